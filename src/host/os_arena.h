@@ -1,0 +1,39 @@
+#pragma once
+// The console's main-memory arena and OS heaps, and the auxiliary RAM with its virtual-memory
+// pager. On the host the arena is one region reserved below 4 GB, so that every game pointer
+// fits the 32-bit pointer fields of loaded data; its size comes from the setting
+// CITYDRIVE_LOW_MEMORY_MB (environment, read once at the first call), default
+// kHostDefaultLowMemoryMB. The virtual-memory window is reserved at its console address beside it.
+#include "host/os_types.h"
+
+constexpr u32 kHostDefaultLowMemoryMB = 256;
+
+void *OSGetArenaLo();
+void *OSGetArenaHi();
+void OSSetArenaLo(void *newLo);
+void OSSetArenaHi(void *newHi);
+
+// Prepares the arena for up to maxHeaps heaps; returns the new arena start past the bookkeeping.
+void *OSInitAlloc(void *arenaStart, void *arenaEnd, int maxHeaps);
+typedef int OSHeapHandle;
+// A heap over [start, end); returns -1 when no heap slot is free or the range is empty.
+OSHeapHandle OSCreateHeap(void *start, void *end);
+OSHeapHandle OSSetCurrentHeap(OSHeapHandle heap);
+// 32-byte aligned blocks taken in order; null when the heap cannot hold the request.
+void *OSAllocFromHeap(OSHeapHandle heap, u32 size);
+// Bytes a heap can still give.
+u32 OSCheckHeapFree(OSHeapHandle heap);
+
+// Auxiliary RAM: the start of the range the game may use.
+u32 ARGetBaseAddress();
+// Auxiliary RAM size on the host: the console's 16 MB.
+u32 ARGetSize();
+
+// The virtual-memory pager: main-RAM page cache size, auxiliary-RAM backing start and size.
+BOOL VMInit(u32 mramSize, u32 aramAddr, u32 aramSize);
+// Maps size bytes at the virtual address; the range must lie in the window the host reserves at
+// kHostVirtualMemoryBase. Returns false when it does not or the pager is not initialised.
+BOOL VMAlloc(u32 virtAddr, u32 size);
+
+constexpr u32 kHostVirtualMemoryBase = 0x7E000000;
+constexpr u32 kHostVirtualMemoryWindow = 0x01000000;

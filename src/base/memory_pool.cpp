@@ -1,0 +1,872 @@
+#include "base/memory_pool.h"
+
+#include "base/bprintf.h"
+#include "host/os_arena.h"
+#include "host/os_report.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Code that reads pool memory the caller does not own (free-block contents, freed headers).
+#define POOL_NO_ASAN __attribute__((no_sanitize("address")))
+#else
+#define POOL_NO_ASAN
+#endif
+
+// The pool tables are constant-initialised so that allocations made by static constructors in
+// any order find them ready.
+constinit MemoryPool *MemoryPools[NUM_MEMORY_POOLS] = {};
+constinit MemoryPoolInfo MemoryPoolInfoTable[NUM_MEMORY_POOLS] = {};
+constinit bVirtualMemoryManager eARAMMM = {};
+
+constinit int bMemoryTracing = 0;
+constinit int bMemoryRandomFillPattern = 0;
+constinit int bMemoryAutomaticVerifyPoolIntegrity = 0;
+constinit int bMemoryBreakOnAllocationNumber = -1;
+constinit int bMemoryAllocationNumber = 0;
+
+constinit bMemoryAllocator TheMemoryAllocator;
+constinit bMemoryAllocator TheMemoryPersistentAllocator;
+constinit JV::Allocator::IAllocator *gMemoryAllocator = &TheMemoryAllocator;
+constinit JV::Allocator::IAllocator *gMemoryPersistentAllocator = &TheMemoryPersistentAllocator;
+
+namespace
+{
+constinit MemoryPool MemoryPoolMem[NUM_MEMORY_POOLS];
+constinit bool gMemoryInitialised = false;
+constinit int gMainPoolSize = 0;
+
+constexpr uint32_t kVirtualBaseAddr = 0x7E000000;
+constexpr uint32_t kARamSize = 0x600000;
+constexpr uint32_t kMRamCacheSize = 0x80000;
+constexpr uint32_t kARamReserved = 0x800000;
+constexpr int kConsoleHeapReserve = 0x40000;
+constexpr unsigned char kAllocFill = 0xAA;
+constexpr unsigned char kFreeFill = 0xEE;
+constexpr uint32_t kFreeFillWord = 0xEEEEEEEE;
+
+// Host-link records of the memory tracer.
+constexpr int kTraceCreatePool = 25;
+constexpr int kTraceDeletePool = 26;
+constexpr int kTraceFree = 27;
+
+uintptr_t Addr(const void *p)
+{
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+// Under AddressSanitizer the pools mark what no caller owns (free-block contents, headers'
+// alignment gaps, the slack behind a request) as unaddressable, so that the sanitizer sees
+// overruns and use after free in game memory as it does in the C library's heap.
+void Poison(uintptr_t start, uintptr_t end)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (end > start)
+        ASAN_POISON_MEMORY_REGION(reinterpret_cast<void *>(start), end - start);
+#else
+    (void)start;
+    (void)end;
+#endif
+}
+
+void Unpoison(uintptr_t start, uintptr_t end)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (end > start)
+        ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void *>(start), end - start);
+#else
+    (void)start;
+    (void)end;
+#endif
+}
+
+template <typename T> T *At(uintptr_t address)
+{
+    return reinterpret_cast<T *>(address);
+}
+
+int AlignmentOf(int flags)
+{
+    int alignment = (flags >> ALLOC_ALIGNMENT_SHIFT) & ALLOC_FIELD_MASK;
+    return alignment ? alignment : 16;
+}
+
+int AlignmentOffsetOf(int flags)
+{
+    return (flags >> ALLOC_OFFSET_SHIFT) & ALLOC_FIELD_MASK;
+}
+
+bool IsOpen(int pool)
+{
+    return pool >= 0 && pool < NUM_MEMORY_POOLS && MemoryPools[pool] != nullptr;
+}
+
+bool IsOverridden(int pool)
+{
+    return pool >= 0 && pool < NUM_MEMORY_POOLS && MemoryPoolInfoTable[pool].OverrideInfo != nullptr;
+}
+
+bool NamesMatch(const char *a, const char *b)
+{
+    if (!a || !b)
+        return false;
+    for (;; ++a, ++b)
+    {
+        unsigned char ca = static_cast<unsigned char>(*a);
+        unsigned char cb = static_cast<unsigned char>(*b);
+        if (ca >= 'a' && ca <= 'z')
+            ca -= 'a' - 'A';
+        if (cb >= 'a' && cb <= 'z')
+            cb -= 'a' - 'A';
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}
+
+unsigned char FillByte(unsigned char pattern)
+{
+    return bMemoryRandomFillPattern ? static_cast<unsigned char>(bGetTicker()) : pattern;
+}
+
+void Trace(const MemoryPool &pool, int command, const void *data, int size)
+{
+    if (bMemoryTracing && pool.DebugTracingEnabled)
+        bTaborCallASync("DRAVEL", command, data, size);
+}
+
+void TraceCreate(const MemoryPool &pool)
+{
+    struct
+    {
+        uint32_t address;
+        char name[32];
+    } record = {};
+    record.address = static_cast<uint32_t>(Addr(&pool));
+    if (pool.pDebugName)
+        strncpy(record.name, pool.pDebugName, 31);
+    Trace(pool, kTraceCreatePool, &record, sizeof(record));
+}
+
+void TraceFree(const MemoryPool &pool, int poolNum, uintptr_t address, int size)
+{
+    uint32_t record[3] = {static_cast<uint32_t>(poolNum), static_cast<uint32_t>(address), static_cast<uint32_t>(size)};
+    Trace(pool, kTraceFree, record, sizeof(record));
+}
+
+void Unlink(FreeBlock *block)
+{
+    block->Prev->Next = block->Next.Get();
+    block->Next->Prev = block->Prev.Get();
+}
+
+void InsertAfter(FreeBlock *position, FreeBlock *block)
+{
+    block->Prev = position;
+    block->Next = position->Next.Get();
+    position->Next->Prev = block;
+    position->Next = block;
+}
+
+void AppendHeader(MemoryPool &pool, AllocationHeader *header)
+{
+    AllocationHeader *sentinel = &pool.AllocationHeaderList;
+    header->Next = sentinel;
+    header->Prev = sentinel->Prev.Get();
+    sentinel->Prev->Next = header;
+    sentinel->Prev = header;
+}
+
+void UnlinkHeader(AllocationHeader *header)
+{
+    header->Prev->Next = header->Next.Get();
+    header->Next->Prev = header->Prev.Get();
+}
+
+uintptr_t BlockStart(const AllocationHeader *header)
+{
+    return Addr(header) - header->FrontPadding;
+}
+
+void PrintListingHeader(const MemoryPool &pool)
+{
+    bReleasePrintf("\nMemoryPool: \"%s\"\n", pool.pDebugName ? pool.pDebugName : "");
+    bReleasePrintf("AllocationNumber Address      Size    Debug Text (& Line)\n");
+    bReleasePrintf("=========================================================\n");
+}
+
+void PrintAllocationLine(const AllocationHeader *header)
+{
+    // Allocation numbers and debug texts are not kept per block.
+    bReleasePrintf("    %5d        0x%08x %7d   %s", 0, static_cast<unsigned int>(BlockStart(header)), header->Size, "");
+    bReleasePrintf("\n");
+}
+
+bool Listed(int first, int last)
+{
+    const int number = 0;
+    return number >= first && number < last;
+}
+
+[[noreturn]] void PoolFailure(const char *what, int pool)
+{
+    char text[160];
+    bSNPrintf(text, sizeof(text), "bMemory: %s (pool %d)\n", what, pool);
+    OSReport("%s", text);
+    bBreak();
+}
+} // namespace
+
+void MemoryPool::Fill(uintptr_t start, uintptr_t end, unsigned char pattern)
+{
+    if (end > start)
+        memset(At<void>(start), FillByte(pattern), end - start);
+}
+
+void MemoryPool::Init(void *memory, int size, const char *debugName)
+{
+    FreeBlockList = FreeBlock{};
+    FreeBlockList.Next = &FreeBlockList;
+    FreeBlockList.Prev = &FreeBlockList;
+    AllocationHeaderList = AllocationHeader{};
+    AllocationHeaderList.Next = &AllocationHeaderList;
+    AllocationHeaderList.Prev = &AllocationHeaderList;
+    NumAllocations = TotalNumAllocations = PoolSize = AmountAllocated = MostAmountAllocated = 0;
+    AmountFree = LeastAmountFree = 0;
+    Mutex.Create();
+    pDebugName = debugName;
+    DebugFillEnabled = true;
+    DebugTracingEnabled = true;
+    InitialAddress = memory;
+    InitialSize = size;
+    Mutex.Lock();
+    AddFreeMemory(memory, size);
+    PoolSize += size;
+    AmountFree = PoolSize - AmountAllocated;
+    Mutex.Unlock();
+}
+
+void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize)
+{
+    size = (size + 3) & ~3;
+    if (size < MIN_FREE_BLOCK_SIZE)
+        size = MIN_FREE_BLOCK_SIZE;
+    const uintptr_t a = static_cast<uintptr_t>(alignment);
+
+    Mutex.Lock();
+    FreeBlock *chosen = nullptr;
+    int chosenGap = 0;
+    int chosenLeftover = 0;
+    FreeBlock *sentinel = &FreeBlockList;
+    for (FreeBlock *block = top ? FreeBlockList.Next.Get() : FreeBlockList.Prev.Get(); block != sentinel;
+         block = top ? block->Next.Get() : block->Prev.Get())
+    {
+        uintptr_t start = Addr(block);
+        int gap;
+        if (top)
+            gap = static_cast<int>((a - (start + offset) % a) % a);
+        else
+            gap = static_cast<int>((start + block->Size - size + offset) % a);
+        long long leftover = static_cast<long long>(block->Size) - size - gap;
+        // A leftover of 1 to 15 bytes cannot hold a free block.
+        if (leftover < 0 || (leftover > 0 && leftover < MIN_FREE_BLOCK_SIZE))
+            continue;
+        if (!chosen || leftover < chosenLeftover)
+        {
+            chosen = block;
+            chosenGap = gap;
+            chosenLeftover = static_cast<int>(leftover);
+        }
+        if (!bestFit || leftover == 0)
+            break;
+    }
+    if (!chosen)
+    {
+        Mutex.Unlock();
+        return nullptr;
+    }
+
+    const int taken = size + chosenGap;
+    uintptr_t result;
+    if (top)
+    {
+        result = Addr(chosen);
+        if (chosenLeftover != 0)
+        {
+            FreeBlock *rest = At<FreeBlock>(result + taken);
+            Unpoison(Addr(rest), Addr(rest) + sizeof(FreeBlock));
+            FreeBlock *before = chosen->Prev.Get();
+            Unlink(chosen);
+            rest->Size = chosenLeftover;
+            rest->MagicNumber = FREE_BLOCK_MAGIC;
+            InsertAfter(before, rest);
+        }
+        else
+        {
+            Unlink(chosen);
+        }
+    }
+    else
+    {
+        chosen->Size -= taken;
+        result = Addr(chosen) + chosen->Size;
+        if (chosen->Size == 0)
+            Unlink(chosen);
+    }
+
+    Unpoison(result, result + taken);
+    if (DebugFillEnabled)
+        Fill(result, result + taken, kAllocFill);
+    ++NumAllocations;
+    ++TotalNumAllocations;
+    AmountAllocated += taken;
+    MostAmountAllocated = std::max(MostAmountAllocated, AmountAllocated);
+    AmountFree = PoolSize - AmountAllocated;
+    LeastAmountFree = PoolSize - MostAmountAllocated;
+    Mutex.Unlock();
+    *takenSize = taken;
+    return At<void>(result);
+}
+
+void MemoryPool::AddFreeMemory(void *memory, int size)
+{
+    if (size == 0)
+        return;
+    const uintptr_t start = Addr(memory);
+    Unpoison(start, start + size);
+    FreeBlock *block = At<FreeBlock>(start);
+    block->Size = size;
+    block->MagicNumber = FREE_BLOCK_MAGIC;
+
+    FreeBlock *sentinel = &FreeBlockList;
+    FreeBlock *before = sentinel;
+    for (FreeBlock *b = FreeBlockList.Next.Get(); b != sentinel && Addr(b) < start; b = b->Next.Get())
+        before = b;
+    InsertAfter(before, block);
+
+    uintptr_t fillEnd = start + size;
+    FreeBlock *after = block->Next.Get();
+    if (after != sentinel && Addr(after) == start + block->Size)
+    {
+        block->Size += after->Size;
+        Unlink(after);
+        fillEnd += sizeof(FreeBlock);
+    }
+    FreeBlock *survivor = block;
+    if (before != sentinel && Addr(before) + before->Size == start)
+    {
+        before->Size += block->Size;
+        Unlink(block);
+        survivor = before;
+    }
+    if (DebugFillEnabled)
+        Fill(survivor == block ? start + sizeof(FreeBlock) : start, fillEnd, kFreeFill);
+    Poison(Addr(survivor) + sizeof(FreeBlock), Addr(survivor) + survivor->Size);
+}
+
+void MemoryPool::FreeMemory(void *block, int size)
+{
+    if (size == 0)
+        return;
+    Mutex.Lock();
+    AddFreeMemory(block, size);
+    AmountAllocated -= size;
+    --NumAllocations;
+    AmountFree = PoolSize - AmountAllocated;
+    Mutex.Unlock();
+}
+
+int MemoryPool::CountFreeMemory()
+{
+    Mutex.Lock();
+    int total = 0;
+    for (FreeBlock *b = FreeBlockList.Next.Get(); b != &FreeBlockList; b = b->Next.Get())
+        total += b->Size;
+    Mutex.Unlock();
+    return total;
+}
+
+int MemoryPool::GetLargestFreeBlock()
+{
+    Mutex.Lock();
+    int largest = 0;
+    for (FreeBlock *b = FreeBlockList.Next.Get(); b != &FreeBlockList; b = b->Next.Get())
+        largest = std::max(largest, b->Size);
+    Mutex.Unlock();
+    return largest;
+}
+
+void bMemoryInit()
+{
+    if (gMemoryInitialised)
+        return;
+    gMemoryInitialised = true;
+
+    void *arenaLo = OSInitAlloc(OSGetArenaLo(), OSGetArenaHi(), 1);
+    OSSetArenaLo(arenaLo);
+
+    // The pager's main-RAM page cache comes off the start of the arena.
+    eARAMMM.mVirtualBaseAddr = kVirtualBaseAddr;
+    eARAMMM.mMRamBaseAddr = Addr(OSGetArenaLo());
+    eARAMMM.mMRamSize = kMRamCacheSize;
+    eARAMMM.mARamBaseAddr = (ARGetBaseAddress() + kARamReserved + 4095) & ~4095u;
+    eARAMMM.mARamSize = kARamSize;
+    OSSetArenaLo(At<void>(eARAMMM.mMRamBaseAddr + kMRamCacheSize));
+    eARAMMM.bIsValid = VMInit(kMRamCacheSize, eARAMMM.mARamBaseAddr, kARamSize) && VMAlloc(kVirtualBaseAddr, kARamSize);
+
+    uintptr_t lo = (Addr(OSGetArenaLo()) + 31) & ~uintptr_t(31);
+    uintptr_t hi = Addr(OSGetArenaHi()) & ~uintptr_t(31);
+    OSHeapHandle heap = OSCreateHeap(At<void>(lo), At<void>(hi));
+    OSSetCurrentHeap(heap);
+    OSSetArenaLo(At<void>(hi));
+
+    uintptr_t heapSize = hi - lo;
+    if (heap < 0 || heapSize <= uintptr_t(kConsoleHeapReserve) || heapSize - kConsoleHeapReserve > uintptr_t(INT_MAX))
+        OSPanic(__FILE__, __LINE__, "bMemoryInit: unusable arena of %lu bytes", static_cast<unsigned long>(heapSize));
+    int mainSize = static_cast<int>(heapSize - kConsoleHeapReserve);
+    void *mainPool = OSAllocFromHeap(heap, static_cast<uint32_t>(mainSize));
+    if (!mainPool)
+        OSPanic(__FILE__, __LINE__, "bMemoryInit: cannot take the main pool from the heap");
+    bInitMemoryPool(MAIN_MEMORY_POOL, mainPool, mainSize, "Main Pool");
+
+    if (eARAMMM.bIsValid)
+        bInitMemoryPool(VIRTUAL_MEMORY_POOL, At<void>(kVirtualBaseAddr), kARamSize, GetVirtualMemoryPoolName());
+}
+
+void *bMalloc(int size, int flags)
+{
+    return bQuillMalloc(size, nullptr, 0, flags);
+}
+
+void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
+{
+    bMemoryInit();
+
+    int poolNum = flags & MEMORY_POOL_NUM_MASK;
+    MemoryPoolInfo *info = &MemoryPoolInfoTable[poolNum];
+    if (info->OverflowPoolNumber >= 0 && info->OverflowPoolNumber < NUM_MEMORY_POOLS)
+    {
+        int overflowFlags = (flags & ~MEMORY_POOL_NUM_MASK) | info->OverflowPoolNumber;
+        if (bLargestMalloc(overflowFlags) > size)
+        {
+            flags = overflowFlags;
+            poolNum = info->OverflowPoolNumber;
+            info = &MemoryPoolInfoTable[poolNum];
+        }
+    }
+    if (info->TopMeansLargerAddress)
+        flags ^= ALLOC_FLAG_TOP;
+    if (info->OverrideInfo)
+        return info->OverrideInfo->Malloc(info->OverrideInfo->Pool, size, debugText, debugLine, flags);
+
+    MemoryPool *pool = MemoryPools[poolNum];
+    if (bMemoryAutomaticVerifyPoolIntegrity > 0 && bMemoryAllocationNumber % bMemoryAutomaticVerifyPoolIntegrity == 0 &&
+        pool)
+        bVerifyPoolIntegrity(poolNum);
+
+    const int alignment = AlignmentOf(flags);
+    const int offset = AlignmentOffsetOf(flags);
+    const bool top = (flags & ALLOC_FLAG_TOP) != 0;
+    void *block = nullptr;
+    int taken = 0;
+    // A negative or huge size cannot be served; it fails like any request the pool cannot hold.
+    if (pool && size >= 0 && size <= INT_MAX - 64 - alignment)
+        block = pool->AllocateMemory(size + ALLOCATION_HEADER_SIZE, alignment, offset + ALLOCATION_HEADER_SIZE, top,
+                                     (flags & ALLOC_FLAG_BEST_FIT) != 0, &taken);
+    if (!block)
+    {
+        char text[256];
+        bSNPrintf(text, sizeof(text),
+                  "ERROR:  Out of memory in pool %s allocating %s (size = %d).  Largest possible = %d  Total = %d\n",
+                  pool && pool->pDebugName ? pool->pDebugName : "", debugText ? debugText : "", size,
+                  bLargestMalloc(flags), bCountFreeMemory(poolNum));
+        // The reason for the stop always reaches the report channel; the listing is debug output.
+        OSReport("%s", text);
+        if (pool)
+            bMemoryPrintAllocationsByAddress(poolNum, 0, INT_MAX);
+        bBreak();
+    }
+
+    uintptr_t start = Addr(block);
+    uintptr_t a = static_cast<uintptr_t>(alignment);
+    int padding = top ? static_cast<int>((a - (start + offset + ALLOCATION_HEADER_SIZE) % a) % a) : 0;
+    AllocationHeader *header = At<AllocationHeader>(start + padding);
+    pool->Mutex.Lock();
+    AppendHeader(*pool, header);
+    pool->Mutex.Unlock();
+    header->PoolNum = static_cast<unsigned char>(poolNum);
+    header->MagicNumber = ALLOCATION_MAGIC;
+    header->FrontPadding = static_cast<uint16_t>(padding);
+    header->Size = taken;
+    header->RequestedSize = size;
+    Poison(start, start + taken);
+    Unpoison(Addr(header), Addr(header) + ALLOCATION_HEADER_SIZE + size);
+    if (bMemoryAllocationNumber == bMemoryBreakOnAllocationNumber)
+        bBreak();
+    ++bMemoryAllocationNumber;
+    return At<void>(Addr(header) + ALLOCATION_HEADER_SIZE);
+}
+
+POOL_NO_ASAN void bFree(void *pointer)
+{
+    if (!pointer)
+        return;
+    const uintptr_t p = Addr(pointer);
+    for (int i = 0; i < NUM_MEMORY_POOLS; ++i)
+    {
+        MemoryPoolOverrideInfo *override = MemoryPoolInfoTable[i].OverrideInfo;
+        if (!override || p < Addr(override->Address) || p >= Addr(override->Address) + uintptr_t(override->Size))
+            continue;
+        bool inOpenPool = false;
+        for (int j = 1; j < NUM_MEMORY_POOLS && !inOpenPool; ++j)
+        {
+            MemoryPool *pool = MemoryPools[j];
+            inOpenPool = pool && p >= Addr(pool->InitialAddress) && p < Addr(pool->InitialAddress) + pool->InitialSize;
+        }
+        if (!inOpenPool)
+        {
+            override->Free(override->Pool, pointer);
+            return;
+        }
+    }
+
+    AllocationHeader *header = At<AllocationHeader>(p - ALLOCATION_HEADER_SIZE);
+    // A double free or a foreign pointer stops the program before anything is changed.
+    if (header->MagicNumber != ALLOCATION_MAGIC)
+        PoolFailure("freeing a pointer that is not allocated", -1);
+    int poolNum = header->PoolNum;
+    if (!IsOpen(poolNum))
+        PoolFailure("freeing into a closed pool", poolNum);
+    MemoryPool *pool = MemoryPools[poolNum];
+    if (bMemoryAutomaticVerifyPoolIntegrity > 0 && bMemoryAllocationNumber % bMemoryAutomaticVerifyPoolIntegrity == 0)
+        bVerifyPoolIntegrity(poolNum);
+
+    uintptr_t start = BlockStart(header);
+    int size = header->Size;
+    pool->Mutex.Lock();
+    header->MagicNumber = 0;
+    UnlinkHeader(header);
+    pool->Mutex.Unlock();
+    TraceFree(*pool, poolNum, start, size);
+    pool->FreeMemory(At<void>(start), size);
+}
+
+int bGetMallocSize(const void *pointer)
+{
+    return pointer ? At<const AllocationHeader>(Addr(pointer) - ALLOCATION_HEADER_SIZE)->RequestedSize : 0;
+}
+
+int bGetMallocPool(const void *pointer)
+{
+    return pointer ? At<const AllocationHeader>(Addr(pointer) - ALLOCATION_HEADER_SIZE)->PoolNum : 0;
+}
+
+const char *bGetMallocName(const void *pointer)
+{
+    return pointer ? "" : nullptr;
+}
+
+int bCountFreeMemory(int pool)
+{
+    bMemoryInit();
+    if (IsOverridden(pool))
+    {
+        MemoryPoolOverrideInfo *override = MemoryPoolInfoTable[pool].OverrideInfo;
+        return override->GetAmountFree(override->Pool);
+    }
+    return IsOpen(pool) ? MemoryPools[pool]->CountFreeMemory() : 0;
+}
+
+int bLargestMalloc(int flags)
+{
+    bMemoryInit();
+    int pool = flags & MEMORY_POOL_NUM_MASK;
+    if (IsOverridden(pool))
+    {
+        MemoryPoolOverrideInfo *override = MemoryPoolInfoTable[pool].OverrideInfo;
+        return override->GetLargestFreeBlock(override->Pool);
+    }
+    if (!IsOpen(pool))
+        return 0;
+    int largest = MemoryPools[pool]->GetLargestFreeBlock() - 92 - std::max(AlignmentOf(flags), 128);
+    return std::max(largest, 0);
+}
+
+int bGetFreeMemoryPoolNum()
+{
+    bMemoryInit();
+    for (int i = 0; i < NUM_MEMORY_POOLS; ++i)
+    {
+        if (!MemoryPoolInfoTable[i].NumberReserved && !IsOpen(i) && !IsOverridden(i))
+            return i;
+    }
+    return -1;
+}
+
+void bReserveMemoryPool(int pool)
+{
+    MemoryPoolInfoTable[pool].NumberReserved = true;
+}
+
+void bInitMemoryPool(int pool, void *memory, int size, const char *name)
+{
+    MemoryPoolInfoTable[pool].OverflowPoolNumber = -1;
+    MemoryPoolInfoTable[pool].TopMeansLargerAddress = false;
+    MemoryPool *mp = &MemoryPoolMem[pool];
+    MemoryPools[pool] = mp;
+    mp->Init(memory, size, name);
+    if (pool == MAIN_MEMORY_POOL)
+        gMainPoolSize = size;
+    TraceCreate(*mp);
+}
+
+void bCloseMemoryPool(int pool)
+{
+    if (!IsOpen(pool))
+        return;
+    MemoryPool *mp = MemoryPools[pool];
+    if (mp->NumAllocations != 0)
+    {
+        bMemoryPrintAllocationsByAddress(pool, 0, INT_MAX);
+        PoolFailure("closing a pool that still has allocations", pool);
+    }
+    Trace(*mp, kTraceDeletePool, &pool, sizeof(pool));
+    mp->Mutex.Destroy();
+    MemoryPools[pool] = nullptr;
+}
+
+void bSetMemoryPoolOverrideInfo(int pool, MemoryPoolOverrideInfo *info)
+{
+    MemoryPoolInfoTable[pool].OverrideInfo = info;
+    MemoryPoolInfoTable[pool].OverflowPoolNumber = -1;
+}
+
+void bMemorySetOverflowPoolNumber(int pool, int overflowPool)
+{
+    MemoryPoolInfoTable[pool].OverflowPoolNumber = overflowPool;
+}
+
+void bSetMemoryPoolTopDirection(int pool, bool topMeansLargerAddress)
+{
+    MemoryPoolInfoTable[pool].TopMeansLargerAddress = topMeansLargerAddress;
+}
+
+bool bSetMemoryPoolDebugFill(int pool, bool enabled)
+{
+    MemoryPool *mp = &MemoryPoolMem[pool];
+    bool previous = mp->DebugFillEnabled;
+    mp->DebugFillEnabled = enabled;
+    return previous;
+}
+
+bool bSetMemoryPoolDebugTracing(int pool, bool enabled)
+{
+    MemoryPool *mp = &MemoryPoolMem[pool];
+    bool previous = mp->DebugTracingEnabled;
+    mp->DebugTracingEnabled = enabled;
+    return previous;
+}
+
+int bGetMemoryPoolNum(const char *name)
+{
+    for (int i = 0; i < NUM_MEMORY_POOLS; ++i)
+    {
+        if (IsOpen(i) && NamesMatch(MemoryPools[i]->pDebugName, name))
+            return i;
+        if (IsOverridden(i) && NamesMatch(MemoryPoolInfoTable[i].OverrideInfo->Name, name))
+            return i;
+    }
+    return -1;
+}
+
+int bMemoryCreatePersistentPool(int size)
+{
+    int pool = bGetFreeMemoryPoolNum();
+    if (pool < 0)
+        PoolFailure("no free pool number for the persistent pool", pool);
+    void *memory = bMalloc(size, 0);
+    bInitMemoryPool(pool, memory, size, "Persistent Pool");
+    TheMemoryPersistentAllocator.SetMemoryPool(pool);
+    return pool;
+}
+
+POOL_NO_ASAN void bVerifyPoolIntegrity(int pool)
+{
+    if (!IsOpen(pool))
+        return;
+    MemoryPool *mp = MemoryPools[pool];
+    mp->Mutex.Lock();
+    const char *failure = nullptr;
+    uintptr_t where = 0;
+    FreeBlock *freeSentinel = &mp->FreeBlockList;
+    for (FreeBlock *b = freeSentinel->Next.Get(); b != freeSentinel && !failure; b = b->Next.Get())
+    {
+        if (b->Next->Prev.Get() != b || b->Prev->Next.Get() != b)
+            failure = "free block with broken links";
+        else if (b->MagicNumber != FREE_BLOCK_MAGIC)
+            failure = "free block with a bad magic number";
+        else if (mp->DebugFillEnabled && !bMemoryRandomFillPattern)
+        {
+            const uintptr_t end = Addr(b) + b->Size;
+            for (uintptr_t w = Addr(b) + sizeof(FreeBlock); w + 4 <= end; w += 4)
+            {
+                if (*At<const uint32_t>(w) != kFreeFillWord)
+                {
+                    failure = "free memory written after it was freed";
+                    break;
+                }
+            }
+        }
+        where = Addr(b);
+    }
+    AllocationHeader *headerSentinel = &mp->AllocationHeaderList;
+    for (AllocationHeader *h = headerSentinel->Next.Get(); h != headerSentinel && !failure; h = h->Next.Get())
+    {
+        if (h->Next->Prev.Get() != h || h->Prev->Next.Get() != h)
+            failure = "allocation header with broken links";
+        else if (h->MagicNumber != ALLOCATION_MAGIC)
+            failure = "allocation header with a bad magic number";
+        where = Addr(h);
+    }
+    mp->Mutex.Unlock();
+    if (failure)
+    {
+        char text[160];
+        bSNPrintf(text, sizeof(text), "bVerifyPoolIntegrity: %s at 0x%08x", failure, static_cast<unsigned int>(where));
+        PoolFailure(text, pool);
+    }
+}
+
+int bMemoryGetAllocationNumber()
+{
+    return bMemoryAllocationNumber;
+}
+
+void bMemoryPrintAllocations(int pool, int first, int last)
+{
+    if (!IsOpen(pool))
+        return;
+    MemoryPool *mp = MemoryPools[pool];
+    mp->Mutex.Lock();
+    PrintListingHeader(*mp);
+    for (AllocationHeader *h = mp->AllocationHeaderList.Next.Get(); h != &mp->AllocationHeaderList; h = h->Next.Get())
+    {
+        if (Listed(first, last))
+            PrintAllocationLine(h);
+    }
+    mp->Mutex.Unlock();
+}
+
+void bMemoryPrintAllocationsByAddress(int pool, int first, int last)
+{
+    if (!IsOpen(pool))
+        return;
+    MemoryPool *mp = MemoryPools[pool];
+    mp->Mutex.Lock();
+    PrintListingHeader(*mp);
+    // The allocation list itself is sorted by block start (insertion sort keeps it stable).
+    AllocationHeader *sentinel = &mp->AllocationHeaderList;
+    AllocationHeader *h = sentinel->Next.Get();
+    while (h != sentinel)
+    {
+        AllocationHeader *next = h->Next.Get();
+        AllocationHeader *position = h->Prev.Get();
+        while (position != sentinel && BlockStart(position) > BlockStart(h))
+            position = position->Prev.Get();
+        if (position != h->Prev.Get())
+        {
+            UnlinkHeader(h);
+            h->Prev = position;
+            h->Next = position->Next.Get();
+            position->Next->Prev = h;
+            position->Next = h;
+        }
+        h = next;
+    }
+    AllocationHeader *previous = nullptr;
+    for (h = sentinel->Next.Get(); h != sentinel; h = h->Next.Get())
+    {
+        if (Listed(first, last))
+        {
+            if (previous && BlockStart(previous) + previous->Size != BlockStart(h))
+                bReleasePrintf("     *************** FREE    %6d **************\n",
+                               static_cast<int>(BlockStart(h) - BlockStart(previous) - previous->Size));
+            PrintAllocationLine(h);
+            previous = h;
+        }
+    }
+    mp->Mutex.Unlock();
+}
+
+int bMemoryGetAllocations(int pool, void **pointers, int maxCount)
+{
+    if (!IsOpen(pool) || maxCount <= 0)
+        return 0;
+    MemoryPool *mp = MemoryPools[pool];
+    mp->Mutex.Lock();
+    // Keeps the maxCount lowest addresses, in order.
+    int count = 0;
+    for (AllocationHeader *h = mp->AllocationHeaderList.Next.Get(); h != &mp->AllocationHeaderList; h = h->Next.Get())
+    {
+        void *pointer = At<void>(Addr(h) + ALLOCATION_HEADER_SIZE);
+        int i = count < maxCount ? count++ : maxCount;
+        while (i > 0 && Addr(pointers[i - 1]) > Addr(pointer))
+        {
+            if (i < maxCount)
+                pointers[i] = pointers[i - 1];
+            --i;
+        }
+        if (i < maxCount)
+            pointers[i] = pointer;
+    }
+    mp->Mutex.Unlock();
+    return count;
+}
+
+void *bMemoryAllocator::Alloc(unsigned int size, const JV::TagValuePair *options)
+{
+    int flags = ALLOC_FLAG_TOP | PoolNumber;
+    for (const JV::TagValuePair *option = options; option; option = option->mNext)
+    {
+        switch (option->mTag)
+        {
+            case JV::ATT_ALIGNMENT:
+                flags |= static_cast<int>((option->mValue << 6) & 0x7FF00);
+                break;
+            case JV::ATT_ALIGNMENT_OFFSET:
+                flags |= static_cast<int>((option->mValue << 17) & 0x3FF80000);
+                break;
+            case JV::ATT_ALLOC_HIGH:
+                flags &= ~ALLOC_FLAG_TOP;
+                break;
+            default:
+                break;
+        }
+    }
+    return bMalloc(static_cast<int>(size), flags);
+}
+
+void bMemoryAllocator::Free(void *pointer, unsigned int)
+{
+    bFree(pointer);
+}
+
+int bMemoryAllocator::AddRef()
+{
+    return ++mRefcount;
+}
+
+int bMemoryAllocator::Release()
+{
+    if (--mRefcount <= 0)
+    {
+        // The allocators are static objects: the last release ends the object, not its storage.
+        this->~bMemoryAllocator();
+        return 0;
+    }
+    return mRefcount;
+}

@@ -1,0 +1,219 @@
+#pragma once
+// The numbered memory pools: all dynamic memory of the program. A pool is one contiguous region
+// handed out in blocks from an address-ordered free list; every block carries a 20-byte header in
+// front of the caller's pointer. A pool number may instead be served by an outside allocator
+// (an override) and may send its requests to an overflow pool. Pool 0 is the main pool, pool 15
+// the auxiliary RAM behind the virtual-memory pager. Each pool's lists and counters are guarded
+// by its mutex; the pool tables change only on the main thread.
+#include "base/bmutex.h"
+#include "base/bptr32.h"
+
+#include <cstdint>
+
+constexpr int NUM_MEMORY_POOLS = 16;
+constexpr int MAIN_MEMORY_POOL = 0;
+constexpr int VIRTUAL_MEMORY_POOL = 15;
+
+// bMalloc flags.
+constexpr int MEMORY_POOL_NUM_MASK = 0xF;
+constexpr int ALLOC_FLAG_TOP = 0x40;       // lowest-addressed block, allocate at its start
+constexpr int ALLOC_FLAG_BEST_FIT = 0x80;  // best fit instead of first fit
+constexpr int ALLOC_ALIGNMENT_SHIFT = 6;   // alignment in bytes << 6, read back as (flags >> 6) & 0x1FFC
+constexpr int ALLOC_OFFSET_SHIFT = 17;     // alignment offset << 17, read back as (flags >> 17) & 0x1FFC
+constexpr int ALLOC_FIELD_MASK = 0x1FFC;
+
+constexpr int FREE_BLOCK_MAGIC = 0x44443333;
+constexpr unsigned char ALLOCATION_MAGIC = 0x22;
+constexpr int ALLOCATION_HEADER_SIZE = 20;
+constexpr int MIN_FREE_BLOCK_SIZE = 16;
+
+// Lies in the free memory itself.
+struct FreeBlock
+{
+    bPtr32<FreeBlock> Next;
+    bPtr32<FreeBlock> Prev;
+    int Size; // the whole free block, these 16 bytes included
+    int MagicNumber;
+};
+static_assert(sizeof(FreeBlock) == 16, "FreeBlock is 16 bytes");
+
+// Directly in front of every pointer handed out.
+struct AllocationHeader
+{
+    bPtr32<AllocationHeader> Next;
+    bPtr32<AllocationHeader> Prev;
+    unsigned char PoolNum;
+    unsigned char MagicNumber;
+    uint16_t FrontPadding; // bytes between the block start and this header
+    int Size;              // bytes taken from the pool, gap and header included
+    int RequestedSize;
+};
+static_assert(sizeof(AllocationHeader) == ALLOCATION_HEADER_SIZE, "AllocationHeader is 20 bytes");
+
+// Supplied by an outside allocator that serves a pool number.
+struct MemoryPoolOverrideInfo
+{
+    const char *Name;
+    void *Pool; // passed back to each callback
+    void *Address;
+    int Size;
+    void *(*Malloc)(void *pool, int size, const char *debugText, int debugLine, int flags);
+    void (*Free)(void *pool, void *pointer);
+    int (*GetAmountFree)(void *pool);
+    int (*GetLargestFreeBlock)(void *pool);
+};
+
+struct MemoryPoolInfo
+{
+    bool NumberReserved;
+    bool TopMeansLargerAddress;
+    int OverflowPoolNumber; // -1 for none
+    MemoryPoolOverrideInfo *OverrideInfo;
+};
+
+class MemoryPool
+{
+  public:
+    void Init(void *memory, int size, const char *debugName);
+    // Takes size bytes (rounded up to 4, at least 16) plus the alignment gap; returns the block
+    // start and the bytes taken, or null.
+    void *AllocateMemory(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize);
+    void FreeMemory(void *block, int size);
+    int CountFreeMemory();
+    int GetLargestFreeBlock();
+
+    const char *pDebugName = nullptr;
+    FreeBlock FreeBlockList{};                   // sentinel; ascending address order
+    AllocationHeader AllocationHeaderList{};     // sentinel; allocation order
+    void *InitialAddress = nullptr;
+    int InitialSize = 0;
+    int NumAllocations = 0;
+    int TotalNumAllocations = 0;
+    int PoolSize = 0;
+    int AmountAllocated = 0;
+    int MostAmountAllocated = 0;
+    int AmountFree = 0;
+    int LeastAmountFree = 0;
+    bool DebugFillEnabled = false;
+    bool DebugTracingEnabled = false;
+    bMutex Mutex;
+
+  private:
+    friend void bVerifyPoolIntegrity(int pool);
+    friend void bMemoryPrintAllocationsByAddress(int pool, int first, int last);
+    void AddFreeMemory(void *block, int size);
+    void Fill(uintptr_t start, uintptr_t end, unsigned char pattern);
+};
+
+// The virtual-memory pager's view of auxiliary RAM (pool 15).
+struct bVirtualMemoryManager
+{
+    uint32_t mVirtualBaseAddr;
+    uint32_t mARamBaseAddr;
+    uint32_t mARamSize;
+    uintptr_t mMRamBaseAddr;
+    uint32_t mMRamSize;
+    bool bIsValid;
+};
+extern bVirtualMemoryManager eARAMMM;
+
+extern MemoryPool *MemoryPools[NUM_MEMORY_POOLS];
+extern MemoryPoolInfo MemoryPoolInfoTable[NUM_MEMORY_POOLS];
+
+// Debug switches.
+extern int bMemoryTracing;
+extern int bMemoryRandomFillPattern;
+extern int bMemoryAutomaticVerifyPoolIntegrity;
+extern int bMemoryBreakOnAllocationNumber;
+extern int bMemoryAllocationNumber;
+
+void bMemoryInit();
+void *bMalloc(int size, int flags);
+void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags);
+void bFree(void *pointer);
+int bGetMallocSize(const void *pointer);
+int bGetMallocPool(const void *pointer);
+const char *bGetMallocName(const void *pointer);
+int bCountFreeMemory(int pool);
+int bLargestMalloc(int flags);
+int bGetFreeMemoryPoolNum();
+void bReserveMemoryPool(int pool);
+void bInitMemoryPool(int pool, void *memory, int size, const char *name);
+void bCloseMemoryPool(int pool);
+void bSetMemoryPoolOverrideInfo(int pool, MemoryPoolOverrideInfo *info);
+void bMemorySetOverflowPoolNumber(int pool, int overflowPool);
+void bSetMemoryPoolTopDirection(int pool, bool topMeansLargerAddress);
+bool bSetMemoryPoolDebugFill(int pool, bool enabled);
+bool bSetMemoryPoolDebugTracing(int pool, bool enabled);
+int bGetMemoryPoolNum(const char *name);
+int bMemoryCreatePersistentPool(int size);
+void bVerifyPoolIntegrity(int pool);
+int bMemoryGetAllocationNumber();
+void bMemoryPrintAllocations(int pool, int first, int last);
+void bMemoryPrintAllocationsByAddress(int pool, int first, int last);
+int bMemoryGetAllocations(int pool, void **pointers, int maxCount);
+
+inline int GetVirtualMemoryPoolNumber()
+{
+    return VIRTUAL_MEMORY_POOL;
+}
+inline const char *GetVirtualMemoryPoolName()
+{
+    return "NGC_VirtualMemory";
+}
+inline int GetVirtualMemoryAllocParams()
+{
+    return VIRTUAL_MEMORY_POOL | 0x400;
+}
+
+namespace JV
+{
+enum AllocTvpTag
+{
+    ATT_ALIGNMENT = 2,
+    ATT_ALIGNMENT_OFFSET = 3,
+    ATT_ALLOC_HIGH = 4,
+};
+
+struct TagValuePair
+{
+    unsigned int mTag;
+    uint32_t mValue;
+    TagValuePair *mNext;
+};
+
+namespace Allocator
+{
+// The allocator interface handed to the core libraries.
+class IAllocator
+{
+  public:
+    virtual void *Alloc(unsigned int size, const TagValuePair *options) = 0;
+    virtual void Free(void *pointer, unsigned int size) = 0;
+    virtual int AddRef() = 0;
+    virtual int Release() = 0;
+    virtual ~IAllocator() = default;
+};
+} // namespace Allocator
+} // namespace JV
+
+class bMemoryAllocator : public JV::Allocator::IAllocator
+{
+  public:
+    constexpr bMemoryAllocator() = default;
+    void *Alloc(unsigned int size, const JV::TagValuePair *options) override;
+    void Free(void *pointer, unsigned int size) override;
+    int AddRef() override;
+    int Release() override;
+    void SetMemoryPool(int pool) { PoolNumber = pool; }
+    int GetMemoryPool() const { return PoolNumber; }
+
+  private:
+    int mRefcount = 1;
+    int PoolNumber = 0;
+};
+
+extern bMemoryAllocator TheMemoryAllocator;
+extern bMemoryAllocator TheMemoryPersistentAllocator;
+extern JV::Allocator::IAllocator *gMemoryAllocator;
+extern JV::Allocator::IAllocator *gMemoryPersistentAllocator;

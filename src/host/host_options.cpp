@@ -1,0 +1,134 @@
+#include "host/host_options.h"
+
+#include <string_view>
+
+namespace
+{
+HostOptions &Current()
+{
+    static HostOptions *options = new HostOptions;
+    return *options;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool ParseAudio(std::string_view value, HostOptions *options)
+{
+    if (value == "none")
+        options->audio = HostAudioOutput::None;
+    else if (value == "device")
+        options->audio = HostAudioOutput::Device;
+    else if (StartsWith(value, "wav:") && value.size() > 4)
+    {
+        options->audio = HostAudioOutput::Wav;
+        options->audioFile = value.substr(4);
+        return true;
+    }
+    else
+        return false;
+    options->audioFile.clear();
+    return true;
+}
+
+bool ParseVideo(std::string_view value, HostOptions *options)
+{
+    if (value == "none")
+        options->video = HostVideoOutput::None;
+    else if (value == "window")
+        options->video = HostVideoOutput::Window;
+    else if (StartsWith(value, "png:") && value.size() > 4)
+    {
+        options->video = HostVideoOutput::Png;
+        options->videoDir = value.substr(4);
+        return true;
+    }
+    else
+        return false;
+    options->videoDir.clear();
+    return true;
+}
+
+// Stores the value of one option; false when the value is not one the option takes.
+bool Store(std::string_view name, std::string_view value, HostOptions *options)
+{
+    if (value.empty())
+        return false;
+    if (name == "--disc")
+        options->discDir = value;
+    else if (name == "--card")
+        options->cardDir = value;
+    else if (name == "--input")
+        options->inputFile = value;
+    else if (name == "--audio")
+        return ParseAudio(value, options);
+    else if (name == "--video")
+        return ParseVideo(value, options);
+    return true;
+}
+
+bool TakesValue(std::string_view name)
+{
+    return name == "--disc" || name == "--card" || name == "--audio" || name == "--video" || name == "--input";
+}
+} // namespace
+
+bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, std::string *error)
+{
+    *options = HostOptions{};
+    error->clear();
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string_view arg = argv[i];
+        if (arg == "--help")
+        {
+            options->help = true;
+            continue;
+        }
+        std::string_view name = arg.substr(0, arg.find('='));
+        if (!TakesValue(name))
+        {
+            *error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        }
+        std::string_view value;
+        if (name.size() < arg.size())
+            value = arg.substr(name.size() + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        else
+        {
+            *error = "option '" + std::string(name) + "' needs a value";
+            return false;
+        }
+        if (!Store(name, value, options))
+        {
+            *error = "bad value '" + std::string(value) + "' for option '" + std::string(name) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char *HostUsageText()
+{
+    return "usage: citydrive [options]\n"
+           "  --disc DIR                  folder that holds the game disc's files\n"
+           "  --card DIR                  folder of memory-card images\n"
+           "  --audio none|wav:FILE|device  where the sound goes (default: device)\n"
+           "  --video none|png:DIR|window   where the picture goes (default: window)\n"
+           "  --input FILE                scripted controller input in place of the devices\n"
+           "  --help                      print this text\n";
+}
+
+const HostOptions &HostGetOptions()
+{
+    return Current();
+}
+
+void HostSetOptions(const HostOptions &options)
+{
+    Current() = options;
+}

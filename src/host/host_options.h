@@ -1,0 +1,41 @@
+#pragma once
+// The host program's options: where the disc and the memory card live, where sound and picture
+// go, and a scripted input file for tests. Parsed once by main; the record is then read by the
+// host layers. Parsing only stores what it reads; each layer checks its own paths when it starts.
+#include <string>
+
+enum class HostAudioOutput
+{
+    None,
+    Wav,    // to the file audioFile
+    Device, // to the sound device
+};
+
+enum class HostVideoOutput
+{
+    None,
+    Png,    // one PNG file a frame into the folder videoDir
+    Window, // a window on the display
+};
+
+struct HostOptions
+{
+    std::string discDir;   // --disc DIR: the folder that stands for the game disc; empty: no disc
+    std::string cardDir;   // --card DIR: the folder of memory-card images; empty: no card
+    HostAudioOutput audio = HostAudioOutput::Device;
+    std::string audioFile; // --audio wav:FILE
+    HostVideoOutput video = HostVideoOutput::Window;
+    std::string videoDir;  // --video png:DIR
+    std::string inputFile; // --input FILE: scripted controller input in place of the devices
+    bool help = false;     // --help: print the usage text and stop
+};
+
+// Parses argv[1..argc-1] into *options (from the defaults). Options take their value as the next
+// argument or after '=' ("--disc=DIR"); a later option overrides an earlier one. On a bad argument
+// returns false with a message in *error, and the caller prints it with HostUsageText().
+bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, std::string *error);
+const char *HostUsageText();
+
+// The options of this run (the defaults until main sets them).
+const HostOptions &HostGetOptions();
+void HostSetOptions(const HostOptions &options);

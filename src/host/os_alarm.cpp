@@ -1,0 +1,229 @@
+#include "host/os_alarm.h"
+
+#include "host/os_interrupt.h"
+#include "host/os_internal.h"
+#include "host/os_report.h"
+#include "host/os_time.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+// The set alarms in firing order (equal times in the order they were set).
+struct AlarmList
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    OSAlarm *head = nullptr;
+    bool timerThreadStarted = false;
+};
+
+// Never destroyed: the timer thread may still wait on it while the program exits.
+AlarmList &Alarms()
+{
+    static AlarmList *list = new AlarmList;
+    return *list;
+}
+
+void Unlink(AlarmList &list, OSAlarm *alarm)
+{
+    if (alarm->prev)
+        alarm->prev->next = alarm->next;
+    else
+        list.head = alarm->next;
+    if (alarm->next)
+        alarm->next->prev = alarm->prev;
+    alarm->prev = alarm->next = nullptr;
+}
+
+void Insert(AlarmList &list, OSAlarm *alarm)
+{
+    OSAlarm *before = nullptr;
+    OSAlarm *after = list.head;
+    while (after && after->fire <= alarm->fire)
+    {
+        before = after;
+        after = after->next;
+    }
+    alarm->prev = before;
+    alarm->next = after;
+    if (before)
+        before->next = alarm;
+    else
+        list.head = alarm;
+    if (after)
+        after->prev = alarm;
+}
+
+bool IsSet(const AlarmList &list, const OSAlarm *alarm)
+{
+    return alarm->handler && (alarm->prev || list.head == alarm);
+}
+
+OSTime NextPeriodicFire(const OSAlarm *alarm, OSTime now)
+{
+    if (alarm->start > now)
+        return alarm->start;
+    return alarm->start + alarm->period * ((now - alarm->start) / alarm->period + 1);
+}
+
+// Takes the first alarm due at or before limit, sets it again if periodic, and runs its handler.
+// Called with interrupts disabled; false when no alarm is due or the clock source is not the
+// caller's.
+bool RunOneDue(OSTime limit, bool testClock)
+{
+    AlarmList &list = Alarms();
+    OSAlarm *alarm;
+    OSAlarmHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(list.mutex);
+        if (HostTestClockOn() != testClock)
+            return false;
+        alarm = list.head;
+        if (!alarm || alarm->fire > limit)
+            return false;
+        Unlink(list, alarm);
+        handler = alarm->handler;
+        OSTime now = alarm->fire;
+        if (testClock)
+            HostTestClockSet(now);
+        else
+            now = OSGetTime();
+        if (alarm->period > 0)
+        {
+            alarm->fire = NextPeriodicFire(alarm, now);
+            Insert(list, alarm);
+        }
+        else
+        {
+            alarm->handler = nullptr;
+        }
+    }
+    handler(alarm, nullptr);
+    return true;
+}
+
+void TimerThread()
+{
+    AlarmList &list = Alarms();
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> lock(list.mutex);
+            for (;;)
+            {
+                if (HostTestClockOn() || !list.head)
+                {
+                    list.wake.wait(lock);
+                    continue;
+                }
+                OSTime fire = list.head->fire;
+                if (fire <= OSGetTime())
+                    break;
+                list.wake.wait_until(lock, HostSteadyTimeOf(fire));
+            }
+        }
+        BOOL level = OSDisableInterrupts();
+        while (RunOneDue(OSGetTime(), false))
+        {
+        }
+        OSRestoreInterrupts(level);
+    }
+}
+
+// Inserts an alarm prepared by the caller under the list lock and makes the timer thread look again.
+template <class Prepare>
+void Schedule(OSAlarm *alarm, OSAlarmHandler handler, Prepare prepare)
+{
+    AlarmList &list = Alarms();
+    BOOL level = OSDisableInterrupts();
+    {
+        std::lock_guard<std::mutex> lock(list.mutex);
+        if (IsSet(list, alarm))
+            Unlink(list, alarm);
+        alarm->handler = handler;
+        prepare();
+        Insert(list, alarm);
+        if (!list.timerThreadStarted)
+        {
+            std::thread(TimerThread).detach();
+            list.timerThreadStarted = true;
+        }
+    }
+    list.wake.notify_all();
+    OSRestoreInterrupts(level);
+}
+} // namespace
+
+void OSCreateAlarm(OSAlarm *alarm)
+{
+    alarm->handler = nullptr;
+    alarm->tag = 0;
+    alarm->fire = 0;
+    alarm->prev = alarm->next = nullptr;
+    alarm->period = 0;
+    alarm->start = 0;
+}
+
+void OSSetAlarm(OSAlarm *alarm, OSTime tick, OSAlarmHandler handler)
+{
+    if (!handler)
+    {
+        OSReport("OSSetAlarm: no handler\n");
+        return;
+    }
+    Schedule(alarm, handler, [alarm, tick] {
+        alarm->period = 0;
+        alarm->start = 0;
+        alarm->fire = OSGetTime() + (tick > 0 ? tick : 0);
+    });
+}
+
+void OSSetPeriodicAlarm(OSAlarm *alarm, OSTime start, OSTime period, OSAlarmHandler handler)
+{
+    if (!handler || period <= 0)
+    {
+        OSReport("OSSetPeriodicAlarm: needs a handler and a period above 0 (%lld)\n", static_cast<long long>(period));
+        return;
+    }
+    Schedule(alarm, handler, [alarm, start, period] {
+        alarm->period = period;
+        alarm->start = start;
+        alarm->fire = NextPeriodicFire(alarm, OSGetTime());
+    });
+}
+
+void OSCancelAlarm(OSAlarm *alarm)
+{
+    // Under the interrupt lock: a handler that is running finishes first, and none starts after.
+    AlarmList &list = Alarms();
+    BOOL level = OSDisableInterrupts();
+    {
+        std::lock_guard<std::mutex> lock(list.mutex);
+        if (IsSet(list, alarm))
+            Unlink(list, alarm);
+        alarm->handler = nullptr;
+    }
+    OSRestoreInterrupts(level);
+}
+
+void HostAlarmRunDueUntil(OSTime target)
+{
+    BOOL level = OSDisableInterrupts();
+    while (RunOneDue(target, true))
+    {
+    }
+    HostTestClockSet(target);
+    OSRestoreInterrupts(level);
+}
+
+void HostAlarmClockChanged()
+{
+    AlarmList &list = Alarms();
+    {
+        std::lock_guard<std::mutex> lock(list.mutex);
+    }
+    list.wake.notify_all();
+}

@@ -1,0 +1,221 @@
+#include "host/os_thread.h"
+
+#include "host/os_internal.h"
+#include "host/os_report.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+namespace
+{
+thread_local OSThread *tCurrent = nullptr;
+thread_local OSThread tAdopted;
+
+bool Ended(const OSThread *thread)
+{
+    return thread->state == OS_THREAD_STATE_MORIBUND || thread->state == 0;
+}
+
+bool CancelRequested(const OSThread *thread)
+{
+    return __atomic_load_n(&thread->cancel, __ATOMIC_ACQUIRE) != 0;
+}
+
+// Marks the thread ended however it leaves, by returning or by cancellation (whose unwinding runs
+// this destructor). A thread that dies with interrupts disabled gives them back.
+struct EndOfThread
+{
+    OSThread *thread;
+    ~EndOfThread()
+    {
+        if (HostInterruptsHeld())
+            HostInterruptsRelease();
+        std::lock_guard<std::mutex> lock(HostSchedMutex());
+        thread->state = (thread->attr & OS_THREAD_ATTR_DETACH) ? 0 : OS_THREAD_STATE_MORIBUND;
+        HostSchedCondition().notify_all();
+    }
+};
+
+void *ThreadEntry(void *arg)
+{
+    OSThread *thread = static_cast<OSThread *>(arg);
+    tCurrent = thread;
+    EndOfThread end{thread};
+    {
+        std::unique_lock<std::mutex> lock(HostSchedMutex());
+        HostSchedCondition().wait(lock, [thread] { return thread->suspend <= 0 || CancelRequested(thread); });
+        if (CancelRequested(thread))
+            return nullptr;
+        thread->state = OS_THREAD_STATE_RUNNING;
+    }
+    void *val = thread->func(thread->param);
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    thread->val = val;
+    return nullptr;
+}
+
+bool ValidPriority(OSPriority priority)
+{
+    return priority >= OS_PRIORITY_MIN && priority <= OS_PRIORITY_MAX;
+}
+} // namespace
+
+std::mutex &HostSchedMutex()
+{
+    static std::mutex *mutex = new std::mutex;
+    return *mutex;
+}
+
+// Never destroyed: threads may still wait on it while the program exits.
+std::condition_variable &HostSchedCondition()
+{
+    static std::condition_variable *condition = new std::condition_variable;
+    return *condition;
+}
+
+bool HostThreadCancelPending()
+{
+    return tCurrent && !tCurrent->hostAdopted && CancelRequested(tCurrent);
+}
+
+void HostThreadCancelPoint()
+{
+    if (HostThreadCancelPending())
+        pthread_exit(nullptr);
+}
+
+BOOL OSCreateThread(OSThread *thread, void *(*func)(void *), void *param, void *stack, u32 stackSize,
+                    OSPriority priority, u16 attr)
+{
+    (void)stack;
+    (void)stackSize;
+    if (!thread || !func || !ValidPriority(priority))
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(HostSchedMutex());
+        *thread = OSThread{};
+        thread->state = OS_THREAD_STATE_READY;
+        thread->attr = attr;
+        thread->suspend = 1;
+        thread->priority = priority;
+        thread->func = func;
+        thread->param = param;
+    }
+    pthread_attr_t hostAttr;
+    pthread_attr_init(&hostAttr);
+    pthread_attr_setdetachstate(&hostAttr, PTHREAD_CREATE_DETACHED);
+    pthread_t host;
+    int error = pthread_create(&host, &hostAttr, ThreadEntry, thread);
+    pthread_attr_destroy(&hostAttr);
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    if (error != 0)
+    {
+        OSReport("OSCreateThread: the host cannot start a thread (error %d)\n", error);
+        thread->state = 0;
+        return 0;
+    }
+    thread->hostThread = static_cast<u64>(host);
+    return 1;
+}
+
+s32 OSResumeThread(OSThread *thread)
+{
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    s32 previous = thread->suspend;
+    if (thread->suspend > 0 && --thread->suspend == 0)
+        HostSchedCondition().notify_all();
+    return previous;
+}
+
+void OSCancelThread(OSThread *thread)
+{
+    if (!thread)
+        return;
+    if (thread->hostAdopted)
+    {
+        OSReport("OSCancelThread: a thread the OS layer did not create cannot be cancelled\n");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(HostSchedMutex());
+        if (Ended(thread))
+            return;
+        __atomic_store_n(&thread->cancel, 1, __ATOMIC_RELEASE);
+        HostSchedCondition().notify_all();
+    }
+    if (thread == tCurrent)
+        HostThreadCancelPoint();
+}
+
+void OSExitThread(void *val)
+{
+    OSThread *thread = OSGetCurrentThread();
+    if (thread->hostAdopted)
+    {
+        OSReport("OSExitThread: a thread the OS layer did not create cannot exit through it\n");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(HostSchedMutex());
+        thread->val = val;
+    }
+    pthread_exit(nullptr);
+}
+
+void OSYieldThread()
+{
+    HostThreadCancelPoint();
+    sched_yield();
+}
+
+OSThread *OSGetCurrentThread()
+{
+    if (!tCurrent)
+    {
+        tAdopted = OSThread{};
+        tAdopted.state = OS_THREAD_STATE_RUNNING;
+        tAdopted.attr = OS_THREAD_ATTR_DETACH;
+        tAdopted.priority = OS_PRIORITY_MAIN;
+        tAdopted.hostAdopted = true;
+        tAdopted.hostThread = static_cast<u64>(pthread_self());
+        tCurrent = &tAdopted;
+    }
+    return tCurrent;
+}
+
+BOOL OSSetThreadPriority(OSThread *thread, OSPriority priority)
+{
+    if (!thread || !ValidPriority(priority))
+        return 0;
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    thread->priority = priority;
+    return 1;
+}
+
+OSPriority OSGetThreadPriority(OSThread *thread)
+{
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    return thread->priority;
+}
+
+BOOL OSIsThreadTerminated(OSThread *thread)
+{
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    return Ended(thread) ? 1 : 0;
+}
+
+BOOL OSJoinThread(OSThread *thread, void **val)
+{
+    if (!thread || thread == tCurrent || (thread->attr & OS_THREAD_ATTR_DETACH))
+        return 0;
+    std::unique_lock<std::mutex> lock(HostSchedMutex());
+    if (thread->state == 0)
+        return 0;
+    HostBlockOn(HostSchedCondition(), lock, [thread] { return Ended(thread); });
+    if (thread->state == 0)
+        return 0;
+    if (val)
+        *val = thread->val;
+    thread->state = 0;
+    return 1;
+}

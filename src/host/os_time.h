@@ -1,0 +1,43 @@
+#pragma once
+// The console time base: a 64-bit count at a quarter of the bus clock (40,500,000 ticks a
+// second), monotonic, from the host's steady clock. Tests may switch to a test clock that moves
+// only when stepped: HostTestClockAdvance moves it and runs every alarm that falls due on the way,
+// in time order, on the stepping thread (each handler sees the time at which it was due).
+#include "host/os_types.h"
+
+constexpr u32 OS_BUS_CLOCK = 162000000u;
+constexpr u32 OS_TIMER_CLOCK = OS_BUS_CLOCK / 4;
+// The bus clock as the OS publishes it in its globals, for code that reads it there.
+extern const u32 __OSBusClock;
+
+constexpr OSTime OSSecondsToTicks(s64 seconds)
+{
+    return seconds * OS_TIMER_CLOCK;
+}
+constexpr OSTime OSMillisecondsToTicks(s64 milliseconds)
+{
+    return milliseconds * (OS_TIMER_CLOCK / 1000);
+}
+constexpr OSTime OSMicrosecondsToTicks(s64 microseconds)
+{
+    return microseconds * (OS_TIMER_CLOCK / 125000) / 8;
+}
+constexpr s64 OSTicksToMilliseconds(OSTime ticks)
+{
+    return ticks / (OS_TIMER_CLOCK / 1000);
+}
+constexpr s64 OSTicksToSeconds(OSTime ticks)
+{
+    return ticks / OS_TIMER_CLOCK;
+}
+
+OSTime OSGetTime();
+// The low 32 bits of OSGetTime.
+OSTick OSGetTick();
+
+// Host only. Switching the test clock on freezes the time base where it stands; switching it off
+// lets it run on from there (it never goes back).
+void HostTestClockEnable(bool on);
+// Steps the test clock by ticks (0 or more) and runs the alarms due up to the new time before it
+// returns. Ignored, with a report, while the test clock is off.
+void HostTestClockAdvance(OSTime ticks);

@@ -1,17 +1,17 @@
 #pragma once
 // bMutex: the base library's mutex for data shared with other threads (memory pools, the shared
-// string pool). Create, Destroy, Lock and Unlock forward one to one.
-// TODO: the core-library work routes this through TernSystem::Mutex.
-#include "host/os_mutex.h"
+// string pool). Create, Destroy, Lock and Unlock forward one to one to the core library's
+// recursive mutex, so the owning thread may lock again and must unlock as often.
+#include "core/mutex.h"
 
 class bMutex
 {
   public:
-    void Create() { OSInitMutex(&mMutex); }
-    void Destroy() { OSDestroyMutex(&mMutex); }
-    void Lock() { OSLockMutex(&mMutex); }
-    void Unlock() { OSUnlockMutex(&mMutex); }
+    void Create() { mMutex.Create(); }
+    void Destroy() { mMutex.Destroy(); }
+    void Lock() { mMutex.Lock(); }
+    void Unlock() { mMutex.Unlock(); }
 
   private:
-    OSMutex mMutex{};
+    TernSystem::Mutex mMutex;
 };

@@ -1,5 +1,6 @@
 #include "base/bprintf.h"
 
+#include "base/blist.h"
 #include "host/os_report.h"
 #include "host/os_time.h"
 
@@ -269,8 +270,8 @@ void RoundUp(Text *text, int start, bool grouping)
     int leadDigits = 0;
     for (int i = start; i < text->len && text->buf[i] >= '0' && text->buf[i] <= '9'; i++)
         leadDigits++;
-    bool needSeparator = grouping && GroupSize() > 0 && leadDigits == GroupSize() &&
-                         start + leadDigits < text->len && text->buf[start + leadDigits] == GroupSeparator();
+    bool needSeparator = grouping && GroupSize() > 0 && leadDigits == GroupSize() && start + leadDigits < text->len &&
+                         text->buf[start + leadDigits] == GroupSeparator();
     int insert = needSeparator ? 2 : 1;
     if (text->len + insert > Text::kSize)
         return;
@@ -286,11 +287,11 @@ void RoundUp(Text *text, int start, bool grouping)
 void PutUnsigned(Text *text, uint64_t value, unsigned base, int minDigits, bool grouping, bool upper)
 {
     const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char tmp[130];
+    char tmp[300]; // 128 digits at most, each with a separator
     int n = 0;
     int group = grouping ? GroupSize() : 0;
     int produced = 0;
-    while ((value != 0 || produced < minDigits) && n < 128)
+    while ((value != 0 || produced < minDigits) && n < 298)
     {
         if (group > 0 && produced > 0 && produced % group == 0)
             tmp[n++] = GroupSeparator();
@@ -880,22 +881,18 @@ bool bIsValidPointer(void *p, int alignment)
     return (reinterpret_cast<uintptr_t>(p) & mask) == 0;
 }
 
-void bInitTicker(float)
-{
-}
+void bInitTicker(float) {}
 
 void bQuillInit()
 {
     bInitTicker(60000.0f);
 }
 
-void bMathTimingTest()
-{
-}
+void bMathTimingTest() {}
 
-void bTaborCallASync(const char *, int, const void *, int)
-{
-}
+bList bTaborServerList;
+
+void bTaborCallASync(const char *, int, const void *, int) {}
 
 int bTaborCallSync(const char *, int, const void *, int, void *, int)
 {

@@ -9,6 +9,8 @@
 // The line buffer and the locale are unguarded globals: print from the main thread.
 #include <cstdarg>
 
+class bList;
+
 // Switch for debug output; nothing in the program sets it.
 extern int EnableReleasePrintf;
 
@@ -75,3 +77,5 @@ void bRefreshTweaker();
 void bTaborCallASync(const char *server, int command, const void *data, int size);
 int bTaborCallSync(const char *server, int command, const void *data, int size, void *reply, int replySize);
 bool bTaborDoesServerExist(const char *server);
+// The servers known on the link: always empty here.
+extern bList bTaborServerList;

@@ -1,8 +1,8 @@
 #include "host/dvd.h"
 
 #include "host/host_options.h"
-#include "host/os_interrupt.h"
 #include "host/os_internal.h"
+#include "host/os_interrupt.h"
 #include "host/os_report.h"
 
 #include <cctype>
@@ -156,8 +156,8 @@ u64 RoundUp32(u64 n)
 // Reads [offset, offset + length) of a file of fileLength bytes, zeros past its end.
 s32 Transfer(int fd, u32 fileLength, u8 *addr, u32 offset, u32 length)
 {
-    bool inRange = offset <= fileLength && (length == 0 || offset < fileLength) &&
-                   u64(offset) + length <= RoundUp32(fileLength);
+    bool inRange =
+        offset <= fileLength && (length == 0 || offset < fileLength) && u64(offset) + length <= RoundUp32(fileLength);
     if (!inRange)
     {
         OSReport("DVD: read of %u bytes at %u is outside the file (%u bytes)\n", length, offset, fileLength);

@@ -20,8 +20,8 @@ enum class HostVideoOutput
 
 struct HostOptions
 {
-    std::string discDir;   // --disc DIR: the folder that stands for the game disc; empty: no disc
-    std::string cardDir;   // --card DIR: the folder of memory-card images; empty: no card
+    std::string discDir; // --disc DIR: the folder that stands for the game disc; empty: no disc
+    std::string cardDir; // --card DIR: the folder of memory-card images; empty: no card
     HostAudioOutput audio = HostAudioOutput::Device;
     std::string audioFile; // --audio wav:FILE
     HostVideoOutput video = HostVideoOutput::Window;

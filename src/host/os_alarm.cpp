@@ -1,7 +1,7 @@
 #include "host/os_alarm.h"
 
-#include "host/os_interrupt.h"
 #include "host/os_internal.h"
+#include "host/os_interrupt.h"
 #include "host/os_report.h"
 #include "host/os_time.h"
 
@@ -174,11 +174,13 @@ void OSSetAlarm(OSAlarm *alarm, OSTime tick, OSAlarmHandler handler)
         OSReport("OSSetAlarm: no handler\n");
         return;
     }
-    Schedule(alarm, handler, [alarm, tick] {
-        alarm->period = 0;
-        alarm->start = 0;
-        alarm->fire = OSGetTime() + (tick > 0 ? tick : 0);
-    });
+    Schedule(alarm, handler,
+             [alarm, tick]
+             {
+                 alarm->period = 0;
+                 alarm->start = 0;
+                 alarm->fire = OSGetTime() + (tick > 0 ? tick : 0);
+             });
 }
 
 void OSSetPeriodicAlarm(OSAlarm *alarm, OSTime start, OSTime period, OSAlarmHandler handler)
@@ -188,11 +190,13 @@ void OSSetPeriodicAlarm(OSAlarm *alarm, OSTime start, OSTime period, OSAlarmHand
         OSReport("OSSetPeriodicAlarm: needs a handler and a period above 0 (%lld)\n", static_cast<long long>(period));
         return;
     }
-    Schedule(alarm, handler, [alarm, start, period] {
-        alarm->period = period;
-        alarm->start = start;
-        alarm->fire = NextPeriodicFire(alarm, OSGetTime());
-    });
+    Schedule(alarm, handler,
+             [alarm, start, period]
+             {
+                 alarm->period = period;
+                 alarm->start = start;
+                 alarm->fire = NextPeriodicFire(alarm, OSGetTime());
+             });
 }
 
 void OSCancelAlarm(OSAlarm *alarm)

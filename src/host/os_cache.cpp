@@ -3,25 +3,15 @@
 #include <atomic>
 
 // Coherent host caches: nothing to flush or invalidate (see the header).
-void DCInvalidateRange(void *, u32)
-{
-}
+void DCInvalidateRange(void *, u32) {}
 
-void DCFlushRange(void *, u32)
-{
-}
+void DCFlushRange(void *, u32) {}
 
-void DCFlushRangeNoSync(void *, u32)
-{
-}
+void DCFlushRangeNoSync(void *, u32) {}
 
-void DCStoreRange(void *, u32)
-{
-}
+void DCStoreRange(void *, u32) {}
 
-void ICInvalidateRange(void *, u32)
-{
-}
+void ICInvalidateRange(void *, u32) {}
 
 void PPCSync()
 {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -24,6 +24,8 @@ void HostSetResetSwitchState(BOOL pressed)
 void OSResetSystem(int reset, u32 resetCode, BOOL forceMenu)
 {
     OSReport("OSResetSystem: reset %d, code %u, menu %d: the host program ends\n", reset, resetCode, forceMenu);
-    fflush(stdout);
-    std::exit(0);
+    // The game's threads still run: the program ends without the static destructors under them,
+    // after its output is written out.
+    fflush(nullptr);
+    _exit(0);
 }

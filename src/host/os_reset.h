@@ -1,7 +1,8 @@
 #pragma once
 // The console's reset button and soft reset. The host has no reset button: its state is a host
 // setting, released unless a test or an input layer presses it. A system reset ends the host
-// program in order, with a report, since the host cannot restart the game in place.
+// program with exit code 0, after a report and with its output flushed, since the host cannot
+// restart the game in place.
 #include "host/os_types.h"
 
 constexpr int OS_RESET_RESTART = 0;

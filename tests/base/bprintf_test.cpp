@@ -1,5 +1,7 @@
 #include "base/bprintf.h"
 
+#include "base/blist.h"
+
 #include "host/os_time.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +298,7 @@ TEST(bTabor, LinkIsAbsent)
     EXPECT_EQ(bTaborCallSync("DRAVEL", 22, "x", 2, &reply, sizeof(reply)), -5);
     EXPECT_EQ(reply, 1234);
     EXPECT_FALSE(bTaborDoesServerExist("tweaker"));
+    EXPECT_TRUE(bTaborServerList.IsEmpty());
 }
 
 TEST(bGetTickerDifference, MillisecondsAcrossShortAndLongGaps)

@@ -118,6 +118,11 @@ const PlacementCase kPlacementCases[] = {
     {"TopMeansLargerAddressSwapsNoTop", {64, 64}, 24, 0, true, 0, 0, 44},
 };
 
+void PrintTo(const PlacementCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class MemoryPoolPlacement : public testing::TestWithParam<PlacementCase>
 {
 };

@@ -1,0 +1,571 @@
+#include "attrib/collection.h"
+
+#include "attrib/attrib_alloc.h"
+#include "attrib/database.h"
+#include "attrib/vault.h"
+#include "base/bprintf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace Attrib
+{
+namespace
+{
+const TypeDesc kNoType{};
+
+const TypeDesc &IndexedType(unsigned int index)
+{
+    return Database::sThis ? Database::sThis->GetIndexedTypeDesc(index) : kNoType;
+}
+
+const TypeDesc &TypeById(uint32_t typeId)
+{
+    return Database::sThis ? Database::sThis->GetTypeDesc(typeId) : kNoType;
+}
+
+// The run-time table for reserve attributes: (((reserve - 1) * 20) >> 4) + 3 rounded down to a
+// multiple of 4. That rule gives 0 slots for a reserve of 1, which could never be added into;
+// such a table starts at the minimum size instead.
+unsigned int RunTimeTableSize(unsigned int reserve)
+{
+    if (reserve == 0)
+        return 0;
+    unsigned int slots = AdjustHashTableSize(((((reserve - 1) * 20u) >> 4) + 3u) & ~3u);
+    return slots < kMinTableSize ? kMinTableSize : slots;
+}
+
+// Bytes a laid-out node needs at its offset to be read safely: the value, or an array header.
+unsigned int LaidOutHeadBytes(const Node &node)
+{
+    if (node.IsArray())
+        return sizeof(Array);
+    return IndexedType(node.mTypeIndex).mSize;
+}
+
+unsigned int ElementBytes(unsigned int elementSize)
+{
+    return elementSize ? elementSize : 4u;
+}
+} // namespace
+
+bool CollectionLoadData::Fits(unsigned int bytes) const
+{
+    uint64_t need = sizeof(CollectionLoadData) + 4ull * mNumTypes + sizeof(AttribEntry) * uint64_t(mNumEntries);
+    return need <= bytes;
+}
+
+void *Collection::operator new(size_t bytes)
+{
+    return AttribAlloc::Allocate(static_cast<unsigned int>(bytes), nullptr);
+}
+
+void Collection::operator delete(void *pointer, size_t bytes)
+{
+    AttribAlloc::Free(pointer, static_cast<unsigned int>(bytes), nullptr);
+}
+
+Collection::Collection(Class *cls, const Collection *parent, uint32_t key, unsigned int reserve)
+    : mParent(nullptr), mClass(cls ? cls : (parent ? parent->mClass.Get() : nullptr)), mLayout(nullptr), mRefCount(1),
+      mKey(key), mSource(nullptr), mNamePtr(nullptr)
+{
+    mTable.Init(RunTimeTableSize(reserve), 0);
+    if (mClass.Get() == nullptr)
+    {
+        bReleasePrintf("Attrib: collection 0x%08x made without a class\n", key);
+        bBreak();
+    }
+    Register();
+    if (parent)
+    {
+        TakeParent(parent);
+        mLayout = mClass->CloneLayout(parent->mLayout);
+    }
+    else
+    {
+        mLayout = mClass->AllocLayout();
+    }
+}
+
+Collection::Collection(const CollectionLoadData &data, Vault *vault)
+    : mParent(nullptr), mClass(Database::sThis ? Database::sThis->GetClass(data.mClass) : nullptr),
+      mLayout(data.mLayout.Get()), mRefCount(1), mKey(data.mKey), mSource(vault), mNamePtr(nullptr)
+{
+    mTable.Init(data.mTableReserve, data.mTableKeyShift);
+    if (mClass.Get() == nullptr)
+    {
+        bReleasePrintf("Attrib: collection 0x%08x of missing class 0x%08x\n", data.mKey, data.mClass);
+        bBreak();
+    }
+    if (vault)
+        vault->AddRef();
+    Register();
+    if (data.mParent != 0)
+        TakeParent(mClass->GetCollection(data.mParent));
+
+    const uint32_t *types = data.GetTypes();
+    const CollectionLoadData::AttribEntry *entries = data.GetEntries();
+    const unsigned int layoutSize = mClass->GetLayoutSize();
+    for (uint32_t i = 0; i < data.mNumEntries; ++i)
+    {
+        const CollectionLoadData::AttribEntry &e = entries[i];
+        if (e.mKey == 0 || e.mType >= data.mNumTypes)
+        {
+            bReleasePrintf("Attrib: collection 0x%08x: entry %u has key 0x%08x, type slot %u of %u\n", mKey, i, e.mKey,
+                           e.mType, data.mNumTypes);
+            continue;
+        }
+        Node node{};
+        node.mKey = e.mKey;
+        node.SetValue(e.mData);
+        node.mTypeIndex = static_cast<uint16_t>(TypeById(types[e.mType]).mIndex);
+        node.mFlags = e.mNodeFlags;
+        // A laid-out value must lie inside the layout block it will be read from.
+        if (node.IsLaidOut() && (mLayout.Get() == nullptr || uint64_t(e.mData) + LaidOutHeadBytes(node) > layoutSize))
+        {
+            bReleasePrintf("Attrib: collection 0x%08x: attribute 0x%08x at offset %u lies outside the layout\n", mKey,
+                           e.mKey, e.mData);
+            continue;
+        }
+        mTable.Add(node);
+    }
+    FixArrayTypes();
+}
+
+Collection *Collection::Create(const CollectionLoadData &data, unsigned int bytes, Vault *vault)
+{
+    Database *db = Database::sThis;
+    if (db == nullptr)
+        return nullptr;
+    if (bytes < sizeof(CollectionLoadData) || !data.Fits(bytes))
+    {
+        bReleasePrintf("Attrib: collection record of %u bytes is cut short\n", bytes);
+        return nullptr;
+    }
+    Class *cls = db->GetClass(data.mClass);
+    if (cls == nullptr || data.mKey == 0 || cls->GetCollection(data.mKey) != nullptr)
+        return nullptr;
+    return new Collection(data, vault);
+}
+
+Collection::~Collection()
+{
+    Class *cls = mClass;
+    cls->RemoveCollection(this);
+    Clear();
+    if (mSource.Get())
+    {
+        Vault *vault = mSource;
+        mSource = nullptr;
+        vault->Release();
+    }
+    else
+    {
+        cls->FreeLayout(mLayout);
+    }
+    mLayout = nullptr;
+    const Collection *parent = mParent;
+    mParent = nullptr;
+    if (parent)
+        parent->Release();
+    cls->Release();
+}
+
+void Collection::Delete()
+{
+    delete this;
+}
+
+void Collection::Register()
+{
+    mClass->AddCollection(this);
+    mClass->AddRef();
+}
+
+void Collection::TakeParent(const Collection *parent)
+{
+    // A parent chain through this collection would make every lookup walk in a circle.
+    for (const Collection *c = parent; c; c = c->mParent)
+    {
+        if (c == this)
+        {
+            bReleasePrintf("Attrib: collection 0x%08x cannot inherit from itself\n", mKey);
+            parent = nullptr;
+            break;
+        }
+    }
+    if (parent)
+        parent->AddRef();
+    mParent = parent;
+}
+
+void Collection::Release() const
+{
+    if (mRefCount == 0)
+        return;
+    if (--mRefCount == 0 && Database::sThis)
+        Database::sThis->Delete(const_cast<Collection *>(this));
+}
+
+void *Collection::DataPlace(const Node &node, const Collection *owner) const
+{
+    if (node.IsByValue())
+        return const_cast<bPtr32<void> *>(&node.mPtr);
+    if (node.IsLaidOut())
+    {
+        unsigned char *layout = static_cast<unsigned char *>(owner->mLayout.Get());
+        return layout ? layout + node.GetValue() : nullptr;
+    }
+    return node.GetPointer();
+}
+
+Node *Collection::GetNode(uint32_t key, const Collection *&owner) const
+{
+    owner = nullptr;
+    if (key == 0)
+        return nullptr;
+    for (const Collection *c = this; c; c = c->mParent)
+    {
+        if (Node *node = c->mTable.Find(key))
+        {
+            owner = c;
+            return node;
+        }
+    }
+    if (mLayout.Get())
+    {
+        if (Node *node = mClass->GetLayoutTable().Find(key))
+        {
+            owner = this;
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+void *Collection::GetData(uint32_t key, unsigned int index) const
+{
+    const Collection *owner;
+    Node *node = GetNode(key, owner);
+    if (node == nullptr)
+        return nullptr;
+    void *place = DataPlace(*node, owner);
+    if (!node->IsArray() || place == nullptr)
+        return place;
+    return static_cast<Array *>(place)->GetData(index);
+}
+
+unsigned int Collection::Count() const
+{
+    return mTable.Count() + mClass->GetLayoutTable().Count();
+}
+
+bool Collection::Contains(uint32_t key) const
+{
+    if (key == 0)
+        return false;
+    return mTable.Find(key) != nullptr || mClass->GetLayoutTable().Find(key) != nullptr;
+}
+
+uint32_t Collection::FirstKey(bool &inLayout) const
+{
+    inLayout = false;
+    int index = -1;
+    uint32_t key = ScanForValidKey(mTable, index);
+    if (key != 0)
+        return key;
+    inLayout = true;
+    index = -1;
+    return ScanForValidKey(mClass->GetLayoutTable(), index);
+}
+
+uint32_t Collection::NextKey(uint32_t key, bool &inLayout) const
+{
+    const HashMap &layout = mClass->GetLayoutTable();
+    if (!inLayout)
+    {
+        unsigned int i = mTable.FindIndex(key);
+        if (key == 0 || i >= mTable.Size())
+            return 0;
+        int index = static_cast<int>(i);
+        uint32_t next = ScanForValidKey(mTable, index);
+        if (next != 0)
+            return next;
+        inLayout = true;
+        index = -1;
+        return ScanForValidKey(layout, index);
+    }
+    unsigned int i = layout.FindIndex(key);
+    if (key == 0 || i >= layout.Size())
+        return 0;
+    int index = static_cast<int>(i);
+    return ScanForValidKey(layout, index);
+}
+
+void Collection::SetParent(uint32_t parentKey)
+{
+    const Collection *old = mParent;
+    mParent = nullptr;
+    TakeParent(mClass->GetCollection(parentKey));
+    if (old)
+        old->Release();
+}
+
+bool Collection::AddAttribute(uint32_t key, unsigned int count)
+{
+    if (key == 0 || Contains(key))
+        return false;
+    const Definition *def = mClass->GetDefinition(key);
+    if (def == nullptr)
+        return false;
+    const TypeDesc &type = TypeById(def->mType);
+
+    Node node{};
+    node.mKey = key;
+    node.mTypeIndex = static_cast<uint16_t>(type.mIndex);
+    void *block = nullptr;
+    unsigned int blockBytes = 0;
+    if (def->IsArray())
+    {
+        // Whole 64-byte units; the spare room becomes capacity.
+        const uint64_t s = ElementBytes(type.mSize);
+        const uint64_t h = s >= 16 ? 16 : 8;
+        const uint64_t r = (h + uint64_t(count) * s + 63) & ~uint64_t(63);
+        const uint64_t capacity = (r - h) / s;
+        if (capacity > 0xFFFFu)
+        {
+            bReleasePrintf("Attrib: array 0x%08x of %u elements is larger than an array can hold\n", key, count);
+            return false;
+        }
+        blockBytes = static_cast<unsigned int>(h + capacity * s);
+        block = AttribAlloc::Allocate(blockBytes, nullptr);
+        new (block) Array(type.mSize, count, static_cast<unsigned int>(capacity), type.mIndex, s >= 16);
+        node.mFlags = Node::kRelease | Node::kArray;
+        node.mPtr = block;
+    }
+    else if (def->mSize > 4)
+    {
+        blockBytes = def->mSize;
+        block = AttribAlloc::Allocate(blockBytes, nullptr);
+        node.mFlags = Node::kRelease;
+        node.mPtr = block;
+    }
+    else
+    {
+        node.mFlags = Node::kByValue;
+        node.SetValue(0);
+    }
+
+    if (!mTable.Add(node))
+    {
+        if (block)
+            FreeNodeData(def->IsArray(), block, true, type);
+        return false;
+    }
+    if (mTable.WorstCollision() > HashMap::kWorstCollisionLimit)
+        mTable.RebuildTable(GrowHashTableSize(mTable.Size()));
+    return true;
+}
+
+bool Collection::RemoveAttribute(uint32_t key)
+{
+    if (key == 0)
+        return false;
+    unsigned int index = mTable.FindIndex(key);
+    if (index >= mTable.Size())
+        return false;
+    Node saved = *mTable.GetNodeAtIndex(index);
+    mTable.RemoveIndex(index);
+    if (saved.IsLaidOut())
+    {
+        RefreshLaidOut(saved);
+        return true;
+    }
+    void *place = saved.IsByValue() ? static_cast<void *>(&saved.mPtr) : saved.GetPointer();
+    FreeNodeData(saved.IsArray(), place, saved.MustRelease(), IndexedType(saved.mTypeIndex));
+    return true;
+}
+
+// The laid-out slot of a removed own node takes what the key now resolves to.
+void Collection::RefreshLaidOut(const Node &removed)
+{
+    unsigned char *layout = static_cast<unsigned char *>(mLayout.Get());
+    const unsigned int layoutSize = mClass->GetLayoutSize();
+    const unsigned int offset = removed.GetValue();
+    if (layout == nullptr || uint64_t(offset) + LaidOutHeadBytes(removed) > layoutSize)
+        return;
+    void *dest = layout + offset;
+    const Collection *owner;
+    Node *found = GetNode(removed.mKey, owner);
+    void *src = found ? DataPlace(*found, owner) : nullptr;
+    // The key resolving to the same storage (this block's layout node) leaves the value as it is.
+    if (src == dest)
+        return;
+
+    if (!removed.IsArray())
+    {
+        unsigned int size = IndexedType(removed.mTypeIndex).mSize;
+        size = std::min(size, layoutSize - offset);
+        if (src)
+            memmove(dest, src, size);
+        else
+            memset(dest, 0, size);
+        return;
+    }
+
+    Array *d = static_cast<Array *>(dest);
+    ITypeHandler *handler = IndexedType(d->GetTypeIndex()).mHandler;
+    for (unsigned int i = 0; d->GetElementSize() == 0 && i < d->GetCount(); ++i)
+    {
+        void *p = d->GetData(i);
+        if (p && handler)
+            handler->Release(p);
+    }
+    // Room the slot really has: its capacity, and never past the layout block.
+    uint64_t roomBytes = uint64_t(d->GetAlloc()) * ElementBytes(d->GetElementSize());
+    roomBytes = std::min<uint64_t>(roomBytes, layoutSize - offset - sizeof(Array));
+    memset(d->GetBase(), 0, static_cast<size_t>(roomBytes));
+    if (src == nullptr || !found->IsArray())
+    {
+        d->SetCount(0);
+        return;
+    }
+    const Array *s = static_cast<const Array *>(src);
+    // A laid-out array is never padded and holds no more than its room, whatever the source.
+    const unsigned int elem = ElementBytes(s->GetElementSize());
+    const unsigned int alloc = std::min<unsigned int>(s->GetAlloc(), static_cast<unsigned int>(roomBytes / elem));
+    const unsigned int count = std::min(s->GetCount(), alloc);
+    d->SetHeader(alloc, count, s->GetElementSize(), s->GetTypeIndex());
+    ITypeHandler *srcHandler = IndexedType(s->GetTypeIndex()).mHandler;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        void *element = s->GetData(i);
+        if (s->GetElementSize() == 0)
+        {
+            void *value = srcHandler ? srcHandler->Retain(element) : element;
+            *reinterpret_cast<bPtr32<void> *>(d->GetBase() + 4u * i) = value;
+        }
+        else
+        {
+            memcpy(d->GetBase() + i * elem, element, elem);
+        }
+    }
+}
+
+void Collection::FreeNodeData(bool isArray, void *data, bool release, const TypeDesc &typeDesc)
+{
+    if (data == nullptr)
+        return;
+    if (isArray)
+    {
+        Array *array = static_cast<Array *>(data);
+        if (typeDesc.mHandler)
+        {
+            for (unsigned int i = 0; i < array->GetCount(); ++i)
+            {
+                // An unset pointer element holds nothing to release.
+                if (void *element = array->GetData(i))
+                    typeDesc.mHandler->Release(element);
+            }
+        }
+        if (release)
+            AttribAlloc::Free(array, array->GetAllocSize(), nullptr);
+        return;
+    }
+    if (typeDesc.mHandler)
+        typeDesc.mHandler->Release(data);
+    if (release)
+        AttribAlloc::Free(data, typeDesc.mSize, nullptr);
+}
+
+void Collection::Clear()
+{
+    for (unsigned int i = 0; i < mTable.Size() && mTable.Count() != 0; ++i)
+    {
+        if (!mTable.ValidIndex(i))
+            continue;
+        Node saved = *mTable.GetNodeAtIndex(i);
+        void *place = saved.IsByValue() ? static_cast<void *>(&saved.mPtr) : DataPlace(saved, this);
+        mTable.ClearForRelease(i);
+        FreeNodeData(saved.IsArray(), place, saved.MustRelease(), IndexedType(saved.mTypeIndex));
+    }
+}
+
+namespace
+{
+void CleanValue(ITypeHandler *handler, bool isArray, void *place)
+{
+    if (place == nullptr)
+        return;
+    if (!isArray)
+    {
+        handler->Clean(place);
+        return;
+    }
+    Array *array = static_cast<Array *>(place);
+    for (unsigned int i = 0; i < array->GetCount(); ++i)
+    {
+        if (void *element = array->GetData(i))
+            handler->Clean(element);
+    }
+}
+} // namespace
+
+void Collection::Clean()
+{
+    bool inLayout;
+    for (uint32_t key = FirstKey(inLayout); key != 0; key = NextKey(key, inLayout))
+    {
+        const Collection *owner;
+        Node *node = GetNode(key, owner);
+        if (node == nullptr || owner != this)
+            continue;
+        if (ITypeHandler *handler = IndexedType(node->mTypeIndex).mHandler)
+            CleanValue(handler, node->IsArray(), DataPlace(*node, this));
+    }
+    unsigned char *layout = static_cast<unsigned char *>(mLayout.Get());
+    if (layout == nullptr)
+        return;
+    const unsigned int layoutSize = mClass->GetLayoutSize();
+    for (uint32_t key = mClass->GetFirstDefinition(); key != 0; key = mClass->GetNextDefinition(key))
+    {
+        const Definition *def = mClass->GetDefinition(key);
+        if (def == nullptr || !def->IsNotSearchable())
+            continue;
+        ITypeHandler *handler = TypeById(def->mType).mHandler;
+        unsigned int head = def->IsArray() ? sizeof(Array) : def->mSize;
+        if (handler == nullptr || uint64_t(def->mOffset) + head > layoutSize)
+            continue;
+        CleanValue(handler, def->IsArray(), layout + def->mOffset);
+    }
+}
+
+void Collection::FixArrayTypes()
+{
+    bool inLayout;
+    for (uint32_t key = FirstKey(inLayout); key != 0; key = NextKey(key, inLayout))
+    {
+        const Collection *owner;
+        Node *node = GetNode(key, owner);
+        if (node == nullptr || owner != this || !node->IsArray())
+            continue;
+        if (Array *header = static_cast<Array *>(DataPlace(*node, this)))
+            header->SetTypeIndex(node->mTypeIndex);
+    }
+}
+
+AttributeIterator::AttributeIterator(const Collection *collection) : mCollection(collection)
+{
+    if (collection)
+        mCurrentKey = collection->FirstKey(mInLayout);
+}
+
+bool AttributeIterator::Advance()
+{
+    if (mCurrentKey == 0)
+        return false;
+    mCurrentKey = mCollection->NextKey(mCurrentKey, mInLayout);
+    return mCurrentKey != 0;
+}
+} // namespace Attrib

@@ -1,0 +1,12 @@
+#include "attrib/vault.h"
+
+namespace Attrib
+{
+void Vault::Release()
+{
+    if (mRefCount == 0)
+        return;
+    if (--mRefCount == 0)
+        delete this;
+}
+} // namespace Attrib

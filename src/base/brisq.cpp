@@ -1,0 +1,287 @@
+#include "base/brisq.h"
+
+#include "base/bprintf.h"
+#include "base/bptr32.h"
+#include "base/fastmem.h"
+#include "base/udata.h"
+#include "base/utl_vector.h"
+#include "events/event_registry.h"
+#include "events/query.h"
+#include "main/event.h"
+#include "main/event_seq_data.h"
+#include "world/collision_instance.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace BRISQ
+{
+unsigned int gDeltaAddress;
+bool gHaveInitialized;
+bool gResolversSorted;
+
+namespace
+{
+// Storage from the small-object allocator, labelled as the containers of the system are.
+template <typename T>
+class STLVector : public UTL::Vector<T, 16>
+{
+  public:
+    ~STLVector() override { this->ReleaseVectorSpace(); }
+
+  protected:
+    T *AllocVectorSpace(typename UTL::Vector<T, 16>::size_type count, unsigned int) override
+    {
+        return static_cast<T *>(gFastMem.Alloc(count * static_cast<unsigned int>(sizeof(T)), "STL"));
+    }
+    void FreeVectorSpace(T *buffer, typename UTL::Vector<T, 16>::size_type count) override
+    {
+        gFastMem.Free(buffer, count * static_cast<unsigned int>(sizeof(T)), "STL");
+    }
+};
+
+STLVector<TagResolverNode> gDataResolverMap;
+
+// The block being resolved and whether anything in it was refused.
+uintptr_t gBlockBegin;
+uintptr_t gBlockEnd;
+bool gFailed;
+
+class BrisqResolver : public UGroup::Processor
+{
+  public:
+    explicit BrisqResolver(unsigned int delta) : fDeltaAddress(delta) {}
+
+    bool StartGroup(const UGroup *group) override
+    {
+        gDeltaAddress = fDeltaAddress;
+        for (const UData *item = group->DataBegin(); item < group->DataEnd(); ++item)
+            ResolveData(group, item);
+        SkipData();
+        return true;
+    }
+
+    unsigned int fDeltaAddress;
+};
+
+void Fail(const char *reason, unsigned int tag)
+{
+    char text[9];
+    UDataGroupEncodeTag(tag, (tag & 0xFFFFu) != 0x2020u, text);
+    bReleasePrintf("BRISQ: block at 0x%llx refused: %s %s\n", static_cast<unsigned long long>(gBlockBegin), reason,
+                   text);
+    gFailed = true;
+}
+
+// Payload of item with at least size bytes inside the block, else null (and the block refused).
+template <typename T>
+T *Payload(const UData *item, unsigned long long size)
+{
+    T *data = static_cast<T *>(const_cast<void *>(item->GetDataConst()));
+    if (!InBlock(data, size))
+    {
+        ResolveFailed(item, "payload outside the block");
+        return nullptr;
+    }
+    return data;
+}
+
+uint32_t &Word(const void *p)
+{
+    return *static_cast<uint32_t *>(const_cast<void *>(p));
+}
+
+// A reference to text: the payload it names must hold a terminating zero inside the block.
+void ResolveText(uint32_t &word, const UGroup *group)
+{
+    TagReference::Resolve(word, group);
+    if (word == 0 || gFailed)
+        return;
+    const char *text = reinterpret_cast<const char *>(static_cast<uintptr_t>(word));
+    if (memchr(text, 0, gBlockEnd - reinterpret_cast<uintptr_t>(text)) == nullptr)
+        Fail("unterminated name of", group->GetTag());
+}
+} // namespace
+
+bool InBlock(const void *p, unsigned long long size)
+{
+    uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    return at >= gBlockBegin && at <= gBlockEnd && size <= gBlockEnd - at && (at & 3) == 0;
+}
+
+void ResolveFailed(const UData *item, const char *reason)
+{
+    Fail(reason, item->GetTag());
+}
+
+void TagReference::Resolve(const UGroup *group)
+{
+    if (fData == 0)
+        return;
+    uintptr_t result;
+    if (gDeltaAddress != 0)
+        result = static_cast<uint32_t>(fData + gDeltaAddress);
+    else if (fData == 0xFFFFFFFFu)
+        result = reinterpret_cast<uintptr_t>(group);
+    else
+    {
+        const UData *found = group->DataLocateTag(fData);
+        result = found != nullptr && found != group->DataEnd() ? reinterpret_cast<uintptr_t>(found->GetDataConst()) : 0;
+    }
+    if (result != 0 && (result < gBlockBegin || result >= gBlockEnd))
+    {
+        Fail("reference outside the block in", group->GetTag());
+        result = 0;
+    }
+    bPtr32<const void> narrow(reinterpret_cast<const void *>(result));
+    fData = narrow.Raw();
+}
+
+void TagReference::ResolveTyped(const UGroup *group, unsigned int type)
+{
+    if (fData == 0 || gDeltaAddress != 0)
+    {
+        Resolve(group);
+        return;
+    }
+    const UData *found = fData == 0xFFFFFFFFu ? nullptr : group->DataLocateTag(fData);
+    if (fData == 0xFFFFFFFFu || (found != nullptr && found != group->DataEnd() && found->GetType() != type))
+    {
+        Fail("reference of the wrong type in", group->GetTag());
+        fData = 0;
+        return;
+    }
+    Resolve(group);
+}
+
+void InitResolvers()
+{
+    if (gHaveInitialized)
+        return;
+    gDataResolverMap.reserve(16);
+    AddUDataTagResolver(0x63692020u, CollisionInstanceResolver);
+    AddUDataTagResolver(kEventSeqEngineType, EventSeqEngineResolver);
+    AddUDataTagResolver(kEventSeqSystemType, EventSeqSystemResolver);
+    AddUDataTagResolver(kEventSeqStateType, EventSeqStateResolver);
+    AddUDataTagResolver(kEventSeqActionType, EventSeqActionResolver);
+    AddUDataTagResolver(kStimulusFilterType, StimulusFilterResolver);
+    AddUDataTagResolver(kEventListType, EventListResolver);
+    std::sort(gDataResolverMap.begin(), gDataResolverMap.end());
+    gResolversSorted = true;
+    gHaveInitialized = true;
+}
+
+void AddUDataTagResolver(unsigned int type, TagResolver resolver)
+{
+    unsigned int size = gDataResolverMap.size();
+    if (size == gDataResolverMap.capacity())
+        gDataResolverMap.reserve(size + std::max(size, 1u));
+    gDataResolverMap.push_back(TagResolverNode{type, resolver});
+}
+
+void ResolveData(const UGroup *group, const UData *item)
+{
+    const TagResolverNode key{item->GetType(), nullptr};
+    const TagResolverNode *found = std::lower_bound(gDataResolverMap.begin(), gDataResolverMap.end(), key);
+    if (found != gDataResolverMap.end() && found->fTag == key.fTag)
+        found->fFunc(item, group);
+}
+
+bool ResolveTagReferences(const UGroup *root, unsigned int size, unsigned int delta)
+{
+    InitResolvers();
+    gBlockBegin = reinterpret_cast<uintptr_t>(root);
+    gBlockEnd = gBlockBegin + size;
+    gFailed = false;
+    BrisqResolver resolver(delta);
+    root->ProcessBreadthFirst(resolver);
+    gDeltaAddress = 0;
+    gBlockBegin = gBlockEnd = 0;
+    return !gFailed;
+}
+
+void CollisionInstanceResolver(const UData *item, const UGroup *group)
+{
+    CollisionInstance *records = Payload<CollisionInstance>(item, 64ull * item->GetCount());
+    for (unsigned int i = 0; records != nullptr && i < item->GetCount(); ++i)
+        TagReference::Resolve(Word(&records[i].fCollisionArticle), group);
+}
+
+void EventSeqEngineResolver(const UData *item, const UGroup *group)
+{
+    EventSeqEngine *engine = Payload<EventSeqEngine>(item, sizeof(EventSeqEngine));
+    if (engine == nullptr || !InBlock(engine, engine->Size()))
+        return ResolveFailed(item, engine ? "systems outside the block in" : "no engine in");
+    ResolveText(Word(&engine->mName), group);
+    for (unsigned int i = 0; i < engine->mNumSystems; ++i)
+        reinterpret_cast<TagReference &>(Word(&engine->Systems()[i])).ResolveTyped(group, kEventSeqSystemType);
+}
+
+void EventSeqSystemResolver(const UData *item, const UGroup *group)
+{
+    EventSeqSystem *system = Payload<EventSeqSystem>(item, sizeof(EventSeqSystem));
+    if (system == nullptr || !InBlock(system, system->Size()))
+        return ResolveFailed(item, "states outside the block in");
+    for (unsigned int i = 0; i < system->mNumStates; ++i)
+        reinterpret_cast<TagReference &>(Word(&system->States()[i])).ResolveTyped(group, kEventSeqStateType);
+}
+
+void EventSeqStateResolver(const UData *item, const UGroup *group)
+{
+    EventSeqState *state = Payload<EventSeqState>(item, sizeof(EventSeqState));
+    if (state == nullptr || !InBlock(state, state->Size()))
+        return ResolveFailed(item, "responses outside the block in");
+    reinterpret_cast<TagReference &>(Word(&state->mFilter)).ResolveTyped(group, kStimulusFilterType);
+    for (unsigned int i = 0; i < state->mNumStimuli; ++i)
+        reinterpret_cast<TagReference &>(Word(&state->Responses()[i].mActionSeq)).ResolveTyped(group, kEventSeqActionType);
+}
+
+void EventSeqActionResolver(const UData *item, const UGroup *group)
+{
+    EventSeqAction *action = Payload<EventSeqAction>(item, sizeof(EventSeqAction));
+    if (action == nullptr || !InBlock(action, action->Size()))
+        return ResolveFailed(item, "event lists outside the block in");
+    unsigned int lists = action->mNumTags + action->mNumTimes;
+    for (unsigned int i = 0; i < lists; ++i)
+        reinterpret_cast<TagReference &>(Word(&action->Lists()[i])).ResolveTyped(group, kEventListType);
+}
+
+void StimulusFilterResolver(const UData *item, const UGroup *group)
+{
+    StimulusFilter *filter = Payload<StimulusFilter>(item, sizeof(StimulusFilter));
+    if (filter == nullptr)
+        return;
+    if (!InBlock(filter, filter->HeaderSize() + sizeof(Expression)) || filter->mExpressionSize < sizeof(Expression) ||
+        !InBlock(filter, filter->HeaderSize() + filter->mExpressionSize) ||
+        filter->GetExpression()->Size() > filter->mExpressionSize)
+        return ResolveFailed(item, "expression outside its filter in");
+    const uintptr_t staticData = reinterpret_cast<uintptr_t>(filter->StaticData());
+    for (unsigned int i = 0; i < filter->mNumQueries; ++i)
+    {
+        const QueryDesc &query = filter->Queries()[i];
+        if (query.mQueryName == 0)
+            continue;
+        const void *data = reinterpret_cast<const void *>(staticData + query.mDataOffset);
+        if (query.mDataOffset > gBlockEnd - staticData || !InBlock(data, 4))
+            return ResolveFailed(item, "query data outside the block in");
+        Query::ResolveStaticData(data, group);
+    }
+}
+
+void EventListResolver(const UData *item, const UGroup *group)
+{
+    EventList *list = Payload<EventList>(item, sizeof(EventList));
+    if (list == nullptr || !InBlock(list, sizeof(EventList) + 16ull * list->fNumEvents))
+        return ResolveFailed(item, "events outside the block in");
+    for (unsigned int i = 0; i < list->fNumEvents; ++i)
+    {
+        const EventStaticData *entry = list->GetEntry(i);
+        const unsigned char *data = reinterpret_cast<const unsigned char *>(entry) + entry->fDataOffset;
+        if (entry->fDataOffset > gBlockEnd - reinterpret_cast<uintptr_t>(entry) || !InBlock(data, 4))
+            return ResolveFailed(item, "event data outside the block in");
+        ResolveEventCallback resolve = RegisterEvent::ResolveEvent(entry->fEventID);
+        if (resolve != nullptr)
+            resolve(const_cast<unsigned char *>(data), group);
+    }
+}
+} // namespace BRISQ

@@ -1,0 +1,66 @@
+#pragma once
+// BRISQ: turns the tag references inside a deserialised tagged data block into pointers. Each data
+// item goes to the resolver registered for its type, which checks its payload against the block
+// and converts its reference words with TagReference. A reference names a data item of the same
+// group (or 0xFFFFFFFF, the group itself); on relocation every non-zero reference is shifted
+// instead. A damaged item or a reference to an item of the wrong type fails the whole block.
+// Main thread only, during loading.
+#include <cstdint>
+
+class UData;
+class UGroup;
+
+namespace BRISQ
+{
+// One reference word in place.
+struct TagReference
+{
+    uint32_t fData;
+
+    // 0 stays 0; 0xFFFFFFFF becomes the containing group; a tag becomes the payload of the item
+    // of that tag in group, or 0 when the group holds none. With a delta in progress the word is
+    // shifted instead. A result outside the block fails the resolution in progress.
+    void Resolve(const UGroup *group);
+    // The same, for a reference that must name an item of the given type (never the group).
+    void ResolveTyped(const UGroup *group, unsigned int type);
+
+    static void Resolve(uint32_t &word, const UGroup *group) { reinterpret_cast<TagReference &>(word).Resolve(group); }
+};
+static_assert(sizeof(TagReference) == 4, "TagReference is one word");
+
+typedef void (*TagResolver)(const UData *item, const UGroup *group);
+
+struct TagResolverNode
+{
+    unsigned int fTag;
+    TagResolver fFunc;
+    bool operator<(const TagResolverNode &other) const { return fTag < other.fTag; }
+};
+
+// Resolves the references of the block of size bytes that starts at root, after
+// UGroup::Deserialize with the same delta. False when any item or reference is refused.
+bool ResolveTagReferences(const UGroup *root, unsigned int size, unsigned int delta);
+
+void InitResolvers();
+// Appends a resolver; the registry is sorted by InitResolvers only.
+void AddUDataTagResolver(unsigned int type, TagResolver resolver);
+void ResolveData(const UGroup *group, const UData *item);
+
+// For resolvers: whether size bytes at p lie inside the block being resolved, 4-byte aligned.
+bool InBlock(const void *p, unsigned long long size);
+// For resolvers: refuses the block being resolved, with the reason.
+void ResolveFailed(const UData *item, const char *reason);
+
+extern unsigned int gDeltaAddress;
+extern bool gHaveInitialized;
+extern bool gResolversSorted;
+
+// The resolvers of the registry.
+void CollisionInstanceResolver(const UData *item, const UGroup *group);
+void EventSeqEngineResolver(const UData *item, const UGroup *group);
+void EventSeqSystemResolver(const UData *item, const UGroup *group);
+void EventSeqStateResolver(const UData *item, const UGroup *group);
+void EventSeqActionResolver(const UData *item, const UGroup *group);
+void StimulusFilterResolver(const UData *item, const UGroup *group);
+void EventListResolver(const UData *item, const UGroup *group);
+} // namespace BRISQ

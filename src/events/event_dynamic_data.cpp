@@ -1,0 +1,3 @@
+#include "events/event_dynamic_data.h"
+
+EventDynamicData gEventDynamicData = {};

@@ -1,0 +1,96 @@
+#include "events/event_registry.h"
+
+#include "base/packed_binary_tree.h"
+#include "host/os_report.h"
+
+namespace
+{
+constinit EventRegistryTable gEventRegistry;
+} // namespace
+
+bool EventRegistryTable::Add(unsigned int id, MakeEventCallback make, ResolveEventCallback resolve, EventLuaBinding lua)
+{
+    if (mNumEvents >= kMaxEvents)
+        return false;
+    int at = 0;
+    while (at < mNumEvents && mSortedKeys[at] < id)
+        ++at;
+    if (at < mNumEvents && mSortedKeys[at] == id)
+        return false;
+    for (int i = mNumEvents; i > at; --i)
+    {
+        mSortedKeys[i] = mSortedKeys[i - 1];
+        mSortedMake[i] = mSortedMake[i - 1];
+        mSortedResolve[i] = mSortedResolve[i - 1];
+        mSortedLua[i] = mSortedLua[i - 1];
+    }
+    mSortedKeys[at] = id;
+    mSortedMake[at] = make;
+    mSortedResolve[at] = resolve;
+    mSortedLua[at] = lua;
+    ++mNumEvents;
+    Layout(0, 0);
+    return true;
+}
+
+int EventRegistryTable::Layout(int position, int next)
+{
+    if (position >= mNumEvents)
+        return next;
+    next = Layout(2 * position + 1, next);
+    gEventKeyOrderTable[position] = mSortedKeys[next];
+    gMakeEventCallbacks[position] = mSortedMake[next];
+    gResolveEventCallbacks[position] = mSortedResolve[next];
+    gEventLuaBindings[position] = mSortedLua[next];
+    return Layout(2 * position + 2, next + 1);
+}
+
+int EventRegistryTable::Find(unsigned int id) const
+{
+    return static_cast<int>(SearchPackedBinaryTree(static_cast<unsigned int>(mNumEvents), gEventKeyOrderTable, id));
+}
+
+MakeEventCallback EventRegistryTable::LookupEvent(unsigned int id) const
+{
+    int i = Find(id);
+    return i < mNumEvents ? gMakeEventCallbacks[i] : nullptr;
+}
+
+ResolveEventCallback EventRegistryTable::ResolveEvent(unsigned int id) const
+{
+    int i = Find(id);
+    return i < mNumEvents ? gResolveEventCallbacks[i] : nullptr;
+}
+
+EventLuaBinding EventRegistryTable::GetLuaBinding(unsigned int id) const
+{
+    int i = Find(id);
+    return i < mNumEvents ? gEventLuaBindings[i] : nullptr;
+}
+
+RegisterEvent::RegisterEvent(unsigned int id, MakeEventCallback make, ResolveEventCallback resolve, EventLuaBinding lua)
+{
+    // Two classes under one id would make one of them unreachable: keep the first and say so.
+    if (!gEventRegistry.Add(id, make, resolve, lua))
+        OSReport("RegisterEvent: event 0x%08X not registered (duplicate id or table full)\n", id);
+}
+
+MakeEventCallback RegisterEvent::LookupEvent(unsigned int id)
+{
+    return gEventRegistry.LookupEvent(id);
+}
+
+ResolveEventCallback RegisterEvent::ResolveEvent(unsigned int id)
+{
+    return gEventRegistry.ResolveEvent(id);
+}
+
+EventLuaBinding RegisterEvent::GetLuaBinding(unsigned int id)
+{
+    return gEventRegistry.GetLuaBinding(id);
+}
+
+const EventRegistryTable &RegisterEvent::GetTable()
+{
+    return gEventRegistry;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "base/utl_com.h"
+#include "base/utl_limits.h"
+#include "base/utl_listable.h"
+
+class CAnimScene;
+class IVehicle;
+class UCrc32;
+struct bVector3;
+
+namespace UMath
+{
+struct Matrix4;
+struct Vector3;
+} // namespace UMath
+
+// The running cut-scene, the one current instance: its cars, start location, movies, loading,
+// playback and events.
+class INIS : public UTL::COM::IUnknown, public UTL::Collections::Singleton<INIS>
+{
+  public:
+    static void *_IHandle() { return reinterpret_cast<void *>(&_IHandle); }
+
+    explicit INIS(UTL::COM::Object *owner)
+        : UTL::COM::IUnknown(owner, _IHandle()), UTL::Collections::Singleton<INIS>(this)
+    {
+    }
+    ~INIS() override {}
+
+    virtual void AddCar(UCrc32 channel, IVehicle *vehicle) = 0;
+    virtual IVehicle *GetCar(UCrc32 channel) = 0;
+    virtual void StartLocation(const UMath::Vector3 &position, float direction) = 0;
+    virtual void StartLocationInRenderCoords(const bVector3 &position, unsigned short angle) = 0;
+    virtual const UMath::Matrix4 &GetStartLocation() const = 0;
+    virtual const UMath::Matrix4 &GetStartCameraLocation() const = 0;
+    virtual void SetPreMovie(const char *name) = 0;
+    virtual void SetPostMovie(const char *name) = 0;
+    virtual unsigned int GetType() const = 0;
+    virtual void Load(const char *name, unsigned int type, bool playNow) = 0;
+    virtual void SkipOverNIS() = 0;
+    virtual void Pause() = 0;
+    virtual void UnPause() = 0;
+    virtual bool IsLoaded() const = 0;
+    virtual bool IsPlaying() const = 0;
+    virtual bool InMovie() const = 0;
+    virtual void ServiceLoads() = 0;
+    virtual CAnimScene *GetScene() = 0;
+    virtual CAnimScene *GetAnimScene() = 0;
+    virtual void Release() = 0;
+    virtual void StartEvents() = 0;
+    virtual void FireEventTag(const char *tag) = 0;
+    virtual void ResetEvents(float time) = 0;
+    virtual void StartPlayingNow() = 0;
+    virtual bool IsWorldMomement() const = 0;
+};

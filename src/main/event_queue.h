@@ -1,0 +1,67 @@
+#pragma once
+// EventManager: the program-wide first-in-first-out event buffer and its drain. The buffer is
+// 0x4000 bytes taken once at start-up from the virtual-memory pool; events are placed at the
+// creation point and run, in creation order, by RunEvents, which also runs the events created
+// while it drains and then rewinds both cursors to the buffer's start. An event that would pass
+// the buffer's end stops the program with a message instead of writing past it. Main thread only.
+#include "main/event.h"
+
+#include <cstring>
+
+namespace BRISQ
+{
+struct EventList;
+struct EventStaticData;
+} // namespace BRISQ
+
+// Bytes an embedded copy of the object takes: text with its terminating zero. Other embedded
+// types (messages) add their own overload beside the type.
+inline int GetEmbeddedObjectSize(const char *text)
+{
+    return static_cast<int>(std::strlen(text)) + 1;
+}
+
+class EventManager
+{
+  public:
+    static constexpr int kBufferSize = 0x4000;
+
+    // Takes the buffer on the first call; every call resets the cursors.
+    static void Init();
+    static void Reset();
+    static bool EventsQueued() { return gDeletionPoint < gCreationPoint; }
+    static void RunEvents();
+
+    // Copies the object right behind owner, which must be the newest event in the buffer, and
+    // grows owner's fEventSize by the copy's rounded size; null gives null and changes nothing.
+    template <typename T>
+    static T *EmbedField(Event *owner, const T *object)
+    {
+        if (object == nullptr)
+            return nullptr;
+        int size = GetEmbeddedObjectSize(object);
+        void *copy = Embed(owner, object, size);
+        return static_cast<T *>(copy);
+    }
+
+    // Create the events of a compiled list by id; ids the registry does not know are skipped.
+    // The bool has no effect.
+    static void FireEventList(const BRISQ::EventList *list, bool);
+    static void FireOneEvent(const BRISQ::EventList *list, unsigned int index, bool);
+    // The first entry with the id; stored in found when found is not null.
+    static bool ListHasEvent(const BRISQ::EventList *list, unsigned int eventId, const BRISQ::EventStaticData **found);
+
+    // Placement of one event of size bytes (rounded up to 16) at the creation point.
+    static void *Allocate(std::size_t size);
+    static void Release(unsigned int eventSize);
+
+    static unsigned char *gMemoryBuffer;
+    static unsigned char *gCreationPoint;
+    static unsigned char *gDeletionPoint;
+    static Event *fgCurrentEvent;
+
+  private:
+    static void *Embed(Event *owner, const void *object, int size);
+    static void FireEntry(const BRISQ::EventStaticData *entry);
+    [[noreturn]] static void Overflow(std::size_t size);
+};

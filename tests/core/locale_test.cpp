@@ -1,0 +1,237 @@
+#include "core/locale.h"
+
+#include "core/debug.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> g_alerts;
+
+void AlertDevice(PRINTCHANNEL, const char *text)
+{
+    g_alerts.emplace_back(text);
+}
+
+// Routes PRINT_ALERT to a recording device for the life of the object.
+class AlertCapture
+{
+  public:
+    AlertCapture()
+    {
+        mSaved = PRINTdevicelist[1];
+        PRINTdevicelist[1] = {"test", AlertDevice, true};
+        PRINTchannellist[PRINT_ALERT].enabled = true;
+    }
+    ~AlertCapture()
+    {
+        PRINTchannellist[PRINT_ALERT].enabled = false;
+        PRINTdevicelist[1] = mSaved;
+    }
+
+  private:
+    PRINTDEVICEINFO mSaved;
+};
+
+} // namespace
+
+namespace
+{
+
+// Writes a locale table: header, language offsets, optional index, then the language blocks.
+struct LocaleTableWriter
+{
+    std::vector<std::vector<std::u16string>> languages;
+    std::vector<std::pair<uint16_t, uint16_t>> index;
+    bool withIndex = false;
+    uint16_t languageid = 0;
+
+    static void Put32(std::vector<unsigned char> &out, size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; i++)
+            out[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    }
+    static void Append16(std::vector<unsigned char> &out, uint32_t v)
+    {
+        out.push_back(static_cast<unsigned char>(v));
+        out.push_back(static_cast<unsigned char>(v >> 8));
+    }
+    static void Append32(std::vector<unsigned char> &out, uint32_t v)
+    {
+        Append16(out, v & 0xFFFF);
+        Append16(out, v >> 16);
+    }
+
+    std::vector<unsigned char> Write() const
+    {
+        std::vector<unsigned char> out;
+        uint32_t headerSize = 16 + 4 * static_cast<uint32_t>(languages.size());
+        Append32(out, 0x4C4F4341);
+        Append32(out, headerSize);
+        Append32(out, withIndex ? 1 : 0);
+        Append16(out, static_cast<uint32_t>(languages.size()));
+        Append16(out, languageid);
+        out.resize(headerSize);
+        if (withIndex)
+        {
+            Append32(out, 0x494E4458);
+            Append32(out, 16 + 4 * static_cast<uint32_t>(index.size()));
+            Append32(out, static_cast<uint32_t>(index.size()));
+            Append32(out, 0);
+            for (auto [id, string] : index)
+            {
+                Append16(out, id);
+                Append16(out, string);
+            }
+        }
+        for (size_t l = 0; l < languages.size(); l++)
+        {
+            size_t block = out.size();
+            Put32(out, 16 + 4 * l, static_cast<uint32_t>(block));
+            const auto &strings = languages[l];
+            Append32(out, 0x4C414E47);
+            Append32(out, 0);
+            Append32(out, static_cast<uint32_t>(l));
+            Append32(out, static_cast<uint32_t>(strings.size()));
+            size_t offsets = out.size();
+            out.resize(offsets + 4 * strings.size());
+            for (size_t s = 0; s < strings.size(); s++)
+            {
+                Put32(out, offsets + 4 * s, static_cast<uint32_t>(out.size() - block));
+                for (char16_t ch : strings[s])
+                    Append16(out, ch);
+                Append16(out, 0);
+            }
+            Put32(out, block + 4, static_cast<uint32_t>(out.size() - block));
+        }
+        return out;
+    }
+};
+
+// A table in 2-byte aligned storage of its own.
+struct LoadedTable
+{
+    std::vector<uint16_t> storage;
+    int size;
+    explicit LoadedTable(const std::vector<unsigned char> &bytes)
+        : storage((bytes.size() + 1) / 2), size(static_cast<int>(bytes.size()))
+    {
+        memcpy(storage.data(), bytes.data(), bytes.size());
+    }
+    void *data() { return storage.data(); }
+};
+
+std::u16string Str(const uint16_t *s)
+{
+    std::u16string out;
+    while (s != nullptr && *s != 0)
+        out.push_back(static_cast<char16_t>(*s++));
+    return out;
+}
+
+} // namespace
+
+TEST(LOCALE_getstrA, PlainTableByLanguage)
+{
+    LocaleTableWriter w;
+    w.languages = {{u"Yes", u"No"}, {u"Oui", u"Non", u"Peut-\u00eatre"}};
+    LoadedTable t(w.Write());
+    void *table = LOCALE_create(t.data(), t.size, 1);
+    ASSERT_EQ(table, t.data());
+    EXPECT_EQ(LOCALE_getstate(table, LOCALE_LANGUAGECOUNT), 2);
+    EXPECT_EQ(LOCALE_getstate(table, LOCALE_HASINDEX), 0);
+    EXPECT_EQ(LOCALE_getstate(table, LOCALE_STRINGCOUNT), 2);
+    EXPECT_EQ(Str(LOCALE_getstrA(table, 1)), u"No");
+
+    LOCALE_setstate(table, LOCALE_LANGUAGEID, 1);
+    LOCALE_setstate(table, LOCALE_STRINGCOUNT, 0);
+    EXPECT_EQ(LOCALE_getstate(table, LOCALE_LANGUAGEID), 1);
+    EXPECT_EQ(LOCALE_getstate(table, LOCALE_STRINGCOUNT), 3);
+    EXPECT_EQ(Str(LOCALE_getstrA(table, 2)), u"Peut-\u00eatre");
+    EXPECT_EQ(LOCALE_getstrA(table, 3), nullptr);
+    EXPECT_EQ(LOCALE_getstrA(table, -1), nullptr);
+    EXPECT_EQ(LOCALE_getstate(table, static_cast<LOCALESTATE>(9)), 0);
+
+    // A language id past the table's languages finds nothing.
+    LOCALE_setstate(table, LOCALE_LANGUAGEID, 2);
+    EXPECT_EQ(LOCALE_getstrA(table, 0), nullptr);
+    EXPECT_EQ(LOCALE_getstate(table, LOCALE_STRINGCOUNT), 0);
+}
+
+TEST(LOCALE_getstrA, IndexedTableLooksUpIds)
+{
+    LocaleTableWriter w;
+    w.withIndex = true;
+    w.index = {{5, 0}, {9, 2}, {12, 7}};
+    w.languages = {{u"zero", u"one", u"two"}};
+    LoadedTable t(w.Write());
+    void *table = LOCALE_create(t.data(), t.size, 0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(LOCALE_getstate(table, LOCALE_HASINDEX), 1);
+    EXPECT_EQ(Str(LOCALE_getstrA(table, 9)), u"two");
+    EXPECT_EQ(Str(LOCALE_getstrA(table, 5)), u"zero");
+    EXPECT_EQ(LOCALE_getstrA(table, 7), nullptr);
+    EXPECT_EQ(LOCALE_getstrA(table, 0), nullptr);
+    // An id whose string index is beyond the block gives null.
+    EXPECT_EQ(LOCALE_getstrA(table, 12), nullptr);
+}
+
+TEST(LOCALE_create, RefusesBadTables)
+{
+    LocaleTableWriter w;
+    w.withIndex = true;
+    w.index = {{1, 0}, {2, 1}};
+    w.languages = {{u"ab", u"cd"}, {u"ef", u"gh"}};
+    const std::vector<unsigned char> good = w.Write();
+    {
+        LoadedTable t(good);
+        ASSERT_NE(LOCALE_create(t.data(), t.size, 1), nullptr);
+    }
+
+    size_t block1 = good[20] | (good[21] << 8);
+    auto corrupt = [&](size_t at, uint32_t v)
+    {
+        std::vector<unsigned char> bad = good;
+        for (int i = 0; i < 4; i++)
+            bad[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        return bad;
+    };
+    struct BadCase
+    {
+        const char *what;
+        std::vector<unsigned char> bytes;
+        const char *reason;
+    };
+    std::vector<unsigned char> truncated(good.begin(), good.end() - 2);
+    std::vector<unsigned char> tiny(good.begin(), good.begin() + 10);
+    std::vector<unsigned char> manyLanguages = corrupt(12, 0x00000040);
+    std::vector<BadCase> cases = {
+        {"header cut", tiny, "smaller than its header"},
+        {"language count", manyLanguages, "language offsets run past"},
+        {"block offset", corrupt(20, 0xFFFFFFF0u), "language block outside"},
+        {"string count", corrupt(block1 + 12, 0x40000000), "string offsets run past"},
+        {"string offset", corrupt(block1 + 16, 0x7FFFFFFE), "string outside"},
+        {"odd string offset", corrupt(block1 + 16, 25), "misaligned"},
+        {"unterminated last string", truncated, "unterminated"},
+        {"index offset", corrupt(4, 0x00100000), "index chunk outside"},
+        {"index count", corrupt(24 + 8, 1000), "index entries run past"},
+        {"index order", corrupt(24 + 16, 0x00000002), "not sorted"},
+    };
+    AlertCapture capture;
+    for (BadCase &c : cases)
+    {
+        g_alerts.clear();
+        LoadedTable t(c.bytes);
+        EXPECT_EQ(LOCALE_create(t.data(), t.size, 1), nullptr) << c.what;
+        ASSERT_EQ(g_alerts.size(), 1u) << c.what;
+        EXPECT_NE(g_alerts[0].find(c.reason), std::string::npos) << c.what << ": " << g_alerts[0];
+    }
+    EXPECT_EQ(LOCALE_create(nullptr, 100, 0), nullptr);
+}

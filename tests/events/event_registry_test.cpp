@@ -1,0 +1,312 @@
+#include "events/event_registry.h"
+
+#include "base/string_hash.h"
+#include "main/event.h"
+#include "main/event_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// The event catalogue's 161 classes: their ids lay out the registry's tree.
+const char *const kCatalogue[] = {
+    "E911Call",
+    "EAIEngineRev",
+    "EAccelerate",
+    "EAddSMS",
+    "EAudioRigidBodyTest",
+    "EAudioSmackableTest",
+    "EAudioWorldTest",
+    "EAutoSave",
+    "EAwardUpgrade",
+    "EBailPursuit",
+    "EBecomeAiCar",
+    "EBecomePlayerCar",
+    "EBecomePursuitCar",
+    "EBreakerStopCops",
+    "ECameraPhotoFinish",
+    "ECameraShake",
+    "ECellCall",
+    "EChangeState",
+    "ECinematicMoment",
+    "ECollision",
+    "ECommitAudioAssets",
+    "ECommitRenderAssets",
+    "EDDaySpeech",
+    "EDamageLights",
+    "EDebugPrint",
+    "EDebugScreenMessage",
+    "EDeliverMessage",
+    "EDestroyVehicle",
+    "EDisablePursuitVehicle",
+    "EDisableTrigger",
+    "EDispIntroRace",
+    "EDynamicRegion",
+    "EEnableAIPhysics",
+    "EEnableCollisionElement",
+    "EEnableModeling",
+    "EEnableTrigger",
+    "EEndCarStop",
+    "EEngineBlown",
+    "EEnterBin",
+    "EEnterEngagableTrigger",
+    "EExitEngagableTrigger",
+    "EFadeScreenNoLoadingBarOff",
+    "EFadeScreenNoLoadingBarOn",
+    "EFadeScreenOff",
+    "EFadeScreenOn",
+    "EFireEventList",
+    "EFireRandomTrigger",
+    "EFireTriggerSpeedCondition",
+    "EForceCarStop",
+    "EGPSFinished",
+    "EGPSLost",
+    "EGTriggerInternal",
+    "EHideObject",
+    "EHidePart",
+    "EHideRaceOverMessage",
+    "EJointDetached",
+    "EJumpToStrategyFlow",
+    "EKillJoint",
+    "EKillObject",
+    "EKnockoutRacer",
+    "ELoadLost",
+    "ELoadingScreenOff",
+    "ELoadingScreenOn",
+    "EMissShift",
+    "EMomentStrm",
+    "ENISAeroDynamics",
+    "ENISBrakelock",
+    "ENISBurnout",
+    "ENISCarDamageReset",
+    "ENISCarPitch",
+    "ENISCarRoll",
+    "ENISCarShake",
+    "ENISConstraint",
+    "ENISCopCarDoors",
+    "ENISCopLights",
+    "ENISDetach",
+    "ENISDetail",
+    "ENISFakeFar",
+    "ENISFreeze",
+    "ENISHideCharacter",
+    "ENISLights",
+    "ENISMotionBlur",
+    "ENISNeutralRev",
+    "ENISNitro",
+    "ENISNukeSmack",
+    "ENISOverlayMessage",
+    "ENISPixelate",
+    "ENISPlayEffect",
+    "ENISRain",
+    "ENISReattach",
+    "ENISRoadNoise",
+    "ENISScreenFlash",
+    "ENISSteering",
+    "ENISStopEffects",
+    "ENISTimeOfDay",
+    "ENISVisualLook",
+    "ENISWolrdGeometry",
+    "ENISWorldAnimTrigger",
+    "EPause",
+    "EPerfectLaunch",
+    "EPerfectShift",
+    "EPlayEndNIS",
+    "EPlayObjectEffect",
+    "EPlayRaceMovie",
+    "EPlayRaceNIS",
+    "EPlayerAirborne",
+    "EPlayerShift",
+    "EPlayerTriggeredNOS",
+    "EProcessAreaStimulus",
+    "EProcessStimulus",
+    "EPursuitBreaker",
+    "EQuitDemo",
+    "EQuitToFE",
+    "ERaceSheetOff",
+    "ERaceSheetOn",
+    "ERandomEventList",
+    "ERandomExplosion",
+    "EReloadGame",
+    "EReloadHud",
+    "EReportInfraction",
+    "EReportMilestoneAtStake",
+    "ERequestEventInfoDialog",
+    "EResetPlayerCar",
+    "EResetProps",
+    "EResetSequencer",
+    "EResetSystem",
+    "ERestartRace",
+    "EScheduleEvent",
+    "EScheduleEventUpdate",
+    "ESetCopAutoSpawnMode",
+    "ESetPlayerCarReset",
+    "ESetPlayerCollisionCache",
+    "ESetSimRate",
+    "EShockObject",
+    "EShowMarketingScreen",
+    "EShowMessageScreen",
+    "EShowMilestones",
+    "EShowRaceCountdown",
+    "EShowRaceOverMessage",
+    "EShowResults",
+    "EShowSMS",
+    "EShowTimeExtension",
+    "ESimulate",
+    "ESndGameState",
+    "ESpawnExplosion",
+    "ESpawnFragment",
+    "ESpawnSmackable",
+    "EStopObjectEffect",
+    "EStopObjectEffects",
+    "ETerminateMusic",
+    "ETips",
+    "ETireBlown",
+    "ETirePunctured",
+    "ETriggerMomentNIS",
+    "ETuneVehicle",
+    "EUnPause",
+    "EVehicleDestroyed",
+    "EVehicleReset",
+    "EWakeObject",
+    "EWorldMapOff",
+    "EWorldMapOn",
+};
+static_assert(sizeof(kCatalogue) / sizeof(kCatalogue[0]) == 161);
+
+// Distinct callbacks to tell the entries apart.
+Event *MakeA(const void *)
+{
+    return nullptr;
+}
+Event *MakeB(const void *)
+{
+    return nullptr;
+}
+void ResolveA(void *, const UGroup *) {}
+int LuaA(lua_State *)
+{
+    return 0;
+}
+
+TEST(EventRegistryTable, CatalogueIdsLayOutAsPackedTree)
+{
+    EXPECT_EQ(stringhash32("EAccelerate"), 0x148F983Eu);
+    EXPECT_EQ(stringhash32("ESimulate"), 0x522D67DBu);
+
+    static EventRegistryTable table; // large: kept off the stack
+    table = EventRegistryTable();
+    for (const char *name : kCatalogue)
+    {
+        bool collision = std::string(name) == "ECollision";
+        bool makeOnly = std::string(name) == "EFadeScreenOn";
+        ASSERT_TRUE(table.Add(stringhash32(name), collision ? nullptr : MakeA,
+                              collision || makeOnly ? nullptr : ResolveA, collision || makeOnly ? nullptr : LuaA))
+            << name;
+    }
+    ASSERT_EQ(table.Count(), 161);
+    // The root holds the 98th smallest id: the last level's 34 entries sit at its left end.
+    EXPECT_EQ(table.KeyAt(0), 0x88281A34u);
+    EXPECT_EQ(table.Find(0x88281A34u), 0);
+    EXPECT_EQ(table.Find(stringhash32("ECollision")), 80);
+    std::vector<unsigned int> keys;
+    for (int i = 0; i < 161; ++i)
+    {
+        keys.push_back(table.KeyAt(i));
+        EXPECT_EQ(table.Find(table.KeyAt(i)), i);
+        // Every key of the left subtree is smaller, of the right larger.
+        if (2 * i + 1 < 161)
+        {
+            EXPECT_LT(table.KeyAt(2 * i + 1), table.KeyAt(i));
+        }
+        if (2 * i + 2 < 161)
+        {
+            EXPECT_GT(table.KeyAt(2 * i + 2), table.KeyAt(i));
+        }
+    }
+    EXPECT_EQ(*std::min_element(keys.begin(), keys.end()), 0x00EB198Bu);
+    EXPECT_EQ(*std::max_element(keys.begin(), keys.end()), 0xFC382D92u);
+    // Misses leave the tree below its last level: 8 levels, the left and right ends.
+    EXPECT_EQ(table.Find(0x00EB198Au), 255);
+    EXPECT_EQ(table.Find(0xFC382D93u), 254);
+    EXPECT_EQ(table.LookupEvent(0x00EB198Au), nullptr);
+
+    EXPECT_EQ(table.LookupEvent(0x88281A34u), MakeA);
+    EXPECT_EQ(table.LookupEvent(0x65012BC5u), nullptr) << "ECollision is made only by code";
+    EXPECT_EQ(table.ResolveEvent(0x65012BC5u), nullptr);
+    EXPECT_EQ(table.GetLuaBinding(0x65012BC5u), nullptr);
+    EXPECT_EQ(table.GetLuaBinding(stringhash32("EFadeScreenOn")), nullptr);
+    EXPECT_EQ(table.LookupEvent(stringhash32("EFadeScreenOn")), MakeA);
+    EXPECT_EQ(table.GetLuaBinding(stringhash32("EFadeScreenNoLoadingBarOn")), LuaA);
+    EXPECT_EQ(table.ResolveEvent(stringhash32("EFadeScreenNoLoadingBarOn")), ResolveA);
+}
+
+TEST(EventRegistryTable, DuplicateOrFullIsRefused)
+{
+    static EventRegistryTable table;
+    table = EventRegistryTable();
+    EXPECT_EQ(table.Find(7), 0) << "an empty table misses at once";
+    EXPECT_EQ(table.LookupEvent(7), nullptr);
+    EXPECT_TRUE(table.Add(7, MakeA, nullptr, nullptr));
+    EXPECT_FALSE(table.Add(7, MakeB, nullptr, nullptr));
+    EXPECT_EQ(table.LookupEvent(7), MakeA) << "the first registration stays";
+    for (unsigned int id = 100; table.Count() < EventRegistryTable::kMaxEvents; ++id)
+        ASSERT_TRUE(table.Add(id, MakeB, nullptr, nullptr));
+    EXPECT_FALSE(table.Add(1, MakeB, nullptr, nullptr));
+    EXPECT_EQ(table.LookupEvent(1), nullptr);
+    EXPECT_EQ(table.LookupEvent(7), MakeA);
+    EXPECT_EQ(table.LookupEvent(100 + EventRegistryTable::kMaxEvents - 2), MakeB);
+}
+
+// An event class of the catalogue's form, registered by its static object.
+class ETestRegistered : public Event
+{
+  public:
+    struct StaticData : Event::StaticData
+    {
+        int fValue;
+    };
+
+    explicit ETestRegistered(int value) : Event(sizeof(ETestRegistered)), fValue(value) {}
+    ~ETestRegistered() override { sLastValue = fValue; }
+    const char *GetEventName() const override { return "ETestRegistered"; }
+
+    int fValue;
+    static int sLastValue;
+};
+int ETestRegistered::sLastValue = 0;
+
+Event *ETestRegistered_MakeEvent_Callback(const void *data)
+{
+    return new ETestRegistered(static_cast<const ETestRegistered::StaticData *>(data)->fValue);
+}
+const unsigned int kTestRegisteredID = stringhash32("ETestRegistered");
+RegisterEvent gRegisterETestRegistered(kTestRegisteredID, ETestRegistered_MakeEvent_Callback, nullptr, nullptr);
+
+TEST(RegisterEvent, CreatesRegisteredEventsById)
+{
+    EventManager::Init();
+    MakeEventCallback make = RegisterEvent::LookupEvent(kTestRegisteredID);
+    ASSERT_EQ(make, ETestRegistered_MakeEvent_Callback);
+    EXPECT_EQ(RegisterEvent::ResolveEvent(kTestRegisteredID), nullptr);
+    EXPECT_EQ(RegisterEvent::GetLuaBinding(kTestRegisteredID), nullptr);
+    EXPECT_LT(RegisterEvent::GetTable().Find(kTestRegisteredID), RegisterEvent::GetTable().Count());
+
+    ETestRegistered::StaticData data{};
+    data.fEventID = kTestRegisteredID;
+    data.fValue = 42;
+    Event *event = make(&data);
+    EXPECT_EQ(reinterpret_cast<unsigned char *>(event), EventManager::gMemoryBuffer);
+    EXPECT_STREQ(event->GetEventName(), "ETestRegistered");
+    EXPECT_EQ(event->fEventSize, 16u);
+    ETestRegistered::sLastValue = 0;
+    EventManager::RunEvents();
+    EXPECT_EQ(ETestRegistered::sLastValue, 42);
+    // Registering the id again is refused and reported; the first class stays.
+    RegisterEvent again(kTestRegisteredID, nullptr, nullptr, nullptr);
+    EXPECT_EQ(RegisterEvent::LookupEvent(kTestRegisteredID), ETestRegistered_MakeEvent_Callback);
+}
+} // namespace

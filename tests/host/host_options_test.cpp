@@ -1,0 +1,90 @@
+#include "host/host_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+struct OptionCase
+{
+    std::vector<const char *> args;
+    bool ok;
+    const char *errorHas; // part of the error text for a refused line
+};
+
+bool Parse(const std::vector<const char *> &args, HostOptions *options, std::string *error)
+{
+    std::vector<const char *> argv{"citydrive"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return HostParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(HostOptionsParse, AcceptsAndRefusesLines)
+{
+    const OptionCase cases[] = {
+        {{}, true, ""},
+        {{"--disc", "d"}, true, ""},
+        {{"--disc=d"}, true, ""},
+        {{"--audio", "none", "--video", "png:out"}, true, ""},
+        {{"--help"}, true, ""},
+        {{"--frobnicate"}, false, "unknown option '--frobnicate'"},
+        {{"disc"}, false, "unknown option 'disc'"},
+        {{"--disc"}, false, "needs a value"},
+        {{"--disc="}, false, "bad value"},
+        {{"--audio", "loud"}, false, "bad value 'loud' for option '--audio'"},
+        {{"--audio", "wav:"}, false, "bad value"},
+        {{"--video", "png:"}, false, "bad value"},
+        {{"--video", "screen"}, false, "bad value"},
+        {{"--help=yes"}, false, "unknown option"},
+    };
+    for (const OptionCase &c : cases)
+    {
+        HostOptions options;
+        std::string error;
+        std::string line = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(Parse(c.args, &options, &error), c.ok) << line;
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << line << ": " << error;
+        EXPECT_EQ(error.empty(), c.ok) << line;
+    }
+}
+
+TEST(HostOptionsParse, StoresEveryOption)
+{
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(
+        Parse({"--disc", "/d", "--card=/c", "--audio", "wav:out.wav", "--video", "png:frames", "--input", "pads.txt"},
+              &options, &error));
+    EXPECT_EQ(options.discDir, "/d");
+    EXPECT_EQ(options.cardDir, "/c");
+    EXPECT_EQ(options.audio, HostAudioOutput::Wav);
+    EXPECT_EQ(options.audioFile, "out.wav");
+    EXPECT_EQ(options.video, HostVideoOutput::Png);
+    EXPECT_EQ(options.videoDir, "frames");
+    EXPECT_EQ(options.inputFile, "pads.txt");
+    EXPECT_FALSE(options.help);
+
+    // Defaults, and a later option overriding an earlier one.
+    ASSERT_TRUE(Parse({"--audio", "wav:a.wav", "--audio", "device", "--help"}, &options, &error));
+    EXPECT_EQ(options.audio, HostAudioOutput::Device);
+    EXPECT_TRUE(options.audioFile.empty());
+    EXPECT_EQ(options.video, HostVideoOutput::Window);
+    EXPECT_TRUE(options.discDir.empty());
+    EXPECT_TRUE(options.help);
+}
+
+TEST(HostOptionsParse, RecordIsSharedAndUsageNamesEveryOption)
+{
+    HostOptions options;
+    options.discDir = "disc-folder";
+    HostSetOptions(options);
+    EXPECT_EQ(HostGetOptions().discDir, "disc-folder");
+    HostSetOptions(HostOptions{});
+    EXPECT_TRUE(HostGetOptions().discDir.empty());
+    std::string usage = HostUsageText();
+    for (const char *name : {"--disc", "--card", "--audio", "--video", "--input", "--help"})
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+}
+} // namespace

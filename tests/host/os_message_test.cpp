@@ -1,0 +1,105 @@
+#include "host/os_message.h"
+#include "host/os_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace
+{
+OSMessage Msg(intptr_t n)
+{
+    return reinterpret_cast<OSMessage>(n);
+}
+
+intptr_t Num(OSMessage m)
+{
+    return reinterpret_cast<intptr_t>(m);
+}
+
+TEST(OSMessageQueue, FullQueueDropsANonBlockingSend)
+{
+    OSMessage slots[2];
+    OSMessageQueue queue;
+    OSInitMessageQueue(&queue, slots, 2);
+    EXPECT_TRUE(OSSendMessage(&queue, Msg(1), OS_MESSAGE_NOBLOCK));
+    EXPECT_TRUE(OSSendMessage(&queue, Msg(2), OS_MESSAGE_NOBLOCK));
+    EXPECT_FALSE(OSSendMessage(&queue, Msg(3), OS_MESSAGE_NOBLOCK));
+    EXPECT_FALSE(OSJamMessage(&queue, Msg(4), OS_MESSAGE_NOBLOCK));
+    OSMessage got = nullptr;
+    ASSERT_TRUE(OSReceiveMessage(&queue, &got, OS_MESSAGE_NOBLOCK));
+    EXPECT_EQ(Num(got), 1);
+    ASSERT_TRUE(OSReceiveMessage(&queue, &got, OS_MESSAGE_NOBLOCK));
+    EXPECT_EQ(Num(got), 2);
+    EXPECT_FALSE(OSReceiveMessage(&queue, &got, OS_MESSAGE_NOBLOCK)); // the dropped ones are gone
+}
+
+TEST(OSMessageQueue, OrderAroundTheRingAndJamInFront)
+{
+    OSMessage slots[3];
+    OSMessageQueue queue;
+    OSInitMessageQueue(&queue, slots, 3);
+    OSMessage got = nullptr;
+    // Walk the ring's start past the array's end.
+    for (intptr_t i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(OSSendMessage(&queue, Msg(i), OS_MESSAGE_NOBLOCK));
+        ASSERT_TRUE(OSReceiveMessage(&queue, &got, OS_MESSAGE_NOBLOCK));
+        EXPECT_EQ(Num(got), i);
+    }
+    OSSendMessage(&queue, Msg(10), OS_MESSAGE_NOBLOCK);
+    OSSendMessage(&queue, Msg(11), OS_MESSAGE_NOBLOCK);
+    EXPECT_TRUE(OSJamMessage(&queue, Msg(9), OS_MESSAGE_NOBLOCK));
+    for (intptr_t want : {9, 10, 11})
+    {
+        ASSERT_TRUE(OSReceiveMessage(&queue, &got, OS_MESSAGE_NOBLOCK));
+        EXPECT_EQ(Num(got), want);
+    }
+    EXPECT_TRUE(OSSendMessage(&queue, Msg(12), OS_MESSAGE_NOBLOCK));
+    EXPECT_TRUE(OSReceiveMessage(&queue, nullptr, OS_MESSAGE_NOBLOCK)); // a null slot discards it
+    EXPECT_FALSE(OSReceiveMessage(&queue, &got, OS_MESSAGE_NOBLOCK));
+}
+
+struct Pipe
+{
+    OSMessageQueue toWorker;
+    OSMessage toWorkerSlots[1];
+    OSMessageQueue back;
+    OSMessage backSlots[4];
+};
+
+// Echoes each message doubled until it receives 0.
+void *Echo(void *param)
+{
+    Pipe *p = static_cast<Pipe *>(param);
+    for (;;)
+    {
+        OSMessage msg;
+        OSReceiveMessage(&p->toWorker, &msg, OS_MESSAGE_BLOCK);
+        if (Num(msg) == 0)
+            return nullptr;
+        OSSendMessage(&p->back, Msg(Num(msg) * 2), OS_MESSAGE_BLOCK);
+    }
+}
+
+TEST(OSMessageQueue, BlockingReceiveAndSendAcrossThreads)
+{
+    Pipe p;
+    OSInitMessageQueue(&p.toWorker, p.toWorkerSlots, 1);
+    OSInitMessageQueue(&p.back, p.backSlots, 4);
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, Echo, &p, nullptr, 0, 10, 0));
+    OSResumeThread(&thread);
+    // A one-slot queue: each blocking send waits until the worker has taken the last one.
+    for (intptr_t i = 1; i <= 4; ++i)
+        ASSERT_TRUE(OSSendMessage(&p.toWorker, Msg(i), OS_MESSAGE_BLOCK));
+    for (intptr_t i = 1; i <= 4; ++i)
+    {
+        OSMessage got = nullptr;
+        ASSERT_TRUE(OSReceiveMessage(&p.back, &got, OS_MESSAGE_BLOCK));
+        EXPECT_EQ(Num(got), i * 2);
+    }
+    OSSendMessage(&p.toWorker, Msg(0), OS_MESSAGE_BLOCK);
+    EXPECT_TRUE(OSJoinThread(&thread, nullptr));
+}
+} // namespace

@@ -1,0 +1,79 @@
+#include "host/mtx.h"
+#include "host/os_reset.h"
+#include "host/os_time.h"
+#include "host/vi.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace
+{
+TEST(OSReset, SwitchIsAHostSettingAndResetEndsTheProgram)
+{
+    EXPECT_EQ(OSGetResetSwitchState(), 0);
+    HostSetResetSwitchState(1);
+    EXPECT_EQ(OSGetResetSwitchState(), 1);
+    HostSetResetSwitchState(0);
+    EXPECT_EQ(OSGetResetSwitchState(), 0);
+    EXPECT_EXIT(OSResetSystem(OS_RESET_RESTART, 1, 0), ::testing::ExitedWithCode(0), "OSResetSystem: reset 0, code 1");
+}
+
+TEST(VideoInterface, BlackTakesEffectAtFlushAndRetracesAreCounted)
+{
+    VIInit();
+    HostVIState s = HostVIGetState();
+    EXPECT_TRUE(s.initialised);
+    EXPECT_TRUE(s.black);
+    u32 flushes = s.flushCount;
+    VISetBlack(0);
+    EXPECT_TRUE(HostVIGetState().black);
+    VIFlush();
+    EXPECT_FALSE(HostVIGetState().black);
+    EXPECT_EQ(HostVIGetState().flushCount, flushes + 1);
+
+    // Under the test clock a retrace is counted without waiting.
+    HostTestClockEnable(true);
+    u32 retraces = VIGetRetraceCount();
+    for (int i = 0; i < 3; ++i)
+        VIWaitForRetrace();
+    EXPECT_EQ(VIGetRetraceCount(), retraces + 3);
+    HostTestClockEnable(false);
+}
+
+TEST(VideoInterface, RetraceWaitsForTheNextSixtiethOfASecond)
+{
+    VIWaitForRetrace(); // line up with a retrace
+    auto start = std::chrono::steady_clock::now();
+    OSTime t0 = OSGetTime();
+    VIWaitForRetrace();
+    VIWaitForRetrace();
+    OSTime t1 = OSGetTime();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const OSTime period = OS_TIMER_CLOCK / kHostRetraceHz;
+    EXPECT_GT(t1 - t0, period); // two boundaries crossed
+    EXPECT_GE(t1 / period - t0 / period, 2);
+    EXPECT_LT(ms, 200);
+}
+
+TEST(Matrix44, IdentityAndTransposeInPlaceAndApart)
+{
+    Mtx44 m;
+    PSMTX44Identity(m);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(m[r][c], r == c ? 1.0f : 0.0f);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[r][c] = float(r * 4 + c);
+    Mtx44 t;
+    PSMTX44Transpose(m, t);
+    PSMTX44Transpose(m, m);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_EQ(t[r][c], float(c * 4 + r));
+            EXPECT_EQ(m[r][c], float(c * 4 + r));
+        }
+}
+} // namespace

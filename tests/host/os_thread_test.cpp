@@ -1,0 +1,279 @@
+#include "host/os_interrupt.h"
+#include "host/os_message.h"
+#include "host/os_mutex.h"
+#include "host/os_semaphore.h"
+#include "host/os_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Polls a condition for up to two seconds; threads of the OS layer run on their own.
+template <class Ready>
+bool Eventually(Ready ready)
+{
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return ready();
+}
+
+void *ReturnParamPlusOne(void *param)
+{
+    return static_cast<char *>(param) + 1;
+}
+
+TEST(OSThread, RunsAfterResumeEndsAndJoinsWithItsResult)
+{
+    static char base[2];
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, ReturnParamPlusOne, base, nullptr, 0, 10, 0));
+    EXPECT_EQ(OSGetThreadPriority(&thread), 10);
+    EXPECT_FALSE(OSIsThreadTerminated(&thread));
+    // Created suspended: it has not run before the resume.
+    std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(OSIsThreadTerminated(&thread));
+    EXPECT_EQ(OSResumeThread(&thread), 1);
+    EXPECT_TRUE(Eventually([&] { return OSIsThreadTerminated(&thread) != 0; }));
+    void *val = nullptr;
+    EXPECT_TRUE(OSJoinThread(&thread, &val));
+    EXPECT_EQ(val, base + 1);
+    EXPECT_TRUE(OSIsThreadTerminated(&thread));
+    EXPECT_FALSE(OSJoinThread(&thread, nullptr)); // already joined
+}
+
+void *RecordCurrentThread(void *param)
+{
+    *static_cast<OSThread **>(param) = OSGetCurrentThread();
+    return nullptr;
+}
+
+TEST(OSThread, CurrentThreadAndPriorities)
+{
+    OSThread *mainThread = OSGetCurrentThread();
+    ASSERT_NE(mainThread, nullptr);
+    EXPECT_EQ(mainThread, OSGetCurrentThread());
+    EXPECT_EQ(OSGetThreadPriority(mainThread), OS_PRIORITY_MAIN);
+    EXPECT_FALSE(OSIsThreadTerminated(mainThread));
+
+    OSThread *seen = nullptr;
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, RecordCurrentThread, &seen, nullptr, 0, 4, OS_THREAD_ATTR_DETACH));
+    EXPECT_TRUE(OSSetThreadPriority(&thread, 5));
+    EXPECT_EQ(OSGetThreadPriority(&thread), 5);
+    EXPECT_FALSE(OSSetThreadPriority(&thread, 32));
+    EXPECT_FALSE(OSSetThreadPriority(&thread, -1));
+    EXPECT_EQ(OSGetThreadPriority(&thread), 5);
+    OSResumeThread(&thread);
+    EXPECT_TRUE(Eventually([&] { return OSIsThreadTerminated(&thread) != 0; }));
+    EXPECT_EQ(seen, &thread);
+    EXPECT_FALSE(OSJoinThread(&thread, nullptr)); // detached
+
+    OSThread refused;
+    EXPECT_FALSE(OSCreateThread(&refused, RecordCurrentThread, &seen, nullptr, 0, 32, 0));
+}
+
+void *MarkRan(void *param)
+{
+    static_cast<std::atomic<int> *>(param)->store(1);
+    return nullptr;
+}
+
+TEST(OSThread, CancelledBeforeResumeNeverRuns)
+{
+    std::atomic<int> ran{0};
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, MarkRan, &ran, nullptr, 0, 16, 0));
+    OSCancelThread(&thread);
+    EXPECT_TRUE(Eventually([&] { return OSIsThreadTerminated(&thread) != 0; }));
+    OSResumeThread(&thread);
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(ran.load(), 0);
+}
+
+struct Receiver
+{
+    OSMessageQueue queue;
+    OSMessage slots[1];
+    std::atomic<int> waiting{0};
+    std::atomic<int> returned{0};
+};
+
+void *ReceiveForever(void *param)
+{
+    Receiver *r = static_cast<Receiver *>(param);
+    r->waiting.store(1);
+    OSMessage msg;
+    OSReceiveMessage(&r->queue, &msg, OS_MESSAGE_BLOCK);
+    r->returned.store(1);
+    return nullptr;
+}
+
+TEST(OSThread, CancelEndsAThreadBlockedInAReceive)
+{
+    Receiver r;
+    OSInitMessageQueue(&r.queue, r.slots, 1);
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, ReceiveForever, &r, nullptr, 0, 10, 0));
+    OSResumeThread(&thread);
+    ASSERT_TRUE(Eventually([&] { return r.waiting.load() == 1; }));
+    std::this_thread::sleep_for(5ms);
+    OSCancelThread(&thread);
+    EXPECT_TRUE(Eventually([&] { return OSIsThreadTerminated(&thread) != 0; }));
+    EXPECT_EQ(r.returned.load(), 0);
+    // The queue is usable afterwards: the cancelled receive took nothing.
+    EXPECT_TRUE(OSSendMessage(&r.queue, nullptr, OS_MESSAGE_NOBLOCK));
+    EXPECT_FALSE(OSSendMessage(&r.queue, nullptr, OS_MESSAGE_NOBLOCK));
+}
+
+struct MutexProbe
+{
+    OSMutex *mutex;
+    std::atomic<int> state{0}; // 1 trying, 2 locked
+};
+
+void *LockAndRelease(void *param)
+{
+    MutexProbe *p = static_cast<MutexProbe *>(param);
+    p->state.store(1);
+    OSLockMutex(p->mutex);
+    p->state.store(2);
+    OSUnlockMutex(p->mutex);
+    return nullptr;
+}
+
+TEST(OSMutexRecursive, RelocksOnItsThreadAndBlocksAnother)
+{
+    OSMutex mutex{};
+    OSInitMutex(&mutex);
+    OSLockMutex(&mutex);
+    OSLockMutex(&mutex);
+    EXPECT_TRUE(OSTryLockMutex(&mutex));
+    MutexProbe probe{&mutex};
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, LockAndRelease, &probe, nullptr, 0, 16, 0));
+    OSResumeThread(&thread);
+    ASSERT_TRUE(Eventually([&] { return probe.state.load() == 1; }));
+    OSUnlockMutex(&mutex);
+    OSUnlockMutex(&mutex);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(probe.state.load(), 1); // one lock still held
+    OSUnlockMutex(&mutex);
+    EXPECT_TRUE(Eventually([&] { return probe.state.load() == 2; }));
+    EXPECT_TRUE(OSJoinThread(&thread, nullptr));
+    OSDestroyMutex(&mutex);
+}
+
+struct SemaphorePair
+{
+    OSSemaphore items;
+    OSSemaphore done;
+    std::atomic<int> taken{0};
+};
+
+void *TakeThree(void *param)
+{
+    SemaphorePair *p = static_cast<SemaphorePair *>(param);
+    for (int i = 0; i < 3; ++i)
+    {
+        OSWaitSemaphore(&p->items);
+        p->taken.fetch_add(1);
+    }
+    OSSignalSemaphore(&p->done);
+    return nullptr;
+}
+
+TEST(OSSemaphoreCount, WaitsAcrossThreads)
+{
+    SemaphorePair p;
+    OSInitSemaphore(&p.items, 1);
+    OSInitSemaphore(&p.done, 0);
+    EXPECT_EQ(OSTryWaitSemaphore(&p.done), 0); // empty: nothing taken
+    EXPECT_EQ(OSGetSemaphoreCount(&p.done), 0);
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, TakeThree, &p, nullptr, 0, 10, 0));
+    OSResumeThread(&thread);
+    ASSERT_TRUE(Eventually([&] { return p.taken.load() == 1; }));
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(p.taken.load(), 1); // blocked on an empty count
+    EXPECT_EQ(OSSignalSemaphore(&p.items), 0);
+    EXPECT_EQ(OSSignalSemaphore(&p.items), 1);
+    EXPECT_EQ(OSWaitSemaphore(&p.done), 1); // returns the count before the take
+    EXPECT_EQ(p.taken.load(), 3);
+    EXPECT_EQ(OSGetSemaphoreCount(&p.items), 0);
+    OSSignalSemaphore(&p.items);
+    OSSignalSemaphore(&p.items);
+    EXPECT_EQ(OSTryWaitSemaphore(&p.items), 2);
+    EXPECT_EQ(OSGetSemaphoreCount(&p.items), 1);
+    EXPECT_TRUE(OSJoinThread(&thread, nullptr));
+}
+
+struct InterruptProbe
+{
+    std::atomic<int> state{0}; // 1 trying, 2 inside
+};
+
+void *EnterCriticalSection(void *param)
+{
+    InterruptProbe *p = static_cast<InterruptProbe *>(param);
+    p->state.store(1);
+    BOOL level = OSDisableInterrupts();
+    p->state.store(2);
+    OSRestoreInterrupts(level);
+    return nullptr;
+}
+
+TEST(OSInterrupts, OneNestedLockAcrossThreads)
+{
+    EXPECT_EQ(OSDisableInterrupts(), 1);
+    EXPECT_EQ(OSDisableInterrupts(), 0); // nested: already disabled
+    InterruptProbe probe;
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, EnterCriticalSection, &probe, nullptr, 0, 10, 0));
+    OSResumeThread(&thread);
+    ASSERT_TRUE(Eventually([&] { return probe.state.load() == 1; }));
+    EXPECT_EQ(OSRestoreInterrupts(0), 0); // the inner restore keeps them disabled
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(probe.state.load(), 1);
+    EXPECT_EQ(OSRestoreInterrupts(1), 0);
+    EXPECT_TRUE(Eventually([&] { return probe.state.load() == 2; }));
+    EXPECT_EQ(OSEnableInterrupts(), 1);
+    EXPECT_TRUE(OSJoinThread(&thread, nullptr));
+}
+
+// A thread that blocks with interrupts disabled lets others take them meanwhile.
+void *WaitWithInterruptsDisabled(void *param)
+{
+    OSSemaphore *sem = static_cast<OSSemaphore *>(param);
+    BOOL level = OSDisableInterrupts();
+    OSWaitSemaphore(sem);
+    BOOL inner = OSDisableInterrupts();
+    OSRestoreInterrupts(level);
+    return reinterpret_cast<void *>(static_cast<intptr_t>(inner));
+}
+
+TEST(OSInterrupts, BlockingWaitLetsGoOfTheLock)
+{
+    OSSemaphore sem;
+    OSInitSemaphore(&sem, 0);
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, WaitWithInterruptsDisabled, &sem, nullptr, 0, 10, 0));
+    OSResumeThread(&thread);
+    std::this_thread::sleep_for(10ms);
+    BOOL level = OSDisableInterrupts(); // does not hang on the waiting thread
+    OSSignalSemaphore(&sem);
+    OSRestoreInterrupts(level);
+    void *inner = nullptr;
+    EXPECT_TRUE(OSJoinThread(&thread, &inner));
+    EXPECT_EQ(inner, nullptr); // it held them again after the wait
+}
+} // namespace

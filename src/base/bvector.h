@@ -10,8 +10,8 @@ struct bVector2
 
     bVector2() = default;
     constexpr bVector2(float px, float py) : x(px), y(py) {}
-    float &operator[](int i) { return (&x)[i]; }
-    const float &operator[](int i) const { return (&x)[i]; }
+    float &operator[](int i) { return reinterpret_cast<float *>(this)[i]; }
+    const float &operator[](int i) const { return reinterpret_cast<const float *>(this)[i]; }
     bVector2 operator+(const bVector2 &v) const { return bVector2(x + v.x, y + v.y); }
     bVector2 operator-(const bVector2 &v) const { return bVector2(x - v.x, y - v.y); }
     bVector2 operator*(float s) const { return bVector2(x * s, y * s); }
@@ -25,8 +25,8 @@ struct bVector3
 
     bVector3() = default;
     constexpr bVector3(float px, float py, float pz) : x(px), y(py), z(pz), pad(0.0f) {}
-    float &operator[](int i) { return (&x)[i]; }
-    const float &operator[](int i) const { return (&x)[i]; }
+    float &operator[](int i) { return reinterpret_cast<float *>(this)[i]; }
+    const float &operator[](int i) const { return reinterpret_cast<const float *>(this)[i]; }
     bVector3 operator+(const bVector3 &v) const { return bVector3(x + v.x, y + v.y, z + v.z); }
     bVector3 operator-(const bVector3 &v) const { return bVector3(x - v.x, y - v.y, z - v.z); }
     bVector3 operator-() const { return bVector3(-x, -y, -z); }
@@ -61,8 +61,8 @@ struct bVector4
 
     bVector4() = default;
     constexpr bVector4(float px, float py, float pz, float pw) : x(px), y(py), z(pz), w(pw) {}
-    float &operator[](int i) { return (&x)[i]; }
-    const float &operator[](int i) const { return (&x)[i]; }
+    float &operator[](int i) { return reinterpret_cast<float *>(this)[i]; }
+    const float &operator[](int i) const { return reinterpret_cast<const float *>(this)[i]; }
     bVector4 operator+(const bVector4 &v) const { return bVector4(x + v.x, y + v.y, z + v.z, w + v.w); }
     bVector4 operator-(const bVector4 &v) const { return bVector4(x - v.x, y - v.y, z - v.z, w - v.w); }
     bVector4 operator*(float s) const { return bVector4(x * s, y * s, z * s, w * s); }
@@ -73,8 +73,8 @@ struct bMatrix4
 {
     bVector4 v0, v1, v2, v3;
 
-    bVector4 &operator[](int i) { return (&v0)[i]; }
-    const bVector4 &operator[](int i) const { return (&v0)[i]; }
+    bVector4 &operator[](int i) { return reinterpret_cast<bVector4 *>(this)[i]; }
+    const bVector4 &operator[](int i) const { return reinterpret_cast<const bVector4 *>(this)[i]; }
 };
 static_assert(sizeof(bMatrix4) == 64, "bMatrix4 is 64 bytes");
 

@@ -14,8 +14,8 @@ struct Vector3
 {
     float x, y, z;
 
-    float &operator[](int i) { return (&x)[i]; }
-    const float &operator[](int i) const { return (&x)[i]; }
+    float &operator[](int i) { return reinterpret_cast<float *>(this)[i]; }
+    const float &operator[](int i) const { return reinterpret_cast<const float *>(this)[i]; }
 };
 static_assert(sizeof(Vector3) == 12, "UMath::Vector3 is 12 bytes");
 
@@ -23,8 +23,8 @@ struct Vector4
 {
     float x, y, z, w;
 
-    float &operator[](int i) { return (&x)[i]; }
-    const float &operator[](int i) const { return (&x)[i]; }
+    float &operator[](int i) { return reinterpret_cast<float *>(this)[i]; }
+    const float &operator[](int i) const { return reinterpret_cast<const float *>(this)[i]; }
 };
 static_assert(sizeof(Vector4) == 16, "UMath::Vector4 is 16 bytes");
 
@@ -32,8 +32,8 @@ struct Matrix4
 {
     Vector4 v0, v1, v2, v3;
 
-    Vector4 &operator[](int i) { return (&v0)[i]; }
-    const Vector4 &operator[](int i) const { return (&v0)[i]; }
+    Vector4 &operator[](int i) { return reinterpret_cast<Vector4 *>(this)[i]; }
+    const Vector4 &operator[](int i) const { return reinterpret_cast<const Vector4 *>(this)[i]; }
 
     static const Matrix4 kIdentity;
 };

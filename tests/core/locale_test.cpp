@@ -199,8 +199,10 @@ TEST(LOCALE_create, RefusesBadTables)
     auto corrupt = [&](size_t at, uint32_t v)
     {
         std::vector<unsigned char> bad = good;
-        for (int i = 0; i < 4; i++)
-            bad[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        const unsigned char word[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                       static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+        if (at + 4 <= bad.size())
+            std::copy(word, word + 4, bad.begin() + static_cast<std::ptrdiff_t>(at));
         return bad;
     };
     struct BadCase

@@ -20,6 +20,7 @@ class Class;
 class ClassPrivate;
 class Collection;
 class DatabasePrivate;
+class ExportManager;
 class Vault;
 
 // Per-type handler of values that hold references; slot order is fixed.
@@ -132,6 +133,8 @@ class Database
     void CollectGarbage();
 
     void DumpContents(int) {}
+    // The program's export manager with the database, class and collection policies.
+    static ExportManager *GetExportPolicies();
 
     static Database *sThis;
 

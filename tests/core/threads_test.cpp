@@ -5,6 +5,8 @@
 
 #include "host/os_time.h"
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,22 +17,9 @@
 
 namespace
 {
+using testsupport::Eventually;
 
 using namespace std::chrono_literals;
-
-// Polls cond for up to two seconds of real time.
-template <class Cond>
-bool Eventually(Cond cond)
-{
-    auto until = std::chrono::steady_clock::now() + 2s;
-    while (!cond())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 struct Gate
 {

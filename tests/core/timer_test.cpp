@@ -6,6 +6,8 @@
 
 #include "host/os_time.h"
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,24 +20,12 @@
 
 namespace
 {
+using testsupport::Eventually;
 
 using namespace std::chrono_literals;
 
 // One timer period at 100 Hz in time-base ticks.
 const OSTime kPeriod = OS_TIMER_CLOCK / 100;
-
-template <class Cond>
-bool Eventually(Cond cond)
-{
-    auto until = std::chrono::steady_clock::now() + 2s;
-    while (!cond())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // Steps the test clock one period at a time and waits for the timer thread to count each tick.
 ::testing::AssertionResult StepTicks(int n)

@@ -2,6 +2,8 @@
 #include "host/host_options.h"
 #include "host/os_semaphore.h"
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 
 namespace
 {
+using testsupport::Eventually;
 using namespace std::chrono_literals;
 
 // A disc folder in a temporary directory: "GLOBAL/ATTRIBUTES.BIN" of 100 counting bytes, and a
@@ -62,18 +65,6 @@ class DiscTest : public ::testing::Test
     std::string top;
     std::string disc;
 };
-
-template <class Ready>
-bool Eventually(Ready ready)
-{
-    for (int i = 0; i < 2000; ++i)
-    {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return ready();
-}
 
 TEST_F(DiscTest, PathsMatchWithoutCaseOrSeparatorKind)
 {

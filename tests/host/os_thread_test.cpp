@@ -4,6 +4,8 @@
 #include "host/os_semaphore.h"
 #include "host/os_thread.h"
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,20 +14,8 @@
 
 namespace
 {
+using testsupport::Eventually;
 using namespace std::chrono_literals;
-
-// Polls a condition for up to two seconds; threads of the OS layer run on their own.
-template <class Ready>
-bool Eventually(Ready ready)
-{
-    for (int i = 0; i < 2000; ++i)
-    {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return ready();
-}
 
 void *ReturnParamPlusOne(void *param)
 {

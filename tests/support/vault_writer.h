@@ -10,6 +10,8 @@
 //       .Hidden("SECRET", "int", 36)                // laid out, no layout-table node
 //       .Field("MODEL", "Attrib::StringKey")        // held in a node (pointer into the ".bin")
 //       .Field("TOP", "int")                        // held in a node by value (4 bytes or less)
+//       .Field("ENGINE", "Attrib::RefSpec")         // a reference to another collection
+//       .Field("NAME", "const char*")               // a string pointer (4 bytes, by value)
 //       .Array("TAGS", "int")                       // array held in a node
 //       .LayoutSize(40);                            // optional: else the last laid-out end
 //
@@ -32,6 +34,10 @@
 //   loader.Load("frontend");
 //   ... Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey("viper")) ...
 //   // the loader's destructor unloads in reverse order (or call Unload("frontend") yourself)
+//
+// Type names are free: a type's id is StringToTypeID of its name, and the database record lists
+// the schema's types in the order they were added (type index 1 is the first). Export ids come
+// from VaultExportId. A description that does not fit its schema fails the test that builds it.
 //
 // A child collection's layout block starts as a copy of its parent's (as the data tools bake it),
 // so inherited laid-out values read the same. Laid-out values go into the layout block; node values
@@ -70,7 +76,8 @@ struct AttribValue
     AttribValue(unsigned int value) { Put(static_cast<uint32_t>(value)); }
 
     // Raw bytes of any plain value (a vector, a record).
-    template <typename T> static AttribValue Of(const T &value)
+    template <typename T>
+    static AttribValue Of(const T &value)
     {
         AttribValue v;
         v.Put(value);
@@ -84,7 +91,8 @@ struct AttribValue
     // An Attrib::RefSpec naming (class, collection); nothing cached.
     static AttribValue Ref(const char *className, const char *collectionName);
 
-    template <typename T> void Put(const T &value)
+    template <typename T>
+    void Put(const T &value)
     {
         bytes.resize(sizeof(T));
         memcpy(bytes.data(), &value, sizeof(T));
@@ -216,9 +224,13 @@ class VaultDesc
     std::vector<std::string> mDeps;
 };
 
+// The export id the writer gives a record: the database (both names null), a class (collection
+// name null) or a collection.
+uint32_t VaultExportId(const char *className, const char *collectionName);
+
 // Export type ids of the three records.
-uint32_t DatabaseExportType(); // StringToTypeID("Attrib::DatabaseLoadData")
-uint32_t ClassExportType();    // StringToTypeID("Attrib::ClassLoadData")
+uint32_t DatabaseExportType();   // StringToTypeID("Attrib::DatabaseLoadData")
+uint32_t ClassExportType();      // StringToTypeID("Attrib::ClassLoadData")
 uint32_t CollectionExportType(); // StringToTypeID("Attrib::CollectionLoadData")
 
 // Low-level ".vlt" builder: the four known chunks (and optional extra ones) in the order DepN,
@@ -272,8 +284,14 @@ class VltImage
     }
 
     std::vector<uint8_t> Build() const;
+    // Where each chunk starts in the built image (its 8-byte header), and the image's size.
+    struct Offsets
+    {
+        uint32_t depN, strN, datN, expN, ptrN, size;
+    };
+    Offsets GetOffsets() const;
     // Where the records start in the built image (for absolute offsets).
-    uint32_t RecordBase() const;
+    uint32_t RecordBase() const { return GetOffsets().datN + 8; }
     std::vector<Fixup> &Fixups() { return mFixups; }
     std::vector<Export> &Exports() { return mExports; }
 
@@ -282,10 +300,6 @@ class VltImage
     {
         uint32_t id;
         std::string name;
-    };
-    struct RecordFixup
-    {
-        size_t at; // index in mFixups
     };
     std::vector<Dep> mDeps;
     std::vector<uint8_t> mStrings;

@@ -1,0 +1,167 @@
+#include "attrib/asset.h"
+
+#include "attrib/attrib_key.h"
+#include "attrib/database.h"
+#include "attrib/export_policy.h"
+
+#include <map>
+
+namespace
+{
+struct FileRecord
+{
+    uint32_t mRefCount;
+    void *mData; // not owned
+    uint32_t mBytes;
+};
+
+using FileMap = std::map<unsigned int, FileRecord>;
+using VaultMap = std::map<unsigned int, Attrib::Vault *>;
+
+// Function-local so that vaults made during static initialisation find them.
+FileMap &Files()
+{
+    static FileMap gFiles;
+    return gFiles;
+}
+
+VaultMap &Vaults()
+{
+    static VaultMap gVaults;
+    return gVaults;
+}
+
+// Takes back what AddVault registered for a refused image.
+void ForgetImage(unsigned int id, bool created)
+{
+    FileMap::iterator it = Files().find(id);
+    if (it == Files().end())
+        return;
+    if (created && it->second.mRefCount == 0)
+        Files().erase(it);
+}
+
+void ResolveDependencies(Attrib::Vault &vault)
+{
+    unsigned int count = 0;
+    const unsigned int *ids = vault.GetDependencyList(count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (!vault.IsAssetDependency(i))
+            continue;
+        VaultMap::iterator v = Vaults().find(ids[i]);
+        if (v != Vaults().end())
+        {
+            v->second->AddRef();
+            vault.ResolveDependency(i, v->second, 0, &gVaultCollector);
+            continue;
+        }
+        FileMap::iterator f = Files().find(ids[i]);
+        if (f != Files().end())
+        {
+            ++f->second.mRefCount;
+            vault.ResolveDependency(i, f->second.mData, f->second.mBytes, &gFileCollector);
+            continue;
+        }
+        vault.ResolveDependency(i, nullptr, 0, nullptr);
+    }
+}
+} // namespace
+
+FileGarbageCollector gFileCollector;
+VaultGarbageCollector gVaultCollector;
+
+namespace Attrib
+{
+IGarbageCollector *GetVaultCollector()
+{
+    return &gVaultCollector;
+}
+} // namespace Attrib
+
+void FileGarbageCollector::ReleaseData(unsigned int assetId, void *, unsigned int)
+{
+    FileMap::iterator it = Files().find(assetId);
+    if (it != Files().end() && it->second.mRefCount != 0)
+        --it->second.mRefCount;
+}
+
+void VaultGarbageCollector::ReleaseData(unsigned int, void *data, unsigned int)
+{
+    if (data)
+        static_cast<Attrib::Vault *>(data)->Release();
+}
+
+bool AddDepFile(const char *name, void *data, unsigned int bytes)
+{
+    const unsigned int id = Attrib::StringToAssetID(name);
+    if (Files().count(id) != 0)
+        return false;
+    Files()[id] = FileRecord{0, data, bytes};
+    return true;
+}
+
+bool RemoveDepFile(const char *name)
+{
+    FileMap::iterator it = Files().find(Attrib::StringToAssetID(name));
+    if (it == Files().end() || it->second.mRefCount != 0)
+        return false;
+    Files().erase(it);
+    return true;
+}
+
+Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attrib::VaultError *error)
+{
+    const unsigned int id = Attrib::StringToAssetID(name);
+    VaultMap::iterator existing = Vaults().find(id);
+    if (existing != Vaults().end())
+        return existing->second;
+
+    FileMap::iterator file = Files().find(id);
+    const bool created = file == Files().end();
+    if (created)
+        file = Files().emplace(id, FileRecord{0, image, bytes}).first;
+    ++file->second.mRefCount;
+
+    Attrib::Vault *vault = new Attrib::Vault(*Attrib::Database::GetExportPolicies(), id, image, bytes, &gFileCollector);
+    if (!vault->IsValid())
+    {
+        // The vault never took the image: give its count back here.
+        if (error)
+            *error = vault->GetError();
+        --file->second.mRefCount;
+        vault->Release();
+        ForgetImage(id, created);
+        return nullptr;
+    }
+    ResolveDependencies(*vault);
+    if (!vault->Initialize())
+    {
+        if (error)
+            *error = vault->GetError();
+        // Releasing the vault gives back the image and every dependency it was resolved with.
+        vault->Release();
+        ForgetImage(id, created);
+        return nullptr;
+    }
+    Vaults()[id] = vault;
+    return vault;
+}
+
+bool RemoveVault(const char *name)
+{
+    Vaults().erase(Attrib::StringToAssetID(name));
+    return RemoveDepFile(name);
+}
+
+int GetDepFileRefCount(const char *name)
+{
+    FileMap::iterator it = Files().find(Attrib::StringToAssetID(name));
+    return it == Files().end() ? -1 : static_cast<int>(it->second.mRefCount);
+}
+
+Attrib::Vault *FindVault(const char *name)
+{
+    VaultMap::iterator it = Vaults().find(Attrib::StringToAssetID(name));
+    return it == Vaults().end() ? nullptr : it->second;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The attribute asset registry: every loaded ".vlt" and ".bin" image by asset id (the hash of its
+// file name), with the number of vaults using it, and every loaded vault by the asset id of its
+// ".vlt" image, so that a new vault's dependency list resolves to memory. The registry does not
+// own the images; their owners free them after removing the names. Main thread only.
+#include "attrib/vault.h"
+
+// Registers data (not owned) under name; false, changing nothing, when the name is registered.
+bool AddDepFile(const char *name, void *data, unsigned int bytes);
+// False when the name is not registered or a vault still uses the image.
+bool RemoveDepFile(const char *name);
+// Makes, resolves and initialises the vault of the image; the registered vault when the name is
+// taken (image unused, no reference added). Null for a refused image, with error set when given
+// and nothing left registered. The caller holds the vault's first reference.
+Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attrib::VaultError *error = nullptr);
+// Drops the vault's entry (without releasing it) and the record of its image.
+bool RemoveVault(const char *name);
+
+// Number of vaults using the image of that name; -1 when it is not registered.
+int GetDepFileRefCount(const char *name);
+Attrib::Vault *FindVault(const char *name);
+
+// Counts an image's use down; frees nothing.
+class FileGarbageCollector : public Attrib::IGarbageCollector
+{
+  public:
+    void ReleaseData(unsigned int assetId, void *data, unsigned int size) override;
+};
+
+// Releases one reference to the vault given as data.
+class VaultGarbageCollector : public Attrib::IGarbageCollector
+{
+  public:
+    void ReleaseData(unsigned int assetId, void *data, unsigned int size) override;
+};
+
+extern FileGarbageCollector gFileCollector;
+extern VaultGarbageCollector gVaultCollector;

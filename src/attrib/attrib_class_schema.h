@@ -1,0 +1,249 @@
+#pragma once
+// The attribute schema as the generated classes see it: one table per attribute class, expanded
+// by attrib_classes.h into the class, its layout struct and its accessors. A table lists
+//   LAID(type, name, offset)                laid out at the byte offset the data tools assigned
+//   LAID_ARRAY(type, name, offset, max)     laid-out array: 8-byte header at offset, room for max
+//   ATTR(type, name)                        held in a node, read by key through the parent chain
+//   ATTR_ARRAY(type, name)                  array held in a node
+// Laid-out entries come in ascending offset order. An attribute reached by key is found wherever
+// the data keeps it (own node, parent, or the class layout), so a class whose offsets are not
+// fixed here lists its attributes as ATTR; a subsystem that reads a class adds the attributes it
+// reads to that class's table. Keys are the 32-bit name hashes, computed at compile time.
+#include "attrib/attrib_key.h"
+
+#include <cstdint>
+
+namespace Attrib
+{
+namespace Gen
+{
+// StringHash32 at compile time (lookup2, initial value 0xABCDEF00; 0 for an empty name).
+constexpr void Mix32(uint32_t &a, uint32_t &b, uint32_t &c)
+{
+    a -= b;
+    a -= c;
+    a ^= c >> 13;
+    b -= c;
+    b -= a;
+    b ^= a << 8;
+    c -= a;
+    c -= b;
+    c ^= b >> 13;
+    a -= b;
+    a -= c;
+    a ^= c >> 12;
+    b -= c;
+    b -= a;
+    b ^= a << 16;
+    c -= a;
+    c -= b;
+    c ^= b >> 5;
+    a -= b;
+    a -= c;
+    a ^= c >> 3;
+    b -= c;
+    b -= a;
+    b ^= a << 10;
+    c -= a;
+    c -= b;
+    c ^= b >> 15;
+}
+
+constexpr uint32_t Hash32(const char *name)
+{
+    uint32_t n = 0;
+    while (name[n] != '\0')
+        ++n;
+    if (n == 0)
+        return 0;
+    auto at = [name](uint32_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(name[i])); };
+    auto word = [&at](uint32_t i) { return at(i) | at(i + 1) << 8 | at(i + 2) << 16 | at(i + 3) << 24; };
+    uint32_t a = 0x9E3779B9u, b = 0x9E3779B9u, c = kInitialValue32;
+    uint32_t i = 0, left = n;
+    for (; left >= 12; i += 12, left -= 12)
+    {
+        a += word(i);
+        b += word(i + 4);
+        c += word(i + 8);
+        Mix32(a, b, c);
+    }
+    c += n;
+    // Tail bytes 8-10 go above c's low byte, which holds the length.
+    for (uint32_t k = 0; k < left; ++k)
+    {
+        uint32_t v = at(i + k);
+        if (k < 4)
+            a += v << (8 * k);
+        else if (k < 8)
+            b += v << (8 * (k - 4));
+        else
+            c += v << (8 * (k - 7));
+    }
+    Mix32(a, b, c);
+    return c;
+}
+} // namespace Gen
+} // namespace Attrib
+
+// clang-format off
+
+// Every generated class: X(name, layout block size in bytes, 0 when nothing is laid out).
+#define ATTRIB_GEN_CLASSES(X) \
+    X(acceltrans, 0) \
+    X(aivehicle, 12) \
+    X(aud_moment_strm, 0) \
+    X(aud_stitch_loop, 0) \
+    X(audioimpact, 0) \
+    X(audioscrape, 0) \
+    X(audiosystem, 64) \
+    X(brakes, 20) \
+    X(camerainfo, 132) \
+    X(chassis, 116) \
+    X(chopperspecs, 108) \
+    X(collisionreactions, 0) \
+    X(controller, 0) \
+    X(damagespecs, 104) \
+    X(ecar, 288) \
+    X(effects, 16) \
+    X(emitterdata, 292) \
+    X(emittergroup, 136) \
+    X(emitteruv, 0) \
+    X(engine, 96) \
+    X(engineaudio, 176) \
+    X(explosion, 0) \
+    X(fecooling, 0) \
+    X(frontend, 100) \
+    X(fuelcell_effect, 0) \
+    X(fuelcell_emitter, 148) \
+    X(gameplay, 8) \
+    X(induction, 28) \
+    X(infractions, 0) \
+    X(junkman, 0) \
+    X(light_flares_cg, 44) \
+    X(lightmaterials, 144) \
+    X(lightshaders, 0) \
+    X(milestonetypes, 0) \
+    X(music, 56) \
+    X(nos, 0) \
+    X(ocean, 0) \
+    X(presetride, 0) \
+    X(pursuitescalation, 0) \
+    X(pursuitlevels, 200) \
+    X(pursuitsupport, 0) \
+    X(pvehicle, 80) \
+    X(rigidbodyspecs, 272) \
+    X(shiftpattern, 88) \
+    X(simsurface, 252) \
+    X(smackable, 40) \
+    X(speech, 32) \
+    X(speechtune, 180) \
+    X(system, 232) \
+    X(timeofdaylighting, 0) \
+    X(tires, 0) \
+    X(trafficpattern, 4) \
+    X(transmission, 0) \
+    X(turbosfx, 0) \
+    X(visuallook, 224) \
+    X(visuallookeffect, 0) \
+    X(visuallooktransition, 0) \
+    X(visualrgbtweaker, 0) \
+    X(world, 0)
+
+#define ATTRIB_GEN_SCHEMA_visuallook(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    LAID(UMath::Matrix4, DetailMapCurve, 0) \
+    LAID(UMath::Matrix4, BlackBloomCurve, 64) \
+    LAID(UMath::Matrix4, ColourBloomCurve, 128) \
+    LAID(UMath::Vector4, ColourBloomTint, 192) \
+    LAID(float, ColourBloomIntensity, 208) \
+    LAID(float, Desaturation, 212) \
+    LAID(float, DetailMapIntensity, 216) \
+    LAID(float, BlackBloomIntensity, 220)
+
+// SimControls (an array in a node) is not read by the program; its element type is not listed.
+#define ATTRIB_GEN_SCHEMA_system(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    LAID_ARRAY(Attrib::StringKey, SimTasks, 0, 14) \
+    ATTR_ARRAY(Attrib::StringKey, SimSubSystems)
+
+// VerbalType is a bit of the speech system's car-type enumeration, stored in 4 bytes.
+#define ATTRIB_GEN_SCHEMA_pvehicle(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    LAID(UMath::Vector4, TENSOR_SCALE, 0) \
+    LAID(Attrib::StringKey, MODEL, 16) \
+    LAID(bPtr32<const char>, DefaultPresetRide, 32) \
+    LAID(bPtr32<const char>, CollectionName, 36) \
+    LAID(int, engine_upgrades, 40) \
+    LAID(int, transmission_upgrades, 44) \
+    LAID(int, nos_upgrades, 48) \
+    LAID(int, brakes_upgrades, 52) \
+    LAID(float, MASS, 56) \
+    LAID(int, tires_upgrades, 60) \
+    LAID(uint32_t, VerbalType, 64) \
+    LAID(int, induction_upgrades, 68) \
+    LAID(int, chassis_upgrades, 72) \
+    LAID(unsigned char, HornType, 76) \
+    LAID(unsigned char, TrafficEngType, 77)
+
+#define ATTRIB_GEN_SCHEMA_trafficpattern(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(bPtr32<const char>, CollectionName) \
+    ATTR(float, SpawnTime) \
+    ATTR(float, SpeedHighway) \
+    ATTR(float, SpeedStreet) \
+    ATTR_ARRAY(TrafficPatternRecord, Vehicles)
+
+#define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
+#define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_aivehicle ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_aud_moment_strm ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_aud_stitch_loop ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_audioimpact ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_audioscrape ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_audiosystem ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_brakes ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_camerainfo ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_chassis ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_chopperspecs ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_controller ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_damagespecs ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_ecar ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_effects ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_emitterdata ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_emittergroup ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_emitteruv ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_engine ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_engineaudio ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_explosion ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_fecooling ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_frontend ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_fuelcell_effect ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_fuelcell_emitter ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_gameplay ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_induction ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_infractions ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_junkman ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_light_flares_cg ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_lightmaterials ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_lightshaders ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_milestonetypes ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_music ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_nos ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_ocean ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_presetride ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_pursuitescalation ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_pursuitlevels ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_simsurface ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_smackable ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_speech ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_speechtune ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_timeofdaylighting ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_tires ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_transmission ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_turbosfx ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_visuallookeffect ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_visuallooktransition ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_visualrgbtweaker ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_world ATTRIB_GEN_SCHEMA_NONE
+
+// clang-format on

@@ -2,6 +2,7 @@
 
 #include "attrib/attrib_alloc.h"
 #include "attrib/database.h"
+#include "attrib/type_handlers.h"
 #include "attrib/vault.h"
 #include "base/bprintf.h"
 
@@ -81,6 +82,8 @@ Collection::Collection(Class *cls, const Collection *parent, uint32_t key, unsig
     {
         TakeParent(parent);
         mLayout = mClass->CloneLayout(parent->mLayout);
+        // The byte copy holds its own references to cached collections.
+        RetainLaidOutValues(*mClass, mLayout);
     }
     else
     {
@@ -162,6 +165,7 @@ Collection::~Collection()
     }
     else
     {
+        ReleaseLaidOutValues(*cls, mLayout);
         cls->FreeLayout(mLayout);
     }
     mLayout = nullptr;
@@ -405,18 +409,24 @@ void Collection::RefreshLaidOut(const Node &removed)
 
     if (!removed.IsArray())
     {
-        unsigned int size = IndexedType(removed.mTypeIndex).mSize;
-        size = std::min(size, layoutSize - offset);
+        const TypeDesc &type = IndexedType(removed.mTypeIndex);
+        unsigned int size = std::min(type.mSize, layoutSize - offset);
+        ReleaseValue(type.mHandler, false, dest);
         if (src)
+        {
             memmove(dest, src, size);
+            RetainValue(type.mHandler, false, dest);
+        }
         else
+        {
             memset(dest, 0, size);
+        }
         return;
     }
 
     Array *d = static_cast<Array *>(dest);
     ITypeHandler *handler = IndexedType(d->GetTypeIndex()).mHandler;
-    for (unsigned int i = 0; d->GetElementSize() == 0 && i < d->GetCount(); ++i)
+    for (unsigned int i = 0; i < d->GetCount(); ++i)
     {
         void *p = d->GetData(i);
         if (p && handler)
@@ -449,6 +459,8 @@ void Collection::RefreshLaidOut(const Node &removed)
         else
         {
             memcpy(d->GetBase() + i * elem, element, elem);
+            if (srcHandler)
+                srcHandler->Retain(d->GetBase() + i * elem);
         }
     }
 }

@@ -226,7 +226,7 @@ void Instance::Unmodify()
         parent->AddRef();
     mFlags &= static_cast<uint16_t>(~kDynamic);
     if (copy)
-        (void)copy;
+        copy->Release();
 }
 
 uint32_t Instance::GenerateUniqueKey(const char *name, bool registerFlag) const

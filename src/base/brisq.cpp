@@ -233,7 +233,8 @@ void EventSeqStateResolver(const UData *item, const UGroup *group)
         return ResolveFailed(item, "responses outside the block in");
     reinterpret_cast<TagReference &>(Word(&state->mFilter)).ResolveTyped(group, kStimulusFilterType);
     for (unsigned int i = 0; i < state->mNumStimuli; ++i)
-        reinterpret_cast<TagReference &>(Word(&state->Responses()[i].mActionSeq)).ResolveTyped(group, kEventSeqActionType);
+        reinterpret_cast<TagReference &>(Word(&state->Responses()[i].mActionSeq))
+            .ResolveTyped(group, kEventSeqActionType);
 }
 
 void EventSeqActionResolver(const UData *item, const UGroup *group)

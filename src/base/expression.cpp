@@ -76,9 +76,8 @@ void Fill()
     EXPR_FUNC2("mod", fmodf(a[0].f, a[1].f));
     EXPR_FUNC2("pow", powf(a[0].f, a[1].f));
     EXPR_FUNC2("hypot", hypotf(a[0].f, a[1].f));
-    Add(3, "hypot3d", [](const ExprValType *a) {
-        return Value(sqrtf(a[0].f * a[0].f + a[1].f * a[1].f + a[2].f * a[2].f));
-    });
+    Add(3, "hypot3d",
+        [](const ExprValType *a) { return Value(sqrtf(a[0].f * a[0].f + a[1].f * a[1].f + a[2].f * a[2].f)); });
 }
 
 #undef EXPR_FUNC1
@@ -162,21 +161,46 @@ class Machine
         float a = v[0].f, b = v[1].f;
         switch (op)
         {
-        case 3: Push(a + b); break;
-        case 4: Push(a - b); break;
-        case 5: Push(a * b); break;
-        case 6: Push(a / b); break;
-        case 7: Push(powf(a, b)); break;
-        case 10: Push(Truth(a != 0.0f && b != 0.0f)); break;
-        case 11: Push(Truth(a != 0.0f || b != 0.0f)); break;
-        // 13 repeats 12's equality test as the compiled data expects.
-        case 12:
-        case 13: Push(Truth(a == b)); break;
-        case 14: Push(Truth(a < b)); break;
-        case 15: Push(Truth(a <= b)); break;
-        case 16: Push(Truth(a > b)); break;
-        case 17: Push(Truth(a >= b)); break;
-        default: break;
+            case 3:
+                Push(a + b);
+                break;
+            case 4:
+                Push(a - b);
+                break;
+            case 5:
+                Push(a * b);
+                break;
+            case 6:
+                Push(a / b);
+                break;
+            case 7:
+                Push(powf(a, b));
+                break;
+            case 10:
+                Push(Truth(a != 0.0f && b != 0.0f));
+                break;
+            case 11:
+                Push(Truth(a != 0.0f || b != 0.0f));
+                break;
+            // 13 repeats 12's equality test as the compiled data expects.
+            case 12:
+            case 13:
+                Push(Truth(a == b));
+                break;
+            case 14:
+                Push(Truth(a < b));
+                break;
+            case 15:
+                Push(Truth(a <= b));
+                break;
+            case 16:
+                Push(Truth(a > b));
+                break;
+            case 17:
+                Push(Truth(a >= b));
+                break;
+            default:
+                break;
         }
     }
 
@@ -195,39 +219,48 @@ class Machine
         ExprValType v[3];
         switch (op)
         {
-        case 0: break;
-        case 1:
-            if (NextParam(word))
-            {
-                ExprValType literal;
-                literal.u = word;
-                Push(literal);
-            }
-            break;
-        case 2:
-            if (NextParam(word))
-                Push(mLookup ? mLookup(word, 0, mContext, mInputs) : Value(0.0f));
-            break;
-        case 8:
-            if (Pop(1, v))
-                Push(-v[0].f);
-            break;
-        case 9:
-            if (Pop(1, v))
-                Push(Truth(v[0].f == 0.0f));
-            break;
-        case 18:
-            if (Pop(3, v))
-                Push(v[0].f != 0.0f ? v[1] : v[2]);
-            break;
-        case 19: Function(1); break;
-        case 20: Function(2); break;
-        case 21: Function(3); break;
-        case 22: Function(4); break;
-        default:
-            if (op >= 3 && op <= 17)
-                Binary(op);
-            break;
+            case 0:
+                break;
+            case 1:
+                if (NextParam(word))
+                {
+                    ExprValType literal;
+                    literal.u = word;
+                    Push(literal);
+                }
+                break;
+            case 2:
+                if (NextParam(word))
+                    Push(mLookup ? mLookup(word, 0, mContext, mInputs) : Value(0.0f));
+                break;
+            case 8:
+                if (Pop(1, v))
+                    Push(-v[0].f);
+                break;
+            case 9:
+                if (Pop(1, v))
+                    Push(Truth(v[0].f == 0.0f));
+                break;
+            case 18:
+                if (Pop(3, v))
+                    Push(v[0].f != 0.0f ? v[1] : v[2]);
+                break;
+            case 19:
+                Function(1);
+                break;
+            case 20:
+                Function(2);
+                break;
+            case 21:
+                Function(3);
+                break;
+            case 22:
+                Function(4);
+                break;
+            default:
+                if (op >= 3 && op <= 17)
+                    Binary(op);
+                break;
         }
     }
 

@@ -33,7 +33,8 @@ struct Expression
 };
 static_assert(sizeof(Expression) == 8, "Expression header is 8 bytes");
 
-typedef ExprValType (*ExprLookup)(unsigned int name, unsigned int index, const void *context, const ExprValType *inputs);
+typedef ExprValType (*ExprLookup)(unsigned int name, unsigned int index, const void *context,
+                                  const ExprValType *inputs);
 
 ExprValType ExpressionEvaluator(const Expression *expr, ExprLookup lookup, const void *context,
                                 const ExprValType *inputs);

@@ -140,7 +140,10 @@ class BlockResolver
     }
 
     // Logical position of the child array (first resolution only; relocation does not use it).
-    static unsigned long long ArrayPos(const UGroup *group, unsigned long long pos) { return pos + 16ull * group->fOffset; }
+    static unsigned long long ArrayPos(const UGroup *group, unsigned long long pos)
+    {
+        return pos + 16ull * group->fOffset;
+    }
 
     bool Check(UGroup *group, unsigned long long pos, int depth)
     {
@@ -307,8 +310,7 @@ UGroup *UGroup::Deserialize(void *data, unsigned int size, bool resolve, unsigne
     return Deserialize(1, &size, pointers, delta);
 }
 
-UGroup *UGroup::Deserialize(unsigned int numParts, const unsigned int *sizes, void *const *pointers,
-                            unsigned int delta)
+UGroup *UGroup::Deserialize(unsigned int numParts, const unsigned int *sizes, void *const *pointers, unsigned int delta)
 {
     if (numParts == 0)
         return nullptr;

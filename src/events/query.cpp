@@ -35,8 +35,7 @@ bool Register(unsigned int queryId, InvokeFunction invoke, ResolveFunction resol
 }
 
 unsigned int Invoke(unsigned int queryId, const UTL::COM::IUnknown *engineContext,
-                    const UTL::COM::IUnknown *callerContext, const void *staticData, unsigned int count,
-                    void *results)
+                    const UTL::COM::IUnknown *callerContext, const void *staticData, unsigned int count, void *results)
 {
     const Entry *entry = Find(queryId);
     if (entry == nullptr || entry->mInvoke == nullptr)

@@ -15,9 +15,8 @@ class UGroup;
 
 namespace Query
 {
-typedef unsigned int (*InvokeFunction)(const UTL::COM::IUnknown *engineContext,
-                                       const UTL::COM::IUnknown *callerContext, const void *staticData,
-                                       unsigned int count, void *results);
+typedef unsigned int (*InvokeFunction)(const UTL::COM::IUnknown *engineContext, const UTL::COM::IUnknown *callerContext,
+                                       const void *staticData, unsigned int count, void *results);
 typedef void (*ResolveFunction)(const void *staticData, const UGroup *group);
 
 constexpr int kMaxQueries = 32;
@@ -26,8 +25,7 @@ constexpr int kMaxQueries = 32;
 bool Register(unsigned int queryId, InvokeFunction invoke, ResolveFunction resolve);
 // Runs the query of that id; 0, writing nothing, for an id that is not registered.
 unsigned int Invoke(unsigned int queryId, const UTL::COM::IUnknown *engineContext,
-                    const UTL::COM::IUnknown *callerContext, const void *staticData, unsigned int count,
-                    void *results);
+                    const UTL::COM::IUnknown *callerContext, const void *staticData, unsigned int count, void *results);
 // staticData starts with the query id; resolves its references when that query has a resolver.
 void ResolveStaticData(const void *staticData, const UGroup *group);
 } // namespace Query

@@ -67,7 +67,10 @@ struct EventSeqState
     bPtr32<const StimulusFilter> mFilter;
 
     const uint32_t *Keys() const { return reinterpret_cast<const uint32_t *>(this + 1); }
-    const EventSeqResponse *Responses() const { return reinterpret_cast<const EventSeqResponse *>(Keys() + mNumStimuli); }
+    const EventSeqResponse *Responses() const
+    {
+        return reinterpret_cast<const EventSeqResponse *>(Keys() + mNumStimuli);
+    }
     unsigned long long Size() const { return sizeof(*this) + 12ull * mNumStimuli; }
 };
 static_assert(sizeof(EventSeqState) == 8, "EventSeqState header is 8 bytes");

@@ -100,8 +100,8 @@ template <typename T>
 void Shift(T *&pointer, unsigned int base)
 {
     if (pointer != nullptr)
-        pointer = reinterpret_cast<T *>(static_cast<uintptr_t>(
-            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer) + base)));
+        pointer = reinterpret_cast<T *>(
+            static_cast<uintptr_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer) + base)));
 }
 
 class EngineRegistrar : public UGroup::Processor
@@ -530,8 +530,7 @@ void Engine::SetAllSystemsState(float t, unsigned int state)
         mSystems[i].SetState(t, state);
 }
 
-bool Engine::ProcessStimulus(unsigned int systemId, unsigned int stimulus, float t, IContext *context,
-                             QueueMode mode)
+bool Engine::ProcessStimulus(unsigned int systemId, unsigned int stimulus, float t, IContext *context, QueueMode mode)
 {
     System *system = FindSystem(systemId);
     return system != nullptr && system->ProcessStimulus(stimulus, t, context, mode);
@@ -708,8 +707,7 @@ bool LoadSequence(bChunk *chunk)
     bChunkBrisqHeader *header = SequenceHeader(chunk, size);
     if (header == nullptr)
     {
-        bReleasePrintf("EventSequencer: chunk 0x%x of %d bytes holds no sequence\n", chunk->GetID(),
-                       chunk->GetSize());
+        bReleasePrintf("EventSequencer: chunk 0x%x of %d bytes holds no sequence\n", chunk->GetID(), chunk->GetSize());
         return false;
     }
     if (!header->IsResolved())

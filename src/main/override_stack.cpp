@@ -23,25 +23,32 @@ unsigned char *ClearOne(const StompEntry &entry, unsigned char *stack, const uns
     }
     switch (entry.nType)
     {
-    case eSTOMPER_DATA_INT8: memcpy(entry.pTarget, stack, 1); break;
-    case eSTOMPER_DATA_INT16: memcpy(entry.pTarget, stack, 2); break;
-    case eSTOMPER_DATA_INT32:
-    case eSTOMPER_DATA_FLOAT: memcpy(entry.pTarget, stack, 4); break;
-    case eSTOMPER_FUNCTION_INT:
-    {
-        int value;
-        memcpy(&value, stack, 4);
-        reinterpret_cast<StompEntry::IntSetter>(entry.pTarget)(0, value);
-        break;
-    }
-    case eSTOMPER_FUNCTION_FLOAT:
-    {
-        float value;
-        memcpy(&value, stack, 4);
-        reinterpret_cast<StompEntry::FloatSetter>(entry.pTarget)(0, value);
-        break;
-    }
-    default: break;
+        case eSTOMPER_DATA_INT8:
+            memcpy(entry.pTarget, stack, 1);
+            break;
+        case eSTOMPER_DATA_INT16:
+            memcpy(entry.pTarget, stack, 2);
+            break;
+        case eSTOMPER_DATA_INT32:
+        case eSTOMPER_DATA_FLOAT:
+            memcpy(entry.pTarget, stack, 4);
+            break;
+        case eSTOMPER_FUNCTION_INT:
+        {
+            int value;
+            memcpy(&value, stack, 4);
+            reinterpret_cast<StompEntry::IntSetter>(entry.pTarget)(0, value);
+            break;
+        }
+        case eSTOMPER_FUNCTION_FLOAT:
+        {
+            float value;
+            memcpy(&value, stack, 4);
+            reinterpret_cast<StompEntry::FloatSetter>(entry.pTarget)(0, value);
+            break;
+        }
+        default:
+            break;
     }
     return stack + 4;
 }
@@ -56,7 +63,7 @@ unsigned char *ClearList(const StompEntry *entry, unsigned char *stack, const un
 }
 } // namespace
 
-const StompEntry *const StomperTable[7] = {nullptr, kEmptyList, kEmptyList, kEmptyList,
+const StompEntry *const StomperTable[7] = {nullptr,    kEmptyList, kEmptyList, kEmptyList,
                                            kEmptyList, kEmptyList, kEmptyList};
 Stomper *pStomper;
 

@@ -390,3 +390,26 @@ TEST_F(AttribTypeHandlers, ClonedLayoutOwnsItsReferences)
     EXPECT_EQ(base->GetRefs(), baseRefs - 1);
     holder->FreeLayout(copy);
 }
+
+TEST_F(AttribRefSpec, ClonedLayoutsHoldTheirOwnReferences)
+{
+    Attrib::Class *rig = MakeClass("rig", {{"link", "Attrib::RefSpec", 0, 1, Definition::kInLayout}}, 16);
+    ASSERT_NE(rig, nullptr);
+    Collection *top = Make(rig, nullptr, "top");
+    auto *laid = static_cast<RefSpec *>(top->GetLayout());
+    *laid = RefSpec(Key("car"), Key("viper"));
+    ASSERT_EQ(laid->GetCollection(), child); // cached, with a reference
+    const uint32_t refs = child->GetRefs();
+
+    // A collection made under the parent copies its layout byte for byte: the copy's cached
+    // reference must be its own, so that dropping the copy leaves the parent's intact.
+    auto *clone = new Collection(rig, top, Key("clone"), 8);
+    EXPECT_EQ(child->GetRefs(), refs + 1);
+    EXPECT_EQ(static_cast<RefSpec *>(clone->GetLayout())->GetCachedCollection(), child);
+    clone->Release();
+    db->CollectGarbage();
+    EXPECT_EQ(child->GetRefs(), refs);
+    EXPECT_EQ(laid->GetCachedCollection(), child);
+    laid->Clean();
+    EXPECT_EQ(child->GetRefs(), refs - 1);
+}

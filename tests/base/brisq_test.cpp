@@ -71,7 +71,7 @@ TEST(BrisqResolve, TagsBecomePointersAndRelocationShiftsThem)
     const size_t ci = t.w.PayloadAt(t.ci), action = t.w.PayloadAt(t.action);
     EXPECT_EQ(block.WordAt(ci + 28), Address(block.Data() + t.w.PayloadAt(t.article)));
     EXPECT_EQ(block.WordAt(ci + 64 + 28), Address(root)); // 0xFFFFFFFF: the containing group
-    EXPECT_EQ(block.WordAt(ci), 0x11111111u);            // other words untouched
+    EXPECT_EQ(block.WordAt(ci), 0x11111111u);             // other words untouched
     // Exactly a + b = 3 references, right after the times: a list, 0, an absent tag.
     const size_t refs = action + 16 + 4 + 8;
     EXPECT_EQ(block.WordAt(refs - 4), 0u); // the second time, not a reference

@@ -103,10 +103,10 @@ TEST(ExpressionEvaluator, FunctionsByNameHash)
         float expected;
     };
     const Call calls[] = {
-        {"round", {-1.2f}, -1}, {"round", {-1.5f}, -2}, {"round", {2.5f}, 3}, {"abs", {-4}, 4},
-        {"floor", {1.7f}, 1},   {"sqrt", {9}, 3},       {"mod", {7, 3}, 1},   {"pow", {2, 10}, 1024},
-        {"atan2", {0, 1}, 0},   {"hypot", {3, 4}, 5},   {"hypot3d", {1, 2, 2}, 3},
-        {"nosuch", {1}, 0},     {"hypot3d", {1, 2}, 0}, // a three-argument name among the two-argument ones
+        {"round", {-1.2f}, -1}, {"round", {-1.5f}, -2}, {"round", {2.5f}, 3},      {"abs", {-4}, 4},
+        {"floor", {1.7f}, 1},   {"sqrt", {9}, 3},       {"mod", {7, 3}, 1},        {"pow", {2, 10}, 1024},
+        {"atan2", {0, 1}, 0},   {"hypot", {3, 4}, 5},   {"hypot3d", {1, 2, 2}, 3}, {"nosuch", {1}, 0},
+        {"hypot3d", {1, 2}, 0}, // a three-argument name among the two-argument ones
     };
     for (const Call &c : calls)
     {

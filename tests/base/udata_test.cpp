@@ -149,7 +149,8 @@ TEST(UGroupDeserialize, SharedArraysAndDeepTreesAreRefused)
     EXPECT_EQ(UGroup::Deserialize(shared.Data(), shared.Size(), true, 0), nullptr);
     EXPECT_EQ(memcmp(damaged.data(), shared.Data(), shared.Size()), 0);
 
-    auto chain = [](int depth) {
+    auto chain = [](int depth)
+    {
         UDataWriter d(UTag("Root"));
         int g = 0;
         for (int i = 0; i < depth; ++i)

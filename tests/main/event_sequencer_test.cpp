@@ -90,9 +90,10 @@ struct SequenceBlock
     {
         UDataWriter w(UTag("Seqs"));
         w.Data(0, UIndexedTag("nm", 0), UPayload().Bytes("TestEngine", 11), 11, true);
-        w.Data(0, UIndexedTag("eE", 0),
-               Words({UIndexedTag("nm", 0), 2, kMainSystem, kFilteredSystem, UIndexedTag("eS", 0), UIndexedTag("eS", 1)}),
-               1, true);
+        w.Data(
+            0, UIndexedTag("eE", 0),
+            Words({UIndexedTag("nm", 0), 2, kMainSystem, kFilteredSystem, UIndexedTag("eS", 0), UIndexedTag("eS", 1)}),
+            1, true);
         w.Data(0, UIndexedTag("eS", 0), Words({kIdle, kIdle, 1, kIdle, UIndexedTag("eT", 0)}), 1, true);
         w.Data(0, UIndexedTag("eS", 1), Words({kIdle, kIdle, 1, kIdle, UIndexedTag("eT", 1)}), 1, true);
         // Responses in ascending key order.
@@ -104,10 +105,12 @@ struct SequenceBlock
             idle.Append(Words({kIdle, r.second}));
         w.Data(0, UIndexedTag("eT", 0), idle, 1, true);
         w.Data(0, UIndexedTag("eT", 1), Words({1, UIndexedTag("sf", 0), kFast, kIdle, UIndexedTag("eA", 1)}), 1, true);
-        w.Data(0, UIndexedTag("eA", 0), Action(1.0f, {0.0f, 0.5f}, {kMarkStart, kMarkEnd, kMarkAt0, kMarkAtHalf}), 1, true);
+        w.Data(0, UIndexedTag("eA", 0), Action(1.0f, {0.0f, 0.5f}, {kMarkStart, kMarkEnd, kMarkAt0, kMarkAtHalf}), 1,
+               true);
         w.Data(0, UIndexedTag("eA", 1), Action(0.0f, {}, {kMarkFastStart, kMarkFastEnd}), 1, true);
         for (unsigned int mark = kMarkStart; mark <= kMarkFastEnd; ++mark)
-            w.Data(0, UIndexedTag("el", static_cast<uint16_t>(mark)), Words({1, 0, 0, 0, kMarkEvent, 16, 16, 0, kMarkEvent, mark}), 1, true);
+            w.Data(0, UIndexedTag("el", static_cast<uint16_t>(mark)),
+                   Words({1, 0, 0, 0, kMarkEvent, 16, 16, 0, kMarkEvent, mark}), 1, true);
         w.Data(0, UIndexedTag("sf", 0), Filter(), 1, true);
         block = w.Build();
     }
@@ -348,4 +351,24 @@ TEST(EventSequencerActiveList, OverflowIsRefused)
     EXPECT_FALSE(crowd->GetSystemByIndex(kSystems - 1)->IsInAction());
     crowd->Release();
     EXPECT_EQ(ES::NumActiveSystems(), 0u);
+}
+
+TEST_F(EventSequencerTest, ResetProcessesCreateTwiceAndUnloadForgetsTheData)
+{
+    ES::IEngine *engine = ES::Create(nullptr, nullptr, UCrc32("TestEngine"), 0.0f, 1.0f);
+    ASSERT_NE(engine, nullptr);
+    gMarks.clear();
+    // System 200 answers "create": once in its own reset, once more for all systems.
+    engine->Reset(1.0f);
+    EXPECT_EQ(gMarks, (std::vector<unsigned int>{kMarkFastStart, kMarkFastEnd, kMarkFastStart, kMarkFastEnd}));
+
+    EXPECT_TRUE(engine->ProcessStimulus(kMainSystem, kGo, 2.0f, nullptr, ES::QUEUE_ALLOW));
+    EXPECT_TRUE(engine->AnySystemInAction());
+    engine->Unload();
+    EXPECT_FALSE(engine->AnySystemInAction());
+    EXPECT_EQ(ES::NumActiveSystems(), 0u);
+    EXPECT_EQ(engine->Name(), nullptr);
+    EXPECT_EQ(engine->GetSystemID(0), 0u);
+    EXPECT_FALSE(engine->GetSystemByIndex(0)->ProcessStimulus(kGo, 3.0f, nullptr, ES::QUEUE_ALLOW));
+    engine->Release();
 }

@@ -56,9 +56,14 @@ TEST(vAABBTree, FirstContainingLeafInChildOrder)
 TEST(vAABBTree, DamagedTreesAreSearchedSafely)
 {
     // A child count beyond the ten slots is clamped; indices outside the array are skipped.
-    std::vector<vAABB> nodes = {Box(0, 10, {5, -3, 1, 1, 1, 1, 1, 1, 1, 2}, 300), Box(5, 1), Box(0, 1)};
+    std::vector<vAABB> nodes = {Box(0, 10, {5, -3, 1, 2}, 300), Box(5, 1), Box(0, 1)};
     vAABBTree tree = Tree(nodes);
     EXPECT_EQ(tree.QueryLeaf(0, 0, 0), &nodes[2]);
+    // A lone root claiming 300 children: reading past its ten slots would leave the array.
+    std::vector<vAABB> lone(1, Box(0, 10, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7}, 300));
+    lone.shrink_to_fit();
+    vAABBTree loneTree = Tree(lone);
+    EXPECT_EQ(loneTree.QueryLeaf(0, 0, 0), nullptr);
 
     // A chain deeper than the query allows stops with null instead of recursing on.
     std::vector<vAABB> chain;

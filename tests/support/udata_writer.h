@@ -13,8 +13,8 @@ namespace testsupport
 // Four characters packed most significant first ("Sect").
 constexpr uint32_t UTag(const char (&text)[5])
 {
-    return (uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) |
-           (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3]));
+    return (uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) | (uint32_t(uint8_t(text[2])) << 8) |
+           uint32_t(uint8_t(text[3]));
 }
 // An indexed tag: two type characters and a 16-bit index.
 constexpr uint32_t UIndexedTag(const char (&type)[3], uint16_t index)
@@ -64,7 +64,10 @@ class UDataWriter
     static constexpr uint32_t kGroupSorted = 0x08000000u;
 
     // The root is group 0.
-    explicit UDataWriter(uint32_t rootTag, bool indexed = false) { mGroups.push_back(Node{rootTag, indexed, -1, {}, {}}); }
+    explicit UDataWriter(uint32_t rootTag, bool indexed = false)
+    {
+        mGroups.push_back(Node{rootTag, indexed, -1, {}, {}});
+    }
 
     // Returns the new group's id; children keep the order in which they are added.
     int Group(int parent, uint32_t tag, bool indexed = false)
@@ -133,7 +136,8 @@ class UDataWriter
         for (size_t i = 0; i < mItems.size(); ++i)
         {
             const Item &d = mItems[i];
-            uint32_t flags = kEmbedded | (d.indexed ? kIndexed : 0) | static_cast<uint32_t>(d.payload.Size() & 0xFFFFFF);
+            uint32_t flags =
+                kEmbedded | (d.indexed ? kIndexed : 0) | static_cast<uint32_t>(d.payload.Size() & 0xFFFFFF);
             Put(out, mItemAt[i], {d.tag, flags, d.count, static_cast<uint32_t>(mPayloadAt[i] - mItemAt[i])});
         }
         return out;

@@ -6,7 +6,8 @@
 
 [[noreturn]] void bPtr32Overflow(const void *pointer);
 
-template <typename T> class bPtr32
+template <typename T>
+class bPtr32
 {
   public:
     bPtr32() = default;

@@ -4,31 +4,73 @@ namespace
 {
 inline void Mix(uint32_t &a, uint32_t &b, uint32_t &c)
 {
-    a -= b; a -= c; a ^= c >> 13;
-    b -= c; b -= a; b ^= a << 8;
-    c -= a; c -= b; c ^= b >> 13;
-    a -= b; a -= c; a ^= c >> 12;
-    b -= c; b -= a; b ^= a << 16;
-    c -= a; c -= b; c ^= b >> 5;
-    a -= b; a -= c; a ^= c >> 3;
-    b -= c; b -= a; b ^= a << 10;
-    c -= a; c -= b; c ^= b >> 15;
+    a -= b;
+    a -= c;
+    a ^= c >> 13;
+    b -= c;
+    b -= a;
+    b ^= a << 8;
+    c -= a;
+    c -= b;
+    c ^= b >> 13;
+    a -= b;
+    a -= c;
+    a ^= c >> 12;
+    b -= c;
+    b -= a;
+    b ^= a << 16;
+    c -= a;
+    c -= b;
+    c ^= b >> 5;
+    a -= b;
+    a -= c;
+    a ^= c >> 3;
+    b -= c;
+    b -= a;
+    b ^= a << 10;
+    c -= a;
+    c -= b;
+    c ^= b >> 15;
 }
 
 inline void Mix64(uint64_t &a, uint64_t &b, uint64_t &c)
 {
-    a -= b; a -= c; a ^= c >> 43;
-    b -= c; b -= a; b ^= a << 9;
-    c -= a; c -= b; c ^= b >> 8;
-    a -= b; a -= c; a ^= c >> 38;
-    b -= c; b -= a; b ^= a << 23;
-    c -= a; c -= b; c ^= b >> 5;
-    a -= b; a -= c; a ^= c >> 35;
-    b -= c; b -= a; b ^= a << 49;
-    c -= a; c -= b; c ^= b >> 11;
-    a -= b; a -= c; a ^= c >> 12;
-    b -= c; b -= a; b ^= a << 18;
-    c -= a; c -= b; c ^= b >> 22;
+    a -= b;
+    a -= c;
+    a ^= c >> 43;
+    b -= c;
+    b -= a;
+    b ^= a << 9;
+    c -= a;
+    c -= b;
+    c ^= b >> 8;
+    a -= b;
+    a -= c;
+    a ^= c >> 38;
+    b -= c;
+    b -= a;
+    b ^= a << 23;
+    c -= a;
+    c -= b;
+    c ^= b >> 5;
+    a -= b;
+    a -= c;
+    a ^= c >> 35;
+    b -= c;
+    b -= a;
+    b ^= a << 49;
+    c -= a;
+    c -= b;
+    c ^= b >> 11;
+    a -= b;
+    a -= c;
+    a ^= c >> 12;
+    b -= c;
+    b -= a;
+    b ^= a << 18;
+    c -= a;
+    c -= b;
+    c ^= b >> 22;
 }
 
 inline uint32_t Word32(const unsigned char *k)

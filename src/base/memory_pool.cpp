@@ -83,7 +83,8 @@ void Unpoison(uintptr_t start, uintptr_t end)
 #endif
 }
 
-template <typename T> T *At(uintptr_t address)
+template <typename T>
+T *At(uintptr_t address)
 {
     return reinterpret_cast<T *>(address);
 }
@@ -202,7 +203,8 @@ void PrintListingHeader(const MemoryPool &pool)
 void PrintAllocationLine(const AllocationHeader *header)
 {
     // Allocation numbers and debug texts are not kept per block.
-    bReleasePrintf("    %5d        0x%08x %7d   %s", 0, static_cast<unsigned int>(BlockStart(header)), header->Size, "");
+    bReleasePrintf("    %5d        0x%08x %7d   %s", 0, static_cast<unsigned int>(BlockStart(header)), header->Size,
+                   "");
     bReleasePrintf("\n");
 }
 

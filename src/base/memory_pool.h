@@ -16,10 +16,10 @@ constexpr int VIRTUAL_MEMORY_POOL = 15;
 
 // bMalloc flags.
 constexpr int MEMORY_POOL_NUM_MASK = 0xF;
-constexpr int ALLOC_FLAG_TOP = 0x40;       // lowest-addressed block, allocate at its start
-constexpr int ALLOC_FLAG_BEST_FIT = 0x80;  // best fit instead of first fit
-constexpr int ALLOC_ALIGNMENT_SHIFT = 6;   // alignment in bytes << 6, read back as (flags >> 6) & 0x1FFC
-constexpr int ALLOC_OFFSET_SHIFT = 17;     // alignment offset << 17, read back as (flags >> 17) & 0x1FFC
+constexpr int ALLOC_FLAG_TOP = 0x40;      // lowest-addressed block, allocate at its start
+constexpr int ALLOC_FLAG_BEST_FIT = 0x80; // best fit instead of first fit
+constexpr int ALLOC_ALIGNMENT_SHIFT = 6;  // alignment in bytes << 6, read back as (flags >> 6) & 0x1FFC
+constexpr int ALLOC_OFFSET_SHIFT = 17;    // alignment offset << 17, read back as (flags >> 17) & 0x1FFC
 constexpr int ALLOC_FIELD_MASK = 0x1FFC;
 
 constexpr int FREE_BLOCK_MAGIC = 0x44443333;
@@ -83,8 +83,8 @@ class MemoryPool
     int GetLargestFreeBlock();
 
     const char *pDebugName = nullptr;
-    FreeBlock FreeBlockList{};                   // sentinel; ascending address order
-    AllocationHeader AllocationHeaderList{};     // sentinel; allocation order
+    FreeBlock FreeBlockList{};               // sentinel; ascending address order
+    AllocationHeader AllocationHeaderList{}; // sentinel; allocation order
     void *InitialAddress = nullptr;
     int InitialSize = 0;
     int NumAllocations = 0;

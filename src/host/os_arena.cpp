@@ -66,8 +66,8 @@ void Reserve()
         munmap(window, kHostVirtualMemoryWindow);
 
     size_t size = size_t(LowMemorySetting()) << 20;
-    void *region = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT,
-                        -1, 0);
+    void *region =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
     if (region == MAP_FAILED)
         OSPanic(__FILE__, __LINE__, "cannot reserve %zu bytes of low memory", size);
     uintptr_t lo = reinterpret_cast<uintptr_t>(region);
@@ -186,7 +186,8 @@ BOOL VMAlloc(u32 virtAddr, u32 size)
 {
     if (!gArena.vmInitialised || !gArena.windowReserved)
         return 0;
-    if (virtAddr < kHostVirtualMemoryBase || u64(virtAddr) + size > u64(kHostVirtualMemoryBase) + kHostVirtualMemoryWindow)
+    if (virtAddr < kHostVirtualMemoryBase ||
+        u64(virtAddr) + size > u64(kHostVirtualMemoryBase) + kHostVirtualMemoryWindow)
         return 0;
     // The window is backed by host memory directly; paging through the main-RAM cache is the
     // console's business and invisible to the game.

@@ -42,7 +42,13 @@ TEST(bChunk, WalksNestedChildrenAndSiblings)
     testsupport::ChunkWriter w;
     // Sizes stay multiples of 4: the walk reads headers in place, and an odd size would leave the
     // next header unaligned.
-    w.Begin(0x80034100).Data(0x34101, {1, 2, 3, 4}).Data(0x34102, {}).Begin(0x80034103).Data(0x5, {9, 9, 9, 9}).End().End();
+    w.Begin(0x80034100)
+        .Data(0x34101, {1, 2, 3, 4})
+        .Data(0x34102, {})
+        .Begin(0x80034103)
+        .Data(0x5, {9, 9, 9, 9})
+        .End()
+        .End();
     w.Data(0x34110, {7, 7, 7, 7});
     Loaded file(w.Bytes());
     ASSERT_EQ(bVerifyChunks(file.First(), file.size), -1);
@@ -95,10 +101,8 @@ TEST(bChunk, VerifyFindsChunksRunningPastTheirParent)
         int badOffset;
     };
     const Case cases[] = {
-        {"child larger than parent", 12, 5, 0, 8},
-        {"parent larger than file", 4, 100, 0, 0},
-        {"negative size", 12, 0xFFFFFFF0u, 0, 8},
-        {"truncated header", 0, 0, 4, 20},
+        {"child larger than parent", 12, 5, 0, 8}, {"parent larger than file", 4, 100, 0, 0},
+        {"negative size", 12, 0xFFFFFFF0u, 0, 8},  {"truncated header", 0, 0, 4, 20},
         {"truncated data", 0, 0, 1, 20},
     };
     for (const Case &c : cases)
@@ -122,7 +126,7 @@ TEST(bChunkLoader, BucketsAndLookup)
         uint32_t id;
         unsigned int bucket;
     };
-    const Case cases[] = {{0x00000000, 0}, {0xB3300000, 0}, {0x00039000, 57}, {0x00030201, 57},
+    const Case cases[] = {{0x00000000, 0},  {0xB3300000, 0}, {0x00039000, 57}, {0x00030201, 57},
                           {0x80034100, 56}, {0x00034110, 8}, {0x0003B800, 27}};
     for (const Case &c : cases)
         EXPECT_EQ(bChunkLoader::GetHash(c.id), c.bucket) << std::hex << c.id;

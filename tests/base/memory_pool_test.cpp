@@ -100,8 +100,8 @@ struct PlacementCase
     int request;
     int flags;
     bool topMeansLargerAddress;
-    int expectedHole;       // index of the hole the block comes from
-    int expectedOffset;     // block start minus hole start
+    int expectedHole;   // index of the hole the block comes from
+    int expectedOffset; // block start minus hole start
     int expectedTakenSize;
 };
 
@@ -276,8 +276,9 @@ TEST(MemoryPool, OverridePoolServesItsNumberAndItsRegion)
     auto fake = std::make_unique<FakeOverride>();
     int overridden = bGetFreeMemoryPoolNum();
     // The override claims a region that also covers the open pool: its pointers stay the pool's.
-    MemoryPoolOverrideInfo info{"Lendable", fake.get(), TestPool::Region(open3.num), kRegionSize + 64,
-                                FakeMalloc, FakeFree, FakeAmountFree, FakeLargest};
+    MemoryPoolOverrideInfo info{"Lendable",       fake.get(), TestPool::Region(open3.num),
+                                kRegionSize + 64, FakeMalloc, FakeFree,
+                                FakeAmountFree,   FakeLargest};
     bSetMemoryPoolOverrideInfo(overridden, &info);
     EXPECT_EQ(bGetFreeMemoryPoolNum(), overridden + 1);
     EXPECT_EQ(bGetMemoryPoolNum("LENDABLE"), overridden);
@@ -297,7 +298,7 @@ TEST(MemoryPool, OverridePoolServesItsNumberAndItsRegion)
 TEST(MemoryPool, GetAllocationsInAddressOrder)
 {
     TestPool pool;
-    void *a = pool.Alloc(40, 0);             // high end
+    void *a = pool.Alloc(40, 0);              // high end
     void *b = pool.Alloc(40, ALLOC_FLAG_TOP); // low end
     void *c = pool.Alloc(40, 0);
     void *found[2];
@@ -330,7 +331,7 @@ TEST(MemoryPool, AllocatorOptionsBecomeFlags)
     JV::TagValuePair align{JV::ATT_ALIGNMENT, 256, &high};
     void *low = allocator.Alloc(16, nullptr);
     void *aligned = allocator.Alloc(16, &align);
-    EXPECT_LT(Addr(low), Addr(pool.base) + 64);           // "top" by default
+    EXPECT_LT(Addr(low), Addr(pool.base) + 64);                  // "top" by default
     EXPECT_GT(Addr(aligned), Addr(pool.base) + kRegionSize / 2); // high end
     EXPECT_EQ(Addr(aligned) % 256, 0u);
     allocator.Free(low, 16);

@@ -10,6 +10,7 @@
 // fixed here lists its attributes as ATTR; a subsystem that reads a class adds the attributes it
 // reads to that class's table. Keys are the 32-bit name hashes, computed at compile time.
 #include "attrib/attrib_key.h"
+#include "base/lookup_hash.h"
 
 #include <cstdint>
 
@@ -17,70 +18,13 @@ namespace Attrib
 {
 namespace Gen
 {
-// StringHash32 at compile time (lookup2, initial value 0xABCDEF00; 0 for an empty name).
-constexpr void Mix32(uint32_t &a, uint32_t &b, uint32_t &c)
-{
-    a -= b;
-    a -= c;
-    a ^= c >> 13;
-    b -= c;
-    b -= a;
-    b ^= a << 8;
-    c -= a;
-    c -= b;
-    c ^= b >> 13;
-    a -= b;
-    a -= c;
-    a ^= c >> 12;
-    b -= c;
-    b -= a;
-    b ^= a << 16;
-    c -= a;
-    c -= b;
-    c ^= b >> 5;
-    a -= b;
-    a -= c;
-    a ^= c >> 3;
-    b -= c;
-    b -= a;
-    b ^= a << 10;
-    c -= a;
-    c -= b;
-    c ^= b >> 15;
-}
-
+// StringHash32 at compile time (0 for an empty name).
 constexpr uint32_t Hash32(const char *name)
 {
-    uint32_t n = 0;
+    unsigned int n = 0;
     while (name[n] != '\0')
         ++n;
-    if (n == 0)
-        return 0;
-    auto at = [name](uint32_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(name[i])); };
-    auto word = [&at](uint32_t i) { return at(i) | at(i + 1) << 8 | at(i + 2) << 16 | at(i + 3) << 24; };
-    uint32_t a = 0x9E3779B9u, b = 0x9E3779B9u, c = kInitialValue32;
-    uint32_t i = 0, left = n;
-    for (; left >= 12; i += 12, left -= 12)
-    {
-        a += word(i);
-        b += word(i + 4);
-        c += word(i + 8);
-        Mix32(a, b, c);
-    }
-    c += n;
-    // Tail bytes 8-10 go above c's low byte, which holds the length.
-    for (uint32_t k = 0; k < left; ++k)
-    {
-        uint32_t v = at(i + k);
-        if (k < 4)
-            a += v << (8 * k);
-        else if (k < 8)
-            b += v << (8 * (k - 4));
-        else
-            c += v << (8 * (k - 7));
-    }
-    Mix32(a, b, c);
-    return c;
+    return n == 0 ? 0 : HashDetail::Lookup2(name, n, kInitialValue32);
 }
 } // namespace Gen
 } // namespace Attrib

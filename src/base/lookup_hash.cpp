@@ -2,37 +2,6 @@
 
 namespace
 {
-inline void Mix(uint32_t &a, uint32_t &b, uint32_t &c)
-{
-    a -= b;
-    a -= c;
-    a ^= c >> 13;
-    b -= c;
-    b -= a;
-    b ^= a << 8;
-    c -= a;
-    c -= b;
-    c ^= b >> 13;
-    a -= b;
-    a -= c;
-    a ^= c >> 12;
-    b -= c;
-    b -= a;
-    b ^= a << 16;
-    c -= a;
-    c -= b;
-    c ^= b >> 5;
-    a -= b;
-    a -= c;
-    a ^= c >> 3;
-    b -= c;
-    b -= a;
-    b ^= a << 10;
-    c -= a;
-    c -= b;
-    c ^= b >> 15;
-}
-
 inline void Mix64(uint64_t &a, uint64_t &b, uint64_t &c)
 {
     a -= b;
@@ -86,37 +55,6 @@ inline uint64_t Word64(const unsigned char *k)
 
 namespace Attrib
 {
-unsigned int hash32(const unsigned char *k, unsigned int length, unsigned int initval)
-{
-    uint32_t a = 0x9E3779B9u;
-    uint32_t b = 0x9E3779B9u;
-    uint32_t c = initval;
-    unsigned int len = length;
-    while (len >= 12)
-    {
-        a += Word32(k);
-        b += Word32(k + 4);
-        c += Word32(k + 8);
-        Mix(a, b, c);
-        k += 12;
-        len -= 12;
-    }
-    c += length;
-    // The low byte of c is taken by the length.
-    for (unsigned int i = len; i-- > 0;)
-    {
-        uint32_t byte = k[i];
-        if (i >= 8)
-            c += byte << (8 * (i - 8 + 1));
-        else if (i >= 4)
-            b += byte << (8 * (i - 4));
-        else
-            a += byte << (8 * i);
-    }
-    Mix(a, b, c);
-    return c;
-}
-
 uint64_t hash64(const unsigned char *k, unsigned int length, uint64_t initval)
 {
     uint64_t a = initval;

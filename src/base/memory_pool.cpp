@@ -1,6 +1,7 @@
 #include "base/memory_pool.h"
 
 #include "base/bprintf.h"
+#include "base/bstring.h"
 #include "host/os_arena.h"
 #include "host/os_report.h"
 
@@ -112,21 +113,7 @@ bool IsOverridden(int pool)
 
 bool NamesMatch(const char *a, const char *b)
 {
-    if (!a || !b)
-        return false;
-    for (;; ++a, ++b)
-    {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'a' && ca <= 'z')
-            ca -= 'a' - 'A';
-        if (cb >= 'a' && cb <= 'z')
-            cb -= 'a' - 'A';
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
+    return a && b && bStrICmp(a, b) == 0;
 }
 
 unsigned char FillByte(unsigned char pattern)

@@ -9,7 +9,19 @@
 #include <climits>
 #include <cstring>
 
+// AddressSanitizer is announced by GCC's macro or by clang's feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_ASAN 1
+#endif
+#endif
+#ifndef POOL_ASAN
+#define POOL_ASAN 0
+#endif
+
+#if POOL_ASAN
 #include <sanitizer/asan_interface.h>
 // Code that reads pool memory the caller does not own (free-block contents, freed headers).
 #define POOL_NO_ASAN __attribute__((no_sanitize("address")))
@@ -64,7 +76,7 @@ uintptr_t Addr(const void *p)
 // overruns and use after free in game memory as it does in the C library's heap.
 void Poison(uintptr_t start, uintptr_t end)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if POOL_ASAN
     if (end > start)
         ASAN_POISON_MEMORY_REGION(reinterpret_cast<void *>(start), end - start);
 #else
@@ -75,7 +87,7 @@ void Poison(uintptr_t start, uintptr_t end)
 
 void Unpoison(uintptr_t start, uintptr_t end)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if POOL_ASAN
     if (end > start)
         ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void *>(start), end - start);
 #else
@@ -232,11 +244,12 @@ void MemoryPool::Init(void *memory, int size, const char *debugName)
     DebugTracingEnabled = true;
     InitialAddress = memory;
     InitialSize = size;
-    Mutex.Lock();
+    bScopedLock lock(Mutex);
+    // Kept on purpose: with debug fill on from the start, the whole region gets the free pattern
+    // at open, slow as that is for the main pool, so that integrity checks can read every free word.
     AddFreeMemory(memory, size);
     PoolSize += size;
     AmountFree = PoolSize - AmountAllocated;
-    Mutex.Unlock();
 }
 
 void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize)
@@ -244,12 +257,27 @@ void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, 
     size = (size + 3) & ~3;
     if (size < MIN_FREE_BLOCK_SIZE)
         size = MIN_FREE_BLOCK_SIZE;
-    const uintptr_t a = static_cast<uintptr_t>(alignment);
 
-    Mutex.Lock();
-    FreeBlock *chosen = nullptr;
-    int chosenGap = 0;
-    int chosenLeftover = 0;
+    bScopedLock lock(Mutex);
+    BlockChoice choice = ChooseFreeBlock(size, alignment, offset, top, bestFit);
+    if (!choice.Block)
+        return nullptr;
+    const int taken = size + choice.Gap;
+    uintptr_t result = top ? TakeFromStart(choice, taken) : TakeFromEnd(choice, taken);
+    Unpoison(result, result + taken);
+    if (DebugFillEnabled)
+        Fill(result, result + taken, kAllocFill);
+    CountAllocation(taken);
+    *takenSize = taken;
+    return At<void>(result);
+}
+
+// Walks the free list from the lowest address up (top) or the highest down; the gap aligns the
+// taken part's start (top) or end (not top).
+MemoryPool::BlockChoice MemoryPool::ChooseFreeBlock(int size, int alignment, int offset, bool top, bool bestFit)
+{
+    const uintptr_t a = static_cast<uintptr_t>(alignment);
+    BlockChoice chosen;
     FreeBlock *sentinel = &FreeBlockList;
     for (FreeBlock *block = top ? FreeBlockList.Next.Get() : FreeBlockList.Prev.Get(); block != sentinel;
          block = top ? block->Next.Get() : block->Prev.Get())
@@ -264,61 +292,52 @@ void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, 
         // A leftover of 1 to 15 bytes cannot hold a free block.
         if (leftover < 0 || (leftover > 0 && leftover < MIN_FREE_BLOCK_SIZE))
             continue;
-        if (!chosen || leftover < chosenLeftover)
-        {
-            chosen = block;
-            chosenGap = gap;
-            chosenLeftover = static_cast<int>(leftover);
-        }
+        if (!chosen.Block || leftover < chosen.Leftover)
+            chosen = {block, gap, static_cast<int>(leftover)};
         if (!bestFit || leftover == 0)
             break;
     }
-    if (!chosen)
-    {
-        Mutex.Unlock();
-        return nullptr;
-    }
+    return chosen;
+}
 
-    const int taken = size + chosenGap;
-    uintptr_t result;
-    if (top)
+// The taken part is the block's start; a leftover becomes a free block of its own in its place.
+uintptr_t MemoryPool::TakeFromStart(const BlockChoice &choice, int taken)
+{
+    FreeBlock *chosen = choice.Block;
+    const uintptr_t result = Addr(chosen);
+    if (choice.Leftover == 0)
     {
-        result = Addr(chosen);
-        if (chosenLeftover != 0)
-        {
-            FreeBlock *rest = At<FreeBlock>(result + taken);
-            Unpoison(Addr(rest), Addr(rest) + sizeof(FreeBlock));
-            FreeBlock *before = chosen->Prev.Get();
-            Unlink(chosen);
-            rest->Size = chosenLeftover;
-            rest->MagicNumber = FREE_BLOCK_MAGIC;
-            InsertAfter(before, rest);
-        }
-        else
-        {
-            Unlink(chosen);
-        }
+        Unlink(chosen);
+        return result;
     }
-    else
-    {
-        chosen->Size -= taken;
-        result = Addr(chosen) + chosen->Size;
-        if (chosen->Size == 0)
-            Unlink(chosen);
-    }
+    FreeBlock *rest = At<FreeBlock>(result + taken);
+    Unpoison(Addr(rest), Addr(rest) + sizeof(FreeBlock));
+    FreeBlock *before = chosen->Prev.Get();
+    Unlink(chosen);
+    rest->Size = choice.Leftover;
+    rest->MagicNumber = FREE_BLOCK_MAGIC;
+    InsertAfter(before, rest);
+    return result;
+}
 
-    Unpoison(result, result + taken);
-    if (DebugFillEnabled)
-        Fill(result, result + taken, kAllocFill);
+// The taken part is the block's end; the block shrinks and leaves the list when nothing is left.
+uintptr_t MemoryPool::TakeFromEnd(const BlockChoice &choice, int taken)
+{
+    FreeBlock *chosen = choice.Block;
+    chosen->Size -= taken;
+    if (chosen->Size == 0)
+        Unlink(chosen);
+    return Addr(chosen) + chosen->Size;
+}
+
+void MemoryPool::CountAllocation(int taken)
+{
     ++NumAllocations;
     ++TotalNumAllocations;
     AmountAllocated += taken;
     MostAmountAllocated = std::max(MostAmountAllocated, AmountAllocated);
     AmountFree = PoolSize - AmountAllocated;
     LeastAmountFree = PoolSize - MostAmountAllocated;
-    Mutex.Unlock();
-    *takenSize = taken;
-    return At<void>(result);
 }
 
 void MemoryPool::AddFreeMemory(void *memory, int size)
@@ -361,31 +380,28 @@ void MemoryPool::FreeMemory(void *block, int size)
 {
     if (size == 0)
         return;
-    Mutex.Lock();
+    bScopedLock lock(Mutex);
     AddFreeMemory(block, size);
     AmountAllocated -= size;
     --NumAllocations;
     AmountFree = PoolSize - AmountAllocated;
-    Mutex.Unlock();
 }
 
 int MemoryPool::CountFreeMemory()
 {
-    Mutex.Lock();
+    bScopedLock lock(Mutex);
     int total = 0;
     for (FreeBlock *b = FreeBlockList.Next.Get(); b != &FreeBlockList; b = b->Next.Get())
         total += b->Size;
-    Mutex.Unlock();
     return total;
 }
 
 int MemoryPool::GetLargestFreeBlock()
 {
-    Mutex.Lock();
+    bScopedLock lock(Mutex);
     int largest = 0;
     for (FreeBlock *b = FreeBlockList.Next.Get(); b != &FreeBlockList; b = b->Next.Get())
         largest = std::max(largest, b->Size);
-    Mutex.Unlock();
     return largest;
 }
 
@@ -484,9 +500,8 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
     uintptr_t a = static_cast<uintptr_t>(alignment);
     int padding = top ? static_cast<int>((a - (start + offset + ALLOCATION_HEADER_SIZE) % a) % a) : 0;
     AllocationHeader *header = At<AllocationHeader>(start + padding);
-    pool->Mutex.Lock();
-    AppendHeader(*pool, header);
-    pool->Mutex.Unlock();
+    // The header is complete before it is linked: a check or listing on another thread may read
+    // it as soon as it is in the list.
     header->PoolNum = static_cast<unsigned char>(poolNum);
     header->MagicNumber = ALLOCATION_MAGIC;
     header->FrontPadding = static_cast<uint16_t>(padding);
@@ -494,6 +509,10 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
     header->RequestedSize = size;
     Poison(start, start + taken);
     Unpoison(Addr(header), Addr(header) + ALLOCATION_HEADER_SIZE + size);
+    {
+        bScopedLock lock(pool->Mutex);
+        AppendHeader(*pool, header);
+    }
     if (bMemoryAllocationNumber == bMemoryBreakOnAllocationNumber)
         bBreak();
     ++bMemoryAllocationNumber;
@@ -536,10 +555,11 @@ POOL_NO_ASAN void bFree(void *pointer)
 
     uintptr_t start = BlockStart(header);
     int size = header->Size;
-    pool->Mutex.Lock();
-    header->MagicNumber = 0;
-    UnlinkHeader(header);
-    pool->Mutex.Unlock();
+    {
+        bScopedLock lock(pool->Mutex);
+        header->MagicNumber = 0;
+        UnlinkHeader(header);
+    }
     TraceFree(*pool, poolNum, start, size);
     pool->FreeMemory(At<void>(start), size);
 }
@@ -683,45 +703,49 @@ int bMemoryCreatePersistentPool(int size)
     return pool;
 }
 
-POOL_NO_ASAN void bVerifyPoolIntegrity(int pool)
+namespace
 {
-    if (!IsOpen(pool))
-        return;
-    MemoryPool *mp = MemoryPools[pool];
-    mp->Mutex.Lock();
-    const char *failure = nullptr;
-    uintptr_t where = 0;
-    FreeBlock *freeSentinel = &mp->FreeBlockList;
-    for (FreeBlock *b = freeSentinel->Next.Get(); b != freeSentinel && !failure; b = b->Next.Get())
+// The first fault of the pool's lists, or null; where is the block or header it was found at.
+POOL_NO_ASAN const char *FindPoolFault(MemoryPool &mp, uintptr_t *where)
+{
+    bScopedLock lock(mp.Mutex);
+    FreeBlock *freeSentinel = &mp.FreeBlockList;
+    for (FreeBlock *b = freeSentinel->Next.Get(); b != freeSentinel; b = b->Next.Get())
     {
+        *where = Addr(b);
         if (b->Next->Prev.Get() != b || b->Prev->Next.Get() != b)
-            failure = "free block with broken links";
-        else if (b->MagicNumber != FREE_BLOCK_MAGIC)
-            failure = "free block with a bad magic number";
-        else if (mp->DebugFillEnabled && !bMemoryRandomFillPattern)
+            return "free block with broken links";
+        if (b->MagicNumber != FREE_BLOCK_MAGIC)
+            return "free block with a bad magic number";
+        if (mp.DebugFillEnabled && !bMemoryRandomFillPattern)
         {
             const uintptr_t end = Addr(b) + b->Size;
             for (uintptr_t w = Addr(b) + sizeof(FreeBlock); w + 4 <= end; w += 4)
             {
                 if (*At<const uint32_t>(w) != kFreeFillWord)
-                {
-                    failure = "free memory written after it was freed";
-                    break;
-                }
+                    return "free memory written after it was freed";
             }
         }
-        where = Addr(b);
     }
-    AllocationHeader *headerSentinel = &mp->AllocationHeaderList;
-    for (AllocationHeader *h = headerSentinel->Next.Get(); h != headerSentinel && !failure; h = h->Next.Get())
+    AllocationHeader *headerSentinel = &mp.AllocationHeaderList;
+    for (AllocationHeader *h = headerSentinel->Next.Get(); h != headerSentinel; h = h->Next.Get())
     {
+        *where = Addr(h);
         if (h->Next->Prev.Get() != h || h->Prev->Next.Get() != h)
-            failure = "allocation header with broken links";
-        else if (h->MagicNumber != ALLOCATION_MAGIC)
-            failure = "allocation header with a bad magic number";
-        where = Addr(h);
+            return "allocation header with broken links";
+        if (h->MagicNumber != ALLOCATION_MAGIC)
+            return "allocation header with a bad magic number";
     }
-    mp->Mutex.Unlock();
+    return nullptr;
+}
+} // namespace
+
+void bVerifyPoolIntegrity(int pool)
+{
+    if (!IsOpen(pool))
+        return;
+    uintptr_t where = 0;
+    const char *failure = FindPoolFault(*MemoryPools[pool], &where);
     if (failure)
     {
         char text[160];
@@ -740,14 +764,13 @@ void bMemoryPrintAllocations(int pool, int first, int last)
     if (!IsOpen(pool))
         return;
     MemoryPool *mp = MemoryPools[pool];
-    mp->Mutex.Lock();
+    bScopedLock lock(mp->Mutex);
     PrintListingHeader(*mp);
     for (AllocationHeader *h = mp->AllocationHeaderList.Next.Get(); h != &mp->AllocationHeaderList; h = h->Next.Get())
     {
         if (Listed(first, last))
             PrintAllocationLine(h);
     }
-    mp->Mutex.Unlock();
 }
 
 void bMemoryPrintAllocationsByAddress(int pool, int first, int last)
@@ -755,7 +778,7 @@ void bMemoryPrintAllocationsByAddress(int pool, int first, int last)
     if (!IsOpen(pool))
         return;
     MemoryPool *mp = MemoryPools[pool];
-    mp->Mutex.Lock();
+    bScopedLock lock(mp->Mutex);
     PrintListingHeader(*mp);
     // The allocation list itself is sorted by block start (insertion sort keeps it stable).
     AllocationHeader *sentinel = &mp->AllocationHeaderList;
@@ -788,7 +811,6 @@ void bMemoryPrintAllocationsByAddress(int pool, int first, int last)
             previous = h;
         }
     }
-    mp->Mutex.Unlock();
 }
 
 int bMemoryGetAllocations(int pool, void **pointers, int maxCount)
@@ -796,7 +818,7 @@ int bMemoryGetAllocations(int pool, void **pointers, int maxCount)
     if (!IsOpen(pool) || maxCount <= 0)
         return 0;
     MemoryPool *mp = MemoryPools[pool];
-    mp->Mutex.Lock();
+    bScopedLock lock(mp->Mutex);
     // Keeps the maxCount lowest addresses, in order.
     int count = 0;
     for (AllocationHeader *h = mp->AllocationHeaderList.Next.Get(); h != &mp->AllocationHeaderList; h = h->Next.Get())
@@ -812,7 +834,6 @@ int bMemoryGetAllocations(int pool, void **pointers, int maxCount)
         if (i < maxCount)
             pointers[i] = pointer;
     }
-    mp->Mutex.Unlock();
     return count;
 }
 
@@ -851,11 +872,9 @@ int bMemoryAllocator::AddRef()
 
 int bMemoryAllocator::Release()
 {
+    // The allocators are static objects that live for the whole program (their destructor runs at
+    // exit): the last release leaves the object alive instead of destroying it a first time.
     if (--mRefcount <= 0)
-    {
-        // The allocators are static objects: the last release ends the object, not its storage.
-        this->~bMemoryAllocator();
         return 0;
-    }
     return mRefcount;
 }

@@ -101,6 +101,19 @@ class MemoryPool
   private:
     friend void bVerifyPoolIntegrity(int pool);
     friend void bMemoryPrintAllocationsByAddress(int pool, int first, int last);
+
+    // The free block an allocation takes, with its alignment gap and what it leaves over.
+    struct BlockChoice
+    {
+        FreeBlock *Block = nullptr;
+        int Gap = 0;
+        int Leftover = 0;
+    };
+    // The steps of AllocateMemory, all under the pool's mutex.
+    BlockChoice ChooseFreeBlock(int size, int alignment, int offset, bool top, bool bestFit);
+    uintptr_t TakeFromStart(const BlockChoice &choice, int taken);
+    uintptr_t TakeFromEnd(const BlockChoice &choice, int taken);
+    void CountAllocation(int taken);
     void AddFreeMemory(void *block, int size);
     void Fill(uintptr_t start, uintptr_t end, unsigned char pattern);
 };

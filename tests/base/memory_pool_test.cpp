@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -338,6 +340,52 @@ TEST(MemoryPool, AllocatorOptionsBecomeFlags)
     allocator.Free(aligned, 16);
     EXPECT_EQ(allocator.AddRef(), 2);
     EXPECT_EQ(allocator.Release(), 1);
+}
+
+TEST(MemoryPool, LastReleaseLeavesTheAllocatorAlive)
+{
+    TestPool pool;
+    bMemoryAllocator allocator;
+    allocator.SetMemoryPool(pool.num);
+    // Called through the interface, as the core libraries call it.
+    JV::Allocator::IAllocator *volatile shared = &allocator;
+    EXPECT_EQ(shared->Release(), 0);
+    void *p = shared->Alloc(16, nullptr);
+    EXPECT_EQ(bGetMallocPool(p), pool.num);
+    shared->Free(p, 16);
+    EXPECT_EQ(shared->AddRef(), 1);
+}
+
+// Allocations and frees on this thread while other threads check and list the pool: each
+// header is complete by the time it is linked, so the checker never stops on a half-made one.
+TEST(MemoryPool, ChecksOnAnotherThreadSeeOnlyCompleteHeaders)
+{
+    TestPool pool;
+    std::atomic<bool> done{false};
+    auto check = [&]
+    {
+        void *pointers[8];
+        while (!done.load())
+        {
+            bVerifyPoolIntegrity(pool.num);
+            bMemoryGetAllocations(pool.num, pointers, 8);
+        }
+    };
+    // Several checkers, so that one of them is often waiting on the pool's lock as it is let go.
+    std::vector<std::thread> checkers;
+    for (int i = 0; i < 3; ++i)
+        checkers.emplace_back(check);
+    void *kept = bMalloc(32, pool.num);
+    for (int i = 0; i < 50000; ++i)
+    {
+        void *p = bMalloc(24 + i % 64, pool.num | (i % 2 ? ALLOC_FLAG_TOP : 0));
+        bFree(p);
+    }
+    done = true;
+    for (std::thread &t : checkers)
+        t.join();
+    bFree(kept);
+    EXPECT_EQ(MemoryPools[pool.num]->NumAllocations, 0);
 }
 
 TEST(MemoryPool, ReservedNumbersAreSkipped)

@@ -76,60 +76,18 @@ const char *bSharedStringPool::Allocate(const char *text)
     const size_t units = (length + kHeaderBytes + 1 + kUnitBytes - 1) / kUnitBytes;
     const unsigned int bucket = BucketOf(text);
 
-    Mutex.Lock();
-    bSharedString *found = FastLookupTable[bucket];
-    if (!found || strcmp(TextOf(found), text) != 0)
-    {
-        found = nullptr;
-        // No other live entry can hold the text when the bucket is empty or holds only the cached one.
-        uint32_t count = FastLookupTableCount[bucket];
-        if (!(count == 0 || (count == 1 && FastLookupTable[bucket])))
-        {
-            for (bSharedString *e = StringTable; e; e = NextEntry(e))
-            {
-                if (e->Count != 0 && strcmp(TextOf(e), text) == 0)
-                {
-                    found = e;
-                    FastLookupTable[bucket] = e;
-                    break;
-                }
-            }
-        }
-    }
-    if (found)
+    bScopedLock lock(Mutex);
+    if (bSharedString *found = FindHeldText(text, bucket))
     {
         // A count at its limit cannot take one more holder without wrapping to "free".
-        const char *result = nullptr;
-        if (found->Count != 0xFFFF)
-        {
-            ++found->Count;
-            result = TextOf(found);
-        }
-        Mutex.Unlock();
-        return result;
+        if (found->Count == 0xFFFF)
+            return nullptr;
+        ++found->Count;
+        return TextOf(found);
     }
-
-    bSharedString *entry = nullptr;
-    if (units <= size_t(MAX_TABLE_UNITS))
-    {
-        bSharedString *e = LargestFreeString;
-        do
-        {
-            if (e->Count == 0 && e->Size >= units)
-            {
-                entry = e;
-                break;
-            }
-            e = NextEntry(e);
-            if (!e)
-                e = StringTable;
-        } while (e != LargestFreeString);
-    }
+    bSharedString *entry = FindFreeEntry(units);
     if (!entry)
-    {
-        Mutex.Unlock();
         return nullptr;
-    }
     SplitFree(entry, int(units));
     entry->Count = 1;
     memcpy(TextOf(entry), text, length + 1);
@@ -142,8 +100,46 @@ const char *bSharedStringPool::Allocate(const char *text)
         MostStringsAllocated = NumStringsAllocated;
     bSharedString *after = NextEntry(entry);
     LargestFreeString = after ? after : StringTable;
-    Mutex.Unlock();
     return TextOf(entry);
+}
+
+// The live entry holding text: the bucket's cached entry, else a table walk (skipped when no
+// other live entry of the bucket can hold it). Under the mutex.
+bSharedString *bSharedStringPool::FindHeldText(const char *text, unsigned int bucket)
+{
+    bSharedString *cached = FastLookupTable[bucket];
+    if (cached && strcmp(TextOf(cached), text) == 0)
+        return cached;
+    uint32_t count = FastLookupTableCount[bucket];
+    if (count == 0 || (count == 1 && cached))
+        return nullptr;
+    for (bSharedString *e = StringTable; e; e = NextEntry(e))
+    {
+        if (e->Count != 0 && strcmp(TextOf(e), text) == 0)
+        {
+            FastLookupTable[bucket] = e;
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+// The first free entry of at least units, walking round from the last free entry made. Under the
+// mutex.
+bSharedString *bSharedStringPool::FindFreeEntry(size_t units)
+{
+    if (units > size_t(MAX_TABLE_UNITS))
+        return nullptr;
+    bSharedString *e = LargestFreeString;
+    do
+    {
+        if (e->Count == 0 && e->Size >= units)
+            return e;
+        e = NextEntry(e);
+        if (!e)
+            e = StringTable;
+    } while (e != LargestFreeString);
+    return nullptr;
 }
 
 void bSharedStringPool::SplitFree(bSharedString *entry, int units)
@@ -209,11 +205,10 @@ void bSharedStringPool::Free(const char *pooled)
     const char *start = reinterpret_cast<const char *>(StringTable);
     if (!pooled || !StringTable || pooled < start || pooled >= start + StringTableSizeBytes)
         return;
-    Mutex.Lock();
+    bScopedLock lock(Mutex);
     bSharedString *entry = FindEntryOfText(pooled);
     if (!entry)
     {
-        Mutex.Unlock();
         bReleasePrintf("bFreeSharedString: %p is not a held shared string; ignored\n",
                        static_cast<const void *>(pooled));
         return;
@@ -232,14 +227,13 @@ void bSharedStringPool::Free(const char *pooled)
         if (!LargestFreeString || entry->Size > LargestFreeString->Size)
             LargestFreeString = entry;
     }
-    Mutex.Unlock();
 }
 
 bool bSharedStringPool::Validate()
 {
     if (!StringTable)
         return true;
-    Mutex.Lock();
+    bScopedLock lock(Mutex);
     bool ok = true;
     int units = 0;
     int bytes = 0;
@@ -266,7 +260,6 @@ bool bSharedStringPool::Validate()
     }
     ok = ok && units == StringTableSize && bytes == NumBytesAllocated && strings == NumStringsAllocated &&
          memcmp(counts, FastLookupTableCount, sizeof(counts)) == 0;
-    Mutex.Unlock();
     return ok;
 }
 

@@ -5,6 +5,7 @@
 // Free take the pool's mutex and may be called from any thread. Empty (refusing) until Init.
 #include "base/bmutex.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // One entry: header and text; Size and Prev count 8-byte units, Count 0 marks a free entry.
@@ -49,6 +50,8 @@ class bSharedStringPool
   private:
     bSharedString *NextEntry(bSharedString *entry) const;
     bSharedString *FindEntryOfText(const char *pooled) const;
+    bSharedString *FindHeldText(const char *text, unsigned int bucket);
+    bSharedString *FindFreeEntry(size_t units);
     void SplitFree(bSharedString *entry, int units);
     bSharedString *MergeFree(bSharedString *entry);
 };

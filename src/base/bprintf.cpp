@@ -4,6 +4,7 @@
 #include "host/os_report.h"
 #include "host/os_time.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -239,6 +240,10 @@ struct Text
 // Fraction digits beyond this are not produced (the text buffer's bound).
 const int kMaxFloatPrecision = 512;
 
+// Widths and precisions beyond this are cut to it: no text is that long, and the field
+// arithmetic stays far from overflow.
+const int kMaxFieldSize = 1 << 20;
+
 char GroupSeparator()
 {
     return static_cast<char>(g_locale[1]);
@@ -346,7 +351,7 @@ void ConvertInteger(Converted *out, const Spec &spec, char type, uint64_t raw, i
         negative = s < 0;
         value = negative ? uint64_t(0) - static_cast<uint64_t>(s) : static_cast<uint64_t>(s);
     }
-    else if ((type == 'x' || type == 'X' || type == 'p') && spec.width > 0 && 4 * spec.width < bits)
+    else if ((type == 'x' || type == 'X' || type == 'p') && spec.width > 0 && spec.width < bits / 4)
     {
         // A negative value whose bits above the field are all ones shows only the field's
         // digits (a negative byte at width 2 prints two digits). The cut never shows more
@@ -392,46 +397,45 @@ void ConvertInteger(Converted *out, const Spec &spec, char type, uint64_t raw, i
         SetSignPrefix(out, spec, negative);
 }
 
-// Fixed (f) or exponent (e, E, g, G) notation of a double by place values, with the rounding
-// carry done on the text.
-void ConvertFloat(Converted *out, const Spec &spec, char type, double value)
+// Infinities and NaNs print as fixed texts; false for a finite value.
+bool PutSpecialValue(Text *text, double value)
 {
-    Text *text = &out->text;
-    if (std::isnan(value) || std::isinf(value))
-    {
-        const char *s = std::isnan(value) ? "1.#QNAN" : (value < 0 ? "-1.#INF" : "1.#INF ");
-        for (const char *p = s; *p; p++)
-            text->Put(*p);
-        return;
-    }
-    bool negative = value < 0;
-    if (negative)
-        value = -value;
-    int precision = spec.precision < 0 ? 3 : spec.precision;
-    if (precision > kMaxFloatPrecision)
-        precision = kMaxFloatPrecision;
-    bool exponentForm = (type != 'f');
-    bool grouping = (spec.flags & FL_LOCALE) != 0;
+    if (!std::isnan(value) && !std::isinf(value))
+        return false;
+    // Kept on purpose: positive infinity carries a trailing blank, as texts built with it expect.
+    const char *s = std::isnan(value) ? "1.#QNAN" : (value < 0 ? "-1.#INF" : "1.#INF ");
+    for (const char *p = s; *p; p++)
+        text->Put(*p);
+    return true;
+}
 
+// Scales a non-zero value into [1, 10) by repeated steps of 0.1 and 10; returns the exponent.
+int ScaleToExponent(double *value)
+{
     int exponent = 0;
-    if (exponentForm && value != 0.0)
+    if (*value == 0.0)
+        return 0;
+    while (*value >= 1.0)
     {
-        while (value >= 1.0)
-        {
-            value *= 0.1;
-            exponent++;
-        }
-        while (value < 1.0)
-        {
-            value *= 10.0;
-            exponent--;
-        }
+        *value *= 0.1;
+        exponent++;
     }
+    while (*value < 1.0)
+    {
+        *value *= 10.0;
+        exponent--;
+    }
+    return exponent;
+}
 
+// Puts the integer digits from the leading place value down to 1 (a single '0' when there are
+// none), grouped when asked, and leaves the fraction in *value.
+void PutIntegerDigits(Text *text, double *value, bool grouping)
+{
     // Place value of the leading digit, as a count of integer digits (0: the place 0.1).
     int intDigits = 1;
     double place = 1.0;
-    while (place < value)
+    while (place < *value)
     {
         double next = place * 10.0;
         if (std::isinf(next))
@@ -439,51 +443,78 @@ void ConvertFloat(Converted *out, const Spec &spec, char type, double value)
         place = next;
         intDigits++;
     }
-    if (place > value)
+    if (place > *value)
     {
         place /= 10.0;
         intDigits--;
     }
 
     int group = grouping ? GroupSize() : 0;
-    int start = text->len;
     for (int i = 0; i < intDigits; i++)
     {
         int remaining = intDigits - i;
         if (group > 0 && i > 0 && remaining % group == 0)
             text->Put(GroupSeparator());
-        double q = value / place;
+        double q = *value / place;
         int digit = q >= 9.0 ? 9 : static_cast<int>(q);
-        value -= digit * place;
-        if (value < 0.0)
-            value = 0.0;
+        *value -= digit * place;
+        if (*value < 0.0)
+            *value = 0.0;
         text->Put(static_cast<char>('0' + digit));
         place /= 10.0;
     }
     if (intDigits <= 0)
         text->Put('0');
+}
 
-    if (precision != 0 || (spec.flags & FL_ALTERNATE))
-        text->Put(grouping ? static_cast<char>(g_locale[0]) : '.');
+// Puts precision fraction digits of *value (below 1) and leaves the remainder in it.
+void PutFractionDigits(Text *text, double *value, int precision)
+{
     for (int i = 0; i < precision; i++)
     {
-        value *= 10.0;
-        int digit = value >= 9.0 ? 9 : static_cast<int>(value);
-        value -= digit;
+        *value *= 10.0;
+        int digit = *value >= 9.0 ? 9 : static_cast<int>(*value);
+        *value -= digit;
         text->Put(static_cast<char>('0' + digit));
     }
+}
+
+// The letter, the sign and exactly three digits of the exponent.
+void PutExponent(Text *text, char type, int exponent)
+{
+    text->Put((type == 'E' || type == 'G') ? 'E' : 'e');
+    text->Put(exponent < 0 ? '-' : '+');
+    int e = exponent < 0 ? -exponent : exponent;
+    text->Put(static_cast<char>('0' + (e / 100) % 10));
+    text->Put(static_cast<char>('0' + (e / 10) % 10));
+    text->Put(static_cast<char>('0' + e % 10));
+}
+
+// Fixed (f) or exponent (e, E, g, G) notation of a double by place values, with the rounding
+// carry done on the text.
+void ConvertFloat(Converted *out, const Spec &spec, char type, double value)
+{
+    Text *text = &out->text;
+    if (PutSpecialValue(text, value))
+        return;
+    bool negative = value < 0;
+    if (negative)
+        value = -value;
+    int precision = spec.precision < 0 ? 3 : std::min(spec.precision, kMaxFloatPrecision);
+    bool exponentForm = (type != 'f');
+    bool grouping = (spec.flags & FL_LOCALE) != 0;
+
+    int exponent = exponentForm ? ScaleToExponent(&value) : 0;
+    int start = text->len;
+    PutIntegerDigits(text, &value, grouping);
+    if (precision != 0 || (spec.flags & FL_ALTERNATE))
+        text->Put(grouping ? static_cast<char>(g_locale[0]) : '.');
+    PutFractionDigits(text, &value, precision);
+    // The exponent is not adjusted after a carry out of the leading digit (9.9996 gives 10.000e+000).
     if (value * 10.0 >= 5.0)
         RoundUp(text, start, grouping);
-
     if (exponentForm)
-    {
-        text->Put((type == 'E' || type == 'G') ? 'E' : 'e');
-        text->Put(exponent < 0 ? '-' : '+');
-        int e = exponent < 0 ? -exponent : exponent;
-        text->Put(static_cast<char>('0' + (e / 100) % 10));
-        text->Put(static_cast<char>('0' + (e / 10) % 10));
-        text->Put(static_cast<char>('0' + e % 10));
-    }
+        PutExponent(text, type, exponent);
     SetSignPrefix(out, spec, negative);
 }
 
@@ -596,8 +627,10 @@ void Convert(Sink *sink, Spec spec, const char **fmt, va_list *args)
         }
         case 'p':
         {
+            // Game pointers fit 32 bits and print as the 32-bit values they are; a host pointer
+            // above 4 GB prints in full.
             uintptr_t p = reinterpret_cast<uintptr_t>(va_arg(*args, void *));
-            ConvertInteger(&conv, spec, type, static_cast<uint64_t>(p), 64);
+            ConvertInteger(&conv, spec, type, static_cast<uint64_t>(p), p <= UINT32_MAX ? 32 : 64);
             break;
         }
         case 'c':
@@ -722,10 +755,11 @@ int _bOutput(bOutputInfo *info, const char *fmt, va_list argsIn)
                         spec.width = spec.width == INT_MIN ? INT_MAX : -spec.width;
                     }
                 }
-                else if (spec.width <= (INT_MAX - 9) / 10)
+                else
                 {
                     spec.width = spec.width * 10 + (c - '0');
                 }
+                spec.width = std::min(spec.width, kMaxFieldSize);
                 break;
             case ST_DOT:
                 spec.precision = 0;
@@ -737,10 +771,11 @@ int _bOutput(bOutputInfo *info, const char *fmt, va_list argsIn)
                     if (spec.precision < 0)
                         spec.precision = -1;
                 }
-                else if (spec.precision <= (INT_MAX - 9) / 10)
+                else
                 {
                     spec.precision = spec.precision * 10 + (c - '0');
                 }
+                spec.precision = std::min(spec.precision, kMaxFieldSize);
                 break;
             case ST_SIZE:
                 if (c == 'h')

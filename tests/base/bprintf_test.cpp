@@ -88,6 +88,30 @@ TEST(bPrintfEngine, HexWidthCutsNegativeValues)
     });
 }
 
+TEST(bPrintfEngine, PointersPrintAsThirtyTwoBitValues)
+{
+    CheckTable({
+        {Fmt("%p", reinterpret_cast<void *>(0x80001234u)), "80001234"},
+        // A game pointer's width cut works on its 32 bits, as for %x of the same value.
+        {Fmt("%4.1p", reinterpret_cast<void *>(0xFFFF1234u)), "1234"},
+        {Fmt("%4.1p", reinterpret_cast<void *>(0x7FFF1234u)), "7FFF1234"},
+        // A host pointer above 4 GB prints in full.
+        {Fmt("%p", reinterpret_cast<void *>(uintptr_t(0x12345678ABull))), "12345678AB"},
+    });
+}
+
+TEST(bPrintfEngine, HugeWidthsAndPrecisionsAreBounded)
+{
+    char buf[16];
+    EXPECT_EQ(bSNPrintf(buf, sizeof(buf), "%600000000x", 0x12), 15);
+    EXPECT_EQ(std::string(buf), std::string(15, ' '));
+    EXPECT_EQ(bSNPrintf(buf, sizeof(buf), "%*X", INT_MIN, 0xAB), 15);
+    EXPECT_EQ(std::string(buf), "AB" + std::string(13, ' '));
+    EXPECT_EQ(bSNPrintf(buf, sizeof(buf), "%.2000000000d", 7), 15);
+    EXPECT_EQ(std::string(buf), std::string(15, '0'));
+    EXPECT_EQ(Fmt("%.*s|", INT_MAX, "abc"), "abc|");
+}
+
 TEST(bPrintfEngine, CharactersStringsAndLiterals)
 {
     const char *none = nullptr;

@@ -270,7 +270,7 @@ float bStrToFloat(const char *s)
         int exponent = bStrToLong(s + 1);
         for (; exponent > 0 && value != 0.0f && std::isfinite(value); --exponent)
             value *= 10.0f;
-        for (; exponent < 0 && value != 0.0f; ++exponent)
+        for (; exponent < 0 && value != 0.0f && std::isfinite(value); ++exponent)
             value *= 0.1f;
     }
     return negative ? -value : value;

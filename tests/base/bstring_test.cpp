@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 TEST(bStrCmp, NullSortsFirstAndBytesAreSigned)
 {
@@ -112,6 +114,17 @@ TEST(bStrToFloat, SinglePrecisionReading)
     EXPECT_EQ(bStrToFloat("abc"), 0.0f);
     EXPECT_TRUE(std::isinf(bStrToFloat("1e2000000000")));
     EXPECT_EQ(bStrToFloat("1e-2000000000"), 0.0f);
+}
+
+TEST(bStrToFloat, HugeExponentOfAnInfiniteOrZeroValueEndsAtOnce)
+{
+    // 10^40 is infinite in single precision; no number of 0.1 steps brings it back.
+    const std::string infinite = "1" + std::string(40, '0');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(std::isinf(bStrToFloat((infinite + "e-2000000000").c_str())));
+    EXPECT_TRUE(std::isinf(bStrToFloat(("-" + infinite + "e-2000000000").c_str())));
+    EXPECT_EQ(bStrToFloat("0e2000000000"), 0.0f);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(bStrCpyWide, WidensWithSignExtension)

@@ -149,11 +149,11 @@ void *SlotPool::Malloc(int count, void **lastOut)
     return first;
 }
 
-int SlotPool::GetSlotNumber(const void *slot)
+int SlotPool::GetSlotNumber(const SlotPool *pool, const void *slot)
 {
     const unsigned char *p = static_cast<const unsigned char *>(slot);
     int base = 0;
-    for (SlotPool *block = this; block; block = block->NextSlotPool)
+    for (const SlotPool *block = pool; block; block = block->NextSlotPool)
     {
         // A pointer before the slots (in the header) belongs to no slot.
         const unsigned char *slots = block->GetSlots();

@@ -68,15 +68,20 @@ class SlotPool : public bTNode<SlotPool>
     // count slots chained through their first (32-bit) words, the last link null.
     void *Malloc(int count, void **lastOut);
 
-    int GetSlotNumber(const void *slot);
+    // The number of the slot holding slot (any byte of it), counted across the chain; -1 outside
+    // every block. The static forms also take a null pool (-1, false).
+    static int GetSlotNumber(const SlotPool *pool, const void *slot);
+    static bool IsInPool(const SlotPool *pool, const void *slot) { return GetSlotNumber(pool, slot) >= 0; }
+    int GetSlotNumber(const void *slot) const { return GetSlotNumber(this, slot); }
     void *GetSlot(int number);
     void *GetAllocatedSlot(int n);
     void CleanupExpandedSlotPools();
 
     unsigned char *GetSlots() { return reinterpret_cast<unsigned char *>(this) + HeaderSize(); }
+    const unsigned char *GetSlots() const { return reinterpret_cast<const unsigned char *>(this) + HeaderSize(); }
     static constexpr int HeaderSize();
 
-    bool IsInPool(const void *slot) { return GetSlotNumber(slot) >= 0; }
+    bool IsInPool(const void *slot) const { return IsInPool(this, slot); }
     const char *GetName() const { return DebugName; }
     bool IsFull() const { return NumAllocatedSlots == TotalNumSlots; }
     bool IsEmpty() const { return NumAllocatedSlots == 0; }

@@ -134,6 +134,17 @@ TEST(SlotPool, SlotNumbersAcrossBlocks)
     EXPECT_EQ(f.pool->GetAllocatedSlot(7), nullptr);
 }
 
+TEST(SlotPool, NullPoolHoldsNoSlot)
+{
+    PoolFixture f(12, 8);
+    void *slot = bOMalloc(f.pool);
+    EXPECT_EQ(SlotPool::GetSlotNumber(nullptr, slot), -1);
+    EXPECT_FALSE(SlotPool::IsInPool(nullptr, slot));
+    EXPECT_EQ(SlotPool::GetSlotNumber(f.pool, slot), 0);
+    EXPECT_TRUE(SlotPool::IsInPool(f.pool, slot));
+    bFree(f.pool, slot);
+}
+
 TEST(SlotPool, CleanupFreesOnlyWhollyFreeExpansions)
 {
     PoolFixture f(8, 4);

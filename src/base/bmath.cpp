@@ -231,6 +231,26 @@ float bCos(unsigned short angle)
     return bSin(static_cast<unsigned short>(angle + 0x4000));
 }
 
+namespace
+{
+// Angle units truncated to a whole number and wrapped to one turn; NaN and infinities give 0.
+unsigned short WrapToAngle(float units)
+{
+    if (!std::isfinite(units))
+        return 0;
+    // Beyond the int range a float is a whole number, so wrapping first to one turn is exact and
+    // gives the same angle as the plain truncation does inside the range.
+    if (!(std::fabs(units) < 2147483648.0f))
+        units = std::fmod(units, 65536.0f);
+    return static_cast<unsigned short>(static_cast<int>(units) & 0xFFFF);
+}
+} // namespace
+
+unsigned short bRadiansToAngle(float radians)
+{
+    return WrapToAngle(radians * bRADIANS_TO_ANGLE);
+}
+
 float bSin(float radians)
 {
     return bSin(bRadiansToAngle(radians));
@@ -251,6 +271,9 @@ void bSinCos(float *sin, float *cos, unsigned short angle)
 
 unsigned short bASin(float x)
 {
+    // NaN has no angle: it reads as the first entry's.
+    if (std::isnan(x))
+        return 0;
     bool negative = x < 0.0f;
     if (negative)
         x = -x;
@@ -285,8 +308,13 @@ unsigned short bASin(float x)
 
 namespace
 {
+// t is a ratio in [0, 1]; anything else is held to the table's ends.
 int FastATan(float t)
 {
+    if (!(t > 0.0f))
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
     int i = static_cast<int>(t * 65536.0f);
     int k = i >> 8;
     int a = bFastATanTable[k];
@@ -307,6 +335,9 @@ int Quadrant(int angle, bool xNegative, bool yNegative)
 
 unsigned short bATan(float x, float y)
 {
+    // A point with a NaN coordinate has no angle: 0, as for the origin.
+    if (std::isnan(x) || std::isnan(y))
+        return 0;
     bool xNegative = x < 0.0f;
     bool yNegative = y < 0.0f;
     x = std::fabs(x);
@@ -738,36 +769,40 @@ void bQuaternion::GetMatrix(bMatrix4 &m) const
     m.v3 = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-void bMatrixToQuaternion(bQuaternion &q, const bMatrix4 &m)
+void bRotationToQuaternion(const float *rows, float (*squareRoot)(float), float *xyzw)
 {
-    float trace = m[0][0] + m[1][1] + m[2][2];
+    auto m = [rows](int r, int c) { return rows[r * 4 + c]; };
+    float trace = m(0, 0) + m(1, 1) + m(2, 2);
     if (trace > 0.0f)
     {
-        float s = bSqrt(trace + 1.0f);
-        q.w = s * 0.5f;
+        float s = squareRoot(trace + 1.0f);
         float k = 0.5f / s; // 1 / (4w)
-        q.x = (m[1][2] - m[2][1]) * k;
-        q.y = (m[2][0] - m[0][2]) * k;
-        q.z = (m[0][1] - m[1][0]) * k;
+        xyzw[0] = (m(1, 2) - m(2, 1)) * k;
+        xyzw[1] = (m(2, 0) - m(0, 2)) * k;
+        xyzw[2] = (m(0, 1) - m(1, 0)) * k;
+        xyzw[3] = s * 0.5f;
         return;
     }
     int i = 0;
-    if (m[1][1] > m[0][0])
+    if (m(1, 1) > m(0, 0))
         i = 1;
-    if (m[2][2] > m[i][i])
+    if (m(2, 2) > m(i, i))
         i = 2;
     int j = (i + 1) % 3;
     int k = (j + 1) % 3;
-    float s = bSqrt(m[i][i] - m[j][j] - m[k][k] + 1.0f);
-    float c[3];
-    c[i] = s * 0.5f;
+    float s = squareRoot(m(i, i) - m(j, j) - m(k, k) + 1.0f);
     float f = s != 0.0f ? 0.5f / s : 0.0f;
-    c[j] = (m[i][j] + m[j][i]) * f;
-    c[k] = (m[i][k] + m[k][i]) * f;
-    q.w = (m[j][k] - m[k][j]) * f;
-    q.x = c[0];
-    q.y = c[1];
-    q.z = c[2];
+    xyzw[i] = s * 0.5f;
+    xyzw[j] = (m(i, j) + m(j, i)) * f;
+    xyzw[k] = (m(i, k) + m(k, i)) * f;
+    xyzw[3] = (m(j, k) - m(k, j)) * f;
+}
+
+void bMatrixToQuaternion(bQuaternion &q, const bMatrix4 &m)
+{
+    float xyzw[4];
+    bRotationToQuaternion(reinterpret_cast<const float *>(&m), bSqrt, xyzw);
+    q = bQuaternion(xyzw[0], xyzw[1], xyzw[2], xyzw[3]);
 }
 
 void bQuaternion::Slerp(bQuaternion &out, const bQuaternion &to, float t) const
@@ -785,8 +820,8 @@ void bQuaternion::Slerp(bQuaternion &out, const bQuaternion &to, float t) const
     {
         int theta = 0x4000 - bASin(c);
         float sinTheta = bSin(static_cast<unsigned short>(theta));
-        a = bSin(static_cast<unsigned short>(static_cast<int>((1.0f - t) * theta))) / sinTheta;
-        b = bSin(static_cast<unsigned short>(static_cast<int>(t * theta))) / sinTheta;
+        a = bSin(WrapToAngle((1.0f - t) * theta)) / sinTheta;
+        b = bSin(WrapToAngle(t * theta)) / sinTheta;
     }
     if (d < 0.0f)
         a = -a;

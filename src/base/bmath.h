@@ -103,10 +103,8 @@ int bFixATan(int ratio);                // ratio in 16.16 fixed point
 int bFixATan(int x, int y);
 int bDiv(int a, int b);        // a / b in 16.16 fixed point; b = 0 saturates
 float bFMod(float a, float b); // floored remainder in [0, |b|)
-inline unsigned short bRadiansToAngle(float radians)
-{
-    return static_cast<unsigned short>(static_cast<int>(radians * bRADIANS_TO_ANGLE) & 0xFFFF);
-}
+// Truncated to whole units and wrapped to a turn; NaN and infinities give 0.
+unsigned short bRadiansToAngle(float radians);
 inline float bAngleToRadians(unsigned short angle)
 {
     return angle * bANGLE_TO_RADIANS;
@@ -167,6 +165,10 @@ void fInvertMatrix(bMatrix4 *out, bMatrix4 *in);
 void hermite_basis(bMatrix4 *out, bMatrix4 *geometry, float t0, float t1, float t2, float t3);
 void hermite_parameter(bVector4 *out, const bMatrix4 *basis, float t); // (t^3, t^2, t, 1) * basis
 void bMatrixToQuaternion(bQuaternion &q, const bMatrix4 &m);
+// The quaternion (x, y, z, w) of the rotation in the upper 3x3 of a matrix given as 16 floats row
+// by row: the trace method, or the largest diagonal element when the trace is not positive. Each
+// maths library passes its own square root, so each keeps its own rounding.
+void bRotationToQuaternion(const float *rows, float (*squareRoot)(float), float *xyzw);
 // Change to and from the second axis convention: rows v1 (x, y, z negated), v2, v0, v3, each
 // mapped (x, y, z, w) -> (-y, z, x, w).
 void bConvertToTamsk(bMatrix4 &out, const bMatrix4 &in);

@@ -9,6 +9,8 @@ const Matrix4 USpline::fBezierBasisMat = {{-1, 3, -3, 1}, {3, -6, 3, 0}, {-3, 3,
 const Matrix4 USpline::fBezierTanBasisMat = {{0, 0, 0, 0}, {-3, 9, -9, 3}, {6, -12, 6, 0}, {-3, 3, 0, 0}};
 const Matrix4 USpline::fBezier2ndBasisMat = {{0, 0, 0, 0}, {0, 0, 0, 0}, {-6, 18, -18, 6}, {6, -12, 6, 0}};
 const Matrix4 USpline::fCatRomBasisMat = {{-1, 3, -3, 1}, {2, -5, 4, -1}, {-1, 0, 1, 0}, {0, 2, 0, 0}};
+// Kept on purpose: the Catmull-Rom tangent and second-derivative bases are not the derivatives of
+// the position basis above; the system's curves are evaluated with them as they stand.
 const Matrix4 USpline::fCatRomTanBasisMat = {{0, 0, 0, 0}, {-3, 6, 3, 0}, {6, -10, 0, 4}, {-3, 4, 1, 0}};
 const Matrix4 USpline::fCatRom2ndBasisMat = {{0, 0, 0, 0}, {0, 0, 0, 0}, {-6, 12, 6, 0}, {6, -10, 0, 4}};
 

@@ -254,29 +254,9 @@ void VU0_MATRIX4setyrot(Matrix4 &m, float turns)
 
 void VU0_m4toquat(const Matrix4 &m, Vector4 &q)
 {
-    float trace = m[0][0] + m[1][1] + m[2][2];
-    if (trace > 0.0f)
-    {
-        float s = VU0_sqrt(trace + 1.0f);
-        float k = 0.5f / s;
-        q = {(m[1][2] - m[2][1]) * k, (m[2][0] - m[0][2]) * k, (m[0][1] - m[1][0]) * k, s * 0.5f};
-        return;
-    }
-    int i = 0;
-    if (m[1][1] > m[0][0])
-        i = 1;
-    if (m[2][2] > m[i][i])
-        i = 2;
-    int j = (i + 1) % 3;
-    int k = (j + 1) % 3;
-    float s = VU0_sqrt(m[i][i] - m[j][j] - m[k][k] + 1.0f);
-    float f = s != 0.0f ? 0.5f / s : 0.0f;
-    Vector4 r;
-    r[i] = s * 0.5f;
-    r[j] = (m[i][j] + m[j][i]) * f;
-    r[k] = (m[i][k] + m[k][i]) * f;
-    r.w = (m[j][k] - m[k][j]) * f;
-    q = r;
+    float xyzw[4];
+    bRotationToQuaternion(reinterpret_cast<const float *>(&m), VU0_sqrt, xyzw);
+    q = {xyzw[0], xyzw[1], xyzw[2], xyzw[3]};
 }
 
 void VU0_Matrix4ToEuler(const Matrix4 &m, Vector3 &out)

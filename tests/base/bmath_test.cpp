@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -92,6 +93,45 @@ TEST(BaseTrig, ASinTableCasesAndAccuracy)
         int expected = static_cast<int>(std::asin(static_cast<double>(c.x)) * kUnitsPerRadian);
         EXPECT_LE(std::abs(AngleDiff(bASin(c.x), expected)), c.tolerance) << c.x;
     }
+}
+
+TEST(BaseTrig, NaNAndHugeInputsGiveDefinedAngles)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct ASinCase
+    {
+        float x;
+        unsigned short angle;
+    };
+    for (const ASinCase &c : {ASinCase{nan, 0}, {-nan, 0}, {1e30f, 0x4000}, {-inf, 0xC000}})
+        EXPECT_EQ(bASin(c.x), c.angle) << c.x;
+    struct ATanCase
+    {
+        float x, y;
+        unsigned short angle;
+    };
+    const ATanCase atans[] = {{nan, 1, 0},        {1, nan, 0},         {nan, nan, 0},       {1e30f, 1, 0},
+                              {1, 1e30f, 0x4000}, {-1e30f, 0, 0x8000}, {inf, -inf, 0xE000}, {1e-30f, 0, 0}};
+    for (const ATanCase &c : atans)
+        EXPECT_EQ(bATan(c.x, c.y), c.angle) << c.x << "," << c.y;
+
+    // Radians wrap to one turn from the truncated units, also beyond the int range.
+    EXPECT_EQ(bRadiansToAngle(-1.0f), static_cast<unsigned short>(-10430));
+    for (float r : {250000.0f, -250000.0f, 1e30f})
+    {
+        long double units = static_cast<long double>(r * bRADIANS_TO_ANGLE);
+        EXPECT_EQ(bRadiansToAngle(r),
+                  static_cast<unsigned short>(static_cast<long long>(std::fmod(units, 65536.0L)) & 0xFFFF))
+            << r;
+    }
+    EXPECT_EQ(bRadiansToAngle(nan), 0);
+    EXPECT_EQ(bRadiansToAngle(-inf), 0);
+    EXPECT_TRUE(std::isfinite(bSin(1e30f)));
+
+    bQuaternion far(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)), out;
+    bIdentityQuaternion.Slerp(out, far, 1e30f);
+    EXPECT_TRUE(std::isfinite(out.z));
 }
 
 TEST(BaseTrig, FixedPointATanAndDivide)
@@ -320,7 +360,7 @@ TEST(BaseMatrix, HermiteBasisPassesThroughItsRows)
 TEST(BaseQuaternion, MatrixRoundTripAndSlerp)
 {
     const float h = std::sqrt(0.5f);
-    const bQuaternion qs[] = {{0, 0, h, h}, {h, 0, 0, -h}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 1, 0, 0}};
+    const bQuaternion qs[] = {{0, 0, h, h}, {h, 0, 0, -h}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     for (const bQuaternion &q : qs)
     {
         bMatrix4 m;

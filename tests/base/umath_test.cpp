@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using UMath::Matrix4;
 using UMath::Vector3;
@@ -36,8 +37,9 @@ TEST(VU0Atan2, TurnsWithHalfTurnAtTheNegativeEnd)
     {
         float y, x, turns;
     };
-    const Case cases[] = {{0, -1, -0.5f}, {-1, 0, -0.25f},    {1, 0, 0.25f}, {0, 1, 0.0f},
-                          {1, 1, 0.125f}, {1e-7f, -1, -0.5f}, {0, 0, 0.0f}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{0, -1, -0.5f},     {-1, 0, -0.25f}, {1, 0, 0.25f},  {0, 1, 0.0f},  {1, 1, 0.125f},
+                          {1e-7f, -1, -0.5f}, {0, 0, 0.0f},    {nan, 1, 0.0f}, {1, nan, 0.0f}};
     for (const Case &c : cases)
         EXPECT_FLOAT_EQ(VU0_Atan2(c.y, c.x), c.turns) << c.y << "," << c.x;
 }

@@ -77,9 +77,9 @@ SimHarness::SimHarness(const std::vector<std::string> &tasks, const std::vector<
     AddSystemClass(schema);
     VaultDesc db("db");
     db.ExportDatabase().ExportClass("system");
-    AddSystemCollection(db, tasks, subsystems);
     if (extra)
         extra(schema, db);
+    AddSystemCollection(db, tasks, subsystems);
     std::vector<uint8_t> pack = BuildVaultPack(schema, {db});
     mLoader = std::make_unique<PackLoader>(pack);
     mLoaded = mLoader->IsOpen() && mLoader->Load("db") != nullptr;

@@ -5,6 +5,7 @@
 #include "sim/sim.h"
 #include "sim/sim_activity.h"
 #include "sim/sim_subsystem.h"
+#include "sim/sim_fakes.h"
 #include "sim/sim_task.h"
 #include "sim/sim_test_objects.h"
 #include "support/sim_fixture.h"
@@ -193,4 +194,140 @@ TEST(SimSystem, SpawnBudgetsWithoutProps)
     }
     RigidBody::mCount = 0;
     SimpleRigidBody::mCount = 0;
+}
+
+namespace
+{
+// A breakable prop as the spawn budgets see it.
+class Prop : public simtest::LoggedPhysics,
+             public simtest::FakeIDisposable,
+             public simtest::FakeISimable,
+             public simtest::FakeICollisionBody,
+             public simtest::FakeIRigidBody
+{
+  public:
+    Prop(std::vector<std::string> &log, const char *label, float x, bool sleeping, bool simple, bool required = false)
+        : simtest::LoggedPhysics(log, label), FakeIDisposable(this), FakeISimable(this), FakeICollisionBody(this),
+          FakeIRigidBody(this), mPosition{x, 0.0f, 0.0f}, mSleeping(sleeping), mSimple(simple), mRequired(required)
+    {
+    }
+    bool IsRequired() const override { return mRequired; }
+    void Kill() override { simtest::LoggedPhysics::Kill(); }
+    IRigidBody *GetRigidBody() override { return this; }
+    const IRigidBody *GetRigidBody() const override { return this; }
+    bool IsRigidBodySimple() const override { return mSimple; }
+    bool IsSleeping() const override { return mSleeping; }
+    const UMath::Vector3 &GetPosition() const override { return mPosition; }
+
+  private:
+    UMath::Vector3 mPosition;
+    bool mSleeping, mSimple, mRequired;
+};
+
+struct BodyCounts
+{
+    ~BodyCounts()
+    {
+        RigidBody::mCount = 0;
+        SimpleRigidBody::mCount = 0;
+    }
+};
+} // namespace
+
+TEST(SimSystem, RigidBodyBudgetDisposesOfTheFarthestSleepingProp)
+{
+    std::vector<std::string> destroyed; // outlives the simulation, which destroys what is left
+    SimHarness sim;
+    ASSERT_TRUE(sim.IsLoaded());
+    sim.Init();
+    BodyCounts counts;
+    auto *near = new Prop(destroyed, "near", 1.0f, true, false);
+    auto *far = new Prop(destroyed, "far", -10.0f, true, false);
+    auto *awake = new Prop(destroyed, "awake", 20.0f, false, false);
+    auto *required = new Prop(destroyed, "required", 30.0f, true, false, true);
+
+    RigidBody::mCount = 52;
+    EXPECT_FALSE(Sim::CanSpawnRigidBody(kOrigin, false));
+    EXPECT_TRUE(Sim::CanSpawnRigidBody(kOrigin, true));
+    sim.Step(1);
+    EXPECT_TRUE(destroyed.empty());
+
+    RigidBody::mCount = 53;
+    EXPECT_FALSE(Sim::CanSpawnRigidBody(kOrigin, false)); // the kill only counts once collected
+    EXPECT_TRUE(far->IsDirty());
+    EXPECT_FALSE(near->IsDirty() || awake->IsDirty() || required->IsDirty());
+    sim.Step(1);
+    EXPECT_EQ(destroyed, std::vector<std::string>{"far"});
+}
+
+TEST(SimSystem, SimpleBodyBudgetKillsSimplePropsInOnePass)
+{
+    std::vector<std::string> destroyed; // outlives the simulation, which destroys what is left
+    SimHarness sim;
+    ASSERT_TRUE(sim.IsLoaded());
+    sim.Init();
+    BodyCounts counts;
+    new Prop(destroyed, "complex", 1.0f, true, false);
+    new Prop(destroyed, "kept", 2.0f, true, true, true);
+    new Prop(destroyed, "s1", 3.0f, false, true);
+    new Prop(destroyed, "s2", 4.0f, true, true);
+    new Prop(destroyed, "s3", 5.0f, true, true);
+
+    // One over the limit of 72: two go, whatever the position; forced only raises the answer's limit.
+    SimpleRigidBody::mCount = 73;
+    EXPECT_TRUE(Sim::CanSpawnSimpleRigidBody(kOrigin, true));
+    sim.Step(1);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"s1", "s2"}));
+
+    // More excess than eligible props: the pass ends with what there is.
+    SimpleRigidBody::mCount = 200;
+    EXPECT_FALSE(Sim::CanSpawnSimpleRigidBody(kOrigin, false));
+    sim.Step(1);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"s1", "s2", "s3"}));
+}
+
+namespace
+{
+class Car : public Sim::Object, public simtest::FakeISimable, public simtest::FakeIInput
+{
+  public:
+    Car() : Sim::Object(2), FakeISimable(this), FakeIInput(this) {}
+    void ClearInput() override { ++mCleared; }
+    int mCleared = 0;
+};
+
+class Player : public Sim::Object, public simtest::FakeIPlayer
+{
+  public:
+    Player(ISimable *car, bool local) : Sim::Object(1), FakeIPlayer(this), mCar(car), mLocal(local)
+    {
+        AddToList(PLAYER_LOCAL);
+    }
+    ISimable *GetSimable() const override { return mCar; }
+    bool IsLocal() const override { return mLocal; }
+
+  private:
+    ISimable *mCar;
+    bool mLocal;
+};
+} // namespace
+
+TEST(SimSystem, PausingAndResumingInputClearsLocalPlayersOnce)
+{
+    SimHarness sim;
+    ASSERT_TRUE(sim.IsLoaded());
+    sim.Init();
+    Car car, remoteCar;
+    Player player(&car, true), remote(&remoteCar, false);
+
+    sim.Kernel()->mPauseInput = true;
+    sim.Step(2);
+    Sim::Suspend();
+    EXPECT_EQ(car.mCleared, 1);
+    sim.Kernel()->mPauseInput = false;
+    sim.Step(1);
+    EXPECT_EQ(car.mCleared, 2);
+    Sim::Suspend();
+    EXPECT_EQ(car.mCleared, 3);
+    EXPECT_EQ(remoteCar.mCleared, 0);
 }

@@ -88,9 +88,8 @@ void RunSteps(benchmark::State &state, bool churn)
                 manager = new Manager();
     }
     benchmark::DoNotOptimize(gWork);
-    state.counters["per_object"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * kObjects,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     for (Manager *manager : managers)
         manager->Release();
     workers.clear();

@@ -5,9 +5,8 @@
 namespace Sim
 {
 Activity::Activity(unsigned int extraInterfaces)
-    : Sim::Object(extraInterfaces + 2),
-      UTL::Collections::GarbageNode<Sim::Activity, UTL::Limits::kActivities>(this), IActivity(this), IAttachable(this),
-      mAttachments(nullptr)
+    : Sim::Object(extraInterfaces + 2), UTL::Collections::GarbageNode<Sim::Activity, UTL::Limits::kActivities>(this),
+      IActivity(this), IAttachable(this), mAttachments(nullptr)
 {
     mAttachments = new Sim::Attachments(this);
 }

@@ -93,7 +93,7 @@ SimSystem::SimSystem()
     mEventData.fSystem = this;
     if (Scheduler::fgScheduler != nullptr)
         mEvent = Scheduler::fgScheduler->fSchedule_SimRate->AddTask(static_cast<int>(kESimulateID), &mEventData, 0,
-                                                                     false, 0, 0);
+                                                                    false, 0, 0);
     else
         bReleasePrintf("SimSystem: no scheduler, ESimulate not scheduled\n");
     StartSubSystems();
@@ -187,8 +187,7 @@ void SimSystem::UpdateFrame()
     }
 }
 
-HSIMTASK__ *SimSystem::AddTask(const UCrc32 &name, float rate, Sim::ITaskable *handler, float phase,
-                               Sim::TaskMode mode)
+HSIMTASK__ *SimSystem::AddTask(const UCrc32 &name, float rate, Sim::ITaskable *handler, float phase, Sim::TaskMode mode)
 {
     if (SimTask::Count() >= SimTask::kMaxTasks)
         return nullptr;

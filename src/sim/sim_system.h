@@ -84,9 +84,9 @@ class SimSystem : public UTL::COM::Object, public Sim::ITaskable
     HSIMTASK__ *mSimEnd;
     HSIMTASK__ *mSimFrameEnd;
     Attrib::Gen::system mAttribs;
-    UMath::Vector4 mCameras[2];        // simulation axes; w is 1 once fetched
-    unsigned int mCameraTargets[2];    // world ids of what the cameras follow; 0 for none
-    HSIMPROFILE__ *mTasksProfile;      // unused
+    UMath::Vector4 mCameras[2];     // simulation axes; w is 1 once fetched
+    unsigned int mCameraTargets[2]; // world ids of what the cameras follow; 0 for none
+    HSIMPROFILE__ *mTasksProfile;   // unused
 };
 
 // Program-wide state of the simulation.
@@ -94,13 +94,13 @@ namespace Sim
 {
 namespace Internal
 {
-extern SimSystem *mSystem;   // null when no simulation exists
-extern eUserMode mUserMode;  // as given to Sim::Init
-extern float mTime;          // simulated seconds since Sim::Init
-extern unsigned int mTick;   // steps since Sim::Init
-extern float mFrameTime;     // simulated seconds since the renderer's frame counter last changed
-extern int mRenderFrame;     // the renderer's frame counter as last seen
-extern float mProfileTime;   // milliseconds spent running tasks since Sim::StartProfile
-extern int mCallCount;       // steps run since Sim::StartProfile
+extern SimSystem *mSystem;  // null when no simulation exists
+extern eUserMode mUserMode; // as given to Sim::Init
+extern float mTime;         // simulated seconds since Sim::Init
+extern unsigned int mTick;  // steps since Sim::Init
+extern float mFrameTime;    // simulated seconds since the renderer's frame counter last changed
+extern int mRenderFrame;    // the renderer's frame counter as last seen
+extern float mProfileTime;  // milliseconds spent running tasks since Sim::StartProfile
+extern int mCallCount;      // steps run since Sim::StartProfile
 } // namespace Internal
 } // namespace Sim

@@ -91,28 +91,28 @@ void SimTask::Run(float fixedTime, float variableTime)
         return;
     switch (mFlags & kModeMask)
     {
-    case Sim::TASK_FRAME_FIXED:
-        mUpdate += mRate;
-        if (mUpdate >= 1.0f)
-        {
-            mHandler->OnTask(mHandle, fixedTime / mRate);
-            mUpdate -= 1.0f;
-        }
-        break;
-    case Sim::TASK_FRAME_VARIABLE:
-        if (!(variableTime > 0.0f))
-            return;
-        mUpdate += mRate;
-        mTimeBank += variableTime;
-        if (mUpdate >= 1.0f)
-        {
-            mHandler->OnTask(mHandle, mTimeBank);
-            mTimeBank = 0.0f;
-            mUpdate -= 1.0f;
-        }
-        break;
-    default:
-        break;
+        case Sim::TASK_FRAME_FIXED:
+            mUpdate += mRate;
+            if (mUpdate >= 1.0f)
+            {
+                mHandler->OnTask(mHandle, fixedTime / mRate);
+                mUpdate -= 1.0f;
+            }
+            break;
+        case Sim::TASK_FRAME_VARIABLE:
+            if (!(variableTime > 0.0f))
+                return;
+            mUpdate += mRate;
+            mTimeBank += variableTime;
+            if (mUpdate >= 1.0f)
+            {
+                mHandler->OnTask(mHandle, mTimeBank);
+                mTimeBank = 0.0f;
+                mUpdate -= 1.0f;
+            }
+            break;
+        default:
+            break;
     }
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // Fakes of the interfaces the simulation calls on props and players: every operation aborts,
 // so a test overrides exactly the ones its path may call.
+#include "base/string_hash.h"
+#include "base/umath.h"
 #include "gameplay/iplayer.h"
 #include "physics/icollision_body.h"
 #include "physics/idisposable.h"
 #include "physics/irigidbody.h"
 #include "sim/isimable.h"
 #include "vehicle/iinput.h"
-#include "base/string_hash.h"
-#include "base/umath.h"
 
 #include <cstdlib>
 

@@ -87,7 +87,8 @@ TEST_F(SimGarbage, ReleasesFromDestructorsFollowTheClassOrder)
     auto *first = new LoggedModel(destroyed, "first");
     auto *second = new LoggedModel(destroyed, "second");
     auto *body = new LoggedPhysics(destroyed, "body");
-    first->OnDestroy = [&] {
+    first->OnDestroy = [&]
+    {
         second->ReleaseModel();
         body->Kill();
     };
@@ -105,11 +106,13 @@ TEST_F(SimGarbage, ReleasedDuringATaskLivesOutTheStep)
     auto *activity = new LoggedActivity(destroyed, "activity");
     early.Add("AIVehicle");
     late.Add("FX");
-    early.OnRun = [&] {
+    early.OnRun = [&]
+    {
         if (Sim::GetTick() == 1)
             activity->Release();
     };
-    late.OnRun = [&] {
+    late.OnRun = [&]
+    {
         if (Sim::GetTick() == 1)
         {
             EXPECT_TRUE(destroyed.empty());

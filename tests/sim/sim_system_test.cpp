@@ -4,8 +4,8 @@
 #include "physics/simple_rigid_body.h"
 #include "sim/sim.h"
 #include "sim/sim_activity.h"
-#include "sim/sim_subsystem.h"
 #include "sim/sim_fakes.h"
+#include "sim/sim_subsystem.h"
 #include "sim/sim_task.h"
 #include "sim/sim_test_objects.h"
 #include "support/sim_fixture.h"
@@ -182,8 +182,8 @@ TEST(SimSystem, SpawnBudgetsWithoutProps)
         bool rigidOk, simpleOk;
     };
     const Case cases[] = {
-        {51, 71, false, true, true},   {52, 72, false, false, false}, {53, 500, false, false, false},
-        {63, 95, true, true, true},    {64, 96, true, false, false},
+        {51, 71, false, true, true}, {52, 72, false, false, false}, {53, 500, false, false, false},
+        {63, 95, true, true, true},  {64, 96, true, false, false},
     };
     for (const Case &c : cases)
     {

@@ -131,7 +131,8 @@ TEST_F(SimTasks, RemovedAndAddedDuringAWalk)
     ASSERT_NE(first.Add("AIVehicle"), nullptr);
     HSIMTASK__ *victim = removed.Add("FX");
     ASSERT_NE(victim, nullptr);
-    first.OnRun = [&] {
+    first.OnRun = [&]
+    {
         if (Sim::GetTick() == 1)
         {
             removed.Remove(victim);

@@ -9,16 +9,16 @@ namespace testsupport
 const std::vector<std::string> &SimTaskOrder()
 {
     static const std::vector<std::string> order = {
-        "SimStart",         "WorldUpdate",      "AITrafficManager", "AICopManager", "AIPursuit",
-        "AvoidableManager", "AIVehicle",        "GameplayActivity", "Physics",      "FX",
-        "Speech",           "Comment",          "SimEnd",
+        "SimStart",         "WorldUpdate", "AITrafficManager", "AICopManager", "AIPursuit",
+        "AvoidableManager", "AIVehicle",   "GameplayActivity", "Physics",      "FX",
+        "Speech",           "Comment",     "SimEnd",
     };
     return order;
 }
 
 const std::vector<std::string> &SimSubSystemNames()
 {
-    static const std::vector<std::string> names = {"World",      "WRoadNetwork",  "RigidBody",
+    static const std::vector<std::string> names = {"World",        "WRoadNetwork",  "RigidBody",
                                                    "SceneryModel", "VehicleSystem", "CameraAI"};
     return names;
 }
@@ -52,8 +52,9 @@ Sim::IActivity::Prototype gTestKernelPrototype(UCrc32(SimTestKernel::Name()), &C
 CollectionDesc &AddSystemCollection(VaultDesc &vault, const std::vector<std::string> &tasks,
                                     const std::vector<std::string> &subsystems)
 {
-    return vault.Collection("system", "default").SetArray("SimTasks", Keys(tasks)).SetArray("SimSubSystems",
-                                                                                             Keys(subsystems));
+    return vault.Collection("system", "default")
+        .SetArray("SimTasks", Keys(tasks))
+        .SetArray("SimSubSystems", Keys(subsystems));
 }
 
 SimTestKernel *SimTestKernel::sCurrent = nullptr;

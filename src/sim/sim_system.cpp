@@ -86,8 +86,9 @@ void SimSystem::operator delete(void *system, std::size_t size)
 SimSystem::SimSystem()
     : UTL::COM::Object(3), Sim::ITaskable(this), mScheduleStep(SchedulerStep()), mTimeStep(mScheduleStep),
       mTargetSpeed(1.0f), mSpeed(1.0f), mEvent(-1), mState(Sim::STATE_NONE), mEventData(), mKernel(nullptr),
-      mInputPaused(false), mWorldUpdate(nullptr), mSimStart(nullptr), mSimEnd(nullptr), mSimFrameEnd(nullptr),
-      mAttribs(Attrib::kDefaultCollectionKey), mCameras(), mCameraTargets(), mTasksProfile(nullptr)
+      mKernelHandle(nullptr), mInputPaused(false), mWorldUpdate(nullptr), mSimStart(nullptr), mSimEnd(nullptr),
+      mSimFrameEnd(nullptr), mAttribs(Attrib::kDefaultCollectionKey), mCameras(), mCameraTargets(),
+      mTasksProfile(nullptr)
 {
     mEventData.fEventID = kESimulateID;
     mEventData.fSystem = this;
@@ -125,6 +126,7 @@ SimSystem::~SimSystem()
 void SimSystem::Start(UCrc32 kernel)
 {
     mKernel = Sim::IActivity::CreateInstance(kernel, Sim::Param(UCrc32(), UCrc32(), nullptr));
+    mKernelHandle = mKernel != nullptr ? mKernel->GetInstanceHandle() : nullptr;
 }
 
 void SimSystem::StartSubSystems()
@@ -145,6 +147,9 @@ void SimSystem::UpdateFrame()
 {
     using namespace Sim::Internal;
     CollectGarbage();
+    // A kernel released by the game mode itself is gone now; it is never consulted after that.
+    if (mKernel != nullptr && Sim::IActivity::FindInstance(mKernelHandle) != mKernel)
+        mKernel = nullptr;
     if (mKernel != nullptr)
     {
         Sim::ITimeManager *time = nullptr;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 
+struct HACTIVITY__;
 struct HSIMPROFILE__;
 struct HSIMTASK__;
 
@@ -78,6 +79,7 @@ class SimSystem : public UTL::COM::Object, public Sim::ITaskable
     Sim::State mState;
     SimEventData mEventData;
     Sim::IActivity *mKernel;
+    HACTIVITY__ *mKernelHandle; // to notice a kernel that was released and collected
     bool mInputPaused;
     HSIMTASK__ *mWorldUpdate;
     HSIMTASK__ *mSimStart;

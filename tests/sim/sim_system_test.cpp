@@ -147,6 +147,20 @@ TEST(SimSystem, AnUnknownKernelLeavesTheSimulationIdle)
     EXPECT_TRUE(runs.empty());
 }
 
+TEST(SimSystem, AReleasedKernelIsNoLongerConsulted)
+{
+    SimHarness sim;
+    ASSERT_TRUE(sim.IsLoaded());
+    sim.Init();
+    sim.Step(1);
+    EXPECT_EQ(Sim::GetState(), Sim::STATE_ACTIVE);
+    sim.Kernel()->Release();
+    sim.Step(1);
+    EXPECT_EQ(sim.Kernel(), nullptr);
+    EXPECT_EQ(Sim::GetState(), Sim::STATE_NONE);
+    EXPECT_EQ(Sim::GetTick(), 1u);
+}
+
 TEST(SimSystem, SubSystemsStartInListOrderAndStopInReverse)
 {
     gSubSystemCalls.clear();

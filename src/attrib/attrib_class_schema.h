@@ -133,6 +133,18 @@ constexpr uint32_t Hash32(const char *name)
     ATTR(float, SpeedStreet) \
     ATTR_ARRAY(TrafficPatternRecord, Vehicles)
 
+// The surface tuning; where the data lays these out is not fixed here, so they are read by key.
+#define ATTRIB_GEN_SCHEMA_simsurface(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(float, GROUND_FRICTION) \
+    ATTR(float, ROLLING_RESISTANCE) \
+    ATTR(float, WORLD_FRICTION) \
+    ATTR(float, DRIVE_GRIP) \
+    ATTR(float, LATERAL_GRIP) \
+    ATTR(float, STICK) \
+    ATTR(float, MATERIAL_STRENGTH) \
+    ATTR(uint16_t, WheelEffectFrequency) \
+    ATTR(uint8_t, WheelEffectIntensity)
+
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_aivehicle ATTRIB_GEN_SCHEMA_NONE
@@ -177,7 +189,6 @@ constexpr uint32_t Hash32(const char *name)
 #define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_simsurface ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_smackable ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_speech ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_speechtune ATTRIB_GEN_SCHEMA_NONE

@@ -1,6 +1,8 @@
 #include "base/bmath.h"
+#include "base/string_hash.h"
 #include "main/camera_shake.h"
 #include "render/ematrix.h"
+#include "sim/sim.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,13 @@
 
 namespace
 {
+// Shakes apply only while a simulation runs at full speed.
+struct RunningSim
+{
+    RunningSim() { Sim::Init(UCrc32("CameraShakeTest"), Sim::USER_SINGLE); }
+    ~RunningSim() { Sim::Shutdown(); }
+};
+
 bMatrix4 Identity()
 {
     bMatrix4 m;
@@ -48,6 +57,7 @@ TEST(Envelope, PiecewiseLinearAndOutOfRange)
 
 TEST(CameraShake, ForcedShakePulsesAndFades)
 {
+    RunningSim sim;
     ResetCameraShakers();
     EXPECT_EQ(ShakeAboutX(1), 0);
     bVector3 v(0, 10, 0);
@@ -103,6 +113,7 @@ TEST(CameraShake, ForcedShakePulsesAndFades)
 
 TEST(CameraShake, ShakeFollowsTheCameraAxes)
 {
+    RunningSim sim;
     ResetCameraShakers();
     bVector3 v(-1, 0, 0);
     ForceCameraShake(1, &v);

@@ -1,0 +1,17 @@
+#include "physics/rigid_body.h"
+
+unsigned int RigidBody::mCount = 0;
+bool RigidBody::mOnSP = false;
+
+// TODO: the rigid-body work steps its bodies here; with no bodies there is nothing to step.
+void RigidBody::Update(float) {}
+
+void RigidBody::PushSP(void *)
+{
+    mOnSP = true;
+}
+
+void RigidBody::PopSP()
+{
+    mOnSP = false;
+}

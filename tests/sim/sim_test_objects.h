@@ -1,0 +1,103 @@
+#pragma once
+// Simulation objects for the sim tests: a task handler that logs its runs, and one object of each
+// collected class that logs its destruction.
+#include "base/string_hash.h"
+#include "physics/physics_object.h"
+#include "sim/sim.h"
+#include "sim/sim_activity.h"
+#include "sim/sim_entity.h"
+#include "sim/sim_model.h"
+#include "sim/sim_object.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace simtest
+{
+struct Run
+{
+    std::string label;
+    unsigned int tick; // Sim::GetTick() when it ran
+    float dT;
+};
+
+// Logs each run of its tasks under its label; OnRun, when set, runs inside the task.
+class Recorder : public Sim::Object
+{
+  public:
+    Recorder(std::vector<Run> &log, const char *label) : Sim::Object(0), mLog(log), mLabel(label) {}
+    ~Recorder() override
+    {
+        for (HSIMTASK__ *task : mTasks)
+            RemoveTask(task);
+    }
+
+    HSIMTASK__ *Add(const char *name, float rate = 1.0f, float phase = 0.0f, Sim::TaskMode mode = Sim::TASK_FRAME_FIXED)
+    {
+        HSIMTASK__ *task = AddTask(UCrc32(name), rate, phase, mode);
+        if (task != nullptr)
+            mTasks.push_back(task);
+        return task;
+    }
+
+    void Remove(HSIMTASK__ *task)
+    {
+        for (size_t i = 0; i < mTasks.size(); ++i)
+            if (mTasks[i] == task)
+            {
+                mTasks.erase(mTasks.begin() + static_cast<long>(i));
+                RemoveTask(task);
+                return;
+            }
+    }
+
+    bool OnTask(HSIMTASK__ *, float dT) override
+    {
+        mLog.push_back({mLabel, Sim::GetTick(), dT});
+        if (OnRun)
+            OnRun();
+        return true;
+    }
+
+    std::function<void()> OnRun;
+
+  private:
+    std::vector<Run> &mLog;
+    std::string mLabel;
+    std::vector<HSIMTASK__ *> mTasks;
+};
+
+inline std::vector<unsigned int> Ticks(const std::vector<Run> &log, const std::string &label)
+{
+    std::vector<unsigned int> ticks;
+    for (const Run &run : log)
+        if (run.label == label)
+            ticks.push_back(run.tick);
+    return ticks;
+}
+
+// Appends its label to the log when destroyed; OnDestroy, when set, runs in the destructor.
+template <typename Base>
+class Logged : public Base
+{
+  public:
+    Logged(std::vector<std::string> &log, const char *label) : Base(0), mLog(log), mLabel(label) {}
+    ~Logged() override
+    {
+        mLog.push_back(mLabel);
+        if (OnDestroy)
+            OnDestroy();
+    }
+    std::function<void()> OnDestroy;
+
+  private:
+    std::vector<std::string> &mLog;
+    std::string mLabel;
+};
+
+using LoggedPhysics = Logged<PhysicsObject>;
+using LoggedActivity = Logged<Sim::Activity>;
+using LoggedModel = Logged<Sim::Model>;
+using LoggedEntity = Logged<Sim::Entity>;
+} // namespace simtest

@@ -269,12 +269,14 @@ TEST(OSSemaphoreCount, WaitsAcrossThreads)
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(p.taken.load(), 1); // blocked on an empty count
     EXPECT_EQ(OSSignalSemaphore(&p.items), 0);
-    EXPECT_EQ(OSSignalSemaphore(&p.items), 1);
+    // 0 or 1: the waiter may or may not have taken the first signal yet.
+    EXPECT_LE(OSSignalSemaphore(&p.items), 1);
     EXPECT_EQ(OSWaitSemaphore(&p.done), 1); // returns the count before the take
     EXPECT_EQ(p.taken.load(), 3);
     EXPECT_EQ(OSGetSemaphoreCount(&p.items), 0);
-    OSSignalSemaphore(&p.items);
-    OSSignalSemaphore(&p.items);
+    // With no waiter, a signal returns the count before it.
+    EXPECT_EQ(OSSignalSemaphore(&p.items), 0);
+    EXPECT_EQ(OSSignalSemaphore(&p.items), 1);
     EXPECT_EQ(OSTryWaitSemaphore(&p.items), 2);
     EXPECT_EQ(OSGetSemaphoreCount(&p.items), 1);
     EXPECT_TRUE(OSJoinThread(&thread, nullptr));

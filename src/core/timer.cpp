@@ -33,6 +33,12 @@ OSMessage TimerThreadMsgs[kTimerQueueSize];
 int TimesInited = 0;
 bool TimerThreadCreated = false;
 
+// Periods and blanks not yet counted by the timer thread. The alarm counts here before it posts,
+// so a click dropped on a full queue is still counted by the next one the thread receives: a
+// thread that falls behind catches up instead of running slow.
+std::atomic<uint32_t> PendingClicks{0};
+std::atomic<uint32_t> PendingVClicks{0};
+
 void ttDoTimerMsg()
 {
     ticks.fetch_add(1, std::memory_order_relaxed);
@@ -63,10 +69,12 @@ void *TimerThreadFunc(void *)
         switch (static_cast<TIMERMSG>(reinterpret_cast<intptr_t>(msg)))
         {
             case TIMER_CLICK:
-                ttDoTimerMsg();
+                for (uint32_t n = PendingClicks.exchange(0); n != 0; --n)
+                    ttDoTimerMsg();
                 break;
             case VTIMER_CLICK:
-                ttDoVTimerMsg();
+                for (uint32_t n = PendingVClicks.exchange(0); n != 0; --n)
+                    ttDoVTimerMsg();
                 break;
             case TIMER_END:
                 return nullptr;
@@ -83,7 +91,24 @@ void TimerAlarmHandler(OSAlarm *, OSContext *)
 
 void ttMsg(TIMERMSG msg)
 {
-    OSSendMessage(&TimerThreadMsgQ, reinterpret_cast<OSMessage>(static_cast<intptr_t>(msg)), OS_MESSAGE_NOBLOCK);
+    OSMessage message = reinterpret_cast<OSMessage>(static_cast<intptr_t>(msg));
+    switch (msg)
+    {
+        case TIMER_CLICK:
+            PendingClicks.fetch_add(1);
+            OSSendMessage(&TimerThreadMsgQ, message, OS_MESSAGE_NOBLOCK);
+            break;
+        case VTIMER_CLICK:
+            PendingVClicks.fetch_add(1);
+            OSSendMessage(&TimerThreadMsgQ, message, OS_MESSAGE_NOBLOCK);
+            break;
+        case TIMER_END:
+            // Waits for room: a lost stop would leave the thread running and the next start
+            // waiting for it for ever.
+            if (TimerThreadCreated && !OSIsThreadTerminated(&TimerThread))
+                OSSendMessage(&TimerThreadMsgQ, message, OS_MESSAGE_BLOCK);
+            break;
+    }
 }
 
 void ttInit()
@@ -94,6 +119,8 @@ void ttInit()
     while (TimerThreadCreated && !OSIsThreadTerminated(&TimerThread))
         OSYieldThread();
     OSInitMessageQueue(&TimerThreadMsgQ, TimerThreadMsgs, kTimerQueueSize);
+    PendingClicks.store(0);
+    PendingVClicks.store(0);
     TimerThreadCreated =
         OSCreateThread(&TimerThread, TimerThreadFunc, nullptr, TimerThreadStack + kTimerThreadStackSize,
                        kTimerThreadStackSize, kTimerThreadPriority, OS_THREAD_ATTR_DETACH) != 0;

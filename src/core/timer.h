@@ -31,5 +31,6 @@ uint32_t TIMER_gettick();
 // The timer thread: started by the first ttInit, told to end when ttKill balances the starts.
 void ttInit();
 void ttKill();
-// Posts a message to the timer thread without blocking (dropped when its queue is full).
+// Posts a message to the timer thread. Clicks never block and are counted, so none is lost when
+// the queue is full (the thread runs every counted tick at its next click); the stop waits for room.
 void ttMsg(TIMERMSG msg);

@@ -1,7 +1,8 @@
 #pragma once
 // Host plumbing shared by the OS modules, not part of the console interface. Every OS record
-// (threads, message queues, semaphores) is guarded by the one scheduler lock, so the records hold
-// no host objects and their owners may clear or fill them freely once they are no longer used.
+// (threads, message queues, semaphores, mutexes) is guarded by the one scheduler lock, so the
+// records hold no host objects and their owners may clear or fill them freely once they are no
+// longer used.
 // Lock order: the interrupt lock before the scheduler lock (alarm handlers post messages).
 #include "host/os_types.h"
 

@@ -3,6 +3,7 @@
 #include "host/os_internal.h"
 #include "host/os_report.h"
 
+#include <new>
 #include <pthread.h>
 #include <sched.h>
 
@@ -60,16 +61,19 @@ bool ValidPriority(OSPriority priority)
 }
 } // namespace
 
+// Both are built in place, not with new: the global new takes a pool's mutex, which is an OS
+// mutex guarded by this lock. Never destroyed: threads may still wait on them while the program exits.
 std::mutex &HostSchedMutex()
 {
-    static std::mutex *mutex = new std::mutex;
+    alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+    static std::mutex *mutex = new (storage) std::mutex;
     return *mutex;
 }
 
-// Never destroyed: threads may still wait on it while the program exits.
 std::condition_variable &HostSchedCondition()
 {
-    static std::condition_variable *condition = new std::condition_variable;
+    alignas(std::condition_variable) static unsigned char storage[sizeof(std::condition_variable)];
+    static std::condition_variable *condition = new (storage) std::condition_variable;
     return *condition;
 }
 

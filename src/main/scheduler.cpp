@@ -2,9 +2,10 @@
 
 #include "base/fastmem.h"
 #include "events/event_registry.h"
+#include "host/os_report.h"
 #include "main/event_queue.h"
 
-#include <cstdint>
+#include <cmath>
 #include <new>
 
 int LOCK_TO_30 = 0;
@@ -163,8 +164,15 @@ void Schedule::RunTasks(int bucket, unsigned short priority)
 
 void Scheduler::Init(float timeStep)
 {
-    if (fgScheduler == nullptr)
-        fgScheduler = new Scheduler(timeStep);
+    if (fgScheduler != nullptr)
+        return;
+    // A step that is not a positive finite time would bank an infinite or undefined count.
+    if (!(timeStep > 0.0f) || !std::isfinite(timeStep))
+    {
+        OSReport("Scheduler::Init: time step %g refused\n", static_cast<double>(timeStep));
+        return;
+    }
+    fgScheduler = new Scheduler(timeStep);
 }
 
 Scheduler::Scheduler(float timeStep) : fTimeStep(timeStep)
@@ -209,15 +217,15 @@ void Scheduler::Synchronize(Timer now)
 float Scheduler::Run(bool fullSpeed)
 {
     Timer target = GetTargetTimer();
-    // Ticks apart may exceed an int when the clocks are far apart.
-    int64_t ticks = static_cast<int64_t>(target.mStart) - mTimer.mStart;
-    float dt = static_cast<float>(ticks) * 0.00025f;
+    // A wrapping difference: real time runs on across the wrap of its count.
+    float dt = static_cast<float>((target - mTimer).mStart) * 0.00025f;
     mTimer = target;
     if (dt < 0.0f)
         return 0.0f;
     mTime += dt;
     mTickBank += dt / fTimeStep;
-    unsigned int steps = static_cast<unsigned int>(mTickBank);
+    // The bank is at least 0; a bank past the count saturates instead of converting undefined.
+    unsigned int steps = mTickBank < 4294967296.0f ? static_cast<unsigned int>(mTickBank) : 0xFFFFFFFFu;
     mTickBank -= static_cast<float>(steps);
     if (fullSpeed)
     {

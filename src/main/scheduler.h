@@ -102,7 +102,8 @@ class Scheduler
     static constexpr int kMaxStepsPerFrameLockedTo30 = 2;
     static constexpr unsigned int kFullSpeedSteps = 4;
 
-    // Creates the single scheduler on the first call; later calls do nothing.
+    // Creates the single scheduler on the first call; later calls do nothing. A step that is not
+    // a positive time is refused (reported; no scheduler is created).
     static void Init(float timeStep);
     static Scheduler &Get() { return *fgScheduler; }
 

@@ -34,21 +34,23 @@ class TableBase
   protected:
     void CalcIndexMultiplier() { IndexMultiplier = static_cast<float>(NumEntries - 1) / (MaxArg - MinArg); }
     // Entry index (first when below, last when at or above the end) and the weight of the next
-    // entry; false when the argument is clamped to entry i alone.
+    // entry; false when the argument is clamped to entry i alone. The position is clamped before
+    // it becomes an index: far arguments take the nearer end, and NaN (a NaN argument, or the
+    // argument at both ends of a table whose ends are equal) the first entry.
     bool Locate(float x, int &i, float &r) const
     {
         float f = IndexMultiplier * (x - MinArg);
-        i = static_cast<int>(f);
-        if (i < 0 || f < 0.0f)
+        if (!(f >= 0.0f))
         {
             i = 0;
             return false;
         }
-        if (i >= NumEntries - 1)
+        if (f >= static_cast<float>(NumEntries - 1))
         {
             i = NumEntries - 1;
             return false;
         }
+        i = static_cast<int>(f);
         r = f - static_cast<float>(i);
         return true;
     }

@@ -53,7 +53,7 @@ float GetVideoFrameTime()
 
 int GetQuantizedRealTimeElapsed(float seconds)
 {
-    return static_cast<int>(seconds * 3600.0f + 0.5f);
+    return TruncateToInt(seconds * 3600.0f + 0.5f);
 }
 
 float GetRealTimeElapsedFromQuantized(int quantized)

@@ -4,8 +4,23 @@
 // recording replays it exactly; it drives the scheduler, the front end and sound. World time
 // follows the simulation's own clock once per frame. Main thread only.
 
+// Truncates toward zero as a cast does, but a value past the int range gives its nearest end and
+// NaN gives 0, where the cast is undefined.
+constexpr int TruncateToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return 0x7FFFFFFF;
+    if (value <= -2147483648.0f)
+        return -0x7FFFFFFF - 1;
+    return static_cast<int>(value);
+}
+
 // A point or span of time in 1/4000-s ticks. 0 and 0x7FFFFFFF both mean "no time" to the
-// formatting below.
+// formatting below. Sums and differences wrap modulo 2^32: a clock that runs past 2^31 ticks
+// (6.2 days) wraps, and a span taken as the difference of two Timers stays right across the wrap
+// as long as it is shorter than that.
 class Timer
 {
   public:
@@ -15,21 +30,28 @@ class Timer
     constexpr Timer() = default;
     explicit constexpr Timer(int ticks) : mStart(ticks) {}
 
-    // Rounds to the nearest tick (truncated after adding one half).
+    // Rounds to the nearest tick (truncated after adding one half); saturates at the ends of the
+    // count, NaN gives 0.
     Timer &SetTime(float seconds)
     {
-        mStart = static_cast<int>(seconds * 4000.0f + 0.5f);
+        mStart = TruncateToInt(seconds * 4000.0f + 0.5f);
         return *this;
     }
     float GetSeconds() const { return static_cast<float>(mStart) * 0.00025f; }
     int GetPackedTime() const { return mStart; }
     void SetPackedTime(int ticks) { mStart = ticks; }
 
-    Timer operator+(const Timer &t) const { return Timer(mStart + t.mStart); }
-    Timer operator-(const Timer &t) const { return Timer(mStart - t.mStart); }
+    Timer operator+(const Timer &t) const
+    {
+        return Timer(Wrap(static_cast<unsigned>(mStart) + static_cast<unsigned>(t.mStart)));
+    }
+    Timer operator-(const Timer &t) const
+    {
+        return Timer(Wrap(static_cast<unsigned>(mStart) - static_cast<unsigned>(t.mStart)));
+    }
     Timer &operator+=(const Timer &t)
     {
-        mStart += t.mStart;
+        *this = *this + t;
         return *this;
     }
     bool operator==(const Timer &t) const = default;
@@ -39,6 +61,9 @@ class Timer
     void PrintToString(char *buffer, int flags) const;
 
     int mStart = 0;
+
+  private:
+    static constexpr int Wrap(unsigned ticks) { return static_cast<int>(ticks); }
 };
 
 // Race-time text flags.
@@ -68,7 +93,7 @@ VIDEO_MODE SetVideoMode(VIDEO_MODE mode); // returns the previous mode
 // Seconds of one video frame: 0.02 in MODE_PAL, 1/60 in the others.
 float GetVideoFrameTime();
 
-// Real time.
+// Real time. RealTimer wraps after 6.2 days: users take spans of it as Timer differences.
 extern Timer RealTimer;
 extern float RealTimeElapsed;
 extern int RealTimeElapsedQuantized; // 1/3600-s units

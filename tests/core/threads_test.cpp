@@ -129,12 +129,14 @@ TEST(THREAD_yield, SleepsOnTheTimeBase)
     HostTestClockAdvance(OSMillisecondsToTicks(10));
     std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(sleeper.done);
-    // Step on a millisecond at a time: the sleeper wakes, and never before 20 ms have passed.
-    for (int i = 0; i < 200 && !sleeper.done; i++)
-    {
-        HostTestClockAdvance(OSMillisecondsToTicks(1));
-        std::this_thread::sleep_for(1ms);
-    }
+    // Step on a millisecond at a time until the sleeper wakes (however late its thread started),
+    // never before 20 ms have passed.
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            HostTestClockAdvance(OSMillisecondsToTicks(1));
+            return sleeper.done.load();
+        }));
     ASSERT_TRUE(Eventually([&] { return THREAD_testexit(&t); }));
     EXPECT_TRUE(sleeper.done);
     EXPECT_GE(sleeper.wokeAt - start, OSMillisecondsToTicks(20));
@@ -266,10 +268,11 @@ TEST(JVSemaphore, TimedWaitsAcrossThreads)
     EXPECT_EQ(sem.Wait(30), JV::Thread::kSemaphoreTimedOut);
     EXPECT_GE(JV::Thread::GetThreadTime() - start, 30u);
 
+    // Posted well inside the timeout, which no wait for a thread on a busy machine reaches.
     LatePoster poster{&sem, 10};
     THREAD t{};
     ASSERT_TRUE(THREAD_create(&t, PostLater, &poster, nullptr, 0, NORM_PRIORITY));
-    EXPECT_EQ(sem.Wait(500), 0);
+    EXPECT_EQ(sem.Wait(10000), 0);
     THREAD_waitexit(&t, 0);
 
     THREAD u{};

@@ -40,6 +40,16 @@ const OSTime kPeriod = OS_TIMER_CLOCK / 100;
     return ::testing::AssertionSuccess();
 }
 
+// Holds the timer thread inside a tick while gHoldTimer is set (installed as a per-tick function).
+std::atomic<bool> gHoldTimer{false};
+std::atomic<int> gHeldTicks{0};
+void HoldTimerThread()
+{
+    gHeldTicks++;
+    while (gHoldTimer.load())
+        std::this_thread::sleep_for(1ms);
+}
+
 // The timer on the test clock, and a clean task table, for each test.
 class TimerTasks : public testing::Test
 {
@@ -54,8 +64,21 @@ class TimerTasks : public testing::Test
     void TearDown() override
     {
         memset(systemtasksubs, 0, sizeof(systemtasksubs));
+        gHoldTimer = false;
         TIMER_restore();
+        tmrsub[0] = nullptr;
         HostTestClockEnable(false);
+    }
+    // Leaves the timer thread held inside one tick, then lets two seconds of periods fall due:
+    // far more clicks than its queue holds.
+    void FallBehindTwoSeconds()
+    {
+        gHeldTicks = 0;
+        gHoldTimer = true;
+        tmrsub[0] = HoldTimerThread;
+        HostTestClockAdvance(kPeriod);
+        ASSERT_TRUE(Eventually([] { return gHeldTicks.load() == 1; }));
+        HostTestClockAdvance(OSSecondsToTicks(2));
     }
 };
 
@@ -89,6 +112,43 @@ TEST_F(TimerTasks, TicksAtTheConfiguredRate)
     for (int i = 0; i < 89; i++)
         ASSERT_TRUE(StepTicks(1));
     EXPECT_EQ(TIMER_gettick(), start + 100);
+}
+
+TEST_F(TimerTasks, AThreadThatFallsBehindCatchesUpEveryPeriod)
+{
+    uint32_t start = TIMER_gettick();
+    ASSERT_NO_FATAL_FAILURE(FallBehindTwoSeconds());
+    gHoldTimer = false;
+    EXPECT_TRUE(Eventually([&] { return TIMER_gettick() == start + 201 && libticks.load() == start + 201; }))
+        << TIMER_gettick() - start << " ticks";
+    EXPECT_EQ(gHeldTicks.load(), 201) << "the per-tick functions run for every tick";
+}
+
+TEST_F(TimerTasks, TheStopArrivesThroughAFullQueue)
+{
+    uint32_t start = TIMER_gettick();
+    ASSERT_NO_FATAL_FAILURE(FallBehindTwoSeconds());
+    std::atomic<bool> restarted{false};
+    std::thread stopper(
+        [&]
+        {
+            TIMER_restore();
+            TIMER_init(0); // waits for the old thread to end
+            restarted = true;
+        });
+    // Gives the stop time to meet the full queue before the timer thread drains it.
+    std::this_thread::sleep_for(50ms);
+    gHoldTimer = false;
+    bool ok = Eventually([&] { return restarted.load(); });
+    EXPECT_TRUE(ok) << "the new start waits for a thread that was never told to end";
+    if (!ok)
+    {
+        stopper.detach();
+        return;
+    }
+    stopper.join();
+    EXPECT_EQ(TIMER_gettick(), start + 201) << "every tick before the stop was counted";
+    EXPECT_TRUE(StepTicks(1)) << "the restarted timer ticks";
 }
 
 TEST_F(TimerTasks, RatesLatenessAndReschedule)

@@ -52,14 +52,21 @@ TEST(OSTimeBase, RateConstantsAndConversions)
 
 TEST(OSTimeBase, RunsAtTheConsoleRate)
 {
+    // Each read of the time base is bracketed by host clock reads, so the span it measures lies
+    // between the inner and the outer host span however long the thread is held up between reads.
+    using Clock = std::chrono::steady_clock;
+    auto h0 = Clock::now();
     OSTime t0 = OSGetTime();
-    auto h0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto h1 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto h2 = Clock::now();
     OSTime t1 = OSGetTime();
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - h0).count();
-    double expected = double(ns) * 0.0405;
+    auto h3 = Clock::now();
+    auto ticksIn = [](Clock::duration d)
+    { return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) * 0.0405; };
     EXPECT_GT(t1, t0);
-    EXPECT_NEAR(double(t1 - t0), expected, expected * 0.05);
+    EXPECT_GE(double(t1 - t0) + 1.0, ticksIn(h2 - h1));
+    EXPECT_LE(double(t1 - t0) - 1.0, ticksIn(h3 - h0));
 }
 
 TEST_F(AlarmTest, TestClockStandsStillAndStepsWithoutGoingBack)

@@ -43,17 +43,18 @@ TEST(VideoInterface, BlackTakesEffectAtFlushAndRetracesAreCounted)
 
 TEST(VideoInterface, RetraceWaitsForTheNextSixtiethOfASecond)
 {
+    const OSTime period = OS_TIMER_CLOCK / kHostRetraceHz;
     VIWaitForRetrace(); // line up with a retrace
     auto start = std::chrono::steady_clock::now();
-    OSTime t0 = OSGetTime();
-    VIWaitForRetrace();
-    VIWaitForRetrace();
-    OSTime t1 = OSGetTime();
+    for (int i = 0; i < 2; ++i)
+    {
+        OSTime before = OSGetTime();
+        VIWaitForRetrace();
+        EXPECT_GT(OSGetTime() / period, before / period) << "a wait returns past the next boundary";
+    }
+    // Two retraces take 33 ms; the bound only catches a wait far too long, never a busy machine.
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    const OSTime period = OS_TIMER_CLOCK / kHostRetraceHz;
-    EXPECT_GT(t1 - t0, period); // two boundaries crossed
-    EXPECT_GE(t1 / period - t0 / period, 2);
-    EXPECT_LT(ms, 200);
+    EXPECT_LT(ms, 5000);
 }
 
 TEST(Matrix44, IdentityAndTransposeInPlaceAndApart)

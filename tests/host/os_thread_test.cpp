@@ -163,6 +163,79 @@ TEST(OSMutexRecursive, RelocksOnItsThreadAndBlocksAnother)
     OSDestroyMutex(&mutex);
 }
 
+// A holder that needs the interrupt lock to let go of the mutex, and a locker that waits for the
+// mutex with interrupts disabled.
+struct InterruptsAndMutex
+{
+    OSMutex mutex{};
+    OSSemaphore go;
+    std::atomic<int> holding{0};
+    std::atomic<int> lockerDone{0};
+    BOOL lockerLevelAfter = -1;
+};
+
+void *HoldUntilGoThenReleaseUnderInterrupts(void *param)
+{
+    InterruptsAndMutex *p = static_cast<InterruptsAndMutex *>(param);
+    OSLockMutex(&p->mutex);
+    p->holding = 1;
+    OSWaitSemaphore(&p->go);
+    BOOL level = OSDisableInterrupts();
+    OSUnlockMutex(&p->mutex);
+    OSRestoreInterrupts(level);
+    return nullptr;
+}
+
+void *LockWithInterruptsDisabled(void *param)
+{
+    InterruptsAndMutex *p = static_cast<InterruptsAndMutex *>(param);
+    BOOL level = OSDisableInterrupts();
+    OSSignalSemaphore(&p->go);
+    OSLockMutex(&p->mutex);
+    p->lockerLevelAfter = OSDisableInterrupts(); // 0: held again once the lock is taken
+    OSUnlockMutex(&p->mutex);
+    OSRestoreInterrupts(level);
+    p->lockerDone = 1;
+    return nullptr;
+}
+
+TEST(OSMutexRecursive, ALockWaitLetsGoOfInterruptsAndCanBeCancelled)
+{
+    InterruptsAndMutex p;
+    OSInitMutex(&p.mutex);
+    OSInitSemaphore(&p.go, 0);
+    OSThread holder, locker;
+    ASSERT_TRUE(OSCreateThread(&holder, HoldUntilGoThenReleaseUnderInterrupts, &p, nullptr, 0, 10, 0));
+    OSResumeThread(&holder);
+    ASSERT_TRUE(Eventually([&] { return p.holding.load() == 1; }));
+    ASSERT_TRUE(OSCreateThread(&locker, LockWithInterruptsDisabled, &p, nullptr, 0, 10, 0));
+    OSResumeThread(&locker);
+    ASSERT_TRUE(Eventually([&] { return p.lockerDone.load() == 1; })) << "deadlock on the interrupt lock";
+    EXPECT_EQ(p.lockerLevelAfter, 0);
+    EXPECT_TRUE(OSJoinThread(&holder, nullptr));
+    EXPECT_TRUE(OSJoinThread(&locker, nullptr));
+
+    // A thread blocked in a lock ends when cancelled, and leaves the mutex usable.
+    OSLockMutex(&p.mutex);
+    MutexProbe blocked{&p.mutex};
+    OSThread waiter;
+    ASSERT_TRUE(OSCreateThread(&waiter, LockAndRelease, &blocked, nullptr, 0, 16, 0));
+    OSResumeThread(&waiter);
+    ASSERT_TRUE(Eventually([&] { return blocked.state.load() == 1; }));
+    std::this_thread::sleep_for(5ms);
+    OSCancelThread(&waiter);
+    EXPECT_TRUE(Eventually([&] { return OSIsThreadTerminated(&waiter) != 0; }));
+    OSUnlockMutex(&p.mutex);
+    EXPECT_EQ(blocked.state.load(), 1);
+    MutexProbe next{&p.mutex};
+    OSThread taker;
+    ASSERT_TRUE(OSCreateThread(&taker, LockAndRelease, &next, nullptr, 0, 16, 0));
+    OSResumeThread(&taker);
+    EXPECT_TRUE(Eventually([&] { return next.state.load() == 2; }));
+    EXPECT_TRUE(OSJoinThread(&waiter, nullptr));
+    EXPECT_TRUE(OSJoinThread(&taker, nullptr));
+}
+
 struct SemaphorePair
 {
     OSSemaphore items;
@@ -196,12 +269,14 @@ TEST(OSSemaphoreCount, WaitsAcrossThreads)
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(p.taken.load(), 1); // blocked on an empty count
     EXPECT_EQ(OSSignalSemaphore(&p.items), 0);
-    EXPECT_EQ(OSSignalSemaphore(&p.items), 1);
+    // 0 or 1: the waiter may or may not have taken the first signal yet.
+    EXPECT_LE(OSSignalSemaphore(&p.items), 1);
     EXPECT_EQ(OSWaitSemaphore(&p.done), 1); // returns the count before the take
     EXPECT_EQ(p.taken.load(), 3);
     EXPECT_EQ(OSGetSemaphoreCount(&p.items), 0);
-    OSSignalSemaphore(&p.items);
-    OSSignalSemaphore(&p.items);
+    // With no waiter, a signal returns the count before it.
+    EXPECT_EQ(OSSignalSemaphore(&p.items), 0);
+    EXPECT_EQ(OSSignalSemaphore(&p.items), 1);
     EXPECT_EQ(OSTryWaitSemaphore(&p.items), 2);
     EXPECT_EQ(OSGetSemaphoreCount(&p.items), 1);
     EXPECT_TRUE(OSJoinThread(&thread, nullptr));

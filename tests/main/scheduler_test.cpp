@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -313,6 +314,87 @@ TEST_F(SchedulerTest, TaskRemovedWhileItsScheduleFiresIsSkipped)
     EXPECT_EQ(Marks(), (std::vector<int>{10, 10}));
     EXPECT_EQ(full->CountTasks(0), 1);
     EXPECT_FALSE(full->RemoveTask(remove.fHandle));
+}
+
+// Real time's globals as the frame loop leaves them, put back afterwards.
+struct SavedRealTime
+{
+    Timer timer = RealTimer;
+    float elapsed = RealTimeElapsed, error = RealTimeElapsedError, frame = RealTimeElapsedFrame;
+    float maxTicks = MaxTicksPerTimestep;
+    int quantized = RealTimeElapsedQuantized, frames = RealTimeFrames, realTime = RealTime;
+    int framesElapsed = RealTimeFramesElapsed, loops = RealLoopCounter;
+    VIDEO_MODE mode = CurrentVideoMode;
+    ~SavedRealTime()
+    {
+        RealTimer = timer;
+        RealTimeElapsed = elapsed;
+        RealTimeElapsedError = error;
+        RealTimeElapsedFrame = frame;
+        MaxTicksPerTimestep = maxTicks;
+        RealTimeElapsedQuantized = quantized;
+        RealTimeFrames = frames;
+        RealTime = realTime;
+        RealTimeFramesElapsed = framesElapsed;
+        RealLoopCounter = loops;
+        CurrentVideoMode = mode;
+    }
+};
+
+TEST_F(SchedulerTest, ABankPastTheStepCountSaturatesAndRunsTheCap)
+{
+    Scheduler tiny(1e-30f); // a positive step, but one second banks more steps than any count holds
+    tiny.Synchronize(RealTimer);
+    gTestScheduler = &tiny;
+    Add(tiny.fSchedule_SimRate, 1, 0);
+    RealTimer.mStart += 4000;
+    tiny.Run(false);
+    EXPECT_EQ(Count(1), Scheduler::kMaxStepsPerFrame);
+    gTestScheduler = mScheduler;
+}
+
+TEST_F(SchedulerTest, SevenDaysOfRealTimeDropNoFrame)
+{
+    SavedRealTime saved;
+    CurrentVideoMode = MODE_NTSC;
+    RealTimer = Timer();
+    RealTimeElapsedError = 0.0f;
+    RealTimeElapsedFrame = 0.0f;
+    // Frames of 10 s (600 video frames) make the week 60480 frames; each banks 600 steps.
+    MaxTicksPerTimestep = 600.0f;
+    mScheduler->Synchronize(RealTimer);
+    const int kFrames = 7 * 24 * 360;
+    int dropped = 0;
+    double steps = 0.0;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        PrepareRealTimestep(10.0f);
+        AdvanceRealTime();
+        float banked = mScheduler->Run(false);
+        dropped += banked <= 0.0f;
+        steps += static_cast<double>(banked) * 60.0;
+    }
+    EXPECT_EQ(dropped, 0);
+    EXPECT_NEAR(steps, 7.0 * 86400 * 60, 60.0);
+    // 2,419,200,000 ticks: the count has wrapped once past 2^31.
+    EXPECT_EQ(RealTimer.mStart, static_cast<int>(2419200000u));
+    EXPECT_EQ((RealTimer - Timer(static_cast<int>(2419200000u - 40000u))).mStart, 40000);
+}
+
+TEST(SchedulerSingle, InitRefusesAStepThatIsNotPositive)
+{
+    Scheduler *saved = Scheduler::fgScheduler;
+    Scheduler::fgScheduler = nullptr;
+    for (float step : {0.0f, -1.0f / 60.0f, NAN, INFINITY})
+    {
+        Scheduler::Init(step);
+        EXPECT_EQ(Scheduler::fgScheduler, nullptr) << step;
+    }
+    Scheduler::Init(1.0f / 60.0f);
+    ASSERT_NE(Scheduler::fgScheduler, nullptr);
+    EXPECT_FLOAT_EQ(Scheduler::Get().GetTimeStep(), 1.0f / 60.0f);
+    delete Scheduler::fgScheduler;
+    Scheduler::fgScheduler = saved;
 }
 
 TEST(SchedulerSingle, InitCreatesOnce)

@@ -21,6 +21,33 @@ TEST(Table, InterpolatesAndClamps)
     EXPECT_NEAR(t.GetValue(200.0f), 20.0f, 1e-4f);
 }
 
+TEST(Table, FarAndNaNArgumentsAndEqualEndsClampToAnEnd)
+{
+    static const float entries[] = {10, 20, 40, 80, 160};
+    Table t(entries, 5, 0.0f, 100.0f);
+    Table flat(entries, 5, 50.0f, 50.0f); // its index multiplier is infinite
+    Table single(entries, 1, 50.0f, 50.0f);
+    struct Case
+    {
+        const Table *table;
+        float x, value;
+    };
+    const Case cases[] = {
+        {&t, 1e30f, 160}, {&t, INFINITY, 160},  {&t, -1e30f, 10},     {&t, -INFINITY, 10},
+        {&t, NAN, 10},    {&flat, 49.0f, 10},   {&flat, 51.0f, 160},  {&flat, 50.0f, 10},
+        {&flat, NAN, 10}, {&single, 50.0f, 10}, {&single, 1e30f, 10},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.table->GetValue(c.x), c.value) << c.x;
+    static const bVector2 pairs[] = {{1, 2}, {3, 4}};
+    tTable<bVector2> vt(pairs, 2, 0.0f, 1.0f);
+    bVector2 out;
+    vt.GetValue(1e30f, &out);
+    EXPECT_EQ(out.x, 3.0f);
+    vt.GetValue(NAN, &out);
+    EXPECT_EQ(out.x, 1.0f);
+}
+
 TEST(Table, VectorEntriesBlendComponentwise)
 {
     static const bVector3 entries[] = {{0, 0, 0}, {2, 4, 8}, {4, 0, -8}};

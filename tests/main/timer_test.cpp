@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -198,6 +199,36 @@ TEST(TimerValue, SetTimeRoundsToTicksAndSplits)
     EXPECT_EQ(m, 2);
     EXPECT_EQ(s, 3);
     EXPECT_EQ(ms, 500);
+}
+
+TEST(TimerValue, SetTimeSaturatesAndArithmeticWraps)
+{
+    struct Case
+    {
+        float seconds;
+        int ticks;
+    };
+    const Case cases[] = {
+        {1e30f, 0x7FFFFFFF},
+        {INFINITY, 0x7FFFFFFF},
+        {-1e30f, -0x7FFFFFFF - 1},
+        {-INFINITY, -0x7FFFFFFF - 1},
+        {NAN, 0},
+        // In range the cast's truncation toward zero stays: -22000 + 0.5 gives -21999.
+        {-5.5f, -21999},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Timer().SetTime(c.seconds).mStart, c.ticks) << c.seconds;
+    EXPECT_EQ(GetQuantizedRealTimeElapsed(NAN), 0);
+    EXPECT_EQ(GetQuantizedRealTimeElapsed(1e30f), 0x7FFFFFFF);
+
+    // A clock past 2^31 ticks wraps; a span across the wrap stays right.
+    Timer late(0x7FFFFFFF - 4);
+    Timer wrapped = late + Timer(10);
+    EXPECT_EQ(wrapped.mStart, -0x7FFFFFFF - 1 + 5);
+    EXPECT_EQ((wrapped - late).mStart, 10);
+    late += Timer(5);
+    EXPECT_EQ(late.mStart, -0x7FFFFFFF - 1);
 }
 
 TEST(IntToString2, WritesExactlyTheDigits)

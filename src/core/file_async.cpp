@@ -152,8 +152,8 @@ void readslice(REQUESTSTRUCTtag *r)
 {
     int slice = iFileOptions().LargeReadSliceSize;
     int bytes = r->readsize < slice ? r->readsize : slice;
-    int op = FILESYS_readlarge(r->fhandle, static_cast<uint64_t>(r->foffset), r->destaddr,
-                               static_cast<uint64_t>(bytes), kStepPriority, r);
+    int op = FILESYS_readlarge(r->fhandle, static_cast<uint64_t>(r->foffset), r->destaddr, static_cast<uint64_t>(bytes),
+                               kStepPriority, r);
     if (op == 0)
         closefile(r);
     else

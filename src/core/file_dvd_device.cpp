@@ -192,8 +192,7 @@ void GcDvdFileDeviceDriver::QEndOp()
     OSSendMessage(&ReadFileThreadMsgQ, nullptr, OS_MESSAGE_NOBLOCK);
 }
 
-void GcDvdFileDeviceDriver::Transfer(DVDFileInfo *fileInfo, FileReadStateEnum state, void *addr, u32 length,
-                                     u32 offset)
+void GcDvdFileDeviceDriver::Transfer(DVDFileInfo *fileInfo, FileReadStateEnum state, void *addr, u32 length, u32 offset)
 {
     mCurRead.CurState = state;
     if (!StartTransfer(fileInfo, addr, static_cast<s32>(length), static_cast<s32>(offset)))
@@ -268,8 +267,8 @@ u32 GcDvdFileDeviceDriver::AyncDVDRead(DVDFileInfo *fileInfo)
         Transfer(fileInfo, ALIGN_READ, reinterpret_cast<void *>(r.MemBase), static_cast<u32>(r.MEA - r.MemBase),
                  r.FileBase);
     else if (r.MemBase < r.ME)
-        Transfer(fileInfo, NONALIGN_READ, r.Data,
-                 Min(RoundUp32(static_cast<u32>(r.ME - r.MemBase)), kDvdBouncePiece), r.FileBase);
+        Transfer(fileInfo, NONALIGN_READ, r.Data, Min(RoundUp32(static_cast<u32>(r.ME - r.MemBase)), kDvdBouncePiece),
+                 r.FileBase);
     else
         QEndOp();
     return n;

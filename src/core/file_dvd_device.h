@@ -38,9 +38,9 @@ constexpr int kDvdDrivePollMs = 100;
 struct ReadStatus
 {
     FileReadStateEnum CurState;
-    uintptr_t MemBase; // next destination address
-    u32 FileBase;      // next file offset
-    u32 Size;          // bytes requested
+    uintptr_t MemBase;           // next destination address
+    u32 FileBase;                // next file offset
+    u32 Size;                    // bytes requested
     uintptr_t MBS, MSA, ME, MEA; // destination start rounded down / up to 32, end, end rounded down
     u32 FBS, FSA, FE, FEA;       // the same for the file range
     u32 SD;                      // file start minus FBS (0 to 31)

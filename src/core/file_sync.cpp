@@ -35,9 +35,9 @@ int FILESYS_opensync(const char *path, unsigned flags, int priority)
 
 int FILESYS_readsync(int handle, int offset, void *buffer, int bytes, int priority)
 {
-    return static_cast<int>(WaitAndCollect(FILESYS_readlarge(handle, static_cast<uint64_t>(int64_t(offset)), buffer,
-                                                             static_cast<uint64_t>(int64_t(bytes)), priority,
-                                                             nullptr)));
+    return static_cast<int>(
+        WaitAndCollect(FILESYS_readlarge(handle, static_cast<uint64_t>(int64_t(offset)), buffer,
+                                         static_cast<uint64_t>(int64_t(bytes)), priority, nullptr)));
 }
 
 int FILESYS_writesync(int handle, int offset, const void *buffer, int bytes, int priority)

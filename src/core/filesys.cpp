@@ -251,7 +251,8 @@ Layout Plan(const FILESYSOPTS &o)
 {
     Layout l{};
     size_t at = 0;
-    auto take = [&at](size_t bytes) {
+    auto take = [&at](size_t bytes)
+    {
         at = (at + kBlockAlign - 1) & ~(kBlockAlign - 1);
         size_t start = at;
         at += bytes;
@@ -270,10 +271,9 @@ Layout Plan(const FILESYSOPTS &o)
 bool UsableOptions(const FILESYSOPTS &o)
 {
     auto within = [](int n, int lo, int hi) { return n >= lo && n <= hi; };
-    return within(o.MaxOpenFiles, 1, 0x10000) && within(o.MaxFileOps, 1, 0x10000) &&
-           within(o.nSearchLocs, 1, 256) && within(o.nSearchPathLength, 2, 0x10000) &&
-           within(o.MaxDevices, 3, 256) && within(o.ThreadStackSize, 0, 0x100000) &&
-           o.LargeReadSliceSize > 0 && o.AllocAlignBoundary >= 0;
+    return within(o.MaxOpenFiles, 1, 0x10000) && within(o.MaxFileOps, 1, 0x10000) && within(o.nSearchLocs, 1, 256) &&
+           within(o.nSearchPathLength, 2, 0x10000) && within(o.MaxDevices, 3, 256) &&
+           within(o.ThreadStackSize, 0, 0x100000) && o.LargeReadSliceSize > 0 && o.AllocAlignBoundary >= 0;
 }
 
 // --- Records ---
@@ -961,8 +961,8 @@ int FILE_init(void *memory, int size)
         return 0;
     }
     memset(block, 0, l.total);
-    unsigned char *base = reinterpret_cast<unsigned char *>(
-        (reinterpret_cast<uintptr_t>(block) + kBlockAlign - 1) & ~uintptr_t(kBlockAlign - 1));
+    unsigned char *base = reinterpret_cast<unsigned char *>((reinterpret_cast<uintptr_t>(block) + kBlockAlign - 1) &
+                                                            ~uintptr_t(kBlockAlign - 1));
 
     FILESYSINFO *info = new (base + l.info) FILESYSINFO{};
     info->opts = o;

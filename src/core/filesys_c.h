@@ -6,16 +6,17 @@
 #ifdef __cplusplus
 namespace TernC
 {
-extern "C" {
+extern "C"
+{
 #endif
 
-typedef void (*FILESYS_C_CALLBACK)(int id, int result, void *userdata);
+    typedef void (*FILESYS_C_CALLBACK)(int id, int result, void *userdata);
 
-int FILESYS_opstatus(int id);
-int FILESYS_completeop(int id);
-int FILESYS_open(const char *path, unsigned flags, int priority, void *userdata);
-int FILESYS_close(int handle, int priority, void *userdata);
-int FILESYS_read(int handle, int offset, void *buffer, int bytes, int priority, void *userdata);
+    int FILESYS_opstatus(int id);
+    int FILESYS_completeop(int id);
+    int FILESYS_open(const char *path, unsigned flags, int priority, void *userdata);
+    int FILESYS_close(int handle, int priority, void *userdata);
+    int FILESYS_read(int handle, int offset, void *buffer, int bytes, int priority, void *userdata);
 
 #ifdef __cplusplus
 }

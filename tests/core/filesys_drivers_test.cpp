@@ -217,15 +217,15 @@ TEST_P(DvdDeviceAlignment, TransfersAreWholeAlignedBlocks)
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, DvdDeviceAlignment,
-    ::testing::Values(
-        AlignmentCase{"HeadThenBounce", 40, 100, 0, 100, {{-1, 32, 32}, {-1, 96, 64}}},
-        AlignmentCase{"MisalignedDestination", 0, 64, 0x10, 64, {{-1, 64, 0}}},
-        AlignmentCase{"Small", 30, 10, 0, 10, {{-1, 64, 0}}},
-        AlignmentCase{"Aligned", 0, 4096, 0, 4096, {{0, 4096, 0}}},
-        AlignmentCase{"HeadDirectTail", 40, 100, 8, 100, {{-1, 32, 32}, {24, 64, 64}, {-1, 32, 128}}},
-        AlignmentCase{"BouncePieces", 0, 40000, 4, 40000, {{-1, 16384, 0}, {-1, 16384, 16384}, {-1, 7232, 32768}}},
-        AlignmentCase{"PastTheEnd", 49990, 100, 0, 10, {{-1, 32, 49984}}},
-        AlignmentCase{"AtTheEnd", 50000, 100, 0, 0, {}}),
+    ::testing::Values(AlignmentCase{"HeadThenBounce", 40, 100, 0, 100, {{-1, 32, 32}, {-1, 96, 64}}},
+                      AlignmentCase{"MisalignedDestination", 0, 64, 0x10, 64, {{-1, 64, 0}}},
+                      AlignmentCase{"Small", 30, 10, 0, 10, {{-1, 64, 0}}},
+                      AlignmentCase{"Aligned", 0, 4096, 0, 4096, {{0, 4096, 0}}},
+                      AlignmentCase{"HeadDirectTail", 40, 100, 8, 100, {{-1, 32, 32}, {24, 64, 64}, {-1, 32, 128}}},
+                      AlignmentCase{
+                          "BouncePieces", 0, 40000, 4, 40000, {{-1, 16384, 0}, {-1, 16384, 16384}, {-1, 7232, 32768}}},
+                      AlignmentCase{"PastTheEnd", 49990, 100, 0, 10, {{-1, 32, 49984}}},
+                      AlignmentCase{"AtTheEnd", 50000, 100, 0, 0, {}}),
     [](const ::testing::TestParamInfo<AlignmentCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DvdDeviceTest, PathFormsOpenTheSameEntryAndFailuresKeepNoHandle)
@@ -235,8 +235,8 @@ TEST_F(DvdDeviceTest, PathFormsOpenTheSameEntryAndFailuresKeepNoHandle)
     // More failing opens than handle records: none is kept.
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(dvd.Open("dvd:/GLOBAL/NOPE.BIN", FOPEN_READONLY, &parent), -1);
-    for (const char *path : {"dvd:/GLOBAL/ATTRIB.BIN", "dvd:\\GLOBAL\\ATTRIB.BIN", "/GLOBAL/ATTRIB.BIN",
-                             "DVD:/global/attrib.bin"})
+    for (const char *path :
+         {"dvd:/GLOBAL/ATTRIB.BIN", "dvd:\\GLOBAL\\ATTRIB.BIN", "/GLOBAL/ATTRIB.BIN", "DVD:/global/attrib.bin"})
     {
         int h = dvd.Open(path, FOPEN_READONLY, &parent);
         ASSERT_GE(h, 0) << path;
@@ -329,10 +329,12 @@ TEST_F(DvdDeviceTest, DiscErrorHoldsTheDeviceUntilTheDriveRecovers)
     }
     EXPECT_EQ(FILESYS_opstatus(behind), FILEOP_NOTFINISHED);
     HostDVDSetDriveStatus(DVD_STATE_END);
-    EXPECT_TRUE(Eventually([&] {
-        HostTestClockAdvance(OSMillisecondsToTicks(100));
-        return FILESYS_opstatus(behind) == FILEOP_FINISHED;
-    }));
+    EXPECT_TRUE(Eventually(
+        [&]
+        {
+            HostTestClockAdvance(OSMillisecondsToTicks(100));
+            return FILESYS_opstatus(behind) == FILEOP_FINISHED;
+        }));
     HostTestClockEnable(false);
     EXPECT_EQ(FILESYS_completeop(held), 0);
     EXPECT_EQ(FILESYS_completeop(behind), 64);

@@ -6,15 +6,20 @@
 
 #include "base/memory_pool.h"
 
+#include "support/eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -173,10 +178,7 @@ class FileSysTest : public ::testing::Test
         gFileSysOpts = saved;
     }
 
-    int Open(const char *path)
-    {
-        return FILESYS_opensync(path, FOPEN_READONLY, FPRI_NORMAL);
-    }
+    int Open(const char *path) { return FILESYS_opensync(path, FOPEN_READONLY, FPRI_NORMAL); }
     // Collects a read and checks its bytes against the file's.
     void ExpectRead(int id, const std::string &file, uint64_t at, const std::vector<unsigned char> &buffer,
                     uint64_t bytes)
@@ -275,8 +277,8 @@ TEST_F(FileSysTest, LargeReadRunsInSlicesAndIsOvertakenBetweenPasses)
     std::vector<std::pair<unsigned, uint64_t>> calls;
     for (const MemoryDriver::ReadCall &r : mem.Reads())
         calls.emplace_back(r.bytes, r.at);
-    std::vector<std::pair<unsigned, uint64_t>> expected = {
-        {32768, 0}, {10, 500}, {32768, 32768}, {32768, 65536}, {1696, 98304}, {10, 600}};
+    std::vector<std::pair<unsigned, uint64_t>> expected = {{32768, 0},     {10, 500},     {32768, 32768},
+                                                           {32768, 65536}, {1696, 98304}, {10, 600}};
     EXPECT_EQ(calls, expected);
 
     // A short pass ends the read with what came.
@@ -513,6 +515,42 @@ TEST_F(FileSysTest, CLinkageEntriesForwardToTheFileSystem)
     EXPECT_EQ(TernC::FILESYS_completeop(close), 1);
 }
 
+TEST_F(FileSysTest, WaitersOnOtherThreadsAllSeeTheirCompletions)
+{
+    // A completion wakes one waiter; with two waiting on one device, the wake-up must reach the
+    // one whose operation finished, in whichever order the two take it.
+    mem.Put("a.bin", 10);
+    int handle = Open("mem:/a.bin");
+    unsigned char buf[2];
+    for (int round = 0; round < 50; ++round)
+    {
+        mem.gated = true;
+        int a = FILESYS_read(handle, 0, buf, 1, FPRI_NORMAL, nullptr);
+        int b = FILESYS_read(handle, 1, buf + 1, 1, FPRI_NORMAL, nullptr);
+        std::atomic<int> done{0};
+        std::thread ta([&] { done += FILESYS_waitop(a) == FILEOP_FINISHED; });
+        std::thread tb([&] { done += FILESYS_waitop(b) == FILEOP_FINISHED; });
+        std::this_thread::sleep_for(1ms);
+        mem.Release(2);
+        bool both = testsupport::Eventually([&] { return done == 2; }, 5s);
+        EXPECT_TRUE(both) << "round " << round;
+        mem.Ungate();
+        while (done < 2) // free a lost waiter with further completions
+            FILESYS_waitop(FILESYS_size(handle, FPRI_NORMAL, nullptr));
+        ta.join();
+        tb.join();
+        FILESYS_completeop(a);
+        FILESYS_completeop(b);
+        for (int id = FILESYS_size(handle, FPRI_NORMAL, nullptr); id; id = 0)
+        {
+            FILESYS_waitop(id);
+            FILESYS_completeop(id);
+        }
+        if (!both)
+            break;
+    }
+}
+
 // --- Whole-file loads ---
 
 class AsyncFileTest : public FileSysTest
@@ -590,6 +628,39 @@ TEST_F(AsyncFileTest, TheSeventeenthLoadIsRefusedUntilOneIsReleased)
     void *buffer = nullptr;
     EXPECT_EQ(ASYNCFILE_release(again, &buffer, nullptr), 1);
     gMemoryAllocator->Free(buffer, 100);
+}
+
+TEST(FileSysSetup, InitTakesCallerMemoryAndRefusesWhatDoesNotFit)
+{
+    FILESYSOPTS saved = gFileSysOpts;
+    FILESYSOPTS opts = gFileSysOpts;
+    opts.allocator = gMemoryAllocator;
+    opts.DiscType = 0; // the host disk comes first
+    FILE_setopts(&opts);
+    std::vector<unsigned char> block(static_cast<size_t>(FILE_overhead()));
+    EXPECT_EQ(FILE_init(block.data(), static_cast<int>(block.size()) - 1), 0);
+    ASSERT_EQ(FILE_init(block.data() + 1, static_cast<int>(block.size()) - 1), 0);
+    ASSERT_EQ(FILE_init(block.data(), static_cast<int>(block.size())), 1);
+    EXPECT_EQ(FILE_init(block.data(), static_cast<int>(block.size())), 0); // already set up
+    EXPECT_EQ(FILE_nametodevice("/x"), FILE_nametodevice("hd:"));
+    FILE_restore();
+    EXPECT_EQ(FILE_nametodevice("hd:"), nullptr);
+
+    // A shorter record clears what it does not cover.
+    FILESYSOPTS part{};
+    part.size = static_cast<int>(offsetof(FILESYSOPTS, MaxFileOps));
+    part.MaxOpenFiles = 3;
+    FILE_setopts(&part);
+    EXPECT_EQ(gFileSysOpts.MaxOpenFiles, 3);
+    EXPECT_EQ(gFileSysOpts.MaxFileOps, 0);
+    EXPECT_EQ(FILE_init(nullptr, 0), 0); // no operations, no allocator: unusable
+    FILESYSOPTS out{};
+    out.size = static_cast<int>(offsetof(FILESYSOPTS, MaxOpenFiles) + sizeof(int));
+    out.MaxFileOps = 77;
+    EXPECT_EQ(FILE_getopts(&out), 1);
+    EXPECT_EQ(out.MaxOpenFiles, 3);
+    EXPECT_EQ(out.MaxFileOps, 77); // beyond the caller's size: untouched
+    gFileSysOpts = saved;
 }
 
 } // namespace

@@ -24,7 +24,7 @@ struct REQUESTSTRUCTtag
     int releaseflag;
     int cancelflag; // no entry sets it
     unsigned char *loadaddr;
-    volatile int fop; // the file operation under way, 0 once the chain has finished
+    int fop; // the file operation under way, 0 once the chain has finished (under mutex)
     int fhandle;
     int foffset;
     int readsize; // first the load flags, then the bytes still to read
@@ -295,8 +295,17 @@ int ASYNCFILE_release(int id, void **buffer, int *size)
         r->releaseflag = 1;
     }
     // The chain moves fop on from step to step: read it again after every wait.
-    for (int op = r->fop; op != 0; op = r->fop)
+    for (;;)
+    {
+        int op;
+        {
+            Locked lock;
+            op = r->fop;
+        }
+        if (op == 0)
+            break;
         FILESYS_waitop(op);
+    }
     if (buffer)
         *buffer = r->destaddr ? r->destaddr - r->bytesread : nullptr;
     if (size)

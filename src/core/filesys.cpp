@@ -559,7 +559,7 @@ class ReadOperation : public FILEOPERATION
     void Pass(FILEDEVICE *device, uint64_t slice)
     {
         FILESYSHANDLE *h = filehandle;
-        if (!h->dev)
+        if (!h->dev || !h->pParentFile->dev)
         {
             status = FILEOP_FINISHED; // closed between passes
             return;
@@ -610,7 +610,7 @@ class WriteOperation : public FILEOPERATION
     {
         FILESYSHANDLE *h = filehandle;
         status = FILEOP_FINISHED;
-        if (!h->dev)
+        if (!h->dev || !h->pParentFile->dev)
         {
             amount = 0;
             return;

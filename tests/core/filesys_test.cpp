@@ -119,6 +119,11 @@ class MemoryDriver : public TernFile::DeviceDriver
         released += n;
         cv.notify_all();
     }
+    void Gate()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        gated = true;
+    }
     void Ungate()
     {
         std::lock_guard<std::mutex> lock(m);
@@ -233,7 +238,7 @@ TEST_F(FileSysTest, SmallerPriorityNumbersRunFirstAndEqualOnesInSubmissionOrder)
     int handle = Open("mem:/a.bin");
     ASSERT_NE(handle, 0);
     std::vector<unsigned char> buf(8);
-    mem.gated = true;
+    mem.Gate();
     int blocker = FILESYS_read(handle, 0, buf.data(), 1, FPRI_NORMAL, nullptr);
     ASSERT_TRUE(mem.WaitEntered(1)); // the thread is inside the first read
     struct
@@ -265,7 +270,7 @@ TEST_F(FileSysTest, LargeReadRunsInSlicesAndIsOvertakenBetweenPasses)
     int handle = Open("mem:/big.bin");
     ASSERT_NE(handle, 0);
     std::vector<unsigned char> big(100000), small(10), late(10);
-    mem.gated = true;
+    mem.Gate();
     int large = FILESYS_readlarge(handle, 0, big.data(), 100000, FPRI_NORMAL, nullptr);
     ASSERT_TRUE(mem.WaitEntered(1));
     int urgent = FILESYS_read(handle, 500, small.data(), 10, 50, nullptr);
@@ -360,17 +365,28 @@ TEST_F(FileSysTest, PathsLongerThanTheBuffersFailTheOpen)
     FILESYS_closesync(handle, FPRI_NORMAL);
 }
 
+// Callbacks may come on a command thread.
+std::mutex gCallsMutex;
 std::vector<std::pair<int, int>> gCalls;
 void *gUser = nullptr;
 void Record(int id, int result, void *user)
 {
+    std::lock_guard<std::mutex> lock(gCallsMutex);
     gCalls.emplace_back(id, result);
     gUser = user;
+}
+std::vector<std::pair<int, int>> Calls()
+{
+    std::lock_guard<std::mutex> lock(gCallsMutex);
+    return gCalls;
 }
 
 TEST_F(FileSysTest, CallbacksComeOnCompletionOrAtOnceForAnExecutedOperation)
 {
-    gCalls.clear();
+    {
+        std::lock_guard<std::mutex> lock(gCallsMutex);
+        gCalls.clear();
+    }
     mem.Put("a.bin", 100);
     int handle = Open("mem:/a.bin");
     std::vector<unsigned char> buf(10);
@@ -378,25 +394,26 @@ TEST_F(FileSysTest, CallbacksComeOnCompletionOrAtOnceForAnExecutedOperation)
     int done = FILESYS_read(handle, 0, buf.data(), 10, FPRI_NORMAL, &tag);
     FILESYS_waitop(done);
     FILESYS_callbackop(done, Record);
-    ASSERT_EQ(gCalls.size(), 1u); // before callbackop returned
-    EXPECT_EQ(gCalls[0], std::make_pair(done, 1));
+    ASSERT_EQ(Calls().size(), 1u); // before callbackop returned
+    EXPECT_EQ(Calls()[0], std::make_pair(done, 1));
     EXPECT_EQ(gUser, &tag);
     FILESYS_completeop(done);
 
-    mem.gated = true;
+    mem.Gate();
     int pending = FILESYS_read(handle, 0, buf.data(), 10, FPRI_NORMAL, &tag);
     FILESYS_callbackop(pending, Record);
-    EXPECT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(Calls().size(), 1u);
     mem.Ungate();
+    // The command thread calls it once the read has completed.
+    EXPECT_TRUE(testsupport::Eventually([] { return Calls().size() == 2; }));
+    EXPECT_EQ(Calls().back(), std::make_pair(pending, 1));
     FILESYS_waitop(pending);
-    ASSERT_EQ(gCalls.size(), 2u); // the command thread called it before the completion was seen
-    EXPECT_EQ(gCalls[1], std::make_pair(pending, 1));
     FILESYS_completeop(pending);
 
     int failed = FILESYS_open("mem:/missing", FOPEN_READONLY, FPRI_NORMAL, nullptr);
     EXPECT_EQ(FILESYS_waitop(failed), FILEOP_FAILED);
     FILESYS_callbackop(failed, Record);
-    EXPECT_EQ(gCalls.back(), std::make_pair(failed, -2));
+    EXPECT_EQ(Calls().back(), std::make_pair(failed, -2));
     EXPECT_EQ(FILESYS_completeop(failed), 0);
 }
 
@@ -441,7 +458,7 @@ TEST_F(FileSysTest, RefusesUnknownIdsAndRunsOutOfRecordsCleanly)
     EXPECT_EQ(FILESYS_read(9999, 0, buf.data(), 1, FPRI_NORMAL, nullptr), 0);
 
     // An operation not yet executed cannot be collected; it completes normally afterwards.
-    mem.gated = true;
+    mem.Gate();
     int id = FILESYS_read(handle, 0, buf.data(), 4, FPRI_NORMAL, nullptr);
     EXPECT_EQ(FILESYS_completeop(id), 0);
     // Every free operation record taken: the next submission is refused with id 0.
@@ -524,7 +541,7 @@ TEST_F(FileSysTest, WaitersOnOtherThreadsAllSeeTheirCompletions)
     unsigned char buf[2];
     for (int round = 0; round < 50; ++round)
     {
-        mem.gated = true;
+        mem.Gate();
         int a = FILESYS_read(handle, 0, buf, 1, FPRI_NORMAL, nullptr);
         int b = FILESYS_read(handle, 1, buf + 1, 1, FPRI_NORMAL, nullptr);
         std::atomic<int> done{0};

@@ -106,8 +106,9 @@ int GcDvdFileDeviceDriver::Open(const char *path, int, int *)
     const char *rel = name;
     // The device name is matched without regard to case, as the file system matched it; only a
     // separator after it is skipped, so "dvd:FILE" names "FILE".
-    if (strncasecmp(rel, GetName(), 4) == 0)
-        rel += 4;
+    size_t nameLen = strlen(GetName());
+    if (strncasecmp(rel, GetName(), nameLen) == 0)
+        rel += nameLen;
     if (IsSeparator(*rel))
         ++rel;
     s32 entry = DVDConvertPathToEntrynum(rel);

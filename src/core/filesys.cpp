@@ -1387,7 +1387,8 @@ void AddSearchLocation(const char *location, bool front)
             joined += info->psearchpaths[k];
         }
     }
-    std::string text = front ? std::string(location) + ";" + joined : joined + ";" + location;
+    std::string added = location ? location : "";
+    std::string text = front ? added + ";" + joined : joined + ";" + added;
     SetSearchPath(text.c_str());
 }
 

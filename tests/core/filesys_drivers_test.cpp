@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -168,6 +169,11 @@ struct AlignmentCase
     // its length and its file offset.
     std::vector<std::array<int, 3>> transfers;
 };
+
+void PrintTo(const AlignmentCase &c, std::ostream *os)
+{
+    *os << c.name << ": " << c.bytes << " bytes at " << c.offset << ", destination +" << c.misalign;
+}
 
 class DvdDeviceAlignment : public DvdDeviceTest, public ::testing::WithParamInterface<AlignmentCase>
 {

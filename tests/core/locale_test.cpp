@@ -225,6 +225,10 @@ TEST(LOCALE_create, RefusesBadTables)
         {"index offset", corrupt(4, 0x00100000), "index chunk outside"},
         {"index count", corrupt(24 + 8, 1000), "index entries run past"},
         {"index order", corrupt(24 + 16, 0x00000002), "not sorted"},
+        {"block over the header", corrupt(20, 0), "language block overlaps the header"},
+        {"block over the offsets", corrupt(20, 8), "language block overlaps the header"},
+        {"blocks overlap", corrupt(20, good[16] | (good[17] << 8)), "language blocks overlap"},
+        {"index over the header", corrupt(4, 4), "index chunk overlaps the header"},
     };
     AlertCapture capture;
     for (BadCase &c : cases)
@@ -236,4 +240,31 @@ TEST(LOCALE_create, RefusesBadTables)
         EXPECT_NE(g_alerts[0].find(c.reason), std::string::npos) << c.what << ": " << g_alerts[0];
     }
     EXPECT_EQ(LOCALE_create(nullptr, 100, 0), nullptr);
+}
+
+TEST(LOCALE_create, RefusesABlockThatTheLanguageIdChanges)
+{
+    // Language 1's block is the header itself: its string count is the language count and id,
+    // 2 when checked, 0x10002 once language 1 is selected.
+    std::vector<unsigned char> bytes(52, 0);
+    auto put32 = [&](size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; i++)
+            bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(0, 0x4C4F4341);
+    put32(4, 24);
+    bytes[12] = 2; // languagecount
+    put32(16, 0x18);
+    put32(20, 0);
+    put32(24 + 12, 1); // language 0: one string
+    put32(40, 20);     // at 44
+    bytes[44] = 'A';
+    AlertCapture capture;
+    g_alerts.clear();
+    LoadedTable t(bytes);
+    EXPECT_EQ(LOCALE_create(t.data(), t.size, 0), nullptr);
+    ASSERT_EQ(g_alerts.size(), 1u);
+    EXPECT_NE(g_alerts[0].find("overlaps the header"), std::string::npos) << g_alerts[0];
+    EXPECT_NE(g_alerts[0].find("offset 20"), std::string::npos) << g_alerts[0];
 }

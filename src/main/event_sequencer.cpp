@@ -743,6 +743,26 @@ void UnloadSequence(bChunk *chunk)
 }
 } // namespace
 
+namespace
+{
+// Applies handle to every sequence chunk of a container, once its children are checked to lie
+// inside it; false when they do not.
+template <typename Handle>
+bool ForEachSequence(bChunk *list, Handle handle)
+{
+    int bad = bVerifyChunks(list->GetData(), list->GetSize());
+    if (bad >= 0)
+    {
+        bReleasePrintf("EventSequencer: chunk 0x%x refused: child at byte %d runs past it\n", list->GetID(), bad);
+        return false;
+    }
+    for (bChunk *child = list->GetFirstChunk(); child < list->GetLastChunk(); child = child->GetNext())
+        if (child->GetID() == kSequenceChunk)
+            handle(child);
+    return true;
+}
+} // namespace
+
 int LoaderEventSequence(bChunk *chunk)
 {
     if (chunk->GetID() == kSequenceChunk)
@@ -750,9 +770,8 @@ int LoaderEventSequence(bChunk *chunk)
     if (chunk->GetID() != kSequenceListChunk)
         return 0;
     bool ok = true;
-    for (bChunk *child = chunk->GetFirstChunk(); child < chunk->GetLastChunk(); child = child->GetNext())
-        if (child->GetID() == kSequenceChunk)
-            ok = LoadSequence(child) && ok;
+    if (!ForEachSequence(chunk, [&ok](bChunk *child) { ok = LoadSequence(child) && ok; }))
+        return 0;
     return ok ? 1 : 0;
 }
 
@@ -761,11 +780,7 @@ int UnloaderEventSequence(bChunk *chunk)
     if (chunk->GetID() == kSequenceChunk)
         UnloadSequence(chunk);
     else if (chunk->GetID() == kSequenceListChunk)
-    {
-        for (bChunk *child = chunk->GetFirstChunk(); child < chunk->GetLastChunk(); child = child->GetNext())
-            if (child->GetID() == kSequenceChunk)
-                UnloadSequence(child);
-    }
+        ForEachSequence(chunk, UnloadSequence);
     else
         return 0;
     return 1;

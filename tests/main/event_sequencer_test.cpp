@@ -153,13 +153,19 @@ struct SequenceBlock
         return p;
     }
 
-    // A 0x3B811 chunk: padding to the 16-byte boundary, the block header, then the block.
+    // A 0x3B811 chunk: pad bytes up to the 16-byte boundary, the block header, then the block.
+    void Write(testsupport::ChunkWriter &c, size_t pad) const
+    {
+        c.Begin(0x3B811);
+        for (size_t i = 0; i < pad; ++i)
+            c.Byte(0);
+        c.Word(static_cast<uint32_t>(block.size())).Word(0).Word(0).Word(0);
+        c.Bytes(block.data(), block.size()).End();
+    }
     std::vector<uint8_t> Chunk() const
     {
         testsupport::ChunkWriter c;
-        c.Begin(0x3B811).Word(0).Word(0);
-        c.Word(static_cast<uint32_t>(block.size())).Word(0).Word(0).Word(0);
-        c.Bytes(block.data(), block.size()).End();
+        Write(c, 8);
         return c.Bytes();
     }
 
@@ -320,6 +326,37 @@ TEST_F(EventSequencerTest, DamagedChunkIsRefusedAndUnknownNamesCreateNothing)
         testsupport::UBlock chunk(bytes);
         EXPECT_EQ(loader->GetLoaderFunction()(reinterpret_cast<bChunk *>(chunk.Data())), 0) << c.name;
     }
+}
+
+TEST_F(EventSequencerTest, ContainerReadsChildrenAfterAnOddSizedSibling)
+{
+    // The container at a 16-byte boundary; a 3-byte chunk leaves the sequence's header at byte 19,
+    // its data at 27, so 5 bytes of padding reach the block header at 32.
+    testsupport::ChunkWriter c;
+    c.Begin(0x8003B810).Data(0x1234, {1, 2, 3});
+    SequenceBlock().Write(c, 5);
+    c.End();
+    const UData *fixture = ES::FindEngineData(UCrc32("TestEngine"));
+    {
+        // A child running past the container is refused before anything is read from it.
+        testsupport::ChunkWriter damaged = c;
+        damaged.Patch(12, 0x100);
+        testsupport::UBlock bytes(damaged.Bytes());
+        EXPECT_EQ(loader->GetLoaderFunction()(reinterpret_cast<bChunk *>(bytes.Data())), 0);
+        EXPECT_EQ(ES::FindEngineData(UCrc32("TestEngine")), fixture);
+    }
+    testsupport::UBlock container(c.Bytes());
+    bChunk *list = reinterpret_cast<bChunk *>(container.Data());
+    ASSERT_EQ(loader->GetLoaderFunction()(list), 1);
+    const UData *engine = ES::FindEngineData(UCrc32("TestEngine"));
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(reinterpret_cast<const unsigned char *>(engine), container.Data() + 32 + 16 + 32);
+    ES::IEngine *made = ES::Create(nullptr, nullptr, engine, 0.0f, 1.0f);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->Name(), "TestEngine");
+    made->Release();
+    EXPECT_EQ(loader->GetUnloaderFunction()(list), 1);
+    EXPECT_EQ(ES::FindEngineData(UCrc32("TestEngine")), nullptr);
 }
 
 TEST(EventSequencerActiveList, OverflowIsRefused)

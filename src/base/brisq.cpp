@@ -278,7 +278,9 @@ void EventListResolver(const UData *item, const UGroup *group)
     {
         const EventStaticData *entry = list->GetEntry(i);
         const unsigned char *data = reinterpret_cast<const unsigned char *>(entry) + entry->fDataOffset;
-        if (entry->fDataOffset > gBlockEnd - reinterpret_cast<uintptr_t>(entry) || !InBlock(data, 4))
+        // All of the event's data, and at least its id, for the class's resolve function to read.
+        const unsigned long long size = entry->fEventSize > 4 ? entry->fEventSize : 4;
+        if (entry->fDataOffset > gBlockEnd - reinterpret_cast<uintptr_t>(entry) || !InBlock(data, size))
             return ResolveFailed(item, "event data outside the block in");
         ResolveEventCallback resolve = RegisterEvent::ResolveEvent(entry->fEventID);
         if (resolve != nullptr)

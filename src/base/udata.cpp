@@ -117,7 +117,8 @@ class BlockResolver
     {
         if (mRelocate && data->fOffset == 0)
             return Visit(data->fFlags, pos);
-        if (Target(data, pos, data->fOffset, 0) == nullptr)
+        // The whole payload, its fSize bytes, lies in the part where it starts.
+        if (Target(data, pos, data->fOffset, data->GetSize()) == nullptr)
             return Fail("data payload outside the block", pos);
         return Visit(data->fFlags, pos);
     }

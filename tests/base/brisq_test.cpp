@@ -131,6 +131,28 @@ TEST(BrisqResolve, DamagedRecordsRefuseTheBlock)
     }
 }
 
+TEST(BrisqResolve, EventDataMustHoldItsWholeSize)
+{
+    // One event whose data (id and one word) starts 16 bytes before the end of the block.
+    struct Case
+    {
+        uint32_t size;
+        bool accepted;
+    };
+    const Case cases[] = {{0, true}, {8, true}, {16, true}, {17, false}, {0x00FFFFFF, false}};
+    for (const Case &c : cases)
+    {
+        UDataWriter w(UTag("Root"));
+        int list = w.Data(0, UIndexedTag("el", 0), Words({1, 0, 0, 0, 1, c.size, 16, 0, 1, 2}), 1, true);
+        std::vector<uint8_t> bytes = w.Build();
+        ASSERT_EQ(w.PayloadAt(list) + 32 + 16, bytes.size());
+        UBlock block(bytes);
+        UGroup *root = UGroup::Deserialize(block.Data(), block.Size(), true, 0);
+        ASSERT_NE(root, nullptr) << c.size;
+        EXPECT_EQ(BRISQ::ResolveTagReferences(root, block.Size(), 0), c.accepted) << c.size;
+    }
+}
+
 TEST(BrisqResolve, FilterQueriesWithoutANameAreSkipped)
 {
     // Query 0 has no name and a data offset far outside the block: it must not be looked at.

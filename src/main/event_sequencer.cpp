@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <set>
 
 using BRISQ::ExprValType;
 
@@ -41,6 +42,9 @@ constexpr unsigned int kSequenceListChunk = 0x8003B810u;
 constexpr int kNumFilterValues = 64;
 
 std::map<unsigned int, const UData *> gEngineData;
+// The block headers this loader resolved and has not unloaded: a header that says it is resolved
+// in place is believed only when listed here.
+std::set<const bChunkBrisqHeader *> gResolvedBlocks;
 System *gActiveSystemList[kMaxActiveSystems];
 unsigned int gNumActiveSystems;
 float gLastUpdateTime;
@@ -737,12 +741,24 @@ bool LoadSequence(bChunk *chunk)
         size = static_cast<unsigned int>(header->mBrisqSize);
     void *group = header + 1;
     const UGroup *root = static_cast<const UGroup *>(group);
+    bChunkBrisqHeader *last = header->GetLastAddress();
     if (!header->IsResolved())
         root = PrepareBinary(group, size, 0);
-    else if (header->GetLastAddress() != header)
-        root = PrepareBinary(group, size,
-                             static_cast<unsigned int>(reinterpret_cast<uintptr_t>(header) -
-                                                       reinterpret_cast<uintptr_t>(header->GetLastAddress())));
+    else if (last != header)
+    {
+        root = PrepareBinary(
+            group, size,
+            static_cast<unsigned int>(reinterpret_cast<uintptr_t>(header) - reinterpret_cast<uintptr_t>(last)));
+        // The block has left its old place.
+        if (root != nullptr)
+            gResolvedBlocks.erase(last);
+    }
+    else if (gResolvedBlocks.count(header) == 0)
+    {
+        // Resolved here by no one but the file itself: its pointers were never checked.
+        bReleasePrintf("EventSequencer: chunk 0x%x refused: marked resolved but never loaded\n", chunk->GetID());
+        return false;
+    }
     if (root == nullptr)
     {
         bReleasePrintf("EventSequencer: chunk 0x%x refused\n", chunk->GetID());
@@ -751,6 +767,7 @@ bool LoadSequence(bChunk *chunk)
     RegisterEngines(root);
     header->SetResolved();
     header->SetLastAddress(header);
+    gResolvedBlocks.insert(header);
     return true;
 }
 
@@ -758,8 +775,8 @@ void UnloadSequence(bChunk *chunk)
 {
     unsigned int size = 0;
     bChunkBrisqHeader *header = SequenceHeader(chunk, size);
-    // A block that never loaded registered nothing.
-    if (header != nullptr && header->IsResolved() && header->GetLastAddress() == header)
+    // A block that never loaded here registered nothing.
+    if (header != nullptr && gResolvedBlocks.erase(header) != 0)
         UnregisterEngines(reinterpret_cast<const UGroup *>(header + 1));
 }
 } // namespace

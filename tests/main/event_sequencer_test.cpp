@@ -330,6 +330,19 @@ TEST_F(EventSequencerTest, DamagedChunkIsRefusedAndUnknownNamesCreateNothing)
     EXPECT_EQ(loader->GetLoaderFunction()(Chunk()), 1);
     EXPECT_NE(ES::FindEngineData(UCrc32("TestEngine")), nullptr);
 
+    // A file that calls itself resolved at the address it happens to load at is not believed:
+    // its offsets would be taken for checked pointers.
+    {
+        testsupport::UBlock forged(SequenceBlock().Chunk());
+        auto *header = reinterpret_cast<bChunkBrisqHeader *>(forged.Data() + 16);
+        header->SetResolved();
+        header->SetLastAddress(header);
+        bChunk *chunk = reinterpret_cast<bChunk *>(forged.Data());
+        EXPECT_EQ(loader->GetLoaderFunction()(chunk), 0);
+        EXPECT_EQ(loader->GetUnloaderFunction()(chunk), 1);
+        EXPECT_NE(ES::FindEngineData(UCrc32("TestEngine")), nullptr); // the fixture's stays
+    }
+
     struct Case
     {
         const char *name;

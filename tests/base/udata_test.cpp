@@ -120,6 +120,8 @@ TEST(UGroupDeserialize, DamagedBlocksAreRefusedUntouched)
         {"payload past the end", first + 12, 0x7FFFFFF0},
         {"payload size past the end", first + 4, UDataWriter::kEmbedded | 0x00FFFFFF},
         {"last payload one byte too long", second + 4, UDataWriter::kEmbedded | 17},
+        {"payload over the next header", first + 12, 16},
+        {"payloads overlap", first + 12, static_cast<uint32_t>(t.w.PayloadAt(t.second) - first)},
         {"group is its own child", sect + 12, 0},
         {"child offset far past the end", sect + 12, 0xFFFFFFFF},
         {"a header already resolved", first + 4, 0},

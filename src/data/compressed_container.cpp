@@ -1,5 +1,7 @@
 #include "data/compressed_container.h"
 
+#include "data/compressed_codec.h"
+
 #include <climits>
 #include <cstring>
 
@@ -99,6 +101,44 @@ void LZWriteHeader(unsigned char *destination, const LZHeader &header)
     Write32LE(destination + 12, header.CompressedSize);
 }
 
+bool LZOpenContainer(const unsigned char *container, unsigned containerSize, const unsigned char *destination,
+                     unsigned destinationSize, uint32_t id, uint8_t version, LZDataExtent extent, unsigned minimumData,
+                     LZOpenedContainer *opened, int *answer)
+{
+    LZHeader &header = opened->Header;
+    *answer = 0;
+    if (destination == nullptr || !LZReadHeader(container, containerSize, &header) || header.ID != id ||
+        header.Version != version)
+        return false;
+    // Both ends as offsets into the container, so no pointer is formed past it.
+    uint64_t end = 0;
+    switch (extent)
+    {
+        case LZDataExtent::CompressedAfterHeader:
+            end = uint64_t(LZ_HEADER_SIZE) + header.CompressedSize;
+            break;
+        case LZDataExtent::CompressedWhole:
+            end = header.CompressedSize;
+            break;
+        case LZDataExtent::Stored:
+            end = uint64_t(LZ_HEADER_SIZE) + header.UncompressedSize;
+            break;
+    }
+    *answer = LZ_ERROR_DAMAGED;
+    if (end < uint64_t(LZ_HEADER_SIZE) + minimumData || end > containerSize ||
+        header.UncompressedSize > unsigned(INT_MAX))
+        return false;
+    if (header.UncompressedSize > destinationSize)
+    {
+        *answer = LZ_ERROR_DESTINATION_SIZE;
+        return false;
+    }
+    opened->Data = container + LZ_HEADER_SIZE;
+    opened->End = container + end;
+    *answer = 0;
+    return true;
+}
+
 bool LZValidHeader(const LZHeader *header)
 {
     if (header == nullptr)
@@ -178,43 +218,34 @@ int RAWCompress(const unsigned char *source, unsigned length, unsigned char *des
 int RAWDecompress(const unsigned char *container, unsigned containerSize, unsigned char *destination,
                   unsigned destinationSize)
 {
-    LZHeader header;
-    if (destination == nullptr || !LZReadHeader(container, containerSize, &header) || header.ID != LZ_ID_RAWW ||
-        header.Version != LZ_VERSION_RAWW)
-        return 0;
-    uint32_t size = header.UncompressedSize;
-    if (size > unsigned(INT_MAX) || size > containerSize - unsigned(LZ_HEADER_SIZE))
-        return LZ_ERROR_DAMAGED;
-    if (size > destinationSize)
-        return LZ_ERROR_DESTINATION_SIZE;
+    LZOpenedContainer c;
+    int answer;
+    if (!LZOpenContainer(container, containerSize, destination, destinationSize, LZ_ID_RAWW, LZ_VERSION_RAWW,
+                         LZDataExtent::Stored, 0, &c, &answer))
+        return answer;
+    uint32_t size = c.Header.UncompressedSize;
     if (size > 0)
-        memcpy(destination, container + LZ_HEADER_SIZE, size);
+        memcpy(destination, c.Data, size);
     return static_cast<int>(size);
 }
 
 int OldLZDecompress(const unsigned char *container, unsigned containerSize, unsigned char *destination,
                     unsigned destinationSize)
 {
-    LZHeader header;
-    if (destination == nullptr || !LZReadHeader(container, containerSize, &header) || header.ID != LZ_ID_COMP ||
-        header.Version != LZ_VERSION_COMP)
-        return 0;
-    if (header.CompressedSize < unsigned(LZ_HEADER_SIZE) || header.CompressedSize > containerSize ||
-        header.UncompressedSize > unsigned(INT_MAX))
-        return LZ_ERROR_DAMAGED;
-    if (header.UncompressedSize > destinationSize)
-        return LZ_ERROR_DESTINATION_SIZE;
-    const unsigned char *data = container + LZ_HEADER_SIZE;
-    const unsigned char *end = container + header.CompressedSize;
-    if (header.Flags == LZ_FLAG_COMP_STORED)
+    LZOpenedContainer c;
+    int answer;
+    if (!LZOpenContainer(container, containerSize, destination, destinationSize, LZ_ID_COMP, LZ_VERSION_COMP,
+                         LZDataExtent::CompressedWhole, 0, &c, &answer))
+        return answer;
+    if (c.Header.Flags == LZ_FLAG_COMP_STORED)
     {
-        unsigned size = header.CompressedSize - LZ_HEADER_SIZE;
-        if (size > header.UncompressedSize)
+        unsigned size = unsigned(c.End - c.Data);
+        if (size > c.Header.UncompressedSize)
             return LZ_ERROR_DAMAGED;
         if (size > 0)
-            memcpy(destination, data, size);
+            memcpy(destination, c.Data, size);
         return static_cast<int>(size);
     }
     // Answers the bytes produced, which the caller compares with UncompressedSize if it must.
-    return OldLZDecodeTokens(data, end, destination, destination + header.UncompressedSize);
+    return OldLZDecodeTokens(c.Data, c.End, destination, destination + c.Header.UncompressedSize);
 }

@@ -3,6 +3,8 @@
 // carry an 8-bit literal (the escape value itself). Bit strings are read most significant first.
 #include "data/compressed_container.h"
 
+#include "data/compressed_codec.h"
+
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -701,16 +703,13 @@ int HUFFCompress(const unsigned char *source, unsigned length, unsigned char *de
 int HUFFDecompress(const unsigned char *container, unsigned containerSize, unsigned char *destination,
                    unsigned destinationSize)
 {
-    LZHeader header;
-    if (destination == nullptr || !LZReadHeader(container, containerSize, &header) || header.ID != LZ_ID_HUFF ||
-        header.Version != LZ_VERSION_HUFF)
-        return 0;
-    if (header.CompressedSize > containerSize - unsigned(LZ_HEADER_SIZE) || header.UncompressedSize > unsigned(INT_MAX))
-        return LZ_ERROR_DAMAGED;
-    if (header.UncompressedSize > destinationSize)
-        return LZ_ERROR_DESTINATION_SIZE;
-    int produced = HUFF_decode(destination, header.UncompressedSize, container + LZ_HEADER_SIZE, header.CompressedSize);
-    if (produced != static_cast<int>(header.UncompressedSize))
+    LZOpenedContainer c;
+    int answer;
+    if (!LZOpenContainer(container, containerSize, destination, destinationSize, LZ_ID_HUFF, LZ_VERSION_HUFF,
+                         LZDataExtent::CompressedAfterHeader, 0, &c, &answer))
+        return answer;
+    int produced = HUFF_decode(destination, c.Header.UncompressedSize, c.Data, unsigned(c.End - c.Data));
+    if (produced != static_cast<int>(c.Header.UncompressedSize))
         return LZ_ERROR_DAMAGED; // the stream disagrees with its container
     return produced;
 }

@@ -4,7 +4,8 @@
 // the token that used up the previous one, type flags first.
 #include "data/compressed_container.h"
 
-#include <climits>
+#include "data/compressed_codec.h"
+
 #include <cstring>
 #include <memory>
 
@@ -193,20 +194,16 @@ int JLZCompress(const unsigned char *source, unsigned length, unsigned char *des
 int JLZDecompress(const unsigned char *container, unsigned containerSize, unsigned char *destination,
                   unsigned destinationSize)
 {
-    LZHeader header;
-    if (destination == nullptr || !LZReadHeader(container, containerSize, &header) || header.ID != LZ_ID_JDLZ ||
-        header.Version != LZ_VERSION_JDLZ)
-        return 0;
-    if (header.CompressedSize < unsigned(JLZ_HEADER_SIZE) || header.CompressedSize > containerSize ||
-        header.UncompressedSize > unsigned(INT_MAX))
-        return LZ_ERROR_DAMAGED;
-    if (header.UncompressedSize > destinationSize)
-        return LZ_ERROR_DESTINATION_SIZE;
+    LZOpenedContainer c;
+    int answer;
+    if (!LZOpenContainer(container, containerSize, destination, destinationSize, LZ_ID_JDLZ, LZ_VERSION_JDLZ,
+                         LZDataExtent::CompressedWhole, JLZ_HEADER_SIZE - LZ_HEADER_SIZE, &c, &answer))
+        return answer;
 
-    const unsigned char *in = container + LZ_HEADER_SIZE;
-    const unsigned char *end = container + header.CompressedSize;
+    const unsigned char *in = c.Data;
+    const unsigned char *end = c.End;
     unsigned char *out = destination;
-    unsigned char *outEnd = destination + header.UncompressedSize;
+    unsigned char *outEnd = destination + c.Header.UncompressedSize;
     unsigned typeFlags = *in++;
     unsigned matchFlags = *in++;
     int typeBits = 8;
@@ -271,5 +268,5 @@ int JLZDecompress(const unsigned char *container, unsigned containerSize, unsign
     }
     if (out != outEnd)
         return LZ_ERROR_DAMAGED; // the stream ended early
-    return static_cast<int>(header.UncompressedSize);
+    return static_cast<int>(c.Header.UncompressedSize);
 }

@@ -42,9 +42,12 @@ class STLVector : public UTL::Vector<T, 16>
 
 STLVector<TagResolverNode> gDataResolverMap;
 
-// The block being resolved and whether anything in it was refused.
+// The block being resolved, the payload of the item being resolved, and whether anything in the
+// block was refused.
 uintptr_t gBlockBegin;
 uintptr_t gBlockEnd;
+uintptr_t gItemBegin;
+uintptr_t gItemEnd;
 bool gFailed;
 
 class BrisqResolver : public UGroup::Processor
@@ -73,7 +76,7 @@ void Fail(const char *reason, unsigned int tag)
     gFailed = true;
 }
 
-// Payload of item with at least size bytes inside the block, else null (and the block refused).
+// Payload of item with at least size bytes inside it, else null (and the block refused).
 template <typename T>
 T *Payload(const UData *item, unsigned long long size)
 {
@@ -91,14 +94,28 @@ uint32_t &Word(const void *p)
     return *static_cast<uint32_t *>(const_cast<void *>(p));
 }
 
-// A reference to text: the payload it names must hold a terminating zero inside the block.
+// The data item of group whose payload starts at p, or null.
+const UData *ItemAt(const UGroup *group, uintptr_t p)
+{
+    for (const UData *item = group->DataBegin(); item < group->DataEnd(); ++item)
+        if (reinterpret_cast<uintptr_t>(item->GetDataConst()) == p)
+            return item;
+    return nullptr;
+}
+
+// A reference to text: it must name a payload that no resolver rewrites and that holds a
+// terminating zero.
 void ResolveText(uint32_t &word, const UGroup *group)
 {
     TagReference::Resolve(word, group);
     if (word == 0 || gFailed)
         return;
-    const char *text = reinterpret_cast<const char *>(static_cast<uintptr_t>(word));
-    if (memchr(text, 0, gBlockEnd - reinterpret_cast<uintptr_t>(text)) == nullptr)
+    const UData *item = ItemAt(group, word);
+    const TagResolverNode key{item != nullptr ? item->GetType() : 0, nullptr};
+    const TagResolverNode *resolver = std::lower_bound(gDataResolverMap.begin(), gDataResolverMap.end(), key);
+    if (item == nullptr || (resolver != gDataResolverMap.end() && resolver->fTag == key.fTag))
+        return Fail("name is no text item in", group->GetTag());
+    if (memchr(item->GetDataConst(), 0, item->GetSize()) == nullptr)
         Fail("unterminated name of", group->GetTag());
 }
 } // namespace
@@ -106,7 +123,7 @@ void ResolveText(uint32_t &word, const UGroup *group)
 bool InBlock(const void *p, unsigned long long size)
 {
     uintptr_t at = reinterpret_cast<uintptr_t>(p);
-    return at >= gBlockBegin && at <= gBlockEnd && size <= gBlockEnd - at && (at & 3) == 0;
+    return at >= gItemBegin && at <= gItemEnd && size <= gItemEnd - at && (at & 3) == 0;
 }
 
 void ResolveFailed(const UData *item, const char *reason)
@@ -183,8 +200,15 @@ void ResolveData(const UGroup *group, const UData *item)
 {
     const TagResolverNode key{item->GetType(), nullptr};
     const TagResolverNode *found = std::lower_bound(gDataResolverMap.begin(), gDataResolverMap.end(), key);
-    if (found != gDataResolverMap.end() && found->fTag == key.fTag)
-        found->fFunc(item, group);
+    if (found == gDataResolverMap.end() || found->fTag != key.fTag)
+        return;
+    // A resolver reads and writes only its item's payload: the tree check keeps payloads apart.
+    gItemBegin = reinterpret_cast<uintptr_t>(item->GetDataConst());
+    gItemEnd = gItemBegin + item->GetSize();
+    if (gItemBegin < gBlockBegin || gItemEnd > gBlockEnd)
+        return ResolveFailed(item, "payload outside the block");
+    found->fFunc(item, group);
+    gItemBegin = gItemEnd = 0;
 }
 
 bool ResolveTagReferences(const UGroup *root, unsigned int size, unsigned int delta)
@@ -263,7 +287,7 @@ void StimulusFilterResolver(const UData *item, const UGroup *group)
         if (query.mQueryName == 0)
             continue;
         const void *data = reinterpret_cast<const void *>(staticData + query.mDataOffset);
-        if (query.mDataOffset > gBlockEnd - staticData || !InBlock(data, 4))
+        if (query.mDataOffset > gItemEnd - staticData || !InBlock(data, 4))
             return ResolveFailed(item, "query data outside the block in");
         Query::ResolveStaticData(data, group);
     }
@@ -274,12 +298,18 @@ void EventListResolver(const UData *item, const UGroup *group)
     EventList *list = Payload<EventList>(item, sizeof(EventList));
     if (list == nullptr || !InBlock(list, sizeof(EventList) + 16ull * list->fNumEvents))
         return ResolveFailed(item, "events outside the block in");
+    // Event data lies behind the entries, so resolving one event's references cannot change an
+    // entry already checked.
+    const uintptr_t entriesEnd = reinterpret_cast<uintptr_t>(list->GetEntry(list->fNumEvents));
     for (unsigned int i = 0; i < list->fNumEvents; ++i)
     {
         const EventStaticData *entry = list->GetEntry(i);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(entry);
         const unsigned char *data = reinterpret_cast<const unsigned char *>(entry) + entry->fDataOffset;
-        if (entry->fDataOffset > gBlockEnd - reinterpret_cast<uintptr_t>(entry) || !InBlock(data, 4))
-            return ResolveFailed(item, "event data outside the block in");
+        // All of the event's data, and at least its id, for the class's resolve function to read.
+        const unsigned long long size = entry->fEventSize > 4 ? entry->fEventSize : 4;
+        if (entry->fDataOffset > gItemEnd - at || at + entry->fDataOffset < entriesEnd || !InBlock(data, size))
+            return ResolveFailed(item, "event data outside its list in");
         ResolveEventCallback resolve = RegisterEvent::ResolveEvent(entry->fEventID);
         if (resolve != nullptr)
             resolve(const_cast<unsigned char *>(data), group);

@@ -3,7 +3,8 @@
 // item goes to the resolver registered for its type, which checks its payload against the block
 // and converts its reference words with TagReference. A reference names a data item of the same
 // group (or 0xFFFFFFFF, the group itself); on relocation every non-zero reference is shifted
-// instead. A damaged item or a reference to an item of the wrong type fails the whole block.
+// instead. A damaged item, a reference to an item of the wrong type, or a name that is not a text
+// item (one without a resolver) fails the whole block.
 // Main thread only, during loading.
 #include <cstdint>
 
@@ -46,7 +47,8 @@ void InitResolvers();
 void AddUDataTagResolver(unsigned int type, TagResolver resolver);
 void ResolveData(const UGroup *group, const UData *item);
 
-// For resolvers: whether size bytes at p lie inside the block being resolved, 4-byte aligned.
+// For resolvers: whether size bytes at p lie inside the payload (fSize bytes) of the item being
+// resolved, 4-byte aligned. A resolver reads and writes nothing else.
 bool InBlock(const void *p, unsigned long long size);
 // For resolvers: refuses the block being resolved, with the reason.
 void ResolveFailed(const UData *item, const char *reason);

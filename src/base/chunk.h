@@ -2,9 +2,13 @@
 // Chunks: every data file is a sequence of 8-byte headers (id, size) each followed by its data.
 // An id with bit 31 set holds nested chunks, so files form trees. The inline walk trusts its
 // data; a loaded file is checked once with bVerifyChunks before any loader walks it.
+// The format puts nothing between chunks, so after a chunk of odd size the next header is not
+// 4-byte aligned: bChunk is packed (alignment 1) and its fields are read bytewise wherever it
+// lies. Take no address of its fields; a loader that needs aligned data uses GetAlignedData or
+// checks VerifyAlignment.
 #include <cstdint>
 
-struct bChunk
+struct __attribute__((packed)) bChunk
 {
     uint32_t ID;
     int32_t Size; // bytes of data after the header
@@ -32,6 +36,7 @@ struct bChunk
     int CountChildren();
 };
 static_assert(sizeof(bChunk) == 8, "bChunk is 8 bytes");
+static_assert(alignof(bChunk) == 1, "a chunk header may lie at any byte");
 
 // Checks that every chunk of the block, nested ones included, lies inside its parent (the
 // block itself for the top level). Returns -1 when the block is sound, otherwise the byte

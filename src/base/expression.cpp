@@ -182,7 +182,7 @@ class Machine
             case 11:
                 Push(Truth(a != 0.0f || b != 0.0f));
                 break;
-            // 13 repeats 12's equality test as the compiled data expects.
+            // Kept on purpose: 13 repeats 12's equality test (not "not equal"); compiled filters rely on it.
             case 12:
             case 13:
                 Push(Truth(a == b));

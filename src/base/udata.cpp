@@ -3,6 +3,10 @@
 #include "base/bprintf.h"
 #include "base/bptr32.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace
 {
 // The embedded bit has the same place in group and data headers; the check pass flips it as its
@@ -37,7 +41,8 @@ class BlockResolver
     {
         if (mData.fNumParts == 0 || mTotal < sizeof(UGroup))
             return Fail("block smaller than a group header", 0);
-        if (!Check(root, 0, 0))
+        mExtents.emplace_back(reinterpret_cast<uintptr_t>(root), reinterpret_cast<uintptr_t>(root) + sizeof(UGroup));
+        if (!Check(root, 0, 0) || !Disjoint())
         {
             unsigned long long marked = mMarked;
             Restore(root, 0, marked);
@@ -117,8 +122,11 @@ class BlockResolver
     {
         if (mRelocate && data->fOffset == 0)
             return Visit(data->fFlags, pos);
-        if (Target(data, pos, data->fOffset, 0) == nullptr)
+        // The whole payload, its fSize bytes, lies in the part where it starts.
+        unsigned char *payload = Target(data, pos, data->fOffset, data->GetSize());
+        if (payload == nullptr)
             return Fail("data payload outside the block", pos);
+        Extent(payload, data->GetSize(), pos);
         return Visit(data->fFlags, pos);
     }
 
@@ -136,7 +144,36 @@ class BlockResolver
         }
         else if (count != 0)
             return Fail("children without an array", pos);
+        Extent(array, 16ull * count, pos);
         return Visit(group->fFlags, pos);
+    }
+
+    // Headers and payloads must not share a byte: the resolvers write reference words into their
+    // payloads, which would otherwise change headers or counts already checked.
+    void Extent(const unsigned char *at, unsigned long long size, unsigned long long pos)
+    {
+        if (size == 0)
+            return;
+        uintptr_t begin = reinterpret_cast<uintptr_t>(at);
+        mExtents.emplace_back(begin, begin + size);
+        mExtentPos.emplace_back(begin, pos);
+    }
+
+    bool Disjoint()
+    {
+        std::sort(mExtents.begin(), mExtents.end());
+        for (size_t i = 1; i < mExtents.size(); ++i)
+        {
+            if (mExtents[i].first < mExtents[i - 1].second)
+            {
+                uintptr_t at = mExtents[i].first;
+                auto found =
+                    std::find_if(mExtentPos.begin(), mExtentPos.end(),
+                                 [at](const std::pair<uintptr_t, unsigned long long> &e) { return e.first == at; });
+                return Fail("headers or payloads overlap", found != mExtentPos.end() ? found->second : 0);
+            }
+        }
+        return true;
     }
 
     // Logical position of the child array (first resolution only; relocation does not use it).
@@ -215,6 +252,8 @@ class BlockResolver
     bool mRelocate;
     unsigned long long mTotal = 0;
     unsigned long long mBudget = 0;
+    std::vector<std::pair<uintptr_t, uintptr_t>> mExtents;            // root header, child arrays, payloads
+    std::vector<std::pair<uintptr_t, unsigned long long>> mExtentPos; // their headers' positions, for the report
     unsigned long long mMarked = 0;
     const char *mError = "";
     unsigned long long mErrorAt = 0;

@@ -3,7 +3,8 @@
 // (UGroup) whose child arrays hold child groups followed by data items (UData), each named by a
 // 32-bit tag. Deserialize turns the embedded offsets into pointers once, or shifts every pointer by
 // a delta after the block has moved; both passes first check the whole tree against the block's
-// real size and refuse a damaged block (or a second first-resolution) without touching it.
+// real size (every child array and every payload of fSize bytes inside one part) and refuse a
+// damaged block (or a second first-resolution) without touching it.
 // Lookups and the visitor allocate nothing. Main thread only.
 #include <cstdint>
 
@@ -45,7 +46,7 @@ class UData
     void *GetDataMutable() { return const_cast<void *>(GetDataConst()); }
 
     uint32_t fTag;
-    uint32_t fFlags;  // indexed, embedded, allocated, 5-bit section, 24-bit size
+    uint32_t fFlags;  // indexed, embedded, allocated, 5-bit section, 24-bit size (payload bytes)
     uint32_t fCount;  // elements in the payload
     uint32_t fOffset; // embedded: bytes from this header to the payload; else the payload pointer
 };

@@ -2,7 +2,10 @@
 
 #include "core/debug.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -93,31 +96,55 @@ struct Checker
     }
 };
 
+// The header and the language offsets: the language id in the header changes at run time, so
+// nothing that was checked may lie there.
+uint64_t ReservedEnd(uint32_t languages)
+{
+    return kHeaderSize + 4 * uint64_t(languages);
+}
+
 void *CheckLanguages(const Checker &c, uint32_t count)
 {
+    const uint64_t reserved = ReservedEnd(count);
+    std::vector<std::pair<uint64_t, uint64_t>> blocks; // [start, end) of each header and its offsets
+    blocks.reserve(count);
     for (uint32_t language = 0; language < count; language++)
     {
+        const uint64_t slot = kHeaderSize + 4 * uint64_t(language);
         uint64_t block = BlockOffset(c.table, language);
         if (!c.Fits(block, kBlockHeaderSize))
-            return Refuse("language block outside the table", kHeaderSize + 4 * uint64_t(language));
+            return Refuse("language block outside the table", slot);
+        if (block < reserved)
+            return Refuse("language block overlaps the header or the language offsets", slot);
         uint32_t strings = BlockStringCount(c.table, static_cast<uint32_t>(block));
         if (!c.Fits(block + kBlockHeaderSize, 4 * uint64_t(strings)))
             return Refuse("string offsets run past the table", block);
         for (uint32_t i = 0; i < strings; i++)
         {
             uint64_t entry = block + kBlockHeaderSize + 4 * uint64_t(i);
+            // Past its block, so past the header too.
             if (!c.StringFits(block + Read32(c.table, entry)))
                 return Refuse("string outside the table, misaligned or unterminated", entry);
         }
+        blocks.emplace_back(block, block + kBlockHeaderSize + 4 * uint64_t(strings));
+    }
+    // Each block's count must stay the one checked above, whatever another block holds.
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 1; i < blocks.size(); i++)
+    {
+        if (blocks[i].first < blocks[i - 1].second)
+            return Refuse("language blocks overlap", blocks[i].first);
     }
     return const_cast<void *>(c.table);
 }
 
-void *CheckIndex(const Checker &c)
+void *CheckIndex(const Checker &c, uint32_t languages)
 {
     uint64_t index = Read32(c.table, offsetof(LOCALE_HEADER, chunksize));
     if (!c.Fits(index, kIndexHeaderSize))
         return Refuse("index chunk outside the table", offsetof(LOCALE_HEADER, chunksize));
+    if (index < ReservedEnd(languages))
+        return Refuse("index chunk overlaps the header or the language offsets", offsetof(LOCALE_HEADER, chunksize));
     uint32_t entries = Read32(c.table, index + offsetof(LOCALE_INDEX, stringcount));
     if (!c.Fits(index + kIndexHeaderSize, 4 * uint64_t(entries)))
         return Refuse("index entries run past the table", index);
@@ -164,7 +191,7 @@ void *LOCALE_create(void *table, int size, int swap)
         return Refuse("language offsets run past the table", offsetof(LOCALE_HEADER, languagecount));
     if (CheckLanguages(c, languages) == nullptr)
         return nullptr;
-    if (HasIndex(table) && CheckIndex(c) == nullptr)
+    if (HasIndex(table) && CheckIndex(c, languages) == nullptr)
         return nullptr;
     if (swap)
         SwapStrings(table);

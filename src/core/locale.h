@@ -5,7 +5,9 @@
 // blocks (each a 16-byte header and the offsets of its 16-bit, 0-terminated strings) and an
 // optional index of {id, string index} pairs sorted by id. LOCALE_create checks every count,
 // offset and string against the table's size and refuses a bad table (null, with the reason on
-// PRINT_ALERT); the other calls trust a table that LOCALE_create accepted. Multi-byte header
+// PRINT_ALERT). Blocks, strings and the index must lie past the header and the language offsets
+// (the header's language id changes at run time) and blocks must not overlap, so an accepted
+// table stays sound in every language state; the other calls trust it. Multi-byte header
 // fields are read byte by byte; after LOCALE_create the strings are in the processor's order.
 #include <cstdint>
 

@@ -13,21 +13,17 @@
 #include "main/event_queue.h"
 #include "main/event_seq_data.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <new>
+#include <set>
 
 using BRISQ::ExprValType;
 
 namespace EventSequencer
 {
-namespace
-{
-constexpr unsigned int kSequenceChunk = 0x0003B811u;
-constexpr unsigned int kSequenceListChunk = 0x8003B810u;
-constexpr int kNumFilterValues = 64;
-
 const unsigned int gCreateStimulus = stringhash32("create");
 const unsigned int gTriggerStimulus = stringhash32("trigger");
 const unsigned int gStartAction = stringhash32("start");
@@ -36,40 +32,34 @@ const unsigned int gStopAction = stringhash32("stop");
 const unsigned int gPauseAction = stringhash32("pause");
 const unsigned int gResumeAction = stringhash32("resume");
 const unsigned int gUnloadAction = stringhash32("unload");
+const unsigned int gStimulusParameter = stringhash32("stimulus");
+const unsigned int gStimulusResult = stringhash32("result");
+
+namespace
+{
+constexpr unsigned int kSequenceChunk = 0x0003B811u;
+constexpr unsigned int kSequenceListChunk = 0x8003B810u;
+constexpr int kNumFilterValues = 64;
 
 std::map<unsigned int, const UData *> gEngineData;
+// The block headers this loader resolved and has not unloaded: a header that says it is resolved
+// in place is believed only when listed here.
+std::set<const bChunkBrisqHeader *> gResolvedBlocks;
 System *gActiveSystemList[kMaxActiveSystems];
 unsigned int gNumActiveSystems;
 float gLastUpdateTime;
 
-// Bisection over count ascending ids: the position of id, or count.
+// The position of id among count ascending ids, or count.
 unsigned int FindID(const uint32_t *ids, unsigned int count, unsigned int id)
 {
-    unsigned int lo = 0, hi = count;
-    while (lo < hi)
-    {
-        unsigned int mid = lo + (hi - lo) / 2;
-        if (ids[mid] < id)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo < count && ids[lo] == id ? lo : count;
+    const uint32_t *found = std::lower_bound(ids, ids + count, id);
+    return found != ids + count && *found == id ? static_cast<unsigned int>(found - ids) : count;
 }
 
-// First time not below from (bisection).
+// The first of count ascending times not below from.
 unsigned int FirstTime(const float *times, unsigned int count, float from)
 {
-    unsigned int lo = 0, hi = count;
-    while (lo < hi)
-    {
-        unsigned int mid = lo + (hi - lo) / 2;
-        if (times[mid] < from)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return static_cast<unsigned int>(std::lower_bound(times, times + count, from) - times);
 }
 
 const BRISQ::EventSeqResponse *FindResponse(const BRISQ::EventSeqState *state, unsigned int key)
@@ -99,9 +89,7 @@ bool AppendActiveSystem(System *system)
 template <typename T>
 void Shift(T *&pointer, unsigned int base)
 {
-    if (pointer != nullptr)
-        pointer = reinterpret_cast<T *>(
-            static_cast<uintptr_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer) + base)));
+    pointer = static_cast<T *>(RelocatePointer(pointer, base));
 }
 
 class EngineRegistrar : public UGroup::Processor
@@ -137,7 +125,7 @@ class EngineRegistrar : public UGroup::Processor
 // ---- System ----
 
 System::System(Engine *engine, const BRISQ::EventSeqSystem *system, float t, float rate)
-    : mEngine(engine), mSystem(system), mState(nullptr), mAction(nullptr)
+    : mEngine(engine), mSystem(system), mState(nullptr), mAction(nullptr), mActionsEnded(0)
 {
     InternalReset(t, rate);
 }
@@ -188,7 +176,10 @@ void System::EnterState(unsigned int state)
 void System::InternalReset(float, float rate)
 {
     if (IsInAction())
+    {
         LeaveActiveList();
+        ++mActionsEnded;
+    }
     mActionRate = rate;
     mActionLast = -1.0f;
     mQueueDuration = 0.0f;
@@ -297,10 +288,16 @@ bool System::Update(unsigned int, float t)
 {
     if (!IsInAction() || mActionLast >= t || IsPaused())
         return false;
+    const BRISQ::EventSeqAction *action = mAction;
+    const unsigned int ended = mActionsEnded;
     float now = mActionLast < 0.0f ? 0.0f : mActionTime + (t - mActionLast) * mActionRate;
     FireTimedEvents(mActionTime, now, nullptr);
+    // A list that stopped this system (and perhaps started its next action) has ended this
+    // action and taken the system out of its place in the active list.
+    if (mActionsEnded != ended)
+        return true;
     mActionTime = now;
-    if (mAction->mDuration >= 0.0f && now >= mAction->mDuration)
+    if (action->mDuration >= 0.0f && now >= action->mDuration)
         return TerminateAction(gEndAction, t, false, nullptr);
     mActionLast = t;
     return false;
@@ -311,12 +308,13 @@ void System::FireTimedEvents(float from, float to, IContext *context)
     if (!IsInAction())
         return;
     const BRISQ::EventSeqAction *action = mAction;
+    const unsigned int ended = mActionsEnded;
     const float *times = action->Times();
     unsigned int i = FirstTime(times, action->mNumTimes, from);
     // The entry at exactly the previous time fired in the last advance.
     if (i < action->mNumTimes && times[i] == from)
         ++i;
-    for (; i < action->mNumTimes && times[i] <= to && mAction == action; ++i)
+    for (; i < action->mNumTimes && times[i] <= to && mActionsEnded == ended; ++i)
         FireList(action->Lists()[action->mNumTags + i], context);
 }
 
@@ -327,10 +325,16 @@ bool System::TerminateAction(unsigned int tag, float t, bool flush, IContext *co
         Flush();
     if (IsInAction())
     {
+        const unsigned int ended = mActionsEnded;
         FireEventTag(tag, context);
+        // The tag's list stopped the system itself: that inner stop did all of this, queue
+        // included, and whatever runs now is not the action being ended.
+        if (mActionsEnded != ended)
+            return true;
         float duration = mAction->mDuration;
         mQueueDuration -= duration >= 0.0f ? duration : 0.0f;
         mAction = nullptr;
+        ++mActionsEnded;
         mPausedAt = -1.0f;
         unsigned int before = gNumActiveSystems;
         LeaveActiveList();
@@ -401,8 +405,12 @@ void System::Complete(float t, bool flush, IContext *context)
 {
     // The timed events still ahead of the action time fire before the end, so a completed action
     // has fired every point up to its duration exactly once.
+    const unsigned int ended = mActionsEnded;
     if (IsInAction() && mAction->mDuration >= 0.0f)
         FireTimedEvents(mActionTime, mAction->mDuration, context);
+    // A timed list that stopped the system has ended the action already.
+    if (mActionsEnded != ended)
+        return;
     TerminateAction(gEndAction, t, flush, context);
 }
 
@@ -613,8 +621,11 @@ void Update(float t)
         return;
     for (unsigned int i = 0; i < gNumActiveSystems;)
     {
-        // A system that leaves the list moves the next one into its place.
-        if (!gActiveSystemList[i]->Update(i, t))
+        // A system that leaves the list moves the next one into its place; lists fired by the
+        // update may also stop other systems, so the entry itself says whether to move on.
+        System *system = gActiveSystemList[i];
+        system->Update(i, t);
+        if (i < gNumActiveSystems && gActiveSystemList[i] == system)
             ++i;
     }
     gLastUpdateTime = t;
@@ -663,6 +674,20 @@ const UGroup *PrepareBinary(void *data, unsigned int size, unsigned int delta)
     if (root == nullptr || !BRISQ::ResolveTagReferences(root, size, delta))
         return nullptr;
     return root;
+}
+
+const void *RelocatePointer(const void *pointer, unsigned int base)
+{
+    if (pointer == nullptr)
+        return nullptr;
+    uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    // Game memory lies below 4 GB before and after a move, so there the shift wraps in 32 bits and
+    // a move of any size is exact. Above (memory the host placed itself) base is a signed distance.
+    if (address <= 0xFFFFFFFFu)
+        address = static_cast<uint32_t>(address + base);
+    else
+        address += static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(base)));
+    return reinterpret_cast<const void *>(address);
 }
 
 unsigned int StringToID(const char *text)
@@ -716,12 +741,24 @@ bool LoadSequence(bChunk *chunk)
         size = static_cast<unsigned int>(header->mBrisqSize);
     void *group = header + 1;
     const UGroup *root = static_cast<const UGroup *>(group);
+    bChunkBrisqHeader *last = header->GetLastAddress();
     if (!header->IsResolved())
         root = PrepareBinary(group, size, 0);
-    else if (header->GetLastAddress() != header)
-        root = PrepareBinary(group, size,
-                             static_cast<unsigned int>(reinterpret_cast<uintptr_t>(header) -
-                                                       reinterpret_cast<uintptr_t>(header->GetLastAddress())));
+    else if (last != header)
+    {
+        root = PrepareBinary(
+            group, size,
+            static_cast<unsigned int>(reinterpret_cast<uintptr_t>(header) - reinterpret_cast<uintptr_t>(last)));
+        // The block has left its old place.
+        if (root != nullptr)
+            gResolvedBlocks.erase(last);
+    }
+    else if (gResolvedBlocks.count(header) == 0)
+    {
+        // Resolved here by no one but the file itself: its pointers were never checked.
+        bReleasePrintf("EventSequencer: chunk 0x%x refused: marked resolved but never loaded\n", chunk->GetID());
+        return false;
+    }
     if (root == nullptr)
     {
         bReleasePrintf("EventSequencer: chunk 0x%x refused\n", chunk->GetID());
@@ -730,6 +767,7 @@ bool LoadSequence(bChunk *chunk)
     RegisterEngines(root);
     header->SetResolved();
     header->SetLastAddress(header);
+    gResolvedBlocks.insert(header);
     return true;
 }
 
@@ -737,9 +775,29 @@ void UnloadSequence(bChunk *chunk)
 {
     unsigned int size = 0;
     bChunkBrisqHeader *header = SequenceHeader(chunk, size);
-    // A block that never loaded registered nothing.
-    if (header != nullptr && header->IsResolved() && header->GetLastAddress() == header)
+    // A block that never loaded here registered nothing.
+    if (header != nullptr && gResolvedBlocks.erase(header) != 0)
         UnregisterEngines(reinterpret_cast<const UGroup *>(header + 1));
+}
+} // namespace
+
+namespace
+{
+// Applies handle to every sequence chunk of a container, once its children are checked to lie
+// inside it; false when they do not.
+template <typename Handle>
+bool ForEachSequence(bChunk *list, Handle handle)
+{
+    int bad = bVerifyChunks(list->GetData(), list->GetSize());
+    if (bad >= 0)
+    {
+        bReleasePrintf("EventSequencer: chunk 0x%x refused: child at byte %d runs past it\n", list->GetID(), bad);
+        return false;
+    }
+    for (bChunk *child = list->GetFirstChunk(); child < list->GetLastChunk(); child = child->GetNext())
+        if (child->GetID() == kSequenceChunk)
+            handle(child);
+    return true;
 }
 } // namespace
 
@@ -750,9 +808,8 @@ int LoaderEventSequence(bChunk *chunk)
     if (chunk->GetID() != kSequenceListChunk)
         return 0;
     bool ok = true;
-    for (bChunk *child = chunk->GetFirstChunk(); child < chunk->GetLastChunk(); child = child->GetNext())
-        if (child->GetID() == kSequenceChunk)
-            ok = LoadSequence(child) && ok;
+    if (!ForEachSequence(chunk, [&ok](bChunk *child) { ok = LoadSequence(child) && ok; }))
+        return 0;
     return ok ? 1 : 0;
 }
 
@@ -761,11 +818,7 @@ int UnloaderEventSequence(bChunk *chunk)
     if (chunk->GetID() == kSequenceChunk)
         UnloadSequence(chunk);
     else if (chunk->GetID() == kSequenceListChunk)
-    {
-        for (bChunk *child = chunk->GetFirstChunk(); child < chunk->GetLastChunk(); child = child->GetNext())
-            if (child->GetID() == kSequenceChunk)
-                UnloadSequence(child);
-    }
+        ForEachSequence(chunk, UnloadSequence);
     else
         return 0;
     return 1;

@@ -29,6 +29,19 @@ union ExprValType;
 
 namespace EventSequencer
 {
+// The named ids of stimuli, tags and filter values: stringhash32 of their texts, computed at
+// start-up (not for other static initialisers).
+extern const unsigned int gCreateStimulus;    // "create"
+extern const unsigned int gTriggerStimulus;   // "trigger"
+extern const unsigned int gStartAction;       // "start"
+extern const unsigned int gEndAction;         // "end"
+extern const unsigned int gStopAction;        // "stop"
+extern const unsigned int gPauseAction;       // "pause"
+extern const unsigned int gResumeAction;      // "resume"
+extern const unsigned int gUnloadAction;      // "unload"
+extern const unsigned int gStimulusParameter; // "stimulus"
+extern const unsigned int gStimulusResult;    // "result"
+
 struct HENGINE__;
 class Engine;
 class System;
@@ -146,6 +159,9 @@ class System
     unsigned int mQueueEndState;
     float mQueueDuration;
     unsigned int mQueuedStimuli[kMaxQueued];
+    // Counts ended actions, so code that fires a list can tell that the list ended the action
+    // (even when it started the same action again).
+    unsigned int mActionsEnded;
 };
 
 class Engine : public UTL::COM::Object, public IEngine
@@ -208,6 +224,8 @@ const UData *FindEngineData(UCrc32 name);
 // when the block is refused.
 const UGroup *PrepareBinary(void *data, unsigned int size, unsigned int delta);
 unsigned int StringToID(const char *text);
+// pointer moved by base, the distance its data moved (modulo 2^32); null stays null.
+const void *RelocatePointer(const void *pointer, unsigned int base);
 void EraseActiveSystem(unsigned int index);
 unsigned int NumActiveSystems();
 System *GetActiveSystem(unsigned int index);

@@ -113,6 +113,8 @@ TEST(BrisqResolve, DamagedRecordsRefuseTheBlock)
         {"system reference of the wrong type", UIndexedTag("eE", 0), Words({0, 1, 5, target}), 1},
         {"system reference to the group", UIndexedTag("eE", 0), Words({0, 1, 5, 0xFFFFFFFF}), 1},
         {"state counts past the block", UIndexedTag("eS", 0), Words({0, 0, 0x40000000}), 1},
+        {"states past the payload", UIndexedTag("eS", 0), Words({0, 0, 1}), 1},
+        {"engine name that is no text", UIndexedTag("eE", 0), Words({target, 0}), 1},
         {"action counts past the block", UIndexedTag("eA", 0), Words({0, 0xFFFFFFFF, 0xFFFFFFFF, 0}), 1},
         {"event list past the block", UIndexedTag("el", 0), Words({0x01000000, 0, 0, 0}), 1},
         {"event data past the block", UIndexedTag("el", 0), Words({1, 0, 0, 0, 1, 16, 0x7FFFFFF0, 0}), 1},
@@ -128,6 +130,29 @@ TEST(BrisqResolve, DamagedRecordsRefuseTheBlock)
         UGroup *root = UGroup::Deserialize(block.Data(), block.Size(), true, 0);
         ASSERT_NE(root, nullptr) << c.name;
         EXPECT_FALSE(BRISQ::ResolveTagReferences(root, block.Size(), 0)) << c.name;
+    }
+}
+
+TEST(BrisqResolve, EventDataMustHoldItsWholeSize)
+{
+    // One event whose data (id and one word) ends its list's payload, 16 bytes before the end of
+    // the block.
+    struct Case
+    {
+        uint32_t size;
+        bool accepted;
+    };
+    const Case cases[] = {{0, true}, {8, true}, {9, false}, {16, false}, {0x00FFFFFF, false}};
+    for (const Case &c : cases)
+    {
+        UDataWriter w(UTag("Root"));
+        int list = w.Data(0, UIndexedTag("el", 0), Words({1, 0, 0, 0, 1, c.size, 16, 0, 1, 2}), 1, true);
+        std::vector<uint8_t> bytes = w.Build();
+        ASSERT_EQ(w.PayloadAt(list) + 32 + 16, bytes.size());
+        UBlock block(bytes);
+        UGroup *root = UGroup::Deserialize(block.Data(), block.Size(), true, 0);
+        ASSERT_NE(root, nullptr) << c.size;
+        EXPECT_EQ(BRISQ::ResolveTagReferences(root, block.Size(), 0), c.accepted) << c.size;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -40,13 +41,13 @@ int OtherLoader(bChunk *)
 TEST(bChunk, WalksNestedChildrenAndSiblings)
 {
     testsupport::ChunkWriter w;
-    // Sizes stay multiples of 4: the walk reads headers in place, and an odd size would leave the
-    // next header unaligned.
+    // Odd sizes: the format puts nothing between chunks, so the headers after them lie at odd
+    // addresses and the walk must still read them.
     w.Begin(0x80034100)
-        .Data(0x34101, {1, 2, 3, 4})
+        .Data(0x34101, {1, 2, 3})
         .Data(0x34102, {})
         .Begin(0x80034103)
-        .Data(0x5, {9, 9, 9, 9})
+        .Data(0x5, {9, 9, 9, 9, 9})
         .End()
         .End();
     w.Data(0x34110, {7, 7, 7, 7});
@@ -58,11 +59,14 @@ TEST(bChunk, WalksNestedChildrenAndSiblings)
     EXPECT_EQ(top->CountChildren(), 3);
     bChunk *first = top->GetFirstChunk();
     EXPECT_TRUE(first->IsDataChunk());
-    EXPECT_EQ(first->GetSize(), 4);
+    EXPECT_EQ(first->GetSize(), 3);
     bChunk *empty = first->GetNext();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(empty) % 4, 3u);
+    EXPECT_EQ(empty->GetID(), 0x34102u);
     EXPECT_EQ(empty->GetSize(), 0);
     EXPECT_EQ(reinterpret_cast<char *>(empty->GetNext()), reinterpret_cast<char *>(empty) + 8);
     EXPECT_EQ(empty->GetNext()->CountChildren(), 1);
+    EXPECT_EQ(empty->GetNext()->GetFirstChunk()->GetSize(), 5);
     EXPECT_EQ(top->GetNext()->GetID(), 0x34110u);
     EXPECT_EQ(top->GetLastChunk(), top->GetNext());
 }

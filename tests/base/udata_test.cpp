@@ -109,13 +109,19 @@ TEST(UGroupDeserialize, DamagedBlocksAreRefusedUntouched)
         size_t at;
         uint32_t value;
     };
-    const size_t root = 0, sect = t.w.GroupAt(t.sect), first = t.w.ItemAt(t.first);
+    const size_t root = 0, sect = t.w.GroupAt(t.sect), first = t.w.ItemAt(t.first), second = t.w.ItemAt(t.second);
+    // The last payload starts 16 bytes before the end: 16 bytes fit, 17 do not.
+    ASSERT_EQ(t.w.PayloadAt(t.second) + 16, t.bytes.size());
     const Case cases[] = {
         {"child array past the end", root + 12, 0x1000},
         {"child counts larger than the block", root + 4, UDataWriter::kEmbedded | 0x07FFFFFF},
         {"data count larger than the block", sect + 8, 0xFFFFFFFF},
         {"array running past the end", sect + 8, 40},
         {"payload past the end", first + 12, 0x7FFFFFF0},
+        {"payload size past the end", first + 4, UDataWriter::kEmbedded | 0x00FFFFFF},
+        {"last payload one byte too long", second + 4, UDataWriter::kEmbedded | 17},
+        {"payload over the next header", first + 12, 16},
+        {"payloads overlap", first + 12, static_cast<uint32_t>(t.w.PayloadAt(t.second) - first)},
         {"group is its own child", sect + 12, 0},
         {"child offset far past the end", sect + 12, 0xFFFFFFFF},
         {"a header already resolved", first + 4, 0},
@@ -131,6 +137,33 @@ TEST(UGroupDeserialize, DamagedBlocksAreRefusedUntouched)
     // A block too small for its own root.
     UBlock block(t.bytes);
     EXPECT_EQ(UGroup::Deserialize(block.Data(), 8, true, 0), nullptr);
+    // The last payload filling the block exactly is sound.
+    block.WordAt(second + 4) = UDataWriter::kEmbedded | 16;
+    EXPECT_NE(UGroup::Deserialize(block.Data(), block.Size(), true, 0), nullptr);
+}
+
+TEST(UGroupDeserialize, PartsTakePositionsInTurnAndPayloadsStayInOnePart)
+{
+    // Split where "Arti"'s payload starts: positions from there on fall in the second part.
+    SmallTree t;
+    const size_t split = t.w.PayloadAt(t.first);
+    UBlock head(std::vector<uint8_t>(t.bytes.begin(), t.bytes.begin() + static_cast<std::ptrdiff_t>(split)));
+    UBlock tail(std::vector<uint8_t>(t.bytes.begin() + static_cast<std::ptrdiff_t>(split), t.bytes.end()));
+    const unsigned int sizes[2] = {head.Size(), tail.Size()};
+    void *const parts[2] = {head.Data(), tail.Data()};
+    UGroup *root = UGroup::Deserialize(2, sizes, parts, 0);
+    ASSERT_EQ(root, reinterpret_cast<UGroup *>(head.Data()));
+    EXPECT_EQ(root->DataLocateTag(UTag("Arti"))->GetDataConst(), tail.Data());
+    EXPECT_EQ(root->DataLocateTag(UTag("Bdat"))->GetDataConst(), tail.Data() + t.w.PayloadAt(t.second) - split);
+    const UGroup *sect = root->GroupLocateTag(UTag("Sect"));
+    EXPECT_EQ(sect->DataLocateTag(UTag("Innr"))->GetDataConst(), head.Data() + t.w.PayloadAt(t.inner));
+
+    // Eight bytes earlier, "Arti"'s 12 bytes would straddle the two parts: refused.
+    UBlock head2(std::vector<uint8_t>(t.bytes.begin(), t.bytes.begin() + static_cast<std::ptrdiff_t>(split + 8)));
+    UBlock tail2(std::vector<uint8_t>(t.bytes.begin() + static_cast<std::ptrdiff_t>(split + 8), t.bytes.end()));
+    const unsigned int sizes2[2] = {head2.Size(), tail2.Size()};
+    void *const parts2[2] = {head2.Data(), tail2.Data()};
+    EXPECT_EQ(UGroup::Deserialize(2, sizes2, parts2, 0), nullptr);
 }
 
 TEST(UGroupDeserialize, SharedArraysAndDeepTreesAreRefused)

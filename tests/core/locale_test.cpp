@@ -1,6 +1,7 @@
 #include "core/locale.h"
 
 #include "core/debug.h"
+#include "support/locale_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -42,78 +43,10 @@ class AlertCapture
 
 } // namespace
 
+using testsupport::LocaleTableWriter;
+
 namespace
 {
-
-// Writes a locale table: header, language offsets, optional index, then the language blocks.
-struct LocaleTableWriter
-{
-    std::vector<std::vector<std::u16string>> languages;
-    std::vector<std::pair<uint16_t, uint16_t>> index;
-    bool withIndex = false;
-    uint16_t languageid = 0;
-
-    static void Put32(std::vector<unsigned char> &out, size_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; i++)
-            out[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    }
-    static void Append16(std::vector<unsigned char> &out, uint32_t v)
-    {
-        out.push_back(static_cast<unsigned char>(v));
-        out.push_back(static_cast<unsigned char>(v >> 8));
-    }
-    static void Append32(std::vector<unsigned char> &out, uint32_t v)
-    {
-        Append16(out, v & 0xFFFF);
-        Append16(out, v >> 16);
-    }
-
-    std::vector<unsigned char> Write() const
-    {
-        std::vector<unsigned char> out;
-        uint32_t headerSize = 16 + 4 * static_cast<uint32_t>(languages.size());
-        Append32(out, 0x4C4F4341);
-        Append32(out, headerSize);
-        Append32(out, withIndex ? 1 : 0);
-        Append16(out, static_cast<uint32_t>(languages.size()));
-        Append16(out, languageid);
-        out.resize(headerSize);
-        if (withIndex)
-        {
-            Append32(out, 0x494E4458);
-            Append32(out, 16 + 4 * static_cast<uint32_t>(index.size()));
-            Append32(out, static_cast<uint32_t>(index.size()));
-            Append32(out, 0);
-            for (auto [id, string] : index)
-            {
-                Append16(out, id);
-                Append16(out, string);
-            }
-        }
-        for (size_t l = 0; l < languages.size(); l++)
-        {
-            size_t block = out.size();
-            Put32(out, 16 + 4 * l, static_cast<uint32_t>(block));
-            const auto &strings = languages[l];
-            Append32(out, 0x4C414E47);
-            Append32(out, 0);
-            Append32(out, static_cast<uint32_t>(l));
-            Append32(out, static_cast<uint32_t>(strings.size()));
-            size_t offsets = out.size();
-            out.resize(offsets + 4 * strings.size());
-            for (size_t s = 0; s < strings.size(); s++)
-            {
-                Put32(out, offsets + 4 * s, static_cast<uint32_t>(out.size() - block));
-                for (char16_t ch : strings[s])
-                    Append16(out, ch);
-                Append16(out, 0);
-            }
-            Put32(out, block + 4, static_cast<uint32_t>(out.size() - block));
-        }
-        return out;
-    }
-};
 
 // A table in 2-byte aligned storage of its own.
 struct LoadedTable
@@ -225,6 +158,10 @@ TEST(LOCALE_create, RefusesBadTables)
         {"index offset", corrupt(4, 0x00100000), "index chunk outside"},
         {"index count", corrupt(24 + 8, 1000), "index entries run past"},
         {"index order", corrupt(24 + 16, 0x00000002), "not sorted"},
+        {"block over the header", corrupt(20, 0), "language block overlaps the header"},
+        {"block over the offsets", corrupt(20, 8), "language block overlaps the header"},
+        {"blocks overlap", corrupt(20, good[16] | (good[17] << 8)), "language blocks overlap"},
+        {"index over the header", corrupt(4, 4), "index chunk overlaps the header"},
     };
     AlertCapture capture;
     for (BadCase &c : cases)
@@ -236,4 +173,31 @@ TEST(LOCALE_create, RefusesBadTables)
         EXPECT_NE(g_alerts[0].find(c.reason), std::string::npos) << c.what << ": " << g_alerts[0];
     }
     EXPECT_EQ(LOCALE_create(nullptr, 100, 0), nullptr);
+}
+
+TEST(LOCALE_create, RefusesABlockThatTheLanguageIdChanges)
+{
+    // Language 1's block is the header itself: its string count is the language count and id,
+    // 2 when checked, 0x10002 once language 1 is selected.
+    std::vector<unsigned char> bytes(52, 0);
+    auto put32 = [&](size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; i++)
+            bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(0, 0x4C4F4341);
+    put32(4, 24);
+    bytes[12] = 2; // languagecount
+    put32(16, 0x18);
+    put32(20, 0);
+    put32(24 + 12, 1); // language 0: one string
+    put32(40, 20);     // at 44
+    bytes[44] = 'A';
+    AlertCapture capture;
+    g_alerts.clear();
+    LoadedTable t(bytes);
+    EXPECT_EQ(LOCALE_create(t.data(), t.size, 0), nullptr);
+    ASSERT_EQ(g_alerts.size(), 1u);
+    EXPECT_NE(g_alerts[0].find("overlaps the header"), std::string::npos) << g_alerts[0];
+    EXPECT_NE(g_alerts[0].find("offset 20"), std::string::npos) << g_alerts[0];
 }

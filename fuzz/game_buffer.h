@@ -1,0 +1,49 @@
+#pragma once
+// A copy of one fuzz input as a loader's caller holds a file: in game memory (below 4 GB, so the
+// 32-bit pointers that resolving stores fit), 16-byte aligned as the resource loader's buffers
+// are, with every byte past the input's end poisoned, so the sanitizer stops a read or write
+// beyond the file even where the pools themselves do not poison.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
+namespace fuzz
+{
+class GameBuffer
+{
+  public:
+    GameBuffer(const uint8_t *data, size_t size) : mSize(size), mCapacity(((size + 15) & ~size_t(15)) + 16)
+    {
+        // The global new takes game memory, 16-byte aligned.
+        mBytes = new unsigned char[mCapacity];
+        if (size > 0)
+            memcpy(mBytes, data, size);
+        ASAN_POISON_MEMORY_REGION(mBytes + size, mCapacity - size);
+    }
+    ~GameBuffer()
+    {
+        ASAN_UNPOISON_MEMORY_REGION(mBytes + mSize, mCapacity - mSize);
+        delete[] mBytes;
+    }
+    GameBuffer(const GameBuffer &) = delete;
+    GameBuffer &operator=(const GameBuffer &) = delete;
+
+    unsigned char *Data() { return mBytes; }
+    size_t Size() const { return mSize; }
+
+  private:
+    unsigned char *mBytes;
+    size_t mSize;
+    size_t mCapacity;
+};
+} // namespace fuzz

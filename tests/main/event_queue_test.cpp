@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ class ETestLogged : public Event
 
     explicit ETestLogged(const char *name) : Event(sizeof(ETestLogged))
     {
-        std::strncpy(fName, name, sizeof(fName) - 1);
+        std::memcpy(fName, name, std::min(std::strlen(name), sizeof(fName) - 1));
     }
     ~ETestLogged() override { gRan.push_back(fName); }
     const char *GetEventName() const override { return "ETestLogged"; }

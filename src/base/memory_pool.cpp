@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // AddressSanitizer is announced by GCC's macro or by clang's feature test.
 #if defined(__SANITIZE_ADDRESS__)
 #define POOL_ASAN 1
@@ -468,9 +472,69 @@ int MemoryPool::GetLargestFreeBlock()
     return IndexLevels ? IndexLargest[IndexLevels - 1][0] : 0;
 }
 
-// Index memory: one bit per 4 bytes of the region and one int per 256 bytes (the pyramid's upper
-// levels add 1/64 of that), 4.7% of the region in all, in zeroed pages that the system commits
-// only where free blocks come to lie; the size treap holds 20 bytes per free block once made.
+namespace
+{
+// Each entry of a pyramid level above the first covers 16 entries of the level below: one cache
+// line of ints, compared at once.
+constexpr uint32_t kIndexFan = 16;
+
+// Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
+uint32_t GroupMask(const int *row, uint32_t first, int minSize)
+{
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi32(minSize - 1);
+    uint32_t mask = 0;
+    for (uint32_t q = 0; q < kIndexFan; q += 4)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + first + q));
+        mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, below)))) << q;
+    }
+    return mask;
+#else
+    uint32_t mask = 0;
+    for (uint32_t j = 0; j < kIndexFan; ++j)
+        mask |= static_cast<uint32_t>(row[first + j] >= minSize) << j;
+    return mask;
+#endif
+}
+
+// The largest of the 16 entries from first on.
+int GroupLargest(const int *row, uint32_t first)
+{
+#if defined(__SSE2__)
+    const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
+    __m128i m = _mm_loadu_si128(group);
+    for (int q = 1; q < 4; ++q)
+    {
+        const __m128i v = _mm_loadu_si128(group + q);
+        const __m128i greater = _mm_cmpgt_epi32(v, m);
+        m = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, m));
+    }
+    for (int shuffle : {0, 1})
+    {
+        const __m128i v = shuffle == 0 ? _mm_shuffle_epi32(m, 0x4E) : _mm_shuffle_epi32(m, 0xB1);
+        const __m128i greater = _mm_cmpgt_epi32(v, m);
+        m = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, m));
+    }
+    return _mm_cvtsi128_si32(m);
+#else
+    int largest = 0;
+    for (uint32_t k = first; k < first + kIndexFan; ++k)
+        largest = std::max(largest, row[k]);
+    return largest;
+#endif
+}
+
+uint32_t RowLength(uint32_t count)
+{
+    return (count + kIndexFan - 1) / kIndexFan * kIndexFan; // whole groups, the tail zero
+}
+} // namespace
+
+// Index memory, from the C library's heap: one bit per 4 bytes of the region and one int per 256
+// bytes (the pyramid's upper levels add 1/15 of that), 4.8% of the region in all, in zeroed pages
+// that the system commits only where free blocks come to lie; the size treap, once made, holds
+// 20 bytes per free block.
 bool MemoryPool::CreateIndex()
 {
     ReleaseIndex();
@@ -485,13 +549,13 @@ bool MemoryPool::CreateIndex()
     for (;;)
     {
         IndexSpans[IndexLevels] = count;
-        IndexLargest[IndexLevels] = static_cast<int *>(calloc(count, sizeof(int)));
+        IndexLargest[IndexLevels] = static_cast<int *>(calloc(RowLength(count), sizeof(int)));
         if (!IndexLargest[IndexLevels])
             return false;
         ++IndexLevels;
         if (count == 1)
             break;
-        count = (count + 63) / 64;
+        count = (count + kIndexFan - 1) / kIndexFan;
     }
     SizeSeed = 0x9E3779B9u;
     return true;
@@ -588,17 +652,13 @@ void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
         row[span] = largest;
         if (level + 1 == IndexLevels)
             return;
-        const uint32_t parent = span / 64;
+        const uint32_t parent = span / kIndexFan;
         const int parentLargest = IndexLargest[level + 1][parent];
         if (largest < parentLargest)
         {
             if (old != parentLargest)
                 return;
-            const uint32_t first = parent * 64;
-            const uint32_t last = std::min(first + 64, IndexSpans[level]);
-            largest = 0;
-            for (uint32_t k = first; k < last; ++k)
-                largest = std::max(largest, row[k]);
+            largest = GroupLargest(row, parent * kIndexFan);
         }
         ++level;
         span = parent;
@@ -611,35 +671,11 @@ int64_t MemoryPool::DescendToBlock(int level, uint32_t span, int minSize, bool h
 {
     while (level > 0)
     {
-        const int *row = IndexLargest[level - 1];
-        const uint32_t first = span * 64;
-        const uint32_t last = std::min(first + 64, IndexSpans[level - 1]);
-        uint32_t found = last;
-        if (highest)
-        {
-            for (uint32_t k = last; k-- > first;)
-            {
-                if (row[k] >= minSize)
-                {
-                    found = k;
-                    break;
-                }
-            }
-        }
-        else
-        {
-            for (uint32_t k = first; k < last; ++k)
-            {
-                if (row[k] >= minSize)
-                {
-                    found = k;
-                    break;
-                }
-            }
-        }
-        if (found == last)
+        const uint32_t first = span * kIndexFan;
+        const uint32_t mask = GroupMask(IndexLargest[level - 1], first, minSize);
+        if (!mask)
             return -1;
-        span = found;
+        span = first + static_cast<uint32_t>(highest ? 31 - __builtin_clz(mask) : __builtin_ctz(mask));
         --level;
     }
     uint64_t bits = IndexBits[span];
@@ -647,18 +683,25 @@ int64_t MemoryPool::DescendToBlock(int level, uint32_t span, int minSize, bool h
     {
         const int bit = highest ? 63 - __builtin_clzll(bits) : __builtin_ctzll(bits);
         const uint32_t granule = span * 64 + static_cast<uint32_t>(bit);
-        if (At<const FreeBlock>(GranuleAddress(granule))->Size >= minSize)
+        if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(granule))->Size >= minSize)
             return granule;
         bits &= ~(uint64_t(1) << bit);
     }
     return -1;
 }
 
-// The highest free block below the granule with at least minSize bytes, or -1.
+// The highest free block below the granule with at least minSize bytes, or -1. Every block holds
+// at least its record, so a search for that little reads no record.
 int64_t MemoryPool::LastBlockBefore(uint32_t granule, int minSize) const
 {
     if (granule == 0 || IndexLevels == 0)
         return -1;
+    if (granule >= IndexGranules)
+    {
+        if (IndexLargest[IndexLevels - 1][0] < minSize)
+            return -1;
+        return DescendToBlock(IndexLevels - 1, 0, minSize, true);
+    }
     const uint32_t word = (granule - 1) / 64;
     const uint32_t below = granule - word * 64; // 1 to 64 granules of the word
     uint64_t bits = IndexBits[word] & (below == 64 ? ~uint64_t(0) : (uint64_t(1) << below) - 1);
@@ -668,7 +711,7 @@ int64_t MemoryPool::LastBlockBefore(uint32_t granule, int minSize) const
         {
             const int bit = 63 - __builtin_clzll(bits);
             const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
-            if (At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
+            if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
                 return g;
             bits &= ~(uint64_t(1) << bit);
         }
@@ -676,14 +719,11 @@ int64_t MemoryPool::LastBlockBefore(uint32_t granule, int minSize) const
     uint32_t span = word;
     for (int level = 0; level < IndexLevels; ++level)
     {
-        const int *row = IndexLargest[level];
-        const uint32_t first = span & ~uint32_t(63);
-        for (uint32_t k = span; k-- > first;)
-        {
-            if (row[k] >= minSize)
-                return DescendToBlock(level, k, minSize, true);
-        }
-        span /= 64;
+        const uint32_t first = span & ~(kIndexFan - 1);
+        const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ((1u << (span - first)) - 1);
+        if (mask)
+            return DescendToBlock(level, first + static_cast<uint32_t>(31 - __builtin_clz(mask)), minSize, true);
+        span /= kIndexFan;
     }
     return -1;
 }
@@ -693,6 +733,12 @@ int64_t MemoryPool::FirstBlockFrom(uint32_t granule, int minSize) const
 {
     if (granule >= IndexGranules || IndexLevels == 0)
         return -1;
+    if (granule == 0)
+    {
+        if (IndexLargest[IndexLevels - 1][0] < minSize)
+            return -1;
+        return DescendToBlock(IndexLevels - 1, 0, minSize, false);
+    }
     const uint32_t word = granule / 64;
     uint64_t bits = IndexBits[word] & (~uint64_t(0) << (granule % 64));
     if (IndexLargest[0][word] >= minSize)
@@ -701,7 +747,7 @@ int64_t MemoryPool::FirstBlockFrom(uint32_t granule, int minSize) const
         {
             const int bit = __builtin_ctzll(bits);
             const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
-            if (At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
+            if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
                 return g;
             bits &= bits - 1;
         }
@@ -709,14 +755,11 @@ int64_t MemoryPool::FirstBlockFrom(uint32_t granule, int minSize) const
     uint32_t span = word;
     for (int level = 0; level < IndexLevels; ++level)
     {
-        const int *row = IndexLargest[level];
-        const uint32_t last = std::min((span | 63) + 1, IndexSpans[level]);
-        for (uint32_t k = span + 1; k < last; ++k)
-        {
-            if (row[k] >= minSize)
-                return DescendToBlock(level, k, minSize, false);
-        }
-        span /= 64;
+        const uint32_t first = span & ~(kIndexFan - 1);
+        const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ~((2u << (span - first)) - 1);
+        if (mask)
+            return DescendToBlock(level, first + static_cast<uint32_t>(__builtin_ctz(mask)), minSize, false);
+        span /= kIndexFan;
     }
     return -1;
 }

@@ -477,6 +477,7 @@ namespace
 // Each entry of a pyramid level above the first covers 16 entries of the level below: one cache
 // line of ints, compared at once.
 constexpr uint32_t kIndexFan = 16;
+constexpr uintptr_t kCacheLine = 64;
 
 // Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
 uint32_t GroupMask(const int *row, uint32_t first, int minSize)
@@ -486,7 +487,7 @@ uint32_t GroupMask(const int *row, uint32_t first, int minSize)
     uint32_t mask = 0;
     for (uint32_t q = 0; q < kIndexFan; q += 4)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + first + q));
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(row + first + q));
         mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, below)))) << q;
     }
     return mask;
@@ -503,10 +504,10 @@ int GroupLargest(const int *row, uint32_t first)
 {
 #if defined(__SSE2__)
     const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
-    __m128i m = _mm_loadu_si128(group);
+    __m128i m = _mm_load_si128(group);
     for (int q = 1; q < 4; ++q)
     {
-        const __m128i v = _mm_loadu_si128(group + q);
+        const __m128i v = _mm_load_si128(group + q);
         const __m128i greater = _mm_cmpgt_epi32(v, m);
         m = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, m));
     }
@@ -549,9 +550,11 @@ bool MemoryPool::CreateIndex()
     for (;;)
     {
         IndexSpans[IndexLevels] = count;
-        IndexLargest[IndexLevels] = static_cast<int *>(calloc(RowLength(count), sizeof(int)));
-        if (!IndexLargest[IndexLevels])
+        IndexRows[IndexLevels] = calloc(RowLength(count) * sizeof(int) + kCacheLine, 1);
+        if (!IndexRows[IndexLevels])
             return false;
+        const uintptr_t row = (Addr(IndexRows[IndexLevels]) + kCacheLine - 1) & ~uintptr_t(kCacheLine - 1);
+        IndexLargest[IndexLevels] = At<int>(row);
         ++IndexLevels;
         if (count == 1)
             break;
@@ -567,7 +570,8 @@ void MemoryPool::ReleaseIndex()
     IndexBits = nullptr;
     for (int level = 0; level < IndexLevels; ++level)
     {
-        free(IndexLargest[level]);
+        free(IndexRows[level]);
+        IndexRows[level] = nullptr;
         IndexLargest[level] = nullptr;
         IndexSpans[level] = 0;
     }

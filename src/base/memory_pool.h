@@ -148,7 +148,8 @@ class MemoryPool
     uint64_t *IndexBits = nullptr; // 64 granules (256 bytes) a word
     int IndexLevels = 0;
     uint32_t IndexSpans[kIndexMaxLevels] = {};
-    int *IndexLargest[kIndexMaxLevels] = {};
+    int *IndexLargest[kIndexMaxLevels] = {}; // each row on a cache-line boundary
+    void *IndexRows[kIndexMaxLevels] = {};   // the rows as allocated
     struct SizeNode
     {
         uint32_t Left;

@@ -200,7 +200,8 @@ long long RunTrace(const TraceShape &shape, uint32_t seed)
     for (int episode = 0; episode < shape.episodes; ++episode)
     {
         const int startOffset = 4 * static_cast<int>(rng() % 8);
-        const int regionSize = shape.regionSize - 4 * static_cast<int>(rng() % 4);
+        // Region sizes need not be multiples of 4: the last block then ends off the 4-byte grid.
+        const int regionSize = shape.regionSize - 2 * static_cast<int>(rng() % 8);
         unsigned char *region = gRegion + startOffset;
         const int pool = bGetFreeMemoryPoolNum();
         bInitMemoryPool(pool, region, regionSize, "Index Pool");

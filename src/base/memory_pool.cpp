@@ -474,9 +474,9 @@ int MemoryPool::GetLargestFreeBlock()
 
 namespace
 {
-// Each entry of a pyramid level above the first covers 16 entries of the level below: one cache
-// line of ints, compared at once.
-constexpr uint32_t kIndexFan = 16;
+// Each entry of a pyramid level above the first covers 8 entries of the level below: half a
+// cache line of ints, compared at once.
+constexpr uint32_t kIndexFan = 8;
 constexpr uintptr_t kCacheLine = 64;
 
 // Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
@@ -499,13 +499,13 @@ uint32_t GroupMask(const int *row, uint32_t first, int minSize)
 #endif
 }
 
-// The largest of the 16 entries from first on.
+// The largest of the group's entries from first on.
 int GroupLargest(const int *row, uint32_t first)
 {
 #if defined(__SSE2__)
     const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
     __m128i m = _mm_load_si128(group);
-    for (int q = 1; q < 4; ++q)
+    for (int q = 1; q < static_cast<int>(kIndexFan / 4); ++q)
     {
         const __m128i v = _mm_load_si128(group + q);
         const __m128i greater = _mm_cmpgt_epi32(v, m);
@@ -533,7 +533,7 @@ uint32_t RowLength(uint32_t count)
 } // namespace
 
 // Index memory, from the C library's heap: one bit per 4 bytes of the region and one int per 256
-// bytes (the pyramid's upper levels add 1/15 of that), 4.8% of the region in all, in zeroed pages
+// bytes (the pyramid's upper levels add 1/7 of that), 5% of the region in all, in zeroed pages
 // that the system commits only where free blocks come to lie; the size treap, once made, holds
 // 20 bytes per free block.
 bool MemoryPool::CreateIndex()

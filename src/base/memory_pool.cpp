@@ -309,7 +309,7 @@ MemoryPool::BlockChoice MemoryPool::ChooseFreeBlock(int size, int alignment, int
 }
 
 // Visits, in walking order, only the blocks large enough for the request itself; those the gap
-// disqualifies are at most alignment + 15 bytes larger than the request.
+// disqualifies are less than alignment + 15 bytes larger than the request.
 MemoryPool::BlockChoice MemoryPool::FirstFit(int size, int alignment, int offset, bool top)
 {
     BlockChoice chosen;

@@ -105,19 +105,22 @@ void CountPoolZero(benchmark::State &state)
 
 void Pool0(benchmark::State &state)
 {
-    RunPairs(state, [](int size) { return bMalloc(size, 0); }, [](void *p, int) { bFree(p); }, CountPoolZero);
+    RunPairs(
+        state, [](int size) { return bMalloc(size, 0); }, [](void *p, int) { bFree(p); }, CountPoolZero);
 }
 
 void Pool0NoFill(benchmark::State &state)
 {
     bool fill = bSetMemoryPoolDebugFill(MAIN_MEMORY_POOL, false);
-    RunPairs(state, [](int size) { return bMalloc(size, 0); }, [](void *p, int) { bFree(p); });
+    RunPairs(
+        state, [](int size) { return bMalloc(size, 0); }, [](void *p, int) { bFree(p); });
     bSetMemoryPoolDebugFill(MAIN_MEMORY_POOL, fill);
 }
 
 void Malloc(benchmark::State &state)
 {
-    RunPairs(state, [](int size) { return malloc(size_t(size)); }, [](void *p, int) { free(p); });
+    RunPairs(
+        state, [](int size) { return malloc(size_t(size)); }, [](void *p, int) { free(p); });
 }
 
 void FastMemPairs(benchmark::State &state)
@@ -132,7 +135,8 @@ void SlotPoolPairs(benchmark::State &state)
 {
     const int live = static_cast<int>(state.range(0));
     SlotPool *pool = bNewSlotPool(kMaxSize + 1, live, "Bench Slots", 0);
-    RunPairs(state, [pool](int) { return bMalloc(pool); }, [pool](void *p, int) { bFree(pool, p); });
+    RunPairs(
+        state, [pool](int) { return bMalloc(pool); }, [pool](void *p, int) { bFree(pool, p); });
     bDeleteSlotPool(pool);
 }
 } // namespace

@@ -284,8 +284,7 @@ namespace
 // The alignment gap of a block for a request and what the block leaves over: top puts the gap in
 // front (it aligns the taken part's start), not top behind (it aligns the taken part's end). A
 // leftover of 1 to 15 bytes cannot hold a free block, so such a block is no candidate.
-bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int offset, bool top, int *gap,
-                int *leftover)
+bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int offset, bool top, int *gap, int *leftover)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
     if (top)

@@ -143,8 +143,8 @@ class MemoryPool
     uint32_t SizeLowerBound(int size, uint32_t address) const;
 
     static constexpr int kIndexMaxLevels = 8;
-    uintptr_t IndexBase = 0;      // the region start rounded down to 4
-    uint32_t IndexGranules = 0;   // 4-byte granules over the region
+    uintptr_t IndexBase = 0;       // the region start rounded down to 4
+    uint32_t IndexGranules = 0;    // 4-byte granules over the region
     uint64_t *IndexBits = nullptr; // 64 granules (256 bytes) a word
     int IndexLevels = 0;
     uint32_t IndexSpans[kIndexMaxLevels] = {};

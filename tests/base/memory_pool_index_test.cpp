@@ -89,8 +89,8 @@ class ReferencePool
 
     void Free(uintptr_t start, int size)
     {
-        auto at = std::lower_bound(free.begin(), free.end(), start,
-                                   [](const Block &b, uintptr_t s) { return b.start < s; });
+        auto at =
+            std::lower_bound(free.begin(), free.end(), start, [](const Block &b, uintptr_t s) { return b.start < s; });
         at = free.insert(at, {start, size});
         if (at + 1 != free.end() && (at + 1)->start == start + size)
         {
@@ -238,9 +238,8 @@ long long RunTrace(const TraceShape &shape, uint32_t seed)
                 {
                     // Asked of the pool itself, since a failed bMalloc stops the program.
                     int realTaken = 0;
-                    void *block = MemoryPools[pool]->AllocateMemory(size + ALLOCATION_HEADER_SIZE, a,
-                                                                    offset + ALLOCATION_HEADER_SIZE, top, bestFit,
-                                                                    &realTaken);
+                    void *block = MemoryPools[pool]->AllocateMemory(
+                        size + ALLOCATION_HEADER_SIZE, a, offset + ALLOCATION_HEADER_SIZE, top, bestFit, &realTaken);
                     if (block)
                     {
                         ADD_FAILURE() << shape.name << " seed " << seed << " op " << operations
@@ -254,14 +253,13 @@ long long RunTrace(const TraceShape &shape, uint32_t seed)
                                   (top ? ALLOC_FLAG_TOP : 0) | (bestFit ? ALLOC_FLAG_BEST_FIT : 0);
                 void *p = bMalloc(size, flags);
                 const uintptr_t ua = static_cast<uintptr_t>(a);
-                const uintptr_t padding =
-                    top ? (ua - (start + offset + ALLOCATION_HEADER_SIZE) % ua) % ua : 0;
+                const uintptr_t padding = top ? (ua - (start + offset + ALLOCATION_HEADER_SIZE) % ua) % ua : 0;
                 const uintptr_t expected = start + padding + ALLOCATION_HEADER_SIZE;
                 if (Addr(p) != expected)
                 {
                     ADD_FAILURE() << shape.name << " seed " << seed << " op " << operations << ": size " << size
-                                  << " alignment " << a << " offset " << offset << " top " << top << " best "
-                                  << bestFit << " got 0x" << std::hex << Addr(p) << " expected 0x" << expected;
+                                  << " alignment " << a << " offset " << offset << " top " << top << " best " << bestFit
+                                  << " got 0x" << std::hex << Addr(p) << " expected 0x" << expected;
                     bFree(p);
                     failed = true;
                     continue;

@@ -7,7 +7,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // AddressSanitizer is announced by GCC's macro or by clang's feature test.
 #if defined(__SANITIZE_ADDRESS__)
@@ -244,6 +249,8 @@ void MemoryPool::Init(void *memory, int size, const char *debugName)
     DebugTracingEnabled = true;
     InitialAddress = memory;
     InitialSize = size;
+    if (!CreateIndex())
+        PoolFailure("no memory for the free-block index", -1);
     bScopedLock lock(Mutex);
     // Kept on purpose: with debug fill on from the start, the whole region gets the free pattern
     // at open, slow as that is for the main pool, so that integrity checks can read every free word.
@@ -272,30 +279,77 @@ void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, 
     return At<void>(result);
 }
 
-// Walks the free list from the lowest address up (top) or the highest down; the gap aligns the
-// taken part's start (top) or end (not top).
-MemoryPool::BlockChoice MemoryPool::ChooseFreeBlock(int size, int alignment, int offset, bool top, bool bestFit)
+namespace
+{
+// The alignment gap of a block for a request and what the block leaves over: top puts the gap in
+// front (it aligns the taken part's start), not top behind (it aligns the taken part's end). A
+// leftover of 1 to 15 bytes cannot hold a free block, so such a block is no candidate.
+bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int offset, bool top, int *gap, int *leftover)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
+    if (top)
+        *gap = static_cast<int>((a - (start + offset) % a) % a);
+    else
+        *gap = static_cast<int>((start + blockSize - size + offset) % a);
+    long long rest = static_cast<long long>(blockSize) - size - *gap;
+    if (rest < 0 || (rest > 0 && rest < MIN_FREE_BLOCK_SIZE))
+        return false;
+    *leftover = static_cast<int>(rest);
+    return true;
+}
+} // namespace
+
+// The block the walk of the free list would take: from the lowest address up (top) or the highest
+// down, the first candidate, or with best fit the one with the smallest leftover, the earliest in
+// walking order on a tie. The index finds it without walking.
+MemoryPool::BlockChoice MemoryPool::ChooseFreeBlock(int size, int alignment, int offset, bool top, bool bestFit)
+{
+    return bestFit ? BestFit(size, alignment, offset, top) : FirstFit(size, alignment, offset, top);
+}
+
+// Visits, in walking order, only the blocks large enough for the request itself; those the gap
+// disqualifies are less than alignment + 15 bytes larger than the request.
+MemoryPool::BlockChoice MemoryPool::FirstFit(int size, int alignment, int offset, bool top)
+{
     BlockChoice chosen;
-    FreeBlock *sentinel = &FreeBlockList;
-    for (FreeBlock *block = top ? FreeBlockList.Next.Get() : FreeBlockList.Prev.Get(); block != sentinel;
-         block = top ? block->Next.Get() : block->Prev.Get())
+    int64_t granule = top ? FirstBlockFrom(0, size) : LastBlockBefore(IndexGranules, size);
+    while (granule >= 0)
     {
-        uintptr_t start = Addr(block);
-        int gap;
-        if (top)
-            gap = static_cast<int>((a - (start + offset) % a) % a);
-        else
-            gap = static_cast<int>((start + block->Size - size + offset) % a);
-        long long leftover = static_cast<long long>(block->Size) - size - gap;
-        // A leftover of 1 to 15 bytes cannot hold a free block.
-        if (leftover < 0 || (leftover > 0 && leftover < MIN_FREE_BLOCK_SIZE))
-            continue;
-        if (!chosen.Block || leftover < chosen.Leftover)
-            chosen = {block, gap, static_cast<int>(leftover)};
-        if (!bestFit || leftover == 0)
+        FreeBlock *block = At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(granule)));
+        int gap = 0;
+        int leftover = 0;
+        if (JudgeBlock(Addr(block), block->Size, size, alignment, offset, top, &gap, &leftover))
+            return {block, gap, leftover};
+        granule = top ? FirstBlockFrom(static_cast<uint32_t>(granule) + 1, size)
+                      : LastBlockBefore(static_cast<uint32_t>(granule), size);
+    }
+    return chosen;
+}
+
+// Visits blocks by ascending size from the request up, until no larger block can leave less:
+// a block's leftover is at least its size - request - (alignment - 1).
+MemoryPool::BlockChoice MemoryPool::BestFit(int size, int alignment, int offset, bool top)
+{
+    if (!SizeIndexBuilt)
+        BuildSizeIndex();
+    BlockChoice chosen;
+    for (uint32_t n = SizeLowerBound(size, 0); n != 0;)
+    {
+        const SizeNode node = SizeNodes[n];
+        if (chosen.Block && static_cast<long long>(node.Size) - size - (alignment - 1) > chosen.Leftover)
             break;
+        int gap = 0;
+        int leftover = 0;
+        if (JudgeBlock(node.Address, node.Size, size, alignment, offset, top, &gap, &leftover))
+        {
+            FreeBlock *block = At<FreeBlock>(node.Address);
+            bool earlier = chosen.Block && (top ? Addr(block) < Addr(chosen.Block) : Addr(block) > Addr(chosen.Block));
+            if (!chosen.Block || leftover < chosen.Leftover || (leftover == chosen.Leftover && earlier))
+                chosen = {block, gap, leftover};
+        }
+        if (node.Address == UINT32_MAX)
+            break;
+        n = SizeLowerBound(node.Size, node.Address + 1);
     }
     return chosen;
 }
@@ -308,15 +362,19 @@ uintptr_t MemoryPool::TakeFromStart(const BlockChoice &choice, int taken)
     if (choice.Leftover == 0)
     {
         Unlink(chosen);
+        IndexRemove(chosen, chosen->Size);
         return result;
     }
     FreeBlock *rest = At<FreeBlock>(result + taken);
     Unpoison(Addr(rest), Addr(rest) + sizeof(FreeBlock));
     FreeBlock *before = chosen->Prev.Get();
+    const int chosenSize = chosen->Size;
     Unlink(chosen);
+    IndexRemove(chosen, chosenSize);
     rest->Size = choice.Leftover;
     rest->MagicNumber = FREE_BLOCK_MAGIC;
     InsertAfter(before, rest);
+    IndexAdd(rest);
     return result;
 }
 
@@ -324,9 +382,15 @@ uintptr_t MemoryPool::TakeFromStart(const BlockChoice &choice, int taken)
 uintptr_t MemoryPool::TakeFromEnd(const BlockChoice &choice, int taken)
 {
     FreeBlock *chosen = choice.Block;
+    const int oldSize = chosen->Size;
     chosen->Size -= taken;
     if (chosen->Size == 0)
+    {
         Unlink(chosen);
+        IndexRemove(chosen, oldSize);
+    }
+    else
+        IndexResize(chosen, oldSize);
     return Addr(chosen) + chosen->Size;
 }
 
@@ -351,26 +415,31 @@ void MemoryPool::AddFreeMemory(void *memory, int size)
     block->MagicNumber = FREE_BLOCK_MAGIC;
 
     FreeBlock *sentinel = &FreeBlockList;
-    FreeBlock *before = sentinel;
-    for (FreeBlock *b = FreeBlockList.Next.Get(); b != sentinel && Addr(b) < start; b = b->Next.Get())
-        before = b;
+    const int64_t previous = LastBlockBefore(GranuleOf(block), 1);
+    FreeBlock *before = previous < 0 ? sentinel : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
     InsertAfter(before, block);
 
     uintptr_t fillEnd = start + size;
     FreeBlock *after = block->Next.Get();
     if (after != sentinel && Addr(after) == start + block->Size)
     {
-        block->Size += after->Size;
+        const int afterSize = after->Size;
+        block->Size += afterSize;
         Unlink(after);
+        IndexRemove(after, afterSize);
         fillEnd += sizeof(FreeBlock);
     }
     FreeBlock *survivor = block;
     if (before != sentinel && Addr(before) + before->Size == start)
     {
+        const int beforeSize = before->Size;
         before->Size += block->Size;
         Unlink(block);
+        IndexResize(before, beforeSize);
         survivor = before;
     }
+    else
+        IndexAdd(block);
     if (DebugFillEnabled)
         Fill(survivor == block ? start + sizeof(FreeBlock) : start, fillEnd, kFreeFill);
     Poison(Addr(survivor) + sizeof(FreeBlock), Addr(survivor) + survivor->Size);
@@ -399,10 +468,423 @@ int MemoryPool::CountFreeMemory()
 int MemoryPool::GetLargestFreeBlock()
 {
     bScopedLock lock(Mutex);
+    return IndexLevels ? IndexLargest[IndexLevels - 1][0] : 0;
+}
+
+namespace
+{
+// Each entry of a pyramid level above the first covers 8 entries of the level below: half a
+// cache line of ints, compared at once.
+constexpr uint32_t kIndexFan = 8;
+constexpr uintptr_t kCacheLine = 64;
+
+// Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
+uint32_t GroupMask(const int *row, uint32_t first, int minSize)
+{
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi32(minSize - 1);
+    uint32_t mask = 0;
+    for (uint32_t q = 0; q < kIndexFan; q += 4)
+    {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(row + first + q));
+        mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, below)))) << q;
+    }
+    return mask;
+#else
+    uint32_t mask = 0;
+    for (uint32_t j = 0; j < kIndexFan; ++j)
+        mask |= static_cast<uint32_t>(row[first + j] >= minSize) << j;
+    return mask;
+#endif
+}
+
+// The largest of the group's entries from first on.
+int GroupLargest(const int *row, uint32_t first)
+{
+#if defined(__SSE2__)
+    const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
+    __m128i m = _mm_load_si128(group);
+    for (int q = 1; q < static_cast<int>(kIndexFan / 4); ++q)
+    {
+        const __m128i v = _mm_load_si128(group + q);
+        const __m128i greater = _mm_cmpgt_epi32(v, m);
+        m = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, m));
+    }
+    for (int shuffle : {0, 1})
+    {
+        const __m128i v = shuffle == 0 ? _mm_shuffle_epi32(m, 0x4E) : _mm_shuffle_epi32(m, 0xB1);
+        const __m128i greater = _mm_cmpgt_epi32(v, m);
+        m = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, m));
+    }
+    return _mm_cvtsi128_si32(m);
+#else
     int largest = 0;
-    for (FreeBlock *b = FreeBlockList.Next.Get(); b != &FreeBlockList; b = b->Next.Get())
-        largest = std::max(largest, b->Size);
+    for (uint32_t k = first; k < first + kIndexFan; ++k)
+        largest = std::max(largest, row[k]);
     return largest;
+#endif
+}
+
+uint32_t RowLength(uint32_t count)
+{
+    return (count + kIndexFan - 1) / kIndexFan * kIndexFan; // whole groups, the tail zero
+}
+} // namespace
+
+// Index memory, from the C library's heap: one bit per 4 bytes of the region and one int per 256
+// bytes (the pyramid's upper levels add 1/7 of that), 5% of the region in all, in zeroed pages
+// that the system commits only where free blocks come to lie; the size treap, once made, holds
+// 20 bytes per free block.
+bool MemoryPool::CreateIndex()
+{
+    ReleaseIndex();
+    IndexBase = Addr(InitialAddress) & ~uintptr_t(3);
+    const uintptr_t end = Addr(InitialAddress) + static_cast<uintptr_t>(std::max(InitialSize, 0));
+    IndexGranules = static_cast<uint32_t>((end - IndexBase + 3) / 4);
+    const uint32_t words = std::max<uint32_t>((IndexGranules + 63) / 64, 1);
+    IndexBits = static_cast<uint64_t *>(calloc(words, sizeof(uint64_t)));
+    if (!IndexBits)
+        return false;
+    uint32_t count = words;
+    for (;;)
+    {
+        IndexSpans[IndexLevels] = count;
+        IndexRows[IndexLevels] = calloc(RowLength(count) * sizeof(int) + kCacheLine, 1);
+        if (!IndexRows[IndexLevels])
+            return false;
+        const uintptr_t row = (Addr(IndexRows[IndexLevels]) + kCacheLine - 1) & ~uintptr_t(kCacheLine - 1);
+        IndexLargest[IndexLevels] = At<int>(row);
+        ++IndexLevels;
+        if (count == 1)
+            break;
+        count = (count + kIndexFan - 1) / kIndexFan;
+    }
+    SizeSeed = 0x9E3779B9u;
+    return true;
+}
+
+void MemoryPool::ReleaseIndex()
+{
+    free(IndexBits);
+    IndexBits = nullptr;
+    for (int level = 0; level < IndexLevels; ++level)
+    {
+        free(IndexRows[level]);
+        IndexRows[level] = nullptr;
+        IndexLargest[level] = nullptr;
+        IndexSpans[level] = 0;
+    }
+    IndexLevels = 0;
+    IndexGranules = 0;
+    free(SizeNodes);
+    SizeNodes = nullptr;
+    SizeNodeCapacity = SizeNodeCount = SizeFreeNodes = SizeRoot = 0;
+    SizeIndexBuilt = false;
+}
+
+// Free blocks start at the region start or at multiples of 4 (sizes, alignments and offsets are
+// multiples of 4), and at least 16 bytes apart, so a granule holds at most one block start.
+uintptr_t MemoryPool::GranuleAddress(uint32_t granule) const
+{
+    return granule == 0 ? Addr(InitialAddress) : IndexBase + uintptr_t(granule) * 4;
+}
+
+uint32_t MemoryPool::GranuleOf(const void *block) const
+{
+    return static_cast<uint32_t>((Addr(block) - IndexBase) / 4);
+}
+
+void MemoryPool::IndexAdd(const FreeBlock *block)
+{
+    const uint32_t granule = GranuleOf(block);
+    if (GranuleAddress(granule) != Addr(block))
+        PoolFailure("free block at an address off the 4-byte grid", -1);
+    const uint32_t word = granule / 64;
+    IndexBits[word] |= uint64_t(1) << (granule % 64);
+    if (block->Size > IndexLargest[0][word])
+        IndexSetSpan(0, word, block->Size);
+    if (SizeIndexBuilt)
+        SizeInsert(block->Size, static_cast<uint32_t>(Addr(block)));
+}
+
+void MemoryPool::IndexRemove(const FreeBlock *block, int size)
+{
+    const uint32_t granule = GranuleOf(block);
+    const uint32_t word = granule / 64;
+    IndexBits[word] &= ~(uint64_t(1) << (granule % 64));
+    if (size >= IndexLargest[0][word])
+        IndexRefreshWord(word);
+    if (SizeIndexBuilt)
+        SizeErase(size, static_cast<uint32_t>(Addr(block)));
+}
+
+void MemoryPool::IndexResize(const FreeBlock *block, int oldSize)
+{
+    const uint32_t word = GranuleOf(block) / 64;
+    if (block->Size > IndexLargest[0][word])
+        IndexSetSpan(0, word, block->Size);
+    else if (block->Size < oldSize && oldSize >= IndexLargest[0][word])
+        IndexRefreshWord(word);
+    if (SizeIndexBuilt)
+    {
+        SizeErase(oldSize, static_cast<uint32_t>(Addr(block)));
+        SizeInsert(block->Size, static_cast<uint32_t>(Addr(block)));
+    }
+}
+
+void MemoryPool::IndexRefreshWord(uint32_t word)
+{
+    int largest = 0;
+    for (uint64_t bits = IndexBits[word]; bits; bits &= bits - 1)
+    {
+        const uint32_t granule = word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+        largest = std::max(largest, At<const FreeBlock>(GranuleAddress(granule))->Size);
+    }
+    IndexSetSpan(0, word, largest);
+}
+
+// Sets one entry of the pyramid and carries the change up as far as it alters a maximum.
+void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
+{
+    for (;;)
+    {
+        int *row = IndexLargest[level];
+        const int old = row[span];
+        if (old == largest)
+            return;
+        row[span] = largest;
+        if (level + 1 == IndexLevels)
+            return;
+        const uint32_t parent = span / kIndexFan;
+        const int parentLargest = IndexLargest[level + 1][parent];
+        if (largest < parentLargest)
+        {
+            if (old != parentLargest)
+                return;
+            largest = GroupLargest(row, parent * kIndexFan);
+        }
+        ++level;
+        span = parent;
+    }
+}
+
+// From an entry known to hold a block of at least minSize, down to that block: the highest or
+// the lowest such block under the entry.
+int64_t MemoryPool::DescendToBlock(int level, uint32_t span, int minSize, bool highest) const
+{
+    while (level > 0)
+    {
+        const uint32_t first = span * kIndexFan;
+        const uint32_t mask = GroupMask(IndexLargest[level - 1], first, minSize);
+        if (!mask)
+            return -1;
+        span = first + static_cast<uint32_t>(highest ? 31 - __builtin_clz(mask) : __builtin_ctz(mask));
+        --level;
+    }
+    uint64_t bits = IndexBits[span];
+    while (bits)
+    {
+        const int bit = highest ? 63 - __builtin_clzll(bits) : __builtin_ctzll(bits);
+        const uint32_t granule = span * 64 + static_cast<uint32_t>(bit);
+        if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(granule))->Size >= minSize)
+            return granule;
+        bits &= ~(uint64_t(1) << bit);
+    }
+    return -1;
+}
+
+// The highest free block below the granule with at least minSize bytes, or -1. Every block holds
+// at least its record, so a search for that little reads no record.
+int64_t MemoryPool::LastBlockBefore(uint32_t granule, int minSize) const
+{
+    if (granule == 0 || IndexLevels == 0)
+        return -1;
+    if (granule >= IndexGranules)
+    {
+        if (IndexLargest[IndexLevels - 1][0] < minSize)
+            return -1;
+        return DescendToBlock(IndexLevels - 1, 0, minSize, true);
+    }
+    const uint32_t word = (granule - 1) / 64;
+    const uint32_t below = granule - word * 64; // 1 to 64 granules of the word
+    uint64_t bits = IndexBits[word] & (below == 64 ? ~uint64_t(0) : (uint64_t(1) << below) - 1);
+    if (IndexLargest[0][word] >= minSize)
+    {
+        while (bits)
+        {
+            const int bit = 63 - __builtin_clzll(bits);
+            const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
+            if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
+                return g;
+            bits &= ~(uint64_t(1) << bit);
+        }
+    }
+    uint32_t span = word;
+    for (int level = 0; level < IndexLevels; ++level)
+    {
+        const uint32_t first = span & ~(kIndexFan - 1);
+        const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ((1u << (span - first)) - 1);
+        if (mask)
+            return DescendToBlock(level, first + static_cast<uint32_t>(31 - __builtin_clz(mask)), minSize, true);
+        span /= kIndexFan;
+    }
+    return -1;
+}
+
+// The lowest free block at or above the granule with at least minSize bytes, or -1.
+int64_t MemoryPool::FirstBlockFrom(uint32_t granule, int minSize) const
+{
+    if (granule >= IndexGranules || IndexLevels == 0)
+        return -1;
+    if (granule == 0)
+    {
+        if (IndexLargest[IndexLevels - 1][0] < minSize)
+            return -1;
+        return DescendToBlock(IndexLevels - 1, 0, minSize, false);
+    }
+    const uint32_t word = granule / 64;
+    uint64_t bits = IndexBits[word] & (~uint64_t(0) << (granule % 64));
+    if (IndexLargest[0][word] >= minSize)
+    {
+        while (bits)
+        {
+            const int bit = __builtin_ctzll(bits);
+            const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
+            if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
+                return g;
+            bits &= bits - 1;
+        }
+    }
+    uint32_t span = word;
+    for (int level = 0; level < IndexLevels; ++level)
+    {
+        const uint32_t first = span & ~(kIndexFan - 1);
+        const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ~((2u << (span - first)) - 1);
+        if (mask)
+            return DescendToBlock(level, first + static_cast<uint32_t>(__builtin_ctz(mask)), minSize, false);
+        span /= kIndexFan;
+    }
+    return -1;
+}
+
+// The size index: a treap keyed by (size, address), made the first time the pool serves a best-fit
+// request, so that pools that never do pay nothing for it.
+void MemoryPool::BuildSizeIndex()
+{
+    SizeIndexBuilt = true;
+    for (FreeBlock *b = FreeBlockList.Next.Get(); b != &FreeBlockList; b = b->Next.Get())
+        SizeInsert(b->Size, static_cast<uint32_t>(Addr(b)));
+}
+
+namespace
+{
+bool KeyLess(int sizeA, uint32_t addressA, int sizeB, uint32_t addressB)
+{
+    return sizeA < sizeB || (sizeA == sizeB && addressA < addressB);
+}
+} // namespace
+
+void MemoryPool::SizeInsert(int size, uint32_t address)
+{
+    uint32_t n = SizeFreeNodes;
+    if (n)
+        SizeFreeNodes = SizeNodes[n].Left;
+    else
+    {
+        if (SizeNodeCount + 1 >= SizeNodeCapacity)
+        {
+            uint32_t capacity = SizeNodeCapacity ? SizeNodeCapacity * 2 : 256;
+            auto *nodes = static_cast<SizeNode *>(realloc(SizeNodes, size_t(capacity) * sizeof(SizeNode)));
+            if (!nodes)
+                PoolFailure("no memory for the free-block size index", -1);
+            SizeNodes = nodes;
+            SizeNodeCapacity = capacity;
+        }
+        n = ++SizeNodeCount;
+    }
+    SizeSeed ^= SizeSeed << 13;
+    SizeSeed ^= SizeSeed >> 17;
+    SizeSeed ^= SizeSeed << 5;
+    SizeNodes[n] = {0, 0, SizeSeed, size, address};
+
+    // Down to where the new node's priority places it, then split the subtree there by its key.
+    uint32_t *link = &SizeRoot;
+    while (*link && SizeNodes[*link].Priority >= SizeNodes[n].Priority)
+    {
+        SizeNode &t = SizeNodes[*link];
+        link = KeyLess(size, address, t.Size, t.Address) ? &t.Left : &t.Right;
+    }
+    uint32_t rest = *link;
+    uint32_t *left = &SizeNodes[n].Left;
+    uint32_t *right = &SizeNodes[n].Right;
+    while (rest)
+    {
+        if (KeyLess(SizeNodes[rest].Size, SizeNodes[rest].Address, size, address))
+        {
+            *left = rest;
+            left = &SizeNodes[rest].Right;
+            rest = SizeNodes[rest].Right;
+        }
+        else
+        {
+            *right = rest;
+            right = &SizeNodes[rest].Left;
+            rest = SizeNodes[rest].Left;
+        }
+    }
+    *left = *right = 0;
+    *link = n;
+}
+
+void MemoryPool::SizeErase(int size, uint32_t address)
+{
+    uint32_t *link = &SizeRoot;
+    while (*link && (SizeNodes[*link].Size != size || SizeNodes[*link].Address != address))
+    {
+        SizeNode &t = SizeNodes[*link];
+        link = KeyLess(size, address, t.Size, t.Address) ? &t.Left : &t.Right;
+    }
+    const uint32_t n = *link;
+    if (!n)
+        PoolFailure("free block missing from the size index", -1);
+    // Merge the two subtrees in place of the node.
+    uint32_t a = SizeNodes[n].Left;
+    uint32_t b = SizeNodes[n].Right;
+    while (a && b)
+    {
+        if (SizeNodes[a].Priority >= SizeNodes[b].Priority)
+        {
+            *link = a;
+            link = &SizeNodes[a].Right;
+            a = SizeNodes[a].Right;
+        }
+        else
+        {
+            *link = b;
+            link = &SizeNodes[b].Left;
+            b = SizeNodes[b].Left;
+        }
+    }
+    *link = a ? a : b;
+    SizeNodes[n].Left = SizeFreeNodes;
+    SizeFreeNodes = n;
+}
+
+// The node with the smallest key at or above (size, address), or 0.
+uint32_t MemoryPool::SizeLowerBound(int size, uint32_t address) const
+{
+    uint32_t best = 0;
+    for (uint32_t t = SizeRoot; t;)
+    {
+        if (KeyLess(SizeNodes[t].Size, SizeNodes[t].Address, size, address))
+            t = SizeNodes[t].Right;
+        else
+        {
+            best = t;
+            t = SizeNodes[t].Left;
+        }
+    }
+    return best;
 }
 
 void bMemoryInit()
@@ -644,6 +1126,7 @@ void bCloseMemoryPool(int pool)
         PoolFailure("closing a pool that still has allocations", pool);
     }
     Trace(*mp, kTraceDeletePool, &pool, sizeof(pool));
+    mp->ReleaseIndex();
     mp->Mutex.Destroy();
     MemoryPools[pool] = nullptr;
 }

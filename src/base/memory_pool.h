@@ -100,6 +100,7 @@ class MemoryPool
 
   private:
     friend void bVerifyPoolIntegrity(int pool);
+    friend void bCloseMemoryPool(int pool);
     friend void bMemoryPrintAllocationsByAddress(int pool, int first, int last);
 
     // The free block an allocation takes, with its alignment gap and what it leaves over.
@@ -116,6 +117,54 @@ class MemoryPool
     void CountAllocation(int taken);
     void AddFreeMemory(void *block, int size);
     void Fill(uintptr_t start, uintptr_t end, unsigned char pattern);
+
+    // The free-block index, beside the in-place list, so that a search never walks the list.
+    // By address: one bit per 4-byte granule where a free block starts, and a pyramid of the
+    // largest free block in each 256-byte span, each 8 spans, and so on up. By size (for best
+    // fit, made on the first best-fit request): a treap keyed by size and address. Its memory
+    // comes from the C library's heap, never from a pool.
+    BlockChoice FirstFit(int size, int alignment, int offset, bool top);
+    BlockChoice BestFit(int size, int alignment, int offset, bool top);
+    bool CreateIndex();
+    void ReleaseIndex();
+    void IndexAdd(const FreeBlock *block);
+    void IndexRemove(const FreeBlock *block, int size);
+    void IndexResize(const FreeBlock *block, int oldSize);
+    void IndexSetSpan(int level, uint32_t span, int largest);
+    void IndexRefreshWord(uint32_t word);
+    uintptr_t GranuleAddress(uint32_t granule) const;
+    uint32_t GranuleOf(const void *block) const;
+    int64_t LastBlockBefore(uint32_t granule, int minSize) const;
+    int64_t FirstBlockFrom(uint32_t granule, int minSize) const;
+    int64_t DescendToBlock(int level, uint32_t span, int minSize, bool highest) const;
+    void BuildSizeIndex();
+    void SizeInsert(int size, uint32_t address);
+    void SizeErase(int size, uint32_t address);
+    uint32_t SizeLowerBound(int size, uint32_t address) const;
+
+    static constexpr int kIndexMaxLevels = 8;
+    uintptr_t IndexBase = 0;       // the region start rounded down to 4
+    uint32_t IndexGranules = 0;    // 4-byte granules over the region
+    uint64_t *IndexBits = nullptr; // 64 granules (256 bytes) a word
+    int IndexLevels = 0;
+    uint32_t IndexSpans[kIndexMaxLevels] = {};
+    int *IndexLargest[kIndexMaxLevels] = {}; // each row on a cache-line boundary
+    void *IndexRows[kIndexMaxLevels] = {};   // the rows as allocated
+    struct SizeNode
+    {
+        uint32_t Left;
+        uint32_t Right;
+        uint32_t Priority;
+        int Size;
+        uint32_t Address;
+    };
+    SizeNode *SizeNodes = nullptr; // node 0 stands for none
+    uint32_t SizeNodeCapacity = 0;
+    uint32_t SizeNodeCount = 0;
+    uint32_t SizeFreeNodes = 0;
+    uint32_t SizeRoot = 0;
+    uint32_t SizeSeed = 0;
+    bool SizeIndexBuilt = false;
 };
 
 // The virtual-memory pager's view of auxiliary RAM (pool 15).

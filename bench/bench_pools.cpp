@@ -1,0 +1,150 @@
+// Cost of one free + one allocation with many live blocks: pool 0 as the global new uses it
+// (high end, first fit, 16-byte alignment, debug fill on as at open), the same with debug fill
+// off, the C library's malloc/free, FastMem and a slot pool, all on the same trace: random sizes
+// of 16 to 255 bytes, each step freeing a random live block and allocating the next size in its
+// place. Live counts 1,000, 10,000 and 100,000.
+#include "base/fastmem.h"
+#include "base/memory_pool.h"
+#include "base/slot_pool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int kTraceLength = 1 << 20;
+constexpr int kMinSize = 16;
+constexpr int kMaxSize = 255;
+
+struct Trace
+{
+    std::vector<int> sizes;   // of the initial blocks, then of each step's allocation
+    std::vector<int> victims; // live block freed at each step
+};
+
+const Trace &TraceFor(int live)
+{
+    static std::vector<std::pair<int, Trace>> traces;
+    traces.reserve(8); // references handed out stay valid
+    for (auto &t : traces)
+    {
+        if (t.first == live)
+            return t.second;
+    }
+    std::mt19937 rng(static_cast<uint32_t>(live));
+    Trace trace;
+    trace.sizes.resize(size_t(live) + kTraceLength);
+    for (int &s : trace.sizes)
+        s = kMinSize + static_cast<int>(rng() % (kMaxSize - kMinSize + 1));
+    trace.victims.resize(kTraceLength);
+    for (int &v : trace.victims)
+        v = static_cast<int>(rng() % static_cast<uint32_t>(live));
+    traces.emplace_back(live, std::move(trace));
+    return traces.back().second;
+}
+
+// Runs the trace with one allocator: fills the live set, then times free + allocate pairs.
+// The live set is carried through one warm-up pass so that timing starts in a fragmented pool.
+template <typename Alloc, typename Free>
+void RunPairs(benchmark::State &state, Alloc alloc, Free free, void (*inspect)(benchmark::State &) = nullptr)
+{
+    const int live = static_cast<int>(state.range(0));
+    const Trace &trace = TraceFor(live);
+    std::vector<void *> blocks(static_cast<size_t>(live));
+    std::vector<int> sizes(static_cast<size_t>(live));
+    for (int i = 0; i < live; ++i)
+    {
+        sizes[i] = trace.sizes[i];
+        blocks[i] = alloc(sizes[i]);
+    }
+    int step = 0;
+    auto pair = [&]
+    {
+        const int v = trace.victims[step];
+        free(blocks[v], sizes[v]);
+        sizes[v] = trace.sizes[size_t(live) + step];
+        blocks[v] = alloc(sizes[v]);
+        benchmark::DoNotOptimize(blocks[v]);
+        if (++step == kTraceLength)
+            step = 0;
+    };
+    for (int i = 0; i < 2 * live; ++i)
+        pair();
+    for (auto _ : state)
+        pair();
+    // How widely the live set has spread over memory by the end.
+    uintptr_t low = UINTPTR_MAX;
+    uintptr_t high = 0;
+    for (void *b : blocks)
+    {
+        low = std::min(low, reinterpret_cast<uintptr_t>(b));
+        high = std::max(high, reinterpret_cast<uintptr_t>(b));
+    }
+    state.counters["spread_kb"] = static_cast<double>(high - low) / 1024;
+    if (inspect)
+        inspect(state);
+    for (int i = 0; i < live; ++i)
+        free(blocks[i], sizes[i]);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Free blocks of pool 0 as the trace leaves them.
+void CountPoolZero(benchmark::State &state)
+{
+    const FreeBlock *sentinel = &MemoryPools[MAIN_MEMORY_POOL]->FreeBlockList;
+    int blocks = 0;
+    for (const FreeBlock *b = sentinel->Next.Get(); b != sentinel; b = b->Next.Get())
+        ++blocks;
+    state.counters["free_blocks"] = blocks;
+}
+
+void Pool0(benchmark::State &state)
+{
+    RunPairs(
+        state, [](int size) { return bMalloc(size, 0); }, [](void *p, int) { bFree(p); }, CountPoolZero);
+}
+
+void Pool0NoFill(benchmark::State &state)
+{
+    bool fill = bSetMemoryPoolDebugFill(MAIN_MEMORY_POOL, false);
+    RunPairs(
+        state, [](int size) { return bMalloc(size, 0); }, [](void *p, int) { bFree(p); });
+    bSetMemoryPoolDebugFill(MAIN_MEMORY_POOL, fill);
+}
+
+void Malloc(benchmark::State &state)
+{
+    RunPairs(
+        state, [](int size) { return malloc(size_t(size)); }, [](void *p, int) { free(p); });
+}
+
+void FastMemPairs(benchmark::State &state)
+{
+    RunPairs(
+        state, [](int size) { return gFastMem.Alloc(unsigned(size), nullptr); },
+        [](void *p, int size) { gFastMem.Free(p, unsigned(size), nullptr); });
+}
+
+// Slots of the largest size, as a slot pool serves one record size.
+void SlotPoolPairs(benchmark::State &state)
+{
+    const int live = static_cast<int>(state.range(0));
+    SlotPool *pool = bNewSlotPool(kMaxSize + 1, live, "Bench Slots", 0);
+    RunPairs(
+        state, [pool](int) { return bMalloc(pool); }, [pool](void *p, int) { bFree(pool, p); });
+    bDeleteSlotPool(pool);
+}
+} // namespace
+
+BENCHMARK(Malloc)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(Pool0)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(Pool0NoFill)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(FastMemPairs)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(SlotPoolPairs)->Arg(1000)->Arg(10000)->Arg(100000);
+
+BENCHMARK_MAIN();

@@ -17,7 +17,7 @@ unsigned int EDeliverMessage::GetEventID()
 }
 
 EDeliverMessage::EDeliverMessage(const Vexil::Message *message, UCrc32 port)
-    : Event(sizeof(EDeliverMessage)), fPort(port), fHasMessage(message != nullptr)
+    : Event(sizeof(EDeliverMessage)), fPort(port)
 {
     EventManager::EmbedField(this, message);
 }
@@ -33,9 +33,9 @@ EDeliverMessage::~EDeliverMessage()
 
 Vexil::Message *EDeliverMessage::GetMessage() const
 {
-    if (!fHasMessage)
+    // The copy, when there is one, sits right behind the event's own rounded size.
+    if (fEventSize <= Event::RoundedSize(sizeof(EDeliverMessage)))
         return nullptr;
-    // The copy sits right behind the event's own rounded size.
     unsigned char *self = reinterpret_cast<unsigned char *>(const_cast<EDeliverMessage *>(this));
     return reinterpret_cast<Vexil::Message *>(self + Event::RoundedSize(sizeof(EDeliverMessage)));
 }

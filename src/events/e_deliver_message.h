@@ -35,7 +35,7 @@ class EDeliverMessage : public Event
 
   private:
     UCrc32 fPort;
-    bool fHasMessage;
 };
+static_assert(sizeof(EDeliverMessage) <= 16, "EDeliverMessage takes one 16-byte step");
 
 Event *EDeliverMessage_MakeEvent_Callback(const void *staticData);

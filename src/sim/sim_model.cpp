@@ -251,9 +251,13 @@ bool Model::SetDynamicData(const EventSequencer::System *, EventDynamicData *dat
 
 Model::Effect *Model::FindEffect(UCrc32 id) const
 {
-    for (Effect *e = mEffects.GetHead(); e != mEffects.EndOfList(); e = static_cast<Effect *>(e->GetNext()))
+    // Walked as plain nodes: the list's sentinel is no effect.
+    for (bNode *node = mEffects.HeadNode.Next; node != &mEffects.HeadNode; node = node->Next)
+    {
+        Effect *e = static_cast<Effect *>(node);
         if (e->Identifire == id)
             return e;
+    }
     return nullptr;
 }
 

@@ -77,8 +77,7 @@ class Handler
     // A member function of receiver's class; a virtual member is resolved on each call.
     template <typename M, typename T>
     Handler(T *receiver, void (T::*member)(const M &), unsigned int id = 0)
-        : Buffer(), CallFn(&MemberHandler<M, T>::Call), mKind(M::_GetKind()), mKey(NextKey()), mID(id),
-          mNoFilter(false)
+        : Buffer(), CallFn(&MemberHandler<M, T>::Call), mKind(M::_GetKind()), mKey(NextKey()), mID(id), mNoFilter(false)
     {
         MemberHandler<M, T>::Store(*this, receiver, member);
     }

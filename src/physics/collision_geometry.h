@@ -22,8 +22,8 @@ struct Bounds
     int16_t fPivot[3];   // millimetres
     int16_t fChildIndex; // first child record, -1 for none
     float fRadius;
-    uint32_t fSurface;  // UCrc32 of the surface name; 0 = inherit
-    uint32_t fNameHash; // UCrc32 of the node's name
+    uint32_t fSurface;              // UCrc32 of the surface name; 0 = inherit
+    uint32_t fNameHash;             // UCrc32 of the node's name
     bPtr32<Collection> fCollection; // set on load
 };
 static_assert(sizeof(Bounds) == 48, "CollisionGeometry::Bounds is 48 bytes");

@@ -102,15 +102,9 @@ struct SimCollisionMap
 
     uint64_t fBitMap[3];
 
-    void Clear()
-    {
-        fBitMap[0] = fBitMap[1] = fBitMap[2] = 0;
-    }
+    void Clear() { fBitMap[0] = fBitMap[1] = fBitMap[2] = 0; }
     bool IsEmpty() const { return (fBitMap[0] | fBitMap[1] | fBitMap[2]) == 0; }
-    bool Get(unsigned int index) const
-    {
-        return index < kBits && ((fBitMap[index >> 6] >> (index & 63)) & 1u) != 0;
-    }
+    bool Get(unsigned int index) const { return index < kBits && ((fBitMap[index >> 6] >> (index & 63)) & 1u) != 0; }
     void Set(unsigned int index)
     {
         if (index < kBits)

@@ -66,8 +66,8 @@ void Effect::operator delete(void *effect, std::size_t size)
 
 Effect::Effect(unsigned int owner, const Attrib::Collection *participant)
     : UTL::COM::Object(1), IServiceable(this), mPosition(kZero), mTime(0.0f), mMagnitude(kZero), mService(nullptr),
-      mParticipant(participant), mContext(nullptr), mEffect(nullptr), mPaused(false), mTracking(false),
-      mOwner(owner), mActee(0)
+      mParticipant(participant), mContext(nullptr), mEffect(nullptr), mPaused(false), mTracking(false), mOwner(owner),
+      mActee(0)
 {
     Next = Prev = this;
 }

@@ -42,9 +42,9 @@ class Effect : public UTL::COM::Object, public bTNode<Effect>, public IServiceab
 
     bool OnService(HSIMSERVICE__ *service, Sim::Packet *packet) override;
 
-    static void Fire(const Attrib::Collection *effect, const UMath::Vector3 &position,
-                     const UMath::Vector3 &magnitude, unsigned int owner, const Attrib::Collection *ownerAttributes,
-                     const Attrib::Collection *context, unsigned int actee);
+    static void Fire(const Attrib::Collection *effect, const UMath::Vector3 &position, const UMath::Vector3 &magnitude,
+                     unsigned int owner, const Attrib::Collection *ownerAttributes, const Attrib::Collection *context,
+                     unsigned int actee);
 
     const UMath::Vector3 &GetPosition() const { return mPosition; }
     const UMath::Vector3 &GetMagnitude() const { return mMagnitude; }

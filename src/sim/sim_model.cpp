@@ -22,11 +22,12 @@ UMath::Vector4 ToVector4(const UMath::Vector3 &v)
 } // namespace
 
 Model::Model(IModel *parent, const CollisionGeometry::Bounds *geometry, UCrc32 nodeName, unsigned int extraInterfaces)
-    : Sim::Object(extraInterfaces + 4), IAttachable(this), IModel(this), EventSequencer::IContext(this),
-      UTL::Collections::GarbageNode<Sim::Model, UTL::Limits::kModels>(this), mDistanceToView(0.0f), mInView(false),
-      mParent(parent), mRoot(nullptr), mNodeName(nodeName), mGeometry(geometry), mSimable(nullptr),
-      mAttachments(nullptr), mIsRoot(parent == nullptr), mSequencer(nullptr), mService(nullptr), mCausality(nullptr),
-      mCauseTime(0.0f)
+    : Sim::Object(extraInterfaces + 4), IAttachable(this),
+      IModel(this), EventSequencer::IContext(this), UTL::Collections::GarbageNode<Sim::Model, UTL::Limits::kModels>(
+                                                        this),
+      mDistanceToView(0.0f), mInView(false), mParent(parent), mRoot(nullptr), mNodeName(nodeName), mGeometry(geometry),
+      mSimable(nullptr), mAttachments(nullptr), mIsRoot(parent == nullptr), mSequencer(nullptr), mService(nullptr),
+      mCausality(nullptr), mCauseTime(0.0f)
 {
     if (parent == nullptr)
         return;

@@ -19,10 +19,9 @@ constexpr unsigned int kEffectServer = 0x998C21C0;
 class Pkt_Effect_Open : public Sim::Packet
 {
   public:
-    Pkt_Effect_Open(const Attrib::Collection *effectGroup, unsigned int owner, const Attrib::Collection *ownerAttributes,
-                    const Attrib::Collection *context, unsigned int actee)
-        : mEffectGroup(effectGroup), mOwner(owner), mOwnerAttributes(ownerAttributes), mContext(context),
-          mActee(actee)
+    Pkt_Effect_Open(const Attrib::Collection *effectGroup, unsigned int owner,
+                    const Attrib::Collection *ownerAttributes, const Attrib::Collection *context, unsigned int actee)
+        : mEffectGroup(effectGroup), mOwner(owner), mOwnerAttributes(ownerAttributes), mContext(context), mActee(actee)
     {
     }
     UCrc32 ConnectionClass() override;

@@ -1,15 +1,15 @@
 #pragma once
 // Simulation objects for the sim tests: a task handler that logs its runs, and one object of each
 // collected class that logs its destruction.
+#include "attrib/instance.h"
 #include "base/string_hash.h"
+#include "base/umath.h"
 #include "physics/physics_object.h"
 #include "sim/sim.h"
 #include "sim/sim_activity.h"
 #include "sim/sim_entity.h"
 #include "sim/sim_model.h"
 #include "sim/sim_object.h"
-#include "attrib/instance.h"
-#include "base/umath.h"
 
 #include <functional>
 #include <string>

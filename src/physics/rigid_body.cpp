@@ -15,3 +15,9 @@ void RigidBody::PopSP()
 {
     mOnSP = false;
 }
+
+// TODO: the rigid-body work answers from its slot table; no body exists yet.
+IRigidBody *RigidBody::Get(unsigned int)
+{
+    return nullptr;
+}

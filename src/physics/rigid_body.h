@@ -5,9 +5,13 @@
 // the grid update, integration, collision and articulations of Update; until then no rigid body
 // exists, mCount stays 0 and Update steps nothing.
 
+class IRigidBody;
+
 class RigidBody
 {
   public:
+    // The body of a slot (0-63), or null.
+    static IRigidBody *Get(unsigned int slot);
     // Steps every rigid body by dT seconds.
     static void Update(float dT);
     // Mark the system as working on the scratch workspace (mOnSP); the workspace itself is unused.

@@ -11,6 +11,7 @@
 #include "physics/simple_rigid_body.h"
 #include "render/frame_counter.h"
 #include "sim/isimable.h"
+#include "sim/sim_collision.h"
 #include "sim/sim_system.h"
 
 namespace
@@ -46,8 +47,7 @@ void Init(UCrc32 kernel, eUserMode mode)
     mTime = 0.0f;
     mTick = 0;
     mFrameTime = 0.0f;
-    // TODO: the collision-listener work creates the collision dispatcher here (room for 160
-    // participants and 256 listener registrations) and destroys it in Shutdown.
+    CreateCollisionDispatcher();
     mUserMode = mode;
     GetRandom().Reset();
     mSystem = new SimSystem();
@@ -63,6 +63,8 @@ void Shutdown()
         delete mSystem;
         mSystem = nullptr;
     }
+    // After the system, whose last collection destroys the physics objects that take part.
+    DestroyCollisionDispatcher();
     GetRandom().Reset();
     mTime = 0.0f;
 }

@@ -1,19 +1,56 @@
 #include "sim/sim_service.h"
 
+#include "sim/iserviceable.h"
+
 namespace Sim
 {
-// TODO: the services work creates the connection through the connection factory; none exists yet.
-HSIMSERVICE__ *OpenService(UCrc32, IServiceable *, Packet *)
+Connection::Connection(const ConnectionData &data) : mClient(data.client), mClosed(false) {}
+
+Connection::~Connection() {}
+
+ConnStatus Connection::DoStatusCheck()
 {
-    return nullptr;
+    return mClosed ? CONNSTATUS_INVALID : OnStatusCheck();
 }
 
-// TODO: the services work asks the connection; no handle can be open yet.
-ConnStatus CheckService(HSIMSERVICE__ *)
+void Connection::Close()
 {
-    return CONNSTATUS_INVALID;
+    if (mClosed)
+        return;
+    mClosed = true;
+    OnClose();
 }
 
-// TODO: the services work closes the connection; no handle can be open yet.
-void CloseService(HSIMSERVICE__ *) {}
+bool Connection::Service(Packet *packet)
+{
+    return mClient != nullptr && mClient->OnService(GetHandle(), packet);
+}
+
+HSIMSERVICE__ *OpenService(UCrc32 server, IServiceable *client, Packet *packet)
+{
+    if (packet == nullptr)
+        return nullptr;
+    ConnectionData data{client, packet, server};
+    Connection *connection =
+        UTL::COM::Factory<const ConnectionData &, Connection, UCrc32>::CreateInstance(packet->ConnectionClass(), data);
+    return connection != nullptr ? connection->GetHandle() : nullptr;
+}
+
+int SendService(UCrc32, Packet *packet)
+{
+    if (packet == nullptr)
+        return 0;
+    return UTL::COM::Factory<Packet *, int, UCrc32>::CreateInstance(packet->ConnectionClass(), packet);
+}
+
+ConnStatus CheckService(HSIMSERVICE__ *service)
+{
+    return service != nullptr ? Connection::FromHandle(service)->DoStatusCheck() : CONNSTATUS_INVALID;
+}
+
+void CloseService(HSIMSERVICE__ *service)
+{
+    if (service != nullptr)
+        Connection::FromHandle(service)->Close();
+}
 } // namespace Sim

@@ -146,7 +146,11 @@ TEST_F(SimGarbage, AttachmentsAreSymmetric)
 {
     auto *a = new Listener(destroyed, heard, names, "A");
     auto *b = new Listener(destroyed, heard, names, "B");
-    auto *plain = new LoggedModel(destroyed, "plain"); // no IAttachable
+    struct Plain : Sim::Object
+    {
+        Plain() : Sim::Object(0) {}
+    } plainObject; // no IAttachable
+    Plain *plain = &plainObject;
     IAttachable *aa = a;
     IAttachable *ba = b;
 
@@ -171,7 +175,6 @@ TEST_F(SimGarbage, AttachmentsAreSymmetric)
     EXPECT_FALSE(a->IsAttached(ba));
     EXPECT_FALSE(a->Detach(ba));
 
-    plain->ReleaseModel();
     a->Release();
     b->Release();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Simulation objects for the sim tests: a task handler that logs its runs, and one object of each
 // collected class that logs its destruction.
+#include "attrib/instance.h"
 #include "base/string_hash.h"
+#include "base/umath.h"
 #include "physics/physics_object.h"
 #include "sim/sim.h"
 #include "sim/sim_activity.h"
@@ -77,6 +79,35 @@ inline std::vector<unsigned int> Ticks(const std::vector<Run> &log, const std::s
     return ticks;
 }
 
+// The least concrete model: no attributes, an identity transform, and draws that log nothing.
+class TestModel : public Sim::Model
+{
+  public:
+    explicit TestModel(unsigned int extraInterfaces) : Sim::Model(nullptr, nullptr, UCrc32(), extraInterfaces) {}
+    TestModel(IModel *parent, const char *name, const CollisionGeometry::Bounds *geometry = nullptr)
+        : Sim::Model(parent, geometry, UCrc32(name), 0)
+    {
+    }
+    void OnProcessFrame(float) override {}
+    void GetTransform(UMath::Matrix4 &transform) const override { transform = UMath::Matrix4::kIdentity; }
+    const Attrib::Instance &GetAttributes() const override { return mAttributes; }
+
+  protected:
+    bool OnDraw(Sim::Packet *) override { return true; }
+
+  private:
+    Attrib::Instance mAttributes;
+};
+
+// The least concrete entity: SetPosition goes to the simable's body.
+class TestEntity : public Sim::Entity
+{
+  public:
+    explicit TestEntity(unsigned int extraInterfaces) : Sim::Entity(extraInterfaces) {}
+    bool SetPosition(const UMath::Vector3 &position) override { return Sim::Entity::SetPosition(position); }
+    using Sim::Entity::SetPosition;
+};
+
 // Appends its label to the log when destroyed; OnDestroy, when set, runs in the destructor.
 template <typename Base>
 class Logged : public Base
@@ -98,6 +129,6 @@ class Logged : public Base
 
 using LoggedPhysics = Logged<PhysicsObject>;
 using LoggedActivity = Logged<Sim::Activity>;
-using LoggedModel = Logged<Sim::Model>;
-using LoggedEntity = Logged<Sim::Entity>;
+using LoggedModel = Logged<TestModel>;
+using LoggedEntity = Logged<TestEntity>;
 } // namespace simtest

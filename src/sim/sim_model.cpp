@@ -3,7 +3,7 @@
 #include "attrib/instance.h"
 #include "base/umath.h"
 #include "events/event_dynamic_data.h"
-#include "physics/collision_geometry.h"
+#include "physics/collision_bounds.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "sim/sim_attachments.h"

@@ -1,5 +1,5 @@
 #include "events/event_dynamic_data.h"
-#include "physics/collision_geometry.h"
+#include "physics/collision_bounds.h"
 #include "sim/sim_connections.h"
 #include "sim/sim_model.h"
 #include "sim/sim_test_objects.h"

@@ -24,8 +24,10 @@ class Entity : public Sim::Object,
     explicit Entity(unsigned int extraInterfaces);
     ~Entity() override;
 
-    // Places the simable's rigid body at position; false without one.
+    // Places the simable's rigid body at position; false without one. Deliberately a second,
+    // const form beside the interface's, which is left to subclasses.
     virtual bool SetPosition(const UMath::Vector3 &position) const;
+    using IEntity::SetPosition;
 
     // A simable replaces the linked one; null detaches it.
     bool AttachPhysics(ISimable *simable) override;

@@ -51,7 +51,8 @@ bool ArrayFits(const Vault &vault, const void *place)
     return sizeof(Array) + uint64_t(array->GetPad()) + count * element <= room;
 }
 
-// Values held by pointer lie inside the vault's data, and laid-out arrays inside the layout block.
+// The layout block and the values held by pointer lie inside the vault's data (Collection::Create
+// checks what lies there).
 bool CollectionFits(const Vault &vault, const CollectionLoadData &data, const Class &cls)
 {
     const unsigned char *layout = static_cast<const unsigned char *>(data.mLayout.Get());
@@ -77,24 +78,6 @@ bool CollectionFits(const Vault &vault, const CollectionLoadData &data, const Cl
         {
             bReleasePrintf("Attrib: collection 0x%08x: value of attribute 0x%08x lies outside its vault's data\n",
                            data.mKey, e.mKey);
-            return false;
-        }
-    }
-    if (layout == nullptr)
-        return true;
-    for (uint32_t key = cls.GetFirstDefinition(); key != 0; key = cls.GetNextDefinition(key))
-    {
-        const Definition *def = cls.GetDefinition(key);
-        if (def == nullptr || !def->IsArray() || !def->InLayout())
-            continue;
-        if (uint64_t(def->mOffset) + sizeof(Array) > layoutSize)
-            continue; // the class left it out of its layout
-        const Array *array = reinterpret_cast<const Array *>(layout + def->mOffset);
-        const uint64_t element = array->GetElementSize() ? array->GetElementSize() : 4u;
-        if (array->GetPad() != 0 || def->mOffset + sizeof(Array) + array->GetCount() * element > layoutSize)
-        {
-            bReleasePrintf("Attrib: collection 0x%08x: laid-out array 0x%08x of %u elements overruns the layout\n",
-                           data.mKey, key, array->GetCount());
             return false;
         }
     }

@@ -247,7 +247,9 @@ Collection::Collection(const CollectionLoadData &data, Vault *vault)
         node.mKey = e.mKey;
         node.SetValue(e.mData);
         node.mTypeIndex = static_cast<uint16_t>(TypeById(types[e.mType]).mIndex);
-        node.mFlags = e.mNodeFlags;
+        // The value lies in the vault's data, which the node never owns: a release flag from the
+        // file would free memory the allocator never gave out.
+        node.mFlags = static_cast<uint8_t>(e.mNodeFlags & ~Node::kRelease);
         // A laid-out value must lie inside the layout block it will be read from.
         if (node.IsLaidOut() && (mLayout.Get() == nullptr || uint64_t(e.mData) + LaidOutHeadBytes(node) > layoutSize))
         {

@@ -405,8 +405,11 @@ const char *DefinitionFault(const Definition &def, const Definition *previous, u
     // Values of a type of size 0 are held by pointer: a definition may give the pointer's size.
     if (def.mSize != typeSize && !(typeSize == 0 && def.mSize == 4))
         return "has a size that differs from its type's";
-    if (!def.InLayout() || !FitsLayout(def, layoutSize))
-        return nullptr; // not laid out, or left out of the layout (it gets no node)
+    // Whatever of it lies in the block is read in place (a value or an array's header), even when
+    // the whole does not fit and it gets no node.
+    const unsigned int head = def.IsArray() ? static_cast<unsigned int>(sizeof(Array)) : def.mSize;
+    if (!def.InLayout() || uint64_t(def.mOffset) + head > layoutSize)
+        return nullptr;
     const unsigned int alignment = def.IsArray() ? ArrayAlignment(typeSize) : ValueAlignment(def.mSize);
     if (def.mOffset % alignment != 0)
         return "lies at a layout offset not aligned for its value";

@@ -71,9 +71,16 @@ bool CollectionFits(const Vault &vault, const CollectionLoadData &data, const Cl
         if ((e.mNodeFlags & (Node::kByValue | Node::kLaidOut)) != 0 || e.mType >= data.mNumTypes || e.mData == 0)
             continue;
         const void *place = reinterpret_cast<const void *>(static_cast<uintptr_t>(e.mData));
-        const bool fits = (e.mNodeFlags & Node::kArray) != 0
-                              ? ArrayFits(vault, place)
-                              : vault.ContainsData(place, Database::sThis->GetTypeDesc(types[e.mType]).mSize);
+        const bool isArray = (e.mNodeFlags & Node::kArray) != 0;
+        const unsigned int typeSize = Database::sThis->GetTypeDesc(types[e.mType]).mSize;
+        // An array's header is read here: it must be aligned before anything reads it.
+        if (e.mData % (isArray ? ArrayAlignment(typeSize) : ValueAlignment(typeSize)) != 0)
+        {
+            bReleasePrintf("Attrib: collection 0x%08x: value of attribute 0x%08x is not aligned for it\n", data.mKey,
+                           e.mKey);
+            return false;
+        }
+        const bool fits = isArray ? ArrayFits(vault, place) : vault.ContainsData(place, typeSize);
         if (!fits)
         {
             bReleasePrintf("Attrib: collection 0x%08x: value of attribute 0x%08x lies outside its vault's data\n",

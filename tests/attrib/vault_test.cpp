@@ -783,4 +783,23 @@ TEST_F(VaultLoading, StoredReferenceCachesAreClearedNotReleased)
         EXPECT_EQ(v10->GetRefs(), refs + 2);
     }
 }
+
+// A vault collection's values lie in the vault's data: a release flag from the file is dropped,
+// so unloading frees nothing the allocator never gave out.
+TEST_F(VaultLoading, ReleaseFlagFromTheFileFreesNothing)
+{
+    testsupport::VaultSchema schema = CarSchema();
+    testsupport::VaultDesc db("db");
+    db.ExportDatabase().ExportClass("pvehicle");
+    db.Collection("pvehicle", "viper")
+        .RawEntry("TOP", 5, Attrib::Node::kByValue | Attrib::Node::kRelease)
+        .RawEntry("MASS", 0, Attrib::Node::kLaidOut | Attrib::Node::kRelease);
+    std::vector<uint8_t> pack = testsupport::BuildVaultPack(schema, {db});
+    testsupport::PackLoader loader(pack);
+    ASSERT_NE(loader.Load("db"), nullptr);
+    const Attrib::Collection *viper = Attrib::FindCollection(Key("pvehicle"), Key("viper"));
+    ASSERT_NE(viper, nullptr);
+    EXPECT_EQ(Read<int>(viper, "TOP"), 5);
+    EXPECT_FALSE(viper->GetTable().Find(Key("MASS"))->MustRelease());
+}
 } // namespace

@@ -637,7 +637,8 @@ void Collection::Clean()
     for (uint32_t key = mClass->GetFirstDefinition(); key != 0; key = mClass->GetNextDefinition(key))
     {
         const Definition *def = mClass->GetDefinition(key);
-        if (def == nullptr || !def->IsNotSearchable())
+        // Only a laid-out definition has a value in the block.
+        if (def == nullptr || !def->IsNotSearchable() || !def->InLayout())
             continue;
         ITypeHandler *handler = TypeById(def->mType).mHandler;
         unsigned int head = def->IsArray() ? sizeof(Array) : def->mSize;

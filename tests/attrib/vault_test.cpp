@@ -409,6 +409,8 @@ const Corruption kCorruptions[] = {
      [](std::vector<uint8_t> &b, const VltImage::Offsets &o) { SetWordAt(b, o.expN + 12 + 16, 0x7FFFFFF0); }},
     {"ExportBytesPastImage", Attrib::kVaultBadExport, NoFixups,
      [](std::vector<uint8_t> &b, const VltImage::Offsets &o) { SetWordAt(b, o.expN + 12 + 12, 0xFFFFFFF0); }},
+    // A policy finds its export by id: a second export of the id would take over the first's block.
+    {"ExportIdTwice", Attrib::kVaultBadExport, [](VltImage &i) { i.AddExport(1, 0x54321, "again", 0, 12); }, NoDamage},
     {"FixupOffsetPastTarget", Attrib::kVaultBadFixup,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 32, 0); }, NoDamage},
     {"FixupOffsetWraps", Attrib::kVaultBadFixup, [](VltImage &i) { i.AddFixup(VltImage::kPtrNull, 1, 0xFFFFFFFC, 0); },

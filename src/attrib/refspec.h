@@ -60,6 +60,7 @@ class RefSpec
 
   private:
     void Cache(const Collection *collection) const;
+    const Collection *LiveCache() const;
 
     uint32_t mClassKey = 0;
     uint32_t mCollectionKey = 0;

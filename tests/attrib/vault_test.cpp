@@ -783,6 +783,12 @@ TEST_F(VaultLoading, StoredReferenceCachesAreClearedNotReleased)
         EXPECT_EQ(places[0]->GetCollection(), v10);
         EXPECT_EQ(places[3]->GetCollection(), v10);
         EXPECT_EQ(v10->GetRefs(), refs + 2);
+        // A word written over after loading (a damaged file's array header may lie on it) is
+        // still never used or released.
+        const uint32_t garbage = 0x0BADF00Cu;
+        memcpy(reinterpret_cast<unsigned char *>(const_cast<Attrib::RefSpec *>(places[5])) + 8, &garbage, 4);
+        EXPECT_EQ(places[5]->GetCollection(), v10);
+        EXPECT_EQ(v10->GetRefs(), refs + 3);
     }
 }
 

@@ -34,7 +34,7 @@ void *CopyBlock(const uint8_t *data, size_t bytes)
     return block;
 }
 
-void FreeBlock(void *block)
+void FreeBuffer(void *block)
 {
     ::operator delete(block, std::align_val_t(16));
 }
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Attrib::VaultError error;
     Attrib::Vault *vault = AddVault("db.vlt", vlt, vltSize, &error);
     // The ".vlt" image is finished with once the vault is made.
-    FreeBlock(vlt);
+    FreeBuffer(vlt);
     if (vault == nullptr)
     {
         Check(error.mStatus != Attrib::kVaultOk, "a refused vault without a reason");
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Check(RemoveVault("db.vlt"), "the vault was not registered");
     }
     Check(RemoveDepFile("db.bin"), "the image is still in use");
-    FreeBlock(bin);
+    FreeBuffer(bin);
     Check(Attrib::Database::sThis == nullptr, "the database outlived its vault");
     Check(Attrib::gCurrMemory == baseline, "attribute memory left behind");
     return 0;

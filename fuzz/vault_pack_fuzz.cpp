@@ -37,12 +37,12 @@ void Check(bool condition, const char *what)
     }
 }
 
-void *NewBlock(size_t bytes)
+void *NewBuffer(size_t bytes)
 {
     return bytes ? ::operator new(bytes, std::align_val_t(16)) : nullptr;
 }
 
-void FreeBlock(void *block)
+void FreeBuffer(void *block)
 {
     if (block)
         ::operator delete(block, std::align_val_t(16));
@@ -63,7 +63,7 @@ void Unload(std::vector<Loaded> &loaded)
         last.vault->Release();
         RemoveVault((last.name + ".vlt").c_str());
         RemoveDepFile((last.name + ".bin").c_str());
-        FreeBlock(last.bin);
+        FreeBuffer(last.bin);
     }
 }
 } // namespace
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const uint32_t baseline = Attrib::gCurrMemory;
     // As read from disc: a buffer of exactly the file's size, aligned as file buffers are.
-    void *file = NewBlock(size ? size : 1);
+    void *file = NewBuffer(size ? size : 1);
     memcpy(file, data, size);
 
     AttribVaultPackImage pack;
@@ -93,20 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // A name given twice names the first entry, already loaded.
             if (FindVault((name + ".vlt").c_str()) || GetDepFileRefCount((name + ".bin").c_str()) >= 0)
                 continue;
-            void *bin = NewBlock(pack.GetEntry(i).mBinSize);
+            void *bin = NewBuffer(pack.GetEntry(i).mBinSize);
             Attrib::VaultError error;
             Attrib::Vault *vault = AddPackedVault(pack, name.c_str(), bin, &error);
             if (vault == nullptr)
             {
                 Check(error.mStatus != Attrib::kVaultOk, "a refused vault without a reason");
-                FreeBlock(bin);
+                FreeBuffer(bin);
                 continue;
             }
             loaded.push_back({name, vault, bin});
         }
     }
     // The ".vlt" images are finished with once their vaults are made.
-    FreeBlock(file);
+    FreeBuffer(file);
     Unload(loaded);
     Check(Attrib::Database::sThis == nullptr, "the database outlived its vault");
     Check(Attrib::gCurrMemory == baseline, "attribute memory left behind");

@@ -41,7 +41,9 @@ void ForgetImage(unsigned int id, bool created)
         Files().erase(it);
 }
 
-void ResolveDependencies(Attrib::Vault &vault)
+// imageId is the vault's own ".vlt" image, which is released once the vault is made: a list that
+// names it again gets nothing for it, so that nothing lasting points into it.
+void ResolveDependencies(Attrib::Vault &vault, unsigned int imageId)
 {
     unsigned int count = 0;
     const unsigned int *ids = vault.GetDependencyList(count);
@@ -49,6 +51,11 @@ void ResolveDependencies(Attrib::Vault &vault)
     {
         if (!vault.IsAssetDependency(i))
             continue;
+        if (ids[i] == imageId)
+        {
+            vault.ResolveDependency(i, nullptr, 0, nullptr);
+            continue;
+        }
         VaultMap::iterator v = Vaults().find(ids[i]);
         if (v != Vaults().end())
         {
@@ -134,7 +141,7 @@ Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attri
         ForgetImage(id, created);
         return nullptr;
     }
-    ResolveDependencies(*vault);
+    ResolveDependencies(*vault, id);
     if (!vault->Initialize())
     {
         if (error)

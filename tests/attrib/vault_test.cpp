@@ -810,4 +810,24 @@ TEST_F(VaultLoading, ReleaseFlagFromTheFileFreesNothing)
     EXPECT_EQ(Read<int>(viper, "TOP"), 5);
     EXPECT_FALSE(viper->GetTable().Find(Key("MASS"))->MustRelease());
 }
+
+// The ".vlt" image goes away once its vault is made: a dependency list that names it again gets
+// nothing for it, so no record can point into it.
+TEST_F(VaultLoading, OwnImageNamedAgainIsNoDependency)
+{
+    VltImage image;
+    image.Dependency("self.vlt").Dependency("self.bin").Dependency("self.vlt");
+    std::vector<uint8_t> vlt = image.Build();
+    std::vector<uint32_t> bin(4, 0);
+    ASSERT_TRUE(AddDepFile("self.bin", bin.data(), 16));
+    Attrib::Vault *vault = AddVault("self.vlt", vlt.data(), unsigned(vlt.size()));
+    ASSERT_NE(vault, nullptr);
+    EXPECT_FALSE(vault->HasUnresolvedDependency());
+    EXPECT_FALSE(vault->ContainsData(vlt.data() + 16, 4));
+    EXPECT_TRUE(vault->ContainsData(bin.data(), 16));
+    vault->Deinitialize();
+    vault->Release();
+    EXPECT_TRUE(RemoveVault("self.vlt"));
+    EXPECT_TRUE(RemoveDepFile("self.bin"));
+}
 } // namespace

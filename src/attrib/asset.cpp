@@ -42,7 +42,8 @@ void ForgetImage(unsigned int id, bool created)
 }
 
 // imageId is the vault's own ".vlt" image, which is released once the vault is made: a list that
-// names it again gets nothing for it, so that nothing lasting points into it.
+// names it again gets nothing for it, so that nothing lasting points into it. Nor does an image
+// that another vault uses.
 void ResolveDependencies(Attrib::Vault &vault, unsigned int imageId)
 {
     unsigned int count = 0;
@@ -64,7 +65,9 @@ void ResolveDependencies(Attrib::Vault &vault, unsigned int imageId)
             continue;
         }
         FileMap::iterator f = Files().find(ids[i]);
-        if (f != Files().end())
+        // An image another vault already uses is that vault's: its fix-ups would patch data the
+        // other vault has checked and uses in place.
+        if (f != Files().end() && f->second.mRefCount == 0)
         {
             ++f->second.mRefCount;
             vault.ResolveDependency(i, f->second.mData, f->second.mBytes, &gFileCollector);

@@ -813,7 +813,7 @@ TEST_F(VaultLoading, ReleaseFlagFromTheFileFreesNothing)
 
 // The ".vlt" image goes away once its vault is made: a dependency list that names it again gets
 // nothing for it, so no record can point into it.
-TEST_F(VaultLoading, OwnImageNamedAgainIsNoDependency)
+TEST_F(VaultLoading, OwnImageAgainOrAnotherVaultsImageIsNoDependency)
 {
     VltImage image;
     image.Dependency("self.vlt").Dependency("self.bin").Dependency("self.vlt");
@@ -825,6 +825,18 @@ TEST_F(VaultLoading, OwnImageNamedAgainIsNoDependency)
     EXPECT_FALSE(vault->HasUnresolvedDependency());
     EXPECT_FALSE(vault->ContainsData(vlt.data() + 16, 4));
     EXPECT_TRUE(vault->ContainsData(bin.data(), 16));
+    // A second vault naming the first one's ".bin" gets nothing for it: it could patch data the
+    // first one has checked.
+    VltImage other;
+    other.Dependency("other.vlt").Dependency("self.bin");
+    std::vector<uint8_t> otherVlt = other.Build();
+    Attrib::Vault *second = AddVault("other.vlt", otherVlt.data(), unsigned(otherVlt.size()));
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->ContainsData(bin.data(), 16));
+    EXPECT_EQ(GetDepFileRefCount("self.bin"), 1);
+    second->Deinitialize();
+    second->Release();
+    EXPECT_TRUE(RemoveVault("other.vlt"));
     vault->Deinitialize();
     vault->Release();
     EXPECT_TRUE(RemoveVault("self.vlt"));

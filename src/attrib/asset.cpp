@@ -41,7 +41,10 @@ void ForgetImage(unsigned int id, bool created)
         Files().erase(it);
 }
 
-void ResolveDependencies(Attrib::Vault &vault)
+// imageId is the vault's own ".vlt" image, which is released once the vault is made: a list that
+// names it again gets nothing for it, so that nothing lasting points into it. Nor does an image
+// that another vault uses.
+void ResolveDependencies(Attrib::Vault &vault, unsigned int imageId)
 {
     unsigned int count = 0;
     const unsigned int *ids = vault.GetDependencyList(count);
@@ -49,6 +52,11 @@ void ResolveDependencies(Attrib::Vault &vault)
     {
         if (!vault.IsAssetDependency(i))
             continue;
+        if (ids[i] == imageId)
+        {
+            vault.ResolveDependency(i, nullptr, 0, nullptr);
+            continue;
+        }
         VaultMap::iterator v = Vaults().find(ids[i]);
         if (v != Vaults().end())
         {
@@ -57,7 +65,9 @@ void ResolveDependencies(Attrib::Vault &vault)
             continue;
         }
         FileMap::iterator f = Files().find(ids[i]);
-        if (f != Files().end())
+        // An image another vault already uses is that vault's: its fix-ups would patch data the
+        // other vault has checked and uses in place.
+        if (f != Files().end() && f->second.mRefCount == 0)
         {
             ++f->second.mRefCount;
             vault.ResolveDependency(i, f->second.mData, f->second.mBytes, &gFileCollector);
@@ -134,7 +144,7 @@ Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attri
         ForgetImage(id, created);
         return nullptr;
     }
-    ResolveDependencies(*vault);
+    ResolveDependencies(*vault, id);
     if (!vault->Initialize())
     {
         if (error)

@@ -49,6 +49,130 @@ unsigned int ElementBytes(unsigned int elementSize)
 {
     return elementSize ? elementSize : 4u;
 }
+
+// Not every allocator zero-fills (the preloading and block allocators do not).
+void *ZeroedBlock(unsigned int bytes)
+{
+    void *block = AttribAlloc::Allocate(bytes, nullptr);
+    memset(block, 0, bytes);
+    return block;
+}
+
+bool AlignedTo(const void *place, unsigned int alignment)
+{
+    return reinterpret_cast<uintptr_t>(place) % alignment == 0;
+}
+
+// Why an array header from a file cannot be used in place, or null. Its elements are read with
+// the type's size (an empty one reads none); a laid-out one must hold its count within room bytes
+// of the layout block.
+const char *ArrayFault(const Array &array, unsigned int typeSize, bool laidOut, uint64_t room)
+{
+    if (array.GetCount() != 0 && array.GetElementSize() != typeSize)
+        return "is an array whose elements differ in size from its type";
+    if (!laidOut)
+        return nullptr;
+    if (array.GetPad() != 0)
+        return "is a laid-out array with a padded header";
+    if (sizeof(Array) + uint64_t(array.GetCount()) * ElementBytes(typeSize) > room)
+        return "is a laid-out array with more elements than its layout block has room for";
+    return nullptr;
+}
+
+// Why an entry of a vault record cannot become a node, or null. Entries the constructor skips
+// (key 0, a type slot out of range, a laid-out value outside the block) are left to it.
+const char *EntryFault(const CollectionLoadData::AttribEntry &e, const TypeDesc &type, const unsigned char *layout,
+                       unsigned int layoutSize)
+{
+    const bool isArray = (e.mNodeFlags & Node::kArray) != 0;
+    if ((e.mNodeFlags & Node::kByValue) != 0)
+    {
+        // The array header would be written over the node's own word and flags.
+        if (isArray)
+            return "is flagged both by value and array";
+        if (type.mSize > 4)
+            return "holds a value larger than its 4-byte word by value";
+        return nullptr;
+    }
+    const unsigned int alignment = isArray ? ArrayAlignment(type.mSize) : ValueAlignment(type.mSize);
+    if ((e.mNodeFlags & Node::kLaidOut) != 0)
+    {
+        const unsigned int head = isArray ? sizeof(Array) : type.mSize;
+        if (layout == nullptr || uint64_t(e.mData) + head > layoutSize)
+            return nullptr;
+        if (e.mData % alignment != 0)
+            return "lies at a layout offset not aligned for its value";
+        if (!isArray)
+            return nullptr;
+        return ArrayFault(*reinterpret_cast<const Array *>(layout + e.mData), type.mSize, true, layoutSize - e.mData);
+    }
+    const void *place = reinterpret_cast<const void *>(static_cast<uintptr_t>(e.mData));
+    if (place == nullptr)
+        return nullptr;
+    if (!AlignedTo(place, alignment))
+        return "points to a value not aligned for it";
+    return isArray ? ArrayFault(*static_cast<const Array *>(place), type.mSize, false, 0) : nullptr;
+}
+
+// Why the arrays at the class's laid-out array definitions in a vault layout block cannot be
+// used in place, or null; key receives the definition's key.
+const char *LayoutArraysFault(const Class &cls, const unsigned char *layout, uint32_t &key)
+{
+    const unsigned int layoutSize = cls.GetLayoutSize();
+    for (key = cls.GetFirstDefinition(); key != 0; key = cls.GetNextDefinition(key))
+    {
+        const Definition *def = cls.GetDefinition(key);
+        if (def == nullptr || !def->IsArray() || !def->InLayout())
+            continue;
+        if (uint64_t(def->mOffset) + sizeof(Array) > layoutSize)
+            continue; // the class left it out of its layout
+        const Array &array = *reinterpret_cast<const Array *>(layout + def->mOffset);
+        if (const char *fault = ArrayFault(array, TypeById(def->mType).mSize, true, layoutSize - def->mOffset))
+            return fault;
+    }
+    return nullptr;
+}
+
+// A layout block holds values of every alignment ValueAlignment gives.
+constexpr unsigned int kLayoutAlignment = 8;
+
+// Whether a vault record's entries and layout block can be used in place; reports the first
+// fault with the entry and its byte offset in the record.
+bool RecordUsable(const CollectionLoadData &data, const Class &cls)
+{
+    const unsigned char *layout = static_cast<const unsigned char *>(data.mLayout.Get());
+    const unsigned int layoutSize = cls.GetLayoutSize();
+    if (layout && !AlignedTo(layout, kLayoutAlignment))
+    {
+        bReleasePrintf("Attrib: collection 0x%08x: layout block not aligned for its values\n", data.mKey);
+        return false;
+    }
+    const uint32_t *types = data.GetTypes();
+    const CollectionLoadData::AttribEntry *entries = data.GetEntries();
+    for (uint32_t i = 0; i < data.mNumEntries; ++i)
+    {
+        const CollectionLoadData::AttribEntry &e = entries[i];
+        if (e.mKey == 0 || e.mType >= data.mNumTypes)
+            continue;
+        if (const char *fault = EntryFault(e, TypeById(types[e.mType]), layout, layoutSize))
+        {
+            const unsigned int at = static_cast<unsigned int>(sizeof(CollectionLoadData) + 4u * data.mNumTypes +
+                                                              sizeof(CollectionLoadData::AttribEntry) * i);
+            bReleasePrintf("Attrib: collection 0x%08x: entry %u (attribute 0x%08x, byte %u of the record) %s\n",
+                           data.mKey, i, e.mKey, at, fault);
+            return false;
+        }
+    }
+    uint32_t key = 0;
+    if (layout == nullptr)
+        return true;
+    if (const char *fault = LayoutArraysFault(cls, layout, key))
+    {
+        bReleasePrintf("Attrib: collection 0x%08x: layout attribute 0x%08x %s\n", data.mKey, key, fault);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool CollectionLoadData::Fits(unsigned int bytes) const
@@ -123,7 +247,9 @@ Collection::Collection(const CollectionLoadData &data, Vault *vault)
         node.mKey = e.mKey;
         node.SetValue(e.mData);
         node.mTypeIndex = static_cast<uint16_t>(TypeById(types[e.mType]).mIndex);
-        node.mFlags = e.mNodeFlags;
+        // The value lies in the vault's data, which the node never owns: a release flag from the
+        // file would free memory the allocator never gave out.
+        node.mFlags = static_cast<uint8_t>(e.mNodeFlags & ~Node::kRelease);
         // A laid-out value must lie inside the layout block it will be read from.
         if (node.IsLaidOut() && (mLayout.Get() == nullptr || uint64_t(e.mData) + LaidOutHeadBytes(node) > layoutSize))
         {
@@ -134,6 +260,7 @@ Collection::Collection(const CollectionLoadData &data, Vault *vault)
         mTable.Add(node);
     }
     FixArrayTypes();
+    ForgetStoredCaches();
 }
 
 Collection *Collection::Create(const CollectionLoadData &data, unsigned int bytes, Vault *vault)
@@ -148,6 +275,8 @@ Collection *Collection::Create(const CollectionLoadData &data, unsigned int byte
     }
     Class *cls = db->GetClass(data.mClass);
     if (cls == nullptr || data.mKey == 0 || cls->GetCollection(data.mKey) != nullptr)
+        return nullptr;
+    if (!RecordUsable(data, *cls))
         return nullptr;
     return new Collection(data, vault);
 }
@@ -329,7 +458,6 @@ bool Collection::AddAttribute(uint32_t key, unsigned int count)
     node.mKey = key;
     node.mTypeIndex = static_cast<uint16_t>(type.mIndex);
     void *block = nullptr;
-    unsigned int blockBytes = 0;
     if (def->IsArray())
     {
         // Whole 64-byte units; the spare room becomes capacity.
@@ -342,16 +470,16 @@ bool Collection::AddAttribute(uint32_t key, unsigned int count)
             bReleasePrintf("Attrib: array 0x%08x of %u elements is larger than an array can hold\n", key, count);
             return false;
         }
-        blockBytes = static_cast<unsigned int>(h + capacity * s);
-        block = AttribAlloc::Allocate(blockBytes, nullptr);
+        const unsigned int blockBytes = static_cast<unsigned int>(h + capacity * s);
+        block = ZeroedBlock(blockBytes);
         new (block) Array(type.mSize, count, static_cast<unsigned int>(capacity), type.mIndex, s >= 16);
         node.mFlags = Node::kRelease | Node::kArray;
         node.mPtr = block;
     }
-    else if (def->mSize > 4)
+    else if (type.mSize > 4)
     {
-        blockBytes = def->mSize;
-        block = AttribAlloc::Allocate(blockBytes, nullptr);
+        // The type's size, which FreeNodeData frees, rules (the class checked its definition agrees).
+        block = ZeroedBlock(type.mSize);
         node.mFlags = Node::kRelease;
         node.mPtr = block;
     }
@@ -401,66 +529,66 @@ void Collection::RefreshLaidOut(const Node &removed)
         return;
     void *dest = layout + offset;
     const Collection *owner;
-    Node *found = GetNode(removed.mKey, owner);
-    void *src = found ? DataPlace(*found, owner) : nullptr;
+    const Node *found = GetNode(removed.mKey, owner);
+    const void *src = found ? DataPlace(*found, owner) : nullptr;
     // The key resolving to the same storage (this block's layout node) leaves the value as it is.
     if (src == dest)
         return;
-
     if (!removed.IsArray())
     {
         const TypeDesc &type = IndexedType(removed.mTypeIndex);
-        unsigned int size = std::min(type.mSize, layoutSize - offset);
-        ReleaseValue(type.mHandler, false, dest);
-        if (src)
-        {
-            memmove(dest, src, size);
-            RetainValue(type.mHandler, false, dest);
-        }
-        else
-        {
-            memset(dest, 0, size);
-        }
+        RefreshLaidOutValue(dest, src, std::min(type.mSize, layoutSize - offset), type.mHandler);
         return;
     }
-
-    Array *d = static_cast<Array *>(dest);
-    ITypeHandler *handler = IndexedType(d->GetTypeIndex()).mHandler;
-    for (unsigned int i = 0; i < d->GetCount(); ++i)
-    {
-        void *p = d->GetData(i);
-        if (p && handler)
-            handler->Release(p);
-    }
+    Array &array = *static_cast<Array *>(dest);
     // Room the slot really has: its capacity, and never past the layout block.
-    uint64_t roomBytes = uint64_t(d->GetAlloc()) * ElementBytes(d->GetElementSize());
-    roomBytes = std::min<uint64_t>(roomBytes, layoutSize - offset - sizeof(Array));
-    memset(d->GetBase(), 0, static_cast<size_t>(roomBytes));
-    if (src == nullptr || !found->IsArray())
+    const uint64_t room = std::min<uint64_t>(uint64_t(array.GetAlloc()) * ElementBytes(array.GetElementSize()),
+                                             layoutSize - offset - sizeof(Array));
+    ResetLaidOutArray(array, static_cast<unsigned int>(room));
+    if (src && found->IsArray())
+        CopyIntoLaidOutArray(array, *static_cast<const Array *>(src), static_cast<unsigned int>(room));
+}
+
+void Collection::RefreshLaidOutValue(void *dest, const void *src, unsigned int size, ITypeHandler *handler)
+{
+    ApplyHandler(handler, kHandlerRelease, false, dest);
+    if (src == nullptr)
     {
-        d->SetCount(0);
+        memset(dest, 0, size);
         return;
     }
-    const Array *s = static_cast<const Array *>(src);
+    memmove(dest, src, size);
+    ApplyHandler(handler, kHandlerRetain, false, dest);
+}
+
+void Collection::ResetLaidOutArray(Array &array, unsigned int roomBytes)
+{
+    ApplyHandler(IndexedType(array.GetTypeIndex()).mHandler, kHandlerRelease, true, &array,
+                 roomBytes / ElementBytes(array.GetElementSize()));
+    memset(array.GetBase(), 0, roomBytes);
+    array.SetCount(0);
+}
+
+void Collection::CopyIntoLaidOutArray(Array &dest, const Array &src, unsigned int roomBytes)
+{
     // A laid-out array is never padded and holds no more than its room, whatever the source.
-    const unsigned int elem = ElementBytes(s->GetElementSize());
-    const unsigned int alloc = std::min<unsigned int>(s->GetAlloc(), static_cast<unsigned int>(roomBytes / elem));
-    const unsigned int count = std::min(s->GetCount(), alloc);
-    d->SetHeader(alloc, count, s->GetElementSize(), s->GetTypeIndex());
-    ITypeHandler *srcHandler = IndexedType(s->GetTypeIndex()).mHandler;
+    const unsigned int elem = ElementBytes(src.GetElementSize());
+    const unsigned int alloc = std::min<unsigned int>(src.GetAlloc(), roomBytes / elem);
+    const unsigned int count = std::min(src.GetCount(), alloc);
+    dest.SetHeader(alloc, count, src.GetElementSize(), src.GetTypeIndex());
+    ITypeHandler *handler = IndexedType(src.GetTypeIndex()).mHandler;
     for (unsigned int i = 0; i < count; ++i)
     {
-        void *element = s->GetData(i);
-        if (s->GetElementSize() == 0)
+        void *element = src.GetData(i);
+        if (src.GetElementSize() == 0)
         {
-            void *value = srcHandler ? srcHandler->Retain(element) : element;
-            *reinterpret_cast<bPtr32<void> *>(d->GetBase() + 4u * i) = value;
+            void *value = handler ? handler->Retain(element) : element;
+            *reinterpret_cast<bPtr32<void> *>(dest.GetBase() + 4u * i) = value;
         }
         else
         {
-            memcpy(d->GetBase() + i * elem, element, elem);
-            if (srcHandler)
-                srcHandler->Retain(d->GetBase() + i * elem);
+            memcpy(dest.GetBase() + i * elem, element, elem);
+            ApplyHandler(handler, kHandlerRetain, false, dest.GetBase() + i * elem);
         }
     }
 }
@@ -469,25 +597,12 @@ void Collection::FreeNodeData(bool isArray, void *data, bool release, const Type
 {
     if (data == nullptr)
         return;
-    if (isArray)
-    {
-        Array *array = static_cast<Array *>(data);
-        if (typeDesc.mHandler)
-        {
-            for (unsigned int i = 0; i < array->GetCount(); ++i)
-            {
-                // An unset pointer element holds nothing to release.
-                if (void *element = array->GetData(i))
-                    typeDesc.mHandler->Release(element);
-            }
-        }
-        if (release)
-            AttribAlloc::Free(array, array->GetAllocSize(), nullptr);
+    ApplyHandler(typeDesc.mHandler, kHandlerRelease, isArray, data);
+    if (!release)
         return;
-    }
-    if (typeDesc.mHandler)
-        typeDesc.mHandler->Release(data);
-    if (release)
+    if (isArray)
+        AttribAlloc::Free(data, static_cast<Array *>(data)->GetAllocSize(), nullptr);
+    else
         AttribAlloc::Free(data, typeDesc.mSize, nullptr);
 }
 
@@ -504,26 +619,6 @@ void Collection::Clear()
     }
 }
 
-namespace
-{
-void CleanValue(ITypeHandler *handler, bool isArray, void *place)
-{
-    if (place == nullptr)
-        return;
-    if (!isArray)
-    {
-        handler->Clean(place);
-        return;
-    }
-    Array *array = static_cast<Array *>(place);
-    for (unsigned int i = 0; i < array->GetCount(); ++i)
-    {
-        if (void *element = array->GetData(i))
-            handler->Clean(element);
-    }
-}
-} // namespace
-
 void Collection::Clean()
 {
     bool inLayout;
@@ -533,8 +628,7 @@ void Collection::Clean()
         Node *node = GetNode(key, owner);
         if (node == nullptr || owner != this)
             continue;
-        if (ITypeHandler *handler = IndexedType(node->mTypeIndex).mHandler)
-            CleanValue(handler, node->IsArray(), DataPlace(*node, this));
+        ApplyHandler(IndexedType(node->mTypeIndex).mHandler, kHandlerClean, node->IsArray(), DataPlace(*node, this));
     }
     unsigned char *layout = static_cast<unsigned char *>(mLayout.Get());
     if (layout == nullptr)
@@ -543,13 +637,14 @@ void Collection::Clean()
     for (uint32_t key = mClass->GetFirstDefinition(); key != 0; key = mClass->GetNextDefinition(key))
     {
         const Definition *def = mClass->GetDefinition(key);
-        if (def == nullptr || !def->IsNotSearchable())
+        // Only a laid-out definition has a value in the block.
+        if (def == nullptr || !def->IsNotSearchable() || !def->InLayout())
             continue;
         ITypeHandler *handler = TypeById(def->mType).mHandler;
         unsigned int head = def->IsArray() ? sizeof(Array) : def->mSize;
         if (handler == nullptr || uint64_t(def->mOffset) + head > layoutSize)
             continue;
-        CleanValue(handler, def->IsArray(), layout + def->mOffset);
+        ApplyHandler(handler, kHandlerClean, def->IsArray(), layout + def->mOffset);
     }
 }
 
@@ -565,6 +660,18 @@ void Collection::FixArrayTypes()
         if (Array *header = static_cast<Array *>(DataPlace(*node, this)))
             header->SetTypeIndex(node->mTypeIndex);
     }
+}
+
+void Collection::ForgetStoredCaches()
+{
+    for (unsigned int i = 0; i < mTable.Size(); ++i)
+    {
+        if (!mTable.ValidIndex(i))
+            continue;
+        const Node &node = *mTable.GetNodeAtIndex(i);
+        ApplyHandler(IndexedType(node.mTypeIndex).mHandler, kHandlerForget, node.IsArray(), DataPlace(node, this));
+    }
+    Attrib::ForgetStoredCaches(*mClass, mLayout);
 }
 
 AttributeIterator::AttributeIterator(const Collection *collection) : mCollection(collection)

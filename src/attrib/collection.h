@@ -14,6 +14,7 @@
 namespace Attrib
 {
 class Class;
+class ITypeHandler;
 class Vault;
 struct TypeDesc;
 
@@ -113,7 +114,12 @@ class Collection
     void TakeParent(const Collection *parent);
     void *DataPlace(const Node &node, const Collection *owner) const;
     void RefreshLaidOut(const Node &removed);
+    static void RefreshLaidOutValue(void *dest, const void *src, unsigned int size, ITypeHandler *handler);
+    static void ResetLaidOutArray(Array &array, unsigned int roomBytes);
+    static void CopyIntoLaidOutArray(Array &dest, const Array &src, unsigned int roomBytes);
     void FixArrayTypes();
+    // Values read from the file: their cached-collection words are cleared, never released.
+    void ForgetStoredCaches();
 
     HashMap mTable;
     bPtr32<const Collection> mParent;

@@ -2,6 +2,7 @@
 
 #include "attrib/attrib_alloc.h"
 #include "attrib/collection.h"
+#include "attrib/type_handlers.h"
 #include "attrib/vault.h"
 #include "base/bprintf.h"
 
@@ -149,6 +150,20 @@ DatabasePrivate *DatabasePrivate::Create(const DatabaseLoadData &data, unsigned 
     {
         bReleasePrintf("Attrib: database record of %u bytes does not hold its %u types\n", bytes, data.mNumTypes);
         return nullptr;
+    }
+    // A type whose values a handler uses in place must have the size the handler works on.
+    const uint32_t *typeSizes = reinterpret_cast<const uint32_t *>(&data + 1);
+    const char *typeName = data.mTypenames;
+    for (uint32_t k = 0; k < data.mNumTypes; ++k, typeName += strlen(typeName) + 1)
+    {
+        const unsigned int handled = HandledValueSize(TypeDesc::NameToType(typeName));
+        if (handled != 0 && typeSizes[k] != handled)
+        {
+            bReleasePrintf("Attrib: database record: type %u \"%s\" (size at byte %u) is %u bytes, not %u\n", k,
+                           typeName, static_cast<unsigned int>(sizeof(DatabaseLoadData) + 4 * k), typeSizes[k],
+                           handled);
+            return nullptr;
+        }
     }
     void *memory = AttribAlloc::Allocate(sizeof(DatabasePrivate), nullptr);
     DatabasePrivate *db = new (memory) DatabasePrivate();
@@ -323,6 +338,8 @@ void *Class::AllocLayout() const
     if (p.mLayoutSize == 0)
         return nullptr;
     unsigned char *block = static_cast<unsigned char *>(AttribAlloc::Allocate(p.mLayoutSize, nullptr));
+    // Not every allocator zero-fills (the preloading and block allocators do not).
+    memset(block, 0, p.mLayoutSize);
     for (unsigned int i = 0; i < p.mNumDefinitions; ++i)
     {
         const Definition &def = p.mDefinitions.Get()[i];
@@ -375,17 +392,61 @@ void ClassPrivate::operator delete(void *pointer, size_t bytes)
     AttribAlloc::Free(pointer, static_cast<unsigned int>(bytes), nullptr);
 }
 
+namespace
+{
+// Why a class record's definition list is unusable, or null. The list is searched by key and
+// walked key by key, so it must be sorted with distinct keys; a value's size is the one of its
+// type, which allocation and release both use; laid-out values are used in place.
+const char *DefinitionFault(const Definition &def, const Definition *previous, unsigned int layoutSize)
+{
+    if (previous && def.mKey <= previous->mKey)
+        return "is not sorted after the one before it by key";
+    const unsigned int typeSize = TypeOf(def).mSize;
+    // Values of a type of size 0 are held by pointer: a definition may give the pointer's size.
+    if (def.mSize != typeSize && !(typeSize == 0 && def.mSize == 4))
+        return "has a size that differs from its type's";
+    // Whatever of it lies in the block is read in place (a value or an array's header), even when
+    // the whole does not fit and it gets no node.
+    const unsigned int head = def.IsArray() ? static_cast<unsigned int>(sizeof(Array)) : def.mSize;
+    if (!def.InLayout() || uint64_t(def.mOffset) + head > layoutSize)
+        return nullptr;
+    const unsigned int alignment = def.IsArray() ? ArrayAlignment(typeSize) : ValueAlignment(def.mSize);
+    if (def.mOffset % alignment != 0)
+        return "lies at a layout offset not aligned for its value";
+    return nullptr;
+}
+
+bool DefinitionsUsable(const ClassLoadData &data)
+{
+    const Definition *defs = data.mDefinitions.Get();
+    if (data.mNumDefinitions > 0xFFFFu || (data.mNumDefinitions != 0 && defs == nullptr) ||
+        (reinterpret_cast<uintptr_t>(defs) % alignof(Definition)) != 0)
+    {
+        bReleasePrintf("Attrib: class 0x%08x has an unusable definition list (%u)\n", data.mClass,
+                       data.mNumDefinitions);
+        return false;
+    }
+    const unsigned int layoutSize = static_cast<uint16_t>(data.mLayoutSize);
+    for (unsigned int i = 0; i < data.mNumDefinitions; ++i)
+    {
+        if (const char *fault = DefinitionFault(defs[i], i ? &defs[i - 1] : nullptr, layoutSize))
+        {
+            bReleasePrintf("Attrib: class 0x%08x: definition %u (key 0x%08x, byte %u of the list) %s\n", data.mClass, i,
+                           defs[i].mKey, i * static_cast<unsigned int>(sizeof(Definition)), fault);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 ClassPrivate *ClassPrivate::Create(const ClassLoadData &data, Vault *vault)
 {
     Database *db = Database::sThis;
     if (db == nullptr || data.mClass == 0 || db->GetClass(data.mClass) != nullptr)
         return nullptr;
-    if (data.mNumDefinitions > 0xFFFFu || (data.mNumDefinitions != 0 && data.mDefinitions.Get() == nullptr))
-    {
-        bReleasePrintf("Attrib: class 0x%08x has an unusable definition list (%u)\n", data.mClass,
-                       data.mNumDefinitions);
+    if (!DefinitionsUsable(data))
         return nullptr;
-    }
     return new ClassPrivate(data, vault);
 }
 

@@ -84,6 +84,24 @@ struct Definition
 };
 static_assert(sizeof(Definition) == 16, "Definition is 16 bytes");
 
+// Alignment of a value of size bytes used in place (size 0: a pointer): the largest power of two
+// dividing the size, at most 8. Data from files is checked against it before use.
+inline unsigned int ValueAlignment(unsigned int size)
+{
+    if (size == 0)
+        return 4;
+    const unsigned int lowest = size & (0u - size);
+    return lowest < 8 ? lowest : 8;
+}
+
+// Alignment of an array whose header is used in place: the header's, and its elements', which
+// follow it directly.
+inline unsigned int ArrayAlignment(unsigned int elementSize)
+{
+    const unsigned int element = ValueAlignment(elementSize);
+    return element > alignof(Array) ? element : static_cast<unsigned int>(alignof(Array));
+}
+
 // Record of the database export: followed by mNumTypes u32 type sizes.
 struct DatabaseLoadData
 {

@@ -51,7 +51,8 @@ bool ArrayFits(const Vault &vault, const void *place)
     return sizeof(Array) + uint64_t(array->GetPad()) + count * element <= room;
 }
 
-// Values held by pointer lie inside the vault's data, and laid-out arrays inside the layout block.
+// The layout block and the values held by pointer lie inside the vault's data (Collection::Create
+// checks what lies there).
 bool CollectionFits(const Vault &vault, const CollectionLoadData &data, const Class &cls)
 {
     const unsigned char *layout = static_cast<const unsigned char *>(data.mLayout.Get());
@@ -70,31 +71,20 @@ bool CollectionFits(const Vault &vault, const CollectionLoadData &data, const Cl
         if ((e.mNodeFlags & (Node::kByValue | Node::kLaidOut)) != 0 || e.mType >= data.mNumTypes || e.mData == 0)
             continue;
         const void *place = reinterpret_cast<const void *>(static_cast<uintptr_t>(e.mData));
-        const bool fits = (e.mNodeFlags & Node::kArray) != 0
-                              ? ArrayFits(vault, place)
-                              : vault.ContainsData(place, Database::sThis->GetTypeDesc(types[e.mType]).mSize);
+        const bool isArray = (e.mNodeFlags & Node::kArray) != 0;
+        const unsigned int typeSize = Database::sThis->GetTypeDesc(types[e.mType]).mSize;
+        // An array's header is read here: it must be aligned before anything reads it.
+        if (e.mData % (isArray ? ArrayAlignment(typeSize) : ValueAlignment(typeSize)) != 0)
+        {
+            bReleasePrintf("Attrib: collection 0x%08x: value of attribute 0x%08x is not aligned for it\n", data.mKey,
+                           e.mKey);
+            return false;
+        }
+        const bool fits = isArray ? ArrayFits(vault, place) : vault.ContainsData(place, typeSize);
         if (!fits)
         {
             bReleasePrintf("Attrib: collection 0x%08x: value of attribute 0x%08x lies outside its vault's data\n",
                            data.mKey, e.mKey);
-            return false;
-        }
-    }
-    if (layout == nullptr)
-        return true;
-    for (uint32_t key = cls.GetFirstDefinition(); key != 0; key = cls.GetNextDefinition(key))
-    {
-        const Definition *def = cls.GetDefinition(key);
-        if (def == nullptr || !def->IsArray() || !def->InLayout())
-            continue;
-        if (uint64_t(def->mOffset) + sizeof(Array) > layoutSize)
-            continue; // the class left it out of its layout
-        const Array *array = reinterpret_cast<const Array *>(layout + def->mOffset);
-        const uint64_t element = array->GetElementSize() ? array->GetElementSize() : 4u;
-        if (array->GetPad() != 0 || def->mOffset + sizeof(Array) + array->GetCount() * element > layoutSize)
-        {
-            bReleasePrintf("Attrib: collection 0x%08x: laid-out array 0x%08x of %u elements overruns the layout\n",
-                           data.mKey, key, array->GetCount());
             return false;
         }
     }

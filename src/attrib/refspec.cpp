@@ -39,7 +39,7 @@ void RefSpec::SetCollection(const Collection *collection)
 
 Class *RefSpec::GetClass() const
 {
-    if (const Collection *cached = mCollectionPtr.Get())
+    if (const Collection *cached = LiveCache())
         return cached->GetClass();
     if (mClassKey == 0 || Database::sThis == nullptr)
         return nullptr;
@@ -50,7 +50,7 @@ const Collection *RefSpec::GetCollection() const
 {
     if (mCollectionKey == 0)
         return nullptr;
-    if (const Collection *cached = mCollectionPtr.Get())
+    if (const Collection *cached = LiveCache())
         return cached;
     Class *cls = GetClass();
     const Collection *found = cls ? cls->GetCollection(mCollectionKey) : nullptr;
@@ -61,7 +61,7 @@ const Collection *RefSpec::GetCollection() const
 
 const Collection *RefSpec::GetCollectionWithDefault() const
 {
-    if (const Collection *cached = mCollectionPtr.Get())
+    if (const Collection *cached = LiveCache())
         return cached;
     Class *cls = GetClass();
     const Collection *found = cls ? cls->GetCollectionWithDefault(mCollectionKey) : nullptr;
@@ -72,17 +72,32 @@ const Collection *RefSpec::GetCollectionWithDefault() const
 
 void RefSpec::Clean() const
 {
-    const Collection *cached = mCollectionPtr.Get();
-    if (cached == nullptr)
-        return;
+    const Collection *cached = LiveCache();
     mCollectionPtr = nullptr;
-    cached->Release();
+    if (cached)
+        cached->Release();
 }
 
 void RefSpec::RetainCache() const
 {
-    if (const Collection *cached = mCollectionPtr.Get())
+    if (const Collection *cached = LiveCache())
         cached->AddRef();
+}
+
+// A cache is only ever the collection the keys resolve to (or the class's "default" one, which a
+// missing key resolves to). Loading clears the word, but data in place can still be written over
+// by a damaged file after that: a word that is not one of those collections was never a
+// reference, and is forgotten without being used or released. Only addresses are compared.
+const Collection *RefSpec::LiveCache() const
+{
+    const Collection *cached = mCollectionPtr.Get();
+    if (cached == nullptr)
+        return nullptr;
+    Class *cls = Database::sThis ? Database::sThis->GetClass(mClassKey) : nullptr;
+    if (cls && (cls->GetCollection(mCollectionKey) == cached || cls->GetCollection(kDefaultCollectionKey) == cached))
+        return cached;
+    mCollectionPtr = nullptr;
+    return nullptr;
 }
 
 void RefSpec::Cache(const Collection *collection) const

@@ -54,9 +54,13 @@ class RefSpec
     // cloned by memory copy), so that the copy owns what it will later clean.
     void RetainCache() const;
     const Collection *GetCachedCollection() const { return mCollectionPtr.Get(); }
+    // The cache of a value read from a file is a run-time field: whatever the file left in it is
+    // cleared without a release (it never was a reference).
+    void ForgetCache() { mCollectionPtr = nullptr; }
 
   private:
     void Cache(const Collection *collection) const;
+    const Collection *LiveCache() const;
 
     uint32_t mClassKey = 0;
     uint32_t mCollectionKey = 0;

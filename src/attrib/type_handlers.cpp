@@ -37,6 +37,7 @@ class RecordTypeHandler final : public ITypeHandler
             ((record->*kRefs).Clean(), ...);
     }
     void Release(void *data) override { Clean(data); }
+    static void Forget(void *data) { ((static_cast<R *>(data)->*kRefs).ForgetCache(), ...); }
 };
 
 class Attrib_RefSpec_TypeHandler final : public ITypeHandler
@@ -62,6 +63,7 @@ class Attrib_RefSpec_TypeHandler final : public ITypeHandler
             static_cast<const RefSpec *>(data)->Clean();
     }
     void Release(void *data) override { Clean(data); }
+    static void Forget(void *data) { static_cast<RefSpec *>(data)->ForgetCache(); }
 };
 
 using AICollisionReactionRecord_TypeHandler =
@@ -87,17 +89,24 @@ struct HandlerEntry
 {
     unsigned int mId;
     ITypeHandler *mHandler;
+    void (*mForget)(void *); // clears the value's cache words without releasing them
+    unsigned int mSize;      // of the value type
 };
 
 // The handlers by type name, in any order; the table below is laid out from them.
 constexpr HandlerEntry kByName[kHandlerCount] = {
-    {Gen::Hash32("Attrib::RefSpec"), &gRefSpecHandler},
-    {Gen::Hash32("AICollisionReactionRecord"), &gAICollisionReactionRecordHandler},
-    {Gen::Hash32("CollisionStream"), &gCollisionStreamHandler},
-    {Gen::Hash32("EffectLinkageRecord"), &gEffectLinkageRecordHandler},
-    {Gen::Hash32("TireEffectRecord"), &gTireEffectRecordHandler},
-    {Gen::Hash32("TrafficPatternRecord"), &gTrafficPatternRecordHandler},
-    {Gen::Hash32("UpgradeSpecs"), &gUpgradeSpecsHandler},
+    {Gen::Hash32("Attrib::RefSpec"), &gRefSpecHandler, &Attrib_RefSpec_TypeHandler::Forget, sizeof(RefSpec)},
+    {Gen::Hash32("AICollisionReactionRecord"), &gAICollisionReactionRecordHandler,
+     &AICollisionReactionRecord_TypeHandler::Forget, sizeof(AICollisionReactionRecord)},
+    {Gen::Hash32("CollisionStream"), &gCollisionStreamHandler, &CollisionStream_TypeHandler::Forget,
+     sizeof(CollisionStream)},
+    {Gen::Hash32("EffectLinkageRecord"), &gEffectLinkageRecordHandler, &EffectLinkageRecord_TypeHandler::Forget,
+     sizeof(EffectLinkageRecord)},
+    {Gen::Hash32("TireEffectRecord"), &gTireEffectRecordHandler, &TireEffectRecord_TypeHandler::Forget,
+     sizeof(TireEffectRecord)},
+    {Gen::Hash32("TrafficPatternRecord"), &gTrafficPatternRecordHandler, &TrafficPatternRecord_TypeHandler::Forget,
+     sizeof(TrafficPatternRecord)},
+    {Gen::Hash32("UpgradeSpecs"), &gUpgradeSpecsHandler, &UpgradeSpecs_TypeHandler::Forget, sizeof(UpgradeSpecs)},
 };
 static_assert(kByName[0].mId == kRefSpecTypeId, "type id of Attrib::RefSpec");
 
@@ -144,16 +153,15 @@ constexpr HandlerTable kTable = MakeTable();
 
 // Elements of a laid-out array that lie inside the layout block (a count from data may exceed
 // the room the class gives the array).
-unsigned int LaidOutCount(const Array &array, unsigned int offset, unsigned int layoutSize)
+unsigned int LaidOutRoom(const Array &array, unsigned int offset, unsigned int layoutSize)
 {
     unsigned int elem = array.GetElementSize() ? array.GetElementSize() : 4u;
     uint64_t room = (uint64_t(layoutSize) - offset - sizeof(Array) - array.GetPad()) / elem;
-    unsigned int count = array.GetCount() < array.GetAlloc() ? array.GetCount() : array.GetAlloc();
-    return count < room ? count : static_cast<unsigned int>(room);
+    unsigned int alloc = array.GetAlloc();
+    return alloc < room ? alloc : static_cast<unsigned int>(room);
 }
 
-template <typename Fn>
-void ForEachLaidOutValue(const Class &cls, void *layout, Fn fn)
+void ForEachLaidOutValue(const Class &cls, void *layout, HandlerOp op)
 {
     if (layout == nullptr || Database::sThis == nullptr)
         return;
@@ -169,67 +177,87 @@ void ForEachLaidOutValue(const Class &cls, void *layout, Fn fn)
         if (handler == nullptr || uint64_t(def->mOffset) + head > layoutSize)
             continue;
         void *place = block + def->mOffset;
-        if (!def->IsArray())
-        {
-            fn(handler, place);
-            continue;
-        }
-        Array *array = static_cast<Array *>(place);
-        const unsigned int count = LaidOutCount(*array, def->mOffset, layoutSize);
-        for (unsigned int i = 0; i < count; ++i)
-        {
-            if (void *element = array->GetData(i))
-                fn(handler, element);
-        }
+        const unsigned int room =
+            def->IsArray() ? LaidOutRoom(*static_cast<const Array *>(place), def->mOffset, layoutSize) : 1;
+        ApplyHandler(handler, op, def->IsArray(), place, room);
+    }
+}
+
+void (*ForgetOf(const ITypeHandler *handler))(void *)
+{
+    for (const HandlerEntry &entry : kByName)
+    {
+        if (entry.mHandler == handler)
+            return entry.mForget;
+    }
+    return nullptr;
+}
+
+void ApplyOne(ITypeHandler *handler, HandlerOp op, void *value)
+{
+    switch (op)
+    {
+        case kHandlerRetain:
+            handler->Retain(value);
+            break;
+        case kHandlerClean:
+            handler->Clean(value);
+            break;
+        case kHandlerRelease:
+            handler->Release(value);
+            break;
+        case kHandlerForget:
+            if (auto forget = ForgetOf(handler))
+                forget(value);
+            break;
     }
 }
 } // namespace
+
+unsigned int HandledValueSize(unsigned int typeId)
+{
+    for (const HandlerEntry &entry : kByName)
+    {
+        if (entry.mId == typeId)
+            return entry.mSize;
+    }
+    return 0;
+}
 
 const unsigned int kTypeHandlerCount = kHandlerCount;
 const unsigned int *const kTypeHandlerIds = kTable.mIds;
 ITypeHandler *const *const kTypeHandlers = kTable.mHandlers;
 
-void RetainValue(ITypeHandler *handler, bool isArray, void *place)
+void ApplyHandler(ITypeHandler *handler, HandlerOp op, bool isArray, void *place, unsigned int maxCount)
 {
     if (handler == nullptr || place == nullptr)
         return;
     if (!isArray)
     {
-        handler->Retain(place);
+        ApplyOne(handler, op, place);
         return;
     }
     Array *array = static_cast<Array *>(place);
-    for (unsigned int i = 0; i < array->GetCount(); ++i)
+    const unsigned int count = array->GetCount() < maxCount ? array->GetCount() : maxCount;
+    for (unsigned int i = 0; i < count; ++i)
     {
         if (void *element = array->GetData(i))
-            handler->Retain(element);
-    }
-}
-
-void ReleaseValue(ITypeHandler *handler, bool isArray, void *place)
-{
-    if (handler == nullptr || place == nullptr)
-        return;
-    if (!isArray)
-    {
-        handler->Release(place);
-        return;
-    }
-    Array *array = static_cast<Array *>(place);
-    for (unsigned int i = 0; i < array->GetCount(); ++i)
-    {
-        if (void *element = array->GetData(i))
-            handler->Release(element);
+            ApplyOne(handler, op, element);
     }
 }
 
 void RetainLaidOutValues(const Class &cls, void *layout)
 {
-    ForEachLaidOutValue(cls, layout, [](ITypeHandler *handler, void *value) { handler->Retain(value); });
+    ForEachLaidOutValue(cls, layout, kHandlerRetain);
 }
 
 void ReleaseLaidOutValues(const Class &cls, void *layout)
 {
-    ForEachLaidOutValue(cls, layout, [](ITypeHandler *handler, void *value) { handler->Release(value); });
+    ForEachLaidOutValue(cls, layout, kHandlerRelease);
+}
+
+void ForgetStoredCaches(const Class &cls, void *layout)
+{
+    ForEachLaidOutValue(cls, layout, kHandlerForget);
 }
 } // namespace Attrib

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Attrib
 {
@@ -308,6 +309,18 @@ void Vault::ReadExports()
                        i, entryAt, e.mDataBytes, e.mDataOffset, imageSize);
             return;
         }
+    }
+    // Policies find their export by id: two exports with one id would share one block, and one
+    // policy would then take the other's object for its own.
+    std::vector<uint32_t> ids(count);
+    for (uint32_t i = 0; i < count; ++i)
+        memcpy(&ids[i], mExports + kChunkHeaderBytes + 4 + i * sizeof(ExportEntry), 4);
+    std::sort(ids.begin(), ids.end());
+    auto twice = std::adjacent_find(ids.begin(), ids.end());
+    if (twice != ids.end())
+    {
+        mError.Set(kVaultBadExport, at, "vault image: ExpN at offset %u lists export id 0x%08x twice", at, *twice);
+        return;
     }
     mNumExports = count;
 }

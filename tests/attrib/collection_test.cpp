@@ -1,11 +1,15 @@
 #include "attrib/collection.h"
 
+#include "attrib/attrib_alloc.h"
 #include "attrib/attrib_fixture.h"
 #include "attrib/database.h"
+#include "base/fastmem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -228,6 +232,62 @@ TEST_F(AttribCollection, AddAttributeSizing)
     EXPECT_FALSE(c->AddAttribute(0x12345, 1));
     EXPECT_FALSE(c->AddAttribute(0, 1));
     EXPECT_EQ(c->TableCount(), 2u);
+}
+
+// Leaves its blocks filled with 0xAB, as the preloading and block allocators do, and checks that
+// every block goes back with the size it was allocated with.
+class FillingAllocator : public IAttribAllocator
+{
+  public:
+    void *Allocate(unsigned int bytes, const char *name) override
+    {
+        void *block = gFastMem.Alloc(bytes, name);
+        memset(block, 0xAB, bytes);
+        mSizes[block] = bytes;
+        return block;
+    }
+    void Free(void *pointer, unsigned int bytes, const char *name) override
+    {
+        auto it = mSizes.find(pointer);
+        ASSERT_NE(it, mSizes.end());
+        EXPECT_EQ(it->second, bytes) << "freed with another size than allocated";
+        gFastMem.Free(pointer, it->second, name);
+        mSizes.erase(it);
+    }
+    std::map<void *, unsigned int> mSizes;
+};
+
+bool AllZero(const void *p, size_t bytes)
+{
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    return std::all_of(b, b + bytes, [](unsigned char c) { return c == 0; });
+}
+
+TEST_F(AttribCollection, RunTimeBlocksStartZeroedWhateverTheAllocator)
+{
+    FillingAllocator filling;
+    IAttribAllocator *previous = AttribAlloc::OverrideAllocator(&filling);
+    auto *c = new Collection(car, nullptr, 0x6100, 4);
+    const unsigned char *layout = static_cast<const unsigned char *>(c->GetLayout());
+    ASSERT_NE(layout, nullptr);
+    // Mass, the empty gears array (header, room for 4) and the hidden value.
+    EXPECT_TRUE(AllZero(layout, 4));
+    const auto *gears = reinterpret_cast<const Attrib::Array *>(layout + 4);
+    EXPECT_EQ(gears->GetCount(), 0u);
+    EXPECT_EQ(gears->GetAlloc(), 4u);
+    EXPECT_TRUE(AllZero(layout + 12, kCarLayoutSize - 12));
+    ASSERT_TRUE(c->AddAttribute(kName, 1)); // 12-byte scalar
+    EXPECT_TRUE(AllZero(c->GetData(kName, 0), 12));
+    ASSERT_TRUE(c->AddAttribute(kTags, 3));
+    const auto *tags = static_cast<const Attrib::Array *>(c->GetTable().Find(kTags)->GetPointer());
+    EXPECT_TRUE(AllZero(tags->GetBase(), tags->GetAlloc() * 4u));
+    ASSERT_TRUE(c->AddAttribute(kBlocks, 1));
+    EXPECT_TRUE(AllZero(c->GetData(kBlocks, 0), 16));
+    EXPECT_TRUE(c->RemoveAttribute(kName));
+    c->Release();
+    db->CollectGarbage();
+    EXPECT_TRUE(filling.mSizes.empty()) << filling.mSizes.size() << " blocks not freed";
+    AttribAlloc::OverrideAllocator(previous);
 }
 
 TEST_F(AttribCollection, RunTimeTableSizes)

@@ -3,8 +3,10 @@
 #include "attrib/collection.h"
 #include "attrib/database.h"
 #include "attrib/export_policy.h"
+#include "attrib/refspec.h"
 #include "attrib/vault.h"
 #include "attrib/vault_pack.h"
+#include "base/bprintf.h"
 #include "support/vault_writer.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +409,8 @@ const Corruption kCorruptions[] = {
      [](std::vector<uint8_t> &b, const VltImage::Offsets &o) { SetWordAt(b, o.expN + 12 + 16, 0x7FFFFFF0); }},
     {"ExportBytesPastImage", Attrib::kVaultBadExport, NoFixups,
      [](std::vector<uint8_t> &b, const VltImage::Offsets &o) { SetWordAt(b, o.expN + 12 + 12, 0xFFFFFFF0); }},
+    // A policy finds its export by id: a second export of the id would take over the first's block.
+    {"ExportIdTwice", Attrib::kVaultBadExport, [](VltImage &i) { i.AddExport(1, 0x54321, "again", 0, 12); }, NoDamage},
     {"FixupOffsetPastTarget", Attrib::kVaultBadFixup,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 32, 0); }, NoDamage},
     {"FixupOffsetWraps", Attrib::kVaultBadFixup, [](VltImage &i) { i.AddFixup(VltImage::kPtrNull, 1, 0xFFFFFFFC, 0); },
@@ -561,5 +565,281 @@ TEST_F(VaultLoading, RecordPointersOutsideTheVaultCreateNothing)
     ASSERT_NE(Attrib::Database::sThis, nullptr);
     EXPECT_NE(Attrib::Database::sThis->GetClass(Key("pvehicle")), nullptr);
     EXPECT_EQ(Attrib::FindCollection(Key("pvehicle"), Key("default")), nullptr);
+}
+
+// Records that must be refused ------------------------------------------------------------------
+
+// Collects the attribute runtime's reports while it lives.
+class ReportLog
+{
+  public:
+    ReportLog() : mOldEnable(EnableReleasePrintf)
+    {
+        sText.clear();
+        EnableReleasePrintf = 1;
+        bSetUserPutStringFunction(&Hook);
+    }
+    ~ReportLog()
+    {
+        bSetUserPutStringFunction(nullptr);
+        EnableReleasePrintf = mOldEnable;
+    }
+    const std::string &Text() const { return sText; }
+
+  private:
+    static bool Hook(int, const char *text)
+    {
+        sText += text;
+        return true;
+    }
+    static inline std::string sText;
+    int mOldEnable;
+};
+
+enum Refused
+{
+    kRefusedDatabase,
+    kRefusedClass,      // "pvehicle"
+    kRefusedCollection, // "pvehicle"/"bad"; "pvehicle"/"default" still loads
+};
+
+struct RecordDamage
+{
+    const char *name;
+    // Adds the damage to the schema (the class "pvehicle" is described already) or to the
+    // collection "bad".
+    void (*damage)(testsupport::VaultSchema &schema, testsupport::CollectionDesc &bad);
+    Refused refused;
+    const char *report; // part of the report
+};
+
+// Two attribute names whose keys are in descending order.
+std::pair<const char *, const char *> DescendingNames()
+{
+    return Key("ALPHA") > Key("OMEGA") ? std::make_pair("ALPHA", "OMEGA") : std::make_pair("OMEGA", "ALPHA");
+}
+
+constexpr uint8_t kNodeArray = Attrib::Node::kArray, kNodeLaidOut = Attrib::Node::kLaidOut,
+                  kNodeByValue = Attrib::Node::kByValue;
+
+const RecordDamage kRecordDamage[] = {
+    // Definitions that GetNextDefinition would walk in a circle.
+    {"DefinitionKeyTwice",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &) { s.Class("pvehicle").Field("TOP", "int"); },
+     kRefusedClass, "not sorted"},
+    {"DefinitionsDescending",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
+     {
+         auto names = DescendingNames();
+         s.Class("pvehicle").Field(names.first, "int").Field(names.second, "int").KeepDefinitionOrder();
+     },
+     kRefusedClass, "not sorted"},
+    // Values used in place at offsets not aligned for them.
+    {"LaidArrayOddOffset",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
+     { s.Class("pvehicle").LaidArray("SPARE", "int", 41, 2).LayoutSize(64); },
+     kRefusedClass, "not aligned"},
+    {"LaidFloatOffByTwo",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
+     { s.Class("pvehicle").Laid("SPARE", "float", 42).LayoutSize(64); },
+     kRefusedClass, "not aligned"},
+    {"PointerValueMisaligned",
+     [](testsupport::VaultSchema &, testsupport::CollectionDesc &c)
+     { c.Set("MODEL", AttribValue::Key("viper")).ShiftPointer("MODEL", 4); },
+     kRefusedCollection, "not aligned"},
+    // Sizes: allocation and release both use the type's.
+    {"DefinitionLargerThanType",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
+     { s.Class("pvehicle").Field("SMALL", "short").DefinitionSize(12); },
+     kRefusedClass, "differs from its type"},
+    {"DefinitionSmallerThanType",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
+     { s.Class("pvehicle").Field("WIDE", "UMath::Vector4").DefinitionSize(4); },
+     kRefusedClass, "differs from its type"},
+    {"HandledTypeOfWrongSize",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
+     {
+         s = testsupport::VaultSchema();
+         s.Type("Attrib::RefSpec", 4).AddCommonTypes();
+         s.Class("pvehicle").Laid("MASS", "float", 0).Field("TOP", "int");
+     },
+     kRefusedDatabase, "not 12"},
+    {"ByValueOversizedValue",
+     [](testsupport::VaultSchema &, testsupport::CollectionDesc &c) { c.RawEntry("ENGINE", 0, kNodeByValue); },
+     kRefusedCollection, "larger than its 4-byte word"},
+    // The array header would overwrite the node's own word and flags.
+    {"ByValueArray",
+     [](testsupport::VaultSchema &, testsupport::CollectionDesc &c)
+     { c.RawEntry("TAGS", 0, kNodeByValue | kNodeArray); },
+     kRefusedCollection, "by value and array"},
+    // A header overlaid on GEARS' elements 3 and 4, at offset 24 of the 40-byte layout block:
+    // 150 of 150 ints.
+    {"OwnLaidArrayPastTheBlock",
+     [](testsupport::VaultSchema &, testsupport::CollectionDesc &c)
+     {
+         c.SetArray("GEARS", {0, 0, 0, int(150u | (150u << 16)), int(4u | (2u << 16))})
+             .RawEntry("TAGS", 24, kNodeLaidOut | kNodeArray);
+     },
+     kRefusedCollection, "more elements than"},
+    // GEARS' header (4-byte elements) read as an array of shorts.
+    {"OwnLaidArrayOfOtherElementSize",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &c)
+     {
+         s.Class("pvehicle").Array("SHORTS", "short");
+         c.SetArray("GEARS", {1, 2}).RawEntry("SHORTS", 4, kNodeLaidOut | kNodeArray);
+     },
+     kRefusedCollection, "differ in size"},
+};
+
+class VaultRecordRefusal : public VaultLoading, public ::testing::WithParamInterface<RecordDamage>
+{
+};
+
+TEST_P(VaultRecordRefusal, RefusedWithReportRestStillLoads)
+{
+    const RecordDamage &d = GetParam();
+    testsupport::VaultSchema schema = CarSchema();
+    testsupport::VaultDesc db("db");
+    db.ExportDatabase().ExportClass("pvehicle");
+    db.Collection("pvehicle", "default").Set("MASS", 10.0f).Set("TOP", 5);
+    d.damage(schema, db.Collection("pvehicle", "bad", "default"));
+    std::vector<uint8_t> pack = testsupport::BuildVaultPack(schema, {db});
+    {
+        testsupport::PackLoader loader(pack);
+        ReportLog log;
+        ASSERT_NE(loader.Load("db"), nullptr);
+        EXPECT_NE(log.Text().find(d.report), std::string::npos) << log.Text();
+        if (d.refused == kRefusedDatabase)
+        {
+            EXPECT_EQ(Attrib::Database::sThis, nullptr);
+            return;
+        }
+        ASSERT_NE(Attrib::Database::sThis, nullptr);
+        Attrib::Class *cls = Attrib::Database::sThis->GetClass(Key("pvehicle"));
+        if (d.refused == kRefusedClass)
+        {
+            EXPECT_EQ(cls, nullptr);
+            return;
+        }
+        ASSERT_NE(cls, nullptr);
+        EXPECT_EQ(Attrib::FindCollection(Key("pvehicle"), Key("bad")), nullptr);
+        const Attrib::Collection *def = Attrib::FindCollection(Key("pvehicle"), Key("default"));
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(Read<int>(def, "TOP"), 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VaultRecordRefusal, ::testing::ValuesIn(kRecordDamage),
+                         [](const ::testing::TestParamInfo<RecordDamage> &info)
+                         { return std::string(info.param.name); });
+
+// A stored reference's cache word is a run-time field: whatever the file left there is cleared
+// at load and never released, wherever the reference lies (held by pointer, laid out, hidden,
+// in arrays).
+TEST_F(VaultLoading, StoredReferenceCachesAreClearedNotReleased)
+{
+    testsupport::VaultSchema schema = CarSchema();
+    schema.Class("pvehicle")
+        .Laid("LREF", "Attrib::RefSpec", 40)
+        .Hidden("HREF", "Attrib::RefSpec", 52)
+        .LaidArray("LREFS", "Attrib::RefSpec", 64, 2)
+        .Array("REFS", "Attrib::RefSpec");
+    schema.Class("engine").Laid("POWER", "float", 0);
+    const uint32_t words[3] = {Key("engine"), Key("v10"), 0x0BADF00Cu};
+    const AttribValue stale = AttribValue::Bytes(words, sizeof(words));
+    testsupport::VaultDesc db("db");
+    db.ExportDatabase().ExportClass("pvehicle").ExportClass("engine");
+    db.Collection("engine", "v10").Set("POWER", 400.0f);
+    db.Collection("pvehicle", "viper")
+        .Set("ENGINE", stale)
+        .Set("LREF", stale)
+        .Set("HREF", stale)
+        .SetArray("LREFS", {stale, stale})
+        .SetArray("REFS", {stale});
+    std::vector<uint8_t> pack = testsupport::BuildVaultPack(schema, {db});
+    {
+        testsupport::PackLoader loader(pack);
+        ASSERT_NE(loader.Load("db"), nullptr);
+        const Attrib::Collection *viper = Attrib::FindCollection(Key("pvehicle"), Key("viper"));
+        const Attrib::Collection *v10 = Attrib::FindCollection(Key("engine"), Key("v10"));
+        ASSERT_NE(viper, nullptr);
+        ASSERT_NE(v10, nullptr);
+        const unsigned char *layout = static_cast<const unsigned char *>(viper->GetLayout());
+        const Attrib::RefSpec *places[] = {
+            static_cast<const Attrib::RefSpec *>(viper->GetData(Key("ENGINE"), 0)),
+            static_cast<const Attrib::RefSpec *>(viper->GetData(Key("LREF"), 0)),
+            reinterpret_cast<const Attrib::RefSpec *>(layout + 52),
+            static_cast<const Attrib::RefSpec *>(viper->GetData(Key("LREFS"), 0)),
+            static_cast<const Attrib::RefSpec *>(viper->GetData(Key("LREFS"), 1)),
+            static_cast<const Attrib::RefSpec *>(viper->GetData(Key("REFS"), 0)),
+        };
+        for (const Attrib::RefSpec *ref : places)
+        {
+            ASSERT_NE(ref, nullptr);
+            EXPECT_EQ(ref->GetCachedCollection(), nullptr);
+        }
+        // Resolving caches with a reference, which the unload releases.
+        const uint32_t refs = v10->GetRefs();
+        EXPECT_EQ(places[0]->GetCollection(), v10);
+        EXPECT_EQ(places[3]->GetCollection(), v10);
+        EXPECT_EQ(v10->GetRefs(), refs + 2);
+        // A word written over after loading (a damaged file's array header may lie on it) is
+        // still never used or released.
+        const uint32_t garbage = 0x0BADF00Cu;
+        memcpy(reinterpret_cast<unsigned char *>(const_cast<Attrib::RefSpec *>(places[5])) + 8, &garbage, 4);
+        EXPECT_EQ(places[5]->GetCollection(), v10);
+        EXPECT_EQ(v10->GetRefs(), refs + 3);
+    }
+}
+
+// A vault collection's values lie in the vault's data: a release flag from the file is dropped,
+// so unloading frees nothing the allocator never gave out.
+TEST_F(VaultLoading, ReleaseFlagFromTheFileFreesNothing)
+{
+    testsupport::VaultSchema schema = CarSchema();
+    testsupport::VaultDesc db("db");
+    db.ExportDatabase().ExportClass("pvehicle");
+    db.Collection("pvehicle", "viper")
+        .RawEntry("TOP", 5, Attrib::Node::kByValue | Attrib::Node::kRelease)
+        .RawEntry("MASS", 0, Attrib::Node::kLaidOut | Attrib::Node::kRelease);
+    std::vector<uint8_t> pack = testsupport::BuildVaultPack(schema, {db});
+    testsupport::PackLoader loader(pack);
+    ASSERT_NE(loader.Load("db"), nullptr);
+    const Attrib::Collection *viper = Attrib::FindCollection(Key("pvehicle"), Key("viper"));
+    ASSERT_NE(viper, nullptr);
+    EXPECT_EQ(Read<int>(viper, "TOP"), 5);
+    EXPECT_FALSE(viper->GetTable().Find(Key("MASS"))->MustRelease());
+}
+
+// The ".vlt" image goes away once its vault is made: a dependency list that names it again gets
+// nothing for it, so no record can point into it.
+TEST_F(VaultLoading, OwnImageAgainOrAnotherVaultsImageIsNoDependency)
+{
+    VltImage image;
+    image.Dependency("self.vlt").Dependency("self.bin").Dependency("self.vlt");
+    std::vector<uint8_t> vlt = image.Build();
+    std::vector<uint32_t> bin(4, 0);
+    ASSERT_TRUE(AddDepFile("self.bin", bin.data(), 16));
+    Attrib::Vault *vault = AddVault("self.vlt", vlt.data(), unsigned(vlt.size()));
+    ASSERT_NE(vault, nullptr);
+    EXPECT_FALSE(vault->HasUnresolvedDependency());
+    EXPECT_FALSE(vault->ContainsData(vlt.data() + 16, 4));
+    EXPECT_TRUE(vault->ContainsData(bin.data(), 16));
+    // A second vault naming the first one's ".bin" gets nothing for it: it could patch data the
+    // first one has checked.
+    VltImage other;
+    other.Dependency("other.vlt").Dependency("self.bin");
+    std::vector<uint8_t> otherVlt = other.Build();
+    Attrib::Vault *second = AddVault("other.vlt", otherVlt.data(), unsigned(otherVlt.size()));
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->ContainsData(bin.data(), 16));
+    EXPECT_EQ(GetDepFileRefCount("self.bin"), 1);
+    second->Deinitialize();
+    second->Release();
+    EXPECT_TRUE(RemoveVault("other.vlt"));
+    vault->Deinitialize();
+    vault->Release();
+    EXPECT_TRUE(RemoveVault("self.vlt"));
+    EXPECT_TRUE(RemoveDepFile("self.bin"));
 }
 } // namespace

@@ -129,6 +129,19 @@ ClassDesc &ClassDesc::CollectionReserve(uint32_t count)
     return *this;
 }
 
+ClassDesc &ClassDesc::DefinitionSize(uint16_t bytes)
+{
+    if (!mDefs.empty())
+        mDefs.back().size = bytes;
+    return *this;
+}
+
+ClassDesc &ClassDesc::KeepDefinitionOrder()
+{
+    mKeepOrder = true;
+    return *this;
+}
+
 const AttribDefDesc *ClassDesc::Find(const std::string &name) const
 {
     for (const AttribDefDesc &d : mDefs)
@@ -257,6 +270,18 @@ CollectionDesc &CollectionDesc::SetArray(const char *attribute, std::initializer
 CollectionDesc &CollectionDesc::TableReserve(uint32_t slots)
 {
     mTableReserve = static_cast<int>(slots);
+    return *this;
+}
+
+CollectionDesc &CollectionDesc::RawEntry(const char *attribute, uint32_t data, uint8_t nodeFlags)
+{
+    mRaw.push_back({attribute, data, nodeFlags});
+    return *this;
+}
+
+CollectionDesc &CollectionDesc::ShiftPointer(const char *attribute, uint32_t bytes)
+{
+    mShifts[attribute] = bytes;
     return *this;
 }
 
@@ -637,12 +662,14 @@ class VaultCompiler
             }
             uint8_t flags = static_cast<uint8_t>((d.array ? kDefArray : 0) | (d.laidOut ? kDefInLayout : 0) |
                                                  (d.notSearchable ? kDefNotSearchable : 0));
-            defs.push_back({Key(d.name), Attrib::StringToTypeID(d.type.c_str()), d.offset,
-                            static_cast<uint16_t>(mSchema.TypeSize(d.type)), d.maxCount, flags, 4});
+            const uint32_t size = d.size >= 0 ? static_cast<uint32_t>(d.size) : mSchema.TypeSize(d.type);
+            defs.push_back({Key(d.name), Attrib::StringToTypeID(d.type.c_str()), d.offset, static_cast<uint16_t>(size),
+                            d.maxCount, flags, 4});
             if (d.laidOut && !d.notSearchable)
                 ++searchable;
         }
-        std::sort(defs.begin(), defs.end(), [](const Def &a, const Def &b) { return a.key < b.key; });
+        if (!cls->KeepsDefinitionOrder())
+            std::stable_sort(defs.begin(), defs.end(), [](const Def &a, const Def &b) { return a.key < b.key; });
         const uint32_t defsAt = BinAlloc(defs.size() * sizeof(Def), 4);
         if (!defs.empty())
             memcpy(&mBin[defsAt], defs.data(), defs.size() * sizeof(Def));
@@ -776,6 +803,29 @@ class VaultCompiler
                 pointerEntries.emplace_back(entries.size(), at);
             }
             entries.push_back(e);
+        }
+        for (const CollectionDesc::Raw &raw : c.RawEntries())
+        {
+            const AttribDefDesc *d = cls->Find(raw.attribute);
+            if (d == nullptr)
+            {
+                Fail("unknown attribute " + c.ClassName() + "/" + c.Name() + "." + raw.attribute);
+                return;
+            }
+            const uint32_t typeId = Attrib::StringToTypeID(d->type.c_str());
+            auto slot = std::find(typeIds.begin(), typeIds.end(), typeId);
+            if (slot == typeIds.end())
+                slot = typeIds.insert(typeIds.end(), typeId);
+            entries.push_back(
+                {Key(raw.attribute), raw.data, static_cast<uint16_t>(slot - typeIds.begin()), raw.nodeFlags, 0});
+        }
+        for (auto &pe : pointerEntries)
+        {
+            for (const auto &shift : c.PointerShifts())
+            {
+                if (entries[pe.first].key == Key(shift.first))
+                    pe.second += shift.second;
+            }
         }
 
         uint32_t layoutAt = 0;

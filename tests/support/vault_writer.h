@@ -112,6 +112,7 @@ struct AttribDefDesc
     bool notSearchable = false;
     uint16_t offset = 0;   // laid out: in the layout block
     uint16_t maxCount = 0; // laid-out array: room for this many elements
+    int size = -1;         // the size the definition declares; -1: its type's
 };
 
 class ClassDesc
@@ -128,11 +129,17 @@ class ClassDesc
     ClassDesc &Array(const char *name, const char *type);
     ClassDesc &LayoutSize(uint16_t bytes);
     ClassDesc &CollectionReserve(uint32_t count);
+    // Damage, for tests of refused records: the last definition declares bytes as its size; the
+    // definitions are written in the order described instead of sorted by key (a name described
+    // twice gives two definitions with one key).
+    ClassDesc &DefinitionSize(uint16_t bytes);
+    ClassDesc &KeepDefinitionOrder();
 
     const std::string &Name() const { return mName; }
     const std::vector<AttribDefDesc> &Definitions() const { return mDefs; }
     const AttribDefDesc *Find(const std::string &name) const;
     uint32_t GetCollectionReserve() const { return mCollectionReserve; }
+    bool KeepsDefinitionOrder() const { return mKeepOrder; }
     // The explicit size, else the end of the last laid-out attribute rounded up to 4.
     unsigned int GetLayoutSize(const class VaultSchema &schema) const;
 
@@ -141,6 +148,7 @@ class ClassDesc
     std::vector<AttribDefDesc> mDefs;
     int mLayoutSize = -1;
     uint32_t mCollectionReserve = 16;
+    bool mKeepOrder = false;
 };
 
 // The types (in database-record order) and classes shared by every vault of a pack.
@@ -178,6 +186,11 @@ class CollectionDesc
     CollectionDesc &SetArray(const char *attribute, std::initializer_list<float> values);
     // Node-table slots (default: about 1.25 per node value, at least 4).
     CollectionDesc &TableReserve(uint32_t slots);
+    // Damage, for tests of refused records: an entry of the attribute with this data word and
+    // these node flags, written as it stands after the others; the pointer of the attribute's
+    // entry (held in the ".bin") fixed up bytes further into the ".bin".
+    CollectionDesc &RawEntry(const char *attribute, uint32_t data, uint8_t nodeFlags);
+    CollectionDesc &ShiftPointer(const char *attribute, uint32_t bytes);
 
     struct Setting
     {
@@ -190,10 +203,20 @@ class CollectionDesc
     const std::string &Parent() const { return mParent; }
     const std::vector<Setting> &Settings() const { return mSettings; }
     int GetTableReserve() const { return mTableReserve; }
+    struct Raw
+    {
+        std::string attribute;
+        uint32_t data;
+        uint8_t nodeFlags;
+    };
+    const std::vector<Raw> &RawEntries() const { return mRaw; }
+    const std::map<std::string, uint32_t> &PointerShifts() const { return mShifts; }
 
   private:
     std::string mClass, mName, mParent;
     std::vector<Setting> mSettings;
+    std::vector<Raw> mRaw;
+    std::map<std::string, uint32_t> mShifts;
     int mTableReserve = -1;
 };
 

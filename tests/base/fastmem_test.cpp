@@ -64,7 +64,12 @@ TEST(FastMem, FullBlockSplitsItsTailAndChainsAnExpansion)
     fm->Lock();
     for (unsigned i = 0; i < 0x2000 / 1024 - 1; ++i)
         EXPECT_NE(fm->Alloc(1024, nullptr), nullptr);
-    EXPECT_EXIT(fm->Alloc(1024, nullptr), testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(
+        {
+            EnableReleasePrintf = 1;
+            fm->Alloc(1024, nullptr);
+        },
+        testing::KilledBySignal(SIGABRT), "Out of Fastmem memory");
 }
 
 TEST(FastMem, ZeroesOnlyTheRequestedBytes)

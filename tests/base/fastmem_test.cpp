@@ -42,7 +42,7 @@ TEST(FastMem, CarvingAlignsPowerOfTwoSlots)
     EXPECT_EQ(fm->Alloc(5, nullptr), first16); // freed slots are reused by their class
 }
 
-TEST(FastMem, FullBlockSplitsItsTailAndChainsAnExpansion)
+TEST(FastMemDeathTest, FullBlockSplitsItsTailAndChainsAnExpansion)
 {
     auto fm = MakeFastMem(176, 0x2000);
     const unsigned char *first = At(*fm, 0);
@@ -101,7 +101,7 @@ TEST(FastMem, LargeRequestsPassToPoolZero)
     EXPECT_EQ(fm->GetUsed(), 16u); // neither touched a free list
 }
 
-TEST(FastMem, ExhaustionWithoutGrowthHalts)
+TEST(FastMemDeathTest, ExhaustionWithoutGrowthHalts)
 {
     auto fm = MakeFastMem(64, 0);
     EXPECT_EQ(fm->Alloc(64, nullptr), At(*fm, 0)); // no header when the allocator never grows

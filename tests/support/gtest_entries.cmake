@@ -3,8 +3,10 @@
 # (see citydrive_add_gtest_entries in tests/CMakeLists.txt), with these variables set:
 #   TEST_EXECUTABLE  the test program
 #   TEST_ARGS        arguments that every entry passes to it
+#   TEST_ENVIRONMENT variables (NAME=VALUE) that the listing and every entry run with
 #   TEST_PROPERTIES  properties that every entry gets (set_tests_properties pairs)
 #   TEST_ENTRY_FILE  the CTest file to write
+#   TEST_CMAKE_COMMAND  cmake, which sets the listing's environment
 #
 # One entry per test file runs all the suites of the file in one process. A suite named
 # *DeathTest (GoogleTest's convention) or *OwnProcessTest gets an entry of its own: death tests
@@ -26,7 +28,8 @@ endfunction()
 function(citydrive_write_gtest_entries)
     get_filename_component(list_file "${TEST_ENTRY_FILE}" DIRECTORY)
     set(list_file "${list_file}/citydrive_tests_list.json")
-    execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests "--gtest_output=json:${list_file}"
+    execute_process(COMMAND "${TEST_CMAKE_COMMAND}" -E env ${TEST_ENVIRONMENT}
+                            "${TEST_EXECUTABLE}" --gtest_list_tests "--gtest_output=json:${list_file}"
                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 60)
     if(NOT result EQUAL 0 OR NOT EXISTS "${list_file}")
         message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${result}):\n${output}")
@@ -87,12 +90,17 @@ function(citydrive_write_gtest_entries)
         list(JOIN suites_${key} ":" filter)
         citydrive_append_gtest_entry("${entry}" "${filter}")
     endforeach()
-    if(names AND TEST_PROPERTIES)
+    if(names)
         set(properties "")
+        if(TEST_ENVIRONMENT)
+            string(APPEND properties " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
+        endif()
         foreach(property IN LISTS TEST_PROPERTIES)
             string(APPEND properties " [==[${property}]==]")
         endforeach()
-        string(APPEND script "set_tests_properties(${names} PROPERTIES${properties})\n")
+        if(properties)
+            string(APPEND script "set_tests_properties(${names} PROPERTIES${properties})\n")
+        endif()
     endif()
     file(WRITE "${TEST_ENTRY_FILE}" "${script}")
 endfunction()

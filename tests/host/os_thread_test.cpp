@@ -196,7 +196,8 @@ TEST(OSSemaphoreCount, WaitsAcrossThreads)
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(p.taken.load(), 1); // blocked on an empty count
     EXPECT_EQ(OSSignalSemaphore(&p.items), 0);
-    EXPECT_LE(OSSignalSemaphore(&p.items), 1); // 0 when the waiter took the first unit already
+    // 0 when the waiter took the first unit already.
+    EXPECT_LE(OSSignalSemaphore(&p.items), 1);
     EXPECT_EQ(OSWaitSemaphore(&p.done), 1); // returns the count before the take
     EXPECT_EQ(p.taken.load(), 3);
     EXPECT_EQ(OSGetSemaphoreCount(&p.items), 0);

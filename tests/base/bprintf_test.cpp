@@ -301,7 +301,7 @@ TEST_F(bReleasePrintfTest, UntakenTextGoesToReport)
     EXPECT_EQ(err, "nestedx=1.00");
 }
 
-TEST(bBreak, PanicsWithEmptyFileAndMessage)
+TEST(bBreakDeathTest, PanicsWithEmptyFileAndMessage)
 {
     EXPECT_DEATH(bBreak(), "OSPanic: :0: \n");
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace
@@ -135,13 +136,20 @@ TEST(bChunkLoader, BucketsAndLookup)
     for (const Case &c : cases)
         EXPECT_EQ(bChunkLoader::GetHash(c.id), c.bucket) << std::hex << c.id;
 
-    // Registered at the head: within a bucket the latest is found first.
-    static bChunkLoader first(0x00039000, CountingLoader, CountingLoader);
-    EXPECT_EQ(bChunkLoader::FindLoader(0x00039000), &first);
+    // Registered at the head: within a bucket the latest is found first. Loaders want static
+    // storage; the bucket is put back afterwards, so a later run in this process starts clean.
+    const unsigned int bucket = bChunkLoader::GetHash(0x00039000);
+    bChunkLoader *const head = bChunkLoader::sLoaderTable[bucket];
+    const unsigned char count = bChunkLoader::sNumLoaders[bucket];
+    alignas(bChunkLoader) static unsigned char storage[2][sizeof(bChunkLoader)];
+    bChunkLoader *first = new (storage[0]) bChunkLoader(0x00039000, CountingLoader, CountingLoader);
+    EXPECT_EQ(bChunkLoader::FindLoader(0x00039000), first);
     EXPECT_EQ(bChunkLoader::FindLoader(0x00030201), nullptr); // same bucket, not registered
-    static bChunkLoader second(0x00039000, OtherLoader, OtherLoader);
-    EXPECT_EQ(bChunkLoader::FindLoader(0x00039000), &second);
+    bChunkLoader *second = new (storage[1]) bChunkLoader(0x00039000, OtherLoader, OtherLoader);
+    EXPECT_EQ(bChunkLoader::FindLoader(0x00039000), second);
     EXPECT_EQ(bChunkLoader::FindLoader(0x00039000)->GetLoaderFunction(), &OtherLoader);
+    bChunkLoader::sLoaderTable[bucket] = head;
+    bChunkLoader::sNumLoaders[bucket] = count;
 }
 
 TEST(bChunkLoader, PaddingIsAlwaysAccepted)

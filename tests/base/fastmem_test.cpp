@@ -42,7 +42,7 @@ TEST(FastMem, CarvingAlignsPowerOfTwoSlots)
     EXPECT_EQ(fm->Alloc(5, nullptr), first16); // freed slots are reused by their class
 }
 
-TEST(FastMem, FullBlockSplitsItsTailAndChainsAnExpansion)
+TEST(FastMemDeathTest, FullBlockSplitsItsTailAndChainsAnExpansion)
 {
     auto fm = MakeFastMem(176, 0x2000);
     const unsigned char *first = At(*fm, 0);
@@ -64,7 +64,12 @@ TEST(FastMem, FullBlockSplitsItsTailAndChainsAnExpansion)
     fm->Lock();
     for (unsigned i = 0; i < 0x2000 / 1024 - 1; ++i)
         EXPECT_NE(fm->Alloc(1024, nullptr), nullptr);
-    EXPECT_EXIT(fm->Alloc(1024, nullptr), testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(
+        {
+            EnableReleasePrintf = 1;
+            fm->Alloc(1024, nullptr);
+        },
+        testing::KilledBySignal(SIGABRT), "Out of Fastmem memory");
 }
 
 TEST(FastMem, ZeroesOnlyTheRequestedBytes)
@@ -96,7 +101,7 @@ TEST(FastMem, LargeRequestsPassToPoolZero)
     EXPECT_EQ(fm->GetUsed(), 16u); // neither touched a free list
 }
 
-TEST(FastMem, ExhaustionWithoutGrowthHalts)
+TEST(FastMemDeathTest, ExhaustionWithoutGrowthHalts)
 {
     auto fm = MakeFastMem(64, 0);
     EXPECT_EQ(fm->Alloc(64, nullptr), At(*fm, 0)); // no header when the allocator never grows

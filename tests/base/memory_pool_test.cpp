@@ -314,6 +314,7 @@ TEST(MemoryPool, GetAllocationsInAddressOrder)
 
 TEST(MemoryPool, PersistentPoolTakesTheLowestFreeNumber)
 {
+    const int previous = TheMemoryPersistentAllocator.GetMemoryPool();
     int expected = bGetFreeMemoryPoolNum();
     int pool = bMemoryCreatePersistentPool(0x1000);
     EXPECT_EQ(pool, expected);
@@ -322,6 +323,11 @@ TEST(MemoryPool, PersistentPoolTakesTheLowestFreeNumber)
     void *p = gMemoryPersistentAllocator->Alloc(64, nullptr);
     EXPECT_EQ(bGetMallocPool(p), pool);
     gMemoryPersistentAllocator->Free(p, 64);
+    // Gives the pool, its memory and the allocator back as they were.
+    void *memory = MemoryPools[pool]->InitialAddress;
+    bCloseMemoryPool(pool);
+    bFree(memory);
+    TheMemoryPersistentAllocator.SetMemoryPool(previous);
 }
 
 TEST(MemoryPool, AllocatorOptionsBecomeFlags)
@@ -458,7 +464,7 @@ TEST(MemoryPoolDeathTest, DoubleFreeStops)
     TestPool pool;
     void *p = bMalloc(32, pool.num);
     bFree(p);
-    EXPECT_DEATH(bFree(p), "");
+    EXPECT_DEATH(bFree(p), "freeing a pointer that is not allocated");
 }
 
 TEST(MemoryPoolDeathTest, ClosingAPoolWithLiveBlocksStops)

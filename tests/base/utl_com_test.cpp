@@ -169,6 +169,7 @@ WidgetFactory::Prototype gSecond(0x1234u, MakeSecond);
 
 TEST(UtlComFactory, LastRegisteredWinsAndUnknownKeyYieldsNull)
 {
+    gCalls[0] = gCalls[1] = gCalls[2] = 0;
     Widget *w = WidgetFactory::CreateInstance(0x1234u, 7);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->made, 2);

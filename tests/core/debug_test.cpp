@@ -84,7 +84,7 @@ TEST(TERN_abortmessage, ExpandsOnceAndGoesToTheHandler)
     abort_handler_fn = saved;
 }
 
-TEST(SYSTEM_abortmessage, PrintsErrorThenHalts)
+TEST(SYSTEM_abortmessageDeathTest, PrintsErrorThenHalts)
 {
     EXPECT_DEATH(
         {

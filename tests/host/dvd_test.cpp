@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -22,6 +23,35 @@ namespace
 using testsupport::Eventually;
 using namespace std::chrono_literals;
 
+struct Completion
+{
+    DVDFileInfo file;
+    int id;
+};
+
+// What the disc callbacks saw; each disc test starts them empty.
+std::vector<int> gDone;
+std::vector<s32> gResults;
+OSSemaphore gCallbackEntered;
+OSSemaphore gCallbackRelease;
+std::atomic<int> gCallbacks{0};
+
+void RecordDone(s32 result, DVDFileInfo *fileInfo)
+{
+    Completion *c = reinterpret_cast<Completion *>(fileInfo);
+    gDone.push_back(c->id);
+    gResults.push_back(result);
+    gCallbacks.fetch_add(1);
+}
+
+// Holds the disc thread inside the callback until the test lets it go.
+void HoldDiscThread(s32 result, DVDFileInfo *fileInfo)
+{
+    OSSignalSemaphore(&gCallbackEntered);
+    OSWaitSemaphore(&gCallbackRelease);
+    RecordDone(result, fileInfo);
+}
+
 // A disc folder in a temporary directory: "GLOBAL/ATTRIBUTES.BIN" of 100 counting bytes, and a
 // file beside the disc folder that no disc path may reach.
 class DiscTest : public ::testing::Test
@@ -29,6 +59,12 @@ class DiscTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        gDone.clear();
+        gResults.clear();
+        gCallbacks = 0;
+        OSInitSemaphore(&gCallbackEntered, 0);
+        OSInitSemaphore(&gCallbackRelease, 0);
+        savedOptions = HostGetOptions();
         char pattern[] = "/tmp/dvd_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         top = pattern;
@@ -40,18 +76,23 @@ class DiscTest : public ::testing::Test
             bytes[i] = static_cast<unsigned char>(i + 1);
         Write(disc + "/GLOBAL/ATTRIBUTES.BIN", bytes);
         Write(top + "/secret.bin", {1, 2, 3});
-        HostOptions options;
+        HostOptions options = savedOptions;
         options.discDir = disc;
         HostSetOptions(options);
         DVDInit();
     }
 
+    // Leaves the drive working and reading the disc of the options the test found.
     void TearDown() override
     {
         HostDVDSetDriveStatus(DVD_STATE_END);
-        HostSetOptions(HostOptions{});
-        std::string command = "rm -rf '" + top + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        HostSetOptions(savedOptions);
+        DVDInit();
+        std::error_code error;
+        if (!top.empty())
+        {
+            EXPECT_GT(std::filesystem::remove_all(top, error), 0u) << error.message();
+        }
     }
 
     static void Write(const std::string &path, const std::vector<unsigned char> &bytes)
@@ -62,6 +103,7 @@ class DiscTest : public ::testing::Test
         fclose(f);
     }
 
+    HostOptions savedOptions;
     std::string top;
     std::string disc;
 };
@@ -130,41 +172,8 @@ TEST_F(DiscTest, BlockingReadsAndTheEndOfTheFile)
     EXPECT_FALSE(DVDReadAsyncPrio(&file, buffer, 32, 0, nullptr, 2)); // closed
 }
 
-struct Completion
-{
-    DVDFileInfo file;
-    int id;
-};
-
-std::vector<int> gDone;
-std::vector<s32> gResults;
-OSSemaphore gCallbackEntered;
-OSSemaphore gCallbackRelease;
-std::atomic<int> gCallbacks{0};
-
-void RecordDone(s32 result, DVDFileInfo *fileInfo)
-{
-    Completion *c = reinterpret_cast<Completion *>(fileInfo);
-    gDone.push_back(c->id);
-    gResults.push_back(result);
-    gCallbacks.fetch_add(1);
-}
-
-// Holds the disc thread inside the callback until the test lets it go.
-void HoldDiscThread(s32 result, DVDFileInfo *fileInfo)
-{
-    OSSignalSemaphore(&gCallbackEntered);
-    OSWaitSemaphore(&gCallbackRelease);
-    RecordDone(result, fileInfo);
-}
-
 TEST_F(DiscTest, HigherPriorityRequestGoesFirst)
 {
-    gDone.clear();
-    gResults.clear();
-    gCallbacks = 0;
-    OSInitSemaphore(&gCallbackEntered, 0);
-    OSInitSemaphore(&gCallbackRelease, 0);
     Completion c[3];
     alignas(32) unsigned char buffers[3][64];
     for (int i = 0; i < 3; ++i)
@@ -195,9 +204,6 @@ TEST_F(DiscTest, HigherPriorityRequestGoesFirst)
 
 TEST_F(DiscTest, AsynchronousReadPastTheEndReportsTheError)
 {
-    gDone.clear();
-    gResults.clear();
-    gCallbacks = 0;
     Completion c;
     c.id = 3;
     ASSERT_TRUE(DVDOpen("GLOBAL/ATTRIBUTES.BIN", &c.file));
@@ -214,9 +220,6 @@ TEST_F(DiscTest, AsynchronousReadPastTheEndReportsTheError)
 
 TEST_F(DiscTest, ScriptedDriveErrorHoldsReadsUntilItClears)
 {
-    gDone.clear();
-    gResults.clear();
-    gCallbacks = 0;
     Completion c;
     c.id = 7;
     ASSERT_TRUE(DVDOpen("GLOBAL/ATTRIBUTES.BIN", &c.file));
@@ -241,9 +244,6 @@ TEST_F(DiscTest, ScriptedDriveErrorHoldsReadsUntilItClears)
 
 TEST_F(DiscTest, CloseCancelsAWaitingRead)
 {
-    gDone.clear();
-    gResults.clear();
-    gCallbacks = 0;
     Completion c;
     c.id = 1;
     ASSERT_TRUE(DVDOpen("GLOBAL/ATTRIBUTES.BIN", &c.file));
@@ -260,9 +260,36 @@ TEST_F(DiscTest, CloseCancelsAWaitingRead)
     EXPECT_EQ(buffer[0], 0xEE);
 }
 
-TEST(DiscDrive, NoFolderMeansNoDiscAndTheIdentityComesFromTheSetting)
+// Runs with no disc folder; puts back the options and the identity setting it found.
+class DiscDrive : public ::testing::Test
 {
-    HostSetOptions(HostOptions{});
+  protected:
+    void SetUp() override
+    {
+        savedOptions = HostGetOptions();
+        const char *id = getenv("CITYDRIVE_DISK_ID");
+        hadId = id != nullptr;
+        savedId = id ? id : "";
+        HostSetOptions(HostOptions{});
+    }
+
+    void TearDown() override
+    {
+        if (hadId)
+            setenv("CITYDRIVE_DISK_ID", savedId.c_str(), 1);
+        else
+            unsetenv("CITYDRIVE_DISK_ID");
+        HostSetOptions(savedOptions);
+        DVDInit();
+    }
+
+    HostOptions savedOptions;
+    bool hadId = false;
+    std::string savedId;
+};
+
+TEST_F(DiscDrive, NoFolderMeansNoDiscAndTheIdentityComesFromTheSetting)
+{
     setenv("CITYDRIVE_DISK_ID", "ABCDXY", 1);
     DVDInit();
     unsetenv("CITYDRIVE_DISK_ID");

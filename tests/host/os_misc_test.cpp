@@ -9,7 +9,7 @@
 
 namespace
 {
-TEST(OSReset, SwitchIsAHostSettingAndResetEndsTheProgram)
+TEST(OSResetDeathTest, SwitchIsAHostSettingAndResetEndsTheProgram)
 {
     EXPECT_EQ(OSGetResetSwitchState(), 0);
     HostSetResetSwitchState(1);

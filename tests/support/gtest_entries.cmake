@@ -1,0 +1,108 @@
+# Writes the CTest entries of a GoogleTest program, read from the program's own list of tests, so
+# that every new test file and suite registers itself. Included by CTest before it runs the tests
+# (see citydrive_add_gtest_entries in tests/CMakeLists.txt), with these variables set:
+#   TEST_EXECUTABLE  the test program
+#   TEST_ARGS        arguments that every entry passes to it
+#   TEST_ENVIRONMENT variables (NAME=VALUE) that the listing and every entry run with
+#   TEST_PROPERTIES  properties that every entry gets (set_tests_properties pairs)
+#   TEST_ENTRY_FILE  the CTest file to write
+#   TEST_CMAKE_COMMAND  cmake, which sets the listing's environment
+#
+# One entry per test file runs all the suites of the file in one process. A suite named
+# *DeathTest (GoogleTest's convention) or *OwnProcessTest gets an entry of its own: death tests
+# spawn processes of their own anyway, and an OwnProcessTest suite is one that cannot share its
+# process (its source says why).
+
+# Appends to script (and names) the entry that runs the tests matching filter.
+function(citydrive_append_gtest_entry entry filter)
+    string(APPEND script "add_test([==[${entry}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==]")
+    foreach(arg IN LISTS TEST_ARGS)
+        string(APPEND script " [==[${arg}]==]")
+    endforeach()
+    string(APPEND script ")\n")
+    string(APPEND names " [==[${entry}]==]")
+    set(script "${script}" PARENT_SCOPE)
+    set(names "${names}" PARENT_SCOPE)
+endfunction()
+
+function(citydrive_write_gtest_entries)
+    get_filename_component(list_file "${TEST_ENTRY_FILE}" DIRECTORY)
+    set(list_file "${list_file}/citydrive_tests_list.json")
+    execute_process(COMMAND "${TEST_CMAKE_COMMAND}" -E env ${TEST_ENVIRONMENT}
+                            "${TEST_EXECUTABLE}" --gtest_list_tests "--gtest_output=json:${list_file}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT 60)
+    if(NOT result EQUAL 0 OR NOT EXISTS "${list_file}")
+        message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${result}):\n${output}")
+    endif()
+
+    # The list is GoogleTest's JSON, one field a line. Brackets and ';' would split CMake lists
+    # their own way, so they become plain characters before the text is cut into lines.
+    file(READ "${list_file}" text)
+    string(REPLACE ";" "," text "${text}")
+    string(REPLACE "[" "<" text "${text}")
+    string(REPLACE "]" ">" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+
+    set(suite "")
+    set(in_tests FALSE)
+    set(files "")
+    set(own "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "\"testsuite\": <")
+            set(in_tests TRUE)
+        elseif(line MATCHES "^ *>,?$")
+            set(in_tests FALSE)
+        elseif(NOT in_tests AND line MATCHES "\"name\": \"(.*)\",?$")
+            string(REPLACE "\\/" "/" suite "${CMAKE_MATCH_1}")
+            set(suite_placed FALSE)
+        elseif(in_tests AND NOT suite_placed AND line MATCHES "\"file\": \"(.*)\",?$")
+            set(suite_placed TRUE)
+            # The entry is named by the file's folder and topic: tests/base/chunk_test.cpp is
+            # base/chunk_test.
+            string(REPLACE "\\/" "/" path "${CMAKE_MATCH_1}")
+            string(REPLACE "\\\\" "/" path "${path}")
+            get_filename_component(topic "${path}" NAME_WE)
+            get_filename_component(folder "${path}" DIRECTORY)
+            get_filename_component(folder "${folder}" NAME)
+            set(entry "${folder}/${topic}")
+            if(suite MATCHES "(DeathTest|OwnProcessTest)$")
+                list(APPEND own "${entry}:${suite}")
+            else()
+                string(MAKE_C_IDENTIFIER "${entry}" key)
+                if(NOT DEFINED suites_${key})
+                    list(APPEND files "${entry}")
+                endif()
+                list(APPEND suites_${key} "${suite}.*")
+            endif()
+        endif()
+    endforeach()
+
+    # Own-process entries first: they are the slowest, and CTest starts them first before it
+    # has timings of its own.
+    set(script "# Written by gtest_entries.cmake from the list of ${TEST_EXECUTABLE}\n")
+    set(names "")
+    foreach(entry IN LISTS own)
+        string(REGEX REPLACE "^[^:]*:" "" suite "${entry}")
+        citydrive_append_gtest_entry("${entry}" "${suite}.*")
+    endforeach()
+    foreach(entry IN LISTS files)
+        string(MAKE_C_IDENTIFIER "${entry}" key)
+        list(JOIN suites_${key} ":" filter)
+        citydrive_append_gtest_entry("${entry}" "${filter}")
+    endforeach()
+    if(names)
+        set(properties "")
+        if(TEST_ENVIRONMENT)
+            string(APPEND properties " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
+        endif()
+        foreach(property IN LISTS TEST_PROPERTIES)
+            string(APPEND properties " [==[${property}]==]")
+        endforeach()
+        if(properties)
+            string(APPEND script "set_tests_properties(${names} PROPERTIES${properties})\n")
+        endif()
+    endif()
+    file(WRITE "${TEST_ENTRY_FILE}" "${script}")
+endfunction()
+
+citydrive_write_gtest_entries()

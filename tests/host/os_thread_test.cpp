@@ -270,9 +270,6 @@ TEST(OSSemaphoreCount, WaitsAcrossThreads)
     EXPECT_EQ(p.taken.load(), 1); // blocked on an empty count
     EXPECT_EQ(OSSignalSemaphore(&p.items), 0);
     // 0 or 1: the waiter may or may not have taken the first signal yet.
-=======
-    // 0 when the waiter took the first unit already.
->>>>>>> tests
     EXPECT_LE(OSSignalSemaphore(&p.items), 1);
     EXPECT_EQ(OSWaitSemaphore(&p.done), 1); // returns the count before the take
     EXPECT_EQ(p.taken.load(), 3);

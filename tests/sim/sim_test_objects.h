@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simtest
@@ -104,7 +105,10 @@ class TestEntity : public Sim::Entity
 {
   public:
     explicit TestEntity(unsigned int extraInterfaces) : Sim::Entity(extraInterfaces) {}
-    bool SetPosition(const UMath::Vector3 &position) override { return Sim::Entity::SetPosition(position); }
+    bool SetPosition(const UMath::Vector3 &position) override
+    {
+        return std::as_const(*this).Sim::Entity::SetPosition(position);
+    }
     using Sim::Entity::SetPosition;
 };
 

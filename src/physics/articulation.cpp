@@ -156,8 +156,8 @@ void Articulation::Constraint::operator delete(void *p, std::size_t size)
     gFastMem.Free(p, static_cast<unsigned>(size), "Articulation::Constraint");
 }
 
-Articulation::Constraint::Constraint(const UMath::Matrix4 &frame, float innerDegrees, float outerDegrees,
-                                     Lever &female, Lever &male, const UMath::Vector3 &post, eConstraint type)
+Articulation::Constraint::Constraint(const UMath::Matrix4 &frame, float innerDegrees, float outerDegrees, Lever &female,
+                                     Lever &male, const UMath::Vector3 &post, eConstraint type)
     : mFemale(female), mMale(male), mPost(post), mEnabled(true), mType(type)
 {
     mInnerA = innerDegrees * (1.0f / 360.0f);

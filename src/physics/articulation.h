@@ -55,7 +55,8 @@ class Articulation
     class Lever
     {
       public:
-        Lever(IEntity *entity, const UMath::Vector3 &arm, bool immobile) : mArm(arm), mEntity(entity), mImmoblie(immobile)
+        Lever(IEntity *entity, const UMath::Vector3 &arm, bool immobile)
+            : mArm(arm), mEntity(entity), mImmoblie(immobile)
         {
         }
         // The hook point in the world.
@@ -64,9 +65,9 @@ class Articulation
         // about its position until the arm points at the fulcrum.
         void SetFulcrum(const UVector3 &fulcrum, bool rotate);
 
-        UVector3 mArm;     // hook point in the entity's frame, from its position, m
-        IEntity *mEntity;  // not owned
-        bool mImmoblie;    // this side is treated as fixed
+        UVector3 mArm;    // hook point in the entity's frame, from its position, m
+        IEntity *mEntity; // not owned
+        bool mImmoblie;   // this side is treated as fixed
     };
 
     // An angular limit: the post (on the male side) stays within mInnerA and mOuterA around the +Z

@@ -195,16 +195,16 @@ namespace
 // The per-axis view of a sphere against a box's slabs.
 struct SlabTest
 {
-    Vector4 axis[3];  // the box's axes
-    float h[3];       // its half sizes
-    float area[3];    // area of the face across each axis
-    float sign[3];    // side of the box the sphere came from
-    float p[3];       // the centre's distance along each axis, on that side, now
-    float q[3];       // the same before the step
-    float pen[3];     // penetration across each face now
-    float pen0[3];    // the same before the step
-    bool marked[3];   // the centre was outside that slab before the step
-    int inside;       // axes on which the centre is within the slab now
+    Vector4 axis[3]; // the box's axes
+    float h[3];      // its half sizes
+    float area[3];   // area of the face across each axis
+    float sign[3];   // side of the box the sphere came from
+    float p[3];      // the centre's distance along each axis, on that side, now
+    float q[3];      // the same before the step
+    float pen[3];    // penetration across each face now
+    float pen0[3];   // the same before the step
+    bool marked[3];  // the centre was outside that slab before the step
+    int inside;      // axes on which the centre is within the slab now
 
     // First marked axis whose face has area, or -1.
     int FirstMarkedFace() const
@@ -368,8 +368,8 @@ struct FaceWinner
     const Geometry *face = nullptr; // the box whose face it is
     const Geometry *other = nullptr;
     int axis = 0;
-    Vector4 normal{};  // from the other box towards the face box's previous centre
-    Vector4 corner{};  // the other box's corner furthest along the normal
+    Vector4 normal{}; // from the other box towards the face box's previous centre
+    Vector4 corner{}; // the other box's corner furthest along the normal
 };
 
 float AbsDot(const Vector4 &a, const Vector4 &b)

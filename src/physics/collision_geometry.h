@@ -55,17 +55,17 @@ class Geometry
     const UMath::Vector4 *GetOrientation() const { return mNormal; }
     Shape GetShape() const { return static_cast<Shape>(mShape); }
 
-    UMath::Vector4 mPosition{};     // world centre (w is 1 for a sphere)
-    UMath::Vector4 mNormal[3]{};    // the box's unit axes; (0, 0, 0, 1) for a sphere
-    UMath::Vector4 mExtent[3]{};    // each axis times its half size; (0, 0, 0, 1) for a sphere
+    UMath::Vector4 mPosition{};         // world centre (w is 1 for a sphere)
+    UMath::Vector4 mNormal[3]{};        // the box's unit axes; (0, 0, 0, 1) for a sphere
+    UMath::Vector4 mExtent[3]{};        // each axis times its half size; (0, 0, 0, 1) for a sphere
     UMath::Vector4 mCollision_point{};  // result: the contact point
     UMath::Vector4 mCollision_normal{}; // result: unit normal towards the result primitive (its way out)
-    UMath::Vector3 mDimension{};    // half sizes; a sphere's radius in all three
+    UMath::Vector3 mDimension{};        // half sizes; a sphere's radius in all three
     unsigned short mShape;
     // Result: 1 when the contact point lies on the result primitive's own shape, 0 when on the
     // other's. Moving a flagged point by the overlap along the normal puts it on the other's surface.
     unsigned short mPenetratesOther = 0;
-    UMath::Vector3 mDelta{}; // displacement during this step; the previous centre is mPosition - mDelta
+    UMath::Vector3 mDelta{};     // displacement during this step; the previous centre is mPosition - mDelta
     float mOverlap = kNoContact; // result: signed separation along the normal, negative when penetrating
 };
 } // namespace Collision

@@ -106,9 +106,9 @@ Moment::Moment(const UMath::Matrix4 &orientation, float mass, const UMath::Vecto
 }
 
 Moment::Moment(const Dynamics::IEntity *entity)
-    : mOrientation(entity->GetRotation()), mInertiaP(entity->GetPrincipalInertia()),
-      mCG(entity->GetCenterOfGravity()), mLinearVelocity(entity->GetLinearVelocity()),
-      mAngularVelocity(entity->GetAngularVelocity()), mPosition(entity->GetPosition())
+    : mOrientation(entity->GetRotation()), mInertiaP(entity->GetPrincipalInertia()), mCG(entity->GetCenterOfGravity()),
+      mLinearVelocity(entity->GetLinearVelocity()), mAngularVelocity(entity->GetAngularVelocity()),
+      mPosition(entity->GetPosition())
 {
     mMass = entity->GetMass();
     mImmobile = entity->IsImmobile();

@@ -58,8 +58,7 @@ class Moment
 {
   public:
     Moment(const UMath::Matrix4 &orientation, float mass, const UMath::Vector3 &inertia, const UMath::Vector3 &cg,
-           const UMath::Vector3 &linearVelocity, const UMath::Vector3 &angularVelocity,
-           const UMath::Vector3 &position);
+           const UMath::Vector3 &linearVelocity, const UMath::Vector3 &angularVelocity, const UMath::Vector3 &position);
     explicit Moment(const Dynamics::IEntity *entity);
 
     void SetMass(float mass);

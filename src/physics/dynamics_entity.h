@@ -32,9 +32,9 @@ class IEntity
     virtual const UMath::Vector4 &GetOrientation() const = 0; // unit quaternion
     virtual void SetOrientation(const UMath::Vector4 &orientation) = 0;
     virtual const Tensor &GetPrincipalInertia() const = 0;
-    virtual float GetMass() const = 0;                             // kg
+    virtual float GetMass() const = 0;                            // kg
     virtual const UMath::Vector3 &GetCenterOfGravity() const = 0; // body axes, from the position, m
-    virtual bool IsImmobile() const = 0;                           // takes no impulse
+    virtual bool IsImmobile() const = 0;                          // takes no impulse
 
   protected:
     ~IEntity() = default;

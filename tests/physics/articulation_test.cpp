@@ -158,9 +158,9 @@ TEST_F(ArticulationTest, FulcrumIsWeightedByMass)
         float fulcrumX;
     };
     const Case cases[] = {
-        {1, 1, Articulation::JF_NONE, 1.5f},             // equal masses: the midpoint
-        {3, 1, Articulation::JF_NONE, 1.25f},            // the heavier side moves less
-        {1, 1, Articulation::JF_IMMOBILE_FEMALE, 1.0f},  // the female hook point
+        {1, 1, Articulation::JF_NONE, 1.5f},            // equal masses: the midpoint
+        {3, 1, Articulation::JF_NONE, 1.25f},           // the heavier side moves less
+        {1, 1, Articulation::JF_IMMOBILE_FEMALE, 1.0f}, // the female hook point
     };
     for (const Case &c : cases)
     {
@@ -177,9 +177,9 @@ TEST_F(ArticulationTest, FulcrumIsWeightedByMass)
     // Two fixed sides: the joint is skipped.
     FakeEntity &female = Make(1, kZero);
     FakeEntity &male = Make(1, {3, 0, 0});
-    Articulation::Create(&female, {1, 0, 0}, &male, {-1, 0, 0},
-                         static_cast<Articulation::eJointFlags>(Articulation::JF_IMMOBILE_FEMALE |
-                                                                Articulation::JF_IMMOBILE_MALE));
+    Articulation::Create(
+        &female, {1, 0, 0}, &male, {-1, 0, 0},
+        static_cast<Articulation::eJointFlags>(Articulation::JF_IMMOBILE_FEMALE | Articulation::JF_IMMOBILE_MALE));
     Articulation::Resolve();
     ExpectVec(female.position, kZero);
     ExpectVec(male.position, {3, 0, 0});
@@ -195,12 +195,9 @@ TEST_F(ArticulationTest, PrismaticLimitIsStrict)
         double limit; // where a corrected post ends, degrees
     };
     const Case cases[] = {
-        {"44 degrees", PostAt(44), false, 0},
-        {"exactly 45", {1, 0, 1}, false, 0},
-        {"50 degrees", PostAt(50), true, 45},
-        {"-44 degrees", PostAt(-44), false, 0},
-        {"exactly -45", {-1, 0, 1}, false, 0},
-        {"-50 degrees", PostAt(-50), true, -45},
+        {"44 degrees", PostAt(44), false, 0},  {"exactly 45", {1, 0, 1}, false, 0},
+        {"50 degrees", PostAt(50), true, 45},  {"-44 degrees", PostAt(-44), false, 0},
+        {"exactly -45", {-1, 0, 1}, false, 0}, {"-50 degrees", PostAt(-50), true, -45},
     };
     for (const Case &c : cases)
     {

@@ -93,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // A name given twice names the first entry, already loaded.
             if (FindVault((name + ".vlt").c_str()) || GetDepFileRefCount((name + ".bin").c_str()) >= 0)
                 continue;
-            void *bin = NewBuffer(pack.GetEntry(i).mBinSize);
+            // The loader copies the bin image of the first entry of this name, as the game's callers size it.
+            const int found = pack.FindEntry(name.c_str());
+            void *bin = NewBuffer(pack.GetEntry(static_cast<unsigned int>(found)).mBinSize);
             Attrib::VaultError error;
             Attrib::Vault *vault = AddPackedVault(pack, name.c_str(), bin, &error);
             if (vault == nullptr)

@@ -163,6 +163,10 @@ class BlockChecker
             return Fail(at + crcAt, "%s %d check value 0x%X is above 0x7FFF", kind, index, crc);
         if (name >= mSize)
             return Fail(at + nameAt, "%s %d name offset %u is past the block's end (%u)", kind, index, name, mSize);
+        // Publication writes the header and the descriptions: a name there would change under it.
+        if (name < mNamesAt)
+            return Fail(at + nameAt, "%s %d name offset %u lies inside the header or descriptions (up to %u)", kind,
+                        index, name, mNamesAt);
         if (memchr(mBytes + name, 0, mSize - name) == nullptr)
             return Fail(at + nameAt, "%s %d name at %u runs past the block's end", kind, index, name);
         return true;
@@ -180,6 +184,7 @@ class BlockChecker
         if (end > mSize)
             return Fail(10, "%u functions, %u classes and %u globals need %llu bytes, the block has %u", header.numFunctions,
                         header.numClasses, header.numGlobalVariables, static_cast<unsigned long long>(end), mSize);
+        mNamesAt = static_cast<uint32_t>(end);
         uint32_t at = sizeof(SystemDesc);
         for (int i = 0; i < header.numFunctions; ++i, at += 12)
             if (!Description(at, 0, 4, 8, "function", i))
@@ -197,6 +202,7 @@ class BlockChecker
     const unsigned char *mBytes;
     uint32_t mSize;
     BlockError *mError;
+    uint32_t mNamesAt = 0;
 };
 
 template <typename Desc>

@@ -271,7 +271,7 @@ class GlobalVariable
     static int UnsubscribeFast(GlobalVariableHandle *handle, FunctionClient *client);
 };
 
-class IAllocatorToICoreAdaptor : public JV::Allocator::IAllocator
+class IAllocatorToICoreAdaptor final : public JV::Allocator::IAllocator
 {
   public:
     void *Alloc(unsigned int size, const JV::TagValuePair *options) override;
@@ -280,7 +280,7 @@ class IAllocatorToICoreAdaptor : public JV::Allocator::IAllocator
     int Release() override;
 };
 
-class ICoreToIAllocatorAdaptor : public JV::Allocator::ICoreAllocator
+class ICoreToIAllocatorAdaptor final : public JV::Allocator::ICoreAllocator
 {
   public:
     void *Alloc(unsigned int size, const char *name, unsigned int flags) override;

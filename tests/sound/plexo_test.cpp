@@ -431,6 +431,9 @@ TEST_P(PlexoBadBlock, RefusedWholeWithItsReason)
 const BadBlock kBadBlocks[] = {
     {"NamePastEnd", [](std::vector<uint8_t> &b, const PlexoBlockWriter &w) { PlexoBlockWriter::Put32(b, w.FunctionAt(1) + 4, uint32_t(b.size())); },
      40 + 12 + 4, "past the block's end"},
+    {"NameInsideDescriptions", // on the key that publication writes
+     [](std::vector<uint8_t> &b, const PlexoBlockWriter &w) { PlexoBlockWriter::Put32(b, w.GlobalAt(0) + 8, uint32_t(w.GlobalAt(0) + 14)); },
+     40 + 48 + 8, "inside the header or descriptions"},
     {"NameUnterminated",
      [](std::vector<uint8_t> &b, const PlexoBlockWriter &) {
          while (b.back() == 0)

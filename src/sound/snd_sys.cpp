@@ -25,7 +25,7 @@ void (*gMutexUnlockFn)() = DefaultMutexUnlockFn;
 CListDStack gVariableTimerList = {nullptr};
 volatile int32_t gVariableTimerTick = 0;
 float gVariableTimerPeriod = 0.0f;
-int32_t MPEGuse_MMX = 0;
+int32_t MPEGuse_SIMD = 0;
 DeviceNext<uint8_t> VoicesNext[DEVICE_COUNT];
 DeviceNext<uint16_t> OutputSampleRateNext[DEVICE_COUNT];
 DeviceNext<OutputMode> OutputModeNext;

@@ -338,7 +338,7 @@ extern void (*gMutexUnlockFn)();
 extern CListDStack gVariableTimerList;
 extern volatile int32_t gVariableTimerTick;
 extern float gVariableTimerPeriod;
-extern int32_t MPEGuse_MMX;
+extern int32_t MPEGuse_SIMD;
 extern DeviceNext<uint8_t> VoicesNext[DEVICE_COUNT];
 extern DeviceNext<uint16_t> OutputSampleRateNext[DEVICE_COUNT];
 extern DeviceNext<OutputMode> OutputModeNext;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <new>
 #include <string>
@@ -451,6 +454,23 @@ const BadBlock kBadBlocks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, PlexoBadBlock, testing::ValuesIn(kBadBlocks),
                          [](const testing::TestParamInfo<BadBlock> &info) { return std::string(info.param.name); });
+
+TEST_F(PlexoTest, PublishingWaitsForTheLock)
+{
+    Block b(SirenBlock().Write());
+    std::atomic<bool> done{false};
+    Plexo::System::Lock();
+    std::thread publisher([&] {
+        Plexo::System::Subscribe(b.Data(), b.Size());
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done) << "the sound thread may be walking the lists";
+    Plexo::System::Unlock();
+    publisher.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Plexo::System::Unsubscribe(b.Data()), Plexo::RESULT_OK);
+}
 
 TEST_F(PlexoTest, PublishingTwiceAndMisalignedAreRefused)
 {

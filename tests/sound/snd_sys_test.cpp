@@ -1,7 +1,12 @@
 #include "core/exit.h"
 #include "core/systask.h"
 #include "snd_fixture.h"
+#include "sound/plexo.h"
 #include "sound/snd_util.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <cstring>
 #include <vector>
@@ -219,6 +224,27 @@ TEST_F(SndStart, BindingToTheCoreLibrary)
     SYNCTASK_del(&Snd::SNDTERN6_systemtask);
     EXPECT_EQ(tasks, 1);
     EXPECT_EQ(exits, 1);
+}
+
+TEST_F(SndStart, LibraryLockIsTheRegistryMutexOnceBound)
+{
+    EXPECT_EQ(Snd::System::VectorToPlexoMutex(), Snd::RESULT_OK);
+    SNDSYS_entercritical();
+    SNDSYS_entercritical(); // taken again by its holder
+    EXPECT_EQ(sndgs.incritical, 2);
+    std::atomic<bool> got{false};
+    std::thread other([&] {
+        Plexo::System::Lock();
+        got = true;
+        Plexo::System::Unlock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(got) << "the registry waits while the sound library holds its lock";
+    SNDSYS_leavecritical();
+    SNDSYS_leavecritical();
+    other.join();
+    EXPECT_TRUE(got);
+    EXPECT_EQ(sndgs.incritical, 0);
 }
 
 // ---- clients, the 100-Hz server and the timers ----

@@ -16,7 +16,7 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     BeWriter patch;
     patch.U16(0x5054).U8(4).U8(0);
     patch.U8(0xFC).U8(130).U8(1).U8(2).U8(132).U8(2).U16(32000).U8(133).U8(4).U32(5000);
-    patch.U8(140).U8(2).U16(0x10).U8(136).U8(1).U8(0).U8(137).U8(1).U8(32);
+    patch.U8(140).U8(2).U16(0x24).U8(136).U8(1).U8(0).U8(137).U8(1).U8(32);
     patch.U8(152).U8(3).U8(1).U8(2).U8(3).U8(20).U8(0xFF).U32(2).U16(7).U8(0xFD).U8(0xFF);
     seeds.push_back(patch.Data());
 

@@ -364,7 +364,8 @@ int SNDI_patchtohdr(void *bank, const TAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, S
             sa->azimuth[j] = 0;
         sa->azimuth[j] = static_cast<uint16_t>(sa->azimuth[j] + sndgs.srcchancfg3d[n - 1][j]);
         uintptr_t address = offsets[j];
-        if ((rendermode & 0x10) || rendermode == 0)
+        // Software voices (and patches naming no mode) play from the bank in main memory.
+        if ((rendermode & 4) || rendermode == 0)
             address += reinterpret_cast<uintptr_t>(bank);
         if ((rendermode & 0x308) && haveAram)
             address = aram + (offsets[j] - offsets[0]);

@@ -287,7 +287,7 @@ TEST_F(SndPatch, TagsFillTheRecords)
     w.U8(132).U8(2).U16(48000);     // sample rate
     w.U8(133).U8(4).U32(100000);    // frames
     w.U8(6).U8(1).U8(9);            // priority
-    w.U8(140).U8(2).U16(0x10);      // render mode: offsets into the bank
+    w.U8(140).U8(2).U16(0x24);      // render mode: software, offsets into the bank
     w.U8(136).U8(1).U8(16);         // channel 0 at 16
     w.U8(137).U8(1).U8(48);         // channel 1 at 48
     w.U8(157).U8(2).U16(0x1000);    // azimuth of channel 1
@@ -300,7 +300,7 @@ TEST_F(SndPatch, TagsFillTheRecords)
     EXPECT_EQ(sf.samplerate, 48000);
     EXPECT_EQ(sd.totalframes, 100000);
     EXPECT_EQ(sa.priority, 9);
-    EXPECT_EQ(sa.rendermode, 0x10);
+    EXPECT_EQ(sa.rendermode, 0x24);
     EXPECT_EQ(sd.psamples[0], bank + 16);
     EXPECT_EQ(sd.psamples[1], bank + 48);
     EXPECT_EQ(sa.azimuth[0], 0xE000);

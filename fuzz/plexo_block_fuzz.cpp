@@ -34,7 +34,10 @@ class Core : public JV::Allocator::ICoreAllocator
 Core gCore;
 
 int gCalls;
-void Count(Plexo::Parameter *, void *) { ++gCalls; }
+void Count(Plexo::Parameter *, void *)
+{
+    ++gCalls;
+}
 
 void CheckName(const unsigned char *block, size_t size, const char *name)
 {

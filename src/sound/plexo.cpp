@@ -134,7 +134,10 @@ uint16_t NextKey()
 class BlockChecker
 {
   public:
-    BlockChecker(const unsigned char *bytes, uint32_t size, BlockError *error) : mBytes(bytes), mSize(size), mError(error) {}
+    BlockChecker(const unsigned char *bytes, uint32_t size, BlockError *error)
+        : mBytes(bytes), mSize(size), mError(error)
+    {
+    }
 
     bool Fail(uint32_t offset, const char *format, ...) __attribute__((format(printf, 3, 4)))
     {
@@ -180,10 +183,12 @@ class BlockChecker
             return Fail(0, "block of %u bytes is shorter than its 40-byte header", mSize);
         SystemDesc header;
         memcpy(&header, mBytes, sizeof(header));
-        uint64_t end = sizeof(SystemDesc) + 12ull * (header.numFunctions + header.numClasses) + 16ull * header.numGlobalVariables;
+        uint64_t end =
+            sizeof(SystemDesc) + 12ull * (header.numFunctions + header.numClasses) + 16ull * header.numGlobalVariables;
         if (end > mSize)
-            return Fail(10, "%u functions, %u classes and %u globals need %llu bytes, the block has %u", header.numFunctions,
-                        header.numClasses, header.numGlobalVariables, static_cast<unsigned long long>(end), mSize);
+            return Fail(10, "%u functions, %u classes and %u globals need %llu bytes, the block has %u",
+                        header.numFunctions, header.numClasses, header.numGlobalVariables,
+                        static_cast<unsigned long long>(end), mSize);
         mNamesAt = static_cast<uint32_t>(end);
         uint32_t at = sizeof(SystemDesc);
         for (int i = 0; i < header.numFunctions; ++i, at += 12)
@@ -778,7 +783,8 @@ void *ICoreToIAllocatorAdaptor::Alloc(unsigned int size, const char *, unsigned 
     JV::TagValuePair none = {0, 0, nullptr};
     return gpAllocator->Alloc(size, &none);
 }
-void *ICoreToIAllocatorAdaptor::Alloc(unsigned int size, const char *name, unsigned int flags, unsigned int, unsigned int)
+void *ICoreToIAllocatorAdaptor::Alloc(unsigned int size, const char *name, unsigned int flags, unsigned int,
+                                      unsigned int)
 {
     return Alloc(size, name, flags);
 }

@@ -107,7 +107,7 @@ struct BlockLink
 
 struct FunctionDesc
 {
-    bPtr32<void> clients;       // head of the client list; zero in the file
+    bPtr32<void> clients;         // head of the client list; zero in the file
     bPtr32<const char> pStringId; // name offset from the block's start in the file; absolute once published
     uint16_t crc;
     uint16_t key;

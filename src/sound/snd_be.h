@@ -14,14 +14,26 @@ inline uint32_t BeRead(const void *p, int bytes)
         value = (value << 8) | b[i];
     return value;
 }
-inline uint16_t BeRead16(const void *p) { return static_cast<uint16_t>(BeRead(p, 2)); }
-inline uint32_t BeRead32(const void *p) { return BeRead(p, 4); }
+inline uint16_t BeRead16(const void *p)
+{
+    return static_cast<uint16_t>(BeRead(p, 2));
+}
+inline uint32_t BeRead32(const void *p)
+{
+    return BeRead(p, 4);
+}
 inline void BeWrite(void *p, uint32_t value, int bytes)
 {
     uint8_t *b = static_cast<uint8_t *>(p);
     for (int i = bytes - 1; i >= 0; --i, value >>= 8)
         b[i] = static_cast<uint8_t>(value);
 }
-inline void BeWrite16(void *p, uint16_t value) { BeWrite(p, value, 2); }
-inline void BeWrite32(void *p, uint32_t value) { BeWrite(p, value, 4); }
+inline void BeWrite16(void *p, uint16_t value)
+{
+    BeWrite(p, value, 2);
+}
+inline void BeWrite32(void *p, uint32_t value)
+{
+    BeWrite(p, value, 4);
+}
 } // namespace Snd

@@ -49,29 +49,29 @@ Snd::Result SNDSYS_ResultToSnd(int code)
 {
     switch (code)
     {
-    case 0:
-        return Snd::RESULT_OK;
-    case SNDERR_FILE:
-        return Snd::RESULT_ERR_FILEERROR;
-    case SNDERR_INUSE:
-        return Snd::RESULT_ERR_ALREADYINUSE;
-    case SNDERR_UNSUPPORTED:
-        return Snd::RESULT_ERR_UNSUPPORTEDOPT;
-    case SNDERR_NOTINSTALLED:
-        return Snd::RESULT_ERR_NOTINIT;
-    case SNDERR_DRIVER:
-        return Snd::RESULT_ERR_DRIVER;
-    case SNDERR_NOVOICEORMEM:
-    case SNDERR_MEM:
-        return Snd::RESULT_ERR_MEMERROR;
-    case SNDERR_INVPARAM:
-        return Snd::RESULT_ERR_INVPARAM;
-    case SNDERR_INVDATAFORMAT:
-        return Snd::RESULT_ERR_INVDATAFORMAT;
-    case SNDERR_INVOPT:
-        return Snd::RESULT_ERR_INVOPT;
-    default:
-        return Snd::RESULT_ERR_GENERAL;
+        case 0:
+            return Snd::RESULT_OK;
+        case SNDERR_FILE:
+            return Snd::RESULT_ERR_FILEERROR;
+        case SNDERR_INUSE:
+            return Snd::RESULT_ERR_ALREADYINUSE;
+        case SNDERR_UNSUPPORTED:
+            return Snd::RESULT_ERR_UNSUPPORTEDOPT;
+        case SNDERR_NOTINSTALLED:
+            return Snd::RESULT_ERR_NOTINIT;
+        case SNDERR_DRIVER:
+            return Snd::RESULT_ERR_DRIVER;
+        case SNDERR_NOVOICEORMEM:
+        case SNDERR_MEM:
+            return Snd::RESULT_ERR_MEMERROR;
+        case SNDERR_INVPARAM:
+            return Snd::RESULT_ERR_INVPARAM;
+        case SNDERR_INVDATAFORMAT:
+            return Snd::RESULT_ERR_INVDATAFORMAT;
+        case SNDERR_INVOPT:
+            return Snd::RESULT_ERR_INVOPT;
+        default:
+            return Snd::RESULT_ERR_GENERAL;
     }
 }
 
@@ -213,12 +213,14 @@ Result SetVoices(Device device, int n)
         VoicesNext[device] = {voices, 1};
         return RESULT_OK;
     }
-    return ChangeOpts([device, voices](SNDSYSOPTS &o) {
-        if (device == DEVICE_MAIN)
-            o.set.voicesmaincpu = voices;
-        else
-            o.set.voicesdsp = voices;
-    });
+    return ChangeOpts(
+        [device, voices](SNDSYSOPTS &o)
+        {
+            if (device == DEVICE_MAIN)
+                o.set.voicesmaincpu = voices;
+            else
+                o.set.voicesdsp = voices;
+        });
 }
 
 Result SetSndInitsAram(bool b)
@@ -357,10 +359,12 @@ Result SetHeap(Device device, void *p, int size)
         return RESULT_OK;
     }
     if (device == DEVICE_HARDWARE)
-        return ChangeOpts([p, size](SNDSYSOPTS &o) {
-            o.set.arampooladdr = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-            o.set.arampoolsize = size;
-        });
+        return ChangeOpts(
+            [p, size](SNDSYSOPTS &o)
+            {
+                o.set.arampooladdr = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+                o.set.arampoolsize = size;
+            });
     return RESULT_ERR_INVOPT;
 }
 
@@ -368,7 +372,8 @@ Result SetHeapThreshold(Device device, float fraction)
 {
     if (device != DEVICE_MAIN)
         return RESULT_ERR_INVOPT;
-    return ChangeOpts([fraction](SNDSYSOPTS &o) { o.set.sndheapthreshold = static_cast<uint8_t>(static_cast<int>(fraction * 100.0f)); });
+    return ChangeOpts([fraction](SNDSYSOPTS &o)
+                      { o.set.sndheapthreshold = static_cast<uint8_t>(static_cast<int>(fraction * 100.0f)); });
 }
 } // namespace Memory
 
@@ -475,8 +480,9 @@ int SNDSYSI_init(void *heap, int size, int)
     sndgs.numserverclients100hz = 0;
     Snd::gMasterVol = 1.0f;
     // A heap too small for the tables fails the start instead of leaving null tables behind.
-    int code = (sndgs.chan == nullptr && sndgs.voicestotal > 0) || sndgs.banklist == nullptr ? SNDERR_NOVOICEORMEM
-                                                                                              : SNDPLATFORM_init(SNDPLATFORM_COLD);
+    int code = (sndgs.chan == nullptr && sndgs.voicestotal > 0) || sndgs.banklist == nullptr
+                   ? SNDERR_NOVOICEORMEM
+                   : SNDPLATFORM_init(SNDPLATFORM_COLD);
     if (code < 0)
     {
         SNDPLATFORM_restore(SNDPLATFORM_COLD);

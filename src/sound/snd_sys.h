@@ -114,7 +114,7 @@ struct SNDSYSSET
     uint8_t voicesiopcpu;
     uint8_t voicesspu;
     uint8_t voicesds2dhw;
-    uint8_t voicesdsp; // hardware voices of the audio DSP
+    uint8_t voicesdsp;    // hardware voices of the audio DSP
     int8_t compatibility; // Snd::CompatibilityMode
     float updateperiod;
     uint8_t stealequalpriorityvoices;
@@ -131,7 +131,7 @@ struct SNDSYSSET
     uint8_t outputchannels;
     uint8_t outputlfe;
     uint8_t outputspdifmode;
-    uint8_t codedquality; // quality of the coded output modes 4 and 5
+    uint8_t codedquality;     // quality of the coded output modes 4 and 5
     uint8_t sndheapthreshold; // percent
     uint8_t numrendermodes;
     uint8_t uselowlatencydriver;
@@ -165,7 +165,7 @@ struct SNDSYSOPTS
 
 struct ENVELOPE
 {
-    int32_t duration; // 100-Hz ticks; negative holds for ever
+    int32_t duration;  // 100-Hz ticks; negative holds for ever
     int32_t targetvol; // 0..127
 };
 struct SCALINGTABLE
@@ -182,7 +182,7 @@ extern const ENVELOPE snddefaultenvelope;
 // One record per voice of every device; the index is the driver's voice number.
 struct CHANPUB
 {
-    int32_t handle; // sound handle of the master channel; -1 on slave channels
+    int32_t handle;                     // sound handle of the master channel; -1 on slave channels
     int16_t voices[SNDSYS_MAXCHANNELS]; // the sound's channels, master first
     uint16_t patnum;
     int16_t bhandle;
@@ -251,8 +251,8 @@ struct SNDMEMSTATE
     bPtr32<char> pheap;
     bPtr32<SNDMEMREC> r; // record 0, 8 bytes below the heap's end; further records lie below it
     int32_t heapsize;
-    uint32_t endaddr;  // offset limit of the allocation area, 8 lower per live block
-    int32_t lowmark;   // smallest free distance ever left below endaddr
+    uint32_t endaddr;   // offset limit of the allocation area, 8 lower per live block
+    int32_t lowmark;    // smallest free distance ever left below endaddr
     int32_t nummallocs; // minus the number of live blocks
 };
 static_assert(sizeof(SNDMEMSTATE) == 24, "the heap state fills the heap's first 24 bytes");

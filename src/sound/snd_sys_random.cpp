@@ -73,14 +73,14 @@ int iSNDsin(int angle)
     int i = angle & 255;
     switch ((angle >> 8) & 3)
     {
-    case 0:
-        return sndsintbl[i];
-    case 1:
-        return sndsintbl[256 - i];
-    case 2:
-        return -sndsintbl[i];
-    default:
-        return -sndsintbl[256 - i];
+        case 0:
+            return sndsintbl[i];
+        case 1:
+            return sndsintbl[256 - i];
+        case 2:
+            return -sndsintbl[i];
+        default:
+            return -sndsintbl[256 - i];
     }
 }
 

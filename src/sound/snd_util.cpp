@@ -297,8 +297,8 @@ const uint8_t *PatchEnd(const void *patch, uint32_t size)
 }
 } // namespace
 
-int SNDI_patchtohdr(void *bank, const TAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, SNDSAMPLEATTR *sa,
-                    SNDSAMPLEDESC *sd, uint8_t *isgeneric, uint32_t patchsize)
+int SNDI_patchtohdr(void *bank, const TAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, SNDSAMPLEATTR *sa, SNDSAMPLEDESC *sd,
+                    uint8_t *isgeneric, uint32_t patchsize)
 {
     Clear(sf, sa, sd);
     const uint8_t *bytes = patch->bytes;
@@ -326,28 +326,48 @@ int SNDI_patchtohdr(void *bank, const TAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, S
         int type = tag.tagtype, c;
         switch (type)
         {
-        case 6: sa->priority = static_cast<int8_t>(tag.tagval); break;
-        case 10: sa->bendrange = static_cast<int8_t>(tag.tagval); break;
-        case 19: sa->fxlevel0 = static_cast<int8_t>(tag.tagval); break;
-        case 20: AddUserData(sa, tag); break;
-        case 128: sa->platformver = static_cast<uint8_t>(tag.tagval); break;
-        case 130: sf->channels = static_cast<uint8_t>(tag.tagval); break;
-        case 132: sf->samplerate = static_cast<uint16_t>(tag.tagval); break;
-        case 133: sd->totalframes = tag.tagval; break;
-        case 138:
-            aram = static_cast<uint32_t>(tag.tagval);
-            haveAram = true;
-            break;
-        case 140: rendermode = tag.tagval; break;
-        case 160: sf->samplerep = static_cast<uint8_t>(tag.tagval); break;
-        default:
-            if ((c = ChannelOf(type, kOffsetTags)) >= 0)
-                offsets[c] = static_cast<uint32_t>(tag.tagval);
-            else if ((c = ChannelOf(type, kStretchTags)) >= 0)
-                CopyStretch(sa, c, tag);
-            else if ((c = ChannelOf(type, kAzimuthTags)) >= 0)
-                sa->azimuth[c] = static_cast<uint16_t>(tag.tagval);
-            break;
+            case 6:
+                sa->priority = static_cast<int8_t>(tag.tagval);
+                break;
+            case 10:
+                sa->bendrange = static_cast<int8_t>(tag.tagval);
+                break;
+            case 19:
+                sa->fxlevel0 = static_cast<int8_t>(tag.tagval);
+                break;
+            case 20:
+                AddUserData(sa, tag);
+                break;
+            case 128:
+                sa->platformver = static_cast<uint8_t>(tag.tagval);
+                break;
+            case 130:
+                sf->channels = static_cast<uint8_t>(tag.tagval);
+                break;
+            case 132:
+                sf->samplerate = static_cast<uint16_t>(tag.tagval);
+                break;
+            case 133:
+                sd->totalframes = tag.tagval;
+                break;
+            case 138:
+                aram = static_cast<uint32_t>(tag.tagval);
+                haveAram = true;
+                break;
+            case 140:
+                rendermode = tag.tagval;
+                break;
+            case 160:
+                sf->samplerep = static_cast<uint8_t>(tag.tagval);
+                break;
+            default:
+                if ((c = ChannelOf(type, kOffsetTags)) >= 0)
+                    offsets[c] = static_cast<uint32_t>(tag.tagval);
+                else if ((c = ChannelOf(type, kStretchTags)) >= 0)
+                    CopyStretch(sa, c, tag);
+                else if ((c = ChannelOf(type, kAzimuthTags)) >= 0)
+                    sa->azimuth[c] = static_cast<uint16_t>(tag.tagval);
+                break;
         }
     }
     if (tag.tagtype == kTagOverrun || sf->channels < 1 || sf->channels > 6)
@@ -374,8 +394,8 @@ int SNDI_patchtohdr(void *bank, const TAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, S
     return 0;
 }
 
-int SNDI_patchtohdrgen(void *, const GENTAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, SNDSAMPLEATTR *sa,
-                       SNDSAMPLEDESC *sd, uint32_t patchsize)
+int SNDI_patchtohdrgen(void *, const GENTAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, SNDSAMPLEATTR *sa, SNDSAMPLEDESC *sd,
+                       uint32_t patchsize)
 {
     Clear(sf, sa, sd);
     SND_attrsetdef(sa);

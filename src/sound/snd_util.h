@@ -189,8 +189,8 @@ int SNDI_getb(const void *p, int n);
 int SNDI_gettag(SNDTAGINFO *info);
 // patchsize bounds the tag stream (0: the stream is trusted to end with its 0xFF). 0, or -7 for a
 // tag stream that runs past patchsize.
-int SNDI_patchtohdr(void *bank, const TAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, SNDSAMPLEATTR *sa,
-                    SNDSAMPLEDESC *sd, uint8_t *isgeneric, uint32_t patchsize = 0);
+int SNDI_patchtohdr(void *bank, const TAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, SNDSAMPLEATTR *sa, SNDSAMPLEDESC *sd,
+                    uint8_t *isgeneric, uint32_t patchsize = 0);
 int SNDI_patchtohdrgen(void *bank, const GENTAGGEDPATCH *patch, SNDSAMPLEFORMAT *sf, SNDSAMPLEATTR *sa,
                        SNDSAMPLEDESC *sd, uint32_t patchsize = 0);
 

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -264,9 +264,8 @@ TEST_F(PlexoTest, CallReachesEveryClientNewestFirst)
     {
         clients[i] = NewClient<Plexo::FunctionClient>();
         clients[i]->pClientData = &order;
-        clients[i]->pClientFunc = [](Plexo::Parameter *data, void *clientData) {
-            static_cast<std::vector<int> *>(clientData)->push_back(data->iVal++);
-        };
+        clients[i]->pClientFunc = [](Plexo::Parameter *data, void *clientData)
+        { static_cast<std::vector<int> *>(clientData)->push_back(data->iVal++); };
         ASSERT_EQ(Plexo::Function::Subscribe(&f, clients[i]), Plexo::RESULT_OK);
     }
     EXPECT_EQ(Plexo::Function::Call(&f, &p), Plexo::RESULT_OK);
@@ -295,17 +294,16 @@ TEST_F(PlexoTest, InstancesLiveUntilTheLastSubscriberLeaves)
     InstanceLog log;
     log.member = NewClient<Plexo::FunctionClient>();
     log.member->pClientData = &log;
-    log.member->pClientFunc = [](Plexo::Parameter *data, void *clientData) {
-        static_cast<InstanceLog *>(clientData)->events.push_back("member " + std::to_string(data->iVal));
-    };
+    log.member->pClientFunc = [](Plexo::Parameter *data, void *clientData)
+    { static_cast<InstanceLog *>(clientData)->events.push_back("member " + std::to_string(data->iVal)); };
     log.destructor = NewClient<Plexo::ClassDestructorClient>();
     log.destructor->pClientData = &log;
-    log.destructor->pClientFunc = [](Plexo::Class *, void *clientData) {
-        static_cast<InstanceLog *>(clientData)->events.push_back("destructor");
-    };
+    log.destructor->pClientFunc = [](Plexo::Class *, void *clientData)
+    { static_cast<InstanceLog *>(clientData)->events.push_back("destructor"); };
     auto *ctor = NewClient<Plexo::ClassConstructorClient>();
     ctor->pClientData = &log;
-    ctor->pClientFunc = [](Plexo::Class *instance, Plexo::Parameter *data, void *clientData) {
+    ctor->pClientFunc = [](Plexo::Class *instance, Plexo::Parameter *data, void *clientData)
+    {
         auto *l = static_cast<InstanceLog *>(clientData);
         l->events.push_back("constructor " + std::to_string(data->iVal));
         instance->SubscribeMemberDataFast(l->member);
@@ -432,23 +430,30 @@ TEST_P(PlexoBadBlock, RefusedWholeWithItsReason)
 }
 
 const BadBlock kBadBlocks[] = {
-    {"NamePastEnd", [](std::vector<uint8_t> &b, const PlexoBlockWriter &w) { PlexoBlockWriter::Put32(b, w.FunctionAt(1) + 4, uint32_t(b.size())); },
+    {"NamePastEnd",
+     [](std::vector<uint8_t> &b, const PlexoBlockWriter &w)
+     { PlexoBlockWriter::Put32(b, w.FunctionAt(1) + 4, uint32_t(b.size())); },
      40 + 12 + 4, "past the block's end"},
     {"NameInsideDescriptions", // on the key that publication writes
-     [](std::vector<uint8_t> &b, const PlexoBlockWriter &w) { PlexoBlockWriter::Put32(b, w.GlobalAt(0) + 8, uint32_t(w.GlobalAt(0) + 14)); },
+     [](std::vector<uint8_t> &b, const PlexoBlockWriter &w)
+     { PlexoBlockWriter::Put32(b, w.GlobalAt(0) + 8, uint32_t(w.GlobalAt(0) + 14)); },
      40 + 48 + 8, "inside the header or descriptions"},
     {"NameUnterminated",
-     [](std::vector<uint8_t> &b, const PlexoBlockWriter &) {
+     [](std::vector<uint8_t> &b, const PlexoBlockWriter &)
+     {
          while (b.back() == 0)
              b.pop_back();
          PlexoBlockWriter::Put32(b, 40 + 4, uint32_t(b.size() - 1));
      },
      40 + 4, "runs past"},
-    {"CountsPastEnd", [](std::vector<uint8_t> &b, const PlexoBlockWriter &) { PlexoBlockWriter::Put16(b, 14, 500); }, 10, "need"},
+    {"CountsPastEnd", [](std::vector<uint8_t> &b, const PlexoBlockWriter &) { PlexoBlockWriter::Put16(b, 14, 500); },
+     10, "need"},
     {"ShortHeader", [](std::vector<uint8_t> &b, const PlexoBlockWriter &) { b.resize(39); }, 0, "shorter"},
-    {"ClientsInFile", [](std::vector<uint8_t> &b, const PlexoBlockWriter &w) { PlexoBlockWriter::Put32(b, w.ClassAt(0), 0x1000); },
+    {"ClientsInFile",
+     [](std::vector<uint8_t> &b, const PlexoBlockWriter &w) { PlexoBlockWriter::Put32(b, w.ClassAt(0), 0x1000); },
      40 + 24, "client list"},
-    {"CheckValueTooLarge", [](std::vector<uint8_t> &b, const PlexoBlockWriter &w) { PlexoBlockWriter::Put16(b, w.GlobalAt(0) + 12, 0x8001); },
+    {"CheckValueTooLarge",
+     [](std::vector<uint8_t> &b, const PlexoBlockWriter &w) { PlexoBlockWriter::Put16(b, w.GlobalAt(0) + 12, 0x8001); },
      40 + 48 + 12, "above 0x7FFF"},
 };
 
@@ -460,10 +465,12 @@ TEST_F(PlexoTest, PublishingWaitsForTheLock)
     Block b(SirenBlock().Write());
     std::atomic<bool> done{false};
     Plexo::System::Lock();
-    std::thread publisher([&] {
-        Plexo::System::Subscribe(b.Data(), b.Size());
-        done = true;
-    });
+    std::thread publisher(
+        [&]
+        {
+            Plexo::System::Subscribe(b.Data(), b.Size());
+            done = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(done) << "the sound thread may be walking the lists";
     Plexo::System::Unlock();

@@ -76,9 +76,8 @@ TEST_F(SndOptions, OutputModes)
         Snd::OutputMode mode;
         bool supported;
     } cases[] = {
-        {Snd::OUTPUTMODE_MONO, true},         {Snd::OUTPUTMODE_STEREO, true},
-        {Snd::OUTPUTMODE_4POINT0, false},     {Snd::OUTPUTMODE_5POINT1, false},
-        {Snd::OUTPUTMODE_CODED5POINT1, false}, {Snd::OUTPUTMODE_MATRIX, false},
+        {Snd::OUTPUTMODE_MONO, true},     {Snd::OUTPUTMODE_STEREO, true},        {Snd::OUTPUTMODE_4POINT0, false},
+        {Snd::OUTPUTMODE_5POINT1, false}, {Snd::OUTPUTMODE_CODED5POINT1, false}, {Snd::OUTPUTMODE_MATRIX, false},
         {Snd::OUTPUTMODE_MATRIX2, true},
     };
     for (const Case &c : cases)
@@ -164,9 +163,18 @@ TEST_F(SndStart, InitBuildsTablesAndRestoreUndoes)
 
 int gRestoreOrder[8];
 int gRestoreCount;
-void NoteSorq() { gRestoreOrder[gRestoreCount++] = 1; }
-int32_t NoteStream() { return gRestoreOrder[gRestoreCount++] = 2, 0; }
-int32_t NoteBanks(int32_t which) { return gRestoreOrder[gRestoreCount++] = which == -1 ? 3 : 99, 0; }
+void NoteSorq()
+{
+    gRestoreOrder[gRestoreCount++] = 1;
+}
+int32_t NoteStream()
+{
+    return gRestoreOrder[gRestoreCount++] = 2, 0;
+}
+int32_t NoteBanks(int32_t which)
+{
+    return gRestoreOrder[gRestoreCount++] = which == -1 ? 3 : 99, 0;
+}
 
 TEST_F(SndStart, RestoreRunsHooksInOrder)
 {
@@ -233,11 +241,13 @@ TEST_F(SndStart, LibraryLockIsTheRegistryMutexOnceBound)
     SNDSYS_entercritical(); // taken again by its holder
     EXPECT_EQ(sndgs.incritical, 2);
     std::atomic<bool> got{false};
-    std::thread other([&] {
-        Plexo::System::Lock();
-        got = true;
-        Plexo::System::Unlock();
-    });
+    std::thread other(
+        [&]
+        {
+            Plexo::System::Lock();
+            got = true;
+            Plexo::System::Unlock();
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(got) << "the registry waits while the sound library holds its lock";
     SNDSYS_leavecritical();
@@ -252,13 +262,34 @@ TEST_F(SndStart, LibraryLockIsTheRegistryMutexOnceBound)
 using SndServer = SoundTest;
 
 int gCalls[8];
-void Client0() { ++gCalls[0]; }
-void Client1() { ++gCalls[1]; }
-void Client2() { ++gCalls[2]; }
-void Client3() { ++gCalls[3]; }
-void Client4() { ++gCalls[4]; }
-void Client5() { ++gCalls[5]; }
-void Client6() { ++gCalls[6]; }
+void Client0()
+{
+    ++gCalls[0];
+}
+void Client1()
+{
+    ++gCalls[1];
+}
+void Client2()
+{
+    ++gCalls[2];
+}
+void Client3()
+{
+    ++gCalls[3];
+}
+void Client4()
+{
+    ++gCalls[4];
+}
+void Client5()
+{
+    ++gCalls[5];
+}
+void Client6()
+{
+    ++gCalls[6];
+}
 
 TEST_F(SndServer, ClientListsHoldSix)
 {
@@ -409,7 +440,8 @@ TEST_F(SndVoiceServer, TimerClientUnlinksItself)
     {
         c = {};
         c.client.pclientdata = &c;
-        c.client.pclientfn = [](void *data) {
+        c.client.pclientfn = [](void *data)
+        {
             auto *self = static_cast<Counter *>(data);
             ++self->calls;
             if (self->leave)
@@ -520,7 +552,7 @@ TEST(SndSine, QuarterTable)
     EXPECT_EQ(sndsintbl[0], 0);
     EXPECT_EQ(sndsintbl[256], 65535);
     EXPECT_EQ(sndsintbl[128], 46340); // 65535 / sqrt 2, rounded
-    const std::pair<int, int> table[] = {{0, 0}, {256, 65535}, {512, 0}, {768, -65535}, {1024, 0},
+    const std::pair<int, int> table[] = {{0, 0},       {256, 65535}, {512, 0},      {768, -65535}, {1024, 0},
                                          {128, 46340}, {384, 46340}, {640, -46340}, {896, -46340}, {-256, -65535}};
     for (auto [angle, value] : table)
         EXPECT_EQ(iSNDsin(angle), value) << angle;

@@ -84,7 +84,7 @@ TEST_F(SndSpeakers, DefaultAzimuthsFromTheFoldDownTable)
 
 TEST(SndMaths, DetuneToRatio)
 {
-    const std::pair<int, int> table[] = {{1200, 8192}, {0, 4096}, {-1200, 2048}, {600, 5792},
+    const std::pair<int, int> table[] = {{1200, 8192}, {0, 4096},     {-1200, 2048}, {600, 5792},
                                          {-600, 2904}, {2400, 16384}, {100, 4336}};
     for (auto [cents, ratio] : table)
         EXPECT_EQ(iSNDdetunetolinear(cents), ratio) << cents;
@@ -198,7 +198,11 @@ TEST(SndTags, BigEndianNumbers)
         std::vector<uint8_t> bytes;
         int value;
     } table[] = {
-        {{0xFF, 0xFE}, -2}, {{0xFF}, -1}, {{0x00, 0xFF}, 255}, {{0x80, 0x00, 0x01}, -0x7FFFFF}, {{0xFF, 0xFF, 0xFF, 0xFE}, -2},
+        {{0xFF, 0xFE}, -2},
+        {{0xFF}, -1},
+        {{0x00, 0xFF}, 255},
+        {{0x80, 0x00, 0x01}, -0x7FFFFF},
+        {{0xFF, 0xFF, 0xFF, 0xFE}, -2},
         {{0x12, 0x34, 0x56, 0x78}, 0x12345678},
     };
     for (const auto &row : table)
@@ -209,7 +213,7 @@ TEST(SndTags, ReadsFillersSizesAndEnd)
 {
     BeWriter w;
     w.U8(0xFC).U8(0xFC).U8(0x84).U8(0x02).U16(24000); // filler, then tag 0x84
-    w.U8(0xFD);                                        // no data
+    w.U8(0xFD);                                       // no data
     w.U8(0x14).U8(0xFF).U32(5).Text("abcd");          // long size form
     w.U8(0xFF);
     SNDTAGINFO t = {};
@@ -283,14 +287,14 @@ TEST_F(SndPatch, TagsFillTheRecords)
     static unsigned char bank[64];
     BeWriter w;
     w.U16(0x5054).U8(4).U8(0);
-    w.U8(130).U8(1).U8(2);          // channels
-    w.U8(132).U8(2).U16(48000);     // sample rate
-    w.U8(133).U8(4).U32(100000);    // frames
-    w.U8(6).U8(1).U8(9);            // priority
-    w.U8(140).U8(2).U16(0x24);      // render mode: software, offsets into the bank
-    w.U8(136).U8(1).U8(16);         // channel 0 at 16
-    w.U8(137).U8(1).U8(48);         // channel 1 at 48
-    w.U8(157).U8(2).U16(0x1000);    // azimuth of channel 1
+    w.U8(130).U8(1).U8(2);             // channels
+    w.U8(132).U8(2).U16(48000);        // sample rate
+    w.U8(133).U8(4).U32(100000);       // frames
+    w.U8(6).U8(1).U8(9);               // priority
+    w.U8(140).U8(2).U16(0x24);         // render mode: software, offsets into the bank
+    w.U8(136).U8(1).U8(16);            // channel 0 at 16
+    w.U8(137).U8(1).U8(48);            // channel 1 at 48
+    w.U8(157).U8(2).U16(0x1000);       // azimuth of channel 1
     w.U8(152).U8(3).U8(1).U8(2).U8(3); // time-stretch data of channel 0
     for (int i = 0; i < 6; ++i)
         w.U8(20).U8(1).U8(0xA0 + i); // user data: only four are kept
@@ -424,8 +428,8 @@ using SndQueries = SoundTest;
 TEST_F(SndQueries, VoicesInUseAndOver)
 {
     Start();
-    sndgs.chan[2].status = 1;           // DSP voice
-    sndgs.chan[48 + 1].status = 2;      // software voice, held
+    sndgs.chan[2].status = 1;      // DSP voice
+    sndgs.chan[48 + 1].status = 2; // software voice, held
     sndgs.chan[48 + 1].handle = 0x300 | 49;
     sndgs.chan[48 + 1].ismaster = 1;
     SNDPROFVOICES v;

@@ -398,9 +398,21 @@ TEST_F(SndVoiceServer, EnvelopeSegments)
     // The last segment's end stops the sound.
     CHANPUB &d = Play(4);
     d.envduration = 1;
+    // A zero-length segment takes one tick rather than dividing by zero.
+    static const ENVELOPE snap[] = {{1, 0}, {0, 127}};
+    CHANPUB &e = Play(5);
+    e.paenvelope = snap;
+    e.numenvelopes = 2;
+    e.envvol = 0;
+    e.envduration = 1;
     SNDSYSI_100hzserver();
     EXPECT_EQ(d.status, 0);
     EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(e.envduration, 1);
+    EXPECT_EQ(e.envpertick, 127 << 16);
+    SNDSYSI_100hzserver();
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.envvol, 127 << 16);
 }
 
 TEST_F(SndVoiceServer, LfosWrapAndRecompute)

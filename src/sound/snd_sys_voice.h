@@ -1,0 +1,22 @@
+#pragma once
+// The few voice operations that the system layer and the utilities call: stopping a sound, the
+// master voice of a handle, sending a channel's volume, the attribute defaults and the effects
+// buses' membership.
+struct SNDSAMPLEATTR;
+
+// Stops every channel of the sound; 0, or -8 for a handle that maps to no voice.
+int SNDstop(int handle);
+// The master voice of a valid handle, else -8.
+int SNDVOICEI_get(int handle);
+// Fills the attribute defaults; 0.
+int SND_attrsetdef(SNDSAMPLEATTR *sa);
+// Number of voices still attached to an effects bus.
+int SNDFXI_busmembers();
+
+namespace Snd
+{
+namespace Hal
+{
+void SetVol(int voice);
+}
+} // namespace Snd

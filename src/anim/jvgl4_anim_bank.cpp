@@ -17,13 +17,6 @@ FnAnimFactory *FnAnimFactory::mpFactory = nullptr;
 
 namespace
 {
-// The library's start-up: the reserved attribute entries (the pools and scratch buffers start
-// empty as static data).
-struct StartUp
-{
-    StartUp() { AttributeDictionary::InitReserved(); }
-} gStartUp;
-
 // A name must end inside the image.
 bool NameFits(const DynamicLoader &loader, const char *name)
 {

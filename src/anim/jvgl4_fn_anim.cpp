@@ -7,6 +7,16 @@ namespace JVGL4Anim
 bool FnAnim::gReverseDeltaSumEnabled = true;
 AttributeMetaData AttributeDictionary::sReserved[2];
 
+namespace
+{
+// The library's start-up fills the reserved attribute entries (after they are constructed, in
+// this file); the loader's pools and the scratch buffers start empty as static data.
+struct StartUp
+{
+    StartUp() { AttributeDictionary::InitReserved(); }
+} gStartUp;
+} // namespace
+
 void FnAnim::operator delete(void *p, size_t size)
 {
     JVGL4Internal::JVGL4Free(p, static_cast<unsigned int>(size));

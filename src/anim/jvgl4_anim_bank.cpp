@@ -4,6 +4,7 @@
 #include "anim/jvgl4_dynamic_loader.h"
 #include "anim/jvgl4_memory_pool.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -25,12 +26,18 @@ bool NameFits(const DynamicLoader &loader, const char *name)
             return true;
     return false;
 }
+
+// The bank and its pointer arrays hold 32-bit words.
+bool WordAligned(const void *p)
+{
+    return reinterpret_cast<uintptr_t>(p) % 4 == 0;
+}
 } // namespace
 
 bool AnimBank::Constructor(void *data, DynamicLoader *loader, const char *)
 {
     auto *bank = static_cast<AnimBank *>(data);
-    if (!loader->Contains(bank, sizeof(AnimBank)))
+    if (!WordAligned(bank) || !loader->Contains(bank, sizeof(AnimBank)))
         return false;
     const int count = bank->NumAnims();
     if (count < 0)
@@ -38,7 +45,8 @@ bool AnimBank::Constructor(void *data, DynamicLoader *loader, const char *)
     if (count > 0)
     {
         const size_t bytes = static_cast<size_t>(count) * 4;
-        if (!loader->Contains(bank->mAnims.Get(), bytes) || !loader->Contains(bank->mNames.Get(), bytes))
+        if (!WordAligned(bank->mAnims.Get()) || !WordAligned(bank->mNames.Get()) ||
+            !loader->Contains(bank->mAnims.Get(), bytes) || !loader->Contains(bank->mNames.Get(), bytes))
             return false;
         for (int i = 0; i < count; ++i)
             if (!loader->Contains(bank->mAnims[i].Get(), sizeof(AnimMemoryMap)) || !NameFits(*loader, bank->mNames[i]))

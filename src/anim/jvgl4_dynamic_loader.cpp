@@ -517,16 +517,20 @@ bool DynamicLoader::Resolve()
     return true;
 }
 
-// Typed objects are constructed only when the image itself defines them.
+// Typed objects of a registered type must be the image's own: their users take every object of
+// the type the image lists, and only constructed objects were checked to fit the image.
 bool DynamicLoader::RunConstructors()
 {
     int count = 0;
     for (int i = 0; i < GetCount(); ++i)
     {
         Symbol sym = GetSymbol(i);
-        if (sym.isInternalRef && handle->isOriginal[i] && sym.data != nullptr &&
-            handle->symtab[i].st_other != SYMBOL_ABSOLUTE && gConsPool.FindConstructor(sym.type) != nullptr)
-            ++count;
+        if (gConsPool.FindConstructor(sym.type) == nullptr)
+            continue;
+        if (!sym.isInternalRef || !handle->isOriginal[i] || sym.data == nullptr ||
+            handle->symtab[i].st_other == SYMBOL_ABSOLUTE)
+            return Fail("typed object is not defined in the image", handle->e->e_shoff);
+        ++count;
     }
     if (count == 0)
         return true;
@@ -538,15 +542,12 @@ bool DynamicLoader::RunConstructors()
     for (int i = 0; i < GetCount() && nDestructors < count; ++i)
     {
         Symbol sym = GetSymbol(i);
-        if (!sym.isInternalRef || !handle->isOriginal[i] || sym.data == nullptr ||
-            handle->symtab[i].st_other == SYMBOL_ABSOLUTE)
-            continue;
         ObjectConstructor ctor = gConsPool.FindConstructor(sym.type);
         if (ctor == nullptr)
             continue;
         if (!ctor(sym.data, this, sym.name))
-            return Fail("object does not fit the image", static_cast<unsigned int>(
-                                                              static_cast<char *>(sym.data) - mpData));
+            return Fail("object does not fit the image",
+                        static_cast<unsigned int>(static_cast<char *>(sym.data) - mpData));
         destructors[nDestructors++] = DestructorEntry{gConsPool.FindDestructor(sym.type), sym.data};
     }
     return true;

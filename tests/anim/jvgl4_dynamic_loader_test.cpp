@@ -202,13 +202,21 @@ TEST_F(DynamicLoaderTest, TypedObjectsAreConstructedInOrderAndDestroyedInReverse
     int data = w.Section(".data");
     for (uint8_t i = 1; i <= 3; ++i)
         w.Symbol(Elf32Writer::Typed("Probe", "p" + std::to_string(i)), data, w.Bytes(data, &i, 1));
-    w.Symbol(Elf32Writer::Typed("Probe", "imported"), 0, 0); // not the image's own: not constructed
     ElfImage image(w.Build());
     DynamicLoader *loader = DynamicLoader::Load(image.Data(), image.Size(), nullptr);
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3}));
     delete loader;
     EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3, -3, -2, -1}));
+
+    // An object of a registered type that the image does not define itself is refused.
+    Order().clear();
+    w.Symbol(Elf32Writer::Typed("Probe", "imported"), 0, 0);
+    ElfImage importing(w.Build());
+    DynamicLoader::LoadError error;
+    EXPECT_EQ(DynamicLoader::Load(importing.Data(), importing.Size(), nullptr, &error), nullptr);
+    EXPECT_STREQ(error.what, "typed object is not defined in the image");
+    EXPECT_TRUE(Order().empty());
 }
 
 TEST_F(DynamicLoaderTest, ARefusingConstructorRefusesTheImage)

@@ -95,16 +95,16 @@ FnAnim *AnimBank::NewFnAnim(AnimMemoryMap *map)
     FnAnim *fn = nullptr;
     switch (map->GetType())
     {
-    case AnimTypeId::ANIM_COMPOUND:
-        fn = MemoryPoolManager::NewFnAnim(AnimTypeId::ANIM_COMPOUND);
-        break;
-    case AnimTypeId::ANIM_STATELESSQ:
-    case AnimTypeId::ANIM_STATELESSF3:
-    case AnimTypeId::ANIM_POSEANIM:
-        fn = MemoryPoolManager::FindInImageFnAnim(map);
-        break;
-    default:
-        return nullptr; // a bank's top-level animations are compounds or in-image codecs
+        case AnimTypeId::ANIM_COMPOUND:
+            fn = MemoryPoolManager::NewFnAnim(AnimTypeId::ANIM_COMPOUND);
+            break;
+        case AnimTypeId::ANIM_STATELESSQ:
+        case AnimTypeId::ANIM_STATELESSF3:
+        case AnimTypeId::ANIM_POSEANIM:
+            fn = MemoryPoolManager::FindInImageFnAnim(map);
+            break;
+        default:
+            return nullptr; // a bank's top-level animations are compounds or in-image codecs
     }
     if (fn != nullptr)
         static_cast<FnAnimMemoryMap *>(fn)->SetAnimMemoryMap(map);

@@ -30,32 +30,32 @@ constexpr AnimTypeInfo Unbuilt(unsigned short consoleBytes, bool hasRecord)
 
 // TODO: the codecs, event channels and locomotion blenders take their rows as they are built.
 constexpr AnimTypeInfo kAnimTypes[AnimTypeId::ANIM_MAX] = {
-    Unbuilt(20, true),                          // 0 raw pose
-    Unbuilt(24, true),                          // 1 raw event
-    Unbuilt(20, true),                          // 2 raw linear
-    Built<FnCycle>(28, false),                  // 3
-    Unbuilt(44, false),                         // 4 event blender
-    Built<FnGraft>(20, false),                  // 5
-    Built<FnPoseBlender>(160, false),           // 6
-    Built<FnPoseMirror>(32, false),             // 7
-    Unbuilt(128, false),                        // 8 run blender
-    Unbuilt(92, false),                         // 9 turn blender
-    Unbuilt(36, true),                          // 10 delta lerp
-    Unbuilt(36, true),                          // 11 delta quat
-    Unbuilt(36, true),                          // 12 key lerp
-    Unbuilt(36, true),                          // 13 key quat
-    Unbuilt(28, true),                          // 14 phase
-    Built<FnCompoundChannel>(28, true),         // 15
-    Unbuilt(20, true),                          // 16 raw state
-    Unbuilt(48, true),                          // 17 delta Q
-    Unbuilt(64, true),                          // 18 delta Q fast
-    Unbuilt(48, true),                          // 19 delta single Q
-    Unbuilt(48, true),                          // 20 delta F3
-    Unbuilt(48, true),                          // 21 delta F1
-    Built<FnStatelessQ>(24, true, true),        // 22
-    Built<FnStatelessF3>(24, true, true),       // 23
-    Unbuilt(24, true),                          // 24 sound-interface event
-    Built<FnPoseAnim>(0, true, true),           // 25
+    Unbuilt(20, true),                    // 0 raw pose
+    Unbuilt(24, true),                    // 1 raw event
+    Unbuilt(20, true),                    // 2 raw linear
+    Built<FnCycle>(28, false),            // 3
+    Unbuilt(44, false),                   // 4 event blender
+    Built<FnGraft>(20, false),            // 5
+    Built<FnPoseBlender>(160, false),     // 6
+    Built<FnPoseMirror>(32, false),       // 7
+    Unbuilt(128, false),                  // 8 run blender
+    Unbuilt(92, false),                   // 9 turn blender
+    Unbuilt(36, true),                    // 10 delta lerp
+    Unbuilt(36, true),                    // 11 delta quat
+    Unbuilt(36, true),                    // 12 key lerp
+    Unbuilt(36, true),                    // 13 key quat
+    Unbuilt(28, true),                    // 14 phase
+    Built<FnCompoundChannel>(28, true),   // 15
+    Unbuilt(20, true),                    // 16 raw state
+    Unbuilt(48, true),                    // 17 delta Q
+    Unbuilt(64, true),                    // 18 delta Q fast
+    Unbuilt(48, true),                    // 19 delta single Q
+    Unbuilt(48, true),                    // 20 delta F3
+    Unbuilt(48, true),                    // 21 delta F1
+    Built<FnStatelessQ>(24, true, true),  // 22
+    Built<FnStatelessF3>(24, true, true), // 23
+    Unbuilt(24, true),                    // 24 sound-interface event
+    Built<FnPoseAnim>(0, true, true),     // 25
 };
 
 constexpr bool HostBlocksFitTheScale()

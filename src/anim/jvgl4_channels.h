@@ -11,7 +11,9 @@ class FnCompoundChannel : public FnAnimMemoryMap
 {
   public:
     // No sub-evaluators, FPS scaling off, FPS 0.
-    FnCompoundChannel() : FnAnimMemoryMap(AnimTypeId::ANIM_COMPOUND), mppSubAnims(nullptr), mUseFPS(false), mFPS(0.0f) {}
+    FnCompoundChannel() : FnAnimMemoryMap(AnimTypeId::ANIM_COMPOUND), mppSubAnims(nullptr), mUseFPS(false), mFPS(0.0f)
+    {
+    }
     ~FnCompoundChannel() override {}
     // TODO: evaluation, sub-evaluators made on first use and the record's attributes come with the
     // compound and event channels.

@@ -326,6 +326,7 @@ bool DynamicLoader::Initialize(SearchFunction search)
     const unsigned int tableBytes = static_cast<unsigned int>(symbolCount) * 4;
     record->chain = static_cast<int *>(Allocate(tableBytes, "JVGL4::dynamic symbols"));
     record->isOriginal = static_cast<int *>(Allocate(tableBytes, "JVGL4::dynamic symbols 2"));
+    record->symbols_num = symbolCount; // Release frees the tables by it
     handle = record;
     if (symbolCount > 0 && (record->chain == nullptr || record->isOriginal == nullptr))
         return Fail("out of memory", 0);
@@ -350,7 +351,6 @@ bool DynamicLoader::Initialize(SearchFunction search)
     }
     if (symtabIndex >= 0)
         record->symtab = FromAddr32<Elf32_Sym>(sections[symtabIndex].sh_offset);
-    record->symbols_num = symbolCount;
     record->pSearchFunction = search;
     record->mpDynamicLoader = this;
     for (int &bucket : record->hash)
@@ -427,8 +427,8 @@ bool DynamicLoader::LookUpOutside(const char *name, void *&address, unsigned cha
     address = ctor(name + prefix, this, &auxData, &created, name);
     if (created && address != nullptr)
     {
-        auto *entry = static_cast<RuntimeAllocDestructorEntry *>(
-            JVGL4Malloc(sizeof(RuntimeAllocDestructorEntry), nullptr));
+        auto *entry =
+            static_cast<RuntimeAllocDestructorEntry *>(JVGL4Malloc(sizeof(RuntimeAllocDestructorEntry), nullptr));
         if (entry == nullptr)
         {
             if (dtor != nullptr)
@@ -493,20 +493,20 @@ bool DynamicLoader::Resolve()
             bEndianSwap32(&W);
             switch (info & 0xFF)
             {
-            case RELOC_WORD32:
-                W += S;
-                break;
-            case RELOC_JUMP26:
-                W = (W & 0xFC000000u) | ((((W << 2) & 0x0FFFFFFCu) + S) >> 2 & 0x03FFFFFFu);
-                break;
-            case RELOC_HIGH16:
-                W = (W & 0x0000FFFFu) | (((W >> 16) + (S >> 16)) << 16);
-                break;
-            case RELOC_LOW16:
-                W = (W & 0xFFFF0000u) | ((W + (S & 0xFFFFu)) & 0xFFFFu);
-                break;
-            default:
-                break;
+                case RELOC_WORD32:
+                    W += S;
+                    break;
+                case RELOC_JUMP26:
+                    W = (W & 0xFC000000u) | ((((W << 2) & 0x0FFFFFFCu) + S) >> 2 & 0x03FFFFFFu);
+                    break;
+                case RELOC_HIGH16:
+                    W = (W & 0x0000FFFFu) | (((W >> 16) + (S >> 16)) << 16);
+                    break;
+                case RELOC_LOW16:
+                    W = (W & 0xFFFF0000u) | ((W + (S & 0xFFFFu)) & 0xFFFFu);
+                    break;
+                default:
+                    break;
             }
             memcpy(P, &W, 4);
         }

@@ -21,10 +21,10 @@ namespace JVGL4Anim
 // What the library knows of one evaluator type.
 struct AnimTypeInfo
 {
-    unsigned short consoleBytes; // the console's block size (0: none)
-    unsigned short hostBytes;    // sizeof of the host class (0: not built)
-    bool hasRecord;              // a data channel, bound to a bank record
-    bool inImage;                // lives beside its record, not in the pool
+    unsigned short consoleBytes;       // the console's block size (0: none)
+    unsigned short hostBytes;          // sizeof of the host class (0: not built)
+    bool hasRecord;                    // a data channel, bound to a bank record
+    bool inImage;                      // lives beside its record, not in the pool
     FnAnim *(*construct)(void *block); // builds the evaluator with its initial state
 };
 

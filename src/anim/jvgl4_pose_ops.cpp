@@ -47,8 +47,9 @@ void FnPoseBlender::Blend(int numBones, float weight, const float *from, const f
 }
 
 FnPoseBlender::FnPoseBlender()
-    : FnAnim(AnimTypeId::ANIM_POSEBLENDER), mpSkel(nullptr), mPose{nullptr, nullptr}, mAnim{nullptr, nullptr},
-      mTimeOffset{0.0f, 0.0f}, mAlignRootBoneIdx(-1), mAlignMatrix{}, mStartTransTime(0.0f), mDuration(0.0f),
+    : FnAnim(AnimTypeId::ANIM_POSEBLENDER),
+      mpSkel(nullptr), mPose{nullptr, nullptr}, mAnim{nullptr, nullptr}, mTimeOffset{0.0f, 0.0f},
+      mAlignRootBoneIdx(-1), mAlignMatrix{}, mStartTransTime(0.0f), mDuration(0.0f),
       mEndTransTime(0.0f), mResetBuffers{false, false}
 {
 }

@@ -15,8 +15,7 @@ class FnPoseBlender : public FnAnim
 
     // Normalised lerp of rotations on the shorter arc and lerp of translations x, y, z, for the
     // first numBones bones (masked); scales and the fourth words of out are not written.
-    static void Blend(int numBones, float weight, const float *from, const float *to, float *out,
-                      const BoneMask *mask);
+    static void Blend(int numBones, float weight, const float *from, const float *to, float *out, const BoneMask *mask);
 
     // From anim0 (starting at time offset0 on the blender's clock) to anim1 over
     // [startTime, startTime + duration].

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,8 @@ TEST_F(DynamicLoaderTest, SearchFunctionAndGlobalPoolResolveInOrder)
     static int fromPool;
     DynamicLoader::gSymbolPool.AddSymbol("pooled", &fromPool);
     DynamicLoader::gSymbolPool.AddSymbol("both", &fromPool);
-    auto search = [](const char *name, bool &found) -> void * {
+    auto search = [](const char *name, bool &found) -> void *
+    {
         found = strcmp(name, "both") == 0 || strcmp(name, "searched") == 0;
         return found ? &fromSearch : nullptr;
     };
@@ -192,7 +194,8 @@ TEST_F(DynamicLoaderTest, TypedObjectsAreConstructedInOrderAndDestroyedInReverse
     Order().clear();
     DynamicLoader::gConsPool.AddType(
         "Probe",
-        [](void *data, DynamicLoader *loader, const char *) {
+        [](void *data, DynamicLoader *loader, const char *)
+        {
             EXPECT_TRUE(loader->Contains(data, 4));
             Order().push_back(*static_cast<unsigned char *>(data));
             return true;
@@ -224,7 +227,8 @@ TEST_F(DynamicLoaderTest, ARefusingConstructorRefusesTheImage)
     Order().clear();
     DynamicLoader::gConsPool.AddType(
         "Probe",
-        [](void *data, DynamicLoader *, const char *) {
+        [](void *data, DynamicLoader *, const char *)
+        {
             Order().push_back(*static_cast<unsigned char *>(data));
             return *static_cast<unsigned char *>(data) != 2;
         },
@@ -239,6 +243,39 @@ TEST_F(DynamicLoaderTest, ARefusingConstructorRefusesTheImage)
     EXPECT_EQ(DynamicLoader::Load(image.Data(), image.Size(), nullptr, &error), nullptr);
     EXPECT_STREQ(error.what, "object does not fit the image");
     EXPECT_EQ(Order(), (std::vector<int>{1, 2, -1}));
+}
+
+TEST_F(DynamicLoaderTest, FailedAllocationsFailTheLoadWithoutLeaks)
+{
+    DynamicLoader::gConsPool.AddType(
+        "Probe", [](void *, DynamicLoader *, const char *) { return true; }, [](void *) {});
+    Elf32Writer w;
+    int data = w.Section(".data");
+    w.Symbol(Elf32Writer::Typed("Probe", "p"), data, w.Zeros(data, 4));
+    w.Pointer(data, w.Symbol("exported", data, 0));
+    const std::vector<uint8_t> bytes = w.Build();
+    const size_t registered = hooks.Count();
+    // The loader itself, the image record, its two symbol tables and the destructor list.
+    for (int budget = 0; budget < 5; ++budget)
+    {
+        ElfImage image(bytes);
+        hooks.FailAfter(budget);
+        EXPECT_EQ(DynamicLoader::Load(image.Data(), image.Size(), nullptr), nullptr) << budget;
+        hooks.FailAfter(-1);
+        EXPECT_EQ(hooks.Count(), registered) << budget;
+    }
+    ElfImage image(bytes);
+    hooks.FailAfter(5);
+    DynamicLoader *loader = DynamicLoader::Load(image.Data(), image.Size(), nullptr);
+    hooks.FailAfter(-1);
+    EXPECT_NE(loader, nullptr);
+    delete loader;
+
+    // Without the application's hook nothing can load.
+    JVGL4Internal::SetMallocOverride(nullptr);
+    ElfImage again(bytes);
+    EXPECT_EQ(DynamicLoader::Load(again.Data(), again.Size(), nullptr), nullptr);
+    hooks.Install();
 }
 
 TEST_F(DynamicLoaderTest, SymbolPoolDoublesOnThe256thInsert)
@@ -270,7 +307,8 @@ TEST(ElfHash, TakesBytesAsSigned)
     int32_t h = 0;
     for (const char *c = name; *c != 0; ++c)
     {
-        h = static_cast<int32_t>((static_cast<uint32_t>(h) << 4) + static_cast<uint32_t>(int(static_cast<signed char>(*c))));
+        h = static_cast<int32_t>((static_cast<uint32_t>(h) << 4) +
+                                 static_cast<uint32_t>(int(static_cast<signed char>(*c))));
         uint32_t g = static_cast<uint32_t>(h) & 0xF0000000u;
         if (g != 0)
             h = static_cast<int32_t>(static_cast<uint32_t>(h) ^ (g >> 24));
@@ -314,35 +352,30 @@ const Damage kDamage[] = {
     {"SectionCountPastTheImage", "section table lies outside the image",
      [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l) { Elf32Writer::Set16(b, 48, l.shnum + 1); }},
     {"SectionDataPastTheImage", "section data lies outside the image",
-     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l) {
-         Elf32Writer::Set32(b, l.SectionHeader(1) + 20, static_cast<uint32_t>(b.size()));
-     }},
+     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l)
+     { Elf32Writer::Set32(b, l.SectionHeader(1) + 20, static_cast<uint32_t>(b.size())); }},
     {"RelocatedSectionBeyondCount", "relocated section is not a section",
-     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l) {
-         Elf32Writer::Set32(b, l.SectionHeader(l.relSection.at(1)) + 28, l.shnum);
-     }},
+     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l)
+     { Elf32Writer::Set32(b, l.SectionHeader(l.relSection.at(1)) + 28, l.shnum); }},
     {"SymbolLinkBeyondCount", "section link is not a section",
-     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l) {
-         Elf32Writer::Set32(b, l.SectionHeader(l.symtab) + 24, 0xFFFF);
-     }},
+     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l)
+     { Elf32Writer::Set32(b, l.SectionHeader(l.symtab) + 24, 0xFFFF); }},
     {"SectionNamesBeyondCount", "section-name table is not a section",
      [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l) { Elf32Writer::Set16(b, 50, l.shnum); }},
     {"NamePastTheStringTable", "symbol name lies outside the string table",
-     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l) {
-         Elf32Writer::Set32(b, l.SymbolAt(1), Elf32Writer::Get32(b, l.SectionHeader(l.strtab) + 20));
-     }},
+     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l)
+     { Elf32Writer::Set32(b, l.SymbolAt(1), Elf32Writer::Get32(b, l.SectionHeader(l.strtab) + 20)); }},
     {"RelocationSymbolPastTheTable", "relocation symbol is not in the symbol table",
-     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l) {
-         Elf32Writer::Set32(b, l.offset[l.relSection.at(1)] + 4, (3u << 8) | 2);
-     }},
+     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l)
+     { Elf32Writer::Set32(b, l.offset[l.relSection.at(1)] + 4, (3u << 8) | 2); }},
     {"RelocatedWordPastItsSection", "relocated word lies outside its section",
-     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l) {
+     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l)
+     {
          Elf32Writer::Set32(b, l.offset[l.relSection.at(1)], 10); // the section holds 12 bytes
      }},
     {"RelocationsPatchTheSectionTable", "relocated section overlaps the image structures",
-     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l) {
-         Elf32Writer::Set32(b, l.SectionHeader(1) + 16, l.shoff);
-     }},
+     [](std::vector<uint8_t> &b, const Elf32Writer::Layout &l)
+     { Elf32Writer::Set32(b, l.SectionHeader(1) + 16, l.shoff); }},
     {"ShorterThanItsHeader", "image is shorter than its header",
      [](std::vector<uint8_t> &b, const Elf32Writer::Layout &) { b.resize(40); }},
 };

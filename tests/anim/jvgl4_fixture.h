@@ -16,6 +16,11 @@ class HookedAllocations
     HookedAllocations()
     {
         Live().clear();
+        Budget() = -1;
+        Install();
+    }
+    static void Install()
+    {
         JVGL4Internal::SetMallocOverride(&Malloc);
         JVGL4Internal::SetFreeOverride(&Free);
     }
@@ -25,8 +30,11 @@ class HookedAllocations
         JVGL4Internal::SetMallocOverride(nullptr);
         JVGL4Internal::SetFreeOverride(nullptr);
         Live().clear();
+        Budget() = -1;
     }
     static size_t Count() { return Live().size(); }
+    // The next `n` allocations succeed, then every one fails (-1: none fails).
+    static void FailAfter(int n) { Budget() = n; }
 
   private:
     static std::map<void *, unsigned int> &Live()
@@ -34,8 +42,17 @@ class HookedAllocations
         static std::map<void *, unsigned int> live;
         return live;
     }
+    static int &Budget()
+    {
+        static int budget = -1;
+        return budget;
+    }
     static void *Malloc(unsigned int size, const char *)
     {
+        if (Budget() == 0)
+            return nullptr;
+        if (Budget() > 0)
+            --Budget();
         void *p = ::operator new(size);
         Live()[p] = size;
         return p;

@@ -60,8 +60,8 @@ TEST_F(AnimPool, RefusesWhatCannotBeServed)
 {
     EXPECT_EQ(MemoryPoolManager::NewBlock(4096), nullptr);
     EXPECT_NE(MemoryPoolManager::NewBlock(4095), nullptr);
-    for (int type : {int(AnimTypeId::ANIM_STATELESSQ), int(AnimTypeId::ANIM_STATELESSF3), int(AnimTypeId::ANIM_POSEANIM),
-                     int(AnimTypeId::ANIM_INVALID), int(AnimTypeId::ANIM_MAX)})
+    for (int type : {int(AnimTypeId::ANIM_STATELESSQ), int(AnimTypeId::ANIM_STATELESSF3),
+                     int(AnimTypeId::ANIM_POSEANIM), int(AnimTypeId::ANIM_INVALID), int(AnimTypeId::ANIM_MAX)})
         EXPECT_EQ(MemoryPoolManager::NewFnAnim(static_cast<AnimTypeId::Type>(type)), nullptr) << type;
 
     // Exhaustion: blocks until the pool is full, then null; the usage never passes the pool.

@@ -18,7 +18,7 @@ TEST(PoseBlend, WeightsAndTheShorterArc)
 {
     const float h = std::sqrt(0.5f);
     std::vector<float> from = Bone({0, 0, 2 * h, 2 * h}, {1, 2, 3}, {9, 9, 9}); // not unit: normalised on output
-    std::vector<float> to = Bone({0, 0, -h, -h}, {3, 4, 5});                      // the same orientation, negated
+    std::vector<float> to = Bone({0, 0, -h, -h}, {3, 4, 5});                    // the same orientation, negated
     std::vector<float> out(12, -1.0f);
     FnPoseBlender::Blend(1, 0.0f, from.data(), to.data(), out.data(), nullptr);
     EXPECT_FLOAT_EQ(out[6], h);
@@ -43,7 +43,8 @@ TEST(PoseBlend, WeightsAndTheShorterArc)
     std::vector<float> to2 = to;
     to2.insert(to2.end(), to.begin(), to.end());
     FnPoseBlender::Blend(2, 0.5f, from2.data(), to2.data(), two.data(), &mask);
-    EXPECT_EQ(std::vector<float>(two.begin(), two.begin() + 12), std::vector<float>(before.begin(), before.begin() + 12));
+    EXPECT_EQ(std::vector<float>(two.begin(), two.begin() + 12),
+              std::vector<float>(before.begin(), before.begin() + 12));
     EXPECT_FLOAT_EQ(two[12 + 8], 2.0f);
 }
 

@@ -205,13 +205,14 @@ class Elf32Writer
         for (size_t i = 0; i < all.size(); ++i)
         {
             const Out &s = all[i];
-            uint32_t fields[10] = {nameAt[i], s.type, 0, 0, i == 0 ? 0 : layout.offset[i],
-                                   static_cast<uint32_t>(s.data.size()), s.link, s.info, 4, s.entsize};
+            uint32_t fields[10] = {
+                nameAt[i], s.type, 0, 0,        i == 0 ? 0 : layout.offset[i], static_cast<uint32_t>(s.data.size()),
+                s.link,    s.info, 4, s.entsize};
             for (uint32_t f : fields)
                 Put32(out, f);
         }
-        Set16(out, 16, 1);  // ET_REL
-        Set16(out, 18, 8);  // the MIPS machine number
+        Set16(out, 16, 1); // ET_REL
+        Set16(out, 18, 8); // the MIPS machine number
         Set32(out, 20, 1);
         Set32(out, 32, layout.shoff);
         Set16(out, 40, 52);
@@ -277,7 +278,8 @@ class Elf32Writer
 class ElfImage
 {
   public:
-    explicit ElfImage(const std::vector<uint8_t> &bytes) : mSize(bytes.size()), mBytes(new unsigned char[bytes.size() + 1])
+    explicit ElfImage(const std::vector<uint8_t> &bytes)
+        : mSize(bytes.size()), mBytes(new unsigned char[bytes.size() + 1])
     {
         memcpy(mBytes, bytes.data(), bytes.size());
     }

@@ -21,6 +21,7 @@ class DynamicLoaderTest : public ::testing::Test
     void TearDown() override
     {
         DynamicLoader::gConsPool.Clear();
+        DynamicLoader::gRuntimeAllocConsPool.Clear();
         DynamicLoader::gSymbolPool.Clear();
     }
     animtest::HookedAllocations hooks;
@@ -187,6 +188,39 @@ std::vector<int> &Order()
 {
     static std::vector<int> order;
     return order;
+}
+
+TEST_F(DynamicLoaderTest, RuntimeAllocNamesCreateObjectsOnDemand)
+{
+    static int made[2];
+    Order().clear();
+    DynamicLoader::gRuntimeAllocConsPool.AddType(
+        "Thing",
+        [](const char *name, DynamicLoader *, int *aux, bool *created, const char *fullName) -> void *
+        {
+            EXPECT_STREQ(fullName, (std::string("RUNTIME_ALLOC::") + name).c_str());
+            const int which = strcmp(name, "b") == 0 ? 1 : 0;
+            *aux = 10 + which;
+            *created = true;
+            return &made[which];
+        },
+        [](void *, int aux) { Order().push_back(aux); });
+    Elf32Writer w;
+    int data = w.Section(".data");
+    uint32_t a = w.Pointer(data, w.Symbol(Elf32Writer::Typed("Thing", "RUNTIME_ALLOC::a"), 0, 0));
+    uint32_t b = w.Pointer(data, w.Symbol(Elf32Writer::Typed("Thing", "RUNTIME_ALLOC::b"), 0, 0));
+    uint32_t untyped = w.Pointer(data, w.Symbol("RUNTIME_ALLOC::c", 0, 0));
+    Elf32Writer::Layout layout;
+    ElfImage image(w.Build(&layout));
+    DynamicLoader *loader = DynamicLoader::Load(image.Data(), image.Size(), nullptr);
+    ASSERT_NE(loader, nullptr);
+    auto addr = [](void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
+    EXPECT_EQ(image.Word(layout.offset[data] + a), addr(&made[0]));
+    EXPECT_EQ(image.Word(layout.offset[data] + b), addr(&made[1]));
+    EXPECT_EQ(image.Word(layout.offset[data] + untyped), 0u) << "no type: nothing to create";
+    EXPECT_FALSE(loader->GetSymbol(1).isInternalRef);
+    delete loader;
+    EXPECT_EQ(Order(), (std::vector<int>{11, 10})) << "newest first";
 }
 
 TEST_F(DynamicLoaderTest, TypedObjectsAreConstructedInOrderAndDestroyedInReverse)

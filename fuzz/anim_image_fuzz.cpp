@@ -1,0 +1,86 @@
+// Animation object images as the bank and skeleton chunks hand them on: loaded in place with the
+// library started (so "AnimationBank" objects are constructed), then enumerated, looked up and
+// their banks' animations created and deleted as the game does. Every address the loader gives
+// must lie inside the image.
+#include "anim/jvgl4_alloc.h"
+#include "anim/jvgl4_anim_bank.h"
+#include "anim/jvgl4_dynamic_loader.h"
+#include "anim/jvgl4_memory_pool.h"
+#include "game_buffer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+using JVGL4::DynamicLoader;
+
+namespace
+{
+void Check(bool condition, const char *what)
+{
+    if (!condition)
+    {
+        fprintf(stderr, "anim_image: %s\n", what);
+        abort();
+    }
+}
+
+void *Malloc(unsigned int size, const char *)
+{
+    return ::operator new(size, std::nothrow);
+}
+
+void Free(void *p, unsigned int)
+{
+    ::operator delete(p);
+}
+
+void Walk(DynamicLoader &loader)
+{
+    for (int i = 0; i < loader.GetCount(); ++i)
+    {
+        DynamicLoader::Symbol sym = loader.GetSymbol(i);
+        Check(loader.Contains(sym.name, strlen(sym.name) + 1), "a symbol name leaves the image");
+        Check(loader.Contains(sym.type, strlen(sym.type) + 1), "a symbol type leaves the image");
+        void *found = DynamicLoader::dlsym(loader.GetHandle(), sym.name);
+        (void)found;
+    }
+    int index = 0;
+    void *address = nullptr;
+    while (loader.GetNextAddr(JVGL4::AnimBankType, index, address))
+    {
+        auto *bank = static_cast<JVGL4Anim::AnimBank *>(address);
+        Check(loader.Contains(bank, sizeof(JVGL4Anim::AnimBank)), "a bank leaves the image");
+        for (int a = 0; a < bank->NumAnims(); ++a)
+        {
+            bank->GetAnimIndex(bank->mNames[a]);
+            JVGL4Anim::FnAnim *fn = bank->NewFnAnim(a);
+            JVGL4Anim::MemoryPoolManager::DeleteFnAnim(fn);
+        }
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    JVGL4Internal::SetMallocOverride(&Malloc);
+    JVGL4Internal::SetFreeOverride(&Free);
+    JVGL4Anim::Initializer::InitInternal(JVGL4Anim::kAnimPoolSize, false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 1u << 20)
+        return 0;
+    fuzz::GameBuffer image(data, size);
+    DynamicLoader *loader = DynamicLoader::Load(image.Data(), static_cast<unsigned int>(size), nullptr);
+    if (loader != nullptr)
+    {
+        Walk(*loader);
+        delete loader;
+    }
+    JVGL4Anim::MemoryPoolManager::ResetPool();
+    return 0;
+}

@@ -1,0 +1,77 @@
+// The evaluator type table: console block sizes, host classes and how each type comes to exist.
+#include "anim/jvgl4_channels.h"
+#include "anim/jvgl4_memory_pool.h"
+#include "anim/jvgl4_pose_ops.h"
+
+#include <new>
+
+namespace JVGL4Anim
+{
+namespace
+{
+template <typename T>
+FnAnim *Construct(void *block)
+{
+    return new (block) T();
+}
+
+template <typename T>
+constexpr AnimTypeInfo Built(unsigned short consoleBytes, bool hasRecord, bool inImage = false)
+{
+    static_assert(sizeof(T) % 8 == 0, "host evaluators keep 8-byte blocks");
+    return AnimTypeInfo{consoleBytes, static_cast<unsigned short>(sizeof(T)), hasRecord, inImage, &Construct<T>};
+}
+
+// A type whose evaluator class is not built yet: it cannot be created.
+constexpr AnimTypeInfo Unbuilt(unsigned short consoleBytes, bool hasRecord)
+{
+    return AnimTypeInfo{consoleBytes, 0, hasRecord, false, nullptr};
+}
+
+// TODO: the codecs, event channels and locomotion blenders take their rows as they are built.
+constexpr AnimTypeInfo kAnimTypes[AnimTypeId::ANIM_MAX] = {
+    Unbuilt(20, true),                    // 0 raw pose
+    Unbuilt(24, true),                    // 1 raw event
+    Unbuilt(20, true),                    // 2 raw linear
+    Built<FnCycle>(28, false),            // 3
+    Unbuilt(44, false),                   // 4 event blender
+    Built<FnGraft>(20, false),            // 5
+    Built<FnPoseBlender>(160, false),     // 6
+    Built<FnPoseMirror>(32, false),       // 7
+    Unbuilt(128, false),                  // 8 run blender
+    Unbuilt(92, false),                   // 9 turn blender
+    Unbuilt(36, true),                    // 10 delta lerp
+    Unbuilt(36, true),                    // 11 delta quat
+    Unbuilt(36, true),                    // 12 key lerp
+    Unbuilt(36, true),                    // 13 key quat
+    Unbuilt(28, true),                    // 14 phase
+    Built<FnCompoundChannel>(28, true),   // 15
+    Unbuilt(20, true),                    // 16 raw state
+    Unbuilt(48, true),                    // 17 delta Q
+    Unbuilt(64, true),                    // 18 delta Q fast
+    Unbuilt(48, true),                    // 19 delta single Q
+    Unbuilt(48, true),                    // 20 delta F3
+    Unbuilt(48, true),                    // 21 delta F1
+    Built<FnStatelessQ>(24, true, true),  // 22
+    Built<FnStatelessF3>(24, true, true), // 23
+    Unbuilt(24, true),                    // 24 sound-interface event
+    Built<FnPoseAnim>(0, true, true),     // 25
+};
+
+constexpr bool HostBlocksFitTheScale()
+{
+    for (const AnimTypeInfo &info : kAnimTypes)
+        if (info.consoleBytes != 0 && info.hostBytes > info.consoleBytes * kHostPoolScale)
+            return false;
+    return true;
+}
+static_assert(HostBlocksFitTheScale(), "a host evaluator outgrew the pool's scale");
+} // namespace
+
+const AnimTypeInfo *GetAnimTypeInfo(int type)
+{
+    if (type < 0 || type >= AnimTypeId::ANIM_MAX)
+        return nullptr;
+    return &kAnimTypes[type];
+}
+} // namespace JVGL4Anim

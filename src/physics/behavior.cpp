@@ -18,8 +18,8 @@ void Behavior::operator delete(void *behavior, std::size_t size)
 
 Behavior::Behavior(const BehaviorParams &params, unsigned int numInterfaces)
     : Sim::Object(numInterfaces + 1), mPaused(false), mOwner(params.fowner),
-      mIOwner(params.fowner != nullptr ? static_cast<ISimable *>(params.fowner) : nullptr),
-      mMechanic(params.fMechanic), mSignature(params.fSig), mPriority(0), mProfile(nullptr)
+      mIOwner(params.fowner != nullptr ? static_cast<ISimable *>(params.fowner) : nullptr), mMechanic(params.fMechanic),
+      mSignature(params.fSig), mPriority(0), mProfile(nullptr)
 {
     if (mIOwner != nullptr)
         mPriority = GetPriority(mIOwner->GetAttributes(), mMechanic);

@@ -64,11 +64,11 @@ void PhysicsObject::operator delete(void *object, std::size_t size)
 
 PhysicsObject::PhysicsObject(unsigned int numInterfaces, SimableType type, HSIMABLE__ *owner,
                              const Attrib::Collection *collection, unsigned int worldID)
-    : Sim::Object(numInterfaces), ISimable(this), IBody(this), IAttachable(this),
-      UTL::Collections::GarbageNode<PhysicsObject, UTL::Limits::kPhysicsObjects>(this), mWPos(nullptr),
-      mObjType(type), mOwner(owner), mAttributes(collection, 0, nullptr), mRigidBody(nullptr), mSimulateTask(nullptr),
-      mEntity(nullptr), mPlayer(nullptr), mBodyService(nullptr), mWorldID(0), mAttachments(nullptr),
-      mBehaviorChanges(0)
+    : Sim::Object(numInterfaces), ISimable(this), IBody(this),
+      IAttachable(this), UTL::Collections::GarbageNode<PhysicsObject, UTL::Limits::kPhysicsObjects>(this),
+      mWPos(nullptr), mObjType(type), mOwner(owner), mAttributes(collection, 0, nullptr), mRigidBody(nullptr),
+      mSimulateTask(nullptr), mEntity(nullptr), mPlayer(nullptr), mBodyService(nullptr), mWorldID(0),
+      mAttachments(nullptr), mBehaviorChanges(0)
 {
     mWPos = new WWorldPos(WWorldPos::kDefaultTolerance);
     mWorldID = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(GetInstanceHandle())) | kWorldIDFlag;

@@ -19,7 +19,6 @@
 #include "sim/sim_object.h"
 
 #include <cstddef>
-#include <functional>
 #include <list>
 #include <map>
 

@@ -84,7 +84,7 @@ TEST_F(PhysicsObjectTest, StepRunsTheObjectThenBehavioursByPriorityThenLoadOrder
         int priority;
     };
     // In load order: unlisted mechanics take the array length, a repeated one its first index.
-    const Row rows[] = {{kReset, "TestA", 6}, {kDraw, "TestB", 4},  {kEffects, "TestC", 6},
+    const Row rows[] = {{kReset, "TestA", 6}, {kDraw, "TestB", 4},   {kEffects, "TestC", 6},
                         {kAI, "TestD", 1},    {kDamage, "TestE", 2}, {kInput, "TestF", 0}};
     for (const Row &row : rows)
     {
@@ -95,8 +95,8 @@ TEST_F(PhysicsObjectTest, StepRunsTheObjectThenBehavioursByPriorityThenLoadOrder
     }
     heard.log.clear();
     sim.Step(1);
-    EXPECT_EQ(heard.log, (Log{"object step", "TestF step", "TestD step", "TestE step", "TestB step", "TestA step",
-                              "TestC step"}));
+    EXPECT_EQ(heard.log,
+              (Log{"object step", "TestF step", "TestD step", "TestE step", "TestB step", "TestA step", "TestC step"}));
 }
 
 TEST_F(PhysicsObjectTest, MissingOrEmptyOrderRunsEverythingInLoadOrder)
@@ -287,9 +287,9 @@ TEST_F(PhysicsObjectTest, WithoutARigidBodyTheObjectReadsAsAtRest)
     car->GetDimension(dimension);
     EXPECT_EQ(car->GetRigidBody(), nullptr);
     EXPECT_EQ(memcmp(&transform, &UMath::Matrix4::kIdentity, sizeof(transform)), 0);
-    for (const UMath::Vector3 *v : {&car->GetPosition(), &static_cast<const UMath::Vector3 &>(linear),
-                                    &static_cast<const UMath::Vector3 &>(angular),
-                                    &static_cast<const UMath::Vector3 &>(dimension)})
+    for (const UMath::Vector3 *v :
+         {&car->GetPosition(), &static_cast<const UMath::Vector3 &>(linear),
+          &static_cast<const UMath::Vector3 &>(angular), &static_cast<const UMath::Vector3 &>(dimension)})
         EXPECT_TRUE(v->x == 0.0f && v->y == 0.0f && v->z == 0.0f);
     EXPECT_FALSE(car->IsRigidBodySimple());
     EXPECT_TRUE(car->IsRigidBodyComplex());

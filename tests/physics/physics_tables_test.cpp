@@ -43,9 +43,10 @@ TEST(PhysicsTables, AIBehaviourByDriverAndVehicleClass)
 TEST(PhysicsTables, KeysAreTheirOwnNames)
 {
     const Attrib::StringKey *mechanics[] = {
-        &BEHAVIOR_MECHANIC_AI,     &BEHAVIOR_MECHANIC_RIGIDBODY, &BEHAVIOR_MECHANIC_INPUT, &BEHAVIOR_MECHANIC_SUSPENSION,
-        &BEHAVIOR_MECHANIC_ENGINE, &BEHAVIOR_MECHANIC_DAMAGE,    &BEHAVIOR_MECHANIC_DRAW,  &BEHAVIOR_MECHANIC_AUDIO,
-        &BEHAVIOR_MECHANIC_EFFECTS, &BEHAVIOR_MECHANIC_RESET,
+        &BEHAVIOR_MECHANIC_AI,         &BEHAVIOR_MECHANIC_RIGIDBODY, &BEHAVIOR_MECHANIC_INPUT,
+        &BEHAVIOR_MECHANIC_SUSPENSION, &BEHAVIOR_MECHANIC_ENGINE,    &BEHAVIOR_MECHANIC_DAMAGE,
+        &BEHAVIOR_MECHANIC_DRAW,       &BEHAVIOR_MECHANIC_AUDIO,     &BEHAVIOR_MECHANIC_EFFECTS,
+        &BEHAVIOR_MECHANIC_RESET,
     };
     const std::vector<std::string> &names = testsupport::MechanicNames();
     ASSERT_EQ(names.size(), 10u);
@@ -56,13 +57,13 @@ TEST(PhysicsTables, KeysAreTheirOwnNames)
         EXPECT_STREQ(mechanics[i]->GetString(), names[i].c_str());
     }
     const std::pair<const UCrc32 *, const char *> classes[] = {
-        {&VehicleClass::CAR, "CAR"},     {&VehicleClass::SUBMARINE, "SUBMARINE"},
+        {&VehicleClass::CAR, "CAR"},         {&VehicleClass::SUBMARINE, "SUBMARINE"},
         {&VehicleClass::CHOPPER, "CHOPPER"}, {&VehicleClass::BIKE, "BIKE"},
-        {&VehicleClass::BOAT, "BOAT"},   {&VehicleClass::SNOWMOBILE, "SNOWMOBILE"},
-        {&VehicleClass::HOVER, "HOVER"}, {&VehicleClass::PLANE, "PLANE"},
-        {&VehicleClass::TANK, "TANK"},   {&VehicleClass::TRAILER, "TRAILER"},
-        {&VehicleClass::TRAIN, "TRAIN"}, {&VehicleClass::TRANSPORT, "TRANSPORT"},
-        {&VehicleClass::RC, "RC"},       {&VehicleClass::TRACTOR, "TRACTOR"},
+        {&VehicleClass::BOAT, "BOAT"},       {&VehicleClass::SNOWMOBILE, "SNOWMOBILE"},
+        {&VehicleClass::HOVER, "HOVER"},     {&VehicleClass::PLANE, "PLANE"},
+        {&VehicleClass::TANK, "TANK"},       {&VehicleClass::TRAILER, "TRAILER"},
+        {&VehicleClass::TRAIN, "TRAIN"},     {&VehicleClass::TRANSPORT, "TRANSPORT"},
+        {&VehicleClass::RC, "RC"},           {&VehicleClass::TRACTOR, "TRACTOR"},
     };
     std::set<unsigned int> distinct;
     for (const auto &c : classes)
@@ -132,12 +133,17 @@ TEST(PhysicsTables, TrailerCorneringAndClutchPlay)
         float x;
         float expected;
     };
-    const Case cornering[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {2.0f * kDegree, 0.4f}, {5.0f * kDegree, 1.0f},
-                              {10.0f * kDegree, 1.75f}, {12.0f * kDegree, 1.65f}, {1.0f, 1.65f}};
+    const Case cornering[] = {{-1.0f, 0.0f},
+                              {0.0f, 0.0f},
+                              {2.0f * kDegree, 0.4f},
+                              {5.0f * kDegree, 1.0f},
+                              {10.0f * kDegree, 1.75f},
+                              {12.0f * kDegree, 1.65f},
+                              {1.0f, 1.65f}};
     for (const Case &c : cornering)
         EXPECT_NEAR(TrailerCorneringForce.GetValue(c.x), c.expected, 1e-5f) << c.x;
-    const Case clutch[] = {{-20.0f, 1.0f}, {-10.0f, 1.0f}, {-5.5f, 0.9425f}, {-0.3f, 0.875f}, {-0.175f, 0.4375f},
-                           {0.0f, 0.0f}};
+    const Case clutch[] = {{-20.0f, 1.0f},  {-10.0f, 1.0f},     {-5.5f, 0.9425f},
+                           {-0.3f, 0.875f}, {-0.175f, 0.4375f}, {0.0f, 0.0f}};
     for (const Case &c : clutch)
         EXPECT_NEAR(ClutchPlayTable.GetValue(c.x), c.expected, 1e-5f) << c.x;
 }

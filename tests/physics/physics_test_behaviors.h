@@ -72,10 +72,8 @@ class TestBody : public LogBehavior, public simtest::FakeIRigidBody
     UMath::Vector3 mAngular{0.0f, 0.5f, 0.0f};
     UMath::Vector3 mDimension{1.0f, 0.75f, 2.5f};
     // A rotation about y by a quarter turn, with a translation row that must not show.
-    UMath::Matrix4 mMatrix{{0.0f, 0.0f, -1.0f, 0.0f},
-                           {0.0f, 1.0f, 0.0f, 0.0f},
-                           {1.0f, 0.0f, 0.0f, 0.0f},
-                           {9.0f, 9.0f, 9.0f, 1.0f}};
+    UMath::Matrix4 mMatrix{
+        {0.0f, 0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {9.0f, 9.0f, 9.0f, 1.0f}};
     int mDebugged = 0;
 };
 

@@ -1,16 +1,16 @@
 #include "support/physics_fixture.h"
 
-#include "attrib/database.h"
 #include "attrib/attrib_key.h"
+#include "attrib/database.h"
 
 namespace testsupport
 {
 const std::vector<std::string> &MechanicNames()
 {
     static const std::vector<std::string> names = {
-        "BEHAVIOR_MECHANIC_AI",     "BEHAVIOR_MECHANIC_RIGIDBODY", "BEHAVIOR_MECHANIC_INPUT",
-        "BEHAVIOR_MECHANIC_SUSPENSION", "BEHAVIOR_MECHANIC_ENGINE", "BEHAVIOR_MECHANIC_DAMAGE",
-        "BEHAVIOR_MECHANIC_DRAW",   "BEHAVIOR_MECHANIC_AUDIO",     "BEHAVIOR_MECHANIC_EFFECTS",
+        "BEHAVIOR_MECHANIC_AI",         "BEHAVIOR_MECHANIC_RIGIDBODY", "BEHAVIOR_MECHANIC_INPUT",
+        "BEHAVIOR_MECHANIC_SUSPENSION", "BEHAVIOR_MECHANIC_ENGINE",    "BEHAVIOR_MECHANIC_DAMAGE",
+        "BEHAVIOR_MECHANIC_DRAW",       "BEHAVIOR_MECHANIC_AUDIO",     "BEHAVIOR_MECHANIC_EFFECTS",
         "BEHAVIOR_MECHANIC_RESET",
     };
     return names;

@@ -37,7 +37,8 @@ struct Vector3;
 } // namespace UMath
 
 // The ten mechanics, each the key of its own name ("BEHAVIOR_MECHANIC_AI", ...). Mechanics are
-// compared by the 32-bit hash.
+// compared by the 32-bit hash. Built by static constructors: other static initialisers do not
+// read them.
 extern const Attrib::StringKey BEHAVIOR_MECHANIC_AI;
 extern const Attrib::StringKey BEHAVIOR_MECHANIC_RIGIDBODY;
 extern const Attrib::StringKey BEHAVIOR_MECHANIC_INPUT;

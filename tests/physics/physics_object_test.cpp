@@ -21,14 +21,15 @@ using testsupport::TestPhysicsObject;
 
 namespace
 {
-const UCrc32 kAI = MechanicKey(BEHAVIOR_MECHANIC_AI);
-const UCrc32 kRigidBody = MechanicKey(BEHAVIOR_MECHANIC_RIGIDBODY);
-const UCrc32 kInput = MechanicKey(BEHAVIOR_MECHANIC_INPUT);
-const UCrc32 kEngine = MechanicKey(BEHAVIOR_MECHANIC_ENGINE);
-const UCrc32 kDamage = MechanicKey(BEHAVIOR_MECHANIC_DAMAGE);
-const UCrc32 kDraw = MechanicKey(BEHAVIOR_MECHANIC_DRAW);
-const UCrc32 kEffects = MechanicKey(BEHAVIOR_MECHANIC_EFFECTS);
-const UCrc32 kReset = MechanicKey(BEHAVIOR_MECHANIC_RESET);
+// By name: the mechanic globals are built by another file's static constructors.
+const UCrc32 kAI("BEHAVIOR_MECHANIC_AI");
+const UCrc32 kRigidBody("BEHAVIOR_MECHANIC_RIGIDBODY");
+const UCrc32 kInput("BEHAVIOR_MECHANIC_INPUT");
+const UCrc32 kEngine("BEHAVIOR_MECHANIC_ENGINE");
+const UCrc32 kDamage("BEHAVIOR_MECHANIC_DAMAGE");
+const UCrc32 kDraw("BEHAVIOR_MECHANIC_DRAW");
+const UCrc32 kEffects("BEHAVIOR_MECHANIC_EFFECTS");
+const UCrc32 kReset("BEHAVIOR_MECHANIC_RESET");
 
 // "car" lists AI twice (indices 1 and 3) and leaves EFFECTS and RESET out; "plain" has no
 // BEHAVIOR_ORDER and "empty" an empty one.

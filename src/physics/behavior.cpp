@@ -22,12 +22,12 @@ Behavior::Behavior(const BehaviorParams &params, unsigned int numInterfaces)
       mSignature(params.fSig), mPriority(0), mProfile(nullptr)
 {
     if (mIOwner != nullptr)
-        mPriority = GetPriority(mIOwner->GetAttributes(), mMechanic);
+        mPriority = PriorityOf(mIOwner->GetAttributes(), mMechanic);
 }
 
 Behavior::~Behavior() {}
 
-int Behavior::GetPriority(const Attrib::Instance &attributes, const UCrc32 &mechanic)
+int Behavior::PriorityOf(const Attrib::Instance &attributes, const UCrc32 &mechanic)
 {
     Attrib::Attribute order = attributes.Get(kBehaviorOrderKey);
     const unsigned int length = order.GetLength();

@@ -104,7 +104,7 @@ class Behavior : public Sim::Object, public UTL::COM::Factory<const BehaviorPara
 
     // The index of the first element of the attributes' BEHAVIOR_ORDER naming mechanic, or the
     // array's length when none does (0 when the array is missing or empty).
-    static int GetPriority(const Attrib::Instance &attributes, const UCrc32 &mechanic);
+    static int PriorityOf(const Attrib::Instance &attributes, const UCrc32 &mechanic);
 
     // The record of type T that params carries: only a param named "BASE" of T's type; null for
     // any other, so that a class given no valid record creates nothing.

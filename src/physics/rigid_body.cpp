@@ -21,3 +21,8 @@ IRigidBody *RigidBody::Get(unsigned int)
 {
     return nullptr;
 }
+
+// TODO: the rigid-body work sets up and tears down its system here.
+void RigidBody::InitRigidBodySystem() {}
+
+void RigidBody::ShutdownRigidBodySystem() {}

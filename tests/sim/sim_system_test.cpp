@@ -215,13 +215,12 @@ namespace
 // A breakable prop as the spawn budgets see it.
 class Prop : public simtest::LoggedPhysics,
              public simtest::FakeIDisposable,
-             public simtest::FakeISimable,
              public simtest::FakeICollisionBody,
              public simtest::FakeIRigidBody
 {
   public:
     Prop(std::vector<std::string> &log, const char *label, float x, bool sleeping, bool simple, bool required = false)
-        : simtest::LoggedPhysics(log, label), FakeIDisposable(this), FakeISimable(this), FakeICollisionBody(this),
+        : simtest::LoggedPhysics(log, label), FakeIDisposable(this), FakeICollisionBody(this),
           FakeIRigidBody(this), mPosition{x, 0.0f, 0.0f}, mSleeping(sleeping), mSimple(simple), mRequired(required)
     {
     }

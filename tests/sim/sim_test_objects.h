@@ -4,12 +4,12 @@
 #include "attrib/instance.h"
 #include "base/string_hash.h"
 #include "base/umath.h"
-#include "physics/physics_object.h"
 #include "sim/sim.h"
 #include "sim/sim_activity.h"
 #include "sim/sim_entity.h"
 #include "sim/sim_model.h"
 #include "sim/sim_object.h"
+#include "support/physics_fixture.h"
 
 #include <functional>
 #include <string>
@@ -131,7 +131,7 @@ class Logged : public Base
     std::string mLabel;
 };
 
-using LoggedPhysics = Logged<PhysicsObject>;
+using LoggedPhysics = Logged<testsupport::TestPhysicsObject>;
 using LoggedActivity = Logged<Sim::Activity>;
 using LoggedModel = Logged<TestModel>;
 using LoggedEntity = Logged<TestEntity>;

@@ -480,7 +480,7 @@ void WriteStream(const HuffEncodeContext &c, HuffBitWriter &w, const unsigned ch
 // n > 0 that fit), or the escape alone, or marks a code longer than the lookup. Longer codes
 // use, per length, the left-justified 16-bit upper bound of its codes and the offset from a
 // code to its place in the symbol list.
-constexpr int HUFF_LOOKUP_BITS = 12;
+constexpr int HUFF_LOOKUP_BITS = 11;
 constexpr unsigned HUFF_LOOKUP_SIZE = 1u << HUFF_LOOKUP_BITS;
 // Four entries must fit the 56 bits of a refill, and a run entry's n a byte.
 static_assert(HUFF_LOOKUP_BITS <= 13, "lookup too wide");
@@ -714,7 +714,7 @@ bool DecodeSymbols(HuffBitReader r, const HuffDecodeTables &t, unsigned char *de
     for (;;)
     {
         // While whole words are left in the stream and room in the destination: up to four
-        // entries per refill (at most 48 of the 56 bits), unchecked but for the room above.
+        // entries per refill (at most 44 of the 56 bits), unchecked but for the room above.
         while (r.CanRefillFast() && end - out >= HUFF_FAST_ROOM)
         {
             r.RefillFast();
@@ -730,7 +730,7 @@ bool DecodeSymbols(HuffBitReader r, const HuffDecodeTables &t, unsigned char *de
             }
             if (round == 4)
                 continue; // refill before the next entry
-            // After at most three entries at least 20 bits are left, enough for a run entry or a long code.
+            // After at most three entries at least 23 bits are left, enough for a run entry or a long code.
             if (e.Kind() == HuffDecodeTables::RUN)
             {
                 uint32_t n = e.Symbol0();
@@ -838,7 +838,7 @@ int HUFF_decode(unsigned char *destination, unsigned destinationSize, const unsi
     if (type & HUFF_TYPE_EXTRA_SIZE)
         r.Read(sizeBits);
     uint32_t size = r.Read(sizeBits);
-    HuffDecodeTables tables; // about 17 KB, on the stack
+    HuffDecodeTables tables; // about 8.5 KB, on the stack
     tables.Escape = static_cast<int>(r.Read(8));
     if (size > unsigned(INT_MAX) || r.PastEnd())
         return LZ_ERROR_DAMAGED;

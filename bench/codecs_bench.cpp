@@ -1,14 +1,19 @@
 // Decoding speed of the container codecs against zlib's inflate, over the same few megabytes of
-// text-like and binary-like data made here. Prints MB/s per codec and data kind.
+// data made here: text-like, binary-like, long runs and short literals. Prints MB/s per codec and
+// data kind, then each codec's median MB/s beside inflate's from the same run
+// (--benchmark_repetitions=N gives N runs of each to take the median of).
 #include "data/compressed_container.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -66,19 +71,68 @@ Bytes MakeBinaryLike()
     return b;
 }
 
+// Runs of one byte, from a few bytes to thousands, between short stretches of other bytes: what
+// cleared buffers and padded tables look like. HUFF codes most of it as escape and number.
+Bytes MakeLongRuns()
+{
+    std::mt19937 rng(13);
+    Bytes b;
+    b.reserve(kDataSize);
+    while (b.size() < kDataSize)
+    {
+        unsigned char value = static_cast<unsigned char>(rng() % 4 == 0 ? rng() : 0);
+        b.insert(b.end(), 16 + rng() % (rng() % 4 == 0 ? 4000 : 200), value);
+        for (unsigned n = 1 + rng() % 6; n > 0; --n)
+            b.push_back(static_cast<unsigned char>(rng()));
+    }
+    b.resize(kDataSize);
+    return b;
+}
+
+// A few byte values of skewed frequency and no byte equal to the one before: every byte a plain
+// code of two to six bits.
+Bytes MakeShortLiterals()
+{
+    std::mt19937 rng(14);
+    std::geometric_distribution<int> geometric(0.35);
+    Bytes b(kDataSize);
+    unsigned char last = 0xFF;
+    for (auto &x : b)
+    {
+        unsigned char v = static_cast<unsigned char>('a' + geometric(rng) % 12);
+        x = last = v == last ? static_cast<unsigned char>('a' + 12) : v;
+    }
+    return b;
+}
+
+enum DataKind
+{
+    DATA_TEXT,
+    DATA_BINARY,
+    DATA_LONG_RUNS,
+    DATA_SHORT_LITERALS,
+    DATA_KINDS
+};
+const char *const kDataNames[DATA_KINDS] = {"text", "binary", "long runs", "short literals"};
+
 const Bytes &Data(int kind)
 {
     static const Bytes text = MakeTextLike();
     static const Bytes binary = MakeBinaryLike();
-    return kind == 0 ? text : binary;
+    static const Bytes runs = MakeLongRuns();
+    static const Bytes literals = MakeShortLiterals();
+    const Bytes *sets[DATA_KINDS] = {&text, &binary, &runs, &literals};
+    return *sets[kind];
 }
 
 enum Codec
 {
     CODEC_JDLZ,
     CODEC_HUFF,
-    CODEC_ZLIB
+    CODEC_ZLIB,
+    CODECS
 };
+const char *const kCodecNames[CODECS] = {"JDLZ", "HUFF", "zlib"};
 
 Bytes Compress(Codec codec, const Bytes &data)
 {
@@ -130,14 +184,72 @@ void BM_Decode(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
     state.counters["ratio"] = double(packed.size()) / double(data.size());
-    static const char *codecs[] = {"JDLZ", "HUFF", "zlib"};
-    state.SetLabel(std::string(codecs[codec]) + (state.range(1) == 0 ? " text" : " binary"));
+    state.SetLabel(std::string(kCodecNames[codec]) + " " + kDataNames[state.range(1)]);
 }
+
+// The console report, then per data kind each codec's median MB/s and its ratio to inflate's.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+  public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+        {
+            auto rate = run.counters.find("bytes_per_second");
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && rate != run.counters.end())
+                mRates[run.report_label].push_back(rate->second.value / (1 << 20)); // as the console prints them
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        printf("\nMedian MB/s (runs), beside zlib inflate's in this run:\n");
+        printf("%-16s %-6s %10s %10s %8s\n", "data", "codec", "MB/s", "inflate", "ratio");
+        for (const char *data : kDataNames)
+        {
+            double inflate = Median(std::string("zlib ") + data);
+            for (const char *codec : kCodecNames)
+            {
+                std::string key = std::string(codec) + " " + data;
+                if (mRates.count(key) == 0 || std::string(codec) == "zlib")
+                    continue;
+                double rate = Median(key);
+                printf("%-16s %-6s %10.1f %10.1f %7.2fx  (%zu)\n", data, codec, rate, inflate,
+                       inflate > 0 ? rate / inflate : 0.0, mRates[key].size());
+            }
+        }
+    }
+
+  private:
+    double Median(const std::string &key)
+    {
+        auto found = mRates.find(key);
+        if (found == mRates.end() || found->second.empty())
+            return 0;
+        std::vector<double> v = found->second;
+        std::sort(v.begin(), v.end());
+        size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> mRates;
+};
 } // namespace
 
 BENCHMARK(BM_Decode)
-    ->ArgsProduct({{CODEC_JDLZ, CODEC_HUFF, CODEC_ZLIB}, {0, 1}})
+    ->ArgsProduct({{CODEC_JDLZ, CODEC_HUFF, CODEC_ZLIB}, {DATA_TEXT, DATA_BINARY, DATA_LONG_RUNS, DATA_SHORT_LITERALS}})
     ->ArgNames({"codec", "data"})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -92,25 +92,32 @@ class HuffBitWriter
     bool mOverflow = false;
 };
 
-// Reads bits most significant first; past the end it reads zeros and counts them, so that a
-// stream read too far is told apart afterwards.
+// Reads bits most significant first: a word at a time while a whole word of the stream is left,
+// byte by byte in its last bytes. Past the end it reads zeros and counts them, so that a stream
+// read too far is told apart afterwards; it never loads a byte past the end.
 class HuffBitReader
 {
   public:
     HuffBitReader(const unsigned char *stream, unsigned size) : mIn(stream), mEnd(stream + size) {}
 
-    // At least 56 bits are then buffered.
+    bool CanRefillFast() const { return mEnd - mIn >= 8; }
+    // At least 56 bits are then buffered. Only while CanRefillFast().
+    void RefillFast()
+    {
+        uint64_t word;
+        memcpy(&word, mIn, sizeof(word));
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        mBuffer |= word >> mBits;
+        mIn += (63 - mBits) >> 3;
+        mBits |= 56;
+    }
+    // At least 56 bits are then buffered, zeros past the end.
     void Refill()
     {
-        if (mEnd - mIn >= 8)
+        if (CanRefillFast())
         {
-            uint64_t word;
-            memcpy(&word, mIn, sizeof(word));
-            if constexpr (std::endian::native == std::endian::little)
-                word = __builtin_bswap64(word);
-            mBuffer |= word >> mBits;
-            mIn += (63 - mBits) >> 3;
-            mBits |= 56;
+            RefillFast();
             return;
         }
         while (mBits <= 56)
@@ -164,7 +171,6 @@ class HuffBitReader
     int mBits = 0;
     int mPadBytes = 0;
 };
-
 // The HUFF encoder's work area.
 struct HuffEncodeContext
 {
@@ -469,29 +475,67 @@ void WriteStream(const HuffEncodeContext &c, HuffBitWriter &w, const unsigned ch
     w.Put(0, 7);
 }
 
-// Decoding tables: an 8-bit lookup for codes up to 8 bits, and per length the left-justified
-// 16-bit upper bound of its codes and the offset from a code to its place in the symbol list.
+// Decoding tables. The lookup is indexed by the next HUFF_LOOKUP_BITS bits: an entry gives one
+// or two plain bytes whose codes both lie in those bits, or a run (the escape and a number
+// n > 0 that fit), or the escape alone, or marks a code longer than the lookup. Longer codes
+// use, per length, the left-justified 16-bit upper bound of its codes and the offset from a
+// code to its place in the symbol list.
+constexpr int HUFF_LOOKUP_BITS = 11;
+constexpr unsigned HUFF_LOOKUP_SIZE = 1u << HUFF_LOOKUP_BITS;
+// Four entries must fit the 56 bits of a refill, and a run entry's n a byte.
+static_assert(HUFF_LOOKUP_BITS <= 13, "lookup too wide");
+
 struct HuffDecodeTables
 {
     enum Kind : unsigned char
     {
-        PLAIN,
+        ONE, // so the bytes an entry gives are Kind + 1
+        TWO,
+        RUN,
         ESCAPE,
         LONGER
     };
+    // One word, so that an entry is loaded and taken apart in registers: bits 0-5 the bits the
+    // whole entry takes (first, so that it serves as a shift count as it stands), 8-11 the bits
+    // of the first code alone (the escape's for RUN), 12-15 the kind, 16-31 the bytes (RUN: n).
     struct Entry
     {
-        unsigned char Symbol;
-        unsigned char Length;
-        unsigned char Kind;
+        uint32_t Word;
+
+        static Entry Make(unsigned kind, unsigned length, unsigned first, unsigned symbol0, unsigned symbol1 = 0)
+        {
+            return Entry{length | first << 8 | kind << 12 | symbol0 << 16 | symbol1 << 24};
+        }
+        unsigned Length() const { return Word & 0x3F; }
+        unsigned First() const { return (Word >> 8) & 0x0F; }
+        unsigned Kind() const { return (Word >> 12) & 0x0F; }
+        unsigned Symbol0() const { return (Word >> 16) & 0xFF; }
+        uint16_t Symbols() const { return static_cast<uint16_t>(Word >> 16); }
     };
-    Entry Lookup[256];
+    Entry Lookup[HUFF_LOOKUP_SIZE];
     uint32_t UpperBound[HUFF_MAX_STREAM_CODE_LENGTH + 1];
     int Offset[HUFF_MAX_STREAM_CODE_LENGTH + 1];
     unsigned char Symbols[256];
     int NumSymbols;
     int Escape;
 };
+
+// The number that starts at the top of a lookup index after skip bits, when it lies wholly in
+// the index: its value and the bits it takes; else 0 bits.
+int NumberInIndex(uint32_t index, int skip, uint32_t *v)
+{
+    const int left = HUFF_LOOKUP_BITS - skip;
+    uint32_t bits = (index << skip) & (HUFF_LOOKUP_SIZE - 1);
+    int z = 0;
+    while (z < left && (bits & (HUFF_LOOKUP_SIZE >> (1 + z))) == 0)
+        ++z;
+    int total = 2 * z + 3;
+    if (total > left)
+        return 0;
+    uint32_t x = (bits >> (HUFF_LOOKUP_BITS - total)) & ((1u << (z + 2)) - 1);
+    *v = (1u << (z + 2)) - 4 + x;
+    return total;
+}
 
 // Reads the code-length counts and the symbol list and builds the tables.
 bool ReadTables(HuffBitReader &r, HuffDecodeTables &t)
@@ -533,8 +577,11 @@ bool ReadTables(HuffBitReader &r, HuffDecodeTables &t)
         t.Symbols[s] = static_cast<unsigned char>(v);
         previous = v;
     }
+
+    // One code per index first; then pairs and runs, read from the first code of other entries
+    // (which their first byte, First and a plain or escape kind still give after their own change).
     for (Entry &e : t.Lookup)
-        e = Entry{0, 0, HuffDecodeTables::LONGER};
+        e = Entry::Make(HuffDecodeTables::LONGER, 0, 0, 0);
     uint32_t code = 0;
     int index = 0;
     for (int l = 1; l <= HUFF_MAX_STREAM_CODE_LENGTH; ++l)
@@ -542,15 +589,34 @@ bool ReadTables(HuffBitReader &r, HuffDecodeTables &t)
         t.Offset[l] = static_cast<int>(code) - index;
         for (uint32_t n = 0; n < count[l]; ++n, ++code, ++index)
         {
-            if (l > 8)
+            if (l > HUFF_LOOKUP_BITS)
                 continue;
             unsigned char symbol = t.Symbols[index];
-            unsigned char kind = symbol == t.Escape ? HuffDecodeTables::ESCAPE : HuffDecodeTables::PLAIN;
-            for (uint32_t e = code << (8 - l); e < (code + 1) << (8 - l); ++e)
-                t.Lookup[e] = Entry{symbol, static_cast<unsigned char>(l), kind};
+            unsigned char kind = symbol == t.Escape ? HuffDecodeTables::ESCAPE : HuffDecodeTables::ONE;
+            unsigned char length = static_cast<unsigned char>(l);
+            for (uint32_t e = code << (HUFF_LOOKUP_BITS - l); e < (code + 1) << (HUFF_LOOKUP_BITS - l); ++e)
+                t.Lookup[e] = Entry::Make(kind, length, length, symbol);
         }
         t.UpperBound[l] = l <= maxLength ? code << (16 - l) : 0x10000u;
         code <<= 1;
+    }
+    for (uint32_t i = 0; i < HUFF_LOOKUP_SIZE; ++i)
+    {
+        Entry &e = t.Lookup[i];
+        if (e.Kind() == HuffDecodeTables::ONE && e.First() < HUFF_LOOKUP_BITS)
+        {
+            Entry second = t.Lookup[(i << e.First()) & (HUFF_LOOKUP_SIZE - 1)];
+            if (second.Kind() <= HuffDecodeTables::TWO && e.First() + second.First() <= HUFF_LOOKUP_BITS)
+                e = Entry::Make(HuffDecodeTables::TWO, e.First() + second.First(), e.First(), e.Symbol0(),
+                                second.Symbol0());
+        }
+        else if (e.Kind() == HuffDecodeTables::ESCAPE)
+        {
+            uint32_t n;
+            int bits = NumberInIndex(i, int(e.First()), &n);
+            if (bits > 0 && n > 0) // n = 0 still needs bits of its own: end mark or literal
+                e = Entry::Make(HuffDecodeTables::RUN, e.First() + unsigned(bits), e.First(), n);
+        }
     }
     return true;
 }
@@ -576,69 +642,165 @@ void ApplyFilter(unsigned filter, unsigned char *data, unsigned size)
     }
 }
 
-// The code stream up to the end mark; false on damage.
-bool DecodeSymbols(HuffBitReader &r, const HuffDecodeTables &t, unsigned char *destination, unsigned size)
+// n repeats of the byte before out; the caller has checked that they fit before end.
+inline void FillRun(unsigned char *out, const unsigned char *end, uint32_t n)
 {
+    if (n <= 16 && end - out >= 16)
+    {
+        uint64_t pattern = out[-1] * 0x0101010101010101ull;
+        memcpy(out, &pattern, 8);
+        memcpy(out + 8, &pattern, 8);
+        return;
+    }
+    memset(out, out[-1], n);
+}
+
+// A code longer than the lookup: answers its symbol, or -1 when it lies outside the list.
+// Needs 16 bits buffered.
+inline int LongCode(HuffBitReader &r, const HuffDecodeTables &t)
+{
+    uint32_t bits = r.Peek(16);
+    int l = HUFF_LOOKUP_BITS + 1;
+    while (bits >= t.UpperBound[l])
+        ++l;
+    int index = static_cast<int>(bits >> (16 - l)) - t.Offset[l];
+    if (index < 0 || index >= t.NumSymbols)
+        return -1;
+    r.Skip(l);
+    return t.Symbols[index];
+}
+
+enum class HuffEscaped
+{
+    MORE,
+    END,
+    DAMAGED
+};
+
+// What follows an escape code: a run, the end mark or a literal.
+inline HuffEscaped DecodeEscaped(HuffBitReader &r, const unsigned char *destination, unsigned char *&out,
+                                 const unsigned char *end)
+{
+    uint32_t n;
+    if (!r.ReadNumber(&n))
+        return HuffEscaped::DAMAGED;
+    if (n > 0)
+    {
+        if (out == destination || n > unsigned(end - out))
+            return HuffEscaped::DAMAGED; // a run needs a byte before it and room after it
+        FillRun(out, end, n);
+        out += n;
+        return HuffEscaped::MORE;
+    }
+    if (r.Read(1) == 1)
+        return HuffEscaped::END;
+    if (out == end)
+        return HuffEscaped::DAMAGED;
+    *out++ = static_cast<unsigned char>(r.Read(8));
+    return HuffEscaped::MORE;
+}
+
+// Bytes an unchecked round of the fast loop may write: four entries of two bytes.
+constexpr ptrdiff_t HUFF_FAST_ROOM = 8;
+
+// The code stream up to the end mark; false on damage.
+// The reader is taken by value, so that its state stays in registers.
+bool DecodeSymbols(HuffBitReader r, const HuffDecodeTables &t, unsigned char *destination, unsigned size)
+{
+    using Entry = HuffDecodeTables::Entry;
     unsigned char *out = destination;
     unsigned char *const end = destination + size;
+    HuffEscaped escaped;
     for (;;)
     {
+        // While whole words are left in the stream and room in the destination: up to four
+        // entries per refill (at most 44 of the 56 bits), unchecked but for the room above.
+        while (r.CanRefillFast() && end - out >= HUFF_FAST_ROOM)
+        {
+            r.RefillFast();
+            Entry e = t.Lookup[r.Peek(HUFF_LOOKUP_BITS)];
+            int round = 0;
+            for (; round < 4 && e.Kind() <= HuffDecodeTables::TWO; ++round)
+            {
+                uint16_t bytes = e.Symbols();
+                memcpy(out, &bytes, 2); // the second byte is overwritten when it is not the entry's
+                out += e.Kind() + 1;
+                r.Skip(int(e.Length()));
+                e = t.Lookup[r.Peek(HUFF_LOOKUP_BITS)];
+            }
+            if (round == 4)
+                continue; // refill before the next entry
+            // After at most three entries at least 23 bits are left, enough for a run entry or a long code.
+            if (e.Kind() == HuffDecodeTables::RUN)
+            {
+                uint32_t n = e.Symbol0();
+                if (out == destination || n > unsigned(end - out))
+                    return false;
+                r.Skip(int(e.Length()));
+                FillRun(out, end, n);
+                out += n;
+                continue;
+            }
+            if (e.Kind() == HuffDecodeTables::LONGER)
+            {
+                int symbol = LongCode(r, t);
+                if (symbol < 0)
+                    return false;
+                if (symbol != t.Escape)
+                {
+                    *out++ = static_cast<unsigned char>(symbol); // within the room checked
+                    continue;
+                }
+            }
+            else
+            {
+                r.Skip(int(e.First()));
+            }
+            escaped = DecodeEscaped(r, destination, out, end);
+            if (escaped == HuffEscaped::DAMAGED)
+                return false;
+            if (escaped == HuffEscaped::END)
+                return !r.PastEnd() && out == end;
+        }
+
+        // The stream's last bytes or the destination's last bytes: one code at a time, checked.
         r.Refill();
         if (r.SurelyPastEnd())
             return false;
-        // Short plain codes straight from the buffer while a long code would still fit in it.
-        const HuffDecodeTables::Entry *e = &t.Lookup[r.Peek(8)];
-        while (e->Kind == HuffDecodeTables::PLAIN && r.Bits() >= 24)
         {
-            if (out == end)
-                return false;
-            *out++ = e->Symbol;
-            r.Skip(e->Length);
-            e = &t.Lookup[r.Peek(8)];
-        }
-        if (e->Kind == HuffDecodeTables::PLAIN)
-            continue; // refill first
-        if (e->Kind == HuffDecodeTables::LONGER)
-        {
-            uint32_t bits = r.Peek(16);
-            int l = 9;
-            while (bits >= t.UpperBound[l])
-                ++l;
-            int index = static_cast<int>(bits >> (16 - l)) - t.Offset[l];
-            if (index < 0 || index >= t.NumSymbols)
-                return false;
-            r.Skip(l);
-            unsigned char symbol = t.Symbols[index];
-            if (symbol != t.Escape)
+            Entry e = t.Lookup[r.Peek(HUFF_LOOKUP_BITS)];
+            if (e.Kind() <= HuffDecodeTables::TWO)
             {
                 if (out == end)
                     return false;
-                *out++ = symbol;
+                *out++ = static_cast<unsigned char>(e.Symbol0());
+                r.Skip(int(e.First()));
                 continue;
             }
+            if (e.Kind() == HuffDecodeTables::LONGER)
+            {
+                int symbol = LongCode(r, t);
+                if (symbol < 0)
+                    return false;
+                if (symbol != t.Escape)
+                {
+                    if (out == end)
+                        return false;
+                    *out++ = static_cast<unsigned char>(symbol);
+                    continue;
+                }
+            }
+            else
+            {
+                r.Skip(int(e.First())); // RUN or ESCAPE: the escape's code; the number is read below
+            }
         }
-        else
-        {
-            r.Skip(e->Length);
-        }
-        uint32_t n;
-        if (!r.ReadNumber(&n))
+        escaped = DecodeEscaped(r, destination, out, end);
+        if (escaped == HuffEscaped::DAMAGED)
             return false;
-        if (n > 0)
-        {
-            if (out == destination || n > unsigned(end - out))
-                return false; // a run needs a byte before it and room after it
-            memset(out, out[-1], n);
-            out += n;
-            continue;
-        }
-        if (r.Read(1) == 1)
-            break;
-        if (out == end)
-            return false;
-        *out++ = static_cast<unsigned char>(r.Read(8));
+        if (escaped == HuffEscaped::END)
+            return !r.PastEnd() && out == end;
     }
-    return !r.PastEnd() && out == end;
 }
 } // namespace
 
@@ -676,7 +838,7 @@ int HUFF_decode(unsigned char *destination, unsigned destinationSize, const unsi
     if (type & HUFF_TYPE_EXTRA_SIZE)
         r.Read(sizeBits);
     uint32_t size = r.Read(sizeBits);
-    HuffDecodeTables tables; // about 1 KB, on the stack
+    HuffDecodeTables tables; // about 8.5 KB, on the stack
     tables.Escape = static_cast<int>(r.Read(8));
     if (size > unsigned(INT_MAX) || r.PastEnd())
         return LZ_ERROR_DAMAGED;

@@ -635,11 +635,20 @@ void CancelRequest(Stream *s, uint32_t id)
 
 // --- Entries ---
 
+namespace
+{
+// The filter table is padded so that the tap table after it keeps its pointers aligned.
+size_t FilterTableSize(int filters)
+{
+    size_t bytes = sizeof(FILTERSTRUCTtag) * static_cast<size_t>(filters);
+    return (bytes + alignof(TAPSTRUCTtag) - 1) & ~(alignof(TAPSTRUCTtag) - 1);
+}
+} // namespace
+
 int STREAM_overhead(int requests, int filters, int taps)
 {
     return static_cast<int>(sizeof(STREAMHEADERtag) + sizeof(REQUESTSTRUCTtag) * static_cast<size_t>(requests) +
-                            sizeof(FILTERSTRUCTtag) * static_cast<size_t>(filters) +
-                            sizeof(TAPSTRUCTtag) * static_cast<size_t>(taps) + kAlign);
+                            FilterTableSize(filters) + sizeof(TAPSTRUCTtag) * static_cast<size_t>(taps) + kAlign);
 }
 
 STREAMHANDLE STREAM_create(int requests, int filters, int taps, void *memory, int size)
@@ -657,7 +666,7 @@ STREAMHANDLE STREAM_create(int requests, int filters, int taps, void *memory, in
     s->requests = requests;
     s->filter = reinterpret_cast<FILTERSTRUCTtag *>(s->request + requests);
     s->filters = filters;
-    s->tap = reinterpret_cast<TAPSTRUCTtag *>(s->filter + filters);
+    s->tap = reinterpret_cast<TAPSTRUCTtag *>(reinterpret_cast<unsigned char *>(s->filter) + FilterTableSize(filters));
     s->taps = taps;
     unsigned char *tablesEnd = reinterpret_cast<unsigned char *>(s->tap + taps);
     s->actualbufferstart = reinterpret_cast<unsigned char *>((Addr(tablesEnd) + kAlign - 1) & ~(kAlign - 1));

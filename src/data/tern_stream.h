@@ -15,11 +15,14 @@
 
 #include <cstdint>
 
-struct STREAMCHUNKHDR
+// Chunks lie at any byte offset of the ring (sizes need not be multiples of 4): the header is
+// packed so that a consumer's reads of it are defined wherever it lies.
+struct [[gnu::packed]] STREAMCHUNKHDR
 {
     uint32_t type;
     uint32_t size; // counts the header; the top byte holds the tap number while the chunk waits
 };
+static_assert(sizeof(STREAMCHUNKHDR) == 8 && alignof(STREAMCHUNKHDR) == 1, "chunk headers are 8 unaligned bytes");
 
 constexpr uint32_t STREAM_ID = 0x4D525453;
 constexpr uint32_t STREAM_WRAPCHUNK = 0xFFFFFFFF;

@@ -30,6 +30,12 @@ constexpr uintptr_t kAlign = 32;
 
 std::atomic<uint32_t> requestidcounter{0};
 
+// A read that completes before its callback is installed is handed back to the thread issuing it
+// (FILESYS_callbackop then calls the callback at once): the issuer goes on in its loop instead of
+// recursing once per read block.
+thread_local STREAMHEADERtag *tIssuing = nullptr;
+thread_local bool tDoneAtOnce = false;
+
 class StreamLock
 {
   public:
@@ -247,6 +253,11 @@ ReadNext ReadStep(Stream *s, int n, bool done)
 void ReadCallback(int id, int, void *userdata)
 {
     Stream *s = static_cast<Stream *>(userdata);
+    if (tIssuing == s)
+    {
+        tDoneAtOnce = true;
+        return;
+    }
     StreamLock lock(s);
     int n = FILESYS_completeop(id);
     s->fop = 0;
@@ -376,8 +387,21 @@ void RestartStream(Stream *s, int priority)
             return;
         }
         s->fop = id;
+        tIssuing = s;
+        tDoneAtOnce = false;
         FILESYS_callbackop(id, ReadCallback);
-        return;
+        tIssuing = nullptr;
+        if (!tDoneAtOnce)
+            return;
+        int n = FILESYS_completeop(id);
+        s->fop = 0;
+        bReadCallbackToggle = 1;
+        if (ReadStep(s, n, n < s->readsize) == ReadNext::Finished)
+        {
+            StartNextRequest(s, s->priorityhigh);
+            return;
+        }
+        priority = s->priorityhigh - 1;
     }
 }
 

@@ -13,7 +13,9 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     seeds.push_back(one.Directory());
 
     BigFileArchiveWriter many;
-    many.Add("A.BIN", PatternBytes(3000), 0).Add("TRACKS\\B.BIN", PatternBytes(10), 1).Add("DUP.BIN", PatternBytes(5), 0);
+    many.Add("A.BIN", PatternBytes(3000), 0)
+        .Add("TRACKS\\B.BIN", PatternBytes(10), 1)
+        .Add("DUP.BIN", PatternBytes(5), 0);
     many.Add("DUP.BIN", PatternBytes(5), 2).Add("DUP.BIN", PatternBytes(5), 1).Add("Z.BIN", PatternBytes(9000), 3);
     seeds.push_back(many.Directory());
 }

@@ -7,8 +7,8 @@
 #include "base/shared_string.h"
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
-#include "core/filesys.h"
 #include "core/file_sync.h"
+#include "core/filesys.h"
 #include "core/mutex.h"
 #include "core/systask.h"
 #include "core/threads.h"
@@ -300,9 +300,9 @@ void bFile::MaybeAddCachedHandle()
 // --- bFile ---
 
 bFile::bFile(const char *filename, bFileOpenMode mode)
-    : OpenMode(mode), FileSize(-1), Position(0), FileHandle(0), pCachedTernFileHandle(nullptr),
-      CloseAfterCallbacks(0), NumPendingCallbacks(0), Filename(bAllocateSharedString(filename)), WriteBufferPos(0),
-      WriteBufferNumBytes(0), WriteBufferSize(0), WriteBuffer(nullptr), NumReadErrors(0)
+    : OpenMode(mode), FileSize(-1), Position(0), FileHandle(0), pCachedTernFileHandle(nullptr), CloseAfterCallbacks(0),
+      NumPendingCallbacks(0), Filename(bAllocateSharedString(filename)), WriteBufferPos(0), WriteBufferNumBytes(0),
+      WriteBufferSize(0), WriteBuffer(nullptr), NumReadErrors(0)
 {
     bFileList.AddTail(this);
     ++bFileNumInstances;

@@ -107,8 +107,7 @@ class bFile : public bTNode<bFile>
   private:
     void OpenLowLevel();
     void MaybeAddCachedHandle();
-    int ReadMemoryFile(struct MemoryFileEntry *entry, void *buf, int numBytes, void (*callback)(void *),
-                        void *param);
+    int ReadMemoryFile(struct MemoryFileEntry *entry, void *buf, int numBytes, void (*callback)(void *), void *param);
 };
 
 // Memory-file image, used in place. The words are little-endian on disc and swapped when the image
@@ -133,7 +132,8 @@ struct MemoryFile
 };
 constexpr int MEMORY_FILE_HEADER_SIZE = 16;
 constexpr int MEMORY_FILE_MAX_ENTRIES = 8192;
-static_assert(sizeof(MemoryFile) == MEMORY_FILE_HEADER_SIZE + sizeof(MemoryFileEntry), "memory-file header is 16 bytes");
+static_assert(sizeof(MemoryFile) == MEMORY_FILE_HEADER_SIZE + sizeof(MemoryFileEntry),
+              "memory-file header is 16 bytes");
 
 extern TernSystem::Mutex bFileMutex;
 extern bTList<bFile> bFileList;

@@ -51,9 +51,9 @@ int bFileSwapDirectory(void *image, int imageSize, const char *name)
         bPlatEndianSwap(reinterpret_cast<int *>(&e.Size));
         bPlatEndianSwap(&e.Checksum);
         if (!bFileDirectoryEntryUsable(e))
-            bReleasePrintf("%s: entry %d at byte %d names data file %d, sector %d, %d bytes: it will not open\n",
-                           name, i, i * static_cast<int>(sizeof(bFileDirectoryEntry)), e.FileNumber,
-                           e.LocalSectorOffset, e.Size);
+            bReleasePrintf("%s: entry %d at byte %d names data file %d, sector %d, %d bytes: it will not open\n", name,
+                           i, i * static_cast<int>(sizeof(bFileDirectoryEntry)), e.FileNumber, e.LocalSectorOffset,
+                           e.Size);
     }
     return count;
 }
@@ -193,8 +193,8 @@ int PlatterixDriver::Open(const char *path, int, int *parent)
         name += kDeviceNameLength;
     while (*name == '\\' || *name == '/')
         ++name;
-    const bFileDirectoryEntry *e = bFileFindDirectoryEntry(pDirectoryEntryTable, NumDirectoryEntries,
-                                                           bFileGetFilenameHash(name), CurrentSector);
+    const bFileDirectoryEntry *e =
+        bFileFindDirectoryEntry(pDirectoryEntryTable, NumDirectoryEntries, bFileGetFilenameHash(name), CurrentSector);
     if (!e || !bFileDirectoryEntryUsable(*e) || GiantDataFileHandle[e->FileNumber] == -1)
         return -1;
     void *slot = OpenPlatterixFileSlotPool ? bOMalloc(OpenPlatterixFileSlotPool) : nullptr;

@@ -841,8 +841,7 @@ int STREAM_kill(STREAMHANDLE handle)
     if (!s)
         return 1;
     StreamLock lock(s);
-    while (s->lastreq &&
-           (s->lastreq->state == STREAMREQUEST_PENDING || s->lastreq->state == STREAMREQUEST_EXECUTING))
+    while (s->lastreq && (s->lastreq->state == STREAMREQUEST_PENDING || s->lastreq->state == STREAMREQUEST_EXECUTING))
         CancelRequest(s, s->lastreq->id);
     Request *cur = s->curreq;
     while (s->firstreq && s->firstreq != cur)

@@ -1,7 +1,7 @@
 #include "data/bfile.h"
 
-#include "data/file_fixture.h"
 #include "base/string_hash.h"
+#include "data/file_fixture.h"
 #include "support/file_writers.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,10 @@ using bFileTest = FileLayerTest;
 TEST_F(bFileTest, MemoryFileReadFillsTheMissingTailAndCallsBackAtOnce)
 {
     std::vector<uint8_t> data = PatternBytes(100, 3);
-    std::vector<uint8_t> image =
-        testsupport::MemoryFileImageWriter().Add("other.bin", PatternBytes(8)).Add("GLOBAL\\SMALL.BIN", data, 60).Image();
+    std::vector<uint8_t> image = testsupport::MemoryFileImageWriter()
+                                     .Add("other.bin", PatternBytes(8))
+                                     .Add("GLOBAL\\SMALL.BIN", data, 60)
+                                     .Image();
     ASSERT_TRUE(AddImage(image));
 
     bFile *f = bOpen("global/small.bin", BOPEN_MODE_READONLY); // case and slashes do not matter

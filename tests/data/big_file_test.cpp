@@ -86,8 +86,8 @@ TEST_F(BigFileTest, AFileStoredTwiceOpensTheCopyNearestTheLastRead)
 TEST(bFileFindDirectoryEntry, HalvingSearchFindsTheRunAndTheNearestCopy)
 {
     auto entry = [](uint32_t hash, int total) { return bFileDirectoryEntry{hash, 0, 0, total, 1, 0}; };
-    std::vector<bFileDirectoryEntry> table = {entry(5, 0),   entry(9, 100), entry(9, 40), entry(9, 60),
-                                              entry(12, 7), entry(0xFFFFFFF0u, 1)};
+    std::vector<bFileDirectoryEntry> table = {entry(5, 0),  entry(9, 100), entry(9, 40),
+                                              entry(9, 60), entry(12, 7),  entry(0xFFFFFFF0u, 1)};
     int n = static_cast<int>(table.size());
     struct
     {
@@ -95,9 +95,9 @@ TEST(bFileFindDirectoryEntry, HalvingSearchFindsTheRunAndTheNearestCopy)
         int sector;
         int expected; // index, -1 for none
     } cases[] = {
-        {9, 0, 2},   {9, 95, 1},   {9, 50, 2}, // equal distances: the first wins
-        {9, 58, 3},  {5, 999, 0},  {12, 0, 4}, {0xFFFFFFF0u, 0, 5},
-        {4, 0, -1},  {10, 0, -1}, {0xFFFFFFFFu, 0, -1}, // larger than every entry
+        {9, 0, 2},  {9, 95, 1},  {9, 50, 2}, // equal distances: the first wins
+        {9, 58, 3}, {5, 999, 0}, {12, 0, 4},           {0xFFFFFFF0u, 0, 5},
+        {4, 0, -1}, {10, 0, -1}, {0xFFFFFFFFu, 0, -1}, // larger than every entry
     };
     for (const auto &c : cases)
     {

@@ -22,8 +22,8 @@ constexpr uint32_t kEnd = 0xE0D;
 struct Block
 {
     Block(int buffer, int requests = 4, int filters = 2, int taps = 2)
-        : size(STREAM_overhead(requests, filters, taps) + buffer),
-          words(static_cast<size_t>(size) / 8 + 1), handle(STREAM_create(requests, filters, taps, words.data(), size))
+        : size(STREAM_overhead(requests, filters, taps) + buffer), words(static_cast<size_t>(size) / 8 + 1),
+          handle(STREAM_create(requests, filters, taps, words.data(), size))
     {
     }
     ~Block()
@@ -66,10 +66,10 @@ TEST(TernStream, CreateRefusesBadCountsAndTooSmallBuffers)
         int requests, filters, taps, buffer;
         int readblocksize; // 0: refused
     } cases[] = {
-        {4, 2, 2, 6144, 2048},   {4, 2, 2, 6143, 0},      {4, 2, 2, 16383, 2048}, {4, 2, 2, 16384, 4096},
-        {4, 2, 2, 32767, 4096},  {4, 2, 2, 32768, 8192},  {4, 2, 2, 65536, 16384}, {4, 2, 2, 98304, 32768},
-        {1, 2, 2, 8192, 0},      {257, 2, 2, 8192, 0},    {256, 16, 16, 8192, 2048}, {4, 0, 1, 8192, 0},
-        {4, 17, 1, 8192, 0},     {4, 2, 0, 8192, 0},      {4, 2, 3, 8192, 0},
+        {4, 2, 2, 6144, 2048},  {4, 2, 2, 6143, 0},     {4, 2, 2, 16383, 2048},    {4, 2, 2, 16384, 4096},
+        {4, 2, 2, 32767, 4096}, {4, 2, 2, 32768, 8192}, {4, 2, 2, 65536, 16384},   {4, 2, 2, 98304, 32768},
+        {1, 2, 2, 8192, 0},     {257, 2, 2, 8192, 0},   {256, 16, 16, 8192, 2048}, {4, 0, 1, 8192, 0},
+        {4, 17, 1, 8192, 0},    {4, 2, 0, 8192, 0},     {4, 2, 3, 8192, 0},
     };
     for (const Case &c : cases)
     {
@@ -223,7 +223,7 @@ TEST(TernStream, DiscardedChunksNeverReachATapAndTheirSpaceIsReused)
     Block b(STREAM_MINBUFFER);
     ASSERT_NE(b.handle, nullptr);
     STREAM_setfilter(b.handle, 1, 0xFFFFFFFF, 9, 1);
-    STREAM_setfilter(b.handle, 2, 0, 0, -2); // everything else is dropped
+    STREAM_setfilter(b.handle, 2, 0, 0, -2);     // everything else is dropped
     StreamChunkWriter w = Numbered(3, 60, 1000); // 60 KB nobody wants
     w.Chunk(9, 16).Chunk(kEnd, 0);
     std::vector<uint8_t> data = w.Bytes();
@@ -243,7 +243,8 @@ TEST(TernStream, CorruptChunkSizesEndTheRequestInsteadOfLooping)
     {
         const char *name;
         uint32_t size;
-    } cases[] = {{"zero", 0}, {"below the header", 7}, {"top byte set", 0x01000010}, {"larger than the ring", 0x100000}};
+    } cases[] = {
+        {"zero", 0}, {"below the header", 7}, {"top byte set", 0x01000010}, {"larger than the ring", 0x100000}};
     for (const Case &k : cases)
     {
         Block b(8192);

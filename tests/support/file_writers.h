@@ -128,7 +128,8 @@ class BigFileArchiveWriter
                 before += static_cast<int>(mData[static_cast<size_t>(n)].size() / BIGFILE_SECTOR_SIZE);
             p.totalSector = before + p.localSector;
         }
-        std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b)
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const Placed &a, const Placed &b)
                          { return bFileGetFilenameHash(a.name.c_str()) < bFileGetFilenameHash(b.name.c_str()); });
         return placed;
     }

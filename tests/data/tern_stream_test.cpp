@@ -1,11 +1,13 @@
 #include "data/tern_stream.h"
 
+#include "core/file_sync.h"
 #include "core/stream_c.h"
 #include "data/file_fixture.h"
 #include "support/file_writers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -428,5 +430,57 @@ TEST_F(TernStreamFileTest, CancelAndKillWhileAReadIsInFlight)
     TernC::STREAM_destroy(b.handle);
     EXPECT_EQ(b.Stream()->id, 0u);
     b.handle = nullptr;
+}
+
+TEST_F(TernStreamFileTest, AReleaseBelowTheGreedyLevelRaisesTheReadInFlight)
+{
+    StreamChunkWriter w = Numbered(1, 3, 30000);
+    w.Chunk(kEnd, 0);
+    size_t second = w.Size();
+    StreamChunkWriter tail = Numbered(2, 2, 100);
+    tail.Chunk(kEnd, 0);
+    std::vector<uint8_t> file = w.Bytes();
+    file.insert(file.end(), tail.Bytes().begin(), tail.Bytes().end());
+    mem.Put("A.STR", file);
+    mem.Put("B.BIN", PatternBytes(64));
+    Block b(200000);
+    // Let go of the device before the stream is destroyed, even when an assertion ends the test.
+    struct Ungate
+    {
+        testsupport::MemoryDevice &device;
+        ~Ungate() { device.Ungate(); }
+    } ungate{mem};
+    STREAM_setgreedylevel(b.handle, 65536);
+    ASSERT_NE(STREAM_queuefile(b.handle, "mem:A.STR", 0, kEnd), 0);
+    ASSERT_TRUE(Eventually([&] { return STREAM_state(b.handle) == STREAM_IDLE; }));
+    ASSERT_GE(b.Stream()->bufferusage, 90000);
+    EXPECT_EQ(b.Stream()->greedystate, 0);
+
+    // The device is held by another read; the stream's next read waits at its low priority
+    // behind a read of priority 100.
+    int other = FILESYS_opensync("mem:B.BIN", FOPEN_READONLY, FPRI_NORMAL);
+    ASSERT_NE(other, 0);
+    uint8_t bytes[8];
+    int entered = mem.entered;
+    mem.Gate();
+    int blocker = FILESYS_read(other, 0, bytes, 8, FPRI_NORMAL, nullptr);
+    ASSERT_TRUE(mem.WaitEntered(entered + 1));
+    size_t before = mem.reads.size();
+    ASSERT_NE(STREAM_queuefile(b.handle, "mem:A.STR", static_cast<int>(second), kEnd), 0);
+    int competitor = FILESYS_read(other, 8, bytes, 8, FPRI_NORMAL, nullptr);
+    STREAM_release(b.handle, STREAM_get(b.handle));
+    EXPECT_EQ(b.Stream()->greedystate, 1);
+    mem.Ungate();
+    for (int id : {blocker, competitor})
+    {
+        FILESYS_waitop(id);
+        FILESYS_completeop(id);
+    }
+    ASSERT_TRUE(Eventually([&] { return STREAM_state(b.handle) == STREAM_IDLE; }));
+    std::vector<std::string> order(mem.reads.begin() + static_cast<std::ptrdiff_t>(before), mem.reads.end());
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[0], "A.STR"); // raised to priority 50, ahead of the competitor
+    EXPECT_EQ(order[1], "B.BIN");
+    FILESYS_closesync(other, FPRI_NORMAL);
 }
 } // namespace

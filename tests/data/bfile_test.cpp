@@ -1,6 +1,7 @@
 #include "data/bfile.h"
 
 #include "base/string_hash.h"
+#include "core/file_sync.h"
 #include "data/file_fixture.h"
 #include "support/file_writers.h"
 
@@ -115,19 +116,29 @@ TEST_F(bFileTest, ParallelReadsOpenTwoHandlesAndTheSecondIsClosed)
     EXPECT_EQ(mem.OpenCount(), 0);
     int sizeQueries = mem.OpensOf("DATA.BIN"); // the size came from a quick open and close
 
+    // A read of another file holds the device (and its driver), so neither open can finish
+    // before both reads are issued.
+    mem.Put("BLOCK.BIN", PatternBytes(8));
+    int blockHandle = FILESYS_opensync("mem:BLOCK.BIN", FOPEN_READONLY, FPRI_NORMAL);
+    ASSERT_NE(blockHandle, 0);
+    uint8_t held[8];
+    int entered = mem.entered;
     mem.Gate();
+    int blocker = FILESYS_read(blockHandle, 0, held, 8, FPRI_NORMAL, nullptr);
+    ASSERT_TRUE(mem.WaitEntered(entered + 1));
     std::vector<uint8_t> a(100), b(100);
     CallbackLog log;
     CallbackParam first{&log, 1}, second{&log, 2};
     bReadAsync(f, a.data(), 100, LogCallback, &first);
     bReadAsync(f, b.data(), 100, LogCallback, &second);
     EXPECT_EQ(f->Position, 200);
-    // The device's one thread holds the first read; the second read's own open has been made.
-    ASSERT_TRUE(mem.WaitEntered(1));
-    EXPECT_TRUE(Eventually([&] { return mem.OpensOf("DATA.BIN") == sizeQueries + 2; }));
     EXPECT_FALSE(bIsAsyncDone(f));
     mem.Ungate();
+    FILESYS_waitop(blocker);
+    FILESYS_completeop(blocker);
+    FILESYS_closesync(blockHandle, FPRI_NORMAL);
     bWaitUntilAsyncDone(f);
+    EXPECT_EQ(mem.OpensOf("DATA.BIN"), sizeQueries + 2);
     EXPECT_EQ(log.order, (std::vector<int>{1, 2}));
     EXPECT_EQ(0, memcmp(a.data(), data.data(), 100));
     EXPECT_EQ(0, memcmp(b.data(), data.data() + 100, 100));

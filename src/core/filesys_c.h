@@ -2,7 +2,7 @@
 // Entries with C linkage for the libraries that call the file system from C (the sound library,
 // the movie player). Each forwards through the entry of the same name with a leading underscore
 // to the operation of core/filesys.h. In C++ the C entries sit in namespace TernC, beside the
-// C++ functions of the same names. The streaming entries join them with the streaming layer.
+// C++ functions of the same names. The streaming entries are in core/stream_c.h.
 #ifdef __cplusplus
 namespace TernC
 {

@@ -412,6 +412,8 @@ void SPCH_InitBankMem(int numBanks, char *mem)
 {
     gNumBanks = numBanks;
     gVoxBanks = reinterpret_cast<VoxBankInfo *>(mem);
+    // A new registry starts empty; a stale count would read entries it never held.
+    gBankCount = 0;
     if (mem)
         for (int i = 0; i < numBanks; ++i)
             gVoxBanks[i] = {0, nullptr};

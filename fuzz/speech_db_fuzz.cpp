@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SPCH_SetMemCallbacks(Alloc, Free);
     SPCH_Init(Request, 1, 4410);
     SPCH_InitRuleCallbacks(TestRule, SetRule);
-    spch::VoxBankInfo registry[4];
+    // The registry holds 32-bit pointers: it lives in game memory, as the global new gives.
+    auto *registry = new spch::VoxBankInfo[4];
     SPCH_InitBankMem(4, reinterpret_cast<char *>(registry));
     std::vector<std::vector<uint8_t>> banks = *gBanks;
     for (auto &b : banks)
@@ -102,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             SPCH_Play(0);
     }
     SPCH_Init(Request, 0, 4410);
+    delete[] registry;
     // The published events' links are the game heap's to free.
     for (void *p : std::set<void *>(gLive))
         Free(p);

@@ -1,0 +1,111 @@
+// Event databases as the speech manager hands them over: exactly the file's bytes in game memory,
+// bound to channel 0 beside two small banks. Every event of a database that binds is raised with
+// parameters, chosen and played, so every record it names is walked; nothing may read or write
+// past its end, and all memory taken through the callbacks is returned.
+#include "game_buffer.h"
+#include "sound/plexo.h"
+#include "sound/spch.h"
+#include "sound/spch_internal.h"
+
+#include <cstdlib>
+#include <new>
+#include <set>
+#include <vector>
+
+namespace
+{
+std::set<void *> gLive;
+void *Alloc(unsigned size)
+{
+    void *p = ::operator new(size);
+    gLive.insert(p);
+    return p;
+}
+void Free(void *p)
+{
+    gLive.erase(p);
+    ::operator delete(p);
+}
+int Request(SPCHType_SampleRequestData *)
+{
+    return 0;
+}
+int TestRule(EventSpec *, int rule, int, int)
+{
+    return rule % 3 - 1;
+}
+void SetRule(EventSpec *, int, int, int)
+{
+}
+
+class Core : public JV::Allocator::ICoreAllocator
+{
+  public:
+    void *Alloc(unsigned int size, const char *, unsigned int) override { return ::operator new(size); }
+    void *Alloc(unsigned int size, const char *n, unsigned int f, unsigned int, unsigned int) override
+    {
+        return Alloc(size, n, f);
+    }
+    void Free(void *p, unsigned int) override { ::operator delete(p); }
+};
+Core gCore;
+
+std::vector<std::vector<uint8_t>> *gBanks;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Plexo::System::SetAllocator(&gCore);
+    Plexo::System::Init();
+    gBanks = new std::vector<std::vector<uint8_t>>;
+    // Banks of types 1 and 2 (2 a template of two sub-banks): six samples of two parameters.
+    for (uint8_t type : {1, 2})
+    {
+        std::vector<uint8_t> b = {0, type, 0, 0, 2, 6, 2, 0, 0, 6, type == 2 ? uint8_t(0) : uint8_t(0xFF),
+                                  type == 2 ? uint8_t(2) : uint8_t(0xFF)};
+        for (uint8_t i = 0; i < 6; ++i)
+            b.insert(b.end(), {0, i, uint8_t(i % 4), uint8_t((i + 1) % 4)});
+        b.insert(b.end(), {0, 0, 0, 0xF, 0, 0, 0, 0xF}); // parameter masks
+        b.insert(b.end(), {0, 0, 0});                    // recent-play queue
+        if (type == 2)
+            b.insert(b.end(), {0xFF, 0x0F});
+        gBanks->push_back(b);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    SPCH_SetMemCallbacks(Alloc, Free);
+    SPCH_Init(Request, 1, 4410);
+    SPCH_InitRuleCallbacks(TestRule, SetRule);
+    // The registry holds 32-bit pointers: it lives in game memory, as the global new gives.
+    auto *registry = new spch::VoxBankInfo[4];
+    SPCH_InitBankMem(4, reinterpret_cast<char *>(registry));
+    std::vector<std::vector<uint8_t>> banks = *gBanks;
+    for (auto &b : banks)
+        SPCH_AddBank(reinterpret_cast<char *>(b.data()), static_cast<unsigned>(b.size()));
+    fuzz::GameBuffer buffer(data, size);
+    SPCHError error;
+    if (SPCH_AddEventDB(reinterpret_cast<char *>(buffer.Data()), 0, static_cast<unsigned>(size), &error) == 1)
+    {
+        spch::Db db{buffer.Data()};
+        for (int e = 0; e < db.NumEvents() && e < 64; ++e)
+        {
+            spch::Event ev{db.Event(e)};
+            uint32_t spec = SPCH_MakeEventSpec(db.ProjectID(), db.DatID(), ev.ID());
+            SPCH_AddEventV(static_cast<int>(spec), 3, 0x5u, 1u, 0xFFFFFFFFu);
+            SPCH_Play(0);
+        }
+        for (int i = 0; i < 17; ++i)
+            SPCH_Play(0);
+    }
+    SPCH_Init(Request, 0, 4410);
+    delete[] registry;
+    // The published events' links are the game heap's to free.
+    for (void *p : std::set<void *>(gLive))
+        Free(p);
+    return 0;
+}

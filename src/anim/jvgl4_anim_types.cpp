@@ -1,6 +1,7 @@
 // The evaluator type table: console block sizes, host classes and how each type comes to exist.
 #include "anim/jvgl4_channels.h"
 #include "anim/jvgl4_delta_chan.h"
+#include "anim/jvgl4_delta_f.h"
 #include "anim/jvgl4_memory_pool.h"
 #include "anim/jvgl4_pose_ops.h"
 
@@ -51,8 +52,8 @@ constexpr AnimTypeInfo kAnimTypes[AnimTypeId::ANIM_MAX] = {
     Unbuilt(48, true),                    // 17 delta Q
     Unbuilt(64, true),                    // 18 delta Q fast
     Unbuilt(48, true),                    // 19 delta single Q
-    Unbuilt(48, true),                    // 20 delta F3
-    Unbuilt(48, true),                    // 21 delta F1
+    Built<FnDeltaF3>(48, true),           // 20
+    Built<FnDeltaF1>(48, true),           // 21
     Built<FnStatelessQ>(24, true, true),  // 22
     Built<FnStatelessF3>(24, true, true), // 23
     Unbuilt(24, true),                    // 24 sound-interface event

@@ -1,5 +1,7 @@
 // The evaluator type table: console block sizes, host classes and how each type comes to exist.
 #include "anim/jvgl4_channels.h"
+#include "anim/jvgl4_delta_chan.h"
+#include "anim/jvgl4_delta_f.h"
 #include "anim/jvgl4_memory_pool.h"
 #include "anim/jvgl4_pose_ops.h"
 
@@ -40,18 +42,18 @@ constexpr AnimTypeInfo kAnimTypes[AnimTypeId::ANIM_MAX] = {
     Built<FnPoseMirror>(32, false),       // 7
     Unbuilt(128, false),                  // 8 run blender
     Unbuilt(92, false),                   // 9 turn blender
-    Unbuilt(36, true),                    // 10 delta lerp
-    Unbuilt(36, true),                    // 11 delta quat
-    Unbuilt(36, true),                    // 12 key lerp
-    Unbuilt(36, true),                    // 13 key quat
+    Built<FnDeltaLerpChan>(36, true),     // 10
+    Built<FnDeltaQuatChan>(36, true),     // 11
+    Built<FnKeyLerpChan>(36, true),       // 12
+    Built<FnKeyQuatChan>(36, true),       // 13
     Unbuilt(28, true),                    // 14 phase
     Built<FnCompoundChannel>(28, true),   // 15
     Unbuilt(20, true),                    // 16 raw state
     Unbuilt(48, true),                    // 17 delta Q
     Unbuilt(64, true),                    // 18 delta Q fast
     Unbuilt(48, true),                    // 19 delta single Q
-    Unbuilt(48, true),                    // 20 delta F3
-    Unbuilt(48, true),                    // 21 delta F1
+    Built<FnDeltaF3>(48, true),           // 20
+    Built<FnDeltaF1>(48, true),           // 21
     Built<FnStatelessQ>(24, true, true),  // 22
     Built<FnStatelessF3>(24, true, true), // 23
     Unbuilt(24, true),                    // 24 sound-interface event

@@ -102,20 +102,20 @@ float AdaptivePIDControllerBase::GetNewCoefficientDerivative(ePIDTerm term, floa
     float g = AdaptationGain[term];
     switch (AdaptationRule)
     {
-    case eMIT_RULE:
-        return -g * e * s;
-    case eNORMALIZED_MIT_RULE:
-        return -g * e * s / (Alpha + s * s);
-    case eSIGN_ERROR_RULE:
-        return -g * Sign(e) * s;
-    case eSIGN_DATA_RULE:
-        return -g * e * Sign(s);
-    case eSIGN_SIGN_RULE:
-        return -g * Sign(e) * Sign(s);
-    case eLYAPUNOV_RULE:
-        return -g * lyapunovInput * e;
-    default:
-        return 0.0f;
+        case eMIT_RULE:
+            return -g * e * s;
+        case eNORMALIZED_MIT_RULE:
+            return -g * e * s / (Alpha + s * s);
+        case eSIGN_ERROR_RULE:
+            return -g * Sign(e) * s;
+        case eSIGN_DATA_RULE:
+            return -g * e * Sign(s);
+        case eSIGN_SIGN_RULE:
+            return -g * Sign(e) * Sign(s);
+        case eLYAPUNOV_RULE:
+            return -g * lyapunovInput * e;
+        default:
+            return 0.0f;
     }
 }
 
@@ -139,14 +139,14 @@ float AdaptivePIDControllerSimple::GetTerm(ePIDTerm term) const
 {
     switch (term)
     {
-    case eP_TERM:
-        return PIDController.GetError();
-    case eI_TERM:
-        return PIDController.GetErrorIntegral();
-    case eD_TERM:
-        return PIDController.GetErrorDerivative();
-    default:
-        return 0.0f;
+        case eP_TERM:
+            return PIDController.GetError();
+        case eI_TERM:
+            return PIDController.GetErrorIntegral();
+        case eD_TERM:
+            return PIDController.GetErrorDerivative();
+        default:
+            return 0.0f;
     }
 }
 

@@ -130,7 +130,8 @@ template <typename T>
 class Axis
 {
   public:
-    Axis(Grid<T> &grid, Node<T> *&root, float min, float max) : mMin(*this, root, min), mMax(*this, root, max), mGrid(grid)
+    Axis(Grid<T> &grid, Node<T> *&root, float min, float max)
+        : mMin(*this, root, min), mMax(*this, root, max), mGrid(grid)
     {
     }
     Axis(const Axis &) = delete;

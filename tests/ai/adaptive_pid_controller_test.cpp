@@ -126,11 +126,11 @@ TEST_F(AdaptivePID, SensitivityFromTheTwoRates)
         float errorRate, coefficientRate, expected;
     };
     const Case cases[] = {
-        {0.0005f, 0.0f, 0.0f},   // within the band: no sensitivity
-        {-0.0005f, 0.0f, 0.0f},  //
-        {0.002f, 0.0f, 1.0f},    // the sign rule
-        {-0.5f, 0.0f, -1.0f},    //
-        {8.0f, 2.0f, 4.0f},      // the ratio
+        {0.0005f, 0.0f, 0.0f},    // within the band: no sensitivity
+        {-0.0005f, 0.0f, 0.0f},   //
+        {0.002f, 0.0f, 1.0f},     // the sign rule
+        {-0.5f, 0.0f, -1.0f},     //
+        {8.0f, 2.0f, 4.0f},       // the ratio
         {10.0f, 0.001f, 1000.0f}, // clamped
         {10.0f, -0.001f, -1000.0f},
     };

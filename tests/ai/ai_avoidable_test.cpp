@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ostream>
-#include <string>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -136,7 +136,8 @@ TEST_P(AvoidanceLayouts, NeighboursEqualTheAllPairsAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AvoidanceLayouts, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<Layout> &info) {
+                         [](const ::testing::TestParamInfo<Layout> &info)
+                         {
                              std::string name;
                              for (const char *c = info.param.name; *c; ++c)
                                  name += (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');

@@ -193,7 +193,7 @@ TEST_F(Seperation, VehicleSeperationCountsOnlyVehiclesWithBodies)
 
 TEST(AISteer, DesiredSpeedToTarget)
 {
-    EXPECT_FLOAT_EQ(AISteer::GetDesiredSpeedToTarget(-100, 30), 4.4703f);  // at least 10 mph
+    EXPECT_FLOAT_EQ(AISteer::GetDesiredSpeedToTarget(-100, 30), 4.4703f); // at least 10 mph
     EXPECT_FLOAT_EQ(AISteer::GetDesiredSpeedToTarget(100, 5), 11.17575f); // 25 mph above a slow target
     EXPECT_FLOAT_EQ(AISteer::GetDesiredSpeedToTarget(10, 30), 35.0f);
     EXPECT_FLOAT_EQ(AISteer::GetDesiredSpeedToTarget(100, 30), 36.0f); // 1.2 x the target's speed
@@ -243,7 +243,8 @@ TEST(AIMath, PredictPositionOnAConstantTurn)
     ExpectVec(out, 9.0f, 0, 0);
     // Turning: the yaw grows before each step.
     AI::Math::PredictPosition(0.25f, {0, 0, 0}, {0, 0, 1}, 0.0f, {0, 0, 10}, 1.0f, out);
-    ExpectVec(out, 10.0f * (std::sin(0.1f) + std::sin(0.2f)) * 0.1f, 0, 10.0f * (std::cos(0.1f) + std::cos(0.2f)) * 0.1f);
+    ExpectVec(out, 10.0f * (std::sin(0.1f) + std::sin(0.2f)) * 0.1f, 0,
+              10.0f * (std::cos(0.1f) + std::cos(0.2f)) * 0.1f);
 }
 
 TEST(AIMath, SegmentSphereIntersect)
@@ -253,8 +254,8 @@ TEST(AIMath, SegmentSphereIntersect)
     ExpectVec(out, 0, 0, -2);
     // Starting inside: the entry point lies before the segment.
     EXPECT_FALSE(AI::Math::SegmentSphereIntersect({0, 0, 0}, {0, 0, 10}, {0, 0, 0}, 2.0f, out));
-    EXPECT_FALSE(AI::Math::SegmentSphereIntersect({5, 0, -10}, {5, 0, 10}, {0, 0, 0}, 2.0f, out)); // misses
-    EXPECT_FALSE(AI::Math::SegmentSphereIntersect({0, 0, -10}, {0, 0, -5}, {0, 0, 0}, 2.0f, out)); // stops short
+    EXPECT_FALSE(AI::Math::SegmentSphereIntersect({5, 0, -10}, {5, 0, 10}, {0, 0, 0}, 2.0f, out));       // misses
+    EXPECT_FALSE(AI::Math::SegmentSphereIntersect({0, 0, -10}, {0, 0, -5}, {0, 0, 0}, 2.0f, out));       // stops short
     EXPECT_FALSE(AI::Math::SegmentSphereIntersect({0, 0, -2.01f}, {0, 0, -2.0f}, {0, 0, 0}, 2.0f, out)); // too short
 }
 } // namespace

@@ -7,8 +7,8 @@ namespace
 {
 TEST(AITables, LookupsClampAndInterpolate)
 {
-    EXPECT_FLOAT_EQ(TrafficDensitySpawnRates.GetValue(1.2f), 8.0f);   // above the range: the last entry
-    EXPECT_FLOAT_EQ(TrafficDensitySpawnRates.GetValue(0.75f), 2.0f);  // index 7.5: between 1 and 3
+    EXPECT_FLOAT_EQ(TrafficDensitySpawnRates.GetValue(1.2f), 8.0f);  // above the range: the last entry
+    EXPECT_FLOAT_EQ(TrafficDensitySpawnRates.GetValue(0.75f), 2.0f); // index 7.5: between 1 and 3
     EXPECT_FLOAT_EQ(aAIStoppingDistTable.GetValue(100.0f), 50.0f);
     EXPECT_FLOAT_EQ(aAIStoppingDistTable.GetValue(40.0f), 26.5f);
     EXPECT_FLOAT_EQ(TrafficOffScreenDistance.GetValue(-0.5f), 130.0f); // below: the first entry

@@ -215,15 +215,36 @@ class TestCar : public UTL::COM::Object, public ISimable, public IRigidBody
 };
 
 inline TestBody::TestBody(TestCar &car) : IBody(&car), mCar(car) {}
-inline void TestBody::GetTransform(UMath::Matrix4 &m) const { mCar.Transform(m); }
-inline void TestBody::GetLinearVelocity(UMath::Vector3 &v) const { v = mCar.velocity; }
-inline void TestBody::GetAngularVelocity(UMath::Vector3 &v) const { v = mCar.angular; }
-inline void TestBody::GetDimension(UMath::Vector3 &d) const { d = mCar.dimension; }
+inline void TestBody::GetTransform(UMath::Matrix4 &m) const
+{
+    mCar.Transform(m);
+}
+inline void TestBody::GetLinearVelocity(UMath::Vector3 &v) const
+{
+    v = mCar.velocity;
+}
+inline void TestBody::GetAngularVelocity(UMath::Vector3 &v) const
+{
+    v = mCar.angular;
+}
+inline void TestBody::GetDimension(UMath::Vector3 &d) const
+{
+    d = mCar.dimension;
+}
 
 inline TestVehicle::TestVehicle(TestCar &car) : IVehicle(&car), mCar(car) {}
-inline ISimable *TestVehicle::GetSimable() { return &mCar; }
-inline const ISimable *TestVehicle::GetSimable() const { return &mCar; }
-inline const UMath::Vector3 &TestVehicle::GetPosition() const { return mCar.position; }
+inline ISimable *TestVehicle::GetSimable()
+{
+    return &mCar;
+}
+inline const ISimable *TestVehicle::GetSimable() const
+{
+    return &mCar;
+}
+inline const UMath::Vector3 &TestVehicle::GetPosition() const
+{
+    return mCar.position;
+}
 } // namespace aitest
 
 #pragma GCC diagnostic pop

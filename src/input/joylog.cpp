@@ -87,8 +87,7 @@ bool sExitHandlerRegistered = false;
 // --- JoylogBuffer ---
 
 JoylogBuffer::JoylogBuffer(const char *filename, int topPosition)
-    : CurrentPosition(0), NumBytesInBuffer(0), CurrentLoadPosition(0), BufferStartPosition(0),
-      TopPosition(topPosition)
+    : CurrentPosition(0), NumBytesInBuffer(0), CurrentLoadPosition(0), BufferStartPosition(0), TopPosition(topPosition)
 {
     bSafeStrCpy(Filename, filename, JOYLOG_FILENAME_SIZE);
 }
@@ -358,7 +357,8 @@ float Joylog::AddOrGetData(float value, JoylogChannel channel)
     return value;
 }
 
-template <typename Char> void Joylog::AddOrGetText(Char *text, int textSize, int bits, JoylogChannel channel)
+template <typename Char>
+void Joylog::AddOrGetText(Char *text, int textSize, int bits, JoylogChannel channel)
 {
     using UChar = std::make_unsigned_t<Char>;
     if (!text || textSize <= 0)

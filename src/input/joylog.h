@@ -152,7 +152,8 @@ class Joylog
 
   private:
     static bool ReadEntry(JoylogChannel channel, unsigned int *value);
-    template <typename Char> static void AddOrGetText(Char *text, int textSize, int bits, JoylogChannel channel);
+    template <typename Char>
+    static void AddOrGetText(Char *text, int textSize, int bits, JoylogChannel channel);
 };
 
 // Configuration items: EnableJoylog turns the recording on at start-up; SaveJoylog asks for the

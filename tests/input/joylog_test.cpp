@@ -400,9 +400,10 @@ TEST_F(JoylogTest, HeaderReportsAnotherBuildTypeAndReplaysAllTheSame)
         EXPECT_NE(log.Text().find("Joylog Changelist: cl-7\n"), std::string::npos) << log.Text();
         EXPECT_NE(log.Text().find(std::string("Changelist: ") + GetJoylogChangelistName() + "\n"), std::string::npos);
         EXPECT_NE(log.Text().find(std::string("Joylog Build Version: ") + c.buildType + "\n"), std::string::npos);
-        EXPECT_EQ(log.Text().find("ERROR:  Joylog captured with GAMECUBE DebugOpt, you're running GAMECUBE ReleaseOpt\n") !=
-                      std::string::npos,
-                  c.error)
+        EXPECT_EQ(
+            log.Text().find("ERROR:  Joylog captured with GAMECUBE DebugOpt, you're running GAMECUBE ReleaseOpt\n") !=
+                std::string::npos,
+            c.error)
             << log.Text();
         EXPECT_NE(log.Text().find("Build Type: GAMECUBE ReleaseOpt\n"), std::string::npos);
         EXPECT_EQ(Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP), 42);

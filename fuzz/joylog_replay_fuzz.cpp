@@ -18,6 +18,7 @@
 namespace
 {
 constexpr uint32_t kImageHeaderSize = 16 + 20; // memory-file header and its one entry
+bool gVerbose = false;
 
 void Fail(const char *what)
 {
@@ -84,6 +85,7 @@ void ReplayFrame()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    gVerbose = getenv("CITYDRIVE_FUZZ_VERBOSE") != nullptr;
     bInitSharedStringPool(0x8000);
     bInitFileSystem();
     return 0;
@@ -105,8 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (memchr(SkipFERaceID, 0, sizeof(SkipFERaceID)) == nullptr)
         Fail("the race identifier is not terminated");
     // Every read either ends the replay or moves on by at least one entry byte.
-    for (size_t frame = 0; frame <= size && Joylog::IsReplaying(); ++frame)
+    size_t frames = 0;
+    for (; frames <= size && Joylog::IsReplaying(); ++frames)
         ReplayFrame();
+    if (gVerbose)
+        fprintf(stderr, "joylog_replay: %zu frames replayed\n", frames);
     if (Joylog::IsReplaying())
         Fail("the replay outlived its file");
 

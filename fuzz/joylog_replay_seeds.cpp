@@ -1,5 +1,5 @@
-// Seeds: a recording's header and two frames, one with print text between its entries, and a
-// recording that loses step.
+// Seeds: a recording's header and two frames, one with print text between its entries; a run
+// longer than three replay windows; and a recording that loses step.
 #include "seeds.h"
 #include "support/joylog_writer.h"
 
@@ -28,7 +28,7 @@ void Frame(JoylogWriter &w, int loop, bool withPrint)
     if (withPrint)
         w.Bytes(kPrint, {'h', 'i', '\n', 0});
     w.Value(kJoyEvents, 0xFF, 8);
-    w.Text(kQueuedFileName, "GLOBAL\\A.BUN").Value(kQueuedFileStatus, 2, 4);
+    w.Text(kQueuedFileName, "GLOBAL\\A").Value(kQueuedFileStatus, 2, 4);
     w.Value(kMemoryCard, 2, 16).Value(kMemoryCard, 'M', 16).Value(kMemoryCard, 'C', 16);
     w.Bytes(kMemoryCard, {1, 2, 3});
     w.Float(kPathFinder, 0.5f);
@@ -46,6 +46,13 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     Frame(two, 1, false);
     Frame(two, 2, true);
     seeds.push_back(two.Data());
+
+    // Past three replay windows, so that the window is refilled.
+    JoylogWriter longRun;
+    longRun.Header("local");
+    for (int frame = 0; frame < 700; ++frame)
+        Frame(longRun, frame & 0xF, frame % 50 == 0);
+    seeds.push_back(longRun.Data());
 
     JoylogWriter lost;
     lost.Header("other", "GAMECUBE DebugOpt");

@@ -119,7 +119,7 @@ class Joylog
     // One 8-bit entry per byte.
     static void AddData(const void *bytes, int count, JoylogChannel channel);
     // The next recorded value of the channel (the entry's own length decides its size); 0 when
-    // not replaying or when the replay ends at this read.
+    // not replaying or when the read finds no entry of the channel (the replay ends there).
     static int GetData(int bits, JoylogChannel channel);
     // The same, sign-extended from bits.
     static int GetSignedData(int bits, JoylogChannel channel);

@@ -130,6 +130,18 @@ TEST_F(JoylogTest, NothingIsRecordedUnlessEnabled)
     EXPECT_EQ(mem.files.count(JOYLOG_CAPTURE_FILENAME), 0u);
 }
 
+TEST_F(JoylogTest, ACaptureFileThatCannotBeCreatedLeavesCaptureOff)
+{
+    TernFile::SetSearchPath("nodevice:");
+    Joylog::Init();
+    TernFile::SetSearchPath("mem:");
+    EXPECT_FALSE(Joylog::IsCapturing());
+    EXPECT_FALSE(Joylog::IsReplaying());
+    Joylog::AddData(-1, 8, JOYLOG_CHANNEL_JOYEVENTS);
+    Joylog::Shutdown();
+    EXPECT_EQ(mem.files.count(JOYLOG_CAPTURE_FILENAME), 0u);
+}
+
 TEST_F(JoylogTest, WindowIsWrittenWhenNearlyFullAndTheTailAtShutdown)
 {
     Joylog::Init();

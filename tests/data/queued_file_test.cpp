@@ -1,5 +1,7 @@
 #include "data/queued_file.h"
 
+#include "base/memory_pool.h"
+#include "cars/car_loader.h"
 #include "data/file_fixture.h"
 #include "support/file_writers.h"
 #include "support/lz_writer.h"
@@ -191,6 +193,53 @@ TEST_F(QueuedFileTest, BundlesNeighbouringReadsOfOneFile)
             EXPECT_EQ(requests[i].buf, Slice(file, c.ranges[i].first, c.ranges[i].second)) << "request " << i;
         }
     }
+}
+
+// Region of the stand-in car pool: static data lies below 4 GB like all game memory.
+alignas(64) unsigned char gCarPoolRegion[0x20000];
+
+// With the main pool short of twice a bundle's span (beyond a 64-KB reserve), only files under
+// "CARS\\" bundle, from the car loader's pool.
+TEST_F(QueuedFileTest, TightMainPoolLeavesBundlesToTheCarPool)
+{
+    mem.Put("CARS/car.bin", PatternBytes(16384, 1));
+    mem.Put("plain.bin", PatternBytes(16384, 2));
+    int carPool = bGetFreeMemoryPoolNum();
+    ASSERT_GE(carPool, 0);
+    bInitMemoryPool(carPool, gCarPoolRegion, sizeof(gCarPoolRegion), "Cars");
+    CarLoaderMemoryPoolNumber = carPool;
+    std::vector<void *> held;
+    const int kTight = QUEUED_FILE_BUNDLE_MEMORY_RESERVE + 2 * 8192;
+    while (bLargestMalloc(MAIN_MEMORY_POOL) >= kTight)
+    {
+        held.push_back(bMalloc(bLargestMalloc(MAIN_MEMORY_POOL) - kTight + 4096, MAIN_MEMORY_POOL));
+        ASSERT_NE(held.back(), nullptr);
+    }
+
+    std::vector<std::vector<std::pair<int, int>>> reads;
+    for (const char *name : {"plain.bin", "CARS\\car.bin"})
+    {
+        mem.Gate();
+        Queue(1, name, 0, 4096);
+        Queue(2, name, 4096, 4096);
+        ServiceQueuedFiles();
+        reads.emplace_back();
+        for (QueuedFile *f = ReadingQueuedFileList.GetHead(); !ReadingQueuedFileList.EndOfList(f); f = f->GetNext())
+            reads.back().emplace_back(f->FilePos, f->NumBytes);
+        mem.Ungate();
+        BlockWhileQueuedFileBusy();
+    }
+    for (void *p : held)
+        bFree(p);
+    CarLoaderMemoryPoolNumber = -1;
+    bCloseMemoryPool(carPool);
+
+    EXPECT_EQ(reads[0], (std::vector<std::pair<int, int>>{{0, 4096}, {4096, 4096}}));
+    EXPECT_EQ(reads[1], (std::vector<std::pair<int, int>>{{0, 8192}}));
+    ASSERT_EQ(done.size(), 4u);
+    for (const Completion &c : done)
+        EXPECT_EQ(c.error, 0);
+    EXPECT_EQ(requests[3].buf, Slice(PatternBytes(16384, 1), 4096, 4096));
 }
 
 TEST_F(QueuedFileTest, FloorHoldsLowPriorityReadsForTwelveServices)

@@ -4,8 +4,8 @@
 #include "cars/car_loader.h"
 #include "data/file_fixture.h"
 #include "input/joylog.h"
-#include "support/joylog_writer.h"
 #include "support/file_writers.h"
+#include "support/joylog_writer.h"
 #include "support/lz_writer.h"
 
 #include <gtest/gtest.h>
@@ -161,8 +161,18 @@ TEST_F(QueuedFileTest, BundlesNeighbouringReadsOfOneFile)
         {"over 32 KB read for nobody", {{0, 4096}, {40960, 4096}}, {{0, 4096}, {40960, 4096}}, 0},
         {"unaligned start rounds down to 2 KB", {{3000, 100}, {5000, 100}}, {{2048, 3052}}, 0},
         {"ten files at most",
-         {{0, 1024}, {1024, 1024}, {2048, 1024}, {3072, 1024}, {4096, 1024}, {5120, 1024}, {6144, 1024},
-          {7168, 1024}, {8192, 1024}, {9216, 1024}, {10240, 1024}, {11264, 1024}},
+         {{0, 1024},
+          {1024, 1024},
+          {2048, 1024},
+          {3072, 1024},
+          {4096, 1024},
+          {5120, 1024},
+          {6144, 1024},
+          {7168, 1024},
+          {8192, 1024},
+          {9216, 1024},
+          {10240, 1024},
+          {11264, 1024}},
          {{0, 10240}, {10240, 2048}},
          0},
         {"three reads in flight",
@@ -325,8 +335,8 @@ TEST_F(QueuedFileTest, CompressedReadsAreExpandedBeforeTheyComplete)
         done.clear();
         QueuedFileParams params{5, c.blockSize, true, int(plain.size())};
         const std::vector<uint8_t> &stored = c.damaged ? damaged : container;
-        Request &r = Queue(1, c.damaged ? "damaged.lzc" : "section.lzc", 0, int(stored.size()), &params,
-                           int(plain.size()));
+        Request &r =
+            Queue(1, c.damaged ? "damaged.lzc" : "section.lzc", 0, int(stored.size()), &params, int(plain.size()));
         BlockWhileQueuedFileBusy();
         EXPECT_EQ(done, (std::vector<Completion>{{1, c.error}}));
         if (c.error == 0)
@@ -490,7 +500,8 @@ TEST_F(QueuedFileJoylogTest, RecordedNamesAreBoundedAndADivergentNameEndsTheRepl
     replay.Value(JOYLOG_CHANNEL_QUEUEDFILENAME, QUEUED_FILE_JOYLOG_NAME_SIZE, 8);
     for (int i = 0; i < QUEUED_FILE_JOYLOG_NAME_SIZE; ++i)
         replay.Value(JOYLOG_CHANNEL_QUEUEDFILENAME, i < QUEUED_FILE_JOYLOG_NAME_SIZE - 1 ? 'Q' : 0, 8);
-    replay.Value(JOYLOG_CHANNEL_QUEUEDFILENAME, 6, 8).Bytes(JOYLOG_CHANNEL_QUEUEDFILENAME, {'o', 't', 'h', 'e', 'r', 0});
+    replay.Value(JOYLOG_CHANNEL_QUEUEDFILENAME, 6, 8)
+        .Bytes(JOYLOG_CHANNEL_QUEUEDFILENAME, {'o', 't', 'h', 'e', 'r', 0});
     replay.Value(JOYLOG_CHANNEL_QUEUEDFILENAME, 0, 8);
     bFileFlushCachedFiles();
     mem.Put(JOYLOG_REPLAY_FILENAME, replay.Data());

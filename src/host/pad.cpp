@@ -25,6 +25,7 @@ struct PadLibrary
     PADSamplingCallback callback = nullptr;
     HostPadKind kind[PAD_MAX_CONTROLLERS] = {};
     PADStatus latest[PAD_MAX_CONTROLLERS] = {};
+    HostPadPort latestWheel[PAD_MAX_CONTROLLERS];
     // A controller plugged in reads "no controller" until its port is reset.
     bool needsReset[PAD_MAX_CONTROLLERS] = {true, true, true, true};
     HostPadMotorRecord motor[PAD_MAX_CONTROLLERS];
@@ -85,6 +86,7 @@ void TakeSample(PadLibrary &pads)
             pads.needsReset[port] = true;
         bool reads = IsPadKind(ports[port].kind) && !pads.needsReset[port];
         pads.latest[port] = reads ? ports[port].status : NoController();
+        pads.latestWheel[port] = ports[port].kind == HostPadKind::Wheel ? ports[port] : HostPadPort{};
     }
     if (pads.callback)
         pads.callback();
@@ -279,6 +281,7 @@ void HostPadSetSource(std::unique_ptr<HostPadSource> source)
         {
             pads.kind[port] = HostPadKind::None;
             pads.latest[port] = NoController();
+            pads.latestWheel[port] = HostPadPort{};
             pads.needsReset[port] = true;
         }
     }
@@ -301,6 +304,19 @@ void HostPadSampleNow()
 void HostPadSetAutoSampling(bool on)
 {
     gAutoSampling.store(on, std::memory_order_relaxed);
+}
+
+bool HostPadReadWheel(int port, HostWheelState *wheel, u16 *buttons)
+{
+    if (!ValidPort(port))
+        return false;
+    InterruptsOff off;
+    const HostPadPort &latest = Pads().latestWheel[port];
+    if (latest.kind != HostPadKind::Wheel)
+        return false;
+    *wheel = latest.wheel;
+    *buttons = latest.status.button;
+    return true;
 }
 
 HostPadMotorRecord HostPadGetMotorRecord(int port)

@@ -92,22 +92,6 @@ void TakeSample(PadLibrary &pads)
         pads.callback();
 }
 
-// The source of a run that installed none: the scripted input file when the options name one.
-std::unique_ptr<HostPadSource> DefaultSource()
-{
-    const std::string &path = HostGetOptions().inputFile;
-    if (path.empty())
-        return HostCreateDeviceSource();
-    HostInputScript script;
-    std::string error;
-    if (!HostLoadInputScript(path.c_str(), &script, &error))
-    {
-        OSReport("pad: %s; no controllers\n", error.c_str());
-        return nullptr;
-    }
-    return HostCreateScriptSource(std::move(script));
-}
-
 void SampleAlarm(OSAlarm *, OSContext *)
 {
     if (gAutoSampling.load(std::memory_order_relaxed))
@@ -131,6 +115,21 @@ u8 ClampTrigger(u8 value)
 }
 } // namespace
 
+std::unique_ptr<HostPadSource> HostPadCreateDefaultSource()
+{
+    const std::string &path = HostGetOptions().inputFile;
+    if (path.empty())
+        return HostCreateDeviceSource();
+    HostInputScript script;
+    std::string error;
+    if (!HostLoadInputScript(path.c_str(), &script, &error))
+    {
+        OSReport("pad: %s; no controllers\n", error.c_str());
+        return nullptr;
+    }
+    return HostCreateScriptSource(std::move(script));
+}
+
 BOOL PADInit()
 {
     PadLibrary &pads = Pads();
@@ -146,7 +145,7 @@ BOOL PADInit()
     // Made outside the lock: opening the devices may take a while.
     if (pick)
     {
-        std::unique_ptr<HostPadSource> source = DefaultSource();
+        std::unique_ptr<HostPadSource> source = HostPadCreateDefaultSource();
         InterruptsOff off;
         pads.source = std::move(source);
     }

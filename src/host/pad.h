@@ -128,6 +128,8 @@ class HostPadSource
 // when one is named (a file that fails to load is reported and gives no controllers), otherwise
 // SDL2's game controllers and keyboard.
 void HostPadSetSource(std::unique_ptr<HostPadSource> source);
+// The source PADInit picks (above): null when the named file fails to load, after a report.
+std::unique_ptr<HostPadSource> HostPadCreateDefaultSource();
 // Whether a source is in place (an installed null or a failed pick is none).
 bool HostPadHasSource();
 // Takes one sample now, on the calling thread.

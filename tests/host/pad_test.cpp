@@ -1,3 +1,4 @@
+#include "host/host_options.h"
 #include "host/os_interrupt.h"
 #include "host/pad.h"
 #include "host/pad_script.h"
@@ -102,11 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"0 0 unplug\n0 0\x01 unplug\n", "line 2 (byte 14): unexpected byte 0x01"},
         BadScript{"0 0 press a b x y a b x y a b x y a b\n", "line 1 (byte 36): too many words on the line"}));
 
-TEST(PadScript, LoadsAFileAndReportsAMissingOne)
+// The --input option names the file that stands for the controllers.
+TEST(PadScript, InputOptionLoadsTheFileAndAMissingOneGivesNoSource)
 {
     std::filesystem::path path = std::filesystem::temp_directory_path() /
                                  ("pad_script_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::string text = ScriptedInputWriter().Plug(0, 0).Stick(1, 0, 3, 4).Text();
+    std::string text = ScriptedInputWriter().Plug(0, 2, "wireless").Stick(1, 2, 3, 4).Text();
     std::FILE *f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(text.data(), 1, text.size(), f);
@@ -115,10 +117,22 @@ TEST(PadScript, LoadsAFileAndReportsAMissingOne)
     std::string error;
     EXPECT_TRUE(HostLoadInputScript(path.c_str(), &script, &error)) << error;
     EXPECT_EQ(script.commands.size(), 2u);
+
+    const HostOptions saved = HostGetOptions();
+    HostOptions options = saved;
+    options.inputFile = path.string();
+    HostSetOptions(options);
+    std::unique_ptr<HostPadSource> source = HostPadCreateDefaultSource();
+    ASSERT_NE(source, nullptr);
+    HostPadPort ports[PAD_MAX_CONTROLLERS];
+    source->Sample(0, ports);
+    EXPECT_EQ(ports[2].kind, HostPadKind::Wireless);
     std::filesystem::remove(path);
 
     EXPECT_FALSE(HostLoadInputScript(path.c_str(), &script, &error));
     EXPECT_NE(error.find(path.string() + ": cannot open"), std::string::npos) << error;
+    EXPECT_EQ(HostPadCreateDefaultSource(), nullptr);
+    HostSetOptions(saved);
 }
 
 TEST(PadScript, PlaysBackFrameByFrame)

@@ -1,6 +1,7 @@
 #include "anim/jvgl4_memory_pool.h"
 
 #include "anim/jvgl4_alloc.h"
+#include "anim/jvgl4_stateless.h"
 
 #include <cstddef>
 #include <cstring>
@@ -98,9 +99,21 @@ void CreateInImage(AnimMemoryMap *record, const AnimTypeInfo &info)
         return; // the record then has no evaluator: creating one from it gives null
     e->record = record;
     e->bytes = bytes;
-    static_cast<FnAnimMemoryMap *>(info.construct(e->object))->SetAnimMemoryMap(record);
+    auto *fn = static_cast<FnAnimMemoryMap *>(info.construct(e->object));
+    fn->SetAnimMemoryMap(record);
+    if (fn->GetAnimMemoryMap() == nullptr)
+    {
+        // A refused record has no evaluator: creating one from it gives null.
+        fn->~FnAnimMemoryMap();
+        JVGL4Free(e, bytes);
+        return;
+    }
     e->next = Bucket(record);
     Bucket(record) = e;
+    // A rotation record's attached vector record is evaluated through its own evaluator.
+    if (record->GetType() == AnimTypeId::ANIM_STATELESSQ)
+        if (AnimMemoryMap *attached = static_cast<FnStatelessQ *>(fn)->AttachedRecord())
+            CreateInImage(attached, *GetAnimTypeInfo(AnimTypeId::ANIM_STATELESSF3));
 }
 
 void FreeEntry(InImageEntry *e)
@@ -227,8 +240,16 @@ FnAnim *MemoryPoolManager::NewFnAnimAux(AnimMemoryMap *map)
     if (info == nullptr || !info->hasRecord)
         return nullptr;
     FnAnim *fn = info->inImage ? FindInImageFnAnim(map) : NewFnAnimAux(map->GetType());
-    if (fn != nullptr)
-        static_cast<FnAnimMemoryMap *>(fn)->SetAnimMemoryMap(map);
+    if (fn == nullptr)
+        return nullptr;
+    auto *channel = static_cast<FnAnimMemoryMap *>(fn);
+    channel->SetAnimMemoryMap(map);
+    if (channel->GetAnimMemoryMap() == nullptr)
+    {
+        // The record was refused: an unbound evaluator would only give false.
+        DeleteFnAnimAux(fn);
+        return nullptr;
+    }
     return fn;
 }
 

@@ -273,15 +273,7 @@ TEST_F(DeltaChanTest, RecordsThatDoNotHoldTogetherAreNotEvaluated)
     const uint32_t startOnly = testsupport::WriteDeltaChan(w, data, 10, oddData, 10, kThreeIndices);
     Load(w, data);
     for (uint32_t rec : bad)
-    {
-        FnAnim *fn = Make(rec);
-        ASSERT_NE(fn, nullptr);
-        Outputs out;
-        float length = -1;
-        EXPECT_FALSE(fn->EvalSQT(3.0f, out.words.data(), nullptr)) << rec;
-        EXPECT_FALSE(fn->GetLength(length));
-        EXPECT_EQ(out.words, Outputs().words);
-    }
+        EXPECT_EQ(Make(rec), nullptr) << rec;
     FnAnim *fn = Make(startOnly);
     Outputs out;
     ASSERT_TRUE(fn->EvalSQT(6.5f, out.words.data(), nullptr));

@@ -191,10 +191,7 @@ TEST_F(DeltaFTest, ConstantsOnlyAndTooManyEntries)
     EXPECT_EQ(out, want);
 
     std::vector<float> big(100, 99.0f);
-    FnAnim *refused = Make(tooMany);
-    ASSERT_NE(refused, nullptr);
-    EXPECT_FALSE(refused->EvalSQT(0.5f, big.data(), nullptr)) << "81 entries overrun the masked bone table";
-    EXPECT_EQ(big, std::vector<float>(100, 99.0f));
+    EXPECT_EQ(Make(tooMany), nullptr) << "81 entries overrun the masked bone table";
     EXPECT_TRUE(Make(most)->EvalSQT(0.5f, big.data(), nullptr));
 }
 } // namespace

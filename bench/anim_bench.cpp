@@ -219,21 +219,7 @@ class Library
     // The bank makes the in-image evaluators of types 22 and 23.
     static void WriteBank(Elf32Writer &w, int data, int names, const std::map<int, uint32_t> &at)
     {
-        w.Align(data, 4);
-        const uint32_t anims = w.Size(data);
-        for (int type : {22, 23})
-            w.PointerTo(data, data, at.at(type));
-        const uint32_t nameArray = w.Size(data);
-        w.PointerTo(data, names, w.Text(names, "rotations"));
-        w.PointerTo(data, names, w.Text(names, "translations"));
-        const uint32_t bank = w.BE32(data, 28);
-        w.BE32(data, 2);
-        w.LE32(data, 0);
-        w.LE32(data, 0);
-        w.PointerTo(data, data, anims);
-        w.PointerTo(data, data, nameArray);
-        w.LE32(data, 0);
-        w.Symbol(Elf32Writer::Typed("AnimationBank", "Bench"), data, bank);
+        testsupport::WriteAnimBank(w, data, names, "Bench", {{"rotations", at.at(22)}, {"translations", at.at(23)}});
     }
 
     std::unique_ptr<testsupport::ElfImage> mImage;

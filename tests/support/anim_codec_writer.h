@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -786,5 +788,28 @@ inline uint32_t WriteStatelessQ(Elf32Writer &w, int section, const StatelessQRec
         for (uint16_t c : v)
             w.BE16(section, c);
     return at;
+}
+
+// An "AnimationBank" object listing records of `data` by name (names sorted by the caller); its
+// construction at loading makes the in-image evaluators of the stateless records.
+inline uint32_t WriteAnimBank(Elf32Writer &w, int data, int names, const std::string &bankName,
+                              const std::vector<std::pair<std::string, uint32_t>> &records)
+{
+    w.Align(data, 4);
+    const uint32_t anims = w.Size(data);
+    for (const auto &r : records)
+        w.PointerTo(data, data, r.second);
+    const uint32_t nameArray = w.Size(data);
+    for (const auto &r : records)
+        w.PointerTo(data, names, w.Text(names, r.first));
+    const uint32_t bank = w.BE32(data, 28);
+    w.BE32(data, static_cast<uint32_t>(records.size()));
+    w.LE32(data, 0);
+    w.LE32(data, 0);
+    w.PointerTo(data, data, anims);
+    w.PointerTo(data, data, nameArray);
+    w.LE32(data, 0);
+    w.Symbol(Elf32Writer::Typed("AnimationBank", bankName), data, bank);
+    return bank;
 }
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #include "anim/jvgl4_memory_pool.h"
 
 #include "anim/jvgl4_alloc.h"
+#include "anim/jvgl4_record_check.h"
 #include "anim/jvgl4_stateless.h"
 
 #include <cstddef>
@@ -137,7 +138,13 @@ void MemoryPoolManager::DestroyInImageFnAnim(const AnimMemoryMap *map)
         {
             InImageEntry *e = *at;
             *at = e->next;
+            // The evaluator of an attached vector record goes with the rotation record's.
+            AnimMemoryMap *attached = map->GetType() == AnimTypeId::ANIM_STATELESSQ
+                                          ? static_cast<FnStatelessQ *>(ObjectOf(e))->AttachedRecord()
+                                          : nullptr;
             FreeEntry(e);
+            if (attached != nullptr)
+                DestroyInImageFnAnim(attached);
             return;
         }
     }
@@ -236,8 +243,8 @@ FnAnim *MemoryPoolManager::NewFnAnimAux(AnimTypeId::Type type)
 FnAnim *MemoryPoolManager::NewFnAnimAux(AnimMemoryMap *map)
 {
     const AnimTypeInfo *info = GetAnimTypeInfo(map->GetType());
-    // Only data channels read a record.
-    if (info == nullptr || !info->hasRecord)
+    // Only data channels read a record; records hold 32-bit words and start 4-byte aligned.
+    if (info == nullptr || !info->hasRecord || !RecordCheck(map, sizeof(AnimMemoryMap)).Ok())
         return nullptr;
     FnAnim *fn = info->inImage ? FindInImageFnAnim(map) : NewFnAnimAux(map->GetType());
     if (fn == nullptr)
@@ -268,7 +275,7 @@ void MemoryPoolManager::DeleteFnAnimAux(FnAnim *fn)
 void MemoryPoolManager::InitAnimMemoryMapAux(AnimMemoryMap *map)
 {
     const AnimTypeInfo *info = GetAnimTypeInfo(map->GetType());
-    if (info != nullptr && info->inImage && info->construct != nullptr)
+    if (info != nullptr && info->inImage && info->construct != nullptr && RecordCheck(map, sizeof(AnimMemoryMap)).Ok())
         CreateInImage(map, *info);
     // TODO: the raw pose channel (type 0) and the compound channel's sub-records (type 15)
     // initialise their records here when their channels are built.

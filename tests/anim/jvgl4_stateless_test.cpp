@@ -241,6 +241,11 @@ TEST_F(Stateless, VectorRecordAlone)
     for (int c = 0; c < 3; ++c)
         want.words[68 + c] = all.words[68 + c];
     EXPECT_EQ(out.words, want.words);
+    // Unloading the bank takes the attached record's evaluator too, though the bank does not list it.
+    delete mLoader;
+    mLoader = nullptr;
+    EXPECT_EQ(JVGL4Anim::MemoryPoolManager::FindInImageFnAnim(Record(f3Record)), nullptr);
+    EXPECT_EQ(JVGL4Anim::MemoryPoolManager::FindInImageFnAnim(Record(qRecord)), nullptr);
 }
 
 TEST_F(Stateless, RecordsThatDoNotHoldTogetherAreRefused)

@@ -70,7 +70,6 @@ class FnDeltaQBase : public FnAnimMemoryMap
     void LoadPhysical(int bin, float *qs, const bool *selected) const;
     void DecodePhysical(int bone, const unsigned char *p, float *q) const;
     void AddRow(int bin, int row, const float *from, float *to, float sign, const bool *selected) const;
-    void FinishW(float *q, bool negative) const;
 
     int mPrevKey;
     int mNextKey;

@@ -4,6 +4,7 @@
 #include "anim/jvgl4_memory_pool.h"
 #include "anim/jvgl4_record_check.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace JVGL4Anim
@@ -32,7 +33,8 @@ bool CheckAttributes(RecordCheck &check, const AttributeBlock *block)
 {
     if (block == nullptr)
         return true;
-    if (!check.Holds(block, sizeof(AttributeBlock), "attribute block lies outside the image"))
+    if (!check.Holds(block, sizeof(AttributeBlock), "attribute block lies outside the image") ||
+        !check.Require(reinterpret_cast<uintptr_t>(block) % 4 == 0, "attribute block is not 4-byte aligned", block))
         return false;
     const int count = block->mNumAttributes.Get();
     return check.Require(count >= 0, "attribute count is negative", block) &&

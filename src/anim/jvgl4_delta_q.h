@@ -64,7 +64,10 @@ class FnDeltaQBase : public FnAnimMemoryMap
     const unsigned char *Bin(int bin) const;
     bool Accepts(const DeltaQ *record) const;
     // Bytes from the record's start to its bins.
-    unsigned int BinsAt(int bones) const { return (Single() ? 16u : 18u) + static_cast<unsigned int>(bones) * TableBytes(); }
+    unsigned int BinsAt(int bones) const
+    {
+        return (Single() ? 16u : 18u) + static_cast<unsigned int>(bones) * TableBytes();
+    }
     bool InitBuffers();
     void FreeBuffers();
     void LoadPhysical(int bin, float *qs, const bool *selected) const;

@@ -154,8 +154,9 @@ bool FnStatelessF3::Check(const AnimMemoryMap *anim)
             if (!check.Output(indices[i].Get(), 3, indices + i))
                 return false;
     }
-    return check.HoldsFromRecord(kRecordBytes, 32 * static_cast<size_t>(entries) +
-                                                   6 * static_cast<size_t>(entries) * static_cast<size_t>(keys),
+    return check.HoldsFromRecord(kRecordBytes,
+                                 32 * static_cast<size_t>(entries) +
+                                     6 * static_cast<size_t>(entries) * static_cast<size_t>(keys),
                                  "keys run past the image") &&
            check.HoldsFromRecord(F3ConstantsAt(r), 12 * static_cast<size_t>(constants), "constants run past the image");
 }
@@ -229,8 +230,7 @@ void FnStatelessF3::EvalSQTfast(float currTime, float *sqt, const BoneMask *bone
     Output(sqt, nullptr, slerpReqd, floorKey, scale);
 }
 
-void FnStatelessF3::EvalSQTMask(float, float *sqt, const BoneMask *boneMask, bool slerpReqd, int floorKey,
-                                float scale)
+void FnStatelessF3::EvalSQTMask(float, float *sqt, const BoneMask *boneMask, bool slerpReqd, int floorKey, float scale)
 {
     mBoneMask = boneMask;
     Output(sqt, boneMask, slerpReqd, floorKey, scale);

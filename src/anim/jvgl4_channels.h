@@ -1,8 +1,8 @@
 #pragma once
 // The data channels that bank records create directly: the compound channel (a bank's top-level
-// animation) and the codecs that live beside their record in the image (stateless Q and F3, the
-// pose animation). They carry their creation state and record binding here; their evaluation
-// comes with their codecs.
+// animation) and the codecs that live beside their record in the image (the stateless Q and F3 of
+// anim/jvgl4_stateless.h, the pose animation). They carry their creation state and record binding
+// here; their evaluation comes with their codecs.
 #include "anim/jvgl4_fn_anim.h"
 #include "anim/jvgl4_stateless.h"
 

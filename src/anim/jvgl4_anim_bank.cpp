@@ -3,6 +3,7 @@
 #include "anim/jvgl4_alloc.h"
 #include "anim/jvgl4_dynamic_loader.h"
 #include "anim/jvgl4_memory_pool.h"
+#include "anim/jvgl4_record_check.h"
 
 #include <cstdint>
 #include <cstring>
@@ -141,5 +142,6 @@ void Initializer::ShutdownInternal()
     DynamicLoader::gConsPool.Clear();
     DynamicLoader::gRuntimeAllocConsPool.Clear();
     DynamicLoader::gSymbolPool.Clear();
+    ClearRecordError();
 }
 } // namespace JVGL4Anim

@@ -2,6 +2,7 @@
 #include "anim/jvgl4_channels.h"
 #include "anim/jvgl4_delta_chan.h"
 #include "anim/jvgl4_delta_f.h"
+#include "anim/jvgl4_delta_q.h"
 #include "anim/jvgl4_memory_pool.h"
 #include "anim/jvgl4_pose_ops.h"
 
@@ -49,9 +50,9 @@ constexpr AnimTypeInfo kAnimTypes[AnimTypeId::ANIM_MAX] = {
     Unbuilt(28, true),                    // 14 phase
     Built<FnCompoundChannel>(28, true),   // 15
     Unbuilt(20, true),                    // 16 raw state
-    Unbuilt(48, true),                    // 17 delta Q
-    Unbuilt(64, true),                    // 18 delta Q fast
-    Unbuilt(48, true),                    // 19 delta single Q
+    Built<FnDeltaQ>(48, true),            // 17
+    Built<FnDeltaQFast>(64, true),        // 18
+    Built<FnDeltaSingleQ>(48, true),      // 19
     Built<FnDeltaF3>(48, true),           // 20
     Built<FnDeltaF1>(48, true),           // 21
     Built<FnStatelessQ>(24, true, true),  // 22

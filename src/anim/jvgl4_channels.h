@@ -1,9 +1,10 @@
 #pragma once
 // The data channels that bank records create directly: the compound channel (a bank's top-level
-// animation) and the codecs that live beside their record in the image (stateless Q and F3, the
-// pose animation). They carry their creation state and record binding here; their evaluation
-// comes with their codecs.
+// animation) and the codecs that live beside their record in the image (the stateless Q and F3 of
+// anim/jvgl4_stateless.h, the pose animation). They carry their creation state and record binding
+// here; their evaluation comes with their codecs.
 #include "anim/jvgl4_fn_anim.h"
+#include "anim/jvgl4_stateless.h"
 
 namespace JVGL4Anim
 {
@@ -26,19 +27,6 @@ class FnCompoundChannel : public FnAnimMemoryMap
     FnAnim **mppSubAnims;
     bool mUseFPS;
     float mFPS;
-};
-
-// TODO: decoding of the stateless quantised channels comes with their codecs.
-class FnStatelessQ : public FnAnimMemoryMap
-{
-  public:
-    FnStatelessQ() : FnAnimMemoryMap(AnimTypeId::ANIM_STATELESSQ) {}
-};
-
-class FnStatelessF3 : public FnAnimMemoryMap
-{
-  public:
-    FnStatelessF3() : FnAnimMemoryMap(AnimTypeId::ANIM_STATELESSF3) {}
 };
 
 // TODO: evaluation of the pose animation comes with the phase channel and pose animation.

@@ -1,6 +1,8 @@
 #include "anim/jvgl4_memory_pool.h"
 
 #include "anim/jvgl4_alloc.h"
+#include "anim/jvgl4_record_check.h"
+#include "anim/jvgl4_stateless.h"
 
 #include <cstddef>
 #include <cstring>
@@ -98,9 +100,21 @@ void CreateInImage(AnimMemoryMap *record, const AnimTypeInfo &info)
         return; // the record then has no evaluator: creating one from it gives null
     e->record = record;
     e->bytes = bytes;
-    static_cast<FnAnimMemoryMap *>(info.construct(e->object))->SetAnimMemoryMap(record);
+    auto *fn = static_cast<FnAnimMemoryMap *>(info.construct(e->object));
+    fn->SetAnimMemoryMap(record);
+    if (fn->GetAnimMemoryMap() == nullptr)
+    {
+        // A refused record has no evaluator: creating one from it gives null.
+        fn->~FnAnimMemoryMap();
+        JVGL4Free(e, bytes);
+        return;
+    }
     e->next = Bucket(record);
     Bucket(record) = e;
+    // A rotation record's attached vector record is evaluated through its own evaluator.
+    if (record->GetType() == AnimTypeId::ANIM_STATELESSQ)
+        if (AnimMemoryMap *attached = static_cast<FnStatelessQ *>(fn)->AttachedRecord())
+            CreateInImage(attached, *GetAnimTypeInfo(AnimTypeId::ANIM_STATELESSF3));
 }
 
 void FreeEntry(InImageEntry *e)
@@ -124,7 +138,13 @@ void MemoryPoolManager::DestroyInImageFnAnim(const AnimMemoryMap *map)
         {
             InImageEntry *e = *at;
             *at = e->next;
+            // The evaluator of an attached vector record goes with the rotation record's.
+            AnimMemoryMap *attached = map->GetType() == AnimTypeId::ANIM_STATELESSQ
+                                          ? static_cast<FnStatelessQ *>(ObjectOf(e))->AttachedRecord()
+                                          : nullptr;
             FreeEntry(e);
+            if (attached != nullptr)
+                DestroyInImageFnAnim(attached);
             return;
         }
     }
@@ -223,12 +243,20 @@ FnAnim *MemoryPoolManager::NewFnAnimAux(AnimTypeId::Type type)
 FnAnim *MemoryPoolManager::NewFnAnimAux(AnimMemoryMap *map)
 {
     const AnimTypeInfo *info = GetAnimTypeInfo(map->GetType());
-    // Only data channels read a record.
-    if (info == nullptr || !info->hasRecord)
+    // Only data channels read a record; records hold 32-bit words and start 4-byte aligned.
+    if (info == nullptr || !info->hasRecord || !RecordCheck(map, sizeof(AnimMemoryMap)).Ok())
         return nullptr;
     FnAnim *fn = info->inImage ? FindInImageFnAnim(map) : NewFnAnimAux(map->GetType());
-    if (fn != nullptr)
-        static_cast<FnAnimMemoryMap *>(fn)->SetAnimMemoryMap(map);
+    if (fn == nullptr)
+        return nullptr;
+    auto *channel = static_cast<FnAnimMemoryMap *>(fn);
+    channel->SetAnimMemoryMap(map);
+    if (channel->GetAnimMemoryMap() == nullptr)
+    {
+        // The record was refused: an unbound evaluator would only give false.
+        DeleteFnAnimAux(fn);
+        return nullptr;
+    }
     return fn;
 }
 
@@ -247,7 +275,7 @@ void MemoryPoolManager::DeleteFnAnimAux(FnAnim *fn)
 void MemoryPoolManager::InitAnimMemoryMapAux(AnimMemoryMap *map)
 {
     const AnimTypeInfo *info = GetAnimTypeInfo(map->GetType());
-    if (info != nullptr && info->inImage && info->construct != nullptr)
+    if (info != nullptr && info->inImage && info->construct != nullptr && RecordCheck(map, sizeof(AnimMemoryMap)).Ok())
         CreateInImage(map, *info);
     // TODO: the raw pose channel (type 0) and the compound channel's sub-records (type 15)
     // initialise their records here when their channels are built.

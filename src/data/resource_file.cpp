@@ -460,7 +460,13 @@ void ResourceFile::DecompressContainer()
     if (mEnableFreeMemory)
         bFree(container);
     if (error != RESOURCE_FILE_ERROR_NONE)
+    {
+        // The expanded copy is this loader's own memory, whoever owns the read buffer.
+        if (pFirstChunk)
+            bFree(pFirstChunk);
+        pFirstChunk = nullptr;
         FailLoad(error);
+    }
 }
 
 void ResourceFile::LoadResourceIfFileTransferFinished()

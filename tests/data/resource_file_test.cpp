@@ -4,6 +4,7 @@
 #include "base/memory_pool.h"
 #include "data/file_fixture.h"
 #include "data/queued_file.h"
+#include "render/render_tables.h"
 #include "support/bundle_writer.h"
 #include "support/file_writers.h"
 
@@ -567,6 +568,23 @@ TEST_F(ResourceFileTest, WithoutTemporaryChunksAFileLoadsInPlace)
     ASSERT_NE(file->pFirstChunk, nullptr);
     EXPECT_EQ(memcmp(file->pFirstChunk, testsupport::SampleBundle().data(), testsupport::SampleBundle().size()), 0);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(file->pFirstChunk) % 128, 0u);
+}
+
+TEST_F(ResourceFileTest, TheRenderTablesAreFixedUpAfterEveryLoadAndUnloadUnlessDisabled)
+{
+    std::vector<uint8_t> bytes = IndexedChunks(kLoggedId, 2);
+    bChunk *first = reinterpret_cast<bChunk *>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
+    eDirtyTextures = 1;
+    LoadChunks(first, size, "fixup");
+    EXPECT_EQ(eDirtyTextures, 0);
+    eDirtyTextures = 1;
+    PostLoadFixupDisabled = 1;
+    UnloadChunks(first, size, "fixup");
+    EXPECT_EQ(eDirtyTextures, 1);
+    PostLoadFixupDisabled = 0;
+    UnloadChunks(first, size, "fixup");
+    EXPECT_EQ(eDirtyTextures, 0);
 }
 
 TEST(ChunkNames, PaddingHasItsNameOthersTheirIdInRotatingBuffers)

@@ -46,8 +46,8 @@ struct QueuedFileBypassRead
 
 // The console's slots are 72 bytes; here the records hold native pointers, so a slot is as large
 // as the largest record taken from the pool.
-constexpr int kQueuedFileSlotSize = static_cast<int>(
-    std::max({sizeof(QueuedFile), sizeof(QueuedFileBundle), sizeof(QueuedFileBypassRead)}));
+constexpr int kQueuedFileSlotSize =
+    static_cast<int>(std::max({sizeof(QueuedFile), sizeof(QueuedFileBundle), sizeof(QueuedFileBypassRead)}));
 
 const char kCopSpeechPattern[] = "Sound\\Speech\\CopSpeech*.big";
 const char kCarsPrefix[] = "CARS\\";
@@ -119,7 +119,7 @@ void RecordQueuedFilename(const char *filename)
     {
         // The run no longer loads what the recording loaded: go on live from here.
         bReleasePrintf("QueuedFile: replay recorded %s where %s is queued; replay ends\n", recorded, name);
-        Joylog::ReplayingFlag = false;
+        Joylog::StopReplaying();
     }
 }
 
@@ -282,10 +282,10 @@ void ReadBypassingQueue(void *buf, const char *filename, int filePos, int numByt
 
 QueuedFile::QueuedFile(void *buf, const char *filename, int filePos, int numBytes, void *callback, void *param,
                        void *param2, int useParam2, const QueuedFileParams *params)
-    : pBuf(buf), Filename(bAllocateSharedString(filename)), FilePos(filePos), NumBytes(numBytes), NumRead(0),
-      Params{QueuedFileDefaultPriority, QUEUED_FILE_DEFAULT_BLOCK_SIZE, false, 0}, CallbackFunction(callback),
-      CallbackParam(param), CallbackParam2(param2), CallbackModeUseParam2(useParam2), Handle(CurrentHandle),
-      Status(QWAITING), StartReadTime(0.0f), pReadFile(nullptr)
+    : pBuf(buf), Filename(bAllocateSharedString(filename)), FilePos(filePos), NumBytes(numBytes),
+      NumRead(0), Params{QueuedFileDefaultPriority, QUEUED_FILE_DEFAULT_BLOCK_SIZE, false, 0},
+      CallbackFunction(callback), CallbackParam(param), CallbackParam2(param2), CallbackModeUseParam2(useParam2),
+      Handle(CurrentHandle), Status(QWAITING), StartReadTime(0.0f), pReadFile(nullptr)
 {
     if (params)
         Params = *params;
@@ -419,7 +419,8 @@ bool QueuedFileBundle::TestAddQueuedFile(QueuedFile *file)
 bool QueuedFileBundle::BeginRead()
 {
     int span = ReadBufferTop - ReadBufferBot;
-    ReadBuffer = static_cast<signed char *>(bMalloc(span, (MemoryPoolNumber & MEMORY_POOL_NUM_MASK) | kBundleAllocFlags));
+    ReadBuffer =
+        static_cast<signed char *>(bMalloc(span, (MemoryPoolNumber & MEMORY_POOL_NUM_MASK) | kBundleAllocFlags));
     if (!ReadBuffer)
     {
         // The members are read one by one instead.
@@ -472,8 +473,8 @@ bool IsQueuedFileJoyloggable(const char *filename)
     return !bMatchNameWithWildcard(kCopSpeechPattern, filename);
 }
 
-void AddQueuedFile(void *buf, const char *filename, int filePos, int numBytes, QueuedFileCallback callback,
-                   void *param, const QueuedFileParams *params)
+void AddQueuedFile(void *buf, const char *filename, int filePos, int numBytes, QueuedFileCallback callback, void *param,
+                   const QueuedFileParams *params)
 {
     if (!IsQueuedFileJoyloggable(filename))
     {
@@ -526,8 +527,8 @@ void StartQueuedFileReading()
 {
     for (;;)
     {
-        int diskReads = QueuedFileNumReadsInProgress -
-                        (QueuedFile::DecompressionTableTop - QueuedFile::DecompressionTableBot);
+        int diskReads =
+            QueuedFileNumReadsInProgress - (QueuedFile::DecompressionTableTop - QueuedFile::DecompressionTableBot);
         if (diskReads > QUEUED_FILE_MAX_READS_IN_FLIGHT - 1 || WaitingQueuedFileList.IsEmpty())
             return;
         WaitingQueuedFileList.Sort(QueuedFile::SortByPriority);

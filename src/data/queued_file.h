@@ -117,8 +117,8 @@ extern float QueuedFileDebugTimeStart;
 
 void InitQueuedFiles();
 // Cop-speech archives are read at once through bFile, outside the queue.
-void AddQueuedFile(void *buf, const char *filename, int filePos, int numBytes, QueuedFileCallback callback,
-                   void *param, const QueuedFileParams *params);
+void AddQueuedFile(void *buf, const char *filename, int filePos, int numBytes, QueuedFileCallback callback, void *param,
+                   const QueuedFileParams *params);
 void AddQueuedFile2(void *buf, const char *filename, int filePos, int numBytes, QueuedFileCallback2 callback,
                     void *param, void *param2, const QueuedFileParams *params);
 void ServiceQueuedFiles();

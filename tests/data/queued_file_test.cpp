@@ -3,7 +3,9 @@
 #include "base/memory_pool.h"
 #include "cars/car_loader.h"
 #include "data/file_fixture.h"
+#include "input/joylog.h"
 #include "support/file_writers.h"
+#include "support/joylog_writer.h"
 #include "support/lz_writer.h"
 
 #include <gtest/gtest.h>
@@ -159,8 +161,18 @@ TEST_F(QueuedFileTest, BundlesNeighbouringReadsOfOneFile)
         {"over 32 KB read for nobody", {{0, 4096}, {40960, 4096}}, {{0, 4096}, {40960, 4096}}, 0},
         {"unaligned start rounds down to 2 KB", {{3000, 100}, {5000, 100}}, {{2048, 3052}}, 0},
         {"ten files at most",
-         {{0, 1024}, {1024, 1024}, {2048, 1024}, {3072, 1024}, {4096, 1024}, {5120, 1024}, {6144, 1024},
-          {7168, 1024}, {8192, 1024}, {9216, 1024}, {10240, 1024}, {11264, 1024}},
+         {{0, 1024},
+          {1024, 1024},
+          {2048, 1024},
+          {3072, 1024},
+          {4096, 1024},
+          {5120, 1024},
+          {6144, 1024},
+          {7168, 1024},
+          {8192, 1024},
+          {9216, 1024},
+          {10240, 1024},
+          {11264, 1024}},
          {{0, 10240}, {10240, 2048}},
          0},
         {"three reads in flight",
@@ -323,8 +335,8 @@ TEST_F(QueuedFileTest, CompressedReadsAreExpandedBeforeTheyComplete)
         done.clear();
         QueuedFileParams params{5, c.blockSize, true, int(plain.size())};
         const std::vector<uint8_t> &stored = c.damaged ? damaged : container;
-        Request &r = Queue(1, c.damaged ? "damaged.lzc" : "section.lzc", 0, int(stored.size()), &params,
-                           int(plain.size()));
+        Request &r =
+            Queue(1, c.damaged ? "damaged.lzc" : "section.lzc", 0, int(stored.size()), &params, int(plain.size()));
         BlockWhileQueuedFileBusy();
         EXPECT_EQ(done, (std::vector<Completion>{{1, c.error}}));
         if (c.error == 0)
@@ -390,5 +402,114 @@ TEST_F(QueuedFileTest, LongNamesAreCutToTheLastNameBuffer)
     EXPECT_EQ(done, (std::vector<Completion>{{1, 0}}));
     EXPECT_EQ(r.buf, PatternBytes(64));
     EXPECT_EQ(std::string(LastQueuedFilename), name.substr(0, QUEUED_FILE_LAST_NAME_SIZE - 1));
+}
+
+class QueuedFileJoylogTest : public QueuedFileTest
+{
+  protected:
+    void SetUp() override
+    {
+        QueuedFileTest::SetUp();
+        EnableJoylog = 1;
+    }
+    void TearDown() override
+    {
+        ShutdownJoylog();
+        EnableJoylog = 0;
+        QueuedFileTest::TearDown();
+    }
+    // The capture becomes the replay; the handle cache would keep an earlier size.
+    void ReplayTheCapture()
+    {
+        Joylog::Shutdown();
+        bFileFlushCachedFiles();
+        mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
+        Joylog::Init();
+    }
+
+    // Queues four files and a bundle and services 32 times; with capturing, a read is let through
+    // only before services 5, 12, 20 and 26. The completions by service.
+    std::vector<std::pair<int, int>> LoadRun(bool capturing)
+    {
+        requests.clear();
+        done.clear();
+        QueuedFileParams five = Params(5), seven = Params(7);
+        Queue(1, "a.bin", 0, 100, &five);
+        Queue(2, "b.bin", 0, 100, &five);
+        Queue(3, "c.bin", 0, 100, &seven);
+        Queue(4, "e.bin", 0, 100);
+        Queue(5, "e.bin", 2048, 100);
+        std::vector<std::pair<int, int>> order;
+        for (int service = 1; service <= 32; ++service)
+        {
+            if (capturing && (service == 5 || service == 12 || service == 20 || service == 26))
+            {
+                mem.Release(1);
+                EXPECT_TRUE(testsupport::Eventually(
+                    [&]
+                    {
+                        bServiceFileSystem();
+                        return ReadingQueuedFileList.GetHead()->Status != QREADING;
+                    }));
+            }
+            size_t before = done.size();
+            ServiceQueuedFiles();
+            for (size_t i = before; i < done.size(); ++i)
+                order.emplace_back(service, done[i].tag);
+        }
+        return order;
+    }
+};
+
+TEST_F(QueuedFileJoylogTest, ReplayReproducesTheCapturedLoadOrder)
+{
+    for (const char *name : {"a.bin", "b.bin", "c.bin", "e.bin"})
+        mem.Put(name, PatternBytes(4096));
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    mem.Gate();
+    std::vector<std::pair<int, int>> captured = LoadRun(true);
+    EXPECT_EQ(captured, (std::vector<std::pair<int, int>>{{5, 3}, {12, 1}, {20, 2}, {26, 4}, {26, 5}}));
+
+    // The replay's reads are all let through at once; the recording holds them back.
+    mem.Ungate();
+    ReplayTheCapture();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    EXPECT_EQ(LoadRun(false), captured);
+    for (const Completion &c : done)
+        EXPECT_EQ(c.error, 0);
+}
+
+TEST_F(QueuedFileJoylogTest, RecordedNamesAreBoundedAndADivergentNameEndsTheReplay)
+{
+    std::string name(200, 'q');
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Queue(1, name.c_str(), 0, 0);
+    BlockWhileQueuedFileBusy();
+    Joylog::Shutdown();
+    std::vector<uint8_t> expected = {0x17, QUEUED_FILE_JOYLOG_NAME_SIZE};
+    for (int i = 0; i < QUEUED_FILE_JOYLOG_NAME_SIZE; ++i)
+        expected.insert(expected.end(), {0x17, uint8_t(i < QUEUED_FILE_JOYLOG_NAME_SIZE - 1 ? 'q' : 0)});
+    std::vector<uint8_t> capture = mem.Get(JOYLOG_CAPTURE_FILENAME);
+    ASSERT_GE(capture.size(), expected.size());
+    EXPECT_EQ(std::vector<uint8_t>(capture.begin(), capture.begin() + long(expected.size())), expected);
+
+    // The same long name replays in step; a name the recording does not hold ends the replay.
+    testsupport::JoylogWriter replay;
+    replay.Value(JOYLOG_CHANNEL_QUEUEDFILENAME, QUEUED_FILE_JOYLOG_NAME_SIZE, 8);
+    for (int i = 0; i < QUEUED_FILE_JOYLOG_NAME_SIZE; ++i)
+        replay.Value(JOYLOG_CHANNEL_QUEUEDFILENAME, i < QUEUED_FILE_JOYLOG_NAME_SIZE - 1 ? 'Q' : 0, 8);
+    replay.Value(JOYLOG_CHANNEL_QUEUEDFILENAME, 6, 8)
+        .Bytes(JOYLOG_CHANNEL_QUEUEDFILENAME, {'o', 't', 'h', 'e', 'r', 0});
+    replay.Value(JOYLOG_CHANNEL_QUEUEDFILENAME, 0, 8);
+    bFileFlushCachedFiles();
+    mem.Put(JOYLOG_REPLAY_FILENAME, replay.Data());
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    Queue(2, name.c_str(), 0, 0);
+    EXPECT_TRUE(Joylog::IsReplaying()) << "names compare ignoring case";
+    Queue(3, "a.bin", 0, 0);
+    EXPECT_FALSE(Joylog::IsReplaying());
 }
 } // namespace

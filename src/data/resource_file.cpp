@@ -292,6 +292,32 @@ void ClobberPermChunks(bChunk *chunks, int size, bool (*isTemp)(bChunk *))
                });
 }
 
+// True when the block holds temporary chunks and its permanent ones can move to a new buffer of
+// *permSize bytes; otherwise the block is loaded in place.
+bool CanSplitPermTempChunks(bChunk *chunks, int size, int allocationParams, const char *allocationName,
+                            bool (*isTemp)(bChunk *), int *permSize)
+{
+    const char *name = allocationName ? allocationName : "";
+    ChunkSplit measure{true, isTemp, Bytes(chunks), nullptr, false};
+    if (SplitPermTempChunks(measure, chunks, size, 0, 0) == 0 && !measure.TooDeep)
+        return false;
+    ChunkSplit perm{false, isTemp, Bytes(chunks), nullptr, false};
+    *permSize = SplitPermTempChunks(perm, chunks, size, 0, 0);
+    if (measure.TooDeep || perm.TooDeep)
+    {
+        bReleasePrintf("LoadTempPermChunks: %s nests deeper than %d levels; loaded in place\n", name,
+                       MAX_TEMP_PERM_CHUNK_DEPTH);
+        return false;
+    }
+    if (!CanAllocateChunkMemory(*permSize, allocationParams))
+    {
+        bReleasePrintf("LoadTempPermChunks: no room for the %d permanent bytes of %s; loaded in place\n", *permSize,
+                       name);
+        return false;
+    }
+    return true;
+}
+
 // --- Moving chunks ---
 
 struct ChunkRun
@@ -723,24 +749,15 @@ bool LoadTempPermChunks(bChunk **first, int *size, int allocationParams, const c
                         bool (*isTemp)(bChunk *))
 {
     bChunk *chunks = *first;
-    ChunkSplit measure{true, isTemp, Bytes(chunks), nullptr, false};
-    bool anyTemporary = SplitPermTempChunks(measure, chunks, *size, 0, 0) > 0;
-    ChunkSplit perm{false, isTemp, Bytes(chunks), nullptr, false};
-    int permSize = anyTemporary ? SplitPermTempChunks(perm, chunks, *size, 0, 0) : 0;
-    if (anyTemporary && (measure.TooDeep || perm.TooDeep))
-        bReleasePrintf("LoadTempPermChunks: %s nests deeper than %d levels; loaded in place\n",
-                       allocationName ? allocationName : "", MAX_TEMP_PERM_CHUNK_DEPTH);
-    else if (anyTemporary && !CanAllocateChunkMemory(permSize, allocationParams))
-        bReleasePrintf("LoadTempPermChunks: no room for the %d permanent bytes of %s; loaded in place\n", permSize,
-                       allocationName ? allocationName : "");
-    if (!anyTemporary || measure.TooDeep || perm.TooDeep || !CanAllocateChunkMemory(permSize, allocationParams))
+    int permSize = 0;
+    if (!CanSplitPermTempChunks(chunks, *size, allocationParams, allocationName, isTemp, &permSize))
     {
         LoadChunks(chunks, *size, allocationName);
         return false;
     }
     unsigned char *permanent =
         static_cast<unsigned char *>(bQuillMalloc(permSize > 0 ? permSize : 1, allocationName, 0, allocationParams));
-    perm.Destination = permanent;
+    ChunkSplit perm{false, isTemp, Bytes(chunks), permanent, false};
     SplitPermTempChunks(perm, chunks, *size, 0, 0);
     ClobberPermChunks(chunks, *size, isTemp);
     LoadChunks(chunks, *size, allocationName);

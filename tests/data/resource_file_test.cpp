@@ -560,6 +560,25 @@ TEST_F(ResourceFileTest, TemporaryChunksLoadAndGoWhilePermanentOnesMoveAndKeepTh
     bFree(first);
 }
 
+TEST_F(ResourceFileTest, PermanentChunksNestedTooDeepToSplitLoadInPlace)
+{
+    ChunkWriter w;
+    for (int depth = 0; depth <= MAX_TEMP_PERM_CHUNK_DEPTH; ++depth)
+        w.Begin(testsupport::kBundleNestedId);
+    IndexedChunk(w, kLoggedId, 1);
+    for (int depth = 0; depth <= MAX_TEMP_PERM_CHUNK_DEPTH; ++depth)
+        w.End();
+    IndexedChunk(w, kLoggedId, 2);
+    std::vector<uint8_t> bytes = w.Bytes();
+    LoaderTable[0] = [](bChunk *c) { return c->GetID() == testsupport::kBundleNestedId ? 1 : 0; };
+    bChunk *first = reinterpret_cast<bChunk *>(bytes.data());
+    int size = static_cast<int>(bytes.size());
+    EXPECT_FALSE(LoadTempPermChunks(&first, &size, 0x2000, "deep", IsOddIndex));
+    EXPECT_EQ(first, reinterpret_cast<bChunk *>(bytes.data()));
+    EXPECT_EQ(gLog, std::vector<std::string>{"L2"});
+    EXPECT_EQ(bytes, w.Bytes());
+}
+
 TEST_F(ResourceFileTest, WithoutTemporaryChunksAFileLoadsInPlace)
 {
     mem.Put("place.bun", testsupport::SampleBundle());

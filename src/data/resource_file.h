@@ -37,7 +37,7 @@ enum ResourceFileError
 {
     RESOURCE_FILE_ERROR_NONE = 0,
     RESOURCE_FILE_ERROR_READ = 1,      // the read failed or came short
-    RESOURCE_FILE_ERROR_CONTAINER = 2, // flagged compressed but not a sound container
+    RESOURCE_FILE_ERROR_CONTAINER = 2, // flagged compressed but not a valid container
     RESOURCE_FILE_ERROR_CHUNKS = 3,    // a chunk runs past its parent or the file
     RESOURCE_FILE_ERROR_NO_MEMORY = 4, // the chunk memory could not be had
 };

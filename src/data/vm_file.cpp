@@ -56,7 +56,7 @@ void *AllocateVirtualMemory(const VMFile *file, int size)
 }
 
 // Expands the container read into main memory into auxiliary memory; null when it is empty, or
-// (reported) not a sound container or cannot be held. *size becomes the expanded size.
+// (reported) not a valid container or cannot be held. *size becomes the expanded size.
 void *ExpandIntoVirtualMemory(VMFile *file, int *size)
 {
     const unsigned char *container = static_cast<const unsigned char *>(file->mMainMemAddr);

@@ -261,11 +261,15 @@ void MemoryPool::Init(void *memory, int size, const char *debugName)
 
 void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize)
 {
+    bScopedLock lock(Mutex);
+    return AllocateLocked(size, alignment, offset, top, bestFit, takenSize);
+}
+
+void *MemoryPool::AllocateLocked(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize)
+{
     size = (size + 3) & ~3;
     if (size < MIN_FREE_BLOCK_SIZE)
         size = MIN_FREE_BLOCK_SIZE;
-
-    bScopedLock lock(Mutex);
     BlockChoice choice = ChooseFreeBlock(size, alignment, offset, top, bestFit);
     if (!choice.Block)
         return nullptr;
@@ -450,6 +454,13 @@ void MemoryPool::FreeMemory(void *block, int size)
     if (size == 0)
         return;
     bScopedLock lock(Mutex);
+    FreeLocked(block, size);
+}
+
+void MemoryPool::FreeLocked(void *block, int size)
+{
+    if (size == 0)
+        return;
     AddFreeMemory(block, size);
     AmountAllocated -= size;
     --NumAllocations;
@@ -958,13 +969,33 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
     const int alignment = AlignmentOf(flags);
     const int offset = AlignmentOffsetOf(flags);
     const bool top = (flags & ALLOC_FLAG_TOP) != 0;
-    void *block = nullptr;
-    int taken = 0;
+    AllocationHeader *header = nullptr;
     // A negative or huge size cannot be served; it fails like any request the pool cannot hold.
     if (pool && size >= 0 && size <= INT_MAX - 64 - alignment)
-        block = pool->AllocateMemory(size + ALLOCATION_HEADER_SIZE, alignment, offset + ALLOCATION_HEADER_SIZE, top,
-                                     (flags & ALLOC_FLAG_BEST_FIT) != 0, &taken);
-    if (!block)
+    {
+        // One hold of the mutex for the block and its header: a check or listing on another
+        // thread sees the header only once it is complete.
+        bScopedLock lock(pool->Mutex);
+        int taken = 0;
+        void *block = pool->AllocateLocked(size + ALLOCATION_HEADER_SIZE, alignment, offset + ALLOCATION_HEADER_SIZE,
+                                           top, (flags & ALLOC_FLAG_BEST_FIT) != 0, &taken);
+        if (block)
+        {
+            const uintptr_t start = Addr(block);
+            const uintptr_t a = static_cast<uintptr_t>(alignment);
+            const int padding = top ? static_cast<int>((a - (start + offset + ALLOCATION_HEADER_SIZE) % a) % a) : 0;
+            header = At<AllocationHeader>(start + padding);
+            header->PoolNum = static_cast<unsigned char>(poolNum);
+            header->MagicNumber = ALLOCATION_MAGIC;
+            header->FrontPadding = static_cast<uint16_t>(padding);
+            header->Size = taken;
+            header->RequestedSize = size;
+            Poison(start, start + taken);
+            Unpoison(Addr(header), Addr(header) + ALLOCATION_HEADER_SIZE + size);
+            AppendHeader(*pool, header);
+        }
+    }
+    if (!header)
     {
         char text[256];
         bSNPrintf(text, sizeof(text),
@@ -978,23 +1009,6 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
         bBreak();
     }
 
-    uintptr_t start = Addr(block);
-    uintptr_t a = static_cast<uintptr_t>(alignment);
-    int padding = top ? static_cast<int>((a - (start + offset + ALLOCATION_HEADER_SIZE) % a) % a) : 0;
-    AllocationHeader *header = At<AllocationHeader>(start + padding);
-    // The header is complete before it is linked: a check or listing on another thread may read
-    // it as soon as it is in the list.
-    header->PoolNum = static_cast<unsigned char>(poolNum);
-    header->MagicNumber = ALLOCATION_MAGIC;
-    header->FrontPadding = static_cast<uint16_t>(padding);
-    header->Size = taken;
-    header->RequestedSize = size;
-    Poison(start, start + taken);
-    Unpoison(Addr(header), Addr(header) + ALLOCATION_HEADER_SIZE + size);
-    {
-        bScopedLock lock(pool->Mutex);
-        AppendHeader(*pool, header);
-    }
     if (bMemoryAllocationNumber == bMemoryBreakOnAllocationNumber)
         bBreak();
     ++bMemoryAllocationNumber;
@@ -1035,15 +1049,13 @@ POOL_NO_ASAN void bFree(void *pointer)
     if (bMemoryAutomaticVerifyPoolIntegrity > 0 && bMemoryAllocationNumber % bMemoryAutomaticVerifyPoolIntegrity == 0)
         bVerifyPoolIntegrity(poolNum);
 
-    uintptr_t start = BlockStart(header);
-    int size = header->Size;
-    {
-        bScopedLock lock(pool->Mutex);
-        header->MagicNumber = 0;
-        UnlinkHeader(header);
-    }
+    const uintptr_t start = BlockStart(header);
+    const int size = header->Size;
     TraceFree(*pool, poolNum, start, size);
-    pool->FreeMemory(At<void>(start), size);
+    bScopedLock lock(pool->Mutex);
+    header->MagicNumber = 0;
+    UnlinkHeader(header);
+    pool->FreeLocked(At<void>(start), size);
 }
 
 int bGetMallocSize(const void *pointer)

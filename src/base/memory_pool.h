@@ -99,6 +99,8 @@ class MemoryPool
     bMutex Mutex;
 
   private:
+    friend void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags);
+    friend void bFree(void *pointer);
     friend void bVerifyPoolIntegrity(int pool);
     friend void bCloseMemoryPool(int pool);
     friend void bMemoryPrintAllocationsByAddress(int pool, int first, int last);
@@ -110,6 +112,9 @@ class MemoryPool
         int Gap = 0;
         int Leftover = 0;
     };
+    // AllocateMemory and FreeMemory for a caller that holds the mutex.
+    void *AllocateLocked(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize);
+    void FreeLocked(void *block, int size);
     // The steps of AllocateMemory, all under the pool's mutex.
     BlockChoice ChooseFreeBlock(int size, int alignment, int offset, bool top, bool bestFit);
     uintptr_t TakeFromStart(const BlockChoice &choice, int taken);

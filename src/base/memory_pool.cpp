@@ -288,13 +288,19 @@ namespace
 // The alignment gap of a block for a request and what the block leaves over: top puts the gap in
 // front (it aligns the taken part's start), not top behind (it aligns the taken part's end). A
 // leftover of 1 to 15 bytes cannot hold a free block, so such a block is no candidate.
+// x mod a; alignments are nearly always powers of two, which need no division.
+uintptr_t Modulo(uintptr_t x, uintptr_t a)
+{
+    return (a & (a - 1)) == 0 ? x & (a - 1) : x % a;
+}
+
 bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int offset, bool top, int *gap, int *leftover)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
     if (top)
-        *gap = static_cast<int>((a - (start + offset) % a) % a);
+        *gap = static_cast<int>(Modulo(a - Modulo(start + offset, a), a));
     else
-        *gap = static_cast<int>((start + blockSize - size + offset) % a);
+        *gap = static_cast<int>(Modulo(start + blockSize - size + offset, a));
     long long rest = static_cast<long long>(blockSize) - size - *gap;
     if (rest < 0 || (rest > 0 && rest < MIN_FREE_BLOCK_SIZE))
         return false;
@@ -484,9 +490,9 @@ int MemoryPool::GetLargestFreeBlock()
 
 namespace
 {
-// Each entry of a pyramid level above the first covers 8 entries of the level below: half a
-// cache line of ints, compared at once.
-constexpr uint32_t kIndexFan = 8;
+// Each entry of a pyramid level above the first covers 16 entries of the level below: one cache
+// line of ints, compared at once.
+constexpr uint32_t kIndexFan = 16;
 constexpr uintptr_t kCacheLine = 64;
 
 // Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
@@ -494,13 +500,12 @@ uint32_t GroupMask(const int *row, uint32_t first, int minSize)
 {
 #if defined(__SSE2__)
     const __m128i below = _mm_set1_epi32(minSize - 1);
-    uint32_t mask = 0;
-    for (uint32_t q = 0; q < kIndexFan; q += 4)
-    {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(row + first + q));
-        mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, below)))) << q;
-    }
-    return mask;
+    const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
+    const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group), below),
+                                        _mm_cmpgt_epi32(_mm_load_si128(group + 1), below));
+    const __m128i high = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group + 2), below),
+                                         _mm_cmpgt_epi32(_mm_load_si128(group + 3), below));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 #else
     uint32_t mask = 0;
     for (uint32_t j = 0; j < kIndexFan; ++j)
@@ -509,24 +514,23 @@ uint32_t GroupMask(const int *row, uint32_t first, int minSize)
 #endif
 }
 
+#if defined(__SSE2__)
+__m128i Max32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+#endif
+
 // The largest of the group's entries from first on.
 int GroupLargest(const int *row, uint32_t first)
 {
 #if defined(__SSE2__)
     const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
-    __m128i m = _mm_load_si128(group);
-    for (int q = 1; q < static_cast<int>(kIndexFan / 4); ++q)
-    {
-        const __m128i v = _mm_load_si128(group + q);
-        const __m128i greater = _mm_cmpgt_epi32(v, m);
-        m = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, m));
-    }
-    for (int shuffle : {0, 1})
-    {
-        const __m128i v = shuffle == 0 ? _mm_shuffle_epi32(m, 0x4E) : _mm_shuffle_epi32(m, 0xB1);
-        const __m128i greater = _mm_cmpgt_epi32(v, m);
-        m = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, m));
-    }
+    __m128i m = Max32(Max32(_mm_load_si128(group), _mm_load_si128(group + 1)),
+                      Max32(_mm_load_si128(group + 2), _mm_load_si128(group + 3)));
+    m = Max32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = Max32(m, _mm_shuffle_epi32(m, 0xB1));
     return _mm_cvtsi128_si32(m);
 #else
     int largest = 0;
@@ -535,6 +539,7 @@ int GroupLargest(const int *row, uint32_t first)
     return largest;
 #endif
 }
+static_assert(kIndexFan == 16, "the group operations compare 16 entries");
 
 uint32_t RowLength(uint32_t count)
 {
@@ -543,7 +548,7 @@ uint32_t RowLength(uint32_t count)
 } // namespace
 
 // Index memory, from the C library's heap: one bit per 4 bytes of the region and one int per 256
-// bytes (the pyramid's upper levels add 1/7 of that), 5% of the region in all, in zeroed pages
+// bytes (the pyramid's upper levels add 1/15 of that), 5% of the region in all, in zeroed pages
 // that the system commits only where free blocks come to lie; the size treap, once made, holds
 // 20 bytes per free block.
 bool MemoryPool::CreateIndex()
@@ -559,6 +564,9 @@ bool MemoryPool::CreateIndex()
     uint32_t count = words;
     for (;;)
     {
+        // 2 GB of region (8M words) needs 7 levels.
+        if (IndexLevels == kIndexMaxLevels)
+            return false;
         IndexSpans[IndexLevels] = count;
         IndexRows[IndexLevels] = calloc(RowLength(count) * sizeof(int) + kCacheLine, 1);
         if (!IndexRows[IndexLevels])
@@ -983,7 +991,7 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
         {
             const uintptr_t start = Addr(block);
             const uintptr_t a = static_cast<uintptr_t>(alignment);
-            const int padding = top ? static_cast<int>((a - (start + offset + ALLOCATION_HEADER_SIZE) % a) % a) : 0;
+            const int padding = top ? static_cast<int>(Modulo(a - Modulo(start + offset + ALLOCATION_HEADER_SIZE, a), a)) : 0;
             header = At<AllocationHeader>(start + padding);
             header->PoolNum = static_cast<unsigned char>(poolNum);
             header->MagicNumber = ALLOCATION_MAGIC;
@@ -1051,6 +1059,11 @@ POOL_NO_ASAN void bFree(void *pointer)
 
     const uintptr_t start = BlockStart(header);
     const int size = header->Size;
+    // The neighbours in the allocation list and the memory right behind the block (a free block
+    // to merge with, perhaps) load while the mutex is taken.
+    __builtin_prefetch(header->Prev.Get(), 1);
+    __builtin_prefetch(header->Next.Get(), 1);
+    __builtin_prefetch(At<void>(start + size), 1);
     TraceFree(*pool, poolNum, start, size);
     bScopedLock lock(pool->Mutex);
     header->MagicNumber = 0;

@@ -125,7 +125,7 @@ class MemoryPool
 
     // The free-block index, beside the in-place list, so that a search never walks the list.
     // By address: one bit per 4-byte granule where a free block starts, and a pyramid of the
-    // largest free block in each 256-byte span, each 8 spans, and so on up. By size (for best
+    // largest free block in each 256-byte span, each 16 spans, and so on up. By size (for best
     // fit, made on the first best-fit request): a treap keyed by size and address. Its memory
     // comes from the C library's heap, never from a pool.
     BlockChoice FirstFit(int size, int alignment, int offset, bool top);

@@ -414,6 +414,8 @@ void MemoryPool::CountAllocation(int taken)
     LeastAmountFree = PoolSize - MostAmountAllocated;
 }
 
+// Inserted in address order and merged with the following and then the preceding free block;
+// the list and index are changed straight to the merged result.
 void MemoryPool::AddFreeMemory(void *memory, int size)
 {
     if (size == 0)
@@ -427,26 +429,38 @@ void MemoryPool::AddFreeMemory(void *memory, int size)
     FreeBlock *sentinel = &FreeBlockList;
     const int64_t previous = LastBlockBefore(GranuleOf(block), 1);
     FreeBlock *before = previous < 0 ? sentinel : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
-    InsertAfter(before, block);
+    FreeBlock *after = before->Next.Get();
+    const bool mergeAfter = after != sentinel && Addr(after) == start + uintptr_t(size);
+    const bool mergeBefore = before != sentinel && Addr(before) + before->Size == start;
+    FreeBlock *survivor = mergeBefore ? before : block;
+    const int survivorSize = survivor->Size;
 
     uintptr_t fillEnd = start + size;
-    FreeBlock *after = block->Next.Get();
-    if (after != sentinel && Addr(after) == start + block->Size)
+    if (mergeAfter)
     {
+        // The survivor outgrows the block it swallows, so that block's word needs no new
+        // largest entry when the survivor starts in the same word.
         const int afterSize = after->Size;
-        block->Size += afterSize;
-        Unlink(after);
-        IndexRemove(after, afterSize);
+        const bool sameWord = GranuleOf(after) / 64 == GranuleOf(survivor) / 64;
+        if (mergeBefore)
+            Unlink(after);
+        else
+        {
+            block->Prev = before;
+            block->Next = after->Next.Get();
+            before->Next = block;
+            after->Next->Prev = block;
+        }
+        IndexRemove(after, afterSize, !sameWord);
         fillEnd += sizeof(FreeBlock);
+        survivor->Size += afterSize;
     }
-    FreeBlock *survivor = block;
-    if (before != sentinel && Addr(before) + before->Size == start)
+    else if (!mergeBefore)
+        InsertAfter(before, block);
+    if (mergeBefore)
     {
-        const int beforeSize = before->Size;
-        before->Size += block->Size;
-        Unlink(block);
-        IndexResize(before, beforeSize);
-        survivor = before;
+        survivor->Size += size;
+        IndexResize(survivor, survivorSize);
     }
     else
         IndexAdd(block);
@@ -626,12 +640,12 @@ void MemoryPool::IndexAdd(const FreeBlock *block)
         SizeInsert(block->Size, static_cast<uint32_t>(Addr(block)));
 }
 
-void MemoryPool::IndexRemove(const FreeBlock *block, int size)
+void MemoryPool::IndexRemove(const FreeBlock *block, int size, bool refresh)
 {
     const uint32_t granule = GranuleOf(block);
     const uint32_t word = granule / 64;
     IndexBits[word] &= ~(uint64_t(1) << (granule % 64));
-    if (size >= IndexLargest[0][word])
+    if (refresh && size >= IndexLargest[0][word])
         IndexRefreshWord(word);
     if (SizeIndexBuilt)
         SizeErase(size, static_cast<uint32_t>(Addr(block)));

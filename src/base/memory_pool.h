@@ -133,7 +133,8 @@ class MemoryPool
     bool CreateIndex();
     void ReleaseIndex();
     void IndexAdd(const FreeBlock *block);
-    void IndexRemove(const FreeBlock *block, int size);
+    // Without refresh the word's largest entry is left for a larger block the caller adds to it.
+    void IndexRemove(const FreeBlock *block, int size, bool refresh = true);
     void IndexResize(const FreeBlock *block, int oldSize);
     void IndexSetSpan(int level, uint32_t span, int largest);
     void IndexRefreshWord(uint32_t word);

@@ -2,7 +2,8 @@
 // (high end, first fit, 16-byte alignment, debug fill on as at open), the same with debug fill
 // off, the C library's malloc/free, FastMem and a slot pool, all on the same trace: random sizes
 // of 16 to 255 bytes, each step freeing a random live block and allocating the next size in its
-// place. Live counts 1,000, 10,000 and 100,000.
+// place. Live counts 1,000, 10,000 and 100,000. Pool0VsMalloc alternates the two on the same
+// trace for a ratio that holds up on a busy machine.
 #include "base/fastmem.h"
 #include "base/memory_pool.h"
 #include "base/slot_pool.h"
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -48,22 +50,25 @@ const Trace &TraceFor(int live)
     return traces.back().second;
 }
 
-// Runs the trace with one allocator: fills the live set, then times free + allocate pairs.
-// The live set is carried through one warm-up pass so that timing starts in a fragmented pool.
+// One allocator's live set driven along the trace: fill, then free + allocate pairs.
 template <typename Alloc, typename Free>
-void RunPairs(benchmark::State &state, Alloc alloc, Free free, void (*inspect)(benchmark::State &) = nullptr)
+struct TraceRunner
 {
-    const int live = static_cast<int>(state.range(0));
-    const Trace &trace = TraceFor(live);
-    std::vector<void *> blocks(static_cast<size_t>(live));
-    std::vector<int> sizes(static_cast<size_t>(live));
-    for (int i = 0; i < live; ++i)
+    TraceRunner(int liveCount, Alloc allocate, Free release)
+        : live(liveCount), trace(TraceFor(liveCount)), alloc(allocate), free(release),
+          blocks(static_cast<size_t>(liveCount)), sizes(static_cast<size_t>(liveCount))
     {
-        sizes[i] = trace.sizes[i];
-        blocks[i] = alloc(sizes[i]);
+        for (int i = 0; i < live; ++i)
+        {
+            sizes[i] = trace.sizes[i];
+            blocks[i] = alloc(sizes[i]);
+        }
+        // One warm-up pass, so that timing starts in a fragmented pool.
+        for (int i = 0; i < 2 * live; ++i)
+            Pair();
     }
-    int step = 0;
-    auto pair = [&]
+
+    void Pair()
     {
         const int v = trace.victims[step];
         free(blocks[v], sizes[v]);
@@ -72,24 +77,46 @@ void RunPairs(benchmark::State &state, Alloc alloc, Free free, void (*inspect)(b
         benchmark::DoNotOptimize(blocks[v]);
         if (++step == kTraceLength)
             step = 0;
-    };
-    for (int i = 0; i < 2 * live; ++i)
-        pair();
-    for (auto _ : state)
-        pair();
-    // How widely the live set has spread over memory by the end.
-    uintptr_t low = UINTPTR_MAX;
-    uintptr_t high = 0;
-    for (void *b : blocks)
-    {
-        low = std::min(low, reinterpret_cast<uintptr_t>(b));
-        high = std::max(high, reinterpret_cast<uintptr_t>(b));
     }
-    state.counters["spread_kb"] = static_cast<double>(high - low) / 1024;
+
+    // How widely the live set has spread over memory.
+    double SpreadKb() const
+    {
+        uintptr_t low = UINTPTR_MAX;
+        uintptr_t high = 0;
+        for (void *b : blocks)
+        {
+            low = std::min(low, reinterpret_cast<uintptr_t>(b));
+            high = std::max(high, reinterpret_cast<uintptr_t>(b));
+        }
+        return static_cast<double>(high - low) / 1024;
+    }
+
+    void Drain()
+    {
+        for (int i = 0; i < live; ++i)
+            free(blocks[i], sizes[i]);
+    }
+
+    int live;
+    const Trace &trace;
+    Alloc alloc;
+    Free free;
+    std::vector<void *> blocks;
+    std::vector<int> sizes;
+    int step = 0;
+};
+
+template <typename Alloc, typename Free>
+void RunPairs(benchmark::State &state, Alloc alloc, Free free, void (*inspect)(benchmark::State &) = nullptr)
+{
+    TraceRunner<Alloc, Free> runner(static_cast<int>(state.range(0)), alloc, free);
+    for (auto _ : state)
+        runner.Pair();
+    state.counters["spread_kb"] = runner.SpreadKb();
     if (inspect)
         inspect(state);
-    for (int i = 0; i < live; ++i)
-        free(blocks[i], sizes[i]);
+    runner.Drain();
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -139,8 +166,51 @@ void SlotPoolPairs(benchmark::State &state)
         state, [pool](int) { return bMalloc(pool); }, [pool](void *p, int) { bFree(pool, p); });
     bDeleteSlotPool(pool);
 }
+// Pool 0 and malloc/free side by side: each on its own copy of the trace, in alternating runs
+// of pairs, so that both meet the same load on a shared machine. Reports each one's time per
+// pair and their ratio.
+void Pool0VsMalloc(benchmark::State &state)
+{
+    const int live = static_cast<int>(state.range(0));
+    // Each timed run follows an untimed one over the same live set, which brings back into the
+    // caches what the other allocator's run pushed out.
+    const int kRun = std::max(8192, 4 * live);
+    const int kWarm = 2 * live;
+    auto poolAlloc = [](int size) { return bMalloc(size, 0); };
+    auto poolFree = [](void *p, int) { bFree(p); };
+    auto cAlloc = [](int size) { return malloc(size_t(size)); };
+    auto cFree = [](void *p, int) { free(p); };
+    TraceRunner<decltype(poolAlloc), decltype(poolFree)> pool(live, poolAlloc, poolFree);
+    TraceRunner<decltype(cAlloc), decltype(cFree)> c(live, cAlloc, cFree);
+    double poolSeconds = 0;
+    double cSeconds = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kWarm; ++i)
+            pool.Pair();
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRun; ++i)
+            pool.Pair();
+        auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kWarm; ++i)
+            c.Pair();
+        auto t2 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRun; ++i)
+            c.Pair();
+        auto t3 = std::chrono::steady_clock::now();
+        poolSeconds += std::chrono::duration<double>(t1 - t0).count();
+        cSeconds += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double pairs = static_cast<double>(state.iterations()) * kRun;
+    state.counters["pool_ns"] = poolSeconds * 1e9 / pairs;
+    state.counters["malloc_ns"] = cSeconds * 1e9 / pairs;
+    state.counters["ratio"] = cSeconds > 0 ? poolSeconds / cSeconds : 0;
+    pool.Drain();
+    c.Drain();
+}
 } // namespace
 
+BENCHMARK(Pool0VsMalloc)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Malloc)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(Pool0)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(Pool0NoFill)->Arg(1000)->Arg(10000)->Arg(100000);

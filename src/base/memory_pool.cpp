@@ -708,6 +708,12 @@ int64_t MemoryPool::DescendToBlock(int level, uint32_t span, int minSize, bool h
     while (level > 0)
     {
         const uint32_t first = span * kIndexFan;
+        if (level == 1)
+        {
+            // The group's bit words load beside its largest entries.
+            __builtin_prefetch(IndexBits + first);
+            __builtin_prefetch(IndexBits + first + 8);
+        }
         const uint32_t mask = GroupMask(IndexLargest[level - 1], first, minSize);
         if (!mask)
             return -1;

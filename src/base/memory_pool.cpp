@@ -627,6 +627,18 @@ uint32_t MemoryPool::GranuleOf(const void *block) const
     return static_cast<uint32_t>((Addr(block) - IndexBase) / 4);
 }
 
+// Where the free-block index records a block that starts at the address. The index rows stay
+// in place while the pool is open, so no lock is needed to compute this.
+void MemoryPool::PrefetchIndex(uintptr_t start) const
+{
+    const uint32_t word = static_cast<uint32_t>((start - IndexBase) / 4 / 64);
+    if (word < IndexSpans[0])
+    {
+        __builtin_prefetch(IndexBits + word, 1);
+        __builtin_prefetch(IndexLargest[0] + word, 1);
+    }
+}
+
 void MemoryPool::IndexAdd(const FreeBlock *block)
 {
     const uint32_t granule = GranuleOf(block);
@@ -1084,6 +1096,7 @@ POOL_NO_ASAN void bFree(void *pointer)
     __builtin_prefetch(header->Prev.Get(), 1);
     __builtin_prefetch(header->Next.Get(), 1);
     __builtin_prefetch(At<void>(start + size), 1);
+    pool->PrefetchIndex(start);
     TraceFree(*pool, poolNum, start, size);
     bScopedLock lock(pool->Mutex);
     header->MagicNumber = 0;

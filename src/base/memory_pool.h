@@ -132,6 +132,7 @@ class MemoryPool
     BlockChoice BestFit(int size, int alignment, int offset, bool top);
     bool CreateIndex();
     void ReleaseIndex();
+    void PrefetchIndex(uintptr_t start) const;
     void IndexAdd(const FreeBlock *block);
     // Without refresh the word's largest entry is left for a larger block the caller adds to it.
     void IndexRemove(const FreeBlock *block, int size, bool refresh = true);

@@ -2,8 +2,7 @@
 // (high end, first fit, 16-byte alignment, debug fill on as at open), the same with debug fill
 // off, the C library's malloc/free, FastMem and a slot pool, all on the same trace: random sizes
 // of 16 to 255 bytes, each step freeing a random live block and allocating the next size in its
-// place. Live counts 1,000, 10,000 and 100,000. Pool0VsMalloc alternates the two on the same
-// trace for a ratio that holds up on a busy machine.
+// place. Live counts 1,000, 10,000 and 100,000.
 #include "base/fastmem.h"
 #include "base/memory_pool.h"
 #include "base/slot_pool.h"
@@ -11,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -166,51 +164,8 @@ void SlotPoolPairs(benchmark::State &state)
         state, [pool](int) { return bMalloc(pool); }, [pool](void *p, int) { bFree(pool, p); });
     bDeleteSlotPool(pool);
 }
-// Pool 0 and malloc/free side by side: each on its own copy of the trace, in alternating runs
-// of pairs, so that both meet the same load on a shared machine. Reports each one's time per
-// pair and their ratio.
-void Pool0VsMalloc(benchmark::State &state)
-{
-    const int live = static_cast<int>(state.range(0));
-    // Each timed run follows an untimed one over the same live set, which brings back into the
-    // caches what the other allocator's run pushed out.
-    const int kRun = std::max(8192, 4 * live);
-    const int kWarm = 2 * live;
-    auto poolAlloc = [](int size) { return bMalloc(size, 0); };
-    auto poolFree = [](void *p, int) { bFree(p); };
-    auto cAlloc = [](int size) { return malloc(size_t(size)); };
-    auto cFree = [](void *p, int) { free(p); };
-    TraceRunner<decltype(poolAlloc), decltype(poolFree)> pool(live, poolAlloc, poolFree);
-    TraceRunner<decltype(cAlloc), decltype(cFree)> c(live, cAlloc, cFree);
-    double poolSeconds = 0;
-    double cSeconds = 0;
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kWarm; ++i)
-            pool.Pair();
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRun; ++i)
-            pool.Pair();
-        auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kWarm; ++i)
-            c.Pair();
-        auto t2 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRun; ++i)
-            c.Pair();
-        auto t3 = std::chrono::steady_clock::now();
-        poolSeconds += std::chrono::duration<double>(t1 - t0).count();
-        cSeconds += std::chrono::duration<double>(t3 - t2).count();
-    }
-    const double pairs = static_cast<double>(state.iterations()) * kRun;
-    state.counters["pool_ns"] = poolSeconds * 1e9 / pairs;
-    state.counters["malloc_ns"] = cSeconds * 1e9 / pairs;
-    state.counters["ratio"] = cSeconds > 0 ? poolSeconds / cSeconds : 0;
-    pool.Drain();
-    c.Drain();
-}
 } // namespace
 
-BENCHMARK(Pool0VsMalloc)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Malloc)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(Pool0)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(Pool0NoFill)->Arg(1000)->Arg(10000)->Arg(100000);

@@ -107,6 +107,14 @@ T *At(uintptr_t address)
     return reinterpret_cast<T *>(address);
 }
 
+// Asks early for the cache lines of a range that is about to be written (its first 512 bytes).
+void PrefetchForWrite(uintptr_t start, uintptr_t end)
+{
+    end = std::min(end, start + 512);
+    for (uintptr_t line = start & ~uintptr_t(63); line < end; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(line), 1);
+}
+
 int AlignmentOf(int flags)
 {
     int alignment = (flags >> ALLOC_ALIGNMENT_SHIFT) & ALLOC_FIELD_MASK;
@@ -274,7 +282,10 @@ void *MemoryPool::AllocateLocked(int size, int alignment, int offset, bool top, 
     if (!choice.Block)
         return nullptr;
     const int taken = size + choice.Gap;
-    uintptr_t result = top ? TakeFromStart(choice, taken) : TakeFromEnd(choice, taken);
+    // The taken part (its fill, its header) loads while the lists and index change.
+    const uintptr_t part = top ? Addr(choice.Block) : Addr(choice.Block) + choice.Block->Size - taken;
+    PrefetchForWrite(part, part + taken);
+    const uintptr_t result = top ? TakeFromStart(choice, taken) : TakeFromEnd(choice, taken);
     Unpoison(result, result + taken);
     if (DebugFillEnabled)
         Fill(result, result + taken, kAllocFill);
@@ -1096,6 +1107,8 @@ POOL_NO_ASAN void bFree(void *pointer)
     __builtin_prefetch(header->Prev.Get(), 1);
     __builtin_prefetch(header->Next.Get(), 1);
     __builtin_prefetch(At<void>(start + size), 1);
+    if (pool->DebugFillEnabled)
+        PrefetchForWrite(start, start + size);
     pool->PrefetchIndex(start);
     TraceFree(*pool, poolNum, start, size);
     bScopedLock lock(pool->Mutex);

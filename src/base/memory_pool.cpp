@@ -770,19 +770,36 @@ int64_t MemoryPool::LastBlockBefore(uint32_t granule, int minSize) const
     const uint32_t word = (granule - 1) / 64;
     const uint32_t below = granule - word * 64; // 1 to 64 granules of the word
     uint64_t bits = IndexBits[word] & (below == 64 ? ~uint64_t(0) : (uint64_t(1) << below) - 1);
-    if (IndexLargest[0][word] >= minSize)
+    uint32_t span = word;
+    int level = 0;
+    if (minSize <= MIN_FREE_BLOCK_SIZE)
+    {
+        // Any block will do (the search of a free for its neighbour): the bit words of the
+        // group, a cache line or two, answer most such searches without the pyramid.
+        const uint32_t first = word & ~(kIndexFan - 1);
+        for (uint32_t w = word;;)
+        {
+            if (bits)
+                return int64_t(w) * 64 + 63 - __builtin_clzll(bits);
+            if (w == first)
+                break;
+            bits = IndexBits[--w];
+        }
+        span = word / kIndexFan;
+        level = 1;
+    }
+    else if (IndexLargest[0][word] >= minSize)
     {
         while (bits)
         {
             const int bit = 63 - __builtin_clzll(bits);
             const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
-            if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
+            if (At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
                 return g;
             bits &= ~(uint64_t(1) << bit);
         }
     }
-    uint32_t span = word;
-    for (int level = 0; level < IndexLevels; ++level)
+    for (; level < IndexLevels; ++level)
     {
         const uint32_t first = span & ~(kIndexFan - 1);
         const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ((1u << (span - first)) - 1);

@@ -48,22 +48,25 @@ const Trace &TraceFor(int live)
     return traces.back().second;
 }
 
-// Runs the trace with one allocator: fills the live set, then times free + allocate pairs.
-// The live set is carried through one warm-up pass so that timing starts in a fragmented pool.
+// One allocator's live set driven along the trace: fill, then free + allocate pairs.
 template <typename Alloc, typename Free>
-void RunPairs(benchmark::State &state, Alloc alloc, Free free, void (*inspect)(benchmark::State &) = nullptr)
+struct TraceRunner
 {
-    const int live = static_cast<int>(state.range(0));
-    const Trace &trace = TraceFor(live);
-    std::vector<void *> blocks(static_cast<size_t>(live));
-    std::vector<int> sizes(static_cast<size_t>(live));
-    for (int i = 0; i < live; ++i)
+    TraceRunner(int liveCount, Alloc allocate, Free release)
+        : live(liveCount), trace(TraceFor(liveCount)), alloc(allocate), free(release),
+          blocks(static_cast<size_t>(liveCount)), sizes(static_cast<size_t>(liveCount))
     {
-        sizes[i] = trace.sizes[i];
-        blocks[i] = alloc(sizes[i]);
+        for (int i = 0; i < live; ++i)
+        {
+            sizes[i] = trace.sizes[i];
+            blocks[i] = alloc(sizes[i]);
+        }
+        // One warm-up pass, so that timing starts in a fragmented pool.
+        for (int i = 0; i < 2 * live; ++i)
+            Pair();
     }
-    int step = 0;
-    auto pair = [&]
+
+    void Pair()
     {
         const int v = trace.victims[step];
         free(blocks[v], sizes[v]);
@@ -72,24 +75,46 @@ void RunPairs(benchmark::State &state, Alloc alloc, Free free, void (*inspect)(b
         benchmark::DoNotOptimize(blocks[v]);
         if (++step == kTraceLength)
             step = 0;
-    };
-    for (int i = 0; i < 2 * live; ++i)
-        pair();
-    for (auto _ : state)
-        pair();
-    // How widely the live set has spread over memory by the end.
-    uintptr_t low = UINTPTR_MAX;
-    uintptr_t high = 0;
-    for (void *b : blocks)
-    {
-        low = std::min(low, reinterpret_cast<uintptr_t>(b));
-        high = std::max(high, reinterpret_cast<uintptr_t>(b));
     }
-    state.counters["spread_kb"] = static_cast<double>(high - low) / 1024;
+
+    // How widely the live set has spread over memory.
+    double SpreadKb() const
+    {
+        uintptr_t low = UINTPTR_MAX;
+        uintptr_t high = 0;
+        for (void *b : blocks)
+        {
+            low = std::min(low, reinterpret_cast<uintptr_t>(b));
+            high = std::max(high, reinterpret_cast<uintptr_t>(b));
+        }
+        return static_cast<double>(high - low) / 1024;
+    }
+
+    void Drain()
+    {
+        for (int i = 0; i < live; ++i)
+            free(blocks[i], sizes[i]);
+    }
+
+    int live;
+    const Trace &trace;
+    Alloc alloc;
+    Free free;
+    std::vector<void *> blocks;
+    std::vector<int> sizes;
+    int step = 0;
+};
+
+template <typename Alloc, typename Free>
+void RunPairs(benchmark::State &state, Alloc alloc, Free free, void (*inspect)(benchmark::State &) = nullptr)
+{
+    TraceRunner<Alloc, Free> runner(static_cast<int>(state.range(0)), alloc, free);
+    for (auto _ : state)
+        runner.Pair();
+    state.counters["spread_kb"] = runner.SpreadKb();
     if (inspect)
         inspect(state);
-    for (int i = 0; i < live; ++i)
-        free(blocks[i], sizes[i]);
+    runner.Drain();
     state.SetItemsProcessed(state.iterations());
 }
 

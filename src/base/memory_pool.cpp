@@ -107,6 +107,14 @@ T *At(uintptr_t address)
     return reinterpret_cast<T *>(address);
 }
 
+// Asks early for the cache lines of a range that is about to be written (its first 512 bytes).
+void PrefetchForWrite(uintptr_t start, uintptr_t end)
+{
+    end = std::min(end, start + 512);
+    for (uintptr_t line = start & ~uintptr_t(63); line < end; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(line), 1);
+}
+
 int AlignmentOf(int flags)
 {
     int alignment = (flags >> ALLOC_ALIGNMENT_SHIFT) & ALLOC_FIELD_MASK;
@@ -261,16 +269,23 @@ void MemoryPool::Init(void *memory, int size, const char *debugName)
 
 void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize)
 {
+    bScopedLock lock(Mutex);
+    return AllocateLocked(size, alignment, offset, top, bestFit, takenSize);
+}
+
+void *MemoryPool::AllocateLocked(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize)
+{
     size = (size + 3) & ~3;
     if (size < MIN_FREE_BLOCK_SIZE)
         size = MIN_FREE_BLOCK_SIZE;
-
-    bScopedLock lock(Mutex);
     BlockChoice choice = ChooseFreeBlock(size, alignment, offset, top, bestFit);
     if (!choice.Block)
         return nullptr;
     const int taken = size + choice.Gap;
-    uintptr_t result = top ? TakeFromStart(choice, taken) : TakeFromEnd(choice, taken);
+    // The taken part (its fill, its header) loads while the lists and index change.
+    const uintptr_t part = top ? Addr(choice.Block) : Addr(choice.Block) + choice.Block->Size - taken;
+    PrefetchForWrite(part, part + taken);
+    const uintptr_t result = top ? TakeFromStart(choice, taken) : TakeFromEnd(choice, taken);
     Unpoison(result, result + taken);
     if (DebugFillEnabled)
         Fill(result, result + taken, kAllocFill);
@@ -284,13 +299,19 @@ namespace
 // The alignment gap of a block for a request and what the block leaves over: top puts the gap in
 // front (it aligns the taken part's start), not top behind (it aligns the taken part's end). A
 // leftover of 1 to 15 bytes cannot hold a free block, so such a block is no candidate.
+// x mod a; alignments are nearly always powers of two, which need no division.
+uintptr_t Modulo(uintptr_t x, uintptr_t a)
+{
+    return (a & (a - 1)) == 0 ? x & (a - 1) : x % a;
+}
+
 bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int offset, bool top, int *gap, int *leftover)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
     if (top)
-        *gap = static_cast<int>((a - (start + offset) % a) % a);
+        *gap = static_cast<int>(Modulo(a - Modulo(start + offset, a), a));
     else
-        *gap = static_cast<int>((start + blockSize - size + offset) % a);
+        *gap = static_cast<int>(Modulo(start + blockSize - size + offset, a));
     long long rest = static_cast<long long>(blockSize) - size - *gap;
     if (rest < 0 || (rest > 0 && rest < MIN_FREE_BLOCK_SIZE))
         return false;
@@ -404,6 +425,8 @@ void MemoryPool::CountAllocation(int taken)
     LeastAmountFree = PoolSize - MostAmountAllocated;
 }
 
+// Inserted in address order and merged with the following and then the preceding free block;
+// the list and index are changed straight to the merged result.
 void MemoryPool::AddFreeMemory(void *memory, int size)
 {
     if (size == 0)
@@ -417,26 +440,38 @@ void MemoryPool::AddFreeMemory(void *memory, int size)
     FreeBlock *sentinel = &FreeBlockList;
     const int64_t previous = LastBlockBefore(GranuleOf(block), 1);
     FreeBlock *before = previous < 0 ? sentinel : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
-    InsertAfter(before, block);
+    FreeBlock *after = before->Next.Get();
+    const bool mergeAfter = after != sentinel && Addr(after) == start + uintptr_t(size);
+    const bool mergeBefore = before != sentinel && Addr(before) + before->Size == start;
+    FreeBlock *survivor = mergeBefore ? before : block;
+    const int survivorSize = survivor->Size;
 
     uintptr_t fillEnd = start + size;
-    FreeBlock *after = block->Next.Get();
-    if (after != sentinel && Addr(after) == start + block->Size)
+    if (mergeAfter)
     {
+        // The survivor outgrows the block it swallows, so that block's word needs no new
+        // largest entry when the survivor starts in the same word.
         const int afterSize = after->Size;
-        block->Size += afterSize;
-        Unlink(after);
-        IndexRemove(after, afterSize);
+        const bool sameWord = GranuleOf(after) / 64 == GranuleOf(survivor) / 64;
+        if (mergeBefore)
+            Unlink(after);
+        else
+        {
+            block->Prev = before;
+            block->Next = after->Next.Get();
+            before->Next = block;
+            after->Next->Prev = block;
+        }
+        IndexRemove(after, afterSize, !sameWord);
         fillEnd += sizeof(FreeBlock);
+        survivor->Size += afterSize;
     }
-    FreeBlock *survivor = block;
-    if (before != sentinel && Addr(before) + before->Size == start)
+    else if (!mergeBefore)
+        InsertAfter(before, block);
+    if (mergeBefore)
     {
-        const int beforeSize = before->Size;
-        before->Size += block->Size;
-        Unlink(block);
-        IndexResize(before, beforeSize);
-        survivor = before;
+        survivor->Size += size;
+        IndexResize(survivor, survivorSize);
     }
     else
         IndexAdd(block);
@@ -450,6 +485,13 @@ void MemoryPool::FreeMemory(void *block, int size)
     if (size == 0)
         return;
     bScopedLock lock(Mutex);
+    FreeLocked(block, size);
+}
+
+void MemoryPool::FreeLocked(void *block, int size)
+{
+    if (size == 0)
+        return;
     AddFreeMemory(block, size);
     AmountAllocated -= size;
     --NumAllocations;
@@ -473,9 +515,9 @@ int MemoryPool::GetLargestFreeBlock()
 
 namespace
 {
-// Each entry of a pyramid level above the first covers 8 entries of the level below: half a
-// cache line of ints, compared at once.
-constexpr uint32_t kIndexFan = 8;
+// Each entry of a pyramid level above the first covers 16 entries of the level below: one cache
+// line of ints, compared at once.
+constexpr uint32_t kIndexFan = 16;
 constexpr uintptr_t kCacheLine = 64;
 
 // Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
@@ -483,13 +525,12 @@ uint32_t GroupMask(const int *row, uint32_t first, int minSize)
 {
 #if defined(__SSE2__)
     const __m128i below = _mm_set1_epi32(minSize - 1);
-    uint32_t mask = 0;
-    for (uint32_t q = 0; q < kIndexFan; q += 4)
-    {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(row + first + q));
-        mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, below)))) << q;
-    }
-    return mask;
+    const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
+    const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group), below),
+                                        _mm_cmpgt_epi32(_mm_load_si128(group + 1), below));
+    const __m128i high = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group + 2), below),
+                                         _mm_cmpgt_epi32(_mm_load_si128(group + 3), below));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
 #else
     uint32_t mask = 0;
     for (uint32_t j = 0; j < kIndexFan; ++j)
@@ -498,24 +539,23 @@ uint32_t GroupMask(const int *row, uint32_t first, int minSize)
 #endif
 }
 
+#if defined(__SSE2__)
+__m128i Max32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+#endif
+
 // The largest of the group's entries from first on.
 int GroupLargest(const int *row, uint32_t first)
 {
 #if defined(__SSE2__)
     const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
-    __m128i m = _mm_load_si128(group);
-    for (int q = 1; q < static_cast<int>(kIndexFan / 4); ++q)
-    {
-        const __m128i v = _mm_load_si128(group + q);
-        const __m128i greater = _mm_cmpgt_epi32(v, m);
-        m = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, m));
-    }
-    for (int shuffle : {0, 1})
-    {
-        const __m128i v = shuffle == 0 ? _mm_shuffle_epi32(m, 0x4E) : _mm_shuffle_epi32(m, 0xB1);
-        const __m128i greater = _mm_cmpgt_epi32(v, m);
-        m = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, m));
-    }
+    __m128i m = Max32(Max32(_mm_load_si128(group), _mm_load_si128(group + 1)),
+                      Max32(_mm_load_si128(group + 2), _mm_load_si128(group + 3)));
+    m = Max32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = Max32(m, _mm_shuffle_epi32(m, 0xB1));
     return _mm_cvtsi128_si32(m);
 #else
     int largest = 0;
@@ -524,6 +564,7 @@ int GroupLargest(const int *row, uint32_t first)
     return largest;
 #endif
 }
+static_assert(kIndexFan == 16, "the group operations compare 16 entries");
 
 uint32_t RowLength(uint32_t count)
 {
@@ -532,7 +573,7 @@ uint32_t RowLength(uint32_t count)
 } // namespace
 
 // Index memory, from the C library's heap: one bit per 4 bytes of the region and one int per 256
-// bytes (the pyramid's upper levels add 1/7 of that), 5% of the region in all, in zeroed pages
+// bytes (the pyramid's upper levels add 1/15 of that), 5% of the region in all, in zeroed pages
 // that the system commits only where free blocks come to lie; the size treap, once made, holds
 // 20 bytes per free block.
 bool MemoryPool::CreateIndex()
@@ -548,6 +589,9 @@ bool MemoryPool::CreateIndex()
     uint32_t count = words;
     for (;;)
     {
+        // 2 GB of region (8M words) needs 7 levels.
+        if (IndexLevels == kIndexMaxLevels)
+            return false;
         IndexSpans[IndexLevels] = count;
         IndexRows[IndexLevels] = calloc(RowLength(count) * sizeof(int) + kCacheLine, 1);
         if (!IndexRows[IndexLevels])
@@ -594,6 +638,18 @@ uint32_t MemoryPool::GranuleOf(const void *block) const
     return static_cast<uint32_t>((Addr(block) - IndexBase) / 4);
 }
 
+// Where the free-block index records a block that starts at the address. The index rows stay
+// in place while the pool is open, so no lock is needed to compute this.
+void MemoryPool::PrefetchIndex(uintptr_t start) const
+{
+    const uint32_t word = static_cast<uint32_t>((start - IndexBase) / 4 / 64);
+    if (word < IndexSpans[0])
+    {
+        __builtin_prefetch(IndexBits + word, 1);
+        __builtin_prefetch(IndexLargest[0] + word, 1);
+    }
+}
+
 void MemoryPool::IndexAdd(const FreeBlock *block)
 {
     const uint32_t granule = GranuleOf(block);
@@ -607,12 +663,12 @@ void MemoryPool::IndexAdd(const FreeBlock *block)
         SizeInsert(block->Size, static_cast<uint32_t>(Addr(block)));
 }
 
-void MemoryPool::IndexRemove(const FreeBlock *block, int size)
+void MemoryPool::IndexRemove(const FreeBlock *block, int size, bool refresh)
 {
     const uint32_t granule = GranuleOf(block);
     const uint32_t word = granule / 64;
     IndexBits[word] &= ~(uint64_t(1) << (granule % 64));
-    if (size >= IndexLargest[0][word])
+    if (refresh && size >= IndexLargest[0][word])
         IndexRefreshWord(word);
     if (SizeIndexBuilt)
         SizeErase(size, static_cast<uint32_t>(Addr(block)));
@@ -675,6 +731,12 @@ int64_t MemoryPool::DescendToBlock(int level, uint32_t span, int minSize, bool h
     while (level > 0)
     {
         const uint32_t first = span * kIndexFan;
+        if (level == 1)
+        {
+            // The group's bit words load beside its largest entries.
+            __builtin_prefetch(IndexBits + first);
+            __builtin_prefetch(IndexBits + first + 8);
+        }
         const uint32_t mask = GroupMask(IndexLargest[level - 1], first, minSize);
         if (!mask)
             return -1;
@@ -708,19 +770,36 @@ int64_t MemoryPool::LastBlockBefore(uint32_t granule, int minSize) const
     const uint32_t word = (granule - 1) / 64;
     const uint32_t below = granule - word * 64; // 1 to 64 granules of the word
     uint64_t bits = IndexBits[word] & (below == 64 ? ~uint64_t(0) : (uint64_t(1) << below) - 1);
-    if (IndexLargest[0][word] >= minSize)
+    uint32_t span = word;
+    int level = 0;
+    if (minSize <= MIN_FREE_BLOCK_SIZE)
+    {
+        // Any block will do (the search of a free for its neighbour): the bit words of the
+        // group, a cache line or two, answer most such searches without the pyramid.
+        const uint32_t first = word & ~(kIndexFan - 1);
+        for (uint32_t w = word;;)
+        {
+            if (bits)
+                return int64_t(w) * 64 + 63 - __builtin_clzll(bits);
+            if (w == first)
+                break;
+            bits = IndexBits[--w];
+        }
+        span = word / kIndexFan;
+        level = 1;
+    }
+    else if (IndexLargest[0][word] >= minSize)
     {
         while (bits)
         {
             const int bit = 63 - __builtin_clzll(bits);
             const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
-            if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
+            if (At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
                 return g;
             bits &= ~(uint64_t(1) << bit);
         }
     }
-    uint32_t span = word;
-    for (int level = 0; level < IndexLevels; ++level)
+    for (; level < IndexLevels; ++level)
     {
         const uint32_t first = span & ~(kIndexFan - 1);
         const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ((1u << (span - first)) - 1);
@@ -958,13 +1037,33 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
     const int alignment = AlignmentOf(flags);
     const int offset = AlignmentOffsetOf(flags);
     const bool top = (flags & ALLOC_FLAG_TOP) != 0;
-    void *block = nullptr;
-    int taken = 0;
+    AllocationHeader *header = nullptr;
     // A negative or huge size cannot be served; it fails like any request the pool cannot hold.
     if (pool && size >= 0 && size <= INT_MAX - 64 - alignment)
-        block = pool->AllocateMemory(size + ALLOCATION_HEADER_SIZE, alignment, offset + ALLOCATION_HEADER_SIZE, top,
-                                     (flags & ALLOC_FLAG_BEST_FIT) != 0, &taken);
-    if (!block)
+    {
+        // One hold of the mutex for the block and its header: a check or listing on another
+        // thread sees the header only once it is complete.
+        bScopedLock lock(pool->Mutex);
+        int taken = 0;
+        void *block = pool->AllocateLocked(size + ALLOCATION_HEADER_SIZE, alignment, offset + ALLOCATION_HEADER_SIZE,
+                                           top, (flags & ALLOC_FLAG_BEST_FIT) != 0, &taken);
+        if (block)
+        {
+            const uintptr_t start = Addr(block);
+            const uintptr_t a = static_cast<uintptr_t>(alignment);
+            const int padding = top ? static_cast<int>(Modulo(a - Modulo(start + offset + ALLOCATION_HEADER_SIZE, a), a)) : 0;
+            header = At<AllocationHeader>(start + padding);
+            header->PoolNum = static_cast<unsigned char>(poolNum);
+            header->MagicNumber = ALLOCATION_MAGIC;
+            header->FrontPadding = static_cast<uint16_t>(padding);
+            header->Size = taken;
+            header->RequestedSize = size;
+            Poison(start, start + taken);
+            Unpoison(Addr(header), Addr(header) + ALLOCATION_HEADER_SIZE + size);
+            AppendHeader(*pool, header);
+        }
+    }
+    if (!header)
     {
         char text[256];
         bSNPrintf(text, sizeof(text),
@@ -978,23 +1077,6 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
         bBreak();
     }
 
-    uintptr_t start = Addr(block);
-    uintptr_t a = static_cast<uintptr_t>(alignment);
-    int padding = top ? static_cast<int>((a - (start + offset + ALLOCATION_HEADER_SIZE) % a) % a) : 0;
-    AllocationHeader *header = At<AllocationHeader>(start + padding);
-    // The header is complete before it is linked: a check or listing on another thread may read
-    // it as soon as it is in the list.
-    header->PoolNum = static_cast<unsigned char>(poolNum);
-    header->MagicNumber = ALLOCATION_MAGIC;
-    header->FrontPadding = static_cast<uint16_t>(padding);
-    header->Size = taken;
-    header->RequestedSize = size;
-    Poison(start, start + taken);
-    Unpoison(Addr(header), Addr(header) + ALLOCATION_HEADER_SIZE + size);
-    {
-        bScopedLock lock(pool->Mutex);
-        AppendHeader(*pool, header);
-    }
     if (bMemoryAllocationNumber == bMemoryBreakOnAllocationNumber)
         bBreak();
     ++bMemoryAllocationNumber;
@@ -1035,15 +1117,21 @@ POOL_NO_ASAN void bFree(void *pointer)
     if (bMemoryAutomaticVerifyPoolIntegrity > 0 && bMemoryAllocationNumber % bMemoryAutomaticVerifyPoolIntegrity == 0)
         bVerifyPoolIntegrity(poolNum);
 
-    uintptr_t start = BlockStart(header);
-    int size = header->Size;
-    {
-        bScopedLock lock(pool->Mutex);
-        header->MagicNumber = 0;
-        UnlinkHeader(header);
-    }
+    const uintptr_t start = BlockStart(header);
+    const int size = header->Size;
+    // The neighbours in the allocation list and the memory right behind the block (a free block
+    // to merge with, perhaps) load while the mutex is taken.
+    __builtin_prefetch(header->Prev.Get(), 1);
+    __builtin_prefetch(header->Next.Get(), 1);
+    __builtin_prefetch(At<void>(start + size), 1);
+    if (pool->DebugFillEnabled)
+        PrefetchForWrite(start, start + size);
+    pool->PrefetchIndex(start);
     TraceFree(*pool, poolNum, start, size);
-    pool->FreeMemory(At<void>(start), size);
+    bScopedLock lock(pool->Mutex);
+    header->MagicNumber = 0;
+    UnlinkHeader(header);
+    pool->FreeLocked(At<void>(start), size);
 }
 
 int bGetMallocSize(const void *pointer)

@@ -99,6 +99,8 @@ class MemoryPool
     bMutex Mutex;
 
   private:
+    friend void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags);
+    friend void bFree(void *pointer);
     friend void bVerifyPoolIntegrity(int pool);
     friend void bCloseMemoryPool(int pool);
     friend void bMemoryPrintAllocationsByAddress(int pool, int first, int last);
@@ -110,6 +112,9 @@ class MemoryPool
         int Gap = 0;
         int Leftover = 0;
     };
+    // AllocateMemory and FreeMemory for a caller that holds the mutex.
+    void *AllocateLocked(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize);
+    void FreeLocked(void *block, int size);
     // The steps of AllocateMemory, all under the pool's mutex.
     BlockChoice ChooseFreeBlock(int size, int alignment, int offset, bool top, bool bestFit);
     uintptr_t TakeFromStart(const BlockChoice &choice, int taken);
@@ -120,15 +125,17 @@ class MemoryPool
 
     // The free-block index, beside the in-place list, so that a search never walks the list.
     // By address: one bit per 4-byte granule where a free block starts, and a pyramid of the
-    // largest free block in each 256-byte span, each 8 spans, and so on up. By size (for best
+    // largest free block in each 256-byte span, each 16 spans, and so on up. By size (for best
     // fit, made on the first best-fit request): a treap keyed by size and address. Its memory
     // comes from the C library's heap, never from a pool.
     BlockChoice FirstFit(int size, int alignment, int offset, bool top);
     BlockChoice BestFit(int size, int alignment, int offset, bool top);
     bool CreateIndex();
     void ReleaseIndex();
+    void PrefetchIndex(uintptr_t start) const;
     void IndexAdd(const FreeBlock *block);
-    void IndexRemove(const FreeBlock *block, int size);
+    // Without refresh the word's largest entry is left for a larger block the caller adds to it.
+    void IndexRemove(const FreeBlock *block, int size, bool refresh = true);
     void IndexResize(const FreeBlock *block, int oldSize);
     void IndexSetSpan(int level, uint32_t span, int largest);
     void IndexRefreshWord(uint32_t word);

@@ -51,6 +51,21 @@ bool ParseVideo(std::string_view value, HostOptions *options)
     return true;
 }
 
+bool ParseFrames(std::string_view value, HostOptions *options)
+{
+    long long frames = 0;
+    for (char c : value)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        frames = frames * 10 + (c - '0');
+        if (frames > 0x7FFFFFFF)
+            return false;
+    }
+    options->frames = static_cast<int>(frames);
+    return frames > 0;
+}
+
 // Stores the value of one option; false when the value is not one the option takes.
 bool Store(std::string_view name, std::string_view value, HostOptions *options)
 {
@@ -66,12 +81,15 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
         return ParseAudio(value, options);
     else if (name == "--video")
         return ParseVideo(value, options);
+    else if (name == "--frames")
+        return ParseFrames(value, options);
     return true;
 }
 
 bool TakesValue(std::string_view name)
 {
-    return name == "--disc" || name == "--card" || name == "--audio" || name == "--video" || name == "--input";
+    return name == "--disc" || name == "--card" || name == "--audio" || name == "--video" || name == "--input" ||
+           name == "--frames";
 }
 } // namespace
 
@@ -85,6 +103,11 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
         if (arg == "--help")
         {
             options->help = true;
+            continue;
+        }
+        if (arg == "--headless")
+        {
+            options->headless = true;
             continue;
         }
         std::string_view name = arg.substr(0, arg.find('='));
@@ -109,6 +132,13 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
             return false;
         }
     }
+    if (options->headless)
+    {
+        options->audio = HostAudioOutput::None;
+        options->audioFile.clear();
+        options->video = HostVideoOutput::None;
+        options->videoDir.clear();
+    }
     return true;
 }
 
@@ -120,6 +150,8 @@ const char *HostUsageText()
            "  --audio none|wav:FILE|device  where the sound goes (default: device)\n"
            "  --video none|png:DIR|window   where the picture goes (default: window)\n"
            "  --input FILE                scripted controller input in place of the devices\n"
+           "  --frames N                  stop after N frames (default: run until stopped)\n"
+           "  --headless                  no window and no sound device (as --video none --audio none)\n"
            "  --help                      print this text\n";
 }
 

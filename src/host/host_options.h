@@ -27,6 +27,8 @@ struct HostOptions
     HostVideoOutput video = HostVideoOutput::Window;
     std::string videoDir;  // --video png:DIR
     std::string inputFile; // --input FILE: scripted controller input in place of the devices
+    int frames = 0;        // --frames N: stop after N frames; 0: run until stopped
+    bool headless = false; // --headless: no window and no sound device (picture and sound go nowhere)
     bool help = false;     // --help: print the usage text and stop
 };
 

@@ -38,6 +38,12 @@ TEST(HostOptionsParse, AcceptsAndRefusesLines)
         {{"--video", "png:"}, false, "bad value"},
         {{"--video", "screen"}, false, "bad value"},
         {{"--help=yes"}, false, "unknown option"},
+        {{"--frames", "600", "--headless"}, true, ""},
+        {{"--frames", "0"}, false, "bad value '0' for option '--frames'"},
+        {{"--frames", "-5"}, false, "bad value"},
+        {{"--frames", "12x"}, false, "bad value"},
+        {{"--frames", "99999999999"}, false, "bad value"},
+        {{"--headless=1"}, false, "unknown option"},
     };
     for (const OptionCase &c : cases)
     {
@@ -65,6 +71,17 @@ TEST(HostOptionsParse, StoresEveryOption)
     EXPECT_EQ(options.videoDir, "frames");
     EXPECT_EQ(options.inputFile, "pads.txt");
     EXPECT_FALSE(options.help);
+    EXPECT_EQ(options.frames, 0);
+
+    // Headless sends picture and sound nowhere, whatever else was asked.
+    ASSERT_TRUE(
+        Parse({"--video", "png:frames", "--headless", "--audio", "wav:a.wav", "--frames=600"}, &options, &error));
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.video, HostVideoOutput::None);
+    EXPECT_TRUE(options.videoDir.empty());
+    EXPECT_EQ(options.audio, HostAudioOutput::None);
+    EXPECT_TRUE(options.audioFile.empty());
+    EXPECT_EQ(options.frames, 600);
 
     // Defaults, and a later option overriding an earlier one.
     ASSERT_TRUE(Parse({"--audio", "wav:a.wav", "--audio", "device", "--help"}, &options, &error));
@@ -84,7 +101,7 @@ TEST(HostOptionsParse, RecordIsSharedAndUsageNamesEveryOption)
     HostSetOptions(HostOptions{});
     EXPECT_TRUE(HostGetOptions().discDir.empty());
     std::string usage = HostUsageText();
-    for (const char *name : {"--disc", "--card", "--audio", "--video", "--input", "--help"})
+    for (const char *name : {"--disc", "--card", "--audio", "--video", "--input", "--frames", "--headless", "--help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 } // namespace

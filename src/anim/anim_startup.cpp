@@ -1,0 +1,3 @@
+#include "anim/anim_startup.h"
+
+void InitAnimCtrls() {}

@@ -1,0 +1,3 @@
+#include "base/support_startup.h"
+
+UFoundationAssertHandler UFoundation_AssertMessage = nullptr;

@@ -1,0 +1,9 @@
+#include "camera/camera_startup.h"
+
+ICEManager TheICEManager;
+
+void ICEManager::Init() {}
+
+void CameraAI::Update(float) {}
+
+void Camera::UpdateAll(float) {}

@@ -1,0 +1,9 @@
+#include "cars/cars_startup.h"
+
+void InitCarRender() {}
+
+void InitStandardModels() {}
+
+void InitCarLoader() {}
+
+void InitVehicleDamage() {}

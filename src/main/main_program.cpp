@@ -1,0 +1,43 @@
+#include "main/main_program.h"
+
+#include "base/bprintf.h"
+#include "core/platform_startup.h"
+#include "host/host_options.h"
+#include "host/os_report.h"
+#include "input/joylog.h"
+#include "main/main_loop.h"
+#include "main/scheduler.h"
+
+#include <string>
+
+int CitydriveMain(int argc, char **argv)
+{
+    HostOptions options;
+    std::string error;
+    if (!HostParseOptions(argc, argv, &options, &error))
+    {
+        OSReport("citydrive: %s\n%s", error.c_str(), HostUsageText());
+        return 2;
+    }
+    if (options.help)
+    {
+        OSReport("%s", HostUsageText());
+        return 0;
+    }
+    HostSetOptions(options);
+
+    InitializeEverything(argc, argv);
+    WriteHobbinBaseAddressBeacon();
+    MainLoopStart();
+    int frames = 0;
+    while (ExitTheGameFlag == 0)
+    {
+        if (MainLoopPass(bGetTicker()) && ++frames == options.frames)
+            break;
+    }
+    OSReport("citydrive: %d frames, %u scheduler steps\n", frames, Scheduler::Get().GetEventTick());
+    // Only a host run stops: keep what the recording captured and stop the platform's threads.
+    Joylog::Shutdown();
+    ShutdownPlatform();
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "physics/physics_startup.h"
+
+void SmokeableSpawner::Init() {}

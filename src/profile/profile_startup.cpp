@@ -1,0 +1,5 @@
+#include "profile/profile_startup.h"
+
+void InitMemoryCard() {}
+
+void InitFrontendDatabase() {}

@@ -1,0 +1,23 @@
+#include "track/track_startup.h"
+
+void emEventManagerInit() {}
+
+void emProcessAllEvents() {}
+
+void World_Service() {}
+
+void ServicePreculler() {}
+
+void TickOverTimeOfday() {}
+
+void InitSpaceNodes() {}
+
+void ServiceTrackStreamerGameState(TrackStreamer &) {}
+
+void ServiceTrackStreamerNonGameState(TrackStreamer &) {}
+
+void DebugVehicleSelection::Init() {}
+
+void DebugWorld::Init() {}
+
+void WorldConn::UpdateServices(float) {}

@@ -1,0 +1,3 @@
+#include "vehicle/vehicle_startup.h"
+
+void Physics::Info::Init() {}

@@ -1,0 +1,3 @@
+#include "world/world_startup.h"
+
+void WWorld::Init() {}

@@ -1,0 +1,311 @@
+#include "main/main_loop.h"
+
+#include "attrib/database.h"
+#include "base/support_startup.h"
+#include "host/host_options.h"
+#include "host/os_time.h"
+#include "main/gameflow_startup.h"
+#include "main/main_program.h"
+#include "main/scheduler.h"
+#include "main/timer.h"
+#include "render/frame_counter.h"
+#include "support/disc_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct Call
+{
+    std::string name;
+    float seconds;
+};
+std::vector<Call> gCalls;
+
+void Record(const char *call, float seconds)
+{
+    gCalls.push_back({call, seconds});
+}
+
+std::vector<std::string> Names()
+{
+    std::vector<std::string> names;
+    for (const Call &c : gCalls)
+        names.push_back(c.name);
+    return names;
+}
+
+int CountOf(const char *name)
+{
+    int n = 0;
+    for (const Call &c : gCalls)
+        n += c.name == name;
+    return n;
+}
+
+float SecondsOf(const char *name)
+{
+    for (const Call &c : gCalls)
+        if (c.name == name)
+            return c.seconds;
+    return -1.0f;
+}
+
+std::string DiscDir(const char *name)
+{
+    std::string dir = ::testing::TempDir() + "citydrive_disc_" + name + "_" + std::to_string(getpid());
+    std::string error;
+    EXPECT_TRUE(testsupport::WriteStartupDisc(dir, &error)) << error;
+    return dir;
+}
+
+const std::vector<std::string> kInitializeEverythingOrder = {
+    "UFoundation_AssertMessage = Main_MyAssert",
+    "bReserveMemoryPool(7)",
+    "bReserveMemoryPool(8)",
+    "bMemoryCreatePersistentPool(0x1000)",
+    "bInitTicker(60000.0)",
+    "bInitSharedStringPool(0x8000)",
+    "InitPlatform",
+    "FirstBreakpoint",
+    "bMathTimingTest",
+    "DemoDiscManager::Init",
+    "bPListInit(0x1800)",
+    "InitConfig",
+    "InitJoylog",
+    "SeedRandomNumber",
+    "InitQueuedFiles",
+    "emEventManagerInit",
+    "eMathInit",
+    "eInitEngine",
+    "InitDisplaySystem",
+    "EmitterSystem::Init",
+    "InitResourceLoader",
+    "InitializeSoundDriver",
+    "FEPackageManager::Init",
+    "LoadGlobalAChunks",
+    "FEManager::Init",
+    "BootLoadingScreen",
+    "InitBigFiles",
+    "InitMemoryCard",
+    "LoadGlobalChunks",
+    "InitFrontendDatabase",
+    "IOModule::Initialize",
+    "FEManager::InitInput",
+    "IOModule::EnableUpdating(true)",
+    "EventManager::Init",
+    "Vexil::System::Init",
+    "Scheduler::Init",
+    "WWorld::Init",
+    "EventSequencer::Init",
+    "UnloadFrontEndVault",
+    "GManager::Init(GLOBAL\\GAMEPLAY.BIN)",
+    "GRaceDatabase::Init",
+    "GManager::InitializeRaceStreaming",
+    "GInfractionManager::Init",
+    "SmokeableSpawner::Init",
+    "InitCarRender",
+    "InitStandardModels",
+    "InitCarLoader",
+    "InitVehicleDamage",
+    "DebugVehicleSelection::Init",
+    "DebugWorld::Init",
+    "InitStomper",
+    "Physics::Info::Init",
+    "InitAnimCtrls",
+    "InitSpaceNodes",
+    "ICEManager::Init",
+    "FastMem::Lock",
+};
+
+// A front-end frame with no simulation and no game sound manager, in which the scheduler ran no
+// step: the cameras move by the front end's fixed 0.01 s.
+const std::vector<std::string> kFrontEndFrameOrder = {
+    "MainLoopBreakpoint",
+    "PrepareRealTimestep",
+    "bSyncTaskRun",
+    "IOModule::Update",
+    "Scheduler::Run",
+    "CollectGarbage",
+    "Main_AnimateFrame",
+    "CameraAI::Update",
+    "Camera::UpdateAll",
+    "PrepareWorldTimestep",
+    "ServiceJoylog",
+    "CheckTweakerTriggers",
+    "GameFlowManager::Service",
+    "GameFlowManager::CheckForDemoDiscTimeout",
+    "emProcessAllEvents",
+    "ServicePlatform",
+    "ServicePreculler",
+    "FEManager::Update",
+    "EventManager::RunEvents",
+    "ServiceResourceLoading",
+    "MainLoopCheckForFatalDiscError",
+    "RenderConn::UpdateLoading",
+    "TrackStreamer::ServiceNonGameState",
+    "HandleTrackStreamerLoadingBar",
+    "TickOverTimeOfday",
+    "Main_DisplayFrame",
+    "eDisplayFrame",
+    "Sim::StartProfile",
+    "VerifyJoylogChecksum",
+    "AdvanceWorldTime",
+    "MaybePrintUnusedTextures",
+    "MaybeDoMemoryProfile",
+    "AdvanceRealTime",
+};
+
+// Start-up runs once a process, so the whole life of one program is one test in its own process.
+TEST(StartupOwnProcessTest, InitializeEverythingThenFramesInTheirOrderAndPace)
+{
+    HostOptions options;
+    options.discDir = DiscDir("order");
+    options.headless = true;
+    HostSetOptions(options);
+    MainSetCallLog(&Record);
+    InitializeEverything(0, nullptr);
+    EXPECT_EQ(Names(), kInitializeEverythingOrder);
+    EXPECT_EQ(UFoundation_AssertMessage, &Main_MyAssert);
+    EXPECT_NE(Attrib::Database::sThis, nullptr);
+    EXPECT_NE(gDatabaseVault, nullptr);
+    ASSERT_NE(Scheduler::fgScheduler, nullptr);
+    EXPECT_FLOAT_EQ(Scheduler::Get().GetTimeStep(), 1.0f / 60.0f);
+
+    // The outer loop on the test clock: frames only once more than 0.25 ms have passed.
+    HostTestClockEnable(true);
+    gCalls.clear();
+    MainLoopStart();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"GameFlowManager::LoadFrontend", "Scheduler::Synchronize"}));
+    EXPECT_EQ(TheGameFlowManager.GetState(), GAMEFLOW_STATE_IN_FRONTEND);
+    const unsigned int start = loop_ticker;
+
+    gCalls.clear();
+    HostTestClockAdvance(OSMicrosecondsToTicks(200));
+    EXPECT_FALSE(MainLoopPass(OSGetTick()));
+    EXPECT_EQ(loop_ticker, start) << "a frame too early keeps measuring from the last frame";
+    HostTestClockAdvance(OSMicrosecondsToTicks(100));
+    EXPECT_TRUE(MainLoopPass(OSGetTick()));
+    EXPECT_EQ(Names(), kFrontEndFrameOrder);
+    EXPECT_NEAR(SecondsOf("PrepareRealTimestep"), 0.0003f, 1e-6f);
+    EXPECT_FLOAT_EQ(SecondsOf("Camera::UpdateAll"), 0.01f);
+
+    gCalls.clear();
+    HostTestClockAdvance(1); // under a microsecond: rounds to 0 ms
+    unsigned int now = OSGetTick();
+    EXPECT_FALSE(MainLoopPass(now));
+    EXPECT_EQ(loop_ticker, now);
+    EXPECT_TRUE(gCalls.empty());
+
+    HostTestClockAdvance(OSSecondsToTicks(40));
+    EXPECT_TRUE(MainLoopPass(OSGetTick()));
+    EXPECT_FLOAT_EQ(SecondsOf("PrepareRealTimestep"), 32.0f) << "40 s is cut to 32000 ms";
+
+    // Steady 1/60-s frames: the scheduler steps, the presentation pulls nothing without a
+    // simulation, and the cameras take the gathered scheduler time.
+    for (int i = 0; i < 3; ++i)
+    {
+        gCalls.clear();
+        HostTestClockAdvance(OSMicrosecondsToTicks(16667));
+        ASSERT_TRUE(MainLoopPass(OSGetTick()));
+    }
+    EXPECT_GT(SecondsOf("Main_AnimateFrame"), 0.0f);
+    EXPECT_FLOAT_EQ(SecondsOf("PrepareWorldTimestep"), 0.0f);
+    EXPECT_FLOAT_EQ(SecondsOf("Camera::UpdateAll"), SecondsOf("Main_AnimateFrame"));
+    EXPECT_FLOAT_EQ(camera_dt, 0.0f);
+
+    // Full speed: exactly 4 steps a frame and no display.
+    Tweak_FullSpeedMode = 1;
+    const unsigned int steps = Scheduler::Get().GetEventTick();
+    const int shown = FrameCounter;
+    gCalls.clear();
+    HostTestClockAdvance(OSMicrosecondsToTicks(1000));
+    ASSERT_TRUE(MainLoopPass(OSGetTick()));
+    EXPECT_EQ(Scheduler::Get().GetEventTick() - steps, 4u);
+    EXPECT_EQ(CountOf("Main_DisplayFrame"), 0);
+    EXPECT_EQ(FrameCounter, shown);
+    Tweak_FullSpeedMode = 0;
+
+    // Skipped frames are not shown.
+    Main_SkipFrame(1);
+    gCalls.clear();
+    HostTestClockAdvance(OSMicrosecondsToTicks(16667));
+    ASSERT_TRUE(MainLoopPass(OSGetTick()));
+    EXPECT_EQ(CountOf("Main_DisplayFrame"), 1);
+    EXPECT_EQ(CountOf("eDisplayFrame"), 0);
+    EXPECT_EQ(gFramesToSkip, 0);
+
+    // The reduced frame: no scheduler, events, game flow or world time. Its 8-ms yield needs the
+    // running clock.
+    HostTestClockEnable(false);
+    gCalls.clear();
+    MiniMainLoop();
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"bThreadYield(8)", "Sim::Suspend", "PrepareRealTimestep",
+                                        "ServiceResourceLoading", "ServiceFileStats", "MainLoopCheckForFatalDiscError",
+                                        "IOModule::Update", "FEManager::Update", "TrackStreamer::ServiceGameState",
+                                        "TrackStreamer::ServiceNonGameState", "eDisplayFrame", "AdvanceRealTime"}));
+    MainSetCallLog(nullptr);
+}
+
+TEST(MainLoop, SkipFrameKeepsTheLargerCount)
+{
+    const int saved = gFramesToSkip;
+    struct Case
+    {
+        int pending, asked, after;
+    } cases[] = {{5, 2, 5}, {1, 3, 3}, {0, 0, 0}};
+    for (const Case &c : cases)
+    {
+        gFramesToSkip = c.pending;
+        Main_SkipFrame(c.asked);
+        EXPECT_EQ(gFramesToSkip, c.after) << c.pending << " pending, " << c.asked << " asked";
+    }
+    gFramesToSkip = saved;
+}
+
+TEST(MainLoop, AnimateFrameWithoutStepsMovesCamerasOnlyInTheFrontEnd)
+{
+    const GameFlowState saved = TheGameFlowManager.GetState();
+    MainSetCallLog(&Record);
+    for (GameFlowState state : {GAMEFLOW_STATE_IN_FRONTEND, GAMEFLOW_STATE_LOADING_TRACK})
+    {
+        TheGameFlowManager.SetState(state);
+        gCalls.clear();
+        EXPECT_EQ(Main_AnimateFrame(0.0f), 0.0f);
+        EXPECT_EQ(CountOf("Camera::UpdateAll"), state == GAMEFLOW_STATE_IN_FRONTEND ? 1 : 0) << state;
+    }
+    MainSetCallLog(nullptr);
+    TheGameFlowManager.SetState(saved);
+}
+
+// The program on the synthesised disc: boots, runs 600 frames and stops with status 0.
+TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
+{
+    std::string disc = DiscDir("boot");
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "600", nullptr};
+    MainSetCallLog(&Record);
+    EXPECT_EQ(CitydriveMain(6, const_cast<char **>(argv)), 0);
+    MainSetCallLog(nullptr);
+    EXPECT_EQ(CountOf("MainLoopBreakpoint"), 600);
+    EXPECT_GE(FrameCounter, 600);
+    EXPECT_GT(Scheduler::Get().GetEventTick(), 0u);
+    std::filesystem::remove_all(disc);
+}
+
+TEST(MainProgramDeathTest, NoDiscNamesTheMissingFileAndFails)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string empty = ::testing::TempDir() + "citydrive_nodisc_" + std::to_string(getpid());
+    std::filesystem::create_directories(empty);
+    const char *argv[] = {"citydrive", "--disc", empty.c_str(), "--headless", "--frames", "1", nullptr};
+    EXPECT_EXIT(CitydriveMain(6, const_cast<char **>(argv)), ::testing::ExitedWithCode(1),
+                "cannot load \"GLOBAL.ATTRIBUTES\\.BIN\" from the disc");
+    std::filesystem::remove_all(empty);
+}
+} // namespace

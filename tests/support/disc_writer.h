@@ -1,0 +1,13 @@
+#pragma once
+// Writes a small disc that the program starts on: the attribute vault packs of start-up
+// ("GLOBAL\ATTRIBUTES.BIN" with the database vault "db", "GLOBAL\FE_ATTRIB.BIN" with the
+// front-end vault, "GLOBAL\GAMEPLAY.BIN") and the global bundle B ("GLOBAL\GLOBALB.LZC", the
+// sample bundle compressed), built with the vault and bundle writers. Folders are created as
+// needed; existing files are replaced.
+#include <string>
+
+namespace testsupport
+{
+// False with a message naming the file when one cannot be written.
+bool WriteStartupDisc(const std::string &dir, std::string *error);
+} // namespace testsupport

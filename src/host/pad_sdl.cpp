@@ -1,0 +1,256 @@
+#include "host/pad_sdl.h"
+
+#include "host/sdl_host.h"
+
+#include <SDL.h>
+
+namespace
+{
+// SDL's axes span -32768 to 32767 (triggers 0 to 32767); full reach maps past the pad library's
+// limits so that the clamp, not the device, sets the pad's range.
+constexpr int kStickRaw = 100;
+constexpr int kTriggerRaw = 200;
+// Past this raw trigger value the trigger's digital click is pressed.
+constexpr int kTriggerClick = 180;
+constexpr Uint32 kRumbleMs = 0xFFFFFFFFu;
+
+struct ButtonMap
+{
+    SDL_GameControllerButton button;
+    u16 bit;
+};
+
+const ButtonMap kControllerButtons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PAD_BUTTON_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_BUTTON_RIGHT},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_BUTTON_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_BUTTON_UP},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PAD_TRIGGER_Z},
+    {SDL_CONTROLLER_BUTTON_A, PAD_BUTTON_A},
+    {SDL_CONTROLLER_BUTTON_B, PAD_BUTTON_B},
+    {SDL_CONTROLLER_BUTTON_X, PAD_BUTTON_X},
+    {SDL_CONTROLLER_BUTTON_Y, PAD_BUTTON_Y},
+    {SDL_CONTROLLER_BUTTON_START, PAD_BUTTON_START},
+};
+
+struct KeyMap
+{
+    SDL_Scancode key;
+    u16 bit;
+};
+
+// Keyboard pad: arrows are the main stick, I J K L the C-stick, Q and E the triggers.
+const KeyMap kKeyButtons[] = {
+    {SDL_SCANCODE_F, PAD_BUTTON_LEFT},       {SDL_SCANCODE_H, PAD_BUTTON_RIGHT},  {SDL_SCANCODE_G, PAD_BUTTON_DOWN},
+    {SDL_SCANCODE_T, PAD_BUTTON_UP},         {SDL_SCANCODE_SPACE, PAD_TRIGGER_Z}, {SDL_SCANCODE_X, PAD_BUTTON_A},
+    {SDL_SCANCODE_C, PAD_BUTTON_B},          {SDL_SCANCODE_S, PAD_BUTTON_X},      {SDL_SCANCODE_D, PAD_BUTTON_Y},
+    {SDL_SCANCODE_RETURN, PAD_BUTTON_START},
+};
+
+s8 StickFromAxis(Sint16 value, bool invert)
+{
+    int v = value * kStickRaw / 32768;
+    return static_cast<s8>(invert ? -v : v);
+}
+
+u8 TriggerFromAxis(Sint16 value)
+{
+    int v = value < 0 ? 0 : value * kTriggerRaw / 32767;
+    return static_cast<u8>(v);
+}
+
+s8 KeyAxis(const Uint8 *keys, SDL_Scancode negative, SDL_Scancode positive)
+{
+    return static_cast<s8>((keys[positive] ? kStickRaw : 0) - (keys[negative] ? kStickRaw : 0));
+}
+
+struct OpenController
+{
+    SDL_GameController *controller = nullptr;
+    SDL_Haptic *haptic = nullptr;
+    SDL_JoystickID id = -1;
+};
+
+class DeviceSource final : public HostPadSource
+{
+  public:
+    DeviceSource();
+    ~DeviceSource() override;
+    DeviceSource(const DeviceSource &) = delete;
+    DeviceSource &operator=(const DeviceSource &) = delete;
+
+    void Sample(u32 frame, HostPadPort ports[PAD_MAX_CONTROLLERS]) override;
+    void Motor(int port, u32 command) override;
+
+  private:
+    void Close(OpenController &open);
+    void DropDetached();
+    void OpenNew();
+    bool IsOpen(SDL_JoystickID id) const;
+    void ReadController(const OpenController &open, HostPadPort *port) const;
+    bool ReadKeyboard(HostPadPort *port) const;
+
+    bool mRunning = false;
+    bool mHaptics = false;
+    OpenController mPorts[PAD_MAX_CONTROLLERS];
+};
+
+DeviceSource::DeviceSource()
+{
+    mRunning = HostSDLStart(HostSDLSubsystem::GameController);
+    mHaptics = mRunning && HostSDLStart(HostSDLSubsystem::Haptic);
+}
+
+DeviceSource::~DeviceSource()
+{
+    for (OpenController &open : mPorts)
+        Close(open);
+}
+
+void DeviceSource::Close(OpenController &open)
+{
+    if (open.haptic)
+        SDL_HapticClose(open.haptic);
+    if (open.controller)
+        SDL_GameControllerClose(open.controller);
+    open = OpenController{};
+}
+
+bool DeviceSource::IsOpen(SDL_JoystickID id) const
+{
+    for (const OpenController &open : mPorts)
+    {
+        if (open.controller && open.id == id)
+            return true;
+    }
+    return false;
+}
+
+void DeviceSource::DropDetached()
+{
+    for (OpenController &open : mPorts)
+    {
+        if (open.controller && !SDL_GameControllerGetAttached(open.controller))
+            Close(open);
+    }
+}
+
+void DeviceSource::OpenNew()
+{
+    int count = SDL_NumJoysticks();
+    for (int index = 0; index < count; ++index)
+    {
+        if (!SDL_IsGameController(index) || IsOpen(SDL_JoystickGetDeviceInstanceID(index)))
+            continue;
+        OpenController *slot = nullptr;
+        for (OpenController &open : mPorts)
+            slot = !slot && !open.controller ? &open : slot;
+        if (!slot)
+            return;
+        slot->controller = SDL_GameControllerOpen(index);
+        if (!slot->controller)
+            continue;
+        SDL_Joystick *joystick = SDL_GameControllerGetJoystick(slot->controller);
+        slot->id = SDL_JoystickInstanceID(joystick);
+        if (mHaptics && SDL_JoystickIsHaptic(joystick) == SDL_TRUE)
+        {
+            slot->haptic = SDL_HapticOpenFromJoystick(joystick);
+            if (slot->haptic && SDL_HapticRumbleInit(slot->haptic) != 0)
+            {
+                SDL_HapticClose(slot->haptic);
+                slot->haptic = nullptr;
+            }
+        }
+    }
+}
+
+void DeviceSource::ReadController(const OpenController &open, HostPadPort *port) const
+{
+    SDL_GameController *c = open.controller;
+    PADStatus &s = port->status;
+    port->kind = HostPadKind::Standard;
+    for (const ButtonMap &map : kControllerButtons)
+    {
+        if (SDL_GameControllerGetButton(c, map.button))
+            s.button = static_cast<u16>(s.button | map.bit);
+    }
+    s.stickX = StickFromAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX), false);
+    s.stickY = StickFromAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY), true);
+    s.substickX = StickFromAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX), false);
+    s.substickY = StickFromAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY), true);
+    s.triggerLeft = TriggerFromAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    s.triggerRight = TriggerFromAxis(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    if (s.triggerLeft >= kTriggerClick)
+        s.button = static_cast<u16>(s.button | PAD_TRIGGER_L);
+    if (s.triggerRight >= kTriggerClick)
+        s.button = static_cast<u16>(s.button | PAD_TRIGGER_R);
+}
+
+bool DeviceSource::ReadKeyboard(HostPadPort *port) const
+{
+    // Keys reach SDL only through a window's events, which the video layer pumps.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_GetKeyboardFocus())
+        return false;
+    const Uint8 *keys = SDL_GetKeyboardState(nullptr);
+    PADStatus &s = port->status;
+    port->kind = HostPadKind::Standard;
+    for (const KeyMap &map : kKeyButtons)
+    {
+        if (keys[map.key])
+            s.button = static_cast<u16>(s.button | map.bit);
+    }
+    s.stickX = KeyAxis(keys, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT);
+    s.stickY = KeyAxis(keys, SDL_SCANCODE_DOWN, SDL_SCANCODE_UP);
+    s.substickX = KeyAxis(keys, SDL_SCANCODE_J, SDL_SCANCODE_L);
+    s.substickY = KeyAxis(keys, SDL_SCANCODE_K, SDL_SCANCODE_I);
+    s.triggerLeft = keys[SDL_SCANCODE_Q] ? kTriggerRaw : 0;
+    s.triggerRight = keys[SDL_SCANCODE_E] ? kTriggerRaw : 0;
+    if (keys[SDL_SCANCODE_Q])
+        s.button = static_cast<u16>(s.button | PAD_TRIGGER_L);
+    if (keys[SDL_SCANCODE_E])
+        s.button = static_cast<u16>(s.button | PAD_TRIGGER_R);
+    return true;
+}
+
+void DeviceSource::Sample(u32, HostPadPort ports[PAD_MAX_CONTROLLERS])
+{
+    if (!mRunning)
+        return;
+    // Updates the controllers and finds the ones plugged in or out since the last sample.
+    SDL_GameControllerUpdate();
+    DropDetached();
+    OpenNew();
+    // Nobody else reads the joystick and controller events; they would fill SDL's queue.
+    SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1);
+    for (int port = 0; port < PAD_MAX_CONTROLLERS; ++port)
+    {
+        if (mPorts[port].controller)
+            ReadController(mPorts[port], &ports[port]);
+    }
+    if (!mPorts[0].controller)
+        ReadKeyboard(&ports[0]);
+}
+
+void DeviceSource::Motor(int port, u32 command)
+{
+    OpenController &open = mPorts[port];
+    if (!open.controller)
+        return;
+    bool on = command == PAD_MOTOR_RUMBLE;
+    if (open.haptic)
+    {
+        if (on)
+            SDL_HapticRumblePlay(open.haptic, 1.0f, SDL_HAPTIC_INFINITY);
+        else
+            SDL_HapticRumbleStop(open.haptic);
+        return;
+    }
+    Uint16 strength = on ? 0xFFFF : 0;
+    SDL_GameControllerRumble(open.controller, strength, strength, on ? kRumbleMs : 0);
+}
+} // namespace
+
+std::unique_ptr<HostPadSource> HostCreateDeviceSource()
+{
+    return std::make_unique<DeviceSource>();
+}

@@ -1,0 +1,82 @@
+#include "host/sdl_host.h"
+
+#include "host/os_report.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+struct SubsystemInfo
+{
+    Uint32 flag;
+    const char *name;
+};
+
+const SubsystemInfo kSubsystems[] = {
+    {SDL_INIT_GAMECONTROLLER, "game controllers"},
+    {SDL_INIT_HAPTIC, "haptics"},
+    {SDL_INIT_VIDEO, "video"},
+    {SDL_INIT_AUDIO, "audio"},
+};
+constexpr int kNumSubsystems = sizeof(kSubsystems) / sizeof(kSubsystems[0]);
+
+struct SDLState
+{
+    std::mutex mutex;
+    bool prepared = false;
+    bool tried[kNumSubsystems] = {};
+    bool running[kNumSubsystems] = {};
+};
+
+SDLState &State()
+{
+    static SDLState *state = new SDLState;
+    return *state;
+}
+
+void Prepare(SDLState &state)
+{
+    if (state.prepared)
+        return;
+    state.prepared = true;
+    SDL_SetMainReady();
+    // The program handles its own signals; controllers are read whether or not a window has focus.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
+bool HaveDisplay()
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+} // namespace
+
+bool HostSDLStart(HostSDLSubsystem subsystem)
+{
+    int index = static_cast<int>(subsystem);
+    SDLState &state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.tried[index])
+        return state.running[index];
+    state.tried[index] = true;
+    Prepare(state);
+    if (subsystem == HostSDLSubsystem::Video && !HaveDisplay())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(kSubsystems[index].flag) != 0)
+    {
+        OSReport("SDL: %s unavailable: %s\n", kSubsystems[index].name, SDL_GetError());
+        return false;
+    }
+    state.running[index] = true;
+    return true;
+}
+
+bool HostSDLRunning(HostSDLSubsystem subsystem)
+{
+    SDLState &state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.running[static_cast<int>(subsystem)];
+}

@@ -1,0 +1,17 @@
+#pragma once
+// SDL2 for the whole program. Each of its subsystems is started here on first use and nowhere
+// else, and stays up until the program ends, so the input, renderer and sound layers never start
+// or quit SDL behind each other's backs. Works with no display and no devices: a subsystem that
+// cannot start is reported once and stays off. Any thread; starts are serialised.
+
+enum class HostSDLSubsystem
+{
+    GameController, // with the joysticks and events beneath it
+    Haptic,
+    Video, // SDL's dummy driver when there is no display
+    Audio,
+};
+
+// Starts the subsystem if it is not running; true when it runs.
+bool HostSDLStart(HostSDLSubsystem subsystem);
+bool HostSDLRunning(HostSDLSubsystem subsystem);

@@ -307,6 +307,8 @@ void ActionQueue::BeginJoylogFrame()
         // The whole triple is read even for a queue that no longer exists, to keep the channel in
         // step; such an action is dropped.
         const int id = Joylog::GetData(8, JOYLOG_CHANNEL_JOYEVENTS) & 0xFF;
+        if (!Joylog::IsReplaying())
+            break; // the recording ended inside the triple
         const int bits = Joylog::GetData(32, JOYLOG_CHANNEL_JOYEVENTS);
         ActionQueue *queue = FindActionQueue(uniqueID);
         if (queue != nullptr && id < MAX_ACTIONID)

@@ -52,8 +52,7 @@ void InputMapping::AddEntries(InputDevice *device, ActionID action, const Attrib
         // Read with the element size checked, so a record of the wrong size reads as empty.
         const auto &record = *static_cast<const ControllerDataRecord *>(
             Attrib::Gen::ReadAttribute(instance, key, j, sizeof(ControllerDataRecord)));
-        const char *scalarName = record.mDeviceID.GetString();
-        if (scalarName == nullptr || scalarName[0] == '\0')
+        if (record.mDeviceID.IsEmpty())
             continue;
         int scalar = -1;
         for (int k = 0; k < device->GetNumDeviceScalar(); ++k)

@@ -336,3 +336,22 @@ TEST(GameDeviceScript, AScriptedInputFileDrivesTheQueuesIdenticallyOnReplay)
     // The press on port 1 came while the required pad was out: the menu queue was frozen.
     EXPECT_FALSE(Contains(first, "menu 1 FRONTENDACTION_ACCEPT"));
 }
+
+TEST(GameDeviceModule, InitializeServesTwoPadPorts)
+{
+    testsupport::ScriptedPads pads;
+    testsupport::InstalledDevices devices({});
+    IOModule *module = IOModule::GetIOModule();
+    module->Initialize();
+    EXPECT_EQ(module->GetNumDevices(), 2); // no mouse or keyboard on this console
+    EXPECT_EQ(module->IsUnplugged(), 3u);  // so that the first check sees a change
+    for (int port = 0; port < 2; ++port)
+    {
+        InputDevice *device = module->GetDevice(port);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->GetDeviceIndex(), port);
+        EXPECT_EQ(device->GetNumDeviceScalar(), 36); // initialised
+    }
+    delete module->GetDevice(1);
+    delete module->GetDevice(0);
+}

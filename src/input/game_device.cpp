@@ -460,7 +460,7 @@ void GameDevice::PauseEffects()
         return;
     effect_states[fDeviceIndex].Enabled = false;
     effect_states[fDeviceIndex].Push(input_effects[fDeviceIndex]);
-    mWheelDevice->StopAllForces();
+    SteeringWheels_StopAllForces();
 }
 
 void GameDevice::ResumeEffects()
@@ -478,7 +478,7 @@ void GameDevice::ResetEffects()
     HardStop(input_effects[fDeviceIndex]);
     effect_states[fDeviceIndex] = InputEffectState{};
     effect_states[fDeviceIndex].Push(input_effects[fDeviceIndex]);
-    mWheelDevice->StopAllForces();
+    SteeringWheels_StopAllForces();
 }
 
 void GameDevice::BeginUpdate()

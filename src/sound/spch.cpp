@@ -207,10 +207,15 @@ bool CheckPlexo(Layout &l, uint8_t *db, unsigned size)
     for (int e = 0; e < d.NumEvents(); ++e)
     {
         uint32_t name = Snd::BeRead32(db + at + 32 * e);
-        if (name >= size - names || memchr(db + names + name, 0, size - names - name) == nullptr)
+        const void *end = name < size - names ? memchr(db + names + name, 0, size - names - name) : nullptr;
+        if (end == nullptr)
             return Fail(l.Error(), at + 32 * e, "event database: published name of event %d lies outside it", e);
+        // The name stays in place for the interface registry: no run-time write may reach it.
+        l.Read(names + name, static_cast<uint32_t>(static_cast<const uint8_t *>(end) - (db + names + name)) + 1,
+               "published name of event", e);
     }
-    return true;
+    // The table is rewritten in place when published; the match writes must not reach it either.
+    return l.Read(at, table, "published-function table of events", d.NumEvents());
 }
 
 bool CheckDatabase(uint8_t *db, unsigned size, SPCHError *error)
@@ -227,6 +232,8 @@ bool CheckDatabase(uint8_t *db, unsigned size, SPCHError *error)
     for (int e = 0; e < E; ++e)
         if (!CheckEvent(l, db, d.EventOffset(e), e, G))
             return false;
+    if (!CheckPlexo(l, db, size))
+        return false;
     // Run-time writes: the global match bytes and every sentence's match words.
     if (!l.Written(d.GlobalMatchAt(), G, "global match parameters", G))
         return false;
@@ -240,7 +247,7 @@ bool CheckDatabase(uint8_t *db, unsigned size, SPCHError *error)
                 return false;
         }
     }
-    return CheckPlexo(l, db, size);
+    return true;
 }
 
 // ---- registry search ----

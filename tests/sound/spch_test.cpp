@@ -400,6 +400,35 @@ TEST_F(SpeechTest, DamagedDatabasesAreRefused)
     EXPECT_EQ(AddDb(f.w), 1);
 }
 
+TEST_F(SpeechTest, GlobalMatchBytesNeverReachThePublishedTable)
+{
+    // The event moved past the names: only unused bytes lie between the header and the table,
+    // so the global match bytes can grow up to the table without touching a record.
+    DbFixture f;
+    std::vector<uint8_t> bytes = f.w.Write();
+    size_t ev = f.w.eventAt[0], table = f.w.plexoAt, moved = bytes.size();
+    ASSERT_EQ(moved % 4, 0u);
+    bytes.insert(bytes.end(), bytes.begin() + static_cast<long>(ev), bytes.begin() + static_cast<long>(table));
+    bytes[24] = static_cast<uint8_t>(moved / 4 >> 8);
+    bytes[25] = static_cast<uint8_t>(moved / 4);
+    size_t gap = table - spch::Db{bytes.data()}.GlobalMatchAt();
+    ASSERT_LT(gap, 255u);
+    for (size_t g : {gap + 1, gap})
+    {
+        std::vector<uint8_t> b = bytes;
+        b[18] = static_cast<uint8_t>(g);
+        unsigned char *p = Keep(b);
+        SPCHError error;
+        int bound = SPCH_AddEventDB(reinterpret_cast<char *>(p), 0, static_cast<unsigned>(b.size()), &error);
+        EXPECT_EQ(bound, g == gap ? 1 : 0) << g << " global match bytes";
+        if (bound)
+        {
+            EXPECT_EQ(p[table - 1], 255) << "the last match byte was cleared";
+            EXPECT_EQ(memcmp(p + table + 4, b.data() + table + 4, 28), 0) << "the table was overwritten";
+        }
+    }
+}
+
 // ---------------------------------------------------------------- choice
 
 TEST_F(SpeechTest, WeightsDecodeAndOrderSentences)

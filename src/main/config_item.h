@@ -1,0 +1,37 @@
+#pragma once
+// The development configuration items: program-wide switches with fixed defaults, read at start-up
+// (the SkipFE group configures the race that start-up begins in place of the front end). Their
+// values pass through an input recording's header, so that a replay runs with the configuration
+// it was captured with. Main thread only.
+
+constexpr int SKIPFE_RACE_ID_SIZE = 16;
+
+extern int SkipFE;
+extern int SkipFETrackNumber; // InitConfig makes -1 into 2000
+extern char SkipFERaceID[SKIPFE_RACE_ID_SIZE];
+extern int SkipFENumPlayerCars;
+extern int SkipFENumAICars;
+extern int SkipFENumLaps;
+extern int SkipFERaceType;
+extern int SkipFEMaxCops;
+extern int SkipFEHelicopter;
+extern int SkipFETrafficDensity;
+extern float SkipFETrafficOncoming; // share of oncoming traffic, 0..1
+extern int SkipFEDifficulty;
+extern int SkipFESplitScreen;
+extern int IsSoundEnabled;
+extern int IsAudioStreamingEnabled;
+extern int IsSpeechEnabled;
+extern int IsNISAudioEnabled;
+extern int SkipMovies;
+extern int IsMemcardEnabled;
+extern int IsAutoSaveEnabled;
+extern int EmergencySaveMemory;
+
+// Start-up: SkipFETrackNumber -1 means the default track 2000.
+void InitConfig();
+// Passes every item through the recording's configuration channel in its fixed order: recorded
+// while capturing, replaced by the recorded values while replaying.
+void JoylogConfigItems();
+void LoadConfigItems();
+void SaveConfigItems();

@@ -13,6 +13,7 @@
 
 Timer ActionQueue::mLastAnyActionTime;
 bool ActionQueue::sInJoylogFrame = false;
+bool ActionQueue::sFrameReplayed = false;
 
 namespace
 {
@@ -298,11 +299,18 @@ int ActionQueue::AssignUniqueID()
 void ActionQueue::BeginJoylogFrame()
 {
     sInJoylogFrame = true;
+    sFrameReplayed = false;
     // A recording that ends in the middle of a frame hands over to live input there.
     while (Joylog::IsReplaying())
     {
         const int uniqueID = static_cast<signed char>(Joylog::GetData(8, JOYLOG_CHANNEL_JOYEVENTS));
-        if (uniqueID == kJoylogEndOfFrame || !Joylog::IsReplaying())
+        if (uniqueID == kJoylogEndOfFrame)
+        {
+            // The recording may end with this mark; the frame is still the recorded one.
+            sFrameReplayed = true;
+            break;
+        }
+        if (!Joylog::IsReplaying())
             break;
         // The whole triple is read even for a queue that no longer exists, to keep the channel in
         // step; such an action is dropped.

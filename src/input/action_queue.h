@@ -136,6 +136,9 @@ class ActionQueue : public UTL::Collections::Listable<ActionQueue, UTL::Limits::
     static void BeginJoylogFrame();
     static void EndJoylogFrame();
     static bool InJoylogFrame() { return sInJoylogFrame; }
+    // Whether this frame's actions came whole from the recording (up to its end-of-frame mark),
+    // also when that mark was the recording's last entry.
+    static bool FrameWasReplayed() { return sFrameReplayed; }
 
   private:
     void OnActivationChange();
@@ -156,6 +159,7 @@ class ActionQueue : public UTL::Collections::Listable<ActionQueue, UTL::Limits::
 
     static Timer mLastAnyActionTime;
     static bool sInJoylogFrame;
+    static bool sFrameReplayed;
 };
 
 // Keys of the game's mapping collections.

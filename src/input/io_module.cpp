@@ -61,9 +61,10 @@ void IOModule::Update()
     if (!fUpdateEnabled)
         return;
     ActionQueue::BeginJoylogFrame();
-    // Asked only after the replay loop, so that a recording that ends in this frame hands over to
-    // the live devices in the same frame.
-    if (!Joylog::IsReplaying())
+    // Asked only after the replay loop, so that a recording cut inside this frame hands over to
+    // the live devices in the same frame. A frame replayed whole is not read live as well, even
+    // when the recording ended with it: that reading could flush the frame's recorded actions.
+    if (!Joylog::IsReplaying() && !ActionQueue::FrameWasReplayed())
     {
         PollDevices();
         UpdateAllDevices();

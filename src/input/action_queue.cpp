@@ -318,9 +318,12 @@ void ActionQueue::BeginJoylogFrame()
         if (!Joylog::IsReplaying())
             break; // the recording ended inside the triple
         const int bits = Joylog::GetData(32, JOYLOG_CHANNEL_JOYEVENTS);
+        // A recording is outside input: an id that is no action, or a value that is no number,
+        // never reaches a consumer.
+        const float value = BitsFloat(bits);
         ActionQueue *queue = FindActionQueue(uniqueID);
-        if (queue != nullptr && id < MAX_ACTIONID)
-            queue->ReceiveAction(ActionData{id, queue->mPort, BitsFloat(bits)});
+        if (queue != nullptr && id < MAX_ACTIONID && std::isfinite(value))
+            queue->ReceiveAction(ActionData{id, queue->mPort, value});
     }
 }
 

@@ -116,9 +116,16 @@ TEST_F(ActionReplayTest, ARecordingCutInsideAFrameHandsOverToLiveInputThere)
     log.clear();
 
     testsupport::JoylogWriter w;
-    w.Value(JOYLOG_CHANNEL_JOYEVENTS, 7, 8) // no queue has id 7: read in full and dropped
+    // Triples for no queue, of no action or with no number are read in full and dropped.
+    w.Value(JOYLOG_CHANNEL_JOYEVENTS, 7, 8)
         .Value(JOYLOG_CHANNEL_JOYEVENTS, FRONTENDACTION_START, 8)
         .Float(JOYLOG_CHANNEL_JOYEVENTS, 1.0f)
+        .Value(JOYLOG_CHANNEL_JOYEVENTS, static_cast<uint32_t>(menu.GetUniqueID()), 8)
+        .Value(JOYLOG_CHANNEL_JOYEVENTS, 200, 8) // no such action
+        .Float(JOYLOG_CHANNEL_JOYEVENTS, 1.0f)
+        .Value(JOYLOG_CHANNEL_JOYEVENTS, static_cast<uint32_t>(menu.GetUniqueID()), 8)
+        .Value(JOYLOG_CHANNEL_JOYEVENTS, GAMEACTION_GAS, 8)
+        .Value(JOYLOG_CHANNEL_JOYEVENTS, 0x7FC00000u, 32) // not a number
         .Value(JOYLOG_CHANNEL_JOYEVENTS, static_cast<uint32_t>(menu.GetUniqueID()), 8)
         .Value(JOYLOG_CHANNEL_JOYEVENTS, FRONTENDACTION_CANCEL, 8)
         .Float(JOYLOG_CHANNEL_JOYEVENTS, 1.0f); // no end-of-frame mark

@@ -25,6 +25,7 @@ struct PadLibrary
     PADSamplingCallback callback = nullptr;
     HostPadKind kind[PAD_MAX_CONTROLLERS] = {};
     PADStatus latest[PAD_MAX_CONTROLLERS] = {};
+    HostPadPort latestWheel[PAD_MAX_CONTROLLERS];
     // A controller plugged in reads "no controller" until its port is reset.
     bool needsReset[PAD_MAX_CONTROLLERS] = {true, true, true, true};
     HostPadMotorRecord motor[PAD_MAX_CONTROLLERS];
@@ -85,25 +86,10 @@ void TakeSample(PadLibrary &pads)
             pads.needsReset[port] = true;
         bool reads = IsPadKind(ports[port].kind) && !pads.needsReset[port];
         pads.latest[port] = reads ? ports[port].status : NoController();
+        pads.latestWheel[port] = ports[port].kind == HostPadKind::Wheel ? ports[port] : HostPadPort{};
     }
     if (pads.callback)
         pads.callback();
-}
-
-// The source of a run that installed none: the scripted input file when the options name one.
-std::unique_ptr<HostPadSource> DefaultSource()
-{
-    const std::string &path = HostGetOptions().inputFile;
-    if (path.empty())
-        return HostCreateDeviceSource();
-    HostInputScript script;
-    std::string error;
-    if (!HostLoadInputScript(path.c_str(), &script, &error))
-    {
-        OSReport("pad: %s; no controllers\n", error.c_str());
-        return nullptr;
-    }
-    return HostCreateScriptSource(std::move(script));
 }
 
 void SampleAlarm(OSAlarm *, OSContext *)
@@ -129,6 +115,21 @@ u8 ClampTrigger(u8 value)
 }
 } // namespace
 
+std::unique_ptr<HostPadSource> HostPadCreateDefaultSource()
+{
+    const std::string &path = HostGetOptions().inputFile;
+    if (path.empty())
+        return HostCreateDeviceSource();
+    HostInputScript script;
+    std::string error;
+    if (!HostLoadInputScript(path.c_str(), &script, &error))
+    {
+        OSReport("pad: %s; no controllers\n", error.c_str());
+        return nullptr;
+    }
+    return HostCreateScriptSource(std::move(script));
+}
+
 BOOL PADInit()
 {
     PadLibrary &pads = Pads();
@@ -144,7 +145,7 @@ BOOL PADInit()
     // Made outside the lock: opening the devices may take a while.
     if (pick)
     {
-        std::unique_ptr<HostPadSource> source = DefaultSource();
+        std::unique_ptr<HostPadSource> source = HostPadCreateDefaultSource();
         InterruptsOff off;
         pads.source = std::move(source);
     }
@@ -279,6 +280,7 @@ void HostPadSetSource(std::unique_ptr<HostPadSource> source)
         {
             pads.kind[port] = HostPadKind::None;
             pads.latest[port] = NoController();
+            pads.latestWheel[port] = HostPadPort{};
             pads.needsReset[port] = true;
         }
     }
@@ -301,6 +303,19 @@ void HostPadSampleNow()
 void HostPadSetAutoSampling(bool on)
 {
     gAutoSampling.store(on, std::memory_order_relaxed);
+}
+
+bool HostPadReadWheel(int port, HostWheelState *wheel, u16 *buttons)
+{
+    if (!ValidPort(port))
+        return false;
+    InterruptsOff off;
+    const HostPadPort &latest = Pads().latestWheel[port];
+    if (latest.kind != HostPadKind::Wheel)
+        return false;
+    *wheel = latest.wheel;
+    *buttons = latest.status.button;
+    return true;
 }
 
 HostPadMotorRecord HostPadGetMotorRecord(int port)

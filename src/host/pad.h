@@ -96,10 +96,20 @@ enum class HostPadKind : u8
     Wheel,    // a steering wheel (not a pad)
 };
 
+// A wheel's own controls (its buttons are the PADStatus button word).
+struct HostWheelState
+{
+    s8 rotation = 0;             // -128 (full left) to 127 (full right)
+    bool separatePedals = false; // the pedal unit reports each pedal on its own
+    u8 pedal[2] = {};            // accelerator, brake
+    u8 paddle[2] = {};           // left, right
+};
+
 struct HostPadPort
 {
     HostPadKind kind = HostPadKind::None;
     PADStatus status{}; // raw values, before PADClamp; err other than none makes a failed sample
+    HostWheelState wheel;
 };
 
 // A supplier of controller state. Sample runs with the interrupt lock held, once per pad sample;
@@ -118,12 +128,17 @@ class HostPadSource
 // when one is named (a file that fails to load is reported and gives no controllers), otherwise
 // SDL2's game controllers and keyboard.
 void HostPadSetSource(std::unique_ptr<HostPadSource> source);
+// The source PADInit picks (above): null when the named file fails to load, after a report.
+std::unique_ptr<HostPadSource> HostPadCreateDefaultSource();
 // Whether a source is in place (an installed null or a failed pick is none).
 bool HostPadHasSource();
 // Takes one sample now, on the calling thread.
 void HostPadSampleNow();
 // Automatic sampling (on by default) runs a sample at each retrace-rate alarm after PADInit.
 void HostPadSetAutoSampling(bool on);
+
+// The latest sample of a port that has a wheel: false (and *wheel untouched) for other ports.
+bool HostPadReadWheel(int port, HostWheelState *wheel, u16 *buttons);
 
 // The motor commands a port has received, for the tests and the headless runs.
 struct HostPadMotorRecord

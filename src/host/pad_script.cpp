@@ -199,10 +199,19 @@ bool ScriptReader::ParseLine(HostInputCommand *command)
         if (!Arguments(2) || !Number(mTokens[3], -128, 127, "x", &a) || !Number(mTokens[4], -128, 127, "y", &b))
             return false;
     }
-    else if (op == "triggers")
+    else if (op == "triggers" || op == "pedals" || op == "paddles")
     {
-        command->op = HostInputOp::Triggers;
-        if (!Arguments(2) || !Number(mTokens[3], 0, 255, "left", &a) || !Number(mTokens[4], 0, 255, "right", &b))
+        command->op = op == "triggers" ? HostInputOp::Triggers
+                      : op == "pedals" ? HostInputOp::Pedals
+                                       : HostInputOp::Paddles;
+        if (!Arguments(2) || !Number(mTokens[3], 0, 255, "first value", &a) ||
+            !Number(mTokens[4], 0, 255, "second value", &b))
+            return false;
+    }
+    else if (op == "steer")
+    {
+        command->op = HostInputOp::Steer;
+        if (!Arguments(1) || !Number(mTokens[3], -128, 127, "rotation", &a))
             return false;
     }
     else if (op == "error")
@@ -297,6 +306,18 @@ void ScriptSource::Apply(const HostInputCommand &command, u32 frame)
         case HostInputOp::Triggers:
             s.triggerLeft = static_cast<u8>(command.x);
             s.triggerRight = static_cast<u8>(command.y);
+            break;
+        case HostInputOp::Steer:
+            port.wheel.rotation = static_cast<s8>(command.x);
+            break;
+        case HostInputOp::Pedals:
+            port.wheel.separatePedals = true;
+            port.wheel.pedal[0] = static_cast<u8>(command.x);
+            port.wheel.pedal[1] = static_cast<u8>(command.y);
+            break;
+        case HostInputOp::Paddles:
+            port.wheel.paddle[0] = static_cast<u8>(command.x);
+            port.wheel.paddle[1] = static_cast<u8>(command.y);
             break;
         case HostInputOp::Error:
             // A failed sample belongs to its own frame only.

@@ -17,9 +17,13 @@
 //   stick X Y                 main stick, raw -128 to 127, y positive upwards
 //   cstick X Y                C-stick, likewise
 //   triggers L R              analog triggers, raw 0 to 255
+//   steer X                   a wheel's rotation, -128 (full left) to 127 (full right)
+//   pedals A B                a wheel's separate accelerator and brake pedals, 0 to 255
+//   paddles L R               a wheel's two analog paddles, 0 to 255
 //   error transfer|notready   the port's sample of this one frame fails with that error
 //
-// Raw values go through the pad library's clamp (pad.h) like a real pad's.
+// Raw values go through the pad library's clamp (pad.h) like a real pad's; a wheel's buttons are
+// pressed and released by the same names.
 #include "host/pad.h"
 
 #include <cstddef>
@@ -37,6 +41,9 @@ enum class HostInputOp : u8
     CStick,
     Triggers,
     Error,
+    Steer,
+    Pedals,
+    Paddles,
 };
 
 struct HostInputCommand
@@ -46,8 +53,8 @@ struct HostInputCommand
     HostInputOp op;
     HostPadKind kind; // Plug
     u16 buttons;      // Press, Release: PAD_BUTTON_ bits
-    s16 x;            // Stick, CStick: x; Triggers: left
-    s16 y;            // Stick, CStick: y; Triggers: right
+    s16 x;            // Stick, CStick: x; Triggers, Pedals, Paddles: the first; Steer: the rotation
+    s16 y;            // Stick, CStick: y; Triggers, Pedals, Paddles: the second
     s8 err;           // Error: PAD_ERR_TRANSFER or PAD_ERR_NOT_READY
 };
 

@@ -1,3 +1,4 @@
+#include "host/host_options.h"
 #include "host/os_interrupt.h"
 #include "host/pad.h"
 #include "host/pad_script.h"
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"0 0 plug pad\n0 4 unplug\n", "line 2 (byte 15): port 4 is outside 0 to 3"},
         BadScript{"5 0 unplug\n4 0 unplug\n", "line 2 (byte 11): frame 4 goes back from frame 5"},
         BadScript{"0 0 stick 200 0\n", "line 1 (byte 10): x 200 is outside -128 to 127"},
-        BadScript{"0 0 triggers 1 -1\n", "line 1 (byte 15): right -1 is outside 0 to 255"},
+        BadScript{"0 0 triggers 1 -1\n", "line 1 (byte 15): second value -1 is outside 0 to 255"},
+        BadScript{"0 0 steer 128\n", "line 1 (byte 10): rotation 128 is outside -128 to 127"},
         BadScript{"0 0 stick 1\n", "line 1 (byte 11): \"stick\" takes 2 arguments"},
         BadScript{"0 0 unplug now\n", "line 1 (byte 11): \"unplug\" takes 0 arguments"},
         BadScript{"0 0 press a q\n", "line 1 (byte 12): unknown button \"q\""},
@@ -101,11 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"0 0 unplug\n0 0\x01 unplug\n", "line 2 (byte 14): unexpected byte 0x01"},
         BadScript{"0 0 press a b x y a b x y a b x y a b\n", "line 1 (byte 36): too many words on the line"}));
 
-TEST(PadScript, LoadsAFileAndReportsAMissingOne)
+// The --input option names the file that stands for the controllers.
+TEST(PadScript, InputOptionLoadsTheFileAndAMissingOneGivesNoSource)
 {
     std::filesystem::path path = std::filesystem::temp_directory_path() /
                                  ("pad_script_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::string text = ScriptedInputWriter().Plug(0, 0).Stick(1, 0, 3, 4).Text();
+    std::string text = ScriptedInputWriter().Plug(0, 2, "wireless").Stick(1, 2, 3, 4).Text();
     std::FILE *f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(text.data(), 1, text.size(), f);
@@ -114,10 +117,22 @@ TEST(PadScript, LoadsAFileAndReportsAMissingOne)
     std::string error;
     EXPECT_TRUE(HostLoadInputScript(path.c_str(), &script, &error)) << error;
     EXPECT_EQ(script.commands.size(), 2u);
+
+    const HostOptions saved = HostGetOptions();
+    HostOptions options = saved;
+    options.inputFile = path.string();
+    HostSetOptions(options);
+    std::unique_ptr<HostPadSource> source = HostPadCreateDefaultSource();
+    ASSERT_NE(source, nullptr);
+    HostPadPort ports[PAD_MAX_CONTROLLERS];
+    source->Sample(0, ports);
+    EXPECT_EQ(ports[2].kind, HostPadKind::Wireless);
     std::filesystem::remove(path);
 
     EXPECT_FALSE(HostLoadInputScript(path.c_str(), &script, &error));
     EXPECT_NE(error.find(path.string() + ": cannot open"), std::string::npos) << error;
+    EXPECT_EQ(HostPadCreateDefaultSource(), nullptr);
+    HostSetOptions(saved);
 }
 
 TEST(PadScript, PlaysBackFrameByFrame)

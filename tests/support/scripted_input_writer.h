@@ -32,6 +32,18 @@ class ScriptedInputWriter
     {
         return Pair(frame, port, "triggers", left, right);
     }
+    ScriptedInputWriter &Steer(uint32_t frame, int port, int rotation)
+    {
+        return Command(frame, port, "steer " + std::to_string(rotation));
+    }
+    ScriptedInputWriter &Pedals(uint32_t frame, int port, int accelerator, int brake)
+    {
+        return Pair(frame, port, "pedals", accelerator, brake);
+    }
+    ScriptedInputWriter &Paddles(uint32_t frame, int port, int left, int right)
+    {
+        return Pair(frame, port, "paddles", left, right);
+    }
     // kind: "transfer" or "notready".
     ScriptedInputWriter &Error(uint32_t frame, int port, std::string_view kind)
     {

@@ -48,7 +48,11 @@ class ScriptedPads
     // A live port's state for the next samples (live ports only).
     HostPadPort &Port(int port) { return mLive->ports[port]; }
     // Plugs a standard pad into a live port with everything released.
-    void Plug(int port, HostPadKind kind = HostPadKind::Standard) { Port(port) = HostPadPort{kind, {}}; }
+    void Plug(int port, HostPadKind kind = HostPadKind::Standard)
+    {
+        Port(port) = HostPadPort{};
+        Port(port).kind = kind;
+    }
     void Unplug(int port) { Port(port) = HostPadPort{}; }
 
     // Takes count samples; the sampling callback runs after each.

@@ -9,6 +9,7 @@
 
 #include "audio/sound_control.h"
 #include "base/bstring.h"
+#include "input/io_module.h"
 #include "menus/movie_player.h"
 #include "profile/memory_card.h"
 #include "render/display.h"
@@ -161,6 +162,7 @@ bool SoftResetHeld(int port)
 // Step 1: the controllers, read directly until the input module has the global data it needs.
 void ReadControllers()
 {
+    IOModule::GetIOModule()->Update();
     if (cFEngJoyInput::mInstance)
         cFEngJoyInput::mInstance->HandleJoy();
     // TODO: the game flow's FinishedLoadingGlobalSuccesful joins this test once the global data

@@ -10,7 +10,6 @@
 #include "profile/player_settings.h"
 #include "sim/isimable.h"
 #include "sim/istate_manager.h"
-#include "sim/sim_surface.h"
 #include "vehicle/iinput.h"
 #include "vehicle/isuspension.h"
 
@@ -67,19 +66,6 @@ bool IsDragRace()
     return parameters && parameters->GetRaceType() == GRace::kRaceType_Drag;
 }
 
-// The library's effect type of a surface's wave.
-int SurfaceEffectOf(int wave)
-{
-    switch (wave)
-    {
-        case kSquare:
-            return 3;
-        case kTriangle:
-            return 4;
-        default:
-            return 2;
-    }
-}
 } // namespace
 
 struct SteeringWheelDevice::CarState
@@ -224,7 +210,7 @@ void SteeringWheelDevice::UpdateForces(IPlayer *player)
                              static_cast<s16>(static_cast<int>(ScaledForceParam(kFullForce) * (1.0f - car.k))));
     PlayAirborne(car);
     PlayJolt(car.speed);
-    PlaySurface(car);
+    PlaySurface(car.suspension, car.k);
     mPrevSpeed[mDeviceIndex] = car.speed;
 }
 
@@ -289,20 +275,6 @@ void SteeringWheelDevice::PlayJolt(float speed)
     last = t;
     mWheels->PlayFrontalCollisionForce(mDeviceIndex,
                                        static_cast<u8>(static_cast<int>(ScaledForceParam(kFullJolt) * m)));
-}
-
-// The road surface under the front wheels vibrates the wheel, more with speed.
-void SteeringWheelDevice::PlaySurface(const CarState &car)
-{
-    const SimSurface &s0 =
-        car.suspension->IsWheelOnGround(0) ? car.suspension->GetWheelRoadSurface(0) : SimSurface::kNull;
-    const SimSurface &s1 =
-        car.suspension->IsWheelOnGround(1) ? car.suspension->GetWheelRoadSurface(1) : SimSurface::kNull;
-    int type = SurfaceEffectOf(s0.WheelSurfaceEffect());
-    u16 period = static_cast<u16>((s0.WheelEffectFrequency() + s1.WheelEffectFrequency()) / 2);
-    float intensity = (s0.WheelEffectIntensity() + s1.WheelEffectIntensity()) * 0.5f;
-    u8 magnitude = static_cast<u8>(static_cast<int>(ScaledForceParam(intensity) * car.k));
-    mWheels->PlaySurfaceEffect(mDeviceIndex, type, magnitude, period);
 }
 
 void SteeringWheels_StopAllForces()

@@ -8,6 +8,7 @@
 // read 0. Main thread only.
 #include "input/isteering_wheel.h"
 
+class ISuspension;
 class LGWheels;
 
 // WheelSurfaceEffect of a surface: the wave of its vibration.
@@ -56,7 +57,8 @@ class SteeringWheelDevice : public UTL::COM::Object, public ISteeringWheel
     void PlaySkidPull(const CarState &car, bool dragRace);
     void PlayAirborne(const CarState &car);
     void PlayJolt(float speed);
-    void PlaySurface(const CarState &car);
+    // In a unit of its own: the surface attributes and the vehicle interface do not share one.
+    void PlaySurface(const ISuspension *suspension, float k);
 
     int mDeviceIndex;
     bool mManualTransmission;

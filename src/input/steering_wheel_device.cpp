@@ -65,7 +65,6 @@ bool IsDragRace()
     GRaceParameters *parameters = race ? race->GetRaceParameters() : nullptr;
     return parameters && parameters->GetRaceType() == GRace::kRaceType_Drag;
 }
-
 } // namespace
 
 struct SteeringWheelDevice::CarState

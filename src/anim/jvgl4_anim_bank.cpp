@@ -3,6 +3,7 @@
 #include "anim/jvgl4_alloc.h"
 #include "anim/jvgl4_dynamic_loader.h"
 #include "anim/jvgl4_memory_pool.h"
+#include "anim/jvgl4_record_check.h"
 
 #include <cstdint>
 #include <cstring>
@@ -49,7 +50,8 @@ bool AnimBank::Constructor(void *data, DynamicLoader *loader, const char *)
             !loader->Contains(bank->mAnims.Get(), bytes) || !loader->Contains(bank->mNames.Get(), bytes))
             return false;
         for (int i = 0; i < count; ++i)
-            if (!loader->Contains(bank->mAnims[i].Get(), sizeof(AnimMemoryMap)) || !NameFits(*loader, bank->mNames[i]))
+            if (!loader->Contains(bank->mAnims[i].Get(), sizeof(AnimMemoryMap)) || !NameFits(*loader, bank->mNames[i]) ||
+                !RecordFitsImage(bank->mAnims[i], *loader))
                 return false;
     }
     for (int i = count - 1; i >= 0; --i)

@@ -37,14 +37,14 @@ void FnCompoundChannel::SetAnimMemoryMap(AnimMemoryMap *anim)
         UseFPS(true);
 }
 
-FnAnim **FnCompoundChannel::SubAnimsMade()
+bPtr32<FnAnim> *FnCompoundChannel::SubAnimsMade()
 {
     if (mppSubAnims != nullptr || mpAnim == nullptr)
         return mppSubAnims;
     const int n = NumChannels();
     if (n == 0)
         return nullptr;
-    mppSubAnims = static_cast<FnAnim **>(MemoryPoolManager::NewBlock(static_cast<unsigned int>(n) * sizeof(FnAnim *)));
+    mppSubAnims = static_cast<bPtr32<FnAnim> *>(MemoryPoolManager::NewBlock(static_cast<unsigned int>(n) * 4));
     if (mppSubAnims == nullptr)
         return nullptr;
     for (int i = n - 1; i >= 0; --i)
@@ -58,7 +58,7 @@ FnAnim **FnCompoundChannel::SubAnimsMade()
 template <typename Op>
 bool FnCompoundChannel::Any(Op op)
 {
-    FnAnim **subs = SubAnimsMade();
+    bPtr32<FnAnim> *subs = SubAnimsMade();
     bool any = false;
     if (subs == nullptr)
         return false;
@@ -147,7 +147,7 @@ bool FnCompoundChannel::EvalPose(float time, const PosePaletteBank *bank, float 
 
 bool FnCompoundChannel::FindTime(const StateTest &test, float startTime, float &time)
 {
-    FnAnim **subs = SubAnimsMade();
+    bPtr32<FnAnim> *subs = SubAnimsMade();
     if (subs == nullptr)
         return false;
     const float start = Scaled(startTime);
@@ -165,7 +165,7 @@ bool FnCompoundChannel::FindTime(const StateTest &test, float startTime, float &
 
 const PhaseChan *FnCompoundChannel::GetPhaseChan()
 {
-    FnAnim **subs = SubAnimsMade();
+    bPtr32<FnAnim> *subs = SubAnimsMade();
     if (subs == nullptr)
         return nullptr;
     for (int i = NumChannels() - 1; i >= 0; --i)

@@ -1,8 +1,8 @@
 #pragma once
 // FnCompoundChannel (type 15): a bank's top-level animation, the channels of one clip (pose
 // codecs, phase, events, state) under one frame count and attribute block, evaluated together.
-// Its sub-evaluators are made from the sub-records on first use (a pool block of one pointer per
-// channel) and deleted on rebinding or destruction; with FPS scaling on, times are seconds,
+// Its sub-evaluators are made from the sub-records on first use (a pool block of one 32-bit
+// pointer per channel: pool memory is game memory) and deleted on rebinding or destruction; with FPS scaling on, times are seconds,
 // multiplied by the clip's FPS attribute on the way in. Main thread only.
 #include "anim/jvgl4_fn_anim.h"
 
@@ -45,13 +45,13 @@ class FnCompoundChannel : public FnAnimMemoryMap
 
     bool UsesFPS() const { return mUseFPS; }
     int GetFPS() const { return mFPS; }
-    FnAnim **SubAnims() const { return mppSubAnims; }
+    bPtr32<FnAnim> *SubAnims() const { return mppSubAnims; }
 
   private:
     const CompoundChannel *Record() const { return static_cast<const CompoundChannel *>(mpAnim); }
     int NumChannels() const { return mpAnim != nullptr ? Record()->mNumChannels.Get() : 0; }
     // The sub-evaluators, made on first use; null when the pool has no room for the array.
-    FnAnim **SubAnimsMade();
+    bPtr32<FnAnim> *SubAnimsMade();
     void DeleteSubAnims();
     // Seconds to frames when scaling is on. A clip without an FPS attribute keeps frame times
     // (scaling by 0 would freeze it at frame 0).
@@ -60,7 +60,7 @@ class FnCompoundChannel : public FnAnimMemoryMap
     template <typename Op>
     bool Any(Op op);
 
-    FnAnim **mppSubAnims;
+    bPtr32<FnAnim> *mppSubAnims;
     bool mUseFPS;
     uint8_t mFPS;
 };

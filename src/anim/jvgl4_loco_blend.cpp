@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace JVGL4Anim
 {
@@ -93,7 +94,7 @@ int PairOf(float weight, int n)
 
 // Moves a pair of evaluators made from records[] to lower index w (the old one at `from`):
 // the one shared with the old pair is kept, the others deleted and made.
-void MovePair(FnAnim **pair, AnimMemoryMap *const *records, int from, int w)
+void MovePair(FnAnim **pair, const bPtr32<AnimMemoryMap> *records, int from, int w)
 {
     if (w == from + 1)
     {
@@ -130,12 +131,22 @@ unsigned int PoseBytes(const Skeleton *skeleton)
     return static_cast<unsigned int>(skeleton->NumBones()) * PoseBufferLengthPerBone * sizeof(float);
 }
 
+// A pool array of 32-bit pointers to from[0] to from[n - 1].
 template <typename T>
-T *PoolCopy(const T *from, int n)
+bPtr32<T> *PoolPointers(T *const *from, int n)
 {
-    auto *to = static_cast<T *>(MemoryPoolManager::NewBlock(static_cast<unsigned int>(n) * sizeof(T)));
+    auto *to = static_cast<bPtr32<T> *>(MemoryPoolManager::NewBlock(static_cast<unsigned int>(n) * 4));
     if (to != nullptr)
-        memcpy(static_cast<void *>(to), from, static_cast<size_t>(n) * sizeof(T));
+        for (int i = 0; i < n; ++i)
+            new (to + i) bPtr32<T>(from[i]);
+    return to;
+}
+
+float *PoolFloats(const float *from, int n)
+{
+    auto *to = static_cast<float *>(MemoryPoolManager::NewBlock(static_cast<unsigned int>(n) * sizeof(float)));
+    if (to != nullptr)
+        memcpy(to, from, static_cast<size_t>(n) * sizeof(float));
     return to;
 }
 } // namespace
@@ -233,10 +244,10 @@ bool FnRunBlender::Set(AnimMemoryMap *const *anims, const PhaseChan *const *phas
             (vels != nullptr && vels[i] == nullptr))
             return false;
     }
-    mAnims = PoolCopy(anims, numAnims);
-    mPhases = PoolCopy(phases, numAnims);
-    mVels = vels != nullptr ? PoolCopy(vels, numAnims) : nullptr;
-    mSpeed = speeds != nullptr ? PoolCopy(speeds, numAnims) : nullptr;
+    mAnims = PoolPointers(anims, numAnims);
+    mPhases = PoolPointers(phases, numAnims);
+    mVels = vels != nullptr ? PoolPointers(vels, numAnims) : nullptr;
+    mSpeed = speeds != nullptr ? PoolFloats(speeds, numAnims) : nullptr;
     if (mAnims == nullptr || mPhases == nullptr || (vels != nullptr && mVels == nullptr) ||
         (speeds != nullptr && mSpeed == nullptr) || ScratchBuffer::GetScratchBuffer(0)->AllocateBuffer(PoseBytes(skeleton)) == nullptr)
     {
@@ -506,7 +517,7 @@ bool FnTurnBlender::Set(FnRunBlender *const *anims, int numAnims, const Skeleton
     for (int i = 0; i < numAnims; ++i)
         if (anims[i] == nullptr)
             return false;
-    mAnims = PoolCopy(anims, numAnims);
+    mAnims = PoolPointers(anims, numAnims);
     if (mAnims == nullptr || ScratchBuffer::GetScratchBuffer(1)->AllocateBuffer(PoseBytes(skeleton)) == nullptr)
     {
         MemoryPoolManager::DeleteBlock(mAnims);

@@ -76,9 +76,10 @@ class FnRunBlender : public FnAnim
     bool ComputeRootQ(float t0, float t1, Vector4 &q);
     void Release();
 
-    AnimMemoryMap **mAnims;
-    const PhaseChan **mPhases;
-    AnimMemoryMap **mVels;
+    // Pool arrays of 32-bit pointers (pool blocks are 4-byte aligned; records are game memory).
+    bPtr32<AnimMemoryMap> *mAnims;
+    bPtr32<const PhaseChan> *mPhases;
+    bPtr32<AnimMemoryMap> *mVels;
     FnAnim *mFnAnims[2];
     FnAnim *mFnVelAnims[2];
     float mWeight;
@@ -131,7 +132,7 @@ class FnTurnBlender : public FnAnim
     void AlignVel(float *vel) const;
     bool BlendVel(float t0, float t1, float *vel);
 
-    FnRunBlender **mAnims;
+    bPtr32<FnRunBlender> *mAnims;
     FnRunBlender *mFnAnims[2];
     float mWeight;
     int mNumAnims;

@@ -1,10 +1,12 @@
 // Animation object images as the bank and skeleton chunks hand them on: loaded in place with the
 // library started (so "AnimationBank" objects are constructed), then enumerated, looked up and
 // their banks' animations created and deleted as the game does. Every address the loader gives
-// must lie inside the image.
+// must lie inside the image. Codec records a bank lists are also created by type and evaluated
+// forward, backward and masked into a pose buffer of the 256 bones a mask can name.
 #include "anim/jvgl4_alloc.h"
 #include "anim/jvgl4_anim_bank.h"
 #include "anim/jvgl4_dynamic_loader.h"
+#include "anim/jvgl4_fn_anim.h"
 #include "anim/jvgl4_memory_pool.h"
 #include "game_buffer.h"
 
@@ -36,6 +38,38 @@ void Free(void *p, unsigned int)
     ::operator delete(p);
 }
 
+bool IsCodec(int type)
+{
+    return (type >= JVGL4Anim::AnimTypeId::ANIM_DELTALERP && type <= JVGL4Anim::AnimTypeId::ANIM_KEYQUAT) ||
+           (type >= JVGL4Anim::AnimTypeId::ANIM_DELTAQ && type <= JVGL4Anim::AnimTypeId::ANIM_STATELESSF3);
+}
+
+void Evaluate(JVGL4Anim::AnimMemoryMap *record)
+{
+    if (!IsCodec(record->GetType()))
+        return;
+    JVGL4Anim::FnAnim *fn = JVGL4Anim::MemoryPoolManager::NewFnAnim(record);
+    if (fn == nullptr)
+        return;
+    static float pose[JVGL4Anim::PoseBufferLengthPerBone * 256];
+    JVGL4Anim::BoneMask mask{};
+    for (int b = 0; b < 256; b += 3)
+        mask.Set(b);
+    float length = 0;
+    fn->GetLength(length);
+    const float times[] = {0.0f, 1.5f, 7.0f, 3.25f, -0.5f, 2.0f, 1.0f, length, length + 4.0f, -3.0f};
+    for (float t : times)
+    {
+        fn->EvalSQT(t, pose, nullptr);
+        fn->EvalSQT(t + 0.5f, pose, &mask);
+    }
+    fn->Eval(0.0f, 2.5f, pose);
+    fn->UseFPS(true);
+    fn->EvalSQT(0.25f, pose, nullptr);
+    fn->UseFPS(false);
+    JVGL4Anim::MemoryPoolManager::DeleteFnAnim(fn);
+}
+
 void Walk(DynamicLoader &loader)
 {
     for (int i = 0; i < loader.GetCount(); ++i)
@@ -57,6 +91,7 @@ void Walk(DynamicLoader &loader)
             bank->GetAnimIndex(bank->mNames[a]);
             JVGL4Anim::FnAnim *fn = bank->NewFnAnim(a);
             JVGL4Anim::MemoryPoolManager::DeleteFnAnim(fn);
+            Evaluate(bank->mAnims[a]);
         }
     }
 }

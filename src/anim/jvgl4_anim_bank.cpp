@@ -50,8 +50,7 @@ bool AnimBank::Constructor(void *data, DynamicLoader *loader, const char *)
             !loader->Contains(bank->mAnims.Get(), bytes) || !loader->Contains(bank->mNames.Get(), bytes))
             return false;
         for (int i = 0; i < count; ++i)
-            if (!loader->Contains(bank->mAnims[i].Get(), sizeof(AnimMemoryMap)) || !NameFits(*loader, bank->mNames[i]) ||
-                !RecordFitsImage(bank->mAnims[i], *loader))
+            if (!loader->Contains(bank->mAnims[i].Get(), sizeof(AnimMemoryMap)) || !NameFits(*loader, bank->mNames[i]))
                 return false;
     }
     for (int i = count - 1; i >= 0; --i)
@@ -143,5 +142,6 @@ void Initializer::ShutdownInternal()
     DynamicLoader::gConsPool.Clear();
     DynamicLoader::gRuntimeAllocConsPool.Clear();
     DynamicLoader::gSymbolPool.Clear();
+    ClearRecordError();
 }
 } // namespace JVGL4Anim

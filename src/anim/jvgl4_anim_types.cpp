@@ -2,6 +2,7 @@
 #include "anim/jvgl4_channels.h"
 #include "anim/jvgl4_delta_chan.h"
 #include "anim/jvgl4_delta_f.h"
+#include "anim/jvgl4_delta_q.h"
 #include "anim/jvgl4_event_chan.h"
 #include "anim/jvgl4_loco_blend.h"
 #include "anim/jvgl4_memory_pool.h"
@@ -53,9 +54,9 @@ constexpr AnimTypeInfo kAnimTypes[AnimTypeId::ANIM_MAX] = {
     Built<FnPhaseChan>(28, true),         // 14
     Built<FnCompoundChannel>(28, true),   // 15
     Built<FnRawStateChan>(20, true),      // 16
-    Unbuilt(48, true),                    // 17 delta Q
-    Unbuilt(64, true),                    // 18 delta Q fast
-    Unbuilt(48, true),                    // 19 delta single Q
+    Built<FnDeltaQ>(48, true),            // 17
+    Built<FnDeltaQFast>(64, true),        // 18
+    Built<FnDeltaSingleQ>(48, true),      // 19
     Built<FnDeltaF3>(48, true),           // 20
     Built<FnDeltaF1>(48, true),           // 21
     Built<FnStatelessQ>(24, true, true),  // 22

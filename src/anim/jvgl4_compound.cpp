@@ -1,11 +1,15 @@
 #include "anim/jvgl4_compound.h"
 
+#include "anim/jvgl4_channel_checks.h"
 #include "anim/jvgl4_memory_pool.h"
 
 namespace JVGL4Anim
 {
 void CompoundChannel::InitAnimMemoryMap(AnimMemoryMap *anim)
 {
+    // Only a record that holds together, with its nesting bounded, is walked.
+    if (!AcceptsCompound(anim))
+        return;
     auto *r = static_cast<CompoundChannel *>(anim);
     for (int i = r->mNumChannels.Get() - 1; i >= 0; --i)
         if (AnimMemoryMap *sub = r->mChannels[i])
@@ -30,7 +34,7 @@ void FnCompoundChannel::DeleteSubAnims()
 void FnCompoundChannel::SetAnimMemoryMap(AnimMemoryMap *anim)
 {
     DeleteSubAnims();
-    mpAnim = anim;
+    mpAnim = anim != nullptr && AcceptsCompound(anim) ? anim : nullptr;
     // The frame rate is the record's: read again for a new one.
     mFPS = 0;
     if (mUseFPS)

@@ -1,6 +1,8 @@
 #include "anim/jvgl4_delta_chan.h"
 
+#include "anim/jvgl4_key_bins.h"
 #include "anim/jvgl4_memory_pool.h"
+#include "anim/jvgl4_record_check.h"
 
 #include <cmath>
 
@@ -186,14 +188,45 @@ void FnDeltaChanBase::CopyOut(float *out) const
     }
 }
 
-bool FnDeltaChan::Accepts(const AnimMemoryMap *anim) const
+namespace
 {
-    const auto *record = static_cast<const DeltaChan *>(anim);
-    const DeltaCompressedData *data = record->mData;
-    if (data == nullptr || record->mNumFrames.Get() == 0)
+// The data block, its rows and the record's output indices lie in the image; rows counts the
+// rows the channel reads.
+bool CheckData(RecordCheck &check, const DeltaCompressedData *data, int rows, int perGroup)
+{
+    if (!check.Holds(data, sizeof(DeltaCompressedData), "delta data lies outside the image"))
         return false;
     const int dofs = data->NumDofs();
-    return dofs <= kMaxPoolDofs && dofs % mDofsPerGroup == 0;
+    return check.Require(dofs <= kMaxPoolDofs, "more dofs than a pool block holds", data) &&
+           check.Require(dofs % perGroup == 0, "dof count is not a whole number of groups", data) &&
+           check.Holds(data->Dofs(), static_cast<size_t>(dofs) * sizeof(DeltaCompressedData::DofInfo),
+                       "dof records run past the image") &&
+           check.Holds(data->Rows(), static_cast<size_t>(rows) * data->RowBytes(), "delta rows run past the image");
+}
+
+bool CheckIndices(RecordCheck &check, const beU16 *indices, int groups, int perGroup)
+{
+    if (!check.Holds(indices, 2 * static_cast<size_t>(groups), "output indices run past the image"))
+        return false;
+    for (int g = 0; g < groups; ++g)
+        if (!check.Output(indices[g].Get(), static_cast<unsigned int>(perGroup), indices + g))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool FnDeltaChan::Accepts(const AnimMemoryMap *anim) const
+{
+    RecordCheck check(anim, 10);
+    if (!check.Ok())
+        return false;
+    const auto *record = static_cast<const DeltaChan *>(anim);
+    const DeltaCompressedData *data = record->mData;
+    const int frames = record->mNumFrames.Get();
+    return check.Require(frames > 0, "record has no frames", record) &&
+           CheckData(check, data, frames - 1, mDofsPerGroup) &&
+           CheckIndices(check, record->mDofIndices, data->NumDofs() / mDofsPerGroup, mDofsPerGroup);
 }
 
 bool FnDeltaChan::GetLength(float &length) const
@@ -265,25 +298,19 @@ bool FnDeltaQuatChan::EvalSQT(float currTime, float *sqt, const BoneMask *boneMa
 
 bool FnKeyDeltaChan::Accepts(const AnimMemoryMap *anim) const
 {
+    RecordCheck check(anim, 14);
+    if (!check.Ok())
+        return false;
     const auto *record = static_cast<const KeyDeltaChan *>(anim);
     const DeltaCompressedData *data = record->mData;
     const beU16 *times = record->mKeyTimes;
     const int keys = record->mNumKeys.Get();
-    if (data == nullptr || times == nullptr || keys < 2)
-        return false;
-    const int dofs = data->NumDofs();
-    if (dofs > kMaxPoolDofs || dofs % mDofsPerGroup != 0)
-        return false;
     // Key times rise strictly from key 0 at time 0: the blend divides by their differences.
-    unsigned int before = 0;
-    for (int k = 0; k < keys - 1; ++k)
-    {
-        const unsigned int t = times[k].Get();
-        if (t <= before)
-            return false;
-        before = t;
-    }
-    return true;
+    return check.Require(keys >= 2, "key channel has fewer than two keys", record) &&
+           check.Holds(times, 2 * static_cast<size_t>(keys - 1), "key times run past the image") &&
+           check.Require(KeyTimesRise(times, keys), "key times do not rise", times) &&
+           CheckData(check, data, keys - 1, mDofsPerGroup) &&
+           CheckIndices(check, record->mDofIndices, data->NumDofs() / mDofsPerGroup, mDofsPerGroup);
 }
 
 bool FnKeyDeltaChan::GetLength(float &length) const

@@ -2,6 +2,7 @@
 
 #include "anim/jvgl4_key_bins.h"
 #include "anim/jvgl4_memory_pool.h"
+#include "anim/jvgl4_record_check.h"
 
 #include <utility>
 
@@ -12,9 +13,9 @@ namespace
 constexpr float kInv65535 = 1.0f / 65535.0f;
 constexpr float kInv255 = 1.0f / 255.0f;
 
-unsigned int Even(unsigned int n)
+size_t Even(size_t n)
 {
-    return (n + 1) & ~1u;
+    return (n + 1) & ~static_cast<size_t>(1);
 }
 
 uint16_t U16(const unsigned char *p)
@@ -40,14 +41,42 @@ const unsigned char *FnDeltaFn<E>::Bin(int bin) const
 template <int E>
 bool FnDeltaFn<E>::Accepts(const DeltaF *record) const
 {
+    RecordCheck check(record, sizeof(DeltaF));
+    if (!check.Ok())
+        return false;
     const int entries = record->mNumBones.Get();
     const int keys = record->mNumFrames.Get();
+    const int p = record->mBinLengthPower;
+    const beU16 *times = record->mTimes;
     // The masked evaluation keeps the bone of every entry in a table of 80.
-    if (entries > kMaxMaskedEntries || record->mBinLengthPower > 15 || keys < 1)
+    if (!check.Require(entries <= kMaxMaskedEntries, "more animated entries than the masked bone table holds", record) ||
+        !check.Require(p <= 15, "bin length power is above 15", record) ||
+        !check.Require(keys >= 1, "record has no keys", record) ||
+        (times != nullptr && !check.Holds(times, 2 * static_cast<size_t>(keys - 1), "key times run past the image")) ||
+        !check.Require(KeyTimesRise(times, keys), "key times do not rise", times != nullptr ? static_cast<const void *>(times) : record))
         return false;
-    if (entries > 0 && record->mDofIdxs.Get() == nullptr)
+    const beU16 *indices = record->mDofIdxs;
+    if (entries > 0 && !check.Holds(indices, 2 * static_cast<size_t>(entries), "output indices run past the image"))
         return false;
-    return KeyTimesRise(record->mTimes.Get(), keys);
+    for (int i = 0; i < entries; ++i)
+        if (!check.Output(indices[i].Get(), E, indices + i))
+            return false;
+    // The bins, then the constants' indices and (4-byte aligned) values.
+    const size_t L = size_t(1) << p;
+    const size_t full = Even(static_cast<unsigned int>(E * 2 * entries) + static_cast<unsigned int>((L - 1) * E * entries));
+    const size_t left = static_cast<size_t>(keys) & (L - 1);
+    size_t end = sizeof(DeltaF) + static_cast<size_t>(entries) * kDofInfoBytes<E> + (static_cast<size_t>(keys) >> p) * full;
+    if (left != 0)
+        end += Even(static_cast<unsigned int>(E * 2 * entries) + static_cast<unsigned int>((left - 1) * E * entries));
+    const size_t constants = record->mNumConstBones;
+    if (!check.HoldsFromRecord(0, end + 2 * constants, "bins run past the image"))
+        return false;
+    const auto *base = reinterpret_cast<const unsigned char *>(record);
+    for (size_t j = 0; j < constants; ++j)
+        if (!check.Output(U16(base + end + 2 * j), E, base + end + 2 * j))
+            return false;
+    const size_t valuesAt = (end + 2 * constants + 3) & ~static_cast<size_t>(3);
+    return check.HoldsFromRecord(valuesAt, 4 * E * constants, "constants run past the image");
 }
 
 template <int E>

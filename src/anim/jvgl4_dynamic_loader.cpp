@@ -151,6 +151,14 @@ bool DynamicLoader::Contains(const void *p, size_t size) const
     return size <= static_cast<size_t>(mpData + mDataLen - at);
 }
 
+const DynamicLoader *DynamicLoader::FindImage(const void *p)
+{
+    for (const HashPointer *image = hashhead; image != nullptr; image = image->next)
+        if (image->mpDynamicLoader != nullptr && image->mpDynamicLoader->Contains(p, 1))
+            return image->mpDynamicLoader;
+    return nullptr;
+}
+
 // Checks the section table and finds ".symtab" and ".strtab" (the last of each name counts).
 bool DynamicLoader::CheckSections(const Elf32_Ehdr &e, Elf32_Shdr *sections, int &symtabIndex, int &strtabIndex)
 {

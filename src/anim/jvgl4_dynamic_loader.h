@@ -180,6 +180,11 @@ class DynamicLoader
     // True when [p, p + size) lies inside the image: the typed objects' constructors check
     // their records with it.
     bool Contains(const void *p, size_t size) const;
+    // The loaded image that holds the byte at `p`, or null: records read after loading are
+    // checked against the image they lie in.
+    static const DynamicLoader *FindImage(const void *p);
+    const unsigned char *ImageBegin() const { return reinterpret_cast<const unsigned char *>(mpData); }
+    unsigned int ImageLength() const { return mDataLen; }
 
     static void *dlsym(void *handle, const char *name);
 

@@ -1,5 +1,7 @@
 #include "anim/jvgl4_event_chan.h"
 
+#include "anim/jvgl4_channel_checks.h"
+
 namespace JVGL4Anim
 {
 namespace
@@ -48,6 +50,16 @@ EventHandler *HandlerFor(EventHandler **handlers, int eventId)
     return handlers[eventId];
 }
 } // namespace
+
+bool RawEventChannel::Accepts(const AnimMemoryMap *anim)
+{
+    return AcceptsRawEvents(anim);
+}
+
+bool PlexoEventChannel::Accepts(const AnimMemoryMap *anim)
+{
+    return AcceptsPlexoEvents(anim);
+}
 
 void RawEventChannel::Eval(float fromTime, float toTime, int &index, float &currentTime, EventHandler **handlers,
                            void *userData) const

@@ -6,7 +6,7 @@
 // event evaluation between two animations during a transition. A handler table has
 // kNumEventHandlers entries (null where nobody listens); events whose id lies outside it, or
 // sound-interface events with more parameters than the 256-entry buffer, are skipped. Records
-// are checked against their image when their bank is constructed. Main thread only.
+// are checked against their image when an evaluator is bound. Main thread only.
 #include "anim/jvgl4_fn_anim.h"
 
 namespace JVGL4Anim
@@ -58,6 +58,7 @@ struct RawEventChannel : AnimMemoryMap
 {
     beI32 mNumEvents;
 
+    static bool Accepts(const AnimMemoryMap *anim);
     const EventRecord *Events() const { return reinterpret_cast<const EventRecord *>(this + 1); }
     // Fires the events of the step (fromTime, toTime], advancing index and currentTime.
     void Eval(float fromTime, float toTime, int &index, float &currentTime, EventHandler **handlers,
@@ -98,6 +99,7 @@ struct PlexoEventChannel : AnimMemoryMap
     bPtr32<const beU16> mPlexoDataIndex; // per event: byte offset of its packed parameters
     bPtr32<const uint8_t> mPlexoData;
 
+    static bool Accepts(const AnimMemoryMap *anim);
     const PlexoEvent *Events() const { return reinterpret_cast<const PlexoEvent *>(this + 1); }
     void Eval(float fromTime, float toTime, int &index, float &currentTime, EventHandler **handlers,
               void *userData) const;
@@ -116,7 +118,7 @@ class FnEventChannel : public FnAnimMemoryMap
   public:
     void SetAnimMemoryMap(AnimMemoryMap *anim) override
     {
-        mpAnim = anim;
+        mpAnim = anim != nullptr && Record::Accepts(anim) ? anim : nullptr;
         mCurrentIdx = 0;
         mCurrentTime = 0.0f;
     }

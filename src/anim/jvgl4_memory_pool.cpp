@@ -2,6 +2,8 @@
 
 #include "anim/jvgl4_alloc.h"
 #include "anim/jvgl4_compound.h"
+#include "anim/jvgl4_record_check.h"
+#include "anim/jvgl4_stateless.h"
 
 #include <cstddef>
 #include <cstring>
@@ -99,9 +101,21 @@ void CreateInImage(AnimMemoryMap *record, const AnimTypeInfo &info)
         return; // the record then has no evaluator: creating one from it gives null
     e->record = record;
     e->bytes = bytes;
-    static_cast<FnAnimMemoryMap *>(info.construct(e->object))->SetAnimMemoryMap(record);
+    auto *fn = static_cast<FnAnimMemoryMap *>(info.construct(e->object));
+    fn->SetAnimMemoryMap(record);
+    if (fn->GetAnimMemoryMap() == nullptr)
+    {
+        // A refused record has no evaluator: creating one from it gives null.
+        fn->~FnAnimMemoryMap();
+        JVGL4Free(e, bytes);
+        return;
+    }
     e->next = Bucket(record);
     Bucket(record) = e;
+    // A rotation record's attached vector record is evaluated through its own evaluator.
+    if (record->GetType() == AnimTypeId::ANIM_STATELESSQ)
+        if (AnimMemoryMap *attached = static_cast<FnStatelessQ *>(fn)->AttachedRecord())
+            CreateInImage(attached, *GetAnimTypeInfo(AnimTypeId::ANIM_STATELESSF3));
 }
 
 void FreeEntry(InImageEntry *e)
@@ -125,7 +139,13 @@ void MemoryPoolManager::DestroyInImageFnAnim(const AnimMemoryMap *map)
         {
             InImageEntry *e = *at;
             *at = e->next;
+            // The evaluator of an attached vector record goes with the rotation record's.
+            AnimMemoryMap *attached = map->GetType() == AnimTypeId::ANIM_STATELESSQ
+                                          ? static_cast<FnStatelessQ *>(ObjectOf(e))->AttachedRecord()
+                                          : nullptr;
             FreeEntry(e);
+            if (attached != nullptr)
+                DestroyInImageFnAnim(attached);
             return;
         }
     }
@@ -224,12 +244,20 @@ FnAnim *MemoryPoolManager::NewFnAnimAux(AnimTypeId::Type type)
 FnAnim *MemoryPoolManager::NewFnAnimAux(AnimMemoryMap *map)
 {
     const AnimTypeInfo *info = GetAnimTypeInfo(map->GetType());
-    // Only data channels read a record.
-    if (info == nullptr || !info->hasRecord)
+    // Only data channels read a record; records hold 32-bit words and start 4-byte aligned.
+    if (info == nullptr || !info->hasRecord || !RecordCheck(map, sizeof(AnimMemoryMap)).Ok())
         return nullptr;
     FnAnim *fn = info->inImage ? FindInImageFnAnim(map) : NewFnAnimAux(map->GetType());
-    if (fn != nullptr)
-        static_cast<FnAnimMemoryMap *>(fn)->SetAnimMemoryMap(map);
+    if (fn == nullptr)
+        return nullptr;
+    auto *channel = static_cast<FnAnimMemoryMap *>(fn);
+    channel->SetAnimMemoryMap(map);
+    if (channel->GetAnimMemoryMap() == nullptr)
+    {
+        // The record was refused: an unbound evaluator would only give false.
+        DeleteFnAnimAux(fn);
+        return nullptr;
+    }
     return fn;
 }
 
@@ -248,7 +276,7 @@ void MemoryPoolManager::DeleteFnAnimAux(FnAnim *fn)
 void MemoryPoolManager::InitAnimMemoryMapAux(AnimMemoryMap *map)
 {
     const AnimTypeInfo *info = GetAnimTypeInfo(map->GetType());
-    if (info != nullptr && info->inImage && info->construct != nullptr)
+    if (info != nullptr && info->inImage && info->construct != nullptr && RecordCheck(map, sizeof(AnimMemoryMap)).Ok())
         CreateInImage(map, *info);
     // Raw pose signatures are dispatched on as they lie: nothing to prepare.
     if (map->GetType() == AnimTypeId::ANIM_COMPOUND)

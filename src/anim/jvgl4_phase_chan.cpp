@@ -1,5 +1,7 @@
 #include "anim/jvgl4_phase_chan.h"
 
+#include "anim/jvgl4_channel_checks.h"
+
 #include <cmath>
 
 namespace JVGL4Anim
@@ -19,9 +21,9 @@ int PhaseChan::SampleRate() const
 
 void FnPhaseChan::SetAnimMemoryMap(AnimMemoryMap *anim)
 {
-    mpAnim = anim;
+    mpAnim = anim != nullptr && AcceptsPhase(anim) ? anim : nullptr;
     mIdx = 0;
-    if (anim == nullptr)
+    if (mpAnim == nullptr)
         return;
     const PhaseChan *r = Record();
     mCurrentFrame = r->mStartTime.Get();

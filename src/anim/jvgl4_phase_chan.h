@@ -3,7 +3,7 @@
 // record of one byte per sample taken every 1, 2, 4 or 8 frames. Blenders read the record itself
 // (GetPhaseChan) for its cycle start and step lengths. Evaluation reads only the samples the
 // record holds, 0 to (N - 1) / sr: past the last one it extrapolates from the last two. Records
-// are checked against their image when their bank is constructed. Main thread only.
+// are checked against their image when an evaluator is bound. Main thread only.
 #include "anim/jvgl4_fn_anim.h"
 
 namespace JVGL4Anim

@@ -1,5 +1,7 @@
 #include "anim/jvgl4_pose_anim.h"
 
+#include "anim/jvgl4_channel_checks.h"
+
 #include <cmath>
 
 namespace JVGL4Anim
@@ -41,6 +43,11 @@ void WriteQuat(const beF32 *q0, const beF32 *q1, float w, float *out)
         out[k] = q[k] * inv;
 }
 } // namespace
+
+void FnPoseAnim::SetAnimMemoryMap(AnimMemoryMap *anim)
+{
+    mpAnim = anim != nullptr && AcceptsPoseAnim(anim) ? anim : nullptr;
+}
 
 bool FnPoseAnim::GetLength(float &timeLength) const
 {

@@ -55,6 +55,7 @@ class FnPoseAnim : public FnAnimMemoryMap
     FnPoseAnim() : FnAnimMemoryMap(AnimTypeId::ANIM_POSEANIM), mPrevKey(0) {}
     ~FnPoseAnim() override {}
 
+    void SetAnimMemoryMap(AnimMemoryMap *anim) override;
     bool GetLength(float &timeLength) const override;
     // Writes the pose of currTime to the palette's output indices of sqt; false when the bank
     // lacks the record's palette or a key's pose.

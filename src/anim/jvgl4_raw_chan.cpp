@@ -1,5 +1,7 @@
 #include "anim/jvgl4_raw_chan.h"
 
+#include "anim/jvgl4_channel_checks.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -168,6 +170,11 @@ void RawPoseChannel::Eval(float frameTime, float *outputPose, bool interp, const
         EvalInterp(frame, t, outputPose, boneMask);
 }
 
+void FnRawPoseChannel::SetAnimMemoryMap(AnimMemoryMap *anim)
+{
+    mpAnim = anim != nullptr && AcceptsRawPose(anim) ? anim : nullptr;
+}
+
 void FnRawPoseChannel::Eval(float, float currentTime, float *outputPose)
 {
     if (mpAnim != nullptr && Record()->mNumFrames.Get() > 0)
@@ -188,6 +195,11 @@ bool FnRawPoseChannel::EvalSQT(float currentTime, float *outputPose, const BoneM
         return false;
     Record()->Eval(currentTime, outputPose, mInterp, boneMask);
     return true;
+}
+
+void FnRawLinearChannel::SetAnimMemoryMap(AnimMemoryMap *anim)
+{
+    mpAnim = anim != nullptr && AcceptsRawLinear(anim) ? anim : nullptr;
 }
 
 void FnRawLinearChannel::Eval(float, float currTime, float *evalBuffer)
@@ -216,6 +228,11 @@ bool FnRawLinearChannel::GetLength(float &timeLength) const
         return false;
     timeLength = static_cast<float>(Record()->mNumFrames.Get());
     return true;
+}
+
+void FnRawStateChan::SetAnimMemoryMap(AnimMemoryMap *anim)
+{
+    mpAnim = anim != nullptr && AcceptsRawState(anim) ? anim : nullptr;
 }
 
 void FnRawStateChan::Decode(const unsigned char *src, unsigned char *dest) const

@@ -5,8 +5,8 @@
 // FnRawStateChan (type 16) unpacks keyed records of packed integer fields into a state record
 // and searches them for the first key passing a test. The signature codes stay in the image and
 // are dispatched on while walking; evaluation keeps its operands in locals (reentrant). Records
-// are checked against their image when their bank is constructed (anim/jvgl4_record_check.h):
-// only records that hold together are evaluated. Main thread only.
+// are checked against their image when an evaluator is bound (anim/jvgl4_channel_checks.h): a
+// record that does not hold together is refused and creation from it gives null. Main thread only.
 #include "anim/jvgl4_fn_anim.h"
 
 namespace JVGL4Anim
@@ -110,6 +110,7 @@ class FnRawPoseChannel : public FnAnimMemoryMap
     FnRawPoseChannel() : FnAnimMemoryMap(AnimTypeId::ANIM_RAWPOSE), mInterp(true) {}
     ~FnRawPoseChannel() override {}
 
+    void SetAnimMemoryMap(AnimMemoryMap *anim) override;
     void Eval(float prevTime, float currentTime, float *outputPose) override;
     bool GetLength(float &timeLength) const override;
     bool EvalSQT(float currentTime, float *outputPose, const BoneMask *boneMask) override;
@@ -127,6 +128,7 @@ class FnRawLinearChannel : public FnAnimMemoryMap
     FnRawLinearChannel() : FnAnimMemoryMap(AnimTypeId::ANIM_RAWLINEAR), mInterp(true) {}
     ~FnRawLinearChannel() override {}
 
+    void SetAnimMemoryMap(AnimMemoryMap *anim) override;
     void Eval(float prevTime, float currTime, float *evalBuffer) override;
     bool GetLength(float &timeLength) const override;
 
@@ -145,6 +147,7 @@ class FnRawStateChan : public FnAnimMemoryMap
     FnRawStateChan() : FnAnimMemoryMap(AnimTypeId::ANIM_RAWSTATE), mKeyIdx(0) {}
     ~FnRawStateChan() override {}
 
+    void SetAnimMemoryMap(AnimMemoryMap *anim) override;
     void Eval(float prevTime, float currTime, float *evalBuffer) override;
     bool GetLength(float &timeLength) const override;
     bool EvalState(float time, State *s) override;

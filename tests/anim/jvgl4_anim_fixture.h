@@ -45,7 +45,15 @@ inline std::vector<uint8_t> BankImage(const std::vector<BankEntry> &entries, con
         w.Zeros(data, 24);
         records.push_back(w.BE16(data, e.type));
         w.BE16(data, 0xC5C5);
-        w.Zeros(data, 12);
+        if (e.type == 22 || e.type == 23)
+        {
+            // The smallest stateless record that holds together: one key, no bones.
+            w.Zeros(data, e.type == 22 ? 16 : 12);
+            w.BE16(data, 1);
+            w.Zeros(data, e.type == 22 ? 2 : 6);
+        }
+        else
+            w.Zeros(data, 12);
     }
     uint32_t anims = w.Size(data);
     for (uint32_t r : records)

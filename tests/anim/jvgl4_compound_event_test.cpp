@@ -147,7 +147,7 @@ TEST_F(EventChannels, PlexoParametersUnpackAgainstTheDictionary)
         w, s, {10, -5}, {3, 7}, {{4, 2, 0x1234, 0}, {4, 300, 0x1234, 0}, {kNumEventHandlers + 3, 2, 0x99, 0}});
     uint32_t rec = testsupport::WritePlexoEvents(w, s, dict, {0, 2}, {0x2D, 0x01, 0xFF, 0x00},
                                                  {{0, 0, 0.5f}, {1, 0, 0.6f}, {2, 0, 0.7f}, {0, 1, 0.8f}});
-    testsupport::WriteAnimBank(w, s, {{"events", rec}});
+    testsupport::WriteAnimBank(w, s, w.Section(".rodata"), "Bank", {{"events", rec}});
     Load(w, s);
     Recorder recorder(log, true);
     Handlers h;
@@ -250,7 +250,7 @@ TEST_F(Compound, SubEvaluatorsOnFirstUseWithFpsScaling)
     uint32_t compound = testsupport::WriteCompound(w, s, 90, {linear, pose, phase, state, events},
                                                    testsupport::WriteFpsAttributes(w, s, 30));
     uint32_t bare = testsupport::WriteCompound(w, s, 90, {linear});
-    testsupport::WriteAnimBank(w, s, {{"bare", bare}, {"clip", compound}});
+    testsupport::WriteAnimBank(w, s, w.Section(".rodata"), "Bank", {{"bare", bare}, {"clip", compound}});
     Load(w, s);
     auto *fn = static_cast<JVGL4Anim::FnCompoundChannel *>(Make(compound));
     ASSERT_NE(fn, nullptr);
@@ -312,7 +312,7 @@ TEST_F(Compound, InitialisesInImageSubRecordsOfItsBank)
     uint32_t pose = testsupport::WritePoseAnim(w, s, 0, {0, 1}, {0, 10});
     uint32_t inner = testsupport::WriteCompound(w, s, 10, {pose});
     uint32_t outer = testsupport::WriteCompound(w, s, 10, {inner});
-    testsupport::WriteAnimBank(w, s, {{"clip", outer}});
+    testsupport::WriteAnimBank(w, s, w.Section(".rodata"), "Bank", {{"clip", outer}});
     Load(w, s);
     int index = 0;
     void *bank = nullptr;

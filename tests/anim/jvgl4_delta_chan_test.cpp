@@ -1,10 +1,12 @@
 #include "anim/jvgl4_delta_chan.h"
 
 #include "anim/jvgl4_codec_fixture.h"
+#include "anim/jvgl4_record_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using JVGL4Anim::BoneMask;
@@ -263,25 +265,34 @@ TEST_F(DeltaChanTest, RecordsThatDoNotHoldTogetherAreNotEvaluated)
     DeltaBlock odd = three;
     odd.bits = 5; // no usable deltas: start values
     const uint32_t oddData = testsupport::WriteDeltaData(w, data, odd);
-    const uint32_t bad[] = {
-        testsupport::WriteDeltaChan(w, data, 11, threeData, 10, {0}),               // 3 dofs are no quaternion
-        testsupport::WriteDeltaChan(w, data, 10, threeData, 0, kThreeIndices),      // no frames
-        testsupport::WriteKeyDeltaChan(w, data, 12, threeData, {}, kThreeIndices),  // one key
-        testsupport::WriteKeyDeltaChan(w, data, 12, threeData, {4, 4}, kThreeIndices), // times do not rise
-        testsupport::WriteKeyDeltaChan(w, data, 12, threeData, {0, 4}, kThreeIndices), // key 1 at key 0's time
+    struct Bad
+    {
+        uint32_t record;
+        const char *reason;
+    };
+    const Bad bad[] = {
+        {testsupport::WriteDeltaChan(w, data, 11, threeData, 10, {0}), "dof count is not a whole number of groups"},
+        {testsupport::WriteDeltaChan(w, data, 10, threeData, 0, kThreeIndices), "record has no frames"},
+        {testsupport::WriteDeltaChan(w, data, 10, threeData, 5000, kThreeIndices), "delta rows run past the image"},
+        {testsupport::WriteDeltaChan(w, data, 10, threeData, 10, {0, 12, 3072}), "output index lies past the pose buffer"},
+        {testsupport::WriteKeyDeltaChan(w, data, 12, threeData, {}, kThreeIndices), "key channel has fewer than two keys"},
+        {testsupport::WriteKeyDeltaChan(w, data, 12, threeData, {4, 4}, kThreeIndices), "key times do not rise"},
+        {testsupport::WriteKeyDeltaChan(w, data, 12, threeData, {0, 4}, kThreeIndices), "key times do not rise"},
     };
     const uint32_t startOnly = testsupport::WriteDeltaChan(w, data, 10, oddData, 10, kThreeIndices);
     Load(w, data);
-    for (uint32_t rec : bad)
+    for (const Bad &b : bad)
     {
-        FnAnim *fn = Make(rec);
-        ASSERT_NE(fn, nullptr);
-        Outputs out;
-        float length = -1;
-        EXPECT_FALSE(fn->EvalSQT(3.0f, out.words.data(), nullptr)) << rec;
-        EXPECT_FALSE(fn->GetLength(length));
-        EXPECT_EQ(out.words, Outputs().words);
+        JVGL4Anim::ClearRecordError();
+        EXPECT_EQ(Make(b.record), nullptr) << b.reason;
+        EXPECT_STREQ(JVGL4Anim::LastRecordError().what, b.reason);
+        EXPECT_GT(JVGL4Anim::LastRecordError().offset, 0u) << "the fault's place in the image";
     }
+    // A record that lies in no loaded image is not read at all.
+    alignas(4) unsigned char outside[16];
+    memcpy(outside, mImage->Data() + mBase + bad[1].record, sizeof(outside));
+    EXPECT_EQ(JVGL4Anim::MemoryPoolManager::NewFnAnim(reinterpret_cast<JVGL4Anim::AnimMemoryMap *>(outside)), nullptr);
+    EXPECT_STREQ(JVGL4Anim::LastRecordError().what, "record lies in no loaded image");
     FnAnim *fn = Make(startOnly);
     Outputs out;
     ASSERT_TRUE(fn->EvalSQT(6.5f, out.words.data(), nullptr));

@@ -1,6 +1,7 @@
 #include "anim/jvgl4_delta_f.h"
 
 #include "anim/jvgl4_codec_fixture.h"
+#include "anim/jvgl4_record_check.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,12 @@ TEST_F(DeltaFTest, ConstantsOnlyAndTooManyEntries)
     many.pop_back();
     idx.pop_back();
     const uint32_t most = testsupport::WriteDeltaF(w, data, testsupport::EncodeDeltaF(1, 1, many, idx));
+    // A vector at index 3070 would write past a pose buffer of 256 bones.
+    const uint32_t pastPose = testsupport::WriteDeltaF(
+        w, data, testsupport::EncodeDeltaF(3, 1, {{{0, 0, 0}, {1, 1, 1}}}, {3070}));
+    // Far more keys than the bins written.
+    const uint32_t pastImage = testsupport::WriteDeltaF(w, data, testsupport::EncodeDeltaF(1, 1, many, idx));
+    w.PatchLE32(data, pastImage + 12, 0x50u | (80u << 24)); // K 0x5000, B 80
     Load(w, data);
 
     std::vector<float> out(36, 99.0f);
@@ -191,10 +198,12 @@ TEST_F(DeltaFTest, ConstantsOnlyAndTooManyEntries)
     EXPECT_EQ(out, want);
 
     std::vector<float> big(100, 99.0f);
-    FnAnim *refused = Make(tooMany);
-    ASSERT_NE(refused, nullptr);
-    EXPECT_FALSE(refused->EvalSQT(0.5f, big.data(), nullptr)) << "81 entries overrun the masked bone table";
-    EXPECT_EQ(big, std::vector<float>(100, 99.0f));
+    EXPECT_EQ(Make(tooMany), nullptr) << "81 entries overrun the masked bone table";
+    EXPECT_STREQ(JVGL4Anim::LastRecordError().what, "more animated entries than the masked bone table holds");
+    EXPECT_EQ(Make(pastPose), nullptr);
+    EXPECT_STREQ(JVGL4Anim::LastRecordError().what, "output index lies past the pose buffer");
+    EXPECT_EQ(Make(pastImage), nullptr);
+    EXPECT_STREQ(JVGL4Anim::LastRecordError().what, "bins run past the image");
     EXPECT_TRUE(Make(most)->EvalSQT(0.5f, big.data(), nullptr));
 }
 } // namespace

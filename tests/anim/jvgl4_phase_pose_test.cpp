@@ -117,7 +117,7 @@ class PoseAnimation : public animtest::CodecTest
         palettes = testsupport::WritePaletteBank(w, s, {unused, poses});
         w.Zeros(s, 16);
         record = testsupport::WritePoseAnim(w, s, 1, {0, 1, 2}, {0, 10, 20});
-        testsupport::WriteAnimBank(w, s, {{"pose", record}});
+        testsupport::WriteAnimBank(w, s, w.Section(".rodata"), "Bank", {{"pose", record}});
         Load(w, s);
         int index = 0;
         void *bank = nullptr;

@@ -1,7 +1,8 @@
+#include "anim/jvgl4_channel_checks.h"
+#include "anim/jvgl4_compound.h"
 #include "anim/jvgl4_record_check.h"
 
-#include "anim/jvgl4_anim_fixture.h"
-#include "anim/jvgl4_dynamic_loader.h"
+#include "anim/jvgl4_codec_fixture.h"
 #include "support/anim_channel_writer.h"
 
 #include <gtest/gtest.h>
@@ -121,10 +122,19 @@ const Row kRows[] = {
          const uint32_t at = Here(w, s);
          return testsupport::WriteCompound(w, s, 10, {at});
      }},
-    {"a compound with a bad channel", false,
+    {"compounds nested too deep", false,
      [](Elf32Writer &w, int s) {
-         uint32_t bad = testsupport::WriteRawPose(w, s, {{5}}, {{1, 2, 3}});
-         return testsupport::WriteCompound(w, s, 10, {bad});
+         uint32_t at = testsupport::WriteCompound(w, s, 10, {});
+         for (int i = 0; i < JVGL4Anim::kMaxCompoundDepth; ++i)
+             at = testsupport::WriteCompound(w, s, 10, {at});
+         return at;
+     }},
+    {"compounds nested to the limit", true,
+     [](Elf32Writer &w, int s) {
+         uint32_t at = testsupport::WriteCompound(w, s, 10, {});
+         for (int i = 1; i < JVGL4Anim::kMaxCompoundDepth; ++i)
+             at = testsupport::WriteCompound(w, s, 10, {at, at});
+         return at;
      }},
     {"a compound's attributes past the image", false,
      [](Elf32Writer &w, int s) {
@@ -156,27 +166,47 @@ const Row kRows[] = {
      }},
 };
 
-class RecordCheck : public animtest::AnimLibrary, public ::testing::WithParamInterface<Row>
+class RecordCheck : public animtest::CodecTest, public ::testing::WithParamInterface<Row>
 {
 };
 
-TEST_P(RecordCheck, BankLoadsOnlyRecordsThatHoldTogether)
+TEST_P(RecordCheck, CreationTakesOnlyRecordsThatHoldTogether)
 {
     const Row &row = GetParam();
     Elf32Writer w;
     int s = w.Section(".data");
     uint32_t rec = row.record(w, s);
-    testsupport::WriteAnimBank(w, s, {{"anim", rec}});
-    testsupport::ElfImage image(w.Build());
-    JVGL4::DynamicLoader::LoadError error;
-    JVGL4::DynamicLoader *loader = JVGL4::DynamicLoader::Load(image.Data(), image.Size(), nullptr, &error);
-    EXPECT_EQ(loader != nullptr, row.loads) << row.what;
-    if (loader == nullptr)
+    testsupport::WriteAnimBank(w, s, w.Section(".rodata"), "Bank", {{"anim", rec}});
+    JVGL4Anim::ClearRecordError();
+    Load(w, s);
+    JVGL4Anim::FnAnim *fn = Make(rec);
+    EXPECT_EQ(fn != nullptr, row.loads) << row.what;
+    if (fn == nullptr)
     {
-        EXPECT_STREQ(error.what, "object does not fit the image") << row.what;
+        EXPECT_NE(JVGL4Anim::LastRecordError().what, nullptr) << row.what;
     }
-    delete loader;
+    JVGL4Anim::MemoryPoolManager::DeleteFnAnim(fn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, RecordCheck, ::testing::ValuesIn(kRows));
+
+using CompoundCheck = animtest::CodecTest;
+
+TEST_F(CompoundCheck, ABadChannelIsRefusedWhenItsEvaluatorIsMade)
+{
+    Elf32Writer w;
+    int s = w.Section(".data");
+    uint32_t bad = testsupport::WriteRawPose(w, s, {{5}}, {{1, 2, 3}});
+    uint32_t good = testsupport::WriteRawPose(w, s, {{2}}, {{1, 2, 3}});
+    uint32_t rec = testsupport::WriteCompound(w, s, 1, {bad, good});
+    Load(w, s);
+    auto *fn = static_cast<JVGL4Anim::FnCompoundChannel *>(Make(rec));
+    ASSERT_NE(fn, nullptr);
+    std::vector<float> pose(12, 0.0f);
+    EXPECT_TRUE(fn->EvalSQT(0.0f, pose.data(), nullptr));
+    EXPECT_EQ(fn->SubAnims()[0].Get(), nullptr);
+    EXPECT_NE(fn->SubAnims()[1].Get(), nullptr);
+    EXPECT_EQ(pose[8], 1.0f);
+    JVGL4Anim::MemoryPoolManager::DeleteFnAnim(fn);
+}
 } // namespace

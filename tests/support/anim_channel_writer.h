@@ -1,12 +1,11 @@
 #pragma once
-// Builders of the raw, phase, pose, event and compound animation records and of the bank that
-// names them, written into a section of an ELF image being built (records 4-byte aligned,
+// Builders of the raw, phase, pose, event and compound animation records (attribute blocks and
+// banks come from support/anim_codec_writer.h), written into a section of an ELF image being built (records 4-byte aligned,
 // pointers as relocated words, fields big-endian). Each gives the record's section offset.
+#include "support/anim_codec_writer.h"
 #include "support/elf32_writer.h"
 
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -263,18 +262,6 @@ inline uint32_t WritePlexoEvents(Elf32Writer &w, int s, uint32_t dictionary, con
     return at;
 }
 
-// An attribute block with only an FPS attribute (its value in the first byte of the data word).
-inline uint32_t WriteFpsAttributes(Elf32Writer &w, int s, uint8_t fps)
-{
-    w.Align(s, 4);
-    const uint32_t at = w.BE32(s, 1);
-    w.BE16(s, 1);
-    w.BE16(s, 1);
-    const uint8_t word[4] = {fps, 0, 0, 0};
-    w.Bytes(s, word, 4);
-    return at;
-}
-
 constexpr uint32_t kNoAttributes = 0xFFFFFFFFu;
 
 // A compound channel (type 15) over sub-records of the same section.
@@ -292,29 +279,6 @@ inline uint32_t WriteCompound(Elf32Writer &w, int s, uint16_t numFrames, const s
     w.BE16(s, numFrames);
     for (uint32_t c : channels)
         w.PointerTo(s, s, c);
-    return at;
-}
-
-// An "AnimationBank" named `bank` over records of section s; entries sorted by name.
-inline uint32_t WriteAnimBank(Elf32Writer &w, int s, const std::vector<std::pair<std::string, uint32_t>> &entries,
-                              const std::string &bank = "Bank")
-{
-    const int names = w.Section(".rodata." + bank);
-    w.Align(s, 4);
-    const uint32_t anims = w.Size(s);
-    for (const auto &e : entries)
-        w.PointerTo(s, s, e.second);
-    const uint32_t nameArray = w.Size(s);
-    for (const auto &e : entries)
-        w.PointerTo(s, names, w.Text(names, e.first));
-    const uint32_t at = w.BE32(s, 28);
-    w.BE32(s, static_cast<uint32_t>(entries.size()));
-    w.LE32(s, 0);
-    w.LE32(s, 0);
-    w.PointerTo(s, s, anims);
-    w.PointerTo(s, s, nameArray);
-    w.LE32(s, 0);
-    w.Symbol(Elf32Writer::Typed("AnimationBank", bank), s, at);
     return at;
 }
 } // namespace testsupport

@@ -29,13 +29,6 @@ constexpr AnimTypeInfo Built(unsigned short consoleBytes, bool hasRecord, bool i
     return AnimTypeInfo{consoleBytes, static_cast<unsigned short>(sizeof(T)), hasRecord, inImage, &Construct<T>};
 }
 
-// A type whose evaluator class is not built yet: it cannot be created.
-constexpr AnimTypeInfo Unbuilt(unsigned short consoleBytes, bool hasRecord)
-{
-    return AnimTypeInfo{consoleBytes, 0, hasRecord, false, nullptr};
-}
-
-// TODO: the codecs, event channels and locomotion blenders take their rows as they are built.
 constexpr AnimTypeInfo kAnimTypes[AnimTypeId::ANIM_MAX] = {
     Built<FnRawPoseChannel>(20, true),    // 0
     Built<FnRawEventChannel>(24, true),   // 1

@@ -14,11 +14,24 @@ namespace JVGL4Anim
 {
 namespace
 {
-bool CheckCompound(const CompoundChannel *r, int depth, int &entries)
+// base + offset bytes, null for a null base (computed as an address: nothing is read).
+const void *At(const void *base, uint64_t offset)
 {
-    RecordCheck check(r, 12);
-    if (!check.Ok() || !check.Require(depth < kMaxCompoundDepth, "compounds nest too deep", r))
+    return base != nullptr ? reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(base) + offset) : nullptr;
+}
+
+// Tables holding 32-bit pointer words are read as such.
+bool WordAligned(const void *p)
+{
+    return reinterpret_cast<uintptr_t>(p) % 4 == 0;
+}
+
+bool CheckCompound(const AnimMemoryMap *record, int depth, int &entries)
+{
+    RecordCheck check(record, 12);
+    if (!check.Ok() || !check.Require(depth < kMaxCompoundDepth, "compounds nest too deep", record))
         return false;
+    const auto *r = static_cast<const CompoundChannel *>(record);
     const int n = r->mNumChannels.Get();
     entries += n;
     if (!check.Require(entries <= kMaxCompoundEntries, "compounds list too many channels", r) ||
@@ -26,7 +39,8 @@ bool CheckCompound(const CompoundChannel *r, int depth, int &entries)
         return false;
     if (const AttributeBlock *attributes = r->mAttributeBlock)
     {
-        if (!check.Holds(attributes, sizeof(AttributeBlock), "attribute block lies outside the image") ||
+        if (!check.Require(WordAligned(attributes), "attribute block is not 4-byte aligned", r) ||
+            !check.Holds(attributes, sizeof(AttributeBlock), "attribute block lies outside the image") ||
             !check.Require(attributes->mNumAttributes.Get() >= 0, "negative attribute count", attributes) ||
             !check.Holds(attributes, sizeof(AttributeBlock) + sizeof(Attribute) * attributes->mNumAttributes.Get(),
                          "attributes run past the image"))
@@ -40,7 +54,7 @@ bool CheckCompound(const CompoundChannel *r, int depth, int &entries)
         if (!check.Holds(sub, sizeof(AnimMemoryMap), "channel lies outside the image"))
             return false;
         if (sub->GetType() == AnimTypeId::ANIM_COMPOUND &&
-            !check.Require(CheckCompound(static_cast<const CompoundChannel *>(sub), depth + 1, entries),
+            !check.Require(CheckCompound(sub, depth + 1, entries),
                            "nested compound refused", sub))
             return false;
     }
@@ -178,7 +192,8 @@ bool AcceptsPlexoEvents(const AnimMemoryMap *record)
     if (n == 0)
         return true;
     const PlexoDictionary *dict = r->mPlexoDict;
-    if (!check.Holds(dict, sizeof(PlexoDictionary), "dictionary lies outside the image") ||
+    if (!check.Require(WordAligned(dict), "dictionary is not 4-byte aligned", r) ||
+        !check.Holds(dict, sizeof(PlexoDictionary), "dictionary lies outside the image") ||
         !check.Require(dict->mNumPlexo.Get() >= 0, "negative dictionary size", dict) ||
         !check.Holds(dict->mMetaData.Get(), sizeof(PlexoMetaData) * static_cast<uint64_t>(dict->mNumPlexo.Get()),
                      "dictionary entries run past the image"))
@@ -192,22 +207,26 @@ bool AcceptsPlexoEvents(const AnimMemoryMap *record)
         const uint64_t params = meta.mNumParams.Get();
         if (params > PlexoData::kMaxParams)
             continue; // skipped when fired
-        const beU16 *index = r->mPlexoDataIndex.Get() + e.mLocalIndex.Get();
+        if (params == 0)
+            continue; // reads no parameter tables
+        const auto *index = static_cast<const beU16 *>(At(r->mPlexoDataIndex.Get(), 2 * e.mLocalIndex.Get()));
         const int64_t first = meta.mParamIdx.Get();
         if (!check.Require(first >= 0, "negative parameter index", &meta) ||
             !check.Holds(index, 2, "parameter offsets run past the image") ||
-            !check.Holds(dict->mParamStartValue.Get() + first, 4 * params, "start values run past the image") ||
-            !check.Holds(dict->mParamNumBits.Get() + first, params, "parameter widths run past the image"))
+            !check.Holds(At(dict->mParamStartValue.Get(), 4 * static_cast<uint64_t>(first)), 4 * params,
+                         "start values run past the image") ||
+            !check.Holds(At(dict->mParamNumBits.Get(), static_cast<uint64_t>(first)), params,
+                         "parameter widths run past the image"))
             return false;
+        const uint8_t *widths = dict->mParamNumBits.Get() + first;
         uint64_t bits = 0;
         for (uint64_t k = 0; k < params; ++k)
         {
-            const unsigned int width = dict->mParamNumBits.Get()[first + k];
-            if (!check.Require(width <= 32, "a parameter is wider than 32 bits", dict->mParamNumBits.Get() + first + k))
+            if (!check.Require(widths[k] <= 32, "a parameter is wider than 32 bits", widths + k))
                 return false;
-            bits += width;
+            bits += widths[k];
         }
-        if (!check.Holds(r->mPlexoData.Get() + index->Get(), (bits + 7) / 8, "packed parameters run past the image"))
+        if (!check.Holds(At(r->mPlexoData.Get(), index->Get()), (bits + 7) / 8, "packed parameters run past the image"))
             return false;
     }
     return true;
@@ -225,7 +244,7 @@ bool AcceptsPhase(const AnimMemoryMap *record)
 bool AcceptsCompound(const AnimMemoryMap *record)
 {
     int entries = 0;
-    return CheckCompound(static_cast<const CompoundChannel *>(record), 0, entries);
+    return CheckCompound(record, 0, entries);
 }
 
 bool AcceptsPoseAnim(const AnimMemoryMap *record)

@@ -110,9 +110,11 @@ void PlexoEventChannel::HandleEvents(float time, EventHandler **handlers, void *
     if (handler == nullptr || numParams > PlexoData::kMaxParams)
         return;
     int params[PlexoData::kMaxParams];
-    const uint8_t *bits = mPlexoData.Get() + mPlexoDataIndex.Get()[event.mLocalIndex.Get()].Get();
     unsigned int pos = 0;
     const int first = meta.mParamIdx.Get();
+    // Without parameters the tables are not read (they may be absent).
+    const uint8_t *bits =
+        numParams > 0 ? mPlexoData.Get() + mPlexoDataIndex.Get()[event.mLocalIndex.Get()].Get() : nullptr;
     for (int k = 0; k < numParams; ++k)
     {
         const unsigned int width = dict->mParamNumBits.Get()[first + k];

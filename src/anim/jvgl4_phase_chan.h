@@ -28,7 +28,7 @@ class PhaseChan : public AnimMemoryMap
     uint8_t mCycles[2]; // max(mNumCycles, 2) bytes, then the samples
 
     int NumCycleBytes() const { return mNumCycles > 2 ? mNumCycles : 2; }
-    const uint8_t *Samples() const { return mCycles + NumCycleBytes(); }
+    const uint8_t *Samples() const { return reinterpret_cast<const uint8_t *>(this) + 10 + NumCycleBytes(); }
     // Frames per sample: the lowest of the rate bits set, 1 when none is.
     int SampleRate() const;
     // Samples the record holds: frames 0, sr, ... up to N - 1.

@@ -89,14 +89,14 @@ int FnPoseAnim::FindKey(float t, bool &blend, float &s)
 
 bool FnPoseAnim::EvalPose(float currTime, const PosePaletteBank *paletteBank, float *sqt)
 {
-    if (mpAnim == nullptr || paletteBank == nullptr || Record()->mNumKeys.Get() == 0)
+    if (mpAnim == nullptr || Record()->mNumKeys.Get() == 0)
         return false;
     const PoseAnim *r = Record();
     bool blend;
     float s;
     const int k = FindKey(currTime, blend, s);
     mPrevKey = static_cast<uint16_t>(k);
-    const PosePalette *palette = paletteBank->GetPalette(r->mPaletteIndex);
+    const PosePalette *palette = paletteBank != nullptr ? paletteBank->GetPalette(r->mPaletteIndex) : nullptr;
     if (palette == nullptr)
         return false;
     const int floorPose = r->mPoseIndices.Get()[k];

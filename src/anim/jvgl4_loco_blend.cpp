@@ -199,7 +199,7 @@ FnRunBlender::FnRunBlender()
     : FnAnim(AnimTypeId::ANIM_RUNBLENDER), mAnims(nullptr), mPhases(nullptr), mVels(nullptr), mFnAnims{nullptr, nullptr},
       mFnVelAnims{nullptr, nullptr}, mWeight(0.0f), mNumAnims(0), mIdx(-100), mSkeleton(nullptr),
       mAlignFrame{0.0f, 0.0f}, mCycles{0.0f, 0.0f}, mFreq(1.0f), mPrevTime(0.0f), mOffset(0.0f), mCycleIdx(-100),
-      mAlignQ(kIdentityQ), mInit(false), mRootQ(kIdentityQ), mSpeed(nullptr)
+      mAlignQ(kIdentityQ), mInit(false), mSpeed(nullptr)
 {
 }
 

@@ -94,8 +94,7 @@ class FnRunBlender : public FnAnim
     int mCycleIdx;
     Vector4 mAlignQ;
     bool mInit;
-    Vector4 mRootQ;
-    float *mSpeed;
+    float *mSpeed; // the clips' speeds, for the application
 };
 
 class FnTurnBlender : public FnAnim

@@ -186,6 +186,17 @@ TEST_P(RecordCheck, CreationTakesOnlyRecordsThatHoldTogether)
         EXPECT_NE(JVGL4Anim::LastRecordError().what, nullptr) << row.what;
     }
     JVGL4Anim::MemoryPoolManager::DeleteFnAnim(fn);
+    // A bank gives its top-level animations (compounds, pose animations) on the same terms.
+    int index = 0;
+    void *bank = nullptr;
+    ASSERT_TRUE(mLoader->GetNextAddr(JVGL4::AnimBankType, index, bank));
+    const int type = Record(rec)->GetType();
+    if (type == JVGL4Anim::AnimTypeId::ANIM_COMPOUND || type == JVGL4Anim::AnimTypeId::ANIM_POSEANIM)
+    {
+        fn = static_cast<JVGL4Anim::AnimBank *>(bank)->NewFnAnim(0);
+        EXPECT_EQ(fn != nullptr, row.loads) << row.what;
+        JVGL4Anim::MemoryPoolManager::DeleteFnAnim(fn);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, RecordCheck, ::testing::ValuesIn(kRows));

@@ -43,7 +43,7 @@ using JVGL4Anim::MemoryPoolManager;
 using testsupport::Elf32Writer;
 
 constexpr int kBones = 60;
-constexpr int kFrames = 120;              // 4 seconds at 30 frames per second
+constexpr int kFrames = 120;                // 4 seconds at 30 frames per second
 constexpr float kFrameStep = 30.0f / 60.0f; // animation frames per 60-Hz render frame
 constexpr int kCast = 10;
 
@@ -209,7 +209,8 @@ class Library
         }
         for (int type : {17, 18})
             at[type] = testsupport::WriteDeltaQ(w, data, testsupport::EncodeDeltaQ(type, 3, qs, bones));
-        at[19] = testsupport::WriteDeltaQ(w, data, testsupport::EncodeDeltaQ(19, 3, single, bones, {}, {}, {}, axes, consts));
+        at[19] = testsupport::WriteDeltaQ(w, data,
+                                          testsupport::EncodeDeltaQ(19, 3, single, bones, {}, {}, {}, axes, consts));
     }
 
     static void WriteStateless(Elf32Writer &w, int data, std::map<int, uint32_t> &at)
@@ -473,7 +474,9 @@ void Register()
     }
     for (int rotations : {11, 17, 18, 22})
         benchmark::RegisterBenchmark(("CastCharacter/" + std::to_string(rotations) + "+20").c_str(),
-                                     [rotations](benchmark::State &s) { CastOf(s, {rotations, 20}); });
+                                     [rotations](benchmark::State &s) {
+                                         CastOf(s, {rotations, 20});
+                                     });
     benchmark::RegisterBenchmark("RunBlend/0", [](benchmark::State &s) { RunBlend(s, 0.0f, 1); });
     benchmark::RegisterBenchmark("RunBlend/0.5", [](benchmark::State &s) { RunBlend(s, 0.5f, 1); });
     benchmark::RegisterBenchmark("RunBlendCast/0.5", [](benchmark::State &s) { RunBlend(s, 0.5f, kCast); });

@@ -69,8 +69,9 @@ std::vector<uint8_t> Codecs()
     add("a13", WriteKeyDeltaChan(w, data, 13, block4, {2, 5, 9, 12}, {28}));
     add("a17", WriteDeltaQ(w, data, EncodeDeltaQ(17, 2, quats, {0, 2, 4}, {}, {5, 40}, {{0, 0, 0, 1}, {0, 1, 0, 0}})));
     add("a18", WriteDeltaQ(w, data, EncodeDeltaQ(18, 2, quats, {1, 3, 5}, {3, 6, 9, 12}, {7}, {{0, 0, 0, 1}})));
-    add("a19", WriteDeltaQ(w, data, EncodeDeltaQ(19, 2, single, {0, 1, 2}, {}, {}, {}, {0, 1, 2},
-                                                 {{100, 30000}, {32768, 65535}, {0, 1}})));
+    add("a19", WriteDeltaQ(w, data,
+                           EncodeDeltaQ(19, 2, single, {0, 1, 2}, {}, {}, {}, {0, 1, 2},
+                                        {{100, 30000}, {32768, 65535}, {0, 1}})));
     add("a20", WriteDeltaF(w, data, EncodeDeltaF(3, 2, v3, {8, 20, 32}, {}, {44}, {1, 2, 3})));
     add("a21", WriteDeltaF(w, data, EncodeDeltaF(1, 2, v1, {8, 20, 32}, {4, 8, 12, 16}, {9}, {0.5f})));
     StatelessF3Record f3 = EncodeStatelessF3(t3, {8, 20, 32}, {}, {44}, {{1, 2, 3}});

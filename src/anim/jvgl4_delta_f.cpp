@@ -49,11 +49,13 @@ bool FnDeltaFn<E>::Accepts(const DeltaF *record) const
     const int p = record->mBinLengthPower;
     const beU16 *times = record->mTimes;
     // The masked evaluation keeps the bone of every entry in a table of 80.
-    if (!check.Require(entries <= kMaxMaskedEntries, "more animated entries than the masked bone table holds", record) ||
+    if (!check.Require(entries <= kMaxMaskedEntries, "more animated entries than the masked bone table holds",
+                       record) ||
         !check.Require(p <= 15, "bin length power is above 15", record) ||
         !check.Require(keys >= 1, "record has no keys", record) ||
         (times != nullptr && !check.Holds(times, 2 * static_cast<size_t>(keys - 1), "key times run past the image")) ||
-        !check.Require(KeyTimesRise(times, keys), "key times do not rise", times != nullptr ? static_cast<const void *>(times) : record))
+        !check.Require(KeyTimesRise(times, keys), "key times do not rise",
+                       times != nullptr ? static_cast<const void *>(times) : record))
         return false;
     const beU16 *indices = record->mDofIdxs;
     if (entries > 0 && !check.Holds(indices, 2 * static_cast<size_t>(entries), "output indices run past the image"))
@@ -63,9 +65,11 @@ bool FnDeltaFn<E>::Accepts(const DeltaF *record) const
             return false;
     // The bins, then the constants' indices and (4-byte aligned) values.
     const size_t L = size_t(1) << p;
-    const size_t full = Even(static_cast<unsigned int>(E * 2 * entries) + static_cast<unsigned int>((L - 1) * E * entries));
+    const size_t full =
+        Even(static_cast<unsigned int>(E * 2 * entries) + static_cast<unsigned int>((L - 1) * E * entries));
     const size_t left = static_cast<size_t>(keys) & (L - 1);
-    size_t end = sizeof(DeltaF) + static_cast<size_t>(entries) * kDofInfoBytes<E> + (static_cast<size_t>(keys) >> p) * full;
+    size_t end =
+        sizeof(DeltaF) + static_cast<size_t>(entries) * kDofInfoBytes<E> + (static_cast<size_t>(keys) >> p) * full;
     if (left != 0)
         end += Even(static_cast<unsigned int>(E * 2 * entries) + static_cast<unsigned int>((left - 1) * E * entries));
     const size_t constants = record->mNumConstBones;

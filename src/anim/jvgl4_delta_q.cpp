@@ -148,13 +148,16 @@ bool FnDeltaQBase::Accepts(const DeltaQ *record) const
         !check.Require(keys >= 1, "record has no keys", base + 4) ||
         !check.Require(bones <= kMaxBones, "more animated bones than a pool block holds", base + 6) ||
         (times != nullptr && !check.Holds(times, 2 * static_cast<size_t>(keys - 1), "key times run past the image")) ||
-        !check.Require(KeyTimesRise(times, keys), "key times do not rise", times != nullptr ? static_cast<const void *>(times) : record))
+        !check.Require(KeyTimesRise(times, keys), "key times do not rise",
+                       times != nullptr ? static_cast<const void *>(times) : record))
         return false;
     // Bone numbers are bytes: every one lies in a pose buffer of kMaxPoseBones.
-    if (bones > 0 && !check.Holds(record->mBoneIdxs.Get(), static_cast<size_t>(bones), "bone numbers run past the image"))
+    if (bones > 0 &&
+        !check.Holds(record->mBoneIdxs.Get(), static_cast<size_t>(bones), "bone numbers run past the image"))
         return false;
     const size_t L = size_t(1) << p;
-    const size_t fullBin = Even(static_cast<unsigned int>(bones) * (PhysBytes() + RowBytes() * (static_cast<unsigned int>(L) - 1)));
+    const size_t fullBin =
+        Even(static_cast<unsigned int>(bones) * (PhysBytes() + RowBytes() * (static_cast<unsigned int>(L) - 1)));
     const size_t left = static_cast<size_t>(keys) & (L - 1);
     size_t end = BinsAt(bones) + (static_cast<size_t>(keys) >> p) * fullBin;
     if (left != 0)

@@ -64,13 +64,15 @@ class FnDeltaQBase : public FnAnimMemoryMap
     const unsigned char *Bin(int bin) const;
     bool Accepts(const DeltaQ *record) const;
     // Bytes from the record's start to its bins.
-    unsigned int BinsAt(int bones) const { return (Single() ? 16u : 18u) + static_cast<unsigned int>(bones) * TableBytes(); }
+    unsigned int BinsAt(int bones) const
+    {
+        return (Single() ? 16u : 18u) + static_cast<unsigned int>(bones) * TableBytes();
+    }
     bool InitBuffers();
     void FreeBuffers();
     void LoadPhysical(int bin, float *qs, const bool *selected) const;
     void DecodePhysical(int bone, const unsigned char *p, float *q) const;
     void AddRow(int bin, int row, const float *from, float *to, float sign, const bool *selected) const;
-    void FinishW(float *q, bool negative) const;
 
     int mPrevKey;
     int mNextKey;

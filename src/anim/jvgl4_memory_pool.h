@@ -4,8 +4,9 @@
 // evaluator type keeps a free list of blocks of its size; variable-size blocks keep 256 lists,
 // one per 16-byte size class, behind a 4-byte header word holding the class (so they are only
 // 4-byte aligned, as on the console; typed blocks are carved 8-byte aligned for the host's
-// objects). A request that does not fit the pool, a variable request of 4096 bytes or more and a
-// type that cannot be created by type give null.
+// objects). A request that does not fit the pool, a variable request of 4096 bytes or more, a
+// type that cannot be created by type and a record its evaluator refuses (anim/jvgl4_record_check.h)
+// give null.
 //
 // Host layout: a type's block size is the sizeof of its host class, at most twice the console's
 // block size (checked where the table is built), so the pool is twice the size the application

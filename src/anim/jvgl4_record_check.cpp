@@ -47,7 +47,8 @@ bool RecordCheck::Holds(const void *p, size_t bytes, const char *what)
 bool RecordCheck::Within(const void *p, size_t bytes) const
 {
     const auto *at = static_cast<const unsigned char *>(p);
-    return mImageBegin != nullptr && at >= mImageBegin && at < mImageEnd && bytes <= static_cast<size_t>(mImageEnd - at);
+    return mImageBegin != nullptr && at >= mImageBegin && at < mImageEnd &&
+           bytes <= static_cast<size_t>(mImageEnd - at);
 }
 
 bool RecordCheck::HoldsFromRecord(size_t offset, size_t bytes, const char *what)

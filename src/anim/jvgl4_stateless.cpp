@@ -4,6 +4,7 @@
 #include "anim/jvgl4_memory_pool.h"
 #include "anim/jvgl4_record_check.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace JVGL4Anim
@@ -32,7 +33,8 @@ bool CheckAttributes(RecordCheck &check, const AttributeBlock *block)
 {
     if (block == nullptr)
         return true;
-    if (!check.Holds(block, sizeof(AttributeBlock), "attribute block lies outside the image"))
+    if (!check.Holds(block, sizeof(AttributeBlock), "attribute block lies outside the image") ||
+        !check.Require(reinterpret_cast<uintptr_t>(block) % 4 == 0, "attribute block is not 4-byte aligned", block))
         return false;
     const int count = block->mNumAttributes.Get();
     return check.Require(count >= 0, "attribute count is negative", block) &&
@@ -152,8 +154,9 @@ bool FnStatelessF3::Check(const AnimMemoryMap *anim)
             if (!check.Output(indices[i].Get(), 3, indices + i))
                 return false;
     }
-    return check.HoldsFromRecord(kRecordBytes, 32 * static_cast<size_t>(entries) +
-                                                   6 * static_cast<size_t>(entries) * static_cast<size_t>(keys),
+    return check.HoldsFromRecord(kRecordBytes,
+                                 32 * static_cast<size_t>(entries) +
+                                     6 * static_cast<size_t>(entries) * static_cast<size_t>(keys),
                                  "keys run past the image") &&
            check.HoldsFromRecord(F3ConstantsAt(r), 12 * static_cast<size_t>(constants), "constants run past the image");
 }
@@ -227,8 +230,7 @@ void FnStatelessF3::EvalSQTfast(float currTime, float *sqt, const BoneMask *bone
     Output(sqt, nullptr, slerpReqd, floorKey, scale);
 }
 
-void FnStatelessF3::EvalSQTMask(float, float *sqt, const BoneMask *boneMask, bool slerpReqd, int floorKey,
-                                float scale)
+void FnStatelessF3::EvalSQTMask(float, float *sqt, const BoneMask *boneMask, bool slerpReqd, int floorKey, float scale)
 {
     mBoneMask = boneMask;
     Output(sqt, boneMask, slerpReqd, floorKey, scale);

@@ -15,8 +15,8 @@ namespace JVGL4Anim
 struct StatelessQ : AnimMemoryMap
 {
     bPtr32<AttributeBlock> mAttributeBlock;
-    bPtr32<beU16> mTimes;        // keys 1 to K - 1, or null for one key per frame
-    bPtr32<uint8_t> mBoneIdxs;   // B animated bones, then C constant bones
+    bPtr32<beU16> mTimes;         // keys 1 to K - 1, or null for one key per frame
+    bPtr32<uint8_t> mBoneIdxs;    // B animated bones, then C constant bones
     bPtr32<AnimMemoryMap> mF3Ptr; // an attached StatelessF3 record, or null
     beU16 mNumKeys;
     uint8_t mNumBones;
@@ -33,7 +33,7 @@ struct StatelessF3 : AnimMemoryMap
 {
     struct DofInfo
     {
-        JVGL4::beF32 mMin[4]; // not read
+        JVGL4::beF32 mMin[4];   // not read
         JVGL4::beF32 mRange[4]; // the scale of x, y, z
     };
     bPtr32<AttributeBlock> mAttributeBlock;

@@ -27,7 +27,10 @@ constexpr double kPi = 3.14159265358979323846;
 struct Pose
 {
     std::vector<float> words = std::vector<float>(8 * 12, 99.0f);
-    Quat Q(int bone) const { return {words[12 * bone + 4], words[12 * bone + 5], words[12 * bone + 6], words[12 * bone + 7]}; }
+    Quat Q(int bone) const
+    {
+        return {words[12 * bone + 4], words[12 * bone + 5], words[12 * bone + 6], words[12 * bone + 7]};
+    }
 };
 
 // Bone b turns about its own axis by an angle that changes per key; unit quaternions.
@@ -77,8 +80,9 @@ void ExpectQ(const Quat &got, const Quat &want, float tolerance, const char *wha
 // Hamilton product a·b in double precision.
 std::array<double, 4> Hamilton(const std::array<double, 4> &a, const std::array<double, 4> &b)
 {
-    return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    return {
+        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
 }
 
 std::array<double, 4> AboutAxis(int axis, double angle)
@@ -364,9 +368,9 @@ TEST_F(DeltaQTest, RecordsThatDoNotHoldTogetherAreRefused)
         SetUp();
         Elf32Writer w;
         int data = w.Section(".data");
-        DeltaQRecord r = row.type == 19
-                             ? testsupport::EncodeDeltaQ(19, 2, SingleAxis(2, 4), {0, 1}, {}, {}, {}, {0, 2}, {{0, 0}, {0, 0}})
-                             : testsupport::EncodeDeltaQ(row.type, 2, Turning(2, 4), {0, 1});
+        DeltaQRecord r = row.type == 19 ? testsupport::EncodeDeltaQ(19, 2, SingleAxis(2, 4), {0, 1}, {}, {}, {}, {0, 2},
+                                                                    {{0, 0}, {0, 0}})
+                                        : testsupport::EncodeDeltaQ(row.type, 2, Turning(2, 4), {0, 1});
         if (!row.times.empty())
         {
             r = testsupport::EncodeDeltaQ(row.type, 2, Turning(2, 3), {0, 1}, row.times);

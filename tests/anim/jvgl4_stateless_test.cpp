@@ -111,8 +111,8 @@ TEST(StatelessQ, Uncompress2FloatShiftsBits)
         uint16_t v;
         float want;
     };
-    for (const Row &row : {Row{0x7F00, 1.0f}, Row{0x7E00, 0.5f}, Row{0xFF00, -1.0f}, Row{0x7FFF, 1.99609375f},
-                           Row{0x0000, 0.0f}})
+    for (const Row &row :
+         {Row{0x7F00, 1.0f}, Row{0x7E00, 0.5f}, Row{0xFF00, -1.0f}, Row{0x7FFF, 1.99609375f}, Row{0x0000, 0.0f}})
         EXPECT_EQ(StatelessQ::Uncompress2Float(row.v), row.want) << std::hex << row.v;
     const float negativeZero = StatelessQ::Uncompress2Float(0x8000);
     EXPECT_EQ(negativeZero, 0.0f);

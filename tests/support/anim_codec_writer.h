@@ -156,7 +156,7 @@ struct DeltaFRecord
     int p = 2;
     int keys = 0;
     std::vector<uint16_t> indices, times, constIndices;
-    std::vector<float> constValues; // E per constant
+    std::vector<float> constValues;        // E per constant
     std::vector<float> physMin, physRange; // per entry and component
     std::vector<uint16_t> qMin, qRange;
     std::vector<std::vector<uint16_t>> phys; // [bin][entry * E + c]
@@ -164,7 +164,10 @@ struct DeltaFRecord
 
     int Entries() const { return static_cast<int>(indices.size()); }
     // The runtime's decoding of the quantisation, in single precision.
-    float PhysValue(int bin, int j) const { return physMin[j] + static_cast<float>(phys[bin][j]) * (physRange[j] * (1.0f / 65535.0f)); }
+    float PhysValue(int bin, int j) const
+    {
+        return physMin[j] + static_cast<float>(phys[bin][j]) * (physRange[j] * (1.0f / 65535.0f));
+    }
     float DeltaValue(int key, int j) const
     {
         const float r = physRange[j];
@@ -197,7 +200,8 @@ inline DeltaFRecord EncodeDeltaF(int E, int p, const std::vector<std::vector<std
     r.constIndices = constIndices;
     r.constValues = constValues;
     const int entries = static_cast<int>(values.size());
-    r.keys = entries > 0 ? static_cast<int>(values[0].size()) : (times.empty() ? 1 : static_cast<int>(times.size()) + 1);
+    r.keys =
+        entries > 0 ? static_cast<int>(values[0].size()) : (times.empty() ? 1 : static_cast<int>(times.size()) + 1);
     const int L = 1 << p;
     const int bins = (r.keys + L - 1) / L;
     r.phys.assign(bins, std::vector<uint16_t>(entries * E, 0));
@@ -327,9 +331,9 @@ struct DeltaQRecord
     int keys = 0;
     std::vector<uint8_t> bones, constBones;
     std::vector<uint16_t> times;
-    std::vector<std::array<uint16_t, 4>> mins, ranges; // per bone, per component
-    std::vector<std::array<uint16_t, 2>> consts;       // type 19: mConst0, mConst1 per bone
-    std::vector<uint16_t> axes;                        // type 19: mIndex per bone
+    std::vector<std::array<uint16_t, 4>> mins, ranges;      // per bone, per component
+    std::vector<std::array<uint16_t, 2>> consts;            // type 19: mConst0, mConst1 per bone
+    std::vector<uint16_t> axes;                             // type 19: mIndex per bone
     std::vector<std::vector<std::array<uint16_t, 3>>> phys; // [bin][bone]: stored value (19: v, w in [0], [1])
     std::vector<std::vector<std::array<uint8_t, 3>>> rows;  // [key k: k to k + 1][bone]
     std::vector<std::array<uint16_t, 3>> constPhys;
@@ -431,7 +435,8 @@ inline DeltaQRecord EncodeDeltaQ(int type, int p, const std::vector<std::vector<
     const int B = static_cast<int>(bones.size());
     r.keys = B > 0 ? static_cast<int>(comps[0].size()) : (times.empty() ? 1 : static_cast<int>(times.size()) + 1);
     const int L = 1 << p;
-    auto store = [&](int b, const std::array<float, 4> &q) {
+    auto store = [&](int b, const std::array<float, 4> &q)
+    {
         std::array<uint16_t, 3> v{0, 0, 0};
         if (type == 17)
         {
@@ -468,9 +473,11 @@ inline DeltaQRecord EncodeDeltaQ(int type, int p, const std::vector<std::vector<
                 lo = k == 0 ? d : std::min(lo, d);
                 hi = k == 0 ? d : std::max(hi, d);
             }
-            r.mins[b][c] = static_cast<uint16_t>(std::clamp(std::floor((lo + 1.0f) / DeltaQRecord::C16()), 0.0f, 65535.0f));
+            r.mins[b][c] =
+                static_cast<uint16_t>(std::clamp(std::floor((lo + 1.0f) / DeltaQRecord::C16()), 0.0f, 65535.0f));
             const float span = hi - r.Min(b, c);
-            r.ranges[b][c] = static_cast<uint16_t>(std::clamp(std::ceil(span / DeltaQRecord::C16()) + 1.0f, 1.0f, 65535.0f));
+            r.ranges[b][c] =
+                static_cast<uint16_t>(std::clamp(std::ceil(span / DeltaQRecord::C16()) + 1.0f, 1.0f, 65535.0f));
         }
     const int bins = (r.keys + L - 1) / L;
     r.phys.assign(bins, std::vector<std::array<uint16_t, 3>>(B, {0, 0, 0}));
@@ -631,7 +638,8 @@ struct StatelessF3Record
 };
 
 inline StatelessF3Record EncodeStatelessF3(const std::vector<std::vector<std::array<float, 3>>> &values,
-                                           const std::vector<uint16_t> &indices, const std::vector<uint16_t> &times = {},
+                                           const std::vector<uint16_t> &indices,
+                                           const std::vector<uint16_t> &times = {},
                                            const std::vector<uint16_t> &constIndices = {},
                                            const std::vector<std::array<float, 3>> &constValues = {})
 {
@@ -655,8 +663,8 @@ inline StatelessF3Record EncodeStatelessF3(const std::vector<std::vector<std::ar
     for (int k = 0; k < K; ++k)
         for (int e = 0; e < E; ++e)
             for (int c = 0; c < 3; ++c)
-                r.keys[k][e][c] =
-                    static_cast<int16_t>(std::clamp<long>(std::lround(values[k][e][c] / r.ranges[e][c]), -32768, 32767));
+                r.keys[k][e][c] = static_cast<int16_t>(
+                    std::clamp<long>(std::lround(values[k][e][c] / r.ranges[e][c]), -32768, 32767));
     return r;
 }
 
@@ -739,12 +747,12 @@ inline StatelessQRecord EncodeStatelessQ(const std::vector<std::vector<std::arra
     {
         r.keys.emplace_back();
         for (const std::array<float, 4> &q : key)
-            r.keys.back().push_back({Compress2UShort(q[0]), Compress2UShort(q[1]), Compress2UShort(q[2]),
-                                     Compress2UShort(q[3])});
+            r.keys.back().push_back(
+                {Compress2UShort(q[0]), Compress2UShort(q[1]), Compress2UShort(q[2]), Compress2UShort(q[3])});
     }
     for (const std::array<float, 4> &q : constQs)
-        r.constValues.push_back({Compress2UShort(q[0]), Compress2UShort(q[1]), Compress2UShort(q[2]),
-                                 Compress2UShort(q[3])});
+        r.constValues.push_back(
+            {Compress2UShort(q[0]), Compress2UShort(q[1]), Compress2UShort(q[2]), Compress2UShort(q[3])});
     return r;
 }
 

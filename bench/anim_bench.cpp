@@ -266,7 +266,8 @@ class Library
                 w, data, 10, testsupport::WriteDeltaData(w, data, testsupport::EncodeDeltas(translations, 8)), kFrames,
                 translationIndices);
             at[kClip + clip] = testsupport::WriteCompound(w, data, kFrames, {q, t});
-            at[kPhase + clip] = testsupport::WritePhase(w, data, kFrames, 0, 0, {60, 60}, std::vector<uint8_t>(kFrames, 0));
+            at[kPhase + clip] =
+                testsupport::WritePhase(w, data, kFrames, 0, 0, {60, 60}, std::vector<uint8_t>(kFrames, 0));
         }
     }
 
@@ -274,11 +275,13 @@ class Library
     void BuildSkeleton()
     {
         std::vector<uint8_t> b;
-        auto put = [&](uint32_t v) {
+        auto put = [&](uint32_t v)
+        {
             for (int i = 3; i >= 0; --i)
                 b.push_back(static_cast<uint8_t>(v >> (8 * i)));
         };
-        auto putf = [&](float f) {
+        auto putf = [&](float f)
+        {
             uint32_t v;
             memcpy(&v, &f, 4);
             put(v);
@@ -435,7 +438,8 @@ void RunBlend(benchmark::State &state, float weight, int characters)
     std::vector<std::vector<float>> poses(characters, std::vector<float>(kBones * JVGL4Anim::PoseBufferLengthPerBone));
     for (int c = 0; c < characters; ++c)
     {
-        auto *fn = static_cast<JVGL4Anim::FnRunBlender *>(MemoryPoolManager::NewFnAnim(JVGL4Anim::AnimTypeId::ANIM_RUNBLENDER));
+        auto *fn = static_cast<JVGL4Anim::FnRunBlender *>(
+            MemoryPoolManager::NewFnAnim(JVGL4Anim::AnimTypeId::ANIM_RUNBLENDER));
         if (fn == nullptr || !fn->Set(clips, phases, nullptr, 2, lib.Skeleton()))
         {
             state.SkipWithError("no run blender");

@@ -101,7 +101,8 @@ std::vector<uint8_t> Channels()
         linear.push_back({0.5f * f, -1.0f * f});
     }
     std::vector<std::pair<std::string, uint32_t>> records;
-    auto add = [&](const char *name, uint32_t at) {
+    auto add = [&](const char *name, uint32_t at)
+    {
         records.emplace_back(name, at);
         return at;
     };
@@ -110,14 +111,13 @@ std::vector<uint8_t> Channels()
     all.push_back(add("c01", WriteRawEvents(w, data, {{1, 0.5f, 1.0f, 2.0f}, {300, 1.0f}, {2, 2.5f}})));
     all.push_back(add("c02", WriteRawLinear(w, data, {3, 7}, linear)));
     all.push_back(add("c14", WritePhase(w, data, 9, 2, 0x2A, {4, 5, 6}, {0, 64, 128})));
-    all.push_back(add("c16", WriteRawState(w, data, 6,
-                                           {StateField(0, 1, 0), StateField(1, 2, 2), StateField(2, 4, 4),
-                                            StateField(0, 1, 8), StateField(3, 1, 9), StateField(4, 2, 10),
-                                            StateField(5, 4, 12)},
-                                           {{0.0f, {0xB7, 1, 2, 3, 4, 5, 6, 7}}, {2.0f, {0x49, 9, 8, 7, 6, 5, 4, 3}}},
-                                           12)));
-    const uint32_t dict = WritePlexoDictionary(w, data, {10, -5, 0}, {3, 7, 32},
-                                               {{1, 2, 0x1234, 0}, {2, 3, 0x55, 0}, {3, 300, 0x66, 0}});
+    all.push_back(
+        add("c16", WriteRawState(w, data, 6,
+                                 {StateField(0, 1, 0), StateField(1, 2, 2), StateField(2, 4, 4), StateField(0, 1, 8),
+                                  StateField(3, 1, 9), StateField(4, 2, 10), StateField(5, 4, 12)},
+                                 {{0.0f, {0xB7, 1, 2, 3, 4, 5, 6, 7}}, {2.0f, {0x49, 9, 8, 7, 6, 5, 4, 3}}}, 12)));
+    const uint32_t dict =
+        WritePlexoDictionary(w, data, {10, -5, 0}, {3, 7, 32}, {{1, 2, 0x1234, 0}, {2, 3, 0x55, 0}, {3, 300, 0x66, 0}});
     all.push_back(add("c24", WritePlexoEvents(w, data, dict, {0, 2}, {0x2D, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
                                               {{0, 0, 0.5f}, {1, 1, 1.0f}, {2, 0, 1.5f}})));
     all.push_back(add("c25", WritePoseAnim(w, data, 0, {0, 1, 0}, {0, 3, 6})));

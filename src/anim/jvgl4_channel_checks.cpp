@@ -54,8 +54,7 @@ bool CheckCompound(const AnimMemoryMap *record, int depth, int &entries)
         if (!check.Holds(sub, sizeof(AnimMemoryMap), "channel lies outside the image"))
             return false;
         if (sub->GetType() == AnimTypeId::ANIM_COMPOUND &&
-            !check.Require(CheckCompound(sub, depth + 1, entries),
-                           "nested compound refused", sub))
+            !check.Require(CheckCompound(sub, depth + 1, entries), "nested compound refused", sub))
             return false;
     }
     return true;
@@ -73,7 +72,8 @@ bool AcceptsRawPose(const AnimMemoryMap *record)
     const int64_t frames = r->mNumFrames.Get();
     if (!check.Require(sigSize >= 0 && frameSize >= 0 && frames >= 0, "negative signature size, frame size or count",
                        r) ||
-        !check.HoldsFromRecord(sizeof(RawPoseChannel), 8 * static_cast<uint64_t>(sigSize), "signatures run past the image") ||
+        !check.HoldsFromRecord(sizeof(RawPoseChannel), 8 * static_cast<uint64_t>(sigSize),
+                               "signatures run past the image") ||
         !check.Holds(r->GetAnimData(), 4 * static_cast<uint64_t>(frameSize) * static_cast<uint64_t>(frames),
                      "frames run past the image"))
         return false;
@@ -114,7 +114,8 @@ bool AcceptsRawLinear(const AnimMemoryMap *record)
     const unsigned int dofs = r->mNumDOFs.Get();
     if (!check.HoldsFromRecord(sizeof(RawLinearChannel), RawLinearChannel::GetDOFIndexSize(dofs),
                                "index table runs past the image") ||
-        !check.Holds(r->GetFrame(0), 4 * static_cast<uint64_t>(dofs) * r->mNumFrames.Get(), "frames run past the image"))
+        !check.Holds(r->GetFrame(0), 4 * static_cast<uint64_t>(dofs) * r->mNumFrames.Get(),
+                     "frames run past the image"))
         return false;
     for (unsigned int d = 0; d < dofs; ++d)
         if (!check.Output(r->GetDOFIndex()[d].Get(), 1, r->GetDOFIndex() + d))
@@ -131,7 +132,7 @@ bool AcceptsRawState(const AnimMemoryMap *record)
     if (!check.HoldsFromRecord(10, 2 * static_cast<size_t>(r->mNumFields), "decode words run past the image"))
         return false;
     uint64_t bytes = 0; // the reader's position after the time
-    uint64_t need = 0; // bytes read so far
+    uint64_t need = 0;  // bytes read so far
     unsigned int bit = 0;
     for (int f = 0; f < r->mNumFields; ++f)
     {
@@ -260,7 +261,8 @@ bool AcceptsPoseAnim(const AnimMemoryMap *record)
         !check.Holds(r->mTimes.Get(), 2 * static_cast<size_t>(keys), "key times run past the image"))
         return false;
     for (int k = 1; k < keys; ++k)
-        if (!check.Require(r->mTimes.Get()[k].Get() >= r->mTimes.Get()[k - 1].Get(), "key times fall", r->mTimes.Get() + k))
+        if (!check.Require(r->mTimes.Get()[k].Get() >= r->mTimes.Get()[k - 1].Get(), "key times fall",
+                           r->mTimes.Get() + k))
             return false;
     return true;
 }

@@ -93,10 +93,12 @@ void FnCompoundChannel::Eval(float prevTime, float currTime, float *out)
 {
     const float t0 = Scaled(prevTime);
     const float t1 = Scaled(currTime);
-    Any([&](FnAnim *fn) {
-        fn->Eval(t0, t1, out);
-        return false;
-    });
+    Any(
+        [&](FnAnim *fn)
+        {
+            fn->Eval(t0, t1, out);
+            return false;
+        });
 }
 
 bool FnCompoundChannel::GetLength(float &timeLength) const

@@ -2,8 +2,8 @@
 // FnCompoundChannel (type 15): a bank's top-level animation, the channels of one clip (pose
 // codecs, phase, events, state) under one frame count and attribute block, evaluated together.
 // Its sub-evaluators are made from the sub-records on first use (a pool block of one 32-bit
-// pointer per channel: pool memory is game memory) and deleted on rebinding or destruction; with FPS scaling on, times are seconds,
-// multiplied by the clip's FPS attribute on the way in. Main thread only.
+// pointer per channel: pool memory is game memory) and deleted on rebinding or destruction; with FPS scaling on, times
+// are seconds, multiplied by the clip's FPS attribute on the way in. Main thread only.
 #include "anim/jvgl4_fn_anim.h"
 
 namespace JVGL4Anim

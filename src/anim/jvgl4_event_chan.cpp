@@ -68,7 +68,8 @@ void RawEventChannel::Eval(float fromTime, float toTime, int &index, float &curr
     StepEvents(
         fromTime, toTime, mNumEvents.Get() < 0 ? 0 : mNumEvents.Get(), index, currentTime,
         [&](int i) { return events[i].triggerTime.Get(); },
-        [&](int i) {
+        [&](int i)
+        {
             const EventRecord &r = events[i];
             EventHandler *handler = HandlerFor(handlers, r.eventId.Get());
             if (handler == nullptr)
@@ -97,8 +98,7 @@ uint32_t ReadPackedBits(const uint8_t *data, unsigned int &pos, unsigned int bit
     return value;
 }
 
-void PlexoEventChannel::HandleEvents(float time, EventHandler **handlers, void *userData,
-                                     const PlexoEvent &event) const
+void PlexoEventChannel::HandleEvents(float time, EventHandler **handlers, void *userData, const PlexoEvent &event) const
 {
     const PlexoDictionary *dict = mPlexoDict;
     if (dict == nullptr || event.mGlobalIndex.Get() >= dict->mNumPlexo.Get())

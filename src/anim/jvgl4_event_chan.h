@@ -87,7 +87,7 @@ static_assert(sizeof(PlexoDictionary) == 16, "image layout");
 struct PlexoEvent
 {
     beU16 mGlobalIndex; // entry of the dictionary
-    beU16 mLocalIndex; // entry of mPlexoDataIndex
+    beU16 mLocalIndex;  // entry of mPlexoDataIndex
     beF32 triggerTime;
 };
 static_assert(sizeof(PlexoEvent) == 8, "image layout");
@@ -125,8 +125,7 @@ class FnEventChannel : public FnAnimMemoryMap
     bool EvalEvent(float fromTime, float toTime, EventHandler **handlers, void *userData) override
     {
         if (mpAnim != nullptr)
-            static_cast<const Record *>(mpAnim)->Eval(fromTime, toTime, mCurrentIdx, mCurrentTime, handlers,
-                                                      userData);
+            static_cast<const Record *>(mpAnim)->Eval(fromTime, toTime, mCurrentIdx, mCurrentTime, handlers, userData);
         return true;
     }
     // out is taken as the handler table.

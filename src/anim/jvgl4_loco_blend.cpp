@@ -196,10 +196,10 @@ float Loco::length(const float *v)
 }
 
 FnRunBlender::FnRunBlender()
-    : FnAnim(AnimTypeId::ANIM_RUNBLENDER), mAnims(nullptr), mPhases(nullptr), mVels(nullptr), mFnAnims{nullptr, nullptr},
-      mFnVelAnims{nullptr, nullptr}, mWeight(0.0f), mNumAnims(0), mIdx(-100), mSkeleton(nullptr),
-      mAlignFrame{0.0f, 0.0f}, mCycles{0.0f, 0.0f}, mFreq(1.0f), mPrevTime(0.0f), mOffset(0.0f), mCycleIdx(-100),
-      mAlignQ(kIdentityQ), mInit(false), mSpeed(nullptr)
+    : FnAnim(AnimTypeId::ANIM_RUNBLENDER), mAnims(nullptr), mPhases(nullptr),
+      mVels(nullptr), mFnAnims{nullptr, nullptr}, mFnVelAnims{nullptr, nullptr}, mWeight(0.0f), mNumAnims(0),
+      mIdx(-100), mSkeleton(nullptr), mAlignFrame{0.0f, 0.0f}, mCycles{0.0f, 0.0f}, mFreq(1.0f), mPrevTime(0.0f),
+      mOffset(0.0f), mCycleIdx(-100), mAlignQ(kIdentityQ), mInit(false), mSpeed(nullptr)
 {
 }
 
@@ -249,7 +249,8 @@ bool FnRunBlender::Set(AnimMemoryMap *const *anims, const PhaseChan *const *phas
     mVels = vels != nullptr ? PoolPointers(vels, numAnims) : nullptr;
     mSpeed = speeds != nullptr ? PoolFloats(speeds, numAnims) : nullptr;
     if (mAnims == nullptr || mPhases == nullptr || (vels != nullptr && mVels == nullptr) ||
-        (speeds != nullptr && mSpeed == nullptr) || ScratchBuffer::GetScratchBuffer(0)->AllocateBuffer(PoseBytes(skeleton)) == nullptr)
+        (speeds != nullptr && mSpeed == nullptr) ||
+        ScratchBuffer::GetScratchBuffer(0)->AllocateBuffer(PoseBytes(skeleton)) == nullptr)
     {
         Release();
         return false;

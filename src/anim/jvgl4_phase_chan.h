@@ -13,7 +13,7 @@ class PhaseChan : public AnimMemoryMap
   public:
     enum Flag
     {
-        kLeft = 0x01, // clear: the cycle starts with the right side
+        kLeft = 0x01,  // clear: the cycle starts with the right side
         kCycle = 0x02, // times wrap
         kRate1 = 0x08,
         kRate2 = 0x10,
@@ -40,10 +40,7 @@ static_assert(sizeof(PhaseChan) == 12, "image layout");
 class FnPhaseChan : public FnAnimMemoryMap
 {
   public:
-    FnPhaseChan()
-        : FnAnimMemoryMap(AnimTypeId::ANIM_PHASE), mIdx(0), mCurrentFrame(0), mRight(false), mSampleRate(1)
-    {
-    }
+    FnPhaseChan() : FnAnimMemoryMap(AnimTypeId::ANIM_PHASE), mIdx(0), mCurrentFrame(0), mRight(false), mSampleRate(1) {}
     ~FnPhaseChan() override {}
 
     void SetAnimMemoryMap(AnimMemoryMap *anim) override;

@@ -16,13 +16,13 @@ struct PoseAnim : AnimMemoryMap
     uint8_t mPaletteIndex;
     uint8_t mPadding;
     bPtr32<const uint8_t> mPoseIndices; // the pose of each key
-    bPtr32<const beU16> mTimes; // ascending key times, key 0's included
+    bPtr32<const beU16> mTimes;         // ascending key times, key 0's included
 };
 static_assert(sizeof(PoseAnim) == 16, "image layout");
 
 struct PosePalette
 {
-    bPtr32<const beF32> mPoseData; // per pose: mNumQs quaternions, then mNumTs translations of 4 floats
+    bPtr32<const beF32> mPoseData;   // per pose: mNumQs quaternions, then mNumTs translations of 4 floats
     bPtr32<const beU16> mDofIndices; // output index of each quaternion, then of each translation
     uint8_t mNumPoses;
     uint8_t mNumQs;

@@ -118,7 +118,8 @@ void RawPoseChannel::EvalFrame(int frame, float *outputPose, const BoneMask *bon
     const beF32 *read = GetFrame(frame);
     WalkSignature(
         GetNonInterpSig(), mSigSize.Get(), boneMask,
-        [&](int bone, int code) {
+        [&](int bone, int code)
+        {
             float *out = outputPose + bone * PoseBufferLengthPerBone;
             if (code == SIG_TRANS)
                 ReadFloats(read, out + POSE_T, 3);
@@ -134,7 +135,8 @@ void RawPoseChannel::EvalInterp(int frame, float t, float *outputPose, const Bon
     const beF32 *read1 = GetFrame(frame + 1);
     WalkSignature(
         GetInterpSig(), mSigSize.Get(), boneMask,
-        [&](int bone, int code) {
+        [&](int bone, int code)
+        {
             float *out = outputPose + bone * PoseBufferLengthPerBone;
             if (code == SIG_TRANS)
             {
@@ -152,7 +154,8 @@ void RawPoseChannel::EvalInterp(int frame, float t, float *outputPose, const Bon
             ReadRotation(code, read1, q1);
             BlendQuat(q0, q1, t, out + POSE_Q);
         },
-        [&](int code) {
+        [&](int code)
+        {
             read0 += CodeFloats(code);
             read1 += CodeFloats(code);
         });

@@ -38,7 +38,7 @@ struct RawPoseChannel : AnimMemoryMap
         SIG_TRANS = 2, // 3 floats to the translation words
     };
 
-    beI32 mSigSize; // 32-bit words of each signature
+    beI32 mSigSize;   // 32-bit words of each signature
     beI32 mFrameSize; // floats of one frame
     beI32 mNumFrames;
 
@@ -88,7 +88,7 @@ struct RawStateChan : AnimMemoryMap
     beU16 mNumFrames;
     beU16 mNumKeys;
     uint8_t mNumFields;
-    uint8_t mKeySize; // bytes per key: f32 time, then the packed fields
+    uint8_t mKeySize;     // bytes per key: f32 time, then the packed fields
     beU16 mDecodeData[1]; // one per field
 
     static int FormOf(unsigned int word) { return static_cast<int>(word >> 13); }

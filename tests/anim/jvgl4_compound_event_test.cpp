@@ -92,7 +92,7 @@ TEST_F(EventChannels, StepsFireTheEventsOfEachStep)
         float t0, t1;
         std::vector<float> fired;
     } steps[] = {
-        {0.0f, 1.0f, {0.5f, 1.0f}}, {1.0f, 1.2f, {}},     {1.2f, 0.6f, {0.5f}}, {1.0f, 1.0f, {1.0f}},
+        {0.0f, 1.0f, {0.5f, 1.0f}}, {1.0f, 1.2f, {}},           {1.2f, 0.6f, {0.5f}}, {1.0f, 1.0f, {1.0f}},
         {0.75f, 0.75f, {}},         {0.6f, 0.5f, {1.0f, 0.5f}}, {2.0f, 2.0f, {}},
     };
     for (const Step &step : steps)
@@ -122,8 +122,8 @@ TEST_F(EventChannels, UnhandledAndOutOfTableEventsAreSkipped)
 {
     Elf32Writer w;
     int s = w.Section(".data");
-    uint32_t rec = testsupport::WriteRawEvents(
-        w, s, {{1, 0.1f}, {kNumEventHandlers, 0.2f}, {-1, 0.3f}, {2, 0.4f}, {1, 0.5f}});
+    uint32_t rec =
+        testsupport::WriteRawEvents(w, s, {{1, 0.1f}, {kNumEventHandlers, 0.2f}, {-1, 0.3f}, {2, 0.4f}, {1, 0.5f}});
     Load(w, s);
     Recorder recorder(log);
     Handlers h;
@@ -192,7 +192,8 @@ class Clip : public FnAnim
     }
     void Eval(float t0, float t1, float *) override
     {
-        mCalls.push_back(mName + " " + std::to_string(static_cast<int>(t0)) + " " + std::to_string(static_cast<int>(t1)));
+        mCalls.push_back(mName + " " + std::to_string(static_cast<int>(t0)) + " " +
+                         std::to_string(static_cast<int>(t1)));
     }
 
   private:
@@ -211,12 +212,9 @@ TEST(EventBlender, ModesChooseTheAnimationsInsideTheWindow)
         float t1;
         std::vector<std::string> want;
     } rows[] = {
-        {FnEventBlender::FIRST_ONLY, 5.0f, {"first 4 5"}},
-        {FnEventBlender::FIRST_ONLY, 6.0f, {"first 4 6"}},
-        {FnEventBlender::SECOND_ONLY, 6.0f, {"second 2 4"}},
-        {FnEventBlender::SECOND_ONLY, 4.0f, {"first 4 4"}},
-        {FnEventBlender::BOTH, 6.0f, {"first 4 6", "second 2 4"}},
-        {FnEventBlender::BOTH, 7.0f, {"second 2 5"}},
+        {FnEventBlender::FIRST_ONLY, 5.0f, {"first 4 5"}},         {FnEventBlender::FIRST_ONLY, 6.0f, {"first 4 6"}},
+        {FnEventBlender::SECOND_ONLY, 6.0f, {"second 2 4"}},       {FnEventBlender::SECOND_ONLY, 4.0f, {"first 4 4"}},
+        {FnEventBlender::BOTH, 6.0f, {"first 4 6", "second 2 4"}}, {FnEventBlender::BOTH, 7.0f, {"second 2 5"}},
         {FnEventBlender::FIRST_ONLY, 9.0f, {"second 2 7"}},
     };
     for (const Row &row : rows)
@@ -320,8 +318,8 @@ TEST_F(Compound, InitialisesInImageSubRecordsOfItsBank)
     FnAnim *fn = static_cast<JVGL4Anim::AnimBank *>(bank)->NewFnAnim(0);
     ASSERT_NE(fn, nullptr);
     std::vector<float> out(12, 0.0f);
-    EXPECT_TRUE(fn->EvalPose(10.0f, reinterpret_cast<const JVGL4Anim::PosePaletteBank *>(Record(palettes)),
-                             out.data()));
+    EXPECT_TRUE(
+        fn->EvalPose(10.0f, reinterpret_cast<const JVGL4Anim::PosePaletteBank *>(Record(palettes)), out.data()));
     EXPECT_EQ(out[8], 3.0f);
     EXPECT_EQ(out[10], 5.0f);
     EXPECT_EQ(fn->GetTargetCheckSum(), 0xC5C5);

@@ -208,7 +208,8 @@ TEST_F(RunBlend, EachNewCycleTurnsTheRootByTheCycleDrift)
     FnRunBlender *fn = Make(2);
     // Facing (0, 1) at a cycle's start, (1, 0) at its end: the drift turns a quarter about y.
     const Vector4 turn{0, kH, 0, kH};
-    auto expectAlign = [&](Vector4 want, const char *what) {
+    auto expectAlign = [&](Vector4 want, const char *what)
+    {
         EXPECT_NEAR(fn->GetAlignQ().x, want.x, 1e-5f) << what;
         EXPECT_NEAR(fn->GetAlignQ().y, want.y, 1e-5f) << what;
         EXPECT_NEAR(fn->GetAlignQ().z, want.z, 1e-5f) << what;

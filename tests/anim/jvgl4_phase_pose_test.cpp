@@ -48,7 +48,10 @@ TEST_F(PhaseChannel, CycleTimesWrapOntoTheSampledFrames)
     {
         float t;
         float want;
-    } cases[] = {{12.0f, Angle(40)}, {-3.0f, Angle(140)}, {10.0f, Angle(200)}, {0.0f, Angle(0)},
+    } cases[] = {{12.0f, Angle(40)},
+                 {-3.0f, Angle(140)},
+                 {10.0f, Angle(200)},
+                 {0.0f, Angle(0)},
                  {22.5f, 0.5f * Angle(40) + 0.5f * Angle(60)}};
     for (const Case &c : cases)
     {
@@ -109,11 +112,11 @@ class PoseAnimation : public animtest::CodecTest
         Elf32Writer w;
         int s = w.Section(".data");
         testsupport::Palette unused{0, 1, {{9, 9, 9, 0}}, {0}};
-        testsupport::Palette poses{1, 1,
-                                   {{0, 0, 0, 1, 0, 0, 0, 0},
-                                    {0, 0, -kHalf, -kHalf, 10, 20, 30, 0},
-                                    {0, 0, 1, 0, -10, 4, 2, 0}},
-                                   {4, 8}};
+        testsupport::Palette poses{
+            1,
+            1,
+            {{0, 0, 0, 1, 0, 0, 0, 0}, {0, 0, -kHalf, -kHalf, 10, 20, 30, 0}, {0, 0, 1, 0, -10, 4, 2, 0}},
+            {4, 8}};
         palettes = testsupport::WritePaletteBank(w, s, {unused, poses});
         w.Zeros(s, 16);
         record = testsupport::WritePoseAnim(w, s, 1, {0, 1, 2}, {0, 10, 20});
@@ -181,8 +184,8 @@ TEST_F(PoseAnimation, NegativeDotTakesTheShorterArcAndTheRecordStaysAsLoaded)
     EXPECT_NEAR(out[6], 0.38268343f, 1e-6f);
     EXPECT_NEAR(out[7], 0.92387953f, 1e-6f);
     EXPECT_EQ(Record(record)->GetType(), JVGL4Anim::AnimTypeId::ANIM_POSEANIM);
-    EXPECT_EQ(before, std::vector<unsigned char>(mImage->Data() + mBase + record - 16,
-                                                 mImage->Data() + mBase + record + 16));
+    EXPECT_EQ(before,
+              std::vector<unsigned char>(mImage->Data() + mBase + record - 16, mImage->Data() + mBase + record + 16));
 }
 
 TEST_F(PoseAnimation, MissingPaletteGivesFalse)

@@ -87,9 +87,9 @@ TEST_F(RawChannels, PoseEulerAnglesAndMaskedSkips)
     Elf32Writer w;
     int s = w.Section(".data");
     // Bone 0: Euler (0, 0, 90) and a translation; bone 1: a quaternion and a translation.
-    uint32_t rec = testsupport::WriteRawPose(w, s, {{1, 2}, {0, 2}},
-                                             {{0, 0, 90, 1, 2, 3, 0.1f, 0.2f, 0.3f, 0.4f, 7, 8, 9},
-                                              {0, 0, 90, 1, 2, 3, 0.1f, 0.2f, 0.3f, 0.4f, 7, 8, 9}});
+    uint32_t rec = testsupport::WriteRawPose(
+        w, s, {{1, 2}, {0, 2}},
+        {{0, 0, 90, 1, 2, 3, 0.1f, 0.2f, 0.3f, 0.4f, 7, 8, 9}, {0, 0, 90, 1, 2, 3, 0.1f, 0.2f, 0.3f, 0.4f, 7, 8, 9}});
     Load(w, s);
     JVGL4Anim::FnAnim *fn = Make(rec);
     std::vector<float> pose(24, -9.0f);
@@ -137,8 +137,7 @@ TEST_F(RawChannels, LinearIndexTablePaddingAndFrames)
     Load(w, s);
     auto *r = reinterpret_cast<const JVGL4Anim::RawLinearChannel *>(Record(rec));
     EXPECT_EQ(JVGL4Anim::RawLinearChannel::GetDOFIndexSize(3), 8u);
-    EXPECT_EQ(reinterpret_cast<const unsigned char *>(r->GetFrame(0)) - reinterpret_cast<const unsigned char *>(r),
-              16);
+    EXPECT_EQ(reinterpret_cast<const unsigned char *>(r->GetFrame(0)) - reinterpret_cast<const unsigned char *>(r), 16);
     auto *fn = static_cast<FnRawLinearChannel *>(Make(rec));
     std::vector<float> out(10, -1.0f);
     struct Case
@@ -147,7 +146,7 @@ TEST_F(RawChannels, LinearIndexTablePaddingAndFrames)
         bool interp;
         float want[3];
     } cases[] = {
-        {1.0f, true, {3, 4, 5}},   {1.5f, true, {4, 6, 9}},      {1.5f, false, {3, 4, 5}},
+        {1.0f, true, {3, 4, 5}},  {1.5f, true, {4, 6, 9}},           {1.5f, false, {3, 4, 5}},
         {-2.0f, true, {1, 2, 3}}, {0.25f, true, {1.5f, 2.5f, 3.5f}}, {2.5f, true, {5, 8, 13}},
     };
     for (const Case &c : cases)
@@ -200,11 +199,11 @@ class StateChan : public RawChannels
         std::vector<testsupport::StateKey> keys;
         for (int k = 0; k < 6; ++k)
             keys.push_back({2.0f * k, {0xB7, static_cast<uint8_t>(k), 0x12, 0x34, 0xDE, 0xAD, 0xBE, 0xEF}});
-        uint32_t rec = testsupport::WriteRawState(
-            w, s, 12,
-            {StateField(0, 1, 0), StateField(0, 1, 1), StateField(2, 2, 2), StateField(1, 1, 30), StateField(3, 1, 10),
-             StateField(4, 4, 12), StateField(5, 1, 20)},
-            keys, 12);
+        uint32_t rec = testsupport::WriteRawState(w, s, 12,
+                                                  {StateField(0, 1, 0), StateField(0, 1, 1), StateField(2, 2, 2),
+                                                   StateField(1, 1, 30), StateField(3, 1, 10), StateField(4, 4, 12),
+                                                   StateField(5, 1, 20)},
+                                                  keys, 12);
         Load(w, s);
         return static_cast<FnRawStateChan *>(Make(rec));
     }

@@ -45,16 +45,23 @@ void PatchBE32(Elf32Writer &w, int s, uint32_t offset, uint32_t v)
 const std::vector<std::vector<float>> kQuatTransFrame = {{0, 0, 0, 1, 1, 2, 3}};
 
 const Row kRows[] = {
-    {"a good raw pose", true, [](Elf32Writer &w, int s) { return testsupport::WriteRawPose(w, s, {{0, 2}}, kQuatTransFrame); }},
-    {"an unknown signature code", false,
-     [](Elf32Writer &w, int s) { return testsupport::WriteRawPose(w, s, {{0, 3}}, kQuatTransFrame); }},
-    {"signatures that differ", false,
+    {"a good raw pose", true,
      [](Elf32Writer &w, int s) {
+         return testsupport::WriteRawPose(w, s, {{0, 2}}, kQuatTransFrame);
+     }},
+    {"an unknown signature code", false,
+     [](Elf32Writer &w, int s) {
+         return testsupport::WriteRawPose(w, s, {{0, 3}}, kQuatTransFrame);
+     }},
+    {"signatures that differ", false,
+     [](Elf32Writer &w, int s)
+     {
          const std::vector<int32_t> other = {2, 2, 0};
          return testsupport::WriteRawPose(w, s, {{0, 2}}, kQuatTransFrame, -1, &other);
      }},
     {"a group past the signature", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t at = testsupport::WriteRawPose(w, s, {{0, 2}}, kQuatTransFrame);
          // The group claims 3 codes of a 3-word signature, in both signatures.
          PatchBE32(w, s, at + 16, 3);
@@ -62,15 +69,19 @@ const Row kRows[] = {
          return at;
      }},
     {"a signature reading past its frame", false,
-     [](Elf32Writer &w, int s) { return testsupport::WriteRawPose(w, s, {{0, 2}}, {{0, 0, 0, 1, 1, 2}}, 6); }},
-    {"raw pose frames past the image", false,
      [](Elf32Writer &w, int s) {
+         return testsupport::WriteRawPose(w, s, {{0, 2}}, {{0, 0, 0, 1, 1, 2}}, 6);
+     }},
+    {"raw pose frames past the image", false,
+     [](Elf32Writer &w, int s)
+     {
          uint32_t at = testsupport::WriteRawPose(w, s, {{2}}, {{1, 2, 3}});
          PatchBE32(w, s, at + 12, 0x7F000000);
          return at;
      }},
     {"raw linear frames past the image", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t at = testsupport::WriteRawLinear(w, s, {0, 1}, {{1, 2}});
          PatchBE32(w, s, at + 4, 0x0002FFFF);
          return at;
@@ -88,79 +99,96 @@ const Row kRows[] = {
          return testsupport::WriteRawState(w, s, 4, {StateField(3, 4, 77)}, {{0.0f, {}}}, 8);
      }},
     {"a bit field across a byte", false,
-     [](Elf32Writer &w, int s) {
-         return testsupport::WriteRawState(w, s, 4, {StateField(1, 1, 0), StateField(1, 1, 1), StateField(1, 1, 2),
-                                                     StateField(0, 1, 3), StateField(1, 1, 4)},
-                                           {{0.0f, {}}}, 8);
+     [](Elf32Writer &w, int s)
+     {
+         return testsupport::WriteRawState(
+             w, s, 4,
+             {StateField(1, 1, 0), StateField(1, 1, 1), StateField(1, 1, 2), StateField(0, 1, 3), StateField(1, 1, 4)},
+             {{0.0f, {}}}, 8);
      }},
     {"state fields larger than a key", false,
      [](Elf32Writer &w, int s) {
          return testsupport::WriteRawState(w, s, 4, {StateField(5, 4, 0), StateField(0, 1, 4)}, {{0.0f, {}}}, 8);
      }},
     {"a bad stored form", false,
-     [](Elf32Writer &w, int s) { return testsupport::WriteRawState(w, s, 4, {StateField(6, 1, 0)}, {{0.0f, {}}}, 8); }},
-    {"state keys past the image", false,
      [](Elf32Writer &w, int s) {
+         return testsupport::WriteRawState(w, s, 4, {StateField(6, 1, 0)}, {{0.0f, {}}}, 8);
+     }},
+    {"state keys past the image", false,
+     [](Elf32Writer &w, int s)
+     {
          uint32_t at = testsupport::WriteRawState(w, s, 4, {}, {{0.0f, {}}}, 8);
          PatchBE32(w, s, at + 4, 0x00047F00);
          return at;
      }},
     {"raw events past the image", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t at = testsupport::WriteRawEvents(w, s, {{0, 1.0f}});
          PatchBE32(w, s, at + 4, 0x01000000);
          return at;
      }},
     {"phase samples past the image", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t at = testsupport::WritePhase(w, s, 3, 0, 0, {}, {1, 2, 3});
          PatchBE32(w, s, at + 4, 0xFFFF0000);
          return at;
      }},
     {"a compound inside itself", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          const uint32_t at = Here(w, s);
          return testsupport::WriteCompound(w, s, 10, {at});
      }},
     {"compounds nested too deep", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t at = testsupport::WriteCompound(w, s, 10, {});
          for (int i = 0; i < JVGL4Anim::kMaxCompoundDepth; ++i)
              at = testsupport::WriteCompound(w, s, 10, {at});
          return at;
      }},
     {"compounds nested to the limit", true,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t at = testsupport::WriteCompound(w, s, 10, {});
          for (int i = 1; i < JVGL4Anim::kMaxCompoundDepth; ++i)
              at = testsupport::WriteCompound(w, s, 10, {at, at});
          return at;
      }},
     {"a compound's attributes past the image", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t attributes = testsupport::WriteFpsAttributes(w, s, 30);
          PatchBE32(w, s, attributes, 0x40000000);
          return testsupport::WriteCompound(w, s, 10, {}, attributes);
      }},
     {"pose key times that fall", false,
-     [](Elf32Writer &w, int s) { return testsupport::WritePoseAnim(w, s, 0, {0, 1}, {10, 5}); }},
-    {"a good sound-interface channel", true,
      [](Elf32Writer &w, int s) {
+         return testsupport::WritePoseAnim(w, s, 0, {0, 1}, {10, 5});
+     }},
+    {"a good sound-interface channel", true,
+     [](Elf32Writer &w, int s)
+     {
          uint32_t dict = testsupport::WritePlexoDictionary(w, s, {0}, {32}, {{1, 1, 7, 0}, {1, 999, 7, 5000}});
          return testsupport::WritePlexoEvents(w, s, dict, {0}, {1, 2, 3, 4}, {{0, 0, 1.0f}, {1, 0, 2.0f}});
      }},
     {"a parameter wider than 32 bits", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t dict = testsupport::WritePlexoDictionary(w, s, {0}, {33}, {{1, 1, 7, 0}});
          return testsupport::WritePlexoEvents(w, s, dict, {0}, {1, 2, 3, 4, 5}, {{0, 0, 1.0f}});
      }},
     {"an event past the dictionary", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t dict = testsupport::WritePlexoDictionary(w, s, {0}, {8}, {{1, 1, 7, 0}});
          return testsupport::WritePlexoEvents(w, s, dict, {0}, {1}, {{1, 0, 1.0f}});
      }},
     {"packed parameters past the image", false,
-     [](Elf32Writer &w, int s) {
+     [](Elf32Writer &w, int s)
+     {
          uint32_t dict = testsupport::WritePlexoDictionary(w, s, {0}, {8}, {{1, 1, 7, 0}});
          return testsupport::WritePlexoEvents(w, s, dict, {0x7FFF}, {1}, {{0, 0, 1.0f}});
      }},

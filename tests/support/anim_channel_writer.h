@@ -1,7 +1,7 @@
 #pragma once
 // Builders of the raw, phase, pose, event and compound animation records (attribute blocks and
-// banks come from support/anim_codec_writer.h), written into a section of an ELF image being built (records 4-byte aligned,
-// pointers as relocated words, fields big-endian). Each gives the record's section offset.
+// banks come from support/anim_codec_writer.h), written into a section of an ELF image being built (records 4-byte
+// aligned, pointers as relocated words, fields big-endian). Each gives the record's section offset.
 #include "support/anim_codec_writer.h"
 #include "support/elf32_writer.h"
 
@@ -138,7 +138,7 @@ struct Palette
     int numQs = 0;
     int numTs = 0;
     std::vector<std::vector<float>> poses; // per pose 4 x (numQs + numTs) floats
-    std::vector<uint16_t> indices; // numQs + numTs output indices
+    std::vector<uint16_t> indices;         // numQs + numTs output indices
 };
 
 // A pose palette bank.

@@ -8,19 +8,26 @@
 //   one 60-Hz frame per iteration: the cost of a cut-scene cast per frame.
 // - "CastCharacter/<rotations>+20": ten characters with a rotation channel and a translation
 //   channel (type 20) each.
+// - "RunBlend/<weight>": one run blender per skeleton over two delta-coded clips (each a compound
+//   of a rotation channel of type 11 and a translation channel of type 10, two cycles of 60
+//   frames), advanced by one 60-Hz frame per iteration: at weight 0 one clip is evaluated, at 0.5
+//   both are, blended and root-aligned. "RunBlendCast/0.5" does so for ten characters.
 // Rotation codecs (11, 13, 17, 18, 19, 22) animate the 60 rotations; vector and scalar codecs
 // (10, 12, 20, 21, 23) the 60 translations (type 21: one float per bone).
 #include "anim/jvgl4_alloc.h"
 #include "anim/jvgl4_anim_bank.h"
 #include "anim/jvgl4_dynamic_loader.h"
 #include "anim/jvgl4_fn_anim.h"
+#include "anim/jvgl4_loco_blend.h"
 #include "anim/jvgl4_memory_pool.h"
+#include "support/anim_channel_writer.h"
 #include "support/anim_codec_writer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <new>
@@ -96,6 +103,7 @@ class Library
         WriteDeltaChannels(w, data, at);
         WriteBinned(w, data, at);
         WriteStateless(w, data, at);
+        WriteClips(w, data, at);
         WriteBank(w, data, names, at);
         Elf32Writer::Layout layout;
         mImage = std::make_unique<testsupport::ElfImage>(w.Build(&layout));
@@ -107,6 +115,7 @@ class Library
         }
         for (const auto &[type, offset] : at)
             mRecords[type] = reinterpret_cast<AnimMemoryMap *>(mImage->Data() + layout.offset[data] + offset);
+        BuildSkeleton();
     }
     ~Library()
     {
@@ -115,6 +124,14 @@ class Library
     }
 
     AnimMemoryMap *Record(int type) { return mRecords.count(type) != 0 ? mRecords[type] : nullptr; }
+    const JVGL4Anim::Skeleton *Skeleton() const
+    {
+        return reinterpret_cast<const JVGL4Anim::Skeleton *>(mSkeleton.data());
+    }
+
+    // Keys of the clips and their phase records in the record map.
+    static constexpr int kClip = 100;
+    static constexpr int kPhase = 102;
 
   private:
     static void WriteDeltaChannels(Elf32Writer &w, int data, std::map<int, uint32_t> &at)
@@ -217,6 +234,77 @@ class Library
         at[22] = testsupport::WriteStatelessQ(w, data, testsupport::EncodeStatelessQ(qs, bones));
     }
 
+    // Two clips of kFrames frames (the second a little ahead in its motion), each a compound of
+    // delta-coded rotations and translations, with phase records of two 60-frame cycles.
+    static void WriteClips(Elf32Writer &w, int data, std::map<int, uint32_t> &at)
+    {
+        for (int clip = 0; clip < 2; ++clip)
+        {
+            std::vector<std::vector<float>> rotations, translations;
+            std::vector<uint16_t> rotationIndices, translationIndices;
+            for (int b = 0; b < kBones; ++b)
+            {
+                for (int c = 0; c < 4; ++c)
+                {
+                    rotations.emplace_back();
+                    for (int k = 0; k < kFrames; ++k)
+                        rotations.back().push_back(Rotation(b, k + 9 * clip)[c]);
+                }
+                rotationIndices.push_back(RotationIndex(b));
+                for (int c = 0; c < 3; ++c)
+                {
+                    translations.emplace_back();
+                    for (int k = 0; k < kFrames; ++k)
+                        translations.back().push_back(Translation(b, k + 9 * clip, c) * (1.0f + clip));
+                    translationIndices.push_back(static_cast<uint16_t>(TranslationIndex(b) + c));
+                }
+            }
+            const uint32_t q = testsupport::WriteDeltaChan(
+                w, data, 11, testsupport::WriteDeltaData(w, data, testsupport::EncodeDeltas(rotations, 8)), kFrames,
+                rotationIndices);
+            const uint32_t t = testsupport::WriteDeltaChan(
+                w, data, 10, testsupport::WriteDeltaData(w, data, testsupport::EncodeDeltas(translations, 8)), kFrames,
+                translationIndices);
+            at[kClip + clip] = testsupport::WriteCompound(w, data, kFrames, {q, t});
+            at[kPhase + clip] =
+                testsupport::WritePhase(w, data, kFrames, 0, 0, {60, 60}, std::vector<uint8_t>(kFrames, 0));
+        }
+    }
+
+    // A skeleton record of kBones bones in a chain (big-endian, as an image holds it).
+    void BuildSkeleton()
+    {
+        std::vector<uint8_t> b;
+        auto put = [&](uint32_t v)
+        {
+            for (int i = 3; i >= 0; --i)
+                b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        auto putf = [&](float f)
+        {
+            uint32_t v;
+            memcpy(&v, &f, 4);
+            put(v);
+        };
+        put(0x12340000u | kBones);
+        put(0);
+        put(kBones);
+        put(0);
+        for (int i = 0; i < kBones; ++i)
+        {
+            for (float f : {1.0f, 1.0f, 1.0f})
+                putf(f);
+            put(static_cast<uint32_t>(i - 1));
+            for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.1f, 0.0f})
+                putf(f);
+            put(static_cast<uint32_t>(i));
+            for (int k = 0; k < 16; ++k)
+                putf(k % 5 == 0 ? 1.0f : 0.0f);
+        }
+        mSkeleton.assign((b.size() + 3) / 4, 0);
+        memcpy(mSkeleton.data(), b.data(), b.size());
+    }
+
     // The bank makes the in-image evaluators of types 22 and 23.
     static void WriteBank(Elf32Writer &w, int data, int names, const std::map<int, uint32_t> &at)
     {
@@ -226,6 +314,7 @@ class Library
     std::unique_ptr<testsupport::ElfImage> mImage;
     JVGL4::DynamicLoader *mLoader = nullptr;
     std::map<int, AnimMemoryMap *> mRecords;
+    std::vector<uint32_t> mSkeleton;
 };
 
 Library &TheLibrary()
@@ -337,6 +426,47 @@ void CastOf(benchmark::State &state, const std::vector<int> &types)
             Release(fn);
 }
 
+// A run blender over the two clips at a fixed weight, advanced by one 60-Hz frame per character.
+void RunBlend(benchmark::State &state, float weight, int characters)
+{
+    Library &lib = TheLibrary();
+    AnimMemoryMap *clips[2] = {lib.Record(Library::kClip), lib.Record(Library::kClip + 1)};
+    const JVGL4Anim::PhaseChan *phases[2] = {
+        reinterpret_cast<const JVGL4Anim::PhaseChan *>(lib.Record(Library::kPhase)),
+        reinterpret_cast<const JVGL4Anim::PhaseChan *>(lib.Record(Library::kPhase + 1))};
+    std::vector<JVGL4Anim::FnRunBlender *> blenders;
+    std::vector<std::vector<float>> poses(characters, std::vector<float>(kBones * JVGL4Anim::PoseBufferLengthPerBone));
+    for (int c = 0; c < characters; ++c)
+    {
+        auto *fn = static_cast<JVGL4Anim::FnRunBlender *>(
+            MemoryPoolManager::NewFnAnim(JVGL4Anim::AnimTypeId::ANIM_RUNBLENDER));
+        if (fn == nullptr || !fn->Set(clips, phases, nullptr, 2, lib.Skeleton()))
+        {
+            state.SkipWithError("no run blender");
+            Release(fn);
+            break;
+        }
+        fn->SetWeight(weight);
+        blenders.push_back(fn);
+    }
+    float t = 0;
+    for (auto _ : state)
+    {
+        for (size_t c = 0; c < blenders.size(); ++c)
+        {
+            if (!blenders[c]->EvalSQT(t + 30.0f * static_cast<float>(c), poses[c].data(), nullptr))
+            {
+                state.SkipWithError("evaluation failed");
+                break;
+            }
+            benchmark::DoNotOptimize(poses[c].data());
+        }
+        t += kFrameStep;
+    }
+    for (JVGL4Anim::FnRunBlender *fn : blenders)
+        Release(fn);
+}
+
 void Register()
 {
     for (int type : {10, 11, 12, 13, 17, 18, 19, 20, 21, 22, 23})
@@ -351,6 +481,9 @@ void Register()
                                      [rotations](benchmark::State &s) {
                                          CastOf(s, {rotations, 20});
                                      });
+    benchmark::RegisterBenchmark("RunBlend/0", [](benchmark::State &s) { RunBlend(s, 0.0f, 1); });
+    benchmark::RegisterBenchmark("RunBlend/0.5", [](benchmark::State &s) { RunBlend(s, 0.5f, 1); });
+    benchmark::RegisterBenchmark("RunBlendCast/0.5", [](benchmark::State &s) { RunBlend(s, 0.5f, kCast); });
 }
 } // namespace
 

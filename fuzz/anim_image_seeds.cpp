@@ -1,8 +1,10 @@
 // Seeds: a bank with a compound, a raw-pose and two in-image records; a bank of every codec
-// record (small, with masks' worth of bones, constants and key times); an image of every
-// relocation type with an import; an image of typed and untyped names.
+// record (small, with masks' worth of bones, constants and key times); a bank of every raw,
+// phase, pose, event and compound channel; an image of every relocation type with an import; an
+// image of typed and untyped names.
 #include "anim/jvgl4_anim_fixture.h"
 #include "seeds.h"
+#include "support/anim_channel_writer.h"
 #include "support/anim_codec_writer.h"
 #include "support/elf32_writer.h"
 
@@ -84,10 +86,52 @@ std::vector<uint8_t> Codecs()
     return w.Build();
 }
 
+// Every raw, phase, pose and event channel once, a compound over them with an FPS attribute, and
+// a compound nesting it, listed by one bank.
+std::vector<uint8_t> Channels()
+{
+    using namespace testsupport;
+    Elf32Writer w;
+    const int data = w.Section(".data");
+    const int names = w.Section(".rodata");
+    std::vector<std::vector<float>> pose, linear;
+    for (int f = 0; f < 4; ++f)
+    {
+        pose.push_back({0, 0, 0.1f * f, 1, 10.0f * f, 20, 30, 0, 0, 15.0f * f, 1, 2, 3});
+        linear.push_back({0.5f * f, -1.0f * f});
+    }
+    std::vector<std::pair<std::string, uint32_t>> records;
+    auto add = [&](const char *name, uint32_t at)
+    {
+        records.emplace_back(name, at);
+        return at;
+    };
+    std::vector<uint32_t> all;
+    all.push_back(add("c00", WriteRawPose(w, data, {{0, 2}, {}, {1, 2}}, pose)));
+    all.push_back(add("c01", WriteRawEvents(w, data, {{1, 0.5f, 1.0f, 2.0f}, {300, 1.0f}, {2, 2.5f}})));
+    all.push_back(add("c02", WriteRawLinear(w, data, {3, 7}, linear)));
+    all.push_back(add("c14", WritePhase(w, data, 9, 2, 0x2A, {4, 5, 6}, {0, 64, 128})));
+    all.push_back(
+        add("c16", WriteRawState(w, data, 6,
+                                 {StateField(0, 1, 0), StateField(1, 2, 2), StateField(2, 4, 4), StateField(0, 1, 8),
+                                  StateField(3, 1, 9), StateField(4, 2, 10), StateField(5, 4, 12)},
+                                 {{0.0f, {0xB7, 1, 2, 3, 4, 5, 6, 7}}, {2.0f, {0x49, 9, 8, 7, 6, 5, 4, 3}}}, 12)));
+    const uint32_t dict =
+        WritePlexoDictionary(w, data, {10, -5, 0}, {3, 7, 32}, {{1, 2, 0x1234, 0}, {2, 3, 0x55, 0}, {3, 300, 0x66, 0}});
+    all.push_back(add("c24", WritePlexoEvents(w, data, dict, {0, 2}, {0x2D, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+                                              {{0, 0, 0.5f}, {1, 1, 1.0f}, {2, 0, 1.5f}})));
+    all.push_back(add("c25", WritePoseAnim(w, data, 0, {0, 1, 0}, {0, 3, 6})));
+    const uint32_t inner = add("c15", WriteCompound(w, data, 4, all, WriteFpsAttributes(w, data, 30)));
+    add("c15b", WriteCompound(w, data, 4, {inner, all[0]}));
+    WriteAnimBank(w, data, names, "Channels", records);
+    return w.Build();
+}
+
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
     seeds.push_back(animtest::BankImage({{"idle", 15}, {"pose", 0}, {"run", 22}, {"walk", 25}}));
     seeds.push_back(Codecs());
+    seeds.push_back(Channels());
     seeds.push_back(Relocations());
     seeds.push_back(animtest::BankImage({}, "Empty"));
 }

@@ -107,8 +107,16 @@ FnAnim *AnimBank::NewFnAnim(AnimMemoryMap *map)
         default:
             return nullptr; // a bank's top-level animations are compounds or in-image codecs
     }
-    if (fn != nullptr)
-        static_cast<FnAnimMemoryMap *>(fn)->SetAnimMemoryMap(map);
+    if (fn == nullptr)
+        return nullptr;
+    auto *channel = static_cast<FnAnimMemoryMap *>(fn);
+    channel->SetAnimMemoryMap(map);
+    if (channel->GetAnimMemoryMap() == nullptr)
+    {
+        // A refused record gives no evaluator.
+        MemoryPoolManager::DeleteFnAnim(fn);
+        return nullptr;
+    }
     return fn;
 }
 

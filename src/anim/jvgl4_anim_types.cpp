@@ -3,8 +3,12 @@
 #include "anim/jvgl4_delta_chan.h"
 #include "anim/jvgl4_delta_f.h"
 #include "anim/jvgl4_delta_q.h"
+#include "anim/jvgl4_event_chan.h"
+#include "anim/jvgl4_loco_blend.h"
 #include "anim/jvgl4_memory_pool.h"
+#include "anim/jvgl4_phase_chan.h"
 #include "anim/jvgl4_pose_ops.h"
+#include "anim/jvgl4_raw_chan.h"
 
 #include <new>
 
@@ -25,31 +29,24 @@ constexpr AnimTypeInfo Built(unsigned short consoleBytes, bool hasRecord, bool i
     return AnimTypeInfo{consoleBytes, static_cast<unsigned short>(sizeof(T)), hasRecord, inImage, &Construct<T>};
 }
 
-// A type whose evaluator class is not built yet: it cannot be created.
-constexpr AnimTypeInfo Unbuilt(unsigned short consoleBytes, bool hasRecord)
-{
-    return AnimTypeInfo{consoleBytes, 0, hasRecord, false, nullptr};
-}
-
-// TODO: the codecs, event channels and locomotion blenders take their rows as they are built.
 constexpr AnimTypeInfo kAnimTypes[AnimTypeId::ANIM_MAX] = {
-    Unbuilt(20, true),                    // 0 raw pose
-    Unbuilt(24, true),                    // 1 raw event
-    Unbuilt(20, true),                    // 2 raw linear
+    Built<FnRawPoseChannel>(20, true),    // 0
+    Built<FnRawEventChannel>(24, true),   // 1
+    Built<FnRawLinearChannel>(20, true),  // 2
     Built<FnCycle>(28, false),            // 3
-    Unbuilt(44, false),                   // 4 event blender
+    Built<FnEventBlender>(44, false),     // 4
     Built<FnGraft>(20, false),            // 5
     Built<FnPoseBlender>(160, false),     // 6
     Built<FnPoseMirror>(32, false),       // 7
-    Unbuilt(128, false),                  // 8 run blender
-    Unbuilt(92, false),                   // 9 turn blender
+    Built<FnRunBlender>(128, false),      // 8
+    Built<FnTurnBlender>(92, false),      // 9
     Built<FnDeltaLerpChan>(36, true),     // 10
     Built<FnDeltaQuatChan>(36, true),     // 11
     Built<FnKeyLerpChan>(36, true),       // 12
     Built<FnKeyQuatChan>(36, true),       // 13
-    Unbuilt(28, true),                    // 14 phase
+    Built<FnPhaseChan>(28, true),         // 14
     Built<FnCompoundChannel>(28, true),   // 15
-    Unbuilt(20, true),                    // 16 raw state
+    Built<FnRawStateChan>(20, true),      // 16
     Built<FnDeltaQ>(48, true),            // 17
     Built<FnDeltaQFast>(64, true),        // 18
     Built<FnDeltaSingleQ>(48, true),      // 19
@@ -57,7 +54,7 @@ constexpr AnimTypeInfo kAnimTypes[AnimTypeId::ANIM_MAX] = {
     Built<FnDeltaF1>(48, true),           // 21
     Built<FnStatelessQ>(24, true, true),  // 22
     Built<FnStatelessF3>(24, true, true), // 23
-    Unbuilt(24, true),                    // 24 sound-interface event
+    Built<FnPlexoEventChannel>(24, true), // 24
     Built<FnPoseAnim>(0, true, true),     // 25
 };
 

@@ -1,6 +1,7 @@
 #include "anim/jvgl4_memory_pool.h"
 
 #include "anim/jvgl4_alloc.h"
+#include "anim/jvgl4_compound.h"
 #include "anim/jvgl4_record_check.h"
 #include "anim/jvgl4_stateless.h"
 
@@ -277,8 +278,9 @@ void MemoryPoolManager::InitAnimMemoryMapAux(AnimMemoryMap *map)
     const AnimTypeInfo *info = GetAnimTypeInfo(map->GetType());
     if (info != nullptr && info->inImage && info->construct != nullptr && RecordCheck(map, sizeof(AnimMemoryMap)).Ok())
         CreateInImage(map, *info);
-    // TODO: the raw pose channel (type 0) and the compound channel's sub-records (type 15)
-    // initialise their records here when their channels are built.
+    // Raw pose signatures are dispatched on as they lie: nothing to prepare.
+    if (map->GetType() == AnimTypeId::ANIM_COMPOUND)
+        CompoundChannel::InitAnimMemoryMap(map);
 }
 
 void MemoryPoolManager::ResetPoolAux()

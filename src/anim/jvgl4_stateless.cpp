@@ -322,7 +322,8 @@ bool FnStatelessQ::EvalSQT(float currTime, float *sqt, const BoneMask *boneMask)
     // The attached vector record shares this key search.
     if (AnimMemoryMap *attached = Record()->mF3Ptr)
         if (FnAnim *f3 = MemoryPoolManager::FindInImageFnAnim(attached))
-            static_cast<FnStatelessF3 *>(f3)->EvalSQTfast(t, sqt, boneMask, f.blend, f.key, f.weight);
+            if (f3->GetType() == AnimTypeId::ANIM_STATELESSF3) // another record's evaluator is never taken for it
+                static_cast<FnStatelessF3 *>(f3)->EvalSQTfast(t, sqt, boneMask, f.blend, f.key, f.weight);
     return true;
 }
 

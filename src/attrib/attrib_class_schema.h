@@ -143,7 +143,8 @@ constexpr uint32_t Hash32(const char *name)
     ATTR(float, STICK) \
     ATTR(float, MATERIAL_STRENGTH) \
     ATTR(uint16_t, WheelEffectFrequency) \
-    ATTR(uint8_t, WheelEffectIntensity)
+    ATTR(uint8_t, WheelEffectIntensity) \
+    ATTR(int32_t, WheelSurfaceEffect)
 
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE

@@ -3,6 +3,7 @@
 #include "anim/anim_startup.h"
 #include "attrib/database.h"
 #include "audio/audio_startup.h"
+#include "audio/sound_control.h"
 #include "base/blist.h"
 #include "base/bmath.h"
 #include "base/bprintf.h"
@@ -14,12 +15,12 @@
 #include "base/umath.h"
 #include "camera/camera_startup.h"
 #include "cars/cars_startup.h"
-#include "core/platform_startup.h"
+#include "core/platform.h"
 #include "data/bfile.h"
 #include "data/queued_file.h"
 #include "data/resource_file.h"
 #include "gameplay/gameplay_startup.h"
-#include "input/input_startup.h"
+#include "input/io_module.h"
 #include "input/joylog.h"
 #include "main/config_item.h"
 #include "main/event_queue.h"
@@ -38,6 +39,7 @@
 #include "sim/sim.h"
 #include "track/track_startup.h"
 #include "track/track_streamer.h"
+#include "ui/fe_manager.h"
 #include "ui/ui_startup.h"
 #include "vehicle/vehicle_startup.h"
 #include "world/world_startup.h"
@@ -125,7 +127,7 @@ void InitPresentationAndData()
     Log("LoadGlobalAChunks");
     LoadGlobalAChunks();
     Log("FEManager::Init");
-    FEManager::Init();
+    FEManagerInit();
     Log("BootLoadingScreen");
     BootLoadingScreen();
     Log("InitBigFiles");
@@ -143,7 +145,7 @@ void InitInputAndFramework()
     Log("IOModule::Initialize");
     IOModule::GetIOModule()->Initialize();
     Log("FEManager::InitInput");
-    FEManager::InitInput();
+    FEManagerInitInput();
     Log("IOModule::EnableUpdating(true)");
     IOModule::GetIOModule()->EnableUpdating(true);
     Log("EventManager::Init");
@@ -274,7 +276,7 @@ void MainLoop(float elapsedMilliseconds)
     Log("ServicePreculler");
     ServicePreculler();
     Log("FEManager::Update");
-    FEManager::Get()->Update();
+    FEManagerUpdate(FEManager::Get());
     Log("EventManager::RunEvents");
     EventManager::RunEvents();
     if (g_pJVXSound)
@@ -336,7 +338,7 @@ void MiniMainLoop()
     Log("IOModule::Update");
     IOModule::GetIOModule()->Update();
     Log("FEManager::Update");
-    FEManager::Get()->Update();
+    FEManagerUpdate(FEManager::Get());
     Log("TrackStreamer::ServiceGameState");
     ServiceTrackStreamerGameState(TheTrackStreamer);
     Log("TrackStreamer::ServiceNonGameState");

@@ -1,7 +1,8 @@
 #include "main/main_program.h"
 
 #include "base/bprintf.h"
-#include "core/platform_startup.h"
+#include "core/timer.h"
+#include "data/bfile.h"
 #include "host/host_options.h"
 #include "host/os_report.h"
 #include "input/joylog.h"
@@ -38,6 +39,7 @@ int CitydriveMain(int argc, char **argv)
     OSReport("citydrive: %d frames, %u scheduler steps\n", frames, Scheduler::Get().GetEventTick());
     // Only a host run stops: keep what the recording captured and stop the platform's threads.
     Joylog::Shutdown();
-    ShutdownPlatform();
+    bWaitUntilAsyncDone(nullptr);
+    TIMER_restore();
     return 0;
 }

@@ -1,22 +1,12 @@
 #include "ui/ui_startup.h"
 
-namespace
-{
-FEManager gFEManager;
-}
-
 void FEPackageManager::Init() {}
 
-void FEManager::Init() {}
+void FEManagerInit() {}
 
-void FEManager::InitInput() {}
+void FEManagerInitInput() {}
 
-FEManager *FEManager::Get()
-{
-    return &gFEManager;
-}
-
-void FEManager::Update() {}
+void FEManagerUpdate(FEManager *) {}
 
 unsigned int FEngGetActiveScreensChecksum()
 {

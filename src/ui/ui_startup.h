@@ -1,8 +1,10 @@
 #pragma once
 // The front-end engine's entry points as start-up and the frame loop call them.
-// TODO: the front-end engine completes these (packages, the screen manager, its input, the
-// screens' checksum, the skip-front-end race start); until then the manager has no screens and
-// the checksum is 0.
+// TODO: the front-end engine completes these (packages, the screen manager's start-up, its input
+// and its per-frame update as FEManager::Init, FEManager::InitInput and FEManager::Update, the
+// screens' checksum, the skip-front-end race start); until then the manager has no screens, the
+// checksum is 0 and the calls do nothing.
+class FEManager;
 
 class FEPackageManager
 {
@@ -10,14 +12,10 @@ class FEPackageManager
     static void Init();
 };
 
-class FEManager
-{
-  public:
-    static void Init();
-    static void InitInput();
-    static FEManager *Get();
-    void Update();
-};
+// FEManager::Init, FEManager::InitInput and FEManager::Update, until the manager has them.
+void FEManagerInit();
+void FEManagerInitInput();
+void FEManagerUpdate(FEManager *manager);
 
 unsigned int FEngGetActiveScreensChecksum();
 

@@ -185,7 +185,8 @@ TEST_F(QueuedFileTest, BundlesNeighbouringReadsOfOneFile)
     for (const BundleCase &c : cases)
     {
         SCOPED_TRACE(c.label);
-        mem.Gate();
+        // No gate: a read that finishes stays on the reading list until the next service, and a
+        // gated read would hold the device while the next read of the file opens it.
         requests.clear();
         done.clear();
         for (size_t i = 0; i < c.ranges.size(); ++i)
@@ -196,7 +197,6 @@ TEST_F(QueuedFileTest, BundlesNeighbouringReadsOfOneFile)
             reads.emplace_back(f->FilePos, f->NumBytes);
         EXPECT_EQ(reads, c.reads);
         EXPECT_EQ(WaitingQueuedFileList.CountElements(), c.stillWaiting);
-        mem.Ungate();
         BlockWhileQueuedFileBusy();
         ASSERT_EQ(done.size(), c.ranges.size());
         for (size_t i = 0; i < c.ranges.size(); ++i)
@@ -231,14 +231,12 @@ TEST_F(QueuedFileTest, TightMainPoolLeavesBundlesToTheCarPool)
     std::vector<std::vector<std::pair<int, int>>> reads;
     for (const char *name : {"plain.bin", "CARS\\car.bin"})
     {
-        mem.Gate();
         Queue(1, name, 0, 4096);
         Queue(2, name, 4096, 4096);
         ServiceQueuedFiles();
         reads.emplace_back();
         for (QueuedFile *f = ReadingQueuedFileList.GetHead(); !ReadingQueuedFileList.EndOfList(f); f = f->GetNext())
             reads.back().emplace_back(f->FilePos, f->NumBytes);
-        mem.Ungate();
         BlockWhileQueuedFileBusy();
     }
     for (void *p : held)

@@ -1,0 +1,30 @@
+#pragma once
+// What the layers below ask of the game sound as a whole: pausing it for a reason and switching
+// the sound control states, such as the disc-error state, on and off.
+// TODO: the game audio framework completes this (the mixer's pause and the control states'
+// effect on the sound); until then both only keep which reasons and states are on.
+
+enum eSNDPAUSE_REASON
+{
+    ePAUSE_ERROR = -1,
+};
+
+enum eSNDCTLSTATE
+{
+    SNDSTATE_ERROR = 16,
+};
+
+void SoundPause(bool pause, eSNDPAUSE_REASON reason);
+bool IsSoundPaused(eSNDPAUSE_REASON reason);
+void SetSoundControlState(bool on, eSNDCTLSTATE state, const char *name);
+bool IsSoundControlStateOn(eSNDCTLSTATE state);
+
+// The game sound's own object, created by the sound start-up.
+// TODO: the game audio framework completes this class; until then nothing creates it.
+class JVXSound
+{
+  public:
+    void Update(float realSeconds);
+};
+
+extern JVXSound *g_pJVXSound; // null until sound starts

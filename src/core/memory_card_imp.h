@@ -1,0 +1,39 @@
+#pragma once
+// The console side of the memory card: the save-file prefix, the save description that goes with
+// a save request (its comment lines, icon and banner), and the boot check's message to the card
+// screen. The description belongs to the request from ConstructSaveInfo to DestructSaveInfo.
+// Main thread only.
+#include "profile/memory_card.h"
+#include "profile/ternmc_iface.h"
+
+// The display-name buffer holds at most this many characters and its terminator.
+constexpr int kSaveDisplayNameSize = 32;
+
+// The save description's fixed first comment line and content name.
+extern const char gComment1[];
+extern const char gContentName[];
+// The entry type of each save type.
+extern const unsigned gEntryType[3];
+// The second comment line: the last profile name saved.
+extern char gDisplayName[kSaveDisplayNameSize];
+
+// Boot-check messages to the card screen's package.
+constexpr unsigned kBootCheckCardProblemMessage = 0x8867412Du;
+constexpr unsigned kBootCheckOtherMessage = 0x3A2BE557u;
+
+class MemoryCardImp
+{
+  public:
+    ~MemoryCardImp() { DestructSaveInfo(); }
+
+    static const char *GetPrefix();
+    // A new description for a save of size bytes; a profile save first takes name (cut to the
+    // display-name buffer), other types show the last profile name. Replaces an earlier one.
+    void ConstructSaveInfo(MemoryCard::SaveType type, const char *name, int size);
+    void DestructSaveInfo();
+    void BootupCheckDone(TernmcIface::CardStatus status, TernmcIface::BootupCheckResults *results);
+    static MemoryCard *GetMemcard();
+
+    TernmcIface::SaveRequest *m_pSaveReq = &m_SaveReq;
+    TernmcIface::SaveRequest m_SaveReq;
+};

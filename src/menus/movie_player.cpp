@@ -1,0 +1,3 @@
+#include "menus/movie_player.h"
+
+MoviePlayer *gMoviePlayer = nullptr;

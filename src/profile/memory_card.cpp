@@ -1,0 +1,3 @@
+#include "profile/memory_card.h"
+
+MemoryCard *MemoryCard::s_pThis = nullptr;

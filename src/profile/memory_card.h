@@ -1,0 +1,33 @@
+#pragma once
+// The memory card: the one object that runs card operations (boot check, load, save) as a state
+// machine ticked from the frame loop, or from the disc-error screen while the game is frozen.
+// TODO: the memory-card work completes this (the operations, their state machine and screens);
+// until then an operation is busy only while m_bBusy is set, and Tick counts the time given.
+
+class MenuScreen;
+
+class MemoryCard
+{
+  public:
+    enum SaveType
+    {
+        ST_PROFILE = 0,
+        ST_THUMBNAIL = 1,
+        ST_IMAGE = 2,
+    };
+
+    static MemoryCard *s_pThis; // the card object, or null before it starts
+
+    bool IsCardBusy() const { return m_bBusy; }
+    void Tick(int ms) { mTickedMs += ms; }
+    int GetTickedMs() const { return mTickedMs; }
+
+    const void *m_pRMIcon = nullptr;   // the save's icon data
+    const void *m_pRMBanner = nullptr; // the save's banner data
+    bool m_bRetryBootCheck = false;    // a repeated boot check is running
+    MenuScreen *m_pFEScreen = nullptr; // the screen whose package hears of the boot check
+    bool m_bBusy = false;
+
+  private:
+    int mTickedMs = 0;
+};

@@ -1,0 +1,7 @@
+#include "ui/fe_manager.h"
+
+FEManager *FEManager::Get()
+{
+    static FEManager manager;
+    return &manager;
+}

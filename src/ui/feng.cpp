@@ -1,0 +1,95 @@
+#include "ui/feng.h"
+
+#include "base/bprintf.h"
+#include "base/bstring.h"
+#include "base/string_hash.h"
+
+#include <cstdarg>
+
+cFEng *cFEng::mInstance = nullptr;
+cFEngJoyInput *cFEngJoyInput::mInstance = nullptr;
+
+bool cFEng::IsPackagePushed(const char *package) const
+{
+    for (int i = 0; i < mNumErrorPackages; ++i)
+        if (bStrICmp(mErrorPackages[i], package) == 0)
+            return true;
+    return false;
+}
+
+void cFEng::PushErrorPackage(const char *package, int, unsigned long)
+{
+    if (mNumErrorPackages < kMaxErrorPackages)
+        mErrorPackages[mNumErrorPackages++] = package;
+}
+
+void cFEng::PopErrorPackage()
+{
+    if (mNumErrorPackages > 0)
+        --mNumErrorPackages;
+}
+
+void cFEng::QueueGameMessage(unsigned message, const char *package, unsigned mask)
+{
+    if (mNumQueuedMessages < kMaxQueuedMessages)
+        mQueuedMessages[mNumQueuedMessages++] = QueuedMessage{message, package, mask, nullptr, true};
+}
+
+void cFEng::QueuePackageMessage(unsigned message, const char *package, FEObject *object)
+{
+    if (mNumQueuedMessages < kMaxQueuedMessages)
+        mQueuedMessages[mNumQueuedMessages++] = QueuedMessage{message, package, 0, object, false};
+}
+
+const char *cFEng::GetObjectText(const char *package, unsigned objectHash) const
+{
+    unsigned packageHash = bStringHash(package);
+    for (int i = 0; i < mNumTexts; ++i)
+        if (mTexts[i].packageHash == packageHash && mTexts[i].objectHash == objectHash)
+            return mTexts[i].text;
+    return nullptr;
+}
+
+void cFEng::SetObjectText(const char *package, unsigned objectHash, const char *text)
+{
+    unsigned packageHash = bStringHash(package);
+    int i = 0;
+    while (i < mNumTexts && !(mTexts[i].packageHash == packageHash && mTexts[i].objectHash == objectHash))
+        ++i;
+    if (i == kMaxPrintedTexts)
+        return;
+    if (i == mNumTexts)
+        ++mNumTexts;
+    mTexts[i].packageHash = packageHash;
+    mTexts[i].objectHash = objectHash;
+    bSafeStrCpy(mTexts[i].text, text, kMaxTextLength);
+}
+
+long cFEng::GetLastTick(const char *package) const
+{
+    return bStringHash(package) == mTickedPackageHash ? mLastTick : -1;
+}
+
+void cFEng::SetLastTick(const char *package, unsigned pass)
+{
+    mTickedPackageHash = bStringHash(package);
+    mLastTick = static_cast<long>(pass);
+}
+
+void FEPrintf(const char *package, int objectHash, const char *format, ...)
+{
+    if (!cFEng::mInstance)
+        return;
+    char text[cFEng::kMaxTextLength];
+    va_list args;
+    va_start(args, format);
+    bVSNPrintf(text, sizeof(text), format, args);
+    va_end(args);
+    cFEng::mInstance->SetObjectText(package, static_cast<unsigned>(objectHash), text);
+}
+
+void FEngTickSinglePackage(const char *package, unsigned pass)
+{
+    if (cFEng::mInstance)
+        cFEng::mInstance->SetLastTick(package, pass);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The front-end engine as the layers below it call it: the package stack's error packages, the
+// game and package message queues, texts printed into a package's objects and the per-package tick.
+// TODO: the front-end engine work completes this (packages and their objects, rendering, the
+// message dispatch); until then cFEng keeps the pushed error packages, the queued messages and
+// the printed texts, so that its callers' effects can be seen. Main thread only.
+
+struct FEObject;
+
+class cFEng
+{
+  public:
+    static constexpr int kMaxErrorPackages = 4;
+    static constexpr int kMaxQueuedMessages = 16;
+    static constexpr int kMaxPrintedTexts = 8;
+    static constexpr int kMaxTextLength = 256;
+
+    struct QueuedMessage
+    {
+        unsigned message;
+        const char *package;
+        unsigned mask;
+        FEObject *object;
+        bool isGameMessage;
+    };
+
+    // The one engine, or null before the front end starts.
+    static cFEng *mInstance;
+
+    bool IsPackagePushed(const char *package) const;
+    void PushErrorPackage(const char *package, int arg, unsigned long mask);
+    void PopErrorPackage();
+    void MakeLoadedPackagesDirty() { ++mNumDirtyMarks; }
+    void QueueGameMessage(unsigned message, const char *package, unsigned mask);
+    void QueuePackageMessage(unsigned message, const char *package, FEObject *object);
+
+    int GetNumErrorPackages() const { return mNumErrorPackages; }
+    int GetNumQueuedMessages() const { return mNumQueuedMessages; }
+    const QueuedMessage &GetQueuedMessage(int index) const { return mQueuedMessages[index]; }
+    int GetNumDirtyMarks() const { return mNumDirtyMarks; }
+    // The text last printed into the object of the package, or null.
+    const char *GetObjectText(const char *package, unsigned objectHash) const;
+    void SetObjectText(const char *package, unsigned objectHash, const char *text);
+    // The last pass a package was ticked with, or -1.
+    long GetLastTick(const char *package) const;
+    void SetLastTick(const char *package, unsigned pass);
+
+  private:
+    struct PrintedText
+    {
+        unsigned packageHash;
+        unsigned objectHash;
+        char text[kMaxTextLength];
+    };
+
+    const char *mErrorPackages[kMaxErrorPackages] = {};
+    int mNumErrorPackages = 0;
+    QueuedMessage mQueuedMessages[kMaxQueuedMessages] = {};
+    int mNumQueuedMessages = 0;
+    int mNumDirtyMarks = 0;
+    PrintedText mTexts[kMaxPrintedTexts] = {};
+    int mNumTexts = 0;
+    unsigned mTickedPackageHash = 0;
+    long mLastTick = -1;
+};
+
+// Prints into a text object of a package (the base library's formats). Nothing without an engine.
+void FEPrintf(const char *package, int objectHash, const char *format, ...);
+// Advances one package's scripts by the pass number.
+void FEngTickSinglePackage(const char *package, unsigned pass);
+
+// The screen that the memory card talks to.
+// TODO: the front-end screens complete this class; until then it only names its package.
+class MenuScreen
+{
+  public:
+    explicit MenuScreen(const char *package) : mPackageName(package) {}
+    const char *GetPackageName() const { return mPackageName; }
+
+  private:
+    const char *mPackageName;
+};
+
+// Lets the front end consume the actions of its "fe" queues.
+class cFEngJoyInput
+{
+  public:
+    static cFEngJoyInput *mInstance; // null before the front end starts
+    // TODO: the front-end input work completes this (reading the "fe" action queues).
+    void HandleJoy() { ++mNumHandled; }
+    int GetNumHandled() const { return mNumHandled; }
+
+  private:
+    int mNumHandled = 0;
+};

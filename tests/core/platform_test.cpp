@@ -1,0 +1,477 @@
+#include "core/memory_card_imp.h"
+#include "core/pad_reader.h"
+#include "core/platform.h"
+
+#include "audio/sound_control.h"
+#include "core/file_async.h"
+#include "core/filesys.h"
+#include "core/systask.h"
+#include "core/threads.h"
+#include "core/timer.h"
+#include "host/dvd.h"
+#include "host/host_options.h"
+#include "host/os_reset.h"
+#include "host/os_time.h"
+#include "host/vi.h"
+#include "menus/movie_player.h"
+#include "profile/memory_card.h"
+#include "render/display.h"
+#include "ui/fe_manager.h"
+#include "ui/feng.h"
+
+#include "base/memory_pool.h"
+#include "support/scripted_pads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+using testsupport::ScriptedPads;
+
+const char *Text(int language, int message)
+{
+    return GetDiscErrorMessage(language, message);
+}
+
+TEST(DiscErrorMessages, PicksTheLanguageAndFallsBackToEnglish)
+{
+    EXPECT_STREQ(Text(GCN_DVD_ENGLISH, GCN_DVD_STATE_READING_DISC), "Loading...");
+    EXPECT_STREQ(Text(GCN_DVD_FRENCH, GCN_DVD_STATE_COVER_OPEN),
+                 "Le couvercle est ouvert. ^Pour continuer \xE0 jouer, ^veuillez fermer le couvercle.");
+    EXPECT_STREQ(Text(GCN_DVD_SWEDISH, GCN_DVD_STATE_READING_DISC), "Laddar...");
+    EXPECT_STREQ(Text(GCN_DVD_GERMAN, GCN_DVD_STATE_NO_DISK), Text(GCN_DVD_GERMAN, GCN_DVD_STATE_WRONG_DISK));
+    EXPECT_STREQ(Text(GCN_DVD_ENGLISH, GCN_DVD_STATE_NO_DISK), "Please insert the ^Ortavel\x99 Kestrune Game Disc.");
+    // A region whose language lies outside the table (the Japanese build's 10) reads English.
+    for (int language : {-1, 7, int(eLANGUAGE_JAPANESE), 1000})
+    {
+        EXPECT_STREQ(Text(language, GCN_DVD_STATE_COVER_OPEN), Text(GCN_DVD_ENGLISH, GCN_DVD_STATE_COVER_OPEN))
+            << language;
+    }
+}
+
+TEST(DiscErrorMessages, OnlyDriveErrorsAreValidErrorStates)
+{
+    struct Row
+    {
+        s32 state;
+        s32 expected;
+    } rows[] = {{DVD_STATE_END, 0},
+                {DVD_STATE_BUSY, 0},
+                {DVD_STATE_WAITING, 0},
+                {DVD_STATE_NO_DISK, DVD_STATE_NO_DISK},
+                {DVD_STATE_COVER_OPEN, DVD_STATE_COVER_OPEN},
+                {DVD_STATE_WRONG_DISK, DVD_STATE_WRONG_DISK},
+                {DVD_STATE_MOTOR_STOPPED, 0},
+                {DVD_STATE_CANCELED, 0},
+                {DVD_STATE_RETRY, DVD_STATE_RETRY},
+                {DVD_STATE_FATAL_ERROR, DVD_STATE_FATAL_ERROR}};
+    for (const Row &row : rows)
+        EXPECT_EQ(DVDValidErrorState(row.state), row.expected) << row.state;
+}
+
+TEST(PlatformDisplay, EuropeanSixtyHertzChoiceSetsModeOne)
+{
+    unsigned char saved = bEURGB60;
+    int savedSystem = eGetDisplaySystem();
+    bEURGB60 = 0;
+    InitDisplaySystem();
+    EXPECT_EQ(eGetDisplaySystem(), MODE_PAL) << "the European build's own mode";
+    bEURGB60 = 1;
+    InitDisplaySystem();
+    EXPECT_EQ(eGetDisplaySystem(), MODE_PAL60);
+    bEURGB60 = saved;
+    eSetDisplaySystem(savedSystem);
+    EXPECT_EQ(GC_GetOSLanguage(), eLANGUAGE_ENGLISH);
+    EXPECT_STREQ(gVMStatsManager_LS.DebugName, "Loading");
+    EXPECT_EQ(gVMStatsManager_IG.mFrameStats.mServiceTimeMin, 0xFFFFFFFFu);
+}
+
+// The disc-error handler with an empty disc folder, live pads, the test clock and every callee
+// it reaches in place: front end, front-end input, movie player, memory card and wheel reader.
+class DiscErrorTask : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        THREAD_init();
+        // The handler runs from the test, not as the polled task that start-up registers.
+        for (const SYSTEMTASK &task : systemtasksubs)
+            registered = registered || task.func == &DVDErrorTask;
+        SYNCTASK_del(&DVDErrorTask);
+        HostTestClockEnable(true);
+        savedOptions = HostGetOptions();
+        char pattern[] = "/tmp/platform_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        disc = pattern;
+        HostOptions options = savedOptions;
+        options.discDir = disc;
+        HostSetOptions(options);
+        DVDInit();
+        HostDVDSetDriveStatus(DVD_STATE_END);
+
+        cFEng::mInstance = &feng;
+        cFEngJoyInput::mInstance = &joyInput;
+        gMoviePlayer = &movie;
+        MemoryCard::s_pThis = &card;
+        ResetState();
+        PlatformInitJoystick();
+        rendersBefore = FEManager::Get()->GetNumRenders();
+    }
+    void TearDown() override
+    {
+        SYNCTASK_del(&DiscErrorTask::Script);
+        HostDVDSetDriveStatus(DVD_STATE_END);
+        HostSetResetSwitchState(0);
+        HostSetOptions(savedOptions);
+        DVDInit();
+        std::error_code error;
+        std::filesystem::remove_all(disc, error);
+        cFEng::mInstance = nullptr;
+        cFEngJoyInput::mInstance = nullptr;
+        gMoviePlayer = nullptr;
+        MemoryCard::s_pThis = nullptr;
+        SoundPause(false, ePAUSE_ERROR);
+        SetSoundControlState(false, SNDSTATE_ERROR, "GC Error");
+        ResetState();
+        JoystickInitialized = false;
+        HostTestClockEnable(false);
+        if (registered)
+            SYNCTASK_add(&DVDErrorTask, kDVDErrorTaskRate, 0, nullptr);
+    }
+    static void ResetState()
+    {
+        g_discErrorOccured = false;
+        g_discErrorNumber = 0;
+        bResetButtonPressed = false;
+        bQueuedResetWhileSaving = false;
+        ResetMode = -1;
+        bSoftResetComboStarted = false;
+        NumQueuedResets = 0;
+        std::memset(HardwarePadStatus, 0, sizeof(HardwarePadStatus));
+    }
+
+    // What the screen showed at the end of a pass, seen at the start of the next.
+    struct Seen
+    {
+        std::string text;
+        int packages;
+        bool paused;
+        bool errorState;
+        int renders;
+    };
+
+    // A polled task: the frozen handler runs it once a pass; it notes what the previous pass left
+    // and sets the drive state of the coming pass from the script.
+    static void Script(void *self, int)
+    {
+        auto *t = static_cast<DiscErrorTask *>(self);
+        const char *text = t->feng.GetObjectText(kDiscErrorPackage, kDiscErrorTextHash);
+        t->seen.push_back(Seen{text ? text : "", t->feng.GetNumErrorPackages(), IsSoundPaused(ePAUSE_ERROR),
+                               IsSoundControlStateOn(SNDSTATE_ERROR),
+                               FEManager::Get()->GetNumRenders() - t->rendersBefore});
+        size_t next = t->seen.size();
+        HostDVDSetDriveStatus(next < t->drive.size() ? t->drive[next] : DVD_STATE_END);
+        t->pads.Sample();
+    }
+    void RunScript(std::vector<s32> states)
+    {
+        drive = std::move(states);
+        ASSERT_TRUE(SYNCTASK_add(&DiscErrorTask::Script, -1, 0, this));
+        HostDVDSetDriveStatus(drive[0]);
+        DVDErrorTask(nullptr, 0);
+    }
+    void HoldSoftReset()
+    {
+        pads.Plug(0);
+        pads.Port(0).status.button = kSoftResetButtons;
+        // The first pass finds the new pad and resets its port; the second reads the buttons
+        // and starts timing them.
+        pads.Sample();
+        DVDErrorTask(nullptr, 0);
+        pads.Sample();
+        DVDErrorTask(nullptr, 0);
+    }
+    static void Advance(int ms) { HostTestClockAdvance(OSMillisecondsToTicks(ms)); }
+
+    ScriptedPads pads;
+    cFEng feng;
+    cFEngJoyInput joyInput;
+    MoviePlayer movie;
+    MemoryCard card;
+    HostOptions savedOptions;
+    std::string disc;
+    std::vector<s32> drive;
+    std::vector<Seen> seen;
+    int rendersBefore = 0;
+    bool registered = false;
+};
+
+TEST_F(DiscErrorTask, ReturnsAtOnceWhileTheDriveWorks)
+{
+    DVDErrorTask(nullptr, 0);
+    EXPECT_FALSE(g_discErrorOccured);
+    EXPECT_EQ(feng.GetNumErrorPackages(), 0);
+    EXPECT_EQ(joyInput.GetNumHandled(), 1);
+    EXPECT_EQ(movie.GetNumStops(), 0);
+    EXPECT_FALSE(IsSoundPaused(ePAUSE_ERROR));
+}
+
+TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
+{
+    pads.Plug(0, HostPadKind::Wheel);
+    pads.Port(0).wheel.rotation = 40;
+    pads.Sample();
+    plat_lgwheels->ReadAll();
+    plat_lgwheels->PlayConstantForce(0, 100, 270);
+
+    std::vector<s32> states = {DVD_STATE_COVER_OPEN, DVD_STATE_COVER_OPEN};
+    states.insert(states.end(), 80, DVD_STATE_BUSY);
+    states.push_back(DVD_STATE_END);
+    RunScript(states);
+
+    // One call of the handler ran every pass: the game stayed frozen until the drive recovered.
+    ASSERT_EQ(seen.size(), states.size() - 1);
+    const std::string coverOpen = Text(GCN_DVD_ENGLISH, GCN_DVD_STATE_COVER_OPEN);
+    for (int pass : {0, 1})
+    {
+        EXPECT_EQ(seen[pass].text, coverOpen);
+        EXPECT_EQ(seen[pass].packages, 1) << "\"DiscError.fng\" is pushed once";
+        EXPECT_TRUE(seen[pass].paused);
+        EXPECT_TRUE(seen[pass].errorState);
+        EXPECT_EQ(seen[pass].renders, pass + 1) << "one front-end frame a pass";
+    }
+    EXPECT_EQ(g_discErrorNumber, DVD_STATE_COVER_OPEN);
+
+    // Recovering: "Loading" with 0 to 3 dots padded with spaces, one step every 16 passes.
+    const std::vector<std::string> cycle = {"Loading   ", "Loading.  ", "Loading.. ", "Loading..."};
+    std::vector<int> runs;
+    size_t previous = cycle.size();
+    for (size_t pass = 2; pass < seen.size(); ++pass)
+    {
+        size_t at = 0;
+        while (at < cycle.size() && cycle[at] != seen[pass].text)
+            ++at;
+        ASSERT_LT(at, cycle.size()) << "pass " << pass << ": \"" << seen[pass].text << "\"";
+        if (at == previous)
+            ++runs.back();
+        else
+        {
+            if (previous < cycle.size())
+            {
+                EXPECT_EQ(at, (previous + 1) % cycle.size()) << "pass " << pass;
+            }
+            runs.push_back(1);
+        }
+        previous = at;
+        EXPECT_TRUE(seen[pass].paused) << "sound stays paused while reading";
+        EXPECT_EQ(seen[pass].packages, 1);
+    }
+    ASSERT_GE(runs.size(), 5u);
+    for (size_t i = 1; i + 1 < runs.size(); ++i)
+        EXPECT_EQ(runs[i], 16);
+
+    // Recovered: sound back, the movie stopped again with its message, packages redrawn, the
+    // error screen popped, and the handler returned.
+    EXPECT_FALSE(g_discErrorOccured);
+    EXPECT_FALSE(IsSoundPaused(ePAUSE_ERROR));
+    EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_ERROR));
+    EXPECT_EQ(feng.GetNumErrorPackages(), 0);
+    EXPECT_EQ(feng.GetNumDirtyMarks(), 1);
+    ASSERT_EQ(feng.GetNumQueuedMessages(), 1);
+    EXPECT_EQ(feng.GetQueuedMessage(0).message, kDiscErrorRecoveredMessage);
+    EXPECT_TRUE(feng.GetQueuedMessage(0).isGameMessage);
+    EXPECT_EQ(movie.GetNumStops(), 3) << "stopped on both error passes and on recovery";
+    EXPECT_EQ(FEManager::Get()->GetNumRenders() - rendersBefore, static_cast<int>(states.size()) - 1);
+    EXPECT_EQ(card.GetTickedMs(), 16 * static_cast<int>(seen.size() + 80));
+
+    // Frozen passes stop the motors hard and hold the wheel where it stands.
+    EXPECT_GT(HostPadGetMotorRecord(0).hardStopCount, 0u);
+    LGWheelForces forces = plat_lgwheels->GetForces(0);
+    EXPECT_FALSE(forces.constantPlaying);
+    EXPECT_TRUE(forces.springPlaying);
+    EXPECT_EQ(forces.springOffset, 40);
+    EXPECT_EQ(forces.springSaturation, 180);
+    EXPECT_EQ(forces.springCoefficient, 180);
+}
+
+TEST_F(DiscErrorTask, ShowsEachDriveErrorsMessage)
+{
+    RunScript({DVD_STATE_NO_DISK, DVD_STATE_WRONG_DISK, DVD_STATE_RETRY, DVD_STATE_FATAL_ERROR, DVD_STATE_END});
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].text, Text(GCN_DVD_ENGLISH, GCN_DVD_STATE_NO_DISK));
+    EXPECT_EQ(seen[1].text, Text(GCN_DVD_ENGLISH, GCN_DVD_STATE_WRONG_DISK));
+    EXPECT_EQ(seen[2].text, Text(GCN_DVD_ENGLISH, GCN_DVD_STATE_RETRY));
+    EXPECT_EQ(seen[3].text, Text(GCN_DVD_ENGLISH, GCN_DVD_STATE_FATAL_ERROR));
+    EXPECT_FALSE(g_discErrorOccured);
+}
+
+TEST_F(DiscErrorTask, SoftResetHeldForLessThanHalfASecondDoesNothing)
+{
+    HoldSoftReset();
+    Advance(400);
+    DVDErrorTask(nullptr, 0);
+    EXPECT_EQ(HardwarePadStatus[0].button, kSoftResetButtons);
+    EXPECT_TRUE(bSoftResetComboStarted);
+    EXPECT_EQ(ResetMode, -1);
+
+    // Releasing starts the timing again.
+    pads.Port(0).status.button = 0;
+    pads.Sample();
+    DVDErrorTask(nullptr, 0);
+    EXPECT_FALSE(bSoftResetComboStarted);
+}
+
+TEST_F(DiscErrorTask, ResetsWaitForACardOperation)
+{
+    card.m_bBusy = true;
+    HoldSoftReset();
+    Advance(600);
+    DVDErrorTask(nullptr, 0);
+    EXPECT_TRUE(bQueuedResetWhileSaving) << "the soft reset waits for the save";
+    EXPECT_EQ(NumQueuedResets, 1);
+    pads.Port(0).status.button = 0;
+    pads.Sample();
+    DVDErrorTask(nullptr, 0);
+    EXPECT_EQ(NumQueuedResets, 1);
+    HostSetResetSwitchState(1);
+    DVDErrorTask(nullptr, 0);
+    EXPECT_EQ(NumQueuedResets, 2) << "the reset button too";
+    EXPECT_EQ(card.GetTickedMs(), 5 * 16) << "the card is ticked on every pass";
+
+    HostVIState before = HostVIGetState();
+    CheckReset(0);
+    EXPECT_EQ(HostVIGetState().flushCount, before.flushCount) << "no reset during a card operation";
+}
+
+using DiscErrorTaskDeathTest = DiscErrorTask;
+
+TEST_F(DiscErrorTaskDeathTest, SoftResetHeldForMoreThanHalfASecondRestarts)
+{
+    HoldSoftReset();
+    Advance(600);
+    EXPECT_EXIT(DVDErrorTask(nullptr, 0), testing::ExitedWithCode(0), "OSResetSystem: reset 0, code 1, menu 0");
+}
+
+TEST_F(DiscErrorTaskDeathTest, ResetPressedDuringASaveRestartsOnceItIsDone)
+{
+    card.m_bBusy = true;
+    HostSetResetSwitchState(1);
+    DVDErrorTask(nullptr, 0);
+    HostSetResetSwitchState(0);
+    DVDErrorTask(nullptr, 0);
+    ASSERT_TRUE(bQueuedResetWhileSaving);
+    card.m_bBusy = false;
+    EXPECT_EXIT(DVDErrorTask(nullptr, 0), testing::ExitedWithCode(0), "OSResetSystem: reset 0, code 1");
+}
+
+// The save description of a save request.
+class MemoryCardSaveInfo : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::memcpy(savedName, gDisplayName, sizeof(savedName));
+        card.m_pRMIcon = &icon;
+        card.m_pRMBanner = &banner;
+        MemoryCard::s_pThis = &card;
+        cFEng::mInstance = &feng;
+    }
+    void TearDown() override
+    {
+        std::memcpy(gDisplayName, savedName, sizeof(savedName));
+        MemoryCard::s_pThis = nullptr;
+        cFEng::mInstance = nullptr;
+    }
+
+    char savedName[kSaveDisplayNameSize];
+    int icon = 0;
+    int banner = 0;
+    MemoryCard card;
+    cFEng feng;
+    MemoryCardImp imp;
+};
+
+TEST_F(MemoryCardSaveInfo, DescribesASaveWithTheProfileNameCutToItsBuffer)
+{
+    EXPECT_STREQ(MemoryCardImp::GetPrefix(), "RORORUR");
+    const std::string longName(40, 'N');
+    imp.ConstructSaveInfo(MemoryCard::ST_PROFILE, longName.c_str(), 0x6000);
+    const TernmcIface::SaveInfo *info = imp.m_SaveReq.mSaveInfo;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mGcSaveInfo.mComment1, gComment1);
+    EXPECT_EQ(info->mGcSaveInfo.mComment1Size, static_cast<int>(std::strlen(gComment1)));
+    EXPECT_EQ(std::string(info->mGcSaveInfo.mComment2), longName.substr(0, kSaveDisplayNameSize - 1));
+    EXPECT_EQ(info->mGcSaveInfo.mComment2Size, kSaveDisplayNameSize - 1);
+    EXPECT_EQ(info->mGcSaveInfo.mIconDataInfo, &icon);
+    EXPECT_EQ(info->mGcSaveInfo.mBannerDataInfo, &banner);
+    EXPECT_EQ(info->mHeaderSize, 8);
+    EXPECT_EQ(info->mBodySize, 0x6000);
+    EXPECT_EQ(info->mTypeName, gEntryType[MemoryCard::ST_PROFILE]);
+    EXPECT_STREQ(info->mContentName, gContentName);
+
+    // A picture's description keeps the last profile name.
+    imp.ConstructSaveInfo(MemoryCard::ST_PROFILE, "Rei", 10);
+    imp.ConstructSaveInfo(MemoryCard::ST_IMAGE, "ignored", 20);
+    EXPECT_STREQ(imp.m_SaveReq.mSaveInfo->mGcSaveInfo.mComment2, "Rei");
+    EXPECT_EQ(imp.m_SaveReq.mSaveInfo->mTypeName, gEntryType[MemoryCard::ST_IMAGE]);
+    imp.DestructSaveInfo();
+    EXPECT_EQ(imp.m_SaveReq.mSaveInfo, nullptr);
+}
+
+TEST_F(MemoryCardSaveInfo, RepeatedBootCheckTellsTheCardScreen)
+{
+    MenuScreen screen("MC_Bootup.fng");
+    card.m_pFEScreen = &screen;
+    imp.BootupCheckDone(TernmcIface::CardStatus(1), nullptr);
+    EXPECT_EQ(feng.GetNumQueuedMessages(), 0) << "only a repeated boot check";
+    card.m_bRetryBootCheck = true;
+    const struct
+    {
+        int status;
+        unsigned message;
+    } rows[] = {{0, kBootCheckOtherMessage},       {1, kBootCheckCardProblemMessage}, {2, kBootCheckOtherMessage},
+                {4, kBootCheckCardProblemMessage}, {6, kBootCheckCardProblemMessage}, {7, kBootCheckOtherMessage}};
+    for (const auto &row : rows)
+    {
+        int before = feng.GetNumQueuedMessages();
+        imp.BootupCheckDone(TernmcIface::CardStatus(row.status), nullptr);
+        ASSERT_EQ(feng.GetNumQueuedMessages(), before + 1);
+        EXPECT_EQ(feng.GetQueuedMessage(before).message, row.message) << row.status;
+        EXPECT_STREQ(feng.GetQueuedMessage(before).package, "MC_Bootup.fng");
+    }
+}
+
+// Start-up in a process of its own: the console comes up once.
+TEST(PlatformOwnProcessTest, InitPlatformBringsTheConsoleUp)
+{
+    setenv("CITYDRIVE_DISK_ID", "GKRE69", 1);
+    InitPlatform();
+    EXPECT_EQ(g_GC_Disk_GameName, 0x474B5245u) << "\"GKRE\" as one big-endian word";
+    EXPECT_NE(arenaLo, nullptr);
+    EXPECT_TRUE(HostVIGetState().initialised);
+    EXPECT_EQ(TIMER_init(0), 100);
+    EXPECT_NE(MemoryPools[0], nullptr);
+    EXPECT_EQ(gFileSysOpts.allocator, gMemoryAllocator);
+    EXPECT_EQ(gFileSysOpts.MaxOpenFiles, 32);
+    EXPECT_EQ(gFileSysOpts.MaxFileOps, 64);
+    EXPECT_EQ(gFileSysOpts.DiscType, 1);
+    EXPECT_EQ(FILE_init(nullptr, 0), 0) << "the file system is already up";
+    const SYSTEMTASK *task = nullptr;
+    for (const SYSTEMTASK &t : systemtasksubs)
+    {
+        if (t.func == &DVDErrorTask)
+            task = &t;
+    }
+    ASSERT_NE(task, nullptr) << "the disc-error handler is a polled task";
+    EXPECT_EQ(task->rate, 2);
+    const u32 gqr[8] = {0, 0, 0x00040004, 0x00050005, 0x00060006, 0x0B070B07, 0x07040704, 0x06060606};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(GQRValues[i], gqr[i]) << "GQR" << i;
+}
+} // namespace

@@ -1,0 +1,264 @@
+#include "input/input_mapping.h"
+
+#include "attrib/attrib_classes.h"
+#include "input/action_queue.h"
+#include "input/io_module.h"
+#include "support/input_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using testsupport::ControllerBinding;
+
+namespace
+{
+std::vector<ActionData> Drain(ActionQueue &queue)
+{
+    std::vector<ActionData> actions;
+    for (; !queue.IsEmpty(); queue.PopAction())
+        actions.push_back({queue.GetAction().ID(), queue.GetAction().Slot(), queue.GetAction().Data()});
+    return actions;
+}
+
+unsigned int Key(const char *name)
+{
+    return Attrib::StringToKey(name);
+}
+
+// A pad on port 0 and a "drive" collection; Frame polls the pad and updates the queue.
+class InputMappingTest : public ::testing::Test
+{
+  protected:
+    explicit InputMappingTest(const std::vector<ControllerBinding> &bindings)
+        : vault({{"drive", bindings}}), pad(0, {"ALX_L", "DLeft", "A", "R"}), devices({&pad})
+    {
+    }
+    InputMappingTest() : InputMappingTest({}) {}
+
+    std::vector<ActionData> Frame()
+    {
+        pad.PollDevice();
+        queue->IO_UpdateFromDevice();
+        return Drain(*queue);
+    }
+    void Open()
+    {
+        ASSERT_TRUE(vault.IsLoaded());
+        queue = std::make_unique<ActionQueue>(0, Key("drive"), "drive", false);
+        ASSERT_NE(queue->GetMappings(), nullptr);
+    }
+
+    testsupport::ControllerVault vault;
+    testsupport::TestInputDevice pad;
+    testsupport::InstalledDevices devices;
+    std::unique_ptr<ActionQueue> queue;
+};
+
+struct DeadZoneCase
+{
+    float lower, upper, scalar, expected;
+};
+
+class DeadZones : public ::testing::TestWithParam<DeadZoneCase>
+{
+};
+} // namespace
+
+// A continuous entry maps [lower, 1 - upper] onto 0..1; an empty range always reads 0.
+TEST_P(DeadZones, ContinuousValueIsScaledBetweenTheZones)
+{
+    const DeadZoneCase c = GetParam();
+    testsupport::ControllerVault vault({{"drive", {{"GAMEACTION_GAS", "R", kUpdate, c.lower, c.upper}}}});
+    testsupport::TestInputDevice pad(0, {"R"});
+    testsupport::InstalledDevices devices({&pad});
+    ActionQueue queue(0, Key("drive"), "drive", false);
+    pad.SetNow("R", c.scalar);
+    queue.IO_UpdateFromDevice();
+    std::vector<ActionData> actions = Drain(queue);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].id, GAMEACTION_GAS);
+    EXPECT_NEAR(actions[0].data, c.expected, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, DeadZones,
+                         ::testing::Values(DeadZoneCase{0.2f, 0.1f, 0.2f, 0.0f}, DeadZoneCase{0.2f, 0.1f, 0.9f, 1.0f},
+                                           DeadZoneCase{0.2f, 0.1f, 0.55f, 0.5f}, DeadZoneCase{0.2f, 0.1f, 0.1f, 0.0f},
+                                           DeadZoneCase{0.4f, 0.6f, 0.9f, 0.0f}, // lower + upper = 1
+                                           DeadZoneCase{0.7f, 0.5f, 1.0f, 0.0f}));
+
+class SteerTwice : public InputMappingTest
+{
+  protected:
+    SteerTwice()
+        : InputMappingTest({{"GAMEACTION_STEERLEFT", "ALX_L", kUpdate, 0.0f, 0.0f},
+                            {"GAMEACTION_STEERLEFT", "DLeft", kUpdate, 0.0f, 0.0f}})
+    {
+    }
+};
+
+TEST_F(SteerTwice, TheLargerOfTwoEntriesWins)
+{
+    Open();
+    pad.Set("ALX_L", 0.3f);
+    pad.Set("DLeft", 0.8f);
+    std::vector<ActionData> first = Frame();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].id, GAMEACTION_STEERLEFT);
+    EXPECT_FLOAT_EQ(first[0].data, 0.8f);
+    // Both entries took their values: an unchanged frame sends nothing.
+    EXPECT_TRUE(Frame().empty());
+    // Only the smaller one moves: still outvoted.
+    pad.Set("ALX_L", 0.5f);
+    EXPECT_TRUE(Frame().empty());
+    // Equal values send twice.
+    pad.Set("DLeft", 0.6f);
+    pad.Set("ALX_L", 0.6f);
+    std::vector<ActionData> equal = Frame();
+    ASSERT_EQ(equal.size(), 2u);
+    EXPECT_FLOAT_EQ(equal[0].data, 0.6f);
+    EXPECT_FLOAT_EQ(equal[1].data, 0.6f);
+}
+
+class Buttons : public InputMappingTest
+{
+  protected:
+    Buttons()
+        : InputMappingTest({{"FRONTENDACTION_ACCEPT", "A", kPress, 0.0f, 0.0f},
+                            {"FRONTENDACTION_CANCEL", "A", kRelease, 0.0f, 0.0f},
+                            {"GAMEACTION_NOS", "R", kAnalogPress, 0.3f, 0.0f},
+                            {"GAMEACTION_RESET", "R", kAnalogRelease, 0.3f, 0.0f},
+                            {"GAMEACTION_JUMP", "R", kCenterControl, 0.0f, 0.0f}})
+    {
+    }
+};
+
+TEST_F(Buttons, PressAndReleaseAreEdgesWithoutRepeat)
+{
+    Open();
+    const float values[] = {0, 1, 1, 1, 1, 0, 0};
+    std::vector<std::vector<ActionData>> frames;
+    for (float v : values)
+    {
+        pad.Set("A", v);
+        frames.push_back(Frame());
+    }
+    EXPECT_TRUE(frames[0].empty());
+    ASSERT_EQ(frames[1].size(), 1u);
+    EXPECT_EQ(frames[1][0].id, FRONTENDACTION_ACCEPT);
+    EXPECT_EQ(frames[1][0].data, 1.0f);
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_TRUE(frames[i].empty()) << "held frame " << i;
+    ASSERT_EQ(frames[5].size(), 1u);
+    EXPECT_EQ(frames[5][0].id, FRONTENDACTION_CANCEL);
+    EXPECT_EQ(frames[5][0].data, 0.0f);
+    EXPECT_TRUE(frames[6].empty());
+}
+
+TEST_F(Buttons, AnalogPressUsesTheLowerZoneAndCenterControlSendsNothing)
+{
+    Open();
+    pad.Set("R", 0.1f);
+    EXPECT_TRUE(Frame().empty());
+    pad.Set("R", 0.35f);
+    std::vector<ActionData> pressed = Frame();
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].id, GAMEACTION_NOS);
+    pad.Set("R", 0.2f);
+    std::vector<ActionData> released = Frame();
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].id, GAMEACTION_RESET);
+}
+
+TEST_F(Buttons, AButtonHeldThroughAFlushGivesNoNewPress)
+{
+    Open();
+    pad.Set("A", 0.0f);
+    Frame();
+    pad.Set("A", 1.0f);
+    ASSERT_EQ(Frame().size(), 1u);
+    queue->Flush();
+    EXPECT_TRUE(Frame().empty()); // still held
+    pad.Set("A", 0.0f);
+    std::vector<ActionData> released = Frame();
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].id, FRONTENDACTION_CANCEL);
+}
+
+class MixedRecords : public InputMappingTest
+{
+  protected:
+    MixedRecords()
+        : InputMappingTest({{"GAMEACTION_GAS", "R", kUpdate, 0.0f, 0.0f},
+                            {"GAMEACTION_GAS", "W_TRIGGER_RIGHT", kUpdate, 0.0f, 0.0f}, // a wheel's scalar
+                            {"GAMEACTION_GAS", "", kUpdate, 0.0f, 0.0f},
+                            {"GAMEACTION_STEERLEFT", "DLeft", kPress, 0.0f, 0.0f},
+                            {"GAMEACTION_STEERLEFT", "ALX_L", kUpdate, 0.1f, 0.0f},
+                            {"GAMEACTION_BRAKE", "W_X", kPress, 0.0f, 0.0f}})
+    {
+    }
+};
+
+TEST_F(MixedRecords, EntriesFollowActionIdsAndDropScalarsTheDeviceLacks)
+{
+    Open();
+    std::vector<InputMapEntry *> entries;
+    const bTList<InputMapEntry> &list = queue->GetMappings()->GetEntries();
+    for (InputMapEntry *e = list.GetHead(); !list.EndOfList(e); e = e->GetNext())
+        entries.push_back(e);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0]->Action, GAMEACTION_STEERLEFT);
+    EXPECT_EQ(entries[0]->DeviceScalarIndex, 1); // DLeft
+    EXPECT_EQ(entries[0]->UpdateType, kPress);
+    EXPECT_EQ(entries[1]->DeviceScalarIndex, 0); // ALX_L, second in the array
+    EXPECT_FLOAT_EQ(entries[1]->LowerDZ, 0.1f);
+    EXPECT_EQ(entries[2]->Action, GAMEACTION_GAS);
+    EXPECT_EQ(entries[2]->PreviousValue, -1.0f);
+}
+
+TEST_F(InputMappingTest, SetPortToTheSameBindingKeepsMappingAndQueue)
+{
+    Open();
+    queue->ReceiveAction({GAMEACTION_GAS, 0, 1.0f});
+    InputMapping *mapping = queue->GetMappings();
+    queue->SetPort(0);
+    queue->SetConfig(Key("drive"), "again");
+    EXPECT_EQ(queue->GetMappings(), mapping);
+    EXPECT_EQ(queue->Size(), 1);
+    EXPECT_STREQ(queue->GetName(), "again");
+}
+
+TEST_F(InputMappingTest, MissingCollectionOrDeviceGivesNoMapping)
+{
+    ASSERT_TRUE(vault.IsLoaded());
+    ActionQueue unknown(0, Key("drive5"), "none", false);
+    EXPECT_EQ(unknown.GetMappings(), nullptr);
+    ActionQueue noDevice(1, Key("drive"), "port 1", false);
+    EXPECT_EQ(noDevice.GetMappings(), nullptr);
+    // Such a queue still follows its controller.
+    unknown.IO_SetConnected(true);
+    unknown.IO_UpdateFromDevice();
+    ASSERT_EQ(unknown.Size(), 1);
+    EXPECT_EQ(unknown.GetAction().ID(), ACTION_PLUGGED);
+    EXPECT_FALSE(unknown.IsActive());
+}
+
+TEST_F(InputMappingTest, ActivationTimeFollowsPlugAndEnable)
+{
+    Open();
+    RealTimer = Timer(4000);
+    queue->IO_SetConnected(true);
+    EXPECT_TRUE(queue->IsActive());
+    EXPECT_EQ(queue->ActivationTime(), Timer(4000));
+    EXPECT_EQ(queue->LastActionTime(), Timer(4000));
+    RealTimer = Timer(8000);
+    queue->Enable(false);
+    EXPECT_EQ(queue->ActivationTime(), Timer(0));
+    queue->Enable(true);
+    EXPECT_EQ(queue->ActivationTime(), Timer(8000));
+    RealTimer = Timer(9000);
+    queue->IO_SetConnected(false);
+    EXPECT_EQ(queue->ActivationTime(), Timer(0));
+    // An unplug is no activity.
+    EXPECT_EQ(ActionQueue::LastAnyActionTime(), Timer(4000));
+}

@@ -1,0 +1,143 @@
+#include "support/input_fixture.h"
+
+#include "input/action_id.h"
+#include "input/io_module.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+// The input module keeps its device slots private; tests reach them through this class alone.
+class IOModuleTestAccess
+{
+  public:
+    static IOModule &Module() { return *IOModule::GetIOModule(); }
+    static InputDevice **Devices() { return Module().fDevices; }
+    static int &Count() { return Module().fNumDevices; }
+    static unsigned int &Disconnected() { return Module().fDisconnected; }
+    static bool &Enabled() { return Module().fUpdateEnabled; }
+    static Timer &Changed() { return Module().LastTimeDeviceChanged; }
+};
+
+namespace testsupport
+{
+AttribValue ControllerRecord(const std::string &scalar, InputUpdateType type, float lowerDZ, float upperDZ)
+{
+    AttribValue v =
+        scalar.empty() ? AttribValue::Bytes("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16) : AttribValue::Key(scalar.c_str());
+    const int32_t updateType = type;
+    const float zones[2] = {lowerDZ, upperDZ};
+    v.bytes.resize(32, 0);
+    memcpy(&v.bytes[16], &updateType, 4);
+    memcpy(&v.bytes[20], zones, 8);
+    return v;
+}
+
+void AddControllerClass(VaultSchema &schema)
+{
+    schema.Type("ControllerDataRecord", 32);
+    ClassDesc &cls = schema.Class("controller");
+    for (int id = 0; id < MAX_ACTIONID; ++id)
+        cls.Array(getActionIDString(static_cast<ActionID>(id)), "ControllerDataRecord");
+}
+
+ControllerVault::ControllerVault(const std::map<std::string, std::vector<ControllerBinding>> &collections)
+{
+    VaultSchema schema;
+    schema.AddCommonTypes();
+    AddControllerClass(schema);
+    VaultDesc db("db");
+    db.ExportDatabase().ExportClass("controller");
+    for (const auto &[name, bindings] : collections)
+    {
+        CollectionDesc &collection = db.Collection("controller", name.c_str());
+        std::map<std::string, std::vector<AttribValue>> arrays;
+        for (const ControllerBinding &b : bindings)
+            arrays[b.action].push_back(ControllerRecord(b.scalar, b.type, b.lowerDZ, b.upperDZ));
+        for (const auto &[action, records] : arrays)
+            collection.SetArray(action.c_str(), records);
+    }
+    mLoader = std::make_unique<PackLoader>(BuildVaultPack(schema, {db}));
+    mLoaded = mLoader->IsOpen() && mLoader->Load("db") != nullptr;
+}
+
+TestInputDevice::TestInputDevice(int port, const std::vector<std::string> &names)
+    : InputDevice(port), mNames(names), mScalars(new DeviceScalar[names.size() + 1]),
+      mPrev(new float[names.size() + 1]()), mCurrent(new float[names.size() + 1]()),
+      mNext(new float[names.size() + 1]())
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        mScalars[i].InitializeDeviceScalar(kDigitalButton, names[i].c_str(), &mPrev[i], &mCurrent[i]);
+    fDeviceScalar = mScalars.get();
+    fPrevValues = mPrev.get();
+    fCurrentValues = mCurrent.get();
+}
+
+void TestInputDevice::PollDevice()
+{
+    for (size_t i = 0; i < mNames.size(); ++i)
+    {
+        mPrev[i] = mCurrent[i];
+        mCurrent[i] = mNext[i];
+    }
+}
+
+int TestInputDevice::Index(const std::string &name) const
+{
+    for (size_t i = 0; i < mNames.size(); ++i)
+        if (mNames[i] == name)
+            return static_cast<int>(i);
+    ADD_FAILURE() << "no scalar " << name;
+    return -1;
+}
+
+void TestInputDevice::Set(const std::string &name, float value)
+{
+    const int i = Index(name);
+    if (i >= 0)
+        mNext[i] = value;
+}
+
+void TestInputDevice::SetNow(const std::string &name, float value)
+{
+    const int i = Index(name);
+    if (i >= 0)
+        mNext[i] = mCurrent[i] = value;
+}
+
+float TestInputDevice::Current(const std::string &name) const
+{
+    const int i = Index(name);
+    return i >= 0 ? mCurrent[i] : -1.0f;
+}
+
+InstalledDevices::InstalledDevices(const std::vector<InputDevice *> &devices)
+    : mSavedDevices(IOModuleTestAccess::Devices(), IOModuleTestAccess::Devices() + IOModule::kMaxDevices),
+      mSavedCount(IOModuleTestAccess::Count()), mSavedDisconnected(IOModuleTestAccess::Disconnected()),
+      mSavedEnabled(IOModuleTestAccess::Enabled()), mSavedChanged(IOModuleTestAccess::Changed()),
+      mSavedRealTimer(RealTimer)
+{
+    InputDevice **slots = IOModuleTestAccess::Devices();
+    unsigned int disconnected = 0;
+    for (int i = 0; i < IOModule::kMaxDevices; ++i)
+    {
+        slots[i] = i < static_cast<int>(devices.size()) ? devices[i] : nullptr;
+        if (slots[i] != nullptr)
+            disconnected |= 1u << i;
+    }
+    IOModuleTestAccess::Count() = static_cast<int>(devices.size());
+    IOModuleTestAccess::Disconnected() = disconnected;
+    IOModuleTestAccess::Enabled() = true;
+}
+
+InstalledDevices::~InstalledDevices()
+{
+    for (int i = 0; i < IOModule::kMaxDevices; ++i)
+        IOModuleTestAccess::Devices()[i] = mSavedDevices[i];
+    IOModuleTestAccess::Count() = mSavedCount;
+    IOModuleTestAccess::Disconnected() = mSavedDisconnected;
+    IOModuleTestAccess::Enabled() = mSavedEnabled;
+    IOModuleTestAccess::Changed() = mSavedChanged;
+    RealTimer = mSavedRealTimer;
+}
+} // namespace testsupport

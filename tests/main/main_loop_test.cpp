@@ -1,18 +1,24 @@
 #include "main/main_loop.h"
 
 #include "attrib/database.h"
+#include "base/bmath.h"
+#include "base/bprintf.h"
 #include "base/support_startup.h"
+#include "data/file_fixture.h"
 #include "host/host_options.h"
 #include "host/os_time.h"
+#include "input/joylog.h"
 #include "main/gameflow_startup.h"
 #include "main/main_program.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
 #include "render/frame_counter.h"
 #include "support/disc_writer.h"
+#include "support/joylog_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -282,6 +288,95 @@ TEST(MainLoop, AnimateFrameWithoutStepsMovesCamerasOnlyInTheFrontEnd)
     }
     MainSetCallLog(nullptr);
     TheGameFlowManager.SetState(saved);
+}
+
+// Capture and replay of the seed and the per-frame checksum, over a memory disc.
+class StartupJoylogTest : public testsupport::FileLayerTest
+{
+  protected:
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        mSavedSeed = bDefaultSeed;
+        EnableJoylog = 1;
+    }
+    void TearDown() override
+    {
+        Joylog::Shutdown();
+        EnableJoylog = 0;
+        bDefaultSeed = mSavedSeed;
+        FileLayerTest::TearDown();
+    }
+    void PutReplay(const std::vector<uint8_t> &bytes)
+    {
+        bFileFlushCachedFiles();
+        mem.Put(JOYLOG_REPLAY_FILENAME, bytes);
+    }
+    unsigned int mSavedSeed = 0;
+};
+
+TEST_F(StartupJoylogTest, SeedIsTheTickPlusAConstantAndReplaysExactly)
+{
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    const unsigned int before = bGetTicker();
+    SeedRandomNumber();
+    const unsigned int after = bGetTicker();
+    const unsigned int seeded = bDefaultSeed;
+    Joylog::Shutdown();
+    const std::vector<uint8_t> capture = mem.Get(JOYLOG_CAPTURE_FILENAME);
+    ASSERT_EQ(capture.size(), 5u);
+    EXPECT_EQ(capture[0], 0x40 | JOYLOG_CHANNEL_RANDOM);
+    unsigned int seed = 0;
+    memcpy(&seed, &capture[1], 4);
+    EXPECT_LE(seed - 0x12345678u - before, after - before) << "the seed is the tick plus 0x12345678";
+    unsigned int expected = 0;
+    bSetRandomSeed(seed, &expected);
+    EXPECT_EQ(seeded, expected);
+
+    PutReplay(testsupport::JoylogWriter()
+                  .Value(JOYLOG_CHANNEL_RANDOM, seed, 32)
+                  .Value(JOYLOG_CHANNEL_TIMESTEP, 0, 16)
+                  .Data());
+    bDefaultSeed = 0; // the tick has moved on: only the recording gives the seed back
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    SeedRandomNumber();
+    EXPECT_EQ(bDefaultSeed, seeded);
+}
+
+TEST_F(StartupJoylogTest, ChecksumMismatchInAnyFieldStopsTheReplay)
+{
+    // Capture first: the seed, then the vehicle, screen, seed and loop values.
+    Joylog::Init();
+    bDefaultSeed = 0xCAFE1234u;
+    VerifyJoylogChecksum();
+    Joylog::Shutdown();
+    const uint32_t loop = static_cast<uint16_t>(RealLoopCounter);
+    const uint32_t live[4] = {0, 0, 0x1234, loop};
+    testsupport::JoylogWriter captured;
+    captured.Value(JOYLOG_CHANNEL_RANDOM, 0xCAFE1234u, 32);
+    for (uint32_t v : live)
+        captured.Value(JOYLOG_CHANNEL_CHECKSUM, v, 16);
+    EXPECT_EQ(mem.Get(JOYLOG_CAPTURE_FILENAME), captured.Data());
+
+    // Replay: the recorded seed replaces the live one and a differing field ends the replay.
+    for (int differing = -1; differing < 4; ++differing)
+    {
+        testsupport::JoylogWriter w;
+        w.Value(JOYLOG_CHANNEL_RANDOM, 0xBEEF1234u, 32);
+        for (int i = 0; i < 4; ++i)
+            w.Value(JOYLOG_CHANNEL_CHECKSUM, i == differing ? live[i] ^ 0x40 : live[i], 16);
+        w.Value(JOYLOG_CHANNEL_TIMESTEP, 0, 16); // more to come: the replay does not end by itself
+        PutReplay(w.Data());
+        bDefaultSeed = 1;
+        Joylog::Init();
+        ASSERT_TRUE(Joylog::IsReplaying());
+        VerifyJoylogChecksum();
+        EXPECT_EQ(bDefaultSeed, 0xBEEF1234u);
+        EXPECT_EQ(Joylog::IsReplaying(), differing < 0) << "field " << differing;
+        Joylog::Shutdown();
+    }
 }
 
 // The program on the synthesised disc: boots, runs 600 frames and stops with status 0.

@@ -190,7 +190,8 @@ void CalcNewRegionSizeFromRequested(bool regionInitialized, const UMath::Vector3
         float length = std::sqrt(VU0_v3lengthsquare(direction));
         if (length > 0.0f)
             VU0_v3scale(direction, 1.0f / length, unit);
-        VU0_v3addscale(requested, unit, kPredictLead * moved, outPosition);
+        float lead = kPredictLead * moved;
+        outPosition = {requested.x + unit.x * lead, requested.y + unit.y * lead, requested.z + unit.z * lead};
         float radius = requestedRadius + kPredictLead * moved + 0.1f;
         outRadius = radius > kPredictMaxRadius ? kPredictMaxRadius : radius;
         return;

@@ -511,7 +511,10 @@ bool WCollisionMgr::CheckHitWorld(const UMath::Vector4 *segment, WorldCollisionI
     if (length == 0.0f)
         return false;
     if (length < kMinLength)
-        VU0_v4addscalexyz(a, UMath::Vector4{b.x - a.x, b.y - a.y, b.z - a.z, 0.0f}, kMinLength / length, b);
+    {
+        float s = kMinLength / length;
+        b = {a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s, a.z + (b.z - a.z) * s, b.w};
+    }
     WCollisionInstanceCacheList list;
     list.reserve(64);
     UMath::Vector4 seg[2] = {a, b};

@@ -220,10 +220,11 @@ bool WCollisionPack::ResetArticles(const UGroup *arti)
 {
     if (arti == nullptr)
         return true;
-    // Straight from disc: every surface table still holds names, whatever its flag says.
+    // Straight from disc: every surface table still holds names, whatever its flag says (any item
+    // an instance may name as its article).
     for (const UData *item = arti->DataBegin(); item < arti->DataEnd(); ++item)
     {
-        if (item->GetType() != kNoArticleIndexTag || item->GetSize() < sizeof(WCollisionArticle) ||
+        if ((item->GetTag() & 0xFFFF0000u) != kArticleTag || item->GetSize() < sizeof(WCollisionArticle) ||
             (reinterpret_cast<uintptr_t>(item->GetDataConst()) & 3) != 0)
             continue;
         static_cast<WCollisionArticle *>(const_cast<UData *>(item)->GetDataMutable())->fResolvedFlag = 0;

@@ -1,5 +1,6 @@
 #include "world/wworld.h"
 
+#include "attrib/attrib_key.h"
 #include "base/bprintf.h"
 #include "base/brisq.h"
 #include "base/chunk.h"
@@ -15,6 +16,8 @@ namespace
 bChunkLoader gLoaderBrisqWGrid(WWorld::kChunkId, LoaderBrisqWGrid, UnloaderBrisqWGrid);
 bChunkLoader gLoaderCollisionPack(0x3B801, LoaderCollisionPack, UnloaderCollisionPack);
 } // namespace
+
+WWorld::WWorld() : fAttributes(Attrib::StringToKey("default")) {}
 
 void WWorld::Init()
 {

@@ -3,6 +3,8 @@
 // from which the collision assets, the trigger manager and the grid are built; other world parts
 // read the tree through the root group. A damaged chunk is refused whole and installs nothing.
 // Main thread only (start-up, region loads, chunk callbacks).
+#include "attrib/attrib_classes.h"
+
 struct bChunk;
 class UGroup;
 
@@ -25,13 +27,16 @@ class WWorld
     void Close();
 
     bool IsValid() const { return fRootWorldGroup != nullptr; }
+    // The world's "default" attributes.
+    const Attrib::Gen::world &GetAttributes() const { return fAttributes; }
     const UGroup *GetMapGroup() const { return fRootWorldGroup; }
     const void *GetBrisqData() const { return fBrisqData; }
     unsigned int GetBrisqDataSize() const { return fBrisqDataSize; }
 
   private:
-    WWorld() = default;
+    WWorld();
 
+    Attrib::Gen::world fAttributes;
     const UGroup *fRootWorldGroup = nullptr;
     void *fBrisqData = nullptr;
     unsigned int fBrisqDataSize = 0;

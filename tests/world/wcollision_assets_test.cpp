@@ -323,3 +323,15 @@ TEST_F(CollisionAssets, DamagedWorldChunksAreRefused)
     ASSERT_EQ(LoadWorld(good), 1);
     EXPECT_NE(WGrid::Get()->GetNode(5), nullptr);
 }
+
+// A pack straight from disc holds surface names even where its articles claim otherwise.
+TEST_F(CollisionAssets, AFreshPackLooksUpItsSurfacesWhateverItsArticlesClaim)
+{
+    PackDesc pack = GroundPack(5);
+    pack.Tree();
+    std::vector<uint8_t> bytes = pack.Chunk();
+    bytes[32 + pack.ArticlePayloadAt(0) + 8] = 1; // fResolvedFlag
+    ASSERT_EQ(LoadPack(bytes), 1);
+    const WCollisionArticle *article = WCollisionAssets::Get().Instance(0x50000)->fCollisionArticle;
+    EXPECT_EQ(article->GetSurface(0), Surface("asphalt"));
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Chunks of the world data that the older loader table hands on: world events (entry 1), visible
+// sections (2), weather (14) and parameter maps (20).
+// TODO: the world-data subsystem completes these (the event manager's triggers, the section
+// visibility sets, the weather records, the parameter maps); until then each loader accepts its
+// own chunk and keeps nothing.
+#include <cstdint>
+
+struct bChunk;
+
+constexpr uint32_t BCHUNK_EVENT_MANAGER = 0x80036000;
+constexpr uint32_t BCHUNK_VISIBLE_SECTIONS = 0x80034150;
+constexpr uint32_t BCHUNK_WEATHER_MAN = 0x00034250;
+constexpr uint32_t BCHUNK_PARAMETER_MAPS = 0x8003B600;
+
+int LoaderEventManager(bChunk *chunk);
+int UnloaderEventManager(bChunk *chunk);
+int LoaderVisibleSections(bChunk *chunk);
+int UnloaderVisibleSections(bChunk *chunk);
+int LoaderWeatherMan(bChunk *chunk);
+int UnloaderWeatherMan(bChunk *chunk);
+int LoaderParameterMaps(bChunk *chunk);
+int UnloaderParameterMaps(bChunk *chunk);

@@ -1,0 +1,41 @@
+#include "ui/feng_chunk_loaders.h"
+
+#include "base/chunk.h"
+
+namespace
+{
+bool IsFEngPackageChunk(uint32_t id)
+{
+    return id == BCHUNK_FENG_PACKAGE || id == BCHUNK_FENG_PACKAGE_COMPRESSED;
+}
+} // namespace
+
+int LoaderFEngFont(bChunk *chunk)
+{
+    return chunk->GetID() == BCHUNK_FENG_FONT ? 1 : 0;
+}
+
+int UnloaderFEngFont(bChunk *chunk)
+{
+    return chunk->GetID() == BCHUNK_FENG_FONT ? 1 : 0;
+}
+
+int LoaderLanguage(bChunk *chunk)
+{
+    return chunk->GetID() == BCHUNK_LANGUAGE ? 1 : 0;
+}
+
+int UnloaderLanguage(bChunk *chunk)
+{
+    return chunk->GetID() == BCHUNK_LANGUAGE ? 1 : 0;
+}
+
+int LoaderFEngPackage(bChunk *chunk)
+{
+    return IsFEngPackageChunk(chunk->GetID()) ? 1 : 0;
+}
+
+int UnloaderFEngPackage(bChunk *chunk)
+{
+    return IsFEngPackageChunk(chunk->GetID()) ? 1 : 0;
+}

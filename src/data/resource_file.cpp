@@ -187,17 +187,16 @@ void SwapChunkRange(unsigned char *at, unsigned char *end, int depth)
     }
 }
 
-// Room for size bytes with these bMalloc flags, in the pool or in the overflow pool it hands
-// requests to; memory that cannot be had is refused here rather than halting in bMalloc.
-bool CanAllocate(int size, int flags)
+// Swaps the headers of chunk data in disc order and checks that every chunk lies inside its
+// parent; false, with a report naming the block and the offset, when one does not.
+bool SwapAndVerifyChunks(bChunk *first, int size, const char *who, const char *name)
 {
-    if (size <= 0)
+    EndianSwapChunkHeadersRecursive(first, size);
+    int bad = first ? bVerifyChunks(first, size) : -1;
+    if (bad < 0)
         return true;
-    if (bLargestMalloc(flags) >= size)
-        return true;
-    int overflow = MemoryPoolInfoTable[flags & MEMORY_POOL_NUM_MASK].OverflowPoolNumber;
-    return overflow >= 0 && overflow < NUM_MEMORY_POOLS &&
-           bLargestMalloc((flags & ~MEMORY_POOL_NUM_MASK) | overflow) > size;
+    bReleasePrintf("%s: %s: the chunk at byte %d runs past its parent; nothing loaded\n", who, name ? name : "", bad);
+    return false;
 }
 
 // --- Temporary and permanent chunks ---
@@ -392,7 +391,7 @@ bool ResourceFile::AllocateMemory(bool fromTopOfMainPool)
         flags = (flags | ALLOC_FLAG_TOP) & ~MEMORY_POOL_NUM_MASK;
     else if ((flags & MEMORY_POOL_NUM_MASK) != 0 && bLargestMalloc(flags) < SizeofChunks)
         flags &= ~MEMORY_POOL_NUM_MASK;
-    if (!CanAllocate(SizeofChunks, flags))
+    if (!CanAllocateChunkMemory(SizeofChunks, flags))
     {
         bReleasePrintf("ResourceFile: no room for the %d bytes of %s in pool %d\n", SizeofChunks, Filename,
                        flags & MEMORY_POOL_NUM_MASK);
@@ -472,17 +471,9 @@ void ResourceFile::LoadResourceIfFileTransferFinished()
         FailLoad(LoadError);
     else if (pFirstChunk && (Flags & RESOURCE_FILE_FLAG_LZCOMPRESSED))
         DecompressContainer();
-    if (LoadError == RESOURCE_FILE_ERROR_NONE && pFirstChunk)
-    {
-        EndianSwapChunkHeadersRecursive(pFirstChunk, SizeofChunks);
-        int bad = bVerifyChunks(pFirstChunk, SizeofChunks);
-        if (bad >= 0)
-        {
-            bReleasePrintf("ResourceFile: %s: the chunk at byte %d runs past its parent; nothing loaded\n", Filename,
-                           bad);
-            FailLoad(RESOURCE_FILE_ERROR_CHUNKS);
-        }
-    }
+    if (LoadError == RESOURCE_FILE_ERROR_NONE && pFirstChunk &&
+        !SwapAndVerifyChunks(pFirstChunk, SizeofChunks, "ResourceFile", Filename))
+        FailLoad(RESOURCE_FILE_ERROR_CHUNKS);
     if (LoadError == RESOURCE_FILE_ERROR_NONE)
         LoadTempPermChunks(&pFirstChunk, &SizeofChunks, AllocationParams, AllocationName);
     if (Flags & RESOURCE_FILE_FLAG_FREE_AFTER_LOADING)
@@ -677,16 +668,21 @@ void UnloadChunks(bChunk *first, int size, const char *name)
 
 bool LoadEmbeddedChunks(bChunk *first, int size, const char *name)
 {
-    EndianSwapChunkHeadersRecursive(first, size);
-    int bad = bVerifyChunks(first, size);
-    if (first && bad >= 0)
-    {
-        bReleasePrintf("LoadEmbeddedChunks: %s: the chunk at byte %d runs past its parent; nothing loaded\n",
-                       name ? name : "", bad);
+    if (!SwapAndVerifyChunks(first, size, "LoadEmbeddedChunks", name))
         return false;
-    }
     LoadChunks(first, size, name);
     return true;
+}
+
+bool CanAllocateChunkMemory(int size, int allocFlags)
+{
+    if (size <= 0)
+        return true;
+    if (bLargestMalloc(allocFlags) >= size)
+        return true;
+    int overflow = MemoryPoolInfoTable[allocFlags & MEMORY_POOL_NUM_MASK].OverflowPoolNumber;
+    return overflow >= 0 && overflow < NUM_MEMORY_POOLS &&
+           bLargestMalloc((allocFlags & ~MEMORY_POOL_NUM_MASK) | overflow) > size;
 }
 
 void EndianSwapChunkHeader(bChunk *chunk)
@@ -728,10 +724,10 @@ bool LoadTempPermChunks(bChunk **first, int *size, int allocationParams, const c
     if (anyTemporary && (measure.TooDeep || perm.TooDeep))
         bReleasePrintf("LoadTempPermChunks: %s nests deeper than %d levels; loaded in place\n",
                        allocationName ? allocationName : "", MAX_TEMP_PERM_CHUNK_DEPTH);
-    else if (anyTemporary && !CanAllocate(permSize, allocationParams))
+    else if (anyTemporary && !CanAllocateChunkMemory(permSize, allocationParams))
         bReleasePrintf("LoadTempPermChunks: no room for the %d permanent bytes of %s; loaded in place\n", permSize,
                        allocationName ? allocationName : "");
-    if (!anyTemporary || measure.TooDeep || perm.TooDeep || !CanAllocate(permSize, allocationParams))
+    if (!anyTemporary || measure.TooDeep || perm.TooDeep || !CanAllocateChunkMemory(permSize, allocationParams))
     {
         LoadChunks(chunks, *size, allocationName);
         return false;

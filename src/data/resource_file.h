@@ -149,6 +149,9 @@ void UnloadChunks(bChunk *first, int size, const char *name);
 // For chunk data still in disc order inside other data: swaps, checks, then LoadChunks. False
 // (nothing loaded, a report) when a chunk runs past its parent or the block.
 bool LoadEmbeddedChunks(bChunk *first, int size, const char *name);
+// Room for size bytes with these bMalloc flags in the pool or the overflow pool it hands requests
+// to. Sizes come from files: memory that cannot be had is refused before bMalloc would halt.
+bool CanAllocateChunkMemory(int size, int allocFlags);
 void EndianSwapChunkHeader(bChunk *chunk);
 // Swaps every header of the block, nested ones included; the walk stops at a header that runs
 // past its parent.

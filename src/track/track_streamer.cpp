@@ -15,6 +15,8 @@ void *TrackStreamer::AllocateUserMemory(int size, const char *name, int flags)
         (flags & ~MEMORY_POOL_NUM_MASK) | TRACK_STREAMER_MEMORY_POOL | ALLOC_FLAG_TOP | kUserMemoryAlignment;
     if (bLargestMalloc(poolFlags) < size)
         poolFlags = (flags & ~MEMORY_POOL_NUM_MASK) | kUserMemoryAlignment;
+    if (bLargestMalloc(poolFlags) < size)
+        return nullptr;
     return bQuillMalloc(size, name, 0, poolFlags);
 }
 

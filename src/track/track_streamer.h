@@ -9,7 +9,8 @@ class TrackStreamer
 {
   public:
     // A block from the streaming pool (top end, 128-byte alignment), or from pool 0 (128-byte
-    // alignment) when the streaming pool's largest free block is smaller than size.
+    // alignment) when the streaming pool's largest free block is smaller than size; null when
+    // neither pool can hold it.
     void *AllocateUserMemory(int size, const char *name, int flags);
     void FreeUserMemory(void *memory);
 };

@@ -95,8 +95,7 @@ void CheckResidentOverlay(const char *filename)
     unsigned int codeCrc = bCalculateCrc32(CodeOverlayStart, CODE_OVERLAY_SIZE, 0xFFFFFFFF);
     if (fileCrc != codeCrc)
     {
-        bReleasePrintf("CodeOverlay: %s does not match the resident overlay; the overlay stays resident\n",
-                       filename);
+        bReleasePrintf("CodeOverlay: %s does not match the resident overlay; the overlay stays resident\n", filename);
         EnableCodeOverlay = 0;
         EnableCodeOverlayDebuggingOnly = 0;
     }

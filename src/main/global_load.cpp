@@ -148,7 +148,8 @@ void LoadGlobalChunks()
     LoadNamedResourceFile("CARS\\BRAKES\\TEXTURES.BIN", RESOURCE_FILE_CAR, 0);
     WaitForResourceLoadingComplete();
 
-    LOADING_CALL(eLoadStreamingTexturePack("GLOBAL\\DYNTEX.BIN", nullptr, nullptr, 0));
+    LoadingTrace("eLoadStreamingTexturePack", "GLOBAL\\DYNTEX.BIN");
+    eLoadStreamingTexturePack("GLOBAL\\DYNTEX.BIN", nullptr, nullptr, 0);
     LOADING_CALL(eWaitForStreamingTexturePackLoading("GLOBAL\\DYNTEX.BIN"));
     LOADING_CALL(LoadCurrentLanguage());
 

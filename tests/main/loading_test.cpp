@@ -3,6 +3,8 @@
 #include "main/region_load.h"
 
 #include "attrib/asset.h"
+#include "attrib/attrib_classes.h"
+#include "attrib/attrib_key.h"
 #include "base/memory_pool.h"
 #include "cars/car_loader_entry.h"
 #include "data/file_fixture.h"
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -500,5 +503,82 @@ TEST(GetTODFilename, InsertsTheSuffixBeforeTheFirstDotOnlyWhenNeeded)
         EXPECT_STREQ(out, r.expected) << r.name << " " << r.outSize;
     }
     SeparateTODStreamingFiles = false;
+}
+} // namespace
+
+namespace
+{
+class FrontEndVaultTest : public LoadingTest, public ::testing::WithParamInterface<bool>
+{
+  protected:
+    void SetUp() override
+    {
+        LoadingTest::SetUp();
+        schema.AddCommonTypes();
+        schema.Class("pvehicle").Laid("MASS", "float", 0);
+        testsupport::VaultDesc db("db");
+        db.ExportDatabase().ExportClass("pvehicle");
+        db.Collection("pvehicle", "default").Set("MASS", 1000.0f);
+        dbLoader = std::make_unique<testsupport::PackLoader>(testsupport::BuildVaultPack(schema, {db}));
+        dbLoader->Load("db");
+        testsupport::VaultDesc fe("frontend");
+        fe.Collection("pvehicle", "fe_car", "default").Set("MASS", 1200.0f);
+        fePack = testsupport::BuildVaultPack(schema, {fe});
+        mem.Put("GLOBAL/FE_ATTRIB.BIN", fePack);
+    }
+    void TearDown() override
+    {
+        UnloadFrontEndVault();
+        dbLoader.reset();
+        LoadingTest::TearDown();
+    }
+
+    testsupport::VaultSchema schema;
+    std::unique_ptr<testsupport::PackLoader> dbLoader;
+    std::vector<uint8_t> fePack;
+};
+
+TEST_P(FrontEndVaultTest, LoadsOnceAndUnloadsCompletely)
+{
+    const bool high = GetParam();
+    LoadFrontEndVault(high);
+    ASSERT_NE(sFrontEndVault, nullptr);
+    EXPECT_EQ(sFrontEndVaultHigh, high);
+    EXPECT_EQ(FindVault("frontend.vlt"), sFrontEndVault);
+    EXPECT_EQ(GetDepFileRefCount("frontend.bin"), 1);
+    ASSERT_NE(sFrontEndVaultData, nullptr);
+    EXPECT_EQ(bGetMallocPool(sFrontEndVaultData), VIRTUAL_MEMORY_POOL);
+    EXPECT_NE(Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey("fe_car")), nullptr);
+
+    LoadFrontEndVault(high); // already loaded: nothing read
+    EXPECT_EQ(log.Only({"bGetFile"}), std::vector<std::string>{"bGetFile GLOBAL\\FE_ATTRIB.BIN"});
+
+    UnloadFrontEndVault();
+    EXPECT_EQ(sFrontEndVault, nullptr);
+    EXPECT_EQ(sFrontEndVaultData, nullptr);
+    EXPECT_FALSE(sFrontEndVaultHigh);
+    EXPECT_EQ(FindVault("frontend.vlt"), nullptr);
+    EXPECT_EQ(GetDepFileRefCount("frontend.bin"), -1);
+    EXPECT_EQ(Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey("fe_car")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Allocation, FrontEndVaultTest, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "High" : "Normal"); });
+
+TEST_F(FrontEndVaultTest, MissingNameOrBadPackLoadsNothing)
+{
+    std::vector<uint8_t> pack = fePack;
+    EXPECT_EQ(InitializeSingleAttributeVault(pack.data(), int(pack.size()), "GLOBAL\\FE_ATTRIB.BIN", "other", nullptr,
+                                             MAIN_MEMORY_POOL),
+              nullptr);
+    pack = fePack;
+    void *bin = nullptr;
+    EXPECT_EQ(
+        InitializeSingleAttributeVault(pack.data(), 20, "GLOBAL\\FE_ATTRIB.BIN", "frontend", &bin, MAIN_MEMORY_POOL),
+        nullptr)
+        << "a pack cut short is refused";
+    EXPECT_EQ(bin, nullptr);
+    EXPECT_EQ(FindVault("frontend.vlt"), nullptr);
+    EXPECT_EQ(GetDepFileRefCount("frontend.bin"), -1);
 }
 } // namespace

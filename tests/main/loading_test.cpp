@@ -187,6 +187,7 @@ class LoadingTest : public testsupport::FileLayerTest
         SkipFE = savedSkipFE;
         EmergencySaveMemory = 0;
         FinishedLoadingGlobalSuccesful = false;
+        TrackStreamerLoadingBarUp = false;
         FileLayerTest::TearDown();
     }
 
@@ -580,5 +581,41 @@ TEST_F(FrontEndVaultTest, MissingNameOrBadPackLoadsNothing)
     EXPECT_EQ(bin, nullptr);
     EXPECT_EQ(FindVault("frontend.vlt"), nullptr);
     EXPECT_EQ(GetDepFileRefCount("frontend.bin"), -1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LoadingTest, BootScreenIsPushedOnce)
+{
+    BootLoadingScreen();
+    BootLoadingScreen();
+    EXPECT_TRUE(TheFEng.IsPackageInControl("loading_boot.fng"));
+    EXPECT_EQ(TheFEng.mNumPackages, 1);
+    // Outside the American build the boot screen's American object is hidden.
+    EXPECT_EQ(log.Only({"FEngSetInvisible"}).size(), 2u);
+}
+
+TEST_F(LoadingTest, StreamerLoadingBarPausesTheActiveSimulation)
+{
+    testsupport::SimHarness sim;
+    sim.Init();
+    sim.Step(1);
+    ASSERT_EQ(Sim::GetState(), Sim::STATE_ACTIVE);
+
+    HandleTrackStreamerLoadingBar();
+    EXPECT_FALSE(TrackStreamerLoadingBarUp);
+    TheTrackStreamerLoadState.LoadingBar = true;
+    HandleTrackStreamerLoadingBar();
+    EXPECT_TRUE(TrackStreamerLoadingBarUp);
+    EXPECT_EQ(FEManager::Get()->mPauseRequests, 1);
+    HandleTrackStreamerLoadingBar(); // still up: nothing more
+    EXPECT_EQ(FEManager::Get()->mPauseRequests, 1);
+    TheTrackStreamerLoadState.LoadingBar = false;
+    HandleTrackStreamerLoadingBar();
+    EXPECT_FALSE(TrackStreamerLoadingBarUp);
+    EXPECT_EQ(FEManager::Get()->mPauseRequests, 0);
+    EXPECT_EQ(log.Only({"new"}),
+              (std::vector<std::string>{"new EFadeScreenOn(true)", "new EFadeScreenOff(kLoadingBarFadeArg)"}));
 }
 } // namespace

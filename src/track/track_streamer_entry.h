@@ -27,7 +27,10 @@ inline void TrackStreamerAllowCompressedTexturesInPool(bool allow)
 }
 inline void TrackStreamerInitRegion(const char *streamFileName, bool splitScreen)
 {
-    strncpy(TheTrackStreamerLoadState.RegionFile, streamFileName, sizeof(TheTrackStreamerLoadState.RegionFile) - 1);
+    char *out = TheTrackStreamerLoadState.RegionFile;
+    const size_t n = strnlen(streamFileName, sizeof(TheTrackStreamerLoadState.RegionFile) - 1);
+    memcpy(out, streamFileName, n);
+    out[n] = 0;
     TheTrackStreamerLoadState.SplitScreen = splitScreen;
 }
 // True while a loading bar must show.

@@ -5,29 +5,7 @@
 // files, the connections, the pause reasons and control states); until then each bank load
 // completes at once and there is no sound manager.
 
-enum eSNDPAUSE_REASON
-{
-    ePAUSE_ERROR = -1,
-    eSNDPAUSE_QUITTOFE = 3,
-};
-
-enum eSNDCTLSTATE
-{
-    SNDSTATE_ERROR = 16,
-};
-
-class JVXSound
-{
-  public:
-    void Update(float) {}
-    void StartSND11() { mStarted = true; }
-    void StopSND11() { mStarted = false; }
-    bool AreResourceLoadsPending() { return false; }
-
-    bool mStarted = false;
-};
-// Null while there is no sound manager.
-inline JVXSound *g_pJVXSound = nullptr;
+#include "audio/sound_control.h"
 
 using SorqLoadCallback = void (*)(int param);
 
@@ -44,8 +22,6 @@ inline void LoadSorqInGame(SorqLoadCallback callback, int param)
 }
 inline void UnloadSorqFrontEnd() {}
 inline void UnloadSorqInGame() {}
-inline void SoundPause(bool, eSNDPAUSE_REASON) {}
-inline void SetSoundControlState(bool, int, const char *) {}
 inline void CloseSound() {}
 inline bool DisableSoundUpdate = false;
 

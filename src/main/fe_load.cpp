@@ -144,7 +144,7 @@ void BeginGameFlowUnloadingFrontEnd(int)
         LOADING_CALL(new EFadeScreenOn(true));
         while (TheTrackStreamerLoadState.PermFileLoading)
             MiniMainLoop();
-        if (cFEng::mInstance->IsPackagePushed("FadeScreen.fng"))
+        if (cFEng::mInstance && cFEng::mInstance->IsPackagePushed("FadeScreen.fng"))
             LOADING_CALL(cFEng::mInstance->PopNoControlPackage("FadeScreen.fng"));
     }
     BlockWhileQueuedFileBusy();

@@ -113,7 +113,7 @@ void LoadGlobalAChunks()
 
 void BootLoadingScreen()
 {
-    if (!cFEng::mInstance->IsPackagePushed(LoadingBootName))
+    if (cFEng::mInstance && !cFEng::mInstance->IsPackagePushed(LoadingBootName))
         LOADING_CALL(cFEng::mInstance->QueuePackageSwitch(LoadingBootName, 0, 0, false));
     if (!BuildRegion::IsAmerica())
         LOADING_CALL(FEngSetInvisible(FEngFindObject(LoadingBootName, kBootAmericaObjectHash)));

@@ -29,7 +29,7 @@
 #include "track/loading_track_entry.h"
 #include "track/track_streamer_entry.h"
 #include "ui/loading_fe_entry.h"
-#include "world/wworld_entry.h"
+#include "world/wworld.h"
 
 #include <cstring>
 
@@ -304,7 +304,7 @@ void EnableBarrierSceneryGroup(const char *name, bool flag)
 void BeginWorldLoad(int)
 {
     LoadingTrace("BeginWorldLoad");
-    if (SkipFE && cFEng::mInstance->IsPackageInControl(LoadingBootName))
+    if (SkipFE && cFEng::mInstance && cFEng::mInstance->IsPackageInControl(LoadingBootName))
         LOADING_CALL(cFEng::mInstance->QueuePackagePop(1));
     LOADING_CALL(eFixUpTables());
     LOADING_CALL(EstablishRemoteQuarnelConnection());
@@ -361,8 +361,8 @@ void FinishedGameLoading(int)
     LOADING_CALL(TheCarLoader.DefragmentPool());
     if (Scheduler::fgScheduler)
         Scheduler::Get().Synchronize(RealTimer);
-    if (cFEng::mInstance->IsPackageInControl(LoadingControllerScreenPackageName) ||
-        cFEng::mInstance->IsPackageInControl(GetLoadingScreenPackageName()))
+    if (cFEng::mInstance && (cFEng::mInstance->IsPackageInControl(LoadingControllerScreenPackageName) ||
+                             cFEng::mInstance->IsPackageInControl(GetLoadingScreenPackageName())))
         LOADING_CALL(new ELoadingScreenOff());
     StartPlayTime = RealTimer;
     SuspendedPlayTime = Timer(0);
@@ -394,9 +394,12 @@ void TrackLoader::Unload()
     LoadingTrace("TrackLoader::Unload");
     TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_TRACK);
     LOADING_CALL(SoundPause(false, eSNDPAUSE_QUITTOFE));
-    LOADING_CALL(SetSoundControlState(false, 0, "TrackLoader::Unload"));
-    LOADING_CALL(cFEng::mInstance->QueuePackagePop(1));
-    LOADING_CALL(cFEng::mInstance->ServiceFengOnly());
+    LOADING_CALL(SetSoundControlState(false, static_cast<eSNDCTLSTATE>(0), "TrackLoader::Unload"));
+    if (cFEng::mInstance)
+    {
+        LOADING_CALL(cFEng::mInstance->QueuePackagePop(1));
+        LOADING_CALL(cFEng::mInstance->ServiceFengOnly());
+    }
     DeactivateMemorySponge();
     if (g_pJVXSound)
         LOADING_CALL(g_pJVXSound->StopSND11());
@@ -435,8 +438,8 @@ void RegionLoader::Unload()
     LOADING_CALL(TrackStreamerHibernateStreamingSections());
     LOADING_CALL(TrackStreamerUnloadEverything());
     LOADING_CALL(gEmitterSystem.KillEverything());
-    if (WWorld::fgWorld)
-        LOADING_CALL(WWorld::fgWorld->Close());
+    if (WWorld::IsPresent())
+        LOADING_CALL(WWorld::Get()->Close());
     while (g_pJVXSound && g_pJVXSound->AreResourceLoadsPending())
     {
         g_pJVXSound->Update(0.1f);

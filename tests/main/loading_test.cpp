@@ -119,6 +119,9 @@ std::vector<uint8_t> ResidentOverlay()
     return image;
 }
 
+// The front-end engine the chains push their packages on.
+cFEng TheFEng;
+
 // The loaders over a disc tree on the memory device, with the call log installed. Tear-down
 // unloads what a test left loaded and puts every global the chains touch back.
 class LoadingTest : public testsupport::FileLayerTest
@@ -127,6 +130,7 @@ class LoadingTest : public testsupport::FileLayerTest
     void SetUp() override
     {
         FileLayerTest::SetUp();
+        cFEng::mInstance = &TheFEng;
         InitQueuedFiles();
         InitResourceLoader();
         EventManager::Init();
@@ -180,6 +184,7 @@ class LoadingTest : public testsupport::FileLayerTest
         TheTrackStreamerLoadState = TrackStreamerLoadState{};
         *FEManager::Get() = FEManager{};
         TheFEng = cFEng{};
+        cFEng::mInstance = nullptr;
         LoadingTips::mDoneLoading = false;
         LoadingTips::mDoneShowingLoadingTips = true;
         FEDatabase = nullptr;

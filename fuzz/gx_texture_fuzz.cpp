@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < kHeader || size > (8u << 20))
         return 0;
-    u32 format = data[0];
+    u32 format = data[0] & 0x3F; // within the range of the format enumerations
     u32 width = Be16(data + 1) & 0x7FF; // sides past the hardware's limit are kept, to be refused
     u32 height = Be16(data + 3) & 0x7FF;
     u32 levels = data[5] & 0xF;
-    u32 tlutFormat = data[6];
+    u32 tlutFormat = data[6] & 3; // one past the palette formats stays possible
     u32 entries = Be16(data + 7);
     size_t paletteBytes = Be16(data + 9);
     if (paletteBytes > size - kHeader)

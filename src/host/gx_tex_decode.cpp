@@ -282,7 +282,8 @@ u32 HostGXTexImageSize(u32 format, u32 width, u32 height, u32 levels)
         height > kHostGXMaxTexSize)
         return 0;
     u32 total = 0;
-    for (u32 level = 0; level < levels && level < kHostGXMaxTexLevels; ++level)
+    u32 full = HostGXTexMaxLevels(width, height);
+    for (u32 level = 0; level < levels && level < full; ++level)
     {
         u32 w = width >> level ? width >> level : 1;
         u32 h = height >> level ? height >> level : 1;
@@ -294,7 +295,8 @@ u32 HostGXTexImageSize(u32 format, u32 width, u32 height, u32 levels)
 u32 HostGXDecodedSize(u32 width, u32 height, u32 levels)
 {
     u32 total = 0;
-    for (u32 level = 0; level < levels && level < kHostGXMaxTexLevels; ++level)
+    u32 full = HostGXTexMaxLevels(width, height);
+    for (u32 level = 0; level < levels && level < full; ++level)
     {
         u32 w = width >> level ? width >> level : 1;
         u32 h = height >> level ? height >> level : 1;

@@ -25,11 +25,11 @@ struct HostGXTileShape
 bool HostGXGetTileShape(u32 format, HostGXTileShape *shape);
 
 // Bytes of levels mip levels of a width x height image, each level padded to whole tiles; 0 for a
-// format without a layout or an empty size.
+// format without a layout or an empty size. Levels past the 1 x 1 level do not exist and add nothing.
 u32 HostGXTexImageSize(u32 format, u32 width, u32 height, u32 levels);
 // Levels in the full chain of a width x height image (down to 1 x 1).
 u32 HostGXTexMaxLevels(u32 width, u32 height);
-// Bytes of levels mip levels decoded to RGBA8 (4 bytes a texel, no padding).
+// Bytes of levels mip levels decoded to RGBA8 (4 bytes a texel, no padding), levels counted as above.
 u32 HostGXDecodedSize(u32 width, u32 height, u32 levels);
 
 // A palette as the palette memory holds it: entries of 2 bytes in a GXTlutFmt, big-endian.

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < kHeader || size > (8u << 20))
         return 0;
-    u32 format = data[0] & 0x3F; // within the range of the format enumerations
+    u32 format = data[0] & 0x3F;        // within the range of the format enumerations
     u32 width = Be16(data + 1) & 0x7FF; // sides past the hardware's limit are kept, to be refused
     u32 height = Be16(data + 3) & 0x7FF;
     u32 levels = data[5] & 0xF;
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HostGXPalette table{palette.Data(), static_cast<u32>(palette.Size()), tlutFormat, entries};
     u32 outSize = HostGXDecodedSize(width, height, levels);
     std::vector<uint8_t> out(outSize);
-    HostGXDecodeStatus status = HostGXDecodeTexture(image.Data(), static_cast<u32>(image.Size()), format, width,
-                                                    height, levels, &table, out.data(), outSize);
+    HostGXDecodeStatus status = HostGXDecodeTexture(image.Data(), static_cast<u32>(image.Size()), format, width, height,
+                                                    levels, &table, out.data(), outSize);
     u32 needed = HostGXTexImageSize(format, width, height, levels);
     if (status == HOSTGX_DECODE_OK && (needed == 0 || needed > image.Size()))
     {

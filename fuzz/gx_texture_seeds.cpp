@@ -12,11 +12,11 @@ using namespace testsupport;
 std::vector<uint8_t> Seed(uint32_t format, uint32_t width, uint32_t height, uint32_t levels, uint32_t tlutFormat,
                           uint32_t entries, const std::vector<uint8_t> &palette, const std::vector<uint8_t> &image)
 {
-    std::vector<uint8_t> out = {static_cast<uint8_t>(format),      static_cast<uint8_t>(width >> 8),
-                                static_cast<uint8_t>(width),       static_cast<uint8_t>(height >> 8),
-                                static_cast<uint8_t>(height),      static_cast<uint8_t>(levels),
-                                static_cast<uint8_t>(tlutFormat),  static_cast<uint8_t>(entries >> 8),
-                                static_cast<uint8_t>(entries),     static_cast<uint8_t>(palette.size() >> 8),
+    std::vector<uint8_t> out = {static_cast<uint8_t>(format),        static_cast<uint8_t>(width >> 8),
+                                static_cast<uint8_t>(width),         static_cast<uint8_t>(height >> 8),
+                                static_cast<uint8_t>(height),        static_cast<uint8_t>(levels),
+                                static_cast<uint8_t>(tlutFormat),    static_cast<uint8_t>(entries >> 8),
+                                static_cast<uint8_t>(entries),       static_cast<uint8_t>(palette.size() >> 8),
                                 static_cast<uint8_t>(palette.size())};
     out.insert(out.end(), palette.begin(), palette.end());
     out.insert(out.end(), image.begin(), image.end());
@@ -25,8 +25,8 @@ std::vector<uint8_t> Seed(uint32_t format, uint32_t width, uint32_t height, uint
 
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
-    for (uint32_t format : {GX_TF_I4, GX_TF_I8, GX_TF_IA4, GX_TF_IA8, GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8,
-                            GX_TF_CMPR})
+    for (uint32_t format :
+         {GX_TF_I4, GX_TF_I8, GX_TF_IA4, GX_TF_IA8, GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8, GX_TF_CMPR})
         seeds.push_back(Seed(format, 20, 12, 1, 0, 0, {}, GXEncodeLevel(format, GXRandomImage(20, 12, format))));
     std::vector<GXRgbaImage> chain;
     for (uint32_t level = 0; level < 4; ++level)

@@ -171,19 +171,24 @@ void DecodeLevel(const u8 *src, u32 format, u32 width, u32 height, const HostGXT
     switch (format)
     {
         case GX_TF_I4:
-            DecodeTiles(src, width, height, tile, out, [](const u8 *t, u32 i, u8 *d) {
-                u8 v = Expand4((t[i >> 1] >> ((i & 1) ? 0 : 4)) & 0xF);
-                Put(d, v, v, v, v);
-            });
+            DecodeTiles(src, width, height, tile, out,
+                        [](const u8 *t, u32 i, u8 *d)
+                        {
+                            u8 v = Expand4((t[i >> 1] >> ((i & 1) ? 0 : 4)) & 0xF);
+                            Put(d, v, v, v, v);
+                        });
             break;
         case GX_TF_I8:
-            DecodeTiles(src, width, height, tile, out, [](const u8 *t, u32 i, u8 *d) { Put(d, t[i], t[i], t[i], t[i]); });
+            DecodeTiles(src, width, height, tile, out,
+                        [](const u8 *t, u32 i, u8 *d) { Put(d, t[i], t[i], t[i], t[i]); });
             break;
         case GX_TF_IA4:
-            DecodeTiles(src, width, height, tile, out, [](const u8 *t, u32 i, u8 *d) {
-                u8 v = Expand4(t[i] & 0xF);
-                Put(d, v, v, v, Expand4(t[i] >> 4));
-            });
+            DecodeTiles(src, width, height, tile, out,
+                        [](const u8 *t, u32 i, u8 *d)
+                        {
+                            u8 v = Expand4(t[i] & 0xF);
+                            Put(d, v, v, v, Expand4(t[i] >> 4));
+                        });
             break;
         case GX_TF_IA8:
             DecodeTiles(src, width, height, tile, out, [](const u8 *t, u32 i, u8 *d) { PutIA8(d, Be16(t + 2 * i)); });
@@ -197,20 +202,21 @@ void DecodeLevel(const u8 *src, u32 format, u32 width, u32 height, const HostGXT
                         [](const u8 *t, u32 i, u8 *d) { PutRGB5A3(d, Be16(t + 2 * i)); });
             break;
         case GX_TF_RGBA8:
-            DecodeTiles(src, width, height, tile, out, [](const u8 *t, u32 i, u8 *d) {
-                Put(d, t[2 * i + 1], t[32 + 2 * i], t[32 + 2 * i + 1], t[2 * i]);
-            });
+            DecodeTiles(src, width, height, tile, out,
+                        [](const u8 *t, u32 i, u8 *d)
+                        { Put(d, t[2 * i + 1], t[32 + 2 * i], t[32 + 2 * i + 1], t[2 * i]); });
             break;
         case GX_TF_CMPR:
             DecodeCmpr(src, width, height, out);
             break;
         case GX_TF_C4:
-            DecodeTiles(src, width, height, tile, out, [table](const u8 *t, u32 i, u8 *d) {
-                memcpy(d, table + 4 * ((t[i >> 1] >> ((i & 1) ? 0 : 4)) & 0xF), 4);
-            });
+            DecodeTiles(src, width, height, tile, out,
+                        [table](const u8 *t, u32 i, u8 *d)
+                        { memcpy(d, table + 4 * ((t[i >> 1] >> ((i & 1) ? 0 : 4)) & 0xF), 4); });
             break;
         case GX_TF_C8:
-            DecodeTiles(src, width, height, tile, out, [table](const u8 *t, u32 i, u8 *d) { memcpy(d, table + 4 * t[i], 4); });
+            DecodeTiles(src, width, height, tile, out,
+                        [table](const u8 *t, u32 i, u8 *d) { memcpy(d, table + 4 * t[i], 4); });
             break;
         case GX_TF_C14X2:
             DecodeTiles(src, width, height, tile, out,
@@ -327,8 +333,8 @@ const char *HostGXDecodeStatusName(HostGXDecodeStatus status)
     return "?";
 }
 
-HostGXDecodeStatus HostGXDecodeTexture(const u8 *image, u32 imageSize, u32 format, u32 width, u32 height,
-                                       u32 levels, const HostGXPalette *palette, u8 *out, u32 outSize)
+HostGXDecodeStatus HostGXDecodeTexture(const u8 *image, u32 imageSize, u32 format, u32 width, u32 height, u32 levels,
+                                       const HostGXPalette *palette, u8 *out, u32 outSize)
 {
     HostGXTileShape tile;
     // The copy formats share a layout with a texture format but are not texture formats.

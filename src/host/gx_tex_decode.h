@@ -56,8 +56,8 @@ const char *HostGXDecodeStatusName(HostGXDecodeStatus status);
 // Decodes levels mip levels (at most the full chain) of image into out: each level's rows top to
 // bottom, 4 bytes (red, green, blue, alpha) a texel, level after level. palette is used by the
 // colour-indexed formats only. On any failure out is left as it was.
-HostGXDecodeStatus HostGXDecodeTexture(const u8 *image, u32 imageSize, u32 format, u32 width, u32 height,
-                                       u32 levels, const HostGXPalette *palette, u8 *out, u32 outSize);
+HostGXDecodeStatus HostGXDecodeTexture(const u8 *image, u32 imageSize, u32 format, u32 width, u32 height, u32 levels,
+                                       const HostGXPalette *palette, u8 *out, u32 outSize);
 
 // 64-bit hash of a byte range, for telling changed image and palette contents apart.
 u64 HostGXHashBytes(const void *data, u32 size);

@@ -65,7 +65,7 @@ struct CacheEntry
 {
     CacheKey key{};
     bool live = false;
-    bool decoded = false;     // the chain was decoded or refused since the entry was made
+    bool decoded = false;      // the chain was decoded or refused since the entry was made
     u32 checkedInvalidate = 0; // invalidation count when the contents were last checked
     u64 contents = 0;          // hash of the image bytes decoded
     u64 lastUse = 0;

@@ -175,10 +175,10 @@ u32 HostGXTexObjLevels(const GXTexObj &obj);
 struct HostGXTlutSlot
 {
     u8 loaded;
-    u8 fits;    // the palette held all its declared entries
-    u8 format;  // GXTlutFmt
+    u8 fits;     // the palette held all its declared entries
+    u8 format;   // GXTlutFmt
     u16 entries; // entries held, at most the slot's size
-    u64 hash;   // of the entries held
+    u64 hash;    // of the entries held
     u8 bytes[kHostGXBigTlutEntries * 2];
 };
 
@@ -201,7 +201,7 @@ void HostGXResetTextureState();
 struct HostGXCachedTexture
 {
     u32 handle; // cache entry
-    u32 width; // of level 0
+    u32 width;  // of level 0
     u32 height;
     u32 levels;
     u32 format;

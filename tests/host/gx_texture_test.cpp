@@ -48,8 +48,8 @@ std::vector<uint8_t> Decode(uint32_t format, uint32_t width, uint32_t height, ui
                             const std::vector<uint8_t> &image, const HostGXPalette *palette = nullptr)
 {
     std::vector<uint8_t> out(HostGXDecodedSize(width, height, levels));
-    EXPECT_EQ(HostGXDecodeTexture(image.data(), static_cast<u32>(image.size()), format, width, height, levels,
-                                  palette, out.data(), static_cast<u32>(out.size())),
+    EXPECT_EQ(HostGXDecodeTexture(image.data(), static_cast<u32>(image.size()), format, width, height, levels, palette,
+                                  out.data(), static_cast<u32>(out.size())),
               HOSTGX_DECODE_OK);
     return out;
 }
@@ -65,7 +65,12 @@ Texel At(const std::vector<uint8_t> &rgba, uint32_t width, uint32_t x, uint32_t 
 const std::vector<KnownBlock> &KnownBlocks()
 {
     static const std::vector<KnownBlock> blocks = {
-        {"I4 nibbles high first, 8x8 tiles", GX_TF_I4, 16, 8, {{0, {0x1F}}, {4, {0x80}}, {31, {0x03}}, {32, {0x0C}}}, 0,
+        {"I4 nibbles high first, 8x8 tiles",
+         GX_TF_I4,
+         16,
+         8,
+         {{0, {0x1F}}, {4, {0x80}}, {31, {0x03}}, {32, {0x0C}}},
+         0,
          {},
          {{0, 0, {0x11, 0x11, 0x11, 0x11}},
           {1, 0, {0xFF, 0xFF, 0xFF, 0xFF}},
@@ -73,38 +78,78 @@ const std::vector<KnownBlock> &KnownBlocks()
           {7, 7, {0x33, 0x33, 0x33, 0x33}},
           {8, 0, {0, 0, 0, 0}},
           {9, 0, {0xCC, 0xCC, 0xCC, 0xCC}}}},
-        {"I8 8x4 tiles", GX_TF_I8, 16, 4, {{0, {0x12}}, {8, {0x34}}, {31, {0x56}}, {32, {0x78}}}, 0, {},
+        {"I8 8x4 tiles",
+         GX_TF_I8,
+         16,
+         4,
+         {{0, {0x12}}, {8, {0x34}}, {31, {0x56}}, {32, {0x78}}},
+         0,
+         {},
          {{0, 0, {0x12, 0x12, 0x12, 0x12}},
           {0, 1, {0x34, 0x34, 0x34, 0x34}},
           {7, 3, {0x56, 0x56, 0x56, 0x56}},
           {8, 0, {0x78, 0x78, 0x78, 0x78}}}},
-        {"IA4 alpha high nibble", GX_TF_IA4, 16, 4, {{0, {0x3C}}, {33, {0xF0}}}, 0, {},
+        {"IA4 alpha high nibble",
+         GX_TF_IA4,
+         16,
+         4,
+         {{0, {0x3C}}, {33, {0xF0}}},
+         0,
+         {},
          {{0, 0, {0xCC, 0xCC, 0xCC, 0x33}}, {9, 0, {0, 0, 0, 0xFF}}}},
-        {"IA8 alpha byte first, 4x4 tiles", GX_TF_IA8, 8, 4, {{0, {0x80, 0x40}}, {8, {0x01, 0x02}}, {32, {0xFF, 0x10}}},
-         0, {},
+        {"IA8 alpha byte first, 4x4 tiles",
+         GX_TF_IA8,
+         8,
+         4,
+         {{0, {0x80, 0x40}}, {8, {0x01, 0x02}}, {32, {0xFF, 0x10}}},
+         0,
+         {},
          {{0, 0, {0x40, 0x40, 0x40, 0x80}}, {0, 1, {0x02, 0x02, 0x02, 0x01}}, {4, 0, {0x10, 0x10, 0x10, 0xFF}}}},
-        {"RGB565", GX_TF_RGB565, 8, 4, {{0, {0xF8, 0x00}}, {2, {0x07, 0xE0}}, {6, {0x84, 0x10}}, {32, {0x00, 0x1F}}}, 0,
+        {"RGB565",
+         GX_TF_RGB565,
+         8,
+         4,
+         {{0, {0xF8, 0x00}}, {2, {0x07, 0xE0}}, {6, {0x84, 0x10}}, {32, {0x00, 0x1F}}},
+         0,
          {},
          {{0, 0, {0xFF, 0, 0, 0xFF}},
           {1, 0, {0, 0xFF, 0, 0xFF}},
           {3, 0, {0x84, 0x82, 0x84, 0xFF}},
           {4, 0, {0, 0, 0xFF, 0xFF}}}},
-        {"RGB5A3 opaque and translucent halves", GX_TF_RGB5A3, 4, 4,
-         {{0, {0xFC, 0x00}}, {2, {0x84, 0x21}}, {4, {0x3A, 0x5C}}, {6, {0x70, 0x00}}}, 0, {},
+        {"RGB5A3 opaque and translucent halves",
+         GX_TF_RGB5A3,
+         4,
+         4,
+         {{0, {0xFC, 0x00}}, {2, {0x84, 0x21}}, {4, {0x3A, 0x5C}}, {6, {0x70, 0x00}}},
+         0,
+         {},
          {{0, 0, {0xFF, 0, 0, 0xFF}},
           {1, 0, {0x08, 0x08, 0x08, 0xFF}},
           {2, 0, {0xAA, 0x55, 0xCC, 0x6D}},
           {3, 0, {0, 0, 0, 0xFF}}}},
-        {"RGBA8 alpha-red then green-blue", GX_TF_RGBA8, 8, 4,
-         {{0, {0x11, 0x22}}, {32, {0x33, 0x44}}, {10, {0x55, 0x66}}, {42, {0x77, 0x88}}, {64, {0x99, 0xAA}},
+        {"RGBA8 alpha-red then green-blue",
+         GX_TF_RGBA8,
+         8,
+         4,
+         {{0, {0x11, 0x22}},
+          {32, {0x33, 0x44}},
+          {10, {0x55, 0x66}},
+          {42, {0x77, 0x88}},
+          {64, {0x99, 0xAA}},
           {96, {0xBB, 0xCC}}},
-         0, {},
+         0,
+         {},
          {{0, 0, {0x22, 0x33, 0x44, 0x11}}, {1, 1, {0x66, 0x77, 0x88, 0x55}}, {4, 0, {0xAA, 0xBB, 0xCC, 0x99}}}},
         // Sub-blocks top-left, top-right, bottom-left, bottom-right; 2-bit indices, leftmost in the top bits.
-        {"CMPR c0 > c1: four colours", GX_TF_CMPR, 16, 8,
-         {{0, {0xF8, 0x00, 0x00, 0x1F, 0x1B, 0, 0, 0x40}}, {16, {0x07, 0xE0, 0, 0, 0, 0, 0, 0}},
+        {"CMPR c0 > c1: four colours",
+         GX_TF_CMPR,
+         16,
+         8,
+         {{0, {0xF8, 0x00, 0x00, 0x1F, 0x1B, 0, 0, 0x40}},
+          {16, {0x07, 0xE0, 0, 0, 0, 0, 0, 0}},
           {32, {0x00, 0x1F, 0x00, 0x00, 0x00, 0, 0, 0}}},
-         0, {},
+         0,
+         {},
          {{0, 0, {0xFF, 0, 0, 0xFF}},
           {1, 0, {0, 0, 0xFF, 0xFF}},
           {2, 0, {170, 0, 85, 0xFF}},
@@ -112,22 +157,42 @@ const std::vector<KnownBlock> &KnownBlocks()
           {0, 3, {0, 0, 0xFF, 0xFF}},
           {0, 4, {0, 0xFF, 0, 0xFF}},
           {8, 0, {0, 0, 0xFF, 0xFF}}}},
-        {"CMPR c0 <= c1: three colours and transparent", GX_TF_CMPR, 8, 8,
-         {{8, {0x00, 0x1F, 0xF8, 0x00, 0x1B, 0, 0, 0}}, {24, {0x07, 0xE0, 0x07, 0xE0, 0xC0, 0, 0, 0}}}, 0, {},
+        {"CMPR c0 <= c1: three colours and transparent",
+         GX_TF_CMPR,
+         8,
+         8,
+         {{8, {0x00, 0x1F, 0xF8, 0x00, 0x1B, 0, 0, 0}}, {24, {0x07, 0xE0, 0x07, 0xE0, 0xC0, 0, 0, 0}}},
+         0,
+         {},
          {{4, 0, {0, 0, 0xFF, 0xFF}},
           {5, 0, {0xFF, 0, 0, 0xFF}},
           {6, 0, {127, 0, 127, 0xFF}},
           {7, 0, {127, 0, 127, 0}},
           {4, 4, {0, 0xFF, 0, 0}},
           {5, 4, {0, 0xFF, 0, 0xFF}}}},
-        {"C4 with an RGB565 palette", GX_TF_C4, 16, 8, {{0, {0x1F}}, {32, {0x20}}}, GX_TL_RGB565,
-         {0, 0, 0xF8, 0x00, 0x07, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x1F},
+        {"C4 with an RGB565 palette",
+         GX_TF_C4,
+         16,
+         8,
+         {{0, {0x1F}}, {32, {0x20}}},
+         GX_TL_RGB565,
+         {0, 0, 0xF8, 0x00, 0x07, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,
+          0, 0, 0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x1F},
          {{0, 0, {0xFF, 0, 0, 0xFF}}, {1, 0, {0, 0, 0xFF, 0xFF}}, {8, 0, {0, 0xFF, 0, 0xFF}}, {9, 0, {0, 0, 0, 0xFF}}}},
-        {"C8 with an IA8 palette; an index past the entries is transparent black", GX_TF_C8, 16, 4,
-         {{0, {0x02}}, {1, {0x04}}, {32, {0x01}}}, GX_TL_IA8, {0, 0, 0x80, 0x10, 0xFF, 0x60},
+        {"C8 with an IA8 palette; an index past the entries is transparent black",
+         GX_TF_C8,
+         16,
+         4,
+         {{0, {0x02}}, {1, {0x04}}, {32, {0x01}}},
+         GX_TL_IA8,
+         {0, 0, 0x80, 0x10, 0xFF, 0x60},
          {{0, 0, {0x60, 0x60, 0x60, 0xFF}}, {1, 0, {0, 0, 0, 0}}, {8, 0, {0x10, 0x10, 0x10, 0x80}}}},
-        {"C14X2 with an RGB5A3 palette; top two bits ignored", GX_TF_C14X2, 8, 4,
-         {{0, {0x00, 0x03}}, {2, {0xC0, 0x01}}, {32, {0x00, 0x02}}}, GX_TL_RGB5A3,
+        {"C14X2 with an RGB5A3 palette; top two bits ignored",
+         GX_TF_C14X2,
+         8,
+         4,
+         {{0, {0x00, 0x03}}, {2, {0xC0, 0x01}}, {32, {0x00, 0x02}}},
+         GX_TL_RGB5A3,
          {0, 0, 0xFC, 0x00, 0x3A, 0x5C, 0x80, 0x1F},
          {{0, 0, {0, 0, 0xFF, 0xFF}}, {1, 0, {0xFF, 0, 0, 0xFF}}, {4, 0, {0xAA, 0x55, 0xCC, 0x6D}}}},
     };
@@ -232,8 +297,8 @@ void ExpectNear(const GXRgbaImage &want, const std::vector<uint8_t> &got, size_t
 
 TEST(GXTexDecode, EncodedOddSizesAndMipChainsComeBack)
 {
-    const uint32_t formats[] = {GX_TF_I4, GX_TF_I8, GX_TF_IA4, GX_TF_IA8, GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8,
-                                GX_TF_CMPR};
+    const uint32_t formats[] = {GX_TF_I4,     GX_TF_I8,     GX_TF_IA4,   GX_TF_IA8,
+                                GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8, GX_TF_CMPR};
     for (uint32_t format : formats)
     {
         SCOPED_TRACE("format " + std::to_string(format));
@@ -263,7 +328,7 @@ TEST(GXTexDecode, IndexedOddSizesComeBackThroughEveryPaletteFormat)
     {
         uint32_t format, tlutFormat, colours;
     } cases[] = {
-        {GX_TF_C4, GX_TL_RGB565, 16}, {GX_TF_C8, GX_TL_IA8, 200}, {GX_TF_C14X2, GX_TL_RGB5A3, 240},
+        {GX_TF_C4, GX_TL_RGB565, 16},  {GX_TF_C8, GX_TL_IA8, 200}, {GX_TF_C14X2, GX_TL_RGB5A3, 240},
         {GX_TF_C8, GX_TL_RGB5A3, 256}, {GX_TF_C4, GX_TL_IA8, 16},
     };
     for (const Case &c : cases)
@@ -285,7 +350,8 @@ TEST(GXTexDecode, IndexedOddSizesComeBackThroughEveryPaletteFormat)
         HostGXPalette palette{indexed.palette.data(), static_cast<u32>(indexed.palette.size()), c.tlutFormat,
                               indexed.entries};
         ExpectNear(picture, Decode(c.format, 20, 12, 1, indexed.image, &palette), 0,
-                   c.tlutFormat == GX_TL_IA8 ? 1 : Tolerance(c.tlutFormat == GX_TL_RGB565 ? GX_TF_RGB565 : GX_TF_RGB5A3),
+                   c.tlutFormat == GX_TL_IA8 ? 1
+                                             : Tolerance(c.tlutFormat == GX_TL_RGB565 ? GX_TF_RGB565 : GX_TF_RGB5A3),
                    false);
     }
 }
@@ -304,7 +370,8 @@ TEST(GXTexDecode, RefusesWhatDoesNotFitAndReadsNothingPast)
         uint32_t outSize;
         HostGXDecodeStatus want;
     } cases[] = {
-        {"image one byte short", GX_TF_RGBA8, 20, 12, 1, 5 * 3 * 64 - 1, nullptr, 20 * 12 * 4, HOSTGX_DECODE_SHORT_IMAGE},
+        {"image one byte short", GX_TF_RGBA8, 20, 12, 1, 5 * 3 * 64 - 1, nullptr, 20 * 12 * 4,
+         HOSTGX_DECODE_SHORT_IMAGE},
         {"chain short in its last level", GX_TF_I4, 32, 16, 6, 448 - 1, nullptr, 8192, HOSTGX_DECODE_SHORT_IMAGE},
         {"zero width", GX_TF_I8, 0, 4, 1, 64, nullptr, 64, HOSTGX_DECODE_BAD_SIZE},
         {"wider than the hardware takes", GX_TF_I8, 1025, 1, 1, 1 << 16, nullptr, 1 << 16, HOSTGX_DECODE_BAD_SIZE},
@@ -339,7 +406,10 @@ class GXTextureTest : public ::testing::Test
     // A texture image in game memory, where loaded textures live.
     std::vector<uint8_t> Image(uint32_t format, const GXRgbaImage &picture) { return GXEncodeLevel(format, picture); }
 
-    static Texel First(const HostGXCachedTexture *t) { return {t->pixels[0], t->pixels[1], t->pixels[2], t->pixels[3]}; }
+    static Texel First(const HostGXCachedTexture *t)
+    {
+        return {t->pixels[0], t->pixels[1], t->pixels[2], t->pixels[3]};
+    }
 };
 
 TEST_F(GXTextureTest, ChangedBytesShowOnlyAfterInvalidation)

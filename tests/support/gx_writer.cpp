@@ -60,7 +60,8 @@ std::vector<uint8_t> Tiled(uint32_t format, uint32_t width, uint32_t height, Put
 // End colours and palette of one CMPR block as the graphics processor derives them.
 void BlockColours(uint32_t c0, uint32_t c1, int colours[4][4])
 {
-    auto unpack = [](uint32_t c, int *rgb) {
+    auto unpack = [](uint32_t c, int *rgb)
+    {
         rgb[0] = static_cast<int>(((c >> 11) << 3) | ((c >> 11) >> 2));
         rgb[1] = static_cast<int>((((c >> 5) & 0x3F) << 2) | (((c >> 5) & 0x3F) >> 4));
         rgb[2] = static_cast<int>(((c & 0x1F) << 3) | ((c & 0x1F) >> 2));
@@ -195,40 +196,52 @@ std::vector<uint8_t> GXEncodeLevel(uint32_t format, const GXRgbaImage &image)
     switch (format)
     {
         case GX_TF_I4:
-            return Tiled(format, w, h, [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
-                t[i >> 1] = static_cast<uint8_t>(t[i >> 1] | (Quantise(Intensity(image.At(x, y)), 4) << ((i & 1) ? 0 : 4)));
-            });
+            return Tiled(format, w, h,
+                         [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
+                             t[i >> 1] = static_cast<uint8_t>(
+                                 t[i >> 1] | (Quantise(Intensity(image.At(x, y)), 4) << ((i & 1) ? 0 : 4)));
+                         });
         case GX_TF_I8:
             return Tiled(format, w, h,
                          [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) { t[i] = Intensity(image.At(x, y)); });
         case GX_TF_IA4:
-            return Tiled(format, w, h, [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
-                const uint8_t *p = image.At(x, y);
-                t[i] = static_cast<uint8_t>((Quantise(p[3], 4) << 4) | Quantise(Intensity(p), 4));
-            });
+            return Tiled(format, w, h,
+                         [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y)
+                         {
+                             const uint8_t *p = image.At(x, y);
+                             t[i] = static_cast<uint8_t>((Quantise(p[3], 4) << 4) | Quantise(Intensity(p), 4));
+                         });
         case GX_TF_IA8:
-            return Tiled(format, w, h, [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
-                const uint8_t *p = image.At(x, y);
-                PutBe16(t + 2 * i, GXPackIA8(Intensity(p), p[3]));
-            });
+            return Tiled(format, w, h,
+                         [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y)
+                         {
+                             const uint8_t *p = image.At(x, y);
+                             PutBe16(t + 2 * i, GXPackIA8(Intensity(p), p[3]));
+                         });
         case GX_TF_RGB565:
-            return Tiled(format, w, h, [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
-                const uint8_t *p = image.At(x, y);
-                PutBe16(t + 2 * i, GXPackRGB565(p[0], p[1], p[2]));
-            });
+            return Tiled(format, w, h,
+                         [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y)
+                         {
+                             const uint8_t *p = image.At(x, y);
+                             PutBe16(t + 2 * i, GXPackRGB565(p[0], p[1], p[2]));
+                         });
         case GX_TF_RGB5A3:
-            return Tiled(format, w, h, [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
-                const uint8_t *p = image.At(x, y);
-                PutBe16(t + 2 * i, GXPackRGB5A3(p[0], p[1], p[2], p[3]));
-            });
+            return Tiled(format, w, h,
+                         [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y)
+                         {
+                             const uint8_t *p = image.At(x, y);
+                             PutBe16(t + 2 * i, GXPackRGB5A3(p[0], p[1], p[2], p[3]));
+                         });
         case GX_TF_RGBA8:
-            return Tiled(format, w, h, [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
-                const uint8_t *p = image.At(x, y);
-                t[2 * i] = p[3];
-                t[2 * i + 1] = p[0];
-                t[32 + 2 * i] = p[1];
-                t[32 + 2 * i + 1] = p[2];
-            });
+            return Tiled(format, w, h,
+                         [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y)
+                         {
+                             const uint8_t *p = image.At(x, y);
+                             t[2 * i] = p[3];
+                             t[2 * i + 1] = p[0];
+                             t[32 + 2 * i] = p[1];
+                             t[32 + 2 * i + 1] = p[2];
+                         });
         case GX_TF_CMPR:
             return EncodeCmpr(image);
         default:
@@ -254,17 +267,17 @@ std::vector<uint8_t> GXEncodeIndices(uint32_t format, uint32_t width, uint32_t h
     switch (format)
     {
         case GX_TF_C4:
-            return Tiled(format, width, height, [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
-                t[i >> 1] = static_cast<uint8_t>(t[i >> 1] | ((index(x, y) & 0xF) << ((i & 1) ? 0 : 4)));
-            });
+            return Tiled(format, width, height,
+                         [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y)
+                         { t[i >> 1] = static_cast<uint8_t>(t[i >> 1] | ((index(x, y) & 0xF) << ((i & 1) ? 0 : 4))); });
         case GX_TF_C8:
-            return Tiled(format, width, height, [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
-                t[i] = static_cast<uint8_t>(index(x, y));
-            });
+            return Tiled(format, width, height,
+                         [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y)
+                         { t[i] = static_cast<uint8_t>(index(x, y)); });
         case GX_TF_C14X2:
-            return Tiled(format, width, height, [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y) {
-                PutBe16(t + 2 * i, index(x, y) & 0x3FFFu);
-            });
+            return Tiled(format, width, height,
+                         [&](uint8_t *t, uint32_t i, uint32_t x, uint32_t y)
+                         { PutBe16(t + 2 * i, index(x, y) & 0x3FFFu); });
         default:
             return {};
     }

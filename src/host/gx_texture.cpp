@@ -83,6 +83,7 @@ struct TextureCache
     EntryMap byKey;
     u64 useClock = 0;
     u64 bytes = 0;
+    u64 budget = kHostGXTexCacheBudget;
     u32 decodes = 0;
     u32 rehashes = 0;
     void (*evictHook)(u32) = nullptr;
@@ -167,7 +168,7 @@ bool IsBound(const HostGXTextureState &state, u32 handle)
 void MakeRoom(TextureUnit &unit, u64 incoming)
 {
     TextureCache &cache = unit.cache;
-    while (cache.bytes + incoming > kHostGXTexCacheBudget)
+    while (cache.bytes + incoming > cache.budget)
     {
         u32 oldest = ~0u;
         for (u32 i = 0; i < cache.entries.size(); ++i)
@@ -418,6 +419,7 @@ void HostGXResetTextureState()
     unit.cache.decodes = 0;
     unit.cache.rehashes = 0;
     unit.cache.useClock = 0;
+    unit.cache.budget = kHostGXTexCacheBudget;
     unit.state = HostGXTextureState{};
 }
 
@@ -452,6 +454,11 @@ void HostGXSetBackendHandle(u32 cacheHandle, u32 backendHandle)
     TextureCache &cache = Unit().cache;
     if (cacheHandle != 0 && cacheHandle <= cache.entries.size() && cache.entries[cacheHandle - 1].live)
         cache.entries[cacheHandle - 1].view.backendHandle = backendHandle;
+}
+
+void HostGXSetTexCacheBudget(u64 bytes)
+{
+    Unit().cache.budget = bytes;
 }
 
 void HostGXSetTexEvictHook(void (*hook)(u32 backendHandle))

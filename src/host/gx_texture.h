@@ -224,5 +224,7 @@ struct HostGXTexCacheStats
     u64 bytes;    // decoded bytes held
 };
 HostGXTexCacheStats HostGXGetTexCacheStats();
-// Largest decoded bytes the cache holds before it drops the least recently drawn textures.
+// Largest decoded bytes the cache holds before it drops the least recently drawn textures that
+// are not on a map; HostGXResetTextureState restores the default.
 constexpr u64 kHostGXTexCacheBudget = 96ull << 20;
+void HostGXSetTexCacheBudget(u64 bytes);

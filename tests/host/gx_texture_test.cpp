@@ -396,12 +396,24 @@ TEST(GXTexDecode, RefusesWhatDoesNotFitAndReadsNothingPast)
     }
 }
 
+std::vector<u32> g_evicted;
+
+void RecordEvicted(u32 backendHandle)
+{
+    g_evicted.push_back(backendHandle);
+}
+
 // The GX front end: objects, maps, palette memory and the decoded-texture cache.
 class GXTextureTest : public ::testing::Test
 {
   protected:
     void SetUp() override { HostGXResetTextureState(); }
-    void TearDown() override { HostGXResetTextureState(); }
+    void TearDown() override
+    {
+        HostGXSetTexEvictHook(nullptr);
+        HostGXResetTextureState();
+        g_evicted.clear();
+    }
 
     // A texture image in game memory, where loaded textures live.
     std::vector<uint8_t> Image(uint32_t format, const GXRgbaImage &picture) { return GXEncodeLevel(format, picture); }
@@ -535,5 +547,37 @@ TEST_F(GXTextureTest, MapsHoldACopyAndLodChoosesTheLevelsDecoded)
     EXPECT_EQ(GXGetTexObjWidth(&obj), 32);
     EXPECT_EQ(GXGetTexObjHeight(&obj), 16);
     EXPECT_EQ(GXGetTexObjFmt(&obj), GX_TF_RGBA8);
+}
+TEST_F(GXTextureTest, AFullCacheDropsTheLeastRecentlyDrawnTextureNotOnAMap)
+{
+    HostGXSetTexEvictHook(&RecordEvicted);
+    HostGXSetTexCacheBudget(3 * 8 * 8 * 4); // three 8 x 8 textures
+    std::vector<std::vector<uint8_t>> images;
+    std::vector<GXTexObj> objs(4);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        images.push_back(Image(GX_TF_RGBA8, PictureFor(GX_TF_RGBA8, 8, 8, i)));
+        GXInitTexObj(&objs[i], images[i].data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+    }
+    auto draw = [&](uint32_t i, GXTexMapID map)
+    {
+        GXLoadTexObj(&objs[i], map);
+        const HostGXCachedTexture *t = HostGXGetMapTexture(map);
+        HostGXSetBackendHandle(t->handle, 100 + i);
+    };
+    draw(0, GX_TEXMAP1); // oldest, but stays on its map
+    draw(1, GX_TEXMAP0);
+    draw(2, GX_TEXMAP0);
+    draw(1, GX_TEXMAP0);
+    draw(3, GX_TEXMAP0); // no room: texture 2 is the least recently drawn off the maps
+    EXPECT_EQ(g_evicted, std::vector<u32>{102});
+    HostGXTexCacheStats stats = HostGXGetTexCacheStats();
+    EXPECT_EQ(stats.entries, 3u);
+    EXPECT_EQ(stats.bytes, 3u * 8 * 8 * 4);
+
+    draw(0, GX_TEXMAP1);
+    EXPECT_EQ(HostGXGetTexCacheStats().decodes, stats.decodes);
+    draw(2, GX_TEXMAP0);
+    EXPECT_EQ(HostGXGetTexCacheStats().decodes, stats.decodes + 1);
 }
 } // namespace

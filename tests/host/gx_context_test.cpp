@@ -158,8 +158,8 @@ TEST(GXVideoOptions, ScreenshotEveryTakesAPositiveCount)
     }
 }
 
-// The run's video can be opened once per process.
-TEST(GXVideoOwnProcessTest, RefusesAnUnwritablePngFolderAtStart)
+// The run's video can be opened once per process: each suite below runs in a process of its own.
+TEST(GXVideoRefusedOwnProcessTest, RefusesAnUnwritablePngFolderAtStart)
 {
     TempDir dir;
     std::ofstream(dir.path + "/file") << "x";
@@ -172,7 +172,7 @@ TEST(GXVideoOwnProcessTest, RefusesAnUnwritablePngFolderAtStart)
     EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::None);
 }
 
-TEST(GXVideoOwnProcessTest, NoneDrawsThroughTheNullBackend)
+TEST(GXVideoNoneOwnProcessTest, NoneDrawsThroughTheNullBackend)
 {
     HostGXVideoRequest request;
     request.output = HostVideoOutput::None;
@@ -182,7 +182,7 @@ TEST(GXVideoOwnProcessTest, NoneDrawsThroughTheNullBackend)
     EXPECT_FALSE(HostGXGetBackend().Draws());
 }
 
-TEST(GXVideoOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
+TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
 {
     HostGXVideoRequest request;
     request.output = HostVideoOutput::Window;
@@ -194,7 +194,21 @@ TEST(GXVideoOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
     EXPECT_TRUE(HostGXGetBackend().Draws());
 }
 
-TEST(GXVideoOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize)
+TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayFallsBackToHeadlessDrawing)
+{
+    // This process only: no display to open a window on.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    HostGXVideoRequest request;
+    request.output = HostVideoOutput::Window;
+    std::string error;
+    if (!HostGXOpenVideo(request, &error))
+        GTEST_SKIP() << error;
+    EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
+    EXPECT_TRUE(HostGXGetBackend().Draws());
+}
+
+TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize)
 {
     TempDir dir;
     HostGXVideoRequest request;

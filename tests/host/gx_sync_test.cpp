@@ -63,6 +63,8 @@ class GXSync : public testing::TestWithParam<const char *>
         HostGXResetSync();
         HostVIReset();
         HostTestClockEnable(true);
+        // Retraces the timer thread had not run yet when the clock stopped come due here.
+        VIWaitForRetrace();
         gEvents.clear();
         gAllUnderInterruptLock = true;
     }

@@ -22,9 +22,9 @@ enum class HostGXContextKind
 struct HostGXVideoRequest
 {
     HostVideoOutput output = HostVideoOutput::Window;
-    std::string pngDir;     // with HostVideoOutput::Png
+    std::string pngDir;      // with HostVideoOutput::Png
     int screenshotEvery = 1; // every Nth shown frame becomes a PNG
-    bool headless = false;  // never open a window
+    bool headless = false;   // never open a window
 };
 
 // Makes the context for the run and puts its back end in force. False with the reason in *error

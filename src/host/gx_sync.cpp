@@ -159,8 +159,7 @@ void GXSetPixelFmt(GXPixelFmt pixelFmt, GXZFmt16 zFmt)
 
 void GXSetCopyClear(GXColor clearColor, u32 clearZ)
 {
-    HOST_GX_LOG("GXSetCopyClear", "%u, %u, %u, %u, %u", clearColor.r, clearColor.g, clearColor.b, clearColor.a,
-                clearZ);
+    HOST_GX_LOG("GXSetCopyClear", "%u, %u, %u, %u, %u", clearColor.r, clearColor.g, clearColor.b, clearColor.a, clearZ);
     GXState::CopyClear &clear = HostGXState().copyClear;
     clear.colour = clearColor;
     clear.z = clearZ & kHostGXMaxZ;

@@ -11,18 +11,37 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace
+{
+// The standard modes differ only in TV mode, display-buffer mode and vertical filter: every one is
+// 640 x 480 at video origin (40, 0) with all sample points at the pixel centre.
+constexpr GXRenderModeObj StandardMode(VITVMode tvMode, VIXFBMode xfbMode, u8 f0, u8 f1, u8 f2, u8 f3)
+{
+    GXRenderModeObj mode{};
+    mode.viTVmode = tvMode;
+    mode.fbWidth = 640;
+    mode.efbHeight = 480;
+    mode.xfbHeight = 480;
+    mode.viXOrigin = 40;
+    mode.viYOrigin = 0;
+    mode.viWidth = 640;
+    mode.viHeight = 480;
+    mode.xFBmode = xfbMode;
+    for (auto &point : mode.sample_pattern)
+        point[0] = point[1] = 6;
+    const u8 filter[7] = {f0, f1, f2, f3, f2, f1, f0};
+    for (int i = 0; i < 7; ++i)
+        mode.vfilter[i] = filter[i];
+    return mode;
+}
+} // namespace
+
 // The interlaced modes filter the two fields together; the progressive mode shows each frame as
-// drawn, with the weights still summing to 64.
-#define HOST_VI_SAMPLES {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}}
-GXRenderModeObj GXNtsc480IntDf = {VI_TVMODE_NTSC_INT, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_DF, 0, 0,
-                                  HOST_VI_SAMPLES, {8, 8, 10, 12, 10, 8, 8}};
-GXRenderModeObj GXNtsc480Prog = {VI_TVMODE_NTSC_PROG, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_SF, 0, 0,
-                                 HOST_VI_SAMPLES, {0, 0, 21, 22, 21, 0, 0}};
-GXRenderModeObj GXMpal480IntDf = {VI_TVMODE_MPAL_INT, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_DF, 0, 0,
-                                  HOST_VI_SAMPLES, {8, 8, 10, 12, 10, 8, 8}};
-GXRenderModeObj GXEurgb60Hz480IntDf = {VI_TVMODE_EURGB60_INT, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_DF, 0, 0,
-                                       HOST_VI_SAMPLES, {8, 8, 10, 12, 10, 8, 8}};
-#undef HOST_VI_SAMPLES
+// drawn. Both weight sets sum to 64.
+constinit GXRenderModeObj GXNtsc480IntDf = StandardMode(VI_TVMODE_NTSC_INT, VI_XFBMODE_DF, 8, 8, 10, 12);
+constinit GXRenderModeObj GXNtsc480Prog = StandardMode(VI_TVMODE_NTSC_PROG, VI_XFBMODE_SF, 0, 0, 21, 22);
+constinit GXRenderModeObj GXMpal480IntDf = StandardMode(VI_TVMODE_MPAL_INT, VI_XFBMODE_DF, 8, 8, 10, 12);
+constinit GXRenderModeObj GXEurgb60Hz480IntDf = StandardMode(VI_TVMODE_EURGB60_INT, VI_XFBMODE_DF, 8, 8, 10, 12);
 
 namespace
 {
@@ -153,12 +172,14 @@ void Update(Change change)
 void VIInit()
 {
     EnsureRetraces();
-    Update([](VideoState &video) {
-        video.shown.initialised = 1;
-        video.shown.black = 1;
-        video.nextBlack = 1;
-        video.flushedBlack = 1;
-    });
+    Update(
+        [](VideoState &video)
+        {
+            video.shown.initialised = 1;
+            video.shown.black = 1;
+            video.nextBlack = 1;
+            video.flushedBlack = 1;
+        });
 }
 
 void VIConfigure(const GXRenderModeObj *rm)
@@ -171,10 +192,12 @@ void VIConfigure(const GXRenderModeObj *rm)
 
 void VISetNextFrameBuffer(void *fb)
 {
-    Update([fb](VideoState &video) {
-        video.nextBuffer = fb;
-        video.nextBufferSet = true;
-    });
+    Update(
+        [fb](VideoState &video)
+        {
+            video.nextBuffer = fb;
+            video.nextBufferSet = true;
+        });
 }
 
 void VISetBlack(BOOL black)
@@ -187,17 +210,19 @@ void VIFlush()
     EnsureRetraces();
     HostVIService();
     BOOL level = OSDisableInterrupts();
-    Update([](VideoState &video) {
-        video.flushedBlack = video.nextBlack;
-        video.shown.black = video.nextBlack;
-        if (video.nextBufferSet)
+    Update(
+        [](VideoState &video)
         {
-            video.flushedBuffer = video.nextBuffer;
-            video.flushedNewFrame = true;
-            video.nextBufferSet = false;
-        }
-        ++video.shown.flushCount;
-    });
+            video.flushedBlack = video.nextBlack;
+            video.shown.black = video.nextBlack;
+            if (video.nextBufferSet)
+            {
+                video.flushedBuffer = video.nextBuffer;
+                video.flushedNewFrame = true;
+                video.nextBufferSet = false;
+            }
+            ++video.shown.flushCount;
+        });
     OSRestoreInterrupts(level);
 }
 
@@ -240,10 +265,12 @@ VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback callback)
 {
     BOOL level = OSDisableInterrupts();
     VIRetraceCallback old = nullptr;
-    Update([&](VideoState &video) {
-        old = video.pre;
-        video.pre = callback;
-    });
+    Update(
+        [&](VideoState &video)
+        {
+            old = video.pre;
+            video.pre = callback;
+        });
     OSRestoreInterrupts(level);
     return old;
 }
@@ -252,10 +279,12 @@ VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback callback)
 {
     BOOL level = OSDisableInterrupts();
     VIRetraceCallback old = nullptr;
-    Update([&](VideoState &video) {
-        old = video.post;
-        video.post = callback;
-    });
+    Update(
+        [&](VideoState &video)
+        {
+            old = video.post;
+            video.post = callback;
+        });
     OSRestoreInterrupts(level);
     return old;
 }
@@ -325,22 +354,24 @@ void HostVIService()
 void HostVIReset()
 {
     BOOL level = OSDisableInterrupts();
-    Update([](VideoState &video) {
-        video.nextBlack = 1;
-        video.nextBuffer = nullptr;
-        video.nextBufferSet = false;
-        video.flushedBlack = 1;
-        video.flushedBuffer = nullptr;
-        video.flushedNewFrame = false;
-        video.shown.black = 1;
-        video.shown.shownBuffer = nullptr;
-        video.mode = GXNtsc480IntDf;
-        video.pre = nullptr;
-        video.post = nullptr;
-        video.tvFormat = VI_NTSC;
-        video.dtvStatus = 0;
-        video.show = PendingShow{};
-    });
+    Update(
+        [](VideoState &video)
+        {
+            video.nextBlack = 1;
+            video.nextBuffer = nullptr;
+            video.nextBufferSet = false;
+            video.flushedBlack = 1;
+            video.flushedBuffer = nullptr;
+            video.flushedNewFrame = false;
+            video.shown.black = 1;
+            video.shown.shownBuffer = nullptr;
+            video.mode = GXNtsc480IntDf;
+            video.pre = nullptr;
+            video.post = nullptr;
+            video.tvFormat = VI_NTSC;
+            video.dtvStatus = 0;
+            video.show = PendingShow{};
+        });
     OSRestoreInterrupts(level);
     StartRetraces(kHostRetraceHz);
 }

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,7 +44,8 @@ std::pair<u32, u32> PngSize(const std::string &path)
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!in || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return {0, 0};
-    auto be = [&](int at) { return u32(head[at]) << 24 | u32(head[at + 1]) << 16 | u32(head[at + 2]) << 8 | head[at + 3]; };
+    auto be = [&](int at)
+    { return u32(head[at]) << 24 | u32(head[at + 1]) << 16 | u32(head[at + 2]) << 8 | head[at + 3]; };
     return {be(16), be(20)};
 }
 
@@ -238,6 +239,7 @@ TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"frame_000003.png", "frame_000006.png"}));
     for (const std::string &name : names)
-        EXPECT_EQ(PngSize(dir.path + "/" + name), std::make_pair(u32(GXNtsc480IntDf.fbWidth), u32(GXNtsc480IntDf.xfbHeight)));
+        EXPECT_EQ(PngSize(dir.path + "/" + name),
+                  std::make_pair(u32(GXNtsc480IntDf.fbWidth), u32(GXNtsc480IntDf.xfbHeight)));
 }
 } // namespace

@@ -216,11 +216,13 @@ TEST_P(GXSync, HeldCompletionsMakeDrawDoneWaitUntilReleased)
     GXSetDrawDoneCallback(DrawDone);
     HostGXHoldCompletions(true);
     std::atomic<bool> released{false};
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        released = true;
-        HostGXHoldCompletions(false);
-    });
+    std::thread releaser(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            released = true;
+            HostGXHoldCompletions(false);
+        });
     GXDrawDone();
     bool wasReleased = released;
     releaser.join();
@@ -237,8 +239,8 @@ TEST_P(GXSync, CallLogRecordsNamesAndArgumentsInOrder)
     GXFlush();
     HostGXLogEnable(false);
     GXFlush();
-    EXPECT_EQ(HostGXLogCalls(), (std::vector<std::string>{"GXSetCopyClear(1, 2, 3, 4, 16777215)",
-                                                          "GXSetPixelFmt(2, 2)", "GXSetDrawSync(3)", "GXFlush()"}));
+    EXPECT_EQ(HostGXLogCalls(), (std::vector<std::string>{"GXSetCopyClear(1, 2, 3, 4, 16777215)", "GXSetPixelFmt(2, 2)",
+                                                          "GXSetDrawSync(3)", "GXFlush()"}));
     EXPECT_EQ(HostGXState().pixel.format, GX_PF_RGB565_Z16);
     EXPECT_EQ(HostGXState().pixel.zFormat, GX_ZC_MID);
 }

@@ -1,5 +1,6 @@
 #include "host/host_options.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace
@@ -51,6 +52,16 @@ bool ParseVideo(std::string_view value, HostOptions *options)
     return true;
 }
 
+bool ParsePositive(std::string_view value, int *out)
+{
+    int n = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < 1)
+        return false;
+    *out = n;
+    return true;
+}
+
 // Stores the value of one option; false when the value is not one the option takes.
 bool Store(std::string_view name, std::string_view value, HostOptions *options)
 {
@@ -66,12 +77,15 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
         return ParseAudio(value, options);
     else if (name == "--video")
         return ParseVideo(value, options);
+    else if (name == "--screenshot-every")
+        return ParsePositive(value, &options->screenshotEvery);
     return true;
 }
 
 bool TakesValue(std::string_view name)
 {
-    return name == "--disc" || name == "--card" || name == "--audio" || name == "--video" || name == "--input";
+    return name == "--disc" || name == "--card" || name == "--audio" || name == "--video" || name == "--input" ||
+           name == "--screenshot-every";
 }
 } // namespace
 
@@ -119,6 +133,7 @@ const char *HostUsageText()
            "  --card DIR                  folder of memory-card images\n"
            "  --audio none|wav:FILE|device  where the sound goes (default: device)\n"
            "  --video none|png:DIR|window   where the picture goes (default: window)\n"
+           "  --screenshot-every N        with png:DIR, write every Nth shown frame (default: 1)\n"
            "  --input FILE                scripted controller input in place of the devices\n"
            "  --help                      print this text\n";
 }

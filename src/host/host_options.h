@@ -26,6 +26,7 @@ struct HostOptions
     std::string audioFile; // --audio wav:FILE
     HostVideoOutput video = HostVideoOutput::Window;
     std::string videoDir;  // --video png:DIR
+    int screenshotEvery = 1; // --screenshot-every N: every Nth shown frame becomes a PNG
     std::string inputFile; // --input FILE: scripted controller input in place of the devices
     bool help = false;     // --help: print the usage text and stop
 };

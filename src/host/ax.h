@@ -165,9 +165,11 @@ struct _AXPBADPCMLOOP
 // Rate conversion state.
 struct _AXPBSRC
 {
-    u32 ratio;          // input samples per output sample, 16.16 fixed point
-    u16 frac;           // position between history[1] and history[2], 16 fraction bits
-    s16 history[4];     // the last four input samples, oldest first
+    u32 ratio; // input samples per output sample, 16.16 fixed point
+    // 16.16: the next output lies this far past history[1]; its whole part is input samples still
+    // to take in first (1.0 at a voice's start, so the first output takes in the first sample).
+    u32 phase;
+    s16 history[4]; // the last four input samples, oldest first
 };
 
 struct _AXPB

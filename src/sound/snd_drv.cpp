@@ -27,7 +27,6 @@ const int kVoicesMainCpuMax = 32;
 const int kVoicesDspMax = 48;
 const uint16_t kRenderModeDsp = 0x220;
 const uint16_t kRenderModeSoftware = 0x24;
-const int kRenderDsp = 0x200;
 const int kRenderSoftware = 0x4;
 const uint32_t kAramPoolEnd = 0x800000;
 const int kMaxStreams = 32;
@@ -362,6 +361,7 @@ int SNDPLATFORM_init(int type)
     SNDDRV_initdma();
     if (type == SNDPLATFORM_COLD)
     {
+        snddrv.everyother.store(0);
         gVariableTimerAcc = 0.1f;
         InitSilence();
     }

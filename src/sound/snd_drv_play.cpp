@@ -19,7 +19,6 @@ namespace
 {
 const int kRenderSoftware = 0x4;
 const int kRepAdpcm = 18;
-const int kRepPcm16 = 7;
 
 int Channels(const CHANPUB &c)
 {

@@ -301,9 +301,10 @@ TEST_F(SndDriver, ServerRunsOnEveryOtherFrame)
 {
     StartIn(Snd::OUTPUTMODE_STEREO);
     uint32_t before = sndgs.audiotick;
+    uint32_t frames = snddrv.everyother.load();
     AXHostPumpFrames(200);
     EXPECT_EQ(sndgs.audiotick - before, 100u);
-    EXPECT_EQ(snddrv.everyother.load(), 200u);
+    EXPECT_EQ(snddrv.everyother.load() - frames, 200u);
 }
 
 TEST_F(SndDriver, AuxCallbackHandsOverTheMixAFrameLate)
@@ -459,11 +460,12 @@ TEST_F(SndDriver, StarvedPacketChannelStartsAtTheThirdService)
 
 // ---- levels and pitch ----
 
-// The rendered level of a DC input x at the driver's full volume through a mix level.
-double Through(int x, int level)
+// The rendered level of a DC input x at the driver's full volume through a mix level, each
+// product truncated to 16 bits.
+int Through(int x, int level)
 {
     int volume = static_cast<int>(1.0f * 127 * 258);
-    return x * (volume / 32768.0) * (level / 32768.0);
+    return (((x * volume) >> 15) * level) >> 15;
 }
 
 TEST_F(SndDriver, DcVoiceLevelsByAzimuth)

@@ -284,8 +284,8 @@ TEST_F(SndDriver, OneShotPlaysThenSilenceAndIsReaped)
     for (int i = 0; i < kN; ++i)
         sounding += Left(i) != 0;
     EXPECT_GE(sounding, 90);
-    EXPECT_LE(sounding, 100);
-    for (int i = 100; i < kN; ++i)
+    EXPECT_LE(sounding, 104);
+    for (int i = 104; i < kN; ++i) // the conversion's short tail, then silence
         EXPECT_EQ(Left(i), 0) << i;
 
     AXHostPumpFrames(1); // the service after this frame reaps the voice

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -41,7 +42,9 @@ struct AIState
 
 AIState &State()
 {
-    static AIState *state = new AIState;
+    // Never destroyed (threads may use it at exit), and not from the game's heap.
+    alignas(AIState) static unsigned char storage[sizeof(AIState)];
+    static AIState *state = new (storage) AIState;
     return *state;
 }
 

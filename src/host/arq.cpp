@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace
@@ -25,7 +26,9 @@ struct Queue
 
 Queue &TheQueue()
 {
-    static Queue *queue = new Queue;
+    // Never destroyed (threads may use it at exit), and not from the game's heap.
+    alignas(Queue) static unsigned char storage[sizeof(Queue)];
+    static Queue *queue = new (storage) Queue;
     return *queue;
 }
 

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace
@@ -37,7 +38,9 @@ struct AXState
 
 AXState &State()
 {
-    static AXState *state = new AXState;
+    // Never destroyed (threads may use it at exit), and not from the game's heap.
+    alignas(AXState) static unsigned char storage[sizeof(AXState)];
+    static AXState *state = new (storage) AXState;
     return *state;
 }
 
@@ -54,13 +57,15 @@ struct FrameClock
 
 FrameClock &Clock()
 {
-    static FrameClock *clock = new FrameClock;
+    // Never destroyed (threads may use it at exit), and not from the game's heap.
+    alignas(FrameClock) static unsigned char storage[sizeof(FrameClock)];
+    static FrameClock *clock = new (storage) FrameClock;
     return *clock;
 }
 
 struct Coefficients
 {
-    s16 c[1 << kPhaseBits][4];
+    s32 c[1 << kPhaseBits][4];
     Coefficients()
     {
         // Catmull-Rom weights at t = i / 512, in 15 fraction bits, from exact integers.
@@ -74,7 +79,7 @@ struct Coefficients
             for (int k = 0; k < 4; ++k)
             {
                 s64 v = (num[k] + (s64(1) << (shift - 1))) >> shift;
-                c[t][k] = static_cast<s16>(v > 32767 ? 32767 : v);
+                c[t][k] = static_cast<s32>(v);
             }
         }
     }
@@ -117,6 +122,15 @@ struct Reader
 
     s16 Fetch()
     {
+        if (pb->src.drain)
+        {
+            if (--pb->src.drain == 0)
+            {
+                running = false;
+                pb->state = AX_PB_STATE_STOP;
+            }
+            return 0;
+        }
         s32 y = 0;
         bool atEnd = false;
         if (pb->addr.format == AX_PB_FORMAT_PCM16)
@@ -167,10 +181,7 @@ struct Reader
             }
         }
         else
-        {
-            running = false;
-            pb->state = AX_PB_STATE_STOP;
-        }
+            pb->src.drain = pb->srcSelect == AX_SRC_TYPE_4TAP ? 3 : 1;
         return static_cast<s16>(y);
     }
 
@@ -189,21 +200,26 @@ void Convert(_AXPB *pb, s32 *out)
     const Coefficients &coefs = Coefs();
     s16 *h = src.history;
     int i = 0;
-    for (; i < kN && reader.running; ++i)
+    for (; i < kN; ++i)
     {
         while (src.phase >= kUnityRatio && reader.running)
         {
+            s16 x = reader.Fetch();
+            if (!reader.running)
+                break;
             h[0] = h[1];
             h[1] = h[2];
             h[2] = h[3];
-            h[3] = reader.Fetch();
+            h[3] = x;
             src.phase -= kUnityRatio;
         }
+        if (!reader.running)
+            break;
         if (pb->srcSelect == AX_SRC_TYPE_4TAP)
         {
-            const s16 *c = coefs.c[(src.phase & 0xFFFF) >> (16 - kPhaseBits)];
-            s32 acc = c[0] * h[0] + c[1] * h[1] + c[2] * h[2] + c[3] * h[3];
-            out[i] = Clamp16((s64(acc) + 16384) >> 15);
+            const s32 *c = coefs.c[(src.phase & 0xFFFF) >> (16 - kPhaseBits)];
+            s64 acc = s64(c[0]) * h[0] + s64(c[1]) * h[1] + s64(c[2]) * h[2] + s64(c[3]) * h[3];
+            out[i] = Clamp16((acc + 16384) >> 15);
         }
         else
             out[i] = h[3];
@@ -568,6 +584,7 @@ void AXSetVoiceAddr(AXVPB *voice, const _AXPBADDR *addr)
     voice->pb.addr = *addr;
     std::memset(voice->pb.src.history, 0, sizeof(voice->pb.src.history));
     voice->pb.src.phase = kUnityRatio;
+    voice->pb.src.drain = 0;
     voice->sync |= AX_SYNC_USER_ADDR;
     OSRestoreInterrupts(level);
 }
@@ -629,6 +646,8 @@ void AXHostPumpFrames(u32 n)
     s16 stereo[2 * kN];
     for (u32 k = 0; k < n; ++k)
     {
+        // Wake-ups from before (a thread told to quit) are not this frame's business.
+        HostThreadQueueForgetWoken();
         {
             std::lock_guard<std::mutex> frame(clock.frameMutex);
             RunFrame(stereo);

@@ -44,7 +44,7 @@
 //    (arithmetic shift), then yn2 = yn1, yn1 = y. `gain` is not used.
 // After the sample at the end address (inclusive) a voice continues at the loop address when
 // `loopFlag` is 1 (ADPCM then takes `loop_pred_scale`, `loop_yn1`, `loop_yn2`), else it stops
-// (`state` 0) and is silent from there. Reads past the end of auxiliary RAM give zeros.
+// (`state` 0) once that sample has come out of the rate conversion, and is silent from there. Reads past the end of auxiliary RAM give zeros.
 //
 // Rate conversion: the ratio (input samples per output sample, 16.16 fixed point) steps the
 // voice through its input; type 1 interpolates with 4 taps (Catmull-Rom over the last four input
@@ -170,6 +170,9 @@ struct _AXPBSRC
     // to take in first (1.0 at a voice's start, so the first output takes in the first sample).
     u32 phase;
     s16 history[4]; // the last four input samples, oldest first
+    // After a voice's last sample without a loop: input samples (zeros) still to take in, plus
+    // one, before it stops, so the samples still in the history are heard. 0 otherwise.
+    u16 drain;
 };
 
 struct _AXPB

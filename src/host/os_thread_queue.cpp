@@ -3,7 +3,7 @@
 #include "host/os_internal.h"
 #include "host/os_thread.h"
 
-#include <vector>
+#include "host/os_report.h"
 
 namespace
 {
@@ -15,19 +15,28 @@ struct Sleeper
     bool woken;           // taken off a queue by a wake-up and not asleep again yet
 };
 
-std::vector<Sleeper> &Sleepers()
-{
-    static std::vector<Sleeper> *sleepers = new std::vector<Sleeper>;
-    return *sleepers;
-}
+// A fixed table: nothing here may allocate, since the heap's own lock is an OS mutex and so takes
+// the scheduler lock.
+constexpr int kMaxSleepers = 64;
+Sleeper gSleepers[kMaxSleepers];
+int gNumSleepers = 0;
 
-Sleeper &SleeperOf(OSThread *thread)
+Sleeper *SleeperOf(OSThread *thread)
 {
-    for (Sleeper &s : Sleepers())
-        if (s.thread == thread)
-            return s;
-    Sleepers().push_back({thread, nullptr, false});
-    return Sleepers().back();
+    for (int i = 0; i < gNumSleepers; ++i)
+        if (gSleepers[i].thread == thread)
+            return &gSleepers[i];
+    // Reuse the entry of a thread that is not asleep and not owed a wake-up.
+    for (int i = 0; i < gNumSleepers; ++i)
+        if (!gSleepers[i].queue && !gSleepers[i].woken)
+        {
+            gSleepers[i].thread = thread;
+            return &gSleepers[i];
+        }
+    if (gNumSleepers == kMaxSleepers)
+        return nullptr;
+    gSleepers[gNumSleepers] = {thread, nullptr, false};
+    return &gSleepers[gNumSleepers++];
 }
 
 bool Ended(const OSThread *thread)
@@ -46,11 +55,13 @@ struct SleepGuard
         if (done)
             return;
         std::lock_guard<std::mutex> lock(HostSchedMutex());
-        Sleeper &s = SleeperOf(thread);
-        if (s.queue)
-            --s.queue->sleepers;
-        s.queue = nullptr;
-        s.woken = false;
+        if (Sleeper *s = SleeperOf(thread))
+        {
+            if (s->queue)
+                --s->queue->sleepers;
+            s->queue = nullptr;
+            s->woken = false;
+        }
         HostSchedCondition().notify_all();
     }
 };
@@ -68,9 +79,18 @@ void OSSleepThread(OSThreadQueue *queue)
     OSThread *self = OSGetCurrentThread();
     SleepGuard guard{self};
     std::unique_lock<std::mutex> lock(HostSchedMutex());
-    Sleeper &s = SleeperOf(self);
-    s.queue = queue;
-    s.woken = false;
+    Sleeper *s = SleeperOf(self);
+    if (!s)
+    {
+        lock.unlock();
+        OSReport("OSSleepThread: more than %d threads sleep on queues\n", kMaxSleepers);
+        lock.lock();
+    }
+    else
+    {
+        s->queue = queue;
+        s->woken = false;
+    }
     ++queue->sleepers;
     u32 wakeups = queue->wakeups;
     HostSchedCondition().notify_all();
@@ -82,25 +102,32 @@ void OSWakeupThread(OSThreadQueue *queue)
 {
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     ++queue->wakeups;
-    for (Sleeper &s : Sleepers())
-        if (s.queue == queue)
+    for (int i = 0; i < gNumSleepers; ++i)
+        if (gSleepers[i].queue == queue)
         {
-            s.queue = nullptr;
-            s.woken = true;
-            --queue->sleepers;
+            gSleepers[i].queue = nullptr;
+            gSleepers[i].woken = true;
         }
+    queue->sleepers = 0;
     HostSchedCondition().notify_all();
+}
+
+void HostThreadQueueForgetWoken()
+{
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    for (int i = 0; i < gNumSleepers; ++i)
+        gSleepers[i].woken = false;
 }
 
 void HostThreadQueueWaitAsleep()
 {
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     HostBlockOn(HostSchedCondition(), lock, [] {
-        for (Sleeper &s : Sleepers())
-            if (s.woken && !Ended(s.thread))
+        for (int i = 0; i < gNumSleepers; ++i)
+            if (gSleepers[i].woken && !Ended(gSleepers[i].thread))
                 return false;
         return true;
     });
-    for (Sleeper &s : Sleepers())
-        s.woken = s.woken && !Ended(s.thread);
+    for (int i = 0; i < gNumSleepers; ++i)
+        gSleepers[i].woken = false;
 }

@@ -18,7 +18,9 @@ void OSSleepThread(OSThreadQueue *queue);
 // Wakes every thread asleep on the queue; any thread, also with interrupts disabled.
 void OSWakeupThread(OSThreadQueue *queue);
 
-// Host only: waits until every thread that a wake-up took off a queue has gone back to sleep on a
-// queue or ended. With a stepped audio or test clock this lets the stepping thread know that the
-// work it triggered is done. The caller must hold no lock those threads take.
+// Host only: waits until every thread that a wake-up took off a queue since the last
+// HostThreadQueueForgetWoken has gone back to sleep on a queue or ended. With a stepped audio or
+// test clock this lets the stepping thread know that the work it triggered is done. The caller
+// must hold no lock those threads take.
+void HostThreadQueueForgetWoken();
 void HostThreadQueueWaitAsleep();

@@ -27,6 +27,7 @@
 #include "track/loading_track_entry.h"
 #include "track/track_streamer_entry.h"
 #include "ui/loading_fe_entry.h"
+#include "world/wworld.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,8 @@ class LoadingTest : public testsupport::FileLayerTest
     {
         FileLayerTest::SetUp();
         cFEng::mInstance = &TheFEng;
+        // Start-up makes the world once, before any region load can place it in the overlay.
+        WWorld::Init();
         InitQueuedFiles();
         InitResourceLoader();
         EventManager::Init();
@@ -406,7 +409,7 @@ TEST_F(LoadingTest, FrontEndRegionTrackAndUnloadChainsRunInOrder)
         "Sim::Shutdown()",
         "CloseTopologyAndSceneryGroups()",
         "RegionLoader::Unload",
-        "WWorld::fgWorld->Close()",
+        "WWorld::Get()->Close()",
         "UnloadSorqInGame()",
         "UnloadResourceFile TRACKS\\L2RA.BUN",
         "CodeOverlayUnloadingGame()",

@@ -2,7 +2,9 @@
 // (high end, first fit, 16-byte alignment, debug fill on as at open), the same with debug fill
 // off, the C library's malloc/free, FastMem and a slot pool, all on the same trace: random sizes
 // of 16 to 255 bytes, each step freeing a random live block and allocating the next size in its
-// place. Live counts 1,000, 10,000 and 100,000.
+// place. Live counts 1,000, 10,000 and 100,000. Beside them, what one hold of a pool's mutex
+// costs when no other thread wants it (every pool call takes one).
+#include "base/bmutex.h"
 #include "base/fastmem.h"
 #include "base/memory_pool.h"
 #include "base/slot_pool.h"
@@ -164,8 +166,23 @@ void SlotPoolPairs(benchmark::State &state)
         state, [pool](int) { return bMalloc(pool); }, [pool](void *p, int) { bFree(pool, p); });
     bDeleteSlotPool(pool);
 }
+
+void MutexHold(benchmark::State &state)
+{
+    static bMutex mutex;
+    mutex.Create();
+    for (auto _ : state)
+    {
+        mutex.Lock();
+        benchmark::ClobberMemory();
+        mutex.Unlock();
+    }
+    mutex.Destroy();
+    state.SetItemsProcessed(state.iterations());
+}
 } // namespace
 
+BENCHMARK(MutexHold);
 BENCHMARK(Malloc)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(Pool0)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(Pool0NoFill)->Arg(1000)->Arg(10000)->Arg(100000);

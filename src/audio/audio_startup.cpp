@@ -1,5 +1,4 @@
 #include "audio/audio_startup.h"
 
-void InitializeSoundDriver() {}
 
 void SoundConn::UpdateServices(float) {}

@@ -7,6 +7,7 @@
 enum eSNDPAUSE_REASON
 {
     ePAUSE_ERROR = -1,
+    eSNDPAUSE_QUITTOFE = 3,
 };
 
 enum eSNDCTLSTATE
@@ -25,6 +26,11 @@ class JVXSound
 {
   public:
     void Update(float realSeconds);
+    void StartSND11() { mStarted = true; }
+    void StopSND11() { mStarted = false; }
+    bool AreResourceLoadsPending() { return false; }
+
+    bool mStarted = false;
 };
 
 extern JVXSound *g_pJVXSound; // null until sound starts

@@ -226,7 +226,7 @@ bool ResolveTagReferences(const UGroup *root, unsigned int size, unsigned int de
 
 void CollisionInstanceResolver(const UData *item, const UGroup *group)
 {
-    CollisionInstance *records = Payload<CollisionInstance>(item, 64ull * item->GetCount());
+    WCollisionInstance *records = Payload<WCollisionInstance>(item, 64ull * item->GetCount());
     for (unsigned int i = 0; records != nullptr && i < item->GetCount(); ++i)
         TagReference::Resolve(Word(&records[i].fCollisionArticle), group);
 }

@@ -1161,6 +1161,13 @@ int FILESYS_waitop(int id)
             continue;
         }
         d->waiters.fetch_add(1);
+        // Counted before the second look: a waiter woken by both completions hands the wake-up on
+        // only to waiters it can count, so one still between its look and its count would sleep on.
+        if (FILESYS_opstatus(id) != FILEOP_NOTFINISHED)
+        {
+            d->waiters.fetch_sub(1);
+            continue;
+        }
         SIGNAL_wait(&d->attention);
         int others = d->waiters.fetch_sub(1) - 1;
         // A signal holds one wake-up: with other waiters it is handed on, or a completion that

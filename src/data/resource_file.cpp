@@ -19,7 +19,7 @@
 #include "render/sun.h"
 #include "track/track_chunk_loaders.h"
 #include "ui/feng_chunk_loaders.h"
-#include "world/collision_assets.h"
+#include "world/wworld.h"
 #include "world/trigger_loader.h"
 
 #include <climits>
@@ -97,7 +97,6 @@ ChunkLoaderFunction UnloaderTable[NUM_CHUNK_LOADER_TABLE_ENTRIES] = {
 
 namespace
 {
-constexpr uint32_t kCollisionPackChunk = 0x0003B801;
 constexpr uint32_t kColourCubeChunk = 0x00017006;
 constexpr uint32_t kStubChunks[] = {0x00034A07, 0x00034026, 0x00034B00};
 constexpr uint32_t kSolidListChunk = 0x80134000;
@@ -834,20 +833,16 @@ const char *GetChunkName(int id)
 
 // --- This layer's loaders ---
 
+// The world registers its own loader for packs, which answers first; the table entry only
+// reaches the same code.
 int LoaderWCollisionPack(bChunk *chunk)
 {
-    if (chunk->GetID() != kCollisionPackChunk)
-        return 0;
-    WCollisionAssets::LoadCollisionPack(chunk);
-    return 1;
+    return LoaderCollisionPack(chunk);
 }
 
 int UnloaderWCollisionPack(bChunk *chunk)
 {
-    if (chunk->GetID() != kCollisionPackChunk)
-        return 0;
-    WCollisionAssets::UnLoadCollisionPack(chunk);
-    return 1;
+    return UnloaderCollisionPack(chunk);
 }
 
 int LoaderColourCube(bChunk *chunk)

@@ -1,5 +1,6 @@
 #include "host/host_options.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace
@@ -66,6 +67,16 @@ bool ParseFrames(std::string_view value, HostOptions *options)
     return frames > 0;
 }
 
+bool ParsePositive(std::string_view value, int *out)
+{
+    int n = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < 1)
+        return false;
+    *out = n;
+    return true;
+}
+
 // Stores the value of one option; false when the value is not one the option takes.
 bool Store(std::string_view name, std::string_view value, HostOptions *options)
 {
@@ -83,13 +94,15 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
         return ParseVideo(value, options);
     else if (name == "--frames")
         return ParseFrames(value, options);
+    else if (name == "--screenshot-every")
+        return ParsePositive(value, &options->screenshotEvery);
     return true;
 }
 
 bool TakesValue(std::string_view name)
 {
     return name == "--disc" || name == "--card" || name == "--audio" || name == "--video" || name == "--input" ||
-           name == "--frames";
+           name == "--frames" || name == "--screenshot-every";
 }
 } // namespace
 
@@ -149,6 +162,7 @@ const char *HostUsageText()
            "  --card DIR                  folder of memory-card images\n"
            "  --audio none|wav:FILE|device  where the sound goes (default: device)\n"
            "  --video none|png:DIR|window   where the picture goes (default: window)\n"
+           "  --screenshot-every N        with png:DIR, write every Nth shown frame (default: 1)\n"
            "  --input FILE                scripted controller input in place of the devices\n"
            "  --frames N                  stop after N frames (default: run until stopped)\n"
            "  --headless                  no window and no sound device (as --video none --audio none)\n"

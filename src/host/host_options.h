@@ -26,6 +26,7 @@ struct HostOptions
     std::string audioFile; // --audio wav:FILE
     HostVideoOutput video = HostVideoOutput::Window;
     std::string videoDir;  // --video png:DIR
+    int screenshotEvery = 1; // --screenshot-every N: every Nth shown frame becomes a PNG
     std::string inputFile; // --input FILE: scripted controller input in place of the devices
     int frames = 0;        // --frames N: stop after N frames; 0: run until stopped
     bool headless = false; // --headless: no window and no sound device (picture and sound go nowhere)

@@ -2,7 +2,8 @@
 // Host plumbing shared by the OS modules, not part of the console interface. Every OS record
 // (threads, message queues, semaphores, mutexes) is guarded by the one scheduler lock, so the
 // records hold no host objects and their owners may clear or fill them freely once they are no
-// longer used.
+// longer used. Mutexes are the one exception: their owner word is atomic and the scheduler lock
+// is taken only by a lock that waits and by the unlock that wakes it (os_mutex.cpp).
 // Lock order: the interrupt lock before the scheduler lock (alarm handlers post messages).
 #include "host/os_types.h"
 

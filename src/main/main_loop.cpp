@@ -25,7 +25,9 @@
 #include "main/config_item.h"
 #include "main/event_queue.h"
 #include "main/event_sequencer.h"
-#include "main/gameflow_startup.h"
+#include "main/game_flow.h"
+#include "main/global_load.h"
+#include "main/region_load.h"
 #include "main/override_stack.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
@@ -42,7 +44,7 @@
 #include "ui/fe_manager.h"
 #include "ui/ui_startup.h"
 #include "vehicle/vehicle_startup.h"
-#include "world/world_startup.h"
+#include "world/wworld.h"
 
 #include <bit>
 #include <cstdint>

@@ -24,6 +24,8 @@
 #include "sim/sim_task.h"
 #include "vehicle/iinput.h"
 #include "vehicle/iinput_player.h"
+#include "world/wgrid.h"
+#include "world/wtrigger_manager.h"
 
 #include <cmath>
 
@@ -237,8 +239,9 @@ bool SimSystem::OnTask(HSIMTASK__ *task, float dT)
     }
     if (task == mWorldUpdate)
     {
-        // TODO: the world-collision work updates its trigger manager by dT and its grid-managed
-        // dynamic elements here, before the event sequencers; neither exists yet.
+        if (WTriggerManager::Exists())
+            WTriggerManager::Get().Update(dT);
+        WGridManagedDynamicElem::UpdateElems();
         EventSequencer::UpdateDelta(dT);
         for (IInputPlayer *player : IInputPlayer::GetList())
             player->FetchInput();

@@ -1,7 +1,7 @@
 #pragma once
 // The sound driver's operations that the library layer calls: capabilities, option set-up, start
-// and stop, the platform mutex and the per-voice sends. Until the console driver exists they
-// report this console's capabilities and succeed doing nothing.
+// and stop, the platform mutex and the per-voice sends. The console driver (snd_drv.h) implements
+// them; the auxiliary-RAM ones are in snd_aram.h.
 #include <cstdint>
 
 struct SNDSYSOPTS;
@@ -21,12 +21,15 @@ int SNDPLATFORM_outputset();
 int SNDPLATFORM_ModeSetUp(SNDSYSOPTS *opts, int mode);
 int SNDPLATFORM_init(int type);
 int SNDPLATFORM_restore(int type);
-void SNDPLATFORM_setpitch(int voice);
-int SNDPLATFORM_memlimits(int a, int b);
-int SNDPLATFORM_memlargestunused(int *out);
+// 0, or -8 when a DSP voice is missing.
+int SNDPLATFORM_setpitch(int voice);
+// Sets the auxiliary-RAM pool to [start, end); -1 means the pool the options name.
+int SNDPLATFORM_memlimits(int start, int end);
+// Bytes of the largest free run of auxiliary RAM; its address in *addr.
+int SNDPLATFORM_memlargestunused(int *addr);
 int SNDPLATFORM_outputlatency();
 int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF *def);
-// The driver's own 100-Hz service.
+// The driver's own 100-Hz service (packet rings, reaping, deferred frees, the DSP mixer).
 void iSNDserve();
 // The voices [first, end) of a render mode; 0, or -8 for a mode of neither kind.
 int SNDPLATFORM_getvoicerange(int rendermode, int *first, int *end);

@@ -1,5 +1,6 @@
 #include "sound/snd_sys_voice.h"
 
+#include "sound/snd_drv_mix.h"
 #include "sound/snd_sys.h"
 #include "sound/snd_util.h"
 
@@ -63,11 +64,31 @@ int SNDFXI_busmembers()
     return 0;
 }
 
+// TODO: the voice code completes this with its patch-key groups (held masters of layered patches).
+void SNDVOICEI_free(int voice)
+{
+    if (sndgs.chan == nullptr || voice < 0 || voice >= sndgs.voicestotal)
+        return;
+    CHANPUB &c = sndgs.chan[voice];
+    c.status = 0;
+    c.patchkey = 0;
+    c.ismaster = 0;
+    c.timestamp = sndgs.audiotick;
+}
+
 namespace Snd
 {
 namespace Hal
 {
-// TODO: the DSP mixer sends the volume and the effects levels.
-void SetVol(int) {}
+// The channel's volume, then its effects levels: every bus on a software voice, bus 0 on a DSP voice.
+void SetVol(int voice)
+{
+    SetVolInternal(voice);
+    if (sndgs.chan == nullptr || voice < 0 || voice >= sndgs.voicestotal)
+        return;
+    int buses = (sndgs.chan[voice].rendermode & 0x4) ? gMaxFxBuses : 1;
+    for (int b = 0; b < buses; ++b)
+        SNDPLATFORM_setfxlevel(voice, b);
+}
 } // namespace Hal
 } // namespace Snd

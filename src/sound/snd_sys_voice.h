@@ -12,6 +12,8 @@ int SNDVOICEI_get(int handle);
 int SND_attrsetdef(SNDSAMPLEATTR *sa);
 // Number of voices still attached to an effects bus.
 int SNDFXI_busmembers();
+// Releases a library voice (the driver calls it when a voice ends and on failed starts).
+void SNDVOICEI_free(int voice);
 
 namespace Snd
 {

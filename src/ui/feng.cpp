@@ -14,7 +14,43 @@ bool cFEng::IsPackagePushed(const char *package) const
     for (int i = 0; i < mNumErrorPackages; ++i)
         if (bStrICmp(mErrorPackages[i], package) == 0)
             return true;
-    return false;
+    return Find(package) >= 0;
+}
+
+int cFEng::Find(const char *package) const
+{
+    for (int i = 0; package && i < mNumPackages; ++i)
+        if (bStrICmp(mPackages[i], package) == 0)
+            return i;
+    return -1;
+}
+
+bool cFEng::IsPackageInControl(const char *package) const
+{
+    return mNumPackages > 0 && package && bStrICmp(mPackages[mNumPackages - 1], package) == 0;
+}
+
+void cFEng::QueuePackageSwitch(const char *package, int, unsigned long, bool)
+{
+    if (mNumPackages > 0)
+        --mNumPackages;
+    Push(package);
+}
+
+void cFEng::PopNoControlPackage(const char *package)
+{
+    int at = Find(package);
+    if (at < 0)
+        return;
+    for (int i = at; i + 1 < mNumPackages; ++i)
+        mPackages[i] = mPackages[i + 1];
+    --mNumPackages;
+}
+
+void cFEng::Push(const char *package)
+{
+    if (mNumPackages < kMaxPackages)
+        mPackages[mNumPackages++] = package;
 }
 
 void cFEng::PushErrorPackage(const char *package, int, unsigned long)

@@ -27,7 +27,17 @@ class cFEng
     // The one engine, or null before the front end starts.
     static cFEng *mInstance;
 
+    static constexpr int kMaxPackages = 16;
+
+    // Pushed as a package of the stack or as an error package.
     bool IsPackagePushed(const char *package) const;
+    // The top of the package stack is in control.
+    bool IsPackageInControl(const char *package) const;
+    void QueuePackagePop(int) { mNumPackages -= mNumPackages > 0; }
+    void QueuePackageSwitch(const char *package, int, unsigned long, bool);
+    void PopNoControlPackage(const char *package);
+    void ServiceFengOnly() {}
+    void Push(const char *package);
     void PushErrorPackage(const char *package, int arg, unsigned long mask);
     void PopErrorPackage();
     void MakeLoadedPackagesDirty() { ++mNumDirtyMarks; }
@@ -45,7 +55,12 @@ class cFEng
     long GetLastTick(const char *package) const;
     void SetLastTick(const char *package, unsigned pass);
 
+    const char *mPackages[kMaxPackages] = {};
+    int mNumPackages = 0;
+
   private:
+    int Find(const char *package) const;
+
     struct PrintedText
     {
         unsigned packageHash;

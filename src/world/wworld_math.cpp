@@ -2,6 +2,8 @@
 
 #include "base/umath.h"
 
+#include <cmath>
+
 namespace
 {
 // Squared lengths at or below this count as no line at all.
@@ -16,6 +18,18 @@ float NearestParameter(float px, float pz, float ax, float az, float bx, float b
     if (lengthSq <= kMinLineLengthSq)
         return 0.0f;
     return ((px - ax) * dx + (pz - az) * dz) / lengthSq;
+}
+
+void Cross(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Vector3 &out)
+{
+    out = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Zero stays zero.
+void Unit(const UMath::Vector3 &a, UMath::Vector3 &out)
+{
+    float length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    out = length > 0.0f ? UMath::Vector3{a.x / length, a.y / length, a.z / length} : UMath::Vector3{0.0f, 0.0f, 0.0f};
 }
 } // namespace
 
@@ -39,5 +53,45 @@ void NearestPointLine2D3(const UMath::Vector3 &point, const UMath::Vector3 &star
     out.x = start.x + t * (end.x - start.x);
     out.y = 0.0f;
     out.z = start.z + t * (end.z - start.z);
+}
+
+float GetPlaneY(const UMath::Vector3 &n, const UMath::Vector3 &p0, const UMath::Vector3 &p)
+{
+    if (n.y == 0.0f)
+        return p0.y;
+    return p0.y - (n.x * (p.x - p0.x) + n.z * (p.z - p0.z)) / n.y;
+}
+
+bool MakeSegSpaceMatrix(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Matrix4 &m)
+{
+    const float kSameEnd = 0.0001f;
+    if (std::fabs(a.x - b.x) < kSameEnd && std::fabs(a.y - b.y) < kSameEnd && std::fabs(a.z - b.z) < kSameEnd)
+        return false;
+    UMath::Vector3 row1, row0, row2, cross;
+    UMath::Vector3 back = {a.x - b.x, a.y - b.y, a.z - b.z};
+    Unit(back, row1);
+    row0 = std::fabs(row1.y) <= 0.707f ? UMath::Vector3{0.0f, 1.0f, 0.0f} : UMath::Vector3{1.0f, 0.0f, 0.0f};
+    Cross(row0, row1, cross);
+    Unit(cross, row2);
+    Cross(row1, row2, row0);
+    m.v0 = {row0.x, row0.y, row0.z, 0.0f};
+    m.v1 = {row1.x, row1.y, row1.z, 0.0f};
+    m.v2 = {row2.x, row2.y, row2.z, 0.0f};
+    m.v3 = {a.x, a.y, a.z, 1.0f};
+    return true;
+}
+
+bool IntersectSegPlane(const UMath::Vector4 &a, const UMath::Vector4 &b, const UMath::Vector3 &p,
+                       const UMath::Vector3 &n, UMath::Vector4 &out, float &t)
+{
+    float den = n.x * (b.x - a.x) + n.y * (b.y - a.y) + n.z * (b.z - a.z);
+    if (den == 0.0f)
+        return false;
+    t = (n.x * (p.x - a.x) + n.y * (p.y - a.y) + n.z * (p.z - a.z)) / den;
+    out.x = a.x + t * (b.x - a.x);
+    out.y = a.y + t * (b.y - a.y);
+    out.z = a.z + t * (b.z - a.z);
+    out.w = 1.0f;
+    return t >= 0.0f && t <= 1.0f;
 }
 } // namespace WWorldMath

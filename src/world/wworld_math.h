@@ -5,6 +5,7 @@ namespace UMath
 {
 struct Vector3;
 struct Vector4;
+struct Matrix4;
 } // namespace UMath
 
 namespace WWorldMath
@@ -15,4 +16,14 @@ void NearestPointLine2D(const UMath::Vector4 &point, const UMath::Vector4 *line,
 // The same for three-component points: the line through start and end.
 void NearestPointLine2D3(const UMath::Vector3 &point, const UMath::Vector3 &start, const UMath::Vector3 &end,
                          UMath::Vector3 &out);
+
+// Height of the plane through p0 with normal n at p's x and z; p0.y when the plane is vertical.
+float GetPlaneY(const UMath::Vector3 &n, const UMath::Vector3 &p0, const UMath::Vector3 &p);
+// The space of the segment a-b: origin a, y axis pointing from b to a (rows 0 to 2 orthonormal, row 3
+// = a). False when a and b differ by less than 0.0001 on every axis.
+bool MakeSegSpaceMatrix(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Matrix4 &m);
+// Where segment a-b meets the plane through p with normal n: the point and its parameter t along
+// the segment; true when 0 <= t <= 1, false also when the segment is parallel to the plane.
+bool IntersectSegPlane(const UMath::Vector4 &a, const UMath::Vector4 &b, const UMath::Vector3 &p,
+                       const UMath::Vector3 &n, UMath::Vector4 &out, float &t);
 } // namespace WWorldMath

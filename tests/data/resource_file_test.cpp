@@ -335,6 +335,7 @@ TEST_F(ResourceFileTest, DispatchTriesTheRegistryThenTheOlderLoadersInOrder)
     EXPECT_EQ(gLog, std::vector<std::string>{"R0"});
 }
 
+// Collision packs (0x3B801) go to the world's registered loader, whose tests cover them.
 TEST_F(ResourceFileTest, TheOlderTableAnswersItsOwnIds)
 {
     struct Case
@@ -343,8 +344,7 @@ TEST_F(ResourceFileTest, TheOlderTableAnswersItsOwnIds)
         int Handled;
     };
     const Case cases[] = {{0x00030201, 1}, {0x80036000, 1}, {0x00E34010, 1}, {0x00037150, 1}, {0x00034202, 1},
-                          {0x00030210, 1}, {0x0003B211, 1}, {0x8003B203, 1}, {0x8003B204, 0}, {0x0003B801, 1},
-                          {0x8003B900, 1}, {0x00017006, 1}, {0x00034B00, 1}, {0x00012345, 0}};
+                          {0x00030210, 1}, {0x0003B211, 1}, {0x8003B203, 1}, {0x8003B204, 0}, {0x8003B900, 1}, {0x00017006, 1}, {0x00034B00, 1}, {0x00012345, 0}};
     for (const Case &c : cases)
     {
         std::vector<uint8_t> bytes = IndexedChunks(c.Id, 1);

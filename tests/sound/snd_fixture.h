@@ -1,6 +1,9 @@
 #pragma once
-// A sound library in a known state: the system layer reset, a heap of game memory, and after
-// every test the library shut down and reset again.
+// A sound library in a known state: the system layer reset, a heap of game memory, the audio
+// frame clock stopped (frames run only when a test pumps them), and after every test the library
+// shut down and reset again.
+#include "host/ai.h"
+#include "host/ax.h"
 #include "sound/snd_platform.h"
 #include "sound/snd_sys.h"
 
@@ -18,6 +21,7 @@ class SoundTest : public testing::Test
     void SetUp() override
     {
         SNDSYS_hostreset();
+        AXHostStopClock(true);
         mHeap = new (std::align_val_t(16)) unsigned char[kHeapSize];
     }
     void TearDown() override
@@ -26,6 +30,8 @@ class SoundTest : public testing::Test
             SNDSYS_restore();
         SNDPLATFORM_initresult = 0;
         SNDSYS_hostreset();
+        AIHostClose();
+        AXHostStopClock(false);
         operator delete[](mHeap, std::align_val_t(16));
     }
 

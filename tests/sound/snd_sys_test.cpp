@@ -42,7 +42,7 @@ TEST_F(SndOptions, SettersBeforeStart)
     SNDSYSOPTS o;
     EXPECT_EQ(Snd::System::SetOutputSampleRate(Snd::DEVICE_MAIN, 100000), Snd::RESULT_OK);
     SNDSYS_getopts(&o);
-    EXPECT_EQ(o.set.outputrate, 65535);
+    EXPECT_EQ(o.set.outputrate, 32000); // the driver's one rate
 
     struct Case
     {

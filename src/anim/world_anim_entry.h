@@ -1,0 +1,14 @@
+#pragma once
+// The animation subsystem as the world load and the track unload reach it.
+// TODO: the animation subsystem completes these (the world animations, the garage doors, the
+// animation player's scenes); until then there is nothing to animate.
+
+inline void StartWorldAnimations() {}
+inline void CloseAllGarageDoors() {}
+
+class CAnimPlayer
+{
+  public:
+    void KillWorldAnimScene(bool, bool) {}
+};
+inline CAnimPlayer TheAnimPlayer;

@@ -1,0 +1,116 @@
+#include "host/gx_backend.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Keeps the state and counts; every fence has passed at once, since nothing is drawn.
+class NullBackend final : public HostGXBackend
+{
+  public:
+    const char *Name() const override { return "null"; }
+    bool Draws() const override { return false; }
+    bool AnyThread() const override { return true; }
+    void SetPixelFmt(GXPixelFmt, GXZFmt16) override { ++counts.pixelFormats; }
+    void ClearEFB(GXColor, u32) override { ++counts.clears; }
+    bool ReadEFB(int, int, int, int, u8 *) override
+    {
+        ++counts.reads;
+        return false;
+    }
+    bool ReadDisplayBuffer(const void *, int, int, u8 *) override
+    {
+        ++counts.reads;
+        return false;
+    }
+    void Show(const void *, int, int, bool) override { ++counts.shows; }
+    u64 InsertFence() override
+    {
+        ++counts.fences;
+        return 0;
+    }
+    bool FencePassed(u64) override { return true; }
+    bool WaitFence(u64, u32) override { return true; }
+    void Flush() override { ++counts.flushes; }
+};
+
+struct LogState
+{
+    std::atomic<bool> on{false};
+    std::vector<std::string> calls;
+};
+
+LogState &Log()
+{
+    static LogState *log = new LogState;
+    return *log;
+}
+
+std::atomic<HostGXBackend *> gBackend{nullptr};
+} // namespace
+
+GXState &HostGXState()
+{
+    static GXState *state = new GXState;
+    return *state;
+}
+
+void HostGXResetState()
+{
+    HostGXState() = GXState{};
+}
+
+HostGXBackend &HostGXNullBackend()
+{
+    static NullBackend *backend = new NullBackend;
+    return *backend;
+}
+
+HostGXBackend &HostGXGetBackend()
+{
+    HostGXBackend *backend = gBackend.load(std::memory_order_acquire);
+    return backend ? *backend : HostGXNullBackend();
+}
+
+HostGXBackend *HostGXSetBackend(HostGXBackend *backend)
+{
+    HostGXBackend *old = gBackend.exchange(backend, std::memory_order_acq_rel);
+    return old ? old : &HostGXNullBackend();
+}
+
+void HostGXLogEnable(bool on)
+{
+    Log().on.store(on, std::memory_order_relaxed);
+}
+
+bool HostGXLogOn()
+{
+    return Log().on.load(std::memory_order_relaxed);
+}
+
+const std::vector<std::string> &HostGXLogCalls()
+{
+    return Log().calls;
+}
+
+void HostGXLogClear()
+{
+    Log().calls.clear();
+}
+
+void HostGXLogCall(const char *name, const char *format, ...)
+{
+    char args[256];
+    va_list list;
+    va_start(list, format);
+    std::vsnprintf(args, sizeof(args), format, list);
+    va_end(list);
+    std::string call = name;
+    call += '(';
+    call += args;
+    call += ')';
+    Log().calls.push_back(std::move(call));
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The back ends behind the GX front end. The front end (the GX calls) keeps the state record and
+// hands each piece of work to the back end in force: OpenGL draws the picture; the null back end
+// keeps the state, counts the work and draws nothing (benchmarks, logic tests, --video none). The
+// call log sits beside either: when a test switches it on, every GX call the front end takes is
+// recorded by name with its arguments, so call orders can be compared.
+// The back end in force is chosen by the context (gx_context.h); it is the null back end until a
+// context is made. Main thread only, unless AnyThread() says otherwise.
+#include "host/gx_state.h"
+
+#include <string>
+#include <vector>
+
+// Work counted by every back end, whether or not it draws.
+struct HostGXCounts
+{
+    u32 pixelFormats; // EFB format changes
+    u32 clears;       // EFB clears
+    u32 reads;        // EFB or display-buffer read-backs
+    u32 fences;       // completion points put in the command stream
+    u32 flushes;      // command-stream flushes
+    u32 shows;        // display buffers shown
+};
+
+class HostGXBackend
+{
+  public:
+    virtual ~HostGXBackend() = default;
+    virtual const char *Name() const = 0;
+    // True when the back end makes pixels.
+    virtual bool Draws() const = 0;
+    // True when its calls may come from any thread (the null back end); else from the drawing
+    // thread only.
+    virtual bool AnyThread() const = 0;
+
+    // Makes the EFB the given format; its contents are undefined afterwards, as on the console.
+    virtual void SetPixelFmt(GXPixelFmt format, GXZFmt16 zFormat) = 0;
+    // Fills the whole EFB with colour and depth z (24-bit).
+    virtual void ClearEFB(GXColor colour, u32 z) = 0;
+    // Reads an EFB rectangle as RGBA8, top row first (y 0 at the top, as the console counts).
+    virtual bool ReadEFB(int x, int y, int width, int height, u8 *rgba) = 0;
+
+    // The display buffer at the console address xfb, made on first use at width x height.
+    // Reads it as RGBA8, top row first.
+    virtual bool ReadDisplayBuffer(const void *xfb, int width, int height, u8 *rgba) = 0;
+    // Shows a display buffer on the window (black: a black picture); no-op without a window.
+    virtual void Show(const void *xfb, int width, int height, bool black) = 0;
+
+    // A completion point after the work issued so far; 0 when the back end has none.
+    virtual u64 InsertFence() = 0;
+    // True once the work before the fence is done; the fence is freed once it has passed.
+    virtual bool FencePassed(u64 fence) = 0;
+    // Waits up to timeoutMs for the fence (no spinning); true when it passed.
+    virtual bool WaitFence(u64 fence, u32 timeoutMs) = 0;
+    virtual void Flush() = 0;
+
+    HostGXCounts counts{};
+};
+
+// The back end in force.
+HostGXBackend &HostGXGetBackend();
+// Puts a back end in force (the context and tests); null puts the null back end back. Returns the
+// one that was in force.
+HostGXBackend *HostGXSetBackend(HostGXBackend *backend);
+HostGXBackend &HostGXNullBackend();
+
+// The call log.
+void HostGXLogEnable(bool on);
+bool HostGXLogOn();
+// The calls recorded since the log was switched on, one "Name(arg, arg)" a call.
+const std::vector<std::string> &HostGXLogCalls();
+void HostGXLogClear();
+// Records a call; the front end calls this through the macro below so that a log that is off costs
+// one test. args is the argument list already formatted.
+void HostGXLogCall(const char *name, const char *format, ...) __attribute__((format(printf, 2, 3)));
+#define HOST_GX_LOG(name, ...)                                                                                         \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (HostGXLogOn())                                                                                             \
+            HostGXLogCall(name, __VA_ARGS__);                                                                          \
+    } while (0)

@@ -1,0 +1,29 @@
+#pragma once
+// The OpenGL 3.3 core back end, for the GX modules that draw. The EFB is a frame-buffer object
+// of kHostEFBWidth x kHostEFBHeight with colour and depth textures; each display buffer is a
+// frame-buffer object of its own, found by its console address. Rows are stored as the console
+// counts them: GL row y holds EFB row y (y 0 at the top), so the draw path flips clip-space y and
+// read-backs come out top row first. Made and used on the thread whose context is current.
+#include "host/gx_backend.h"
+
+#include <functional>
+
+struct HostGLTarget
+{
+    u32 framebuffer; // GL names
+    u32 colour;
+    u32 depth; // 0 for a display buffer
+    int width;
+    int height;
+};
+
+// Shows a display buffer's frame buffer (the window's swap); black: a black picture.
+using HostGLPresent = std::function<void(const HostGLTarget &target, bool black)>;
+
+// The GL back end on the context current on this thread; present is empty when there is no window.
+HostGXBackend *HostGXMakeGLBackend(HostGLPresent present);
+
+// The GL objects of the back end in force (null when it is not the GL back end).
+const HostGLTarget *HostGLEFB();
+// The display buffer at xfb, made (cleared to black) on first use or when its size changed.
+const HostGLTarget *HostGLDisplayBuffer(const void *xfb, int width, int height);

@@ -1,0 +1,26 @@
+#pragma once
+// The front-end database as the game flow reads it: the game mode and the number of players of
+// the race being set up.
+// TODO: the profile work completes this (cFrontendDatabase with the profiles, options and race
+// settings, created by InitFrontendDatabase); until then the two fields the flow reads exist,
+// and a program without the database reads a one-player game with no mode.
+
+enum eFEGameMode
+{
+    eFE_GAME_MODE_NONE = 0,
+    eFE_GAME_MODE_CAREER = 1,
+    eFE_GAME_MODE_QUICK_RACE = 4,
+};
+
+class cFrontendDatabase
+{
+  public:
+    bool IsCareerMode() const { return (FEGameMode & eFE_GAME_MODE_CAREER) != 0; }
+    bool IsQuickRaceMode() const { return (FEGameMode & eFE_GAME_MODE_QUICK_RACE) != 0; }
+
+    int iNumPlayers = 1;
+    unsigned int FEGameMode = eFE_GAME_MODE_NONE; // eFEGameMode bits
+};
+
+// Null until the database exists.
+inline cFrontendDatabase *FEDatabase = nullptr;

@@ -1,0 +1,94 @@
+#pragma once
+// The renderer as the loading chains reach it: the front end's environment map, the display
+// shape, streaming texture and solid packs, the screen look, the sun, the emitters and the render
+// connections.
+// TODO: the renderer completes these (the packs' streaming through the resource files, the
+// texture table, the visual treatment's looks, the sun records, the emitter system, the render
+// connections); until then nothing is drawn, every pack load completes at once and nothing is
+// kept, so no texture is ever loaded.
+
+struct TextureInfo;
+
+inline void eInitFEEnvMapPlat() {}
+inline void eRemoveFEEnvMapPlat() {}
+inline bool eIsWidescreen()
+{
+    return false;
+}
+// The texture of that name hash, or null when it is not loaded.
+inline TextureInfo *GetTextureInfo(unsigned int, int, int)
+{
+    return nullptr;
+}
+
+using eStreamingPackCallback = void (*)(void *param);
+
+inline void eLoadStreamingTexture(unsigned int *, int, eStreamingPackCallback callback, void *param, int)
+{
+    if (callback)
+        callback(param);
+}
+inline void eLoadStreamingTexturePack(const char *, eStreamingPackCallback callback, void *param, int)
+{
+    if (callback)
+        callback(param);
+}
+// Null waits for every pack.
+inline void eWaitForStreamingTexturePackLoading(const char *) {}
+inline void eLoadStreamingSolidPack(const char *, eStreamingPackCallback callback, void *param, int)
+{
+    if (callback)
+        callback(param);
+}
+inline void eWaitForStreamingSolidPackLoading(const char *) {}
+inline void eUnloadAllStreamingTextures(const char *) {}
+
+enum eVisualLookState
+{
+    HEAT_LOOK = 0,
+    FE_LOOK = 2,
+};
+
+class IVisualTreatment
+{
+  public:
+    // Null while the treatment is closed.
+    static IVisualTreatment *Get() { return sOpen ? &sTreatment : nullptr; }
+    void Reset() {}
+
+    eVisualLookState State = FE_LOOK;
+
+    static inline bool sOpen = false;
+
+  private:
+    static IVisualTreatment sTreatment;
+};
+inline IVisualTreatment IVisualTreatment::sTreatment;
+
+inline void OpenVisualTreatment()
+{
+    IVisualTreatment::sOpen = true;
+}
+inline void CloseVisualTreatment()
+{
+    IVisualTreatment::sOpen = false;
+}
+
+inline void SunTrackLoader() {}
+inline void SunTrackUnloader() {}
+
+class EmitterSystem
+{
+  public:
+    void KillEverything() {}
+};
+inline EmitterSystem gEmitterSystem;
+
+namespace RenderConn
+{
+inline void InitServices() {}
+inline void RestoreServices() {}
+} // namespace RenderConn
+
+// Renders and shows one frame.
+inline void eDisplayFrame() {}

@@ -1,0 +1,120 @@
+#pragma once
+// The world-data subsystem as the loading chains reach it: race parameters and track records,
+// time of day, sky, world models, space nodes, scenery groups and barriers, the world object, the
+// world connections, and the track streamer's region and pool operations.
+// TODO: the world-data subsystem completes these (the track records from the track-info chunks,
+// the time-of-day table, the sky and world models, the visible-section and scenery-group tables,
+// the track path barriers, the streamer's regions, sections and loading phases); until then each
+// keeps the little state its callers read back and does nothing else.
+#include <cstring>
+
+class RaceParameters
+{
+  public:
+    void InitWithDefaults() { TrackNumber = kDefaultTrackNumber; }
+
+    static constexpr int kDefaultTrackNumber = 2000;
+    int TrackNumber = kDefaultTrackNumber;
+};
+inline RaceParameters TheRaceParameters;
+
+constexpr int TRACK_INFO_REGION_NAME_SIZE = 8;
+
+struct TrackInfo
+{
+    int TrackNumber;
+    char RegionName[TRACK_INFO_REGION_NAME_SIZE];
+
+    // The record of that track number; every track lies in the one region there is until the
+    // track-info chunks give the table.
+    static TrackInfo *GetTrackInfo(int trackNumber)
+    {
+        static TrackInfo record;
+        record.TrackNumber = trackNumber;
+        strcpy(record.RegionName, "L2RA");
+        return &record;
+    }
+    static inline TrackInfo *LoadedTrackInfo = nullptr;
+};
+
+enum eTimeOfDay
+{
+    eTOD_SUNSET = 0,
+};
+inline eTimeOfDay GetCurrentTimeOfDay()
+{
+    return eTOD_SUNSET;
+}
+inline const char *GetTimeOfDaySuffix(eTimeOfDay)
+{
+    return "_Sunset";
+}
+// Whether the platform keeps one streaming file per time of day.
+inline bool SeparateTODStreamingFiles = false;
+inline bool NeedsSeperateTODStreamingFile(const char *)
+{
+    return SeparateTODStreamingFiles;
+}
+
+using eTrackLoadCallback = void (*)(int param);
+
+inline void LoadPrecullerBooBooScripts() {}
+inline void InitSkyHash(eTrackLoadCallback callback, int param)
+{
+    if (callback)
+        callback(param);
+}
+inline void NotifySkyUnloader() {}
+inline void UnloadSkyTextures() {}
+inline void InitWorldModels() {}
+inline void CloseWorldModels() {}
+inline void ServiceSpaceNodes() {}
+
+namespace SimpleModelAnim
+{
+inline void Reset() {}
+} // namespace SimpleModelAnim
+
+struct GroupInfo;
+constexpr int VISIBLE_SECTION_ENABLED_GROUPS_SIZE = 1024;
+
+class VisibleSectionManager
+{
+  public:
+    // Null when the group does not exist.
+    GroupInfo *GetGroupInfo(const char *) { return nullptr; }
+    void EnableGroup(unsigned int) {}
+
+    unsigned char EnabledGroups[VISIBLE_SECTION_ENABLED_GROUPS_SIZE] = {};
+};
+inline VisibleSectionManager TheVisibleSectionManager;
+
+struct SceneryGroup;
+inline SceneryGroup *FindSceneryGroup(unsigned int)
+{
+    return nullptr;
+}
+inline void EnableSceneryGroup(unsigned int, bool) {}
+inline void DisableAllSceneryGroups() {}
+
+class TrackPathManager
+{
+  public:
+    void EnableBarriers(const char *) {}
+    void DisableAllBarriers() {}
+};
+inline TrackPathManager TheTrackPathManager;
+
+// A host-tool hook; nothing to connect to.
+inline void EstablishRemoteQuarnelConnection() {}
+
+class World
+{
+};
+inline World *pCurrentWorld = nullptr;
+
+namespace WorldConn
+{
+inline void InitServices() {}
+inline void RestoreServices() {}
+} // namespace WorldConn

@@ -1,0 +1,3 @@
+#include "track/scenery_group.h"
+
+unsigned char SceneryGroupEnabledTable[kNumSceneryGroups];

@@ -1,3 +1,0 @@
-#include "world/world_startup.h"
-
-void WWorld::Init() {}

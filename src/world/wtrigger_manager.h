@@ -1,0 +1,20 @@
+#pragma once
+// WTriggerManager: the world's trigger volumes, made with the collision assets when a region's
+// world data opens and destroyed with them. Its update runs once per simulation step from the
+// "WorldUpdate" task. Main thread only.
+// TODO: the world triggers complete this (the trigger list from the world data, the tests of
+// every body against the volumes and the events they fire); until then it holds no triggers and
+// its update does nothing.
+class WTriggerManager
+{
+  public:
+    static void Init();
+    static void Shutdown();
+    static bool Exists() { return fgTriggerManager != nullptr; }
+    static WTriggerManager &Get() { return *fgTriggerManager; }
+
+    void Update(float dT);
+
+  private:
+    static WTriggerManager *fgTriggerManager;
+};

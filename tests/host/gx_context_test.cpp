@@ -1,0 +1,245 @@
+#include "host/gx_backend.h"
+#include "host/gx_context.h"
+#include "host/gx_png.h"
+#include "host/gx_sync.h"
+#include "host/host_options.h"
+#include "host/os_time.h"
+#include "host/vi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A scratch folder, removed with everything in it.
+struct TempDir
+{
+    TempDir()
+    {
+        char pattern[] = "/tmp/gx_context_test_XXXXXX";
+        path = mkdtemp(pattern) ? pattern : "";
+    }
+    ~TempDir()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    std::string path;
+};
+
+// Width and height from a PNG file's header; {0, 0} when it is not a PNG.
+std::pair<u32, u32> PngSize(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char *>(head), sizeof(head));
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!in || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return {0, 0};
+    auto be = [&](int at)
+    { return u32(head[at]) << 24 | u32(head[at + 1]) << 16 | u32(head[at + 2]) << 8 | head[at + 3]; };
+    return {be(16), be(20)};
+}
+
+// Pixel tests on the shared headless context.
+class GXPixels : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string why;
+        HostGXBackend *backend = HostGXTestBackend(&why);
+        if (!backend)
+            GTEST_SKIP() << why;
+        previous = HostGXSetBackend(backend);
+        HostGXResetState();
+    }
+    void TearDown() override
+    {
+        HostGXResetState();
+        if (previous)
+            HostGXSetBackend(previous);
+    }
+    HostGXBackend *previous = nullptr;
+};
+
+TEST_F(GXPixels, ClearedEFBReadsBackTheCopyClearColourEverywhere)
+{
+    const GXColor colours[] = {{10, 20, 30, 40}, {255, 0, 128, 255}, {0, 0, 0, 0}};
+    std::vector<u8> efb(size_t(kHostEFBWidth) * kHostEFBHeight * 4);
+    for (GXColor c : colours)
+    {
+        GXSetCopyClear(c, kHostGXMaxZ);
+        HostGXClearEFB();
+        ASSERT_TRUE(HostGXReadEFB(0, 0, kHostEFBWidth, kHostEFBHeight, efb.data()));
+        size_t wrong = 0;
+        for (size_t i = 0; i < efb.size(); i += 4)
+            wrong += efb[i] != c.r || efb[i + 1] != c.g || efb[i + 2] != c.b || efb[i + 3] != c.a;
+        // The EFB keeps 8-bit channels: an exact match, no tolerance needed.
+        EXPECT_EQ(wrong, 0u) << "clear " << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a);
+    }
+    u8 corner[4 * 4] = {};
+    EXPECT_TRUE(HostGXReadEFB(kHostEFBWidth - 2, kHostEFBHeight - 2, 2, 2, corner));
+    EXPECT_FALSE(HostGXReadEFB(kHostEFBWidth - 1, 0, 2, 1, corner)) << "a rectangle past the EFB is refused";
+    EXPECT_FALSE(HostGXReadEFB(-1, 0, 1, 1, corner));
+}
+
+TEST_F(GXPixels, FencesPassOnceTheWorkIsDone)
+{
+    HostGXBackend &gl = HostGXGetBackend();
+    ASSERT_TRUE(gl.Draws());
+    GXSetCopyClear(GXColor{1, 2, 3, 4}, 0);
+    HostGXClearEFB();
+    u64 fence = gl.InsertFence();
+    ASSERT_NE(fence, 0u);
+    EXPECT_TRUE(gl.WaitFence(fence, 5000));
+}
+
+TEST(GXPng, WritesFramesNamedByCountAndRefusesFoldersItCannotWrite)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    std::string error;
+    EXPECT_TRUE(HostPNGCheckDir(dir.path + "/frames", &error)) << error << ": a missing folder is made";
+    EXPECT_EQ(HostPNGFramePath(dir.path, 42), dir.path + "/frame_000042.png");
+
+    std::vector<u8> rgba(20 * 12 * 4, 200);
+    std::string path = HostPNGFramePath(dir.path, 1);
+    ASSERT_TRUE(HostPNGWrite(path, 20, 12, rgba.data(), &error)) << error;
+    EXPECT_EQ(PngSize(path), std::make_pair(20u, 12u));
+
+    std::ofstream(dir.path + "/file") << "x";
+    const std::string refused[] = {"", dir.path + "/file", dir.path + "/file/sub", dir.path + "/no/such/parent"};
+    for (const std::string &bad : refused)
+    {
+        error.clear();
+        EXPECT_FALSE(HostPNGCheckDir(bad, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    EXPECT_FALSE(HostPNGWrite(dir.path + "/file/x.png", 1, 1, rgba.data(), &error));
+    EXPECT_NE(error.find("file/x.png"), std::string::npos) << error;
+}
+
+TEST(GXVideoOptions, ScreenshotEveryTakesAPositiveCount)
+{
+    const struct
+    {
+        std::vector<const char *> args;
+        bool ok;
+        int every;
+    } cases[] = {
+        {{}, true, 1},
+        {{"--screenshot-every", "60"}, true, 60},
+        {{"--screenshot-every=2", "--video", "png:out"}, true, 2},
+        {{"--screenshot-every", "0"}, false, 0},
+        {{"--screenshot-every", "-3"}, false, 0},
+        {{"--screenshot-every", "7x"}, false, 0},
+        {{"--screenshot-every"}, false, 0},
+    };
+    for (const auto &c : cases)
+    {
+        std::vector<const char *> argv{"citydrive"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        HostOptions options;
+        std::string error;
+        bool ok = HostParseOptions(int(argv.size()), argv.data(), &options, &error);
+        EXPECT_EQ(ok, c.ok) << error;
+        if (ok)
+        {
+            EXPECT_EQ(options.screenshotEvery, c.every);
+        }
+    }
+}
+
+// The run's video can be opened once per process: each suite below runs in a process of its own.
+TEST(GXVideoRefusedOwnProcessTest, RefusesAnUnwritablePngFolderAtStart)
+{
+    TempDir dir;
+    std::ofstream(dir.path + "/file") << "x";
+    HostGXVideoRequest request;
+    request.output = HostVideoOutput::Png;
+    request.pngDir = dir.path + "/file";
+    std::string error;
+    EXPECT_FALSE(HostGXOpenVideo(request, &error));
+    EXPECT_NE(error.find("PNG folder"), std::string::npos) << error;
+    EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::None);
+}
+
+TEST(GXVideoNoneOwnProcessTest, NoneDrawsThroughTheNullBackend)
+{
+    HostGXVideoRequest request;
+    request.output = HostVideoOutput::None;
+    std::string error;
+    ASSERT_TRUE(HostGXOpenVideo(request, &error)) << error;
+    EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::None);
+    EXPECT_FALSE(HostGXGetBackend().Draws());
+}
+
+TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
+{
+    HostGXVideoRequest request;
+    request.output = HostVideoOutput::Window;
+    request.headless = true;
+    std::string error;
+    if (!HostGXOpenVideo(request, &error))
+        GTEST_SKIP() << error;
+    EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
+    EXPECT_TRUE(HostGXGetBackend().Draws());
+}
+
+TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayFallsBackToHeadlessDrawing)
+{
+    // This process only: no display to open a window on.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    HostGXVideoRequest request;
+    request.output = HostVideoOutput::Window;
+    std::string error;
+    if (!HostGXOpenVideo(request, &error))
+        GTEST_SKIP() << error;
+    EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
+    EXPECT_TRUE(HostGXGetBackend().Draws());
+}
+
+TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize)
+{
+    TempDir dir;
+    HostGXVideoRequest request;
+    request.output = HostVideoOutput::Png;
+    request.pngDir = dir.path;
+    request.screenshotEvery = 3;
+    std::string error;
+    if (!HostGXOpenVideo(request, &error))
+        GTEST_SKIP() << error;
+    ASSERT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
+    static u8 buffers[2][16];
+    VIInit();
+    HostTestClockEnable(true);
+    VIWaitForRetrace();
+    for (int frame = 0; frame < 7; ++frame)
+    {
+        VISetNextFrameBuffer(buffers[frame % 2]);
+        VISetBlack(frame == 0);
+        VIFlush();
+        VIWaitForRetrace();
+    }
+    HostTestClockEnable(false);
+    EXPECT_EQ(HostGXShownFrames(), 7u);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame_000003.png", "frame_000006.png"}));
+    for (const std::string &name : names)
+        EXPECT_EQ(PngSize(dir.path + "/" + name),
+                  std::make_pair(u32(GXNtsc480IntDf.fbWidth), u32(GXNtsc480IntDf.xfbHeight)));
+}
+} // namespace

@@ -1,0 +1,629 @@
+#include "main/fe_load.h"
+#include "main/global_load.h"
+#include "main/region_load.h"
+
+#include "attrib/asset.h"
+#include "attrib/attrib_classes.h"
+#include "attrib/attrib_key.h"
+#include "base/memory_pool.h"
+#include "cars/car_loader_entry.h"
+#include "data/file_fixture.h"
+#include "data/queued_file.h"
+#include "data/resource_file.h"
+#include "data/vm_file.h"
+#include "gameplay/race_database_entry.h"
+#include "main/code_overlay.h"
+#include "main/config_item.h"
+#include "main/event_queue.h"
+#include "main/game_flow.h"
+#include "main/loading_trace.h"
+#include "menus/loading_tips_entry.h"
+#include "profile/fe_database_entry.h"
+#include "sim/sim.h"
+#include "support/disc_tree_writer.h"
+#include "support/eventually.h"
+#include "support/sim_fixture.h"
+#include "support/vault_writer.h"
+#include "track/loading_track_entry.h"
+#include "track/track_streamer_entry.h"
+#include "ui/loading_fe_entry.h"
+#include "world/wworld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The kernels the world load asks for by name.
+Sim::IActivity *ConstructKernel(Sim::Param)
+{
+    return new testsupport::SimTestKernel();
+}
+Sim::IActivity::Prototype gQuickGame(UCrc32("QuickGame"), &ConstructKernel);
+Sim::IActivity::Prototype gCareerGame(UCrc32("CareerGame"), &ConstructKernel);
+
+// The call log in fixed storage: while the overlay is pool 0's overflow, every growing container
+// would take its memory from the overlay.
+struct CallLog
+{
+    static constexpr size_t kCapacity = 2048;
+    std::array<std::array<char, 96>, kCapacity> lines{};
+    size_t count = 0;
+
+    static void Sink(void *context, const char *call, const char *detail)
+    {
+        CallLog *log = static_cast<CallLog *>(context);
+        if (log->count < kCapacity)
+            snprintf(log->lines[log->count++].data(), 96, "%s%s%s", call, detail ? " " : "", detail ? detail : "");
+    }
+    // The lines whose call (the text before the first space or '(') is one of calls, in order.
+    std::vector<std::string> Only(const std::set<std::string> &calls) const
+    {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::string line = lines[i].data();
+            std::string call = line.substr(0, line.find_first_of(" ("));
+            if (calls.count(call))
+                out.push_back(line);
+        }
+        return out;
+    }
+    size_t IndexOf(const std::string &line, size_t from) const
+    {
+        for (size_t i = from; i < count; ++i)
+            if (line == lines[i].data())
+                return i;
+        return SIZE_MAX;
+    }
+};
+
+const std::set<std::string> kFileCalls = {"LoadMemoryFile",          "bGetFile",
+                                          "LoadResourceFile",        "LoadFileIntoVirtualMemory",
+                                          "UnloadResourceFile",      "UnloadFileFromVirtualMemory",
+                                          "UnloadMemoryFile",        "eLoadStreamingTexturePack",
+                                          "eLoadStreamingSolidPack", "TrackStreamer::InitRegion"};
+
+const std::set<std::string> kSteps = {"BeginGameFlowLoadingFrontEnd",
+                                      "GameFlowLoadingFrontEndPart1",
+                                      "GameFlowLoadingFrontEndPart2",
+                                      "GameFlowLoadingFrontEndPart3",
+                                      "DelayWaitForLoadingScreen",
+                                      "EndGameFlowLoadingFrontEnd",
+                                      "BeginGameFlowUnloadingFrontEnd",
+                                      "BeginGameFlowLoadRegion",
+                                      "RegionLoader::BeginLoading",
+                                      "RegionLoader::LoadHandler",
+                                      "RegionLoader::FinishedLoading",
+                                      "BeginGameFlowLoadTrack",
+                                      "TrackLoader::BeginLoading",
+                                      "TrackLoader::LoadHandler",
+                                      "TrackLoader::FinishedLoading",
+                                      "BeginWorldLoad",
+                                      "WaitForSimulation",
+                                      "FinishedGameLoading",
+                                      "BeginGameFlowUnloadTrack",
+                                      "TrackLoader::Unload",
+                                      "RegionLoader::Unload"};
+
+std::vector<uint8_t> ResidentOverlay()
+{
+    std::vector<uint8_t> image(CODE_OVERLAY_SIZE);
+    GetCodeOverlayResidentImage(image.data());
+    return image;
+}
+
+// The front-end engine the chains push their packages on.
+cFEng TheFEng;
+
+// The loaders over a disc tree on the memory device, with the call log installed. Tear-down
+// unloads what a test left loaded and puts every global the chains touch back.
+class LoadingTest : public testsupport::FileLayerTest
+{
+  protected:
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        cFEng::mInstance = &TheFEng;
+        // Start-up makes the world once, before any region load can place it in the overlay.
+        WWorld::Init();
+        InitQueuedFiles();
+        InitResourceLoader();
+        EventManager::Init();
+        disc = testsupport::BuildDiscTree("L2RA");
+        disc.Put("Frontend\\CodeOverlayRelease.bin", ResidentOverlay());
+        disc.Install(mem);
+        // The device starts on its first operation, as the disc's does at start-up: not inside the
+        // overlay's time as the overflow.
+        int size = 0;
+        bFree(bGetFile("Global\\InGameMemoryFile.bin", &size, 0));
+        TheGameFlowManager = GameFlowManager{};
+        log.count = 0;
+        SetLoadingTraceSink(CallLog::Sink, &log);
+        savedSkipFE = SkipFE;
+        SkipFE = 0;
+        EmergencySaveMemory = 0;
+        CodeOverlayFirstTime = 1;
+        EnableCodeOverlay = 1;
+    }
+    void TearDown() override
+    {
+        SetLoadingTraceSink(nullptr, nullptr);
+        EventManager::RunEvents();
+        UnloadFrontEndVault();
+        while (ResourceFile *file = ResourceFileList.IsEmpty() ? nullptr : ResourceFileList.GetHead())
+            UnloadResourceFile(file);
+        for (VMFile &file : queued_vm_files)
+            if (file.mInit)
+                UnloadFileFromVirtualMemory(&file);
+        UnloadMemoryFile(InGameMemoryFile);
+        UnloadMemoryFile(GlobalMemoryFile);
+        InGameMemoryFile = GlobalMemoryFile = nullptr;
+        BlockWhileQueuedFileBusy();
+        bMemorySetOverflowPoolNumber(MAIN_MEMORY_POOL, -1);
+        CodeOverlayUnloadingGame();
+        if (CodeOverlayMemoryPoolNumber)
+        {
+            void *live[8];
+            int n = bMemoryGetAllocations(CodeOverlayMemoryPoolNumber, live, 8);
+            for (int i = 0; i < n; ++i)
+                ADD_FAILURE() << "the overlay pool still holds " << bGetMallocSize(live[i]) << " bytes at " << live[i];
+        }
+        else
+            GetCodeOverlayResidentImage(CodeOverlayStart);
+        CodeOverlayFirstTime = 1;
+        EnableCodeOverlay = 1;
+        TheGameFlowManager = GameFlowManager{};
+        TheRegionLoader = RegionLoader{};
+        TheTrackLoader = TrackLoader{};
+        TheCarLoader = CarLoader{};
+        TheTrackStreamerLoadState = TrackStreamerLoadState{};
+        *FEManager::Get() = FEManager{};
+        TheFEng = cFEng{};
+        cFEng::mInstance = nullptr;
+        LoadingTips::mDoneLoading = false;
+        LoadingTips::mDoneShowingLoadingTips = true;
+        FEDatabase = nullptr;
+        GRaceDatabase::mObj = nullptr;
+        SkipFE = savedSkipFE;
+        EmergencySaveMemory = 0;
+        FinishedLoadingGlobalSuccesful = false;
+        TrackStreamerLoadingBarUp = false;
+        FileLayerTest::TearDown();
+    }
+
+    // Runs frames (resource service, then the game flow) until done() holds; false after 10 s.
+    template <class Done>
+    bool RunFramesUntil(Done done)
+    {
+        return testsupport::Eventually(
+            [&]
+            {
+                ServiceResourceLoading();
+                TheGameFlowManager.Service();
+                EventManager::RunEvents();
+                return done();
+            });
+    }
+    bool RunUntilState(GameFlowState state)
+    {
+        return RunFramesUntil(
+            [&] { return TheGameFlowManager.GetState() == state && !TheGameFlowManager.pSingleFunction; });
+    }
+    // The memory device's records of the reads made while the overlay was the overflow live in the
+    // overlay: copied out once the race runs, as the game's own owners free theirs.
+    void MoveDeviceRecordsOutOfTheOverlay()
+    {
+        std::lock_guard<std::mutex> lock(mem.m);
+        std::vector<std::string>(mem.reads.begin(), mem.reads.end()).swap(mem.reads);
+        std::vector<std::string>(mem.opened.begin(), mem.opened.end()).swap(mem.opened);
+        std::vector<testsupport::MemoryDevice::Handle>(mem.handles.begin(), mem.handles.end()).swap(mem.handles);
+    }
+    bool Read(const char *name) const
+    {
+        return std::find(mem.reads.begin(), mem.reads.end(), testsupport::DiscPath(name)) != mem.reads.end();
+    }
+
+    testsupport::DiscTree disc;
+    CallLog log;
+    int savedSkipFE = 0;
+};
+
+TEST_F(LoadingTest, GlobalLoadReadsItsFilesInOrder)
+{
+    LoadGlobalChunks();
+
+    EXPECT_EQ(log.Only(kFileCalls), (std::vector<std::string>{
+                                        "LoadMemoryFile Global\\GlobalMemoryFile.bin",
+                                        "bGetFile GLOBAL\\ATTRIBUTES.BIN",
+                                        "LoadResourceFile GLOBAL\\GLOBALB.LZC",
+                                        "LoadFileIntoVirtualMemory GLOBAL\\GLOBALB_VM_NGC.LZC",
+                                        "LoadResourceFile CARS\\BRAKES\\GEOMETRY.BIN",
+                                        "LoadResourceFile CARS\\BRAKES\\TEXTURES.BIN",
+                                        "eLoadStreamingTexturePack GLOBAL\\DYNTEX.BIN",
+                                        "LoadResourceFile GLOBAL\\THINSCREEN_GLOBAL.BUN",
+                                        "eLoadStreamingTexturePack CARS\\TEXTURES.BIN",
+                                        "eLoadStreamingTexturePack CARS\\WHEELS\\TEXTURES.BIN",
+                                        "eLoadStreamingSolidPack CARS\\WHEELS\\GEOMETRY.BIN",
+                                        "eLoadStreamingSolidPack CARS\\SPOILER\\GEOMETRY.BIN",
+                                        "eLoadStreamingSolidPack CARS\\SPOILER_WIDE\\GEOMETRY.BIN",
+                                        "eLoadStreamingSolidPack CARS\\SPOILER_HATCH\\GEOMETRY.BIN",
+                                        "eLoadStreamingSolidPack CARS\\SPOILER_REARENGINE\\GEOMETRY.BIN",
+                                        "eLoadStreamingSolidPack CARS\\ROOF\\GEOMETRY.BIN",
+                                        "bGetFile GLOBAL\\FE_ATTRIB.BIN",
+                                    }));
+    // The bundles were read and loaded; the thin-screen bundle came out of the memory file.
+    EXPECT_TRUE(Read("GLOBAL\\GLOBALB.LZC"));
+    EXPECT_TRUE(Read("CARS\\BRAKES\\TEXTURES.BIN"));
+    EXPECT_FALSE(Read("GLOBAL\\THINSCREEN_GLOBAL.BUN"));
+    bool renamed = false;
+    for (ResourceFile *file = ResourceFileList.GetHead(); file != ResourceFileList.EndOfList(); file = file->GetNext())
+        renamed |= strcmp(file->Filename, "GLOBAL\\GLOBALB.BUN") == 0;
+    EXPECT_TRUE(renamed) << "the container loads as GLOBAL\\GLOBALB.BUN";
+    EXPECT_TRUE(IsResourceLoadingComplete());
+    ASSERT_NE(TheRegionLoader.pResourceGlobalB_VM, nullptr);
+    EXPECT_NE(TheRegionLoader.pResourceGlobalB_VM->mVirtMemAddr, nullptr);
+    EXPECT_EQ(GlobalMemoryFile, nullptr) << "unloaded once the sound load is queued";
+    EXPECT_EQ(FindMemoryFileEntry("GLOBAL\\THINSCREEN_GLOBAL.BUN"), nullptr);
+    EXPECT_TRUE(FinishedLoadingGlobalSuccesful);
+    EXPECT_EQ(TheTrackStreamerLoadState.PoolBytes, 3500 * 1024 + 0x4CF400);
+    EXPECT_EQ(TheCarLoader.PoolBytes, 3500 * 1024);
+    // The packs hold no "db" or "frontend" vault: reported, nothing made.
+    EXPECT_EQ(gDatabaseVault, nullptr);
+    EXPECT_EQ(sFrontEndVault, nullptr);
+}
+
+// The chains from the front end through a race and back, as the frame loop drives them.
+TEST_F(LoadingTest, FrontEndRegionTrackAndUnloadChainsRunInOrder)
+{
+    testsupport::SimHarness sim;
+    // Made before the overlay lends out pool-0 memory.
+    std::vector<uint8_t> resident = ResidentOverlay();
+
+    TheGameFlowManager.LoadFrontend();
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+    EXPECT_TRUE(FEManager::Get()->mStarted);
+    EXPECT_TRUE(LoadingTips::mDoneLoading);
+    EXPECT_EQ(EnableCodeOverlay, 1) << "the mirror file matches";
+
+    TheGameFlowManager.UnloadFrontend();
+    ASSERT_TRUE(RunFramesUntil([] { return TheGameFlowManager.pSingleFunction == WaitForSimulation; }));
+    // From the region load to the race start pool 0 overflows into the overlay.
+    ASSERT_NE(CodeOverlayMemoryPoolNumber, 0);
+    EXPECT_EQ(MemoryPoolInfoTable[MAIN_MEMORY_POOL].OverflowPoolNumber, CodeOverlayMemoryPoolNumber);
+    EXPECT_EQ(TheGameFlowManager.GetState(), GAMEFLOW_STATE_LOADING_TRACK);
+    TheGameFlowManager.Service();
+    EXPECT_EQ(TheGameFlowManager.pSingleFunction, WaitForSimulation) << "waits while the simulation initialises";
+    sim.Step(1);
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_RACING));
+    EXPECT_EQ(MemoryPoolInfoTable[MAIN_MEMORY_POOL].OverflowPoolNumber, -1);
+    EXPECT_NE(CodeOverlayMemoryPoolNumber, 0) << "still a pool while the race runs";
+    EXPECT_EQ(InGameMemoryFile, nullptr);
+    EXPECT_STREQ(TheTrackStreamerLoadState.RegionFile, "TRACKS\\STREAML2RA.BUN");
+
+    int overlayPool = CodeOverlayMemoryPoolNumber;
+    MoveDeviceRecordsOutOfTheOverlay();
+    TheGameFlowManager.UnloadTrack();
+    if (CodeOverlayMemoryPoolNumber)
+    {
+        void *live[16];
+        int n = bMemoryGetAllocations(overlayPool, live, 16);
+        for (int i = 0; i < n; ++i)
+            ADD_FAILURE() << "live in the overlay: " << (bGetMallocName(live[i]) ? bGetMallocName(live[i]) : "?") << " "
+                          << bGetMallocSize(live[i]);
+    }
+    EXPECT_EQ(CodeOverlayMemoryPoolNumber, 0) << "closed at the region unload";
+    EXPECT_FALSE(Sim::Exists());
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+    BlockWhileQueuedFileBusy();
+    EXPECT_TRUE(std::equal(resident.begin(), resident.end(), CodeOverlayStart)) << "read back from the mirror";
+
+    const std::vector<std::string> frontEnd = {
+        "bGetFile GLOBAL\\FE_ATTRIB.BIN",
+        "BeginGameFlowLoadingFrontEnd",
+        "LoadFileIntoVirtualMemory FRONTEND\\FRONTB_VM_NGC.LZC",
+        "LoadResourceFile FRONTEND\\FRONTA.BUN",
+        "LoadResourceFile FRONTEND\\FRONTB.LZC",
+        "GameFlowLoadingFrontEndPart1",
+        "LoadResourceFile FRONTEND\\GARAGE.BUN",
+        "GameFlowLoadingFrontEndPart2",
+        "GameFlowLoadingFrontEndPart3",
+        "DelayWaitForLoadingScreen",
+        "EndGameFlowLoadingFrontEnd",
+    };
+    std::vector<std::string> expected = frontEnd;
+    for (const char *line : {
+             "BeginGameFlowUnloadingFrontEnd",
+             "UnloadResourceFile FRONTEND\\GARAGE.BUN",
+             "UnloadResourceFile FRONTEND\\FRONTB.BUN",
+             "UnloadResourceFile FRONTEND\\FRONTA.BUN",
+             "UnloadFileFromVirtualMemory FRONTEND\\FRONTB_VM_NGC.LZC",
+             "BeginGameFlowLoadRegion",
+             "RegionLoader::BeginLoading",
+             "LoadMemoryFile Global\\InGameMemoryFile.bin",
+             "RegionLoader::LoadHandler",
+             "LoadResourceFile Global\\InGameA.bun",
+             "LoadFileIntoVirtualMemory GLOBAL\\INGAMEB_VM_NGC.BUN",
+             "LoadResourceFile GLOBAL\\INGAMEB.LZC",
+             "RegionLoader::LoadHandler",
+             "LoadResourceFile TRACKS\\L2RA.BUN",
+             "LoadFileIntoVirtualMemory TRACKS\\L2RA_VM_NGC.BUN",
+             "RegionLoader::LoadHandler",
+             "RegionLoader::LoadHandler",
+             "RegionLoader::LoadHandler",
+             "RegionLoader::FinishedLoading",
+             "TrackStreamer::InitRegion TRACKS\\STREAML2RA.BUN",
+             "BeginGameFlowLoadTrack",
+             "TrackLoader::BeginLoading",
+             "TrackLoader::LoadHandler",
+             "TrackLoader::LoadHandler",
+             "TrackLoader::LoadHandler",
+             "TrackLoader::FinishedLoading",
+             "BeginWorldLoad",
+             "WaitForSimulation", // until the simulation leaves its initial state
+             "WaitForSimulation",
+             "WaitForSimulation",
+             "FinishedGameLoading",
+             "UnloadMemoryFile Global\\InGameMemoryFile.bin",
+             "BeginGameFlowUnloadTrack",
+             "TrackLoader::Unload",
+             "RegionLoader::Unload",
+             "UnloadResourceFile TRACKS\\L2RA.BUN",
+             "UnloadResourceFile GLOBAL\\INGAMEB.BUN",
+             "UnloadResourceFile Global\\InGameA.bun",
+             "UnloadFileFromVirtualMemory TRACKS\\L2RA_VM_NGC.BUN",
+             "UnloadFileFromVirtualMemory GLOBAL\\INGAMEB_VM_NGC.BUN",
+         })
+        expected.push_back(line);
+    expected.insert(expected.end(), frontEnd.begin(), frontEnd.end());
+    std::set<std::string> calls = kFileCalls;
+    calls.insert(kSteps.begin(), kSteps.end());
+    EXPECT_EQ(log.Only(calls), expected);
+
+    // The calls that must come in a set order inside the steps, from the region load on.
+    const std::vector<std::string> ordered = {
+        "BeginGameFlowLoadRegion",
+        "LoadMemoryFile Global\\InGameMemoryFile.bin",
+        "CodeOverlayLoadingGame()",
+        "WWorld::Init()",
+        "new ELoadingScreenOn(1)",
+        "eFixUpTables()",
+        "TheTrackLoader.InitTopologyAndSceneryGroups()",
+        "SunTrackLoader()",
+        "WorldConn::InitServices()",
+        "RenderConn::InitServices()",
+        "SoundConn::InitServices()",
+        "StartWorldAnimations()",
+        "pCurrentWorld = new World()",
+        "Sim::Init QuickGame",
+        "bMemorySetOverflowPoolNumber(MAIN_MEMORY_POOL, -1)",
+        "TrackLoader::Unload",
+        "CloseVisualTreatment()",
+        "Sim::Shutdown()",
+        "CloseTopologyAndSceneryGroups()",
+        "RegionLoader::Unload",
+        "WWorld::Get()->Close()",
+        "UnloadSorqInGame()",
+        "UnloadResourceFile TRACKS\\L2RA.BUN",
+        "CodeOverlayUnloadingGame()",
+    };
+    size_t previous = 0;
+    for (const std::string &line : ordered)
+    {
+        size_t at = log.IndexOf(line, previous);
+        ASSERT_NE(at, SIZE_MAX) << line << " after line " << previous;
+        previous = at + 1;
+    }
+}
+
+TEST_F(LoadingTest, LoadingTipsHoldTheFrontEndUntilShown)
+{
+    LoadingTips::mDoneShowingLoadingTips = false;
+    TheGameFlowManager.LoadFrontend();
+    ASSERT_TRUE(RunFramesUntil([] { return LoadingTips::mDoneLoading; }));
+    for (int frame = 0; frame < 3; ++frame)
+        RunFramesUntil([] { return true; });
+    EXPECT_EQ(TheGameFlowManager.GetState(), GAMEFLOW_STATE_LOADING_FRONTEND);
+    EXPECT_EQ(TheGameFlowManager.pSingleFunction, DelayWaitForLoadingScreen);
+    LoadingTips::mDoneShowingLoadingTips = true;
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+}
+
+struct CarPoolCase
+{
+    const char *name;
+    bool twoPlayers;
+    bool dragStartup;
+    int emergency;
+    int expectedKB;
+};
+
+class RegionCarPoolTest : public LoadingTest, public ::testing::WithParamInterface<CarPoolCase>
+{
+};
+
+TEST_P(RegionCarPoolTest, SizesTheCarPoolAndLoadsTheSplitScreenBundle)
+{
+    const CarPoolCase &c = GetParam();
+    cFrontendDatabase database;
+    database.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
+    database.iNumPlayers = c.twoPlayers ? 2 : 1;
+    FEDatabase = &database;
+    GRaceParameters drag;
+    GRaceDatabase races;
+    races.mStartupRace = c.dragStartup ? &drag : nullptr;
+    GRaceDatabase::mObj = &races;
+    EmergencySaveMemory = c.emergency;
+
+    testsupport::SimHarness sim;
+    TheGameFlowManager.LoadTrack();
+    ASSERT_TRUE(RunFramesUntil([] { return TheGameFlowManager.pSingleFunction == WaitForSimulation; }));
+    EXPECT_EQ(TheCarLoader.PoolBytes, c.expectedKB * 1024);
+    EXPECT_EQ(TheCarLoader.LoadingMode, CarLoader::MODE_IN_GAME);
+    EXPECT_EQ(TheCarLoader.TwoPlayer, c.twoPlayers ? 1 : 0);
+    EXPECT_EQ(TheRegionLoader.pResourceInGameSplitScreen != nullptr, c.twoPlayers);
+    EXPECT_EQ(TheTrackStreamerLoadState.SplitScreen, c.twoPlayers);
+
+    sim.Step(1);
+    ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_RACING));
+    MoveDeviceRecordsOutOfTheOverlay();
+    BeginGameFlowUnloadTrack(2);
+    EXPECT_EQ(TheGameFlowManager.pSingleFunction, nullptr) << "mode 2 queues nothing";
+    EXPECT_EQ(TheRegionLoader.pResourceInGameSplitScreen, nullptr);
+    EXPECT_EQ(TheRegionLoader.pResourceRegion, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, RegionCarPoolTest,
+                         ::testing::Values(CarPoolCase{"OnePlayer", false, false, 0, 3500},
+                                           CarPoolCase{"OnePlayerEmergency", false, false, 1, 3500 - 256},
+                                           CarPoolCase{"TwoPlayers", true, false, 0, 1750},
+                                           CarPoolCase{"TwoPlayersEmergency", true, false, 1, 1750 - 256},
+                                           CarPoolCase{"TwoPlayerDrag", true, true, 0, 1850},
+                                           CarPoolCase{"TwoPlayerDragEmergency", true, true, 1, 1850},
+                                           CarPoolCase{"OnePlayerDragEmergency", false, true, 1, 3500 - 256}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(GetTODFilename, InsertsTheSuffixBeforeTheFirstDotOnlyWhenNeeded)
+{
+    struct Row
+    {
+        bool separate;
+        const char *name;
+        int outSize;
+        const char *expected;
+    };
+    for (const Row &r :
+         {Row{false, "TRACKS\\STREAML2RA.BUN", 64, "TRACKS\\STREAML2RA.BUN"},
+          Row{true, "TRACKS\\STREAML2RA.BUN", 64, "TRACKS\\STREAML2RA_Sunset.BUN"},
+          Row{true, "TRACKS\\L2RA_VM_NGC.BUN.BAK", 64, "TRACKS\\L2RA_VM_NGC_Sunset.BUN.BAK"},
+          Row{true, "NODOT", 64, "NODOT"}, Row{true, "TRACKS\\STREAML2RA.BUN", 20, "TRACKS\\STREAML2RA_S"}})
+    {
+        SeparateTODStreamingFiles = r.separate;
+        char out[64];
+        memset(out, 'x', sizeof(out));
+        GetTODFilename(eTOD_SUNSET, r.name, out, r.outSize);
+        EXPECT_STREQ(out, r.expected) << r.name << " " << r.outSize;
+    }
+    SeparateTODStreamingFiles = false;
+}
+} // namespace
+
+namespace
+{
+class FrontEndVaultTest : public LoadingTest, public ::testing::WithParamInterface<bool>
+{
+  protected:
+    void SetUp() override
+    {
+        LoadingTest::SetUp();
+        schema.AddCommonTypes();
+        schema.Class("pvehicle").Laid("MASS", "float", 0);
+        testsupport::VaultDesc db("db");
+        db.ExportDatabase().ExportClass("pvehicle");
+        db.Collection("pvehicle", "default").Set("MASS", 1000.0f);
+        dbLoader = std::make_unique<testsupport::PackLoader>(testsupport::BuildVaultPack(schema, {db}));
+        dbLoader->Load("db");
+        testsupport::VaultDesc fe("frontend");
+        fe.Collection("pvehicle", "fe_car", "default").Set("MASS", 1200.0f);
+        fePack = testsupport::BuildVaultPack(schema, {fe});
+        mem.Put("GLOBAL/FE_ATTRIB.BIN", fePack);
+    }
+    void TearDown() override
+    {
+        UnloadFrontEndVault();
+        dbLoader.reset();
+        LoadingTest::TearDown();
+    }
+
+    testsupport::VaultSchema schema;
+    std::unique_ptr<testsupport::PackLoader> dbLoader;
+    std::vector<uint8_t> fePack;
+};
+
+TEST_P(FrontEndVaultTest, LoadsOnceAndUnloadsCompletely)
+{
+    const bool high = GetParam();
+    LoadFrontEndVault(high);
+    ASSERT_NE(sFrontEndVault, nullptr);
+    EXPECT_EQ(sFrontEndVaultHigh, high);
+    EXPECT_EQ(FindVault("frontend.vlt"), sFrontEndVault);
+    EXPECT_EQ(GetDepFileRefCount("frontend.bin"), 1);
+    ASSERT_NE(sFrontEndVaultData, nullptr);
+    EXPECT_EQ(bGetMallocPool(sFrontEndVaultData), VIRTUAL_MEMORY_POOL);
+    EXPECT_NE(Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey("fe_car")), nullptr);
+
+    LoadFrontEndVault(high); // already loaded: nothing read
+    EXPECT_EQ(log.Only({"bGetFile"}), std::vector<std::string>{"bGetFile GLOBAL\\FE_ATTRIB.BIN"});
+
+    UnloadFrontEndVault();
+    EXPECT_EQ(sFrontEndVault, nullptr);
+    EXPECT_EQ(sFrontEndVaultData, nullptr);
+    EXPECT_FALSE(sFrontEndVaultHigh);
+    EXPECT_EQ(FindVault("frontend.vlt"), nullptr);
+    EXPECT_EQ(GetDepFileRefCount("frontend.bin"), -1);
+    EXPECT_EQ(Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey("fe_car")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Allocation, FrontEndVaultTest, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "High" : "Normal"); });
+
+TEST_F(FrontEndVaultTest, MissingNameOrBadPackLoadsNothing)
+{
+    std::vector<uint8_t> pack = fePack;
+    EXPECT_EQ(InitializeSingleAttributeVault(pack.data(), int(pack.size()), "GLOBAL\\FE_ATTRIB.BIN", "other", nullptr,
+                                             MAIN_MEMORY_POOL),
+              nullptr);
+    pack = fePack;
+    void *bin = nullptr;
+    EXPECT_EQ(
+        InitializeSingleAttributeVault(pack.data(), 20, "GLOBAL\\FE_ATTRIB.BIN", "frontend", &bin, MAIN_MEMORY_POOL),
+        nullptr)
+        << "a pack cut short is refused";
+    EXPECT_EQ(bin, nullptr);
+    EXPECT_EQ(FindVault("frontend.vlt"), nullptr);
+    EXPECT_EQ(GetDepFileRefCount("frontend.bin"), -1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LoadingTest, BootScreenIsPushedOnce)
+{
+    BootLoadingScreen();
+    BootLoadingScreen();
+    EXPECT_TRUE(TheFEng.IsPackageInControl("loading_boot.fng"));
+    EXPECT_EQ(TheFEng.mNumPackages, 1);
+    // Outside the American build the boot screen's American object is hidden.
+    EXPECT_EQ(log.Only({"FEngSetInvisible"}).size(), 2u);
+}
+
+TEST_F(LoadingTest, StreamerLoadingBarPausesTheActiveSimulation)
+{
+    testsupport::SimHarness sim;
+    sim.Init();
+    sim.Step(1);
+    ASSERT_EQ(Sim::GetState(), Sim::STATE_ACTIVE);
+
+    HandleTrackStreamerLoadingBar();
+    EXPECT_FALSE(TrackStreamerLoadingBarUp);
+    TheTrackStreamerLoadState.LoadingBar = true;
+    HandleTrackStreamerLoadingBar();
+    EXPECT_TRUE(TrackStreamerLoadingBarUp);
+    EXPECT_EQ(FEManager::Get()->mPauseRequests, 1);
+    HandleTrackStreamerLoadingBar(); // still up: nothing more
+    EXPECT_EQ(FEManager::Get()->mPauseRequests, 1);
+    TheTrackStreamerLoadState.LoadingBar = false;
+    HandleTrackStreamerLoadingBar();
+    EXPECT_FALSE(TrackStreamerLoadingBarUp);
+    EXPECT_EQ(FEManager::Get()->mPauseRequests, 0);
+    EXPECT_EQ(log.Only({"new"}),
+              (std::vector<std::string>{"new EFadeScreenOn(true)", "new EFadeScreenOff(kLoadingBarFadeArg)"}));
+}
+} // namespace

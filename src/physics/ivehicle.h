@@ -14,7 +14,7 @@ namespace Attrib
 {
 namespace Gen
 {
-struct pvehicle;
+class pvehicle;
 }
 } // namespace Attrib
 

@@ -52,6 +52,27 @@ LogState &Log()
 std::atomic<HostGXBackend *> gBackend{nullptr};
 } // namespace
 
+GXState::Matrices::Matrices()
+{
+    for (int m = 0; m < 10; ++m)
+    {
+        for (int r = 0; r < 3; ++r)
+        {
+            for (int c = 0; c < 4; ++c)
+            {
+                pos[m][r][c] = r == c ? 1.0f : 0.0f;
+                tex[m][r][c] = r == c ? 1.0f : 0.0f;
+                if (c < 3)
+                    nrm[m][r][c] = r == c ? 1.0f : 0.0f;
+            }
+        }
+        texIs2x4[m] = false;
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            projection[r][c] = r == c ? 1.0f : 0.0f;
+}
+
 GXState &HostGXState()
 {
     static GXState *state = new GXState;

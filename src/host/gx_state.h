@@ -57,6 +57,24 @@ struct GXState
         GXColor colour = {0, 0, 0, 0};
         u32 z = kHostGXMaxZ;
     } copyClear;
+
+    // Transform matrices (GXLoad*MtxImm, GXSetProjection, GXSetCurrentMtx, GXSetViewport), owned by
+    // the vertex module and read by the combiner module's vertex stage. Matrix memory is indexed
+    // by row as on the console: position/normal matrix n is GX_PNMTXn = 3n, texture matrix n is
+    // GX_TEXMTXn = 30 + 3n, GX_IDENTITY = 60.
+    struct Matrices
+    {
+        float pos[10][3][4];  // GX_PNMTX0..9, row-major 3x4 (column-vector convention)
+        float nrm[10][3][3];  // their normal matrices
+        float tex[10][3][4];  // GX_TEXMTX0..9 (a 2x4 load leaves row 2 untouched)
+        bool texIs2x4[10];
+        float projection[4][4];
+        bool orthographic = false;
+        u32 currentPosMtx = 0;              // GX_PNMTX0
+        u32 currentTexMtx[8] = {60, 60, 60, 60, 60, 60, 60, 60}; // GX_IDENTITY
+        float viewport[6] = {0, 0, 640, 480, 0, 1}; // left, top, width, height, near, far
+        Matrices();
+    } matrices;
 };
 
 // The one state record.

@@ -1,4 +1,5 @@
 #include "main/global_load.h"
+#include "main/main_program.h"
 
 #include "attrib/asset.h"
 #include "attrib/database.h"
@@ -136,9 +137,11 @@ void LoadGlobalChunks()
         gDatabaseVault =
             InitializeSingleAttributeVault(pack, packSize, attributes, "db", nullptr, GetVirtualMemoryAllocParams());
         bFree(pack);
+        if (!gDatabaseVault)
+            MainStopOnMissingDiscFile(attributes, "no usable \"db\" vault in it");
     }
     else
-        bReleasePrintf("LoadGlobalChunks: cannot read %s\n", attributes);
+        MainStopOnMissingDiscFile(attributes, "no such file");
 
     RenameResourceFile(LoadNamedResourceFile("GLOBAL\\GLOBALB.LZC", RESOURCE_FILE_GLOBAL, 9), "GLOBAL\\GLOBALB.BUN");
     LoadingTrace("LoadFileIntoVirtualMemory", "GLOBAL\\GLOBALB_VM_NGC.LZC");

@@ -3,13 +3,21 @@
 #include "base/bprintf.h"
 #include "core/timer.h"
 #include "data/bfile.h"
+#include "host/gx_context.h"
 #include "host/host_options.h"
 #include "host/os_report.h"
 #include "input/joylog.h"
 #include "main/main_loop.h"
 #include "main/scheduler.h"
 
+#include <cstdlib>
 #include <string>
+
+void MainStopOnMissingDiscFile(const char *name, const char *what)
+{
+    OSReport("citydrive: cannot load \"%s\" from the disc: %s\n", name, what);
+    exit(1);
+}
 
 int CitydriveMain(int argc, char **argv)
 {
@@ -26,6 +34,12 @@ int CitydriveMain(int argc, char **argv)
         return 0;
     }
     HostSetOptions(options);
+    // The picture's context comes before the graphics start-up draws into it.
+    if (!HostGXOpenVideoFromOptions(options.headless, &error))
+    {
+        OSReport("citydrive: %s\n", error.c_str());
+        return 1;
+    }
 
     InitializeEverything(argc, argv);
     WriteHobbinBaseAddressBeacon();

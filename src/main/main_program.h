@@ -3,5 +3,10 @@
 // InitializeEverything and the outer loop, and (with --frames N) stops after N frames, prints the
 // frame and scheduler step counts and shuts the platform down again. main is this and no more.
 
-// The program's exit status: 0 after a clean stop, 2 for bad options.
+// The program's exit status: 0 after a clean stop, 2 for bad options, 1 when the video cannot be
+// opened or start-up data is missing.
 int CitydriveMain(int argc, char **argv);
+
+// Start-up data the program cannot run without is missing or unusable: says which file and why,
+// and stops the program with status 1.
+[[noreturn]] void MainStopOnMissingDiscFile(const char *name, const char *what);

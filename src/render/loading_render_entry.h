@@ -7,6 +7,8 @@
 // connections); until then nothing is drawn, every pack load completes at once and nothing is
 // kept, so no texture is ever loaded.
 
+#include "render/render_startup.h"
+
 struct TextureInfo;
 
 inline void eInitFEEnvMapPlat() {}
@@ -77,18 +79,9 @@ inline void CloseVisualTreatment()
 inline void SunTrackLoader() {}
 inline void SunTrackUnloader() {}
 
-class EmitterSystem
-{
-  public:
-    void KillEverything() {}
-};
-inline EmitterSystem gEmitterSystem;
 
 namespace RenderConn
 {
 inline void InitServices() {}
 inline void RestoreServices() {}
 } // namespace RenderConn
-
-// Renders and shows one frame.
-inline void eDisplayFrame() {}

@@ -20,7 +20,11 @@ void eDisplayFrame()
 
 void MaybePrintUnusedTextures() {}
 
+EmitterSystem gEmitterSystem;
+
 void EmitterSystem::Init() {}
+
+void EmitterSystem::KillEverything() {}
 
 void RenderConn::UpdateLoading() {}
 

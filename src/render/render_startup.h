@@ -14,7 +14,9 @@ class EmitterSystem
 {
   public:
     static void Init();
+    void KillEverything();
 };
+extern EmitterSystem gEmitterSystem;
 
 namespace RenderConn
 {

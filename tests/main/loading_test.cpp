@@ -275,8 +275,9 @@ TEST_F(LoadingTest, GlobalLoadReadsItsFilesInOrder)
     EXPECT_TRUE(FinishedLoadingGlobalSuccesful);
     EXPECT_EQ(TheTrackStreamerLoadState.PoolBytes, 3500 * 1024 + 0x4CF400);
     EXPECT_EQ(TheCarLoader.PoolBytes, 3500 * 1024);
-    // The packs hold no "db" or "frontend" vault: reported, nothing made.
-    EXPECT_EQ(gDatabaseVault, nullptr);
+    // The database vault is made from "GLOBAL\ATTRIBUTES.BIN"; the disc has no front-end pack:
+    // reported, nothing made.
+    EXPECT_NE(gDatabaseVault, nullptr);
     EXPECT_EQ(sFrontEndVault, nullptr);
 }
 

@@ -20,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -185,12 +187,21 @@ TEST(StartupOwnProcessTest, InitializeEverythingThenFramesInTheirOrderAndPace)
     ASSERT_NE(Scheduler::fgScheduler, nullptr);
     EXPECT_FLOAT_EQ(Scheduler::Get().GetTimeStep(), 1.0f / 60.0f);
 
-    // The outer loop on the test clock: frames only once more than 0.25 ms have passed.
-    HostTestClockEnable(true);
+    // The front-end load reads files and waits on the real clock; the outer loop then runs on the
+    // test clock: frames only once more than 0.25 ms have passed.
     gCalls.clear();
     MainLoopStart();
     EXPECT_EQ(Names(), (std::vector<std::string>{"GameFlowManager::LoadFrontend", "Scheduler::Synchronize"}));
-    EXPECT_EQ(TheGameFlowManager.GetState(), GAMEFLOW_STATE_IN_FRONTEND);
+    // The front end loads over the next frames.
+    for (int i = 0; i < 2000 && !TheGameFlowManager.IsInFrontend(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        MainLoopPass(bGetTicker());
+    }
+    ASSERT_EQ(TheGameFlowManager.GetState(), GAMEFLOW_STATE_IN_FRONTEND);
+    HostTestClockEnable(true);
+    loop_ticker = bGetTicker();
+    Scheduler::Get().Synchronize(RealTimer); // no scheduler time left over from the loading frames
     const unsigned int start = loop_ticker;
 
     gCalls.clear();
@@ -204,8 +215,9 @@ TEST(StartupOwnProcessTest, InitializeEverythingThenFramesInTheirOrderAndPace)
     EXPECT_FLOAT_EQ(SecondsOf("Camera::UpdateAll"), 0.01f);
 
     gCalls.clear();
-    HostTestClockAdvance(1); // under a microsecond: rounds to 0 ms
-    unsigned int now = OSGetTick();
+    // Under a microsecond after the last frame rounds to 0 ms. (The shown frame waited for its
+    // retrace, which moved the test clock on, so the tick is given rather than read.)
+    unsigned int now = loop_ticker + 1;
     EXPECT_FALSE(MainLoopPass(now));
     EXPECT_EQ(loop_ticker, now);
     EXPECT_TRUE(gCalls.empty());

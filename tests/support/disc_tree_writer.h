@@ -9,6 +9,7 @@
 //   disc.files[testsupport::DiscPath("GLOBAL\\ATTRIBUTES.BIN")] = pack;
 //   disc.Install(mem);
 #include "support/bundle_writer.h"
+#include "support/disc_writer.h"
 #include "support/file_writers.h"
 #include "support/memory_device.h"
 
@@ -77,6 +78,7 @@ inline DiscTree BuildDiscTree(const std::string &region, const std::string &time
     const std::vector<uint8_t> thinScreen = DiscBundle(seed++);
     disc.Put("Global\\GlobalMemoryFile.bin",
              MemoryFileImageWriter().Add("GLOBAL\\THINSCREEN_GLOBAL.BUN", thinScreen).Image());
+    disc.Put("GLOBAL\\ATTRIBUTES.BIN", StartupVaultPack("db"));
     disc.Put("GLOBAL\\GLOBALB.LZC", LZCFile(DiscBundle(seed++)));
     disc.Put("GLOBAL\\GLOBALB_VM_NGC.LZC", LZCFile(DiscBundle(seed++)));
     for (const std::string &name : GlobalBundleNames())

@@ -34,25 +34,38 @@ bool WriteFile(const std::filesystem::path &path, const std::vector<uint8_t> &by
 }
 } // namespace
 
-bool WriteStartupDisc(const std::string &dir, std::string *error)
+std::vector<uint8_t> StartupVaultPack(const std::string &vault)
 {
     VaultSchema schema = DiscSchema();
-    VaultDesc db("db");
-    db.ExportDatabase().ExportClass("engine").ExportClass("gameplay");
-    db.Collection("engine", "default").Set("POWER", 100.0f);
-    db.Collection("engine", "v10", "default").Set("TORQUE", 500.0f);
-    VaultDesc fe("frontend");
-    fe.DependOn("db");
-    fe.Collection("engine", "fe_engine", "v10").Set("POWER", 1.0f);
-    VaultDesc gameplay("gameplay");
-    gameplay.DependOn("db");
-    gameplay.Collection("gameplay", "default").Set("LAPS", 3);
+    VaultDesc desc(vault);
+    if (vault == "db")
+    {
+        desc.ExportDatabase().ExportClass("engine").ExportClass("gameplay");
+        desc.Collection("engine", "default").Set("POWER", 100.0f);
+        desc.Collection("engine", "v10", "default").Set("TORQUE", 500.0f);
+    }
+    else if (vault == "frontend")
+    {
+        desc.DependOn("db");
+        desc.Collection("engine", "fe_engine", "v10").Set("POWER", 1.0f);
+    }
+    else if (vault == "gameplay")
+    {
+        desc.DependOn("db");
+        desc.Collection("gameplay", "default").Set("LAPS", 3);
+    }
+    else
+        return {};
+    return BuildVaultPack(schema, {desc});
+}
 
+bool WriteStartupDisc(const std::string &dir, std::string *error)
+{
     const std::filesystem::path root(dir);
     LZBytes bundle = LZCFile(SampleBundle());
-    return WriteFile(root / "GLOBAL" / "ATTRIBUTES.BIN", BuildVaultPack(schema, {db}), error) &&
-           WriteFile(root / "GLOBAL" / "FE_ATTRIB.BIN", BuildVaultPack(schema, {fe}), error) &&
-           WriteFile(root / "GLOBAL" / "GAMEPLAY.BIN", BuildVaultPack(schema, {gameplay}), error) &&
+    return WriteFile(root / "GLOBAL" / "ATTRIBUTES.BIN", StartupVaultPack("db"), error) &&
+           WriteFile(root / "GLOBAL" / "FE_ATTRIB.BIN", StartupVaultPack("frontend"), error) &&
+           WriteFile(root / "GLOBAL" / "GAMEPLAY.BIN", StartupVaultPack("gameplay"), error) &&
            WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error);
 }
 } // namespace testsupport

@@ -4,10 +4,16 @@
 // front-end vault, "GLOBAL\GAMEPLAY.BIN") and the global bundle B ("GLOBAL\GLOBALB.LZC", the
 // sample bundle compressed), built with the vault and bundle writers. Folders are created as
 // needed; existing files are replaced.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
+// The start-up vault packs, as written to the disc: "db" ("GLOBAL\ATTRIBUTES.BIN"), "frontend"
+// ("GLOBAL\FE_ATTRIB.BIN") and "gameplay" ("GLOBAL\GAMEPLAY.BIN"); empty for another name.
+std::vector<uint8_t> StartupVaultPack(const std::string &vault);
+
 // False with a message naming the file when one cannot be written.
 bool WriteStartupDisc(const std::string &dir, std::string *error);
 } // namespace testsupport

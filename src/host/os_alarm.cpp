@@ -228,6 +228,29 @@ void HostAlarmClockChanged()
     AlarmList &list = Alarms();
     {
         std::lock_guard<std::mutex> lock(list.mutex);
+        // Periodic firings the running clock's timer thread had not reached yet are skipped, as
+        // they are on the running clock: the clock that takes over starts at its next boundary.
+        OSTime now = OSGetTime();
+        OSAlarm *late = nullptr;
+        for (OSAlarm *alarm = list.head; alarm && alarm->fire <= now;)
+        {
+            OSAlarm *next = alarm->next;
+            if (alarm->period > 0)
+            {
+                Unlink(list, alarm);
+                alarm->fire = NextPeriodicFire(alarm, now);
+                alarm->next = late;
+                late = alarm;
+            }
+            alarm = next;
+        }
+        while (late)
+        {
+            OSAlarm *alarm = late;
+            late = alarm->next;
+            alarm->next = nullptr;
+            Insert(list, alarm);
+        }
     }
     list.wake.notify_all();
 }

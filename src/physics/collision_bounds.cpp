@@ -565,35 +565,34 @@ UMath::Vector4 Orientation(const Bounds *node)
     return q;
 }
 
-void AddConstraint(HJOINT__ *joint, IDynamicsEntity *entity, const Bounds *female, const Bounds *c,
-                   const Bounds *male, const Bounds *post)
+} // namespace
+
+JointLimit MakeJointLimit(const Bounds *female, const Bounds *c, const Bounds *male, const Bounds *p)
 {
-    Dynamics::Articulation::eConstraint type = HasFlag(c, kBounds_Constraint_Conical)
-                                                   ? Dynamics::Articulation::CONICAL
-                                                   : Dynamics::Articulation::PRISMATIC;
+    JointLimit limit;
+    // Conical wins when both bits are set.
+    limit.type = HasFlag(c, kBounds_Constraint_Conical) ? Dynamics::Articulation::CONICAL
+                                                          : Dynamics::Articulation::PRISMATIC;
     UMath::Matrix4 r;
     QuatToMatrix(Product(Orientation(female), Orientation(c)), r);
     // r premultiplied by a quarter turn about X.
-    UMath::Matrix4 frame;
-    frame.v0 = r.v0;
-    frame.v1 = {-r.v2.x, -r.v2.y, -r.v2.z, 0.0f};
-    frame.v2 = r.v1;
-    frame.v3 = {0.0f, 0.0f, 0.0f, 1.0f};
+    limit.frame.v0 = r.v0;
+    limit.frame.v1 = {-r.v2.x, -r.v2.y, -r.v2.z, 0.0f};
+    limit.frame.v2 = r.v1;
+    limit.frame.v3 = {0.0f, 0.0f, 0.0f, 1.0f};
 
     UMath::Vector3 half;
     c->fHalfDimensions.Decompress(half);
-    float limit = VU0_Atan2(half.x, 2.0f * half.y) * 360.0f;
+    limit.limitDegrees = VU0_Atan2(half.x, 2.0f * half.y) * 360.0f;
 
     UMath::Matrix4 m;
-    QuatToMatrix(Product(Orientation(male), Orientation(post)), m);
+    QuatToMatrix(Product(Orientation(male), Orientation(p)), m);
     UMath::Vector3 postHalf;
-    post->fHalfDimensions.Decompress(postHalf);
+    p->fHalfDimensions.Decompress(postHalf);
     float length = 2.0f * postHalf.y;
-    UMath::Vector3 tip = {m.v1.x * length, m.v1.y * length, m.v1.z * length};
-
-    Dynamics::Articulation::Constrain(joint, entity, frame, limit, limit, tip, type);
+    limit.post = {m.v1.x * length, m.v1.y * length, m.v1.z * length};
+    return limit;
 }
-} // namespace
 
 bool CreateJoint(IBoundable *a, UCrc32 femaleName, IBoundable *b, UCrc32 maleName, UMath::Vector3 *femalePivot,
                  UMath::Vector3 *malePivot, unsigned int flags)
@@ -632,7 +631,11 @@ bool CreateJoint(IBoundable *a, UCrc32 femaleName, IBoundable *b, UCrc32 maleNam
         if (c == nullptr || !HasFlag(c, kBounds_Constraint_Conical | kBounds_Constraint_Prismatic))
             continue;
         if (const Bounds *post = FindPost(male, c->fNameHash))
-            AddConstraint(joint, entityA, female, c, male, post);
+        {
+            JointLimit limit = MakeJointLimit(female, c, male, post);
+            Dynamics::Articulation::Constrain(joint, entityA, limit.frame, limit.limitDegrees, limit.limitDegrees,
+                                              limit.post, limit.type);
+        }
     }
     return true;
 }

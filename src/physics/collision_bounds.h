@@ -10,19 +10,15 @@
 #include "base/blist.h"
 #include "base/bptr32.h"
 #include "base/string_hash.h"
+#include "base/umath.h"
 #include "base/utl_com.h"
+#include "physics/articulation.h"
 
 #include <cstddef>
 #include <cstdint>
 
 struct bChunk;
 class SimSurface;
-
-namespace UMath
-{
-struct Vector3;
-struct Vector4;
-} // namespace UMath
 
 namespace CollisionGeometry
 {
@@ -233,6 +229,18 @@ class Collections : public bTList<BoundsPack>
 extern Collections TheCollections;
 
 const Collection *Lookup(UCrc32 name);
+
+// The angular limit that constraint record c (a child of the female joint record) sets against
+// post p (a child of the male joint record): frame rows relative to the female body, the inner
+// and outer limit in degrees, the post in the male body's frame.
+struct JointLimit
+{
+    Dynamics::Articulation::eConstraint type;
+    UMath::Matrix4 frame;
+    float limitDegrees;
+    UMath::Vector3 post;
+};
+JointLimit MakeJointLimit(const Bounds *female, const Bounds *c, const Bounds *male, const Bounds *p);
 
 // Joins a's female joint record and b's male one (children of each root) and adds the female
 // record's constraints that b has posts for. The pivots (m, in each body's frame) go to the

@@ -78,6 +78,19 @@ float MaxOf(float a, float b)
 {
     return a > b ? a : b;
 }
+
+// The list node is not the body's first base, so the walk stays on nodes and turns only real
+// bodies (never the list's own sentinel) into bodies.
+template <typename Fn>
+void ForEachBody(bTList<RigidBody> &list, Fn fn)
+{
+    for (bNode *node = list.HeadNode.Next; node != &list.HeadNode;)
+    {
+        bNode *next = node->Next;
+        fn(static_cast<RigidBody *>(static_cast<bTNode<RigidBody> *>(node)));
+        node = next;
+    }
+}
 } // namespace
 
 void RigidBody::QuaternionToMatrix(const UMath::Vector4 &q, UMath::Matrix4 &m)
@@ -190,14 +203,14 @@ void RigidBody::Update(float dT)
 {
     int sweepX = 0;
     int sweepZ = 0;
-    for (RigidBody *body = TheRigidBodies.GetHead(); body != TheRigidBodies.EndOfList(); body = body->GetNext())
-    {
-        body->OnBeginFrame(dT);
-        body->UpdateGrid(sweepX, sweepZ);
-    }
+    ForEachBody(TheRigidBodies,
+                [&sweepX, &sweepZ, dT](RigidBody *body)
+                {
+                    body->OnBeginFrame(dT);
+                    body->UpdateGrid(sweepX, sweepZ);
+                });
     CollideBodies(sweepX, sweepZ, dT);
-    for (RigidBody *body = TheRigidBodies.GetHead(); body != TheRigidBodies.EndOfList(); body = body->GetNext())
-        body->OnEndFrame(dT);
+    ForEachBody(TheRigidBodies, [dT](RigidBody *body) { body->OnEndFrame(dT); });
     Dynamics::Articulation::Resolve();
 }
 

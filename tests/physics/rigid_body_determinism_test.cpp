@@ -66,8 +66,11 @@ class RigidBodyDeterminismTest : public ::testing::Test
 
     rbtest::RigidBodyWorld world{
         {
-            {"air", -9.81f, 0.0f, {0.3f, 0.5f, 0.2f, 0.0f}, {0.8f, 0.4f, 0.6f, 0.0f}},
-            {"offcg", -9.81f, 0.0f, {0.3f, 0.5f, 0.2f, 0.0f}, {0.8f, 0.4f, 0.6f, 0.0f}, {0.2f, -0.1f, 0.4f, 0.0f}},
+            rbtest::Specs("air").Gravity(-9.81f).Drag({0.3f, 0.5f, 0.2f, 0.0f}, {0.8f, 0.4f, 0.6f, 0.0f}),
+            rbtest::Specs("offcg")
+                .Gravity(-9.81f)
+                .Drag({0.3f, 0.5f, 0.2f, 0.0f}, {0.8f, 0.4f, 0.6f, 0.0f})
+                .CG({0.2f, -0.1f, 0.4f, 0.0f}),
         },
         {{"air", "air"}, {"offcg", "offcg"}},
     };

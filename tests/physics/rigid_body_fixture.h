@@ -22,6 +22,19 @@ namespace rbtest
 // One "rigidbodyspecs" collection; attributes left at their zero defaults are not written.
 struct Specs
 {
+    explicit Specs(const char *n) : name(n) {}
+    Specs &Gravity(float g) { gravity = g; return *this; }
+    Specs &Drag(const UMath::Vector4 &linear, const UMath::Vector4 &angular)
+    {
+        drag = linear;
+        dragAngular = angular;
+        return *this;
+    }
+    Specs &CG(const UMath::Vector4 &c) { cg = c; return *this; }
+    Specs &BoxPad(const UMath::Vector4 &pad) { boxPad = pad; return *this; }
+    Specs &DefaultColBox(const char *key) { defaultColBox = key; return *this; }
+    Specs &Immobile() { immobile = true; return *this; }
+
     std::string name;
     float gravity = 0.0f;
     float sleepVelocity = 0.0f;

@@ -14,6 +14,7 @@
 #include <vector>
 
 using rbtest::BodyStart;
+using testsupport::BoundsCollectionDesc;
 using namespace CollisionGeometry;
 
 namespace
@@ -66,9 +67,9 @@ class RigidBodyShapesTest : public ::testing::Test
 
     rbtest::RigidBodyWorld world{
         {
-            {"default"},
-            {"sphere", 0.0f, 0.0f, {}, {}, {}, {}, "SPHERE"},
-            {"padded", 0.0f, 0.0f, {}, {}, {}, {0.1f, 0.2f, 0.3f, 0.0f}},
+            rbtest::Specs("default"),
+            rbtest::Specs("sphere").DefaultColBox("SPHERE"),
+            rbtest::Specs("padded").BoxPad({0.1f, 0.2f, 0.3f, 0.0f}),
         },
         {{"box", "default"}, {"sphere", "sphere"}, {"padded", "padded"}},
     };

@@ -50,12 +50,12 @@ class RigidBodyTest : public ::testing::Test
 
     rbtest::RigidBodyWorld world{
         {
-            {"default", -9.81f},
-            {"still"},
-            {"fall", -10.0f},
-            {"offcg", 0.0f, 0.0f, {}, {}, {1.0f, 0.5f, 0.0f, 0.0f}},
-            {"drag", 0.0f, 0.0f, {1.0f, 2.0f, 3.0f, 0.0f}, {0.5f, 1.0f, 2.0f, 0.0f}},
-            {"immobile", 0.0f, 0.0f, {}, {}, {}, {}, "", true},
+            rbtest::Specs("default").Gravity(-9.81f),
+            rbtest::Specs("still"),
+            rbtest::Specs("fall").Gravity(-10.0f),
+            rbtest::Specs("offcg").CG({1.0f, 0.5f, 0.0f, 0.0f}),
+            rbtest::Specs("drag").Drag({1.0f, 2.0f, 3.0f, 0.0f}, {0.5f, 1.0f, 2.0f, 0.0f}),
+            rbtest::Specs("immobile").Immobile(),
         },
         {{"still", "still"}, {"fall", "fall"}, {"offcg", "offcg"}, {"drag", "drag"}, {"immobile", "immobile"},
          {"missing", "nosuchspecs"}, {"none", ""}},

@@ -1,6 +1,5 @@
 #include "physics/rigid_body.h"
 
-#include "attrib/database.h"
 #include "base/bprintf.h"
 #include "main/event_sequencer.h"
 #include "physics/articulation.h"
@@ -186,15 +185,6 @@ RigidBody::~RigidBody()
     mPrimitives.Clear();
     Dynamics::Articulation::Release(static_cast<Dynamics::IEntity *>(this));
     TheRigidBodies.Remove(this);
-}
-
-const Attrib::Collection *RigidBodySpecs::Resolve(const Attrib::Instance &ownerAttributes)
-{
-    const Attrib::RefSpec &ref = ownerAttributes.Get(kKey_rigidbodyspecs).Get<Attrib::RefSpec>();
-    const Attrib::Collection *collection = ref.GetCollectionKey() != 0 ? ref.GetCollection() : nullptr;
-    if (collection == nullptr)
-        collection = Attrib::FindCollection(ClassKey(), Attrib::Gen::Hash32("default"));
-    return collection;
 }
 
 // The class-wide operations
@@ -481,9 +471,7 @@ void RigidBody::GetUpVector(UMath::Vector3 &up) const
 
 unsigned int RigidBody::GetTriggerFlags() const
 {
-    // kTriggerFlag_BodyActivated
-    constexpr unsigned int kBodyActivated = 64;
-    return IsTriggering() && mData->state != Asleep ? kBodyActivated : 0;
+    return IsTriggering() && mData->state != Asleep ? kTriggerFlag_BodyActivated : 0;
 }
 
 UMath::Vector3 RigidBody::WorldCenterOfGravity() const

@@ -51,6 +51,8 @@ class RigidBody : public Behavior,
     static constexpr float kMinDimension = 0.001f;      // smallest half extent, m
     static constexpr float kAirDensity = 1.225f;        // kg/m^3, for drag
     static constexpr float kMinColliderRadius = 3.0f;   // m
+    // The trigger flag an active body sets off (the triggers' kTriggerFlag_BodyActivated).
+    static constexpr unsigned int kTriggerFlag_BodyActivated = 64;
 
     enum State : uint8_t
     {

@@ -3,15 +3,19 @@
 // Every attribute is read by key wherever the data keeps it; a missing collection or attribute
 // reads as zero (so no gravity, no drag and a sleep threshold of 0). Resolve picks the collection
 // the owner's "rigidbodyspecs" reference names, else the class's "default" one. Main thread only.
-#include "attrib/attrib_classes.h"
+#include "attrib/attrib_class_schema.h"
+#include "attrib/instance.h"
 #include "base/umath.h"
 
 #include <cstdint>
 
-class RigidBodySpecs : public Attrib::Gen::rigidbodyspecs
+// An instance of class "rigidbodyspecs" (the generated class's key), kept apart from the generated
+// classes' header so that the rigid body's users do not take that header in.
+class RigidBodySpecs : public Attrib::Instance
 {
   public:
     static constexpr uint32_t kKey_rigidbodyspecs = Attrib::Gen::Hash32("rigidbodyspecs");
+    static constexpr uint32_t ClassKey() { return kKey_rigidbodyspecs; }
 
     RigidBodySpecs() = default;
     // The owner attributes' "rigidbodyspecs" collection, or "default" when it names none or one
@@ -57,6 +61,7 @@ class RigidBodySpecs : public Attrib::Gen::rigidbodyspecs
     }
     const bool &INSTANCE_COLLISIONS_3D() const { return Read<bool>(Key<Attrib::Gen::Hash32("INSTANCE_COLLISIONS_3D")>()); }
 
+    // Binds to the collection (none: every read is zero).
     RigidBodySpecs &operator=(const Attrib::Collection *collection)
     {
         Change(collection);
@@ -69,10 +74,12 @@ class RigidBodySpecs : public Attrib::Gen::rigidbodyspecs
     {
         return K;
     }
+    // The value's storage when the data holds at least size bytes of it, else the zero area.
+    const void *ReadRaw(uint32_t key, unsigned int index, unsigned int size) const;
     template <typename T>
     const T &Read(uint32_t key, unsigned int index = 0) const
     {
-        return *static_cast<const T *>(Attrib::Gen::ReadAttribute(*this, key, index, sizeof(T)));
+        return *static_cast<const T *>(ReadRaw(key, index, sizeof(T)));
     }
     const UMath::Vector3 &Vector(uint32_t key) const { return Read<UMath::Vector3>(key); }
 };

@@ -1,5 +1,6 @@
 #include "physics/rigid_body.h"
 
+#include "main/event_sequencer.h"
 #include "physics/articulation.h"
 #include "physics/rigid_body_fixture.h"
 #include "sim/sim.h"
@@ -26,6 +27,70 @@ UMath::Vector3 WorldCG(const RigidBody &body)
     body.ConvertLocalToWorld(c, true);
     return c;
 }
+
+// An event sequencer that records the stimuli offered to all its systems.
+class StimulusLog : public UTL::COM::Object, public EventSequencer::IEngine
+{
+  public:
+    struct Stimulus
+    {
+        unsigned int key;
+        float time;
+        EventSequencer::IContext *context;
+        EventSequencer::QueueMode mode;
+    };
+
+    StimulusLog() : UTL::COM::Object(1), EventSequencer::IEngine(this) {}
+
+    bool ProcessStimulus(unsigned int stimulus, float t, EventSequencer::IContext *context,
+                         EventSequencer::QueueMode mode) override
+    {
+        heard.push_back({stimulus, t, context, mode});
+        return true;
+    }
+    bool ProcessStimulus(unsigned int, unsigned int, float, EventSequencer::IContext *,
+                         EventSequencer::QueueMode) override
+    {
+        return false;
+    }
+    void Release() override {}
+    const char *Name() const override { return "log"; }
+    void Relocate(unsigned int) override {}
+    void Unload() override {}
+    EventSequencer::IContext *GetContext() const override { return nullptr; }
+    void SetContext(EventSequencer::IContext *) override {}
+    unsigned int NumSystems() const override { return 0; }
+    unsigned int GetSystemID(unsigned int) const override { return 0; }
+    EventSequencer::System *GetSystemByIndex(unsigned int) override { return nullptr; }
+    EventSequencer::System *FindSystem(unsigned int) override { return nullptr; }
+    bool AnySystemInAction() const override { return false; }
+    void SetAllSystemsState(float, unsigned int) override {}
+    bool Trigger(float, EventSequencer::IContext *, EventSequencer::QueueMode) override { return false; }
+    bool FireEventTag(unsigned int, EventSequencer::IContext *) override { return false; }
+    void Flush() override {}
+    void Stop(float, bool, EventSequencer::IContext *) override {}
+    void Complete(float, bool, EventSequencer::IContext *) override {}
+    void Pause(float, EventSequencer::IContext *) override {}
+    void Resume(float, EventSequencer::IContext *) override {}
+    void Reset(float) override {}
+    void SetVerbose(bool) override {}
+
+    std::vector<Stimulus> heard;
+};
+
+// An owner with an event sequencer.
+class SequencedObject : public testsupport::TestPhysicsObject
+{
+  public:
+    SequencedObject(const Attrib::Instance &attributes, StimulusLog *log)
+        : testsupport::TestPhysicsObject(attributes, 0, SIMABLE_SMACKABLE), mLog(log)
+    {
+    }
+    EventSequencer::IEngine *GetEventSequencer() override { return mLog; }
+
+  private:
+    StimulusLog *mLog;
+};
 
 class RigidBodyTest : public ::testing::Test
 {
@@ -101,6 +166,18 @@ TEST_F(RigidBodyTest, SixtyFifthBodyIsRefused)
         ASSERT_NE(Make(), nullptr);
     EXPECT_EQ(world.Make("still", BodyStart()), nullptr);
     EXPECT_EQ(RigidBody::mCount, RigidBody::kMaxBodies);
+}
+
+TEST_F(RigidBodyTest, OnlyABaseComplexRecordMakesABody)
+{
+    auto *owner = new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("pvehicle", "still"));
+    const UMath::Vector3 zero = {0.0f, 0.0f, 0.0f};
+    RBSimpleParams simple(zero, zero, zero, UMath::Matrix4::kIdentity, 1.0f, 1.0f);
+    EXPECT_EQ(owner->LoadBehavior(rbtest::RigidBodyMechanic(), UCrc32("RigidBody"), simple), nullptr);
+    EXPECT_EQ(owner->LoadBehavior(rbtest::RigidBodyMechanic(), UCrc32("RigidBody"), Sim::Param()), nullptr);
+    EXPECT_EQ(RigidBody::mCount, 0u);
+    EXPECT_EQ(owner->GetRigidBody(), nullptr);
+    owner->Kill();
 }
 
 TEST_F(RigidBodyTest, BodyIsPublishedOnItsOwner)
@@ -361,6 +438,30 @@ TEST_F(RigidBodyTest, AForceBreaksTheBodyOffTheWorld)
     EXPECT_FALSE(body->IsAttachedToWorld());
     EXPECT_FALSE(body->IsImmobile());
     EXPECT_TRUE(Make("immobile")->IsImmobile());
+}
+
+TEST_F(RigidBodyTest, DetachingTellsTheOwnersEventSequencerOnce)
+{
+    StimulusLog log;
+    auto *owner = new SequencedObject(testsupport::PhysicsInstance("pvehicle", "still"), &log);
+    BodyStart start;
+    RBComplexParams params(start.position, start.velocity, start.angularVelocity, start.matrix, start.mass,
+                           start.moment, start.dimension, true, nullptr, 0);
+    auto *body = static_cast<RigidBody *>(owner->LoadBehavior(rbtest::RigidBodyMechanic(), UCrc32("RigidBody"), params));
+    ASSERT_NE(body, nullptr);
+
+    body->ResolveForce({1.0f, 0.0f, 0.0f}); // not attached: nothing to tell
+    EXPECT_TRUE(log.heard.empty());
+    body->AttachedToWorld(true, 10.0f);
+    body->ResolveForce({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    body->Resolve({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(log.heard.size(), 1u);
+    EXPECT_EQ(log.heard[0].key, 0xC91B90D9u);
+    EXPECT_EQ(log.heard[0].time, Sim::GetTime());
+    EXPECT_EQ(log.heard[0].context, nullptr);
+    EXPECT_EQ(log.heard[0].mode, EventSequencer::QUEUE_ALLOW);
+    owner->ReleaseBehavior(rbtest::RigidBodyMechanic());
+    owner->Kill();
 }
 
 TEST_F(RigidBodyTest, DragOpposesMotionInBodyAxes)

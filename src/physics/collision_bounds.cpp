@@ -505,7 +505,7 @@ BoundsPack *BoundsPack::Load(bChunk *chunk)
 
 BoundsPack *Collections::Find(const bChunk *chunk) const
 {
-    for (BoundsPack *pack = GetHead(); pack != EndOfList(); pack = pack->GetNext())
+    for (BoundsPack *pack = GetHead(); !EndOfList(pack); pack = pack->GetNext())
     {
         if (pack->mChunk == chunk)
             return pack;
@@ -515,7 +515,7 @@ BoundsPack *Collections::Find(const bChunk *chunk) const
 
 const Collection *Collections::Find(UCrc32 name) const
 {
-    for (BoundsPack *pack = GetHead(); pack != EndOfList(); pack = pack->GetNext())
+    for (BoundsPack *pack = GetHead(); !EndOfList(pack); pack = pack->GetNext())
     {
         if (const Collection *collection = pack->mTable.Find(name))
             return collection;

@@ -22,7 +22,8 @@ class SimSurface;
 
 namespace CollisionGeometry
 {
-enum BoundFlags
+// Any combination of bits is a value (a fixed underlying type), as fFlags holds them.
+enum BoundFlags : unsigned int
 {
     kBounds_Disabled = 0x1,
     kBounds_PrimVsWorld = 0x2,

@@ -2,6 +2,7 @@
 
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "data/resource_file.h"
 #include "physics/bounds_loader.h"
 #include "physics/fake_entity.h"
 #include "physics/idynamics_entity.h"
@@ -253,6 +254,35 @@ TEST_F(BoundsTest, TwoLoadsGiveTwoPacksNewestFirst)
     EXPECT_EQ(static_cast<const void *>(cloud->fPList.Get()), static_cast<const void *>(cloud + 1));
     EXPECT_EQ(again->GetBoundsArray()[2].GetCollection(), again);
     EXPECT_EQ(again->fNumBounds, 5);
+}
+
+// The resource loader hands bounds chunks to this loader, and a chunk that the streaming pool moves
+// is unloaded, copied and loaded again: its data stays resolved, its pointers follow it.
+TEST_F(BoundsTest, MovedChunkKeepsItsResolvedDataAndFollowsItsPointers)
+{
+    BoundsWriter writer;
+    std::vector<uint8_t> bytes = writer.Add(Prop("crate")).Chunk();
+    const size_t distance = (bytes.size() + 127) & ~size_t(127);
+    std::vector<uint8_t> room(distance + bytes.size(), 0);
+    memcpy(room.data(), bytes.data(), bytes.size());
+    ChunkImage image(room);
+    bChunk *from = image.Chunk();
+    bChunk *to = image.As<bChunk>(distance);
+    LoadChunks(from, static_cast<int>(bytes.size()), "bounds");
+    EXPECT_EQ(Lookup(UCrc32("crate")), image.As<Collection>(writer.CollectionOffset(0)));
+
+    ASSERT_TRUE(MoveChunks(to, from, static_cast<int>(bytes.size()), "bounds"));
+    EXPECT_EQ(PackCount(), 1);
+    const Collection *moved = Lookup(UCrc32("crate"));
+    ASSERT_EQ(moved, image.As<Collection>(distance + writer.CollectionOffset(0)));
+    EXPECT_EQ(moved->fIsResolved, 1);
+    EXPECT_EQ(moved->GetRoot()->GetCollection(), moved);
+    const PCloud *cloud = moved->GetPointCloud(moved->GetBounds(UCrc32("feet")));
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(static_cast<const void *>(cloud->fPList.Get()), static_cast<const void *>(cloud + 1));
+
+    UnloadChunks(to, static_cast<int>(bytes.size()), "bounds");
+    EXPECT_EQ(PackCount(), 0);
 }
 
 // ---- Damaged chunks ----

@@ -14,9 +14,10 @@ void BM_RigidBodyUpdate(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
     rbtest::RigidBodyWorld world(
-        {rbtest::Specs("default"),
-         rbtest::Specs("air").Gravity(-9.81f).Drag({0.3f, 0.5f, 0.2f, 0.0f}, {0.8f, 0.4f, 0.6f, 0.0f}).CG(
-             {0.1f, -0.2f, 0.3f, 0.0f})},
+        {rbtest::Specs("default"), rbtest::Specs("air")
+                                       .Gravity(-9.81f)
+                                       .Drag({0.3f, 0.5f, 0.2f, 0.0f}, {0.8f, 0.4f, 0.6f, 0.0f})
+                                       .CG({0.1f, -0.2f, 0.3f, 0.0f})},
         {{"air", "air"}});
     world.sim.Init();
     std::vector<RigidBody *> bodies;
@@ -36,9 +37,8 @@ void BM_RigidBodyUpdate(benchmark::State &state)
             body->ResolveTorque({5.0f, 0.0f, -5.0f});
         RigidBody::Update(1.0f / 60.0f);
     }
-    state.counters["per_body"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_body"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     world.sim.Shutdown();
 }
 BENCHMARK(BM_RigidBodyUpdate)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);

@@ -123,11 +123,11 @@ Behavior *RigidBody::Construct(const BehaviorParams &params)
 }
 
 RigidBody::RigidBody(const BehaviorParams &params, const RBComplexParams &rb)
-    : Behavior(params, 0), IRigidBody(params.fowner), ICollisionBody(params.fowner), IDynamicsEntity(params.fowner),
-      CollisionGeometry::IBoundable(params.fowner), mInvWorldTensor(UMath::Matrix4::kIdentity),
-      mGroundNormal{0.0f, 1.0f, 0.0f, 0.0f}, mDimension(kZero3), mWCollider(nullptr), mCOG(kZero3),
-      mGeoms(rb.fgeoms), mGrid(nullptr), mCollisionMask(rb.fCollisionMask), mSimableType(mIOwner->GetSimableType()),
-      mDetachForce(0.0f)
+    : Behavior(params, 0), IRigidBody(params.fowner), ICollisionBody(params.fowner),
+      IDynamicsEntity(params.fowner), CollisionGeometry::IBoundable(params.fowner),
+      mInvWorldTensor(UMath::Matrix4::kIdentity), mGroundNormal{0.0f, 1.0f, 0.0f, 0.0f}, mDimension(kZero3),
+      mWCollider(nullptr), mCOG(kZero3), mGeoms(rb.fgeoms), mGrid(nullptr), mCollisionMask(rb.fCollisionMask),
+      mSimableType(mIOwner->GetSimableType()), mDetachForce(0.0f)
 {
     mSpecs = RigidBodySpecs::Resolve(mIOwner->GetAttributes());
     TheRigidBodies.AddTail(this);
@@ -409,8 +409,7 @@ void RigidBody::DoDrag()
 bool RigidBody::ShouldSleep() const
 {
     const Volatile &s = *mData;
-    return Length(s.linearVel) + Length(s.angularVel) * s.radius < mSpecs.SLEEP_VELOCITY() &&
-           GetNumContactPoints() > 2;
+    return Length(s.linearVel) + Length(s.angularVel) * s.radius < mSpecs.SLEEP_VELOCITY() && GetNumContactPoints() > 2;
 }
 
 bool RigidBody::CanCollideWith(const RigidBody &other) const

@@ -16,8 +16,8 @@
 #include "physics/collision_bounds.h"
 #include "physics/collision_geometry.h"
 #include "physics/dynamics_entity.h"
-#include "physics/idynamics_entity.h"
 #include "physics/icollision_body.h"
+#include "physics/idynamics_entity.h"
 #include "physics/irigidbody.h"
 #include "physics/rigid_body_specs.h"
 #include "physics/simable_type.h"
@@ -90,18 +90,18 @@ class RigidBody : public Behavior,
         UMath::Vector4 orientation; // unit quaternion
         UMath::Vector3 position;    // world position of the reference point (not the CG)
         uint16_t status;
-        uint16_t statusPrev; // status at the start of the current step
-        UMath::Vector3 linearVel;  // world velocity of the centre of gravity, m/s
-        float mass;                // kg
-        UMath::Vector3 angularVel; // world, rad/s
-        float oom;                 // 1 / mass
-        Tensor inertiaTensor;      // principal moments about the CG, body axes, kg m^2
-        UMath::Vector3 force;      // world, N, for the next integration
-        uint8_t leversInContact;   // ground contact points of the last world pass
-        uint8_t state;             // State
-        uint8_t index;             // slot 0 to 63
-        UMath::Vector3 torque;     // world, N m, for the next integration
-        float radius;              // length of the construction dimension vector, m
+        uint16_t statusPrev;                   // status at the start of the current step
+        UMath::Vector3 linearVel;              // world velocity of the centre of gravity, m/s
+        float mass;                            // kg
+        UMath::Vector3 angularVel;             // world, rad/s
+        float oom;                             // 1 / mass
+        Tensor inertiaTensor;                  // principal moments about the CG, body axes, kg m^2
+        UMath::Vector3 force;                  // world, N, for the next integration
+        uint8_t leversInContact;               // ground contact points of the last world pass
+        uint8_t state;                         // State
+        uint8_t index;                         // slot 0 to 63
+        UMath::Vector3 torque;                 // world, N m, for the next integration
+        float radius;                          // length of the construction dimension vector, m
         alignas(16) UMath::Matrix4 bodyMatrix; // R from orientation; row 3 always (0, 0, 0, 1)
     };
     static_assert(sizeof(Volatile) == 176, "RigidBody::Volatile is 176 bytes");
@@ -159,8 +159,8 @@ class RigidBody : public Behavior,
       public:
         PrimList() : mRadius(0.0f), mSize(0) {}
         Primitive *Create(const UMath::Vector4 &orientation, const UMath::Vector3 &dimension,
-                          Dynamics::Collision::Geometry::Shape shape, const UMath::Vector3 &offset,
-                          const UCrc32 &name, unsigned int flags, const SimSurface &surface);
+                          Dynamics::Collision::Geometry::Shape shape, const UMath::Vector3 &offset, const UCrc32 &name,
+                          unsigned int flags, const SimSurface &surface);
         void Clear();
 
         float mRadius; // largest |dimension| + |offset|, m
@@ -223,7 +223,7 @@ class RigidBody : public Behavior,
 
     static unsigned int mCount; // live bodies
     static RigidBody *mMaps[kMaxBodies];
-    static bool mOnSP; // between PushSP and PopSP; nothing reads it
+    static bool mOnSP;                       // between PushSP and PopSP; nothing reads it
     static bTList<RigidBody> TheRigidBodies; // creation order
 
     // Behavior
@@ -297,7 +297,10 @@ class RigidBody : public Behavior,
     bool IsSleeping() const override { return mData->state == Asleep; }
     void SetCenterOfGravity(const UMath::Vector3 &cog) override { mCOG = cog; }
     const UMath::Vector3 &GetCenterOfGravity() const override { return mCOG; }
-    bool HasHadCollision() const override { return mData->GetStatus(Volatile::HadWorldCollision | Volatile::HadObjectCollision); }
+    bool HasHadCollision() const override
+    {
+        return mData->GetStatus(Volatile::HadWorldCollision | Volatile::HadObjectCollision);
+    }
     bool HasHadWorldCollision() const override { return mData->GetStatus(Volatile::HadWorldCollision); }
     bool HasHadObjectCollision() const override { return mData->GetStatus(Volatile::HadObjectCollision); }
     void EnableCollisionGeometries(UCrc32 name, bool enable) override;
@@ -332,9 +335,9 @@ class RigidBody : public Behavior,
 
     // CollisionGeometry::IBoundable
     const CollisionGeometry::Bounds *GetGeometryNode() const override { return mGeoms; }
-    bool AddCollisionPrimitive(UCrc32 name, const UMath::Vector3 &dimension, float radius,
-                               const UMath::Vector3 &offset, const SimSurface &surface,
-                               const UMath::Vector4 &orientation, CollisionGeometry::BoundFlags flags) override;
+    bool AddCollisionPrimitive(UCrc32 name, const UMath::Vector3 &dimension, float radius, const UMath::Vector3 &offset,
+                               const SimSurface &surface, const UMath::Vector4 &orientation,
+                               CollisionGeometry::BoundFlags flags) override;
     bool AddCollisionMesh(UCrc32 name, const UMath::Vector4 *verts, unsigned int count, const SimSurface &surface,
                           CollisionGeometry::BoundFlags flags, bool persistent) override;
 
@@ -370,10 +373,7 @@ class RigidBody : public Behavior,
     static void CollideBodies(int sweepX, int sweepZ, float dT);
 
   private:
-    const UMath::Vector3 &Row(int i) const
-    {
-        return *reinterpret_cast<const UMath::Vector3 *>(&mData->bodyMatrix[i]);
-    }
+    const UMath::Vector3 &Row(int i) const { return *reinterpret_cast<const UMath::Vector3 *>(&mData->bodyMatrix[i]); }
     // The world centre of gravity: mCOG * R + position.
     UMath::Vector3 WorldCenterOfGravity() const;
     // Wakes the body, marks it disturbed and breaks it off the world before a force lands.

@@ -82,8 +82,8 @@ void RigidBody::Primitive::Enable(bool enable)
 
 RigidBody::Primitive *RigidBody::PrimList::Create(const UMath::Vector4 &orientation, const UMath::Vector3 &dimension,
                                                   Dynamics::Collision::Geometry::Shape shape,
-                                                  const UMath::Vector3 &offset, const UCrc32 &name,
-                                                  unsigned int flags, const SimSurface &surface)
+                                                  const UMath::Vector3 &offset, const UCrc32 &name, unsigned int flags,
+                                                  const SimSurface &surface)
 {
     Primitive *p = new Primitive(orientation, dimension, shape, offset, name, flags, surface.GetConstCollection());
     // Spheres first: the collision passes try the cheap shapes before the boxes.
@@ -190,7 +190,8 @@ bool RigidBody::AddCollisionPrimitive(UCrc32 name, const UMath::Vector3 &dimensi
                                       const UMath::Vector4 &orientation, CollisionGeometry::BoundFlags flags)
 {
     const unsigned int bounds = flags;
-    constexpr unsigned int kCollides = CollisionGeometry::kBounds_PrimVsWorld | CollisionGeometry::kBounds_PrimVsObjects |
+    constexpr unsigned int kCollides = CollisionGeometry::kBounds_PrimVsWorld |
+                                       CollisionGeometry::kBounds_PrimVsObjects |
                                        CollisionGeometry::kBounds_PrimVsGround;
     if ((bounds & kCollides) == 0)
         return false;

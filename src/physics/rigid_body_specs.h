@@ -26,8 +26,14 @@ class RigidBodySpecs : public Attrib::Instance
     const UMath::Vector3 &COLLISION_BOX_PAD() const { return Vector(Key<Attrib::Gen::Hash32("COLLISION_BOX_PAD")>()); }
     const UMath::Vector3 &DRAG() const { return Vector(Key<Attrib::Gen::Hash32("DRAG")>()); }
     const UMath::Vector3 &DRAG_ANGULAR() const { return Vector(Key<Attrib::Gen::Hash32("DRAG_ANGULAR")>()); }
-    const UMath::Vector3 &WORLD_MOMENT_SCALE() const { return Vector(Key<Attrib::Gen::Hash32("WORLD_MOMENT_SCALE")>()); }
-    const UMath::Vector3 &GROUND_MOMENT_SCALE() const { return Vector(Key<Attrib::Gen::Hash32("GROUND_MOMENT_SCALE")>()); }
+    const UMath::Vector3 &WORLD_MOMENT_SCALE() const
+    {
+        return Vector(Key<Attrib::Gen::Hash32("WORLD_MOMENT_SCALE")>());
+    }
+    const UMath::Vector3 &GROUND_MOMENT_SCALE() const
+    {
+        return Vector(Key<Attrib::Gen::Hash32("GROUND_MOMENT_SCALE")>());
+    }
     // w: the mass factor in body collisions.
     const UMath::Vector4 &OBJ_MOMENT_SCALE() const
     {
@@ -36,9 +42,18 @@ class RigidBodySpecs : public Attrib::Instance
     const UMath::Vector3 &GROUND_ELASTICITY() const { return Vector(Key<Attrib::Gen::Hash32("GROUND_ELASTICITY")>()); }
     const UMath::Vector3 &WALL_ELASTICITY() const { return Vector(Key<Attrib::Gen::Hash32("WALL_ELASTICITY")>()); }
     const UMath::Vector3 &OBJ_ELASTICITY() const { return Vector(Key<Attrib::Gen::Hash32("OBJ_ELASTICITY")>()); }
-    const float &GROUND_FRICTION(unsigned int i) const { return Read<float>(Key<Attrib::Gen::Hash32("GROUND_FRICTION")>(), i); }
-    const float &WALL_FRICTION(unsigned int i) const { return Read<float>(Key<Attrib::Gen::Hash32("WALL_FRICTION")>(), i); }
-    const float &OBJ_FRICTION(unsigned int i) const { return Read<float>(Key<Attrib::Gen::Hash32("OBJ_FRICTION")>(), i); }
+    const float &GROUND_FRICTION(unsigned int i) const
+    {
+        return Read<float>(Key<Attrib::Gen::Hash32("GROUND_FRICTION")>(), i);
+    }
+    const float &WALL_FRICTION(unsigned int i) const
+    {
+        return Read<float>(Key<Attrib::Gen::Hash32("WALL_FRICTION")>(), i);
+    }
+    const float &OBJ_FRICTION(unsigned int i) const
+    {
+        return Read<float>(Key<Attrib::Gen::Hash32("OBJ_FRICTION")>(), i);
+    }
     const UMath::Vector3 &CG() const { return Vector(Key<Attrib::Gen::Hash32("CG")>()); }
     const Attrib::StringKey &BASE_MATERIAL() const
     {
@@ -50,7 +65,10 @@ class RigidBodySpecs : public Attrib::Instance
     }
     // m/s^2 along +y, signed.
     const float &GRAVITY() const { return Read<float>(Key<Attrib::Gen::Hash32("GRAVITY")>()); }
-    const float &NATURAL_ANGULAR_DAMPING() const { return Read<float>(Key<Attrib::Gen::Hash32("NATURAL_ANGULAR_DAMPING")>()); }
+    const float &NATURAL_ANGULAR_DAMPING() const
+    {
+        return Read<float>(Key<Attrib::Gen::Hash32("NATURAL_ANGULAR_DAMPING")>());
+    }
     const float &SLEEP_VELOCITY() const { return Read<float>(Key<Attrib::Gen::Hash32("SLEEP_VELOCITY")>()); }
     const bool &NO_GROUND_COLLISIONS() const { return Read<bool>(Key<Attrib::Gen::Hash32("NO_GROUND_COLLISIONS")>()); }
     const bool &NO_WORLD_COLLISIONS() const { return Read<bool>(Key<Attrib::Gen::Hash32("NO_WORLD_COLLISIONS")>()); }
@@ -59,7 +77,10 @@ class RigidBodySpecs : public Attrib::Instance
     {
         return Read<bool>(Key<Attrib::Gen::Hash32("IMMOBILE_OBJECT_COLLISIONS")>());
     }
-    const bool &INSTANCE_COLLISIONS_3D() const { return Read<bool>(Key<Attrib::Gen::Hash32("INSTANCE_COLLISIONS_3D")>()); }
+    const bool &INSTANCE_COLLISIONS_3D() const
+    {
+        return Read<bool>(Key<Attrib::Gen::Hash32("INSTANCE_COLLISIONS_3D")>());
+    }
 
     // Binds to the collection (none: every read is zero).
     RigidBodySpecs &operator=(const Attrib::Collection *collection)

@@ -23,17 +23,37 @@ namespace rbtest
 struct Specs
 {
     explicit Specs(const char *n) : name(n) {}
-    Specs &Gravity(float g) { gravity = g; return *this; }
+    Specs &Gravity(float g)
+    {
+        gravity = g;
+        return *this;
+    }
     Specs &Drag(const UMath::Vector4 &linear, const UMath::Vector4 &angular)
     {
         drag = linear;
         dragAngular = angular;
         return *this;
     }
-    Specs &CG(const UMath::Vector4 &c) { cg = c; return *this; }
-    Specs &BoxPad(const UMath::Vector4 &pad) { boxPad = pad; return *this; }
-    Specs &DefaultColBox(const char *key) { defaultColBox = key; return *this; }
-    Specs &Immobile() { immobile = true; return *this; }
+    Specs &CG(const UMath::Vector4 &c)
+    {
+        cg = c;
+        return *this;
+    }
+    Specs &BoxPad(const UMath::Vector4 &pad)
+    {
+        boxPad = pad;
+        return *this;
+    }
+    Specs &DefaultColBox(const char *key)
+    {
+        defaultColBox = key;
+        return *this;
+    }
+    Specs &Immobile()
+    {
+        immobile = true;
+        return *this;
+    }
 
     std::string name;
     float gravity = 0.0f;
@@ -127,8 +147,8 @@ class RigidBodyWorld
     // Null when the behaviour is refused.
     RigidBody *Make(const char *owner, const BodyStart &start, unsigned int collisionMask = 0)
     {
-        auto *object = new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("pvehicle", owner), 0,
-                                                          start.type);
+        auto *object =
+            new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("pvehicle", owner), 0, start.type);
         RBComplexParams params(start.position, start.velocity, start.angularVelocity, start.matrix, start.mass,
                                start.moment, start.dimension, start.active, start.geoms, collisionMask);
         Behavior *behavior = object->LoadBehavior(RigidBodyMechanic(), UCrc32("RigidBody"), params);

@@ -134,9 +134,9 @@ TEST_F(RigidBodyShapesTest, BoundFlagsMapToPrimitiveFlags)
     {
         RigidBody *body = Make("box");
         const unsigned int before = body->GetPrimitives().mSize;
-        const bool added = body->AddCollisionPrimitive(UCrc32("part"), {1.0f, 1.0f, 1.0f}, 0.5f, {0.0f, 1.0f, 0.0f},
-                                                       SimSurface::kNull, {0.0f, 0.0f, 0.0f, 1.0f},
-                                                       static_cast<BoundFlags>(c.bounds));
+        const bool added =
+            body->AddCollisionPrimitive(UCrc32("part"), {1.0f, 1.0f, 1.0f}, 0.5f, {0.0f, 1.0f, 0.0f}, SimSurface::kNull,
+                                        {0.0f, 0.0f, 0.0f, 1.0f}, static_cast<BoundFlags>(c.bounds));
         EXPECT_EQ(added, c.added) << std::hex << c.bounds;
         EXPECT_EQ(body->GetPrimitives().mSize, before + (c.added ? 1u : 0u)) << std::hex << c.bounds;
         if (!c.added)
@@ -244,8 +244,8 @@ TEST_F(RigidBodyShapesTest, PrimitiveGeometryFollowsTheBodyForOneStep)
     start.position = {10.0f, 0.0f, 0.0f};
     RigidBody *body = Make("box", start);
     const float h = std::sqrt(0.5f);
-    body->AddCollisionBox({1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 2.0f}, SimSurface::kNull, {0.0f, h, 0.0f, h},
-                          kWorldObjects, UCrc32("turned"));
+    body->AddCollisionBox({1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 2.0f}, SimSurface::kNull, {0.0f, h, 0.0f, h}, kWorldObjects,
+                          UCrc32("turned"));
     const RigidBody::Primitive *box = Primitives(*body).back();
     body->SetLinearVelocity({6.0f, 0.0f, 0.0f});
     RigidBody::Update(0.5f);
@@ -267,8 +267,8 @@ TEST_F(RigidBodyShapesTest, BoundsShapesReplaceTheDefaultShape)
     testsupport::BoundsNode root = testsupport::BoundsBox("root", {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, 0);
     root.children.push_back(testsupport::BoundsBox("lid", {1.0f, 0.1f, 1.0f}, {0.0f, 1.0f, 0.0f},
                                                    kBounds_Box | kBounds_PrimVsWorld | kBounds_PrimVsObjects));
-    root.children.push_back(testsupport::BoundsSphere("knob", 0.2f, {0.5f, 0.0f, 0.0f},
-                                                      kBounds_Sphere | kBounds_PrimVsObjects));
+    root.children.push_back(
+        testsupport::BoundsSphere("knob", 0.2f, {0.5f, 0.0f, 0.0f}, kBounds_Sphere | kBounds_PrimVsObjects));
     desc.nodes.push_back(root);
     BodyStart start;
     start.geoms = LoadRoot(desc);

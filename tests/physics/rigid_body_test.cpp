@@ -122,8 +122,13 @@ class RigidBodyTest : public ::testing::Test
             rbtest::Specs("drag").Drag({1.0f, 2.0f, 3.0f, 0.0f}, {0.5f, 1.0f, 2.0f, 0.0f}),
             rbtest::Specs("immobile").Immobile(),
         },
-        {{"still", "still"}, {"fall", "fall"}, {"offcg", "offcg"}, {"drag", "drag"}, {"immobile", "immobile"},
-         {"missing", "nosuchspecs"}, {"none", ""}},
+        {{"still", "still"},
+         {"fall", "fall"},
+         {"offcg", "offcg"},
+         {"drag", "drag"},
+         {"immobile", "immobile"},
+         {"missing", "nosuchspecs"},
+         {"none", ""}},
     };
 };
 } // namespace
@@ -447,7 +452,8 @@ TEST_F(RigidBodyTest, DetachingTellsTheOwnersEventSequencerOnce)
     BodyStart start;
     RBComplexParams params(start.position, start.velocity, start.angularVelocity, start.matrix, start.mass,
                            start.moment, start.dimension, true, nullptr, 0);
-    auto *body = static_cast<RigidBody *>(owner->LoadBehavior(rbtest::RigidBodyMechanic(), UCrc32("RigidBody"), params));
+    auto *body =
+        static_cast<RigidBody *>(owner->LoadBehavior(rbtest::RigidBodyMechanic(), UCrc32("RigidBody"), params));
     ASSERT_NE(body, nullptr);
 
     body->ResolveForce({1.0f, 0.0f, 0.0f}); // not attached: nothing to tell
@@ -506,7 +512,7 @@ TEST_F(RigidBodyTest, PlaceObjectRestartsTheBody)
     EXPECT_FALSE(body->IsAttachedToWorld());
     EXPECT_EQ(body->GetForce().y, 0.0f);
     EXPECT_EQ(body->GetPosition().z, 3.0f);
-    EXPECT_EQ(body->GetMatrix4().v3.x, 0.0f); // the translation row is not kept
+    EXPECT_EQ(body->GetMatrix4().v3.x, 0.0f);                                 // the translation row is not kept
     EXPECT_FALSE(body->GetState().GetStatus(RigidBody::Volatile::Disturbed)); // not a vehicle
     EXPECT_EQ(body->GetState().statusPrev, body->GetState().status);
 }

@@ -224,7 +224,9 @@ class RigidBody : public Behavior,
     static unsigned int mCount; // live bodies
     static RigidBody *mMaps[kMaxBodies];
     static bool mOnSP;                       // between PushSP and PopSP; nothing reads it
-    static bTList<RigidBody> TheRigidBodies; // creation order
+    // Creation order. The node is not the body's first base, so walks go node by node and never
+    // turn the list's sentinel into a body pointer.
+    static bTList<RigidBody> TheRigidBodies;
 
     // Behavior
     void Reset() override;

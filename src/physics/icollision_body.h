@@ -30,7 +30,8 @@ class ICollisionBody : public UTL::COM::IUnknown,
     virtual const UMath::Vector3 &GetPosition() const = 0;
     virtual const UMath::Vector3 &GetLinearVelocity() const = 0;
     virtual const UMath::Vector3 &GetAngularVelocity() const = 0;
-    virtual const UMath::Vector3 &GetDimension() const = 0;
+    // By value, as IRigidBody::GetDimension, which a body implements with the same function.
+    virtual UMath::Vector3 GetDimension() const = 0;
     virtual void Damp(float amount) = 0;
     virtual void SetAnimating(bool animating) = 0;
     virtual bool IsModeling() const = 0;

@@ -66,7 +66,7 @@ class FakeICollisionBody : public ICollisionBody
     const UMath::Vector3 &GetPosition() const override { std::abort(); }
     const UMath::Vector3 &GetLinearVelocity() const override { std::abort(); }
     const UMath::Vector3 &GetAngularVelocity() const override { std::abort(); }
-    const UMath::Vector3 &GetDimension() const override { std::abort(); }
+    UMath::Vector3 GetDimension() const override { std::abort(); }
     void Damp(float amount) override { std::abort(); }
     void SetAnimating(bool animating) override { std::abort(); }
     bool IsModeling() const override { std::abort(); }

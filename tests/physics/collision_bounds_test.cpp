@@ -1,5 +1,7 @@
 #include "physics/collision_bounds.h"
 
+#include "attrib/attrib_key.h"
+#include "attrib/database.h"
 #include "base/bprintf.h"
 #include "base/chunk.h"
 #include "data/resource_file.h"
@@ -8,6 +10,7 @@
 #include "physics/idynamics_entity.h"
 #include "sim/sim_surface.h"
 #include "support/bounds_writer.h"
+#include "support/sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -456,6 +459,7 @@ struct PrimCall
     Vector3 offset;
     Vector4 orientation;
     unsigned int flags;
+    const Attrib::Collection *surface;
 };
 
 struct MeshCall
@@ -475,9 +479,10 @@ class FakeBoundable : public UTL::COM::Object, public IBoundable
 
     const Bounds *GetGeometryNode() const override { return mRoot; }
     bool AddCollisionPrimitive(UCrc32 name, const Vector3 &dimension, float radius, const Vector3 &offset,
-                               const SimSurface &, const Vector4 &orientation, BoundFlags flags) override
+                               const SimSurface &surface, const Vector4 &orientation, BoundFlags flags) override
     {
-        prims.push_back({name, dimension, radius, offset, orientation, static_cast<unsigned int>(flags)});
+        prims.push_back({name, dimension, radius, offset, orientation, static_cast<unsigned int>(flags),
+                         surface.GetConstCollection()});
         return true;
     }
     bool AddCollisionMesh(UCrc32 name, const Vector4 *verts, unsigned int count, const SimSurface &, BoundFlags flags,
@@ -622,6 +627,58 @@ TEST_F(BoundsTest, LargeCloudIsClampedToSixteenVertices)
         EXPECT_NE(sReports[0].find("point cloud of 20 vertices"), std::string::npos) << sReports[0];
         EXPECT_NE(sReports[0].find("clamped to 16"), std::string::npos);
     }
+}
+
+void AddSurfaces(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+{
+    schema.Class("simsurface").Field("GROUND_FRICTION", "float");
+    db.ExportClass("simsurface");
+    db.Collection("simsurface", "null").Set("GROUND_FRICTION", 0.25f);
+    db.Collection("simsurface", "unknown").Set("GROUND_FRICTION", 0.5f);
+    db.Collection("simsurface", "asphalt").Set("GROUND_FRICTION", 1.0f);
+    db.Collection("simsurface", "metal").Set("GROUND_FRICTION", 0.75f);
+}
+
+class BoundsSurfaceTest : public BoundsTest
+{
+  protected:
+    void SetUp() override
+    {
+        BoundsTest::SetUp();
+        ASSERT_TRUE(vault.IsLoaded());
+        SimSurface::InitSystem();
+    }
+    void TearDown() override
+    {
+        SimSurface::ShutdownSystem();
+        BoundsTest::TearDown();
+    }
+
+    testsupport::SimHarness vault{testsupport::SimTaskOrder(), testsupport::SimSubSystemNames(), &AddSurfaces};
+};
+
+// A node's own surface replaces the body's; a name the surfaces lack reads as "unknown".
+TEST_F(BoundsSurfaceTest, NodeSurfaceOverridesTheGivenOne)
+{
+    BoundsCollectionDesc d;
+    d.name = "cart";
+    BoundsNode root = BoundsBox("root", {1, 1, 1}, {0, 0, 0}, kPrimFlags | kBounds_Box);
+    root.children = {BoundsBox("plain", {1, 1, 1}, {0, 0, 0}, kPrimFlags | kBounds_Box),
+                     BoundsBox("plate", {1, 1, 1}, {0, 0, 0}, kPrimFlags | kBounds_Box),
+                     BoundsBox("odd", {1, 1, 1}, {0, 0, 0}, kPrimFlags | kBounds_Box)};
+    root.children[1].surface = "metal";
+    root.children[2].surface = "lava";
+    d.nodes.push_back(root);
+    Load(BoundsWriter().Add(d).Chunk());
+    const Collection *c = Lookup(UCrc32("cart"));
+
+    SimSurface asphalt(Attrib::StringToKey("asphalt"));
+    FakeBoundable body;
+    EXPECT_TRUE(c->AddTo(&body, c->GetRoot(), asphalt, true));
+    ASSERT_EQ(body.prims.size(), 3u);
+    EXPECT_EQ(body.prims[0].surface, asphalt.GetConstCollection());
+    EXPECT_EQ(body.prims[1].surface, Attrib::FindCollection(SimSurface::ClassKey(), Attrib::StringToKey("metal")));
+    EXPECT_EQ(body.prims[2].surface, SimSurface::mUnknown);
 }
 
 // ---- Joints ----

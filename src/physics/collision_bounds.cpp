@@ -177,7 +177,8 @@ void _Q4c::Decompress(UMath::Vector4 &out) const
 
 bool Collection::Verify(const unsigned char *data, const unsigned char *end, size_t &badOffset, const char *&why)
 {
-    auto fail = [&](size_t offset, const char *reason) {
+    auto fail = [&](size_t offset, const char *reason)
+    {
         badOffset = offset;
         why = reason;
         return false;
@@ -362,8 +363,8 @@ bool Collection::AddNode(IBoundable *boundable, const Bounds *node, const SimSur
 
     bool added = false;
     if (HasFlag(node, kBounds_PrimVsWorld | kBounds_PrimVsObjects | kBounds_PrimVsGround))
-        added = boundable->AddCollisionPrimitive(node->fNameHash, dimension, node->fRadius, position, use,
-                                                 orientation, flags);
+        added = boundable->AddCollisionPrimitive(node->fNameHash, dimension, node->fRadius, position, use, orientation,
+                                                 flags);
 
     const PCloud *cloud = HasFlag(node, kBounds_MeshVsGround) ? GetPointCloud(node) : nullptr;
     if (cloud != nullptr && cloud->fNumVerts > 0)
@@ -469,16 +470,18 @@ BoundsPack *BoundsPack::Load(bChunk *chunk)
     const char *why = "";
     // Everything is checked before anything is swapped or resolved, so a bad chunk loads nothing.
     unsigned int count = 0;
-    bool sound = WalkNested(chunk, badOffset, why, [&](const NestedCollection &nested, size_t offset) {
-        size_t inside = 0;
-        if (!Collection::Verify(nested.collection, nested.end, inside, why))
-        {
-            badOffset = offset + inside;
-            return false;
-        }
-        ++count;
-        return true;
-    });
+    bool sound = WalkNested(chunk, badOffset, why,
+                            [&](const NestedCollection &nested, size_t offset)
+                            {
+                                size_t inside = 0;
+                                if (!Collection::Verify(nested.collection, nested.end, inside, why))
+                                {
+                                    badOffset = offset + inside;
+                                    return false;
+                                }
+                                ++count;
+                                return true;
+                            });
     if (!sound)
     {
         RefusePack(chunk, badOffset, why);
@@ -486,18 +489,20 @@ BoundsPack *BoundsPack::Load(bChunk *chunk)
     }
     BoundsPack *pack = new BoundsPack(chunk);
     pack->mTable.Reserve(count);
-    WalkNested(chunk, badOffset, why, [&](const NestedCollection &nested, size_t) {
-        Collection *collection = reinterpret_cast<Collection *>(nested.collection);
-        bool swap = collection->fIsResolved == 0;
-        UCrc32 name(static_cast<unsigned int>(Read32(nested.collection, swap)));
-        // The first collection of a name wins; later ones are neither swapped nor resolved.
-        if (pack->mTable.Find(name) == nullptr)
-        {
-            collection->Init();
-            pack->mTable.Insert(name, collection);
-        }
-        return true;
-    });
+    WalkNested(chunk, badOffset, why,
+               [&](const NestedCollection &nested, size_t)
+               {
+                   Collection *collection = reinterpret_cast<Collection *>(nested.collection);
+                   bool swap = collection->fIsResolved == 0;
+                   UCrc32 name(static_cast<unsigned int>(Read32(nested.collection, swap)));
+                   // The first collection of a name wins; later ones are neither swapped nor resolved.
+                   if (pack->mTable.Find(name) == nullptr)
+                   {
+                       collection->Init();
+                       pack->mTable.Insert(name, collection);
+                   }
+                   return true;
+               });
     return pack;
 }
 
@@ -571,8 +576,8 @@ JointLimit MakeJointLimit(const Bounds *female, const Bounds *c, const Bounds *m
 {
     JointLimit limit;
     // Conical wins when both bits are set.
-    limit.type = HasFlag(c, kBounds_Constraint_Conical) ? Dynamics::Articulation::CONICAL
-                                                          : Dynamics::Articulation::PRISMATIC;
+    limit.type =
+        HasFlag(c, kBounds_Constraint_Conical) ? Dynamics::Articulation::CONICAL : Dynamics::Articulation::PRISMATIC;
     UMath::Matrix4 r;
     QuatToMatrix(Product(Orientation(female), Orientation(c)), r);
     // r premultiplied by a quarter turn about X.

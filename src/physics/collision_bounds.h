@@ -65,17 +65,17 @@ class Collection;
 // One node of a bounds tree; children are consecutive records of the same collection.
 struct Bounds
 {
-    _Q4c fOrientation;         // relative to the parent node
-    _V3c fPosition;            // relative to the parent node
-    uint16_t fFlags;           // BoundFlags
-    _V3c fHalfDimensions;      //
-    uint8_t fNumChildren;      //
-    int8_t fPCloudIndex;       // index of the node's point cloud, -1 for none
-    _V3c fPivot;               // placement pivot of a scenery prop
-    int16_t fChildIndex;       // first child record in the collection, -1 for none
-    float fRadius;             // bounding radius, m
-    UCrc32 fSurface;           // surface name; 0 = inherit
-    UCrc32 fNameHash;          // node name
+    _Q4c fOrientation;              // relative to the parent node
+    _V3c fPosition;                 // relative to the parent node
+    uint16_t fFlags;                // BoundFlags
+    _V3c fHalfDimensions;           // half extents
+    uint8_t fNumChildren;           // consecutive records from fChildIndex
+    int8_t fPCloudIndex;            // index of the node's point cloud, -1 for none
+    _V3c fPivot;                    // placement pivot of a scenery prop
+    int16_t fChildIndex;            // first child record in the collection, -1 for none
+    float fRadius;                  // bounding radius, m
+    UCrc32 fSurface;                // surface name; 0 = inherit
+    UCrc32 fNameHash;               // node name
     bPtr32<Collection> fCollection; // set on load: the owning collection
 
     Collection *GetCollection() const { return fCollection; }

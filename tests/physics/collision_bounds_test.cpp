@@ -1,5 +1,7 @@
 #include "physics/collision_bounds.h"
 
+#include "attrib/attrib_key.h"
+#include "attrib/database.h"
 #include "base/bprintf.h"
 #include "base/chunk.h"
 #include "data/resource_file.h"
@@ -8,6 +10,7 @@
 #include "physics/idynamics_entity.h"
 #include "sim/sim_surface.h"
 #include "support/bounds_writer.h"
+#include "support/sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +173,7 @@ TEST_F(BoundsTest, LoadResolvesRecordsAndClouds)
     const Bounds *lid = crate->GetChild(root, UCrc32("lid"));
     ASSERT_NE(lid, nullptr);
     EXPECT_EQ(crate->GetChild(root, 1u), lid);
-    EXPECT_EQ(crate->GetChild(root, 3u), nullptr); // index == fNumChildren
+    EXPECT_EQ(crate->GetChild(root, 3u), nullptr);             // index == fNumChildren
     EXPECT_EQ(crate->GetChild(root, UCrc32("knob")), nullptr); // a grandchild
     const Bounds *knob = crate->GetBounds(UCrc32("knob"));
     ASSERT_NE(knob, nullptr);
@@ -322,20 +325,23 @@ size_t Record(const BoundsWriter &w, int record, size_t field)
 
 const Damage kDamages[] = {
     {"Truncated",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          b.erase(b.end() - 20, b.end());
          Put32(b, 4, static_cast<uint32_t>(b.size() - 8));
          return w.NestedOffset(1) + 4;
      },
      "nested chunk runs past the chunk"},
     {"NegativeNestedSize",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          Put32(b, w.NestedOffset(1) + 4, 0xFFFFFFF0u);
          return w.NestedOffset(1) + 4;
      },
      "nested chunk runs past the chunk"},
     {"TrailingBytes",
-     [](std::vector<uint8_t> &b, const BoundsWriter &) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &)
+     {
          size_t end = b.size();
          b.insert(b.end(), {1, 2, 3, 4});
          Put32(b, 4, static_cast<uint32_t>(b.size() - 8));
@@ -343,7 +349,8 @@ const Damage kDamages[] = {
      },
      "nested chunk header runs past the chunk"},
     {"NestedTooSmallForHeader",
-     [](std::vector<uint8_t> &b, const BoundsWriter &) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &)
+     {
          size_t end = b.size();
          b.insert(b.end(), {1, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
          Put32(b, 4, static_cast<uint32_t>(b.size() - 8));
@@ -351,56 +358,65 @@ const Damage kDamages[] = {
      },
      "collection header runs past its chunk"},
     {"NegativeBoundsCount",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          Put32(b, w.CollectionOffset(1) + 4, 0xFFFFFFFFu);
          return w.CollectionOffset(1) + 4;
      },
      "negative bounds count"},
     {"BoundsCountPastChunk",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          Put32(b, w.CollectionOffset(1) + 4, 100);
          return w.CollectionOffset(1) + 4;
      },
      "bounds records run past their chunk"},
     {"ChildrenPastRecords",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          b[Record(w, 2, offsetof(Bounds, fNumChildren))] = 2; // lid: knob and one more
          return Record(w, 2, offsetof(Bounds, fChildIndex));
      },
      "children run past the bounds records"},
     {"ChildIndexBeforeParent",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          Put16(b, Record(w, 2, offsetof(Bounds, fChildIndex)), 0); // lid's child would be the root
          return Record(w, 2, offsetof(Bounds, fChildIndex));
      },
      "child index does not follow its parent"},
     {"CloudIndexPastClouds",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          b[Record(w, 3, offsetof(Bounds, fPCloudIndex))] = 2;
          return Record(w, 3, offsetof(Bounds, fPCloudIndex));
      },
      "point-cloud index past the clouds"},
     {"NegativeCloudCount",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          Put32(b, w.CloudHeaderOffset(1), 0x80000000u);
          return w.CloudHeaderOffset(1);
      },
      "negative point-cloud count"},
     {"CloudCountPastChunk",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          Put32(b, w.CloudHeaderOffset(1), 3);
          return w.CloudHeaderOffset(1);
      },
      "point clouds run past their chunk"},
     {"VertexCountPastChunk",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          size_t second = w.CloudHeaderOffset(1) + 16 + 16 + 16; // behind the one-vertex cloud
          Put32(b, second, 4);
          return second;
      },
      "point-cloud vertices run past their chunk"},
     {"NegativeVertexCount",
-     [](std::vector<uint8_t> &b, const BoundsWriter &w) {
+     [](std::vector<uint8_t> &b, const BoundsWriter &w)
+     {
          Put32(b, w.CloudHeaderOffset(1) + 16, 0xFFFFFFFEu);
          return w.CloudHeaderOffset(1) + 16;
      },
@@ -443,6 +459,7 @@ struct PrimCall
     Vector3 offset;
     Vector4 orientation;
     unsigned int flags;
+    const Attrib::Collection *surface;
 };
 
 struct MeshCall
@@ -462,16 +479,17 @@ class FakeBoundable : public UTL::COM::Object, public IBoundable
 
     const Bounds *GetGeometryNode() const override { return mRoot; }
     bool AddCollisionPrimitive(UCrc32 name, const Vector3 &dimension, float radius, const Vector3 &offset,
-                               const SimSurface &, const Vector4 &orientation, BoundFlags flags) override
+                               const SimSurface &surface, const Vector4 &orientation, BoundFlags flags) override
     {
-        prims.push_back({name, dimension, radius, offset, orientation, static_cast<unsigned int>(flags)});
+        prims.push_back({name, dimension, radius, offset, orientation, static_cast<unsigned int>(flags),
+                         surface.GetConstCollection()});
         return true;
     }
-    bool AddCollisionMesh(UCrc32 name, const Vector4 *verts, unsigned int count, const SimSurface &,
-                          BoundFlags flags, bool persistent) override
+    bool AddCollisionMesh(UCrc32 name, const Vector4 *verts, unsigned int count, const SimSurface &, BoundFlags flags,
+                          bool persistent) override
     {
-        meshes.push_back({name, verts, std::vector<Vector4>(verts, verts + count), static_cast<unsigned int>(flags),
-                          persistent});
+        meshes.push_back(
+            {name, verts, std::vector<Vector4>(verts, verts + count), static_cast<unsigned int>(flags), persistent});
         return true;
     }
 
@@ -611,13 +629,68 @@ TEST_F(BoundsTest, LargeCloudIsClampedToSixteenVertices)
     }
 }
 
+void AddSurfaces(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+{
+    schema.Class("simsurface").Field("GROUND_FRICTION", "float");
+    db.ExportClass("simsurface");
+    db.Collection("simsurface", "null").Set("GROUND_FRICTION", 0.25f);
+    db.Collection("simsurface", "unknown").Set("GROUND_FRICTION", 0.5f);
+    db.Collection("simsurface", "asphalt").Set("GROUND_FRICTION", 1.0f);
+    db.Collection("simsurface", "metal").Set("GROUND_FRICTION", 0.75f);
+}
+
+class BoundsSurfaceTest : public BoundsTest
+{
+  protected:
+    void SetUp() override
+    {
+        BoundsTest::SetUp();
+        ASSERT_TRUE(vault.IsLoaded());
+        SimSurface::InitSystem();
+    }
+    void TearDown() override
+    {
+        SimSurface::ShutdownSystem();
+        BoundsTest::TearDown();
+    }
+
+    testsupport::SimHarness vault{testsupport::SimTaskOrder(), testsupport::SimSubSystemNames(), &AddSurfaces};
+};
+
+// A node's own surface replaces the body's; a name the surfaces lack reads as "unknown".
+TEST_F(BoundsSurfaceTest, NodeSurfaceOverridesTheGivenOne)
+{
+    BoundsCollectionDesc d;
+    d.name = "cart";
+    BoundsNode root = BoundsBox("root", {1, 1, 1}, {0, 0, 0}, kPrimFlags | kBounds_Box);
+    root.children = {BoundsBox("plain", {1, 1, 1}, {0, 0, 0}, kPrimFlags | kBounds_Box),
+                     BoundsBox("plate", {1, 1, 1}, {0, 0, 0}, kPrimFlags | kBounds_Box),
+                     BoundsBox("odd", {1, 1, 1}, {0, 0, 0}, kPrimFlags | kBounds_Box)};
+    root.children[1].surface = "metal";
+    root.children[2].surface = "lava";
+    d.nodes.push_back(root);
+    Load(BoundsWriter().Add(d).Chunk());
+    const Collection *c = Lookup(UCrc32("cart"));
+
+    SimSurface asphalt(Attrib::StringToKey("asphalt"));
+    FakeBoundable body;
+    EXPECT_TRUE(c->AddTo(&body, c->GetRoot(), asphalt, true));
+    ASSERT_EQ(body.prims.size(), 3u);
+    EXPECT_EQ(body.prims[0].surface, asphalt.GetConstCollection());
+    EXPECT_EQ(body.prims[1].surface, Attrib::FindCollection(SimSurface::ClassKey(), Attrib::StringToKey("metal")));
+    EXPECT_EQ(body.prims[2].surface, SimSurface::mUnknown);
+}
+
 // ---- Joints ----
 
 // A boundable with a dynamics entity, as a rigid body is.
 class FakeJointBody : public FakeBoundable, public IDynamicsEntity
 {
   public:
-    FakeJointBody(const Bounds *root, const Vector3 &position) : FakeBoundable(root), IDynamicsEntity(this), e(10.0f, position) {}
+    FakeJointBody(const Bounds *root, const Vector3 &position)
+        : FakeBoundable(root), IDynamicsEntity(this), e(10.0f, position)
+    {
+    }
 
     const Vector3 &GetPosition() const override { return e.GetPosition(); }
     void SetPosition(const Vector3 &p) override { e.SetPosition(p); }
@@ -731,7 +804,8 @@ TEST_F(BoundsTest, CreateJointNeedsMatchingRecordsAndEntities)
 // without a post of the constraint's name it ends elsewhere.
 TEST_F(BoundsTest, CreateJointAddsTheConstraintsThatHavePosts)
 {
-    auto turnAndResolve = [&](const char *postName) {
+    auto turnAndResolve = [&](const char *postName)
+    {
         BoundsWriter w;
         AddDoorAndFrame(w, postName);
         ChunkImage &image = Load(w.Chunk());

@@ -17,8 +17,8 @@ namespace testsupport
 struct BoundsNode
 {
     std::string name;
-    uint16_t flags = 0;                        // CollisionGeometry::BoundFlags
-    UMath::Vector3 half = {0.0f, 0.0f, 0.0f};  // half dimensions, m
+    uint16_t flags = 0;                           // CollisionGeometry::BoundFlags
+    UMath::Vector3 half = {0.0f, 0.0f, 0.0f};     // half dimensions, m
     UMath::Vector3 position = {0.0f, 0.0f, 0.0f}; // from the parent, m
     UMath::Vector4 orientation = {0.0f, 0.0f, 0.0f, 1.0f};
     UMath::Vector3 pivot = {0.0f, 0.0f, 0.0f};

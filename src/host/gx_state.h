@@ -116,9 +116,9 @@ struct GXState
     {
         struct Gen
         {
-            u8 type = 1;      // GX_TG_MTX2x4
-            u8 src = 4;       // GX_TG_TEX0 + n
-            u8 mtx = 60;      // GX_IDENTITY
+            u8 type = 1; // GX_TG_MTX2x4
+            u8 src = 4;  // GX_TG_TEX0 + n
+            u8 mtx = 60; // GX_IDENTITY
             u8 normalize = 0;
             u8 postMtx = 125; // GX_PTIDENTITY
         };
@@ -135,9 +135,9 @@ struct GXState
     {
         struct Stage
         {
-            u8 coord = 0xFF; // GXTexCoordID
-            u8 map = 0xFF;   // GXTexMapID, 0xFF none
-            u8 chan = 0xFF;  // GXChannelID
+            u8 coord = 0xFF;                 // GXTexCoordID
+            u8 map = 0xFF;                   // GXTexMapID, 0xFF none
+            u8 chan = 0xFF;                  // GXChannelID
             u8 colorIn[4] = {15, 15, 15, 0}; // GX_CC_ZERO, .., GX_CC_CPREV
             u8 alphaIn[4] = {7, 7, 7, 0};    // GX_CA_ZERO, .., GX_CA_APREV
             u8 colorOp = 0, colorBias = 0, colorScale = 0, colorClamp = 1, colorOut = 0;
@@ -152,8 +152,8 @@ struct GXState
         };
         u8 stages = 1;
         Stage stage[16];
-        s16 reg[4][4] = {};      // GX_TEVPREV, GX_TEVREG0..2: r, g, b, a (10-bit signed)
-        GXColor konst[4] = {};   // GX_KCOLOR0..3
+        s16 reg[4][4] = {};    // GX_TEVPREV, GX_TEVREG0..2: r, g, b, a (11-bit signed)
+        GXColor konst[4] = {}; // GX_KCOLOR0..3
         u8 swapTable[4][4] = {{0, 1, 2, 3}, {0, 0, 0, 3}, {1, 1, 1, 3}, {2, 2, 2, 3}};
         Tev();
     } tev;
@@ -180,7 +180,7 @@ struct GXState
     {
         u8 comp0 = 7; // GX_ALWAYS
         u8 ref0 = 0;
-        u8 op = 0;    // GX_AOP_AND
+        u8 op = 0; // GX_AOP_AND
         u8 comp1 = 7;
         u8 ref1 = 0;
     } alphaCompare;

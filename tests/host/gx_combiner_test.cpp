@@ -413,4 +413,225 @@ TEST_F(GXCombinerPixels, DefaultStatePassesTheVertexColour)
     EXPECT_TRUE(Near(At(15, 15), GXColor{10, 100, 200, 255}, 0));
     EXPECT_TRUE(Near(At(5, 5), GXColor{0, 0, 0, 0}, 0)) << "nothing drawn outside";
 }
+
+// Two stages, both fed by colour channel 0 only (no maps, so TEXC and TEXA read one).
+struct TwoStageCase
+{
+    const char *what;
+    GXColor vertex;
+    GXColor konst0;
+    void (*setup)();
+    GXColor want;
+};
+
+void TwoStageOrders()
+{
+    GXSetNumTevStages(2);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+    GXSetTevKColorSel(GX_TEVSTAGE1, GX_TEV_KCSEL_K0);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+    GXSetTevKAlphaSel(GX_TEVSTAGE1, GX_TEV_KASEL_K0_A);
+}
+
+TEST_F(GXCombinerPixels, TwoStageSumsFollowTheIntegerArithmetic)
+{
+    const TwoStageCase cases[] = {
+        {"konst into REG0, then 2 (C0 + RAS) clamped",
+         {10, 20, 30, 255},
+         {40, 80, 120, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVREG0);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_C0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2,
+                      1, GX_TEVPREV);
+         },
+         {100, 200, 255, 255}},
+        {"RAS - K unclamped stays negative, then + one half",
+         {10, 20, 30, 255},
+         {40, 10, 100, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_KONST, GX_CC_ONE, GX_CC_RASC, GX_TEV_SUB, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 0, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_HALF, GX_CC_ONE, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {98, 138, 58, 255}},
+        {"RAS - K clamped at zero, then + one half",
+         {10, 20, 30, 255},
+         {40, 10, 100, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_KONST, GX_CC_ONE, GX_CC_RASC, GX_TEV_SUB, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_HALF, GX_CC_ONE, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {128, 138, 128, 255}},
+        {"(1 - c) a + c b at c = one half, then (C1 + one half) / 2",
+         {200, 100, 0, 255},
+         {0, 100, 200, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_RASC, GX_CC_KONST, GX_CC_HALF, GX_CC_ZERO, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVREG1);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C1, GX_TEV_ADD, GX_TB_ADDHALF,
+                      GX_CS_DIVIDE_2, 1, GX_TEVPREV);
+         },
+         {114, 114, 115, 255}},
+        {"4 (RAS - one half), then passed on",
+         {100, 140, 200, 255},
+         {0, 0, 0, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_TEV_ADD, GX_TB_SUBHALF,
+                      GX_CS_SCALE_4, 1, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {0, 48, 255, 255}},
+        {"alpha: RASa + Ka into PREV, then APREV - Ka; colour passes",
+         {1, 2, 3, 100},
+         {0, 0, 0, 60},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_RASA);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 0, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_APREV);
+             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {1, 2, 3, 255}},
+    };
+    for (const TwoStageCase &c : cases)
+    {
+        HostGXResetState();
+        TwoStageOrders();
+        GXSetTevKColor(GX_KCOLOR0, c.konst0);
+        c.setup();
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, c.vertex);
+        // Integer arithmetic on 8-bit inputs: an exact match.
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << c.what;
+    }
+}
+
+TEST_F(GXCombinerPixels, CompareStagesAddTheirInputWhereTheComparisonHolds)
+{
+    struct CompareCase
+    {
+        GXTevOp colourOp;
+        GXTevOp alphaOp;
+        GXColor vertex; // a
+        GXColor konst;  // b
+        GXColor want;   // one half + (hit ? C0 : 0) in colour, (hit ? A0 : 0) in alpha
+    };
+    const GXColor none = {128, 128, 128, 0};
+    const GXColor hit = {139, 150, 161, 44};
+    const CompareCase cases[] = {
+        {GX_TEV_COMP_R8_GT, GX_TEV_COMP_R8_GT, {100, 0, 0, 0}, {99, 200, 200, 0}, hit},
+        {GX_TEV_COMP_R8_GT, GX_TEV_COMP_R8_GT, {100, 0, 0, 0}, {100, 0, 0, 0}, none},
+        {GX_TEV_COMP_R8_EQ, GX_TEV_COMP_R8_EQ, {100, 0, 0, 0}, {100, 9, 9, 0}, hit},
+        {GX_TEV_COMP_GR16_GT, GX_TEV_COMP_GR16_GT, {0, 2, 0, 0}, {255, 1, 0, 0}, hit},
+        {GX_TEV_COMP_GR16_EQ, GX_TEV_COMP_GR16_EQ, {5, 6, 0, 0}, {5, 6, 9, 0}, hit},
+        {GX_TEV_COMP_BGR24_GT, GX_TEV_COMP_BGR24_GT, {0, 0, 2, 0}, {255, 255, 1, 0}, hit},
+        {GX_TEV_COMP_BGR24_EQ, GX_TEV_COMP_BGR24_EQ, {1, 2, 3, 0}, {1, 2, 4, 0}, none},
+        {GX_TEV_COMP_RGB8_GT, GX_TEV_COMP_A8_GT, {100, 50, 200, 31}, {99, 50, 201, 30}, {139, 128, 128, 44}},
+        {GX_TEV_COMP_RGB8_EQ, GX_TEV_COMP_A8_EQ, {100, 50, 200, 31}, {99, 50, 201, 30}, {128, 150, 128, 0}},
+    };
+    for (const CompareCase &c : cases)
+    {
+        HostGXResetState();
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevColor(GX_TEVREG0, GXColor{11, 22, 33, 44});
+        GXSetTevKColor(GX_KCOLOR0, c.konst);
+        GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+        GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+        OneStage(GX_TEVSTAGE0, GX_CC_RASC, GX_CC_KONST, GX_CC_C0, GX_CC_HALF, c.colourOp, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+                 GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_RASA, GX_CA_KONST, GX_CA_A0, GX_CA_ZERO);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, c.alphaOp, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, c.vertex);
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "operation " << int(c.colourOp) << "/" << int(c.alphaOp) << " on "
+                                                   << Str(c.vertex) << " against " << Str(c.konst);
+    }
+}
+
+TEST_F(GXCombinerPixels, KonstSelectorsAndSwapTablesPickTheirChannels)
+{
+    TwoStageOrders();
+    GXSetTevKColor(GX_KCOLOR1, GXColor{10, 77, 30, 200});
+    GXSetTevKColor(GX_KCOLOR2, GXColor{1, 2, 123, 4});
+    // Stage 0: K1's green replicated, K2's blue as alpha.
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K1_G);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K2_B);
+    OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+             GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+    // Stage 1: PREV plus the channel read through swap table 2, here (blue, green, red, red).
+    GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_RED);
+    GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP2, GX_TEV_SWAP0);
+    OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+             GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_RASA, GX_CA_TEXA, GX_CA_APREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+    Rect(100, 100, 16, 16, GXColor{10, 20, 30, 40});
+    EXPECT_TRUE(Near(At(108, 108), GXColor{77 + 30, 77 + 20, 77 + 10, 123 + 10}, 0));
+
+    // The fixed fractions: 3/8 in colour, 1/4 in alpha.
+    HostGXResetState();
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_3_8);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_1_4);
+    OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+             GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+    Rect(200, 100, 16, 16, GXColor{10, 20, 30, 40});
+    EXPECT_TRUE(Near(At(208, 108), GXColor{95, 95, 95, 63}, 0));
+}
+
+TEST_F(GXCombinerPixels, AlphaCompareDiscardsThePixelsThatFail)
+{
+    struct AlphaCase
+    {
+        GXCompare comp0;
+        u8 ref0;
+        GXAlphaOp op;
+        GXCompare comp1;
+        u8 ref1;
+        u8 alpha;
+        bool passes;
+    };
+    const AlphaCase cases[] = {
+        {GX_GREATER, 99, GX_AOP_AND, GX_ALWAYS, 0, 100, true},
+        {GX_GREATER, 99, GX_AOP_AND, GX_ALWAYS, 0, 99, false},
+        {GX_LESS, 50, GX_AOP_OR, GX_GREATER, 200, 30, true},
+        {GX_LESS, 50, GX_AOP_OR, GX_GREATER, 200, 100, false},
+        {GX_LESS, 50, GX_AOP_OR, GX_GREATER, 200, 220, true},
+        {GX_GEQUAL, 100, GX_AOP_XOR, GX_LEQUAL, 150, 120, false},
+        {GX_GEQUAL, 100, GX_AOP_XOR, GX_LEQUAL, 150, 160, true},
+        {GX_EQUAL, 77, GX_AOP_XNOR, GX_LEQUAL, 100, 77, true},
+        {GX_EQUAL, 77, GX_AOP_XNOR, GX_LEQUAL, 100, 90, false},
+        {GX_EQUAL, 77, GX_AOP_XNOR, GX_LEQUAL, 100, 150, true},
+        {GX_NEQUAL, 5, GX_AOP_AND, GX_NEVER, 0, 6, false},
+    };
+    for (const AlphaCase &c : cases)
+    {
+        HostGXResetState();
+        GXSetAlphaCompare(c.comp0, c.ref0, c.op, c.comp1, c.ref1);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{200, 100, 50, c.alpha});
+        GXColor want = c.passes ? GXColor{200, 100, 50, c.alpha} : GXColor{0, 0, 0, 0};
+        EXPECT_TRUE(Near(At(108, 108), want, 0))
+            << "compare " << int(c.comp0) << " " << int(c.ref0) << " op " << int(c.op) << " " << int(c.comp1) << " "
+            << int(c.ref1) << " on alpha " << int(c.alpha);
+    }
+}
 } // namespace

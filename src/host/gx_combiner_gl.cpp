@@ -191,7 +191,7 @@ void LoadVertexValues(const Program &p, const GXState &state)
         float post[24][4];
         for (int n = 0; n < 8; ++n)
         {
-            genMtx[n] = tg.gen[n].mtx;
+            genMtx[n] = GLint(m.currentTexMtx[n]);
             u32 id = tg.gen[n].postMtx;
             bool identity = id < GX_PTTEXMTX0 || id > GX_PTTEXMTX19;
             for (int r = 0; r < 3; ++r)

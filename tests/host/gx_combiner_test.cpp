@@ -3,8 +3,10 @@
 #include "host/gx_combiner.h"
 #include "host/gx_context.h"
 #include "host/gx_draw.h"
+#include "host/gx_raster.h"
 #include "host/gx_sync.h"
 #include "host/gx_texture.h"
+#include "host/gx_vertex.h"
 
 #include "support/gx_writer.h"
 
@@ -62,68 +64,40 @@ class GXCombinerPixels : public GXCombinerTest
         HostGXSetBackend(previous);
     }
 
-    // Draws a triangle fan of host vertices into the EFB through the bound combiner program, with
-    // depth test, blending and culling off.
-    void Draw(const std::vector<HostGXVertex> &vertices, HostGXAttribMask present)
+    // Draws a quad through the GX calls with colour c and texture coordinates 0..1 across it,
+    // culling off; positions go through the current matrices.
+    void Quad(const float pos[4][3], GXColor c)
     {
-        ASSERT_TRUE(HostGXCombinerBind(present));
-        const HostGLTarget *efb = HostGLEFB();
-        ASSERT_NE(efb, nullptr);
-        GLuint vao = 0, vbo = 0;
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(HostGXVertex)), vertices.data(),
-                     GL_STREAM_DRAW);
-        auto attrib = [](GLuint loc, GLint n, size_t offset)
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetCullMode(GX_CULL_NONE);
+        const float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (int i = 0; i < 4; ++i)
         {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(HostGXVertex),
-                                  reinterpret_cast<const void *>(offset));
-        };
-        attrib(kHostGXAttribPos, 3, offsetof(HostGXVertex, pos));
-        attrib(kHostGXAttribNrm, 3, offsetof(HostGXVertex, nrm));
-        attrib(kHostGXAttribClr0, 4, offsetof(HostGXVertex, clr[0]));
-        attrib(kHostGXAttribClr1, 4, offsetof(HostGXVertex, clr[1]));
-        for (int t = 0; t < 2; ++t)
-            attrib(kHostGXAttribTex0 + t, 2, offsetof(HostGXVertex, tex) + sizeof(float[2]) * t);
-        glBindFramebuffer(GL_FRAMEBUFFER, efb->framebuffer);
-        glViewport(0, 0, kHostEFBWidth, kHostEFBHeight);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei(vertices.size()));
-        glBindVertexArray(0);
-        glDeleteBuffers(1, &vbo);
-        glDeleteVertexArrays(1, &vao);
+            GXPosition3f32(pos[i][0], pos[i][1], pos[i][2]);
+            GXColor4u8(c.r, c.g, c.b, c.a);
+            GXTexCoord2f32(st[i][0], st[i][1]);
+        }
+        GXEnd();
     }
 
-    // A rectangle of EFB pixels [x, x + w) x [y, y + h) at clip depth z, with identity matrices:
-    // colour c, texture coordinates 0..1 across it.
-    void Rect(int x, int y, int w, int h, GXColor c, HostGXAttribMask present = kPosClrTex, float z = -0.5f)
+    // A rectangle of EFB pixels [x, x + w) x [y, y + h) with the identity matrices, at clip depth z
+    // (-1 near, 0 far) or, with eyeDistance, at that distance in front of a perspective camera.
+    void Rect(int x, int y, int w, int h, GXColor c, float z = -0.5f, float eyeDistance = 0.0f)
     {
         float x0 = -1.0f + 2.0f * x / kHostEFBWidth, x1 = -1.0f + 2.0f * (x + w) / kHostEFBWidth;
         float y0 = 1.0f - 2.0f * y / kHostEFBHeight, y1 = 1.0f - 2.0f * (y + h) / kHostEFBHeight;
-        const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
-        std::vector<HostGXVertex> quad(4);
-        for (int i = 0; i < 4; ++i)
-        {
-            quad[i] = HostGXVertex{};
-            quad[i].pos[0] = corners[i][0];
-            quad[i].pos[1] = corners[i][1];
-            quad[i].pos[2] = z;
-            const u8 bytes[4] = {c.r, c.g, c.b, c.a};
-            for (int k = 0; k < 4; ++k)
-                quad[i].clr[0][k] = quad[i].clr[1][k] = bytes[k] / 255.0f;
-            for (int t = 0; t < 2; ++t)
-            {
-                quad[i].tex[t][0] = corners[i][2];
-                quad[i].tex[t][1] = corners[i][3];
-            }
-        }
-        Draw(quad, present);
+        float k = eyeDistance > 0.0f ? eyeDistance : 1.0f;
+        float depth = eyeDistance > 0.0f ? -eyeDistance : z;
+        const float pos[4][3] = {{x0 * k, y0 * k, depth}, {x1 * k, y0 * k, depth}, {x1 * k, y1 * k, depth},
+                                 {x0 * k, y1 * k, depth}};
+        Quad(pos, c);
     }
 
     std::vector<u8> Read(int x, int y, int w, int h)
@@ -633,5 +607,208 @@ TEST_F(GXCombinerPixels, AlphaCompareDiscardsThePixelsThatFail)
             << "compare " << int(c.comp0) << " " << int(c.ref0) << " op " << int(c.op) << " " << int(c.comp1) << " "
             << int(c.ref1) << " on alpha " << int(c.alpha);
     }
+}
+
+// A perspective camera with near 1 and far 100, as C_MTXPerspective lays it out.
+void Perspective()
+{
+    const float n = 1.0f, f = 100.0f;
+    Mtx44 p = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+    GXSetProjection(p, GX_PERSPECTIVE);
+}
+
+TEST_F(GXCombinerPixels, LinearFogAtKnownDepths)
+{
+    Perspective();
+    // From 10 to 50 in front of the eye, derived from the depth with the camera's own near and far.
+    GXSetFog(GX_FOG_PERSP_LIN, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+    struct Depth
+    {
+        float distance;
+        GXColor want;
+    };
+    const Depth depths[] = {
+        {10, {255, 255, 255, 255}}, {20, {191, 191, 255, 255}}, {30, {128, 128, 255, 255}},
+        {50, {0, 0, 255, 255}},     {80, {0, 0, 255, 255}},
+    };
+    int x = 0;
+    for (const Depth &d : depths)
+    {
+        Rect(x, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, d.distance);
+        // The depth buffer's 24 bits and the 8-bit blend: within 2.
+        EXPECT_TRUE(Near(At(x + 8, 108), d.want, 2)) << "at " << d.distance;
+        x += 32;
+    }
+    // The colour alone changes through the register write; the fog keeps its range.
+    HostGXSetFogColor(GXColor{255, 0, 0, 0});
+    Rect(300, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 30);
+    EXPECT_TRUE(Near(At(308, 108), GXColor{255, 128, 128, 255}, 2));
+}
+
+TEST_F(GXCombinerPixels, FogCurvesAndOrthographicFog)
+{
+    struct Curve
+    {
+        GXFogType type;
+        u8 want; // red of white fogged towards blue, at the middle of the range
+    };
+    // At the middle: exp 1 - 2^-4, exp2 1 - 2^-2, reverse exp 2^-4, reverse exp2 2^-2.
+    const Curve curves[] = {{GX_FOG_PERSP_EXP, 16},
+                            {GX_FOG_PERSP_EXP2, 64},
+                            {GX_FOG_PERSP_REVEXP, 239},
+                            {GX_FOG_PERSP_REVEXP2, 191}};
+    Perspective();
+    int x = 0;
+    for (const Curve &c : curves)
+    {
+        GXSetFog(c.type, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+        Rect(x, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 30);
+        EXPECT_TRUE(Near(At(x + 8, 108), GXColor{c.want, c.want, 255, 255}, 2)) << "fog type " << int(c.type);
+        x += 32;
+    }
+    // Orthographic: the fog runs with the depth itself; clip z -0.75 is depth 0.25.
+    HostGXResetState();
+    GXSetFog(GX_FOG_ORTHO_LIN, 0, 1, 0, 1, GXColor{0, 0, 255, 0});
+    Rect(200, 200, 16, 16, GXColor{255, 255, 255, 255}, -0.75f);
+    EXPECT_TRUE(Near(At(208, 208), GXColor{191, 191, 255, 255}, 2));
+    // No distance between start and end: no fog, never a division by zero.
+    GXSetFog(GX_FOG_PERSP_LIN, 5, 5, 1, 100, GXColor{0, 0, 255, 0});
+    Rect(250, 200, 16, 16, GXColor{255, 255, 255, 255}, -0.75f);
+    EXPECT_TRUE(Near(At(258, 208), GXColor{255, 255, 255, 255}, 0));
+}
+
+// A picture every texture format holds exactly enough to tell its texels apart.
+testsupport::GXRgbaImage Picture(u32 format, u32 width, u32 height)
+{
+    testsupport::GXRgbaImage image = testsupport::GXRandomImage(width, height, 77 + format);
+    if (format == GX_TF_CMPR)
+    {
+        // Two end colours a 4 x 4 block, both exact in RGB565, so that every texel is an end.
+        for (u32 by = 0; by < height; by += 4)
+            for (u32 bx = 0; bx < width; bx += 4)
+            {
+                u8 ends[2][3];
+                for (int e = 0; e < 2; ++e)
+                {
+                    u8 r5 = u8((bx * 7 + by * 3 + e * 11) & 31), g6 = u8((bx * 5 + by * 9 + e * 23) & 63),
+                       b5 = u8((bx + by * 13 + e * 17) & 31);
+                    ends[e][0] = u8(r5 << 3 | r5 >> 2);
+                    ends[e][1] = u8(g6 << 2 | g6 >> 4);
+                    ends[e][2] = u8(b5 << 3 | b5 >> 2);
+                }
+                for (u32 y = by; y < by + 4 && y < height; ++y)
+                    for (u32 x = bx; x < bx + 4 && x < width; ++x)
+                    {
+                        u8 *p = &image.pixels[(size_t(y) * width + x) * 4];
+                        const u8 *c = ends[(x + y) & 1];
+                        p[0] = c[0];
+                        p[1] = c[1];
+                        p[2] = c[2];
+                        p[3] = 255;
+                    }
+            }
+    }
+    return image;
+}
+
+// A picture of 12 distinct colours, for the colour-indexed formats.
+testsupport::GXRgbaImage FewColours(u32 width, u32 height)
+{
+    static const u8 colours[12][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},    {0, 0, 255, 255},   {255, 255, 0, 255},
+                                      {0, 255, 255, 255}, {255, 0, 255, 255},  {255, 255, 255, 255}, {0, 0, 0, 255},
+                                      {136, 68, 34, 255}, {34, 136, 238, 255}, {204, 102, 0, 255},  {68, 204, 136, 255}};
+    testsupport::GXRgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 4);
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x)
+            for (int k = 0; k < 4; ++k)
+                image.pixels[(size_t(y) * width + x) * 4 + k] = colours[(x * 5 + y * 7) % 12][k];
+    return image;
+}
+
+// The EFB rectangle [0, w) x [0, h) holds the map's decoded texels one for one.
+void ExpectTexels(const std::vector<u8> &efb, u32 w, u32 h, const char *what)
+{
+    const HostGXCachedTexture *t = HostGXGetMapTexture(GX_TEXMAP0);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->pixels, nullptr) << what << ": the texture was refused";
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < size_t(w) * h * 4; ++i)
+        if (efb[i] != t->pixels[i] && wrong++ == 0)
+            first = i;
+    EXPECT_EQ(wrong, 0u) << what << ": first difference at texel (" << (first / 4) % w << ", " << (first / 4) / w
+                         << ")";
+}
+
+// One stage replacing with map 0 over [0, w) x [0, h), texel centres on pixel centres.
+void ReplaceWithMap0()
+{
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+}
+
+TEST_F(GXCombinerPixels, EachTextureFormatDrawsItsTexels)
+{
+    const u32 formats[] = {GX_TF_I4,     GX_TF_I8,     GX_TF_IA4,   GX_TF_IA8, GX_TF_RGB565,
+                           GX_TF_RGB5A3, GX_TF_RGBA8, GX_TF_CMPR};
+    const char *names[] = {"I4", "I8", "IA4", "IA8", "RGB565", "RGB5A3", "RGBA8", "CMPR"};
+    // Not whole tiles of any format.
+    const u32 w = 20, h = 12;
+    for (size_t f = 0; f < std::size(formats); ++f)
+    {
+        HostGXResetState();
+        ReplaceWithMap0();
+        testsupport::GXRgbaImage picture = Picture(formats[f], w, h);
+        std::vector<u8> image = testsupport::GXEncodeLevel(formats[f], picture);
+        GXTexObj obj;
+        GXInitTexObj(&obj, image.data(), u16(w), u16(h), GXTexFmt(formats[f]), GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        HostGXClearEFB();
+        Rect(0, 0, int(w), int(h), GXColor{255, 255, 255, 255});
+        std::vector<u8> efb = Read(0, 0, int(w), int(h));
+        ExpectTexels(efb, w, h, names[f]);
+        if (formats[f] == GX_TF_RGBA8 || formats[f] == GX_TF_CMPR)
+        {
+            // These hold the picture exactly: it arrives unchanged, the right way up.
+            EXPECT_EQ(efb, picture.pixels) << names[f];
+        }
+    }
+}
+
+TEST_F(GXCombinerPixels, EachPaletteFormatDrawsItsColours)
+{
+    const u32 formats[] = {GX_TF_C4, GX_TF_C8, GX_TF_C14X2};
+    const u32 tluts[] = {GX_TL_IA8, GX_TL_RGB565, GX_TL_RGB5A3};
+    const u32 w = 20, h = 12;
+    testsupport::GXRgbaImage picture = FewColours(w, h);
+    for (u32 format : formats)
+        for (u32 tlut : tluts)
+        {
+            HostGXResetState();
+            HostGXResetTextureState();
+            ReplaceWithMap0();
+            testsupport::GXIndexedImage indexed;
+            ASSERT_TRUE(testsupport::GXEncodeIndexedImage(format, tlut, picture, &indexed));
+            GXTlutObj lut;
+            GXInitTlutObj(&lut, indexed.palette.data(), GXTlutFmt(tlut), u16(indexed.entries));
+            GXLoadTlut(&lut, GX_TLUT0);
+            GXTexObj obj;
+            GXInitTexObjCI(&obj, indexed.image.data(), u16(w), u16(h), GXCITexFmt(format), GX_CLAMP, GX_CLAMP, 0,
+                           GX_TLUT0);
+            GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+            GXLoadTexObj(&obj, GX_TEXMAP0);
+            HostGXClearEFB();
+            Rect(0, 0, int(w), int(h), GXColor{255, 255, 255, 255});
+            std::string what = "format " + std::to_string(format) + " palette " + std::to_string(tlut);
+            std::vector<u8> efb = Read(0, 0, int(w), int(h));
+            ExpectTexels(efb, w, h, what.c_str());
+            if (tlut == GX_TL_RGB565)
+                EXPECT_TRUE(Near(GXColor{efb[0], efb[1], efb[2], efb[3]},
+                                 GXColor{picture.pixels[0], picture.pixels[1], picture.pixels[2], 255}, 4))
+                    << what;
+        }
 }
 } // namespace

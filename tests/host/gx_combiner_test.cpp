@@ -95,8 +95,8 @@ class GXCombinerPixels : public GXCombinerTest
         float y0 = 1.0f - 2.0f * y / kHostEFBHeight, y1 = 1.0f - 2.0f * (y + h) / kHostEFBHeight;
         float k = eyeDistance > 0.0f ? eyeDistance : 1.0f;
         float depth = eyeDistance > 0.0f ? -eyeDistance : z;
-        const float pos[4][3] = {{x0 * k, y0 * k, depth}, {x1 * k, y0 * k, depth}, {x1 * k, y1 * k, depth},
-                                 {x0 * k, y1 * k, depth}};
+        const float pos[4][3] = {
+            {x0 * k, y0 * k, depth}, {x1 * k, y0 * k, depth}, {x1 * k, y1 * k, depth}, {x0 * k, y1 * k, depth}};
         Quad(pos, c);
     }
 
@@ -653,10 +653,8 @@ TEST_F(GXCombinerPixels, FogCurvesAndOrthographicFog)
         u8 want; // red of white fogged towards blue, at the middle of the range
     };
     // At the middle: exp 1 - 2^-4, exp2 1 - 2^-2, reverse exp 2^-4, reverse exp2 2^-2.
-    const Curve curves[] = {{GX_FOG_PERSP_EXP, 16},
-                            {GX_FOG_PERSP_EXP2, 64},
-                            {GX_FOG_PERSP_REVEXP, 239},
-                            {GX_FOG_PERSP_REVEXP2, 191}};
+    const Curve curves[] = {
+        {GX_FOG_PERSP_EXP, 16}, {GX_FOG_PERSP_EXP2, 64}, {GX_FOG_PERSP_REVEXP, 239}, {GX_FOG_PERSP_REVEXP2, 191}};
     Perspective();
     int x = 0;
     for (const Curve &c : curves)
@@ -714,9 +712,10 @@ testsupport::GXRgbaImage Picture(u32 format, u32 width, u32 height)
 // A picture of 12 distinct colours, for the colour-indexed formats.
 testsupport::GXRgbaImage FewColours(u32 width, u32 height)
 {
-    static const u8 colours[12][4] = {{255, 0, 0, 255},   {0, 255, 0, 255},    {0, 0, 255, 255},   {255, 255, 0, 255},
-                                      {0, 255, 255, 255}, {255, 0, 255, 255},  {255, 255, 255, 255}, {0, 0, 0, 255},
-                                      {136, 68, 34, 255}, {34, 136, 238, 255}, {204, 102, 0, 255},  {68, 204, 136, 255}};
+    static const u8 colours[12][4] = {{255, 0, 0, 255},     {0, 255, 0, 255},   {0, 0, 255, 255},
+                                      {255, 255, 0, 255},   {0, 255, 255, 255}, {255, 0, 255, 255},
+                                      {255, 255, 255, 255}, {0, 0, 0, 255},     {136, 68, 34, 255},
+                                      {34, 136, 238, 255},  {204, 102, 0, 255}, {68, 204, 136, 255}};
     testsupport::GXRgbaImage image;
     image.width = width;
     image.height = height;
@@ -751,8 +750,8 @@ void ReplaceWithMap0()
 
 TEST_F(GXCombinerPixels, EachTextureFormatDrawsItsTexels)
 {
-    const u32 formats[] = {GX_TF_I4,     GX_TF_I8,     GX_TF_IA4,   GX_TF_IA8, GX_TF_RGB565,
-                           GX_TF_RGB5A3, GX_TF_RGBA8, GX_TF_CMPR};
+    const u32 formats[] = {GX_TF_I4,     GX_TF_I8,     GX_TF_IA4,   GX_TF_IA8,
+                           GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8, GX_TF_CMPR};
     const char *names[] = {"I4", "I8", "IA4", "IA8", "RGB565", "RGB5A3", "RGBA8", "CMPR"};
     // Not whole tiles of any format.
     const u32 w = 20, h = 12;
@@ -806,9 +805,11 @@ TEST_F(GXCombinerPixels, EachPaletteFormatDrawsItsColours)
             std::vector<u8> efb = Read(0, 0, int(w), int(h));
             ExpectTexels(efb, w, h, what.c_str());
             if (tlut == GX_TL_RGB565)
+            {
                 EXPECT_TRUE(Near(GXColor{efb[0], efb[1], efb[2], efb[3]},
                                  GXColor{picture.pixels[0], picture.pixels[1], picture.pixels[2], 255}, 4))
                     << what;
+            }
         }
 }
 } // namespace

@@ -66,10 +66,15 @@ class GXCombinerPixels : public GXCombinerTest
 
     // Draws a quad through the GX calls with colour c and texture coordinates 0..1 across it,
     // culling off; positions go through the current matrices.
-    void Quad(const float pos[4][3], GXColor c)
+    void Quad(const float pos[4][3], GXColor c, const float *normal = nullptr)
     {
         GXClearVtxDesc();
         GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        if (normal)
+        {
+            GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+            GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+        }
         GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
         GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
         GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
@@ -81,6 +86,8 @@ class GXCombinerPixels : public GXCombinerTest
         for (int i = 0; i < 4; ++i)
         {
             GXPosition3f32(pos[i][0], pos[i][1], pos[i][2]);
+            if (normal)
+                GXNormal3f32(normal[0], normal[1], normal[2]);
             GXColor4u8(c.r, c.g, c.b, c.a);
             GXTexCoord2f32(st[i][0], st[i][1]);
         }
@@ -89,7 +96,8 @@ class GXCombinerPixels : public GXCombinerTest
 
     // A rectangle of EFB pixels [x, x + w) x [y, y + h) with the identity matrices, at clip depth z
     // (-1 near, 0 far) or, with eyeDistance, at that distance in front of a perspective camera.
-    void Rect(int x, int y, int w, int h, GXColor c, float z = -0.5f, float eyeDistance = 0.0f)
+    void Rect(int x, int y, int w, int h, GXColor c, float z = -0.5f, float eyeDistance = 0.0f,
+              const float *normal = nullptr)
     {
         float x0 = -1.0f + 2.0f * x / kHostEFBWidth, x1 = -1.0f + 2.0f * (x + w) / kHostEFBWidth;
         float y0 = 1.0f - 2.0f * y / kHostEFBHeight, y1 = 1.0f - 2.0f * (y + h) / kHostEFBHeight;
@@ -97,7 +105,7 @@ class GXCombinerPixels : public GXCombinerTest
         float depth = eyeDistance > 0.0f ? -eyeDistance : z;
         const float pos[4][3] = {
             {x0 * k, y0 * k, depth}, {x1 * k, y0 * k, depth}, {x1 * k, y1 * k, depth}, {x0 * k, y1 * k, depth}};
-        Quad(pos, c);
+        Quad(pos, c, normal);
     }
 
     std::vector<u8> Read(int x, int y, int w, int h)
@@ -811,5 +819,130 @@ TEST_F(GXCombinerPixels, EachPaletteFormatDrawsItsColours)
                     << what;
             }
         }
+}
+
+TEST_F(GXCombinerPixels, AlphaCompareWithBlendBlendsThePassingPixelsOnly)
+{
+    GXSetCopyClear(GXColor{0, 0, 200, 255}, kHostGXMaxZ);
+    HostGXClearEFB();
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    GXSetAlphaCompare(GX_GREATER, 64, GX_AOP_AND, GX_ALWAYS, 0);
+    Rect(100, 100, 16, 16, GXColor{200, 100, 0, 128});
+    Rect(200, 100, 16, 16, GXColor{200, 100, 0, 50});
+    // 128/255 of the source over 127/255 of the background; the blend rounds: within 1.
+    GXColor blended = At(108, 108);
+    blended.a = 0;
+    EXPECT_TRUE(Near(blended, GXColor{100, 50, 100, 0}, 1));
+    EXPECT_TRUE(Near(At(208, 108), GXColor{0, 0, 200, 255}, 0)) << "alpha 50 fails the compare: nothing written";
+}
+
+TEST_F(GXCombinerPixels, TextureSwapTableReordersTexelChannels)
+{
+    ReplaceWithMap0();
+    GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_GREEN);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP3);
+    const u32 w = 8, h = 4;
+    testsupport::GXRgbaImage picture = testsupport::GXRandomImage(w, h, 5);
+    std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, picture);
+    GXTexObj obj;
+    GXInitTexObj(&obj, image.data(), u16(w), u16(h), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    Rect(0, 0, int(w), int(h), GXColor{255, 255, 255, 255});
+    std::vector<u8> efb = Read(0, 0, int(w), int(h));
+    size_t wrong = 0;
+    for (size_t i = 0; i < efb.size(); i += 4)
+    {
+        const u8 *p = &picture.pixels[i];
+        wrong += efb[i] != p[2] || efb[i + 1] != p[1] || efb[i + 2] != p[0] || efb[i + 3] != p[1];
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(GXCombinerPixels, LitChannelAddsEachLightToTheAmbient)
+{
+    struct LightCase
+    {
+        const char *what;
+        float normalZ;
+        GXAttnFn attn;
+        float k0; // distance attenuation k0 + k1 d + k2 d^2
+        GXColor want;
+    };
+    // Material (200, 100, 50) from the register, ambient 20, one white light of 100 in front.
+    const LightCase cases[] = {
+        {"facing the light", 1, GX_AF_NONE, 1, {94, 47, 24, 255}},
+        {"facing away: ambient only", -1, GX_AF_NONE, 1, {16, 8, 4, 255}},
+        {"distance attenuation halved", 1, GX_AF_SPOT, 0.5f, {173, 86, 43, 255}},
+    };
+    for (const LightCase &c : cases)
+    {
+        HostGXResetState();
+        GXSetChanCtrl(GX_COLOR0, 1, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, c.attn);
+        GXSetChanCtrl(GX_ALPHA0, 0, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+        GXSetChanMatColor(GX_COLOR0A0, GXColor{200, 100, 50, 255});
+        GXSetChanAmbColor(GX_COLOR0A0, GXColor{20, 20, 20, 255});
+        GXLightObj light;
+        GXInitLightColor(&light, GXColor{100, 100, 100, 255});
+        GXInitLightPos(&light, 0, 0, 9.5f);
+        GXInitLightDir(&light, 0, 0, -1);
+        GXInitLightAttn(&light, 1, 0, 0, c.k0, 0, 0);
+        GXLoadLightObjImm(&light, GX_LIGHT0);
+        const float normal[3] = {0, 0, c.normalZ};
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255}, -0.5f, 0.0f, normal);
+        EXPECT_TRUE(Near(At(108, 108), c.want, 1)) << c.what;
+    }
+}
+
+TEST_F(GXCombinerPixels, IndirectOffsetMovesTheLookup)
+{
+    // Map 0: a strip of four colours. Map 1: one texel whose alpha is the indirect s offset.
+    const u32 w = 4, h = 1;
+    testsupport::GXRgbaImage strip;
+    strip.width = w;
+    strip.height = h;
+    strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    std::vector<u8> stripImage = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    GXTexObj stripObj;
+    GXInitTexObj(&stripObj, stripImage.data(), u16(w), u16(h), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjLOD(&stripObj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&stripObj, GX_TEXMAP0);
+
+    ReplaceWithMap0();
+    GXSetNumIndStages(1);
+    GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP1);
+    GXSetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
+    const float half[2][3] = {{0.5f, 0, 0}, {0, 0, 0}};
+    GXSetIndTexMtx(GX_ITM_0, half, 0);
+    // The regular coordinate is replaced by the offset alone.
+    GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0,
+                     GX_ITBA_OFF);
+    struct OffsetCase
+    {
+        u8 s;         // the indirect texel's alpha
+        GXColor want; // strip texel floor(s / 2)
+    };
+    const OffsetCase cases[] = {{5, {0, 0, 255, 255}}, {7, {255, 255, 0, 255}}, {1, {255, 0, 0, 255}}};
+    u32 programs = 0;
+    for (const OffsetCase &c : cases)
+    {
+        testsupport::GXRgbaImage offset;
+        offset.width = offset.height = 1;
+        offset.pixels = {0, 0, 0, c.s};
+        std::vector<u8> offsetImage = testsupport::GXEncodeLevel(GX_TF_RGBA8, offset);
+        GXTexObj offsetObj;
+        GXInitTexObj(&offsetObj, offsetImage.data(), 1, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjLOD(&offsetObj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+        GXLoadTexObj(&offsetObj, GX_TEXMAP1);
+        GXInvalidateTexAll(); // the bytes at a cached address may have changed
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255});
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "offset " << int(c.s);
+        if (programs)
+        {
+            EXPECT_EQ(HostGXGetCombinerStats().programs, programs) << "a new offset is a value, not a program";
+        }
+        programs = HostGXGetCombinerStats().programs;
+    }
 }
 } // namespace

@@ -16,6 +16,11 @@ class NullBackend final : public HostGXBackend
     bool AnyThread() const override { return true; }
     void SetPixelFmt(GXPixelFmt, GXZFmt16) override { ++counts.pixelFormats; }
     void ClearEFB(GXColor, u32) override { ++counts.clears; }
+    void Draw(const HostGXBatch &batch) override
+    {
+        ++counts.draws;
+        counts.vertices += batch.count;
+    }
     bool ReadEFB(int, int, int, int, u8 *) override
     {
         ++counts.reads;

@@ -6,6 +6,7 @@
 // recorded by name with its arguments, so call orders can be compared.
 // The back end in force is chosen by the context (gx_context.h); it is the null back end until a
 // context is made. Main thread only, unless AnyThread() says otherwise.
+#include "host/gx_draw.h"
 #include "host/gx_state.h"
 
 #include <string>
@@ -20,6 +21,8 @@ struct HostGXCounts
     u32 fences;       // completion points put in the command stream
     u32 flushes;      // command-stream flushes
     u32 shows;        // display buffers shown
+    u32 draws;        // primitives drawn
+    u32 vertices;     // vertices in them
 };
 
 class HostGXBackend
@@ -37,6 +40,8 @@ class HostGXBackend
     virtual void SetPixelFmt(GXPixelFmt format, GXZFmt16 zFormat) = 0;
     // Fills the whole EFB with colour and depth z (24-bit).
     virtual void ClearEFB(GXColor colour, u32 z) = 0;
+    // Draws one primitive into the EFB with the raster state and the combiner's program.
+    virtual void Draw(const HostGXBatch &batch) = 0;
     // Reads an EFB rectangle as RGBA8, top row first (y 0 at the top, as the console counts).
     virtual bool ReadEFB(int x, int y, int width, int height, u8 *rgba) = 0;
 

@@ -45,6 +45,8 @@ enum HostGXAttrib : u32
     kHostGXAttribPosMtxIdx = 14,
     kHostGXAttribTexMtxIdx = 15, // two vec4: 15 (coords 0..3) and 16 (4..7)
 };
+// GL 3.3 promises 16 attribute locations: where GL has no location 16 the GL back end drops the
+// texture matrix indices of coordinates 4 to 7 (reported once); no vertex format of the game sends them.
 
 // Which attributes a batch carries (bit n: attribute location n present), so a program can fall
 // back to the vertex register defaults where the descriptor has none.

@@ -1,0 +1,948 @@
+#include "host/gx_backend.h"
+#include "host/gx_backend_gl.h"
+#include "host/gx_combiner.h"
+#include "host/gx_context.h"
+#include "host/gx_draw.h"
+#include "host/gx_raster.h"
+#include "host/gx_sync.h"
+#include "host/gx_texture.h"
+#include "host/gx_vertex.h"
+
+#include "support/gx_writer.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr HostGXAttribMask kPosClr = (1u << kHostGXAttribPos) | (1u << kHostGXAttribClr0);
+constexpr HostGXAttribMask kPosClrTex = kPosClr | (1u << kHostGXAttribTex0);
+
+// Clears every group of the state and the program cache before and after each test.
+class GXCombinerTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        HostGXResetState();
+        HostGXResetCombiner();
+    }
+    void TearDown() override
+    {
+        HostGXResetState();
+        HostGXResetCombiner();
+    }
+};
+
+// The same on the shared headless GL context; skipped on a machine without one.
+class GXCombinerPixels : public GXCombinerTest
+{
+  protected:
+    void SetUp() override
+    {
+        std::string why;
+        HostGXBackend *backend = HostGXTestBackend(&why);
+        if (!backend)
+            GTEST_SKIP() << "no headless GL context: " << why;
+        previous = HostGXSetBackend(backend);
+        GXCombinerTest::SetUp();
+        HostGXResetTextureState();
+        GXSetCopyClear(GXColor{0, 0, 0, 0}, kHostGXMaxZ);
+        HostGXClearEFB();
+    }
+    void TearDown() override
+    {
+        if (!previous)
+            return;
+        GXCombinerTest::TearDown();
+        HostGXResetTextureState();
+        HostGXSetBackend(previous);
+    }
+
+    // Draws a quad through the GX calls with colour c and texture coordinates 0..1 across it,
+    // culling off; positions go through the current matrices.
+    void Quad(const float pos[4][3], GXColor c, const float *normal = nullptr)
+    {
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        if (normal)
+        {
+            GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+            GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+        }
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetCullMode(GX_CULL_NONE);
+        const float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (int i = 0; i < 4; ++i)
+        {
+            GXPosition3f32(pos[i][0], pos[i][1], pos[i][2]);
+            if (normal)
+                GXNormal3f32(normal[0], normal[1], normal[2]);
+            GXColor4u8(c.r, c.g, c.b, c.a);
+            GXTexCoord2f32(st[i][0], st[i][1]);
+        }
+        GXEnd();
+    }
+
+    // A rectangle of EFB pixels [x, x + w) x [y, y + h) with the identity matrices, at clip depth z
+    // (-1 near, 0 far) or, with eyeDistance, at that distance in front of a perspective camera.
+    void Rect(int x, int y, int w, int h, GXColor c, float z = -0.5f, float eyeDistance = 0.0f,
+              const float *normal = nullptr)
+    {
+        float x0 = -1.0f + 2.0f * x / kHostEFBWidth, x1 = -1.0f + 2.0f * (x + w) / kHostEFBWidth;
+        float y0 = 1.0f - 2.0f * y / kHostEFBHeight, y1 = 1.0f - 2.0f * (y + h) / kHostEFBHeight;
+        float k = eyeDistance > 0.0f ? eyeDistance : 1.0f;
+        float depth = eyeDistance > 0.0f ? -eyeDistance : z;
+        const float pos[4][3] = {
+            {x0 * k, y0 * k, depth}, {x1 * k, y0 * k, depth}, {x1 * k, y1 * k, depth}, {x0 * k, y1 * k, depth}};
+        Quad(pos, c, normal);
+    }
+
+    std::vector<u8> Read(int x, int y, int w, int h)
+    {
+        std::vector<u8> rgba(size_t(w) * h * 4);
+        EXPECT_TRUE(HostGXReadEFB(x, y, w, h, rgba.data()));
+        return rgba;
+    }
+
+    // The pixel at (x, y).
+    GXColor At(int x, int y)
+    {
+        std::vector<u8> p = Read(x, y, 1, 1);
+        return GXColor{p[0], p[1], p[2], p[3]};
+    }
+
+    HostGXBackend *previous = nullptr;
+};
+
+std::string Str(GXColor c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+           std::to_string(c.a) + ")";
+}
+
+// Every channel within tolerance of the expected value.
+testing::AssertionResult Near(GXColor got, GXColor want, int tolerance)
+{
+    int d[4] = {got.r - want.r, got.g - want.g, got.b - want.b, got.a - want.a};
+    for (int v : d)
+        if (std::abs(v) > tolerance)
+            return testing::AssertionFailure()
+                   << "got " << Str(got) << ", want " << Str(want) << " within " << tolerance;
+    return testing::AssertionSuccess();
+}
+
+// One stage reading only its inputs: colour = op(a, b, c, d), alpha likewise.
+void OneStage(GXTevStageID s, GXTevColorArg a, GXTevColorArg b, GXTevColorArg c, GXTevColorArg d, GXTevOp op,
+              GXTevBias bias, GXTevScale scale, GXBool clamp, GXTevRegID out)
+{
+    GXSetTevColorIn(s, a, b, c, d);
+    GXSetTevColorOp(s, op, bias, scale, clamp, out);
+}
+
+// --- Keys and the cache (no context needed)
+
+TEST_F(GXCombinerTest, TheSameStateTwiceHitsTheCache)
+{
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    HostGXCombinerStats stats = HostGXGetCombinerStats();
+    EXPECT_EQ(stats.lookups, 2u);
+    EXPECT_EQ(stats.misses, 1u);
+    EXPECT_EQ(stats.programs, 1u);
+
+    // Another state and back: the first program is found again, not made again.
+    GXSetNumTevStages(2);
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    GXSetNumTevStages(1);
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    EXPECT_EQ(HostGXGetCombinerStats().programs, 2u);
+}
+
+TEST_F(GXCombinerTest, ValuesChangeNoProgram)
+{
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_KONST, GX_CC_C0, GX_CC_RASC);
+    GXSetAlphaCompare(GX_GREATER, 10, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetFog(GX_FOG_PERSP_LIN, 10, 50, 1, 100, GXColor{1, 2, 3, 4});
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    const HostGXCombinerStats before = HostGXGetCombinerStats();
+
+    GXSetTevKColor(GX_KCOLOR0, GXColor{9, 8, 7, 6});
+    GXSetTevColor(GX_TEVREG0, GXColor{1, 2, 3, 4});
+    GXSetTevSwapModeTable(GX_TEV_SWAP0, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA);
+    GXSetChanMatColor(GX_COLOR0A0, GXColor{5, 5, 5, 5});
+    GXSetChanAmbColor(GX_COLOR0A0, GXColor{6, 6, 6, 6});
+    GXSetAlphaCompare(GX_GREATER, 200, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetFog(GX_FOG_PERSP_LIN, 20, 80, 2, 200, GXColor{9, 9, 9, 9});
+    HostGXSetFogColor(GXColor{200, 100, 0, 0});
+    const float offsets[2][3] = {{0.5f, 0, 0}, {0, 0.5f, 0}};
+    GXSetIndTexMtx(GX_ITM_0, offsets, 1);
+    HostGXState().matrices.pos[0][0][3] = 5.0f;
+    HostGXState().matrices.projection[0][0] = 2.0f;
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+
+    HostGXCombinerStats after = HostGXGetCombinerStats();
+    EXPECT_EQ(after.programs, before.programs);
+    EXPECT_EQ(after.misses, before.misses);
+}
+
+// Each change of a setting that shapes the code makes a program of its own.
+TEST_F(GXCombinerTest, SettingsThatShapeTheCodeGiveDistinctPrograms)
+{
+    struct Change
+    {
+        const char *what;
+        void (*apply)();
+    };
+    const Change changes[] = {
+        {"stage count", [] { GXSetNumTevStages(2); }},
+        {"colour input", [] { GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST); }},
+        {"alpha input", [] { GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST); }},
+        {"colour scale", [] { GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 1, GX_TEVPREV); }},
+        {"colour compare",
+         [] { GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_COMP_R8_GT, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV); }},
+        {"alpha clamp", [] { GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 0, GX_TEVPREV); }},
+        {"output register",
+         [] { GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVREG1); }},
+        {"konst selector", [] { GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K1_G); }},
+        {"swap selection", [] { GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP1, GX_TEV_SWAP0); }},
+        {"order map", [] { GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0); }},
+        {"order channel", [] { GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP_NULL, GX_COLOR_NULL); }},
+        {"channel count", [] { GXSetNumChans(2); }},
+        {"lit channel",
+         [] { GXSetChanCtrl(GX_COLOR0A0, 1, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE); }},
+        {"material source", [] { GXSetChanCtrl(GX_COLOR0, 0, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE); }},
+        {"coordinate count", [] { GXSetNumTexGens(2); }},
+        {"coordinate source", [] { GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_POS, GX_IDENTITY, 0, 125); }},
+        {"coordinate type", [] { GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_TEX0, GX_IDENTITY, 0, 125); }},
+        {"normalised", [] { GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, 1, 125); }},
+        {"indirect",
+         []
+         {
+             GXSetNumIndStages(1);
+             GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0,
+                              GX_ITBA_OFF);
+         }},
+        {"alpha compare", [] { GXSetAlphaCompare(GX_GREATER, 0, GX_AOP_AND, GX_ALWAYS, 0); }},
+        {"fog type", [] { GXSetFog(GX_FOG_PERSP_EXP, 0, 1, 0.1f, 1, GXColor{}); }},
+    };
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    u32 programs = HostGXGetCombinerStats().programs;
+    for (const Change &change : changes)
+    {
+        HostGXResetState();
+        change.apply();
+        ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+        EXPECT_EQ(HostGXGetCombinerStats().programs, programs + 1) << change.what;
+        programs = HostGXGetCombinerStats().programs;
+    }
+    // Attributes the batch lacks change the code too: a colour absent reads as white.
+    HostGXResetState();
+    ASSERT_TRUE(HostGXCombinerBind(1u << kHostGXAttribPos));
+    EXPECT_EQ(HostGXGetCombinerStats().programs, programs + 1);
+}
+
+TEST_F(GXCombinerTest, AnUnknownSettingIsReportedOnceAndDrawnAsTheNearestKnownOne)
+{
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    const u32 programs = HostGXGetCombinerStats().programs;
+    // Operation 5 does not exist: drawn as add, which is the program already made.
+    GXSetTevColorOp(GX_TEVSTAGE0, GXTevOp(5), GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    HostGXCombinerStats stats = HostGXGetCombinerStats();
+    EXPECT_EQ(stats.unknowns, 1u);
+    EXPECT_EQ(stats.programs, programs);
+
+    // Further unknowns of other kinds each report once, however often they are drawn.
+    GXSetNumTevStages(0);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_BUMP0, GX_TG_TEXCOORD0, GX_IDENTITY, 0, 125);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GXTevKColorSel(9));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(HostGXCombinerBind(kPosClr));
+    EXPECT_EQ(HostGXGetCombinerStats().unknowns, 4u);
+}
+
+TEST_F(GXCombinerTest, TevOpShorthandMatchesItsLonghand)
+{
+    GXSetTevOp(GX_TEVSTAGE1, GX_DECAL);
+    const GXState::Tev::Stage s = HostGXState().tev.stage[1];
+    EXPECT_EQ(s.colorIn[0], GX_CC_CPREV);
+    EXPECT_EQ(s.colorIn[1], GX_CC_TEXC);
+    EXPECT_EQ(s.colorIn[2], GX_CC_TEXA);
+    EXPECT_EQ(s.colorIn[3], GX_CC_ZERO);
+    EXPECT_EQ(s.alphaIn[3], GX_CA_APREV);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    EXPECT_EQ(HostGXState().tev.stage[0].colorIn[3], GX_CC_RASC);
+}
+
+// --- Pixels
+
+// The setups the renderer asks for, each compiled and linked by the driver.
+TEST_F(GXCombinerPixels, EveryGeneratedProgramCompilesAndLinks)
+{
+    struct Setup
+    {
+        const char *what;
+        void (*apply)();
+    };
+    const Setup setups[] = {
+        {"default", [] {}},
+        {"modulate, two stages",
+         []
+         {
+             GXSetNumTevStages(2);
+             GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_2, 1, GX_TEVPREV);
+             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_TEXC, GX_CC_ZERO, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         }},
+        {"compare stages",
+         []
+         {
+             GXSetNumTevStages(2);
+             GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+             OneStage(GX_TEVSTAGE0, GX_CC_TEXA, GX_CC_KONST, GX_CC_TEXA, GX_CC_ZERO, GX_TEV_COMP_R8_GT, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_COMP_A8_GT, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_COMP_BGR24_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 0, GX_TEVREG2);
+             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_COMP_GR16_GT, GX_TB_ZERO, GX_CS_SCALE_1, 0, GX_TEVREG2);
+         }},
+        {"car lighting harmonics",
+         []
+         {
+             GXSetNumChans(2);
+             GXSetChanCtrl(GX_COLOR0A0, 0, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+             GXSetChanCtrl(GX_COLOR1A1, 0, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+             GXSetNumTexGens(2);
+             GXSetTexCoordGen2(GX_TEXCOORD1, GX_TG_MTX3x4, GX_TG_NRM, GX_TEXMTX1, 1, GX_PTTEXMTX1);
+             GXSetNumTevStages(6);
+             for (int s = 0; s < 6; ++s)
+                 GXSetTevOrder(GXTevStageID(s), s == 4 ? GX_TEXCOORD1 : GX_TEXCOORD0,
+                               s == 0   ? GX_TEXMAP0
+                               : s == 4 ? GX_TEXMAP1
+                                        : GX_TEXMAP_NULL,
+                               s == 0  ? GX_COLOR0A0
+                               : s < 4 ? GX_COLOR1A1
+                                       : GX_COLOR_NULL);
+             GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_DIVIDE_2, 0, GX_TEVREG0);
+             GXSetTevColorOp(GX_TEVSTAGE5, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_4, 1, GX_TEVPREV);
+         }},
+        {"lit channel with every light function",
+         []
+         {
+             GXSetChanCtrl(GX_COLOR0, 1, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0 | GX_LIGHT1, GX_DF_CLAMP, GX_AF_SPOT);
+             GXSetChanCtrl(GX_ALPHA0, 1, GX_SRC_VTX, GX_SRC_REG, GX_LIGHT2, GX_DF_SIGN, GX_AF_SPEC);
+         }},
+        {"screen contrast with indirect stages",
+         []
+         {
+             GXSetNumTexGens(2);
+             GXSetNumIndStages(2);
+             GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD1, GX_TEXMAP2);
+             GXSetIndTexOrder(GX_INDTEXSTAGE1, GX_TEXCOORD1, GX_TEXMAP2);
+             GXSetNumTevStages(5);
+             GXSetTevOrder(GX_TEVSTAGE2, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+             GXSetTevIndirect(GX_TEVSTAGE2, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0,
+                              GX_ITBA_OFF);
+             GXSetTevOrder(GX_TEVSTAGE3, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+             GXSetTevIndirect(GX_TEVSTAGE3, GX_INDTEXSTAGE1, GX_ITF_5, GX_ITB_STU, GX_ITM_1, GX_ITW_64, GX_ITW_OFF, 1,
+                              0, GX_ITBA_OFF);
+         }},
+        {"coordinates from colour and positions",
+         []
+         {
+             GXSetNumTexGens(3);
+             GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_SRTG, GX_TG_COLOR0, GX_IDENTITY, 0, 125);
+             GXSetTexCoordGen2(GX_TEXCOORD1, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX2, 0, 125);
+             GXSetTexCoordGen2(GX_TEXCOORD2, GX_TG_MTX2x4, GX_TG_TEX1, GX_TEXMTX0, 0, 125);
+         }},
+        {"alpha compare and every fog", [] { GXSetAlphaCompare(GX_GREATER, 10, GX_AOP_XNOR, GX_LESS, 200); }},
+    };
+    for (const Setup &setup : setups)
+    {
+        HostGXResetState();
+        setup.apply();
+        EXPECT_TRUE(HostGXCombinerBind(kPosClrTex | (1u << kHostGXAttribNrm))) << setup.what;
+    }
+    const u8 fogs[] = {GX_FOG_PERSP_LIN,     GX_FOG_PERSP_EXP,    GX_FOG_PERSP_EXP2, GX_FOG_PERSP_REVEXP,
+                       GX_FOG_PERSP_REVEXP2, GX_FOG_ORTHO_LIN,    GX_FOG_ORTHO_EXP,  GX_FOG_ORTHO_EXP2,
+                       GX_FOG_ORTHO_REVEXP,  GX_FOG_ORTHO_REVEXP2};
+    for (u8 fog : fogs)
+    {
+        GXSetFog(GXFogType(fog), 0, 1, 0.1f, 1, GXColor{});
+        EXPECT_TRUE(HostGXCombinerBind(kPosClrTex)) << "fog " << int(fog);
+    }
+    EXPECT_EQ(HostGXGetCombinerStats().failures, 0u);
+    EXPECT_GE(HostGXGetCombinerStats().programs, 18u);
+}
+
+TEST_F(GXCombinerPixels, DefaultStatePassesTheVertexColour)
+{
+    Rect(10, 10, 20, 20, GXColor{10, 100, 200, 255});
+    EXPECT_TRUE(Near(At(15, 15), GXColor{10, 100, 200, 255}, 0));
+    EXPECT_TRUE(Near(At(5, 5), GXColor{0, 0, 0, 0}, 0)) << "nothing drawn outside";
+}
+
+// Two stages, both fed by colour channel 0 only (no maps, so TEXC and TEXA read one).
+struct TwoStageCase
+{
+    const char *what;
+    GXColor vertex;
+    GXColor konst0;
+    void (*setup)();
+    GXColor want;
+};
+
+void TwoStageOrders()
+{
+    GXSetNumTevStages(2);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+    GXSetTevKColorSel(GX_TEVSTAGE1, GX_TEV_KCSEL_K0);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+    GXSetTevKAlphaSel(GX_TEVSTAGE1, GX_TEV_KASEL_K0_A);
+}
+
+TEST_F(GXCombinerPixels, TwoStageSumsFollowTheIntegerArithmetic)
+{
+    const TwoStageCase cases[] = {
+        {"konst into REG0, then 2 (C0 + RAS) clamped",
+         {10, 20, 30, 255},
+         {40, 80, 120, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVREG0);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_C0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2,
+                      1, GX_TEVPREV);
+         },
+         {100, 200, 255, 255}},
+        {"RAS - K unclamped stays negative, then + one half",
+         {10, 20, 30, 255},
+         {40, 10, 100, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_KONST, GX_CC_ONE, GX_CC_RASC, GX_TEV_SUB, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 0, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_HALF, GX_CC_ONE, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {98, 138, 58, 255}},
+        {"RAS - K clamped at zero, then + one half",
+         {10, 20, 30, 255},
+         {40, 10, 100, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_KONST, GX_CC_ONE, GX_CC_RASC, GX_TEV_SUB, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_HALF, GX_CC_ONE, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {128, 138, 128, 255}},
+        {"(1 - c) a + c b at c = one half, then (C1 + one half) / 2",
+         {200, 100, 0, 255},
+         {0, 100, 200, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_RASC, GX_CC_KONST, GX_CC_HALF, GX_CC_ZERO, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVREG1);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C1, GX_TEV_ADD, GX_TB_ADDHALF,
+                      GX_CS_DIVIDE_2, 1, GX_TEVPREV);
+         },
+         {114, 114, 115, 255}},
+        {"4 (RAS - one half), then passed on",
+         {100, 140, 200, 255},
+         {0, 0, 0, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_TEV_ADD, GX_TB_SUBHALF,
+                      GX_CS_SCALE_4, 1, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {0, 48, 255, 255}},
+        {"alpha: RASa + Ka into PREV, then APREV - Ka; colour passes",
+         {1, 2, 3, 100},
+         {0, 0, 0, 60},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_RASA);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 0, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_APREV);
+             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {1, 2, 3, 255}},
+    };
+    for (const TwoStageCase &c : cases)
+    {
+        HostGXResetState();
+        TwoStageOrders();
+        GXSetTevKColor(GX_KCOLOR0, c.konst0);
+        c.setup();
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, c.vertex);
+        // Integer arithmetic on 8-bit inputs: an exact match.
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << c.what;
+    }
+}
+
+TEST_F(GXCombinerPixels, CompareStagesAddTheirInputWhereTheComparisonHolds)
+{
+    struct CompareCase
+    {
+        GXTevOp colourOp;
+        GXTevOp alphaOp;
+        GXColor vertex; // a
+        GXColor konst;  // b
+        GXColor want;   // one half + (hit ? C0 : 0) in colour, (hit ? A0 : 0) in alpha
+    };
+    const GXColor none = {128, 128, 128, 0};
+    const GXColor hit = {139, 150, 161, 44};
+    const CompareCase cases[] = {
+        {GX_TEV_COMP_R8_GT, GX_TEV_COMP_R8_GT, {100, 0, 0, 0}, {99, 200, 200, 0}, hit},
+        {GX_TEV_COMP_R8_GT, GX_TEV_COMP_R8_GT, {100, 0, 0, 0}, {100, 0, 0, 0}, none},
+        {GX_TEV_COMP_R8_EQ, GX_TEV_COMP_R8_EQ, {100, 0, 0, 0}, {100, 9, 9, 0}, hit},
+        {GX_TEV_COMP_GR16_GT, GX_TEV_COMP_GR16_GT, {0, 2, 0, 0}, {255, 1, 0, 0}, hit},
+        {GX_TEV_COMP_GR16_EQ, GX_TEV_COMP_GR16_EQ, {5, 6, 0, 0}, {5, 6, 9, 0}, hit},
+        {GX_TEV_COMP_BGR24_GT, GX_TEV_COMP_BGR24_GT, {0, 0, 2, 0}, {255, 255, 1, 0}, hit},
+        {GX_TEV_COMP_BGR24_EQ, GX_TEV_COMP_BGR24_EQ, {1, 2, 3, 0}, {1, 2, 4, 0}, none},
+        {GX_TEV_COMP_RGB8_GT, GX_TEV_COMP_A8_GT, {100, 50, 200, 31}, {99, 50, 201, 30}, {139, 128, 128, 44}},
+        {GX_TEV_COMP_RGB8_EQ, GX_TEV_COMP_A8_EQ, {100, 50, 200, 31}, {99, 50, 201, 30}, {128, 150, 128, 0}},
+    };
+    for (const CompareCase &c : cases)
+    {
+        HostGXResetState();
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevColor(GX_TEVREG0, GXColor{11, 22, 33, 44});
+        GXSetTevKColor(GX_KCOLOR0, c.konst);
+        GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+        GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+        OneStage(GX_TEVSTAGE0, GX_CC_RASC, GX_CC_KONST, GX_CC_C0, GX_CC_HALF, c.colourOp, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+                 GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_RASA, GX_CA_KONST, GX_CA_A0, GX_CA_ZERO);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, c.alphaOp, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, c.vertex);
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "operation " << int(c.colourOp) << "/" << int(c.alphaOp) << " on "
+                                                   << Str(c.vertex) << " against " << Str(c.konst);
+    }
+}
+
+TEST_F(GXCombinerPixels, KonstSelectorsAndSwapTablesPickTheirChannels)
+{
+    TwoStageOrders();
+    GXSetTevKColor(GX_KCOLOR1, GXColor{10, 77, 30, 200});
+    GXSetTevKColor(GX_KCOLOR2, GXColor{1, 2, 123, 4});
+    // Stage 0: K1's green replicated, K2's blue as alpha.
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K1_G);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K2_B);
+    OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+             GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+    // Stage 1: PREV plus the channel read through swap table 2, here (blue, green, red, red).
+    GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_RED);
+    GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP2, GX_TEV_SWAP0);
+    OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+             GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_RASA, GX_CA_TEXA, GX_CA_APREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+    Rect(100, 100, 16, 16, GXColor{10, 20, 30, 40});
+    EXPECT_TRUE(Near(At(108, 108), GXColor{77 + 30, 77 + 20, 77 + 10, 123 + 10}, 0));
+
+    // The fixed fractions: 3/8 in colour, 1/4 in alpha.
+    HostGXResetState();
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_3_8);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_1_4);
+    OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+             GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+    Rect(200, 100, 16, 16, GXColor{10, 20, 30, 40});
+    EXPECT_TRUE(Near(At(208, 108), GXColor{95, 95, 95, 63}, 0));
+}
+
+TEST_F(GXCombinerPixels, AlphaCompareDiscardsThePixelsThatFail)
+{
+    struct AlphaCase
+    {
+        GXCompare comp0;
+        u8 ref0;
+        GXAlphaOp op;
+        GXCompare comp1;
+        u8 ref1;
+        u8 alpha;
+        bool passes;
+    };
+    const AlphaCase cases[] = {
+        {GX_GREATER, 99, GX_AOP_AND, GX_ALWAYS, 0, 100, true},
+        {GX_GREATER, 99, GX_AOP_AND, GX_ALWAYS, 0, 99, false},
+        {GX_LESS, 50, GX_AOP_OR, GX_GREATER, 200, 30, true},
+        {GX_LESS, 50, GX_AOP_OR, GX_GREATER, 200, 100, false},
+        {GX_LESS, 50, GX_AOP_OR, GX_GREATER, 200, 220, true},
+        {GX_GEQUAL, 100, GX_AOP_XOR, GX_LEQUAL, 150, 120, false},
+        {GX_GEQUAL, 100, GX_AOP_XOR, GX_LEQUAL, 150, 160, true},
+        {GX_EQUAL, 77, GX_AOP_XNOR, GX_LEQUAL, 100, 77, true},
+        {GX_EQUAL, 77, GX_AOP_XNOR, GX_LEQUAL, 100, 90, false},
+        {GX_EQUAL, 77, GX_AOP_XNOR, GX_LEQUAL, 100, 150, true},
+        {GX_NEQUAL, 5, GX_AOP_AND, GX_NEVER, 0, 6, false},
+    };
+    for (const AlphaCase &c : cases)
+    {
+        HostGXResetState();
+        GXSetAlphaCompare(c.comp0, c.ref0, c.op, c.comp1, c.ref1);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{200, 100, 50, c.alpha});
+        GXColor want = c.passes ? GXColor{200, 100, 50, c.alpha} : GXColor{0, 0, 0, 0};
+        EXPECT_TRUE(Near(At(108, 108), want, 0))
+            << "compare " << int(c.comp0) << " " << int(c.ref0) << " op " << int(c.op) << " " << int(c.comp1) << " "
+            << int(c.ref1) << " on alpha " << int(c.alpha);
+    }
+}
+
+// A perspective camera with near 1 and far 100, as C_MTXPerspective lays it out.
+void Perspective()
+{
+    const float n = 1.0f, f = 100.0f;
+    Mtx44 p = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+    GXSetProjection(p, GX_PERSPECTIVE);
+}
+
+TEST_F(GXCombinerPixels, LinearFogAtKnownDepths)
+{
+    Perspective();
+    // From 10 to 50 in front of the eye, derived from the depth with the camera's own near and far.
+    GXSetFog(GX_FOG_PERSP_LIN, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+    struct Depth
+    {
+        float distance;
+        GXColor want;
+    };
+    const Depth depths[] = {
+        {10, {255, 255, 255, 255}}, {20, {191, 191, 255, 255}}, {30, {128, 128, 255, 255}},
+        {50, {0, 0, 255, 255}},     {80, {0, 0, 255, 255}},
+    };
+    int x = 0;
+    for (const Depth &d : depths)
+    {
+        Rect(x, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, d.distance);
+        // The depth buffer's 24 bits and the 8-bit blend: within 2.
+        EXPECT_TRUE(Near(At(x + 8, 108), d.want, 2)) << "at " << d.distance;
+        x += 32;
+    }
+    // The colour alone changes through the register write; the fog keeps its range.
+    HostGXSetFogColor(GXColor{255, 0, 0, 0});
+    Rect(300, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 30);
+    EXPECT_TRUE(Near(At(308, 108), GXColor{255, 128, 128, 255}, 2));
+}
+
+TEST_F(GXCombinerPixels, FogCurvesAndOrthographicFog)
+{
+    struct Curve
+    {
+        GXFogType type;
+        u8 want; // red of white fogged towards blue, at the middle of the range
+    };
+    // At the middle: exp 1 - 2^-4, exp2 1 - 2^-2, reverse exp 2^-4, reverse exp2 2^-2.
+    const Curve curves[] = {
+        {GX_FOG_PERSP_EXP, 16}, {GX_FOG_PERSP_EXP2, 64}, {GX_FOG_PERSP_REVEXP, 239}, {GX_FOG_PERSP_REVEXP2, 191}};
+    Perspective();
+    int x = 0;
+    for (const Curve &c : curves)
+    {
+        GXSetFog(c.type, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+        Rect(x, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 30);
+        EXPECT_TRUE(Near(At(x + 8, 108), GXColor{c.want, c.want, 255, 255}, 2)) << "fog type " << int(c.type);
+        x += 32;
+    }
+    // Orthographic: the fog runs with the depth itself; clip z -0.75 is depth 0.25.
+    HostGXResetState();
+    GXSetFog(GX_FOG_ORTHO_LIN, 0, 1, 0, 1, GXColor{0, 0, 255, 0});
+    Rect(200, 200, 16, 16, GXColor{255, 255, 255, 255}, -0.75f);
+    EXPECT_TRUE(Near(At(208, 208), GXColor{191, 191, 255, 255}, 2));
+    // No distance between start and end: no fog, never a division by zero.
+    GXSetFog(GX_FOG_PERSP_LIN, 5, 5, 1, 100, GXColor{0, 0, 255, 0});
+    Rect(250, 200, 16, 16, GXColor{255, 255, 255, 255}, -0.75f);
+    EXPECT_TRUE(Near(At(258, 208), GXColor{255, 255, 255, 255}, 0));
+}
+
+// A picture every texture format holds exactly enough to tell its texels apart.
+testsupport::GXRgbaImage Picture(u32 format, u32 width, u32 height)
+{
+    testsupport::GXRgbaImage image = testsupport::GXRandomImage(width, height, 77 + format);
+    if (format == GX_TF_CMPR)
+    {
+        // Two end colours a 4 x 4 block, both exact in RGB565, so that every texel is an end.
+        for (u32 by = 0; by < height; by += 4)
+            for (u32 bx = 0; bx < width; bx += 4)
+            {
+                u8 ends[2][3];
+                for (int e = 0; e < 2; ++e)
+                {
+                    u8 r5 = u8((bx * 7 + by * 3 + e * 11) & 31), g6 = u8((bx * 5 + by * 9 + e * 23) & 63),
+                       b5 = u8((bx + by * 13 + e * 17) & 31);
+                    ends[e][0] = u8(r5 << 3 | r5 >> 2);
+                    ends[e][1] = u8(g6 << 2 | g6 >> 4);
+                    ends[e][2] = u8(b5 << 3 | b5 >> 2);
+                }
+                for (u32 y = by; y < by + 4 && y < height; ++y)
+                    for (u32 x = bx; x < bx + 4 && x < width; ++x)
+                    {
+                        u8 *p = &image.pixels[(size_t(y) * width + x) * 4];
+                        const u8 *c = ends[(x + y) & 1];
+                        p[0] = c[0];
+                        p[1] = c[1];
+                        p[2] = c[2];
+                        p[3] = 255;
+                    }
+            }
+    }
+    return image;
+}
+
+// A picture of 12 distinct colours, for the colour-indexed formats.
+testsupport::GXRgbaImage FewColours(u32 width, u32 height)
+{
+    static const u8 colours[12][4] = {{255, 0, 0, 255},     {0, 255, 0, 255},   {0, 0, 255, 255},
+                                      {255, 255, 0, 255},   {0, 255, 255, 255}, {255, 0, 255, 255},
+                                      {255, 255, 255, 255}, {0, 0, 0, 255},     {136, 68, 34, 255},
+                                      {34, 136, 238, 255},  {204, 102, 0, 255}, {68, 204, 136, 255}};
+    testsupport::GXRgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 4);
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x)
+            for (int k = 0; k < 4; ++k)
+                image.pixels[(size_t(y) * width + x) * 4 + k] = colours[(x * 5 + y * 7) % 12][k];
+    return image;
+}
+
+// The EFB rectangle [0, w) x [0, h) holds the map's decoded texels one for one.
+void ExpectTexels(const std::vector<u8> &efb, u32 w, u32 h, const char *what)
+{
+    const HostGXCachedTexture *t = HostGXGetMapTexture(GX_TEXMAP0);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->pixels, nullptr) << what << ": the texture was refused";
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < size_t(w) * h * 4; ++i)
+        if (efb[i] != t->pixels[i] && wrong++ == 0)
+            first = i;
+    EXPECT_EQ(wrong, 0u) << what << ": first difference at texel (" << (first / 4) % w << ", " << (first / 4) / w
+                         << ")";
+}
+
+// One stage replacing with map 0 over [0, w) x [0, h), texel centres on pixel centres.
+void ReplaceWithMap0()
+{
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+}
+
+TEST_F(GXCombinerPixels, EachTextureFormatDrawsItsTexels)
+{
+    const u32 formats[] = {GX_TF_I4,     GX_TF_I8,     GX_TF_IA4,   GX_TF_IA8,
+                           GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8, GX_TF_CMPR};
+    const char *names[] = {"I4", "I8", "IA4", "IA8", "RGB565", "RGB5A3", "RGBA8", "CMPR"};
+    // Not whole tiles of any format.
+    const u32 w = 20, h = 12;
+    for (size_t f = 0; f < std::size(formats); ++f)
+    {
+        HostGXResetState();
+        ReplaceWithMap0();
+        testsupport::GXRgbaImage picture = Picture(formats[f], w, h);
+        std::vector<u8> image = testsupport::GXEncodeLevel(formats[f], picture);
+        GXTexObj obj;
+        GXInitTexObj(&obj, image.data(), u16(w), u16(h), GXTexFmt(formats[f]), GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        HostGXClearEFB();
+        Rect(0, 0, int(w), int(h), GXColor{255, 255, 255, 255});
+        std::vector<u8> efb = Read(0, 0, int(w), int(h));
+        ExpectTexels(efb, w, h, names[f]);
+        if (formats[f] == GX_TF_RGBA8 || formats[f] == GX_TF_CMPR)
+        {
+            // These hold the picture exactly: it arrives unchanged, the right way up.
+            EXPECT_EQ(efb, picture.pixels) << names[f];
+        }
+    }
+}
+
+TEST_F(GXCombinerPixels, EachPaletteFormatDrawsItsColours)
+{
+    const u32 formats[] = {GX_TF_C4, GX_TF_C8, GX_TF_C14X2};
+    const u32 tluts[] = {GX_TL_IA8, GX_TL_RGB565, GX_TL_RGB5A3};
+    const u32 w = 20, h = 12;
+    testsupport::GXRgbaImage picture = FewColours(w, h);
+    for (u32 format : formats)
+        for (u32 tlut : tluts)
+        {
+            HostGXResetState();
+            HostGXResetTextureState();
+            ReplaceWithMap0();
+            testsupport::GXIndexedImage indexed;
+            ASSERT_TRUE(testsupport::GXEncodeIndexedImage(format, tlut, picture, &indexed));
+            GXTlutObj lut;
+            GXInitTlutObj(&lut, indexed.palette.data(), GXTlutFmt(tlut), u16(indexed.entries));
+            GXLoadTlut(&lut, GX_TLUT0);
+            GXTexObj obj;
+            GXInitTexObjCI(&obj, indexed.image.data(), u16(w), u16(h), GXCITexFmt(format), GX_CLAMP, GX_CLAMP, 0,
+                           GX_TLUT0);
+            GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+            GXLoadTexObj(&obj, GX_TEXMAP0);
+            HostGXClearEFB();
+            Rect(0, 0, int(w), int(h), GXColor{255, 255, 255, 255});
+            std::string what = "format " + std::to_string(format) + " palette " + std::to_string(tlut);
+            std::vector<u8> efb = Read(0, 0, int(w), int(h));
+            ExpectTexels(efb, w, h, what.c_str());
+            if (tlut == GX_TL_RGB565)
+            {
+                EXPECT_TRUE(Near(GXColor{efb[0], efb[1], efb[2], efb[3]},
+                                 GXColor{picture.pixels[0], picture.pixels[1], picture.pixels[2], 255}, 4))
+                    << what;
+            }
+        }
+}
+
+TEST_F(GXCombinerPixels, AlphaCompareWithBlendBlendsThePassingPixelsOnly)
+{
+    GXSetCopyClear(GXColor{0, 0, 200, 255}, kHostGXMaxZ);
+    HostGXClearEFB();
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    GXSetAlphaCompare(GX_GREATER, 64, GX_AOP_AND, GX_ALWAYS, 0);
+    Rect(100, 100, 16, 16, GXColor{200, 100, 0, 128});
+    Rect(200, 100, 16, 16, GXColor{200, 100, 0, 50});
+    // 128/255 of the source over 127/255 of the background; the blend rounds: within 1.
+    GXColor blended = At(108, 108);
+    blended.a = 0;
+    EXPECT_TRUE(Near(blended, GXColor{100, 50, 100, 0}, 1));
+    EXPECT_TRUE(Near(At(208, 108), GXColor{0, 0, 200, 255}, 0)) << "alpha 50 fails the compare: nothing written";
+}
+
+TEST_F(GXCombinerPixels, TextureSwapTableReordersTexelChannels)
+{
+    ReplaceWithMap0();
+    GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_GREEN);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP3);
+    const u32 w = 8, h = 4;
+    testsupport::GXRgbaImage picture = testsupport::GXRandomImage(w, h, 5);
+    std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, picture);
+    GXTexObj obj;
+    GXInitTexObj(&obj, image.data(), u16(w), u16(h), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    Rect(0, 0, int(w), int(h), GXColor{255, 255, 255, 255});
+    std::vector<u8> efb = Read(0, 0, int(w), int(h));
+    size_t wrong = 0;
+    for (size_t i = 0; i < efb.size(); i += 4)
+    {
+        const u8 *p = &picture.pixels[i];
+        wrong += efb[i] != p[2] || efb[i + 1] != p[1] || efb[i + 2] != p[0] || efb[i + 3] != p[1];
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(GXCombinerPixels, LitChannelAddsEachLightToTheAmbient)
+{
+    struct LightCase
+    {
+        const char *what;
+        float normalZ;
+        GXAttnFn attn;
+        float k0; // distance attenuation k0 + k1 d + k2 d^2
+        GXColor want;
+    };
+    // Material (200, 100, 50) from the register, ambient 20, one white light of 100 in front.
+    const LightCase cases[] = {
+        {"facing the light", 1, GX_AF_NONE, 1, {94, 47, 24, 255}},
+        {"facing away: ambient only", -1, GX_AF_NONE, 1, {16, 8, 4, 255}},
+        {"distance attenuation halved", 1, GX_AF_SPOT, 0.5f, {173, 86, 43, 255}},
+    };
+    for (const LightCase &c : cases)
+    {
+        HostGXResetState();
+        GXSetChanCtrl(GX_COLOR0, 1, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, c.attn);
+        GXSetChanCtrl(GX_ALPHA0, 0, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+        GXSetChanMatColor(GX_COLOR0A0, GXColor{200, 100, 50, 255});
+        GXSetChanAmbColor(GX_COLOR0A0, GXColor{20, 20, 20, 255});
+        GXLightObj light;
+        GXInitLightColor(&light, GXColor{100, 100, 100, 255});
+        GXInitLightPos(&light, 0, 0, 9.5f);
+        GXInitLightDir(&light, 0, 0, -1);
+        GXInitLightAttn(&light, 1, 0, 0, c.k0, 0, 0);
+        GXLoadLightObjImm(&light, GX_LIGHT0);
+        const float normal[3] = {0, 0, c.normalZ};
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255}, -0.5f, 0.0f, normal);
+        EXPECT_TRUE(Near(At(108, 108), c.want, 1)) << c.what;
+    }
+}
+
+TEST_F(GXCombinerPixels, IndirectOffsetMovesTheLookup)
+{
+    // Map 0: a strip of four colours. Map 1: one texel whose alpha is the indirect s offset.
+    const u32 w = 4, h = 1;
+    testsupport::GXRgbaImage strip;
+    strip.width = w;
+    strip.height = h;
+    strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    std::vector<u8> stripImage = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    GXTexObj stripObj;
+    GXInitTexObj(&stripObj, stripImage.data(), u16(w), u16(h), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjLOD(&stripObj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&stripObj, GX_TEXMAP0);
+
+    ReplaceWithMap0();
+    GXSetNumIndStages(1);
+    GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP1);
+    GXSetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
+    const float half[2][3] = {{0.5f, 0, 0}, {0, 0, 0}};
+    GXSetIndTexMtx(GX_ITM_0, half, 0);
+    // The regular coordinate is replaced by the offset alone.
+    GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0,
+                     GX_ITBA_OFF);
+    struct OffsetCase
+    {
+        u8 s;         // the indirect texel's alpha
+        GXColor want; // strip texel floor(s / 2)
+    };
+    const OffsetCase cases[] = {{5, {0, 0, 255, 255}}, {7, {255, 255, 0, 255}}, {1, {255, 0, 0, 255}}};
+    u32 programs = 0;
+    for (const OffsetCase &c : cases)
+    {
+        testsupport::GXRgbaImage offset;
+        offset.width = offset.height = 1;
+        offset.pixels = {0, 0, 0, c.s};
+        std::vector<u8> offsetImage = testsupport::GXEncodeLevel(GX_TF_RGBA8, offset);
+        GXTexObj offsetObj;
+        GXInitTexObj(&offsetObj, offsetImage.data(), 1, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjLOD(&offsetObj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+        GXLoadTexObj(&offsetObj, GX_TEXMAP1);
+        GXInvalidateTexAll(); // the bytes at a cached address may have changed
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255});
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "offset " << int(c.s);
+        if (programs)
+        {
+            EXPECT_EQ(HostGXGetCombinerStats().programs, programs) << "a new offset is a value, not a program";
+        }
+        programs = HostGXGetCombinerStats().programs;
+    }
+}
+} // namespace

@@ -348,6 +348,9 @@ void MakeRaster(const GXState &state, HostGXProgramKey *key)
         Unknown(kUnknownAlphaCompare, (ac.comp0 << 8) | (ac.comp1 << 4) | ac.op, "alpha compare", "its low bits");
     if (key->alphaComp0 == GX_ALWAYS && key->alphaComp1 == GX_ALWAYS && key->alphaOp == GX_AOP_AND)
         key->alphaOp = 0; // passes everything: the same program as no test
+    // The EFB keeps 8 bits a channel in every format; what a format drops is dropped here.
+    if (state.pixel.format == GX_PF_RGBA6_Z24 || state.pixel.format == GX_PF_RGB565_Z16)
+        key->efbFormat = u8(state.pixel.format);
     key->fogType = state.fog.type;
     if (!KnownFog(state.fog.type))
     {

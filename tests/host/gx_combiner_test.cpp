@@ -945,4 +945,25 @@ TEST_F(GXCombinerPixels, IndirectOffsetMovesTheLookup)
         programs = HostGXGetCombinerStats().programs;
     }
 }
+
+TEST_F(GXCombinerPixels, ReducedPixelFormatsDropTheirLowBits)
+{
+    struct FormatCase
+    {
+        GXPixelFmt format;
+        GXColor want; // of (13, 100, 200, 77) written and read back
+    };
+    const FormatCase cases[] = {
+        {GX_PF_RGB8_Z24, {13, 100, 200, 77}},
+        {GX_PF_RGBA6_Z24, {12, 101, 203, 77}},
+        {GX_PF_RGB565_Z16, {8, 101, 206, 77}},
+    };
+    for (const FormatCase &c : cases)
+    {
+        GXSetPixelFmt(c.format, GX_ZC_LINEAR);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{13, 100, 200, 77});
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "pixel format " << int(c.format);
+    }
+}
 } // namespace

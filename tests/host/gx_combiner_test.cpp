@@ -1020,4 +1020,29 @@ TEST_F(GXCombinerPixels, MatricesComeFromTheStateOrFromTheVertex)
     EXPECT_TRUE(Near(At(5, 5), GXColor{0, 0, 0, 0}, 0)) << "nothing left at the untransformed place";
     EXPECT_TRUE(Near(At(165, 5), GXColor{0, 0, 255, 255}, 0)) << "drawn 160 pixels to the right";
 }
+
+TEST_F(GXCombinerPixels, NormalCoordinatesAreNormalisedThenPostTransformed)
+{
+    testsupport::GXRgbaImage strip;
+    strip.width = 4;
+    strip.height = 1;
+    strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    GXTexObj obj;
+    GXInitTexObj(&obj, image.data(), 4, 1, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, 0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    ReplaceWithMap0();
+    Mtx identity;
+    PSMTXIdentity(identity);
+    GXLoadTexMtxImm(identity, GX_TEXMTX1, GX_MTX3x4);
+    // s = x / 4 + 1/2 after normalising: the normal (2, 0, 0) gives 3/4, texel 3; unnormalised it
+    // would give 1, which repeats to texel 0, as would no post-transform.
+    Mtx post = {{0.25f, 0, 0, 0.5f}, {0, 0.25f, 0, 0.5f}, {0, 0, 0, 1}};
+    GXLoadTexMtxImm(post, GX_PTTEXMTX1, GX_MTX3x4);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_NRM, GX_TEXMTX1, 1, GX_PTTEXMTX1);
+    const float normal[3] = {2, 0, 0};
+    Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255}, -0.5f, 0.0f, normal);
+    EXPECT_TRUE(Near(At(108, 108), GXColor{255, 255, 0, 255}, 0));
+}
 } // namespace

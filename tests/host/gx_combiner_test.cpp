@@ -376,7 +376,10 @@ TEST_F(GXCombinerPixels, EveryGeneratedProgramCompilesAndLinks)
     {
         HostGXResetState();
         setup.apply();
-        EXPECT_TRUE(HostGXCombinerBind(kPosClrTex | (1u << kHostGXAttribNrm))) << setup.what;
+        const HostGXAttribMask present = kPosClrTex | (1u << kHostGXAttribNrm);
+        EXPECT_TRUE(HostGXCombinerBind(present))
+            << setup.what << ":\n"
+            << HostGXCombinerSource(present).vertex << HostGXCombinerSource(present).fragment;
     }
     const u8 fogs[] = {GX_FOG_PERSP_LIN,     GX_FOG_PERSP_EXP,    GX_FOG_PERSP_EXP2, GX_FOG_PERSP_REVEXP,
                        GX_FOG_PERSP_REVEXP2, GX_FOG_ORTHO_LIN,    GX_FOG_ORTHO_EXP,  GX_FOG_ORTHO_EXP2,

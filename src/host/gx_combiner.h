@@ -6,6 +6,11 @@
 // made once and cached by that state, and loads every value (colours, matrices, lights, fog
 // parameters) as uniforms, so changing a value never makes a program. A setting the generator
 // does not know is reported once and drawn as the nearest setting it knows. Main thread only.
+// Stages compute as the console's combiner does: 8-bit a, b and c (c + c/128 weighting, so that
+// 255 is one), an 11-bit signed d and registers, bias, scale, rounding and clamp in integers; the
+// pixel is the last stage's result. A stage without a map reads its texture as white, so the
+// default stage (the map times colour channel 0) passes the vertex colour when no map is named;
+// a batch without vertex colours reads them as white.
 #include "host/gx_draw.h"
 #include "host/gx_state.h"
 #include "host/gx_texture.h"
@@ -549,7 +554,7 @@ void HostGXSetFogColor(GXColor color);
 
 // --- Host: program generation and the cache
 
-// Reasons a state could not be drawn as set, reported once each.
+// What the program cache did since the last reset.
 struct HostGXCombinerStats
 {
     u32 programs; // programs made (and cached) since the last reset

@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -375,7 +376,10 @@ TEST_F(GXCombinerPixels, EveryGeneratedProgramCompilesAndLinks)
     {
         HostGXResetState();
         setup.apply();
-        EXPECT_TRUE(HostGXCombinerBind(kPosClrTex | (1u << kHostGXAttribNrm))) << setup.what;
+        const HostGXAttribMask present = kPosClrTex | (1u << kHostGXAttribNrm);
+        EXPECT_TRUE(HostGXCombinerBind(present))
+            << setup.what << ":\n"
+            << HostGXCombinerSource(present).vertex << HostGXCombinerSource(present).fragment;
     }
     const u8 fogs[] = {GX_FOG_PERSP_LIN,     GX_FOG_PERSP_EXP,    GX_FOG_PERSP_EXP2, GX_FOG_PERSP_REVEXP,
                        GX_FOG_PERSP_REVEXP2, GX_FOG_ORTHO_LIN,    GX_FOG_ORTHO_EXP,  GX_FOG_ORTHO_EXP2,
@@ -944,5 +948,104 @@ TEST_F(GXCombinerPixels, IndirectOffsetMovesTheLookup)
         }
         programs = HostGXGetCombinerStats().programs;
     }
+}
+
+TEST_F(GXCombinerPixels, ReducedPixelFormatsDropTheirLowBits)
+{
+    struct FormatCase
+    {
+        GXPixelFmt format;
+        GXColor want; // of (13, 100, 200, 77) written and read back
+    };
+    const FormatCase cases[] = {
+        {GX_PF_RGB8_Z24, {13, 100, 200, 77}},
+        {GX_PF_RGBA6_Z24, {12, 101, 203, 77}},
+        {GX_PF_RGB565_Z16, {8, 101, 206, 77}},
+    };
+    for (const FormatCase &c : cases)
+    {
+        GXSetPixelFmt(c.format, GX_ZC_LINEAR);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{13, 100, 200, 77});
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "pixel format " << int(c.format);
+    }
+}
+
+TEST_F(GXCombinerPixels, MatricesComeFromTheStateOrFromTheVertex)
+{
+    // Map 0: a strip of four colours; coordinate 0 through texture matrix 0, which moves s by a half.
+    testsupport::GXRgbaImage strip;
+    strip.width = 4;
+    strip.height = 1;
+    strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    GXTexObj obj;
+    GXInitTexObj(&obj, image.data(), 4, 1, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, 0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    ReplaceWithMap0();
+    Mtx shift;
+    PSMTXTrans(shift, 0.5f, 0, 0);
+    GXLoadTexMtxImm(shift, GX_TEXMTX0, GX_MTX2x4);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, 0, GX_PTIDENTITY);
+    // Position matrix 1 moves right by half the clip width (160 pixels).
+    Mtx right;
+    PSMTXTrans(right, 0.5f, 0, 0);
+    GXLoadPosMtxImm(right, GX_PNMTX1);
+
+    // Positions through the current matrix (0, the identity): the quad stays where it is; its
+    // first texel column now shows texel 2.
+    Rect(0, 0, 4, 1, GXColor{255, 255, 255, 255});
+    std::vector<u8> row = Read(0, 0, 4, 1);
+    const u8 want[4] = {0, 0, 255, 255};
+    EXPECT_TRUE(std::equal(want, want + 4, row.begin())) << "texel 2 in column 0";
+    EXPECT_TRUE(Near(At(3, 0), GXColor{0, 255, 0, 255}, 0)) << "column 3 wraps to texel 1";
+
+    // The same quad with each vertex naming matrix 1.
+    HostGXClearEFB();
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetCullMode(GX_CULL_NONE);
+    const float corners[4][4] = {{-1, 1, 0, 0}, {-0.9f, 1, 1, 0}, {-0.9f, 0.9f, 1, 1}, {-1, 0.9f, 0, 1}};
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (const auto &c : corners)
+    {
+        GXMatrixIndex1x8(GX_PNMTX1);
+        GXPosition3f32(c[0], c[1], -0.5f);
+        GXTexCoord2f32(c[2], c[3]);
+    }
+    GXEnd();
+    EXPECT_TRUE(Near(At(5, 5), GXColor{0, 0, 0, 0}, 0)) << "nothing left at the untransformed place";
+    EXPECT_TRUE(Near(At(165, 5), GXColor{0, 0, 255, 255}, 0)) << "drawn 160 pixels to the right";
+}
+
+TEST_F(GXCombinerPixels, NormalCoordinatesAreNormalisedThenPostTransformed)
+{
+    testsupport::GXRgbaImage strip;
+    strip.width = 4;
+    strip.height = 1;
+    strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    GXTexObj obj;
+    GXInitTexObj(&obj, image.data(), 4, 1, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, 0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    ReplaceWithMap0();
+    Mtx identity;
+    PSMTXIdentity(identity);
+    GXLoadTexMtxImm(identity, GX_TEXMTX1, GX_MTX3x4);
+    // s = x / 4 + 1/2 after normalising: the normal (2, 0, 0) gives 3/4, texel 3; unnormalised it
+    // would give 1, which repeats to texel 0, as would no post-transform.
+    Mtx post = {{0.25f, 0, 0, 0.5f}, {0, 0.25f, 0, 0.5f}, {0, 0, 0, 1}};
+    GXLoadTexMtxImm(post, GX_PTTEXMTX1, GX_MTX3x4);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_NRM, GX_TEXMTX1, 1, GX_PTTEXMTX1);
+    const float normal[3] = {2, 0, 0};
+    Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255}, -0.5f, 0.0f, normal);
+    EXPECT_TRUE(Near(At(108, 108), GXColor{255, 255, 0, 255}, 0));
 }
 } // namespace

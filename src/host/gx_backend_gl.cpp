@@ -100,6 +100,9 @@ class SavedGLState
         {
             glActiveTexture(GL_TEXTURE0 + unit);
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_textures[unit]);
+            glGetIntegerv(GL_SAMPLER_BINDING, &m_samplers[unit]);
+            // The draw path's sampler objects would override how the EFB's textures are read.
+            glBindSampler(GLuint(unit), 0);
         }
         glGetBooleanv(GL_COLOR_WRITEMASK, m_colourMask);
         glGetBooleanv(GL_DEPTH_WRITEMASK, &m_depthMask);
@@ -118,6 +121,7 @@ class SavedGLState
         {
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, GLuint(m_textures[unit]));
+            glBindSampler(GLuint(unit), GLuint(m_samplers[unit]));
         }
         glActiveTexture(GLenum(m_activeTexture));
         glColorMask(m_colourMask[0], m_colourMask[1], m_colourMask[2], m_colourMask[3]);
@@ -145,6 +149,7 @@ class SavedGLState
     GLint m_vertexArray = 0;
     GLint m_activeTexture = GL_TEXTURE0;
     GLint m_textures[2] = {};
+    GLint m_samplers[2] = {};
     GLboolean m_colourMask[4] = {};
     GLboolean m_depthMask = GL_TRUE;
     GLboolean m_enabled[kCapabilities] = {};
@@ -527,15 +532,21 @@ class GLBackend final : public HostGXBackend
         glBeginQuery(GL_SAMPLES_PASSED, queries[1]);
         issue();
         glEndQuery(GL_SAMPLES_PASSED);
-        {
-            SavedGLState saved;
-            glDisable(GL_DEPTH_TEST);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDepthMask(GL_FALSE);
-            glBeginQuery(GL_SAMPLES_PASSED, queries[0]);
-            issue();
-            glEndQuery(GL_SAMPLES_PASSED);
-        }
+        GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+        GLboolean colourMask[4];
+        GLboolean depthMask;
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        glDisable(GL_DEPTH_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        glBeginQuery(GL_SAMPLES_PASSED, queries[0]);
+        issue();
+        glEndQuery(GL_SAMPLES_PASSED);
+        if (depthTest)
+            glEnable(GL_DEPTH_TEST);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        glDepthMask(depthMask);
         m_metricQueries.push_back(queries[0]);
         m_metricQueries.push_back(queries[1]);
     }

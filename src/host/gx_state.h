@@ -98,6 +98,126 @@ struct GXState
         float viewport[6] = {0, 0, 640, 480, 0, 1}; // left, top, width, height, near, far
         Matrices();
     } matrices;
+
+    // Colour channels (GXSetNumChans, GXSetChanCtrl, GXSetChanAmbColor, GXSetChanMatColor), owned by
+    // the combiner module. ctrl is indexed by GXChannelID: GX_COLOR0, GX_COLOR1, GX_ALPHA0, GX_ALPHA1.
+    struct Channels
+    {
+        struct Ctrl
+        {
+            u8 enable = 0;    // lit
+            u8 ambSrc = 0;    // GX_SRC_REG
+            u8 matSrc = 1;    // GX_SRC_VTX
+            u8 lightMask = 0; // GX_LIGHT0..7 bits
+            u8 diffFn = 0;    // GX_DF_NONE
+            u8 attnFn = 2;    // GX_AF_NONE
+        };
+        u8 count = 1;
+        Ctrl ctrl[4];
+        GXColor amb[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+        GXColor mat[2] = {{255, 255, 255, 255}, {255, 255, 255, 255}};
+    } channels;
+
+    // The eight hardware lights as GXLoadLightObjImm left them (view space), owned by the combiner
+    // module. dir is kept negated, as the light objects hold it.
+    struct Lights
+    {
+        struct Light
+        {
+            GXColor colour = {0, 0, 0, 0};
+            float a[3] = {1, 0, 0};
+            float k[3] = {1, 0, 0};
+            float pos[3] = {0, 0, 0};
+            float dir[3] = {0, 0, 0};
+        };
+        Light light[8];
+    } lights;
+
+    // Texture-coordinate generation (GXSetNumTexGens, GXSetTexCoordGen2) and the post-transform
+    // matrices of the dual transform (GX_PTTEXMTX0..19, row-major 3x4), owned by the combiner module.
+    struct TexGens
+    {
+        struct Gen
+        {
+            u8 type = 1; // GX_TG_MTX2x4
+            u8 src = 4;  // GX_TG_TEX0 + n
+            u8 mtx = 60; // GX_IDENTITY
+            u8 normalize = 0;
+            u8 postMtx = 125; // GX_PTIDENTITY
+        };
+        u8 count = 1;
+        Gen gen[8];
+        float post[20][3][4];
+        TexGens();
+    } texGens;
+
+    // The combiner stages (GXSetNumTevStages, GXSetTevOrder, GXSetTevColorIn .. GXSetTevSwapModeTable),
+    // owned by the combiner module. Stage 0 starts modulating its map by colour channel 0; the
+    // others pass the previous stage on.
+    struct Tev
+    {
+        struct Stage
+        {
+            u8 coord = 0xFF;                 // GXTexCoordID
+            u8 map = 0xFF;                   // GXTexMapID, 0xFF none
+            u8 chan = 0xFF;                  // GXChannelID
+            u8 colorIn[4] = {15, 15, 15, 0}; // GX_CC_ZERO, .., GX_CC_CPREV
+            u8 alphaIn[4] = {7, 7, 7, 0};    // GX_CA_ZERO, .., GX_CA_APREV
+            u8 colorOp = 0, colorBias = 0, colorScale = 0, colorClamp = 1, colorOut = 0;
+            u8 alphaOp = 0, alphaBias = 0, alphaScale = 0, alphaClamp = 1, alphaOut = 0;
+            u8 kColorSel = 0; // GX_TEV_KCSEL_8_8
+            u8 kAlphaSel = 0; // GX_TEV_KASEL_8_8
+            u8 rasSwap = 0;
+            u8 texSwap = 0;
+            // GXSetTevIndirect: all zero is a direct stage
+            u8 indStage = 0, indFormat = 0, indBias = 0, indMtx = 0, indWrapS = 0, indWrapT = 0, indAddPrev = 0,
+               indLod = 0, indAlpha = 0;
+        };
+        u8 stages = 1;
+        Stage stage[16];
+        s16 reg[4][4] = {};    // GX_TEVPREV, GX_TEVREG0..2: r, g, b, a (11-bit signed)
+        GXColor konst[4] = {}; // GX_KCOLOR0..3
+        u8 swapTable[4][4] = {{0, 1, 2, 3}, {0, 0, 0, 3}, {1, 1, 1, 3}, {2, 2, 2, 3}};
+        Tev();
+    } tev;
+
+    // Indirect stages (GXSetNumIndStages, GXSetIndTexOrder, GXSetIndTexCoordScale, GXSetIndTexMtx),
+    // owned by the combiner module.
+    struct Indirect
+    {
+        struct Order
+        {
+            u8 coord = 0;
+            u8 map = 0;
+            u8 scaleS = 0; // GX_ITS_1
+            u8 scaleT = 0;
+        };
+        u8 stages = 0;
+        Order order[4];
+        float mtx[3][2][3] = {}; // GX_ITM_0..2
+        s8 mtxScale[3] = {};
+    } indirect;
+
+    // GXSetAlphaCompare, owned by the combiner module.
+    struct AlphaCompare
+    {
+        u8 comp0 = 7; // GX_ALWAYS
+        u8 ref0 = 0;
+        u8 op = 0; // GX_AOP_AND
+        u8 comp1 = 7;
+        u8 ref1 = 0;
+    } alphaCompare;
+
+    // GXSetFog and the fog colour register, owned by the combiner module.
+    struct Fog
+    {
+        u8 type = 0; // GX_FOG_NONE
+        float startZ = 0;
+        float endZ = 1;
+        float nearZ = 0.1f;
+        float farZ = 1;
+        GXColor colour = {0, 0, 0, 0};
+    } fog;
 };
 
 // The one state record.

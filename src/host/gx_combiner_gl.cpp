@@ -1,0 +1,542 @@
+// The program cache and the draw-time binding: the key of the current state finds (or makes) the
+// program, then the values of the state go to its uniforms and the maps it samples are bound.
+#include "host/gx_backend_gl.h"
+#include "host/gx_combiner.h"
+#include "host/gx_combiner_key.h"
+#include "host/gx_texture.h"
+#include "host/os_report.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace
+{
+struct Uniforms
+{
+    GLint mtx, nrm, proj, posIdx, genMtx, post, amb, mat;
+    GLint lightClr, lightPos, lightDir, lightA, lightK;
+    GLint reg, konst, swap, indScale, indMtx, alphaRef, fog, fogColour;
+};
+
+struct Program
+{
+    GLuint name = 0;
+    bool made = false;   // compiled and linked, or refused
+    bool failed = false; // the driver refused it; drawn with the fallback
+    u8 maps = 0;         // maps sampled, one bit each
+    u8 usesLights = 0;
+    Uniforms u{};
+};
+
+struct KeyHash
+{
+    size_t operator()(const HostGXProgramKey &key) const { return HostGXHashProgramKey(key); }
+};
+
+struct SamplerState
+{
+    u8 wrapS = 0xFF, wrapT = 0xFF, minFilter = 0xFF, magFilter = 0xFF;
+    u16 minLod = 0, maxLod = 0;
+    s16 lodBias = 0;
+};
+
+struct Cache
+{
+    std::unordered_map<HostGXProgramKey, Program, KeyHash> programs;
+    HostGXProgramKey lastKey{};
+    Program *last = nullptr;
+    HostGXCombinerStats stats{};
+    // GL objects of the context the programs were made on.
+    GLuint samplers[GX_MAX_TEXMAP] = {};
+    SamplerState samplerState[GX_MAX_TEXMAP];
+    GLuint white = 0;
+    std::unordered_map<GLuint, u32> textureVersions; // GL texture -> cache entry version uploaded
+    bool glMade = false;
+};
+
+Cache &TheCache()
+{
+    static Cache *cache = new Cache;
+    return *cache;
+}
+
+bool GLInForce()
+{
+    return HostGLEFB() != nullptr;
+}
+
+GLuint Compile(GLenum type, const std::string &source)
+{
+    GLuint shader = glCreateShader(type);
+    const char *text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+        OSReport("GX: combiner: %s shader refused: %s\n", type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+void Locate(Program &p)
+{
+    GLuint n = p.name;
+    Uniforms &u = p.u;
+    u.mtx = glGetUniformLocation(n, "uMtx");
+    u.nrm = glGetUniformLocation(n, "uNrm");
+    u.proj = glGetUniformLocation(n, "uProj");
+    u.posIdx = glGetUniformLocation(n, "uPosIdx");
+    u.genMtx = glGetUniformLocation(n, "uGenMtx");
+    u.post = glGetUniformLocation(n, "uPost");
+    u.amb = glGetUniformLocation(n, "uAmb");
+    u.mat = glGetUniformLocation(n, "uMat");
+    u.lightClr = glGetUniformLocation(n, "uLightClr");
+    u.lightPos = glGetUniformLocation(n, "uLightPos");
+    u.lightDir = glGetUniformLocation(n, "uLightDir");
+    u.lightA = glGetUniformLocation(n, "uLightA");
+    u.lightK = glGetUniformLocation(n, "uLightK");
+    u.reg = glGetUniformLocation(n, "uReg");
+    u.konst = glGetUniformLocation(n, "uKonst");
+    u.swap = glGetUniformLocation(n, "uSwap");
+    u.indScale = glGetUniformLocation(n, "uIndScale");
+    u.indMtx = glGetUniformLocation(n, "uIndMtx");
+    u.alphaRef = glGetUniformLocation(n, "uAlphaRef");
+    u.fog = glGetUniformLocation(n, "uFog");
+    u.fogColour = glGetUniformLocation(n, "uFogColour");
+    glUseProgram(n);
+    for (int m = 0; m < GX_MAX_TEXMAP; ++m)
+    {
+        char name[8] = {'u', 'M', 'a', 'p', char('0' + m), 0};
+        GLint loc = glGetUniformLocation(n, name);
+        if (loc >= 0)
+        {
+            glUniform1i(loc, m);
+            p.maps |= u8(1 << m);
+        }
+    }
+}
+
+void Make(const HostGXProgramKey &key, Program &p)
+{
+    Cache &cache = TheCache();
+    p.made = true;
+    HostGXProgramSource source;
+    HostGXGenerateProgram(key, &source);
+    GLuint vs = Compile(GL_VERTEX_SHADER, source.vertex);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, source.fragment) : 0;
+    if (vs && fs)
+    {
+        p.name = glCreateProgram();
+        glAttachShader(p.name, vs);
+        glAttachShader(p.name, fs);
+        glBindFragDataLocation(p.name, 0, "oColour");
+        glLinkProgram(p.name);
+        GLint ok = 0;
+        glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
+        if (!ok)
+        {
+            char log[1024] = {};
+            glGetProgramInfoLog(p.name, sizeof(log) - 1, nullptr, log);
+            OSReport("GX: combiner: program refused: %s\n", log);
+            glDeleteProgram(p.name);
+            p.name = 0;
+        }
+    }
+    if (vs)
+        glDeleteShader(vs);
+    if (fs)
+        glDeleteShader(fs);
+    if (!p.name)
+    {
+        p.failed = true;
+        ++cache.stats.failures;
+        return;
+    }
+    Locate(p);
+}
+
+// --- Values
+
+void LoadVertexValues(const Program &p, const GXState &state)
+{
+    const Uniforms &u = p.u;
+    const GXState::Matrices &m = state.matrices;
+    float rows[64][4] = {};
+    for (int i = 0; i < 10; ++i)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+            {
+                rows[i * 3 + r][c] = m.pos[i][r][c];
+                rows[30 + i * 3 + r][c] = m.tex[i][r][c];
+            }
+    for (int r = 0; r < 3; ++r)
+        rows[60 + r][r] = 1.0f;
+    glUniform4fv(u.mtx, 64, &rows[0][0]);
+    if (u.nrm >= 0)
+        glUniform3fv(u.nrm, 30, &m.nrm[0][0][0]);
+    glUniformMatrix4fv(u.proj, 1, GL_TRUE, &m.projection[0][0]);
+    glUniform1i(u.posIdx, GLint(m.currentPosMtx));
+    const GXState::TexGens &tg = state.texGens;
+    if (u.genMtx >= 0)
+    {
+        GLint genMtx[8];
+        float post[24][4];
+        for (int n = 0; n < 8; ++n)
+        {
+            genMtx[n] = tg.gen[n].mtx;
+            u32 id = tg.gen[n].postMtx;
+            bool identity = id < GX_PTTEXMTX0 || id > GX_PTTEXMTX19;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c)
+                    post[n * 3 + r][c] = identity ? (r == c ? 1.0f : 0.0f) : tg.post[(id - GX_PTTEXMTX0) / 3][r][c];
+        }
+        glUniform1iv(u.genMtx, 8, genMtx);
+        glUniform4fv(u.post, 24, &post[0][0]);
+    }
+    auto colour = [](GXColor c, float *out)
+    {
+        out[0] = c.r / 255.0f;
+        out[1] = c.g / 255.0f;
+        out[2] = c.b / 255.0f;
+        out[3] = c.a / 255.0f;
+    };
+    float amb[2][4], mat[2][4];
+    for (int i = 0; i < 2; ++i)
+    {
+        colour(state.channels.amb[i], amb[i]);
+        colour(state.channels.mat[i], mat[i]);
+    }
+    glUniform4fv(u.amb, 2, &amb[0][0]);
+    glUniform4fv(u.mat, 2, &mat[0][0]);
+    if (u.lightClr < 0)
+        return;
+    float clr[8][4], pos[8][3], dir[8][3], a[8][3], k[8][3];
+    for (int l = 0; l < 8; ++l)
+    {
+        const GXState::Lights::Light &light = state.lights.light[l];
+        colour(light.colour, clr[l]);
+        for (int i = 0; i < 3; ++i)
+        {
+            pos[l][i] = light.pos[i];
+            dir[l][i] = light.dir[i];
+            a[l][i] = light.a[i];
+            k[l][i] = light.k[i];
+        }
+    }
+    glUniform4fv(u.lightClr, 8, &clr[0][0]);
+    glUniform3fv(u.lightPos, 8, &pos[0][0]);
+    glUniform3fv(u.lightDir, 8, &dir[0][0]);
+    glUniform3fv(u.lightA, 8, &a[0][0]);
+    glUniform3fv(u.lightK, 8, &k[0][0]);
+}
+
+// The hardware's fog parameters: the eye distance from the screen depth zs is
+// nearZ farZ / (farZ - (farZ - nearZ) zs), which A / (B - zs) - C maps to 0 at startZ and 1 at endZ.
+void FogParams(const GXState::Fog &fog, float out[3])
+{
+    out[0] = 0.0f;
+    out[1] = 2.0f;
+    out[2] = 0.0f;
+    float range = fog.endZ - fog.startZ;
+    float depth = fog.farZ - fog.nearZ;
+    if (range == 0.0f || depth == 0.0f)
+        return; // no distance between the ends: no fog
+    if (fog.type >= GX_FOG_ORTHO_LIN)
+    {
+        out[0] = depth / range;
+        out[2] = (fog.startZ - fog.nearZ) / range;
+        return;
+    }
+    out[0] = fog.farZ * fog.nearZ / (depth * range);
+    out[1] = fog.farZ / depth;
+    out[2] = fog.startZ / range;
+}
+
+void LoadFragmentValues(const Program &p, const GXState &state)
+{
+    const Uniforms &u = p.u;
+    const GXState::Tev &tev = state.tev;
+    GLint reg[4][4], konst[4][4], swap[4][4];
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            reg[i][c] = tev.reg[i][c];
+            swap[i][c] = tev.swapTable[i][c] & 3;
+        }
+        konst[i][0] = tev.konst[i].r;
+        konst[i][1] = tev.konst[i].g;
+        konst[i][2] = tev.konst[i].b;
+        konst[i][3] = tev.konst[i].a;
+    }
+    glUniform4iv(u.reg, 4, &reg[0][0]);
+    if (u.konst >= 0)
+        glUniform4iv(u.konst, 4, &konst[0][0]);
+    glUniform4iv(u.swap, 4, &swap[0][0]);
+    if (u.indScale >= 0 || u.indMtx >= 0)
+    {
+        const GXState::Indirect &ind = state.indirect;
+        float scale[4][2], mtx[6][3];
+        for (int i = 0; i < 4; ++i)
+        {
+            scale[i][0] = float(1u << (ind.order[i].scaleS > GX_ITS_256 ? 0 : ind.order[i].scaleS));
+            scale[i][1] = float(1u << (ind.order[i].scaleT > GX_ITS_256 ? 0 : ind.order[i].scaleT));
+        }
+        for (int m = 0; m < 3; ++m)
+        {
+            // Elements hold 10 fraction bits in [-1, 1); the exponent scales the whole matrix.
+            float scaleBy = std::ldexp(1.0f, ind.mtxScale[m]);
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 3; ++c)
+                {
+                    float fixed = std::nearbyint(ind.mtx[m][r][c] * 1024.0f);
+                    fixed = fixed < -1024.0f ? -1024.0f : fixed > 1023.0f ? 1023.0f : fixed;
+                    mtx[m * 2 + r][c] = fixed / 1024.0f * scaleBy;
+                }
+        }
+        if (u.indScale >= 0)
+            glUniform2fv(u.indScale, 4, &scale[0][0]);
+        if (u.indMtx >= 0)
+            glUniform3fv(u.indMtx, 6, &mtx[0][0]);
+    }
+    if (u.alphaRef >= 0)
+        glUniform2i(u.alphaRef, state.alphaCompare.ref0, state.alphaCompare.ref1);
+    if (u.fog >= 0)
+    {
+        float fog[3];
+        FogParams(state.fog, fog);
+        glUniform3fv(u.fog, 1, fog);
+        GXColor c = state.fog.colour;
+        glUniform3f(u.fogColour, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+    }
+}
+
+// --- Textures
+
+void EvictTexture(u32 backendHandle)
+{
+    if (!GLInForce() || backendHandle == 0)
+        return;
+    GLuint name = backendHandle;
+    TheCache().textureVersions.erase(name);
+    glDeleteTextures(1, &name);
+}
+
+void MakeGLObjects()
+{
+    Cache &cache = TheCache();
+    if (cache.glMade)
+        return;
+    cache.glMade = true;
+    glGenSamplers(GX_MAX_TEXMAP, cache.samplers);
+    glGenTextures(1, &cache.white);
+    glBindTexture(GL_TEXTURE_2D, cache.white);
+    const u8 white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    HostGXSetTexEvictHook(&EvictTexture);
+}
+
+GLuint Upload(const HostGXCachedTexture &t)
+{
+    Cache &cache = TheCache();
+    GLuint name = t.backendHandle;
+    auto found = name ? cache.textureVersions.find(name) : cache.textureVersions.end();
+    if (found != cache.textureVersions.end() && found->second == t.version)
+        return name;
+    if (found == cache.textureVersions.end())
+    {
+        glGenTextures(1, &name);
+        HostGXSetBackendHandle(t.handle, name);
+    }
+    cache.textureVersions[name] = t.version;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const u8 *pixels = t.pixels;
+    u32 w = t.width, h = t.height;
+    for (u32 level = 0; level < t.levels; ++level)
+    {
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels);
+        pixels += size_t(w) * h * 4;
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t.levels ? t.levels - 1 : 0));
+    return name;
+}
+
+GLint Wrap(u8 mode)
+{
+    switch (mode)
+    {
+        case GX_REPEAT:
+            return GL_REPEAT;
+        case GX_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        default:
+            return GL_CLAMP_TO_EDGE;
+    }
+}
+
+GLint MinFilter(u8 filter, bool mips)
+{
+    switch (filter)
+    {
+        case GX_NEAR:
+            return GL_NEAREST;
+        case GX_NEAR_MIP_NEAR:
+            return mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+        case GX_LIN_MIP_NEAR:
+            return mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+        case GX_NEAR_MIP_LIN:
+            return mips ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST;
+        case GX_LIN_MIP_LIN:
+            return mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+        default:
+            return GL_LINEAR;
+    }
+}
+
+void SetSampler(int unit, const GXTexObj &obj, bool mips)
+{
+    Cache &cache = TheCache();
+    SamplerState want;
+    want.wrapS = obj.wrapS;
+    want.wrapT = obj.wrapT;
+    want.minFilter = u8(MinFilter(obj.minFilter, mips) & 0xFF);
+    want.magFilter = obj.magFilter;
+    want.minLod = obj.minLod;
+    want.maxLod = obj.maxLod;
+    want.lodBias = obj.lodBias;
+    SamplerState &have = cache.samplerState[unit];
+    GLuint s = cache.samplers[unit];
+    glBindSampler(GLuint(unit), s);
+    if (std::memcmp(&want, &have, sizeof(want)) == 0)
+        return;
+    have = want;
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, Wrap(obj.wrapS));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, Wrap(obj.wrapT));
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, MinFilter(obj.minFilter, mips));
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, obj.magFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+    glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, obj.minLod / 256.0f);
+    glSamplerParameterf(s, GL_TEXTURE_MAX_LOD, obj.maxLod / 256.0f);
+    glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, obj.lodBias / 256.0f);
+}
+
+void BindMaps(u8 maps)
+{
+    Cache &cache = TheCache();
+    const HostGXTextureState &texState = HostGXGetTextureState();
+    for (int m = 0; m < GX_MAX_TEXMAP; ++m)
+    {
+        if (!(maps & (1 << m)))
+            continue;
+        const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(m));
+        GLuint name = cache.white;
+        bool mips = false;
+        if (t && t->pixels)
+        {
+            name = Upload(*t);
+            mips = t->levels > 1;
+        }
+        glActiveTexture(GLenum(GL_TEXTURE0 + m));
+        glBindTexture(GL_TEXTURE_2D, name);
+        SetSampler(m, texState.maps[m], mips);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+Program *Lookup(const HostGXProgramKey &key)
+{
+    Cache &cache = TheCache();
+    ++cache.stats.lookups;
+    if (cache.last && key == cache.lastKey)
+        return cache.last;
+    auto found = cache.programs.find(key);
+    if (found == cache.programs.end())
+    {
+        ++cache.stats.misses;
+        ++cache.stats.programs;
+        found = cache.programs.emplace(key, Program{}).first;
+    }
+    cache.lastKey = key;
+    cache.last = &found->second;
+    return cache.last;
+}
+
+// The program drawn in place of one the driver refused: the default combiner on the same
+// attributes.
+Program *Fallback(HostGXAttribMask present)
+{
+    static GXState *defaults = new GXState;
+    HostGXProgramKey key;
+    HostGXMakeProgramKey(*defaults, present, &key);
+    Program *p = Lookup(key);
+    if (!p->made)
+        Make(key, *p);
+    return p->failed ? nullptr : p;
+}
+} // namespace
+
+bool HostGXCombinerBind(HostGXAttribMask present)
+{
+    const GXState &state = HostGXState();
+    HostGXProgramKey key;
+    HostGXMakeProgramKey(state, present, &key);
+    Program *p = Lookup(key);
+    if (!GLInForce())
+        return true; // the null back end draws nothing
+    MakeGLObjects();
+    if (!p->made)
+        Make(key, *p);
+    if (p->failed)
+        p = Fallback(present);
+    if (!p)
+        return false;
+    glUseProgram(p->name);
+    LoadVertexValues(*p, state);
+    LoadFragmentValues(*p, state);
+    BindMaps(p->maps);
+    return true;
+}
+
+HostGXProgramSource HostGXCombinerSource(HostGXAttribMask present)
+{
+    HostGXProgramKey key;
+    HostGXMakeProgramKey(HostGXState(), present, &key);
+    HostGXProgramSource source;
+    HostGXGenerateProgram(key, &source);
+    return source;
+}
+
+HostGXCombinerStats HostGXGetCombinerStats()
+{
+    HostGXCombinerStats stats = TheCache().stats;
+    stats.unknowns = HostGXCombinerUnknowns();
+    return stats;
+}
+
+void HostGXResetCombiner()
+{
+    Cache &cache = TheCache();
+    if (GLInForce())
+    {
+        for (auto &entry : cache.programs)
+            if (entry.second.name)
+                glDeleteProgram(entry.second.name);
+    }
+    cache.programs.clear();
+    cache.last = nullptr;
+    cache.stats = HostGXCombinerStats{};
+    HostGXResetCombinerReports();
+}

@@ -1,0 +1,573 @@
+// GLSL 330 generation for one combiner program key. The vertex stage transforms the fetched
+// vertex (gx_draw.h) through matrix memory, lights the colour channels and generates the texture
+// coordinates; the fragment stage runs the combiner stages in the console's integer arithmetic
+// (8-bit inputs, 11-bit signed registers, the c + c/128 weight so that 255 is one), then the alpha
+// compare and fog.
+#include "host/gx_combiner.h"
+#include "host/gx_combiner_key.h"
+#include "host/gx_texture.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace
+{
+class Out
+{
+  public:
+    explicit Out(std::string *text) : m_text(text) {}
+    void operator()(const char *format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char line[512];
+        va_list list;
+        va_start(list, format);
+        std::vsnprintf(line, sizeof(line), format, list);
+        va_end(list);
+        *m_text += line;
+    }
+
+  private:
+    std::string *m_text;
+};
+
+const char *kVertexHead = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNrm;
+layout(location = 2) in vec3 aBinormal;
+layout(location = 3) in vec3 aTangent;
+layout(location = 4) in vec4 aClr0;
+layout(location = 5) in vec4 aClr1;
+layout(location = 6) in vec2 aTex0;
+layout(location = 7) in vec2 aTex1;
+layout(location = 8) in vec2 aTex2;
+layout(location = 9) in vec2 aTex3;
+layout(location = 10) in vec2 aTex4;
+layout(location = 11) in vec2 aTex5;
+layout(location = 12) in vec2 aTex6;
+layout(location = 13) in vec2 aTex7;
+layout(location = 14) in float aPosMtxIdx;
+layout(location = 15) in vec4 aTexMtxIdx0;
+layout(location = 16) in vec4 aTexMtxIdx1;
+uniform vec4 uMtx[64];   // matrix memory by row: position 0..29, texture 30..59, identity 60..62
+uniform vec3 uNrm[30];   // normal matrices by row
+uniform mat4 uProj;
+uniform int uPosIdx;
+uniform int uGenMtx[8];
+uniform vec4 uPost[24];  // each coordinate's post-transform matrix, 3 rows
+uniform vec4 uAmb[2];
+uniform vec4 uMat[2];
+uniform vec4 uLightClr[8];
+uniform vec3 uLightPos[8];
+uniform vec3 uLightDir[8];
+uniform vec3 uLightA[8];
+uniform vec3 uLightK[8];
+out vec4 vChan0;
+out vec4 vChan1;
+vec3 Xform(int row, vec4 v)
+{
+    return vec3(dot(uMtx[row], v), dot(uMtx[row + 1], v), dot(uMtx[row + 2], v));
+}
+int Row(float index, int last)
+{
+    return clamp(int(index + 0.5), 0, last);
+}
+)";
+
+const char *kFragmentHead = R"(#version 330 core
+in vec4 vChan0;
+in vec4 vChan1;
+uniform ivec4 uReg[4];
+uniform ivec4 uKonst[4];
+uniform ivec4 uSwap[4];
+uniform vec2 uIndScale[4];
+uniform vec3 uIndMtx[6];
+uniform ivec2 uAlphaRef;
+uniform vec3 uFog;
+uniform vec3 uFogColour;
+out vec4 oColour;
+ivec4 Unorm8(vec4 v)
+{
+    return ivec4(clamp(v, 0.0, 1.0) * 255.0 + 0.5);
+}
+ivec4 Swap(ivec4 v, int table)
+{
+    ivec4 s = uSwap[table];
+    return ivec4(v[s.x], v[s.y], v[s.z], v[s.w]);
+}
+ivec3 Scale3(ivec3 v, int scale, bool clampOn)
+{
+    v = scale == 3 ? (v + 256) >> 9 : ((v << scale) + 128) >> 8;
+    return clampOn ? clamp(v, 0, 255) : clamp(v, -1024, 1023);
+}
+int Scale1(int v, int scale, bool clampOn)
+{
+    v = scale == 3 ? (v + 256) >> 9 : ((v << scale) + 128) >> 8;
+    return clampOn ? clamp(v, 0, 255) : clamp(v, -1024, 1023);
+}
+ivec3 Tev3(ivec3 a, ivec3 b, ivec3 c, ivec3 d, bool sub, int bias, int scale, bool clampOn)
+{
+    a &= 255;
+    b &= 255;
+    c &= 255;
+    c += c >> 7;
+    ivec3 lerp = a * (256 - c) + b * c;
+    return Scale3((d << 8) + (sub ? -lerp : lerp) + (bias << 8), scale, clampOn);
+}
+int Tev1(int a, int b, int c, int d, bool sub, int bias, int scale, bool clampOn)
+{
+    a &= 255;
+    b &= 255;
+    c &= 255;
+    c += c >> 7;
+    int lerp = a * (256 - c) + b * c;
+    return Scale1((d << 8) + (sub ? -lerp : lerp) + (bias << 8), scale, clampOn);
+}
+bool Compare(ivec3 a, ivec3 b, int op)
+{
+    a &= 255;
+    b &= 255;
+    int x = a.r, y = b.r;
+    if (op >= 10)
+    {
+        x |= a.g << 8;
+        y |= b.g << 8;
+    }
+    if (op >= 12)
+    {
+        x |= a.b << 16;
+        y |= b.b << 16;
+    }
+    return (op & 1) == 0 ? x > y : x == y;
+}
+ivec3 Limit3(ivec3 v, bool clampOn)
+{
+    return clampOn ? clamp(v, 0, 255) : clamp(v, -1024, 1023);
+}
+int Limit1(int v, bool clampOn)
+{
+    return clampOn ? clamp(v, 0, 255) : clamp(v, -1024, 1023);
+}
+ivec3 TevCompare3(ivec3 a, ivec3 b, ivec3 c, ivec3 d, int op, bool clampOn)
+{
+    c &= 255;
+    if (op >= 14)
+    {
+        bvec3 hit = (op & 1) == 0 ? greaterThan(a & 255, b & 255) : equal(a & 255, b & 255);
+        return Limit3(d + ivec3(hit) * c, clampOn);
+    }
+    return Limit3(Compare(a, b, op) ? d + c : d, clampOn);
+}
+int TevCompare1(ivec3 ca, ivec3 cb, int a, int b, int c, int d, int op, bool clampOn)
+{
+    c &= 255;
+    bool hit = op >= 14 ? ((op & 1) == 0 ? (a & 255) > (b & 255) : (a & 255) == (b & 255)) : Compare(ca, cb, op);
+    return Limit1(hit ? d + c : d, clampOn);
+}
+)";
+
+const char *kKonstFraction[8] = {"255", "223", "191", "159", "127", "95", "63", "31"};
+
+const char *ColorArg(u8 arg)
+{
+    static const char *names[16] = {"R0.rgb",     "ivec3(R0.a)", "R1.rgb",  "ivec3(R1.a)",  "R2.rgb",  "ivec3(R2.a)",
+                                    "R3.rgb",     "ivec3(R3.a)", "tex.rgb", "ivec3(tex.a)", "ras.rgb", "ivec3(ras.a)",
+                                    "ivec3(255)", "ivec3(128)",  "kc",      "ivec3(0)"};
+    return names[arg & 15];
+}
+
+const char *AlphaArg(u8 arg)
+{
+    static const char *names[8] = {"R0.a", "R1.a", "R2.a", "R3.a", "tex.a", "ras.a", "ka", "0"};
+    return names[arg & 7];
+}
+
+std::string KonstColor(u8 sel)
+{
+    char text[48];
+    static const char comp[4] = {'r', 'g', 'b', 'a'};
+    if (sel <= GX_TEV_KCSEL_1_8)
+        std::snprintf(text, sizeof(text), "ivec3(%s)", kKonstFraction[sel]);
+    else if (sel <= GX_TEV_KCSEL_K3)
+        std::snprintf(text, sizeof(text), "uKonst[%d].rgb", sel - GX_TEV_KCSEL_K0);
+    else
+        std::snprintf(text, sizeof(text), "ivec3(uKonst[%d].%c)", (sel - GX_TEV_KCSEL_K0_R) & 3,
+                      comp[(sel - GX_TEV_KCSEL_K0_R) >> 2]);
+    return text;
+}
+
+std::string KonstAlpha(u8 sel)
+{
+    char text[48];
+    static const char comp[4] = {'r', 'g', 'b', 'a'};
+    if (sel <= GX_TEV_KASEL_1_8)
+        std::snprintf(text, sizeof(text), "%s", kKonstFraction[sel]);
+    else
+        std::snprintf(text, sizeof(text), "uKonst[%d].%c", (sel - GX_TEV_KASEL_K0_R) & 3,
+                      comp[(sel - GX_TEV_KASEL_K0_R) >> 2]);
+    return text;
+}
+
+// --- Vertex stage
+
+void LightChannel(Out &out, const HostGXProgramKey &key, int ch)
+{
+    const HostGXProgramKey::Chan &c = key.chan[ch];
+    int index = ch & 1;
+    bool alpha = ch >= 2;
+    const char *part = alpha ? "a" : "rgb";
+    const char *type = alpha ? "float" : "vec3";
+    out("    %s mtl%d = %s.%s;\n", type, ch, c.matSrc ? (index ? "clr1" : "clr0") : (index ? "uMat[1]" : "uMat[0]"),
+        part);
+    if (!c.enable)
+    {
+        out("    %s chan%d = mtl%d;\n", type, ch, ch);
+        return;
+    }
+    out("    %s sum%d = %s.%s;\n", type, ch, c.ambSrc ? (index ? "clr1" : "clr0") : (index ? "uAmb[1]" : "uAmb[0]"),
+        part);
+    for (int l = 0; l < 8; ++l)
+    {
+        if (!(c.lightMask & (1 << l)))
+            continue;
+        out("    {\n");
+        out("        vec3 ldir = uLightPos[%d] - vpos;\n", l);
+        out("        float dist2 = dot(ldir, ldir);\n");
+        out("        float dist = sqrt(dist2);\n");
+        out("        ldir = dist > 0.0 ? ldir / dist : vec3(0.0);\n");
+        switch (c.diffFn)
+        {
+            case GX_DF_SIGN:
+                out("        float diffuse = dot(ldir, vnrm);\n");
+                break;
+            case GX_DF_CLAMP:
+                out("        float diffuse = max(dot(ldir, vnrm), 0.0);\n");
+                break;
+            default:
+                out("        float diffuse = 1.0;\n");
+                break;
+        }
+        switch (c.attnFn)
+        {
+            case GX_AF_SPOT:
+                out("        float cosA = max(dot(ldir, uLightDir[%d]), 0.0);\n", l);
+                out("        float ang = max(dot(uLightA[%d], vec3(1.0, cosA, cosA * cosA)), 0.0);\n", l);
+                out("        float den = dot(uLightK[%d], vec3(1.0, dist, dist2));\n", l);
+                out("        float attn = den > 0.0 ? ang / den : 0.0;\n");
+                break;
+            case GX_AF_SPEC:
+                out("        float cosH = dot(vnrm, ldir) > 0.0 ? max(dot(vnrm, uLightDir[%d]), 0.0) : 0.0;\n", l);
+                out("        float ang = max(dot(uLightA[%d], vec3(1.0, cosH, cosH * cosH)), 0.0);\n", l);
+                out("        float den = dot(uLightK[%d], vec3(1.0, cosH, cosH * cosH));\n", l);
+                out("        float attn = den > 0.0 ? ang / den : 0.0;\n");
+                break;
+            default:
+                out("        float attn = 1.0;\n");
+                break;
+        }
+        out("        sum%d += uLightClr[%d].%s * (diffuse * attn);\n", ch, l, part);
+        out("    }\n");
+    }
+    out("    %s chan%d = mtl%d * clamp(sum%d, 0.0, 1.0);\n", type, ch, ch, ch);
+}
+
+void TexGen(Out &out, const HostGXProgramKey &key, int n)
+{
+    const HostGXProgramKey::Gen &g = key.gen[n];
+    if (g.type == kKeyGenCopy)
+    {
+        if (g.src == kKeyNone)
+            out("    vTex%d = vec3(0.0, 0.0, 1.0);\n", n);
+        else
+            out("    vTex%d = vTex%d;\n", n, g.src);
+        return;
+    }
+    if (g.type == GX_TG_SRTG)
+    {
+        out("    vTex%d = vec3(vChan%d.rg, 1.0);\n", n, g.src == GX_TG_COLOR1 ? 1 : 0);
+        return;
+    }
+    switch (g.src)
+    {
+        case GX_TG_POS:
+            out("    vec4 src%d = vec4(aPos, 1.0);\n", n);
+            break;
+        case GX_TG_NRM:
+            out("    vec4 src%d = vec4(aNrm, 1.0);\n", n);
+            break;
+        case GX_TG_BINRM:
+            out("    vec4 src%d = vec4(aBinormal, 1.0);\n", n);
+            break;
+        case GX_TG_TANGENT:
+            out("    vec4 src%d = vec4(aTangent, 1.0);\n", n);
+            break;
+        default:
+            out("    vec4 src%d = vec4(aTex%d, 1.0, 1.0);\n", n, g.src - GX_TG_TEX0);
+            break;
+    }
+    if (key.hasTexMtxIdx & (1 << (n / 4)))
+        out("    int row%d = Row(aTexMtxIdx%d[%d], 61);\n", n, n / 4, n % 4);
+    else
+        out("    int row%d = clamp(uGenMtx[%d], 0, 61);\n", n, n);
+    if (g.type == GX_TG_MTX3x4)
+        out("    vec3 t%d = Xform(row%d, src%d);\n", n, n, n);
+    else
+        out("    vec3 t%d = vec3(dot(uMtx[row%d], src%d), dot(uMtx[row%d + 1], src%d), 1.0);\n", n, n, n, n, n);
+    if (g.normalize)
+        out("    t%d = dot(t%d, t%d) > 0.0 ? normalize(t%d) : t%d;\n", n, n, n, n, n);
+    if (g.post)
+        out("    t%d = vec3(dot(uPost[%d], vec4(t%d, 1.0)), dot(uPost[%d], vec4(t%d, 1.0)), dot(uPost[%d], vec4(t%d, "
+            "1.0)));\n",
+            n, n * 3, n, n * 3 + 1, n, n * 3 + 2, n);
+    out("    vTex%d = t%d;\n", n, n);
+}
+
+void Vertex(const HostGXProgramKey &key, std::string *text)
+{
+    *text = kVertexHead;
+    Out out(text);
+    for (int n = 0; n < key.numTexGens; ++n)
+        out("out vec3 vTex%d;\n", n);
+    out("void main()\n{\n");
+    if (key.hasPosMtxIdx)
+        out("    int pm = Row(aPosMtxIdx, 27);\n");
+    else
+        out("    int pm = clamp(uPosIdx, 0, 27);\n");
+    out("    vec3 vpos = Xform(pm, vec4(aPos, 1.0));\n");
+    out("    vec3 vnrm = vec3(dot(uNrm[pm], aNrm), dot(uNrm[pm + 1], aNrm), dot(uNrm[pm + 2], aNrm));\n");
+    out("    vec4 clip = uProj * vec4(vpos, 1.0);\n");
+    // Rows are stored top first and depth runs from -w (near) to 0 (far) on the console.
+    out("    gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z + clip.w, clip.w);\n");
+    out("    vec4 clr0 = %s;\n", key.hasClr[0] ? "aClr0" : "vec4(1.0)");
+    out("    vec4 clr1 = %s;\n", key.hasClr[1] ? "aClr1" : "vec4(1.0)");
+    for (int c = 0; c < 2; ++c)
+    {
+        if (c >= key.numChans)
+        {
+            out("    vChan%d = vec4(0.0);\n", c);
+            continue;
+        }
+        LightChannel(out, key, c);
+        LightChannel(out, key, c + 2);
+        out("    vChan%d = vec4(chan%d, chan%d);\n", c, c, c + 2);
+    }
+    for (int n = 0; n < key.numTexGens; ++n)
+        TexGen(out, key, n);
+    out("}\n");
+}
+
+// --- Fragment stage
+
+bool UsesMap(const HostGXProgramKey &key, int map)
+{
+    for (int s = 0; s < key.numStages; ++s)
+        if (key.stage[s].map == map)
+            return true;
+    for (int i = 0; i < key.numIndStages; ++i)
+        if (key.ind[i].map == map)
+            return true;
+    return false;
+}
+
+bool UsesIndStage(const HostGXProgramKey &key, int ind)
+{
+    for (int s = 0; s < key.numStages; ++s)
+        if (key.stage[s].indMtx != GX_ITM_OFF && key.stage[s].indStage == ind)
+            return true;
+    return false;
+}
+
+std::string Uv(int coord)
+{
+    if (coord == kKeyNone)
+        return "vec2(0.0)";
+    char text[64];
+    std::snprintf(text, sizeof(text), "(vTex%d.xy / (vTex%d.z != 0.0 ? vTex%d.z : 1.0))", coord, coord, coord);
+    return text;
+}
+
+const char *Wrap(u8 wrap, char axis)
+{
+    static char text[64];
+    static const char *sizes[6] = {"", "256.0", "128.0", "64.0", "32.0", "16.0"};
+    if (wrap == GX_ITW_OFF)
+        std::snprintf(text, sizeof(text), "tc.%c", axis);
+    else if (wrap == GX_ITW_0)
+        std::snprintf(text, sizeof(text), "0.0");
+    else
+        std::snprintf(text, sizeof(text), "mod(tc.%c, %s)", axis, sizes[wrap]);
+    return text;
+}
+
+void Sample(Out &out, const HostGXProgramKey &key, int s, bool carry)
+{
+    const HostGXProgramKey::Stage &st = key.stage[s];
+    if (st.map == kKeyNone)
+    {
+        out("        ivec4 tex = ivec4(255);\n");
+        return;
+    }
+    if (!st.indirect)
+    {
+        out("        vec2 uv = %s;\n", Uv(st.coord).c_str());
+        if (carry)
+            out("        tevCoord = uv * vec2(textureSize(uMap%d, 0));\n", st.map);
+        out("        ivec4 tex = Swap(Unorm8(texture(uMap%d, uv)), %d);\n", st.map, st.texSwap);
+        return;
+    }
+    // Indirect: the coordinate in texels, wrapped, moved by the indirect offset.
+    out("        vec2 size = vec2(textureSize(uMap%d, 0));\n", st.map);
+    out("        vec2 tc = %s * size;\n", Uv(st.coord).c_str());
+    std::string ws = Wrap(st.indWrapS, 'x');
+    std::string wt = Wrap(st.indWrapT, 'y');
+    out("        tc = vec2(%s, %s);\n", ws.c_str(), wt.c_str());
+    if (st.indMtx != GX_ITM_OFF)
+    {
+        static const char *masks[4] = {"255", "31", "15", "7"};
+        out("        ivec3 stu = ind%d & %s;\n", st.indStage, masks[st.indFormat]);
+        const char *bias = st.indFormat == GX_ITF_8 ? "-128" : "1";
+        out("        stu += ivec3(%s, %s, %s);\n", (st.indBias & 1) ? bias : "0", (st.indBias & 2) ? bias : "0",
+            (st.indBias & 4) ? bias : "0");
+        int m = st.indMtx - GX_ITM_0;
+        out("        tc += vec2(dot(uIndMtx[%d], vec3(stu)), dot(uIndMtx[%d], vec3(stu)));\n", m * 2, m * 2 + 1);
+    }
+    if (st.indAddPrev)
+        out("        tc += tevCoord;\n");
+    if (carry)
+        out("        tevCoord = tc;\n");
+    out("        ivec4 tex = Swap(Unorm8(texture(uMap%d, tc / size)), %d);\n", st.map, st.texSwap);
+}
+
+void Stage(Out &out, const HostGXProgramKey &key, int s, bool carry)
+{
+    const HostGXProgramKey::Stage &st = key.stage[s];
+    out("    {\n");
+    Sample(out, key, s, carry);
+    if (st.chan == kKeyChanZero)
+        out("        ivec4 ras = ivec4(0);\n");
+    else
+        out("        ivec4 ras = Swap(ras%d, %d);\n", st.chan, st.rasSwap);
+    out("        ivec3 kc = %s;\n", KonstColor(st.kColorSel).c_str());
+    out("        int ka = %s;\n", KonstAlpha(st.kAlphaSel).c_str());
+    out("        ivec3 ca = %s, cb = %s, cc = %s, cd = %s;\n", ColorArg(st.colorIn[0]), ColorArg(st.colorIn[1]),
+        ColorArg(st.colorIn[2]), ColorArg(st.colorIn[3]));
+    out("        int aa = %s, ab = %s, ac = %s, ad = %s;\n", AlphaArg(st.alphaIn[0]), AlphaArg(st.alphaIn[1]),
+        AlphaArg(st.alphaIn[2]), AlphaArg(st.alphaIn[3]));
+    const char *cclamp = st.colorClamp ? "true" : "false";
+    const char *aclamp = st.alphaClamp ? "true" : "false";
+    static const int biasValue[3] = {0, 128, -128};
+    if (st.colorOp >= GX_TEV_COMP_R8_GT)
+        out("        ivec3 c = TevCompare3(ca, cb, cc, cd, %d, %s);\n", st.colorOp, cclamp);
+    else
+        out("        ivec3 c = Tev3(ca, cb, cc, cd, %s, %d, %d, %s);\n", st.colorOp == GX_TEV_SUB ? "true" : "false",
+            biasValue[st.colorBias], st.colorScale, cclamp);
+    if (st.alphaOp >= GX_TEV_COMP_R8_GT)
+        out("        int a = TevCompare1(ca, cb, aa, ab, ac, ad, %d, %s);\n", st.alphaOp, aclamp);
+    else
+        out("        int a = Tev1(aa, ab, ac, ad, %s, %d, %d, %s);\n", st.alphaOp == GX_TEV_SUB ? "true" : "false",
+            biasValue[st.alphaBias], st.alphaScale, aclamp);
+    out("        R%d.rgb = c;\n", st.colorOut);
+    out("        R%d.a = a;\n", st.alphaOut);
+    out("        outC = c;\n");
+    out("        outA = a;\n");
+    out("    }\n");
+}
+
+const char *AlphaTest(u8 comp, const char *ref)
+{
+    static char text[2][48];
+    static int slot = 0;
+    slot ^= 1;
+    static const char *ops[8] = {"false", "<", "==", "<=", ">", "!=", ">=", "true"};
+    if (comp == GX_NEVER || comp == GX_ALWAYS)
+        std::snprintf(text[slot], sizeof(text[slot]), "%s", ops[comp]);
+    else
+        std::snprintf(text[slot], sizeof(text[slot]), "(alpha %s %s)", ops[comp], ref);
+    return text[slot];
+}
+
+void Fog(Out &out, u8 type)
+{
+    if (type == GX_FOG_NONE)
+        return;
+    out("    float zs = gl_FragCoord.z;\n");
+    if (type >= GX_FOG_ORTHO_LIN)
+        out("    float f = uFog.x * zs - uFog.z;\n");
+    else
+    {
+        out("    float den = uFog.y - zs;\n");
+        out("    float f = den > 0.0 ? uFog.x / den - uFog.z : 1.0;\n");
+    }
+    out("    f = clamp(f, 0.0, 1.0);\n");
+    switch (type & 7)
+    {
+        case 4:
+            out("    f = 1.0 - exp2(-8.0 * f);\n");
+            break;
+        case 5:
+            out("    f = 1.0 - exp2(-8.0 * f * f);\n");
+            break;
+        case 6:
+            out("    f = exp2(-8.0 * (1.0 - f));\n");
+            break;
+        case 7:
+            out("    f = exp2(-8.0 * (1.0 - f) * (1.0 - f));\n");
+            break;
+        default:
+            break;
+    }
+    out("    colour = ivec3(mix(vec3(colour), uFogColour * 255.0, f) + 0.5);\n");
+}
+
+void Fragment(const HostGXProgramKey &key, std::string *text)
+{
+    *text = kFragmentHead;
+    Out out(text);
+    for (int n = 0; n < key.numTexGens; ++n)
+        out("in vec3 vTex%d;\n", n);
+    for (int m = 0; m < GX_MAX_TEXMAP; ++m)
+        if (UsesMap(key, m))
+            out("uniform sampler2D uMap%d;\n", m);
+    out("void main()\n{\n");
+    out("    ivec4 R0 = uReg[0], R1 = uReg[1], R2 = uReg[2], R3 = uReg[3];\n");
+    out("    ivec4 ras0 = Unorm8(vChan0);\n");
+    out("    ivec4 ras1 = Unorm8(vChan1);\n");
+    for (int i = 0; i < key.numIndStages; ++i)
+    {
+        if (!UsesIndStage(key, i))
+            continue;
+        out("    ivec4 indTex%d = Unorm8(texture(uMap%d, %s / uIndScale[%d]));\n", i, key.ind[i].map,
+            Uv(key.ind[i].coord).c_str(), i);
+        out("    ivec3 ind%d = ivec3(indTex%d.a, indTex%d.b, indTex%d.g);\n", i, i, i, i);
+    }
+    bool carry = false;
+    for (int s = 0; s < key.numStages; ++s)
+        carry = carry || key.stage[s].indAddPrev;
+    if (carry)
+        out("    vec2 tevCoord = vec2(0.0);\n");
+    out("    ivec3 outC = ivec3(0);\n");
+    out("    int outA = 0;\n");
+    for (int s = 0; s < key.numStages; ++s)
+        Stage(out, key, s, carry);
+    out("    ivec3 colour = clamp(outC, 0, 255);\n");
+    out("    int alpha = clamp(outA, 0, 255);\n");
+    bool test = !(key.alphaComp0 == GX_ALWAYS && key.alphaComp1 == GX_ALWAYS && key.alphaOp == GX_AOP_AND);
+    if (test)
+    {
+        std::string p0 = AlphaTest(key.alphaComp0, "uAlphaRef.x");
+        std::string p1 = AlphaTest(key.alphaComp1, "uAlphaRef.y");
+        static const char *ops[4] = {"&&", "||", "!=", "=="};
+        out("    bool pass0 = %s;\n", p0.c_str());
+        out("    bool pass1 = %s;\n", p1.c_str());
+        out("    if (!(pass0 %s pass1))\n        discard;\n", ops[key.alphaOp]);
+    }
+    Fog(out, key.fogType);
+    out("    oColour = vec4(vec3(colour), float(alpha)) / 255.0;\n");
+    out("}\n");
+}
+} // namespace
+
+void HostGXGenerateProgram(const HostGXProgramKey &key, HostGXProgramSource *source)
+{
+    Vertex(key, &source->vertex);
+    Fragment(key, &source->fragment);
+}

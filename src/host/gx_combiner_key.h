@@ -1,0 +1,84 @@
+#pragma once
+// The part of the GX state that shapes a generated combiner program, as the generator reads it:
+// every field is a byte, settings the generator does not know are already replaced by the
+// nearest ones it knows, and what an unused stage, coordinate or channel holds is zero, so two
+// keys are the same program exactly when their bytes are equal. Host internal.
+#include "host/gx_draw.h"
+
+#include <cstring>
+#include <string>
+
+struct HostGXProgramKey
+{
+    // Attribute presence that changes the code: colours absent read as white, matrix indices
+    // absent use the matrices the state names.
+    u8 hasClr[2];
+    u8 hasPosMtxIdx;
+    u8 hasTexMtxIdx;
+
+    u8 numChans; // 0..2
+    struct Chan
+    {
+        u8 enable;
+        u8 ambSrc;
+        u8 matSrc;
+        u8 lightMask;
+        u8 diffFn;
+        u8 attnFn;
+    } chan[4]; // GX_COLOR0, GX_COLOR1, GX_ALPHA0, GX_ALPHA1
+
+    u8 numTexGens; // 0..8
+    struct Gen
+    {
+        u8 type; // GX_TG_MTX3x4, GX_TG_MTX2x4, GX_TG_SRTG, or kKeyGenCopy
+        u8 src;  // GXTexGenSrc; for kKeyGenCopy the coordinate copied
+        u8 normalize;
+        u8 post; // a post-transform matrix applies
+    } gen[8];
+
+    u8 numStages; // 1..16
+    struct Stage
+    {
+        u8 coord; // 0..7, kKeyNone without a texture
+        u8 map;   // 0..7, kKeyNone
+        u8 chan;  // 0, 1, kKeyChanZero
+        u8 colorIn[4];
+        u8 alphaIn[4];
+        u8 colorOp, colorBias, colorScale, colorClamp, colorOut;
+        u8 alphaOp, alphaBias, alphaScale, alphaClamp, alphaOut;
+        u8 kColorSel;
+        u8 kAlphaSel;
+        u8 rasSwap;
+        u8 texSwap;
+        u8 indirect; // a stage with an indirect offset or a coordinate wrap
+        u8 indStage, indFormat, indBias, indMtx, indWrapS, indWrapT, indAddPrev;
+    } stage[16];
+
+    u8 numIndStages; // 0..4
+    struct Ind
+    {
+        u8 coord;
+        u8 map;
+    } ind[4];
+
+    u8 alphaComp0, alphaComp1, alphaOp; // all GX_ALWAYS: no test
+    u8 fogType;                         // GX_FOG_NONE or a known type
+
+    bool operator==(const HostGXProgramKey &other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+};
+static_assert(alignof(HostGXProgramKey) == 1, "the key is compared and hashed as bytes");
+
+constexpr u8 kKeyNone = 0xFF;
+constexpr u8 kKeyChanZero = 2;
+constexpr u8 kKeyGenCopy = 0xF0; // a bump coordinate drawn as the coordinate it reads
+
+// The key of the current state for a batch with these attributes; reports, once each, the
+// settings it had to replace.
+void HostGXMakeProgramKey(const GXState &state, HostGXAttribMask present, HostGXProgramKey *key);
+size_t HostGXHashProgramKey(const HostGXProgramKey &key);
+// Forgets what was reported.
+void HostGXResetCombinerReports();
+u32 HostGXCombinerUnknowns();
+
+struct HostGXProgramSource;
+void HostGXGenerateProgram(const HostGXProgramKey &key, HostGXProgramSource *source);

@@ -16,6 +16,11 @@ class NullBackend final : public HostGXBackend
     bool AnyThread() const override { return true; }
     void SetPixelFmt(GXPixelFmt, GXZFmt16) override { ++counts.pixelFormats; }
     void ClearEFB(GXColor, u32) override { ++counts.clears; }
+    void Draw(const HostGXBatch &batch) override
+    {
+        ++counts.draws;
+        counts.vertices += batch.count;
+    }
     bool ReadEFB(int, int, int, int, u8 *) override
     {
         ++counts.reads;
@@ -51,11 +56,10 @@ class NullBackend final : public HostGXBackend
     void FreeCopyTexture(u32) override {}
     void BeginPixMetric() override { ++copyCounts.metricClears; }
     void EndPixMetric() override {}
-    bool ReadPixMetric(u32 *entered, u32 *passed) override
+    bool ReadPixMetric(PixMetric *metric) override
     {
         ++copyCounts.metricReads;
-        *entered = 0;
-        *passed = 0;
+        *metric = PixMetric{};
         return false;
     }
 };
@@ -91,6 +95,10 @@ GXState::Matrices::Matrices()
         }
         texIs2x4[m] = false;
     }
+    for (int m = 0; m < 20; ++m)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                postTex[m][r][c] = r == c ? 1.0f : 0.0f;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             projection[r][c] = r == c ? 1.0f : 0.0f;

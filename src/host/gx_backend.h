@@ -6,6 +6,7 @@
 // recorded by name with its arguments, so call orders can be compared.
 // The back end in force is chosen by the context (gx_context.h); it is the null back end until a
 // context is made. Main thread only, unless AnyThread() says otherwise.
+#include "host/gx_draw.h"
 #include "host/gx_state.h"
 
 #include <string>
@@ -20,6 +21,8 @@ struct HostGXCounts
     u32 fences;       // completion points put in the command stream
     u32 flushes;      // command-stream flushes
     u32 shows;        // display buffers shown
+    u32 draws;        // primitives drawn
+    u32 vertices;     // vertices in them
 };
 
 class HostGXBackend
@@ -37,6 +40,8 @@ class HostGXBackend
     virtual void SetPixelFmt(GXPixelFmt format, GXZFmt16 zFormat) = 0;
     // Fills the whole EFB with colour and depth z (24-bit).
     virtual void ClearEFB(GXColor colour, u32 z) = 0;
+    // Draws one primitive into the EFB with the raster state and the combiner's program.
+    virtual void Draw(const HostGXBatch &batch) = 0;
     // Reads an EFB rectangle as RGBA8, top row first (y 0 at the top, as the console counts).
     virtual bool ReadEFB(int x, int y, int width, int height, u8 *rgba) = 0;
 
@@ -60,7 +65,7 @@ class HostGXBackend
     // each row through the vertical filter (weights of the rows above, at and below, in 1/64;
     // rows past the rectangle repeat its edge), takes each 2 x 2 block's mean when halving, and
     // writes the result converted as the format stores it; a copy that clears then fills the
-    // source rectangle with the clear colour and depth.
+    // source rectangle with the clear colour and depth, through the raster state's write masks.
     struct CopyJob
     {
         int srcX, srcY, srcWidth, srcHeight;
@@ -76,6 +81,8 @@ class HostGXBackend
         bool clear;
         GXColor clearColour;
         u32 clearZ;
+        // What the clear writes: as the colour, alpha and depth updates of the raster state allow.
+        bool clearRGB, clearAlpha, clearDepth;
     };
     static constexpr u32 kDisplayFormat = ~0u;
     // Copies into the display buffer at the console address xfb (made at dstWidth x dstHeight).
@@ -89,10 +96,15 @@ class HostGXBackend
 
     // Pixel metrics (gx_metric.h): between Begin and End every draw is counted twice, once as it
     // is drawn (pixels passing the depth test) and once with the depth test off and every write
-    // masked (pixels entering it). ReadPixMetric waits for the counts of the draws so far.
+    // masked (pixels entering it), at the top of the pipe when its depth compare comes before
+    // texturing, else at the bottom. ReadPixMetric waits for the counts of the draws so far.
+    struct PixMetric
+    {
+        u32 topIn, topOut, bottomIn, bottomOut;
+    };
     virtual void BeginPixMetric() = 0;
     virtual void EndPixMetric() = 0;
-    virtual bool ReadPixMetric(u32 *entered, u32 *passed) = 0;
+    virtual bool ReadPixMetric(PixMetric *counts) = 0;
 
     struct CopyCounts
     {

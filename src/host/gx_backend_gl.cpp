@@ -5,6 +5,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -138,9 +140,9 @@ class SavedGLState
     SavedGLState &operator=(const SavedGLState &) = delete;
 
   private:
-    static constexpr int kCapabilities = 5;
-    static constexpr GLenum kCapability[kCapabilities] = {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE,
-                                                          GL_STENCIL_TEST};
+    static constexpr int kCapabilities = 7;
+    static constexpr GLenum kCapability[kCapabilities] = {GL_SCISSOR_TEST, GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
+                                                          GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER};
     GLint m_drawFramebuffer = 0;
     GLint m_readFramebuffer = 0;
     GLint m_viewport[4] = {};
@@ -348,6 +350,85 @@ bool MakeCopyProgram(CopyProgram *p)
     return true;
 }
 
+GLenum CullFace(u32 mode)
+{
+    // The console's front faces run clockwise on the screen; with the rows stored top first the
+    // same triangles run counter-clockwise in GL's window space, GL's default front face.
+    switch (mode)
+    {
+    case 1:
+        return GL_FRONT;
+    case 2:
+        return GL_BACK;
+    default:
+        return GL_FRONT_AND_BACK;
+    }
+}
+
+GLenum BlendFactor(u32 factor, bool source)
+{
+    static const GLenum kSource[8] = {GL_ZERO,      GL_ONE,      GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
+                                      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
+    static const GLenum kDest[8] = {GL_ZERO,      GL_ONE,      GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
+                                    GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
+    return source ? kSource[factor & 7] : kDest[factor & 7];
+}
+
+// The raster state of the record as GL state, set whole at each draw.
+void ApplyRaster(const GXState &state, bool floatViewport)
+{
+    const GXState::Raster &r = state.raster;
+    if (r.cullMode == 0)
+        glDisable(GL_CULL_FACE);
+    else
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(CullFace(r.cullMode));
+        glFrontFace(GL_CCW);
+    }
+    // A compare that is off still lets depth be written: GL's test is kept on, always passing.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(r.depthTest ? GLenum(GL_NEVER + (r.depthFunc & 7)) : GL_ALWAYS);
+    glDepthMask(r.depthUpdate ? GL_TRUE : GL_FALSE);
+    GLboolean colour = r.colourUpdate ? GL_TRUE : GL_FALSE;
+    glColorMask(colour, colour, colour, r.alphaUpdate ? GL_TRUE : GL_FALSE);
+    glDisable(GL_COLOR_LOGIC_OP);
+    glDisable(GL_BLEND);
+    switch (r.blendMode)
+    {
+    case 1: // GX_BM_BLEND
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(BlendFactor(r.blendSrc, true), BlendFactor(r.blendDst, false));
+        break;
+    case 2: // GX_BM_LOGIC: the console's operations are GL's, in the same order
+        glEnable(GL_COLOR_LOGIC_OP);
+        glLogicOp(GLenum(GL_CLEAR + (r.logicOp & 15)));
+        break;
+    case 3: // GX_BM_SUBTRACT: destination - source
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+        glBlendFunc(GL_ONE, GL_ONE);
+        break;
+    default:
+        break;
+    }
+    if (r.dither)
+        glEnable(GL_DITHER);
+    else
+        glDisable(GL_DITHER);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(r.scissor[0]), GLint(r.scissor[1]), GLsizei(r.scissor[2]), GLsizei(r.scissor[3]));
+    const float *v = state.matrices.viewport;
+    // GL rows are EFB rows, so the viewport's top is its GL origin.
+    if (floatViewport)
+        glViewportIndexedf(0, v[0], v[1], v[2], v[3]);
+    else
+        glViewport(GLint(std::lround(v[0])), GLint(std::lround(v[1])), GLsizei(std::lround(v[2])),
+                   GLsizei(std::lround(v[3])));
+    glDepthRange(v[4], v[5]);
+}
+
 class GLBackend final : public HostGXBackend
 {
   public:
@@ -372,6 +453,32 @@ class GLBackend final : public HostGXBackend
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
         ClearBound(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f, double(z & kHostGXMaxZ) / kHostGXMaxZ,
                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    void Draw(const HostGXBatch &batch) override
+    {
+        ++counts.draws;
+        counts.vertices += batch.count;
+        if (batch.count == 0)
+            return;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
+        ApplyRaster(HostGXState(), m_floatViewport);
+        if (!HostGXCombinerBind(batch.present))
+            return;
+        BindVertices(batch);
+        if (batch.primitive == GX_QUADS)
+        {
+            u32 quads = batch.count / 4;
+            BindQuadIndices(quads);
+            MetricDraw([quads] { glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr); },
+                       HostGXState().raster.depthBeforeTexture != 0);
+        }
+        else
+        {
+            MetricDraw([&batch] { glDrawArrays(DrawMode(batch.primitive), 0, GLsizei(batch.count)); },
+                       HostGXState().raster.depthBeforeTexture != 0);
+        }
+        glBindVertexArray(0);
     }
 
     bool ReadEFB(int x, int y, int width, int height, u8 *rgba) override
@@ -503,24 +610,27 @@ class GLBackend final : public HostGXBackend
         DropMetricQueries();
     }
 
-    bool ReadPixMetric(u32 *entered, u32 *passed) override
+    bool ReadPixMetric(PixMetric *metric) override
     {
         ++copyCounts.metricReads;
-        u64 sums[2] = {};
-        for (size_t i = 0; i < m_metricQueries.size(); ++i)
+        u64 sums[4] = {}; // top in, top out, bottom in, bottom out
+        for (const MetricQuery &q : m_metricQueries)
         {
-            GLuint samples = 0;
-            glGetQueryObjectuiv(m_metricQueries[i], GL_QUERY_RESULT, &samples);
-            sums[i & 1] += samples;
+            for (int k = 0; k < 2; ++k)
+            {
+                GLuint samples = 0;
+                glGetQueryObjectuiv(q.names[k], GL_QUERY_RESULT, &samples);
+                sums[(q.top ? 0 : 2) + k] += samples;
+            }
         }
-        *entered = u32(sums[0] > 0xFFFFFFFFu ? 0xFFFFFFFFu : sums[0]);
-        *passed = u32(sums[1] > 0xFFFFFFFFu ? 0xFFFFFFFFu : sums[1]);
+        auto clamp = [](u64 v) { return u32(v > 0xFFFFFFFFu ? 0xFFFFFFFFu : v); };
+        *metric = PixMetric{clamp(sums[0]), clamp(sums[1]), clamp(sums[2]), clamp(sums[3])};
         return true;
     }
 
     // Issues a draw; while the pixel metric counts, the draw is counted as it is drawn and then
     // issued again with the depth test off and writes masked to count the pixels entering it.
-    void MetricDraw(const std::function<void()> &issue)
+    void MetricDraw(const std::function<void()> &issue, bool top)
     {
         if (!m_metricOn)
         {
@@ -547,8 +657,7 @@ class GLBackend final : public HostGXBackend
             glEnable(GL_DEPTH_TEST);
         glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
         glDepthMask(depthMask);
-        m_metricQueries.push_back(queries[0]);
-        m_metricQueries.push_back(queries[1]);
+        m_metricQueries.push_back(MetricQuery{{queries[0], queries[1]}, top});
     }
 
   private:
@@ -561,7 +670,8 @@ class GLBackend final : public HostGXBackend
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         int width = job.format == kDisplayFormat && job.srcWidth < job.dstWidth ? job.srcWidth : job.dstWidth;
         glViewport(0, 0, width, job.rows);
-        for (GLenum capability : {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST})
+        for (GLenum capability :
+             {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER})
             glDisable(capability);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glUseProgram(m_copy.program);
@@ -584,7 +694,8 @@ class GLBackend final : public HostGXBackend
             glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
             glEnable(GL_SCISSOR_TEST);
             glScissor(job.srcX, job.srcY, job.srcWidth, job.srcHeight);
-            glDepthMask(GL_TRUE);
+            glColorMask(job.clearRGB, job.clearRGB, job.clearRGB, job.clearAlpha);
+            glDepthMask(job.clearDepth);
             const GXColor &c = job.clearColour;
             glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
             glClearDepth(double(job.clearZ & kHostGXMaxZ) / kHostGXMaxZ);
@@ -624,19 +735,114 @@ class GLBackend final : public HostGXBackend
 
     void DropMetricQueries()
     {
-        if (!m_metricQueries.empty())
-            glDeleteQueries(GLsizei(m_metricQueries.size()), m_metricQueries.data());
+        for (MetricQuery &q : m_metricQueries)
+            glDeleteQueries(2, q.names);
         m_metricQueries.clear();
     }
 
+    struct MetricQuery
+    {
+        GLuint names[2]; // pixels entering, pixels passing
+        bool top;        // depth compare before texturing
+    };
     CopyProgram m_copy;
     bool m_metricOn = false;
-    std::vector<GLuint> m_metricQueries; // entered, passed, entered, passed, ...
+    std::vector<MetricQuery> m_metricQueries;
 
   private:
+    static GLenum DrawMode(GXPrimitive primitive)
+    {
+        switch (primitive)
+        {
+        case GX_POINTS:
+            return GL_POINTS;
+        case GX_LINES:
+            return GL_LINES;
+        case GX_LINESTRIP:
+            return GL_LINE_STRIP;
+        case GX_TRIANGLESTRIP:
+            return GL_TRIANGLE_STRIP;
+        case GX_TRIANGLEFAN:
+            return GL_TRIANGLE_FAN;
+        default:
+            return GL_TRIANGLES;
+        }
+    }
+
+    // The batch into the vertex buffer, at the attribute locations every vertex program reads.
+    void BindVertices(const HostGXBatch &batch)
+    {
+        if (!m_vao)
+            MakeVertexArray();
+        glBindVertexArray(m_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.count * sizeof(HostGXVertex)), batch.vertices, GL_STREAM_DRAW);
+        for (u32 location = 0; location <= kHostGXAttribTexMtxIdx + 1; ++location)
+        {
+            if (batch.present & (1u << location))
+                glEnableVertexAttribArray(location);
+            else
+                glDisableVertexAttribArray(location);
+        }
+    }
+
+    void MakeVertexArray()
+    {
+        GLuint names[2] = {};
+        glGenVertexArrays(1, &names[0]);
+        m_vao = names[0];
+        glGenBuffers(2, names);
+        m_vbo = names[0];
+        m_quadIndices = names[1];
+        glBindVertexArray(m_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        auto attrib = [](u32 location, int size, size_t offset)
+        {
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(HostGXVertex),
+                                  reinterpret_cast<const void *>(offset));
+        };
+        attrib(kHostGXAttribPos, 3, offsetof(HostGXVertex, pos));
+        attrib(kHostGXAttribNrm, 3, offsetof(HostGXVertex, nrm));
+        attrib(kHostGXAttribBinormal, 3, offsetof(HostGXVertex, binormal));
+        attrib(kHostGXAttribTangent, 3, offsetof(HostGXVertex, tangent));
+        attrib(kHostGXAttribClr0, 4, offsetof(HostGXVertex, clr));
+        attrib(kHostGXAttribClr1, 4, offsetof(HostGXVertex, clr) + 4 * sizeof(float));
+        for (u32 t = 0; t < kHostGXMaxTexCoords; ++t)
+            attrib(kHostGXAttribTex0 + t, 2, offsetof(HostGXVertex, tex) + t * 2 * sizeof(float));
+        attrib(kHostGXAttribPosMtxIdx, 1, offsetof(HostGXVertex, posMtxIdx));
+        attrib(kHostGXAttribTexMtxIdx, 4, offsetof(HostGXVertex, texMtxIdx));
+        attrib(kHostGXAttribTexMtxIdx + 1, 4, offsetof(HostGXVertex, texMtxIdx) + 4 * sizeof(float));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+        glBindVertexArray(0);
+    }
+
+    // Quads as two triangles each, (0, 1, 2) and (0, 2, 3), keeping their winding. The index
+    // pattern does not depend on the data, so the buffer only grows.
+    void BindQuadIndices(u32 quads)
+    {
+        if (quads <= m_quadCapacity)
+            return;
+        std::vector<u32> indices(size_t(quads) * 6);
+        for (u32 q = 0; q < quads; ++q)
+        {
+            const u32 pattern[6] = {0, 1, 2, 0, 2, 3};
+            for (int i = 0; i < 6; ++i)
+                indices[q * 6 + i] = 4 * q + pattern[i];
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(u32)), indices.data(),
+                     GL_STATIC_DRAW);
+        m_quadCapacity = quads;
+    }
+
     HostGLPresent m_present;
     HostGLTarget m_efb;
     std::map<const void *, HostGLTarget> m_displayBuffers;
+    // Sub-pixel viewports (the field jitter's half line) where GL has them.
+    bool m_floatViewport = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array");
+    GLuint m_vao = 0;
+    GLuint m_vbo = 0;
+    GLuint m_quadIndices = 0;
+    u32 m_quadCapacity = 0;
 };
 } // namespace
 
@@ -668,5 +874,5 @@ void HostGLMetricDraw(const std::function<void()> &issue)
         issue();
         return;
     }
-    gInForce->MetricDraw(issue);
+    gInForce->MetricDraw(issue, HostGXState().raster.depthBeforeTexture != 0);
 }

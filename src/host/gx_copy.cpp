@@ -82,6 +82,9 @@ HostGXBackend::CopyJob JobFromState(GXBool clear)
     job.clear = clear != 0;
     job.clearColour = state.copyClear.colour;
     job.clearZ = state.copyClear.z;
+    job.clearRGB = state.raster.colourUpdate != 0;
+    job.clearAlpha = state.raster.alphaUpdate != 0;
+    job.clearDepth = state.raster.depthUpdate != 0;
     return job;
 }
 

@@ -11,10 +11,6 @@
 
 class HostGXBackend;
 
-#ifndef GX_TRUE
-#define GX_TRUE 1
-#define GX_FALSE 0
-#endif
 
 typedef enum _GXGamma
 {

@@ -58,6 +58,12 @@ struct HostGXBatch
     HostGXAttribMask present;
 };
 
+// The projection the vertex stage applies after the position matrix: GXState::matrices.projection
+// followed by the host's clip conversion. The EFB's rows are stored top first (gx_backend_gl.h),
+// so clip y is negated; the console's clip depth runs from -w (near) to 0 (far), GL's from -w to
+// w, so depth becomes 2z + w. Row-major, column vectors: clip = out x (view x, view y, view z, 1).
+void HostGXClipProjection(float out[4][4]);
+
 // The combiner module: binds the program for the current combiner and raster state (made and
 // cached on first use) and loads its uniforms (matrices, colours, lights, fog) from the state
 // record. False when no program could be made; the draw is then dropped.

@@ -6,9 +6,8 @@ namespace
 {
 struct Metrics
 {
-    bool counting = false; // between a clear and the read that ends it
-    u32 entered = 0;       // as last read
-    u32 passed = 0;
+    bool counting = false;            // between a clear and the read that ends it
+    HostGXBackend::PixMetric counts{}; // as last read
     GXPerf0 perf0 = GX_PERF0_NONE;
     GXPerf1 perf1 = GX_PERF1_NONE;
 };
@@ -37,8 +36,7 @@ void GXClearPixMetric()
     HOST_GX_LOG("GXClearPixMetric", "%s", "");
     Metrics &m = State();
     m.counting = true;
-    m.entered = 0;
-    m.passed = 0;
+    m.counts = HostGXBackend::PixMetric{};
     HostGXGetBackend().BeginPixMetric();
 }
 
@@ -52,16 +50,17 @@ void GXReadPixMetric(u32 *top_pixels_in, u32 *top_pixels_out, u32 *bot_pixels_in
         // Counting ends at the read, so that draws after it are not all drawn twice; a second
         // read without a clear gives the same counts.
         HostGXBackend &backend = HostGXGetBackend();
-        if (!backend.ReadPixMetric(&m.entered, &m.passed))
-            m.entered = m.passed = 0;
+        if (!backend.ReadPixMetric(&m.counts))
+            m.counts = HostGXBackend::PixMetric{};
         backend.EndPixMetric();
         m.counting = false;
     }
-    Put(top_pixels_in, m.entered);
-    Put(top_pixels_out, m.passed);
-    Put(bot_pixels_in, 0);
-    Put(bot_pixels_out, 0);
-    Put(clr_pixels_in, m.passed);
+    Put(top_pixels_in, m.counts.topIn);
+    Put(top_pixels_out, m.counts.topOut);
+    Put(bot_pixels_in, m.counts.bottomIn);
+    Put(bot_pixels_out, m.counts.bottomOut);
+    // Every pixel past the depth test reaches the blender; copies take no clocks the host counts.
+    Put(clr_pixels_in, m.counts.topOut + m.counts.bottomOut);
     Put(copy_clks, 0);
 }
 

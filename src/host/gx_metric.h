@@ -24,11 +24,12 @@ typedef enum _GXPerf1
     GX_PERF1_NONE,
 } GXPerf1;
 
-// Clears the pixel counters; the draws from here to the next read are counted.
+// Clears the pixel counters; the draws from here to the next read are counted, at the top of the
+// pipe when their depth compare comes before texturing (GXSetZCompLoc), else at the bottom.
 void GXClearPixMetric();
 // The pixel counters since the last clear: top of the pipe (depth test before texturing) in and
 // out, bottom of the pipe (after texturing) in and out, pixels entering the blender and copy
-// clocks. Waits for the counted draws. Every draw is counted at the top of the pipe here.
+// clocks. Waits for the counted draws.
 void GXReadPixMetric(u32 *top_pixels_in, u32 *top_pixels_out, u32 *bot_pixels_in, u32 *bot_pixels_out,
                      u32 *clr_pixels_in, u32 *copy_clks);
 // Chooses what the two processor counters count; the host keeps the choice and counts nothing.

@@ -6,6 +6,8 @@
 #include "host/os_types.h"
 
 typedef u8 GXBool;
+#define GX_FALSE 0
+#define GX_TRUE 1
 
 struct _GXColor
 {
@@ -81,6 +83,54 @@ struct GXState
         bool halfAspectRatio = false;
     } copy;
 
+    // Raster state (GXSetCullMode, GXSetZMode, GXSetZCompLoc, GXSetColorUpdate, GXSetAlphaUpdate,
+    // GXSetBlendMode, GXSetDither, GXSetScissor, GXSetZTexture), owned by the raster module and
+    // applied by the back end at each draw. Values as gx_raster.h numbers them.
+    struct Raster
+    {
+        u8 cullMode = 2;  // GX_CULL_BACK
+        u8 depthTest = 1; // compare enabled
+        u8 depthFunc = 3; // GX_LEQUAL
+        u8 depthUpdate = 1;
+        u8 depthBeforeTexture = 1; // GXSetZCompLoc: compare before texturing (early)
+        u8 colourUpdate = 1;
+        u8 alphaUpdate = 1;
+        u8 blendMode = 0;  // GX_BM_NONE
+        u8 blendSrc = 4;   // GX_BL_SRCALPHA
+        u8 blendDst = 5;   // GX_BL_INVSRCALPHA
+        u8 logicOp = 3;    // GX_LO_COPY
+        u8 dither = 1;
+        u8 zTexOp = 0;     // GX_ZT_DISABLE: with GX_ZT_REPLACE the last stage's texel is the depth
+        u8 zTexFormat = 0x16; // GX_TF_Z24X8
+        u32 zTexBias = 0;
+        u32 scissor[4] = {0, 0, kHostEFBWidth, kHostEFBHeight}; // left, top, width, height
+    } raster;
+
+    // Vertex descriptor, attribute formats and arrays (GXSetVtxDesc, GXSetVtxAttrFmt, GXSetArray),
+    // owned by the vertex module. Indexed by GXAttr (gx_vertex.h); formats by GXVtxFmt.
+    struct Vertex
+    {
+        static constexpr int kAttrs = 26; // GX_VA_MAX_ATTR
+        static constexpr int kFormats = 8;
+        static constexpr int kArrays = 16; // GX_VA_POS .. GX_LIGHT_ARRAY, less GX_VA_POS
+        struct Format
+        {
+            u8 count; // GXCompCnt
+            u8 type;  // GXCompType
+            u8 frac;  // fraction bits of fixed-point components
+        };
+        struct Array
+        {
+            const u8 *base; // big-endian data as it came from disc
+            u32 stride;
+            u32 size; // bytes held at base (HostGXSetArraySize); 0 until declared
+        };
+        u8 desc[kAttrs] = {};             // GXAttrType per attribute
+        Format format[kFormats][kAttrs] = {};
+        Array arrays[kArrays] = {};       // GX_VA_POS + n
+        Vertex();
+    } vertex;
+
     // Transform matrices (GXLoad*MtxImm, GXSetProjection, GXSetCurrentMtx, GXSetViewport), owned by
     // the vertex module and read by the combiner module's vertex stage. Matrix memory is indexed
     // by row as on the console: position/normal matrix n is GX_PNMTXn = 3n, texture matrix n is
@@ -91,6 +141,7 @@ struct GXState
         float nrm[10][3][3];  // their normal matrices
         float tex[10][3][4];  // GX_TEXMTX0..9 (a 2x4 load leaves row 2 untouched)
         bool texIs2x4[10];
+        float postTex[20][3][4]; // GX_PTTEXMTX0..19 (ids 64 + 3n), GX_PTIDENTITY = 125
         float projection[4][4];
         bool orthographic = false;
         u32 currentPosMtx = 0;              // GX_PNMTX0

@@ -320,3 +320,69 @@ bool GXEncodeIndexedImage(uint32_t format, uint32_t tlutFormat, const GXRgbaImag
     return true;
 }
 } // namespace testsupport
+
+namespace testsupport
+{
+GXDisplayListWriter &GXDisplayListWriter::Nop(size_t count)
+{
+    mOut.Zeros(count);
+    return *this;
+}
+
+GXDisplayListWriter &GXDisplayListWriter::LoadCP(uint8_t reg, uint32_t value)
+{
+    mOut.U8(0x08).U8(reg).U32(value);
+    return *this;
+}
+
+GXDisplayListWriter &GXDisplayListWriter::LoadXF(uint16_t address, const std::vector<uint32_t> &words)
+{
+    mOut.U8(0x10).U16(static_cast<uint32_t>(words.size() - 1)).U16(address);
+    for (uint32_t w : words)
+        mOut.U32(w);
+    return *this;
+}
+
+GXDisplayListWriter &GXDisplayListWriter::InvalidateVertexCache()
+{
+    mOut.U8(0x48);
+    return *this;
+}
+
+GXDisplayListWriter &GXDisplayListWriter::Begin(uint8_t primitive, uint8_t vtxfmt, uint16_t count)
+{
+    mOut.U8(primitive | (vtxfmt & 7)).U16(count);
+    return *this;
+}
+
+GXDisplayListWriter &GXDisplayListWriter::U8(uint32_t value)
+{
+    mOut.U8(value);
+    return *this;
+}
+
+GXDisplayListWriter &GXDisplayListWriter::U16(uint32_t value)
+{
+    mOut.U16(value);
+    return *this;
+}
+
+GXDisplayListWriter &GXDisplayListWriter::U32(uint32_t value)
+{
+    mOut.U32(value);
+    return *this;
+}
+
+GXDisplayListWriter &GXDisplayListWriter::F32(float value)
+{
+    mOut.Float(value);
+    return *this;
+}
+
+GXDisplayListWriter &GXDisplayListWriter::Pad()
+{
+    while (mOut.Size() % 32)
+        mOut.U8(0);
+    return *this;
+}
+} // namespace testsupport

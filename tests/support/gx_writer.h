@@ -5,6 +5,10 @@
 // their end colours from the block's darkest and brightest opaque texels and use the transparent
 // mode when any texel's alpha is below 128. The colour-indexed encoder builds its palette from the
 // picture's distinct colours (after rounding to the palette format).
+// GXDisplayListWriter builds display lists as the command processor reads them: opcodes and
+// big-endian operands, primitives as opcode | vertex format, a 16-bit count and the vertex bytes.
+#include "support/be_writer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,4 +52,29 @@ bool GXEncodeIndexedImage(uint32_t format, uint32_t tlutFormat, const GXRgbaImag
 uint16_t GXPackRGB565(uint8_t r, uint8_t g, uint8_t b);
 uint16_t GXPackRGB5A3(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 uint16_t GXPackIA8(uint8_t intensity, uint8_t alpha);
+
+class GXDisplayListWriter
+{
+  public:
+    GXDisplayListWriter &Nop(size_t count = 1);
+    // A command-processor register load (0x08 reg value).
+    GXDisplayListWriter &LoadCP(uint8_t reg, uint32_t value);
+    // A transform-unit load of words from address (0x10 count-1 address words).
+    GXDisplayListWriter &LoadXF(uint16_t address, const std::vector<uint32_t> &words);
+    GXDisplayListWriter &InvalidateVertexCache();
+    // A primitive header (primitive opcode | vtxfmt, count); its vertex bytes follow through the
+    // value writers below, in the order the descriptor lays them out.
+    GXDisplayListWriter &Begin(uint8_t primitive, uint8_t vtxfmt, uint16_t count);
+    GXDisplayListWriter &U8(uint32_t value);
+    GXDisplayListWriter &U16(uint32_t value);
+    GXDisplayListWriter &U32(uint32_t value);
+    GXDisplayListWriter &F32(float value);
+    // Pads with no-ops to a multiple of 32 bytes, as lists are stored.
+    GXDisplayListWriter &Pad();
+    std::vector<uint8_t> Bytes() const { return mOut.Data(); }
+    size_t Size() const { return mOut.Size(); }
+
+  private:
+    BeWriter mOut;
+};
 } // namespace testsupport

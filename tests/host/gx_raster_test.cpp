@@ -1,0 +1,158 @@
+#include "host/gx_backend.h"
+#include "host/gx_draw.h"
+#include "host/gx_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+class GXRasterTest : public testing::Test
+{
+  protected:
+    void SetUp() override { HostGXResetState(); }
+    void TearDown() override
+    {
+        HostGXLogEnable(false);
+        HostGXLogClear();
+        HostGXResetState();
+    }
+};
+
+TEST_F(GXRasterTest, SettersFillTheRasterGroupAndTheLogInCallOrder)
+{
+    HostGXLogClear();
+    HostGXLogEnable(true);
+    GXSetCullMode(GX_CULL_FRONT);
+    GXSetZMode(GX_FALSE, GX_GREATER, GX_TRUE);
+    GXSetZCompLoc(GX_FALSE);
+    GXSetColorUpdate(GX_FALSE);
+    GXSetAlphaUpdate(GX_TRUE);
+    GXSetBlendMode(GX_BM_LOGIC, GX_BL_DSTALPHA, GX_BL_INVSRCCLR, GX_LO_XOR);
+    GXSetDither(GX_FALSE);
+    GXSetZTexture(GX_ZT_REPLACE, 0x16, 0x1000000 + 7);
+    GXSetViewportJitter(10, 20, 300, 200, 0.25f, 0.75f, 0);
+    HostGXLogEnable(false);
+
+    const GXState::Raster &r = HostGXState().raster;
+    EXPECT_EQ(r.cullMode, GX_CULL_FRONT);
+    EXPECT_EQ(r.depthTest, 0);
+    EXPECT_EQ(r.depthFunc, GX_GREATER);
+    EXPECT_EQ(r.depthUpdate, 1);
+    EXPECT_EQ(r.depthBeforeTexture, 0);
+    EXPECT_EQ(r.colourUpdate, 0);
+    EXPECT_EQ(r.alphaUpdate, 1);
+    EXPECT_EQ(r.blendMode, GX_BM_LOGIC);
+    EXPECT_EQ(r.blendSrc, GX_BL_DSTALPHA);
+    EXPECT_EQ(r.blendDst, GX_BL_INVSRCCLR);
+    EXPECT_EQ(r.logicOp, GX_LO_XOR);
+    EXPECT_EQ(r.dither, 0);
+    EXPECT_EQ(r.zTexOp, GX_ZT_REPLACE);
+    EXPECT_EQ(r.zTexBias, 7u) << "the bias is 24-bit";
+    const std::vector<std::string> expected = {
+        "GXSetCullMode(1)",       "GXSetZMode(0, 4, 1)",       "GXSetZCompLoc(0)",
+        "GXSetColorUpdate(0)",    "GXSetAlphaUpdate(1)",       "GXSetBlendMode(2, 6, 3, 6)",
+        "GXSetDither(0)",         "GXSetZTexture(2, 22, 16777223)",
+        "GXSetViewportJitter(10, 20, 300, 200, 0.25, 0.75, 0)",
+    };
+    EXPECT_EQ(HostGXLogCalls(), expected);
+}
+
+TEST_F(GXRasterTest, FieldJitterAndScissorStayInsideTheFrameBuffer)
+{
+    const float *v = HostGXState().matrices.viewport;
+    GXSetViewportJitter(0, 0, 640, 240, 0, 1, 0);
+    EXPECT_EQ(v[1], -0.5f) << "field 0 moves up half a line";
+    GXSetViewportJitter(0, 0, 640, 240, 0, 1, 1);
+    EXPECT_EQ(v[1], 0.0f);
+    GXSetViewport(5, 6, 7, 8, 0.1f, 0.9f);
+    EXPECT_EQ(v[3], 8.0f);
+    EXPECT_FLOAT_EQ(v[4], 0.1f);
+
+    u32 s[4];
+    GXSetScissor(0, 12, 640, 456);
+    GXGetScissor(&s[0], &s[1], &s[2], &s[3]);
+    EXPECT_EQ(std::vector<u32>(s, s + 4), (std::vector<u32>{0, 12, 640, 456}));
+    GXSetScissor(600, 470, 100, 100);
+    GXGetScissor(&s[0], &s[1], &s[2], &s[3]);
+    EXPECT_EQ(std::vector<u32>(s, s + 4), (std::vector<u32>{600, 470, 40, 10}));
+    GXSetScissor(9000, 9000, 1, 1);
+    GXGetScissor(&s[0], &s[1], &s[2], &s[3]);
+    EXPECT_EQ(s[2], 0u);
+    EXPECT_EQ(s[3], 0u);
+}
+
+TEST_F(GXRasterTest, MatrixLoadsLandInTheSlotTheirIdNames)
+{
+    Mtx m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[r][c] = float(10 * r + c + 1);
+    const GXState::Matrices &mm = HostGXState().matrices;
+
+    GXLoadPosMtxImm(m, GX_PNMTX9);
+    EXPECT_EQ(mm.pos[9][2][3], 24.0f);
+    GXLoadNrmMtxImm(m, GX_PNMTX4);
+    EXPECT_EQ(mm.nrm[4][1][2], 13.0f);
+    EXPECT_EQ(mm.nrm[4][2][0], 21.0f);
+    EXPECT_EQ(mm.nrm[3][1][2], 0.0f);
+
+    GXLoadTexMtxImm(m, GX_TEXMTX3, GX_MTX2x4);
+    EXPECT_EQ(mm.tex[3][1][3], 14.0f);
+    EXPECT_EQ(mm.tex[3][2][2], 1.0f) << "a 2 x 4 load leaves row 2";
+    EXPECT_TRUE(mm.texIs2x4[3]);
+    GXLoadTexMtxImm(m, GX_TEXMTX3, GX_MTX3x4);
+    EXPECT_EQ(mm.tex[3][2][2], 23.0f);
+    EXPECT_FALSE(mm.texIs2x4[3]);
+    // Texture matrix memory is position matrix memory: a position load may address it.
+    GXLoadPosMtxImm(m, GX_TEXMTX9);
+    EXPECT_EQ(mm.tex[9][0][0], 1.0f);
+    EXPECT_EQ(mm.tex[9][0][1], 2.0f);
+
+    GXLoadTexMtxImm(m, GX_PTTEXMTX1, GX_MTX3x4);
+    EXPECT_EQ(mm.postTex[1][2][1], 22.0f);
+
+    GXSetCurrentMtx(GX_PNMTX7);
+    EXPECT_EQ(mm.currentPosMtx, u32(GX_PNMTX7));
+    EXPECT_EQ(mm.currentTexMtx[0], u32(GX_IDENTITY)) << "the texture matrix indices are kept";
+
+    // Ids that name no matrix change nothing.
+    GXState before = HostGXState();
+    GXLoadPosMtxImm(m, 1);
+    GXLoadPosMtxImm(m, GX_IDENTITY);
+    GXLoadNrmMtxImm(m, GX_TEXMTX0);
+    GXLoadTexMtxImm(m, GX_PTTEXMTX1, GX_MTX2x4);
+    GXLoadTexMtxImm(m, GX_PTIDENTITY, GX_MTX3x4);
+    GXSetCurrentMtx(GX_TEXMTX0);
+    EXPECT_EQ(std::memcmp(&before.matrices, &HostGXState().matrices, sizeof(before.matrices)), 0);
+}
+
+TEST_F(GXRasterTest, ClipProjectionFlipsYAndStretchesDepthToGL)
+{
+    Mtx44 p;
+    C_MTXPerspective(p, 60, 4.0f / 3.0f, 1, 1000);
+    GXSetProjection(p, GX_PERSPECTIVE);
+    EXPECT_FALSE(HostGXState().matrices.orthographic);
+    float clip[4][4];
+    HostGXClipProjection(clip);
+    auto ndc = [&](float x, float y, float z, int row)
+    {
+        float c = clip[row][0] * x + clip[row][1] * y + clip[row][2] * z + clip[row][3];
+        float w = clip[3][0] * x + clip[3][1] * y + clip[3][2] * z + clip[3][3];
+        return c / w;
+    };
+    EXPECT_NEAR(ndc(0, 0, -1, 2), -1, 1e-5);
+    EXPECT_NEAR(ndc(0, 0, -1000, 2), 1, 1e-4);
+    EXPECT_LT(ndc(0, 1, -5, 1), 0) << "up on the console is down the stored rows";
+
+    C_MTXOrtho(p, 0, 480, 0, 640, 0, 100);
+    GXSetProjection(p, GX_ORTHOGRAPHIC);
+    EXPECT_TRUE(HostGXState().matrices.orthographic);
+    HostGXClipProjection(clip);
+    EXPECT_NEAR(ndc(0, 0, 0, 1), -1, 1e-6) << "the top row is GL's first row";
+    EXPECT_NEAR(ndc(0, 0, -100, 2), 1, 1e-6);
+}
+} // namespace

@@ -1,0 +1,336 @@
+#include "host/gx_backend.h"
+#include "host/gx_vertex.h"
+#include "support/be_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using testsupport::BeWriter;
+
+// Vertex logic on the null back end, with the state record reset around each test.
+class GXVertexTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        previous = HostGXSetBackend(&HostGXNullBackend());
+        HostGXResetState();
+        GXClearVtxDesc();
+        start = HostGXNullBackend().counts;
+        refusedAtStart = HostGXRefusedPrimitives();
+    }
+    void TearDown() override
+    {
+        HostGXResetState();
+        HostGXSetBackend(previous);
+    }
+    u32 Draws() const { return HostGXNullBackend().counts.draws - start.draws; }
+    u32 Vertices() const { return HostGXNullBackend().counts.vertices - start.vertices; }
+    u32 Refused() const { return HostGXRefusedPrimitives() - refusedAtStart; }
+
+    HostGXBackend *previous = nullptr;
+    HostGXCounts start{};
+    u32 refusedAtStart = 0;
+};
+
+struct ComponentCase
+{
+    const char *name;
+    GXAttr attr;
+    GXCompCnt cnt;
+    GXCompType type;
+    u8 frac;
+    std::vector<u8> bytes; // as the stream carries them
+    std::vector<float> expected;
+};
+
+const float *Values(const HostGXVertex &v, GXAttr attr)
+{
+    switch (attr)
+    {
+    case GX_VA_POS:
+        return v.pos;
+    case GX_VA_NRM:
+        return v.nrm;
+    case GX_VA_CLR0:
+        return v.clr[0];
+    default:
+        return v.tex[attr - GX_VA_TEX0];
+    }
+}
+
+TEST_F(GXVertexTest, ComponentTypesAndFractionBitsConvertFromBigEndian)
+{
+    const ComponentCase cases[] = {
+        {"pos s16 frac 8", GX_VA_POS, GX_POS_XYZ, GX_S16, 8, {0x01, 0x00, 0xFF, 0x00, 0x00, 0x80}, {1, -1, 0.5f}},
+        {"pos xy f32", GX_VA_POS, GX_POS_XY, GX_F32, 5, {0x3F, 0xC0, 0, 0, 0xC0, 0, 0, 0}, {1.5f, -2, 0}},
+        {"pos u8 frac 2", GX_VA_POS, GX_POS_XYZ, GX_U8, 2, {4, 8, 255}, {1, 2, 63.75f}},
+        {"pos s8", GX_VA_POS, GX_POS_XYZ, GX_S8, 0, {0x80, 0x7F, 0x01}, {-128, 127, 1}},
+        {"pos u16 frac 4", GX_VA_POS, GX_POS_XYZ, GX_U16, 4, {0xFF, 0xFF, 0x00, 0x10, 0, 0}, {4095.9375f, 1, 0}},
+        // Normals take 6 fraction bits at 8 bits and 14 at 16 bits, whatever the format says.
+        {"nrm s8", GX_VA_NRM, GX_NRM_XYZ, GX_S8, 0, {64, 0xC0, 32}, {1, -1, 0.5f}},
+        {"nrm s16", GX_VA_NRM, GX_NRM_XYZ, GX_S16, 3, {0x40, 0x00, 0xE0, 0x00, 0, 0}, {1, -0.5f, 0}},
+        {"tex st s16 frac 12", GX_VA_TEX0, GX_TEX_ST, GX_S16, 12, {0x10, 0x00, 0xF8, 0x00}, {1, -0.5f}},
+        {"tex s u8", GX_VA_TEX1, GX_TEX_S, GX_U8, 0, {7}, {7, 0}},
+        {"rgb565", GX_VA_CLR0, GX_CLR_RGB, GX_RGB565, 0, {0xF8, 0x1F}, {1, 0, 1, 1}},
+        {"rgb8", GX_VA_CLR0, GX_CLR_RGB, GX_RGB8, 0, {0, 51, 255}, {0, 0.2f, 1, 1}},
+        {"rgbx8", GX_VA_CLR0, GX_CLR_RGB, GX_RGBX8, 0, {255, 0, 102, 9}, {1, 0, 0.4f, 1}},
+        {"rgba4", GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA4, 0, {0x0F, 0x50}, {0, 1, 1 / 3.0f, 0}},
+        {"rgba6", GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA6, 0, {0xFC, 0x00, 0x3F}, {1, 0, 0, 1}},
+        {"rgba8", GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0, {255, 0, 51, 102}, {1, 0, 0.2f, 0.4f}},
+    };
+    for (const ComponentCase &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GXClearVtxDesc();
+        std::vector<u8> bytes;
+        if (c.attr != GX_VA_POS)
+        {
+            GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+            GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+            bytes.assign(12, 0);
+        }
+        GXSetVtxDesc(c.attr, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT1, c.attr, c.cnt, c.type, c.frac);
+        bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
+        ASSERT_EQ(HostGXVertexSize(GX_VTXFMT1), bytes.size());
+
+        std::vector<HostGXVertex> out;
+        HostGXAttribMask present = 0;
+        HostGXFetchResult r = HostGXFetchVertices(GX_VTXFMT1, 1, bytes.data(), u32(bytes.size()), &out, &present);
+        ASSERT_EQ(r.status, HOSTGX_FETCH_OK);
+        ASSERT_EQ(out.size(), 1u);
+        const float *got = Values(out[0], c.attr);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-5) << "component " << i;
+        EXPECT_TRUE(present & (1u << kHostGXAttribPos));
+    }
+}
+
+// Positions s16 (stride 8: six bytes and two of padding) through 8-bit indices, colours RGBA8
+// through 16-bit indices.
+struct IndexedFixture
+{
+    std::vector<u8> positions;
+    std::vector<u8> colours;
+
+    IndexedFixture()
+    {
+        BeWriter p;
+        for (int i = 0; i < 4; ++i)
+            p.U16(u16(100 * i)).U16(u16(-i)).U16(0x1234).U16(0xDEAD);
+        positions = p.Data();
+        BeWriter c;
+        for (int i = 0; i < 3; ++i)
+            c.U8(10 * i).U8(255).U8(0).U8(255);
+        colours = c.Data();
+    }
+
+    void Declare() const
+    {
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+        GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_S16, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetArray(GX_VA_POS, positions.data(), 8);
+        HostGXSetArraySize(GX_VA_POS, u32(positions.size()));
+        GXSetArray(GX_VA_CLR0, colours.data(), 4);
+        HostGXSetArraySize(GX_VA_CLR0, u32(colours.size()));
+    }
+};
+
+std::vector<u8> Indices(const std::vector<std::pair<u8, u16>> &vertices)
+{
+    BeWriter w;
+    for (auto [pos, clr] : vertices)
+        w.U8(pos).U16(clr);
+    return w.Data();
+}
+
+TEST_F(GXVertexTest, IndexedAttributesReadBigEndianArraysThroughTheirStride)
+{
+    IndexedFixture f;
+    f.Declare();
+    ASSERT_EQ(HostGXVertexSize(GX_VTXFMT2), 3u);
+    std::vector<u8> stream = Indices({{3, 2}, {0, 1}, {2, 0}});
+    std::vector<HostGXVertex> out;
+    HostGXAttribMask present = 0;
+    ASSERT_EQ(HostGXFetchVertices(GX_VTXFMT2, 3, stream.data(), u32(stream.size()), &out, &present).status,
+              HOSTGX_FETCH_OK);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].pos[0], 300.0f);
+    EXPECT_EQ(out[0].pos[1], -3.0f);
+    EXPECT_EQ(out[0].pos[2], float(0x1234));
+    EXPECT_NEAR(out[0].clr[0][0], 20 / 255.0f, 1e-6);
+    EXPECT_EQ(out[1].pos[0], 0.0f);
+    EXPECT_NEAR(out[1].clr[0][0], 10 / 255.0f, 1e-6);
+    EXPECT_EQ(out[2].pos[0], 200.0f);
+    EXPECT_EQ(present, (1u << kHostGXAttribPos) | (1u << kHostGXAttribClr0));
+    // No matrix index sent: the current matrix.
+    EXPECT_EQ(out[0].posMtxIdx, 0.0f);
+}
+
+TEST_F(GXVertexTest, IndicesStridesAndCountsPastTheirDataAreRefusedAndNotDrawn)
+{
+    IndexedFixture f;
+    struct Case
+    {
+        const char *name;
+        u8 stride;
+        u32 posSize; // declared bytes of the position array; 0 leaves it undeclared
+        std::vector<std::pair<u8, u16>> vertices;
+        u32 count; // vertices claimed
+        HostGXFetchStatus expected;
+    };
+    const Case cases[] = {
+        {"last entries", 8, 32, {{3, 2}}, 1, HOSTGX_FETCH_OK},
+        {"position index one past", 8, 32, {{0, 0}, {4, 0}}, 2, HOSTGX_FETCH_INDEX_PAST_ARRAY},
+        {"colour index one past", 8, 32, {{0, 3}}, 1, HOSTGX_FETCH_INDEX_PAST_ARRAY},
+        // A stride larger than the data: entry 3 would start at 30 and end past 32.
+        {"stride past the end", 10, 32, {{2, 0}, {3, 0}}, 2, HOSTGX_FETCH_INDEX_PAST_ARRAY},
+        {"short array", 8, 29, {{3, 0}}, 1, HOSTGX_FETCH_INDEX_PAST_ARRAY},
+        {"undeclared size", 8, 0, {{0, 0}}, 1, HOSTGX_FETCH_NO_ARRAY},
+        {"count past the data", 8, 32, {{0, 0}, {1, 1}}, 3, HOSTGX_FETCH_SHORT_DATA},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        f.Declare();
+        GXSetArray(GX_VA_POS, f.positions.data(), c.stride);
+        HostGXSetArraySize(GX_VA_POS, c.posSize);
+        std::vector<u8> stream = Indices(c.vertices);
+        u32 draws = Draws(), refused = Refused();
+        HostGXFetchResult r;
+        bool drawn = HostGXDrawPrimitive(GX_POINTS, GX_VTXFMT2, c.count, stream.data(), u32(stream.size()), nullptr,
+                                         "test", &r);
+        EXPECT_EQ(r.status, c.expected) << HostGXFetchStatusName(r.status);
+        EXPECT_EQ(drawn, c.expected == HOSTGX_FETCH_OK);
+        EXPECT_EQ(Draws() - draws, drawn ? 1u : 0u);
+        EXPECT_EQ(Refused() - refused, drawn ? 0u : 1u);
+    }
+}
+
+TEST_F(GXVertexTest, NormalBinormalTangentThroughOneOrThreeIndices)
+{
+    BeWriter a;
+    for (int i = 0; i < 9; ++i)
+        a.U8(u8(i * 8)); // s8, six fraction bits: i / 8
+    std::vector<u8> nbt = a.Data();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_U8, 0);
+    GXSetVtxDesc(GX_VA_NBT, GX_INDEX8);
+    GXSetArray(GX_VA_NBT, nbt.data(), 3);
+    HostGXSetArraySize(GX_VA_NBT, u32(nbt.size()));
+    std::vector<HostGXVertex> out;
+    HostGXAttribMask present = 0;
+
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NBT, GX_NRM_NBT, GX_S8, 0);
+    std::vector<u8> one = {1, 2, 3, 0};
+    ASSERT_EQ(HostGXFetchVertices(GX_VTXFMT0, 1, one.data(), 4, &out, &present).status, HOSTGX_FETCH_OK);
+    EXPECT_EQ(out[0].nrm[0], 0.0f);
+    EXPECT_EQ(out[0].binormal[0], 3 / 8.0f);
+    EXPECT_EQ(out[0].tangent[2], 8 / 8.0f);
+    EXPECT_TRUE(present & (1u << kHostGXAttribTangent));
+    // One index reads nine components: index 1 would read past the array.
+    one[3] = 1;
+    EXPECT_EQ(HostGXFetchVertices(GX_VTXFMT0, 1, one.data(), 4, &out, &present).status,
+              HOSTGX_FETCH_INDEX_PAST_ARRAY);
+
+    // Three indices: the binormal and tangent start three and six components after their entry.
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NBT, GX_NRM_NBT3, GX_S8, 0);
+    GXSetArray(GX_VA_NBT, nbt.data(), 1);
+    HostGXSetArraySize(GX_VA_NBT, u32(nbt.size()));
+    std::vector<u8> three = {0, 0, 0, 2, 1, 0};
+    ASSERT_EQ(HostGXVertexSize(GX_VTXFMT0), 6u);
+    ASSERT_EQ(HostGXFetchVertices(GX_VTXFMT0, 1, three.data(), 6, &out, &present).status, HOSTGX_FETCH_OK);
+    EXPECT_EQ(out[0].nrm[0], 2 / 8.0f);
+    EXPECT_EQ(out[0].binormal[0], 4 / 8.0f);
+    EXPECT_EQ(out[0].tangent[0], 6 / 8.0f);
+    three[5] = 1; // tangent entry 1 ends one byte past the array
+    EXPECT_EQ(HostGXFetchVertices(GX_VTXFMT0, 1, three.data(), 6, &out, &present).status,
+              HOSTGX_FETCH_INDEX_PAST_ARRAY);
+}
+
+TEST_F(GXVertexTest, ImmediateWritesDrawAtGXEndOnlyWhenTheyMatchTheFormat)
+{
+    GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_S16, 8);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        GXMatrixIndex1x8(u8(3 * i));
+        GXPosition3f32(float(i), 2.0f, -1.0f);
+        GXColor1u32(0xFF8000FFu - u32(i));
+        GXTexCoord2s16(s16(256 * i), -128);
+    }
+    GXEnd();
+    ASSERT_EQ(Draws(), 1u);
+    EXPECT_EQ(Vertices(), 4u);
+    const std::vector<HostGXVertex> &v = HostGXLastPrimitive();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[3].posMtxIdx, 9.0f);
+    EXPECT_EQ(v[3].pos[0], 3.0f);
+    EXPECT_EQ(v[3].pos[2], -1.0f);
+    EXPECT_NEAR(v[3].clr[0][1], 128 / 255.0f, 1e-6);
+    EXPECT_NEAR(v[3].clr[0][3], 252 / 255.0f, 1e-6);
+    EXPECT_EQ(v[3].tex[0][0], 3.0f);
+    EXPECT_EQ(v[3].tex[0][1], -0.5f);
+
+    // One colour short: the primitive is dropped, and so are writes outside a primitive.
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        GXMatrixIndex1x8(0);
+        GXPosition3f32(0, 0, 0);
+        if (i < 2)
+            GXColor1u32(0);
+        GXTexCoord2s16(0, 0);
+    }
+    GXEnd();
+    GXPosition3f32(0, 0, 0);
+    GXEnd();
+    EXPECT_EQ(Draws(), 1u);
+    EXPECT_EQ(Refused(), 1u);
+
+    // A primitive the hardware does not have is refused at GXBegin.
+    GXBegin(GXPrimitive(0x88), GX_VTXFMT0, 1);
+    GXEnd();
+    EXPECT_EQ(Draws(), 1u);
+    EXPECT_EQ(Refused(), 2u);
+}
+
+TEST_F(GXVertexTest, EveryPrimitiveKindReachesTheBackEnd)
+{
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_S8, 0);
+    const GXPrimitive kinds[] = {GX_POINTS,         GX_LINES,        GX_LINESTRIP, GX_TRIANGLES,
+                                 GX_TRIANGLESTRIP, GX_TRIANGLEFAN, GX_QUADS};
+    for (GXPrimitive kind : kinds)
+    {
+        GXBegin(kind, GX_VTXFMT0, 6);
+        for (int i = 0; i < 6; ++i)
+            GXPosition2s16(0, 0); // s16 writes where s8 is declared: twice the bytes
+        GXEnd();
+    }
+    EXPECT_EQ(Draws(), 0u) << "writes of the wrong size draw nothing";
+    for (GXPrimitive kind : kinds)
+    {
+        GXBegin(kind, GX_VTXFMT0, 6);
+        for (int i = 0; i < 6; ++i)
+            GXTexCoord2s8(s8(i), s8(-i)); // two signed bytes, whatever the call's name
+        GXEnd();
+    }
+    EXPECT_EQ(Draws(), 7u);
+    EXPECT_EQ(Vertices(), 42u);
+    EXPECT_EQ(HostGXLastPrimitive()[5].pos[1], -5.0f);
+}
+} // namespace

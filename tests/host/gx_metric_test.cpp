@@ -2,15 +2,17 @@
 #include "host/gx_backend_gl.h"
 #include "host/gx_context.h"
 #include "host/gx_metric.h"
+#include "host/gx_raster.h"
 #include "host/gx_sync.h"
+#include "host/gx_vertex.h"
+#include "host/mtx.h"
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 namespace
 {
-// Flat quads drawn into the EFB with GL straight through the metric's draw hook: x and y in EFB
-// pixels, z in 0..1, depth-tested less-than, colour writes off as the sun test draws.
+// Flat quads drawn through the GX calls: x and y in EFB pixels under an orthographic projection,
+// z the view-space depth (nearer is greater), depth-tested, colour writes off as the sun test draws.
 class GXPixMetric : public testing::Test
 {
   protected:
@@ -23,70 +25,37 @@ class GXPixMetric : public testing::Test
         previous = HostGXSetBackend(backend);
         HostGXResetState();
         HostGXResetMetrics();
-        MakeProgram();
         GXSetCopyClear(GXColor{0, 0, 0, 255}, kHostGXMaxZ);
         HostGXClearEFB();
+        Mtx44 projection;
+        C_MTXOrtho(projection, 0, kHostEFBHeight, 0, kHostEFBWidth, 0, 100);
+        GXSetProjection(projection, GX_ORTHOGRAPHIC);
+        GXSetCullMode(GX_CULL_NONE);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
     }
     void TearDown() override
     {
-        if (program)
-        {
-            glDeleteProgram(program);
-            glDeleteBuffers(1, &buffer);
-            glDeleteVertexArrays(1, &vertexArray);
-        }
         HostGXResetMetrics();
         HostGXResetState();
         if (previous)
             HostGXSetBackend(previous);
     }
 
-    void MakeProgram()
+    static void Quad(float x0, float y0, float x1, float y1, float z)
     {
-        const char *vs = "#version 330 core\n"
-                         "layout(location = 0) in vec3 p;\n"
-                         "void main() { gl_Position = vec4(p.x / 320.0 - 1.0, p.y / 240.0 - 1.0, p.z * 2.0 - 1.0, 1.0); }\n";
-        const char *fs = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
-        program = glCreateProgram();
-        for (auto [kind, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}})
-        {
-            GLuint shader = glCreateShader(kind);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
-        glGenVertexArrays(1, &vertexArray);
-        glGenBuffers(1, &buffer);
-    }
-
-    // Draws the quad from (x0, y0) to (x1, y1) at depth z; returns how often the draw was issued.
-    int Quad(float x0, float y0, float x1, float y1, float z)
-    {
-        const float corners[] = {x0, y0, z, x1, y0, z, x0, y1, z, x1, y1, z};
-        glBindFramebuffer(GL_FRAMEBUFFER, HostGLEFB()->framebuffer);
-        glViewport(0, 0, kHostEFBWidth, kHostEFBHeight);
-        glUseProgram(program);
-        glBindVertexArray(vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STREAM_DRAW);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glEnableVertexAttribArray(0);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        int issued = 0;
-        HostGLMetricDraw(
-            [&issued]
-            {
-                ++issued;
-                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            });
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDisable(GL_DEPTH_TEST);
-        return issued;
+        GXSetColorUpdate(GX_FALSE);
+        GXSetAlphaUpdate(GX_FALSE);
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        GXPosition3f32(x0, y0, z);
+        GXPosition3f32(x1, y0, z);
+        GXPosition3f32(x1, y1, z);
+        GXPosition3f32(x0, y1, z);
+        GXEnd();
+        GXSetColorUpdate(GX_TRUE);
+        GXSetAlphaUpdate(GX_TRUE);
     }
 
     struct Counts
@@ -101,16 +70,13 @@ class GXPixMetric : public testing::Test
     }
 
     HostGXBackend *previous = nullptr;
-    GLuint program = 0;
-    GLuint vertexArray = 0;
-    GLuint buffer = 0;
 };
 
 // The sun test's square: 32 x 32 pixels at the sun's screen position.
 TEST_F(GXPixMetric, SunSquareInFrontPassesEveryPixel)
 {
     GXClearPixMetric();
-    EXPECT_EQ(Quad(300, 200, 332, 232, 0.5f), 2) << "counted twice: as drawn and with the depth test off";
+    Quad(300, 200, 332, 232, -50);
     Counts c = Read();
     EXPECT_EQ(c.in, 1024u);
     EXPECT_EQ(c.out, 1024u);
@@ -120,17 +86,17 @@ TEST_F(GXPixMetric, SunSquareInFrontPassesEveryPixel)
 
 TEST_F(GXPixMetric, SunSquareHalfBehindANearerQuadPassesHalf)
 {
-    EXPECT_EQ(Quad(300, 200, 316, 232, 0.2f), 1) << "no metric counting: drawn once";
+    Quad(300, 200, 316, 232, -10);
     GXClearPixMetric();
-    Quad(300, 200, 332, 232, 0.5f);
+    Quad(300, 200, 332, 232, -50);
     Counts c = Read();
     EXPECT_EQ(c.in, 1024u);
     EXPECT_EQ(c.out, 512u);
 
     // Wholly hidden: nothing passes.
-    Quad(280, 180, 360, 260, 0.1f);
+    Quad(280, 180, 360, 260, -5);
     GXClearPixMetric();
-    Quad(300, 200, 332, 232, 0.5f);
+    Quad(300, 200, 332, 232, -50);
     c = Read();
     EXPECT_EQ(c.in, 1024u);
     EXPECT_EQ(c.out, 0u);
@@ -138,17 +104,30 @@ TEST_F(GXPixMetric, SunSquareHalfBehindANearerQuadPassesHalf)
 
 TEST_F(GXPixMetric, CountsSumTheDrawsBetweenClearAndRead)
 {
-    Quad(0, 0, 10, 10, 0.5f); // before the clear: not counted
+    Quad(0, 0, 10, 10, -20); // before the clear: not counted
     GXClearPixMetric();
-    Quad(0, 0, 10, 10, 0.5f); // fails the depth test against the first
-    Quad(20, 0, 30, 10, 0.5f);
+    GXSetZMode(GX_TRUE, GX_LESS, GX_TRUE);
+    Quad(0, 0, 10, 10, -20); // fails the depth test against the first
+    Quad(20, 0, 30, 10, -20);
+    GXSetZCompLoc(GX_FALSE); // compared after texturing: the bottom of the pipe
+    Quad(40, 0, 50, 10, -20);
     Counts c = Read();
     EXPECT_EQ(c.in, 200u);
     EXPECT_EQ(c.out, 100u);
-    EXPECT_EQ(Quad(40, 0, 50, 10, 0.5f), 1) << "counting ends at the read";
+    EXPECT_EQ(c.botIn, 100u);
+    EXPECT_EQ(c.botOut, 100u);
+    EXPECT_EQ(c.clrIn, 200u);
+
+    Quad(60, 0, 70, 10, -20);
     Counts again = Read();
     EXPECT_EQ(again.in, 200u) << "a second read without a clear repeats the counts";
-    EXPECT_EQ(again.out, 100u);
+    EXPECT_EQ(again.botIn, 100u);
+    int issued = 0;
+    HostGLMetricDraw([&issued] { ++issued; });
+    EXPECT_EQ(issued, 1) << "counting ended at the read: draws go once";
+    GXClearPixMetric();
+    HostGLMetricDraw([&issued] { ++issued; });
+    EXPECT_EQ(issued, 3) << "while counting, each draw goes as drawn and again for the pixels entering";
 }
 
 TEST(GXPixMetricNull, ReadsZeroWhenNothingDraws)

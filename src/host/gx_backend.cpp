@@ -95,10 +95,6 @@ GXState::Matrices::Matrices()
         }
         texIs2x4[m] = false;
     }
-    for (int m = 0; m < 20; ++m)
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                postTex[m][r][c] = r == c ? 1.0f : 0.0f;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             projection[r][c] = r == c ? 1.0f : 0.0f;

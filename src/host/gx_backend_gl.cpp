@@ -777,7 +777,13 @@ class GLBackend final : public HostGXBackend
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.count * sizeof(HostGXVertex)), batch.vertices, GL_STREAM_DRAW);
-        for (u32 location = 0; location <= kHostGXAttribTexMtxIdx + 1; ++location)
+        if ((batch.present >> m_attribs) != 0 && !m_reportedAttribs)
+        {
+            m_reportedAttribs = true;
+            OSReport("GX: GL takes %u vertex attributes: texture matrix indices of coordinates 4 to 7 dropped\n",
+                     m_attribs);
+        }
+        for (u32 location = 0; location < m_attribs; ++location)
         {
             if (batch.present & (1u << location))
                 glEnableVertexAttribArray(location);
@@ -796,8 +802,13 @@ class GLBackend final : public HostGXBackend
         m_quadIndices = names[1];
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        auto attrib = [](u32 location, int size, size_t offset)
+        GLint attribs = 16;
+        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attribs);
+        m_attribs = u32(attribs) < kHostGXAttribTexMtxIdx + 2 ? u32(attribs) : kHostGXAttribTexMtxIdx + 2;
+        auto attrib = [this](u32 location, int size, size_t offset)
         {
+            if (location >= m_attribs)
+                return;
             glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(HostGXVertex),
                                   reinterpret_cast<const void *>(offset));
         };
@@ -843,6 +854,8 @@ class GLBackend final : public HostGXBackend
     GLuint m_vbo = 0;
     GLuint m_quadIndices = 0;
     u32 m_quadCapacity = 0;
+    u32 m_attribs = 0; // vertex attribute locations GL has, at most the ones the layout uses
+    bool m_reportedAttribs = false;
 };
 } // namespace
 

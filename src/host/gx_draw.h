@@ -45,6 +45,8 @@ enum HostGXAttrib : u32
     kHostGXAttribPosMtxIdx = 14,
     kHostGXAttribTexMtxIdx = 15, // two vec4: 15 (coords 0..3) and 16 (4..7)
 };
+// GL 3.3 promises 16 attribute locations: where GL has no location 16 the GL back end drops the
+// texture matrix indices of coordinates 4 to 7 (reported once); no vertex format of the game sends them.
 
 // Which attributes a batch carries (bit n: attribute location n present), so a program can fall
 // back to the vertex register defaults where the descriptor has none.
@@ -57,12 +59,6 @@ struct HostGXBatch
     u32 count;
     HostGXAttribMask present;
 };
-
-// The projection the vertex stage applies after the position matrix: GXState::matrices.projection
-// followed by the host's clip conversion. The EFB's rows are stored top first (gx_backend_gl.h),
-// so clip y is negated; the console's clip depth runs from -w (near) to 0 (far), GL's from -w to
-// w, so depth becomes 2z + w. Row-major, column vectors: clip = out x (view x, view y, view z, 1).
-void HostGXClipProjection(float out[4][4]);
 
 // The combiner module: binds the program for the current combiner and raster state (made and
 // cached on first use) and loads its uniforms (matrices, colours, lights, fog) from the state

@@ -1,7 +1,6 @@
 #include "host/gx_raster.h"
 
 #include "host/gx_backend.h"
-#include "host/gx_draw.h"
 #include "host/gx_displaylist.h"
 #include "host/os_report.h"
 
@@ -77,7 +76,7 @@ bool ApplyMatrixWord(u32 address, u32 word)
         u32 row = (address - kXFPostMatrixMemory) / 4, column = address % 4;
         if (row >= 60)
             return false;
-        m.postTex[row / 3][row % 3][column] = value;
+        HostGXState().texGens.post[row / 3][row % 3][column] = value;
         return true;
     }
     if (address == kXFMatrixIndexA)
@@ -116,18 +115,6 @@ bool HostGXApplyXF(u32 address, const u32 *words, u32 count)
     if (address >= 30 * 4 && address < 60 * 4 && (address / 4 - 30) % 3 == 0 && address % 4 == 0)
         HostGXState().matrices.texIs2x4[(address / 4 - 30) / 3] = count == 8;
     return all;
-}
-
-void HostGXClipProjection(float out[4][4])
-{
-    const float(*p)[4] = HostGXState().matrices.projection;
-    for (int c = 0; c < 4; ++c)
-    {
-        out[0][c] = p[0][c];
-        out[1][c] = -p[1][c];
-        out[2][c] = 2.0f * p[2][c] + p[3][c];
-        out[3][c] = p[3][c];
-    }
 }
 
 void HostGXMatrixIndexWords(u32 *a, u32 *b)

@@ -5,6 +5,7 @@
 // back end applies the raster group at each draw and the combiner's vertex stage reads the
 // matrices. Matrix loads go through the transform unit's memory as on the console, so that a
 // display list being recorded takes them as register loads (gx_displaylist.h). Main thread only.
+#include "host/gx_combiner.h" // GXCompare and the texture matrix ids
 #include "host/gx_state.h"
 #include "host/mtx.h"
 
@@ -15,18 +16,6 @@ typedef enum _GXCullMode
     GX_CULL_BACK = 2,
     GX_CULL_ALL = 3,
 } GXCullMode;
-
-typedef enum _GXCompare
-{
-    GX_NEVER = 0,
-    GX_LESS = 1,
-    GX_EQUAL = 2,
-    GX_LEQUAL = 3,
-    GX_GREATER = 4,
-    GX_NEQUAL = 5,
-    GX_GEQUAL = 6,
-    GX_ALWAYS = 7,
-} GXCompare;
 
 typedef enum _GXBlendMode
 {
@@ -89,7 +78,7 @@ typedef enum _GXTexMtxType
     GX_MTX2x4 = 1,
 } GXTexMtxType;
 
-// Matrix memory ids: a row of matrix memory, three rows a matrix.
+// Matrix memory ids: a row of matrix memory, three rows a matrix (texture matrices follow, gx_combiner.h).
 typedef enum _GXPosNrmMtx
 {
     GX_PNMTX0 = 0,
@@ -103,47 +92,6 @@ typedef enum _GXPosNrmMtx
     GX_PNMTX8 = 24,
     GX_PNMTX9 = 27,
 } GXPosNrmMtx;
-
-typedef enum _GXTexMtx
-{
-    GX_TEXMTX0 = 30,
-    GX_TEXMTX1 = 33,
-    GX_TEXMTX2 = 36,
-    GX_TEXMTX3 = 39,
-    GX_TEXMTX4 = 42,
-    GX_TEXMTX5 = 45,
-    GX_TEXMTX6 = 48,
-    GX_TEXMTX7 = 51,
-    GX_TEXMTX8 = 54,
-    GX_TEXMTX9 = 57,
-    GX_IDENTITY = 60,
-} GXTexMtx;
-
-// Post-transform (dual) texture matrices, loaded with GXLoadTexMtxImm.
-typedef enum _GXPTTexMtx
-{
-    GX_PTTEXMTX0 = 64,
-    GX_PTTEXMTX1 = 67,
-    GX_PTTEXMTX2 = 70,
-    GX_PTTEXMTX3 = 73,
-    GX_PTTEXMTX4 = 76,
-    GX_PTTEXMTX5 = 79,
-    GX_PTTEXMTX6 = 82,
-    GX_PTTEXMTX7 = 85,
-    GX_PTTEXMTX8 = 88,
-    GX_PTTEXMTX9 = 91,
-    GX_PTTEXMTX10 = 94,
-    GX_PTTEXMTX11 = 97,
-    GX_PTTEXMTX12 = 100,
-    GX_PTTEXMTX13 = 103,
-    GX_PTTEXMTX14 = 106,
-    GX_PTTEXMTX15 = 109,
-    GX_PTTEXMTX16 = 112,
-    GX_PTTEXMTX17 = 115,
-    GX_PTTEXMTX18 = 118,
-    GX_PTTEXMTX19 = 121,
-    GX_PTIDENTITY = 125,
-} GXPTTexMtx;
 
 void GXSetCullMode(GXCullMode mode);
 // compare off still writes depth when update is on (the compare then always passes).

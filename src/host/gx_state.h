@@ -141,7 +141,6 @@ struct GXState
         float nrm[10][3][3];  // their normal matrices
         float tex[10][3][4];  // GX_TEXMTX0..9 (a 2x4 load leaves row 2 untouched)
         bool texIs2x4[10];
-        float postTex[20][3][4]; // GX_PTTEXMTX0..19 (ids 64 + 3n), GX_PTIDENTITY = 125
         float projection[4][4];
         bool orthographic = false;
         u32 currentPosMtx = 0;              // GX_PNMTX0

@@ -1,5 +1,4 @@
 #include "host/gx_backend.h"
-#include "host/gx_draw.h"
 #include "host/gx_raster.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +112,7 @@ TEST_F(GXRasterTest, MatrixLoadsLandInTheSlotTheirIdNames)
     EXPECT_EQ(mm.tex[9][0][1], 2.0f);
 
     GXLoadTexMtxImm(m, GX_PTTEXMTX1, GX_MTX3x4);
-    EXPECT_EQ(mm.postTex[1][2][1], 22.0f);
+    EXPECT_EQ(HostGXState().texGens.post[1][2][1], 22.0f);
 
     GXSetCurrentMtx(GX_PNMTX7);
     EXPECT_EQ(mm.currentPosMtx, u32(GX_PNMTX7));
@@ -128,31 +127,7 @@ TEST_F(GXRasterTest, MatrixLoadsLandInTheSlotTheirIdNames)
     GXLoadTexMtxImm(m, GX_PTIDENTITY, GX_MTX3x4);
     GXSetCurrentMtx(GX_TEXMTX0);
     EXPECT_EQ(std::memcmp(&before.matrices, &HostGXState().matrices, sizeof(before.matrices)), 0);
+    EXPECT_EQ(std::memcmp(before.texGens.post, HostGXState().texGens.post, sizeof(before.texGens.post)), 0);
 }
 
-TEST_F(GXRasterTest, ClipProjectionFlipsYAndStretchesDepthToGL)
-{
-    Mtx44 p;
-    C_MTXPerspective(p, 60, 4.0f / 3.0f, 1, 1000);
-    GXSetProjection(p, GX_PERSPECTIVE);
-    EXPECT_FALSE(HostGXState().matrices.orthographic);
-    float clip[4][4];
-    HostGXClipProjection(clip);
-    auto ndc = [&](float x, float y, float z, int row)
-    {
-        float c = clip[row][0] * x + clip[row][1] * y + clip[row][2] * z + clip[row][3];
-        float w = clip[3][0] * x + clip[3][1] * y + clip[3][2] * z + clip[3][3];
-        return c / w;
-    };
-    EXPECT_NEAR(ndc(0, 0, -1, 2), -1, 1e-5);
-    EXPECT_NEAR(ndc(0, 0, -1000, 2), 1, 1e-4);
-    EXPECT_LT(ndc(0, 1, -5, 1), 0) << "up on the console is down the stored rows";
-
-    C_MTXOrtho(p, 0, 480, 0, 640, 0, 100);
-    GXSetProjection(p, GX_ORTHOGRAPHIC);
-    EXPECT_TRUE(HostGXState().matrices.orthographic);
-    HostGXClipProjection(clip);
-    EXPECT_NEAR(ndc(0, 0, 0, 1), -1, 1e-6) << "the top row is GL's first row";
-    EXPECT_NEAR(ndc(0, 0, -100, 2), 1, 1e-6);
-}
 } // namespace

@@ -1,9 +1,13 @@
 #include "host/gx_backend.h"
 #include "host/gx_vertex.h"
 #include "support/be_writer.h"
+#include "support/gx_draw_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -332,5 +336,118 @@ TEST_F(GXVertexTest, EveryPrimitiveKindReachesTheBackEnd)
     EXPECT_EQ(Draws(), 7u);
     EXPECT_EQ(Vertices(), 42u);
     EXPECT_EQ(HostGXLastPrimitive()[5].pos[1], -5.0f);
+}
+
+using GXVertexPixels = testsupport::GXDrawPixels;
+
+// Vertex colours are interpolated across the triangle: each pixel whose centre lies well inside
+// matches the colour interpolated at its centre within 2 of 255 per channel (8-bit rounding and the
+// rasteriser's interpolation precision); pixels well outside keep the clear colour exactly.
+TEST_F(GXVertexPixels, AnUntexturedTriangleInterpolatesItsVertexColours)
+{
+    const Point p[3] = {{100, 80, -10, {255, 0, 0, 255}},
+                        {540, 140, -10, {0, 255, 0, 255}},
+                        {260, 420, -10, {0, 0, 255, 128}}};
+    Send(GX_TRIANGLES, {p[0], p[1], p[2]});
+    std::vector<u8> efb = ReadEFB();
+
+    auto edge = [](const Point &a, const Point &b, float x, float y)
+    { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+    float area = edge(p[0], p[1], p[2].x, p[2].y);
+    size_t inside = 0, wrong = 0, outside = 0;
+    for (int y = 0; y < kHostEFBHeight; ++y)
+    {
+        for (int x = 0; x < kHostEFBWidth; ++x)
+        {
+            float cx = x + 0.5f, cy = y + 0.5f;
+            float w[3] = {edge(p[1], p[2], cx, cy) / area, edge(p[2], p[0], cx, cy) / area,
+                          edge(p[0], p[1], cx, cy) / area};
+            float nearest = std::min({w[0], w[1], w[2]});
+            const u8 *got = At(efb, x, y);
+            if (nearest > 0.01f)
+            {
+                ++inside;
+                const u8 want[4] = {
+                    u8(std::lround(255 * w[0])), u8(std::lround(255 * w[1])), u8(std::lround(255 * w[2])),
+                    u8(std::lround(255 * (w[0] + w[1]) + 128 * w[2]))};
+                for (int c = 0; c < 4; ++c)
+                    if (std::abs(int(got[c]) - int(want[c])) > 2 && wrong++ < 5)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << int(got[c])
+                                      << " for " << int(want[c]);
+            }
+            else if (nearest < -0.01f)
+            {
+                ++outside;
+                bool clear = got[0] == 0 && got[1] == 0 && got[2] == 0 && got[3] == 0;
+                if (!clear && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " outside the triangle was drawn";
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(inside, 60000u);
+    EXPECT_GT(outside, 150000u);
+}
+
+// Three rectangles: red at depth 0.5, then green nearer (0.2) across part of it, then blue
+// farther (0.8) across both and beyond. The compare (less or equal) keeps the nearest; with
+// writes off a nearer shape draws but leaves the depth, so a later one behind it shows through.
+TEST_F(GXVertexPixels, DepthTestedOverlapKeepsTheNearestSurface)
+{
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    Rect(100, 100, 400, 300, -500, {255, 0, 0, 255});
+    Rect(250, 150, 550, 350, -200, {0, 255, 0, 255});
+    Rect(50, 50, 600, 400, -800, {0, 0, 255, 255});
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+    Rect(10, 420, 60, 470, -100, {255, 255, 255, 255});
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    Rect(0, 410, 100, 480, -300, {255, 0, 255, 255});
+    std::vector<u8> efb = ReadEFB();
+    struct Probe
+    {
+        int x, y;
+        u8 r, g, b;
+    };
+    const Probe probes[] = {
+        {150, 200, 255, 0, 0},  // red alone
+        {300, 200, 0, 255, 0},  // red and green: green is nearer
+        {500, 300, 0, 255, 0},  // green over blue
+        {80, 80, 0, 0, 255},    // blue alone (the cleared depth is the farthest)
+        {620, 20, 0, 0, 0},     // nothing
+        {30, 440, 255, 0, 255}, // white wrote no depth: the farther magenta covers it
+    };
+    for (const Probe &p : probes)
+    {
+        const u8 *got = At(efb, p.x, p.y);
+        EXPECT_EQ(got[0], p.r) << p.x << "," << p.y;
+        EXPECT_EQ(got[1], p.g) << p.x << "," << p.y;
+        EXPECT_EQ(got[2], p.b) << p.x << "," << p.y;
+    }
+}
+
+// Each primitive kind covers the pixels it should: a strip and a fan of the same square, quads,
+// lines and points.
+TEST_F(GXVertexPixels, StripsFansQuadsLinesAndPointsCoverTheirPixels)
+{
+    const GXColor white = {255, 255, 255, 255};
+    Send(GX_TRIANGLESTRIP, {{10, 10, -1, white}, {60, 10, -1, white}, {10, 60, -1, white}, {60, 60, -1, white}});
+    Send(GX_TRIANGLEFAN, {{110, 10, -1, white}, {160, 10, -1, white}, {160, 60, -1, white}, {110, 60, -1, white}});
+    Send(GX_QUADS, {{210, 10, -1, white}, {260, 10, -1, white}, {260, 60, -1, white}, {210, 60, -1, white},
+                    {310, 10, -1, white}, {360, 10, -1, white}, {360, 60, -1, white}, {310, 60, -1, white}});
+    Send(GX_LINES, {{10, 100.5f, -1, white}, {60, 100.5f, -1, white}});
+    Send(GX_LINESTRIP, {{110, 100.5f, -1, white}, {160, 100.5f, -1, white}, {160.5f, 150, -1, white}});
+    Send(GX_POINTS, {{210.5f, 100.5f, -1, white}, {220.5f, 100.5f, -1, white}});
+    std::vector<u8> efb = ReadEFB();
+    auto lit = [&](int x, int y) { return At(efb, x, y)[0] == 255; };
+    size_t squares = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 400; ++x)
+            squares += lit(x, y);
+    EXPECT_EQ(squares, 4u * 50 * 50) << "four 50 x 50 squares, no pixel twice or missed";
+    for (int x : {30, 130, 230, 330})
+        EXPECT_TRUE(lit(x, 30)) << "square at " << x;
+    EXPECT_TRUE(lit(10, 100) && lit(59, 100) && !lit(60, 100) && !lit(30, 101));
+    EXPECT_TRUE(lit(130, 100) && lit(160, 120) && !lit(130, 120));
+    EXPECT_TRUE(lit(210, 100) && lit(220, 100) && !lit(215, 100));
 }
 } // namespace

@@ -1,10 +1,7 @@
-#include "host/gx_backend.h"
 #include "host/gx_backend_gl.h"
-#include "host/gx_context.h"
 #include "host/gx_copy.h"
-#include "host/gx_sync.h"
 #include "host/gx_tex_decode.h"
-#include "host/gx_texture.h"
+#include "support/gx_draw_fixture.h"
 #include "support/gx_writer.h"
 
 #include <epoxy/gl.h>
@@ -23,27 +20,16 @@ const u8 kPattern[12][2] = {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6},
                             {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}};
 
 // Copies from an EFB filled by the test itself: pixels written straight into the EFB's GL
-// textures, so these tests need no draw path.
-class GXCopies : public testing::Test
+// textures, so most of these tests need no draw path.
+class GXCopies : public testsupport::GXDrawPixels
 {
   protected:
     void SetUp() override
     {
-        std::string why;
-        HostGXBackend *backend = HostGXTestBackend(&why);
-        if (!backend)
-            GTEST_SKIP() << why;
-        previous = HostGXSetBackend(backend);
-        HostGXResetState();
-        HostGXResetTextureState();
+        GXDrawPixels::SetUp();
+        if (IsSkipped())
+            return;
         GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR); // keeps alpha, so every channel is tested
-    }
-    void TearDown() override
-    {
-        HostGXResetTextureState();
-        HostGXResetState();
-        if (previous)
-            HostGXSetBackend(previous);
     }
 
     // Writes picture into the EFB with its top-left texel at (x, y).
@@ -72,7 +58,7 @@ class GXCopies : public testing::Test
         glDisable(GL_SCISSOR_TEST);
     }
 
-    static std::vector<u8> ReadEFB(int x, int y, int width, int height)
+    static std::vector<u8> ReadRect(int x, int y, int width, int height)
     {
         std::vector<u8> rgba(size_t(width) * height * 4);
         EXPECT_TRUE(HostGXReadEFB(x, y, width, height, rgba.data()));
@@ -96,7 +82,29 @@ class GXCopies : public testing::Test
         return rgba;
     }
 
-    HostGXBackend *previous = nullptr;
+    // A width x height quad at (x, y) showing map 0 texel for pixel through one replacing stage.
+    static void DrawTexturedQuad(float x, float y, float width, float height)
+    {
+        GXSetNumChans(0);
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        GXPosition3f32(x, y, -1);
+        GXTexCoord2f32(0, 0);
+        GXPosition3f32(x + width, y, -1);
+        GXTexCoord2f32(1, 0);
+        GXPosition3f32(x + width, y + height, -1);
+        GXTexCoord2f32(1, 1);
+        GXPosition3f32(x, y + height, -1);
+        GXTexCoord2f32(0, 1);
+        GXEnd();
+    }
 };
 
 u8 Expand(u32 v, int bits)
@@ -193,6 +201,21 @@ TEST_F(GXCopies, HalvedRGB565CopyDrawsAsTheBoxFilteredSource)
               HOSTGX_DECODE_OK);
     EXPECT_EQ(decoded, expected);
     EXPECT_FALSE(HostGXReadCopy(image.data(), encoded.data(), u32(encoded.size() - 1))) << "too small for the image";
+
+    // Drawn back through the draw path: a quad textured with the copy, one texel a pixel.
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    GXSetCopyClear(GXColor{0, 0, 0, 255}, kHostGXMaxZ);
+    HostGXClearEFB();
+    GXTexObj obj;
+    GXInitTexObj(&obj, image.data(), 32, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    DrawTexturedQuad(200, 300, 32, 16);
+    std::vector<u8> drawn = ReadRect(200, 300, 32, 16);
+    size_t wrong = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4)
+        wrong += drawn[i] != expected[i] || drawn[i + 1] != expected[i + 1] || drawn[i + 2] != expected[i + 2];
+    EXPECT_EQ(wrong, 0u) << "of " << drawn.size() / 4 << " pixels";
 }
 
 // Every format a copy writes, over a size that is not whole tiles: the read-back is the layout the
@@ -257,7 +280,7 @@ TEST_F(GXCopies, CopyThatClearsFillsItsSourceOnly)
     GXSetTexCopyDst(8, 4, GX_TF_RGBA8, GX_FALSE);
     std::vector<u8> image(HostGXTexImageSize(GX_TF_RGBA8, 8, 4, 1));
     GXCopyTex(image.data(), GX_TRUE);
-    std::vector<u8> efb = ReadEFB(15, 7, 10, 6);
+    std::vector<u8> efb = ReadRect(15, 7, 10, 6);
     for (int y = 0; y < 6; ++y)
     {
         for (int x = 0; x < 10; ++x)
@@ -398,7 +421,7 @@ TEST_F(GXCopies, DisplayCopyScalesRowsAndClearsTheEFB)
         EXPECT_NEAR(shown[row * 640 * 4], source / 2, 1) << "display row " << row;
     }
     EXPECT_EQ(shown[519 * 640 * 4], 239) << "the last display row shows the last EFB row";
-    std::vector<u8> efb = ReadEFB(0, 0, 640, 480);
+    std::vector<u8> efb = ReadRect(0, 0, 640, 480);
     size_t wrong = 0;
     for (size_t i = 0; i < efb.size(); i += 4)
         wrong += efb[i] != 1 || efb[i + 1] != 2 || efb[i + 2] != 3;

@@ -1,59 +1,33 @@
-#include "host/gx_backend.h"
 #include "host/gx_backend_gl.h"
-#include "host/gx_context.h"
 #include "host/gx_metric.h"
-#include "host/gx_raster.h"
-#include "host/gx_sync.h"
-#include "host/gx_vertex.h"
-#include "host/mtx.h"
+#include "support/gx_draw_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// Flat quads drawn through the GX calls: x and y in EFB pixels under an orthographic projection,
-// z the view-space depth (nearer is greater), depth-tested, colour writes off as the sun test draws.
-class GXPixMetric : public testing::Test
+// The sun test's draws: flat quads depth-tested with colour writes off.
+class GXPixMetric : public testsupport::GXDrawPixels
 {
   protected:
     void SetUp() override
     {
-        std::string why;
-        HostGXBackend *backend = HostGXTestBackend(&why);
-        if (!backend)
-            GTEST_SKIP() << why;
-        previous = HostGXSetBackend(backend);
-        HostGXResetState();
+        GXDrawPixels::SetUp();
         HostGXResetMetrics();
-        GXSetCopyClear(GXColor{0, 0, 0, 255}, kHostGXMaxZ);
-        HostGXClearEFB();
-        Mtx44 projection;
-        C_MTXOrtho(projection, 0, kHostEFBHeight, 0, kHostEFBWidth, 0, 100);
-        GXSetProjection(projection, GX_ORTHOGRAPHIC);
-        GXSetCullMode(GX_CULL_NONE);
         GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
     }
     void TearDown() override
     {
         HostGXResetMetrics();
-        HostGXResetState();
-        if (previous)
-            HostGXSetBackend(previous);
+        GXDrawPixels::TearDown();
     }
 
+    // A quad at view depth z (nearer is greater).
     static void Quad(float x0, float y0, float x1, float y1, float z)
     {
         GXSetColorUpdate(GX_FALSE);
         GXSetAlphaUpdate(GX_FALSE);
-        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-        GXPosition3f32(x0, y0, z);
-        GXPosition3f32(x1, y0, z);
-        GXPosition3f32(x1, y1, z);
-        GXPosition3f32(x0, y1, z);
-        GXEnd();
+        Rect(x0, y0, x1, y1, z, GXColor{255, 255, 255, 255});
         GXSetColorUpdate(GX_TRUE);
         GXSetAlphaUpdate(GX_TRUE);
     }
@@ -68,8 +42,6 @@ class GXPixMetric : public testing::Test
         GXReadPixMetric(&c.in, &c.out, &c.botIn, &c.botOut, &c.clrIn, &c.copyClocks);
         return c;
     }
-
-    HostGXBackend *previous = nullptr;
 };
 
 // The sun test's square: 32 x 32 pixels at the sun's screen position.

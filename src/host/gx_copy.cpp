@@ -17,6 +17,7 @@ struct CopyTargets
 {
     HostGXCopyTarget targets[kMaxCopyTargets];
     bool live[kMaxCopyTargets];
+    u32 liveCount; // so that the texture cache's look-up costs one test while there are none
     u32 clock;
 };
 
@@ -101,6 +102,7 @@ void Forget(CopyTargets &all, u32 index)
         t.owner->FreeCopyTexture(t.view.copyTexture);
     t = HostGXCopyTarget{};
     all.live[index] = false;
+    --all.liveCount;
 }
 
 // The target of address, made (recycling the oldest when the table is full) when there is none.
@@ -125,6 +127,7 @@ u32 TargetFor(CopyTargets &all, u32 address)
         freeSlot = oldest;
     }
     all.live[freeSlot] = true;
+    ++all.liveCount;
     all.targets[freeSlot] = HostGXCopyTarget{};
     all.targets[freeSlot].address = address;
     return freeSlot;
@@ -335,7 +338,7 @@ void GXCopyTex(void *dest, GXBool clear)
 const HostGXCachedTexture *HostGXFindCopyTarget(u32 address, u32 width, u32 height, u32 format)
 {
     CopyTargets &all = Targets();
-    for (u32 i = 0; i < kMaxCopyTargets; ++i)
+    for (u32 i = 0; i < kMaxCopyTargets && all.liveCount != 0; ++i)
     {
         HostGXCopyTarget &t = all.targets[i];
         if (!all.live[i] || t.address != address)

@@ -208,7 +208,8 @@ void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32
     GXState::TexGens::Gen &gen = HostGXState().texGens.gen[dst];
     gen.type = u8(func);
     gen.src = u8(src);
-    gen.mtx = u8(mtx);
+    // The matrix goes to the matrix index register, where the vertex's own index replaces it.
+    HostGXState().matrices.currentTexMtx[dst] = mtx;
     gen.normalize = normalize ? 1 : 0;
     gen.postMtx = u8(postMtx);
 }
@@ -216,16 +217,6 @@ void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32
 void GXSetTexCoordGen(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32 mtx)
 {
     GXSetTexCoordGen2(dst, func, src, mtx, 0, GX_PTIDENTITY);
-}
-
-void HostGXLoadPostTexMtx(const float m[3][4], u32 id)
-{
-    if (id < GX_PTTEXMTX0 || id > GX_PTTEXMTX19 || (id - GX_PTTEXMTX0) % 3 != 0)
-        return;
-    float(*dst)[4] = HostGXState().texGens.post[(id - GX_PTTEXMTX0) / 3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c)
-            dst[r][c] = m[r][c];
 }
 
 // --- Combiner stages

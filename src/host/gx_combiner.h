@@ -189,9 +189,6 @@ typedef enum _GXPTTexMtx
 void GXSetNumTexGens(u8 nTexGens);
 void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32 mtx, GXBool normalize, u32 postMtx);
 void GXSetTexCoordGen(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32 mtx);
-// A post-transform matrix (GX_PTTEXMTXn) as a 3 x 4 load of GXLoadTexMtxImm puts it in matrix
-// memory; the vertex module's GXLoadTexMtxImm hands ids from GX_PTTEXMTX0 up to this.
-void HostGXLoadPostTexMtx(const float m[3][4], u32 id);
 
 // --- Combiner stages
 

@@ -26,7 +26,6 @@ struct Program
     bool made = false;   // compiled and linked, or refused
     bool failed = false; // the driver refused it; drawn with the fallback
     u8 maps = 0;         // maps sampled, one bit each
-    u8 usesLights = 0;
     Uniforms u{};
 };
 
@@ -191,7 +190,7 @@ void LoadVertexValues(const Program &p, const GXState &state)
         float post[24][4];
         for (int n = 0; n < 8; ++n)
         {
-            genMtx[n] = tg.gen[n].mtx;
+            genMtx[n] = GLint(m.currentTexMtx[n]);
             u32 id = tg.gen[n].postMtx;
             bool identity = id < GX_PTTEXMTX0 || id > GX_PTTEXMTX19;
             for (int r = 0; r < 3; ++r)
@@ -444,6 +443,7 @@ void BindMaps(u8 maps)
         const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(m));
         GLuint name = cache.white;
         bool mips = false;
+        glActiveTexture(GLenum(GL_TEXTURE0 + m)); // an upload binds on this unit too
         if (t && t->copyTexture)
             name = t->copyTexture; // a copy from the EFB, kept by the back end
         else if (t && t->pixels)
@@ -451,7 +451,6 @@ void BindMaps(u8 maps)
             name = Upload(*t);
             mips = t->levels > 1;
         }
-        glActiveTexture(GLenum(GL_TEXTURE0 + m));
         glBindTexture(GL_TEXTURE_2D, name);
         SetSampler(m, texState.maps[m], mips);
     }

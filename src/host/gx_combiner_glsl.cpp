@@ -561,6 +561,16 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
         out("    if (!(pass0 %s pass1))\n        discard;\n", ops[key.alphaOp]);
     }
     Fog(out, key.fogType);
+    if (key.efbFormat == GX_PF_RGBA6_Z24)
+    {
+        out("    colour = ((colour >> 2) << 2) | (colour >> 6);\n");
+        out("    alpha = ((alpha >> 2) << 2) | (alpha >> 6);\n");
+    }
+    else if (key.efbFormat == GX_PF_RGB565_Z16)
+    {
+        out("    ivec3 kept = colour >> ivec3(3, 2, 3);\n");
+        out("    colour = (kept << ivec3(3, 2, 3)) | (kept >> ivec3(2, 4, 2));\n");
+    }
     out("    oColour = vec4(vec3(colour), float(alpha)) / 255.0;\n");
     out("}\n");
 }

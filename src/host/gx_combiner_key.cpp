@@ -3,6 +3,7 @@
 #include "host/gx_texture.h"
 #include "host/os_report.h"
 
+#include <cstddef>
 #include <set>
 
 namespace
@@ -348,6 +349,9 @@ void MakeRaster(const GXState &state, HostGXProgramKey *key)
         Unknown(kUnknownAlphaCompare, (ac.comp0 << 8) | (ac.comp1 << 4) | ac.op, "alpha compare", "its low bits");
     if (key->alphaComp0 == GX_ALWAYS && key->alphaComp1 == GX_ALWAYS && key->alphaOp == GX_AOP_AND)
         key->alphaOp = 0; // passes everything: the same program as no test
+    // The EFB keeps 8 bits a channel in every format; what a format drops is dropped here.
+    if (state.pixel.format == GX_PF_RGBA6_Z24 || state.pixel.format == GX_PF_RGB565_Z16)
+        key->efbFormat = u8(state.pixel.format);
     key->fogType = state.fog.type;
     if (!KnownFog(state.fog.type))
     {
@@ -371,20 +375,32 @@ void HostGXMakeProgramKey(const GXState &state, HostGXAttribMask present, HostGX
     MakeRaster(state, key);
 }
 
-size_t HostGXHashProgramKey(const HostGXProgramKey &key)
+namespace
 {
-    const u8 *bytes = reinterpret_cast<const u8 *>(&key);
-    u64 h = 0x9E3779B97F4A7C15ull;
+u64 HashBytes(u64 h, const u8 *bytes, size_t size)
+{
     size_t i = 0;
-    for (; i + 8 <= sizeof(key); i += 8)
+    for (; i + 8 <= size; i += 8)
     {
         u64 word;
         std::memcpy(&word, bytes + i, 8);
         h = (h ^ word) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 29;
     }
-    for (; i < sizeof(key); ++i)
+    for (; i < size; ++i)
         h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h;
+}
+} // namespace
+
+size_t HostGXHashProgramKey(const HostGXProgramKey &key)
+{
+    // The stages past the count are zero in every key: only the ones in use are hashed.
+    const u8 *bytes = reinterpret_cast<const u8 *>(&key);
+    size_t used = offsetof(HostGXProgramKey, stage) + size_t(key.numStages) * sizeof(HostGXProgramKey::Stage);
+    size_t tail = offsetof(HostGXProgramKey, numIndStages);
+    u64 h = HashBytes(0x9E3779B97F4A7C15ull, bytes, used);
+    h = HashBytes(h, bytes + tail, sizeof(key) - tail);
     return size_t(h ^ (h >> 32));
 }
 

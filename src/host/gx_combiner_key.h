@@ -63,6 +63,7 @@ struct HostGXProgramKey
 
     u8 alphaComp0, alphaComp1, alphaOp; // all GX_ALWAYS: no test
     u8 fogType;                         // GX_FOG_NONE or a known type
+    u8 efbFormat;                       // GX_PF_RGBA6_Z24 or GX_PF_RGB565_Z16 drop bits; 0 otherwise
 
     bool operator==(const HostGXProgramKey &other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
 };

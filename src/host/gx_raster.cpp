@@ -100,6 +100,17 @@ bool ValidPosMtx(u32 id)
     return id < 60 && id % 3 == 0;
 }
 
+void StoreViewport(float left, float top, float wd, float ht, float nearz, float farz)
+{
+    float *v = HostGXState().matrices.viewport;
+    v[0] = left;
+    v[1] = top;
+    v[2] = wd;
+    v[3] = ht;
+    v[4] = nearz;
+    v[5] = farz;
+}
+
 const char *Bool(GXBool b)
 {
     return b ? "1" : "0";
@@ -201,23 +212,14 @@ void GXSetViewport(float left, float top, float wd, float ht, float nearz, float
 {
     HOST_GX_LOG("GXSetViewport", "%g, %g, %g, %g, %g, %g", double(left), double(top), double(wd), double(ht),
                 double(nearz), double(farz));
-    float *v = HostGXState().matrices.viewport;
-    v[0] = left;
-    v[1] = top;
-    v[2] = wd;
-    v[3] = ht;
-    v[4] = nearz;
-    v[5] = farz;
+    StoreViewport(left, top, wd, ht, nearz, farz);
 }
 
 void GXSetViewportJitter(float left, float top, float wd, float ht, float nearz, float farz, u32 field)
 {
     HOST_GX_LOG("GXSetViewportJitter", "%g, %g, %g, %g, %g, %g, %u", double(left), double(top), double(wd),
                 double(ht), double(nearz), double(farz), field);
-    bool log = HostGXLogOn();
-    HostGXLogEnable(false);
-    GXSetViewport(left, field == 0 ? top - 0.5f : top, wd, ht, nearz, farz);
-    HostGXLogEnable(log);
+    StoreViewport(left, field == 0 ? top - 0.5f : top, wd, ht, nearz, farz);
 }
 
 void GXSetZTexture(GXZTexOp op, u32 fmt, u32 bias)

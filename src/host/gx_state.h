@@ -190,8 +190,7 @@ struct GXState
         struct Gen
         {
             u8 type = 1; // GX_TG_MTX2x4
-            u8 src = 4;  // GX_TG_TEX0 + n
-            u8 mtx = 60; // GX_IDENTITY
+            u8 src = 4;  // GX_TG_TEX0 + n; the matrix is matrices.currentTexMtx[n]
             u8 normalize = 0;
             u8 postMtx = 125; // GX_PTIDENTITY
         };

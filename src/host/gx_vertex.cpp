@@ -19,6 +19,7 @@ struct Step
     u8 indices;   // indices sent (NBT3: 3)
     u8 bytes;     // bytes the step takes in the stream
     float scale;  // 1 / 2^frac
+    const GXState::Vertex::Array *array; // indexed attributes: the array read
 };
 
 struct Layout
@@ -97,6 +98,7 @@ bool MakeStep(const GXState::Vertex &v, u32 fmt, u32 attr, Step *step)
     step->type = f.type;
     step->indices = 1;
     step->scale = 1.0f;
+    step->array = attr >= GX_VA_POS ? &v.arrays[ArraySlot(attr)] : nullptr;
     if (attr < GX_VA_POS)
     {
         // Matrix indices: one byte, direct only.
@@ -271,7 +273,7 @@ bool Source(const Step &step, const u8 *at, u32 sub, const u8 **src, HostGXFetch
         *src = at;
         return true;
     }
-    const GXState::Vertex::Array &array = HostGXState().vertex.arrays[ArraySlot(step.attr)];
+    const GXState::Vertex::Array &array = *step.array;
     u32 index = step.desc == GX_INDEX8 ? at[sub] : BE16(at + 2 * sub);
     if (!array.base || !array.size)
     {
@@ -339,13 +341,16 @@ bool FetchStep(const Step &step, const u8 *at, HostGXVertex *v, HostGXFetchResul
     }
 }
 
-void ClearVertex(HostGXVertex *v)
+// What a vertex holds before its attributes are fetched: zeros, and the current matrices.
+HostGXVertex StartVertex()
 {
-    std::memset(v, 0, sizeof(*v));
+    HostGXVertex v;
+    std::memset(&v, 0, sizeof(v));
     const GXState::Matrices &m = HostGXState().matrices;
-    v->posMtxIdx = float(m.currentPosMtx);
+    v.posMtxIdx = float(m.currentPosMtx);
     for (int i = 0; i < kHostGXMaxTexCoords; ++i)
-        v->texMtxIdx[i] = float(m.currentTexMtx[i]);
+        v.texMtxIdx[i] = float(m.currentTexMtx[i]);
+    return v;
 }
 
 const char *PrimitiveName(GXPrimitive type)
@@ -548,12 +553,11 @@ HostGXFetchResult HostGXFetchVertices(u32 vtxfmt, u32 count, const u8 *data, u32
         result.vertex = layout.size ? size / layout.size : 0;
         return result;
     }
-    out->resize(count);
+    out->assign(count, StartVertex());
     const u8 *at = data;
     for (u32 i = 0; i < count; ++i)
     {
         HostGXVertex &v = (*out)[i];
-        ClearVertex(&v);
         for (u32 s = 0; s < layout.count; ++s)
         {
             const Step &step = layout.steps[s];

@@ -3,14 +3,17 @@
 #include "host/gx_combiner.h"
 #include "host/gx_context.h"
 #include "host/gx_draw.h"
+#include "host/gx_raster.h"
 #include "host/gx_sync.h"
 #include "host/gx_texture.h"
+#include "host/gx_vertex.h"
 
 #include "support/gx_writer.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -62,68 +65,48 @@ class GXCombinerPixels : public GXCombinerTest
         HostGXSetBackend(previous);
     }
 
-    // Draws a triangle fan of host vertices into the EFB through the bound combiner program, with
-    // depth test, blending and culling off.
-    void Draw(const std::vector<HostGXVertex> &vertices, HostGXAttribMask present)
+    // Draws a quad through the GX calls with colour c and texture coordinates 0..1 across it,
+    // culling off; positions go through the current matrices.
+    void Quad(const float pos[4][3], GXColor c, const float *normal = nullptr)
     {
-        ASSERT_TRUE(HostGXCombinerBind(present));
-        const HostGLTarget *efb = HostGLEFB();
-        ASSERT_NE(efb, nullptr);
-        GLuint vao = 0, vbo = 0;
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(HostGXVertex)), vertices.data(),
-                     GL_STREAM_DRAW);
-        auto attrib = [](GLuint loc, GLint n, size_t offset)
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        if (normal)
         {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(HostGXVertex),
-                                  reinterpret_cast<const void *>(offset));
-        };
-        attrib(kHostGXAttribPos, 3, offsetof(HostGXVertex, pos));
-        attrib(kHostGXAttribNrm, 3, offsetof(HostGXVertex, nrm));
-        attrib(kHostGXAttribClr0, 4, offsetof(HostGXVertex, clr[0]));
-        attrib(kHostGXAttribClr1, 4, offsetof(HostGXVertex, clr[1]));
-        for (int t = 0; t < 2; ++t)
-            attrib(kHostGXAttribTex0 + t, 2, offsetof(HostGXVertex, tex) + sizeof(float[2]) * t);
-        glBindFramebuffer(GL_FRAMEBUFFER, efb->framebuffer);
-        glViewport(0, 0, kHostEFBWidth, kHostEFBHeight);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, GLsizei(vertices.size()));
-        glBindVertexArray(0);
-        glDeleteBuffers(1, &vbo);
-        glDeleteVertexArrays(1, &vao);
+            GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+            GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+        }
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetCullMode(GX_CULL_NONE);
+        const float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (int i = 0; i < 4; ++i)
+        {
+            GXPosition3f32(pos[i][0], pos[i][1], pos[i][2]);
+            if (normal)
+                GXNormal3f32(normal[0], normal[1], normal[2]);
+            GXColor4u8(c.r, c.g, c.b, c.a);
+            GXTexCoord2f32(st[i][0], st[i][1]);
+        }
+        GXEnd();
     }
 
-    // A rectangle of EFB pixels [x, x + w) x [y, y + h) at clip depth z, with identity matrices:
-    // colour c, texture coordinates 0..1 across it.
-    void Rect(int x, int y, int w, int h, GXColor c, HostGXAttribMask present = kPosClrTex, float z = -0.5f)
+    // A rectangle of EFB pixels [x, x + w) x [y, y + h) with the identity matrices, at clip depth z
+    // (-1 near, 0 far) or, with eyeDistance, at that distance in front of a perspective camera.
+    void Rect(int x, int y, int w, int h, GXColor c, float z = -0.5f, float eyeDistance = 0.0f,
+              const float *normal = nullptr)
     {
         float x0 = -1.0f + 2.0f * x / kHostEFBWidth, x1 = -1.0f + 2.0f * (x + w) / kHostEFBWidth;
         float y0 = 1.0f - 2.0f * y / kHostEFBHeight, y1 = 1.0f - 2.0f * (y + h) / kHostEFBHeight;
-        const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
-        std::vector<HostGXVertex> quad(4);
-        for (int i = 0; i < 4; ++i)
-        {
-            quad[i] = HostGXVertex{};
-            quad[i].pos[0] = corners[i][0];
-            quad[i].pos[1] = corners[i][1];
-            quad[i].pos[2] = z;
-            const u8 bytes[4] = {c.r, c.g, c.b, c.a};
-            for (int k = 0; k < 4; ++k)
-                quad[i].clr[0][k] = quad[i].clr[1][k] = bytes[k] / 255.0f;
-            for (int t = 0; t < 2; ++t)
-            {
-                quad[i].tex[t][0] = corners[i][2];
-                quad[i].tex[t][1] = corners[i][3];
-            }
-        }
-        Draw(quad, present);
+        float k = eyeDistance > 0.0f ? eyeDistance : 1.0f;
+        float depth = eyeDistance > 0.0f ? -eyeDistance : z;
+        const float pos[4][3] = {
+            {x0 * k, y0 * k, depth}, {x1 * k, y0 * k, depth}, {x1 * k, y1 * k, depth}, {x0 * k, y1 * k, depth}};
+        Quad(pos, c, normal);
     }
 
     std::vector<u8> Read(int x, int y, int w, int h)
@@ -412,5 +395,629 @@ TEST_F(GXCombinerPixels, DefaultStatePassesTheVertexColour)
     Rect(10, 10, 20, 20, GXColor{10, 100, 200, 255});
     EXPECT_TRUE(Near(At(15, 15), GXColor{10, 100, 200, 255}, 0));
     EXPECT_TRUE(Near(At(5, 5), GXColor{0, 0, 0, 0}, 0)) << "nothing drawn outside";
+}
+
+// Two stages, both fed by colour channel 0 only (no maps, so TEXC and TEXA read one).
+struct TwoStageCase
+{
+    const char *what;
+    GXColor vertex;
+    GXColor konst0;
+    void (*setup)();
+    GXColor want;
+};
+
+void TwoStageOrders()
+{
+    GXSetNumTevStages(2);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+    GXSetTevKColorSel(GX_TEVSTAGE1, GX_TEV_KCSEL_K0);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+    GXSetTevKAlphaSel(GX_TEVSTAGE1, GX_TEV_KASEL_K0_A);
+}
+
+TEST_F(GXCombinerPixels, TwoStageSumsFollowTheIntegerArithmetic)
+{
+    const TwoStageCase cases[] = {
+        {"konst into REG0, then 2 (C0 + RAS) clamped",
+         {10, 20, 30, 255},
+         {40, 80, 120, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVREG0);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_C0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2,
+                      1, GX_TEVPREV);
+         },
+         {100, 200, 255, 255}},
+        {"RAS - K unclamped stays negative, then + one half",
+         {10, 20, 30, 255},
+         {40, 10, 100, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_KONST, GX_CC_ONE, GX_CC_RASC, GX_TEV_SUB, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 0, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_HALF, GX_CC_ONE, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {98, 138, 58, 255}},
+        {"RAS - K clamped at zero, then + one half",
+         {10, 20, 30, 255},
+         {40, 10, 100, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_KONST, GX_CC_ONE, GX_CC_RASC, GX_TEV_SUB, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_HALF, GX_CC_ONE, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {128, 138, 128, 255}},
+        {"(1 - c) a + c b at c = one half, then (C1 + one half) / 2",
+         {200, 100, 0, 255},
+         {0, 100, 200, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_RASC, GX_CC_KONST, GX_CC_HALF, GX_CC_ZERO, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVREG1);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C1, GX_TEV_ADD, GX_TB_ADDHALF,
+                      GX_CS_DIVIDE_2, 1, GX_TEVPREV);
+         },
+         {114, 114, 115, 255}},
+        {"4 (RAS - one half), then passed on",
+         {100, 140, 200, 255},
+         {0, 0, 0, 255},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_TEV_ADD, GX_TB_SUBHALF,
+                      GX_CS_SCALE_4, 1, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {0, 48, 255, 255}},
+        {"alpha: RASa + Ka into PREV, then APREV - Ka; colour passes",
+         {1, 2, 3, 100},
+         {0, 0, 0, 60},
+         []
+         {
+             OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO,
+                      GX_CS_SCALE_1, 1, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_RASA);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_2, 0, GX_TEVPREV);
+             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_APREV);
+             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_SUB, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+         },
+         {1, 2, 3, 255}},
+    };
+    for (const TwoStageCase &c : cases)
+    {
+        HostGXResetState();
+        TwoStageOrders();
+        GXSetTevKColor(GX_KCOLOR0, c.konst0);
+        c.setup();
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, c.vertex);
+        // Integer arithmetic on 8-bit inputs: an exact match.
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << c.what;
+    }
+}
+
+TEST_F(GXCombinerPixels, CompareStagesAddTheirInputWhereTheComparisonHolds)
+{
+    struct CompareCase
+    {
+        GXTevOp colourOp;
+        GXTevOp alphaOp;
+        GXColor vertex; // a
+        GXColor konst;  // b
+        GXColor want;   // one half + (hit ? C0 : 0) in colour, (hit ? A0 : 0) in alpha
+    };
+    const GXColor none = {128, 128, 128, 0};
+    const GXColor hit = {139, 150, 161, 44};
+    const CompareCase cases[] = {
+        {GX_TEV_COMP_R8_GT, GX_TEV_COMP_R8_GT, {100, 0, 0, 0}, {99, 200, 200, 0}, hit},
+        {GX_TEV_COMP_R8_GT, GX_TEV_COMP_R8_GT, {100, 0, 0, 0}, {100, 0, 0, 0}, none},
+        {GX_TEV_COMP_R8_EQ, GX_TEV_COMP_R8_EQ, {100, 0, 0, 0}, {100, 9, 9, 0}, hit},
+        {GX_TEV_COMP_GR16_GT, GX_TEV_COMP_GR16_GT, {0, 2, 0, 0}, {255, 1, 0, 0}, hit},
+        {GX_TEV_COMP_GR16_EQ, GX_TEV_COMP_GR16_EQ, {5, 6, 0, 0}, {5, 6, 9, 0}, hit},
+        {GX_TEV_COMP_BGR24_GT, GX_TEV_COMP_BGR24_GT, {0, 0, 2, 0}, {255, 255, 1, 0}, hit},
+        {GX_TEV_COMP_BGR24_EQ, GX_TEV_COMP_BGR24_EQ, {1, 2, 3, 0}, {1, 2, 4, 0}, none},
+        {GX_TEV_COMP_RGB8_GT, GX_TEV_COMP_A8_GT, {100, 50, 200, 31}, {99, 50, 201, 30}, {139, 128, 128, 44}},
+        {GX_TEV_COMP_RGB8_EQ, GX_TEV_COMP_A8_EQ, {100, 50, 200, 31}, {99, 50, 201, 30}, {128, 150, 128, 0}},
+    };
+    for (const CompareCase &c : cases)
+    {
+        HostGXResetState();
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevColor(GX_TEVREG0, GXColor{11, 22, 33, 44});
+        GXSetTevKColor(GX_KCOLOR0, c.konst);
+        GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+        GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+        OneStage(GX_TEVSTAGE0, GX_CC_RASC, GX_CC_KONST, GX_CC_C0, GX_CC_HALF, c.colourOp, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+                 GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_RASA, GX_CA_KONST, GX_CA_A0, GX_CA_ZERO);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, c.alphaOp, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, c.vertex);
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "operation " << int(c.colourOp) << "/" << int(c.alphaOp) << " on "
+                                                   << Str(c.vertex) << " against " << Str(c.konst);
+    }
+}
+
+TEST_F(GXCombinerPixels, KonstSelectorsAndSwapTablesPickTheirChannels)
+{
+    TwoStageOrders();
+    GXSetTevKColor(GX_KCOLOR1, GXColor{10, 77, 30, 200});
+    GXSetTevKColor(GX_KCOLOR2, GXColor{1, 2, 123, 4});
+    // Stage 0: K1's green replicated, K2's blue as alpha.
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K1_G);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K2_B);
+    OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+             GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+    // Stage 1: PREV plus the channel read through swap table 2, here (blue, green, red, red).
+    GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_RED);
+    GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP2, GX_TEV_SWAP0);
+    OneStage(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_RASC, GX_CC_ONE, GX_CC_CPREV, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+             GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_RASA, GX_CA_TEXA, GX_CA_APREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+    Rect(100, 100, 16, 16, GXColor{10, 20, 30, 40});
+    EXPECT_TRUE(Near(At(108, 108), GXColor{77 + 30, 77 + 20, 77 + 10, 123 + 10}, 0));
+
+    // The fixed fractions: 3/8 in colour, 1/4 in alpha.
+    HostGXResetState();
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_3_8);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_1_4);
+    OneStage(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1,
+             GX_TEVPREV);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+    Rect(200, 100, 16, 16, GXColor{10, 20, 30, 40});
+    EXPECT_TRUE(Near(At(208, 108), GXColor{95, 95, 95, 63}, 0));
+}
+
+TEST_F(GXCombinerPixels, AlphaCompareDiscardsThePixelsThatFail)
+{
+    struct AlphaCase
+    {
+        GXCompare comp0;
+        u8 ref0;
+        GXAlphaOp op;
+        GXCompare comp1;
+        u8 ref1;
+        u8 alpha;
+        bool passes;
+    };
+    const AlphaCase cases[] = {
+        {GX_GREATER, 99, GX_AOP_AND, GX_ALWAYS, 0, 100, true},
+        {GX_GREATER, 99, GX_AOP_AND, GX_ALWAYS, 0, 99, false},
+        {GX_LESS, 50, GX_AOP_OR, GX_GREATER, 200, 30, true},
+        {GX_LESS, 50, GX_AOP_OR, GX_GREATER, 200, 100, false},
+        {GX_LESS, 50, GX_AOP_OR, GX_GREATER, 200, 220, true},
+        {GX_GEQUAL, 100, GX_AOP_XOR, GX_LEQUAL, 150, 120, false},
+        {GX_GEQUAL, 100, GX_AOP_XOR, GX_LEQUAL, 150, 160, true},
+        {GX_EQUAL, 77, GX_AOP_XNOR, GX_LEQUAL, 100, 77, true},
+        {GX_EQUAL, 77, GX_AOP_XNOR, GX_LEQUAL, 100, 90, false},
+        {GX_EQUAL, 77, GX_AOP_XNOR, GX_LEQUAL, 100, 150, true},
+        {GX_NEQUAL, 5, GX_AOP_AND, GX_NEVER, 0, 6, false},
+    };
+    for (const AlphaCase &c : cases)
+    {
+        HostGXResetState();
+        GXSetAlphaCompare(c.comp0, c.ref0, c.op, c.comp1, c.ref1);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{200, 100, 50, c.alpha});
+        GXColor want = c.passes ? GXColor{200, 100, 50, c.alpha} : GXColor{0, 0, 0, 0};
+        EXPECT_TRUE(Near(At(108, 108), want, 0))
+            << "compare " << int(c.comp0) << " " << int(c.ref0) << " op " << int(c.op) << " " << int(c.comp1) << " "
+            << int(c.ref1) << " on alpha " << int(c.alpha);
+    }
+}
+
+// A perspective camera with near 1 and far 100, as C_MTXPerspective lays it out.
+void Perspective()
+{
+    const float n = 1.0f, f = 100.0f;
+    Mtx44 p = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+    GXSetProjection(p, GX_PERSPECTIVE);
+}
+
+TEST_F(GXCombinerPixels, LinearFogAtKnownDepths)
+{
+    Perspective();
+    // From 10 to 50 in front of the eye, derived from the depth with the camera's own near and far.
+    GXSetFog(GX_FOG_PERSP_LIN, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+    struct Depth
+    {
+        float distance;
+        GXColor want;
+    };
+    const Depth depths[] = {
+        {10, {255, 255, 255, 255}}, {20, {191, 191, 255, 255}}, {30, {128, 128, 255, 255}},
+        {50, {0, 0, 255, 255}},     {80, {0, 0, 255, 255}},
+    };
+    int x = 0;
+    for (const Depth &d : depths)
+    {
+        Rect(x, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, d.distance);
+        // The depth buffer's 24 bits and the 8-bit blend: within 2.
+        EXPECT_TRUE(Near(At(x + 8, 108), d.want, 2)) << "at " << d.distance;
+        x += 32;
+    }
+    // The colour alone changes through the register write; the fog keeps its range.
+    HostGXSetFogColor(GXColor{255, 0, 0, 0});
+    Rect(300, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 30);
+    EXPECT_TRUE(Near(At(308, 108), GXColor{255, 128, 128, 255}, 2));
+}
+
+TEST_F(GXCombinerPixels, FogCurvesAndOrthographicFog)
+{
+    struct Curve
+    {
+        GXFogType type;
+        u8 want; // red of white fogged towards blue, at the middle of the range
+    };
+    // At the middle: exp 1 - 2^-4, exp2 1 - 2^-2, reverse exp 2^-4, reverse exp2 2^-2.
+    const Curve curves[] = {
+        {GX_FOG_PERSP_EXP, 16}, {GX_FOG_PERSP_EXP2, 64}, {GX_FOG_PERSP_REVEXP, 239}, {GX_FOG_PERSP_REVEXP2, 191}};
+    Perspective();
+    int x = 0;
+    for (const Curve &c : curves)
+    {
+        GXSetFog(c.type, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+        Rect(x, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 30);
+        EXPECT_TRUE(Near(At(x + 8, 108), GXColor{c.want, c.want, 255, 255}, 2)) << "fog type " << int(c.type);
+        x += 32;
+    }
+    // Orthographic: the fog runs with the depth itself; clip z -0.75 is depth 0.25.
+    HostGXResetState();
+    GXSetFog(GX_FOG_ORTHO_LIN, 0, 1, 0, 1, GXColor{0, 0, 255, 0});
+    Rect(200, 200, 16, 16, GXColor{255, 255, 255, 255}, -0.75f);
+    EXPECT_TRUE(Near(At(208, 208), GXColor{191, 191, 255, 255}, 2));
+    // No distance between start and end: no fog, never a division by zero.
+    GXSetFog(GX_FOG_PERSP_LIN, 5, 5, 1, 100, GXColor{0, 0, 255, 0});
+    Rect(250, 200, 16, 16, GXColor{255, 255, 255, 255}, -0.75f);
+    EXPECT_TRUE(Near(At(258, 208), GXColor{255, 255, 255, 255}, 0));
+}
+
+// A picture every texture format holds exactly enough to tell its texels apart.
+testsupport::GXRgbaImage Picture(u32 format, u32 width, u32 height)
+{
+    testsupport::GXRgbaImage image = testsupport::GXRandomImage(width, height, 77 + format);
+    if (format == GX_TF_CMPR)
+    {
+        // Two end colours a 4 x 4 block, both exact in RGB565, so that every texel is an end.
+        for (u32 by = 0; by < height; by += 4)
+            for (u32 bx = 0; bx < width; bx += 4)
+            {
+                u8 ends[2][3];
+                for (int e = 0; e < 2; ++e)
+                {
+                    u8 r5 = u8((bx * 7 + by * 3 + e * 11) & 31), g6 = u8((bx * 5 + by * 9 + e * 23) & 63),
+                       b5 = u8((bx + by * 13 + e * 17) & 31);
+                    ends[e][0] = u8(r5 << 3 | r5 >> 2);
+                    ends[e][1] = u8(g6 << 2 | g6 >> 4);
+                    ends[e][2] = u8(b5 << 3 | b5 >> 2);
+                }
+                for (u32 y = by; y < by + 4 && y < height; ++y)
+                    for (u32 x = bx; x < bx + 4 && x < width; ++x)
+                    {
+                        u8 *p = &image.pixels[(size_t(y) * width + x) * 4];
+                        const u8 *c = ends[(x + y) & 1];
+                        p[0] = c[0];
+                        p[1] = c[1];
+                        p[2] = c[2];
+                        p[3] = 255;
+                    }
+            }
+    }
+    return image;
+}
+
+// A picture of 12 distinct colours, for the colour-indexed formats.
+testsupport::GXRgbaImage FewColours(u32 width, u32 height)
+{
+    static const u8 colours[12][4] = {{255, 0, 0, 255},     {0, 255, 0, 255},   {0, 0, 255, 255},
+                                      {255, 255, 0, 255},   {0, 255, 255, 255}, {255, 0, 255, 255},
+                                      {255, 255, 255, 255}, {0, 0, 0, 255},     {136, 68, 34, 255},
+                                      {34, 136, 238, 255},  {204, 102, 0, 255}, {68, 204, 136, 255}};
+    testsupport::GXRgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * height * 4);
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x)
+            for (int k = 0; k < 4; ++k)
+                image.pixels[(size_t(y) * width + x) * 4 + k] = colours[(x * 5 + y * 7) % 12][k];
+    return image;
+}
+
+// The EFB rectangle [0, w) x [0, h) holds the map's decoded texels one for one.
+void ExpectTexels(const std::vector<u8> &efb, u32 w, u32 h, const char *what)
+{
+    const HostGXCachedTexture *t = HostGXGetMapTexture(GX_TEXMAP0);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->pixels, nullptr) << what << ": the texture was refused";
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < size_t(w) * h * 4; ++i)
+        if (efb[i] != t->pixels[i] && wrong++ == 0)
+            first = i;
+    EXPECT_EQ(wrong, 0u) << what << ": first difference at texel (" << (first / 4) % w << ", " << (first / 4) / w
+                         << ")";
+}
+
+// One stage replacing with map 0 over [0, w) x [0, h), texel centres on pixel centres.
+void ReplaceWithMap0()
+{
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+}
+
+TEST_F(GXCombinerPixels, EachTextureFormatDrawsItsTexels)
+{
+    const u32 formats[] = {GX_TF_I4,     GX_TF_I8,     GX_TF_IA4,   GX_TF_IA8,
+                           GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8, GX_TF_CMPR};
+    const char *names[] = {"I4", "I8", "IA4", "IA8", "RGB565", "RGB5A3", "RGBA8", "CMPR"};
+    // Not whole tiles of any format.
+    const u32 w = 20, h = 12;
+    for (size_t f = 0; f < std::size(formats); ++f)
+    {
+        HostGXResetState();
+        ReplaceWithMap0();
+        testsupport::GXRgbaImage picture = Picture(formats[f], w, h);
+        std::vector<u8> image = testsupport::GXEncodeLevel(formats[f], picture);
+        GXTexObj obj;
+        GXInitTexObj(&obj, image.data(), u16(w), u16(h), GXTexFmt(formats[f]), GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        HostGXClearEFB();
+        Rect(0, 0, int(w), int(h), GXColor{255, 255, 255, 255});
+        std::vector<u8> efb = Read(0, 0, int(w), int(h));
+        ExpectTexels(efb, w, h, names[f]);
+        if (formats[f] == GX_TF_RGBA8 || formats[f] == GX_TF_CMPR)
+        {
+            // These hold the picture exactly: it arrives unchanged, the right way up.
+            EXPECT_EQ(efb, picture.pixels) << names[f];
+        }
+    }
+}
+
+TEST_F(GXCombinerPixels, EachPaletteFormatDrawsItsColours)
+{
+    const u32 formats[] = {GX_TF_C4, GX_TF_C8, GX_TF_C14X2};
+    const u32 tluts[] = {GX_TL_IA8, GX_TL_RGB565, GX_TL_RGB5A3};
+    const u32 w = 20, h = 12;
+    testsupport::GXRgbaImage picture = FewColours(w, h);
+    for (u32 format : formats)
+        for (u32 tlut : tluts)
+        {
+            HostGXResetState();
+            HostGXResetTextureState();
+            ReplaceWithMap0();
+            testsupport::GXIndexedImage indexed;
+            ASSERT_TRUE(testsupport::GXEncodeIndexedImage(format, tlut, picture, &indexed));
+            GXTlutObj lut;
+            GXInitTlutObj(&lut, indexed.palette.data(), GXTlutFmt(tlut), u16(indexed.entries));
+            GXLoadTlut(&lut, GX_TLUT0);
+            GXTexObj obj;
+            GXInitTexObjCI(&obj, indexed.image.data(), u16(w), u16(h), GXCITexFmt(format), GX_CLAMP, GX_CLAMP, 0,
+                           GX_TLUT0);
+            GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+            GXLoadTexObj(&obj, GX_TEXMAP0);
+            HostGXClearEFB();
+            Rect(0, 0, int(w), int(h), GXColor{255, 255, 255, 255});
+            std::string what = "format " + std::to_string(format) + " palette " + std::to_string(tlut);
+            std::vector<u8> efb = Read(0, 0, int(w), int(h));
+            ExpectTexels(efb, w, h, what.c_str());
+            if (tlut == GX_TL_RGB565)
+            {
+                EXPECT_TRUE(Near(GXColor{efb[0], efb[1], efb[2], efb[3]},
+                                 GXColor{picture.pixels[0], picture.pixels[1], picture.pixels[2], 255}, 4))
+                    << what;
+            }
+        }
+}
+
+TEST_F(GXCombinerPixels, AlphaCompareWithBlendBlendsThePassingPixelsOnly)
+{
+    GXSetCopyClear(GXColor{0, 0, 200, 255}, kHostGXMaxZ);
+    HostGXClearEFB();
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    GXSetAlphaCompare(GX_GREATER, 64, GX_AOP_AND, GX_ALWAYS, 0);
+    Rect(100, 100, 16, 16, GXColor{200, 100, 0, 128});
+    Rect(200, 100, 16, 16, GXColor{200, 100, 0, 50});
+    // 128/255 of the source over 127/255 of the background; the blend rounds: within 1.
+    GXColor blended = At(108, 108);
+    blended.a = 0;
+    EXPECT_TRUE(Near(blended, GXColor{100, 50, 100, 0}, 1));
+    EXPECT_TRUE(Near(At(208, 108), GXColor{0, 0, 200, 255}, 0)) << "alpha 50 fails the compare: nothing written";
+}
+
+TEST_F(GXCombinerPixels, TextureSwapTableReordersTexelChannels)
+{
+    ReplaceWithMap0();
+    GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_GREEN);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP3);
+    const u32 w = 8, h = 4;
+    testsupport::GXRgbaImage picture = testsupport::GXRandomImage(w, h, 5);
+    std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, picture);
+    GXTexObj obj;
+    GXInitTexObj(&obj, image.data(), u16(w), u16(h), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    Rect(0, 0, int(w), int(h), GXColor{255, 255, 255, 255});
+    std::vector<u8> efb = Read(0, 0, int(w), int(h));
+    size_t wrong = 0;
+    for (size_t i = 0; i < efb.size(); i += 4)
+    {
+        const u8 *p = &picture.pixels[i];
+        wrong += efb[i] != p[2] || efb[i + 1] != p[1] || efb[i + 2] != p[0] || efb[i + 3] != p[1];
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(GXCombinerPixels, LitChannelAddsEachLightToTheAmbient)
+{
+    struct LightCase
+    {
+        const char *what;
+        float normalZ;
+        GXAttnFn attn;
+        float k0; // distance attenuation k0 + k1 d + k2 d^2
+        GXColor want;
+    };
+    // Material (200, 100, 50) from the register, ambient 20, one white light of 100 in front.
+    const LightCase cases[] = {
+        {"facing the light", 1, GX_AF_NONE, 1, {94, 47, 24, 255}},
+        {"facing away: ambient only", -1, GX_AF_NONE, 1, {16, 8, 4, 255}},
+        {"distance attenuation halved", 1, GX_AF_SPOT, 0.5f, {173, 86, 43, 255}},
+    };
+    for (const LightCase &c : cases)
+    {
+        HostGXResetState();
+        GXSetChanCtrl(GX_COLOR0, 1, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, c.attn);
+        GXSetChanCtrl(GX_ALPHA0, 0, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+        GXSetChanMatColor(GX_COLOR0A0, GXColor{200, 100, 50, 255});
+        GXSetChanAmbColor(GX_COLOR0A0, GXColor{20, 20, 20, 255});
+        GXLightObj light;
+        GXInitLightColor(&light, GXColor{100, 100, 100, 255});
+        GXInitLightPos(&light, 0, 0, 9.5f);
+        GXInitLightDir(&light, 0, 0, -1);
+        GXInitLightAttn(&light, 1, 0, 0, c.k0, 0, 0);
+        GXLoadLightObjImm(&light, GX_LIGHT0);
+        const float normal[3] = {0, 0, c.normalZ};
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255}, -0.5f, 0.0f, normal);
+        EXPECT_TRUE(Near(At(108, 108), c.want, 1)) << c.what;
+    }
+}
+
+TEST_F(GXCombinerPixels, IndirectOffsetMovesTheLookup)
+{
+    // Map 0: a strip of four colours. Map 1: one texel whose alpha is the indirect s offset.
+    const u32 w = 4, h = 1;
+    testsupport::GXRgbaImage strip;
+    strip.width = w;
+    strip.height = h;
+    strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    std::vector<u8> stripImage = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    GXTexObj stripObj;
+    GXInitTexObj(&stripObj, stripImage.data(), u16(w), u16(h), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjLOD(&stripObj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&stripObj, GX_TEXMAP0);
+
+    ReplaceWithMap0();
+    GXSetNumIndStages(1);
+    GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP1);
+    GXSetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
+    const float half[2][3] = {{0.5f, 0, 0}, {0, 0, 0}};
+    GXSetIndTexMtx(GX_ITM_0, half, 0);
+    // The regular coordinate is replaced by the offset alone.
+    GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0,
+                     GX_ITBA_OFF);
+    struct OffsetCase
+    {
+        u8 s;         // the indirect texel's alpha
+        GXColor want; // strip texel floor(s / 2)
+    };
+    const OffsetCase cases[] = {{5, {0, 0, 255, 255}}, {7, {255, 255, 0, 255}}, {1, {255, 0, 0, 255}}};
+    u32 programs = 0;
+    for (const OffsetCase &c : cases)
+    {
+        testsupport::GXRgbaImage offset;
+        offset.width = offset.height = 1;
+        offset.pixels = {0, 0, 0, c.s};
+        std::vector<u8> offsetImage = testsupport::GXEncodeLevel(GX_TF_RGBA8, offset);
+        GXTexObj offsetObj;
+        GXInitTexObj(&offsetObj, offsetImage.data(), 1, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjLOD(&offsetObj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+        GXLoadTexObj(&offsetObj, GX_TEXMAP1);
+        GXInvalidateTexAll(); // the bytes at a cached address may have changed
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255});
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "offset " << int(c.s);
+        if (programs)
+        {
+            EXPECT_EQ(HostGXGetCombinerStats().programs, programs) << "a new offset is a value, not a program";
+        }
+        programs = HostGXGetCombinerStats().programs;
+    }
+}
+
+TEST_F(GXCombinerPixels, ReducedPixelFormatsDropTheirLowBits)
+{
+    struct FormatCase
+    {
+        GXPixelFmt format;
+        GXColor want; // of (13, 100, 200, 77) written and read back
+    };
+    const FormatCase cases[] = {
+        {GX_PF_RGB8_Z24, {13, 100, 200, 77}},
+        {GX_PF_RGBA6_Z24, {12, 101, 203, 77}},
+        {GX_PF_RGB565_Z16, {8, 101, 206, 77}},
+    };
+    for (const FormatCase &c : cases)
+    {
+        GXSetPixelFmt(c.format, GX_ZC_LINEAR);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{13, 100, 200, 77});
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "pixel format " << int(c.format);
+    }
+}
+
+TEST_F(GXCombinerPixels, MatricesComeFromTheStateOrFromTheVertex)
+{
+    // Map 0: a strip of four colours; coordinate 0 through texture matrix 0, which moves s by a half.
+    testsupport::GXRgbaImage strip;
+    strip.width = 4;
+    strip.height = 1;
+    strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    GXTexObj obj;
+    GXInitTexObj(&obj, image.data(), 4, 1, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, 0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    ReplaceWithMap0();
+    Mtx shift;
+    PSMTXTrans(shift, 0.5f, 0, 0);
+    GXLoadTexMtxImm(shift, GX_TEXMTX0, GX_MTX2x4);
+    GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0, 0, GX_PTIDENTITY);
+    // Position matrix 1 moves right by half the clip width (160 pixels).
+    Mtx right;
+    PSMTXTrans(right, 0.5f, 0, 0);
+    GXLoadPosMtxImm(right, GX_PNMTX1);
+
+    // Positions through the current matrix (0, the identity): the quad stays where it is; its
+    // first texel column now shows texel 2.
+    Rect(0, 0, 4, 1, GXColor{255, 255, 255, 255});
+    std::vector<u8> row = Read(0, 0, 4, 1);
+    const u8 want[4] = {0, 0, 255, 255};
+    EXPECT_TRUE(std::equal(want, want + 4, row.begin())) << "texel 2 in column 0";
+    EXPECT_TRUE(Near(At(3, 0), GXColor{0, 255, 0, 255}, 0)) << "column 3 wraps to texel 1";
+
+    // The same quad with each vertex naming matrix 1.
+    HostGXClearEFB();
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetCullMode(GX_CULL_NONE);
+    const float corners[4][4] = {{-1, 1, 0, 0}, {-0.9f, 1, 1, 0}, {-0.9f, 0.9f, 1, 1}, {-1, 0.9f, 0, 1}};
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (const auto &c : corners)
+    {
+        GXMatrixIndex1x8(GX_PNMTX1);
+        GXPosition3f32(c[0], c[1], -0.5f);
+        GXTexCoord2f32(c[2], c[3]);
+    }
+    GXEnd();
+    EXPECT_TRUE(Near(At(5, 5), GXColor{0, 0, 0, 0}, 0)) << "nothing left at the untransformed place";
+    EXPECT_TRUE(Near(At(165, 5), GXColor{0, 0, 255, 255}, 0)) << "drawn 160 pixels to the right";
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "host/gx_displaylist.h"
 #include "host/gx_raster.h"
 #include "host/gx_vertex.h"
+#include "support/gx_draw_fixture.h"
 #include "support/gx_writer.h"
 
 #include <gtest/gtest.h>
@@ -282,5 +283,66 @@ TEST_F(GXDisplayListTest, AListThatOutgrowsItsBufferEndsAsNothing)
     HostGXListResult r = HostGXRunDisplayList(big, size);
     EXPECT_EQ(r.status, HOSTGX_LIST_OK);
     EXPECT_EQ(r.primitives, 1u);
+}
+
+using GXDisplayListPixels = testsupport::GXDrawPixels;
+
+// The same fan and strip, with indexed positions (big-endian s16 from an array) and direct
+// colours, sent immediately and as a list written by the test writer: the pictures are the same
+// pixel for pixel (no tolerance: the same vertices take the same path).
+TEST_F(GXDisplayListPixels, AListFromTheWriterDrawsTheSamePictureAsImmediateVertices)
+{
+    testsupport::BeWriter positions;
+    const s16 xy[6][2] = {{100, 100}, {300, 80}, {320, 260}, {120, 300}, {400, 200}, {560, 420}};
+    for (auto &p : xy)
+        positions.U16(u16(p[0] * 2)).U16(u16(p[1] * 2)).U16(u16(-20 * 2)); // one fraction bit
+    std::vector<u8> array = positions.Data();
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_S16, 1);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetArray(GX_VA_POS, array.data(), 6);
+    HostGXSetArraySize(GX_VA_POS, u32(array.size()));
+    const u8 fan[4] = {0, 1, 2, 3}, strip[4] = {1, 4, 2, 5};
+    auto colour = [](int i) { return u32(0xFF000000u >> (8 * (i % 3))) | 0x40u << (8 * ((i + 1) % 3)) | 0xFF; };
+
+    GXBegin(GX_TRIANGLEFAN, GX_VTXFMT1, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        GXPosition1x8(fan[i]);
+        GXColor1u32(colour(i));
+    }
+    GXEnd();
+    GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT1, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        GXPosition1x8(strip[i]);
+        GXColor1u32(colour(i + 4));
+    }
+    GXEnd();
+    std::vector<u8> immediate = ReadEFB();
+
+    GXDisplayListWriter w;
+    w.Begin(GX_TRIANGLEFAN, GX_VTXFMT1, 4);
+    for (int i = 0; i < 4; ++i)
+        w.U8(fan[i]).U32(colour(i));
+    w.Nop().Begin(GX_TRIANGLESTRIP, GX_VTXFMT1, 4);
+    for (int i = 0; i < 4; ++i)
+        w.U8(strip[i]).U32(colour(i + 4));
+    w.Pad();
+    std::vector<u8> list = w.Bytes();
+    HostGXClearEFB();
+    GXCallDisplayList(list.data(), u32(list.size()));
+    std::vector<u8> called = ReadEFB();
+
+    size_t drawn = 0, differ = 0;
+    for (size_t i = 0; i < immediate.size(); i += 4)
+    {
+        drawn += immediate[i + 3] != 0;
+        differ += std::memcmp(&immediate[i], &called[i], 4) != 0;
+    }
+    EXPECT_GT(drawn, 50000u);
+    EXPECT_EQ(differ, 0u);
 }
 } // namespace

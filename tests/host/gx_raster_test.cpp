@@ -1,9 +1,12 @@
 #include "host/gx_backend.h"
 #include "host/gx_raster.h"
+#include "support/gx_draw_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,4 +133,86 @@ TEST_F(GXRasterTest, MatrixLoadsLandInTheSlotTheirIdNames)
     EXPECT_EQ(std::memcmp(before.texGens.post, HostGXState().texGens.post, sizeof(before.texGens.post)), 0);
 }
 
+
+using GXRasterPixels = testsupport::GXDrawPixels;
+
+// Each case clears the EFB, sets its state, draws one rectangle (clockwise on the screen) and
+// probes pixels; blended values may be off by one from the exact sum.
+TEST_F(GXRasterPixels, RasterStateShapesWhatADrawWrites)
+{
+    struct Probe
+    {
+        int x, y;
+        u8 rgba[4];
+    };
+    struct Case
+    {
+        const char *name;
+        GXColor clear;
+        std::function<void()> state;
+        bool counterClockwise;
+        GXColor colour;
+        std::vector<Probe> probes;
+    };
+    const GXColor black = {0, 0, 0, 0};
+    const Case cases[] = {
+        {"back faces culled, front drawn", black, [] { GXSetCullMode(GX_CULL_BACK); }, false, {255, 255, 255, 255},
+         {{320, 240, {255, 255, 255, 255}}}},
+        {"front faces culled", black, [] { GXSetCullMode(GX_CULL_FRONT); }, false, {255, 255, 255, 255},
+         {{320, 240, {0, 0, 0, 0}}}},
+        {"counter-clockwise is a back face", black, [] { GXSetCullMode(GX_CULL_BACK); }, true, {255, 255, 255, 255},
+         {{320, 240, {0, 0, 0, 0}}}},
+        {"all culled", black, [] { GXSetCullMode(GX_CULL_ALL); }, false, {255, 255, 255, 255},
+         {{320, 240, {0, 0, 0, 0}}}},
+        {"scissor", black, [] { GXSetScissor(100, 50, 200, 100); }, false, {255, 0, 0, 255},
+         {{100, 50, {255, 0, 0, 255}}, {299, 149, {255, 0, 0, 255}}, {300, 100, {0, 0, 0, 0}},
+          {150, 150, {0, 0, 0, 0}}, {99, 60, {0, 0, 0, 0}}}},
+        {"viewport", black, [] { GXSetViewport(320, 240, 320, 240, 0, 1); }, false, {0, 255, 0, 255},
+         {{330, 250, {0, 255, 0, 255}}, {630, 470, {0, 255, 0, 255}}, {310, 250, {0, 0, 0, 0}},
+          {330, 230, {0, 0, 0, 0}}}},
+        {"colour writes off", {10, 20, 30, 40}, [] { GXSetColorUpdate(GX_FALSE); }, false, {255, 255, 255, 200},
+         {{320, 240, {10, 20, 30, 200}}}},
+        {"alpha writes off", {10, 20, 30, 40}, [] { GXSetAlphaUpdate(GX_FALSE); }, false, {255, 255, 255, 200},
+         {{320, 240, {255, 255, 255, 40}}}},
+        {"blend source alpha", {0, 200, 0, 255},
+         [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR); }, false,
+         {255, 0, 0, 128}, {{320, 240, {128, 100, 0, 191}}}},
+        {"blend additive", {100, 50, 0, 255}, [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_CLEAR); },
+         false, {100, 250, 7, 255}, {{320, 240, {200, 255, 7, 255}}}},
+        {"subtract", {200, 200, 200, 255}, [] { GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ZERO, GX_BL_ZERO, GX_LO_CLEAR); },
+         false, {50, 100, 250, 0}, {{320, 240, {150, 100, 0, 255}}}},
+        {"logic xor", {0xF0, 0x0F, 0xFF, 0xFF},
+         [] { GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_XOR); }, false, {0xFF, 0xFF, 0x0F, 0xFF},
+         {{320, 240, {0x0F, 0xF0, 0xF0, 0x00}}}},
+        {"depth compare off still writes", black,
+         []
+         {
+             GXSetZMode(GX_FALSE, GX_NEVER, GX_TRUE);
+             Rect(0, 0, 640, 480, -900, {0, 0, 255, 255});
+             GXSetZMode(GX_TRUE, GX_LESS, GX_TRUE);
+         },
+         false, {255, 0, 0, 255}, {{320, 240, {255, 0, 0, 255}}}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reset();
+        GXSetCopyClear(c.clear, kHostGXMaxZ);
+        HostGXClearEFB();
+        c.state();
+        if (c.counterClockwise)
+            Send(GX_QUADS, {{0, 0, -10, c.colour}, {0, 480, -10, c.colour}, {640, 480, -10, c.colour},
+                            {640, 0, -10, c.colour}});
+        else
+            Rect(0, 0, 640, 480, -10, c.colour);
+        std::vector<u8> efb = ReadEFB();
+        for (const Probe &p : c.probes)
+        {
+            const u8 *got = At(efb, p.x, p.y);
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_LE(std::abs(int(got[ch]) - int(p.rgba[ch])), 1)
+                    << "pixel " << p.x << "," << p.y << " channel " << ch << ": " << int(got[ch]);
+        }
+    }
+}
 } // namespace

@@ -30,6 +30,11 @@ class GXDrawPixels : public testing::Test
         if (!backend)
             GTEST_SKIP() << why;
         previous = HostGXSetBackend(backend);
+        Reset();
+    }
+    // The start state above, again (tests running a table of cases).
+    static void Reset()
+    {
         HostGXResetState();
         HostGXResetCombiner();
         HostGXResetTextureState();

@@ -669,6 +669,7 @@ void GXEnd()
 
 void GXPosition3f32(float x, float y, float z)
 {
+    HOST_GX_LOG("GXPosition3f32", "%g, %g, %g", double(x), double(y), double(z));
     PutF(x);
     PutF(y);
     PutF(z);
@@ -676,6 +677,7 @@ void GXPosition3f32(float x, float y, float z)
 
 void GXPosition3s16(s16 x, s16 y, s16 z)
 {
+    HOST_GX_LOG("GXPosition3s16", "%d, %d, %d", int(x), int(y), int(z));
     Put16(u16(x));
     Put16(u16(y));
     Put16(u16(z));
@@ -683,6 +685,7 @@ void GXPosition3s16(s16 x, s16 y, s16 z)
 
 void GXPosition3u16(u16 x, u16 y, u16 z)
 {
+    HOST_GX_LOG("GXPosition3u16", "%u, %u, %u", unsigned(x), unsigned(y), unsigned(z));
     Put16(x);
     Put16(y);
     Put16(z);
@@ -690,6 +693,7 @@ void GXPosition3u16(u16 x, u16 y, u16 z)
 
 void GXPosition3s8(s8 x, s8 y, s8 z)
 {
+    HOST_GX_LOG("GXPosition3s8", "%d, %d, %d", int(x), int(y), int(z));
     Put8(u8(x));
     Put8(u8(y));
     Put8(u8(z));
@@ -697,6 +701,7 @@ void GXPosition3s8(s8 x, s8 y, s8 z)
 
 void GXPosition3u8(u8 x, u8 y, u8 z)
 {
+    HOST_GX_LOG("GXPosition3u8", "%u, %u, %u", unsigned(x), unsigned(y), unsigned(z));
     Put8(x);
     Put8(y);
     Put8(z);
@@ -704,127 +709,159 @@ void GXPosition3u8(u8 x, u8 y, u8 z)
 
 void GXPosition2f32(float x, float y)
 {
+    HOST_GX_LOG("GXPosition2f32", "%g, %g", double(x), double(y));
     PutF(x);
     PutF(y);
 }
 
 void GXPosition2s16(s16 x, s16 y)
 {
+    HOST_GX_LOG("GXPosition2s16", "%d, %d", int(x), int(y));
     Put16(u16(x));
     Put16(u16(y));
 }
 
 void GXPosition1x16(u16 index)
 {
+    HOST_GX_LOG("GXPosition1x16", "%u", unsigned(index));
     Put16(index);
 }
 
 void GXPosition1x8(u8 index)
 {
+    HOST_GX_LOG("GXPosition1x8", "%u", unsigned(index));
     Put8(index);
 }
 
 void GXNormal3f32(float x, float y, float z)
 {
-    GXPosition3f32(x, y, z);
+    HOST_GX_LOG("GXNormal3f32", "%g, %g, %g", double(x), double(y), double(z));
+    PutF(x);
+    PutF(y);
+    PutF(z);
 }
 
 void GXNormal3s16(s16 x, s16 y, s16 z)
 {
-    GXPosition3s16(x, y, z);
+    HOST_GX_LOG("GXNormal3s16", "%d, %d, %d", int(x), int(y), int(z));
+    Put16(u16(x));
+    Put16(u16(y));
+    Put16(u16(z));
 }
 
 void GXNormal3s8(s8 x, s8 y, s8 z)
 {
-    GXPosition3s8(x, y, z);
+    HOST_GX_LOG("GXNormal3s8", "%d, %d, %d", int(x), int(y), int(z));
+    Put8(u8(x));
+    Put8(u8(y));
+    Put8(u8(z));
 }
 
 void GXNormal1x16(u16 index)
 {
+    HOST_GX_LOG("GXNormal1x16", "%u", unsigned(index));
     Put16(index);
 }
 
 void GXNormal1x8(u8 index)
 {
+    HOST_GX_LOG("GXNormal1x8", "%u", unsigned(index));
     Put8(index);
 }
 
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a)
 {
+    HOST_GX_LOG("GXColor4u8", "%u, %u, %u, %u", unsigned(r), unsigned(g), unsigned(b), unsigned(a));
     u8 bytes[4] = {r, g, b, a};
     Put(bytes, 4);
 }
 
 void GXColor3u8(u8 r, u8 g, u8 b)
 {
+    HOST_GX_LOG("GXColor3u8", "%u, %u, %u", unsigned(r), unsigned(g), unsigned(b));
     u8 bytes[3] = {r, g, b};
     Put(bytes, 3);
 }
 
 void GXColor1u32(u32 rgba)
 {
+    HOST_GX_LOG("GXColor1u32", "0x%08X", rgba);
     Put32(rgba);
 }
 
 void GXColor1u16(u16 packed)
 {
+    HOST_GX_LOG("GXColor1u16", "%u", unsigned(packed));
     Put16(packed);
 }
 
 void GXColor1x16(u16 index)
 {
+    HOST_GX_LOG("GXColor1x16", "%u", unsigned(index));
     Put16(index);
 }
 
 void GXColor1x8(u8 index)
 {
+    HOST_GX_LOG("GXColor1x8", "%u", unsigned(index));
     Put8(index);
 }
 
 void GXTexCoord2f32(float s, float t)
 {
-    GXPosition2f32(s, t);
+    HOST_GX_LOG("GXTexCoord2f32", "%g, %g", double(s), double(t));
+    PutF(s);
+    PutF(t);
 }
 
 void GXTexCoord2s16(s16 s, s16 t)
 {
-    GXPosition2s16(s, t);
+    HOST_GX_LOG("GXTexCoord2s16", "%d, %d", int(s), int(t));
+    Put16(u16(s));
+    Put16(u16(t));
 }
 
 void GXTexCoord2u16(u16 s, u16 t)
 {
+    HOST_GX_LOG("GXTexCoord2u16", "%u, %u", unsigned(s), unsigned(t));
     Put16(s);
     Put16(t);
 }
 
 void GXTexCoord2s8(s8 s, s8 t)
 {
+    HOST_GX_LOG("GXTexCoord2s8", "%d, %d", int(s), int(t));
     Put8(u8(s));
     Put8(u8(t));
 }
 
 void GXTexCoord2u8(u8 s, u8 t)
 {
+    HOST_GX_LOG("GXTexCoord2u8", "%u, %u", unsigned(s), unsigned(t));
     Put8(s);
     Put8(t);
 }
 
 void GXTexCoord1f32(float s)
 {
+    HOST_GX_LOG("GXTexCoord1f32", "%g", double(s));
     PutF(s);
 }
 
 void GXTexCoord1x16(u16 index)
 {
+    HOST_GX_LOG("GXTexCoord1x16", "%u", unsigned(index));
     Put16(index);
 }
 
 void GXTexCoord1x8(u8 index)
 {
+    HOST_GX_LOG("GXTexCoord1x8", "%u", unsigned(index));
     Put8(index);
 }
 
 void GXMatrixIndex1x8(u8 index)
 {
+    HOST_GX_LOG("GXMatrixIndex1x8", "%u", unsigned(index));
     Put8(index);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -28,6 +29,8 @@ class GXVertexTest : public testing::Test
     }
     void TearDown() override
     {
+        HostGXLogEnable(false);
+        HostGXLogClear();
         HostGXResetState();
         HostGXSetBackend(previous);
     }
@@ -310,6 +313,24 @@ TEST_F(GXVertexTest, ImmediateWritesDrawAtGXEndOnlyWhenTheyMatchTheFormat)
     GXEnd();
     EXPECT_EQ(Draws(), 1u);
     EXPECT_EQ(Refused(), 2u);
+}
+
+TEST_F(GXVertexTest, TheCallLogRecordsEachWriteInOrder)
+{
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    HostGXLogClear();
+    HostGXLogEnable(true);
+    GXBegin(GX_POINTS, GX_VTXFMT0, 1);
+    GXPosition3f32(1.5f, -2, 0);
+    GXColor1u32(0x11223344);
+    GXEnd();
+    HostGXLogEnable(false);
+    const std::vector<std::string> expected = {"GXBegin(184, 0, 1)", "GXPosition3f32(1.5, -2, 0)",
+                                               "GXColor1u32(0x11223344)", "GXEnd()"};
+    EXPECT_EQ(HostGXLogCalls(), expected);
+    HostGXLogClear();
+    EXPECT_EQ(Draws(), 1u);
 }
 
 TEST_F(GXVertexTest, EveryPrimitiveKindReachesTheBackEnd)

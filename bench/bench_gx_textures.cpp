@@ -7,7 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,6 +47,35 @@ Source Make(uint32_t format, uint32_t tlutFormat)
     return s;
 }
 
+const char *FormatName(uint32_t format, uint32_t tlutFormat)
+{
+    static const char *const kTlut[] = {"IA8", "RGB565", "RGB5A3"};
+    static char name[32];
+    const char *base = format == GX_TF_I4       ? "I4"
+                       : format == GX_TF_I8     ? "I8"
+                       : format == GX_TF_IA4    ? "IA4"
+                       : format == GX_TF_IA8    ? "IA8"
+                       : format == GX_TF_RGB565 ? "RGB565"
+                       : format == GX_TF_RGB5A3 ? "RGB5A3"
+                       : format == GX_TF_RGBA8  ? "RGBA8"
+                       : format == GX_TF_CMPR   ? "CMPR"
+                       : format == GX_TF_C4     ? "C4"
+                       : format == GX_TF_C8     ? "C8"
+                                                : "C14X2";
+    bool indexed = format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2;
+    snprintf(name, sizeof(name), "%s%s%s", base, indexed ? "/" : "", indexed ? kTlut[tlutFormat % 3] : "");
+    return name;
+}
+
+// Throughput in MB (10^6 bytes) of RGBA8 output a second, the figure the summary sets beside memcpy's.
+void ReportOutput(benchmark::State &state, size_t outputBytes, const char *label)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(outputBytes));
+    state.counters["MB"] =
+        benchmark::Counter(double(state.iterations()) * double(outputBytes) / 1e6, benchmark::Counter::kIsRate);
+    state.SetLabel(label);
+}
+
 void BM_Decode(benchmark::State &state)
 {
     uint32_t format = static_cast<uint32_t>(state.range(0));
@@ -59,7 +91,7 @@ void BM_Decode(benchmark::State &state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+    ReportOutput(state, out.size(), FormatName(format, tlutFormat));
 }
 
 void BM_Memcpy(benchmark::State &state)
@@ -72,7 +104,7 @@ void BM_Memcpy(benchmark::State &state)
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(to.size()));
+    ReportOutput(state, to.size(), "memcpy");
 }
 
 BENCHMARK(BM_Memcpy);
@@ -92,4 +124,47 @@ BENCHMARK(BM_Decode)
     ->Args({GX_TF_C14X2, GX_TL_RGB5A3});
 } // namespace
 
-BENCHMARK_MAIN();
+namespace
+{
+// The usual console report, then a summary: each format's MB/s of RGBA8 output and its share of
+// memcpy's over the same output size.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+  public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+        {
+            auto found = run.counters.find("MB");
+            if (found != run.counters.end())
+                m_rows.emplace_back(run.report_label, double(found->second));
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        double memcpyRate = 0;
+        for (const auto &[label, rate] : m_rows)
+            if (label == "memcpy")
+                memcpyRate = rate;
+        printf("\n%-14s %10s %10s\n", "output of", "MB/s", "of memcpy");
+        for (const auto &[label, rate] : m_rows)
+            printf("%-14s %10.0f %9.1f%%\n", label.c_str(), rate, memcpyRate > 0 ? 100.0 * rate / memcpyRate : 0.0);
+    }
+
+  private:
+    std::vector<std::pair<std::string, double>> m_rows;
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -40,6 +40,28 @@ class NullBackend final : public HostGXBackend
     bool FencePassed(u64) override { return true; }
     bool WaitFence(u64, u32) override { return true; }
     void Flush() override { ++counts.flushes; }
+
+    // Copies are counted; no texture is kept, so a texture made on a copy draws as the default.
+    void CopyDisplay(const void *, const CopyJob &) override { ++copyCounts.displayCopies; }
+    u32 CopyTexture(u32, const CopyJob &) override
+    {
+        ++copyCounts.textureCopies;
+        return 0;
+    }
+    bool ReadCopyTexture(u32, int, int, u8 *) override
+    {
+        ++copyCounts.copyReads;
+        return false;
+    }
+    void FreeCopyTexture(u32) override {}
+    void BeginPixMetric() override { ++copyCounts.metricClears; }
+    void EndPixMetric() override {}
+    bool ReadPixMetric(PixMetric *metric) override
+    {
+        ++copyCounts.metricReads;
+        *metric = PixMetric{};
+        return false;
+    }
 };
 
 struct LogState

@@ -60,6 +60,60 @@ class HostGXBackend
     virtual void Flush() = 0;
 
     HostGXCounts counts{};
+
+    // Copies out of the EFB (gx_copy.h). Every copy reads the source rectangle of the EFB, runs
+    // each row through the vertical filter (weights of the rows above, at and below, in 1/64;
+    // rows past the rectangle repeat its edge), takes each 2 x 2 block's mean when halving, and
+    // writes the result converted as the format stores it; a copy that clears then fills the
+    // source rectangle with the clear colour and depth, through the raster state's write masks.
+    struct CopyJob
+    {
+        int srcX, srcY, srcWidth, srcHeight;
+        int dstWidth, dstHeight; // of the destination
+        int rows;                // destination rows written (from the top)
+        u32 rowStep;             // source rows per destination row in 1/256 (256: one for one)
+        u32 format;              // GXTexFmt of a texture copy; kDisplayFormat for the display copy
+        bool halve;              // 2 x 2 box filter
+        u8 filter[3];            // rows above, at and below
+        bool filterOn;           // false: rows as they stand
+        bool alphaOpaque;        // the EFB format keeps no alpha: it reads as 255
+        float gamma;             // display copies: 1.0, 1.7 or 2.2
+        bool clear;
+        GXColor clearColour;
+        u32 clearZ;
+        // What the clear writes: as the colour, alpha and depth updates of the raster state allow.
+        bool clearRGB, clearAlpha, clearDepth;
+    };
+    static constexpr u32 kDisplayFormat = ~0u;
+    // Copies into the display buffer at the console address xfb (made at dstWidth x dstHeight).
+    virtual void CopyDisplay(const void *xfb, const CopyJob &job) = 0;
+    // Copies into the back end's texture (0: a new one; one of another size is made again) and
+    // returns the texture that now holds the copy, 0 when the back end keeps none.
+    virtual u32 CopyTexture(u32 texture, const CopyJob &job) = 0;
+    // Reads a copy texture as RGBA8, top row first.
+    virtual bool ReadCopyTexture(u32 texture, int width, int height, u8 *rgba) = 0;
+    virtual void FreeCopyTexture(u32 texture) = 0;
+
+    // Pixel metrics (gx_metric.h): between Begin and End every draw is counted twice, once as it
+    // is drawn (pixels passing the depth test) and once with the depth test off and every write
+    // masked (pixels entering it), at the top of the pipe when its depth compare comes before
+    // texturing, else at the bottom. ReadPixMetric waits for the counts of the draws so far.
+    struct PixMetric
+    {
+        u32 topIn, topOut, bottomIn, bottomOut;
+    };
+    virtual void BeginPixMetric() = 0;
+    virtual void EndPixMetric() = 0;
+    virtual bool ReadPixMetric(PixMetric *counts) = 0;
+
+    struct CopyCounts
+    {
+        u32 displayCopies;
+        u32 textureCopies;
+        u32 copyReads;
+        u32 metricClears; // BeginPixMetric calls
+        u32 metricReads;
+    } copyCounts{};
 };
 
 // The back end in force.

@@ -1,5 +1,6 @@
 #include "host/gx_backend_gl.h"
 
+#include "host/gx_texture.h"
 #include "host/os_report.h"
 
 #include <epoxy/gl.h>
@@ -82,6 +83,279 @@ bool ReadBound(GLuint fbo, int x, int y, int width, int height, u8 *rgba)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return glGetError() == GL_NO_ERROR;
+}
+
+// The GL state a copy or a metric pass changes, put back as the draw path left it.
+class SavedGLState
+{
+  public:
+    SavedGLState()
+    {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_readFramebuffer);
+        glGetIntegerv(GL_VIEWPORT, m_viewport);
+        glGetIntegerv(GL_SCISSOR_BOX, m_scissorBox);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &m_vertexArray);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &m_activeTexture);
+        for (int unit = 0; unit < 2; ++unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_textures[unit]);
+            glGetIntegerv(GL_SAMPLER_BINDING, &m_samplers[unit]);
+            // The draw path's sampler objects would override how the EFB's textures are read.
+            glBindSampler(GLuint(unit), 0);
+        }
+        glGetBooleanv(GL_COLOR_WRITEMASK, m_colourMask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &m_depthMask);
+        for (int i = 0; i < kCapabilities; ++i)
+            m_enabled[i] = glIsEnabled(kCapability[i]);
+    }
+    ~SavedGLState()
+    {
+        // Objects the draw path deleted while they were bound (a program still current goes only
+        // once another is used) are not bound again.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Live(glIsFramebuffer, m_drawFramebuffer));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Live(glIsFramebuffer, m_readFramebuffer));
+        glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        glScissor(m_scissorBox[0], m_scissorBox[1], m_scissorBox[2], m_scissorBox[3]);
+        glUseProgram(Live(glIsProgram, m_program));
+        glBindVertexArray(Live(glIsVertexArray, m_vertexArray));
+        for (int unit = 0; unit < 2; ++unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, Live(glIsTexture, m_textures[unit]));
+            glBindSampler(GLuint(unit), Live(glIsSampler, m_samplers[unit]));
+        }
+        glActiveTexture(GLenum(m_activeTexture));
+        glColorMask(m_colourMask[0], m_colourMask[1], m_colourMask[2], m_colourMask[3]);
+        glDepthMask(m_depthMask);
+        for (int i = 0; i < kCapabilities; ++i)
+        {
+            if (m_enabled[i])
+                glEnable(kCapability[i]);
+            else
+                glDisable(kCapability[i]);
+        }
+    }
+    SavedGLState(const SavedGLState &) = delete;
+    SavedGLState &operator=(const SavedGLState &) = delete;
+
+  private:
+    template <typename IsName>
+    static GLuint Live(IsName isName, GLint name)
+    {
+        return name && isName(GLuint(name)) ? GLuint(name) : 0;
+    }
+
+    static constexpr int kCapabilities = 7;
+    static constexpr GLenum kCapability[kCapabilities] = {GL_SCISSOR_TEST, GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
+                                                          GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER};
+    GLint m_drawFramebuffer = 0;
+    GLint m_readFramebuffer = 0;
+    GLint m_viewport[4] = {};
+    GLint m_scissorBox[4] = {};
+    GLint m_program = 0;
+    GLint m_vertexArray = 0;
+    GLint m_activeTexture = GL_TEXTURE0;
+    GLint m_textures[2] = {};
+    GLint m_samplers[2] = {};
+    GLboolean m_colourMask[4] = {};
+    GLboolean m_depthMask = GL_TRUE;
+    GLboolean m_enabled[kCapabilities] = {};
+};
+
+// The copy program: one full-target triangle whose fragments fetch the EFB rectangle, filter it and
+// convert it as the destination format stores it (values as the texture unit would decode them).
+const char *const kCopyVertexShader = R"(#version 330 core
+void main()
+{
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1));
+    gl_Position = vec4(corner - 1.0, 0.0, 1.0);
+}
+)";
+
+const char *const kCopyFragmentShader = R"(#version 330 core
+uniform sampler2D uColour;
+uniform sampler2D uDepth;
+uniform ivec4 uSrc;      // left, top, width, height in EFB pixels
+uniform int uRowStep;    // source rows per destination row, 1/256
+uniform int uHalve;
+uniform ivec3 uFilter;   // weights of the rows above, at and below, 1/64
+uniform int uFilterOn;
+uniform int uAlphaOpaque;
+uniform int uFormat;     // see CopyFormatCode
+uniform float uGamma;
+out vec4 oColour;
+
+ivec2 Inside(ivec2 p) { return clamp(p, uSrc.xy, uSrc.xy + uSrc.zw - 1); }
+
+uvec4 Texel(ivec2 p)
+{
+    uvec4 c = uvec4(texelFetch(uColour, Inside(p), 0) * 255.0 + 0.5);
+    if (uAlphaOpaque != 0)
+        c.a = 255u;
+    return c;
+}
+
+uvec4 Filtered(ivec2 p)
+{
+    if (uFilterOn == 0)
+        return Texel(p);
+    uvec4 sum = Texel(p - ivec2(0, 1)) * uint(uFilter.x) + Texel(p) * uint(uFilter.y) +
+                Texel(p + ivec2(0, 1)) * uint(uFilter.z);
+    return min(sum >> 6u, uvec4(255u));
+}
+
+uint Depth(ivec2 p) { return uint(texelFetch(uDepth, Inside(p), 0).r * 16777215.0 + 0.5); }
+
+uint Expand5(uint v) { return (v << 3u) | (v >> 2u); }
+uint Expand6(uint v) { return (v << 2u) | (v >> 4u); }
+uint Expand3(uint v) { return (v << 5u) | (v << 2u) | (v >> 1u); }
+
+uvec4 Convert(uvec4 c, uint z)
+{
+    uint i = (77u * c.r + 150u * c.g + 29u * c.b + 128u) >> 8u;
+    switch (uFormat)
+    {
+    case 1: return uvec4(i);                                  // I8
+    case 2: return uvec4(c.a);                                // A8
+    case 3: return uvec4(z >> 16u);                           // Z8
+    case 4: return uvec4(i, i, i, c.a);                       // IA8
+    case 5: return uvec4(Expand5(c.r >> 3u), Expand6(c.g >> 2u), Expand5(c.b >> 3u), 255u);
+    case 6:
+        if ((c.a >> 5u) == 7u)
+            return uvec4(Expand5(c.r >> 3u), Expand5(c.g >> 3u), Expand5(c.b >> 3u), 255u);
+        return uvec4((c.rgb >> 4u) * 17u, Expand3(c.a >> 5u));
+    case 7: return c;                                         // RGBA8
+    case 8: return uvec4(z >> 16u, (z >> 8u) & 255u, z & 255u, 255u); // Z24X8
+    }
+    if (uGamma != 1.0)
+        c.rgb = uvec4(pow(vec4(c) / 255.0, vec4(1.0 / uGamma)) * 255.0 + 0.5).rgb;
+    return c;
+}
+
+void main()
+{
+    ivec2 d = ivec2(gl_FragCoord.xy);
+    bool depth = uFormat == 3 || uFormat == 8;
+    uvec4 c = uvec4(0u);
+    uint z = 0u;
+    if (uHalve != 0)
+    {
+        ivec2 s = uSrc.xy + d * 2;
+        if (depth)
+            z = (Depth(s) + Depth(s + ivec2(1, 0)) + Depth(s + ivec2(0, 1)) + Depth(s + ivec2(1, 1))) >> 2u;
+        else
+            c = (Filtered(s) + Filtered(s + ivec2(1, 0)) + Filtered(s + ivec2(0, 1)) + Filtered(s + ivec2(1, 1))) >> 2u;
+    }
+    else
+    {
+        ivec2 s = uSrc.xy + ivec2(d.x, (d.y * uRowStep) >> 8);
+        if (depth)
+            z = Depth(s);
+        else
+            c = Filtered(s);
+    }
+    oColour = vec4(Convert(c, z)) / 255.0;
+}
+)";
+
+// The shader's conversion for a copy format (0: the display copy).
+int CopyFormatCode(u32 format)
+{
+    switch (format)
+    {
+        case GX_TF_I8:
+            return 1;
+        case GX_CTF_A8:
+            return 2;
+        case GX_TF_Z8:
+            return 3;
+        case GX_TF_IA8:
+            return 4;
+        case GX_TF_RGB565:
+            return 5;
+        case GX_TF_RGB5A3:
+            return 6;
+        case GX_TF_RGBA8:
+            return 7;
+        case GX_TF_Z24X8:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+GLuint CompileShader(GLenum kind, const char *source)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        OSReport("GX: copy shader does not compile: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+struct CopyProgram
+{
+    GLuint program = 0;
+    GLuint vertexArray = 0;
+    GLuint framebuffer = 0; // scratch, its colour attachment set per copy
+    GLint src, rowStep, halve, filter, filterOn, alphaOpaque, format, gamma;
+    bool tried = false;
+};
+
+bool MakeCopyProgram(CopyProgram *p)
+{
+    if (p->tried)
+        return p->program != 0;
+    p->tried = true;
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, kCopyVertexShader);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kCopyFragmentShader);
+    if (!vs || !fs)
+    {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok)
+    {
+        OSReport("GX: copy program does not link\n");
+        glDeleteProgram(program);
+        return false;
+    }
+    p->program = program;
+    p->src = glGetUniformLocation(program, "uSrc");
+    p->rowStep = glGetUniformLocation(program, "uRowStep");
+    p->halve = glGetUniformLocation(program, "uHalve");
+    p->filter = glGetUniformLocation(program, "uFilter");
+    p->filterOn = glGetUniformLocation(program, "uFilterOn");
+    p->alphaOpaque = glGetUniformLocation(program, "uAlphaOpaque");
+    p->format = glGetUniformLocation(program, "uFormat");
+    p->gamma = glGetUniformLocation(program, "uGamma");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uColour"), 0);
+    glUniform1i(glGetUniformLocation(program, "uDepth"), 1);
+    glGenVertexArrays(1, &p->vertexArray);
+    glGenFramebuffers(1, &p->framebuffer);
+    return true;
 }
 
 GLenum CullFace(u32 mode)
@@ -204,11 +478,13 @@ class GLBackend final : public HostGXBackend
         {
             u32 quads = batch.count / 4;
             BindQuadIndices(quads);
-            glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
+            MetricDraw([quads] { glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr); },
+                       HostGXState().raster.depthBeforeTexture != 0);
         }
         else
         {
-            glDrawArrays(DrawMode(batch.primitive), 0, GLsizei(batch.count));
+            MetricDraw([&batch] { glDrawArrays(DrawMode(batch.primitive), 0, GLsizei(batch.count)); },
+                       HostGXState().raster.depthBeforeTexture != 0);
         }
         glBindVertexArray(0);
     }
@@ -279,6 +555,207 @@ class GLBackend final : public HostGXBackend
         }
         return &target;
     }
+
+    void CopyDisplay(const void *xfb, const CopyJob &job) override
+    {
+        ++copyCounts.displayCopies;
+        const HostGLTarget *target = DisplayBuffer(xfb, job.dstWidth, job.dstHeight);
+        if (target)
+            RunCopy(target->framebuffer, job);
+    }
+
+    u32 CopyTexture(u32 texture, const CopyJob &job) override
+    {
+        ++copyCounts.textureCopies;
+        if (texture && !HasSize(texture, job.dstWidth, job.dstHeight))
+        {
+            FreeCopyTexture(texture);
+            texture = 0;
+        }
+        if (!texture)
+            texture = MakeCopyTexture(job.dstWidth, job.dstHeight);
+        if (!texture || !MakeCopyProgram(&m_copy))
+            return texture;
+        SavedGLState saved;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        RunCopy(m_copy.framebuffer, job);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        return texture;
+    }
+
+    bool ReadCopyTexture(u32 texture, int width, int height, u8 *rgba) override
+    {
+        ++copyCounts.copyReads;
+        if (!texture || !HasSize(texture, width, height) || !MakeCopyProgram(&m_copy))
+            return false;
+        SavedGLState saved;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        bool ok = ReadBound(m_copy.framebuffer, 0, 0, width, height, rgba);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        return ok;
+    }
+
+    void FreeCopyTexture(u32 texture) override
+    {
+        GLuint name = texture;
+        if (name)
+            glDeleteTextures(1, &name);
+    }
+
+    void BeginPixMetric() override
+    {
+        ++copyCounts.metricClears;
+        DropMetricQueries();
+        m_metricOn = true;
+    }
+
+    void EndPixMetric() override
+    {
+        m_metricOn = false;
+        DropMetricQueries();
+    }
+
+    bool ReadPixMetric(PixMetric *metric) override
+    {
+        ++copyCounts.metricReads;
+        u64 sums[4] = {}; // top in, top out, bottom in, bottom out
+        for (const MetricQuery &q : m_metricQueries)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                GLuint samples = 0;
+                glGetQueryObjectuiv(q.names[k], GL_QUERY_RESULT, &samples);
+                sums[(q.top ? 0 : 2) + k] += samples;
+            }
+        }
+        auto clamp = [](u64 v) { return u32(v > 0xFFFFFFFFu ? 0xFFFFFFFFu : v); };
+        *metric = PixMetric{clamp(sums[0]), clamp(sums[1]), clamp(sums[2]), clamp(sums[3])};
+        return true;
+    }
+
+    // Issues a draw; while the pixel metric counts, the draw is counted as it is drawn and then
+    // issued again with the depth test off and writes masked to count the pixels entering it.
+    void MetricDraw(const std::function<void()> &issue, bool top)
+    {
+        if (!m_metricOn)
+        {
+            issue();
+            return;
+        }
+        GLuint queries[2] = {};
+        glGenQueries(2, queries);
+        glBeginQuery(GL_SAMPLES_PASSED, queries[1]);
+        issue();
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+        GLboolean colourMask[4];
+        GLboolean depthMask;
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        glDisable(GL_DEPTH_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_FALSE);
+        glBeginQuery(GL_SAMPLES_PASSED, queries[0]);
+        issue();
+        glEndQuery(GL_SAMPLES_PASSED);
+        if (depthTest)
+            glEnable(GL_DEPTH_TEST);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        glDepthMask(depthMask);
+        m_metricQueries.push_back(MetricQuery{{queries[0], queries[1]}, top});
+    }
+
+  private:
+    // Runs the copy program into the bound-to-be frame buffer, then clears the source if asked.
+    void RunCopy(GLuint framebuffer, const CopyJob &job)
+    {
+        if (!MakeCopyProgram(&m_copy) || job.rows <= 0 || job.srcWidth <= 0 || job.srcHeight <= 0)
+            return;
+        SavedGLState saved;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        int width = job.format == kDisplayFormat && job.srcWidth < job.dstWidth ? job.srcWidth : job.dstWidth;
+        glViewport(0, 0, width, job.rows);
+        for (GLenum capability :
+             {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER})
+            glDisable(capability);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glUseProgram(m_copy.program);
+        glUniform4i(m_copy.src, job.srcX, job.srcY, job.srcWidth, job.srcHeight);
+        glUniform1i(m_copy.rowStep, int(job.rowStep));
+        glUniform1i(m_copy.halve, job.halve ? 1 : 0);
+        glUniform3i(m_copy.filter, job.filter[0], job.filter[1], job.filter[2]);
+        glUniform1i(m_copy.filterOn, job.filterOn ? 1 : 0);
+        glUniform1i(m_copy.alphaOpaque, job.alphaOpaque ? 1 : 0);
+        glUniform1i(m_copy.format, job.format == kDisplayFormat ? 0 : CopyFormatCode(job.format));
+        glUniform1f(m_copy.gamma, job.gamma);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_efb.colour);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_efb.depth);
+        glBindVertexArray(m_copy.vertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (job.clear)
+        {
+            glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(job.srcX, job.srcY, job.srcWidth, job.srcHeight);
+            glColorMask(job.clearRGB, job.clearRGB, job.clearRGB, job.clearAlpha);
+            glDepthMask(job.clearDepth);
+            const GXColor &c = job.clearColour;
+            glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+            glClearDepth(double(job.clearZ & kHostGXMaxZ) / kHostGXMaxZ);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+    }
+
+    GLuint MakeCopyTexture(int width, int height)
+    {
+        if (width <= 0 || height <= 0)
+            return 0;
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        return texture;
+    }
+
+    static bool HasSize(GLuint texture, int width, int height)
+    {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint w = 0;
+        GLint h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        return w == width && h == height;
+    }
+
+    void DropMetricQueries()
+    {
+        for (MetricQuery &q : m_metricQueries)
+            glDeleteQueries(2, q.names);
+        m_metricQueries.clear();
+    }
+
+    struct MetricQuery
+    {
+        GLuint names[2]; // pixels entering, pixels passing
+        bool top;        // depth compare before texturing
+    };
+    CopyProgram m_copy;
+    bool m_metricOn = false;
+    std::vector<MetricQuery> m_metricQueries;
 
   private:
     static GLenum DrawMode(GXPrimitive primitive)
@@ -409,4 +886,14 @@ const HostGLTarget *HostGLDisplayBuffer(const void *xfb, int width, int height)
     if (!gInForce || &HostGXGetBackend() != gInForce)
         return nullptr;
     return gInForce->DisplayBuffer(xfb, width, height);
+}
+
+void HostGLMetricDraw(const std::function<void()> &issue)
+{
+    if (!gInForce || &HostGXGetBackend() != gInForce)
+    {
+        issue();
+        return;
+    }
+    gInForce->MetricDraw(issue, HostGXState().raster.depthBeforeTexture != 0);
 }

@@ -27,3 +27,8 @@ HostGXBackend *HostGXMakeGLBackend(HostGLPresent present);
 const HostGLTarget *HostGLEFB();
 // The display buffer at xfb, made (cleared to black) on first use or when its size changed.
 const HostGLTarget *HostGLDisplayBuffer(const void *xfb, int width, int height);
+
+// Issues the GL draw calls of one draw: while the pixel metric counts (gx_metric.h) the draw is
+// issued twice, to count the pixels passing and entering the depth test. Every draw of the draw
+// path goes through here.
+void HostGLMetricDraw(const std::function<void()> &issue);

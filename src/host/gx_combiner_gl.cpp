@@ -444,7 +444,9 @@ void BindMaps(u8 maps)
         GLuint name = cache.white;
         bool mips = false;
         glActiveTexture(GLenum(GL_TEXTURE0 + m)); // an upload binds on this unit too
-        if (t && t->pixels)
+        if (t && t->copyTexture)
+            name = t->copyTexture; // a copy from the EFB, kept by the back end
+        else if (t && t->pixels)
         {
             name = Upload(*t);
             mips = t->levels > 1;

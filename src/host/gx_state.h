@@ -60,6 +60,29 @@ struct GXState
         u32 z = kHostGXMaxZ;
     } copyClear;
 
+    // Frame-buffer copy settings (gx_copy.h): the display copy, the texture copy and the filter
+    // both copies go through. Rectangles are left, top, width, height in EFB pixels.
+    struct Copy
+    {
+        u16 dispSrc[4] = {0, 0, kHostEFBWidth, kHostEFBHeight};
+        u16 dispDstWidth = kHostEFBWidth;
+        u16 dispDstHeight = kHostEFBHeight;
+        u32 dispYScale = 256; // source rows per display row, in 1/256 (256: one for one)
+        u8 dispGamma = 0;     // GXGamma
+        u16 texSrc[4] = {0, 0, 0, 0};
+        u16 texDstWidth = 0;
+        u16 texDstHeight = 0;
+        u32 texFormat = 0x6; // GXTexFmt, GX_TF_RGBA8
+        bool texHalve = false;
+        bool antiAlias = false;
+        u8 samplePattern[12][2] = {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6},
+                                   {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}};
+        bool verticalFilter = false;                  // off: each row copied as it stands
+        u8 vfilter[7] = {0, 0, 21, 22, 21, 0, 0};     // weights in 1/64, rows above, centre, below
+        bool fieldMode = false;
+        bool halfAspectRatio = false;
+    } copy;
+
     // Raster state (GXSetCullMode, GXSetZMode, GXSetZCompLoc, GXSetColorUpdate, GXSetAlphaUpdate,
     // GXSetBlendMode, GXSetDither, GXSetScissor, GXSetZTexture), owned by the raster module and
     // applied by the back end at each draw. Values as gx_raster.h numbers them.

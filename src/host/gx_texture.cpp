@@ -1,5 +1,6 @@
 #include "host/gx_texture.h"
 
+#include "host/gx_copy.h"
 #include "host/gx_tex_decode.h"
 #include "host/os_report.h"
 
@@ -406,6 +407,7 @@ const HostGXTextureState &HostGXGetTextureState()
 
 void HostGXResetTextureState()
 {
+    HostGXResetCopyTargets();
     TextureUnit &unit = Unit();
     for (u32 i = 0; i < unit.cache.entries.size(); ++i)
     {
@@ -429,6 +431,9 @@ const HostGXCachedTexture *HostGXGetMapTexture(GXTexMapID map)
     if (static_cast<u32>(map) >= GX_MAX_TEXMAP || !unit.state.mapLoaded[map])
         return nullptr;
     GXTexObj &obj = unit.state.maps[map];
+    // A copy from the EFB to the image's address is the texture there, not the bytes in memory.
+    if (const HostGXCachedTexture *copy = HostGXFindCopyTarget(obj.image.Raw(), obj.width, obj.height, obj.format))
+        return copy;
     // The palette slot may have been loaded again since the object was.
     obj.cacheHandle = Resolve(unit, obj);
     CacheEntry &e = unit.cache.entries[obj.cacheHandle - 1];

@@ -208,9 +208,11 @@ struct HostGXCachedTexture
     const u8 *pixels; // RGBA8, level after level; null when the texture was refused
     u32 version;      // counts decodes of this entry
     u32 backendHandle;
+    u32 copyTexture; // a copy from the EFB (gx_copy.h): the back end's own texture, pixels null
 };
 // The texture of a map for drawing: decoded or checked again as needed. Null when nothing is
-// loaded on the map; a refused texture has null pixels and draws as the default texture.
+// loaded on the map; a refused texture has null pixels and draws as the default texture, unless
+// copyTexture names the back-end texture that a copy to the image's address left.
 const HostGXCachedTexture *HostGXGetMapTexture(GXTexMapID map);
 void HostGXSetBackendHandle(u32 cacheHandle, u32 backendHandle);
 // Called with each entry's back-end handle when the cache drops it.

@@ -1,5 +1,6 @@
 #pragma once
-// The few voice operations that the system layer and the utilities call: stopping a sound, the
+// The few voice operations that the system layer and the utilities call (the voice code,
+// snd_voice.cpp, implements the first three): stopping a sound, the
 // master voice of a handle, sending a channel's volume, the attribute defaults and the effects
 // buses' membership.
 struct SNDSAMPLEATTR;

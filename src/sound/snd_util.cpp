@@ -552,12 +552,6 @@ int SNDCTRL_filteradd(int handle, SNDFILTERDEF *def)
     return result < 0 ? result : v;
 }
 
-// TODO: the packet players complete this with their handles.
-int SNDPKTPLAYI_voicetopackethandle(int)
-{
-    return -1;
-}
-
 void SNDTERN_exithandler()
 {
     Snd::System::Restore();

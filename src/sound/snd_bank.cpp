@@ -229,9 +229,10 @@ bool TimbreFits(const BANKVER5 *bank, const TimbreTags &t, const SNDIPATCHHEADER
     if ((h.rendermode & kRenderDsp) &&
         (h.sampleoffset[0] < spustart || h.sampleoffset[0] + bytes * n > total || SNDBANKI_spusize(bank) == 0))
         return false;
+    // Software voices play from the bank in main memory, wherever in it the samples lie.
     if ((h.rendermode & kRenderSoftware) || h.rendermode == 0)
         for (int c = 0; c < n; ++c)
-            if (h.sampleoffset[c] < hdrsize || h.sampleoffset[c] + bytes > total || h.loopoffset[c] < 0 ||
+            if (h.sampleoffset[c] < 0 || h.sampleoffset[c] + bytes > total || h.loopoffset[c] < 0 ||
                 h.sampleoffset[0] + int64_t(h.loopoffset[c]) + 2 > total)
                 return false;
     return true;

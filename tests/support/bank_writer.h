@@ -4,7 +4,7 @@
 // timbre with another following, 255 ends the patch. A timbre may name a sample: the writer then
 // adds its format tags (channels 130, rate 132, frames 133, representation 160, sustain 134/135,
 // per-channel offsets 136.., the 4-byte auxiliary-RAM address tag 138, ADPCM codebooks 143.. and
-// loop contexts 141..). Sample offsets count from the bank's start; the sample part follows the
+// loop contexts 141..), ahead of the timbre's own tags, which thus override them. Sample offsets count from the bank's start; the sample part follows the
 // header part and the further data part. PCM is 16-bit big-endian; ADPCM comes from the test
 // encoder (adpcm_writer.h).
 #include "support/adpcm_writer.h"
@@ -203,10 +203,19 @@ class BankWriter
     uint32_t iopcpusize = 0;
 
   private:
-    void AddSampleTags(SndTimbre &t, uint32_t sampleBase) const
+    // The sample's tags go first, so that a timbre's own tags override them.
+    void AddSampleTags(SndTimbre &timbre, uint32_t sampleBase) const
     {
-        if (t.sample < 0)
+        if (timbre.sample < 0)
             return;
+        SndTimbre t;
+        t.sample = timbre.sample;
+        AddSampleTagsTo(t, sampleBase);
+        t.tags.insert(t.tags.end(), timbre.tags.begin(), timbre.tags.end());
+        timbre.tags = t.tags;
+    }
+    void AddSampleTagsTo(SndTimbre &t, uint32_t sampleBase) const
+    {
         const SndSample &s = samples[static_cast<size_t>(t.sample)];
         int n = static_cast<int>(s.channels.size());
         static const int kOffsetTags[6] = {136, 137, 148, 149, 162, 163};

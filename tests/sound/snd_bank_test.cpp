@@ -1,7 +1,7 @@
 // Sample banks: the timbre parser, the format check, adding (at once and asynchronously from
 // memory and from a file) and removing banks.
-#include "data/file_fixture.h"
 #include "host/ar.h"
+#include "snd_file_fixture.h"
 #include "snd_fixture.h"
 #include "sound/snd_aram.h"
 #include "sound/snd_bank.h"
@@ -297,36 +297,9 @@ TEST_F(SndBank, AsyncMemoryLoadAdvances65536BytesPerTick)
 
 // ---- from a file ----
 
-class SndBankFile : public testsupport::FileLayerTest
+class SndBankFile : public sndtest::SoundFileTest
 {
   protected:
-    static constexpr int kHeapSize = 256 * 1024;
-    void SetUp() override
-    {
-        FileLayerTest::SetUp();
-        SNDSYS_hostreset();
-        AXHostStopClock(true);
-        mHeap = new (std::align_val_t(16)) unsigned char[kHeapSize];
-        ASSERT_EQ(Snd::Memory::SetHeap(Snd::DEVICE_MAIN, mHeap, kHeapSize), Snd::RESULT_OK);
-        ASSERT_EQ(Snd::System::Init(0), Snd::RESULT_OK);
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < 400 && sndbas.pi != nullptr; ++i)
-            Step();
-        if (sndgs.installed)
-            SNDSYS_restore();
-        SNDSYS_hostreset();
-        AXHostStopClock(false);
-        operator delete[](mHeap, std::align_val_t(16));
-        FileLayerTest::TearDown();
-    }
-    void Step()
-    {
-        SNDSYS_service();
-        AXHostPumpFrames(2);
-        std::this_thread::yield();
-    }
     int Load(const char *name, int loadbufsize)
     {
         mLoadBuf.assign(static_cast<size_t>(loadbufsize) / 8 + 1, 0);
@@ -338,7 +311,12 @@ class SndBankFile : public testsupport::FileLayerTest
             Step();
         return h;
     }
-    unsigned char *mHeap = nullptr;
+    void TearDown() override
+    {
+        for (int i = 0; i < 400 && sndbas.pi != nullptr; ++i)
+            Step();
+        SoundFileTest::TearDown();
+    }
     std::vector<uint64_t> mLoadBuf;
     static std::deque<std::vector<uint64_t>> sHeaders;
 };

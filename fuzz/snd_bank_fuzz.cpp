@@ -70,7 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     Inside(h.pcodebookdata[c], 33, "codebook");
                     Inside(h.ploopstatedata[c], 5, "loop context");
                     Inside(h.ptimestretchdata[c], h.timestretchsize[c], "time-stretch data");
-                    Check(h.sampleoffset[c] >= 0 && static_cast<size_t>(h.sampleoffset[c]) <= size, "sample offset");
+                    bool any = (h.rendermode & 0x70C) == 0;
+                    bool soft = (h.rendermode & 4) || any;
+                    bool dsp = (h.rendermode & 0x308) || any;
+                    if (soft || (dsp && c == 0))
+                        Check(h.sampleoffset[c] >= 0 && static_cast<size_t>(h.sampleoffset[c]) <= size,
+                              "sample offset");
                 }
             }
         }

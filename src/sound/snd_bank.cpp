@@ -225,12 +225,14 @@ bool TimbreFits(const BANKVER5 *bank, const TimbreTags &t, const SNDIPATCHHEADER
     const int64_t spustart = hdrsize + SNDBANKI_iopcpusize(bank);
     const int64_t total = spustart + SNDBANKI_spusize(bank);
     const int64_t bytes = ChannelBytes(h);
+    // A timbre naming no voice kind of its own may land on either.
+    const bool anyKind = (h.rendermode & 0x70C) == 0;
     // DSP voices read the channels one after the other from the first channel's offset.
-    if ((h.rendermode & kRenderDsp) &&
+    if (((h.rendermode & kRenderDsp) || anyKind) &&
         (h.sampleoffset[0] < spustart || h.sampleoffset[0] + bytes * n > total || SNDBANKI_spusize(bank) == 0))
         return false;
     // Software voices play from the bank in main memory, wherever in it the samples lie.
-    if ((h.rendermode & kRenderSoftware) || h.rendermode == 0)
+    if ((h.rendermode & kRenderSoftware) || anyKind)
         for (int c = 0; c < n; ++c)
             if (h.sampleoffset[c] < 0 || h.sampleoffset[c] + bytes > total || h.loopoffset[c] < 0 ||
                 h.sampleoffset[0] + int64_t(h.loopoffset[c]) + 2 > total)
@@ -438,8 +440,8 @@ void SNDBANKI_asyncresolvepatch(int rendermask, const TAGGEDPATCH *patch, uint32
 
 uint32_t SNDBANKI_timbreaddress(const SNDIPATCHHEADER *hdr, int bhandle)
 {
-    if (hdr->paudioramaddr != nullptr)
-        return Snd::BeRead32(hdr->paudioramaddr);
+    // Worked out from the checked offset rather than read back from the address tag, which a
+    // timbre outside the resolved render modes still holds as it came from the file.
     BANKLIST *e = SNDBANKI_entry(bhandle);
     if (e == nullptr || e->phdr == nullptr || e->pspuram == 0)
         return 0;

@@ -115,5 +115,5 @@ void SNDBANKI_userdatacallback(SNDIPATCHHEADER *hdr, int shandle, int type, int 
 void SNDBANKI_asyncresolvepatch(int rendermask, const TAGGEDPATCH *patch, uint32_t ram, int *state);
 // Resolves every patch of a bank against its auxiliary-RAM block; report: their user data too.
 void SNDBANKI_resolve(BANKVER5 *bank, uint32_t ram, bool report);
-// Auxiliary-RAM byte address of a parsed timbre's sample data in a bank.
+// Auxiliary-RAM byte address of a parsed timbre's sample data in a bank (0 when it has none).
 uint32_t SNDBANKI_timbreaddress(const SNDIPATCHHEADER *hdr, int bhandle);

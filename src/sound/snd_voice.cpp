@@ -74,13 +74,18 @@ bool Reserved(int v, int n)
     return false;
 }
 
-// First envelope segment: the bank's segments are big-endian, the built-in one is native.
-ENVELOPE Segment(const void *p)
+// The server steps envelopes in host order; a bank's segments are big-endian, so a sound's
+// master voice gets a host-order copy of them.
+ENVELOPE gEnvelopes[SNDDRV_MAXVOICES][127];
+
+const ENVELOPE *HostEnvelope(int m, const void *p, int segments)
 {
-    if (p == &snddefaultenvelope || p == nullptr)
-        return snddefaultenvelope;
+    if (p == &snddefaultenvelope || p == nullptr || m >= SNDDRV_MAXVOICES || segments < 1)
+        return &snddefaultenvelope;
     const auto *b = static_cast<const uint8_t *>(p);
-    return ENVELOPE{static_cast<int32_t>(Snd::BeRead32(b)), static_cast<int32_t>(Snd::BeRead32(b + 4))};
+    for (int i = 0; i < segments && i < 127; ++i, b += 8)
+        gEnvelopes[m][i] = ENVELOPE{static_cast<int32_t>(Snd::BeRead32(b)), static_cast<int32_t>(Snd::BeRead32(b + 4))};
+    return gEnvelopes[m];
 }
 
 int Mod(uint32_t r, int m)
@@ -327,8 +332,8 @@ int SNDBANKI_playtimbre(int bank, int patnum, void *bankdata, SNDPLAYOPTS *po, S
         auto builtin = static_cast<int8_t>(vol * velocity / 127);
         M.bendrange = static_cast<int16_t>(hdr->bendrange * 100);
         M.pitchbend = po->bend;
-        ENVELOPE seg = Segment(hdr->penvelope);
-        M.paenvelope = static_cast<const ENVELOPE *>(hdr->penvelope);
+        M.paenvelope = HostEnvelope(m, hdr->penvelope, hdr->numenvelopes);
+        ENVELOPE seg = M.paenvelope[0];
         M.envvol = hdr->initialenvvol << 16;
         // A zero-length first segment would divide by zero: it takes one tick.
         M.envduration = seg.duration < 0 ? 0x7FFFFFFF : (seg.duration == 0 ? 1 : seg.duration);

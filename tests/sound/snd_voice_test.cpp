@@ -308,6 +308,28 @@ TEST_F(SndVoice, LoopingSoundHasNoTimeRemaining)
     SNDSYS_leavecritical();
 }
 
+TEST_F(SndVoice, BankEnvelopeSegmentsEndTheSound)
+{
+    Start();
+    BankWriter w = Bank(1, 64000, true);
+    // Tag 25's payload points 6 bytes on, at the user-data payload holding two big-endian
+    // segments: 2 ticks at 127, then 3 ticks down to 0.
+    testsupport::BeWriter env;
+    env.U32(2).U32(127).U32(3).U32(0);
+    w.patches[0].timbres[0].Int(9, 2).Int(25, 6, 4).Bytes(20, env.Data());
+    int bank = Add(w);
+    int h = PlayLocked(bank, 0, Opts());
+    ASSERT_GE(h, 0);
+    int v = h & 0xFF;
+    EXPECT_EQ(sndgs.chan[v].envduration, 2);
+    AXHostPumpFrames(2 * 4);
+    EXPECT_EQ(sndgs.chan[v].curenvelope, 1);
+    EXPECT_EQ(sndgs.chan[v].status, 1);
+    AXHostPumpFrames(2 * 4);
+    EXPECT_EQ(sndgs.chan[v].status, 0);
+    EXPECT_EQ(SNDVOICEI_get(h), SNDERR_INVPARAM);
+}
+
 TEST_F(SndVoice, PlayRefusesBadBanksAndPatches)
 {
     Start();

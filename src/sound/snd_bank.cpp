@@ -193,7 +193,8 @@ bool TimbreFits(const BANKVER5 *bank, const TimbreTags &t, const SNDIPATCHHEADER
 {
     const auto *base = reinterpret_cast<const uint8_t *>(bank);
     const int64_t hdrsize = SNDBANKI_hdrsize(bank);
-    auto inHeader = [&](const void *p, int64_t bytes) {
+    auto inHeader = [&](const void *p, int64_t bytes)
+    {
         if (p == nullptr)
             return true;
         intptr_t at = reinterpret_cast<intptr_t>(p) - reinterpret_cast<intptr_t>(base);

@@ -3,10 +3,10 @@
 // client then runs four read buffers in a ring, copying the header part out of them into memory
 // from the caller's allocator and downloading the sample part into auxiliary RAM, until the file
 // is closed and the bank enters the table. One load of each kind runs at a time.
+#include "sound/snd_bank_async.h"
 #include "core/filesys_c.h"
 #include "sound/snd_aram.h"
 #include "sound/snd_bank.h"
-#include "sound/snd_bank_async.h"
 #include "sound/snd_platform.h"
 
 #include <cstring>
@@ -56,8 +56,8 @@ void MemPump()
     uint32_t done = static_cast<uint32_t>(m.spudownloaded);
     if (done < spu)
     {
-        const auto *data = reinterpret_cast<const uint8_t *>(e.phdr) + SNDBANKI_hdrsize(e.phdr) +
-                           SNDBANKI_iopcpusize(e.phdr) + done;
+        const auto *data =
+            reinterpret_cast<const uint8_t *>(e.phdr) + SNDBANKI_hdrsize(e.phdr) + SNDBANKI_iopcpusize(e.phdr) + done;
         uint32_t n = spu - done < static_cast<uint32_t>(kMemPiece) ? spu - done : kMemPiece;
         m.spudownloaded += static_cast<int32_t>(PostPiece(data, e.pspuram + done, n, gMemStage, &m.dlhandle));
         return;

@@ -35,7 +35,8 @@ struct SNDIPACKETCALLBACK
 {
     uint16_t type; // 0 frames played, 1 packet released
     uint16_t chan; // the player
-    union {
+    union
+    {
         int32_t frames;
         void *data;
     };
@@ -81,8 +82,9 @@ extern SNDPACKETSTATE sndpps;
 // the console's 32 and 156 bytes).
 int SNDPKTPLAY_overhead(int packets);
 // The player index; -9 no free slot, -6 the platform part or the callback queue cannot be had.
-int SNDPKTPLAY_create(void (*release)(void *data, void *clientdata), void (*frames)(int player, int frames, void *clientdata),
-                      void *clientdata, void *mem, int memsize);
+int SNDPKTPLAY_create(void (*release)(void *data, void *clientdata),
+                      void (*frames)(int player, int frames, void *clientdata), void *clientdata, void *mem,
+                      int memsize);
 int SNDPKTPLAY_start(int p, SNDSAMPLEFORMAT *sf, SNDSAMPLEATTR *sa, SNDPLAYOPTS *po);
 // The packet's handle, or -13 when a channel's queue (or the callback queue) is full.
 int SNDPKTPLAY_submit(int p, const SNDPACKET *pkt);

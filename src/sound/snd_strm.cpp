@@ -3,8 +3,8 @@
 #include "sound/snd_strm.h"
 
 #include "data/tern_stream.h"
-#include "sound/snd_be.h"
 #include "sound/snd_bank.h"
+#include "sound/snd_be.h"
 #include "sound/snd_drv_mix.h"
 
 #include <cmath>

@@ -342,8 +342,7 @@ int SNDBANKI_playtimbre(int bank, int patnum, void *bankdata, SNDPLAYOPTS *po, S
         M.pitchlfolength = hdr->lfopitchlength;
         M.pitchlfodepth = hdr->lfopitchdepth;
         uint8_t volLfoStart = static_cast<uint8_t>(hdr->lfovolrand ? Mod(iSNDrandom(), hdr->lfovolrand) : 0);
-        M.curpitchlfoentry =
-            static_cast<uint8_t>(hdr->lfopitchrand ? Mod(iSNDrandom(), hdr->lfopitchlength) : 0);
+        M.curpitchlfoentry = static_cast<uint8_t>(hdr->lfopitchrand ? Mod(iSNDrandom(), hdr->lfopitchlength) : 0);
         M.timemult = po->timemult;
         M.progpitch = po->pitchmult;
         M.detunepitch = 0;
@@ -510,15 +509,17 @@ int SNDvol(int handle, int vol)
     if (v < 0)
         return v;
     float p = vol / 127.0f;
-    EachChannel(v, [p](int w) {
-        CHANPUB &c = sndgs.chan[w];
-        c.fadePer100Hz = 0.0f;
-        if (c.programmedVol == p)
-            return;
-        c.programmedVol = p;
-        iSNDcalcvol(w);
-        Snd::Hal::SetVol(w);
-    });
+    EachChannel(v,
+                [p](int w)
+                {
+                    CHANPUB &c = sndgs.chan[w];
+                    c.fadePer100Hz = 0.0f;
+                    if (c.programmedVol == p)
+                        return;
+                    c.programmedVol = p;
+                    iSNDcalcvol(w);
+                    Snd::Hal::SetVol(w);
+                });
     return v;
 }
 
@@ -567,10 +568,12 @@ int SNDCTRL_drylevel(int handle, int level)
     int v = SNDVOICEI_get(handle);
     if (v < 0)
         return v;
-    EachChannel(v, [level](int w) {
-        sndgs.chan[w].drylevel = static_cast<int8_t>(level);
-        Snd::Hal::SetDry(w);
-    });
+    EachChannel(v,
+                [level](int w)
+                {
+                    sndgs.chan[w].drylevel = static_cast<int8_t>(level);
+                    Snd::Hal::SetDry(w);
+                });
     return v;
 }
 
@@ -582,12 +585,14 @@ int SNDfxlevel(int handle, int bus, int level)
     int v = SNDVOICEI_get(handle);
     if (v < 0)
         return v;
-    EachChannel(v, [bus, level](int w) {
-        if (sndgs.chan[w].pFxVolume == nullptr)
-            return;
-        sndgs.chan[w].pFxVolume[bus].fxLevel = level / 127.0f;
-        SNDPLATFORM_setfxlevel(w, bus);
-    });
+    EachChannel(v,
+                [bus, level](int w)
+                {
+                    if (sndgs.chan[w].pFxVolume == nullptr)
+                        return;
+                    sndgs.chan[w].pFxVolume[bus].fxLevel = level / 127.0f;
+                    SNDPLATFORM_setfxlevel(w, bus);
+                });
     return v;
 }
 

@@ -149,18 +149,22 @@ TEST_F(SndBank, BadBanksAreRefusedAndNothingIsDownloaded)
     } cases[] = {
         {"patch offset past the end", nullptr,
          [](std::vector<uint8_t> &b, const BankWriter &w) { Snd::BeWrite32(&b[20], w.HeaderSize()); }},
-        {"more than 512 patches", nullptr, [](std::vector<uint8_t> &b, const BankWriter &) { Snd::BeWrite16(&b[6], 513); }},
+        {"more than 512 patches", nullptr,
+         [](std::vector<uint8_t> &b, const BankWriter &) { Snd::BeWrite16(&b[6], 513); }},
         {"header smaller than its table", nullptr,
          [](std::vector<uint8_t> &b, const BankWriter &) { Snd::BeWrite32(&b[8], 22); }},
         {"tag stream past the header", nullptr,
          [](std::vector<uint8_t> &b, const BankWriter &w) { Snd::BeWrite32(&b[8], w.PatchAt(0) + 12); }},
-        {"samples past the sample data",
-         [](BankWriter &w) { w.samples[0].channels[0].resize(4000); },
+        {"samples past the sample data", [](BankWriter &w) { w.samples[0].channels[0].resize(4000); },
          [](std::vector<uint8_t> &b, const BankWriter &) { Snd::BeWrite32(&b[12], 2000); }},
         {"seven channels", [](BankWriter &w) { w.patches[0].timbres[0].Int(130, 7); }, nullptr},
-        {"volume table outside the header",
-         [](BankWriter &w) { w.patches[0].timbres[0].Int(18, 0x100000, 4); }, nullptr},
-        {"short codebook", [](BankWriter &w) { w.patches[0].timbres[0].Bytes(143, {1, 2, 3}); }, nullptr},
+        {"volume table outside the header", [](BankWriter &w) { w.patches[0].timbres[0].Int(18, 0x100000, 4); },
+         nullptr},
+        {"short codebook",
+         [](BankWriter &w) {
+             w.patches[0].timbres[0].Bytes(143, {1, 2, 3});
+         },
+         nullptr},
         {"loop end past the frames", [](BankWriter &w) { w.patches[0].timbres[0].Int(134, 0, 4).Int(135, 5000, 4); },
          nullptr},
     };
@@ -303,10 +307,12 @@ class SndBankFile : public sndtest::SoundFileTest
     int Load(const char *name, int loadbufsize)
     {
         mLoadBuf.assign(static_cast<size_t>(loadbufsize) / 8 + 1, 0);
-        int h = SNDBANK_asyncload(name, 0, mLoadBuf.data(), loadbufsize, [](int n) -> void * {
-            sHeaders.emplace_back(static_cast<size_t>(n) / 8 + 1);
-            return sHeaders.back().data();
-        });
+        int h = SNDBANK_asyncload(name, 0, mLoadBuf.data(), loadbufsize,
+                                  [](int n) -> void *
+                                  {
+                                      sHeaders.emplace_back(static_cast<size_t>(n) / 8 + 1);
+                                      return sHeaders.back().data();
+                                  });
         for (int i = 0; i < 4000 && h >= 0 && SNDBANK_asyncdone() == 0; ++i)
             Step();
         return h;

@@ -201,7 +201,7 @@ TEST_F(SndStream, DamagedDataChunksAreRefusedAndReleased)
     };
     testsupport::BeWriter pastEnd, shortTable, tooMany;
     pastEnd.U32(100).U32(4).Zeros(200); // 100 frames at offset 4 need 204 bytes
-    shortTable.U32(10);                  // no room for the offset table
+    shortTable.U32(10);                 // no room for the offset table
     tooMany.U32(0x7FFFFFFF).U32(0).Zeros(64);
     Case cases[] = {{"offset past the end", pastEnd.Data()},
                     {"offset table cut short", shortTable.Data()},

@@ -195,13 +195,12 @@ TEST_F(SndVoice, StealingByPriorityAndAge)
         int request;
         int stolen; // -1: none
     } cases[] = {
-        {0, {50, 40, 40}, 50, 1},    // lower priority, the older of equals
-        {0, {50, 50, 50}, 50, -1},   // equal ones only with the flag
-        {1, {50, 50, 50}, 50, 0},    // oldest first
-        {1, {60, 50, 70}, 50, 1},    //
-        {0, {101, 120, 101}, 127, -1}, // above 100 never
-        {0, {30, 20, 10}, 5, -1},
-        {0, {30, 20, 10}, 25, 2},    // the lowest priority first
+        {0, {50, 40, 40}, 50, 1},                                // lower priority, the older of equals
+        {0, {50, 50, 50}, 50, -1},                               // equal ones only with the flag
+        {1, {50, 50, 50}, 50, 0},                                // oldest first
+        {1, {60, 50, 70}, 50, 1},                                //
+        {0, {101, 120, 101}, 127, -1},                           // above 100 never
+        {0, {30, 20, 10}, 5, -1},      {0, {30, 20, 10}, 25, 2}, // the lowest priority first
     };
     for (const Case &c : cases)
     {

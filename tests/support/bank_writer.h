@@ -4,9 +4,9 @@
 // timbre with another following, 255 ends the patch. A timbre may name a sample: the writer then
 // adds its format tags (channels 130, rate 132, frames 133, representation 160, sustain 134/135,
 // per-channel offsets 136.., the 4-byte auxiliary-RAM address tag 138, ADPCM codebooks 143.. and
-// loop contexts 141..), ahead of the timbre's own tags, which thus override them. Sample offsets count from the bank's start; the sample part follows the
-// header part and the further data part. PCM is 16-bit big-endian; ADPCM comes from the test
-// encoder (adpcm_writer.h).
+// loop contexts 141..), ahead of the timbre's own tags, which thus override them. Sample offsets count from the bank's
+// start; the sample part follows the header part and the further data part. PCM is 16-bit big-endian; ADPCM comes from
+// the test encoder (adpcm_writer.h).
 #include "support/adpcm_writer.h"
 #include "support/be_writer.h"
 

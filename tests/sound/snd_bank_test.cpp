@@ -7,6 +7,7 @@
 #include "sound/snd_bank.h"
 #include "sound/snd_bank_async.h"
 #include "sound/snd_be.h"
+#include "sound/snd_voice.h"
 #include "support/bank_writer.h"
 
 #include <cstring>
@@ -250,9 +251,20 @@ TEST_F(SndBank, RemoveAllOnAnEmptyTableAndRemovalReportsUserData)
     w.AddPatch(p);
     int h = -1;
     ASSERT_EQ(SNDbankadd(&h, Keep(w.Bytes())), 8);
+    // The header part moved elsewhere still plays: patch offsets are relative.
+    std::vector<uint64_t> copy(SNDbankheadersize(h) / 8 + 1);
+    ASSERT_EQ(SNDbankheadercopy(copy.data(), h), 0);
+    EXPECT_EQ(sndgs.banklist[h].phdr, reinterpret_cast<BANKVER5 *>(copy.data()));
+    SNDPLAYOPTS po;
+    SNDplaysetdef(&po);
+    SNDSYS_entercritical();
+    EXPECT_GE(SNDBANK_play(h, 0, &po), 0);
+    SNDSYS_leavecritical();
     EXPECT_EQ(SNDbankremove(-1), 0);
-    EXPECT_EQ(types, (std::vector<int>{SNDUSERDATA_LOADED, SNDUSERDATA_REMOVED}));
+    EXPECT_EQ(types, (std::vector<int>{SNDUSERDATA_LOADED, SNDUSERDATA_PLAYED, SNDUSERDATA_REMOVED}));
     EXPECT_EQ(SNDBANKI_valid(h), SNDERR_INVPARAM);
+    for (int v = 0; v < sndgs.voicestotal; ++v)
+        EXPECT_EQ(sndgs.chan[v].status, 0) << v;
 }
 
 TEST_F(SndBank, AsyncLoadsWithAFullTableFail)

@@ -74,15 +74,3 @@ float *MIX_getwetbuffer(int)
 {
     return nullptr;
 }
-
-// TODO: the packet players complete these; until then no player has packets.
-void *SNDPKTPLAYI_get(int, int, int *frames, int *continuation)
-{
-    if (frames)
-        *frames = 0;
-    if (continuation)
-        *continuation = 0;
-    return nullptr;
-}
-void SNDPKTPLAYI_freeframes(int, int, int) {}
-void SNDPKTPLAYI_flushcallbackdata() {}

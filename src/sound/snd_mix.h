@@ -61,8 +61,8 @@ void *MIX_initreverb(int rate, int bus, void *def);
 void *MIX_restorereverb(int bus, void *instance);
 float *MIX_getwetbuffer(int bus);
 
-// Packet players, platform side: the next packet's data of a channel (null when none), frames of a
-// channel played, and the delivery of the queued callbacks.
+// Packet players, platform side (snd_pkt.cpp): the next packet's data of a channel (null when
+// none), frames of a channel played, and the delivery of the queued callbacks.
 void *SNDPKTPLAYI_get(int player, int chan, int *frames, int *continuation);
 void SNDPKTPLAYI_freeframes(int player, int chan, int frames);
 void SNDPKTPLAYI_flushcallbackdata();

@@ -3,9 +3,13 @@
 #include "core/exit.h"
 #include "core/systask.h"
 #include "sound/plexo.h"
+#include "sound/snd_bank.h"
+#include "sound/snd_pkt.h"
 #include "sound/snd_platform.h"
+#include "sound/snd_strm.h"
 #include "sound/snd_sys_voice.h"
 #include "sound/snd_util.h"
+#include "sound/snd_voice.h"
 
 #include <cstring>
 
@@ -100,6 +104,10 @@ void SNDSYS_hostreset()
         Snd::OutputSampleRateNext[d] = {};
     }
     Snd::OutputModeNext = {};
+    SNDBANK_hostreset();
+    SNDVOICE_hostreset();
+    SNDPKTPLAY_hostreset();
+    SNDSTRM_hostreset();
     SNDI_freespkrtable();
 }
 

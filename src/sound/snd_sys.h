@@ -297,8 +297,8 @@ struct SNDGLOBALSTATE
 
 extern SNDGLOBALSTATE sndgs;
 
-// The sample-bank table entry is 12 bytes (the bank code fills it).
-const int SNDSYS_BANKLISTENTRYSIZE = 12;
+// The sample-bank table entry: 12 bytes on the console, 16 with the host's wider pointer (snd_bank.h).
+const int SNDSYS_BANKLISTENTRYSIZE = 16;
 
 // Intrusive doubly linked list of the timers.
 struct CListDNode

@@ -6,41 +6,6 @@
 
 #include <cstring>
 
-// TODO: the voice code completes this (platform stop, release callbacks, packet players).
-int SNDstop(int handle)
-{
-    int v = SNDVOICEI_get(handle);
-    if (v < 0)
-        return v;
-    CHANPUB &master = sndgs.chan[v];
-    for (int i = 0; i < master.numchan && i < SNDSYS_MAXCHANNELS; ++i)
-    {
-        int c = master.voices[i];
-        if (c >= 0 && c < sndgs.voicestotal)
-        {
-            sndgs.chan[c].status = 0;
-            sndgs.chan[c].timestamp = sndgs.audiotick;
-        }
-    }
-    master.status = 0;
-    master.timestamp = sndgs.audiotick;
-    return 0;
-}
-
-// TODO: the voice code completes this with its handle generations.
-int SNDVOICEI_get(int handle)
-{
-    if (handle < 0 || sndgs.chan == nullptr)
-        return SNDERR_INVPARAM;
-    int v = handle & 0xFF;
-    if (v >= sndgs.voicestotal)
-        return SNDERR_INVPARAM;
-    const CHANPUB &c = sndgs.chan[v];
-    if (c.status == 0 || c.handle != handle)
-        return SNDERR_INVPARAM;
-    return v;
-}
-
 int SND_attrsetdef(SNDSAMPLEATTR *sa)
 {
     sa->detune = 0;
@@ -62,18 +27,6 @@ int SND_attrsetdef(SNDSAMPLEATTR *sa)
 int SNDFXI_busmembers()
 {
     return 0;
-}
-
-// TODO: the voice code completes this with its patch-key groups (held masters of layered patches).
-void SNDVOICEI_free(int voice)
-{
-    if (sndgs.chan == nullptr || voice < 0 || voice >= sndgs.voicestotal)
-        return;
-    CHANPUB &c = sndgs.chan[voice];
-    c.status = 0;
-    c.patchkey = 0;
-    c.ismaster = 0;
-    c.timestamp = sndgs.audiotick;
 }
 
 namespace Snd

@@ -1,10 +1,11 @@
 #pragma once
 // The few voice operations that the system layer and the utilities call: stopping a sound, the
 // master voice of a handle, sending a channel's volume, the attribute defaults and the effects
-// buses' membership.
+// buses' membership. The voice code (snd_voice.cpp) implements SNDstop, SNDVOICEI_get and
+// SNDVOICEI_free.
 struct SNDSAMPLEATTR;
 
-// Stops every channel of the sound; 0, or -8 for a handle that maps to no voice.
+// Stops every layer of the sound; its master voice, or -8 for a handle that maps to no voice.
 int SNDstop(int handle);
 // The master voice of a valid handle, else -8.
 int SNDVOICEI_get(int handle);

@@ -4,6 +4,7 @@
 #include "sound/snd_platform.h"
 #include "sound/snd_sys.h"
 #include "sound/snd_sys_voice.h"
+#include "sound/snd_voice.h"
 
 #include <climits>
 #include <cmath>
@@ -542,20 +543,17 @@ int SNDover(int handle)
     return SNDVOICEI_get(handle) < 0 ? 1 : 0;
 }
 
-// TODO: the voice code completes this: every layer of a patch group, found by its patch key.
+// Every layer of a patch group, found by its patch key.
 int SNDCTRL_filteradd(int handle, SNDFILTERDEF *def)
 {
     int v = SNDVOICEI_get(handle);
     if (v < 0)
         return v;
-    int result = SNDPLATFORM_filteradd(v, def);
+    int pos = -1, layer, result = 0;
+    while ((layer = iSNDpatchkey(v, &pos)) >= 0)
+        if (int r = SNDPLATFORM_filteradd(layer, def); r < 0)
+            result = r;
     return result < 0 ? result : v;
-}
-
-// TODO: the packet players complete this with their handles.
-int SNDPKTPLAYI_voicetopackethandle(int)
-{
-    return -1;
 }
 
 void SNDTERN_exithandler()

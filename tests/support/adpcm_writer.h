@@ -4,6 +4,7 @@
 // first. Each frame takes the pair and scale whose closed-loop decoding (the decoder's own rule,
 // Decode below) comes closest to the input. Also decodes, to give the decoder state at any sample
 // (a loop's context).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,0 +1,45 @@
+#pragma once
+// A sound library started over the core file system with its memory device "mem:", the audio
+// frame clock stopped; Step() runs the main-thread service and one 100-Hz tick of frames.
+#include "data/file_fixture.h"
+#include "host/ax.h"
+#include "sound/snd_sys.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <thread>
+
+namespace sndtest
+{
+class SoundFileTest : public testsupport::FileLayerTest
+{
+  protected:
+    static constexpr int kHeapSize = 256 * 1024;
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        SNDSYS_hostreset();
+        AXHostStopClock(true);
+        mHeap = new (std::align_val_t(16)) unsigned char[kHeapSize];
+        ASSERT_EQ(Snd::Memory::SetHeap(Snd::DEVICE_MAIN, mHeap, kHeapSize), Snd::RESULT_OK);
+        ASSERT_EQ(Snd::System::Init(0), Snd::RESULT_OK);
+    }
+    void TearDown() override
+    {
+        if (sndgs.installed)
+            SNDSYS_restore();
+        SNDSYS_hostreset();
+        AXHostStopClock(false);
+        operator delete[](mHeap, std::align_val_t(16));
+        FileLayerTest::TearDown();
+    }
+    void Step()
+    {
+        SNDSYS_service();
+        AXHostPumpFrames(2);
+        std::this_thread::yield();
+    }
+    unsigned char *mHeap = nullptr;
+};
+} // namespace sndtest

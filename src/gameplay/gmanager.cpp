@@ -29,12 +29,22 @@ constexpr int kSlotAllocFlags = MAIN_MEMORY_POOL | (16 << ALLOC_ALIGNMENT_SHIFT)
 const uint32_t kAutoStartKey = Attrib::StringToKey("AutoStart");
 const uint32_t kFreeRoamOnlyKey = Attrib::StringToKey("FreeRoamOnly");
 
+// A pool that cannot serve a request stops the program: sizes that come from the pack are
+// tried only where they fit.
+void *MallocIfItFits(unsigned int bytes, int flags)
+{
+    constexpr unsigned int kMargin = 256; // header and alignment
+    if (bytes == 0 || bytes > 0x7FFFFFFFu - kMargin || bLargestMalloc(flags) < static_cast<int>(bytes + kMargin))
+        return nullptr;
+    return bMalloc(static_cast<int>(bytes), flags);
+}
+
 // Pool 7 is lent by the track streamer; a block it cannot hold comes from the top of the main pool.
 void *AllocateFromTrackPool(unsigned int bytes)
 {
-    void *block = bMalloc(static_cast<int>(bytes), kPackImageAllocFlags);
+    void *block = MallocIfItFits(bytes, kPackImageAllocFlags);
     if (block == nullptr)
-        block = bMalloc(static_cast<int>(bytes), MAIN_MEMORY_POOL | ALLOC_FLAG_TOP | (64 << ALLOC_ALIGNMENT_SHIFT));
+        block = MallocIfItFits(bytes, MAIN_MEMORY_POOL | ALLOC_FLAG_TOP | (64 << ALLOC_ALIGNMENT_SHIFT));
     return block;
 }
 
@@ -333,12 +343,18 @@ void GManager::AllocateStreamingBuffers()
         if (mVaults[i].IsTransient())
             mTempLoadDataSize = std::max(mTempLoadDataSize, mVaults[i].GetLoadDataSize());
     }
-    if (mBinSlotSize)
-        mStreamedBinSlots = static_cast<unsigned char *>(bMalloc(static_cast<int>(mBinSlotSize), kSlotAllocFlags));
-    if (mRaceSlotSize)
-        mStreamedRaceSlots = static_cast<unsigned char *>(bMalloc(static_cast<int>(mRaceSlotSize), kSlotAllocFlags));
-    if (mTempLoadDataSize)
-        mTempLoadData = static_cast<unsigned char *>(bMalloc(static_cast<int>(mTempLoadDataSize), kSlotAllocFlags));
+    // A buffer that cannot be had serves nothing: LoadVaultSync refuses the vaults it would take.
+    const auto allocate = [](unsigned int &bytes, const char *what) {
+        unsigned char *block = static_cast<unsigned char *>(MallocIfItFits(bytes, kSlotAllocFlags));
+        if (block == nullptr && bytes)
+            bReleasePrintf("GManager: no memory for the %u-byte %s\n", bytes, what);
+        if (block == nullptr)
+            bytes = 0;
+        return block;
+    };
+    mStreamedBinSlots = allocate(mBinSlotSize, "bin slot");
+    mStreamedRaceSlots = allocate(mRaceSlotSize, "race slot");
+    mTempLoadData = allocate(mTempLoadDataSize, "load buffer");
 }
 
 void GManager::ReleaseStreamingBuffers()

@@ -86,10 +86,11 @@ unsigned int LoggingAttribAllocator::LogFree(unsigned int bytes)
 void *PreloadingAttribAllocator::Allocate(unsigned int bytes, const char *)
 {
     const unsigned int rounded = LogAllocation(bytes);
-    // Only the byte count matters here; a full temporary pool lends from the main pool.
-    void *block = bMalloc(static_cast<int>(rounded), mPoolNum & MEMORY_POOL_NUM_MASK);
-    if (block == nullptr)
-        block = bMalloc(static_cast<int>(rounded), MAIN_MEMORY_POOL);
+    // Only the byte count matters here: what the temporary pool cannot hold comes from the main
+    // pool (a pool that cannot serve a request stops the program).
+    const int pool = mPoolNum & MEMORY_POOL_NUM_MASK;
+    const bool fits = rounded < 0x7FFFFF00u && bLargestMalloc(pool) >= static_cast<int>(rounded + 64);
+    void *block = bMalloc(static_cast<int>(rounded), fits ? pool : MAIN_MEMORY_POOL);
     if (block)
         memset(block, 0, rounded);
     return block;

@@ -117,6 +117,18 @@ TEST_F(GManagerPackTest, APackWithoutTransientVaultsGivesEmptySlots)
     EXPECT_EQ(GManager::Get()->GetTempLoadDataSize(), 0u);
 }
 
+TEST_F(GManagerPackTest, TheTwinIsNamedWithLzcInPlaceOfBinWhateverItsCase)
+{
+    GameplayPackWriter pack;
+    pack.Collection("gpcore", "world/auto", "activity");
+    mem.Put("GLOBAL/gameplay.bin", pack.Pack());
+    mem.Put("GLOBAL/gameplay.LZC", pack.Lzc());
+    LoadClasses(pack);
+    Attrib::VaultError error;
+    ASSERT_TRUE(GManager::Init("GLOBAL\\gameplay.bin", &error)) << error.mText;
+    EXPECT_TRUE(GManager::Get()->FindVault("gpcore")->IsResident());
+}
+
 TEST_F(GManagerPackTest, InstanceMapIsSizedForTheResidentAndTwoLargestTransientVaults)
 {
     struct Case

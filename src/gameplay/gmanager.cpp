@@ -211,7 +211,7 @@ bool GManager::CheckPackFile(Attrib::VaultError &e) const
     return true;
 }
 
-bool GManager::BuildVaultTable(Attrib::VaultError &)
+bool GManager::BuildVaultTable(Attrib::VaultError &e)
 {
     const AttribVaultPackHeader *header = reinterpret_cast<const AttribVaultPackHeader *>(mLoadingPackImage);
     const unsigned int namesSize = header->mStringBlockSize;
@@ -227,6 +227,18 @@ bool GManager::BuildVaultTable(Attrib::VaultError &)
     std::stable_sort(order.begin(), order.end(), [this](unsigned int a, unsigned int b) {
         return strcmp(mPackImage->GetVaultName(a), mPackImage->GetVaultName(b)) < 0;
     });
+    for (unsigned int i = 1; i < mVaultCount; ++i)
+    {
+        if (strcmp(mPackImage->GetVaultName(order[i - 1]), mPackImage->GetVaultName(order[i])) == 0)
+        {
+            const uint32_t at =
+                static_cast<uint32_t>(sizeof(AttribVaultPackHeader) + order[i] * sizeof(AttribVaultPackEntry));
+            e.Set(Attrib::kVaultBadPack, at, "%s: entry %u (offset %u) names vault \"%s\" a second time",
+                  mPackImageName, order[i], at, mPackImage->GetVaultName(order[i]));
+            mVaultCount = 0;
+            return false;
+        }
+    }
     mVaults = static_cast<GVault *>(
         bMalloc(static_cast<int>(std::max(mVaultCount, 1u) * sizeof(GVault)), GetVirtualMemoryAllocParams()));
     for (unsigned int i = 0; i < mVaultCount; ++i)

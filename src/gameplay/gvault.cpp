@@ -164,6 +164,12 @@ Attrib::Vault *GVault::Register(void *bin, void *vlt, Attrib::VaultError *error)
         error->Set(Attrib::kVaultMissing, 0, "vault \"%s\": name too long", mVaultName);
         return nullptr;
     }
+    // A name registered already would hand back another owner's vault (without a reference).
+    if (FindVault(vltName) || GetDepFileRefCount(binName) >= 0)
+    {
+        error->Set(Attrib::kVaultBadPack, 0, "vault \"%s\" is registered already", mVaultName);
+        return nullptr;
+    }
     const bool addedBin = AddDepFile(binName, bin, mBinBytes);
     Attrib::Vault *vault = AddVault(vltName, vlt, mVltBytes, error);
     if (vault == nullptr && addedBin)

@@ -283,6 +283,7 @@ enum Damage
     kBlobPastFileEnd,
     kNoCore,
     kNoTwin,
+    kNameTwice,
     kBinDiffersFromMeasure,
 };
 
@@ -330,6 +331,13 @@ TEST_P(GManagerDamagedPackTest, IsRefusedWithItsReasonAndNothingRegistered)
     {
         std::vector<uint8_t> image = bin;
         PutWord(image, 16 + 20 * 2, 0x7FFF);
+        lzc = GameplayPackWriter::Lzc(image);
+        break;
+    }
+    case kNameTwice:
+    {
+        std::vector<uint8_t> image = bin;
+        memcpy(&image[16 + 20], &image[16], 4); // entry 1 ("bin2") named as entry 0 ("bin1")
         lzc = GameplayPackWriter::Lzc(image);
         break;
     }
@@ -391,6 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"BlobPastFileEnd", kBlobPastFileEnd, "lie outside the"},
                     DamageCase{"NoCore", kNoCore, "no vault \"gpcore\""},
                     DamageCase{"NoTwin", kNoTwin, "GLOBAL\\GAMEPLAY.LZC: no compressed vault pack"},
+                    DamageCase{"NameTwice", kNameTwice, "entry 1 (offset 36) names vault \"bin1\" a second time"},
                     DamageCase{"BinDiffersFromMeasure", kBinDiffersFromMeasure,
                                "vault \"bin2\" does not load as it was measured"}),
     [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });

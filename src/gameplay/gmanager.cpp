@@ -78,7 +78,8 @@ void GManager::Shutdown()
 GManager::GManager(const char *packFileName)
     : UTL::COM::Object(1), IVehicleCache(this), mVaultPackFileName(packFileName)
 {
-    mGameplayClass = Attrib::Database::sThis ? Attrib::Database::sThis->GetClass(Attrib::StringToKey("gameplay")) : nullptr;
+    mGameplayClass =
+        Attrib::Database::sThis ? Attrib::Database::sThis->GetClass(Attrib::StringToKey("gameplay")) : nullptr;
     mMilestoneClass =
         Attrib::Database::sThis ? Attrib::Database::sThis->GetClass(Attrib::StringToKey("milestonetypes")) : nullptr;
     mActiveCharacters.reserve(16);
@@ -224,9 +225,9 @@ bool GManager::BuildVaultTable(Attrib::VaultError &e)
     std::vector<unsigned int> order(mVaultCount);
     for (unsigned int i = 0; i < mVaultCount; ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [this](unsigned int a, unsigned int b) {
-        return strcmp(mPackImage->GetVaultName(a), mPackImage->GetVaultName(b)) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [this](unsigned int a, unsigned int b)
+                     { return strcmp(mPackImage->GetVaultName(a), mPackImage->GetVaultName(b)) < 0; });
     for (unsigned int i = 1; i < mVaultCount; ++i)
     {
         if (strcmp(mPackImage->GetVaultName(order[i - 1]), mPackImage->GetVaultName(order[i])) == 0)
@@ -356,7 +357,8 @@ void GManager::AllocateStreamingBuffers()
             mTempLoadDataSize = std::max(mTempLoadDataSize, mVaults[i].GetLoadDataSize());
     }
     // A buffer that cannot be had serves nothing: LoadVaultSync refuses the vaults it would take.
-    const auto allocate = [](unsigned int &bytes, const char *what) {
+    const auto allocate = [](unsigned int &bytes, const char *what)
+    {
         unsigned char *block = static_cast<unsigned char *>(MallocIfItFits(bytes, kSlotAllocFlags));
         if (block == nullptr && bytes)
             bReleasePrintf("GManager: no memory for the %u-byte %s\n", bytes, what);

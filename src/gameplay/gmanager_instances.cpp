@@ -207,13 +207,15 @@ void GManager::ConnectRuntimeInstances()
 
 void GManager::ConnectInstanceReferences(GRuntimeInstance *instance, const Attrib::Gen::gameplay &attributes)
 {
-    ForEachCollectionKeyAttribute(attributes, [&](uint32_t key, unsigned int count) {
-        for (unsigned int i = 0; i < count; ++i)
-        {
-            if (GRuntimeInstance *found = FindInstance(ReadWord(attributes, key, i)))
-                instance->ConnectToInstance(key, i, found);
-        }
-    });
+    ForEachCollectionKeyAttribute(attributes,
+                                  [&](uint32_t key, unsigned int count)
+                                  {
+                                      for (unsigned int i = 0; i < count; ++i)
+                                      {
+                                          if (GRuntimeInstance *found = FindInstance(ReadWord(attributes, key, i)))
+                                              instance->ConnectToInstance(key, i, found);
+                                      }
+                                  });
 }
 
 void GManager::ConnectChildren(GRuntimeInstance *instance)
@@ -249,7 +251,8 @@ void GManager::ReleaseObjectStateStorage()
 
 unsigned char *GManager::AllocObjectStateBlock(uint32_t key, unsigned int size, bool persistent)
 {
-    std::map<unsigned int, ObjectStateBlockHeader *> &blocks = persistent ? mPersistentStateBlocks : mSessionStateBlocks;
+    std::map<unsigned int, ObjectStateBlockHeader *> &blocks =
+        persistent ? mPersistentStateBlocks : mSessionStateBlocks;
     const uint32_t k = Get32BitCollectionKey(key);
     auto it = blocks.find(k);
     if (it != blocks.end())
@@ -320,8 +323,7 @@ void GManager::DefragObjectStateStorage()
         for (auto &entry : *blocks)
             list[n++] = &entry.second;
     }
-    std::sort(list, list + n,
-              [](ObjectStateBlockHeader **a, ObjectStateBlockHeader **b) { return *a < *b; });
+    std::sort(list, list + n, [](ObjectStateBlockHeader **a, ObjectStateBlockHeader **b) { return *a < *b; });
     unsigned char *destination = mObjectStateBuffer;
     for (size_t i = 0; i < n; ++i)
     {

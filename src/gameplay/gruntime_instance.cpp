@@ -10,8 +10,7 @@
 
 GRuntimeInstance *GRuntimeInstance::sRingListHead[kGameplayObjType_Count] = {};
 
-GRuntimeInstance::GRuntimeInstance(uint32_t collectionKey, GameplayObjType type)
-    : Attrib::Gen::gameplay(collectionKey)
+GRuntimeInstance::GRuntimeInstance(uint32_t collectionKey, GameplayObjType type) : Attrib::Gen::gameplay(collectionKey)
 {
     SetDefaultLayout(Attrib::Gen::gameplay::GetLayoutSize());
     AddToRingList(type);
@@ -99,9 +98,8 @@ void GRuntimeInstance::LockConnections()
 {
     if (mNumConnected)
         std::stable_sort(mConnected, mConnected + mNumConnected,
-                         [](const ConnectedInstance &a, const ConnectedInstance &b) {
-                             return a.mIndexedKey < b.mIndexedKey;
-                         });
+                         [](const ConnectedInstance &a, const ConnectedInstance &b)
+                         { return a.mIndexedKey < b.mIndexedKey; });
     mFlags |= kFlag_ConnectionsLocked;
 }
 
@@ -130,8 +128,9 @@ GRuntimeInstance *GRuntimeInstance::GetConnectedInstance(uint32_t key, unsigned 
         return nullptr;
     const uint32_t packed = MakePackedKey(key, index);
     const ConnectedInstance *end = mConnected + mNumConnected;
-    const ConnectedInstance *at = std::lower_bound(
-        static_cast<const ConnectedInstance *>(mConnected), end, packed, [](const ConnectedInstance &c, uint32_t k) { return c.mIndexedKey < k; });
+    const ConnectedInstance *at =
+        std::lower_bound(static_cast<const ConnectedInstance *>(mConnected), end, packed,
+                         [](const ConnectedInstance &c, uint32_t k) { return c.mIndexedKey < k; });
     return at != end && at->mIndexedKey == packed ? at->mInstance : nullptr;
 }
 
@@ -154,14 +153,14 @@ bool GRuntimeInstance::GetPosition(UMath::Vector3 &position) const
 {
     switch (GetType())
     {
-    case kGameplayObjType_Marker:
-        position = static_cast<const GMarker *>(this)->GetPosition();
-        return true;
-    case kGameplayObjType_Trigger:
-        static_cast<const GTrigger *>(this)->GetPosition(position);
-        return true;
-    default:
-        return false;
+        case kGameplayObjType_Marker:
+            position = static_cast<const GMarker *>(this)->GetPosition();
+            return true;
+        case kGameplayObjType_Trigger:
+            static_cast<const GTrigger *>(this)->GetPosition(position);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -169,14 +168,14 @@ bool GRuntimeInstance::GetDirection(UMath::Vector3 &direction) const
 {
     switch (GetType())
     {
-    case kGameplayObjType_Marker:
-        direction = static_cast<const GMarker *>(this)->GetDirection();
-        return true;
-    case kGameplayObjType_Trigger:
-        static_cast<const GTrigger *>(this)->GetDirection(direction);
-        return true;
-    default:
-        return false;
+        case kGameplayObjType_Marker:
+            direction = static_cast<const GMarker *>(this)->GetDirection();
+            return true;
+        case kGameplayObjType_Trigger:
+            static_cast<const GTrigger *>(this)->GetDirection(direction);
+            return true;
+        default:
+            return false;
     }
 }
 

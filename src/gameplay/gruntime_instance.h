@@ -109,8 +109,7 @@ struct GCollectionKey
 {
     GCollectionKey() = default;
     explicit GCollectionKey(uint32_t key) : mCollectionKey(key) {}
-    explicit GCollectionKey(const GRuntimeInstance *instance)
-        : mCollectionKey(instance ? instance->GetCollection() : 0)
+    explicit GCollectionKey(const GRuntimeInstance *instance) : mCollectionKey(instance ? instance->GetCollection() : 0)
     {
     }
     // The gameplay manager's instance of the key, or null.

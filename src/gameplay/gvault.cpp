@@ -143,9 +143,8 @@ void BlockLoadingAttribAllocator::Free(void *pointer, unsigned int bytes, const 
 // --- GVault ---
 
 GVault::GVault(const AttribVaultPackEntry &entry, const char *name)
-    : mVaultName(name), mBinOffset(entry.mBinOffset), mBinSize(RoundUp16(entry.mBinSize)),
-      mVltOffset(entry.mVltOffset), mVltSize(RoundUp16(entry.mVltSize)), mBinBytes(entry.mBinSize),
-      mVltBytes(entry.mVltSize)
+    : mVaultName(name), mBinOffset(entry.mBinOffset), mBinSize(RoundUp16(entry.mBinSize)), mVltOffset(entry.mVltOffset),
+      mVltSize(RoundUp16(entry.mVltSize)), mBinBytes(entry.mBinSize), mVltBytes(entry.mVltSize)
 {
 }
 
@@ -271,8 +270,7 @@ unsigned int GVault::InitTransient(unsigned char *slot, unsigned char *vlt, Attr
         return 0;
     }
     unsigned int measured = 0;
-    if (RoundUp16(GObjectBlock::CalcSpaceRequired(this, &measured) + kBlockRecordSize) !=
-            mGameObjSize ||
+    if (RoundUp16(GObjectBlock::CalcSpaceRequired(this, &measured) + kBlockRecordSize) != mGameObjSize ||
         measured != mGameObjCount)
     {
         error->Set(Attrib::kVaultBadImage, mBinOffset, "vault \"%s\" yields other objects than it was measured with",
@@ -449,7 +447,8 @@ unsigned int GObjectBlock::CalcNumConnections(uint32_t collectionKey)
     const Attrib::Gen::gameplay object(collectionKey);
     unsigned int n = object.Get(kChildrenKey).GetLength();
     for (const Attrib::Collection *c = object.GetConstCollection(); c; c = c->GetParent())
-        ForEachCollectionKeyAttribute(Attrib::Instance(c, 0, nullptr), [&n](uint32_t, unsigned int count) { n += count; });
+        ForEachCollectionKeyAttribute(Attrib::Instance(c, 0, nullptr),
+                                      [&n](uint32_t, unsigned int count) { n += count; });
     return n;
 }
 

@@ -17,9 +17,9 @@ TEST(GManagerKeyShift, FindsTheLargestShiftThatKeepsTheWindowsDistinct)
         unsigned int expected;
     };
     const Case cases[] = {
-        {{0x12345678u, 0x22345678u}, 8}, // differ in the top byte
-        {{0x12345678u, 0x12345679u}, 0}, // differ only in the lowest bit
-        {{0x12345678u}, 0},              // a single value
+        {{0x12345678u, 0x22345678u}, 8},              // differ in the top byte
+        {{0x12345678u, 0x12345679u}, 0},              // differ only in the lowest bit
+        {{0x12345678u}, 0},                           // a single value
         {{0x00000000u, 0x00000080u}, 7},              // the window slides down a bit
         {{0x80000000u, 0x00000000u, 0x00000080u}, 0}, // bits above the window are dropped
     };

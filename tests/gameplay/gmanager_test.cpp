@@ -320,35 +320,35 @@ TEST_P(GManagerDamagedPackTest, IsRefusedWithItsReasonAndNothingRegistered)
     std::vector<uint8_t> lzc = GameplayPackWriter::Lzc(bin);
     switch (c.damage)
     {
-    case kBadEntryCount:
-    {
-        std::vector<uint8_t> image = bin;
-        PutWord(image, 4, 0x10000);
-        lzc = GameplayPackWriter::Lzc(image);
-        break;
-    }
-    case kNameOutsideBlock:
-    {
-        std::vector<uint8_t> image = bin;
-        PutWord(image, 16 + 20 * 2, 0x7FFF);
-        lzc = GameplayPackWriter::Lzc(image);
-        break;
-    }
-    case kNameTwice:
-    {
-        std::vector<uint8_t> image = bin;
-        memcpy(&image[16 + 20], &image[16], 4); // entry 1 ("bin2") named as entry 0 ("bin1")
-        lzc = GameplayPackWriter::Lzc(image);
-        break;
-    }
-    case kBlobPastFileEnd:
-        bin.resize(bin.size() - 64);
-        break;
-    case kNoTwin:
-        lzc = {1, 2, 3};
-        break;
-    default:
-        break;
+        case kBadEntryCount:
+        {
+            std::vector<uint8_t> image = bin;
+            PutWord(image, 4, 0x10000);
+            lzc = GameplayPackWriter::Lzc(image);
+            break;
+        }
+        case kNameOutsideBlock:
+        {
+            std::vector<uint8_t> image = bin;
+            PutWord(image, 16 + 20 * 2, 0x7FFF);
+            lzc = GameplayPackWriter::Lzc(image);
+            break;
+        }
+        case kNameTwice:
+        {
+            std::vector<uint8_t> image = bin;
+            memcpy(&image[16 + 20], &image[16], 4); // entry 1 ("bin2") named as entry 0 ("bin1")
+            lzc = GameplayPackWriter::Lzc(image);
+            break;
+        }
+        case kBlobPastFileEnd:
+            bin.resize(bin.size() - 64);
+            break;
+        case kNoTwin:
+            lzc = {1, 2, 3};
+            break;
+        default:
+            break;
     }
     if (c.damage == kBinDiffersFromMeasure)
     {

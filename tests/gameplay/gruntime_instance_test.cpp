@@ -74,8 +74,9 @@ TEST(GRuntimeInstanceRing, OnlyMarkersAndTriggersHaveAPosition)
     GHandler handler(3);
     GMarker marker(4);
     GTrigger trigger(5);
-    for (const GRuntimeInstance *i : {static_cast<const GRuntimeInstance *>(&activity), static_cast<const GRuntimeInstance *>(&state),
-                                      static_cast<const GRuntimeInstance *>(&handler)})
+    for (const GRuntimeInstance *i :
+         {static_cast<const GRuntimeInstance *>(&activity), static_cast<const GRuntimeInstance *>(&state),
+          static_cast<const GRuntimeInstance *>(&handler)})
     {
         UMath::Vector3 p = untouched;
         EXPECT_FALSE(i->GetPosition(p));
@@ -130,7 +131,8 @@ GameplayPackWriter ConnectionPack()
     pack.Template("base_handler", "messagehandler").Set("TargetActivity", CollectionKey("goal"));
     pack.Collection("gpcore", "handler", "base_handler")
         .SetArray("Refs", refs)
-        .SetArray("Children", std::vector<AttribValue>{CollectionKey("a/x"), CollectionKey("b\\x"), CollectionKey("missing")});
+        .SetArray("Children",
+                  std::vector<AttribValue>{CollectionKey("a/x"), CollectionKey("b\\x"), CollectionKey("missing")});
     return pack;
 }
 
@@ -168,7 +170,8 @@ TEST_F(GRuntimeInstancePackTest, ConnectionPassFollowsReferencesParentsAndChildr
     const uint32_t x = Attrib::StringToKey("x");
     EXPECT_EQ(m->GetStrippedNameKey("a/x"), m->GetStrippedNameKey("b\\x"));
     GRuntimeInstance *child = handler->GetConnectedInstance(x, 0);
-    EXPECT_TRUE(child == m->FindInstance(Attrib::StringToKey("a/x")) || child == m->FindInstance(Attrib::StringToKey("b\\x")));
+    EXPECT_TRUE(child == m->FindInstance(Attrib::StringToKey("a/x")) ||
+                child == m->FindInstance(Attrib::StringToKey("b\\x")));
     EXPECT_EQ(handler->GetConnectionCount(), 1u + 3u + 2u) << "missing elements and children are skipped";
     EXPECT_TRUE(handler->GetFlags() & GRuntimeInstance::kFlag_ConnectionsLocked);
 

@@ -43,14 +43,18 @@ VaultDesc &GameplayPackWriter::Vault(const char *name)
 
 CollectionDesc &GameplayPackWriter::Collection(const char *vault, const char *name, const char *parent)
 {
-    CollectionDesc &c = Vault(vault).Collection("gameplay", name, parent).Set("CollectionName", AttribValue::String(name));
+    CollectionDesc &c =
+        Vault(vault).Collection("gameplay", name, parent).Set("CollectionName", AttribValue::String(name));
     // "Template" is inherited like any attribute: a collection below a template says it is none.
     return parent ? c.Set("Template", 0) : c;
 }
 
 CollectionDesc &GameplayPackWriter::Template(const char *name, const char *parent)
 {
-    return Vault("gpcore").Collection("gameplay", name, parent).Set("CollectionName", AttribValue::String(name)).Set("Template", 1);
+    return Vault("gpcore")
+        .Collection("gameplay", name, parent)
+        .Set("CollectionName", AttribValue::String(name))
+        .Set("Template", 1);
 }
 
 CollectionDesc &GameplayPackWriter::Bin(const char *name, const char *childVault)

@@ -42,6 +42,42 @@ bool ImageName(char (&out)[128], const char *vaultName, const char *extension)
 const uint32_t kChildrenKey = Attrib::StringToKey("Children");
 const uint32_t kTemplateKey = Attrib::StringToKey("Template");
 
+// The gameplay class's collection table is sized so that a vault's collections fit it; one that
+// grows while a vault's own allocator is current would be left in the vault's memory (the
+// temporary pool or a slot). Such a table is moved out before the allocator is restored: through a
+// fixed buffer (whose move frees the grown table to the vault's allocator), then into a table of
+// the program's allocator. The vault has then used more than it was measured with and is refused.
+class ClassTableGuard
+{
+  public:
+    ClassTableGuard() : mClass(Attrib::Gen::gameplay::GetClass()), mCapacity(Capacity()) {}
+    // Call with the vault's allocator still current.
+    bool Moved() const { return Capacity() != mCapacity; }
+    void Restore(IAttribAllocator *previous)
+    {
+        if (!Moved())
+        {
+            AttribAlloc::OverrideAllocator(previous);
+            return;
+        }
+        const unsigned int bytes = Capacity() * Attrib::Class::GetTableNodeSize();
+        void *bridge = bMalloc(static_cast<int>(bytes), MAIN_MEMORY_POOL);
+        mClass->SetTableBuffer(bridge, bytes);
+        AttribAlloc::OverrideAllocator(previous);
+        mClass->SetTableBuffer(nullptr, bytes);
+        bFree(bridge);
+    }
+
+  private:
+    unsigned int Capacity() const
+    {
+        return mClass ? static_cast<Attrib::ClassPrivate *>(mClass)->mCollections.Capacity() : 0;
+    }
+
+    Attrib::Class *mClass;
+    unsigned int mCapacity;
+};
+
 // The 32-bit word of element index of an attribute; 0 when absent.
 uint32_t ReadWord(const Attrib::Instance &instance, uint32_t key, unsigned int index)
 {
@@ -225,13 +261,22 @@ bool GVault::PreloadTransient(const AttribVaultPackImage &pack, int poolNum, Att
     }
     PreloadingAttribAllocator *allocator = new PreloadingAttribAllocator(poolNum);
     IAttribAllocator *previous = AttribAlloc::OverrideAllocator(allocator);
+    ClassTableGuard table;
     // The ".bin" is measured where it lies in the image; the slot gets a fresh copy from the file.
     mVault = Register(const_cast<void *>(pack.GetBinData(static_cast<unsigned int>(index))),
                       pack.GetVltData(static_cast<unsigned int>(index)), error);
     mAttribAllocator = allocator;
     mAttribAllocChecksum = allocator->mChecksum;
     mAttribObjSize = allocator->mAllocBytes;
-    AttribAlloc::OverrideAllocator(previous);
+    const bool grewTable = table.Moved();
+    table.Restore(previous);
+    if (mVault && grewTable)
+    {
+        error->Set(Attrib::kVaultBadImage, mVltOffset, "vault \"%s\" has more collections than the class table holds",
+                   mVaultName);
+        Unload();
+        return false;
+    }
     if (mVault == nullptr)
     {
         delete allocator;
@@ -249,9 +294,10 @@ unsigned int GVault::InitTransient(unsigned char *slot, unsigned char *vlt, Attr
     BlockLoadingAttribAllocator *allocator =
         new BlockLoadingAttribAllocator(mAttribTransientData, mAttribObjSize, mAttribAllocChecksum);
     IAttribAllocator *previous = AttribAlloc::OverrideAllocator(allocator);
+    ClassTableGuard table;
     mVault = Register(slot, vlt, error);
     mAttribAllocator = allocator;
-    AttribAlloc::OverrideAllocator(previous);
+    table.Restore(previous);
     if (mVault && !allocator->ReplayedAsMeasured())
     {
         error->Set(Attrib::kVaultBadImage, mBinOffset,

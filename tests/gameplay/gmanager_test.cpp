@@ -177,6 +177,32 @@ TEST_F(GManagerPackTest, LoadingABinEvictsTheRaceAndTheOldBin)
     EXPECT_NE(Attrib::FindCollection(Attrib::StringToKey("gameplay"), Attrib::StringToKey("bin2/state")), nullptr);
 }
 
+TEST_F(GManagerPackTest, AVaultThatOutgrowsTheClassTableIsRefusedAndTheTableKept)
+{
+    // 3 objects at most give the class a table of 9 nodes; the bin brings 60 collections more.
+    GameplayPackWriter pack;
+    pack.Collection("gpcore", "world/auto", "activity");
+    pack.Bin("bin_1", "bin1");
+    pack.Collection("bin1", "bin1/act", "activity");
+    for (int i = 0; i < 60; ++i)
+        pack.Collection("bin1", ("bin1/data" + std::to_string(i)).c_str());
+    PutPack(pack);
+    StartUp();
+    testsupport::GameplayReportLog log;
+    Attrib::VaultError error;
+    EXPECT_FALSE(GManager::Get()->LoadVaultSync(Vault("bin1"), &error));
+    EXPECT_NE(std::string(error.mText).find("does not load as it was measured"), std::string::npos) << error.mText;
+    EXPECT_FALSE(Vault("bin1")->IsLoaded());
+    EXPECT_EQ(Attrib::FindCollection(Attrib::StringToKey("gameplay"), Attrib::StringToKey("bin1/data3")), nullptr);
+    // The grown table was moved out of the slot, which the next load overwrites; having grown, it
+    // now holds the vault, which loads as measured.
+    ASSERT_TRUE(Load("bin1"));
+    EXPECT_NE(Attrib::FindCollection(Attrib::StringToKey("gameplay"), Attrib::StringToKey("world/auto")), nullptr);
+    EXPECT_NE(Attrib::FindCollection(Attrib::StringToKey("gameplay"), Attrib::StringToKey("bin1/data3")), nullptr);
+    GManager::Get()->GetAvailableBinSlot();
+    EXPECT_NE(Attrib::FindCollection(Attrib::StringToKey("gameplay"), Attrib::StringToKey("world/auto")), nullptr);
+}
+
 TEST_F(GManagerPackTest, RepeatedLoadsAndGameplayCyclesLeaveRingListsAndMapAsTheyWere)
 {
     PutPack(StreamingPack());

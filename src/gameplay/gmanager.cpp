@@ -5,6 +5,7 @@
 #include "attrib/vault.h"
 #include "attrib/vault_pack.h"
 #include "base/bprintf.h"
+#include "base/bptr32.h"
 #include "base/memory_pool.h"
 #include "data/bfile.h"
 #include "data/compressed_container.h"
@@ -430,6 +431,19 @@ GVault *GManager::FindVaultContaining(uint32_t collectionKey) const
             if (collection && Attrib::GetCollectionKey(collection) == collectionKey)
                 return &mVaults[i];
         }
+    }
+    return nullptr;
+}
+
+const char *GManager::ReadVaultText(const Attrib::Instance &record, uint32_t key) const
+{
+    const char *text = static_cast<const bPtr32<const char> *>(Attrib::Gen::ReadAttribute(record, key, 0, 4))->Get();
+    for (unsigned int i = 0; text && i < mVaultCount; ++i)
+    {
+        const Attrib::Vault *vault = mVaults[i].GetAttribVault();
+        const size_t room = vault ? vault->DataRoomAt(text) : 0;
+        if (room && memchr(text, 0, room))
+            return text;
     }
     return nullptr;
 }

@@ -29,6 +29,7 @@ class ISimable;
 namespace Attrib
 {
 class Class;
+class Instance;
 class Vault;
 struct VaultError;
 namespace Gen
@@ -85,6 +86,10 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     unsigned int GetBinSlotSize() const { return mBinSlotSize; }
     unsigned int GetRaceSlotSize() const { return mRaceSlotSize; }
     unsigned int GetTempLoadDataSize() const { return mTempLoadDataSize; }
+    // A text attribute of a gameplay collection ("CollectionName", "gameplayvault"): null unless it
+    // points at a terminated string inside the data of a loaded gameplay vault (vault data comes
+    // from disc, and a text is a pointer stored in it).
+    const char *ReadVaultText(const Attrib::Instance &record, uint32_t key) const;
     // Clears cached references of every loaded vault but one (before that one goes).
     void CleanVaultsOtherThan(const GVault *vault) const;
 

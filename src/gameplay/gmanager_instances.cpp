@@ -25,12 +25,6 @@ uint32_t ReadWord(const Attrib::Instance &instance, uint32_t key, unsigned int i
     return *static_cast<const uint32_t *>(Attrib::Gen::ReadAttribute(instance, key, index, 4));
 }
 
-const char *ReadName(const Attrib::Instance &instance)
-{
-    return static_cast<const bPtr32<const char> *>(Attrib::Gen::ReadAttribute(instance, kCollectionNameKey, 0, 4))
-        ->Get();
-}
-
 unsigned int Footprint(unsigned int size)
 {
     return (size + 23u) & ~15u;
@@ -87,7 +81,7 @@ void GManager::FindKeyReductionShifts()
         for (uint32_t k = mGameplayClass->GetFirstDefinition(); k; k = mGameplayClass->GetNextDefinition(k))
             keys.push_back(k);
         for (uint32_t k = mGameplayClass->GetFirstCollection(); k; k = mGameplayClass->GetNextCollection(k))
-            keys.push_back(GetStrippedNameKey(ReadName(Attrib::Gen::gameplay(k))));
+            keys.push_back(GetStrippedNameKey(ReadVaultText(Attrib::Gen::gameplay(k), kCollectionNameKey)));
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -225,7 +219,7 @@ void GManager::ConnectChildren(GRuntimeInstance *instance)
     {
         GRuntimeInstance *child = FindInstance(ReadWord(*instance, kChildrenKey, i));
         if (child)
-            instance->ConnectToInstance(GetStrippedNameKey(ReadName(*child)), 0, child);
+            instance->ConnectToInstance(GetStrippedNameKey(ReadVaultText(*child, kCollectionNameKey)), 0, child);
     }
 }
 

@@ -16,10 +16,9 @@ const uint32_t kTemplateAttribKey = Attrib::StringToKey("Template");
 // The vault named by the collection's "gameplayvault" text, or null.
 GVault *NamedVault(const Attrib::Instance &record)
 {
-    const auto *name =
-        static_cast<const bPtr32<const char> *>(Attrib::Gen::ReadAttribute(record, kGameplayVaultKey, 0, 4));
-    const char *text = name->Get();
-    return text && GManager::Exists() ? GManager::Get()->FindVault(text) : nullptr;
+    if (!GManager::Exists())
+        return nullptr;
+    return GManager::Get()->FindVault(GManager::Get()->ReadVaultText(record, kGameplayVaultKey));
 }
 
 bool IsRace(const Attrib::Collection *collection)

@@ -1,25 +1,65 @@
 #pragma once
-// The running race as the layers below ask about it: its parameters and their race type.
-// TODO: the gameplay work completes this (the race parameters from the gameplay vault, the race
-// status and its progress); until then a race is only its type, and none runs unless one is made.
+// The running race as the layers below and the gameplay manager ask about it: a race's parameters
+// (its type, its collection and its vaults) and the race status.
+// TODO: the race parameters, race database and race status work completes this (the parameters
+// read from the race's collection, custom races and their activities, the race status's progress,
+// bins and barriers); until then a race is its type, its collection key and its two vaults, and
+// the race status keeps only the race context and the bin it belongs to.
 #include "base/utl_listable.h"
+
+#include <cstdint>
+
+class GVault;
+class GRaceBin;
 
 namespace GRace
 {
 enum Type
 {
+    kRaceType_None = -1,
+    kRaceType_P2P = 0,
+    kRaceType_Circuit = 1,
     kRaceType_Drag = 2,
+    kRaceType_Knockout = 3,
+    kRaceType_Tollbooth = 4,
+    kRaceType_SpeedTrap = 5,
+    kRaceType_Checkpoint = 6,
+    kRaceType_CashGrab = 7,
+    kRaceType_Challenge = 8,
+    kRaceType_JumpToSpeedTrap = 9,
+    kRaceType_JumpToMilestone = 10,
+};
+
+enum Context
+{
+    kRaceContext_QuickRace = 0,
+    kRaceContext_Online = 1,
+    kRaceContext_Career = 2,
+    kRaceContext_Count = 3,
 };
 } // namespace GRace
 
 class GRaceParameters
 {
   public:
+    GRaceParameters() = default;
     explicit GRaceParameters(GRace::Type type) : mRaceType(type) {}
+    // The race of a gameplay collection: its own vault by its "gameplayvault" name, its parent
+    // vault the one holding the collection.
+    explicit GRaceParameters(uint32_t collectionKey);
+    virtual ~GRaceParameters() = default;
+
     GRace::Type GetRaceType() const { return mRaceType; }
+    uint32_t GetCollectionKey() const { return mCollectionKey; }
+    GVault *GetChildVault() const { return mChildVault; }
+    GVault *GetParentVault() const { return mParentVault; }
+
+    GRace::Type mRaceType = GRace::kRaceType_Drag;
 
   private:
-    GRace::Type mRaceType;
+    uint32_t mCollectionKey = 0;
+    GVault *mChildVault = nullptr;
+    GVault *mParentVault = nullptr;
 };
 
 // The status of the race being run; the one instance exists while a race does.
@@ -32,6 +72,17 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     }
     GRaceParameters *GetRaceParameters() const { return mRaceParameters; }
 
+    void SetRaceContext(GRace::Context context) { mRaceContext = context; }
+    GRace::Context GetRaceContext() const { return mRaceContext; }
+    GRaceBin *GetCurrentBin() const { return mCurrentBin; }
+    void SetCurrentBin(GRaceBin *bin) { mCurrentBin = bin; }
+    void Update(float) {}
+    void EnableBinBarriers() {}
+
+    bool mRefreshBinAfterRace = false;
+
   private:
     GRaceParameters *mRaceParameters;
+    GRace::Context mRaceContext = GRace::kRaceContext_QuickRace;
+    GRaceBin *mCurrentBin = nullptr;
 };

@@ -14,6 +14,8 @@ class WTriggerManager
     static WTriggerManager &Get() { return *fgTriggerManager; }
 
     void Update(float dT);
+    // Forgets the triggers whose exit events are still to fire (none are kept yet).
+    void ClearAllFireOnExit() {}
 
   private:
     static WTriggerManager *fgTriggerManager;

@@ -1,0 +1,54 @@
+// What the gameplay manager calls of the gameplay work that is built later: each group has the
+// least behaviour its callers need.
+#include "gameplay/gmanager.h"
+
+// TODO: the gameplay save data work completes this (timers, hiding spots, milestones, speed
+// traps and bins reset with the profile); until then the object-state buffer is emptied.
+void GManager::ResetAllGameplayData()
+{
+    ClearAllSessionData();
+    mPersistentStateBlocks.clear();
+    DefragObjectStateStorage();
+}
+
+// TODO: the icon bookkeeping work completes these (the icon table from the vault, spawning per
+// track section, visibility); until then there are no icons.
+void GManager::AllocateIcons() {}
+void GManager::ReleaseIcons() {}
+void GManager::FreeAllIcons() {}
+void GManager::UnspawnAllIcons() {}
+void GManager::RefreshZoneIcons() {}
+void GManager::RefreshTrackMarkerIcons() {}
+void GManager::RefreshEngageTriggerIcons() {}
+void GManager::RefreshSpeedTrapIcons() {}
+void GManager::SpawnAllLoadedSectionIcons() {}
+void GManager::UpdateIconVisibility() {}
+void GManager::NotifyCollisionPackLoaded(int, bool) {}
+
+// TODO: the tracked values work completes these (milestone and speed-trap records from the
+// vault); until then there are none.
+void GManager::AllocateMilestones() {}
+void GManager::ReleaseMilestones() {}
+void GManager::AllocateSpeedTraps() {}
+void GManager::ReleaseSpeedTraps() {}
+
+// TODO: the free roam work completes these (bounty spawn markers, queued pursuits, engage
+// rules); until then nothing is found or updated.
+void GManager::FindBountySpawnPoints() {}
+void GManager::UpdatePursuit() {}
+void GManager::UpdateTriggerAvailability() {}
+
+// TODO: the stock cars and active characters work completes these; until then no character is
+// spawned and no car reserved.
+void GManager::UnspawnUselessCharacters() {}
+void GManager::ServicePendingCharacters() {}
+void GManager::UnspawnAllCharacters() {}
+void GManager::ClearStockCars()
+{
+    mStockCars.clear();
+}
+
+// TODO: the script timers and text messages work completes these; until then no timer runs and
+// no message is pending.
+void GManager::UpdateTimers(float) {}
+void GManager::UpdatePendingSMS() {}

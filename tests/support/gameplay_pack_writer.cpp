@@ -1,0 +1,105 @@
+#include "support/gameplay_pack_writer.h"
+
+#include "attrib/attrib_key.h"
+#include "data/compressed_container.h"
+
+#include <algorithm>
+
+namespace testsupport
+{
+AttribValue CollectionKey(const char *collectionName)
+{
+    return AttribValue(Attrib::StringToKey(collectionName));
+}
+
+GameplayPackWriter::GameplayPackWriter()
+{
+    mSchema.AddCommonTypes();
+    mSchema.Type("GCollectionKey", 4);
+    mSchema.Class("gameplay")
+        .Array("Children", "GCollectionKey")
+        .Field("CollectionName", "const char*")
+        .Field("gameplayvault", "const char*")
+        .Field("AutoStart", "bool")
+        .Field("FreeRoamOnly", "bool")
+        .Field("Template", "bool")
+        .CollectionReserve(64);
+    mSchema.Class("milestonetypes").Field("Type", "int");
+    for (const char *name : {"activity", "character", "messagehandler", "marker", "state", "trigger", "race_bin"})
+        Template(name, nullptr);
+    Template("race", "activity");
+}
+
+VaultDesc &GameplayPackWriter::Vault(const char *name)
+{
+    for (VaultDesc &v : mVaults)
+    {
+        if (v.Name() == name)
+            return v;
+    }
+    mVaults.emplace_back(name);
+    return mVaults.back();
+}
+
+CollectionDesc &GameplayPackWriter::Collection(const char *vault, const char *name, const char *parent)
+{
+    CollectionDesc &c =
+        Vault(vault).Collection("gameplay", name, parent).Set("CollectionName", AttribValue::String(name));
+    // "Template" is inherited like any attribute: a collection below a template says it is none.
+    return parent ? c.Set("Template", 0) : c;
+}
+
+CollectionDesc &GameplayPackWriter::Template(const char *name, const char *parent)
+{
+    return Vault("gpcore")
+        .Collection("gameplay", name, parent)
+        .Set("CollectionName", AttribValue::String(name))
+        .Set("Template", 1);
+}
+
+CollectionDesc &GameplayPackWriter::Bin(const char *name, const char *childVault)
+{
+    Vault(childVault);
+    return Collection("gpcore", name, "race_bin").Set("gameplayvault", AttribValue::String(childVault));
+}
+
+CollectionDesc &GameplayPackWriter::Race(const char *vault, const char *name, const char *childVault)
+{
+    if (childVault == nullptr)
+        return Collection(vault, name, "race");
+    Vault(childVault);
+    return Collection(vault, name, "race").Set("gameplayvault", AttribValue::String(childVault));
+}
+
+std::vector<VaultImages> GameplayPackWriter::Images() const
+{
+    std::vector<VaultImages> images;
+    for (const VaultDesc &v : mVaults)
+        images.push_back(BuildVaultImages(mSchema, v));
+    std::sort(images.begin(), images.end(), [](const VaultImages &a, const VaultImages &b) { return a.name < b.name; });
+    return images;
+}
+
+std::vector<uint8_t> GameplayPackWriter::Pack() const
+{
+    return BuildVaultPack(Images());
+}
+
+std::vector<uint8_t> GameplayPackWriter::Lzc(const std::vector<uint8_t> &pack, bool jdlz)
+{
+    std::vector<uint8_t> out(LZGetMaxCompressedSize(static_cast<unsigned>(pack.size())));
+    const int n = jdlz ? JLZCompress(pack.data(), static_cast<unsigned>(pack.size()), out.data(),
+                                     static_cast<unsigned>(out.size()))
+                       : RAWCompress(pack.data(), static_cast<unsigned>(pack.size()), out.data(),
+                                     static_cast<unsigned>(out.size()));
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+std::vector<uint8_t> GameplayPackWriter::ClassPack() const
+{
+    VaultDesc db("db");
+    db.ExportDatabase().ExportClass("gameplay").ExportClass("milestonetypes");
+    return BuildVaultPack(mSchema, {db});
+}
+} // namespace testsupport

@@ -57,6 +57,9 @@ namespace
 constinit MemoryPool MemoryPoolMem[NUM_MEMORY_POOLS];
 constinit bool gMemoryInitialised = false;
 constinit int gMainPoolSize = 0;
+// Bit n set while pool n has an override (set only through bSetMemoryPoolOverrideInfo), so that a
+// free without overrides to consider skips their search.
+constinit uint32_t gOverriddenPools = 0;
 
 constexpr uint32_t kVirtualBaseAddr = 0x7E000000;
 constexpr uint32_t kARamSize = 0x600000;
@@ -281,6 +284,7 @@ struct MemoryPool::IndexNode
     int LowKey;
     int Biggest;
     IndexInner *Parent;
+    int ParentSlot; // the parent's entry for this node
     IndexNode *Prev; // leaves: the neighbours in address order (Next links free nodes for reuse)
     IndexNode *Next;
     int Count;
@@ -311,20 +315,42 @@ int KeysAtMost(const IndexNode *node, int key)
     return __builtin_ctz(GroupMask(node->Key, 0, key + 1) | (1u << kIndexFan));
 }
 
-int ChildIndex(const IndexInner *parent, const IndexNode *child)
+int ChildIndex(const IndexInner *, const IndexNode *child)
 {
-    int i = 0;
-    while (parent->Child[i] != child)
-        ++i;
-    return i;
+    return child->ParentSlot;
 }
 
+void SetChild(IndexInner *parent, int slot, IndexNode *child)
+{
+    parent->Child[slot] = child;
+    child->Parent = parent;
+    child->ParentSlot = slot;
+}
+
+#if defined(__SSE2__)
+__m128i Max32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+#endif
+
+// The largest entry of the node (unused entries hold 0).
 int ComputeLargest(const IndexNode *node)
 {
+#if defined(__SSE2__)
+    const __m128i *row = reinterpret_cast<const __m128i *>(node->Largest);
+    __m128i m = Max32(Max32(_mm_load_si128(row), _mm_load_si128(row + 1)),
+                      Max32(_mm_load_si128(row + 2), _mm_load_si128(row + 3)));
+    m = Max32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = Max32(m, _mm_shuffle_epi32(m, 0xB1));
+    return _mm_cvtsi128_si32(m);
+#else
     int largest = 0;
-    for (int i = 0; i < node->Count; ++i)
+    for (int i = 0; i < kIndexFan; ++i)
         largest = std::max(largest, node->Largest[i]);
     return largest;
+#endif
 }
 
 // Sets one entry's largest block; returns the node's new largest.
@@ -345,12 +371,12 @@ void Propagate(IndexNode *node, int largest)
 {
     while (largest != node->Biggest || node->Key[0] != node->LowKey)
     {
+        IndexInner *parent = node->Parent;
+        const int i = parent ? ChildIndex(parent, node) : 0;
         node->Biggest = largest;
         node->LowKey = node->Key[0];
-        IndexInner *parent = node->Parent;
         if (!parent)
             return;
-        const int i = ChildIndex(parent, node);
         parent->Key[i] = node->LowKey;
         largest = ReplaceLargest(parent, i, largest);
         node = parent;
@@ -410,10 +436,7 @@ void PlaceEntry(IndexNode *node, int slot, int key, int largest, IndexNode *chil
     node->Key[slot] = key;
     node->Largest[slot] = largest;
     if (!node->Leaf)
-    {
-        Inner(node)->Child[slot] = child;
-        child->Parent = Inner(node);
-    }
+        SetChild(Inner(node), slot, child);
 }
 
 // Moves count entries from one node to another (children follow their entries).
@@ -427,15 +450,40 @@ void MoveEntries(IndexNode *from, int fromSlot, IndexNode *to, int toSlot, int c
         to->Key[toSlot + k] = from->Key[fromSlot + k];
         to->Largest[toSlot + k] = from->Largest[fromSlot + k];
         if (!from->Leaf)
-            Inner(to)->Child[toSlot + k] = Inner(from)->Child[fromSlot + k];
+            SetChild(Inner(to), toSlot + k, Inner(from)->Child[fromSlot + k]);
     }
-    if (!from->Leaf)
+}
+
+// Opens the slot by moving the entries from it up by one (the node has room).
+void ShiftUp(IndexNode *node, int slot)
+{
+    for (int i = node->Count; i > slot; --i)
     {
-        if (from != to)
-        {
-            for (int i = toSlot; i < toSlot + count; ++i)
-                Inner(to)->Child[i]->Parent = Inner(to);
-        }
+        node->Key[i] = node->Key[i - 1];
+        node->Largest[i] = node->Largest[i - 1];
+    }
+    if (!node->Leaf)
+    {
+        for (int i = node->Count; i > slot; --i)
+            SetChild(Inner(node), i, Inner(node)->Child[i - 1]);
+    }
+}
+
+// Closes the slot by moving the entries above it down by one; the last becomes unused.
+void ShiftDown(IndexNode *node, int slot)
+{
+    const int last = node->Count - 1;
+    for (int i = slot; i < last; ++i)
+    {
+        node->Key[i] = node->Key[i + 1];
+        node->Largest[i] = node->Largest[i + 1];
+    }
+    node->Key[last] = INT_MAX;
+    node->Largest[last] = 0;
+    if (!node->Leaf)
+    {
+        for (int i = slot; i < last; ++i)
+            SetChild(Inner(node), i, Inner(node)->Child[i + 1]);
     }
 }
 
@@ -575,7 +623,7 @@ void MemoryPool::NodeInsert(IndexNode *node, int slot, int key, int largest, Ind
 {
     if (node->Count < kIndexFan)
     {
-        MoveEntries(node, slot, node, slot + 1, node->Count - slot);
+        ShiftUp(node, slot);
         PlaceEntry(node, slot, key, largest, child);
         ++node->Count;
         Propagate(node, std::max(node->Biggest, largest));
@@ -620,9 +668,8 @@ void MemoryPool::NodeInsert(IndexNode *node, int slot, int key, int largest, Ind
 void MemoryPool::NodeErase(IndexNode *node, int slot)
 {
     const bool wasLargest = node->Largest[slot] == node->Biggest;
-    MoveEntries(node, slot + 1, node, slot, node->Count - slot - 1);
+    ShiftDown(node, slot);
     --node->Count;
-    ClearFrom(node, node->Count);
     if (!node->Parent)
     {
         Propagate(node, wasLargest ? ComputeLargest(node) : node->Biggest);
@@ -897,7 +944,7 @@ void MemoryPool::AddFreeMemory(void *memory, int size)
     FreeBlock *before = slot > 0 ? At<FreeBlock>(AddressOf(leaf->Key[slot - 1])) : sentinel;
     FreeBlock *after = before->Next.Get();
     const bool mergeAfter = after != sentinel && Addr(after) == start + uintptr_t(size);
-    const bool mergeBefore = before != sentinel && Addr(before) + before->Size == start;
+    const bool mergeBefore = slot > 0 && AddressOf(leaf->Key[slot - 1]) + uintptr_t(leaf->Largest[slot - 1]) == start;
     const IndexSpot afterSpot = slot < leaf->Count ? IndexSpot{leaf, slot} : IndexSpot{leaf->Next, 0};
 
     uintptr_t fillEnd = start + size;
@@ -1211,7 +1258,7 @@ POOL_NO_ASAN void bFree(void *pointer)
     if (!pointer)
         return;
     const uintptr_t p = Addr(pointer);
-    for (int i = 0; i < NUM_MEMORY_POOLS; ++i)
+    for (int i = 0; gOverriddenPools && i < NUM_MEMORY_POOLS; ++i)
     {
         MemoryPoolOverrideInfo *override = MemoryPoolInfoTable[i].OverrideInfo;
         if (!override || p < Addr(override->Address) || p >= Addr(override->Address) + uintptr_t(override->Size))
@@ -1344,6 +1391,10 @@ void bCloseMemoryPool(int pool)
 void bSetMemoryPoolOverrideInfo(int pool, MemoryPoolOverrideInfo *info)
 {
     MemoryPoolInfoTable[pool].OverrideInfo = info;
+    if (info)
+        gOverriddenPools |= 1u << pool;
+    else
+        gOverriddenPools &= ~(1u << pool);
     MemoryPoolInfoTable[pool].OverflowPoolNumber = -1;
 }
 

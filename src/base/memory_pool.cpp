@@ -284,10 +284,11 @@ struct MemoryPool::IndexNode
     int LowKey;
     int Biggest;
     IndexInner *Parent;
-    int ParentSlot; // the parent's entry for this node
+    int ParentSlot;  // the parent's entry for this node
     IndexNode *Prev; // leaves: the neighbours in address order (Next links free nodes for reuse)
     IndexNode *Next;
     int Count;
+    int Height; // 0 for a leaf; a search down reads it only at its start
     bool Leaf;
 };
 
@@ -395,14 +396,15 @@ void Summarise(IndexNode *node)
     node->Biggest = ComputeLargest(node);
 }
 
-// From a node that holds a block of at least minSize, down to the lowest or highest such block.
-MemoryPool::IndexSpot DescendToFit(IndexNode *node, int minSize, bool highest)
+// From a node of the given height that holds a block of at least minSize, down to the lowest or
+// highest such block.
+MemoryPool::IndexSpot DescendToFit(IndexNode *node, int height, int minSize, bool highest)
 {
     for (;;)
     {
         const uint32_t mask = GroupMask(node->Largest, 0, minSize);
         const int slot = highest ? 31 - __builtin_clz(mask) : __builtin_ctz(mask);
-        if (node->Leaf)
+        if (height-- == 0)
             return {node, slot};
         node = Inner(node)->Child[slot];
     }
@@ -413,16 +415,16 @@ MemoryPool::IndexSpot StepFit(MemoryPool::IndexSpot spot, int minSize, bool forw
 {
     IndexNode *node = spot.Leaf;
     int slot = spot.Slot;
-    for (;;)
+    for (int height = 0;; ++height)
     {
         uint32_t mask = GroupMask(node->Largest, 0, minSize);
         mask &= forward ? ~((2u << slot) - 1) : (1u << slot) - 1;
         if (mask)
         {
             const int next = forward ? __builtin_ctz(mask) : 31 - __builtin_clz(mask);
-            if (node->Leaf)
+            if (height == 0)
                 return {node, next};
-            return DescendToFit(Inner(node)->Child[next], minSize, !forward);
+            return DescendToFit(Inner(node)->Child[next], height - 1, minSize, !forward);
         }
         if (!node->Parent)
             return {};
@@ -522,6 +524,7 @@ void MemoryPool::ReleaseIndex()
         IndexSlab = previous;
     }
     IndexSlabUsed = 0;
+    IndexNodeBytes = 0;
     IndexRoot = IndexFreeLeaves = IndexFreeInners = nullptr;
     free(SizeNodes);
     SizeNodes = nullptr;
@@ -551,6 +554,7 @@ MemoryPool::IndexNode *MemoryPool::NewIndexNode(bool leaf)
         memory = static_cast<char *>(IndexSlab) + IndexSlabUsed;
         IndexSlabUsed += size;
     }
+    IndexNodeBytes += leaf ? sizeof(IndexNode) : sizeof(IndexInner);
     IndexNode *node = leaf ? new (memory) IndexNode{} : new (memory) IndexInner{};
     ClearFrom(node, 0);
     node->LowKey = INT_MAX;
@@ -561,6 +565,7 @@ MemoryPool::IndexNode *MemoryPool::NewIndexNode(bool leaf)
 void MemoryPool::FreeIndexNode(IndexNode *node)
 {
     IndexNode *&reuse = node->Leaf ? IndexFreeLeaves : IndexFreeInners;
+    IndexNodeBytes -= node->Leaf ? sizeof(IndexNode) : sizeof(IndexInner);
     node->Next = reuse;
     reuse = node;
 }
@@ -570,7 +575,7 @@ void MemoryPool::FreeIndexNode(IndexNode *node)
 MemoryPool::IndexNode *MemoryPool::LeafFor(int key) const
 {
     IndexNode *node = IndexRoot;
-    while (!node->Leaf)
+    for (int height = node->Height; height > 0; --height)
         node = Inner(node)->Child[std::max(KeysAtMost(node, key) - 1, 0)];
     return node;
 }
@@ -589,7 +594,7 @@ MemoryPool::IndexSpot MemoryPool::FindFit(int minSize, bool highest) const
 {
     if (IndexRoot->Biggest < minSize)
         return {};
-    return DescendToFit(IndexRoot, minSize, highest);
+    return DescendToFit(IndexRoot, IndexRoot->Height, minSize, highest);
 }
 
 void MemoryPool::IndexSet(IndexSpot spot, int key, int size)
@@ -631,6 +636,7 @@ void MemoryPool::NodeInsert(IndexNode *node, int slot, int key, int largest, Ind
     }
     constexpr int kHalf = kIndexFan / 2;
     IndexNode *right = NewIndexNode(node->Leaf);
+    right->Height = node->Height;
     MoveEntries(node, kHalf, right, 0, kHalf);
     ClearFrom(node, kHalf);
     node->Count = right->Count = kHalf;
@@ -650,6 +656,7 @@ void MemoryPool::NodeInsert(IndexNode *node, int slot, int key, int largest, Ind
     if (!node->Parent)
     {
         IndexInner *root = static_cast<IndexInner *>(NewIndexNode(false));
+        root->Height = node->Height + 1;
         Summarise(node);
         Summarise(right);
         PlaceEntry(root, 0, node->LowKey, node->Biggest, node);
@@ -808,7 +815,8 @@ uintptr_t Modulo(uintptr_t x, uintptr_t a)
     return (a & (a - 1)) == 0 ? x & (a - 1) : x % a;
 }
 
-bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int offset, bool top, int *gap, int *leftover)
+__attribute__((always_inline)) inline bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment,
+                                                      int offset, bool top, int *gap, int *leftover)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
     if (top)
@@ -1008,6 +1016,12 @@ int MemoryPool::CountFreeMemory()
     for (FreeBlock *b = FreeBlockList.Next.Get(); b != &FreeBlockList; b = b->Next.Get())
         total += b->Size;
     return total;
+}
+
+size_t MemoryPool::GetIndexBytes()
+{
+    bScopedLock lock(Mutex);
+    return IndexNodeBytes + (SizeIndexBuilt ? size_t(SizeNodeCount) * sizeof(SizeNode) : 0);
 }
 
 int MemoryPool::GetLargestFreeBlock()
@@ -1221,7 +1235,8 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
         {
             const uintptr_t start = Addr(block);
             const uintptr_t a = static_cast<uintptr_t>(alignment);
-            const int padding = top ? static_cast<int>(Modulo(a - Modulo(start + offset + ALLOCATION_HEADER_SIZE, a), a)) : 0;
+            const int padding =
+                top ? static_cast<int>(Modulo(a - Modulo(start + offset + ALLOCATION_HEADER_SIZE, a), a)) : 0;
             header = At<AllocationHeader>(start + padding);
             header->PoolNum = static_cast<unsigned char>(poolNum);
             header->MagicNumber = ALLOCATION_MAGIC;

@@ -82,6 +82,8 @@ class MemoryPool
     void FreeMemory(void *block, int size);
     int CountFreeMemory();
     int GetLargestFreeBlock();
+    // Bytes of the free-block index's nodes in use (its memory lies outside the pool).
+    size_t GetIndexBytes();
 
     // The nodes of the free-block index (see below), known only to the pool code.
     struct IndexNode;
@@ -170,6 +172,7 @@ class MemoryPool
     IndexNode *IndexFreeInners = nullptr;
     void *IndexSlab = nullptr; // the newest slab; each links to the one before
     size_t IndexSlabUsed = 0;
+    size_t IndexNodeBytes = 0;
     struct SizeNode
     {
         uint32_t Left;

@@ -501,9 +501,9 @@ void ClearFrom(IndexNode *node, int slot)
 } // namespace
 
 // Index memory: slabs of 64 KB from the C library's heap, cut into leaves of 192 bytes (up to 16
-// free blocks, at least 5 outside the root) and inner nodes of 320 bytes (up to 16 children). At
-// the three-quarters fill that splits and merges tend to, a free block costs about 16 bytes of
-// leaf and 1.5 of inner nodes; never more than 38 + 13. The size treap, once made, adds 20.
+// free blocks, at least 5 outside the root) and inner nodes of 320 bytes (up to 16 children). With
+// leaves about half full, as random frees and allocations leave them, a free block costs about
+// 24 bytes; never more than 38 of leaf and 13 of inner nodes. The size treap, once made, adds 20.
 bool MemoryPool::CreateIndex()
 {
     ReleaseIndex();

@@ -176,8 +176,8 @@ struct TraceShape
     const char *name;
     int regionSize;
     int episodes;
-    int operations; // per episode
-    int maxRequest; // usual request sizes are below this
+    int operations;     // per episode
+    int maxRequest;     // usual request sizes are below this
     bool nearlyLargest; // one request in 16 asks for nearly the largest free block
 };
 

@@ -1198,20 +1198,23 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
 
     int poolNum = flags & MEMORY_POOL_NUM_MASK;
     MemoryPoolInfo *info = &MemoryPoolInfoTable[poolNum];
-    if (info->OverflowPoolNumber >= 0 && info->OverflowPoolNumber < NUM_MEMORY_POOLS)
+    // The main thread may change the table while another thread allocates: each field is read
+    // once, so that a check and its use see the same value.
+    const int overflowPool = __atomic_load_n(&info->OverflowPoolNumber, __ATOMIC_RELAXED);
+    if (overflowPool >= 0 && overflowPool < NUM_MEMORY_POOLS)
     {
-        int overflowFlags = (flags & ~MEMORY_POOL_NUM_MASK) | info->OverflowPoolNumber;
+        int overflowFlags = (flags & ~MEMORY_POOL_NUM_MASK) | overflowPool;
         if (bLargestMalloc(overflowFlags) > size)
         {
             flags = overflowFlags;
-            poolNum = info->OverflowPoolNumber;
+            poolNum = overflowPool;
             info = &MemoryPoolInfoTable[poolNum];
         }
     }
     if (info->TopMeansLargerAddress)
         flags ^= ALLOC_FLAG_TOP;
-    if (info->OverrideInfo)
-        return info->OverrideInfo->Malloc(info->OverrideInfo->Pool, size, debugText, debugLine, flags);
+    if (MemoryPoolOverrideInfo * override = __atomic_load_n(&info->OverrideInfo, __ATOMIC_RELAXED))
+        return override->Malloc(override->Pool, size, debugText, debugLine, flags);
 
     MemoryPool *pool = MemoryPools[poolNum];
     if (bMemoryAutomaticVerifyPoolIntegrity > 0 && bMemoryAllocationNumber % bMemoryAutomaticVerifyPoolIntegrity == 0 &&
@@ -1415,7 +1418,7 @@ void bSetMemoryPoolOverrideInfo(int pool, MemoryPoolOverrideInfo *info)
 
 void bMemorySetOverflowPoolNumber(int pool, int overflowPool)
 {
-    MemoryPoolInfoTable[pool].OverflowPoolNumber = overflowPool;
+    __atomic_store_n(&MemoryPoolInfoTable[pool].OverflowPoolNumber, overflowPool, __ATOMIC_RELAXED);
 }
 
 void bSetMemoryPoolTopDirection(int pool, bool topMeansLargerAddress)

@@ -120,7 +120,7 @@ void RunPairs(benchmark::State &state, Alloc alloc, Free free, void (*inspect)(b
     state.SetItemsProcessed(state.iterations());
 }
 
-// Free blocks of pool 0 as the trace leaves them, and the bytes of index each one costs.
+// Free blocks of pool 0 as the trace leaves them.
 void CountPoolZero(benchmark::State &state)
 {
     const FreeBlock *sentinel = &MemoryPools[MAIN_MEMORY_POOL]->FreeBlockList;
@@ -128,8 +128,6 @@ void CountPoolZero(benchmark::State &state)
     for (const FreeBlock *b = sentinel->Next.Get(); b != sentinel; b = b->Next.Get())
         ++blocks;
     state.counters["free_blocks"] = blocks;
-    state.counters["index_bytes_per_free_block"] =
-        static_cast<double>(MemoryPools[MAIN_MEMORY_POOL]->GetIndexBytes()) / std::max(blocks, 1);
 }
 
 void Pool0(benchmark::State &state)

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -239,512 +238,6 @@ bool Listed(int first, int last)
 }
 } // namespace
 
-namespace
-{
-// A node of the free-block index holds 16 entries: one cache line of keys and one of sizes,
-// each compared at once.
-constexpr int kIndexFan = 16;
-// A node other than the root keeps at least this many entries, so a leaf describes at least
-// five free blocks.
-constexpr int kIndexMinFill = 5;
-constexpr size_t kIndexSlabSize = 64 * 1024;
-constexpr size_t kCacheLine = 64;
-
-// Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
-__attribute__((always_inline)) inline uint32_t GroupMask(const int *row, uint32_t first, int minSize)
-{
-#if defined(__SSE2__)
-    const __m128i below = _mm_set1_epi32(minSize - 1);
-    const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
-    const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group), below),
-                                        _mm_cmpgt_epi32(_mm_load_si128(group + 1), below));
-    const __m128i high = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group + 2), below),
-                                         _mm_cmpgt_epi32(_mm_load_si128(group + 3), below));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
-#else
-    uint32_t mask = 0;
-    for (uint32_t j = 0; j < kIndexFan; ++j)
-        mask |= static_cast<uint32_t>(row[first + j] >= minSize) << j;
-    return mask;
-#endif
-}
-
-static_assert(kIndexFan == 16, "the group comparison takes 16 entries");
-} // namespace
-
-// Leaves hold free blocks in address order: the offset from the region start and the size. An
-// inner node holds, per child, the lowest offset and the largest block under it. Unused entries
-// hold INT_MAX and 0, so whole-node comparisons need no count. Each node also keeps its own
-// lowest key and largest block, as its parent's entry for it gives them, so that a change that
-// alters neither stops at the node.
-struct MemoryPool::IndexNode
-{
-    alignas(kCacheLine) int Key[kIndexFan];
-    int Largest[kIndexFan];
-    int LowKey;
-    int Biggest;
-    IndexInner *Parent;
-    int ParentSlot;  // the parent's entry for this node
-    IndexNode *Prev; // leaves: the neighbours in address order (Next links free nodes for reuse)
-    IndexNode *Next;
-    int Count;
-    int Height; // 0 for a leaf; a search down reads it only at its start
-    bool Leaf;
-};
-
-struct MemoryPool::IndexInner : MemoryPool::IndexNode
-{
-    IndexNode *Child[kIndexFan];
-};
-static_assert(sizeof(MemoryPool::IndexNode) % kCacheLine == 0 && sizeof(MemoryPool::IndexInner) % kCacheLine == 0,
-              "index nodes keep their rows on cache-line boundaries");
-
-namespace
-{
-using IndexNode = MemoryPool::IndexNode;
-using IndexInner = MemoryPool::IndexInner;
-
-IndexInner *Inner(IndexNode *node)
-{
-    return static_cast<IndexInner *>(node);
-}
-
-// Entries whose key is at most the key; with unused keys at INT_MAX, the slot a new key takes.
-// Keys ascend, so the entries above the key are the mask's top bits.
-int KeysAtMost(const IndexNode *node, int key)
-{
-    return __builtin_ctz(GroupMask(node->Key, 0, key + 1) | (1u << kIndexFan));
-}
-
-int ChildIndex(const IndexInner *, const IndexNode *child)
-{
-    return child->ParentSlot;
-}
-
-void SetChild(IndexInner *parent, int slot, IndexNode *child)
-{
-    parent->Child[slot] = child;
-    child->Parent = parent;
-    child->ParentSlot = slot;
-}
-
-#if defined(__SSE2__)
-__m128i Max32(__m128i a, __m128i b)
-{
-    const __m128i greater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
-}
-#endif
-
-// The largest entry of the node (unused entries hold 0).
-int ComputeLargest(const IndexNode *node)
-{
-#if defined(__SSE2__)
-    const __m128i *row = reinterpret_cast<const __m128i *>(node->Largest);
-    __m128i m = Max32(Max32(_mm_load_si128(row), _mm_load_si128(row + 1)),
-                      Max32(_mm_load_si128(row + 2), _mm_load_si128(row + 3)));
-    m = Max32(m, _mm_shuffle_epi32(m, 0x4E));
-    m = Max32(m, _mm_shuffle_epi32(m, 0xB1));
-    return _mm_cvtsi128_si32(m);
-#else
-    int largest = 0;
-    for (int i = 0; i < kIndexFan; ++i)
-        largest = std::max(largest, node->Largest[i]);
-    return largest;
-#endif
-}
-
-// Sets one entry's largest block; returns the node's new largest.
-int ReplaceLargest(IndexNode *node, int slot, int value)
-{
-    const int old = node->Largest[slot];
-    node->Largest[slot] = value;
-    if (value >= node->Biggest)
-        return value;
-    if (old < node->Biggest)
-        return node->Biggest;
-    return ComputeLargest(node);
-}
-
-// After a node's entries change, largest being their new largest: the node's own summary, its
-// entry in the parent, and on up as far as they change.
-void Propagate(IndexNode *node, int largest)
-{
-    while (largest != node->Biggest || node->Key[0] != node->LowKey)
-    {
-        IndexInner *parent = node->Parent;
-        const int i = parent ? ChildIndex(parent, node) : 0;
-        node->Biggest = largest;
-        node->LowKey = node->Key[0];
-        if (!parent)
-            return;
-        parent->Key[i] = node->LowKey;
-        largest = ReplaceLargest(parent, i, largest);
-        node = parent;
-    }
-}
-
-void Refresh(IndexNode *node)
-{
-    Propagate(node, ComputeLargest(node));
-}
-
-// A node about to get an entry in a parent: its summary from its entries.
-void Summarise(IndexNode *node)
-{
-    node->LowKey = node->Key[0];
-    node->Biggest = ComputeLargest(node);
-}
-
-// From a node of the given height that holds a block of at least minSize, down to the lowest or
-// highest such block.
-MemoryPool::IndexSpot DescendToFit(IndexNode *node, int height, int minSize, bool highest)
-{
-    for (;;)
-    {
-        const uint32_t mask = GroupMask(node->Largest, 0, minSize);
-        const int slot = highest ? 31 - __builtin_clz(mask) : __builtin_ctz(mask);
-        if (height-- == 0)
-            return {node, slot};
-        node = Inner(node)->Child[slot];
-    }
-}
-
-// The next block of at least minSize after the spot (forward) or before it, or none.
-MemoryPool::IndexSpot StepFit(MemoryPool::IndexSpot spot, int minSize, bool forward)
-{
-    IndexNode *node = spot.Leaf;
-    int slot = spot.Slot;
-    for (int height = 0;; ++height)
-    {
-        uint32_t mask = GroupMask(node->Largest, 0, minSize);
-        mask &= forward ? ~((2u << slot) - 1) : (1u << slot) - 1;
-        if (mask)
-        {
-            const int next = forward ? __builtin_ctz(mask) : 31 - __builtin_clz(mask);
-            if (height == 0)
-                return {node, next};
-            return DescendToFit(Inner(node)->Child[next], height - 1, minSize, !forward);
-        }
-        if (!node->Parent)
-            return {};
-        slot = ChildIndex(node->Parent, node);
-        node = node->Parent;
-    }
-}
-
-void PlaceEntry(IndexNode *node, int slot, int key, int largest, IndexNode *child)
-{
-    node->Key[slot] = key;
-    node->Largest[slot] = largest;
-    if (!node->Leaf)
-        SetChild(Inner(node), slot, child);
-}
-
-// Moves count entries from one node to another (children follow their entries).
-void MoveEntries(IndexNode *from, int fromSlot, IndexNode *to, int toSlot, int count)
-{
-    // Upwards within a node from the top down, otherwise from the bottom up.
-    const bool down = from == to && toSlot > fromSlot;
-    for (int n = 0; n < count; ++n)
-    {
-        const int k = down ? count - 1 - n : n;
-        to->Key[toSlot + k] = from->Key[fromSlot + k];
-        to->Largest[toSlot + k] = from->Largest[fromSlot + k];
-        if (!from->Leaf)
-            SetChild(Inner(to), toSlot + k, Inner(from)->Child[fromSlot + k]);
-    }
-}
-
-// Opens the slot by moving the entries from it up by one (the node has room).
-void ShiftUp(IndexNode *node, int slot)
-{
-    for (int i = node->Count; i > slot; --i)
-    {
-        node->Key[i] = node->Key[i - 1];
-        node->Largest[i] = node->Largest[i - 1];
-    }
-    if (!node->Leaf)
-    {
-        for (int i = node->Count; i > slot; --i)
-            SetChild(Inner(node), i, Inner(node)->Child[i - 1]);
-    }
-}
-
-// Closes the slot by moving the entries above it down by one; the last becomes unused.
-void ShiftDown(IndexNode *node, int slot)
-{
-    const int last = node->Count - 1;
-    for (int i = slot; i < last; ++i)
-    {
-        node->Key[i] = node->Key[i + 1];
-        node->Largest[i] = node->Largest[i + 1];
-    }
-    node->Key[last] = INT_MAX;
-    node->Largest[last] = 0;
-    if (!node->Leaf)
-    {
-        for (int i = slot; i < last; ++i)
-            SetChild(Inner(node), i, Inner(node)->Child[i + 1]);
-    }
-}
-
-// Marks the entries from slot on as unused.
-void ClearFrom(IndexNode *node, int slot)
-{
-    for (int i = slot; i < kIndexFan; ++i)
-    {
-        node->Key[i] = INT_MAX;
-        node->Largest[i] = 0;
-    }
-}
-} // namespace
-
-// Index memory: slabs of 64 KB from the C library's heap, cut into leaves of 192 bytes (up to 16
-// free blocks, at least 5 outside the root) and inner nodes of 320 bytes (up to 16 children). With
-// leaves about half full, as random frees and allocations leave them, a free block costs about
-// 24 bytes; never more than 38 of leaf and 13 of inner nodes. The size treap, once made, adds 20.
-bool MemoryPool::CreateIndex()
-{
-    ReleaseIndex();
-    IndexBase = Addr(InitialAddress);
-    if (InitialSize < 0)
-        return false;
-    IndexRoot = NewIndexNode(true);
-    SizeSeed = 0x9E3779B9u;
-    return true;
-}
-
-void MemoryPool::ReleaseIndex()
-{
-    while (IndexSlab)
-    {
-        void *previous = *static_cast<void **>(IndexSlab);
-        free(IndexSlab);
-        IndexSlab = previous;
-    }
-    IndexSlabUsed = 0;
-    IndexNodeBytes = 0;
-    IndexRoot = IndexFreeLeaves = IndexFreeInners = nullptr;
-    free(SizeNodes);
-    SizeNodes = nullptr;
-    SizeNodeCapacity = SizeNodeCount = SizeFreeNodes = SizeRoot = 0;
-    SizeIndexBuilt = false;
-}
-
-MemoryPool::IndexNode *MemoryPool::NewIndexNode(bool leaf)
-{
-    IndexNode *&reuse = leaf ? IndexFreeLeaves : IndexFreeInners;
-    void *memory = reuse;
-    if (memory)
-        reuse = reuse->Next;
-    else
-    {
-        const size_t size = leaf ? sizeof(IndexNode) : sizeof(IndexInner);
-        if (!IndexSlab || IndexSlabUsed + size > kIndexSlabSize)
-        {
-            // The slab's first cache line links it to the one before.
-            void *slab = aligned_alloc(kCacheLine, kIndexSlabSize);
-            if (!slab)
-                PoolFailure("no memory for the free-block index", -1);
-            *static_cast<void **>(slab) = IndexSlab;
-            IndexSlab = slab;
-            IndexSlabUsed = kCacheLine;
-        }
-        memory = static_cast<char *>(IndexSlab) + IndexSlabUsed;
-        IndexSlabUsed += size;
-    }
-    IndexNodeBytes += leaf ? sizeof(IndexNode) : sizeof(IndexInner);
-    IndexNode *node = leaf ? new (memory) IndexNode{} : new (memory) IndexInner{};
-    ClearFrom(node, 0);
-    node->LowKey = INT_MAX;
-    node->Leaf = leaf;
-    return node;
-}
-
-void MemoryPool::FreeIndexNode(IndexNode *node)
-{
-    IndexNode *&reuse = node->Leaf ? IndexFreeLeaves : IndexFreeInners;
-    IndexNodeBytes -= node->Leaf ? sizeof(IndexNode) : sizeof(IndexInner);
-    node->Next = reuse;
-    reuse = node;
-}
-
-// The leaf where the key is or would go: the one holding the last key at most the key, or the
-// first leaf when there is none.
-MemoryPool::IndexNode *MemoryPool::LeafFor(int key) const
-{
-    IndexNode *node = IndexRoot;
-    for (int height = node->Height; height > 0; --height)
-        node = Inner(node)->Child[std::max(KeysAtMost(node, key) - 1, 0)];
-    return node;
-}
-
-MemoryPool::IndexSpot MemoryPool::SpotOf(int key) const
-{
-    IndexNode *leaf = LeafFor(key);
-    const int slot = KeysAtMost(leaf, key) - 1;
-    if (slot < 0 || leaf->Key[slot] != key)
-        PoolFailure("free block missing from the index", -1);
-    return {leaf, slot};
-}
-
-// The lowest-addressed or the highest-addressed block of at least minSize, or none.
-MemoryPool::IndexSpot MemoryPool::FindFit(int minSize, bool highest) const
-{
-    if (IndexRoot->Biggest < minSize)
-        return {};
-    return DescendToFit(IndexRoot, IndexRoot->Height, minSize, highest);
-}
-
-void MemoryPool::IndexSet(IndexSpot spot, int key, int size)
-{
-    IndexNode *leaf = spot.Leaf;
-    if (SizeIndexBuilt)
-    {
-        SizeErase(leaf->Largest[spot.Slot], static_cast<uint32_t>(AddressOf(leaf->Key[spot.Slot])));
-        SizeInsert(size, static_cast<uint32_t>(AddressOf(key)));
-    }
-    leaf->Key[spot.Slot] = key;
-    Propagate(leaf, ReplaceLargest(leaf, spot.Slot, size));
-}
-
-void MemoryPool::IndexInsert(IndexNode *leaf, int slot, int key, int size)
-{
-    if (SizeIndexBuilt)
-        SizeInsert(size, static_cast<uint32_t>(AddressOf(key)));
-    NodeInsert(leaf, slot, key, size, nullptr);
-}
-
-void MemoryPool::IndexErase(IndexSpot spot)
-{
-    if (SizeIndexBuilt)
-        SizeErase(spot.Leaf->Largest[spot.Slot], static_cast<uint32_t>(AddressOf(spot.Leaf->Key[spot.Slot])));
-    NodeErase(spot.Leaf, spot.Slot);
-}
-
-// A full node splits in halves; the new right half goes into the parent, which may split in turn.
-void MemoryPool::NodeInsert(IndexNode *node, int slot, int key, int largest, IndexNode *child)
-{
-    if (node->Count < kIndexFan)
-    {
-        ShiftUp(node, slot);
-        PlaceEntry(node, slot, key, largest, child);
-        ++node->Count;
-        Propagate(node, std::max(node->Biggest, largest));
-        return;
-    }
-    constexpr int kHalf = kIndexFan / 2;
-    IndexNode *right = NewIndexNode(node->Leaf);
-    right->Height = node->Height;
-    MoveEntries(node, kHalf, right, 0, kHalf);
-    ClearFrom(node, kHalf);
-    node->Count = right->Count = kHalf;
-    IndexNode *into = slot <= kHalf ? node : right;
-    const int at = slot <= kHalf ? slot : slot - kHalf;
-    MoveEntries(into, at, into, at + 1, into->Count - at);
-    PlaceEntry(into, at, key, largest, child);
-    ++into->Count;
-    if (node->Leaf)
-    {
-        right->Next = node->Next;
-        right->Prev = node;
-        if (node->Next)
-            node->Next->Prev = right;
-        node->Next = right;
-    }
-    if (!node->Parent)
-    {
-        IndexInner *root = static_cast<IndexInner *>(NewIndexNode(false));
-        root->Height = node->Height + 1;
-        Summarise(node);
-        Summarise(right);
-        PlaceEntry(root, 0, node->LowKey, node->Biggest, node);
-        PlaceEntry(root, 1, right->LowKey, right->Biggest, right);
-        root->Count = 2;
-        Summarise(root);
-        IndexRoot = root;
-        return;
-    }
-    IndexInner *parent = node->Parent;
-    Summarise(right);
-    NodeInsert(parent, ChildIndex(parent, node) + 1, right->LowKey, right->Biggest, right);
-    Refresh(node);
-}
-
-void MemoryPool::NodeErase(IndexNode *node, int slot)
-{
-    const bool wasLargest = node->Largest[slot] == node->Biggest;
-    ShiftDown(node, slot);
-    --node->Count;
-    if (!node->Parent)
-    {
-        Propagate(node, wasLargest ? ComputeLargest(node) : node->Biggest);
-        // A root with one child hands the root over to it.
-        if (!node->Leaf && node->Count == 1)
-        {
-            IndexRoot = Inner(node)->Child[0];
-            IndexRoot->Parent = nullptr;
-            FreeIndexNode(node);
-        }
-        return;
-    }
-    if (node->Count < kIndexMinFill)
-        NodeRebalance(node);
-    else
-        Propagate(node, wasLargest ? ComputeLargest(node) : node->Biggest);
-}
-
-// A node that fell below its least fill merges with a neighbour under the same parent when both
-// fit in one node, or else takes entries from it until both hold half.
-void MemoryPool::NodeRebalance(IndexNode *node)
-{
-    IndexInner *parent = node->Parent;
-    const int i = ChildIndex(parent, node);
-    if (parent->Count < 2)
-    {
-        Refresh(node);
-        return;
-    }
-    IndexNode *left = i > 0 ? parent->Child[i - 1] : node;
-    IndexNode *right = i > 0 ? node : parent->Child[i + 1];
-    const int total = left->Count + right->Count;
-    if (total <= kIndexFan)
-    {
-        MoveEntries(right, 0, left, left->Count, right->Count);
-        left->Count = total;
-        if (left->Leaf)
-        {
-            left->Next = right->Next;
-            if (right->Next)
-                right->Next->Prev = left;
-        }
-        Refresh(left);
-        NodeErase(parent, ChildIndex(parent, right));
-        FreeIndexNode(right);
-        return;
-    }
-    const int leftCount = total / 2;
-    if (left->Count > leftCount)
-    {
-        const int moved = left->Count - leftCount;
-        MoveEntries(right, 0, right, moved, right->Count);
-        MoveEntries(left, leftCount, right, 0, moved);
-        ClearFrom(left, leftCount);
-    }
-    else
-    {
-        const int moved = leftCount - left->Count;
-        MoveEntries(right, 0, left, left->Count, moved);
-        MoveEntries(right, moved, right, 0, right->Count - moved);
-        ClearFrom(right, right->Count - moved);
-    }
-    left->Count = leftCount;
-    right->Count = total - leftCount;
-    Refresh(left);
-    Refresh(right);
-}
-
 void MemoryPool::Fill(uintptr_t start, uintptr_t end, unsigned char pattern)
 {
     if (end > start)
@@ -815,8 +308,7 @@ uintptr_t Modulo(uintptr_t x, uintptr_t a)
     return (a & (a - 1)) == 0 ? x & (a - 1) : x % a;
 }
 
-__attribute__((always_inline)) inline bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment,
-                                                      int offset, bool top, int *gap, int *leftover)
+bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int offset, bool top, int *gap, int *leftover)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
     if (top)
@@ -840,19 +332,22 @@ MemoryPool::BlockChoice MemoryPool::ChooseFreeBlock(int size, int alignment, int
 }
 
 // Visits, in walking order, only the blocks large enough for the request itself; those the gap
-// disqualifies are less than alignment + 15 bytes larger than the request. Sizes come from the
-// index, so a block passed over is not read.
+// disqualifies are less than alignment + 15 bytes larger than the request.
 MemoryPool::BlockChoice MemoryPool::FirstFit(int size, int alignment, int offset, bool top)
 {
-    for (IndexSpot spot = FindFit(size, !top); spot.Leaf; spot = StepFit(spot, size, top))
+    BlockChoice chosen;
+    int64_t granule = top ? FirstBlockFrom(0, size) : LastBlockBefore(IndexGranules, size);
+    while (granule >= 0)
     {
-        const uintptr_t start = AddressOf(spot.Leaf->Key[spot.Slot]);
+        FreeBlock *block = At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(granule)));
         int gap = 0;
         int leftover = 0;
-        if (JudgeBlock(start, spot.Leaf->Largest[spot.Slot], size, alignment, offset, top, &gap, &leftover))
-            return {At<FreeBlock>(start), gap, leftover, spot};
+        if (JudgeBlock(Addr(block), block->Size, size, alignment, offset, top, &gap, &leftover))
+            return {block, gap, leftover};
+        granule = top ? FirstBlockFrom(static_cast<uint32_t>(granule) + 1, size)
+                      : LastBlockBefore(static_cast<uint32_t>(granule), size);
     }
-    return {};
+    return chosen;
 }
 
 // Visits blocks by ascending size from the request up, until no larger block can leave less:
@@ -874,14 +369,12 @@ MemoryPool::BlockChoice MemoryPool::BestFit(int size, int alignment, int offset,
             FreeBlock *block = At<FreeBlock>(node.Address);
             bool earlier = chosen.Block && (top ? Addr(block) < Addr(chosen.Block) : Addr(block) > Addr(chosen.Block));
             if (!chosen.Block || leftover < chosen.Leftover || (leftover == chosen.Leftover && earlier))
-                chosen = {block, gap, leftover, {}};
+                chosen = {block, gap, leftover};
         }
         if (node.Address == UINT32_MAX)
             break;
         n = SizeLowerBound(node.Size, node.Address + 1);
     }
-    if (chosen.Block)
-        chosen.Spot = SpotOf(KeyOf(chosen.Block));
     return chosen;
 }
 
@@ -893,17 +386,19 @@ uintptr_t MemoryPool::TakeFromStart(const BlockChoice &choice, int taken)
     if (choice.Leftover == 0)
     {
         Unlink(chosen);
-        IndexErase(choice.Spot);
+        IndexRemove(chosen, chosen->Size);
         return result;
     }
     FreeBlock *rest = At<FreeBlock>(result + taken);
     Unpoison(Addr(rest), Addr(rest) + sizeof(FreeBlock));
     FreeBlock *before = chosen->Prev.Get();
+    const int chosenSize = chosen->Size;
     Unlink(chosen);
+    IndexRemove(chosen, chosenSize);
     rest->Size = choice.Leftover;
     rest->MagicNumber = FREE_BLOCK_MAGIC;
     InsertAfter(before, rest);
-    IndexSet(choice.Spot, KeyOf(rest), choice.Leftover);
+    IndexAdd(rest);
     return result;
 }
 
@@ -911,14 +406,15 @@ uintptr_t MemoryPool::TakeFromStart(const BlockChoice &choice, int taken)
 uintptr_t MemoryPool::TakeFromEnd(const BlockChoice &choice, int taken)
 {
     FreeBlock *chosen = choice.Block;
+    const int oldSize = chosen->Size;
     chosen->Size -= taken;
     if (chosen->Size == 0)
     {
         Unlink(chosen);
-        IndexErase(choice.Spot);
+        IndexRemove(chosen, oldSize);
     }
     else
-        IndexSet(choice.Spot, KeyOf(chosen), chosen->Size);
+        IndexResize(chosen, oldSize);
     return Addr(chosen) + chosen->Size;
 }
 
@@ -944,48 +440,44 @@ void MemoryPool::AddFreeMemory(void *memory, int size)
     block->Size = size;
     block->MagicNumber = FREE_BLOCK_MAGIC;
 
-    // The leaf holds the block's predecessor in address order unless the block comes first.
-    const int key = KeyOf(block);
-    IndexNode *leaf = LeafFor(key);
-    const int slot = KeysAtMost(leaf, key);
     FreeBlock *sentinel = &FreeBlockList;
-    FreeBlock *before = slot > 0 ? At<FreeBlock>(AddressOf(leaf->Key[slot - 1])) : sentinel;
+    const int64_t previous = LastBlockBefore(GranuleOf(block), 1);
+    FreeBlock *before = previous < 0 ? sentinel : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
     FreeBlock *after = before->Next.Get();
     const bool mergeAfter = after != sentinel && Addr(after) == start + uintptr_t(size);
-    const bool mergeBefore = slot > 0 && AddressOf(leaf->Key[slot - 1]) + uintptr_t(leaf->Largest[slot - 1]) == start;
-    const IndexSpot afterSpot = slot < leaf->Count ? IndexSpot{leaf, slot} : IndexSpot{leaf->Next, 0};
+    const bool mergeBefore = before != sentinel && Addr(before) + before->Size == start;
+    FreeBlock *survivor = mergeBefore ? before : block;
+    const int survivorSize = survivor->Size;
 
     uintptr_t fillEnd = start + size;
+    if (mergeAfter)
+    {
+        // The survivor outgrows the block it swallows, so that block's word needs no new
+        // largest entry when the survivor starts in the same word.
+        const int afterSize = after->Size;
+        const bool sameWord = GranuleOf(after) / 64 == GranuleOf(survivor) / 64;
+        if (mergeBefore)
+            Unlink(after);
+        else
+        {
+            block->Prev = before;
+            block->Next = after->Next.Get();
+            before->Next = block;
+            after->Next->Prev = block;
+        }
+        IndexRemove(after, afterSize, !sameWord);
+        fillEnd += sizeof(FreeBlock);
+        survivor->Size += afterSize;
+    }
+    else if (!mergeBefore)
+        InsertAfter(before, block);
     if (mergeBefore)
     {
-        before->Size += size;
-        if (mergeAfter)
-        {
-            before->Size += after->Size;
-            fillEnd += sizeof(FreeBlock);
-            Unlink(after);
-        }
-        IndexSet({leaf, slot - 1}, KeyOf(before), before->Size);
-        if (mergeAfter)
-            IndexErase(afterSpot);
-    }
-    else if (mergeAfter)
-    {
-        // The block takes the place of the one it swallows.
-        block->Size += after->Size;
-        fillEnd += sizeof(FreeBlock);
-        block->Prev = before;
-        block->Next = after->Next.Get();
-        before->Next = block;
-        after->Next->Prev = block;
-        IndexSet(afterSpot, key, block->Size);
+        survivor->Size += size;
+        IndexResize(survivor, survivorSize);
     }
     else
-    {
-        InsertAfter(before, block);
-        IndexInsert(leaf, slot, key, size);
-    }
-    FreeBlock *survivor = mergeBefore ? before : block;
+        IndexAdd(block);
     if (DebugFillEnabled)
         Fill(survivor == block ? start + sizeof(FreeBlock) : start, fillEnd, kFreeFill);
     Poison(Addr(survivor) + sizeof(FreeBlock), Addr(survivor) + survivor->Size);
@@ -1018,16 +510,343 @@ int MemoryPool::CountFreeMemory()
     return total;
 }
 
-size_t MemoryPool::GetIndexBytes()
-{
-    bScopedLock lock(Mutex);
-    return IndexNodeBytes + (SizeIndexBuilt ? size_t(SizeNodeCount) * sizeof(SizeNode) : 0);
-}
-
 int MemoryPool::GetLargestFreeBlock()
 {
     bScopedLock lock(Mutex);
-    return IndexRoot ? IndexRoot->Biggest : 0;
+    return IndexLevels ? IndexLargest[IndexLevels - 1][0] : 0;
+}
+
+namespace
+{
+// Each entry of a pyramid level above the first covers 16 entries of the level below: one cache
+// line of ints, compared at once.
+constexpr uint32_t kIndexFan = 16;
+constexpr uintptr_t kCacheLine = 64;
+
+// Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
+uint32_t GroupMask(const int *row, uint32_t first, int minSize)
+{
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi32(minSize - 1);
+    const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
+    const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group), below),
+                                        _mm_cmpgt_epi32(_mm_load_si128(group + 1), below));
+    const __m128i high = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group + 2), below),
+                                         _mm_cmpgt_epi32(_mm_load_si128(group + 3), below));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+#else
+    uint32_t mask = 0;
+    for (uint32_t j = 0; j < kIndexFan; ++j)
+        mask |= static_cast<uint32_t>(row[first + j] >= minSize) << j;
+    return mask;
+#endif
+}
+
+#if defined(__SSE2__)
+__m128i Max32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+#endif
+
+// The largest of the group's entries from first on.
+int GroupLargest(const int *row, uint32_t first)
+{
+#if defined(__SSE2__)
+    const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
+    __m128i m = Max32(Max32(_mm_load_si128(group), _mm_load_si128(group + 1)),
+                      Max32(_mm_load_si128(group + 2), _mm_load_si128(group + 3)));
+    m = Max32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = Max32(m, _mm_shuffle_epi32(m, 0xB1));
+    return _mm_cvtsi128_si32(m);
+#else
+    int largest = 0;
+    for (uint32_t k = first; k < first + kIndexFan; ++k)
+        largest = std::max(largest, row[k]);
+    return largest;
+#endif
+}
+static_assert(kIndexFan == 16, "the group operations compare 16 entries");
+
+uint32_t RowLength(uint32_t count)
+{
+    return (count + kIndexFan - 1) / kIndexFan * kIndexFan; // whole groups, the tail zero
+}
+} // namespace
+
+// Index memory, from the C library's heap: one bit per 4 bytes of the region and one int per 256
+// bytes (the pyramid's upper levels add 1/15 of that), 5% of the region in all, in zeroed pages
+// that the system commits only where free blocks come to lie; the size treap, once made, holds
+// 20 bytes per free block.
+bool MemoryPool::CreateIndex()
+{
+    ReleaseIndex();
+    IndexBase = Addr(InitialAddress) & ~uintptr_t(3);
+    const uintptr_t end = Addr(InitialAddress) + static_cast<uintptr_t>(std::max(InitialSize, 0));
+    IndexGranules = static_cast<uint32_t>((end - IndexBase + 3) / 4);
+    const uint32_t words = std::max<uint32_t>((IndexGranules + 63) / 64, 1);
+    IndexBits = static_cast<uint64_t *>(calloc(words, sizeof(uint64_t)));
+    if (!IndexBits)
+        return false;
+    uint32_t count = words;
+    for (;;)
+    {
+        // 2 GB of region (8M words) needs 7 levels.
+        if (IndexLevels == kIndexMaxLevels)
+            return false;
+        IndexSpans[IndexLevels] = count;
+        IndexRows[IndexLevels] = calloc(RowLength(count) * sizeof(int) + kCacheLine, 1);
+        if (!IndexRows[IndexLevels])
+            return false;
+        const uintptr_t row = (Addr(IndexRows[IndexLevels]) + kCacheLine - 1) & ~uintptr_t(kCacheLine - 1);
+        IndexLargest[IndexLevels] = At<int>(row);
+        ++IndexLevels;
+        if (count == 1)
+            break;
+        count = (count + kIndexFan - 1) / kIndexFan;
+    }
+    SizeSeed = 0x9E3779B9u;
+    return true;
+}
+
+void MemoryPool::ReleaseIndex()
+{
+    free(IndexBits);
+    IndexBits = nullptr;
+    for (int level = 0; level < IndexLevels; ++level)
+    {
+        free(IndexRows[level]);
+        IndexRows[level] = nullptr;
+        IndexLargest[level] = nullptr;
+        IndexSpans[level] = 0;
+    }
+    IndexLevels = 0;
+    IndexGranules = 0;
+    free(SizeNodes);
+    SizeNodes = nullptr;
+    SizeNodeCapacity = SizeNodeCount = SizeFreeNodes = SizeRoot = 0;
+    SizeIndexBuilt = false;
+}
+
+// Free blocks start at the region start or at multiples of 4 (sizes, alignments and offsets are
+// multiples of 4), and at least 16 bytes apart, so a granule holds at most one block start.
+uintptr_t MemoryPool::GranuleAddress(uint32_t granule) const
+{
+    return granule == 0 ? Addr(InitialAddress) : IndexBase + uintptr_t(granule) * 4;
+}
+
+uint32_t MemoryPool::GranuleOf(const void *block) const
+{
+    return static_cast<uint32_t>((Addr(block) - IndexBase) / 4);
+}
+
+// Where the free-block index records a block that starts at the address. The index rows stay
+// in place while the pool is open, so no lock is needed to compute this.
+void MemoryPool::PrefetchIndex(uintptr_t start) const
+{
+    const uint32_t word = static_cast<uint32_t>((start - IndexBase) / 4 / 64);
+    if (word < IndexSpans[0])
+    {
+        __builtin_prefetch(IndexBits + word, 1);
+        __builtin_prefetch(IndexLargest[0] + word, 1);
+    }
+}
+
+void MemoryPool::IndexAdd(const FreeBlock *block)
+{
+    const uint32_t granule = GranuleOf(block);
+    if (GranuleAddress(granule) != Addr(block))
+        PoolFailure("free block at an address off the 4-byte grid", -1);
+    const uint32_t word = granule / 64;
+    IndexBits[word] |= uint64_t(1) << (granule % 64);
+    if (block->Size > IndexLargest[0][word])
+        IndexSetSpan(0, word, block->Size);
+    if (SizeIndexBuilt)
+        SizeInsert(block->Size, static_cast<uint32_t>(Addr(block)));
+}
+
+void MemoryPool::IndexRemove(const FreeBlock *block, int size, bool refresh)
+{
+    const uint32_t granule = GranuleOf(block);
+    const uint32_t word = granule / 64;
+    IndexBits[word] &= ~(uint64_t(1) << (granule % 64));
+    if (refresh && size >= IndexLargest[0][word])
+        IndexRefreshWord(word);
+    if (SizeIndexBuilt)
+        SizeErase(size, static_cast<uint32_t>(Addr(block)));
+}
+
+void MemoryPool::IndexResize(const FreeBlock *block, int oldSize)
+{
+    const uint32_t word = GranuleOf(block) / 64;
+    if (block->Size > IndexLargest[0][word])
+        IndexSetSpan(0, word, block->Size);
+    else if (block->Size < oldSize && oldSize >= IndexLargest[0][word])
+        IndexRefreshWord(word);
+    if (SizeIndexBuilt)
+    {
+        SizeErase(oldSize, static_cast<uint32_t>(Addr(block)));
+        SizeInsert(block->Size, static_cast<uint32_t>(Addr(block)));
+    }
+}
+
+void MemoryPool::IndexRefreshWord(uint32_t word)
+{
+    int largest = 0;
+    for (uint64_t bits = IndexBits[word]; bits; bits &= bits - 1)
+    {
+        const uint32_t granule = word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+        largest = std::max(largest, At<const FreeBlock>(GranuleAddress(granule))->Size);
+    }
+    IndexSetSpan(0, word, largest);
+}
+
+// Sets one entry of the pyramid and carries the change up as far as it alters a maximum.
+void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
+{
+    for (;;)
+    {
+        int *row = IndexLargest[level];
+        const int old = row[span];
+        if (old == largest)
+            return;
+        row[span] = largest;
+        if (level + 1 == IndexLevels)
+            return;
+        const uint32_t parent = span / kIndexFan;
+        const int parentLargest = IndexLargest[level + 1][parent];
+        if (largest < parentLargest)
+        {
+            if (old != parentLargest)
+                return;
+            largest = GroupLargest(row, parent * kIndexFan);
+        }
+        ++level;
+        span = parent;
+    }
+}
+
+// From an entry known to hold a block of at least minSize, down to that block: the highest or
+// the lowest such block under the entry.
+int64_t MemoryPool::DescendToBlock(int level, uint32_t span, int minSize, bool highest) const
+{
+    while (level > 0)
+    {
+        const uint32_t first = span * kIndexFan;
+        if (level == 1)
+        {
+            // The group's bit words load beside its largest entries.
+            __builtin_prefetch(IndexBits + first);
+            __builtin_prefetch(IndexBits + first + 8);
+        }
+        const uint32_t mask = GroupMask(IndexLargest[level - 1], first, minSize);
+        if (!mask)
+            return -1;
+        span = first + static_cast<uint32_t>(highest ? 31 - __builtin_clz(mask) : __builtin_ctz(mask));
+        --level;
+    }
+    uint64_t bits = IndexBits[span];
+    while (bits)
+    {
+        const int bit = highest ? 63 - __builtin_clzll(bits) : __builtin_ctzll(bits);
+        const uint32_t granule = span * 64 + static_cast<uint32_t>(bit);
+        if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(granule))->Size >= minSize)
+            return granule;
+        bits &= ~(uint64_t(1) << bit);
+    }
+    return -1;
+}
+
+// The highest free block below the granule with at least minSize bytes, or -1. Every block holds
+// at least its record, so a search for that little reads no record.
+int64_t MemoryPool::LastBlockBefore(uint32_t granule, int minSize) const
+{
+    if (granule == 0 || IndexLevels == 0)
+        return -1;
+    if (granule >= IndexGranules)
+    {
+        if (IndexLargest[IndexLevels - 1][0] < minSize)
+            return -1;
+        return DescendToBlock(IndexLevels - 1, 0, minSize, true);
+    }
+    const uint32_t word = (granule - 1) / 64;
+    const uint32_t below = granule - word * 64; // 1 to 64 granules of the word
+    uint64_t bits = IndexBits[word] & (below == 64 ? ~uint64_t(0) : (uint64_t(1) << below) - 1);
+    uint32_t span = word;
+    int level = 0;
+    if (minSize <= MIN_FREE_BLOCK_SIZE)
+    {
+        // Any block will do (the search of a free for its neighbour): the bit words of the
+        // group, a cache line or two, answer most such searches without the pyramid.
+        const uint32_t first = word & ~(kIndexFan - 1);
+        for (uint32_t w = word;;)
+        {
+            if (bits)
+                return int64_t(w) * 64 + 63 - __builtin_clzll(bits);
+            if (w == first)
+                break;
+            bits = IndexBits[--w];
+        }
+        span = word / kIndexFan;
+        level = 1;
+    }
+    else if (IndexLargest[0][word] >= minSize)
+    {
+        while (bits)
+        {
+            const int bit = 63 - __builtin_clzll(bits);
+            const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
+            if (At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
+                return g;
+            bits &= ~(uint64_t(1) << bit);
+        }
+    }
+    for (; level < IndexLevels; ++level)
+    {
+        const uint32_t first = span & ~(kIndexFan - 1);
+        const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ((1u << (span - first)) - 1);
+        if (mask)
+            return DescendToBlock(level, first + static_cast<uint32_t>(31 - __builtin_clz(mask)), minSize, true);
+        span /= kIndexFan;
+    }
+    return -1;
+}
+
+// The lowest free block at or above the granule with at least minSize bytes, or -1.
+int64_t MemoryPool::FirstBlockFrom(uint32_t granule, int minSize) const
+{
+    if (granule >= IndexGranules || IndexLevels == 0)
+        return -1;
+    if (granule == 0)
+    {
+        if (IndexLargest[IndexLevels - 1][0] < minSize)
+            return -1;
+        return DescendToBlock(IndexLevels - 1, 0, minSize, false);
+    }
+    const uint32_t word = granule / 64;
+    uint64_t bits = IndexBits[word] & (~uint64_t(0) << (granule % 64));
+    if (IndexLargest[0][word] >= minSize)
+    {
+        while (bits)
+        {
+            const int bit = __builtin_ctzll(bits);
+            const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
+            if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
+                return g;
+            bits &= bits - 1;
+        }
+    }
+    uint32_t span = word;
+    for (int level = 0; level < IndexLevels; ++level)
+    {
+        const uint32_t first = span & ~(kIndexFan - 1);
+        const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ~((2u << (span - first)) - 1);
+        if (mask)
+            return DescendToBlock(level, first + static_cast<uint32_t>(__builtin_ctz(mask)), minSize, false);
+        span /= kIndexFan;
+    }
+    return -1;
 }
 
 // The size index: a treap keyed by (size, address), made the first time the pool serves a best-fit
@@ -1314,6 +1133,7 @@ POOL_NO_ASAN void bFree(void *pointer)
     __builtin_prefetch(At<void>(start + size), 1);
     if (pool->DebugFillEnabled)
         PrefetchForWrite(start, start + size);
+    pool->PrefetchIndex(start);
     TraceFree(*pool, poolNum, start, size);
     bScopedLock lock(pool->Mutex);
     header->MagicNumber = 0;

@@ -8,7 +8,6 @@
 #include "base/bmutex.h"
 #include "base/bptr32.h"
 
-#include <cstddef>
 #include <cstdint>
 
 constexpr int NUM_MEMORY_POOLS = 16;
@@ -82,17 +81,6 @@ class MemoryPool
     void FreeMemory(void *block, int size);
     int CountFreeMemory();
     int GetLargestFreeBlock();
-    // Bytes of the free-block index's nodes in use (its memory lies outside the pool).
-    size_t GetIndexBytes();
-
-    // The nodes of the free-block index (see below), known only to the pool code.
-    struct IndexNode;
-    struct IndexInner;
-    struct IndexSpot // a free block's entry in a leaf
-    {
-        IndexNode *Leaf = nullptr;
-        int Slot = 0;
-    };
 
     const char *pDebugName = nullptr;
     FreeBlock FreeBlockList{};               // sentinel; ascending address order
@@ -117,20 +105,12 @@ class MemoryPool
     friend void bCloseMemoryPool(int pool);
     friend void bMemoryPrintAllocationsByAddress(int pool, int first, int last);
 
-    // The free-block index, beside the in-place list, so that a search never walks the list: a
-    // B+tree of the free blocks in address order whose inner entries give the lowest address
-    // and the largest block under each child, so that first fit in either direction descends only
-    // where a block can hold the request. For best fit, a treap keyed by size and address, made
-    // on the first best-fit request. Nodes come from slabs of the C library's heap, never from a
-    // pool (global new routes to pool 0).
-
     // The free block an allocation takes, with its alignment gap and what it leaves over.
     struct BlockChoice
     {
         FreeBlock *Block = nullptr;
         int Gap = 0;
         int Leftover = 0;
-        IndexSpot Spot;
     };
     // AllocateMemory and FreeMemory for a caller that holds the mutex.
     void *AllocateLocked(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize);
@@ -143,36 +123,40 @@ class MemoryPool
     void AddFreeMemory(void *block, int size);
     void Fill(uintptr_t start, uintptr_t end, unsigned char pattern);
 
+    // The free-block index, beside the in-place list, so that a search never walks the list.
+    // By address: one bit per 4-byte granule where a free block starts, and a pyramid of the
+    // largest free block in each 256-byte span, each 16 spans, and so on up. By size (for best
+    // fit, made on the first best-fit request): a treap keyed by size and address. Its memory
+    // comes from the C library's heap, never from a pool.
     BlockChoice FirstFit(int size, int alignment, int offset, bool top);
     BlockChoice BestFit(int size, int alignment, int offset, bool top);
     bool CreateIndex();
     void ReleaseIndex();
-    int KeyOf(const void *block) const { return static_cast<int>(reinterpret_cast<uintptr_t>(block) - IndexBase); }
-    uintptr_t AddressOf(int key) const { return IndexBase + static_cast<uintptr_t>(key); }
-    IndexNode *NewIndexNode(bool leaf);
-    void FreeIndexNode(IndexNode *node);
-    IndexNode *LeafFor(int key) const;
-    IndexSpot SpotOf(int key) const;
-    IndexSpot FindFit(int minSize, bool highest) const;
-    // Entry changes; each keeps the summaries above it and the size treap up to date.
-    void IndexSet(IndexSpot spot, int key, int size);
-    void IndexInsert(IndexNode *leaf, int slot, int key, int size);
-    void IndexErase(IndexSpot spot);
-    void NodeInsert(IndexNode *node, int slot, int key, int largest, IndexNode *child);
-    void NodeErase(IndexNode *node, int slot);
-    void NodeRebalance(IndexNode *node);
+    void PrefetchIndex(uintptr_t start) const;
+    void IndexAdd(const FreeBlock *block);
+    // Without refresh the word's largest entry is left for a larger block the caller adds to it.
+    void IndexRemove(const FreeBlock *block, int size, bool refresh = true);
+    void IndexResize(const FreeBlock *block, int oldSize);
+    void IndexSetSpan(int level, uint32_t span, int largest);
+    void IndexRefreshWord(uint32_t word);
+    uintptr_t GranuleAddress(uint32_t granule) const;
+    uint32_t GranuleOf(const void *block) const;
+    int64_t LastBlockBefore(uint32_t granule, int minSize) const;
+    int64_t FirstBlockFrom(uint32_t granule, int minSize) const;
+    int64_t DescendToBlock(int level, uint32_t span, int minSize, bool highest) const;
     void BuildSizeIndex();
     void SizeInsert(int size, uint32_t address);
     void SizeErase(int size, uint32_t address);
     uint32_t SizeLowerBound(int size, uint32_t address) const;
 
-    uintptr_t IndexBase = 0; // keys are offsets from the region start
-    IndexNode *IndexRoot = nullptr;
-    IndexNode *IndexFreeLeaves = nullptr; // nodes for reuse, linked through Next
-    IndexNode *IndexFreeInners = nullptr;
-    void *IndexSlab = nullptr; // the newest slab; each links to the one before
-    size_t IndexSlabUsed = 0;
-    size_t IndexNodeBytes = 0;
+    static constexpr int kIndexMaxLevels = 8;
+    uintptr_t IndexBase = 0;       // the region start rounded down to 4
+    uint32_t IndexGranules = 0;    // 4-byte granules over the region
+    uint64_t *IndexBits = nullptr; // 64 granules (256 bytes) a word
+    int IndexLevels = 0;
+    uint32_t IndexSpans[kIndexMaxLevels] = {};
+    int *IndexLargest[kIndexMaxLevels] = {}; // each row on a cache-line boundary
+    void *IndexRows[kIndexMaxLevels] = {};   // the rows as allocated
     struct SizeNode
     {
         uint32_t Left;

@@ -182,8 +182,8 @@ struct TraceShape
 };
 
 // Small pools give long free lists relative to their size and fill up often; the large one
-// spreads blocks over both ends of a region; the deep one keeps thousands of small free blocks,
-// so that the index grows several levels and splits, merges and evens out nodes at each.
+// spreads blocks over both ends of a region; the deep one keeps thousands of small free blocks
+// live at once, so that searches cross many words and groups of the index.
 const TraceShape kShapes[] = {
     {"Small", 0x1000, 150, 3000, 160, true},
     {"Medium", 0x4000, 80, 6000, 300, true},

@@ -8,6 +8,7 @@
 
 #include "base/shared_string.h"
 #include "game_buffer.h"
+#include "support/file_writers.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +18,6 @@
 
 namespace
 {
-constexpr uint32_t kImageHeaderSize = 16 + 20; // memory-file header and its one entry
 bool gVerbose = false;
 
 void Fail(const char *what)
@@ -26,26 +26,12 @@ void Fail(const char *what)
     abort();
 }
 
-void PutWord(std::vector<uint8_t> &out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
+// The input as the one file of a memory-file image.
 std::vector<uint8_t> Image(const uint8_t *data, size_t size)
 {
-    std::vector<uint8_t> image;
-    PutWord(image, 0);
-    PutWord(image, 0);
-    PutWord(image, 0x4D454D46);
-    PutWord(image, 1);
-    PutWord(image, bFileGetFilenameHash(JOYLOG_REPLAY_FILENAME));
-    PutWord(image, kImageHeaderSize);
-    PutWord(image, static_cast<uint32_t>(size));
-    PutWord(image, static_cast<uint32_t>(size));
-    PutWord(image, 0);
-    image.insert(image.end(), data, data + size);
-    return image;
+    return testsupport::MemoryFileImageWriter()
+        .Add(JOYLOG_REPLAY_FILENAME, std::vector<uint8_t>(data, data + size))
+        .Image();
 }
 
 // One frame's reads in the order the frame loop makes them.

@@ -56,6 +56,9 @@ namespace
 constinit MemoryPool MemoryPoolMem[NUM_MEMORY_POOLS];
 constinit bool gMemoryInitialised = false;
 constinit int gMainPoolSize = 0;
+// Bit n set while pool n has an override (set only through bSetMemoryPoolOverrideInfo), so that a
+// free without overrides to consider skips their search.
+constinit uint32_t gOverriddenPools = 0;
 
 constexpr uint32_t kVirtualBaseAddr = 0x7E000000;
 constexpr uint32_t kARamSize = 0x600000;
@@ -1014,20 +1017,23 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
 
     int poolNum = flags & MEMORY_POOL_NUM_MASK;
     MemoryPoolInfo *info = &MemoryPoolInfoTable[poolNum];
-    if (info->OverflowPoolNumber >= 0 && info->OverflowPoolNumber < NUM_MEMORY_POOLS)
+    // The main thread may change the table while another thread allocates: each field is read
+    // once, so that a check and its use see the same value.
+    const int overflowPool = __atomic_load_n(&info->OverflowPoolNumber, __ATOMIC_RELAXED);
+    if (overflowPool >= 0 && overflowPool < NUM_MEMORY_POOLS)
     {
-        int overflowFlags = (flags & ~MEMORY_POOL_NUM_MASK) | info->OverflowPoolNumber;
+        int overflowFlags = (flags & ~MEMORY_POOL_NUM_MASK) | overflowPool;
         if (bLargestMalloc(overflowFlags) > size)
         {
             flags = overflowFlags;
-            poolNum = info->OverflowPoolNumber;
+            poolNum = overflowPool;
             info = &MemoryPoolInfoTable[poolNum];
         }
     }
     if (info->TopMeansLargerAddress)
         flags ^= ALLOC_FLAG_TOP;
-    if (info->OverrideInfo)
-        return info->OverrideInfo->Malloc(info->OverrideInfo->Pool, size, debugText, debugLine, flags);
+    if (MemoryPoolOverrideInfo * override = __atomic_load_n(&info->OverrideInfo, __ATOMIC_RELAXED))
+        return override->Malloc(override->Pool, size, debugText, debugLine, flags);
 
     MemoryPool *pool = MemoryPools[poolNum];
     if (bMemoryAutomaticVerifyPoolIntegrity > 0 && bMemoryAllocationNumber % bMemoryAutomaticVerifyPoolIntegrity == 0 &&
@@ -1051,7 +1057,8 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
         {
             const uintptr_t start = Addr(block);
             const uintptr_t a = static_cast<uintptr_t>(alignment);
-            const int padding = top ? static_cast<int>(Modulo(a - Modulo(start + offset + ALLOCATION_HEADER_SIZE, a), a)) : 0;
+            const int padding =
+                top ? static_cast<int>(Modulo(a - Modulo(start + offset + ALLOCATION_HEADER_SIZE, a), a)) : 0;
             header = At<AllocationHeader>(start + padding);
             header->PoolNum = static_cast<unsigned char>(poolNum);
             header->MagicNumber = ALLOCATION_MAGIC;
@@ -1088,7 +1095,7 @@ POOL_NO_ASAN void bFree(void *pointer)
     if (!pointer)
         return;
     const uintptr_t p = Addr(pointer);
-    for (int i = 0; i < NUM_MEMORY_POOLS; ++i)
+    for (int i = 0; gOverriddenPools && i < NUM_MEMORY_POOLS; ++i)
     {
         MemoryPoolOverrideInfo *override = MemoryPoolInfoTable[i].OverrideInfo;
         if (!override || p < Addr(override->Address) || p >= Addr(override->Address) + uintptr_t(override->Size))
@@ -1222,12 +1229,16 @@ void bCloseMemoryPool(int pool)
 void bSetMemoryPoolOverrideInfo(int pool, MemoryPoolOverrideInfo *info)
 {
     MemoryPoolInfoTable[pool].OverrideInfo = info;
+    if (info)
+        gOverriddenPools |= 1u << pool;
+    else
+        gOverriddenPools &= ~(1u << pool);
     MemoryPoolInfoTable[pool].OverflowPoolNumber = -1;
 }
 
 void bMemorySetOverflowPoolNumber(int pool, int overflowPool)
 {
-    MemoryPoolInfoTable[pool].OverflowPoolNumber = overflowPool;
+    __atomic_store_n(&MemoryPoolInfoTable[pool].OverflowPoolNumber, overflowPool, __ATOMIC_RELAXED);
 }
 
 void bSetMemoryPoolTopDirection(int pool, bool topMeansLargerAddress)

@@ -176,16 +176,19 @@ struct TraceShape
     const char *name;
     int regionSize;
     int episodes;
-    int operations; // per episode
-    int maxRequest; // usual request sizes are below this
+    int operations;     // per episode
+    int maxRequest;     // usual request sizes are below this
+    bool nearlyLargest; // one request in 16 asks for nearly the largest free block
 };
 
 // Small pools give long free lists relative to their size and fill up often; the large one
-// spreads blocks over both ends of a region that spans several levels of the index.
+// spreads blocks over both ends of a region; the deep one keeps thousands of small free blocks
+// live at once, so that searches cross many words and groups of the index.
 const TraceShape kShapes[] = {
-    {"Small", 0x1000, 150, 3000, 160},
-    {"Medium", 0x4000, 80, 6000, 300},
-    {"Large", 0x200000, 8, 12000, 2000},
+    {"Small", 0x1000, 150, 3000, 160, true},
+    {"Medium", 0x4000, 80, 6000, 300, true},
+    {"Large", 0x200000, 8, 12000, 2000, true},
+    {"Deep", 0x200000, 2, 60000, 40, false},
 };
 
 constexpr int kAlignments[] = {0, 4, 8, 16, 16, 16, 32, 64, 128, 12, 24, 48, 256, 1024};
@@ -219,7 +222,7 @@ long long RunTrace(const TraceShape &shape, uint32_t seed)
             {
                 int size;
                 const uint32_t kind = rng() % 16;
-                if (kind == 0)
+                if (kind == 0 && shape.nearlyLargest)
                     size = std::max(reference.Largest() - ALLOCATION_HEADER_SIZE - static_cast<int>(rng() % 64), 0);
                 else if (kind == 1)
                     size = static_cast<int>(rng() % (shape.maxRequest * 4));
@@ -314,7 +317,7 @@ class MemoryPoolIndex : public testing::TestWithParam<TraceShape>
 };
 } // namespace
 
-// Over a million operations in all across the three shapes.
+// Over a million operations in all across the shapes.
 TEST_P(MemoryPoolIndex, PlacesEveryBlockAsTheListWalk)
 {
     const TraceShape &shape = GetParam();

@@ -149,8 +149,7 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
     {
         options->audio = HostAudioOutput::None;
         options->audioFile.clear();
-        options->video = HostVideoOutput::None;
-        options->videoDir.clear();
+        // The picture still goes where --video says; a window becomes headless drawing.
     }
     return true;
 }
@@ -165,7 +164,7 @@ const char *HostUsageText()
            "  --screenshot-every N        with png:DIR, write every Nth shown frame (default: 1)\n"
            "  --input FILE                scripted controller input in place of the devices\n"
            "  --frames N                  stop after N frames (default: run until stopped)\n"
-           "  --headless                  no window and no sound device (as --video none --audio none)\n"
+           "  --headless                  no window and no sound device (as --audio none)\n"
            "  --help                      print this text\n";
 }
 

@@ -73,12 +73,12 @@ TEST(HostOptionsParse, StoresEveryOption)
     EXPECT_FALSE(options.help);
     EXPECT_EQ(options.frames, 0);
 
-    // Headless sends picture and sound nowhere, whatever else was asked.
+    // Headless sends sound nowhere, whatever else was asked; PNG frames are still written.
     ASSERT_TRUE(
         Parse({"--video", "png:frames", "--headless", "--audio", "wav:a.wav", "--frames=600"}, &options, &error));
     EXPECT_TRUE(options.headless);
-    EXPECT_EQ(options.video, HostVideoOutput::None);
-    EXPECT_TRUE(options.videoDir.empty());
+    EXPECT_EQ(options.video, HostVideoOutput::Png);
+    EXPECT_EQ(options.videoDir, "frames");
     EXPECT_EQ(options.audio, HostAudioOutput::None);
     EXPECT_TRUE(options.audioFile.empty());
     EXPECT_EQ(options.frames, 600);

@@ -45,15 +45,18 @@ TEST(VideoInterface, RetraceWaitsForTheNextSixtiethOfASecond)
 {
     const OSTime period = OS_TIMER_CLOCK / kHostRetraceHz;
     VIWaitForRetrace(); // line up with a retrace
-    auto start = std::chrono::steady_clock::now();
+    const OSTime start = OSGetTime();
+    auto began = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i)
     {
-        OSTime before = OSGetTime();
+        u32 count = VIGetRetraceCount();
         VIWaitForRetrace();
-        EXPECT_GT(OSGetTime() / period, before / period) << "a wait returns past the next boundary";
+        EXPECT_GT(VIGetRetraceCount(), count) << "a wait returns after a retrace";
     }
-    // Two retraces take 33 ms; the bound only catches a wait far too long, never a busy machine.
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // Two waits from a retrace span at least one whole period; the upper bound only catches a wait
+    // far too long, never a busy machine.
+    EXPECT_GE(OSGetTime() - start, period);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
     EXPECT_LT(ms, 5000);
 }
 

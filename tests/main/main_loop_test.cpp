@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -404,6 +406,37 @@ TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
     EXPECT_EQ(CountOf("MainLoopBreakpoint"), 600);
     EXPECT_GE(FrameCounter, 600);
     EXPECT_GT(Scheduler::Get().GetEventTick(), 0u);
+    std::filesystem::remove_all(disc);
+}
+
+// Headless with PNG frames: every 60th shown frame of 120 is written, at the display size.
+TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
+{
+    std::string disc = DiscDir("png");
+    std::string frames = ::testing::TempDir() + "citydrive_png_" + std::to_string(getpid());
+    std::filesystem::remove_all(frames);
+    std::filesystem::create_directories(frames);
+    const std::string video = "png:" + frames;
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "120", "--video",
+                          video.c_str(), "--screenshot-every", "60", nullptr};
+    ASSERT_EQ(CitydriveMain(10, const_cast<char **>(argv)), 0);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(frames))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame_000060.png", "frame_000120.png"}));
+    for (const std::string &name : names)
+    {
+        // The PNG header's width and height, big-endian at bytes 16..23.
+        std::ifstream in(frames + "/" + name, std::ios::binary);
+        unsigned char header[24] = {};
+        in.read(reinterpret_cast<char *>(header), sizeof(header));
+        const auto be32 = [&](int at)
+        { return (unsigned(header[at]) << 24) | (unsigned(header[at + 1]) << 16) | (unsigned(header[at + 2]) << 8) | header[at + 3]; };
+        EXPECT_EQ(be32(16), 640u) << name;
+        EXPECT_EQ(be32(20), 480u) << name;
+    }
+    std::filesystem::remove_all(frames);
     std::filesystem::remove_all(disc);
 }
 

@@ -8,6 +8,7 @@
 #include "base/umath.h"
 #include "base/utl_listable.h"
 #include "world/wcollision_lists.h"
+#include "world/wcollision_mgr.h"
 
 #include <cstdint>
 #include <map>
@@ -23,10 +24,10 @@ class WCollider : public UTL::Collections::Listable<WCollider, 100>
     // The primitive bits of a collider's type mask.
     enum
     {
-        kCheck_Barriers = 4,
-        kCheck_Faces = 8,
-        kCheck_Objects = 16,
-        kCheck_All = 28,
+        kCheck_Barriers = WCollisionMgr::kCheck_Barriers,
+        kCheck_Faces = WCollisionMgr::kCheck_Faces,
+        kCheck_Objects = WCollisionMgr::kCheck_Objects,
+        kCheck_All = WCollisionMgr::kCheck_All,
     };
 
     static WCollider *Create(uint32_t worldId, eColliderShape shape, uint32_t typeMask, uint32_t exclusionFlags);

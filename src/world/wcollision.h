@@ -134,6 +134,9 @@ struct WCollisionBarrier
     uint16_t fPad;
     float x1, y1, z1;
     float fInvLength; // 1 / horizontal length (1/m)
+
+    // The wall's horizontal unit normal, ((z1 - z0) k, 0, (x0 - x1) k) with k the inverse length.
+    UMath::Vector3 Normal() const { return {(z1 - z0) * fInvLength, 0.0f, (x0 - x1) * fInvLength}; }
 };
 static_assert(sizeof(WCollisionBarrier) == 32, "WCollisionBarrier is 32 bytes");
 

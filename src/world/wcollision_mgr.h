@@ -10,9 +10,36 @@
 
 #include <cstdint>
 
+namespace Dynamics
+{
+namespace Collision
+{
+class Geometry;
+}
+} // namespace Dynamics
+
 class WCollisionMgr
 {
   public:
+    // The primitive masks of collider lists.
+    enum ePrimitiveMask
+    {
+        kCheck_None = 0,
+        kCheck_Barriers = 4,
+        kCheck_Faces = 8,
+        kCheck_Objects = 16,
+        kCheck_Triggers = 32,
+        kCheck_Static = kCheck_Barriers | kCheck_Faces,
+        kCheck_Dynamic = kCheck_Objects,
+        kCheck_All = kCheck_Static | kCheck_Dynamic,
+    };
+    // The primitive flags of CheckHitWorld.
+    enum eHitFlags
+    {
+        kHit_Faces = 1,
+        kHit_Barriers = 2,
+    };
+
     // One segment query's result.
     struct WorldCollisionInfo
     {
@@ -34,6 +61,15 @@ class WCollisionMgr
         const WCollisionInstance *fCInst = nullptr;
 
         bool HitSomething() const { return fType != kNone; }
+    };
+
+    // Receives the contacts of Collide; true accepts the contact, and the geometry is then moved
+    // out by the contact's push before the next test.
+    class ICollisionHandler
+    {
+      public:
+        virtual ~ICollisionHandler() = default;
+        virtual bool OnWCollide(const WorldCollisionInfo &info, const UMath::Vector3 &point, void *userdata) = 0;
     };
 
     WCollisionMgr(uint32_t surfaceExclusionMask = 0, uint32_t primitiveMask = 3)
@@ -82,8 +118,35 @@ class WCollisionMgr
                     WCollisionTriList &list) const;
     void GetObjectList(WCollisionObjectList &list, const UMath::Vector3 &point, float radius) const;
 
-    // Where a segment first meets the world's faces (flag bit 1).
+    // Where a segment first meets the world: faces with kHit_Faces, barriers with kHit_Barriers (a
+    // barrier hit shortens the segment searched for faces). Gathers its own instances; leaves the
+    // primitive mask at 3.
     bool CheckHitWorld(const UMath::Vector4 *segment, WorldCollisionInfo &info, unsigned int flags);
+    // The same on lists the caller holds (either may be null); a barrier at the face's distance wins.
+    bool GetWorldNormal(const WCollisionInstanceCacheList *instances, const WCollisionBarrierList *barriers,
+                        const UMath::Vector4 *segment, WorldCollisionInfo &info);
+    // out = whichever of a and b hit nearer segment[0], b on a tie; out stands when neither hit.
+    static void ClosestCollisionInfo(const UMath::Vector4 *segment, const WorldCollisionInfo &a,
+                                     const WorldCollisionInfo &b, WorldCollisionInfo &out);
+    // The nearest barrier the segment crosses, with its normal turned toward segment[0].
+    bool GetBarrierNormal(const WCollisionInstanceCacheList &instances, const UMath::Vector4 *segment,
+                          WorldCollisionInfo &info) const;
+    bool GetBarrierNormal(const WCollisionBarrierList &barriers, const UMath::Vector4 *segment,
+                          WorldCollisionInfo &info) const;
+    // The nearest barrier the segment crosses: fCollidePt and fBle only.
+    bool GetClosestIntersectingBarrier(const WCollisionBarrierList &barriers, const UMath::Vector4 *segment,
+                                       WorldCollisionInfo &info) const;
+
+    // Contacts of a body's geometry with the listed barriers (only from their front when frontOnly,
+    // or for one-sided barriers) and with the instances' faces (along the box's four diagonals).
+    // Without a handler: whether anything touches. With one: every contact goes to it.
+    bool Collide(Dynamics::Collision::Geometry &geom, const WCollisionBarrierList *barriers,
+                 ICollisionHandler *handler, void *userdata, bool frontOnly);
+    bool Collide(Dynamics::Collision::Geometry &geom, const WCollisionInstanceCacheList *instances,
+                 ICollisionHandler *handler, void *userdata);
+    // The box of a world object as a collision geometry; objects never move, so velocity is zero.
+    static void BuildGeomFromWorldObb(const WCollisionObject &object, float dt, Dynamics::Collision::Geometry &geom,
+                                      UMath::Vector3 &velocity, CollisionSurface &surface);
 
     static uint16_t fIterCount;
 

@@ -42,6 +42,8 @@ class TestWorld
     {
         PackDesc pack(0);
         ArticleDesc tile;
+        // A wall along each tile's north edge, for the barrier queries.
+        tile.barriers = {OneSidedWall({-kTile / 2, -1, kTile / 2 - 1}, {kTile / 2, -1, kTile / 2 - 1}, 4)};
         for (int row = 0; row < 5; ++row)
         {
             float z0 = -kTile / 2 + row * 10.0f;
@@ -66,6 +68,16 @@ class TestWorld
         mPack = std::make_unique<UBlock>(pack.Chunk());
         bChunkLoader::FindLoader(0x3B800)->GetLoaderFunction()(reinterpret_cast<bChunk *>(mWorld->Data()));
         bChunkLoader::FindLoader(0x3B801)->GetLoaderFunction()(reinterpret_cast<bChunk *>(mPack->Data()));
+        // A 2 m box on every tile, beside the centre.
+        for (int i = 0; i < kTilesPerSide; ++i)
+        {
+            for (int j = 0; j < kTilesPerSide; ++j)
+            {
+                mBoxes.push_back(UMath::Matrix4::kIdentity);
+                mBoxes.back().v3 = {-kHalfWorld + kTile / 2 + i * kTile + 5, 0, -kHalfWorld + kTile / 2 + j * kTile + 5, 1};
+                WCollisionAssets::Get().CreateObject({1, 1, 1}, mBoxes.back(), false);
+            }
+        }
         unsigned int seed = 12345;
         auto next = [&seed]()
         {
@@ -80,6 +92,7 @@ class TestWorld
   private:
     std::unique_ptr<UBlock> mWorld, mPack;
     std::vector<UMath::Vector3> mPoints;
+    std::vector<UMath::Matrix4> mBoxes;
 };
 
 const TestWorld &World()
@@ -264,6 +277,72 @@ void HeightAllFaces(benchmark::State &state)
     PerQuery(state);
 }
 
+// A segment from 1 m above a point, forward and 2 m down, against faces and barriers.
+void CheckHitWorldOver(benchmark::State &state, float length)
+{
+    const TestWorld &world = World();
+    WCollisionMgr mgr;
+    int i = 0, hits = 0;
+    for (auto _ : state)
+    {
+        const UMath::Vector3 &p = world.Point(i++);
+        UMath::Vector4 seg[2] = {{p.x, 1.0f, p.z, 1.0f}, {p.x + length * 0.6f, -1.0f, p.z + length * 0.8f, 1.0f}};
+        WCollisionMgr::WorldCollisionInfo info;
+        hits += mgr.CheckHitWorld(seg, info, WCollisionMgr::kHit_Faces | WCollisionMgr::kHit_Barriers) ? 1 : 0;
+    }
+    state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    PerQuery(state);
+}
+void CheckHitWorld10m(benchmark::State &state)
+{
+    CheckHitWorldOver(state, 10.0f);
+}
+void CheckHitWorld200m(benchmark::State &state)
+{
+    CheckHitWorldOver(state, 200.0f);
+}
+
+// The three lists of one collider of radius 3.3 m (a refresh of radius 3), gathered afresh.
+template <int kList> void ColliderList(benchmark::State &state)
+{
+    const TestWorld &world = World();
+    WCollisionMgr mgr;
+    int i = 0;
+    double entries = 0;
+    for (auto _ : state)
+    {
+        UMath::Vector3 p = world.Point(i++);
+        WCollisionInstanceCacheList instances;
+        if (kList != 2)
+            mgr.GetInstanceList(instances, p, 3.3f, false);
+        if (kList == 0)
+        {
+            WCollisionBarrierList barriers;
+            mgr.GetBarrierList(barriers, instances, p, 3.3f);
+            entries += barriers.size();
+        }
+        else if (kList == 1)
+        {
+            WCollisionTriList tris;
+            mgr.GetTriList(instances, p, 3.3f, tris);
+            entries += tris.size_total();
+        }
+        else
+        {
+            WCollisionObjectList objects;
+            mgr.GetObjectList(objects, p, 3.3f);
+            entries += objects.size();
+        }
+    }
+    state.counters["entries"] = entries / static_cast<double>(state.iterations());
+    PerQuery(state);
+}
+
+BENCHMARK(CheckHitWorld10m);
+BENCHMARK(CheckHitWorld200m);
+BENCHMARK_TEMPLATE(ColliderList, 0)->Name("BarrierList");
+BENCHMARK_TEMPLATE(ColliderList, 1)->Name("TriList");
+BENCHMARK_TEMPLATE(ColliderList, 2)->Name("ObjectList");
 BENCHMARK(FindNodesPoint);
 BENCHMARK(FindNodesBox);
 BENCHMARK(BoxBruteForce);

@@ -431,8 +431,10 @@ void WCollisionMgr::GetTriList(const WCollisionInstanceCacheList &instances, con
         inst->MakeMatrix(m, true);
         UMath::Vector3 q;
         Transform(p, m, q);
-        // Placed by translation alone, as designed: rotated instances are not expected here.
-        const UMath::Vector3 t = {m.v3.x, m.v3.y, m.v3.z};
+        // Placed with the whole inverse transform, so that a turned instance's triangles are the
+        // faces the height queries find.
+        UMath::Matrix4 toWorld;
+        InvertOrtho(m, toWorld);
         for (unsigned int i = 0; i < article->fNumStrips; ++i)
         {
             const WCollisionStripSphere &sphere = *article->GetStripSphere(i);
@@ -444,7 +446,8 @@ void WCollisionMgr::GetTriList(const WCollisionInstanceCacheList &instances, con
             for (unsigned int k = 0; k < strip.NumVerts(); ++k)
             {
                 strip.GetVert(sphere, k, v[k % 3]);
-                v[k % 3] = {v[k % 3].x - t.x, v[k % 3].y - t.y, v[k % 3].z - t.z};
+                UMath::Vector3 local = v[k % 3];
+                Transform(local, toWorld, v[k % 3]);
                 if (k < 2)
                     continue;
                 const UMath::Vector3 &A = v[(k - 2) % 3], &B = v[(k - 1) % 3], &C = v[k % 3];
@@ -486,12 +489,21 @@ void WCollisionMgr::GetObjectList(WCollisionObjectList &list, const UMath::Vecto
     FastCellList cells;
     grid->FindNodes(p, r, cells);
     list.reserve(16);
+    // An object filed in several of the cells is listed once, so that a body meets it once.
+    const unsigned int first = list.size();
+    auto listed = [&list, first](const WCollisionObject *object)
+    {
+        for (unsigned int i = first; i < list.size(); ++i)
+            if (list[i] == object)
+                return true;
+        return false;
+    };
     for (uint32_t cell : cells)
     {
         for (WGridNode::iterator it(grid->GetNode(cell), WGrid_kObject); it.Valid(); ++it)
         {
             const WCollisionObject *object = WCollisionAssets::Get().Object(*it);
-            if (object == nullptr || object->fType != WCollisionObject::kBox)
+            if (object == nullptr || object->fType != WCollisionObject::kBox || listed(object))
                 continue;
             float reach = r + object->fPosRadius.w;
             if (DistanceSqXZ(object->fPosRadius.x, object->fPosRadius.z, p.x, p.z) < reach * reach)
@@ -502,6 +514,189 @@ void WCollisionMgr::GetObjectList(WCollisionObjectList &list, const UMath::Vecto
 
 // Segment hits ----------------------------------------------------------------------------------------
 
+namespace
+{
+const float kNoHitDistance = 9.9e31f;
+const float kHitWorldTolerance = 0.1f;
+
+float DistanceSqXYZ(const UMath::Vector4 &a, const UMath::Vector4 &b)
+{
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+}
+
+void BarrierSegment(const WCollisionBarrier &b, UMath::Vector4 *seg)
+{
+    seg[0] = {b.x0, b.y0, b.z0, 1.0f};
+    seg[1] = {b.x1, b.y1, b.z1, 1.0f};
+}
+
+// Where seg crosses the barrier strictly inside its height, and the hit's squared distance from
+// seg[0].
+bool CrossesBarrier(const UMath::Vector4 *seg, const WCollisionBarrier &b, UMath::Vector4 &hit, float &distSq)
+{
+    UMath::Vector4 wall[2];
+    BarrierSegment(b, wall);
+    if (!WWorldMath::SegmentIntersect(seg, wall, &hit))
+        return false;
+    float low = b.y0 < b.y1 ? b.y0 : b.y1, high = b.y0 < b.y1 ? b.y1 : b.y0;
+    if (!(hit.y > low && hit.y < high))
+        return false;
+    distSq = DistanceSqXYZ(hit, seg[0]);
+    return true;
+}
+
+// The barrier's normal, turned toward the segment's start in x-z.
+void BarrierNormalToward(const WCollisionBarrier &b, const UMath::Vector4 &start, const UMath::Vector4 &hit,
+                         UMath::Vector4 &out)
+{
+    UMath::Vector3 n = b.Normal();
+    if (n.x * (start.x - hit.x) + n.z * (start.z - hit.z) < 0.0f)
+        n = {-n.x, -n.y, -n.z};
+    out = {n.x, n.y, n.z, 0.0f};
+}
+
+// The face the probe finds along a-b among the instances, where the segment meets its plane.
+bool FaceAlongSegment(WWorldPos &probe, const WCollisionInstanceCacheList &list, const UMath::Vector4 &a,
+                      const UMath::Vector4 &b, WCollisionMgr::WorldCollisionInfo &face)
+{
+    probe.FindClosestFace(list, UMath::Vector3{a.x, a.y, a.z}, UMath::Vector3{b.x, b.y, b.z});
+    if (!probe.OnValidFace())
+        return false;
+    const WCollisionTri &tri = probe.GetFace();
+    UMath::Vector4 n;
+    CalcCollisionFaceNormal(tri.fPt0, tri.fPt1, tri.fPt2, n);
+    UMath::Vector4 hit;
+    float t;
+    if (!WWorldMath::IntersectSegPlane(a, b, tri.fPt0, UMath::Vector3{n.x, n.y, n.z}, hit, t))
+        return false;
+    float facing = (a.x - hit.x) * n.x + (a.y - hit.y) * n.y + (a.z - hit.z) * n.z;
+    face.fCollidePt = hit;
+    face.fNormal = facing < 0.0f ? UMath::Vector4{-n.x, -n.y, -n.z, 1.0f} : UMath::Vector4{n.x, n.y, n.z, 1.0f};
+    face.fType = WCollisionMgr::WorldCollisionInfo::kFace;
+    face.fAnimated = 0;
+    face.fCInst = nullptr;
+    return true;
+}
+} // namespace
+
+bool WCollisionMgr::GetBarrierNormal(const WCollisionInstanceCacheList &instances, const UMath::Vector4 *segment,
+                                     WorldCollisionInfo &info) const
+{
+    float best = kNoDistance;
+    const WCollisionInstance *bestInst = nullptr;
+    const WCollisionBarrier *bestBarrier = nullptr;
+    UMath::Vector4 bestHit = {};
+    for (const WCollisionInstance *inst : instances)
+    {
+        const WCollisionArticle *article = inst->fCollisionArticle;
+        if (article == nullptr || article->fNumEdges == 0)
+            continue;
+        UMath::Matrix4 m;
+        inst->MakeMatrix(m, true);
+        UMath::Vector4 local[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            UMath::Vector3 p;
+            Transform(UMath::Vector3{segment[i].x, segment[i].y, segment[i].z}, m, p);
+            local[i] = {p.x, p.y, p.z, 1.0f};
+        }
+        for (unsigned int i = 0; i < article->fNumEdges; ++i)
+        {
+            const WCollisionBarrier &b = *article->GetBarrier(i);
+            UMath::Vector4 hit;
+            float d;
+            if (!SurfacePassesExclusion(b.fSurface) || !CrossesBarrier(local, b, hit, d) || !(d < best))
+                continue;
+            best = d;
+            bestInst = inst;
+            bestBarrier = &b;
+            bestHit = hit;
+        }
+    }
+    info.fType = WorldCollisionInfo::kNone;
+    if (bestInst == nullptr)
+        return false;
+    UMath::Matrix4 m, toWorld;
+    bestInst->MakeMatrix(m, true);
+    InvertOrtho(m, toWorld);
+    WCollisionBarrier &wb = info.fBle.fB;
+    wb = *bestBarrier;
+    UMath::Vector3 w;
+    Transform(UMath::Vector3{bestBarrier->x0, bestBarrier->y0, bestBarrier->z0}, toWorld, w);
+    wb.x0 = w.x, wb.y0 = w.y, wb.z0 = w.z;
+    Transform(UMath::Vector3{bestBarrier->x1, bestBarrier->y1, bestBarrier->z1}, toWorld, w);
+    wb.x1 = w.x, wb.y1 = w.y, wb.z1 = w.z;
+    info.fBle.fSurfaceRef = bestInst->fCollisionArticle->GetSurface(bestBarrier->fSurface.fSurface);
+    info.fBle.fDistanceToSq = best;
+    Transform(UMath::Vector3{bestHit.x, bestHit.y, bestHit.z}, toWorld, w);
+    info.fCollidePt = {w.x, w.y, w.z, 1.0f};
+    BarrierNormalToward(wb, segment[0], info.fCollidePt, info.fNormal);
+    info.fCInst = bestInst;
+    info.fType = WorldCollisionInfo::kBarrier;
+    info.fAnimated = (bestInst->fFlags & kCollisionInstanceFlag_Dynamic) != 0 ? 1 : 0;
+    return true;
+}
+
+bool WCollisionMgr::GetClosestIntersectingBarrier(const WCollisionBarrierList &barriers, const UMath::Vector4 *segment,
+                                                  WorldCollisionInfo &info) const
+{
+    info.fType = WorldCollisionInfo::kNone;
+    float best = kNoDistance;
+    const WCollisionBarrierListEntry *closest = nullptr;
+    for (const WCollisionBarrierListEntry &entry : barriers)
+    {
+        UMath::Vector4 hit;
+        float d;
+        if (!SurfacePassesExclusion(entry.fB.fSurface) || !CrossesBarrier(segment, entry.fB, hit, d) || !(d < best))
+            continue;
+        best = d;
+        closest = &entry;
+        info.fCollidePt = hit;
+    }
+    if (closest == nullptr)
+        return false;
+    info.fBle = *closest;
+    info.fType = WorldCollisionInfo::kBarrier;
+    return true;
+}
+
+bool WCollisionMgr::GetBarrierNormal(const WCollisionBarrierList &barriers, const UMath::Vector4 *segment,
+                                     WorldCollisionInfo &info) const
+{
+    if (!GetClosestIntersectingBarrier(barriers, segment, info))
+        return false;
+    BarrierNormalToward(info.fBle.fB, segment[0], info.fCollidePt, info.fNormal);
+    info.fAnimated = 0;
+    info.fCInst = nullptr;
+    return true;
+}
+
+void WCollisionMgr::ClosestCollisionInfo(const UMath::Vector4 *segment, const WorldCollisionInfo &a,
+                                         const WorldCollisionInfo &b, WorldCollisionInfo &out)
+{
+    if (!a.HitSomething() && !b.HitSomething())
+        return;
+    float da = a.HitSomething() ? DistanceSqXYZ(a.fCollidePt, segment[0]) : kNoHitDistance;
+    float db = b.HitSomething() ? DistanceSqXYZ(b.fCollidePt, segment[0]) : kNoHitDistance;
+    out = db <= da ? b : a;
+}
+
+bool WCollisionMgr::GetWorldNormal(const WCollisionInstanceCacheList *instances, const WCollisionBarrierList *barriers,
+                                   const UMath::Vector4 *segment, WorldCollisionInfo &info)
+{
+    WorldCollisionInfo barrier, face;
+    if (barriers != nullptr)
+        GetBarrierNormal(*barriers, segment, barrier);
+    if (instances != nullptr)
+    {
+        static WWorldPos sProbe(WWorldPos::kDefaultTolerance);
+        FaceAlongSegment(sProbe, *instances, segment[0], segment[1], face);
+    }
+    info.fType = WorldCollisionInfo::kNone;
+    ClosestCollisionInfo(segment, face, barrier, info);
+    return info.HitSomething();
+}
+
 bool WCollisionMgr::CheckHitWorld(const UMath::Vector4 *segment, WorldCollisionInfo &info, unsigned int flags)
 {
     const float kMinLength = 0.01f;
@@ -509,45 +704,37 @@ bool WCollisionMgr::CheckHitWorld(const UMath::Vector4 *segment, WorldCollisionI
     UMath::Vector4 a = segment[0], b = segment[1];
     float length = std::sqrt(VU0_v4distancesquarexyz(a, b));
     if (length == 0.0f)
+    {
+        fPrimitiveMask = 3;
         return false;
+    }
     if (length < kMinLength)
     {
         float s = kMinLength / length;
         b = {a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s, a.z + (b.z - a.z) * s, b.w};
     }
+    fPrimitiveMask = flags;
     WCollisionInstanceCacheList list;
     list.reserve(64);
     UMath::Vector4 seg[2] = {a, b};
     GetInstanceList(list, seg);
-    // TODO: the world hit queries add the barrier search (flag 2) here, which shortens the segment
-    // to the nearest barrier before faces are searched.
-    if (flags & 1)
+    // Faces are searched only up to the nearest barrier.
+    if ((flags & kHit_Barriers) && GetBarrierNormal(list, seg, info))
+        b = info.fCollidePt;
+    if (flags & kHit_Faces)
     {
-        static WWorldPos sProbe(0.1f);
-        UMath::Vector3 start = {a.x, a.y, a.z}, end = {b.x, b.y, b.z};
-        sProbe.FindClosestFace(list, start, end);
-        if (sProbe.OnValidFace())
+        static WWorldPos sProbe(kHitWorldTolerance);
+        WorldCollisionInfo face;
+        if (FaceAlongSegment(sProbe, list, a, b, face))
         {
-            const WCollisionTri &face = sProbe.GetFace();
-            UMath::Vector4 n;
-            CalcCollisionFaceNormal(face.fPt0, face.fPt1, face.fPt2, n);
-            UMath::Vector3 n3 = {n.x, n.y, n.z};
-            UMath::Vector4 hit;
-            float t;
-            if (WWorldMath::IntersectSegPlane(a, b, face.fPt0, n3, hit, t))
-            {
-                float facing = (a.x - hit.x) * n.x + (a.y - hit.y) * n.y + (a.z - hit.z) * n.z;
-                info.fCollidePt = hit;
-                info.fNormal =
-                    facing < 0.0f ? UMath::Vector4{-n.x, -n.y, -n.z, 1.0f} : UMath::Vector4{n.x, n.y, n.z, 1.0f};
-                info.fType = WorldCollisionInfo::kFace;
-                info.fAnimated = 0;
-                info.fCInst = nullptr;
-            }
+            bool barrierNearer =
+                info.HitSomething() && DistanceSqXYZ(info.fCollidePt, a) <= DistanceSqXYZ(face.fCollidePt, a);
+            if (!barrierNearer)
+                info = face;
         }
     }
     fPrimitiveMask = 3;
-    return info.fType != WorldCollisionInfo::kNone;
+    return info.HitSomething();
 }
 
 // Heights ---------------------------------------------------------------------------------------------

@@ -81,6 +81,66 @@ bool MakeSegSpaceMatrix(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath:
     return true;
 }
 
+bool SegmentIntersect(const UMath::Vector4 *a, const UMath::Vector4 *b, UMath::Vector4 *out)
+{
+    const float kSlack = 0.0001f;
+    float gax = a[1].x - a[0].x, gaz = a[1].z - a[0].z;
+    float gbx = b[1].x - b[0].x, gbz = b[1].z - b[0].z;
+    float den = gbz * gax - gbx * gaz;
+    if (den == 0.0f)
+        return false;
+    float dx = a[0].x - b[0].x, dz = a[0].z - b[0].z;
+    float ua = gbx * dz - gbz * dx;
+    float ub = gax * dz - gaz * dx;
+    // The slack lies on the numerators' zero side only: before each segment's first point.
+    if (den > 0.0f)
+    {
+        if (ua < -kSlack || ua > den || ub < -kSlack || ub > den)
+            return false;
+    }
+    else if (ua > kSlack || ua < den || ub > kSlack || ub < den)
+        return false;
+    if (out != nullptr)
+    {
+        float t = ua / den;
+        out->x = a[0].x + t * (a[1].x - a[0].x);
+        out->y = a[0].y + t * (a[1].y - a[0].y);
+        out->z = a[0].z + t * (a[1].z - a[0].z);
+        out->w = 1.0f;
+    }
+    return true;
+}
+
+bool IntersectCircle(float x1, float z1, float x2, float z2, float cx, float cz, float r, float &t1, float &t2)
+{
+    float r2 = r * r;
+    float f1 = (x1 - cx) * (x1 - cx) + (z1 - cz) * (z1 - cz);
+    float f2 = (x2 - cx) * (x2 - cx) + (z2 - cz) * (z2 - cz);
+    if (f1 < r2 && f2 < r2)
+    {
+        t1 = t2 = 0.0f;
+        return true;
+    }
+    float dx = x2 - x1, dz = z2 - z1;
+    float fx = x1 - cx, fz = z1 - cz;
+    float a = dx * dx + dz * dz;
+    if (a == 0.0f)
+    {
+        // A point meets the circle only where it lies on or in it.
+        t1 = t2 = 0.0f;
+        return f1 <= r2;
+    }
+    float b = 2.0f * (dx * fx + dz * fz);
+    float c = f1 - r2;
+    float disc = b * b - 4.0f * a * c;
+    if (disc < 0.0f)
+        return false;
+    float root = std::sqrt(disc);
+    t1 = (-b - root) / (2.0f * a);
+    t2 = (-b + root) / (2.0f * a);
+    return (t1 >= 0.0f && t1 <= 1.0f) || (t2 >= 0.0f && t2 <= 1.0f);
+}
+
 bool IntersectSegPlane(const UMath::Vector4 &a, const UMath::Vector4 &b, const UMath::Vector3 &p,
                        const UMath::Vector3 &n, UMath::Vector4 &out, float &t)
 {

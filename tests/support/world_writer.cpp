@@ -98,6 +98,18 @@ StripDesc RampStrip(float x0, float z0, float x1, float z1, float y0, float y1, 
     return Zigzag(x0, z0, x1, z1, y0, y1, quads, false);
 }
 
+BarrierDesc OneSidedWall(UMath::Vector3 a, UMath::Vector3 b, float height, uint8_t surface)
+{
+    return {{a.x, a.y, a.z}, {b.x, a.y + height, b.z}, surface, 0};
+}
+
+BarrierDesc TwoSidedWall(UMath::Vector3 a, UMath::Vector3 b, float height, uint8_t surface)
+{
+    BarrierDesc wall = OneSidedWall(a, b, height, surface);
+    wall.flags = 16; // kCollisionFaceFlag_kTwoSidedFlag
+    return wall;
+}
+
 uint16_t PackDesc::Article(const ArticleDesc &article, int index)
 {
     uint16_t at = index >= 0 ? static_cast<uint16_t>(index) : static_cast<uint16_t>(mArticles.size());

@@ -67,6 +67,11 @@ StripDesc GroundStrip(float x0, float z0, float x1, float z1, float y, int quads
 // The same with height y0 at x0 rising linearly to y1 at x1.
 StripDesc RampStrip(float x0, float z0, float x1, float z1, float y0, float y1, int quads = 1);
 
+// Walls from a to b (article space) rising height above a.y. A one-sided wall meets bodies on its
+// front only, the side of its normal ((b.z - a.z), 0, (a.x - b.x)) / length; a two-sided one both.
+BarrierDesc OneSidedWall(UMath::Vector3 a, UMath::Vector3 b, float height, uint8_t surface = 0);
+BarrierDesc TwoSidedWall(UMath::Vector3 a, UMath::Vector3 b, float height, uint8_t surface = 0);
+
 class PackDesc
 {
   public:

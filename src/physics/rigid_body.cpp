@@ -4,6 +4,7 @@
 #include "main/event_sequencer.h"
 #include "physics/articulation.h"
 #include "physics/physics_object.h"
+#include "physics/rb_grid.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "world/wcollider.h"
@@ -149,8 +150,7 @@ RigidBody::RigidBody(const BehaviorParams &params, const RBComplexParams &rb)
     s.radius = Length(rb.fdimension);
 
     SetOrientation(rb.finitMat);
-    // TODO: the body-collisions work adds the body to the broad-phase grid here (RBGrid::Add with
-    // the slot, the body, the start position and the radius).
+    mGrid = RBGrid::Add(s.index, *this, s.position, s.radius);
 
     mCOG = mSpecs.CG();
     mDimension = {MaxOf(rb.fdimension.x, kMinDimension), MaxOf(rb.fdimension.y, kMinDimension),
@@ -175,7 +175,7 @@ RigidBody::RigidBody(const BehaviorParams &params, const RBComplexParams &rb)
 
 RigidBody::~RigidBody()
 {
-    // TODO: the body-collisions work removes the body's grid entry here.
+    RBGrid::Remove(mGrid);
     mGrid = nullptr;
     --mCount;
     mMaps[mData->index] = nullptr;
@@ -203,8 +203,6 @@ void RigidBody::Update(float dT)
     ForEachBody(TheRigidBodies, [dT](RigidBody *body) { body->OnEndFrame(dT); });
     Dynamics::Articulation::Resolve();
 }
-
-void RigidBody::CollideBodies(int, int, float) {}
 
 void RigidBody::PushSP(void *workspace)
 {
@@ -274,13 +272,6 @@ void RigidBody::OnEndFrame(float dT)
     else
         RefreshGroundNormal(true);
     s.RemoveStatus(Volatile::InStep);
-}
-
-void RigidBody::DoWorldCollisions(float) {}
-
-void RigidBody::UpdateGrid(int &, int &)
-{
-    mData->RemoveStatus(Volatile::HadWorldCollision | Volatile::HadObjectCollision);
 }
 
 void RigidBody::DoIntegration(float dT)

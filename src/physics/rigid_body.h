@@ -21,6 +21,9 @@
 #include "physics/irigidbody.h"
 #include "physics/rigid_body_specs.h"
 #include "physics/simable_type.h"
+#include "physics/uvector3.h"
+#include "sim/sim_collision.h"
+#include "world/wcollision_mgr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +36,22 @@ namespace Attrib
 {
 class Collection;
 }
+namespace Dynamics
+{
+namespace Collision
+{
+class Moment;
+struct Plane;
+} // namespace Collision
+} // namespace Dynamics
 
 class RigidBody : public Behavior,
                   public IRigidBody,
                   public ICollisionBody,
                   public IDynamicsEntity,
                   public bTNode<RigidBody>,
-                  public CollisionGeometry::IBoundable
+                  public CollisionGeometry::IBoundable,
+                  public WCollisionMgr::ICollisionHandler
 {
   public:
     static constexpr unsigned int kMaxBodies = RIGID_BODY_NUM_SCRATCH_SLOTS; // slots 0 to 63
@@ -234,9 +246,16 @@ class RigidBody : public Behavior,
     virtual void OnDebugDraw() {}
     virtual void OnBeginFrame(float dT);
     virtual void OnEndFrame(float dT);
-    // TODO: the body-collisions and world-collisions work add the collision hooks here:
-    // ModifyCollision (against a body and against a surface) and ResolveWorldCollision.
+    // Adjust the body's moment before a reaction with another body, or with the world.
+    virtual void ModifyCollision(const RigidBody &other, const Dynamics::Collision::Plane &plane,
+                                 Dynamics::Collision::Moment &moment);
+    virtual void ModifyCollision(const SimSurface &surface, const Dynamics::Collision::Plane &plane,
+                                 Dynamics::Collision::Moment &moment);
     virtual bool DoPenetration(const RigidBody &) { return true; }
+    // One wall or face contact; the impulse, 0 when nothing was resolved. u: the world point's motion.
+    virtual float ResolveWorldCollision(const UMath::Vector3 &normal, const UMath::Vector3 &point,
+                                        Sim::Collision::Info *info, const Attrib::Collection *bodySurface,
+                                        const SimSurface &worldSurface, const UVector3 &worldVelocity);
     virtual bool ShouldSleep() const;
     virtual bool CanCollideWith(const RigidBody &other) const;
     virtual bool CanCollideWithWorld() const;
@@ -350,14 +369,15 @@ class RigidBody : public Behavior,
     void AddCollisionBox(const UMath::Vector3 &dimension, const UMath::Vector3 &offset, const SimSurface &surface,
                          const UMath::Vector4 &orientation, unsigned int flags, const UCrc32 &name);
     void UpdateCollider();
-    // TODO: the body-collisions work files the body in the broad-phase grid here and counts the
-    // sweep axes; until then it only clears the collision marks of the last step.
+    // Clears the collision marks of the last step, files the body in the broad-phase grid and
+    // counts, per axis, whether another endpoint lies inside its interval.
     void UpdateGrid(int &sweepX, int &sweepZ);
     void DoDrag();
     void DoIntegration(float dT);
     void Detach();
 
     const Volatile &GetState() const { return *mData; }
+    Volatile &GetState() { return *mData; }
     const PrimList &GetPrimitives() const { return mPrimitives; }
     const MeshList &GetMeshes() const { return mMeshes; }
     const RigidBodySpecs &GetSpecs() const { return mSpecs; }
@@ -366,12 +386,46 @@ class RigidBody : public Behavior,
     unsigned int GetCollisionMask() const { return mCollisionMask; }
     float GetDetachForce() const { return mDetachForce; }
 
-  protected:
-    // TODO: the world-collisions work resolves the contacts with the collider's instances and
-    // barriers here; until then a body meets no world.
+    // One ground contact candidate.
+    struct CollisionPacket
+    {
+        UMath::Vector3 lever; // contact point from the position, world axes
+        const Attrib::Collection *bodysurface;
+        UMath::Vector3 normal;
+        float penetration; // depth below the face plane
+        UMath::Vector3 arm; // contact point in the body frame
+        const Attrib::Collection *surface;
+
+        bool operator<(const CollisionPacket &other) const { return penetration > other.penetration; }
+    };
+    static constexpr int kMaxGroundPackets = 16;
+
+    // The pair test, the reaction between two primitives and the separation before it.
+    static void OnObjectOverlap(RigidBody &a, RigidBody &b, float dT);
+    static bool ResolveObjectCollision(RigidBody &a, RigidBody &b, const Primitive &pa, const Primitive &pb,
+                                       const UMath::Vector3 &normal, const UMath::Vector3 &point, float depth,
+                                       bool penetrates);
+    static bool Separate(RigidBody &a, bool immobileA, RigidBody &b, bool immobileB, const UMath::Vector3 &normal,
+                         UMath::Vector3 &point, float depth, bool penetrates);
+
+    // The world pass and its parts.
     void DoWorldCollisions(float dT);
-    // TODO: the body-collisions work re-sorts the grid and sweeps the axis with fewer changes,
-    // colliding every overlapping pair; until then bodies pass through one another.
+    void DoObbCollision(float dT);
+    void DoBarrierCollision(float dT);
+    void DoInstanceCollision(float dT);
+    void DoInstanceCollision2d(float dT);
+    void DoInstanceCollision3d(float dT);
+    void ResolveGroundCollision(const CollisionPacket *packets, int count);
+    bool ResolveWorldOBBCollision(const UMath::Vector3 &normal, const UMath::Vector3 &point,
+                                  Sim::Collision::Info *info, const Dynamics::Collision::Geometry *box,
+                                  const UMath::Vector3 &boxVelocity, const SimSurface &bodySurface,
+                                  const SimSurface &worldSurface);
+    // WCollisionMgr::ICollisionHandler: one wall or face contact; the cookie is the primitive.
+    bool OnWCollide(const WCollisionMgr::WorldCollisionInfo &info, const UMath::Vector3 &point,
+                    void *cookie) override;
+
+  protected:
+    // Re-sorts the grid and sweeps the axis with fewer straddling bodies, colliding every pair.
     static void CollideBodies(int sweepX, int sweepZ, float dT);
 
   private:

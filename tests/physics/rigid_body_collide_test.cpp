@@ -1,0 +1,205 @@
+#include "physics/rigid_body.h"
+#include "physics/simple_rigid_body.h"
+#include "physics/rb_grid.h"
+#include "rigid_body_fixture.h"
+#include "sim/sim_surface.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using rbtest::BodyStart;
+
+constexpr unsigned int kVsObjects = RigidBody::kPrim_VsObjects;
+
+class RigidBodyCollideTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.sim.IsLoaded());
+        world.sim.Init();
+    }
+    void TearDown() override
+    {
+        world.sim.Shutdown();
+        EXPECT_EQ(RigidBody::mCount, 0u);
+        EXPECT_EQ(SimpleRigidBody::mCount, 0u);
+    }
+
+    RigidBody *Sphere(const UMath::Vector3 &position, float radius, const char *owner = "still")
+    {
+        BodyStart start;
+        start.position = position;
+        start.dimension = {radius, radius, radius};
+        RigidBody *body = world.Make(owner, start);
+        EXPECT_NE(body, nullptr);
+        body->AddCollisionSphere(radius, {0.0f, 0.0f, 0.0f}, SimSurface::kNull, kVsObjects, UCrc32("s"));
+        return body;
+    }
+
+    SimpleRigidBody *Simple(const UMath::Vector3 &position, const UMath::Vector3 &velocity, float radius,
+                            SimableType type = SIMABLE_SMACKABLE)
+    {
+        auto *object = new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("pvehicle", "still"), 0, type);
+        const UMath::Vector3 zero = {0.0f, 0.0f, 0.0f};
+        RBSimpleParams params(position, velocity, zero, UMath::Matrix4::kIdentity, radius, 1.0f);
+        Behavior *behavior = object->LoadBehavior(rbtest::RigidBodyMechanic(), UCrc32("SimpleRigidBody"), params);
+        EXPECT_NE(behavior, nullptr);
+        return static_cast<SimpleRigidBody *>(behavior);
+    }
+
+    rbtest::RigidBodyWorld world{{rbtest::Specs("default"), rbtest::Specs("still"), rbtest::Specs("immobile").Immobile()},
+                                 {{"still", "still"}, {"immobile", "immobile"}}};
+};
+
+TEST_F(RigidBodyCollideTest, OnlyNearBodiesArePairedAndSeparated)
+{
+    // 10 m apart with reach 1 each: never paired; 1.5 m apart: paired and pushed apart equally.
+    RigidBody *far1 = Sphere({0.0f, 0.0f, 0.0f}, 1.0f);
+    RigidBody *far2 = Sphere({10.0f, 0.0f, 0.0f}, 1.0f);
+    RigidBody *near1 = Sphere({100.0f, 0.0f, 0.0f}, 1.0f);
+    RigidBody *near2 = Sphere({101.5f, 0.0f, 0.0f}, 1.0f);
+    RigidBody::Update(1.0f / 60.0f);
+    EXPECT_FALSE(far1->HasHadObjectCollision());
+    EXPECT_FALSE(far2->HasHadObjectCollision());
+    EXPECT_TRUE(near1->HasHadObjectCollision());
+    EXPECT_TRUE(near2->HasHadObjectCollision());
+    const float gap = near2->GetPosition().x - near1->GetPosition().x;
+    EXPECT_GE(gap, 2.0f - 1e-4f); // every touching pair of primitives is resolved
+    EXPECT_NEAR(near1->GetPosition().x + near2->GetPosition().x, 201.5f, 1e-4f);
+}
+
+TEST_F(RigidBodyCollideTest, SmallReachesStillReachThePrimitiveTest)
+{
+    // Reaches summing 0.5 at 0.9 m apart: within the 1 m floor, so the primitives are tested
+    // (and found apart).
+    RigidBody *a = Sphere({0.0f, 0.0f, 0.0f}, 0.25f);
+    RigidBody *b = Sphere({0.4f, 0.0f, 0.0f}, 0.25f);
+    RigidBody::Update(1.0f / 60.0f);
+    EXPECT_TRUE(a->HasHadObjectCollision());
+    EXPECT_TRUE(b->HasHadObjectCollision());
+}
+
+TEST_F(RigidBodyCollideTest, TwoImmobileCollisionBodiesDoNothing)
+{
+    RigidBody *a = Sphere({0.0f, 0.0f, 0.0f}, 1.0f, "immobile");
+    RigidBody *b = Sphere({1.5f, 0.0f, 0.0f}, 1.0f, "immobile");
+    RigidBody::Update(1.0f / 60.0f);
+    EXPECT_EQ(a->GetPosition().x, 0.0f);
+    EXPECT_EQ(b->GetPosition().x, 1.5f);
+}
+
+TEST_F(RigidBodyCollideTest, AnimatingBodiesNeverMeetEachOther)
+{
+    RigidBody *a = Sphere({0.0f, 0.0f, 0.0f}, 1.0f);
+    RigidBody *b = Sphere({1.5f, 0.0f, 0.0f}, 1.0f);
+    a->SetAnimating(true);
+    b->SetAnimating(true);
+    RigidBody::Update(1.0f / 60.0f);
+    EXPECT_FALSE(a->HasHadObjectCollision());
+    b->SetAnimating(false);
+    RigidBody::Update(1.0f / 60.0f);
+    EXPECT_TRUE(a->HasHadObjectCollision());
+}
+
+TEST_F(RigidBodyCollideTest, SeparationShares)
+{
+    struct Case
+    {
+        const char *name;
+        bool immobileA, immobileB;
+        float va, vb; // along the normal
+        float shareA, shareB;
+    };
+    const Case cases[] = {
+        {"equal masses", false, false, 0.0f, 0.0f, 0.5f, 0.5f},
+        {"b immobile", false, true, 0.0f, 0.0f, 1.0f, 0.0f},
+        {"a immobile", true, false, 0.0f, 0.0f, 0.0f, 1.0f},
+        {"props, a approaching", false, false, -2.0f, 0.0f, 1.0f, 0.0f},
+    };
+    RigidBody *a = Sphere({0.0f, 0.0f, 0.0f}, 1.0f);
+    RigidBody *b = Sphere({50.0f, 0.0f, 0.0f}, 1.0f);
+    const UMath::Vector3 n = {1.0f, 0.0f, 0.0f};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        a->SetPosition({0.0f, 0.0f, 0.0f});
+        b->SetPosition({50.0f, 0.0f, 0.0f});
+        a->SetLinearVelocity({c.va, 0.0f, 0.0f});
+        b->SetLinearVelocity({c.vb, 0.0f, 0.0f});
+        UMath::Vector3 point = {0.0f, 0.0f, 0.0f};
+        ASSERT_TRUE(RigidBody::Separate(*a, c.immobileA, *b, c.immobileB, n, point, 0.2f, true));
+        EXPECT_NEAR(a->GetPosition().x, c.shareA * 0.2f, 1e-6f);
+        EXPECT_NEAR(b->GetPosition().x, 50.0f - c.shareB * 0.2f, 1e-6f);
+    }
+    UMath::Vector3 point = {0.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(RigidBody::Separate(*a, true, *b, true, n, point, 0.2f, true));
+    EXPECT_FALSE(RigidBody::Separate(*a, false, *b, false, n, point, 0.000001f, true));
+}
+
+TEST_F(RigidBodyCollideTest, SweepTiesGoToZ)
+{
+    // Without bodies straddling, the sweep runs along z and tests x; the pair is found either way.
+    RigidBody *a = Sphere({0.0f, 0.0f, 0.0f}, 1.0f);
+    RigidBody *b = Sphere({0.0f, 0.0f, 1.5f}, 1.0f);
+    int pairs = 0;
+    RBGrid::Resort();
+    RBGrid::Sweep(0, 0, [&pairs](RigidBody &, RigidBody &) { ++pairs; });
+    EXPECT_EQ(pairs, 1);
+    RigidBody::Update(1.0f / 60.0f);
+    EXPECT_TRUE(a->HasHadObjectCollision());
+    EXPECT_GE(b->GetPosition().z - a->GetPosition().z, 2.0f - 1e-4f);
+}
+
+TEST_F(RigidBodyCollideTest, SimpleBodyWithoutFlagsStaysButIsTested)
+{
+    SimpleRigidBody *s = Simple({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, 0.1f);
+    SimpleRigidBody *t = Simple({0.45f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.1f);
+    SimpleRigidBody::Update(0.1f, nullptr);
+    EXPECT_EQ(s->GetPosition().x, 0.0f);
+    EXPECT_TRUE(s->GetCollisionMap()->Get(64 + t->GetIndex()));
+    EXPECT_TRUE(t->GetCollisionMap()->Get(64 + s->GetIndex()));
+    // Moved 0.5 apart: no longer overlapping, the bits are gone after the next step.
+    t->SetPosition({0.5f, 0.0f, 0.0f});
+    SimpleRigidBody::Update(0.1f, nullptr);
+    EXPECT_TRUE(s->GetCollisionMap()->IsEmpty());
+    EXPECT_TRUE(t->GetCollisionMap()->IsEmpty());
+}
+
+TEST_F(RigidBodyCollideTest, SimpleBodyBasicPhysicsAndLinearMotion)
+{
+    SimpleRigidBody *s = Simple({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, 0.5f);
+    s->ModifyFlags(0, SimpleRigidBody::ApplyBasicPhysics | SimpleRigidBody::LinearMotion);
+    const float dt = 1.0f / 60.0f;
+    SimpleRigidBody::Update(dt, nullptr);
+    EXPECT_FLOAT_EQ(s->GetPosition().x, 9.9f * dt);
+}
+
+TEST_F(RigidBodyCollideTest, SimpleBodySameTypeSkipAndTriggerFlags)
+{
+    SimpleRigidBody *s = Simple({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.5f);
+    SimpleRigidBody *t = Simple({0.2f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.5f);
+    s->ModifyFlags(0, SimpleRigidBody::SkipSameTypeCollisions);
+    SimpleRigidBody::Update(0.1f, nullptr);
+    EXPECT_FALSE(s->GetCollisionMap()->Get(64 + t->GetIndex()));
+
+    EXPECT_EQ(s->GetTriggerFlags(), 0u);
+    SimpleRigidBody *explosion = Simple({9.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.5f, SIMABLE_EXPLOSION);
+    SimpleRigidBody *human = Simple({19.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.5f, SIMABLE_HUMAN);
+    explosion->ModifyFlags(0, SimpleRigidBody::CanHitTriggers);
+    human->ModifyFlags(0, SimpleRigidBody::CanHitTriggers);
+    EXPECT_EQ(explosion->GetTriggerFlags(), 64u + 16u);
+    EXPECT_EQ(human->GetTriggerFlags(), 64u + 65536u + 8u); // not the player
+}
+
+TEST_F(RigidBodyCollideTest, SimpleBodyMarksNearbyRigidBodies)
+{
+    RigidBody *body = Sphere({0.0f, 0.0f, 0.0f}, 1.0f);
+    SimpleRigidBody *s = Simple({1.1f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.1f);
+    SimpleRigidBody::Update(0.1f, nullptr);
+    EXPECT_TRUE(s->GetCollisionMap()->Get(body->GetIndex()));
+    EXPECT_EQ(SimpleRigidBody::Get(s->GetIndex()), static_cast<IRigidBody *>(s));
+    EXPECT_EQ(SimpleRigidBody::Get(96), nullptr);
+}
+} // namespace

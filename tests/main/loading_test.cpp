@@ -221,10 +221,7 @@ class LoadingTest : public testsupport::FileLayerTest
     // overlay: copied out once the race runs, as the game's own owners free theirs.
     void MoveDeviceRecordsOutOfTheOverlay()
     {
-        std::lock_guard<std::mutex> lock(mem.m);
-        std::vector<std::string>(mem.reads.begin(), mem.reads.end()).swap(mem.reads);
-        std::vector<std::string>(mem.opened.begin(), mem.opened.end()).swap(mem.opened);
-        std::vector<testsupport::MemoryDevice::Handle>(mem.handles.begin(), mem.handles.end()).swap(mem.handles);
+        mem.MoveRecordsToFreshStorage();
     }
     bool Read(const char *name) const
     {

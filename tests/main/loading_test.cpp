@@ -219,10 +219,7 @@ class LoadingTest : public testsupport::FileLayerTest
     }
     // The memory device's records of the reads made while the overlay was the overflow live in the
     // overlay: copied out once the race runs, as the game's own owners free theirs.
-    void MoveDeviceRecordsOutOfTheOverlay()
-    {
-        mem.MoveRecordsToFreshStorage();
-    }
+    void MoveDeviceRecordsOutOfTheOverlay() { mem.MoveRecordsToFreshStorage(); }
     bool Read(const char *name) const
     {
         return std::find(mem.reads.begin(), mem.reads.end(), testsupport::DiscPath(name)) != mem.reads.end();

@@ -81,6 +81,73 @@ void BlendVelocities(const float *vel0, const float *vel1, float w, float *vel)
     }
 }
 
+// A pair's new blend frequency for weight w, with the offset that keeps the phase
+// (t + offset) x frequency at the last evaluated time.
+void KeepPhase(float w, const float *cycles, float prevTime, float &offset, float &freq)
+{
+    const float f = w / cycles[1] + (1.0f - w) / cycles[0];
+    offset = (freq / f) * (prevTime + offset) - prevTime;
+    freq = f;
+}
+
+// The pair's poses at times[0] and times[1] blended by w into sqt, the second made in pose.
+bool EvalPairSQT(FnAnim *a0, FnAnim *a1, const float *times, float w, const Skeleton *skeleton, float *pose, float *sqt)
+{
+    skeleton->GetStillPose(sqt, nullptr);
+    if (!a0->EvalSQT(times[0], sqt, nullptr))
+        return false;
+    if (w != 0.0f)
+    {
+        skeleton->GetStillPose(pose, nullptr);
+        if (!a1->EvalSQT(times[1], pose, nullptr))
+            return false;
+        FnPoseBlender::Blend(skeleton->NumBones(), w, sqt, pose, sqt, nullptr);
+    }
+    return true;
+}
+
+// The pair's velocities at t0 and t1 blended by w; the second is not asked for at weight 0.
+bool EvalPairVel(FnAnim *a0, FnAnim *a1, float t0, float t1, float w, float *vel)
+{
+    float vel0[2];
+    if (a0 == nullptr || !a0->EvalVel2D(t0, vel0))
+        return false;
+    if (w == 0.0f)
+    {
+        vel[0] = vel0[0];
+        vel[1] = vel0[1];
+        return true;
+    }
+    float vel1[2];
+    if (a1 == nullptr || !a1->EvalVel2D(t1, vel1))
+        return false;
+    BlendVelocities(vel0, vel1, w, vel);
+    return true;
+}
+
+// True on the first evaluation, which starts the count at -1 whatever its cycle: the next one
+// turns once. Kept as the clips' alignment was authored against it.
+bool StartCycleCount(bool &init, int &cycleIdx, Vector4 &align)
+{
+    if (init)
+        return false;
+    init = true;
+    cycleIdx = -1;
+    align = kIdentityQ;
+    return true;
+}
+
+// Adds one cycle's turn, from the facing at its start (a) to that at its end (b), to align; a cycle
+// backwards adds the inverse turn.
+void AddCycleTurn(const float *a, const float *b, bool backwards, Vector4 &align)
+{
+    Vector4 q;
+    Loco::ComputeAlignQ(a, b, q);
+    if (backwards)
+        q.y = -q.y;
+    align = QuatMult(q, align);
+}
+
 // The pair of a weight: w = the weight truncated, kept within 0 to n - 2.
 int PairOf(float weight, int n)
 {
@@ -287,10 +354,7 @@ void FnRunBlender::SetWeight(float weight)
         }
         mIdx = w;
     }
-    // Keeps the phase (t + offset) x frequency at the last evaluated time.
-    const float freq = mWeight / mCycles[1] + (1.0f - mWeight) / mCycles[0];
-    mOffset = (mFreq / freq) * (mPrevTime + mOffset) - mPrevTime;
-    mFreq = freq;
+    KeepPhase(mWeight, mCycles, mPrevTime, mOffset, mFreq);
 }
 
 float FnRunBlender::LastFrame(int k) const
@@ -324,17 +388,8 @@ bool FnRunBlender::EvalSQT(float time, float *sqt, const BoneMask *)
     if (mFnAnims[0] == nullptr || mFnAnims[1] == nullptr)
         return false;
     const Mapped m = MapTime(time);
-    mSkeleton->GetStillPose(sqt, nullptr);
-    if (!mFnAnims[0]->EvalSQT(m.frame[0], sqt, nullptr))
+    if (!EvalPairSQT(mFnAnims[0], mFnAnims[1], m.frame, mWeight, mSkeleton, static_cast<float *>(Scratch(0)), sqt))
         return false;
-    if (mWeight != 0.0f)
-    {
-        auto *pose = static_cast<float *>(Scratch(0));
-        mSkeleton->GetStillPose(pose, nullptr);
-        if (!mFnAnims[1]->EvalSQT(m.frame[1], pose, nullptr))
-            return false;
-        FnPoseBlender::Blend(mSkeleton->NumBones(), mWeight, sqt, pose, sqt, nullptr);
-    }
     AlignCycleBeginEnd(m.cycleIdx);
     AlignRootQ(sqt);
     return true;
@@ -382,27 +437,12 @@ bool FnRunBlender::ComputeEndRootQ(Vector4 &q)
 
 void FnRunBlender::AlignCycleBeginEnd(int cycleIdx)
 {
-    if (!mInit)
-    {
-        // The first evaluation starts the count at -1 whatever its cycle: the next one turns
-        // once. Kept as the clips' alignment was authored against it.
-        mInit = true;
-        mCycleIdx = -1;
-        mAlignQ = kIdentityQ;
-        return;
-    }
-    if (cycleIdx == mCycleIdx)
+    if (StartCycleCount(mInit, mCycleIdx, mAlignQ) || cycleIdx == mCycleIdx)
         return;
     float a[2];
     float b[2];
     if (BlendFacing(0.0f, 0.0f, a) && BlendFacing(LastFrame(0), LastFrame(1), b))
-    {
-        Vector4 q;
-        Loco::ComputeAlignQ(a, b, q);
-        if (mCycleIdx - 1 == cycleIdx)
-            q.y = -q.y; // one cycle backwards: the inverse turn
-        mAlignQ = QuatMult(q, mAlignQ);
-    }
+        AddCycleTurn(a, b, mCycleIdx - 1 == cycleIdx, mAlignQ);
     mCycleIdx = cycleIdx;
 }
 
@@ -418,20 +458,7 @@ void FnRunBlender::AlignVel(float *vel) const
 
 bool FnRunBlender::BlendVel(float t0, float t1, float *vel)
 {
-    float vel0[2];
-    if (mFnVelAnims[0] == nullptr || !mFnVelAnims[0]->EvalVel2D(t0, vel0))
-        return false;
-    if (mWeight == 0.0f)
-    {
-        vel[0] = vel0[0];
-        vel[1] = vel0[1];
-        return true;
-    }
-    float vel1[2];
-    if (mFnVelAnims[1] == nullptr || !mFnVelAnims[1]->EvalVel2D(t1, vel1))
-        return false;
-    BlendVelocities(vel0, vel1, mWeight, vel);
-    return true;
+    return EvalPairVel(mFnVelAnims[0], mFnVelAnims[1], t0, t1, mWeight, vel);
 }
 
 bool FnRunBlender::EvalVel2D(float time, float *vel)
@@ -553,9 +580,7 @@ void FnTurnBlender::SetWeight(float weight)
         }
         mIdx = w;
     }
-    const float freq = mWeight / mCycles[1] + (1.0f - mWeight) / mCycles[0];
-    mOffset = (mFreq / freq) * (mPrevTime + mOffset) - mPrevTime;
-    mFreq = freq;
+    KeepPhase(mWeight, mCycles, mPrevTime, mOffset, mFreq);
 }
 
 FnTurnBlender::Mapped FnTurnBlender::MapTime(float t) const
@@ -581,17 +606,8 @@ bool FnTurnBlender::EvalSQT(float time, float *sqt, const BoneMask *)
     if (mFnAnims[0] == nullptr)
         SetWeight(0.0f);
     const Mapped m = MapTime(time);
-    mSkeleton->GetStillPose(sqt, nullptr);
-    if (!mFnAnims[0]->EvalSQT(m.time[0], sqt, nullptr))
+    if (!EvalPairSQT(mFnAnims[0], mFnAnims[1], m.time, mWeight, mSkeleton, static_cast<float *>(Scratch(1)), sqt))
         return false;
-    if (mWeight != 0.0f)
-    {
-        auto *pose = static_cast<float *>(Scratch(1));
-        mSkeleton->GetStillPose(pose, nullptr);
-        if (!mFnAnims[1]->EvalSQT(m.time[1], pose, nullptr))
-            return false;
-        FnPoseBlender::Blend(mSkeleton->NumBones(), mWeight, sqt, pose, sqt, nullptr);
-    }
     AlignCycleBeginEnd(m.cycleIdx);
     AlignRootQ(sqt);
     return true;
@@ -612,24 +628,13 @@ bool FnTurnBlender::BlendFacing(bool end, float *facing)
 
 void FnTurnBlender::AlignCycleBeginEnd(int cycleIdx)
 {
-    if (!mInit)
-    {
-        mInit = true;
-        mCycleIdx = -1;
-        mAlignQ = kIdentityQ;
-        return;
-    }
-    if (cycleIdx == mCycleIdx)
+    if (StartCycleCount(mInit, mCycleIdx, mAlignQ) || cycleIdx == mCycleIdx)
         return;
     float a[2];
     float b[2];
     if (BlendFacing(false, a) && BlendFacing(true, b))
     {
-        Vector4 q;
-        Loco::ComputeAlignQ(a, b, q);
-        if (mCycleIdx - 1 == cycleIdx)
-            q.y = -q.y;
-        mAlignQ = QuatMult(q, mAlignQ);
+        AddCycleTurn(a, b, mCycleIdx - 1 == cycleIdx, mAlignQ);
         bReleasePrintf("turn align[%d] Q: %g %g %g %g\n\n", mAlignCount++, mAlignQ.x, mAlignQ.y, mAlignQ.z, mAlignQ.w);
     }
     mCycleIdx = cycleIdx;
@@ -647,20 +652,7 @@ void FnTurnBlender::AlignVel(float *vel) const
 
 bool FnTurnBlender::BlendVel(float t0, float t1, float *vel)
 {
-    float vel0[2];
-    if (!mFnAnims[0]->EvalVel2D(t0, vel0))
-        return false;
-    if (mWeight == 0.0f)
-    {
-        vel[0] = vel0[0];
-        vel[1] = vel0[1];
-        return true;
-    }
-    float vel1[2];
-    if (!mFnAnims[1]->EvalVel2D(t1, vel1))
-        return false;
-    BlendVelocities(vel0, vel1, mWeight, vel);
-    return true;
+    return EvalPairVel(mFnAnims[0], mFnAnims[1], t0, t1, mWeight, vel);
 }
 
 bool FnTurnBlender::EvalVel2D(float time, float *vel)

@@ -339,7 +339,7 @@ void Articulation::Joint::Resolve()
             TakeVelocities(mobile.mEntity, moment);
     }
 
-    for (Constraint *c = mConstraints.GetHead(); c != mConstraints.EndOfList(); c = c->GetNext())
+    for (Constraint *c = mConstraints.GetHead(); !mConstraints.EndOfList(c); c = c->GetNext())
         c->Resolve(fulcrum);
 }
 
@@ -358,7 +358,7 @@ HJOINT__ *Articulation::Create(IEntity *female, const UMath::Vector3 &femaleArm,
 void Articulation::Constrain(HJOINT__ *joint, IEntity *entity, const UMath::Matrix4 &frame, float innerDegrees,
                              float outerDegrees, const UMath::Vector3 &post, eConstraint type)
 {
-    for (Joint *j = Joints.GetHead(); j != Joints.EndOfList(); j = j->GetNext())
+    for (Joint *j = Joints.GetHead(); !Joints.EndOfList(j); j = j->GetNext())
     {
         if (j->mHandle == joint)
         {
@@ -374,7 +374,7 @@ void Articulation::Release(IEntity *entity)
     if (entity == nullptr)
         return;
     Joint *j = Joints.GetHead();
-    while (j != Joints.EndOfList())
+    while (!Joints.EndOfList(j))
     {
         Joint *next = j->GetNext();
         if (j->Owns(entity))
@@ -388,7 +388,7 @@ void Articulation::Release(IEntity *entity)
 
 bool Articulation::IsJoined(const IEntity *a, const IEntity *b)
 {
-    for (Joint *j = Joints.GetHead(); j != Joints.EndOfList(); j = j->GetNext())
+    for (Joint *j = Joints.GetHead(); !Joints.EndOfList(j); j = j->GetNext())
     {
         if (j->Owns(a) && j->Owns(b))
             return true;
@@ -398,7 +398,7 @@ bool Articulation::IsJoined(const IEntity *a, const IEntity *b)
 
 bool Articulation::IsJoined(const IEntity *a)
 {
-    for (Joint *j = Joints.GetHead(); j != Joints.EndOfList(); j = j->GetNext())
+    for (Joint *j = Joints.GetHead(); !Joints.EndOfList(j); j = j->GetNext())
     {
         if (j->Owns(a))
             return true;
@@ -408,7 +408,7 @@ bool Articulation::IsJoined(const IEntity *a)
 
 void Articulation::Resolve()
 {
-    for (Joint *j = Joints.GetHead(); j != Joints.EndOfList(); j = j->GetNext())
+    for (Joint *j = Joints.GetHead(); !Joints.EndOfList(j); j = j->GetNext())
         j->Resolve();
 }
 } // namespace Dynamics

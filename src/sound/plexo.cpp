@@ -279,10 +279,51 @@ int GlobalCount(SystemDesc *b)
 }
 
 // The description a valid handle points at, or null with *result set.
-FunctionDesc *FunctionOf(InterfaceHandleData *h, int *result)
+template <typename Desc>
+Desc *DescOf(InterfaceHandleData *h, int *result)
 {
     *result = h->Valid();
-    return *result == RESULT_OK ? static_cast<FunctionDesc *>(h->mpPrivate) : nullptr;
+    return *result == RESULT_OK ? static_cast<Desc *>(h->mpPrivate) : nullptr;
+}
+
+FunctionDesc *FunctionOf(InterfaceHandleData *h, int *result)
+{
+    return DescOf<FunctionDesc>(h, result);
+}
+
+// Subscribes client to the function or class a handle names.
+template <typename Client>
+int LinkClient(InterfaceHandleData *handle, Client *client)
+{
+    int result;
+    FunctionDesc *d = FunctionOf(handle, &result);
+    if (d == nullptr)
+        return result;
+    LinkAtHead(d->clients, client);
+    return RESULT_OK;
+}
+
+// Unsubscribes client; an expired handle's list head is not touched.
+template <typename Client>
+int UnlinkClient(InterfaceHandleData *handle, Client *client)
+{
+    int result;
+    FunctionDesc *d = FunctionOf(handle, &result);
+    Unlink(d ? &d->clients : nullptr, client);
+    return result;
+}
+
+// Calls call(c) for each client from head, reading the next link first: a client may unsubscribe
+// itself.
+template <typename Client, typename Call>
+void ForEachClient(void *head, Call call)
+{
+    for (auto *c = static_cast<Client *>(head); c;)
+    {
+        Client *next = Next(c);
+        call(c);
+        c = next;
+    }
 }
 
 void FreeInstance(ClassData *instance)
@@ -301,6 +342,23 @@ int DropReference(ClassData *instance)
 ClassData *Data(Class *c)
 {
     return static_cast<ClassData *>(c);
+}
+
+// An instance's destructor or member-data client holds a reference to it.
+template <typename Client>
+int AddInstanceClient(ClassData *instance, void *&head, Client *client)
+{
+    LinkAtHead(head, client);
+    instance->mRefCount += 1;
+    return RESULT_OK;
+}
+
+// Unlinks the client and drops its reference: the last one frees the instance.
+template <typename Client>
+int DropInstanceClient(ClassData *instance, void *&head, Client *client)
+{
+    Unlink(&head, client);
+    return DropReference(instance);
 }
 } // namespace
 
@@ -546,12 +604,7 @@ int Function::Call(FunctionHandle *handle, void *data)
 }
 int Function::SubscribeFast(FunctionHandle *handle, FunctionClient *client)
 {
-    int result;
-    FunctionDesc *d = FunctionOf(handle, &result);
-    if (d == nullptr)
-        return result;
-    LinkAtHead(d->clients, client);
-    return RESULT_OK;
+    return LinkClient(handle, client);
 }
 int Function::Subscribe(FunctionHandle *handle, FunctionClient *client)
 {
@@ -560,10 +613,7 @@ int Function::Subscribe(FunctionHandle *handle, FunctionClient *client)
 }
 int Function::UnsubscribeFast(FunctionHandle *handle, FunctionClient *client)
 {
-    int result;
-    FunctionDesc *d = FunctionOf(handle, &result);
-    Unlink(d ? &d->clients : nullptr, client);
-    return result;
+    return UnlinkClient(handle, client);
 }
 
 // ---- classes ----
@@ -583,12 +633,9 @@ int Class::CreateInstanceFast(ClassHandle *handle, void *data, Class **out)
     instance->mRefCount = 1;
     instance->mUpdateClients = nullptr;
     instance->mDestroyClients = nullptr;
-    for (auto *c = static_cast<ClassConstructorClient *>(d->clients.Get()); c;)
-    {
-        ClassConstructorClient *next = Next(c);
-        c->pClientFunc(instance, static_cast<Parameter *>(data), c->pClientData);
-        c = next;
-    }
+    ForEachClient<ClassConstructorClient>(
+        d->clients.Get(),
+        [&](ClassConstructorClient *c) { c->pClientFunc(instance, static_cast<Parameter *>(data), c->pClientData); });
     instance->SendParameters(static_cast<Parameter *>(data));
     *out = instance;
     return RESULT_OK;
@@ -600,19 +647,11 @@ int Class::CreateInstance(ClassHandle *handle, void *data, Class **out)
 }
 int Class::SubscribeConstructorFast(ClassHandle *handle, ClassConstructorClient *client)
 {
-    int result;
-    FunctionDesc *d = FunctionOf(handle, &result);
-    if (d == nullptr)
-        return result;
-    LinkAtHead(d->clients, client);
-    return RESULT_OK;
+    return LinkClient(handle, client);
 }
 int Class::UnsubscribeConstructorFast(ClassHandle *handle, ClassConstructorClient *client)
 {
-    int result;
-    FunctionDesc *d = FunctionOf(handle, &result);
-    Unlink(d ? &d->clients : nullptr, client);
-    return result;
+    return UnlinkClient(handle, client);
 }
 int Class::UnsubscribeConstructor(ClassHandle *handle, ClassConstructorClient *client)
 {
@@ -623,13 +662,8 @@ int Class::UnsubscribeConstructor(ClassHandle *handle, ClassConstructorClient *c
 int Class::ReleaseFast()
 {
     ClassData *self = Data(this);
-    for (auto *c = static_cast<ClassDestructorClient *>(self->mDestroyClients); c;)
-    {
-        // Read first: a destructor client may unsubscribe itself.
-        ClassDestructorClient *next = Next(c);
-        c->pClientFunc(this, c->pClientData);
-        c = next;
-    }
+    ForEachClient<ClassDestructorClient>(self->mDestroyClients,
+                                         [this](ClassDestructorClient *c) { c->pClientFunc(this, c->pClientData); });
     return DropReference(self);
 }
 int Class::Release()
@@ -654,10 +688,7 @@ int Class::SetMemberData(void *data)
 }
 int Class::SubscribeDestructorFast(ClassDestructorClient *client)
 {
-    ClassData *self = Data(this);
-    LinkAtHead(self->mDestroyClients, client);
-    self->mRefCount += 1;
-    return RESULT_OK;
+    return AddInstanceClient(Data(this), Data(this)->mDestroyClients, client);
 }
 int Class::SubscribeDestructor(ClassDestructorClient *client)
 {
@@ -666,9 +697,7 @@ int Class::SubscribeDestructor(ClassDestructorClient *client)
 }
 int Class::UnsubscribeDestructorFast(ClassDestructorClient *client)
 {
-    ClassData *self = Data(this);
-    Unlink(&self->mDestroyClients, client);
-    return DropReference(self);
+    return DropInstanceClient(Data(this), Data(this)->mDestroyClients, client);
 }
 int Class::UnsubscribeDestructor(ClassDestructorClient *client)
 {
@@ -677,10 +706,7 @@ int Class::UnsubscribeDestructor(ClassDestructorClient *client)
 }
 int Class::SubscribeMemberDataFast(FunctionClient *client)
 {
-    ClassData *self = Data(this);
-    LinkAtHead(self->mUpdateClients, client);
-    self->mRefCount += 1;
-    return RESULT_OK;
+    return AddInstanceClient(Data(this), Data(this)->mUpdateClients, client);
 }
 int Class::SubscribeMemberData(FunctionClient *client)
 {
@@ -689,9 +715,7 @@ int Class::SubscribeMemberData(FunctionClient *client)
 }
 int Class::UnsubscribeMemberDataFast(FunctionClient *client)
 {
-    ClassData *self = Data(this);
-    Unlink(&self->mUpdateClients, client);
-    return DropReference(self);
+    return DropInstanceClient(Data(this), Data(this)->mUpdateClients, client);
 }
 int Class::UnsubscribeMemberData(FunctionClient *client)
 {
@@ -701,12 +725,7 @@ int Class::UnsubscribeMemberData(FunctionClient *client)
 
 void ClassData::SendParameters(Parameter *data)
 {
-    for (auto *c = static_cast<FunctionClient *>(mUpdateClients); c;)
-    {
-        FunctionClient *next = Next(c);
-        c->pClientFunc(data, c->pClientData);
-        c = next;
-    }
+    ForEachClient<FunctionClient>(mUpdateClients, [data](FunctionClient *c) { c->pClientFunc(data, c->pClientData); });
 }
 
 // ---- global variables ----
@@ -715,8 +734,7 @@ namespace
 {
 GlobalVariableDesc *GlobalOf(GlobalVariableHandle *h, int *result)
 {
-    *result = h->Valid();
-    return *result == RESULT_OK ? static_cast<GlobalVariableDesc *>(h->mpPrivate) : nullptr;
+    return DescOf<GlobalVariableDesc>(h, result);
 }
 } // namespace
 
@@ -731,12 +749,8 @@ int GlobalVariable::SetFast(GlobalVariableHandle *handle, void *value)
     if (v.iVal == d->curVal.iVal)
         return RESULT_OK;
     d->curVal = v;
-    for (auto *c = static_cast<FunctionClient *>(d->clients.Get()); c;)
-    {
-        FunctionClient *next = Next(c);
-        c->pClientFunc(&d->curVal, c->pClientData);
-        c = next;
-    }
+    ForEachClient<FunctionClient>(d->clients.Get(),
+                                  [d](FunctionClient *c) { c->pClientFunc(&d->curVal, c->pClientData); });
     return RESULT_OK;
 }
 int GlobalVariable::SubscribeFast(GlobalVariableHandle *handle, FunctionClient *client)

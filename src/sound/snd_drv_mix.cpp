@@ -100,66 +100,46 @@ int16_t Delta(uint16_t target, uint16_t current)
     return static_cast<int16_t>((static_cast<int>(target) - static_cast<int>(current)) / SNDDRV_MIXRAMPSAMPLES);
 }
 
-uint32_t EnableBits(const SNDDRVMIXCHANNEL &c)
+// The nine mix levels: the channel's current and target, the block's level and delta, the bit that
+// enables the bus and the bit that turns on its ramp.
+struct MixLevel
 {
-    uint32_t bits = 0;
-    auto on = [](uint16_t cur, uint16_t target) { return cur != 0 || target != 0; };
-    if (on(c.vL, c.vL1))
-        bits |= AX_PB_MIXCTRL_L;
-    if (on(c.vR, c.vR1))
-        bits |= AX_PB_MIXCTRL_R;
-    if (on(c.vS, c.vS1))
-        bits |= AX_PB_MIXCTRL_S;
-    if (on(c.vAL, c.vAL1))
-        bits |= AX_PB_MIXCTRL_A_L;
-    if (on(c.vAR, c.vAR1))
-        bits |= AX_PB_MIXCTRL_A_R;
-    if (on(c.vAS, c.vAS1))
-        bits |= AX_PB_MIXCTRL_A_S;
-    if (on(c.vBL, c.vBL1))
-        bits |= AX_PB_MIXCTRL_B_L;
-    if (on(c.vBR, c.vBR1))
-        bits |= AX_PB_MIXCTRL_B_R;
-    if (on(c.vBS, c.vBS1))
-        bits |= AX_PB_MIXCTRL_B_S;
-    if (gNumOutputChannels == 4)
-        bits |= AX_PB_MIXCTRL_SURROUND;
-    return bits;
-}
+    uint16_t SNDDRVMIXCHANNEL::*cur;
+    uint16_t SNDDRVMIXCHANNEL::*target;
+    u16 _AXPBMIX::*level;
+    s16 _AXPBMIX::*delta;
+    uint32_t enable;
+    uint32_t ramp;
+};
 
-// Interrupts disabled: the nine levels at their currents, each with its ramp to the target.
+using C = SNDDRVMIXCHANNEL;
+const MixLevel kMixLevels[] = {
+    {&C::vL, &C::vL1, &_AXPBMIX::vL, &_AXPBMIX::vDeltaL, AX_PB_MIXCTRL_L, AX_PB_MIXCTRL_LR_RAMP},
+    {&C::vR, &C::vR1, &_AXPBMIX::vR, &_AXPBMIX::vDeltaR, AX_PB_MIXCTRL_R, AX_PB_MIXCTRL_LR_RAMP},
+    {&C::vS, &C::vS1, &_AXPBMIX::vS, &_AXPBMIX::vDeltaS, AX_PB_MIXCTRL_S, AX_PB_MIXCTRL_LR_RAMP},
+    {&C::vAL, &C::vAL1, &_AXPBMIX::vAuxAL, &_AXPBMIX::vDeltaAuxAL, AX_PB_MIXCTRL_A_L, AX_PB_MIXCTRL_A_LR_RAMP},
+    {&C::vAR, &C::vAR1, &_AXPBMIX::vAuxAR, &_AXPBMIX::vDeltaAuxAR, AX_PB_MIXCTRL_A_R, AX_PB_MIXCTRL_A_LR_RAMP},
+    {&C::vAS, &C::vAS1, &_AXPBMIX::vAuxAS, &_AXPBMIX::vDeltaAuxAS, AX_PB_MIXCTRL_A_S, AX_PB_MIXCTRL_A_S_RAMP},
+    {&C::vBL, &C::vBL1, &_AXPBMIX::vAuxBL, &_AXPBMIX::vDeltaAuxBL, AX_PB_MIXCTRL_B_L, AX_PB_MIXCTRL_B_LR_RAMP},
+    {&C::vBR, &C::vBR1, &_AXPBMIX::vAuxBR, &_AXPBMIX::vDeltaAuxBR, AX_PB_MIXCTRL_B_R, AX_PB_MIXCTRL_B_LR_RAMP},
+    {&C::vBS, &C::vBS1, &_AXPBMIX::vAuxBS, &_AXPBMIX::vDeltaAuxBS, AX_PB_MIXCTRL_B_S, AX_PB_MIXCTRL_B_S_RAMP},
+};
+
+// Interrupts disabled: the nine levels at their currents, each with its ramp to the target. A bus
+// is enabled while its current or its target is above zero.
 void WriteMix(SNDDRVMIXCHANNEL &c)
 {
     _AXPBMIX &m = c.axvpb->pb.mix;
-    m.vL = c.vL;
-    m.vDeltaL = Delta(c.vL1, c.vL);
-    m.vR = c.vR;
-    m.vDeltaR = Delta(c.vR1, c.vR);
-    m.vS = c.vS;
-    m.vDeltaS = Delta(c.vS1, c.vS);
-    m.vAuxAL = c.vAL;
-    m.vDeltaAuxAL = Delta(c.vAL1, c.vAL);
-    m.vAuxAR = c.vAR;
-    m.vDeltaAuxAR = Delta(c.vAR1, c.vAR);
-    m.vAuxAS = c.vAS;
-    m.vDeltaAuxAS = Delta(c.vAS1, c.vAS);
-    m.vAuxBL = c.vBL;
-    m.vDeltaAuxBL = Delta(c.vBL1, c.vBL);
-    m.vAuxBR = c.vBR;
-    m.vDeltaAuxBR = Delta(c.vBR1, c.vBR);
-    m.vAuxBS = c.vBS;
-    m.vDeltaAuxBS = Delta(c.vBS1, c.vBS);
-    uint32_t bits = EnableBits(c);
-    if (m.vDeltaL || m.vDeltaR || m.vDeltaS)
-        bits |= AX_PB_MIXCTRL_LR_RAMP;
-    if (m.vDeltaAuxAL || m.vDeltaAuxAR)
-        bits |= AX_PB_MIXCTRL_A_LR_RAMP;
-    if (m.vDeltaAuxAS)
-        bits |= AX_PB_MIXCTRL_A_S_RAMP;
-    if (m.vDeltaAuxBL || m.vDeltaAuxBR)
-        bits |= AX_PB_MIXCTRL_B_LR_RAMP;
-    if (m.vDeltaAuxBS)
-        bits |= AX_PB_MIXCTRL_B_S_RAMP;
+    uint32_t bits = gNumOutputChannels == 4 ? AX_PB_MIXCTRL_SURROUND : 0;
+    for (const MixLevel &l : kMixLevels)
+    {
+        m.*l.level = c.*l.cur;
+        m.*l.delta = Delta(c.*l.target, c.*l.cur);
+        if (c.*l.cur != 0 || c.*l.target != 0)
+            bits |= l.enable;
+        if (m.*l.delta != 0)
+            bits |= l.ramp;
+    }
     c.axvpb->pb.mixerCtrl = bits;
     c.axvpb->sync |= AX_SYNC_USER_MIXCTRL | AX_SYNC_USER_MIX;
 }
@@ -174,15 +154,8 @@ void WriteVolume(SNDDRVMIXCHANNEL &c, uint16_t level)
 
 void LandMix(SNDDRVMIXCHANNEL &c)
 {
-    c.vL = c.vL1;
-    c.vR = c.vR1;
-    c.vS = c.vS1;
-    c.vAL = c.vAL1;
-    c.vAR = c.vAR1;
-    c.vAS = c.vAS1;
-    c.vBL = c.vBL1;
-    c.vBR = c.vBR1;
-    c.vBS = c.vBS1;
+    for (const MixLevel &l : kMixLevels)
+        c.*l.cur = c.*l.target;
 }
 
 // One channel's step of the 10-ms update.
@@ -276,16 +249,8 @@ void SNDDRV_DSPMixerInitChannel(_AXVPB *vpb, uint32_t mode, int input, int auxA,
     c->mode = mode & SNDDRVMIX_MUTED;
     c->input = input;
     SNDDRV_DSPMixerSetAuxBus(vpb, auxA, 1);
-    c->vAL = c->vAL1;
-    c->vAR = c->vAR1;
-    c->vAS = c->vAS1;
     SNDDRV_DSPMixerSetPan(vpb, balances, azimuth, lfechan);
-    c->vL = c->vL1;
-    c->vR = c->vR1;
-    c->vS = c->vS1;
-    c->vBL = c->vBL1;
-    c->vBR = c->vBR1;
-    c->vBS = c->vBS1;
+    LandMix(*c);
     c->v = (c->mode & SNDDRVMIX_MUTED) ? 0 : U16(input);
     BOOL level = OSDisableInterrupts();
     WriteVolume(*c, c->v);

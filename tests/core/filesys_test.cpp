@@ -7,16 +7,15 @@
 #include "base/memory_pool.h"
 
 #include "support/eventually.h"
+#include "support/memory_device.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,141 +25,14 @@ namespace
 {
 using namespace std::chrono_literals;
 
-// Files in memory behind "mem:", with every driver call recorded. While gated, each Read waits
-// until the test lets it through, so the test decides when the command thread moves on.
-class MemoryDriver : public TernFile::DeviceDriver
+// Bytes of a recognisable pattern, so a read from the wrong place shows.
+std::vector<unsigned char> Pattern(size_t size)
 {
-  public:
-    struct ReadCall
-    {
-        unsigned bytes;
-        uint64_t at;
-    };
-
-    MemoryDriver() : DeviceDriver("mem:") {}
-
-    int Open(const char *path, int flags, int *) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        opened.push_back(path);
-        std::string rel = Relative(path);
-        if (!files.count(rel))
-        {
-            if (!(flags & FOPEN_CREATE))
-                return -1;
-            files[rel];
-        }
-        handles.push_back(Handle{rel, 0, true});
-        ++openCount;
-        return static_cast<int>(handles.size() - 1);
-    }
-    void Close(int h) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        handles[h].open = false;
-        --openCount;
-    }
-    int Read(int h, void *buffer, unsigned bytes, DeviceDriver *, int) override
-    {
-        std::unique_lock<std::mutex> lock(m);
-        reads.push_back(ReadCall{bytes, handles[h].pos});
-        int me = ++entered;
-        cv.notify_all();
-        cv.wait(lock, [&] { return !gated || released >= me; });
-        std::vector<unsigned char> &f = files[handles[h].name];
-        uint64_t pos = handles[h].pos;
-        size_t n = pos < f.size() ? std::min<size_t>(bytes, f.size() - pos) : 0;
-        memcpy(buffer, f.data() + pos, n);
-        handles[h].pos += n;
-        return static_cast<int>(n);
-    }
-    int Write(int h, const void *buffer, unsigned bytes, DeviceDriver *, int) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        std::vector<unsigned char> &f = files[handles[h].name];
-        uint64_t pos = handles[h].pos;
-        if (f.size() < pos + bytes)
-            f.resize(pos + bytes);
-        memcpy(f.data() + pos, buffer, bytes);
-        handles[h].pos += bytes;
-        return static_cast<int>(bytes);
-    }
-    uint64_t Seek(int h, uint64_t offset, int whence, DeviceDriver *, int) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        seeks.push_back(offset);
-        uint64_t size = files[handles[h].name].size();
-        handles[h].pos = whence == 0 ? offset : (whence == 1 ? handles[h].pos + offset : size - offset);
-        return handles[h].pos;
-    }
-    uint64_t Getsize(int h) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        return files[handles[h].name].size();
-    }
-
-    void Put(const std::string &name, size_t size)
-    {
-        std::vector<unsigned char> bytes(size);
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
-        std::lock_guard<std::mutex> lock(m);
-        files[name] = bytes;
-    }
-    // Waits until n reads have entered the driver.
-    bool WaitEntered(int n)
-    {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, 10s, [&] { return entered >= n; });
-    }
-    void Release(int n = 1)
-    {
-        std::lock_guard<std::mutex> lock(m);
-        released += n;
-        cv.notify_all();
-    }
-    void Gate()
-    {
-        std::lock_guard<std::mutex> lock(m);
-        gated = true;
-    }
-    void Ungate()
-    {
-        std::lock_guard<std::mutex> lock(m);
-        gated = false;
-        cv.notify_all();
-    }
-    std::vector<ReadCall> Reads()
-    {
-        std::lock_guard<std::mutex> lock(m);
-        return reads;
-    }
-
-    struct Handle
-    {
-        std::string name;
-        uint64_t pos;
-        bool open;
-    };
-    std::mutex m;
-    std::condition_variable cv;
-    std::map<std::string, std::vector<unsigned char>> files;
-    std::vector<Handle> handles;
-    std::vector<std::string> opened;
-    std::vector<ReadCall> reads;
-    std::vector<uint64_t> seeks;
-    int openCount = 0;
-    bool gated = false;
-    int entered = 0;
-    int released = 0;
-
-  private:
-    static std::string Relative(const char *path)
-    {
-        const char *rel = strncmp(path, "mem:", 4) == 0 ? path + 4 : path;
-        return rel[0] == '/' || rel[0] == '\\' ? rel + 1 : rel;
-    }
-};
+    std::vector<unsigned char> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    return bytes;
+}
 
 class FileSysTest : public ::testing::Test
 {
@@ -194,13 +66,13 @@ class FileSysTest : public ::testing::Test
     }
 
     FILESYSOPTS saved{};
-    MemoryDriver mem;
+    testsupport::MemoryDevice mem;
     int memIndex = -1;
 };
 
 TEST_F(FileSysTest, OperationIdsNameTheirDeviceAndTheCounterWrapsToOne)
 {
-    mem.Put("a.bin", 16);
+    mem.Put("a.bin", Pattern(16));
     int handle = Open("mem:/a.bin");
     ASSERT_NE(handle, 0);
     int first = FILESYS_size(handle, FPRI_NORMAL, nullptr);
@@ -234,7 +106,7 @@ TEST_F(FileSysTest, OperationIdsNameTheirDeviceAndTheCounterWrapsToOne)
 
 TEST_F(FileSysTest, SmallerPriorityNumbersRunFirstAndEqualOnesInSubmissionOrder)
 {
-    mem.Put("a.bin", 100);
+    mem.Put("a.bin", Pattern(100));
     int handle = Open("mem:/a.bin");
     ASSERT_NE(handle, 0);
     std::vector<unsigned char> buf(8);
@@ -259,14 +131,14 @@ TEST_F(FileSysTest, SmallerPriorityNumbersRunFirstAndEqualOnesInSubmissionOrder)
     FILESYS_waitop(blocker);
     FILESYS_completeop(blocker);
     std::vector<uint64_t> order;
-    for (const MemoryDriver::ReadCall &r : mem.Reads())
+    for (const testsupport::MemoryDevice::ReadCall &r : mem.ReadCalls())
         order.push_back(r.at);
     EXPECT_EQ(order, (std::vector<uint64_t>{0, 40, 30, 10, 20, 50}));
 }
 
 TEST_F(FileSysTest, LargeReadRunsInSlicesAndIsOvertakenBetweenPasses)
 {
-    mem.Put("big.bin", 100000);
+    mem.Put("big.bin", Pattern(100000));
     int handle = Open("mem:/big.bin");
     ASSERT_NE(handle, 0);
     std::vector<unsigned char> big(100000), small(10), late(10);
@@ -280,28 +152,28 @@ TEST_F(FileSysTest, LargeReadRunsInSlicesAndIsOvertakenBetweenPasses)
     ExpectRead(urgent, "big.bin", 500, small, 10);
     ExpectRead(equal, "big.bin", 600, late, 10);
     std::vector<std::pair<unsigned, uint64_t>> calls;
-    for (const MemoryDriver::ReadCall &r : mem.Reads())
+    for (const testsupport::MemoryDevice::ReadCall &r : mem.ReadCalls())
         calls.emplace_back(r.bytes, r.at);
     std::vector<std::pair<unsigned, uint64_t>> expected = {{32768, 0},     {10, 500},     {32768, 32768},
                                                            {32768, 65536}, {1696, 98304}, {10, 600}};
     EXPECT_EQ(calls, expected);
 
     // A short pass ends the read with what came.
-    mem.Put("short.bin", 50000);
+    mem.Put("short.bin", Pattern(50000));
     int shortHandle = Open("mem:/short.bin");
     int id = FILESYS_readlarge(shortHandle, 0, big.data(), 100000, FPRI_NORMAL, nullptr);
     FILESYS_waitop(id);
     EXPECT_EQ(FILESYS_completeop64(id), 50000);
-    EXPECT_EQ(mem.Reads().back().at, 32768u); // the second pass came short
+    EXPECT_EQ(mem.ReadCalls().back().at, 32768u); // the second pass came short
 }
 
 TEST_F(FileSysTest, RelativePathsResolveThroughTheSearchLocationsInOrder)
 {
-    mem.Put("two/f.bin", 5);
+    mem.Put("two/f.bin", Pattern(5));
     TernFile::SetSearchPath("mem:/one/;mem:/two\\");
     int handle = Open("f.bin");
     ASSERT_NE(handle, 0);
-    EXPECT_EQ(mem.opened, (std::vector<std::string>{"mem:/one/f.bin", "mem:/two/f.bin"}));
+    EXPECT_EQ(mem.paths, (std::vector<std::string>{"mem:/one/f.bin", "mem:/two/f.bin"}));
     EXPECT_EQ(FILESYS_sizesync(handle, FPRI_NORMAL), 5);
     FILESYS_closesync(handle, FPRI_NORMAL);
     EXPECT_EQ(FILE_exists("missing.bin"), 0);
@@ -311,7 +183,7 @@ TEST_F(FileSysTest, RelativePathsResolveThroughTheSearchLocationsInOrder)
     EXPECT_EQ(mem.openCount, 0); // existence tests and FILE_size closed what they opened
 
     // A location added at the front is tried first.
-    mem.Put("zero/f.bin", 9);
+    mem.Put("zero/f.bin", Pattern(9));
     TernFile::AddSearchLocation("mem:zero", true);
     EXPECT_EQ(FILE_size("f.bin"), 9);
 }
@@ -347,8 +219,8 @@ TEST_F(FileSysTest, PathsLongerThanTheBuffersFailTheOpen)
     TernFile::SetSearchPath("mem:/d");
     // "mem:/d" + '/' + name: 255 characters fit the 256-character buffer, 256 do not.
     std::string fits(255 - 7, 'a'), over(256 - 7, 'b');
-    mem.Put("d/" + fits, 3);
-    mem.Put("d/" + over, 3);
+    mem.Put("d/" + fits, Pattern(3));
+    mem.Put("d/" + over, Pattern(3));
     int handle = Open(fits.c_str());
     EXPECT_NE(handle, 0);
     FILESYS_closesync(handle, FPRI_NORMAL);
@@ -387,7 +259,7 @@ TEST_F(FileSysTest, CallbacksComeOnCompletionOrAtOnceForAnExecutedOperation)
         std::lock_guard<std::mutex> lock(gCallsMutex);
         gCalls.clear();
     }
-    mem.Put("a.bin", 100);
+    mem.Put("a.bin", Pattern(100));
     int handle = Open("mem:/a.bin");
     std::vector<unsigned char> buf(10);
     int tag = 0;
@@ -437,7 +309,7 @@ int AtomicSequence(int priority, void *data)
 
 TEST_F(FileSysTest, AtomicSequenceIsNotHeldUpByLowerPriorities)
 {
-    mem.Put("a.bin", 10);
+    mem.Put("a.bin", Pattern(10));
     AtomicProbe probe{Open("mem:/a.bin"), 0, -9, -9, {}};
     EXPECT_EQ(FILESYS_atomic(AtomicSequence, FILE_nametodevice("mem:"), FPRI_NORMAL, &probe), 7);
     EXPECT_EQ(probe.bytesDuring, 1);
@@ -448,7 +320,7 @@ TEST_F(FileSysTest, AtomicSequenceIsNotHeldUpByLowerPriorities)
 
 TEST_F(FileSysTest, RefusesUnknownIdsAndRunsOutOfRecordsCleanly)
 {
-    mem.Put("a.bin", 10);
+    mem.Put("a.bin", Pattern(10));
     int handle = Open("mem:/a.bin");
     std::vector<unsigned char> buf(10);
     EXPECT_EQ(FILESYS_waitop(0), FILEOP_UNKNOWN);
@@ -515,7 +387,7 @@ TEST_F(FileSysTest, WriteSeeksOnlyWhenNotWhereThePreviousEnded)
 
 TEST_F(FileSysTest, CLinkageEntriesForwardToTheFileSystem)
 {
-    mem.Put("a.bin", 10);
+    mem.Put("a.bin", Pattern(10));
     int open = TernC::FILESYS_open("mem:/a.bin", FOPEN_READONLY, FPRI_NORMAL, nullptr);
     ASSERT_NE(open, 0);
     FILESYS_waitop(open);
@@ -536,7 +408,7 @@ TEST_F(FileSysTest, WaitersOnOtherThreadsAllSeeTheirCompletions)
 {
     // A completion wakes one waiter; with two waiting on one device, the wake-up must reach the
     // one whose operation finished, in whichever order the two take it.
-    mem.Put("a.bin", 10);
+    mem.Put("a.bin", Pattern(10));
     int handle = Open("mem:/a.bin");
     unsigned char buf[2];
     for (int round = 0; round < 50; ++round)
@@ -580,7 +452,7 @@ class AsyncFileTest : public FileSysTest
     }
     std::vector<unsigned> LoadSizes(const char *path, int *size, bool *same)
     {
-        size_t before = mem.Reads().size();
+        size_t before = mem.ReadCalls().size();
         int id = ASYNCFILE_load(path, 0);
         EXPECT_NE(id, 0);
         void *buffer = nullptr;
@@ -592,7 +464,7 @@ class AsyncFileTest : public FileSysTest
         if (buffer)
             gMemoryAllocator->Free(buffer, static_cast<unsigned>(*size));
         std::vector<unsigned> sizes;
-        std::vector<MemoryDriver::ReadCall> reads = mem.Reads();
+        std::vector<testsupport::MemoryDevice::ReadCall> reads = mem.ReadCalls();
         for (size_t i = before; i < reads.size(); ++i)
             sizes.push_back(reads[i].bytes);
         return sizes;
@@ -601,8 +473,8 @@ class AsyncFileTest : public FileSysTest
 
 TEST_F(AsyncFileTest, LoadsWholeFilesInSlices)
 {
-    mem.Put("exact.bin", 65536);
-    mem.Put("odd.bin", 40000);
+    mem.Put("exact.bin", Pattern(65536));
+    mem.Put("odd.bin", Pattern(40000));
     int size = 0;
     bool same = false;
     EXPECT_EQ(LoadSizes("mem:/exact.bin", &size, &same), (std::vector<unsigned>{32768, 32768, 0}));
@@ -623,7 +495,7 @@ TEST_F(AsyncFileTest, LoadsWholeFilesInSlices)
 
 TEST_F(AsyncFileTest, TheSeventeenthLoadIsRefusedUntilOneIsReleased)
 {
-    mem.Put("a.bin", 100);
+    mem.Put("a.bin", Pattern(100));
     std::vector<int> ids;
     for (int i = 0; i < 16; ++i)
         ids.push_back(ASYNCFILE_load("mem:/a.bin", 0));

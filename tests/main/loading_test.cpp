@@ -219,13 +219,7 @@ class LoadingTest : public testsupport::FileLayerTest
     }
     // The memory device's records of the reads made while the overlay was the overflow live in the
     // overlay: copied out once the race runs, as the game's own owners free theirs.
-    void MoveDeviceRecordsOutOfTheOverlay()
-    {
-        std::lock_guard<std::mutex> lock(mem.m);
-        std::vector<std::string>(mem.reads.begin(), mem.reads.end()).swap(mem.reads);
-        std::vector<std::string>(mem.opened.begin(), mem.opened.end()).swap(mem.opened);
-        std::vector<testsupport::MemoryDevice::Handle>(mem.handles.begin(), mem.handles.end()).swap(mem.handles);
-    }
+    void MoveDeviceRecordsOutOfTheOverlay() { mem.MoveRecordsToFreshStorage(); }
     bool Read(const char *name) const
     {
         return std::find(mem.reads.begin(), mem.reads.end(), testsupport::DiscPath(name)) != mem.reads.end();

@@ -122,6 +122,15 @@ inline uint32_t WriteDeltaChan(Elf32Writer &w, int section, uint16_t type, uint3
     return at;
 }
 
+// A pointer word to `offset` of the same section where present is set, else a null word.
+inline void WritePointerOrNull(Elf32Writer &w, int section, bool present, uint32_t offset)
+{
+    if (present)
+        w.PointerTo(section, section, offset);
+    else
+        w.LE32(section, 0);
+}
+
 // Key times of keys 1 to K - 1, big-endian u16.
 inline uint32_t WriteKeyTimes(Elf32Writer &w, int section, const std::vector<uint16_t> &times)
 {
@@ -274,14 +283,8 @@ inline uint32_t WriteDeltaF(Elf32Writer &w, int section, const DeltaFRecord &r, 
     w.Align(section, 4);
     const uint32_t at = w.BE16(section, static_cast<uint16_t>(E == 1 ? 21 : 20));
     w.BE16(section, checkSum);
-    if (entries > 0)
-        w.PointerTo(section, section, indices);
-    else
-        w.LE32(section, 0);
-    if (!r.times.empty())
-        w.PointerTo(section, section, times);
-    else
-        w.LE32(section, 0);
+    WritePointerOrNull(w, section, entries > 0, indices);
+    WritePointerOrNull(w, section, !r.times.empty(), times);
     w.BE16(section, static_cast<uint16_t>(r.keys));
     w.BE16(section, static_cast<uint16_t>(entries));
     const uint8_t small[4] = {static_cast<uint8_t>(r.p), static_cast<uint8_t>(r.constIndices.size()), 0, 0};
@@ -525,14 +528,8 @@ inline uint32_t WriteDeltaQ(Elf32Writer &w, int section, const DeltaQRecord &r, 
     const uint8_t counts[2] = {static_cast<uint8_t>(B),
                                static_cast<uint8_t>(r.type == 19 ? r.p : static_cast<int>(r.constBones.size()))};
     w.Bytes(section, counts, 2);
-    if (!r.times.empty())
-        w.PointerTo(section, section, times);
-    else
-        w.LE32(section, 0);
-    if (B > 0)
-        w.PointerTo(section, section, boneIdxs);
-    else
-        w.LE32(section, 0);
+    WritePointerOrNull(w, section, !r.times.empty(), times);
+    WritePointerOrNull(w, section, B > 0, boneIdxs);
     if (r.type != 19)
     {
         const uint8_t power[2] = {static_cast<uint8_t>(r.p), 0};
@@ -684,18 +681,9 @@ inline uint32_t WriteStatelessF3(Elf32Writer &w, int section, const StatelessF3R
     w.Zeros(section, 24);
     const uint32_t at = w.BE16(section, 23);
     w.BE16(section, checkSum);
-    if (r.hasAttributes)
-        w.PointerTo(section, section, r.attributes);
-    else
-        w.LE32(section, 0);
-    if (!r.times.empty())
-        w.PointerTo(section, section, times);
-    else
-        w.LE32(section, 0);
-    if (E + C > 0)
-        w.PointerTo(section, section, indices);
-    else
-        w.LE32(section, 0);
+    WritePointerOrNull(w, section, r.hasAttributes, r.attributes);
+    WritePointerOrNull(w, section, !r.times.empty(), times);
+    WritePointerOrNull(w, section, E + C > 0, indices);
     w.BE16(section, static_cast<uint16_t>(r.Keys()));
     const uint8_t counts[6] = {static_cast<uint8_t>(E), static_cast<uint8_t>(C), 0, 0, 0, 0};
     w.Bytes(section, counts, 6);
@@ -743,16 +731,17 @@ inline StatelessQRecord EncodeStatelessQ(const std::vector<std::vector<std::arra
     r.bones = bones;
     r.times = times;
     r.constBones = constBones;
+    auto compress = [](const std::array<float, 4> &q) -> std::array<uint16_t, 4> {
+        return {Compress2UShort(q[0]), Compress2UShort(q[1]), Compress2UShort(q[2]), Compress2UShort(q[3])};
+    };
     for (const std::vector<std::array<float, 4>> &key : quats)
     {
         r.keys.emplace_back();
         for (const std::array<float, 4> &q : key)
-            r.keys.back().push_back(
-                {Compress2UShort(q[0]), Compress2UShort(q[1]), Compress2UShort(q[2]), Compress2UShort(q[3])});
+            r.keys.back().push_back(compress(q));
     }
     for (const std::array<float, 4> &q : constQs)
-        r.constValues.push_back(
-            {Compress2UShort(q[0]), Compress2UShort(q[1]), Compress2UShort(q[2]), Compress2UShort(q[3])});
+        r.constValues.push_back(compress(q));
     return r;
 }
 
@@ -769,22 +758,10 @@ inline uint32_t WriteStatelessQ(Elf32Writer &w, int section, const StatelessQRec
     w.Bytes(section, fps, 6);
     const uint32_t at = w.BE16(section, 22);
     w.BE16(section, checkSum);
-    if (r.hasAttributes)
-        w.PointerTo(section, section, r.attributes);
-    else
-        w.LE32(section, 0);
-    if (!r.times.empty())
-        w.PointerTo(section, section, times);
-    else
-        w.LE32(section, 0);
-    if (B + C > 0)
-        w.PointerTo(section, section, boneIdxs);
-    else
-        w.LE32(section, 0);
-    if (r.attached != 0)
-        w.PointerTo(section, section, r.attached);
-    else
-        w.LE32(section, 0);
+    WritePointerOrNull(w, section, r.hasAttributes, r.attributes);
+    WritePointerOrNull(w, section, !r.times.empty(), times);
+    WritePointerOrNull(w, section, B + C > 0, boneIdxs);
+    WritePointerOrNull(w, section, r.attached != 0, r.attached);
     w.BE16(section, static_cast<uint16_t>(r.Keys()));
     const uint8_t counts[2] = {static_cast<uint8_t>(B), static_cast<uint8_t>(C)};
     w.Bytes(section, counts, 2);

@@ -1,6 +1,7 @@
 #pragma once
 // A file device over files held in memory ("mem:" by default), for tests of the layers above the
-// core file system. Records opens and reads; while gated every Read waits until the test lets it
+// core file system. Records opens, reads (the file, and the size and position of each call) and
+// seeks; while gated every Read waits until the test lets it
 // through, so a test decides when the command thread moves on; reads of a file named in failReads
 // fail (-1) and those named in shortReads deliver half.
 #include "core/file_driver.h"
@@ -20,6 +21,12 @@ namespace testsupport
 class MemoryDevice : public TernFile::DeviceDriver
 {
   public:
+    struct ReadCall
+    {
+        unsigned bytes;
+        uint64_t at;
+    };
+
     explicit MemoryDevice(const char *name = "mem:") : DeviceDriver(name) {}
 
     int Open(const char *path, int flags, int *) override
@@ -27,6 +34,7 @@ class MemoryDevice : public TernFile::DeviceDriver
         std::lock_guard<std::mutex> lock(m);
         std::string rel = Relative(path);
         opened.push_back(rel);
+        paths.push_back(path);
         if (!files.count(rel))
         {
             if (!(flags & FOPEN_CREATE))
@@ -50,6 +58,7 @@ class MemoryDevice : public TernFile::DeviceDriver
         std::unique_lock<std::mutex> lock(m);
         Handle &handle = handles[static_cast<size_t>(h)];
         reads.push_back(handle.name);
+        readCalls.push_back(ReadCall{bytes, handle.pos});
         int me = ++entered;
         cv.notify_all();
         cv.wait(lock, [&] { return !gated || released >= me; });
@@ -81,6 +90,7 @@ class MemoryDevice : public TernFile::DeviceDriver
     {
         std::lock_guard<std::mutex> lock(m);
         Handle &handle = handles[static_cast<size_t>(h)];
+        seeks.push_back(offset);
         uint64_t size = files[handle.name].size();
         handle.pos = whence == 0 ? offset : (whence == 1 ? handle.pos + offset : size - offset);
         return handle.pos;
@@ -101,6 +111,12 @@ class MemoryDevice : public TernFile::DeviceDriver
         std::lock_guard<std::mutex> lock(m);
         return files[name];
     }
+    std::vector<ReadCall> ReadCalls()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return readCalls;
+    }
+    // Waits until n reads have entered the device.
     bool WaitEntered(int n)
     {
         std::unique_lock<std::mutex> lock(m);
@@ -137,6 +153,19 @@ class MemoryDevice : public TernFile::DeviceDriver
         return n;
     }
 
+    // Copies the records of opens, reads, seeks and the handles to fresh storage: for a test whose
+    // records were allocated in a pool that is about to close.
+    void MoveRecordsToFreshStorage()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        Refresh(opened);
+        Refresh(paths);
+        Refresh(reads);
+        Refresh(readCalls);
+        Refresh(seeks);
+        Refresh(handles);
+    }
+
     struct Handle
     {
         std::string name;
@@ -147,8 +176,11 @@ class MemoryDevice : public TernFile::DeviceDriver
     std::condition_variable cv;
     std::map<std::string, std::vector<unsigned char>> files;
     std::vector<Handle> handles;
-    std::vector<std::string> opened;
+    std::vector<std::string> opened; // relative to the device, '/'-separated
+    std::vector<std::string> paths;  // each open's path as the file system gave it
     std::vector<std::string> reads;
+    std::vector<ReadCall> readCalls;
+    std::vector<uint64_t> seeks;
     std::vector<std::pair<uint64_t, unsigned>> writes;
     std::set<std::string> failReads;
     std::set<std::string> shortReads;
@@ -158,6 +190,11 @@ class MemoryDevice : public TernFile::DeviceDriver
     int released = 0;
 
   private:
+    template <typename T>
+    static void Refresh(std::vector<T> &v)
+    {
+        std::vector<T>(v.begin(), v.end()).swap(v);
+    }
     std::string Relative(const char *path)
     {
         size_t n = strlen(GetName());

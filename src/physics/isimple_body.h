@@ -3,7 +3,7 @@
 #include "base/utl_limits.h"
 #include "base/utl_listable.h"
 
-class SimCollisionMap;
+struct SimCollisionMap;
 
 // A simple rigid body (props, spike strips, debris): flags that choose what it collides with, and
 // its row of the contact map; at most 96 at once.

@@ -3,9 +3,6 @@
 #include <initializer_list>
 #include <new>
 
-template <> SAP::Grid<RigidBody>::Node *SAP::Grid<RigidBody>::mRootX = nullptr;
-template <> SAP::Grid<RigidBody>::Node *SAP::Grid<RigidBody>::mRootZ = nullptr;
-
 namespace
 {
 alignas(RBGrid) unsigned char gPool[RBGrid::kPoolSize * sizeof(RBGrid)];

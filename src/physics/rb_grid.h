@@ -54,8 +54,8 @@ template <typename T> struct Grid
     // Insertion repair of one list; see Resort in the source.
     static void Resort(Node **root);
 
-    static Node *mRootX;
-    static Node *mRootZ;
+    static inline Node *mRootX = nullptr;
+    static inline Node *mRootZ = nullptr;
 };
 } // namespace SAP
 

@@ -93,6 +93,24 @@ void ForEachBody(bTList<RigidBody> &list, Fn fn)
 }
 } // namespace
 
+void RigidBody::StepQuaternion(UMath::Vector4 &q, const UMath::Vector3 &w, float dT)
+{
+    const float wx = w.x * dT, wy = w.y * dT, wz = w.z * dT;
+    const float dx = wx * q.w + wy * q.z - wz * q.y;
+    const float dy = wy * q.w + wz * q.x - wx * q.z;
+    const float dz = wz * q.w + wx * q.y - wy * q.x;
+    const float dw = -(wx * q.x + wy * q.y + wz * q.z);
+    q.x += 0.5f * dx;
+    q.y += 0.5f * dy;
+    q.z += 0.5f * dz;
+    q.w += 0.5f * dw;
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    q.x /= length;
+    q.y /= length;
+    q.z /= length;
+    q.w /= length;
+}
+
 void RigidBody::QuaternionToMatrix(const UMath::Vector4 &q, UMath::Matrix4 &m)
 {
     const float x = q.x, y = q.y, z = q.z, w = q.w;
@@ -302,21 +320,7 @@ void RigidBody::DoIntegration(float dT)
 
     if (LengthSquare(s.angularVel) != 0.0f)
     {
-        const float wx = s.angularVel.x * dT, wy = s.angularVel.y * dT, wz = s.angularVel.z * dT;
-        UMath::Vector4 &q = s.orientation;
-        const float dx = wx * q.w + wy * q.z - wz * q.y;
-        const float dy = wy * q.w + wz * q.x - wx * q.z;
-        const float dz = wz * q.w + wx * q.y - wy * q.x;
-        const float dw = -(wx * q.x + wy * q.y + wz * q.z);
-        q.x += 0.5f * dx;
-        q.y += 0.5f * dy;
-        q.z += 0.5f * dz;
-        q.w += 0.5f * dw;
-        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-        q.x /= length;
-        q.y /= length;
-        q.z /= length;
-        q.w /= length;
+        StepQuaternion(s.orientation, s.angularVel, dT);
         BuildMatrixFromOrientation();
     }
     BuildInvWorldTensor();

@@ -232,6 +232,8 @@ class RigidBody : public Behavior,
 
     // The rotation rows of a unit quaternion (x, y, z, w); row 3 is (0, 0, 0, 1).
     static void QuaternionToMatrix(const UMath::Vector4 &q, UMath::Matrix4 &m);
+    // Turns the unit quaternion q by the angular velocity w over dT and normalises it again.
+    static void StepQuaternion(UMath::Vector4 &q, const UMath::Vector3 &w, float dT);
 
     static unsigned int mCount; // live bodies
     static RigidBody *mMaps[kMaxBodies];

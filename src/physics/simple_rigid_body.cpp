@@ -171,24 +171,7 @@ void SimpleRigidBody::DoIntegration(float dT)
         s.position.z += s.linearVel.z * dT;
     }
     if ((s.flags & AngularMotion) != 0)
-    {
-        // The rigid body's quaternion step.
-        const float wx = s.angularVel.x * dT, wy = s.angularVel.y * dT, wz = s.angularVel.z * dT;
-        UMath::Vector4 &q = s.orientation;
-        const float dx = wx * q.w + wy * q.z - wz * q.y;
-        const float dy = wy * q.w + wz * q.x - wx * q.z;
-        const float dz = wz * q.w + wx * q.y - wy * q.x;
-        const float dw = -(wx * q.x + wy * q.y + wz * q.z);
-        q.x += 0.5f * dx;
-        q.y += 0.5f * dy;
-        q.z += 0.5f * dz;
-        q.w += 0.5f * dw;
-        const float inv = 1.0f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-        q.x *= inv;
-        q.y *= inv;
-        q.z *= inv;
-        q.w *= inv;
-    }
+        RigidBody::StepQuaternion(s.orientation, s.angularVel, dT);
 }
 
 void SimpleRigidBody::DoRBCollisions(float dT)

@@ -6,6 +6,7 @@
 #include "sound/plexo.h"
 #include "sound/spch.h"
 #include "sound/spch_internal.h"
+#include "support/speech_writer.h"
 
 #include <cstdlib>
 #include <new>
@@ -59,17 +60,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     Plexo::System::Init();
     gBanks = new std::vector<std::vector<uint8_t>>;
     // Banks of types 1 and 2 (2 a template of two sub-banks): six samples of two parameters.
-    for (uint8_t type : {1, 2})
+    for (uint16_t type : {1, 2})
     {
-        std::vector<uint8_t> b = {0, type, 0, 0, 2, 6, 2, 0, 0, 6, type == 2 ? uint8_t(0) : uint8_t(0xFF),
-                                  type == 2 ? uint8_t(2) : uint8_t(0xFF)};
-        for (uint8_t i = 0; i < 6; ++i)
-            b.insert(b.end(), {0, i, uint8_t(i % 4), uint8_t((i + 1) % 4)});
-        b.insert(b.end(), {0, 0, 0, 0xF, 0, 0, 0, 0xF}); // parameter masks
-        b.insert(b.end(), {0, 0, 0});                    // recent-play queue
+        testsupport::SpeechBankWriter b;
+        b.type = type;
+        b.numParms = 2;
+        b.repeat = 2;
+        b.Samples(6, [](int i, int j) { return (i + j) % 4; });
         if (type == 2)
-            b.insert(b.end(), {0xFF, 0x0F});
-        gBanks->push_back(b);
+        {
+            b.numSubBanks = 2;
+            b.templateBits.assign(2 * 6, true);
+        }
+        gBanks->push_back(b.Write());
     }
     return 0;
 }

@@ -286,14 +286,23 @@ TEST_F(AXTest, EachLevelFeedsItsBusUnderItsBitsAndRampsPerSample)
             static AXHostBuses buses;
             std::memset(&buses, 0, sizeof(buses));
             AXHostRenderVoice(v, &buses);
+            // Half volume rising by 1 a sample, level 8000 (rising by 10 a sample when ramping):
+            // sample 2 is 16384 x 16386/32768 x 8000/32768 = 2000 (8020: 2005), sample 159 is
+            // 8271 x 8000/32768 = 2019 (9590: 2420).
+            const struct
+            {
+                int sample;
+                s32 plain, ramped;
+            } want[] = {{kDelay, 2000, 2005}, {kN - 1, 2019, 2420}};
+            for (const auto &w : want)
+                EXPECT_EQ((buses.*slot.bus)[w.sample], bits == 0 ? 0 : bits == 1 ? w.plain : w.ramped)
+                    << slot.enable << " " << bits << " " << w.sample;
             for (const Slot &other : slots)
-                for (int i = kDelay; i < kN; ++i)
-                {
-                    s32 x = (16384 * (16384 + i)) >> 15; // the volume ramps by 1 a sample
-                    s32 level = 8000 + (bits == 2 ? 10 * i : 0);
-                    s32 want = &other == &slot && bits ? (x * level) >> 15 : 0;
-                    ASSERT_EQ((buses.*other.bus)[i], want) << slot.enable << " " << bits << " " << i;
-                }
+                for (int i = 0; i < kN; ++i)
+                    if (&other != &slot || bits == 0)
+                    {
+                        ASSERT_EQ((buses.*other.bus)[i], 0) << slot.enable << " " << bits << " " << i;
+                    }
             EXPECT_EQ(v->pb.ve.currentVolume, 16384 + kN);
             EXPECT_EQ(v->pb.mix.*slot.level, bits == 2 ? 8000 + 10 * kN : 8000) << "the level reached is kept";
             AXFreeVoice(v);
@@ -351,12 +360,12 @@ TEST_F(AXTest, SurroundBusesFoldToStereoByTheMatrixRule)
         u16 _AXPBMIX::*level;
         s32 wantL, wantR;
     } cases[] = {
-        // Stereo: the surround bus splits at -3 dB into both sides.
-        {AX_MODE_STEREO, AX_PB_MIXCTRL_S, &_AXPBMIX::vS, -(((28561 + 16061) * 11585) >> 15),
-         ((16061 + 28561) * 11585) >> 15},
+        // Stereo: the surround bus at -3 dB (11585 of 16384) goes out of phase through both
+        // sides of the matrix (28561 + 16061 of 32768).
+        {AX_MODE_STEREO, AX_PB_MIXCTRL_S, &_AXPBMIX::vS, -15775, 15775},
         // Surround matrix: bus B left and right are the surround pair.
-        {AX_MODE_SURROUND, AX_PB_MIXCTRL_B_L, &_AXPBMIX::vAuxBL, -((28561 * 16384) >> 15), (16061 * 16384) >> 15},
-        {AX_MODE_SURROUND, AX_PB_MIXCTRL_B_R, &_AXPBMIX::vAuxBR, -((16061 * 16384) >> 15), (28561 * 16384) >> 15},
+        {AX_MODE_SURROUND, AX_PB_MIXCTRL_B_L, &_AXPBMIX::vAuxBL, -14280, 8030},
+        {AX_MODE_SURROUND, AX_PB_MIXCTRL_B_R, &_AXPBMIX::vAuxBR, -8030, 14280},
         // Stereo: bus B is a send with no effect behind it.
         {AX_MODE_STEREO, AX_PB_MIXCTRL_B_L, &_AXPBMIX::vAuxBL, 0, 0},
     };

@@ -17,7 +17,7 @@ struct Uniforms
 {
     GLint mtx, nrm, proj, posIdx, genMtx, post, amb, mat;
     GLint lightClr, lightPos, lightDir, lightA, lightK;
-    GLint reg, konst, swap, indScale, indMtx, alphaRef, fog, fogColour;
+    GLint reg, konst, swap, indScale, indMtx, alphaRef, fog, fogColour, zTexBias;
 };
 
 struct Program
@@ -110,6 +110,7 @@ void Locate(Program &p)
     u.alphaRef = glGetUniformLocation(n, "uAlphaRef");
     u.fog = glGetUniformLocation(n, "uFog");
     u.fogColour = glGetUniformLocation(n, "uFogColour");
+    u.zTexBias = glGetUniformLocation(n, "uZTexBias");
     glUseProgram(n);
     for (int m = 0; m < GX_MAX_TEXMAP; ++m)
     {
@@ -316,6 +317,8 @@ void LoadFragmentValues(const Program &p, const GXState &state)
         GXColor c = state.fog.colour;
         glUniform3f(u.fogColour, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
     }
+    if (u.zTexBias >= 0)
+        glUniform1i(u.zTexBias, GLint(state.raster.zTexBias));
 }
 
 // --- Textures

@@ -5,6 +5,7 @@
 // compare and fog.
 #include "host/gx_combiner.h"
 #include "host/gx_combiner_key.h"
+#include "host/gx_raster.h"
 #include "host/gx_texture.h"
 
 #include <cstdarg>
@@ -84,6 +85,7 @@ uniform vec3 uIndMtx[6];
 uniform ivec2 uAlphaRef;
 uniform vec3 uFog;
 uniform vec3 uFogColour;
+uniform int uZTexBias;
 out vec4 oColour;
 ivec4 Unorm8(vec4 v)
 {
@@ -442,6 +444,8 @@ void Stage(Out &out, const HostGXProgramKey &key, int s, bool carry)
     const HostGXProgramKey::Stage &st = key.stage[s];
     out("    {\n");
     Sample(out, key, s, carry);
+    if (s == key.numStages - 1 && key.zTexOp != GX_ZT_DISABLE)
+        out("        zTexel = tex;\n");
     if (st.chan == kKeyChanZero)
         out("        ivec4 ras = ivec4(0);\n");
     else
@@ -489,7 +493,6 @@ void Fog(Out &out, u8 type)
 {
     if (type == GX_FOG_NONE)
         return;
-    out("    float zs = gl_FragCoord.z;\n");
     if (type >= GX_FOG_ORTHO_LIN)
         out("    float f = uFog.x * zs - uFog.z;\n");
     else
@@ -546,6 +549,8 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
         out("    vec2 tevCoord = vec2(0.0);\n");
     out("    ivec3 outC = ivec3(0);\n");
     out("    int outA = 0;\n");
+    if (key.zTexOp != GX_ZT_DISABLE)
+        out("    ivec4 zTexel = ivec4(0);\n");
     for (int s = 0; s < key.numStages; ++s)
         Stage(out, key, s, carry);
     out("    ivec3 colour = clamp(outC, 0, 255);\n");
@@ -560,6 +565,21 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
         out("    bool pass1 = %s;\n", p1.c_str());
         out("    if (!(pass0 %s pass1))\n        discard;\n", ops[key.alphaOp]);
     }
+    // The depth the fog reads and the compare sees: the rasterised one, or the last stage's texel
+    // (its low 8 or 24 bits) plus the bias, added to the rasterised depth or in its place.
+    if (key.zTexOp != GX_ZT_DISABLE)
+    {
+        if (key.zTexBits == 8)
+            out("    int zt = zTexel.r;\n");
+        else
+            out("    int zt = (zTexel.r << 16) | (zTexel.g << 8) | zTexel.b;\n");
+        if (key.zTexOp == GX_ZT_ADD)
+            out("    zt += int(gl_FragCoord.z * 16777215.0 + 0.5);\n");
+        out("    float zs = float(clamp(zt + uZTexBias, 0, 16777215)) / 16777215.0;\n");
+        out("    gl_FragDepth = zs;\n");
+    }
+    else if (key.fogType != GX_FOG_NONE)
+        out("    float zs = gl_FragCoord.z;\n");
     Fog(out, key.fogType);
     if (key.efbFormat == GX_PF_RGBA6_Z24)
     {

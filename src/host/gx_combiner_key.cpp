@@ -1,5 +1,6 @@
 #include "host/gx_combiner_key.h"
 #include "host/gx_combiner.h"
+#include "host/gx_raster.h"
 #include "host/gx_texture.h"
 #include "host/os_report.h"
 
@@ -32,6 +33,7 @@ enum UnknownKind : u32
     kUnknownIndirect,
     kUnknownAlphaCompare,
     kUnknownFog,
+    kUnknownZTexture,
 };
 
 // Reports a setting once; `nearest` says how it is drawn.
@@ -352,6 +354,27 @@ void MakeRaster(const GXState &state, HostGXProgramKey *key)
     // The EFB keeps 8 bits a channel in every format; what a format drops is dropped here.
     if (state.pixel.format == GX_PF_RGBA6_Z24 || state.pixel.format == GX_PF_RGB565_Z16)
         key->efbFormat = u8(state.pixel.format);
+    // The depth texture is the last stage's texel; without a texture there it has nothing to read.
+    const u8 lastMap = key->numStages > 0 ? key->stage[key->numStages - 1].map : kKeyNone;
+    if (state.raster.zTexOp != GX_ZT_DISABLE && lastMap != kKeyNone)
+    {
+        key->zTexOp = state.raster.zTexOp == GX_ZT_ADD ? u8(GX_ZT_ADD) : u8(GX_ZT_REPLACE);
+        if (state.raster.zTexOp > GX_ZT_REPLACE)
+            Unknown(kUnknownZTexture, state.raster.zTexOp, "depth texture op", "replace");
+        switch (state.raster.zTexFormat)
+        {
+            case GX_TF_Z8:
+                key->zTexBits = 8;
+                break;
+            case GX_TF_Z24X8:
+                key->zTexBits = 24;
+                break;
+            default:
+                Unknown(kUnknownZTexture, state.raster.zTexFormat, "depth texture format", "24 bits");
+                key->zTexBits = 24;
+                break;
+        }
+    }
     key->fogType = state.fog.type;
     if (!KnownFog(state.fog.type))
     {

@@ -63,6 +63,9 @@ struct HostGXProgramKey
 
     u8 alphaComp0, alphaComp1, alphaOp; // all GX_ALWAYS: no test
     u8 fogType;                         // GX_FOG_NONE or a known type
+    // GX_ZT_ADD or GX_ZT_REPLACE when the last stage samples a texture, else GX_ZT_DISABLE; the
+    // format as the bits of the texel that make the depth: 8 or 24 (0 without a depth texture).
+    u8 zTexOp, zTexBits;
     u8 efbFormat;                       // GX_PF_RGBA6_Z24 or GX_PF_RGB565_Z16 drop bits; 0 otherwise
 
     bool operator==(const HostGXProgramKey &other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }

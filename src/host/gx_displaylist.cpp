@@ -404,6 +404,14 @@ void GXSetMisc(GXMiscToken token, u32 val)
         Unit().saveContext = val != 0;
 }
 
+void HostGXResetRecorder()
+{
+    ListUnit &unit = Unit();
+    if (unit.recorder.on)
+        OSReport("GX: GXInit while recording: the open list is dropped\n");
+    unit.recorder = Recorder{};
+}
+
 bool HostGXRecordingList()
 {
     return Unit().recorder.on;

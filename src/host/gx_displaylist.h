@@ -64,6 +64,8 @@ HostGXListResult HostGXRunDisplayList(const u8 *list, u32 size);
 
 // The recorder, for the vertex and raster modules.
 bool HostGXRecordingList();
+// GXInit: a list left open is dropped (reported), so that drawing goes to the pipe again.
+void HostGXResetRecorder();
 void HostGXRecordBegin(GXPrimitive type, u32 vtxfmt, u16 nverts);
 void HostGXRecordBytes(const u8 *bytes, u32 n);
 // The primitive begun last sent the wrong amount of data: it is taken out of the list.

@@ -2,6 +2,7 @@
 
 #include "host/gx_backend.h"
 #include "host/gx_context.h"
+#include "host/gx_displaylist.h"
 #include "host/os_internal.h"
 #include "host/os_interrupt.h"
 
@@ -142,6 +143,7 @@ GXFifoObj *GXInit(void *base, u32 size)
 {
     HOST_GX_LOG("GXInit", "%p, %u", base, size);
     HostGXResetSync();
+    HostGXResetRecorder();
     HostGXResetState();
     HostGXBackend &backend = HostGXGetBackend();
     backend.SetPixelFmt(HostGXState().pixel.format, HostGXState().pixel.zFormat);

@@ -2,7 +2,9 @@
 #include "host/gx_backend_gl.h"
 #include "host/gx_combiner.h"
 #include "host/gx_context.h"
+#include "host/gx_copy.h"
 #include "host/gx_draw.h"
+#include "host/gx_tex_decode.h"
 #include "host/gx_raster.h"
 #include "host/gx_sync.h"
 #include "host/gx_texture.h"
@@ -236,6 +238,12 @@ TEST_F(GXCombinerTest, SettingsThatShapeTheCodeGiveDistinctPrograms)
          }},
         {"alpha compare", [] { GXSetAlphaCompare(GX_GREATER, 0, GX_AOP_AND, GX_ALWAYS, 0); }},
         {"fog type", [] { GXSetFog(GX_FOG_PERSP_EXP, 0, 1, 0.1f, 1, GXColor{}); }},
+        {"depth texture",
+         []
+         {
+             GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+             GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+         }},
     };
     ASSERT_TRUE(HostGXCombinerBind(kPosClr));
     u32 programs = HostGXGetCombinerStats().programs;
@@ -685,6 +693,51 @@ TEST_F(GXCombinerPixels, FogCurvesAndOrthographicFog)
     GXSetFog(GX_FOG_PERSP_LIN, 5, 5, 1, 100, GXColor{0, 0, 255, 0});
     Rect(250, 200, 16, 16, GXColor{255, 255, 255, 255}, -0.75f);
     EXPECT_TRUE(Near(At(258, 208), GXColor{255, 255, 255, 255}, 0));
+}
+
+TEST_F(GXCombinerPixels, DepthTextureGivesTheDepthTheFogAndTheCompareSee)
+{
+    const GXColor white{255, 255, 255, 255};
+    // A depth picture, its left half at depth 0.25 and its right half at 0.75, copied as Z24X8.
+    Rect(0, 0, 8, 8, white, -0.75f);
+    Rect(8, 0, 8, 8, white, -0.25f);
+    GXSetTexCopySrc(0, 0, 16, 8);
+    GXSetTexCopyDst(16, 8, GX_TF_Z24X8, GX_FALSE);
+    std::vector<u8> image(HostGXTexImageSize(GX_TF_Z24X8, 16, 8, 1));
+    GXCopyTex(image.data(), GX_FALSE);
+    GXTexObj obj;
+    GXInitTexObj(&obj, image.data(), 16, 8, GX_TF_Z24X8, GX_CLAMP, GX_CLAMP, 0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+
+    // The stage samples the picture but passes the white vertex colour; the fog runs with depth.
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetFog(GX_FOG_ORTHO_LIN, 0, 1, 0, 1, GXColor{0, 0, 255, 0});
+    GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+    Rect(100, 100, 16, 8, white, -0.5f); // rasterised at 0.5, replaced by the texels
+    EXPECT_TRUE(Near(At(104, 104), GXColor{191, 191, 255, 255}, 2)) << Str(At(104, 104));
+    EXPECT_TRUE(Near(At(112, 104), GXColor{64, 64, 255, 255}, 2)) << Str(At(112, 104));
+
+    // What was written is the texel depth: a plain draw at 0.5 passes a less-than compare only
+    // over the right half.
+    GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
+    GXSetFog(GX_FOG_NONE, 0, 1, 0, 1, GXColor{});
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetZMode(GX_TRUE, GX_LESS, GX_FALSE);
+    Rect(100, 100, 16, 8, GXColor{255, 0, 0, 255}, -0.5f);
+    EXPECT_TRUE(Near(At(104, 104), GXColor{191, 191, 255, 255}, 2)) << Str(At(104, 104));
+    EXPECT_TRUE(Near(At(112, 104), GXColor{255, 0, 0, 255}, 0)) << Str(At(112, 104));
+
+    // Add: an 8-bit texel (the top byte of 0.25, 63 of 2^24) plus the bias (0.25) on the
+    // rasterised 0.25 gives 0.5; taking 24 bits of the texel would give 0.75.
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetFog(GX_FOG_ORTHO_LIN, 0, 1, 0, 1, GXColor{0, 0, 255, 0});
+    GXSetZTexture(GX_ZT_ADD, GX_TF_Z8, 0x400000);
+    Rect(200, 100, 8, 8, white, -0.75f);
+    EXPECT_TRUE(Near(At(204, 104), GXColor{128, 128, 255, 255}, 2)) << Str(At(204, 104));
+    GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
 }
 
 // A picture every texture format holds exactly enough to tell its texels apart.

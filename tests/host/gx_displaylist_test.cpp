@@ -1,6 +1,7 @@
 #include "host/gx_backend.h"
 #include "host/gx_displaylist.h"
 #include "host/gx_raster.h"
+#include "host/gx_sync.h"
 #include "host/gx_vertex.h"
 #include "support/gx_draw_fixture.h"
 #include "support/gx_writer.h"
@@ -283,6 +284,22 @@ TEST_F(GXDisplayListTest, AListThatOutgrowsItsBufferEndsAsNothing)
     HostGXListResult r = HostGXRunDisplayList(big, size);
     EXPECT_EQ(r.status, HOSTGX_LIST_OK);
     EXPECT_EQ(r.primitives, 1u);
+}
+
+TEST_F(GXDisplayListTest, GXInitDropsAListLeftOpen)
+{
+    DirectFormat();
+    alignas(32) u8 list[256];
+    GXBeginDisplayList(list, sizeof(list));
+    SendStrip();
+    EXPECT_EQ(Draws(), 0u) << "recorded, not drawn";
+    static u8 fifo[64 * 1024];
+    GXInit(fifo, sizeof(fifo));
+    EXPECT_FALSE(HostGXRecordingList());
+    DirectFormat();
+    SendStrip();
+    EXPECT_EQ(Draws(), 1u) << "drawing reaches the pipe again";
+    EXPECT_EQ(GXEndDisplayList(), 0u) << "no list is open any more";
 }
 
 using GXDisplayListPixels = testsupport::GXDrawPixels;

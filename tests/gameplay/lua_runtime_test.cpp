@@ -2,6 +2,7 @@
 
 #include "base/memory_pool.h"
 #include "base/string_hash.h"
+#include "data/compressed_container.h"
 #include "events/event_registry.h"
 #include "support/lua_chunks.h"
 
@@ -204,6 +205,22 @@ TEST_F(LuaRuntimeTest, AChunkInSourceFormIsRefused)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+TEST_F(LuaRuntimeTest, ACompressedChunkExpandsToTheChunkAndRuns)
+{
+    const std::vector<uint8_t> plain = testsupport::LuaChunk("globals");
+    const std::vector<uint8_t> container = testsupport::LuaChunkCompressed("globals");
+    LZHeader header;
+    ASSERT_TRUE(LZReadHeader(container.data(), unsigned(container.size()), &header));
+    ASSERT_EQ(header.UncompressedSize, plain.size());
+    std::vector<uint8_t> expanded(plain.size());
+    ASSERT_EQ(LZDecompress(container.data(), unsigned(container.size()), expanded.data(), unsigned(expanded.size())),
+              int(plain.size()));
+    EXPECT_EQ(expanded, plain);
+    EXPECT_FALSE(R->LoadChunk(container.data(), container.size(), "container")) << "not a chunk until expanded";
+    ASSERT_TRUE(R->RunChunk(expanded.data(), expanded.size(), "globals"));
+    EXPECT_FALSE(GlobalIsNil("Marker"));
+}
+
 TEST_F(LuaRuntimeTest, AScriptErrorIsDroppedWithItsCall)
 {
     ASSERT_TRUE(Run("errors"));
@@ -235,6 +252,49 @@ TEST_F(LuaRuntimeTest, EventNamesResolveToTheirBindingOnce)
     EXPECT_EQ(lua_tocfunction(L, -1), binding); // now an ordinary global
     lua_pop(L, 1);
     EXPECT_TRUE(GlobalIsNil("EAccelerateNotAnEvent"));
+}
+
+int BoundStandIn(lua_State *)
+{
+    return 0;
+}
+
+// The heap as the gameplay activity leaves it before the snapshot: about as many bound closures
+// (one light-userdata upvalue each) in as many global tables as the scripts' bindings make, and
+// the metatables. It must leave the reset margin free with room for scripts to run.
+TEST_F(LuaRuntimeTest, TheBindingsFitThePoolWithRoomToRun)
+{
+    const int tables = 16, perTable = 10;
+    for (int t = 0; t < tables; ++t)
+    {
+        lua_newtable(L);
+        for (int f = 0; f < perTable; ++f)
+        {
+            const std::string name = "BoundFunctionNumber" + std::to_string(f);
+            lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(0x1000 + f)));
+            lua_pushcclosure(L, &BoundStandIn, 1);
+            lua_setfield(L, -2, name.c_str());
+        }
+        lua_setglobal(L, ("BoundTable" + std::to_string(t)).c_str());
+    }
+    for (const char *name : {"GRuntimeInstance", "LuaAttribArrayInfo", "GRaceStatus", "ISimable"})
+    {
+        luaL_newmetatable(L, name);
+        for (const char *field : {"__index", "__newindex", "__eq"})
+        {
+            lua_pushcfunction(L, &BoundStandIn);
+            lua_setfield(L, -2, field);
+        }
+        lua_pop(L, 1);
+    }
+    ASSERT_TRUE(R->TakeResetSnapshot());
+    const int used = R->GetPoolUsed();
+    RecordProperty("heap_used_at_snapshot", used);
+    RecordProperty("snapshot_stored", R->GetSnapshotStoredSize());
+    EXPECT_FALSE(R->NeedsHeapReset());
+    // A quarter of the pool is more than the state and the bindings need on this host.
+    EXPECT_LT(used, R->GetPoolSize() / 4);
+    EXPECT_LT(R->GetSnapshotStoredSize(), used);
 }
 
 // Serialised tables.

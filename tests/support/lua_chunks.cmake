@@ -1,8 +1,9 @@
 # Writes the compiled test scripts into one source file: run as
-#   cmake -DOUTPUT=<file.cpp> -DCHUNKS=<name=file.luac;...> -P lua_chunks.cmake
+#   cmake -DOUTPUT=<file.cpp> -DCHUNKS=<name=file.luac|...> -P lua_chunks.cmake
 set(body "// Generated from the tests' scripts at build time.\n#include \"support/lua_chunks.h\"\n\nnamespace testsupport\n{\nnamespace\n{\n")
 set(entries "")
 set(index 0)
+string(REPLACE "|" ";" CHUNKS "${CHUNKS}")
 foreach(pair ${CHUNKS})
     string(REPLACE "=" ";" parts "${pair}")
     list(GET parts 0 name)

@@ -2,6 +2,7 @@
 
 #include "gameplay/gmessages.h"
 #include "gameplay/gruntime_instance.h"
+#include "gameplay/lua_attrib.h"
 #include "gameplay/lua_post_office.h"
 #include "sim/isimable.h"
 
@@ -25,14 +26,6 @@ void LuaPushSimable(lua_State *L, HSIMABLE__ *handle)
         lua_pushnil(L);
     else
         PushBoxed(L, handle, "ISimable");
-}
-
-void LuaPushRuntimeInstance(lua_State *L, GRuntimeInstance *instance)
-{
-    if (instance == nullptr)
-        lua_pushnil(L);
-    else
-        PushBoxed(L, instance, "GRuntimeInstance");
 }
 
 void LuaPushObjectPointer(lua_State *L, void *object, const char *metatable)
@@ -64,7 +57,7 @@ void AttribKey::Push(lua_State *L, const Stored &)
 }
 void Key::Push(lua_State *L, const Stored &value)
 {
-    LuaPushRuntimeInstance(L, value.GetInstance());
+    LuaAttributes::PushRuntimeInstance(L, value.GetInstance());
 }
 void Bool::Push(lua_State *L, const Stored &value)
 {

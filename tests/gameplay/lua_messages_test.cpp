@@ -240,6 +240,8 @@ TEST_F(MessageTableGameplayTest, TriggerEnterOfAnElementThatLeftGivesOnlyTheSend
     ASSERT_NE(gate, nullptr);
 
     lua_State *L = luaL_newstate();
+    luaL_newmetatable(L, "GRuntimeInstance"); // made with the attribute access at start-up
+    lua_pop(L, 1);
     UTL::COM::Object owner(1);
     auto element = std::make_unique<simtest::FakeISimable>(&owner);
     const MTriggerEnter enter(GCollectionKey(gate), element->GetInstanceHandle());

@@ -98,6 +98,8 @@ const EventRegistryTable &RegisterEvent::GetTable()
     return gEventRegistry;
 }
 
+// Beside the event classes the registry binds the script-visible messages: each class's delivery
+// handler on "Gameplay", ID filter on with ID 0 (the post office turns the filters off).
 void EventManager::BindMessagesToLua(std::vector<Vexil::_h_HHANDLER__ *> &handles)
 {
     const UCrc32 port("Gameplay");

@@ -123,6 +123,11 @@ bool LuaRuntime::RunChunk(const void *chunk, size_t size, const char *name)
 bool LuaRuntime::ProtectedCall(lua_State *L, int nargs, int nresults, const char *what)
 {
     const int base = lua_gettop(L) - nargs - 1;
+    if (nargs < 0 || base < 0)
+    {
+        OSReport("Lua: %s called without its function and arguments\n", what ? what : "call");
+        return false;
+    }
     LuaRuntime *runtime = mObj && mObj->mState == L ? mObj : nullptr;
     if (runtime)
         ++runtime->mCallsInProgress;

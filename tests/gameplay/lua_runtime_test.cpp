@@ -191,6 +191,37 @@ TEST_F(LuaRuntimeTest, ASnapshotTooLargeForThePoolsTailIsCompressedElsewhere)
     lua_pop(L, 1);
 }
 
+TEST_F(LuaRuntimeTest, WithoutScratchRoomTheSnapshotIsStoredPlainly)
+{
+    Start(0x10000);
+    while (R->GetPoolUsed() < R->GetPoolSize() / 2)
+        R->Alloc(1000);
+    const int used = R->GetPoolUsed();
+    const int scratch = int(LZGetMaxCompressedSize(unsigned(used)));
+    // Take the main pool's large free blocks until none holds the scratch, leaving room for a
+    // plain copy.
+    std::vector<void *> taken;
+    while (bLargestMalloc(MAIN_MEMORY_POOL) >= scratch)
+    {
+        void *block = bMalloc(bLargestMalloc(MAIN_MEMORY_POOL) - (used + 4096), MAIN_MEMORY_POOL);
+        ASSERT_NE(block, nullptr);
+        taken.push_back(block);
+    }
+    ASSERT_GE(bLargestMalloc(MAIN_MEMORY_POOL), used + 1024);
+    const bool snapshot = R->TakeResetSnapshot();
+    for (void *block : taken)
+        bFree(block);
+    ASSERT_TRUE(snapshot);
+    EXPECT_FALSE(R->IsSnapshotCompressed());
+    EXPECT_EQ(R->GetSnapshotStoredSize(), used);
+
+    lua_pushboolean(L, 1);
+    lua_setglobal(L, "Later");
+    R->ResetHeap();
+    EXPECT_EQ(R->GetPoolUsed(), used);
+    EXPECT_TRUE(GlobalIsNil("Later"));
+}
+
 TEST_F(LuaRuntimeTest, AChunkInSourceFormIsRefused)
 {
     const char source[] = "Marker = 1";

@@ -64,20 +64,20 @@ Table ReadTable(lua_State *L)
         std::string key = lua_tostring(L, -2);
         switch (lua_type(L, -1))
         {
-        case LUA_TNUMBER:
-            out[key] = Number(lua_tonumber(L, -1));
-            break;
-        case LUA_TBOOLEAN:
-            out[key] = lua_toboolean(L, -1) ? "b:true" : "b:false";
-            break;
-        case LUA_TSTRING:
-            out[key] = std::string("s:") + lua_tostring(L, -1);
-            break;
-        case LUA_TUSERDATA:
-            out[key] = Userdata(L, lua_gettop(L));
-            break;
-        default:
-            out[key] = lua_typename(L, lua_type(L, -1));
+            case LUA_TNUMBER:
+                out[key] = Number(lua_tonumber(L, -1));
+                break;
+            case LUA_TBOOLEAN:
+                out[key] = lua_toboolean(L, -1) ? "b:true" : "b:false";
+                break;
+            case LUA_TSTRING:
+                out[key] = std::string("s:") + lua_tostring(L, -1);
+                break;
+            case LUA_TUSERDATA:
+                out[key] = Userdata(L, lua_gettop(L));
+                break;
+            default:
+                out[key] = lua_typename(L, lua_type(L, -1));
         }
         lua_pop(L, 1);
     }
@@ -182,7 +182,9 @@ TEST_F(MessageTableTest, FieldsBecomeEntriesByTheirNamesWithoutTheF)
          {{"TimeElapsed", Number(3)}, {"TimeIsLimited", "b:true"}, {"TimeRemaining", Number(7.5)}}},
         {"unsigned converted as unsigned",
          [](lua_State *L) { return Build(L, MControlWayloom(false, 0xFFFFFFFFu, 2u, 3u)); },
-         {{"Licenced", "b:false"}, {"PathEvent", Number(4294967295.0)}, {"PathControl", Number(2)},
+         {{"Licenced", "b:false"},
+          {"PathEvent", Number(4294967295.0)},
+          {"PathControl", Number(2)},
           {"PartID", Number(3)}}},
         {"vectors nil",
          [&](lua_State *L) { return Build(L, MSpawnCop(pos, pos, "copmidsize", true, false)); },
@@ -198,14 +200,12 @@ TEST_F(MessageTableTest, FieldsBecomeEntriesByTheirNamesWithoutTheF)
          { return Build(L, MNotifyRacePlacement(GCollectionKey(77u), const_cast<HSIMABLE__ *>(noObject), -2)); },
          {{"Placing", Number(-2)}}},
         {"other pointers by their type",
-         [&](lua_State *L)
-         { return Build(L, MAIEngineRev(1u, 2u, reinterpret_cast<JVX_CarState *>(&carState), 3u)); },
+         [&](lua_State *L) { return Build(L, MAIEngineRev(1u, 2u, reinterpret_cast<JVX_CarState *>(&carState), 3u)); },
          {{"hSimable", Number(1)},
           {"CarID", Number(2)},
           {"CarState", "u:JVX_CarState:" + Pointer(&carState)},
           {"PatterToPlay", Number(3)}}},
-        {"null pointer nil",
-         [](lua_State *L) { return Build(L, MNotifySpeechStatus(nullptr)); }, {}},
+        {"null pointer nil", [](lua_State *L) { return Build(L, MNotifySpeechStatus(nullptr)); }, {}},
     };
     for (const Case &c : cases)
     {

@@ -1,7 +1,10 @@
 #include "events/event_registry.h"
 
+#include "base/message.h"
 #include "base/packed_binary_tree.h"
+#include "gameplay/gmessages.h"
 #include "host/os_report.h"
+#include "main/event_queue.h"
 
 namespace
 {
@@ -93,4 +96,18 @@ EventLuaBinding RegisterEvent::GetLuaBinding(unsigned int id)
 const EventRegistryTable &RegisterEvent::GetTable()
 {
     return gEventRegistry;
+}
+
+// Beside the event classes the registry binds the script-visible messages: each class's delivery
+// handler on "Gameplay", ID filter on with ID 0 (the post office turns the filters off).
+void EventManager::BindMessagesToLua(std::vector<Vexil::_h_HHANDLER__ *> &handles)
+{
+    const UCrc32 port("Gameplay");
+    Vexil::_h_HHANDLER__ *bound[kNumGameplayMessageClasses];
+    int count = 0;
+#define GMESSAGE_BIND(C, PORTS) bound[count++] = Vexil::Handler(&C::HandleMessage_LuaBinding)._AddToPort(port);
+    GMESSAGE_CLASSES(GMESSAGE_BIND)
+#undef GMESSAGE_BIND
+    handles.reserve(handles.size() + count);
+    handles.insert(handles.end(), bound, bound + count);
 }

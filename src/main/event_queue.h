@@ -7,12 +7,17 @@
 #include "main/event.h"
 
 #include <cstring>
+#include <vector>
 
 namespace BRISQ
 {
 struct EventList;
 struct EventStaticData;
 } // namespace BRISQ
+namespace Vexil
+{
+struct _h_HHANDLER__;
+}
 
 // Bytes an embedded copy of the object takes: text with its terminating zero. Other embedded
 // types (messages) add their own overload beside the type.
@@ -50,6 +55,9 @@ class EventManager
     static void FireOneEvent(const BRISQ::EventList *list, unsigned int index, bool);
     // The first entry with the id; stored in found when found is not null.
     static bool ListHasEvent(const BRISQ::EventList *list, unsigned int eventId, const BRISQ::EventStaticData **found);
+    // Installs the script delivery handler of every script-visible message class on "Gameplay"
+    // and appends their handles, in order of registration (event registry).
+    static void BindMessagesToLua(std::vector<Vexil::_h_HHANDLER__ *> &handles);
 
     // Placement of one event of size bytes (rounded up to 16) at the creation point.
     static void *Allocate(std::size_t size);

@@ -1,6 +1,9 @@
 #include "events/event_registry.h"
 
+#include "base/message.h"
+#include "base/message_system.h"
 #include "base/string_hash.h"
+#include "gameplay/gmessages.h"
 #include "main/event.h"
 #include "main/event_queue.h"
 
@@ -308,5 +311,45 @@ TEST(RegisterEvent, CreatesRegisteredEventsById)
     // Registering the id again is refused and reported; the first class stays.
     RegisterEvent again(kTestRegisteredID, nullptr, nullptr, nullptr);
     EXPECT_EQ(RegisterEvent::LookupEvent(kTestRegisteredID), ETestRegistered_MakeEvent_Callback);
+}
+
+TEST(EventManagerBindMessages, AppendsOneHandlerPerMessageClassOnGameplayInTableOrder)
+{
+    Vexil::System::Init();
+    const UCrc32 gameplay("Gameplay");
+    EXPECT_EQ(gameplay.GetValue(), 0x20D60DBFu);
+    Vexil::_h_HHANDLER__ *const earlier = reinterpret_cast<Vexil::_h_HHANDLER__ *>(uintptr_t{0xE0});
+    std::vector<Vexil::_h_HHANDLER__ *> handles{earlier};
+    EventManager::BindMessagesToLua(handles);
+    ASSERT_EQ(handles.size(), 66u);
+    EXPECT_EQ(handles[0], earlier) << "appended behind what the vector held";
+
+    std::vector<UCrc32> kinds;
+#define GMESSAGE_KIND(C, PORTS) kinds.push_back(C::_GetKind());
+    GMESSAGE_CLASSES(GMESSAGE_KIND)
+#undef GMESSAGE_KIND
+    Vexil::System *system = Vexil::System::Get();
+    for (size_t i = 1; i < handles.size(); ++i)
+    {
+        ASSERT_NE(handles[i], nullptr);
+        if (i > 1)
+        {
+            EXPECT_GT(reinterpret_cast<uintptr_t>(handles[i]), reinterpret_cast<uintptr_t>(handles[i - 1]))
+                << "registration order";
+        }
+        const Vexil::PortKey *entry = system->FindPortKey(handles[i]);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->key, Vexil::System::CreateKey(gameplay, kinds[i - 1])) << i;
+        ASSERT_EQ(entry->pm->Count(), 1u);
+        EXPECT_TRUE(entry->pm->At(0)->IsFiltered()) << "registered with the ID filter on";
+        EXPECT_EQ(entry->pm->At(0)->GetID(), 0u);
+    }
+    std::vector<unsigned int> distinct;
+    for (const UCrc32 &kind : kinds)
+        distinct.push_back(kind.GetValue());
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "65 different kinds";
+    for (size_t i = 1; i < handles.size(); ++i)
+        Vexil::Handler::Destroy(handles[i]);
 }
 } // namespace

@@ -167,6 +167,7 @@ bool RigidBody::OnWCollide(const WCollisionMgr::WorldCollisionInfo &info, const 
     Volatile &s = *mData;
     const Primitive *prim = static_cast<const Primitive *>(cookie);
     s.SetStatus(Volatile::HadWorldCollision);
+    // Face contacts carry no barrier entry, so they meet the default surface; kept on purpose.
     const SimSurface worldSurface(info.fBle.fSurfaceRef);
     const UMath::Vector3 n = {info.fNormal.x, info.fNormal.y, info.fNormal.z};
     if (info.fNormal.w > 0.0f)

@@ -114,7 +114,7 @@ class RecordLog : public Sim::Collision::IListener
     void OnCollision(const Sim::Collision::Info &info) override { records.push_back(info); }
     void Listen(RigidBody *body)
     {
-        Sim::Collision::AddListener(this, body->Behavior::GetOwner()->GetOwnerHandle(), "log");
+        Sim::Collision::AddListener(this, body->Behavior::GetOwner()->GetInstanceHandle(), "log");
     }
     // Runs the queued events, so that their records reach the listeners.
     static void Drain() { EventManager::RunEvents(); }

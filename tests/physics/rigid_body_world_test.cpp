@@ -110,7 +110,7 @@ TEST_F(RigidBodyWorldTest, ABoxOneCentimetreIntoTheGroundTakesOneImpulseAndIsPus
     EXPECT_NEAR(r.position.y, sunk - 0.5f, 1e-5f);
     EXPECT_NEAR(r.position.z, 4.0f, 1e-5f);
     EXPECT_NEAR(r.normal.y, 1.0f, 2e-4f);
-    EXPECT_EQ(r.objA, body->Behavior::GetOwner()->GetOwnerHandle());
+    EXPECT_EQ(r.objA, body->Behavior::GetOwner()->GetInstanceHandle());
     EXPECT_EQ(r.objB, nullptr);
     EXPECT_EQ(r.objAsurface, body->GetPrimitives().GetHead()->mMaterial);
     EXPECT_EQ(r.objBsurface, Surface("asphalt"));

@@ -209,17 +209,22 @@ TEST_F(RigidBodyWorldTest, WallsMeetBoxesFromTheirSides)
         UMath::Vector3 position, velocity;
         bool contact;
         UMath::Vector3 normal;
+        bool sphere; // a small sphere inside the box as well: the body's reach is tested first
     } cases[] = {
-        {"two-sided, from the patch", {11.75f, 1.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, true, {-1, 0, 0}},
-        {"two-sided, from beyond", {12.25f, 1.0f, 5.0f}, {-2.0f, 0.0f, 0.0f}, true, {1, 0, 0}},
-        {"one-sided, from its front", {0.0f, 1.0f, -11.75f}, {0.0f, 0.0f, -2.0f}, true, {0, 0, 1}},
-        {"one-sided, from behind", {5.0f, 1.0f, -12.25f}, {0.0f, 0.0f, 2.0f}, false, {}},
+        {"two-sided, from behind", {11.75f, 1.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, true, {-1, 0, 0}, false},
+        {"two-sided, from behind, two shapes", {11.75f, 1.0f, -5.0f}, {2.0f, 0.0f, 0.0f}, true, {-1, 0, 0}, true},
+        {"two-sided, from its front", {12.25f, 1.0f, 5.0f}, {-2.0f, 0.0f, 0.0f}, true, {1, 0, 0}, false},
+        {"one-sided, from its front", {0.0f, 1.0f, -11.75f}, {0.0f, 0.0f, -2.0f}, true, {0, 0, 1}, false},
+        {"one-sided, from behind", {5.0f, 1.0f, -12.25f}, {0.0f, 0.0f, 2.0f}, false, {}, false},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
         log.records.clear();
         RigidBody *body = Box(c.position, c.velocity, {0.3f, 0.3f, 0.3f});
+        if (c.sphere)
+            body->AddCollisionSphere(0.1f, {0.0f, 0.0f, 0.0f}, SimSurface::kNull, RigidBody::kPrim_VsObjects,
+                                     UCrc32("core"));
         Step();
         EXPECT_EQ(body->HasHadWorldCollision(), c.contact);
         if (!c.contact)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -85,13 +86,15 @@ rbtest::Specs Tuned(const char *name)
         .MomentScale({1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
 }
 
-// A record as bytes, with the two handles turned into body numbers of the run.
-void PutRecord(std::vector<unsigned char> &bytes, const Record &r, const std::map<HSIMABLE__ *, int> &number)
+// Folds a record into a running FNV-1a hash, with the two handles turned into body numbers of the
+// run (the records of 600 steps take megabytes; their hashes per step say the same).
+void HashRecord(uint64_t &hash, const Record &r, const std::map<HSIMABLE__ *, int> &number)
 {
-    auto put = [&bytes](const void *p, size_t n)
+    auto put = [&hash](const void *p, size_t n)
     {
         const unsigned char *b = static_cast<const unsigned char *>(p);
-        bytes.insert(bytes.end(), b, b + n);
+        for (size_t i = 0; i < n; ++i)
+            hash = (hash ^ b[i]) * 1099511628211ull;
     };
     const auto body = [&number](HSIMABLE__ *h)
     {
@@ -120,7 +123,7 @@ void PutRecord(std::vector<unsigned char> &bytes, const Record &r, const std::ma
 struct Outcome
 {
     std::vector<std::vector<unsigned char>> bodies; // rigid, then simple (with their contact rows)
-    std::vector<unsigned char> records;
+    std::vector<uint64_t> records; // per step: the hash of its records in dispatch order
     size_t recordCount = 0;
     int counts[4] = {0, 0, 0, 0}; // records by type
     size_t mostQueued = 0;        // event-buffer bytes of the busiest step
@@ -196,11 +199,13 @@ class PhysicsStepScenarioTest : public ::testing::Test
             if (queued > out.mostQueued)
                 out.mostQueued = queued;
             rbtest::RecordLog::Drain();
+            uint64_t hash = 14695981039346656037ull;
             for (const Record &r : log.records)
             {
-                PutRecord(out.records, r, number);
+                HashRecord(hash, r, number);
                 ++out.counts[r.Type() & 3];
             }
+            out.records.push_back(hash);
             out.recordCount += log.records.size();
             log.records.clear();
         }
@@ -249,7 +254,9 @@ TEST_F(PhysicsStepScenarioTest, TwoRunsGiveTheSameBodiesAndRecords)
     for (size_t i = 0; i < first.bodies.size(); ++i)
         EXPECT_EQ(first.bodies[i], second.bodies[i]) << "body " << i;
     EXPECT_EQ(first.recordCount, second.recordCount);
-    EXPECT_TRUE(first.records == second.records);
+    ASSERT_EQ(first.records.size(), second.records.size());
+    for (size_t i = 0; i < first.records.size(); ++i)
+        ASSERT_EQ(first.records[i], second.records[i]) << "records of step " << i;
     // Every kind of contact took part, and the busiest step left room in the event buffer.
     EXPECT_GT(first.counts[Record::GROUND], 0);
     EXPECT_GT(first.counts[Record::WORLD], 0);

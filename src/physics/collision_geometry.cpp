@@ -378,12 +378,16 @@ float AbsDot(const Vector4 &a, const Vector4 &b)
 }
 
 // The corner of box furthest along n; a zero projection adds nothing.
-Vector4 FurthestCorner(const Geometry *box, const Vector4 &n)
+// With towards given, an axis square to n (whose corners are all as far) takes the corner on the
+// side of that point instead of adding nothing.
+Vector4 FurthestCorner(const Geometry *box, const Vector4 &n, const Vector4 *towards = nullptr)
 {
     Vector4 v = Xyz(box->mPosition);
     for (int j = 0; j < 3; ++j)
     {
         float projection = Dot(n, box->mExtent[j]);
+        if (projection == 0.0f && towards != nullptr)
+            projection = Dot(Sub(Xyz(*towards), Xyz(box->mPosition)), box->mExtent[j]);
         if (projection > 0.0f)
             v = Add(v, box->mExtent[j]);
         else if (projection < 0.0f)
@@ -484,31 +488,46 @@ bool Geometry::BoxVsBox(const Geometry *a, const Geometry *b, Geometry *result)
 
     // The corner must lie within the winning face, or an edge through it must cross under it.
     const Geometry *fb = w.face;
-    const Vector4 vrel = Sub(w.corner, fb->mPosition);
     const Vector4 mv = Sub(Xyz(fb->mDelta), Xyz(w.other->mDelta));
     const int k1 = w.axis == 0 ? 1 : (w.axis == 1 ? 2 : 0);
     const int k2 = w.axis == 0 ? 2 : (w.axis == 1 ? 0 : 1);
-    int within = 0;
-    for (int k : {k1, k2})
+    auto touches = [&]()
     {
-        Vector4 u = Xyz(fb->mNormal[k]);
-        if (Dot(Add(vrel, mv), u) < 0.0f)
-            u = Negate(u);
-        if (Dot(vrel, u) <= fb->mDimension[k])
+        const Vector4 vrel = Sub(w.corner, fb->mPosition);
+        int within = 0;
+        for (int k : {k1, k2})
         {
-            ++within;
-            continue;
+            Vector4 u = Xyz(fb->mNormal[k]);
+            if (Dot(Add(vrel, mv), u) < 0.0f)
+                u = Negate(u);
+            if (Dot(vrel, u) <= fb->mDimension[k])
+            {
+                ++within;
+                continue;
+            }
+            Vector4 crossing;
+            float separation;
+            if (FindEdgeCrossing(w, k, u, mv, crossing, separation))
+            {
+                SetXyz(result->mCollision_point, crossing);
+                result->mOverlap = separation;
+                return true;
+            }
         }
-        Vector4 crossing;
-        float separation;
-        if (FindEdgeCrossing(w, k, u, mv, crossing, separation))
-        {
-            SetXyz(result->mCollision_point, crossing);
-            result->mOverlap = separation;
-            return true;
-        }
-    }
-    return within == 2;
+        return within == 2;
+    };
+    if (touches())
+        return true;
+    // When the other box has a face or edge square to the normal, its "corner" is the middle of
+    // that face or edge and has no edges of its own: aligned boxes whose face middles miss each
+    // other's faces would pass through each other. The corner on the face box's side is tried
+    // before giving up.
+    const Vector4 corner = FurthestCorner(w.other, w.normal, &fb->mPosition);
+    if (corner.x == w.corner.x && corner.y == w.corner.y && corner.z == w.corner.z)
+        return false;
+    w.corner = corner;
+    SetXyz(result->mCollision_point, corner);
+    return touches();
 }
 } // namespace Collision
 } // namespace Dynamics

@@ -132,8 +132,8 @@ bool RigidBody::ResolveObjectCollision(RigidBody &a, RigidBody &b, const Primiti
     info.SetType(Sim::Collision::Info::OBJECT);
     info.position = p;
     info.normal = normal;
-    info.objA = a.mIOwner->GetOwnerHandle();
-    info.objB = b.mIOwner->GetOwnerHandle();
+    info.objA = a.mIOwner->GetInstanceHandle();
+    info.objB = b.mIOwner->GetInstanceHandle();
     info.objAsurface = pa.mMaterial;
     info.objBsurface = pb.mMaterial;
     info.objAVel = velA;

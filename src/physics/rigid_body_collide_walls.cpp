@@ -16,11 +16,13 @@ void RigidBody::DoBarrierCollision(float dT)
     Dynamics::Collision::Geometry geom;
     if (mPrimitives.mSize > 1)
     {
-        // The body's reach first: no primitive is tested unless it meets a wall.
+        // The body's reach first: no primitive is tested unless it meets a wall. Walls count from
+        // both sides here, or a body of boxes would pass through a two-sided wall from behind
+        // that its boxes meet.
         const float r = mPrimitives.mRadius;
         geom.Set(s.bodyMatrix, s.position, {r, r, r}, Dynamics::Collision::Geometry::SPHERE,
                  {s.linearVel.x * dT, s.linearVel.y * dT, s.linearVel.z * dT});
-        if (!mgr.Collide(geom, &barriers, nullptr, nullptr, true))
+        if (!mgr.Collide(geom, &barriers, nullptr, nullptr, false))
             return;
     }
     for (Primitive *prim = mPrimitives.GetHead(); prim != mPrimitives.EndOfList(); prim = prim->GetNext())
@@ -28,6 +30,7 @@ void RigidBody::DoBarrierCollision(float dT)
         if ((prim->mFlags & kPrim_VsWorld) == 0 || !prim->IsEnabled())
             continue;
         prim->SetCollision(s, geom);
+        // A sphere meets walls from their front only, two-sided ones too; kept on purpose.
         mgr.Collide(geom, &barriers, this, prim, (prim->mFlags & kPrim_Sphere) != 0);
     }
 }

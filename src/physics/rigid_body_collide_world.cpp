@@ -148,7 +148,7 @@ void RigidBody::ResolveGroundCollision(const CollisionPacket *packets, int count
         info.SetType(Sim::Collision::Info::GROUND);
         info.position = plane.point;
         info.normal = packet.normal;
-        info.objA = mIOwner->GetOwnerHandle();
+        info.objA = mIOwner->GetInstanceHandle();
         info.objAsurface = packet.bodysurface;
         info.objBsurface = packet.surface;
         info.objAVel = velocity;
@@ -167,6 +167,7 @@ bool RigidBody::OnWCollide(const WCollisionMgr::WorldCollisionInfo &info, const 
     Volatile &s = *mData;
     const Primitive *prim = static_cast<const Primitive *>(cookie);
     s.SetStatus(Volatile::HadWorldCollision);
+    // Face contacts carry no barrier entry, so they meet the default surface; kept on purpose.
     const SimSurface worldSurface(info.fBle.fSurfaceRef);
     const UMath::Vector3 n = {info.fNormal.x, info.fNormal.y, info.fNormal.z};
     if (info.fNormal.w > 0.0f)
@@ -198,7 +199,7 @@ float RigidBody::ResolveWorldCollision(const UMath::Vector3 &normal, const UMath
         info->SetType(Sim::Collision::Info::WORLD);
         info->position = point;
         info->normal = normal;
-        info->objA = mIOwner->GetOwnerHandle();
+        info->objA = mIOwner->GetInstanceHandle();
         info->objAsurface = bodySurface;
         info->objBsurface = worldSurface.GetConstCollection();
         info->objAVel = velocity;
@@ -249,7 +250,7 @@ bool RigidBody::ResolveWorldOBBCollision(const UMath::Vector3 &normal, const UMa
         info->SetType(Sim::Collision::Info::WORLD);
         info->position = point;
         info->normal = normal;
-        info->objA = mIOwner->GetOwnerHandle();
+        info->objA = mIOwner->GetInstanceHandle();
         info->objAsurface = bodySurface.GetConstCollection();
         info->objBsurface = SimSurface::kNull.GetConstCollection();
         info->objAVel = velocity;

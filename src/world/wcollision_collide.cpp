@@ -56,7 +56,10 @@ bool WCollisionMgr::Collide(Dynamics::Collision::Geometry &geom, const WCollisio
         UMath::Vector3 centre = {(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, (b.z0 + b.z1) * 0.5f};
         UMath::Vector3 half = {std::sqrt(dx * dx + dz * dz) * 0.5f, std::fabs(b.y0 - b.y1) * 0.5f, 0.0f};
         Dynamics::Collision::Geometry wall(m, centre, half, Dynamics::Collision::Geometry::BOX, UMath::Vector3{});
-        if (!Dynamics::Collision::Geometry::FindIntersection(&geom, &wall, &geom))
+        // The wall's axes go first so that they win ties: a body face winning against a wall
+        // without thickness meets only the wall's centre, and a wall taller or longer than the
+        // body would then be missed.
+        if (!Dynamics::Collision::Geometry::FindIntersection(&wall, &geom, &geom))
             continue;
         bool twoSided = !frontOnly && b.fSurface.fFlags & kCollisionFaceFlag_kTwoSidedFlag;
         if (!twoSided && !(VU0_v3dotprod(n, Xyz(geom.mCollision_normal)) > 0.0f))

@@ -277,6 +277,17 @@ TEST(CollisionGeometry, BoxPairs)
          {0, 1, 0.75f},
          -0.25f,
          0},
+        // Aligned boxes where the middle of b's face lies beyond a's face: b's corner on a's side
+        // is taken instead.
+        {"aligned, the face middle beyond the face",
+         Box({0, 0, 0}, {0.5f, 0.5f, 0.5f}),
+         Box({1.4f, -1, 0}, unit),
+         kFirst,
+         true,
+         {-1, 0, 0},
+         {0.4f, 0, 0},
+         -0.1f,
+         0},
         {"the other box receives",
          Box({0, 0, 0}, unit),
          Box({1.5f, 0, 0}, unit),

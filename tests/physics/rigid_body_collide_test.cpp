@@ -2,6 +2,7 @@
 #include "physics/simple_rigid_body.h"
 #include "physics/rb_grid.h"
 #include "rigid_body_fixture.h"
+#include "rigid_body_world_fixture.h"
 #include "sim/sim_surface.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,17 @@ namespace
 using rbtest::BodyStart;
 
 constexpr unsigned int kVsObjects = RigidBody::kPrim_VsObjects;
+
+// An owner that is the player's.
+class PlayerObject : public testsupport::TestPhysicsObject
+{
+  public:
+    explicit PlayerObject(SimableType type)
+        : testsupport::TestPhysicsObject(testsupport::PhysicsInstance("pvehicle", "still"), 0, type)
+    {
+    }
+    bool IsPlayer() const override { return true; }
+};
 
 class RigidBodyCollideTest : public ::testing::Test
 {
@@ -39,9 +51,10 @@ class RigidBodyCollideTest : public ::testing::Test
     }
 
     SimpleRigidBody *Simple(const UMath::Vector3 &position, const UMath::Vector3 &velocity, float radius,
-                            SimableType type = SIMABLE_SMACKABLE)
+                            SimableType type = SIMABLE_SMACKABLE, bool player = false)
     {
-        auto *object = new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("pvehicle", "still"), 0, type);
+        auto *object = player ? new PlayerObject(type) : new testsupport::TestPhysicsObject(
+                                                             testsupport::PhysicsInstance("pvehicle", "still"), 0, type);
         const UMath::Vector3 zero = {0.0f, 0.0f, 0.0f};
         RBSimpleParams params(position, velocity, zero, UMath::Matrix4::kIdentity, radius, 1.0f);
         Behavior *behavior = object->LoadBehavior(rbtest::RigidBodyMechanic(), UCrc32("SimpleRigidBody"), params);
@@ -191,6 +204,11 @@ TEST_F(RigidBodyCollideTest, SimpleBodySameTypeSkipAndTriggerFlags)
     human->ModifyFlags(0, SimpleRigidBody::CanHitTriggers);
     EXPECT_EQ(explosion->GetTriggerFlags(), 64u + 16u);
     EXPECT_EQ(human->GetTriggerFlags(), 64u + 65536u + 8u); // not the player
+    SimpleRigidBody *player = Simple({29.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.5f, SIMABLE_HUMAN, true);
+    player->ModifyFlags(0, SimpleRigidBody::CanHitTriggers);
+    EXPECT_EQ(player->GetTriggerFlags(), 64u + 65536u + 4u);
+    player->ModifyFlags(SimpleRigidBody::CanHitTriggers, 0);
+    EXPECT_EQ(player->GetTriggerFlags(), 0u);
 }
 
 TEST_F(RigidBodyCollideTest, SimpleBodyMarksNearbyRigidBodies)
@@ -199,7 +217,70 @@ TEST_F(RigidBodyCollideTest, SimpleBodyMarksNearbyRigidBodies)
     SimpleRigidBody *s = Simple({1.1f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.1f);
     SimpleRigidBody::Update(0.1f, nullptr);
     EXPECT_TRUE(s->GetCollisionMap()->Get(body->GetIndex()));
+    EXPECT_EQ(SimCollisionMap::GetOrderedBody(static_cast<int>(body->GetIndex())), static_cast<IRigidBody *>(body));
+    // The rigid body moves off: its bit is gone after the next step.
+    body->SetPosition({5.0f, 0.0f, 0.0f});
+    SimpleRigidBody::Update(0.1f, nullptr);
+    EXPECT_TRUE(s->GetCollisionMap()->IsEmpty());
     EXPECT_EQ(SimpleRigidBody::Get(s->GetIndex()), static_cast<IRigidBody *>(s));
     EXPECT_EQ(SimpleRigidBody::Get(96), nullptr);
+}
+
+TEST_F(RigidBodyCollideTest, AnAttachedBodyBreaksFreeAfterItsRecordIsQueued)
+{
+    struct Case
+    {
+        const char *name;
+        float detachForce;
+        bool breaks;
+    } cases[] = {{"hit harder than its hold", 0.5f, true}, {"hit more gently", 1000000.0f, false}};
+    EventManager::Init();
+    float z = 0.0f;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rbtest::StimulusLog sequencer;
+        BodyStart start;
+        start.position = {1.9f, 0.0f, z};
+        RigidBody *held = rbtest::RigidBodyWorld::MakeOn(
+            new rbtest::SequencedObject(testsupport::PhysicsInstance("pvehicle", "still"), &sequencer), start);
+        ASSERT_NE(held, nullptr);
+        held->AddCollisionSphere(1.0f, {0.0f, 0.0f, 0.0f}, SimSurface::kNull, kVsObjects, UCrc32("s"));
+        held->AttachedToWorld(true, c.detachForce);
+        RigidBody *hitter = Sphere({0.0f, 0.0f, z}, 1.0f);
+        hitter->SetLinearVelocity({3.0f, 0.0f, 0.0f});
+        z += 10.0f;
+        rbtest::RecordLog log;
+        log.Listen(held);
+        RigidBody::Update(1.0f / 60.0f);
+        EXPECT_EQ(held->IsAttachedToWorld(), !c.breaks);
+        // Told of the detach while the collision record was still waiting in the queue.
+        ASSERT_EQ(sequencer.heard.size(), c.breaks ? 1u : 0u);
+        if (c.breaks)
+        {
+            EXPECT_TRUE(sequencer.heard[0].eventsQueued);
+        }
+        rbtest::RecordLog::Drain();
+        // Every pair of touching primitives reports; the first reaction is the one that broke it.
+        ASSERT_FALSE(log.records.empty());
+        for (size_t k = 0; k < log.records.size(); ++k)
+        {
+            SCOPED_TRACE(k);
+            const Sim::Collision::Info &r = log.records[k];
+            const bool heldIsA = r.objA == held->Behavior::GetOwner()->GetInstanceHandle();
+            EXPECT_EQ(heldIsA ? r.objB : r.objA, hitter->Behavior::GetOwner()->GetInstanceHandle());
+            const uint32_t detached =
+                heldIsA ? Sim::Collision::Info::kObjADetached : Sim::Collision::Info::kObjBDetached;
+            const uint32_t immobile =
+                heldIsA ? Sim::Collision::Info::kObjAImmobile : Sim::Collision::Info::kObjBImmobile;
+            EXPECT_EQ((r.flags & detached) != 0, c.breaks && k == 0);
+            EXPECT_EQ((r.flags & immobile) != 0, !c.breaks);
+            EXPECT_EQ(r.Type(), Sim::Collision::Info::OBJECT);
+        }
+        // Only a body that broke free moved.
+        EXPECT_EQ(held->GetLinearVelocity().x > 0.0f, c.breaks);
+        world.Release(held);
+        world.Release(hitter);
+    }
 }
 } // namespace

@@ -1,6 +1,5 @@
 #include "physics/rigid_body.h"
 
-#include "main/event_sequencer.h"
 #include "physics/articulation.h"
 #include "physics/rigid_body_fixture.h"
 #include "sim/sim.h"
@@ -11,6 +10,8 @@
 #include <cstring>
 
 using rbtest::BodyStart;
+using rbtest::SequencedObject;
+using rbtest::StimulusLog;
 
 namespace
 {
@@ -27,70 +28,6 @@ UMath::Vector3 WorldCG(const RigidBody &body)
     body.ConvertLocalToWorld(c, true);
     return c;
 }
-
-// An event sequencer that records the stimuli offered to all its systems.
-class StimulusLog : public UTL::COM::Object, public EventSequencer::IEngine
-{
-  public:
-    struct Stimulus
-    {
-        unsigned int key;
-        float time;
-        EventSequencer::IContext *context;
-        EventSequencer::QueueMode mode;
-    };
-
-    StimulusLog() : UTL::COM::Object(1), EventSequencer::IEngine(this) {}
-
-    bool ProcessStimulus(unsigned int stimulus, float t, EventSequencer::IContext *context,
-                         EventSequencer::QueueMode mode) override
-    {
-        heard.push_back({stimulus, t, context, mode});
-        return true;
-    }
-    bool ProcessStimulus(unsigned int, unsigned int, float, EventSequencer::IContext *,
-                         EventSequencer::QueueMode) override
-    {
-        return false;
-    }
-    void Release() override {}
-    const char *Name() const override { return "log"; }
-    void Relocate(unsigned int) override {}
-    void Unload() override {}
-    EventSequencer::IContext *GetContext() const override { return nullptr; }
-    void SetContext(EventSequencer::IContext *) override {}
-    unsigned int NumSystems() const override { return 0; }
-    unsigned int GetSystemID(unsigned int) const override { return 0; }
-    EventSequencer::System *GetSystemByIndex(unsigned int) override { return nullptr; }
-    EventSequencer::System *FindSystem(unsigned int) override { return nullptr; }
-    bool AnySystemInAction() const override { return false; }
-    void SetAllSystemsState(float, unsigned int) override {}
-    bool Trigger(float, EventSequencer::IContext *, EventSequencer::QueueMode) override { return false; }
-    bool FireEventTag(unsigned int, EventSequencer::IContext *) override { return false; }
-    void Flush() override {}
-    void Stop(float, bool, EventSequencer::IContext *) override {}
-    void Complete(float, bool, EventSequencer::IContext *) override {}
-    void Pause(float, EventSequencer::IContext *) override {}
-    void Resume(float, EventSequencer::IContext *) override {}
-    void Reset(float) override {}
-    void SetVerbose(bool) override {}
-
-    std::vector<Stimulus> heard;
-};
-
-// An owner with an event sequencer.
-class SequencedObject : public testsupport::TestPhysicsObject
-{
-  public:
-    SequencedObject(const Attrib::Instance &attributes, StimulusLog *log)
-        : testsupport::TestPhysicsObject(attributes, 0, SIMABLE_SMACKABLE), mLog(log)
-    {
-    }
-    EventSequencer::IEngine *GetEventSequencer() override { return mLog; }
-
-  private:
-    StimulusLog *mLog;
-};
 
 class RigidBodyTest : public ::testing::Test
 {

@@ -1,6 +1,6 @@
 #pragma once
 // EventManager: the program-wide first-in-first-out event buffer and its drain. The buffer is
-// 0x4000 bytes taken once at start-up from the virtual-memory pool; events are placed at the
+// taken once at start-up from the virtual-memory pool; events are placed at the
 // creation point and run, in creation order, by RunEvents, which also runs the events created
 // while it drains and then rewinds both cursors to the buffer's start. An event that would pass
 // the buffer's end stops the program with a message instead of writing past it. Main thread only.
@@ -29,7 +29,9 @@ inline int GetEmbeddedObjectSize(const char *text)
 class EventManager
 {
   public:
-    static constexpr int kBufferSize = 0x4000;
+    // Twice the console's 0x4000 bytes: events carry 8-byte pointers here (a collision event
+    // takes 176 bytes), so the same number of events a step needs twice the room.
+    static constexpr int kBufferSize = 0x8000;
 
     // Takes the buffer on the first call; every call resets the cursors.
     static void Init();

@@ -41,9 +41,6 @@ namespace
 {
 // Interfaces of the vehicle's own beside its base's.
 constexpr unsigned int kVehicleInterfaces = 24;
-constexpr uint32_t kClassKey = Attrib::Gen::Hash32("CLASS");
-constexpr uint32_t kTrailerKey = Attrib::Gen::Hash32("Trailer");
-constexpr uint32_t kEventSequencerKey = Attrib::Gen::Hash32("EventSequencer");
 
 constexpr unsigned int kCopCollisionMask = 0x80;
 constexpr unsigned int kAICollisionMask = 0x40;
@@ -57,12 +54,6 @@ const Attrib::StringKey &ReadKey(const Attrib::Instance &attributes, uint32_t ke
 {
     return *static_cast<const Attrib::StringKey *>(
         Attrib::Gen::ReadAttribute(attributes, key, 0, sizeof(Attrib::StringKey)));
-}
-
-const Attrib::RefSpec &ReadRef(const Attrib::Instance &attributes, uint32_t key)
-{
-    return *static_cast<const Attrib::RefSpec *>(
-        Attrib::Gen::ReadAttribute(attributes, key, 0, sizeof(Attrib::RefSpec)));
 }
 
 bool Is(const UCrc32 &mechanic, const Attrib::StringKey &key)
@@ -127,7 +118,7 @@ bool BuildResources(const Attrib::Gen::pvehicle &attributes, const VehicleParams
     if (!resource.IsValid())
         return false;
     list.push_back(resource);
-    const Attrib::RefSpec &trailerRef = ReadRef(attributes, kTrailerKey);
+    const Attrib::RefSpec &trailerRef = attributes.Trailer();
     if (trailerRef.GetCollectionKey() != 0)
     {
         Attrib::Gen::pvehicle trailer(
@@ -220,7 +211,7 @@ PVehicle::PVehicle(DriverClass driverClass, const Attrib::Gen::pvehicle &attribu
     AITarget::Register(this);
     if (customization != nullptr)
         mCustomization = new FECustomizationRecord(*customization);
-    mClass = UCrc32(ReadKey(mAttributes, kClassKey).GetHash32());
+    mClass = UCrc32(mAttributes.CLASS().GetHash32());
     IVehicle::AddToList(VEHICLE_ALL);
     UpdateListing();
 
@@ -234,7 +225,7 @@ PVehicle::PVehicle(DriverClass driverClass, const Attrib::Gen::pvehicle &attribu
     LoadBehaviors(initialPos, orientation);
     SetOwnerObject(this);
 
-    const Attrib::StringKey &sequencer = ReadKey(mAttributes, kEventSequencerKey);
+    const Attrib::StringKey &sequencer = mAttributes.EventSequencer();
     if (!sequencer.IsEmpty())
         mSequencer = EventSequencer::Create(this, static_cast<EventSequencer::IContext *>(this),
                                             UCrc32(sequencer.GetHash32()), Sim::GetTime(), 1.0f);

@@ -135,6 +135,9 @@ class PVehicle : public PhysicsObject,
 
     // Every vehicle, in creation order.
     static bTList<PVehicle> mInstances;
+    // Walks mInstances without touching its sentinel: null when empty or past the last vehicle.
+    static PVehicle *FirstInstance() { return InstanceAt(mInstances.HeadNode.Next); }
+    PVehicle *NextInstance() const { return InstanceAt(Next); }
 
     PVehicle(DriverClass driverClass, const Attrib::Gen::pvehicle &attributes, const UMath::Vector3 &initialVec,
              const UMath::Vector3 &initialPos, const CollisionGeometry::Bounds *bounds,
@@ -225,6 +228,11 @@ class PVehicle : public PhysicsObject,
                      IExplosion *explosion) override;
 
   private:
+    static PVehicle *InstanceAt(bNode *node)
+    {
+        return node == &mInstances.HeadNode ? nullptr : static_cast<PVehicle *>(static_cast<bTNode<PVehicle> *>(node));
+    }
+
     typedef std::map<UCrc32, UCrc32, std::less<UCrc32>, FastMemAllocator<std::pair<const UCrc32, UCrc32>>>
         OverrideMap;
 

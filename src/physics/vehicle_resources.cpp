@@ -59,7 +59,7 @@ bool sort_remove_instances(const ManageNode &a, const ManageNode &b)
 
 const PVehicle *FirstOfType(CarType type)
 {
-    for (PVehicle *v = PVehicle::mInstances.GetHead(); v != PVehicle::mInstances.EndOfList(); v = v->GetNext())
+    for (PVehicle *v = PVehicle::FirstInstance(); v != nullptr; v = v->NextInstance())
         if (v->GetResources().Type == type)
             return v;
     return nullptr;
@@ -85,7 +85,7 @@ unsigned int NewCost(const PVehicle::ResourceList &requested, bool &compositing)
 // One node per vehicle, answered first by the requester, then by the first other cache that wants it.
 void QueryCaches(ManagementList &nodes, IVehicleCache *requester)
 {
-    for (PVehicle *v = PVehicle::mInstances.GetHead(); v != PVehicle::mInstances.EndOfList(); v = v->GetNext())
+    for (PVehicle *v = PVehicle::FirstInstance(); v != nullptr; v = v->NextInstance())
         nodes.push_back(ManageNode{v, v->GetResources(), VCR_DONTCARE, 0});
     for (unsigned int i = 0; i < nodes.size(); ++i)
         nodes[i].result = requester->OnQueryVehicleCache(nodes[i].vehicle, requester);
@@ -182,11 +182,11 @@ bool PVehicle::CanInstancesShareResourceCost(CarType type)
 unsigned int PVehicle::CountResources()
 {
     unsigned int used = 0;
-    for (PVehicle *v = mInstances.GetHead(); v != mInstances.EndOfList(); v = v->GetNext())
+    for (PVehicle *v = FirstInstance(); v != nullptr; v = v->NextInstance())
     {
         const Resource &r = v->mResources;
         bool counted = false;
-        for (PVehicle *e = mInstances.GetHead(); e != v && !counted; e = e->GetNext())
+        for (PVehicle *e = FirstInstance(); e != v && !counted; e = e->NextInstance())
             counted = e->mResources.Type == r.Type && CanInstancesShareResourceCost(r.Type);
         if (!counted)
             used += r.Cost;
@@ -196,10 +196,10 @@ unsigned int PVehicle::CountResources()
 
 void PVehicle::CleanResources()
 {
-    PVehicle *v = mInstances.GetHead();
-    while (v != mInstances.EndOfList())
+    PVehicle *v = FirstInstance();
+    while (v != nullptr)
     {
-        PVehicle *next = v->GetNext();
+        PVehicle *next = v->NextInstance();
         if (v->IsDead())
             delete v;
         v = next;

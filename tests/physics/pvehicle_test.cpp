@@ -3,6 +3,7 @@
 #include "ai/ai_target.h"
 #include "camera/camera_ai.h"
 #include "cars/fe_preset_cars.h"
+#include "events/event_dynamic_data.h"
 #include "main/config_item.h"
 #include "physics/collision_bounds.h"
 #include "physics/rigid_body.h"
@@ -49,9 +50,17 @@ const Attrib::StringKey kReset("BEHAVIOR_MECHANIC_RESET");
 // "car" drives with every test behaviour; "chopper" likewise as a helicopter; "bare" has no
 // mechanic attributes at all; "nobounds" has no collision bounds; "massless" a MASS of 0;
 // "hauler" pulls "trailer"; "preset" names a default preset ride.
+CarDesc BareCar(const char *name)
+{
+    CarDesc car(name);
+    for (const std::string &mechanic : testsupport::MechanicNames())
+        car.Mechanic(mechanic.c_str(), "");
+    return car;
+}
+
 std::vector<CarDesc> Cars()
 {
-    std::vector<CarDesc> cars = {TestCar("car"), TestCar("chopper"), CarDesc("bare"), TestCar("nobounds"),
+    std::vector<CarDesc> cars = {TestCar("car"), TestCar("chopper"), BareCar("bare"), TestCar("nobounds"),
                                  TestCar("massless"), TestCar("hauler"), TestCar("trailer"), TestCar("preset")};
     cars[1].Set("pvehicle", "CLASS", AttribValue::Key("CHOPPER"));
     cars[3].NoBounds();

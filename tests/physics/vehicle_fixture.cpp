@@ -5,6 +5,7 @@
 #include "physics/ivehicle.h"
 #include "sim/sim_param.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vehtest
@@ -43,7 +44,10 @@ CarInfoScope::CarInfoScope() : mTypes(new CarTypeInfo[NUM_CARTYPES])
 {
     memset(mTypes.get(), 0, sizeof(CarTypeInfo) * NUM_CARTYPES);
     for (int i = 0; i < NUM_CARTYPES; ++i)
+    {
         mTypes[i].Type = i;
+        snprintf(mTypes[i].BaseModelName, sizeof(mTypes[i].BaseModelName), "UNUSED%02u", static_cast<unsigned int>(i) % 100u);
+    }
     CarTypeInfoArray = mTypes.get();
     TheCarResourceStandIn = CarResourceStandIn{};
 }
@@ -57,6 +61,7 @@ CarInfoScope::~CarInfoScope()
 CarType CarInfoScope::Add(const char *model, CarUsageType usage, unsigned int cost, bool skinned)
 {
     CarTypeInfo &info = mTypes[mCount];
+    memset(info.BaseModelName, 0, sizeof(info.BaseModelName));
     strncpy(info.BaseModelName, model, sizeof(info.BaseModelName) - 1);
     strncpy(info.CarTypeName, model, sizeof(info.CarTypeName) - 1);
     info.UsageType = usage;
@@ -187,8 +192,8 @@ VehicleWorld::~VehicleWorld()
 
 void VehicleWorld::Clear()
 {
-    while (!PVehicle::mInstances.IsEmpty())
-        delete PVehicle::mInstances.GetHead();
+    while (PVehicle::FirstInstance() != nullptr)
+        delete PVehicle::FirstInstance();
 }
 
 PVehicle *VehicleWorld::Create(const char *car, DriverClass driverClass, IVehicleCache *cache, unsigned int flags,

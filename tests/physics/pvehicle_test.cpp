@@ -61,13 +61,17 @@ CarDesc BareCar(const char *name)
 std::vector<CarDesc> Cars()
 {
     std::vector<CarDesc> cars = {TestCar("car"), TestCar("chopper"), BareCar("bare"), TestCar("nobounds"),
-                                 TestCar("massless"), TestCar("hauler"), TestCar("trailer"), TestCar("preset")};
+                                 TestCar("massless"), TestCar("hauler"), TestCar("trailer"), TestCar("preset"),
+                                 TestCar("nitrous")};
     cars[1].Set("pvehicle", "CLASS", AttribValue::Key("CHOPPER"));
     cars[3].NoBounds();
     cars[4].Set("pvehicle", "MASS", 0.0f);
     cars[5].Set("pvehicle", "Trailer", AttribValue::Ref("pvehicle", "trailer"));
     cars[6].Set("pvehicle", "CLASS", AttribValue::Key("TRAILER"));
     cars[7].Set("pvehicle", "DefaultPresetRide", AttribValue::String("Street Preset"));
+    cars[8].Upgrades("nos", 3).Upgrades("engine", 2);
+    cars[8].Top("nos", "TORQUE_BOOST", AttribValue(0.4f));
+    cars[8].Junkman("nos", {{"nos", "NOS_CAPACITY", 1.5f}});
     return cars;
 }
 
@@ -134,6 +138,12 @@ TEST_F(PVehicleTest, EveryRefusalYieldsNullAndLeavesNothing)
         {"no pvehicle collection", [&] { return world.Create("nosuchcar"); }},
         {"customisation cannot be installed",
          [&] { return world.Create("car", DRIVER_HUMAN, nullptr, 0, &uninstallable); }},
+        {"performance cannot be matched (no ratings yet)",
+         [&]
+         {
+             const Physics::Info::Performance target(0.5f, 0.5f, 0.5f);
+             return world.Create("car", DRIVER_RACER, nullptr, 0, nullptr, &target);
+         }},
         {"no collision bounds", [&] { return world.Create("nobounds"); }},
         {"mass of 0", [&] { return world.Create("massless"); }},
         {"model costs nothing",
@@ -586,4 +596,73 @@ TEST_F(PVehicleTest, CreationKeepsTheCacheNameAndTheResourceFlags)
     EXPECT_FALSE(vehicle->IsSpooled());
     EXPECT_TRUE(world.Create("car", DRIVER_RACER, nullptr, VPF_SPOOL_RESOURCES)->IsSpooled());
     world.Clear();
+}
+
+TEST_F(PVehicleTest, NitrousFlagsRunInOrderOnTheVehiclesOwnCopy)
+{
+    using namespace Physics::Upgrades;
+    FECustomizationRecord level2;
+    level2.Default();
+    level2.InstalledPhysics.Part[PUT_NOS] = 2;
+    level2.InstalledPhysics.Part[PUT_ENGINE] = 1;
+    FECustomizationRecord junk = level2;
+    junk.InstalledPhysics.Junkman = 1 << PUT_NOS;
+    struct Row
+    {
+        const char *what;
+        const char *car;
+        const FECustomizationRecord *record;
+        unsigned int flags;
+        int level;
+        bool junkman;
+    };
+    const Row rows[] = {
+        {"forced onto a stock car", "nitrous", nullptr, VPF_FORCE_NOS, 1, false},
+        {"forced where none can be fitted", "car", nullptr, VPF_FORCE_NOS, 0, false},
+        {"forced onto an upgraded car", "nitrous", &level2, VPF_FORCE_NOS, 2, false},
+        {"removed", "nitrous", &level2, VPF_REMOVE_NOS, 0, false},
+        {"junkman part removed too", "nitrous", &junk, VPF_REMOVE_NOS, 0, false},
+        {"removed, then forced back", "nitrous", &junk, VPF_REMOVE_NOS | VPF_FORCE_NOS, 1, false},
+        {"kept", "nitrous", &junk, 0, 2, true},
+    };
+    for (const Row &row : rows)
+    {
+        PVehicle *vehicle = world.Create(row.car, DRIVER_HUMAN, nullptr, row.flags, row.record);
+        ASSERT_NE(vehicle, nullptr) << row.what;
+        const Attrib::Gen::pvehicle &attributes = vehicle->GetVehicleAttributes();
+        EXPECT_EQ(GetLevel(attributes, PUT_NOS), row.level) << row.what;
+        EXPECT_EQ(GetJunkman(attributes, PUT_NOS), row.junkman) << row.what;
+        if (row.record != nullptr)
+        {
+            EXPECT_EQ(GetLevel(attributes, PUT_ENGINE), 1) << row.what; // the rest of the package stays
+        }
+        delete vehicle;
+    }
+    // The collection itself is never changed.
+    Attrib::Gen::pvehicle stock(Attrib::StringToKey("nitrous"));
+    EXPECT_EQ(GetLevel(stock, PUT_NOS), 0);
+}
+
+TEST_F(PVehicleTest, PerformanceIsTheMatchedOneOrComputedWhenAsked)
+{
+    Physics::Info::Performance performance;
+    PVehicle *plain = Make(DRIVER_RACER);
+    EXPECT_FALSE(plain->GetPerformance(performance));
+    PVehicle *computed = world.Create("nitrous", DRIVER_RACER, nullptr, VPF_COMPUTE_PERFORMANCE);
+    ASSERT_NE(computed, nullptr);
+    EXPECT_TRUE(computed->GetPerformance(performance));
+    Physics::Info::Performance expected;
+    ASSERT_TRUE(Physics::Info::ComputePerformance(computed->GetVehicleAttributes(), expected));
+    EXPECT_EQ(performance.TopSpeed, expected.TopSpeed);
+    EXPECT_EQ(performance.Acceleration, expected.Acceleration);
+
+    Physics::Info::Init();
+    const Physics::Info::Performance target(0.25f, 0.5f, 0.75f);
+    PVehicle *matched = world.Create("nitrous", DRIVER_RACER, nullptr, VPF_COMPUTE_PERFORMANCE, nullptr, &target);
+    Physics::Info::Shutdown();
+    ASSERT_NE(matched, nullptr);
+    ASSERT_TRUE(matched->GetPerformance(performance));
+    EXPECT_EQ(performance.TopSpeed, 0.25f);
+    EXPECT_EQ(performance.Handling, 0.5f);
+    EXPECT_EQ(performance.Acceleration, 0.75f);
 }

@@ -666,3 +666,21 @@ TEST_F(PVehicleTest, PerformanceIsTheMatchedOneOrComputedWhenAsked)
     EXPECT_EQ(performance.Handling, 0.5f);
     EXPECT_EQ(performance.Acceleration, 0.75f);
 }
+
+TEST_F(PVehicleTest, LeavingDragStyleReloadsTheDefaultsAndMatchesTheEngine)
+{
+    PVehicle *vehicle = Make(DRIVER_HUMAN);
+    vehicle->SetDriverStyle(STYLE_DRAG);
+    // No prototype answers the drag behaviours yet: the mechanics fall empty.
+    EXPECT_EQ(vehicle->FindBehavior(MechanicKey(kEngine)), nullptr);
+    EXPECT_EQ(vehicle->FindBehavior(MechanicKey(kDamage)), nullptr);
+    EXPECT_NE(vehicle->FindBehavior(MechanicKey(kRigidBody)), nullptr);
+    vehicle->SetDriverStyle(STYLE_DRAG); // unchanged: no reload
+    world.journal.log.clear();
+    vehicle->SetDriverStyle(STYLE_RACING);
+    EXPECT_EQ(world.journal.Of("load"), (Names{"VTEngine", "VTDamage"}));
+    VTEngine *engine = BehaviorAs<VTEngine>(vehicle, kEngine);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->mMatched, vehicle->GetLocalVelocity().z);
+    EXPECT_FLOAT_EQ(engine->mNos, 1.0f);
+}

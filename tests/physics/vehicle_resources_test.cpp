@@ -254,6 +254,7 @@ TEST_F(VehicleResourcesTest, DeadVehiclesAreDestroyedBeforeCounting)
     TestCache cache("any");
     std::vector<PVehicle *> ten = Fill(10, "racer");
     ten[4]->Kill();
+    EXPECT_EQ(PVehicle::CountResources(), 10 * kCost); // still held until it is destroyed
     EXPECT_NE(world.Create("racer"), nullptr); // no cache needed: the dead one went first
     EXPECT_EQ(cache.mQueries, 0);
     EXPECT_FALSE(Exists(ten[4]));

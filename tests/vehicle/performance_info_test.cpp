@@ -393,3 +393,32 @@ TEST(PerformanceInfo, AccelerationTableForTheAI)
     EXPECT_FALSE(Info::ComputeAccelerationTable(vault.Vehicle("car"), top, nullptr, 8));
     EXPECT_FALSE(Info::ComputeAccelerationTable(vault.Vehicle("stuck"), top, table, 8));
 }
+
+// A top gear that cannot pull at its red line ends the table where the acceleration falls to 0.
+TEST(PerformanceInfo, AccelerationTableEndsWhereTheDragWins)
+{
+    CarDesc car("car");
+    car.SetArray("engine", "TORQUE", {200.0f, 200.0f}).Set("engine", "IDLE", 1000.0f);
+    car.Set("engine", "MAX_RPM", 7000.0f).Set("engine", "RED_LINE", 7000.0f);
+    car.SetArray("transmission", "GEAR_RATIO", {-3.0f, 0.0f, 2.0f, 1.0f}).Set("transmission", "FINAL_GEAR", 3.0f);
+    car.SetArray("transmission", "GEAR_EFFICIENCY", {1.0f, 1.0f, 1.0f, 1.0f});
+    car.Set("chassis", "DRAG_COEFFICIENT", 0.6f);
+    CarVault vault({car});
+    const Gen::pvehicle v = vault.Vehicle("car");
+    const float torque = Info::AvgInductedTorque(Gen::engine(v.engine(0)), Gen::induction(v.induction(0)),
+                                                 Gen::transmission(v.transmission(0)), true, nullptr) *
+                         1.3558f;
+    ASSERT_FLOAT_EQ(torque, 200.0f * 1.3558f);
+    const float r = Info::WheelDiameter(v, false) * 0.5f;
+    const float v1 = 7000.0f * 0.10471976f * r / 6.0f, v2 = 7000.0f * 0.10471976f * r / 3.0f;
+    const float a1 = (torque * 6.0f / r - v1 * v1 * 0.6f) / 1400.0f;
+    const float a2 = (torque * 3.0f / r - v2 * v2 * 0.6f) / 1400.0f;
+    ASSERT_GT(a1, 0.0f);
+    ASSERT_LT(a2, 0.0f);
+    float table[5];
+    float top = 0.0f;
+    ASSERT_TRUE(Info::ComputeAccelerationTable(v, top, table, 5));
+    EXPECT_FLOAT_EQ(top, v1 + (v2 - v1) * a1 / (a1 - a2));
+    EXPECT_FLOAT_EQ(table[0], a1);
+    EXPECT_FLOAT_EQ(table[4], 0.0f);
+}

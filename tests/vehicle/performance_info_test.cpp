@@ -236,7 +236,9 @@ TEST(PerformanceInfo, AccelerationTestMeasuresTheCar)
     limited.SetArray("engine", "SPEED_LIMITER", {120.0f});
     CarDesc weak("weak"); // never reaches 100 mph
     weak.SetArray("engine", "TORQUE", {10.0f, 10.0f});
-    CarVault vault({plain, limited, weak});
+    CarDesc single("single"); // one gear: the test ends in top gear
+    single.SetArray("transmission", "GEAR_RATIO", {-3.0f, 0.0f, 1.2f}).SetArray("engine", "SPEED_LIMITER", {110.0f});
+    CarVault vault({plain, limited, weak, single});
 
     PerfStats stats;
     ASSERT_TRUE(stats.Fetch(vault.Vehicle("plain"), nullptr, nullptr));
@@ -249,6 +251,11 @@ TEST(PerformanceInfo, AccelerationTestMeasuresTheCar)
     ASSERT_TRUE(stats.Fetch(vault.Vehicle("limited"), nullptr, nullptr));
     EXPECT_FLOAT_EQ(stats.TopSpeed, 120.0f * 0.44703f);
     EXPECT_LT(stats.TopSpeed, free);
+
+    // Passing the limiter in top gear ends the test with the speed of that step.
+    ASSERT_TRUE(stats.Fetch(vault.Vehicle("single"), nullptr, nullptr));
+    EXPECT_GT(stats.TopSpeed, 110.0f * 0.44703f);
+    EXPECT_LT(stats.TopSpeed, 110.0f * 0.44703f + 4.0f);
 
     EXPECT_FALSE(stats.Fetch(vault.Vehicle("weak"), nullptr, nullptr));
     EXPECT_EQ(stats.Time0To100, 0.0f);

@@ -309,13 +309,14 @@ bool SetPartReference(pvehicle &vehicle, uint32_t partKey, const Collection *par
     return true;
 }
 
-// Element i of a laid-out or own value, copied with its type's references.
-void CopyElements(void *dest, const void *source, unsigned int count, unsigned int size, Attrib::ITypeHandler *handler)
+// Elements copied with their type's references; replaced ones (not fresh storage) let theirs go.
+void CopyElements(void *dest, const void *source, unsigned int count, unsigned int size, Attrib::ITypeHandler *handler,
+                  bool replaced)
 {
     for (unsigned int i = 0; i < count; ++i)
     {
         void *d = static_cast<unsigned char *>(dest) + i * size;
-        if (handler)
+        if (handler && replaced)
             handler->Release(d);
         memcpy(d, static_cast<const unsigned char *>(source) + i * size, size);
         if (handler)
@@ -340,7 +341,7 @@ void CopyLayout(Collection &dest, const Collection &source)
         if (def->mOffset + def->mSize > layoutSize || memcmp(to + def->mOffset, from + def->mOffset, def->mSize) == 0)
             continue;
         const Attrib::TypeDesc &type = Attrib::Database::sThis->GetTypeDesc(def->mType);
-        CopyElements(to + def->mOffset, from + def->mOffset, 1, def->mSize, type.mHandler);
+        CopyElements(to + def->mOffset, from + def->mOffset, 1, def->mSize, type.mHandler, true);
     }
 }
 
@@ -377,7 +378,7 @@ pvehicle WorkingCopy(const pvehicle &vehicle)
             void *to = dest->GetData(attribute, i);
             const void *from = source->GetData(attribute, i);
             if (to && from)
-                CopyElements(to, from, 1, type.mSize ? type.mSize : 4, type.mHandler);
+                CopyElements(to, from, 1, type.mSize ? type.mSize : 4, type.mHandler, false);
         }
     }
     return copy;

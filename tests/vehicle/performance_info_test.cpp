@@ -236,7 +236,9 @@ TEST(PerformanceInfo, AccelerationTestMeasuresTheCar)
     limited.SetArray("engine", "SPEED_LIMITER", {120.0f});
     CarDesc weak("weak"); // never reaches 100 mph
     weak.SetArray("engine", "TORQUE", {10.0f, 10.0f});
-    CarVault vault({plain, limited, weak});
+    CarDesc single("single"); // one gear: the test ends in top gear
+    single.SetArray("transmission", "GEAR_RATIO", {-3.0f, 0.0f, 1.2f}).SetArray("engine", "SPEED_LIMITER", {110.0f});
+    CarVault vault({plain, limited, weak, single});
 
     PerfStats stats;
     ASSERT_TRUE(stats.Fetch(vault.Vehicle("plain"), nullptr, nullptr));
@@ -249,6 +251,11 @@ TEST(PerformanceInfo, AccelerationTestMeasuresTheCar)
     ASSERT_TRUE(stats.Fetch(vault.Vehicle("limited"), nullptr, nullptr));
     EXPECT_FLOAT_EQ(stats.TopSpeed, 120.0f * 0.44703f);
     EXPECT_LT(stats.TopSpeed, free);
+
+    // Passing the limiter in top gear ends the test with the speed of that step.
+    ASSERT_TRUE(stats.Fetch(vault.Vehicle("single"), nullptr, nullptr));
+    EXPECT_GT(stats.TopSpeed, 110.0f * 0.44703f);
+    EXPECT_LT(stats.TopSpeed, 110.0f * 0.44703f + 4.0f);
 
     EXPECT_FALSE(stats.Fetch(vault.Vehicle("weak"), nullptr, nullptr));
     EXPECT_EQ(stats.Time0To100, 0.0f);
@@ -392,4 +399,33 @@ TEST(PerformanceInfo, AccelerationTableForTheAI)
     EXPECT_FALSE(Info::ComputeAccelerationTable(vault.Vehicle("car"), top, table, 1));
     EXPECT_FALSE(Info::ComputeAccelerationTable(vault.Vehicle("car"), top, nullptr, 8));
     EXPECT_FALSE(Info::ComputeAccelerationTable(vault.Vehicle("stuck"), top, table, 8));
+}
+
+// A top gear that cannot pull at its red line ends the table where the acceleration falls to 0.
+TEST(PerformanceInfo, AccelerationTableEndsWhereTheDragWins)
+{
+    CarDesc car("car");
+    car.SetArray("engine", "TORQUE", {200.0f, 200.0f}).Set("engine", "IDLE", 1000.0f);
+    car.Set("engine", "MAX_RPM", 7000.0f).Set("engine", "RED_LINE", 7000.0f);
+    car.SetArray("transmission", "GEAR_RATIO", {-3.0f, 0.0f, 2.0f, 1.0f}).Set("transmission", "FINAL_GEAR", 3.0f);
+    car.SetArray("transmission", "GEAR_EFFICIENCY", {1.0f, 1.0f, 1.0f, 1.0f});
+    car.Set("chassis", "DRAG_COEFFICIENT", 0.6f);
+    CarVault vault({car});
+    const Gen::pvehicle v = vault.Vehicle("car");
+    const float torque = Info::AvgInductedTorque(Gen::engine(v.engine(0)), Gen::induction(v.induction(0)),
+                                                 Gen::transmission(v.transmission(0)), true, nullptr) *
+                         1.3558f;
+    ASSERT_FLOAT_EQ(torque, 200.0f * 1.3558f);
+    const float r = Info::WheelDiameter(v, false) * 0.5f;
+    const float v1 = 7000.0f * 0.10471976f * r / 6.0f, v2 = 7000.0f * 0.10471976f * r / 3.0f;
+    const float a1 = (torque * 6.0f / r - v1 * v1 * 0.6f) / 1400.0f;
+    const float a2 = (torque * 3.0f / r - v2 * v2 * 0.6f) / 1400.0f;
+    ASSERT_GT(a1, 0.0f);
+    ASSERT_LT(a2, 0.0f);
+    float table[5];
+    float top = 0.0f;
+    ASSERT_TRUE(Info::ComputeAccelerationTable(v, top, table, 5));
+    EXPECT_FLOAT_EQ(top, v1 + (v2 - v1) * a1 / (a1 - a2));
+    EXPECT_FLOAT_EQ(table[0], a1);
+    EXPECT_FLOAT_EQ(table[4], 0.0f);
 }

@@ -145,6 +145,26 @@ TEST_F(UpgradesTest, LevelsBlendTheStockAndTopParts)
     EXPECT_EQ(v.GetCollection(), Attrib::StringToKey("car"));
 }
 
+// The copy an edit works on carries the vehicle's other changes: laid-out values and own attributes.
+TEST_F(UpgradesTest, EditsKeepTheVehiclesOtherModifications)
+{
+    CarVault vault({UpgradableCar()}, AddGrade);
+    Gen::pvehicle v = vault.Vehicle("car");
+    ASSERT_TRUE(Upgrades::SetLevel(v, Upgrades::PUT_ENGINE, 1));
+    ASSERT_TRUE(v.Set_MASS(1000.0f));
+    ASSERT_TRUE(v.Set_junkman_current(0));
+    ASSERT_TRUE(v.Set_HandlingRating(1, 0.9f));
+    const uint32_t before = v.GetCollection();
+    ASSERT_TRUE(Upgrades::SetLevel(v, Upgrades::PUT_TIRES, 3));
+    EXPECT_NE(v.GetCollection(), before);
+    EXPECT_EQ(v.GetParent(), Attrib::StringToKey("car"));
+    EXPECT_EQ(v.MASS(), 1000.0f);
+    EXPECT_EQ(v.HandlingRating(1), 0.9f);
+    EXPECT_EQ(Upgrades::GetLevel(v, Upgrades::PUT_ENGINE), 1);
+    EXPECT_FLOAT_EQ(Gen::engine(v.engine(0)).RED_LINE(), 6500.0f);
+    EXPECT_EQ(Upgrades::GetLevel(v, Upgrades::PUT_TIRES), 3);
+}
+
 TEST_F(UpgradesTest, PercentIsExactAtTheTopAndZeroWithoutLevels)
 {
     CarDesc car("car");

@@ -16,7 +16,7 @@ namespace Attrib
 {
 namespace Gen
 {
-struct aivehicle;
+class aivehicle;
 }
 } // namespace Attrib
 

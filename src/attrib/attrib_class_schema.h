@@ -29,6 +29,23 @@ constexpr uint32_t Hash32(const char *name)
 } // namespace Gen
 } // namespace Attrib
 
+// A per-axle value of the car data: front axle first, then rear.
+struct AxlePair
+{
+    float Front;
+    float Rear;
+};
+static_assert(sizeof(AxlePair) == 8, "AxlePair is 8 bytes");
+
+// One value a junkman part scales: the class and attribute it names, and the factor.
+struct JunkmanMod
+{
+    uint32_t ClassKey;
+    uint32_t DefinitionKey;
+    float Scale;
+};
+static_assert(sizeof(JunkmanMod) == 12, "JunkmanMod is 12 bytes");
+
 // clang-format off
 
 // Every generated class: X(name, layout block size in bytes, 0 when nothing is laid out).
@@ -124,7 +141,95 @@ constexpr uint32_t Hash32(const char *name)
     LAID(int, induction_upgrades, 68) \
     LAID(int, chassis_upgrades, 72) \
     LAID(unsigned char, HornType, 76) \
-    LAID(unsigned char, TrafficEngType, 77)
+    LAID(unsigned char, TrafficEngType, 77) \
+    ATTR(Attrib::StringKey, CLASS) \
+    ATTR(Attrib::RefSpec, Trailer) \
+    ATTR(Attrib::StringKey, EventSequencer) \
+    ATTR_ARRAY(Attrib::StringKey, BEHAVIOR_ORDER) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_AI) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_RIGIDBODY) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_INPUT) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_SUSPENSION) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_ENGINE) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_DAMAGE) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_DRAW) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_AUDIO) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_EFFECTS) \
+    ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_RESET) \
+    ATTR(Attrib::RefSpec, rigidbodyspecs) \
+    ATTR(Attrib::RefSpec, damagespecs) \
+    ATTR_ARRAY(float, HandlingRating) \
+    ATTR(Attrib::RefSpec, junkman) \
+    ATTR(int, junkman_current) \
+    ATTR_ARRAY(Attrib::RefSpec, tires) \
+    ATTR_ARRAY(Attrib::RefSpec, brakes) \
+    ATTR_ARRAY(Attrib::RefSpec, chassis) \
+    ATTR_ARRAY(Attrib::RefSpec, transmission) \
+    ATTR_ARRAY(Attrib::RefSpec, engine) \
+    ATTR_ARRAY(Attrib::RefSpec, induction) \
+    ATTR_ARRAY(Attrib::RefSpec, nos) \
+    ATTR(int, tires_current) \
+    ATTR(int, brakes_current) \
+    ATTR(int, chassis_current) \
+    ATTR(int, transmission_current) \
+    ATTR(int, engine_current) \
+    ATTR(int, induction_current) \
+    ATTR(int, nos_current)
+
+// A car's part records, read by key (the data may lay them out; the key finds them either way).
+#define ATTRIB_GEN_SCHEMA_engine(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(float, TORQUE) \
+    ATTR_ARRAY(float, SPEED_LIMITER) \
+    ATTR(float, FLYWHEEL_MASS) \
+    ATTR(float, MAX_RPM) \
+    ATTR(float, RED_LINE) \
+    ATTR(float, IDLE)
+
+#define ATTRIB_GEN_SCHEMA_induction(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(float, LOW_BOOST) \
+    ATTR(float, HIGH_BOOST) \
+    ATTR(float, SPOOL) \
+    ATTR(float, VACUUM) \
+    ATTR(float, PSI)
+
+#define ATTRIB_GEN_SCHEMA_nos(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(float, TORQUE_BOOST) \
+    ATTR(float, NOS_CAPACITY)
+
+#define ATTRIB_GEN_SCHEMA_transmission(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(float, GEAR_RATIO) \
+    ATTR_ARRAY(float, GEAR_EFFICIENCY) \
+    ATTR(float, FINAL_GEAR) \
+    ATTR(float, TORQUE_CONVERTER)
+
+#define ATTRIB_GEN_SCHEMA_tires(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(AxlePair, RIM_SIZE) \
+    ATTR(AxlePair, SECTION_WIDTH) \
+    ATTR(AxlePair, ASPECT_RATIO)
+
+#define ATTRIB_GEN_SCHEMA_chassis(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(float, AERO_COEFFICIENT) \
+    ATTR(float, DRAG_COEFFICIENT)
+
+// A junkman part: per part type, the values it scales.
+#define ATTRIB_GEN_SCHEMA_junkman(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(JunkmanMod, tires_package) \
+    ATTR_ARRAY(JunkmanMod, brakes_package) \
+    ATTR_ARRAY(JunkmanMod, chassis_package) \
+    ATTR_ARRAY(JunkmanMod, transmission_package) \
+    ATTR_ARRAY(JunkmanMod, engine_package) \
+    ATTR_ARRAY(JunkmanMod, induction_package) \
+    ATTR_ARRAY(JunkmanMod, nos_package)
+
+// A preset ride: the upgrade level of each part type.
+#define ATTRIB_GEN_SCHEMA_presetride(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(int, tires) \
+    ATTR(int, brakes) \
+    ATTR(int, chassis) \
+    ATTR(int, transmission) \
+    ATTR(int, engine) \
+    ATTR(int, induction) \
+    ATTR(int, nos)
 
 #define ATTRIB_GEN_SCHEMA_trafficpattern(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(bPtr32<const char>, CollectionName) \
@@ -156,7 +261,6 @@ constexpr uint32_t Hash32(const char *name)
 #define ATTRIB_GEN_SCHEMA_audiosystem ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_brakes ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_camerainfo ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_chassis ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_chopperspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_controller ATTRIB_GEN_SCHEMA_NONE
@@ -166,7 +270,6 @@ constexpr uint32_t Hash32(const char *name)
 #define ATTRIB_GEN_SCHEMA_emitterdata ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_emittergroup ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_emitteruv ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_engine ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_engineaudio ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_explosion ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_fecooling ATTRIB_GEN_SCHEMA_NONE
@@ -174,17 +277,13 @@ constexpr uint32_t Hash32(const char *name)
 #define ATTRIB_GEN_SCHEMA_fuelcell_effect ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_fuelcell_emitter ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_gameplay ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_induction ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_infractions ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_junkman ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_light_flares_cg ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_lightmaterials ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_lightshaders ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_milestonetypes ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_music ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_nos ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_ocean ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_presetride ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_pursuitescalation ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_pursuitlevels ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
@@ -194,8 +293,6 @@ constexpr uint32_t Hash32(const char *name)
 #define ATTRIB_GEN_SCHEMA_speech ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_speechtune ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_timeofdaylighting ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_tires ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_transmission ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_turbosfx ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_visuallookeffect ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_visuallooktransition ATTRIB_GEN_SCHEMA_NONE

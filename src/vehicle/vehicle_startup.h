@@ -1,11 +1,3 @@
 #pragma once
-// The vehicle physics information as start-up calls it.
-// TODO: the vehicle-handling work completes this; until then it does nothing.
-
-namespace Physics
-{
-namespace Info
-{
-void Init();
-}
-} // namespace Physics
+// The vehicle physics information as start-up calls it (Physics::Info::Init).
+#include "vehicle/performance_info.h"

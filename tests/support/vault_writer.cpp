@@ -785,7 +785,7 @@ class VaultCompiler
             }
             else if (!d->array)
             {
-                const uint32_t at = BinAlloc(elem, elem >= 16 ? 16 : elem >= 8 ? 8 : 4);
+                const uint32_t at = BinAlloc(elem, elem >= 16 ? 16 : (elem % 8 == 0 ? 8 : 4));
                 BinValue(at, s.values[0]);
                 pointerEntries.emplace_back(entries.size(), at);
             }

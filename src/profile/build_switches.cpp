@@ -1,0 +1,6 @@
+#include "profile/build_switches.h"
+
+bool GetTobrinBuild()
+{
+    return false;
+}

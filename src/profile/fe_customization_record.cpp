@@ -1,0 +1,44 @@
+#include "profile/fe_customization_record.h"
+
+#include "attrib/attrib_classes.h"
+#include "base/string_hash.h"
+#include "cars/fe_preset_cars.h"
+
+void FECustomizationRecord::Default()
+{
+    for (int16_t &index : InstalledPartIndices)
+        index = -1;
+    InstalledPhysics = Physics::Upgrades::Package();
+    for (Physics::Tunings &set : Tunings)
+        set.Default();
+    ActiveTuning = CTT_SETTING_1;
+    Preset = 0;
+}
+
+void FECustomizationRecord::BecomePreset(const PresetCar *preset)
+{
+    Default();
+    if (preset == nullptr)
+        return;
+    char name[sizeof(preset->PresetName) + 1] = {};
+    for (size_t i = 0; i < sizeof(preset->PresetName); ++i)
+        name[i] = preset->PresetName[i];
+    Preset = static_cast<int32_t>(bStringHashUpper(name));
+}
+
+bool FECustomizationRecord::WriteRecordIntoPhysics(Attrib::Gen::pvehicle &vehicle) const
+{
+    return Physics::Upgrades::SetPackage(vehicle, InstalledPhysics);
+}
+
+const Physics::Tunings *FECustomizationRecord::GetActiveTunings() const
+{
+    if (ActiveTuning < CTT_SETTING_1 || ActiveTuning >= CTT_NUM_SETTINGS)
+        return nullptr;
+    return &Tunings[ActiveTuning];
+}
+
+Physics::Tunings *FECustomizationRecord::GetActiveTunings()
+{
+    return const_cast<Physics::Tunings *>(static_cast<const FECustomizationRecord *>(this)->GetActiveTunings());
+}

@@ -1,3 +1,0 @@
-#include "vehicle/vehicle_startup.h"
-
-void Physics::Info::Init() {}

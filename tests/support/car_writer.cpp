@@ -1,0 +1,474 @@
+#include "support/car_writer.h"
+
+#include "attrib/attrib_classes.h"
+#include "attrib/attrib_key.h"
+#include "physics/bounds_loader.h"
+#include "physics/collision_bounds.h"
+#include "support/physics_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace testsupport
+{
+namespace
+{
+AttribValue Pair(float front, float rear)
+{
+    return AttribValue::Of(AxlePair{front, rear});
+}
+
+AttribValue Vector(float x, float y, float z, float w)
+{
+    return AttribValue::Of(UMath::Vector4{x, y, z, w});
+}
+
+CarDesc::Setting One(const AttribValue &value)
+{
+    CarDesc::Setting s;
+    s.values.push_back(value);
+    return s;
+}
+
+CarDesc::Setting Many(std::initializer_list<float> values)
+{
+    CarDesc::Setting s;
+    s.array = true;
+    for (float v : values)
+        s.values.emplace_back(v);
+    return s;
+}
+
+// The default prototype of each mechanic: a racing car's.
+const std::map<std::string, std::string> &DefaultMechanics()
+{
+    static const std::map<std::string, std::string> mechanics = {
+        {"BEHAVIOR_MECHANIC_RIGIDBODY", "RBVehicle"},     {"BEHAVIOR_MECHANIC_SUSPENSION", "SuspensionRacer"},
+        {"BEHAVIOR_MECHANIC_ENGINE", "EngineRacer"},      {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
+        {"BEHAVIOR_MECHANIC_DRAW", "DrawRaceCar"},        {"BEHAVIOR_MECHANIC_AUDIO", "SoundRacer"},
+        {"BEHAVIOR_MECHANIC_EFFECTS", "EffectsCar"},      {"BEHAVIOR_MECHANIC_RESET", "ResetCar"},
+        {"BEHAVIOR_MECHANIC_INPUT", "InputPlayer"},       {"BEHAVIOR_MECHANIC_AI", "AIVehicleEmpty"},
+    };
+    return mechanics;
+}
+
+// Declares an attribute unless the class already has it.
+void Field(ClassDesc &c, const char *name, const char *type)
+{
+    if (c.Find(name) == nullptr)
+        c.Field(name, type);
+}
+
+void Array(ClassDesc &c, const char *name, const char *type)
+{
+    if (c.Find(name) == nullptr)
+        c.Array(name, type);
+}
+
+void Laid(ClassDesc &c, const char *name, const char *type, uint16_t offset)
+{
+    if (c.Find(name) == nullptr)
+        c.Laid(name, type, offset);
+}
+
+void Export(VaultDesc &vault, const char *className)
+{
+    const std::vector<std::string> &classes = vault.Classes();
+    if (std::find(classes.begin(), classes.end(), className) == classes.end())
+        vault.ExportClass(className);
+}
+
+void Emit(CollectionDesc &c, const CarDesc::Record &record)
+{
+    for (const auto &[attribute, setting] : record)
+    {
+        if (setting.array)
+            c.SetArray(attribute.c_str(), setting.values);
+        else if (!setting.values.empty())
+            c.Set(attribute.c_str(), setting.values[0]);
+    }
+}
+
+AttribValue Junk(const JunkmanModDesc &mod)
+{
+    return AttribValue::Of(
+        JunkmanMod{Attrib::StringToKey(mod.className.c_str()), Attrib::StringToKey(mod.attribute.c_str()), mod.scale});
+}
+} // namespace
+
+const std::vector<std::string> &CarPartNames()
+{
+    static const std::vector<std::string> names = {"tires",        "brakes", "chassis",  "transmission",
+                                                   "engine",       "induction", "nos"};
+    return names;
+}
+
+CarDesc::CarDesc(const std::string &name) : mName(name), mModel(name)
+{
+    Record &v = mRecords["pvehicle"];
+    v["TENSOR_SCALE"] = One(Vector(1.0f, 1.0f, 1.0f, 1.0f));
+    v["MASS"] = One(1400.0f);
+    v["CLASS"] = One(AttribValue::Key("CAR"));
+    v["CollectionName"] = One(AttribValue::String(name.c_str()));
+    v["HandlingRating"] = Many({0.3f, 0.7f});
+    std::vector<AttribValue> order;
+    for (const std::string &m : MechanicNames())
+        order.push_back(AttribValue::Key(m.c_str()));
+    v["BEHAVIOR_ORDER"].array = true;
+    v["BEHAVIOR_ORDER"].values = order;
+    for (const auto &[mechanic, prototype] : DefaultMechanics())
+        v[mechanic] = One(AttribValue::Key(prototype.c_str()));
+
+    Record &e = mRecords["engine"];
+    e["IDLE"] = One(800.0f);
+    e["RED_LINE"] = One(7000.0f);
+    e["MAX_RPM"] = One(7500.0f);
+    e["FLYWHEEL_MASS"] = One(10.0f);
+    e["TORQUE"] = Many({200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f});
+
+    Record &t = mRecords["transmission"];
+    t["GEAR_RATIO"] = Many({-3.0f, 0.0f, 3.2f, 2.1f, 1.5f, 1.15f, 0.9f, 0.75f});
+    t["GEAR_EFFICIENCY"] = Many({0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
+    t["FINAL_GEAR"] = One(3.4f);
+    t["TORQUE_CONVERTER"] = One(0.0f);
+
+    Record &ti = mRecords["tires"];
+    ti["RIM_SIZE"] = One(Pair(17.0f, 17.0f));
+    ti["SECTION_WIDTH"] = One(Pair(235.0f, 255.0f));
+    ti["ASPECT_RATIO"] = One(Pair(45.0f, 40.0f));
+
+    Record &c = mRecords["chassis"];
+    c["AERO_COEFFICIENT"] = One(0.1f);
+    c["DRAG_COEFFICIENT"] = One(0.45f);
+
+    Record &b = mRecords["brakes"];
+    b["BRAKES"] = One(Pair(1000.0f, 800.0f));
+    b["EBRAKE"] = One(1500.0f);
+
+    mRecords["induction"];
+    Record &n = mRecords["nos"];
+    n["TORQUE_BOOST"] = One(0.2f);
+    n["NOS_CAPACITY"] = One(5.0f);
+
+    mRecords["rigidbodyspecs"]["GRAVITY"] = One(-9.81f);
+}
+
+CarDesc &CarDesc::Set(const char *record, const char *attribute, const AttribValue &value)
+{
+    mRecords[record][attribute] = One(value);
+    return *this;
+}
+
+CarDesc &CarDesc::SetArray(const char *record, const char *attribute, const std::vector<AttribValue> &values)
+{
+    Setting &s = mRecords[record][attribute];
+    s.array = true;
+    s.values = values;
+    return *this;
+}
+
+CarDesc &CarDesc::SetArray(const char *record, const char *attribute, std::initializer_list<float> values)
+{
+    mRecords[record][attribute] = Many(values);
+    return *this;
+}
+
+CarDesc &CarDesc::Unset(const char *record, const char *attribute)
+{
+    mRecords[record].erase(attribute);
+    return *this;
+}
+
+CarDesc &CarDesc::Upgrades(const char *part, int levels)
+{
+    mLevels[part] = levels;
+    mTop[part];
+    return *this;
+}
+
+CarDesc &CarDesc::AllUpgrades(int levels)
+{
+    for (const std::string &part : CarPartNames())
+        Upgrades(part.c_str(), levels);
+    return *this;
+}
+
+CarDesc &CarDesc::Top(const char *part, const char *attribute, const AttribValue &value)
+{
+    mTop[part][attribute] = One(value);
+    return *this;
+}
+
+CarDesc &CarDesc::Top(const char *part, const char *attribute, std::initializer_list<float> values)
+{
+    mTop[part][attribute] = Many(values);
+    return *this;
+}
+
+CarDesc &CarDesc::Junkman(const char *part, const std::vector<JunkmanModDesc> &mods)
+{
+    mJunkman[part] = mods;
+    return *this;
+}
+
+CarDesc &CarDesc::Mechanic(const char *mechanic, const char *prototype)
+{
+    if (prototype == nullptr || prototype[0] == '\0')
+        mRecords["pvehicle"].erase(mechanic);
+    else
+        mRecords["pvehicle"][mechanic] = One(AttribValue::Key(prototype));
+    return *this;
+}
+
+CarDesc &CarDesc::Half(const UMath::Vector3 &half)
+{
+    mHalf = half;
+    return *this;
+}
+
+CarDesc &CarDesc::NoBounds()
+{
+    mBounds = false;
+    return *this;
+}
+
+CarDesc &CarDesc::Model(const char *model)
+{
+    mModel = model;
+    return *this;
+}
+
+int CarDesc::Levels(const std::string &part) const
+{
+    auto it = mLevels.find(part);
+    return it == mLevels.end() ? 0 : it->second;
+}
+
+void AddCarClasses(VaultSchema &schema)
+{
+    if (!schema.HasType("AxlePair"))
+        schema.Type("AxlePair", 8);
+    if (!schema.HasType("JunkmanMod"))
+        schema.Type("JunkmanMod", 12);
+
+    // The generated class's layout: these offsets and an 80-byte block.
+    ClassDesc &v = schema.Class("pvehicle");
+    Laid(v, "TENSOR_SCALE", "UMath::Vector4", 0);
+    Laid(v, "MODEL", "Attrib::StringKey", 16);
+    Laid(v, "DefaultPresetRide", "const char*", 32);
+    Laid(v, "CollectionName", "const char*", 36);
+    Laid(v, "engine_upgrades", "int", 40);
+    Laid(v, "transmission_upgrades", "int", 44);
+    Laid(v, "nos_upgrades", "int", 48);
+    Laid(v, "brakes_upgrades", "int", 52);
+    Laid(v, "MASS", "float", 56);
+    Laid(v, "tires_upgrades", "int", 60);
+    Laid(v, "VerbalType", "unsigned int", 64);
+    Laid(v, "induction_upgrades", "int", 68);
+    Laid(v, "chassis_upgrades", "int", 72);
+    Laid(v, "HornType", "unsigned char", 76);
+    Laid(v, "TrafficEngType", "unsigned char", 77);
+    v.LayoutSize(80);
+    Field(v, "CLASS", "Attrib::StringKey");
+    Field(v, "Trailer", "Attrib::RefSpec");
+    Field(v, "EventSequencer", "Attrib::StringKey");
+    Array(v, "BEHAVIOR_ORDER", "Attrib::StringKey");
+    for (const std::string &m : MechanicNames())
+        Field(v, m.c_str(), "Attrib::StringKey");
+    Field(v, "rigidbodyspecs", "Attrib::RefSpec");
+    Field(v, "damagespecs", "Attrib::RefSpec");
+    Array(v, "HandlingRating", "float");
+    Field(v, "junkman", "Attrib::RefSpec");
+    Field(v, "junkman_current", "int");
+    for (const std::string &part : CarPartNames())
+    {
+        Array(v, part.c_str(), "Attrib::RefSpec");
+        Field(v, (part + "_current").c_str(), "int");
+    }
+
+    ClassDesc &e = schema.Class("engine");
+    Array(e, "TORQUE", "float");
+    Array(e, "SPEED_LIMITER", "float");
+    for (const char *name : {"FLYWHEEL_MASS", "MAX_RPM", "RED_LINE", "IDLE"})
+        Field(e, name, "float");
+    ClassDesc &i = schema.Class("induction");
+    for (const char *name : {"LOW_BOOST", "HIGH_BOOST", "SPOOL", "VACUUM", "PSI"})
+        Field(i, name, "float");
+    ClassDesc &n = schema.Class("nos");
+    Field(n, "TORQUE_BOOST", "float");
+    Field(n, "NOS_CAPACITY", "float");
+    ClassDesc &t = schema.Class("transmission");
+    Array(t, "GEAR_RATIO", "float");
+    Array(t, "GEAR_EFFICIENCY", "float");
+    Field(t, "FINAL_GEAR", "float");
+    Field(t, "TORQUE_CONVERTER", "float");
+    ClassDesc &ti = schema.Class("tires");
+    for (const char *name : {"RIM_SIZE", "SECTION_WIDTH", "ASPECT_RATIO"})
+        Field(ti, name, "AxlePair");
+    ClassDesc &c = schema.Class("chassis");
+    Field(c, "AERO_COEFFICIENT", "float");
+    Field(c, "DRAG_COEFFICIENT", "float");
+    ClassDesc &b = schema.Class("brakes");
+    Field(b, "BRAKES", "AxlePair");
+    Field(b, "EBRAKE", "float");
+    ClassDesc &r = schema.Class("rigidbodyspecs");
+    Field(r, "GRAVITY", "float");
+    Field(r, "SLEEP_VELOCITY", "float");
+    for (const char *name : {"DRAG", "DRAG_ANGULAR", "CG", "COLLISION_BOX_PAD"})
+        Field(r, name, "UMath::Vector4");
+    Field(r, "DEFAULT_COL_BOX", "Attrib::StringKey");
+    ClassDesc &j = schema.Class("junkman");
+    ClassDesc &p = schema.Class("presetride");
+    for (const std::string &part : CarPartNames())
+    {
+        Array(j, (part + "_package").c_str(), "JunkmanMod");
+        Field(p, part.c_str(), "int");
+    }
+}
+
+void AddCar(VaultSchema &schema, VaultDesc &vault, const CarDesc &car)
+{
+    AddCarClasses(schema);
+    for (const char *name : {"pvehicle", "rigidbodyspecs", "junkman", "presetride"})
+        Export(vault, name);
+    for (const std::string &part : CarPartNames())
+        Export(vault, part.c_str());
+
+    const std::map<std::string, CarDesc::Record> &records = car.Records();
+    for (const std::string &part : CarPartNames())
+    {
+        auto it = records.find(part);
+        Emit(vault.Collection(part.c_str(), car.PartName(part).c_str()),
+             it == records.end() ? CarDesc::Record() : it->second);
+        if (car.Levels(part) > 0)
+        {
+            auto top = car.TopRecords().find(part);
+            Emit(vault.Collection(part.c_str(), car.TopName(part).c_str(), car.PartName(part).c_str()),
+                 top == car.TopRecords().end() ? CarDesc::Record() : top->second);
+        }
+    }
+    if (auto it = records.find("rigidbodyspecs"); it != records.end())
+        Emit(vault.Collection("rigidbodyspecs", car.Name().c_str()), it->second);
+    else
+        vault.Collection("rigidbodyspecs", car.Name().c_str());
+
+    CollectionDesc &junk = vault.Collection("junkman", car.JunkmanName().c_str());
+    for (const auto &[part, mods] : car.JunkmanPackages())
+    {
+        std::vector<AttribValue> values;
+        for (const JunkmanModDesc &mod : mods)
+            values.push_back(Junk(mod));
+        junk.SetArray((part + "_package").c_str(), values);
+    }
+
+    // The vehicle: its defaults, then the references and levels the writer owns, then the overrides.
+    CarDesc::Record vehicle;
+    vehicle["MODEL"] = One(AttribValue::Key(car.ModelName().c_str()));
+    vehicle["rigidbodyspecs"] = One(AttribValue::Ref("rigidbodyspecs", car.Name().c_str()));
+    vehicle["junkman"] = One(AttribValue::Ref("junkman", car.JunkmanName().c_str()));
+    for (const std::string &part : CarPartNames())
+    {
+        CarDesc::Setting refs;
+        refs.array = true;
+        refs.values.push_back(AttribValue::Ref(part.c_str(), car.PartName(part).c_str()));
+        if (car.Levels(part) > 0)
+            refs.values.push_back(AttribValue::Ref(part.c_str(), car.TopName(part).c_str()));
+        vehicle[part] = refs;
+        vehicle[part + "_upgrades"] = One(car.Levels(part));
+    }
+    if (auto it = records.find("pvehicle"); it != records.end())
+        for (const auto &[attribute, setting] : it->second)
+            vehicle[attribute] = setting;
+    Emit(vault.Collection("pvehicle", car.Name().c_str()), vehicle);
+}
+
+void AddPresetRide(VaultSchema &schema, VaultDesc &vault, const char *name, const std::map<std::string, int> &levels)
+{
+    AddCarClasses(schema);
+    Export(vault, "presetride");
+    CollectionDesc &preset = vault.Collection("presetride", name);
+    for (const auto &[part, level] : levels)
+        preset.Set(part.c_str(), level);
+}
+
+SimHarness::Extra CarAttributes(const std::vector<CarDesc> &cars, const SimHarness::Extra &more)
+{
+    return [cars, more](VaultSchema &schema, VaultDesc &vault)
+    {
+        AddCarClasses(schema);
+        for (const CarDesc &car : cars)
+            AddCar(schema, vault, car);
+        if (more)
+            more(schema, vault);
+    };
+}
+
+BoundsWriter CarBounds(const std::vector<CarDesc> &cars)
+{
+    BoundsWriter writer;
+    for (const CarDesc &car : cars)
+    {
+        if (!car.HasBounds())
+            continue;
+        BoundsCollectionDesc collection;
+        collection.name = car.ModelName();
+        collection.nodes.push_back(BoundsBox(car.ModelName(), car.HalfDimensions(), {0.0f, 0.0f, 0.0f},
+                                             CollisionGeometry::kBounds_Box | CollisionGeometry::kBounds_PrimVsWorld |
+                                                 CollisionGeometry::kBounds_PrimVsObjects |
+                                                 CollisionGeometry::kBounds_PrimVsGround));
+        writer.Add(collection);
+    }
+    return writer;
+}
+
+CarBoundsChunk::CarBoundsChunk(const std::vector<CarDesc> &cars)
+{
+    bool any = false;
+    for (const CarDesc &car : cars)
+        any = any || car.HasBounds();
+    if (!any)
+    {
+        mLoaded = true; // nothing to load, nothing to unload
+        return;
+    }
+    BoundsWriter writer = CarBounds(cars);
+    std::vector<uint8_t> bytes = writer.Chunk();
+    // Game memory, 16-byte aligned as the loader's buffers.
+    mBytes.reset(new unsigned char[bytes.size()]);
+    memcpy(mBytes.get(), bytes.data(), bytes.size());
+    mLoaded = LoaderBounds(reinterpret_cast<bChunk *>(mBytes.get())) == 1;
+    EXPECT_TRUE(mLoaded) << "the cars' bounds chunk was refused";
+}
+
+CarBoundsChunk::~CarBoundsChunk()
+{
+    if (mLoaded && mBytes)
+        UnloaderBounds(reinterpret_cast<bChunk *>(mBytes.get()));
+}
+
+CarVault::CarVault(const std::vector<CarDesc> &cars, const Extra &more)
+{
+    VaultSchema schema;
+    schema.AddCommonTypes();
+    VaultDesc db("db");
+    db.ExportDatabase();
+    CarAttributes(cars, more)(schema, db);
+    mLoader = std::make_unique<PackLoader>(BuildVaultPack(schema, {db}));
+    mLoaded = mLoader->IsOpen() && mLoader->Load("db") != nullptr;
+    mBounds = std::make_unique<CarBoundsChunk>(cars);
+    mLoaded = mLoaded && mBounds->IsLoaded();
+}
+
+CarVault::~CarVault()
+{
+    mBounds.reset();
+    mLoader.reset();
+}
+
+Attrib::Gen::pvehicle CarVault::Vehicle(const char *name) const
+{
+    return Attrib::Gen::pvehicle(Attrib::StringToKey(name));
+}
+} // namespace testsupport

@@ -324,6 +324,9 @@ void MIX_destroy()
     MIX_destroyFxglobals();
     FreeBuffers();
     sndmix = SNDMIXSTATE{};
+    // Decoders made after this would allocate from a heap that may be gone.
+    Snd::QUANDELSetNew(nullptr);
+    Snd::QUANDELSetDelete(nullptr);
 }
 
 int MIX_playinit(int s, int samplerep, int playtype, void *psample, void *ploopstart, void *ptsdata, int tssize,

@@ -79,20 +79,21 @@ bool WalkModules(FxReader &r, uint64_t offset, uint32_t count, uint64_t *end)
     return true;
 }
 
+// The total size comes first: it bounds everything read after it, the header's counts included.
 bool ReadHeader(FxReader &r, MIXFXFILTHEADER *h)
 {
+    h->totalfilesize = r.U32(4);
+    if (h->totalfilesize < MIXFX_HEADERSIZE)
+        return r.Fail("definition smaller than its header", 4);
+    r.size = h->totalfilesize;
     h->id = static_cast<uint16_t>(r.U16(0));
     h->ver = r.base[2];
     h->pad1 = r.base[3];
-    h->totalfilesize = r.U32(4);
     for (int s = 0; s < MIXFX_MAXSTRUCTS; ++s)
     {
         h->numfiltersstruct[s] = r.U32(8 + 4 * static_cast<uint64_t>(s));
         h->numconnectsstruct[s] = r.U32(32 + 4 * static_cast<uint64_t>(s));
     }
-    if (h->totalfilesize < MIXFX_HEADERSIZE)
-        return r.Fail("definition smaller than its header", 4);
-    r.size = h->totalfilesize;
     return true;
 }
 

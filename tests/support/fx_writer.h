@@ -4,6 +4,7 @@
 // module records (type, head, 16-bit slots to the record's size) and 12-byte connection records.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

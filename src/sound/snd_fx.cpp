@@ -15,6 +15,9 @@ const int filtermodsizetable[10] = {4, 8, 4, 4, 8, 8, 4, 8, 4, 4};
 namespace
 {
 const int kWetBytes = SNDMIX_SLICEFRAMES * 4;
+// Every pull runs through the graph recursively on the sound thread; a structure of more modules
+// than any effect needs is refused rather than risking the thread's stack.
+const uint32_t kMaxModules = 256;
 
 BUSNODE_INSTANCE **gFxBusesLinkList = nullptr;
 void *gFxGlobalsBlock = nullptr;
@@ -116,6 +119,8 @@ bool FindStructure(FxReader &r, const MIXFXFILTHEADER &h, int mixchannels, FxStr
         uint64_t conbytes = static_cast<uint64_t>(h.numconnectsstruct[s - 1]) * MIXFX_CONNECTIONSIZE;
         if (!r.Has(end, conbytes))
             return r.Fail("connection records run past the definition", end);
+        if (s == chosen && h.numfiltersstruct[s - 1] > kMaxModules)
+            return r.Fail("structure has too many modules", 8 + 4 * static_cast<uint64_t>(s - 1));
         if (s == chosen)
             *out = FxStructure{s, offset, end, h.numfiltersstruct[s - 1], h.numconnectsstruct[s - 1]};
         offset = end + conbytes;

@@ -137,6 +137,9 @@ TEST_F(SndFx, BadDefinitionsAreRefused)
         s[static_cast<size_t>(channels - 1)] = st;
         return FxDefinition(s);
     };
+    FxStructure many{{{0, 0, {}}}, {}};
+    for (int i = 0; i < 256; ++i)
+        many.modules.push_back({6, i == 255 ? 1 : 0, {256}});
     FxStructure loop{{{0, 0, {}}, {8, 1, {}}, {6, 0, {256}}}, {{0, 1, 1, 1}, {1, 2, 1, 1}, {2, 1, 1, 2}}};
     struct Case
     {
@@ -150,6 +153,7 @@ TEST_F(SndFx, BadDefinitionsAreRefused)
         {"connection slot 3", with(1, FxStructure{{{0, 0, {}}, {6, 1, {256}}}, {{0, 1, 1, 3}}})},
         {"slot taken twice", with(1, FxStructure{{{0, 0, {}}, {0, 0, {}}, {6, 1, {256}}}, {{0, 2, 1, 1}, {1, 2, 1, 1}}})},
         {"connections in a loop", with(1, loop)},
+        {"more than 256 modules", with(1, many)},
     };
     for (Case &c : cases)
         EXPECT_EQ(MIX_initreverb(kRate, 0, c.def.data()), nullptr) << c.name;

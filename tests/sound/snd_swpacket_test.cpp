@@ -2,10 +2,12 @@
 // software mixer, and heard on the frame tap as one continuous stream.
 #include "host/ax.h"
 #include "snd_fixture.h"
+#include "sound/snd_codec_parlix.h"
 #include "sound/snd_codec_xa.h"
 #include "sound/snd_mix.h"
 #include "sound/snd_pkt.h"
 #include "sound/snd_quandel.h"
+#include "support/parlix_writer.h"
 #include "support/xa_writer.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +66,11 @@ class SndSoftwarePacket : public sndtest::SoundTest
         SNDSYS_leavecritical();
         return h;
     }
-    void Submit(int frames, void *data)
+    void Submit(int frames, void *data, bool continuation = false)
     {
         SNDPACKET pkt = {};
         pkt.numframes = static_cast<uint32_t>(frames);
+        pkt.continuation = continuation ? 1 : 0;
         pkt.psamples[0] = data;
         SNDSYS_entercritical();
         EXPECT_GE(SNDPKTPLAY_submit(mPlayer, &pkt), 0);
@@ -118,6 +121,46 @@ TEST_F(SndSoftwarePacket, XaPacketsPlayAsOneStream)
     EXPECT_EQ(sndmix.smv[0].status, 2);
     EXPECT_EQ(heard[400], 0);
     EXPECT_EQ(mPlayed, 336);
+}
+
+TEST_F(SndSoftwarePacket, ParlixContinuationPacketsCarryTheStreamOn)
+{
+    // Two blocks of one stream, cut at the second block's flag byte.
+    testsupport::PxBits w;
+    w.Byte(0);
+    w.Header(0, 0, 7, 20);
+    uint32_t seed = 3;
+    int coeff[12] = {63, 40, 30, 36, 20, 28, 30, 26, 33, 31, 32, 30};
+    testsupport::PxRandomBlock(w, seed, coeff, 50, 6, 20);
+    size_t cut = w.Bytes().size();
+    w.Byte(0);
+    testsupport::PxRandomBlock(w, seed, coeff, 60, 6, 20);
+    w.Byte(0);
+    std::vector<uint8_t> stream = w.Bytes();
+    stream.resize(stream.size() + 8, 0);
+    // Each packet leads with a byte the unpacker skips. Packet sizes do not reach the decoder, whose
+    // reader looks a byte or two ahead: the first packet's buffer runs on into the next flag.
+    std::vector<uint8_t> first = {0xAA}, second = {0xAA};
+    first.insert(first.end(), stream.begin(), stream.begin() + static_cast<long>(cut) + 8);
+    second.insert(second.end(), stream.begin() + static_cast<long>(cut), stream.end());
+    ASSERT_GE(StartPlayer(4, 3), 0);
+    Submit(432, first.data());
+    Submit(432, second.data(), true);
+    AXHostPumpFrames(8);
+    Snd::CPXBLKDecf *ref = new Snd::CPXBLKDecf;
+    ASSERT_NE(ref, nullptr);
+    ref->SetState(Snd::PXFSTATE{0, 0, 1});
+    ref->Feed(stream.data(), static_cast<int>(stream.size()), 864);
+    std::vector<float> decoded(866);
+    float *p = decoded.data() + 2;
+    ref->Decode(&p, 864);
+    delete ref;
+    const float gain = sndmix.smv[0].drybusgain[1];
+    std::vector<int> heard = Heard();
+    ASSERT_GE(heard.size(), 864u);
+    for (size_t i = 0; i < 864; ++i)
+        ASSERT_EQ(heard[i], static_cast<int>(decoded[i + 2] * gain)) << i;
+    EXPECT_EQ(mPlayed, 864);
 }
 
 TEST_F(SndSoftwarePacket, PcmPacketsPlayAsOneStream)

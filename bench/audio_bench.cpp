@@ -3,9 +3,19 @@
 // printed beside the share of one core that the console's 64 voices take in real time
 // (64 voices x 200 frames a second x that cost). Then the ADPCM decoding rate in samples per
 // second against the 32 kHz that one voice needs.
+// The software mixer: one 160-frame slice per voice for 16-bit, JV-XA and Parlix sources, each
+// resampled and through the low- and high-pass, beside the share of one core that the driver's 32
+// software voices take in real time; then the JV-XA and Parlix decoding rates against 32 kHz.
 #include "host/ar.h"
 #include "host/ax.h"
+#include "sound/snd_codec_parlix.h"
+#include "sound/snd_codec_xa.h"
+#include "sound/snd_mix.h"
+#include "sound/snd_quandel.h"
+#include "sound/snd_sys.h"
 #include "support/adpcm_writer.h"
+#include "support/parlix_writer.h"
+#include "support/xa_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -173,6 +183,148 @@ double MeasureFrameNs(bool adpcm, int n)
     AXFreeVoice(vpb);
     return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
 }
+
+// ---- the software mixer ----
+
+constexpr int kSoftVoices = 32;
+constexpr int kPxBlocks = kSamples / 432;
+
+struct SoftData
+{
+    std::vector<uint8_t> pcm, xa, px;
+};
+
+SoftData &Soft()
+{
+    static SoftData d;
+    if (!d.pcm.empty())
+        return d;
+    std::vector<int16_t> s = Sine();
+    for (int16_t v : s)
+    {
+        d.pcm.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+        d.pcm.push_back(static_cast<uint8_t>(v));
+    }
+    d.xa = testsupport::XaEncode(s);
+    d.px = testsupport::PxStream(kPxBlocks);
+    return d;
+}
+
+// A mixer of 32 looping voices of one format (samplerep 7, 10 or 4), pitched and filtered.
+void StartMixer(int samplerep)
+{
+    static unsigned char *heap = new unsigned char[4 << 20];
+    SNDMEMI_init(heap, 4 << 20);
+    MIXCONFIG cfg = {32000, nullptr, kSoftVoices, 2, 0};
+    MIX_create(&cfg);
+    SoftData &d = Soft();
+    std::vector<uint8_t> &data = samplerep == 7 ? d.pcm : (samplerep == 10 ? d.xa : d.px);
+    int frames = samplerep == 4 ? kPxBlocks * 432 : kSamples;
+    for (int v = 0; v < kSoftVoices; ++v)
+    {
+        MIX_playinit(v, samplerep, 1, data.data(), data.data(), nullptr, 0, 1, frames, 0, frames - 1, nullptr,
+                     nullptr, 3, 0);
+        SNDMIX_setdrygain(v, 0, 0.02f);
+        SNDMIX_setdrygain(v, 1, 0.03f);
+        MIX_setpitch(v, static_cast<int>(kRatio * 65536.0f));
+        MIX_setlowpass(v, 0.4f);
+        MIX_sethighpass(v, 150);
+        MIX_play(v);
+    }
+}
+
+double MeasureSliceNs(int samplerep, int slices)
+{
+    StartMixer(samplerep);
+    int32_t a[SNDMIX_SLICEFRAMES], b[SNDMIX_SLICEFRAMES];
+    int32_t *out[2] = {a, b};
+    for (int i = 0; i < 50; ++i)
+        MIX_audioslice(out, SNDMIX_SLICEFRAMES);
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < slices; ++i)
+    {
+        MIX_audioslice(out, SNDMIX_SLICEFRAMES);
+        benchmark::DoNotOptimize(a[0]);
+    }
+    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    MIX_destroy();
+    return ns / slices / kSoftVoices;
+}
+
+void BM_SoftwareVoiceSlice(benchmark::State &state)
+{
+    StartMixer(static_cast<int>(state.range(0)));
+    int32_t a[SNDMIX_SLICEFRAMES], b[SNDMIX_SLICEFRAMES];
+    int32_t *out[2] = {a, b};
+    for (auto _ : state)
+    {
+        MIX_audioslice(out, SNDMIX_SLICEFRAMES);
+        benchmark::DoNotOptimize(a[0]);
+    }
+    MIX_destroy();
+    state.SetLabel(state.range(0) == 7 ? "16-bit, 32 voices" : (state.range(0) == 10 ? "JV-XA, 32 voices" : "Parlix, 32 voices"));
+    state.SetItemsProcessed(state.iterations() * kSoftVoices * SNDMIX_SLICEFRAMES);
+}
+BENCHMARK(BM_SoftwareVoiceSlice)->Arg(7)->Arg(10)->Arg(4);
+
+void Reset(Snd::CJVXABLKDecf *d)
+{
+    d->SetState(Snd::XAFSTATE{0.0f, 0.0f});
+}
+void Reset(Snd::CPXBLKDecf *d)
+{
+    d->SetState(Snd::PXFSTATE{0, 0, 1});
+}
+
+// Samples per second of one decoder over the whole sample, handed out 160 at a time.
+template <typename D>
+double DecodeRate(D *d, const std::vector<uint8_t> &data, int frames, int rounds)
+{
+    std::vector<float> buf(SNDMIX_SLICEFRAMES + 2);
+    auto t0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; ++r)
+    {
+        Reset(d);
+        d->Feed(data.data(), static_cast<int>(data.size()), frames);
+        for (int got = 1; got > 0;)
+        {
+            float *p = buf.data() + 2;
+            got = d->Decode(&p, SNDMIX_SLICEFRAMES);
+            benchmark::DoNotOptimize(buf[2]);
+        }
+    }
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return static_cast<double>(rounds) * frames / s;
+}
+
+void SoftwareSummary()
+{
+    const char *names[3] = {"16-bit", "JV-XA", "Parlix"};
+    const int reps[3] = {7, 10, 4};
+    for (int k = 0; k < 3; ++k)
+    {
+        double perVoice = MeasureSliceNs(reps[k], 4000);
+        double core = kSoftVoices * 200.0 * perVoice * 1e-9;
+        printf("software voice, %s source, ratio %.4f, low- and high-pass: %.0f ns per 160-frame slice; the "
+               "driver's 32 software voices take %.2f%% of one core\n",
+               names[k], kRatio, perVoice, core * 100.0);
+    }
+    static unsigned char *heap = new unsigned char[1 << 20];
+    SNDMEMI_init(heap, 1 << 20);
+    Snd::QUANDELSetNew(SNDMEMI_allocz);
+    Snd::QUANDELSetDelete(SNDMEMI_free);
+    SoftData &d = Soft();
+    Snd::CJVXABLKDecf *xa = new Snd::CJVXABLKDecf;
+    double xaRate = DecodeRate(xa, d.xa, kSamples, 40);
+    delete xa;
+    Snd::CPXBLKDecf *px = new Snd::CPXBLKDecf;
+    double pxRate = DecodeRate(px, d.px, kPxBlocks * 432, 10);
+    delete px;
+    printf("JV-XA decoding: %.1f million samples per second, %.0f x the 32 kHz of one voice\n", xaRate / 1e6,
+           xaRate / 32000.0);
+    printf("Parlix decoding: %.1f million samples per second, %.0f x the 32 kHz of one voice\n", pxRate / 1e6,
+           pxRate / 32000.0);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -231,6 +383,7 @@ int main(int argc, char **argv)
            rate2 / 1e6, rate2 / 32000.0);
     AXFreeVoice(vpb);
     AXQuit();
+    SoftwareSummary();
     benchmark::Shutdown();
     return 0;
 }

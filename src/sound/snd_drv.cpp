@@ -53,8 +53,7 @@ void InitMixer()
     cfg.inputchannels = set.voicesmaincpu;
     cfg.outputchannels = static_cast<uint8_t>(set.outputchannels == 1 ? 2 : set.outputchannels);
     cfg.outputinterleaved = 0;
-    MIXinitfn(&cfg);
-    bool ok = true;
+    bool ok = MIXinitfn(&cfg) == 0;
     SNDSYS_entercritical();
     for (int c = 0; c < cfg.outputchannels && c < 6; ++c)
     {

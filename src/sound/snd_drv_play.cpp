@@ -138,15 +138,28 @@ void StartDspChannel(const SNDIPATCHHEADER &hdr, const DspLayout &l, int j, _AXV
     OSRestoreInterrupts(level);
 }
 
+// Stops the channels set up so far when one cannot be (a node's memory could not be had).
+int SetUpSoftware(const CHANPUB &c, int r, int j)
+{
+    if (r >= 0)
+        return r;
+    for (int k = 0; k < j; ++k)
+        MIX_stop(Soft(c.voices[k]));
+    return r;
+}
+
 int PlaySoftware(const SNDIPATCHHEADER &hdr, char *bank, int v, int timemult, int lowpass, int highpass)
 {
     CHANPUB &c = sndgs.chan[v];
     int n = Channels(c);
     for (int j = 0; j < n; ++j)
     {
-        MIX_playinit(Soft(c.voices[j]), hdr.samplerep, 1, bank + hdr.sampleoffset[j],
-                     bank + hdr.sampleoffset[0] + hdr.loopoffset[j], hdr.ptimestretchdata[j], n, hdr.totalframes,
-                     hdr.sustainstart, hdr.sustainend, nullptr, nullptr, hdr.platformver, j);
+        int r = MIX_playinit(Soft(c.voices[j]), hdr.samplerep, 1, bank + hdr.sampleoffset[j],
+                             bank + hdr.sampleoffset[0] + hdr.loopoffset[j], hdr.ptimestretchdata[j],
+                             hdr.timestretchsize[j], n, hdr.totalframes, hdr.sustainstart, hdr.sustainend, nullptr,
+                             nullptr, hdr.platformver, j);
+        if (r < 0)
+            return SetUpSoftware(c, r, j);
         Snd::Hal::SetPan(c.voices[j]);
     }
     SNDPLATFORM_setpitch(v);
@@ -243,8 +256,12 @@ int SNDPLATFORM_packetplay(int pc, int v, int timemult, int lowpass, int highpas
     if (c.rendermode & kRenderSoftware)
     {
         for (int j = 0; j < n; ++j)
-            MIX_playinit(Soft(c.voices[j]), fmt->samplerep, 0, nullptr, nullptr, attr->ptsdata[j], n, 0, -1, -1,
-                         nullptr, nullptr, attr->platformver, j);
+        {
+            int r = MIX_playinit(Soft(c.voices[j]), fmt->samplerep, 0, nullptr, nullptr, attr->ptsdata[j],
+                                 attr->tsdatasize[j], n, 0, -1, -1, nullptr, nullptr, attr->platformver, j);
+            if (r < 0)
+                return SetUpSoftware(c, r, j);
+        }
         SNDPLATFORM_setpitch(v);
         for (int j = 0; j < n; ++j)
         {

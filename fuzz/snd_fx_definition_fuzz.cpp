@@ -1,0 +1,77 @@
+// Effects definitions as the global effects processor hands them to a bus: the bytes in game
+// memory with nothing readable past them. The definition's own total size bounds what is read,
+// so a size claiming more than the input holds is cut to the input (the one thing a definition
+// from disc cannot be checked for). Accepted effects are run for a few slices on a stereo and a
+// 6-channel mix and removed; the heap must be as it was.
+#include "game_buffer.h"
+#include "sound/snd_fx.h"
+#include "sound/snd_mix.h"
+#include "sound/snd_sys.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+const int kHeapSize = 4 << 20;
+unsigned char *gHeap;
+
+void Check(bool condition, const char *what)
+{
+    if (!condition)
+    {
+        fprintf(stderr, "snd_fx_definition: %s\n", what);
+        abort();
+    }
+}
+
+void Run(fuzz::GameBuffer &def, int outputs)
+{
+    MIXCONFIG cfg = {32000, nullptr, 2, static_cast<uint8_t>(outputs), 0};
+    Check(MIX_create(&cfg) == 0, "mixer");
+    int baseline = sndgs.mm->nummallocs;
+    BUSNODE_INSTANCE *inst = MIX_initreverb(32000, 0, def.Data());
+    if (inst != nullptr)
+    {
+        int32_t buf[6][SNDMIX_SLICEFRAMES];
+        int32_t *out[6] = {buf[0], buf[1], buf[2], buf[3], buf[4], buf[5]};
+        float *wet = MIX_getwetbuffer(0);
+        for (int k = 0; k < 3; ++k)
+        {
+            for (int i = 0; i < SNDMIX_SLICEFRAMES; ++i)
+                wet[i] = static_cast<float>((i * 37) % 2000 - 1000);
+            MIX_audioslice(out, SNDMIX_SLICEFRAMES);
+        }
+        MIX_restorereverb(0, inst);
+    }
+    Check(sndgs.mm->nummallocs == baseline, "effect memory left behind");
+    MIX_destroy();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    gHeap = new (std::align_val_t(16)) unsigned char[kHeapSize];
+    SNDMEMI_init(gHeap, kHeapSize);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 8 || size > (1u << 16))
+        return 0;
+    fuzz::GameBuffer def(data, size);
+    uint8_t *b = def.Data();
+    uint32_t claimed = static_cast<uint32_t>(b[4]) << 24 | static_cast<uint32_t>(b[5]) << 16 | b[6] << 8 | b[7];
+    if (claimed > size)
+    {
+        b[4] = static_cast<uint8_t>(size >> 24);
+        b[5] = static_cast<uint8_t>(size >> 16);
+        b[6] = static_cast<uint8_t>(size >> 8);
+        b[7] = static_cast<uint8_t>(size);
+    }
+    Run(def, 2);
+    Run(def, 6);
+    return 0;
+}

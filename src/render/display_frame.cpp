@@ -638,7 +638,7 @@ void VIAdvanceFrame()
     {
         --firstFrame;
         if (firstFrame == 0)
-            VISetBlack(FALSE);
+            VISetBlack(0);
     }
     VIFlush();
     currentBuffer = currentBuffer == frameBuffer1 ? frameBuffer2 : frameBuffer1;

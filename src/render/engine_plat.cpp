@@ -1,5 +1,6 @@
 #include "render/engine_plat.h"
 
+#include "base/bmath.h"
 #include "base/bprintf.h"
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
@@ -16,6 +17,8 @@
 #include "render/video_mode.h"
 #include "track/scenery.h"
 #include "track/sky.h"
+
+#include <initializer_list>
 
 SlotPool *eAnimTextureSlotPool = nullptr;
 TextureInfo *pTextureInfoRVMMask = nullptr;

@@ -10,11 +10,7 @@
 #include "render/engine_plat.h"
 #include "render/render_startup.h"
 #include "render/texture.h"
-
-inline bool eIsWidescreen()
-{
-    return false;
-}
+#include "render/video_mode.h"
 
 inline void eLoadStreamingTexturePack(const char *, eStreamingPackCallback callback, void *param, int)
 {

@@ -237,7 +237,7 @@ TEST_F(DisplayModeDialog, SwitchBlanksReinitialisesAndWaitsForTheTelevision)
     VIFlush();
     VIWaitForRetrace();
     VISetPostRetraceCallback(LogRetrace);
-    HostGXLogClear();
+    StartLog();
 
     eNTSCInterlace_PALSetMode(0, 1);
     VISetPostRetraceCallback(nullptr);
@@ -263,7 +263,7 @@ TEST_F(DisplayModeDialog, SwitchAfterARestartSkipsTheWaits)
     Start(VI_PAL, PadOnPort0());
     ASSERT_EQ(IsPal50Mode, 1);
     VISetPostRetraceCallback(LogRetrace);
-    HostGXLogClear();
+    StartLog();
     eProgressiveScan_EURGB60SetMode(1, 1);
     VISetPostRetraceCallback(nullptr);
     SwitchLog log = ReadSwitchLog();
@@ -335,7 +335,7 @@ TEST_F(DisplayModeDialog, PrintfTruncatesToItsBuffer)
 {
     Start(VI_NTSC, PadOnPort0());
     std::string longText(300, 'i');
-    HostGXLogClear();
+    StartLog();
     eDEMORFPrintf(0, 20, 0, "%s", longText.c_str());
     EXPECT_EQ(Calls("GXBegin").size(), 255u);
 }

@@ -121,7 +121,6 @@ void eWaitUntilRenderingDone()
     __sync_token = static_cast<u16>(__sync_token + 1);
 }
 
-void eStallWorkaround(unsigned char) {}
 
 void eHangMetric(unsigned char bEnable)
 {

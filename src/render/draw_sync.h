@@ -47,6 +47,5 @@ void eWaitDrawDone();
 void eWaitRetrace(unsigned int in);
 // Blocks until the processor has finished every command issued so far.
 void eWaitUntilRenderingDone();
-void eStallWorkaround(unsigned char bEnabled);
 void eHangMetric(unsigned char bEnable);
 void eDiagnoseHang();

@@ -11,6 +11,8 @@ enum PS_RESET_OPTION
 };
 
 inline void psReset(PS_RESET_OPTION) {}
+inline void ps_NoLighting(int, int) {}
+inline void psGouraud() {}
 
 inline GXColor KColorSky = {0, 0, 0, 0};
 inline GXColor KColorWorldSpecular = {0, 0, 0, 0}; // alpha only is written

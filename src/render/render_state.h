@@ -26,7 +26,15 @@ class cCaptureBuffer
 class cSpecularMap
 {
   public:
+    void Init() {}
     cCaptureBuffer SpecularBuffers[2];
+};
+
+// A 320 x 240 capture buffer in a format, with a Z8 buffer beside it when depth is set.
+class cQuarterSizeMap : public cCaptureBuffer
+{
+  public:
+    void Init(int, int, int) {}
 };
 
 class cSphereMap
@@ -38,8 +46,9 @@ class cSphereMap
 
 inline cSpecularMap SpecularMap;
 inline cSphereMap SphereMap;
-inline cCaptureBuffer QSizeI8_Z8;
-inline cCaptureBuffer QSizeScratchPad;
+inline cQuarterSizeMap QSizeI8_Z8;
+inline cQuarterSizeMap QSizeScratchPad;
+inline cQuarterSizeMap QSizeAccumulationI8;
 inline cCaptureBuffer ScratchPad;
 
 class eView;
@@ -51,3 +60,9 @@ inline void eSetFogBrightnessConstant(float) {}
 inline void eResetIndirectTextureSetup() {}
 inline void eResetZBuffering() {}
 inline void eSetColourUpdate(int, int) {}
+inline void eSetZBuffering(int, int) {}
+inline void eResetBlendMode() {}
+inline void eLoadTevSwapTable() {}
+inline void eForceResetTevSwapStages() {}
+inline void eInitContrastSurface() {}
+inline void eInitHorizonFogDisplayList() {}

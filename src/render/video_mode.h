@@ -138,6 +138,7 @@ void eSetScissor(int xOrig, int yOrig, int wd, int ht);
 void eSetCopyFilter(FILTER_ID filter_index, int enable);
 void eSetBackgroundColor(_GXColor clr);
 void eDLSaveContext(unsigned char bEnabled);
+void eStallWorkaround(unsigned char bEnabled);
 // Forgets the cached setter values (the next call of each sends), as at start-up.
 void eResetDisplaySettingCache();
 

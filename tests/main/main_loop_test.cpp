@@ -14,11 +14,13 @@
 #include "main/main_program.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
+#include "render/display_frame.h"
 #include "render/frame_counter.h"
 #include "support/disc_writer.h"
 #include "support/joylog_writer.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <fstream>
@@ -435,6 +437,44 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
         { return (unsigned(header[at]) << 24) | (unsigned(header[at + 1]) << 16) | (unsigned(header[at + 2]) << 8) | header[at + 3]; };
         EXPECT_EQ(be32(16), 640u) << name;
         EXPECT_EQ(be32(20), 480u) << name;
+    }
+    std::filesystem::remove_all(frames);
+    std::filesystem::remove_all(disc);
+}
+
+// The display frame end to end: 60 frames headless, each paced by the host's retrace and shown
+// through the display buffers, written as PNGs of the cleared (black) 640 x 480 frame.
+TEST(DisplayFrameOwnProcessTest, HeadlessSixtyFramesArePacedByTheRetraceAndWrittenAsPngs)
+{
+    std::string disc = DiscDir("frames");
+    std::string frames = ::testing::TempDir() + "citydrive_frames_" + std::to_string(getpid());
+    std::filesystem::remove_all(frames);
+    const std::string video = "png:" + frames;
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "60", "--video",
+                          video.c_str(), nullptr};
+    const int drawnBefore = eFrameCounter;
+    const int retracesBefore = FrameCounter;
+    ASSERT_EQ(CitydriveMain(8, const_cast<char **>(argv)), 0);
+    const int drawn = eFrameCounter - drawnBefore;
+    EXPECT_GE(drawn, 60);
+    EXPECT_GE(FrameCounter - retracesBefore, drawn) << "outside a race every frame waits for a retrace";
+
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(frames))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_GE(names.size(), 60u);
+    for (const std::string &name : {names.front(), names.back()})
+    {
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, name.c_str())) << name;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << name;
+        EXPECT_EQ(image.width, 640u) << name;
+        EXPECT_EQ(image.height, 480u) << name;
+        EXPECT_EQ(std::count(rgb.begin(), rgb.end(), 0), static_cast<long>(rgb.size())) << name << " is not cleared";
     }
     std::filesystem::remove_all(frames);
     std::filesystem::remove_all(disc);

@@ -14,7 +14,11 @@
 #include "main/main_program.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
+#include "base/slot_pool.h"
 #include "render/display_frame.h"
+#include "render/e_init_engine.h"
+#include "render/engine_plat.h"
+#include "render/frame_memory.h"
 #include "render/frame_counter.h"
 #include "support/disc_writer.h"
 #include "support/joylog_writer.h"
@@ -458,6 +462,17 @@ TEST(DisplayFrameOwnProcessTest, HeadlessSixtyFramesArePacedByTheRetraceAndWritt
     const int drawn = eFrameCounter - drawnBefore;
     EXPECT_GE(drawn, 60);
     EXPECT_GE(FrameCounter - retracesBefore, drawn) << "outside a race every frame waits for a retrace";
+    // The renderer's start-up made its slot pools, neither zeroing what it hands out.
+    ASSERT_NE(ePolySlotPool, nullptr);
+    EXPECT_EQ(ePolySlotPool->SlotSize, kEPolySize);
+    EXPECT_EQ(ePolySlotPool->NumSlots, 32);
+    EXPECT_EQ(ePolySlotPool->GetFlags(), SLOTPOOL_FLAG_OVERFLOW_IF_FULL | SLOTPOOL_FLAG_WARN_IF_OVERFLOW |
+                                             SLOTPOOL_FLAG_WARN_IF_NONEMPTY_DELETE);
+    ASSERT_NE(eAnimTextureSlotPool, nullptr);
+    EXPECT_EQ(eAnimTextureSlotPool->SlotSize, 8);
+    EXPECT_EQ(eAnimTextureSlotPool->NumSlots, 256);
+    EXPECT_EQ(eAnimTextureSlotPool->GetFlags() & SLOTPOOL_FLAG_ZERO_ALLOCATED_MEMORY, 0);
+    EXPECT_EQ(FrameMemoryBufferSize, 921600u / 2);
 
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(frames))

@@ -6,6 +6,7 @@
 #include "base/memory_pool.h"
 #include "camera/camera_movers_entry.h"
 #include "cars/fe_cars_entry.h"
+#include "host/gx_backend.h"
 #include "host/gx_raster.h"
 #include "host/mtx.h"
 #include "host/vi.h"
@@ -84,21 +85,16 @@ constexpr float kWorldFogBrightness = 0.4f;
 constexpr float kSceneryFogBrightness = 0.7f;
 constexpr int kWorldSceneryFlags = 0x20;
 
-eFrameCallLogHook gCallLog = nullptr;
-
+// The frame's steps go into the host's call log among the GX calls they make, so the pass order
+// can be read back with the graphics work of each pass.
 void Log(const char *call)
 {
-    if (gCallLog)
-        gCallLog(call);
+    HOST_GX_LOG(call, "%s", "");
 }
 
 void Log(const char *call, const eView *view)
 {
-    if (!gCallLog)
-        return;
-    char text[96];
-    bSNPrintf(text, sizeof(text), "%s %d", call, static_cast<int>(view->ID));
-    gCallLog(text);
+    HOST_GX_LOG(call, "%d", static_cast<int>(view->ID));
 }
 
 bool MovieHoldsScreen()
@@ -126,7 +122,6 @@ void SetTarget(eView *view)
 
 void Perspective(eView *view)
 {
-    Log("GXSetProjection", view);
     Mtx44 projection;
     const bMatrix4 &m = view->PlatInfo->ViewScreenMatrix;
     for (int row = 0; row < 4; ++row)
@@ -496,11 +491,6 @@ void EndFrame()
     eFrameCounter += 1;
 }
 } // namespace
-
-void eSetFrameCallLog(eFrameCallLogHook hook)
-{
-    gCallLog = hook;
-}
 
 void eDisplayFrame()
 {

@@ -37,7 +37,5 @@ void eEndScene();
 // Shows the display buffer just built from the next retrace; the screen stays black until the
 // second one.
 void VIAdvanceFrame();
-
-// Tests and the frame loop's diagnostics: each step of the frame is reported by name, in order.
-using eFrameCallLogHook = void (*)(const char *call);
-void eSetFrameCallLog(eFrameCallLogHook hook);
+// With the host's call log on, the frame's steps are logged by name (with the view's number)
+// among the GX calls.

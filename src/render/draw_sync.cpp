@@ -93,7 +93,9 @@ void eWaitDrawDone()
         if (eMAX_ITERATIONS == 0)
             return;
         ++iterations;
-        if (iterations >= eMAX_ITERATIONS || bESyncError)
+        // With nothing left in flight on the host no interrupt can come any more (the marker was
+        // reached without a callback to see it): polling on to the limit would only burn time.
+        if (iterations >= eMAX_ITERATIONS || bESyncError || HostGXPendingCompletions() == 0)
             break;
     }
     if (bHangDiagnose)

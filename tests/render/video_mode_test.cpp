@@ -79,6 +79,7 @@ TEST_F(VideoModeDeathTest, UnknownTvFormatStops)
 TEST_F(VideoModeTest, Pal50StartUpSizesBuffersCopiesAndTheFrontEndScale)
 {
     HostVISetTvFormat(VI_PAL);
+    StartLog();
     eInitGX();
     EXPECT_EQ(GxInitialized, 1);
     EXPECT_EQ(fbSize, 640 * 520 * 2);
@@ -112,7 +113,7 @@ TEST_F(VideoModeTest, Pal50StartUpSizesBuffersCopiesAndTheFrontEndScale)
 TEST_F(VideoModeTest, RepeatedSettersSendOneCall)
 {
     eInitGX();
-    HostGXLogClear();
+    StartLog();
     eSetPixelFormat(eGXPixelFmt6666, eGXZFmt16);
     eSetPixelFormat(eGXPixelFmt6666, eGXZFmt16);
     eSetScissor(1, 2, 3, 4);
@@ -135,7 +136,7 @@ TEST_F(VideoModeTest, RepeatedSettersSendOneCall)
 TEST_F(VideoModeTest, StartUpPixelFormatIsKnownToTheCache)
 {
     eInitGX();
-    HostGXLogClear();
+    StartLog();
     // The hardware holds format 0 after start-up: the frame's off-screen format must be sent.
     eSetPixelFormat(eGXPixelFmt6666, eGXZFmt16);
     eSetPixelFormat(eGXPixelFmt888, eGXZFmt16);

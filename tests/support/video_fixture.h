@@ -1,8 +1,9 @@
 #pragma once
 // The video and graphics start-up under the test clock and the null back end: the TV format and
 // cable are host settings the test sets, retraces pass only when something waits for one, and the
-// GX call log is on. Tear-down puts the video interface, the graphics synchronisation, the
-// console's display settings and the renderer's mode globals back to their start-up values.
+// GX call log records from StartLog on. Tear-down puts the video interface, the graphics
+// synchronisation, the console's display settings and the renderer's mode globals back to their
+// start-up values.
 #include "host/gx_backend.h"
 #include "host/gx_sync.h"
 #include "host/os_settings.h"
@@ -26,8 +27,6 @@ class VideoModeTest : public testing::Test
         HostTestClockEnable(true);
         HostVIReset();
         HostOSResetSettings();
-        HostGXLogClear();
-        HostGXLogEnable(true);
     }
     void TearDown() override
     {
@@ -49,6 +48,12 @@ class VideoModeTest : public testing::Test
         HostGXSetBackend(mBackend);
     }
 
+    // Records the GX calls from now on (a dialog run logs too much to keep on throughout).
+    static void StartLog()
+    {
+        HostGXLogClear();
+        HostGXLogEnable(true);
+    }
     // The logged calls of one name, in order.
     static std::vector<std::string> Calls(const std::string &name)
     {

@@ -16,9 +16,11 @@
 #include "render/lights.h"
 #include "render/render_target.h"
 #include "render/video_mode.h"
+#include "ui/fe_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,38 @@ TEST_F(DisplayFrame, MovieOnScreenKeepsOnlyTheTwoDimensionalLayers)
         EXPECT_EQ(FrameSteps(), expected) << "status " << status;
         EXPECT_EQ(bNoWait, 0);
     }
+}
+
+// The mirror is drawn only while racing with the rear-view option on and the simulation running.
+TEST_F(DisplayFrame, MirrorPassNeedsTheOptionAndAnUnpausedRace)
+{
+    BindSinglePlayerViews();
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    FEManager *manager = FEManager::Get();
+    bool &rearview = database.GetUserProfile(0)->GetOptions()->TheGameplaySettings.RearviewOn;
+    struct Case
+    {
+        bool rearview;
+        int pauses;
+        bool controllerError;
+        bool database;
+        bool drawn;
+    };
+    const Case cases[] = {{true, 0, false, true, true},  {false, 0, false, true, false},
+                          {true, 1, false, true, false}, {true, 0, true, true, false},
+                          {true, 0, false, false, false}};
+    for (const Case &c : cases)
+    {
+        rearview = c.rearview;
+        manager->mPauseRequests = c.pauses;
+        manager->bWantControllerError[0] = c.controllerError;
+        FEDatabase = c.database ? &database : nullptr;
+        const Steps steps = FrameSteps();
+        const bool drawn = std::find(steps.begin(), steps.end(), "StuffSkyLayer(3)") != steps.end();
+        EXPECT_EQ(drawn, c.drawn) << c.rearview << c.pauses << c.controllerError << c.database;
+    }
+    manager->mPauseRequests = 0;
+    manager->bWantControllerError[0] = false;
 }
 
 TEST_F(DisplayFrame, FastForwardDrawsOneLoopInFourAndSkippedLoopsEndNoScene)

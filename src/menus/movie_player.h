@@ -3,9 +3,20 @@
 // TODO: the movie work completes this (opening, decoding and showing a movie, its status in the
 // input recording); until then Stop only marks the movie stopped.
 
+enum MoviePlayerStatus
+{
+    MOVIEPLAYER_STARTINGUP = 3,
+    MOVIEPLAYER_SHUTTINGDOWN = 4,
+    MOVIEPLAYER_PLAYING = 5,
+};
+
 class MoviePlayer
 {
   public:
+    // TODO: the movie work moves the status through start-up, playing and shutting down.
+    int GetStatus() const { return mStatus; }
+    void SetStatus(int status) { mStatus = status; }
+
     void Stop()
     {
         mPlaying = false;
@@ -16,7 +27,18 @@ class MoviePlayer
 
   private:
     bool mPlaying = true;
+    int mStatus = MOVIEPLAYER_PLAYING;
     int mNumStops = 0;
 };
 
 extern MoviePlayer *gMoviePlayer; // the player, or null when no movie is up
+
+// True while a movie player exists and is starting up, playing or shutting down: the renderer then
+// skips its 3-D passes.
+inline bool GiveTheMoviePlayerBandwidth()
+{
+    if (!gMoviePlayer)
+        return false;
+    int status = gMoviePlayer->GetStatus();
+    return status == MOVIEPLAYER_STARTINGUP || status == MOVIEPLAYER_SHUTTINGDOWN || status == MOVIEPLAYER_PLAYING;
+}

@@ -12,9 +12,33 @@ enum eFEGameMode
     eFE_GAME_MODE_QUICK_RACE = 4,
 };
 
+// The options of a user profile that the renderer reads.
+// TODO: the profile work completes the options (audio, controls, the rest of gameplay and video).
+struct GameplaySettings
+{
+    bool RearviewOn = true; // the rear-view mirror is shown
+};
+struct VideoSettings
+{
+    bool WideScreen = false; // 16:9 output
+};
+struct OptionsSettings
+{
+    GameplaySettings TheGameplaySettings;
+    VideoSettings TheVideoSettings;
+};
+struct UserProfile
+{
+    OptionsSettings TheOptionsSettings;
+    OptionsSettings *GetOptions() { return &TheOptionsSettings; }
+};
+
 class cFrontendDatabase
 {
   public:
+    UserProfile *GetUserProfile(int player) { return &CurrentUserProfiles[player]; }
+
+    UserProfile CurrentUserProfiles[2];
     bool IsCareerMode() const { return (FEGameMode & eFE_GAME_MODE_CAREER) != 0; }
     bool IsQuickRaceMode() const { return (FEGameMode & eFE_GAME_MODE_QUICK_RACE) != 0; }
 

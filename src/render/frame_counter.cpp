@@ -1,5 +1,4 @@
 #include "render/frame_counter.h"
 
-// TODO: the renderer work advances these from its display path.
-int FrameCounter = 0;
-OSTick LastFrameCounterTick = 0;
+std::atomic<int> FrameCounter{0};
+std::atomic<OSTick> LastFrameCounterTick{0};

@@ -1,9 +1,10 @@
 #pragma once
-// The renderer's counts of shown video frames, read by the frame loop, the simulation and the
-// debug real-time clock.
-// TODO: the renderer work completes this: eDisplayFrame counts the frames and stamps the tick of
-// each count; until then no frame is ever shown and the counts stay 0.
+// The renderer's counts of shown video frames, written by the post-retrace callback (as from
+// interrupt context, hence atomics) and read by the frame loop, the simulation and the debug
+// real-time clock.
 #include "host/os_types.h"
 
-extern int FrameCounter;            // video frames counted
-extern OSTick LastFrameCounterTick; // time-base tick of the last count, 0 before the first
+#include <atomic>
+
+extern std::atomic<int> FrameCounter;               // vertical retraces seen
+extern std::atomic<OSTick> LastFrameCounterTick; // time-base tick of the last, 0 before the first

@@ -7,29 +7,11 @@
 // connections); until then nothing is drawn, every pack load completes at once and nothing is
 // kept, so no texture is ever loaded.
 
+#include "render/engine_plat.h"
 #include "render/render_startup.h"
+#include "render/texture.h"
+#include "render/video_mode.h"
 
-struct TextureInfo;
-
-inline void eInitFEEnvMapPlat() {}
-inline void eRemoveFEEnvMapPlat() {}
-inline bool eIsWidescreen()
-{
-    return false;
-}
-// The texture of that name hash, or null when it is not loaded.
-inline TextureInfo *GetTextureInfo(unsigned int, int, int)
-{
-    return nullptr;
-}
-
-using eStreamingPackCallback = void (*)(void *param);
-
-inline void eLoadStreamingTexture(unsigned int *, int, eStreamingPackCallback callback, void *param, int)
-{
-    if (callback)
-        callback(param);
-}
 inline void eLoadStreamingTexturePack(const char *, eStreamingPackCallback callback, void *param, int)
 {
     if (callback)

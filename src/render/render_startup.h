@@ -1,22 +1,33 @@
 #pragma once
 // The renderer's entry points as start-up and the frame loop call them.
-// TODO: the renderer completes these (maths tables, the engine, emitters, drawing and showing the
-// frame, the render connections); until then eInitEngine starts the video and graphics libraries,
-// eDisplayFrame shows the cleared EFB through two display buffers, counts the frame and waits for
-// the next vertical retrace, and the rest do nothing.
+// TODO: the renderer completes these (maths tables, emitters, the render connections); until then
+// they do nothing.
+
+#include "render/display_frame.h"
+#include "render/e_init_engine.h"
 
 void eMathInit();
-void eInitEngine();
-// Shows the frame: copies the EFB to the next display buffer, shows it from the next retrace,
-// counts it in FrameCounter and waits for that retrace.
-void eDisplayFrame();
 void MaybePrintUnusedTextures();
+
+class bChunkLoader;
+struct bChunk;
+class eView;
 
 class EmitterSystem
 {
   public:
     static void Init();
     void KillEverything();
+    // TODO: the emitter work draws the live particles into the view here.
+    void Render(eView *) {}
+
+    static int Loader(bChunk *chunk);
+    static int Unloader(bChunk *chunk);
+    static int TexturePageLoader(bChunk *chunk);
+    static int TexturePageUnloader(bChunk *chunk);
+    static bChunkLoader mLoader;
+    static bChunkLoader mLibLoader;
+    static bChunkLoader mTexPageLoader;
 };
 extern EmitterSystem gEmitterSystem;
 

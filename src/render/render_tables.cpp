@@ -1,22 +1,21 @@
 #include "render/render_tables.h"
 
+#include "render/engine_plat.h"
+
+int eDirtySolids = 0;
 int eDirtyTextures = 0;
-int eFixUpTablesDisabled = 0;
+int eDisableFixUpTables = 0;
 
 void eFixUpTables()
 {
-    if (eFixUpTablesDisabled || !eDirtyTextures)
+    if (eDisableFixUpTables || !(eDirtySolids || eDirtyTextures))
         return;
-    // TODO: the renderer's platform fix-up of the render tables runs here.
+    eFixUpTablesPlat();
+    eDirtySolids = 0;
     eDirtyTextures = 0;
 }
 
 void eLightUpdateTextures()
 {
-    // TODO: the renderer looks up its light-flare textures here; none are loaded yet.
-}
-
-void eWaitUntilRenderingDone()
-{
-    // TODO: the renderer sets and waits for its draw-synchronisation token here; nothing draws yet.
+    // TODO: the lights work looks up its light-flare textures here; none are loaded yet.
 }

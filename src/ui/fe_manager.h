@@ -8,6 +8,16 @@ class ResourceFile;
 
 constexpr int FE_NUM_CONTROLLER_PORTS = 8;
 
+enum eGarageType
+{
+    GARAGETYPE_NONE = 0,
+    GARAGETYPE_MAIN_FE = 1,
+    GARAGETYPE_CAREER_SAFEHOUSE = 2,
+    GARAGETYPE_CUSTOMIZATION_SHOP = 3,
+    GARAGETYPE_CUSTOMIZATION_SHOP_BACKROOM = 4,
+    GARAGETYPE_CAR_LOT = 5,
+};
+
 class FEManager
 {
   public:
@@ -23,7 +33,25 @@ class FEManager
     void RequestPauseSimulation(const char *) { ++mPauseRequests; }
     void RequestUnPauseSimulation(const char *) { --mPauseRequests; }
 
+    // True while the front end holds the simulation paused; with controllerError true a pending
+    // controller-error message also counts.
+    // TODO: the front-end framework completes this with its pause requests and error screens.
+    bool ShouldPauseSimulation(bool controllerError)
+    {
+        if (controllerError)
+            for (bool wanted : bWantControllerError)
+                if (wanted)
+                    return true;
+        return mPauseRequests > 0;
+    }
+    // TODO: the front-end framework sets the garage type as its screens open and close.
+    eGarageType GetGarageType() const { return mGarageType; }
+    // The name prefix of a garage type's textures; empty for none.
+    static const char *GetGaragePrefixFromType(eGarageType type);
+
     bool bWantControllerError[FE_NUM_CONTROLLER_PORTS] = {};
+    eGarageType mGarageType = GARAGETYPE_NONE;
+    eGarageType mPreviousGarageType = GARAGETYPE_NONE;
     ResourceFile *mGarageBackground = nullptr;
     bool mStarted = false;
     int mPauseRequests = 0;

@@ -5,6 +5,7 @@
 #include "base/bprintf.h"
 #include "base/support_startup.h"
 #include "data/file_fixture.h"
+#include "host/gx_context.h"
 #include "host/host_options.h"
 #include "host/os_time.h"
 #include "input/joylog.h"
@@ -14,11 +15,17 @@
 #include "main/main_program.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
+#include "base/slot_pool.h"
+#include "render/display_frame.h"
+#include "render/e_init_engine.h"
+#include "render/engine_plat.h"
+#include "render/frame_memory.h"
 #include "render/frame_counter.h"
 #include "support/disc_writer.h"
 #include "support/joylog_writer.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <fstream>
@@ -409,7 +416,7 @@ TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
     std::filesystem::remove_all(disc);
 }
 
-// Headless with PNG frames: every 60th shown frame of 120 is written, at the display size.
+// Headless with PNG frames: every 60th shown frame of 120 loops is written, at the display size.
 TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
 {
     std::string disc = DiscDir("png");
@@ -424,7 +431,13 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
     for (const auto &entry : std::filesystem::directory_iterator(frames))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"frame_000060.png", "frame_000120.png"}));
+    // A frame that finds a retrace already passed does not wait for another, so on a busy host a
+    // display buffer may be replaced before it is shown: count the frames that were.
+    std::vector<std::string> expected;
+    for (u32 shown = 60; shown <= HostGXShownFrames(); shown += 60)
+        expected.push_back("frame_" + std::string(6 - std::to_string(shown).size(), '0') + std::to_string(shown) + ".png");
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(names, expected);
     for (const std::string &name : names)
     {
         // The PNG header's width and height, big-endian at bytes 16..23.
@@ -435,6 +448,56 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
         { return (unsigned(header[at]) << 24) | (unsigned(header[at + 1]) << 16) | (unsigned(header[at + 2]) << 8) | header[at + 3]; };
         EXPECT_EQ(be32(16), 640u) << name;
         EXPECT_EQ(be32(20), 480u) << name;
+    }
+    std::filesystem::remove_all(frames);
+    std::filesystem::remove_all(disc);
+}
+
+// The display frame end to end: 60 frames headless, each paced by the host's retrace and shown
+// through the display buffers, written as PNGs of the cleared (black) 640 x 480 frame.
+TEST(DisplayFrameOwnProcessTest, HeadlessSixtyFramesArePacedByTheRetraceAndWrittenAsPngs)
+{
+    std::string disc = DiscDir("frames");
+    std::string frames = ::testing::TempDir() + "citydrive_frames_" + std::to_string(getpid());
+    std::filesystem::remove_all(frames);
+    const std::string video = "png:" + frames;
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "60", "--video",
+                          video.c_str(), nullptr};
+    const int drawnBefore = eFrameCounter;
+    const int retracesBefore = FrameCounter;
+    ASSERT_EQ(CitydriveMain(8, const_cast<char **>(argv)), 0);
+    const int drawn = eFrameCounter - drawnBefore;
+    EXPECT_GE(drawn, 60);
+    EXPECT_GE(FrameCounter - retracesBefore, drawn) << "outside a race every frame waits for a retrace";
+    // The renderer's start-up made its slot pools, neither zeroing what it hands out.
+    ASSERT_NE(ePolySlotPool, nullptr);
+    EXPECT_EQ(ePolySlotPool->SlotSize, kEPolySize);
+    EXPECT_EQ(ePolySlotPool->NumSlots, 32);
+    EXPECT_EQ(ePolySlotPool->GetFlags(), SLOTPOOL_FLAG_OVERFLOW_IF_FULL | SLOTPOOL_FLAG_WARN_IF_OVERFLOW |
+                                             SLOTPOOL_FLAG_WARN_IF_NONEMPTY_DELETE);
+    ASSERT_NE(eAnimTextureSlotPool, nullptr);
+    EXPECT_EQ(eAnimTextureSlotPool->SlotSize, 8);
+    EXPECT_EQ(eAnimTextureSlotPool->NumSlots, 256);
+    EXPECT_EQ(eAnimTextureSlotPool->GetFlags() & SLOTPOOL_FLAG_ZERO_ALLOCATED_MEMORY, 0);
+    EXPECT_EQ(FrameMemoryBufferSize, 921600u / 2);
+
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(frames))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names.size(), HostGXShownFrames());
+    EXPECT_GE(names.size(), 1u);
+    for (const std::string &name : {names.front(), names.back()})
+    {
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, name.c_str())) << name;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << name;
+        EXPECT_EQ(image.width, 640u) << name;
+        EXPECT_EQ(image.height, 480u) << name;
+        EXPECT_EQ(std::count(rgb.begin(), rgb.end(), 0), static_cast<long>(rgb.size())) << name << " is not cleared";
     }
     std::filesystem::remove_all(frames);
     std::filesystem::remove_all(disc);

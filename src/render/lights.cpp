@@ -1,0 +1,26 @@
+#include "render/lights.h"
+
+#include "main/timer.h"
+
+unsigned int blink[3] = {0, 0, 0};
+float blinkTimers[3] = {0.0f, 0.0f, 0.0f};
+
+namespace
+{
+// Periods of the red, amber and green blinks, in seconds.
+constexpr float kBlinkPeriods[3] = {0.5f, 0.4f, 0.45f};
+} // namespace
+
+void eResestLightFlarePool()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        blinkTimers[i] += WorldTimeElapsed;
+        if (blinkTimers[i] > kBlinkPeriods[i])
+        {
+            blinkTimers[i] = 0.0f;
+            blink[i] = ~blink[i];
+        }
+    }
+    // TODO: the lights work empties the flare pool here.
+}

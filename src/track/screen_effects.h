@@ -1,0 +1,16 @@
+#pragma once
+// The screen effects (fades, flashes, tunnel bloom, tinting, the accumulation buffer) as the
+// renderer's per-frame work calls them.
+// TODO: the screen-effects work completes this; until then no effect runs and the accumulation
+// buffer never asks to be flushed.
+#include "render/eview.h"
+
+inline void TickSFX() {}
+inline void DoTunnelBloom(eView *) {}
+inline void DoTinting(eView *) {}
+inline void UpdateAllScreenEFX() {}
+inline bool QueryFlushAccumulationBuffer()
+{
+    return false;
+}
+inline void AccumulationBufferFlushed() {}

@@ -24,8 +24,8 @@ using Attrib::Gen::transmission;
 
 constexpr float kLbFtToNm = 1.3558f;
 constexpr float kOneMPH = 0.44703f;
-constexpr float kRPMToRadPS = 0.10471976f; // 2 pi / 60
-constexpr float kRadPSToRPM = 9.549296f;   // 60 / 2 pi
+constexpr float kRPMToRadPS = 0.10471976f;              // 2 pi / 60
+constexpr float kRadPSToRPM = 9.549296f;                // 60 / 2 pi
 constexpr float kHorsepowerPerLbFtRPM = 0.00019040366f; // 1 / 5252
 constexpr float k100MPH = 44.703f;
 constexpr float kEpsilon = 0.000001f;
@@ -364,8 +364,8 @@ float Redline(const pvehicle &car)
     return Redline(EngineOf(car));
 }
 
-bool ShiftPoints(const transmission &trans, const engine &e, const induction &ind, float *upShifts,
-                 float *downShifts, unsigned int count)
+bool ShiftPoints(const transmission &trans, const engine &e, const induction &ind, float *upShifts, float *downShifts,
+                 unsigned int count)
 {
     for (unsigned int i = 0; i < count; ++i)
         upShifts[i] = downShifts[i] = 0.0f;
@@ -403,8 +403,7 @@ bool ShiftPoints(const transmission &trans, const engine &e, const induction &in
     return true;
 }
 
-float Speedometer(const transmission &trans, const engine &e, const tires &t, float rpm, GearID gear,
-                  const Tunings *)
+float Speedometer(const transmission &trans, const engine &e, const tires &t, float rpm, GearID gear, const Tunings *)
 {
     const float k = std::fabs(trans.GEAR_RATIO(gear) * trans.FINAL_GEAR());
     const float idle = e.IDLE();

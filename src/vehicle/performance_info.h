@@ -81,14 +81,13 @@ bool HasNos(const Attrib::Gen::pvehicle &vehicle);
 bool HasRunflatTires(const Attrib::Gen::pvehicle &vehicle);
 float NosBoost(const Attrib::Gen::nos &nos, const Tunings *tunings);    // torque factor
 float NosCapacity(const Attrib::Gen::nos &nos, const Tunings *tunings); // seconds
-float InductionRPM(const Attrib::Gen::engine &engine, const Attrib::Gen::induction &induction,
-                   const Tunings *tunings);
+float InductionRPM(const Attrib::Gen::engine &engine, const Attrib::Gen::induction &induction, const Tunings *tunings);
 // Torque fraction added at rpm and throttle; gauge (may be null) receives the boost gauge value.
 float InductionBoost(const Attrib::Gen::engine &engine, const Attrib::Gen::induction &induction, float rpm,
                      float throttle, const Tunings *tunings, float *gauge);
-float Torque(const Attrib::Gen::engine &engine, float rpm); // lb ft
-float WheelDiameter(const Attrib::Gen::tires &tires, bool front);       // m
-float WheelDiameter(const Attrib::Gen::pvehicle &vehicle, bool front); // m
+float Torque(const Attrib::Gen::engine &engine, float rpm);                           // lb ft
+float WheelDiameter(const Attrib::Gen::tires &tires, bool front);                     // m
+float WheelDiameter(const Attrib::Gen::pvehicle &vehicle, bool front);                // m
 float MaxInductedPower(const Attrib::Gen::pvehicle &vehicle, const Tunings *tunings); // hp
 float AvgInductedTorque(const Attrib::Gen::engine &engine, const Attrib::Gen::induction &induction,
                         const Attrib::Gen::transmission &transmission, bool fromPeak, const Tunings *tunings);

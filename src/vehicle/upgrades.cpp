@@ -41,8 +41,9 @@ struct PartMap
             Hash32(NAME)                                                                                               \
     }
 const PartMap put_maps[PUT_MAX] = {
-    PUT_ROW(PUT_TIRES, "tires"),         PUT_ROW(PUT_BRAKES, "brakes"), PUT_ROW(PUT_CHASSIS, "chassis"),
-    PUT_ROW(PUT_TRANSMISSION, "transmission"), PUT_ROW(PUT_ENGINE, "engine"), PUT_ROW(PUT_INDUCTION, "induction"),
+    PUT_ROW(PUT_TIRES, "tires"),     PUT_ROW(PUT_BRAKES, "brakes"),
+    PUT_ROW(PUT_CHASSIS, "chassis"), PUT_ROW(PUT_TRANSMISSION, "transmission"),
+    PUT_ROW(PUT_ENGINE, "engine"),   PUT_ROW(PUT_INDUCTION, "induction"),
     PUT_ROW(PUT_NOS, "nos"),
 };
 #undef PUT_ROW
@@ -455,8 +456,7 @@ bool UpgradeInternal(pvehicle &vehicle, Type type, int level, float t)
         return false;
     if (blended.GetConstCollection() == low)
         return true;
-    if (!SetPartReference(vehicle, row->part, blended.GetConstCollection()) ||
-        !WriteInt(vehicle, row->current, level))
+    if (!SetPartReference(vehicle, row->part, blended.GetConstCollection()) || !WriteInt(vehicle, row->current, level))
         return false;
     return !junkman || SetJunkmanInternal(vehicle, type);
 }
@@ -497,7 +497,8 @@ bool SetJunkmanInternal(pvehicle &vehicle, Type type)
         return false;
     if (node.GetConstCollection() != installed && !SetPartReference(vehicle, row->part, node.GetConstCollection()))
         return false;
-    return MakeModifiable(vehicle) && WriteInt(vehicle, kJunkmanCurrent, ReadInt(vehicle, kJunkmanCurrent) | (1 << type));
+    return MakeModifiable(vehicle) &&
+           WriteInt(vehicle, kJunkmanCurrent, ReadInt(vehicle, kJunkmanCurrent) | (1 << type));
 }
 
 bool RemoveJunkmanInternal(pvehicle &vehicle, Type type)

@@ -45,11 +45,11 @@ CarDesc::Setting Many(std::initializer_list<float> values)
 const std::map<std::string, std::string> &DefaultMechanics()
 {
     static const std::map<std::string, std::string> mechanics = {
-        {"BEHAVIOR_MECHANIC_RIGIDBODY", "RBVehicle"},     {"BEHAVIOR_MECHANIC_SUSPENSION", "SuspensionRacer"},
-        {"BEHAVIOR_MECHANIC_ENGINE", "EngineRacer"},      {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
-        {"BEHAVIOR_MECHANIC_DRAW", "DrawRaceCar"},        {"BEHAVIOR_MECHANIC_AUDIO", "SoundRacer"},
-        {"BEHAVIOR_MECHANIC_EFFECTS", "EffectsCar"},      {"BEHAVIOR_MECHANIC_RESET", "ResetCar"},
-        {"BEHAVIOR_MECHANIC_INPUT", "InputPlayer"},       {"BEHAVIOR_MECHANIC_AI", "AIVehicleEmpty"},
+        {"BEHAVIOR_MECHANIC_RIGIDBODY", "RBVehicle"}, {"BEHAVIOR_MECHANIC_SUSPENSION", "SuspensionRacer"},
+        {"BEHAVIOR_MECHANIC_ENGINE", "EngineRacer"},  {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
+        {"BEHAVIOR_MECHANIC_DRAW", "DrawRaceCar"},    {"BEHAVIOR_MECHANIC_AUDIO", "SoundRacer"},
+        {"BEHAVIOR_MECHANIC_EFFECTS", "EffectsCar"},  {"BEHAVIOR_MECHANIC_RESET", "ResetCar"},
+        {"BEHAVIOR_MECHANIC_INPUT", "InputPlayer"},   {"BEHAVIOR_MECHANIC_AI", "AIVehicleEmpty"},
     };
     return mechanics;
 }
@@ -100,8 +100,8 @@ AttribValue Junk(const JunkmanModDesc &mod)
 
 const std::vector<std::string> &CarPartNames()
 {
-    static const std::vector<std::string> names = {"tires",        "brakes", "chassis",  "transmission",
-                                                   "engine",       "induction", "nos"};
+    static const std::vector<std::string> names = {"tires",  "brakes",    "chassis", "transmission",
+                                                   "engine", "induction", "nos"};
     return names;
 }
 

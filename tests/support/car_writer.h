@@ -3,9 +3,10 @@
 // One CarDesc describes a car: its "pvehicle" collection and one collection of each part class
 // ("chassis", "tires", "brakes", "engine", "transmission", "induction", "nos"), a
 // "rigidbodyspecs" collection and a collision-bounds collection named after its MODEL. Every value
-// has a working default (a 1400-kg car that reaches 100 mph in about 7 s); named overrides replace
-// single attributes of any of these records. Upgradable parts get a top collection (a child of the
-// stock part holding the top overrides) and the two-entry RefSpec array [stock, top].
+// has a working default (a 1400-kg car with nitrous, no induction and six gears that reaches
+// 100 mph in about 6.5 s); named overrides replace single attributes of any of these records.
+// Upgradable parts get a top collection (a child of the stock part holding the top overrides) and
+// the two-entry RefSpec array [stock, top].
 //
 //   testsupport::CarDesc car("viper");
 //   car.Set("engine", "RED_LINE", 7000.0f)             // any record, any attribute

@@ -107,7 +107,9 @@ TEST(PerformanceInfo, TorqueInterpolatesItsTableAndDegradesToZero)
     two.SetArray("engine", "TORQUE", {100.0f, 300.0f}).Set("engine", "IDLE", 1000.0f);
     two.Set("engine", "MAX_RPM", 5000.0f).Set("engine", "RED_LINE", 4000.0f);
     CarDesc flat("nospan"); // MAX_RPM at idle would divide by zero
-    flat.SetArray("engine", "TORQUE", {100.0f, 300.0f}).Set("engine", "IDLE", 1000.0f).Set("engine", "MAX_RPM", 1000.0f);
+    flat.SetArray("engine", "TORQUE", {100.0f, 300.0f})
+        .Set("engine", "IDLE", 1000.0f)
+        .Set("engine", "MAX_RPM", 1000.0f);
     CarDesc past("past"); // red line beyond the table
     past.SetArray("engine", "TORQUE", {100.0f, 300.0f}).Set("engine", "IDLE", 1000.0f);
     past.Set("engine", "MAX_RPM", 3000.0f).Set("engine", "RED_LINE", 6000.0f);
@@ -284,7 +286,8 @@ TEST_F(PerformanceRatings, InitRatesEveryCarWithAModelAndRatings)
     slow.SetArray("engine", "TORQUE", {150.0f, 170.0f, 180.0f, 170.0f}).AllUpgrades(4);
     slow.Top("engine", "TORQUE", {250.0f, 280.0f, 300.0f, 280.0f});
     CarDesc fast("fast");
-    fast.SetArray("engine", "TORQUE", {300.0f, 350.0f, 380.0f, 350.0f}).SetArray("pvehicle", "HandlingRating", {0.5f, 0.9f});
+    fast.SetArray("engine", "TORQUE", {300.0f, 350.0f, 380.0f, 350.0f})
+        .SetArray("pvehicle", "HandlingRating", {0.5f, 0.9f});
     CarDesc unrated("unrated");
     unrated.SetArray("pvehicle", "HandlingRating", {0.5f, 0.5f});
     CarDesc nameless("nameless");
@@ -324,7 +327,8 @@ TEST_F(PerformanceRatings, InitRatesEveryCarWithAModelAndRatings)
 TEST_F(PerformanceRatings, EstimatesBlendStockAndMaximumByTheInstalledParts)
 {
     CarDesc car("car");
-    car.AllUpgrades(2).Top("engine", "TORQUE", {300.0f, 330.0f, 360.0f, 380.0f, 390.0f, 390.0f, 380.0f, 360.0f, 330.0f});
+    car.AllUpgrades(2).Top("engine", "TORQUE",
+                           {300.0f, 330.0f, 360.0f, 380.0f, 390.0f, 390.0f, 380.0f, 360.0f, 330.0f});
     car.Top("tires", "RIM_SIZE", Pair(18.0f, 18.0f));
     car.Junkman("engine", {{"engine", "TORQUE", 1.1f}});
     CarVault vault({car});

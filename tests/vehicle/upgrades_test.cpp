@@ -186,9 +186,9 @@ TEST_F(UpgradesTest, RefusedLevelsLeaveTheVehicleAsItWas)
     Gen::pvehicle v = vault.Vehicle("car");
     ASSERT_TRUE(Upgrades::SetLevel(v, Upgrades::PUT_ENGINE, 1));
     const std::vector<unsigned char> before = Snapshot(v);
-    EXPECT_FALSE(Upgrades::SetLevel(v, Upgrades::PUT_ENGINE, 5));  // above the maximum
-    EXPECT_FALSE(Upgrades::SetLevel(v, Upgrades::PUT_BRAKES, 1));  // no levels
-    EXPECT_TRUE(Upgrades::SetLevel(v, Upgrades::PUT_ENGINE, 1));   // the level it has
+    EXPECT_FALSE(Upgrades::SetLevel(v, Upgrades::PUT_ENGINE, 5)); // above the maximum
+    EXPECT_FALSE(Upgrades::SetLevel(v, Upgrades::PUT_BRAKES, 1)); // no levels
+    EXPECT_TRUE(Upgrades::SetLevel(v, Upgrades::PUT_ENGINE, 1));  // the level it has
     EXPECT_EQ(Snapshot(v), before);
     EXPECT_EQ(Upgrades::GetLevel(v, Upgrades::PUT_ENGINE), 1);
 }
@@ -318,7 +318,8 @@ TEST_F(UpgradesTest, ValidationNeedsTwoPartsToUpgradeFromStock)
 
 TEST_F(UpgradesTest, PresetsInstallTheirLevelsOnStock)
 {
-    CarVault vault({UpgradableCar()}, [](testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+    CarVault vault({UpgradableCar()},
+                   [](testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
                    {
                        AddGrade(schema, db);
                        testsupport::AddPresetRide(schema, db, "street", {{"engine", 2}, {"tires", 9}});
@@ -375,8 +376,8 @@ TEST_F(UpgradesMatchTest, MatchingStockInstallsNothingAndMaximumEverythingAtTheT
     mid.Acceleration = stock.Acceleration + (maximum.Acceleration - stock.Acceleration) * 0.3f;
     ASSERT_TRUE(Upgrades::MatchPerformance(v, mid));
     Upgrades::GetPackage(v, got);
-    EXPECT_EQ(got.Part[Upgrades::PUT_NOS], 2);         // ceil(0.3 x 4)
-    EXPECT_EQ(got.Part[Upgrades::PUT_ENGINE], 1);      // ceil(0.15 x 4)
+    EXPECT_EQ(got.Part[Upgrades::PUT_NOS], 2);    // ceil(0.3 x 4)
+    EXPECT_EQ(got.Part[Upgrades::PUT_ENGINE], 1); // ceil(0.15 x 4)
     EXPECT_EQ(got.Part[Upgrades::PUT_BRAKES], 0);
     EXPECT_FLOAT_EQ(Gen::nos(v.nos(0)).NOS_CAPACITY(), 5.0f * 0.7f + 9.0f * 0.3f);
 

@@ -314,6 +314,12 @@ TEST_P(DisplayModeStart, ChoosesTheModeOfTheStart)
     EXPECT_EQ(rmode->viTVmode, c.mode);
     EXPECT_EQ(ElapsedMs() > 5000, c.asks) << ElapsedMs();
     EXPECT_EQ(FontData, nullptr);
+    // Clip space to texture space, t downwards: (-1, 1) is (0, 0) and (1, -1) is (1, 1).
+    const Mtx &m = g_ScreenPositionMatrix;
+    EXPECT_FLOAT_EQ(-m[0][0] + m[0][3], 0.0f);
+    EXPECT_FLOAT_EQ(m[1][1] + m[1][3], 0.0f);
+    EXPECT_FLOAT_EQ(m[0][0] + m[0][3], 1.0f);
+    EXPECT_FLOAT_EQ(-m[1][1] + m[1][3], 1.0f);
 }
 
 constexpr u32 kRestart = OS_RESETCODE_RESTART;

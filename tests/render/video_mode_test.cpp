@@ -1,8 +1,11 @@
+#include "host/gx_combiner.h"
 #include "host/gx_copy.h"
+#include "host/gx_raster.h"
 #include "host/gx_state.h"
 #include "profile/fe_database_entry.h"
 #include "render/draw_sync.h"
 #include "render/render_target.h"
+#include "render/texture.h"
 #include "render/video_mode.h"
 #include "support/video_fixture.h"
 
@@ -141,6 +144,28 @@ TEST_F(VideoModeTest, StartUpPixelFormatIsKnownToTheCache)
     eSetPixelFormat(eGXPixelFmt6666, eGXZFmt16);
     eSetPixelFormat(eGXPixelFmt888, eGXZFmt16);
     EXPECT_EQ(Calls("GXSetPixelFmt"), (std::vector<std::string>{"GXSetPixelFmt(1, 0)", "GXSetPixelFmt(0, 0)"}));
+}
+
+TEST_F(VideoModeTest, LightResetRestoresTheDefaultsOthersDrewPast)
+{
+    eInitGX();
+    int bound = 0; // any address stands for the texture bound last
+    pTexPrev = reinterpret_cast<TextureInfo *>(&bound);
+    eSetScissor(5, 6, 7, 8);
+    GXSetTevKColorSel(GX_TEVSTAGE15, GX_TEV_KCSEL_K0);
+    GXSetViewport(1, 2, 3, 4, 0, 1);
+    InitGXLite();
+    const GXState &gx = HostGXState();
+    EXPECT_EQ(pTexPrev, nullptr);
+    EXPECT_EQ(gx.raster.scissor[1], 12u);
+    EXPECT_EQ(gx.raster.scissor[3], 456u);
+    EXPECT_EQ(gx.matrices.viewport[2], 640.0f);
+    EXPECT_EQ(gx.matrices.viewport[3], 480.0f);
+    for (int stage = 0; stage < 16; ++stage)
+    {
+        EXPECT_EQ(gx.tev.stage[stage].kColorSel, GX_TEV_KCSEL_1_4) << stage;
+        EXPECT_EQ(gx.tev.stage[stage].kAlphaSel, GX_TEV_KASEL_1) << stage;
+    }
 }
 
 TEST_F(VideoModeTest, CopyFiltersReachTheCopyUnit)

@@ -123,7 +123,6 @@ void eWaitUntilRenderingDone()
     __sync_token = static_cast<u16>(__sync_token + 1);
 }
 
-
 void eHangMetric(unsigned char bEnable)
 {
     if (!bEnable)

@@ -13,8 +13,8 @@ extern std::atomic<u16> e_sync;                         // the last token report
 extern u16 last_sync_token;                             // the last token issued by eEmitSync
 extern u16 e_endsync;                                   // the token of the last eEndScene
 extern u16 __sync_token;                                // eWaitUntilRenderingDone's token
-extern int e_resync;    // draw-done time-outs found finished by the sync token
-extern int e_keepalive; // draw-done time-outs resolved by a fresh token
+extern int e_resync;                                    // draw-done time-outs found finished by the sync token
+extern int e_keepalive;                                 // draw-done time-outs resolved by a fresh token
 // Polls of the draw-done wait before it gives up; 0 polls once and returns.
 extern unsigned int eMAX_ITERATIONS;
 extern unsigned char bESyncError;   // take the time-out path at once

@@ -120,8 +120,9 @@ void SetParticleSystemStats(int num_particles, int max_num_particles, int num_pa
                             int max_num_particle_textures, int num_emitters, int max_num_emitters, int num_groups,
                             int max_num_groups)
 {
-    g_ParticleStats = {num_particles,    max_num_particles, num_particle_textures, max_num_particle_textures,
-                       num_emitters,     max_num_emitters,  num_groups,            max_num_groups};
+    g_ParticleStats = {
+        num_particles,    max_num_particles, num_particle_textures, max_num_particle_textures, num_emitters,
+        max_num_emitters, num_groups,        max_num_groups};
 }
 
 void PrintParticleSystemStats() {}

@@ -6,5 +6,5 @@
 
 #include <atomic>
 
-extern std::atomic<int> FrameCounter;               // vertical retraces seen
+extern std::atomic<int> FrameCounter;            // vertical retraces seen
 extern std::atomic<OSTick> LastFrameCounterTick; // time-base tick of the last, 0 before the first

@@ -435,7 +435,10 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
     // display buffer may be replaced before it is shown: count the frames that were.
     std::vector<std::string> expected;
     for (u32 shown = 60; shown <= HostGXShownFrames(); shown += 60)
-        expected.push_back("frame_" + std::string(6 - std::to_string(shown).size(), '0') + std::to_string(shown) + ".png");
+    {
+        const std::string number = std::to_string(shown);
+        expected.push_back("frame_" + std::string(6 - number.size(), '0') + number + ".png");
+    }
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(names, expected);
     for (const std::string &name : names)
@@ -508,8 +511,11 @@ TEST(MainProgramDeathTest, NoDiscNamesTheMissingFileAndFails)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string empty = ::testing::TempDir() + "citydrive_nodisc_" + std::to_string(getpid());
     std::filesystem::create_directories(empty);
-    const char *argv[] = {"citydrive", "--disc", empty.c_str(), "--headless", "--frames", "1", nullptr};
-    EXPECT_EXIT(CitydriveMain(6, const_cast<char **>(argv)), ::testing::ExitedWithCode(1),
+    // No picture: the graphics start-up's GL work before the failure would only give the exit's
+    // leak check driver allocations to symbolise.
+    const char *argv[] = {"citydrive", "--disc", empty.c_str(), "--headless", "--frames",
+                          "1",         "--video", "none",        nullptr};
+    EXPECT_EXIT(CitydriveMain(8, const_cast<char **>(argv)), ::testing::ExitedWithCode(1),
                 "cannot load \"GLOBAL.ATTRIBUTES\\.BIN\" from the disc");
     std::filesystem::remove_all(empty);
 }

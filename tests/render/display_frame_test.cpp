@@ -177,8 +177,8 @@ void Append(Steps &steps, const Steps &more)
 
 Steps Opening(bool racing)
 {
-    Steps s = {"eBeginScene()",         "ePreDisplay()",           "MaybeChangeViewMode()",
-               "UpdateEnvironmentMapCameras()", "elBeginFrame()"};
+    Steps s = {"eBeginScene()", "ePreDisplay()", "MaybeChangeViewMode()", "UpdateEnvironmentMapCameras()",
+               "elBeginFrame()"};
     for (int view : {0, 1, 3, 6, 8, 16, 17, 18, 19, 20, 21})
         s.push_back("CalculateViewMatricies(" + std::to_string(view) + ")");
     if (racing)
@@ -218,9 +218,9 @@ Steps ThreeDPasses(bool racing, bool garage)
     Append(s, {"eSetCurrentRenderTarget(1)", "RenderGpsArrows(1)", "DrawTestCars(1)"});
     if (!racing)
         s.push_back("RenderFrontEndCars(1)");
-    Append(s, {"eFlushTextureBucketList()", "EmitterSystem::Render(1)", "XSpriteManager::RenderAll()",
-               "eFlushTextureBucketList()", "RenderVehicleFlares(1)", "RenderFEFlares(1)",
-               "eFlushTextureBucketList()"});
+    Append(s,
+           {"eFlushTextureBucketList()", "EmitterSystem::Render(1)", "XSpriteManager::RenderAll()",
+            "eFlushTextureBucketList()", "RenderVehicleFlares(1)", "RenderFEFlares(1)", "eFlushTextureBucketList()"});
     return s;
 }
 
@@ -293,8 +293,10 @@ TEST_F(DisplayFrame, MirrorPassNeedsTheOptionAndAnUnpausedRace)
         bool database;
         bool drawn;
     };
-    const Case cases[] = {{true, 0, false, true, true},  {false, 0, false, true, false},
-                          {true, 1, false, true, false}, {true, 0, true, true, false},
+    const Case cases[] = {{true, 0, false, true, true},
+                          {false, 0, false, true, false},
+                          {true, 1, false, true, false},
+                          {true, 0, true, true, false},
                           {true, 0, false, false, false}};
     for (const Case &c : cases)
     {

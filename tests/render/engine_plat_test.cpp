@@ -49,8 +49,8 @@ TEST_F(SunInView, InsideSixtyDegreesInPlanWhateverItsHeight)
         float height;
         bool inView;
     };
-    const Case cases[] = {{0, 0, true},       {59.9, 0, true},   {-59.9, 0, true}, {60.1, 0, false},
-                          {90, 0, false},     {180, 0, false},   {30, 1e6f, true}, {-120, -50, false}};
+    const Case cases[] = {{0, 0, true},   {59.9, 0, true}, {-59.9, 0, true}, {60.1, 0, false},
+                          {90, 0, false}, {180, 0, false}, {30, 1e6f, true}, {-120, -50, false}};
     for (const Case &c : cases)
     {
         PlaceSun(c.degrees, c.height);
@@ -160,8 +160,8 @@ TEST(RainInSplitScreen, OffInTheSplitModesUnlessEnabled)
         int mode, enabled;
         bool disabled;
     };
-    const Case cases[] = {{EVIEWMODE_ONE, 0, false},  {EVIEWMODE_ONE_RVM, 0, false}, {EVIEWMODE_TWOH, 0, true},
-                          {EVIEWMODE_TWOV, 0, true},  {EVIEWMODE_TWOH, 1, false},    {EVIEWMODE_ONE, 1, false}};
+    const Case cases[] = {{EVIEWMODE_ONE, 0, false}, {EVIEWMODE_ONE_RVM, 0, false}, {EVIEWMODE_TWOH, 0, true},
+                          {EVIEWMODE_TWOV, 0, true}, {EVIEWMODE_TWOH, 1, false},    {EVIEWMODE_ONE, 1, false}};
     for (const Case &c : cases)
     {
         CurrentViewMode = c.mode;

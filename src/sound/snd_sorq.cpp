@@ -649,7 +649,10 @@ int32_t SNDSORQI_updatecontrolclass(SNDSORQCTX *c, uint32_t rec)
         {
             int32_t v = Get32(c, inputs + 8 + 4 * i);
             if (clamp)
+            {
                 v = Clamp(v, Get32(c, rec + 16 + 8 * i), Get32(c, rec + 20 + 8 * i));
+                SNDSORQI_set(c, inputs + 8 + 4 * i, static_cast<uint32_t>(v), 4);
+            }
             out[i].iVal = v;
         }
     };

@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int h = size >= sizeof(ModuleBank) ? SNDSORQI_addmodulebanksized(bank, size, nullptr, 0, InPlace) : -1;
     if (h > 0)
     {
-        int32_t params[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        // The class's member data is as long as its interface says; a module may read up to 255 values.
+        int32_t params[256];
+        for (int i = 0; i < 256; ++i)
+            params[i] = i + 1;
         Plexo::Class *c = nullptr;
         Plexo::Class::CreateInstance(gSiren, params, &c);
         SNDSYS_entercritical();

@@ -118,57 +118,70 @@ size_t HeadSize(const SNDSORQMODULE *m)
     return (n + 15) & ~size_t(15);
 }
 
+// Handles written into the template when the bank resolved may have changed its counts since the
+// bank was checked: a record that no longer fits the block is left unsubscribed.
 void Subscribe(MODULEINSTANCE *inst, SNDSORQCTX &ctx)
 {
     SNDSORQMODULE *m = inst->pModule;
-    uint32_t off = 0;
+    uint64_t off = 0;
     int k = 0;
-    auto slot = [&](uint32_t count) -> SNDSORQCLIENT &
+    auto slot = [&](uint32_t head, uint32_t count) -> SNDSORQCLIENT *
     {
         SNDSORQCLIENT &s = inst->clients[k++];
-        s.rec = inst->data + off;
-        s.count = count;
-        return s;
+        bool fits = off + head + 4ull * count <= inst->datasize;
+        s.rec = inst->data + (off < inst->datasize ? off : 0);
+        s.count = fits ? count : 0;
+        return fits ? &s : nullptr;
     };
+    auto count = [&](uint32_t at) -> uint32_t { return off + at < inst->datasize ? inst->data[off + at] : 0; };
     if (m->classDestructorPresent)
     {
-        SNDSORQCLIENT &s = slot(0);
-        s.destructor.pClientFunc = SetClassDestructor;
-        s.destructor.pClientData = &s;
-        s.subscribed = inst->pClass->SubscribeDestructorFast(&s.destructor) == Plexo::RESULT_OK;
+        if (SNDSORQCLIENT *s = slot(SNDSORQ_CLASSDESTRUCTORSIZE, 0))
+        {
+            s->destructor.pClientFunc = SetClassDestructor;
+            s->destructor.pClientData = s;
+            s->subscribed = inst->pClass->SubscribeDestructorFast(&s->destructor) == Plexo::RESULT_OK;
+        }
         off += SNDSORQ_CLASSDESTRUCTORSIZE;
     }
     for (int i = 0; i < m->numGlobals; ++i)
     {
-        SNDSORQCLIENT &s = slot(0);
-        s.function.pClientFunc = SetGlobalVariable;
-        s.function.pClientData = &s;
-        SNDSORQHANDLE *h = SNDSORQI_handle(&ctx, off);
-        s.subscribed = h && Plexo::GlobalVariable::SubscribeFast(&h->globalHandle, &s.function) == Plexo::RESULT_OK;
+        if (SNDSORQCLIENT *s = slot(SNDSORQ_GLOBALVARIABLESIZE, 0))
+        {
+            s->function.pClientFunc = SetGlobalVariable;
+            s->function.pClientData = s;
+            SNDSORQHANDLE *h = s->handle = SNDSORQI_handle(&ctx, static_cast<uint32_t>(off));
+            s->subscribed =
+                h && Plexo::GlobalVariable::SubscribeFast(&h->globalHandle, &s->function) == Plexo::RESULT_OK;
+        }
         off += SNDSORQ_GLOBALVARIABLESIZE;
     }
     if (m->classDataPresent)
     {
-        uint32_t n = inst->data[off + 16];
-        SNDSORQCLIENT &s = slot(n);
-        s.function.pClientFunc = SetClassData;
-        s.function.pClientData = &s;
-        s.subscribed = inst->pClass->SubscribeMemberDataFast(&s.function) == Plexo::RESULT_OK;
+        uint32_t n = count(16);
+        if (SNDSORQCLIENT *s = slot(SNDSORQ_CLASSDATASIZE, n))
+        {
+            s->function.pClientFunc = SetClassData;
+            s->function.pClientData = s;
+            s->subscribed = inst->pClass->SubscribeMemberDataFast(&s->function) == Plexo::RESULT_OK;
+        }
         off += SNDSORQ_CLASSDATASIZE + 4 * n;
     }
     for (int i = 0; i < m->numFunctions; ++i)
     {
-        uint32_t n = inst->data[off + 24];
-        SNDSORQCLIENT &s = slot(n);
-        s.function.pClientFunc = PlexoFunctionCallback;
-        s.function.pClientData = &s;
-        SNDSORQHANDLE *h = SNDSORQI_handle(&ctx, off);
-        s.subscribed = h && Plexo::Function::SubscribeFast(&h->functionHandle, &s.function) == Plexo::RESULT_OK;
+        uint32_t n = count(24);
+        if (SNDSORQCLIENT *s = slot(SNDSORQ_FUNCTIONSIZE, n))
+        {
+            s->function.pClientFunc = PlexoFunctionCallback;
+            s->function.pClientData = s;
+            SNDSORQHANDLE *h = s->handle = SNDSORQI_handle(&ctx, static_cast<uint32_t>(off));
+            s->subscribed = h && Plexo::Function::SubscribeFast(&h->functionHandle, &s->function) == Plexo::RESULT_OK;
+        }
         off += SNDSORQ_FUNCTIONSIZE + 4 * n;
     }
 }
 
-void Unsubscribe(MODULEINSTANCE *inst, SNDSORQCTX &ctx)
+void Unsubscribe(MODULEINSTANCE *inst)
 {
     SNDSORQMODULE *m = inst->pModule;
     int k = 0;
@@ -182,9 +195,8 @@ void Unsubscribe(MODULEINSTANCE *inst, SNDSORQCTX &ctx)
     for (int i = 0; i < m->numGlobals; ++i)
     {
         SNDSORQCLIENT &s = next();
-        SNDSORQHANDLE *h = SNDSORQI_handle(&ctx, static_cast<uint32_t>(s.rec - inst->data));
-        if (s.subscribed && h)
-            Plexo::GlobalVariable::UnsubscribeFast(&h->globalHandle, &s.function);
+        if (s.subscribed)
+            Plexo::GlobalVariable::UnsubscribeFast(&s.handle->globalHandle, &s.function);
     }
     if (m->classDataPresent)
     {
@@ -195,9 +207,8 @@ void Unsubscribe(MODULEINSTANCE *inst, SNDSORQCTX &ctx)
     for (int i = 0; i < m->numFunctions; ++i)
     {
         SNDSORQCLIENT &s = next();
-        SNDSORQHANDLE *h = SNDSORQI_handle(&ctx, static_cast<uint32_t>(s.rec - inst->data));
-        if (s.subscribed && h)
-            Plexo::Function::UnsubscribeFast(&h->functionHandle, &s.function);
+        if (s.subscribed)
+            Plexo::Function::UnsubscribeFast(&s.handle->functionHandle, &s.function);
     }
 }
 
@@ -264,25 +275,30 @@ void SNDSORQI_runprogram(void *instance)
     static int32_t outputs[SNDSORQ_MAXCALLS];
     auto *inst = static_cast<MODULEINSTANCE *>(instance);
     SNDSORQCTX ctx = ContextOf(inst);
-    // The program was checked when its bank loaded: calls, records and wires lie where they must.
-    const uint8_t *p = ctx.base + inst->pModule->pcode;
-    int numcalls = Snd::BeRead16(p);
-    p += SNDSORQ_PROGRAMHEADERSIZE;
-    for (int i = 0; i < numcalls && i < SNDSORQ_MAXCALLS; ++i)
+    // The program was checked when its bank loaded; it is still read within the resident part,
+    // since resolving writes handles and bank numbers into that part after the check.
+    SNDSORQCTX code{};
+    code.data = const_cast<uint8_t *>(ctx.base);
+    code.size = ctx.basesize;
+    uint32_t at = inst->pModule->pcode;
+    uint32_t numcalls = SNDSORQI_get(&code, at, 2);
+    at += SNDSORQ_PROGRAMHEADERSIZE;
+    for (uint32_t i = 0; i < numcalls && i < SNDSORQ_MAXCALLS; ++i)
     {
-        int kind = Snd::BeRead16(p + 4);
-        int numwires = p[2];
-        uint32_t rec = Snd::BeRead32(p + 8);
-        const uint8_t *w = p + SNDSORQ_CALLSIZE;
-        for (int j = 0; j < numwires; ++j, w += SNDSORQ_WIRESIZE)
+        if (uint64_t(at) + SNDSORQ_CALLSIZE > code.size)
+            return;
+        uint32_t kind = SNDSORQI_get(&code, at + 4, 2);
+        uint32_t numwires = SNDSORQI_get(&code, at + 2, 1);
+        uint32_t rec = SNDSORQI_get(&code, at + 8, 4);
+        at += SNDSORQ_CALLSIZE;
+        for (uint32_t j = 0; j < numwires; ++j, at += SNDSORQ_WIRESIZE)
         {
-            uint32_t dst = Snd::BeRead32(w), src = Snd::BeRead32(w + 4);
+            uint32_t dst = SNDSORQI_get(&code, at, 4), src = SNDSORQI_get(&code, at + 4, 4);
             uint32_t v = (src & SNDSORQ_WIREFIELD) ? SNDSORQI_get(&ctx, src & ~SNDSORQ_WIREFIELD, 4)
-                                                   : static_cast<uint32_t>(outputs[src < SNDSORQ_MAXCALLS ? src : 0]);
+                                                   : static_cast<uint32_t>(src < i ? outputs[src] : 0);
             SNDSORQI_set(&ctx, dst, v, 4);
         }
-        p = w;
-        outputs[i] = kind < SNDSORQ_NUMNODEKINDS ? sndsorqfuncs[kind](&ctx, rec) : 0;
+        outputs[i] = kind < static_cast<uint32_t>(SNDSORQ_NUMNODEKINDS) ? sndsorqfuncs[kind](&ctx, rec) : 0;
         if (ctx.destroyed)
             return;
     }
@@ -295,7 +311,7 @@ void SNDSORQI_destroyinstance(MODULEINSTANCE *inst)
     Unlink(m->moduleInstance, &inst->ln);
     Unlink(sndsorq.timerclient, &inst->timerclient.ln);
     SNDSORQCTX ctx = ContextOf(inst);
-    Unsubscribe(inst, ctx);
+    Unsubscribe(inst);
     for (int i = 0; i < m->numPlayers; ++i)
     {
         uint32_t rec = PlayerAt(m, i);

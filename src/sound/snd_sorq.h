@@ -144,6 +144,7 @@ struct SNDSORQCLIENT
     };
     uint8_t *rec;
     uint32_t count;
+    SNDSORQHANDLE *handle; // what a global or function client is subscribed to
     bool subscribed;
 };
 

@@ -158,7 +158,7 @@ bool CheckRecord(Checker &c, int kind, uint32_t rec, uint32_t pdata, uint32_t da
 
 bool CheckProgramShape(Checker &c, uint32_t pcode, int module, std::vector<Call> &calls)
 {
-    if (!c.InResident(pcode, SNDSORQ_PROGRAMHEADERSIZE))
+    if (!c.InResident(pcode, SNDSORQ_PROGRAMHEADERSIZE) || pcode < H_SIZE)
         return c.Fail(pcode, "node program of module %d outside the resident part", module);
     int n = Snd::BeRead16(c.res + pcode);
     if (n > SNDSORQ_MAXCALLS)
@@ -212,6 +212,8 @@ bool CheckModules(Checker &c, std::vector<Call> &calls, std::vector<size_t> &fir
     const uint8_t *h = c.res;
     uint64_t at = Be32(h, H_MODULEOFFSET);
     int n = Snd::BeRead16(h + H_NUMMODULES);
+    if (at < H_SIZE)
+        return c.Fail(H_MODULEOFFSET, "module table at %u inside the header", Be32(h, H_MODULEOFFSET));
     for (int i = 0; i < n; ++i)
     {
         if (!c.InResident(at, SNDSORQ_MODULESIZE))
@@ -396,7 +398,8 @@ void PatchCode(SNDSORQBANK *b, const uint8_t *fixups, uint32_t fixat)
     // Static-data fixups need nothing here: template pointers stay offsets from the bank's base.
 }
 
-void ResolveModules(SNDSORQBANK *b)
+// Takes each module's checked fields before resolving writes handles into the resident part.
+void ReadModules(SNDSORQBANK *b)
 {
     uint32_t at = Be32(b->base, H_MODULEOFFSET);
     for (int i = 0; i < b->nummodules; ++i)
@@ -411,13 +414,23 @@ void ResolveModules(SNDSORQBANK *b)
         m.destroydataoffset = Snd::BeRead32(rec + SNDSORQMOD_DESTROYDATAOFFSET);
         m.maxinstances = Snd::BeRead16(rec + SNDSORQMOD_MAXINSTANCES);
         m.curinstances = 0;
-        Snd::BeWrite16(rec + SNDSORQMOD_CURINSTANCES, 0);
         m.numGlobals = Snd::BeRead16(rec + SNDSORQMOD_NUMGLOBALS);
         m.numFunctions = Snd::BeRead16(rec + SNDSORQMOD_NUMFUNCTIONS);
         m.numPlayers = rec[SNDSORQMOD_NUMPLAYERS];
         m.classDestructorPresent = rec[SNDSORQMOD_CLASSDESTRUCTORPRESENT] ? 1 : 0;
         m.classDataPresent = rec[SNDSORQMOD_CLASSDATAPRESENT] ? 1 : 0;
         m.numClassControllers = rec[SNDSORQMOD_NUMCLASSCONTROLLERS];
+        at += SNDSORQ_MODULESIZE + 4u * (m.numPlayers + m.numClassControllers);
+    }
+}
+
+void ResolveModules(SNDSORQBANK *b)
+{
+    for (int i = 0; i < b->nummodules; ++i)
+    {
+        SNDSORQMODULE &m = b->modules[i];
+        uint8_t *rec = m.prec;
+        Snd::BeWrite16(rec + SNDSORQMOD_CURINSTANCES, 0);
         m.constructorClient.pClientFunc = SNDSORQI_CreateModuleInstance;
         m.constructorClient.pClientData = &m;
         uint32_t slot = Snd::BeRead32(rec + SNDSORQMOD_CLASSHANDLE);
@@ -426,10 +439,11 @@ void ResolveModules(SNDSORQBANK *b)
         if (m.classHandle)
             Plexo::Class::SubscribeConstructorFast(m.classHandle, &m.constructorClient);
         for (int k = 0; k < m.numPlayers; ++k)
-            Snd::BeWrite32(b->base + m.pdata + Snd::BeRead32(rec + SNDSORQ_MODULESIZE + 4 * k) +
-                               SNDSORQPL_MODULEBANK,
-                           static_cast<uint32_t>(b->handle));
-        at += SNDSORQ_MODULESIZE + 4u * (m.numPlayers + m.numClassControllers);
+        {
+            uint64_t at = uint64_t(m.pdata) + Snd::BeRead32(rec + SNDSORQ_MODULESIZE + 4 * k) + SNDSORQPL_MODULEBANK;
+            if (at + 4 <= uint64_t(m.pdata) + m.datasize)
+                Snd::BeWrite32(b->base + at, static_cast<uint32_t>(b->handle));
+        }
     }
 }
 
@@ -494,6 +508,7 @@ int ResolveModuleBank(uint8_t *p, const uint8_t *fixups, uint32_t fixat, const c
     b->streamfilepath = path;
     b->streamfileoffset = streamoffset;
     PushHead(sndsorq.modulebank, &b->ln);
+    ReadModules(b);
     PatchCode(b, fixups, fixat);
     ResolveInterfaces(b, fixups, fixat);
     ResolveModules(b);

@@ -342,6 +342,8 @@ int32_t UpdateTable(SNDSORQCTX *c, uint32_t r)
     memcpy(&res, &bits, 4);
     int64_t v = in < lo ? lo : (in > hi ? hi : in);
     int64_t pos = v - lo;
+    if (pos < 0)
+        pos = 0; // a table whose maxvalue lies below its minvalue
     int32_t out;
     if (res == 1.0f)
         out = t.Entry(static_cast<int>(pos < t.num ? pos : t.num - 1));
@@ -465,8 +467,12 @@ int32_t UpdateOscillator(SNDSORQCTX *c, uint32_t r)
     if (period <= 0)
         return 0;
     float pc = F32(c, r + 4);
-    while (pc >= 1.0f)
+    if (pc >= 1.0f)
         pc -= 1.0f;
+    if (!(pc >= 0.0f && pc < 1.0f))
+        pc = std::isfinite(pc) ? pc - std::floor(pc) : 0.0f; // a template phase outside one cycle
+    if (!(pc < 1.0f))
+        pc = 0.0f;
     float out;
     switch (U8(c, r))
     {

@@ -18,34 +18,6 @@ SNDSORQ sndsorq;
 
 namespace
 {
-struct ScopedSndLock
-{
-    ScopedSndLock() { SNDSYS_entercritical(); }
-    ~ScopedSndLock() { SNDSYS_leavecritical(); }
-    ScopedSndLock(const ScopedSndLock &) = delete;
-    ScopedSndLock &operator=(const ScopedSndLock &) = delete;
-};
-
-void PushHead(CListDStack &list, CListDNode *n)
-{
-    n->pprev = nullptr;
-    n->pnext = list.phead;
-    if (n->pnext)
-        n->pnext->pprev = n;
-    list.phead = n;
-}
-
-void Unlink(CListDStack &list, CListDNode *n)
-{
-    if (n->pprev)
-        n->pprev->pnext = n->pnext;
-    else if (list.phead == n)
-        list.phead = n->pnext;
-    if (n->pnext)
-        n->pnext->pprev = n->pprev;
-    n->pnext = n->pprev = nullptr;
-}
-
 uint32_t ModuleWord(const SNDSORQMODULE *m, int index)
 {
     return Snd::BeRead32(m->prec + SNDSORQ_MODULESIZE + 4 * index);
@@ -243,10 +215,10 @@ void SNDSORQI_CreateModuleInstance(Plexo::Class *instance, Plexo::Parameter *, v
     inst->data = static_cast<uint8_t *>(p) + head;
     inst->datasize = m->datasize;
     memcpy(inst->data, m->pbank->base + m->pdata, m->datasize);
-    PushHead(m->moduleInstance, &inst->ln);
+    CListDPushHead(m->moduleInstance, &inst->ln);
     inst->timerclient.pclientfn = SNDSORQI_runprogram;
     inst->timerclient.pclientdata = inst;
-    PushHead(sndsorq.timerclient, &inst->timerclient.ln);
+    CListDPushHead(sndsorq.timerclient, &inst->timerclient.ln);
     SNDSORQCTX ctx = ContextOf(inst);
     Subscribe(inst, ctx);
     m->curinstances = static_cast<uint16_t>(m->curinstances + 1);
@@ -308,8 +280,8 @@ void SNDSORQI_destroyinstance(MODULEINSTANCE *inst)
 {
     ScopedSndLock lock;
     SNDSORQMODULE *m = inst->pModule;
-    Unlink(m->moduleInstance, &inst->ln);
-    Unlink(sndsorq.timerclient, &inst->timerclient.ln);
+    CListDUnlink(m->moduleInstance, &inst->ln);
+    CListDUnlink(sndsorq.timerclient, &inst->timerclient.ln);
     SNDSORQCTX ctx = ContextOf(inst);
     Unsubscribe(inst);
     for (int i = 0; i < m->numPlayers; ++i)

@@ -54,14 +54,6 @@ uint32_t Be32(const uint8_t *p, uint32_t at)
 
 SNDSORQERROR gLastError;
 
-struct ScopedSndLock
-{
-    ScopedSndLock() { SNDSYS_entercritical(); }
-    ~ScopedSndLock() { SNDSYS_leavecritical(); }
-    ScopedSndLock(const ScopedSndLock &) = delete;
-    ScopedSndLock &operator=(const ScopedSndLock &) = delete;
-};
-
 // ---- the check ----
 
 // One failure path: the first fault is kept with its offset.
@@ -325,26 +317,6 @@ int NextBankHandle()
     return h;
 }
 
-void PushHead(CListDStack &list, CListDNode *n)
-{
-    n->pprev = nullptr;
-    n->pnext = list.phead;
-    if (n->pnext)
-        n->pnext->pprev = n;
-    list.phead = n;
-}
-
-void Unlink(CListDStack &list, CListDNode *n)
-{
-    if (n->pprev)
-        n->pprev->pnext = n->pnext;
-    else if (list.phead == n)
-        list.phead = n->pnext;
-    if (n->pnext)
-        n->pnext->pprev = n->pprev;
-    n->pnext = n->pprev = nullptr;
-}
-
 struct Layout
 {
     size_t modulesAt, handlesAt, size;
@@ -507,7 +479,7 @@ int ResolveModuleBank(uint8_t *p, const uint8_t *fixups, uint32_t fixat, const c
     b->midibhandle = midi;
     b->streamfilepath = path;
     b->streamfileoffset = streamoffset;
-    PushHead(sndsorq.modulebank, &b->ln);
+    CListDPushHead(sndsorq.modulebank, &b->ln);
     ReadModules(b);
     PatchCode(b, fixups, fixat);
     ResolveInterfaces(b, fixups, fixat);
@@ -698,7 +670,7 @@ int SNDSORQ_removemodulebank(int handle)
     if (b->streamfilepath)
         SNDMEMI_free(b->streamfilepath);
     RemoveSampleBanks(b->sfxbhandle, b->midibhandle);
-    Unlink(sndsorq.modulebank, &b->ln);
+    CListDUnlink(sndsorq.modulebank, &b->ln);
     FreeBank(b);
     if (sndsorq.modulebank.phead == nullptr)
         SNDSORQI_linktick(false);

@@ -5,6 +5,7 @@
 #include "sound/plexo.h"
 #include "sound/snd_bank.h"
 #include "sound/snd_pkt.h"
+#include "sound/snd_sorq.h"
 #include "sound/snd_platform.h"
 #include "sound/snd_strm.h"
 #include "sound/snd_sys_voice.h"
@@ -108,6 +109,7 @@ void SNDSYS_hostreset()
     SNDVOICE_hostreset();
     SNDPKTPLAY_hostreset();
     SNDSTRM_hostreset();
+    SNDSORQ_hostreset();
     SNDI_freespkrtable();
 }
 
@@ -720,27 +722,14 @@ void SNDSYSI_variabletimerservice()
 
 void SNDSYSI_addtimerclient(TIMERCLIENT *client)
 {
-    SNDSYS_entercritical();
-    client->ln.pprev = nullptr;
-    client->ln.pnext = Snd::gVariableTimerList.phead;
-    if (client->ln.pnext)
-        client->ln.pnext->pprev = &client->ln;
-    Snd::gVariableTimerList.phead = &client->ln;
-    SNDSYS_leavecritical();
+    ScopedSndLock lock;
+    CListDPushHead(Snd::gVariableTimerList, &client->ln);
 }
 
 void SNDSYSI_removetimerclient(TIMERCLIENT *client)
 {
-    SNDSYS_entercritical();
-    CListDNode *n = &client->ln;
-    if (n->pprev)
-        n->pprev->pnext = n->pnext;
-    else if (Snd::gVariableTimerList.phead == n)
-        Snd::gVariableTimerList.phead = n->pnext;
-    if (n->pnext)
-        n->pnext->pprev = n->pprev;
-    n->pnext = n->pprev = nullptr;
-    SNDSYS_leavecritical();
+    ScopedSndLock lock;
+    CListDUnlink(Snd::gVariableTimerList, &client->ln);
 }
 
 // ---- queries forwarded to the driver ----

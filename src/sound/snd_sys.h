@@ -311,6 +311,28 @@ struct CListDStack
     CListDNode *phead;
 };
 
+// Links n in front of the list's head.
+inline void CListDPushHead(CListDStack &list, CListDNode *n)
+{
+    n->pprev = nullptr;
+    n->pnext = list.phead;
+    if (n->pnext)
+        n->pnext->pprev = n;
+    list.phead = n;
+}
+
+// Takes n out of the list and clears its links; a node in no list is left alone.
+inline void CListDUnlink(CListDStack &list, CListDNode *n)
+{
+    if (n->pprev)
+        n->pprev->pnext = n->pnext;
+    else if (list.phead == n)
+        list.phead = n->pnext;
+    if (n->pnext)
+        n->pnext->pprev = n->pprev;
+    n->pnext = n->pprev = nullptr;
+}
+
 struct TIMERCLIENT
 {
     CListDNode ln;
@@ -393,6 +415,15 @@ int SNDSYSI_init(void *heap, int size, int arg);
 int SNDSYS_restore();
 void SNDSYS_entercritical();
 void SNDSYS_leavecritical();
+
+// The library's lock for the length of a scope.
+struct ScopedSndLock
+{
+    ScopedSndLock() { SNDSYS_entercritical(); }
+    ~ScopedSndLock() { SNDSYS_leavecritical(); }
+    ScopedSndLock(const ScopedSndLock &) = delete;
+    ScopedSndLock &operator=(const ScopedSndLock &) = delete;
+};
 // 0, -14 when not installed, -9 when all six entries are taken.
 int SNDSYS_add100hzclient(void (*fn)());
 void SNDSYS_remove100hzclient(void (*fn)());

@@ -82,6 +82,39 @@ void ResetThrottle()
 
 bool sPrintHookInstalled = false;
 bool sExitHandlerRegistered = false;
+
+// The recording's own file access waits on the file system, whose tasks (the disc-error check)
+// read the controllers and so reach the recording again. Capture and replay are off while it
+// runs: the nested frame reads the devices live, records nothing and consumes no entry, and
+// nothing rewrites or frees the window under the access. Afterwards whichever was on is on again,
+// unless the recording was shut down or restarted meanwhile.
+class RecordingPause
+{
+  public:
+    RecordingPause()
+        : mReplaying(Joylog::ReplayingFlag), mCapturing(Joylog::CapturingFlag), mReplay(Joylog::pReplayingBuffer),
+          mCapture(Joylog::pCapturingBuffer)
+    {
+        Joylog::ReplayingFlag = false;
+        Joylog::CapturingFlag = false;
+    }
+    ~RecordingPause()
+    {
+        if (Joylog::pReplayingBuffer == mReplay && Joylog::pCapturingBuffer == mCapture)
+        {
+            Joylog::ReplayingFlag = mReplaying;
+            Joylog::CapturingFlag = mCapturing;
+        }
+    }
+    RecordingPause(const RecordingPause &) = delete;
+    RecordingPause &operator=(const RecordingPause &) = delete;
+
+  private:
+    bool mReplaying;
+    bool mCapturing;
+    JoylogBuffer *mReplay;
+    JoylogBuffer *mCapture;
+};
 } // namespace
 
 // --- JoylogBuffer ---
@@ -123,7 +156,10 @@ void JoylogBuffer::AddData(unsigned int value, int bits, JoylogChannel channel)
 void JoylogBuffer::Flush()
 {
     if (NumBytesInBuffer > 0)
+    {
+        RecordingPause pause;
         bAppendToFile(Filename, Buffer, NumBytesInBuffer);
+    }
     BufferStartPosition = CurrentPosition;
     NumBytesInBuffer = 0;
 }
@@ -142,11 +178,14 @@ bool JoylogBuffer::EnsureLoaded()
         return true;
     int numBytes = std::min(JOYLOG_BUFFER_SIZE, TopPosition - CurrentPosition);
     int got = -1;
-    if (bFile *file = bOpen(Filename, BOPEN_MODE_READONLY))
     {
-        bSeek(file, CurrentPosition, BSEEK_FROM_START);
-        got = bRead(file, Buffer, numBytes);
-        bClose(file);
+        RecordingPause pause;
+        if (bFile *file = bOpen(Filename, BOPEN_MODE_READONLY))
+        {
+            bSeek(file, CurrentPosition, BSEEK_FROM_START);
+            got = bRead(file, Buffer, numBytes);
+            bClose(file);
+        }
     }
     if (got != numBytes)
     {
@@ -417,8 +456,12 @@ void Joylog::LoadReadAheadBuffer()
     if (!pReplayingBuffer)
         return;
     int size = 0;
-    ReadAheadBuffer =
-        static_cast<unsigned char *>(bGetFile(pReplayingBuffer->Filename, &size, 64 << ALLOC_ALIGNMENT_SHIFT));
+    unsigned char *copy;
+    {
+        RecordingPause pause;
+        copy = static_cast<unsigned char *>(bGetFile(pReplayingBuffer->Filename, &size, 64 << ALLOC_ALIGNMENT_SHIFT));
+    }
+    ReadAheadBuffer = copy;
     ReadAheadBufferSize = ReadAheadBuffer ? size : 0;
     ReadAheadBufferPos = 0;
 }

@@ -1,6 +1,7 @@
 #include "input/joylog.h"
 
 #include "base/bprintf.h"
+#include "core/systask.h"
 #include "data/file_fixture.h"
 #include "support/joylog_writer.h"
 
@@ -262,6 +263,66 @@ TEST_F(JoylogTest, ReplayReadsAcrossWindowRefills)
     EXPECT_EQ(wrong, 0);
     EXPECT_FALSE(Joylog::IsReplaying());
     EXPECT_GE(mem.OpensOf(JOYLOG_REPLAY_FILENAME), 1);
+}
+
+// A file-system task that reads the controllers into the recording, as the disc-error check
+// does: it runs whenever a file access waits, the recording's own included.
+struct ControllerTask
+{
+    ControllerTask() { SYNCTASK_add(&Run, -1, 0, nullptr); }
+    ~ControllerTask() { SYNCTASK_del(&Run); }
+    ControllerTask(const ControllerTask &) = delete;
+    ControllerTask &operator=(const ControllerTask &) = delete;
+    static void Run(void *, int)
+    {
+        ++sRuns;
+        sSawRecording += Joylog::IsCapturing() || Joylog::IsReplaying();
+        Joylog::AddData(-1, 8, JOYLOG_CHANNEL_JOYEVENTS);
+        Joylog::GetData(8, JOYLOG_CHANNEL_JOYEVENTS);
+    }
+    static inline int sRuns = 0;
+    static inline int sSawRecording = 0;
+};
+
+// Capture, shut down, replay the capture twice over restarts, all in one process: the window's
+// writes and refills wait on the file system, and the task they let run neither adds to, reads
+// from, nor ends the recording (which would lose entries or free the window under the access).
+TEST_F(JoylogTest, FileTasksDuringTheRecordingsOwnFileAccessSeeItPaused)
+{
+    const int count = 12000; // 36,000 bytes: two window writes, three refills
+    ControllerTask task;
+    ControllerTask::sRuns = ControllerTask::sSawRecording = 0;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    for (int i = 0; i < count; ++i)
+        Joylog::AddData(i * 7, 16, JOYLOG_CHANNEL_TIMESTEP);
+    const int capturedRuns = ControllerTask::sRuns;
+    EXPECT_GT(capturedRuns, 0) << "the window writes waited on the file system";
+    EXPECT_TRUE(Joylog::IsCapturing());
+    Joylog::Shutdown();
+    JoylogWriter w;
+    for (int i = 0; i < count; ++i)
+        w.Value(JOYLOG_CHANNEL_TIMESTEP, static_cast<uint32_t>(i * 7), 16);
+    EXPECT_EQ(Capture(), w.Data()) << "nothing lost or doubled";
+
+    for (int run = 0; run < 2; ++run)
+    {
+        PutReplay(w.Data());
+        const int before = ControllerTask::sRuns;
+        Joylog::Init();
+        ASSERT_TRUE(Joylog::IsReplaying()) << "run " << run;
+        int wrong = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            wrong += Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP) != ((i * 7) & 0xFFFF);
+            wrong += i < count - 1 && !Joylog::IsReplaying();
+        }
+        EXPECT_EQ(wrong, 0) << "run " << run;
+        EXPECT_FALSE(Joylog::IsReplaying());
+        EXPECT_GT(ControllerTask::sRuns, before) << "the refills waited on the file system";
+        Joylog::Shutdown();
+    }
+    EXPECT_EQ(ControllerTask::sSawRecording, 0);
 }
 
 TEST_F(JoylogTest, ReplaySkipsPrintEntriesTransparently)

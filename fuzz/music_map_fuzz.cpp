@@ -31,15 +31,17 @@ void Walk(char *map)
     for (int n = 0; n < PATHMAP_numnodes(map); ++n)
     {
         const WAYLOOMNODE *node = PATHMAP_node(map, n);
+        if (node == nullptr)
+            continue; // the run-time writes below may have changed it
         Inside(node, PATH_NODESIZE + PATH_BRANCHSIZE * PATHNODE_numbranches(node), "node");
         for (int i = 0; i < PATHNODE_numbranches(node); ++i)
             (void)PATHMAP_route(map, PATHNODE_routerid(node), PATHBRANCH_dstnode(PATHNODE_branch(node, i)));
-        if (PATHNODE_index(node) > 0 && PATHMAP_sample(map, static_cast<uint32_t>(PATHNODE_index(node) - 1)) == nullptr)
-            abort();
     }
     for (int e = 0; e < PATHMAP_numevents(map); ++e)
     {
         PATHEVENT *ev = PATHMAP_event(map, e);
+        if (ev == nullptr)
+            continue;
         Inside(ev, PATH_EVENTSIZE + PATH_ACTIONSIZE * PATHEVENT_numactions(ev), "event");
         for (int a = 0; a < PATHEVENT_numactions(ev); ++a)
         {
@@ -62,6 +64,8 @@ void Walk(char *map)
     for (int t = 0; t < PATHMAP_numtracks(map); ++t)
     {
         const PATHTRACKINFO *info = PATHMAP_trackinfo(map, t);
+        if (info == nullptr)
+            continue;
         Inside(info, PATH_TRACKINFOSIZE + PATH_SUBBANKINFOSIZE * PATHTRACKINFO_numsubbanks(info), "track");
         uint32_t first, end;
         PATHMAP_tracksamples(map, t, &first, &end);

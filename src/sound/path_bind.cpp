@@ -63,10 +63,17 @@ void PathToTern6::TaskService(void *, int)
     PATHI_servicetask();
 }
 
+uint32_t PathToTern6::TicksToMilliseconds(uint32_t ticks, int hz)
+{
+    if (hz <= 0)
+        return 0; // the timer is not started
+    float ms = static_cast<float>(ticks) / static_cast<float>(hz) * 1000.0f;
+    return static_cast<uint32_t>(static_cast<int64_t>(ms));
+}
+
 uint32_t PathToTern6::GetMilliseconds()
 {
-    float ms = static_cast<float>(TIMER_gettick()) / static_cast<float>(TIMERhz) * 1000.0f;
-    return static_cast<uint32_t>(static_cast<int64_t>(ms));
+    return TicksToMilliseconds(TIMER_gettick(), TIMERhz);
 }
 
 int PathToTern6::GetMinStreamBufferSize(int requests)

@@ -61,6 +61,8 @@ class PathToTern6 : public PathToTern
     int FileSize(const char *name) override;
 
     static void TaskService(void *, int);
+    // ticks at hz as milliseconds, in single precision as the console computes it.
+    static uint32_t TicksToMilliseconds(uint32_t ticks, int hz);
 };
 
 // The game's allocator as the library's allocation hooks.

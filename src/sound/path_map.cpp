@@ -151,7 +151,7 @@ int PATHMAP_check(const char *map, uint32_t size)
     for (const Table &t : tables)
     {
         uint32_t at = PATHMAP_u32(map, t.field);
-        if (!Within(at, uint64_t(t.entrysize) * t.count, len))
+        if (at < PATH_MAPHEADERSIZE || !Within(at, uint64_t(t.entrysize) * t.count, len))
             return Refuse("%s at %u (offset %d in the header, %d entries) runs past mapfilelen %u", t.name, at, t.field,
                           t.count, len);
     }
@@ -162,7 +162,7 @@ int PATHMAP_check(const char *map, uint32_t size)
     for (int n = 0; n < numnodes; ++n)
     {
         uint64_t at = 4ull * Snd::BeRead16(map + nodeoffsets + 2 * n);
-        if (!Within(at, PATH_NODESIZE, len))
+        if (at < PATH_MAPHEADERSIZE || !Within(at, PATH_NODESIZE, len))
             return Refuse("node %d at %llu runs past mapfilelen %u", n, static_cast<unsigned long long>(at), len);
         const auto *node = reinterpret_cast<const WAYLOOMNODE *>(map + at);
         int branches = PATHNODE_numbranches(node);
@@ -192,7 +192,7 @@ int PATHMAP_check(const char *map, uint32_t size)
     for (int e = 0; e < numevents; ++e)
     {
         uint64_t at = 4ull * Snd::BeRead16(map + eventoffsets + 2 * e);
-        if (!Within(at, PATH_EVENTSIZE, len))
+        if (at < PATH_MAPHEADERSIZE || !Within(at, PATH_EVENTSIZE, len))
             return Refuse("event %d at %llu runs past mapfilelen %u", e, static_cast<unsigned long long>(at), len);
         const auto *ev = reinterpret_cast<const PATHEVENT *>(map + at);
         int actions = PATHEVENT_numactions(ev);
@@ -221,7 +221,7 @@ int PATHMAP_check(const char *map, uint32_t size)
     for (int t = 0; t < numtracks; ++t)
     {
         int64_t at = 4ll * Entry32(map, trackoffsets, t);
-        if (at < 0 || !Within(static_cast<uint64_t>(at), PATH_TRACKINFOSIZE, len))
+        if (at < PATH_MAPHEADERSIZE || !Within(static_cast<uint64_t>(at), PATH_TRACKINFOSIZE, len))
             return Refuse("track %d information at %lld runs past mapfilelen %u", t, static_cast<long long>(at), len);
         const auto *info = reinterpret_cast<const PATHTRACKINFO *>(map + at);
         int subbanks = PATHTRACKINFO_numsubbanks(info);
@@ -240,7 +240,13 @@ WAYLOOMNODE *PATHMAP_node(char *map, int n)
     if (map == nullptr || n < 0 || n >= PATHMAP_numnodes(map))
         return nullptr;
     uint32_t at = 4u * Snd::BeRead16(map + PATHMAP_u32(map, WLH_NODEOFFSETS) + 2 * n);
-    return reinterpret_cast<WAYLOOMNODE *>(map + at);
+    if (!Within(at, PATH_NODESIZE, PATHMAP_len(map)))
+        return nullptr;
+    auto *node = reinterpret_cast<WAYLOOMNODE *>(map + at);
+    // Checked again: the map is written at run time and its tables may share bytes.
+    if (!Within(at, PATH_NODESIZE + uint64_t(PATH_BRANCHSIZE) * PATHNODE_numbranches(node), PATHMAP_len(map)))
+        return nullptr;
+    return node;
 }
 
 PATHEVENT *PATHMAP_event(char *map, int e)
@@ -248,7 +254,12 @@ PATHEVENT *PATHMAP_event(char *map, int e)
     if (map == nullptr || e < 0 || e >= PATHMAP_numevents(map))
         return nullptr;
     uint32_t at = 4u * Snd::BeRead16(map + PATHMAP_u32(map, WLH_EVENTOFFSETS) + 2 * e);
-    return reinterpret_cast<PATHEVENT *>(map + at);
+    if (at < PATH_MAPHEADERSIZE || !Within(at, PATH_EVENTSIZE, PATHMAP_len(map)))
+        return nullptr;
+    auto *ev = reinterpret_cast<PATHEVENT *>(map + at);
+    if (!Within(at, PATH_EVENTSIZE + uint64_t(PATH_ACTIONSIZE) * PATHEVENT_numactions(ev), PATHMAP_len(map)))
+        return nullptr;
+    return ev;
 }
 
 PATHNAMEDVAR *PATHMAP_namedvar(char *map, int i)
@@ -263,7 +274,13 @@ PATHTRACKINFO *PATHMAP_trackinfo(char *map, int track)
     if (map == nullptr || track < 0 || track >= PATHMAP_numtracks(map))
         return nullptr;
     int64_t at = 4ll * Entry32(map, PATHMAP_u32(map, WLH_TRACKOFFSETS), track);
-    return reinterpret_cast<PATHTRACKINFO *>(map + at);
+    if (at < PATH_MAPHEADERSIZE || !Within(static_cast<uint64_t>(at), PATH_TRACKINFOSIZE, PATHMAP_len(map)))
+        return nullptr;
+    auto *info = reinterpret_cast<PATHTRACKINFO *>(map + at);
+    if (!Within(static_cast<uint64_t>(at), PATH_TRACKINFOSIZE + uint64_t(PATH_SUBBANKINFOSIZE) * PATHTRACKINFO_numsubbanks(info),
+                PATHMAP_len(map)))
+        return nullptr;
+    return info;
 }
 
 uint32_t PATHMAP_numsamples(const char *map)

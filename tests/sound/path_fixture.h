@@ -41,13 +41,14 @@ class TestClock : public Path::IPathToTern
 {
   public:
     uint32_t GetMilliseconds() override { return ms; }
-    int GetMinStreamBufferSize(int) override { return 0; }
+    int GetMinStreamBufferSize(int) override { return minStreamBuffer; }
     char *LoadFile(const char *, int &, int) override { return nullptr; }
     int LoadFileDone(int, char *&) override { return 1; }
     char *LoadFileSync(const char *, int) override { return nullptr; }
     int FileExists(const char *) override { return 0; }
     int FileSize(const char *) override { return 0; }
     uint32_t ms = 0;
+    int minStreamBuffer = 0;
 };
 
 class PathTest : public testing::Test

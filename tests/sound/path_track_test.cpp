@@ -8,6 +8,7 @@
 #include "sound/snd_bank.h"
 #include "sound/snd_voice.h"
 #include "support/bank_writer.h"
+#include "support/stream_writer.h"
 
 #include <cmath>
 #include <deque>
@@ -106,6 +107,36 @@ TEST_F(PathTrackTest, StreamImplementationWithoutSecondsHasNoStream)
     EXPECT_EQ(stream->AttachStreamInstance(6, nullptr), -188);
     EXPECT_EQ(stream->DetachStreamInstance(buffer), 5);
     EXPECT_EQ(PATH_createstreamimp(0x11000002, 1, 0.0f), nullptr); // no track in slot 1
+}
+
+TEST_F(PathTrackTest, StreamTrackWithAFullQueueIsNotReady)
+{
+    mPath.Clock()->minStreamBuffer = 48 * 1024;
+    Path::IPathTrack *imp = PATH_createstreamimp(0x11000001, 3, 1.0f);
+    ASSERT_NE(imp, nullptr);
+    ASSERT_GE(imp->GetHandle(), 0);
+    auto *stream = static_cast<Path::PathTrackSndStream *>(imp);
+    EXPECT_NE(stream->mBuffer, nullptr);
+    testsupport::StreamFileWriter w;
+    w.PcmHeader(1, 32000, 3200);
+    w.Data(std::vector<std::vector<int16_t>>(1, std::vector<int16_t>(3200, 500)));
+    w.End();
+    std::vector<uint8_t> bytes = w.Bytes();
+    std::vector<uint64_t> cache(bytes.size() / 8 + 1);
+    memcpy(cache.data(), bytes.data(), bytes.size());
+    imp->StreamCache(reinterpret_cast<char *>(cache.data()), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(PATHI_switchvoice(0x11000001));
+    EXPECT_TRUE(imp->ReadyForNewRequest());
+    for (int node = 1; node <= 3; ++node)
+        ASSERT_GE(imp->Play(node, 0, 1, 0, 100), 0) << node;
+    EXPECT_FALSE(imp->ReadyForNewRequest());
+    EXPECT_EQ(stream->mRequests[0].node, 3);
+    EXPECT_EQ(stream->mRequests[2].node, 1);
+    EXPECT_EQ(imp->mStatus.currentnode, 3);
+    EXPECT_GT(imp->TimeRemaining(-1), 0);
+    EXPECT_EQ(imp->TimeRemaining(3), -8);
+    EXPECT_EQ(imp->Stop(), 0);
+    PATHI_unlock();
 }
 
 TEST_F(PathTrackTest, SettersRefuseOutOfRangeAndUnchangedValues)

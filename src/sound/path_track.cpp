@@ -77,7 +77,7 @@ void PathTrackSnd::SetName(const char *name)
 {
     memset(mName, 0, sizeof(mName));
     if (name != nullptr)
-        strncpy(mName, name, sizeof(mName));
+        memcpy(mName, name, strnlen(name, sizeof(mName))); // 16 bytes, unterminated when full
 }
 
 int PathTrackSnd::CheckVolume(int v)

@@ -1,0 +1,427 @@
+// Music tracks over the sound library, volumes and fades, and the platform binding.
+#include "core/systask.h"
+#include "data/file_fixture.h"
+#include "path_fixture.h"
+#include "snd_fixture.h"
+#include "sound/path_fade.h"
+#include "sound/path_track.h"
+#include "sound/snd_bank.h"
+#include "sound/snd_voice.h"
+#include "support/bank_writer.h"
+#include "support/stream_writer.h"
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace
+{
+using testsupport::SmallMap;
+
+class PathTrackTest : public sndtest::SoundTest
+{
+  protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        Outputs();
+        Start();
+        mPath.Begin();
+        PATH_vectortosnd();
+        ASSERT_NE(pathgs.sndimp, nullptr);
+        ASSERT_EQ(mPath.AddMap(SmallMap()), 0);
+        ASSERT_EQ(PATH_createstreamtrack(0x11000001, "song.str", 0), 0);
+        mTrack = wlstates[0]->track[0];
+    }
+    void TearDown() override
+    {
+        AXHostSetFrameTap(nullptr, nullptr);
+        mPath.End();
+        SoundTest::TearDown();
+    }
+    virtual void Outputs() {}
+    // A bank track in the track's place, with one sub-bank slot.
+    Path::PathTrackSndBank *UseBankTrack()
+    {
+        Path::IPathTrack *imp = nullptr;
+        EXPECT_EQ(pathgs.sndimp->CreateBankTrack(&imp, 1), 0);
+        PATHI_destroyimp(mTrack->trackimp);
+        mTrack->trackimp = imp;
+        mTrack->ramtrack = 1;
+        return static_cast<Path::PathTrackSndBank *>(imp);
+    }
+    int AddBank(testsupport::BankWriter &w)
+    {
+        std::vector<uint8_t> b = w.Bytes();
+        mBanks.emplace_back(b.size() / 8 + 2);
+        memcpy(mBanks.back().data(), b.data(), b.size());
+        int h = -1;
+        EXPECT_GT(SNDbankadd(&h, reinterpret_cast<BANKVER5 *>(mBanks.back().data())), 0);
+        return h;
+    }
+
+    struct MusicLib : pathtest::PathTest
+    {
+        void TestBody() override {}
+        void Begin() { StartPath(); }
+        void End() { StopPath(); }
+        int AddMap(testsupport::MusicMapWriter w) { return Add(w); }
+        pathtest::TestClock *Clock() { return mClock; }
+    } mPath;
+    PATHTRACK *mTrack = nullptr;
+    std::deque<std::vector<uint64_t>> mBanks;
+};
+
+testsupport::BankWriter Bank(int frames, int rate = 32000)
+{
+    testsupport::BankWriter w;
+    testsupport::SndSample s;
+    std::vector<int16_t> wave(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        wave[static_cast<size_t>(i)] = static_cast<int16_t>(i % 64 < 32 ? 12000 : -12000);
+    s.channels.push_back(wave);
+    s.rate = rate;
+    testsupport::SndPatch p;
+    p.timbres.push_back(testsupport::SndTimbre().Sample(w.AddSample(s)));
+    w.AddPatch(p);
+    return w;
+}
+
+TEST_F(PathTrackTest, StreamImplementationWithoutSecondsHasNoStream)
+{
+    Path::IPathTrack *imp = PATH_createstreamimp(0x11000001, 3, 0.0f);
+    ASSERT_NE(imp, nullptr);
+    EXPECT_EQ(PATH_gettrackimp(0x11000001), imp);
+    EXPECT_EQ(imp->GetHandle(), -1);
+    EXPECT_FALSE(imp->ReadyForNewRequest());
+    EXPECT_EQ(imp->GetMaxSubBanks(), 0);
+    EXPECT_EQ(imp->GetNumSubBanks(), 1 - 1); // the small map's track has no sub-banks
+    EXPECT_EQ(imp->AddSubBank(0, nullptr), -8);
+    EXPECT_EQ(imp->ModifyHold(1), -8);
+    auto *stream = static_cast<Path::PathTrackSndStream *>(imp);
+    EXPECT_STREQ(stream->mPath, "song.str");
+    EXPECT_STREQ(stream->mName, "1song str  ");
+    char *buffer = nullptr;
+    EXPECT_EQ(stream->DetachStreamInstance(buffer), -43);
+    EXPECT_EQ(stream->AttachStreamInstance(5, nullptr), 0);
+    EXPECT_EQ(stream->AttachStreamInstance(6, nullptr), -188);
+    EXPECT_EQ(stream->DetachStreamInstance(buffer), 5);
+    EXPECT_EQ(PATH_createstreamimp(0x11000002, 1, 0.0f), nullptr); // no track in slot 1
+}
+
+TEST_F(PathTrackTest, StreamTrackWithAFullQueueIsNotReady)
+{
+    mPath.Clock()->minStreamBuffer = 48 * 1024;
+    Path::IPathTrack *imp = PATH_createstreamimp(0x11000001, 3, 1.0f);
+    ASSERT_NE(imp, nullptr);
+    ASSERT_GE(imp->GetHandle(), 0);
+    auto *stream = static_cast<Path::PathTrackSndStream *>(imp);
+    EXPECT_NE(stream->mBuffer, nullptr);
+    testsupport::StreamFileWriter w;
+    w.PcmHeader(1, 32000, 3200);
+    w.Data(std::vector<std::vector<int16_t>>(1, std::vector<int16_t>(3200, 500)));
+    w.End();
+    std::vector<uint8_t> bytes = w.Bytes();
+    std::vector<uint64_t> cache(bytes.size() / 8 + 1);
+    memcpy(cache.data(), bytes.data(), bytes.size());
+    imp->StreamCache(reinterpret_cast<char *>(cache.data()), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(PATHI_switchvoice(0x11000001));
+    EXPECT_TRUE(imp->ReadyForNewRequest());
+    for (int node = 1; node <= 3; ++node)
+        ASSERT_GE(imp->Play(node, 0, 1, 0, 100), 0) << node;
+    EXPECT_FALSE(imp->ReadyForNewRequest());
+    EXPECT_EQ(stream->mRequests[0].node, 3);
+    EXPECT_EQ(stream->mRequests[2].node, 1);
+    EXPECT_EQ(imp->mStatus.currentnode, 3);
+    EXPECT_GT(imp->TimeRemaining(-1), 0);
+    EXPECT_EQ(imp->TimeRemaining(3), -8);
+    EXPECT_EQ(imp->Stop(), 0);
+    PATHI_unlock();
+}
+
+TEST_F(PathTrackTest, SettersRefuseOutOfRangeAndUnchangedValues)
+{
+    Path::IPathTrack *imp = PATH_createstreamimp(0x11000001, 1, 0.0f);
+    ASSERT_NE(imp, nullptr);
+    auto *opts = static_cast<SNDPLAYOPTS *>(imp->GetPlayOpts());
+    opts->vol = 99;
+    EXPECT_EQ(imp->SetVolume(127), 0);
+    EXPECT_EQ(opts->vol, 99); // nothing done: already 127
+    EXPECT_EQ(imp->SetVolume(128), 0);
+    EXPECT_EQ(imp->GetVolume(), 127);
+    imp->SetVolume(40);
+    EXPECT_EQ(imp->GetVolume(), 40);
+    EXPECT_EQ(opts->vol, 40);
+    for (int m : {2047, 8193})
+    {
+        EXPECT_EQ(imp->SetStretchMult(m), 0);
+        EXPECT_EQ(imp->GetStretchMult(), 4096) << m;
+    }
+    for (int m : {2048, 8192})
+    {
+        imp->SetStretchMult(m);
+        EXPECT_EQ(imp->GetStretchMult(), m);
+    }
+    imp->SetPitchMult(16385);
+    EXPECT_EQ(imp->GetPitchMult(), 4096);
+    imp->SetPitchMult(3000);
+    imp->Pause(1);
+    EXPECT_EQ(imp->GetPitchMult(), 0);
+    imp->Pause(0);
+    EXPECT_EQ(imp->GetPitchMult(), 3000);
+}
+
+TEST_F(PathTrackTest, StreamStatusScalesWithPitchAndStretch)
+{
+    Path::IPathTrack *imp = PATH_createstreamimp(0x11000001, 1, 0.0f);
+    ASSERT_NE(imp, nullptr);
+    imp->mUpdateStatus = 0;
+    imp->mStatus.playingnode = 1; // 4 bars of 4 beats
+    imp->mStatus.nodeduration = 1600;
+    imp->mStatus.timeleftinnode = 900;
+    imp->mStatus.timebuffered = 300;
+    imp->mStatus.timeremaining = 900;
+    PATHSTATUS s;
+    ASSERT_TRUE(PATHI_switchvoice(0x11000001));
+    EXPECT_EQ(imp->GetPathStatus(&s), 1);
+    EXPECT_EQ(s.barduration, 400u);
+    EXPECT_EQ(s.beatduration, 100u);
+    EXPECT_EQ(s.playingbeat, 8); // 700 ms into the node
+    EXPECT_EQ(s.timeleftinbar, 100u);
+    EXPECT_EQ(s.timeleftinbeat, 0u);
+    static_cast<SNDPLAYOPTS *>(imp->GetPlayOpts())->pitchmult = 2048;
+    for (int twice = 0; twice < 2; ++twice)
+    {
+        imp->GetPathStatus(&s);
+        EXPECT_EQ(s.nodeduration, 3200u);
+        EXPECT_EQ(s.barduration, 800u);
+        EXPECT_EQ(s.timeleftinnode, 1800u);
+        EXPECT_EQ(s.timebuffered, 600);
+        EXPECT_EQ(s.timeremaining, 1800);
+    }
+    EXPECT_EQ(imp->mStatus.nodeduration, 1600u);
+    imp->Pause(1);
+    imp->GetPathStatus(&s);
+    EXPECT_EQ(s.nodeduration, 0x7FFFFFFFu);
+    EXPECT_EQ(s.timeremaining, 0x7FFFFFFF);
+    EXPECT_EQ(s.timeleftinbeat, 0x7FFFFFFFu);
+    PATHI_unlock();
+}
+
+TEST_F(PathTrackTest, BankTrackPlaysStopsAndReportsThroughTheBank)
+{
+    Path::PathTrackSndBank *bank = UseBankTrack();
+    testsupport::BankWriter w = Bank(3200);
+    int h = AddBank(w);
+    EXPECT_EQ(bank->Play(1, 0, 1, 0, 100), -1); // no sub-bank yet
+    EXPECT_EQ(bank->AttachSubBank(0, h), 0);
+    EXPECT_EQ(bank->AttachSubBank(0, h), -188);
+    EXPECT_EQ(bank->AttachSubBank(1, h), -13);
+    EXPECT_EQ(bank->DetachSubBankHeader(0, 8), -8);
+    EXPECT_EQ(bank->DetachSubBankHeader(5, 7), -8);
+    int r = bank->Play(1, 0x00000000, 1, 0, 100);
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(bank->GetHandle(), h);
+    ASSERT_TRUE(PATHI_switchvoice(0x11000001));
+    bank->CheckStatus();
+    PATHI_unlock();
+    EXPECT_EQ(bank->mStatus.playingnode, 1);
+    EXPECT_EQ(bank->mStatus.currentrequest, r);
+    EXPECT_EQ(bank->mStatus.timebuffered, 100); // 3200 frames at 32000 Hz
+    EXPECT_TRUE(bank->ReadyForNewRequest());
+    EXPECT_EQ(bank->TimeRemaining(1), -1);
+    EXPECT_GE(bank->Stop(), 0);
+    EXPECT_EQ(bank->GetHandle(), -1);
+    SNDSYS_entercritical();
+    EXPECT_LT(SNDVOICEI_get(r), 0);
+    SNDSYS_leavecritical();
+    EXPECT_EQ(bank->DetachSubBank(0), h); // attached: stays in the sound library
+    EXPECT_EQ(bank->DetachSubBank(0), -8);
+    SNDSYS_entercritical();
+    EXPECT_EQ(SNDBANKI_valid(h), 0);
+    SNDSYS_leavecritical();
+}
+
+TEST_F(PathTrackTest, VolumeScaleClampsAndMultiplies)
+{
+    Path::PathTrackSndBank *bank = UseBankTrack();
+    EXPECT_EQ(PATH_volume(0x11000001, 120), 0);
+    EXPECT_EQ(mTrack->volscale, 100);
+    EXPECT_EQ(PATH_volume(0x11000001, 50), 0);
+    EXPECT_EQ(bank->GetVolume(), 63);
+    EXPECT_EQ(PATH_volume(0x11000001, -5), 0);
+    EXPECT_EQ(mTrack->volscale, 0);
+    EXPECT_EQ(bank->GetVolume(), 0);
+    EXPECT_EQ(PATH_volume(0x11000002, 50), -8);
+    EXPECT_EQ(PATH_volume(-1, 70), 0);
+    EXPECT_EQ(pathgs.volscale, 70);
+    PATHI_volume(mTrack, 100);
+    EXPECT_EQ(bank->GetVolume(), 70);
+}
+
+TEST_F(PathTrackTest, FadeCurves)
+{
+    Path::PathTrackSndBank *bank = UseBankTrack();
+    struct Case
+    {
+        int from, to, curve, ms, expect;
+    } cases[] = {
+        {100, 0, PATH_FADE_LINEAR, 500, 50},    {100, 0, PATH_FADE_EQPOWER, 500, 75},
+        {0, 100, PATH_FADE_LINEAR, 500, 50},    {0, 100, PATH_FADE_EQPOWER, 500, 75},
+        {100, 0, PATH_FADE_EXPONENTIAL, 20, 100}, {100, 0, PATH_FADE_EXPONENTIAL, 500, 8},
+        {100, 0, PATH_FADE_COSINE, 999, 100},   {100, 0, PATH_FADE_COSINE, 1000, 0},
+        {100, 20, PATH_FADE_LINEAR, 1000, 20},
+    };
+    for (const Case &c : cases)
+    {
+        PATHI_volume(mTrack, static_cast<signed char>(c.from));
+        pathgs.milliseconds = 1000;
+        PATHI_fade(mTrack, c.to, 1000, c.curve);
+        EXPECT_EQ(mTrack->volume, c.to);
+        pathgs.milliseconds = 1000 + static_cast<uint32_t>(c.ms);
+        PATHI_setfadevolume(mTrack);
+        EXPECT_EQ(bank->GetVolume(), c.expect) << c.from << "->" << c.to << " curve " << c.curve << " at " << c.ms;
+    }
+    EXPECT_EQ(mTrack->volumefade.fadenum, -1); // the last one completed
+    for (auto [to, end] : {std::pair{10000, 8192}, std::pair{1000, 2048}})
+    {
+        pathgs.milliseconds = 0;
+        PATHI_customstretchfade(mTrack, to, 100, PATH_FADE_LINEAR);
+        pathgs.milliseconds = 100;
+        PATHI_setstretchfadevolume(mTrack);
+        EXPECT_EQ(bank->GetStretchMult(), end);
+    }
+    pathgs.milliseconds = 0;
+    PATHI_custompitchfade(mTrack, 2048, 0, PATH_FADE_LINEAR);
+    PATHI_setpitchfadevolume(mTrack);
+    EXPECT_EQ(bank->GetPitchMult(), 4096); // no time: done only at a later pass
+    pathgs.milliseconds = 1;
+    PATHI_setpitchfadevolume(mTrack);
+    EXPECT_EQ(bank->GetPitchMult(), 2048);
+}
+
+class PathTrackRenderTest : public PathTrackTest
+{
+  protected:
+    void Outputs() override
+    {
+        Snd::outputmode = Snd::OUTPUTMODE_STEREO;
+        mOut.reserve(2 * AX_SAMPLES_PER_FRAME * 256);
+    }
+    static void Tap(const s16 *stereo, u32, void *context)
+    {
+        auto *self = static_cast<PathTrackRenderTest *>(context);
+        self->mOut.insert(self->mOut.end(), stereo, stereo + 2 * AX_SAMPLES_PER_FRAME);
+    }
+    std::vector<int16_t> mOut;
+};
+
+TEST_F(PathTrackRenderTest, TimerPassFadesTheRenderedLevelAlongTheCurve)
+{
+    Path::PathTrackSndBank *bank = UseBankTrack();
+    testsupport::BankWriter w = Bank(9600, 8000);
+    ASSERT_EQ(bank->AttachSubBank(0, AddBank(w)), 0);
+    ASSERT_TRUE(PATHI_switchvoice(0x11000001));
+    int r = bank->Play(1, 0, 1, 0, 200);
+    mTrack->node = 1;
+    mTrack->entryinfo = PATHMAP_node(wlstate->pmap, 0);
+    PATHI_unlock();
+    ASSERT_GE(r, 0);
+    AXHostPumpFrames(4);
+    pathgs.milliseconds = mPath.Clock()->ms = 0;
+    PATHI_fade(mTrack, 0, 1000, PATH_FADE_LINEAR);
+    AXHostSetFrameTap(Tap, this);
+    // Each two frames the 100-Hz server runs the timer pass once; the clock moves 10 ms.
+    std::vector<double> level;
+    std::vector<int> programmed;
+    for (int step = 1; step <= 110; ++step)
+    {
+        mPath.Clock()->ms = static_cast<uint32_t>(10 * step);
+        mOut.clear();
+        AXHostPumpFrames(2);
+        double sum = 0;
+        for (size_t i = 0; i < mOut.size(); ++i)
+            sum += double(mOut[i]) * mOut[i];
+        level.push_back(std::sqrt(sum / double(mOut.size() ? mOut.size() : 1)));
+        SNDSYS_entercritical();
+        programmed.push_back(SNDCTRL_getprogvol(r));
+        SNDSYS_leavecritical();
+    }
+    EXPECT_EQ(pathgs.bankservice, PATH_TIMERSERVICE);
+    EXPECT_EQ(pathgs.milliseconds, 1100u);
+    // The volume follows the line from 127 to 0: 64 at half time, within one step.
+    EXPECT_NEAR(programmed[49], 63, 2);
+    EXPECT_NEAR(programmed[24], 95, 2);
+    EXPECT_EQ(programmed.back(), 0);
+    EXPECT_EQ(mTrack->volumefade.fadenum, -1);
+    // The rendered level falls with it: loud at first, half-way lower, silent at the end.
+    EXPECT_GT(level[2], 1000.0);
+    EXPECT_LT(level[60], level[20]);
+    EXPECT_LT(level[90], level[60]);
+    EXPECT_LT(level.back(), 1.0);
+    for (size_t i = 5; i < level.size(); ++i)
+        EXPECT_LE(level[i], level[i - 5] + 1.0) << i;
+}
+
+// ---- platform binding ----
+
+TEST(PathBinding, MillisecondsFromTicks)
+{
+    EXPECT_EQ(PathToTern6::TicksToMilliseconds(200, 100), 2000u);
+    EXPECT_EQ(PathToTern6::TicksToMilliseconds(2 * 60, 60), 2000u);
+    EXPECT_EQ(PathToTern6::TicksToMilliseconds(5, 0), 0u);
+}
+
+class PathBindingFiles : public testsupport::FileLayerTest
+{
+  protected:
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        PATH_hostreset();
+        PATH_setallocator(&mAlloc, JV::TagValuePair{1, 2, nullptr});
+    }
+    void TearDown() override
+    {
+        PATH_hostreset();
+        EXPECT_EQ(mAlloc.live, 0);
+        FileLayerTest::TearDown();
+    }
+    pathtest::CountingAllocator mAlloc;
+};
+
+TEST_F(PathBindingFiles, PolledTaskAndFileLoads)
+{
+    PATH_vectortotern6();
+    PATH_vectortotern6();
+    int tasks = 0;
+    for (const SYSTEMTASK &t : systemtasksubs)
+        tasks += t.func == PathToTern6::TaskService;
+    EXPECT_EQ(tasks, 1);
+    EXPECT_EQ(PathToIAllocator::memimptags.mTag, 1u);
+
+    mem.files["music.mpf"] = std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8};
+    Path::IPathToTern *b = pathgs.ternimp;
+    int op = 0;
+    char *all = b->LoadFile("music.mpf", op, 0);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(op, 1);
+    EXPECT_EQ(all[7], 8);
+    char *part = b->LoadFileSync("music.mpf", 3);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part[2], 3);
+    EXPECT_EQ(mem.reads.back(), "music.mpf");
+    EXPECT_EQ(b->LoadFile("missing.mpf", op, 0), nullptr);
+    EXPECT_EQ(b->LoadFile("missing.mpf", op, 16), nullptr);
+    EXPECT_EQ(op, 2); // an empty size of a missing file counts no operation
+    EXPECT_EQ(b->FileSize("music.mpf"), 8);
+    EXPECT_TRUE(b->FileExists("music.mpf"));
+    PATHI_memfree(all);
+    PATHI_memfree(part);
+    PATH_shutdown();
+    tasks = 0;
+    for (const SYSTEMTASK &t : systemtasksubs)
+        tasks += t.func == PathToTern6::TaskService;
+    EXPECT_EQ(tasks, 0);
+}
+} // namespace

@@ -96,7 +96,10 @@ const VoicedCode gVoiced;
 uint8_t NextByte(PLIXSTATE_QUANDEL *s)
 {
     if (s->dataptr >= s->dataend)
+    {
+        ++s->pastend;
         return 0;
+    }
     return *s->dataptr++;
 }
 
@@ -104,6 +107,7 @@ void Start(PLIXSTATE_QUANDEL *s, const uint8_t *data, const uint8_t *end)
 {
     s->dataptr = data;
     s->dataend = end;
+    s->pastend = 0;
     s->shiftreg = NextByte(s);
     s->bitcount = 8;
 }
@@ -327,7 +331,8 @@ bool CPXBLKDecf::decodepxt()
     memcpy(data, w + 12, sizeof(float) * PLIX_BLOCKFRAMES);
     for (int k = 0; k < 12; ++k)
         s.output[k] = w[12 + PLIX_BLOCKFRAMES - 1 - k];
-    return ok;
+    // The register's top 8 * pastend bits were never fed: a block that took any is not in the data.
+    return ok && s.bitcount >= 8 * s.pastend;
 }
 
 namespace

@@ -4,8 +4,8 @@
 // plus a coded excitation, shaped by a 12-tap synthesis filter carried across blocks. Codec
 // version 1 (the default) starts each block after a flag byte and may follow a block with a patch
 // of 16-bit samples. Fed a span of data with a frame count, it hands out any number of frames per
-// call. A block whose pitch lag reaches before the history or whose patch passes the block is
-// refused: it decodes as silence and the error is counted. Made through the codec library's
+// call. A block whose pitch lag reaches before the history, whose patch passes the block or whose
+// bits run past the fed data is refused: it decodes as silence and the error is counted. Made through the codec library's
 // allocator (new gives null when it fails); no allocation while decoding.
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,7 @@ struct PLIXSTATE_QUANDEL
     const uint8_t *dataend; // no byte is read from here on
     uint32_t shiftreg;
     int32_t bitcount;
+    int32_t pastend; // zero bytes loaded in place of bytes past dataend
     int32_t mode;
     int32_t voicing_threshold;
     float stepval[64];

@@ -1,5 +1,6 @@
 #include "sound/snd_mix.h"
 
+#include "sound/snd_bank.h"
 #include "sound/snd_filter.h"
 #include "sound/snd_fx.h"
 #include "sound/snd_quandel.h"
@@ -178,6 +179,25 @@ void MixVoice(int s, SNDMIXVOICE &v, int n)
             sndmix.mix(frames, buf, MIX_getwetbuffer(b) + k, v.wetbusgain[b]);
 }
 
+// Bytes from p to the end of the data of the bank holding it; fallback when no bank holds it.
+int BankBytesFrom(const void *p, int64_t fallback)
+{
+    const auto *at = static_cast<const uint8_t *>(p);
+    for (int i = 0; p != nullptr && sndgs.banklist != nullptr && i < sndgs.sso.set.maxbanks; ++i)
+    {
+        const BANKVER5 *b = sndgs.banklist[i].phdr;
+        if (b == nullptr)
+            continue;
+        const auto *base = reinterpret_cast<const uint8_t *>(b);
+        uint64_t total = uint64_t(SNDBANKI_hdrsize(b)) + SNDBANKI_iopcpusize(b) + SNDBANKI_spusize(b);
+        if (at >= base && static_cast<uint64_t>(at - base) < total)
+            fallback = static_cast<int64_t>(total - static_cast<uint64_t>(at - base));
+    }
+    if (fallback < 0)
+        return 0;
+    return static_cast<int>(fallback < 0x7FFFFFFF ? fallback : 0x7FFFFFFF);
+}
+
 int UnpackIndex(int samplerep)
 {
     switch (samplerep)
@@ -333,6 +353,14 @@ int MIX_playinit(int s, int samplerep, int playtype, void *psample, void *ploops
                  int numchan, int totalframes, int sustainstart, int sustainend, void *, void *, int platformver,
                  int requester)
 {
+    return MIX_playinitsized(s, samplerep, playtype, psample, ploopstart, ptsdata, tssize, numchan, totalframes,
+                             sustainstart, sustainend, platformver, requester, -1, -1);
+}
+
+int MIX_playinitsized(int s, int samplerep, int playtype, void *psample, void *ploopstart, void *ptsdata, int tssize,
+                      int numchan, int totalframes, int sustainstart, int sustainend, int platformver, int requester,
+                      int samplebytes, int loopbytes)
+{
     SNDMIXVOICE *v = Voice(s);
     if (v == nullptr)
         return SNDERR_INVPARAM;
@@ -347,7 +375,11 @@ int MIX_playinit(int s, int samplerep, int playtype, void *psample, void *ploops
         if (state == nullptr)
             return SNDERR_NOVOICEORMEM;
         UNPACKINITPARAMS p = {psample, ploopstart, numchan,     totalframes, sustainstart, sustainend,
-                              1,       s,          sndgs.cputypes, platformver, nullptr};
+                              1,       s,          sndgs.cputypes, platformver, nullptr, 0,  0};
+        // Data in no bank is held to four bytes a frame, as its caller vouches.
+        const int64_t claim = int64_t(totalframes > 0 ? totalframes : 0) * 4;
+        p.samplebytes = samplebytes >= 0 ? samplebytes : BankBytesFrom(psample, claim);
+        p.loopbytes = loopbytes >= 0 ? loopbytes : BankBytesFrom(ploopstart, claim);
         if (init(state, &p) < 0)
         {
             FreeNode(static_cast<SFILTERNODE *>(state));

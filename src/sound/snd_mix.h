@@ -111,9 +111,14 @@ void MIX_reset();
 void MIX_audioslice(int32_t **out, int frames);
 // Prepares a voice (playtype 1 bank sample, 0 packet-fed; tssize the bytes of the time-stretch
 // sideband at ptsdata); 0, or -9 when a node cannot be allocated, and the voice is then refused.
+// The decoders read psample and ploopstart only up to the end of the bank data holding them.
 int MIX_playinit(int voice, int samplerep, int playtype, void *psample, void *ploopstart, void *ptsdata, int tssize,
                  int numchan, int totalframes, int sustainstart, int sustainend, void *pcoeftable, void *ploopstate,
                  int platformver, int requester);
+// The same with the bytes at psample and ploopstart given (-1: from the bank, as above).
+int MIX_playinitsized(int voice, int samplerep, int playtype, void *psample, void *ploopstart, void *ptsdata,
+                      int tssize, int numchan, int totalframes, int sustainstart, int sustainend, int platformver,
+                      int requester, int samplebytes, int loopbytes);
 void MIX_play(int voice);
 void MIX_stop(int voice);
 // Stops and reports the end through the configuration's chanovercallback.
@@ -134,7 +139,8 @@ void mixc(int n, const float *in, float *out, float gain);
 void decode16x87(int n, const int16_t *in, float *out);
 
 // Packet players, platform side (snd_pkt.cpp): the next packet's data of a channel (null when
-// none), frames of a channel played, and the delivery of the queued callbacks.
-void *SNDPKTPLAYI_get(int player, int chan, int *frames, int *continuation);
+// none) and, in *size, the bytes there; frames of a channel played, and the delivery of the
+// queued callbacks.
+void *SNDPKTPLAYI_get(int player, int chan, int *frames, int *continuation, int *size = nullptr);
 void SNDPKTPLAYI_freeframes(int player, int chan, int frames);
 void SNDPKTPLAYI_flushcallbackdata();

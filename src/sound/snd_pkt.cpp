@@ -267,6 +267,7 @@ int SNDPKTPLAY_submit(int p, const SNDPACKET *pkt)
     SNDPACKETENTRY &e = pc->pe[pc->submitpacket];
     e.handle = pc->lastpackethandle;
     e.frames = (static_cast<uint32_t>(pkt->numframes) << 1) | pkt->continuation;
+    e.sizeofsamples = pkt->sizeofsamples;
     for (int c = 0; c < SNDSYS_MAXCHANNELS; ++c)
         e.psamples[c] = c < n ? pkt->psamples[c] : nullptr;
     for (int c = 0; c < n; ++c)
@@ -370,10 +371,12 @@ int SNDPKTPLAYI_gethighchannel(int voice, int count)
     return best;
 }
 
-void *SNDPKTPLAYI_get(int p, int chan, int *frames, int *continuation)
+void *SNDPKTPLAYI_get(int p, int chan, int *frames, int *continuation, int *size)
 {
     *frames = 0;
     *continuation = 0;
+    if (size)
+        *size = 0;
     SNDPACKETCHAN *pc = SNDPKTPLAYI_player(p);
     if (pc == nullptr || chan < 0 || chan >= Channels(*pc))
         return nullptr;
@@ -384,6 +387,12 @@ void *SNDPKTPLAYI_get(int p, int chan, int *frames, int *continuation)
     const SNDPACKETENTRY &e = pc->pe[pc->playpacket[chan]];
     *frames = static_cast<int>(e.frames >> 1);
     *continuation = (e.frames & 1) ? -1 : 0;
+    if (size)
+    {
+        // A client that gives no size is held to four bytes a frame.
+        int64_t given = e.sizeofsamples > 0 ? e.sizeofsamples : int64_t(e.frames >> 1) * 4;
+        *size = static_cast<int>(given < 0x7FFFFFFF ? given : 0x7FFFFFFF);
+    }
     pc->playpacket[chan] = static_cast<int16_t>((pc->playpacket[chan] + 1) % pc->maxpackets);
     ++pc->numPacketsProcessed[chan];
     if (AllProcessedMoreThan(*pc, pc->masterCurrentPacket))

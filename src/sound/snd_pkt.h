@@ -28,6 +28,7 @@ struct SNDPACKETENTRY
 {
     int32_t handle;
     uint32_t frames; // frames << 1 | continuation
+    int32_t sizeofsamples; // bytes at each channel's pointer
     void *psamples[SNDSYS_MAXCHANNELS];
 };
 

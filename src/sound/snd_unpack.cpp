@@ -36,10 +36,22 @@ int PacketHandle(int voice)
     return SNDPKTPLAYI_voicetopackethandle(SNDDRV_getmastervoice(voice));
 }
 
-const uint8_t *NextPacket(int handle, int chan, int *frames, int *flag)
+const uint8_t *NextPacket(int handle, int chan, int *frames, int *flag, int *size = nullptr)
 {
-    const void *data = SNDPKTPLAYI_get(handle, chan, frames, flag);
+    const void *data = SNDPKTPLAYI_get(handle, chan, frames, flag, size);
     return static_cast<const uint8_t *>(data);
+}
+
+// The bytes left at offset into a span of size bytes.
+int BytesAfter(int size, int64_t offset)
+{
+    return offset < size ? static_cast<int>(size - offset) : 0;
+}
+
+// The span at offset bytes in, or its end when offset passes it.
+const uint8_t *At(const uint8_t *p, int size, int64_t offset)
+{
+    return p + (offset < size ? offset : (size > 0 ? size : 0));
 }
 
 // ---- 16-bit PCM ----
@@ -207,7 +219,7 @@ int SFILTER_unpackxafinit(void *state, UNPACKINITPARAMS *p)
     s->psample = static_cast<const uint8_t *>(p->psample);
     s->totalframes = p->totalframes > 0 ? p->totalframes : 0;
     s->curframe = 0;
-    s->pDecoder->Feed(s->psample, s->totalframes * 4, s->totalframes);
+    s->pDecoder->Feed(s->psample, p->samplebytes, s->totalframes);
     p->unpackgetframe = CurFrame<UNPACKXAFSTATE>;
     return 0;
 }
@@ -217,7 +229,7 @@ void XaLoopSeparate(UNPACKXALFSTATE *s)
 {
     int frames = s->loopend - s->loopstart + 1;
     s->curframe = s->loopstart;
-    s->pDecoder->Feed(s->ploop, frames * 4, frames);
+    s->pDecoder->Feed(s->ploop, s->loopbytes, frames);
 }
 
 // The loop inside the main stream (platform version 2 or less): it is re-entered at the start of
@@ -228,8 +240,8 @@ int XaLoopInside(UNPACKXALFSTATE *s)
     int b = s->sustainstart / Snd::JVXA_BLOCKFRAMES * Snd::JVXA_BLOCKFRAMES;
     int frames = s->sustainend - b + 1;
     s->curframe = b;
-    s->pDecoder->Feed(s->psample + static_cast<size_t>(b / Snd::JVXA_BLOCKFRAMES) * Snd::JVXA_BLOCKBYTES, frames * 4,
-                      frames);
+    const int64_t at = int64_t(b / Snd::JVXA_BLOCKFRAMES) * Snd::JVXA_BLOCKBYTES;
+    s->pDecoder->Feed(At(s->psample, s->samplebytes, at), BytesAfter(s->samplebytes, at), frames);
     if (!s->startblockmet)
     {
         Snd::XAFSTATE st = s->pDecoder->GetState();
@@ -253,7 +265,7 @@ int SFILTER_unpackxalf(void *node, int n, float *, float *out, int)
     if (inside && !s->feddatabeforess)
     {
         int frames = s->sustainstart / Snd::JVXA_BLOCKFRAMES * Snd::JVXA_BLOCKFRAMES;
-        s->pDecoder->Feed(s->psample, frames * 4, frames);
+        s->pDecoder->Feed(s->psample, s->samplebytes, frames);
         s->feddatabeforess = 1;
     }
     int done = 0, dry = 0;
@@ -303,8 +315,10 @@ int SFILTER_unpackxalfinit(void *state, UNPACKINITPARAMS *p)
     s->sustainstart = p->sustainstart;
     s->sustainend = p->sustainend;
     s->sustainstarts1 = s->sustainstarts2 = 0.0f;
+    s->samplebytes = p->samplebytes;
+    s->loopbytes = p->loopbytes;
     if (p->platformver > 2)
-        s->pDecoder->Feed(s->psample, s->loopstart * 4, s->loopstart);
+        s->pDecoder->Feed(s->psample, s->samplebytes, s->loopstart);
     p->unpackgetframe = CurFrame<UNPACKXALFSTATE>;
     return 0;
 }
@@ -322,8 +336,8 @@ int SFILTER_unpackxapf(void *node, int n, float *, float *out, int)
         s->curframe += got;
         if (got > 0)
             continue;
-        int frames = 0, flag = 0;
-        const uint8_t *data = NextPacket(s->packetinstancehandle, s->samplechan, &frames, &flag);
+        int frames = 0, flag = 0, size = 0;
+        const uint8_t *data = NextPacket(s->packetinstancehandle, s->samplechan, &frames, &flag, &size);
         if (frames <= 0)
         {
             if (done > 0)
@@ -335,11 +349,13 @@ int SFILTER_unpackxapf(void *node, int n, float *, float *out, int)
         if (s->platformver < 3)
         {
             // Older packets lead with the decoder's history, most recent sample first.
-            s->pDecoder->SetState(Snd::XAFSTATE{static_cast<float>(static_cast<int16_t>(Snd::BeRead16(data))),
-                                                static_cast<float>(static_cast<int16_t>(Snd::BeRead16(data + 2)))});
-            data += 4;
+            if (size >= 4)
+                s->pDecoder->SetState(Snd::XAFSTATE{static_cast<float>(static_cast<int16_t>(Snd::BeRead16(data))),
+                                                    static_cast<float>(static_cast<int16_t>(Snd::BeRead16(data + 2)))});
+            data = At(data, size, 4);
+            size = BytesAfter(size, 4);
         }
-        s->pDecoder->Feed(data, frames * 4, frames);
+        s->pDecoder->Feed(data, size, frames);
         s->curframe = 0;
     }
     s->prevframesunpacked = static_cast<uint32_t>(done);
@@ -398,7 +414,7 @@ int SFILTER_unpackpxfinit(void *state, UNPACKINITPARAMS *p)
     s->curframe = 0;
     s->platformver = p->platformver;
     s->pDecoder->SetCodecVersion(p->platformver > 2 ? 1 : 0);
-    s->pDecoder->Feed(p->psample, s->totalframes * 4, s->totalframes);
+    s->pDecoder->Feed(p->psample, p->samplebytes, s->totalframes);
     p->unpackgetframe = CurFrame<UNPACKPXFSTATE>;
     return 0;
 }
@@ -425,7 +441,7 @@ int SFILTER_unpackpxlf(void *node, int n, float *, float *out, int)
         int frames = s->loopend - s->loopstart + 1;
         s->curframe = s->loopstart;
         s->pDecoder->SetState(kPxWholeInit);
-        s->pDecoder->Feed(s->ploop, frames * 4, frames);
+        s->pDecoder->Feed(s->ploop, s->loopbytes, frames);
     }
     return 1;
 }
@@ -442,7 +458,8 @@ int SFILTER_unpackpxlfinit(void *state, UNPACKINITPARAMS *p)
     s->loopstart = p->sustainstart;
     s->loopend = p->sustainend;
     s->ploop = static_cast<const uint8_t *>(p->ploopstart);
-    s->pDecoder->Feed(p->psample, s->loopstart * 4, s->loopstart);
+    s->loopbytes = p->loopbytes;
+    s->pDecoder->Feed(p->psample, p->samplebytes, s->loopstart);
     p->unpackgetframe = CurFrame<UNPACKPXLFSTATE>;
     return 0;
 }
@@ -460,8 +477,8 @@ int SFILTER_unpackpxpf(void *node, int n, float *, float *out, int)
         s->curframe = static_cast<uint16_t>(s->curframe + got);
         if (got > 0)
             continue;
-        int frames = 0, flag = 0;
-        const uint8_t *data = NextPacket(s->packetinstancehandle, s->samplechan, &frames, &flag);
+        int frames = 0, flag = 0, size = 0;
+        const uint8_t *data = NextPacket(s->packetinstancehandle, s->samplechan, &frames, &flag, &size);
         if (frames <= 0)
         {
             s->totalframes = 0;
@@ -489,7 +506,7 @@ int SFILTER_unpackpxpf(void *node, int n, float *, float *out, int)
         s->psample = data;
         s->totalframes = frames;
         s->curframe = 0;
-        s->pDecoder->Feed(data + 1, frames * 4, frames);
+        s->pDecoder->Feed(At(data, size, 1), BytesAfter(size, 1), frames);
     }
     s->prevframesunpacked = static_cast<uint32_t>(done);
     return done;

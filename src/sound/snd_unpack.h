@@ -42,6 +42,8 @@ struct UNPACKINITPARAMS
     int cpu;
     int platformver;
     int (*unpackgetframe)(void *state); // out: the play position (not for packets)
+    int samplebytes; // bytes at psample; no decoder reads past them
+    int loopbytes;   // bytes at ploopstart
 };
 
 struct UNPACKFSTATE
@@ -101,6 +103,8 @@ struct UNPACKXALFSTATE
     int32_t sustainend;
     float sustainstarts1;
     float sustainstarts2;
+    int32_t samplebytes;
+    int32_t loopbytes;
 };
 
 struct UNPACKXAPFSTATE
@@ -133,6 +137,7 @@ struct UNPACKPXLFSTATE
     int32_t loopstart;
     int32_t loopend;
     const uint8_t *ploop;
+    int32_t loopbytes;
 };
 
 struct UNPACKPXPFSTATE

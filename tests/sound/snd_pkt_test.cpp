@@ -2,11 +2,18 @@
 // reports, the callback queue, and packets played through the driver's rings.
 #include "host/ax.h"
 #include "snd_fixture.h"
+#include "sound/snd_codec_parlix.h"
+#include "sound/snd_codec_xa.h"
 #include "sound/snd_mix.h"
 #include "sound/snd_pkt.h"
 #include "sound/snd_platform.h"
+#include "support/parlix_writer.h"
+#include "support/xa_writer.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -194,5 +201,181 @@ TEST_F(SndPacket, PacketsPlayThroughTheDriver)
         played += n;
     EXPECT_EQ(played, 4000);
     EXPECT_EQ(SNDPKTPLAY_framesoutstanding(mPlayer), 0);
+}
+
+// Compressed packets on a software voice, each held in a heap block of exactly the bytes it has
+// (the sanitizer stops the test at any read past one) and submitted with that size.
+class SndPacketBounds : public SoundTest
+{
+  protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        Snd::outputmode = Snd::OUTPUTMODE_STEREO;
+        Start();
+        AXHostSetFrameTap(Tap, this);
+        mOut.reserve(2 * AX_SAMPLES_PER_FRAME * 64);
+        mMem.assign(static_cast<size_t>(SNDPKTPLAY_overhead(8)) / 8 + 1, 0);
+        mPlayer = SNDPKTPLAY_create(OnRelease, OnFrames, &mLog, mMem.data(), SNDPKTPLAY_overhead(8));
+        ASSERT_GE(mPlayer, 0);
+    }
+    void TearDown() override
+    {
+        AXHostSetFrameTap(nullptr, nullptr);
+        if (sndgs.installed)
+            SNDPKTPLAY_destroy(mPlayer);
+        SoundTest::TearDown();
+    }
+    static void Tap(const s16 *stereo, u32, void *context)
+    {
+        auto *self = static_cast<SndPacketBounds *>(context);
+        if (self->mOut.size() + 2 * AX_SAMPLES_PER_FRAME <= self->mOut.capacity())
+            self->mOut.insert(self->mOut.end(), stereo, stereo + 2 * AX_SAMPLES_PER_FRAME);
+    }
+    void StartPlayer(int samplerep)
+    {
+        SNDSAMPLEFORMAT sf = {32000, 1, static_cast<uint8_t>(samplerep)};
+        SNDSAMPLEATTR sa;
+        SND_attrsetdef(&sa);
+        sa.rendermode = 0x24;
+        sa.platformver = 3;
+        SNDPLAYOPTS po;
+        SNDplaysetdef(&po);
+        SNDSYS_entercritical();
+        int h = SNDPKTPLAY_start(mPlayer, &sf, &sa, &po);
+        SNDSYS_leavecritical();
+        ASSERT_GE(h, 0);
+    }
+    void SubmitExact(int frames, const std::vector<uint8_t> &bytes)
+    {
+        // From the C heap, which the sanitizer guards to the byte.
+        mBlocks.emplace_back(static_cast<uint8_t *>(malloc(bytes.size())));
+        ASSERT_NE(mBlocks.back(), nullptr);
+        memcpy(mBlocks.back().get(), bytes.data(), bytes.size());
+        SNDPACKET pkt = {};
+        pkt.numframes = static_cast<uint32_t>(frames);
+        pkt.sizeofsamples = static_cast<int32_t>(bytes.size());
+        pkt.psamples[0] = mBlocks.back().get();
+        SNDSYS_entercritical();
+        EXPECT_GE(SNDPKTPLAY_submit(mPlayer, &pkt), 0);
+        SNDSYS_leavecritical();
+    }
+    // Plays everything submitted; the left speaker from its first sound on.
+    std::vector<int> Heard()
+    {
+        for (int i = 0; i < 200 && SNDPKTPLAY_framesoutstanding(mPlayer) > 0; ++i)
+            AXHostPumpFrames(2);
+        AXHostPumpFrames(2);
+        std::vector<int> left;
+        for (size_t i = 0; i < mOut.size() / 2; ++i)
+            if (!left.empty() || mOut[2 * i] != 0)
+                left.push_back(mOut[2 * i]);
+        return left;
+    }
+    // The decoded frames at the voice's gain (from the first sound on) heard, then silence.
+    void ExpectHeard(const std::vector<float> &decoded, size_t silent)
+    {
+        const float gain = sndmix.smv[0].drybusgain[1];
+        std::vector<int> expected;
+        for (float v : decoded)
+            if (!expected.empty() || static_cast<int>(v * gain) != 0)
+                expected.push_back(static_cast<int>(v * gain));
+        std::vector<int> heard = Heard();
+        ASSERT_FALSE(expected.empty());
+        ASSERT_GE(heard.size(), expected.size() + silent);
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(heard[i], expected[i]) << i;
+        for (size_t i = expected.size(); i < expected.size() + silent; ++i)
+            ASSERT_EQ(heard[i], 0) << i;
+    }
+
+    std::vector<s16> mOut;
+    std::vector<uint64_t> mMem;
+    struct Free
+    {
+        void operator()(uint8_t *p) const { free(p); }
+    };
+    std::vector<std::unique_ptr<uint8_t, Free>> mBlocks;
+    int mPlayer = -1;
+    Log mLog;
+};
+
+std::vector<float> XaDecoded(const std::vector<uint8_t> &xa, int frames)
+{
+    Snd::CJVXABLKDecf *d = new Snd::CJVXABLKDecf;
+    std::vector<float> out(static_cast<size_t>(frames) + 2);
+    if (d == nullptr)
+        return {};
+    d->Feed(xa.data(), static_cast<int>(xa.size()), frames);
+    float *p = out.data() + 2;
+    d->Decode(&p, frames);
+    delete d;
+    return std::vector<float>(out.begin() + 2, out.end());
+}
+
+std::vector<float> PxDecoded(const std::vector<uint8_t> &px, int frames)
+{
+    Snd::CPXBLKDecf *d = new Snd::CPXBLKDecf;
+    std::vector<float> out(static_cast<size_t>(frames));
+    if (d == nullptr)
+        return {};
+    d->SetState(Snd::PXFSTATE{0, 0, 1});
+    d->Feed(px.data(), static_cast<int>(px.size()), frames);
+    float *p = out.data();
+    d->Decode(&p, frames);
+    delete d;
+    return out;
+}
+
+std::vector<uint8_t> XaSine(int frames)
+{
+    std::vector<int16_t> pcm(static_cast<size_t>(frames));
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(6000.0 * std::sin(1.0 + 0.05 * static_cast<double>(i)));
+    return testsupport::XaEncode(pcm);
+}
+
+TEST_F(SndPacketBounds, XaPacketAtTheEndOfItsBlockPlaysWhole)
+{
+    std::vector<uint8_t> xa = XaSine(168);
+    StartPlayer(10);
+    SubmitExact(168, xa);
+    ExpectHeard(XaDecoded(xa, 168), 100);
+}
+
+TEST_F(SndPacketBounds, TruncatedXaPacketIsSilentPastItsBytes)
+{
+    // Three whole blocks and five bytes of the fourth: the rest of the packet is silence.
+    std::vector<uint8_t> xa = XaSine(168);
+    xa.resize(3 * 15 + 5);
+    StartPlayer(10);
+    SubmitExact(168, xa);
+    ExpectHeard(XaDecoded(std::vector<uint8_t>(xa.begin(), xa.begin() + 45), 84), 84 + 100);
+}
+
+TEST_F(SndPacketBounds, ParlixPacketAtTheEndOfItsBlockPlaysWhole)
+{
+    // The packet's lead byte, then a stream ending with its last block's bits (no flag byte
+    // after it): the reader's look-ahead must stay inside the packet.
+    std::vector<uint8_t> px = testsupport::PxStream(2);
+    px.pop_back();
+    std::vector<uint8_t> pkt = {0xAA};
+    pkt.insert(pkt.end(), px.begin(), px.end());
+    StartPlayer(4);
+    SubmitExact(864, pkt);
+    ExpectHeard(PxDecoded(px, 864), 100);
+}
+
+TEST_F(SndPacketBounds, TruncatedParlixPacketIsSilentPastItsBytes)
+{
+    // Cut after the first block's flag byte, and again inside the first block.
+    std::vector<uint8_t> one = testsupport::PxStream(1), two = testsupport::PxStream(2);
+    ASSERT_TRUE(std::equal(one.begin(), one.end(), two.begin()));
+    std::vector<uint8_t> pkt = {0xAA};
+    pkt.insert(pkt.end(), two.begin(), two.begin() + static_cast<long>(one.size()));
+    StartPlayer(4);
+    SubmitExact(864, pkt);
+    ExpectHeard(PxDecoded(one, 432), 432 + 100);
+    EXPECT_EQ(mLog.released.size(), 1u);
 }
 } // namespace

@@ -138,8 +138,9 @@ TEST_F(SndSoftwarePacket, ParlixContinuationPacketsCarryTheStreamOn)
     w.Byte(0);
     std::vector<uint8_t> stream = w.Bytes();
     stream.resize(stream.size() + 8, 0);
-    // Each packet leads with a byte the unpacker skips. Packet sizes do not reach the decoder, whose
-    // reader looks a byte or two ahead: the first packet's buffer runs on into the next flag.
+    // Each packet leads with a byte the unpacker skips. These packets are submitted without a size,
+    // so the decoder is bounded by the frame count alone: the first packet's buffer runs on into
+    // the next flag for the reader that looks a byte or two ahead.
     std::vector<uint8_t> first = {0xAA}, second = {0xAA};
     first.insert(first.end(), stream.begin(), stream.begin() + static_cast<long>(cut) + 8);
     second.insert(second.end(), stream.begin() + static_cast<long>(cut), stream.end());

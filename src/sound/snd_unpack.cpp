@@ -180,16 +180,36 @@ void DeleteDecoder(void *node)
     s->pDecoder = nullptr;
 }
 
-int DecodeInto(Snd::CJVXABLKDecf *d, float *out, int n)
+template <typename Decoder>
+int DecodeInto(Decoder *d, float *out, int n)
 {
     float *p = out;
     return d->Decode(&p, n);
 }
 
-int DecodeInto(Snd::CPXBLKDecf *d, float *out, int n)
+// Fills n frames from a looping source: refill() starts the loop again whenever the decoder runs
+// dry; twice dry in a row, the loop holds nothing to play and the rest is silence.
+template <typename State, typename Refill>
+void PullLooped(State *s, float *out, int n, Refill refill)
 {
-    float *p = out;
-    return d->Decode(&p, n);
+    int done = 0, dry = 0;
+    while (done < n)
+    {
+        int got = DecodeInto(s->pDecoder, out + done, n - done);
+        done += got;
+        s->curframe += got;
+        if (got > 0)
+        {
+            dry = 0;
+            continue;
+        }
+        if (++dry > 2)
+        {
+            Zero(out, done, n);
+            break;
+        }
+        refill();
+    }
 }
 
 int SFILTER_unpackxaf(void *node, int n, float *, float *out, int)
@@ -268,28 +288,12 @@ int SFILTER_unpackxalf(void *node, int n, float *, float *out, int)
         s->pDecoder->Feed(s->psample, s->samplebytes, frames);
         s->feddatabeforess = 1;
     }
-    int done = 0, dry = 0;
-    while (done < n)
-    {
-        int got = DecodeInto(s->pDecoder, out + done, n - done);
-        done += got;
-        s->curframe += got;
-        if (got > 0)
-        {
-            dry = 0;
-            continue;
-        }
-        // Twice dry in a row: the loop holds nothing to play.
-        if (++dry > 2)
-        {
-            Zero(out, done, n);
-            break;
-        }
+    PullLooped(s, out, n, [s, inside] {
         if (inside)
             XaLoopInside(s);
         else
             XaLoopSeparate(s);
-    }
+    });
     return n;
 }
 
@@ -422,27 +426,11 @@ int SFILTER_unpackpxfinit(void *state, UNPACKINITPARAMS *p)
 int SFILTER_unpackpxlf(void *node, int n, float *, float *out, int)
 {
     auto *s = static_cast<UNPACKPXLFSTATE *>(node);
-    int done = 0, dry = 0;
-    while (done < n)
-    {
-        int got = DecodeInto(s->pDecoder, out + done, n - done);
-        done += got;
-        s->curframe += got;
-        if (got > 0)
-        {
-            dry = 0;
-            continue;
-        }
-        if (++dry > 2)
-        {
-            Zero(out, done, n);
-            break;
-        }
-        int frames = s->loopend - s->loopstart + 1;
+    PullLooped(s, out, n, [s] {
         s->curframe = s->loopstart;
         s->pDecoder->SetState(kPxWholeInit);
-        s->pDecoder->Feed(s->ploop, s->loopbytes, frames);
-    }
+        s->pDecoder->Feed(s->ploop, s->loopbytes, s->loopend - s->loopstart + 1);
+    });
     return 1;
 }
 

@@ -205,47 +205,9 @@ TEST_F(SndPacket, PacketsPlayThroughTheDriver)
 
 // Compressed packets on a software voice, each held in a heap block of exactly the bytes it has
 // (the sanitizer stops the test at any read past one) and submitted with that size.
-class SndPacketBounds : public SoundTest
+class SndPacketBounds : public sndtest::SoftwarePacketTest
 {
   protected:
-    void SetUp() override
-    {
-        SoundTest::SetUp();
-        Snd::outputmode = Snd::OUTPUTMODE_STEREO;
-        Start();
-        AXHostSetFrameTap(Tap, this);
-        mOut.reserve(2 * AX_SAMPLES_PER_FRAME * 64);
-        mMem.assign(static_cast<size_t>(SNDPKTPLAY_overhead(8)) / 8 + 1, 0);
-        mPlayer = SNDPKTPLAY_create(OnRelease, OnFrames, &mLog, mMem.data(), SNDPKTPLAY_overhead(8));
-        ASSERT_GE(mPlayer, 0);
-    }
-    void TearDown() override
-    {
-        AXHostSetFrameTap(nullptr, nullptr);
-        if (sndgs.installed)
-            SNDPKTPLAY_destroy(mPlayer);
-        SoundTest::TearDown();
-    }
-    static void Tap(const s16 *stereo, u32, void *context)
-    {
-        auto *self = static_cast<SndPacketBounds *>(context);
-        if (self->mOut.size() + 2 * AX_SAMPLES_PER_FRAME <= self->mOut.capacity())
-            self->mOut.insert(self->mOut.end(), stereo, stereo + 2 * AX_SAMPLES_PER_FRAME);
-    }
-    void StartPlayer(int samplerep)
-    {
-        SNDSAMPLEFORMAT sf = {32000, 1, static_cast<uint8_t>(samplerep)};
-        SNDSAMPLEATTR sa;
-        SND_attrsetdef(&sa);
-        sa.rendermode = 0x24;
-        sa.platformver = 3;
-        SNDPLAYOPTS po;
-        SNDplaysetdef(&po);
-        SNDSYS_entercritical();
-        int h = SNDPKTPLAY_start(mPlayer, &sf, &sa, &po);
-        SNDSYS_leavecritical();
-        ASSERT_GE(h, 0);
-    }
     void SubmitExact(int frames, const std::vector<uint8_t> &bytes)
     {
         // From the C heap, which the sanitizer guards to the byte.
@@ -256,21 +218,15 @@ class SndPacketBounds : public SoundTest
         pkt.numframes = static_cast<uint32_t>(frames);
         pkt.sizeofsamples = static_cast<int32_t>(bytes.size());
         pkt.psamples[0] = mBlocks.back().get();
-        SNDSYS_entercritical();
-        EXPECT_GE(SNDPKTPLAY_submit(mPlayer, &pkt), 0);
-        SNDSYS_leavecritical();
+        Submit(pkt);
     }
     // Plays everything submitted; the left speaker from its first sound on.
-    std::vector<int> Heard()
+    std::vector<int> PlayAndHear()
     {
         for (int i = 0; i < 200 && SNDPKTPLAY_framesoutstanding(mPlayer) > 0; ++i)
             AXHostPumpFrames(2);
         AXHostPumpFrames(2);
-        std::vector<int> left;
-        for (size_t i = 0; i < mOut.size() / 2; ++i)
-            if (!left.empty() || mOut[2 * i] != 0)
-                left.push_back(mOut[2 * i]);
-        return left;
+        return Heard();
     }
     // The decoded frames at the voice's gain (from the first sound on) heard, then silence.
     void ExpectHeard(const std::vector<float> &decoded, size_t silent)
@@ -280,7 +236,7 @@ class SndPacketBounds : public SoundTest
         for (float v : decoded)
             if (!expected.empty() || static_cast<int>(v * gain) != 0)
                 expected.push_back(static_cast<int>(v * gain));
-        std::vector<int> heard = Heard();
+        std::vector<int> heard = PlayAndHear();
         ASSERT_FALSE(expected.empty());
         ASSERT_GE(heard.size(), expected.size() + silent);
         for (size_t i = 0; i < expected.size(); ++i)
@@ -289,15 +245,11 @@ class SndPacketBounds : public SoundTest
             ASSERT_EQ(heard[i], 0) << i;
     }
 
-    std::vector<s16> mOut;
-    std::vector<uint64_t> mMem;
     struct Free
     {
         void operator()(uint8_t *p) const { free(p); }
     };
     std::vector<std::unique_ptr<uint8_t, Free>> mBlocks;
-    int mPlayer = -1;
-    Log mLog;
 };
 
 std::vector<float> XaDecoded(const std::vector<uint8_t> &xa, int frames)
@@ -338,7 +290,7 @@ std::vector<uint8_t> XaSine(int frames)
 TEST_F(SndPacketBounds, XaPacketAtTheEndOfItsBlockPlaysWhole)
 {
     std::vector<uint8_t> xa = XaSine(168);
-    StartPlayer(10);
+    ASSERT_GE(StartPlayer(10, 3), 0);
     SubmitExact(168, xa);
     ExpectHeard(XaDecoded(xa, 168), 100);
 }
@@ -348,7 +300,7 @@ TEST_F(SndPacketBounds, TruncatedXaPacketIsSilentPastItsBytes)
     // Three whole blocks and five bytes of the fourth: the rest of the packet is silence.
     std::vector<uint8_t> xa = XaSine(168);
     xa.resize(3 * 15 + 5);
-    StartPlayer(10);
+    ASSERT_GE(StartPlayer(10, 3), 0);
     SubmitExact(168, xa);
     ExpectHeard(XaDecoded(std::vector<uint8_t>(xa.begin(), xa.begin() + 45), 84), 84 + 100);
 }
@@ -361,7 +313,7 @@ TEST_F(SndPacketBounds, ParlixPacketAtTheEndOfItsBlockPlaysWhole)
     px.pop_back();
     std::vector<uint8_t> pkt = {0xAA};
     pkt.insert(pkt.end(), px.begin(), px.end());
-    StartPlayer(4);
+    ASSERT_GE(StartPlayer(4, 3), 0);
     SubmitExact(864, pkt);
     ExpectHeard(PxDecoded(px, 864), 100);
 }
@@ -373,9 +325,9 @@ TEST_F(SndPacketBounds, TruncatedParlixPacketIsSilentPastItsBytes)
     ASSERT_TRUE(std::equal(one.begin(), one.end(), two.begin()));
     std::vector<uint8_t> pkt = {0xAA};
     pkt.insert(pkt.end(), two.begin(), two.begin() + static_cast<long>(one.size()));
-    StartPlayer(4);
+    ASSERT_GE(StartPlayer(4, 3), 0);
     SubmitExact(864, pkt);
     ExpectHeard(PxDecoded(one, 432), 432 + 100);
-    EXPECT_EQ(mLog.released.size(), 1u);
+    EXPECT_EQ(mReleased, 1);
 }
 } // namespace

@@ -19,77 +19,17 @@ namespace
 {
 const int kN = AX_SAMPLES_PER_FRAME;
 
-void Ignore(void *, void *) {}
-void CountFrames(int, int n, void *client)
-{
-    *static_cast<int *>(client) += n;
-}
-
-class SndSoftwarePacket : public sndtest::SoundTest
+class SndSoftwarePacket : public sndtest::SoftwarePacketTest
 {
   protected:
-    void SetUp() override
-    {
-        SoundTest::SetUp();
-        Snd::outputmode = Snd::OUTPUTMODE_STEREO;
-        Start();
-        AXHostSetFrameTap(Tap, this);
-        mOut.reserve(2 * kN * 64);
-        mMem.assign(static_cast<size_t>(SNDPKTPLAY_overhead(8)) / 8 + 1, 0);
-        mPlayer = SNDPKTPLAY_create(Ignore, CountFrames, &mPlayed, mMem.data(), SNDPKTPLAY_overhead(8));
-        ASSERT_GE(mPlayer, 0);
-    }
-    void TearDown() override
-    {
-        AXHostSetFrameTap(nullptr, nullptr);
-        if (sndgs.installed)
-            SNDPKTPLAY_destroy(mPlayer);
-        SoundTest::TearDown();
-    }
-    static void Tap(const s16 *stereo, u32, void *context)
-    {
-        auto *self = static_cast<SndSoftwarePacket *>(context);
-        if (self->mOut.size() + 2 * kN <= self->mOut.capacity())
-            self->mOut.insert(self->mOut.end(), stereo, stereo + 2 * kN);
-    }
-    int StartPlayer(int samplerep, int platformver)
-    {
-        SNDSAMPLEFORMAT sf = {32000, 1, static_cast<uint8_t>(samplerep)};
-        SNDSAMPLEATTR sa;
-        SND_attrsetdef(&sa);
-        sa.rendermode = 0x24;
-        sa.platformver = static_cast<uint8_t>(platformver);
-        SNDPLAYOPTS po;
-        SNDplaysetdef(&po);
-        SNDSYS_entercritical();
-        int h = SNDPKTPLAY_start(mPlayer, &sf, &sa, &po);
-        SNDSYS_leavecritical();
-        return h;
-    }
     void Submit(int frames, void *data, bool continuation = false)
     {
         SNDPACKET pkt = {};
         pkt.numframes = static_cast<uint32_t>(frames);
         pkt.continuation = continuation ? 1 : 0;
         pkt.psamples[0] = data;
-        SNDSYS_entercritical();
-        EXPECT_GE(SNDPKTPLAY_submit(mPlayer, &pkt), 0);
-        SNDSYS_leavecritical();
+        SoftwarePacketTest::Submit(pkt);
     }
-    // The left speaker from its first sound on.
-    std::vector<int> Heard() const
-    {
-        std::vector<int> left;
-        for (size_t i = 0; i < mOut.size() / 2; ++i)
-            if (!left.empty() || mOut[2 * i] != 0)
-                left.push_back(mOut[2 * i]);
-        return left;
-    }
-
-    std::vector<int16_t> mOut;
-    std::vector<uint64_t> mMem;
-    int mPlayer = -1;
-    int mPlayed = 0;
 };
 
 TEST_F(SndSoftwarePacket, XaPacketsPlayAsOneStream)

@@ -15,29 +15,9 @@ namespace
 {
 const int kN = AX_SAMPLES_PER_FRAME;
 
-class SndSoftwareVoice : public sndtest::SoundTest
+class SndSoftwareVoice : public sndtest::SoftwareMixTest
 {
   protected:
-    void SetUp() override
-    {
-        SoundTest::SetUp();
-        Snd::outputmode = Snd::OUTPUTMODE_STEREO;
-        Start();
-        AXHostSetFrameTap(Tap, this);
-        mOut.reserve(2 * kN * 64);
-    }
-    void TearDown() override
-    {
-        AXHostSetFrameTap(nullptr, nullptr);
-        SoundTest::TearDown();
-    }
-    static void Tap(const s16 *stereo, u32, void *context)
-    {
-        auto *self = static_cast<SndSoftwareVoice *>(context);
-        if (self->mOut.size() + 2 * kN <= self->mOut.capacity())
-            self->mOut.insert(self->mOut.end(), stereo, stereo + 2 * kN);
-    }
-
     // A one-channel 16-bit sound of frames frames of value on the first software voice.
     int PlaySoftware(int16_t value, int frames)
     {
@@ -71,7 +51,6 @@ class SndSoftwareVoice : public sndtest::SoundTest
         return r;
     }
 
-    std::vector<int16_t> mOut;
     std::vector<uint8_t> mBank;
 };
 

@@ -44,28 +44,6 @@ int CountTracks(uint32_t mask)
     return n;
 }
 
-// f(track) for each existing track selected by the handle in the projects it selects; 0 when
-// one was reached, else -8. The caller holds the lock.
-template <typename F> int ForTracks(int handle, F f)
-{
-    bool reached = false;
-    for (int slot = 0; slot < PATH_MAXPROJECTS; ++slot)
-    {
-        if (!PATHI_switchproject(slot, handle))
-            continue;
-        for (int i = 0; i < PATH_MAXTRACKS; ++i)
-        {
-            PATHTRACK *t = wlstate->track[i];
-            if ((static_cast<uint32_t>(handle) >> i & 1) && t != nullptr)
-            {
-                f(t);
-                reached = true;
-            }
-        }
-    }
-    return reached ? PATHERR_OK : PATHERR_BADARG;
-}
-
 void DestroyTrack(PATHTRACK *t)
 {
     if (t->trackimp != nullptr)
@@ -513,7 +491,7 @@ int PATH_control(int handle, unsigned int value)
         return PATHERR_BUSY;
     int r = PATHERR_BADARG;
     if (value < 128)
-        r = ForTracks(handle, [&](PATHTRACK *t) { t->control = static_cast<uint8_t>(value); });
+        r = PATHI_fortracks(handle, [&](PATHTRACK *t) { t->control = static_cast<uint8_t>(value); });
     PATHI_unlock();
     return r;
 }
@@ -524,7 +502,7 @@ int PATH_pause(int handle, unsigned char on)
         return PATHERR_BUSY;
     if (handle == -1)
         pathgs.paused = on;
-    int r = ForTracks(handle, [&](PATHTRACK *t) {
+    int r = PATHI_fortracks(handle, [&](PATHTRACK *t) {
         if (t->trackimp != nullptr)
             t->trackimp->Pause(on);
         t->paused = on & 1;
@@ -546,7 +524,7 @@ int PATH_stop(int handle)
 {
     if (!PATHI_lock())
         return PATHERR_BUSY;
-    int r = ForTracks(handle, [](PATHTRACK *t) { PATHI_stop(t); });
+    int r = PATHI_fortracks(handle, [](PATHTRACK *t) { PATHI_stop(t); });
     PATHI_unlock();
     return r;
 }

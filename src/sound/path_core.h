@@ -206,6 +206,27 @@ uint32_t PATH_milliseconds();
 int PATHI_lock();
 void PATHI_unlock();
 uint32_t PATHI_switchproject(int slot, int handle);
+// f(track) for each existing track selected by the handle in the projects it selects; 0 when
+// one was reached, else -8. The caller holds the lock.
+template <typename F> int PATHI_fortracks(int handle, F f)
+{
+    bool reached = false;
+    for (int slot = 0; slot < PATH_MAXPROJECTS; ++slot)
+    {
+        if (!PATHI_switchproject(slot, handle))
+            continue;
+        for (int i = 0; i < PATH_MAXTRACKS; ++i)
+        {
+            PATHTRACK *t = wlstate->track[i];
+            if ((static_cast<uint32_t>(handle) >> i & 1) && t != nullptr)
+            {
+                f(t);
+                reached = true;
+            }
+        }
+    }
+    return reached ? PATHERR_OK : PATHERR_BADARG;
+}
 int PATHI_switchvoice(unsigned int handle);
 PATHTRACK *PATHI_gettrackptr(unsigned int handle);
 int PATHI_stop(PATHTRACK *t);

@@ -87,24 +87,13 @@ int PATH_volume(int handle, signed char scale)
         scale = 100;
     if (handle == -1)
         pathgs.volscale = scale;
-    bool reached = false;
-    for (int slot = 0; slot < PATH_MAXPROJECTS; ++slot)
-    {
-        if (!PATHI_switchproject(slot, handle))
-            continue;
-        for (int i = 0; i < PATH_MAXTRACKS; ++i)
-        {
-            PATHTRACK *t = wlstate->track[i];
-            if (!(static_cast<uint32_t>(handle) >> i & 1) || t == nullptr)
-                continue;
-            reached = true;
-            t->volscale = scale;
-            if (t->volumefade.fadeto < 0 && t->trackimp != nullptr)
-                t->trackimp->SetVolume(t->volume * scale / 100);
-        }
-    }
+    int r = PATHI_fortracks(handle, [scale](PATHTRACK *t) {
+        t->volscale = scale;
+        if (t->volumefade.fadeto < 0 && t->trackimp != nullptr)
+            t->trackimp->SetVolume(t->volume * scale / 100);
+    });
     PATHI_unlock();
-    return reached ? PATHERR_OK : PATHERR_BADARG;
+    return r;
 }
 
 void PATHI_volume(PATHTRACK *t, signed char volume)

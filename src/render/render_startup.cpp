@@ -1,7 +1,5 @@
 #include "render/render_startup.h"
 
-void eMathInit() {}
-
 void MaybePrintUnusedTextures() {}
 
 EmitterSystem gEmitterSystem;

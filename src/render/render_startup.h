@@ -1,12 +1,12 @@
 #pragma once
 // The renderer's entry points as start-up and the frame loop call them.
-// TODO: the renderer completes these (maths tables, emitters, the render connections); until then
+// TODO: the renderer completes these (emitters, the render connections); until then
 // they do nothing.
 
 #include "render/display_frame.h"
 #include "render/e_init_engine.h"
+#include "render/render_maths.h"
 
-void eMathInit();
 void MaybePrintUnusedTextures();
 
 class bChunkLoader;

@@ -5,5 +5,3 @@ ICEManager TheICEManager;
 void ICEManager::Init() {}
 
 void CameraAI::Update(float) {}
-
-void Camera::UpdateAll(float) {}

@@ -79,7 +79,14 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     void Update(float) {}
     void EnableBinBarriers() {}
 
+    enum PlayMode
+    {
+        kPlayMode_Roaming = 0,
+        kPlayMode_Racing = 1,
+    };
+
     bool mRefreshBinAfterRace = false;
+    PlayMode mPlayMode = kPlayMode_Roaming; // the scenery culling leaves out race-only pieces while roaming
 
   private:
     GRaceParameters *mRaceParameters;

@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-bMatrix4 eMathIdentityMatrix;
-bMatrix4 eMathZeroMatrix;
+// Constant-initialised as well, so that static initialisers reading them see the values.
+bMatrix4 eMathIdentityMatrix = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+bMatrix4 eMathZeroMatrix = {};
 float mhL2V[3][4];
 
 namespace

@@ -4,9 +4,11 @@
 // into (the specular maps, the environment map's cube faces, the quarter-size scratch buffers).
 // TODO: the platform render-state work completes this (the GX state behind each setter, the
 // capture buffers' textures and copies, the sphere map); until then the setters and captures do
-// nothing but keep the capture regions.
+// nothing, the buffers' Init only sets their capture regions and no buffer has a texture.
 #include "host/gx_raster.h"
 #include "host/gx_texture.h"
+
+struct TextureInfo;
 
 class cCaptureBuffer
 {
@@ -21,12 +23,18 @@ class cCaptureBuffer
     void CaptureEFB(int, int, GXTexFmt) {}
 
     int X = 0, Y = 0, Width = 0, Height = 0;
+    TextureInfo *pCaptureTexture = nullptr; // the texture copies land in
 };
 
 class cSpecularMap
 {
   public:
-    void Init() {}
+    static constexpr int kSize = 32;
+    void Init()
+    {
+        for (cCaptureBuffer &buffer : SpecularBuffers)
+            buffer.SetCaptureRegion(0, 0, kSize, kSize);
+    }
     cCaptureBuffer SpecularBuffers[2];
 };
 
@@ -34,12 +42,22 @@ class cSpecularMap
 class cQuarterSizeMap : public cCaptureBuffer
 {
   public:
-    void Init(int, int, int) {}
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+    void Init(int, int, int) { SetCaptureRegion(0, 0, kWidth, kHeight); }
 };
 
 class cSphereMap
 {
   public:
+    static constexpr int CUBEFACE_SIZE = 64;
+    // Each face's square capture buffer at the EFB origin, in the order F, R, B, L, U, D.
+    void Init(int s_F, int s_R, int s_B, int s_L, int s_U, int s_D)
+    {
+        const int sizes[6] = {s_F, s_R, s_B, s_L, s_U, s_D};
+        for (int i = 0; i < 6; ++i)
+            CubeFaceBuffers[i].SetCaptureRegion(0, 0, sizes[i], sizes[i]);
+    }
     void BuildSphereMap() {}
     cCaptureBuffer CubeFaceBuffers[6];
 };

@@ -5,6 +5,16 @@
 // buffer never asks to be flushed.
 #include "render/eview.h"
 
+// A view's screen effects (fades, flashes, glare, tunnel bloom).
+// TODO: the screen-effects work completes this (the effect table and its per-frame update);
+// until then it only knows its view.
+class ScreenEffectDB
+{
+  public:
+    explicit ScreenEffectDB(eView *view) : MyView(view) {}
+    eView *MyView;
+};
+
 inline void TickSFX() {}
 inline void DoTunnelBloom(eView *) {}
 inline void DoTinting(eView *) {}

@@ -113,6 +113,8 @@ class DisplayFrame : public testing::Test
         for (int i = 0; i < NUM_RENDER_TARGETS; ++i)
             RenderTargets[i] = savedTargets[i];
         CurrentRenderTarget = nullptr;
+        TweakerViewMode = EVIEWMODE_NONE;
+        RenderingViewMode = EVIEWMODE_NONE;
     }
 
     static void Bind(int view, int target)
@@ -123,9 +125,11 @@ class DisplayFrame : public testing::Test
         RenderTargets[target].ScissorW = 64;
         RenderTargets[target].ScissorH = 64;
     }
-    // The flailer, player 1, its mirror, specular view, one quadrant and the six faces.
+    // The flailer, player 1, its mirror, specular view, one quadrant and the six faces, laid out as
+    // one player with the mirror (which also switches on the other quadrant views).
     static void BindSinglePlayerViews()
     {
+        TweakerViewMode = EVIEWMODE_ONE_RVM;
         Bind(EVIEW_FLAILER, TARGET_FLAYER);
         Bind(EVIEW_PLAYER1, TARGET_PLAYER1);
         Bind(EVIEW_PLAYER1_RVM, TARGET_PLAYER1_RVM);
@@ -179,7 +183,7 @@ Steps Opening(bool racing)
 {
     Steps s = {"eBeginScene()", "ePreDisplay()", "MaybeChangeViewMode()", "UpdateEnvironmentMapCameras()",
                "elBeginFrame()"};
-    for (int view : {0, 1, 3, 6, 8, 16, 17, 18, 19, 20, 21})
+    for (int view : {0, 1, 3, 6, 8, 9, 10, 11, 16, 17, 18, 19, 20, 21})
         s.push_back("CalculateViewMatricies(" + std::to_string(view) + ")");
     if (racing)
         s.push_back("IVisualTreatment::Update(1)");

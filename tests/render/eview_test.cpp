@@ -1,0 +1,139 @@
+#include "render/eview.h"
+
+#include "gameplay/g_race_status.h"
+#include "support/view_fixture.h"
+#include "track/scenery.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+// A view looking along +x from the origin with H = 123.
+class ViewQueries : public testsupport::ViewTableTest
+{
+  protected:
+    void SetUp() override
+    {
+        testsupport::ViewTableTest::SetUp();
+        Aim(camera, bVector3(0, 0, 0), bVector3(1, 0, 0), 1.0f, 100.0f, 0x4000);
+        view.pCamera = &camera;
+        view.H = 123.0f;
+    }
+    Camera camera;
+    eView view;
+};
+
+TEST_F(ViewQueries, TableViewsAreNumberedWithTheirPlatformRecords)
+{
+    for (int i = 0; i < NUM_EVIEWS; ++i)
+    {
+        EXPECT_EQ(eViews[i].ID, i);
+        EXPECT_EQ(eViews[i].PlatInfo, &ViewPlatInfoTable[i]);
+    }
+    EXPECT_EQ(view.FovBias, 1.0f);
+    EXPECT_EQ(view.PixelMinSize, 4);
+    EXPECT_EQ(view.GetCameraMover(), nullptr);
+}
+
+TEST_F(ViewQueries, PixelSizeOfRadiusAndDistance)
+{
+    EXPECT_EQ(view.GetPixelSize(2.0f, 1.0f), 246) << "2 x H within half the radius";
+    EXPECT_EQ(view.GetPixelSize(2.0f, 8.0f), 30) << "H / 4 truncated";
+    EXPECT_EQ(view.GetPixelSize(2.0f, 0.0f), 246);
+}
+
+TEST_F(ViewQueries, PixelSizeOfASphereAboutTheCamera)
+{
+    const bVector3 behind(-10.0f, 0.0f, 0.0f);
+    EXPECT_EQ(view.GetPixelSize(&behind, 5.0f), 0) << "wholly behind";
+    EXPECT_EQ(view.GetPixelSize(&behind, 11.0f), 246) << "reaches past the camera";
+    const bVector3 ahead(20.0f, 0.0f, 0.0f);
+    EXPECT_EQ(view.GetPixelSize(&ahead, 4.0f), int(4.0f * 123.0f / 16.0f));
+}
+
+TEST_F(ViewQueries, PixelSizeOfABoxIsHNearIt)
+{
+    const bVector3 min(-1.0f, -1.0f, -1.0f), max(1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(view.GetPixelSize(&min, &max), 123) << "inside the box: H, not 2 x H";
+    const bVector3 farMin(99.0f, -1.0f, -1.0f), farMax(101.0f, 1.0f, 1.0f);
+    const float radius = std::sqrt(3.0f);
+    EXPECT_EQ(view.GetPixelSize(&farMin, &farMax), int(radius * 123.0f / (100.0f - radius)));
+    const bVector3 backMin(-101.0f, -1.0f, -1.0f), backMax(-99.0f, 1.0f, 1.0f);
+    EXPECT_EQ(view.GetPixelSize(&backMin, &backMax), 0);
+}
+
+TEST_F(ViewQueries, BiasForZSortingScalesAboutTheCamera)
+{
+    Aim(camera, bVector3(1, 2, 3), bVector3(5, 2, 3), 1.0f, 100.0f, 0x4000);
+    bMatrix4 m;
+    eCreateAxisRotationMatrix(&m, bVector3(0, 0, 1), 0x1000);
+    m[3][0] = 11.0f;
+    m[3][1] = 2.0f;
+    m[3][2] = 3.0f;
+    bMatrix4 same = m;
+    view.BiasMatrixForZSorting(&same, 1.0f);
+    EXPECT_EQ(std::memcmp(&same, &m, sizeof(m)), 0);
+    bMatrix4 biased = m;
+    view.BiasMatrixForZSorting(&biased, 2.0f);
+    EXPECT_FLOAT_EQ(biased[3][0], 21.0f) << "twice as far from the camera";
+    EXPECT_FLOAT_EQ(biased[0][0], 2.0f * m[0][0]);
+    EXPECT_FLOAT_EQ(biased[2][2], 2.0f);
+    view.pCamera = nullptr;
+    bMatrix4 untouched = m;
+    view.BiasMatrixForZSorting(&untouched, 2.0f);
+    EXPECT_EQ(std::memcmp(&untouched, &m, sizeof(m)), 0);
+}
+
+TEST_F(ViewQueries, MoversAttachAtTheHeadAndDetach)
+{
+    CameraMover first(&camera), second(&camera);
+    eView *p1 = eGetView(EVIEW_PLAYER1);
+    p1->AttachCameraMover(&first);
+    p1->AttachCameraMover(&second);
+    EXPECT_EQ(p1->GetCameraMover(), &second);
+    p1->UnattachCameraMover(&second);
+    EXPECT_EQ(p1->GetCameraMover(), &first);
+    EXPECT_EQ(eGetCurrentViewMode(), EVIEWMODE_ONE);
+    p1->UnattachCameraMover(&first);
+    EXPECT_EQ(p1->GetCameraMover(), nullptr);
+    EXPECT_EQ(eGetCurrentViewMode(), EVIEWMODE_NONE);
+}
+
+TEST_F(ViewQueries, SceneryExclusionFlags)
+{
+    struct Case
+    {
+        EVIEW_ID view;
+        int mode;
+        bool racing;
+        int flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {EVIEW_PLAYER1_RVM, EVIEWMODE_ONE_RVM, false, 0, 0x30},
+        {EVIEW_PLAYER1, EVIEWMODE_ONE, false, 0, 0x12},
+        {EVIEW_PLAYER2, EVIEWMODE_TWOH, true, 0, 0x17},
+        {EVIEW_PLAYER1_SPECULAR, EVIEWMODE_TWOV, false, 0, 0x11},
+        {EVIEW_ENVMAP0B, EVIEWMODE_ONE, false, 0x1100, 0x1100 | 0x100 | 0x40 | 0x10 | 0x2},
+        {EVIEW_ENVMAP0F, EVIEWMODE_ONE, true, 0x800, 0x800 | 0x100 | 0x40 | 0x10 | 0x4},
+        {EVIEW_FLAILER, EVIEWMODE_NONE, false, 0x4000, 0x4010},
+    };
+    GRaceParameters parameters;
+    for (const Case &c : cases)
+    {
+        CurrentViewMode = c.mode;
+        GRaceStatus race(&parameters);
+        race.mPlayMode = c.racing ? GRaceStatus::kPlayMode_Racing : GRaceStatus::kPlayMode_Roaming;
+        SceneryCullInfo info;
+        SetupSceneryCullInfo(eGetView(c.view), info, c.flags);
+        EXPECT_EQ(info.ExcludeFlags, c.expected) << "view " << c.view;
+        EXPECT_EQ(info.pView, eGetView(c.view));
+    }
+    // Without a race status the racing bit stays clear.
+    SceneryCullInfo info;
+    SetupSceneryCullInfo(eGetView(EVIEW_PLAYER1_RVM), info, 0);
+    EXPECT_EQ(info.ExcludeFlags, 0x30);
+}
+} // namespace

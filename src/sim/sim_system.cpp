@@ -4,12 +4,15 @@
 #include "attrib/database.h"
 #include "base/bprintf.h"
 #include "base/fastmem.h"
+#include "camera/camera.h"
+#include "camera/camera_mover.h"
 #include "gameplay/iplayer.h"
 #include "main/event_sequencer.h"
 #include "main/scheduler.h"
 #include "physics/physics_object.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
+#include "render/eview.h"
 #include "render/frame_counter.h"
 #include "sim/iactivity.h"
 #include "sim/imodel.h"
@@ -322,10 +325,25 @@ void SimSystem::FetchCameras()
         mCameras[i] = UMath::Vector4{0.0f, 0.0f, 0.0f, 0.0f};
         mCameraTargets[i] = 0;
     }
-    // TODO: the renderer and camera work complete this: for the player-1 and then the player-2
-    // view with a camera mover, the mover's camera position in simulation axes (x = -y, y = z,
-    // z = x of the renderer's, w = 1) and its anchor's world id; camera 2 copies camera 1 when the
-    // player-2 view has no mover. No view has a mover yet, so both stay unfetched.
+    const EVIEW_ID views[2] = {EVIEW_PLAYER1, EVIEW_PLAYER2};
+    for (int i = 0; i < 2; ++i)
+    {
+        CameraMover *mover = eGetView(views[i])->GetCameraMover();
+        if (!mover)
+        {
+            // One player: the second camera stands where the first does.
+            if (i == 1)
+                mCameras[1] = mCameras[0];
+            continue;
+        }
+        if (mover->pCamera)
+        {
+            const bVector3 &p = mover->pCamera->CurrentKey.Position; // render axes
+            mCameras[i] = UMath::Vector4{-p.y, p.z, p.x, 1.0f};
+        }
+        if (CameraAnchor *anchor = mover->GetAnchor())
+            mCameraTargets[i] = anchor->mWorldID;
+    }
 }
 
 float SimSystem::DistanceToCamera(const UMath::Vector3 &p) const

@@ -1,6 +1,8 @@
 #include "render/eview.h"
 
 #include "gameplay/g_race_status.h"
+#include "sim/sim_system.h"
+#include "support/sim_fixture.h"
 #include "support/view_fixture.h"
 #include "track/scenery.h"
 
@@ -135,5 +137,42 @@ TEST_F(ViewQueries, SceneryExclusionFlags)
     SceneryCullInfo info;
     SetupSceneryCullInfo(eGetView(EVIEW_PLAYER1_RVM), info, 0);
     EXPECT_EQ(info.ExcludeFlags, 0x30);
+}
+
+// The simulation takes each player view's first mover: its camera's eye in simulation axes
+// (x = -y, y = z, z = x) and its anchor's world id; without a player-2 mover, camera 2 is camera 1.
+TEST_F(ViewQueries, SimulationFetchesThePlayerViewsMovers)
+{
+    testsupport::SimHarness sim;
+    ASSERT_TRUE(sim.IsLoaded());
+    sim.Init();
+    SimSystem *system = Sim::Internal::mSystem;
+    ASSERT_NE(system, nullptr);
+    Camera first, second;
+    Aim(first, bVector3(1, 2, 3), bVector3(5, 2, 3), 1.0f, 100.0f, 0x4000);
+    Aim(second, bVector3(-4, 5, 6), bVector3(0, 5, 6), 1.0f, 100.0f, 0x4000);
+    CameraAnchor anchor;
+    anchor.mWorldID = 77;
+    CameraMover mover1(&first, &anchor), mover2(&second);
+    eGetView(EVIEW_PLAYER1)->AttachCameraMover(&mover1);
+    system->FetchCameras();
+    for (int i = 0; i < 2; ++i)
+    {
+        const UMath::Vector4 &c = system->GetCamera(i);
+        EXPECT_NEAR(c.x, -2.0f, 1e-5f) << i;
+        EXPECT_NEAR(c.y, 3.0f, 1e-5f) << i;
+        EXPECT_NEAR(c.z, 1.0f, 1e-5f) << i;
+        EXPECT_EQ(c.w, 1.0f) << i;
+    }
+    EXPECT_EQ(system->GetCameraTarget(0), 77u);
+    EXPECT_EQ(system->GetCameraTarget(1), 0u);
+    eGetView(EVIEW_PLAYER2)->AttachCameraMover(&mover2);
+    system->FetchCameras();
+    EXPECT_NEAR(system->GetCamera(1).x, -5.0f, 1e-5f);
+    EXPECT_NEAR(system->GetCamera(1).z, -4.0f, 1e-5f);
+    EXPECT_EQ(system->GetCameraTarget(1), 0u) << "no anchor";
+    eGetView(EVIEW_PLAYER1)->UnattachCameraMover(&mover1);
+    eGetView(EVIEW_PLAYER2)->UnattachCameraMover(&mover2);
+    sim.Shutdown();
 }
 } // namespace

@@ -70,6 +70,13 @@ class eCameraMoverList : public bTList<CameraMover>
     eCameraMoverList &operator=(const eCameraMoverList &) { return *this; }
 };
 
+enum eVisibleState
+{
+    EVISIBLESTATE_NOT = 0,
+    EVISIBLESTATE_PARTIAL = 1,
+    EVISIBLESTATE_FULL = 2,
+};
+
 // The platform half of a view: its entry of ViewPlatInfoTable (render_target.h).
 class eViewPlatInterface
 {
@@ -77,6 +84,12 @@ class eViewPlatInterface
     eViewPlatInfo *PlatInfo = nullptr;
 
     static eViewPlatInfo *GimmeMyViewPlatInfo(int view_id);
+    // A box (local_world, when given, places it in the world) against the view's six planes,
+    // each widened by one unit; not visible with either corner null.
+    eVisibleState GetVisibleStateSB(const bVector3 *aabb_min, const bVector3 *aabb_max,
+                                    const bMatrix4 *local_world) const;
+    // A world point: fully visible only when strictly inside all six planes; the matrix is unused.
+    eVisibleState GetVisibleStateSB(const bVector3 *position, const bMatrix4 *local_world) const;
     // The view's target's scissor width in EFB pixels (0 without a target).
     int GetPixelWidth() const;
 };
@@ -122,6 +135,12 @@ class eView : public eViewPlatInterface
     // the view mode.
     void AttachCameraMover(CameraMover *camera_mover);
     void UnattachCameraMover(CameraMover *camera_mover);
+
+    // The platform box test; 0 (EVISIBLESTATE_NOT) is not visible.
+    eVisibleState GetVisibleState(const bVector3 *min, const bVector3 *max, const bMatrix4 *matrix) const
+    {
+        return GetVisibleStateSB(min, max, matrix);
+    }
 
     // Pixel size of a sphere of the radius at the distance: 2 x H when the distance is at most
     // half the radius, else radius x H / distance, truncated.

@@ -369,6 +369,22 @@ TEST_F(RenderTargets_, FrustumPlanesOfAKnownCamera)
     // Every plane holds a point well inside.
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(inside(i, bVector3(50, 1, -1))) << i;
+
+    // Boxes and points against the same planes (each box plane widened by one unit).
+    const bVector3 a(40, -1, -1), b(42, 1, 1);
+    EXPECT_EQ(view->GetVisibleState(&a, &b, nullptr), EVISIBLESTATE_FULL);
+    const bVector3 edgeMin(10, 9, -1), edgeMax(12, 12, 1);
+    EXPECT_EQ(view->GetVisibleState(&edgeMin, &edgeMax, nullptr), EVISIBLESTATE_PARTIAL);
+    const bVector3 behindMin(-10, -1, -1), behindMax(-8, 1, 1);
+    EXPECT_EQ(view->GetVisibleState(&behindMin, &behindMax, nullptr), EVISIBLESTATE_NOT);
+    // The matrix moves the box behind the camera into view.
+    bMatrix4 move = eMathIdentityMatrix;
+    move[3][0] = 50.0f;
+    EXPECT_EQ(view->GetVisibleState(&behindMin, &behindMax, &move), EVISIBLESTATE_FULL);
+    EXPECT_EQ(view->GetVisibleState(nullptr, &b, nullptr), EVISIBLESTATE_NOT);
+    const bVector3 in(50, 1, -1), out(50, 60, 0);
+    EXPECT_EQ(view->GetVisibleStateSB(&in, nullptr), EVISIBLESTATE_FULL);
+    EXPECT_EQ(view->GetVisibleStateSB(&out, nullptr), EVISIBLESTATE_NOT);
 }
 
 // The unit cube drawn through the player-1 view's matrices lands where eRotTransPers puts its

@@ -1,7 +1,8 @@
 #pragma once
 // The cinematic camera manager, the camera director and the cameras as start-up and the frame
 // loop call them.
-// TODO: the camera work completes these; until then no camera exists and they do nothing.
+// TODO: the camera work completes these; until then the manager, the director and the cameras'
+// per-frame update do nothing.
 #include "camera/camera.h"
 
 class ICEManager

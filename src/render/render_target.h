@@ -5,6 +5,9 @@
 // views on and off and lay them out on the screen. The table is filled once by SetScreenBuffers;
 // afterwards only the view modes and the environment map change flags and rectangles. Main
 // thread only.
+// TODO: the texture work completes the targets' texture records (RenderTargetTextureInfos, one
+// TextureInfo per target, found by name hash through eGetRenderTargetTextureInfo and
+// eRenderTarget::GetTextureInfo) once the TextureInfo record exists.
 #include "base/bvector.h"
 #include "host/gx_state.h"
 #include "render/video_mode.h"

@@ -47,6 +47,8 @@ class CameraMover : public bTNode<CameraMover>
     // True while the anchored car is still drawn from inside.
     virtual bool RenderCarPOV() const { return !mOutside && mAnchor && mAnchor->mPOV.Type == POV_HOOD; }
     unsigned int GetAnchorID() { return GetAnchor() ? GetAnchor()->mWorldID : 0; }
+    // The mover's own drawing into the view it drives (debug shapes); the base mover draws nothing.
+    virtual void Render(eView *) {}
 
     Camera *pCamera;
 

@@ -1,6 +1,10 @@
 #pragma once
-// The camera movers' debug drawing into a view.
-// TODO: the camera work completes this; until then nothing is drawn.
-class eView;
+// The camera movers' drawing into a view: the view's current mover draws, when it has one.
+// TODO: the camera work completes the movers' own drawing; until then every mover draws nothing.
+#include "render/eview.h"
 
-inline void RenderCameraMovers(eView *) {}
+inline void RenderCameraMovers(eView *view)
+{
+    if (CameraMover *mover = view->GetCameraMover())
+        mover->Render(view);
+}

@@ -1,5 +1,6 @@
 #include "render/eview.h"
 
+#include "camera/camera_movers_entry.h"
 #include "gameplay/g_race_status.h"
 #include "hud/fe_eng_hud.h"
 #include "sim/sim_system.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -89,13 +91,26 @@ TEST_F(ViewQueries, BiasForZSortingScalesAboutTheCamera)
     EXPECT_EQ(std::memcmp(&untouched, &m, sizeof(m)), 0);
 }
 
+// Counts its drawing calls.
+class DrawnMover : public CameraMover
+{
+  public:
+    using CameraMover::CameraMover;
+    void Render(eView *view) override { drawnIn.push_back(view); }
+    std::vector<eView *> drawnIn;
+};
+
 TEST_F(ViewQueries, MoversAttachAtTheHeadAndDetach)
 {
-    CameraMover first(&camera), second(&camera);
+    DrawnMover first(&camera), second(&camera);
     eView *p1 = eGetView(EVIEW_PLAYER1);
     p1->AttachCameraMover(&first);
     p1->AttachCameraMover(&second);
     EXPECT_EQ(p1->GetCameraMover(), &second);
+    RenderCameraMovers(p1);
+    RenderCameraMovers(eGetView(EVIEW_PLAYER2)); // no mover: nothing drawn
+    EXPECT_EQ(second.drawnIn, std::vector<eView *>{p1}) << "only the current mover draws";
+    EXPECT_TRUE(first.drawnIn.empty());
     p1->UnattachCameraMover(&second);
     EXPECT_EQ(p1->GetCameraMover(), &first);
     EXPECT_EQ(eGetCurrentViewMode(), EVIEWMODE_ONE);

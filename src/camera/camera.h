@@ -10,16 +10,16 @@
 
 struct CameraParams
 {
-    bMatrix4 Matrix;        // world to camera, row vectors
-    bVector3 Position;      // the eye, render axes
-    bVector3 Direction;     // unit view direction
-    bVector3 Target;        // Position + Direction x TargetDistance
-    float TargetDistance;   // metres in front of the eye
+    bMatrix4 Matrix;      // world to camera, row vectors
+    bVector3 Position;    // the eye, render axes
+    bVector3 Direction;   // unit view direction
+    bVector3 Target;      // Position + Direction x TargetDistance
+    float TargetDistance; // metres in front of the eye
     float FocalDistance;
-    float NearZ;            // metres
-    float FarZ;             // metres
+    float NearZ;                // metres
+    float FarZ;                 // metres
     unsigned short FieldOfView; // 65536 to a turn
-    float LB_height;        // letterbox bar height, a fraction of the view's height
+    float LB_height;            // letterbox bar height, a fraction of the view's height
 };
 
 class Camera

@@ -14,16 +14,17 @@ eEnvMap TheOnlyEnvMap;
 bVector3 envmap_fakeup(0.0f, 0.0f, 1.0f);
 bMatrix4 hack_man_matrix;
 
-#define ENVMAP_FACE_DIRECTIONS                                                                                          \
-    {bVector3(-1, 0, 0), bVector3(0, -1, 0), bVector3(1, 0, 0), bVector3(0, 1, 0), bVector3(0, 0, 1),                  \
-     bVector3(0, 0, -1)}
-#define ENVMAP_FACE_UPS                                                                                                 \
-    {bVector3(0, 0, 1), bVector3(0, 0, 1), bVector3(0, 0, 1), bVector3(0, 0, 1), bVector3(1, 0, 0),                    \
-     bVector3(-1, 0, 0)}
-bVector3 HackDirArray[2][eEnvMap::kNumFaces] = {ENVMAP_FACE_DIRECTIONS, ENVMAP_FACE_DIRECTIONS};
-bVector3 HackDirArrayUp[2][eEnvMap::kNumFaces] = {ENVMAP_FACE_UPS, ENVMAP_FACE_UPS};
-#undef ENVMAP_FACE_DIRECTIONS
-#undef ENVMAP_FACE_UPS
+// Front, right, back, left, up, down; the second set (outside the front end) holds the same.
+bVector3 HackDirArray[2][eEnvMap::kNumFaces] = {
+    {bVector3(-1, 0, 0), bVector3(0, -1, 0), bVector3(1, 0, 0), bVector3(0, 1, 0), bVector3(0, 0, 1),
+     bVector3(0, 0, -1)},
+    {bVector3(-1, 0, 0), bVector3(0, -1, 0), bVector3(1, 0, 0), bVector3(0, 1, 0), bVector3(0, 0, 1),
+     bVector3(0, 0, -1)},
+};
+bVector3 HackDirArrayUp[2][eEnvMap::kNumFaces] = {
+    {bVector3(0, 0, 1), bVector3(0, 0, 1), bVector3(0, 0, 1), bVector3(0, 0, 1), bVector3(1, 0, 0), bVector3(-1, 0, 0)},
+    {bVector3(0, 0, 1), bVector3(0, 0, 1), bVector3(0, 0, 1), bVector3(0, 0, 1), bVector3(1, 0, 0), bVector3(-1, 0, 0)},
+};
 
 int EnableEnvMapFacesNum[2] = {4, 6};
 int EnableEnvMapFaces[2][6][eEnvMap::kNumFaces] = {
@@ -65,7 +66,8 @@ const int *ScheduledRow()
 {
     const int mode = eGetCurrentViewMode();
     const int k = mode == EVIEWMODE_ONE || mode == EVIEWMODE_ONE_RVM ? 0 : 1;
-    const unsigned int row = static_cast<unsigned int>(eFrameCounter) % static_cast<unsigned int>(EnableEnvMapFacesNum[k]);
+    const unsigned int row =
+        static_cast<unsigned int>(eFrameCounter) % static_cast<unsigned int>(EnableEnvMapFacesNum[k]);
     return EnableEnvMapFaces[k][row];
 }
 } // namespace

@@ -126,10 +126,7 @@ class eView : public eViewPlatInterface
     eRenderTarget *GetRenderTarget() const { return RenderTarget; }
     Camera *GetCamera() const { return pCamera; }
     // The current mover, null when the list is empty.
-    CameraMover *GetCameraMover() const
-    {
-        return CameraMoverList.IsEmpty() ? nullptr : CameraMoverList.GetHead();
-    }
+    CameraMover *GetCameraMover() const { return CameraMoverList.IsEmpty() ? nullptr : CameraMoverList.GetHead(); }
 
     // Puts the mover at the head of the list (it becomes current), or unlinks it; both re-derive
     // the view mode.

@@ -199,8 +199,8 @@ float (*eLoadPosMtxImm(const bMatrix4 &mL2V, GXPosNrmMtx stage))[4]
     return mhL2V;
 }
 
-void eProject(float x, float y, float z, const float (*mtx)[4], const float *pm, const float *vp, float *sx,
-              float *sy, float *sz)
+void eProject(float x, float y, float z, const float (*mtx)[4], const float *pm, const float *vp, float *sx, float *sy,
+              float *sz)
 {
     const float ex = mtx[0][0] * x + mtx[0][1] * y + mtx[0][2] * z + mtx[0][3];
     const float ey = mtx[1][0] * x + mtx[1][1] * y + mtx[1][2] * z + mtx[1][3];

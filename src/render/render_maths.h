@@ -56,8 +56,8 @@ float (*eLoadPosMtxImm(const bMatrix4 &mL2V, GXPosNrmMtx stage))[4];
 // Screen position of (x, y, z): mtx the 3 x 4 model-view in column form; pm seven floats (pm[0]
 // unread, then P00, P02, P11, P12, P22, P23 of a perspective projection); vp the viewport x, y,
 // width, height, near and far depth. A point in the eye plane gives (0, 0, -2).
-void eProject(float x, float y, float z, const float (*mtx)[4], const float *pm, const float *vp, float *sx,
-              float *sy, float *sz);
+void eProject(float x, float y, float z, const float (*mtx)[4], const float *pm, const float *vp, float *sx, float *sy,
+              float *sz);
 // World point to screen x, y and depth through the world-to-view matrix wv (rows) and the
 // view-to-screen matrix vs (the graphics processor's column-vector layout).
 void eRotTransPers(bVector3 *dest, const bVector3 *src, const bMatrix4 *wv, const bMatrix4 *vs, float xOrig,

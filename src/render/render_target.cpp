@@ -26,14 +26,18 @@ float Global3DAspectRatio = 0.8f;
 
 namespace
 {
-const char *const TargetNames[TARGET_ENVMAP0F] = {
-    "TARGET_FLAYER",           "TARGET_PLAYER1",           "TARGET_PLAYER2",
-    "TARGET_PLAYER1_RVM",      "TARGET_PLAYER1_SPECULAR",  "TARGET_PLAYER2_SPECULAR",
-    "TARGET_QUADRANT_TOP_LEFT", "TARGET_QUADRANT_TOP_RIGHT", "TARGET_QUADRANT_BOTTOM_LEFT",
-    "TARGET_QUADRANT_BOTTOM_RIGHT"};
-const char *const EnvmapTargetNames[7] = {"TARGET_ENVMAP0F", "TARGET_ENVMAP0R", "TARGET_ENVMAP0B",
-                                          "TARGET_ENVMAP0L", "TARGET_ENVMAP0U", "TARGET_ENVMAP0D",
-                                          "TARGET_ENVMAP0_FULL"};
+const char *const TargetNames[TARGET_ENVMAP0F] = {"TARGET_FLAYER",
+                                                  "TARGET_PLAYER1",
+                                                  "TARGET_PLAYER2",
+                                                  "TARGET_PLAYER1_RVM",
+                                                  "TARGET_PLAYER1_SPECULAR",
+                                                  "TARGET_PLAYER2_SPECULAR",
+                                                  "TARGET_QUADRANT_TOP_LEFT",
+                                                  "TARGET_QUADRANT_TOP_RIGHT",
+                                                  "TARGET_QUADRANT_BOTTOM_LEFT",
+                                                  "TARGET_QUADRANT_BOTTOM_RIGHT"};
+const char *const EnvmapTargetNames[7] = {"TARGET_ENVMAP0F", "TARGET_ENVMAP0R", "TARGET_ENVMAP0B",    "TARGET_ENVMAP0L",
+                                          "TARGET_ENVMAP0U", "TARGET_ENVMAP0D", "TARGET_ENVMAP0_FULL"};
 
 constexpr GXColor kOpaqueBlack = {0, 0, 0, 255};
 constexpr GXColor kClear = {0, 0, 0, 0};
@@ -157,48 +161,48 @@ void ApplyLayout(int mode)
     const int H = ScreenHeight;
     switch (mode)
     {
-    case EVIEWMODE_NONE:
-        SinglePlayer(W, H);
-        Switch(EVIEW_PLAYER1_RVM, false);
-        Place(EVIEW_PLAYER1_RVM, 0, 0, 0, 0);
-        Switch(EVIEW_PLAYER2_SPECULAR, false);
-        Quadrants(false);
-        break;
-    case EVIEWMODE_ONE:
-        SinglePlayer(W, H);
-        Switch(EVIEW_PLAYER1_RVM, false);
-        Place(EVIEW_PLAYER1_RVM, 0, 0, 0, 0);
-        Quadrants(true);
-        break;
-    case EVIEWMODE_ONE_RVM:
-        SinglePlayer(W, H);
-        Switch(EVIEW_PLAYER1_RVM, true);
-        Place(EVIEW_PLAYER1_RVM, 0, 0, kMirrorSize, kMirrorSize, kMirrorSize, kMirrorSize);
-        Quadrants(true);
-        break;
-    case EVIEWMODE_TWOH:
-        Switch(EVIEW_PLAYER1, true);
-        Place(EVIEW_PLAYER1, 0, 0, W, H / 2, W, H / 2);
-        Switch(EVIEW_PLAYER2, true);
-        Place(EVIEW_PLAYER2, 0, H / 2, W, H / 2, W, H / 2);
-        Switch(EVIEW_PLAYER1_RVM, false);
-        Place(EVIEW_PLAYER1_RVM, 0, 0, 0, 0);
-        Switch(EVIEW_PLAYER1_SPECULAR, true);
-        Switch(EVIEW_PLAYER2_SPECULAR, true);
-        Quadrants(true);
-        break;
-    case EVIEWMODE_TWOV:
-        // Only the scissors change: the frame sizes stay those of the last layout.
-        Switch(EVIEW_PLAYER1, true);
-        Place(EVIEW_PLAYER1, 0, 0, W / 2, H);
-        Switch(EVIEW_PLAYER2, true);
-        Place(EVIEW_PLAYER2, W / 2, 0, W / 2, H);
-        Switch(EVIEW_PLAYER1_RVM, false);
-        Place(EVIEW_PLAYER1_RVM, 0, 0, 0, 0);
-        Quadrants(false);
-        break;
-    default:
-        break;
+        case EVIEWMODE_NONE:
+            SinglePlayer(W, H);
+            Switch(EVIEW_PLAYER1_RVM, false);
+            Place(EVIEW_PLAYER1_RVM, 0, 0, 0, 0);
+            Switch(EVIEW_PLAYER2_SPECULAR, false);
+            Quadrants(false);
+            break;
+        case EVIEWMODE_ONE:
+            SinglePlayer(W, H);
+            Switch(EVIEW_PLAYER1_RVM, false);
+            Place(EVIEW_PLAYER1_RVM, 0, 0, 0, 0);
+            Quadrants(true);
+            break;
+        case EVIEWMODE_ONE_RVM:
+            SinglePlayer(W, H);
+            Switch(EVIEW_PLAYER1_RVM, true);
+            Place(EVIEW_PLAYER1_RVM, 0, 0, kMirrorSize, kMirrorSize, kMirrorSize, kMirrorSize);
+            Quadrants(true);
+            break;
+        case EVIEWMODE_TWOH:
+            Switch(EVIEW_PLAYER1, true);
+            Place(EVIEW_PLAYER1, 0, 0, W, H / 2, W, H / 2);
+            Switch(EVIEW_PLAYER2, true);
+            Place(EVIEW_PLAYER2, 0, H / 2, W, H / 2, W, H / 2);
+            Switch(EVIEW_PLAYER1_RVM, false);
+            Place(EVIEW_PLAYER1_RVM, 0, 0, 0, 0);
+            Switch(EVIEW_PLAYER1_SPECULAR, true);
+            Switch(EVIEW_PLAYER2_SPECULAR, true);
+            Quadrants(true);
+            break;
+        case EVIEWMODE_TWOV:
+            // Only the scissors change: the frame sizes stay those of the last layout.
+            Switch(EVIEW_PLAYER1, true);
+            Place(EVIEW_PLAYER1, 0, 0, W / 2, H);
+            Switch(EVIEW_PLAYER2, true);
+            Place(EVIEW_PLAYER2, W / 2, 0, W / 2, H);
+            Switch(EVIEW_PLAYER1_RVM, false);
+            Place(EVIEW_PLAYER1_RVM, 0, 0, 0, 0);
+            Quadrants(false);
+            break;
+        default:
+            break;
     }
 }
 
@@ -288,7 +292,7 @@ void TransformBound(const bMatrix4 &m, bVector3 *min, bVector3 *max)
 } // namespace
 
 eVisibleState eViewPlatInterface::GetVisibleStateSB(const bVector3 *aabb_min, const bVector3 *aabb_max,
-                                                     const bMatrix4 *local_world) const
+                                                    const bMatrix4 *local_world) const
 {
     if (!aabb_min || !aabb_max)
         return EVISIBLESTATE_NOT;
@@ -367,8 +371,8 @@ void eViewPlatInfo::CreateViewMatricies(eView *view, float force_near_z, float f
     {
         info->fovscl =
             static_cast<float>(target->FrameHeight) / static_cast<float>(eGetScreenHeight()) * PALefbxfbFOVscl;
-        info->aspect = static_cast<float>(target->FrameWidth) * factor / static_cast<float>(target->FrameHeight) *
-                       PALefbxfbAspect;
+        info->aspect =
+            static_cast<float>(target->FrameWidth) * factor / static_cast<float>(target->FrameHeight) * PALefbxfbAspect;
     }
     view->FovDegrees = static_cast<float>(key.FieldOfView) * kAngleToDegrees * info->fovscl;
     view->ViewDirection = key.Direction;
@@ -390,8 +394,7 @@ void eViewPlatInfo::CreateViewMatricies(eView *view, float force_near_z, float f
     ExtractPlanes(info);
 }
 
-void eViewPlatInfo::CalculateViewMatricies(eView *view, float force_near_z, float force_far_z,
-                                           float force_screen_far_z)
+void eViewPlatInfo::CalculateViewMatricies(eView *view, float force_near_z, float force_far_z, float force_screen_far_z)
 {
     CreateViewMatricies(view, force_near_z, force_far_z, force_screen_far_z);
     if (eRenderTarget *target = view->GetRenderTarget())
@@ -448,8 +451,7 @@ void SetScreenBuffers()
     Fill(TARGET_QUADRANT_TOP_LEFT, 0, 0, 0, QW, QH, QW, QH, scratchTexture, FILTER_OFF, kClear);
     Fill(TARGET_QUADRANT_TOP_RIGHT, 0, kQuadrantX, 0, QW, QH, QW, QH, scratchTexture, FILTER_OFF, kClear);
     Fill(TARGET_QUADRANT_BOTTOM_LEFT, 0, 0, kQuadrantY, QW, QH, QW, QH, scratchTexture, FILTER_OFF, kClear);
-    Fill(TARGET_QUADRANT_BOTTOM_RIGHT, 0, kQuadrantX, kQuadrantY, QW, QH, QW, QH, scratchTexture, FILTER_OFF,
-         kClear);
+    Fill(TARGET_QUADRANT_BOTTOM_RIGHT, 0, kQuadrantX, kQuadrantY, QW, QH, QW, QH, scratchTexture, FILTER_OFF, kClear);
     for (int i = 0; i < 6; ++i)
     {
         const cCaptureBuffer &face = SphereMap.CubeFaceBuffers[i];

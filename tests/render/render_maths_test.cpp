@@ -55,8 +55,8 @@ TEST(RenderMaths, SineAtQuarterTurnsAndAfterWholeTurns)
         float radians;
         float expected;
     };
-    const Case cases[] = {{0.0f, 0.0f},           {kPi / 2, 1.0f},  {kPi, 0.0f}, {3 * kPi / 2, -1.0f},
-                          {0.5f, std::sin(0.5f)}, {2.0f, std::sin(2.0f)}};
+    const Case cases[] = {{0.0f, 0.0f},         {kPi / 2, 1.0f},        {kPi, 0.0f},
+                          {3 * kPi / 2, -1.0f}, {0.5f, std::sin(0.5f)}, {2.0f, std::sin(2.0f)}};
     for (const Case &c : cases)
     {
         EXPECT_NEAR(eSin(c.radians), c.expected, 2e-6f) << c.radians;

@@ -42,8 +42,7 @@ TEST_F(RenderTargets_, TableOfSeventeenTargets)
         {TARGET_QUADRANT_TOP_LEFT, "TARGET_QUADRANT_TOP_LEFT", 0, 0, 0, 320, 240, 320, 240, FILTER_OFF, 0},
         {TARGET_QUADRANT_TOP_RIGHT, "TARGET_QUADRANT_TOP_RIGHT", 0, 320, 0, 320, 240, 320, 240, FILTER_OFF, 0},
         {TARGET_QUADRANT_BOTTOM_LEFT, "TARGET_QUADRANT_BOTTOM_LEFT", 0, 0, 240, 320, 240, 320, 240, FILTER_OFF, 0},
-        {TARGET_QUADRANT_BOTTOM_RIGHT, "TARGET_QUADRANT_BOTTOM_RIGHT", 0, 320, 240, 320, 240, 320, 240, FILTER_OFF,
-         0},
+        {TARGET_QUADRANT_BOTTOM_RIGHT, "TARGET_QUADRANT_BOTTOM_RIGHT", 0, 320, 240, 320, 240, 320, 240, FILTER_OFF, 0},
         {TARGET_ENVMAP0F, "TARGET_ENVMAP0F", 1, 1, 1, 62, 62, 64, 64, FILTER_CUBE_FACES, 0},
         {TARGET_ENVMAP0R, "TARGET_ENVMAP0R", 1, 1, 1, 62, 62, 64, 64, FILTER_CUBE_FACES, 0},
         {TARGET_ENVMAP0B, "TARGET_ENVMAP0B", 1, 1, 1, 62, 62, 64, 64, FILTER_CUBE_FACES, 0},
@@ -170,10 +169,8 @@ TEST_F(RenderTargets_, StartUpBindsViewsToTargetsAndCameras)
         EXPECT_EQ(player2->Precipitation != nullptr, rain2P == 1);
         EXPECT_EQ(eGetView(EVIEW_PLAYER1_SPECULAR)->Precipitation, player1->Precipitation);
         EXPECT_EQ(eGetView(EVIEW_PLAYER2_SPECULAR)->Precipitation, player2->Precipitation);
-        EXPECT_EQ(eGetView(EVIEW_PLAYER1_SPECULAR)->PlatInfo->LightPerspectiveProjection,
-                  Player1SpecularProjection);
-        EXPECT_EQ(eGetView(EVIEW_PLAYER2_SPECULAR)->PlatInfo->LightPerspectiveProjection,
-                  Player2SpecularProjection);
+        EXPECT_EQ(eGetView(EVIEW_PLAYER1_SPECULAR)->PlatInfo->LightPerspectiveProjection, Player1SpecularProjection);
+        EXPECT_EQ(eGetView(EVIEW_PLAYER2_SPECULAR)->PlatInfo->LightPerspectiveProjection, Player2SpecularProjection);
         for (int glow : {EVIEW_PLAYER1_GLOW, EVIEW_HDR_SCENE, EVIEW_SHADOWMATTE, EVIEW_ENVMAP0F})
             EXPECT_EQ(eGetView(glow)->GetRenderTarget(), nullptr) << glow;
         if (rain2P == 0)
@@ -343,21 +340,18 @@ TEST_F(RenderTargets_, FrustumPlanesOfAKnownCamera)
     eViewPlatInfo::CalculateViewMatricies(view, 0.0f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(view->PlatInfo->aspect, 1.0f);
     const bVector4 *planes = view->PlatInfo->ClippingPlanes;
-    auto inside = [&](int i, const bVector3 &p) {
-        return planes[i].x * p.x + planes[i].y * p.y + planes[i].z * p.z + planes[i].w > 0.0f;
-    };
+    auto inside = [&](int i, const bVector3 &p)
+    { return planes[i].x * p.x + planes[i].y * p.y + planes[i].z * p.z + planes[i].w > 0.0f; };
     struct Case
     {
         int plane;
         bVector3 in, out;
     };
     // Screen left is world +y (right is -y), screen top world +z.
-    const Case cases[] = {{0, bVector3(10, 9.9f, 0), bVector3(10, 10.1f, 0)},
-                          {1, bVector3(10, -9.9f, 0), bVector3(10, -10.1f, 0)},
-                          {2, bVector3(10, 0, 9.9f), bVector3(10, 0, 10.1f)},
-                          {3, bVector3(10, 0, -9.9f), bVector3(10, 0, -10.1f)},
-                          {4, bVector3(99.9f, 0, 0), bVector3(100.1f, 0, 0)},
-                          {5, bVector3(1.1f, 0, 0), bVector3(0.9f, 0, 0)}};
+    const Case cases[] = {
+        {0, bVector3(10, 9.9f, 0), bVector3(10, 10.1f, 0)}, {1, bVector3(10, -9.9f, 0), bVector3(10, -10.1f, 0)},
+        {2, bVector3(10, 0, 9.9f), bVector3(10, 0, 10.1f)}, {3, bVector3(10, 0, -9.9f), bVector3(10, 0, -10.1f)},
+        {4, bVector3(99.9f, 0, 0), bVector3(100.1f, 0, 0)}, {5, bVector3(1.1f, 0, 0), bVector3(0.9f, 0, 0)}};
     for (const Case &c : cases)
     {
         EXPECT_TRUE(inside(c.plane, c.in)) << "plane " << c.plane;
@@ -439,7 +433,8 @@ TEST_F(ViewRenderPixels, UnitCubeMatchesProjectedCorners)
     {
         const bVector3 c = corner(i);
         bVector3 s;
-        eRotTransPers(&s, &c, &view->PlatInfo->WorldViewMatrix, &view->PlatInfo->ViewScreenMatrix, 0, 0, 640, 480, 0, 1);
+        eRotTransPers(&s, &c, &view->PlatInfo->WorldViewMatrix, &view->PlatInfo->ViewScreenMatrix, 0, 0, 640, 480, 0,
+                      1);
         minX = std::min(minX, s.x);
         maxX = std::max(maxX, s.x);
         minY = std::min(minY, s.y);

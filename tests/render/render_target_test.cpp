@@ -17,7 +17,7 @@
 
 namespace
 {
-using RenderTargets_ = testsupport::ViewTableTest;
+using RenderTargetTable = testsupport::ViewTableTest;
 
 struct TargetRow
 {
@@ -29,7 +29,7 @@ struct TargetRow
     unsigned char alpha;
 };
 
-TEST_F(RenderTargets_, TableOfSeventeenTargets)
+TEST_F(RenderTargetTable, TableOfSeventeenTargets)
 {
     FillTargets();
     const TargetRow rows[] = {
@@ -78,7 +78,7 @@ TEST_F(RenderTargets_, TableOfSeventeenTargets)
 }
 
 // Only the full-screen targets are field-rendered: half the frame height, jittered by the field.
-TEST_F(RenderTargets_, CurrentTargetSetsViewportScissorAndFilter)
+TEST_F(RenderTargetTable, CurrentTargetSetsViewportScissorAndFilter)
 {
     FillTargets();
     HostGXBackend *backend = HostGXSetBackend(&HostGXNullBackend());
@@ -129,7 +129,7 @@ TEST_F(RenderTargets_, CurrentTargetSetsViewportScissorAndFilter)
     HostGXSetBackend(backend);
 }
 
-TEST_F(RenderTargets_, StartUpBindsViewsToTargetsAndCameras)
+TEST_F(RenderTargetTable, StartUpBindsViewsToTargetsAndCameras)
 {
     struct Row
     {
@@ -184,7 +184,7 @@ TEST_F(RenderTargets_, StartUpBindsViewsToTargetsAndCameras)
     }
 }
 
-TEST_F(RenderTargets_, ViewModeFollowsTheCameraMovers)
+TEST_F(RenderTargetTable, ViewModeFollowsTheCameraMovers)
 {
     CameraMover outside(&Player1Camera, nullptr, true);
     CameraMover inside(&Player1Camera, nullptr, false);
@@ -248,7 +248,7 @@ struct LayoutRow
 };
 
 // Each layout from the start-up table, entered from the single-player layout.
-TEST_F(RenderTargets_, LayoutOfEachViewMode)
+TEST_F(RenderTargetTable, LayoutOfEachViewMode)
 {
     const LayoutRow rows[] = {
         {EVIEWMODE_NONE, {0, 0, 640, 480}, {640, 480}, {0, 0, 0, 0}, {0, 0}, {0, 0, 0, 0}, 0, 0, 0, 0},
@@ -298,7 +298,7 @@ TEST_F(RenderTargets_, LayoutOfEachViewMode)
     EXPECT_EQ(eGetView(EVIEW_PLAYER2_SPECULAR)->Active, 1) << "kept after leaving the split screen";
 }
 
-TEST_F(RenderTargets_, CalculateHAndClipDistances)
+TEST_F(RenderTargetTable, CalculateHAndClipDistances)
 {
     EXPECT_EQ(CalculateH(0), 10.0f);
     EXPECT_NEAR(CalculateH(0x4000), 256.0f, 1e-3f); // 90 degrees: tan 45 = 1
@@ -330,7 +330,7 @@ TEST_F(RenderTargets_, CalculateHAndClipDistances)
 
 // A camera at the origin looking along +x with up +z, a 90-degree field of view on the full
 // 640 x 480 target, near 1 and far 100: each plane has a point just inside and one just outside.
-TEST_F(RenderTargets_, FrustumPlanesOfAKnownCamera)
+TEST_F(RenderTargetTable, FrustumPlanesOfAKnownCamera)
 {
     FillTargets();
     BindViews();

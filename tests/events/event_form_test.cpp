@@ -15,14 +15,11 @@
 #include <memory>
 #include <string>
 
-using testsupport::EventListTag;
+using testsupport::EventListBlock;
 using testsupport::EventListWriter;
 using testsupport::EventRecord;
 using testsupport::UBlock;
-using testsupport::UDataWriter;
 using testsupport::UIndexedTag;
-using testsupport::UPayload;
-using testsupport::UTag;
 
 namespace
 {
@@ -333,34 +330,27 @@ TEST_F(EventFormTest, AScriptStringHeldToTheDrainIsCopiedBehindTheEvent)
     EXPECT_EQ(overlay->fEventSize, Event::RoundedSize(sizeof(ENISOverlayMessage)));
 }
 
-// A group with two text items, an event list and the list's events referring to them.
+// The block around a list, loaded.
 struct ResolvedList
 {
-    static constexpr uint32_t kText = UIndexedTag("tx", 1);
-    static constexpr uint32_t kOtherList = UIndexedTag("el", 7);
+    static constexpr uint32_t kText = EventListBlock::kText;
+    static constexpr uint32_t kUnterminated = EventListBlock::kUnterminated;
+    static constexpr uint32_t kOtherList = EventListBlock::kOtherList;
 
-    explicit ResolvedList(EventListWriter &list)
+    explicit ResolvedList(EventListWriter &list) : layout(list.Build()), block(std::make_unique<UBlock>(layout.bytes))
     {
-        UPayload text;
-        text.Bytes("Intro.fng", 10);
-        w.Data(0, kText, text, 1, true);
-        UPayload other;
-        other.Word(0).Word(0).Word(0).Word(0);
-        otherItem = w.Data(0, kOtherList, other, 1, true);
-        listItem = w.Data(0, EventListTag(0), list.Build(), 1, true);
-        block = std::make_unique<UBlock>(w.Build());
         root = UGroup::Deserialize(block->Data(), block->Size(), true, 0);
     }
     bool Resolve() { return root != nullptr && BRISQ::ResolveTagReferences(root, block->Size(), 0); }
     template <typename D>
     D *Record(const EventListWriter &list, size_t i)
     {
-        return reinterpret_cast<D *>(block->Data() + w.PayloadAt(listItem) + list.DataAt(i));
+        return reinterpret_cast<D *>(block->Data() + layout.listAt + list.DataAt(i));
     }
-    const BRISQ::EventList *List() { return reinterpret_cast<const BRISQ::EventList *>(block->Data() + w.PayloadAt(listItem)); }
+    const BRISQ::EventList *List() { return reinterpret_cast<const BRISQ::EventList *>(block->Data() + layout.listAt); }
+    const void *OtherList() { return block->Data() + layout.otherListAt; }
 
-    UDataWriter w{UTag("Root")};
-    int otherItem = 0, listItem = 0;
+    EventListBlock layout;
     std::unique_ptr<UBlock> block;
     UGroup *root = nullptr;
 };
@@ -378,8 +368,7 @@ TEST_F(EventFormTest, ReferencesResolveInPlaceWhenTheGroupLoads)
     ASSERT_TRUE(t.Resolve());
     EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 0)->fEventList.Get(), nullptr);
     EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 1)->fEventList.Raw(), Address(t.root)) << "the group itself";
-    EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 2)->fEventList.Raw(),
-              Address(t.block->Data() + t.w.PayloadAt(t.otherItem)));
+    EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 2)->fEventList.Raw(), Address(t.OtherList()));
     EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 3)->fEventList.Get(), nullptr) << "a tag the group lacks";
     EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 3)->fTimeDelay, 4.0f);
     EXPECT_STREQ(t.Record<ENISOverlayMessage::StaticData>(list, 4)->fOverlayName.Get(), "Intro.fng");
@@ -388,20 +377,38 @@ TEST_F(EventFormTest, ReferencesResolveInPlaceWhenTheGroupLoads)
     // Fired, the events see plain pointers.
     EventManager::FireOneEvent(t.List(), 2, false);
     EScheduleEvent *schedule = reinterpret_cast<EScheduleEvent *>(EventManager::gMemoryBuffer);
-    EXPECT_EQ(schedule->fEventList, reinterpret_cast<const BRISQ::EventList *>(t.block->Data() + t.w.PayloadAt(t.otherItem)));
+    EXPECT_EQ(schedule->fEventList, t.OtherList());
     EXPECT_EQ(schedule->fTimeDelay, 3.0f);
 }
 
-TEST_F(EventFormTest, ARecordShorterThanItsClassIsRefused)
+struct BadRecord
 {
-    EventListWriter list;
-    // The record ends the list: its delay would lie past the item.
-    list.Add(EventRecord(EScheduleEvent::kEventID).Ref(0));
-    ResolvedList t(list);
-    EXPECT_FALSE(t.Resolve());
+    const char *why;
+    EventRecord record;
+};
+
+TEST_F(EventFormTest, ABadRecordRefusesItsList)
+{
+    const BadRecord cases[] = {
+        // The record ends the list: its delay would lie past the item.
+        {"shorter than its class", EventRecord(EScheduleEvent::kEventID).Ref(0)},
+        {"a string naming the group", EventRecord(EDebugPrint::kEventID).Ref(0xFFFFFFFFu)},
+        {"a string naming an event list", EventRecord(EDebugPrint::kEventID).Ref(ResolvedList::kOtherList)},
+        {"a string without its zero", EventRecord(EDebugPrint::kEventID).Ref(ResolvedList::kUnterminated)},
+    };
+    for (const BadRecord &c : cases)
+    {
+        EventListWriter list;
+        list.Add(c.record);
+        ResolvedList t(list);
+        EXPECT_FALSE(t.Resolve()) << c.why;
+    }
     EventListWriter whole;
-    whole.Add(EventRecord(EScheduleEvent::kEventID).Ref(0).Float(1.0f));
+    whole.Add(EventRecord(EScheduleEvent::kEventID).Ref(0).Float(1.0f))
+        .Add(EventRecord(EDebugPrint::kEventID).Ref(ResolvedList::kText))
+        .Add(EventRecord(EDebugPrint::kEventID).Ref(UIndexedTag("tx", 40)));
     ResolvedList fits(whole);
     EXPECT_TRUE(fits.Resolve());
+    EXPECT_EQ(fits.Record<EDebugPrint::StaticData>(whole, 2)->fDebugMsg.Get(), nullptr) << "a missing text is null";
 }
 } // namespace

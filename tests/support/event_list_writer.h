@@ -99,4 +99,36 @@ class EventListWriter
     std::vector<EventRecord> mRecords;
     std::vector<size_t> mDataAt;
 };
+
+// A tagged block around one event list, as a loaded group holds it: the texts tx 1 ("Intro.fng")
+// and tx 2 (16 bytes without a zero), an empty event list el 7, then the list itself as el 0,
+// whose payload ends the block.
+struct EventListBlock
+{
+    static constexpr uint32_t kText = UIndexedTag("tx", 1);
+    static constexpr uint32_t kUnterminated = UIndexedTag("tx", 2);
+    static constexpr uint32_t kOtherList = UIndexedTag("el", 7);
+
+    explicit EventListBlock(const UPayload &list)
+    {
+        UDataWriter w(UTag("Root"));
+        UPayload text;
+        text.Bytes("Intro.fng", 10);
+        w.Data(0, kText, text, 1, true);
+        UPayload unterminated;
+        unterminated.Bytes("abcdefghijklmnop", 16);
+        w.Data(0, kUnterminated, unterminated, 1, true);
+        UPayload empty;
+        empty.Word(0).Word(0).Word(0).Word(0);
+        const int other = w.Data(0, kOtherList, empty, 1, true);
+        const int item = w.Data(0, EventListTag(0), list, 1, true);
+        bytes = w.Build();
+        otherListAt = w.PayloadAt(other);
+        listAt = w.PayloadAt(item);
+    }
+
+    std::vector<uint8_t> bytes;
+    size_t otherListAt = 0;
+    size_t listAt = 0;
+};
 } // namespace testsupport

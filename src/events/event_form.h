@@ -80,9 +80,8 @@ uint32_t &Word(bPtr32<T> &field)
 }
 } // namespace EventForm
 
-#define EF_CAT(a, b) EF_CAT_I(a, b)
-#define EF_CAT_I(a, b) a##b
-// Separate pasting macros where a pasted name is invoked at once, so no expansion nests in itself.
+// Pasting macros, one per use where a pasted name is invoked at once, so no expansion nests in
+// itself.
 #define EF_KCAT(a, b) EF_KCAT_I(a, b)
 #define EF_KCAT_I(a, b) a##b
 #define EF_OCAT(a, b) EF_OCAT_I(a, b)

@@ -41,34 +41,34 @@ int EventRegistryTable::Layout(int position, int next)
     if (position >= mNumEvents)
         return next;
     next = Layout(2 * position + 1, next);
-    gEventKeyOrderTable[position] = mSortedKeys[next];
-    gMakeEventCallbacks[position] = mSortedMake[next];
-    gResolveEventCallbacks[position] = mSortedResolve[next];
-    gEventLuaBindings[position] = mSortedLua[next];
+    mKeyOrder[position] = mSortedKeys[next];
+    mMake[position] = mSortedMake[next];
+    mResolve[position] = mSortedResolve[next];
+    mLua[position] = mSortedLua[next];
     return Layout(2 * position + 2, next + 1);
 }
 
 int EventRegistryTable::Find(unsigned int id) const
 {
-    return static_cast<int>(SearchPackedBinaryTree(static_cast<unsigned int>(mNumEvents), gEventKeyOrderTable, id));
+    return static_cast<int>(SearchPackedBinaryTree(static_cast<unsigned int>(mNumEvents), mKeyOrder, id));
 }
 
 MakeEventCallback EventRegistryTable::LookupEvent(unsigned int id) const
 {
     int i = Find(id);
-    return i < mNumEvents ? gMakeEventCallbacks[i] : nullptr;
+    return i < mNumEvents ? mMake[i] : nullptr;
 }
 
 ResolveEventCallback EventRegistryTable::ResolveEvent(unsigned int id) const
 {
     int i = Find(id);
-    return i < mNumEvents ? gResolveEventCallbacks[i] : nullptr;
+    return i < mNumEvents ? mResolve[i] : nullptr;
 }
 
 EventLuaBinding EventRegistryTable::GetLuaBinding(unsigned int id) const
 {
     int i = Find(id);
-    return i < mNumEvents ? gEventLuaBindings[i] : nullptr;
+    return i < mNumEvents ? mLua[i] : nullptr;
 }
 
 int FindCatalogueEvent(unsigned int id)

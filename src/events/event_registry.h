@@ -41,7 +41,7 @@ class EventRegistryTable
     // Index of the id in the key table, or a value of Count() or more for a miss.
     int Find(unsigned int id) const;
     int Count() const { return mNumEvents; }
-    unsigned int KeyAt(int index) const { return gEventKeyOrderTable[index]; }
+    unsigned int KeyAt(int index) const { return mKeyOrder[index]; }
 
     MakeEventCallback LookupEvent(unsigned int id) const;
     ResolveEventCallback ResolveEvent(unsigned int id) const;
@@ -58,10 +58,10 @@ class EventRegistryTable
     MakeEventCallback mSortedMake[kMaxEvents] = {};
     ResolveEventCallback mSortedResolve[kMaxEvents] = {};
     EventLuaBinding mSortedLua[kMaxEvents] = {};
-    unsigned int gEventKeyOrderTable[kMaxEvents] = {};
-    MakeEventCallback gMakeEventCallbacks[kMaxEvents] = {};
-    ResolveEventCallback gResolveEventCallbacks[kMaxEvents] = {};
-    EventLuaBinding gEventLuaBindings[kMaxEvents] = {};
+    unsigned int mKeyOrder[kMaxEvents] = {};
+    MakeEventCallback mMake[kMaxEvents] = {};
+    ResolveEventCallback mResolve[kMaxEvents] = {};
+    EventLuaBinding mLua[kMaxEvents] = {};
 };
 
 class RegisterEvent

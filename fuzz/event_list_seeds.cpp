@@ -19,8 +19,14 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     references.Add(EventRecord(EScheduleEvent::kEventID).Ref(EventListBlock::kOtherList).Float(1.0f))
         .Add(EventRecord(EScheduleEvent::kEventID).Ref(0xFFFFFFFFu).Float(0.5f))
         .Add(EventRecord(ENISOverlayMessage::kEventID).Ref(EventListBlock::kText).Ref(0))
-        .Add(EventRecord(EPlayRaceNIS::kEventID).Ref(0).Ref(EventListBlock::kText).Ref(0).Int(0).Int(1).Ref(0).Ref(
-            EventListBlock::kText));
+        .Add(EventRecord(EPlayRaceNIS::kEventID)
+                 .Ref(0)
+                 .Ref(EventListBlock::kText)
+                 .Ref(0)
+                 .Int(0)
+                 .Int(1)
+                 .Ref(0)
+                 .Ref(EventListBlock::kText));
     seeds.push_back(Bytes(references));
 
     EventListWriter values;

@@ -1,7 +1,7 @@
 #include "events/event_form.h"
 
-#include "base/brisq.h"
 #include "base/bprintf.h"
+#include "base/brisq.h"
 #include "base/udata.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/lua_attrib.h"

@@ -391,11 +391,11 @@ uint32_t &Word(bPtr32<T> &field)
         /* True when the event keeps what it was given until the drain. */                                             \
         static constexpr bool kHoldsToDrain = EF_HOLDS_##ACTS;                                                         \
         static constexpr bool kActsBoth = EF_BOTH_##ACTS;                                                              \
-        explicit C(EF_REST(~EF_ORDER(PLACE, EF_PARAM, EF_CPARAM, STATICS, CONTEXT)));                  \
+        explicit C(EF_REST(~EF_ORDER(PLACE, EF_PARAM, EF_CPARAM, STATICS, CONTEXT)));                                  \
         ~C() override;                                                                                                 \
         const char *GetEventName() const override;                                                                     \
         static unsigned int GetEventID() { return kEventID; }                                                          \
-        EF_ORDER(PLACE, EF_MDECL, EF_CMDECL, STATICS, CONTEXT)                                         \
+        EF_ORDER(PLACE, EF_MDECL, EF_CMDECL, STATICS, CONTEXT)                                                         \
       private:                                                                                                         \
         EF_ACTS_DECL_##ACTS                                                                                            \
     };                                                                                                                 \
@@ -404,13 +404,9 @@ uint32_t &Word(bPtr32<T> &field)
 
 // Constructor, destructor and name of one row.
 #define EVENT_FORM_DEFINE(C, ID, CALLBACKS, ACTS, PLACE, STATICS, CONTEXT)                                             \
-    C::C(EF_REST(~EF_ORDER(PLACE, EF_PARAM, EF_CPARAM, STATICS, CONTEXT)))                             \
-        : Event(sizeof(C)) EF_ORDER(PLACE, EF_INIT, EF_CINIT, STATICS, CONTEXT)                        \
-    {                                                                                                                  \
-        EF_SEQ(EF_EMBED, STATICS)                                                                                      \
-        EF_ACTS_ONCE_##ACTS                                                                                            \
-    }                                                                                                                  \
-    C::~C()                                                                                                            \
+    C::C(EF_REST(~EF_ORDER(PLACE, EF_PARAM, EF_CPARAM, STATICS, CONTEXT)))                                             \
+        : Event(sizeof(C)) EF_ORDER(PLACE, EF_INIT, EF_CINIT, STATICS,                                                 \
+                                    CONTEXT){EF_SEQ(EF_EMBED, STATICS) EF_ACTS_ONCE_##ACTS} C::~C()                    \
     {                                                                                                                  \
         EF_ACTS_DRAIN_##ACTS                                                                                           \
     }                                                                                                                  \
@@ -424,13 +420,13 @@ uint32_t &Word(bPtr32<T> &field)
     Event *C##_MakeEvent_Callback(const void *staticData)                                                              \
     {                                                                                                                  \
         [[maybe_unused]] const C::StaticData *d = static_cast<const C::StaticData *>(staticData);                      \
-        return new C(EF_REST(~EF_ORDER(PLACE, EF_MARG, EF_CARG, STATICS, CONTEXT)));                   \
+        return new C(EF_REST(~EF_ORDER(PLACE, EF_MARG, EF_CARG, STATICS, CONTEXT)));                                   \
     }
 #define EF_RESOLVE_FN(C, STATICS)                                                                                      \
     void C##_ResolveEvent_Callback(void *staticData, [[maybe_unused]] const UGroup *group)                             \
     {                                                                                                                  \
         [[maybe_unused]] C::StaticData *d = static_cast<C::StaticData *>(staticData);                                  \
-        if (!EventForm::RecordFits(staticData, sizeof(C::StaticData), group, C::StaticData::kName))                                      \
+        if (!EventForm::RecordFits(staticData, sizeof(C::StaticData), group, C::StaticData::kName))                    \
             return;                                                                                                    \
         EF_SEQ(EF_RESOLVE, STATICS)                                                                                    \
     }
@@ -441,8 +437,7 @@ uint32_t &Word(bPtr32<T> &field)
             return 0;                                                                                                  \
         [[maybe_unused]] int arg = 0;                                                                                  \
         EF_SEQ(EF_LLOCAL, STATICS)                                                                                     \
-        [[maybe_unused]] C *event =                                                                                    \
-            new C(EF_REST(~EF_ORDER(PLACE, EF_LARG, EF_CARG, STATICS, CONTEXT)));                      \
+        [[maybe_unused]] C *event = new C(EF_REST(~EF_ORDER(PLACE, EF_LARG, EF_CARG, STATICS, CONTEXT)));              \
         EF_SEQ(EF_LHOLD, STATICS)                                                                                      \
         return 0;                                                                                                      \
     }

@@ -89,8 +89,7 @@ void ByteSwapStaticData(const void *staticData)
         gQueryByteSwapperTable[i](staticData);
 }
 
-unsigned int QSimTime(const UTL::COM::IUnknown *, const UTL::COM::IUnknown *, const void *, unsigned int,
-                      void *results)
+unsigned int QSimTime(const UTL::COM::IUnknown *, const UTL::COM::IUnknown *, const void *, unsigned int, void *results)
 {
     const float time = Sim::GetTime();
     memcpy(results, &time, sizeof(time));

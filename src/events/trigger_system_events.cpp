@@ -13,7 +13,8 @@ void EEnableTrigger::ActAtDrain()
 
 void EEnableCollisionElement::ActAtDrain()
 {
-    // TODO: the gameplay triggers, event-list and system events work does what EEnableCollisionElement does at the drain.
+    // TODO: the gameplay triggers, event-list and system events work does what EEnableCollisionElement does at the
+    // drain.
 }
 
 void EFireEventList::ActAtOnce()
@@ -38,7 +39,8 @@ void EFireRandomTrigger::ActAtDrain()
 
 void EFireTriggerSpeedCondition::ActAtDrain()
 {
-    // TODO: the gameplay triggers, event-list and system events work does what EFireTriggerSpeedCondition does at the drain.
+    // TODO: the gameplay triggers, event-list and system events work does what EFireTriggerSpeedCondition does at the
+    // drain.
 }
 
 void EGTriggerInternal::ActAtOnce()
@@ -48,7 +50,8 @@ void EGTriggerInternal::ActAtOnce()
 
 void EEnterEngagableTrigger::ActAtDrain()
 {
-    // TODO: the gameplay triggers, event-list and system events work does what EEnterEngagableTrigger does at the drain.
+    // TODO: the gameplay triggers, event-list and system events work does what EEnterEngagableTrigger does at the
+    // drain.
 }
 
 void EExitEngagableTrigger::ActAtDrain()

@@ -285,7 +285,8 @@ TEST_F(EventFormTest, ScriptObjectsAreRuntimeInstancesOnly)
     ASSERT_NE(disable, nullptr);
     EXPECT_EQ(disable->fTrigger, nullptr);
     // A marker field takes only a marker.
-    for (GRuntimeInstance *instance : {static_cast<GRuntimeInstance *>(&marker), static_cast<GRuntimeInstance *>(&trigger)})
+    for (GRuntimeInstance *instance :
+         {static_cast<GRuntimeInstance *>(&marker), static_cast<GRuntimeInstance *>(&trigger)})
     {
         lua_settop(L, 0);
         LuaAttributes::PushRuntimeInstance(L, instance);

@@ -2,9 +2,9 @@
 // Builds compiled event lists for tests, in the host's byte order and unresolved: the 16-byte
 // header (fNumEvents, 12 reserved bytes), one 16-byte record per event (fEventID, fEventSize,
 // fDataOffset from the record's start, fPad), then each event's static data on a 16-byte
-// boundary, the last one ending the list. The result is the payload of an "el" item for the tagged-data writer, so references
-// are tags of that writer's items (0 for none, 0xFFFFFFFF for the group). Records may be damaged
-// after the fact through their byte offsets.
+// boundary, the last one ending the list. The result is the payload of an "el" item for the tagged-data writer, so
+// references are tags of that writer's items (0 for none, 0xFFFFFFFF for the group). Records may be damaged after the
+// fact through their byte offsets.
 #include "support/udata_writer.h"
 
 #include <cstdint>

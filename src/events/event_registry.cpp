@@ -41,56 +41,66 @@ int EventRegistryTable::Layout(int position, int next)
     if (position >= mNumEvents)
         return next;
     next = Layout(2 * position + 1, next);
-    gEventKeyOrderTable[position] = mSortedKeys[next];
-    gMakeEventCallbacks[position] = mSortedMake[next];
-    gResolveEventCallbacks[position] = mSortedResolve[next];
-    gEventLuaBindings[position] = mSortedLua[next];
+    mKeyOrder[position] = mSortedKeys[next];
+    mMake[position] = mSortedMake[next];
+    mResolve[position] = mSortedResolve[next];
+    mLua[position] = mSortedLua[next];
     return Layout(2 * position + 2, next + 1);
 }
 
 int EventRegistryTable::Find(unsigned int id) const
 {
-    return static_cast<int>(SearchPackedBinaryTree(static_cast<unsigned int>(mNumEvents), gEventKeyOrderTable, id));
+    return static_cast<int>(SearchPackedBinaryTree(static_cast<unsigned int>(mNumEvents), mKeyOrder, id));
 }
 
 MakeEventCallback EventRegistryTable::LookupEvent(unsigned int id) const
 {
     int i = Find(id);
-    return i < mNumEvents ? gMakeEventCallbacks[i] : nullptr;
+    return i < mNumEvents ? mMake[i] : nullptr;
 }
 
 ResolveEventCallback EventRegistryTable::ResolveEvent(unsigned int id) const
 {
     int i = Find(id);
-    return i < mNumEvents ? gResolveEventCallbacks[i] : nullptr;
+    return i < mNumEvents ? mResolve[i] : nullptr;
 }
 
 EventLuaBinding EventRegistryTable::GetLuaBinding(unsigned int id) const
 {
     int i = Find(id);
-    return i < mNumEvents ? gEventLuaBindings[i] : nullptr;
+    return i < mNumEvents ? mLua[i] : nullptr;
+}
+
+int FindCatalogueEvent(unsigned int id)
+{
+    return static_cast<int>(SearchPackedBinaryTree(kNumEventClasses, gEventKeyOrderTable.data(), id));
 }
 
 RegisterEvent::RegisterEvent(unsigned int id, MakeEventCallback make, ResolveEventCallback resolve, EventLuaBinding lua)
 {
     // Two classes under one id would make one of them unreachable: keep the first and say so.
-    if (!gEventRegistry.Add(id, make, resolve, lua))
+    if (FindCatalogueEvent(id) < kNumEventClasses || !gEventRegistry.Add(id, make, resolve, lua))
         OSReport("RegisterEvent: event 0x%08X not registered (duplicate id or table full)\n", id);
 }
 
+// A catalogue id answers from the catalogue, null callbacks included; only other ids reach the
+// registrations beside it.
 MakeEventCallback RegisterEvent::LookupEvent(unsigned int id)
 {
-    return gEventRegistry.LookupEvent(id);
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses ? gMakeEventCallbacks[i] : gEventRegistry.LookupEvent(id);
 }
 
 ResolveEventCallback RegisterEvent::ResolveEvent(unsigned int id)
 {
-    return gEventRegistry.ResolveEvent(id);
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses ? gResolveEventCallbacks[i] : gEventRegistry.ResolveEvent(id);
 }
 
 EventLuaBinding RegisterEvent::GetLuaBinding(unsigned int id)
 {
-    return gEventRegistry.GetLuaBinding(id);
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses ? gEventLuaBindings[i] : gEventRegistry.GetLuaBinding(id);
 }
 
 const EventRegistryTable &RegisterEvent::GetTable()

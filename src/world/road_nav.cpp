@@ -460,7 +460,9 @@ int WRoadNav::FindClosestSegmentInd(const UMath::Vector3 &point, const UMath::Ve
     unsigned int numSegments = WRoadNetwork::GetNumSegments();
     SegmentCells cells;
     grid->FindNodes(point, kSearchRadius, cells);
-    std::vector<uint16_t> candidates;
+    // Kept between queries so that a query allocates nothing once warm (main thread only).
+    static std::vector<uint16_t> candidates;
+    candidates.clear();
     for (uint32_t cell : cells)
     {
         const WGridNode *node = grid->GetNode(cell);

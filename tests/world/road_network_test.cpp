@@ -357,6 +357,12 @@ TEST_F(RoadTest, ShortcutMarkersNumberTheirRoads)
     EXPECT_EQ(WRoadNetwork::GetRoad(1).nShortcut, 0);
     EXPECT_EQ(WRoadNetwork::GetRoad(0).nShortcut, 255);
     EXPECT_EQ(Net().GetSegmentShortcutNumber(WRoadNetwork::GetSegment(1)), 0u);
+    WRoadNav route;
+    const unsigned short path[] = {0, 1};
+    route.SetPath(path, 2);
+    EXPECT_EQ(route.FirstShortcutInPath(), 255u); // not a path navigator
+    route.SetNavType(WRoadNav::kTypePath);
+    EXPECT_EQ(route.FirstShortcutInPath(), 0u);
     Net().ResetShortcuts();
     EXPECT_FALSE(WRoadNetwork::GetSegment(1).IsShortcut());
     EXPECT_EQ(WRoadNetwork::GetRoad(1).nShortcut, 255);

@@ -85,13 +85,17 @@ void FindClosestSegmentInd(benchmark::State &state)
     const UMath::Vector3 direction = {0.6f, 0.0f, 0.8f};
     float weight = static_cast<float>(state.range(0));
     int i = 0;
+    double found = 0;
     for (auto _ : state)
     {
         UMath::Vector3 closest;
         float t;
-        benchmark::DoNotOptimize(nav.FindClosestSegmentInd(roads.Point(i++), direction, weight, &closest, &t));
+        int segment = nav.FindClosestSegmentInd(roads.Point(i++), direction, weight, &closest, &t);
+        benchmark::DoNotOptimize(segment);
+        found += segment >= 0 ? 1.0 : 0.0;
     }
     PerQuery(state);
+    state.counters["found"] = found / static_cast<double>(state.iterations());
 }
 BENCHMARK(FindClosestSegmentInd)->Arg(0)->Arg(1);
 

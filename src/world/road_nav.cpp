@@ -403,6 +403,28 @@ void WRoadNav::Rebuild(const WRoadSegment &segment, float startOffset, float end
 
 // Finding the road -------------------------------------------------------------------------------
 
+float WRoadNav::ProjectOnSegment(const WRoadSegment &segment, const UMath::Vector3 &point, UMath::Vector3 &closest,
+                                 float &t) const
+{
+    const WRoadNetwork &net = WRoadNetwork::Get();
+    t = net.GetSegmentPointIntersect(segment, point, closest, true);
+    if (!segment.IsCurved())
+        return Distance(point, closest);
+    // The chord's answer refined along the curve, coarse then fine.
+    net.GetPointOnSegment(segment, t, closest);
+    FindClosestOnSpline(point, closest, t, 1.0f, segment);
+    return FindClosestOnSpline(point, closest, t, 0.25f, segment);
+}
+
+bool WRoadNav::PlaceableOn(short segment)
+{
+    if (NetworkReady() && segment >= 0 && static_cast<unsigned int>(segment) < WRoadNetwork::GetNumSegments())
+        return true;
+    fValid = false;
+    fSegmentInd = 0;
+    return false;
+}
+
 float WRoadNav::FindClosestOnSpline(const UMath::Vector3 &point, UMath::Vector3 &closestPoint, float &t, float step,
                                     const WRoadSegment &segment) const
 {
@@ -457,23 +479,11 @@ int WRoadNav::FindClosestSegmentInd(const UMath::Vector3 &point, const UMath::Ve
     if (!NetworkReady() || grid == nullptr)
         return -1;
     const WRoadNetwork &net = WRoadNetwork::Get();
-    unsigned int numSegments = WRoadNetwork::GetNumSegments();
     SegmentCells cells;
     grid->FindNodes(point, kSearchRadius, cells);
     // Kept between queries so that a query allocates nothing once warm (main thread only).
     static std::vector<uint16_t> candidates;
-    candidates.clear();
-    for (uint32_t cell : cells)
-    {
-        const WGridNode *node = grid->GetNode(cell);
-        if (node == nullptr)
-            continue;
-        for (WGridNode::iterator it(node, WGrid_kRoadSegment); it.Valid(); ++it)
-            if (*it < numSegments)
-                candidates.push_back(static_cast<uint16_t>(*it));
-    }
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    WRoadNetwork::GatherSegments(*grid, cells.begin(), static_cast<unsigned int>(cells.size()), candidates);
     UMath::Vector3 dir = Normalise(direction);
 
     int best = -1;
@@ -486,16 +496,8 @@ int WRoadNav::FindClosestSegmentInd(const UMath::Vector3 &point, const UMath::Ve
             (bTrafficFilter && !s.IsTrafficAllowed()) || (bCopFilter && !s.ShouldCopsConsider()))
             continue;
         UMath::Vector3 closest;
-        float tt = net.GetSegmentPointIntersect(s, point, closest, true);
-        float dist;
-        if (!s.IsCurved())
-            dist = Distance(point, closest);
-        else
-        {
-            net.GetPointOnSegment(s, tt, closest);
-            FindClosestOnSpline(point, closest, tt, 1.0f, s);
-            dist = FindClosestOnSpline(point, closest, tt, 0.25f, s);
-        }
+        float tt = 0.0f;
+        float dist = ProjectOnSegment(s, point, closest, tt);
         if (directionWeight > 0.0f)
         {
             UMath::Vector3 curve, tangent;
@@ -554,12 +556,8 @@ void WRoadNav::InitAtPoint(const UMath::Vector3 &point, const UMath::Vector3 &di
 void WRoadNav::InitAtSegment(short segment, float t, const UMath::Vector3 &point, const UMath::Vector3 &direction,
                              bool keepCentre)
 {
-    if (!NetworkReady() || segment < 0 || static_cast<unsigned int>(segment) >= WRoadNetwork::GetNumSegments())
-    {
-        fValid = false;
-        fSegmentInd = 0;
+    if (!PlaceableOn(segment))
         return;
-    }
     const WRoadSegment &s = WRoadNetwork::GetSegment(static_cast<unsigned int>(segment));
     fValid = true;
     fDeadEnd = 0;
@@ -579,32 +577,18 @@ void WRoadNav::InitAtSegment(short segment, float t, const UMath::Vector3 &point
 void WRoadNav::InitAtSegment(short segment, const UMath::Vector3 &point, const UMath::Vector3 &direction,
                              bool keepCentre)
 {
-    if (!NetworkReady() || segment < 0 || static_cast<unsigned int>(segment) >= WRoadNetwork::GetNumSegments())
-    {
-        fValid = false;
-        fSegmentInd = 0;
+    if (!PlaceableOn(segment))
         return;
-    }
-    const WRoadSegment &s = WRoadNetwork::GetSegment(static_cast<unsigned int>(segment));
     UMath::Vector3 closest;
-    float t = WRoadNetwork::Get().GetSegmentPointIntersect(s, point, closest, true);
-    if (s.IsCurved())
-    {
-        WRoadNetwork::Get().GetPointOnSegment(s, t, closest);
-        FindClosestOnSpline(point, closest, t, 1.0f, s);
-        FindClosestOnSpline(point, closest, t, 0.25f, s);
-    }
+    float t = 0.0f;
+    ProjectOnSegment(WRoadNetwork::GetSegment(static_cast<unsigned int>(segment)), point, closest, t);
     InitAtSegment(segment, t, point, direction, keepCentre);
 }
 
 void WRoadNav::InitAtSegment(short segment, char lane, float t)
 {
-    if (!NetworkReady() || segment < 0 || static_cast<unsigned int>(segment) >= WRoadNetwork::GetNumSegments())
-    {
-        fValid = false;
-        fSegmentInd = 0;
+    if (!PlaceableOn(segment))
         return;
-    }
     const WRoadNetwork &net = WRoadNetwork::Get();
     const WRoadSegment &s = WRoadNetwork::GetSegment(static_cast<unsigned int>(segment));
     fValid = true;

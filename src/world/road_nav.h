@@ -178,6 +178,11 @@ class WRoadNav
     void GetRightVector(const WRoadSegment &segment, int end, UMath::Vector3 &out) const;
     // Outer edges of the run of adjacent drivable lanes around travel-order lane i.
     void GetDrivableRun(const TravelProfile &p, int i, float &lo, float &hi) const;
+    // Distance of the point from the segment's curve, with the closest point and its t.
+    float ProjectOnSegment(const WRoadSegment &segment, const UMath::Vector3 &point, UMath::Vector3 &closest,
+                           float &t) const;
+    // Whether the segment exists; else the navigator becomes invalid on segment 0.
+    bool PlaceableOn(short segment);
     // The current segment's record; the navigator must be valid.
     const WRoadSegment &Segment() const;
     // Both ends at the given offsets, then controls, curves and the position.

@@ -653,18 +653,7 @@ void WRoadNetwork::ResolveBarriers()
                                   {-barrier.Points[1].y, 0.0f, barrier.Points[1].x, 1.0f}};
         SegmentCells cells;
         grid->FindNodes(line, cells);
-        segments.clear();
-        for (uint32_t cell : cells)
-        {
-            const WGridNode *node = grid->GetNode(cell);
-            if (node == nullptr)
-                continue;
-            for (WGridNode::iterator it(node, WGrid_kRoadSegment); it.Valid(); ++it)
-                if (*it < fNumSegments)
-                    segments.push_back(static_cast<uint16_t>(*it));
-        }
-        std::sort(segments.begin(), segments.end());
-        segments.erase(std::unique(segments.begin(), segments.end()), segments.end());
+        GatherSegments(*grid, cells.begin(), static_cast<unsigned int>(cells.size()), segments);
         for (uint16_t s : segments)
         {
             WRoadSegment &segment = fSegments[s];
@@ -680,6 +669,23 @@ void WRoadNetwork::ResolveBarriers()
                             true);
         }
     }
+}
+
+void WRoadNetwork::GatherSegments(const WGrid &grid, const uint32_t *cells, unsigned int numCells,
+                                  std::vector<uint16_t> &out)
+{
+    out.clear();
+    for (unsigned int i = 0; i < numCells; ++i)
+    {
+        const WGridNode *node = grid.GetNode(cells[i]);
+        if (node == nullptr)
+            continue;
+        for (WGridNode::iterator it(node, WGrid_kRoadSegment); it.Valid(); ++it)
+            if (*it < fNumSegments)
+                out.push_back(static_cast<uint16_t>(*it));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 int WRoadNetwork::BarrierPieces(const WRoadSegment &segment)

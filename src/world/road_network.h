@@ -8,9 +8,11 @@
 #include "base/umath.h"
 
 #include <cstdint>
+#include <vector>
 
 class UGroup;
 class USpline;
+class WGrid;
 class WRoadNav;
 struct TrackPathBarrier;
 
@@ -249,6 +251,10 @@ class WRoadNetwork
     bool SegmentCrossesBarrier(const WRoadSegment &segment, const TrackPathBarrier &barrier) const;
     // Pieces a segment is cut into for the barrier test: max(4, ceil(length x 0.1)).
     static int BarrierPieces(const WRoadSegment &segment);
+    // The road segments the grid lists in the cells (static and dynamic entries), each index below
+    // the segment count once, ascending.
+    static void GatherSegments(const WGrid &grid, const uint32_t *cells, unsigned int numCells,
+                               std::vector<uint16_t> &out);
 
   private:
     WRoadNetwork() = default;

@@ -44,6 +44,7 @@ class RoadTest : public worldtest::WorldTest
         roads.AddTo(desc, margin);
         if (LoadWorld(desc) != 1)
             return false;
+        WRoadNetwork::Shutdown(); // a network some earlier start left up would keep its old data
         WRoadNetwork::Init();
         return WRoadNetwork::IsValid();
     }

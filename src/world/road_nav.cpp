@@ -416,6 +416,12 @@ float WRoadNav::ProjectOnSegment(const WRoadSegment &segment, const UMath::Vecto
     return FindClosestOnSpline(point, closest, t, 0.25f, segment);
 }
 
+bool WRoadNav::OnRoad() const
+{
+    return fValid && NetworkReady() && fSegmentInd >= 0 &&
+           static_cast<unsigned int>(fSegmentInd) < WRoadNetwork::GetNumSegments();
+}
+
 bool WRoadNav::PlaceableOn(short segment)
 {
     if (NetworkReady() && segment >= 0 && static_cast<unsigned int>(segment) < WRoadNetwork::GetNumSegments())
@@ -644,14 +650,14 @@ void WRoadNav::InitFromOtherNav(const WRoadNav &other, bool reverse)
         fNodeInd = static_cast<signed char>(1 - fNodeInd);
         fSegTime = 1.0f - fSegTime;
     }
-    if (fValid && NetworkReady() && static_cast<unsigned int>(fSegmentInd) < WRoadNetwork::GetNumSegments())
+    if (OnRoad())
         Rebuild(Segment(), fLaneOffset, fLaneOffset);
     ResetCookieTrail();
 }
 
 void WRoadNav::InitLaneOffset(const UMath::Vector3 &point)
 {
-    if (!fValid)
+    if (!OnRoad())
         return;
     const WRoadSegment &s = Segment();
     UMath::Vector3 d = Normalise(fForwardVector);
@@ -694,7 +700,7 @@ void WRoadNav::Reverse()
     if (bRaceFilter && WRoadNetwork::IsRaceFilterValid() && (fPathType == kPathRacer || fPathType == kPathPlayer) &&
         !IsWrongWay())
         return;
-    if (!fValid || !NetworkReady())
+    if (!OnRoad())
         return;
     fNodeInd = static_cast<signed char>(1 - fNodeInd);
     fSegTime = 1.0f - fSegTime;
@@ -706,7 +712,7 @@ void WRoadNav::Reverse()
 
 bool WRoadNav::IsWrongWay() const
 {
-    if (!bRaceFilter || !WRoadNetwork::IsRaceFilterValid() || !fValid)
+    if (!bRaceFilter || !WRoadNetwork::IsRaceFilterValid() || !OnRoad())
         return false;
     const WRoadSegment &s = Segment();
     return s.IsInRace() && (fNodeInd == 1) != s.RaceRouteForward();
@@ -714,7 +720,7 @@ bool WRoadNav::IsWrongWay() const
 
 bool WRoadNav::IsOnLegalRoad() const
 {
-    if (!fValid)
+    if (!OnRoad())
         return false;
     const WRoadSegment *s = &Segment();
     if (s->IsDecision())
@@ -724,7 +730,7 @@ bool WRoadNav::IsOnLegalRoad() const
 
 unsigned int WRoadNav::GetShortcutNumber() const
 {
-    if (!fValid)
+    if (!OnRoad())
         return kNoShortcut;
     const WRoadSegment *s = &Segment();
     if (s->IsDecision())
@@ -790,7 +796,7 @@ void WRoadNav::SetPath(const unsigned short *segments, int count)
 
 bool WRoadNav::OnPath() const
 {
-    if (fNavType != kTypePath || !fValid || nPathSegments == 0)
+    if (fNavType != kTypePath || !OnRoad() || nPathSegments == 0)
         return false;
     int i = 0;
     while (i < nPathSegments && pPathSegments[i] != static_cast<unsigned short>(fSegmentInd))

@@ -181,6 +181,8 @@ class WRoadNav
     // Distance of the point from the segment's curve, with the closest point and its t.
     float ProjectOnSegment(const WRoadSegment &segment, const UMath::Vector3 &point, UMath::Vector3 &closest,
                            float &t) const;
+    // Placed on a segment of a network that is up (a navigator may outlive the network's data).
+    bool OnRoad() const;
     // Whether the segment exists; else the navigator becomes invalid on segment 0.
     bool PlaceableOn(short segment);
     // The current segment's record; the navigator must be valid.

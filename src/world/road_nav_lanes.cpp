@@ -97,7 +97,7 @@ void WRoadNav::ChangeLanes(float offset, float distance)
     fLaneChangeDist = 0.0f;
     fLaneChangeInc = 0.0f;
     fLaneOffset = fFromLaneOffset = fToLaneOffset = offset;
-    if (!fValid || !WRoadNetwork::Exists() || !WRoadNetwork::IsValid())
+    if (!OnRoad())
         return;
     const WRoadSegment &s = Segment();
     // Inside a junction the curve keeps its start and only swings its far end.
@@ -134,7 +134,7 @@ bool WRoadNav::UpdateLaneChange(float distance)
 
 bool WRoadNav::IncLane(int direction)
 {
-    if (!fValid || !WRoadNetwork::Exists() || !WRoadNetwork::IsValid())
+    if (!OnRoad())
         return false;
     TravelProfile p = GetTravelProfile(Segment(), fNodeInd);
     int lane = 0;
@@ -157,7 +157,7 @@ bool WRoadNav::IncLane(int direction)
 
 void WRoadNav::ChangeDragLanes(int direction)
 {
-    if (!fValid || !WRoadNetwork::Exists() || !WRoadNetwork::IsValid())
+    if (!OnRoad())
         return;
     float reference = fLaneOffset;
     if (direction == 0 && pAIVehicle != nullptr)
@@ -225,7 +225,7 @@ bool HandleDirection(const int8_t h[3], float sign, Dir2 &out)
 
 bool WRoadNav::ChangeDragDecision(int direction)
 {
-    if (!fValid || !WRoadNetwork::Exists() || !WRoadNetwork::IsValid())
+    if (!OnRoad())
         return false;
     const WRoadSegment &current = Segment();
     if (!current.IsDecision())
@@ -300,7 +300,7 @@ bool WRoadNav::ChangeDragDecision(int direction)
 
 bool WRoadNav::CanTrafficSpawn()
 {
-    if (!fValid || !WRoadNetwork::Exists() || !WRoadNetwork::IsValid())
+    if (!OnRoad())
         return false;
     const WRoadSegment &s = Segment();
     if (s.IsDecision() || !s.IsTrafficAllowed() || (s.IsOneWay() && fNodeInd == 0))

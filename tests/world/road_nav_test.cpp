@@ -532,3 +532,20 @@ TEST_F(RoadNavTest, DragDecisionMovesToTheParallelJunctionSegment)
     EXPECT_NEAR(nav.GetLaneOffset(), -1.75f, 1e-2f); // its leftmost drivable lane
     EXPECT_NEAR(nav.GetEndPos().x, 3.0f - 1.75f, 2e-2f);
 }
+
+TEST_F(RoadNavTest, NavigatorOutlivingTheNetworkAnswersAsOffTheRoad)
+{
+    ASSERT_TRUE(Load(StraightRoad(TwoLaneProfile())));
+    WRoadNav nav;
+    Place(nav, V(1.75f, 0, 30), kNorth);
+    ASSERT_TRUE(nav.IsOnLegalRoad());
+    WRoadNetwork::Shutdown();
+    EXPECT_FALSE(nav.IsOnLegalRoad());
+    EXPECT_FALSE(nav.IncLane(1));
+    EXPECT_FALSE(nav.CanTrafficSpawn());
+    EXPECT_EQ(nav.GetShortcutNumber(), 255u);
+    nav.Reverse();
+    EXPECT_EQ(nav.GetNodeInd(), 1);
+    nav.ChangeLanes(-1.75f, 0.0f);
+    EXPECT_NEAR(nav.GetPosition().x, 1.75f, 1e-2f); // nothing rebuilt from freed data
+}

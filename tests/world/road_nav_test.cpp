@@ -1,6 +1,7 @@
 #include "road_fixture.h"
 
 #include "physics/vehicle_class.h"
+#include "world/road_nav_math.h"
 
 #include <gtest/gtest.h>
 
@@ -548,4 +549,28 @@ TEST_F(RoadNavTest, NavigatorOutlivingTheNetworkAnswersAsOffTheRoad)
     EXPECT_EQ(nav.GetNodeInd(), 1);
     nav.ChangeLanes(-1.75f, 0.0f);
     EXPECT_NEAR(nav.GetPosition().x, 1.75f, 1e-2f); // nothing rebuilt from freed data
+}
+
+TEST_F(RoadNavTest, CurvedSegmentPlacementRefinesAlongTheCurve)
+{
+    // A quarter bend from (0, 0, 0) heading north to (30, 0, 30) heading east.
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    roads.CurvedSegment(roads.Node(V(0, 0, 0), p), roads.Node(V(30, 0, 30), p), V(0, 0, 16), V(-16, 0, 0));
+    ASSERT_TRUE(Load(roads, 3.0f));
+    // One metre outside the curve at t = 0.3, where the chord's projection lies far off.
+    UMath::Vector3 on = roads.PointOn(0, 0.3f), next = roads.PointOn(0, 0.31f);
+    UMath::Vector3 tangent = RoadMath::Normalise(RoadMath::Sub(next, on));
+    UMath::Vector3 point = V(on.x - tangent.z, 0, on.z + tangent.x);
+    WRoadNav nav;
+    UMath::Vector3 closest;
+    float t = 0;
+    ASSERT_EQ(nav.FindClosestSegmentInd(point, tangent, 0.0f, &closest, &t), 0);
+    EXPECT_NEAR(t, 0.3f, 0.01f);
+    EXPECT_NEAR(RoadMath::Distance(closest, on), 0.0f, 0.15f);
+    nav.InitAtPoint(point, tangent, false, 0.0f);
+    ASSERT_TRUE(nav.IsValid());
+    EXPECT_NEAR(nav.GetLaneOffset(), -1.0f, 0.05f); // the point lies left of the way north-east
+    EXPECT_NEAR(RoadMath::Distance(nav.GetPosition(), point), 0.0f, 0.15f);
+    EXPECT_NE(nav.GetCurvature(), 0.0f);
 }

@@ -5,9 +5,11 @@
 // read from the race's collection, custom races and their activities, the race status's progress,
 // bins and barriers); until then a race is its type, its collection key and its two vaults, and
 // the race status keeps only the race context and the bin it belongs to.
+#include "base/umath.h"
 #include "base/utl_listable.h"
 
 #include <cstdint>
+#include <vector>
 
 class GVault;
 class GRaceBin;
@@ -55,6 +57,28 @@ class GRaceParameters
     GVault *GetParentVault() const { return mParentVault; }
 
     GRace::Type mRaceType = GRace::kRaceType_Drag;
+
+    // A shortcut marker or barrier exemption: a place and heading on the road; a shortcut also
+    // carries its take-up chances (attributes LowSkillShortcutChance 0x4EFB950A and
+    // HighSkillShortcutChance 0x16FABA11; above 1 they are percentages).
+    // TODO: the race parameters work completes these from the race's marker collections; until
+    // then a race has the markers its creator lists here.
+    struct Marker
+    {
+        UMath::Vector3 mPosition;
+        UMath::Vector3 mDirection;
+        float mLowSkillShortcutChance = 0.0f;
+        float mHighSkillShortcutChance = 0.0f;
+    };
+    unsigned int GetNumShortcuts() const { return static_cast<unsigned int>(mShortcuts.size()); }
+    const Marker *GetShortcut(unsigned int i) const { return i < mShortcuts.size() ? &mShortcuts[i] : nullptr; }
+    unsigned int GetNumBarrierExemptions() const { return static_cast<unsigned int>(mBarrierExemptions.size()); }
+    const Marker *GetBarrierExemption(unsigned int i) const
+    {
+        return i < mBarrierExemptions.size() ? &mBarrierExemptions[i] : nullptr;
+    }
+    std::vector<Marker> mShortcuts;
+    std::vector<Marker> mBarrierExemptions;
 
   private:
     uint32_t mCollectionKey = 0;

@@ -6,6 +6,8 @@
 // the time-of-day table, the sky and world models, the visible-section and scenery-group tables,
 // the track path barriers, the streamer's regions, sections and loading phases); until then each
 // keeps the little state its callers read back and does nothing else.
+#include "track/track_path.h"
+
 #include <cstring>
 
 class RaceParameters
@@ -97,13 +99,6 @@ inline SceneryGroup *FindSceneryGroup(unsigned int)
 inline void EnableSceneryGroup(unsigned int, bool) {}
 inline void DisableAllSceneryGroups() {}
 
-class TrackPathManager
-{
-  public:
-    void EnableBarriers(const char *) {}
-    void DisableAllBarriers() {}
-};
-inline TrackPathManager TheTrackPathManager;
 
 // A host-tool hook; nothing to connect to.
 inline void EstablishRemoteQuarnelConnection() {}

@@ -340,6 +340,8 @@ std::vector<uint8_t> WorldDesc::Tree() const
         }
         nodes = w.Data(cdat, UTag("CGcn"), all, static_cast<uint32_t>(mCells.size()));
     }
+    for (const auto &writer : mRootGroups)
+        writer(w, 0);
     std::vector<uint8_t> tree = w.Build();
     mHeaderAt = header >= 0 ? w.PayloadAt(header) : 0;
     mNodesAt = nodes >= 0 ? w.PayloadAt(nodes) : 0;

@@ -14,6 +14,7 @@
 #include "support/udata_writer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -133,6 +134,9 @@ class WorldDesc
         mOmitNodes = nodes;
     }
 
+    // Another writer's group in the world's root (group 0), added after the collision data.
+    void AddRootGroup(std::function<void(UDataWriter &, int root)> writer) { mRootGroups.push_back(writer); }
+
     std::vector<uint8_t> Tree() const;
     std::vector<uint8_t> Chunk(size_t pad = 8) const;
     // Offset within Tree() of the 'CGcn' payload, and of the 'CGrd' payload, of the last build.
@@ -144,6 +148,7 @@ class WorldDesc
     uint32_t mRows, mCols;
     std::map<uint32_t, std::map<int, std::vector<uint32_t>>> mCells;
     bool mOmitHeader = false, mOmitNodes = false;
+    std::vector<std::function<void(UDataWriter &, int)>> mRootGroups;
     mutable size_t mNodesAt = 0, mHeaderAt = 0;
 };
 } // namespace testsupport

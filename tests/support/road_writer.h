@@ -1,0 +1,112 @@
+#pragma once
+// Builds road networks for tests from a description in code and writes them as the RNgp group of
+// a world tree (on WorldDesc), in the host's byte order as the game uses them in place. Lengths
+// are metres, positions world coordinates (y up). Segments are filed into the grid cells their
+// curve passes, as the world data lists them.
+//
+//   testsupport::RoadNetworkDesc roads;
+//   int lanes = roads.Profile(testsupport::TwoLaneProfile());
+//   int a = roads.Node({0, 0, 0}, lanes), b = roads.Node({0, 0, 50}, lanes);
+//   roads.Segment(a, b);                                   // straight, two-way
+//   testsupport::WorldDesc world(-100, -100, 10, 20, 20);
+//   roads.AddTo(world);                                    // the group and the segments' cells
+#include "base/umath.h"
+#include "support/udata_writer.h"
+#include "support/world_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace testsupport
+{
+struct RoadLaneDesc
+{
+    int type = 1;       // 1 traffic
+    float width = 3.5f; // metres
+    float offset = 0;   // lane centre, metres to the right of the lane's own direction
+};
+
+// Lanes from one kerb to the other; lanes middle.. run forward, the others backward.
+struct RoadProfileDesc
+{
+    std::vector<RoadLaneDesc> lanes;
+    int middle = 0;
+};
+
+struct RoadNodeDesc
+{
+    UMath::Vector3 position = {0, 0, 0};
+    int profile = -1; // -1: none
+    // Written as given when set; else the segments that name the node, in the order added.
+    std::vector<int> segments;
+    bool explicitSegments = false;
+};
+
+struct RoadSegmentDesc
+{
+    int node[2] = {0, 0};
+    uint16_t flags = 0; // WRoadSegment flag bits
+    int road = -1;
+    // Handles in metres (start: from node 0 into the segment; end: from node 1 back into it).
+    UMath::Vector3 startHandle = {0, 0, 0}, endHandle = {0, 0, 0};
+    float length = 0; // 0: measured from the geometry
+};
+
+struct RoadRecordDesc
+{
+    uint16_t scale = 256;
+    uint16_t speechId = 0;
+};
+
+// Segment flag bits as written.
+enum RoadSegmentFlag : uint16_t
+{
+    kRoadDecision = 0x0001,
+    kRoadNoTraffic = 0x0002,
+    kRoadCopsXorTraffic = 0x0020,
+    kRoadOneWay = 0x0040,
+    kRoadCurved = 0x0100,
+    kRoadEndInverted = 0x0200,
+    kRoadStartInverted = 0x0400,
+};
+
+// One lane each way, width metres wide, centres width / 2 from the node.
+RoadProfileDesc TwoLaneProfile(float width = 3.5f);
+// Two forward lanes of the given types (travel order left to right) and one backward lane of type 1.
+RoadProfileDesc ProfileOfTypes(int leftType, int rightType, float width = 3.5f);
+
+class RoadNetworkDesc
+{
+  public:
+    int Profile(const RoadProfileDesc &profile);
+    int Node(const UMath::Vector3 &position, int profile = -1);
+    // Straight: handles a third of the chord along it.
+    int Segment(int node0, int node1, uint16_t flags = 0, int road = -1);
+    // Curved (the curved bit is added).
+    int CurvedSegment(int node0, int node1, const UMath::Vector3 &startHandle, const UMath::Vector3 &endHandle,
+                      uint16_t flags = 0, int road = -1);
+    int Road(uint16_t scale = 256, uint16_t speechId = 0);
+
+    // The point at t of a segment as written (quantised handles and all).
+    UMath::Vector3 PointOn(int segment, float t) const;
+
+    // Writes the group into w under parent; and files every segment into the world's cells
+    // (each cell within margin metres of its curve).
+    void Write(UDataWriter &w, int parent) const;
+    void FileSegments(WorldDesc &world, float margin = 1.0f) const;
+    // Both, for a world writer.
+    void AddTo(WorldDesc &world, float margin = 1.0f) const;
+
+    // Raw edits for damaged-data tests.
+    bool omitHeader = false;
+    int headerNodes = -1, headerSegments = -1, headerProfiles = -1, headerRoads = -1; // -1: the real count
+    std::vector<RoadProfileDesc> profiles;
+    std::vector<RoadNodeDesc> nodes;
+    std::vector<RoadSegmentDesc> segments;
+    std::vector<RoadRecordDesc> roads;
+};
+
+// A square grid of two-way streets: (cells + 1)^2 nodes spacing metres apart around the origin,
+// every street a straight segment; 2 x cells x (cells + 1) segments.
+RoadNetworkDesc StreetGrid(int cells, float spacing);
+} // namespace testsupport

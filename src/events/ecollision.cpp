@@ -1,16 +1,8 @@
-#include "events/ecollision.h"
+#include "events/event_catalogue.h"
 
-#include "base/string_hash.h"
-
-unsigned int ECollision::GetEventID()
-{
-    static const unsigned int id = stringhash32("ECollision");
-    return id;
-}
-
-ECollision::ECollision(const Sim::Collision::Info &info) : Event(sizeof(ECollision)), fInfo(info) {}
-
-ECollision::~ECollision()
+void ECollision::ActAtDrain()
 {
     Sim::Collision::Respond(fInfo);
+    // TODO: the car, pursuit, world-object and effect events work adds the cause of an object
+    // collision that exactly one of the two objects carries.
 }

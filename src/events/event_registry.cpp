@@ -71,26 +71,36 @@ EventLuaBinding EventRegistryTable::GetLuaBinding(unsigned int id) const
     return i < mNumEvents ? gEventLuaBindings[i] : nullptr;
 }
 
+int FindCatalogueEvent(unsigned int id)
+{
+    return static_cast<int>(SearchPackedBinaryTree(kNumEventClasses, gEventKeyOrderTable.data(), id));
+}
+
 RegisterEvent::RegisterEvent(unsigned int id, MakeEventCallback make, ResolveEventCallback resolve, EventLuaBinding lua)
 {
     // Two classes under one id would make one of them unreachable: keep the first and say so.
-    if (!gEventRegistry.Add(id, make, resolve, lua))
+    if (FindCatalogueEvent(id) < kNumEventClasses || !gEventRegistry.Add(id, make, resolve, lua))
         OSReport("RegisterEvent: event 0x%08X not registered (duplicate id or table full)\n", id);
 }
 
+// A catalogue id answers from the catalogue, null callbacks included; only other ids reach the
+// registrations beside it.
 MakeEventCallback RegisterEvent::LookupEvent(unsigned int id)
 {
-    return gEventRegistry.LookupEvent(id);
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses ? gMakeEventCallbacks[i] : gEventRegistry.LookupEvent(id);
 }
 
 ResolveEventCallback RegisterEvent::ResolveEvent(unsigned int id)
 {
-    return gEventRegistry.ResolveEvent(id);
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses ? gResolveEventCallbacks[i] : gEventRegistry.ResolveEvent(id);
 }
 
 EventLuaBinding RegisterEvent::GetLuaBinding(unsigned int id)
 {
-    return gEventRegistry.GetLuaBinding(id);
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses ? gEventLuaBindings[i] : gEventRegistry.GetLuaBinding(id);
 }
 
 const EventRegistryTable &RegisterEvent::GetTable()

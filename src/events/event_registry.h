@@ -1,10 +1,13 @@
 #pragma once
 // RegisterEvent: finds the generated callbacks of an event class by its 32-bit id (the
-// stringhash32 of the class name). Each class registers itself once, at static construction,
-// with a RegisterEvent object; lookups search the key table laid out as a packed binary tree
-// (sorted ids placed breadth first, children of entry i at 2i+1 and 2i+2), so a lookup costs at
-// most one comparison per tree level and allocates nothing. Registration runs before main and
-// lookups on the main thread only.
+// stringhash32 of the class name). The catalogue's classes are four constant tables, built at
+// compile time from the catalogue table (events/event_catalogue.h): the key table laid out as a
+// packed binary tree (sorted ids placed breadth first, children of entry i at 2i+1 and 2i+2), so a
+// lookup costs at most one comparison per tree level and allocates nothing. Classes outside the
+// catalogue register beside it at static construction with a RegisterEvent object; an id the
+// catalogue holds is never registered again. Lookups on the main thread only.
+#include <array>
+
 class Event;
 class UGroup;
 struct lua_State;
@@ -16,11 +19,21 @@ using ResolveEventCallback = void (*)(void *staticData, const UGroup *group);
 // Builds the event from a script call.
 using EventLuaBinding = int (*)(lua_State *L);
 
-// The registry's four tables, indexed alike; the key table is in packed-tree order.
+// The catalogue: every event class of the game.
+constexpr int kNumEventClasses = 161;
+// The catalogue's four constant tables, indexed alike; the key table is in packed-tree order and
+// a class without a callback has null in that table.
+extern const std::array<unsigned int, kNumEventClasses> gEventKeyOrderTable;
+extern const std::array<MakeEventCallback, kNumEventClasses> gMakeEventCallbacks;
+extern const std::array<ResolveEventCallback, kNumEventClasses> gResolveEventCallbacks;
+extern const std::array<EventLuaBinding, kNumEventClasses> gEventLuaBindings;
+// Index of the id in the catalogue's key table, or kNumEventClasses or more for a miss.
+int FindCatalogueEvent(unsigned int id);
+
+// The registrations beside the catalogue, in the same four-table form.
 class EventRegistryTable
 {
   public:
-    // The catalogue's 161 classes and room for classes added beside them.
     static constexpr int kMaxEvents = 255;
 
     // False, and the table unchanged, for an id already present or a full table.
@@ -54,11 +67,13 @@ class EventRegistryTable
 class RegisterEvent
 {
   public:
-    // Registers one event class; a static object of this type in the class's file does it.
+    // Registers one event class outside the catalogue; a static object of this type in the class's
+    // file does it. An id of the catalogue or one registered already is refused and reported.
     RegisterEvent(unsigned int id, MakeEventCallback make, ResolveEventCallback resolve, EventLuaBinding lua);
 
     static MakeEventCallback LookupEvent(unsigned int id);
     static ResolveEventCallback ResolveEvent(unsigned int id);
     static EventLuaBinding GetLuaBinding(unsigned int id);
+    // The registrations beside the catalogue.
     static const EventRegistryTable &GetTable();
 };

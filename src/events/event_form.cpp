@@ -1,0 +1,93 @@
+#include "events/event_form.h"
+
+#include "base/brisq.h"
+#include "base/bprintf.h"
+#include "base/udata.h"
+#include "gameplay/gtrigger.h"
+#include "gameplay/lua_attrib.h"
+#include "host/os_report.h"
+
+#include <lua.h>
+
+namespace EventForm
+{
+float ToFloat(lua_State *L, int index)
+{
+    return static_cast<float>(lua_tonumber(L, index));
+}
+
+int ToInt(lua_State *L, int index)
+{
+    const lua_Number n = lua_tonumber(L, index);
+    return n > -2147483649.0 && n < 2147483648.0 ? static_cast<int>(n) : 0;
+}
+
+unsigned int ToUnsigned(lua_State *L, int index)
+{
+    const lua_Number n = lua_tonumber(L, index);
+    if (n >= 0.0 && n < 4294967296.0)
+        return static_cast<unsigned int>(n);
+    return n > -2147483649.0 && n < 0.0 ? static_cast<unsigned int>(static_cast<int>(n)) : 0u;
+}
+
+bool ToBool(lua_State *L, int index)
+{
+    return lua_toboolean(L, index) != 0;
+}
+
+UCrc32 ToName(lua_State *L, int index)
+{
+    return UCrc32(lua_tostring(L, index));
+}
+
+unsigned int ToKey(lua_State *L, int index)
+{
+    return lua_type(L, index) == LUA_TNUMBER ? ToUnsigned(L, index) : stringhash32(lua_tostring(L, index));
+}
+
+const char *ToString(lua_State *L, int index)
+{
+    return lua_tostring(L, index);
+}
+
+template <>
+GRuntimeInstance *ScriptObject<GRuntimeInstance>(lua_State *L, int index)
+{
+    return LuaAttributes::ToRuntimeInstance(L, index);
+}
+
+template <>
+GMarker *ScriptObject<GMarker>(lua_State *L, int index)
+{
+    GRuntimeInstance *instance = LuaAttributes::ToRuntimeInstance(L, index);
+    return instance != nullptr && instance->GetType() == GMarker::kType ? static_cast<GMarker *>(instance) : nullptr;
+}
+
+template <>
+GMilestone *ScriptObject<GMilestone>(lua_State *, int)
+{
+    // TODO: the tracked values, milestones and speed traps work gives the milestone record that a
+    // runtime instance's collection names; until then a script names no milestone.
+    return nullptr;
+}
+
+bool RecordFits(const void *data, unsigned int size, const UGroup *group, const char *eventName)
+{
+    if (BRISQ::InBlock(data, size))
+        return true;
+    const unsigned char *at = static_cast<const unsigned char *>(data);
+    for (const UData *item = group->DataBegin(); item != group->DataEnd(); ++item)
+    {
+        const unsigned char *payload = static_cast<const unsigned char *>(item->GetDataConst());
+        if (payload == nullptr || at < payload || at >= payload + item->GetSize())
+            continue;
+        char reason[96];
+        bSNPrintf(reason, sizeof(reason), "%s data at byte %u shorter than its %u bytes in", eventName,
+                  static_cast<unsigned int>(at - payload), size);
+        BRISQ::ResolveFailed(item, reason);
+        return false;
+    }
+    OSReport("%s data outside the group being resolved\n", eventName);
+    return false;
+}
+} // namespace EventForm

@@ -3,6 +3,7 @@
 #include "attrib/attrib_key.h"
 #include "base/memory_pool.h"
 #include "data/compressed_container.h"
+#include "events/event_catalogue.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/gtrigger.h"
@@ -500,6 +501,12 @@ void GActivity::DeserializeVars()
         mStateHandlers.clear();
 }
 
+void GActivity::PostChangeState(const GState *state) const
+{
+    // A missing state posts key 0, and the event then does nothing.
+    new EChangeState(GetCollection(), state ? state->GetCollection() : 0u);
+}
+
 void GActivity::FlushScripts(void *)
 {
     for (GObjectIterator<GActivity> it(kFlag_Valid); it.IsValid(); it.Advance())
@@ -667,3 +674,6 @@ void GHandler::ExecuteScriptedHandler(LuaMessageDeliveryInfo &delivery, int tabl
     LuaPostOffice::CallScriptHandler(L, GetHandlerName(), 3);
 }
 
+
+// TEMPORARY until the query registry lands
+namespace Query { InvokeFunction LookupQueryFunc(unsigned int) { return nullptr; } void ByteSwapStaticData(const void *) {} }

@@ -15,6 +15,7 @@
 #include "gameplay/gruntime_instance.h"
 #include "gameplay/lua_post_office.h"
 #include "events/query.h"
+namespace Query { InvokeFunction LookupQueryFunc(unsigned int); void ByteSwapStaticData(const void *); } // TEMPORARY
 
 #include <cstdint>
 #include <map>

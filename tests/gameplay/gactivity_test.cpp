@@ -3,6 +3,8 @@
 #include "attrib/attrib_key.h"
 #include "base/message.h"
 #include "data/compressed_container.h"
+#include "events/event_catalogue.h"
+#include "events/event_registry.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
@@ -175,7 +177,11 @@ TEST_F(GActivityTest, RunEntersInitialByEventAndAStateEnterChangeRunsLaterInTheS
     act->Run();
     EXPECT_TRUE(act->GetIsRunning());
     EXPECT_EQ(act->GetCurrentState(), nullptr) << "the change waits for the drain";
-    EXPECT_TRUE(EventManager::EventsQueued());
+    ASSERT_TRUE(EventManager::EventsQueued());
+    const Event *queued = reinterpret_cast<const Event *>(EventManager::gDeletionPoint);
+    ASSERT_STREQ(queued->GetEventName(), "EChangeState");
+    EXPECT_EQ(static_cast<const EChangeState *>(queued)->fActivityKey, act->GetCollection());
+    EXPECT_EQ(static_cast<const EChangeState *>(queued)->fStateKey, Find<GState>("st_initial")->GetCollection());
     EXPECT_EQ(Find<GTrigger>("trig")->GetActivationReferenceCount(), 1);
 
     EventManager::RunEvents();
@@ -197,6 +203,30 @@ TEST_F(GActivityTest, RunEntersInitialByEventAndAStateEnterChangeRunsLaterInTheS
     sLog.clear();
     act->EnterState(act->GetCurrentState());
     EXPECT_EQ(sLog, "") << "re-entering the current state sends neither message";
+}
+
+TEST_F(GActivityTest, EChangeStateEntersOnlyAKnownActivityAndState)
+{
+    Start(ActivityPack(false));
+    RunToSecond();
+    const uint32_t act = Act()->GetCollection();
+    const uint32_t initial = Find<GState>("st_initial")->GetCollection();
+    new EChangeState(act, 0);
+    new EChangeState(Attrib::StringToKey("nowhere"), initial);
+    new EChangeState(act, act);         // an activity for the state
+    new EChangeState(initial, initial); // a state for the activity
+    EventManager::RunEvents();
+    EXPECT_EQ(Act()->GetCurrentState(), Find<GState>("st_second"));
+    EXPECT_EQ(sLog, "");
+
+    // From compiled data, through the registry's make callback.
+    const EChangeState::StaticData record{{EChangeState::kEventID}, act, Find<GState>("st_done")->GetCollection()};
+    MakeEventCallback make = RegisterEvent::LookupEvent(EChangeState::kEventID);
+    ASSERT_NE(make, nullptr);
+    make(&record);
+    EventManager::RunEvents();
+    EXPECT_EQ(Act()->GetCurrentState(), Find<GState>("st_done"));
+    EXPECT_EQ(sLog, "done 0;");
 }
 
 TEST_F(GActivityTest, SuspendKeepsTheStateAndResetForgetsIt)

@@ -30,6 +30,7 @@
 #include "main/event.h"
 
 #include <cstdint>
+#include <type_traits>
 
 struct lua_State;
 class GMarker;
@@ -66,6 +67,10 @@ GMilestone *ScriptObject<GMilestone>(lua_State *L, int index);
 // True when size bytes of static data at data lie inside the item being resolved; otherwise the
 // item is refused with the event's name and the record stays as it was.
 bool RecordFits(const void *data, unsigned int size, const UGroup *group, const char *eventName);
+
+// Resolves a string field of record: the reference must name a text item of the group (one that
+// no resolver rewrites, holding a terminating zero), else the item holding record is refused.
+void ResolveText(uint32_t &word, const UGroup *group, const void *record, const char *eventName);
 
 // The 4-byte reference word of a field, for BRISQ::TagReference.
 template <typename T>
@@ -253,6 +258,8 @@ uint32_t &Word(bPtr32<T> &field)
 #define EF_LHOLD_N(n)
 #define EF_LHOLD_K(n)
 #define EF_LHOLD_S(n)                                                                                                  \
+    static_assert(!std::remove_pointer_t<decltype(event)>::kActsBoth,                                                  \
+                  "a class acting at once may allocate: its constructor copies its strings (SE)");                     \
     if (event->kHoldsToDrain)                                                                                          \
         event->n = EventManager::EmbedField<char>(event, event->n);
 #define EF_LHOLD_SE(n)
@@ -269,8 +276,8 @@ uint32_t &Word(bPtr32<T> &field)
 #define EF_RESOLVE_H(n)
 #define EF_RESOLVE_V3(n)
 #define EF_RESOLVE_V4(n)
-#define EF_RESOLVE_S(n) BRISQ::TagReference::Resolve(EventForm::Word(d->n), group);
-#define EF_RESOLVE_SE(n) BRISQ::TagReference::Resolve(EventForm::Word(d->n), group);
+#define EF_RESOLVE_S(n) EventForm::ResolveText(EventForm::Word(d->n), group, d, d->kName);
+#define EF_RESOLVE_SE(n) EventForm::ResolveText(EventForm::Word(d->n), group, d, d->kName);
 #define EF_RESOLVE_R(n, T) BRISQ::TagReference::Resolve(EventForm::Word(d->n), group);
 #define EF_RESOLVE_P(n, T)
 #define EF_RESOLVE_E(n, T)
@@ -361,6 +368,10 @@ uint32_t &Word(bPtr32<T> &field)
 #define EF_ACTS_DRAIN_Drain ActAtDrain();
 #define EF_ACTS_DRAIN_Both ActAtDrain();
 #define EF_ACTS_DRAIN_Never
+#define EF_BOTH_Once false
+#define EF_BOTH_Drain false
+#define EF_BOTH_Both true
+#define EF_BOTH_Never false
 #define EF_HOLDS_Once false
 #define EF_HOLDS_Drain true
 #define EF_HOLDS_Both true
@@ -374,11 +385,13 @@ uint32_t &Word(bPtr32<T> &field)
         struct StaticData : public Event::StaticData                                                                   \
         {                                                                                                              \
             EF_SEQ(EF_SDECL, STATICS)                                                                                  \
+            static constexpr const char *kName = #C;                                                                   \
         };                                                                                                             \
         static constexpr unsigned int kEventID = ID;                                                                   \
         static constexpr int kNumStaticFields = 0 EF_SEQ(EF_COUNT, STATICS);                                           \
         /* True when the event keeps what it was given until the drain. */                                             \
         static constexpr bool kHoldsToDrain = EF_HOLDS_##ACTS;                                                         \
+        static constexpr bool kActsBoth = EF_BOTH_##ACTS;                                                              \
         explicit C(EF_REST(~EF_ORDER(PLACE, EF_PARAM, EF_CPARAM, STATICS, CONTEXT)));                  \
         ~C() override;                                                                                                 \
         const char *GetEventName() const override;                                                                     \
@@ -418,7 +431,7 @@ uint32_t &Word(bPtr32<T> &field)
     void C##_ResolveEvent_Callback(void *staticData, [[maybe_unused]] const UGroup *group)                             \
     {                                                                                                                  \
         [[maybe_unused]] C::StaticData *d = static_cast<C::StaticData *>(staticData);                                  \
-        if (!EventForm::RecordFits(staticData, sizeof(C::StaticData), group, #C))                                      \
+        if (!EventForm::RecordFits(staticData, sizeof(C::StaticData), group, C::StaticData::kName))                                      \
             return;                                                                                                    \
         EF_SEQ(EF_RESOLVE, STATICS)                                                                                    \
     }

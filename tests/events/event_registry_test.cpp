@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -262,6 +263,103 @@ TEST(EventRegistryTable, DuplicateOrFullIsRefused)
     EXPECT_EQ(table.LookupEvent(1), nullptr);
     EXPECT_EQ(table.LookupEvent(7), MakeA);
     EXPECT_EQ(table.LookupEvent(100 + EventRegistryTable::kMaxEvents - 2), MakeB);
+}
+
+// The classes the catalogue gives the make callback only.
+const char *const kMakeOnly[] = {
+    "EAudioRigidBodyTest", "EAudioSmackableTest", "EAudioWorldTest", "EAwardUpgrade", "EChangeState",
+    "ECommitAudioAssets", "ECommitRenderAssets", "EDeliverMessage", "EEnableAIPhysics", "EEngineBlown",
+    "EFadeScreenOff", "EFadeScreenOn", "EGPSFinished", "EGPSLost", "EGTriggerInternal",
+    "EJointDetached", "EKnockoutRacer", "ELoadingScreenOff", "ELoadingScreenOn", "EMissShift",
+    "EPause", "EPerfectLaunch", "EPerfectShift", "EPlayerAirborne", "EPlayerShift",
+    "EPlayerTriggeredNOS", "EPursuitBreaker", "EQuitDemo", "EQuitToFE", "ERaceSheetOff",
+    "ERaceSheetOn", "EReportInfraction", "ERestartRace", "EScheduleEventUpdate", "EShowMilestones",
+    "EShowResults", "ESimulate", "ESpawnSmackable", "ETireBlown", "ETirePunctured",
+    "ETuneVehicle", "EUnPause", "EVehicleDestroyed", "EVehicleReset", "EWorldMapOff",
+};
+static_assert(sizeof(kMakeOnly) / sizeof(kMakeOnly[0]) == 45);
+
+TEST(EventCatalogue, TheProgramsRegistryHoldsTheGamesClasses)
+{
+    ASSERT_EQ(kNumEventClasses, 161);
+    std::vector<unsigned int> keys(gEventKeyOrderTable.begin(), gEventKeyOrderTable.end());
+    std::vector<unsigned int> ids;
+    for (const char *name : kCatalogue)
+        ids.push_back(stringhash32(name));
+    std::sort(keys.begin(), keys.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(keys, ids) << "the key table holds exactly the catalogue's ids";
+
+    // The root holds EScheduleEvent: found in one comparison.
+    EXPECT_EQ(gEventKeyOrderTable[0], 0x88281A34u);
+    EXPECT_EQ(FindCatalogueEvent(0x88281A34u), 0);
+    EXPECT_NE(RegisterEvent::LookupEvent(0x88281A34u), nullptr);
+    for (int i = 0; i < kNumEventClasses; ++i)
+        EXPECT_EQ(FindCatalogueEvent(gEventKeyOrderTable[i]), i);
+    EXPECT_EQ(FindCatalogueEvent(0x00EB198Au), 255);
+    EXPECT_EQ(FindCatalogueEvent(0xFC382D93u), 254);
+
+    // ECollision has its id and no callbacks.
+    EXPECT_EQ(FindCatalogueEvent(0x65012BC5u), 80);
+    EXPECT_EQ(gMakeEventCallbacks[80], nullptr);
+    EXPECT_EQ(gResolveEventCallbacks[80], nullptr);
+    EXPECT_EQ(gEventLuaBindings[80], nullptr);
+    EXPECT_EQ(RegisterEvent::LookupEvent(0x65012BC5u), nullptr);
+
+    int all = 0, makeOnly = 0, none = 0, other = 0;
+    for (int i = 0; i < kNumEventClasses; ++i)
+    {
+        const bool make = gMakeEventCallbacks[i], resolve = gResolveEventCallbacks[i], lua = gEventLuaBindings[i];
+        if (make && resolve && lua)
+            ++all;
+        else if (make && !resolve && !lua)
+            ++makeOnly;
+        else if (!make && !resolve && !lua)
+            ++none;
+        else
+            ++other;
+    }
+    EXPECT_EQ(all, 115);
+    EXPECT_EQ(makeOnly, 45);
+    EXPECT_EQ(none, 1);
+    EXPECT_EQ(other, 0);
+    for (const char *name : kMakeOnly)
+    {
+        EXPECT_NE(RegisterEvent::LookupEvent(stringhash32(name)), nullptr) << name;
+        EXPECT_EQ(RegisterEvent::ResolveEvent(stringhash32(name)), nullptr) << name;
+    }
+    EXPECT_EQ(RegisterEvent::GetLuaBinding(stringhash32("EFadeScreenOn")), nullptr);
+    EXPECT_NE(RegisterEvent::GetLuaBinding(stringhash32("EFadeScreenNoLoadingBarOn")), nullptr);
+}
+
+TEST(EventCatalogue, EachClassIsNamedAfterItsId)
+{
+    // Every class made from a zeroed record names itself; its name hashes to its id.
+    EventManager::Init();
+    alignas(16) unsigned char record[64] = {};
+    for (int i = 0; i < kNumEventClasses; ++i)
+    {
+        MakeEventCallback make = gMakeEventCallbacks[i];
+        if (make == nullptr)
+            continue;
+        memcpy(record, &gEventKeyOrderTable[i], 4);
+        Event *event = make(record);
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(stringhash32(event->GetEventName()), gEventKeyOrderTable[i]) << event->GetEventName();
+        EXPECT_EQ(event->fEventSize % 16, 0u);
+        EventManager::RunEvents();
+    }
+}
+
+TEST(EventCatalogue, ACatalogueIdIsNotRegisteredAgain)
+{
+    const unsigned int id = stringhash32("EShowSMS");
+    EventLuaBinding binding = RegisterEvent::GetLuaBinding(id);
+    ASSERT_NE(binding, nullptr);
+    RegisterEvent again(id, MakeB, nullptr, LuaA);
+    EXPECT_EQ(RegisterEvent::GetLuaBinding(id), binding);
+    EXPECT_NE(RegisterEvent::LookupEvent(id), MakeB);
+    EXPECT_GE(RegisterEvent::GetTable().Find(id), RegisterEvent::GetTable().Count());
 }
 
 // An event class of the catalogue's form, registered by its static object.

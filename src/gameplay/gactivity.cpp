@@ -515,6 +515,57 @@ void GActivity::FlushScripts(void *)
         it.GetInstance()->NotifyBytecodeFlushed();
 }
 
+// --- GHandlerChunk ---
+
+GHandlerChunk::GHandlerChunk(const unsigned char *blob, unsigned int size, const char *owner)
+{
+    // The header is read byte by byte: the blob stays as the vault holds it.
+    LZHeader header;
+    if (!LZReadHeader(blob, size, &header) || !LZValidHeader(&header))
+    {
+        mData = blob;
+        mSize = size;
+        return;
+    }
+    const bool wholeSize = header.ID == LZ_ID_JDLZ || header.ID == LZ_ID_COMP;
+    const uint64_t containerBytes =
+        wholeSize ? header.CompressedSize : static_cast<uint64_t>(header.CompressedSize) + LZ_HEADER_SIZE;
+    if (containerBytes > size || header.UncompressedSize == 0)
+    {
+        bReleasePrintf("GHandler %s: bytecode container of %llu bytes in a blob of %u\n", owner,
+                       static_cast<unsigned long long>(containerBytes), size);
+        return;
+    }
+    unsigned char *into = mOnStack;
+    if (header.UncompressedSize > kStackChunkBytes)
+    {
+        if (header.UncompressedSize > 0x7FFFFFF0u ||
+            bLargestMalloc(MAIN_MEMORY_POOL) < static_cast<int>(header.UncompressedSize) + 256)
+        {
+            bReleasePrintf("GHandler %s: no room to expand a chunk of %u bytes\n", owner, header.UncompressedSize);
+            return;
+        }
+        mAllocated = static_cast<unsigned char *>(bMalloc(static_cast<int>(header.UncompressedSize), MAIN_MEMORY_POOL));
+        if (mAllocated == nullptr)
+            return;
+        into = mAllocated;
+    }
+    const int expanded = LZDecompress(blob, size, into, header.UncompressedSize);
+    if (expanded != static_cast<int>(header.UncompressedSize))
+    {
+        bReleasePrintf("GHandler %s: bytecode container is damaged (%d)\n", owner, expanded);
+        return;
+    }
+    mData = into;
+    mSize = header.UncompressedSize;
+}
+
+GHandlerChunk::~GHandlerChunk()
+{
+    if (mAllocated)
+        bFree(mAllocated);
+}
+
 // --- GHandler ---
 
 GHandler::~GHandler()
@@ -540,51 +591,13 @@ void GHandler::Attach(lua_State *L)
     const GManager *manager = GManager::Get();
     unsigned int size = 0;
     const unsigned char *blob = manager ? manager->ReadVaultBlob(*this, kBytecodeKey, 0, &size) : nullptr;
-    if (blob == nullptr || size == 0)
-        return;
     LuaRuntime *runtime = LuaRuntime::Get();
-    if (runtime == nullptr || runtime->GetState() != L)
+    if (blob == nullptr || size == 0 || runtime == nullptr || runtime->GetState() != L)
         return;
-    // The header is read byte by byte from the blob, which stays as the vault holds it.
-    LZHeader header;
-    if (!LZReadHeader(blob, size, &header) || !LZValidHeader(&header))
-    {
-        mLastChunkAllocated = false;
-        mAttached = runtime->RunChunk(blob, size, "Handler");
-        return;
-    }
-    const bool wholeSize = header.ID == LZ_ID_JDLZ || header.ID == LZ_ID_COMP;
-    const uint64_t containerBytes =
-        wholeSize ? header.CompressedSize : static_cast<uint64_t>(header.CompressedSize) + LZ_HEADER_SIZE;
-    if (containerBytes > size || header.UncompressedSize == 0)
-    {
-        bReleasePrintf("GHandler %s: bytecode container of %llu bytes (expanding to %u) in a blob of %u\n", GetHandlerName(),
-                 static_cast<unsigned long long>(containerBytes), header.UncompressedSize, size);
-        return;
-    }
-    unsigned char onStack[kStackChunkBytes];
-    unsigned char *chunk = onStack;
-    mLastChunkAllocated = header.UncompressedSize > kStackChunkBytes;
-    if (mLastChunkAllocated)
-    {
-        if (header.UncompressedSize > 0x7FFFFFF0u ||
-            bLargestMalloc(MAIN_MEMORY_POOL) < static_cast<int>(header.UncompressedSize) + 256)
-        {
-            bReleasePrintf("GHandler %s: no room to expand a chunk of %u bytes\n", GetHandlerName(),
-                     header.UncompressedSize);
-            return;
-        }
-        chunk = static_cast<unsigned char *>(bMalloc(static_cast<int>(header.UncompressedSize), MAIN_MEMORY_POOL));
-        if (chunk == nullptr)
-            return;
-    }
-    const int expanded = LZDecompress(blob, size, chunk, header.UncompressedSize);
-    if (expanded == static_cast<int>(header.UncompressedSize))
-        mAttached = runtime->RunChunk(chunk, header.UncompressedSize, "Handler");
-    else
-        bReleasePrintf("GHandler %s: bytecode container is damaged (%d)\n", GetHandlerName(), expanded);
-    if (chunk != onStack)
-        bFree(chunk);
+    const GHandlerChunk chunk(blob, size, GetHandlerName());
+    mLastChunkAllocated = chunk.IsAllocated();
+    if (chunk.GetData())
+        mAttached = runtime->RunChunk(chunk.GetData(), chunk.GetSize(), "Handler");
 }
 
 void GHandler::Detach(lua_State *L)
@@ -607,7 +620,7 @@ bool GHandler::MessagePassesFilters(LuaMessageDeliveryInfo &delivery)
     {
         unsigned int size = 0;
         const unsigned char *record = manager ? manager->ReadVaultBlob(*this, kFilterBlocksKey, i, &size) : nullptr;
-        const bool result = RunFilter(record, size, delivery);
+        const bool result = RunFilter(record, size, mResolvedFilters[record], delivery);
         if (passAll && !result)
             return false;
         if (!passAll && result)
@@ -618,22 +631,21 @@ bool GHandler::MessagePassesFilters(LuaMessageDeliveryInfo &delivery)
     return true;
 }
 
-bool GHandler::RunFilter(const unsigned char *record, unsigned int size, LuaMessageDeliveryInfo &delivery)
+bool GHandler::RunFilter(const unsigned char *record, unsigned int size, ResolvedFilter &filter,
+                         LuaMessageDeliveryInfo &delivery)
 {
     if (record == nullptr || size < kFilterMinBytes)
         return false;
-    auto found = mResolvedFilters.find(record);
-    if (found == mResolvedFilters.end())
+    if (!filter.mResolved)
     {
-        ResolvedFilter resolved;
-        resolved.mStaticData.assign(record + kFilterQueryAt, record + size);
-        Query::ByteSwapStaticData(resolved.mStaticData.data());
+        // The vault's record is never written: the swapped query data and its function live here.
+        filter.mStaticData.assign(record + kFilterQueryAt, record + size);
+        Query::ByteSwapStaticData(filter.mStaticData.data());
         uint32_t queryId;
-        memcpy(&queryId, resolved.mStaticData.data(), sizeof(queryId));
-        resolved.mFunction = Query::LookupQueryFunc(queryId);
-        found = mResolvedFilters.emplace(record, std::move(resolved)).first;
+        memcpy(&queryId, filter.mStaticData.data(), sizeof(queryId));
+        filter.mFunction = Query::LookupQueryFunc(queryId);
+        filter.mResolved = true;
     }
-    ResolvedFilter &filter = found->second;
     const unsigned int source = record[0];
     const unsigned int destination = record[1];
     const unsigned int bytes = record[2];
@@ -675,5 +687,3 @@ void GHandler::ExecuteScriptedHandler(LuaMessageDeliveryInfo &delivery, int tabl
 }
 
 
-// TEMPORARY until the query registry lands
-namespace Query { InvokeFunction LookupQueryFunc(unsigned int) { return nullptr; } void ByteSwapStaticData(const void *) {} }

@@ -15,7 +15,6 @@
 #include "gameplay/gruntime_instance.h"
 #include "gameplay/lua_post_office.h"
 #include "events/query.h"
-namespace Query { InvokeFunction LookupQueryFunc(unsigned int); void ByteSwapStaticData(const void *); } // TEMPORARY
 
 #include <cstdint>
 #include <map>
@@ -130,12 +129,44 @@ class GActivity : public GRuntimeInstance, public ILuaMessageSubscriber
     bool mVarsInLuaVM = false;
 };
 
+// The chunk a handler's "bytecode" blob holds: the blob itself, or its compressed container
+// expanded into this object (on the caller's stack) when it is at most kStackChunkBytes, else into
+// a block freed with it. The container's sizes are checked against the blob; a damaged one gives
+// no chunk, with a report naming the owner.
+class GHandlerChunk
+{
+  public:
+    static constexpr unsigned int kStackChunkBytes = 4096;
+
+    GHandlerChunk(const unsigned char *blob, unsigned int size, const char *owner);
+    ~GHandlerChunk();
+    GHandlerChunk(const GHandlerChunk &) = delete;
+    GHandlerChunk &operator=(const GHandlerChunk &) = delete;
+
+    const unsigned char *GetData() const { return mData; }
+    unsigned int GetSize() const { return mSize; }
+    bool IsAllocated() const { return mAllocated != nullptr; }
+
+  private:
+    const unsigned char *mData = nullptr;
+    unsigned int mSize = 0;
+    unsigned char *mAllocated = nullptr;
+    unsigned char mOnStack[kStackChunkBytes];
+};
+
 class GHandler : public GRuntimeInstance
 {
   public:
     static constexpr GameplayObjType kType = kGameplayObjType_Handler;
-    // Chunks up to this size expand on the stack; larger ones into a block for the call.
-    static constexpr unsigned int kStackChunkBytes = 4096;
+
+    // A filter record resolved on first use: its query function and a copy of the query's
+    // static data (query id first) that the message's field is copied into.
+    struct ResolvedFilter
+    {
+        bool mResolved = false;
+        Query::InvokeFunction mFunction = nullptr;
+        std::vector<unsigned char> mStaticData;
+    };
 
     explicit GHandler(uint32_t collectionKey) : GRuntimeInstance(collectionKey, kType) {}
     ~GHandler() override;
@@ -154,19 +185,14 @@ class GHandler : public GRuntimeInstance
     void Detach(lua_State *L);
     void NotifyBytecodeFlushed() { mAttached = false; }
     bool MessagePassesFilters(LuaMessageDeliveryInfo &delivery);
+    // One filter record of size bytes for the delivery: false for a record too short, or whose
+    // field lies outside the message or the query's parameters.
+    static bool RunFilter(const unsigned char *record, unsigned int size, ResolvedFilter &filter,
+                          LuaMessageDeliveryInfo &delivery);
     // Calls the function with the activity userdata and variables at tablesAt and tablesAt + 1.
     void HandleMessage(LuaMessageDeliveryInfo &delivery, int tablesAt);
 
   private:
-    // A filter record resolved once: its query function and a copy of the query's static data
-    // (query id first) that the message's fields are copied into.
-    struct ResolvedFilter
-    {
-        Query::InvokeFunction mFunction = nullptr;
-        std::vector<unsigned char> mStaticData;
-    };
-
-    bool RunFilter(const unsigned char *record, unsigned int size, LuaMessageDeliveryInfo &delivery);
     void ExecuteScriptedHandler(LuaMessageDeliveryInfo &delivery, int tablesAt);
 
     bool mAttached = false;

@@ -375,8 +375,17 @@ struct BadChunkCase
 {
     const char *name;
     std::vector<uint8_t> bytecode;
-    const char *report;
+    const char *report; // of this handler's own reader; null where the interpreter reports
 };
+
+// A chunk whose source name claims 128 MB: the interpreter asks the heap for it.
+std::vector<uint8_t> HugeNameChunk()
+{
+    std::vector<uint8_t> chunk = LuaChunk("activity_timer_b");
+    const uint64_t claimed = 128u << 20; // the header's size_t is 8 bytes, little-endian
+    memcpy(&chunk[12], &claimed, sizeof(claimed));
+    return chunk;
+}
 
 class GActivityBadChunkTest : public GActivityTest, public testing::WithParamInterface<BadChunkCase>
 {
@@ -391,6 +400,8 @@ TEST_P(GActivityBadChunkTest, LeavesTheHandlerUnattachedAndIsTriedOnEveryMessage
     SendTimer("t");
     EXPECT_FALSE(Find<GHandler>("act_timer_b")->IsAttached());
     EXPECT_EQ(sLog, "a t 1;a t 2;") << "the other handler runs";
+    if (GetParam().report == nullptr)
+        return;
     const std::string &text = log.Text();
     size_t found = 0;
     for (size_t at = text.find(GetParam().report); at != std::string::npos; at = text.find(GetParam().report, at + 1))
@@ -404,7 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadChunkCase{"JdlzPastTheBlob", Container(LZ_ID_JDLZ, 2, 64, 4000, 40), "in a blob of 40"},
                     BadChunkCase{"RawPastTheBlob", Container(LZ_ID_RAWW, 1, 64, 200, 40), "in a blob of 40"},
                     // It expands to less than it says, into an allocated block.
-                    BadChunkCase{"ExpandsShort", Container(LZ_ID_RAWW, 1, 5000, 24, 40), "damaged"}),
+                    BadChunkCase{"ExpandsShort", Container(LZ_ID_RAWW, 1, 5000, 24, 40), "damaged"},
+                    BadChunkCase{"AsksForMoreMemoryThanThereIs", HugeNameChunk(), nullptr}),
     [](const testing::TestParamInfo<BadChunkCase> &info) { return std::string(info.param.name); });
 
 // A filter record: source, destination, count, resolved flag, function word, query id, params.

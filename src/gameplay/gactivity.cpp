@@ -186,7 +186,8 @@ bool GActivity::CollectionIsHandlerForState(const GState *state, const GHandler 
     if (owner == GetCollection())
         return true;
     const Attrib::Gen::gameplay ownerCollection(owner);
-    if (strcmp(CollectionNameOf(ownerCollection), GetActivityName()) == 0)
+    const char *ownerName = CollectionNameOf(ownerCollection);
+    if (ownerName[0] != 0 && strcmp(ownerName, GetActivityName()) == 0)
         return true;
     return IsDerivedFromTemplate(owner);
 }

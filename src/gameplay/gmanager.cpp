@@ -448,6 +448,30 @@ const char *GManager::ReadVaultText(const Attrib::Instance &record, uint32_t key
     return nullptr;
 }
 
+const unsigned char *GManager::ReadVaultBlob(const Attrib::Instance &record, uint32_t key, unsigned int index,
+                                             unsigned int *size) const
+{
+    struct BlobRecord
+    {
+        bPtr32<const unsigned char> mData;
+        uint32_t mSize;
+    };
+    static_assert(sizeof(BlobRecord) == 8, "a blob attribute is two 32-bit words");
+    const auto *blob = static_cast<const BlobRecord *>(Attrib::Gen::ReadAttribute(record, key, index, 8));
+    const unsigned char *data = blob->mData.Get();
+    *size = 0;
+    for (unsigned int i = 0; data && blob->mSize && i < mVaultCount; ++i)
+    {
+        const Attrib::Vault *vault = mVaults[i].GetAttribVault();
+        if (vault && vault->ContainsData(data, blob->mSize))
+        {
+            *size = blob->mSize;
+            return data;
+        }
+    }
+    return nullptr;
+}
+
 void GManager::CleanVaultsOtherThan(const GVault *vault) const
 {
     for (unsigned int i = 0; i < mVaultCount; ++i)

@@ -90,6 +90,11 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     // points at a terminated string inside the data of a loaded gameplay vault (vault data comes
     // from disc, and a text is a pointer stored in it).
     const char *ReadVaultText(const Attrib::Instance &record, uint32_t key) const;
+    // Element index of a blob attribute ("bytecode", "FilterBlocks"): an 8-byte record holding the
+    // 32-bit address of the bytes, then their count. Null (size 0) unless the bytes lie whole inside
+    // the data of a loaded gameplay vault.
+    const unsigned char *ReadVaultBlob(const Attrib::Instance &record, uint32_t key, unsigned int index,
+                                       unsigned int *size) const;
     // Clears cached references of every loaded vault but one (before that one goes).
     void CleanVaultsOtherThan(const GVault *vault) const;
 

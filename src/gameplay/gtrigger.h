@@ -31,7 +31,18 @@ class GTrigger : public GRuntimeInstance
     void GetPosition(UMath::Vector3 &position) const { position = mPosition; }
     void GetDirection(UMath::Vector3 &direction) const { direction = mDirection; }
 
+    // Running activities that reference the trigger. TODO: the triggers and markers work makes the
+    // count switch the world trigger on and off; until then it is only counted.
+    void AddActivationReference() { ++mActivationReferences; }
+    void RemoveActivationReference()
+    {
+        if (mActivationReferences > 0)
+            --mActivationReferences;
+    }
+    int GetActivationReferenceCount() const { return mActivationReferences; }
+
   private:
     UMath::Vector3 mPosition{};
     UMath::Vector3 mDirection{};
+    int mActivationReferences = 0;
 };

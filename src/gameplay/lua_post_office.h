@@ -23,10 +23,9 @@ struct _h_HHANDLER__;
 // Pushes the Lua table of a message of one class (the class's BuildMessageTable).
 typedef void (*LuaBuildTableFunc)(lua_State *L, const Vexil::Message *message);
 
-// What the post office delivers to: an activity runs the handlers of its current state for the
-// delivery's kind whose filters pass. TODO: the activities work makes GActivity implement this
-// (its HandleMessage, subscribing through RegisterHandler and UnregisterHandler as its state
-// changes and unsubscribing in its destructor).
+// What the post office delivers to: an activity (GActivity) runs the handlers of its current
+// state for the delivery's kind whose filters pass; it subscribes as its state changes and
+// unsubscribes in its destructor.
 class ILuaMessageSubscriber
 {
   public:

@@ -202,6 +202,11 @@ void *LuaRuntime::Alloc(int size)
         return block;
     }
     mNeedToResetHeap = true;
+    // The pool stops the program on a request it cannot serve; the interpreter raises its memory
+    // error instead (a chunk from the vault may ask for any size).
+    constexpr int kPoolMargin = 256;
+    if (bLargestMalloc(MAIN_MEMORY_POOL | ALLOC_FLAG_TOP) < units * kUnit + kPoolMargin)
+        return nullptr;
     void *block = bMalloc(units * kUnit, MAIN_MEMORY_POOL | ALLOC_FLAG_TOP);
     if (block)
         mEmergencyBlocks.push_back(block);

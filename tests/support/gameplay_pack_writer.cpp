@@ -30,6 +30,15 @@ GameplayPackWriter::GameplayPackWriter()
     Template("race", "activity");
 }
 
+AttribValue Blob(const std::vector<uint8_t> &bytes)
+{
+    AttribValue v;
+    const uint32_t record[2] = {0, static_cast<uint32_t>(bytes.size())};
+    v.Put(record);
+    v.strings.push_back({0, std::string(bytes.begin(), bytes.end())});
+    return v;
+}
+
 VaultDesc &GameplayPackWriter::Vault(const char *name)
 {
     for (VaultDesc &v : mVaults)
@@ -69,6 +78,39 @@ CollectionDesc &GameplayPackWriter::Race(const char *vault, const char *name, co
         return Collection(vault, name, "race");
     Vault(childVault);
     return Collection(vault, name, "race").Set("gameplayvault", AttribValue::String(childVault));
+}
+
+void GameplayPackWriter::DeclareScriptFields()
+{
+    mSchema.Type("Attrib::Blob", 8);
+    mSchema.Class("gameplay")
+        .Field("Name", "const char*")
+        .Field("templateref", "GCollectionKey")
+        .Field("stateref", "GCollectionKey")
+        .Field("handler_owner", "GCollectionKey")
+        .Field("message_id", "unsigned int")
+        .Field("bytecode", "Attrib::Blob")
+        .Array("FilterBlocks", "Attrib::Blob")
+        .Field("FilterModePassAll", "bool")
+        .Field("Persistent", "bool");
+}
+
+CollectionDesc &GameplayPackWriter::State(const char *vault, const char *name, const char *stateName,
+                                          const char *activityTemplate)
+{
+    return Collection(vault, name, "state")
+        .Set("Name", AttribValue::String(stateName))
+        .Set("templateref", CollectionKey(activityTemplate));
+}
+
+CollectionDesc &GameplayPackWriter::Handler(const char *vault, const char *name, const char *state, const char *owner,
+                                            uint32_t messageKind, const std::vector<uint8_t> &bytecode)
+{
+    CollectionDesc &c = Collection(vault, name, "messagehandler")
+                            .Set("stateref", CollectionKey(state))
+                            .Set("handler_owner", CollectionKey(owner))
+                            .Set("message_id", messageKind);
+    return bytecode.empty() ? c : c.Set("bytecode", Blob(bytecode));
 }
 
 std::vector<VaultImages> GameplayPackWriter::Images() const

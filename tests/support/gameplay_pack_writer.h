@@ -21,7 +21,10 @@
 // "activity") and "race_bin" are "Template" collections of "gpcore". The gameplay class declares
 // "Children" (GCollectionKey array), "CollectionName" and "gameplayvault" (const char*),
 // "AutoStart", "FreeRoamOnly" and "Template" (bool); a collection key value is
-// AttribValue(Attrib::StringToKey(name)) or Key(name) below.
+// AttribValue(Attrib::StringToKey(name)) or Key(name) below. DeclareScriptFields adds what
+// scripted activities read: "Name" (const char*), "templateref", "stateref" and "handler_owner" (GCollectionKey),
+// "message_id" (unsigned int), "bytecode" and the array "FilterBlocks" ("Attrib::Blob": the
+// 32-bit address of the bytes, then their count), "FilterModePassAll" and "Persistent" (bool).
 #include "support/vault_writer.h"
 
 #include <deque>
@@ -33,6 +36,9 @@ namespace testsupport
 {
 // The value of a GCollectionKey attribute naming the collection.
 AttribValue CollectionKey(const char *collectionName);
+
+// The value of a blob attribute holding a copy of bytes.
+AttribValue Blob(const std::vector<uint8_t> &bytes);
 
 class GameplayPackWriter
 {
@@ -50,6 +56,14 @@ class GameplayPackWriter
     CollectionDesc &Bin(const char *name, const char *childVault);
     // A race collection in vault whose own vault is childVault (none when null).
     CollectionDesc &Race(const char *vault, const char *name, const char *childVault);
+    // Declares the attributes of states, handlers and activities with variables (see the top).
+    void DeclareScriptFields();
+    // A state named stateName of the activities derived from activityTemplate.
+    CollectionDesc &State(const char *vault, const char *name, const char *stateName, const char *activityTemplate);
+    // A message handler of the state, owned by owner, answering messageKind with the chunk
+    // (no "bytecode" when it is empty).
+    CollectionDesc &Handler(const char *vault, const char *name, const char *state, const char *owner,
+                            uint32_t messageKind, const std::vector<uint8_t> &bytecode);
 
     // The vaults compiled, in name order.
     std::vector<VaultImages> Images() const;

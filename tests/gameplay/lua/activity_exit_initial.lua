@@ -1,0 +1,3 @@
+function act_exit_initial(activity, message, vars)
+    Record("exit initial")
+end

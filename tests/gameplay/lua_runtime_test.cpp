@@ -18,14 +18,6 @@
 
 namespace
 {
-int TestShowSMS(lua_State *)
-{
-    return 0;
-}
-// Stands in for the event catalogue's binding until the catalogue registers "EShowSMS"; the tests
-// below hold with either.
-RegisterEvent gRegisterTestShowSMS(stringhash32("EShowSMS"), nullptr, nullptr, &TestShowSMS);
-
 class LuaRuntimeTest : public testing::Test
 {
   protected:
@@ -433,7 +425,7 @@ TEST_F(LuaTableFormTest, NestedTablesComeBackAndUnwritableValuesAreDropped)
     lua_newtable(L);
     lua_pushnumber(L, 3);
     lua_setfield(L, -2, "laps");
-    lua_pushcfunction(L, &TestShowSMS);
+    lua_pushcfunction(L, &BoundStandIn);
     lua_setfield(L, -2, "callback");
     lua_newtable(L);
     lua_pushstring(L, "rival one");

@@ -3,6 +3,8 @@
 // heat, the jump stabiliser, the centre of gravity and the chassis defaults of ISuspension.
 #include "physics/icollision_body.h"
 #include "physics/irigidbody.h"
+#include "physics/physics_object.h"
+#include "physics/rigid_body_world_fixture.h"
 #include "physics/vehicle_fixture.h"
 #include "vehicle/chassis.h"
 #include "vehicle/idrag_transmission.h"
@@ -617,6 +619,50 @@ TEST_F(ChassisTest, InTheAirTheStabiliserPullsDownAndDampsPitchAndRollButNotYaw)
     chassis->DoJumpStabilizer(Snapshot());
     EXPECT_EQ(chassis->GetJumpTime(), 0.0f);
     EXPECT_EQ(chassis->GetJumpAltitude(), 0.0f);
+}
+
+TEST_F(ChassisTest, ALongLevelFastJumpFallsHarderNearTheGroundAndANoseUpCarIsPitchedToTheSlope)
+{
+    rbtest::Scenery patch = rbtest::GroundPatch();
+    rbtest::LoadedWorld scenery(patch.world, patch.pack);
+    ASSERT_TRUE(scenery.IsLoaded());
+    chassis->SetDown(0);
+    // Over the flat patch at height h, falling slowly at 20 m/s forward.
+    auto at = [&](float h, float vy)
+    {
+        body->SetPosition({0.0f, h, 0.0f});
+        body->SetLinearVelocity({0.0f, vy, 20.0f});
+        collision->EnableModeling(); // the ground under the body, found afresh
+        UMath::Vector3 force, torque;
+        const Chassis::State s = Snapshot();
+        Measure([&] { chassis->DoJumpStabilizer(s); }, force, torque);
+        return -force.y / s.mass; // the extra acceleration downwards
+    };
+    EXPECT_NEAR(at(4.0f, -0.5f), 3.0f, 1e-3f) << "the first second of a jump";
+    for (int i = 0; i < 60; ++i)
+        at(4.0f, -0.5f);
+    ASSERT_GT(chassis->GetJumpTime(), 1.0f);
+    EXPECT_NEAR(collision->GetGroundNormal().w, -4.0f, 1e-3f);
+    EXPECT_NEAR(at(4.0f, -0.5f), 3.0f + 10.0f / 3.0f, 1e-2f);
+    EXPECT_NEAR(at(0.6f, -0.5f), 3.0f + 10.0f * 0.9f, 1e-2f);
+    EXPECT_NEAR(at(0.6f, 0.5f), 3.0f, 1e-3f) << "still rising";
+    EXPECT_NEAR(chassis->GetJumpAltitude(), 4.0f, 1e-3f);
+
+    // Nose up by 20 degrees, 3 m over the ground: the torque pitches it down towards the ground.
+    const float pitch = 20.0f * kPi / 180.0f;
+    UMath::Matrix4 m = UMath::Matrix4::kIdentity;
+    m.v1 = {0.0f, std::cos(pitch), -std::sin(pitch), 0.0f};
+    m.v2 = {0.0f, std::sin(pitch), std::cos(pitch), 0.0f};
+    body->SetOrientation(m);
+    body->SetPosition({0.0f, 3.0f, 0.0f});
+    body->SetLinearVelocity({0.0f, 0.0f, 20.0f});
+    body->SetAngularVelocity({0.0f, 0.0f, 0.0f});
+    collision->EnableModeling();
+    const Chassis::State s = Snapshot();
+    UMath::Vector3 force, torque;
+    Measure([&] { chassis->DoJumpStabilizer(s); }, force, torque);
+    const float expected = s.mass * (1.0f - 3.0f / 15.0f) * (1.0f - std::cos(pitch)) * 40.0f;
+    EXPECT_TRUE(Near3(torque, (UMath::Vector3{expected, 0.0f, 0.0f}), expected * 1e-3f));
 }
 
 TEST_F(ChassisTest, UndersteerAndOversteerFactors)

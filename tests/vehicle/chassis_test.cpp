@@ -247,8 +247,7 @@ class ChassisTest : public ::testing::Test
         torque = collision->GetTorque();
     }
 
-    vehtest::VehicleWorld world{{ProbeCar("probe", "ChassisProbeEngine"), ProbeCar("bare", "VTPlain")},
-                                &ChassisFields};
+    vehtest::VehicleWorld world{{ProbeCar("probe", "ChassisProbeEngine"), ProbeCar("bare", "VTPlain")}, &ChassisFields};
     PVehicle *vehicle = nullptr;
     ChassisProbe *chassis = nullptr;
     ProbeInput *input = nullptr;
@@ -377,8 +376,8 @@ TEST_F(ChassisTest, DragDoublesOffThrottleAndDropsItsPointWithTwoWheelsDown)
         const char *name;
         float gas;
         int down;
-        float factor;   // of the on-throttle drag
-        float lowered;  // m below the centre of gravity
+        float factor;  // of the on-throttle drag
+        float lowered; // m below the centre of gravity
     } cases[] = {
         {"on throttle", 1.0f, 4, 1.0f, 0.0f},
         {"off throttle, on the ground", 0.0f, 4, 2.0f, 0.1f},
@@ -500,8 +499,8 @@ TEST_F(ChassisTest, RideHeightRenderMotionAndCentreOfGravity)
     chassis->SetCOG(5.0f, 1.0f);
     // The larger ride height (rear, 6 + 1 in) and the front bias 55 + 5 %.
     EXPECT_TRUE(Near3(collision->GetCenterOfGravity(),
-                   (UMath::Vector3{0.0f, 4.0f * 0.0254f - (dimY + 7.0f * 0.0254f), rear + (1.2f - rear) * 0.6f}),
-                   1e-5f));
+                      (UMath::Vector3{0.0f, 4.0f * 0.0254f - (dimY + 7.0f * 0.0254f), rear + (1.2f - rear) * 0.6f}),
+                      1e-5f));
     chassis->SetDown(0);
     chassis->SetCOG(5.0f, 1.0f);
     EXPECT_NEAR(collision->GetCenterOfGravity().z, rear + (1.2f - rear) * 0.5f, 1e-5f) << "in the air: halfway";

@@ -154,8 +154,7 @@ TEST_F(WheelTest, TheProbeToleranceIsTheReachOfTheStepCappedAtHalfTheBody)
     for (const Case &c : cases)
     {
         Wheel wheel(0);
-        wheel.UpdatePosition(kZero, c.velocity, At({-5, 0.3f, 0}), kZero, kStep, c.extra, false, nullptr,
-                             c.bodyHeight);
+        wheel.UpdatePosition(kZero, c.velocity, At({-5, 0.3f, 0}), kZero, kStep, c.extra, false, nullptr, c.bodyHeight);
         EXPECT_NEAR(wheel.GetWorld().GetTolerance(), c.tolerance, 1e-6f) << c.name;
     }
 }

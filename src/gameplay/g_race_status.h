@@ -90,6 +90,12 @@ class GRaceParameters
 class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
 {
   public:
+    enum PlayMode
+    {
+        kPlayMode_Roaming = 0,
+        kPlayMode_Racing = 1,
+    };
+
     explicit GRaceStatus(GRaceParameters *parameters)
         : UTL::Collections::Singleton<GRaceStatus>(this), mRaceParameters(parameters)
     {
@@ -103,14 +109,9 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     void Update(float) {}
     void EnableBinBarriers() {}
 
-    enum PlayMode
-    {
-        kPlayMode_Roaming = 0,
-        kPlayMode_Racing = 1,
-    };
-
     bool mRefreshBinAfterRace = false;
     PlayMode mPlayMode = kPlayMode_Roaming; // the scenery culling leaves out race-only pieces while roaming
+    bool mActivelyRacing = false;           // the race is under way (not before the start or after the end)
 
   private:
     GRaceParameters *mRaceParameters;

@@ -220,9 +220,29 @@ static_assert(sizeof(JunkmanMod) == 12, "JunkmanMod is 12 bytes");
     ATTR(AxlePair, BRAKE_LOCK) \
     ATTR(float, EBRAKE)
 
+// The chassis and suspension record. Per axle: RIDE_HEIGHT, TRAVEL and SHOCK_VALVING in inches,
+// the stiffnesses in lb/in, TRACK_WIDTH in metres; FRONT_AXLE and WHEEL_BASE in metres,
+// ROLL_CENTER in inches, FRONT_WEIGHT_BIAS and AERO_CG in percent.
 #define ATTRIB_GEN_SCHEMA_chassis(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(float, AERO_COEFFICIENT) \
-    ATTR(float, DRAG_COEFFICIENT)
+    ATTR(float, DRAG_COEFFICIENT) \
+    ATTR(AxlePair, RIDE_HEIGHT) \
+    ATTR(AxlePair, TRACK_WIDTH) \
+    ATTR(AxlePair, SPRING_STIFFNESS) \
+    ATTR(AxlePair, SPRING_PROGRESSION) \
+    ATTR(AxlePair, SHOCK_STIFFNESS) \
+    ATTR(AxlePair, SHOCK_EXT_STIFFNESS) \
+    ATTR(AxlePair, SHOCK_VALVING) \
+    ATTR(AxlePair, SHOCK_DIGRESSION) \
+    ATTR(AxlePair, SWAYBAR_STIFFNESS) \
+    ATTR(AxlePair, TRAVEL) \
+    ATTR(float, SHOCK_BLOWOUT) \
+    ATTR(float, ROLL_CENTER) \
+    ATTR(float, WHEEL_BASE) \
+    ATTR(float, FRONT_AXLE) \
+    ATTR(float, FRONT_WEIGHT_BIAS) \
+    ATTR(float, AERO_CG) \
+    ATTR(float, RENDER_MOTION)
 
 // A junkman part: per part type, the values it scales.
 #define ATTRIB_GEN_SCHEMA_junkman(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \

@@ -66,6 +66,12 @@ class GRaceParameters
 class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
 {
   public:
+    enum PlayMode
+    {
+        kPlayMode_Roaming = 0,
+        kPlayMode_Racing = 1,
+    };
+
     explicit GRaceStatus(GRaceParameters *parameters)
         : UTL::Collections::Singleton<GRaceStatus>(this), mRaceParameters(parameters)
     {
@@ -80,6 +86,8 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     void EnableBinBarriers() {}
 
     bool mRefreshBinAfterRace = false;
+    PlayMode mPlayMode = kPlayMode_Roaming;
+    bool mActivelyRacing = false; // the race is under way (not before the start or after the end)
 
   private:
     GRaceParameters *mRaceParameters;

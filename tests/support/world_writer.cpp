@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace testsupport
 {
@@ -96,6 +97,40 @@ StripDesc GroundStrip(float x0, float z0, float x1, float z1, float y, int quads
 StripDesc RampStrip(float x0, float z0, float x1, float z1, float y0, float y1, int quads)
 {
     return Zigzag(x0, z0, x1, z1, y0, y1, quads, false);
+}
+
+StripDesc SlopeStrip(float x0, float z0, float x1, float z1, float y0, float grade, int quads)
+{
+    // Pairs ordered (x1, x0) along z, so that the triangles turn the same way as a ground strip's.
+    StripDesc s;
+    for (int i = 0; i <= quads; ++i)
+    {
+        float f = static_cast<float>(i) / static_cast<float>(quads);
+        float z = z0 + f * (z1 - z0), y = y0 + grade * (z - z0);
+        s.verts.push_back({x1, y, z});
+        s.verts.push_back({x0, y, z});
+    }
+    return s;
+}
+
+StripDesc BankedTurnStrip(UMath::Vector3 centre, float innerRadius, float outerRadius, float startTurns,
+                          float endTurns, float bankDegrees, int segments)
+{
+    // Pairs ordered (outer, inner) with the angle rising, the turning of a ground strip.
+    if (endTurns < startTurns)
+        std::swap(startTurns, endTurns);
+    const float twoPi = 6.28318530718f;
+    const float rise = (outerRadius - innerRadius) * std::tan(bankDegrees * twoPi / 360.0f);
+    StripDesc s;
+    for (int i = 0; i <= segments; ++i)
+    {
+        float f = static_cast<float>(i) / static_cast<float>(segments);
+        float angle = (startTurns + f * (endTurns - startTurns)) * twoPi;
+        float c = std::cos(angle), sn = std::sin(angle);
+        s.verts.push_back({centre.x + outerRadius * c, centre.y + rise, centre.z + outerRadius * sn});
+        s.verts.push_back({centre.x + innerRadius * c, centre.y, centre.z + innerRadius * sn});
+    }
+    return s;
 }
 
 BarrierDesc OneSidedWall(UMath::Vector3 a, UMath::Vector3 b, float height, uint8_t surface)

@@ -66,6 +66,14 @@ struct ObjectDesc
 StripDesc GroundStrip(float x0, float z0, float x1, float z1, float y, int quads = 1, bool upFacing = false);
 // The same with height y0 at x0 rising linearly to y1 at x1.
 StripDesc RampStrip(float x0, float z0, float x1, float z1, float y0, float y1, int quads = 1);
+// A slope along z: height y0 at z0, rising by grade metres per metre towards z1 (0.1 is a 10 %
+// slope; negative falls), `quads` squares along z.
+StripDesc SlopeStrip(float x0, float z0, float x1, float z1, float y0, float grade, int quads = 1);
+// A banked turn: the road between innerRadius and outerRadius around centre (x, z; y its inner
+// edge's height), from angle startTurns to endTurns (turns about +y from +x towards +z), the
+// outer edge raised by bankDegrees, in `segments` pieces.
+StripDesc BankedTurnStrip(UMath::Vector3 centre, float innerRadius, float outerRadius, float startTurns,
+                          float endTurns, float bankDegrees, int segments = 8);
 
 // Walls from a to b (article space) rising height above a.y. A one-sided wall meets bodies on its
 // front only, the side of its normal ((b.z - a.z), 0, (a.x - b.x)) / length; a two-sided one both.

@@ -7,6 +7,7 @@
 #include "physics/icollision_body.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
+#include "physics/physics_object.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "sim/sim_collision.h"
@@ -68,12 +69,8 @@ float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
     return VU0_v3dotprod(a, b);
 }
 
-const UMath::Vector3 &Row(const UMath::Matrix4 &m, int i)
-{
-    return reinterpret_cast<const UMath::Vector3 &>(m[i]);
-}
 
-// The world vector of a body-frame vector (rotation only), and back.
+// The world vector of a body-frame vector (rotation only).
 UMath::Vector3 ToWorld(const UMath::Vector3 &v, const UMath::Matrix4 &m)
 {
     UMath::Vector3 out;
@@ -81,23 +78,7 @@ UMath::Vector3 ToWorld(const UMath::Vector3 &v, const UMath::Matrix4 &m)
     return out;
 }
 
-UMath::Vector3 ToBody(const UMath::Vector3 &v, const UMath::Matrix4 &m)
-{
-    return {Dot(v, Row(m, 0)), Dot(v, Row(m, 1)), Dot(v, Row(m, 2))};
-}
 
-// A part record of the vehicle: the collection its pvehicle record references under the class's
-// name, else the class's collection of the vehicle's own key, else the class's "default".
-template <typename T, typename RefArray>
-T FindPartRecord(const IVehicle *vehicle, RefArray refs)
-{
-    if (vehicle == nullptr)
-        return T(Attrib::FindCollectionWithDefault(T::ClassKey(), 0));
-    const Attrib::Gen::pvehicle &attributes = vehicle->GetVehicleAttributes();
-    if (const Attrib::Collection *referenced = (attributes.*refs)(0).GetCollection())
-        return T(referenced);
-    return T(Attrib::FindCollectionWithDefault(T::ClassKey(), attributes.GetCollection()));
-}
 } // namespace
 
 // ---- Parts of the state ----
@@ -167,23 +148,16 @@ Behavior *SuspensionRacer::Construct(const BehaviorParams &params)
 }
 
 SuspensionRacer::SuspensionRacer(const BehaviorParams &params, const SuspensionParams &)
-    : Chassis(params), mRB(nullptr), mCollisionBody(nullptr), mTransmission(nullptr), mHumanAI(nullptr),
-      mGameBreaker(0.0f), mNumWheelsOnGround(0), mLastGroundCollision(0.0f), mTires{}, mLastLift(0.0f)
+    : Chassis(params), mTireInfo(params.fowner->GetAttributes()), mBrakeInfo(params.fowner->GetAttributes()),
+      mSuspensionInfo(params.fowner->GetAttributes()), mTranyInfo(params.fowner->GetAttributes()), mRB(nullptr),
+      mHumanAI(nullptr), mGameBreaker(0.0f), mNumWheelsOnGround(0), mLastGroundCollision(0.0f), mTires{},
+      mLastLift(0.0f)
 {
-    mTireInfo = FindPartRecord<Attrib::Gen::tires>(mVehicle, &Attrib::Gen::pvehicle::tires);
-    mBrakeInfo = FindPartRecord<Attrib::Gen::brakes>(mVehicle, &Attrib::Gen::pvehicle::brakes);
-    mSuspensionInfo = FindPartRecord<Attrib::Gen::chassis>(mVehicle, &Attrib::Gen::pvehicle::chassis);
-    mTranyInfo = FindPartRecord<Attrib::Gen::transmission>(mVehicle, &Attrib::Gen::pvehicle::transmission);
     mBurnOut.Reset();
     mSteering.Reset();
-    if (mOwner != nullptr)
-    {
-        mRB = mOwner->Find<IRigidBody>();
-        mCollisionBody = mOwner->Find<ICollisionBody>();
-        mTransmission = mOwner->Find<ITransmission>();
-        mHumanAI = mOwner->Find<IHumanAI>();
-        Sim::Collision::AddListener(this, static_cast<const UTL::COM::IUnknown *>(mIOwner), "SuspensionRacer");
-    }
+    mRB = mOwner->Find<IRigidBody>();
+    mHumanAI = mOwner->Find<IHumanAI>();
+    Sim::Collision::AddListener(this, static_cast<ISuspension *>(this), "SuspensionRacer");
     CreateTires();
 }
 
@@ -224,14 +198,7 @@ void SuspensionRacer::OnBehaviorChange(const UCrc32 &mechanic)
 {
     Chassis::OnBehaviorChange(mechanic);
     if (mechanic == MechanicKey(BEHAVIOR_MECHANIC_RIGIDBODY))
-    {
-        mCollisionBody = mOwner->Find<ICollisionBody>();
         mRB = mOwner->Find<IRigidBody>();
-    }
-    else if (mechanic == MechanicKey(BEHAVIOR_MECHANIC_ENGINE))
-    {
-        mTransmission = mOwner->Find<ITransmission>();
-    }
     else if (mechanic == MechanicKey(BEHAVIOR_MECHANIC_AI))
     {
         mHumanAI = mOwner->Find<IHumanAI>();
@@ -250,7 +217,8 @@ void SuspensionRacer::Reset()
         {
             Tire &tire = *mTires[i];
             tire.Reset();
-            if (!tire.InitPosition(*mRB, tire.GetRadius()))
+            tire.InitPosition(*mRB, tire.GetRadius());
+            if (!tire.GetWorld().OnValidFace())
                 continue;
             const UMath::Vector4 &n = tire.GetNormal();
             const float u = Clamp(Dot(reinterpret_cast<const UMath::Vector3 &>(n), up), 0.0f, 1.0f);
@@ -287,7 +255,7 @@ void SuspensionRacer::OnCollision(const Sim::Collision::Info &info)
 
 void SuspensionRacer::OnTaskSimulate(float dT)
 {
-    if (mRB == nullptr || mCollisionBody == nullptr)
+    if (mRB == nullptr || mRBComplex == nullptr)
         return;
     const Physics::Tunings *tunings = mVehicle != nullptr ? mVehicle->GetTunings() : nullptr;
     SetCOG(0.0f, Physics::Tunings::Get(tunings, Physics::Tunings::RIDEHEIGHT));
@@ -661,9 +629,9 @@ const UMath::Vector3 &SuspensionRacer::GetWheelLocalPos(unsigned int wheel) cons
 UMath::Vector3 SuspensionRacer::GetWheelCenterPos(unsigned int wheel) const
 {
     const Tire &tire = *mTires[wheel];
-    if (mCollisionBody == nullptr)
+    if (mRBComplex == nullptr)
         return tire.GetPosition();
-    return Add(tire.GetPosition(), Scale(mCollisionBody->GetUpVector(), tire.GetRadius()));
+    return Add(tire.GetPosition(), Scale(mRBComplex->GetUpVector(), tire.GetRadius()));
 }
 
 float SuspensionRacer::GetWheelLoad(unsigned int wheel) const

@@ -14,7 +14,6 @@
 class AverageWindow;
 class IHumanAI;
 class IRigidBody;
-class ITransmission;
 
 namespace Physics
 {
@@ -132,8 +131,8 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
     bool FrontWheelDrive() const;
     bool IsDriveWheel(unsigned int wheel) const;
 
-    static constexpr float kOneMPH = 0.44703f;                // m/s per mph
-    static constexpr float ENABLE_ROLL_STOPS_THRESHOLD = 0.2f; // least ground normal . body up
+    // Least ground normal . body up for a wheel to take force (VehicleSystem's threshold).
+    static constexpr float ENABLE_ROLL_STOPS_THRESHOLD = 0.2f;
 
   private:
     void CreateTires();
@@ -144,13 +143,12 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
     void TuneWheelParams(Chassis::State &state);
     float AxleRideHeight(unsigned int axle) const; // m, with the tuning
 
-    Attrib::Gen::tires mTireInfo;
-    Attrib::Gen::brakes mBrakeInfo;
-    Attrib::Gen::chassis mSuspensionInfo;
-    Attrib::Gen::transmission mTranyInfo;
+    // The collision body and the gearbox are Chassis's mRBComplex and mTransmission.
+    BehaviorSpecsPtr<Attrib::Gen::tires> mTireInfo;
+    BehaviorSpecsPtr<Attrib::Gen::brakes> mBrakeInfo;
+    BehaviorSpecsPtr<Attrib::Gen::chassis> mSuspensionInfo;
+    BehaviorSpecsPtr<Attrib::Gen::transmission> mTranyInfo;
     IRigidBody *mRB;
-    ICollisionBody *mCollisionBody;
-    ITransmission *mTransmission;
     IHumanAI *mHumanAI;
     float mGameBreaker;
     unsigned int mNumWheelsOnGround;

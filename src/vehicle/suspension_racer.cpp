@@ -255,7 +255,8 @@ void SuspensionRacer::OnCollision(const Sim::Collision::Info &info)
 
 void SuspensionRacer::OnTaskSimulate(float dT)
 {
-    if (mRB == nullptr || mRBComplex == nullptr)
+    // The snapshot needs the body, its collision interface and the driver's controls.
+    if (mRB == nullptr || mRBComplex == nullptr || mInput == nullptr)
         return;
     const Physics::Tunings *tunings = mVehicle != nullptr ? mVehicle->GetTunings() : nullptr;
     SetCOG(0.0f, Physics::Tunings::Get(tunings, Physics::Tunings::RIDEHEIGHT));

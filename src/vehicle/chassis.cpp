@@ -309,11 +309,13 @@ void Chassis::DoJumpStabilizer(const State &state)
         const UMath::Vector3 pitchAxis = Unit(Cross(right, normal));
         const float p = VU0_v3dotprod(pitchAxis, forward);
         if (p < 0.99f)
-            torque = Plus(torque, Scaled(Unit(Cross(pitchAxis, forward)), state.mass * s * (1.0f - t) * (p - 1.0f) * 40.0f));
+            torque =
+                Plus(torque, Scaled(Unit(Cross(pitchAxis, forward)), state.mass * s * (1.0f - t) * (p - 1.0f) * 40.0f));
         const UMath::Vector3 rollAxis = Unit(Cross(normal, forward));
         const float r = VU0_v3dotprod(rollAxis, right);
         if (r < 0.99f)
-            torque = Plus(torque, Scaled(Unit(Cross(rollAxis, right)), state.mass * s * (1.0f - t) * 20.0f * (r - 1.0f)));
+            torque =
+                Plus(torque, Scaled(Unit(Cross(rollAxis, right)), state.mass * s * (1.0f - t) * 20.0f * (r - 1.0f)));
         applied = true;
     }
 

@@ -5,14 +5,14 @@
 // +1 full right.
 struct InputControls
 {
-    float fBanking;           // flying vehicles; the player's input leaves it 0
-    float fSteering;          // -1 to 1
-    float fSteeringVertical;  // flying vehicles
+    float fBanking;          // flying vehicles; the player's input leaves it 0
+    float fSteering;         // -1 to 1
+    float fSteeringVertical; // flying vehicles
     float fStrafeVertical;
     float fStrafeHorizontal;
-    float fGas;               // 0 to 1
-    float fBrake;             // 0 to 1
-    float fHandBrake;         // 0 to 1
-    bool fActionButton;       // game breaker engaged
-    bool fNOS;                // nitrous button held
+    float fGas;         // 0 to 1
+    float fBrake;       // 0 to 1
+    float fHandBrake;   // 0 to 1
+    bool fActionButton; // game breaker engaged
+    bool fNOS;          // nitrous button held
 };

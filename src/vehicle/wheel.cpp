@@ -52,10 +52,14 @@ bool Wheel::UpdatePosition(const UMath::Vector3 &angularVel, const UMath::Vector
     mWorldPos.SetTolerance(tolerance);
 
     const bool found = mWorldPos.Update(mPosition, mNormal, useCache && mCompression > 0.0f, collider, true);
-    if (mWorldPos.GetSurface() == mSurface.GetConstCollection())
+    const Attrib::Collection *surface = mWorldPos.GetSurface();
+    if (surface == nullptr)
+        surface = SimSurface::kNull.GetConstCollection();
+    // Only a surface the wheel may take is looked up; while the old one sticks a new one is ignored.
+    if (surface == mSurface.GetConstCollection())
         UpdateSurface(mSurface);
-    else
-        UpdateSurface(SimSurface(mWorldPos.GetSurface()));
+    else if (mSurfaceStick <= 0.0f)
+        UpdateSurface(SimSurface(surface));
     return found;
 }
 

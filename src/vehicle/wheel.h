@@ -23,9 +23,9 @@ class Wheel
     // face was found. worldCog is the centre of gravity as a world offset; the probe tolerance
     // is the distance the point can travel this step plus extraTolerance, capped at half of
     // bodyHeight; the cached face is reused only with useCache while the wheel is down.
-    bool UpdatePosition(const UMath::Vector3 &angularVel, const UMath::Vector3 &linearVel,
-                        const UMath::Matrix4 &matrix, const UMath::Vector3 &worldCog, float dT, float extraTolerance,
-                        bool useCache, const WCollider *collider, float bodyHeight);
+    bool UpdatePosition(const UMath::Vector3 &angularVel, const UMath::Vector3 &linearVel, const UMath::Matrix4 &matrix,
+                        const UMath::Vector3 &worldCog, float dT, float extraTolerance, bool useCache,
+                        const WCollider *collider, float bodyHeight);
     // Places the wheel from the body's current state, without the face cache.
     void InitPosition(const IRigidBody &body, float extraTolerance);
     // While the stick timer runs, a new surface is ignored; the timer restarts at the surface's

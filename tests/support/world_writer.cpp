@@ -113,8 +113,8 @@ StripDesc SlopeStrip(float x0, float z0, float x1, float z1, float y0, float gra
     return s;
 }
 
-StripDesc BankedTurnStrip(UMath::Vector3 centre, float innerRadius, float outerRadius, float startTurns,
-                          float endTurns, float bankDegrees, int segments)
+StripDesc BankedTurnStrip(UMath::Vector3 centre, float innerRadius, float outerRadius, float startTurns, float endTurns,
+                          float bankDegrees, int segments)
 {
     // Pairs ordered (outer, inner) with the angle rising, the turning of a ground strip.
     if (endTurns < startTurns)

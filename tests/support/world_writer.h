@@ -72,8 +72,8 @@ StripDesc SlopeStrip(float x0, float z0, float x1, float z1, float y0, float gra
 // A banked turn: the road between innerRadius and outerRadius around centre (x, z; y its inner
 // edge's height), from angle startTurns to endTurns (turns about +y from +x towards +z), the
 // outer edge raised by bankDegrees, in `segments` pieces.
-StripDesc BankedTurnStrip(UMath::Vector3 centre, float innerRadius, float outerRadius, float startTurns,
-                          float endTurns, float bankDegrees, int segments = 8);
+StripDesc BankedTurnStrip(UMath::Vector3 centre, float innerRadius, float outerRadius, float startTurns, float endTurns,
+                          float bankDegrees, int segments = 8);
 
 // Walls from a to b (article space) rising height above a.y. A one-sided wall meets bodies on its
 // front only, the side of its normal ((b.z - a.z), 0, (a.x - b.x)) / length; a two-sided one both.

@@ -69,7 +69,6 @@ float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
     return VU0_v3dotprod(a, b);
 }
 
-
 // The world vector of a body-frame vector (rotation only).
 UMath::Vector3 ToWorld(const UMath::Vector3 &v, const UMath::Matrix4 &m)
 {
@@ -77,7 +76,6 @@ UMath::Vector3 ToWorld(const UMath::Vector3 &v, const UMath::Matrix4 &m)
     VU0_MATRIX3x4_vect3mult(v, m, out);
     return out;
 }
-
 
 } // namespace
 
@@ -715,8 +713,7 @@ float SuspensionRacer::GetWheelSteer(unsigned int wheel) const
 float SuspensionRacer::GetRideHeight(unsigned int wheel) const
 {
     const Physics::Tunings *tunings = mVehicle != nullptr ? mVehicle->GetTunings() : nullptr;
-    return Chassis::GetRideHeight(wheel) +
-           Physics::Tunings::Get(tunings, Physics::Tunings::RIDEHEIGHT) * kInchToMetre;
+    return Chassis::GetRideHeight(wheel) + Physics::Tunings::Get(tunings, Physics::Tunings::RIDEHEIGHT) * kInchToMetre;
 }
 
 float SuspensionRacer::GetWheelRadius(unsigned int wheel) const

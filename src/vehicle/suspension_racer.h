@@ -75,11 +75,11 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
         // Shares into torque_split; the slower side gets more under a limited slip unless locked.
         void CalcSplit(bool locked);
 
-        float angular_vel[2];   // rad/s
-        bool has_traction[2];   // the side is on the ground
-        float bias0;            // side 0's nominal share
-        float factor;           // 0 open, 1 fully limited
-        float torque_split[2];  // result
+        float angular_vel[2];  // rad/s
+        bool has_traction[2];  // the side is on the ground
+        float bias0;           // side 0's nominal share
+        float factor;          // 0 open, 1 fully limited
+        float torque_split[2]; // result
     };
 
     static Behavior *Construct(const BehaviorParams &params);

@@ -27,7 +27,7 @@ const Table EightDegree(EightDegreeTable, 6, 0.0f, 10.0f);
 const Table TenDegree(TenDegreeTable, 6, 0.0f, 10.0f);
 const Table TwelveDegree(TwelveDegreeTable, 6, 0.0f, 10.0f);
 
-const Table *const LoadSensitivityTable[] = {&ZeroDegree, &TwoDegree, &FourDegree,  &SixDegree,
+const Table *const LoadSensitivityTable[] = {&ZeroDegree,  &TwoDegree, &FourDegree,  &SixDegree,
                                              &EightDegree, &TenDegree, &TwelveDegree};
 
 float Clamp01(float x)

@@ -340,8 +340,7 @@ void AddCarClasses(VaultSchema &schema)
     Field(t, "TORQUE_SPLIT", "float");
     Array(t, "DIFFERENTIAL", "float");
     ClassDesc &ti = schema.Class("tires");
-    for (const char *name :
-         {"RIM_SIZE", "SECTION_WIDTH", "ASPECT_RATIO", "STATIC_GRIP", "DYNAMIC_GRIP", "GRIP_SCALE"})
+    for (const char *name : {"RIM_SIZE", "SECTION_WIDTH", "ASPECT_RATIO", "STATIC_GRIP", "DYNAMIC_GRIP", "GRIP_SCALE"})
         Field(ti, name, "AxlePair");
     Field(ti, "YAW_SPEED", "float");
     Field(ti, "STEERING", "float");
@@ -352,8 +351,8 @@ void AddCarClasses(VaultSchema &schema)
     for (const char *name : {"RIDE_HEIGHT", "TRACK_WIDTH", "SPRING_STIFFNESS", "SPRING_PROGRESSION", "SHOCK_STIFFNESS",
                              "SHOCK_EXT_STIFFNESS", "SHOCK_VALVING", "SHOCK_DIGRESSION", "SWAYBAR_STIFFNESS", "TRAVEL"})
         Field(c, name, "AxlePair");
-    for (const char *name : {"ROLL_CENTER", "WHEEL_BASE", "FRONT_AXLE", "FRONT_WEIGHT_BIAS", "AERO_CG", "RENDER_MOTION",
-                             "SHOCK_BLOWOUT"})
+    for (const char *name :
+         {"ROLL_CENTER", "WHEEL_BASE", "FRONT_AXLE", "FRONT_WEIGHT_BIAS", "AERO_CG", "RENDER_MOTION", "SHOCK_BLOWOUT"})
         Field(c, name, "float");
     ClassDesc &b = schema.Class("brakes");
     Field(b, "BRAKES", "AxlePair");

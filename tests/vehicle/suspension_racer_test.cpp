@@ -45,7 +45,7 @@ class SuspensionRacerTest : public ::testing::Test
         using testsupport::AttribValue;
         using testsupport::CarDesc;
         std::vector<CarDesc> cars = {racertest::TestRacer("racer"), racertest::TestRacer("awd"),
-                                     racertest::TestRacer("lsd"), racertest::TestRacer("blowout"),
+                                     racertest::TestRacer("lsd"),   racertest::TestRacer("blowout"),
                                      racertest::TestRacer("short"), racertest::TestRacer("wide")};
         cars[1].Set("transmission", "TORQUE_SPLIT", 0.3f).SetArray("transmission", "DIFFERENTIAL", {0.0f, 0.0f});
         cars[2].SetArray("transmission", "DIFFERENTIAL", {0.0f, 1.0f});

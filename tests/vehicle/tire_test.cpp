@@ -27,8 +27,8 @@ class TireTest : public ::testing::Test
             Attrib::FindCollection(Attrib::Gen::tires::ClassKey(), Attrib::StringToKey("racer_tires")));
         brakes = Attrib::Gen::brakes(
             Attrib::FindCollection(Attrib::Gen::brakes::ClassKey(), Attrib::StringToKey("racer_brakes")));
-        asphalt = SimSurface(
-            Attrib::FindCollection(Attrib::Gen::simsurface::ClassKey(), Attrib::StringToKey("asphalt")));
+        asphalt =
+            SimSurface(Attrib::FindCollection(Attrib::Gen::simsurface::ClassKey(), Attrib::StringToKey("asphalt")));
         ASSERT_TRUE(tires.IsValid() && brakes.IsValid() && asphalt.IsValid());
     }
 
@@ -64,7 +64,7 @@ TEST_F(TireTest, LateralForceFollowsTheTablesAndStaysOnTheTwelveDegreeCurve)
 {
     auto tire = Make(0);
     const LateralCase cases[] = {
-        {0.0f, 0.0f}, {2.0f, 2.3f}, {3.0f, 2.75f}, {7.0f, 3.55f}, {11.0f, 3.75f},
+        {0.0f, 0.0f},  {2.0f, 2.3f},  {3.0f, 2.75f}, {7.0f, 3.55f}, {11.0f, 3.75f},
         {12.0f, 3.8f}, {20.0f, 3.8f}, {45.0f, 3.8f}, {89.0f, 3.8f},
     };
     for (const LateralCase &c : cases)

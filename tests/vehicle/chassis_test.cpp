@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using testsupport::AttribValue;
 
@@ -132,7 +134,7 @@ Behavior::Prototype gProbeEngine(UCrc32("ChassisProbeEngine"), &Make<ProbeEngine
 Behavior::Prototype gProbeDamage(UCrc32("ChassisProbeDamage"), &Make<ProbeDamage>);
 
 // The chassis attributes this model reads, declared unless the car classes already are.
-void ChassisFields(testsupport::VaultSchema &schema, testsupport::VaultDesc &)
+void ChassisFields(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
 {
     testsupport::ClassDesc &c = schema.Class("chassis");
     for (const char *name : {"RIDE_HEIGHT", "TRACK_WIDTH", "SPRING_STIFFNESS"})
@@ -142,6 +144,9 @@ void ChassisFields(testsupport::VaultSchema &schema, testsupport::VaultDesc &)
          {"ROLL_CENTER", "WHEEL_BASE", "FRONT_AXLE", "FRONT_WEIGHT_BIAS", "AERO_CG", "RENDER_MOTION"})
         if (c.Find(name) == nullptr)
             c.Field(name, "float");
+    // The records of cars that reference none: one named after the car, and the default.
+    vault.Collection("chassis", "samekey").Set("WHEEL_BASE", 3.1f);
+    vault.Collection("chassis", "default").Set("WHEEL_BASE", 2.9f);
 }
 
 testsupport::CarDesc ProbeCar(const char *name, const char *engine)
@@ -161,6 +166,14 @@ testsupport::CarDesc ProbeCar(const char *name, const char *engine)
         .Set("chassis", "FRONT_WEIGHT_BIAS", 55.0f)
         .Set("chassis", "AERO_CG", 40.0f)
         .Set("chassis", "RENDER_MOTION", 0.7f);
+    return car;
+}
+
+// A probe car whose vehicle record references no chassis record.
+testsupport::CarDesc Unreferenced(const char *name)
+{
+    testsupport::CarDesc car = ProbeCar(name, "ChassisProbeEngine");
+    car.SetArray("pvehicle", "chassis", std::vector<AttribValue>{});
     return car;
 }
 
@@ -247,7 +260,9 @@ class ChassisTest : public ::testing::Test
         torque = collision->GetTorque();
     }
 
-    vehtest::VehicleWorld world{{ProbeCar("probe", "ChassisProbeEngine"), ProbeCar("bare", "VTPlain")}, &ChassisFields};
+    vehtest::VehicleWorld world{{ProbeCar("probe", "ChassisProbeEngine"), ProbeCar("bare", "VTPlain"),
+                                 Unreferenced("samekey"), Unreferenced("nokey")},
+                                &ChassisFields};
     PVehicle *vehicle = nullptr;
     ChassisProbe *chassis = nullptr;
     ProbeInput *input = nullptr;
@@ -332,6 +347,19 @@ TEST_F(ChassisTest, MissingEngineInterfacesGiveDefaultsAndAChangedMechanicIsSeen
     s = Snapshot();
     EXPECT_EQ(s.gear, G_NEUTRAL);
     EXPECT_EQ(s.nos_boost, 1.0f);
+}
+
+TEST_F(ChassisTest, TheChassisRecordIsTheReferencedOneElseTheVehiclesOwnKeyElseDefault)
+{
+    EXPECT_EQ(chassis->GetChassisAttributes().WHEEL_BASE(), kWheelBase);
+    for (const auto &[car, wheelBase] : {std::pair<const char *, float>{"samekey", 3.1f}, {"nokey", 2.9f}})
+    {
+        PVehicle *other = world.Create(car, DRIVER_TRAFFIC);
+        ASSERT_NE(other, nullptr) << car;
+        const Chassis *c = vehtest::BehaviorAs<ChassisProbe>(other, BEHAVIOR_MECHANIC_SUSPENSION);
+        ASSERT_NE(c, nullptr) << car;
+        EXPECT_EQ(c->GetChassisAttributes().WHEEL_BASE(), wheelBase) << car;
+    }
 }
 
 TEST_F(ChassisTest, SlipGripAndTractionScales)

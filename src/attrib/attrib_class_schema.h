@@ -200,12 +200,25 @@ static_assert(sizeof(JunkmanMod) == 12, "JunkmanMod is 12 bytes");
     ATTR_ARRAY(float, GEAR_RATIO) \
     ATTR_ARRAY(float, GEAR_EFFICIENCY) \
     ATTR(float, FINAL_GEAR) \
-    ATTR(float, TORQUE_CONVERTER)
+    ATTR(float, TORQUE_CONVERTER) \
+    ATTR(float, TORQUE_SPLIT) \
+    ATTR_ARRAY(float, DIFFERENTIAL)
 
 #define ATTRIB_GEN_SCHEMA_tires(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(AxlePair, RIM_SIZE) \
     ATTR(AxlePair, SECTION_WIDTH) \
-    ATTR(AxlePair, ASPECT_RATIO)
+    ATTR(AxlePair, ASPECT_RATIO) \
+    ATTR(AxlePair, STATIC_GRIP) \
+    ATTR(AxlePair, DYNAMIC_GRIP) \
+    ATTR(AxlePair, GRIP_SCALE) \
+    ATTR(float, YAW_SPEED) \
+    ATTR_ARRAY(float, YAW_CONTROL) \
+    ATTR(float, STEERING)
+
+#define ATTRIB_GEN_SCHEMA_brakes(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(AxlePair, BRAKES) \
+    ATTR(AxlePair, BRAKE_LOCK) \
+    ATTR(float, EBRAKE)
 
 // The chassis and suspension record. Per axle: RIDE_HEIGHT, TRAVEL and SHOCK_VALVING in inches,
 // the stiffnesses in lb/in, TRACK_WIDTH in metres; FRONT_AXLE and WHEEL_BASE in metres,
@@ -279,7 +292,6 @@ static_assert(sizeof(JunkmanMod) == 12, "JunkmanMod is 12 bytes");
 #define ATTRIB_GEN_SCHEMA_audioimpact ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_audioscrape ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_audiosystem ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_brakes ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_camerainfo ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_chopperspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE

@@ -155,6 +155,39 @@ CarDesc::CarDesc(const std::string &name) : mName(name), mModel(name)
     mRecords["rigidbodyspecs"]["GRAVITY"] = One(-9.81f);
 }
 
+CarDesc RacerCar(const std::string &name)
+{
+    using S = RacerSpec;
+    CarDesc car(name);
+    car.Set("pvehicle", "MASS", S::kMass)
+        .Set("chassis", "RIDE_HEIGHT", Pair(S::kRideHeight, S::kRideHeight))
+        .Set("chassis", "SPRING_STIFFNESS", Pair(S::kSpring, S::kSpring))
+        .Set("chassis", "SPRING_PROGRESSION", Pair(0.0f, 0.0f))
+        .Set("chassis", "SHOCK_STIFFNESS", Pair(S::kBump, S::kBump))
+        .Set("chassis", "SHOCK_EXT_STIFFNESS", Pair(S::kRebound, S::kRebound))
+        .Set("chassis", "SHOCK_VALVING", Pair(0.0f, 0.0f))
+        .Set("chassis", "SHOCK_DIGRESSION", Pair(0.0f, 0.0f))
+        .Set("chassis", "SWAYBAR_STIFFNESS", Pair(S::kSwayBar, S::kSwayBar))
+        .Set("chassis", "TRAVEL", Pair(S::kTravel, S::kTravel))
+        .Set("chassis", "SHOCK_BLOWOUT", S::kShockBlowout)
+        .Set("chassis", "TRACK_WIDTH", Pair(S::kTrackWidth, S::kTrackWidth))
+        .Set("chassis", "FRONT_AXLE", S::kFrontAxle)
+        .Set("chassis", "WHEEL_BASE", S::kWheelBase)
+        .Set("chassis", "FRONT_WEIGHT_BIAS", 50.0f)
+        .Set("chassis", "ROLL_CENTER", 20.0f)
+        .Set("chassis", "AERO_CG", 50.0f)
+        .Set("tires", "STATIC_GRIP", Pair(S::kStaticGrip, S::kStaticGrip))
+        .Set("tires", "DYNAMIC_GRIP", Pair(S::kDynamicGrip, S::kDynamicGrip))
+        .Set("tires", "GRIP_SCALE", Pair(S::kGripScale, S::kGripScale))
+        .Set("tires", "YAW_SPEED", 1.0f)
+        .Set("tires", "STEERING", 1.0f)
+        .SetArray("tires", "YAW_CONTROL", {0.1f, 0.2f})
+        .Set("brakes", "BRAKE_LOCK", Pair(S::kBrakeLock, S::kBrakeLock))
+        .Set("transmission", "TORQUE_SPLIT", S::kTorqueSplit)
+        .SetArray("transmission", "DIFFERENTIAL", {0.0f, 0.0f, 0.0f});
+    return car;
+}
+
 CarDesc &CarDesc::Set(const char *record, const char *attribute, const AttribValue &value)
 {
     mRecords[record][attribute] = One(value);
@@ -304,14 +337,26 @@ void AddCarClasses(VaultSchema &schema)
     Array(t, "GEAR_EFFICIENCY", "float");
     Field(t, "FINAL_GEAR", "float");
     Field(t, "TORQUE_CONVERTER", "float");
+    Field(t, "TORQUE_SPLIT", "float");
+    Array(t, "DIFFERENTIAL", "float");
     ClassDesc &ti = schema.Class("tires");
-    for (const char *name : {"RIM_SIZE", "SECTION_WIDTH", "ASPECT_RATIO"})
+    for (const char *name : {"RIM_SIZE", "SECTION_WIDTH", "ASPECT_RATIO", "STATIC_GRIP", "DYNAMIC_GRIP", "GRIP_SCALE"})
         Field(ti, name, "AxlePair");
+    Field(ti, "YAW_SPEED", "float");
+    Field(ti, "STEERING", "float");
+    Array(ti, "YAW_CONTROL", "float");
     ClassDesc &c = schema.Class("chassis");
     Field(c, "AERO_COEFFICIENT", "float");
     Field(c, "DRAG_COEFFICIENT", "float");
+    for (const char *name : {"RIDE_HEIGHT", "TRACK_WIDTH", "SPRING_STIFFNESS", "SPRING_PROGRESSION", "SHOCK_STIFFNESS",
+                             "SHOCK_EXT_STIFFNESS", "SHOCK_VALVING", "SHOCK_DIGRESSION", "SWAYBAR_STIFFNESS", "TRAVEL"})
+        Field(c, name, "AxlePair");
+    for (const char *name :
+         {"ROLL_CENTER", "WHEEL_BASE", "FRONT_AXLE", "FRONT_WEIGHT_BIAS", "AERO_CG", "RENDER_MOTION", "SHOCK_BLOWOUT"})
+        Field(c, name, "float");
     ClassDesc &b = schema.Class("brakes");
     Field(b, "BRAKES", "AxlePair");
+    Field(b, "BRAKE_LOCK", "AxlePair");
     Field(b, "EBRAKE", "float");
     ClassDesc &r = schema.Class("rigidbodyspecs");
     Field(r, "GRAVITY", "float");

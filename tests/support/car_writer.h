@@ -114,6 +114,33 @@ class CarDesc
     bool mBounds = true;
 };
 
+// The values of RacerCar, for tests that predict its behaviour.
+struct RacerSpec
+{
+    static constexpr float kMass = 1400.0f;    // kg
+    static constexpr float kRideHeight = 8.0f; // inches, both axles
+    static constexpr float kSpring = 300.0f;   // lb/in, both axles
+    static constexpr float kTravel = 6.0f;     // inches
+    // Damping and anti-roll rates in the data's units (× 175.1268 gives N s/m and N/m).
+    static constexpr float kBump = 30.0f;
+    static constexpr float kRebound = 40.0f;
+    static constexpr float kSwayBar = 50.0f;
+    static constexpr float kShockBlowout = 5.0f; // times the car's weight
+    static constexpr float kTrackWidth = 1.6f;   // m
+    static constexpr float kFrontAxle = 1.3f;    // m ahead of the body centre
+    static constexpr float kWheelBase = 2.6f;    // m
+    static constexpr float kStaticGrip = 1.2f;
+    static constexpr float kDynamicGrip = 1.0f;
+    static constexpr float kGripScale = 1.0f;
+    static constexpr float kBrakeLock = 0.5f;
+    static constexpr float kTorqueSplit = 0.0f; // rear drive
+};
+
+// A racing car whose suspension, tyres and drive are set to RacerSpec: springs without progression
+// or digressive valving, open differentials and a 50 % front weight bias. Mechanics as CarDesc's
+// defaults (SUSPENSION "SuspensionRacer").
+CarDesc RacerCar(const std::string &name);
+
 // Declares the car classes (pvehicle with the game's layout, the parts, rigidbodyspecs, junkman,
 // presetride) and the types "AxlePair" and "JunkmanMod"; whatever is already declared stays.
 void AddCarClasses(VaultSchema &schema);

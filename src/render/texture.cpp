@@ -133,8 +133,8 @@ TexturePack::~TexturePack()
     if (PrevLoadedTexturePack == this)
         PrevLoadedTexturePack = nullptr;
     // An animation pack whose textures go with this pack stops, rather than write through them.
-    for (TextureAnimPack *anims = TextureAnimPackList.GetHead(); anims != TextureAnimPackList.EndOfList();
-         anims = anims->GetNext())
+    for (TextureAnimPack *anims = TextureListFirst(TextureAnimPackList); anims;
+         anims = TextureListNext(TextureAnimPackList, anims))
     {
         if (anims->ParentTexturePack == this)
         {
@@ -193,11 +193,19 @@ void TexturePack::UnattachTextureTable(TextureInfo *infos, int count)
         UnattachTextureInfo(&infos[i], index && i < NumTextures ? &index[i] : nullptr);
 }
 
+// The entry given, unless it is of another hash (a damaged table): then the entry of the
+// texture's own hash, so that a look-up never answers a texture under another name.
+TextureIndexEntry *TexturePack::EntryOf(TextureInfo *texture, TextureIndexEntry *index_entry)
+{
+    if (index_entry && index_entry->NameHash == texture->NameHash)
+        return index_entry;
+    return GetTextureIndexEntry(texture->NameHash);
+}
+
 void TexturePack::AttachTextureInfo(TextureInfo *texture, TextureInfoPlatInfo *plat_info,
                                     TextureIndexEntry *index_entry)
 {
-    if (!index_entry)
-        index_entry = GetTextureIndexEntry(texture->NameHash);
+    index_entry = EntryOf(texture, index_entry);
     if (index_entry)
     {
         index_entry->pTextureInfo = texture;
@@ -216,8 +224,7 @@ void TexturePack::AttachTextureInfo(TextureInfo *texture, TextureInfoPlatInfo *p
 
 void TexturePack::UnattachTextureInfo(TextureInfo *texture, TextureIndexEntry *index_entry)
 {
-    if (!index_entry)
-        index_entry = GetTextureIndexEntry(texture->NameHash);
+    index_entry = EntryOf(texture, index_entry);
     if (index_entry)
     {
         index_entry->pTextureInfo = nullptr;
@@ -316,8 +323,8 @@ TextureInfo *GetTextureInfo(unsigned int name_hash, int return_default, int incl
             return cached;
         if (*TextureLoadedTable.GetPtr(name_hash) != 0)
         {
-            for (TexturePack *pack = TexturePackList.GetHead(); pack != TexturePackList.EndOfList();
-                 pack = pack->GetNext())
+            for (TexturePack *pack = TextureListFirst(TexturePackList); pack;
+                 pack = TextureListNext(TexturePackList, pack))
             {
                 TextureInfo *texture = include_unloaded ? pack->GetTexture(name_hash) : pack->GetLoadedTexture(name_hash);
                 if (!texture)
@@ -463,8 +470,8 @@ void UpdateTextureAnimations()
         return;
     float worldSeconds = static_cast<float>(WorldTimeFrames) / 60.0f;
     float realSeconds = static_cast<float>(RealTimeFrames) / 60.0f;
-    for (TextureAnimPack *pack = TextureAnimPackList.GetHead(); pack != TextureAnimPackList.EndOfList();
-         pack = pack->GetNext())
+    for (TextureAnimPack *pack = TextureListFirst(TextureAnimPackList); pack;
+         pack = TextureListNext(TextureAnimPackList, pack))
     {
         for (int i = 0; i < pack->NumTextureAnims; ++i)
         {

@@ -219,6 +219,9 @@ class TexturePack : public bTNode<TexturePack>
     // length) of the pack's data at base + placement - start.
     void AssignTextureData(char *base, int start, int length);
     void UnAssignTextureData(int start, int length);
+
+  private:
+    TextureIndexEntry *EntryOf(TextureInfo *texture, TextureIndexEntry *index_entry);
 };
 
 // On disc as the first child of a VRAM data chunk; waits in TextureVRAMDataHeaderList until a
@@ -304,6 +307,19 @@ constexpr uint32_t BCHUNK_TEXTURE_INDEX = 0x33310002;
 constexpr uint32_t BCHUNK_TEXTURE_STREAM_ENTRIES = 0x33310003;
 constexpr uint32_t BCHUNK_TEXTURE_INFOS = 0x33310004;
 constexpr uint32_t BCHUNK_TEXTURE_PLAT_INFOS = 0x33310005;
+
+// Walks a pack list without taking its sentinel for an element: null past the end.
+template <typename T>
+T *TextureListFirst(bTList<T> &list)
+{
+    return list.IsEmpty() ? nullptr : list.GetHead();
+}
+template <typename T>
+T *TextureListNext(bTList<T> &list, T *node)
+{
+    bNode *next = node->Next;
+    return list.bList::EndOfList(next) ? nullptr : static_cast<T *>(next);
+}
 
 extern SlotPool *TexturePackSlotPool;
 extern bTList<TexturePack> TexturePackList;

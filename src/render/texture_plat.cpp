@@ -1,5 +1,6 @@
 #include "render/texture_plat.h"
 
+#include "base/bprintf.h"
 #include "base/slot_pool.h"
 #include "host/gx_state.h"
 #include "host/os_cache.h"
@@ -14,6 +15,28 @@ int stagePrev = 0;
 namespace
 {
 constexpr int kPaletteColours = 256;
+
+// The texture formats the graphics processor samples from memory.
+bool IsTextureFormat(uint32_t format)
+{
+    switch (format)
+    {
+    case GX_TF_I4:
+    case GX_TF_I8:
+    case GX_TF_IA4:
+    case GX_TF_IA8:
+    case GX_TF_RGB565:
+    case GX_TF_RGB5A3:
+    case GX_TF_RGBA8:
+    case GX_TF_CMPR:
+    case GX_TF_C4:
+    case GX_TF_C8:
+    case GX_TF_C14X2:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool IsPowerOfTwo(int value)
 {
@@ -64,6 +87,15 @@ int TextureInfoPlatInfo::SetImage(TextureInfo *texture)
 int TextureInfoPlatInfo::SetImage(int width, int height, int mip_levels, uint32_t format, void *image, void *palette,
                                   int alpha_usage, int tilable)
 {
+    if (!IsTextureFormat(format & kFormatMask))
+    {
+        // A record from disc with a format the hardware has not: empty objects draw nothing.
+        bReleasePrintf("TextureInfoPlatInfo::SetImage: texture format 0x%08X is not one the graphics processor reads\n",
+                       format);
+        objClut = GXTlutObj();
+        obj = GXTexObj();
+        return 1;
+    }
     GXTexWrapMode wrapS = (tilable & 1) && IsPowerOfTwo(width) ? GX_REPEAT : GX_CLAMP;
     GXTexWrapMode wrapT = (tilable & 2) && IsPowerOfTwo(height) ? GX_REPEAT : GX_CLAMP;
     GXBool mipmap = mip_levels != 0;
@@ -78,7 +110,7 @@ int TextureInfoPlatInfo::SetImage(int width, int height, int mip_levels, uint32_
     }
     else
     {
-        GXInitTexObj(&obj, image, w, h, static_cast<GXTexFmt>(format), wrapS, wrapT, mipmap);
+        GXInitTexObj(&obj, image, w, h, static_cast<GXTexFmt>(format & kFormatMask), wrapS, wrapT, mipmap);
     }
     if (mip_levels != 0)
     {

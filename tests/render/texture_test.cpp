@@ -45,8 +45,8 @@ class Textures : public testing::Test
     }
     void TearDown() override
     {
-        EXPECT_EQ(TexturePackList.GetHead(), TexturePackList.EndOfList()) << "a pack was left loaded";
-        EXPECT_EQ(TextureAnimPackList.GetHead(), TextureAnimPackList.EndOfList());
+        EXPECT_TRUE(TexturePackList.IsEmpty()) << "a pack was left loaded";
+        EXPECT_TRUE(TextureAnimPackList.IsEmpty());
         EXPECT_EQ(TextureVRAMDataHeaderList, nullptr);
         EXPECT_EQ(DefaultTextureInfo, nullptr);
         EXPECT_EQ(TextureLoadedTable.NumLoaded, 0);
@@ -94,8 +94,8 @@ TEST_F(Textures, PackAttachesItsTexturesAndItsVRAMChunkAssignsDataAt128AlignedSt
     std::vector<PlacedTexture> placed = PlaceTextures(desc);
     LoadedChunks chunks(TexturePackChunk(desc));
 
+    ASSERT_FALSE(TexturePackList.IsEmpty());
     TexturePack *pack = TexturePackList.GetHead();
-    ASSERT_NE(pack, TexturePackList.EndOfList());
     EXPECT_STREQ(pack->Name, "CITY");
     EXPECT_EQ(pack->NameHash, Hash("CITY"));
     EXPECT_EQ(pack->NumTextures, 2);
@@ -148,7 +148,7 @@ TEST_F(Textures, PackWithoutHeaderOrWithMismatchedTablesMakesNoPack)
     for (const TexturePackDesc *desc : {&noHeader, &mismatch})
     {
         LoadedChunks chunks(TexturePackChunk(*desc));
-        EXPECT_EQ(TexturePackList.GetHead(), TexturePackList.EndOfList()) << desc->name;
+        EXPECT_TRUE(TexturePackList.IsEmpty()) << desc->name;
         EXPECT_EQ(TextureLoadedTable.NumLoaded, 0);
     }
 }
@@ -163,8 +163,8 @@ TEST_F(Textures, OnlyImagesAndPalettesWhollyInsideTheBlockAreAssigned)
     TextureDesc shortPalette = PaletteTexture("PAL", GX_TF_C4, std::vector<uint16_t>(16, 0x8000));
     TexturePackDesc desc = Pack("EDGE", {fits, longer, outside, shortPalette});
     LoadedChunks chunks(TexturePackChunk(desc));
+    ASSERT_FALSE(TexturePackList.IsEmpty());
     TexturePack *pack = TexturePackList.GetHead();
-    ASSERT_NE(pack, TexturePackList.EndOfList());
 
     EXPECT_NE(pack->GetTexture(Hash("FITS"))->ImageData.Get(), nullptr);
     EXPECT_EQ(pack->GetTexture(Hash("LONGER"))->ImageData.Get(), nullptr);
@@ -343,8 +343,8 @@ TEST_F(TextureAnimations, FourFramesAtTwoPerSecondShowFrameThreeAfterOnePointSix
                                          SolidTexture("F2", 8, 30, 0, 0), SolidTexture("F3", 8, 40, 0, 0)});
     LoadedChunks pack(TexturePackChunk(desc));
     LoadedChunks anims(TextureAnimPackChunk({{"FLASH", {"F0", "F1", "F2", "F3"}, 2, 0}}));
+    ASSERT_FALSE(TextureAnimPackList.IsEmpty());
     TextureAnimPack *ap = TextureAnimPackList.GetHead();
-    ASSERT_NE(ap, TextureAnimPackList.EndOfList());
     ASSERT_EQ(ap->NumTextureAnims, 1);
     TextureAnim &anim = ap->TextureAnimTable[0];
     EXPECT_EQ(anim.Valid, 1);

@@ -1,5 +1,5 @@
 // The texture chunk loaders and the texture side of streaming packs. Chunks arrive checked by
-// bVerifyChunks (every child inside its parent); record tables start at the first 16-byte
+// bVerifyChunks (every child inside its parent), and the walk checks again; record tables start at the first 16-byte
 // boundary of their chunk's data (VRAM data at 128), and every count is what the chunk holds.
 #include "base/bmath.h"
 #include "base/bprintf.h"
@@ -31,11 +31,21 @@ T *Records(bChunk *chunk, int *count, int record_size = sizeof(T))
     return reinterpret_cast<T *>(chunk->GetAlignedData(kRecordAlignment));
 }
 
+// The walk stops at a child that does not fit its parent, so a block that skipped
+// bVerifyChunks is never read past.
 template <typename Visit>
 void ForEachChild(bChunk *chunk, Visit visit)
 {
-    for (bChunk *child = chunk->GetFirstChunk(); child < chunk->GetLastChunk(); child = child->GetNext())
+    if (chunk->GetSize() < 0)
+        return;
+    char *end = chunk->GetData() + chunk->GetSize();
+    for (bChunk *child = chunk->GetFirstChunk(); reinterpret_cast<char *>(child) + sizeof(bChunk) <= end;
+         child = child->GetNext())
+    {
+        if (child->GetSize() < 0 || child->GetSize() > end - child->GetData())
+            return;
         visit(child);
+    }
 }
 
 // The first child of that id, or null.

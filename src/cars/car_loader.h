@@ -5,3 +5,7 @@
 
 // Base-library pool number of the "Cars" pool; -1 before the first pool exists.
 inline int CarLoaderMemoryPoolNumber = -1;
+
+// TODO: skin compositing zeroes the cache record of a composite target here when the target loses
+// its image; until then the cache holds nothing.
+inline void FlushFromSkinCompositeCache(unsigned int) {}

@@ -4,3 +4,8 @@
 // start-up has nothing to set up.
 
 inline void eInitModels() {}
+
+struct TextureInfo;
+// TODO: the models work restores the replacement-texture tables that name the texture; until
+// then no table exists.
+inline void eFixupReplacementTexturesAfterUnloading(TextureInfo *) {}

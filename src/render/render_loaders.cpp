@@ -34,16 +34,6 @@ int UnloaderLights(bChunk *chunk)
     return Refuse("UnloaderLights", chunk);
 }
 
-int LoaderTexturePack(bChunk *chunk)
-{
-    return Refuse("LoaderTexturePack", chunk);
-}
-
-int UnloaderTexturePack(bChunk *chunk)
-{
-    return Refuse("UnloaderTexturePack", chunk);
-}
-
 int EmitterSystem::Loader(bChunk *chunk)
 {
     return Refuse("EmitterSystem::Loader", chunk);

@@ -4,3 +4,9 @@
 // loaders); until then start-up has nothing to set up.
 
 inline void eInitSolids() {}
+
+class TexturePack;
+struct TextureInfo;
+// TODO: the solids work re-points the solids' default-textured entries here; until then no
+// solid holds a texture.
+inline void eSolidNotifyTextureLoading(TexturePack *, TextureInfo *, bool) {}

@@ -108,3 +108,7 @@ class cFEngJoyInput
   private:
     int mNumHandled = 0;
 };
+
+class TexturePack;
+// TODO: the front-end engine's fonts re-resolve their textures here; until then no font holds one.
+inline void FEngFontNotifyTextureLoading(TexturePack *, bool) {}

@@ -68,7 +68,7 @@ TEST(OtherVantirTextures, NoneAreEverAdded)
         EXPECT_EQ(eGetOtherVantirTexture(hash), nullptr);
 }
 
-// Each of the renderer's chunk ids reaches its loader, which refuses until its own work exists.
+// Each of the renderer's chunk ids reaches its loader; one not built yet refuses its chunk.
 TEST(RenderChunkLoaders, EveryIdIsRegisteredWithItsLoaderAndUnloader)
 {
     struct Case
@@ -97,7 +97,9 @@ TEST(RenderChunkLoaders, EveryIdIsRegisteredWithItsLoaderAndUnloader)
         alignas(16) unsigned char bytes[16] = {};
         auto *chunk = reinterpret_cast<bChunk *>(bytes);
         *reinterpret_cast<uint32_t *>(bytes) = c.id;
-        EXPECT_EQ(c.loader(chunk), 0) << std::hex << c.id;
+        // The texture loaders are built: they take their (empty) chunks.
+        bool built = c.loader == LoaderTexturePack;
+        EXPECT_EQ(c.loader(chunk), built ? 1 : 0) << std::hex << c.id;
     }
 }
 } // namespace

@@ -1,0 +1,340 @@
+#include "support/render_writer.h"
+
+#include "base/chunk.h"
+#include "base/string_hash.h"
+#include "data/resource_file.h"
+#include "render/render_loaders.h"
+#include "render/texture.h"
+#include "render/texture_plat.h"
+#include "support/gx_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace testsupport
+{
+namespace
+{
+constexpr uint32_t kVRAMHeaderChild = 0x33320001;
+constexpr uint32_t kVRAMSkippedChild = 0x33320002;
+constexpr uint32_t kVRAMDataChild = 0x33320003;
+constexpr uint32_t kAnimHeaderChild = 0x30300101;
+constexpr uint32_t kAnimTableChild = 0x30300102;
+constexpr uint32_t kAnimEntryChild = 0x30300103;
+
+// Zero bytes inside the open chunk up to the next multiple of alignment from the buffer start.
+void AlignData(ChunkWriter &w, size_t alignment)
+{
+    while (w.Size() % alignment != 0)
+        w.Byte(0);
+}
+
+template <typename T>
+void Records(ChunkWriter &w, uint32_t id, const std::vector<T> &records, size_t alignment = 16)
+{
+    w.Begin(id);
+    AlignData(w, alignment);
+    if (!records.empty())
+        w.Bytes(records.data(), records.size() * sizeof(T));
+    w.End();
+}
+
+int32_t ImageSizeOf(const TextureDesc &t)
+{
+    return t.imageSize >= 0 ? t.imageSize : static_cast<int32_t>(t.image.size());
+}
+
+std::vector<TextureDesc> Sorted(const TexturePackDesc &pack)
+{
+    std::vector<TextureDesc> textures = pack.textures;
+    std::stable_sort(textures.begin(), textures.end(), [](const TextureDesc &a, const TextureDesc &b) {
+        return bStringHash(a.name.c_str()) < bStringHash(b.name.c_str());
+    });
+    return textures;
+}
+
+TextureInfo Info(const TextureDesc &t, int32_t imagePlacement, int32_t palettePlacement)
+{
+    TextureInfo info{};
+    strncpy(info.DebugName, t.name.c_str(), sizeof(info.DebugName) - 1);
+    info.NameHash = bStringHash(t.name.c_str());
+    info.ImageParentHash = t.imageParent.empty() ? 0 : bStringHash(t.imageParent.c_str());
+    info.ImagePlacement = imagePlacement;
+    info.PalettePlacement = t.palette.empty() ? -1 : palettePlacement;
+    info.ImageSize = ImageSizeOf(t);
+    info.PaletteSize = static_cast<int32_t>(t.palette.size());
+    info.BaseImageSize = info.ImageSize;
+    info.Width = static_cast<int16_t>(t.width);
+    info.Height = static_cast<int16_t>(t.height);
+    for (int s = 0; s < 15; ++s)
+    {
+        if ((1 << s) == t.width)
+            info.ShiftWidth = static_cast<int8_t>(s);
+        if ((1 << s) == t.height)
+            info.ShiftHeight = static_cast<int8_t>(s);
+    }
+    info.NumPaletteEntries = static_cast<int16_t>(t.palette.size() / 2);
+    info.NumMipMapLevels = static_cast<int8_t>(t.mipLevels);
+    info.TilableUV = static_cast<int8_t>(t.tilable);
+    info.AlphaUsageType = static_cast<int8_t>(t.alphaUsage);
+    return info;
+}
+
+TextureInfoPlatInfo Plat(const TextureDesc &t)
+{
+    TextureInfoPlatInfo plat{};
+    plat.SetFormat(t.format);
+    return plat;
+}
+
+void HeaderContainer(ChunkWriter &w, const TexturePackDesc &pack, bool withTextures)
+{
+    std::vector<TextureDesc> textures = Sorted(pack);
+    std::vector<PlacedTexture> placed = PlaceTextures(pack);
+    w.Begin(BCHUNK_TEXTURE_PACK_HEADER);
+    if (pack.header)
+    {
+        TexturePackHeader header{};
+        header.Version = 1;
+        strncpy(header.Name, pack.name.c_str(), sizeof(header.Name) - 1);
+        strncpy(header.Filename, pack.filename.c_str(), sizeof(header.Filename) - 1);
+        header.FilenameHash = bStringHash(pack.filename.c_str());
+        Records(w, BCHUNK_TEXTURE_PACK_INFO, std::vector<TexturePackHeader>{header});
+    }
+    std::vector<TextureIndexEntry> index;
+    for (const TextureDesc &t : textures)
+        index.push_back(TextureIndexEntry{bStringHash(t.name.c_str()), nullptr});
+    Records(w, BCHUNK_TEXTURE_INDEX, index);
+    std::vector<uint32_t> stream;
+    for (const TextureDesc &t : textures)
+    {
+        uint32_t entry[6] = {bStringHash(t.name.c_str()), 0, 0, 0, 0, 0};
+        stream.insert(stream.end(), entry, entry + 6);
+    }
+    Records(w, BCHUNK_TEXTURE_STREAM_ENTRIES, stream);
+    if (withTextures)
+    {
+        std::vector<TextureInfo> infos;
+        std::vector<TextureInfoPlatInfo> plats;
+        for (size_t i = 0; i < textures.size(); ++i)
+        {
+            infos.push_back(Info(textures[i], placed[i].imagePlacement, placed[i].palettePlacement));
+            plats.push_back(Plat(textures[i]));
+        }
+        for (int i = 0; i < pack.extraPlatRecords; ++i)
+            plats.push_back(TextureInfoPlatInfo{});
+        Records(w, BCHUNK_TEXTURE_INFOS, infos);
+        Records(w, BCHUNK_TEXTURE_PLAT_INFOS, plats);
+    }
+    w.End();
+}
+
+void VRAMData(ChunkWriter &w, const TexturePackDesc &pack)
+{
+    TextureVRAMDataHeader header{};
+    header.Version = 1;
+    header.FilenameHash = pack.vramFilenameHash ? pack.vramFilenameHash : bStringHash(pack.filename.c_str());
+    w.Begin(BCHUNK_TEXTURE_VRAM_DATA);
+    Records(w, kVRAMHeaderChild, std::vector<TextureVRAMDataHeader>{header});
+    w.Begin(kVRAMSkippedChild).Word(0).End();
+    Records(w, kVRAMDataChild, TexturePackData(pack), 128);
+    w.End();
+}
+} // namespace
+
+TextureDesc SolidTexture(const std::string &name, uint16_t size, uint8_t r, uint8_t g, uint8_t b)
+{
+    GXRgbaImage picture;
+    picture.width = size;
+    picture.height = size;
+    for (uint32_t i = 0; i < uint32_t(size) * size; ++i)
+    {
+        picture.pixels.insert(picture.pixels.end(), {r, g, b, 255});
+    }
+    TextureDesc t;
+    t.name = name;
+    t.format = 0x5; // RGB5A3
+    t.width = size;
+    t.height = size;
+    t.image = GXEncodeLevel(t.format, picture);
+    return t;
+}
+
+TextureDesc PaletteTexture(const std::string &name, uint32_t format, const std::vector<uint16_t> &entries)
+{
+    TextureDesc t;
+    t.name = name;
+    t.format = format;
+    t.width = 8;
+    t.height = 8;
+    std::vector<uint16_t> indices(64);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint16_t>(i % entries.size());
+    t.image = GXEncodeIndices(format, t.width, t.height, indices);
+    for (uint16_t e : entries)
+    {
+        t.palette.push_back(static_cast<uint8_t>(e >> 8));
+        t.palette.push_back(static_cast<uint8_t>(e));
+    }
+    return t;
+}
+
+std::vector<PlacedTexture> PlaceTextures(const TexturePackDesc &pack)
+{
+    std::vector<PlacedTexture> placed;
+    int32_t at = 0;
+    for (const TextureDesc &t : Sorted(pack))
+    {
+        PlacedTexture p;
+        p.hash = bStringHash(t.name.c_str());
+        if (t.imagePlacement >= 0)
+        {
+            // Recorded only: the pack data holds nothing there.
+            p.imagePlacement = t.imagePlacement;
+            p.palettePlacement = -1;
+            placed.push_back(p);
+            continue;
+        }
+        p.imagePlacement = at;
+        int32_t end = at + static_cast<int32_t>(t.image.size());
+        p.palettePlacement = t.palette.empty() ? -1 : (end + 31) & ~31;
+        if (!t.palette.empty())
+            end = p.palettePlacement + static_cast<int32_t>(t.palette.size());
+        at = (end + 31) & ~31;
+        placed.push_back(p);
+    }
+    return placed;
+}
+
+std::vector<uint8_t> TexturePackData(const TexturePackDesc &pack)
+{
+    std::vector<uint8_t> data;
+    std::vector<PlacedTexture> placed = PlaceTextures(pack);
+    std::vector<TextureDesc> textures = Sorted(pack);
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        auto put = [&](int32_t at, const std::vector<uint8_t> &bytes) {
+            if (at < 0 || bytes.empty())
+                return;
+            if (data.size() < size_t(at) + bytes.size())
+                data.resize(size_t(at) + bytes.size(), 0);
+            memcpy(data.data() + at, bytes.data(), bytes.size());
+        };
+        if (textures[i].imagePlacement >= 0)
+            continue;
+        put(placed[i].imagePlacement, textures[i].image);
+        put(placed[i].palettePlacement, textures[i].palette);
+    }
+    data.resize((data.size() + 31) & ~size_t(31), 0);
+    return data;
+}
+
+std::vector<uint8_t> TexturePackChunk(const TexturePackDesc &pack)
+{
+    ChunkWriter w;
+    w.Begin(BCHUNK_TEXTURE_PACK);
+    HeaderContainer(w, pack, true);
+    if (pack.vramData)
+        VRAMData(w, pack);
+    w.End();
+    return w.Bytes();
+}
+
+std::vector<uint8_t> StreamingTexturePackHeaderChunk(const TexturePackDesc &pack)
+{
+    ChunkWriter w;
+    HeaderContainer(w, pack, false);
+    return w.Bytes();
+}
+
+std::vector<uint8_t> TextureVRAMDataChunk(const TexturePackDesc &pack)
+{
+    ChunkWriter w;
+    VRAMData(w, pack);
+    return w.Bytes();
+}
+
+std::vector<uint8_t> TextureAnimPackChunk(const std::vector<TextureAnimDesc> &anims, int version)
+{
+    TextureAnimPackHeader header{};
+    header.Version = version;
+    std::vector<TextureAnim> table;
+    std::vector<TextureAnimEntry> entries;
+    for (const TextureAnimDesc &a : anims)
+    {
+        TextureAnim anim{};
+        strncpy(anim.Name, a.name.c_str(), sizeof(anim.Name) - 1);
+        anim.NameHash = bStringHash(a.name.c_str());
+        anim.NumFrames = a.numFramesOverride >= 0 ? a.numFramesOverride : static_cast<int32_t>(a.frames.size());
+        anim.FramesPerSecond = a.framesPerSecond;
+        anim.TimeBase = a.timeBase;
+        anim.Valid = 1;
+        table.push_back(anim);
+        for (const std::string &frame : a.frames)
+        {
+            TextureAnimEntry entry{};
+            entry.NameHash = bStringHash(frame.c_str());
+            entries.push_back(entry);
+        }
+    }
+    ChunkWriter w;
+    w.Begin(BCHUNK_TEXTURE_ANIM_PACK);
+    Records(w, kAnimHeaderChild, std::vector<TextureAnimPackHeader>{header});
+    Records(w, kAnimTableChild, table);
+    Records(w, kAnimEntryChild, entries);
+    w.End();
+    return w.Bytes();
+}
+
+std::vector<uint8_t> StreamedTextureEntry(const TextureDesc &texture, int32_t placement)
+{
+    std::vector<uint8_t> entry = texture.image;
+    int32_t palettePlacement = -1;
+    if (!texture.palette.empty())
+    {
+        palettePlacement = placement + static_cast<int32_t>(entry.size());
+        entry.insert(entry.end(), texture.palette.begin(), texture.palette.end());
+    }
+    entry.resize((entry.size() + 3) & ~size_t(3), 0);
+    TextureInfo info = Info(texture, placement, palettePlacement);
+    TextureInfoPlatInfo plat = Plat(texture);
+    const uint8_t *i = reinterpret_cast<const uint8_t *>(&info);
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(&plat);
+    entry.insert(entry.end(), i, i + sizeof(info));
+    entry.insert(entry.end(), p, p + sizeof(plat));
+    return entry;
+}
+
+LoadedChunks::LoadedChunks(const std::vector<uint8_t> &bytes, bool load) : mSize(bytes.size())
+{
+    // The global new takes game memory, below 4 GB.
+    mBlock = new unsigned char[mSize + 128];
+    mData = reinterpret_cast<unsigned char *>((reinterpret_cast<uintptr_t>(mBlock) + 127) & ~uintptr_t(127));
+    if (mSize)
+        memcpy(mData, bytes.data(), mSize);
+    if (load)
+        Load();
+}
+
+LoadedChunks::~LoadedChunks()
+{
+    Unload();
+    delete[] mBlock;
+}
+
+void LoadedChunks::Load()
+{
+    if (mLoaded)
+        return;
+    LoadChunks(First(), Size(), "test chunks");
+    mLoaded = true;
+}
+
+void LoadedChunks::Unload()
+{
+    if (!mLoaded)
+        return;
+    UnloadChunks(First(), Size(), "test chunks");
+    mLoaded = false;
+}
+} // namespace testsupport

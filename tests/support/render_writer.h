@@ -1,0 +1,108 @@
+#pragma once
+// Renderer chunks for tests and fuzz seeds, built on the chunk writer and the GX image writer:
+// texture packs (0xB3300000: the header container with header, index, stream table, texture and
+// platform tables, and the pack's VRAM data chunk), VRAM data on its own, texture animation packs,
+// and streamed texture entries. Record tables start at 16-byte boundaries and VRAM data at 128,
+// counted from the start of the bytes returned, so the buffer they are loaded from must be
+// 128-aligned (LoadedChunks below is).
+#include "support/chunk_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct bChunk;
+
+namespace testsupport
+{
+struct TextureDesc
+{
+    std::string name;
+    uint32_t format = 0; // GX texture format; top bit chooses the IA8 palette format
+    uint16_t width = 0;
+    uint16_t height = 0;
+    int mipLevels = 0;
+    int tilable = 0;
+    int alphaUsage = 0;
+    std::vector<uint8_t> image; // as the graphics processor reads it (gx_writer)
+    std::vector<uint8_t> palette;
+    std::string imageParent;
+    // Overrides of what the writer derives: placements in the pack data and the sizes recorded.
+    // -1: packed after the previous texture, 32-aligned; otherwise recorded only, with no bytes
+    // written there and no palette.
+    int32_t imagePlacement = -1;
+    int32_t imageSize = -1;      // -1: the image's size
+};
+
+// A size x size RGB5A3 texture of one colour, with no mip maps.
+TextureDesc SolidTexture(const std::string &name, uint16_t size, uint8_t r, uint8_t g, uint8_t b);
+// A 16-colour (C4) or 256-colour (C8) texture whose palette holds the RGB5A3 entries given.
+TextureDesc PaletteTexture(const std::string &name, uint32_t format, const std::vector<uint16_t> &entries);
+
+struct TexturePackDesc
+{
+    std::string name = "TESTPACK";
+    std::string filename = "TRACKS\\TESTPACK.BIN";
+    std::vector<TextureDesc> textures;
+    bool header = true;
+    bool vramData = true;     // the pack's data as a VRAM chunk inside the pack list
+    int extraPlatRecords = 0; // platform records beyond the textures (a damaged pack)
+    uint32_t vramFilenameHash = 0; // 0: the pack's own filename hash
+};
+
+// The placements the writer gives the textures of a pack, in the pack's (hash) order.
+struct PlacedTexture
+{
+    uint32_t hash;
+    int32_t imagePlacement;
+    int32_t palettePlacement;
+};
+std::vector<PlacedTexture> PlaceTextures(const TexturePackDesc &pack);
+
+// 0xB3300000 holding the header container and, when asked, the VRAM data.
+std::vector<uint8_t> TexturePackChunk(const TexturePackDesc &pack);
+// 0xB3310000 alone (the form a streaming pack's header takes): header, index and stream table of
+// the pack's textures, no texture records.
+std::vector<uint8_t> StreamingTexturePackHeaderChunk(const TexturePackDesc &pack);
+// 0xB3320000 on its own, for the pack's data.
+std::vector<uint8_t> TextureVRAMDataChunk(const TexturePackDesc &pack);
+// The pack's one-block texture data.
+std::vector<uint8_t> TexturePackData(const TexturePackDesc &pack);
+
+struct TextureAnimDesc
+{
+    std::string name;
+    std::vector<std::string> frames; // texture names
+    int framesPerSecond = 1;
+    int timeBase = 0; // 1: real time
+    int numFramesOverride = -1;
+};
+std::vector<uint8_t> TextureAnimPackChunk(const std::vector<TextureAnimDesc> &anims, int version = 1);
+
+// A streamed entry: the texture's image (and palette) followed by its TextureInfo and
+// TextureInfoPlatInfo. placement is where the stream file says the image lies.
+std::vector<uint8_t> StreamedTextureEntry(const TextureDesc &texture, int32_t placement);
+
+// Chunk bytes copied into game memory at a 128-byte boundary and handed to the chunk loaders;
+// the destructor unloads them.
+class LoadedChunks
+{
+  public:
+    explicit LoadedChunks(const std::vector<uint8_t> &bytes, bool load = true);
+    ~LoadedChunks();
+    LoadedChunks(const LoadedChunks &) = delete;
+    LoadedChunks &operator=(const LoadedChunks &) = delete;
+
+    void Load();
+    void Unload();
+    unsigned char *Data() { return mData; }
+    bChunk *First() { return reinterpret_cast<bChunk *>(mData); }
+    int Size() const { return static_cast<int>(mSize); }
+
+  private:
+    unsigned char *mBlock;
+    unsigned char *mData;
+    size_t mSize;
+    bool mLoaded = false;
+};
+} // namespace testsupport

@@ -784,6 +784,22 @@ void MemoryPool::PrefetchIndex(uintptr_t start) const
     }
 }
 
+// Asks for the free block a free at the address will link to (its nearest free block below),
+// read from the bit words of the address's 512 bytes without the lock: what it finds is only a
+// hint, so that the miss on that block overlaps the miss on the freed block's header.
+void MemoryPool::PrefetchBlockBefore(uintptr_t address) const
+{
+    if (address <= IndexBase || address >= IndexBase + uintptr_t(IndexGranules) * 4)
+        return;
+    const uint32_t granule = static_cast<uint32_t>((address - IndexBase) / 4);
+    uint32_t word = granule / 64;
+    uint64_t bits = __atomic_load_n(IndexBits + word, __ATOMIC_RELAXED) & ((uint64_t(1) << (granule % 64)) - 1);
+    if (!bits && word > 0)
+        bits = __atomic_load_n(IndexBits + --word, __ATOMIC_RELAXED);
+    if (bits)
+        __builtin_prefetch(At<void>(GranuleAddress(word * 64 + 63 - static_cast<uint32_t>(__builtin_clzll(bits)))), 1);
+}
+
 void MemoryPool::IndexAdd(const FreeBlock *block)
 {
     const uint32_t granule = GranuleOf(block);
@@ -1245,6 +1261,9 @@ POOL_NO_ASAN void bFree(void *pointer)
         }
     }
 
+    // Most frees go to the main pool.
+    if (const MemoryPool *main = MemoryPools[MAIN_MEMORY_POOL])
+        main->PrefetchBlockBefore(p - ALLOCATION_HEADER_SIZE);
     AllocationHeader *header = At<AllocationHeader>(p - ALLOCATION_HEADER_SIZE);
     // A double free or a foreign pointer stops the program before anything is changed.
     if (header->MagicNumber != ALLOCATION_MAGIC)

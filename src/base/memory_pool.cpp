@@ -13,7 +13,6 @@
 #include <linux/membarrier.h>
 #include <sched.h>
 #include <sys/syscall.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -279,17 +278,6 @@ void PoolBarrier()
     if (syscall(__NR_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) == 0)
         return;
     PoolFailure("no process-wide barrier for a pool lock", -1);
-}
-// Blocks of the main pool spread over tens of megabytes: with small pages nearly every block
-// touched misses the address-translation cache as well. The host backs the region on request
-// with 2-MB pages where it can (the hint may be refused; nothing depends on it).
-void AskForLargePages(void *memory, int size)
-{
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    const uintptr_t start = (Addr(memory) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (Addr(memory) + static_cast<uintptr_t>(size)) & ~(kLargePage - 1);
-    if (end > start)
-        madvise(At<void>(start), end - start, MADV_HUGEPAGE);
 }
 } // namespace
 
@@ -1147,7 +1135,6 @@ void bMemoryInit()
     void *mainPool = OSAllocFromHeap(heap, static_cast<uint32_t>(mainSize));
     if (!mainPool)
         OSPanic(__FILE__, __LINE__, "bMemoryInit: cannot take the main pool from the heap");
-    AskForLargePages(mainPool, mainSize);
     bInitMemoryPool(MAIN_MEMORY_POOL, mainPool, mainSize, "Main Pool");
 
     if (eARAMMM.bIsValid)

@@ -10,6 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <linux/membarrier.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -236,6 +241,117 @@ bool Listed(int first, int last)
     OSReport("%s", text);
     bBreak();
 }
+
+// Its address tells the threads apart.
+constinit thread_local char tPoolThread = 0;
+
+const void *ThisThread()
+{
+    return &tPoolThread;
+}
+
+bool RegisterPoolBarrier()
+{
+    const long query = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    return query >= 0 && (query & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+           syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
+
+// Whether the kernel can put a barrier on every running thread of the process, which a pool
+// lock owned by one thread needs from the others.
+bool PoolBarrierAvailable()
+{
+    static const bool available = RegisterPoolBarrier();
+    return available;
+}
+
+// Every thread of the process passes a full barrier: the owning thread's hold, if it has begun,
+// is visible after this, and a hold it begins after this sees the caller's request.
+void PoolBarrier()
+{
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+        return;
+    // A forked child may have lost the registration; the global barrier needs none.
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+        return;
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) == 0)
+        return;
+    PoolFailure("no process-wide barrier for a pool lock", -1);
+}
+} // namespace
+
+// The opening thread marks its hold and then reads whether another thread wants the lock; another
+// thread marks that it wants it and then reads the owner's mark. The barrier on the other side
+// orders each pair, so at least one of the two sees the other's mark, and the opening thread,
+// seeing a request, steps back to Mutex, which the requester holds.
+void MemoryPool::Lock()
+{
+    const void *self = ThisThread();
+    if (BiasThread == self)
+    {
+        if (BiasDepth > 0)
+        {
+            ++BiasDepth;
+            return;
+        }
+        if (__atomic_load_n(&SlowOwner, __ATOMIC_RELAXED) != self)
+        {
+            __atomic_store_n(&BiasHeld, 1, __ATOMIC_RELAXED);
+            __atomic_signal_fence(__ATOMIC_SEQ_CST); // the requester's barrier stands for the fence
+            if (__atomic_load_n(&Revoking, __ATOMIC_ACQUIRE) == 0)
+            {
+                BiasDepth = 1;
+                return;
+            }
+            __atomic_store_n(&BiasHeld, 0, __ATOMIC_RELEASE);
+        }
+    }
+    Mutex.Lock();
+    if (SlowDepth++ > 0)
+        return;
+    __atomic_store_n(&SlowOwner, self, __ATOMIC_RELAXED);
+    if (BiasThread && BiasThread != self)
+    {
+        __atomic_store_n(&Revoking, 1, __ATOMIC_RELAXED);
+        PoolBarrier();
+        while (__atomic_load_n(&BiasHeld, __ATOMIC_ACQUIRE))
+            sched_yield();
+    }
+}
+
+void MemoryPool::Unlock()
+{
+    const void *self = ThisThread();
+    if (BiasThread == self && BiasDepth > 0)
+    {
+        if (--BiasDepth == 0)
+            __atomic_store_n(&BiasHeld, 0, __ATOMIC_RELEASE);
+        return;
+    }
+    if (--SlowDepth == 0)
+    {
+        __atomic_store_n(&SlowOwner, nullptr, __ATOMIC_RELAXED);
+        if (BiasThread && BiasThread != self)
+            __atomic_store_n(&Revoking, 0, __ATOMIC_RELEASE);
+    }
+    Mutex.Unlock();
+}
+
+namespace
+{
+// Holds a pool's lock to the end of its scope.
+class PoolHold
+{
+  public:
+    explicit PoolHold(MemoryPool &pool) : mPool(pool) { mPool.Lock(); }
+    ~PoolHold() { mPool.Unlock(); }
+    PoolHold(const PoolHold &) = delete;
+    PoolHold &operator=(const PoolHold &) = delete;
+
+  private:
+    MemoryPool &mPool;
+};
 } // namespace
 
 void MemoryPool::Fill(uintptr_t start, uintptr_t end, unsigned char pattern)
@@ -255,6 +371,9 @@ void MemoryPool::Init(void *memory, int size, const char *debugName)
     NumAllocations = TotalNumAllocations = PoolSize = AmountAllocated = MostAmountAllocated = 0;
     AmountFree = LeastAmountFree = 0;
     Mutex.Create();
+    BiasThread = PoolBarrierAvailable() ? ThisThread() : nullptr;
+    BiasDepth = BiasHeld = Revoking = SlowDepth = 0;
+    SlowOwner = nullptr;
     pDebugName = debugName;
     DebugFillEnabled = true;
     DebugTracingEnabled = true;
@@ -262,7 +381,7 @@ void MemoryPool::Init(void *memory, int size, const char *debugName)
     InitialSize = size;
     if (!CreateIndex())
         PoolFailure("no memory for the free-block index", -1);
-    bScopedLock lock(Mutex);
+    PoolHold hold(*this);
     // Kept on purpose: with debug fill on from the start, the whole region gets the free pattern
     // at open, slow as that is for the main pool, so that integrity checks can read every free word.
     AddFreeMemory(memory, size);
@@ -272,7 +391,7 @@ void MemoryPool::Init(void *memory, int size, const char *debugName)
 
 void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize)
 {
-    bScopedLock lock(Mutex);
+    PoolHold hold(*this);
     return AllocateLocked(size, alignment, offset, top, bestFit, takenSize);
 }
 
@@ -487,7 +606,7 @@ void MemoryPool::FreeMemory(void *block, int size)
 {
     if (size == 0)
         return;
-    bScopedLock lock(Mutex);
+    PoolHold hold(*this);
     FreeLocked(block, size);
 }
 
@@ -503,7 +622,7 @@ void MemoryPool::FreeLocked(void *block, int size)
 
 int MemoryPool::CountFreeMemory()
 {
-    bScopedLock lock(Mutex);
+    PoolHold hold(*this);
     int total = 0;
     for (FreeBlock *b = FreeBlockList.Next.Get(); b != &FreeBlockList; b = b->Next.Get())
         total += b->Size;
@@ -512,7 +631,7 @@ int MemoryPool::CountFreeMemory()
 
 int MemoryPool::GetLargestFreeBlock()
 {
-    bScopedLock lock(Mutex);
+    PoolHold hold(*this);
     return IndexLevels ? IndexLargest[IndexLevels - 1][0] : 0;
 }
 
@@ -651,6 +770,22 @@ void MemoryPool::PrefetchIndex(uintptr_t start) const
         __builtin_prefetch(IndexBits + word, 1);
         __builtin_prefetch(IndexLargest[0] + word, 1);
     }
+}
+
+// Asks for the free block a free at the address will link to (its nearest free block below),
+// read from the bit words of the address's 512 bytes without the lock: what it finds is only a
+// hint, so that the miss on that block overlaps the miss on the freed block's header.
+void MemoryPool::PrefetchBlockBefore(uintptr_t address) const
+{
+    if (address <= IndexBase || address >= IndexBase + uintptr_t(IndexGranules) * 4)
+        return;
+    const uint32_t granule = static_cast<uint32_t>((address - IndexBase) / 4);
+    uint32_t word = granule / 64;
+    uint64_t bits = __atomic_load_n(IndexBits + word, __ATOMIC_RELAXED) & ((uint64_t(1) << (granule % 64)) - 1);
+    if (!bits && word > 0)
+        bits = __atomic_load_n(IndexBits + --word, __ATOMIC_RELAXED);
+    if (bits)
+        __builtin_prefetch(At<void>(GranuleAddress(word * 64 + 63 - static_cast<uint32_t>(__builtin_clzll(bits)))), 1);
 }
 
 void MemoryPool::IndexAdd(const FreeBlock *block)
@@ -1049,7 +1184,7 @@ void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags)
     {
         // One hold of the mutex for the block and its header: a check or listing on another
         // thread sees the header only once it is complete.
-        bScopedLock lock(pool->Mutex);
+        PoolHold hold(*pool);
         int taken = 0;
         void *block = pool->AllocateLocked(size + ALLOCATION_HEADER_SIZE, alignment, offset + ALLOCATION_HEADER_SIZE,
                                            top, (flags & ALLOC_FLAG_BEST_FIT) != 0, &taken);
@@ -1113,6 +1248,9 @@ POOL_NO_ASAN void bFree(void *pointer)
         }
     }
 
+    // Most frees go to the main pool.
+    if (const MemoryPool *main = MemoryPools[MAIN_MEMORY_POOL])
+        main->PrefetchBlockBefore(p - ALLOCATION_HEADER_SIZE);
     AllocationHeader *header = At<AllocationHeader>(p - ALLOCATION_HEADER_SIZE);
     // A double free or a foreign pointer stops the program before anything is changed.
     if (header->MagicNumber != ALLOCATION_MAGIC)
@@ -1135,7 +1273,7 @@ POOL_NO_ASAN void bFree(void *pointer)
         PrefetchForWrite(start, start + size);
     pool->PrefetchIndex(start);
     TraceFree(*pool, poolNum, start, size);
-    bScopedLock lock(pool->Mutex);
+    PoolHold hold(*pool);
     header->MagicNumber = 0;
     UnlinkHeader(header);
     pool->FreeLocked(At<void>(start), size);
@@ -1290,7 +1428,7 @@ namespace
 // The first fault of the pool's lists, or null; where is the block or header it was found at.
 POOL_NO_ASAN const char *FindPoolFault(MemoryPool &mp, uintptr_t *where)
 {
-    bScopedLock lock(mp.Mutex);
+    PoolHold hold(mp);
     FreeBlock *freeSentinel = &mp.FreeBlockList;
     for (FreeBlock *b = freeSentinel->Next.Get(); b != freeSentinel; b = b->Next.Get())
     {
@@ -1346,7 +1484,7 @@ void bMemoryPrintAllocations(int pool, int first, int last)
     if (!IsOpen(pool))
         return;
     MemoryPool *mp = MemoryPools[pool];
-    bScopedLock lock(mp->Mutex);
+    PoolHold hold(*mp);
     PrintListingHeader(*mp);
     for (AllocationHeader *h = mp->AllocationHeaderList.Next.Get(); h != &mp->AllocationHeaderList; h = h->Next.Get())
     {
@@ -1360,7 +1498,7 @@ void bMemoryPrintAllocationsByAddress(int pool, int first, int last)
     if (!IsOpen(pool))
         return;
     MemoryPool *mp = MemoryPools[pool];
-    bScopedLock lock(mp->Mutex);
+    PoolHold hold(*mp);
     PrintListingHeader(*mp);
     // The allocation list itself is sorted by block start (insertion sort keeps it stable).
     AllocationHeader *sentinel = &mp->AllocationHeaderList;
@@ -1400,7 +1538,7 @@ int bMemoryGetAllocations(int pool, void **pointers, int maxCount)
     if (!IsOpen(pool) || maxCount <= 0)
         return 0;
     MemoryPool *mp = MemoryPools[pool];
-    bScopedLock lock(mp->Mutex);
+    PoolHold hold(*mp);
     // Keeps the maxCount lowest addresses, in order.
     int count = 0;
     for (AllocationHeader *h = mp->AllocationHeaderList.Next.Get(); h != &mp->AllocationHeaderList; h = h->Next.Get())

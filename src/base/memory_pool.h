@@ -98,6 +98,13 @@ class MemoryPool
     bool DebugTracingEnabled = false;
     bMutex Mutex;
 
+    // The pool's lock. The thread that opened the pool (for pool 0 the main thread, which makes
+    // nearly every allocation) takes it without a locked instruction, which would stall on every
+    // outstanding cache miss; any other thread takes Mutex and has the kernel put a barrier on
+    // every running thread before it waits for the owner's hold to end. Recursive, as Mutex is.
+    void Lock();
+    void Unlock();
+
   private:
     friend void *bQuillMalloc(int size, const char *debugText, int debugLine, int flags);
     friend void bFree(void *pointer);
@@ -133,6 +140,7 @@ class MemoryPool
     bool CreateIndex();
     void ReleaseIndex();
     void PrefetchIndex(uintptr_t start) const;
+    void PrefetchBlockBefore(uintptr_t address) const;
     void IndexAdd(const FreeBlock *block);
     // Without refresh the word's largest entry is left for a larger block the caller adds to it.
     void IndexRemove(const FreeBlock *block, int size, bool refresh = true);
@@ -148,6 +156,14 @@ class MemoryPool
     void SizeInsert(int size, uint32_t address);
     void SizeErase(int size, uint32_t address);
     uint32_t SizeLowerBound(int size, uint32_t address) const;
+
+    // The lock's state. Bias* is touched by the opening thread only, Slow* by Mutex's holder.
+    const void *BiasThread = nullptr; // null: every thread takes Mutex
+    int BiasDepth = 0;
+    int BiasHeld = 0;  // read by other threads
+    int Revoking = 0;  // set by another thread that holds Mutex and waits for BiasHeld to clear
+    const void *SlowOwner = nullptr;
+    int SlowDepth = 0;
 
     static constexpr int kIndexMaxLevels = 8;
     uintptr_t IndexBase = 0;       // the region start rounded down to 4

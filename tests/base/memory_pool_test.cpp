@@ -394,6 +394,47 @@ TEST(MemoryPool, ChecksOnAnotherThreadSeeOnlyCompleteHeaders)
     EXPECT_EQ(MemoryPools[pool.num]->NumAllocations, 0);
 }
 
+// The thread that opened the pool and other threads allocate and free at once; each marks its
+// blocks with its own byte and finds the marks intact when it frees them, so no block is handed
+// to two threads and the lists stay whole.
+TEST(MemoryPool, ThreadsAllocatingAtOnceNeverShareABlock)
+{
+    TestPool pool;
+    std::atomic<int> faults{0};
+    auto work = [&](unsigned char mark)
+    {
+        std::vector<std::pair<unsigned char *, int>> mine;
+        for (int i = 0; i < 40000; ++i)
+        {
+            const int size = 8 + (i * 7 + mark) % 40;
+            auto *p = static_cast<unsigned char *>(bMalloc(size, pool.num | (i % 3 ? ALLOC_FLAG_TOP : 0)));
+            std::fill(p, p + size, mark);
+            mine.emplace_back(p, size);
+            if (mine.size() > 8 || i % 5 == 0)
+            {
+                const size_t victim = (i * 13u) % mine.size();
+                auto [q, qSize] = mine[victim];
+                if (std::any_of(q, q + qSize, [mark](unsigned char c) { return c != mark; }))
+                    ++faults;
+                bFree(q);
+                mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(victim));
+            }
+        }
+        for (auto [q, qSize] : mine)
+            bFree(q);
+    };
+    std::vector<std::thread> others;
+    for (unsigned char mark = 1; mark <= 2; ++mark)
+        others.emplace_back(work, mark);
+    work(3);
+    for (std::thread &t : others)
+        t.join();
+    EXPECT_EQ(faults.load(), 0);
+    bVerifyPoolIntegrity(pool.num);
+    EXPECT_EQ(MemoryPools[pool.num]->NumAllocations, 0);
+    EXPECT_EQ(bCountFreeMemory(pool.num), kRegionSize);
+}
+
 TEST(MemoryPool, ReservedNumbersAreSkipped)
 {
     int first = bGetFreeMemoryPoolNum();

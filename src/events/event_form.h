@@ -64,12 +64,9 @@ GMarker *ScriptObject<GMarker>(lua_State *L, int index);
 template <>
 GMilestone *ScriptObject<GMilestone>(lua_State *L, int index);
 
-// True when size bytes of static data at data lie inside the item being resolved; otherwise the
-// item is refused with the event's name and the record stays as it was.
-bool RecordFits(const void *data, unsigned int size, const UGroup *group, const char *eventName);
-
-// Resolves a string field of record: the reference must name a text item of the group (one that
-// no resolver rewrites, holding a terminating zero), else the item holding record is refused.
+// Resolves a string field of record (which the list resolver has checked holds its class's whole
+// static data): the reference must name a text item of the group (BRISQ::ResolveText), else the
+// word becomes 0 and the item holding record is refused.
 void ResolveText(uint32_t &word, const UGroup *group, const void *record, const char *eventName);
 
 // The 4-byte reference word of a field, for BRISQ::TagReference.
@@ -426,8 +423,6 @@ uint32_t &Word(bPtr32<T> &field)
     void C##_ResolveEvent_Callback(void *staticData, [[maybe_unused]] const UGroup *group)                             \
     {                                                                                                                  \
         [[maybe_unused]] C::StaticData *d = static_cast<C::StaticData *>(staticData);                                  \
-        if (!EventForm::RecordFits(staticData, sizeof(C::StaticData), group, C::StaticData::kName))                    \
-            return;                                                                                                    \
         EF_SEQ(EF_RESOLVE, STATICS)                                                                                    \
     }
 #define EF_LUA_FN(C, PLACE, STATICS, CONTEXT)                                                                          \
@@ -448,8 +443,10 @@ uint32_t &Word(bPtr32<T> &field)
 #define EVENT_FORM_CALLBACKS(C, ID, CALLBACKS, ACTS, PLACE, STATICS, CONTEXT)                                          \
     EF_CALLBACKS_##CALLBACKS(C, PLACE, STATICS, CONTEXT)
 
-// The registry entry of one row: id and the three callbacks, null where the class has none.
-#define EF_ENTRY_All(C) {C::kEventID, &C##_MakeEvent_Callback, &C##_ResolveEvent_Callback, &C##_MakeEvent_LuaBinding},
-#define EF_ENTRY_Make(C) {C::kEventID, &C##_MakeEvent_Callback, nullptr, nullptr},
-#define EF_ENTRY_None(C) {C::kEventID, nullptr, nullptr, nullptr},
-#define EVENT_FORM_ENTRY(C, ID, CALLBACKS, ACTS, PLACE, STATICS, CONTEXT) EF_ENTRY_##CALLBACKS(C)
+// The registry entry of one row: id, the three callbacks (null where the class has none), the
+// size of its static data and its name.
+#define EF_ENTRY_All(C) C::kEventID, &C##_MakeEvent_Callback, &C##_ResolveEvent_Callback, &C##_MakeEvent_LuaBinding
+#define EF_ENTRY_Make(C) C::kEventID, &C##_MakeEvent_Callback, nullptr, nullptr
+#define EF_ENTRY_None(C) C::kEventID, nullptr, nullptr, nullptr
+#define EVENT_FORM_ENTRY(C, ID, CALLBACKS, ACTS, PLACE, STATICS, CONTEXT)                                              \
+    {EF_ENTRY_##CALLBACKS(C), static_cast<unsigned int>(sizeof(C::StaticData)), C::StaticData::kName},

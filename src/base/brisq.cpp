@@ -314,13 +314,18 @@ void EventListResolver(const UData *item, const UGroup *group)
         // Firing makes the event from its class's whole static data, whether or not the class has
         // references to resolve: a record shorter than that is refused (a size it holds lies inside
         // the list, checked above).
+        // A class whose record holds a pointer that only code gives (a message, a tuning, a
+        // scheduler entry) is made by code: a loaded record of it would hand out a file's word as
+        // an address.
         const unsigned int classSize = RegisterEvent::StaticDataSize(entry->fEventID);
-        if (entry->fEventSize < classSize)
+        const bool codeOnly = RegisterEvent::IsCodeOnly(entry->fEventID);
+        if (entry->fEventSize < classSize || codeOnly)
         {
             char reason[112];
-            bSNPrintf(reason, static_cast<int>(sizeof(reason)), "%s data at byte %u shorter than its %u bytes, in",
+            bSNPrintf(reason, static_cast<int>(sizeof(reason)), "%s data at byte %u %s %u bytes, in",
                       RegisterEvent::GetEventName(entry->fEventID),
-                      static_cast<unsigned int>(reinterpret_cast<uintptr_t>(data) - gItemBegin), classSize);
+                      static_cast<unsigned int>(reinterpret_cast<uintptr_t>(data) - gItemBegin),
+                      codeOnly ? "made by code only, its" : "shorter than its", classSize);
             return ResolveFailed(item, reason);
         }
         ResolveEventCallback resolve = RegisterEvent::ResolveEvent(entry->fEventID);

@@ -24,6 +24,7 @@ struct CatalogueEntry
     EventLuaBinding lua;
     unsigned int size;
     const char *name;
+    bool codeOnly;
 };
 
 constexpr CatalogueEntry kRows[] = {EVENT_CATALOGUE(EVENT_FORM_ENTRY)};
@@ -37,6 +38,7 @@ struct CatalogueTables
     std::array<EventLuaBinding, kNumEventClasses> lua{};
     std::array<unsigned int, kNumEventClasses> size{};
     std::array<const char *, kNumEventClasses> name{};
+    std::array<bool, kNumEventClasses> codeOnly{};
 };
 
 constexpr std::array<CatalogueEntry, kNumEventClasses> SortedRows()
@@ -78,6 +80,7 @@ constexpr int Place(CatalogueTables &tables, const std::array<CatalogueEntry, kN
     tables.lua[position] = sorted[next].lua;
     tables.size[position] = sorted[next].size;
     tables.name[position] = sorted[next].name;
+    tables.codeOnly[position] = sorted[next].codeOnly;
     return Place(tables, sorted, 2 * position + 2, next + 1);
 }
 
@@ -97,3 +100,4 @@ constinit const std::array<ResolveEventCallback, kNumEventClasses> gResolveEvent
 constinit const std::array<EventLuaBinding, kNumEventClasses> gEventLuaBindings = kTables.lua;
 constinit const std::array<unsigned int, kNumEventClasses> gEventStaticDataSizes = kTables.size;
 constinit const std::array<const char *, kNumEventClasses> gEventClassNames = kTables.name;
+constinit const std::array<bool, kNumEventClasses> gEventCodeOnly = kTables.codeOnly;

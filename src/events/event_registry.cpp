@@ -115,6 +115,12 @@ const char *RegisterEvent::GetEventName(unsigned int id)
     return i < kNumEventClasses ? gEventClassNames[i] : nullptr;
 }
 
+bool RegisterEvent::IsCodeOnly(unsigned int id)
+{
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses && gEventCodeOnly[i];
+}
+
 const EventRegistryTable &RegisterEvent::GetTable()
 {
     return gEventRegistry;

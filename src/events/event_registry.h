@@ -23,13 +23,15 @@ using EventLuaBinding = int (*)(lua_State *L);
 constexpr int kNumEventClasses = 161;
 // The catalogue's constant tables, indexed alike; the key table is in packed-tree order and a
 // class without a callback has null in that table. Beside the callbacks: each class's static-data
-// size (its record's id included) and its name, for checking compiled records at load.
+// size (its record's id included), its name, and whether its record holds a pointer that only code
+// can give, for checking compiled records at load.
 extern const std::array<unsigned int, kNumEventClasses> gEventKeyOrderTable;
 extern const std::array<MakeEventCallback, kNumEventClasses> gMakeEventCallbacks;
 extern const std::array<ResolveEventCallback, kNumEventClasses> gResolveEventCallbacks;
 extern const std::array<EventLuaBinding, kNumEventClasses> gEventLuaBindings;
 extern const std::array<unsigned int, kNumEventClasses> gEventStaticDataSizes;
 extern const std::array<const char *, kNumEventClasses> gEventClassNames;
+extern const std::array<bool, kNumEventClasses> gEventCodeOnly;
 // Index of the id in the catalogue's key table, or kNumEventClasses or more for a miss.
 int FindCatalogueEvent(unsigned int id);
 
@@ -82,6 +84,9 @@ class RegisterEvent
     static unsigned int StaticDataSize(unsigned int id);
     // The class's name, or null outside the catalogue.
     static const char *GetEventName(unsigned int id);
+    // True when the class's record holds a pointer that only code can give, so loaded data never
+    // holds one; false outside the catalogue.
+    static bool IsCodeOnly(unsigned int id);
     // The registrations beside the catalogue.
     static const EventRegistryTable &GetTable();
 };

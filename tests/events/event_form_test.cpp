@@ -440,7 +440,7 @@ class ReportLog
     int mOldEnable;
 };
 
-TEST_F(EventFormTest, ARecordShorterThanItsClassIsRefusedWithOrWithoutAResolveCallback)
+TEST_F(EventFormTest, ALoadedRecordMustHoldItsWholeClassWithOrWithoutAResolveCallback)
 {
     // EChangeState has only a make callback; EScheduleEvent also resolves its list reference. The
     // record ends its list, so a missing word would be read past the item.
@@ -459,6 +459,8 @@ TEST_F(EventFormTest, ARecordShorterThanItsClassIsRefusedWithOrWithoutAResolveCa
         {"resolving, a word short", EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kOtherList), 0, false},
         {"resolving, stated a byte short",
          EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kOtherList).Float(2.0f), -1, false},
+        // A message pointer only code can give: a file's word is no address.
+        {"made by code only", EventRecord(EDeliverMessage::kEventID).Word(0x10000040u).Word(0), 0, false},
     };
     for (const Case &c : cases)
     {

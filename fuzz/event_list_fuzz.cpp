@@ -5,7 +5,6 @@
 #include "base/bprintf.h"
 #include "base/brisq.h"
 #include "base/udata.h"
-#include "events/event_registry.h"
 #include "game_buffer.h"
 #include "main/event.h"
 #include "main/event_queue.h"
@@ -35,10 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const BRISQ::EventList *events = reinterpret_cast<const BRISQ::EventList *>(block.Data() + layout.listAt);
     for (unsigned int i = 0; i < events->fNumEvents; ++i)
     {
-        // Only records whose class checked its data at load: the list loader does not know the size
-        // of a class without a resolve callback, so it cannot refuse a record too short for one.
-        if (RegisterEvent::ResolveEvent(events->GetEntry(i)->fEventID) == nullptr)
-            continue;
         EventManager::FireOneEvent(events, i, false);
         EventManager::RunEvents();
     }

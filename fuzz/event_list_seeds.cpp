@@ -1,6 +1,7 @@
 // Seeds: lists of records of every field kind, with references to nothing, the group, a text
 // and another list.
 #include "events/event_catalogue.h"
+#include "events/event_registry.h"
 #include "seeds.h"
 #include "support/event_list_writer.h"
 
@@ -36,6 +37,28 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
         .Add(EventRecord(EDamageLights::kEventID).Word(0x1234u))
         .Add(EventRecord(ECameraShake::kEventID));
     seeds.push_back(Bytes(values));
+
+    // Classes made from their record alone, with no references to resolve.
+    EventListWriter made;
+    made.Add(EventRecord(EChangeState::kEventID).Word(0x1234u).Word(0x5678u))
+        .Add(EventRecord(EPlayerShift::kEventID).Word(0).Int(1).Word(1).Int(2).Int(3))
+        .Add(EventRecord(EVehicleReset::kEventID).Word(0).Vector({1.0f, 2.0f, 3.0f}).Vector({4.0f, 5.0f, 6.0f}))
+        .Add(EventRecord(EFadeScreenOff::kEventID).Int(2))
+        .Add(EventRecord(EAwardUpgrade::kEventID).Word(0x9ABCu));
+    seeds.push_back(Bytes(made));
+
+    // One zero-filled record of every class that loaded data may hold.
+    EventListWriter every;
+    for (int i = 0; i < kNumEventClasses; ++i)
+    {
+        if (gEventCodeOnly[i])
+            continue;
+        EventRecord record(gEventKeyOrderTable[i]);
+        for (unsigned int at = 4; at < gEventStaticDataSizes[i]; at += 4)
+            record.Word(0);
+        every.Add(record);
+    }
+    seeds.push_back(Bytes(every));
 
     EventListWriter empty;
     seeds.push_back(Bytes(empty));

@@ -103,21 +103,6 @@ const UData *ItemAt(const UGroup *group, uintptr_t p)
     return nullptr;
 }
 
-// A reference to text: it must name a payload that no resolver rewrites and that holds a
-// terminating zero.
-void ResolveText(uint32_t &word, const UGroup *group)
-{
-    TagReference::Resolve(word, group);
-    if (word == 0 || gFailed)
-        return;
-    const UData *item = ItemAt(group, word);
-    const TagResolverNode key{item != nullptr ? item->GetType() : 0, nullptr};
-    const TagResolverNode *resolver = std::lower_bound(gDataResolverMap.begin(), gDataResolverMap.end(), key);
-    if (item == nullptr || (resolver != gDataResolverMap.end() && resolver->fTag == key.fTag))
-        return Fail("name is no text item in", group->GetTag());
-    if (memchr(item->GetDataConst(), 0, item->GetSize()) == nullptr)
-        Fail("unterminated name of", group->GetTag());
-}
 } // namespace
 
 bool InBlock(const void *p, unsigned long long size)
@@ -129,6 +114,21 @@ bool InBlock(const void *p, unsigned long long size)
 void ResolveFailed(const UData *item, const char *reason)
 {
     Fail(reason, item->GetTag());
+}
+
+bool ResolveText(uint32_t &word, const UGroup *group)
+{
+    TagReference::Resolve(word, group);
+    if (word == 0 || gFailed)
+        return true;
+    const UData *item = ItemAt(group, word);
+    const TagResolverNode key{item != nullptr ? item->GetType() : 0, nullptr};
+    const TagResolverNode *resolver = std::lower_bound(gDataResolverMap.begin(), gDataResolverMap.end(), key);
+    if (item != nullptr && (resolver == gDataResolverMap.end() || resolver->fTag != key.fTag) &&
+        memchr(item->GetDataConst(), 0, item->GetSize()) != nullptr)
+        return true;
+    word = 0;
+    return false;
 }
 
 void TagReference::Resolve(const UGroup *group)
@@ -236,7 +236,8 @@ void EventSeqEngineResolver(const UData *item, const UGroup *group)
     EventSeqEngine *engine = Payload<EventSeqEngine>(item, sizeof(EventSeqEngine));
     if (engine == nullptr || !InBlock(engine, engine->Size()))
         return ResolveFailed(item, engine ? "systems outside the block in" : "no engine in");
-    ResolveText(Word(&engine->mName), group);
+    if (!ResolveText(Word(&engine->mName), group))
+        return ResolveFailed(item, "name is no text item in");
     for (unsigned int i = 0; i < engine->mNumSystems; ++i)
         reinterpret_cast<TagReference &>(Word(&engine->Systems()[i])).ResolveTyped(group, kEventSeqSystemType);
 }
@@ -310,6 +311,23 @@ void EventListResolver(const UData *item, const UGroup *group)
         const unsigned long long size = entry->fEventSize > 4 ? entry->fEventSize : 4;
         if (entry->fDataOffset > gItemEnd - at || at + entry->fDataOffset < entriesEnd || !InBlock(data, size))
             return ResolveFailed(item, "event data outside its list in");
+        // Firing makes the event from its class's whole static data, whether or not the class has
+        // references to resolve: a record shorter than that is refused (a size it holds lies inside
+        // the list, checked above).
+        // A class whose record holds a pointer that only code gives (a message, a tuning, a
+        // scheduler entry) is made by code: a loaded record of it would hand out a file's word as
+        // an address.
+        const unsigned int classSize = RegisterEvent::StaticDataSize(entry->fEventID);
+        const bool codeOnly = RegisterEvent::IsCodeOnly(entry->fEventID);
+        if (entry->fEventSize < classSize || codeOnly)
+        {
+            char reason[112];
+            bSNPrintf(reason, static_cast<int>(sizeof(reason)), "%s data at byte %u %s %u bytes, in",
+                      RegisterEvent::GetEventName(entry->fEventID),
+                      static_cast<unsigned int>(reinterpret_cast<uintptr_t>(data) - gItemBegin),
+                      codeOnly ? "made by code only, its" : "shorter than its", classSize);
+            return ResolveFailed(item, reason);
+        }
         ResolveEventCallback resolve = RegisterEvent::ResolveEvent(entry->fEventID);
         if (resolve != nullptr)
             resolve(const_cast<unsigned char *>(data), group);

@@ -52,6 +52,10 @@ void ResolveData(const UGroup *group, const UData *item);
 bool InBlock(const void *p, unsigned long long size);
 // For resolvers: refuses the block being resolved, with the reason.
 void ResolveFailed(const UData *item, const char *reason);
+// For resolvers: resolves a reference to text in place. False, with the word set to 0, when it
+// names something other than a text item of group (one that no resolver rewrites and that holds a
+// terminating zero); the caller refuses the item with its own report.
+bool ResolveText(uint32_t &word, const UGroup *group);
 
 extern unsigned int gDeltaAddress;
 extern bool gHaveInitialized;

@@ -1,5 +1,5 @@
 // The catalogue's generated code: every class's constructor, destructor and name, its file-local
-// callbacks, and the registry's four constant tables, all expanded from the catalogue table.
+// callbacks, and the registry's constant tables, all expanded from the catalogue table.
 #include "events/event_catalogue.h"
 
 #include "base/brisq.h"
@@ -22,6 +22,9 @@ struct CatalogueEntry
     MakeEventCallback make;
     ResolveEventCallback resolve;
     EventLuaBinding lua;
+    unsigned int size;
+    const char *name;
+    bool codeOnly;
 };
 
 constexpr CatalogueEntry kRows[] = {EVENT_CATALOGUE(EVENT_FORM_ENTRY)};
@@ -33,6 +36,9 @@ struct CatalogueTables
     std::array<MakeEventCallback, kNumEventClasses> make{};
     std::array<ResolveEventCallback, kNumEventClasses> resolve{};
     std::array<EventLuaBinding, kNumEventClasses> lua{};
+    std::array<unsigned int, kNumEventClasses> size{};
+    std::array<const char *, kNumEventClasses> name{};
+    std::array<bool, kNumEventClasses> codeOnly{};
 };
 
 constexpr std::array<CatalogueEntry, kNumEventClasses> SortedRows()
@@ -72,6 +78,9 @@ constexpr int Place(CatalogueTables &tables, const std::array<CatalogueEntry, kN
     tables.make[position] = sorted[next].make;
     tables.resolve[position] = sorted[next].resolve;
     tables.lua[position] = sorted[next].lua;
+    tables.size[position] = sorted[next].size;
+    tables.name[position] = sorted[next].name;
+    tables.codeOnly[position] = sorted[next].codeOnly;
     return Place(tables, sorted, 2 * position + 2, next + 1);
 }
 
@@ -89,3 +98,6 @@ constinit const std::array<unsigned int, kNumEventClasses> gEventKeyOrderTable =
 constinit const std::array<MakeEventCallback, kNumEventClasses> gMakeEventCallbacks = kTables.make;
 constinit const std::array<ResolveEventCallback, kNumEventClasses> gResolveEventCallbacks = kTables.resolve;
 constinit const std::array<EventLuaBinding, kNumEventClasses> gEventLuaBindings = kTables.lua;
+constinit const std::array<unsigned int, kNumEventClasses> gEventStaticDataSizes = kTables.size;
+constinit const std::array<const char *, kNumEventClasses> gEventClassNames = kTables.name;
+constinit const std::array<bool, kNumEventClasses> gEventCodeOnly = kTables.codeOnly;

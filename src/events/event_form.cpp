@@ -6,11 +6,8 @@
 #include "gameplay/gtrigger.h"
 #include "gameplay/lua_attrib.h"
 #include "host/os_report.h"
-#include "main/event_seq_data.h"
 
 #include <lua.h>
-
-#include <cstring>
 
 namespace EventForm
 {
@@ -76,33 +73,22 @@ GMilestone *ScriptObject<GMilestone>(lua_State *, int)
 
 namespace
 {
-// The data item of group whose payload holds p (starts at p when exact), or null.
-const UData *ItemHolding(const UGroup *group, const void *p, bool exact)
+// The data item of group whose payload holds p, or null.
+const UData *ItemHolding(const UGroup *group, const void *p)
 {
     const unsigned char *at = static_cast<const unsigned char *>(p);
     for (const UData *item = group->DataBegin(); item != group->DataEnd(); ++item)
     {
         const unsigned char *payload = static_cast<const unsigned char *>(item->GetDataConst());
-        if (payload != nullptr && (exact ? at == payload : at >= payload && at < payload + item->GetSize()))
+        if (payload != nullptr && at >= payload && at < payload + item->GetSize())
             return item;
     }
     return nullptr;
 }
 
-// The types whose items resolvers rewrite: no string may point into them.
-bool IsRewritten(unsigned int type)
-{
-    using namespace BRISQ;
-    for (unsigned int rewritten : {0x63692020u, kEventSeqEngineType, kEventSeqSystemType, kEventSeqStateType,
-                                   kEventSeqActionType, kStimulusFilterType, kEventListType})
-        if (type == rewritten)
-            return true;
-    return false;
-}
-
 void Refuse(const UGroup *group, const void *record, const char *eventName, const char *what, unsigned int value)
 {
-    const UData *item = ItemHolding(group, record, false);
+    const UData *item = ItemHolding(group, record);
     if (item == nullptr)
     {
         OSReport("%s data outside the group being resolved\n", eventName);
@@ -116,26 +102,10 @@ void Refuse(const UGroup *group, const void *record, const char *eventName, cons
 }
 } // namespace
 
-bool RecordFits(const void *data, unsigned int size, const UGroup *group, const char *eventName)
-{
-    if (BRISQ::InBlock(data, size))
-        return true;
-    Refuse(group, data, eventName, "shorter than its bytes", size);
-    return false;
-}
-
 void ResolveText(uint32_t &word, const UGroup *group, const void *record, const char *eventName)
 {
     const uint32_t tag = word;
-    BRISQ::TagReference::Resolve(word, group);
-    // A moved block's strings were checked when it first loaded.
-    if (word == 0 || BRISQ::gDeltaAddress != 0)
-        return;
-    const UData *text = ItemHolding(group, reinterpret_cast<const void *>(uintptr_t{word}), true);
-    if (text == nullptr || IsRewritten(text->GetType()) || memchr(text->GetDataConst(), 0, text->GetSize()) == nullptr)
-    {
-        word = 0;
+    if (!BRISQ::ResolveText(word, group))
         Refuse(group, record, eventName, "no text item of tag", tag);
-    }
 }
 } // namespace EventForm

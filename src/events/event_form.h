@@ -64,12 +64,9 @@ GMarker *ScriptObject<GMarker>(lua_State *L, int index);
 template <>
 GMilestone *ScriptObject<GMilestone>(lua_State *L, int index);
 
-// True when size bytes of static data at data lie inside the item being resolved; otherwise the
-// item is refused with the event's name and the record stays as it was.
-bool RecordFits(const void *data, unsigned int size, const UGroup *group, const char *eventName);
-
-// Resolves a string field of record: the reference must name a text item of the group (one that
-// no resolver rewrites, holding a terminating zero), else the item holding record is refused.
+// Resolves a string field of record (which the list resolver has checked holds its class's whole
+// static data): the reference must name a text item of the group (BRISQ::ResolveText), else the
+// word becomes 0 and the item holding record is refused.
 void ResolveText(uint32_t &word, const UGroup *group, const void *record, const char *eventName);
 
 // The 4-byte reference word of a field, for BRISQ::TagReference.
@@ -281,6 +278,24 @@ uint32_t &Word(bPtr32<T> &field)
 #define EF_RESOLVE_P(n, T)
 #define EF_RESOLVE_E(n, T)
 
+// Fields holding a pointer that only code can give (P, E): a record from loaded data cannot.
+#define EF_CODEPTR(kind, ...) EF_KIND(CODEPTR, kind, __VA_ARGS__)
+#define EF_CODEPTR_F(n)
+#define EF_CODEPTR_I(n)
+#define EF_CODEPTR_U(n)
+#define EF_CODEPTR_B(n)
+#define EF_CODEPTR_N(n)
+#define EF_CODEPTR_K(n)
+#define EF_CODEPTR_H(n)
+#define EF_CODEPTR_V3(n)
+#define EF_CODEPTR_V4(n)
+#define EF_CODEPTR_S(n)
+#define EF_CODEPTR_SE(n)
+#define EF_CODEPTR_R(n, T)
+#define EF_CODEPTR_P(n, T) || true
+#define EF_CODEPTR_E(n, T) || true
+#define EF_CODEPTR_C(n, T)
+
 // Sequence walkers, one pair per operation.
 #define EF_SEQ_EF_SDECL_A(...) EF_SDECL(__VA_ARGS__) EF_SEQ_EF_SDECL_B
 #define EF_SEQ_EF_SDECL_B(...) EF_SDECL(__VA_ARGS__) EF_SEQ_EF_SDECL_A
@@ -346,6 +361,10 @@ uint32_t &Word(bPtr32<T> &field)
 #define EF_SEQ_EF_RESOLVE_B(...) EF_RESOLVE(__VA_ARGS__) EF_SEQ_EF_RESOLVE_A
 #define EF_SEQ_EF_RESOLVE_A_END
 #define EF_SEQ_EF_RESOLVE_B_END
+#define EF_SEQ_EF_CODEPTR_A(...) EF_CODEPTR(__VA_ARGS__) EF_SEQ_EF_CODEPTR_B
+#define EF_SEQ_EF_CODEPTR_B(...) EF_CODEPTR(__VA_ARGS__) EF_SEQ_EF_CODEPTR_A
+#define EF_SEQ_EF_CODEPTR_A_END
+#define EF_SEQ_EF_CODEPTR_B_END
 
 // Constructor parameters and make arguments in the class's order: context After or First.
 #define EF_ORDER_After(ops, opc, statics, context) EF_SEQ(ops, statics) EF_SEQ(opc, context)
@@ -391,6 +410,8 @@ uint32_t &Word(bPtr32<T> &field)
         /* True when the event keeps what it was given until the drain. */                                             \
         static constexpr bool kHoldsToDrain = EF_HOLDS_##ACTS;                                                         \
         static constexpr bool kActsBoth = EF_BOTH_##ACTS;                                                              \
+        /* True when the record holds a pointer only code can give. */                                                 \
+        static constexpr bool kCodeOnly = false EF_SEQ(EF_CODEPTR, STATICS);                                           \
         explicit C(EF_REST(~EF_ORDER(PLACE, EF_PARAM, EF_CPARAM, STATICS, CONTEXT)));                                  \
         ~C() override;                                                                                                 \
         const char *GetEventName() const override;                                                                     \
@@ -426,8 +447,6 @@ uint32_t &Word(bPtr32<T> &field)
     void C##_ResolveEvent_Callback(void *staticData, [[maybe_unused]] const UGroup *group)                             \
     {                                                                                                                  \
         [[maybe_unused]] C::StaticData *d = static_cast<C::StaticData *>(staticData);                                  \
-        if (!EventForm::RecordFits(staticData, sizeof(C::StaticData), group, C::StaticData::kName))                    \
-            return;                                                                                                    \
         EF_SEQ(EF_RESOLVE, STATICS)                                                                                    \
     }
 #define EF_LUA_FN(C, PLACE, STATICS, CONTEXT)                                                                          \
@@ -448,8 +467,10 @@ uint32_t &Word(bPtr32<T> &field)
 #define EVENT_FORM_CALLBACKS(C, ID, CALLBACKS, ACTS, PLACE, STATICS, CONTEXT)                                          \
     EF_CALLBACKS_##CALLBACKS(C, PLACE, STATICS, CONTEXT)
 
-// The registry entry of one row: id and the three callbacks, null where the class has none.
-#define EF_ENTRY_All(C) {C::kEventID, &C##_MakeEvent_Callback, &C##_ResolveEvent_Callback, &C##_MakeEvent_LuaBinding},
-#define EF_ENTRY_Make(C) {C::kEventID, &C##_MakeEvent_Callback, nullptr, nullptr},
-#define EF_ENTRY_None(C) {C::kEventID, nullptr, nullptr, nullptr},
-#define EVENT_FORM_ENTRY(C, ID, CALLBACKS, ACTS, PLACE, STATICS, CONTEXT) EF_ENTRY_##CALLBACKS(C)
+// The registry entry of one row: id, the three callbacks (null where the class has none), the
+// size of its static data, its name and whether only code can give its record.
+#define EF_ENTRY_All(C) C::kEventID, &C##_MakeEvent_Callback, &C##_ResolveEvent_Callback, &C##_MakeEvent_LuaBinding
+#define EF_ENTRY_Make(C) C::kEventID, &C##_MakeEvent_Callback, nullptr, nullptr
+#define EF_ENTRY_None(C) C::kEventID, nullptr, nullptr, nullptr
+#define EVENT_FORM_ENTRY(C, ID, CALLBACKS, ACTS, PLACE, STATICS, CONTEXT)                                              \
+    {EF_ENTRY_##CALLBACKS(C), static_cast<unsigned int>(sizeof(C::StaticData)), C::StaticData::kName, C::kCodeOnly},

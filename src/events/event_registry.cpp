@@ -103,6 +103,24 @@ EventLuaBinding RegisterEvent::GetLuaBinding(unsigned int id)
     return i < kNumEventClasses ? gEventLuaBindings[i] : gEventRegistry.GetLuaBinding(id);
 }
 
+unsigned int RegisterEvent::StaticDataSize(unsigned int id)
+{
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses ? gEventStaticDataSizes[i] : 0;
+}
+
+const char *RegisterEvent::GetEventName(unsigned int id)
+{
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses ? gEventClassNames[i] : nullptr;
+}
+
+bool RegisterEvent::IsCodeOnly(unsigned int id)
+{
+    int i = FindCatalogueEvent(id);
+    return i < kNumEventClasses && gEventCodeOnly[i];
+}
+
 const EventRegistryTable &RegisterEvent::GetTable()
 {
     return gEventRegistry;

@@ -1,6 +1,6 @@
 #pragma once
 // RegisterEvent: finds the generated callbacks of an event class by its 32-bit id (the
-// stringhash32 of the class name). The catalogue's classes are four constant tables, built at
+// stringhash32 of the class name). The catalogue's classes are constant tables, built at
 // compile time from the catalogue table (events/event_catalogue.h): the key table laid out as a
 // packed binary tree (sorted ids placed breadth first, children of entry i at 2i+1 and 2i+2), so a
 // lookup costs at most one comparison per tree level and allocates nothing. Classes outside the
@@ -21,16 +21,21 @@ using EventLuaBinding = int (*)(lua_State *L);
 
 // The catalogue: every event class of the game.
 constexpr int kNumEventClasses = 161;
-// The catalogue's four constant tables, indexed alike; the key table is in packed-tree order and
-// a class without a callback has null in that table.
+// The catalogue's constant tables, indexed alike; the key table is in packed-tree order and a
+// class without a callback has null in that table. Beside the callbacks: each class's static-data
+// size (its record's id included), its name, and whether its record holds a pointer that only code
+// can give, for checking compiled records at load.
 extern const std::array<unsigned int, kNumEventClasses> gEventKeyOrderTable;
 extern const std::array<MakeEventCallback, kNumEventClasses> gMakeEventCallbacks;
 extern const std::array<ResolveEventCallback, kNumEventClasses> gResolveEventCallbacks;
 extern const std::array<EventLuaBinding, kNumEventClasses> gEventLuaBindings;
+extern const std::array<unsigned int, kNumEventClasses> gEventStaticDataSizes;
+extern const std::array<const char *, kNumEventClasses> gEventClassNames;
+extern const std::array<bool, kNumEventClasses> gEventCodeOnly;
 // Index of the id in the catalogue's key table, or kNumEventClasses or more for a miss.
 int FindCatalogueEvent(unsigned int id);
 
-// The registrations beside the catalogue, in the same four-table form.
+// The registrations beside the catalogue, in the same form (callbacks only).
 class EventRegistryTable
 {
   public:
@@ -74,6 +79,14 @@ class RegisterEvent
     static MakeEventCallback LookupEvent(unsigned int id);
     static ResolveEventCallback ResolveEvent(unsigned int id);
     static EventLuaBinding GetLuaBinding(unsigned int id);
+    // Bytes a compiled record of the class must hold, its id included; 0 when the catalogue does
+    // not hold the class (a registration beside it gives no size).
+    static unsigned int StaticDataSize(unsigned int id);
+    // The class's name, or null outside the catalogue.
+    static const char *GetEventName(unsigned int id);
+    // True when the class's record holds a pointer that only code can give, so loaded data never
+    // holds one; false outside the catalogue.
+    static bool IsCodeOnly(unsigned int id);
     // The registrations beside the catalogue.
     static const EventRegistryTable &GetTable();
 };

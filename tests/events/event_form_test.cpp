@@ -1,5 +1,6 @@
 #include "events/event_catalogue.h"
 
+#include "base/bprintf.h"
 #include "base/brisq.h"
 #include "base/udata.h"
 #include "events/event_registry.h"
@@ -411,5 +412,88 @@ TEST_F(EventFormTest, ABadRecordRefusesItsList)
     ResolvedList fits(whole);
     EXPECT_TRUE(fits.Resolve());
     EXPECT_EQ(fits.Record<EDebugPrint::StaticData>(whole, 2)->fDebugMsg.Get(), nullptr) << "a missing text is null";
+}
+// Collects the debug reports while it lives.
+class ReportLog
+{
+  public:
+    ReportLog() : mOldEnable(EnableReleasePrintf)
+    {
+        sText.clear();
+        EnableReleasePrintf = 1;
+        bSetUserPutStringFunction(&Hook);
+    }
+    ~ReportLog()
+    {
+        bSetUserPutStringFunction(nullptr);
+        EnableReleasePrintf = mOldEnable;
+    }
+    const std::string &Text() const { return sText; }
+
+  private:
+    static bool Hook(int, const char *text)
+    {
+        sText += text;
+        return true;
+    }
+    static inline std::string sText;
+    int mOldEnable;
+};
+
+TEST_F(EventFormTest, ALoadedRecordMustHoldItsWholeClassWithOrWithoutAResolveCallback)
+{
+    // EChangeState has only a make callback; EScheduleEvent also resolves its list reference. The
+    // record ends its list, so a missing word would be read past the item.
+    struct Case
+    {
+        const char *why;
+        EventRecord record;
+        int sizeChange; // to the record's stated size
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"make only, exact", EventRecord(EChangeState::kEventID).Word(5).Word(6), 0, true},
+        {"make only, a word short", EventRecord(EChangeState::kEventID).Word(5), 0, false},
+        {"make only, stated a byte short", EventRecord(EChangeState::kEventID).Word(5).Word(6), -1, false},
+        {"resolving, exact", EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kOtherList).Float(2.0f), 0, true},
+        {"resolving, a word short", EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kOtherList), 0, false},
+        {"resolving, stated a byte short",
+         EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kOtherList).Float(2.0f), -1, false},
+        // A message pointer only code can give: a file's word is no address.
+        {"made by code only", EventRecord(EDeliverMessage::kEventID).Word(0x10000040u).Word(0), 0, false},
+    };
+    for (const Case &c : cases)
+    {
+        EventListWriter list;
+        list.Add(EventRecord(EChangeState::kEventID).Word(1).Word(2)).Add(c.record);
+        ResolvedList t(list);
+        unsigned char *record = t.block->Data() + t.layout.listAt + EventListWriter::RecordAt(1);
+        const uint32_t stated = static_cast<uint32_t>(static_cast<int>(c.record.Data().Size()) + c.sizeChange);
+        memcpy(record + 4, &stated, 4);
+        const char *name = RegisterEvent::GetEventName(c.record.EventId());
+        const bool resolving = c.record.EventId() == EScheduleEvent::kEventID;
+        ReportLog log;
+        ASSERT_EQ(t.Resolve(), c.accepted) << c.why;
+        uint32_t second;
+        memcpy(&second, t.block->Data() + t.layout.listAt + list.DataAt(1) + 4, 4);
+        if (!c.accepted)
+        {
+            const std::string report = std::string(name) + " data at byte " + std::to_string(list.DataAt(1));
+            EXPECT_NE(log.Text().find(report), std::string::npos) << c.why << ": " << log.Text();
+            if (resolving)
+            {
+                EXPECT_EQ(second, ResolvedList::kOtherList) << c.why << ": the list stays unresolved";
+            }
+            continue;
+        }
+        if (resolving)
+        {
+            EXPECT_EQ(second, Address(t.OtherList())) << c.why;
+        }
+        EventManager::FireOneEvent(t.List(), 1, false);
+        const Event *made = reinterpret_cast<const Event *>(EventManager::gMemoryBuffer);
+        EXPECT_STREQ(made->GetEventName(), name) << c.why;
+        EventManager::RunEvents();
+    }
 }
 } // namespace

@@ -250,3 +250,50 @@ TEST_F(PathActionTest, BranchNotTakenRollsBack)
     EXPECT_EQ(Queued(), 1);
 }
 } // namespace
+
+namespace
+{
+std::vector<std::vector<int>> gCalls;
+
+void EventAction(int handle, int id, int value)
+{
+    gCalls.push_back({handle, id, value});
+}
+
+TEST_F(PathActionTest, ActionsReachTheGameTheTrackAndOtherEvents)
+{
+    MapAction callback;
+    callback.type = PATHACTION_CALLBACK;
+    callback.Act(31, 16, -4).Act(15, 0, 12);
+    MapAction pauseNow;
+    pauseNow.type = PATHACTION_PAUSE;
+    pauseNow.Act(15, 15, 1);
+    MapAction resumeLater;
+    resumeLater.type = PATHACTION_PAUSE;
+    resumeLater.Act(31, 16, 100);
+    MapAction another;
+    another.type = PATHACTION_EVENT;
+    another.Act(31, 8, 1);
+    MapAction otherVoices = SetVar(1, 7);
+    otherVoices.track = 0x2F000001; // only tracks that are not their slot's main voice
+    gCalls.clear();
+    Load({callback, pauseNow, resumeLater, Cond(1, kLess, 0, 1, kVar), another, Cond(4), Calc(0, 1, 1), otherVoices});
+    PATH_callbacks(nullptr, nullptr, &EventAction);
+    Fire();
+    mClock->ms = 0;
+    PATHI_servicetask();
+    // Once from each copy: the second copy, fired by the first, runs in the same pass.
+    EXPECT_EQ(gCalls, (std::vector<std::vector<int>>{{0x11000001, 12, -4}, {0x11000001, 12, -4}}));
+    EXPECT_EQ(mTrack->paused, 1u);
+    EXPECT_EQ(mFake->pausedNow, 1);
+    EXPECT_EQ(mTrack->resumeat, 100u);
+    // The track is its slot's main voice: the last action reaches no track and stays pending.
+    EXPECT_EQ(Var(1), 0);
+    EXPECT_EQ(Queued(), 2);
+    // The copy fired by the action ran too: its counter passed the condition.
+    EXPECT_EQ(Var(0), 2);
+    Pass(100);
+    EXPECT_EQ(mTrack->paused, 0u);
+    gCalls.clear();
+}
+} // namespace

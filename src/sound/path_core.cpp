@@ -137,7 +137,7 @@ void ServiceProject(char mode)
     const uint32_t interval = timer ? wlstate->timerinterval : wlstate->taskinterval;
     const uint32_t now = pathgs.milliseconds;
     if (!timer)
-        PATHI_serviceevents();
+        PATHI_serviceeventqueue();
     for (int slot = 0; slot < PATH_MAXTRACKS; ++slot)
     {
         PATHTRACK *t = wlstate->track[slot];
@@ -186,7 +186,7 @@ void ServiceProject(char mode)
         }
     }
     if (!timer)
-        while (PATHI_serviceevents() > 0)
+        while (PATHI_serviceeventqueue() > 0)
         {
         }
 }
@@ -398,6 +398,8 @@ int PATH_destroy(int handle)
         }
         if (CountTracks(0x01000000u << slot) == 0)
         {
+            // Copies shared with other instances go with the heap that holds them.
+            PATHI_dropheap(wlstates[slot]);
             PATHI_memfree(wlstates[slot]);
             wlstates[slot] = nullptr;
         }
@@ -731,30 +733,6 @@ void PATHI_servicetask()
 void PATHI_servicetimer()
 {
     PATHI_service(PATH_TIMERSERVICE);
-}
-
-// ---- the parts completed by the node graph, event and sub-bank code ----
-
-int PATHI_seeknextnode(int)
-{
-    return 0;
-}
-
-int PATHI_serviceevents()
-{
-    return 0;
-}
-
-void PATHI_clearevents(WAYLOOMSTATE *project)
-{
-    for (PATHEVENT *&e : project->eventqueue)
-        e = nullptr;
-    project->eventindex = 0;
-}
-
-int PATHI_subbankready(PATHTRACK *, int)
-{
-    return PATHERR_BADARG;
 }
 
 void PATH_hostreset()

@@ -77,7 +77,10 @@ enum PATHFADETYPE
 
 enum PATHEVENTRESULT
 {
-    PATHEVENT_DONE = 0,
+    PATHEVENT_PENDING = 0,
+    PATHEVENT_EXPIRED = 1,
+    PATHEVENT_PURGED = 2,
+    PATHEVENT_FINISHED = 3,
 };
 
 const char PATH_TASKSERVICE = 0x20;
@@ -246,20 +249,82 @@ void PATHI_servicetimer();
 
 // ---- node graph and queueing ----
 
+struct PATHBEATINFO
+{
+    uint32_t beats, notes, playingbeat, beatduration, barduration, nodeduration;
+    uint32_t timetonextbeat, timetonextbar, timetonextnode; // ms
+};
+
+// The destination `to` after the router of node `from`.
+int PATHI_routenode(int from, int to);
+// The branch whose control range lies nearest (first of equal distances); -1 without branches.
+int PATHI_pickclosestbranch(int count, int control, const WAYLOOMBRANCH *branches);
+// The branch destination of a node for a control value, -1 none. commit 0 previews: nothing
+// is changed.
+int PATHI_nextnode(int node, int control, int commit);
+// The playable node reached from `from` towards `to` through the control nodes, -1 none.
+int PATHI_enternode(int from, int to, int control, int commit);
+// Advances the track in the slot and queues its next node; a failed request rolls back.
+int PATHI_seeknextnode(int slot);
+// The play request's result, 0 when nothing was played now, -9999 to wait for a later pass.
+int PATHI_queuenode(PATHTRACK *t);
+uint32_t PATHI_sampleoffset(int node);
 // ms of music queued on the track: the implementation's TimeRemaining(0, 1, ...) up to the
 // first negative answer.
 int PATHI_timeremaining(PATHTRACK *t);
+// The playing beat, -1 when the track has no node.
+int PATHI_beatinfo(PATHTRACK *t, PATHBEATINFO *bi);
+// ms to the next point of a beat grid: every `every` notes of value `note`, from `offset`.
+int PATHI_calcwaitbeat(int every, int note, int offset, const PATHBEATINFO *bi);
+// The beat to start a synchronised node at; `when` the pass time to start at.
+int PATHI_choosesynchtime(int node, const WAYLOOMNODE &entry, const PATHBEATINFO &bi, unsigned int &when);
 // Chooses the master track of the current project.
 void PATHI_getmastertrack();
-// TODO: the node graph walk (branches, routers, repeats, synchronisation, play requests) of the
-// next music issue completes this; until then a due track takes no branch and queues nothing.
-int PATHI_seeknextnode(int slot);
-// TODO: the event queue of the next music issue completes these; until then no event is queued
-// and a pass services no action.
-int PATHI_serviceevents();
+
+// ---- events ----
+
+int PATH_event(int handle, unsigned int event);
+int PATH_clearallevents(int handle);
+// Queues a copy in every project whose whole idflags lies in mask: 0, -8 none, -13 queue full.
+int PATHI_addevent(unsigned int mask, PATHEVENT *copy);
+// The copy in the current project's heap, null when it does not fit.
+PATHEVENT *PATHI_copyevent(const PATHEVENT *ev);
+// The last map event whose eventID equals `id` under `match`, null none.
+PATHEVENT *PATHI_findevent(int id, uint32_t match);
+// Copies that map event and queues it for every instance of the current project.
+int PATHI_queuemapevent(int id, uint32_t match);
+PATHEVENT *PATHI_releaseevent(int slot, PATHEVENTRESULT result);
+void PATHI_removeevent(PATHEVENT *copy);
+void PATHI_moveevent(PATHEVENT *from, PATHEVENT *to);
+void PATHI_seteventfilter(const PATHEVENT *ev, int on);
+void PATHI_clearalleventfilters();
+int PATHI_serviceeventqueue();
+int PATHI_serviceevent(int slot);
+int PATHI_eventtakespriority(int slot);
+// Empties a project's queue (a new project).
 void PATHI_clearevents(WAYLOOMSTATE *project);
-// TODO: sub-bank loading of the next music issue completes this; no load is started before then.
+// Takes every copy that lies in the project's heap out of every queue (the project is freed).
+void PATHI_dropheap(WAYLOOMSTATE *project);
+
+// ---- actions ----
+
+// The action's done bit after running it on its tracks.
+int PATHI_serviceaction(PATHEVENT *e, PATHACTION *a);
+int PATHI_getvalue(int field, int valuetype, PATHTRACK *t, PATHEVENT *e);
+void PATHI_setvalue(int field, int valuetype, int value, PATHTRACK *t, PATHEVENT *e);
+void PATHI_conditiondone(PATHACTION *a, PATHACTION *last, int result);
+int PATHI_restoretolastwhile(PATHACTION *a, PATHEVENT *e);
+
+// ---- sub-banks of bank tracks ----
+
+// 0 started, -8 no such sub-bank, -13 no room, -14 no implementation, -39 file not loaded,
+// -188 already loaded, -9999 another load is running.
+int PATHI_loadbank(PATHTRACK *t, int n);
+int PATHI_loadbankdata(PATHTRACK *t, int bytes, int n);
+// 0 ready, -9999 still loading, -8 no such slot, -39 the file was refused.
 int PATHI_subbankready(PATHTRACK *t, int n);
+int PATHI_unloadbank(PATHTRACK *t, int n);
+int PATHI_unloadmostneglectedsubbank(PATHTRACK *t);
 
 // Host only: the library back to its start (between tests; nothing may be left allocated).
 void PATH_hostreset();

@@ -235,6 +235,17 @@ inline int PATHEVENT_numactions(const PATHEVENT *e) { return static_cast<int>(PA
 inline int PATHEVENT_priority(const PATHEVENT *e) { return PATHI_sfield(e, 4, 19, 16); }
 inline int PATHEVENT_beingfiltered(const PATHEVENT *e) { return static_cast<int>(PATHI_field(e, 4, 14, 14)); }
 inline void PATHEVENT_setbeingfiltered(PATHEVENT *e, int on) { PATHI_setfield(e, 4, 14, 14, on ? 1 : 0); }
+// Run-time fields of a queued copy.
+inline uint32_t PATHEVENT_queued(const PATHEVENT *e) { return PATHI_field(e, 0, 31, 0); }
+inline void PATHEVENT_setqueued(PATHEVENT *e, uint32_t t) { PATHI_setfield(e, 0, 31, 0, t); }
+inline void PATHEVENT_setexpiry(PATHEVENT *e, uint32_t t) { PATHI_setfield(e, 1, 31, 0, t); }
+inline uint32_t PATHEVENT_lastact(const PATHEVENT *e) { return PATHI_field(e, 2, 31, 0); }
+inline void PATHEVENT_setlastact(PATHEVENT *e, uint32_t t) { PATHI_setfield(e, 2, 31, 0, t); }
+inline int PATHEVENT_currentaction(const PATHEVENT *e) { return static_cast<int>(PATHI_field(e, 4, 31, 24)); }
+inline void PATHEVENT_setcurrentaction(PATHEVENT *e, int a) { PATHI_setfield(e, 4, 31, 24, static_cast<uint32_t>(a)); }
+inline void PATHEVENT_setpriority(PATHEVENT *e, int p) { PATHI_setfield(e, 4, 19, 16, static_cast<uint32_t>(p)); }
+// Bytes of a record with its actions.
+inline int PATHEVENT_size(const PATHEVENT *e) { return PATH_EVENTSIZE + PATH_ACTIONSIZE * PATHEVENT_numactions(e); }
 inline PATHACTION *PATHEVENT_action(PATHEVENT *e, int i)
 {
     return reinterpret_cast<PATHACTION *>(e->bytes + PATH_EVENTSIZE + PATH_ACTIONSIZE * i);
@@ -245,6 +256,16 @@ inline const PATHACTION *PATHEVENT_action(const PATHEVENT *e, int i)
 }
 inline uint32_t PATHACTION_track(const PATHACTION *a) { return PATHI_field(a, 0, 31, 0); }
 inline int PATHACTION_type(const PATHACTION *a) { return static_cast<int>(PATHI_field(a, 1, 23, 17)); }
+inline int PATHACTION_done(const PATHACTION *a) { return static_cast<int>(PATHI_field(a, 1, 16, 16)); }
+inline void PATHACTION_setdone(PATHACTION *a, int on) { PATHI_setfield(a, 1, 16, 16, on ? 1 : 0); }
+inline int PATHACTION_assess(const PATHACTION *a) { return static_cast<int>(PATHI_field(a, 1, 11, 9)); }
+inline int PATHACTION_comparison(const PATHACTION *a) { return static_cast<int>(PATHI_field(a, 1, 8, 6)); }
+inline int PATHACTION_indent(const PATHACTION *a) { return static_cast<int>(PATHI_field(a, 1, 5, 3)); }
+inline void PATHACTION_setindent(PATHACTION *a, int d) { PATHI_setfield(a, 1, 5, 3, static_cast<uint32_t>(d)); }
+// Bits hi..lo of the operand word.
+inline uint32_t PATHACTION_act(const PATHACTION *a, int hi, int lo) { return PATHI_field(a, 2, hi, lo); }
+inline int32_t PATHACTION_sact(const PATHACTION *a, int hi, int lo) { return PATHI_sfield(a, 2, hi, lo); }
+inline void PATHACTION_setact(PATHACTION *a, int hi, int lo, uint32_t v) { PATHI_setfield(a, 2, hi, lo, v); }
 inline int PATHACTION_leftvaluetype(const PATHACTION *a) { return static_cast<int>(PATHI_field(a, 1, 15, 14)); }
 inline int PATHACTION_rightvaluetype(const PATHACTION *a) { return static_cast<int>(PATHI_field(a, 1, 13, 12)); }
 

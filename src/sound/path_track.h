@@ -28,6 +28,7 @@ struct PATHSUBBANKSTATUS
     int32_t bankhandle; // -1 none
     char *filedata;
     int32_t lastplaytime; // ms
+    uint32_t filebytes; // of filedata while the file loads
 };
 
 namespace Path

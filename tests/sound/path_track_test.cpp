@@ -10,8 +10,10 @@
 #include "support/bank_writer.h"
 #include "support/stream_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace
@@ -361,6 +363,143 @@ TEST_F(PathTrackRenderTest, TimerPassFadesTheRenderedLevelAlongTheCurve)
     EXPECT_LT(level.back(), 1.0);
     for (size_t i = 5; i < level.size(); ++i)
         EXPECT_LE(level[i], level[i - 5] + 1.0) << i;
+}
+
+// ---- the graph played end to end ----
+
+// Three 200-ms nodes of one bar over patches 0..2 of a bank: control below 64 keeps node 1,
+// above it walks 1 -> 2 -> 3 -> 1; an event starts the walk.
+testsupport::MusicMapWriter BranchingMap()
+{
+    testsupport::MusicMapWriter m;
+    m.projectID = 1;
+    testsupport::MapNode entry;
+    entry.index = 0;
+    entry.branches = {{0, 127, 1}};
+    m.nodes.push_back(entry);
+    const int hi[] = {2, 3, 1};
+    for (int i = 0; i < 3; ++i)
+    {
+        testsupport::MapNode n;
+        n.index = i + 1;
+        n.beats = 4;
+        n.bars = 1;
+        n.branches = {{0, 63, 1}, {64, 127, hi[i]}};
+        m.nodes.push_back(n);
+        m.samples.push_back({static_cast<uint32_t>(i), 200});
+    }
+    testsupport::MapAction start;
+    start.track = 0x0F000001;
+    start.type = PATHACTION_BRANCHTO;
+    start.Act(31, 16, 1).Act(15, 8, -1);
+    m.events.push_back({0, 1, 0, {start}});
+    m.tracks.push_back({});
+    return m;
+}
+
+class PathGraphRenderTest : public PathTrackRenderTest
+{
+  protected:
+    struct Run
+    {
+        std::vector<std::pair<uint32_t, int>> queued; // (ms, node) of each play request
+        std::vector<int16_t> out;
+    };
+    Run Play()
+    {
+        Run run;
+        EXPECT_EQ(mPath.AddMap(BranchingMap()), 1);
+        EXPECT_EQ(PATH_createstreamtrack(0x12000001, "graph.mus", 15), 0);
+        PATHTRACK *t = PATHI_gettrackptr(0x12000001);
+        Path::IPathTrack *imp = nullptr;
+        EXPECT_EQ(pathgs.sndimp->CreateBankTrack(&imp, 1), 0);
+        t->trackimp = imp;
+        t->ramtrack = 1;
+        testsupport::BankWriter w;
+        for (int p = 0; p < 3; ++p)
+        {
+            testsupport::SndSample s;
+            std::vector<int16_t> wave(1600);
+            for (size_t i = 0; i < wave.size(); ++i)
+                wave[i] = static_cast<int16_t>((i / (8 + 8 * p)) % 2 ? 4000 * (p + 1) : -4000 * (p + 1));
+            s.channels.push_back(wave);
+            s.rate = 8000;
+            testsupport::SndPatch patch;
+            patch.timbres.push_back(testsupport::SndTimbre().Sample(w.AddSample(s)));
+            w.AddPatch(patch);
+        }
+        EXPECT_EQ(static_cast<Path::PathTrackSndBank *>(imp)->AttachSubBank(0, AddBank(w)), 0);
+        mPath.Clock()->ms = 0;
+        EXPECT_EQ(PATH_event(0x02000000, 0x02000001), 0);
+        PATHI_servicetask();
+        AXHostSetFrameTap(Tap, this);
+        int handle = t->newestrequesthandle, node = t->node;
+        run.queued.push_back({0, node});
+        for (int step = 1; step <= 200; ++step)
+        {
+            if (step == 50)
+            {
+                EXPECT_EQ(PATH_control(0x02000001, 100), 0);
+            }
+            if (step == 130)
+            {
+                EXPECT_EQ(PATH_control(0x02000001, 0), 0);
+            }
+            mPath.Clock()->ms = static_cast<uint32_t>(10 * step);
+            AXHostPumpFrames(2);
+            if (t->newestrequesthandle != handle || t->node != node)
+                run.queued.push_back({10u * step, t->node});
+            handle = t->newestrequesthandle;
+            node = t->node;
+        }
+        AXHostSetFrameTap(nullptr, nullptr);
+        run.out.swap(mOut);
+        return run;
+    }
+};
+
+TEST_F(PathGraphRenderTest, ControlMovesTheTrackAtBarLinesTheSameEachRun)
+{
+    Run first = Play();
+    TearDown();
+    SetUp();
+    Run second = Play();
+    EXPECT_EQ(first.queued, second.queued);
+    EXPECT_EQ(first.out, second.out);
+
+    // Requests follow the bar lines: one node length apart, queued just before each ends.
+    std::vector<int> nodes;
+    for (size_t i = 0; i < first.queued.size(); ++i)
+    {
+        nodes.push_back(first.queued[i].second);
+        if (i > 0)
+        {
+            EXPECT_NEAR(static_cast<int>(first.queued[i].first - first.queued[i - 1].first), 200, 20) << i;
+        }
+    }
+    // Changes take effect at the next bar line: 500 ms -> 570, 1300 ms -> 1330.
+    EXPECT_EQ(nodes, (std::vector<int>{1, 1, 1, 2, 3, 1, 2, 1, 1, 1, 1}));
+    // Control 0 until 500 ms holds node 1; at 100 the walk goes round 2, 3, 1 until 1300 ms.
+    for (size_t i = 0; i < first.queued.size(); ++i)
+    {
+        const uint32_t at = first.queued[i].first;
+        if (at < 500)
+        {
+            EXPECT_EQ(nodes[i], 1) << at;
+        }
+        if (i > 0 && at > 700 && at < 1300)
+        {
+            EXPECT_EQ(nodes[i], nodes[i - 1] % 3 + 1) << at;
+        }
+        if (at > 1500)
+        {
+            EXPECT_EQ(nodes[i], 1) << at;
+        }
+    }
+    double loud = 0;
+    for (int16_t s : first.out)
+        loud = std::max(loud, std::abs(double(s)));
+    EXPECT_GT(loud, 1000.0);
 }
 
 // ---- platform binding ----

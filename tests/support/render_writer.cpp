@@ -4,6 +4,8 @@
 #include "base/string_hash.h"
 #include "data/resource_file.h"
 #include "render/render_loaders.h"
+#include "render/solids.h"
+#include "render/stream_pack.h"
 #include "render/texture.h"
 #include "render/texture_plat.h"
 #include "support/gx_writer.h"
@@ -303,6 +305,141 @@ std::vector<uint8_t> StreamedTextureEntry(const TextureDesc &texture, int32_t pl
     entry.insert(entry.end(), i, i + sizeof(info));
     entry.insert(entry.end(), p, p + sizeof(plat));
     return entry;
+}
+
+namespace
+{
+std::vector<SolidDesc> SortedSolids(const SolidListDesc &list)
+{
+    std::vector<SolidDesc> solids = list.solids;
+    std::stable_sort(solids.begin(), solids.end(), [](const SolidDesc &a, const SolidDesc &b) {
+        return bStringHash(a.name.c_str()) < bStringHash(b.name.c_str());
+    });
+    return solids;
+}
+
+void WriteSolidListHeader(ChunkWriter &w, const SolidListDesc &list)
+{
+    std::vector<SolidDesc> solids = SortedSolids(list);
+    w.Begin(BCHUNK_SOLID_LIST_HEADER);
+    eSolidListHeader header{};
+    header.Version = 1;
+    header.NumSolids = list.numSolidsOverride >= 0 ? list.numSolidsOverride : static_cast<int32_t>(solids.size());
+    strncpy(header.Filename, list.filename.c_str(), sizeof(header.Filename) - 1);
+    header.MaxSolidChunkByteAlignment = 32;
+    Records(w, BCHUNK_SOLID_LIST_INFO, std::vector<eSolidListHeader>{header});
+    std::vector<eSolidIndexEntry> index;
+    for (const SolidDesc &s : solids)
+        index.push_back({bStringHash(s.name.c_str()), nullptr});
+    Records(w, BCHUNK_SOLID_INDEX, index);
+    if (list.streamTable)
+    {
+        std::vector<eStreamingEntry> stream;
+        for (const SolidDesc &s : solids)
+            stream.push_back({bStringHash(s.name.c_str()), 0, 0, 0, 0, 0, 0, 0});
+        Records(w, BCHUNK_SOLID_STREAM_ENTRIES, stream);
+    }
+    w.Begin(BCHUNK_SOLID_LIST_PLAT).End();
+    w.End();
+}
+
+void WriteSolid(ChunkWriter &w, const SolidDesc &desc)
+{
+    w.Begin(BCHUNK_SOLID);
+    eSolid solid{};
+    solid.Version = 1;
+    solid.Flags = desc.flags;
+    solid.NameHash = bStringHash(desc.name.c_str());
+    int numTextures = desc.numTexturesOverride >= 0 ? desc.numTexturesOverride : static_cast<int>(desc.textures.size());
+    solid.NumTextureTableEntries = static_cast<int8_t>(numTextures);
+    solid.NumLightMaterials = static_cast<int8_t>(desc.lightMaterials.size());
+    solid.AABBMinX = desc.boxMin[0];
+    solid.AABBMinY = desc.boxMin[1];
+    solid.AABBMinZ = desc.boxMin[2];
+    solid.AABBMaxX = desc.boxMax[0];
+    solid.AABBMaxY = desc.boxMax[1];
+    solid.AABBMaxZ = desc.boxMax[2];
+    solid.PivotMatrix.v3.x = 5.0f;
+    solid.PivotMatrix.v3.w = 1.0f;
+    strncpy(solid.Name, desc.name.c_str(), sizeof(solid.Name) - 1);
+    Records(w, BCHUNK_SOLID_INFO, std::vector<eSolid>{solid});
+    std::vector<eTextureEntry> textures;
+    for (const std::string &t : desc.textures)
+        textures.push_back({bStringHash(t.c_str()), nullptr});
+    if (!textures.empty())
+        Records(w, BCHUNK_SOLID_TEXTURES, textures, 4);
+    std::vector<eLightMaterialEntry> lights;
+    for (const std::string &l : desc.lightMaterials)
+        lights.push_back({bStringHash(l.c_str()), nullptr});
+    if (!lights.empty())
+        Records(w, BCHUNK_SOLID_LIGHT_MATERIALS, lights, 4);
+    std::vector<ePositionMarker> markers;
+    for (size_t i = 0; i < desc.markers.size(); ++i)
+    {
+        ePositionMarker m{};
+        m.NameHash = bStringHash(desc.markers[i].c_str());
+        m.iParam0 = static_cast<int32_t>(i);
+        markers.push_back(m);
+    }
+    if (!markers.empty())
+        Records(w, BCHUNK_SOLID_POSITION_MARKERS, markers);
+    if (desc.platform)
+    {
+        w.Begin(BCHUNK_SOLID_PLAT);
+        eSolidPlatInfo plat{};
+        plat.Version.Set(1);
+        plat.NumStrips.Set(static_cast<uint16_t>(desc.numStripsOverride >= 0 ? desc.numStripsOverride
+                                                                              : static_cast<int>(desc.strips.size())));
+        plat.SizeofStripData.Set(desc.stripDataSize);
+        Records(w, BCHUNK_SOLID_PLAT_INFO, std::vector<eSolidPlatInfo>{plat});
+        std::vector<eStripEntry> strips;
+        for (const StripDesc &d : desc.strips)
+        {
+            eStripEntry e{};
+            e.DataOffset.Set(d.dataOffset);
+            e.DataSize.Set(d.dataSize);
+            e.TextureNumber = d.textureNumber;
+            e.LightMaterialIndex = d.lightMaterialIndex;
+            e.NumVerts = 3;
+            strips.push_back(e);
+        }
+        Records(w, BCHUNK_SOLID_STRIPS, strips);
+        std::vector<uint8_t> data(desc.stripDataSize);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>(i);
+        Records(w, BCHUNK_SOLID_STRIP_DATA, data, 32);
+        w.End();
+    }
+    w.End();
+}
+} // namespace
+
+std::vector<uint8_t> SolidListChunk(const std::vector<SolidListDesc> &headers)
+{
+    ChunkWriter w;
+    w.Begin(BCHUNK_SOLID_LIST);
+    for (const SolidListDesc &list : headers)
+    {
+        WriteSolidListHeader(w, list);
+        for (const SolidDesc &s : list.solids)
+            WriteSolid(w, s);
+    }
+    w.End();
+    return w.Bytes();
+}
+
+std::vector<uint8_t> SolidListHeaderChunk(const SolidListDesc &header)
+{
+    ChunkWriter w;
+    WriteSolidListHeader(w, header);
+    return w.Bytes();
+}
+
+std::vector<uint8_t> SolidChunk(const SolidDesc &solid)
+{
+    ChunkWriter w;
+    WriteSolid(w, solid);
+    return w.Bytes();
 }
 
 LoadedChunks::LoadedChunks(const std::vector<uint8_t> &bytes, bool load) : mSize(bytes.size())

@@ -83,6 +83,51 @@ std::vector<uint8_t> TextureAnimPackChunk(const std::vector<TextureAnimDesc> &an
 // TextureInfoPlatInfo. placement is where the stream file says the image lies.
 std::vector<uint8_t> StreamedTextureEntry(const TextureDesc &texture, int32_t placement);
 
+// Solid lists (0x80134000): per header the header container (header, index, optional stream
+// table, the list's platform chunk) and then its solid chunks, each with its record, texture and
+// light-material tables, position markers and the platform chunk (record, strips, strip data).
+struct StripDesc
+{
+    uint32_t dataOffset = 0; // from the start of the strip data
+    uint16_t dataSize = 16;
+    int8_t textureNumber = 0;
+    int8_t lightMaterialIndex = 0;
+};
+
+struct SolidDesc
+{
+    std::string name;
+    uint16_t flags = 0;
+    std::vector<std::string> textures;
+    std::vector<std::string> lightMaterials;
+    std::vector<std::string> markers; // position markers by name
+    std::vector<StripDesc> strips = {StripDesc{}};
+    uint32_t stripDataSize = 64;
+    bool platform = true;              // the platform chunk 0x80134100
+    int numTexturesOverride = -1;      // recorded in place of the table's count
+    int numStripsOverride = -1;
+    float boxMin[3] = {-1, -1, -1};
+    float boxMax[3] = {1, 1, 1};
+};
+
+struct SolidListDesc
+{
+    std::string filename = "TRACKS\\TESTSOLIDS.BIN";
+    std::vector<SolidDesc> solids;
+    int numSolidsOverride = -1;
+    bool streamTable = false; // the stream entry table, one record per solid
+};
+
+std::vector<uint8_t> SolidListChunk(const std::vector<SolidListDesc> &headers);
+inline std::vector<uint8_t> SolidListChunk(const SolidListDesc &header)
+{
+    return SolidListChunk(std::vector<SolidListDesc>{header});
+}
+// 0x80134001 alone (a streaming pack's header).
+std::vector<uint8_t> SolidListHeaderChunk(const SolidListDesc &header);
+// 0x80134010 alone (a streamed entry); tables are aligned from the bytes' start.
+std::vector<uint8_t> SolidChunk(const SolidDesc &solid);
+
 // Chunk bytes copied into game memory at a 128-byte boundary and handed to the chunk loaders;
 // the destructor unloads them.
 class LoadedChunks

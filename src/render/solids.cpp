@@ -852,3 +852,108 @@ int eSmoothNormals(eSolid **solids, int count)
     delete[] merged;
     return 1;
 }
+
+namespace
+{
+// The bytes of a streamed solid entry as they arrived.
+int StreamedSize(const eStreamingEntry *entry)
+{
+    return (entry->Flags & kStreamingEntryCompressed) ? entry->UncompressedSize : entry->ChunkByteSize;
+}
+
+// The entry's solid chunk, its headers in the processor's order; null when the bytes do not hold
+// one sound solid chunk.
+bChunk *StreamedSolidChunk(bChunk *chunk, eStreamingEntry *entry, eStreamingPack *pack)
+{
+    int size = StreamedSize(entry);
+    if (size < static_cast<int>(sizeof(bChunk)))
+        return nullptr;
+    if (chunk->GetID() != BCHUNK_SOLID)
+        EndianSwapChunkHeadersRecursive(chunk, size);
+    if (chunk->GetID() != BCHUNK_SOLID || bVerifyChunks(chunk, size) >= 0)
+    {
+        bReleasePrintf("SolidLoadedStreamingEntryCallback: entry 0x%08X of \"%s\" is not a sound solid chunk\n",
+                       entry->NameHash, pack->Filename);
+        return nullptr;
+    }
+    return chunk;
+}
+} // namespace
+
+void SolidLoadedStreamingEntryCallback(bChunk *chunk, eStreamingEntry *entry, eStreamingPack *pack)
+{
+    if (!StreamedSolidChunk(chunk, entry, pack) || !pack->SolidListHeader)
+        return;
+    LoadSolidChunk(chunk, pack->SolidListHeader, chunk);
+    NotifySolidLoader(pack->SolidListHeader);
+}
+
+void SolidUnloadedStreamingEntryCallback(bChunk *chunk, eStreamingEntry *entry, eStreamingPack *pack)
+{
+    // A refused solid is listed too and must leave before its memory goes.
+    if (chunk->GetID() == BCHUNK_SOLID && bVerifyChunks(chunk, StreamedSize(entry)) < 0 && pack->SolidListHeader)
+        UnloadSolidChunk(chunk, pack->SolidListHeader);
+}
+
+bool SolidLoadingStreamingPackPhase1(eStreamingPackHeaderLoadingInfoPhase1 *info)
+{
+    return TextureLoadingStreamingPackPhase1(info->TempHeaderChunks, info->TempHeaderChunksSize,
+                                             &info->NextLoadPosition, &info->NextLoadAmount);
+}
+
+bool SolidLoadingStreamingPackPhase2(eStreamingPackHeaderLoadingInfoPhase2 *info)
+{
+    bChunk *chunk = eSwapStreamingPackHeader(info);
+    if (!chunk || chunk->GetID() != BCHUNK_SOLID_LIST_HEADER || chunk->GetSize() < 0 ||
+        int64_t(chunk->GetSize()) + 8 > info->HeaderChunksSize || bVerifyChunks(chunk, chunk->GetSize() + 8) >= 0)
+    {
+        bReleasePrintf("SolidLoadingStreamingPackPhase2: the header of \"%s\" is not a sound header chunk\n",
+                       info->Filename);
+        return false;
+    }
+    eSolidListHeader *header = LoadSolidListHeaderChunk(chunk);
+    if (!header)
+        return false;
+    info->SolidListHeader = header;
+    info->StreamingEntryTable = header->SolidStreamEntryTable;
+    info->StreamingEntryNumEntries = header->SolidStreamEntryTable ? header->NumSolids : 0;
+    if (header->PermChunkByteSize != 0 && header->PermChunkByteSize <= 0x7FFFFFFF &&
+        header->PermChunkByteOffset <= 0x7FFFFFFF)
+    {
+        info->LoadResourceFilePosition = static_cast<int>(header->PermChunkByteOffset);
+        info->LoadResourceFileAmount = static_cast<int>(header->PermChunkByteSize);
+    }
+    return true;
+}
+
+void SolidUnloadingStreamingPack(eStreamingPack *pack)
+{
+    if (pack->HeaderChunks && pack->SolidListHeader)
+        UnloadSolidListHeaderChunk(reinterpret_cast<bChunk *>(pack->HeaderChunks));
+    pack->SolidListHeader = nullptr;
+}
+
+bool eLoadStreamingSolidPack(const char *filename, eStreamingPackCallback callback, void *param, int pool)
+{
+    return StreamingSolidPackLoader.CreateStreamingPack(filename, callback, param, pool) != nullptr;
+}
+
+void eUnloadStreamingSolidPack(const char *filename)
+{
+    StreamingSolidPackLoader.DeleteStreamingPack(filename);
+}
+
+void eWaitForStreamingSolidPackLoading(const char *filename)
+{
+    StreamingSolidPackLoader.WaitForLoadingToFinish(filename);
+}
+
+void eLoadStreamingSolid(unsigned int *hashes, int count, eStreamingPackCallback callback, void *param, int pool)
+{
+    StreamingSolidPackLoader.LoadStreamingEntry(hashes, count, callback, param, pool);
+}
+
+void eUnloadStreamingSolid(unsigned int *hashes, int count)
+{
+    StreamingSolidPackLoader.UnloadStreamingEntry(hashes, count);
+}

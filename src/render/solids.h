@@ -355,3 +355,19 @@ int eSmoothNormals(eSolid **solids, int count);
 
 void eSolidNotifyTextureLoading(TexturePack *pack, TextureInfo *texture, bool loading);
 void eSolidNotifyTextureMoving(TexturePack *pack, TextureInfo *texture);
+
+// The solid side of streaming packs (StreamingSolidPackLoader).
+struct eStreamingPackHeaderLoadingInfoPhase1;
+struct eStreamingPackHeaderLoadingInfoPhase2;
+using eStreamingPackCallback = void (*)(void *param);
+void SolidLoadedStreamingEntryCallback(bChunk *chunk, eStreamingEntry *entry, eStreamingPack *pack);
+void SolidUnloadedStreamingEntryCallback(bChunk *chunk, eStreamingEntry *entry, eStreamingPack *pack);
+bool SolidLoadingStreamingPackPhase1(eStreamingPackHeaderLoadingInfoPhase1 *info);
+bool SolidLoadingStreamingPackPhase2(eStreamingPackHeaderLoadingInfoPhase2 *info);
+void SolidUnloadingStreamingPack(eStreamingPack *pack);
+
+bool eLoadStreamingSolidPack(const char *filename, eStreamingPackCallback callback, void *param, int pool);
+void eUnloadStreamingSolidPack(const char *filename);
+void eWaitForStreamingSolidPackLoading(const char *filename);
+void eLoadStreamingSolid(unsigned int *hashes, int count, eStreamingPackCallback callback, void *param, int pool);
+void eUnloadStreamingSolid(unsigned int *hashes, int count);

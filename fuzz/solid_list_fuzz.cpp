@@ -15,6 +15,9 @@
 
 namespace
 {
+// Keeps the reads of the query.
+volatile unsigned gSink;
+
 void Check(bool condition, const char *what)
 {
     if (!condition)
@@ -82,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         chunks.push_back(reinterpret_cast<bChunk *>(at));
     for (bChunk *chunk : chunks)
         LoaderSolidList(chunk);
-    static volatile unsigned sink;
-    sink = Query();
+    gSink = Query();
     for (size_t i = chunks.size(); i-- > 0;)
         UnloaderSolidList(chunks[i]);
     Check(SolidList.IsEmpty() && InvalidSolidList.IsEmpty(), "a solid left listed");

@@ -575,22 +575,27 @@ void UnloadSolidChunk(bChunk *chunk, eSolidListHeader *header)
     eSolid *solid = SolidRecord(chunk);
     if (!solid || !solid->Node.IsLinked())
         return;
-    if (solid->PlatInfo)
+    // Only valid solids have platform data, and each was counted once, even one whose index
+    // entry a later solid of the same name in the same header took over.
+    bool valid = solid->PlatInfo.Get() != nullptr;
+    if (valid)
     {
         solid->UnFixPlatInfo();
         solid->UnloaderPlatChunks(nullptr);
     }
     eSolidIndexEntry *entry = GetSolidIndexEntry(header, solid->NameHash);
     if (entry && entry->Solid.Get() == solid)
-    {
         entry->Solid = nullptr;
+    if (valid)
+    {
         unsigned char *count = SolidLoadedTable.GetPtr(solid->NameHash);
         if (*count > 0)
         {
             --*count;
             SolidLoadedTable.NumLoaded--;
         }
-        header->NumTexturePacks = -1;
+        if (header)
+            header->NumTexturePacks = -1;
         NotifySolidUnloader(solid);
     }
     solid->Node.Remove();

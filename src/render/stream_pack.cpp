@@ -66,6 +66,15 @@ int AllocFlags(int base, int pool, int size)
     return base;
 }
 
+// Sizes from the file that a buffer with its alignment can hold.
+bool SizesSound(const eStreamingEntry *entry, int alignment)
+{
+    int limit = 0x7FFFFFFF - alignment;
+    if (entry->ChunkByteSize <= 0 || entry->ChunkByteSize > limit)
+        return false;
+    return !(entry->Flags & kStreamingEntryCompressed) || (entry->UncompressedSize > 0 && entry->UncompressedSize <= limit);
+}
+
 int EntryBytes(const eStreamingEntry *entry)
 {
     return (entry->Flags & kStreamingEntryCompressed) ? entry->UncompressedSize : entry->ChunkByteSize;
@@ -488,9 +497,10 @@ void eStreamPackLoader::LoadEntry(eStreamingPack *pack, eStreamingEntry *entry, 
         pack->NumLoadedBytes += entry->ChunkByteSize;
         return;
     }
-    if (entry->ChunkByteSize <= 0 || (entry->Flags & kStreamingEntryCompressed && entry->UncompressedSize <= 0))
+    if (!SizesSound(entry, RequiredChunkAlignment))
     {
-        bReleasePrintf("eStreamPackLoader: entry 0x%08X of \"%s\" has no size\n", entry->NameHash, pack->Filename);
+        bReleasePrintf("eStreamPackLoader: entry 0x%08X of \"%s\" has an unusable size\n", entry->NameHash,
+                       pack->Filename);
         entry->Flags |= kStreamingEntryFailed;
         return;
     }
@@ -674,11 +684,12 @@ int eStreamPackLoader::TestLoadStreamingEntry(unsigned int *hashes, int count, i
     for (size_t i = 0; i < found.size(); ++i)
     {
         eStreamingEntry *e = found[i].Entry;
-        if ((e->Flags & kStreamingEntryReading) || e->RefCount > 0 || (i > 0 && found[i - 1].Entry->NameHash == e->NameHash))
+        if ((e->Flags & kStreamingEntryReading) || e->RefCount > 0 ||
+            (i > 0 && found[i - 1].Entry->NameHash == e->NameHash) || !SizesSound(e, RequiredChunkAlignment))
             continue;
         tried.push_back(e);
     }
-    int shortfall = 0;
+    int64_t shortfall = 0;
     std::vector<void *> held;
     auto tryAlloc = [&](int size, int flags) -> void * {
         if (bLargestMalloc(flags) > size)
@@ -710,7 +721,7 @@ int eStreamPackLoader::TestLoadStreamingEntry(unsigned int *hashes, int count, i
     }
     for (void *block : held)
         bFree(block);
-    return shortfall;
+    return shortfall > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(shortfall);
 }
 
 int eStreamPackLoader::GetMemoryEntries(unsigned int *hashes, int count, void **out, int index)

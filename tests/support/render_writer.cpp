@@ -8,6 +8,7 @@
 #include "render/stream_pack.h"
 #include "render/texture.h"
 #include "render/texture_plat.h"
+#include "data/compressed_container.h"
 #include "support/gx_writer.h"
 
 #include <algorithm>
@@ -327,6 +328,8 @@ void WriteSolidListHeader(ChunkWriter &w, const SolidListDesc &list)
     header.NumSolids = list.numSolidsOverride >= 0 ? list.numSolidsOverride : static_cast<int32_t>(solids.size());
     strncpy(header.Filename, list.filename.c_str(), sizeof(header.Filename) - 1);
     header.MaxSolidChunkByteAlignment = 32;
+    header.PermChunkByteOffset = list.permOffset;
+    header.PermChunkByteSize = list.permSize;
     Records(w, BCHUNK_SOLID_LIST_INFO, std::vector<eSolidListHeader>{header});
     std::vector<eSolidIndexEntry> index;
     for (const SolidDesc &s : solids)
@@ -335,8 +338,12 @@ void WriteSolidListHeader(ChunkWriter &w, const SolidListDesc &list)
     if (list.streamTable)
     {
         std::vector<eStreamingEntry> stream;
-        for (const SolidDesc &s : solids)
-            stream.push_back({bStringHash(s.name.c_str()), 0, 0, 0, 0, 0, 0, 0});
+        for (size_t i = 0; i < solids.size(); ++i)
+        {
+            StreamedEntryDesc e = i < list.streamEntries.size() ? list.streamEntries[i] : StreamedEntryDesc{};
+            stream.push_back({bStringHash(solids[i].name.c_str()), e.offset, e.size, e.uncompressedSize, 0, e.flags, 0,
+                              0});
+        }
         Records(w, BCHUNK_SOLID_STREAM_ENTRIES, stream);
     }
     w.Begin(BCHUNK_SOLID_LIST_PLAT).End();
@@ -440,6 +447,100 @@ std::vector<uint8_t> SolidChunk(const SolidDesc &solid)
     ChunkWriter w;
     WriteSolid(w, solid);
     return w.Bytes();
+}
+
+namespace
+{
+struct PackLayout
+{
+    std::vector<SolidDesc> solids; // hash order
+    std::vector<std::vector<uint8_t>> stored;
+    std::vector<StreamedEntryDesc> entries;
+    size_t headerAt = 0;
+};
+
+bool Named(const std::vector<std::string> &names, const std::string &name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+PackLayout LayOut(const SolidPackDesc &pack)
+{
+    PackLayout l;
+    l.solids = SortedSolids(pack.list);
+    SolidListDesc list = pack.list;
+    list.streamTable = true;
+    list.streamEntries.assign(l.solids.size(), StreamedEntryDesc{});
+    size_t headerSize = SolidListHeaderChunk(list).size();
+    l.headerAt = 28;
+    // The header read takes 8 bytes past the container, and entries start at 128 bytes.
+    size_t at = (l.headerAt + headerSize + 8 + 127) & ~size_t(127);
+    l.stored.resize(l.solids.size());
+    l.entries.resize(l.solids.size());
+    for (size_t k = l.solids.size(); k-- > 0;)
+    {
+        std::vector<uint8_t> chunk = SolidChunk(l.solids[k]);
+        StreamedEntryDesc &e = l.entries[k];
+        if (Named(pack.compressed, l.solids[k].name))
+        {
+            std::vector<uint8_t> packed(LZGetMaxCompressedSize(static_cast<unsigned>(chunk.size())));
+            int n = LZCompress(chunk.data(), static_cast<unsigned>(chunk.size()), packed.data(),
+                               static_cast<unsigned>(packed.size()));
+            packed.resize(static_cast<size_t>(n));
+            e.flags = 1;
+            e.uncompressedSize = static_cast<int32_t>(chunk.size());
+            l.stored[k] = packed;
+        }
+        else
+        {
+            e.uncompressedSize = static_cast<int32_t>(chunk.size());
+            l.stored[k] = chunk;
+        }
+        e.offset = static_cast<uint32_t>(at);
+        e.size = static_cast<int32_t>(l.stored[k].size());
+        for (const auto &o : pack.sizeOverride)
+            if (o.first == l.solids[k].name)
+                e.size = o.second;
+        for (const auto &o : pack.offsetOverride)
+            if (o.first == l.solids[k].name)
+                e.offset = o.second;
+        at = (at + l.stored[k].size() + 127) & ~size_t(127);
+    }
+    return l;
+}
+} // namespace
+
+std::vector<uint8_t> StreamingSolidPackFile(const SolidPackDesc &pack)
+{
+    PackLayout l = LayOut(pack);
+    SolidListDesc list = pack.list;
+    list.streamTable = true;
+    list.streamEntries = l.entries;
+    ChunkWriter w;
+    w.Begin(0x80000011);
+    w.Begin(0x00000012).Word(1).Word(2).Word(3).End();
+    w.End();
+    std::vector<uint8_t> file = w.Bytes();
+    std::vector<uint8_t> header = SolidListHeaderChunk(list);
+    file.insert(file.end(), header.begin(), header.end());
+    file.resize(file.size() + 8, 0);
+    for (size_t k = l.solids.size(); k-- > 0;)
+    {
+        size_t at = (file.size() + 127) & ~size_t(127);
+        file.resize(at, 0);
+        file.insert(file.end(), l.stored[k].begin(), l.stored[k].end());
+    }
+    file.resize((file.size() + 127) & ~size_t(127), 0);
+    return file;
+}
+
+uint32_t StreamingSolidPackOffset(const SolidPackDesc &pack, const std::string &name)
+{
+    PackLayout l = LayOut(pack);
+    for (size_t k = 0; k < l.solids.size(); ++k)
+        if (l.solids[k].name == name)
+            return l.entries[k].offset;
+    return 0;
 }
 
 LoadedChunks::LoadedChunks(const std::vector<uint8_t> &bytes, bool load) : mSize(bytes.size())

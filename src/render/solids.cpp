@@ -896,7 +896,9 @@ void SolidLoadedStreamingEntryCallback(bChunk *chunk, eStreamingEntry *entry, eS
 void SolidUnloadedStreamingEntryCallback(bChunk *chunk, eStreamingEntry *entry, eStreamingPack *pack)
 {
     // A refused solid is listed too and must leave before its memory goes.
-    if (chunk->GetID() == BCHUNK_SOLID && bVerifyChunks(chunk, StreamedSize(entry)) < 0 && pack->SolidListHeader)
+    int size = StreamedSize(entry);
+    if (size >= static_cast<int>(sizeof(bChunk)) && chunk->GetID() == BCHUNK_SOLID && bVerifyChunks(chunk, size) < 0 &&
+        pack->SolidListHeader)
         UnloadSolidChunk(chunk, pack->SolidListHeader);
 }
 

@@ -14,7 +14,7 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     lamp.textures = {"POLE", "GLASS"};
     lamp.lightMaterials = {"CHROME"};
     lamp.markers = {"LIGHT0", "LIGHT1"};
-    lamp.strips = {StripDesc{0, 16, 0, 0}, StripDesc{16, 32, 1, 0}};
+    lamp.strips = {SolidStripDesc{0, 16, 0, 0}, SolidStripDesc{16, 32, 1, 0}};
     SolidDesc tree;
     tree.name = "TREE";
     tree.textures = {"BARK"};

@@ -16,7 +16,7 @@ SolidPackDesc Pack(std::vector<std::string> names)
         s.name = name;
         s.textures = {"ROAD", "KERB"};
         s.markers = {"M0"};
-        s.strips = {StripDesc{0, 16, 0, 0}, StripDesc{16, 16, 1, 0}};
+        s.strips = {SolidStripDesc{0, 16, 0, 0}, SolidStripDesc{16, 16, 1, 0}};
         pack.list.solids.push_back(s);
     }
     return pack;

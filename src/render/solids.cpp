@@ -24,11 +24,19 @@ int AllowDuplicateSolids = 0;
 
 namespace
 {
+// Stops at a child whose header or data would pass its parent's end (chunks that reached the
+// loader without bVerifyChunks, as during moves).
 template <typename Visit>
 void ForEachChild(bChunk *chunk, Visit visit)
 {
-    for (bChunk *child = chunk->GetFirstChunk(); child < chunk->GetLastChunk(); child = child->GetNext())
+    char *end = reinterpret_cast<char *>(chunk->GetLastChunk());
+    for (bChunk *child = chunk->GetFirstChunk(); reinterpret_cast<char *>(child) + sizeof(bChunk) <= end;
+         child = child->GetNext())
+    {
+        if (child->GetSize() < 0 || child->GetData() + child->GetSize() > end)
+            return;
         visit(child);
+    }
 }
 
 bChunk *FindChild(bChunk *chunk, uint32_t id)

@@ -400,7 +400,7 @@ void WriteSolid(ChunkWriter &w, const SolidDesc &desc)
         plat.SizeofStripData.Set(desc.stripDataSize);
         Records(w, BCHUNK_SOLID_PLAT_INFO, std::vector<eSolidPlatInfo>{plat});
         std::vector<eStripEntry> strips;
-        for (const StripDesc &d : desc.strips)
+        for (const SolidStripDesc &d : desc.strips)
         {
             eStripEntry e{};
             e.DataOffset.Set(d.dataOffset);

@@ -87,7 +87,7 @@ std::vector<uint8_t> StreamedTextureEntry(const TextureDesc &texture, int32_t pl
 // Solid lists (0x80134000): per header the header container (header, index, optional stream
 // table, the list's platform chunk) and then its solid chunks, each with its record, texture and
 // light-material tables, position markers and the platform chunk (record, strips, strip data).
-struct StripDesc
+struct SolidStripDesc
 {
     uint32_t dataOffset = 0; // from the start of the strip data
     uint16_t dataSize = 16;
@@ -102,7 +102,7 @@ struct SolidDesc
     std::vector<std::string> textures;
     std::vector<std::string> lightMaterials;
     std::vector<std::string> markers; // position markers by name
-    std::vector<StripDesc> strips = {StripDesc{}};
+    std::vector<SolidStripDesc> strips = {SolidStripDesc{}};
     uint32_t stripDataSize = 64;
     bool platform = true;              // the platform chunk 0x80134100
     int numTexturesOverride = -1;      // recorded in place of the table's count

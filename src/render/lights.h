@@ -7,6 +7,7 @@
 // loaded or drawn and only the blink timers run.
 
 class eView;
+struct eLightMaterial;
 
 enum eFlareRenderPass
 {
@@ -16,6 +17,9 @@ enum eFlareRenderPass
 };
 
 inline void elInit() {}
+// The light material of that name hash, null when none is loaded.
+// TODO: the lights work completes this with the light-material packs; until then none is loaded.
+inline eLightMaterial *elGetLightMaterial(unsigned int) { return nullptr; }
 inline void elBeginFrame() {}
 inline void UpdateLightFlareParameters() {}
 inline void eRenderWorldLightFlares(eView *, eFlareRenderPass) {}

@@ -14,16 +14,6 @@ int Refuse(const char *loader, bChunk *chunk)
 }
 } // namespace
 
-int LoaderSolidList(bChunk *chunk)
-{
-    return Refuse("LoaderSolidList", chunk);
-}
-
-int UnloaderSolidList(bChunk *chunk)
-{
-    return Refuse("UnloaderSolidList", chunk);
-}
-
 int LoaderLights(bChunk *chunk)
 {
     return Refuse("LoaderLights", chunk);

@@ -2,8 +2,8 @@
 // The renderer's chunk loaders, registered by static initialisation: solid lists, lights, light
 // flares and light materials, texture packs, their data chunks and texture animations, and the
 // particle emitters' libraries and texture pages.
-// The texture loaders live in texture_pack.cpp.
-// TODO: the solids, lights and emitter work complete the other loaders; until then each refuses
+// The texture loaders live in texture_pack.cpp, the solid-list loaders in solids.cpp.
+// TODO: the lights and emitter work complete the other loaders; until then each refuses
 // its chunk (the dispatch reports it as unhandled) and nothing is kept.
 #include <cstdint>
 

@@ -97,9 +97,11 @@ TEST(RenderChunkLoaders, EveryIdIsRegisteredWithItsLoaderAndUnloader)
         alignas(16) unsigned char bytes[16] = {};
         auto *chunk = reinterpret_cast<bChunk *>(bytes);
         *reinterpret_cast<uint32_t *>(bytes) = c.id;
-        // The texture loaders are built: they take their (empty) chunks.
-        bool built = c.loader == LoaderTexturePack;
+        // The solid and texture loaders take their own ids; the others still refuse.
+        bool built = c.loader == LoaderSolidList || c.loader == LoaderTexturePack;
         EXPECT_EQ(c.loader(chunk), built ? 1 : 0) << std::hex << c.id;
+        if (built)
+            c.unloader(chunk);
     }
 }
 } // namespace

@@ -4,8 +4,11 @@
 #include "base/string_hash.h"
 #include "data/resource_file.h"
 #include "render/render_loaders.h"
+#include "render/solids.h"
+#include "render/stream_pack.h"
 #include "render/texture.h"
 #include "render/texture_plat.h"
+#include "data/compressed_container.h"
 #include "support/gx_writer.h"
 
 #include <algorithm>
@@ -303,6 +306,241 @@ std::vector<uint8_t> StreamedTextureEntry(const TextureDesc &texture, int32_t pl
     entry.insert(entry.end(), i, i + sizeof(info));
     entry.insert(entry.end(), p, p + sizeof(plat));
     return entry;
+}
+
+namespace
+{
+std::vector<SolidDesc> SortedSolids(const SolidListDesc &list)
+{
+    std::vector<SolidDesc> solids = list.solids;
+    std::stable_sort(solids.begin(), solids.end(), [](const SolidDesc &a, const SolidDesc &b) {
+        return bStringHash(a.name.c_str()) < bStringHash(b.name.c_str());
+    });
+    return solids;
+}
+
+void WriteSolidListHeader(ChunkWriter &w, const SolidListDesc &list)
+{
+    std::vector<SolidDesc> solids = SortedSolids(list);
+    w.Begin(BCHUNK_SOLID_LIST_HEADER);
+    eSolidListHeader header{};
+    header.Version = 1;
+    header.NumSolids = list.numSolidsOverride >= 0 ? list.numSolidsOverride : static_cast<int32_t>(solids.size());
+    strncpy(header.Filename, list.filename.c_str(), sizeof(header.Filename) - 1);
+    header.MaxSolidChunkByteAlignment = 32;
+    header.PermChunkByteOffset = list.permOffset;
+    header.PermChunkByteSize = list.permSize;
+    Records(w, BCHUNK_SOLID_LIST_INFO, std::vector<eSolidListHeader>{header});
+    std::vector<eSolidIndexEntry> index;
+    for (const SolidDesc &s : solids)
+        index.push_back({bStringHash(s.name.c_str()), nullptr});
+    Records(w, BCHUNK_SOLID_INDEX, index);
+    if (list.streamTable)
+    {
+        std::vector<eStreamingEntry> stream;
+        for (size_t i = 0; i < solids.size(); ++i)
+        {
+            StreamedEntryDesc e = i < list.streamEntries.size() ? list.streamEntries[i] : StreamedEntryDesc{};
+            stream.push_back({bStringHash(solids[i].name.c_str()), e.offset, e.size, e.uncompressedSize, 0, e.flags, 0,
+                              0});
+        }
+        Records(w, BCHUNK_SOLID_STREAM_ENTRIES, stream);
+    }
+    w.Begin(BCHUNK_SOLID_LIST_PLAT).End();
+    w.End();
+}
+
+void WriteSolid(ChunkWriter &w, const SolidDesc &desc)
+{
+    w.Begin(BCHUNK_SOLID);
+    eSolid solid{};
+    solid.Version = 1;
+    solid.Flags = desc.flags;
+    solid.NameHash = bStringHash(desc.name.c_str());
+    int numTextures = desc.numTexturesOverride >= 0 ? desc.numTexturesOverride : static_cast<int>(desc.textures.size());
+    solid.NumTextureTableEntries = static_cast<int8_t>(numTextures);
+    solid.NumLightMaterials = static_cast<int8_t>(desc.lightMaterials.size());
+    solid.AABBMinX = desc.boxMin[0];
+    solid.AABBMinY = desc.boxMin[1];
+    solid.AABBMinZ = desc.boxMin[2];
+    solid.AABBMaxX = desc.boxMax[0];
+    solid.AABBMaxY = desc.boxMax[1];
+    solid.AABBMaxZ = desc.boxMax[2];
+    solid.PivotMatrix.v3.x = 5.0f;
+    solid.PivotMatrix.v3.w = 1.0f;
+    strncpy(solid.Name, desc.name.c_str(), sizeof(solid.Name) - 1);
+    Records(w, BCHUNK_SOLID_INFO, std::vector<eSolid>{solid});
+    std::vector<eTextureEntry> textures;
+    for (const std::string &t : desc.textures)
+        textures.push_back({bStringHash(t.c_str()), nullptr});
+    if (!textures.empty())
+        Records(w, BCHUNK_SOLID_TEXTURES, textures, 4);
+    std::vector<eLightMaterialEntry> lights;
+    for (const std::string &l : desc.lightMaterials)
+        lights.push_back({bStringHash(l.c_str()), nullptr});
+    if (!lights.empty())
+        Records(w, BCHUNK_SOLID_LIGHT_MATERIALS, lights, 4);
+    std::vector<ePositionMarker> markers;
+    for (size_t i = 0; i < desc.markers.size(); ++i)
+    {
+        ePositionMarker m{};
+        m.NameHash = bStringHash(desc.markers[i].c_str());
+        m.iParam0 = static_cast<int32_t>(i);
+        markers.push_back(m);
+    }
+    if (!markers.empty())
+        Records(w, BCHUNK_SOLID_POSITION_MARKERS, markers);
+    if (desc.platform)
+    {
+        w.Begin(BCHUNK_SOLID_PLAT);
+        eSolidPlatInfo plat{};
+        plat.Version.Set(1);
+        plat.NumStrips.Set(static_cast<uint16_t>(desc.numStripsOverride >= 0 ? desc.numStripsOverride
+                                                                              : static_cast<int>(desc.strips.size())));
+        plat.SizeofStripData.Set(desc.stripDataSize);
+        Records(w, BCHUNK_SOLID_PLAT_INFO, std::vector<eSolidPlatInfo>{plat});
+        std::vector<eStripEntry> strips;
+        for (const SolidStripDesc &d : desc.strips)
+        {
+            eStripEntry e{};
+            e.DataOffset.Set(d.dataOffset);
+            e.DataSize.Set(d.dataSize);
+            e.TextureNumber = d.textureNumber;
+            e.LightMaterialIndex = d.lightMaterialIndex;
+            e.NumVerts = 3;
+            strips.push_back(e);
+        }
+        Records(w, BCHUNK_SOLID_STRIPS, strips);
+        std::vector<uint8_t> data(desc.stripDataSize);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>(i);
+        Records(w, BCHUNK_SOLID_STRIP_DATA, data, 32);
+        w.End();
+    }
+    w.End();
+}
+} // namespace
+
+std::vector<uint8_t> SolidListChunk(const std::vector<SolidListDesc> &headers)
+{
+    ChunkWriter w;
+    w.Begin(BCHUNK_SOLID_LIST);
+    for (const SolidListDesc &list : headers)
+    {
+        WriteSolidListHeader(w, list);
+        for (const SolidDesc &s : list.solids)
+            WriteSolid(w, s);
+    }
+    w.End();
+    return w.Bytes();
+}
+
+std::vector<uint8_t> SolidListHeaderChunk(const SolidListDesc &header)
+{
+    ChunkWriter w;
+    WriteSolidListHeader(w, header);
+    return w.Bytes();
+}
+
+std::vector<uint8_t> SolidChunk(const SolidDesc &solid)
+{
+    ChunkWriter w;
+    WriteSolid(w, solid);
+    return w.Bytes();
+}
+
+namespace
+{
+struct PackLayout
+{
+    std::vector<SolidDesc> solids; // hash order
+    std::vector<std::vector<uint8_t>> stored;
+    std::vector<StreamedEntryDesc> entries;
+    size_t headerAt = 0;
+};
+
+bool Named(const std::vector<std::string> &names, const std::string &name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+PackLayout LayOut(const SolidPackDesc &pack)
+{
+    PackLayout l;
+    l.solids = SortedSolids(pack.list);
+    SolidListDesc list = pack.list;
+    list.streamTable = true;
+    list.streamEntries.assign(l.solids.size(), StreamedEntryDesc{});
+    size_t headerSize = SolidListHeaderChunk(list).size();
+    l.headerAt = 28;
+    // The header read takes 8 bytes past the container, and entries start at 128 bytes.
+    size_t at = (l.headerAt + headerSize + 8 + 127) & ~size_t(127);
+    l.stored.resize(l.solids.size());
+    l.entries.resize(l.solids.size());
+    for (size_t k = l.solids.size(); k-- > 0;)
+    {
+        std::vector<uint8_t> chunk = SolidChunk(l.solids[k]);
+        StreamedEntryDesc &e = l.entries[k];
+        if (Named(pack.compressed, l.solids[k].name))
+        {
+            std::vector<uint8_t> packed(LZGetMaxCompressedSize(static_cast<unsigned>(chunk.size())));
+            int n = LZCompress(chunk.data(), static_cast<unsigned>(chunk.size()), packed.data(),
+                               static_cast<unsigned>(packed.size()));
+            packed.resize(static_cast<size_t>(n));
+            e.flags = 1;
+            e.uncompressedSize = static_cast<int32_t>(chunk.size());
+            l.stored[k] = packed;
+        }
+        else
+        {
+            e.uncompressedSize = static_cast<int32_t>(chunk.size());
+            l.stored[k] = chunk;
+        }
+        e.offset = static_cast<uint32_t>(at);
+        e.size = static_cast<int32_t>(l.stored[k].size());
+        for (const auto &o : pack.sizeOverride)
+            if (o.first == l.solids[k].name)
+                e.size = o.second;
+        for (const auto &o : pack.offsetOverride)
+            if (o.first == l.solids[k].name)
+                e.offset = o.second;
+        at = (at + l.stored[k].size() + 127) & ~size_t(127);
+    }
+    return l;
+}
+} // namespace
+
+std::vector<uint8_t> StreamingSolidPackFile(const SolidPackDesc &pack)
+{
+    PackLayout l = LayOut(pack);
+    SolidListDesc list = pack.list;
+    list.streamTable = true;
+    list.streamEntries = l.entries;
+    ChunkWriter w;
+    w.Begin(0x80000011);
+    w.Begin(0x00000012).Word(1).Word(2).Word(3).End();
+    w.End();
+    std::vector<uint8_t> file = w.Bytes();
+    std::vector<uint8_t> header = SolidListHeaderChunk(list);
+    file.insert(file.end(), header.begin(), header.end());
+    file.resize(file.size() + 8, 0);
+    for (size_t k = l.solids.size(); k-- > 0;)
+    {
+        size_t at = (file.size() + 127) & ~size_t(127);
+        file.resize(at, 0);
+        file.insert(file.end(), l.stored[k].begin(), l.stored[k].end());
+    }
+    file.resize((file.size() + 127) & ~size_t(127), 0);
+    return file;
+}
+
+uint32_t StreamingSolidPackOffset(const SolidPackDesc &pack, const std::string &name)
+{
+    PackLayout l = LayOut(pack);
+    for (size_t k = 0; k < l.solids.size(); ++k)
+        if (l.solids[k].name == name)
+            return l.entries[k].offset;
+    return 0;
 }
 
 LoadedChunks::LoadedChunks(const std::vector<uint8_t> &bytes, bool load) : mSize(bytes.size())

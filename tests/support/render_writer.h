@@ -8,6 +8,7 @@
 #include "support/chunk_writer.h"
 
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,77 @@ std::vector<uint8_t> TextureAnimPackChunk(const std::vector<TextureAnimDesc> &an
 // A streamed entry: the texture's image (and palette) followed by its TextureInfo and
 // TextureInfoPlatInfo. placement is where the stream file says the image lies.
 std::vector<uint8_t> StreamedTextureEntry(const TextureDesc &texture, int32_t placement);
+
+// Solid lists (0x80134000): per header the header container (header, index, optional stream
+// table, the list's platform chunk) and then its solid chunks, each with its record, texture and
+// light-material tables, position markers and the platform chunk (record, strips, strip data).
+struct SolidStripDesc
+{
+    uint32_t dataOffset = 0; // from the start of the strip data
+    uint16_t dataSize = 16;
+    int8_t textureNumber = 0;
+    int8_t lightMaterialIndex = 0;
+};
+
+struct SolidDesc
+{
+    std::string name;
+    uint16_t flags = 0;
+    std::vector<std::string> textures;
+    std::vector<std::string> lightMaterials;
+    std::vector<std::string> markers; // position markers by name
+    std::vector<SolidStripDesc> strips = {SolidStripDesc{}};
+    uint32_t stripDataSize = 64;
+    bool platform = true;              // the platform chunk 0x80134100
+    int numTexturesOverride = -1;      // recorded in place of the table's count
+    int numStripsOverride = -1;
+    float boxMin[3] = {-1, -1, -1};
+    float boxMax[3] = {1, 1, 1};
+};
+
+// Where a stream table record points; written over the table's zeros.
+struct StreamedEntryDesc
+{
+    uint32_t offset = 0;
+    int32_t size = 0;
+    int32_t uncompressedSize = 0;
+    uint8_t flags = 0; // 1: compressed
+};
+
+struct SolidListDesc
+{
+    std::string filename = "TRACKS\\TESTSOLIDS.BIN";
+    std::vector<SolidDesc> solids;
+    int numSolidsOverride = -1;
+    bool streamTable = false; // the stream entry table, one record per solid
+    std::vector<StreamedEntryDesc> streamEntries; // per solid in hash order; empty: zeros
+    uint32_t permOffset = 0, permSize = 0;
+};
+
+std::vector<uint8_t> SolidListChunk(const std::vector<SolidListDesc> &headers);
+inline std::vector<uint8_t> SolidListChunk(const SolidListDesc &header)
+{
+    return SolidListChunk(std::vector<SolidListDesc>{header});
+}
+// 0x80134001 alone (a streaming pack's header).
+std::vector<uint8_t> SolidListHeaderChunk(const SolidListDesc &header);
+// 0x80134010 alone (a streamed entry); tables are aligned from the bytes' start.
+std::vector<uint8_t> SolidChunk(const SolidDesc &solid);
+
+// A streaming solid pack file: a leading container, the header container, then each solid's chunk
+// at a 128-byte boundary, in the reverse of hash order (so file order differs from table order).
+// The solids named in compressed are stored as compressed containers. sizeOverride replaces
+// the size recorded for the solids it names (entries the fit test meets but never reads).
+struct SolidPackDesc
+{
+    SolidListDesc list;
+    std::vector<std::string> compressed;
+    std::vector<std::pair<std::string, int32_t>> sizeOverride;
+    std::vector<std::pair<std::string, uint32_t>> offsetOverride;
+};
+std::vector<uint8_t> StreamingSolidPackFile(const SolidPackDesc &pack);
+// The entries' file offsets of the pack, by solid name, as the writer placed them.
+uint32_t StreamingSolidPackOffset(const SolidPackDesc &pack, const std::string &name);
 
 // Chunk bytes copied into game memory at a 128-byte boundary and handed to the chunk loaders;
 // the destructor unloads them.

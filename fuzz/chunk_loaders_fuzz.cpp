@@ -159,16 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 1u << 20)
         return 0;
     fuzz::GameBuffer file(data, size);
-    if (bVerifyChunks(file.Data(), static_cast<int>(size)) >= 0)
+    std::vector<bChunk *> chunks;
+    if (!fuzz::VerifiedChunks(file, chunks))
         return 0;
     ES::Init(0.0f);
     const int splinesBefore = CountSplines();
-
-    std::vector<bChunk *> chunks;
-    unsigned char *end = file.Data() + size;
-    for (unsigned char *at = file.Data(); at < end;
-         at = reinterpret_cast<unsigned char *>(reinterpret_cast<bChunk *>(at)->GetNext()))
-        chunks.push_back(reinterpret_cast<bChunk *>(at));
 
     std::vector<bool> loaded(chunks.size(), false);
     for (size_t i = 0; i < chunks.size(); ++i)

@@ -3,9 +3,12 @@
 // 32-bit pointers that resolving stores fit), 16-byte aligned as the resource loader's buffers
 // are, with every byte past the input's end poisoned, so the sanitizer stops a read or write
 // beyond the file even where the pools themselves do not poison.
+#include "base/chunk.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -46,4 +49,18 @@ class GameBuffer
     size_t mSize;
     size_t mCapacity;
 };
+
+// The top-level chunks of a file held in a GameBuffer, in file order, once bVerifyChunks has passed
+// it; false (and no chunks) when it refuses the file, so a walk never leaves the buffer.
+inline bool VerifiedChunks(GameBuffer &file, std::vector<bChunk *> &chunks)
+{
+    chunks.clear();
+    if (bVerifyChunks(file.Data(), static_cast<int>(file.Size())) >= 0)
+        return false;
+    unsigned char *end = file.Data() + file.Size();
+    for (unsigned char *at = file.Data(); at < end;
+         at = reinterpret_cast<unsigned char *>(reinterpret_cast<bChunk *>(at)->GetNext()))
+        chunks.push_back(reinterpret_cast<bChunk *>(at));
+    return true;
+}
 } // namespace fuzz

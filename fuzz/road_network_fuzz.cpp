@@ -97,13 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 1u << 20)
         return 0;
     fuzz::GameBuffer file(data, size);
-    if (bVerifyChunks(file.Data(), static_cast<int>(size)) >= 0)
-        return 0;
     std::vector<bChunk *> chunks;
-    unsigned char *end = file.Data() + size;
-    for (unsigned char *at = file.Data(); at < end;
-         at = reinterpret_cast<unsigned char *>(reinterpret_cast<bChunk *>(at)->GetNext()))
-        chunks.push_back(reinterpret_cast<bChunk *>(at));
+    if (!fuzz::VerifiedChunks(file, chunks))
+        return 0;
     for (bChunk *chunk : chunks)
         if (chunk->GetID() == kWorldChunk)
             bChunkLoader::FindLoader(kWorldChunk)->GetLoaderFunction()(chunk);

@@ -38,13 +38,6 @@ UMath::Vector3 RotateInverse(const UMath::Vector3 &v, const UMath::Matrix4 &m)
             v.x * m.v2.x + v.y * m.v2.y + v.z * m.v2.z};
 }
 
-UMath::Vector3 Cross(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    UMath::Vector3 out;
-    VU0_v3crossprod(a, b, out);
-    return out;
-}
-
 float Length(const UMath::Vector3 &v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -479,7 +472,7 @@ void RigidBody::GetPointVelocity(const UMath::Vector3 &point, UMath::Vector3 &ve
 {
     const UMath::Vector3 c = WorldCenterOfGravity();
     const UMath::Vector3 r = {point.x - c.x, point.y - c.y, point.z - c.z};
-    velocity = Cross(mData->angularVel, r);
+    velocity = UVCross(mData->angularVel, r);
     AddTo(velocity, mData->linearVel);
 }
 
@@ -553,7 +546,7 @@ void RigidBody::ResolveTorque(const UMath::Vector3 &force, const UMath::Vector3 
     if (!PrepareForForce())
         return;
     const UMath::Vector3 c = WorldCenterOfGravity();
-    AddTo(mData->torque, Cross({point.x - c.x, point.y - c.y, point.z - c.z}, force));
+    AddTo(mData->torque, UVCross({point.x - c.x, point.y - c.y, point.z - c.z}, force));
 }
 
 void RigidBody::ResolveForce(const UMath::Vector3 &force, const UMath::Vector3 &point)
@@ -561,7 +554,7 @@ void RigidBody::ResolveForce(const UMath::Vector3 &force, const UMath::Vector3 &
     if (!PrepareForForce())
         return;
     const UMath::Vector3 c = WorldCenterOfGravity();
-    AddTo(mData->torque, Cross({point.x - c.x, point.y - c.y, point.z - c.z}, force));
+    AddTo(mData->torque, UVCross({point.x - c.x, point.y - c.y, point.z - c.z}, force));
     AddTo(mData->force, force);
 }
 

@@ -19,4 +19,20 @@ struct UVector3 : UMath::Vector3
     UVector3 &operator-=(const UMath::Vector3 &b) { return *this = *this - b; }
     UVector3 &operator*=(float s) { return *this = *this * s; }
 };
+
+// The value forms of VU0_v3crossprod and VU0_v3unit, for formulas that chain them.
+inline UVector3 UVCross(const UMath::Vector3 &a, const UMath::Vector3 &b)
+{
+    UVector3 out;
+    VU0_v3crossprod(a, b, out);
+    return out;
+}
+
+inline UVector3 UVUnit(const UMath::Vector3 &v)
+{
+    UVector3 out;
+    VU0_v3unit(v, out);
+    return out;
+}
+
 static_assert(sizeof(UVector3) == sizeof(UMath::Vector3), "UVector3 keeps the layout of UMath::Vector3");

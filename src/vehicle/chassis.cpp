@@ -5,6 +5,7 @@
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "physics/physics_object.h"
+#include "physics/uvector3.h"
 #include "vehicle/idrag_transmission.h"
 #include "vehicle/iengine.h"
 #include "vehicle/iengine_damage.h"
@@ -41,30 +42,6 @@ float Clamp(float x, float lo, float hi)
 float OfAxle(const AxlePair &pair, unsigned int wheel)
 {
     return wheel / 2 == 0 ? pair.Front : pair.Rear;
-}
-
-UMath::Vector3 Scaled(const UMath::Vector3 &v, float s)
-{
-    return {v.x * s, v.y * s, v.z * s};
-}
-
-UMath::Vector3 Plus(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-UMath::Vector3 Cross(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    UMath::Vector3 out;
-    VU0_v3crossprod(a, b, out);
-    return out;
-}
-
-UMath::Vector3 Unit(const UMath::Vector3 &v)
-{
-    UMath::Vector3 out;
-    VU0_v3unit(v, out);
-    return out;
 }
 
 UMath::Vector3 ToWorld(const UMath::Vector3 &local, const UMath::Matrix4 &matrix)
@@ -219,7 +196,7 @@ void Chassis::DoDrag(const State &state, float dragPct, const Physics::Tunings *
     d = d + d * (OffThrottleDragFactor - 1.0f) * (1.0f - state.gas_input);
     if (tunings != nullptr)
         d = d + d * 0.25f * tunings->Value[Physics::Tunings::AERODYNAMICS];
-    const UMath::Vector3 force = Scaled(state.linear_vel, -d);
+    const UMath::Vector3 force = UVector3(state.linear_vel) * -d;
 
     UMath::Vector3 point = state.cog;
     if (state.ground_effect >= 0.5f)
@@ -237,7 +214,7 @@ void Chassis::DoDownforce(const State &state, float aeroPct, float frontAxleZ, f
         u = 1.0f;
 
     const UMath::Vector3 &forward = state.GetForwardVector();
-    const UMath::Vector3 travel = state.speed > 0.0001f ? Scaled(state.linear_vel, 1.0f / state.speed) : forward;
+    const UMath::Vector3 travel = state.speed > 0.0001f ? UVector3(state.linear_vel) * (1.0f / state.speed) : forward;
     float a = std::pow(std::max(0.0f, VU0_v3dotprod(travel, forward)), AeroDropOff);
     a = std::max(a, AeroDropOffMin);
 
@@ -273,7 +250,7 @@ void Chassis::DoJumpStabilizer(const State &state)
     const float c = VU0_v3dotprod(normal, up);
 
     UMath::Vector3 force = kZero;
-    UMath::Vector3 torque = kZero;
+    UVector3 torque = kZero;
     bool applied = false;
 
     if (n == 0)
@@ -298,7 +275,7 @@ void Chassis::DoJumpStabilizer(const State &state)
         const float k = JumpStabilization.GetValue(VU0_sqrt(VU0_v3lengthsquare(state.local_angular_vel)));
         UMath::Vector3 local = {state.local_angular_vel.x * state.inertia.x, 0.0f,
                                 state.local_angular_vel.z * state.inertia.z};
-        torque = Plus(torque, ToWorld(Scaled(local, -s * k), state.matrix));
+        torque += ToWorld(UVector3(local) * (-s * k), state.matrix);
         applied = true;
     }
 
@@ -306,16 +283,14 @@ void Chassis::DoJumpStabilizer(const State &state)
     {
         const float t = Clamp(h / 15.0f, 0.0f, 1.0f);
         const float s = Clamp(state.speed / 5.0f, 0.0f, 1.0f);
-        const UMath::Vector3 pitchAxis = Unit(Cross(right, normal));
+        const UMath::Vector3 pitchAxis = UVUnit(UVCross(right, normal));
         const float p = VU0_v3dotprod(pitchAxis, forward);
         if (p < 0.99f)
-            torque =
-                Plus(torque, Scaled(Unit(Cross(pitchAxis, forward)), state.mass * s * (1.0f - t) * (p - 1.0f) * 40.0f));
-        const UMath::Vector3 rollAxis = Unit(Cross(normal, forward));
+            torque += UVUnit(UVCross(pitchAxis, forward)) * (state.mass * s * (1.0f - t) * (p - 1.0f) * 40.0f);
+        const UMath::Vector3 rollAxis = UVUnit(UVCross(normal, forward));
         const float r = VU0_v3dotprod(rollAxis, right);
         if (r < 0.99f)
-            torque =
-                Plus(torque, Scaled(Unit(Cross(rollAxis, right)), state.mass * s * (1.0f - t) * 20.0f * (r - 1.0f)));
+            torque += UVUnit(UVCross(rollAxis, right)) * (state.mass * s * (1.0f - t) * 20.0f * (r - 1.0f));
         applied = true;
     }
 

@@ -8,6 +8,7 @@
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "physics/physics_object.h"
+#include "physics/uvector3.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "sim/sim_collision.h"
@@ -33,35 +34,6 @@ float Clamp(float x, float lo, float hi)
 float AxleOf(const AxlePair &pair, unsigned int axle)
 {
     return axle == 0 ? pair.Front : pair.Rear;
-}
-
-UMath::Vector3 Add(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-UMath::Vector3 Sub(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-UMath::Vector3 Scale(const UMath::Vector3 &a, float s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-
-UMath::Vector3 Cross(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    UMath::Vector3 out;
-    VU0_v3crossprod(a, b, out);
-    return out;
-}
-
-UMath::Vector3 Unit(const UMath::Vector3 &a)
-{
-    UMath::Vector3 out;
-    VU0_v3unit(a, out);
-    return out;
 }
 
 float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
@@ -266,7 +238,7 @@ void SuspensionRacer::OnTaskSimulate(float dT)
     IPlayer *player = mIOwner != nullptr ? mIOwner->GetPlayer() : nullptr;
     mGameBreaker = player != nullptr && player->InGameBreaker() ? 1.0f : 0.0f;
     if (mGameBreaker > 0.0f)
-        mRB->ResolveForce(Scale(state.GetUpVector(), -2.0f * kGravity * state.mass));
+        mRB->ResolveForce(UVector3(state.GetUpVector()) * (-2.0f * kGravity * state.mass));
 
     const float maxSlip = ComputeMaxSlip(state);
     const float gripScale = ComputeLateralGripScale(state);
@@ -389,7 +361,7 @@ void SuspensionRacer::DoWheelForces(Chassis::State &state)
         tire.UpdatePosition(state.angular_vel, state.linear_vel, state.matrix, state.world_cog, dT, tire.GetRadius(),
                             true, state.collider, 2.0f * state.dimension.y);
         const UMath::Vector3 &n = reinterpret_cast<const UMath::Vector3 &>(tire.GetNormal());
-        const UMath::Vector3 lateral = Unit(Cross(n, heading[i]));
+        const UMath::Vector3 lateral = UVUnit(UVCross(n, heading[i]));
         const float u = Clamp(Dot(n, up), 0.0f, 1.0f);
 
         float compression = rideHeight[a] * u + tire.GetNormal().w;
@@ -438,9 +410,9 @@ void SuspensionRacer::DoWheelForces(Chassis::State &state)
             const float cap = std::fabs(lateralSpeed / dT * 0.25f * state.mass);
             f = Clamp(f, -cap, cap);
 
-            const UMath::Vector3 forward = Unit(Cross(lateral, n));
+            const UMath::Vector3 forward = UVUnit(UVCross(lateral, n));
             const UMath::Vector3 force =
-                Add(Add(Scale(lateral, f), Scale(forward, tire.GetLongitudeForce())), Scale(up, load));
+                UVector3(lateral) * f + UVector3(forward) * tire.GetLongitudeForce() + UVector3(up) * load;
             tire.SetForce(force);
         }
         if (compression <= 0.0f)
@@ -452,9 +424,9 @@ void SuspensionRacer::DoWheelForces(Chassis::State &state)
 
     if (onGround > 0)
     {
-        UMath::Vector3 force = {0.0f, 0.0f, 0.0f};
-        UMath::Vector3 torque = {0.0f, 0.0f, 0.0f};
-        const UMath::Vector3 centre = Add(state.GetPosition(), state.world_cog);
+        UVector3 force;
+        UVector3 torque;
+        const UVector3 centre = UVector3(state.GetPosition()) + state.world_cog;
         for (unsigned int i = 0; i < 4; ++i)
         {
             Tire &tire = *mTires[i];
@@ -463,14 +435,14 @@ void SuspensionRacer::DoWheelForces(Chassis::State &state)
             UMath::Vector3 position;
             VU0_MATRIX4_vect3mult(local, state.matrix, position);
             tire.SetPosition(position);
-            force = Add(force, tire.GetForce());
-            torque = Add(torque, Cross(Sub(position, centre), tire.GetForce()));
+            force += tire.GetForce();
+            torque += UVCross(UVector3(position) - centre, tire.GetForce());
         }
         float yawScale = mTireInfo.YAW_SPEED();
         if (state.driver_style == STYLE_DRAG)
             yawScale *= 1.6f;
         const float yaw = Dot(torque, up);
-        torque = Add(torque, Scale(up, yaw * yawScale - yaw));
+        torque += UVector3(up) * (yaw * yawScale - yaw);
         mRB->Resolve(force, torque);
     }
 
@@ -630,7 +602,7 @@ UMath::Vector3 SuspensionRacer::GetWheelCenterPos(unsigned int wheel) const
     const Tire &tire = *mTires[wheel];
     if (mRBComplex == nullptr)
         return tire.GetPosition();
-    return Add(tire.GetPosition(), Scale(mRBComplex->GetUpVector(), tire.GetRadius()));
+    return UVector3(tire.GetPosition()) + UVector3(mRBComplex->GetUpVector()) * tire.GetRadius();
 }
 
 float SuspensionRacer::GetWheelLoad(unsigned int wheel) const

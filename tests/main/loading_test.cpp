@@ -5,6 +5,7 @@
 #include "attrib/asset.h"
 #include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
+#include "attrib/database.h"
 #include "base/memory_pool.h"
 #include "cars/car_loader_entry.h"
 #include "data/file_fixture.h"
@@ -158,6 +159,7 @@ class LoadingTest : public testsupport::FileLayerTest
         SetLoadingTraceSink(nullptr, nullptr);
         EventManager::RunEvents();
         UnloadFrontEndVault();
+        UnloadDatabaseVault();
         while (ResourceFile *file = ResourceFileList.IsEmpty() ? nullptr : ResourceFileList.GetHead())
             UnloadResourceFile(file);
         for (VMFile &file : queued_vm_files)
@@ -197,6 +199,21 @@ class LoadingTest : public testsupport::FileLayerTest
         FinishedLoadingGlobalSuccesful = false;
         TrackStreamerLoadingBarUp = false;
         FileLayerTest::TearDown();
+    }
+
+    // The game keeps its "db" vault for the life of the program; a test that made it takes it
+    // out again, so that a later test's own "db" vault is the one collections resolve against.
+    static void UnloadDatabaseVault()
+    {
+        if (!gDatabaseVault)
+            return;
+        gDatabaseVault->Deinitialize();
+        if (Attrib::Database::sThis)
+            Attrib::Database::sThis->CollectGarbage();
+        gDatabaseVault->Release();
+        gDatabaseVault = nullptr;
+        EXPECT_TRUE(RemoveVault("db.vlt"));
+        EXPECT_TRUE(RemoveDepFile("db.bin"));
     }
 
     // Runs frames (resource service, then the game flow) until done() holds; false after 10 s.

@@ -8,6 +8,7 @@
 #include "attrib/vault_pack.h"
 #include "base/bprintf.h"
 #include "support/vault_writer.h"
+#include "support/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -569,33 +570,6 @@ TEST_F(VaultLoading, RecordPointersOutsideTheVaultCreateNothing)
 
 // Records that must be refused ------------------------------------------------------------------
 
-// Collects the attribute runtime's reports while it lives.
-class ReportLog
-{
-  public:
-    ReportLog() : mOldEnable(EnableReleasePrintf)
-    {
-        sText.clear();
-        EnableReleasePrintf = 1;
-        bSetUserPutStringFunction(&Hook);
-    }
-    ~ReportLog()
-    {
-        bSetUserPutStringFunction(nullptr);
-        EnableReleasePrintf = mOldEnable;
-    }
-    const std::string &Text() const { return sText; }
-
-  private:
-    static bool Hook(int, const char *text)
-    {
-        sText += text;
-        return true;
-    }
-    static inline std::string sText;
-    int mOldEnable;
-};
-
 enum Refused
 {
     kRefusedDatabase,
@@ -706,7 +680,7 @@ TEST_P(VaultRecordRefusal, RefusedWithReportRestStillLoads)
     std::vector<uint8_t> pack = testsupport::BuildVaultPack(schema, {db});
     {
         testsupport::PackLoader loader(pack);
-        ReportLog log;
+        testsupport::ReportLog log;
         ASSERT_NE(loader.Load("db"), nullptr);
         EXPECT_NE(log.Text().find(d.report), std::string::npos) << log.Text();
         if (d.refused == kRefusedDatabase)

@@ -8,6 +8,7 @@
 #include "gameplay/lua_attrib.h"
 #include "main/event_queue.h"
 #include "support/event_list_writer.h"
+#include "support/report_log.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -413,33 +414,6 @@ TEST_F(EventFormTest, ABadRecordRefusesItsList)
     EXPECT_TRUE(fits.Resolve());
     EXPECT_EQ(fits.Record<EDebugPrint::StaticData>(whole, 2)->fDebugMsg.Get(), nullptr) << "a missing text is null";
 }
-// Collects the debug reports while it lives.
-class ReportLog
-{
-  public:
-    ReportLog() : mOldEnable(EnableReleasePrintf)
-    {
-        sText.clear();
-        EnableReleasePrintf = 1;
-        bSetUserPutStringFunction(&Hook);
-    }
-    ~ReportLog()
-    {
-        bSetUserPutStringFunction(nullptr);
-        EnableReleasePrintf = mOldEnable;
-    }
-    const std::string &Text() const { return sText; }
-
-  private:
-    static bool Hook(int, const char *text)
-    {
-        sText += text;
-        return true;
-    }
-    static inline std::string sText;
-    int mOldEnable;
-};
-
 TEST_F(EventFormTest, ALoadedRecordMustHoldItsWholeClassWithOrWithoutAResolveCallback)
 {
     // EChangeState has only a make callback; EScheduleEvent also resolves its list reference. The
@@ -472,7 +446,7 @@ TEST_F(EventFormTest, ALoadedRecordMustHoldItsWholeClassWithOrWithoutAResolveCal
         memcpy(record + 4, &stated, 4);
         const char *name = RegisterEvent::GetEventName(c.record.EventId());
         const bool resolving = c.record.EventId() == EScheduleEvent::kEventID;
-        ReportLog log;
+        testsupport::ReportLog log;
         ASSERT_EQ(t.Resolve(), c.accepted) << c.why;
         uint32_t second;
         memcpy(&second, t.block->Data() + t.layout.listAt + list.DataAt(1) + 4, 4);

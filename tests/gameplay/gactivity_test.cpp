@@ -395,7 +395,7 @@ TEST_P(GActivityBadChunkTest, LeavesTheHandlerUnattachedAndIsTriedOnEveryMessage
 {
     Start(ActivityPack(false, LuaChunk("activity_timer_a"), GetParam().bytecode));
     RunToSecond();
-    testsupport::GameplayReportLog log;
+    testsupport::ReportLog log;
     SendTimer("t");
     SendTimer("t");
     EXPECT_FALSE(Find<GHandler>("act_timer_b")->IsAttached());

@@ -11,6 +11,7 @@
 #include "gameplay/gvault.h"
 #include "main/event_queue.h"
 #include "support/gameplay_pack_writer.h"
+#include "support/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -19,33 +20,6 @@
 
 namespace testsupport
 {
-// Collects the debug channel's output while it lives.
-class GameplayReportLog
-{
-  public:
-    GameplayReportLog() : mOldEnable(EnableReleasePrintf)
-    {
-        sText.clear();
-        EnableReleasePrintf = 1;
-        bSetUserPutStringFunction(&Hook);
-    }
-    ~GameplayReportLog()
-    {
-        bSetUserPutStringFunction(nullptr);
-        EnableReleasePrintf = mOldEnable;
-    }
-    const std::string &Text() const { return sText; }
-
-  private:
-    static bool Hook(int, const char *text)
-    {
-        sText += text;
-        return true;
-    }
-    static inline std::string sText;
-    int mOldEnable;
-};
-
 class GameplayTest : public FileLayerTest
 {
   protected:

@@ -188,7 +188,7 @@ TEST_F(GManagerPackTest, AVaultThatOutgrowsTheClassTableIsRefusedAndTheTableKept
         pack.Collection("bin1", ("bin1/data" + std::to_string(i)).c_str());
     PutPack(pack);
     StartUp();
-    testsupport::GameplayReportLog log;
+    testsupport::ReportLog log;
     Attrib::VaultError error;
     EXPECT_FALSE(GManager::Get()->LoadVaultSync(Vault("bin1"), &error));
     EXPECT_NE(std::string(error.mText).find("does not load as it was measured"), std::string::npos) << error.mText;
@@ -386,7 +386,7 @@ TEST_P(GManagerDamagedPackTest, IsRefusedWithItsReasonAndNothingRegistered)
         PutFiles(bin, lzc);
     LoadClasses(pack);
 
-    testsupport::GameplayReportLog log;
+    testsupport::ReportLog log;
     Attrib::VaultError error;
     if (c.damage != kBinDiffersFromMeasure)
     {

@@ -95,7 +95,7 @@ TEST(GRuntimeInstanceConnections, TableCapacityIsKeptAndAnExtraConnectionRefused
     GRuntimeInstance::ConnectedInstance table[2];
     owner.SetConnectionBuffer(table, 2);
     EXPECT_EQ(owner.GetConnectedInstance(10, 0), nullptr) << "no connections";
-    testsupport::GameplayReportLog log;
+    testsupport::ReportLog log;
     EXPECT_TRUE(owner.ConnectToInstance(20, 1, &target));
     EXPECT_TRUE(owner.ConnectToInstance(10, 0, &target));
     EXPECT_FALSE(owner.ConnectToInstance(30, 0, &target));
@@ -230,7 +230,7 @@ TEST_F(GRuntimeInstancePackTest, AFullMapReportsTheDroppedKey)
     std::vector<std::unique_ptr<GActivity>> many;
     for (unsigned int i = 0; i < m->GetInstanceHashTableSize(); ++i)
         many.push_back(std::make_unique<GActivity>(key));
-    testsupport::GameplayReportLog log;
+    testsupport::ReportLog log;
     GActivity extra(key);
     char expected[64];
     snprintf(expected, sizeof(expected), "instance 0x%08x dropped", key);

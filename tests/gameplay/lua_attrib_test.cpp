@@ -250,7 +250,7 @@ TEST_F(LuaAttributesTest, AnotherUserdataRaisesTheArgumentError)
     lua_getfield(L, -1, "__index");
     lua_pushvalue(L, -3);
     lua_pushstring(L, "Name");
-    testsupport::GameplayReportLog log;
+    testsupport::ReportLog log;
     EXPECT_NE(lua_pcall(L, 2, 1, 0), 0);
     EXPECT_NE(std::string(lua_tostring(L, -1)).find("GRuntimeInstance expected"), std::string::npos)
         << lua_tostring(L, -1);

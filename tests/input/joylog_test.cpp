@@ -4,6 +4,7 @@
 #include "core/systask.h"
 #include "data/file_fixture.h"
 #include "support/joylog_writer.h"
+#include "support/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -16,35 +17,6 @@ namespace
 {
 using testsupport::JoylogWriter;
 using Bytes = std::vector<uint8_t>;
-
-// Collects debug output while it lives (the recording is not capturing then: one hook at a time).
-class ReportLog
-{
-  public:
-    ReportLog() : mOldEnable(EnableReleasePrintf)
-    {
-        sText.clear();
-        EnableReleasePrintf = 1;
-        bSetUserPutStringFunction(&Hook);
-    }
-    ~ReportLog()
-    {
-        bSetUserPutStringFunction(nullptr);
-        EnableReleasePrintf = mOldEnable;
-    }
-    ReportLog(const ReportLog &) = delete;
-    ReportLog &operator=(const ReportLog &) = delete;
-    const std::string &Text() const { return sText; }
-
-  private:
-    static bool Hook(int, const char *text)
-    {
-        sText += text;
-        return true;
-    }
-    static inline std::string sText;
-    int mOldEnable;
-};
 
 class JoylogTest : public testsupport::FileLayerTest
 {
@@ -351,7 +323,7 @@ TEST_F(JoylogTest, ReplayEndsOnAChannelMismatchAndTheGameGoesOnLive)
     PutReplay(w.Data());
     Joylog::Init();
     EXPECT_EQ(Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP), 100);
-    ReportLog log;
+    testsupport::ReportLog log;
     EXPECT_EQ(Joylog::AddOrGetData(33u, 16, JOYLOG_CHANNEL_TIMESTEP), 33u);
     EXPECT_FALSE(Joylog::IsReplaying());
     EXPECT_FALSE(Joylog::IsCapturing());
@@ -393,7 +365,7 @@ TEST_F(JoylogTest, BadReplayDataIsRefusedWithItsOffset)
         SCOPED_TRACE(c.name);
         PutReplay(c.file);
         Joylog::Init();
-        ReportLog log;
+        testsupport::ReportLog log;
         EXPECT_EQ(Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP), 1);
         EXPECT_EQ(Joylog::AddOrGetData(77u, 32, JOYLOG_CHANNEL_TIMESTEP), 77u);
         EXPECT_FALSE(Joylog::IsReplaying());
@@ -413,7 +385,7 @@ TEST_F(JoylogTest, ReplayedTextLongerThanItsDestinationIsRefused)
     } dest;
     memcpy(dest.text, "live", 5);
     memset(dest.guard, 0x5A, sizeof(dest.guard));
-    ReportLog log;
+    testsupport::ReportLog log;
     Joylog::AddOrGetData(dest.text, sizeof(dest.text), JOYLOG_CHANNEL_CONFIG);
     EXPECT_STREQ(dest.text, "live");
     EXPECT_EQ(std::string(dest.guard, 8), std::string(8, 0x5A));
@@ -444,7 +416,7 @@ TEST_F(JoylogTest, ReadAheadGathersWholeEntriesOfOneChannel)
     // 4 + 2 fit in 7; the next entry's 4 bytes do not and wait for the next scan.
     EXPECT_EQ(Joylog::ReadAheadFromChannel(out, 7, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT), 6);
     EXPECT_EQ(Bytes(out, out + 6), (Bytes{1, 2, 3, 4, 5, 6}));
-    ReportLog log;
+    testsupport::ReportLog log;
     EXPECT_EQ(Joylog::ReadAheadFromChannel(out, 8, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT), 4);
     EXPECT_EQ(Bytes(out, out + 4), (Bytes{7, 8, 9, 10}));
     // The bad entry at the end stops the scan for good.
@@ -468,7 +440,7 @@ TEST_F(JoylogTest, HeaderReportsAnotherBuildTypeAndReplaysAllTheSame)
         JoylogWriter w;
         w.Header("cl-7", c.buildType).Value(JOYLOG_CHANNEL_TIMESTEP, 42, 16);
         PutReplay(w.Data());
-        ReportLog log;
+        testsupport::ReportLog log;
         InitJoylog();
         EXPECT_NE(log.Text().find("Joylog Changelist: cl-7\n"), std::string::npos) << log.Text();
         EXPECT_NE(log.Text().find(std::string("Changelist: ") + GetJoylogChangelistName() + "\n"), std::string::npos);

@@ -9,6 +9,7 @@
 #include "render/eview.h"
 #include "render/render_maths.h"
 #include "render/render_state.h"
+#include "render/texture.h"
 #include "track/face_pixelation.h"
 #include "track/rain.h"
 #include "track/screen_effects.h"
@@ -18,6 +19,26 @@
 
 eRenderTarget RenderTargets[NUM_RENDER_TARGETS];
 eRenderTarget *CurrentRenderTarget = nullptr;
+
+namespace
+{
+// Never filled, so only a name hash of 0 finds a record (target 0's); texture look-ups skip
+// hash 0 before they get here. Kept as the renderer has it.
+TextureInfo RenderTargetTextureInfos[NUM_RENDER_TARGETS];
+} // namespace
+
+TextureInfo *eRenderTarget::GetTextureInfo()
+{
+    return &RenderTargetTextureInfos[ID];
+}
+
+TextureInfo *eGetRenderTargetTextureInfo(int name_hash)
+{
+    for (TextureInfo &texture : RenderTargetTextureInfos)
+        if (texture.NameHash == static_cast<uint32_t>(name_hash))
+            return &texture;
+    return nullptr;
+}
 eViewPlatInfo ViewPlatInfoTable[22];
 int CurrentViewMode = EVIEWMODE_NONE;
 int RenderingViewMode = EVIEWMODE_NONE;

@@ -5,9 +5,6 @@
 // views on and off and lay them out on the screen. The table is filled once by SetScreenBuffers;
 // afterwards only the view modes and the environment map change flags and rectangles. Main
 // thread only.
-// TODO: the texture work completes the targets' texture records (RenderTargetTextureInfos, one
-// TextureInfo per target, found by name hash through eGetRenderTargetTextureInfo and
-// eRenderTarget::GetTextureInfo) once the TextureInfo record exists.
 #include "base/bvector.h"
 #include "host/gx_state.h"
 #include "render/video_mode.h"
@@ -15,6 +12,7 @@
 #include <cstdint>
 
 class eView;
+struct TextureInfo;
 
 enum TARGET_ID
 {
@@ -56,6 +54,9 @@ struct eRenderTarget
     bMatrix4 *WorldClip;
     bMatrix4 *WorldView;
     bMatrix4 *ViewScreen;
+
+    // The target's record in RenderTargetTextureInfos.
+    TextureInfo *GetTextureInfo();
 };
 
 extern eRenderTarget RenderTargets[NUM_RENDER_TARGETS];
@@ -70,6 +71,10 @@ inline eRenderTarget *eGetCurrentRenderTarget()
 {
     return CurrentRenderTarget;
 }
+// One texture record per target ID (RenderTargetTextureInfos), zero-filled; nothing fills them.
+// The first target record, by ID, whose NameHash is name_hash; null when none.
+TextureInfo *eGetRenderTargetTextureInfo(int name_hash);
+
 // Makes the target current: viewport (field-rendered for the full-screen targets), scissor, copy
 // clear colour and copy filter. Null only clears CurrentRenderTarget.
 void eSetCurrentRenderTarget(eRenderTarget *render_target);

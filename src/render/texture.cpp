@@ -9,6 +9,7 @@
 #include "main/timer.h"
 #include "render/e_init_engine.h"
 #include "render/render_tables.h"
+#include "render/render_target.h"
 #include "render/solids.h"
 #include "render/texture_plat.h"
 #include "render/texture_scan.h"
@@ -27,12 +28,6 @@ unsigned int TextureInfoCacheSafety[kTextureInfoCacheSize];
 TextureInfo *DefaultTextureInfo = nullptr;
 TexturePack *PrevLoadedTexturePack = nullptr;
 int DuplicateTextureWarningEnabled = 0;
-
-// TODO: the render targets answer their copy textures here; until they do no target holds one.
-__attribute__((weak)) TextureInfo *eGetRenderTargetTextureInfo(int)
-{
-    return nullptr;
-}
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "host/gx_backend.h"
 #include "host/gx_raster.h"
 #include "host/vi.h"
+#include "render/texture.h"
 #include "support/gx_draw_fixture.h"
 #include "support/view_fixture.h"
 
@@ -459,5 +460,27 @@ TEST_F(ViewRenderPixels, UnitCubeMatchesProjectedCorners)
     // The cube sits off the centre, well inside the screen.
     EXPECT_GT(left, 10);
     EXPECT_LT(right, 630);
+}
+} // namespace
+
+namespace
+{
+// The targets' texture records are never filled: only hash 0 finds one, and GetTextureInfo,
+// which skips hash 0, falls through them to its default. A record given a hash is found by name.
+TEST(RenderTargetTextures, RecordsAreFoundByNameHashOnly)
+{
+    for (int id = 0; id < NUM_RENDER_TARGETS; ++id)
+        RenderTargets[id].ID = static_cast<TARGET_ID>(id);
+    EXPECT_EQ(eGetRenderTargetTextureInfo(0), RenderTargets[0].GetTextureInfo());
+    EXPECT_EQ(eGetRenderTargetTextureInfo(0x1234), nullptr);
+    EXPECT_EQ(GetTextureInfo(0, 0, 0), nullptr);
+    EXPECT_EQ(GetTextureInfo(0x1234, 0, 0), nullptr);
+
+    TextureInfo *mirror = RenderTargets[TARGET_PLAYER1_RVM].GetTextureInfo();
+    EXPECT_NE(mirror, RenderTargets[TARGET_PLAYER1].GetTextureInfo());
+    mirror->NameHash = 0x1234;
+    EXPECT_EQ(eGetRenderTargetTextureInfo(0x1234), mirror);
+    EXPECT_EQ(GetTextureInfo(0x1234, 0, 0), mirror);
+    mirror->NameHash = 0;
 }
 } // namespace

@@ -2,30 +2,15 @@
 // The renderer as the loading chains reach it: the front end's environment map, the display
 // shape, streaming texture and solid packs, the screen look, the sun, the emitters and the render
 // connections.
-// TODO: the renderer completes these (the packs' streaming through the resource files, the
-// texture table, the visual treatment's looks, the sun records, the emitter system, the render
-// connections); until then nothing is drawn, every pack load completes at once and nothing is
-// kept, so no texture is ever loaded.
+// TODO: the renderer completes these (the visual treatment's looks, the sun records, the render
+// connections); until then the look is only opened and closed and nothing else is kept.
 
 #include "render/engine_plat.h"
 #include "render/render_startup.h"
+#include "render/solids.h"
+#include "render/stream_pack.h"
 #include "render/texture.h"
 #include "render/video_mode.h"
-
-inline void eLoadStreamingTexturePack(const char *, eStreamingPackCallback callback, void *param, int)
-{
-    if (callback)
-        callback(param);
-}
-// Null waits for every pack.
-inline void eWaitForStreamingTexturePackLoading(const char *) {}
-inline void eLoadStreamingSolidPack(const char *, eStreamingPackCallback callback, void *param, int)
-{
-    if (callback)
-        callback(param);
-}
-inline void eWaitForStreamingSolidPackLoading(const char *) {}
-inline void eUnloadAllStreamingTextures(const char *) {}
 
 enum eVisualLookState
 {

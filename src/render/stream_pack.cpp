@@ -742,6 +742,45 @@ bool eLoadStreamingTexturePack(const char *filename, eStreamingPackCallback call
     return StreamingTexturePackLoader.CreateStreamingPack(filename, callback, param, pool) != nullptr;
 }
 
+namespace
+{
+// The texture form of the completion callback takes an int; the loader calls back with a pointer.
+struct IntCallback
+{
+    eStreamingTextureCallback Callback;
+    int Param;
+};
+
+void RunIntCallback(void *param)
+{
+    IntCallback *call = static_cast<IntCallback *>(param);
+    IntCallback copy = *call;
+    delete call;
+    copy.Callback(copy.Param);
+}
+} // namespace
+
+void eLoadStreamingTexture(unsigned int *hashes, int count, eStreamingPackCallback callback, void *param, int pool)
+{
+    StreamingTexturePackLoader.LoadStreamingEntry(hashes, count, callback, param, pool);
+}
+
+void eLoadStreamingTexture(unsigned int *hashes, int count, eStreamingTextureCallback callback, int param, int pool)
+{
+    if (!callback)
+    {
+        StreamingTexturePackLoader.LoadStreamingEntry(hashes, count, nullptr, nullptr, pool);
+        return;
+    }
+    StreamingTexturePackLoader.LoadStreamingEntry(hashes, count, RunIntCallback, new IntCallback{callback, param},
+                                                  pool);
+}
+
+void eUnloadStreamingTexture(unsigned int *hashes, int count)
+{
+    StreamingTexturePackLoader.UnloadStreamingEntry(hashes, count);
+}
+
 void eUnloadStreamingTexturePack(const char *filename)
 {
     StreamingTexturePackLoader.DeleteStreamingPack(filename);

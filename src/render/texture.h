@@ -380,20 +380,11 @@ void TextureUnloadingStreamingPack(bChunk *header_chunk);
 using eStreamingPackCallback = void (*)(void *param);
 using eStreamingTextureCallback = void (*)(int param);
 
-// TODO: the streaming-pack loader completes these (the entries read from the pack's file, the
-// pack records by name); until then textures come only from pack chunks, every load completes
-// at once and an unload leaves those textures where they are.
-inline void eLoadStreamingTexture(unsigned int *, int, eStreamingPackCallback callback, void *param, int)
-{
-    if (callback)
-        callback(param);
-}
-inline void eLoadStreamingTexture(unsigned int *, int, eStreamingTextureCallback callback, int param, int)
-{
-    if (callback)
-        callback(param);
-}
-inline void eUnloadStreamingTexture(unsigned int *, int) {}
+// Streams the textures of the listed name hashes from the loaded streaming packs into pool;
+// callback runs from the resource loader's service once every read is done (stream_pack.cpp).
+void eLoadStreamingTexture(unsigned int *hashes, int count, eStreamingPackCallback callback, void *param, int pool);
+void eLoadStreamingTexture(unsigned int *hashes, int count, eStreamingTextureCallback callback, int param, int pool);
+void eUnloadStreamingTexture(unsigned int *hashes, int count);
 
 // The texture and stage of the last bind; pTexPrev null makes the next bind load.
 extern TextureInfo *pTexPrev;

@@ -211,6 +211,19 @@ TEST_F(StreamingPacks, RequestAlreadyInMemoryCallsBackFromTheResourceService)
     EXPECT_EQ(loader.DeleteStreamingPack("CARS.BIN"), 1);
 }
 
+// The texture form takes an int for its callback; it still runs from the resource service, once.
+TEST_F(StreamingPacks, TextureRequestCallsBackWithItsNumberFromTheResourceService)
+{
+    static std::vector<int> seen;
+    seen.clear();
+    unsigned int none[] = {H("NOSUCH")};
+    eLoadStreamingTexture(none, 1, +[](int param) { seen.push_back(param); }, 7, 0);
+    EXPECT_TRUE(seen.empty()) << "never inside the call";
+    ServiceResourceLoading();
+    ServiceResourceLoading();
+    EXPECT_EQ(seen, std::vector<int>{7});
+}
+
 TEST_F(StreamingPacks, CompressedEntriesArriveDecompressed)
 {
     SolidPackDesc pack = Pack({"ALPHA", "BRAVO"});

@@ -150,19 +150,25 @@ void SuspensionRacer::CreateTires()
         const float radius = Physics::Info::WheelDiameter(mTireInfo, i < 2) * 0.5f;
         mTires[i] = new Tire(radius, i, &mTireInfo, &mBrakeInfo);
     }
+    Wheel *const wheels[4] = {mTires[0], mTires[1], mTires[2], mTires[3]};
+    MountWheels(wheels, mSuspensionInfo, mTireInfo, mRB);
+}
+
+void MountWheels(Wheel *const wheels[4], const Attrib::Gen::chassis &c, const Attrib::Gen::tires &tires,
+                 const IRigidBody *body)
+{
     UMath::Vector3 dimension = {0.0f, 0.0f, 0.0f};
-    if (mRB != nullptr)
-        mRB->GetDimension(dimension);
-    const Attrib::Gen::chassis &c = mSuspensionInfo;
-    const float frontTrack = c.TRACK_WIDTH().Front - mTireInfo.SECTION_WIDTH().Front * 0.001f;
-    const float rearTrack = c.TRACK_WIDTH().Rear - mTireInfo.SECTION_WIDTH().Rear * 0.001f;
+    if (body != nullptr)
+        body->GetDimension(dimension);
+    const float frontTrack = c.TRACK_WIDTH().Front - tires.SECTION_WIDTH().Front * 0.001f;
+    const float rearTrack = c.TRACK_WIDTH().Rear - tires.SECTION_WIDTH().Rear * 0.001f;
     const float frontZ = c.FRONT_AXLE();
     const float rearZ = c.FRONT_AXLE() - c.WHEEL_BASE();
     const float y = -dimension.y;
-    mTires[0]->SetLocalArm(UMath::Vector3{-frontTrack * 0.5f, y, frontZ});
-    mTires[1]->SetLocalArm(UMath::Vector3{frontTrack * 0.5f, y, frontZ});
-    mTires[2]->SetLocalArm(UMath::Vector3{-rearTrack * 0.5f, y, rearZ});
-    mTires[3]->SetLocalArm(UMath::Vector3{rearTrack * 0.5f, y, rearZ});
+    wheels[0]->SetLocalArm(UMath::Vector3{-frontTrack * 0.5f, y, frontZ});
+    wheels[1]->SetLocalArm(UMath::Vector3{frontTrack * 0.5f, y, frontZ});
+    wheels[2]->SetLocalArm(UMath::Vector3{-rearTrack * 0.5f, y, rearZ});
+    wheels[3]->SetLocalArm(UMath::Vector3{rearTrack * 0.5f, y, rearZ});
 }
 
 void SuspensionRacer::OnBehaviorChange(const UCrc32 &mechanic)

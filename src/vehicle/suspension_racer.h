@@ -180,6 +180,12 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
     float mLastLift; // the last step's bottom-out lift, m
 };
 
+// The wheels' mount points in the body frame, shared by the racer and traffic models: the axles at
+// FRONT_AXLE and FRONT_AXLE - WHEEL_BASE, each tyre centred on its half of the track less the
+// section width, at the bottom of the body (null body: at its centre height).
+void MountWheels(Wheel *const wheels[4], const Attrib::Gen::chassis &chassis, const Attrib::Gen::tires &tires,
+                 const IRigidBody *body);
+
 // The rear tyres' grip factor while yawing: 1 + |pitch| + a yaw bonus growing with speed, or 1 +
 // |pitch| under a hard hand brake at small yaw. yaw in radians, speed in m/s, pitch the forward
 // vector's y.

@@ -322,6 +322,31 @@ TEST_F(SteeringTest, AiSteeringSetsTheScaledLockAtOnce)
     EXPECT_NEAR(Suspension(car)->DoAISteering(state), 45.0f / 360.0f, 0.00001f);
 }
 
+TEST_F(SteeringTest, GameBreakerSteersUpToSixtyDegreesAndBoostsFrontGrip)
+{
+    PVehicle *car = Settled("human");
+    ASSERT_NE(car, nullptr);
+    SuspensionRacer *racer = Suspension(car);
+    AttachPlayer(car)->gameBreaker = true;
+    racer->GetSteering().Reset();
+    Input(car)->controls.fBrake = 1.0f;
+    Input(car)->controls.fSteering = 1.0f;
+    world.Step(1);
+    // The pad's own angle moves at its rate; the wheels take the raw input's 60 degrees.
+    EXPECT_NEAR(racer->GetSteering().Previous, 180.0f * 3.1f * kDT, 0.001f);
+    EXPECT_NEAR(racer->GetWheelSteer(1), 60.0f / 360.0f, 0.00001f);
+
+    Chassis::State state = StateOf(racer);
+    state.steer_input = -1.0f;
+    state.ebrake_input = 0.0f;
+    state.slipangle = 0.0f;
+    BeginFrame(racer);
+    racer->TuneWheelParams(state);
+    for (unsigned int i = 0; i < 2; ++i)
+        EXPECT_FLOAT_EQ(racer->GetWheel(i).GetTractionBoost(), 1.75f) << i;
+    EXPECT_NEAR(racer->GetWheel(2).GetTractionBoost(), 1.0f, 0.001f);
+}
+
 struct HandBrakeCase
 {
     const char *name;

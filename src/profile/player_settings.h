@@ -6,4 +6,6 @@
 struct PlayerSettings
 {
     bool Rumble = true; // force feedback and pad vibration on
+    // Driving aid: 0 gives the racer's yaw control 2.5 more (PlayerSettings::Default sets 1).
+    unsigned char Handling = 1;
 };

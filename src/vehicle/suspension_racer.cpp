@@ -23,6 +23,7 @@ namespace
 constexpr float kLbPerInToNPerM = 175.1268f;
 constexpr float kInchToMetre = 0.0254f;
 constexpr float kGravity = 9.81f;
+constexpr float kPi = 3.14159265358979f;
 
 Behavior::Prototype gSuspensionRacerPrototype(UCrc32("SuspensionRacer"), &SuspensionRacer::Construct);
 
@@ -149,19 +150,25 @@ void SuspensionRacer::CreateTires()
         const float radius = Physics::Info::WheelDiameter(mTireInfo, i < 2) * 0.5f;
         mTires[i] = new Tire(radius, i, &mTireInfo, &mBrakeInfo);
     }
+    Wheel *const wheels[4] = {mTires[0], mTires[1], mTires[2], mTires[3]};
+    MountWheels(wheels, mSuspensionInfo, mTireInfo, mRB);
+}
+
+void MountWheels(Wheel *const wheels[4], const Attrib::Gen::chassis &c, const Attrib::Gen::tires &tires,
+                 const IRigidBody *body)
+{
     UMath::Vector3 dimension = {0.0f, 0.0f, 0.0f};
-    if (mRB != nullptr)
-        mRB->GetDimension(dimension);
-    const Attrib::Gen::chassis &c = mSuspensionInfo;
-    const float frontTrack = c.TRACK_WIDTH().Front - mTireInfo.SECTION_WIDTH().Front * 0.001f;
-    const float rearTrack = c.TRACK_WIDTH().Rear - mTireInfo.SECTION_WIDTH().Rear * 0.001f;
+    if (body != nullptr)
+        body->GetDimension(dimension);
+    const float frontTrack = c.TRACK_WIDTH().Front - tires.SECTION_WIDTH().Front * 0.001f;
+    const float rearTrack = c.TRACK_WIDTH().Rear - tires.SECTION_WIDTH().Rear * 0.001f;
     const float frontZ = c.FRONT_AXLE();
     const float rearZ = c.FRONT_AXLE() - c.WHEEL_BASE();
     const float y = -dimension.y;
-    mTires[0]->SetLocalArm(UMath::Vector3{-frontTrack * 0.5f, y, frontZ});
-    mTires[1]->SetLocalArm(UMath::Vector3{frontTrack * 0.5f, y, frontZ});
-    mTires[2]->SetLocalArm(UMath::Vector3{-rearTrack * 0.5f, y, rearZ});
-    mTires[3]->SetLocalArm(UMath::Vector3{rearTrack * 0.5f, y, rearZ});
+    wheels[0]->SetLocalArm(UMath::Vector3{-frontTrack * 0.5f, y, frontZ});
+    wheels[1]->SetLocalArm(UMath::Vector3{frontTrack * 0.5f, y, frontZ});
+    wheels[2]->SetLocalArm(UMath::Vector3{-rearTrack * 0.5f, y, rearZ});
+    wheels[3]->SetLocalArm(UMath::Vector3{rearTrack * 0.5f, y, rearZ});
 }
 
 void SuspensionRacer::OnBehaviorChange(const UCrc32 &mechanic)
@@ -214,13 +221,6 @@ void SuspensionRacer::MatchSpeed(float speed)
     mDrift.Value = 0.0f;
 }
 
-void SuspensionRacer::OnCollision(const Sim::Collision::Info &info)
-{
-    // The steering's wall reactions come with the steering; the ground time is the suspension's.
-    if (info.Type() == Sim::Collision::Info::GROUND)
-        mLastGroundCollision = Sim::GetTime();
-}
-
 // ---- The step ----
 
 void SuspensionRacer::OnTaskSimulate(float dT)
@@ -269,49 +269,6 @@ void SuspensionRacer::OnTaskSimulate(float dT)
 void SuspensionRacer::DoAerobatics(Chassis::State &state)
 {
     DoJumpStabilizer(state);
-}
-
-// TODO: the steering issue completes this: pad, wheel and AI steering, the steering lock, the
-// wall steering and Ackermann geometry. Until then the front wheels point straight ahead.
-void SuspensionRacer::DoSteering(Chassis::State &state, UMath::Vector3 &right, UMath::Vector3 &left)
-{
-    mSteering.Wheels[0] = 0.0f;
-    mSteering.Wheels[1] = 0.0f;
-    mSteering.LastInput = state.steer_input;
-    right = state.GetForwardVector();
-    left = state.GetForwardVector();
-}
-
-// TODO: the steering issue completes this: yaw control, 180-degree hand-brake turns, the
-// hold-in-place brake, the game-breaker grip, burnout and drifting. Until then the pedals, the
-// tunings' brake balance and handling, nitrous and shift boosts, blown tyres and the staging cut.
-void SuspensionRacer::TuneWheelParams(Chassis::State &state)
-{
-    const Physics::Tunings *tunings = mVehicle != nullptr ? mVehicle->GetTunings() : nullptr;
-    const float b = state.brake_input;
-    const float balance = Physics::Tunings::Get(tunings, Physics::Tunings::BRAKES);
-    const float pedal[2] = {b + b * 0.5f * balance, b - b * 0.5f * balance};
-    const float handling = Physics::Tunings::Get(tunings, Physics::Tunings::HANDLING);
-    for (unsigned int i = 0; i < 4; ++i)
-    {
-        Tire &tire = *mTires[i];
-        tire.SetBrake(pedal[i / 2]);
-        tire.SetEBrake(i < 2 ? 0.0f : state.ebrake_input);
-        tire.SetLateralBoost(1.0f);
-        if (tunings != nullptr)
-            tire.SetTractionCircle(bVector2(1.0f + 0.2f * handling, 1.0f - 0.2f * handling));
-        tire.ScaleTractionBoost(state.nos_boost * state.shift_boost);
-        if ((state.blown_tires & (1 << i)) != 0)
-        {
-            tire.SetEBrake(0.0f);
-            tire.SetBrake(1.0f);
-            tire.ScaleTractionBoost(0.3f);
-        }
-    }
-    mBurnOut.Reset();
-    if ((state.flags & Chassis::State::IS_STAGING) != 0)
-        for (Tire *tire : mTires)
-            tire->ScaleTractionBoost(0.25f);
 }
 
 float SuspensionRacer::AxleRideHeight(unsigned int axle) const
@@ -679,7 +636,7 @@ float SuspensionRacer::GetWheelSteer(unsigned int wheel) const
 {
     if (wheel >= 2)
         return 0.0f;
-    return mSteering.Wheels[wheel] * (1.0f / 360.0f);
+    return mSteering.Wheels[wheel] * (1.0f / (2.0f * kPi));
 }
 
 float SuspensionRacer::GetRideHeight(unsigned int wheel) const

@@ -7,6 +7,7 @@
 // body's -x side. Units: m, s, kg, N, rad/s; slip angles in turns. Main thread only.
 #include "attrib/attrib_classes.h"
 #include "base/bvector.h"
+#include "input/isteering_wheel.h"
 #include "sim/icollision_listener.h"
 #include "vehicle/chassis.h"
 #include "vehicle/wheel.h"
@@ -38,16 +39,20 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
         float Value = 0.0f; // 0 to 1
     };
 
+    // The fish-tailing wheel spin of a standing start in first gear at full throttle.
     struct Burnout
     {
         void Reset();
+        // dT in s, forward speed in mph, the largest tyre slip (m/s) and that tyre's index, the
+        // body's slip angle in turns.
+        void Update(float dT, float mph, float slip, int index, float slipAngle);
         int mState = 0; // 0: none; else fish-tails left, the low two bits choosing the wheel
         float mBurnOutTime = 0.0f;
         float mTraction = 1.0f;
         float mBurnOutAllow = 0.0f;
     };
 
-    // The front wheels' steering. Angles in degrees.
+    // The front wheels' steering. Angles in degrees unless stated.
     struct Steering
     {
         Steering();
@@ -57,16 +62,16 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
         void Reset();
 
         float Previous = 0.0f;
-        float Wheels[2] = {0.0f, 0.0f}; // left (wheel 0) and right (wheel 1)
+        float Wheels[2] = {0.0f, 0.0f}; // left (wheel 0) and right (wheel 1), radians
         float Maximum = 45.0f;
         float LastMaximum = 45.0f;
         float LastInput = 0.0f;
         AverageWindow *InputAverage;
         AverageWindow *InputSpeedCoeffAverage;
-        float CollisionTimer = 0.0f;
-        float WallNoseTurn = 0.0f;
-        float WallSideTurn = 0.0f;
-        float YawControl = 1.0f;
+        float CollisionTimer = 0.0f; // 0 to 1, raised by hard hits, falls by 1 per second
+        float WallNoseTurn = 0.0f;   // yaw cue of a head-on wall hit, for one step
+        float WallSideTurn = 0.0f;   // yaw cue of a wall hit while reversing, for one step
+        float YawControl = 1.0f;     // hand-brake yaw control, EBrakeYawControlMin to 1
     };
 
     // One torque split between two sides (two wheels, or the two axles).
@@ -122,6 +127,22 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
     float GetMaxSteering() const override;
     void MatchSpeed(float speed) override;
 
+    // The steering and tyre tuning of a step, in the order DoWheelForces runs them. Angles from
+    // DoHumanSteering and DoAISteering in turns; locks in degrees; steering speed in degrees/s.
+    void DoSteering(Chassis::State &state, UMath::Vector3 &right, UMath::Vector3 &left);
+    float DoHumanSteering(Chassis::State &state);
+    float DoAISteering(Chassis::State &state);
+    float CalculateMaxSteering(Chassis::State &state, ISteeringWheel::SteeringType type);
+    float CalculateSteeringSpeed(Chassis::State &state);
+    void DoWallSteer(Chassis::State &state);
+    void TuneWheelParams(Chassis::State &state);
+    float CalcYawControlLimit(float speed) const; // speed in m/s
+    void DoDrifting(const Chassis::State &state);
+
+    const Steering &GetSteering() const { return mSteering; }
+    Steering &GetSteering() { return mSteering; }
+    const Drift &GetDrift() const { return mDrift; }
+    Drift &GetDrift() { return mDrift; }
     Tire &GetWheel(unsigned int i) { return *mTires[i]; }
     const Tire &GetWheel(unsigned int i) const { return *mTires[i]; }
     float GetBottomOutLift() const { return mLastLift; }
@@ -139,8 +160,7 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
     void DoAerobatics(Chassis::State &state);
     void DoDriveForces(Chassis::State &state);
     void DoWheelForces(Chassis::State &state);
-    void DoSteering(Chassis::State &state, UMath::Vector3 &right, UMath::Vector3 &left);
-    void TuneWheelParams(Chassis::State &state);
+    ISteeringWheel::SteeringType SteeringType() const;
     float AxleRideHeight(unsigned int axle) const; // m, with the tuning
 
     // The collision body and the gearbox are Chassis's mRBComplex and mTransmission.
@@ -159,6 +179,17 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
     Tire *mTires[4];
     float mLastLift; // the last step's bottom-out lift, m
 };
+
+// The wheels' mount points in the body frame, shared by the racer and traffic models: the axles at
+// FRONT_AXLE and FRONT_AXLE - WHEEL_BASE, each tyre centred on its half of the track less the
+// section width, at the bottom of the body (null body: at its centre height).
+void MountWheels(Wheel *const wheels[4], const Attrib::Gen::chassis &chassis, const Attrib::Gen::tires &tires,
+                 const IRigidBody *body);
+
+// The rear tyres' grip factor while yawing: 1 + |pitch| + a yaw bonus growing with speed, or 1 +
+// |pitch| under a hard hand brake at small yaw. yaw in radians, speed in m/s, pitch the forward
+// vector's y.
+float YawFrictionBoost(float yaw, float handBrake, float speed, float limit, float pitch);
 
 // One racer tyre: its wheel's ground probe plus the tyre model (slip, slip angle, load-sensitive
 // lateral force, friction circle, brake lock, spin). Forces in newtons along the tyre's right

@@ -676,7 +676,7 @@ size_t WriteCarPartPack(ChunkWriter &w, const CarPartPackDesc &desc)
     for (const CarPartDesc &p : desc.parts)
     {
         const uint8_t typeIndex = t.TypeIndex(p.carType);
-        const uint32_t hash = bStringHash(p.name.c_str());
+        const uint32_t hash = p.nameHash != 0 ? p.nameHash : bStringHash(p.name.c_str());
         std::vector<uint8_t> record;
         Put16(record, static_cast<uint16_t>(hash));
         Put16(record, static_cast<uint16_t>(hash >> 16));

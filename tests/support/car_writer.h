@@ -245,6 +245,7 @@ struct CarPartDesc
     std::string carType; // hashed with bStringHash into the type-name table
     std::string name;    // the part name; its bStringHash is the part name hash
     int partId;
+    uint32_t nameHash = 0; // in place of the name's hash when not 0
     int group = 0;
     int level = 0;
     int selector = 0;

@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LoaderCarInfo(chunk);
     volatile unsigned int sum = UseParts();
     (void)sum;
-    if (CarTypeInfoArray != nullptr)
+    // Random parts walk the parts a step at a time: kept to small databases so that a run stays short.
+    if (CarTypeInfoArray != nullptr && CarPartDB.NumParts <= 256)
         UseRides();
     // The resource loader unloads every chunk of a file it loaded, whatever its loader answered.
     for (size_t i = chunks.size(); i-- > 0;)

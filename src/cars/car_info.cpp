@@ -214,6 +214,17 @@ const uint16_t *AttributeTableAt(const uint16_t *block, int halves, unsigned int
     return block + offset + 1;
 }
 
+// A table that names one attribute twice would hand the walk of GetNextAppliedAttribute the
+// same attribute for ever.
+bool NamesAnAttributeTwice(const uint16_t *indices, int count)
+{
+    for (int i = 1; i < count; ++i)
+        for (int k = 0; k < i; ++k)
+            if (indices[i] == indices[k])
+                return true;
+    return false;
+}
+
 bool StringFits(uint32_t offset, uint32_t tableSize)
 {
     return static_cast<uint64_t>(offset) * 4 < tableSize;
@@ -328,6 +339,9 @@ bool SwapParts(bChunk *container, const CarPartPack *pack, int attributeHalves)
         else if (part.AttributeTableOffset != CarPart::kNoTable &&
                  AttributeTableAt(pack->AttributeTableTable, attributeHalves, part.AttributeTableOffset, count) == nullptr)
             fault = "a part's attribute table is past its chunk";
+        else if (part.AttributeTableOffset != CarPart::kNoTable &&
+                 NamesAnAttributeTwice(pack->AttributeTableTable + part.AttributeTableOffset + 1, count))
+            fault = "a part's attribute table names an attribute twice";
         else if (part.ModelNameHashTableOffset != CarPart::kNoTable && part.ModelNameHashTableOffset >= pack->NumModelTables)
             fault = "a part's model table is past the model tables";
         else if (part.CarTypeNameHashIndex >= pack->NumTypeNames)
@@ -773,7 +787,9 @@ CarPart *CarPartDatabase::NewGetCarPart(CarType type, int slot, unsigned int nam
     }
     for (int j = first; j < 2; ++j)
     {
-        if (types[j] == 0)
+        // A slot whose two types are one is searched once: starting the second type's search
+        // over again would hand back a part the walk has passed, and a walk would never end.
+        if (types[j] == 0 || (j == 1 && types[1] == types[0]))
             continue;
         const unsigned char index = MapCarTypeNameHashToIndex(types[j]);
         for (CarPartPack *pack = mFirst; pack != nullptr; pack = pack->Next)

@@ -196,6 +196,17 @@ TEST(CarDatabase, PartSearchFollowsSlotTypesLevelsAndNames)
     EXPECT_EQ(hood->GetCarTypeNameHash(), bStringHash("RACER00"));
 }
 
+TEST(CarDatabase, ASlotWhoseTwoTypesAreOneListsEachPartOnce)
+{
+    ChunkWriter w;
+    testsupport::WriteCarTypeChunk(w, testsupport::DefaultCarTypes());
+    testsupport::WriteSlotTypeChunk(w, {}, 0xFFFFFFFFu); // both types: the car's own
+    testsupport::WriteCarPartPack(w, MainPack());
+    CarDataChunks loaded(w.Bytes());
+    EXPECT_EQ(CarPartDB.NewGetNumCarParts(CARTYPE_RACER00, CARSLOTID_HOOD, 0, -1), 2);
+    EXPECT_EQ(CarPartDB.NewGetNumCarParts(CARTYPE_RACER00, CARSLOTID_BASE_PAINT, 0, -1), 4);
+}
+
 TEST(CarDatabase, SlotTypesTakeTheOwnTypeOverridesAndRefuseAShortChunk)
 {
     const SlotTypeOverride over = {bStringHash("RACER01"), CARSLOTID_HOOD, {0x1234u, 0}};
@@ -435,6 +446,17 @@ INSTANTIATE_TEST_SUITE_P(
                    // Fewer attributes than the tables name.
                    return PackWith([](ChunkWriter &w, size_t at)
                                    { w.Patch(at + testsupport::kPackNumAttributesOffset, 2); });
+               }},
+        Damage{"AttributeNamedTwice", "names an attribute twice",
+               []
+               {
+                   CarPartPackDesc pack;
+                   CarPartDesc part("RACER00", "P", CARPARTID_BODY);
+                   part.attributes = {PartAttr("A", 1), PartAttr("B", 2)};
+                   pack.parts.push_back(part);
+                   // The attribute tables follow the header and the 4 bytes of strings: the
+                   // part's table (2, 0, 1) is made (2, 0, 0).
+                   return PackWith([](ChunkWriter &w, size_t at) { w.Patch(at + 60 + (8 + 4) + 8 + 4, 0); }, pack);
                }},
         Damage{"FewerThanSevenNestedChunks", "fewer than 7 nested chunks",
                []

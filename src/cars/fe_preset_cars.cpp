@@ -6,6 +6,7 @@
 #include "base/string_hash.h"
 #include "cars/car_chunk_loaders.h"
 #include "data/resource_file.h"
+#include "ui/fe_hash.h"
 
 #include <cstring>
 
@@ -19,7 +20,7 @@ unsigned int PresetHash(const PresetCar &preset)
 {
     char name[sizeof(preset.PresetName) + 1] = {};
     memcpy(name, preset.PresetName, sizeof(preset.PresetName));
-    return bStringHashUpper(name);
+    return FEHashUpper(name);
 }
 
 bool Listed(const PresetCar *preset)

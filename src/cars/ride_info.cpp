@@ -7,6 +7,7 @@
 #include "cars/car_loader_entry.h"
 #include "cars/fe_preset_cars.h"
 #include "sim/sim.h"
+#include "ui/fe_hash.h"
 
 #include <cstring>
 
@@ -358,7 +359,7 @@ void RideInfo::FillWithPreset(unsigned int presetNameHash)
         return;
     char typeName[sizeof(preset->CarTypeName) + 1];
     FieldText(typeName, preset->CarTypeName);
-    const CarTypeInfo *info = GetCarTypeInfoFromHash(bStringHashUpper(typeName));
+    const CarTypeInfo *info = GetCarTypeInfoFromHash(FEHashUpper(typeName));
     if (info == nullptr)
         return; // a preset of a car type that is not loaded fills nothing
     // Kept as the system does it: a preset of another car type runs Init after this, which sets

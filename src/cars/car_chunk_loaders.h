@@ -1,8 +1,8 @@
 #pragma once
-// Chunks of the car database that the older loader table hands on: car infos (entry 12) and
-// the front end's preset cars (entry 19).
-// TODO: the car subsystem completes these (the car-type table and the preset-car records); until
-// then each loader accepts its own chunk and keeps nothing.
+// Chunks of the car database that the older loader table hands on: car infos (entry 12: the car
+// types, slot types, slot animation tables and part packs) and the front end's preset cars
+// (entry 19). Each returns 1 for a chunk id of its own (also when it refuses the chunk's data,
+// with a report), else 0.
 #include <cstdint>
 
 struct bChunk;

@@ -1,8 +1,8 @@
 #pragma once
 // The car loader and the car effects as the loading chains reach them.
 // TODO: the car loader completes these (its "Cars" pool, loading modes, unloading and
-// defragmenting; the car effects; the generated car parts); until then the pool size and mode
-// are remembered and no car ever loads.
+// defragmenting; the car effects); until then the pool size and mode are remembered and no car
+// ever loads.
 
 class CarLoader
 {
@@ -31,4 +31,5 @@ inline CarLoader TheCarLoader;
 
 inline void InitCarEffects() {}
 inline void CloseCarEffects() {}
-inline void GenerateMissingCarParts() {}
+// Run once the global car packs are loaded (with the ride info).
+void GenerateMissingCarParts();

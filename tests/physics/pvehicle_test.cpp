@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,18 +150,17 @@ TEST_F(PVehicleTest, EveryRefusalYieldsNullAndLeavesNothing)
         {"model costs nothing",
          [&]
          {
-             const unsigned int saved = TheCarResourceStandIn.Cost[0];
-             TheCarResourceStandIn.Cost[0] = 0; // "car" is the first type
+             world.info.SetMemoryClass(static_cast<CarType>(0), "NoSuchClass"); // "car" is the first type
              ISimable *made = world.Create("car");
-             TheCarResourceStandIn.Cost[0] = saved;
+             world.info.SetMemoryClass(static_cast<CarType>(0), "Racing");
              return made;
          }},
         {"no room and no cache",
          [&]
          {
-             world.info.SetPool(999);
+             world.info.SetPool(vehtest::CarInfoScope::kRacingCost - 1);
              ISimable *made = world.Create("car");
-             world.info.SetPool(1000000);
+             world.info.SetPool(100 * vehtest::CarInfoScope::kPlayerCost);
              return made;
          }},
         {"no rigid body may be spawned",
@@ -541,12 +541,13 @@ TEST_F(PVehicleTest, TuningsBelongToHumanDriversWithACustomisation)
 
 TEST_F(PVehicleTest, DefaultPresetRideBecomesTheCustomisation)
 {
-    PresetCar preset = {};
-    strcpy(preset.PresetName, "STREET PRESET");
-    ASSERT_TRUE(AddFEPresetCar(&preset));
+    testsupport::ChunkWriter w;
+    testsupport::WritePresetChunk(w, {testsupport::StockPreset("RACER00", "STREET PRESET")});
+    auto presets = std::make_unique<testsupport::CarDataChunks>(w.Bytes());
+    ASSERT_NE(FindFEPresetCar(bStringHashUpper("Street Preset")), nullptr);
     PVehicle *vehicle = Make(DRIVER_HUMAN, "preset");
     PVehicle *plain = Make(DRIVER_HUMAN, "car");
-    RemoveFEPresetCar(&preset);
+    presets.reset();
     ASSERT_NE(vehicle, nullptr);
     ASSERT_NE(vehicle->GetCustomizations(), nullptr);
     EXPECT_EQ(static_cast<unsigned int>(vehicle->GetCustomizations()->Preset), bStringHashUpper("Street Preset"));

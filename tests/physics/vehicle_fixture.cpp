@@ -2,6 +2,7 @@
 
 #include "ai/ai_target.h"
 #include "camera/camera_ai.h"
+#include "cars/car_loader_entry.h"
 #include "physics/ivehicle.h"
 #include "sim/sim_param.h"
 
@@ -40,45 +41,42 @@ Behavior::Prototype gAudio(UCrc32("VTAudio"), &Make<VTAudio>);
 Behavior::Prototype gPlain(UCrc32("VTPlain"), &Make<VTBehavior>);
 } // namespace
 
-CarInfoScope::CarInfoScope() : mTypes(new CarTypeInfo[NUM_CARTYPES])
+CarInfoScope::CarInfoScope() : mSavedPool(TheCarLoader.PoolBytes)
 {
-    memset(mTypes.get(), 0, sizeof(CarTypeInfo) * NUM_CARTYPES);
+    std::vector<CarTypeInfo> types = testsupport::DefaultCarTypes();
     for (int i = 0; i < NUM_CARTYPES; ++i)
-    {
-        mTypes[i].Type = i;
-        snprintf(mTypes[i].BaseModelName, sizeof(mTypes[i].BaseModelName), "UNUSED%02u", static_cast<unsigned int>(i) % 100u);
-    }
-    CarTypeInfoArray = mTypes.get();
-    TheCarResourceStandIn = CarResourceStandIn{};
+        snprintf(types[i].BaseModelName, sizeof(types[i].BaseModelName), "UNUSED%02u", static_cast<unsigned int>(i) % 100u);
+    testsupport::ChunkWriter w;
+    testsupport::WriteCarTypeChunk(w, types);
+    mTypes = std::make_unique<testsupport::CarDataChunks>(w.Bytes());
 }
 
 CarInfoScope::~CarInfoScope()
 {
-    CarTypeInfoArray = nullptr;
-    TheCarResourceStandIn = CarResourceStandIn{};
+    mTypes.reset();
+    TheCarLoader.SetMemoryPoolSize(mSavedPool);
 }
 
-CarType CarInfoScope::Add(const char *model, CarUsageType usage, unsigned int cost, bool skinned)
+CarType CarInfoScope::Add(const char *model, CarUsageType usage, const char *memoryClass)
 {
-    CarTypeInfo &info = mTypes[mCount];
+    CarTypeInfo &info = CarTypeInfoArray[mCount];
     memset(info.BaseModelName, 0, sizeof(info.BaseModelName));
     strncpy(info.BaseModelName, model, sizeof(info.BaseModelName) - 1);
+    memset(info.CarTypeName, 0, sizeof(info.CarTypeName));
     strncpy(info.CarTypeName, model, sizeof(info.CarTypeName) - 1);
     info.UsageType = usage;
-    info.Skinnable = skinned ? 1 : 0;
-    TheCarResourceStandIn.Cost[mCount] = cost;
+    SetMemoryClass(static_cast<CarType>(mCount), memoryClass);
     return static_cast<CarType>(mCount++);
 }
 
-void CarInfoScope::SetPool(unsigned int bytes, unsigned int compositingBuffer)
+void CarInfoScope::SetMemoryClass(CarType type, const char *memoryClass)
 {
-    TheCarResourceStandIn.Pool = bytes;
-    TheCarResourceStandIn.CompositingBuffer = compositingBuffer;
+    CarTypeInfoArray[type].CarMemTypeHash = bStringHash(memoryClass);
 }
 
-void CarInfoScope::SetPlayerCost(unsigned int bytes)
+void CarInfoScope::SetPool(unsigned int bytes)
 {
-    TheCarResourceStandIn.PlayerCost = bytes;
+    TheCarLoader.SetMemoryPoolSize(static_cast<int>(bytes));
 }
 
 Journal::Journal()
@@ -178,9 +176,8 @@ VehicleWorld::VehicleWorld(const std::vector<testsupport::CarDesc> &cars, const 
     : mSim({}, testsupport::CarAttributes(cars, more)), mBounds(new testsupport::CarBoundsChunk(cars))
 {
     for (const testsupport::CarDesc &car : cars)
-        info.Add(car.ModelName().c_str(), CAR_USAGE_TYPE_RACING, 1000);
-    info.SetPool(1000000);
-    info.SetPlayerCost(1000);
+        info.Add(car.ModelName().c_str(), CAR_USAGE_TYPE_RACING);
+    info.SetPool(100 * CarInfoScope::kPlayerCost);
     mSim.Init();
 }
 

@@ -25,7 +25,8 @@
 
 namespace vehtest
 {
-// Car types, usages and costs of models, the pool; all cleared again by the destructor.
+// Car types, usages and memory classes of models and the car pool, in a car-type chunk loaded as
+// the game loads it; all unloaded and the pool put back by the destructor.
 class CarInfoScope
 {
   public:
@@ -34,14 +35,19 @@ class CarInfoScope
     CarInfoScope(const CarInfoScope &) = delete;
     CarInfoScope &operator=(const CarInfoScope &) = delete;
 
-    // The next car type, for this model name.
-    CarType Add(const char *model, CarUsageType usage, unsigned int cost, bool skinned = false);
-    void SetPool(unsigned int bytes, unsigned int compositingBuffer = 0);
-    void SetPlayerCost(unsigned int bytes);
+    // The next car type, for this model name, of a memory class of CarMemoryInfoTable ("Racing"
+    // costs kRacingCost; a name no row has costs nothing).
+    CarType Add(const char *model, CarUsageType usage, const char *memoryClass = "Racing");
+    void SetMemoryClass(CarType type, const char *memoryClass);
+    void SetPool(unsigned int bytes);
+
+    static constexpr unsigned int kRacingCost = 630u * 1024u;
+    static constexpr unsigned int kPlayerCost = 670u * 1024u; // any type a player drives
 
   private:
-    std::unique_ptr<CarTypeInfo[]> mTypes;
+    std::unique_ptr<testsupport::CarDataChunks> mTypes;
     int mCount = 0;
+    int mSavedPool = 0;
 };
 
 struct Journal

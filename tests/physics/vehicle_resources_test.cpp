@@ -19,10 +19,10 @@ using vehtest::VehicleWorld;
 
 namespace
 {
-constexpr unsigned int kCost = 1000;
+constexpr unsigned int kCost = vehtest::CarInfoScope::kRacingCost; // every type's memory class
 
 // Car types: "traffic" (a traffic type) and "cop" share their cost; "racer", "racer2" and "hauler"
-// pay per vehicle; "hauler" pulls "trailer" (a traffic type).
+// pay per vehicle; "hauler" pulls "trailer" (a traffic type). "racer2" takes a composited skin.
 std::vector<CarDesc> Cars()
 {
     std::vector<CarDesc> cars = {TestCar("traffic"), TestCar("cop"),    TestCar("racer"),
@@ -75,8 +75,6 @@ class VehicleResourcesTest : public ::testing::Test
         SetUsage(0, CAR_USAGE_TYPE_TRAFFIC);
         SetUsage(1, CAR_USAGE_TYPE_COP);
         SetUsage(5, CAR_USAGE_TYPE_TRAFFIC);
-        for (int type = 0; type < 6; ++type)
-            TheCarResourceStandIn.Cost[type] = kCost;
         world.info.SetPool(100 * kCost);
     }
     void TearDown() override
@@ -124,7 +122,8 @@ class VehicleResourcesTest : public ::testing::Test
         return made;
     }
 
-    VehicleWorld world{Cars()};
+    VehicleWorld world{Cars(), [](testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
+                       { testsupport::AddSkinnedCarType(schema, vault, "racer2"); }};
     std::map<const PVehicle *, unsigned int> mTags;
     unsigned int mSerial = 0;
 };
@@ -295,25 +294,26 @@ TEST_F(VehicleResourcesTest, AResourceIsValidOnlyForARealCarTypeWithACost)
     EXPECT_EQ(spooled.Cost, kCost);
     EXPECT_EQ(spooled.Flags, static_cast<unsigned int>(PVehicle::Resource::VALID | PVehicle::Resource::SPOOL));
 
-    world.info.SetPlayerCost(7 * kCost);
-    CarTypeInfoArray[2].Skinnable = 1;
     PVehicle::Resource player(racer, false, true);
-    EXPECT_EQ(player.Cost, 7 * kCost);
-    EXPECT_EQ(player.Flags,
+    EXPECT_EQ(player.Cost, vehtest::CarInfoScope::kPlayerCost);
+    EXPECT_EQ(player.Flags, static_cast<unsigned int>(PVehicle::Resource::VALID));
+    Attrib::Gen::pvehicle racer2(Attrib::StringToKey("racer2"));
+    PVehicle::Resource skinned(racer2, false, true);
+    EXPECT_EQ(skinned.Flags,
               static_cast<unsigned int>(PVehicle::Resource::VALID | PVehicle::Resource::NEEDS_COMPOSITING));
 
-    TheCarResourceStandIn.Cost[2] = 0;
+    world.info.SetMemoryClass(static_cast<CarType>(2), "NoSuchClass");
     EXPECT_FALSE(PVehicle::Resource(racer, true, false).IsValid());
     PVehicle::Resource unknown(Attrib::Gen::pvehicle(), true, false);
     EXPECT_FALSE(unknown.IsValid());
     EXPECT_EQ(unknown.Cost, 0u);
 }
 
-TEST_F(VehicleResourcesTest, ACompositedSkinTakesTheBufferFromThePool)
+TEST_F(VehicleResourcesTest, ACompositedSkinTakesNoBufferFromThePool)
 {
-    world.info.SetPool(3 * kCost, kCost);
-    CarTypeInfoArray[2].Skinnable = 1;
-    Fill(2, "racer2", nullptr, DRIVER_RACER);
-    EXPECT_EQ(world.Create("racer", DRIVER_RACER), nullptr); // 3 of 3 fit only without compositing
+    // This platform's compositing buffer is empty: a skinned car fits as any other.
+    world.info.SetPool(3 * kCost);
+    Fill(2, "racer", nullptr, DRIVER_RACER);
     EXPECT_NE(world.Create("racer2", DRIVER_RACER), nullptr);
+    EXPECT_EQ(world.Create("racer", DRIVER_RACER), nullptr); // 4 do not
 }

@@ -2,6 +2,9 @@
 
 #include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
+#include "base/chunk.h"
+#include "base/string_hash.h"
+#include "cars/car_chunk_loaders.h"
 #include "physics/bounds_loader.h"
 #include "physics/collision_bounds.h"
 #include "support/physics_fixture.h"
@@ -515,5 +518,260 @@ CarVault::~CarVault()
 Attrib::Gen::pvehicle CarVault::Vehicle(const char *name) const
 {
     return Attrib::Gen::pvehicle(Attrib::StringToKey(name));
+}
+} // namespace testsupport
+
+// --- The car database's chunks ---
+
+namespace testsupport
+{
+namespace
+{
+void Name(char *field, size_t size, const std::string &text)
+{
+    memset(field, 0, size);
+    memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+// Strings at 4-byte offsets, each ending in at least one terminator.
+class StringTable
+{
+  public:
+    uint16_t Add(const std::string &text)
+    {
+        const size_t at = mBytes.size();
+        mBytes.insert(mBytes.end(), text.begin(), text.end());
+        mBytes.resize((mBytes.size() + 4) & ~size_t(3), 0);
+        return static_cast<uint16_t>(at / 4);
+    }
+    const std::vector<uint8_t> &Bytes() const { return mBytes; }
+
+  private:
+    std::vector<uint8_t> mBytes;
+};
+
+void Put32(std::vector<uint8_t> &out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Put16(std::vector<uint8_t> &out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// The pack's tables as they are built, part by part.
+struct PackTables
+{
+    StringTable strings;
+    std::vector<uint16_t> attributeTables;
+    std::vector<uint8_t> attributes;
+    std::vector<uint8_t> models;
+    std::vector<uint32_t> typeNames;
+    uint32_t numAttributes = 0;
+    uint32_t numAttributeTables = 0;
+    uint32_t numModels = 0;
+
+    uint8_t TypeIndex(const std::string &carType)
+    {
+        const uint32_t hash = bStringHash(carType.c_str());
+        for (size_t i = 0; i < typeNames.size(); ++i)
+            if (typeNames[i] == hash)
+                return static_cast<uint8_t>(i);
+        typeNames.push_back(hash);
+        return static_cast<uint8_t>(typeNames.size() - 1);
+    }
+    uint16_t AttributeTable(const CarPartDesc &part)
+    {
+        if (!part.hasAttributeTable && part.attributes.empty())
+            return CarPart::kNoTable;
+        const uint16_t at = static_cast<uint16_t>(attributeTables.size());
+        attributeTables.push_back(static_cast<uint16_t>(part.attributes.size()));
+        for (const CarPartAttribDesc &a : part.attributes)
+        {
+            attributeTables.push_back(static_cast<uint16_t>(numAttributes++));
+            Put32(attributes, a.key);
+            Put32(attributes, a.text.empty() ? a.value : strings.Add(a.text));
+        }
+        ++numAttributeTables;
+        return at;
+    }
+    uint16_t ModelTable(const CarPartDesc &part)
+    {
+        if (!part.hasModel)
+            return CarPart::kNoTable;
+        const CarModelDesc &m = part.model;
+        models.push_back(m.templated ? 1 : 0);
+        models.push_back(0);
+        Put16(models, m.templated && !m.middle.empty() ? strings.Add(m.middle) : CarPartModelTable::kNoString);
+        for (int lod = 0; lod < 5; ++lod)
+        {
+            if (!m.templated)
+                Put32(models, m.hashes[lod]);
+            else
+                Put32(models, m.names[lod].empty() ? CarPartModelTable::kNoModel : strings.Add(m.names[lod]));
+        }
+        return static_cast<uint16_t>(numModels++);
+    }
+};
+} // namespace
+
+std::vector<CarTypeInfo> DefaultCarTypes()
+{
+#define CAR_TYPE_TEXT(N) #N,
+    static const char *const names[NUM_CARTYPES] = {CAR_TYPE_LIST(CAR_TYPE_TEXT)};
+#undef CAR_TYPE_TEXT
+    std::vector<CarTypeInfo> records(NUM_CARTYPES);
+    for (int i = 0; i < NUM_CARTYPES; ++i)
+    {
+        CarTypeInfo &r = records[i];
+        memset(&r, 0, sizeof(r));
+        Name(r.CarTypeName, sizeof(r.CarTypeName), names[i]);
+        Name(r.BaseModelName, sizeof(r.BaseModelName), names[i]);
+        Name(r.GeometryFilename, sizeof(r.GeometryFilename), std::string("CARS\\") + names[i] + "\\GEOMETRY.BIN");
+        Name(r.ManufacturerName, sizeof(r.ManufacturerName), "MAKER");
+        r.CarTypeNameHash = bStringHashUpper(names[i]);
+        r.Type = i;
+        r.UsageType = CAR_USAGE_TYPE_RACING;
+        r.CarMemTypeHash = bStringHash("Racing");
+    }
+    return records;
+}
+
+void WriteCarTypeChunk(ChunkWriter &w, const std::vector<CarTypeInfo> &records)
+{
+    w.Align(16);
+    w.Data(BCHUNK_CAR_TYPE_INFO, records.data(), records.size() * sizeof(CarTypeInfo));
+}
+
+void WriteSlotTypeChunk(ChunkWriter &w, const std::vector<SlotTypeOverride> &overrides, uint32_t second)
+{
+    w.Align(4);
+    w.Begin(BCHUNK_CAR_SLOT_TYPES);
+    for (int slot = 0; slot < CARSLOTID_NUM; ++slot)
+        w.Word(0xFFFFFFFFu).Word(second);
+    for (const SlotTypeOverride &o : overrides)
+        w.Word(o.CarTypeNameHash).Word(o.SlotId).Word(o.Types[0]).Word(o.Types[1]);
+    w.End();
+}
+
+CarPartAttribDesc PartAttr(const char *name, uint32_t value)
+{
+    return CarPartAttribDesc{bStringHash(name), value, {}};
+}
+
+CarPartAttribDesc PartStringAttr(const char *name, const char *text)
+{
+    return CarPartAttribDesc{bStringHash(name), 0, text};
+}
+
+size_t WriteCarPartPack(ChunkWriter &w, const CarPartPackDesc &desc)
+{
+    PackTables t;
+    for (const std::string &type : desc.carTypes)
+        t.TypeIndex(type);
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> parts;
+    for (const CarPartDesc &p : desc.parts)
+    {
+        const uint8_t typeIndex = t.TypeIndex(p.carType);
+        const uint32_t hash = p.nameHash != 0 ? p.nameHash : bStringHash(p.name.c_str());
+        std::vector<uint8_t> record;
+        Put16(record, static_cast<uint16_t>(hash));
+        Put16(record, static_cast<uint16_t>(hash >> 16));
+        record.push_back(static_cast<uint8_t>(p.partId));
+        record.push_back(static_cast<uint8_t>((p.group & 0x1F) | (p.level << 5)));
+        record.push_back(static_cast<uint8_t>(p.selector));
+        record.push_back(typeIndex);
+        Put16(record, t.strings.Add(p.name));
+        Put16(record, t.AttributeTable(p));
+        Put16(record, t.ModelTable(p));
+        parts.emplace_back(typeIndex, record);
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    if (t.attributeTables.size() % 2 != 0)
+        t.attributeTables.push_back(0); // an empty table keeps the next chunk aligned
+
+    std::vector<uint8_t> header;
+    const uint32_t words[15] = {0, 0, 1, 0, 0, 0, t.numAttributeTables, 0, t.numAttributes, 0,
+                                static_cast<uint32_t>(t.typeNames.size()), 0, t.numModels, 0,
+                                static_cast<uint32_t>(parts.size())};
+    for (uint32_t word : words)
+        Put32(header, word);
+    std::vector<uint8_t> tables;
+    for (uint16_t half : t.attributeTables)
+        Put16(tables, half);
+    std::vector<uint8_t> typeNames;
+    for (uint32_t hash : t.typeNames)
+        Put32(typeNames, hash);
+    std::vector<uint8_t> partBytes;
+    for (const auto &p : parts)
+        partBytes.insert(partBytes.end(), p.second.begin(), p.second.end());
+
+    w.Align(4);
+    w.Begin(BCHUNK_CAR_PART_PACK);
+    const size_t headerAt = w.Size() + 8;
+    const std::vector<uint8_t> *chunks[7] = {&header, &t.strings.Bytes(), &tables, &t.attributes, &t.models, &typeNames,
+                                             &partBytes};
+    for (int i = 0; i < 7; ++i)
+        w.Data(0x00034603u + static_cast<uint32_t>(i), *chunks[i]);
+    w.End();
+    return headerAt;
+}
+
+PresetCar StockPreset(const char *carTypeName, const char *presetName)
+{
+    PresetCar preset{};
+    Name(preset.CarTypeName, sizeof(preset.CarTypeName), carTypeName);
+    Name(preset.PresetName, sizeof(preset.PresetName), presetName);
+    for (uint32_t &entry : preset.PartNameHashes)
+        entry = kPresetCarEntryStock;
+    return preset;
+}
+
+void WritePresetChunk(ChunkWriter &w, const std::vector<PresetCar> &presets)
+{
+    w.Align(16);
+    w.Data(BCHUNK_FE_PRESET_CARS, presets.data(), presets.size() * sizeof(PresetCar));
+}
+
+CarDataChunks::CarDataChunks(const std::vector<uint8_t> &file) : mBytes(new unsigned char[file.size() + 16])
+{
+    memcpy(mBytes.get(), file.data(), file.size());
+    const int size = static_cast<int>(file.size());
+    mVerified = bVerifyChunks(mBytes.get(), size) < 0;
+    if (!mVerified)
+        return;
+    for (int at = 0; at < size;)
+    {
+        bChunk *chunk = reinterpret_cast<bChunk *>(mBytes.get() + at);
+        mChunks.push_back(chunk);
+        if (chunk->GetID() != 0 && LoaderCarInfo(chunk) == 0)
+            LoaderFEPresetCars(chunk);
+        at += 8 + chunk->GetSize();
+    }
+}
+
+CarDataChunks::~CarDataChunks()
+{
+    for (size_t i = mChunks.size(); i-- > 0;)
+        if (mChunks[i]->GetID() != 0 && UnloaderCarInfo(mChunks[i]) == 0)
+            UnloaderFEPresetCars(mChunks[i]);
+}
+
+void AddEcarClass(VaultSchema &schema)
+{
+    Field(schema.Class("ecar"), "IsSkinned", "int");
+}
+
+void AddSkinnedCarType(VaultSchema &schema, VaultDesc &vault, const char *carTypeName, int skinned)
+{
+    AddEcarClass(schema);
+    Export(vault, "ecar");
+    std::string lower(carTypeName);
+    for (char &c : lower)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    vault.Collection("ecar", lower.c_str()).Set("IsSkinned", skinned);
 }
 } // namespace testsupport

@@ -22,10 +22,14 @@
 // The classes are declared once per schema whatever else declared them first (AddCarClasses), so a
 // SimHarness or PhysicsHarness can take the cars as its Extra (CarAttributes); the bounds are then
 // loaded with CarBoundsChunk. Everything loaded is unloaded by the destructors.
+#include "cars/car_info.h"
+#include "cars/fe_preset_cars.h"
 #include "support/bounds_writer.h"
+#include "support/chunk_writer.h"
 #include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -188,4 +192,107 @@ class CarVault
     std::unique_ptr<CarBoundsChunk> mBounds;
     bool mLoaded = false;
 };
+
+// --- The car database's chunks ---
+// The car types, slot types, part packs and presets as the global car chunks hold them, and a
+// holder that loads a file of them through LoaderCarInfo and LoaderFEPresetCars.
+//
+//   testsupport::ChunkWriter w;
+//   testsupport::WriteCarTypeChunk(w, testsupport::DefaultCarTypes());
+//   testsupport::WriteSlotTypeChunk(w);                      // every slot: the car's own type
+//   testsupport::CarPartPackDesc pack;
+//   pack.parts.push_back(testsupport::CarPartDesc("RACER00", "RACER00_KIT00_BODY", CARPARTID_BODY));
+//   testsupport::WriteCarPartPack(w, pack);
+//   testsupport::CarDataChunks loaded(w.Bytes());           // unloaded by the destructor
+
+// The 84 records: record i is car type i, its type and base model names the CarType enumerator's
+// text, CarTypeNameHash the upper-case hash of it, a racing car of the "Racing" memory class.
+std::vector<CarTypeInfo> DefaultCarTypes();
+// The car-type chunk, its records at the next 16-byte boundary (a padding chunk before it).
+void WriteCarTypeChunk(ChunkWriter &w, const std::vector<CarTypeInfo> &records);
+// The slot-type chunk: every slot takes parts of the car's own type and of second (0: none),
+// then the overrides.
+void WriteSlotTypeChunk(ChunkWriter &w, const std::vector<SlotTypeOverride> &overrides = {}, uint32_t second = 0);
+
+// One attribute of a part: a word, or (text not empty) a string of the string table.
+struct CarPartAttribDesc
+{
+    uint32_t key;
+    uint32_t value = 0;
+    std::string text;
+};
+// An attribute keyed by the bStringHash of its name.
+CarPartAttribDesc PartAttr(const char *name, uint32_t value);
+CarPartAttribDesc PartStringAttr(const char *name, const char *text);
+
+// A part's model table: finished hashes per level of detail, or (templated) name pieces.
+struct CarModelDesc
+{
+    bool templated = false;
+    std::string middle;                    // templated: empty for none
+    std::array<std::string, 5> names;      // templated: empty for no model at that level
+    std::array<uint32_t, 5> hashes = {CarPartModelTable::kNoModel, CarPartModelTable::kNoModel,
+                                      CarPartModelTable::kNoModel, CarPartModelTable::kNoModel,
+                                      CarPartModelTable::kNoModel};
+};
+
+struct CarPartDesc
+{
+    CarPartDesc(const std::string &carType, const std::string &name, int partId)
+        : carType(carType), name(name), partId(partId)
+    {
+    }
+    std::string carType; // hashed with bStringHash into the type-name table
+    std::string name;    // the part name; its bStringHash is the part name hash
+    int partId;
+    uint32_t nameHash = 0; // in place of the name's hash when not 0
+    int group = 0;
+    int level = 0;
+    int selector = 0;
+    bool hasAttributeTable = false; // also true whenever attributes are given
+    std::vector<CarPartAttribDesc> attributes;
+    bool hasModel = false;
+    CarModelDesc model;
+};
+
+struct CarPartPackDesc
+{
+    std::vector<std::string> carTypes; // the type-name table; the parts' types are added behind
+    std::vector<CarPartDesc> parts;    // written sorted by type index, stable
+};
+// The pack container (0x80034602) with its seven nested chunks. Returns the byte offset in w of the
+// pack header's data.
+size_t WriteCarPartPack(ChunkWriter &w, const CarPartPackDesc &pack);
+// Byte offsets in a pack header of its counts, for damaging one.
+constexpr size_t kPackNumAttributesOffset = offsetof(CarPartPack, NumAttributes);
+constexpr size_t kPackNumModelTablesOffset = offsetof(CarPartPack, NumModelTables);
+constexpr size_t kPackNumPartsOffset = offsetof(CarPartPack, NumParts);
+
+// A preset of this car type whose every slot keeps its stock part.
+PresetCar StockPreset(const char *carTypeName, const char *presetName);
+// The preset chunk, its records at the next 16-byte boundary.
+void WritePresetChunk(ChunkWriter &w, const std::vector<PresetCar> &presets);
+
+// A file of car chunks in game memory (16-byte aligned), checked with bVerifyChunks and loaded
+// chunk by chunk as the older loader table would; the destructor unloads in reverse order.
+class CarDataChunks
+{
+  public:
+    explicit CarDataChunks(const std::vector<uint8_t> &file);
+    ~CarDataChunks();
+    CarDataChunks(const CarDataChunks &) = delete;
+    CarDataChunks &operator=(const CarDataChunks &) = delete;
+    bool IsVerified() const { return mVerified; }
+    unsigned char *Data() { return mBytes.get(); }
+
+  private:
+    std::unique_ptr<unsigned char[]> mBytes;
+    std::vector<bChunk *> mChunks;
+    bool mVerified = false;
+};
+
+// Declares the "ecar" class with its "IsSkinned" field.
+void AddEcarClass(VaultSchema &schema);
+// An "ecar" collection for the car type name (its lower-case key) with IsSkinned set.
+void AddSkinnedCarType(VaultSchema &schema, VaultDesc &vault, const char *carTypeName, int skinned = 1);
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include "data/compressed_container.h"
 #include "data/queued_file.h"
 #include "data/resource_file.h"
+#include "world/wworld.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +64,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // A plain and a compressed file first: the file layer and the codecs set up what they keep
     // on their first use, which is no leak of any later input.
     InitResourceLoader();
+    // The game opens the world service at start-up; a world chunk met first would make it here.
+    WWorld::Init();
     const uint8_t plain[] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     uint8_t compressed[64] = {1};
     int packed = LZCompress(plain + 1, 8, compressed + 1, sizeof(compressed) - 1);

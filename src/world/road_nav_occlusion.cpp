@@ -152,6 +152,9 @@ void WRoadNav::UpdateOccludedPosition(bool holePunch)
     int count = 0;
     for (int i = nCookieIndex; i < pCookieTrail->Count(); ++i)
         cookies[count++] = pCookieTrail->NthOldest(i);
+    // The passed cookie lies behind the car: seen from the car its edges point backwards and
+    // would count as crossed limits at once. The band is looked along from the cookie at the car.
+    cookies[0] = mCurrentCookie;
     cookies[count] = NavCookie();
     if (holePunch)
     {
@@ -242,7 +245,10 @@ void WRoadNav::LineOfSight(const UMath::Vector3 &p, const UMath::Vector3 &veloci
             float lx = c.Left.x - p.x, lz = c.Left.y - p.z, rx = c.Right.x - p.x, rz = c.Right.y - p.z;
             if (i == 0)
             {
+                // The cookie at the car is seen by definition; its edges start the limits.
                 leftX = lx, leftZ = lz, rightX = rx, rightZ = rz;
+                lastVisible = 0;
+                continue;
             }
             else
             {

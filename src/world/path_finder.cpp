@@ -36,6 +36,12 @@ unsigned int FloatBits(float f)
     return bits;
 }
 
+// The queue is walked by its nodes: its sentinel is no search.
+AStarSearch *SearchOf(bNode *node)
+{
+    return static_cast<AStarSearch *>(static_cast<bTNode<AStarSearch> *>(node));
+}
+
 float BitsFloat(unsigned int bits)
 {
     float f;
@@ -264,9 +270,11 @@ float AStarSearch::Service(float budgetMs)
     float replayedMs = 0.0f;
     if (replay)
     {
+        // A recording that ends before the time of this call was read goes on live (its last
+        // entry ending the replay is still good).
         stepBudget = Joylog::GetData(32, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT);
-        replayedMs = BitsFloat(static_cast<unsigned int>(Joylog::GetData(32, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT)));
         replay = Joylog::IsReplaying();
+        replayedMs = BitsFloat(static_cast<unsigned int>(Joylog::GetData(32, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT)));
     }
     int steps = 0;
     SlotPool *pool = PathFinder::AStarNodeSlotPool;
@@ -459,20 +467,23 @@ AStarSearch *PathFinder::Submit(WRoadNav *nav, const UMath::Vector3 &goal, const
 
 void PathFinder::Cancel(WRoadNav *nav)
 {
-    for (AStarSearch *s = lSearches.GetHead(); !lSearches.EndOfList(s);)
+    const bList &queue = lSearches;
+    for (bNode *n = queue.GetHead(); !queue.EndOfList(n);)
     {
-        AStarSearch *next = s->GetNext();
+        bNode *next = n->GetNext();
+        AStarSearch *s = SearchOf(n);
         if (s->GetRoadNav() == nav)
             delete s->Remove();
-        s = next;
+        n = next;
     }
 }
 
 AStarSearch *PathFinder::Pending(const WRoadNav *nav) const
 {
-    for (AStarSearch *s = lSearches.GetHead(); !lSearches.EndOfList(s); s = s->GetNext())
-        if (s->GetRoadNav() == nav)
-            return s;
+    const bList &queue = lSearches;
+    for (bNode *n = queue.GetHead(); !queue.EndOfList(n); n = n->GetNext())
+        if (SearchOf(n)->GetRoadNav() == nav)
+            return SearchOf(n);
     return nullptr;
 }
 
@@ -481,7 +492,7 @@ float PathFinder::Service(float budgetMs)
     float used = 0.0f;
     while (!lSearches.IsEmpty() && used < budgetMs)
     {
-        AStarSearch *search = lSearches.GetHead();
+        AStarSearch *search = SearchOf(static_cast<const bList &>(lSearches).GetHead());
         used += search->Service(budgetMs);
         if (search->GetState() != ASTAR_SEARCHING)
             delete search->Remove();

@@ -318,6 +318,46 @@ TEST_F(PathFinderTest, ARouteLongerThanTheArrayIsCutFromTheGoalEnd)
         ASSERT_EQ(nav.GetPathSegment(i), i);
 }
 
+TEST_F(PathFinderTest, CostsBeyondSixteenKilometresStayInOrder)
+{
+    // From Q-S two chains of 1-km segments (lengths as recorded, not as drawn) meet at G: the west
+    // one 17 km long, the east one 16.2 km; the goal lies on G-H. A cost that wrapped past
+    // 16,384 m would make the longer chain look cheap.
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    int q = roads.Node(V(0, 0, -99), p), start = roads.Node(V(0, 0, -90), p);
+    int g = roads.Node(V(0, 0, 0), p), h = roads.Node(V(0, 0, 20), p);
+    roads.Segment(q, start);
+    roads.Segment(g, h);
+    std::vector<int> east;
+    for (float x : {-10.0f, 10.0f})
+    {
+        int previous = start;
+        for (int i = 1; i <= 16; ++i)
+        {
+            int next = roads.Node(V(x, 0, -90 + 5.0f * static_cast<float>(i)), p);
+            int s = roads.Segment(previous, next);
+            roads.segments[s].length = 1000.0f;
+            if (x > 0)
+                east.push_back(s);
+            previous = next;
+        }
+        int last = roads.Segment(previous, g);
+        roads.segments[last].length = x < 0 ? 1000.0f : 200.0f;
+        if (x > 0)
+            east.push_back(last);
+    }
+    ASSERT_TRUE(Load(roads));
+    Finder();
+    WRoadNav nav;
+    nav.InitAtPoint(V(0, 0, -92), kNorth, true, 0.0f);
+    ASSERT_TRUE(nav.FindPathNow(V(0, 0, 10), nullptr, nullptr));
+    std::vector<unsigned short> expected = {0};
+    expected.insert(expected.end(), east.begin(), east.end());
+    expected.push_back(1);
+    EXPECT_EQ(Route(nav), expected);
+}
+
 TEST_F(PathFinderTest, AReplayExpandsTheRecordedCounts)
 {
     ASSERT_TRUE(Load(grid.roads));

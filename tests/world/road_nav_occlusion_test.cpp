@@ -1,6 +1,7 @@
 #include "road_fixture.h"
 
 #include "ai/ai_avoidable.h"
+#include "physics/iarticulated_vehicle.h"
 
 #include <gtest/gtest.h>
 
@@ -207,5 +208,38 @@ TEST_F(RoadNavOcclusionTest, VehiclesAboutToBeInTheWayAreCutIntoTheBand)
         avoidables.clear();
         others.clear();
     }
+}
+// A tractor's hitch: its trailer and whether it is hitched.
+class TestHitch : public IArticulatedVehicle
+{
+  public:
+    TestHitch(UTL::COM::Object *owner, IVehicle *trailer) : IArticulatedVehicle(owner), mTrailer(trailer) {}
+    IVehicle *GetTrailer() const override { return mTrailer; }
+    void SetHitch(bool on) override { hitched = on; }
+    void Pose() override {}
+    bool IsHitched() const override { return hitched; }
+    bool hitched = true;
+
+  private:
+    IVehicle *mTrailer;
+};
+
+TEST_F(RoadNavOcclusionTest, AHitchedTrailerIsNoAvoidable)
+{
+    aitest::TestCar &trailer = Other(V(0, 0, -86), V(0, 0, 10));
+    trailer.AddVehicle();
+    aitest::TestCar &ahead = Other(V(0, 0, -60), V(0, 0, 0));
+    TestHitch hitch(&car, trailer.Vehicle());
+    WRoadNav nav;
+    nav.SetVehicle(ai.get());
+    IBody *bodies[4] = {};
+    ASSERT_EQ(nav.FetchAvoidables(bodies, 4), 1);
+    EXPECT_EQ(bodies[0], ahead.Body());
+    hitch.hitched = false;
+    ASSERT_EQ(nav.FetchAvoidables(bodies, 4), 2);
+    EXPECT_EQ(bodies[0], trailer.Body());
+    EXPECT_EQ(nav.FetchAvoidables(bodies, 1), 1) << "at most max";
+    WRoadNav alone;
+    EXPECT_EQ(alone.FetchAvoidables(bodies, 4), 0) << "no vehicle";
 }
 } // namespace

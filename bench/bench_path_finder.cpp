@@ -83,11 +83,15 @@ void IncNavPosition(benchmark::State &state)
     const UMath::Vector3 straight = {0.0f, 0.0f, 0.0f};
     while (nav.GetCookieTrail()->Count() < nav.GetCookieTrail()->Capacity())
         nav.IncNavPosition(1.1f, straight, 26.0f);
+    double segments = 0;
     for (auto _ : state)
     {
+        int segment = nav.GetSegmentInd();
         nav.IncNavPosition(0.45f, straight, 26.0f);
+        segments += nav.GetSegmentInd() != segment ? 1.0 : 0.0;
         benchmark::DoNotOptimize(nav.GetPosition());
     }
+    state.counters["segments entered"] = segments;
     state.counters["per call"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["cookies"] = nav.GetCookieTrail()->Count();

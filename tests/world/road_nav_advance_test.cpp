@@ -188,6 +188,30 @@ TEST_F(RoadNavAdvanceTest, TrafficTurnsOntoTheExitNearestItsDirection)
     }
 }
 
+TEST_F(RoadNavAdvanceTest, TrailCurvatureIsTheLengthWeightedCurvatureAhead)
+{
+    // A straight road, and a quarter circle of radius 40 m (curvature 0.025, beyond the 0.01 cap).
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    roads.Segment(roads.Node(V(60, 0, -90), p), roads.Node(V(60, 0, 90), p));
+    roads.CurvedSegment(roads.Node(V(-40, 0, -60), p), roads.Node(V(0, 0, -20), p), V(0, 0, 22.1f),
+                        V(-22.1f, 0, 0));
+    ASSERT_TRUE(Load(roads));
+    WRoadNavWithCookies straight, curve;
+    for (WRoadNav *nav : {static_cast<WRoadNav *>(&straight), static_cast<WRoadNav *>(&curve)})
+        nav->SetNavType(WRoadNav::kTypeDirection);
+    EXPECT_EQ(straight.CookieTrailCurvature(V(0, 0, 0), kNorth), 0.0f) << "no trail yet";
+    straight.InitAtPoint(V(60, 0, -80), kNorth, true, 0.0f);
+    straight.IncNavPosition(30.0f, kNorth, 0.0f);
+    EXPECT_EQ(straight.CookieTrailCurvature(V(60, 0, -80), kNorth), 0.0f);
+    curve.InitAtPoint(V(-40, 0, -58), kNorth, true, 0.0f);
+    ASSERT_EQ(curve.GetSegmentInd(), 1);
+    curve.IncNavPosition(30.0f, kNorth, 0.0f);
+    ASSERT_GT(curve.GetCookieTrail()->Count(), 3);
+    EXPECT_GT(std::fabs(curve.GetCurvature()), 0.01f);
+    EXPECT_NEAR(curve.CookieTrailCurvature(V(-40, 0, -58), kNorth), 0.01f, 1e-6f);
+}
+
 TEST_F(RoadNavAdvanceTest, CookieCutterMovesTheEdgeOnlyWithinTheBandPlusRadius)
 {
     WRoadNav nav;

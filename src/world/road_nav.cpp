@@ -108,7 +108,7 @@ WRoadNav::WRoadNav()
 
 WRoadNav::~WRoadNav()
 {
-    // TODO: the path finder completes this: a search still pending for this navigator is cancelled.
+    CancelPathFinding();
     if (bOwnsCookieTrail)
         delete pCookieTrail;
     delete[] pPathSegments;
@@ -177,9 +177,8 @@ void WRoadNav::ClearCookieTrail()
 
 void WRoadNav::ResetCookieTrail()
 {
-    // TODO: the navigator's advancing completes this: the fresh trail gets its first cookie at
-    // the current position (a 3-m cookie update).
     ClearCookieTrail();
+    UpdateCookieTrail(3.0f);
 }
 
 float WRoadNav::DetermineVehicleHalfWidth() const
@@ -210,10 +209,15 @@ const WRoadSegment &WRoadNav::Segment() const
 
 WRoadNav::TravelProfile WRoadNav::GetTravelProfile(const WRoadSegment &segment, int nodeInd) const
 {
+    return GetTravelProfile(segment, nodeInd, fNodeInd);
+}
+
+WRoadNav::TravelProfile WRoadNav::GetTravelProfile(const WRoadSegment &segment, int nodeInd, int forwardTo)
+{
     TravelProfile p;
     p.profile = &WRoadNetwork::Get().GetSegmentProfile(segment, nodeInd);
     bool inverted = nodeInd == 0 ? segment.IsStartInverted() : segment.IsEndInverted();
-    bool forward = fNodeInd == 1;
+    bool forward = forwardTo == 1;
     p.facing = forward != inverted;
     p.middle = p.facing ? p.profile->fMiddleZone : p.profile->fNumZones - p.profile->fMiddleZone;
     return p;
@@ -616,11 +620,6 @@ void WRoadNav::InitAtSegment(short segment, char lane, float t)
     ResetCookieTrail();
 }
 
-bool WRoadNav::FindClosestOnPath(const UMath::Vector3 &, UMath::Vector3 &, UMath::Vector3 &, short &, float &) const
-{
-    return false;
-}
-
 void WRoadNav::InitAtPath(const UMath::Vector3 &point, bool keepCentre)
 {
     UMath::Vector3 closest, direction;
@@ -779,16 +778,24 @@ bool WRoadNav::MakeShortcutDecision(unsigned int number, unsigned int &cachedMas
 
 bool WRoadNav::IsSegmentInPath(unsigned int segment) const
 {
+    if (fNavType != kTypePath)
+        return false;
     for (int i = 0; i < nPathSegments; ++i)
         if (pPathSegments[i] == segment)
             return true;
     return false;
 }
 
-void WRoadNav::SetPath(const unsigned short *segments, int count)
+unsigned short *WRoadNav::MaybeAllocatePathSegments()
 {
     if (pPathSegments == nullptr)
         pPathSegments = new unsigned short[kMaxPathSegments];
+    return pPathSegments;
+}
+
+void WRoadNav::SetPath(const unsigned short *segments, int count)
+{
+    MaybeAllocatePathSegments();
     nPathSegments = std::max(0, std::min(count, static_cast<int>(kMaxPathSegments)));
     if (nPathSegments > 0)
         memcpy(pPathSegments, segments, sizeof(unsigned short) * static_cast<size_t>(nPathSegments));

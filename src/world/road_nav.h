@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class IBody;
 class IVehicleAI;
 struct WRoadProfile;
 struct WRoadSegment;
@@ -71,6 +72,42 @@ class WRoadNav
     void ClearCookieTrail();
     void ResetCookieTrail();
 
+    // Advancing: by distance metres, choosing the next segment at each node by the direction (a
+    // world vector; zero: straight on), along the path or as traffic; with the cookie trail on, in
+    // steps of 1.1 x spacing with a cookie after each. speed (m/s) sets the spacing.
+    void IncNavPosition(float distance, const UMath::Vector3 &direction, float speed);
+    void PrivateIncNavPosition(float distance, const UMath::Vector3 &direction);
+    void UpdateCookieTrail(float spacing);
+    short GetNextOffset(const UMath::Vector3 &direction, float &offset, int &nodeInd, bool &continuous);
+    short GetNextTraffic(const UMath::Vector3 &direction, float &offset, int &nodeInd, bool &continuous);
+    void PullOver();
+    bool CookieCutter(NavCookie &cookie, const bVector2 &point, float radius, bool passLeft, uint32_t flags) const;
+    static void ClampCookieCentres(NavCookie *cookies, int count);
+    // The index of the cookie just ahead of the point (2-D), or -1; the trail is read oldest first.
+    int ClosestCookieAhead(const UMath::Vector3 &point) const;
+    static int ClosestCookieAhead(const UMath::Vector3 &point, const NavCookie *cookies, int count);
+    bool IsPointInCookieTrail(const UMath::Vector3 &point, float margin) const;
+    bool IsSegmentInCookieTrail(int segment, bool fromStart) const;
+    // Curvature (1/m) the trail asks of a vehicle at position moving at velocity.
+    float CookieTrailCurvature(const UMath::Vector3 &position, const UMath::Vector3 &velocity) const;
+    bool IsDeadEnd() const { return fDeadEnd != 0; }
+    int GetCookieIndex() const { return nCookieIndex; }
+
+    // Avoidance and occlusion: once per AI update; holePunch cuts the vehicles about to be in the
+    // way into a copy of the trail.
+    void UpdateOccludedPosition(bool holePunch);
+    void HolePunchAvoidables(NavCookie *cookies, int count, float lateral, float lateralSpeed);
+    int FetchAvoidables(IBody **bodies, int max) const;
+    bool IsOccluded() const { return bCookieTrail && (nRoadOcclusion != 0 || nAvoidableOcclusion != 0); }
+    int IsOccludedByRoad() const { return nRoadOcclusion; }
+    int IsOccludedByAvoidable() const { return nAvoidableOcclusion; }
+    bool IsOccludedFromBehind() const { return bOccludedFromBehind; }
+    const UMath::Vector3 &GetOccludedPosition() const { return fOccludedPosition; }
+    const UMath::Vector3 &GetApexPosition() const { return fApexPosition; }
+    float GetOccludingTrailSpeed() const { return fOccludingTrailSpeed; }
+    float GetOutOfBounds() const { return mOutOfBounds; }
+    const NavCookie &GetCurrentCookie() const { return mCurrentCookie; }
+
     // Placement.
     void InitAtPoint(const UMath::Vector3 &point, const UMath::Vector3 &direction, bool keepCentre,
                      float directionWeight);
@@ -116,12 +153,30 @@ class WRoadNav
     unsigned short GetPathSegment(int i) const { return pPathSegments[i]; }
     bool IsSegmentInPath(unsigned int segment) const;
     // Takes a route in driving order (at most kMaxPathSegments).
-    // TODO: the path finder writes its finished searches through this; until then only its callers do.
     void SetPath(const unsigned short *segments, int count);
+    // The path array, allocated once on first need and kept until the navigator goes.
+    unsigned short *MaybeAllocatePathSegments();
+    void SetPathGoal(unsigned short segment, float param)
+    {
+        nPathGoalSegment = segment;
+        fPathGoalParam = param;
+        bCrossedPathGoal = false;
+    }
+    unsigned short GetPathGoalSegment() const { return nPathGoalSegment; }
+    float GetPathGoalParam() const { return fPathGoalParam; }
     // The closest point on the current path, the path's direction there, the segment and t.
-    // TODO: the path finder completes this; until then there is no path to be close to.
     bool FindClosestOnPath(const UMath::Vector3 &point, UMath::Vector3 &closestPoint, UMath::Vector3 &direction,
                            short &segment, float &t) const;
+    // Metres left along the path to the goal (shortcuts scaled by their road's factor).
+    float GetPathDistanceRemaining() const;
+    // Asks the path finder for a route to goal (entered along goalDirection when given);
+    // shortcutsAllowed: one byte per race shortcut, needed for kPathRaceRoute.
+    bool FindPath(const UMath::Vector3 &goal, const UMath::Vector3 *goalDirection,
+                  const unsigned char *shortcutsAllowed);
+    bool FindPathNow(const UMath::Vector3 &goal, const UMath::Vector3 *goalDirection,
+                     const unsigned char *shortcutsAllowed);
+    bool FindingPath() const;
+    void CancelPathFinding();
 
     // Drivable and selectable lane types (bit t = lane type t) of each lane type.
     static unsigned int DrivableMask(ELaneType type);
@@ -161,6 +216,8 @@ class WRoadNav
     void EvaluateSplines(const WRoadSegment &segment);
 
   protected:
+    friend class AStarSearch; // writes finished routes and reads the requester's filters
+
     // A profile read in travel order at one end of the current segment.
     struct TravelProfile
     {
@@ -174,6 +231,8 @@ class WRoadNav
         float SignedOffset(int i) const; // metres, growing from the driver's left to the right
     };
     TravelProfile GetTravelProfile(const WRoadSegment &segment, int nodeInd) const;
+    // The same for travel towards node forwardTo of the segment (1: from node 0 to node 1).
+    static TravelProfile GetTravelProfile(const WRoadSegment &segment, int nodeInd, int forwardTo);
     // The right vector at node end (0 or 1) of the segment, signed for the direction of travel.
     void GetRightVector(const WRoadSegment &segment, int end, UMath::Vector3 &out) const;
     // Outer edges of the run of adjacent drivable lanes around travel-order lane i.
@@ -189,6 +248,17 @@ class WRoadNav
     const WRoadSegment &Segment() const;
     // Both ends at the given offsets, then controls, curves and the position.
     void Rebuild(const WRoadSegment &segment, float startOffset, float endOffset);
+    // Advancing: the segment after the node ahead and how to enter it.
+    short NextSegment(const UMath::Vector3 &direction, float &offset, int &nodeInd, bool &continuous);
+    void TakeSegment(short segment, int nodeInd, float offset, bool continuous);
+    bool ChainRejects(const WRoadSegment &link, bool fromStart, unsigned int &cached, unsigned int &allowed) const;
+    float ScoreChain(const WRoadSegment &first, unsigned int node, const UMath::Vector3 &d, float best,
+                     bool ranOffPath, unsigned int &cached, unsigned int &allowed) const;
+    int FindPathIndex(unsigned int segment) const;
+    // Occlusion steps.
+    bool PassCookies(const UMath::Vector3 &p);
+    void InterpolateCurrentCookie(const UMath::Vector3 &p, float s0);
+    void LineOfSight(const UMath::Vector3 &p, const UMath::Vector3 &velocity, const NavCookie *cookies, int count);
 
     int nCookieIndex;
     CookieTrail<NavCookie, 32> *pCookieTrail;
@@ -252,6 +322,14 @@ class WRoadNav
     int nPathSegments;
     unsigned short *pPathSegments;
 };
+
+// Seconds until two points moving at constant velocities are closest (3.0 when they move
+// alike); closingSpeed: how fast they approach along the line between them now.
+float TimeToClosestApproach(const UMath::Vector3 &pa, const UMath::Vector3 &va, const UMath::Vector3 &pb,
+                            const UMath::Vector3 &vb, float &closingSpeed);
+
+// Random turns in the navigators' choice of the next segment.
+extern bool bAiRandomTurns;
 
 // A navigator with its own trail, handed to the base.
 class WRoadNavWithCookies : public WRoadNav

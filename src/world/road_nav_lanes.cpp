@@ -33,7 +33,8 @@ float WRoadNav::SnapToSelectableLane(float offset, short segment, int nodeInd) c
         static_cast<unsigned int>(segment) >= WRoadNetwork::GetNumSegments())
         return 0.0f;
     const WRoadSegment &s = WRoadNetwork::GetSegment(static_cast<unsigned int>(segment));
-    TravelProfile p = GetTravelProfile(s, nodeInd);
+    // Read for travel towards nodeInd: the segment may be the next one, entered either way.
+    TravelProfile p = GetTravelProfile(s, nodeInd, nodeInd);
     float best = kNoLaneYet;
     int lane = -1;
     // Ties go to the lane farther from the middle.

@@ -507,6 +507,57 @@ float WRoadNetwork::GetSegmentPointIntersect(const WRoadSegment &segment, const 
     return GetLinePointIntersect(start, end, p, out, clamp);
 }
 
+namespace
+{
+// Traffic lanes at end of the segment that drive towards node (the given end or the other one).
+bool HasTrafficTowards(const WRoadSegment &s, int end, int towards)
+{
+    bool inverted = end == 0 ? s.IsStartInverted() : s.IsEndInverted();
+    bool forwardSide = (towards == 1) != inverted;
+    return WRoadNetwork::Get().GetSegmentProfile(s, end).GetNumTrafficLanes(forwardSide) > 0;
+}
+} // namespace
+
+int WRoadNetwork::GetRightMostTrafficEntrance(const WRoadNode &node, const WRoadSegment &segment) const
+{
+    unsigned int nodeIndex = static_cast<unsigned int>(&node - fNodes);
+    int end = segment.fNodeIndex[1] == nodeIndex ? 1 : 0;
+    if (node.fNumSegments <= 2 || !HasTrafficTowards(segment, end, end))
+        return -1;
+    // Arriving through the node: the handle there points back into the segment.
+    const int8_t *h = end == 0 ? segment.vStartHandle : segment.vEndHandle;
+    float ax = -static_cast<float>(h[0]), az = -static_cast<float>(h[2]);
+    int best = -1;
+    float bestL = 0.0f, bestX = 0.0f, bestZ = 0.0f;
+    for (unsigned int i = 0; i < node.fNumSegments; ++i)
+    {
+        unsigned int index = node.fSegmentIndex[i];
+        if (index >= fNumSegments || index == static_cast<unsigned int>(segment.fIndex))
+            continue;
+        const WRoadSegment &t = fSegments[index];
+        int nodeEnd = t.fNodeIndex[1] == nodeIndex ? 1 : 0;
+        int farEnd = 1 - nodeEnd;
+        if (!HasTrafficTowards(t, farEnd, nodeEnd))
+            continue;
+        const UMath::Vector3 &far = fNodes[t.fNodeIndex[farEnd]].fPosition;
+        float vx = far.x - node.fPosition.x, vz = far.z - node.fPosition.z;
+        float l = vx * az - ax * vz;
+        bool replace = best < 0;
+        if (!replace && l >= 0.0f && bestL < 0.0f)
+            replace = true;
+        else if (!replace && (l >= 0.0f) == (bestL >= 0.0f) && bestX * vz - vx * bestZ >= 0.0f)
+            replace = true;
+        if (replace)
+        {
+            best = static_cast<int>(index);
+            bestL = l;
+            bestX = vx;
+            bestZ = vz;
+        }
+    }
+    return best;
+}
+
 const WRoadSegment *GetAttachedDirectionalSegment(const WRoadNode &node, int excludedIndex)
 {
     WRoadNetwork &net = WRoadNetwork::Get();

@@ -223,6 +223,10 @@ class WRoadNetwork
     int GetSegmentTrafficLaneInd(const WRoadSegment &segment, int n) const;
     int GetSegmentNumTrafficLanes(const WRoadSegment &segment) const;
     unsigned int GetSegmentShortcutNumber(const WRoadSegment &segment) const;
+    // Of the segments whose traffic drives into the node, the one entering farthest to the right
+    // of a car arriving along segment; -1 unless the node joins more than two segments and
+    // segment's own traffic arrives there.
+    int GetRightMostTrafficEntrance(const WRoadNode &node, const WRoadSegment &segment) const;
 
     // Geometry; t runs from 0 at the start node to 1 at the end node.
     void GetPointOnSegment(const WRoadSegment &segment, float t, UMath::Vector3 &out) const;

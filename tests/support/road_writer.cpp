@@ -276,4 +276,34 @@ RoadNetworkDesc StreetGrid(int cells, float spacing)
             roads.Segment(r * side + c, (r + 1) * side + c, 0, -1);
     return roads;
 }
+
+BlockGrid BlockGridOfStreets(float spacing)
+{
+    BlockGrid grid;
+    grid.spacing = spacing;
+    RoadNetworkDesc &roads = grid.roads;
+    int profile = roads.Profile(TwoLaneProfile());
+    const int side = BlockGrid::kSide;
+    float origin = -0.5f * spacing * static_cast<float>(BlockGrid::kBlocks);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            roads.Node({origin + spacing * static_cast<float>(c), 0.0f, origin + spacing * static_cast<float>(r)},
+                       profile);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < BlockGrid::kBlocks; ++c)
+            roads.Segment(grid.Corner(r, c), grid.Corner(r, c + 1), r % 2 == 1 ? kRoadOneWay : 0);
+    for (int r = 0; r < BlockGrid::kBlocks; ++r)
+        for (int c = 0; c < side; ++c)
+        {
+            if (c == 4)
+                roads.Segment(grid.Corner(r + 1, c), grid.Corner(r, c), kRoadOneWay);
+            else
+                roads.Segment(grid.Corner(r, c), grid.Corner(r + 1, c), c == 2 ? kRoadOneWay : 0);
+        }
+    UMath::Vector3 a = grid.CornerPosition(2, 0);
+    grid.raceStart = {a.x, 0.0f, a.z + 0.5f * spacing};
+    grid.raceHeading = {0.0f, 0.0f, 1.0f};
+    grid.turnAroundGoal = {a.x, 0.0f, a.z + 0.5f * spacing - 8.0f};
+    return grid;
+}
 } // namespace testsupport

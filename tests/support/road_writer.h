@@ -109,4 +109,26 @@ class RoadNetworkDesc
 // A square grid of two-way streets: (cells + 1)^2 nodes spacing metres apart around the origin,
 // every street a straight segment; 2 x cells x (cells + 1) segments.
 RoadNetworkDesc StreetGrid(int cells, float spacing);
+
+// A city of 6 x 6 blocks: 7 x 7 corners spacing metres apart around the origin (row 0 south,
+// column 0 west), east-west streets first, then north-south ones. The streets of rows 1, 3 and 5
+// are one-way eastbound, column 2 one-way northbound and column 4 one-way southbound (written
+// from north to south). A race starting on column 0 between rows 2 and 3 facing north has its
+// goal 8 m behind on the same street: the only route turns around.
+struct BlockGrid
+{
+    static constexpr int kBlocks = 6;
+    static constexpr int kSide = kBlocks + 1;
+
+    RoadNetworkDesc roads;
+    float spacing = 0.0f;
+    UMath::Vector3 raceStart = {0, 0, 0}, raceHeading = {0, 0, 1}, turnAroundGoal = {0, 0, 0};
+
+    int Corner(int row, int col) const { return row * kSide + col; }
+    UMath::Vector3 CornerPosition(int row, int col) const { return roads.nodes[Corner(row, col)].position; }
+    // The street from (row, col) to (row, col + 1), and from (row, col) to (row + 1, col).
+    int EastStreet(int row, int col) const { return row * kBlocks + col; }
+    int NorthStreet(int row, int col) const { return kSide * kBlocks + row * kSide + col; }
+};
+BlockGrid BlockGridOfStreets(float spacing = 30.0f);
 } // namespace testsupport

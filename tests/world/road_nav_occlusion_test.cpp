@@ -1,0 +1,245 @@
+#include "road_fixture.h"
+
+#include "ai/ai_avoidable.h"
+#include "physics/iarticulated_vehicle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace roadtest;
+using testsupport::TwoLaneProfile;
+
+namespace
+{
+const UMath::Vector3 kNorth = V(0, 0, 1);
+
+// An avoidable whose owner is a test car (its body and vehicle are found through it).
+class CarAvoidable : public AIAvoidable
+{
+  public:
+    explicit CarAvoidable(aitest::TestCar &car) : AIAvoidable(static_cast<ISimable *>(&car)) {}
+    bool OnUpdateAvoidable(UMath::Vector3 &, float &) override { return false; }
+};
+
+// The AI of the car the navigator drives, with the avoidables near it.
+class AvoidingAI : public TestVehicleAI
+{
+  public:
+    using TestVehicleAI::TestVehicleAI;
+    const AvoidableList &GetAvoidableList() override { return avoidables; }
+    IPursuit *GetPursuit() override { return nullptr; }
+    AvoidableList avoidables;
+};
+
+class RoadNavOcclusionTest : public RoadTest
+{
+  protected:
+    void SetUp() override
+    {
+        RoadTest::SetUp();
+        car.AddBody();
+        car.AddVehicle();
+        car.position = V(0, 0, -80);
+        car.velocity = V(0, 0, 10);
+        ai = std::make_unique<AvoidingAI>(car, car.Vehicle());
+    }
+    void TearDown() override
+    {
+        others.clear();
+        avoidables.clear();
+        ai.reset();
+        RoadTest::TearDown();
+    }
+    // A trail laid from the car's position over distance metres, 3.3 m apart.
+    void LayTrail(WRoadNav &nav, float distance)
+    {
+        nav.SetVehicle(ai.get());
+        nav.SetNavType(WRoadNav::kTypeDirection);
+        nav.InitAtPoint(car.position, kNorth, true, 0.0f);
+        ASSERT_TRUE(nav.IsValid());
+        nav.IncNavPosition(distance, kNorth, 0.0f);
+    }
+    aitest::TestCar &Other(const UMath::Vector3 &position, const UMath::Vector3 &velocity)
+    {
+        others.push_back(std::make_unique<aitest::TestCar>());
+        aitest::TestCar &o = *others.back();
+        o.AddBody();
+        o.position = position;
+        o.velocity = velocity;
+        avoidables.push_back(std::make_unique<CarAvoidable>(o));
+        ai->avoidables.push_back(avoidables.back().get());
+        return o;
+    }
+
+    aitest::TestCar car;
+    std::unique_ptr<AvoidingAI> ai;
+    std::vector<std::unique_ptr<aitest::TestCar>> others;
+    std::vector<std::unique_ptr<CarAvoidable>> avoidables;
+};
+
+// A straight road north from z = -90 to z = 90.
+RoadNetworkDesc LongRoad()
+{
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    roads.Segment(roads.Node(V(0, 0, -90), p), roads.Node(V(0, 0, 90), p));
+    return roads;
+}
+
+TEST(TimeToClosestApproach, MovingAlikeNeverCloses)
+{
+    struct Case
+    {
+        UMath::Vector3 pa, va, pb, vb;
+        float time, closing;
+    };
+    const Case cases[] = {
+        {V(0, 0, 0), V(0, 0, 10), V(0, 0, 30), V(0, 0, 10), 3.0f, 0.0f}, // equal velocities
+        {V(0, 0, 0), V(0, 0, 10), V(0, 0, 30), V(0, 0, -10), 1.5f, 20.0f},
+        {V(0, 0, 0), V(0, 0, 10), V(0, 0, -30), V(0, 0, 0), -3.0f, -10.0f}, // already past
+        {V(0, 0, 0), V(0, 0, 0), V(10, 0, 10), V(-5, 0, 0), 2.0f, 5.0f / std::sqrt(2.0f)},
+    };
+    for (const Case &c : cases)
+    {
+        float closing = 99.0f;
+        EXPECT_NEAR(TimeToClosestApproach(c.pa, c.va, c.pb, c.vb, closing), c.time, 1e-5f);
+        EXPECT_NEAR(closing, c.closing, 1e-5f);
+    }
+}
+
+TEST_F(RoadNavOcclusionTest, AStraightTrailIsSeenToItsEnd)
+{
+    ASSERT_TRUE(Load(LongRoad()));
+    WRoadNavWithCookies nav;
+    LayTrail(nav, 60.0f);
+    nav.UpdateOccludedPosition(false);
+    EXPECT_FALSE(nav.IsOccluded());
+    EXPECT_EQ(nav.GetOccludedPosition().z, nav.GetPosition().z);
+    EXPECT_EQ(nav.GetOccludedPosition().x, nav.GetPosition().x);
+    EXPECT_EQ(nav.GetCookieIndex(), 0);
+    // The band runs 2.5 m either side (half width 1 m plus 1.5 m), the car in its middle.
+    EXPECT_NEAR(nav.GetOutOfBounds(), 1.0f - 2.5f, 1e-3f);
+
+    // Further on the passed cookies count and the current cookie lies at the car.
+    car.position = V(1, 0, -70);
+    nav.UpdateOccludedPosition(false);
+    EXPECT_EQ(nav.GetCookieIndex(), 3); // cookies at -80, -76.7, -73.4, -70.1
+    EXPECT_FALSE(nav.IsOccluded()) << "the passed cookie behind the car hides nothing";
+    EXPECT_NEAR(nav.GetCurrentCookie().Centre.z, -70.0f, 1e-3f);
+    EXPECT_NEAR(nav.GetOutOfBounds(), 1.0f + 1.0f - 2.5f, 1e-3f);
+    EXPECT_TRUE(nav.IsPointInCookieTrail(V(2, 0, -40), 0.0f));
+    EXPECT_FALSE(nav.IsPointInCookieTrail(V(2, 6, -40), 0.0f)); // a bridge above
+    EXPECT_FALSE(nav.IsPointInCookieTrail(V(4, 0, -40), 0.5f)); // beside the band
+    EXPECT_TRUE(nav.IsPointInCookieTrail(V(4, 0, -40), 2.0f));
+    EXPECT_FALSE(nav.IsPointInCookieTrail(V(0, 0, -78), 0.0f)); // passed
+}
+
+TEST_F(RoadNavOcclusionTest, ASharpTurnIsOccludedAtTheInnerEdge)
+{
+    // North 40 m, then a right turn east.
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    int a = roads.Node(V(0, 0, -90), p), b = roads.Node(V(0, 0, -40), p), c = roads.Node(V(60, 0, -40), p);
+    roads.Segment(a, b);
+    roads.Segment(b, c);
+    ASSERT_TRUE(Load(roads));
+    WRoadNavWithCookies nav;
+    LayTrail(nav, 60.0f);
+    ASSERT_EQ(nav.GetSegmentInd(), 1);
+    nav.UpdateOccludedPosition(false);
+    EXPECT_TRUE(nav.IsOccluded());
+    EXPECT_EQ(nav.IsOccludedByRoad(), 1);
+    EXPECT_EQ(nav.IsOccludedByAvoidable(), 0);
+    // The apex is a right (inner) edge point of the trail.
+    const UMath::Vector3 &apex = nav.GetApexPosition();
+    bool onRightEdge = false;
+    const CookieTrail<NavCookie, 32> &trail = *nav.GetCookieTrail();
+    for (int i = 0; i < trail.Count(); ++i)
+        onRightEdge |= std::fabs(trail.NthOldest(i).Right.x - apex.x) < 1e-3f &&
+                       std::fabs(trail.NthOldest(i).Right.y - apex.z) < 1e-3f;
+    EXPECT_TRUE(onRightEdge) << apex.x << ", " << apex.z;
+    EXPECT_NEAR(apex.x, 2.5f, 1e-2f);
+    EXPECT_NE(nav.GetOccludedPosition().x, nav.GetPosition().x);
+    EXPECT_GT(nav.CookieTrailCurvature(car.position, car.velocity), 0.0f);
+}
+
+struct AvoidCase
+{
+    const char *name;
+    float height, ahead, speed; // the other car: metres above, metres ahead, m/s north
+    bool cut;
+};
+
+TEST_F(RoadNavOcclusionTest, VehiclesAboutToBeInTheWayAreCutIntoTheBand)
+{
+    ASSERT_TRUE(Load(LongRoad()));
+    const AvoidCase cases[] = {
+        {"stopped ahead", 0.0f, 15.0f, 0.0f, true},
+        {"two seconds away", 0.0f, 28.0f, 0.0f, true},
+        {"three seconds or more away", 0.0f, 40.0f, 0.0f, false},
+        {"on a bridge above", 6.0f, 15.0f, 0.0f, false},
+        {"moving alike", 0.0f, 15.0f, 10.0f, false},
+    };
+    for (const AvoidCase &c : cases)
+    {
+        Other(V(0, c.height, car.position.z + c.ahead), V(0, 0, c.speed));
+        WRoadNavWithCookies nav;
+        LayTrail(nav, 90.0f);
+        nav.UpdateOccludedPosition(true);
+        EXPECT_EQ(nav.IsOccludedByAvoidable() != 0, c.cut) << c.name;
+        EXPECT_EQ(nav.IsOccludedByRoad(), 0) << c.name;
+        if (c.cut)
+        {
+            // Passing on the right: the band's left limit is the cut cookie's moved edge.
+            EXPECT_EQ(nav.IsOccludedByAvoidable(), -1) << c.name;
+            EXPECT_FALSE(nav.IsOccludedFromBehind());
+            EXPECT_NEAR(nav.GetApexPosition().x, 1.5f, 1e-2f) << c.name;
+            EXPECT_EQ(nav.GetOccludingTrailSpeed(), 0.0f);
+        }
+        // Without hole punching nothing is cut, and the trail itself never is.
+        nav.UpdateOccludedPosition(false);
+        EXPECT_FALSE(nav.IsOccluded()) << c.name;
+        for (int i = 0; i < nav.GetCookieTrail()->Count(); ++i)
+            EXPECT_EQ(nav.GetCookieTrail()->NthOldest(i).Flags, 0u);
+        ai->avoidables.clear();
+        avoidables.clear();
+        others.clear();
+    }
+}
+// A tractor's hitch: its trailer and whether it is hitched.
+class TestHitch : public IArticulatedVehicle
+{
+  public:
+    TestHitch(UTL::COM::Object *owner, IVehicle *trailer) : IArticulatedVehicle(owner), mTrailer(trailer) {}
+    IVehicle *GetTrailer() const override { return mTrailer; }
+    void SetHitch(bool on) override { hitched = on; }
+    void Pose() override {}
+    bool IsHitched() const override { return hitched; }
+    bool hitched = true;
+
+  private:
+    IVehicle *mTrailer;
+};
+
+TEST_F(RoadNavOcclusionTest, AHitchedTrailerIsNoAvoidable)
+{
+    aitest::TestCar &trailer = Other(V(0, 0, -86), V(0, 0, 10));
+    trailer.AddVehicle();
+    aitest::TestCar &ahead = Other(V(0, 0, -60), V(0, 0, 0));
+    TestHitch hitch(&car, trailer.Vehicle());
+    WRoadNav nav;
+    nav.SetVehicle(ai.get());
+    IBody *bodies[4] = {};
+    ASSERT_EQ(nav.FetchAvoidables(bodies, 4), 1);
+    EXPECT_EQ(bodies[0], ahead.Body());
+    hitch.hitched = false;
+    ASSERT_EQ(nav.FetchAvoidables(bodies, 4), 2);
+    EXPECT_EQ(bodies[0], trailer.Body());
+    EXPECT_EQ(nav.FetchAvoidables(bodies, 1), 1) << "at most max";
+    WRoadNav alone;
+    EXPECT_EQ(alone.FetchAvoidables(bodies, 4), 0) << "no vehicle";
+}
+} // namespace

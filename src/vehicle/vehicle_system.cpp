@@ -26,3 +26,4 @@ bVector2 ClutchPlayData[] = {
 
 Table TrailerCorneringForce(TrailerCorneringForceTable, 7, 0.0f, 12.0f * (1.0f / 360.0f));
 Graph ClutchPlayTable(ClutchPlayData, 5);
+float VehicleSystem::PAD_DEAD_ZONE = 0.05f;

@@ -11,6 +11,9 @@ class VehicleSystem
     static void Shutdown();
     static void InitializeGlobals();
     static void InitializeVehicleGlobals();
+
+    // A player's pedal within this of either end reads as that end (a tunable global).
+    static float PAD_DEAD_ZONE;
 };
 
 // Cornering force factor of a trailer's tyres by slip angle, 0 to 12 degrees (in turns).

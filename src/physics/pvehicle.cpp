@@ -6,7 +6,10 @@
 #include "base/bprintf.h"
 #include "camera/camera_ai.h"
 #include "cars/fe_preset_cars.h"
+#include "events/event_catalogue.h"
 #include "events/event_dynamic_data.h"
+#include "gameplay/gmessages.h"
+#include "gameplay/inis.h"
 #include "main/config_item.h"
 #include "physics/collision_bounds.h"
 #include "physics/iarticulated_vehicle.h"
@@ -20,16 +23,23 @@
 #include "profile/fe_customization_record.h"
 #include "sim/imodel.h"
 #include "sim/sim.h"
+#include "sim/sim_surface.h"
 #include "sim/sim_util.h"
 #include "vehicle/iaudible.h"
 #include "vehicle/idamageable.h"
 #include "vehicle/iengine.h"
 #include "vehicle/iinput.h"
+#include "vehicle/input_controls.h"
+#include "vehicle/irace_engine.h"
 #include "vehicle/irenderable.h"
 #include "vehicle/isuspension.h"
 #include "vehicle/itransmission.h"
 #include "vehicle/tunings.h"
 #include "vehicle/upgrades.h"
+#include "world/wcollision_mgr.h"
+#include "world/world_pos.h"
+
+#include <cmath>
 
 #include <cstdint>
 
@@ -48,6 +58,32 @@ constexpr unsigned int kAICollisionMask = 0x40;
 constexpr float kPerfectLaunchTime = 4.5f; // seconds
 
 const UCrc32 kNullSignature;
+
+constexpr float kPerfectLaunchSpeed = 26.8218f; // m/s (60 mph): the launch boost ends above it
+constexpr float kBrakeLightDelay = 0.5f;        // seconds a computer driver brakes before the lights show
+constexpr float kWheelOffsetWeight = 0.25f;
+constexpr uint32_t kGroundPrimitives = 3;
+
+// Light bits the vehicle switches itself.
+constexpr unsigned int kLightHeadlights = 7;
+constexpr unsigned int kLightBrakes = 0x38;
+constexpr unsigned int kLightReverse = 192;
+
+VehicleFX::ID Light(unsigned int bits)
+{
+    return static_cast<VehicleFX::ID>(bits);
+}
+
+unsigned int HandleOf(const ISimable *simable)
+{
+    return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(simable->GetInstanceHandle()));
+}
+
+// A world face or wheel over no surface: off the collision data.
+bool IsNullSurface(const Attrib::Collection *surface)
+{
+    return surface == nullptr || surface == SimSurface::kNull.GetConstCollection();
+}
 
 // A string-key attribute by key; the zero key when absent.
 const Attrib::StringKey &ReadKey(const Attrib::Instance &attributes, uint32_t key)
@@ -604,19 +640,200 @@ bool PVehicle::OnTask(HSIMTASK__ *task, float dT)
 {
     if (task == mTaskFX)
     {
-        // TODO: the per-step vehicle work runs the "FX" task's lights here (headlights, brake
-        // lights after 0.5 s for non-players, reverse lights).
+        OnTaskFX(dT);
         return true;
     }
     return PhysicsObject::OnTask(task, dT);
 }
 
-// TODO: the per-step vehicle work completes this (screen time, modeling changes, local velocities
-// and the off-world test, the modes' wheel and speedometer figures, the suspension's sleep pause,
-// staging and the perfect launch). Until then the step only commits the batched overrides.
-void PVehicle::OnTaskSimulate(float)
+void PVehicle::OnTaskFX(float dT)
 {
+    // The vehicle only ever switches its headlights on; cut-scenes and gameplay switch them off.
+    if (!INIS::Exists())
+        GlareOn(Light(kLightHeadlights));
+    bool braking = mInput != nullptr && mInput->GetControls().fBrake > 0.0f;
+    if (!IsPlayer())
+    {
+        // A computer driver's light taps on the brake would flicker.
+        mBrakeTime = braking ? mBrakeTime + dT : 0.0f;
+        braking = mBrakeTime > kBrakeLightDelay;
+    }
+    if (braking)
+        GlareOn(Light(kLightBrakes));
+    else
+        GlareOff(Light(kLightBrakes));
+    if (mTranny != nullptr && mTranny->IsReversing())
+        GlareOn(Light(kLightReverse));
+    else
+        GlareOff(Light(kLightReverse));
+}
+
+void PVehicle::OnTaskSimulate(float dT)
+{
+    UpdateScreenTime(dT);
     CommitBehaviorOverrides();
+    if (mCollisionBody != nullptr && mCollisionBody->IsModeling() != mIsModeling)
+    {
+        mIsModeling = mCollisionBody->IsModeling();
+        if (mIsModeling)
+            OnEnableModeling();
+        else
+            OnDisableModeling();
+    }
+    if (mPhysicsMode != PHYSICS_MODE_INACTIVE)
+    {
+        UpdateLocalVelocities();
+        CheckOffWorld();
+    }
+    switch (mPhysicsMode)
+    {
+    case PHYSICS_MODE_INACTIVE:
+        mWheelsOnGround = 0;
+        mSpeedometer = 0.0f;
+        mTimeInAir = 0.0f;
+        break;
+    case PHYSICS_MODE_EMULATED:
+        mTimeInAir = 0.0f;
+        mWheelsOnGround = mSuspension != nullptr ? mSuspension->GetNumWheels() : 0;
+        mSpeedometer = mAbsSpeed;
+        break;
+    case PHYSICS_MODE_SIMULATED:
+        OnTaskSimulated(dT);
+        break;
+    }
+}
+
+void PVehicle::UpdateScreenTime(float dT)
+{
+    const Behavior *draw = FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_DRAW));
+    if (draw == nullptr || draw->IsPaused() || mRenderable == nullptr || !mRenderable->IsRenderable())
+    {
+        mOffScreenTime = mOnScreenTime = 0.0f;
+        return;
+    }
+    if (mRenderable->InView())
+    {
+        mOnScreenTime += dT;
+        mOffScreenTime = 0.0f;
+    }
+    else
+    {
+        mOffScreenTime += dT;
+        mOnScreenTime = 0.0f;
+    }
+}
+
+void PVehicle::OnTaskSimulated(float dT)
+{
+    const bool wrecked = mCollisionBody != nullptr && mCollisionBody->IsSleeping() && IsDestroyed();
+    PauseBehavior(MechanicKey(BEHAVIOR_MECHANIC_SUSPENSION), wrecked);
+
+    if (mTranny == nullptr)
+        mSpeedometer = mAbsSpeed;
+    else if (!mTranny->IsGearChanging())
+        mSpeedometer = mTranny->GetSpeedometer();
+
+    UpdateWheelsOnGround(dT);
+    if (mStaging)
+        DoStaging();
+    else
+        UpdateLaunch(dT);
+}
+
+void PVehicle::UpdateWheelsOnGround(float dT)
+{
+    if (mSuspension == nullptr)
+    {
+        mTimeInAir += dT;
+        return;
+    }
+    const unsigned int onGround = static_cast<unsigned int>(mSuspension->GetNumWheelsOnGround());
+    if (onGround == 0 && mWheelsOnGround != 0 && mDriverClass == DRIVER_HUMAN)
+        new EPlayerAirborne(HandleOf(this));
+    mWheelsOnGround = onGround;
+    mTimeInAir = onGround > 0 ? 0.0f : mTimeInAir + dT;
+}
+
+void PVehicle::UpdateLaunch(float dT)
+{
+    if (mPerfectLaunch.Time <= 0.0f || mTranny == nullptr)
+        return;
+    if (!mTranny->IsGearChanging())
+    {
+        mPerfectLaunch.Time -= dT;
+        if (mPerfectLaunch.Time <= 0.0f)
+            mPerfectLaunch = LaunchState{0.0f, 0.0f};
+    }
+    else if (mDriverStyle == STYLE_DRAG)
+        mPerfectLaunch = LaunchState{0.0f, 0.0f};
+    if (GetSpeed() > kPerfectLaunchSpeed)
+        mPerfectLaunch = LaunchState{0.0f, 0.0f};
+}
+
+void PVehicle::DoStaging()
+{
+    if (mPerfectLaunch.Time > 0.0f)
+        return;
+    mPerfectLaunch.Amount = 0.0f;
+    if (mEngine == nullptr)
+        return;
+    IRaceEngine *raceEngine = Find<IRaceEngine>();
+    if (raceEngine == nullptr)
+        return;
+    float range = 0.0f;
+    const float low = raceEngine->GetPerfectLaunchRange(range);
+    if (!(range > 0.0f && low > 0.0f))
+        return;
+    const float into = mEngine->GetRPM() - low;
+    if (into > 0.0f && into < range)
+        mPerfectLaunch.Amount = (into / range) * 0.5f + 0.5f;
+}
+
+void PVehicle::UpdateLocalVelocities()
+{
+    const IRigidBody *body = GetRigidBody();
+    if (body == nullptr || mCollisionBody == nullptr)
+    {
+        mLocalVel = UMath::Vector3{0.0f, 0.0f, 0.0f};
+        mAbsSpeed = mSlipAngle = mSpeed = 0.0f;
+        return;
+    }
+    const UMath::Vector3 &velocity = body->GetLinearVelocity();
+    mLocalVel = velocity;
+    body->ConvertWorldToLocal(mLocalVel, false);
+    mSlipAngle = VU0_Atan2(mLocalVel.x, std::fabs(mLocalVel.z));
+    mSpeed = body->GetSpeed();
+    if (VU0_v3dotprod(velocity, mCollisionBody->GetForwardVector()) < 0.0f)
+        mSpeed = -mSpeed;
+    mAbsSpeed = std::fabs(mSpeed);
+}
+
+void PVehicle::CheckOffWorld()
+{
+    const Behavior *suspension = FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_SUSPENSION));
+    if (suspension == nullptr || suspension->IsPaused())
+    {
+        float height = 0.0f;
+        WCollisionMgr world(0, kGroundPrimitives);
+        mOffWorld = !world.GetWorldHeightAtPointRigorous(GetPosition(), height, nullptr);
+        return;
+    }
+    if (!IsNullSurface(GetWPos().GetSurface()))
+    {
+        mOffWorld = false;
+        return;
+    }
+    if (mSuspension == nullptr)
+    {
+        mOffWorld = true;
+        return;
+    }
+    // One wheel over a gap in the world is a kerb or a seam; two are the car leaving it.
+    unsigned int wheelsOff = 0;
+    for (unsigned int i = 0; i < mSuspension->GetNumWheels(); ++i)
+        if (IsNullSurface(mSuspension->GetWheelRoadSurface(i).GetConstCollection()))
+            ++wheelsOff;
+    mOffWorld = wheelsOff > 1;
 }
 
 // TODO: the explosions work completes the vehicle's reaction to a blast; until then it has none.
@@ -716,8 +933,6 @@ float PVehicle::GetPerfectLaunch() const
     return mPerfectLaunch.Amount;
 }
 
-// TODO: the per-step vehicle work completes the start: EPerfectLaunch for a human's perfect
-// launch. Until then the launch is judged without the event.
 void PVehicle::Launch()
 {
     if (mEngine == nullptr || mPerfectLaunch.Time > 0.0f)
@@ -725,7 +940,10 @@ void PVehicle::Launch()
     if (mDriverClass != DRIVER_HUMAN)
         mPerfectLaunch = LaunchState{0.0f, 0.0f};
     else if (mPerfectLaunch.Amount > 0.0f)
+    {
         mPerfectLaunch.Time = kPerfectLaunchTime;
+        new EPerfectLaunch(HandleOf(this), mPerfectLaunch.Amount);
+    }
 }
 
 void PVehicle::SetSpeed(float speed)
@@ -745,7 +963,7 @@ void PVehicle::SetSpeed(float speed)
         mSuspension->MatchSpeed(speed);
     if (mEngine != nullptr)
         mEngine->MatchSpeed(speed);
-    // TODO: the per-step vehicle work recomputes the local velocities here.
+    UpdateLocalVelocities();
     IVehicle *trailer = mArticulation != nullptr ? mArticulation->GetTrailer() : nullptr;
     if (trailer != nullptr)
         trailer->SetSpeed(speed);
@@ -772,21 +990,102 @@ void PVehicle::ComputeHeading(UMath::Vector3 *heading)
     VU0_v3unit(blend, *heading);
 }
 
-// TODO: the per-step vehicle work completes the placing on the ground (the ground and wheel fit,
-// MJumpCut to the cameras, the trailer's pose, the behaviours' reset and the AI target's tracking).
-// Until then the vehicle is put where asked, facing as asked, at rest, and counts as off the world.
 bool PVehicle::SetVehicleOnGround(const UMath::Vector3 &position, const UMath::Vector3 &direction)
 {
     IRigidBody *body = GetRigidBody();
     if (body == nullptr || mCollisionBody == nullptr)
         return false;
+    // The cameras cut to the new place instead of sweeping there.
+    MJumpCut cut(GetWorldID());
+    cut.SetPort(UCrc32("CameraMessagePort"));
+    cut.Deliver();
+
+    UMath::Vector3 dimension;
+    body->GetDimension(dimension);
     UMath::Matrix4 orientation;
     Util_GenerateMatrix(orientation, direction, nullptr);
     const UMath::Vector3 zero = {0.0f, 0.0f, 0.0f};
     body->SetLinearVelocity(zero);
     body->SetAngularVelocity(zero);
-    body->PlaceObject(orientation, position);
+
+    UMath::Vector3 placed = position;
+    const bool grounded = FitToGround(position, dimension, orientation, placed);
+    body->PlaceObject(orientation, placed);
+    bool result = grounded;
+    if (result && mArticulation != nullptr)
+        mArticulation->Pose();
+
+    for (const Attrib::StringKey *mechanic : {&BEHAVIOR_MECHANIC_SUSPENSION, &BEHAVIOR_MECHANIC_ENGINE,
+                                              &BEHAVIOR_MECHANIC_AI, &BEHAVIOR_MECHANIC_RESET})
+        ResetBehavior(MechanicKey(*mechanic));
     SetSpeed(0.0f);
-    mOffWorld = true;
-    return false;
+    mOffWorld = !result;
+    AITarget::Track(this);
+    return result;
+}
+
+// The place and facing that put the body (or its four wheels) on the ground under position;
+// false, with placed and orientation as asked, when the ground or a wheel's face is not found.
+bool PVehicle::FitToGround(const UMath::Vector3 &position, const UMath::Vector3 &dimension,
+                           UMath::Matrix4 &orientation, UMath::Vector3 &placed) const
+{
+    WCollisionMgr world(0, kGroundPrimitives);
+    float ground = 0.0f;
+    const UMath::Vector3 probe = {position.x, position.y + dimension.y, position.z};
+    if (!world.GetWorldHeightAtPointRigorous(probe, ground, nullptr))
+        return false;
+    if (mSuspension == nullptr)
+    {
+        placed = UMath::Vector3{position.x, ground + dimension.y, position.z};
+        return true;
+    }
+    const float weight = mCollisionBody->GetGravity() * GetRigidBody()->GetMass();
+    UMath::Vector3 points[kGroundWheels];
+    UMath::Vector3 offset = {0.0f, 0.0f, 0.0f};
+    for (unsigned int i = 0; i < kGroundWheels; ++i)
+    {
+        UMath::Vector3 local = mSuspension->GetWheelLocalPos(i);
+        local.y = 0.0f;
+        VU0_v3scaleadd(local, kWheelOffsetWeight, offset, offset);
+        UMath::Vector3 point;
+        VU0_MATRIX3x4_vect3mult(local, orientation, point);
+        point = UMath::Vector3{point.x + position.x, ground, point.z + position.z};
+        WWorldPos face;
+        if (!face.FindClosestFace(point, false) || !face.OnValidFace())
+            return false;
+        point.y = face.HeightAtPoint(point) + dimension.y +
+                  (mSuspension->GetRideHeight(i) - mSuspension->GuessCompression(i, weight));
+        points[i] = point;
+    }
+    FitOrientation(points, orientation);
+    UMath::Vector3 centre;
+    VU0_v3add(points[0], points[1], centre);
+    VU0_v3add(centre, points[2], centre);
+    VU0_v3add(centre, points[3], centre);
+    VU0_v3scale(centre, 0.25f, centre);
+    UMath::Vector3 turned;
+    VU0_MATRIX3x4_vect3mult(offset, orientation, turned);
+    VU0_v3sub(centre, turned, placed);
+    return true;
+}
+
+// Rows of the matrix from the four wheel points (0 and 1 the front axle, 0 and 2 one side).
+void PVehicle::FitOrientation(const UMath::Vector3 (&points)[kGroundWheels], UMath::Matrix4 &orientation)
+{
+    UMath::Vector3 front, rear, left, right, forward, side, up;
+    VU0_v3add(points[0], points[1], front);
+    VU0_v3add(points[2], points[3], rear);
+    VU0_v3add(points[1], points[3], right);
+    VU0_v3add(points[0], points[2], left);
+    VU0_v3sub(front, rear, forward);
+    VU0_v3unit(forward, forward);
+    VU0_v3sub(right, left, side);
+    VU0_v3unit(side, side);
+    VU0_v3crossprod(forward, side, up);
+    VU0_v3unit(up, up);
+    VU0_v3crossprod(up, forward, side);
+    VU0_v3unit(side, side);
+    orientation[0] = UMath::Vector4{side.x, side.y, side.z, 0.0f};
+    orientation[1] = UMath::Vector4{up.x, up.y, up.z, 0.0f};
+    orientation[2] = UMath::Vector4{forward.x, forward.y, forward.z, 0.0f};
 }

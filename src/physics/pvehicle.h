@@ -157,6 +157,8 @@ class PVehicle : public PhysicsObject,
     void OnTaskSimulate(float dT) override;
     void OnBehaviorChange(const UCrc32 &mechanic) override;
     bool OnTask(HSIMTASK__ *task, float dT) override;
+    // The "FX" task: head, brake and reverse lights.
+    void OnTaskFX(float dT);
 
     // ISimable
     void Kill() override;
@@ -238,6 +240,22 @@ class PVehicle : public PhysicsObject,
 
     void LoadBehaviors(const UMath::Vector3 &position, const UMath::Matrix4 &orientation);
     void UpdateListing();
+    static constexpr unsigned int kGroundWheels = 4;
+
+    // Steps of the vehicle's own part of the simulation step.
+    void UpdateScreenTime(float dT);
+    void OnTaskSimulated(float dT);
+    void UpdateWheelsOnGround(float dT);
+    void UpdateLaunch(float dT);
+    void DoStaging();
+    void UpdateLocalVelocities();
+    void CheckOffWorld();
+    // A vehicle has nothing to do when its body starts or stops modeling.
+    void OnEnableModeling() {}
+    void OnDisableModeling() {}
+    bool FitToGround(const UMath::Vector3 &position, const UMath::Vector3 &dimension, UMath::Matrix4 &orientation,
+                     UMath::Vector3 &placed) const;
+    static void FitOrientation(const UMath::Vector3 (&points)[kGroundWheels], UMath::Matrix4 &orientation);
     void OnBeginMode(PhysicsMode mode);
     void OnEndMode(PhysicsMode mode);
     void PauseModeBehaviors(bool pause);

@@ -151,6 +151,16 @@ void VTBody::PlaceObject(const UMath::Matrix4 &matrix, const UMath::Vector3 &pos
     mForward = UMath::Vector3{matrix[2].x, matrix[2].y, matrix[2].z};
 }
 
+void VTBody::ConvertWorldToLocal(UMath::Vector3 &vector, bool isPoint) const
+{
+    UMath::Vector3 v = vector;
+    if (isPoint)
+        VU0_v3sub(v, mPosition, v);
+    const UMath::Vector3 x = {mMatrix[0].x, mMatrix[0].y, mMatrix[0].z};
+    const UMath::Vector3 y = {mMatrix[1].x, mMatrix[1].y, mMatrix[1].z};
+    vector = UMath::Vector3{VU0_v3dotprod(v, x), VU0_v3dotprod(v, y), VU0_v3dotprod(v, mForward)};
+}
+
 VTEngine::VTEngine(const BehaviorParams &params)
     : VTBehavior(params), IEngine(params.fowner), ITransmission(params.fowner), mNos(0.0f)
 {

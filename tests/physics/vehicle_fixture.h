@@ -103,6 +103,12 @@ class VTBody : public VTBehavior, public simtest::FakeICollisionBody, public sim
     void SetLinearVelocity(const UMath::Vector3 &velocity) override { mVelocity = velocity; }
     void SetAngularVelocity(const UMath::Vector3 &velocity) override { mAngular = velocity; }
     void PlaceObject(const UMath::Matrix4 &matrix, const UMath::Vector3 &position) override;
+    bool IsSleeping() const override { return mSleeping; }
+    float GetGravity() const override { return -9.81f; }
+    UMath::Vector3 GetDimension() const override { return mDimension; }
+    void GetDimension(UMath::Vector3 &dimension) const override { dimension = mDimension; }
+    // Into the rows of the matrix (a rotation: its transpose inverts it).
+    void ConvertWorldToLocal(UMath::Vector3 &vector, bool isPoint) const override;
 
     // As the parameters gave them.
     float mMass = 0.0f;
@@ -120,6 +126,7 @@ class VTBody : public VTBehavior, public simtest::FakeICollisionBody, public sim
     bool mAnimating = false;
     bool mModeling = true;
     bool mTriggering = true;
+    bool mSleeping = false;
 };
 
 class VTInput : public VTBehavior, public simtest::FakeIInput

@@ -1049,7 +1049,10 @@ bool PVehicle::FitToGround(const UMath::Vector3 &position, const UMath::Vector3 
         VU0_v3scaleadd(local, kWheelOffsetWeight, offset, offset);
         UMath::Vector3 point;
         VU0_MATRIX3x4_vect3mult(local, orientation, point);
-        point = UMath::Vector3{point.x + position.x, ground, point.z + position.z};
+        // Probed from the body's half height above the ground under the centre: a wheel on the
+        // high side of a bank or slope has its road above that ground, and a face is only found
+        // below the probe.
+        point = UMath::Vector3{point.x + position.x, ground + dimension.y, point.z + position.z};
         WWorldPos face;
         if (!face.FindClosestFace(point, false) || !face.OnValidFace())
             return false;

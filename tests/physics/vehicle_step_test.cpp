@@ -462,11 +462,17 @@ TEST_F(VehicleStepTest, PlacingOnTheGroundFitsTheWheels)
     EXPECT_FALSE(car->IsOffWorld());
     EXPECT_GE(Suspension(car)->resets, 1);
 
+    // Up the 10 % slope the front wheels stand higher: the body follows the road.
+    ASSERT_TRUE(car->SetVehicleOnGround(UMath::Vector3{0.0f, 6.0f, 80.0f}, forward));
+    EXPECT_NEAR(Body(car)->mForward.y / Body(car)->mForward.z, 0.1f, 1e-3f);
+    EXPECT_NEAR(Body(car)->mPosition.y, 4.85f, 1e-3f); // the wheels at the road plus 0.85
+    EXPECT_FALSE(car->IsOffWorld());
+
     // Beyond the ground: put where asked, facing as asked, and off the world.
     const UMath::Vector3 nowhere = {300.0f, 3.0f, 300.0f};
     const UMath::Vector3 side = {1.0f, 0.0f, 0.0f};
     EXPECT_FALSE(car->SetVehicleOnGround(nowhere, side));
-    EXPECT_EQ(gJumpCuts, 2);
+    EXPECT_EQ(gJumpCuts, 3);
     EXPECT_FLOAT_EQ(Body(car)->mPosition.x, 300.0f);
     EXPECT_FLOAT_EQ(Body(car)->mPosition.y, 3.0f);
     EXPECT_NEAR(Body(car)->mForward.x, 1.0f, 1e-5f);

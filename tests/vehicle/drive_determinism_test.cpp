@@ -115,10 +115,10 @@ std::string Script()
 PVehicle *Create(const char *name, float turns)
 {
     const float angle = turns * 6.28318530718f;
-    // Just above the road (its bank raises it 0.80 m here), to settle on its springs.
-    const UMath::Vector3 position = {kTurnRadius * std::cos(angle), 1.8f, kTurnRadius * std::sin(angle)};
+    const UMath::Vector3 position = {kTurnRadius * std::cos(angle), 2.5f, kTurnRadius * std::sin(angle)};
     const UMath::Vector3 forward = {-std::sin(angle), 0.0f, std::cos(angle)};
-    VehicleParams params(DRIVER_TRAFFIC, Attrib::StringToKey(name), forward, position);
+    VehicleParams params(DRIVER_TRAFFIC, Attrib::StringToKey(name), forward, position, nullptr, nullptr, nullptr,
+                         VPF_SNAP_TO_GROUND);
     ISimable *simable = ISimable::CreateInstance(UCrc32("PVehicle"), params);
     return simable != nullptr ? static_cast<PVehicle *>(simable) : nullptr;
 }
@@ -180,6 +180,7 @@ DriveRun Drive()
             EXPECT_NE(cars[i], nullptr);
             if (cars[i] == nullptr)
                 return run;
+            EXPECT_FALSE(cars[i]->IsOffWorld()) << "placed on the banked road " << i;
             cars[i]->AttachEntity(players[i]);
             start[i] = cars[i]->GetRigidBody()->GetPosition();
         }

@@ -252,11 +252,17 @@ TEST_F(VehicleStepTest, OffWorldTakesTwoWheelsOverTheNullSurface)
     car->OnTaskSimulate(kDT);
     EXPECT_TRUE(car->IsOffWorld());
 
-    // Without a running suspension the world's ground decides.
-    car->PauseBehavior(MechanicKey(BEHAVIOR_MECHANIC_SUSPENSION), true);
+    // Without a running suspension the world's ground decides (the step resumes a suspension
+    // that is not wrecked, so it is paused again before each).
+    const UCrc32 suspensionMechanic = MechanicKey(BEHAVIOR_MECHANIC_SUSPENSION);
+    car->PauseBehavior(suspensionMechanic, true);
     car->OnTaskSimulate(kDT);
     EXPECT_FALSE(car->IsOffWorld());
+    EXPECT_FALSE(car->FindBehavior(suspensionMechanic)->IsPaused());
+    for (SimSurface &surface : suspension->surfaces)
+        surface = asphalt;
     Body(car)->mPosition = UMath::Vector3{300.0f, 1.0f, 300.0f};
+    car->PauseBehavior(suspensionMechanic, true);
     car->OnTaskSimulate(kDT);
     EXPECT_TRUE(car->IsOffWorld());
 }
@@ -352,6 +358,22 @@ TEST_F(VehicleStepTest, SpeedometerHoldsDuringAGearChange)
     engine->speedometer = 12.0f;
     car->OnTaskSimulate(kDT);
     EXPECT_FLOAT_EQ(car->GetSpeedometer(), 10.0f);
+}
+
+TEST_F(VehicleStepTest, AWreckAtRestPausesItsSuspension)
+{
+    const UCrc32 suspension = MechanicKey(BEHAVIOR_MECHANIC_SUSPENSION);
+    auto *damage = dynamic_cast<vehtest::VTDamage *>(car->Find<IDamageable>());
+    ASSERT_NE(damage, nullptr);
+    Body(car)->mSleeping = true;
+    car->OnTaskSimulate(kDT);
+    EXPECT_FALSE(car->FindBehavior(suspension)->IsPaused()); // asleep but whole
+    damage->mDestroyed = true;
+    car->OnTaskSimulate(kDT);
+    EXPECT_TRUE(car->FindBehavior(suspension)->IsPaused());
+    Body(car)->mSleeping = false;
+    car->OnTaskSimulate(kDT);
+    EXPECT_FALSE(car->FindBehavior(suspension)->IsPaused());
 }
 
 TEST_F(VehicleStepTest, LocalVelocityAndSlipAngle)

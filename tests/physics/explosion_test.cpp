@@ -1,6 +1,8 @@
 // Explosions: the growing sphere and its end, what it reaches and spares, and the vehicle's push.
 #include "physics/explosion.h"
 
+#include "events/event_catalogue.h"
+#include "main/event_queue.h"
 #include "physics/body_fixture.h"
 #include "physics/iexplosion.h"
 #include "physics/pvehicle.h"
@@ -8,6 +10,7 @@
 #include "physics/vehicle_fixture.h"
 #include "sim/icause.h"
 #include "sim/isimable.h"
+#include "sim/sim_test_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -228,4 +231,29 @@ TEST_F(ExplosionTest, TellsTheCauseWhenTheVehicleHasNone)
     blast.mCause = reinterpret_cast<HCAUSE__ *>(uintptr_t{0x7FFF});
     EXPECT_TRUE(car->OnExplosion(normal, {-0.9f, 0.0f, 0.0f}, kStep, &blast));
     EXPECT_EQ(cause.mTold, 1);
+}
+
+TEST_F(ExplosionTest, TheExplosionEventCreatesOneForALiveModelWithSoundFigures)
+{
+    EventManager::Init();
+    auto *model = new simtest::TestModel(0);
+    const unsigned int handle = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(model->GetInstanceHandle()));
+    new ESpawnExplosion(UCrc32(), 10.0f, 0.0f, 0.0f, 0, 1, 0, 0, 0, handle);        // no radius
+    new ESpawnExplosion(UCrc32(), 10.0f, 5.0f, 0.0f, 0, 1, 0, 0, 0, handle + 1000); // no such model
+    EventManager::RunEvents();
+    EXPECT_EQ(IExplosion::Count(), 0u);
+
+    new ESpawnExplosion(UCrc32(), 10.0f, 5.0f, 0.5f, 1, 1, 1, 0, 1, handle);
+    EventManager::RunEvents();
+    ASSERT_EQ(IExplosion::Count(), 1u);
+    const IExplosion *e = IExplosion::GetList()[0];
+    EXPECT_EQ(e->GetSource(), model->GetInstanceHandle());
+    EXPECT_EQ(e->GetExpansionSpeed(), 10.0f);
+    EXPECT_EQ(e->GetMaximumRadius(), 5.0f);
+    EXPECT_EQ(e->GetRadius(), 0.5f);
+    EXPECT_TRUE(e->HasDamage());
+    EXPECT_EQ(e->GetTargets(), EXPLOSION_TARGET_VEHICLES | EXPLOSION_TARGET_PLAYERS);
+    world.Sim().Step(40); // it ends
+    EXPECT_EQ(IExplosion::Count(), 0u);
+    model->ReleaseModel();
 }

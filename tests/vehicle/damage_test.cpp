@@ -1,5 +1,7 @@
 #include "vehicle/damage_vehicle.h"
 
+#include "vehicle/damage_racer.h"
+
 #include "base/chunk.h"
 #include "base/string_hash.h"
 #include "events/event_catalogue.h"
@@ -7,7 +9,9 @@
 #include "events/event_registry.h"
 #include "main/event_queue.h"
 #include "physics/irigidbody.h"
+#include "physics/rigid_body_fixture.h"
 #include "physics/vehicle_fixture.h"
+#include "profile/fe_database_entry.h"
 #include "support/car_damage_writer.h"
 #include "support/event_seq_writer.h"
 #include "support/udata_writer.h"
@@ -123,9 +127,12 @@ class DamageTest : public ::testing::Test
         testsupport::DamageSpecsDesc fallback("default");
         fallback.Set("HIT_POINTS", 30.0f);
         world = std::make_unique<vehtest::VehicleWorld>(
-            std::vector<testsupport::CarDesc>{DamageCar("racer", "DamageVehicle", "weak"),
-                                              DamageCar("plain", "DamageVehicle", nullptr),
-                                              DamageCar("stray", "DamageVehicle", "missing")},
+            std::vector<testsupport::CarDesc>{
+                DamageCar("racer", "DamageVehicle", "weak"), DamageCar("plain", "DamageVehicle", nullptr),
+                DamageCar("stray", "DamageVehicle", "missing"), DamageCar("spiky", "DamageRacer", "plain"),
+                DamageCar("bare", "DamageRacer", "plain").Mechanic("BEHAVIOR_MECHANIC_SUSPENSION", ""),
+                DamageCar("drag", "DamageDragster", "plain"), DamageCar("cop", "DamageCopCar", "plain"),
+                DamageCar("heli", "DamageHeli", "plain")},
             Both(racertest::Surfaces(), testsupport::DamageAttributes({weak, plain, fallback})));
         ASSERT_TRUE(world->IsReady());
         EventManager::Init();
@@ -158,9 +165,10 @@ class DamageTest : public ::testing::Test
         return car;
     }
 
-    static DamageVehicle *DamageOf(PVehicle *car)
+    template <typename T = DamageVehicle>
+    static T *DamageOf(PVehicle *car)
     {
-        return vehtest::BehaviorAs<DamageVehicle>(car, BEHAVIOR_MECHANIC_DAMAGE);
+        return vehtest::BehaviorAs<T>(car, BEHAVIOR_MECHANIC_DAMAGE);
     }
 
     // A world hit on car at arm (body frame; the car faces +z unturned) with this impulse.
@@ -412,4 +420,200 @@ TEST_F(DamageTest, ShockIsIgnoredAtTwoTenthsCappedAtOneAndDecays)
     damage->SetInShock(0.9f);
     damage->Reset(); // a car reset clears the shock, not the damage
     EXPECT_EQ(damage->InShock(), 0.0f);
+}
+
+// ---- Racer tyres and the damage option ----
+
+TEST_F(DamageTest, PunctureBlowsOutOnTheStepThatEndsItsTimer)
+{
+    PVehicle *car = Create("spiky");
+    DamageRacer *damage = DamageOf<DamageRacer>(car);
+    ASSERT_NE(damage, nullptr);
+    ISpikeable *spikeable = car->Find<ISpikeable>();
+    ASSERT_EQ(spikeable, static_cast<ISpikeable *>(damage));
+    EventManager::RunEvents();
+    spikeable->Puncture(1);
+    EXPECT_EQ(spikeable->GetTireDamage(1), TIRE_DAMAGE_PUNCTURED);
+    EXPECT_EQ(damage->GetBlowOutTime(1), DamageRacer::kBlowOutTime);
+    EXPECT_EQ(Queued<ETirePunctured>(), 1);
+    damage->OnTaskSimulate(0.25f);
+    spikeable->Puncture(1); // no restart, no second event
+    EXPECT_EQ(damage->GetBlowOutTime(1), 0.25f);
+    EXPECT_EQ(Queued<ETirePunctured>(), 1);
+    EXPECT_EQ(spikeable->GetNumBlowouts(), 0u);
+    damage->OnTaskSimulate(0.25f);
+    EXPECT_EQ(spikeable->GetTireDamage(1), TIRE_DAMAGE_BLOWN);
+    EXPECT_EQ(spikeable->GetNumBlowouts(), 1u);
+    EXPECT_EQ(Queued<ETireBlown>(), 1);
+    spikeable->Puncture(1);
+    EXPECT_EQ(Queued<ETirePunctured>(), 1);
+    EXPECT_EQ(spikeable->GetTireDamage(0), TIRE_DAMAGE_NONE);
+    EXPECT_EQ(spikeable->GetTireDamage(7), TIRE_DAMAGE_NONE);
+    spikeable->Puncture(7);
+    EXPECT_EQ(Queued<ETirePunctured>(), 1);
+
+    damage->ResetDamage();
+    EXPECT_EQ(spikeable->GetTireDamage(1), TIRE_DAMAGE_NONE);
+    EXPECT_EQ(damage->GetBlowOutTime(1), 0.0f);
+}
+
+TEST_F(DamageTest, WithoutSuspensionPuncturedTyresNeverBlow)
+{
+    PVehicle *car = Create("bare");
+    DamageRacer *damage = DamageOf<DamageRacer>(car);
+    ASSERT_NE(damage, nullptr);
+    damage->Puncture(2);
+    for (int i = 0; i < 10; ++i)
+        damage->OnTaskSimulate(0.25f);
+    EXPECT_EQ(damage->GetTireDamage(2), TIRE_DAMAGE_PUNCTURED);
+    EXPECT_EQ(damage->GetBlowOutTime(2), DamageRacer::kBlowOutTime);
+}
+
+TEST_F(DamageTest, DamageOptionOffHidesVisualsOnly)
+{
+    cFrontendDatabase database;
+    database.CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.Damage = false;
+    struct Restore
+    {
+        ~Restore() { FEDatabase = nullptr; }
+    } restore;
+    PVehicle *car = Create("spiky"); // 20 hit points
+    DamageRacer *damage = DamageOf<DamageRacer>(car);
+    ASSERT_NE(damage, nullptr);
+    EXPECT_TRUE(damage->CanDamageVisuals()); // no database: on
+    FEDatabase = &database;
+    EXPECT_FALSE(damage->CanDamageVisuals());
+
+    Sim::Collision::Respond(WorldHit(car, kFront, 2.0f));
+    EXPECT_EQ(StimuliOf("DZ_FRONT"), (std::vector<unsigned int>{DamageVehicle::COLLISION, Impact(1), Impact(2)}));
+    EXPECT_EQ(damage->GetZoneDamage().Value, 0u);
+    EXPECT_FLOAT_EQ(damage->GetHealth(), 0.9f);
+    const auto light = static_cast<VehicleFX::ID>(1u);
+    damage->DamageLight(light, true);
+    damage->Destroy();
+    EXPECT_TRUE(damage->IsDestroyed());
+    EXPECT_FALSE(damage->IsLightDamaged(light));
+    EXPECT_EQ(damage->GetZoneDamage().Value, 0u);
+
+    // Turned back on, nothing was stored meanwhile but the destruction.
+    database.CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.Damage = true;
+    EXPECT_EQ(damage->GetZoneDamage().Value, 0u);
+    EXPECT_TRUE(damage->IsLightDamaged(light));
+}
+
+// ---- Dragster, helicopter, cop car ----
+
+TEST_F(DamageTest, DragsterIsTotalledByAHardHitAtSpeed)
+{
+    PVehicle *car = Create("drag");
+    DamageDragster *damage = DamageOf<DamageDragster>(car);
+    ASSERT_NE(damage, nullptr);
+    IRigidBody *body = car->Find<IRigidBody>();
+    ASSERT_NE(body, nullptr);
+    Sim::Collision::Info info = WorldHit(car, kFront, 0.0f);
+    info.closingVel = {0.0f, 0.0f, 0.5f}; // no vehicle damage from the hit itself
+    info.objAVel = {0.0f, 0.0f, 45.0f};
+
+    body->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, 30.0f}); // 15 m/s lost: survives
+    Sim::Collision::Respond(info);
+    EXPECT_FALSE(damage->IsDestroyed());
+
+    body->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, 20.0f});
+    Sim::Collision::Info ground = info;
+    ground.SetType(Sim::Collision::Info::GROUND);
+    Sim::Collision::Respond(ground);
+    Sim::Collision::Info immobile = info;
+    immobile.flags |= Sim::Collision::Info::kObjAImmobile;
+    Sim::Collision::Respond(immobile);
+    Sim::Collision::Info slower = info;
+    slower.objAVel = {0.0f, 0.0f, 44.7f}; // not above 100 mph
+    body->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
+    Sim::Collision::Respond(slower);
+    EXPECT_FALSE(damage->IsDestroyed());
+
+    body->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, 20.0f}); // 25 m/s lost
+    Sim::Collision::Respond(info);
+    EXPECT_TRUE(damage->IsDestroyed());
+}
+
+TEST_F(DamageTest, HelicopterTakesPlainVehicleDamage)
+{
+    PVehicle *car = Create("heli");
+    DamageHeli *damage = DamageOf<DamageHeli>(car);
+    ASSERT_NE(damage, nullptr);
+    Sim::Collision::Respond(WorldHit(car, kFront, 4.0f));
+    EXPECT_FLOAT_EQ(damage->GetHealth(), 0.8f);
+    EXPECT_EQ(damage->GetZoneDamage().Get(DamageZone::DZ_FRONT), 2u);
+}
+
+TEST_F(DamageTest, CopCarLyingOnItsRoofIsDestroyedPastSixSeconds)
+{
+    PVehicle *car = Create("cop");
+    DamageCopCar *damage = DamageOf<DamageCopCar>(car);
+    ASSERT_NE(damage, nullptr);
+    ASSERT_NE(damage->GetThinkTask(), nullptr);
+    IRigidBody *body = car->Find<IRigidBody>();
+    UMath::Matrix4 roof = UMath::Matrix4::kIdentity;
+    roof[0] = UMath::Vector4{-1.0f, 0.0f, 0.0f, 0.0f};
+    roof[1] = UMath::Vector4{0.0f, -1.0f, 0.0f, 0.0f};
+    body->SetOrientation(roof);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(damage->OnTask(damage->GetThinkTask(), 0.5f));
+    EXPECT_EQ(damage->GetFlippedOver(), 1.5f);
+    body->SetOrientation(UMath::Matrix4::kIdentity); // upright: the timer starts again
+    damage->OnTask(damage->GetThinkTask(), 0.5f);
+    EXPECT_EQ(damage->GetFlippedOver(), 0.0f);
+
+    body->SetOrientation(roof);
+    for (int i = 0; i < 12; ++i)
+        damage->OnTask(damage->GetThinkTask(), 0.5f);
+    EXPECT_EQ(damage->GetFlippedOver(), 6.0f);
+    EXPECT_FALSE(damage->IsDestroyed());
+    damage->OnTask(damage->GetThinkTask(), 0.5f);
+    EXPECT_TRUE(damage->IsDestroyed());
+
+    damage->ResetDamage();
+    EXPECT_EQ(damage->GetFlippedOver(), 0.0f);
+    EXPECT_FALSE(damage->IsDestroyed());
+}
+
+TEST_F(DamageTest, CopCarCountsOnlyHeavyOrImmobileProps)
+{
+    PVehicle *car = Create("cop"); // 20 hit points
+    DamageCopCar *damage = DamageOf<DamageCopCar>(car);
+    ASSERT_NE(damage, nullptr);
+    auto prop = []() {
+        return new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("pvehicle", "plain"), 0,
+                                                  SIMABLE_SMACKABLE);
+    };
+    rbtest::BodyStart light;
+    light.position = {10.0f, 0.0f, 0.0f};
+    light.mass = 100.0f;
+    rbtest::BodyStart heavy = light;
+    heavy.position = {-10.0f, 0.0f, 0.0f};
+    heavy.mass = 2500.0f;
+    RigidBody *lightBody = rbtest::RigidBodyWorld::MakeOn(prop(), light);
+    RigidBody *heavyBody = rbtest::RigidBodyWorld::MakeOn(prop(), heavy);
+    ASSERT_NE(lightBody, nullptr);
+    ASSERT_NE(heavyBody, nullptr);
+    testsupport::TestPhysicsObject *bodiless = prop();
+    auto hitBy = [&](ISimable *other)
+    {
+        Sim::Collision::Info info = WorldHit(car, kFront, 2.0f); // doubled: r 4, 0.2 of the health
+        info.SetType(Sim::Collision::Info::OBJECT);
+        info.objB = other->GetInstanceHandle();
+        Sim::Collision::Respond(info);
+    };
+    hitBy(lightBody->GetOwner());
+    hitBy(bodiless);
+    EXPECT_EQ(damage->GetHealth(), 1.0f);
+    hitBy(heavyBody->GetOwner());
+    EXPECT_FLOAT_EQ(damage->GetHealth(), 0.8f);
+    hitBy(Create("plain")); // a vehicle always counts
+    EXPECT_FLOAT_EQ(damage->GetHealth(), 0.6f);
+    lightBody->GetOwner()->Kill();
+    heavyBody->GetOwner()->Kill();
+    bodiless->Kill();
+    world->Sim().Step(1);
 }

@@ -46,6 +46,14 @@ struct JunkmanMod
 };
 static_assert(sizeof(JunkmanMod) == 12, "JunkmanMod is 12 bytes");
 
+// How one damage zone of a car takes impacts: factors on the visual level and on the hit points.
+struct DamageScaleRecord
+{
+    float VisualScale;
+    float HitPointScale;
+};
+static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
+
 // clang-format off
 
 // Every generated class: X(name, layout block size in bytes, 0 when nothing is laid out).
@@ -284,6 +292,30 @@ static_assert(sizeof(JunkmanMod) == 12, "JunkmanMod is 12 bytes");
     ATTR(uint8_t, WheelEffectIntensity) \
     ATTR(int32_t, WheelSurfaceEffect)
 
+// A vehicle's damage tuning: a scale record per damage zone, then the scalars (seconds, hit
+// points, metres, force per unit mass, thousands of force units), read by key.
+#define ATTRIB_GEN_SCHEMA_damagespecs(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(DamageScaleRecord, DZ_FRONT) \
+    ATTR(DamageScaleRecord, DZ_REAR) \
+    ATTR(DamageScaleRecord, DZ_LEFT) \
+    ATTR(DamageScaleRecord, DZ_RIGHT) \
+    ATTR(DamageScaleRecord, DZ_LFRONT) \
+    ATTR(DamageScaleRecord, DZ_RFRONT) \
+    ATTR(DamageScaleRecord, DZ_LREAR) \
+    ATTR(DamageScaleRecord, DZ_RREAR) \
+    ATTR(DamageScaleRecord, DZ_TOP) \
+    ATTR(DamageScaleRecord, DZ_BOTTOM) \
+    ATTR(float, SHOCK_TIME) \
+    ATTR(float, HP_THRESHOLD) \
+    ATTR(float, SUPPRESS_DIST) \
+    ATTR(float, SHOCK_FORCE) \
+    ATTR(float, FORCE) \
+    ATTR(float, HIT_POINTS)
+
+// A prop's tuning as vehicles see it: NO_CAR_EFFECT (non-zero) spares the car that hits it.
+#define ATTRIB_GEN_SCHEMA_smackable(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(uint8_t, NO_CAR_EFFECT)
+
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_aivehicle ATTRIB_GEN_SCHEMA_NONE
@@ -296,7 +328,6 @@ static_assert(sizeof(JunkmanMod) == 12, "JunkmanMod is 12 bytes");
 #define ATTRIB_GEN_SCHEMA_chopperspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_controller ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_damagespecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_ecar ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_effects ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_emitterdata ATTRIB_GEN_SCHEMA_NONE
@@ -321,7 +352,6 @@ static_assert(sizeof(JunkmanMod) == 12, "JunkmanMod is 12 bytes");
 #define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_smackable ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_speech ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_speechtune ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_timeofdaylighting ATTRIB_GEN_SCHEMA_NONE

@@ -12,11 +12,12 @@ enum eFEGameMode
     eFE_GAME_MODE_QUICK_RACE = 4,
 };
 
-// The options of a user profile that the renderer reads.
+// The options of a user profile that the renderer and the car damage read.
 // TODO: the profile work completes the options (audio, controls, the rest of gameplay and video).
 struct GameplaySettings
 {
     bool RearviewOn = true; // the rear-view mirror is shown
+    bool Damage = true;     // the player's car shows visual damage
 };
 struct VideoSettings
 {

@@ -175,6 +175,26 @@ TEST_F(VertexShading, SixtyFifthVertexContinuesTheStrip)
     EXPECT_EQ(eSTRIP.Verts[7].u, 69.0f);
 }
 
+TEST_F(VertexShading, StripBeyondItsFlushedPartsDropsTheRestInsideTheBuffer)
+{
+    eBeginStrip(nullptr, 0, nullptr);
+    const int kept = 64 + 8 * 62; // the buffer and eight flushed strips
+    for (int i = 0; i < kept + 40; ++i)
+    {
+        eAddVertex(bVector3(float(i), 0.0f, 0.0f));
+        eAddColour(0x7F808080u);
+        eAddUV(0.0f, 0.0f);
+    }
+    EXPECT_EQ(e_current_strip_vert, eStrip::kMaxVertices);
+    EXPECT_EQ(e_current_strip_uv, eStrip::kMaxVertices);
+    EXPECT_EQ(eSTRIP.Verts[63].x, float(kept - 1));
+    // A new strip starts clean.
+    eBeginStrip(nullptr, 0, nullptr);
+    eAddVertex(bVector3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(e_current_strip_vert, 1);
+    EXPECT_EQ(eSTRIP.Verts[0].x, 5.0f);
+}
+
 // Headless: 100 vertices in one strip against the same strip sent as 0..63 and 62..99.
 class StripDraw : public testsupport::GXDrawPixels
 {

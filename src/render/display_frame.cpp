@@ -216,7 +216,7 @@ void SpecularPass()
         KColorWorldSpecular.a = static_cast<u8>(alpha);
         RenderSky(specular);
         Flush();
-        Capture(SpecularMap.SpecularBuffers[i], "SpecularMap::CaptureEFB", 1, 0, GX_TF_RGB565);
+        Capture(SpecularMap.specBuffer[i], "SpecularMap::CaptureEFB", 1, 0, GX_TF_RGB565);
     }
 }
 
@@ -273,7 +273,7 @@ void EnvironmentPass()
         Log("RenderVehicleFlares", view);
         RenderVehicleFlares(view, 0, 1);
         Flush();
-        Capture(SphereMap.CubeFaceBuffers[face], "SphereMap::CaptureEFB", 1, 0, GX_TF_RGB5A3);
+        Capture(SphereMap.cubeBuffer[face], "SphereMap::CaptureEFB", 1, 0, GX_TF_RGB5A3);
     }
     Log("cSphereMap::BuildSphereMap");
     SphereMap.BuildSphereMap();
@@ -306,7 +306,7 @@ void MirrorPass()
     Log("eRenderWorldLightFlares", view);
     eRenderWorldLightFlares(view, FLARE_NORM);
     Flush();
-    Capture(SphereMap.CubeFaceBuffers[0], "SphereMap::CaptureEFB", 1, 0, GX_TF_RGB5A3);
+    Capture(SphereMap.cubeBuffer[0], "SphereMap::CaptureEFB", 1, 0, GX_TF_RGB5A3);
 }
 
 // The sky colour's and shadow's alpha: 255 without rain, less the more overcast.
@@ -369,8 +369,8 @@ void WorldPass(bool inGame)
 void MotionBlur()
 {
     eSetCopyFilter(FILTER_MOTIONBLUR, 1);
-    QSizeScratchPad.SetCaptureRegion(0, 0, kBlurWidth, kBlurHeight);
-    Capture(QSizeScratchPad, "QSizeScratchPad::CaptureEFB", 0, 1, GX_TF_RGBA8);
+    QSizeScratchPad.quarterSizeBuffer.SetCaptureRegion(0, 0, kBlurWidth, kBlurHeight);
+    Capture(QSizeScratchPad.quarterSizeBuffer, "QSizeScratchPad::CaptureEFB", 0, 1, GX_TF_RGBA8);
     for (int id : {EVIEW_PLAYER1, EVIEW_PLAYER2})
     {
         eView *view = eGetView(id);
@@ -446,8 +446,9 @@ void QuadrantPostProcessing()
         SetTarget(view);
         eSetOrthographicScreenQuadProjection(target);
         eSetCopyFilter(FILTER_CONTRAST_INTENSITY, 1);
-        QSizeI8_Z8.SetCaptureRegion(target->ScissorX, target->ScissorY, target->ScissorW, target->ScissorH);
-        Capture(QSizeI8_Z8, "QSizeI8_Z8::CaptureEFB", 0, 0, GX_TF_I8);
+        QSizeI8_Z8.quarterSizeBuffer.SetCaptureRegion(target->ScissorX, target->ScissorY, target->ScissorW,
+                                                      target->ScissorH);
+        Capture(QSizeI8_Z8.quarterSizeBuffer, "QSizeI8_Z8::CaptureEFB", 0, 0, GX_TF_I8);
         eSetCopyFilter(FILTER_DEFAULT, 0);
         ScratchPad.SetCaptureRegion(target->ScissorX, target->ScissorY, target->ScissorW, target->ScissorH);
         Capture(ScratchPad, "ScratchPad::CaptureEFB", 0, 0, GX_TF_RGBA8);

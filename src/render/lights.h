@@ -6,8 +6,41 @@
 // its drawing, the dynamic light contexts, the flare textures); until then no light or flare is
 // loaded or drawn and only the blink timers run.
 
+#include "base/bptr32.h"
+
+#include <cstdint>
+
 class eView;
-struct eLightMaterial;
+struct eLightMaterialPlatInfo;
+
+// How a surface responds to light, as the material chunks hold it.
+struct eLightMaterialData
+{
+    float DiffuseMinScale, DiffuseMinR, DiffuseMinG, DiffuseMinB;
+    float DiffuseMaxScale, DiffuseMaxR, DiffuseMaxG, DiffuseMaxB;
+    float DiffuseMinA, DiffuseMaxA;
+    float SpecularPower;
+    float SpecularMinScale, SpecularMinR, SpecularMinG, SpecularMinB;
+    float SpecularMaxScale, SpecularMaxR, SpecularMaxG, SpecularMaxB;
+    float EnvmapPower;
+    float EnvmapMinScale, EnvmapMinR, EnvmapMinG, EnvmapMinB;
+    float EnvmapMaxScale, EnvmapMaxR, EnvmapMaxG, EnvmapMaxB;
+    float MetallicScale, SpecularHotSpot;
+};
+static_assert(sizeof(eLightMaterialData) == 120, "eLightMaterialData is 30 floats");
+
+// One light material, the data of its chunk; the platform record is attached at run time.
+struct eLightMaterial
+{
+    bPtr32<eLightMaterialPlatInfo> PlatInfo;
+    bPtr32<eLightMaterial> Next; // list node, run time
+    bPtr32<eLightMaterial> Prev;
+    uint32_t NameHash;
+    uint32_t Version;
+    char Name[28];
+    eLightMaterialData feData;
+};
+static_assert(sizeof(eLightMaterial) == 168, "eLightMaterial lives in loaded chunk data");
 
 enum eFlareRenderPass
 {

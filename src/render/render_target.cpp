@@ -113,7 +113,7 @@ void Fill(TARGET_ID id, int active, int x, int y, int w, int h, int frameW, int 
 
 void FillFromBuffer(TARGET_ID id, int active, const cCaptureBuffer &buffer, FILTER_ID filter, GXColor background)
 {
-    Fill(id, active, buffer.X, buffer.Y, buffer.Width, buffer.Height, buffer.Width, buffer.Height,
+    Fill(id, active, buffer.xOrigin, buffer.yOrigin, buffer.width, buffer.height, buffer.width, buffer.height,
          TextureAddress(buffer), filter, background);
 }
 
@@ -459,26 +459,26 @@ void SetScreenBuffers()
 {
     const int W = ScreenWidth;
     const int H = ScreenHeight;
-    const cQuarterSizeMap &scratch = QSizeScratchPad;
-    const int QW = scratch.Width;
-    const int QH = scratch.Height;
+    const cCaptureBuffer &scratch = QSizeScratchPad.quarterSizeBuffer;
+    const int QW = scratch.width;
+    const int QH = scratch.height;
     const uintptr_t scratchTexture = TextureAddress(scratch);
     Fill(TARGET_FLAYER, 1, 0, 0, W, H, W, H, 0, FILTER_DEFAULT, kOpaqueBlack);
     Fill(TARGET_PLAYER1, 1, 0, 0, W, H, W, H, 0, FILTER_DEFAULT, kOpaqueBlack);
     Fill(TARGET_PLAYER2, 0, 0, H / 2, W, H / 2, W, H / 2, 0, FILTER_DEFAULT, kOpaqueBlack);
-    FillFromBuffer(TARGET_PLAYER1_RVM, 0, SphereMap.CubeFaceBuffers[0], FILTER_DEFAULT, kOpaqueBlack);
-    FillFromBuffer(TARGET_PLAYER1_SPECULAR, 1, SpecularMap.SpecularBuffers[0], FILTER_REFLECTION, kClear);
-    FillFromBuffer(TARGET_PLAYER2_SPECULAR, 0, SpecularMap.SpecularBuffers[1], FILTER_DEFAULT, kClear);
+    FillFromBuffer(TARGET_PLAYER1_RVM, 0, SphereMap.cubeBuffer[0], FILTER_DEFAULT, kOpaqueBlack);
+    FillFromBuffer(TARGET_PLAYER1_SPECULAR, 1, SpecularMap.specBuffer[0], FILTER_REFLECTION, kClear);
+    FillFromBuffer(TARGET_PLAYER2_SPECULAR, 0, SpecularMap.specBuffer[1], FILTER_DEFAULT, kClear);
     Fill(TARGET_QUADRANT_TOP_LEFT, 0, 0, 0, QW, QH, QW, QH, scratchTexture, FILTER_OFF, kClear);
     Fill(TARGET_QUADRANT_TOP_RIGHT, 0, kQuadrantX, 0, QW, QH, QW, QH, scratchTexture, FILTER_OFF, kClear);
     Fill(TARGET_QUADRANT_BOTTOM_LEFT, 0, 0, kQuadrantY, QW, QH, QW, QH, scratchTexture, FILTER_OFF, kClear);
     Fill(TARGET_QUADRANT_BOTTOM_RIGHT, 0, kQuadrantX, kQuadrantY, QW, QH, QW, QH, scratchTexture, FILTER_OFF, kClear);
     for (int i = 0; i < 6; ++i)
     {
-        const cCaptureBuffer &face = SphereMap.CubeFaceBuffers[i];
+        const cCaptureBuffer &face = SphereMap.cubeBuffer[i];
         // Inset by one pixel on every side.
-        Fill(TARGET_ID(TARGET_ENVMAP0F + i), 1, face.X + 1, face.Y + 1, face.Width - 2, face.Height - 2, face.Width,
-             face.Height, TextureAddress(face), FILTER_CUBE_FACES, kClear);
+        Fill(TARGET_ID(TARGET_ENVMAP0F + i), 1, face.xOrigin + 1, face.yOrigin + 1, face.width - 2, face.height - 2,
+             face.width, face.height, TextureAddress(face), FILTER_CUBE_FACES, kClear);
     }
     // TARGET_ENVMAP0_FULL is not filled: it keeps its zero start values.
 }

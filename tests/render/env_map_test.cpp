@@ -24,7 +24,7 @@ void Bind()
 TEST_F(EnvMap, InitBeforeTheGraphicsSetUpDoesNothing)
 {
     GxInitialized = 0;
-    const int width = SphereMap.CubeFaceBuffers[0].Width;
+    const int width = SphereMap.cubeBuffer[0].width;
     EXPECT_EQ(eInitEnvMap(), 0);
     for (int i = 0; i < kFaces; ++i)
     {
@@ -34,7 +34,7 @@ TEST_F(EnvMap, InitBeforeTheGraphicsSetUpDoesNothing)
         EXPECT_EQ(view->Active, 0);
         EXPECT_EQ(TheOnlyEnvMap.Views[i], nullptr);
     }
-    EXPECT_EQ(SphereMap.CubeFaceBuffers[0].Width, width) << "the sphere map is not set up either";
+    EXPECT_EQ(SphereMap.cubeBuffer[0].width, width) << "the sphere map is not set up either";
 }
 
 TEST_F(EnvMap, SecondInitBindsTheSixFaces)
@@ -49,7 +49,7 @@ TEST_F(EnvMap, SecondInitBindsTheSixFaces)
         EXPECT_EQ(view->pCamera, &TheOnlyEnvMap.Cameras[i]);
         EXPECT_EQ(view->Active, 1);
         EXPECT_EQ(view->GetRenderTarget()->Active, 1);
-        EXPECT_EQ(SphereMap.CubeFaceBuffers[i].Width, cSphereMap::CUBEFACE_SIZE);
+        EXPECT_EQ(SphereMap.cubeBuffer[i].width, cSphereMap::CUBEFACE_SIZE);
     }
 }
 

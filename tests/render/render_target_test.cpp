@@ -406,6 +406,7 @@ TEST_F(ViewRenderPixels, UnitCubeMatchesProjectedCorners)
 {
     views.FillTargets();
     views.BindViews();
+    Reset(); // the sphere map's start-up recorded its list with a vertex set of its own
     views.Aim(Player1Camera, bVector3(-3.0f, -0.5f, 1.5f), bVector3(0.5f, 0.8f, 0.4f), 0.5f, 100.0f, 0x3000);
     eView *view = eGetView(EVIEW_PLAYER1);
     eViewPlatInfo::CalculateViewMatricies(view, 0.0f, 0.0f, 0.0f);

@@ -1,9 +1,10 @@
 #pragma once
 // The renderer's view table as the view, render-target and environment-map tests change it: the
 // 22 views, the 17 targets, the platform view records, the view modes, the four view cameras, the
-// environment map, the capture buffers' regions, the graphics start-up flag, the frame counter and
-// the game-flow state are saved before each test and put back after it; movers a test attached are
-// unlinked, and the objects epInitViews made are freed when a test asks for the binding.
+// environment map, the graphics start-up flag, the frame counter and the game-flow state are saved
+// before each test and put back after it; movers a test attached are unlinked, the capture buffers
+// a test initialised are released, and the objects epInitViews made are freed when a test asks
+// for the binding.
 #include "camera/camera.h"
 #include "main/game_flow.h"
 #include "render/display_frame.h"
@@ -45,9 +46,6 @@ class ViewTableState
         mCameras[3] = Player1RVMCamera;
         mEnvMap = TheOnlyEnvMap;
         mHackMan = hack_man_matrix;
-        mSphere = SphereMap;
-        mSpecular = SpecularMap;
-        mScratch = QSizeScratchPad;
         mGx = GxInitialized;
         mFrame = eFrameCounter;
         mState = TheGameFlowManager.GetState();
@@ -81,9 +79,10 @@ class ViewTableState
         Player1RVMCamera = mCameras[3];
         TheOnlyEnvMap = mEnvMap;
         hack_man_matrix = mHackMan;
-        SphereMap = mSphere;
-        SpecularMap = mSpecular;
-        QSizeScratchPad = mScratch;
+        // The capture buffers a test initialised are released: they own pixel memory and textures.
+        SphereMap.Destroy();
+        SpecularMap.Destroy();
+        QSizeScratchPad.Destroy();
         GxInitialized = mGx;
         eFrameCounter = mFrame;
         TheGameFlowManager.SetState(mState);
@@ -140,9 +139,6 @@ class ViewTableState
     Camera mCameras[4];
     eEnvMap mEnvMap;
     bMatrix4 mHackMan;
-    cSphereMap mSphere;
-    cSpecularMap mSpecular;
-    cQuarterSizeMap mScratch;
     int mGx = 0;
     int mFrame = 0;
     GameFlowState mState = GAMEFLOW_STATE_NONE;

@@ -18,6 +18,9 @@ struct eDynamicLightContext;
 struct eRenderTarget;
 struct eViewPlatInfo;
 struct SceneryCullInfo;
+struct eLightContext;
+class eModel;
+class ePoly;
 
 enum EVIEW_ID
 {
@@ -92,6 +95,24 @@ class eViewPlatInterface
     eVisibleState GetVisibleStateSB(const bVector3 *position, const bMatrix4 *local_world) const;
     // The view's target's scissor width in EFB pixels (0 without a target).
     int GetPixelWidth() const;
+
+    // Drawing through the view (view_render.cpp). A model's strips are queued per texture for the
+    // next bucket flush; flag 0x4 skips the box test.
+    void Render(eModel *model, bMatrix4 *local_to_world, eLightContext *light_context, unsigned int flags,
+                bMatrix4 *blending_matricies);
+    // A quad in a poly mode (EPOLY_MODE_ID; any other number the default mode), drawn at once.
+    void Render(ePoly *poly, TextureInfo *texture_info, int use_previous_data);
+    // The same placed by local_to_world in this view; bbRad is not used.
+    void Render(ePoly *poly, TextureInfo *texture_info, bMatrix4 *local_to_world, int use_previous_data, float bbRad);
+    // Two textures: always the minimap mask mode, whatever mode is passed.
+    void Render(ePoly *poly, TextureInfo *texture_info, TextureInfo *texture_info_mask, int use_previous_data);
+    void FERender(ePoly *poly, TextureInfo *texture_info, TextureInfo *texture_info_mask, int use_previous_data);
+    void FERender(ePoly *poly, TextureInfo *texture_info, int use_previous_data);
+    // Around a batch of front-end polys: their shaders are programmed for every poly.
+    void FEBeginBatchRender(int numPolys);
+    void FEEndBatchRender();
+    // Screen x, y in a 640 x 480 frame and depth 0 to 1, whatever the view's target.
+    void GetScreenPosition(bVector3 *screen_position, const bVector3 *world_position) const;
 };
 
 class eView : public eViewPlatInterface

@@ -66,3 +66,11 @@ extern float blinkTimers[3];
 // Once a frame, after drawing: advances the blink timers by this frame's world time (each restarts
 // past its period and inverts its word) and empties the flare pool.
 void eResestLightFlarePool();
+
+// The light material of meshes whose strips name none.
+// TODO: the lights work completes this with the default material of the light-material packs; until
+// then there is none and lit drawing runs without a material.
+inline eLightMaterial *elGetDefaultLightMaterial()
+{
+    return nullptr;
+}

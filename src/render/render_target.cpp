@@ -292,57 +292,6 @@ eViewPlatInfo *eViewPlatInterface::GimmeMyViewPlatInfo(int view_id)
     return &ViewPlatInfoTable[view_id];
 }
 
-namespace
-{
-// The world box around a local box placed by m.
-void TransformBound(const bMatrix4 &m, bVector3 *min, bVector3 *max)
-{
-    bVector3 newMin(m[3][0], m[3][1], m[3][2]);
-    bVector3 newMax = newMin;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-        {
-            const float p = m[i][j] * (*min)[i];
-            const float q = m[i][j] * (*max)[i];
-            newMin[j] += p < q ? p : q;
-            newMax[j] += p < q ? q : p;
-        }
-    *min = newMin;
-    *max = newMax;
-}
-} // namespace
-
-eVisibleState eViewPlatInterface::GetVisibleStateSB(const bVector3 *aabb_min, const bVector3 *aabb_max,
-                                                    const bMatrix4 *local_world) const
-{
-    if (!aabb_min || !aabb_max)
-        return EVISIBLESTATE_NOT;
-    bVector3 min = *aabb_min, max = *aabb_max;
-    if (local_world)
-        TransformBound(*local_world, &min, &max);
-    const bVector3 c = (min + max) * 0.5f;
-    const bVector3 e = max - c;
-    bool straddles = false;
-    for (const bVector4 &plane : PlatInfo->ClippingPlanes)
-    {
-        const float r = e.x * std::fabs(plane.x) + e.y * std::fabs(plane.y) + e.z * std::fabs(plane.z) + 1.0f;
-        const float s = plane.x * c.x + plane.y * c.y + plane.z * c.z + plane.w;
-        if (s + r < 0.0f)
-            return EVISIBLESTATE_NOT;
-        if (s - r < 0.0f)
-            straddles = true;
-    }
-    return straddles ? EVISIBLESTATE_PARTIAL : EVISIBLESTATE_FULL;
-}
-
-eVisibleState eViewPlatInterface::GetVisibleStateSB(const bVector3 *position, const bMatrix4 *) const
-{
-    for (const bVector4 &plane : PlatInfo->ClippingPlanes)
-        if (!(plane.x * position->x + plane.y * position->y + plane.z * position->z + plane.w > 0.0f))
-            return EVISIBLESTATE_NOT;
-    return EVISIBLESTATE_FULL;
-}
-
 int eViewPlatInterface::GetPixelWidth() const
 {
     const eRenderTarget *target = static_cast<const eView *>(this)->GetRenderTarget();

@@ -6,6 +6,7 @@
 // the time-of-day table, the sky and world models, the visible-section and scenery-group tables,
 // the track path barriers, the streamer's regions, sections and loading phases); until then each
 // keeps the little state its callers read back and does nothing else.
+#include "track/simple_model_anim.h"
 #include "track/track_path.h"
 
 #include <cstring>
@@ -72,10 +73,6 @@ inline void InitWorldModels() {}
 inline void CloseWorldModels() {}
 inline void ServiceSpaceNodes() {}
 
-namespace SimpleModelAnim
-{
-inline void Reset() {}
-} // namespace SimpleModelAnim
 
 struct GroupInfo;
 constexpr int VISIBLE_SECTION_ENABLED_GROUPS_SIZE = 1024;

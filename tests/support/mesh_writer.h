@@ -1,0 +1,172 @@
+#pragma once
+// Solids with drawable strips built straight into game memory for the mesh and view tests: the
+// eSolid record, its platform record, strip-entry table, texture and light-material tables, and
+// the strip data (vertex arrays in the graphics processor's big-endian order, then each strip's
+// index stream, display list or skinned vertex records), with every pointer fixed as the loader
+// leaves it. One block of pool 0 holds it all; the destructor frees it.
+#include "base/memory_pool.h"
+#include "render/solids.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace testsupport
+{
+struct MeshStripDesc
+{
+    uint16_t flags = 0;
+    uint8_t polyGroup = 0;
+    int8_t textureNumber = 0;
+    int8_t lightMaterialIndex = 0;
+    uint8_t format = 2;      // VertexFormat
+    uint8_t description = 0; // VertexDescription (0x80: data is a display list)
+    uint8_t numVerts = 0;
+    std::vector<uint8_t> data; // the strip's bytes: index stream, display list, skinned records
+    uint16_t displayListSize = 0;
+};
+
+struct MeshSolidDesc
+{
+    uint32_t nameHash = 0x1234;
+    uint16_t stripFlags = 0;
+    int8_t numBones = 0;
+    std::vector<TextureInfo *> textures;
+    std::vector<eLightMaterial *> lightMaterials;
+    std::vector<uint8_t> positions, normals, colours, uvs; // big-endian arrays
+    std::vector<MeshStripDesc> strips;
+    float boxMin[3] = {-1, -1, -1};
+    float boxMax[3] = {1, 1, 1};
+};
+
+class MeshSolid
+{
+  public:
+    explicit MeshSolid(const MeshSolidDesc &d)
+    {
+        const size_t strips = d.strips.size();
+        size_t dataSize = 0;
+        std::vector<uint32_t> arrayAt;
+        for (const std::vector<uint8_t> *a : {&d.positions, &d.normals, &d.colours, &d.uvs})
+        {
+            arrayAt.push_back(static_cast<uint32_t>(dataSize));
+            dataSize = Align(dataSize + a->size(), 32);
+        }
+        std::vector<uint32_t> stripAt;
+        for (const MeshStripDesc &s : d.strips)
+        {
+            stripAt.push_back(static_cast<uint32_t>(dataSize));
+            dataSize = Align(dataSize + s.data.size(), 32);
+        }
+        const size_t platAt = Align(sizeof(eSolid), 16);
+        const size_t entriesAt = Align(platAt + sizeof(eSolidPlatInfo), 16);
+        const size_t texturesAt = Align(entriesAt + strips * sizeof(eStripEntry), 16);
+        const size_t materialsAt = Align(texturesAt + d.textures.size() * sizeof(eTextureEntry), 16);
+        const size_t stripDataAt = Align(materialsAt + d.lightMaterials.size() * sizeof(eLightMaterialEntry), 32);
+        const size_t total = stripDataAt + dataSize + 32;
+        mBlock = static_cast<unsigned char *>(bMalloc(static_cast<int>(total), 0x800));
+        std::memset(mBlock, 0, total);
+        unsigned char *stripData = mBlock + stripDataAt;
+
+        solid = reinterpret_cast<eSolid *>(mBlock);
+        solid->NameHash = d.nameHash;
+        solid->NumBones = d.numBones;
+        solid->AABBMinX = d.boxMin[0], solid->AABBMinY = d.boxMin[1], solid->AABBMinZ = d.boxMin[2];
+        solid->AABBMaxX = d.boxMax[0], solid->AABBMaxY = d.boxMax[1], solid->AABBMaxZ = d.boxMax[2];
+        for (int i = 0; i < 4; ++i)
+            solid->PivotMatrix[i][i] = 1.0f;
+        solid->NumTextureTableEntries = static_cast<int8_t>(d.textures.size());
+        eTextureEntry *textures = reinterpret_cast<eTextureEntry *>(mBlock + texturesAt);
+        for (size_t i = 0; i < d.textures.size(); ++i)
+            textures[i].pTextureInfo = d.textures[i];
+        solid->pTextureTable = textures;
+        solid->NumLightMaterials = static_cast<int8_t>(d.lightMaterials.size());
+        eLightMaterialEntry *materials = reinterpret_cast<eLightMaterialEntry *>(mBlock + materialsAt);
+        for (size_t i = 0; i < d.lightMaterials.size(); ++i)
+            materials[i].LightMaterial = d.lightMaterials[i];
+        solid->LightMaterialTable = d.lightMaterials.empty() ? nullptr : materials;
+
+        plat = reinterpret_cast<eSolidPlatInfo *>(mBlock + platAt);
+        plat->StripFlags.Set(d.stripFlags);
+        plat->NumStrips.Set(static_cast<uint16_t>(strips));
+        plat->NumIdxClrTable.Set(static_cast<uint16_t>(d.colours.size() / 4 ? d.colours.size() / 4 - 1 : 0));
+        plat->SizeofStripData.Set(static_cast<uint32_t>(dataSize));
+        int k = 0;
+        for (const std::vector<uint8_t> *a : {&d.positions, &d.normals, &d.colours, &d.uvs})
+        {
+            plat->DataOffset[k].Set(arrayAt[k]);
+            if (!a->empty())
+                std::memcpy(stripData + arrayAt[k], a->data(), a->size());
+            ++k;
+        }
+        entries = reinterpret_cast<eStripEntry *>(mBlock + entriesAt);
+        for (size_t i = 0; i < strips; ++i)
+        {
+            const MeshStripDesc &s = d.strips[i];
+            eStripEntry &e = entries[i];
+            if (!s.data.empty())
+                std::memcpy(stripData + stripAt[i], s.data.data(), s.data.size());
+            e.DataOffset.Set(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(stripData + stripAt[i])));
+            e.DataSize.Set(static_cast<uint16_t>(s.data.size()));
+            e.Flags.Set(s.flags);
+            e.NumVerts = s.numVerts;
+            e.PolyGroupNumber = s.polyGroup;
+            e.TextureNumber = s.textureNumber;
+            e.LightMaterialIndex = s.lightMaterialIndex;
+            e.VertexDescription = s.description;
+            e.VertexFormat = s.format;
+            e.DataDisplayListSize.Set(s.displayListSize);
+        }
+        plat->StripEntryTable = entries;
+        plat->StripDataStart = stripData;
+        solid->PlatInfo = plat;
+    }
+    ~MeshSolid() { bFree(mBlock); }
+    MeshSolid(const MeshSolid &) = delete;
+    MeshSolid &operator=(const MeshSolid &) = delete;
+
+    eSolid *solid = nullptr;
+    eSolidPlatInfo *plat = nullptr;
+    eStripEntry *entries = nullptr;
+
+  private:
+    static size_t Align(size_t n, size_t a) { return (n + a - 1) & ~(a - 1); }
+    unsigned char *mBlock = nullptr;
+};
+
+// Big-endian bytes.
+inline void PutBE16(std::vector<uint8_t> &out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+}
+inline void PutBE32(std::vector<uint8_t> &out, uint32_t v)
+{
+    PutBE16(out, static_cast<uint16_t>(v >> 16));
+    PutBE16(out, static_cast<uint16_t>(v));
+}
+inline void PutBEFloat(std::vector<uint8_t> &out, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    PutBE32(out, bits);
+}
+// A skinned vertex record: x with bone 0 and y with bone 1 in their lowest mantissa bytes.
+inline void PutSkinnedVertex(std::vector<uint8_t> &out, float x, float y, float z, uint8_t bone0, uint8_t bone1,
+                             uint8_t weight, uint16_t s = 0, uint16_t t = 0, int8_t nx = 0, int8_t ny = 0,
+                             int8_t nz = 64)
+{
+    uint32_t bx, by;
+    std::memcpy(&bx, &x, 4);
+    std::memcpy(&by, &y, 4);
+    PutBE32(out, (bx & ~0xFFu) | bone0);
+    PutBE32(out, (by & ~0xFFu) | bone1);
+    PutBEFloat(out, z);
+    out.push_back(static_cast<uint8_t>(nx));
+    out.push_back(static_cast<uint8_t>(ny));
+    out.push_back(static_cast<uint8_t>(nz));
+    out.push_back(weight);
+    PutBE16(out, s);
+    PutBE16(out, t);
+}
+} // namespace testsupport

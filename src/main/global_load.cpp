@@ -23,7 +23,8 @@
 #include "main/loading_trace.h"
 #include "main/region_load.h"
 #include "render/loading_render_entry.h"
-#include "track/track_streamer_entry.h"
+#include "render/stream_pack.h"
+#include "track/track_streamer.h"
 #include "ui/loading_fe_entry.h"
 
 #include <cstdint>
@@ -191,8 +192,8 @@ void LoadGlobalChunks()
         trackPool -= kEmergencyTrackPoolSaving;
         carPool -= kEmergencyCarPoolSaving;
     }
-    LOADING_CALL(TrackStreamerInitMemoryPool(trackPool));
-    LOADING_CALL(TrackStreamerAllowCompressedTexturesInPool(true));
+    LOADING_CALL(TheTrackStreamer.InitMemoryPool(trackPool));
+    AllowCompressedStreamingTexturesInThisPoolNum = TRACK_STREAMER_MEMORY_POOL;
     LOADING_CALL(TheCarLoader.SetMemoryPoolSize(carPool));
 
     LOADING_CALL(InitializeSoundLoad());

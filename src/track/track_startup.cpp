@@ -12,10 +12,6 @@ void TickOverTimeOfday() {}
 
 void InitSpaceNodes() {}
 
-void ServiceTrackStreamerGameState(TrackStreamer &) {}
-
-void ServiceTrackStreamerNonGameState(TrackStreamer &) {}
-
 void DebugVehicleSelection::Init() {}
 
 void DebugWorld::Init() {}

@@ -1,10 +1,15 @@
 #include "track/track_startup.h"
 
+#include "track/track_streamer.h"
+
 void emEventManagerInit() {}
 
 void emProcessAllEvents() {}
 
-void World_Service() {}
+void World_Service()
+{
+    TheTrackStreamer.ServiceGameState();
+}
 
 void ServicePreculler() {}
 

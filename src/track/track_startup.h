@@ -2,7 +2,7 @@
 // The world layer's entry points as start-up and the frame loop call them.
 // TODO: the world-data and streaming work completes these (effect events, the world service,
 // the pre-culler, time of day, debug selectors, space nodes, the world connections); until then
-// they do nothing.
+// they do nothing, and the world service runs only the track streamer's game state.
 void emEventManagerInit();
 void emProcessAllEvents();
 void World_Service();

@@ -6,7 +6,6 @@
 // moved.
 #include "track/track_streamer.h"
 
-#include "base/bprintf.h"
 #include "base/memory_pool.h"
 
 int ForceHoleFillerMethod = -1;
@@ -20,13 +19,6 @@ constexpr int kSectionsPerAllocation = 99999;
 
 void TrackStreamer::InitMemoryPool(int size)
 {
-    // A main pool too small for the block (a reduced-memory run) leaves the streamer without a
-    // pool, reported, instead of halting in bMalloc: nothing streams and lending uses pool 0.
-    if (bLargestMalloc(kPoolAlignment) < size)
-    {
-        bReleasePrintf("TrackStreamer: no room for the %d-byte streaming pool\n", size);
-        return;
-    }
     MemoryPoolSize = size;
     pMemoryPoolMem = bMalloc(size, kPoolAlignment);
     if (pMemoryPoolMem != nullptr)

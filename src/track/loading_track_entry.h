@@ -7,6 +7,7 @@
 // the track path barriers, the streamer's regions, sections and loading phases); until then each
 // keeps the little state its callers read back and does nothing else.
 #include "track/track_path.h"
+#include "track/visible_section.h"
 
 #include <cstring>
 
@@ -67,6 +68,8 @@ inline void InitSkyHash(eTrackLoadCallback callback, int param)
         callback(param);
 }
 inline void NotifySkyUnloader() {}
+// Tells the sky that the streamer finished loading.
+inline void NotifySkyLoader() {}
 inline void UnloadSkyTextures() {}
 inline void InitWorldModels() {}
 inline void CloseWorldModels() {}
@@ -77,19 +80,6 @@ namespace SimpleModelAnim
 inline void Reset() {}
 } // namespace SimpleModelAnim
 
-struct GroupInfo;
-constexpr int VISIBLE_SECTION_ENABLED_GROUPS_SIZE = 1024;
-
-class VisibleSectionManager
-{
-  public:
-    // Null when the group does not exist.
-    GroupInfo *GetGroupInfo(const char *) { return nullptr; }
-    void EnableGroup(unsigned int) {}
-
-    unsigned char EnabledGroups[VISIBLE_SECTION_ENABLED_GROUPS_SIZE] = {};
-};
-inline VisibleSectionManager TheVisibleSectionManager;
 
 struct SceneryGroup;
 inline SceneryGroup *FindSceneryGroup(unsigned int)

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+struct TrackPathZone;
+enum eTrackPathZoneType : int;
+
 // End points in the track's 2-D coordinates: (x, y) = world (z, -x).
 struct TrackPathBarrier
 {
@@ -36,6 +39,17 @@ class TrackPathManager
 
     int NumBarriers = 0;
     TrackPathBarrier *pBarriers = nullptr;
+
+    // Zones (path_zone.h): the next zone of the type after `after` (or the first) that contains
+    // the point; every zone of the type in turn when the point is null.
+    TrackPathZone *FindZone(const bVector2 *point, eTrackPathZoneType type, TrackPathZone *after);
+    void SetZones(TrackPathZone *zones, int sizeofZones)
+    {
+        pZones = zones;
+        SizeofZones = zones != nullptr ? sizeofZones : 0;
+    }
+    TrackPathZone *pZones = nullptr;
+    int SizeofZones = 0; // bytes
 };
 inline TrackPathManager TheTrackPathManager;
 

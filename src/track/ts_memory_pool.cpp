@@ -1,6 +1,7 @@
 #include "track/ts_memory_pool.h"
 
 #include "base/bprintf.h"
+#include "track/track_streamer.h"
 
 #include <algorithm>
 #include <climits>
@@ -341,4 +342,151 @@ void TSMemoryPool::TraceAlloc(uintptr_t address, int size, const char *name)
     if (n)
         memcpy(record + 20, name, n);
     bTaborCallASync("DRAVEL", kTraceAlloc, record, static_cast<int>(21 + n));
+}
+
+// --- The streamer's pool and lending ---
+
+namespace
+{
+constexpr int kPoolBlockFlags = 0x2000; // pool 0, 128-byte alignment
+constexpr int kUserMemoryFlags = TRACK_STREAMER_MEMORY_POOL | kAllocFlagFromBottom | 0x2000;
+constexpr int kCompactFully = 0x7FFFFFFF; // a target that is never met: packs as far as it goes
+} // namespace
+
+void TrackStreamer::InitMemoryPool(int size)
+{
+    MemoryPoolSize = size;
+    pMemoryPoolMem = bMalloc(size, kPoolBlockFlags);
+    if (pMemoryPoolMem == nullptr)
+    {
+        MemoryPoolSize = 0;
+        return;
+    }
+    pMemoryPool = new TSMemoryPool(reinterpret_cast<uintptr_t>(pMemoryPoolMem), size, "Track Streaming",
+                                   TRACK_STREAMER_MEMORY_POOL);
+}
+
+void TrackStreamer::CloseMemoryPool()
+{
+    if (pMemoryPoolMem == nullptr)
+        return;
+    delete pMemoryPool;
+    pMemoryPool = nullptr;
+    bFree(pMemoryPoolMem);
+    pMemoryPoolMem = nullptr;
+    MemoryPoolSize = 0;
+    UserMemoryAllocationSize = 0;
+}
+
+int TrackStreamer::GetMemoryPoolSize()
+{
+    if (pMemoryPool != nullptr && pMemoryPool->IsUpdated())
+    {
+        pMemoryPool->ClearUpdated();
+        UserMemoryAllocationSize = CountUserAllocations(nullptr);
+    }
+    return MemoryPoolSize - UserMemoryAllocationSize;
+}
+
+int TrackStreamer::CountUserAllocations(const char **name)
+{
+    if (name != nullptr)
+        *name = nullptr;
+    if (pMemoryPool == nullptr)
+        return 0;
+    TSMemoryNode *lowestFree = pMemoryPool->GetFirstFreeNode();
+    bool freeAbove = false;
+    int total = 0;
+    // From the top down, so that the lowest lent block between free blocks names the result.
+    for (TSMemoryNode *node = pMemoryPool->GetNextNode(false, nullptr); node;
+         node = pMemoryPool->GetNextNode(false, node))
+    {
+        if (!node->Allocated)
+        {
+            freeAbove = true;
+            continue;
+        }
+        if (FindSectionByAddress(node->Address) != nullptr)
+            continue;
+        total += node->Size;
+        if (name != nullptr && freeAbove && lowestFree != nullptr && lowestFree->Address < node->Address)
+            *name = node->DebugName;
+    }
+    return total;
+}
+
+void *TrackStreamer::AllocateUserMemory(int size, const char *, int alignmentOffset)
+{
+    const int offsetField = (alignmentOffset << kAlignmentOffsetShift) & kAlignmentOffsetField;
+    void *memory = nullptr;
+    if (bLargestMalloc(TRACK_STREAMER_MEMORY_POOL) >= size)
+        memory = bMalloc(size, kUserMemoryFlags | offsetField);
+    // The streaming pool may still refuse (the offset's extra granule, no node left): the main
+    // pool is asked then too. Its bMalloc stops the program on failure, so it is asked only
+    // when it has the room.
+    if (memory == nullptr && bLargestMalloc(kPoolBlockFlags | offsetField) >= size)
+        memory = bMalloc(size, kPoolBlockFlags | offsetField);
+    return memory;
+}
+
+void TrackStreamer::FreeUserMemory(void *memory)
+{
+    bFree(memory);
+}
+
+bool TrackStreamer::IsUserMemory(const void *memory) const
+{
+    const uintptr_t p = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(pMemoryPoolMem);
+    return pMemoryPoolMem != nullptr && p >= start && p < start + static_cast<uintptr_t>(MemoryPoolSize);
+}
+
+bool TrackStreamer::MakeSpaceInPool(int size, bool allowJettison)
+{
+    WaitForCurrentLoadingToComplete();
+    while (bCountFreeMemory(TRACK_STREAMER_MEMORY_POOL) < size)
+    {
+        if (UnloadLeastRecentlyUsedSection() != 0)
+            continue;
+        if (!allowJettison || !JettisonLeastImportantSection())
+            break;
+    }
+    ForceHoleFillerMethod = 0;
+    DoHoleFilling(kCompactFully);
+    ForceHoleFillerMethod = -1;
+    return bLargestMalloc(TRACK_STREAMER_MEMORY_POOL) >= size;
+}
+
+bool TrackStreamer::MakeSpaceInPool(int size, void (*callback)(int), int param)
+{
+    if (IsLoadingInProgress())
+    {
+        MakeSpaceInPoolSize = size;
+        MakeSpaceInPoolCallback = callback;
+        MakeSpaceInPoolCallbackParam = param;
+        pCallback = ReadyToMakeSpaceInPoolBridge;
+        CallbackParam = this;
+        return true;
+    }
+    MakeSpaceInPool(size, true);
+    if (callback != nullptr)
+        callback(param);
+    return false;
+}
+
+void TrackStreamer::ReadyToMakeSpaceInPool()
+{
+    MakeSpaceInPool(MakeSpaceInPoolSize, true);
+    void (*callback)(int) = MakeSpaceInPoolCallback;
+    const int param = MakeSpaceInPoolCallbackParam;
+    MakeSpaceInPoolSize = 0;
+    MakeSpaceInPoolCallback = nullptr;
+    MakeSpaceInPoolCallbackParam = 0;
+    if (callback != nullptr)
+        callback(param);
+}
+
+void TrackStreamer::ReadyToMakeSpaceInPoolBridge(void *streamer)
+{
+    static_cast<TrackStreamer *>(streamer)->ReadyToMakeSpaceInPool();
 }

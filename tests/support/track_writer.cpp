@@ -1,0 +1,248 @@
+#include "support/track_writer.h"
+
+#include "base/chunk.h"
+#include "data/resource_file.h"
+#include "support/chunk_writer.h"
+#include "track/path_zone.h"
+#include "track/track_streamer.h"
+#include "track/visible_section.h"
+
+#include <cstring>
+
+namespace testsupport
+{
+namespace
+{
+constexpr int kSectionAlignment = 128;
+
+int SectionNumberOf(bChunk *chunk)
+{
+    if (chunk->GetSize() < 12)
+        return -1;
+    bChunk *data = chunk->GetFirstChunk();
+    if (data->GetID() != kTrackSectionDataChunk || data->GetSize() < 4)
+        return -1;
+    int number;
+    memcpy(&number, data->GetData(), 4);
+    return number;
+}
+
+int Record(bChunk *chunk, TrackChunkEvent::Kind kind)
+{
+    if (chunk->GetID() != kTrackSectionChunk)
+        return 0;
+    TrackChunkEvents().push_back(
+        {kind, SectionNumberOf(chunk), reinterpret_cast<uintptr_t>(chunk), ChunkMovementOffset});
+    return 1;
+}
+
+int LoaderTestSection(bChunk *chunk)
+{
+    return Record(chunk, TrackChunkEvent::LOAD);
+}
+
+int UnloaderTestSection(bChunk *chunk)
+{
+    return Record(chunk, TrackChunkEvent::UNLOAD);
+}
+
+bChunkLoader gLoaderTestSection(kTrackSectionChunk, LoaderTestSection, UnloaderTestSection);
+
+void PadTo(std::vector<uint8_t> &bytes, size_t alignment)
+{
+    bytes.resize((bytes.size() + alignment - 1) / alignment * alignment, 0);
+}
+
+void PutWord(std::vector<uint8_t> &bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void PutHalf(std::vector<uint8_t> &bytes, uint16_t value)
+{
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void PutFloat(std::vector<uint8_t> &bytes, float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    PutWord(bytes, bits);
+}
+
+void PutName(std::vector<uint8_t> &bytes, const std::string &name, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        bytes.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+}
+
+std::vector<uint8_t> SectionRecord(const TrackSectionSpec &spec, int offset, int size)
+{
+    std::vector<uint8_t> r;
+    PutName(r, TrackSectionName(spec.number), 8);
+    PutHalf(r, static_cast<uint16_t>(spec.number));
+    r.push_back(0); // WasRendered
+    r.push_back(0); // CurrentlyVisible
+    PutWord(r, UNLOADED);
+    PutWord(r, TRACK_STREAMING_FILE_REGION);
+    PutWord(r, static_cast<uint32_t>(offset));
+    PutWord(r, static_cast<uint32_t>(size));
+    PutWord(r, static_cast<uint32_t>(size)); // stored plain
+    PutWord(r, static_cast<uint32_t>(size)); // PermSize
+    PutWord(r, static_cast<uint32_t>(spec.priority));
+    PutFloat(r, spec.centre.x);
+    PutFloat(r, spec.centre.y);
+    PutFloat(r, 50.0f); // Radius
+    PutWord(r, 0);      // Checksum
+    PutWord(r, 0);      // LastNeededTimestamp
+    PutWord(r, 0);      // UnactivatedFrameCount
+    PutWord(r, 0);      // LoadedTime
+    PutWord(r, static_cast<uint32_t>(spec.baseLoadingPriority));
+    for (int i = 0; i < 5; ++i)
+        PutWord(r, 0); // LoadingPriority, pMemory, pDiscBundle, LoadedSize, pBoundary
+    return r;
+}
+} // namespace
+
+std::vector<TrackChunkEvent> &TrackChunkEvents()
+{
+    static std::vector<TrackChunkEvent> events;
+    return events;
+}
+
+void ClearTrackChunkEvents()
+{
+    std::vector<TrackChunkEvent>().swap(TrackChunkEvents());
+}
+
+std::string TrackSectionName(int number)
+{
+    return std::string(1, static_cast<char>(number / 100 + 'A' - 1)) + std::to_string(number % 100);
+}
+
+std::vector<uint8_t> WriteTrackSectionTree(const TrackSectionSpec &section)
+{
+    ChunkWriter w;
+    w.Begin(kTrackSectionChunk).Begin(kTrackSectionDataChunk).Word(static_cast<uint32_t>(section.number));
+    for (int i = 0; i < section.dataBytes; ++i)
+        w.Byte(static_cast<uint8_t>(section.number + i));
+    w.End().End();
+    return w.Bytes();
+}
+
+TrackStreamFiles WriteTrackStream(const std::vector<TrackSectionSpec> &sections,
+                                  const std::vector<TrackBundleSpec> &bundles,
+                                  const std::vector<bVector2> &barrierPoints)
+{
+    TrackStreamFiles files;
+    std::vector<uint8_t> table;
+    for (const TrackSectionSpec &spec : sections)
+    {
+        std::vector<uint8_t> tree = WriteTrackSectionTree(spec);
+        PadTo(files.streamFile, kSectionAlignment);
+        const int offset = static_cast<int>(files.streamFile.size());
+        files.streamFile.insert(files.streamFile.end(), tree.begin(), tree.end());
+        files.sectionOffsets.push_back(offset);
+        files.sectionSizes.push_back(static_cast<int>(tree.size()));
+        std::vector<uint8_t> record = SectionRecord(spec, offset, static_cast<int>(tree.size()));
+        table.insert(table.end(), record.begin(), record.end());
+    }
+    PadTo(files.streamFile, kSectionAlignment);
+
+    std::vector<uint8_t> bundleBytes;
+    for (const TrackBundleSpec &bundle : bundles)
+    {
+        int first = -1;
+        int last = -1;
+        std::vector<int> indices;
+        for (int number : bundle.members)
+            for (size_t i = 0; i < sections.size(); ++i)
+                if (sections[i].number == number)
+                    indices.push_back(static_cast<int>(i));
+        first = files.sectionOffsets[indices.front()];
+        last = files.sectionOffsets[indices.back()] + files.sectionSizes[indices.back()];
+        PutWord(bundleBytes, static_cast<uint32_t>(first));
+        PutWord(bundleBytes, static_cast<uint32_t>(last - first));
+        PutName(bundleBytes, "BUNDLE", 11);
+        bundleBytes.push_back(static_cast<uint8_t>(bundle.members.size()));
+        for (size_t m = 0; m < bundle.members.size(); ++m)
+        {
+            PutHalf(bundleBytes, static_cast<uint16_t>(bundle.members[m]));
+            PutHalf(bundleBytes, static_cast<uint16_t>((files.sectionOffsets[indices[m]] - first) / kSectionAlignment));
+            PutWord(bundleBytes, 0);
+        }
+    }
+
+    std::vector<uint8_t> info;
+    PutWord(info, 0);
+    PutWord(info, static_cast<uint32_t>(files.streamFile.size()));
+    std::vector<uint8_t> barriers;
+    for (const bVector2 &p : barrierPoints)
+    {
+        PutFloat(barriers, p.x);
+        PutFloat(barriers, p.y);
+    }
+
+    ChunkWriter w;
+    w.Align(16).Data(BCHUNK_TRACK_STREAMING_SECTIONS, table);
+    w.Align(16).Data(BCHUNK_TRACK_STREAMING_INFO, info);
+    if (!barriers.empty())
+        w.Align(16).Data(BCHUNK_TRACK_STREAMING_BARRIERS, barriers);
+    if (!bundleBytes.empty())
+        w.Align(16).Data(BCHUNK_TRACK_STREAMING_DISC_BUNDLES, bundleBytes);
+    files.trackChunks = w.Bytes();
+    return files;
+}
+
+std::vector<uint8_t> SquareBoundary(int sectionNumber, bVector2 min, bVector2 max)
+{
+    std::vector<uint8_t> bytes(sizeof(VisibleSectionBoundary), 0);
+    VisibleSectionBoundary *b = reinterpret_cast<VisibleSectionBoundary *>(bytes.data());
+    b->SectionNumber = static_cast<short>(sectionNumber);
+    b->NumPoints = 4;
+    b->BBoxMin = min;
+    b->BBoxMax = max;
+    b->Centre = bVector2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+    b->Points[0] = min;
+    b->Points[1] = bVector2(max.x, min.y);
+    b->Points[2] = max;
+    b->Points[3] = bVector2(min.x, max.y);
+    return bytes;
+}
+
+std::vector<uint8_t> DrivableSection(int sectionNumber, VisibleSectionBoundary *boundary,
+                                     const std::vector<short> &visible)
+{
+    std::vector<uint8_t> bytes(20 + 2 * visible.size() + 2, 0);
+    DrivableScenerySection *d = reinterpret_cast<DrivableScenerySection *>(bytes.data());
+    d->pBoundary = boundary;
+    d->SectionNumber = static_cast<short>(sectionNumber);
+    d->MaxVisibleSections = static_cast<signed char>(visible.size());
+    d->MostVisibleSections = static_cast<signed char>(visible.size());
+    d->NumVisibleSections = static_cast<short>(visible.size());
+    memcpy(d->VisibleSections, visible.data(), visible.size() * sizeof(short));
+    return bytes;
+}
+
+std::vector<uint8_t> PredictionZone(bVector2 min, bVector2 max, const std::vector<int> &sections, float elevation)
+{
+    const int numPoints = 4;
+    std::vector<uint8_t> bytes(TrackPathZone::kHeaderSize + 8 * numPoints, 0);
+    TrackPathZone *z = reinterpret_cast<TrackPathZone *>(bytes.data());
+    z->Type = TRACK_PATH_ZONE_STREAMER_PREDICTION;
+    z->Elevation = elevation;
+    z->BBoxMin = min;
+    z->BBoxMax = max;
+    for (size_t i = 0; i < sections.size() && i < 4; ++i)
+        z->Data[i] = sections[i];
+    z->NumPoints = numPoints;
+    z->MemoryImageSize = static_cast<short>(bytes.size());
+    z->Points[0] = min;
+    z->Points[1] = bVector2(max.x, min.y);
+    z->Points[2] = max;
+    z->Points[3] = bVector2(min.x, max.y);
+    return bytes;
+}
+} // namespace testsupport

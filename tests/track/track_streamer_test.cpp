@@ -1,0 +1,548 @@
+#include "track/track_streamer.h"
+
+#include "base/chunk.h"
+#include "base/memory_pool.h"
+#include "data/file_fixture.h"
+#include "data/queued_file.h"
+#include "data/resource_file.h"
+#include "support/eventually.h"
+#include "support/track_writer.h"
+#include "track/path_zone.h"
+#include "track/track_path.h"
+#include "track/visible_section.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using testsupport::TrackChunkEvent;
+using testsupport::TrackChunkEvents;
+using testsupport::TrackSectionSpec;
+
+constexpr int kPoolSize = 256 * 1024;
+const char kStreamFile[] = "STREAMT.BUN";
+
+constexpr int A1 = 101, A2 = 102, A3 = 103, A4 = 104, A5 = 105;
+constexpr int X00 = 2400, Y00 = 2500, Z00 = 2600, U00 = 2100, W00 = 2300, X01 = 2401, Y01 = 2501;
+
+bVector3 At(float x, float y, float z = 0.0f)
+{
+    return bVector3(x, y, z);
+}
+
+// A region along the x axis: drivable sections A1 [-20, 20], A4 [20, 40], A2 [70, 80] and
+// A3 [95, 105] (all 40 wide in y), a prediction zone around A1 listing A2 and A3, and the
+// streaming data of the sections each drivable section sees. Tear-down unloads everything and
+// puts the streamer, the managers and the queue back as they were.
+class TrackStreamerTest : public testsupport::FileLayerTest
+{
+  protected:
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        InitQueuedFiles();
+        InitResourceLoader();
+        testsupport::ClearTrackChunkEvents();
+        TheTrackStreamer.InitMemoryPool(kPoolSize);
+        AddDrivable(A1, -20, 20, {A1, A4, Y01, X01});
+        AddDrivable(A4, 20, 40, {A4, A1});
+        AddDrivable(A2, 70, 80, {A2, A3});
+        AddDrivable(A3, 95, 105, {A3, A2, A5});
+        zones.push_back(testsupport::PredictionZone(bVector2(-20, -20), bVector2(20, 20), {A2, A3}));
+        TheTrackPathManager.SetZones(reinterpret_cast<TrackPathZone *>(zones.back().data()),
+                                     static_cast<int>(zones.back().size()));
+    }
+    void TearDown() override
+    {
+        mem.Ungate();
+        TheTrackStreamer.UnloadEverything();
+        if (!trackChunks.empty())
+            UnloadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()),
+                         "track");
+        TheTrackStreamer.CloseMemoryPool();
+        BlockWhileQueuedFileBusy();
+        NumDelayedResourceCallbacks = 0;
+        SetQueuedFileMinPriority(0);
+        QueuedFileMinPriorityTimeoutCounter = 0;
+        TheVisibleSectionManager.Clear();
+        TheTrackPathManager.SetZones(nullptr, 0);
+        std::destroy_at(&TheTrackStreamer);
+        std::construct_at(&TheTrackStreamer);
+        testsupport::ClearTrackChunkEvents();
+        FileLayerTest::TearDown();
+    }
+
+    void AddDrivable(int number, float x0, float x1, const std::vector<short> &visible)
+    {
+        records.push_back(testsupport::SquareBoundary(number, bVector2(x0, -20), bVector2(x1, 20)));
+        VisibleSectionBoundary *boundary = reinterpret_cast<VisibleSectionBoundary *>(records.back().data());
+        TheVisibleSectionManager.AddBoundary(boundary);
+        records.push_back(testsupport::DrivableSection(number, boundary, visible));
+        TheVisibleSectionManager.AddDrivableSection(reinterpret_cast<DrivableScenerySection *>(records.back().data()));
+    }
+
+    static std::vector<TrackSectionSpec> DefaultSections()
+    {
+        std::vector<TrackSectionSpec> s;
+        for (int number : {A1, A2, A3, A4, A5, X00, Y00, Z00, X01, Y01})
+            s.push_back(TrackSectionSpec{number});
+        return s;
+    }
+
+    // Writes the stream file and loads the track chunks through the chunk loaders.
+    void LoadRegion(const std::vector<TrackSectionSpec> &sections,
+                    const std::vector<testsupport::TrackBundleSpec> &bundles = {},
+                    const std::vector<bVector2> &barriers = {}, bool splitScreen = false)
+    {
+        files = testsupport::WriteTrackStream(sections, bundles, barriers);
+        mem.Put(kStreamFile, files.streamFile);
+        LoadTrackChunks(files.trackChunks);
+        TheTrackStreamer.InitRegion(kStreamFile, splitScreen);
+    }
+    void LoadTrackChunks(const std::vector<uint8_t> &chunks)
+    {
+        trackChunks = chunks;
+        LoadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()), "track");
+    }
+
+    TrackStreamingSection *Section(int number) { return TheTrackStreamer.FindSection(number); }
+
+    // Runs frames until loading is complete; false after 10 seconds.
+    bool LoadUntilComplete(std::vector<int> *phases = nullptr)
+    {
+        const bool done = testsupport::Eventually(
+            [&]
+            {
+                TheTrackStreamer.ServiceGameState();
+                TheTrackStreamer.ServiceNonGameState();
+                if (phases != nullptr && (phases->empty() || phases->back() != TheTrackStreamer.LoadingPhase))
+                    phases->push_back(TheTrackStreamer.LoadingPhase);
+                if (TheTrackStreamer.AreAllSectionsActivated())
+                    return true;
+                ServiceResourceLoading();
+                return false;
+            });
+        if (!done)
+            ADD_FAILURE() << "phase " << TheTrackStreamer.LoadingPhase << ", " << TheTrackStreamer.NumSectionsLoading
+                          << " reading, " << TheTrackStreamer.NumSectionsActivated << " of "
+                          << TheTrackStreamer.NumCurrentStreamingSections << " activated";
+        return done;
+    }
+
+    std::vector<int> LoadedSections() const
+    {
+        std::vector<int> out;
+        for (const TrackChunkEvent &e : TrackChunkEvents())
+            if (e.kind == TrackChunkEvent::LOAD)
+                out.push_back(e.sectionNumber);
+        return out;
+    }
+
+    std::deque<std::vector<uint8_t>> records;
+    std::deque<std::vector<uint8_t>> zones;
+    testsupport::TrackStreamFiles files;
+    std::vector<uint8_t> trackChunks;
+};
+
+// --- Prediction ---
+
+struct PredictionCase
+{
+    const char *label;
+    float speed; // along +x from the origin
+    float elevation;
+    float zoneElevation;
+    int zone;
+};
+
+TEST_F(TrackStreamerTest, PredictedZoneLooksOneAndAHalfSecondsAheadAtMostOneHundredUnits)
+{
+    LoadRegion(DefaultSections());
+    const PredictionCase cases[] = {
+        {"standing: the zone under the position", 0.0f, 0.0f, 0.0f, A1},
+        {"50 units/s: 75 ahead", 50.0f, 0.0f, 0.0f, A2},
+        {"80 units/s: 100 ahead, not 120", 80.0f, 0.0f, 0.0f, A3},
+        {"170 units/s: still 100 ahead", 170.0f, 0.0f, 0.0f, A3},
+        {"above 178.8109: no prediction", 179.0f, 0.0f, 0.0f, A1},
+        {"below a raised zone's elevation", 50.0f, 5.0f, 10.0f, A1},
+        {"at a raised zone's elevation", 50.0f, 10.0f, 10.0f, A2},
+        {"above a lowered zone's depth", 50.0f, 11.0f, -10.0f, A1},
+        {"within a lowered zone's depth", 50.0f, 9.0f, -10.0f, A2},
+    };
+    TrackPathZone *zone = reinterpret_cast<TrackPathZone *>(zones.back().data());
+    for (const PredictionCase &c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        zone->Elevation = c.zoneElevation;
+        const bVector3 position = At(0, 0, c.elevation);
+        const bVector3 velocity = At(c.speed, 0);
+        const bVector3 direction = At(1, 0);
+        TheTrackStreamer.PredictStreamingPosition(0, &position, &velocity, &direction, true);
+        EXPECT_EQ(TheTrackStreamer.GetPredictedZone(&TheTrackStreamer.StreamingPositionEntries[0]), c.zone);
+    }
+}
+
+TEST_F(TrackStreamerTest, BarrierBetweenPositionAndPredictedPointKeepsTheCurrentZone)
+{
+    LoadRegion(DefaultSections(), {}, {bVector2(50, -30), bVector2(50, 30)});
+    ASSERT_EQ(TheTrackStreamer.NumBarriers, 1);
+    const bVector3 position = At(0, 0), velocity = At(50, 0), direction = At(1, 0);
+    TheTrackStreamer.PredictStreamingPosition(0, &position, &velocity, &direction, true);
+    EXPECT_EQ(TheTrackStreamer.GetPredictedZone(&TheTrackStreamer.StreamingPositionEntries[0]), A1);
+    // A barrier beyond the predicted point does not cross the line.
+    TheTrackStreamer.pBarriers[0].Points[0] = bVector2(90, -30);
+    TheTrackStreamer.pBarriers[0].Points[1] = bVector2(90, 30);
+    EXPECT_EQ(TheTrackStreamer.GetPredictedZone(&TheTrackStreamer.StreamingPositionEntries[0]), A2);
+}
+
+// --- Zone switching and needed sections ---
+
+TEST_F(TrackStreamerTest, JumpSwitchesAtOnceAndIsAFarLoadOnlyWhenBoundariesLieMoreThanThirtyApart)
+{
+    LoadRegion(DefaultSections());
+    const bVector3 start = At(0, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &start);
+    ASSERT_TRUE(LoadUntilComplete());
+    EXPECT_FALSE(TheTrackStreamer.IsFarLoadingInProgress());
+    EXPECT_STREQ(TheTrackStreamer.GetCurrentZoneName(), "A1");
+
+    const bVector3 near = At(30, 0); // A4 touches A1
+    TheTrackStreamer.SetStreamingPosition(0, &near);
+    TheTrackStreamer.ServiceGameState();
+    EXPECT_EQ(TheTrackStreamer.StreamingPositionEntries[0].CurrentZone, A4);
+    EXPECT_FALSE(TheTrackStreamer.IsFarLoadingInProgress());
+    ASSERT_TRUE(LoadUntilComplete());
+
+    const bVector3 far = At(100, 0); // A3 lies 55 beyond A4
+    TheTrackStreamer.SetStreamingPosition(0, &far);
+    TheTrackStreamer.ServiceGameState();
+    EXPECT_EQ(TheTrackStreamer.StreamingPositionEntries[0].CurrentZone, A3);
+    EXPECT_TRUE(TheTrackStreamer.IsFarLoadingInProgress());
+    ASSERT_TRUE(LoadUntilComplete());
+    EXPECT_FALSE(TheTrackStreamer.IsFarLoadingInProgress());
+}
+
+TEST_F(TrackStreamerTest, SectionNeededByBothPositionsCountsOnceInTheListAndOnceForEach)
+{
+    LoadRegion(DefaultSections());
+    const bVector3 p0 = At(0, 0), p1 = At(30, 0); // A1 sees A1, A4; A4 sees A4, A1
+    TheTrackStreamer.SetStreamingPosition(0, &p0);
+    TheTrackStreamer.SetStreamingPosition(1, &p1);
+    TheTrackStreamer.ServiceGameState();
+    int count = 0;
+    for (int i = 0; i < TheTrackStreamer.NumCurrentStreamingSections; ++i)
+        count += TheTrackStreamer.CurrentStreamingSections[i]->SectionNumber == A4;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Section(A4)->CurrentlyVisible, 3);
+    // Each position: its visible sections and the always-needed Y00, X00, Z00.
+    EXPECT_EQ(TheTrackStreamer.StreamingPositionEntries[0].NumSectionsToLoad, 7);
+    EXPECT_EQ(TheTrackStreamer.StreamingPositionEntries[1].NumSectionsToLoad, 5);
+    EXPECT_EQ(TheTrackStreamer.StreamingPositionEntries[1].AmountToLoad,
+              Section(A1)->Size + Section(A4)->Size + Section(X00)->Size + Section(Y00)->Size + Section(Z00)->Size);
+    EXPECT_STREQ(TheTrackStreamer.GetCurrentZoneName(), "A1 - A4");
+    EXPECT_TRUE(TheTrackStreamer.IsSectionVisible(A4));
+    EXPECT_FALSE(TheTrackStreamer.IsSectionVisible(A3));
+}
+
+TEST_F(TrackStreamerTest, SplitScreenNeedsTheSplitScreenTextureAndGeometrySections)
+{
+    std::vector<TrackSectionSpec> sections = DefaultSections();
+    sections.push_back(TrackSectionSpec{U00});
+    sections.push_back(TrackSectionSpec{W00});
+    LoadRegion(sections, {}, {}, true);
+    const bVector3 p0 = At(0, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &p0);
+    TheTrackStreamer.ServiceGameState();
+    EXPECT_NE(Section(W00)->CurrentlyVisible, 0);
+    EXPECT_NE(Section(U00)->CurrentlyVisible, 0);
+    EXPECT_EQ(Section(Y00)->CurrentlyVisible, 0);
+    EXPECT_EQ(Section(X00)->CurrentlyVisible, 0);
+    // The table of needed numbers keeps the numbers asked for.
+    EXPECT_TRUE(TheTrackStreamer.IsSectionVisible(Y00));
+    ASSERT_TRUE(LoadUntilComplete());
+    EXPECT_EQ(Section(W00)->Status, ACTIVATED);
+    EXPECT_EQ(Section(Y00)->Status, UNLOADED);
+}
+
+// --- Priorities ---
+
+TEST_F(TrackStreamerTest, LoadingPriorityIsTheClassTimesOneHundredThousandPlusTheSectionPriority)
+{
+    std::vector<TrackSectionSpec> sections = DefaultSections();
+    for (TrackSectionSpec &s : sections)
+        s.priority = 7;
+    sections[2].centre = bVector2(100, 0); // A3, far ahead
+    LoadRegion(sections);
+    StreamingPositionEntry &entry = TheTrackStreamer.StreamingPositionEntries[0];
+    const bVector3 p = At(0, 0), v = At(10, 0), d = At(1, 0);
+    TheTrackStreamer.PredictStreamingPosition(0, &p, &v, &d, true);
+    EXPECT_EQ(TheTrackStreamer.GetLoadingPriority(Section(A1), &entry, false), 0);
+    // A3's boundary lies 85 beyond the point one second ahead, straight on: 85 x (1 - 0.67 x 1/6) / 75.
+    EXPECT_EQ(TheTrackStreamer.GetLoadingPriority(Section(A3), &entry, false), 1);
+    const bVector3 slow = At(0.5f, 0);
+    TheTrackStreamer.PredictStreamingPosition(0, &p, &slow, &d, true);
+    EXPECT_EQ(TheTrackStreamer.GetLoadingPriority(Section(A3), &entry, false), 0) << "below 1 unit/s";
+    // Jettisoning reckons with 100 units/s along the facing: far sections sink to class 2.
+    const bVector3 back = At(-1, 0);
+    TheTrackStreamer.PredictStreamingPosition(0, &p, &slow, &back, true);
+    EXPECT_EQ(TheTrackStreamer.GetLoadingPriority(Section(A3), &entry, true), 1);
+
+    Section(A1)->pBoundary = nullptr; // class 0
+    Section(A1)->CurrentlyVisible = 1;
+    Section(A3)->CurrentlyVisible = 1;
+    Section(A3)->pBoundary = TheVisibleSectionManager.FindBoundary(A3);
+    TheTrackStreamer.CurrentStreamingSections[0] = Section(A1);
+    TheTrackStreamer.CurrentStreamingSections[1] = Section(A3);
+    TheTrackStreamer.NumCurrentStreamingSections = 2;
+    const bVector3 away = At(-170, 0);
+    TheTrackStreamer.PredictStreamingPosition(0, &p, &away, &back, true);
+    TheTrackStreamer.AssignLoadingPriority();
+    EXPECT_EQ(Section(A1)->LoadingPriority, 7);
+    EXPECT_EQ(Section(A3)->LoadingPriority, 2 * 100000 + 7);
+    TheTrackStreamer.RemoveCurrentStreamingSections();
+}
+
+TEST_F(TrackStreamerTest, DiscBundleMembersAreReadFirstInOneRequest)
+{
+    std::vector<TrackSectionSpec> sections = DefaultSections();
+    sections[0].priority = 7;
+    LoadRegion(sections, {{{A4, A5}}});
+    DiscBundleSection *bundle = TheTrackStreamer.pDiscBundleSections;
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_EQ(bundle->NumMembers, 2);
+    // A1 alone with the most urgent key a lone section can have, then the bundle in one block.
+    TrackStreamingSection *a1 = Section(A1);
+    a1->pMemory = bMalloc(a1->Size, TRACK_STREAMER_MEMORY_POOL | 0x2000);
+    a1->LoadingPriority = 7;
+    char *block = static_cast<char *>(bMalloc(bundle->FileSize, TRACK_STREAMER_MEMORY_POOL | 0x2000));
+    ASSERT_TRUE(a1->pMemory != nullptr && block != nullptr);
+    for (int i = 0; i < bundle->NumMembers; ++i)
+    {
+        TrackStreamingSection *member = bundle->Members[i].pSection;
+        member->pMemory = block + bundle->Members[i].FileOffset * DISC_BUNDLE_FILE_OFFSET_UNIT;
+        member->pDiscBundle = bundle;
+        member->LoadingPriority = 2 * 100000;
+    }
+    for (TrackStreamingSection *s : {a1, Section(A4), Section(A5)})
+    {
+        s->Status = ALLOCATED;
+        s->CurrentlyVisible = 1;
+        TheTrackStreamer.CurrentStreamingSections[TheTrackStreamer.NumCurrentStreamingSections++] = s;
+    }
+    TheTrackStreamer.DisableZoneSwitching();
+    TheTrackStreamer.SetLoadingPhase(TrackStreamer::LOADING_REGULAR_SECTIONS);
+    TheTrackStreamer.StartLoadingSections();
+    EXPECT_EQ(TheTrackStreamer.NumSectionsLoading, 2) << "the bundle counts once";
+    EXPECT_EQ(Section(A5)->Status, LOADING);
+    ASSERT_TRUE(LoadUntilComplete());
+    EXPECT_EQ(LoadedSections(), (std::vector<int>{A4, A5, A1}));
+    EXPECT_EQ(Section(A5)->pDiscBundle, nullptr);
+    // A5 lies inside A4's block: only the block's start is freed.
+    TrackStreamingSection *a5 = Section(A5);
+    TheTrackStreamer.UnactivateSection(a5);
+    a5->Status = UNLOADED;
+    a5->pMemory = nullptr;
+    --TheTrackStreamer.NumSectionsLoaded;
+}
+
+// --- The loading machine ---
+
+TEST_F(TrackStreamerTest, PhasesRunInOrderAndEndIdleWithEveryNeededSectionActivated)
+{
+    LoadRegion(DefaultSections());
+    const bVector3 p = At(0, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &p);
+    std::vector<int> phases;
+    ASSERT_TRUE(LoadUntilComplete(&phases));
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back(), TrackStreamer::LOADING_IDLE);
+    for (size_t i = 1; i + 1 < phases.size(); ++i)
+        EXPECT_GT(phases[i], phases[i - 1]) << "phase " << phases[i] << " after " << phases[i - 1];
+    // Texture sections and the shared ones (phase 2), geometry (phase 4), then the rest (phase 6).
+    EXPECT_EQ(LoadedSections(), (std::vector<int>{Y00, X00, Z00, Y01, X01, A1, A4}));
+    for (int number : {A1, A4, Y00, X00, Z00, X01, Y01})
+        EXPECT_EQ(Section(number)->Status, ACTIVATED) << number;
+    EXPECT_EQ(Section(A2)->Status, UNLOADED);
+    EXPECT_EQ(TheTrackStreamer.NumSectionsActivated, 7);
+    EXPECT_EQ(TheTrackStreamer.NumSectionsLoading, 0);
+    EXPECT_EQ(QueuedFileMinPriority, 0);
+    EXPECT_FLOAT_EQ(TheTrackStreamer.GetLoadingBacklog(), 0.0f);
+}
+
+TEST_F(TrackStreamerTest, SectionsNoLongerNeededAreUnactivatedAndLoadingWaitsOneFrame)
+{
+    LoadRegion(DefaultSections());
+    const bVector3 p = At(0, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &p);
+    ASSERT_TRUE(LoadUntilComplete());
+    testsupport::ClearTrackChunkEvents();
+    const bVector3 q = At(100, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &q);
+    TheTrackStreamer.ServiceGameState();
+    EXPECT_EQ(Section(A1)->Status, LOADED);
+    EXPECT_EQ(Section(Y00)->Status, ACTIVATED) << "shared texture sections stay until their phase";
+    ASSERT_FALSE(TrackChunkEvents().empty());
+    EXPECT_EQ(TrackChunkEvents()[0].kind, TrackChunkEvent::UNLOAD);
+    ASSERT_TRUE(TheTrackStreamer.SkipNextHandleLoad);
+    const TrackStreamer::eLoadingPhase phase = TheTrackStreamer.LoadingPhase;
+    TheTrackStreamer.ServiceNonGameState();
+    EXPECT_FALSE(TheTrackStreamer.SkipNextHandleLoad);
+    EXPECT_EQ(TheTrackStreamer.LoadingPhase, phase) << "the skipped frame does nothing";
+    ASSERT_TRUE(LoadUntilComplete());
+    EXPECT_EQ(Section(A3)->Status, ACTIVATED);
+    EXPECT_EQ(Section(A1)->Status, UNLOADED) << "the allocation pass unloads what no position needs";
+}
+
+TEST_F(TrackStreamerTest, UnloadSectionFreesOnlyLoadedSections)
+{
+    LoadRegion(DefaultSections());
+    TrackStreamingSection *a2 = Section(A2);
+    a2->pMemory = bMalloc(a2->Size, TRACK_STREAMER_MEMORY_POOL | 0x2000);
+    ASSERT_NE(a2->pMemory, nullptr);
+    a2->Status = ALLOCATED;
+    TheTrackStreamer.UnloadSection(a2);
+    EXPECT_EQ(a2->Status, ALLOCATED);
+    EXPECT_NE(a2->pMemory, nullptr);
+    TheTrackStreamer.FreeSectionMemory();
+    EXPECT_EQ(a2->Status, UNLOADED);
+    EXPECT_EQ(a2->pMemory, nullptr);
+}
+
+TEST_F(TrackStreamerTest, FailedSectionReadLeavesTheSectionUnloadedAndLoadingEnds)
+{
+    LoadRegion(DefaultSections());
+    // Cut the file inside A4: its read runs past the end.
+    std::vector<uint8_t> cut(files.streamFile.begin(), files.streamFile.begin() + files.sectionOffsets[3] + 16);
+    mem.Put(kStreamFile, cut);
+    const int bundling = EnableQueuedFileBundle;
+    EnableQueuedFileBundle = 0; // each section its own read
+    const bVector3 p = At(0, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &p);
+    const bool complete = LoadUntilComplete();
+    EnableQueuedFileBundle = bundling;
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(Section(A4)->Status, UNLOADED);
+    EXPECT_EQ(Section(A4)->pMemory, nullptr);
+    EXPECT_EQ(Section(A1)->Status, ACTIVATED);
+    for (int number : LoadedSections())
+        EXPECT_NE(number, A4) << "nothing of a failed read reaches the loaders";
+    EXPECT_EQ(TheTrackStreamer.NumSectionsLoading, 0);
+}
+
+TEST_F(TrackStreamerTest, CompletionCallbackIsHandedToTheResourceLoaderWhenLoadingFinishes)
+{
+    LoadRegion(DefaultSections());
+    static int called;
+    called = 0;
+    TheTrackStreamer.pCallback = [](void *param) { called = *static_cast<int *>(param); };
+    static int value = 42;
+    TheTrackStreamer.CallbackParam = &value;
+    const bVector3 p = At(0, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &p);
+    ASSERT_TRUE(LoadUntilComplete());
+    EXPECT_EQ(TheTrackStreamer.pCallback, nullptr);
+    ServiceResourceLoading();
+    EXPECT_EQ(called, 42);
+}
+
+// --- The loading bar ---
+
+TEST_F(TrackStreamerTest, LoadingBarShowsOnlyWhenAFollowedCarNearsAMissingSection)
+{
+    LoadRegion(DefaultSections());
+    const bVector3 p = At(0, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &p);
+    ASSERT_TRUE(LoadUntilComplete());
+    // Jump into A2 (50 from A1: a far load) and drive on while its sections load.
+    const bVector3 nearA3 = At(75, 0), v = At(50, 0), d = At(1, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &nearA3);
+    TheTrackStreamer.ServiceGameState();
+    ASSERT_TRUE(TheTrackStreamer.IsLoadingInProgress());
+    TheTrackStreamer.PredictStreamingPosition(0, &nearA3, &v, &d, true);
+    EXPECT_FALSE(TheTrackStreamer.CheckLoadingBar()) << "far load";
+    TheTrackStreamer.CurrentZoneFarLoad = false;
+    EXPECT_TRUE(TheTrackStreamer.CheckLoadingBar());
+    TheTrackStreamer.PredictStreamingPosition(0, &nearA3, &v, &d, false);
+    EXPECT_FALSE(TheTrackStreamer.CheckLoadingBar()) << "not following a car";
+    const bVector3 fast = At(180, 0);
+    TheTrackStreamer.PredictStreamingPosition(0, &nearA3, &fast, &d, true);
+    EXPECT_FALSE(TheTrackStreamer.CheckLoadingBar()) << "above 178.8109";
+    ASSERT_TRUE(LoadUntilComplete());
+    TheTrackStreamer.PredictStreamingPosition(0, &nearA3, &v, &d, true);
+    EXPECT_FALSE(TheTrackStreamer.CheckLoadingBar()) << "nothing loading";
+}
+
+// --- Chunk data ---
+
+struct BadChunkCase
+{
+    const char *label;
+    void (*spoil)(std::vector<uint8_t> &chunks, size_t bundleData, size_t tableData);
+};
+
+size_t FindChunkData(const std::vector<uint8_t> &bytes, uint32_t id)
+{
+    for (size_t at = 0; at + 8 <= bytes.size();)
+    {
+        uint32_t chunkId, size;
+        memcpy(&chunkId, &bytes[at], 4);
+        memcpy(&size, &bytes[at + 4], 4);
+        if (chunkId == id)
+            return at + 8;
+        at += 8 + size;
+    }
+    return 0;
+}
+
+TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
+{
+    const BadChunkCase cases[] = {
+        {"member count past the chunk", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 19] = 5; }},
+        {"member count above 32", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 19] = 33; }},
+        {"member without a section", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 20] = 0x63; }},
+        {"member outside the bundle",
+         [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 4] = 0x10; c[b + 5] = 0; }},
+        {"section in an unknown file", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 16] = 7; }},
+        {"compressed size above the size", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 31] = 0x7F; }},
+    };
+    for (const BadChunkCase &c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        testsupport::TrackStreamFiles f = testsupport::WriteTrackStream(DefaultSections(), {{{A4, A5}}});
+        const size_t bundle = FindChunkData(f.trackChunks, BCHUNK_TRACK_STREAMING_DISC_BUNDLES);
+        const size_t table = FindChunkData(f.trackChunks, BCHUNK_TRACK_STREAMING_SECTIONS);
+        ASSERT_NE(bundle, 0u);
+        c.spoil(f.trackChunks, bundle, table);
+        LoadTrackChunks(f.trackChunks);
+        EXPECT_EQ(TheTrackStreamer.pDiscBundleSections, nullptr);
+        UnloadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()), "track");
+        trackChunks.clear();
+    }
+    testsupport::TrackStreamFiles good = testsupport::WriteTrackStream(DefaultSections(), {{{A4, A5}}});
+    LoadTrackChunks(good.trackChunks);
+    ASSERT_NE(TheTrackStreamer.pDiscBundleSections, nullptr);
+    EXPECT_EQ(TheTrackStreamer.pDiscBundleSections->Members[1].pSection.Get(), TheTrackStreamer.FindSection(A5));
+    EXPECT_EQ(TheTrackStreamer.NumTrackStreamingSections, 10);
+    ASSERT_NE(TheTrackStreamer.pInfo, nullptr);
+    EXPECT_EQ(TheTrackStreamer.pInfo->FileSize[TRACK_STREAMING_FILE_REGION], static_cast<int>(good.streamFile.size()));
+}
+
+TEST_F(TrackStreamerTest, CombinedSectionNumberFallsBackToTheLowDetailVariant)
+{
+    std::vector<TrackSectionSpec> sections = DefaultSections();
+    sections.push_back(TrackSectionSpec{A1 + 15});
+    sections.push_back(TrackSectionSpec{A2 + 10});
+    LoadRegion(sections);
+    EXPECT_EQ(TheTrackStreamer.GetCombinedSectionNumber(A1), A1);
+    EXPECT_EQ(TheTrackStreamer.GetCombinedSectionNumber(107), 107) << "neither exists";
+    EXPECT_EQ(TheTrackStreamer.GetCombinedSectionNumber(X00), X00);
+    TheTrackStreamer.pTrackStreamingSections[1].SectionNumber = 999; // A2 gone
+    EXPECT_EQ(TheTrackStreamer.GetCombinedSectionNumber(A2), A2 + 10);
+    TheTrackStreamer.pTrackStreamingSections[1].SectionNumber = A2;
+}
+} // namespace

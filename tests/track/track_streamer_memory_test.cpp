@@ -217,6 +217,84 @@ TEST_F(StreamingMemoryTest, PlanningLeavesTheNodeListExactlyAsItWas)
     EXPECT_TRUE(someMoves);
 }
 
+// A 64K pool filled to the top: [S1 8][4][S2 4][12][S3 6][10][S4 8][6][S5 6], and a needed
+// section of 26K that no hole holds.
+class HoleFillingMethodTest : public StreamingMemoryTest
+{
+  protected:
+    static constexpr int kSmallPool = 64 * K;
+    void SetUp() override
+    {
+        ASSERT_EQ(MemoryPoolInfoTable[TRACK_STREAMER_MEMORY_POOL].OverrideInfo, nullptr);
+        mStreamer = std::make_unique<TrackStreamer>();
+        mStreamer->InitMemoryPool(kSmallPool);
+        mSections.reserve(16);
+        std::vector<uintptr_t> holes;
+        const int layout[][2] = {{8, 4}, {4, 12}, {6, 10}, {8, 6}, {6, 0}};
+        for (int i = 0; i < 5; ++i)
+        {
+            Load(s[i] = Add(101 + i, layout[i][0] * K));
+            if (layout[i][1])
+                holes.push_back(Spacer(layout[i][1] * K));
+        }
+        for (uintptr_t h : holes)
+            Pool().Free(h);
+        wanted = Add(2001, 26 * K);
+    }
+    uintptr_t At(int k) const { return Base() + uintptr_t(k) * K; }
+    TrackStreamingSection *s[5] = {};
+    TrackStreamingSection *wanted = nullptr;
+};
+
+TEST_F(HoleFillingMethodTest, EachMethodPicksItsFirstMove)
+{
+    struct Case
+    {
+        int method;
+        int section; // index of the block moved
+        int dest;    // K into the pool
+        int moves;
+        int amount; // K
+    };
+    const Case cases[] = {
+        {0, 3, 50, 2, 14},                   // highest hole, the block below slides up
+        {1, 2, 52, 1, 6},                    // the pair around S3 joins 28K; S3 goes to the 6K hole
+        {2, 3, 50, 2, 14}, {3, 1, 8, 2, 10}, // lowest hole, the block above slides down
+        {4, 2, 52, 1, 6},                    // S3 with 12K and 10K beside it scores highest
+        {5, 1, 8, 2, 10},
+    };
+    for (const Case &c : cases)
+    {
+        HoleMovement moves[MAX_HOLE_MOVEMENTS];
+        int amount = 0;
+        EXPECT_EQ(mStreamer->BuildHoleMovements(moves, MAX_HOLE_MOVEMENTS, c.method, 0, &amount, 0x7FFFFFFF), c.moves)
+            << c.method;
+        EXPECT_EQ(moves[0].SourceAddress, reinterpret_cast<uintptr_t>(s[c.section]->pMemory.Get())) << c.method;
+        EXPECT_EQ(moves[0].DestAddress, At(c.dest)) << c.method;
+        EXPECT_EQ(moves[0].Size, s[c.section]->Size) << c.method;
+        EXPECT_EQ(amount, c.amount * K) << c.method;
+    }
+    // With a target size in place of the phase's needs, method 1 takes the pair that moves least.
+    HoleMovement moves[MAX_HOLE_MOVEMENTS];
+    int amount = 0;
+    EXPECT_GT(mStreamer->BuildHoleMovements(moves, MAX_HOLE_MOVEMENTS, 1, 20 * K, &amount, 0x7FFFFFFF), 0);
+    EXPECT_EQ(moves[0].SourceAddress, reinterpret_cast<uintptr_t>(s[1]->pMemory.Get()));
+    EXPECT_EQ(moves[0].DestAddress, At(34));
+}
+
+TEST_F(HoleFillingMethodTest, HoleFillingCarriesOutThePlanThatMovesLeast)
+{
+    EXPECT_TRUE(mStreamer->DoHoleFilling(0));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(s[2]->pMemory.Get()), At(52));
+    EXPECT_TRUE(DataIntact(s[2]));
+    EXPECT_EQ(mStreamer->NumSectionsMoved, 1);
+    EXPECT_EQ(Pool().GetLargestFreeBlock(), 28 * K);
+    int total = 0;
+    EXPECT_EQ(mStreamer->AllocateSectionMemory(&total), 0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wanted->pMemory.Get()), At(18));
+    mStreamer->FreeSectionMemory();
+}
+
 TEST_F(StreamingMemoryTest, AnAmountLimitOrTheMoveCapacityFailsThePlan)
 {
     TrackStreamingSection *a = Add(101, 16 * K);

@@ -504,6 +504,12 @@ TEST_F(StreamingMemoryTest, LentMemoryComesFromTheBottomOrTheMainPool)
     EXPECT_TRUE(mStreamer->IsUserMemory(lent));
     EXPECT_EQ(mStreamer->GetMemoryPoolSize(), kPoolSize - 1024);
     EXPECT_TRUE(mStreamer->HasUserMemoryAllocations());
+    // The lent sum is recounted only after the pool has changed.
+    TrackStreamingSection *claims = Add(101, 1024, false);
+    claims->pMemory = lent;
+    EXPECT_EQ(mStreamer->GetMemoryPoolSize(), kPoolSize - 1024);
+    EXPECT_FALSE(mStreamer->HasUserMemoryAllocations());
+    claims->pMemory = nullptr;
 
     void *offset = mStreamer->AllocateUserMemory(100, "offset", 32);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(offset) % 128, 96u);

@@ -77,7 +77,7 @@ FragmentedPool &Pool()
 void ReportFrameShare(benchmark::State &state)
 {
     state.counters["of_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.0167,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_HoleFillingPlan(benchmark::State &state)

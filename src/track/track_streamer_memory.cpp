@@ -197,6 +197,12 @@ bool TrackStreamer::HandleMemoryAllocation()
         if (DoHoleFilling(0))
             continue;
         CurrentZoneOutOfMemory = true;
+        // When the jettisoning above has made room for the rest, no further needed section is
+        // thrown out.
+        missing = AllocateSectionMemory(&needed);
+        if (missing == 0)
+            break;
+        FreeSectionMemory();
         if (JettisonLeastImportantSection())
             continue;
         missing = AllocateSectionMemory(&needed);

@@ -144,6 +144,23 @@ TEST_F(StreamingMemoryTest, ANeededSectionLargerThanEveryHoleIsPlacedAfterHoleFi
     EXPECT_EQ(mStreamer->MemorySafetyMargin, 32 * K);
 }
 
+TEST_F(StreamingMemoryTest, JettisoningStopsOnceTheRestFits)
+{
+    // 300K needed in a 256K pool: the first of two equal scenery sections goes.
+    TrackStreamingSection *first = Add(101, 200 * K);
+    TrackStreamingSection *second = Add(102, 100 * K);
+    mStreamer->LoadingPhase = TrackStreamer::ALLOCATING_REGULAR_SECTIONS;
+
+    EXPECT_TRUE(mStreamer->HandleMemoryAllocation());
+    ASSERT_EQ(mStreamer->NumJettisonedSections, 1);
+    EXPECT_EQ(mStreamer->JettisonedSections[0], first);
+    EXPECT_EQ(first->CurrentlyVisible, 0);
+    EXPECT_EQ(second->Status, ALLOCATED);
+    EXPECT_TRUE(mStreamer->CurrentZoneOutOfMemory);
+    EXPECT_EQ(mStreamer->MemorySafetyMargin, 156 * K - 200 * K);
+    mStreamer->FreeSectionMemory();
+}
+
 TEST_F(StreamingMemoryTest, APoolWhoseFreeMemoryIsOneBlockPlansNoMoves)
 {
     Load(Add(101, 64 * K));

@@ -50,7 +50,7 @@ unsigned int UseSections(TrackStreamer &streamer)
         }
     }
     for (int i = 0; i < streamer.NumBarriers; ++i)
-        sum += static_cast<unsigned int>(streamer.pBarriers[i].Points[1].x);
+        sum += streamer.pBarriers[i].Points[1].x < 0.0f ? 1u : 0u;
     return sum;
 }
 } // namespace

@@ -17,7 +17,7 @@
 #include "render/loading_render_entry.h"
 #include "render/render_tables.h"
 #include "track/loading_track_entry.h"
-#include "track/track_streamer_entry.h"
+#include "track/track_streamer.h"
 #include "ui/loading_fe_entry.h"
 
 VMFile *pFrontEndVirtualMemBundle = nullptr;
@@ -139,10 +139,10 @@ void BeginGameFlowUnloadingFrontEnd(int)
     LOADING_CALL(eRemoveFEEnvMapPlat());
     LOADING_CALL(CleanUpGarageCarLoaders());
     LOADING_CALL(TheCarLoader.UnloadEverything());
-    if (TheTrackStreamerLoadState.PermFileLoading)
+    if (TheTrackStreamer.IsPermFileLoading())
     {
         LOADING_CALL(new EFadeScreenOn(true));
-        while (TheTrackStreamerLoadState.PermFileLoading)
+        while (TheTrackStreamer.IsPermFileLoading())
             MiniMainLoop();
         if (cFEng::mInstance && cFEng::mInstance->IsPackagePushed("FadeScreen.fng"))
             LOADING_CALL(cFEng::mInstance->PopNoControlPackage("FadeScreen.fng"));

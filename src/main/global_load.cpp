@@ -23,7 +23,8 @@
 #include "main/loading_trace.h"
 #include "main/region_load.h"
 #include "render/loading_render_entry.h"
-#include "track/track_streamer_entry.h"
+#include "render/stream_pack.h"
+#include "track/track_streamer.h"
 #include "ui/loading_fe_entry.h"
 
 #include <cstdint>
@@ -58,6 +59,7 @@ constexpr unsigned int kBootAmericaObjectHash = 0x855F83BA;
 constexpr int kEmergencyTrackPoolSaving = 0x80000;
 constexpr int kEmergencyCarPoolSaving = 0x40000;
 constexpr int kTrackStreamerPoolExtra = 0x4CF400;
+constexpr int kTrackStreamerPoolAlignment = 0x2000; // the block's flags: pool 0, 128-byte alignment
 
 const char *const kGlobalCarTexturePacks[] = {"CARS\\TEXTURES.BIN", "CARS\\WHEELS\\TEXTURES.BIN"};
 const char *const kGlobalCarSolidPacks[] = {
@@ -191,8 +193,13 @@ void LoadGlobalChunks()
         trackPool -= kEmergencyTrackPoolSaving;
         carPool -= kEmergencyCarPoolSaving;
     }
-    LOADING_CALL(TrackStreamerInitMemoryPool(trackPool));
-    LOADING_CALL(TrackStreamerAllowCompressedTexturesInPool(true));
+    // A main pool too small for the streaming block (a reduced-memory run) leaves the streamer
+    // without a pool, reported, instead of halting in bMalloc: nothing streams, lending uses pool 0.
+    if (bLargestMalloc(kTrackStreamerPoolAlignment) >= trackPool)
+        LOADING_CALL(TheTrackStreamer.InitMemoryPool(trackPool));
+    else
+        bReleasePrintf("LoadGlobalChunks: no room for the %d-byte streaming pool\n", trackPool);
+    AllowCompressedStreamingTexturesInThisPoolNum = TRACK_STREAMER_MEMORY_POOL;
     LOADING_CALL(TheCarLoader.SetMemoryPoolSize(carPool));
 
     LOADING_CALL(InitializeSoundLoad());

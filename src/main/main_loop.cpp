@@ -293,7 +293,7 @@ void MainLoop(float elapsedMilliseconds)
     Log("RenderConn::UpdateLoading");
     RenderConn::UpdateLoading();
     Log("TrackStreamer::ServiceNonGameState");
-    ServiceTrackStreamerNonGameState(TheTrackStreamer);
+    TheTrackStreamer.ServiceNonGameState();
     Log("HandleTrackStreamerLoadingBar");
     HandleTrackStreamerLoadingBar();
     Log("TickOverTimeOfday");
@@ -342,9 +342,9 @@ void MiniMainLoop()
     Log("FEManager::Update");
     FEManagerUpdate(FEManager::Get());
     Log("TrackStreamer::ServiceGameState");
-    ServiceTrackStreamerGameState(TheTrackStreamer);
+    TheTrackStreamer.ServiceGameState();
     Log("TrackStreamer::ServiceNonGameState");
-    ServiceTrackStreamerNonGameState(TheTrackStreamer);
+    TheTrackStreamer.ServiceNonGameState();
     if (g_pJVXSound)
     {
         Log("JVXSound::Update", RealTimeElapsed);

@@ -27,7 +27,7 @@
 #include "render/render_tables.h"
 #include "sim/sim.h"
 #include "track/loading_track_entry.h"
-#include "track/track_streamer_entry.h"
+#include "track/track_streamer.h"
 #include "ui/loading_fe_entry.h"
 #include "world/wworld.h"
 
@@ -222,7 +222,7 @@ void RegionLoader::FinishedLoading()
     char stream[TOD_FILENAME_SIZE];
     RegionFilename("TRACKS\\STREAM%s.BUN", stream, sizeof(stream));
     LoadingTrace("TrackStreamer::InitRegion", stream);
-    TrackStreamerInitRegion(stream, IsSplitScreen());
+    TheTrackStreamer.InitRegion(stream, IsSplitScreen());
     TheGameFlowManager.SetSingleFunction(BeginGameFlowLoadTrack, "BeginGameFlowLoadTrack", 0);
 }
 
@@ -435,8 +435,8 @@ void RegionLoader::Unload()
 {
     LoadingTrace("RegionLoader::Unload");
     TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
-    LOADING_CALL(TrackStreamerHibernateStreamingSections());
-    LOADING_CALL(TrackStreamerUnloadEverything());
+    LOADING_CALL(TheTrackStreamer.HibernateStreamingSections());
+    LOADING_CALL(TheTrackStreamer.UnloadEverything());
     LOADING_CALL(gEmitterSystem.KillEverything());
     if (WWorld::IsPresent())
         LOADING_CALL(WWorld::Get()->Close());
@@ -458,7 +458,7 @@ void RegionLoader::Unload()
     UnloadTracedResourceFile(pResourceInGameA);
     UnloadTracedVirtualMemoryFile(pResourceRegion_VM);
     UnloadTracedVirtualMemoryFile(pResourceInGameB_VM);
-    LOADING_CALL(TrackStreamerMakeSpaceInPool(1, true));
+    LOADING_CALL(TheTrackStreamer.MakeSpaceInPool(1, true));
     LOADING_CALL(LoadLanguageResources(true, false, false, false));
     TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(0);
     TheSlotPoolManager.CleanupExpandedSlotPools();
@@ -470,14 +470,14 @@ void HandleTrackStreamerLoadingBar()
 {
     if (TrackStreamerLoadingBarUp)
     {
-        if (!TrackStreamerCheckLoadingBar())
+        if (!TheTrackStreamer.CheckLoadingBar())
         {
             LOADING_CALL(new EFadeScreenOff(kLoadingBarFadeArg));
             LOADING_CALL(FEManager::Get()->RequestUnPauseSimulation(kLoadingBarPauseName));
             TrackStreamerLoadingBarUp = false;
         }
     }
-    else if (Sim::GetState() == Sim::STATE_ACTIVE && TrackStreamerCheckLoadingBar())
+    else if (Sim::GetState() == Sim::STATE_ACTIVE && TheTrackStreamer.CheckLoadingBar())
     {
         LOADING_CALL(FEManager::Get()->RequestPauseSimulation(kLoadingBarPauseName));
         LOADING_CALL(new EFadeScreenOn(true));

@@ -13,6 +13,7 @@
 #include "sim/isimable.h"
 #include "sim/sim_collision.h"
 #include "sim/sim_system.h"
+#include "track/track_streamer.h"
 
 namespace
 {
@@ -142,13 +143,20 @@ void SetStream(const UMath::Vector3 &p, bool blocking)
 {
     if (Internal::mSystem == nullptr)
         return;
-    if (blocking)
-        Internal::mSystem->PauseInput(true);
-    // TODO: the track-streaming work completes this: clear the streamer's positions, set position
-    // 0 to p in the renderer's axes (x = z, y = -x, z = y of p), and service the streamer (when
-    // blocking: non-game state, wait for loading, set the position again, game state; otherwise
-    // game state, then non-game state). No streamer exists yet.
-    (void)p;
+    const bVector3 position(p.z, -p.x, p.y); // the streamer works in the renderer's axes
+    TheTrackStreamer.ClearStreamingPositions();
+    TheTrackStreamer.SetStreamingPosition(0, &position);
+    if (!blocking)
+    {
+        TheTrackStreamer.ServiceGameState();
+        TheTrackStreamer.ServiceNonGameState();
+        return;
+    }
+    Internal::mSystem->PauseInput(true);
+    TheTrackStreamer.ServiceNonGameState();
+    TheTrackStreamer.BlockUntilLoadingComplete();
+    TheTrackStreamer.SetStreamingPosition(0, &position);
+    TheTrackStreamer.ServiceGameState();
 }
 
 // A kill takes effect at the next collection, so a call that had to dispose of a body still

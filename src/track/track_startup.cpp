@@ -1,20 +1,21 @@
 #include "track/track_startup.h"
 
+#include "track/track_streamer.h"
+
 void emEventManagerInit() {}
 
 void emProcessAllEvents() {}
 
-void World_Service() {}
+void World_Service()
+{
+    TheTrackStreamer.ServiceGameState();
+}
 
 void ServicePreculler() {}
 
 void TickOverTimeOfday() {}
 
 void InitSpaceNodes() {}
-
-void ServiceTrackStreamerGameState(TrackStreamer &) {}
-
-void ServiceTrackStreamerNonGameState(TrackStreamer &) {}
 
 void DebugVehicleSelection::Init() {}
 

@@ -1,10 +1,8 @@
 #pragma once
 // The world layer's entry points as start-up and the frame loop call them.
 // TODO: the world-data and streaming work completes these (effect events, the world service,
-// the pre-culler, time of day, debug selectors, space nodes, the world connections, the track
-// streamer's per-frame service); until then they do nothing.
-class TrackStreamer;
-
+// the pre-culler, time of day, debug selectors, space nodes, the world connections); until then
+// they do nothing, and the world service runs only the track streamer's game state.
 void emEventManagerInit();
 void emProcessAllEvents();
 void World_Service();
@@ -12,9 +10,6 @@ void ServicePreculler();
 void TickOverTimeOfday();
 void InitSpaceNodes();
 
-// TrackStreamer::ServiceGameState and ServiceNonGameState, until the streamer has them.
-void ServiceTrackStreamerGameState(TrackStreamer &streamer);
-void ServiceTrackStreamerNonGameState(TrackStreamer &streamer);
 
 class DebugVehicleSelection
 {

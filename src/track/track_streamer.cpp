@@ -164,6 +164,9 @@ bool TrackStreamer::IsDiscBundleSound(DiscBundleSection *bundle, const char *end
         TrackStreamingSection *section = member.pSection;
         // The bundle is read into its first member's block: that member starts it, and every
         // member must lie inside the bytes read.
+        for (int j = 0; j < i; ++j)
+            if (bundle->Members[j].pSection == member.pSection)
+                return false; // one section read twice into two blocks
         if (section == nullptr || member.FileOffset < 0 || (i == 0 && member.FileOffset != 0) ||
             section->CompressedSize != section->Size ||
             member.FileOffset * DISC_BUNDLE_FILE_OFFSET_UNIT + section->Size > bundle->FileSize)
@@ -427,7 +430,7 @@ void TrackStreamer::SectionReadFailed(TrackStreamingSection *section)
 {
     // Nothing of a failed read may reach the chunk loaders: the section gives its memory back
     // and is given up for this switch.
-    bReleasePrintf("TrackStreamer: reading section %s from %s failed\n", section->SectionName,
+    bReleasePrintf("TrackStreamer: reading section %s from %s failed or gave bad chunks\n", section->SectionName,
                    StreamFilenames[section->FileType]);
     --NumSectionsLoading;
     bFree(section->pMemory);
@@ -444,14 +447,16 @@ void TrackStreamer::SectionReadFailed(TrackStreamingSection *section)
 
 void TrackStreamer::SectionLoadedCallback(TrackStreamingSection *section, int error)
 {
-    if (error != 0)
+    if (error == 0)
+        EndianSwapChunkHeadersRecursive(static_cast<bChunk *>(section->pMemory.Get()), section->Size);
+    // Chunks that run past their parent or the section never reach the loaders.
+    if (error != 0 || bVerifyChunks(section->pMemory, section->Size) >= 0)
     {
         SectionReadFailed(section);
         return;
     }
     section->Status = LOADED;
     section->LoadedSize = section->Size;
-    EndianSwapChunkHeadersRecursive(static_cast<bChunk *>(section->pMemory.Get()), section->LoadedSize);
     --NumSectionsLoading;
     ++NumSectionsLoaded;
     section->LoadedTime = RealTimeFrames;

@@ -26,7 +26,8 @@
 #include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 #include "track/loading_track_entry.h"
-#include "track/track_streamer_entry.h"
+#include "track/track_streamer.h"
+#include "track/visible_section.h"
 #include "ui/loading_fe_entry.h"
 #include "world/wworld.h"
 
@@ -186,7 +187,10 @@ class LoadingTest : public testsupport::FileLayerTest
         TheRegionLoader = RegionLoader{};
         TheTrackLoader = TrackLoader{};
         TheCarLoader = CarLoader{};
-        TheTrackStreamerLoadState = TrackStreamerLoadState{};
+        TheTrackStreamer.UnloadEverything();
+        TheTrackStreamer.CloseMemoryPool();
+        std::destroy_at(&TheTrackStreamer);
+        std::construct_at(&TheTrackStreamer);
         *FEManager::Get() = FEManager{};
         TheFEng = cFEng{};
         cFEng::mInstance = nullptr;
@@ -284,7 +288,8 @@ TEST_F(LoadingTest, GlobalLoadReadsItsFilesInOrder)
     EXPECT_EQ(GlobalMemoryFile, nullptr) << "unloaded once the sound load is queued";
     EXPECT_EQ(FindMemoryFileEntry("GLOBAL\\THINSCREEN_GLOBAL.BUN"), nullptr);
     EXPECT_TRUE(FinishedLoadingGlobalSuccesful);
-    EXPECT_EQ(TheTrackStreamerLoadState.PoolBytes, 3500 * 1024 + 0x4CF400);
+    EXPECT_EQ(TheTrackStreamer.MemoryPoolSize, 3500 * 1024 + 0x4CF400);
+    EXPECT_TRUE(TheTrackStreamer.HasMemoryPool());
     EXPECT_EQ(TheCarLoader.PoolBytes, 3500 * 1024);
     // The database vault is made from "GLOBAL\ATTRIBUTES.BIN"; the disc has no front-end pack:
     // reported, nothing made.
@@ -318,7 +323,7 @@ TEST_F(LoadingTest, FrontEndRegionTrackAndUnloadChainsRunInOrder)
     EXPECT_EQ(MemoryPoolInfoTable[MAIN_MEMORY_POOL].OverflowPoolNumber, -1);
     EXPECT_NE(CodeOverlayMemoryPoolNumber, 0) << "still a pool while the race runs";
     EXPECT_EQ(InGameMemoryFile, nullptr);
-    EXPECT_STREQ(TheTrackStreamerLoadState.RegionFile, "TRACKS\\STREAML2RA.BUN");
+    EXPECT_STREQ(TheTrackStreamer.StreamFilenames[TRACK_STREAMING_FILE_REGION], "TRACKS\\STREAML2RA.BUN");
 
     int overlayPool = CodeOverlayMemoryPoolNumber;
     MoveDeviceRecordsOutOfTheOverlay();
@@ -481,7 +486,7 @@ TEST_P(RegionCarPoolTest, SizesTheCarPoolAndLoadsTheSplitScreenBundle)
     EXPECT_EQ(TheCarLoader.LoadingMode, CarLoader::MODE_IN_GAME);
     EXPECT_EQ(TheCarLoader.TwoPlayer, c.twoPlayers ? 1 : 0);
     EXPECT_EQ(TheRegionLoader.pResourceInGameSplitScreen != nullptr, c.twoPlayers);
-    EXPECT_EQ(TheTrackStreamerLoadState.SplitScreen, c.twoPlayers);
+    EXPECT_EQ(TheTrackStreamer.SplitScreen, c.twoPlayers);
 
     sim.Step(1);
     ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_RACING));
@@ -606,6 +611,22 @@ TEST_F(FrontEndVaultTest, MissingNameOrBadPackLoadsNothing)
 
 namespace
 {
+// A square section boundary from lo to hi on both axes.
+std::vector<uint8_t> BoxBoundary(int number, float lo, float hi)
+{
+    std::vector<uint8_t> bytes(sizeof(VisibleSectionBoundary), 0);
+    VisibleSectionBoundary *b = reinterpret_cast<VisibleSectionBoundary *>(bytes.data());
+    b->SectionNumber = static_cast<short>(number);
+    b->NumPoints = 4;
+    b->BBoxMin = bVector2(lo, lo);
+    b->BBoxMax = bVector2(hi, hi);
+    b->Points[0] = bVector2(lo, lo);
+    b->Points[1] = bVector2(hi, lo);
+    b->Points[2] = bVector2(hi, hi);
+    b->Points[3] = bVector2(lo, hi);
+    return bytes;
+}
+
 TEST_F(LoadingTest, BootScreenIsPushedOnce)
 {
     BootLoadingScreen();
@@ -625,17 +646,31 @@ TEST_F(LoadingTest, StreamerLoadingBarPausesTheActiveSimulation)
 
     HandleTrackStreamerLoadingBar();
     EXPECT_FALSE(TrackStreamerLoadingBarUp);
-    TheTrackStreamerLoadState.LoadingBar = true;
+    // A followed car inside a needed section that is still loading.
+    std::vector<uint8_t> boundary = BoxBoundary(101, -10, 10);
+    TrackStreamingSection section{};
+    section.SectionNumber = 101;
+    section.Status = LOADING;
+    section.pBoundary = reinterpret_cast<VisibleSectionBoundary *>(boundary.data());
+    TheTrackStreamer.CurrentStreamingSections[0] = &section;
+    TheTrackStreamer.NumCurrentStreamingSections = 1;
+    TheTrackStreamer.LoadingPhase = TrackStreamer::LOADING_REGULAR_SECTIONS;
+    const bVector3 position(0, 0, 0), velocity(10, 0, 0);
+    TheTrackStreamer.PredictStreamingPosition(0, &position, &velocity, &velocity, true);
     HandleTrackStreamerLoadingBar();
     EXPECT_TRUE(TrackStreamerLoadingBarUp);
     EXPECT_EQ(FEManager::Get()->mPauseRequests, 1);
     HandleTrackStreamerLoadingBar(); // still up: nothing more
     EXPECT_EQ(FEManager::Get()->mPauseRequests, 1);
-    TheTrackStreamerLoadState.LoadingBar = false;
+    TheTrackStreamer.LoadingPhase = TrackStreamer::LOADING_IDLE;
+    section.Status = ACTIVATED;
+    TheTrackStreamer.NumSectionsActivated = 1;
     HandleTrackStreamerLoadingBar();
     EXPECT_FALSE(TrackStreamerLoadingBarUp);
     EXPECT_EQ(FEManager::Get()->mPauseRequests, 0);
     EXPECT_EQ(log.Only({"new"}),
               (std::vector<std::string>{"new EFadeScreenOn(true)", "new EFadeScreenOff(kLoadingBarFadeArg)"}));
+    TheTrackStreamer.NumCurrentStreamingSections = 0; // the section lives on this stack
+    TheTrackStreamer.NumSectionsActivated = 0;
 }
 } // namespace

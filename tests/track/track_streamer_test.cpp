@@ -434,6 +434,24 @@ TEST_F(TrackStreamerTest, FailedSectionReadLeavesTheSectionUnloadedAndLoadingEnd
     EXPECT_EQ(TheTrackStreamer.NumSectionsLoading, 0);
 }
 
+TEST_F(TrackStreamerTest, SectionWhoseChunksRunPastItIsLeftUnloaded)
+{
+    std::vector<TrackSectionSpec> sections = DefaultSections();
+    files = testsupport::WriteTrackStream(sections);
+    // A4's container claims more bytes than the section holds.
+    files.streamFile[static_cast<size_t>(files.sectionOffsets[3]) + 5] = 0x10;
+    mem.Put(kStreamFile, files.streamFile);
+    LoadTrackChunks(files.trackChunks);
+    TheTrackStreamer.InitRegion(kStreamFile, false);
+    const bVector3 p = At(0, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &p);
+    ASSERT_TRUE(LoadUntilComplete());
+    EXPECT_EQ(Section(A4)->Status, UNLOADED);
+    EXPECT_EQ(Section(A1)->Status, ACTIVATED);
+    for (int number : LoadedSections())
+        EXPECT_NE(number, A4);
+}
+
 TEST_F(TrackStreamerTest, CompletionCallbackIsHandedToTheResourceLoaderWhenLoadingFinishes)
 {
     LoadRegion(DefaultSections());
@@ -505,6 +523,7 @@ TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
         {"member count past the chunk", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 19] = 5; }},
         {"member count above 32", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 19] = 33; }},
         {"member without a section", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 20] = 0x63; }},
+        {"one section twice", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 28] = c[b + 20]; c[b + 30] = 0; }},
         {"member outside the bundle",
          [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 4] = 0x10; c[b + 5] = 0; }},
         {"section in an unknown file", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 16] = 7; }},

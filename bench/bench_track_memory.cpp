@@ -44,7 +44,7 @@ struct FragmentedPool
         {
             TrackStreamingSection &s = sections[size_t(i)];
             s.SectionNumber = static_cast<short>(101 + i);
-            std::snprintf(s.SectionName, sizeof(s.SectionName), "A%d", 1 + i);
+            std::snprintf(s.SectionName, sizeof(s.SectionName), "A%d", static_cast<unsigned char>(1 + i));
             s.Size = s.LoadedSize = sizes[size_t(i)];
             s.CurrentlyVisible = 1;
             s.Status = LOADED;

@@ -71,11 +71,6 @@ void EPlayObjectEffect::ActAtDrain()
     // TODO: the car, pursuit, world-object and effect events work does what EPlayObjectEffect does at the drain.
 }
 
-void ESpawnExplosion::ActAtDrain()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what ESpawnExplosion does at the drain.
-}
-
 void ESpawnFragment::ActAtDrain()
 {
     // TODO: the car, pursuit, world-object and effect events work does what ESpawnFragment does at the drain.

@@ -8,7 +8,7 @@ namespace Attrib
 {
 namespace Gen
 {
-struct collisionreactions;
+class collisionreactions;
 }
 } // namespace Attrib
 

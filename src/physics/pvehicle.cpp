@@ -837,11 +837,6 @@ void PVehicle::CheckOffWorld()
 }
 
 // TODO: the explosions work completes the vehicle's reaction to a blast; until then it has none.
-bool PVehicle::OnExplosion(const UMath::Vector3 &, const UMath::Vector3 &, float, IExplosion *)
-{
-    return false;
-}
-
 void PVehicle::PauseModeBehaviors(bool pause)
 {
     for (const Attrib::StringKey *mechanic :

@@ -1,0 +1,46 @@
+// The explosion event's creation rule and the targets it gives.
+#include "events/body_events.h"
+
+#include "physics/iexplosion.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr float kStep = 1.0f / 60.0f;
+}
+
+TEST(BodyEvents, ExplosionNeedsPositiveFiguresABoundedDurationAndRoomToGrow)
+{
+    struct Case
+    {
+        float speed, radius, start;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {10.0f, 5.0f, 0.0f, true},   // half a second
+        {0.0f, 5.0f, 0.0f, false},   // no speed
+        {-10.0f, 5.0f, 0.0f, false}, // negative speed
+        {10.0f, 0.0f, 0.0f, false},  // no radius
+        {1.0f, 30.0f, 0.0f, true},   // exactly 30 s
+        {1.0f, 30.5f, 0.0f, false},  // longer
+        {50.0f, 2.0f, 0.0f, true},   // 0.04 s, above two steps
+        {100.0f, 3.0f, 0.0f, false}, // 0.03 s, under two steps
+        {10.0f, 5.0f, 5.0f, false},  // radius not above the start
+        {10.0f, 5.0f, 4.9f, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BodyEvents::CanSpawnExplosion(c.speed, c.radius, c.start, kStep), c.allowed)
+            << c.speed << " m/s to " << c.radius << " m from " << c.start << " m";
+}
+
+TEST(BodyEvents, ExplosionTargetsFromTheSwitches)
+{
+    EXPECT_EQ(BodyEvents::ExplosionTargetsOf(false, false, false),
+              EXPLOSION_TARGET_SMACKABLES | EXPLOSION_TARGET_VEHICLES);
+    EXPECT_EQ(BodyEvents::ExplosionTargetsOf(true, false, false),
+              EXPLOSION_TARGET_SMACKABLES | EXPLOSION_TARGET_VEHICLES | EXPLOSION_TARGET_PLAYERS);
+    EXPECT_EQ(BodyEvents::ExplosionTargetsOf(true, true, false),
+              EXPLOSION_TARGET_SMACKABLES | EXPLOSION_TARGET_PLAYERS);
+    EXPECT_EQ(BodyEvents::ExplosionTargetsOf(false, false, true), static_cast<unsigned int>(EXPLOSION_TARGET_VEHICLES));
+}

@@ -836,7 +836,6 @@ void PVehicle::CheckOffWorld()
     mOffWorld = wheelsOff > 1;
 }
 
-// TODO: the explosions work completes the vehicle's reaction to a blast; until then it has none.
 void PVehicle::PauseModeBehaviors(bool pause)
 {
     for (const Attrib::StringKey *mechanic :

@@ -7,6 +7,7 @@
 #include "physics/pvehicle.h"
 #include "physics/vehicle_fixture.h"
 #include "sim/sim_fakes.h"
+#include "sim/sim_surface.h"
 #include "sim/sim_test_objects.h"
 #include "vehicle/iinput.h"
 #include "vehicle/input_controls.h"
@@ -41,7 +42,8 @@ class BTSuspension : public Behavior, public ISuspension
     float GetWheelSkid(unsigned int) const override { std::abort(); }
     float GetWheelSlipAngle(unsigned int) const override { std::abort(); }
     const UMath::Vector4 &GetWheelRoadNormal(unsigned int) const override { std::abort(); }
-    const SimSurface &GetWheelRoadSurface(unsigned int) const override { std::abort(); }
+    // Off the collision data, as a body test's world has no road surfaces.
+    const SimSurface &GetWheelRoadSurface(unsigned int) const override { return SimSurface::kNull; }
     const UMath::Vector3 &GetWheelVelocity(unsigned int) const override { std::abort(); }
     float GetWheelAngularVelocity(int) const override { std::abort(); }
     void SetWheelAngularVelocity(int, float) override { std::abort(); }

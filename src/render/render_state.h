@@ -182,7 +182,6 @@ extern cSphereMap SphereMap;
 extern cQuarterSizeMap QSizeI8_Z8;
 extern cQuarterSizeMap QSizeScratchPad;
 extern cQuarterSizeMap QSizeAccumulationI8;
-extern cCaptureBuffer ScratchPad;
 
 // --- Contrast ramp
 

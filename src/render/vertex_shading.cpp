@@ -11,6 +11,8 @@
 #include "render/render_target.h"
 #include "render/texture.h"
 
+#include <initializer_list>
+
 int prevVShader = eVS_MAXNUM;
 
 eStrip eSTRIP;
@@ -222,10 +224,8 @@ bool FlushStrip()
     const int from = eStrip::kMaxVertices - kStripOverlap;
     for (int i = 0; i < kStripOverlap; ++i)
         e_current_strip->Verts[i] = full.Verts[from + i];
-    auto shift = [from](int &counter) { counter = counter > from ? counter - from : 0; };
-    shift(e_current_strip_vert);
-    shift(e_current_strip_col);
-    shift(e_current_strip_uv);
+    for (int *counter : {&e_current_strip_vert, &e_current_strip_col, &e_current_strip_uv})
+        *counter = *counter > from ? *counter - from : 0;
     return true;
 }
 

@@ -450,8 +450,10 @@ void QuadrantPostProcessing()
                                                       target->ScissorH);
         Capture(QSizeI8_Z8.quarterSizeBuffer, "QSizeI8_Z8::CaptureEFB", 0, 0, GX_TF_I8);
         eSetCopyFilter(FILTER_DEFAULT, 0);
-        ScratchPad.SetCaptureRegion(target->ScissorX, target->ScissorY, target->ScissorW, target->ScissorH);
-        Capture(ScratchPad, "ScratchPad::CaptureEFB", 0, 0, GX_TF_RGBA8);
+        // The scratch quarter-size buffer: the quadrant targets draw from its texture.
+        cCaptureBuffer &scratch = QSizeScratchPad.quarterSizeBuffer;
+        scratch.SetCaptureRegion(target->ScissorX, target->ScissorY, target->ScissorW, target->ScissorH);
+        Capture(scratch, "ScratchPad::CaptureEFB", 0, 0, GX_TF_RGBA8);
         Log("IVisualTreatmentPlat::RenderZEPHVisualLook", view);
         pVisualTreatmentPlat->RenderZEPHVisualLook(view);
     }

@@ -462,7 +462,6 @@ cSphereMap SphereMap;
 cQuarterSizeMap QSizeI8_Z8;
 cQuarterSizeMap QSizeScratchPad;
 cQuarterSizeMap QSizeAccumulationI8;
-cCaptureBuffer ScratchPad;
 
 // --- Sphere map
 

@@ -31,7 +31,7 @@ void eSetBlendModeNone();        // no blending
 
 extern u8 _alphaOn;
 extern u8 _alphaRef;
-// Forgets every cached value, so the next setter sends (graphics start-up, tests).
+// Forgets every cached value, so the next setter sends (tests that reset the graphics state).
 void eForgetRenderStateCache();
 
 // --- Texture swap tables and indirect stages
@@ -182,7 +182,6 @@ extern cSphereMap SphereMap;
 extern cQuarterSizeMap QSizeI8_Z8;
 extern cQuarterSizeMap QSizeScratchPad;
 extern cQuarterSizeMap QSizeAccumulationI8;
-extern cCaptureBuffer ScratchPad;
 
 // --- Contrast ramp
 

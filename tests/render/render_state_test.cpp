@@ -8,6 +8,8 @@
 #include "render/pixel_shading.h"
 #include "render/texture.h"
 #include "render/vertex_shading.h"
+#include "render/video_mode.h"
+#include "support/gx_draw_fixture.h"
 #include "track/weather_region.h"
 
 #include <gtest/gtest.h>
@@ -364,5 +366,53 @@ TEST_F(RenderState, HorizonGridIsSevenIndexedStrips)
     EXPECT_FLOAT_EQ(last.back().pos[0], 640.0f);
     EXPECT_FLOAT_EQ(last.back().pos[1], 480.0f);
     EXPECT_FLOAT_EQ(last.back().tex[0][1], 1.0f);
+}
+
+// Headless: six faces captured from one EFB colour reflect into the sphere texture.
+class SphereMapDraw : public testsupport::GXDrawPixels
+{
+  protected:
+    void TearDown() override
+    {
+        eForgetRenderStateCache();
+        eResetDisplaySettingCache();
+        psReset(RESET_OPTION_DEFAULT);
+        vsReset(0);
+        testsupport::GXDrawPixels::TearDown();
+    }
+    // Texel (x, y) of a tiled RGB565 image 128 wide, as 8-bit red, green, blue.
+    static void Texel565(const std::vector<u8> &image, int x, int y, int rgb[3])
+    {
+        const int tile = (y / 4) * (128 / 4) + x / 4;
+        const int at = tile * 32 + ((y % 4) * 4 + x % 4) * 2;
+        const int v = image[at] << 8 | image[at + 1];
+        rgb[0] = (v >> 11) << 3;
+        rgb[1] = ((v >> 5) & 63) << 2;
+        rgb[2] = (v & 31) << 3;
+    }
+};
+
+TEST_F(SphereMapDraw, FacesReflectIntoTheSphereTexture)
+{
+    cSphereMap sphere;
+    sphere.Init(64, 64, 64, 64, 64, 64);
+    GXSetCopyClear(GXColor{200, 48, 24, 255}, kHostGXMaxZ);
+    HostGXClearEFB();
+    for (cCaptureBuffer &face : sphere.cubeBuffer)
+        face.CaptureEFB(0, 0, GX_TF_RGB5A3);
+    GXSetCopyClear(GXColor{0, 0, 0, 0}, kHostGXMaxZ);
+    HostGXClearEFB();
+    sphere.BuildSphereMap();
+    std::vector<u8> image(128 * 128 * 2);
+    ASSERT_TRUE(HostGXReadCopy(sphere.sphereTexturePixels, image.data(), u32(image.size())));
+    int centre[3], corner[3];
+    Texel565(image, 64, 64, centre);
+    Texel565(image, 1, 1, corner);
+    // The front of the sphere looks the faces up; outside its disc nothing is drawn.
+    EXPECT_NEAR(centre[0], 200, 8);
+    EXPECT_NEAR(centre[1], 48, 8);
+    EXPECT_NEAR(centre[2], 24, 8);
+    EXPECT_EQ(corner[0], 0);
+    EXPECT_EQ(corner[2], 0);
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "render/render_maths.h"
 #include "render/render_state.h"
 #include "render/render_target.h"
+#include "render/texture.h"
+#include "render/texture_plat.h"
 #include "support/gx_draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,63 @@ TEST_F(VertexShading, SixtyFifthVertexContinuesTheStrip)
     EXPECT_EQ(eSTRIP.Verts[0].x, 62.0f);
     EXPECT_EQ(eSTRIP.Verts[7].x, 69.0f);
     EXPECT_EQ(eSTRIP.Verts[7].u, 69.0f);
+}
+
+TEST_F(VertexShading, StripBeyondItsFlushedPartsDropsTheRestInsideTheBuffer)
+{
+    eBeginStrip(nullptr, 0, nullptr);
+    const int kept = 64 + 8 * 62; // the buffer and eight flushed strips
+    for (int i = 0; i < kept + 40; ++i)
+    {
+        eAddVertex(bVector3(float(i), 0.0f, 0.0f));
+        eAddColour(0x7F808080u);
+        eAddUV(0.0f, 0.0f);
+    }
+    EXPECT_EQ(e_current_strip_vert, eStrip::kMaxVertices);
+    EXPECT_EQ(e_current_strip_uv, eStrip::kMaxVertices);
+    EXPECT_EQ(eSTRIP.Verts[63].x, float(kept - 1));
+    // A new strip starts clean.
+    eBeginStrip(nullptr, 0, nullptr);
+    eAddVertex(bVector3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(e_current_strip_vert, 1);
+    EXPECT_EQ(eSTRIP.Verts[0].x, 5.0f);
+}
+
+TEST_F(VertexShading, EndStripBindsTheTextureWithItsBlendAndTheStripMatrixInTheView)
+{
+    TextureInfo *texture = eCreateTextureInfo();
+    texture->AlphaBlendType = TEXBLEND_ADDATIVE;
+    eViewPlatInfo plat;
+    eCopyMatrix(&plat.WorldViewMatrix, &eMathIdentityMatrix);
+    plat.WorldViewMatrix.v3 = bVector4(0.0f, 0.0f, -50.0f, 1.0f);
+    eView view;
+    view.PlatInfo = &plat;
+    bMatrix4 local = eMathIdentityMatrix;
+    local.v3 = bVector4(10.0f, 20.0f, 0.0f, 1.0f);
+    pTexPrev = nullptr;
+    eForgetRenderStateCache();
+    eBeginStrip(texture, 0, &local);
+    for (int i = 0; i < 3; ++i)
+    {
+        eAddVertex(bVector3(float(i), float(i & 1), 0.0f));
+        eAddColour(0x7F808080u);
+        eAddUV(0.0f, 0.0f);
+    }
+    EXPECT_EQ(eEndStrip(&view), 1);
+    EXPECT_EQ(eSTRIP.NumVerts, 3);
+    EXPECT_EQ(pTexPrev, texture);
+    EXPECT_EQ(HostGXState().raster.blendMode, GX_BM_BLEND);
+    EXPECT_EQ(HostGXState().raster.blendDst, GX_BL_ONE);
+    EXPECT_EQ(HostGXState().raster.depthUpdate, 0);
+    // Position matrix 0 in column form: translation (10, 20, -50).
+    EXPECT_EQ(HostGXState().matrices.pos[0][0][3], 10.0f);
+    EXPECT_EQ(HostGXState().matrices.pos[0][1][3], 20.0f);
+    EXPECT_EQ(HostGXState().matrices.pos[0][2][3], -50.0f);
+    EXPECT_EQ(prevPShader, ePS_MAXNUM) << "the strip leaves no set-up marked as loaded";
+    EXPECT_EQ(HostGXLastPrimitive().size(), 3u);
+    pTexPrev = nullptr;
+    eForgetRenderStateCache();
+    eDestroyTextureInfo(texture);
 }
 
 // Headless: 100 vertices in one strip against the same strip sent as 0..63 and 62..99.

@@ -140,9 +140,8 @@ void BM_DrawSolids(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kSolids);
     state.counters["draws_per_solid"] = double(draws) / kSolids;
     state.counters["gx_state_calls_per_solid"] = double(stateCalls) / kSolids;
-    state.counters["ns_per_solid"] =
-        benchmark::Counter(double(state.iterations()) * kSolids, benchmark::Counter::kIsRate |
-                                                                      benchmark::Counter::kInvert);
+    state.counters["ns_per_solid"] = benchmark::Counter(double(state.iterations()) * kSolids,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["ns_per_draw"] = benchmark::Counter(double(state.iterations()) * draws,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -9,8 +9,8 @@
 #include "host/gx_vertex.h"
 #include "host/mtx.h"
 #include "main/timer.h"
-#include "render/ematrix.h"
 #include "render/display_frame.h"
+#include "render/ematrix.h"
 #include "render/engine_plat.h"
 #include "render/eview.h"
 #include "render/local_lighting.h"
@@ -30,8 +30,8 @@ namespace
 {
 constexpr uint32_t kShadowTextureClassHash = 0x89BBF85A;
 constexpr float kWorldTicksToSeconds = 0.00025f;
-constexpr float kScrollUnits = 1.0f / 1024.0f;      // texture offsets and speeds
-constexpr float kScrollStepUnits = 1.0f / 256.0f;   // seconds
+constexpr float kScrollUnits = 1.0f / 1024.0f;    // texture offsets and speeds
+constexpr float kScrollStepUnits = 1.0f / 256.0f; // seconds
 constexpr int kSkinVertexBytes = 20;
 constexpr float kSkinNormalScale = 1.0f / 64.5f;
 constexpr float kSkinSingleBoneWeight = 0.25f;
@@ -315,18 +315,18 @@ void SendIndex(GXAttr attr, uint16_t index, int width)
 {
     switch (attr)
     {
-    case GX_VA_POS:
-        width == 2 ? GXPosition1x16(index) : GXPosition1x8(static_cast<u8>(index));
-        break;
-    case GX_VA_NRM:
-        width == 2 ? GXNormal1x16(index) : GXNormal1x8(static_cast<u8>(index));
-        break;
-    case GX_VA_TEX0:
-        width == 2 ? GXTexCoord1x16(index) : GXTexCoord1x8(static_cast<u8>(index));
-        break;
-    default:
-        width == 2 ? GXColor1x16(index) : GXColor1x8(static_cast<u8>(index));
-        break;
+        case GX_VA_POS:
+            width == 2 ? GXPosition1x16(index) : GXPosition1x8(static_cast<u8>(index));
+            break;
+        case GX_VA_NRM:
+            width == 2 ? GXNormal1x16(index) : GXNormal1x8(static_cast<u8>(index));
+            break;
+        case GX_VA_TEX0:
+            width == 2 ? GXTexCoord1x16(index) : GXTexCoord1x8(static_cast<u8>(index));
+            break;
+        default:
+            width == 2 ? GXColor1x16(index) : GXColor1x8(static_cast<u8>(index));
+            break;
     }
 }
 

@@ -45,7 +45,7 @@ struct eDataRenderDynamic
 {
     uint32_t *colourtable0; // RGBA8 colours by colour index, big-endian bytes
     uint32_t *colourtable1;
-    float (*trm)[4];        // 3 x 4 texture projection matrix, or null
+    float (*trm)[4]; // 3 x 4 texture projection matrix, or null
 };
 
 class eDataRender : public bTNode<eDataRender>
@@ -84,7 +84,7 @@ extern bTList<eTextureBucket> g_TextureBucketList[kNumTextureBucketLists];
 extern int g_NumTextureBuckets;
 extern SlotPool *eTextureBucketSlotPool;
 extern SlotPool *eMeshRenderSlotPool;
-extern int SphericalPS;  // 0: no local directional lighting
+extern int SphericalPS; // 0: no local directional lighting
 
 // The two pools (made once; later calls keep them).
 void InitSlotPoolsEx();

@@ -54,8 +54,7 @@ void FreeRecords(eTextureBucket *bucket)
 void InitSlotPoolsEx()
 {
     if (!eTextureBucketSlotPool)
-        eTextureBucketSlotPool =
-            NewUnzeroedPool(sizeof(eTextureBucket), kTextureBucketSlots, "eTextureBucketSlotPool");
+        eTextureBucketSlotPool = NewUnzeroedPool(sizeof(eTextureBucket), kTextureBucketSlots, "eTextureBucketSlotPool");
     if (!eMeshRenderSlotPool)
         eMeshRenderSlotPool = NewUnzeroedPool(sizeof(eDataRender), kDataRenderSlots, "eMeshRender");
 }

@@ -93,11 +93,10 @@ void LightStrips(eSolid *solid, eLightContext *context, StripTables *tables)
         eStripEntry &e = p.StripEntryTable[i];
         if (!(e.Flags.Get() & kLitStripFlags))
             continue;
-        epCalculateLocalDirectionalPOS16(block0, block1, static_cast<int>(n),
-                                         reinterpret_cast<unsigned short *>(d + p.DataOffset[0].Get()),
-                                         reinterpret_cast<int *>(d + p.DataOffset[1].Get()), e.GetData(),
-                                         e.VertexDescription, e.NumVerts, EntryLightMaterial(solid, e.LightMaterialIndex),
-                                         context);
+        epCalculateLocalDirectionalPOS16(
+            block0, block1, static_cast<int>(n), reinterpret_cast<unsigned short *>(d + p.DataOffset[0].Get()),
+            reinterpret_cast<int *>(d + p.DataOffset[1].Get()), e.GetData(), e.VertexDescription, e.NumVerts,
+            EntryLightMaterial(solid, e.LightMaterialIndex), context);
     }
     DCStoreRange(block0, n * 4);
     DCStoreRange(block1, n * 4);
@@ -131,8 +130,8 @@ TextureInfo *EntryTexture(const eSolid *solid, int index)
     return solid->pTextureTable[index].pTextureInfo;
 }
 
-void SubmitMeshes(eView *view, eSolid *solid, bMatrix4 *local_world, eLightContext *light_context,
-                  unsigned int flags, bMatrix4 *blending_matrices, const StripTables &tables)
+void SubmitMeshes(eView *view, eSolid *solid, bMatrix4 *local_world, eLightContext *light_context, unsigned int flags,
+                  bMatrix4 *blending_matrices, const StripTables &tables)
 {
     const eSolidPlatInfo &p = *solid->PlatInfo;
     const int count = p.NumStrips.Get();
@@ -182,81 +181,81 @@ int SetUpPolyMode(const eView *view, int mode)
 {
     switch (mode)
     {
-    case EPOLY_MODE_TRACKMAP:
-        return 0;
-    case EPOLY_MODE_RVM:
-        eSetBlendModeSrcInvSrc();
-        PassOff();
-        psRVM();
-        return 0;
-    case EPOLY_MODE_GLOWBLOOM:
-        BindIfPresent(QSizeAccumulationI8.quarterSizeBuffer.pCaptureTexture, 1);
-        eSetBlendModeSrcInvSrc();
-        PassOff();
-        psGlowBloom(BLOOM_intensity_clip);
-        return 0;
-    case EPOLY_MODE_MOTIONBLUR:
-        BindIfPresent(QSizeI8_Z8.quarterSizeBuffer.pCaptureTexture, 1);
-        eSetBlendModeSrcInvSrc();
-        PassOff();
-        psMotionBlur();
-        return 0;
-    case EPOLY_MODE_DEPTH_ALPHA:
-        eSetBlendModeNone();
-        PassOff();
-        psDepthTexture();
-        GXSetFog(GXFogType(DOF_depth_curve), DOF_startz, DOF_endz, DOF_znear, DOF_zfar, ColourOf(DOF_color));
-        GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
-        return 0;
-    case EPOLY_MODE_DEPTH_OF_FIELD:
-        BindIfPresent(QSizeI8_Z8.quarterSizeBuffer.pCaptureTexture, 1);
-        eSetBlendModeSrcInvSrc();
-        PassOff();
-        psDepthOfField(kDepthOfFieldThreshold);
-        return 0;
-    case EPOLY_MODE_SCREEN_QUAD_REPLACE:
-        eSetBlendModeNone();
-        PassOff();
-        psModulate();
-        return 0;
-    case EPOLY_MODE_INTENSITY_REPLACE:
-        eSetBlendModeNone();
-        PassOff();
-        psIntensityReplacement(BLOOM_intensity_sub);
-        return 0;
-    case EPOLY_MODE_INTENSITY_ACCUMULATE:
-        eSetBlendModeSrcAlphaOne();
-        PassOff();
-        AccumulateGlare(view);
-        psIntensityAccumulate(BLOOM_intensity_add);
-        return 0;
-    case EPOLY_MODE_SCREEN_TINT:
-    case EPOLY_MODE_SCREEN_TINT_WEATHER:
-    case EPOLY_MODE_SCREEN_TINT_MASKED:
-        eSetBlendModeSrcInvSrc();
-        PassOff();
-        psTint();
-        return 0;
-    case EPOLY_MODE_SCREEN_CONTRAST:
-        BindIfPresent(pContrastRampTextureInfo, 1);
-        BindIfPresent(QSizeI8_Z8.quarterSizeBuffer.pCaptureTexture, 2);
-        eSetTevSwapStage(2, 0, 1);
-        eSetTevSwapStage(3, 0, 2);
-        eSetBlendModeNone();
-        PassOff();
-        psZEPHScreenContrast();
-        return 0;
-    case EPOLY_MODE_MINIMAP_ALPHA_MASK:
-    {
-        const int format = vsScreenMultiTexture(0);
-        eSetBlendModeSrcInvSrc();
-        PassOff();
-        psFEMultiTexture();
-        return format;
-    }
-    default:
-        psModulate();
-        return 0;
+        case EPOLY_MODE_TRACKMAP:
+            return 0;
+        case EPOLY_MODE_RVM:
+            eSetBlendModeSrcInvSrc();
+            PassOff();
+            psRVM();
+            return 0;
+        case EPOLY_MODE_GLOWBLOOM:
+            BindIfPresent(QSizeAccumulationI8.quarterSizeBuffer.pCaptureTexture, 1);
+            eSetBlendModeSrcInvSrc();
+            PassOff();
+            psGlowBloom(BLOOM_intensity_clip);
+            return 0;
+        case EPOLY_MODE_MOTIONBLUR:
+            BindIfPresent(QSizeI8_Z8.quarterSizeBuffer.pCaptureTexture, 1);
+            eSetBlendModeSrcInvSrc();
+            PassOff();
+            psMotionBlur();
+            return 0;
+        case EPOLY_MODE_DEPTH_ALPHA:
+            eSetBlendModeNone();
+            PassOff();
+            psDepthTexture();
+            GXSetFog(GXFogType(DOF_depth_curve), DOF_startz, DOF_endz, DOF_znear, DOF_zfar, ColourOf(DOF_color));
+            GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+            return 0;
+        case EPOLY_MODE_DEPTH_OF_FIELD:
+            BindIfPresent(QSizeI8_Z8.quarterSizeBuffer.pCaptureTexture, 1);
+            eSetBlendModeSrcInvSrc();
+            PassOff();
+            psDepthOfField(kDepthOfFieldThreshold);
+            return 0;
+        case EPOLY_MODE_SCREEN_QUAD_REPLACE:
+            eSetBlendModeNone();
+            PassOff();
+            psModulate();
+            return 0;
+        case EPOLY_MODE_INTENSITY_REPLACE:
+            eSetBlendModeNone();
+            PassOff();
+            psIntensityReplacement(BLOOM_intensity_sub);
+            return 0;
+        case EPOLY_MODE_INTENSITY_ACCUMULATE:
+            eSetBlendModeSrcAlphaOne();
+            PassOff();
+            AccumulateGlare(view);
+            psIntensityAccumulate(BLOOM_intensity_add);
+            return 0;
+        case EPOLY_MODE_SCREEN_TINT:
+        case EPOLY_MODE_SCREEN_TINT_WEATHER:
+        case EPOLY_MODE_SCREEN_TINT_MASKED:
+            eSetBlendModeSrcInvSrc();
+            PassOff();
+            psTint();
+            return 0;
+        case EPOLY_MODE_SCREEN_CONTRAST:
+            BindIfPresent(pContrastRampTextureInfo, 1);
+            BindIfPresent(QSizeI8_Z8.quarterSizeBuffer.pCaptureTexture, 2);
+            eSetTevSwapStage(2, 0, 1);
+            eSetTevSwapStage(3, 0, 2);
+            eSetBlendModeNone();
+            PassOff();
+            psZEPHScreenContrast();
+            return 0;
+        case EPOLY_MODE_MINIMAP_ALPHA_MASK:
+        {
+            const int format = vsScreenMultiTexture(0);
+            eSetBlendModeSrcInvSrc();
+            PassOff();
+            psFEMultiTexture();
+            return format;
+        }
+        default:
+            psModulate();
+            return 0;
     }
 }
 
@@ -291,15 +290,18 @@ void SendPoly(const ePoly &poly, int format)
 } // namespace
 
 ePoly::ePoly()
-    : Vertices{bVector3(0, 0, 0), bVector3(64, 0, 0), bVector3(64, 64, 0), bVector3(0, 64, 0)},
-      UVs{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, Flailer(0)
+    : Vertices{bVector3(0, 0, 0), bVector3(64, 0, 0), bVector3(64, 64, 0), bVector3(0, 64, 0)}, UVs{{0, 0},
+                                                                                                    {1, 0},
+                                                                                                    {1, 1},
+                                                                                                    {0, 1}},
+      Flailer(0)
 {
     for (uint32_t &c : Colours)
         c = 0x80808080u;
 }
 
-int epRenderStrips(eView *view, eSolid *solid, bMatrix4 *local_world, eLightContext *light_context,
-                   unsigned int flags, bMatrix4 *blending_matrices)
+int epRenderStrips(eView *view, eSolid *solid, bMatrix4 *local_world, eLightContext *light_context, unsigned int flags,
+                   bMatrix4 *blending_matrices)
 {
     if (!solid || !solid->PlatInfo || solid->PlatInfo->NumStrips.Get() == 0)
         return 0;
@@ -359,8 +361,8 @@ void eViewPlatInterface::Render(ePoly *poly, TextureInfo *texture_info, int use_
     ps_NoLighting(0, 0);
 }
 
-void eViewPlatInterface::Render(ePoly *poly, TextureInfo *texture_info, bMatrix4 *local_to_world,
-                                int use_previous_data, float)
+void eViewPlatInterface::Render(ePoly *poly, TextureInfo *texture_info, bMatrix4 *local_to_world, int use_previous_data,
+                                float)
 {
     if (!poly || !texture_info || !local_to_world)
         return;
@@ -400,8 +402,8 @@ void eViewPlatInterface::FEEndBatchRender()
 
 void eViewPlatInterface::GetScreenPosition(bVector3 *screen_position, const bVector3 *world_position) const
 {
-    eRotTransPers(screen_position, world_position, &PlatInfo->WorldViewMatrix, &PlatInfo->ViewScreenMatrix, 0.0f,
-                  0.0f, kScreenWidth, kScreenHeight, 0.0f, 1.0f);
+    eRotTransPers(screen_position, world_position, &PlatInfo->WorldViewMatrix, &PlatInfo->ViewScreenMatrix, 0.0f, 0.0f,
+                  kScreenWidth, kScreenHeight, 0.0f, 1.0f);
 }
 
 // --- Visibility

@@ -66,14 +66,14 @@ extern float DOF_startz, DOF_endz, DOF_znear, DOF_zfar;
 extern unsigned int DOF_color;
 
 // Strip submission switches.
-extern int EnableHarmonicClear;           // lit colour table 0 is zeroed before lighting
-extern int epRenderStrips_ps_NoLighting;  // debug resets after a model
+extern int EnableHarmonicClear;          // lit colour table 0 is zeroed before lighting
+extern int epRenderStrips_ps_NoLighting; // debug resets after a model
 extern int epRenderStrips_psReset;
 
 // Queues the solid's strips, one mesh per run of a polygon group; 0 when the solid is null or has
 // no strips, else 1.
-int epRenderStrips(eView *view, eSolid *solid, bMatrix4 *local_world, eLightContext *light_context,
-                   unsigned int flags, bMatrix4 *blending_matrices);
+int epRenderStrips(eView *view, eSolid *solid, bMatrix4 *local_world, eLightContext *light_context, unsigned int flags,
+                   bMatrix4 *blending_matrices);
 
 // The box (min, max) replaced by the axis-aligned box of its image under mat.
 void TransformBound(const bMatrix4 *mat, bVector3 *min, bVector3 *max);

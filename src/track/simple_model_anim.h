@@ -18,11 +18,11 @@ enum SimpleModelAnimType
 
 struct SimpleModelAnimInfo
 {
-    uint32_t mHash;        // bStringHash of the solid's name
-    int mRotationType;     // SimpleModelAnimType bits
-    float mRotationSpeed;  // degrees per second
-    float mRotationAngle;  // degrees, below 360 after each update but a long frame's
-    float mLastAnimTime;   // seconds of world time at the last update
+    uint32_t mHash;       // bStringHash of the solid's name
+    int mRotationType;    // SimpleModelAnimType bits
+    float mRotationSpeed; // degrees per second
+    float mRotationAngle; // degrees, below 360 after each update but a long frame's
+    float mLastAnimTime;  // seconds of world time at the last update
 };
 
 constexpr int kNumSimpleModelAnims = 2;

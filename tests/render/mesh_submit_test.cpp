@@ -235,8 +235,8 @@ class MeshDraw : public MeshSubmit
     }
     void Draw(MeshSolid &m, bMatrix4 *bones_or_null)
     {
-        eSubmitMesh(m.entries, 1, eGetView(EVIEW_PLAYER1), m.solid, 0, texture, &eMathIdentityMatrix, nullptr,
-                    nullptr, bones_or_null, nullptr);
+        eSubmitMesh(m.entries, 1, eGetView(EVIEW_PLAYER1), m.solid, 0, texture, &eMathIdentityMatrix, nullptr, nullptr,
+                    bones_or_null, nullptr);
         eFlushTextureBucketList();
     }
 

@@ -14,8 +14,8 @@
 #include "render/render_target.h"
 #include "render/texture.h"
 #include "render/vertex_shading.h"
-#include "support/mesh_writer.h"
 #include "support/gx_draw_fixture.h"
+#include "support/mesh_writer.h"
 #include "support/render_writer.h"
 #include "support/view_fixture.h"
 
@@ -238,7 +238,8 @@ TEST_F(ViewRender, LitSolidGetsAlignedColourTablesFromFrameMemory)
     ASSERT_EQ(q.size(), 1u);
     const eDataRenderDynamic &drd = q[0]->DRD;
     ASSERT_NE(drd.colourtable0, nullptr);
-    EXPECT_NE(reinterpret_cast<unsigned char *>(drd.colourtable0), s.plat->StripDataStart + s.plat->DataOffset[2].Get());
+    EXPECT_NE(reinterpret_cast<unsigned char *>(drd.colourtable0),
+              s.plat->StripDataStart + s.plat->DataOffset[2].Get());
     EXPECT_EQ(reinterpret_cast<uintptr_t>(drd.colourtable0) % 32, 0u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(drd.colourtable1) % 32, 0u);
     const unsigned char *c0 = reinterpret_cast<const unsigned char *>(drd.colourtable0);
@@ -521,7 +522,7 @@ TEST_F(MeshPixels, SkinnedStripFollowsItsBones)
     view->Render(&model, &eMathIdentityMatrix, nullptr, EMESH_VISIBLE, bones);
     eFlushTextureBucketList();
     const std::vector<u8> efb = ReadEFB();
-    ExpectRed(efb, 120, 60); // where bone 1 put it
+    ExpectRed(efb, 120, 60);  // where bone 1 put it
     ExpectClear(efb, 20, 60); // nothing where the data placed it
     ExpectClear(efb, 135, 60);
 }

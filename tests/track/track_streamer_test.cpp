@@ -2,10 +2,13 @@
 
 #include "base/chunk.h"
 #include "base/memory_pool.h"
+#include "base/umath.h"
 #include "data/file_fixture.h"
 #include "data/queued_file.h"
 #include "data/resource_file.h"
+#include "sim/sim.h"
 #include "support/eventually.h"
+#include "support/sim_fixture.h"
 #include "support/track_writer.h"
 #include "track/path_zone.h"
 #include "track/track_path.h"
@@ -466,6 +469,26 @@ TEST_F(TrackStreamerTest, CompletionCallbackIsHandedToTheResourceLoaderWhenLoadi
     EXPECT_EQ(TheTrackStreamer.pCallback, nullptr);
     ServiceResourceLoading();
     EXPECT_EQ(called, 42);
+}
+
+TEST_F(TrackStreamerTest, BlockingSetStreamLoadsAroundTheSimulationPositionBeforeItReturns)
+{
+    LoadRegion(DefaultSections());
+    testsupport::SimHarness sim;
+    ASSERT_TRUE(sim.IsLoaded());
+    sim.Init();
+    const UMath::Vector3 p = {2.0f, 3.0f, 4.0f}; // the renderer's (4, -2, 3)
+    Sim::SetStream(p, true);
+    const StreamingPositionEntry &entry = TheTrackStreamer.StreamingPositionEntries[0];
+    EXPECT_TRUE(entry.PositionSet);
+    EXPECT_FLOAT_EQ(entry.Position.x, 4.0f);
+    EXPECT_FLOAT_EQ(entry.Position.y, -2.0f);
+    EXPECT_FLOAT_EQ(entry.Elevation, 3.0f);
+    EXPECT_EQ(entry.CurrentZone, A1);
+    // Loaded before the call returned; setting the position again starts a refresh of the zone.
+    EXPECT_EQ(Section(A1)->Status, ACTIVATED);
+    EXPECT_EQ(Section(A4)->Status, ACTIVATED);
+    EXPECT_EQ(TheTrackStreamer.LoadingPhase, TrackStreamer::ALLOCATING_TEXTURE_SECTIONS);
 }
 
 // --- The loading bar ---

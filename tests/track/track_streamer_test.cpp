@@ -65,8 +65,7 @@ class TrackStreamerTest : public testsupport::FileLayerTest
         mem.Ungate();
         TheTrackStreamer.UnloadEverything();
         if (!trackChunks.empty())
-            UnloadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()),
-                         "track");
+            UnloadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()), "track");
         TheTrackStreamer.CloseMemoryPool();
         BlockWhileQueuedFileBusy();
         NumDelayedResourceCallbacks = 0;
@@ -546,9 +545,18 @@ TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
         {"member count past the chunk", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 19] = 5; }},
         {"member count above 32", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 19] = 33; }},
         {"member without a section", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 20] = 0x63; }},
-        {"one section twice", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 28] = c[b + 20]; c[b + 30] = 0; }},
+        {"one section twice",
+         [](std::vector<uint8_t> &c, size_t b, size_t)
+         {
+             c[b + 28] = c[b + 20];
+             c[b + 30] = 0;
+         }},
         {"member outside the bundle",
-         [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 4] = 0x10; c[b + 5] = 0; }},
+         [](std::vector<uint8_t> &c, size_t b, size_t)
+         {
+             c[b + 4] = 0x10;
+             c[b + 5] = 0;
+         }},
         {"section in an unknown file", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 16] = 7; }},
         {"compressed size above the size", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 31] = 0x7F; }},
     };

@@ -26,11 +26,9 @@ constexpr int kSectionRecordSize = 92;
 constexpr int kActivationAllocFlags = 0x2087; // pool 7, best fit, 128-byte alignment
 constexpr int kMaxReadsInFlight = 1;          // start another read while at most this many run
 
-bChunkLoader gLoaderTrackStreamingSections(BCHUNK_TRACK_STREAMING_SECTIONS, LoaderTrackStreamer,
-                                           UnloaderTrackStreamer);
+bChunkLoader gLoaderTrackStreamingSections(BCHUNK_TRACK_STREAMING_SECTIONS, LoaderTrackStreamer, UnloaderTrackStreamer);
 bChunkLoader gLoaderTrackStreamingInfo(BCHUNK_TRACK_STREAMING_INFO, LoaderTrackStreamer, UnloaderTrackStreamer);
-bChunkLoader gLoaderTrackStreamingBarriers(BCHUNK_TRACK_STREAMING_BARRIERS, LoaderTrackStreamer,
-                                           UnloaderTrackStreamer);
+bChunkLoader gLoaderTrackStreamingBarriers(BCHUNK_TRACK_STREAMING_BARRIERS, LoaderTrackStreamer, UnloaderTrackStreamer);
 bChunkLoader gLoaderTrackStreamingBundles(BCHUNK_TRACK_STREAMING_DISC_BUNDLES, LoaderTrackStreamer,
                                           UnloaderTrackStreamer);
 
@@ -91,34 +89,34 @@ int TrackStreamer::Loader(bChunk *chunk)
 {
     switch (chunk->GetID())
     {
-    case BCHUNK_TRACK_STREAMING_SECTIONS:
-        return LoadSectionTable(chunk);
-    case BCHUNK_TRACK_STREAMING_DISC_BUNDLES:
-        return LoadDiscBundles(chunk);
-    case BCHUNK_TRACK_STREAMING_INFO:
-        if (chunk->GetSize() < static_cast<int>(sizeof(TrackStreamingInfo)) || !chunk->VerifyAlignment(4))
-        {
-            ReportBadChunk(chunk, "no stream file sizes");
+        case BCHUNK_TRACK_STREAMING_SECTIONS:
+            return LoadSectionTable(chunk);
+        case BCHUNK_TRACK_STREAMING_DISC_BUNDLES:
+            return LoadDiscBundles(chunk);
+        case BCHUNK_TRACK_STREAMING_INFO:
+            if (chunk->GetSize() < static_cast<int>(sizeof(TrackStreamingInfo)) || !chunk->VerifyAlignment(4))
+            {
+                ReportBadChunk(chunk, "no stream file sizes");
+                return 1;
+            }
+            pInfo = reinterpret_cast<TrackStreamingInfo *>(chunk->GetData());
+            for (int &size : pInfo->FileSize)
+                bEndianSwap32(&size);
             return 1;
-        }
-        pInfo = reinterpret_cast<TrackStreamingInfo *>(chunk->GetData());
-        for (int &size : pInfo->FileSize)
-            bEndianSwap32(&size);
-        return 1;
-    case BCHUNK_TRACK_STREAMING_BARRIERS:
-        if (!chunk->VerifyAlignment(4))
-        {
-            ReportBadChunk(chunk, "barriers not aligned");
+        case BCHUNK_TRACK_STREAMING_BARRIERS:
+            if (!chunk->VerifyAlignment(4))
+            {
+                ReportBadChunk(chunk, "barriers not aligned");
+                return 1;
+            }
+            pBarriers = reinterpret_cast<TrackStreamingBarrier *>(chunk->GetData());
+            NumBarriers = chunk->GetSize() / static_cast<int>(sizeof(TrackStreamingBarrier));
+            for (int i = 0; i < NumBarriers; ++i)
+                for (bVector2 &point : pBarriers[i].Points)
+                    bPlatEndianSwap(&point);
             return 1;
-        }
-        pBarriers = reinterpret_cast<TrackStreamingBarrier *>(chunk->GetData());
-        NumBarriers = chunk->GetSize() / static_cast<int>(sizeof(TrackStreamingBarrier));
-        for (int i = 0; i < NumBarriers; ++i)
-            for (bVector2 &point : pBarriers[i].Points)
-                bPlatEndianSwap(&point);
-        return 1;
-    default:
-        return 0;
+        default:
+            return 0;
     }
 }
 
@@ -221,27 +219,27 @@ int TrackStreamer::Unloader(bChunk *chunk)
 {
     switch (chunk->GetID())
     {
-    case BCHUNK_TRACK_STREAMING_SECTIONS:
-        if (pTrackStreamingSections == reinterpret_cast<TrackStreamingSection *>(chunk->GetData()))
-        {
-            UnloadEverything();
-            pTrackStreamingSections = nullptr;
-            NumTrackStreamingSections = 0;
-        }
-        return 1;
-    case BCHUNK_TRACK_STREAMING_DISC_BUNDLES:
-        pDiscBundleSections = nullptr;
-        pLastDiscBundleSection = nullptr;
-        return 1;
-    case BCHUNK_TRACK_STREAMING_INFO:
-        pInfo = nullptr;
-        return 1;
-    case BCHUNK_TRACK_STREAMING_BARRIERS:
-        pBarriers = nullptr;
-        NumBarriers = 0;
-        return 1;
-    default:
-        return 0;
+        case BCHUNK_TRACK_STREAMING_SECTIONS:
+            if (pTrackStreamingSections == reinterpret_cast<TrackStreamingSection *>(chunk->GetData()))
+            {
+                UnloadEverything();
+                pTrackStreamingSections = nullptr;
+                NumTrackStreamingSections = 0;
+            }
+            return 1;
+        case BCHUNK_TRACK_STREAMING_DISC_BUNDLES:
+            pDiscBundleSections = nullptr;
+            pLastDiscBundleSection = nullptr;
+            return 1;
+        case BCHUNK_TRACK_STREAMING_INFO:
+            pInfo = nullptr;
+            return 1;
+        case BCHUNK_TRACK_STREAMING_BARRIERS:
+            pBarriers = nullptr;
+            NumBarriers = 0;
+            return 1;
+        default:
+            return 0;
     }
 }
 

@@ -47,18 +47,18 @@ struct TrackStreamingSection
     char SectionName[8];
     short SectionNumber; // letter index x 100 + n (swapped)
     signed char WasRendered;
-    signed char CurrentlyVisible; // bit 0 needed by position 0, bit 1 by position 1
-    int Status;                   // TrackStreamingSectionStatus (swapped)
-    int FileType;                 // TrackStreamingFileType (swapped)
-    int FileOffset;               // bytes into the stream file (swapped)
-    int Size;                     // bytes in memory (swapped)
-    int CompressedSize;           // bytes on disc; Size when stored plain (swapped)
-    int PermSize;                 // bytes kept after activation (swapped)
-    int SectionPriority;          // loading-order tie-break (swapped)
-    bVector2 Centre;              // ground plane (swapped)
-    float Radius;                 // (swapped)
-    unsigned int Checksum;        // (swapped)
-    int LastNeededTimestamp;      // real-time frames
+    signed char CurrentlyVisible;       // bit 0 needed by position 0, bit 1 by position 1
+    int Status;                         // TrackStreamingSectionStatus (swapped)
+    int FileType;                       // TrackStreamingFileType (swapped)
+    int FileOffset;                     // bytes into the stream file (swapped)
+    int Size;                           // bytes in memory (swapped)
+    int CompressedSize;                 // bytes on disc; Size when stored plain (swapped)
+    int PermSize;                       // bytes kept after activation (swapped)
+    int SectionPriority;                // loading-order tie-break (swapped)
+    bVector2 Centre;                    // ground plane (swapped)
+    float Radius;                       // (swapped)
+    unsigned int Checksum;              // (swapped)
+    int LastNeededTimestamp;            // real-time frames
     unsigned int UnactivatedFrameCount; // renderer frame when unactivated, 0 when not pending
     int LoadedTime;                     // real-time frames at read completion, 0 after activation
     int BaseLoadingPriority;            // backlog weight class
@@ -116,7 +116,7 @@ static_assert(sizeof(TrackStreamingBarrier) == 16, "TrackStreamingBarrier is 16 
 struct StreamingPositionEntry
 {
     bVector2 Position;
-    float Elevation; // the world position's third coordinate
+    float Elevation;    // the world position's third coordinate
     bVector2 Velocity;  // units per second
     bVector2 Direction; // facing
     bool PositionSet;

@@ -111,8 +111,8 @@ int TrackStreamer::GetPredictedZone(StreamingPositionEntry *entry)
             point = entry->Position + entry->Velocity * (kMaxPredictionDistance / speed);
     }
     int candidate = 0;
-    for (TrackPathZone *zone = TheTrackPathManager.FindZone(&entry->Position, TRACK_PATH_ZONE_STREAMER_PREDICTION,
-                                                             nullptr);
+    for (TrackPathZone *zone =
+             TheTrackPathManager.FindZone(&entry->Position, TRACK_PATH_ZONE_STREAMER_PREDICTION, nullptr);
          zone != nullptr;
          zone = TheTrackPathManager.FindZone(&entry->Position, TRACK_PATH_ZONE_STREAMER_PREDICTION, zone))
     {
@@ -222,8 +222,8 @@ void TrackStreamer::SwitchZones(const short *zones)
     for (int i = 0; i < NumTrackStreamingSections; ++i)
     {
         TrackStreamingSection &section = pTrackStreamingSections[i];
-        if (section.Status == ACTIVATED && section.CurrentlyVisible == 0 &&
-            !IsTextureSection(section.SectionNumber) && !IsGeometrySection(section.SectionNumber))
+        if (section.Status == ACTIVATED && section.CurrentlyVisible == 0 && !IsTextureSection(section.SectionNumber) &&
+            !IsGeometrySection(section.SectionNumber))
         {
             UnactivateSection(&section);
             unactivated = true;

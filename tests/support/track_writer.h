@@ -43,9 +43,9 @@ void ClearTrackChunkEvents();
 
 struct TrackSectionSpec
 {
-    int number;              // letter index x 100 + n
-    int dataBytes = 256;     // filler inside the tree
-    int priority = 0;        // SectionPriority
+    int number;          // letter index x 100 + n
+    int dataBytes = 256; // filler inside the tree
+    int priority = 0;    // SectionPriority
     bVector2 centre{0.0f, 0.0f};
     int baseLoadingPriority = 0;
 };

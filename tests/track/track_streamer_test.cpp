@@ -2,10 +2,13 @@
 
 #include "base/chunk.h"
 #include "base/memory_pool.h"
+#include "base/umath.h"
 #include "data/file_fixture.h"
 #include "data/queued_file.h"
 #include "data/resource_file.h"
+#include "sim/sim.h"
 #include "support/eventually.h"
+#include "support/sim_fixture.h"
 #include "support/track_writer.h"
 #include "track/path_zone.h"
 #include "track/track_path.h"
@@ -62,8 +65,7 @@ class TrackStreamerTest : public testsupport::FileLayerTest
         mem.Ungate();
         TheTrackStreamer.UnloadEverything();
         if (!trackChunks.empty())
-            UnloadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()),
-                         "track");
+            UnloadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()), "track");
         TheTrackStreamer.CloseMemoryPool();
         BlockWhileQueuedFileBusy();
         NumDelayedResourceCallbacks = 0;
@@ -468,6 +470,26 @@ TEST_F(TrackStreamerTest, CompletionCallbackIsHandedToTheResourceLoaderWhenLoadi
     EXPECT_EQ(called, 42);
 }
 
+TEST_F(TrackStreamerTest, BlockingSetStreamLoadsAroundTheSimulationPositionBeforeItReturns)
+{
+    LoadRegion(DefaultSections());
+    testsupport::SimHarness sim;
+    ASSERT_TRUE(sim.IsLoaded());
+    sim.Init();
+    const UMath::Vector3 p = {2.0f, 3.0f, 4.0f}; // the renderer's (4, -2, 3)
+    Sim::SetStream(p, true);
+    const StreamingPositionEntry &entry = TheTrackStreamer.StreamingPositionEntries[0];
+    EXPECT_TRUE(entry.PositionSet);
+    EXPECT_FLOAT_EQ(entry.Position.x, 4.0f);
+    EXPECT_FLOAT_EQ(entry.Position.y, -2.0f);
+    EXPECT_FLOAT_EQ(entry.Elevation, 3.0f);
+    EXPECT_EQ(entry.CurrentZone, A1);
+    // Loaded before the call returned; setting the position again starts a refresh of the zone.
+    EXPECT_EQ(Section(A1)->Status, ACTIVATED);
+    EXPECT_EQ(Section(A4)->Status, ACTIVATED);
+    EXPECT_EQ(TheTrackStreamer.LoadingPhase, TrackStreamer::ALLOCATING_TEXTURE_SECTIONS);
+}
+
 // --- The loading bar ---
 
 TEST_F(TrackStreamerTest, LoadingBarShowsOnlyWhenAFollowedCarNearsAMissingSection)
@@ -523,9 +545,18 @@ TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
         {"member count past the chunk", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 19] = 5; }},
         {"member count above 32", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 19] = 33; }},
         {"member without a section", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 20] = 0x63; }},
-        {"one section twice", [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 28] = c[b + 20]; c[b + 30] = 0; }},
+        {"one section twice",
+         [](std::vector<uint8_t> &c, size_t b, size_t)
+         {
+             c[b + 28] = c[b + 20];
+             c[b + 30] = 0;
+         }},
         {"member outside the bundle",
-         [](std::vector<uint8_t> &c, size_t b, size_t) { c[b + 4] = 0x10; c[b + 5] = 0; }},
+         [](std::vector<uint8_t> &c, size_t b, size_t)
+         {
+             c[b + 4] = 0x10;
+             c[b + 5] = 0;
+         }},
         {"section in an unknown file", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 16] = 7; }},
         {"compressed size above the size", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 31] = 0x7F; }},
     };

@@ -103,9 +103,10 @@ std::vector<AttribValue> EffectTableValues(const std::vector<EffectLinkDesc> &li
     return values;
 }
 
-SimHarness::Extra DamageAttributes(const std::vector<DamageSpecsDesc> &specs, const EffectsDesc &effects)
+SimHarness::Extra DamageAttributes(const std::vector<DamageSpecsDesc> &specs, const EffectsDesc &effects,
+                                   const std::map<std::string, int> &props)
 {
-    return [specs, effects](VaultSchema &schema, VaultDesc &vault)
+    return [specs, effects, props](VaultSchema &schema, VaultDesc &vault)
     {
         if (!schema.HasType("DamageScaleRecord"))
             schema.Type("DamageScaleRecord", 8);
@@ -140,6 +141,12 @@ SimHarness::Extra DamageAttributes(const std::vector<DamageSpecsDesc> &specs, co
         int n = 0;
         for (const std::string &name : effects.effects)
             vault.Collection("effects", name.c_str()).Set("NAME", ++n);
+        if (props.empty())
+            return;
+        DeclareOnce(schema.Class("smackable"), "NO_CAR_EFFECT", "int");
+        ExportOnce(vault, "smackable");
+        for (const auto &[name, noCarEffect] : props)
+            vault.Collection("smackable", name.c_str()).Set("NO_CAR_EFFECT", noCarEffect);
     };
 }
 

@@ -70,7 +70,9 @@ const std::vector<std::string> &EffectTableNames();
 // Declares damagespecs, effects, the table arrays on pvehicle and the simsurface class, and writes
 // the collections; a car's tables are CarDesc settings of its "pvehicle" record. Pass this as the
 // Extra of CarAttributes (surfaces named as parents must exist by then or be described here).
-SimHarness::Extra DamageAttributes(const std::vector<DamageSpecsDesc> &specs, const EffectsDesc &effects = {});
+// props: "smackable" collections and their NO_CAR_EFFECT value.
+SimHarness::Extra DamageAttributes(const std::vector<DamageSpecsDesc> &specs, const EffectsDesc &effects = {},
+                                   const std::map<std::string, int> &props = {});
 // The table values of a car as AttribValues, to hand to CarDesc::SetArray.
 std::vector<AttribValue> EffectTableValues(const std::vector<EffectLinkDesc> &links);
 

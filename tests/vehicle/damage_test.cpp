@@ -133,7 +133,8 @@ class DamageTest : public ::testing::Test
                 DamageCar("bare", "DamageRacer", "plain").Mechanic("BEHAVIOR_MECHANIC_SUSPENSION", ""),
                 DamageCar("drag", "DamageDragster", "plain"), DamageCar("cop", "DamageCopCar", "plain"),
                 DamageCar("heli", "DamageHeli", "plain")},
-            Both(racertest::Surfaces(), testsupport::DamageAttributes({weak, plain, fallback})));
+            Both(racertest::Surfaces(),
+                 testsupport::DamageAttributes({weak, plain, fallback}, {}, {{"cone", 1}, {"crate", 0}})));
         ASSERT_TRUE(world->IsReady());
         EventManager::Init();
         testsupport::ChunkWriter c;
@@ -615,5 +616,28 @@ TEST_F(DamageTest, CopCarCountsOnlyHeavyOrImmobileProps)
     lightBody->GetOwner()->Kill();
     heavyBody->GetOwner()->Kill();
     bodiless->Kill();
+    world->Sim().Step(1);
+}
+
+TEST_F(DamageTest, PropWithNoCarEffectSparesTheCar)
+{
+    PVehicle *car = Create("plain"); // 20 hit points
+    DamageVehicle *damage = DamageOf(car);
+    ASSERT_NE(damage, nullptr);
+    auto *cone =
+        new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("smackable", "cone"), 0, SIMABLE_SMACKABLE);
+    auto *crate =
+        new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("smackable", "crate"), 0, SIMABLE_SMACKABLE);
+    Sim::Collision::Info info = WorldHit(car, kFront, 2.0f); // doubled: 0.2 of the health
+    info.SetType(Sim::Collision::Info::OBJECT);
+    info.objB = cone->GetInstanceHandle();
+    Sim::Collision::Respond(info);
+    EXPECT_EQ(damage->GetHealth(), 1.0f);
+    EXPECT_TRUE(StimuliOf("DZ_FRONT").empty());
+    info.objB = crate->GetInstanceHandle();
+    Sim::Collision::Respond(info);
+    EXPECT_FLOAT_EQ(damage->GetHealth(), 0.8f);
+    cone->Kill();
+    crate->Kill();
     world->Sim().Step(1);
 }

@@ -14,4 +14,10 @@ void AddAvoidable(IBody *body);
 // Nothing when the body is not listed.
 void RemoveAvoidable(IBody *body);
 bool IsAvoidable(const IBody *body);
+// The listed bodies in the order they were added.
+unsigned int NumAvoidables();
+IBody *GetAvoidable(unsigned int index); // null past the end
+// Every director back to its start after a restart.
+// TODO: the camera director completes this; until there are directors it does nothing.
+void Reset();
 } // namespace CameraAI

@@ -1,8 +1,7 @@
 #pragma once
-// The bodies the cameras steer around.
-// TODO: the camera work completes this (the cameras' avoidance of these bodies, and the snap of
-// every camera to its target, Reset, after a car reset); until then the bodies are only kept in a
-// list, at most kMaxAvoidables.
+// The bodies the cameras steer around (the movers lift over them and lean away from them).
+// TODO: the camera director completes this (the snap of every camera to its target after a car
+// reset); until then the bodies are kept in a list, at most kMaxAvoidables.
 class IBody;
 
 namespace CameraAI

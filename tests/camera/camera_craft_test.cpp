@@ -1,7 +1,9 @@
 #include "camera/camera_ai.h"
 #include "camera/camera_mover.h"
 
+#include "base/bmath.h"
 #include "camera/camera.h"
+#include "main/cubic.h"
 #include "physics/vehicle_class.h"
 #include "support/ai_fixture.h"
 #include "support/view_fixture.h"
@@ -237,6 +239,69 @@ TEST_F(CameraCraft, WallClearanceHalvesAwayWhenNothingIsHit)
     push = bVector4(7, 7, 7, 7);
     EXPECT_FALSE(mover.EnforceMinGapToWalls(mover.mCollider, &same, &eye, &push));
     EXPECT_EQ(push.x, 7.0f) << "a degenerate span leaves the push";
+}
+
+TEST_F(CameraCraft, AnchorTakesTheForwardAccelerationAndIgnoresTeleports)
+{
+    CameraAnchor car(0);
+    bMatrix4 g;
+    bIdentity(&g);
+    g[0] = bVector4(0.0f, 1.0f, 0.0f, 0.0f); // heading along world y
+    g[1] = bVector4(-1.0f, 0.0f, 0.0f, 0.0f);
+    car.Update(0.1f, g, bVector3(0, 10, 0), bVector3(0, 0, 0));
+    EXPECT_FLOAT_EQ(car.mVelMag, 10.0f);
+    EXPECT_NEAR(car.mAccel.y, 100.0f, 1e-3f) << "(10 - 0) / 0.1 along the heading";
+    EXPECT_NEAR(car.mAccel.x, 0.0f, 1e-5f);
+    g[3] = bVector4(0.0f, 1.0f, 0.0f, 1.0f);
+    car.Update(0.1f, g, bVector3(0, 12, 0), bVector3(0, 0, 0));
+    EXPECT_NEAR(car.mAccel.y, 20.0f, 1e-3f);
+    EXPECT_EQ(car.mGeomPos.y, 1.0f);
+    EXPECT_EQ(car.mGeomRot[3].y, 0.0f) << "the orientation carries no translation";
+    g[3] = bVector4(0.0f, 100.0f, 0.0f, 1.0f); // 990 m/s: a teleport
+    car.Update(0.1f, g, bVector3(0, 20, 0), bVector3(0, 0, 0));
+    EXPECT_EQ(car.mAccel.y, 0.0f);
+    car.Update(0.0f, g, bVector3(0, 30, 0), bVector3(0, 0, 0));
+    EXPECT_EQ(car.mAccel.y, 0.0f) << "no time, no acceleration";
+}
+
+TEST_F(CameraCraft, SmoothingStartsFromThePresentMotion)
+{
+    ViewMover mover(EVIEW_PLAYER1);
+    camera.SetFieldOfView(10000);
+    camera.SetCameraMatrix(LookAt(bVector3(0, 0, 2), bVector3(10, 0, 2)), 0.5f);
+    camera.SetFieldOfView(9000);
+    camera.SetCameraMatrix(LookAt(bVector3(1, 0, 2), bVector3(11, 0, 2)), 0.5f);
+    tCubic3D eye, look;
+    tCubic1D fov;
+    eye.SetDuration(0.5f);
+    look.SetDuration(0.25f);
+    fov.SetDuration(2.0f);
+    mover.SetEyeLook(&eye, &look, &fov, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(fov.Val, 9000.0f - 2000.0f / 30.0f);
+    EXPECT_FLOAT_EQ(fov.dVal, -4000.0f) << "the rate times the curve's duration";
+    EXPECT_NEAR(eye.x.Val, 1.0f + 2.0f / 30.0f, 1e-5f);
+    EXPECT_NEAR(eye.x.dVal, 1.0f, 1e-4f);
+    EXPECT_NEAR(look.x.Val, 11.0f + 2.0f / 30.0f, 1e-4f);
+    EXPECT_NEAR(look.x.dVal, 0.5f, 1e-4f);
+    EXPECT_EQ(eye.x.state, tCubic1D::STATE_RETARGETED);
+
+    bMatrix4 lift;
+    eCreateTranslationMatrix(&lift, bVector3(0, 0, 5));
+    bVector3 carVelocity(2, 0, 0);
+    mover.EyeCubicInit(&eye, &lift, &carVelocity);
+    EXPECT_NEAR(eye.z.Val, 7.0f, 1e-5f) << "placed by the transform";
+    EXPECT_NEAR(eye.x.dVal, 0.0f, 1e-4f) << "relative to the car's velocity";
+}
+
+TEST_F(CameraCraft, BankedUpTurnsWorldUpAboutTheAxis)
+{
+    bVector3 up, from(0, 0, 0), to(5, 0, 0);
+    CameraMover::ComputeBankedUpVector(&up, &from, &to, 0);
+    EXPECT_NEAR(up.z, 1.0f, 1e-5f);
+    CameraMover::ComputeBankedUpVector(&up, &from, &to, 0x4000);
+    EXPECT_NEAR(std::fabs(up.y), 1.0f, 1e-4f) << "a quarter turn about x lays it on its side";
+    EXPECT_NEAR(up.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(up.x, 0.0f, 1e-5f);
 }
 
 // A plane world: ground at height 0 over 100 m, one wall across x = 20 (world) facing the origin.

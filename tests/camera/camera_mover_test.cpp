@@ -67,6 +67,15 @@ TEST_F(CameraMovers, TheMostRecentlyEnabledMoverIsTheOneUpdated)
     EXPECT_EQ(first.updates.back(), 1.0f) << "destroying the head hands the camera back";
 }
 
+TEST_F(CameraMovers, MoversComeFromTheSmallObjectAllocator)
+{
+    CountingMover *mover = new CountingMover(EVIEW_PLAYER1, CM_TRACK_CAR);
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(eGetView(EVIEW_PLAYER1)->GetCameraMover(), mover);
+    delete mover;
+    EXPECT_EQ(eGetView(EVIEW_PLAYER1)->GetCameraMover(), nullptr);
+}
+
 TEST_F(CameraMovers, BindingSetsTheCamerasPlanesAndCarriesTheDashboardSetting)
 {
     camera1.SetRenderDash(1);

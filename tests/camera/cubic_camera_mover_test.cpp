@@ -131,6 +131,27 @@ TEST_F(ChaseCamera, ReversingCarKeepsTheForwardFollowerOnItsHeading)
     EXPECT_NEAR(mover.pForward->y.ValDesired, 0.0f, 1e-5f);
 }
 
+TEST_F(ChaseCamera, AirborneForTwoSecondsFlattensTheForwardTarget)
+{
+    CameraAnchor car(0);
+    bMatrix4 g;
+    bIdentity(&g);
+    g[0] = bVector4(0.8f, 0.0f, 0.6f, 0.0f); // nose up
+    g[2] = bVector4(-0.6f, 0.0f, 0.8f, 0.0f);
+    g[3] = bVector4(0.0f, 0.0f, 5.0f, 1.0f);
+    car.Update(0.0f, g, bVector3(16.0f, 0.0f, 12.0f), bVector3(0, 0, 0));
+    CubicCameraMover mover(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, false, false, true);
+    mover.tLastGrounded = WorldTimer - Timer(8001); // just over 2 s in the air
+    mover.Update(1.0f / 60.0f);
+    EXPECT_EQ(mover.pForward->z.ValDesired, 0.0f);
+    EXPECT_GT(mover.pForward->x.ValDesired, 0.5f);
+    car.SetTouchingGround(true);
+    mover.Update(1.0f / 60.0f);
+    EXPECT_GT(mover.pForward->z.ValDesired, 0.1f) << "on the ground the heading's pitch counts";
+    EXPECT_EQ(camera.GetFieldOfView() & 1, 0) << "the field of view is an even angle";
+    EXPECT_NEAR(camera.GetFieldOfView(), 13653, 4);
+}
+
 TEST_F(ChaseCamera, LookBackSwapsSidesAndBurnoutFilmsFromTheSmokeShow)
 {
     CameraAnchor car(0);

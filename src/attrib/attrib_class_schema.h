@@ -290,7 +290,31 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
     ATTR(float, MATERIAL_STRENGTH) \
     ATTR(uint16_t, WheelEffectFrequency) \
     ATTR(uint8_t, WheelEffectIntensity) \
-    ATTR(int32_t, WheelSurfaceEffect)
+    ATTR(int32_t, WheelSurfaceEffect) \
+    ATTR_ARRAY(float, CAMERA_NOISE)
+
+// A car's cameras: the camerainfo collection of each point of view.
+#define ATTRIB_GEN_SCHEMA_ecar(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(Attrib::RefSpec, CameraInfo_Bumper) \
+    ATTR(Attrib::RefSpec, CameraInfo_Hood) \
+    ATTR(Attrib::RefSpec, CameraInfo_Close) \
+    ATTR(Attrib::RefSpec, CameraInfo_Far) \
+    ATTR(Attrib::RefSpec, CameraInfo_SuperFar) \
+    ATTR(Attrib::RefSpec, CameraInfo_Drift) \
+    ATTR(Attrib::RefSpec, CameraInfo_Pursuit)
+
+// One point of view: entry 0 full screen, entry 1 the horizontally split two-player screen.
+// FOV and ANGLE in degrees, distances in metres.
+#define ATTRIB_GEN_SCHEMA_camerainfo(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(float, STIFFNESS) \
+    ATTR_ARRAY(float, LATOFFSET) \
+    ATTR_ARRAY(float, LAG) \
+    ATTR_ARRAY(float, FOV) \
+    ATTR_ARRAY(float, HEIGHT) \
+    ATTR_ARRAY(float, ANGLE) \
+    ATTR_ARRAY(bool, TILTING) \
+    ATTR_ARRAY(bool, SELECTABLE) \
+    ATTR(bPtr32<const char>, CollectionName)
 
 // A vehicle's damage tuning: a scale record per damage zone, then the scalars (seconds, hit
 // points, metres, force per unit mass, thousands of force units), read by key.
@@ -324,11 +348,9 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
 #define ATTRIB_GEN_SCHEMA_audioimpact ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_audioscrape ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_audiosystem ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_camerainfo ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_chopperspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_controller ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_ecar ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_effects ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_emitterdata ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_emittergroup ATTRIB_GEN_SCHEMA_NONE

@@ -31,4 +31,16 @@ bool IsAvoidable(const IBody *body)
             return true;
     return false;
 }
+
+unsigned int NumAvoidables()
+{
+    return gNumAvoidables;
+}
+
+IBody *GetAvoidable(unsigned int index)
+{
+    return index < gNumAvoidables ? gAvoidables[index] : nullptr;
+}
+
+void Reset() {}
 } // namespace CameraAI

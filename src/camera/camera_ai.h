@@ -1,8 +1,7 @@
 #pragma once
-// The bodies the cameras steer around.
-// TODO: the camera work completes this (the cameras' avoidance of these bodies, and the snap of
-// every camera to its target, Reset, after a car reset); until then the bodies are only kept in a
-// list, at most kMaxAvoidables.
+// The bodies the cameras steer around (the movers lift over them and lean away from them).
+// TODO: the camera director completes this (the snap of every camera to its target after a car
+// reset); until then the bodies are kept in a list, at most kMaxAvoidables.
 class IBody;
 
 namespace CameraAI
@@ -14,4 +13,10 @@ void AddAvoidable(IBody *body);
 // Nothing when the body is not listed.
 void RemoveAvoidable(IBody *body);
 bool IsAvoidable(const IBody *body);
+// The listed bodies in the order they were added.
+unsigned int NumAvoidables();
+IBody *GetAvoidable(unsigned int index); // null past the end
+// Every director back to its start after a restart.
+// TODO: the camera director completes this; until there are directors it does nothing.
+void Reset();
 } // namespace CameraAI

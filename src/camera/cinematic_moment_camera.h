@@ -1,22 +1,15 @@
 #pragma once
-// What the cameras tell the simulation: whether a cinematic moment camera runs, which kind of
-// mover drives the first player's view, and the snap of every camera after a car reset.
-// TODO: the camera director work completes these (it sets and clears gCinematicMomementCamera
-// while a moment's slow motion runs, reads the head mover's own type, and resets every director);
-// until then no moment camera runs, every mover counts as the driving camera and a reset snaps
-// nothing. Main thread only.
+// What the cameras tell the simulation: whether a cinematic moment camera runs and which kind of
+// mover drives the first player's view.
+// TODO: the camera director work completes gCinematicMomementCamera (it sets and clears it while
+// a moment's slow motion runs); until then no moment camera runs. Main thread only.
+#include "camera/camera_mover.h"
 
 // Not 0 while a cinematic moment camera runs.
 extern int gCinematicMomementCamera;
 
 // The mover type of the driving (chase) camera.
-constexpr int kCameraMoverDriveCubic = 1;
+constexpr int kCameraMoverDriveCubic = CM_DRIVE_CUBIC;
 
 // The type of the current (head) mover of the first player view; 0 when the view has none.
 int FirstPlayerCameraMoverType();
-
-namespace CameraAI
-{
-// Every camera snaps to its target (after a car reset).
-void Reset();
-} // namespace CameraAI

@@ -112,6 +112,7 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     bool mRefreshBinAfterRace = false;
     PlayMode mPlayMode = kPlayMode_Roaming; // the scenery culling leaves out race-only pieces while roaming
     bool mActivelyRacing = false;           // the race is under way (not before the start or after the end)
+    bool mScriptWaitingForLoad = false;     // the race script waits for a load to finish
 
   private:
     GRaceParameters *mRaceParameters;

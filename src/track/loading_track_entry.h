@@ -19,6 +19,8 @@ class RaceParameters
 
     static constexpr int kDefaultTrackNumber = 2000;
     int TrackNumber = kDefaultTrackNumber;
+    bool bDriftRaceFlag = false; // the race in progress is a drift race
+    bool bBurnoutFlag = false;   // a burnout event is in progress
 };
 inline RaceParameters TheRaceParameters;
 

@@ -54,3 +54,5 @@ inline bool QueryFlushAccumulationBuffer()
     return false;
 }
 inline void AccumulationBufferFlushed() {}
+// Drops the motion-blur history (camera cuts); there is none to drop until the effects run.
+inline void FlushAccumulationBuffer() {}

@@ -19,6 +19,7 @@
 #include <cstring>
 
 TrackStreamer TheTrackStreamer;
+bool bStreamingPositionFromICE = false;
 
 namespace
 {

@@ -404,6 +404,9 @@ class TrackStreamer
 
 extern TrackStreamer TheTrackStreamer;
 
+// Set while a cut-scene's start camera, not the player camera, is where the world streams.
+extern bool bStreamingPositionFromICE;
+
 // The global instance's RefreshLoading.
 void RefreshTrackStreamer();
 

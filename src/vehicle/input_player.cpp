@@ -1,6 +1,7 @@
 #include "vehicle/input_player.h"
 
 #include "ai/ihuman_ai.h"
+#include "camera/camera_ai.h"
 #include "camera/cinematic_moment_camera.h"
 #include "events/event_catalogue.h"
 #include "gameplay/iplayer.h"

@@ -95,14 +95,14 @@ TEST_F(ViewQueries, BiasForZSortingScalesAboutTheCamera)
 class DrawnMover : public CameraMover
 {
   public:
-    using CameraMover::CameraMover;
+    DrawnMover() : CameraMover(-1, CM_NONE_TYPE) {}
     void Render(eView *view) override { drawnIn.push_back(view); }
     std::vector<eView *> drawnIn;
 };
 
 TEST_F(ViewQueries, MoversAttachAtTheHeadAndDetach)
 {
-    DrawnMover first(&camera), second(&camera);
+    DrawnMover first, second;
     eView *p1 = eGetView(EVIEW_PLAYER1);
     p1->AttachCameraMover(&first);
     p1->AttachCameraMover(&second);
@@ -155,6 +155,20 @@ TEST_F(ViewQueries, SceneryExclusionFlags)
     EXPECT_EQ(info.ExcludeFlags, 0x30);
 }
 
+// A mover without a view of its own, given a camera and an anchor.
+class AnchoredMover : public CameraMover
+{
+  public:
+    AnchoredMover(Camera *camera, CameraAnchor *anchor) : CameraMover(-1, CM_NONE_TYPE), mAnchor(anchor)
+    {
+        pCamera = camera;
+    }
+    CameraAnchor *GetAnchor() override { return mAnchor; }
+
+  private:
+    CameraAnchor *mAnchor;
+};
+
 // The simulation takes each player view's first mover: its camera's eye in simulation axes
 // (x = -y, y = z, z = x) and its anchor's world id; without a player-2 mover, camera 2 is camera 1.
 TEST_F(ViewQueries, SimulationFetchesThePlayerViewsMovers)
@@ -167,9 +181,9 @@ TEST_F(ViewQueries, SimulationFetchesThePlayerViewsMovers)
     Camera first, second;
     Aim(first, bVector3(1, 2, 3), bVector3(5, 2, 3), 1.0f, 100.0f, 0x4000);
     Aim(second, bVector3(-4, 5, 6), bVector3(0, 5, 6), 1.0f, 100.0f, 0x4000);
-    CameraAnchor anchor;
+    CameraAnchor anchor(0);
     anchor.mWorldID = 77;
-    CameraMover mover1(&first, &anchor), mover2(&second);
+    AnchoredMover mover1(&first, &anchor), mover2(&second, nullptr);
     eGetView(EVIEW_PLAYER1)->AttachCameraMover(&mover1);
     system->FetchCameras();
     for (int i = 0; i < 2; ++i)

@@ -185,12 +185,23 @@ TEST_F(RenderTargetTable, StartUpBindsViewsToTargetsAndCameras)
     }
 }
 
+// A mover without a view of its own, from outside or inside the car.
+class PovMover : public CameraMover
+{
+  public:
+    explicit PovMover(bool outside = true) : CameraMover(-1, CM_NONE_TYPE), mOutside(outside) {}
+    bool OutsidePOV() const override { return mOutside; }
+
+  private:
+    bool mOutside;
+};
+
 TEST_F(RenderTargetTable, ViewModeFollowsTheCameraMovers)
 {
-    CameraMover outside(&Player1Camera, nullptr, true);
-    CameraMover inside(&Player1Camera, nullptr, false);
-    CameraMover mirror(&Player1RVMCamera);
-    CameraMover second(&Player2Camera);
+    PovMover outside(true);
+    PovMover inside(false);
+    PovMover mirror;
+    PovMover second;
     eView *p1 = eGetView(EVIEW_PLAYER1);
     eView *p2 = eGetView(EVIEW_PLAYER2);
     eView *rvm = eGetView(EVIEW_PLAYER1_RVM);

@@ -71,7 +71,7 @@ void ParameterMapLayer::Load(bChunk **cursor)
 {
     bChunk *layer = *cursor;
     for (bChunk *c = layer->GetFirstChunk(); c < layer->GetLastChunk(); c = c->GetNext())
-        LoadSubChunk(c);
+        LoadSubChunk(c, layer->GetSize());
     *cursor = layer->GetNext();
 }
 
@@ -157,7 +157,7 @@ template <typename Node> bool ParameterMapLayer::CheckQuadTree(const Node *nodes
     return depth >= 0;
 }
 
-void ParameterMapLayer::LoadSubChunk(bChunk *chunk)
+void ParameterMapLayer::LoadSubChunk(bChunk *chunk, int layerSize)
 {
     unsigned char *data = reinterpret_cast<unsigned char *>(chunk->GetData());
     int64_t fields = Header.NumberOfFields;
@@ -173,9 +173,11 @@ void ParameterMapLayer::LoadSubChunk(bChunk *chunk)
         SwapWords(data, 9);
         memcpy(&Header, data, sizeof(Header));
         if (Header.NumberOfQuadNodes < 0 || Header.NumberOfParameterSets < 0 || Header.SizeOfParameterSet < 0 ||
-            Header.NumberOfFields < 0)
+            Header.NumberOfFields < 0 || Header.SizeOfParameterSet > layerSize)
         {
-            Refuse(chunk, 20, "negative count");
+            // A record larger than its whole layer cannot be read from it, and the blend
+            // accessors would allocate its size.
+            Refuse(chunk, 20, "negative count or a record larger than the layer");
             Header = ParameterMapLayerHeader();
             return;
         }
@@ -210,7 +212,7 @@ void ParameterMapLayer::LoadSubChunk(bChunk *chunk)
                 for (int f = 0; f < Header.NumberOfFields; ++f)
                 {
                     int type = GetFieldType(f);
-                    if (type == PARAMETER_SET_TYPE_FLOAT || type == PARAMETER_SET_TYPE_INT)
+                    if ((type == PARAMETER_SET_TYPE_FLOAT || type == PARAMETER_SET_TYPE_INT) && GetFieldOffset(f) >= 0)
                         SwapWords(data + static_cast<size_t>(s) * Header.SizeOfParameterSet + GetFieldOffset(f), 1);
                 }
             ParameterData = data;

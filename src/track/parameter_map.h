@@ -79,7 +79,7 @@ class ParameterMapLayer : public bTNode<ParameterMapLayer>
     bTList<ParameterAccessor> ParameterAccessors;
 
   private:
-    void LoadSubChunk(bChunk *chunk);
+    void LoadSubChunk(bChunk *chunk, int layerSize);
     bool AcceptTable(bChunk *chunk, int64_t expectedSize);
     bool CheckFieldOffsets(unsigned char *offsets);
     template <typename Node> bool CheckQuadTree(const Node *nodes);

@@ -166,6 +166,7 @@ const BadMapCase kBadMaps[] = {
          l.quad.push_back({0, 3, 0, 0});
      },
      10},
+    {"typed field without an offset", [](ParamMapLayerDesc &l) { l.offsets[1] = -1; }, 0},
     {"field offset past the record", [](ParamMapLayerDesc &l) { l.offsets[1] = 6; }, 0},
     // The header counts the types: the offset table is one short.
     {"offset table of the wrong size", [](ParamMapLayerDesc &l) { l.types.push_back(0); }, 0},

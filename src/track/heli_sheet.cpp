@@ -65,6 +65,8 @@ int HeliSheetManager::Loader(bChunk *chunk)
         return 1;
     }
     HeliSection *section = reinterpret_cast<HeliSection *>(chunk->GetAlignedData(16));
+    if (IsListed(section))
+        return 1; // loaded twice: listing it again would loop the list
     if (section->EndianSwapped == 0)
         section->EndianSwap();
     int32_t polys = section->NumPolys;
@@ -101,20 +103,25 @@ int HeliSheetManager::Unloader(bChunk *chunk)
         return 1;
     HeliSection *section = reinterpret_cast<HeliSection *>(chunk->GetAlignedData(16));
     // A refused chunk was never listed: unlink only what is.
+    if (!IsListed(section))
+        return 1;
+    if (section->Prev != nullptr)
+        section->Prev->Next = section->Next.Get();
+    else
+        HeliSectionList = section->Next;
+    if (section->Next != nullptr)
+        section->Next->Prev = section->Prev.Get();
+    section->Next = nullptr;
+    section->Prev = nullptr;
+    return 1;
+}
+
+bool HeliSheetManager::IsListed(const HeliSection *section) const
+{
     for (HeliSection *s = HeliSectionList; s != nullptr; s = s->Next)
         if (s == section)
-        {
-            if (s->Prev != nullptr)
-                s->Prev->Next = s->Next.Get();
-            else
-                HeliSectionList = s->Next;
-            if (s->Next != nullptr)
-                s->Next->Prev = s->Prev.Get();
-            s->Next = nullptr;
-            s->Prev = nullptr;
-            break;
-        }
-    return 1;
+            return true;
+    return false;
 }
 
 HeliSection *HeliSheetManager::FindSection(int sectionNumber)

@@ -46,6 +46,7 @@ class HeliSheetManager
     HeliSection *FindSection(int sectionNumber);
 
   private:
+    bool IsListed(const HeliSection *section) const;
     HeliPoly *FindPolyInSection(HeliSection *section, const bVector2 &point);
 
     HeliSection *HeliSectionList; // first loaded section, null when none

@@ -30,6 +30,19 @@ void SwapWords(unsigned char *p, int count)
     }
 }
 
+// Truncates a blended int; a value that rounding in floats carried past the int range is held at
+// its end, and one that is no number (a caller's distance of no number) keeps the old value.
+int32_t TruncateToInt(float v, int32_t old)
+{
+    if (v != v)
+        return old;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
 template <typename Node> void SwapNodes(Node *nodes, int count)
 {
     if constexpr (sizeof(nodes->Children[0]) == 2)
@@ -112,13 +125,16 @@ namespace
 {
 // Depth of the subtree at node (0 for a leaf), or -1 when it runs past the nodes, names a set
 // that does not exist, loops or is deeper than the limit. mark: 0 unseen, 1 on the path, 2 done
-// (depth + 3 stored in depth[]).
+// (its depth in depth[]). *bad: the first node found at fault.
 template <typename Node>
 int QuadDepth(const Node *nodes, int numNodes, int numSets, int node, unsigned char *mark, unsigned char *depth,
-              int level)
+              int level, int *bad)
 {
     if (mark[node] == 1 || level > ParameterMapLayer::kMaxQuadDepth)
+    {
+        *bad = *bad < 0 ? node : *bad;
         return -1;
+    }
     if (mark[node] == 2)
         return depth[node];
     const Node &n = nodes[node];
@@ -126,7 +142,10 @@ int QuadDepth(const Node *nodes, int numNodes, int numSets, int node, unsigned c
     if (n.Children[0] == 0)
     {
         if (n.Children[1] >= numSets)
+        {
+            *bad = *bad < 0 ? node : *bad;
             return -1;
+        }
     }
     else
     {
@@ -134,9 +153,12 @@ int QuadDepth(const Node *nodes, int numNodes, int numSets, int node, unsigned c
         for (int c = 0; c < 4; ++c)
         {
             int child = n.Children[c];
-            int d = child < numNodes ? QuadDepth(nodes, numNodes, numSets, child, mark, depth, level + 1) : -1;
+            int d = child < numNodes ? QuadDepth(nodes, numNodes, numSets, child, mark, depth, level + 1, bad) : -1;
             if (d < 0 || d + 1 > ParameterMapLayer::kMaxQuadDepth)
+            {
+                *bad = *bad < 0 ? node : *bad;
                 return -1;
+            }
             result = d + 1 > result ? d + 1 : result;
         }
     }
@@ -146,15 +168,17 @@ int QuadDepth(const Node *nodes, int numNodes, int numSets, int node, unsigned c
 }
 } // namespace
 
-template <typename Node> bool ParameterMapLayer::CheckQuadTree(const Node *nodes)
+// Returns -1 when the tree is sound, else the byte offset of the first node at fault.
+template <typename Node> int ParameterMapLayer::CheckQuadTree(const Node *nodes)
 {
     int numNodes = Header.NumberOfQuadNodes;
     if (numNodes < 1)
-        return false;
+        return 0;
     unsigned char *mark = new unsigned char[2 * static_cast<size_t>(numNodes)]();
-    int depth = QuadDepth(nodes, numNodes, Header.NumberOfParameterSets, 0, mark, mark + numNodes, 0);
+    int bad = -1;
+    int depth = QuadDepth(nodes, numNodes, Header.NumberOfParameterSets, 0, mark, mark + numNodes, 0, &bad);
     delete[] mark;
-    return depth >= 0;
+    return depth >= 0 ? -1 : bad * static_cast<int>(sizeof(Node));
 }
 
 void ParameterMapLayer::LoadSubChunk(bChunk *chunk, int layerSize)
@@ -222,10 +246,11 @@ void ParameterMapLayer::LoadSubChunk(bChunk *chunk, int layerSize)
         if (AcceptTable(chunk, static_cast<int64_t>(Header.NumberOfQuadNodes) * 4))
         {
             ParameterMapQuad8 *nodes = reinterpret_cast<ParameterMapQuad8 *>(data);
-            if (CheckQuadTree(nodes))
+            int bad = CheckQuadTree(nodes);
+            if (bad < 0)
                 QuadData8 = nodes;
             else
-                Refuse(chunk, 0, "quadtree index out of range, loop or too deep");
+                Refuse(chunk, bad, "quadtree index out of range, loop or too deep");
         }
         return;
     case BCHUNK_PARAMETER_MAP_QUAD16:
@@ -239,10 +264,11 @@ void ParameterMapLayer::LoadSubChunk(bChunk *chunk, int layerSize)
                 return;
             }
             SwapNodes(nodes, Header.NumberOfQuadNodes);
-            if (CheckQuadTree(nodes))
+            int bad = CheckQuadTree(nodes);
+            if (bad < 0)
                 QuadData16 = nodes;
             else
-                Refuse(chunk, 0, "quadtree index out of range, loop or too deep");
+                Refuse(chunk, bad, "quadtree index out of range, loop or too deep");
         }
         return;
     default:
@@ -435,7 +461,7 @@ void ParameterAccessorBlend::CaptureData(float x, float y, float f)
             {
                 float ni = static_cast<float>(Layer->GetDataInt(i, r));
                 float oi = static_cast<float>(Layer->GetDataInt(i, LastData));
-                int32_t v = static_cast<int32_t>(ni * f + oi * (1.0f - f));
+                int32_t v = TruncateToInt(ni * f + oi * (1.0f - f), Layer->GetDataInt(i, LastData));
                 memcpy(LastData + offset, &v, 4);
             }
         }

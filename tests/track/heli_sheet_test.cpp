@@ -59,6 +59,8 @@ TEST(HeliSheet, StoredVertexScalesToWorldUnits)
 TEST(HeliSheet, ElevationAndNormalOfTheTriangleUnderThePoint)
 {
     LoadedSheet sheet(HeliSheetChunk(7, Slope()));
+    // Loading the same chunk again keeps one listing, so one unload removes it.
+    EXPECT_EQ(LoaderHeliSheet(sheet.Chunk()), 1);
     HeliSheetCoordinate c;
     bVector3 n;
     bool valid = false;
@@ -69,6 +71,8 @@ TEST(HeliSheet, ElevationAndNormalOfTheTriangleUnderThePoint)
     EXPECT_NEAR(n.z, 0.8944272f, 1e-5f);
     EXPECT_FLOAT_EQ(c.GetElevation(bVector2(4.0f, 15.0f), nullptr, &valid), 12.0f); // the other triangle
     EXPECT_TRUE(valid);
+    sheet.Unload();
+    EXPECT_EQ(gHeliSheetManager.FindSection(7), nullptr);
 }
 
 TEST(HeliSheet, QueriesInsideTheCachedTriangleDoNotSearch)
@@ -80,6 +84,7 @@ TEST(HeliSheet, QueriesInsideTheCachedTriangleDoNotSearch)
     ASSERT_TRUE(valid);
     // With the sheet gone a search would find nothing: the second answer comes from the cache.
     sheet.Unload();
+    EXPECT_EQ(gHeliSheetManager.FindSection(7), nullptr);
     EXPECT_EQ(gHeliSheetManager.FindHeliPoly(bVector2(14.0f, 4.0f)), nullptr);
     EXPECT_FLOAT_EQ(c.GetElevation(bVector2(14.0f, 4.0f), nullptr, &valid), 17.0f);
     EXPECT_TRUE(valid);

@@ -144,6 +144,18 @@ TEST(ParameterMap, IntFieldBlendsInFloatsAndTruncates)
     EXPECT_EQ(a.GetDataInt(kIntField), 0);
 }
 
+TEST(ParameterMap, IntBlendRoundedPastTheIntRangeHoldsAtItsEnd)
+{
+    ParamMapLayerDesc l = FourQuarters("PmBlendBig");
+    l.sets[0] = ParamRecord(kSetSize).Int(4, 2147483647).Bytes();
+    l.sets[1] = ParamRecord(kSetSize).Int(4, 2147483600).Bytes();
+    LoadedMap map(ParameterMapChunk({l}));
+    ParameterAccessorBlend a("PmBlendBig");
+    a.CaptureData(10.0f, 10.0f, 0.5f);
+    a.CaptureData(10.0f, 90.0f, 0.5f); // both round to 2^31 in floats
+    EXPECT_EQ(a.GetDataInt(kIntField), 2147483647);
+}
+
 struct BadMapCase
 {
     const char *what;

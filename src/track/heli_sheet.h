@@ -28,7 +28,7 @@ struct HeliSection
     bPtr32<HeliSection> Prev;
     int32_t SectionNumber;
     int32_t NumPolys;
-    int32_t EndianSwapped; // 0 on disc, 1 once swapped
+    int32_t EndianSwapped;      // 0 on disc, 1 once swapped
     bPtr32<HeliPoly> PolyTable; // set at load: the header + 24
 
     void EndianSwap();

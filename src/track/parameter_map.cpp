@@ -43,7 +43,8 @@ int32_t TruncateToInt(float v, int32_t old)
     return static_cast<int32_t>(v);
 }
 
-template <typename Node> void SwapNodes(Node *nodes, int count)
+template <typename Node>
+void SwapNodes(Node *nodes, int count)
 {
     if constexpr (sizeof(nodes->Children[0]) == 2)
     {
@@ -90,8 +91,7 @@ void ParameterMapLayer::Load(bChunk **cursor)
 
 void ParameterMapLayer::Refuse(bChunk *chunk, int offset, const char *reason)
 {
-    PRINT_string(PRINT_ALERT, "ParameterMap: chunk 0x%08X refused at offset %d: %s\n", chunk->GetID(), offset,
-                 reason);
+    PRINT_string(PRINT_ALERT, "ParameterMap: chunk 0x%08X refused at offset %d: %s\n", chunk->GetID(), offset, reason);
 }
 
 bool ParameterMapLayer::AcceptTable(bChunk *chunk, int64_t expectedSize)
@@ -169,7 +169,8 @@ int QuadDepth(const Node *nodes, int numNodes, int numSets, int node, unsigned c
 } // namespace
 
 // Returns -1 when the tree is sound, else the byte offset of the first node at fault.
-template <typename Node> int ParameterMapLayer::CheckQuadTree(const Node *nodes)
+template <typename Node>
+int ParameterMapLayer::CheckQuadTree(const Node *nodes)
 {
     int numNodes = Header.NumberOfQuadNodes;
     if (numNodes < 1)
@@ -187,92 +188,93 @@ void ParameterMapLayer::LoadSubChunk(bChunk *chunk, int layerSize)
     int64_t fields = Header.NumberOfFields;
     switch (chunk->GetID())
     {
-    case BCHUNK_PARAMETER_MAP_HEADER:
-        if (chunk->GetSize() != static_cast<int>(sizeof(ParameterMapLayerHeader)))
-        {
-            Refuse(chunk, 0, "layer header is not 36 bytes");
-            return;
-        }
-        Unload();
-        SwapWords(data, 9);
-        memcpy(&Header, data, sizeof(Header));
-        if (Header.NumberOfQuadNodes < 0 || Header.NumberOfParameterSets < 0 || Header.SizeOfParameterSet < 0 ||
-            Header.NumberOfFields < 0 || Header.SizeOfParameterSet > layerSize)
-        {
-            // A record larger than its whole layer cannot be read from it, and the blend
-            // accessors would allocate its size.
-            Refuse(chunk, 20, "negative count or a record larger than the layer");
-            Header = ParameterMapLayerHeader();
-            return;
-        }
-        HaveHeader = true;
-        return;
-    case BCHUNK_PARAMETER_MAP_FIELD_TYPES:
-        if (AcceptTable(chunk, fields * 4))
-        {
-            SwapWords(data, Header.NumberOfFields);
-            FieldTypes = data;
-        }
-        return;
-    case BCHUNK_PARAMETER_MAP_FIELD_OFFSETS:
-        if (AcceptTable(chunk, fields * 4))
-        {
-            SwapWords(data, Header.NumberOfFields);
-            if (!CheckFieldOffsets(data))
-                Refuse(chunk, 0, "field offset past the end of a parameter set");
-            else
-                FieldOffsets = data;
-        }
-        return;
-    case BCHUNK_PARAMETER_MAP_DATA:
-        if (FieldTypes == nullptr || FieldOffsets == nullptr)
-        {
-            Refuse(chunk, 0, "no field types and offsets before it");
-            return;
-        }
-        if (AcceptTable(chunk, static_cast<int64_t>(Header.NumberOfParameterSets) * Header.SizeOfParameterSet))
-        {
-            for (int s = 0; s < Header.NumberOfParameterSets; ++s)
-                for (int f = 0; f < Header.NumberOfFields; ++f)
-                {
-                    int type = GetFieldType(f);
-                    if ((type == PARAMETER_SET_TYPE_FLOAT || type == PARAMETER_SET_TYPE_INT) && GetFieldOffset(f) >= 0)
-                        SwapWords(data + static_cast<size_t>(s) * Header.SizeOfParameterSet + GetFieldOffset(f), 1);
-                }
-            ParameterData = data;
-        }
-        return;
-    case BCHUNK_PARAMETER_MAP_QUAD8:
-        if (AcceptTable(chunk, static_cast<int64_t>(Header.NumberOfQuadNodes) * 4))
-        {
-            ParameterMapQuad8 *nodes = reinterpret_cast<ParameterMapQuad8 *>(data);
-            int bad = CheckQuadTree(nodes);
-            if (bad < 0)
-                QuadData8 = nodes;
-            else
-                Refuse(chunk, bad, "quadtree index out of range, loop or too deep");
-        }
-        return;
-    case BCHUNK_PARAMETER_MAP_QUAD16:
-        if (AcceptTable(chunk, static_cast<int64_t>(Header.NumberOfQuadNodes) * 8))
-        {
-            // The nodes are read in place as u16: a misaligned table cannot be.
-            ParameterMapQuad16 *nodes = reinterpret_cast<ParameterMapQuad16 *>(data);
-            if (!chunk->VerifyAlignment(2))
+        case BCHUNK_PARAMETER_MAP_HEADER:
+            if (chunk->GetSize() != static_cast<int>(sizeof(ParameterMapLayerHeader)))
             {
-                Refuse(chunk, 0, "16-bit quadtree not 2-byte aligned");
+                Refuse(chunk, 0, "layer header is not 36 bytes");
                 return;
             }
-            SwapNodes(nodes, Header.NumberOfQuadNodes);
-            int bad = CheckQuadTree(nodes);
-            if (bad < 0)
-                QuadData16 = nodes;
-            else
-                Refuse(chunk, bad, "quadtree index out of range, loop or too deep");
-        }
-        return;
-    default:
-        return;
+            Unload();
+            SwapWords(data, 9);
+            memcpy(&Header, data, sizeof(Header));
+            if (Header.NumberOfQuadNodes < 0 || Header.NumberOfParameterSets < 0 || Header.SizeOfParameterSet < 0 ||
+                Header.NumberOfFields < 0 || Header.SizeOfParameterSet > layerSize)
+            {
+                // A record larger than its whole layer cannot be read from it, and the blend
+                // accessors would allocate its size.
+                Refuse(chunk, 20, "negative count or a record larger than the layer");
+                Header = ParameterMapLayerHeader();
+                return;
+            }
+            HaveHeader = true;
+            return;
+        case BCHUNK_PARAMETER_MAP_FIELD_TYPES:
+            if (AcceptTable(chunk, fields * 4))
+            {
+                SwapWords(data, Header.NumberOfFields);
+                FieldTypes = data;
+            }
+            return;
+        case BCHUNK_PARAMETER_MAP_FIELD_OFFSETS:
+            if (AcceptTable(chunk, fields * 4))
+            {
+                SwapWords(data, Header.NumberOfFields);
+                if (!CheckFieldOffsets(data))
+                    Refuse(chunk, 0, "field offset past the end of a parameter set");
+                else
+                    FieldOffsets = data;
+            }
+            return;
+        case BCHUNK_PARAMETER_MAP_DATA:
+            if (FieldTypes == nullptr || FieldOffsets == nullptr)
+            {
+                Refuse(chunk, 0, "no field types and offsets before it");
+                return;
+            }
+            if (AcceptTable(chunk, static_cast<int64_t>(Header.NumberOfParameterSets) * Header.SizeOfParameterSet))
+            {
+                for (int s = 0; s < Header.NumberOfParameterSets; ++s)
+                    for (int f = 0; f < Header.NumberOfFields; ++f)
+                    {
+                        int type = GetFieldType(f);
+                        if ((type == PARAMETER_SET_TYPE_FLOAT || type == PARAMETER_SET_TYPE_INT) &&
+                            GetFieldOffset(f) >= 0)
+                            SwapWords(data + static_cast<size_t>(s) * Header.SizeOfParameterSet + GetFieldOffset(f), 1);
+                    }
+                ParameterData = data;
+            }
+            return;
+        case BCHUNK_PARAMETER_MAP_QUAD8:
+            if (AcceptTable(chunk, static_cast<int64_t>(Header.NumberOfQuadNodes) * 4))
+            {
+                ParameterMapQuad8 *nodes = reinterpret_cast<ParameterMapQuad8 *>(data);
+                int bad = CheckQuadTree(nodes);
+                if (bad < 0)
+                    QuadData8 = nodes;
+                else
+                    Refuse(chunk, bad, "quadtree index out of range, loop or too deep");
+            }
+            return;
+        case BCHUNK_PARAMETER_MAP_QUAD16:
+            if (AcceptTable(chunk, static_cast<int64_t>(Header.NumberOfQuadNodes) * 8))
+            {
+                // The nodes are read in place as u16: a misaligned table cannot be.
+                ParameterMapQuad16 *nodes = reinterpret_cast<ParameterMapQuad16 *>(data);
+                if (!chunk->VerifyAlignment(2))
+                {
+                    Refuse(chunk, 0, "16-bit quadtree not 2-byte aligned");
+                    return;
+                }
+                SwapNodes(nodes, Header.NumberOfQuadNodes);
+                int bad = CheckQuadTree(nodes);
+                if (bad < 0)
+                    QuadData16 = nodes;
+                else
+                    Refuse(chunk, bad, "quadtree index out of range, loop or too deep");
+            }
+            return;
+        default:
+            return;
     }
 }
 
@@ -287,7 +289,8 @@ void ParameterMapLayer::Unload()
         ParameterAccessors.GetHead()->ClearLayer();
 }
 
-template <typename Node> int ParameterMapLayer::GetParameterSetIndex(const Node *nodes, float x, float y)
+template <typename Node>
+int ParameterMapLayer::GetParameterSetIndex(const Node *nodes, float x, float y)
 {
     float left = Header.QuadLeft;
     float top = Header.QuadTop;
@@ -574,8 +577,7 @@ int LoaderParameterMaps(bChunk *chunk)
     {
         ParameterAccessor *a = offered.RemoveHead();
         a->Next = a->Prev = nullptr;
-        if (a->GetAutoAttachLayerNamehash() == 0 ||
-            !manager->GetDataForLayer(a->GetAutoAttachLayerNamehash(), a, 0))
+        if (a->GetAutoAttachLayerNamehash() == 0 || !manager->GetDataForLayer(a->GetAutoAttachLayerNamehash(), a, 0))
             waiting->AddTail(a);
     }
     return 1;
@@ -591,7 +593,10 @@ int UnloaderParameterMaps(bChunk *chunk)
 
 ParameterAccessor RainAccessor("Rain");
 ParameterAccessor CloudAccessor("Clouds");
-#define TWO_ACCESSORS(type, name) {type(name), type(name)}
+#define TWO_ACCESSORS(type, name)                                                                                      \
+    {                                                                                                                  \
+        type(name), type(name)                                                                                         \
+    }
 ParameterAccessorBlendByDistance WindAccessor[2] = TWO_ACCESSORS(ParameterAccessorBlendByDistance, "Wind");
 ParameterAccessorBlendByDistance FogAccessor[2] = TWO_ACCESSORS(ParameterAccessorBlendByDistance, "Normal Fog");
 ParameterAccessorBlendByDistance RainFogAccessor[2] = TWO_ACCESSORS(ParameterAccessorBlendByDistance, "Rain Fog");

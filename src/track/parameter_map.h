@@ -82,8 +82,10 @@ class ParameterMapLayer : public bTNode<ParameterMapLayer>
     void LoadSubChunk(bChunk *chunk, int layerSize);
     bool AcceptTable(bChunk *chunk, int64_t expectedSize);
     bool CheckFieldOffsets(unsigned char *offsets);
-    template <typename Node> int CheckQuadTree(const Node *nodes);
-    template <typename Node> int GetParameterSetIndex(const Node *nodes, float x, float y);
+    template <typename Node>
+    int CheckQuadTree(const Node *nodes);
+    template <typename Node>
+    int GetParameterSetIndex(const Node *nodes, float x, float y);
     void Refuse(bChunk *chunk, int offset, const char *reason);
 
     ParameterMapLayerHeader Header;

@@ -27,7 +27,10 @@ void WriteLayer(ChunkWriter &w, const ParamMapLayerDesc &l)
     int32_t nodes = l.numNodes >= 0 ? l.numNodes : static_cast<int32_t>(l.quad.size());
     w.Begin(0x3B602).Word(bStringHash(l.name.c_str()));
     w.Float(l.left).Float(l.top).Float(l.right).Float(l.bottom);
-    w.Word(nodes).Word(static_cast<uint32_t>(l.sets.size())).Word(l.setSize).Word(static_cast<uint32_t>(l.types.size()));
+    w.Word(nodes)
+        .Word(static_cast<uint32_t>(l.sets.size()))
+        .Word(l.setSize)
+        .Word(static_cast<uint32_t>(l.types.size()));
     w.End();
     w.Begin(0x3B603);
     for (int32_t t : l.types)
@@ -61,8 +64,7 @@ std::vector<uint8_t> ParameterMapChunk(const std::vector<ParamMapLayerDesc> &lay
     return w.Bytes();
 }
 
-std::vector<uint8_t> HeliSheetChunk(int sectionNumber, const std::vector<HeliPolyDesc> &polys, size_t at,
-                                    int numPolys)
+std::vector<uint8_t> HeliSheetChunk(int sectionNumber, const std::vector<HeliPolyDesc> &polys, size_t at, int numPolys)
 {
     ChunkWriter w;
     w.Begin(0x34159);

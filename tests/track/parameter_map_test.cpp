@@ -74,8 +74,8 @@ TEST_P(ParameterMapQuad, PointsGoToTheirQuarterAndSplitLinesToTheHigherChild)
     ParameterAccessor a("PmQuarters");
     ASSERT_NE(a.GetLayer(), nullptr);
     const QuarterCase cases[] = {
-        {10, 10, 0}, {10, 90, 1}, {90, 10, 2}, {90, 90, 3}, {50, 50, 3}, {49.9f, 50, 1}, {50, 49.9f, 2},
-        {0, 0, 0},   {100, 100, 3}, {150, 90, 0}, {90, -1, 0},
+        {10, 10, 0},    {10, 90, 1}, {90, 10, 2},   {90, 90, 3},  {50, 50, 3}, {49.9f, 50, 1},
+        {50, 49.9f, 2}, {0, 0, 0},   {100, 100, 3}, {150, 90, 0}, {90, -1, 0},
     };
     for (const QuarterCase &c : cases)
     {
@@ -164,17 +164,30 @@ struct BadMapCase
 };
 
 const BadMapCase kBadMaps[] = {
-    {"child index past the nodes", [](ParamMapLayerDesc &l) { l.quad[0] = {1, 2, 3, 5}; }, 10},
-    {"leaf set past the sets", [](ParamMapLayerDesc &l) { l.quad[4] = {0, 4, 0, 0}; }, 10},
-    {"child loops to the root", [](ParamMapLayerDesc &l) { l.quad[0] = {1, 2, 3, 0}; }, 10},
+    {"child index past the nodes",
+     [](ParamMapLayerDesc &l) {
+         l.quad[0] = {1, 2, 3, 5};
+     },
+     10},
+    {"leaf set past the sets",
+     [](ParamMapLayerDesc &l) {
+         l.quad[4] = {0, 4, 0, 0};
+     },
+     10},
+    {"child loops to the root",
+     [](ParamMapLayerDesc &l) {
+         l.quad[0] = {1, 2, 3, 0};
+     },
+     10},
     {"fewer nodes in the header", [](ParamMapLayerDesc &l) { l.numNodes = 4; }, 10},
     {"too deep",
-     [](ParamMapLayerDesc &l) {
+     [](ParamMapLayerDesc &l)
+     {
          l.quad16 = true;
          l.quad.clear();
          for (uint16_t i = 0; i < 40; ++i)
-             l.quad.push_back({static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 1),
-                               static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 1)});
+             l.quad.push_back({static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 1),
+                               static_cast<uint16_t>(i + 1)});
          l.quad.push_back({0, 3, 0, 0});
      },
      10},

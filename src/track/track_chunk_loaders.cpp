@@ -31,13 +31,3 @@ int UnloaderWeatherMan(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_WEATHER_MAN ? 1 : 0;
 }
-
-int LoaderParameterMaps(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_PARAMETER_MAPS ? 1 : 0;
-}
-
-int UnloaderParameterMaps(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_PARAMETER_MAPS ? 1 : 0;
-}

@@ -2,8 +2,8 @@
 // Chunks of the world data that the older loader table hands on: world events (entry 1), visible
 // sections (2), weather (14) and parameter maps (20).
 // TODO: the world-data subsystem completes these (the event manager's triggers, the section
-// visibility sets, the weather records, the parameter maps); until then each loader accepts its
-// own chunk and keeps nothing.
+// visibility sets, the weather records); until then each loader accepts its own chunk and keeps
+// nothing. The parameter maps' loader lives in track/parameter_map.cpp.
 #include <cstdint>
 
 struct bChunk;

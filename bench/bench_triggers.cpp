@@ -111,9 +111,8 @@ void BM_TriggerUpdate(benchmark::State &state)
     World();
     for (auto _ : state)
         WTriggerManager::Get().Update(kDt);
-    state.counters["s_per_body_step"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * (kRigid + kSimple),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_body_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kRigid + kSimple),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TriggerUpdate);
 
@@ -132,9 +131,8 @@ void BM_EveryTrigger(benchmark::State &state)
                     ++hits;
         benchmark::DoNotOptimize(hits);
     }
-    state.counters["s_per_body_step"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * (kRigid + kSimple),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_body_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kRigid + kSimple),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EveryTrigger);
 } // namespace

@@ -65,7 +65,8 @@ void WTrigger::FireEvents(HSIMABLE__ *hSimable)
         gEventDynamicData = EventDynamicData{};
         gEventDynamicData.fPosition = {fPosRadius.x, fPosRadius.y, fPosRadius.z, 1.0f};
         gEventDynamicData.fTrigger = this;
-        gEventDynamicData.fTriggerStimulus = WTriggerManager::Exists() ? WTriggerManager::Get().GetCurrentStimulus() : 0;
+        gEventDynamicData.fTriggerStimulus =
+            WTriggerManager::Exists() ? WTriggerManager::Get().GetCurrentStimulus() : 0;
         gEventDynamicData.fhSimable = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(hSimable));
         EventManager::FireEventList(fEvents, false);
     }

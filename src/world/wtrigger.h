@@ -1,8 +1,8 @@
 #pragma once
 // WTrigger: an invisible volume (box, sphere or vertical cylinder) filed in the world grid whose
 // compiled event list fires when a body it accepts overlaps it. Allocated from the small-object
-// allocator; owns its event list (a block of ::operator new) unless kTriggerFlag_UnManaged. Its grid id is its own address,
-// which fits 32 bits because game memory lies below 4 GB. Main thread only.
+// allocator; owns its event list (a block of ::operator new) unless kTriggerFlag_UnManaged. Its grid id is its own
+// address, which fits 32 bits because game memory lies below 4 GB. Main thread only.
 #include "base/umath.h"
 
 #include <cstddef>

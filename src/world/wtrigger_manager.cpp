@@ -145,8 +145,8 @@ void WTriggerManager::Update(float dT)
         const IRigidBody *body = simable != nullptr ? simable->GetRigidBody() : nullptr;
         if (body != nullptr)
         {
-            bool inside = body->IsSimple() ? CheckCollideSRB(body, rec->mTrigger, dT)
-                                           : CheckCollideRB(body, rec->mTrigger, dT);
+            bool inside =
+                body->IsSimple() ? CheckCollideSRB(body, rec->mTrigger, dT) : CheckCollideRB(body, rec->mTrigger, dT);
             if (inside)
                 continue;
             WTrigger *trigger = rec->mTrigger;
@@ -202,10 +202,12 @@ void WTriggerManager::ProcessRB(IRigidBody *body, float dT)
     unsigned int mask = body->GetTriggerFlags();
     if (mask == 0)
         return;
-    ForEachNearTrigger(body->GetPosition(), body->GetRadius(), [&](WTrigger &trigger) {
-        if (Accepts(trigger, mask) && CheckCollideRB(body, &trigger, dT))
-            SubmitForFire(trigger, body->GetOwner()->GetInstanceHandle());
-    });
+    ForEachNearTrigger(body->GetPosition(), body->GetRadius(),
+                       [&](WTrigger &trigger)
+                       {
+                           if (Accepts(trigger, mask) && CheckCollideRB(body, &trigger, dT))
+                               SubmitForFire(trigger, body->GetOwner()->GetInstanceHandle());
+                       });
 }
 
 void WTriggerManager::ProcessSRB(IRigidBody *body, float dT)
@@ -215,14 +217,16 @@ void WTriggerManager::ProcessSRB(IRigidBody *body, float dT)
     if (mask == 0)
         return;
     float radius = std::max(body->GetRadius(), kMinSimpleSearchRadius);
-    ForEachNearTrigger(body->GetPosition(), radius, [&](WTrigger &trigger) {
-        if (!Accepts(trigger, mask))
-            return;
-        if ((trigger.Flags() & kTriggerFlag_TimeActivated) && !body->GetOwner()->IsOwnedByPlayer())
-            return;
-        if (CheckCollideSRB(body, &trigger, dT))
-            SubmitForFire(trigger, body->GetOwner()->GetInstanceHandle());
-    });
+    ForEachNearTrigger(body->GetPosition(), radius,
+                       [&](WTrigger &trigger)
+                       {
+                           if (!Accepts(trigger, mask))
+                               return;
+                           if ((trigger.Flags() & kTriggerFlag_TimeActivated) && !body->GetOwner()->IsOwnedByPlayer())
+                               return;
+                           if (CheckCollideSRB(body, &trigger, dT))
+                               SubmitForFire(trigger, body->GetOwner()->GetInstanceHandle());
+                       });
 }
 
 bool WTriggerManager::CheckCollideRB(const IRigidBody *body, const WTrigger *trigger, float dT) const
@@ -235,12 +239,12 @@ bool WTriggerManager::CheckCollideRB(const IRigidBody *body, const WTrigger *tri
         return false;
     switch (trigger->Shape())
     {
-    case kTriggerShape_Cylinder:
-        return InHeight(trigger, p, body->GetRadius());
-    case kTriggerShape_Box:
-        return HitsBox(body, trigger, p, dT, false);
-    default:
-        return false;
+        case kTriggerShape_Cylinder:
+            return InHeight(trigger, p, body->GetRadius());
+        case kTriggerShape_Box:
+            return HitsBox(body, trigger, p, dT, false);
+        default:
+            return false;
     }
 }
 
@@ -250,15 +254,15 @@ bool WTriggerManager::CheckCollideSRB(const IRigidBody *body, const WTrigger *tr
     float reach = Reach(body, trigger, dT);
     switch (trigger->Shape())
     {
-    case kTriggerShape_Box:
-        return DirectionOK(trigger, body) && HitsBox(body, trigger, p, dT, true);
-    case kTriggerShape_Sphere:
-        return DistSq(trigger, p) < reach * reach && DirectionOK(trigger, body);
-    case kTriggerShape_Cylinder:
-        return DistSqXZ(trigger, p) < reach * reach && DirectionOK(trigger, body) &&
-               InHeight(trigger, p, body->GetRadius());
-    default:
-        return false;
+        case kTriggerShape_Box:
+            return DirectionOK(trigger, body) && HitsBox(body, trigger, p, dT, true);
+        case kTriggerShape_Sphere:
+            return DistSq(trigger, p) < reach * reach && DirectionOK(trigger, body);
+        case kTriggerShape_Cylinder:
+            return DistSqXZ(trigger, p) < reach * reach && DirectionOK(trigger, body) &&
+                   InHeight(trigger, p, body->GetRadius());
+        default:
+            return false;
     }
 }
 
@@ -281,11 +285,13 @@ void WTriggerManager::SubmitForFire(WTrigger &trigger, HSIMABLE__ *hSimable)
 void WTriggerManager::GetIntersectingTriggers(const UMath::Vector3 &point, float radius, WTriggerList *out)
 {
     ++fIterCount;
-    ForEachNearTrigger(point, radius, [&](WTrigger &trigger) {
-        float reach = radius + trigger.fPosRadius.w;
-        if (DistSqXZ(&trigger, point) < reach * reach)
-            out->push_back(&trigger);
-    });
+    ForEachNearTrigger(point, radius,
+                       [&](WTrigger &trigger)
+                       {
+                           float reach = radius + trigger.fPosRadius.w;
+                           if (DistSqXZ(&trigger, point) < reach * reach)
+                               out->push_back(&trigger);
+                       });
 }
 
 void WTriggerManager::DeleteRefs(const WTrigger *trigger)

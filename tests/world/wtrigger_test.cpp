@@ -108,11 +108,13 @@ constexpr unsigned int kOn = kTriggerFlag_Enabled | kTriggerFlag_BodyActivated |
 
 std::vector<Row> Rows()
 {
-    auto disableAt2 = [](int step, WTrigger *&t) {
+    auto disableAt2 = [](int step, WTrigger *&t)
+    {
         if (step == 2)
             t->Disable();
     };
-    auto deleteAt2 = [](int step, WTrigger *&t) {
+    auto deleteAt2 = [](int step, WTrigger *&t)
+    {
         if (step == 2)
         {
             WGridManagedDynamicElem::AddElem(&t->fPosRadius, nullptr, WGrid_kTrigger, t->GridID());
@@ -121,7 +123,8 @@ std::vector<Row> Rows()
             EXPECT_EQ(WTriggerManager::Get().NumPendingExits(), 0u);
         }
     };
-    auto silence = [](int step, WTrigger *&) {
+    auto silence = [](int step, WTrigger *&)
+    {
         if (step == 0)
             WTriggerManager::Get().DisableSilencables();
         if (step == 2)
@@ -136,9 +139,18 @@ std::vector<Row> Rows()
         {"plain, simple body", 2, kOn, true, kThrough, {{1, 1}, {2, 1}, {3, 1}}},
         {"one-shot once", 2, kOn | kTriggerFlag_OneShot, false, kThrough, {{1, 1}}},
         {"fire on exit once on leaving", 2, kOn | kTriggerFlag_FireOnExit, false, kThrough, {{4, 2}}},
-        {"fire on exit and entry", 2, kOn | kTriggerFlag_FireOnExit | kTriggerFlag_FireOnEntry, false, kThrough,
+        {"fire on exit and entry",
+         2,
+         kOn | kTriggerFlag_FireOnExit | kTriggerFlag_FireOnEntry,
+         false,
+         kThrough,
          {{1, 1}, {2, 1}, {3, 1}, {4, 2}}},
-        {"silencable skipped and restarted", 2, kOn | kTriggerFlag_Silencable, false, kThrough, {{2, 1}, {3, 1}},
+        {"silencable skipped and restarted",
+         2,
+         kOn | kTriggerFlag_Silencable,
+         false,
+         kThrough,
+         {{2, 1}, {3, 1}},
          silence},
         {"box, complex body", 1, kOn, false, kThrough, {{1, 1}, {2, 1}, {3, 1}}},
         {"box, simple body", 1, kOn, true, kThrough, {{1, 1}, {2, 1}, {3, 1}}},
@@ -147,11 +159,23 @@ std::vector<Row> Rows()
         {"unknown shape never collides", 0, kOn, false, kThrough, {}},
         {"activation bits not shared", 2, kOn, false, kThrough, {}, nullptr, {0, 0, 1}, kTriggerFlag_AIActivated},
         {"activation mask 0", 2, kOn, false, kThrough, {}, nullptr, {0, 0, 1}, 0},
-        {"use entry along local Z", 2, kOn | kTriggerFlag_UseEntry, false, kThrough, {{1, 1}, {2, 1}, {3, 1}}, nullptr,
+        {"use entry along local Z",
+         2,
+         kOn | kTriggerFlag_UseEntry,
+         false,
+         kThrough,
+         {{1, 1}, {2, 1}, {3, 1}},
+         nullptr,
          {1, 0, 0}},
         {"use entry against local Z", 2, kOn | kTriggerFlag_UseEntry, false, kThrough, {}, nullptr, {-1, 0, 0}},
-        {"use entry in the exit pass", 2, kOn | kTriggerFlag_UseEntry | kTriggerFlag_FireOnExit, false, turning,
-         {{2, 2}}, nullptr, {1, 0, 0}},
+        {"use entry in the exit pass",
+         2,
+         kOn | kTriggerFlag_UseEntry | kTriggerFlag_FireOnExit,
+         false,
+         turning,
+         {{2, 2}},
+         nullptr,
+         {1, 0, 0}},
         {"exactly at reach, complex body", 2, kOn, false, {{21.5f, 1, 0}}, {{0, 1}}},
         {"exactly at reach, simple body", 2, kOn, true, {{21.5f, 1, 0}}, {}},
         {"destroyed trigger drops its exit", 2, kOn | kTriggerFlag_FireOnExit, false, kThrough, {}, deleteAt2},

@@ -69,6 +69,9 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     explicit GManager(const char *packFileName);
     ~GManager() override;
 
+    // Puts back the pursuit-breaker icons of one world section whose props are rebuilt.
+    void RestorePursuitBreakerIcons(int section);
+
     bool InitializeVaults(Attrib::VaultError *error);
     void InitializeRaceStreaming();
 

@@ -1,9 +1,3 @@
 #pragma once
-// The prop spawners as start-up calls them.
-// TODO: the prop-spawner work completes this; until then it does nothing.
-
-class SmokeableSpawner
-{
-  public:
-    static void Init();
-};
+// The prop spawners as start-up calls them (SmokeableSpawner::Init).
+#include "physics/smokeable_spawner.h"

@@ -1,0 +1,42 @@
+// Spawner-pack chunks as the resource loader hands them on: the input is one chunk given to the
+// pack loader, then (when its counts lie inside the chunk) loaded into the section memory as a
+// section load would, with an override table for the spawners' instances, unloaded, and handed
+// to the loader again from the same memory (already swapped) and to the unloader.
+#include "base/chunk.h"
+#include "game_buffer.h"
+#include "physics/smokeable_spawner.h"
+#include "track/scenery_lookup.h"
+
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < sizeof(bChunk) || size > 1u << 20)
+        return 0;
+    fuzz::GameBuffer file(data, size);
+    bChunk *chunk = reinterpret_cast<bChunk *>(file.Data());
+    if (chunk->GetSize() < 0 || static_cast<size_t>(chunk->GetSize()) > size - sizeof(bChunk))
+        return 0;
+    std::vector<SceneryOverrideInfo> overrides(64, SceneryOverrideInfo{0, 0, 0, 0});
+    SetSceneryOverrideInfos(overrides.data(), static_cast<int>(overrides.size()));
+    SmokeableSpawnerPack::Loader(chunk);
+    if (SmokeableSpawnerPack *pack = SmokeableSpawnerPack::FromChunk(chunk, false))
+    {
+        pack->EndianSwap();
+        pack->OnLoad(0);
+        pack->OnUnload();
+        pack->OnLoad(SmokeableSpawner::kExcludeRacing);
+        pack->OnUnload();
+        for (int i = 0; i < pack->NumSmokeableSpawners; ++i)
+        {
+            pack->Spawners()[i].GetRenderMesh();
+            pack->Spawners()[i].GetRenderHeirarchy();
+        }
+    }
+    SmokeableSpawnerPack::Loader(chunk);
+    SmokeableSpawnerPack::Unloader(chunk);
+    SetSceneryOverrideInfos(nullptr, 0);
+    TheSmokeableSections.ResetPropTimers();
+    return 0;
+}

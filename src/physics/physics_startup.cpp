@@ -1,3 +1,0 @@
-#include "physics/physics_startup.h"
-
-void SmokeableSpawner::Init() {}

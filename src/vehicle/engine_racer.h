@@ -150,6 +150,8 @@ class EngineRacer : public VehicleBehavior,
     float GetAngularVelocity() const { return mAngularVelocity; }
     float GetThrottle() const { return mThrottle; }
     float GetPeakTorque() const { return mPeakTorque; }
+    float GetGearShiftTimer() const { return mGearShiftTimer; }
+    float GetSportShifting() const { return mSportShifting; }
     float GetShiftUpRPM(GearID gear) const { return mShiftUpRPM[gear]; }
     float GetShiftDownRPM(GearID gear) const { return mShiftDownRPM[gear]; }
 

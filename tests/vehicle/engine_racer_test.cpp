@@ -2,6 +2,7 @@
 
 #include "support/report_log.h"
 #include "vehicle/iinput.h"
+#include "vehicle/isuspension.h"
 #include "vehicle/racer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,11 @@ class EngineRacerTest : public ::testing::Test
         cars[1].SetArray("transmission", "GEAR_EFFICIENCY",
                          {0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
         cars[2].SetArray("engine", "SPEED_LIMITER", {20.0f, 10.0f});
+        for (const char *name : {"fwd", "awd", "rwd"})
+            cars.push_back(EngineCar(name));
+        cars[3].Set("transmission", "TORQUE_SPLIT", 1.0f);
+        cars[4].Set("transmission", "TORQUE_SPLIT", 0.5f);
+        cars[5].Set("transmission", "TORQUE_SPLIT", 0.0f);
         return cars;
     }
 
@@ -215,6 +221,61 @@ TEST_F(EngineRacerTest, SpeedLimiterCapsTheSpeedometer)
     EngineRacer *plain = Make("racer");
     ASSERT_NE(plain, nullptr);
     EXPECT_GT(plain->GetMaxSpeedometer(), 20.0f);
+}
+
+TEST_F(EngineRacerTest, ShiftTimeIsShiftSpeedTimesTheTargetRatio)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->Shift(G_THIRD));
+    EXPECT_FLOAT_EQ(engine->GetGearShiftTimer(), 0.2f * 1.5f);
+    ASSERT_TRUE(engine->Shift(G_SECOND)); // a plain Shift is not held back by the change in progress
+    EXPECT_FLOAT_EQ(engine->GetGearShiftTimer(), 0.2f * 2.1f * 0.25f);
+    EXPECT_EQ(engine->GetGear(), G_SECOND);
+}
+
+TEST_F(EngineRacerTest, ManualShiftHoldsTheAutomaticGearbox)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->SportShift(G_NEUTRAL));
+    EXPECT_FALSE(engine->SportShift(G_REVERSE));
+    EXPECT_FALSE(engine->SportShift(G_FIRST));
+    ASSERT_TRUE(engine->SportShift(G_SECOND));
+    EXPECT_FLOAT_EQ(engine->GetSportShifting(), 1.25f);
+    EXPECT_EQ(engine->GetGear(), G_SECOND);
+}
+
+// Airborne driven wheels are held to the engine's limit and stopped when turning against it;
+// only the driven axle is touched.
+TEST_F(EngineRacerTest, FreeWheelLimitTouchesOnlyTheDrivenWheels)
+{
+    struct Case
+    {
+        const char *car;
+        bool front, rear;
+    };
+    for (const Case &c : {Case{"fwd", true, false}, Case{"awd", true, true}, Case{"rwd", false, true}})
+    {
+        PVehicle *car = world.Create(c.car, {0.0f, 30.0f, 0.0f});
+        ASSERT_NE(car, nullptr);
+        auto *engine = dynamic_cast<EngineRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
+        ASSERT_NE(engine, nullptr);
+        ISuspension *suspension = car->Find<ISuspension>();
+        ASSERT_NE(suspension, nullptr);
+        for (unsigned int i = 0; i < 4; ++i)
+            ASSERT_FALSE(suspension->IsWheelOnGround(i));
+        const float start[4] = {100.0f, -5.0f, 100.0f, -5.0f};
+        for (int i = 0; i < 4; ++i)
+            suspension->SetWheelAngularVelocity(i, start[i]);
+        engine->LimitFreeWheels(40.0f);
+        for (int i = 0; i < 4; ++i)
+        {
+            const bool driven = i < 2 ? c.front : c.rear;
+            const float expected = !driven ? start[i] : (start[i] > 0.0f ? 40.0f : 0.0f);
+            EXPECT_FLOAT_EQ(suspension->GetWheelAngularVelocity(i), expected) << c.car << " wheel " << i;
+        }
+    }
 }
 
 TEST(EngineSmoothRPM, LimitsTheFallAndBlends)

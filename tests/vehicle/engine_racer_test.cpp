@@ -278,6 +278,55 @@ TEST_F(EngineRacerTest, FreeWheelLimitTouchesOnlyTheDrivenWheels)
     }
 }
 
+TEST_F(EngineRacerTest, OffThrottleTheEngineBrakesAgainstTheWheels)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90);
+    Input(vehicle)->controls.fGas = 1.0f;
+    world.Step(90);
+    ASSERT_GT(engine->GetTransmissionVelocity(), engine->GetMinRPM() * 0.104719765f);
+    Input(vehicle)->controls.fGas = 0.0f;
+    world.Step(2);
+    ASSERT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
+    EXPECT_TRUE(engine->IsEngineBraking());
+    EXPECT_LT(engine->GetDriveTorque(), 0.0f);
+    EXPECT_FLOAT_EQ(engine->GetHorsePower(), 0.0f);
+}
+
+TEST_F(EngineRacerTest, SabotagedEngineBlowsWhenItsTimeComesAndRepairs)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(30);
+    Input(vehicle)->controls.fGas = 1.0f;
+    engine->Sabotage(0.5f);
+    EXPECT_TRUE(engine->IsSabotaged());
+    world.Step(20);
+    EXPECT_FALSE(engine->IsBlown());
+    world.Step(20);
+    EXPECT_TRUE(engine->IsBlown());
+    EXPECT_FALSE(engine->IsSabotaged());
+    world.Step(1);
+    EXPECT_FLOAT_EQ(engine->GetThrottle(), 0.0f); // a blown engine takes no throttle
+    engine->Repair();
+    EXPECT_FALSE(engine->IsBlown());
+    world.Step(1);
+    EXPECT_FLOAT_EQ(engine->GetThrottle(), 1.0f);
+}
+
+TEST_F(EngineRacerTest, ChargeNOSStaysInTheBottle)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    engine->ChargeNOS(-0.3f);
+    EXPECT_FLOAT_EQ(engine->GetNOSCapacity(), 0.7f);
+    engine->ChargeNOS(5.0f);
+    EXPECT_FLOAT_EQ(engine->GetNOSCapacity(), 1.0f);
+    engine->ChargeNOS(-5.0f);
+    EXPECT_FLOAT_EQ(engine->GetNOSCapacity(), 0.0f);
+}
+
 TEST(EngineSmoothRPM, LimitsTheFallAndBlends)
 {
     // Rising: a plain blend.

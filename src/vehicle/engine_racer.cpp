@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -45,22 +46,42 @@ float ClutchPlayTable(float key)
     return kClutchPlayValues[4];
 }
 
-// The gear count from data, held to the GearID values; a longer array is reported once per
-// collection.
-int BoundGearCount(const Attrib::Gen::transmission &t)
+// Over-long gear arrays in use, with the number of engines bound to each: a collection is
+// reported when its first engine binds it, and forgotten when its last engine goes.
+std::vector<std::pair<const Attrib::Collection *, int>> &OverlongGearSets()
 {
-    static std::vector<const Attrib::Collection *> reported;
+    static std::vector<std::pair<const Attrib::Collection *, int>> sets;
+    return sets;
+}
+
+// The gear count from data, held to the GearID values.
+int BoundGearCount(const Attrib::Gen::transmission &t, bool &held)
+{
     const unsigned int n = t.Num_GEAR_RATIO();
-    if (n <= static_cast<unsigned int>(G_MAX))
+    held = n > static_cast<unsigned int>(G_MAX);
+    if (!held)
         return static_cast<int>(n);
     const Attrib::Collection *c = t.GetConstCollection();
-    if (std::find(reported.begin(), reported.end(), c) == reported.end())
+    auto &sets = OverlongGearSets();
+    auto it = std::find_if(sets.begin(), sets.end(), [c](const auto &entry) { return entry.first == c; });
+    if (it != sets.end())
+        ++it->second;
+    else
     {
-        reported.push_back(c);
+        sets.emplace_back(c, 1);
         bReleasePrintf("EngineRacer: transmission 0x%08x has %u gear ratios; the gears past %d are ignored\n",
                        t.GetCollection(), n, G_MAX);
     }
     return G_MAX;
+}
+
+void ReleaseGearCount(const Attrib::Gen::transmission &t)
+{
+    const Attrib::Collection *c = t.GetConstCollection();
+    auto &sets = OverlongGearSets();
+    auto it = std::find_if(sets.begin(), sets.end(), [c](const auto &entry) { return entry.first == c; });
+    if (it != sets.end() && --it->second <= 0)
+        sets.erase(it);
 }
 } // namespace
 
@@ -91,7 +112,7 @@ EngineRacer::EngineRacer(const BehaviorParams &params)
       mEngineInfo(params.fowner->GetAttributes()), mTranyInfo(params.fowner->GetAttributes()),
       mTireInfo(params.fowner->GetAttributes()), mRPM(0.0f), mShiftStatus(SHIFT_STATUS_NONE),
       mShiftPotential(SHIFT_POTENTIAL_NONE), mPeakTorque(0.0f), mPeakTorqueRPM(0.0f), mMaxHP(0.0f), mClutch{},
-      mBlown(false), mSabotage(0.0f), mNumGears(BoundGearCount(mTranyInfo))
+      mBlown(false), mSabotage(0.0f), mNumGears(BoundGearCount(mTranyInfo, mGearsClamped))
 {
     mIInput = mOwner->Find<IInput>();
     mSuspension = mOwner->Find<ISuspension>();
@@ -102,7 +123,11 @@ EngineRacer::EngineRacer(const BehaviorParams &params)
 }
 
 // The six interfaces leave the owner's list as their destructors run.
-EngineRacer::~EngineRacer() {}
+EngineRacer::~EngineRacer()
+{
+    if (mGearsClamped)
+        ReleaseGearCount(mTranyInfo);
+}
 
 void EngineRacer::OnBehaviorChange(const UCrc32 &mechanic)
 {

@@ -194,6 +194,7 @@ class EngineRacer : public VehicleBehavior,
     float mMaxHP;
     Clutch mClutch;
     bool mBlown;
-    float mSabotage; // simulation time of the blow; 0 none
-    int mNumGears;   // GEAR_RATIO entries bound, at most G_MAX
+    float mSabotage;            // simulation time of the blow; 0 none
+    bool mGearsClamped = false; // GEAR_RATIO was longer than G_MAX (set before mNumGears)
+    int mNumGears;              // GEAR_RATIO entries bound, at most G_MAX
 };

@@ -327,6 +327,26 @@ TEST_F(EngineRacerTest, ChargeNOSStaysInTheBottle)
     EXPECT_FLOAT_EQ(engine->GetNOSCapacity(), 0.0f);
 }
 
+TEST_F(EngineRacerTest, NoUpshiftWithTheWheelsInTheAir)
+{
+    PVehicle *car = world.Create("racer", {0.0f, 30.0f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    auto *engine = dynamic_cast<EngineRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
+    ASSERT_NE(engine, nullptr);
+    ISuspension *suspension = car->Find<ISuspension>();
+    ASSERT_NE(suspension, nullptr);
+    Input(car)->controls.fGas = 1.0f;
+    for (int step = 0; step < 10; ++step)
+    {
+        for (int i = 0; i < 4; ++i)
+            suspension->SetWheelAngularVelocity(i, 200.0f);
+        world.Step(1);
+        ASSERT_EQ(suspension->GetNumWheelsOnGround(), 0);
+    }
+    EXPECT_EQ(engine->GetShiftPotential(), SHIFT_POTENTIAL_UP);
+    EXPECT_EQ(engine->GetGear(), G_FIRST);
+}
+
 TEST(EngineSmoothRPM, LimitsTheFallAndBlends)
 {
     // Rising: a plain blend.

@@ -191,7 +191,8 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
     ATTR(float, FLYWHEEL_MASS) \
     ATTR(float, MAX_RPM) \
     ATTR(float, RED_LINE) \
-    ATTR(float, IDLE)
+    ATTR(float, IDLE) \
+    ATTR_ARRAY(float, ENGINE_BRAKING)
 
 #define ATTRIB_GEN_SCHEMA_induction(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(float, LOW_BOOST) \
@@ -202,7 +203,8 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
 
 #define ATTRIB_GEN_SCHEMA_nos(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(float, TORQUE_BOOST) \
-    ATTR(float, NOS_CAPACITY)
+    ATTR(float, NOS_CAPACITY) \
+    ATTR(float, FLOW_RATE)
 
 #define ATTRIB_GEN_SCHEMA_transmission(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR_ARRAY(float, GEAR_RATIO) \
@@ -210,7 +212,9 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
     ATTR(float, FINAL_GEAR) \
     ATTR(float, TORQUE_CONVERTER) \
     ATTR(float, TORQUE_SPLIT) \
-    ATTR_ARRAY(float, DIFFERENTIAL)
+    ATTR_ARRAY(float, DIFFERENTIAL) \
+    ATTR(float, CLUTCH_SLIP) \
+    ATTR(float, SHIFT_SPEED)
 
 #define ATTRIB_GEN_SCHEMA_tires(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(AxlePair, RIM_SIZE) \

@@ -327,6 +327,7 @@ void AddCarClasses(VaultSchema &schema)
     ClassDesc &e = schema.Class("engine");
     Array(e, "TORQUE", "float");
     Array(e, "SPEED_LIMITER", "float");
+    Array(e, "ENGINE_BRAKING", "float");
     for (const char *name : {"FLYWHEEL_MASS", "MAX_RPM", "RED_LINE", "IDLE"})
         Field(e, name, "float");
     ClassDesc &i = schema.Class("induction");
@@ -335,6 +336,7 @@ void AddCarClasses(VaultSchema &schema)
     ClassDesc &n = schema.Class("nos");
     Field(n, "TORQUE_BOOST", "float");
     Field(n, "NOS_CAPACITY", "float");
+    Field(n, "FLOW_RATE", "float");
     ClassDesc &t = schema.Class("transmission");
     Array(t, "GEAR_RATIO", "float");
     Array(t, "GEAR_EFFICIENCY", "float");
@@ -342,6 +344,8 @@ void AddCarClasses(VaultSchema &schema)
     Field(t, "TORQUE_CONVERTER", "float");
     Field(t, "TORQUE_SPLIT", "float");
     Array(t, "DIFFERENTIAL", "float");
+    Field(t, "CLUTCH_SLIP", "float");
+    Field(t, "SHIFT_SPEED", "float");
     ClassDesc &ti = schema.Class("tires");
     for (const char *name : {"RIM_SIZE", "SECTION_WIDTH", "ASPECT_RATIO", "STATIC_GRIP", "DYNAMIC_GRIP", "GRIP_SCALE"})
         Field(ti, name, "AxlePair");

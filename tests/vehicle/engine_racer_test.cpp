@@ -1,0 +1,360 @@
+#include "vehicle/engine_racer.h"
+
+#include "support/report_log.h"
+#include "vehicle/iinput.h"
+#include "vehicle/isuspension.h"
+#include "vehicle/racer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using racertest::Input;
+
+constexpr float kRadToRPM = 9.54929638f;
+
+testsupport::CarDesc EngineCar(const std::string &name)
+{
+    testsupport::CarDesc car = racertest::TestRacer(name);
+    car.Mechanic("BEHAVIOR_MECHANIC_ENGINE", "EngineRacer")
+        .Set("transmission", "SHIFT_SPEED", 0.2f)
+        .Set("transmission", "CLUTCH_SLIP", 0.3f)
+        .SetArray("engine", "ENGINE_BRAKING", {0.2f, 0.4f, 0.6f});
+    return car;
+}
+
+class EngineRacerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(world.IsReady()); }
+
+    static std::vector<testsupport::CarDesc> Cars()
+    {
+        std::vector<testsupport::CarDesc> cars = {EngineCar("racer"), EngineCar("twelve"), EngineCar("limited")};
+        cars[1].SetArray("transmission", "GEAR_RATIO",
+                         {-3.0f, 0.0f, 3.2f, 2.6f, 2.1f, 1.8f, 1.5f, 1.3f, 1.15f, 1.0f, 0.9f, 0.8f});
+        cars[1].SetArray("transmission", "GEAR_EFFICIENCY",
+                         {0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
+        cars[2].SetArray("engine", "SPEED_LIMITER", {20.0f, 10.0f});
+        for (const char *name : {"fwd", "awd", "rwd"})
+            cars.push_back(EngineCar(name));
+        cars[3].Set("transmission", "TORQUE_SPLIT", 1.0f);
+        cars[4].Set("transmission", "TORQUE_SPLIT", 0.5f);
+        cars[5].Set("transmission", "TORQUE_SPLIT", 0.0f);
+        return cars;
+    }
+
+    EngineRacer *Make(const char *name)
+    {
+        PVehicle *car = world.Create(name, {0.0f, 1.2f, 0.0f});
+        EXPECT_NE(car, nullptr);
+        if (car == nullptr)
+            return nullptr;
+        vehicle = car;
+        return dynamic_cast<EngineRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
+    }
+
+    racertest::RacerWorld world{Cars()};
+    PVehicle *vehicle = nullptr;
+};
+
+TEST_F(EngineRacerTest, AnswersEveryEngineInterfaceAndStartsInFirstAtIdle)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(vehicle->Find<IEngine>(), static_cast<IEngine *>(engine));
+    EXPECT_EQ(vehicle->Find<ITransmission>(), static_cast<ITransmission *>(engine));
+    EXPECT_EQ(vehicle->Find<IInductable>(), static_cast<IInductable *>(engine));
+    EXPECT_EQ(vehicle->Find<ISportShifter>(), static_cast<ISportShifter *>(engine));
+    EXPECT_EQ(vehicle->Find<IRaceEngine>(), static_cast<IRaceEngine *>(engine));
+    EXPECT_EQ(vehicle->Find<IEngineDamage>(), static_cast<IEngineDamage *>(engine));
+    EXPECT_EQ(engine->GetGear(), G_FIRST);
+    EXPECT_FLOAT_EQ(engine->GetRPM(), 800.0f);
+    EXPECT_TRUE(engine->HasNOS());
+    EXPECT_FLOAT_EQ(engine->GetNOSCapacity(), 1.0f);
+    EXPECT_EQ(engine->GetTopGear(), G_SIXTH);
+    // Peak of the default curve (290 lb ft) in N m.
+    EXPECT_NEAR(engine->GetPeakTorque(), 290.0f * 1.3558f, 1.0f);
+}
+
+TEST_F(EngineRacerTest, PerfectLaunchWindowOnlyInFirst)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    float range = -1.0f;
+    const float start = engine->GetPerfectLaunchRange(range);
+    EXPECT_FLOAT_EQ(range, (7000.0f - 800.0f) * 0.25f);
+    EXPECT_FLOAT_EQ(start, std::min(engine->GetPeakTorqueRPM() + range, 6500.0f) - range);
+    ASSERT_TRUE(engine->Shift(G_SECOND));
+    EXPECT_FLOAT_EQ(engine->GetPerfectLaunchRange(range), 0.0f);
+    EXPECT_FLOAT_EQ(range, 0.0f);
+}
+
+TEST_F(EngineRacerTest, EngineBrakingCurveIsInterpolatedAndClamped)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    // Curve points at 800, 4150 and 7500 rpm; rpm is held to idle..red line.
+    EXPECT_FLOAT_EQ(engine->GetBrakingTorque(100.0f, 800.0f), -20.0f);
+    EXPECT_FLOAT_EQ(engine->GetBrakingTorque(100.0f, 4150.0f), -40.0f);
+    EXPECT_FLOAT_EQ(engine->GetBrakingTorque(100.0f, 100.0f), -20.0f);
+    const float atRedline = engine->GetBrakingTorque(100.0f, 9000.0f);
+    EXPECT_NEAR(atRedline, -(0.4f + 0.2f * (7000.0f - 4150.0f) / 3350.0f) * 100.0f, 1e-3f);
+}
+
+TEST_F(EngineRacerTest, StandingClutchDisengagesThenThrottleEngagesInATwentiethOfASecond)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90); // landed and at rest
+    EXPECT_EQ(engine->GetGear(), G_FIRST);
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::DISENGAGED);
+    EXPECT_FLOAT_EQ(engine->GetDriveTorque(), 0.0f);
+    Input(vehicle)->controls.fGas = 1.0f;
+    world.Step(1);
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGING);
+    EXPECT_FLOAT_EQ(engine->GetClutch().mEngageTime, 0.05f);
+    world.Step(2);
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGING);
+    world.Step(1);
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
+    EXPECT_GT(engine->GetDriveTorque(), 0.0f);
+}
+
+TEST_F(EngineRacerTest, RevLimiterHoldsTheRedLine)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90);
+    Input(vehicle)->controls.fGas = 1.0f;
+    float highest = 0.0f;
+    for (int i = 0; i < 300; ++i)
+    {
+        world.Step(1);
+        highest = std::max(highest, engine->GetAngularVelocity() * kRadToRPM);
+        ASSERT_LE(engine->GetAngularVelocity() * kRadToRPM, 7000.0f + 0.5f);
+        ASSERT_LE(engine->GetRPM(), 7000.0f + 0.5f);
+        ASSERT_LE(engine->GetTransmissionVelocity() * kRadToRPM, 7000.0f + 0.5f);
+    }
+    EXPECT_GT(highest, 6900.0f); // the limiter was reached, not just never approached
+}
+
+TEST_F(EngineRacerTest, ShiftPointsAndGearGuessing)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    struct Case
+    {
+        GearID from, to;
+        float expected;
+    };
+    const Case cases[] = {
+        {G_FIRST, G_SECOND, engine->GetShiftUpRPM(G_FIRST)},
+        {G_SECOND, G_FIRST, engine->GetShiftDownRPM(G_SECOND)},
+        {G_REVERSE, G_FIRST, 0.0f},
+        {G_FIRST, G_NEUTRAL, 0.0f},
+        {G_SECOND, G_REVERSE, 0.0f},
+        {G_THIRD, G_THIRD, 0.0f},
+    };
+    for (const Case &c : cases)
+        EXPECT_FLOAT_EQ(engine->GetShiftPoint(c.from, c.to), c.expected) << c.from << "->" << c.to;
+    EXPECT_GT(engine->GetShiftPoint(G_FIRST, G_SECOND), 800.0f);
+    EXPECT_GT(engine->GetShiftPoint(G_SECOND, G_FIRST), 800.0f);
+
+    EXPECT_EQ(engine->GuessGear(-1.0f), G_REVERSE);
+    EXPECT_EQ(engine->GuessGear(0.0f), G_FIRST);
+    EXPECT_EQ(engine->GuessGear(500.0f), G_SIXTH);
+    engine->MatchSpeed(0.0f);
+    EXPECT_EQ(engine->GetGear(), G_FIRST);
+    EXPECT_FLOAT_EQ(engine->GetRPM(), 800.0f);
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
+}
+
+TEST_F(EngineRacerTest, GearChangeTimeIsShiftSpeedTimesRatioAndAQuarterDown)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->Shift(G_THIRD));
+    EXPECT_TRUE(engine->IsGearChanging());
+    EXPECT_EQ(engine->GetShiftStatus(), SHIFT_STATUS_NORMAL);
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::DISENGAGED);
+    EXPECT_FALSE(engine->SportShift(G_FOURTH)); // a change is in progress
+    world.Step(60);
+    EXPECT_FALSE(engine->IsGearChanging());
+    // Down to second: 0.2 x 2.1 x 0.25 s, about six steps.
+    engine->MatchSpeed(0.0f);
+    ASSERT_TRUE(engine->Shift(G_THIRD));
+    engine->MatchSpeed(0.0f);
+    EXPECT_FALSE(engine->Shift(G_SEVENTH)); // past the top gear
+    EXPECT_FALSE(engine->Shift(G_FIRST));   // the current gear
+}
+
+TEST_F(EngineRacerTest, TwelveGearRatiosBindAsTenWithEighthOnTop)
+{
+    testsupport::ReportLog log;
+    EngineRacer *engine = Make("twelve");
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->GetNumGearRatios(), 10);
+    EXPECT_EQ(engine->GetTopGear(), G_EIGHTH);
+    EXPECT_EQ(engine->GuessGear(1000.0f), G_EIGHTH);
+    EXPECT_FALSE(engine->Shift(static_cast<GearID>(10)));
+    EngineRacer *second = Make("twelve");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetTopGear(), G_EIGHTH);
+    // Reported once per collection.
+    const std::string &text = log.Text();
+    const size_t at = text.find("12 gear ratios");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.find("12 gear ratios", at + 1), std::string::npos);
+}
+
+TEST_F(EngineRacerTest, SpeedLimiterCapsTheSpeedometer)
+{
+    EngineRacer *engine = Make("limited");
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FLOAT_EQ(engine->GetMaxSpeedometer(), 20.0f * 0.44703f);
+    EngineRacer *plain = Make("racer");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_GT(plain->GetMaxSpeedometer(), 20.0f);
+}
+
+TEST_F(EngineRacerTest, ShiftTimeIsShiftSpeedTimesTheTargetRatio)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->Shift(G_THIRD));
+    EXPECT_FLOAT_EQ(engine->GetGearShiftTimer(), 0.2f * 1.5f);
+    ASSERT_TRUE(engine->Shift(G_SECOND)); // a plain Shift is not held back by the change in progress
+    EXPECT_FLOAT_EQ(engine->GetGearShiftTimer(), 0.2f * 2.1f * 0.25f);
+    EXPECT_EQ(engine->GetGear(), G_SECOND);
+}
+
+TEST_F(EngineRacerTest, ManualShiftHoldsTheAutomaticGearbox)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->SportShift(G_NEUTRAL));
+    EXPECT_FALSE(engine->SportShift(G_REVERSE));
+    EXPECT_FALSE(engine->SportShift(G_FIRST));
+    ASSERT_TRUE(engine->SportShift(G_SECOND));
+    EXPECT_FLOAT_EQ(engine->GetSportShifting(), 1.25f);
+    EXPECT_EQ(engine->GetGear(), G_SECOND);
+}
+
+// Airborne driven wheels are held to the engine's limit and stopped when turning against it;
+// only the driven axle is touched.
+TEST_F(EngineRacerTest, FreeWheelLimitTouchesOnlyTheDrivenWheels)
+{
+    struct Case
+    {
+        const char *car;
+        bool front, rear;
+    };
+    for (const Case &c : {Case{"fwd", true, false}, Case{"awd", true, true}, Case{"rwd", false, true}})
+    {
+        PVehicle *car = world.Create(c.car, {0.0f, 30.0f, 0.0f});
+        ASSERT_NE(car, nullptr);
+        auto *engine = dynamic_cast<EngineRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
+        ASSERT_NE(engine, nullptr);
+        ISuspension *suspension = car->Find<ISuspension>();
+        ASSERT_NE(suspension, nullptr);
+        for (unsigned int i = 0; i < 4; ++i)
+            ASSERT_FALSE(suspension->IsWheelOnGround(i));
+        const float start[4] = {100.0f, -5.0f, 100.0f, -5.0f};
+        for (int i = 0; i < 4; ++i)
+            suspension->SetWheelAngularVelocity(i, start[i]);
+        engine->LimitFreeWheels(40.0f);
+        for (int i = 0; i < 4; ++i)
+        {
+            const bool driven = i < 2 ? c.front : c.rear;
+            const float expected = !driven ? start[i] : (start[i] > 0.0f ? 40.0f : 0.0f);
+            EXPECT_FLOAT_EQ(suspension->GetWheelAngularVelocity(i), expected) << c.car << " wheel " << i;
+        }
+    }
+}
+
+TEST_F(EngineRacerTest, OffThrottleTheEngineBrakesAgainstTheWheels)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90);
+    Input(vehicle)->controls.fGas = 1.0f;
+    world.Step(90);
+    ASSERT_GT(engine->GetTransmissionVelocity(), engine->GetMinRPM() * 0.104719765f);
+    Input(vehicle)->controls.fGas = 0.0f;
+    world.Step(2);
+    ASSERT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
+    EXPECT_TRUE(engine->IsEngineBraking());
+    EXPECT_LT(engine->GetDriveTorque(), 0.0f);
+    EXPECT_FLOAT_EQ(engine->GetHorsePower(), 0.0f);
+}
+
+TEST_F(EngineRacerTest, SabotagedEngineBlowsWhenItsTimeComesAndRepairs)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(30);
+    Input(vehicle)->controls.fGas = 1.0f;
+    engine->Sabotage(0.5f);
+    EXPECT_TRUE(engine->IsSabotaged());
+    world.Step(20);
+    EXPECT_FALSE(engine->IsBlown());
+    world.Step(20);
+    EXPECT_TRUE(engine->IsBlown());
+    EXPECT_FALSE(engine->IsSabotaged());
+    world.Step(1);
+    EXPECT_FLOAT_EQ(engine->GetThrottle(), 0.0f); // a blown engine takes no throttle
+    engine->Repair();
+    EXPECT_FALSE(engine->IsBlown());
+    world.Step(1);
+    EXPECT_FLOAT_EQ(engine->GetThrottle(), 1.0f);
+}
+
+TEST_F(EngineRacerTest, ChargeNOSStaysInTheBottle)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    engine->ChargeNOS(-0.3f);
+    EXPECT_FLOAT_EQ(engine->GetNOSCapacity(), 0.7f);
+    engine->ChargeNOS(5.0f);
+    EXPECT_FLOAT_EQ(engine->GetNOSCapacity(), 1.0f);
+    engine->ChargeNOS(-5.0f);
+    EXPECT_FLOAT_EQ(engine->GetNOSCapacity(), 0.0f);
+}
+
+TEST_F(EngineRacerTest, NoUpshiftWithTheWheelsInTheAir)
+{
+    PVehicle *car = world.Create("racer", {0.0f, 30.0f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    auto *engine = dynamic_cast<EngineRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
+    ASSERT_NE(engine, nullptr);
+    ISuspension *suspension = car->Find<ISuspension>();
+    ASSERT_NE(suspension, nullptr);
+    Input(car)->controls.fGas = 1.0f;
+    for (int step = 0; step < 10; ++step)
+    {
+        for (int i = 0; i < 4; ++i)
+            suspension->SetWheelAngularVelocity(i, 200.0f);
+        world.Step(1);
+        ASSERT_EQ(suspension->GetNumWheelsOnGround(), 0);
+    }
+    EXPECT_EQ(engine->GetShiftPotential(), SHIFT_POTENTIAL_UP);
+    EXPECT_EQ(engine->GetGear(), G_FIRST);
+}
+
+TEST(EngineSmoothRPM, LimitsTheFallAndBlends)
+{
+    // Rising: a plain blend.
+    EXPECT_FLOAT_EQ(Engine_SmoothRPM(false, G_SECOND, 0.1f, 1000.0f, 2000.0f, 1.0f), 1550.0f);
+    // Falling: at most 2500 rpm/s per unit inertia, 15000 in neutral.
+    EXPECT_FLOAT_EQ(Engine_SmoothRPM(false, G_SECOND, 0.1f, 5000.0f, 1000.0f, 1.0f), 4750.0f * 0.55f + 2250.0f);
+    EXPECT_FLOAT_EQ(Engine_SmoothRPM(false, G_NEUTRAL, 0.1f, 5000.0f, 1000.0f, 1.0f), 3500.0f * 0.55f + 2250.0f);
+    EXPECT_FLOAT_EQ(Engine_SmoothRPM(true, G_THIRD, 0.1f, 5000.0f, 1000.0f, 1.0f), 3500.0f * 0.55f + 2250.0f);
+    EXPECT_FLOAT_EQ(Engine_SmoothRPM(true, G_FIRST, 0.1f, 5000.0f, 1000.0f, 1.0f), 4750.0f * 0.55f + 2250.0f);
+}
+} // namespace

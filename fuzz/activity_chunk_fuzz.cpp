@@ -5,6 +5,7 @@
 // execution); each record is resolved and run twice against an MNotifyTimer and once without a
 // message. Every blob and record lies in its own exact-size buffer, so a read past it stops the
 // run. The heap goes back to its snapshot after each input, so nothing stays.
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "gameplay/gactivity.h"
 #include "gameplay/gmessages.h"
@@ -20,11 +21,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "activity_chunk: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "activity_chunk", what);
 }
 
 uint32_t Word(const uint8_t *p)

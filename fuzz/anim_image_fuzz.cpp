@@ -13,6 +13,7 @@
 #include "anim/jvgl4_fn_anim.h"
 #include "anim/jvgl4_memory_pool.h"
 #include "anim/jvgl4_raw_chan.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 
 #include <cstdio>
@@ -26,11 +27,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "anim_image: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "anim_image", what);
 }
 
 void *Malloc(unsigned int size, const char *)

@@ -6,6 +6,7 @@
 // memory (the resolved path), walked again and unloaded: no pack may stay behind.
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "physics/bounds_loader.h"
 #include "physics/collision_bounds.h"
@@ -23,11 +24,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "bounds: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "bounds", what);
 }
 
 // A body that takes every shape and reads every vertex it is given.

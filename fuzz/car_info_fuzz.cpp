@@ -10,6 +10,7 @@
 #include "cars/car_info.h"
 #include "cars/ride_info.h"
 #include "cars/used_car_textures.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 
 #include <cstdio>
@@ -20,11 +21,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "car_info: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "car_info", what);
 }
 
 unsigned int UseParts()

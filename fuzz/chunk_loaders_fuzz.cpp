@@ -7,6 +7,7 @@
 #include "base/bprintf.h"
 #include "base/chunk.h"
 #include "base/udata.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "main/event_seq_data.h"
 #include "main/event_sequencer.h"
@@ -33,11 +34,7 @@ int gEnginesDriven;
 
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "chunk_loaders: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "chunk_loaders", what);
 }
 
 // The engine records and the response keys of a resolved sequence block.

@@ -9,6 +9,7 @@
 #include "cars/car_info.h"
 #include "cars/fe_preset_cars.h"
 #include "cars/ride_info.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 
 #include <cstdio>
@@ -20,11 +21,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "fe_preset_cars: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "fe_preset_cars", what);
 }
 } // namespace
 

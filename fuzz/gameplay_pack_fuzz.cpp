@@ -15,6 +15,7 @@
 #include "base/message_system.h"
 #include "base/shared_string.h"
 #include "data/bfile.h"
+#include "fuzz_check.h"
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/gvault.h"
 #include "main/event_queue.h"
@@ -33,11 +34,7 @@ constexpr int kTrackPoolSize = 4 << 20;
 
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "gameplay_pack: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "gameplay_pack", what);
 }
 
 uint32_t Word(const uint8_t *p)

@@ -4,6 +4,7 @@
 // unloaded again: no section may stay listed.
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "track/heli_sheet.h"
 
@@ -16,11 +17,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "heli_sheet: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "heli_sheet", what);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // aligned) given to LOCALE_create. A table it accepts must stay sound in every language state:
 // each string that LOCALE_getstrA returns lies inside the table and ends there.
 #include "core/locale.h"
+#include "fuzz_check.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +17,7 @@ constexpr int kMaxStrings = 2000;
 
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "locale: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "locale", what);
 }
 
 void CheckString(const unsigned char *table, size_t size, const uint16_t *s)

@@ -3,8 +3,9 @@
 // the serialised table. A block that loads must write out again and that form must load too;
 // a refused block must leave the stack as it was. The heap goes back to its snapshot after each
 // input, so nothing stays.
-#include "gameplay/lua_runtime.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
+#include "gameplay/lua_runtime.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -17,11 +18,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "lua_table: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "lua_table", what);
 }
 } // namespace
 

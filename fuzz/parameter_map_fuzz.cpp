@@ -4,6 +4,7 @@
 // stay behind and every accessor must be back on the waiting list.
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "track/parameter_map.h"
 #include "track/track_chunk_loaders.h"
@@ -16,11 +17,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "parameter_map: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "parameter_map", what);
 }
 
 // The names the seeds use.

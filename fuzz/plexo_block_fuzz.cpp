@@ -2,6 +2,7 @@
 // size, in game memory, published with its size. A block the registry accepts must be sound:
 // every name lies inside it and ends there, every description resolves, calls and instances
 // work, and after withdrawal every handle into it answers -3 without reading it.
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "sound/plexo.h"
 
@@ -14,11 +15,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "plexo_block: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "plexo_block", what);
 }
 
 class Core : public JV::Allocator::ICoreAllocator

@@ -10,6 +10,7 @@
 #include "data/compressed_container.h"
 #include "data/queued_file.h"
 #include "data/resource_file.h"
+#include "fuzz_check.h"
 #include "world/wworld.h"
 
 #include <cstdint>
@@ -21,11 +22,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "resource_file: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "resource_file", what);
 }
 
 void LoadFile(const uint8_t *data, size_t size, bool firstUse = false)

@@ -5,6 +5,7 @@
 // a lattice of points, the segments' curves walked, and everything shut down and unloaded again.
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "track/track_path.h"
 #include "world/road_nav.h"
@@ -22,11 +23,7 @@ constexpr unsigned int kWorldChunk = 0x3B800u;
 
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "road_network: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "road_network", what);
 }
 
 TrackPathBarrier gBarrier = {{bVector2(-60.0f, 0.0f), bVector2(60.0f, 0.0f)}, 1, 0, 0, 0, 0};

@@ -1,6 +1,7 @@
 // Scripted controller input files as --input hands them to the pad library: the whole file in a
 // buffer of exactly its size. A file that parses is played back at the frames its lines name, and
 // every port it reports must be a known kind with a sound sample.
+#include "fuzz_check.h"
 #include "host/pad_script.h"
 
 #include <cstdio>
@@ -15,11 +16,7 @@ constexpr size_t kMaxFramesPlayed = 4096;
 
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "scripted_input: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "scripted_input", what);
 }
 
 void CheckPorts(const HostPadPort ports[PAD_MAX_CONTROLLERS])

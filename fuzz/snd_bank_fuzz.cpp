@@ -2,6 +2,7 @@
 // exactly their size (8-byte aligned, as banks are loaded), checked whole; a bank that passes is
 // parsed timbre by timbre without bounds, as playing it does, and its addresses resolved. Every
 // pointer a parsed timbre carries must then lie inside the bank.
+#include "fuzz_check.h"
 #include "sound/snd_bank.h"
 #include "sound/snd_sys.h"
 
@@ -13,11 +14,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "snd_bank: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "snd_bank", what);
 }
 
 const uint8_t *gLo;

@@ -3,6 +3,7 @@
 // so a size claiming more than the input holds is cut to the input (the one thing a definition
 // from disc cannot be checked for). Accepted effects are run for a few slices on a stereo and a
 // 6-channel mix and removed; the heap must be as it was.
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "sound/snd_fx.h"
 #include "sound/snd_mix.h"
@@ -19,11 +20,7 @@ unsigned char *gHeap;
 
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "snd_fx_definition: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "snd_fx_definition", what);
 }
 
 void Run(fuzz::GameBuffer &def, int outputs)

@@ -1,6 +1,7 @@
 // Patch and generic stream headers as the bank and stream code hand them to the converter: the
 // header's bytes in a buffer of exactly their size, converted with that size. A converted header
 // must describe 1 to 6 channels, and its user data and time-stretch copies lie where they should.
+#include "fuzz_check.h"
 #include "sound/snd_sys.h"
 #include "sound/snd_util.h"
 
@@ -13,11 +14,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "snd_patch: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "snd_patch", what);
 }
 
 const int kHeapSize = 1 << 20;

@@ -4,6 +4,7 @@
 // left, then purged. Every chunk must be back with the streaming layer afterwards.
 #include "core/threads.h"
 #include "data/tern_stream.h"
+#include "fuzz_check.h"
 #include "host/ax.h"
 #include "sound/snd_strm.h"
 #include "sound/snd_sys.h"
@@ -17,11 +18,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "snd_stream: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "snd_stream", what);
 }
 
 const int kHeapSize = 256 * 1024;

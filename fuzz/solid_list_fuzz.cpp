@@ -4,6 +4,7 @@
 // is unloaded again: no solid or header may stay listed.
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "render/render_loaders.h"
 #include "render/solids.h"
@@ -20,11 +21,7 @@ volatile unsigned gSink;
 
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "solid_list: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "solid_list", what);
 }
 
 // Touches every byte a loaded solid's tables claim.

@@ -5,6 +5,7 @@
 // no solid, header or texture pack may stay listed.
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "render/solids.h"
 #include "render/stream_pack.h"
@@ -19,11 +20,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "stream_pack: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "stream_pack", what);
 }
 
 // A copy of [at, at + length) of the file in game memory, 128-aligned as the loader's buffers are.

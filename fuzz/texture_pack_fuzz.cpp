@@ -10,6 +10,7 @@
 #include "base/chunk.h"
 #include "base/shared_string.h"
 #include "base/slot_pool.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "main/game_flow.h"
 #include "main/timer.h"
@@ -27,11 +28,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "texture_pack: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "texture_pack", what);
 }
 
 bool IsTextureChunk(unsigned int id)

@@ -5,6 +5,7 @@
 // section and extent, the barriers. Everything is unloaded again and nothing may stay pointed at.
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "track/track_streamer.h"
 
@@ -16,11 +17,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "track_stream: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "track_stream", what);
 }
 
 unsigned int UseSections(TrackStreamer &streamer)

@@ -4,6 +4,7 @@
 // the block.
 #include "base/brisq.h"
 #include "base/udata.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 
 #include <cstdio>
@@ -14,11 +15,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "udata: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "udata", what);
 }
 
 // Visits everything and checks that each array and payload lies inside [begin, end).

@@ -7,6 +7,7 @@
 #include "attrib/attrib_alloc.h"
 #include "attrib/database.h"
 #include "attrib/vault.h"
+#include "fuzz_check.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,11 +19,7 @@ namespace
 {
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "vault_image: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "vault_image", what);
 }
 
 // Exactly sized, so the sanitizer sees a byte read past the end; aligned as images are.

@@ -7,6 +7,7 @@
 #include "attrib/database.h"
 #include "attrib/vault.h"
 #include "attrib/vault_pack.h"
+#include "fuzz_check.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,11 +31,7 @@ struct Loaded
 
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "vault_pack: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "vault_pack", what);
 }
 
 void *NewBuffer(size_t bytes)

@@ -5,6 +5,7 @@
 // or pack may stay behind.
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "fuzz_check.h"
 #include "game_buffer.h"
 #include "world/wcollider.h"
 #include "world/wcollision_assets.h"
@@ -24,11 +25,7 @@ constexpr unsigned int kPackChunk = 0x3B801u;
 
 void Check(bool condition, const char *what)
 {
-    if (!condition)
-    {
-        fprintf(stderr, "world_chunks: %s\n", what);
-        abort();
-    }
+    fuzz::Check(condition, "world_chunks", what);
 }
 
 class CellList : public UTL::FastVector<uint32_t, 16>

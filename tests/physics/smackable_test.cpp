@@ -2,6 +2,7 @@
 // drop-out, shape, simplification order, impacts and explosion pushes.
 #include "physics/smackable.h"
 
+#include "physics/articulation.h"
 #include "physics/body_fixture.h"
 #include "physics/vehicle_fixture.h"
 
@@ -75,6 +76,48 @@ TEST_F(RBSmackableTest, WorldTestsThinBySpeedUntilTheFirstCollision)
         }
         EXPECT_EQ(seen, c.pattern) << "at " << c.speed << " m/s";
     }
+}
+
+TEST_F(RBSmackableTest, AfterACollisionEveryStepTestsTheWorld)
+{
+    RBSmackable *body = Make();
+    RBSmackable *other = Make();
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(other, nullptr);
+    body->PlaceObject(UMath::Matrix4::kIdentity, {0.0f, 0.0f, 0.0f});
+    other->PlaceObject(UMath::Matrix4::kIdentity, {0.0f, 0.0f, 0.2f}); // overlapping
+    for (int i = 0; i < 4 && !body->HasHadCollision(); ++i)
+        world.Sim().Step(1);
+    ASSERT_TRUE(body->HasHadCollision());
+    std::string seen;
+    for (int i = 0; i < 4; ++i)
+    {
+        body->RigidBody::SetLinearVelocity({0.0f, 0.0f, 0.0f});
+        seen += body->CanCollideWithWorld() ? "1" : "0";
+        body->OnTaskSimulate(kStep);
+    }
+    EXPECT_EQ(seen, "1111");
+}
+
+TEST_F(RBSmackableTest, AJoinedBodyNeitherSleepsNorHitsItsPartner)
+{
+    RBSmackable *body = Make();
+    RBSmackable *other = Make();
+    RBSmackable *third = Make();
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(third, nullptr);
+    const bool collides = body->CanCollideWith(*third);
+    EXPECT_TRUE(collides);
+    const bool sleeps = body->ShouldSleep();
+    const UMath::Vector3 zero = {0.0f, 0.0f, 0.0f};
+    Dynamics::Articulation::Create(body, zero, other, zero, Dynamics::Articulation::JF_NONE);
+    EXPECT_FALSE(body->ShouldSleep());
+    EXPECT_FALSE(body->CanCollideWith(*other));
+    EXPECT_EQ(body->CanCollideWith(*third), collides);
+    Dynamics::Articulation::Release(body);
+    EXPECT_EQ(body->CanCollideWith(*other), collides);
+    EXPECT_EQ(body->ShouldSleep(), sleeps);
 }
 
 TEST_F(RBSmackableTest, AttachedToTheWorldSkipsWorldAndGroundTests)

@@ -159,6 +159,8 @@ class eView : public eViewPlatInterface
     {
         return GetVisibleStateSB(min, max, matrix);
     }
+    // The same for the model's bounding box: a zero box at its origin when it has no solid.
+    eVisibleState GetVisibleState(const eModel *model, const bMatrix4 *matrix) const;
 
     // Pixel size of a sphere of the radius at the distance: 2 x H when the distance is at most
     // half the radius, else radius x H / distance, truncated.

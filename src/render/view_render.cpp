@@ -460,3 +460,13 @@ eVisibleState eViewPlatInterface::GetVisibleStateSB(const bVector3 *position, co
             return EVISIBLESTATE_NOT;
     return EVISIBLESTATE_FULL;
 }
+
+eVisibleState eView::GetVisibleState(const eModel *model, const bMatrix4 *matrix) const
+{
+    if (!model)
+        return EVISIBLESTATE_NOT;
+    bVector3 min;
+    bVector3 max;
+    model->GetBoundingBox(&min, &max);
+    return GetVisibleStateSB(&min, &max, matrix);
+}

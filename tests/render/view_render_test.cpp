@@ -145,6 +145,29 @@ TEST_F(ViewRender, BoxStatesAgainstThePlanesWithOneUnitOfSlack)
     EXPECT_EQ(view->GetVisibleStateSB(&p, nullptr, nullptr), EVISIBLESTATE_NOT) << "a null corner";
 }
 
+TEST_F(ViewRender, ModelBoxIsItsSolidsOrAZeroBoxAtTheOrigin)
+{
+    view->PlatInfo->ClippingPlanes[0] = bVector4(1, 0, 0, -5); // inside: x > 5
+    bMatrix4 ahead = eMathIdentityMatrix;
+    ahead[3][0] = 20.0f;
+    eModel empty;
+    EXPECT_EQ(view->GetVisibleState(&empty, nullptr), EVISIBLESTATE_NOT);
+    EXPECT_EQ(view->GetVisibleState(&empty, &ahead), EVISIBLESTATE_FULL);
+    EXPECT_EQ(view->GetVisibleState(static_cast<const eModel *>(nullptr), &ahead), EVISIBLESTATE_NOT);
+
+    MeshSolid &s = Make(Strips({0}));
+    eModel model;
+    model.Solid = s.solid;
+    bVector3 min, max;
+    ASSERT_TRUE(model.GetBoundingBox(&min, &max));
+    bMatrix4 edge = eMathIdentityMatrix;
+    edge[3][0] = 5.0f - min.x; // the box's near side on the plane
+    const bMatrix4 *matrices[] = {nullptr, &ahead, &edge};
+    for (const bMatrix4 *m : matrices)
+        EXPECT_EQ(view->GetVisibleState(&model, m), view->GetVisibleStateSB(&min, &max, m));
+    EXPECT_EQ(view->GetVisibleState(&model, &edge), EVISIBLESTATE_PARTIAL);
+}
+
 TEST_F(ViewRender, TransformBoundTakesTheBoxOfTheTurnedBox)
 {
     bMatrix4 m;

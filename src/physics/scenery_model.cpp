@@ -2,6 +2,7 @@
 
 #include "physics/collision_bounds.h"
 #include "physics/rigid_body.h"
+#include "physics/smackable_trigger.h"
 #include "physics/smokeable_spawner.h"
 
 int SceneryModel::mSceneryCount = 0;
@@ -21,7 +22,7 @@ SceneryModel *SceneryModel::Construct(SmokeableSpawner *spawner, const Attrib::C
 }
 
 SceneryModel::SceneryModel(SmokeableSpawner *spawner, const CollisionGeometry::Bounds *root, bool hidden)
-    : mSpawner(spawner), mGeoms(root)
+    : mSpawner(spawner), mGeoms(root), mHeirarchy(spawner->GetRenderHeirarchy())
 {
     if (hidden)
         StartOverride();
@@ -32,6 +33,7 @@ SceneryModel::SceneryModel(SmokeableSpawner *spawner, const CollisionGeometry::B
 
 SceneryModel::~SceneryModel()
 {
+    RemoveTrigger();
     if (mSpawner != nullptr)
     {
         mSpawner->mSimModel = nullptr;
@@ -54,6 +56,83 @@ void SceneryModel::RestoreSystem()
 void SceneryModel::InitScene()
 {
     EndOverride();
+    UMath::Matrix4 transform;
+    if (GetSceneryTransform(transform))
+        SetTrigger(transform, true);
+    else
+        RemoveTrigger();
+}
+
+void SceneryModel::SetTrigger(const UMath::Matrix4 &matrix, bool virgin)
+{
+    UMath::Vector3 half;
+    mGeoms->fHalfDimensions.Decompress(half);
+    if (mTrigger == nullptr)
+        mTrigger = new SmackableTrigger(mHandle, virgin, matrix, half, 0);
+    else
+    {
+        mTrigger->Move(matrix, half, virgin);
+        mTrigger->Enable();
+    }
+}
+
+void SceneryModel::RemoveTrigger()
+{
+    delete mTrigger;
+    mTrigger = nullptr;
+}
+
+void SceneryModel::WakeUp()
+{
+    if (mTrigger == nullptr)
+        return;
+    mTrigger->Fire();
+    mTrigger->Disable();
+}
+
+void SceneryModel::ReleaseModel()
+{
+    if (mTrigger != nullptr)
+        mTrigger->Disable();
+}
+
+int ModelHeirarchy::FindChild(unsigned int node, uint32_t name) const
+{
+    if (node >= mNumNodes)
+        return -1;
+    const Node *nodes = GetNodes();
+    const unsigned int first = nodes[node].mChildIndex;
+    const unsigned int end = first + nodes[node].mNumChildren;
+    for (unsigned int i = first; i < end && i < mNumNodes; ++i)
+        if (nodes[i].mNodeName == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int SceneryModel::FindHeirarchyChild(const UCrc32 &name) const
+{
+    return mHeirarchy != nullptr ? mHeirarchy->FindChild(mHeirarchyNode, name.GetValue()) : -1;
+}
+
+uint32_t SceneryModel::PartBit(const UCrc32 &name) const
+{
+    return ModelHeirarchy::PartBit(FindHeirarchyChild(name));
+}
+
+void SceneryModel::HidePart(const UCrc32 &name)
+{
+    mChildVisibility &= ~PartBit(name);
+}
+
+void SceneryModel::ShowPart(const UCrc32 &name)
+{
+    mChildVisibility |= PartBit(name);
+}
+
+bool SceneryModel::IsPartVisible(const UCrc32 &name) const
+{
+    uint32_t bit = PartBit(name);
+    return bit != 0 && (mChildVisibility & bit) != 0;
 }
 
 void SceneryModel::ShowInstance(bool visible)

@@ -1,8 +1,14 @@
 #include "physics/smackable_trigger.h"
 
+#include "base/chunk.h"
 #include "events/event_catalogue.h"
 #include "main/event.h"
 #include "main/event_queue.h"
+#include "physics/bounds_loader.h"
+#include "physics/scenery_model.h"
+#include "physics/smokeable_spawner.h"
+#include "support/bounds_writer.h"
+#include "support/udata_writer.h"
 #include "world/wtrigger.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -131,4 +139,160 @@ TEST(SmackableTrigger, FireQueuesTheSpawnOnceAndDisables)
     EventManager::RunEvents();
     EXPECT_FALSE(EventManager::EventsQueued());
     EventManager::Reset();
+}
+
+namespace
+{
+// A render hierarchy of nodes given as (name, first child, child count).
+struct HeirarchyBytes
+{
+    struct NodeDesc
+    {
+        uint32_t name;
+        uint8_t firstChild, numChildren;
+    };
+    explicit HeirarchyBytes(const std::vector<NodeDesc> &nodes)
+        : bytes(sizeof(ModelHeirarchy) + nodes.size() * sizeof(ModelHeirarchy::Node))
+    {
+        ModelHeirarchy header = {0x1234u, static_cast<uint8_t>(nodes.size()), 0, 0};
+        std::memcpy(bytes.data(), &header, sizeof(header));
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            ModelHeirarchy::Node node = {};
+            node.mNodeName = nodes[i].name;
+            node.mChildIndex = nodes[i].firstChild;
+            node.mNumChildren = nodes[i].numChildren;
+            std::memcpy(bytes.data() + sizeof(header) + i * sizeof(node), &node, sizeof(node));
+        }
+    }
+    const ModelHeirarchy *Get() const { return reinterpret_cast<const ModelHeirarchy *>(bytes.data()); }
+    std::vector<unsigned char> bytes;
+};
+} // namespace
+
+TEST(SceneryParts, ChildrenOfTheNodeOnlyAndBitsBelow32)
+{
+    // Root 0 has children 1-3 (door, hood, boot); hood has child 4 (bolt); node 5 names 38..41
+    // as children, beyond a 40-node hierarchy.
+    std::vector<HeirarchyBytes::NodeDesc> nodes(40, {0, 0, 0});
+    nodes[0] = {stringhash32("ROOT"), 1, 3};
+    nodes[1] = {stringhash32("door"), 0, 0};
+    nodes[2] = {stringhash32("hood"), 4, 1};
+    nodes[3] = {stringhash32("boot"), 0, 0};
+    nodes[4] = {stringhash32("bolt"), 0, 0};
+    nodes[5] = {stringhash32("rack"), 33, 8};
+    nodes[33] = {stringhash32("sign"), 0, 0};
+    nodes[39] = {stringhash32("lamp"), 0, 0};
+    HeirarchyBytes h(nodes);
+    const ModelHeirarchy *m = h.Get();
+    struct Case
+    {
+        unsigned int node;
+        const char *name;
+        int found;
+        uint32_t bit;
+    } cases[] = {
+        {0, "door", 1, 1u << 1}, {0, "boot", 3, 1u << 3}, {0, "bolt", -1, 0}, // a grandchild is not a child
+        {2, "bolt", 4, 1u << 4}, {0, "none", -1, 0},      {5, "sign", 33, 0}, // node 33 has no bit
+        {5, "lamp", 39, 0},      {40, "door", -1, 0},                         // no node 40
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int found = m->FindChild(c.node, stringhash32(c.name));
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(ModelHeirarchy::PartBit(found), c.bit);
+    }
+    // Children listed past the end are not read.
+    nodes.resize(36);
+    HeirarchyBytes cut(nodes);
+    EXPECT_EQ(cut.Get()->FindChild(5, stringhash32("lamp")), -1);
+    EXPECT_EQ(cut.Get()->FindChild(5, stringhash32("sign")), 33);
+}
+
+namespace
+{
+class SceneryModels : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        testsupport::BoundsWriter bounds;
+        testsupport::BoundsNode root = testsupport::BoundsBox("ROOT", {0.3f, 0.5f, 0.4f}, {0, 0, 0}, 0);
+        root.pivot = {0.0f, 0.5f, 0.0f};
+        bounds.Add({"cone", {root}, {}});
+        mBounds = std::make_unique<testsupport::UBlock>(bounds.Chunk());
+        ASSERT_EQ(LoaderBounds(Chunk()), 1);
+        EventManager::Init();
+        mSpawner.mCollisionName = UCrc32("cone");
+        mSpawner.mOrientation = {0, 0.7071068f, 0, 0.7071068f}; // a quarter turn about y
+        mSpawner.mPosition = {10, 0, 20, 1};
+        mSpawner.mUniqueID = 42;
+        mSpawner.mSceneryOverrideInfoNumber = 0xFFFFFFFFu;
+    }
+    void TearDown() override
+    {
+        EventManager::RunEvents();
+        EventManager::Reset();
+        UnloaderBounds(Chunk());
+    }
+    bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBounds->Data()); }
+    const Attrib::Collection *Attributes() const { return reinterpret_cast<const Attrib::Collection *>(&mAttr); }
+
+    std::unique_ptr<testsupport::UBlock> mBounds;
+    SmokeableSpawner mSpawner = {};
+    char mAttr = 0;
+};
+} // namespace
+
+TEST_F(SceneryModels, RestingPropArmsAVirginTriggerAtItsPlace)
+{
+    std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&mSpawner, Attributes(), false));
+    ASSERT_NE(model, nullptr);
+    const SmackableTrigger *trigger = model->GetTrigger();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->IsEnabled());
+    EXPECT_EQ(DataOf(*trigger).fVirginSpawn, 1u);
+    UMath::Vector3 half = trigger->GetTrigger()->HalfDims();
+    EXPECT_NEAR(half.x, 0.3f, 1e-3f);
+    EXPECT_NEAR(half.y, 0.5f, 1e-3f);
+    EXPECT_NEAR(half.z, 0.4f, 1e-3f);
+    UMath::Matrix4 scenery, object;
+    ASSERT_TRUE(model->GetSceneryTransform(scenery));
+    trigger->GetObjectMatrix(object);
+    ExpectMatrixNear(object, scenery);
+    EXPECT_NEAR(object.v3.y, 0.5f, 1e-3f); // the pivot lifts it
+
+    // Restoring re-arms the same trigger in place.
+    model->ReleaseModel();
+    EXPECT_FALSE(model->GetTrigger()->IsEnabled());
+    model->RestoreScene();
+    EXPECT_EQ(model->GetTrigger(), trigger);
+    EXPECT_TRUE(trigger->IsEnabled());
+}
+
+TEST_F(SceneryModels, WakeUpFiresTheSpawnOnce)
+{
+    std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&mSpawner, Attributes(), false));
+    ASSERT_NE(model, nullptr);
+    model->WakeUp();
+    ASSERT_TRUE(EventManager::EventsQueued());
+    const auto *event = reinterpret_cast<const ESpawnSmackable *>(EventManager::gDeletionPoint);
+    EXPECT_STREQ(event->GetEventName(), "ESpawnSmackable");
+    EXPECT_EQ(event->fVirginSpawn, 1u);
+    EXPECT_FALSE(model->GetTrigger()->IsEnabled());
+}
+
+TEST_F(SceneryModels, HiddenStartHasNoTriggerAndNoPartsWithoutAHeirarchy)
+{
+    std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&mSpawner, Attributes(), true));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetTrigger(), nullptr);
+    model->WakeUp();
+    EXPECT_FALSE(EventManager::EventsQueued());
+    model->HidePart(UCrc32("door"));
+    EXPECT_EQ(model->GetChildVisibility(), 0xFFFFFFFFu);
+    EXPECT_FALSE(model->IsPartVisible(UCrc32("door")));
+    EXPECT_EQ(model->FindHeirarchyChild(UCrc32("door")), -1);
+    EXPECT_EQ(model->GetSpawnerID(), 42);
 }

@@ -5,6 +5,7 @@
 #include "main/event.h"
 #include "main/event_queue.h"
 #include "physics/bounds_loader.h"
+#include "physics/placeable_scenery.h"
 #include "physics/scenery_model.h"
 #include "physics/smokeable_spawner.h"
 #include "support/bounds_writer.h"
@@ -295,4 +296,38 @@ TEST_F(SceneryModels, HiddenStartHasNoTriggerAndNoPartsWithoutAHeirarchy)
     EXPECT_FALSE(model->IsPartVisible(UCrc32("door")));
     EXPECT_EQ(model->FindHeirarchyChild(UCrc32("door")), -1);
     EXPECT_EQ(model->GetSpawnerID(), 42);
+}
+
+TEST_F(SceneryModels, PlaceableRefusedPastTwelveAndUnknownNames)
+{
+    EXPECT_EQ(PlaceableScenery::Construct("no such prop", 0), nullptr);
+    std::vector<std::unique_ptr<PlaceableScenery>> props;
+    for (int i = 0; i < 13; ++i)
+    {
+        props.emplace_back(PlaceableScenery::Construct("cone", 0));
+        ASSERT_NE(props.back(), nullptr) << i;
+    }
+    EXPECT_EQ(PlaceableScenery::GetCount(), 13);
+    EXPECT_EQ(PlaceableScenery::Construct("cone", 0), nullptr);
+    props.pop_back();
+    std::unique_ptr<PlaceableScenery> again(PlaceableScenery::Construct("cone", 0));
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(again->GetRenderMesh(), PlaceableScenery::kFallbackRenderMesh); // no hierarchy known
+}
+
+TEST_F(SceneryModels, PlacingWithSnapWithoutGroundFailsAndStaysPickedUp)
+{
+    std::unique_ptr<PlaceableScenery> prop(PlaceableScenery::Construct("cone", 0));
+    ASSERT_NE(prop, nullptr);
+    EXPECT_FALSE(prop->Place(Turned(), true));
+    EXPECT_EQ(prop->GetTrigger(), nullptr); // never placed
+
+    // Without snap the trigger is placed where asked, tilted as the prop, and left disabled.
+    EXPECT_FALSE(prop->Place(Tilted(), false));
+    ASSERT_NE(prop->GetTrigger(), nullptr);
+    EXPECT_FALSE(prop->GetTrigger()->IsEnabled());
+    EXPECT_NE(prop->GetTrigger()->GetTrigger()->Flags() & kTriggerFlag_NonUpYVec, 0u);
+    UMath::Matrix4 at;
+    prop->GetTrigger()->GetObjectMatrix(at);
+    ExpectMatrixNear(at, Tilted());
 }

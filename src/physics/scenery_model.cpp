@@ -5,6 +5,8 @@
 #include "physics/smackable_trigger.h"
 #include "physics/smokeable_spawner.h"
 
+#include <cmath>
+
 int SceneryModel::mSceneryCount = 0;
 
 SceneryModel *SceneryModel::Construct(SmokeableSpawner *spawner, const Attrib::Collection *attributes, bool hidden)
@@ -74,6 +76,19 @@ void SceneryModel::SetTrigger(const UMath::Matrix4 &matrix, bool virgin)
         mTrigger->Move(matrix, half, virgin);
         mTrigger->Enable();
     }
+    // The half-dimension vector turned by the matrix, measured across the ground.
+    const float x = half.x * matrix.v0.x + half.y * matrix.v1.x + half.z * matrix.v2.x;
+    const float z = half.x * matrix.v0.z + half.y * matrix.v1.z + half.z * matrix.v2.z;
+    mTriggerAvoid = {matrix.v3.x, matrix.v3.y, matrix.v3.z, std::sqrt(x * x + z * z)};
+}
+
+bool SceneryModel::OnUpdateAvoidable(UMath::Vector3 &position, float &radius) const
+{
+    if (mTrigger == nullptr || !mTrigger->IsEnabled() || mTriggerAvoid.w <= 0.0f)
+        return false;
+    position = {mTriggerAvoid.x, mTriggerAvoid.y, mTriggerAvoid.z};
+    radius = mTriggerAvoid.w;
+    return true;
 }
 
 void SceneryModel::RemoveTrigger()

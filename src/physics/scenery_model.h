@@ -9,6 +9,7 @@
 // TODO: the scenery-models work completes this (the Sim::Model it is, drawing and the smackable
 // take-over); until then a model keeps its spawner, its bounds, its trigger, its part visibility
 // and the instance's visibility.
+#include "ai/ai_avoidable.h"
 #include "base/bptr32.h"
 #include "base/string_hash.h"
 #include "base/umath.h"
@@ -98,6 +99,11 @@ class SceneryModel
     void ShowPart(const UCrc32 &name);
     bool IsPartVisible(const UCrc32 &name) const;
     uint32_t GetChildVisibility() const { return mChildVisibility; }
+
+    // The obstacle cars steer round: the armed trigger's circle in the XZ plane (none when its
+    // radius is 0).
+    // TODO: the scenery-models work answers a simulated prop's rigid body here.
+    bool OnUpdateAvoidable(UMath::Vector3 &position, float &radius) const;
     SmokeableSpawner *GetSpawner() const { return mSpawner; }
 
   private:
@@ -112,9 +118,24 @@ class SceneryModel
     const CollisionGeometry::Bounds *mGeoms;
     const ModelHeirarchy *mHeirarchy = nullptr;
     SmackableTrigger *mTrigger = nullptr;
+    UMath::Vector4 mTriggerAvoid = {}; // trigger centre; w: radius in the XZ plane (m)
     uint16_t mHeirarchyNode = 0;
     uint32_t mChildVisibility = 0xFFFFFFFFu; // bit i: node i shown
     HMODEL__ *mHandle = nullptr;             // TODO: the model's own handle once it is a Sim::Model
 
     static int mSceneryCount;
+};
+
+// The AI's avoidance entry of a prop; it answers with its model's obstacle.
+class SmackableAvoidable : public AIAvoidable
+{
+  public:
+    explicit SmackableAvoidable(const SceneryModel *model) : AIAvoidable(nullptr), mModel(model) {}
+    bool OnUpdateAvoidable(UMath::Vector3 &position, float &radius) override
+    {
+        return mModel->OnUpdateAvoidable(position, radius);
+    }
+
+  private:
+    const SceneryModel *mModel;
 };

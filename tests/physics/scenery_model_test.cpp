@@ -331,3 +331,45 @@ TEST_F(SceneryModels, PlacingWithSnapWithoutGroundFailsAndStaysPickedUp)
     prop->GetTrigger()->GetObjectMatrix(at);
     ExpectMatrixNear(at, Tilted());
 }
+
+TEST_F(SceneryModels, AvoidanceIsTheArmedTriggerCircle)
+{
+    std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&mSpawner, Attributes(), false));
+    ASSERT_NE(model, nullptr);
+    SmackableAvoidable avoidable(model.get());
+    UMath::Vector3 at{};
+    float radius = 0.0f;
+    ASSERT_TRUE(avoidable.OnUpdateAvoidable(at, radius));
+    // Half-dimensions (0.3, 0.5, 0.4) turned a quarter about y: (0.4, 0.5, -0.3) -> 0.5 across.
+    EXPECT_NEAR(radius, 0.5f, 1e-4f);
+    EXPECT_NEAR(at.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 20.0f, 1e-4f);
+    model->ReleaseModel();
+    EXPECT_FALSE(avoidable.OnUpdateAvoidable(at, radius));
+}
+
+TEST(SceneryAvoidance, ZeroRadiusTriggerIsNoObstacle)
+{
+    // A pole: no extent across the ground.
+    testsupport::BoundsWriter bounds;
+    bounds.Add({"pole", {testsupport::BoundsBox("ROOT", {0, 2, 0}, {0, 0, 0}, 0)}, {}});
+    testsupport::UBlock block(bounds.Chunk());
+    bChunk *chunk = reinterpret_cast<bChunk *>(block.Data());
+    ASSERT_EQ(LoaderBounds(chunk), 1);
+    SmokeableSpawner spawner = {};
+    spawner.mCollisionName = UCrc32("pole");
+    spawner.mOrientation = {0, 0, 0, 1};
+    spawner.mSceneryOverrideInfoNumber = 0xFFFFFFFFu;
+    char attr = 0;
+    {
+        std::unique_ptr<SceneryModel> model(
+            SceneryModel::Construct(&spawner, reinterpret_cast<const Attrib::Collection *>(&attr), false));
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->GetTrigger(), nullptr);
+        EXPECT_TRUE(model->GetTrigger()->IsEnabled());
+        UMath::Vector3 at{};
+        float radius = -1.0f;
+        EXPECT_FALSE(model->OnUpdateAvoidable(at, radius));
+    }
+    UnloaderBounds(chunk);
+}

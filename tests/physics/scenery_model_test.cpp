@@ -6,9 +6,13 @@
 #include "main/event_queue.h"
 #include "physics/bounds_loader.h"
 #include "physics/placeable_scenery.h"
+#include "physics/rigid_body.h"
+#include "physics/rigid_body_fixture.h"
+#include "physics/rigid_body_world_fixture.h"
 #include "physics/scenery_model.h"
 #include "physics/smokeable_spawner.h"
 #include "support/bounds_writer.h"
+#include "support/sim_fixture.h"
 #include "support/udata_writer.h"
 #include "world/wtrigger.h"
 
@@ -372,4 +376,28 @@ TEST(SceneryAvoidance, ZeroRadiusTriggerIsNoObstacle)
         EXPECT_FALSE(model->OnUpdateAvoidable(at, radius));
     }
     UnloaderBounds(chunk);
+}
+
+TEST_F(SceneryModels, SnappedPropStandsOnTheGround)
+{
+    testsupport::SimHarness sim;
+    ASSERT_TRUE(sim.IsLoaded());
+    sim.Init();
+    rbtest::Scenery patch = rbtest::GroundPatch();
+    {
+        rbtest::LoadedWorld scenery(patch.world, patch.pack);
+        ASSERT_TRUE(scenery.IsLoaded());
+        std::unique_ptr<PlaceableScenery> prop(PlaceableScenery::Construct("cone", 0));
+        ASSERT_NE(prop, nullptr);
+        UMath::Matrix4 at = UMath::Matrix4::kIdentity;
+        at.v3 = {2, 5, 3, 1};
+        EXPECT_FALSE(prop->Place(at, true)); // no smackable can be made yet
+        ASSERT_NE(prop->GetTrigger(), nullptr);
+        EXPECT_FALSE(prop->GetTrigger()->IsEnabled());
+        UMath::Matrix4 placed;
+        prop->GetTrigger()->GetObjectMatrix(placed);
+        EXPECT_NEAR(placed.v3.y, 0.5f, 1e-3f); // ground 0 plus the half-height
+        EXPECT_NEAR(placed.v3.x, 2.0f, 1e-5f);
+    }
+    sim.Shutdown();
 }

@@ -1,12 +1,17 @@
+#include "camera/debug_world_camera_mover.h"
 #include "camera/rearview_mirror_camera_mover.h"
 #include "camera/select_car_camera_mover.h"
 #include "camera/showcase_camera_mover.h"
 
 #include "base/bmath.h"
 #include "camera/camera.h"
+#include "input/action_id.h"
+#include "input/action_queue.h"
 #include "main/timer.h"
 #include "profile/fe_database_entry.h"
 #include "render/render_maths.h"
+#include "sim/sim_fakes.h"
+#include "support/ai_fixture.h"
 #include "support/view_fixture.h"
 #include "world/world_fixture.h"
 
@@ -257,5 +262,143 @@ TEST_F(SmallMovers, FreeControlStaysWithinItsLimitsUnlessCarGuysCamera)
         EXPECT_NEAR(mover.GetVAngle(), c.vAngle, 1e-3f) << c.carGuys;
         EXPECT_NEAR(mover.GetZoom(), c.radius, 1e-3f) << c.carGuys;
     }
+}
+
+class DebugPlayer final : public UTL::COM::Object, public simtest::FakeIPlayer
+{
+  public:
+    DebugPlayer() : UTL::COM::Object(1), simtest::FakeIPlayer(this) { AddToList(PLAYER_LOCAL); }
+    ISimable *GetSimable() const override { return simable; }
+    ISimable *simable = nullptr;
+};
+
+// A plane world with the ground at height 0 over 100 m; the debug camera's class-wide state is put
+// back after each test.
+class DebugCamera : public worldtest::WorldTest, protected ViewTableState
+{
+  protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        Save();
+        savedEye = DebugWorldCameraMover::Eye;
+        savedLook = DebugWorldCameraMover::Look;
+        eGetView(EVIEW_PLAYER1)->pCamera = &camera;
+        PackDesc pack(1);
+        ArticleDesc ground;
+        ground.strips = {GroundStrip(-50, -50, 50, 50, 0.0f, 4)};
+        ground.surfaces = {"asphalt"};
+        InstanceDesc inst;
+        inst.article = pack.Article(ground);
+        pack.Instance(inst);
+        WorldDesc desc(-60, -60, 10, 12, 12);
+        desc.FileInstances(pack);
+        ASSERT_EQ(LoadWorld(desc), 1);
+        ASSERT_EQ(LoadPack(pack), 1);
+    }
+    void TearDown() override
+    {
+        DebugWorldCameraMover::Eye = savedEye;
+        DebugWorldCameraMover::Look = savedLook;
+        DebugWorldCameraMover::TurboOn = 0;
+        DebugWorldCameraMover::SuperTurboOn = 0;
+        DebugCameraNearPlane = 0.5f;
+        Restore();
+        WorldTest::TearDown();
+    }
+    static void Press(DebugWorldCameraMover &mover, ActionID id, float value)
+    {
+        ASSERT_TRUE(mover.GetActionQueue()->ReceiveAction({id, JOYSTICK_PORT1, value}));
+    }
+
+    Camera camera;
+    bVector3 savedEye, savedLook;
+};
+
+TEST_F(DebugCamera, PitchNeverPassesStraightUpOrDown)
+{
+    struct Case
+    {
+        ActionID action;
+        float dt;
+        int pitch; // after the turn
+    };
+    // 20000 angle units per second at full stick, from level.
+    const Case cases[] = {{DEBUGACTION_LOOK_DOWN, 0.5f, 10000}, {DEBUGACTION_LOOK_DOWN, 0.82f, 16374},
+                          {DEBUGACTION_LOOK_DOWN, 1.0f, 16374}, {DEBUGACTION_LOOK_DOWN, 2.0f, 49162},
+                          {DEBUGACTION_LOOK_UP, 0.8f, 49536},   {DEBUGACTION_LOOK_UP, 0.9f, 49162}};
+    for (const Case &c : cases)
+    {
+        const bVector3 eye(0.0f, 0.0f, 10.0f), look(20.0f, 0.0f, 10.0f);
+        DebugWorldCameraMover mover(EVIEW_PLAYER1, &eye, &look, JOYSTICK_PORT1);
+        Press(mover, c.action, 1.0f);
+        mover.Update(c.dt);
+        float s, co;
+        bSinCos(&s, &co, static_cast<unsigned short>(c.pitch));
+        const bVector3 d = DebugWorldCameraMover::Look - DebugWorldCameraMover::Eye;
+        EXPECT_EQ(d.x, co * 20.0f) << c.dt;
+        EXPECT_EQ(d.z, s * 20.0f) << c.dt;
+        EXPECT_GT(d.x, 0.0f) << "never turned over backwards";
+    }
+}
+
+TEST_F(DebugCamera, StillStickKeepsTheLookAndTheStickIsShaped)
+{
+    const bVector3 eye(1.0f, 2.0f, 30.0f), look(10.0f, -4.0f, 25.0f);
+    DebugWorldCameraMover mover(EVIEW_PLAYER1, &eye, &look, JOYSTICK_PORT1);
+    EXPECT_EQ(camera.GetNearZ(), 0.5f) << "the debug camera's near plane";
+    mover.Update(1.0f / 60.0f);
+    EXPECT_EQ(DebugWorldCameraMover::Eye.x, 1.0f);
+    EXPECT_EQ(DebugWorldCameraMover::Look.x, 10.0f);
+    EXPECT_EQ(DebugWorldCameraMover::Look.y, -4.0f);
+    EXPECT_EQ(DebugWorldCameraMover::Look.z, 25.0f);
+    EXPECT_EQ(camera.GetFov(), 13020);
+    EXPECT_NEAR(camera.GetPosition()->z, 30.0f, 1e-4f);
+
+    Press(mover, DEBUGACTION_MOVE_UP, 0.45f);
+    mover.JoyHandler();
+    EXPECT_NEAR(mover.HeightInc, 0.9f, 1e-5f) << "0.45 on the stick is 0.09 of the rate";
+    Press(mover, DEBUGACTION_TURBO, 1.0f);
+    Press(mover, DEBUGACTION_MOVE_UP, 1.0f);
+    mover.Update(0.5f);
+    EXPECT_NEAR(DebugWorldCameraMover::Eye.z, 30.0f + 10.0f * 3.06f * 0.5f, 1e-3f);
+    Press(mover, DEBUGACTION_SUPER_TURBO, 1.0f);
+    mover.Update(0.5f);
+    EXPECT_NEAR(DebugWorldCameraMover::Eye.z, 45.3f + 10.0f * 7.16f * 0.5f, 1e-3f) << "super turbo wins";
+}
+
+TEST_F(DebugCamera, EyeAndLookOutliveTheMoverAndTheNearPlaneIsGivenBack)
+{
+    DebugCameraNearPlane = 0.1f;
+    {
+        const bVector3 eye(0.0f, 0.0f, 10.0f), look(20.0f, 0.0f, 10.0f);
+        DebugWorldCameraMover mover(EVIEW_PLAYER1, &eye, &look, JOYSTICK_PORT1);
+        EXPECT_EQ(DisablePrecullerCounter, 1);
+        EXPECT_EQ(camera.GetNearZ(), 0.1f);
+        Press(mover, DEBUGACTION_MOVE_FORWARD, 1.0f);
+        mover.Update(1.0f / 60.0f); // places the camera looking along x
+        mover.Update(1.0f);
+    }
+    EXPECT_EQ(DisablePrecullerCounter, 0);
+    EXPECT_EQ(camera.GetNearZ(), 0.5f) << "the plane the framework gave it";
+    // The first step moves along the camera's old view (straight down), the second along x.
+    EXPECT_NEAR(DebugWorldCameraMover::Eye.x, 20.0f, 1e-3f);
+    EXPECT_NEAR(DebugWorldCameraMover::Eye.z, 10.0f - 20.0f / 60.0f, 1e-3f);
+    EXPECT_NEAR(DebugWorldCameraMover::Look.x, 40.0f, 1e-3f);
+}
+
+TEST_F(DebugCamera, DropCarPutsThePlayersCarThreeMetresAboveTheGround)
+{
+    aitest::TestCar car;
+    DebugPlayer player;
+    player.simable = &car;
+    const bVector3 eye(5.0f, 8.0f, 40.0f), look(25.0f, 8.0f, 30.0f);
+    DebugWorldCameraMover mover(EVIEW_PLAYER1, &eye, &look, JOYSTICK_PORT1);
+    mover.Update(1.0f / 60.0f);
+    Press(mover, DEBUGACTION_DROPCAR, 1.0f);
+    mover.Update(1.0f / 60.0f);
+    EXPECT_NEAR(car.position.x, -8.0f, 1e-4f);
+    EXPECT_NEAR(car.position.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(car.position.z, 5.0f, 1e-4f);
 }
 } // namespace

@@ -134,6 +134,11 @@ TEST_F(SmallMovers, ShowcaseFramesTheCarFromItsSideAndRaisesALowElevation)
     EXPECT_EQ(camera.GetFocalDistance(), 7.0f);
     EXPECT_EQ(camera.GetDepthOfField(), 2.0f);
 
+    left.Update(1.0f / 60.0f);
+    EXPECT_FALSE(camera.bClearVelocity);
+    left.ResetState();
+    EXPECT_TRUE(camera.bClearVelocity) << "a reset is a cut";
+
     ShowcaseCameraMover right(EVIEW_PLAYER1, &car, true);
     EXPECT_EQ(right.mLatAng, -90.0f);
     EXPECT_NEAR(EyeOf(right.mCameraMatrix).y, -5.0f, 1e-3f);
@@ -303,6 +308,9 @@ class DebugCamera : public worldtest::WorldTest, protected ViewTableState
         DebugWorldCameraMover::TurboOn = 0;
         DebugWorldCameraMover::SuperTurboOn = 0;
         DebugCameraNearPlane = 0.5f;
+        JumpToPosition = bVector3(0.0f, 0.0f, 0.0f);
+        gDebugCameraSetEye = 0;
+        gDebugCameraTweakableEye = UMath::Vector3{0.0f, 0.0f, 0.0f};
         Restore();
         WorldTest::TearDown();
     }
@@ -385,6 +393,27 @@ TEST_F(DebugCamera, EyeAndLookOutliveTheMoverAndTheNearPlaneIsGivenBack)
     EXPECT_NEAR(DebugWorldCameraMover::Eye.x, 20.0f, 1e-3f);
     EXPECT_NEAR(DebugWorldCameraMover::Eye.z, 10.0f - 20.0f / 60.0f, 1e-3f);
     EXPECT_NEAR(DebugWorldCameraMover::Look.x, 40.0f, 1e-3f);
+}
+
+TEST_F(DebugCamera, TweakerRequestsMoveTheCameraOnce)
+{
+    const bVector3 eye(0.0f, 0.0f, 10.0f), look(20.0f, 0.0f, 10.0f);
+    DebugWorldCameraMover mover(EVIEW_PLAYER1, &eye, &look, JOYSTICK_PORT1);
+    JumpToPosition = bVector3(0.0f, 50.0f, 0.0f);
+    mover.Update(1.0f / 60.0f);
+    EXPECT_EQ(JumpToPosition.y, 0.0f) << "the request is cleared";
+    EXPECT_NEAR(DebugWorldCameraMover::Look.y, 50.0f, 1e-4f);
+    EXPECT_NEAR(DebugWorldCameraMover::Look.z, 3.0f, 1e-4f) << "3 m above the point";
+    EXPECT_NEAR(DebugWorldCameraMover::Eye.x, -10.0f, 1e-4f) << "10 m back along the old view";
+    EXPECT_NEAR(DebugWorldCameraMover::Eye.z, 3.0f, 1e-4f);
+
+    gDebugCameraTweakableEye = UMath::Vector3{1.0f, 2.0f, 3.0f};
+    gDebugCameraSetEye = 1;
+    mover.Update(1.0f / 60.0f);
+    EXPECT_EQ(gDebugCameraSetEye, 0);
+    EXPECT_EQ(DebugWorldCameraMover::Eye.x, 3.0f) << "from simulation axes";
+    EXPECT_EQ(DebugWorldCameraMover::Eye.y, -1.0f);
+    EXPECT_EQ(DebugWorldCameraMover::Eye.z, 2.0f);
 }
 
 TEST_F(DebugCamera, DropCarPutsThePlayersCarThreeMetresAboveTheGround)

@@ -221,7 +221,8 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
     ATTR(float, TORQUE_SPLIT) \
     ATTR_ARRAY(float, DIFFERENTIAL) \
     ATTR(float, CLUTCH_SLIP) \
-    ATTR(float, SHIFT_SPEED)
+    ATTR(float, SHIFT_SPEED) \
+    ATTR(float, OPTIMAL_SHIFT)
 
 #define ATTRIB_GEN_SCHEMA_tires(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(AxlePair, RIM_SIZE) \

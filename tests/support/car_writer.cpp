@@ -344,6 +344,7 @@ void AddCarClasses(VaultSchema &schema)
     Array(t, "GEAR_EFFICIENCY", "float");
     Field(t, "FINAL_GEAR", "float");
     Field(t, "TORQUE_CONVERTER", "float");
+    Field(t, "OPTIMAL_SHIFT", "float");
     Field(t, "TORQUE_SPLIT", "float");
     Array(t, "DIFFERENTIAL", "float");
     Field(t, "CLUTCH_SLIP", "float");

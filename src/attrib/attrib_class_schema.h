@@ -199,12 +199,19 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
     ATTR(float, HIGH_BOOST) \
     ATTR(float, SPOOL) \
     ATTR(float, VACUUM) \
-    ATTR(float, PSI)
+    ATTR(float, PSI) \
+    ATTR(float, SPOOL_TIME_UP) \
+    ATTR(float, SPOOL_TIME_DOWN)
 
 #define ATTRIB_GEN_SCHEMA_nos(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(float, TORQUE_BOOST) \
     ATTR(float, NOS_CAPACITY) \
-    ATTR(float, FLOW_RATE)
+    ATTR(float, FLOW_RATE) \
+    ATTR(float, NOS_DISENGAGE) \
+    ATTR(float, RECHARGE_MIN) \
+    ATTR(float, RECHARGE_MAX) \
+    ATTR(float, RECHARGE_MIN_SPEED) \
+    ATTR(float, RECHARGE_MAX_SPEED)
 
 #define ATTRIB_GEN_SCHEMA_transmission(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR_ARRAY(float, GEAR_RATIO) \
@@ -214,7 +221,8 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
     ATTR(float, TORQUE_SPLIT) \
     ATTR_ARRAY(float, DIFFERENTIAL) \
     ATTR(float, CLUTCH_SLIP) \
-    ATTR(float, SHIFT_SPEED)
+    ATTR(float, SHIFT_SPEED) \
+    ATTR(float, OPTIMAL_SHIFT)
 
 #define ATTRIB_GEN_SCHEMA_tires(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(AxlePair, RIM_SIZE) \

@@ -177,17 +177,6 @@ float EngineRacer::GearRatio(int gear) const
 
 // ---- Engine side ----
 
-bool EngineRacer::HasNOS() const
-{
-    return mNOSInfo.NOS_CAPACITY() > 0.0f && mNOSInfo.TORQUE_BOOST() > 0.0f;
-}
-
-void EngineRacer::ChargeNOS(float amount)
-{
-    if (HasNOS())
-        mNOSCapacity = std::clamp(mNOSCapacity + amount, 0.0f, 1.0f);
-}
-
 float EngineRacer::GetMinHorsePower() const
 {
     const float idle = mEngineInfo.IDLE();
@@ -249,41 +238,6 @@ void EngineRacer::DoECU()
     const float speed = GetSpeedometer();
     if (speed > limiter)
         mThrottle *= 1.0f - std::clamp((speed - limiter) / range, 0.0f, 1.0f);
-}
-
-float EngineRacer::DoNos(const Physics::Tunings *, float, bool)
-{
-    // TODO: the nitrous work completes the bottle's flow, recharge and engaged level; until then
-    // no nitrous flows.
-    mNOSEngaged = 0.0f;
-    return 1.0f;
-}
-
-void EngineRacer::DoInduction(const Physics::Tunings *, float)
-{
-    // TODO: the induction work completes the spool, boost and gauge; until then the engine runs
-    // without forced induction.
-    mSpool = 0.0f;
-    mPSI = 0.0f;
-    mInductionBoost = 0.0f;
-}
-
-void EngineRacer::Blow()
-{
-    // TODO: the engine-damage work completes the blow (EEngineBlown, sabotage state).
-    mBlown = true;
-}
-
-void EngineRacer::Sabotage(float time)
-{
-    // TODO: the engine-damage work completes sabotage; the step already sputters and blows it.
-    mSabotage = Sim::GetTime() + time;
-}
-
-void EngineRacer::Repair()
-{
-    mBlown = false;
-    mSabotage = 0.0f;
 }
 
 float EngineRacer::GetPerfectLaunchRange(float &range)

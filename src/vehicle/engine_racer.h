@@ -159,6 +159,7 @@ class EngineRacer : public VehicleBehavior,
     void CalcShiftPoints();
     const Physics::Tunings *Tunings() const;
     float GearRatio(int gear) const;
+    float NOSRechargeRate(float speedMPH) const; // s for a full bottle; 0 no recharge
 
     float mDriveTorque;
     int mGear;

@@ -331,17 +331,20 @@ void AddCarClasses(VaultSchema &schema)
     for (const char *name : {"FLYWHEEL_MASS", "MAX_RPM", "RED_LINE", "IDLE"})
         Field(e, name, "float");
     ClassDesc &i = schema.Class("induction");
-    for (const char *name : {"LOW_BOOST", "HIGH_BOOST", "SPOOL", "VACUUM", "PSI"})
+    for (const char *name : {"LOW_BOOST", "HIGH_BOOST", "SPOOL", "VACUUM", "PSI", "SPOOL_TIME_UP", "SPOOL_TIME_DOWN"})
         Field(i, name, "float");
     ClassDesc &n = schema.Class("nos");
     Field(n, "TORQUE_BOOST", "float");
     Field(n, "NOS_CAPACITY", "float");
     Field(n, "FLOW_RATE", "float");
+    for (const char *name : {"NOS_DISENGAGE", "RECHARGE_MIN", "RECHARGE_MAX", "RECHARGE_MIN_SPEED", "RECHARGE_MAX_SPEED"})
+        Field(n, name, "float");
     ClassDesc &t = schema.Class("transmission");
     Array(t, "GEAR_RATIO", "float");
     Array(t, "GEAR_EFFICIENCY", "float");
     Field(t, "FINAL_GEAR", "float");
     Field(t, "TORQUE_CONVERTER", "float");
+    Field(t, "OPTIMAL_SHIFT", "float");
     Field(t, "TORQUE_SPLIT", "float");
     Array(t, "DIFFERENTIAL", "float");
     Field(t, "CLUTCH_SLIP", "float");

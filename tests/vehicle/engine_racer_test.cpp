@@ -1,5 +1,6 @@
 #include "vehicle/engine_racer.h"
 
+#include "main/event_queue.h"
 #include "support/report_log.h"
 #include "vehicle/iinput.h"
 #include "vehicle/isuspension.h"
@@ -31,7 +32,16 @@ testsupport::CarDesc EngineCar(const std::string &name)
 class EngineRacerTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { ASSERT_TRUE(world.IsReady()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.IsReady());
+        EventManager::Init(); // a blown engine queues its event
+    }
+    void TearDown() override
+    {
+        world.Clear();
+        EventManager::RunEvents();
+    }
 
     static std::vector<testsupport::CarDesc> Cars()
     {

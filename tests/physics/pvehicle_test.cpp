@@ -12,6 +12,7 @@
 #include "profile/fe_customization_record.h"
 #include "sim/sim_util.h"
 #include "vehicle/damage_racer.h"
+#include "vehicle/engine_dragster.h"
 #include "vehicle/tunings.h"
 #include "vehicle/upgrades.h"
 
@@ -673,8 +674,7 @@ TEST_F(PVehicleTest, LeavingDragStyleReloadsTheDefaultsAndMatchesTheEngine)
 {
     PVehicle *vehicle = Make(DRIVER_HUMAN);
     vehicle->SetDriverStyle(STYLE_DRAG);
-    // No prototype answers the drag engine yet: that mechanic falls empty.
-    EXPECT_EQ(vehicle->FindBehavior(MechanicKey(kEngine)), nullptr);
+    EXPECT_NE(dynamic_cast<EngineDragster *>(vehicle->FindBehavior(MechanicKey(kEngine))), nullptr);
     EXPECT_NE(dynamic_cast<DamageDragster *>(vehicle->FindBehavior(MechanicKey(kDamage))), nullptr);
     EXPECT_NE(vehicle->FindBehavior(MechanicKey(kRigidBody)), nullptr);
     vehicle->SetDriverStyle(STYLE_DRAG); // unchanged: no reload

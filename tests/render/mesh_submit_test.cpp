@@ -14,6 +14,7 @@
 #include "render/vertex_shading.h"
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
+#include "support/string_pool_hold.h"
 #include "support/view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -186,11 +187,7 @@ class MeshDraw : public MeshSubmit
     {
         MeshSubmit::SetUp();
         eInitTextures();
-        if (!gSharedStringPool.StringTable)
-        {
-            bInitSharedStringPool(0x8000);
-            ownStringPool = true;
-        }
+        stringPool.Open();
         TexturePackDesc pack;
         pack.name = "MESHTEX";
         pack.filename = "TRACKS\\MESHTEX.BIN";
@@ -212,8 +209,7 @@ class MeshDraw : public MeshSubmit
         MeshSubmit::TearDown();
         HostGXSetBackend(previous);
         textures.reset();
-        if (ownStringPool && gSharedStringPool.NumStringsAllocated == 0)
-            gSharedStringPool.Close();
+        stringPool.Close();
     }
     u32 Draws() const { return HostGXNullBackend().counts.draws; }
 
@@ -243,7 +239,7 @@ class MeshDraw : public MeshSubmit
     std::unique_ptr<LoadedChunks> textures;
     TextureInfo *texture = nullptr;
     HostGXBackend *previous = nullptr;
-    bool ownStringPool = false;
+    testsupport::SharedStringPoolHold stringPool;
     bMatrix4 bones[2];
 };
 

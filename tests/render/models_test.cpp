@@ -4,6 +4,7 @@
 #include "base/string_hash.h"
 #include "render/texture.h"
 #include "support/render_writer.h"
+#include "support/string_pool_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ class Models : public testing::Test
     {
         eInitTextures();
         eInitModels();
-        if (!gSharedStringPool.StringTable)
-        {
-            bInitSharedStringPool(0x8000);
-            ownStringPool = true;
-        }
+        stringPool.Open();
         AllowDuplicateSolids = 0;
     }
     void TearDown() override
@@ -35,8 +32,7 @@ class Models : public testing::Test
         EXPECT_TRUE(MovedModelList.IsEmpty());
         EXPECT_EQ(NumReplacementTextureTableFixups, 0);
         EXPECT_TRUE(SolidList.IsEmpty());
-        if (ownStringPool && gSharedStringPool.NumStringsAllocated == 0)
-            gSharedStringPool.Close();
+        stringPool.Close();
     }
     static std::vector<uint8_t> List(const std::string &name, std::vector<std::string> textures = {"ROAD"})
     {
@@ -49,7 +45,7 @@ class Models : public testing::Test
     }
     static unsigned int H(const char *name) { return bStringHash(name); }
 
-    bool ownStringPool = false;
+    testsupport::SharedStringPoolHold stringPool;
 };
 
 // Models in game memory: their links are 32-bit fields.

@@ -6,6 +6,7 @@
 #include "render/render_tables.h"
 #include "render/texture.h"
 #include "support/render_writer.h"
+#include "support/string_pool_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ class Solids : public testing::Test
     void SetUp() override
     {
         eInitTextures();
-        if (!gSharedStringPool.StringTable)
-        {
-            bInitSharedStringPool(0x8000);
-            ownStringPool = true;
-        }
+        stringPool.Open();
         AllowDuplicateSolids = 0;
     }
     void TearDown() override
@@ -36,8 +33,7 @@ class Solids : public testing::Test
         EXPECT_TRUE(SolidListHeaderList.IsEmpty());
         EXPECT_EQ(SolidLoadedTable.NumLoaded, 0);
         AllowDuplicateSolids = 0;
-        if (ownStringPool && gSharedStringPool.NumStringsAllocated == 0)
-            gSharedStringPool.Close();
+        stringPool.Close();
     }
 
     static SolidDesc Solid(const std::string &name, std::vector<std::string> textures = {"ROAD"})
@@ -62,7 +58,7 @@ class Solids : public testing::Test
         return n;
     }
 
-    bool ownStringPool = false;
+    testsupport::SharedStringPoolHold stringPool;
 };
 
 TEST_F(Solids, FindsLoadedSolidsByHashAndForgetsThemOnUnload)

@@ -13,6 +13,7 @@
 #include "render/texture_plat.h"
 #include "render/texture_scan.h"
 #include "support/render_writer.h"
+#include "support/string_pool_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,7 @@ class Textures : public testing::Test
     void SetUp() override
     {
         eInitTextures();
-        if (!gSharedStringPool.StringTable)
-        {
-            bInitSharedStringPool(0x8000);
-            ownStringPool = true;
-        }
+        stringPool.Open();
         if (!eAnimTextureSlotPool)
         {
             eAnimTextureSlotPool = bNewSlotPool(8, 256, "eAnimTextureSlotPool", 0);
@@ -56,8 +53,7 @@ class Textures : public testing::Test
             bDeleteSlotPool(eAnimTextureSlotPool);
             eAnimTextureSlotPool = nullptr;
         }
-        if (ownStringPool && gSharedStringPool.NumStringsAllocated == 0)
-            gSharedStringPool.Close();
+        stringPool.Close();
         HostGXResetTextureState();
     }
 
@@ -72,7 +68,7 @@ class Textures : public testing::Test
     static unsigned int Hash(const char *name) { return bStringHash(name); }
 
     bool ownAnimPool = false;
-    bool ownStringPool = false;
+    testsupport::SharedStringPoolHold stringPool;
 };
 
 // The data chunk of the VRAM chunk inside a loaded pack list: its first 128-aligned byte.

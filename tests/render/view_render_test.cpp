@@ -17,6 +17,7 @@
 #include "support/gx_draw_fixture.h"
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
+#include "support/string_pool_hold.h"
 #include "support/view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,7 @@ class ViewRender : public testing::Test
         CurrentBufferPos = frame;
         CurrentBufferEnd = frame + kFrameBytes;
         eInitTextures();
-        if (!gSharedStringPool.StringTable)
-        {
-            bInitSharedStringPool(0x8000);
-            ownStringPool = true;
-        }
+        stringPool.Open();
         TexturePackDesc pack;
         pack.name = "VIEWTEX";
         pack.filename = "TRACKS\\VIEWTEX.BIN";
@@ -69,8 +66,7 @@ class ViewRender : public testing::Test
         eFlushTextureBucketList();
         HostGXSetBackend(previous);
         textures.reset();
-        if (ownStringPool && gSharedStringPool.NumStringsAllocated == 0)
-            gSharedStringPool.Close();
+        stringPool.Close();
         CurrentBufferPos = savedPos;
         CurrentBufferEnd = savedEnd;
         bFree(frame);
@@ -118,7 +114,7 @@ class ViewRender : public testing::Test
     std::unique_ptr<LoadedChunks> textures;
     TextureInfo *texA = nullptr, *texB = nullptr;
     HostGXBackend *previous = nullptr;
-    bool ownStringPool = false;
+    testsupport::SharedStringPoolHold stringPool;
     int contextDummy = 0;
     eLightContext *context = reinterpret_cast<eLightContext *>(&contextDummy);
 };
@@ -401,11 +397,7 @@ class MeshPixels : public GXDrawPixels
         view = eGetView(EVIEW_PLAYER1);
         view->PlatInfo->WorldViewMatrix = eMathIdentityMatrix;
         eInitTextures();
-        if (!gSharedStringPool.StringTable)
-        {
-            bInitSharedStringPool(0x8000);
-            ownStringPool = true;
-        }
+        stringPool.Open();
         TexturePackDesc pack;
         pack.name = "PIXTEX";
         pack.filename = "TRACKS\\PIXTEX.BIN";
@@ -425,8 +417,7 @@ class MeshPixels : public GXDrawPixels
             eFlushTextureBucketList();
             solids.clear();
             textures.reset();
-            if (ownStringPool && gSharedStringPool.NumStringsAllocated == 0)
-                gSharedStringPool.Close();
+            stringPool.Close();
             views.Restore();
             vsReset(0);
             psReset(RESET_OPTION_DEFAULT);
@@ -495,7 +486,7 @@ class MeshPixels : public GXDrawPixels
     std::unique_ptr<LoadedChunks> textures;
     std::vector<std::unique_ptr<MeshSolid>> solids;
     TextureInfo *red = nullptr;
-    bool ownStringPool = false;
+    testsupport::SharedStringPoolHold stringPool;
     bMatrix4 bones[2];
     int contextDummy = 0;
 };

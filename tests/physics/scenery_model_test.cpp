@@ -16,9 +16,15 @@
 #include "physics/rigid_body_world_fixture.h"
 #include "physics/scenery_model.h"
 #include "physics/smokeable_spawner.h"
+#include "render/models.h"
+#include "render/texture.h"
 #include "support/bounds_writer.h"
+#include "support/chunk_writer.h"
+#include "support/event_seq_writer.h"
 #include "support/physics_fixture.h"
+#include "support/render_writer.h"
 #include "support/sim_fixture.h"
+#include "support/string_pool_hold.h"
 #include "support/udata_writer.h"
 #include "world/wtrigger.h"
 
@@ -236,6 +242,8 @@ TEST(SceneryParts, ChildrenOfTheNodeOnlyAndBitsBelow32)
 
 namespace
 {
+constexpr const char *kSequencer = "PropTestSeq";
+
 // The props' "smackable" collections: the settings the models read.
 void AddProps(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
 {
@@ -243,12 +251,17 @@ void AddProps(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
         .Field("AI_AVOIDABLE", "bool")
         .Field("CAMERA_AVOIDABLE", "bool")
         .Field("KILL_OFF_SCREEN", "float")
-        .Field("no_trigger", "bool");
+        .Field("no_trigger", "bool")
+        .Field("start_sequencer", "bool")
+        .Field("EventSequencer", "Attrib::StringKey");
+    const testsupport::AttribValue sequencer = testsupport::AttribValue::Key(kSequencer);
     db.ExportClass("smackable");
     db.Collection("smackable", "plain").Set("KILL_OFF_SCREEN", 0.0f);
     db.Collection("smackable", "avoid").Set("AI_AVOIDABLE", 1).Set("CAMERA_AVOIDABLE", 1);
     db.Collection("smackable", "offscreen").Set("KILL_OFF_SCREEN", 2.0f);
-    db.Collection("smackable", "notrigger").Set("no_trigger", 1);
+    db.Collection("smackable", "notrigger").Set("no_trigger", 1).Set("EventSequencer", sequencer);
+    db.Collection("smackable", "sequenced").Set("start_sequencer", 1).Set("EventSequencer", sequencer);
+    db.Collection("smackable", "drawnseq").Set("EventSequencer", sequencer);
 }
 
 const Attrib::Collection *Props(const char *name)
@@ -272,6 +285,12 @@ class SceneryModels : public ::testing::Test
         ASSERT_EQ(LoaderBounds(Chunk()), 1);
         mRoot = CollisionGeometry::Lookup(UCrc32("cone"))->GetRoot();
         EventManager::Init();
+        testsupport::ChunkWriter c;
+        testsupport::WriteSequenceChunk(c, testsupport::EventSequenceBlock(kSequencer, 0x5EC0u));
+        mSequence = std::make_unique<testsupport::UBlock>(c.Bytes());
+        mSequenceLoader = bChunkLoader::FindLoader(0x3B811);
+        ASSERT_NE(mSequenceLoader, nullptr);
+        ASSERT_EQ(mSequenceLoader->GetLoaderFunction()(SequenceChunk()), 1);
         mSpawner.mCollisionName = UCrc32("cone");
         mSpawner.mOrientation = {0, 0.7071068f, 0, 0.7071068f}; // a quarter turn about y
         mSpawner.mPosition = {10, 0, 20, 1};
@@ -282,9 +301,12 @@ class SceneryModels : public ::testing::Test
     {
         EventManager::RunEvents();
         EventManager::Reset();
+        if (mSequenceLoader != nullptr)
+            mSequenceLoader->GetUnloaderFunction()(SequenceChunk());
         UnloaderBounds(Chunk());
     }
     bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBounds->Data()); }
+    bChunk *SequenceChunk() { return reinterpret_cast<bChunk *>(mSequence->Data()); }
     std::unique_ptr<SceneryModel> Make(const char *props, bool hidden = false)
     {
         return std::unique_ptr<SceneryModel>(SceneryModel::Construct(&mSpawner, Props(props), hidden));
@@ -309,6 +331,8 @@ class SceneryModels : public ::testing::Test
 
     testsupport::SimHarness sim{testsupport::SimTaskOrder(), testsupport::SimSubSystemNames(), &AddProps};
     std::unique_ptr<testsupport::UBlock> mBounds;
+    std::unique_ptr<testsupport::UBlock> mSequence;
+    bChunkLoader *mSequenceLoader = nullptr;
     const CollisionGeometry::Bounds *mRoot = nullptr;
     SmokeableSpawner mSpawner = {};
 };
@@ -374,11 +398,30 @@ TEST_F(SceneryModels, NoTriggerPropRestsDisabledAndStillWakes)
     ASSERT_NE(model, nullptr);
     ASSERT_NE(model->GetTrigger(), nullptr);
     EXPECT_FALSE(model->GetTrigger()->IsEnabled());
+    EXPECT_NE(model->GetEventSequencer(), nullptr);
     UMath::Vector3 at{};
     float radius = 0.0f;
     EXPECT_FALSE(model->OnUpdateAvoidable(at, radius)); // a disabled trigger is no obstacle
     model->WakeUp();
     EXPECT_TRUE(EventManager::EventsQueued());
+}
+
+TEST_F(SceneryModels, SequencerRunsAtRestOnlyWhenAsked)
+{
+    std::unique_ptr<SceneryModel> sequenced = Make("sequenced");
+    std::unique_ptr<SceneryModel> drawn = Make("drawnseq");
+    std::unique_ptr<SceneryModel> none = Make("plain");
+    ASSERT_TRUE(sequenced && drawn && none);
+    EXPECT_NE(sequenced->GetEventSequencer(), nullptr);
+    EXPECT_TRUE(sequenced->GetTrigger()->IsEnabled());
+    EXPECT_EQ(drawn->GetEventSequencer(), nullptr);
+    // Drawing on its own starts it; the resting scene releases it again.
+    Draw(*drawn);
+    EXPECT_NE(drawn->GetEventSequencer(), nullptr);
+    drawn->RestoreScene();
+    EXPECT_EQ(drawn->GetEventSequencer(), nullptr);
+    Draw(*none);
+    EXPECT_EQ(none->GetEventSequencer(), nullptr); // no sequencer named
 }
 
 TEST_F(SceneryModels, HiddenStartHasNoTriggerAndNoPartsWithoutAHeirarchy)
@@ -648,6 +691,28 @@ TEST_F(SceneryModels, PlaceableRefusedPastTwelveAndUnknownNames)
     EXPECT_EQ(PlaceableScenery::GetCount(), 13u);
     Sim::Model::GetGC().Collect();
     EXPECT_EQ(PlaceableScenery::GetCount(), 12u);
+}
+
+TEST_F(SceneryModels, PlaceableDrawsItsOwnMeshWhenTheRendererHasIt)
+{
+    eInitTextures();
+    eInitModels();
+    testsupport::SharedStringPoolHold strings;
+    strings.Open();
+    {
+        testsupport::SolidDesc solid;
+        solid.name = "CONE";
+        solid.textures = {"ROAD"};
+        testsupport::SolidListDesc list;
+        list.solids = {solid};
+        testsupport::LoadedChunks solids(testsupport::SolidListChunk(list));
+        ASSERT_NE(eFindSolid(bStringHash("CONE")), nullptr);
+        std::unique_ptr<PlaceableScenery> prop(PlaceableScenery::Construct("cone", 0));
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->GetRenderMesh(), bStringHashUpper("cone"));
+        EXPECT_TRUE(UnattachedModelList.IsEmpty()); // the look-up leaves no model behind
+    }
+    strings.Close();
 }
 
 TEST_F(SceneryModels, PlacingWithSnapWithoutGroundFailsAndStaysPickedUp)

@@ -24,6 +24,7 @@
 #include "support/disc_tree_writer.h"
 #include "support/eventually.h"
 #include "support/sim_fixture.h"
+#include "support/track_writer.h"
 #include "support/vault_writer.h"
 #include "track/loading_track_entry.h"
 #include "track/track_streamer.h"
@@ -140,6 +141,9 @@ class LoadingTest : public testsupport::FileLayerTest
         InitResourceLoader();
         EventManager::Init();
         disc = testsupport::BuildDiscTree("L2RA");
+        // The track table the global data brings: the default track lies in region "L2RA".
+        trackInfo = testsupport::WriteTrackInfo({{RaceParameters::kDefaultTrackNumber, "L2RA"}});
+        LoadChunks(reinterpret_cast<bChunk *>(trackInfo.data()), static_cast<int>(trackInfo.size()), "track info");
         disc.Put("Frontend\\CodeOverlayRelease.bin", ResidentOverlay());
         disc.Install(mem);
         // The device starts on its first operation, as the disc's does at start-up: not inside the
@@ -198,6 +202,8 @@ class LoadingTest : public testsupport::FileLayerTest
         LoadingTips::mDoneShowingLoadingTips = true;
         FEDatabase = nullptr;
         GRaceDatabase::mObj = nullptr;
+        UnloadChunks(reinterpret_cast<bChunk *>(trackInfo.data()), static_cast<int>(trackInfo.size()), "track info");
+        TrackInfo::LoadedTrackInfo = nullptr;
         SkipFE = savedSkipFE;
         EmergencySaveMemory = 0;
         FinishedLoadingGlobalSuccesful = false;
@@ -247,6 +253,7 @@ class LoadingTest : public testsupport::FileLayerTest
     }
 
     testsupport::DiscTree disc;
+    std::vector<uint8_t> trackInfo;
     CallLog log;
     int savedSkipFE = 0;
 };

@@ -601,10 +601,12 @@ void CarLoader::SetMemoryPoolSize(int bytes)
     if (MemoryPoolMem)
     {
         UnloadUnallocatedRideInfos(0);
-        if (!LoadedRideInfoList.IsEmpty())
+        // Blocks lent to borrowers (or left by a car still in use) keep the pool open.
+        const int blocks = MemoryPools[CarLoaderMemoryPoolNumber]->NumAllocations;
+        if (!LoadedRideInfoList.IsEmpty() || blocks != 0)
         {
-            bReleasePrintf("CarLoader: %d cars still in the \"Cars\" pool; its size stays %d bytes\n",
-                           NumLoadedRideInfos, MemoryPoolSize);
+            bReleasePrintf("CarLoader: %d cars and %d blocks still in the \"Cars\" pool; its size stays %d bytes\n",
+                           NumLoadedRideInfos, blocks, MemoryPoolSize);
             return;
         }
         CloseMemoryPool();

@@ -27,6 +27,7 @@ constexpr int kProbeSize = 128;                 // bytes
 constexpr int kFragmentationSlack = 256;        // bytes
 constexpr float kMemoryUsagePeriod = 5.0f;      // s between two gatherings
 constexpr int kMaxDefragmentPlugs = kMaxDefragmentAllocations;
+constexpr int kHoleHeaderRoom = 256; // bytes: a block's header and alignment gap, with slack
 const char *const kDefragmentLenderPools[] = {"Main Pool", "Track Streaming", "Audio Memory Pool",
                                               "Speech Cache Memory Pool", "FEngMemoryPool"};
 
@@ -72,6 +73,16 @@ void AllocateAtDestination(int pool, int size, void *destination)
     void *got = bLargestMalloc(pool | kAligned128) >= size ? bMalloc(size, pool | kAligned128) : nullptr;
     if (got != destination)
         FailMove(pool, destination, got);
+}
+// Whether the hole at destination holds the block: free up to the block itself, or up to the
+// first block that stays in between (one no owner claimed) with room for the block and a header.
+bool HoleHoldsBlock(const uintptr_t *finalAddresses, int processed, uintptr_t destination, uintptr_t block, int size)
+{
+    uintptr_t limit = block;
+    for (int j = 0; j < processed; ++j)
+        if (finalAddresses[j] > destination && finalAddresses[j] < limit)
+            limit = finalAddresses[j];
+    return limit == block || limit - destination >= static_cast<uintptr_t>(size) + kHoleHeaderRoom;
 }
 } // namespace
 
@@ -267,6 +278,7 @@ bool CarLoader::DefragmentAllocation(void *block)
 void CarLoader::MoveBlocks(void **blocks, int count, uintptr_t probe)
 {
     static void *plugs[kMaxDefragmentPlugs];
+    static uintptr_t finalAddresses[kMaxDefragmentAllocations];
     int numPlugs = 0;
     const int pool = CarLoaderMemoryPoolNumber;
     const uintptr_t mark = probe - kProbeSize;
@@ -294,7 +306,9 @@ void CarLoader::MoveBlocks(void **blocks, int count, uintptr_t probe)
                 t = plug;
                 break;
             }
-            if (t && Addr(t) < Addr(b))
+            // A hole cut short by a block that stayed would not take this one where the probe
+            // says; the block stays rather than the move stopping the program.
+            if (t && Addr(t) < Addr(b) && HoleHoldsBlock(finalAddresses, i, Addr(t), Addr(b), size))
             {
                 DefragmentParams.pNewAllocation = t;
                 ChunkMovementOffset = static_cast<int>(Addr(t) - Addr(b));
@@ -304,6 +318,7 @@ void CarLoader::MoveBlocks(void **blocks, int count, uintptr_t probe)
             }
         }
         gDefragFixer.Add(b, size, offset);
+        finalAddresses[i] = Addr(b) + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
     }
     for (int i = 0; i < numPlugs; ++i)
         bFree(plugs[i]);

@@ -3,6 +3,7 @@
 
 #include "base/memory_pool.h"
 #include "base/string_hash.h"
+#include "data/resource_file.h"
 #include "render/defrag_fixer.h"
 #include "render/models.h"
 #include "render/solids.h"
@@ -171,5 +172,53 @@ TEST_F(CarLoaderTest, DefragmentingWithoutEnoughLentMemoryMovesNothing)
     EXPECT_EQ(DefragmentParams.LargestAllocationSize, 0);
     bFree(big);
     EXPECT_TRUE(TheCarLoader.DefragmentPool()) << "the pool is empty: nothing to lend for";
+}
+TEST_F(CarLoaderTest, ABlockThatWouldNotFitItsHoleStays)
+{
+    // A small hole at the bottom, a borrowed block no owner claims above it, and a traffic car's
+    // geometry above that, larger than the hole.
+    const int pool = CarLoaderMemoryPoolNumber;
+    void *small = bMalloc(200, pool | kAligned128);
+    void *borrowed = bMalloc(1000, pool | kAligned128);
+    RideInfo taxi = Ride(CARTYPE_TRAFTAXI);
+    const int handle = TheCarLoader.Load(&taxi);
+    ASSERT_TRUE(LoadAll());
+    void *geometry = TheCarLoader.FindLoadedRideInfo(handle)->TheLoadedCar.pLoadedSolidPack->pResourceFile->pFirstChunk;
+    ASSERT_GT(Addr(geometry), Addr(borrowed));
+    ASSERT_GT(bGetMallocSize(geometry), 400);
+    bFree(small);
+    TheCarLoader.MayNeedDefragmentation = 1;
+    EXPECT_TRUE(TheCarLoader.DefragmentPool());
+    EXPECT_EQ(TheCarLoader.FindLoadedRideInfo(handle)->TheLoadedCar.pLoadedSolidPack->pResourceFile->pFirstChunk,
+              geometry);
+    EXPECT_NE(eFindSolid(H("TRAFTAXI_BODY_A")), nullptr);
+    EXPECT_EQ(LowestBlock(pool), borrowed);
+
+    // Once the borrowed block goes, the geometry slides down through its resource file.
+    bFree(borrowed);
+    TheCarLoader.MayNeedDefragmentation = 1;
+    EXPECT_TRUE(TheCarLoader.DefragmentPool());
+    void *moved = TheCarLoader.FindLoadedRideInfo(handle)->TheLoadedCar.pLoadedSolidPack->pResourceFile->pFirstChunk;
+    EXPECT_LT(Addr(moved), Addr(geometry));
+    eSolid *body = eFindSolid(H("TRAFTAXI_BODY_A"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_STREQ(body->Name, "TRAFTAXI_BODY_A");
+    EXPECT_TRUE(TheCarLoader.IsLoaded(handle));
+}
+
+TEST_F(CarLoaderTest, ABorrowedBlockKeepsThePoolOpen)
+{
+    testsupport::ReportLog log;
+    ASSERT_TRUE(TheCarLoader.MakeSpaceInPool(4096));
+    const int pool = CarLoaderMemoryPoolNumber;
+    void *borrowed = bMalloc(4096, pool);
+    TheCarLoader.SetMemoryPoolSize(2 * kCarPool);
+    EXPECT_EQ(CarLoaderMemoryPoolNumber, pool);
+    EXPECT_EQ(TheCarLoader.MemoryPoolSize, kCarPool);
+    EXPECT_NE(log.Text().find("1 blocks still in"), std::string::npos) << log.Text();
+    bFree(borrowed);
+    TheCarLoader.SetMemoryPoolSize(2 * kCarPool);
+    EXPECT_EQ(TheCarLoader.MemoryPoolSize, 2 * kCarPool);
+    EXPECT_GE(CarLoaderMemoryPoolNumber, 0);
 }
 } // namespace

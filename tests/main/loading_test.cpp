@@ -190,7 +190,10 @@ class LoadingTest : public testsupport::FileLayerTest
         TheGameFlowManager = GameFlowManager{};
         TheRegionLoader = RegionLoader{};
         TheTrackLoader = TrackLoader{};
-        TheCarLoader = CarLoader{};
+        TheCarLoader.UnloadEverything();
+        TheCarLoader.SetMemoryPoolSize(0);
+        std::destroy_at(&TheCarLoader);
+        std::construct_at(&TheCarLoader);
         TheTrackStreamer.UnloadEverything();
         TheTrackStreamer.CloseMemoryPool();
         std::destroy_at(&TheTrackStreamer);
@@ -297,7 +300,7 @@ TEST_F(LoadingTest, GlobalLoadReadsItsFilesInOrder)
     EXPECT_TRUE(FinishedLoadingGlobalSuccesful);
     EXPECT_EQ(TheTrackStreamer.MemoryPoolSize, 3500 * 1024 + 0x4CF400);
     EXPECT_TRUE(TheTrackStreamer.HasMemoryPool());
-    EXPECT_EQ(TheCarLoader.PoolBytes, 3500 * 1024);
+    EXPECT_EQ(TheCarLoader.MemoryPoolSize, 3500 * 1024);
     // The database vault is made from "GLOBAL\ATTRIBUTES.BIN"; the disc has no front-end pack:
     // reported, nothing made.
     EXPECT_NE(gDatabaseVault, nullptr);
@@ -489,9 +492,9 @@ TEST_P(RegionCarPoolTest, SizesTheCarPoolAndLoadsTheSplitScreenBundle)
     testsupport::SimHarness sim;
     TheGameFlowManager.LoadTrack();
     ASSERT_TRUE(RunFramesUntil([] { return TheGameFlowManager.pSingleFunction == WaitForSimulation; }));
-    EXPECT_EQ(TheCarLoader.PoolBytes, c.expectedKB * 1024);
+    EXPECT_EQ(TheCarLoader.MemoryPoolSize, c.expectedKB * 1024);
     EXPECT_EQ(TheCarLoader.LoadingMode, CarLoader::MODE_IN_GAME);
-    EXPECT_EQ(TheCarLoader.TwoPlayer, c.twoPlayers ? 1 : 0);
+    EXPECT_EQ(TheCarLoader.TwoPlayerFlag, c.twoPlayers ? 1 : 0);
     EXPECT_EQ(TheRegionLoader.pResourceInGameSplitScreen != nullptr, c.twoPlayers);
     EXPECT_EQ(TheTrackStreamer.SplitScreen, c.twoPlayers);
 

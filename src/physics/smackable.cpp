@@ -94,16 +94,16 @@ ISimable *Smackable::Construct(Sim::Param param)
     const UMath::Vector3 position = Row3(params->fMatrix);
     if (simple ? !Sim::CanSpawnSimpleRigidBody(position, false) : !Sim::CanSpawnRigidBody(position, false))
         return nullptr;
-    if (!Manager::Exists())
+    Manager *manager = Manager::Get();
+    if (manager == nullptr)
     {
-        Manager *manager = new Manager();
-        // Without its task the population would never be kept.
+        manager = new Manager();
         if (manager->GetSortTask() == nullptr)
-        {
             manager->Release();
-            return nullptr;
-        }
     }
+    // Without its task the population would never be kept.
+    if (manager->GetSortTask() == nullptr)
+        return nullptr;
     Smackable *smackable =
         new Smackable(params->fMatrix, attributes, geometry, params->fVirginSpawn, model, simple, persistant);
     return smackable;
@@ -470,7 +470,7 @@ bool Smackable::SimplifySort(const Smackable *a, const Smackable *b)
 
 void Smackable::OnCollision(const Sim::Collision::Info &info)
 {
-    if (GetEventSequencer() == nullptr || IsDirty())
+    if (GetEventSequencer() == nullptr)
         return;
     const float speed = std::sqrt(Dot(info.closingVel, info.closingVel));
     if (speed < kMinImpactSpeed)

@@ -23,6 +23,7 @@
 #include "physics/rigid_body_world_fixture.h"
 #include "physics/smackable_trigger.h"
 #include "physics/vehicle_fixture.h"
+#include "sim/icause.h"
 #include "sim/sim_model.h"
 #include "support/bounds_writer.h"
 #include "support/smackable_vault.h"
@@ -411,7 +412,7 @@ class PropExplosion : public UTL::COM::Object, public IExplosion
     float GetExpansionSpeed() const override { return 10.0f; }
     float GetMaximumRadius() const override { return 10.0f; }
     float GetRadius() const override { return 1.0f; }
-    HCAUSE__ *GetCausality() const override { return nullptr; }
+    HCAUSE__ *GetCausality() const override { return mCause; }
     float GetCausalityTime() const override { return 0.0f; }
     bool HasDamage() const override { return mDamage; }
     unsigned int GetTargets() const override { return mTargets; }
@@ -420,6 +421,21 @@ class PropExplosion : public UTL::COM::Object, public IExplosion
     UMath::Vector3 mOrigin = {0.0f, 0.0f, 0.0f};
     bool mDamage = false;
     unsigned int mTargets = EXPLOSION_TARGET_SMACKABLES;
+    HCAUSE__ *mCause = nullptr;
+};
+
+class PropCause : public UTL::COM::Object, public ICause
+{
+  public:
+    PropCause() : UTL::COM::Object(1), ICause(this) {}
+    void OnCausedCollision(const Sim::Collision::Info &, ISimable *, ISimable *) override {}
+    void OnCausedExplosion(IExplosion *, ISimable *to) override
+    {
+        ++mTold;
+        mTo = to;
+    }
+    int mTold = 0;
+    ISimable *mTo = nullptr;
 };
 
 testsupport::SmackableDesc Prop(const char *name)
@@ -665,6 +681,19 @@ TEST_F(SmackableTest, ASimplePropHasASphereWithoutEffects)
     }
 }
 
+TEST_F(SmackableTest, ASimplePropFallsUnderTheTuningsGravity)
+{
+    Smackable *prop = Make(Model("can"), {0.0f, 5.0f, 0.0f}, false);
+    ASSERT_NE(prop, nullptr);
+    Step(30);
+    UMath::Vector3 velocity;
+    prop->GetLinearVelocity(velocity);
+    // About 9.81 m/s^2 for 0.5 s, less the simple body's friction.
+    EXPECT_LT(velocity.y, -4.0f);
+    EXPECT_GT(velocity.y, -5.0f);
+    EXPECT_LT(prop->GetPosition().y, 4.0f);
+}
+
 TEST_F(SmackableTest, APlaceablePropIsPersistantWithAPlainRigidBody)
 {
     Smackable *prop = Make(Model<PlaceablePropModel>("crate"), {0.0f, 0.5f, 0.0f}, true);
@@ -732,6 +761,9 @@ TEST_F(SmackableTest, TheManagerSimplifiesTheHeaviestWeightFirstThenBySmallerHan
     Smackable *far = Make(Model("far"), {0.0f, 0.5f, 10.0f}, false);
     ASSERT_NE(far, nullptr);
     EXPECT_FLOAT_EQ(far->GetSimplifyWeight(), 10.0f / std::sqrt(0.75f));
+    static_cast<PropModel *>(far->GetModel())->SetInView(true);
+    far->CalcSimplificationWeight();
+    EXPECT_FLOAT_EQ(far->GetSimplifyWeight(), 5.0f / std::sqrt(0.75f));
     EXPECT_FLOAT_EQ(crates[0]->GetSimplifyWeight(), 0.0f);
     ASSERT_EQ(RBSmackable::GetRigidCount(), Smackable::kManagedRigidBodies + 2);
 
@@ -957,6 +989,16 @@ TEST_F(SmackableTest, ExplosionsPushAndStimulateOnlyPropsThatReactToThem)
     // Target 10 m/s x 0.5 from rest: 5 m/s x 20 kg in one step.
     EXPECT_TRUE(loud->OnExplosion(up, point, kStep, &explosion));
     EXPECT_NEAR(loud->GetCollisionBody()->GetForce().y - before.y, 5.0f * 20.0f / kStep, 1e-2f);
+
+    // A prop nobody is blamed for yet is blamed on the explosion's cause.
+    PropCause cause;
+    explosion.mCause = cause.GetInstanceHandle();
+    EXPECT_TRUE(loud->OnExplosion(up, point, kStep, &explosion));
+    EXPECT_EQ(cause.mTold, 1);
+    EXPECT_EQ(cause.mTo, static_cast<ISimable *>(loud));
+    model->SetCausality(cause.GetInstanceHandle(), 1.0f);
+    EXPECT_TRUE(loud->OnExplosion(up, point, kStep, &explosion));
+    EXPECT_EQ(cause.mTold, 1);
 }
 
 TEST_F(SmackableTest, DetachingTheModelKillsTheProp)

@@ -28,6 +28,7 @@
 #include "support/bounds_writer.h"
 #include "support/smackable_vault.h"
 #include "world/wtrigger.h"
+#include "world/wtrigger_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -1051,4 +1052,26 @@ TEST_F(SmackableTest, ATouchedWakeUpTriggerMakesThePropAndAFailedOneWakesAgain)
     EventManager::RunEvents();
     EXPECT_EQ(weightless->GetSimable(), nullptr);
     EXPECT_TRUE(refused.IsEnabled());
+}
+
+TEST_F(SmackableTest, ABodyDrivingIntoAWakeUpTriggerWakesTheProp)
+{
+    ASSERT_TRUE(WTriggerManager::Exists());
+    PropModel *model = Model("crate");
+    UMath::Matrix4 at = UMath::Matrix4::kIdentity;
+    at.v3 = {0.0f, 0.5f, 0.0f, 1.0f};
+    SmackableTrigger trigger(model->GetInstanceHandle(), true, at, {0.5f, 0.5f, 0.5f}, 0);
+    rbtest::BodyStart start;
+    start.position = {4.0f, 0.5f, 0.0f};
+    start.velocity = {-6.0f, 0.0f, 0.0f};
+    start.dimension = {0.5f, 0.5f, 0.5f};
+    RigidBody *body = rbtest::RigidBodyWorld::MakeOn(
+        new testsupport::TestPhysicsObject(Attrib::Instance(), 0, SIMABLE_VEHICLE), start);
+    ASSERT_NE(body, nullptr);
+    for (int i = 0; i < 60 && model->GetSimable() == nullptr; ++i)
+        Step();
+    ASSERT_NE(model->GetSimable(), nullptr);
+    EXPECT_EQ(model->GetSimable()->GetSimableType(), SIMABLE_SMACKABLE);
+    EXPECT_FALSE(trigger.IsEnabled());
+    EXPECT_EQ(Smackable::Table::Count(), 1u);
 }

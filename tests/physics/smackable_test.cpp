@@ -482,6 +482,9 @@ std::vector<testsupport::SmackableDesc> PropCollections()
     loud.eventSequencer = "propseq";
     loud.explosionEffect = 0.5f;
     props.push_back(loud);
+    testsupport::SmackableDesc extras = Prop("extras");
+    extras.behaviors = {"", "VTPlain"};
+    props.push_back(extras);
     testsupport::SmackableDesc moment = Prop("heavy");
     moment.moment = {2.0f, 0.0f, 0.5f};
     props.push_back(moment);
@@ -645,6 +648,18 @@ TEST_F(SmackableTest, AVirginPropStartsAtRestAndStaysAttachedOnlyWithADetachForc
     EXPECT_FALSE(loose->GetCollisionBody()->IsAttachedToWorld());
     EXPECT_TRUE(attached->GetCollisionBody()->IsAttachedToWorld());
     EXPECT_FALSE(knocked->GetCollisionBody()->IsAttachedToWorld());
+}
+
+TEST_F(SmackableTest, ExtraBehavioursLoadUnderTheirOwnNames)
+{
+    vehtest::Journal journal;
+    Smackable *prop = Make(Model("extras"), {0.0f, 0.5f, 0.0f}, false);
+    ASSERT_NE(prop, nullptr);
+    const Behavior *extra = prop->FindBehavior(UCrc32("VTPlain"));
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->GetSignature(), UCrc32("VTPlain"));
+    EXPECT_EQ(journal.Of("load"), std::vector<std::string>{"VTPlain"});
+    EXPECT_EQ(prop->GetBehaviors().size(), 3u); // body, effects and the one named
 }
 
 TEST_F(SmackableTest, TheCogChildSetsTheCentreOfGravity)

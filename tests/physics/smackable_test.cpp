@@ -764,6 +764,39 @@ TEST_F(SmackableTest, TwentyFullBodiesAreMadeFreelyThenAnotherPropIsSimplified)
     EXPECT_EQ(RBSmackable::GetRigidCount(), Smackable::kMaxFreeRigidBodies);
 }
 
+TEST_F(SmackableTest, WithoutRoomForItsBodyAPropIsRefusedAndIdlePropsMakeRoom)
+{
+    // 52 rigid bodies of objects that must stay: no room for another full body.
+    for (int i = 0; i < 52; ++i)
+    {
+        rbtest::BodyStart start;
+        start.position = {-15.0f + 0.5f * static_cast<float>(i), 0.5f, 15.0f};
+        ASSERT_NE(rbtest::RigidBodyWorld::MakeOn(
+                      new testsupport::TestPhysicsObject(Attrib::Instance(), 0, SIMABLE_VEHICLE), start),
+                  nullptr);
+    }
+    PropModel *placed = Model<PlaceablePropModel>("crate");
+    EXPECT_EQ(Make(placed, {0.0f, 0.5f, 0.0f}, false), nullptr);
+    EXPECT_EQ(placed->GetSimable(), nullptr);
+
+    // Simple bodies: 72 props fill them; the next asks the simulation to dispose of one (props are
+    // never required) and is refused, and once that one is gone there is room again.
+    std::vector<Smackable *> cans;
+    for (int i = 0; i < 72; ++i)
+    {
+        Smackable *can = Make(Model("can"), {-15.0f + 0.4f * static_cast<float>(i), 0.5f, -5.0f}, false);
+        ASSERT_NE(can, nullptr) << i;
+        cans.push_back(can);
+    }
+    EXPECT_EQ(Make(Model("can"), {0.0f, 0.5f, 5.0f}, false), nullptr);
+    int disposed = 0;
+    for (Smackable *can : cans)
+        disposed += can->IsDirty() ? 1 : 0;
+    EXPECT_EQ(disposed, 1);
+    Step();
+    EXPECT_NE(Make(Model("can"), {0.0f, 0.5f, 5.0f}, false), nullptr);
+}
+
 TEST_F(SmackableTest, TheManagerSimplifiesTheHeaviestWeightFirstThenBySmallerHandle)
 {
     std::vector<Smackable *> crates;

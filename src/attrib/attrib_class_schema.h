@@ -348,9 +348,22 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
     ATTR(float, FORCE) \
     ATTR(float, HIT_POINTS)
 
-// A prop's tuning as vehicles see it: NO_CAR_EFFECT (non-zero) spares the car that hits it.
+// A prop's tuning: NO_CAR_EFFECT (non-zero) spares the car that hits it; the rest is the prop's
+// own body, population and reactions (MASS kg, AUTO_SIMPLIFY s, DROPOUT {s, m/s}, DETACH_FORCE N).
 #define ATTRIB_GEN_SCHEMA_smackable(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
-    ATTR(uint8_t, NO_CAR_EFFECT)
+    ATTR(uint8_t, NO_CAR_EFFECT) \
+    ATTR(float, MASS) \
+    ATTR(UMath::Vector3, MOMENT) \
+    ATTR(bool, SimplePhysics) \
+    ATTR(float, AUTO_SIMPLIFY) \
+    ATTR(int, CAN_SIMPLIFY) \
+    ATTR_ARRAY(float, DROPOUT) \
+    ATTR(bool, ALLOW_OFF_WORLD) \
+    ATTR(float, ExplosionEffect) \
+    ATTR(float, DETACH_FORCE) \
+    ATTR_ARRAY(Attrib::StringKey, BEHAVIORS) \
+    ATTR(Attrib::StringKey, EventSequencer) \
+    ATTR(Attrib::RefSpec, rigidbodyspecs)
 
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE

@@ -40,6 +40,19 @@ class Listable
     static const List &GetList() { return _mTable; }
     static T *First() { return _mTable.empty() ? nullptr : _mTable.front(); }
     static T *Last() { return _mTable.empty() ? nullptr : _mTable.back(); }
+    // Reorders the table by less (a strict weak order); equal entries keep their order.
+    template <typename Less>
+    static void Sort(Less less)
+    {
+        for (unsigned int i = 1; i < _mTable.size(); ++i)
+        {
+            T *entry = _mTable[i];
+            unsigned int j = i;
+            for (; j > 0 && less(entry, _mTable[j - 1]); --j)
+                _mTable[j] = _mTable[j - 1];
+            _mTable[j] = entry;
+        }
+    }
 
   private:
     void Unlist()

@@ -1,4 +1,4 @@
-// The work of the world-object, sequencer, effect, explosion, fragment and smackable events.
+// The work of the world-object, sequencer, effect, explosion and fragment events (props: prop_events.cpp).
 #include "events/event_catalogue.h"
 
 void EHideObject::ActAtDrain()
@@ -74,14 +74,4 @@ void EPlayObjectEffect::ActAtDrain()
 void ESpawnFragment::ActAtDrain()
 {
     // TODO: the car, pursuit, world-object and effect events work does what ESpawnFragment does at the drain.
-}
-
-void ESpawnSmackable::ActAtOnce()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what ESpawnSmackable does at once.
-}
-
-void ESpawnSmackable::ActAtDrain()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what ESpawnSmackable does at the drain.
 }

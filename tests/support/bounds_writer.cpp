@@ -109,6 +109,14 @@ BoundsNode BoundsJoint(const std::string &name, uint16_t jointFlag, const UMath:
     return node;
 }
 
+BoundsNode BoundsCog(const UMath::Vector3 &position)
+{
+    BoundsNode node;
+    node.name = "COG";
+    node.position = position;
+    return node;
+}
+
 std::vector<uint8_t> BoundsWriter::Chunk(size_t base)
 {
     mCollectionOffsets.clear();

@@ -41,6 +41,8 @@ BoundsNode BoundsBox(const std::string &name, const UMath::Vector3 &half, const 
 BoundsNode BoundsSphere(const std::string &name, float radius, const UMath::Vector3 &position, uint16_t flags);
 // A joint record (kBounds_Joint_Female or kBounds_Joint_Male) at a position of the root.
 BoundsNode BoundsJoint(const std::string &name, uint16_t jointFlag, const UMath::Vector3 &position);
+// The "COG" marker a prop's root carries as a child: its centre of gravity, m from the root.
+BoundsNode BoundsCog(const UMath::Vector3 &position);
 
 class BoundsWriter
 {

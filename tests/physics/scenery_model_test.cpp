@@ -15,9 +15,11 @@
 #include "physics/rigid_body_fixture.h"
 #include "physics/rigid_body_world_fixture.h"
 #include "physics/scenery_model.h"
+#include "physics/simable_type.h"
 #include "physics/smokeable_spawner.h"
 #include "render/models.h"
 #include "render/texture.h"
+#include "sim/isimable.h"
 #include "support/bounds_writer.h"
 #include "support/chunk_writer.h"
 #include "support/event_seq_writer.h"
@@ -247,7 +249,9 @@ constexpr const char *kSequencer = "PropTestSeq";
 // The props' "smackable" collections: the settings the models read.
 void AddProps(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
 {
+    rbtest::RigidBodyAttributes({rbtest::Specs("default").Gravity(-9.81f)}, {})(schema, db);
     schema.Class("smackable")
+        .Field("MASS", "float")
         .Field("AI_AVOIDABLE", "bool")
         .Field("CAMERA_AVOIDABLE", "bool")
         .Field("KILL_OFF_SCREEN", "float")
@@ -262,6 +266,7 @@ void AddProps(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
     db.Collection("smackable", "notrigger").Set("no_trigger", 1).Set("EventSequencer", sequencer);
     db.Collection("smackable", "sequenced").Set("start_sequencer", 1).Set("EventSequencer", sequencer);
     db.Collection("smackable", "drawnseq").Set("EventSequencer", sequencer);
+    db.Collection("smackable", "heavy").Set("MASS", 5.0f);
 }
 
 const Attrib::Collection *Props(const char *name)
@@ -750,4 +755,35 @@ TEST_F(SceneryModels, SnappedPropStandsOnTheGround)
     prop->GetTrigger()->GetObjectMatrix(placed);
     EXPECT_NEAR(placed.v3.y, 0.5f, 1e-3f); // ground 0 plus the half-height
     EXPECT_NEAR(placed.v3.x, 2.0f, 1e-5f);
+}
+
+// Needs the "Smackable" simable: enabled once the prop object can be made.
+TEST_F(SceneryModels, DISABLED_WakingARestingPropHandsItToASmackable)
+{
+    rbtest::Scenery patch = rbtest::GroundPatch();
+    rbtest::LoadedWorld world(patch.world, patch.pack);
+    ASSERT_TRUE(world.IsLoaded());
+    mSpawner.mPosition = {2, 0, 3, 1};
+    std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&mSpawner, Props("heavy"), false));
+    ASSERT_NE(model, nullptr);
+    model->WakeUp();
+    EventManager::RunEvents();
+    ISimable *prop = model->GetSimable();
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(prop->GetSimableType(), SIMABLE_SMACKABLE);
+    EXPECT_EQ(prop->GetWorldID(), model->GetWorldID());
+    EXPECT_FALSE(model->IsInstanceVisible()); // drawn by the prop in place of the instance
+    EXPECT_NE(Conn(*model), nullptr);
+    EXPECT_FALSE(model->GetTrigger()->IsEnabled());
+    UMath::Matrix4 scenery, at;
+    ASSERT_TRUE(model->GetSceneryTransform(scenery));
+    model->GetTransform(at); // the prop's transform now
+    ExpectMatrixNear(at, scenery);
+
+    // Restored, the scenery takes over again and the prop goes.
+    model->RestoreScene();
+    EXPECT_EQ(model->GetSimable(), nullptr);
+    EXPECT_TRUE(model->IsInstanceVisible());
+    EXPECT_TRUE(model->GetTrigger()->IsEnabled());
+    sim.Step(1);
 }

@@ -272,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadChunkCase{"boundary_17_points", [](VisibilitySpec &s) { s.boundaries[1].points.resize(17, bVector2(1, 1)); }},
         BadChunkCase{"drivable_capacity_73", [](VisibilitySpec &s) { s.drivables[1].capacity = 73; }},
         BadChunkCase{"drivable_count_past_capacity", [](VisibilitySpec &s) { s.drivables[2].capacity = 0; }},
+        BadChunkCase{"drivable_misaligned_by_odd_capacity", [](VisibilitySpec &s) { s.drivables[0].capacity = 5; }},
         BadChunkCase{"loading_17_drivable", [](VisibilitySpec &s) { s.loading[0].drivable.resize(17, A1); }},
         BadChunkCase{"loading_9_extra", [](VisibilitySpec &s) { s.loading[0].extra.resize(9, A1); }},
         BadChunkCase{"info_401_sections", [](VisibilitySpec &s) { s.drivableInRegion.resize(401, A1); }},

@@ -263,6 +263,8 @@ TEST(TrackPositionMarkers, UnloadUnlinksEveryMarker)
         Loaded markers(WriteTrackPositionMarkers({{1}, {1}}));
         Loaded more(WriteTrackPositionMarkers({{1, 2}}));
         EXPECT_EQ(GetNumTrackPositionMarkers(0, 1), 3);
+        EXPECT_EQ(LoaderTrackPositionMarkers(more.Chunk()), 1);
+        EXPECT_EQ(GetNumTrackPositionMarkers(0, 1), 3) << "loaded twice, listed once";
     }
     EXPECT_TRUE(TrackPositionMarkerList.IsEmpty());
     EXPECT_EQ(GetNumTrackPositionMarkers(0, 1), 0);

@@ -3,6 +3,7 @@
 #include "base/chunk.h"
 #include "data/resource_file.h"
 #include "support/track_writer.h"
+#include "track/track_chunk_loaders.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,8 @@ TEST_F(VisibleSectionTest, LoadsListsByKindAndLinksBoundaries)
         ASSERT_NE(m.FindLoadingSection(A2), nullptr);
         EXPECT_STREQ(m.FindLoadingSection(A2)->Name, "FIRST");
         EXPECT_EQ(m.FindLoadingSection(A3), nullptr);
+        EXPECT_EQ(LoaderVisibleSections(region.Chunk()), 1);
+        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3})) << "loaded twice, listed once";
     }
     EXPECT_TRUE(TheVisibleSectionManager.DrivableBoundaryList.IsEmpty());
     EXPECT_EQ(TheVisibleSectionManager.FindDrivableSection(A1), nullptr);

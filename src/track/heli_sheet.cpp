@@ -3,6 +3,7 @@
 #include "base/bmath.h"
 #include "base/chunk.h"
 #include "core/debug.h"
+#include "track/visible_section.h"
 
 #include <climits>
 
@@ -150,16 +151,14 @@ HeliPoly *HeliSheetManager::FindPolyInSection(HeliSection *section, const bVecto
     return nullptr;
 }
 
-// TODO: the visible sections complete this: the section to search is the drivable boundary that
-// holds the point or the closest within 0.1 (VisibleSectionManager::FindBoundary by point), none
-// or number 0 giving no triangle. Until then every loaded section but number 0 is searched in turn.
+// Only the section whose drivable boundary holds the point (or lies within 0.1 of it) is searched.
 HeliPoly *HeliSheetManager::FindHeliPoly(const bVector2 &point)
 {
-    for (HeliSection *s = HeliSectionList; s != nullptr; s = s->Next)
-        if (s->SectionNumber != 0)
-            if (HeliPoly *poly = FindPolyInSection(s, point))
-                return poly;
-    return nullptr;
+    const VisibleSectionBoundary *boundary = TheVisibleSectionManager.FindBoundary(&point);
+    if (boundary == nullptr || boundary->SectionNumber == 0)
+        return nullptr;
+    HeliSection *section = FindSection(boundary->SectionNumber);
+    return section != nullptr ? FindPolyInSection(section, point) : nullptr;
 }
 
 float HeliSheetCoordinate::GetElevation(const bVector2 &point, bVector3 *normal, bool *valid)

@@ -205,58 +205,64 @@ void TrackPathManager::EnableBarriers(const char *groupName)
     }
 }
 
+void TrackPathManager::LoadZones(bChunk *chunk)
+{
+    TrackPathZone *zones = reinterpret_cast<TrackPathZone *>(chunk->GetData());
+    const int bad = chunk->VerifyAlignment(4) ? FindBadZone(zones, chunk->GetSize()) : 0;
+    if (bad >= 0)
+    {
+        Refuse(chunk, bad, "zone type, point count or size past the chunk");
+        return;
+    }
+    for (TrackPathZone *z = zones; z != ZoneAt(zones, chunk->GetSize()); z = NextZone(z))
+    {
+        z->EndianSwap();
+        for (int i = 0; i < z->NumPoints; ++i)
+            bPlatEndianSwap(&z->Points[i]);
+    }
+    SetZones(zones, chunk->GetSize());
+}
+
+void TrackPathManager::LoadBarriers(bChunk *chunk)
+{
+    if (!chunk->VerifyAlignment(4))
+    {
+        Refuse(chunk, 0, "data not 4-byte aligned");
+        return;
+    }
+    TrackPathBarrier *barriers = reinterpret_cast<TrackPathBarrier *>(chunk->GetData());
+    const int count = chunk->GetSize() / static_cast<int>(sizeof(TrackPathBarrier));
+    for (int i = 0; i < count; ++i)
+    {
+        bPlatEndianSwap(&barriers[i].Points[0]);
+        bPlatEndianSwap(&barriers[i].Points[1]);
+        bPlatEndianSwap(&barriers[i].GroupHash);
+    }
+    SetBarriers(barriers, count);
+}
+
 int TrackPathManager::Loader(bChunk *chunk)
 {
-    if (chunk->GetID() == BCHUNK_TRACK_PATH)
-    {
-        char *const end = chunk->GetData() + chunk->GetSize();
-        for (bChunk *sub = chunk->GetFirstChunk(); end - reinterpret_cast<char *>(sub) >= 8; sub = sub->GetNext())
-        {
-            if (sub->GetSize() < 0 || sub->GetSize() > end - sub->GetData())
-            {
-                Refuse(chunk, static_cast<int>(reinterpret_cast<char *>(sub) - chunk->GetData()),
-                       "sub-chunk runs past it");
-                break;
-            }
-            if (sub->GetID() != BCHUNK_TRACK_PATH_ZONES)
-                continue;
-            TrackPathZone *zones = reinterpret_cast<TrackPathZone *>(sub->GetData());
-            const int bad = sub->VerifyAlignment(4) ? FindBadZone(zones, sub->GetSize()) : 0;
-            if (bad >= 0)
-            {
-                Refuse(sub, bad, "zone type, point count or size past the chunk");
-                continue;
-            }
-            for (TrackPathZone *z = zones; z != ZoneAt(zones, sub->GetSize()); z = NextZone(z))
-            {
-                z->EndianSwap();
-                for (int i = 0; i < z->NumPoints; ++i)
-                    bPlatEndianSwap(&z->Points[i]);
-            }
-            SetZones(zones, sub->GetSize());
-        }
-        NotifyGameZonesChanged();
-        return 1;
-    }
     if (chunk->GetID() == BCHUNK_TRACK_PATH_BARRIERS)
     {
-        if (!chunk->VerifyAlignment(4))
-        {
-            Refuse(chunk, 0, "data not 4-byte aligned");
-            return 1;
-        }
-        TrackPathBarrier *barriers = reinterpret_cast<TrackPathBarrier *>(chunk->GetData());
-        const int count = chunk->GetSize() / static_cast<int>(sizeof(TrackPathBarrier));
-        for (int i = 0; i < count; ++i)
-        {
-            bPlatEndianSwap(&barriers[i].Points[0]);
-            bPlatEndianSwap(&barriers[i].Points[1]);
-            bPlatEndianSwap(&barriers[i].GroupHash);
-        }
-        SetBarriers(barriers, count);
+        LoadBarriers(chunk);
         return 1;
     }
-    return 0;
+    if (chunk->GetID() != BCHUNK_TRACK_PATH)
+        return 0;
+    char *const end = chunk->GetData() + chunk->GetSize();
+    for (bChunk *sub = chunk->GetFirstChunk(); end - reinterpret_cast<char *>(sub) >= 8; sub = sub->GetNext())
+    {
+        if (sub->GetSize() < 0 || sub->GetSize() > end - sub->GetData())
+        {
+            Refuse(chunk, static_cast<int>(reinterpret_cast<char *>(sub) - chunk->GetData()), "sub-chunk runs past it");
+            break;
+        }
+        if (sub->GetID() == BCHUNK_TRACK_PATH_ZONES)
+            LoadZones(sub);
+    }
+    NotifyGameZonesChanged();
+    return 1;
 }
 
 int TrackPathManager::Unloader(bChunk *chunk)

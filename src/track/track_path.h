@@ -81,6 +81,8 @@ class TrackPathManager
     TrackPathBarrier *pBarriers = nullptr;
 
   private:
+    void LoadZones(bChunk *chunk);
+    void LoadBarriers(bChunk *chunk);
     void ClearZones();
     void RebuildCache(ZoneInfo &info, const bVector2 *point);
     TrackPathZone *FindCachedZone(ZoneInfo &info, const bVector2 *point, TrackPathZone *after);

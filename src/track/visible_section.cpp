@@ -299,6 +299,12 @@ bool VisibleSectionManager::LoadDrivableSections(bChunk *chunk)
             Refuse(chunk, at, "no room for a drivable section header");
             return false;
         }
+        // Records are used in place with 32-bit links: an odd capacity before one misplaces it.
+        if (at % 4 != 0)
+        {
+            Refuse(chunk, at, "drivable section not 4-byte aligned");
+            return false;
+        }
         if (d->MaxVisibleSections < 0 || d->MaxVisibleSections > DRIVABLE_SECTION_MAX_VISIBLE ||
             d->GetMemoryImageSize() > size - at)
         {
@@ -396,7 +402,8 @@ int VisibleSectionManager::Unloader(bChunk *chunk)
     }
     if (chunk->GetID() != BCHUNK_VISIBLE_SECTION_OVERLAY)
         return 0;
-    if (chunk->GetSize() < VisibleSectionOverlay::kHeaderSize)
+    // A refused overlay was never listed.
+    if (chunk->GetSize() < VisibleSectionOverlay::kHeaderSize || !chunk->VerifyAlignment(4))
         return 1;
     VisibleSectionOverlay *overlay = reinterpret_cast<VisibleSectionOverlay *>(chunk->GetData());
     for (eNode32 *n = OverlayList.GetHead(); !OverlayList.EndOfList(n); n = n->Next)

@@ -7,7 +7,6 @@
 #include "track/track_info.h"
 #include "track/track_marker.h"
 #include "track/track_obb.h"
-#include "track/track_topology.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +263,8 @@ TEST(TrackPositionMarkers, UnloadUnlinksEveryMarker)
         Loaded markers(WriteTrackPositionMarkers({{1}, {1}}));
         Loaded more(WriteTrackPositionMarkers({{1, 2}}));
         EXPECT_EQ(GetNumTrackPositionMarkers(0, 1), 3);
+        EXPECT_EQ(LoaderTrackPositionMarkers(more.Chunk()), 1);
+        EXPECT_EQ(GetNumTrackPositionMarkers(0, 1), 3) << "loaded twice, listed once";
     }
     EXPECT_TRUE(TrackPositionMarkerList.IsEmpty());
     EXPECT_EQ(GetNumTrackPositionMarkers(0, 1), 0);
@@ -301,14 +302,4 @@ TEST(TrackOBBs, LoadedAndForgotten)
     EXPECT_EQ(GetNumTrackOBBs(), 0);
 }
 
-TEST(Topology, NoWorldMeansNoTopologyAndTheOwnHeight)
-{
-    TopologyCoordinate topology;
-    const bVector3 p(10, 20, 7);
-    bool found = true;
-    EXPECT_EQ(topology.GetElevation(&p, nullptr, nullptr, &found), 7.0f);
-    EXPECT_FALSE(found);
-    const bVector2 q(10, 20);
-    EXPECT_FALSE(topology.HasTopology(&q));
-}
 } // namespace

@@ -3,6 +3,7 @@
 #include "base/chunk.h"
 #include "data/resource_file.h"
 #include "support/track_writer.h"
+#include "track/track_chunk_loaders.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,8 @@ TEST_F(VisibleSectionTest, LoadsListsByKindAndLinksBoundaries)
         ASSERT_NE(m.FindLoadingSection(A2), nullptr);
         EXPECT_STREQ(m.FindLoadingSection(A2)->Name, "FIRST");
         EXPECT_EQ(m.FindLoadingSection(A3), nullptr);
+        EXPECT_EQ(LoaderVisibleSections(region.Chunk()), 1);
+        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3})) << "loaded twice, listed once";
     }
     EXPECT_TRUE(TheVisibleSectionManager.DrivableBoundaryList.IsEmpty());
     EXPECT_EQ(TheVisibleSectionManager.FindDrivableSection(A1), nullptr);
@@ -272,6 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadChunkCase{"boundary_17_points", [](VisibilitySpec &s) { s.boundaries[1].points.resize(17, bVector2(1, 1)); }},
         BadChunkCase{"drivable_capacity_73", [](VisibilitySpec &s) { s.drivables[1].capacity = 73; }},
         BadChunkCase{"drivable_count_past_capacity", [](VisibilitySpec &s) { s.drivables[2].capacity = 0; }},
+        BadChunkCase{"drivable_misaligned_by_odd_capacity", [](VisibilitySpec &s) { s.drivables[0].capacity = 5; }},
         BadChunkCase{"loading_17_drivable", [](VisibilitySpec &s) { s.loading[0].drivable.resize(17, A1); }},
         BadChunkCase{"loading_9_extra", [](VisibilitySpec &s) { s.loading[0].extra.resize(9, A1); }},
         BadChunkCase{"info_401_sections", [](VisibilitySpec &s) { s.drivableInRegion.resize(401, A1); }},

@@ -3,6 +3,7 @@
 // drag-style cars, landing, wall steer and sleep.
 #include "vehicle/suspension_simple.h"
 
+#include "ai/icheater.h"
 #include "physics/icollision_body.h"
 #include "physics/irigidbody.h"
 #include "sim/sim_collision.h"
@@ -23,9 +24,26 @@ using testsupport::RacerSpec;
 using testsupport::SimpleSpec;
 
 constexpr float kDT = 1.0f / 60.0f;
+constexpr float kCatchUp = 0.4f;
 constexpr float kPi = 3.14159265f;
 constexpr float kLbPerIn = 175.1268f;
 constexpr float kInch = 0.0254f;
+
+// An AI behaviour whose only part is the driver's catch-up value.
+class TestCheater : public Behavior, public ICheater
+{
+  public:
+    explicit TestCheater(const BehaviorParams &params) : Behavior(params, 1), ICheater(params.fowner) {}
+    void Reset() override {}
+    float GetCatchupCheat() const override { return kCatchUp; }
+};
+
+Behavior *MakeCheater(const BehaviorParams &params)
+{
+    return new TestCheater(params);
+}
+
+Behavior::Prototype gCheater(UCrc32("SimpleTestCheater"), &MakeCheater);
 
 std::vector<testsupport::CarDesc> Cars()
 {
@@ -603,5 +621,39 @@ TEST_F(SuspensionSimpleTest, ResetPutsTheTyresBackOnTheGroundAtRest)
         EXPECT_EQ(tire.GetToleratedSlip(), 0.5f);
         EXPECT_NEAR(tire.GetCompression(), tire.GetNormal().w + RacerSpec::kRideHeight * kInch, 1e-5f);
     }
+}
+TEST_F(SuspensionSimpleTest, CatchUpCutsDragAndAddsDownforceAndCorneringDrag)
+{
+    PVehicle *car = nullptr;
+    SuspensionSimple *simple = Settled("simple", &car);
+    ASSERT_NE(simple, nullptr);
+    Body(car)->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, 30.0f});
+    ICollisionBody *body = car->Find<ICollisionBody>();
+    ASSERT_NE(body, nullptr);
+
+    float drag[2], down[2];
+    for (int cheat = 0; cheat < 2; ++cheat)
+    {
+        if (cheat != 0)
+        {
+            // The AI arrives: the suspension finds the catch-up value on the behaviour change.
+            car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_AI), UCrc32("SimpleTestCheater"));
+            car->CommitBehaviorOverrides();
+            ASSERT_EQ(simpletest::Mechanic<SuspensionSimple>(car), simple);
+        }
+        EXPECT_FLOAT_EQ(simple->GetCatchUp(), cheat != 0 ? kCatchUp : 0.0f);
+        Chassis::State state = StateOf(*simple);
+        state.gas_input = 1.0f;
+        const UMath::Vector3 before = body->GetForce();
+        simple->DoAero(state);
+        drag[cheat] = before.z - body->GetForce().z;
+        down[cheat] = before.y - body->GetForce().y;
+        state.driver_class = DRIVER_RACER;
+        EXPECT_FLOAT_EQ(simple->CorneringFactor(state), 0.23f + 0.27f * (cheat != 0 ? kCatchUp : 0.0f));
+    }
+    ASSERT_GT(drag[0], 0.0f);
+    ASSERT_GT(down[0], 0.0f);
+    EXPECT_NEAR(drag[1] / drag[0], 1.0f - kCatchUp, 1e-3f);
+    EXPECT_NEAR(down[1] / down[0], 1.0f + 0.5f * kCatchUp, 1e-3f);
 }
 } // namespace

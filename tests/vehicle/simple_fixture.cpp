@@ -8,17 +8,18 @@ namespace simpletest
 {
 namespace
 {
-rbtest::Scenery FlatScenery()
+rbtest::Scenery Scenery()
 {
     using namespace testsupport;
-    rbtest::Scenery scenery{WorldDesc(-50.0f, -50.0f, 10.0f, 10, 10), PackDesc(1)};
+    rbtest::Scenery scenery{WorldDesc(-50.0f, -50.0f, 10.0f, 18, 10), PackDesc(1)};
     ArticleDesc ground;
-    ground.strips = {GroundStrip(-40, -40, 40, 40, 0.0f, 8)};
+    ground.strips = {GroundStrip(-40, -40, 40, 40, 0.0f, 8), SlopeStrip(-10, 40, 10, 120, 0.0f, kSlopeGrade, 16)};
+    ground.barriers = {OneSidedWall({kWallX, 0.0f, 10.0f}, {kWallX, 0.0f, -10.0f}, 2.0f)};
     ground.surfaces = {"asphalt"};
     InstanceDesc at;
     at.article = scenery.pack.Article(ground);
     scenery.pack.Instance(at);
-    for (uint32_t cell = 0; cell < 100; ++cell)
+    for (uint32_t cell = 0; cell < 180; ++cell)
         scenery.world.File(cell, WGrid_kRoadSegment, cell);
     scenery.world.FileInstances(scenery.pack);
     return scenery;
@@ -49,7 +50,8 @@ testsupport::CarDesc TestCar(testsupport::CarDesc car, const char *suspension)
 
 SimpleWorld::SimpleWorld(const std::vector<testsupport::CarDesc> &cars) : mVehicles(cars, Surfaces())
 {
-    const rbtest::Scenery scenery = FlatScenery();
+    EventManager::Init();
+    const rbtest::Scenery scenery = Scenery();
     mScenery = std::make_unique<rbtest::LoadedWorld>(scenery.world, scenery.pack);
 }
 
@@ -60,18 +62,27 @@ SimpleWorld::~SimpleWorld()
     mScenery.reset();
 }
 
-PVehicle *SimpleWorld::Create(const char *car, const UMath::Vector3 &position)
+void SimpleWorld::Step(int steps)
 {
-    const UMath::Vector3 forward = {0.0f, 0.0f, 1.0f}; // the parameters keep a reference
+    for (int i = 0; i < steps; ++i)
+    {
+        mVehicles.Sim().Step(1);
+        EventManager::RunEvents();
+    }
+}
+
+PVehicle *SimpleWorld::Create(const char *car, const UMath::Vector3 &position, const UMath::Vector3 &forward)
+{
     VehicleParams params(DRIVER_TRAFFIC, Attrib::StringToKey(car), forward, position);
     ISimable *simable = ISimable::CreateInstance(UCrc32("PVehicle"), params);
     return simable != nullptr ? static_cast<PVehicle *>(simable) : nullptr;
 }
 
-PVehicle *SimpleWorld::Settled(const char *car, float x, float z)
+PVehicle *SimpleWorld::Settled(const char *car, float x, float z, const UMath::Vector3 &forward)
 {
     // The bounds' half height is 0.7 m; the mounts sit at the bottom of the body.
-    PVehicle *vehicle = Create(car, {x, 0.7f + testsupport::RacerSpec::kRideHeight * 0.0254f, z});
+    const float ground = z > 40.0f ? (z - 40.0f) * kSlopeGrade + 0.3f : 0.0f;
+    PVehicle *vehicle = Create(car, {x, ground + 0.7f + testsupport::RacerSpec::kRideHeight * 0.0254f, z}, forward);
     if (vehicle != nullptr)
         Step(60);
     return vehicle;

@@ -1,10 +1,12 @@
 #pragma once
 // Cars on flat ground for the simple, trailer and wheel-query tests. SimpleWorld is a running
 // simulation with the cars, their bounds and car information, the road surfaces "null",
-// "unknown", "asphalt" (every grip 1) and "gravel" (kGravel's grips), and flat "asphalt" over x
-// and z -40..40 at y 0. Cars are made with TestCar: RIGIDBODY "RigidBody", INPUT "RacerTestInput"
-// and ENGINE "RacerTestDrive" (racer_fixture.h) and the suspension named; they are
-// created as traffic-class vehicles, so that every mechanic comes from the car's record.
+// "unknown", "asphalt" (every grip 1) and "gravel" (Gravel()'s grips), and the scenery: flat
+// "asphalt" over x and z -40..40 at y 0, a 10 % slope beyond it (x -10..10, z 40..120, rising
+// from y 0 at z 40) and a wall 2 m high across x = kWallX (z -10..10) facing -x. Cars are made with TestCar: RIGIDBODY
+// "RigidBody", INPUT "RacerTestInput" and ENGINE "RacerTestDrive" (racer_fixture.h) and the suspension named; they are
+// created as traffic-class vehicles, so that every mechanic comes from the car's record. The event
+// queue runs (the collisions reach their listeners through it) and is drained after every step.
 //
 //   simpletest::SimpleWorld world({simpletest::TestCar(testsupport::SimpleCar("simple"), "SuspensionSimple")});
 //   PVehicle *car = world.Settled("simple");
@@ -19,6 +21,9 @@
 
 namespace simpletest
 {
+constexpr float kSlopeGrade = 0.1f;
+constexpr float kWallX = 35.0f;
+
 // The grips of the "gravel" surface.
 const testsupport::SimSurfaceDesc &Gravel();
 
@@ -41,11 +46,14 @@ class SimpleWorld
     SimpleWorld &operator=(const SimpleWorld &) = delete;
 
     bool IsReady() const { return mVehicles.IsReady() && mScenery->IsLoaded(); }
-    // A traffic-class vehicle at position facing +z; null when refused.
-    PVehicle *Create(const char *car, const UMath::Vector3 &position);
-    // Created with its wheels at the ride height over the ground at (x, z) and settled for a second.
-    PVehicle *Settled(const char *car, float x = 0.0f, float z = 0.0f);
-    void Step(int steps = 1) { mVehicles.Sim().Step(steps); }
+    // A traffic-class vehicle at position facing forward; null when refused.
+    PVehicle *Create(const char *car, const UMath::Vector3 &position, const UMath::Vector3 &forward = kForward);
+    // Created with its wheels at the ride height over the ground at (x, z) (dropped 0.3 m onto the
+    // slope) and settled for a second.
+    PVehicle *Settled(const char *car, float x = 0.0f, float z = 0.0f, const UMath::Vector3 &forward = kForward);
+    static constexpr UMath::Vector3 kForward = {0.0f, 0.0f, 1.0f};
+    // Each step is followed by the event drain, which hands the step's collisions to the listeners.
+    void Step(int steps = 1);
 
   private:
     vehtest::VehicleWorld mVehicles;

@@ -6,6 +6,7 @@
 #include "ai/icheater.h"
 #include "physics/icollision_body.h"
 #include "physics/irigidbody.h"
+#include "physics/uvector3.h"
 #include "sim/sim_collision.h"
 #include "vehicle/racer_fixture.h"
 #include "vehicle/simple_fixture.h"
@@ -655,5 +656,65 @@ TEST_F(SuspensionSimpleTest, CatchUpCutsDragAndAddsDownforceAndCorneringDrag)
     ASSERT_GT(down[0], 0.0f);
     EXPECT_NEAR(drag[1] / drag[0], 1.0f - kCatchUp, 1e-3f);
     EXPECT_NEAR(down[1] / down[0], 1.0f + 0.5f * kCatchUp, 1e-3f);
+}
+TEST_F(SuspensionSimpleTest, ParkedOnTheSlopeTheBrakesHoldAndWithoutThemTheCarRollsDown)
+{
+    const float z = 70.0f;
+    PVehicle *braked = world.Create("simple", {-5.0f, (z - 40.0f) * simpletest::kSlopeGrade + 1.3f, z});
+    PVehicle *free = world.Create("fwd", {5.0f, (z - 40.0f) * simpletest::kSlopeGrade + 1.3f, z});
+    ASSERT_NE(braked, nullptr);
+    ASSERT_NE(free, nullptr);
+    Input(braked)->controls.fBrake = 1.0f;
+    world.Step(60);
+    ASSERT_EQ(simpletest::Mechanic<SuspensionSimple>(braked)->GetNumWheelsOnGround(), 4);
+    ASSERT_EQ(simpletest::Mechanic<SuspensionSimple>(free)->GetNumWheelsOnGround(), 4);
+    const float heldAt = Body(braked)->GetPosition().z;
+    const float freeAt = Body(free)->GetPosition().z;
+    world.Step(120);
+    EXPECT_LT(std::fabs(Body(braked)->GetPosition().z - heldAt), 0.05f);
+    // Downhill is -z: about half the slope's share of gravity, less the tyres' cornering drag.
+    EXPECT_LT(Body(free)->GetPosition().z - freeAt, -1.0f);
+}
+
+TEST_F(SuspensionSimpleTest, ANoseIntoARealWallSetsWallSteerOnlyWhenSlow)
+{
+    const UMath::Vector3 east = {1.0f, 0.0f, 0.0f};
+    for (float speed : {3.0f, 12.0f})
+    {
+        SCOPED_TRACE(speed);
+        PVehicle *car = nullptr;
+        car = world.Settled(speed < 5.0f ? "simple" : "fwd", simpletest::kWallX - 5.0f, speed < 5.0f ? -5.0f : 5.0f,
+                            east);
+        ASSERT_NE(car, nullptr);
+        SuspensionSimple *simple = simpletest::Mechanic<SuspensionSimple>(car);
+        Body(car)->SetLinearVelocity(UVector3(east) * speed);
+        simple->MatchSpeed(speed);
+        bool set = false, hit = false;
+        float previous = speed;
+        for (int step = 0; step < 90; ++step)
+        {
+            world.Step(1);
+            const float v = Body(car)->GetLinearVelocity().x;
+            const bool impact = previous - v > 2.0f;
+            hit = hit || impact;
+            if (impact && speed > 7.5f)
+            {
+                // The first blow comes at the full closing speed.
+                EXPECT_EQ(simple->GetAgainstWall(), 0.0f) << step;
+                break;
+            }
+            set = set || simple->GetAgainstWall() != 0.0f;
+            previous = v;
+        }
+        EXPECT_TRUE(hit);
+        if (speed < 7.5f)
+        {
+            EXPECT_TRUE(set);
+        }
+        else
+        {
+            EXPECT_FALSE(set);
+        }
+    }
 }
 } // namespace

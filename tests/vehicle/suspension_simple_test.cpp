@@ -717,4 +717,28 @@ TEST_F(SuspensionSimpleTest, ANoseIntoARealWallSetsWallSteerOnlyWhenSlow)
         }
     }
 }
+TEST_F(SuspensionSimpleTest, AFixedDriveTorqueAcceleratesTheCarAndSteeringTurnsItRight)
+{
+    PVehicle *car = nullptr;
+    SuspensionSimple *simple = Settled("simple", &car, 0.0f);
+    ASSERT_NE(simple, nullptr);
+    Body(car)->SetPosition(UMath::Vector3{0.0f, Body(car)->GetPosition().y, -35.0f});
+    Drive(car)->torque = 2000.0f; // N m at the rear wheels
+    Drive(car)->gear = G_FIRST;
+    Input(car)->controls.fGas = 1.0f;
+    world.Step(120);
+    const UMath::Vector3 v = Body(car)->GetLinearVelocity();
+    EXPECT_GT(v.z, 5.0f);
+    EXPECT_LT(std::fabs(v.x), 0.05f);
+    // Full throttle in first gear lets the driven wheels spin, within the tolerated slip.
+    EXPECT_TRUE(simple->GetWheel(2).IsSlipAllowed());
+    EXPECT_FALSE(simple->GetWheel(0).IsSlipAllowed());
+    EXPECT_LE(std::fabs(simple->GetWheelSlip(2)), simple->GetToleratedSlip(2));
+
+    Input(car)->controls.fSteering = 0.5f;
+    world.Step(30);
+    EXPECT_GT(Body(car)->GetAngularVelocity().y, 0.1f);
+    EXPECT_GT(Body(car)->GetLinearVelocity().x, 0.5f);
+    EXPECT_EQ(simple->GetNumWheelsOnGround(), 4);
+}
 } // namespace

@@ -12,6 +12,7 @@
 #include "physics/behavior.h"
 #include "vehicle/isuspension.h"
 
+#include <cassert>
 #include <cstdint>
 
 class ICollisionBody;
@@ -54,6 +55,14 @@ enum eTireIdx
     TIRE_MAX_FRONT = 2,
     TIRE_MAX = 4,
 };
+
+// The wheel queries take no index check of their own: callers pass wheels 0 to 3, and a debug
+// assert catches any other rather than a silent clamp.
+inline unsigned int CheckedWheel(unsigned int wheel)
+{
+    assert(wheel < 4u && "wheel index 0 to 3");
+    return wheel;
+}
 
 // Miles per hour in m/s as the handling code converts them.
 constexpr float kOneMPH = 0.44703f;

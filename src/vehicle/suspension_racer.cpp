@@ -541,22 +541,22 @@ bool SuspensionRacer::IsDriveWheel(unsigned int wheel) const
 
 float SuspensionRacer::GetWheelTraction(unsigned int wheel) const
 {
-    return mTires[wheel]->GetTraction();
+    return mTires[CheckedWheel(wheel)]->GetTraction();
 }
 
 const UMath::Vector3 &SuspensionRacer::GetWheelPos(unsigned int wheel) const
 {
-    return mTires[wheel]->GetPosition();
+    return mTires[CheckedWheel(wheel)]->GetPosition();
 }
 
 const UMath::Vector3 &SuspensionRacer::GetWheelLocalPos(unsigned int wheel) const
 {
-    return mTires[wheel]->GetLocalArm();
+    return mTires[CheckedWheel(wheel)]->GetLocalArm();
 }
 
 UMath::Vector3 SuspensionRacer::GetWheelCenterPos(unsigned int wheel) const
 {
-    const Tire &tire = *mTires[wheel];
+    const Tire &tire = *mTires[CheckedWheel(wheel)];
     if (mRBComplex == nullptr)
         return tire.GetPosition();
     return UVector3(tire.GetPosition()) + UVector3(mRBComplex->GetUpVector()) * tire.GetRadius();
@@ -564,62 +564,62 @@ UMath::Vector3 SuspensionRacer::GetWheelCenterPos(unsigned int wheel) const
 
 float SuspensionRacer::GetWheelLoad(unsigned int wheel) const
 {
-    return mTires[wheel]->GetLoad();
+    return mTires[CheckedWheel(wheel)]->GetLoad();
 }
 
 float SuspensionRacer::GetWheelRoadHeight(unsigned int wheel) const
 {
-    return mTires[wheel]->GetNormal().w;
+    return mTires[CheckedWheel(wheel)]->GetNormal().w;
 }
 
 bool SuspensionRacer::IsWheelOnGround(unsigned int wheel) const
 {
-    return mTires[wheel]->IsOnGround();
+    return mTires[CheckedWheel(wheel)]->IsOnGround();
 }
 
 float SuspensionRacer::GetCompression(unsigned int wheel) const
 {
-    return mTires[wheel]->GetCompression();
+    return mTires[CheckedWheel(wheel)]->GetCompression();
 }
 
 float SuspensionRacer::GetWheelSlip(unsigned int wheel) const
 {
-    return mTires[wheel]->GetCurrentSlip();
+    return mTires[CheckedWheel(wheel)]->GetCurrentSlip();
 }
 
 float SuspensionRacer::GetToleratedSlip(unsigned int wheel) const
 {
-    return mTires[wheel]->GetToleratedSlip();
+    return mTires[CheckedWheel(wheel)]->GetToleratedSlip();
 }
 
 float SuspensionRacer::GetWheelSkid(unsigned int wheel) const
 {
-    return mTires[wheel]->GetLateralSpeed();
+    return mTires[CheckedWheel(wheel)]->GetLateralSpeed();
 }
 
 float SuspensionRacer::GetWheelSlipAngle(unsigned int wheel) const
 {
-    return mTires[wheel]->GetSlipAngle();
+    return mTires[CheckedWheel(wheel)]->GetSlipAngle();
 }
 
 const UMath::Vector4 &SuspensionRacer::GetWheelRoadNormal(unsigned int wheel) const
 {
-    return mTires[wheel]->GetNormal();
+    return mTires[CheckedWheel(wheel)]->GetNormal();
 }
 
 const SimSurface &SuspensionRacer::GetWheelRoadSurface(unsigned int wheel) const
 {
-    return mTires[wheel]->GetSurface();
+    return mTires[CheckedWheel(wheel)]->GetSurface();
 }
 
 const UMath::Vector3 &SuspensionRacer::GetWheelVelocity(unsigned int wheel) const
 {
-    return mTires[wheel]->GetVelocity();
+    return mTires[CheckedWheel(wheel)]->GetVelocity();
 }
 
 float SuspensionRacer::GetWheelAngularVelocity(int wheel) const
 {
-    const Tire &tire = *mTires[wheel];
+    const Tire &tire = *mTires[CheckedWheel(static_cast<unsigned int>(wheel))];
     if (tire.IsBrakeLocked())
         return 0.0f;
     if (tire.IsOnGround() && tire.GetTraction() >= 1.0f)
@@ -629,7 +629,7 @@ float SuspensionRacer::GetWheelAngularVelocity(int wheel) const
 
 void SuspensionRacer::SetWheelAngularVelocity(int wheel, float velocity)
 {
-    mTires[wheel]->SetAngularVelocity(velocity);
+    mTires[CheckedWheel(static_cast<unsigned int>(wheel))]->SetAngularVelocity(velocity);
 }
 
 float SuspensionRacer::GetWheelSteer(unsigned int wheel) const
@@ -647,7 +647,7 @@ float SuspensionRacer::GetRideHeight(unsigned int wheel) const
 
 float SuspensionRacer::GetWheelRadius(unsigned int wheel) const
 {
-    return mTires[wheel]->GetRadius();
+    return mTires[CheckedWheel(wheel)]->GetRadius();
 }
 
 float SuspensionRacer::GetMaxSteering() const

@@ -397,22 +397,22 @@ void SuspensionTraffic::DoWheelForces(Chassis::State &state)
 
 float SuspensionTraffic::GetWheelTraction(unsigned int wheel) const
 {
-    return mTires[wheel]->GetEBrake() > 0.0f ? 0.0f : 1.0f;
+    return mTires[CheckedWheel(wheel)]->GetEBrake() > 0.0f ? 0.0f : 1.0f;
 }
 
 const UMath::Vector3 &SuspensionTraffic::GetWheelPos(unsigned int wheel) const
 {
-    return mTires[wheel]->GetPosition();
+    return mTires[CheckedWheel(wheel)]->GetPosition();
 }
 
 const UMath::Vector3 &SuspensionTraffic::GetWheelLocalPos(unsigned int wheel) const
 {
-    return mTires[wheel]->GetLocalArm();
+    return mTires[CheckedWheel(wheel)]->GetLocalArm();
 }
 
 UMath::Vector3 SuspensionTraffic::GetWheelCenterPos(unsigned int wheel) const
 {
-    const Tire &tire = *mTires[wheel];
+    const Tire &tire = *mTires[CheckedWheel(wheel)];
     if (mRBComplex == nullptr)
         return tire.GetPosition();
     return UVector3(tire.GetPosition()) + UVector3(mRBComplex->GetUpVector()) * tire.GetRadius();
@@ -420,60 +420,59 @@ UMath::Vector3 SuspensionTraffic::GetWheelCenterPos(unsigned int wheel) const
 
 float SuspensionTraffic::GetWheelLoad(unsigned int wheel) const
 {
-    return mTires[wheel]->GetLoad();
+    return mTires[CheckedWheel(wheel)]->GetLoad();
 }
 
 float SuspensionTraffic::GetWheelRoadHeight(unsigned int wheel) const
 {
-    return mTires[wheel]->GetNormal().w;
+    return mTires[CheckedWheel(wheel)]->GetNormal().w;
 }
 
 bool SuspensionTraffic::IsWheelOnGround(unsigned int wheel) const
 {
-    return mTires[wheel]->IsOnGround();
+    return mTires[CheckedWheel(wheel)]->IsOnGround();
 }
 
 float SuspensionTraffic::GetCompression(unsigned int wheel) const
 {
-    return mTires[wheel]->GetCompression();
+    return mTires[CheckedWheel(wheel)]->GetCompression();
 }
 
 float SuspensionTraffic::GetWheelSlip(unsigned int wheel) const
 {
-    return mTires[wheel]->GetCurrentSlip();
+    return mTires[CheckedWheel(wheel)]->GetCurrentSlip();
 }
 
 float SuspensionTraffic::GetWheelSkid(unsigned int wheel) const
 {
-    return mTires[wheel]->GetLateralSpeed();
+    return mTires[CheckedWheel(wheel)]->GetLateralSpeed();
 }
 
 float SuspensionTraffic::GetWheelSlipAngle(unsigned int wheel) const
 {
-    return mTires[wheel]->GetSlipAngle();
+    return mTires[CheckedWheel(wheel)]->GetSlipAngle();
 }
 
 const UMath::Vector4 &SuspensionTraffic::GetWheelRoadNormal(unsigned int wheel) const
 {
-    return mTires[wheel]->GetNormal();
+    return mTires[CheckedWheel(wheel)]->GetNormal();
 }
 
 const SimSurface &SuspensionTraffic::GetWheelRoadSurface(unsigned int wheel) const
 {
-    return mTires[wheel]->GetSurface();
+    return mTires[CheckedWheel(wheel)]->GetSurface();
 }
 
 const UMath::Vector3 &SuspensionTraffic::GetWheelVelocity(unsigned int wheel) const
 {
-    return mTires[wheel]->GetVelocity();
+    return mTires[CheckedWheel(wheel)]->GetVelocity();
 }
 
+// The tyre's own spin: unlike the racer's answer no road-speed substitute, as a loaded traffic tyre
+// without the hand brake already rolls at road speed.
 float SuspensionTraffic::GetWheelAngularVelocity(int wheel) const
 {
-    const Tire &tire = *mTires[wheel];
-    if (tire.IsOnGround() && GetWheelTraction(static_cast<unsigned int>(wheel)) >= 1.0f)
-        return tire.GetRoadSpeed() / tire.GetRadius();
-    return tire.GetAngularVelocity();
+    return mTires[CheckedWheel(static_cast<unsigned int>(wheel))]->GetAngularVelocity();
 }
 
 float SuspensionTraffic::GetWheelSteer(unsigned int) const
@@ -483,5 +482,5 @@ float SuspensionTraffic::GetWheelSteer(unsigned int) const
 
 float SuspensionTraffic::GetWheelRadius(unsigned int wheel) const
 {
-    return mTires[wheel]->GetRadius();
+    return mTires[CheckedWheel(wheel)]->GetRadius();
 }

@@ -422,7 +422,8 @@ TEST_F(PVehicleTest, RoleListsFollowTheDriverClass)
 
 TEST_F(PVehicleTest, WithoutBehavioursEveryOperationAnswersNeutrally)
 {
-    PVehicle *vehicle = Make(DRIVER_REMOTE, "bare");
+    // A traffic car: a remote one would still get the simple suspension its class is given.
+    PVehicle *vehicle = Make(DRIVER_TRAFFIC, "bare");
     ASSERT_NE(vehicle, nullptr);
     EXPECT_EQ(vehicle->GetRigidBody(), nullptr);
     EXPECT_EQ(vehicle->GetBehaviors().size(), 0u);

@@ -107,6 +107,9 @@ class VTBody : public VTBehavior, public simtest::FakeICollisionBody, public sim
     float GetGravity() const override { return -9.81f; }
     UMath::Vector3 GetDimension() const override { return mDimension; }
     void GetDimension(UMath::Vector3 &dimension) const override { dimension = mDimension; }
+    // No world collider: a suspension's ground probe (the simple suspension of racer-class cars)
+    // finds no ground.
+    const WCollider *GetWCollider() const override { return nullptr; }
     // Into the rows of the matrix (a rotation: its transpose inverts it).
     void ConvertWorldToLocal(UMath::Vector3 &vector, bool isPoint) const override;
 

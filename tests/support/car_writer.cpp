@@ -781,4 +781,46 @@ void AddSkinnedCarType(VaultSchema &schema, VaultDesc &vault, const char *carTyp
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     vault.Collection("ecar", lower.c_str()).Set("IsSkinned", skinned);
 }
+CarDesc SimpleCar(const std::string &name)
+{
+    CarDesc car = RacerCar(name);
+    car.Mechanic("BEHAVIOR_MECHANIC_SUSPENSION", "SuspensionSimple")
+        .Set("chassis", "SHOCK_VALVING", Pair(SimpleSpec::kValving, SimpleSpec::kValving))
+        .Set("chassis", "SHOCK_DIGRESSION", Pair(SimpleSpec::kDigression, SimpleSpec::kDigression));
+    return car;
+}
+
+CarDesc TrailerCar(const std::string &name)
+{
+    CarDesc car = RacerCar(name);
+    car.Set("pvehicle", "MASS", TrailerSpec::kMass)
+        .Set("pvehicle", "CLASS", AttribValue::Key("TRAILER"))
+        .Mechanic("BEHAVIOR_MECHANIC_RIGIDBODY", "RBTrailer")
+        .Mechanic("BEHAVIOR_MECHANIC_SUSPENSION", "SuspensionTrailer")
+        .Mechanic("BEHAVIOR_MECHANIC_ENGINE", "");
+    return car;
+}
+
+SimHarness::Extra SimSurfaces(const std::vector<SimSurfaceDesc> &surfaces, const SimHarness::Extra &more)
+{
+    return [surfaces, more](VaultSchema &schema, VaultDesc &vault)
+    {
+        ClassDesc &c = schema.Class("simsurface");
+        for (const char *field :
+             {"GROUND_FRICTION", "WORLD_FRICTION", "DRIVE_GRIP", "LATERAL_GRIP", "ROLLING_RESISTANCE", "STICK"})
+            if (c.Find(field) == nullptr)
+                c.Field(field, "float");
+        vault.ExportClass("simsurface");
+        for (const SimSurfaceDesc &s : surfaces)
+            vault.Collection("simsurface", s.name.c_str())
+                .Set("GROUND_FRICTION", 1.0f)
+                .Set("WORLD_FRICTION", 1.0f)
+                .Set("DRIVE_GRIP", s.driveGrip)
+                .Set("LATERAL_GRIP", s.lateralGrip)
+                .Set("ROLLING_RESISTANCE", s.rollingResistance)
+                .Set("STICK", 0.0f);
+        if (more)
+            more(schema, vault);
+    };
+}
 } // namespace testsupport

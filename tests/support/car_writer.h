@@ -295,4 +295,32 @@ class CarDataChunks
 void AddEcarClass(VaultSchema &schema);
 // An "ecar" collection for the car type name (its lower-case key) with IsSkinned set.
 void AddSkinnedCarType(VaultSchema &schema, VaultDesc &vault, const char *carTypeName, int skinned = 1);
+// --- The simple suspension, the trailer and road surfaces ---
+// RacerCar with SUSPENSION "SuspensionSimple" and digressive dampers (valving SimpleSpec::kValving in/s and
+// digression SimpleSpec::kDigression on both axles).
+struct SimpleSpec
+{
+    static constexpr float kValving = 4.0f;
+    static constexpr float kDigression = 0.5f;
+};
+CarDesc SimpleCar(const std::string &name);
+// A four-wheel trailer of class TRAILER on RacerCar's tyres and springs: mass TrailerSpec::kMass,
+// RIGIDBODY "RBTrailer", SUSPENSION "SuspensionTrailer", no engine.
+struct TrailerSpec
+{
+    static constexpr float kMass = 4000.0f; // kg
+};
+CarDesc TrailerCar(const std::string &name);
+// One road surface's tyre grips ("simsurface").
+struct SimSurfaceDesc
+{
+    std::string name;
+    float driveGrip = 1.0f;
+    float lateralGrip = 1.0f;
+    float rollingResistance = 1.0f;
+};
+// Declares the simsurface fields the tyre models read (DRIVE_GRIP, LATERAL_GRIP,
+// ROLLING_RESISTANCE, GROUND_FRICTION, WORLD_FRICTION, STICK) when not yet, and the surfaces
+// (frictions 1, no stick), then more.
+SimHarness::Extra SimSurfaces(const std::vector<SimSurfaceDesc> &surfaces, const SimHarness::Extra &more = {});
 } // namespace testsupport

@@ -12,6 +12,7 @@
 
 #include <linux/membarrier.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -279,13 +280,27 @@ void PoolBarrier()
         return;
     PoolFailure("no process-wide barrier for a pool lock", -1);
 }
+
+// Blocks of the main pool spread over tens of megabytes: with small pages nearly every block
+// touched misses the address-translation cache as well. The host backs the region on request
+// with 2-MB pages where it can (the hint may be refused; nothing depends on it). Asked before
+// the pool's first fill touches the region.
+void AskForLargePages(void *memory, int size)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t start = (Addr(memory) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (Addr(memory) + static_cast<uintptr_t>(size)) & ~(kLargePage - 1);
+    if (end > start)
+        madvise(At<void>(start), end - start, MADV_HUGEPAGE);
+}
 } // namespace
 
 // The opening thread marks its hold and then reads whether another thread wants the lock; another
 // thread marks that it wants it and then reads the owner's mark. The barrier on the other side
 // orders each pair, so at least one of the two sees the other's mark, and the opening thread,
 // seeing a request, steps back to Mutex, which the requester holds.
-void MemoryPool::Lock()
+// The opening thread's hold is inlined into every allocation and free; the rest stays out of line.
+inline void MemoryPool::Lock()
 {
     const void *self = ThisThread();
     if (BiasThread == self)
@@ -307,6 +322,11 @@ void MemoryPool::Lock()
             __atomic_store_n(&BiasHeld, 0, __ATOMIC_RELEASE);
         }
     }
+    LockSlow(self);
+}
+
+void MemoryPool::LockSlow(const void *self)
+{
     Mutex.Lock();
     if (SlowDepth++ > 0)
         return;
@@ -320,7 +340,7 @@ void MemoryPool::Lock()
     }
 }
 
-void MemoryPool::Unlock()
+inline void MemoryPool::Unlock()
 {
     const void *self = ThisThread();
     if (BiasThread == self && BiasDepth > 0)
@@ -329,6 +349,11 @@ void MemoryPool::Unlock()
             __atomic_store_n(&BiasHeld, 0, __ATOMIC_RELEASE);
         return;
     }
+    UnlockSlow(self);
+}
+
+void MemoryPool::UnlockSlow(const void *self)
+{
     if (--SlowDepth == 0)
     {
         __atomic_store_n(&SlowOwner, nullptr, __ATOMIC_RELAXED);
@@ -805,9 +830,15 @@ void MemoryPool::IndexRemove(const FreeBlock *block, int size, bool refresh)
 {
     const uint32_t granule = GranuleOf(block);
     const uint32_t word = granule / 64;
-    IndexBits[word] &= ~(uint64_t(1) << (granule % 64));
+    const uint64_t bits = IndexBits[word] & ~(uint64_t(1) << (granule % 64));
+    IndexBits[word] = bits;
     if (refresh && size >= IndexLargest[0][word])
-        IndexRefreshWord(word);
+    {
+        if (bits == 0)
+            IndexSetSpan(0, word, 0);
+        else
+            IndexRefreshWord(word);
+    }
     if (SizeIndexBuilt)
         SizeErase(size, static_cast<uint32_t>(Addr(block)));
 }
@@ -840,24 +871,30 @@ void MemoryPool::IndexRefreshWord(uint32_t word)
 // Sets one entry of the pyramid and carries the change up as far as it alters a maximum.
 void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
 {
-    for (;;)
+    int *row = IndexLargest[level];
+    int old = row[span];
+    if (old == largest)
+        return;
+    row[span] = largest;
+    for (++level; level < IndexLevels; ++level)
     {
-        int *row = IndexLargest[level];
-        const int old = row[span];
-        if (old == largest)
-            return;
-        row[span] = largest;
-        if (level + 1 == IndexLevels)
-            return;
         const uint32_t parent = span / kIndexFan;
-        const int parentLargest = IndexLargest[level + 1][parent];
+        int *up = IndexLargest[level];
+        const int parentLargest = up[parent];
         if (largest < parentLargest)
         {
+            // A smaller entry changes its parent only where it held the parent's largest.
             if (old != parentLargest)
                 return;
             largest = GroupLargest(row, parent * kIndexFan);
+            if (largest == parentLargest)
+                return;
         }
-        ++level;
+        else if (largest == parentLargest)
+            return;
+        up[parent] = largest;
+        old = parentLargest;
+        row = up;
         span = parent;
     }
 }
@@ -1135,6 +1172,7 @@ void bMemoryInit()
     void *mainPool = OSAllocFromHeap(heap, static_cast<uint32_t>(mainSize));
     if (!mainPool)
         OSPanic(__FILE__, __LINE__, "bMemoryInit: cannot take the main pool from the heap");
+    AskForLargePages(mainPool, mainSize);
     bInitMemoryPool(MAIN_MEMORY_POOL, mainPool, mainSize, "Main Pool");
 
     if (eARAMMM.bIsValid)

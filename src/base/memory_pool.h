@@ -102,6 +102,7 @@ class MemoryPool
     // nearly every allocation) takes it without a locked instruction, which would stall on every
     // outstanding cache miss; any other thread takes Mutex and has the kernel put a barrier on
     // every running thread before it waits for the owner's hold to end. Recursive, as Mutex is.
+    // Both are inline in memory_pool.cpp, whose allocations and frees are their only callers.
     void Lock();
     void Unlock();
 
@@ -119,6 +120,9 @@ class MemoryPool
         int Gap = 0;
         int Leftover = 0;
     };
+    // The lock's steps beyond the opening thread's own hold.
+    [[gnu::noinline]] void LockSlow(const void *self);
+    [[gnu::noinline]] void UnlockSlow(const void *self);
     // AllocateMemory and FreeMemory for a caller that holds the mutex.
     void *AllocateLocked(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize);
     void FreeLocked(void *block, int size);

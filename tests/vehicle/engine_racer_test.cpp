@@ -444,7 +444,8 @@ TEST_F(EngineRacerTest, ManualShiftAgainstTheGearboxIsRefused)
     ISuspension *suspension = car->Find<ISuspension>();
     ASSERT_NE(suspension, nullptr);
     Input(car)->controls.fGas = 1.0f;
-    auto spin = [&](float w, int steps) {
+    auto spin = [&](float w, int steps)
+    {
         for (int step = 0; step < steps; ++step)
         {
             for (unsigned int i = 0; i < 4; ++i)
@@ -465,7 +466,7 @@ TEST_F(EngineRacerTest, ManualShiftAgainstTheGearboxIsRefused)
     engine->MatchSpeed(500.0f);
     ASSERT_EQ(engine->GetGear(), G_SIXTH);
     const GearID tall = static_cast<GearID>(engine->GetGear() - 1);
-        ASSERT_TRUE(engine->SportShift(tall));
+    ASSERT_TRUE(engine->SportShift(tall));
     spin(1.0f, 40);
     ASSERT_EQ(engine->GetGear(), tall);
     ASSERT_FALSE(engine->IsGearChanging());

@@ -476,6 +476,31 @@ TEST_F(EngineRacerTest, ManualShiftAgainstTheGearboxIsRefused)
     EXPECT_TRUE(engine->SportShift(static_cast<GearID>(tall - 1)));
 }
 
+TEST_F(EngineRacerTest, OffThrottleInNeutralOnlySlowsTheEngine)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90);
+    vehicle->SetStaging(true); // on the start line the gearbox stays in neutral
+    ASSERT_TRUE(engine->Shift(G_NEUTRAL));
+    Input(vehicle)->controls.fGas = 1.0f;
+    world.Step(30);
+    ASSERT_EQ(engine->GetGear(), G_NEUTRAL);
+    const float revved = engine->GetAngularVelocity();
+    ASSERT_GT(revved * kRadToRPM, 3000.0f);
+    Input(vehicle)->controls.fGas = 0.0f;
+    float previous = revved;
+    for (int step = 0; step < 20; ++step)
+    {
+        world.Step(1);
+        ASSERT_FLOAT_EQ(engine->GetDriveTorque(), 0.0f) << step;
+        ASSERT_LE(engine->GetAngularVelocity(), previous) << step;
+        previous = engine->GetAngularVelocity();
+    }
+    EXPECT_LT(previous, revved);
+    vehicle->SetStaging(false);
+}
+
 TEST(EngineSmoothRPM, LimitsTheFallAndBlends)
 {
     // Rising: a plain blend.

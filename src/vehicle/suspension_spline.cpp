@@ -201,8 +201,9 @@ void SuspensionSpline::Reset()
     unsigned int onGround = 0;
     if (mRB != nullptr)
     {
-        UMath::Vector3 up;
-        mRB->GetUpVector(up);
+        UMath::Matrix4 matrix;
+        mRB->GetMatrix4(matrix);
+        const UMath::Vector3 &up = Row(matrix, 1);
         for (unsigned int i = 0; i < 4; ++i)
         {
             Tire &tire = *mTires[i];

@@ -100,9 +100,6 @@ class VTBody : public VTBehavior, public simtest::FakeICollisionBody, public sim
     float GetSpeed() const override;
     void GetForwardVector(UMath::Vector3 &forward) const override { forward = mForward; }
     void GetMatrix4(UMath::Matrix4 &matrix) const override { matrix = mMatrix; }
-    // What a suspension's reset reads: the up row, and no world collider.
-    void GetUpVector(UMath::Vector3 &up) const override { up = {mMatrix.v1.x, mMatrix.v1.y, mMatrix.v1.z}; }
-    const WCollider *GetWCollider() const override { return nullptr; }
     void SetLinearVelocity(const UMath::Vector3 &velocity) override { mVelocity = velocity; }
     void SetAngularVelocity(const UMath::Vector3 &velocity) override { mAngular = velocity; }
     void PlaceObject(const UMath::Matrix4 &matrix, const UMath::Vector3 &position) override;
@@ -110,6 +107,9 @@ class VTBody : public VTBehavior, public simtest::FakeICollisionBody, public sim
     float GetGravity() const override { return -9.81f; }
     UMath::Vector3 GetDimension() const override { return mDimension; }
     void GetDimension(UMath::Vector3 &dimension) const override { dimension = mDimension; }
+    // No world collider: a suspension's ground probe (the simple suspension of racer-class cars)
+    // finds no ground.
+    const WCollider *GetWCollider() const override { return nullptr; }
     // Into the rows of the matrix (a rotation: its transpose inverts it).
     void ConvertWorldToLocal(UMath::Vector3 &vector, bool isPoint) const override;
 

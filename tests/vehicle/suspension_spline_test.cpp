@@ -64,7 +64,7 @@ class SuspensionSplineTest : public ::testing::Test
         testsupport::CarDesc car = racertest::TestRacer("nis");
         car.Mechanic("BEHAVIOR_MECHANIC_SUSPENSION", "SuspensionSpline")
             .Mechanic("BEHAVIOR_MECHANIC_ENGINE", "EngineSpline");
-        return {car};
+        return {car, racertest::TestRacer("racer")};
     }
 
     UMath::Vector3 Up() const
@@ -116,6 +116,26 @@ TEST_F(SuspensionSplineTest, RestsOnItsSpringsAndAnswersTheWheelQueries)
 
     spline->MatchSpeed(6.0f);
     EXPECT_FLOAT_EQ(spline->GetWheelAngularVelocity(0), 6.0f / spline->GetWheelRadius(0));
+}
+
+TEST_F(SuspensionSplineTest, AnAnimatedCarTakesThePathBehavioursAndGivesThemBack)
+{
+    PVehicle *racer = world.Create("racer", {6.0f, 0.9f, 0.0f});
+    ASSERT_NE(racer, nullptr);
+    world.Step(30);
+    racer->SetAnimating(true);
+    auto behavior = [racer](const Attrib::StringKey &mechanic) { return racer->FindBehavior(MechanicKey(mechanic)); };
+    auto *path = dynamic_cast<SuspensionSpline *>(behavior(BEHAVIOR_MECHANIC_SUSPENSION));
+    ASSERT_NE(path, nullptr);
+    EXPECT_NE(dynamic_cast<EngineSpline *>(behavior(BEHAVIOR_MECHANIC_ENGINE)), nullptr);
+    EXPECT_EQ(behavior(BEHAVIOR_MECHANIC_INPUT)->GetSignature().GetValue(), UCrc32("InputNIS").GetValue());
+    EXPECT_EQ(racer->Find<INISCarControl>(), static_cast<INISCarControl *>(path));
+    world.Step(60);
+    EXPECT_EQ(path->GetNumWheelsOnGround(), 4);
+    racer->SetAnimating(false);
+    EXPECT_EQ(racer->Find<INISCarControl>(), nullptr);
+    EXPECT_EQ(racer->Find<INISCarEngine>(), nullptr);
+    EXPECT_NE(racertest::Suspension(racer), nullptr);
 }
 
 TEST_F(SuspensionSplineTest, FollowsThePathAcrossTheGroundAndKeepsItsHeight)

@@ -23,13 +23,13 @@ Behavior *EngineSpline::Construct(const BehaviorParams &params)
 
 EngineSpline::EngineSpline(const BehaviorParams &params)
     : VehicleBehavior(params, 3), ITransmission(params.fowner), IEngine(params.fowner), INISCarEngine(params.fowner),
-      mGear(G_NEUTRAL), mDesiredGear(G_NEUTRAL), mGearShiftTimer(0.0f), mThrottle(0.0f), mShiftUpRPM{},
-      mShiftDownRPM{}, mAngularVelocity(0.0f), mEngineBraking(false), mIInput(nullptr), mSuspension(nullptr),
+      mGear(G_NEUTRAL), mDesiredGear(G_NEUTRAL), mGearShiftTimer(0.0f), mThrottle(0.0f), mShiftUpRPM{}, mShiftDownRPM{},
+      mAngularVelocity(0.0f), mEngineBraking(false), mIInput(nullptr), mSuspension(nullptr),
       mEngineInfo(params.fowner->GetAttributes()), mTranyInfo(params.fowner->GetAttributes()),
       mTireInfo(params.fowner->GetAttributes()), mInductionInfo(params.fowner->GetAttributes()),
       mNOSInfo(params.fowner->GetAttributes()), mRPM(0.0f), mNeutralRev(false), mNeutralRevRPM(0.0f),
-      mNeutralRevSpeed(0.0f), mNitro(false), mNOSCapacity(0.0f), mMaxTorque(0.0f), mMaxTorqueRPM(0.0f),
-      mMaxHP(0.0f), mNumGears(Engine_BindGearCount(mTranyInfo, mGearsClamped, "EngineSpline"))
+      mNeutralRevSpeed(0.0f), mNitro(false), mNOSCapacity(0.0f), mMaxTorque(0.0f), mMaxTorqueRPM(0.0f), mMaxHP(0.0f),
+      mNumGears(Engine_BindGearCount(mTranyInfo, mGearsClamped, "EngineSpline"))
 {
     mIInput = mOwner->Find<IInput>();
     mSuspension = mOwner->Find<ISuspension>();
@@ -232,8 +232,7 @@ void EngineSpline::MatchSpeed(float speed)
     }
     // Not clamped here: the next step holds it to the engine's range.
     if (maxW > 0.0f)
-        mAngularVelocity =
-            minW + (speed / radius) * GearRatio(mGear) * mTranyInfo.FINAL_GEAR() * (maxW - minW) / maxW;
+        mAngularVelocity = minW + (speed / radius) * GearRatio(mGear) * mTranyInfo.FINAL_GEAR() * (maxW - minW) / maxW;
 }
 
 // ---- The step ----
@@ -271,9 +270,9 @@ void EngineSpline::FollowWheels(float dT)
     const float maxW = mEngineInfo.RED_LINE() * kEngineRPMToRad;
     const float inertia = Physics::Info::EngineInertia(mEngineInfo, mGear != G_NEUTRAL);
     const float powerRange = maxW - minW;
-    const float av = maxW > 0.0f ? minW + std::fabs(differentialW) * GearRatio(mGear) * mTranyInfo.FINAL_GEAR() *
-                                              powerRange / maxW
-                                 : minW;
+    const float av =
+        maxW > 0.0f ? minW + std::fabs(differentialW) * GearRatio(mGear) * mTranyInfo.FINAL_GEAR() * powerRange / maxW
+                    : minW;
     mEngineBraking = av < mAngularVelocity;
     mAngularVelocity = std::clamp(av, minW, std::max(minW, maxW));
     mRPM = Engine_SmoothRPM(IsShiftingGear(), GetGear(), dT, mRPM, mAngularVelocity * kEngineRadToRPM, inertia);

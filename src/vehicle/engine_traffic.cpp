@@ -26,8 +26,8 @@ Behavior *EngineTraffic::Construct(const BehaviorParams &params)
 
 EngineTraffic::EngineTraffic(const BehaviorParams &params)
     : VehicleBehavior(params, 2), ITransmission(params.fowner), IEngine(params.fowner), mDriveTorque(0.0f),
-      mGear(G_NEUTRAL), mGearShiftTimer(0.0f), mThrottle(0.0f), mShiftUpRPM{}, mShiftDownRPM{},
-      mAngularVelocity(0.0f), mClutchVelocity(0.0f), mEngineBraking(false), mIInput(nullptr), mSuspension(nullptr),
+      mGear(G_NEUTRAL), mGearShiftTimer(0.0f), mThrottle(0.0f), mShiftUpRPM{}, mShiftDownRPM{}, mAngularVelocity(0.0f),
+      mClutchVelocity(0.0f), mEngineBraking(false), mIInput(nullptr), mSuspension(nullptr),
       mEngineInfo(params.fowner->GetAttributes()), mTranyInfo(params.fowner->GetAttributes()),
       mTireInfo(params.fowner->GetAttributes()), mRPM(0.0f), mPeakTorque(0.0f), mPeakTorqueRPM(0.0f), mMaxHP(0.0f),
       mNumGears(Engine_BindGearCount(mTranyInfo, mGearsClamped, "EngineTraffic"))

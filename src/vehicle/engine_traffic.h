@@ -88,8 +88,8 @@ class EngineTraffic : public VehicleBehavior, public ITransmission, public IEngi
     float GearRatio(int gear) const { return Engine_GearRatio(mTranyInfo, mNumGears, gear); }
     // Engine speed and drive torque (N m at the engine) of one step, free or in gear.
     float FreeRev(float torque, float braking, float targetW, float inertia, float dT);
-    float InGear(float torque, float braking, float differentialW, float totalGearRatio, float targetW,
-                 float inertia, float dT);
+    float InGear(float torque, float braking, float differentialW, float totalGearRatio, float targetW, float inertia,
+                 float dT);
 
     float mDriveTorque;
     int mGear;

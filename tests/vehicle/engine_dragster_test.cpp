@@ -189,8 +189,8 @@ TEST_F(EngineDragsterTest, UpshiftsAreRatedByTheirWindowAndDownshiftsAreNot)
         {"good window", G_SECOND, G_THIRD, perfect - 0.25f * w, SHIFT_POTENTIAL_GOOD, SHIFT_STATUS_GOOD, 0, 0},
         {"below the good window", G_SECOND, G_THIRD, perfect - 2.0f * w, SHIFT_POTENTIAL_NONE, SHIFT_STATUS_NORMAL, 0,
          0},
-        {"downshift", G_THIRD, G_SECOND, engine->PerfectPoint(G_THIRD), SHIFT_POTENTIAL_PERFECT, SHIFT_STATUS_NORMAL,
-         0, 0},
+        {"downshift", G_THIRD, G_SECOND, engine->PerfectPoint(G_THIRD), SHIFT_POTENTIAL_PERFECT, SHIFT_STATUS_NORMAL, 0,
+         0},
         {"neutral into first", G_NEUTRAL, G_FIRST, 5000.0f, SHIFT_POTENTIAL_NONE, SHIFT_STATUS_NORMAL, 0, 0},
     };
     for (const Case &c : cases)

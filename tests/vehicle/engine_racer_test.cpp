@@ -444,7 +444,8 @@ TEST_F(EngineRacerTest, ManualShiftAgainstTheGearboxIsRefused)
     ISuspension *suspension = car->Find<ISuspension>();
     ASSERT_NE(suspension, nullptr);
     Input(car)->controls.fGas = 1.0f;
-    auto spin = [&](float w, int steps) {
+    auto spin = [&](float w, int steps)
+    {
         for (int step = 0; step < steps; ++step)
         {
             for (unsigned int i = 0; i < 4; ++i)
@@ -465,7 +466,7 @@ TEST_F(EngineRacerTest, ManualShiftAgainstTheGearboxIsRefused)
     engine->MatchSpeed(500.0f);
     ASSERT_EQ(engine->GetGear(), G_SIXTH);
     const GearID tall = static_cast<GearID>(engine->GetGear() - 1);
-        ASSERT_TRUE(engine->SportShift(tall));
+    ASSERT_TRUE(engine->SportShift(tall));
     spin(1.0f, 40);
     ASSERT_EQ(engine->GetGear(), tall);
     ASSERT_FALSE(engine->IsGearChanging());
@@ -473,6 +474,31 @@ TEST_F(EngineRacerTest, ManualShiftAgainstTheGearboxIsRefused)
     EXPECT_FALSE(engine->SportShift(static_cast<GearID>(tall + 1)));
     EXPECT_EQ(engine->GetGear(), tall);
     EXPECT_TRUE(engine->SportShift(static_cast<GearID>(tall - 1)));
+}
+
+TEST_F(EngineRacerTest, OffThrottleInNeutralOnlySlowsTheEngine)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90);
+    vehicle->SetStaging(true); // on the start line the gearbox stays in neutral
+    ASSERT_TRUE(engine->Shift(G_NEUTRAL));
+    Input(vehicle)->controls.fGas = 1.0f;
+    world.Step(30);
+    ASSERT_EQ(engine->GetGear(), G_NEUTRAL);
+    const float revved = engine->GetAngularVelocity();
+    ASSERT_GT(revved * kRadToRPM, 3000.0f);
+    Input(vehicle)->controls.fGas = 0.0f;
+    float previous = revved;
+    for (int step = 0; step < 20; ++step)
+    {
+        world.Step(1);
+        ASSERT_FLOAT_EQ(engine->GetDriveTorque(), 0.0f) << step;
+        ASSERT_LE(engine->GetAngularVelocity(), previous) << step;
+        previous = engine->GetAngularVelocity();
+    }
+    EXPECT_LT(previous, revved);
+    vehicle->SetStaging(false);
 }
 
 TEST(EngineSmoothRPM, LimitsTheFallAndBlends)

@@ -92,8 +92,8 @@ TEST_F(EngineSplineTest, WheelSpeedsPickReverseAndFirst)
         GearID expected;
     };
     const Case cases[] = {
-        {G_FIRST, -3.2f, G_REVERSE},  {G_FIRST, -3.1f, G_FIRST},   {G_REVERSE, 3.2f, G_FIRST},
-        {G_REVERSE, 3.1f, G_REVERSE}, {G_NEUTRAL, 3.2f, G_FIRST},  {G_REVERSE, -30.0f, G_REVERSE},
+        {G_FIRST, -3.2f, G_REVERSE},  {G_FIRST, -3.1f, G_FIRST},  {G_REVERSE, 3.2f, G_FIRST},
+        {G_REVERSE, 3.1f, G_REVERSE}, {G_NEUTRAL, 3.2f, G_FIRST}, {G_REVERSE, -30.0f, G_REVERSE},
     };
     for (const Case &c : cases)
     {

@@ -125,8 +125,8 @@ TEST_F(VehicleAccessorsTest, PlainInputStoresTheControlsAsGiven)
     input->SetControlNOS(true);
     const InputControls &c = input->GetControls();
     const float expected[] = {0.1f, -0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
-    const float stored[] = {c.fBanking, c.fSteering, c.fSteeringVertical, c.fStrafeVertical,
-                            c.fStrafeHorizontal, c.fGas, c.fBrake};
+    const float stored[] = {c.fBanking, c.fSteering, c.fSteeringVertical, c.fStrafeVertical, c.fStrafeHorizontal,
+                            c.fGas,     c.fBrake};
     for (size_t i = 0; i < 7; ++i)
         EXPECT_FLOAT_EQ(stored[i], expected[i]) << i;
     EXPECT_FLOAT_EQ(input->GetControlBanking(), 0.1f);

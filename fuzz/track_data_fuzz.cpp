@@ -34,7 +34,8 @@ void QueryZones(TrackPathManager &m)
     {
         const eTrackPathZoneType t = static_cast<eTrackPathZoneType>(type);
         int n = 0;
-        for (TrackPathZone *z = m.FindZone(nullptr, t, nullptr); z != nullptr && n < 4096; z = m.FindZone(nullptr, t, z), ++n)
+        for (TrackPathZone *z = m.FindZone(nullptr, t, nullptr); z != nullptr && n < 4096;
+             z = m.FindZone(nullptr, t, z), ++n)
         {
             bVector2 p(z->BBoxMin.x + 1.0f, z->BBoxMin.y + 1.0f), a, b;
             z->GetSegmentNextTo(&p, &a, &b);

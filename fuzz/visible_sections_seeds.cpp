@@ -11,8 +11,10 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
     VisibilitySpec spec;
     spec.drivableInRegion = {101, 102, 103};
-    spec.boundaries = {SquareOutline(101, {0, 0}, {10, 10}), SquareOutline(102, {10, 0}, {20, 10}),
-                       {103, {{30, 0}, {40, 0}, {35, 10}}}, SquareOutline(2401, {-50, -50}, {50, 50})};
+    spec.boundaries = {SquareOutline(101, {0, 0}, {10, 10}),
+                       SquareOutline(102, {10, 0}, {20, 10}),
+                       {103, {{30, 0}, {40, 0}, {35, 10}}},
+                       SquareOutline(2401, {-50, -50}, {50, 50})};
     spec.drivables = {{101, {101, 102}, 6}, {102, {102, 101}}, {103, {103}, 3}};
     spec.loading = {{"START", {101, 102}, {105, 2401}}};
     std::vector<uint8_t> region = WriteVisibleSections(spec);

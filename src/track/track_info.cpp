@@ -8,9 +8,11 @@
 
 static_assert(offsetof(TrackInfo, LocationNumber) == 104 && offsetof(TrackInfo, TrackNumber) == 138 &&
                   offsetof(TrackInfo, SunInfoNameHash) == 144 && offsetof(TrackInfo, TrackMapZoomFactor) == 192 &&
-                  offsetof(TrackInfo, OverrideStartingRouteForAI) == 204 && offsetof(TrackInfo, MaxTrafficCars) == 228 &&
+                  offsetof(TrackInfo, OverrideStartingRouteForAI) == 204 &&
+                  offsetof(TrackInfo, MaxTrafficCars) == 228 &&
                   offsetof(TrackInfo, TrafficMinInitialDistanceFromStartLine) == 240 &&
-                  offsetof(TrackInfo, TrafficOncomingFraction) == 256 && offsetof(TrackInfo, TrackMapStartZoomed) == 284,
+                  offsetof(TrackInfo, TrafficOncomingFraction) == 256 &&
+                  offsetof(TrackInfo, TrackMapStartZoomed) == 284,
               "TrackInfo keeps the chunk's layout");
 
 namespace

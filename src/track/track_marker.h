@@ -15,7 +15,7 @@ struct TrackPositionMarker : eNode32
 {
     unsigned int NameHash; // bStringHash of the marker's name
     int Param;
-    bVector3 Position; // world (render axes)
+    bVector3 Position;    // world (render axes)
     unsigned short Angle; // 65536 to a turn
     short Padding0;
     int TrackNumber; // 0: every track

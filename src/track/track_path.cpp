@@ -48,8 +48,8 @@ int FindBadZone(TrackPathZone *zones, int size)
         bPlatEndianSwap(&type);
         bPlatEndianSwap(&points);
         bPlatEndianSwap(&bytes);
-        if (type < 0 || type >= NUM_TRACK_PATH_ZONES || points < 0 ||
-            bytes < TrackPathZone::kHeaderSize + 8 * points || bytes > size - at || bytes % 4 != 0)
+        if (type < 0 || type >= NUM_TRACK_PATH_ZONES || points < 0 || bytes < TrackPathZone::kHeaderSize + 8 * points ||
+            bytes > size - at || bytes % 4 != 0)
             return at;
         at += bytes;
     }
@@ -142,7 +142,8 @@ TrackPathZone *TrackPathManager::FindCachedZone(ZoneInfo &info, const bVector2 *
     for (int i = first; i < info.NumCachedZones; ++i)
     {
         TrackPathZone *z = info.CachedZones[i];
-        if (bBoundingBoxIsInside(&z->BBoxMin, &z->BBoxMax, point, 0.0f) && bIsPointInPoly(point, z->Points, z->NumPoints))
+        if (bBoundingBoxIsInside(&z->BBoxMin, &z->BBoxMax, point, 0.0f) &&
+            bIsPointInPoly(point, z->Points, z->NumPoints))
             return z;
     }
     return nullptr;
@@ -171,9 +172,10 @@ TrackPathZone *TrackPathManager::FindZone(const bVector2 *point, eTrackPathZoneT
         else
             RebuildCache(info, point);
         // A zone found before the cache was rebuilt holds a stale index: walk on from it instead.
-        const bool afterCached = after == nullptr || (after->CachedIndex >= 0 && after->CachedIndex < info.NumCachedZones &&
-                                                      after->CachedIndex < TRACK_PATH_MAX_CACHED_ZONES &&
-                                                      info.CachedZones[after->CachedIndex] == after);
+        const bool afterCached =
+            after == nullptr ||
+            (after->CachedIndex >= 0 && after->CachedIndex < info.NumCachedZones &&
+             after->CachedIndex < TRACK_PATH_MAX_CACHED_ZONES && info.CachedZones[after->CachedIndex] == after);
         if (info.NumCachedZones <= TRACK_PATH_MAX_CACHED_ZONES && afterCached)
             return FindCachedZone(info, point, after);
     }

@@ -17,7 +17,8 @@ VisibleSectionManager TheVisibleSectionManager;
 __attribute__((weak)) int DisablePrecullerCounter = 0;
 
 const VisibleGroupInfo VisibleGroupInfoTable[NUM_VISIBLE_GROUP_INFOS] = {
-    {"BARRIER_", false}, {"BARRIERS_", false}, {"PLAYER_BARRIERS_", false}, {"SCENERY_GROUP_", false}, {"FREE_ROAM", false},
+    {"BARRIER_", false},       {"BARRIERS_", false}, {"PLAYER_BARRIERS_", false},
+    {"SCENERY_GROUP_", false}, {"FREE_ROAM", false},
 };
 
 namespace
@@ -212,11 +213,20 @@ int VisibleSectionManager::LoadContainer(bChunk *chunk)
         }
         switch (sub->GetID())
         {
-        case BCHUNK_VISIBLE_SECTION_INFO: LoadInfo(sub); break;
-        case BCHUNK_VISIBLE_SECTION_BOUNDARIES: LoadBoundaries(sub); break;
-        case BCHUNK_DRIVABLE_SCENERY_SECTIONS: LoadDrivableSections(sub); break;
-        case BCHUNK_LOADING_SECTIONS: LoadLoadingSections(sub); break;
-        default: break; // 0x34154 and the rest are skipped
+            case BCHUNK_VISIBLE_SECTION_INFO:
+                LoadInfo(sub);
+                break;
+            case BCHUNK_VISIBLE_SECTION_BOUNDARIES:
+                LoadBoundaries(sub);
+                break;
+            case BCHUNK_DRIVABLE_SCENERY_SECTIONS:
+                LoadDrivableSections(sub);
+                break;
+            case BCHUNK_LOADING_SECTIONS:
+                LoadLoadingSections(sub);
+                break;
+            default:
+                break; // 0x34154 and the rest are skipped
         }
     }
     InitVisibleZones();
@@ -602,7 +612,8 @@ void VisibleSectionManager::ApplyOverlay(VisibleSectionOverlay *overlay, Visible
         DrivableScenerySection *d = FindDrivableSection(e.DrivableSectionNumber);
         if (d == nullptr)
             continue;
-        const bool changed = e.AddRemove ? d->AddVisibleSection(e.SectionNumber) : d->RemoveVisibleSection(e.SectionNumber);
+        const bool changed =
+            e.AddRemove ? d->AddVisibleSection(e.SectionNumber) : d->RemoveVisibleSection(e.SectionNumber);
         if (!changed)
             continue;
         d->SortVisibleSections();

@@ -15,7 +15,7 @@ bool SightrixToolActive = false;
 
 namespace
 {
-constexpr float kMarkerSpacing = 4.0f;    // world units between markers along the outline
+constexpr float kMarkerSpacing = 4.0f; // world units between markers along the outline
 constexpr float kMarkerSearchHeight = 9999.0f;
 eModel *BoundaryMarkerModel = nullptr;
 

@@ -21,8 +21,8 @@ constexpr int SectionNumber(char letter, int n)
 
 // Split screen keeps the one-player layout in fewer, merged sections: "K" and "N" collect
 // full-detail sections (and their low-detail variants, 40 on), "V" renumbers a few of its own.
-constexpr short kGroupKSources[] = {407, 421, 429, 435, 438, 604, 611, 613, 702, 703, 704, 708, 709,
-                                    710, 712, 714, 715, 720, 722, 729, 730, 802, 803, 804, 810, 811,
+constexpr short kGroupKSources[] = {407, 421, 429, 435, 438, 604, 611, 613, 702, 703, 704,  708,  709,
+                                    710, 712, 714, 715, 720, 722, 729, 730, 802, 803, 804,  810,  811,
                                     813, 815, 818, 907, 913, 919, 920, 922, 931, 932, 1009, 1010, 1509};
 constexpr short kGroupNSources[] = {1604, 1605, 1607, 1610, 1617, 1622, 1633, 1703, 1705, 1710, 1712,
                                     1716, 1723, 1801, 1803, 1804, 1807, 1816, 1818, 1826, 1833};

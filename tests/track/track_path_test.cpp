@@ -48,8 +48,9 @@ TrackPathZone *Find(const bVector2 &p, eTrackPathZoneType type, TrackPathZone *a
 
 TEST(TrackPathZones, LoadGroupsZonesByType)
 {
-    Loaded path(WriteTrackPath({Zone(TRACK_PATH_ZONE_RESET, 0, 0, 10, 10, 1), Zone(TRACK_PATH_ZONE_RESET, 20, 0, 30, 10, 2),
-                                Zone(TRACK_PATH_ZONE_TUNNEL, 0, 0, 50, 50, 3)}));
+    Loaded path(
+        WriteTrackPath({Zone(TRACK_PATH_ZONE_RESET, 0, 0, 10, 10, 1), Zone(TRACK_PATH_ZONE_RESET, 20, 0, 30, 10, 2),
+                        Zone(TRACK_PATH_ZONE_TUNNEL, 0, 0, 50, 50, 3)}));
     TrackPathManager &m = TheTrackPathManager;
     EXPECT_EQ(m.NumZones, 3);
     EXPECT_EQ(m.ZoneInfoTable[TRACK_PATH_ZONE_RESET].NumZones, 2);
@@ -75,7 +76,8 @@ TEST(TrackPathZones, LoadGroupsZonesByType)
 
 TEST(TrackPathZones, OverlappingZonesComeInOrderThenNull)
 {
-    Loaded path(WriteTrackPath({Zone(TRACK_PATH_ZONE_HIDDEN, 0, 0, 10, 10, 1), Zone(TRACK_PATH_ZONE_HIDDEN, 5, 5, 15, 15, 2)}));
+    Loaded path(
+        WriteTrackPath({Zone(TRACK_PATH_ZONE_HIDDEN, 0, 0, 10, 10, 1), Zone(TRACK_PATH_ZONE_HIDDEN, 5, 5, 15, 15, 2)}));
     const bVector2 p(7, 7);
     TrackPathZone *first = Find(p, TRACK_PATH_ZONE_HIDDEN);
     ASSERT_NE(first, nullptr);
@@ -156,7 +158,8 @@ class TrackPathZoneRefusalTest : public ::testing::TestWithParam<BadZoneCase>
 
 TEST_P(TrackPathZoneRefusalTest, BadZoneKeepsNoneOfTheChunk)
 {
-    std::vector<uint8_t> bytes = WriteTrackPath({Zone(TRACK_PATH_ZONE_RESET, 0, 0, 10, 10), Zone(TRACK_PATH_ZONE_RESET, 0, 0, 5, 5)});
+    std::vector<uint8_t> bytes =
+        WriteTrackPath({Zone(TRACK_PATH_ZONE_RESET, 0, 0, 10, 10), Zone(TRACK_PATH_ZONE_RESET, 0, 0, 5, 5)});
     // Container header, then the zones chunk's header.
     uint8_t *zone = bytes.data() + 16;
     zone[GetParam().byteOffset] = static_cast<uint8_t>(GetParam().value);
@@ -167,20 +170,19 @@ TEST_P(TrackPathZoneRefusalTest, BadZoneKeepsNoneOfTheChunk)
     EXPECT_EQ(Find({1, 1}, TRACK_PATH_ZONE_RESET), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corrupt, TrackPathZoneRefusalTest,
-                         ::testing::Values(BadZoneCase{"type_15", 0, 15}, BadZoneCase{"type_negative", 2, 0xFFFF},
-                                           BadZoneCase{"points_past_image", 64, 5},
-                                           BadZoneCase{"points_negative", 64, 0xFFFF},
-                                           BadZoneCase{"image_past_chunk", 66, 400},
-                                           BadZoneCase{"image_below_header", 66, 60},
-                                           BadZoneCase{"image_unaligned", 66, 102}),
-                         [](const ::testing::TestParamInfo<BadZoneCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Corrupt, TrackPathZoneRefusalTest,
+    ::testing::Values(BadZoneCase{"type_15", 0, 15}, BadZoneCase{"type_negative", 2, 0xFFFF},
+                      BadZoneCase{"points_past_image", 64, 5}, BadZoneCase{"points_negative", 64, 0xFFFF},
+                      BadZoneCase{"image_past_chunk", 66, 400}, BadZoneCase{"image_below_header", 66, 60},
+                      BadZoneCase{"image_unaligned", 66, 102}),
+    [](const ::testing::TestParamInfo<BadZoneCase> &info) { return std::string(info.param.name); });
 
 TEST(TrackPathBarriers, GroupNamesSwitchTheirBarriers)
 {
     const unsigned int race = bStringHash("BARRIERS_RACE1");
-    Loaded barriers(WriteTrackPathBarriers({{{0, 0}, {1, 0}, race}, {{0, 1}, {1, 1}, bStringHash("BARRIERS_RACE2")},
-                                            {{0, 2}, {1, 2}, race}}));
+    Loaded barriers(WriteTrackPathBarriers(
+        {{{0, 0}, {1, 0}, race}, {{0, 1}, {1, 1}, bStringHash("BARRIERS_RACE2")}, {{0, 2}, {1, 2}, race}}));
     TrackPathManager &m = TheTrackPathManager;
     ASSERT_EQ(m.GetNumBarriers(), 3);
     EXPECT_EQ(m.GetBarrier(2)->Points[1].y, 2.0f);
@@ -229,8 +231,8 @@ int gVisited = 0;
 TEST(TrackPositionMarkers, ByTrackAndByLoadedTrack)
 {
     const unsigned int grid = bStringHash("START_GRID");
-    Loaded markers(WriteTrackPositionMarkers({{grid, 0, {1, 2, 3}, 16384, 7}, {bStringHash("CAMERA"), 3},
-                                              {grid, 3, {4, 5, 6}}}));
+    Loaded markers(
+        WriteTrackPositionMarkers({{grid, 0, {1, 2, 3}, 16384, 7}, {bStringHash("CAMERA"), 3}, {grid, 3, {4, 5, 6}}}));
     EXPECT_EQ(GetNumTrackPositionMarkers(3, grid), 1);
     EXPECT_EQ(GetNumTrackPositionMarkers(0, grid), 2);
     const TrackPositionMarker *second = GetTrackPositionMarker(3, grid, 1);
@@ -251,9 +253,8 @@ TEST(TrackPositionMarkers, ByTrackAndByLoadedTrack)
     TrackInfo::LoadedTrackInfo = nullptr;
 
     gVisited = 0;
-    ForEachTrackPositionMarker([](TrackPositionMarker *, unsigned int stopAfter)
-                               { return ++gVisited < static_cast<int>(stopAfter); },
-                               2);
+    ForEachTrackPositionMarker(
+        [](TrackPositionMarker *, unsigned int stopAfter) { return ++gVisited < static_cast<int>(stopAfter); }, 2);
     EXPECT_EQ(gVisited, 2) << "stops when the function returns false";
 }
 
@@ -273,7 +274,8 @@ TEST(TrackPositionMarkers, UnloadUnlinksEveryMarker)
 TEST(TrackInfoTable, FirstRecordOfANumberAndUnswappedFields)
 {
     {
-        Loaded tracks(WriteTrackInfo({{2000, "L2RA", "Rosewood", 0x01020304u, 95000.0f}, {1010, "L2RB"}, {2000, "XX"}}));
+        Loaded tracks(
+            WriteTrackInfo({{2000, "L2RA", "Rosewood", 0x01020304u, 95000.0f}, {1010, "L2RB"}, {2000, "XX"}}));
         TrackInfo *t = TrackInfo::GetTrackInfo(2000);
         ASSERT_NE(t, nullptr);
         EXPECT_STREQ(t->RegionName, "L2RA");

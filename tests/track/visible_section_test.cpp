@@ -22,10 +22,7 @@ constexpr int A1 = 101, A2 = 102, A3 = 103, A5 = 105, A15 = 115, B1 = 201, X01 =
 class Loaded
 {
   public:
-    explicit Loaded(std::vector<uint8_t> bytes) : mBytes(std::move(bytes))
-    {
-        LoadChunks(Chunk(), Size(), "test");
-    }
+    explicit Loaded(std::vector<uint8_t> bytes) : mBytes(std::move(bytes)) { LoadChunks(Chunk(), Size(), "test"); }
     ~Loaded() { UnloadChunks(Chunk(), Size(), "test"); }
     bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBytes.data()); }
     int Size() const { return static_cast<int>(mBytes.size()); }
@@ -67,7 +64,8 @@ class VisibleSectionTest : public ::testing::Test
     static std::vector<short> Visible(int drivable)
     {
         const DrivableScenerySection *d = TheVisibleSectionManager.FindDrivableSection(drivable);
-        return d == nullptr ? std::vector<short>{} : std::vector<short>(d->VisibleSections, d->VisibleSections + d->NumVisibleSections);
+        return d == nullptr ? std::vector<short>{}
+                            : std::vector<short>(d->VisibleSections, d->VisibleSections + d->NumVisibleSections);
     }
 };
 
@@ -272,7 +270,8 @@ TEST_P(VisibleSectionRefusalTest, BadSubChunkListsNothingOfIt)
 INSTANTIATE_TEST_SUITE_P(
     Corrupt, VisibleSectionRefusalTest,
     ::testing::Values(
-        BadChunkCase{"boundary_17_points", [](VisibilitySpec &s) { s.boundaries[1].points.resize(17, bVector2(1, 1)); }},
+        BadChunkCase{"boundary_17_points",
+                     [](VisibilitySpec &s) { s.boundaries[1].points.resize(17, bVector2(1, 1)); }},
         BadChunkCase{"drivable_capacity_73", [](VisibilitySpec &s) { s.drivables[1].capacity = 73; }},
         BadChunkCase{"drivable_count_past_capacity", [](VisibilitySpec &s) { s.drivables[2].capacity = 0; }},
         BadChunkCase{"drivable_misaligned_by_odd_capacity", [](VisibilitySpec &s) { s.drivables[0].capacity = 5; }},

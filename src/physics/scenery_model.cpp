@@ -198,6 +198,7 @@ bool HeirarchyModel::OnRemoveOffScreen(float dT)
         return false;
     }
     mOffScreenTimer -= dT;
+    // A timer that runs down to exactly 0 reads as off from then on and never releases: kept.
     if (mOffScreenTimer >= 0.0f)
         return false;
     mOffScreenTimer = 0.0f;

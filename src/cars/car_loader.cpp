@@ -118,7 +118,8 @@ int LoadedCar::GetModelHashes(unsigned int *out, int max) const
         AddPartModelHashes(part, lo, hi, out, max, &count, seen);
     }
     // Every damage model of the type, whichever the ride shows now.
-    auto addSlot = [&](int slot) {
+    auto addSlot = [&](int slot)
+    {
         for (CarPart *p = CarPartDB.NewGetFirstCarPart(Type, slot, 0, -1); p;
              p = CarPartDB.NewGetNextCarPart(p, Type, slot, 0, -1))
             AddPartModelHashes(p, ride->mMinLodLevel, ride->mMaxLodLevel, out, max, &count, seen);
@@ -367,8 +368,8 @@ int CarLoader::Load(RideInfo *ride)
     LoadedRideInfo *record = AllocateRideInfo(ride, ride->GetCarRenderUsage() == CarRenderUsage_Player);
     if (!record)
     {
-        bReleasePrintf("CarLoader::Load: all %d car records are in use; %s is not loaded\n",
-                       kNumCarLoadedRideInfoSlots, typeName);
+        bReleasePrintf("CarLoader::Load: all %d car records are in use; %s is not loaded\n", kNumCarLoadedRideInfoSlots,
+                       typeName);
         return 0;
     }
     record->HighPriority = 0;
@@ -646,4 +647,3 @@ void CarLoader::OpenMemoryPool(int bytes)
     bSetMemoryPoolTopDirection(number, true);
     CarLoaderMemoryPoolNumber = number;
 }
-

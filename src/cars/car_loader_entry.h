@@ -111,7 +111,7 @@ class CarLoader
     eLoadingMode LoadingMode = MODE_FRONT_END;
     int InFrontEndFlag = 0;
     int TwoPlayerFlag = 0;
-    int LoadingInProgress = 0; // 1: a read is outstanding; 2: the user callback is queued
+    int LoadingInProgress = 0;     // 1: a read is outstanding; 2: the user callback is queued
     float StartLoadingTime = 0.0f; // s, debug real time
     int NumLoadedRideInfos = 0;
     int NumAllocatedRideInfos = 0;
@@ -138,6 +138,8 @@ class CarLoader
     bool ServiceRideInfo(LoadedRideInfo *record);
     void FinishSharedCarTextures();
     bool GiveUpPermanentSkins(bool skipHighPriority);
+    // Permanent textures given up for room are asked again.
+    void RefillSkinPerms(LoadedSkin *skin);
     void MoveBlocks(void **blocks, int count, uintptr_t probe);
 };
 

@@ -23,9 +23,9 @@ _DefragmentParams DefragmentParams;
 namespace
 {
 constexpr int kAligned128 = 0x2000;
-constexpr int kProbeSize = 128;                 // bytes
-constexpr int kFragmentationSlack = 256;        // bytes
-constexpr float kMemoryUsagePeriod = 5.0f;      // s between two gatherings
+constexpr int kProbeSize = 128;            // bytes
+constexpr int kFragmentationSlack = 256;   // bytes
+constexpr float kMemoryUsagePeriod = 5.0f; // s between two gatherings
 constexpr int kMaxDefragmentPlugs = kMaxDefragmentAllocations;
 constexpr int kHoleHeaderRoom = 256; // bytes: a block's header and alignment gap, with slack
 const char *const kDefragmentLenderPools[] = {"Main Pool", "Track Streaming", "Audio Memory Pool",
@@ -209,7 +209,8 @@ void CarLoader::PrintMemoryUsage(bool force)
         int bytes = 0;
         for (int i = 0; i < n; ++i)
             bytes += bGetMallocSize(blocks[i]);
-        const unsigned int cost = CarInfo_GetResourceCost(r->TheLoadedCar.Type, r->IsPlayerCar != 0, TwoPlayerFlag != 0);
+        const unsigned int cost =
+            CarInfo_GetResourceCost(r->TheLoadedCar.Type, r->IsPlayerCar != 0, TwoPlayerFlag != 0);
         (void)cost;
         (void)bytes;
     }
@@ -265,7 +266,8 @@ bool CarLoader::DefragmentAllocation(void *block)
         return true;
     }
     eStreamPackLoader *first = gLastDefragmentLoader ? gLastDefragmentLoader : &StreamingSolidPackLoader;
-    eStreamPackLoader *second = first == &StreamingSolidPackLoader ? &StreamingTexturePackLoader : &StreamingSolidPackLoader;
+    eStreamPackLoader *second =
+        first == &StreamingSolidPackLoader ? &StreamingTexturePackLoader : &StreamingSolidPackLoader;
     for (eStreamPackLoader *loader : {first, second})
         if (loader->DefragmentAllocation(block))
         {

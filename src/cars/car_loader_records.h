@@ -29,15 +29,15 @@ constexpr int kMaxSkinLayersPerSkin = 87;
 constexpr int kMaxSkinTexturesAsked = 128;
 constexpr int kNumWheelSkinLayers = 4;
 constexpr int kMaxCarModelHashes = 800;
-constexpr int kCarTexturePackHeaderSize = 0x8000;   // bytes reserved for a car's texture pack header
-constexpr int kCarVinylPackHeaderSize = 102400;     // bytes, for its vinyl pack
-constexpr int kCarSolidPackHeaderSize = 0x8000;     // bytes, for its geometry pack
+constexpr int kCarTexturePackHeaderSize = 0x8000; // bytes reserved for a car's texture pack header
+constexpr int kCarVinylPackHeaderSize = 102400;   // bytes, for its vinyl pack
+constexpr int kCarSolidPackHeaderSize = 0x8000;   // bytes, for its geometry pack
 
 struct LoadedSolidPack : public bTNode<LoadedSolidPack>
 {
-    const char *Filename;          // shared string
+    const char *Filename;           // shared string
     eStreamingPack *pStreamingPack; // once loaded
-    ResourceFile *pResourceFile;   // a traffic car's geometry, loaded whole
+    ResourceFile *pResourceFile;    // a traffic car's geometry, loaded whole
     int16_t NumInstances;
     int8_t LoadState;
 };
@@ -46,7 +46,7 @@ struct LoadedTexturePack : public bTNode<LoadedTexturePack>
 {
     const char *Filename; // shared string
     int16_t NumInstances;
-    int8_t LoadState; // a file of size 0 starts loaded and is never read
+    int8_t LoadState;  // a file of size 0 starts loaded and is never read
     int MaxHeaderSize; // bytes
     eStreamingPack *pStreamingPack;
 };

@@ -243,6 +243,8 @@ bool CarLoader::LoadSharedCarTextures()
     {
         if (r->NumInstances <= 0 || r->TheLoadedSkin.LoadStatePerm != CARLOADSTATE_QUEUED)
             continue;
+        // The skin's own uses keep the batch's layers once the batch gives its back.
+        RefillSkinPerms(&r->TheLoadedSkin);
         unsigned int hashes[kMaxSkinTexturesAsked];
         const int count = r->TheLoadedSkin.GetTextureHashes(hashes, kMaxSkinTexturesAsked, 1);
         int kept = 0;
@@ -339,15 +341,19 @@ bool CarLoader::LoadTexturePack(LoadedTexturePack *pack, bool carPool)
     return false;
 }
 
+void CarLoader::RefillSkinPerms(LoadedSkin *skin)
+{
+    if (skin->NumLoadedSkinLayersPerm != 0)
+        return;
+    unsigned int list[kMaxSkinTexturesAsked];
+    const int count = skin->GetTextureHashes(list, kMaxSkinTexturesAsked, 1);
+    skin->NumLoadedSkinLayersPerm = AllocateSkinLayers(skin->LoadedSkinLayersPerm, kMaxSkinLayersPerSkin, list, count);
+}
+
 bool CarLoader::LoadSkin(LoadedSkin *skin, bool perm)
 {
-    if (perm && skin->NumLoadedSkinLayersPerm == 0)
-    {
-        // Permanent textures given up for room are read again.
-        unsigned int list[kMaxSkinTexturesAsked];
-        const int count = skin->GetTextureHashes(list, kMaxSkinTexturesAsked, 1);
-        skin->NumLoadedSkinLayersPerm = AllocateSkinLayers(skin->LoadedSkinLayersPerm, kMaxSkinLayersPerSkin, list, count);
-    }
+    if (perm)
+        RefillSkinPerms(skin);
     LoadedSkinLayer **layers = perm ? skin->LoadedSkinLayersPerm : skin->LoadedSkinLayersTemp;
     const int count = perm ? skin->NumLoadedSkinLayersPerm : skin->NumLoadedSkinLayersTemp;
     int8_t &state = perm ? skin->LoadStatePerm : skin->LoadStateTemp;

@@ -221,4 +221,53 @@ TEST_F(CarLoaderTest, ABorrowedBlockKeepsThePoolOpen)
     EXPECT_EQ(TheCarLoader.MemoryPoolSize, 2 * kCarPool);
     EXPECT_GE(CarLoaderMemoryPoolNumber, 0);
 }
+TEST_F(CarLoaderTest, CachedCarsGoOldestFirst)
+{
+    RideInfo first = Ride(CARTYPE_RACER00), second = Ride(CARTYPE_RACER02);
+    const int a = TheCarLoader.Load(&first);
+    const int b = TheCarLoader.Load(&second);
+    ASSERT_TRUE(LoadAll());
+    TheCarLoader.Unload(b);
+    TheCarLoader.Unload(a);
+    EXPECT_TRUE(TheCarLoader.RemoveSomethingFromCarMemoryPool(false));
+    EXPECT_EQ(TheCarLoader.FindLoadedRideInfo(a), nullptr) << "the oldest record goes first";
+    EXPECT_NE(TheCarLoader.FindLoadedRideInfo(b), nullptr);
+    EXPECT_TRUE(TheCarLoader.RemoveSomethingFromCarMemoryPool(false));
+    EXPECT_FALSE(TheCarLoader.RemoveSomethingFromCarMemoryPool(false)) << "without the drastic steps nothing more";
+}
+
+struct PermanentSkinCase
+{
+    CarLoader::eLoadingMode mode;
+    bool givenUp;
+};
+
+class PermanentSkinTest : public CarLoaderTest, public ::testing::WithParamInterface<PermanentSkinCase>
+{
+};
+
+TEST_P(PermanentSkinTest, PermanentSkinsOfCarsInUseGoLastOutsideTheFrontEnd)
+{
+    TheCarLoader.SetLoadingMode(GetParam().mode, 0);
+    RideInfo ride = Ride(CARTYPE_RACER00);
+    const int handle = TheCarLoader.Load(&ride);
+    ASSERT_TRUE(LoadAll());
+    TheCarLoader.MayNeedDefragmentation = 0;
+    EXPECT_EQ(TheCarLoader.RemoveSomethingFromCarMemoryPool(true), GetParam().givenUp);
+    EXPECT_EQ(TheCarLoader.IsLoaded(handle), !GetParam().givenUp);
+    EXPECT_EQ(GetTextureInfo(H("RACER00_SKIN1"), 0, 0) == nullptr, GetParam().givenUp);
+    // Read again when the car is next loaded.
+    ASSERT_TRUE(LoadAll());
+    EXPECT_TRUE(TheCarLoader.IsLoaded(handle));
+    EXPECT_NE(GetTextureInfo(H("RACER00_SKIN1"), 0, 0), nullptr);
+    EXPECT_NE(eFindSolid(H("RACER00_BODY_A")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PermanentSkinTest,
+                         ::testing::Values(PermanentSkinCase{CarLoader::MODE_FRONT_END, false},
+                                           PermanentSkinCase{CarLoader::MODE_IN_GAME, true}),
+                         [](const ::testing::TestParamInfo<PermanentSkinCase> &info) {
+                             return info.param.mode == CarLoader::MODE_FRONT_END ? std::string("FrontEnd")
+                                                                                 : std::string("InGame");
+                         });
 } // namespace

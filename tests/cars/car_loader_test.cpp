@@ -268,9 +268,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, CarPoolSizeTest,
                                            PoolSizeCase{"two-player drag", 1850},
                                            PoolSizeCase{"one player, emergency", 3500 - 256},
                                            PoolSizeCase{"two players, emergency", 1750 - 256}),
-                         [](const ::testing::TestParamInfo<PoolSizeCase> &info) {
-                             return std::to_string(info.param.kilobytes) + "KB";
-                         });
+                         [](const ::testing::TestParamInfo<PoolSizeCase> &info)
+                         { return std::to_string(info.param.kilobytes) + "KB"; });
 
 TEST_F(CarLoaderTest, APoolHoldingCarsInUseKeepsItsSize)
 {

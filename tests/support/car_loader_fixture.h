@@ -1,8 +1,8 @@
 #pragma once
 // A disc and a car database for the car loader's tests. Car types: RACER00 and RACER02 (each with
 // its streamed geometry, its texture pack and a vinyl pack), RACER01 (no texture pack), TRAFTAXI
-// (traffic: geometry as a resource file). Parts: a body per type with a model at level A, the shared wheel "WHEEL_5" (model "WHEEL5_A", texture
-// "RIM5_WHEEL") and the vinyl "STRIPES". The shared packs "CARS\TEXTURES.BIN" (AUDIO_SKIN),
+// (traffic: geometry as a resource file). Parts: a body per type with a model at level A, the shared wheel "WHEEL_5"
+// (model "WHEEL5_A", texture "RIM5_WHEEL") and the vinyl "STRIPES". The shared packs "CARS\TEXTURES.BIN" (AUDIO_SKIN),
 // "CARS\WHEELS\TEXTURES.BIN" and "CARS\WHEELS\GEOMETRY.BIN" are open, the track-streaming pool
 // exists and the "Cars" pool holds kCarPool bytes of it. Tear-down unloads every car, closes the
 // pools and packs and gives the loader back fresh.

@@ -32,9 +32,9 @@ size_t StreamTableOffset(const std::vector<uint8_t> &header, size_t numEntries)
 std::vector<uint8_t> StreamingTexturePackFile(const TexturePackDesc &pack)
 {
     std::vector<TextureDesc> textures = pack.textures;
-    std::stable_sort(textures.begin(), textures.end(), [](const TextureDesc &a, const TextureDesc &b) {
-        return bStringHash(a.name.c_str()) < bStringHash(b.name.c_str());
-    });
+    std::stable_sort(textures.begin(), textures.end(),
+                     [](const TextureDesc &a, const TextureDesc &b)
+                     { return bStringHash(a.name.c_str()) < bStringHash(b.name.c_str()); });
     ChunkWriter w;
     w.Begin(0x80000011);
     w.Begin(0x00000012).Word(1).Word(2).Word(3).End();

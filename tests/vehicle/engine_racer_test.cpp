@@ -501,6 +501,52 @@ TEST_F(EngineRacerTest, OffThrottleInNeutralOnlySlowsTheEngine)
     vehicle->SetStaging(false);
 }
 
+TEST_F(EngineRacerTest, PerfectLaunchTakesFullThrottle)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    // A human driver keeps the test's controls and no driver behaviour.
+    player = new enginetest::TestPlayer();
+    vehicle->AttachEntity(player);
+    vehicle->SetDriverClass(DRIVER_HUMAN);
+    vehicle->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_INPUT), UCrc32("RacerTestInput"));
+    vehicle->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_AI), UCrc32("NoDriverInTheseTests"));
+    vehicle->CommitBehaviorOverrides();
+    engine = dynamic_cast<EngineRacer *>(vehicle->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(Input(vehicle), nullptr);
+    world.Step(60);
+
+    // Staged in first on the brake, the engine held in the middle of the launch window.
+    float range = 0.0f;
+    float low = engine->GetPerfectLaunchRange(range);
+    vehicle->SetStaging(true);
+    Input(vehicle)->controls.fBrake = 1.0f;
+    for (int step = 0; step < 120; ++step)
+    {
+        ASSERT_EQ(engine->GetGear(), G_FIRST);
+        Input(vehicle)->controls.fGas = engine->GetRPM() < low + range * 0.5f ? 1.0f : 0.0f;
+        world.Step(1);
+    }
+    ASSERT_GT(range, 0.0f);
+    ASSERT_GT(engine->GetRPM(), low);
+    ASSERT_LT(engine->GetRPM(), low + range);
+    vehicle->SetStaging(false);
+    Input(vehicle)->controls.fBrake = 0.0f;
+    vehicle->Launch();
+    ASSERT_GT(vehicle->GetPerfectLaunch(), 0.0f);
+    Input(vehicle)->controls.fGas = 0.3f;
+    world.Step(1);
+    EXPECT_FLOAT_EQ(engine->GetThrottle(), 1.0f) << "the launch takes full throttle";
+
+    // Without a launch the throttle is the driver's.
+    vehicle->SetStaging(true);
+    vehicle->SetStaging(false);
+    ASSERT_FLOAT_EQ(vehicle->GetPerfectLaunch(), 0.0f);
+    world.Step(1);
+    EXPECT_FLOAT_EQ(engine->GetThrottle(), 0.3f);
+}
+
 TEST(EngineSmoothRPM, LimitsTheFallAndBlends)
 {
     // Rising: a plain blend.

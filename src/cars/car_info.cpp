@@ -871,7 +871,7 @@ unsigned int CarInfo_GetMaxCompositingBufferSize()
 
 unsigned int CarInfo_GetResourcePool(bool compositing)
 {
-    const unsigned int pool = TheCarLoader.PoolBytes > 0 ? static_cast<unsigned int>(TheCarLoader.PoolBytes) : 0u;
+    const unsigned int pool = TheCarLoader.MemoryPoolSize > 0 ? static_cast<unsigned int>(TheCarLoader.MemoryPoolSize) : 0u;
     if (!compositing)
         return pool;
     const unsigned int buffer = CarInfo_GetMaxCompositingBufferSize();

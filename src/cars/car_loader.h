@@ -1,11 +1,7 @@
 #pragma once
-// The car loader's memory pool, as the layers below it see it.
-// TODO: the car loader completes this (the "Cars" pool it creates, sizes and defragments); until
-// then no car pool exists and the number stays -1.
+// The car loader's memory pool, as the layers below it see it: a queued bundle of car files may
+// take its buffer from it. The texture system reaches the composite cache through here too.
+#include "cars/skin_composite.h"
 
-// Base-library pool number of the "Cars" pool; -1 before the first pool exists.
-inline int CarLoaderMemoryPoolNumber = -1;
-
-// TODO: skin compositing zeroes the cache record of a composite target here when the target loses
-// its image; until then the cache holds nothing.
-inline void FlushFromSkinCompositeCache(unsigned int) {}
+// Base-library pool number of the "Cars" pool; -1 while no pool exists.
+extern int CarLoaderMemoryPoolNumber;

@@ -4,6 +4,4 @@ void InitCarRender() {}
 
 void InitStandardModels() {}
 
-void InitCarLoader() {}
-
 void InitVehicleDamage() {}

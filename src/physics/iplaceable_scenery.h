@@ -18,6 +18,9 @@ class IPlaceableScenery : public UTL::COM::IUnknown, public UTL::Collections::Co
     explicit IPlaceableScenery(UTL::COM::Object *owner) : UTL::COM::IUnknown(owner, _IHandle()) {}
     ~IPlaceableScenery() override {}
 
+    // A new prop of that name and "smackable" attribute collection, or null when none may be made.
+    static IPlaceableScenery *CreateInstance(const char *name, unsigned int attributeKey);
+
     virtual void PickUp() = 0;
     virtual bool Place(const UMath::Matrix4 &transform, bool snapToGround) = 0;
     virtual void Destroy() = 0;

@@ -1,62 +1,73 @@
 #include "physics/placeable_scenery.h"
 
+#include "base/fastmem.h"
 #include "base/string_hash.h"
 #include "base/utl_limits.h"
 #include "physics/collision_bounds.h"
-#include "physics/smackable_trigger.h"
-#include "sim/imodel.h"
+#include "render/models.h"
 #include "track/scenery_lookup.h"
 #include "world/wcollision_mgr.h"
 
-int PlaceableScenery::mCount = 0;
+#include <new>
 
-PlaceableScenery *PlaceableScenery::Construct(const char *name, unsigned int)
+namespace
 {
-    if (name == nullptr || IModel::InstanceCount() >= UTL::Limits::kModels || mCount > kMaxPlaceable)
+// Whether the renderer has a model of that name: asked through an eModel of our own, kept in
+// game memory for its 32-bit list links.
+bool RenderModelExists(uint32_t nameHash)
+{
+    void *slot = gFastMem.Alloc(sizeof(eModel), "eModel");
+    if (slot == nullptr)
+        return false;
+    eModel *probe = ::new (slot) eModel;
+    probe->Init(nameHash);
+    const bool found = probe->GetSolid() != nullptr;
+    probe->UnInit();
+    probe->~eModel();
+    gFastMem.Free(slot, sizeof(eModel), "eModel");
+    return found;
+}
+} // namespace
+
+IPlaceableScenery *IPlaceableScenery::CreateInstance(const char *name, unsigned int attributeKey)
+{
+    PlaceableScenery *prop = PlaceableScenery::Construct(name, attributeKey);
+    return prop != nullptr ? static_cast<IPlaceableScenery *>(prop) : nullptr;
+}
+
+PlaceableScenery *PlaceableScenery::Construct(const char *name, unsigned int attributeKey)
+{
+    if (name == nullptr || IModel::InstanceCount() >= UTL::Limits::kModels || GetCount() > kMaxPlaceable)
         return nullptr;
-    const uint32_t renderMesh = bStringHashUpper(name);
+    uint32_t renderMesh = bStringHashUpper(name);
     const CollisionGeometry::Collection *collection = CollisionGeometry::Lookup(UCrc32(name));
     const CollisionGeometry::Bounds *root = collection != nullptr ? collection->GetRoot() : nullptr;
     if (root == nullptr)
         return nullptr;
-    // TODO: the renderer's model table (eModel::Init) tells whether renderMesh exists; until then
-    // a prop whose hierarchy is unknown draws the fallback mesh.
     const ModelHeirarchy *heirarchy = FindSceneryHeirarchyByName(renderMesh);
-    return new PlaceableScenery(heirarchy != nullptr ? renderMesh : kFallbackRenderMesh, root, heirarchy);
+    if (!RenderModelExists(renderMesh))
+        renderMesh = kFallbackRenderMesh;
+    const Attrib::Collection *attributes = Attrib::FindCollection(Attrib::Gen::smackable::ClassKey(), attributeKey);
+    return new PlaceableScenery(renderMesh, root, attributes, heirarchy);
 }
 
 PlaceableScenery::PlaceableScenery(uint32_t renderMesh, const CollisionGeometry::Bounds *root,
-                                   const ModelHeirarchy *heirarchy)
-    : mRenderMesh(renderMesh), mGeoms(root), mHeirarchy(heirarchy)
+                                   const Attrib::Collection *attributes, const ModelHeirarchy *heirarchy)
+    : HeirarchyModel(renderMesh, root, UCrc32("ROOT"), nullptr, attributes, heirarchy, 0, false),
+      IPlaceableScenery(this)
 {
-    ++mCount;
 }
 
-PlaceableScenery::~PlaceableScenery()
-{
-    delete mTrigger;
-    --mCount;
-}
+PlaceableScenery::~PlaceableScenery() {}
 
 void PlaceableScenery::PickUp()
 {
-    if (mTrigger != nullptr)
-        mTrigger->Disable();
-}
-
-void PlaceableScenery::PlaceTrigger(const UMath::Matrix4 &matrix, bool enable)
-{
-    UMath::Vector3 half;
-    mGeoms->fHalfDimensions.Decompress(half);
-    if (mTrigger == nullptr)
-        mTrigger = new SmackableTrigger(nullptr, false, matrix, half, 0);
-    else
-    {
-        mTrigger->Move(matrix, half, false);
-        mTrigger->Enable();
-    }
-    if (!enable)
-        mTrigger->Disable();
+    ReleaseChildModels();
+    StopEffects();
+    EndDraw();
+    EndSimulation();
+    ReleaseSequencer();
+    DisableTrigger();
 }
 
 bool PlaceableScenery::Place(const UMath::Matrix4 &matrix, bool snap)
@@ -70,11 +81,12 @@ bool PlaceableScenery::Place(const UMath::Matrix4 &matrix, bool snap)
         if (!ground.GetWorldHeightAtPointRigorous({matrix.v3.x, matrix.v3.y, matrix.v3.z}, height, nullptr))
             return false;
         UMath::Vector3 half;
-        mGeoms->fHalfDimensions.Decompress(half);
+        GetDimension(half);
         placed.v3.y = height + half.y;
     }
     PlaceTrigger(placed, false);
-    // TODO: the smackable made here answers true; none can be made yet.
+    // TODO: the smackable work's SmackableParams lets Place hand the prop to a "Smackable"
+    // {placed, virgin, this model, full physics} and answer true; until then none is made.
     PickUp();
     return false;
 }

@@ -7,6 +7,7 @@
 #include "base/shared_string.h"
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
+#include "cars/car_loader_defrag.h"
 #include "core/platform.h"
 #include "data/bfile.h"
 #include "data/compressed_container.h"
@@ -735,6 +736,26 @@ int eStreamPackLoader::GetMemoryEntries(unsigned int *hashes, int count, void **
             out[index++] = e->GetChunkData();
     }
     return index;
+}
+
+int eStreamPackLoader::DefragmentAllocation(void *block)
+{
+    for (eStreamingPack *p = LoadedStreamingPackList.GetHead(); !LoadedStreamingPackList.EndOfList(p); p = p->GetNext())
+        for (int i = 0; i < p->StreamingEntryNumEntries; ++i)
+        {
+            eStreamingEntry *entry = &p->StreamingEntryTable[i];
+            if (entry->ChunkData == 0 || entry->GetChunkData() != block || (entry->Flags & kStreamingEntryReading))
+                continue;
+            UnloadedStreamingEntryCallback(reinterpret_cast<bChunk *>(GetAlignedChunkDataPtr(entry->GetChunkData())),
+                                           entry, p);
+            entry->SetChunkData(MoveDefragmentAllocation(block));
+            LoadedStreamingEntryCallback(reinterpret_cast<bChunk *>(GetAlignedChunkDataPtr(entry->GetChunkData())),
+                                         entry, p);
+            LoadedStreamingPackList.Remove(p);
+            LoadedStreamingPackList.AddHead(p);
+            return 1;
+        }
+    return 0;
 }
 
 bool eLoadStreamingTexturePack(const char *filename, eStreamingPackCallback callback, void *param, int pool)

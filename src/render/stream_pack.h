@@ -146,6 +146,10 @@ class eStreamPackLoader
     void WaitForLoadingToFinish(const char *filename);
     int TestLoadStreamingEntry(unsigned int *hashes, int count, int pool, bool break_if_short);
     int GetMemoryEntries(unsigned int *hashes, int count, void **out, int index);
+    // Relocates the loaded entry whose buffer is block while the car pool is compacted: unloaded
+    // at the old place, moved by MoveDefragmentAllocation, loaded at the new one. 1, or 0 when no
+    // entry of this loader owns the block.
+    int DefragmentAllocation(void *block);
     unsigned char *GetAlignedChunkDataPtr(unsigned char *data) const;
 
     int RequiredChunkAlignment;

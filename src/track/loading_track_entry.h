@@ -2,13 +2,13 @@
 // The world-data subsystem as the loading chains reach it: race parameters and track records,
 // time of day, sky, world models, space nodes, scenery groups and barriers, the world object, the
 // world connections, and the track streamer's region and pool operations.
-// TODO: the world-data subsystem completes these (the track records from the track-info chunks,
-// the time-of-day table, the sky and world models, the visible-section and scenery-group tables,
+// TODO: the world-data subsystem completes these (the time-of-day table, the sky and world models, the visible-section and scenery-group tables,
 // the track path barriers, the streamer's regions, sections and loading phases); until then each
 // keeps the little state its callers read back and does nothing else.
 #include "track/scenery.h"
 #include "track/scenery_group.h"
 #include "track/simple_model_anim.h"
+#include "track/track_info.h"
 #include "track/track_path.h"
 #include "track/visible_section.h"
 
@@ -25,25 +25,6 @@ class RaceParameters
     bool bBurnoutFlag = false;   // a burnout event is in progress
 };
 inline RaceParameters TheRaceParameters;
-
-constexpr int TRACK_INFO_REGION_NAME_SIZE = 8;
-
-struct TrackInfo
-{
-    int TrackNumber;
-    char RegionName[TRACK_INFO_REGION_NAME_SIZE];
-
-    // The record of that track number; every track lies in the one region there is until the
-    // track-info chunks give the table.
-    static TrackInfo *GetTrackInfo(int trackNumber)
-    {
-        static TrackInfo record;
-        record.TrackNumber = trackNumber;
-        strcpy(record.RegionName, "L2RA");
-        return &record;
-    }
-    static inline TrackInfo *LoadedTrackInfo = nullptr;
-};
 
 enum eTimeOfDay
 {

@@ -1,10 +1,8 @@
 #pragma once
-// Track-path zones: polygons of the track's path data, grouped by type, that gameplay, the
-// streamer's prediction and others query by point. Records are chunk data used in place, laid
-// end to end (MemoryImageSize bytes each). Main thread only.
-// TODO: the track-path work completes this (the loader of chunk 0x80034147, the per-type zone
-// table with its cached boxes, visit infos, GetSegmentNextTo); until then FindZone walks the
-// zones its owner gives the manager, in order, with the box and polygon tests.
+// Track-path zones: polygons of fifteen types (reset areas, tunnels, streamer prediction, garages,
+// traffic patterns, no-cop-spawn areas and others) from the track's path chunk, used in place and
+// laid end to end (MemoryImageSize bytes each), grouped by type. Main thread only.
+#include "base/bptr32.h"
 #include "base/bvector.h"
 
 #include <cstdint>
@@ -29,6 +27,7 @@ enum eTrackPathZoneType : int
     NUM_TRACK_PATH_ZONES = 15,
 };
 
+// World x, y (render axes).
 struct TrackPathZone
 {
     eTrackPathZoneType Type;
@@ -36,17 +35,21 @@ struct TrackPathZone
     bVector2 Direction;
     float Elevation;
     signed char ZoneSource;
-    signed char CachedIndex;
+    signed char CachedIndex; // run time: the zone's slot in its type's point cache
     short VisitInfo;
-    uint32_t pUserData;
+    bPtr32<void> pUserData; // run time
     bVector2 BBoxMin;
     bVector2 BBoxMax;
-    int Data[4];
+    int Data[4]; // streamer prediction: up to four section numbers
     short NumPoints;
     short MemoryImageSize;
     bVector2 Points[1]; // NumPoints of them
 
     static constexpr int kHeaderSize = 68;
     bool IsPointInside(const bVector2 *point) const;
+    // The edge nearest the point from which a step across lands inside: its ends in a and b and
+    // its distance, or -1.0 (a and b untouched) when no edge qualifies.
+    float GetSegmentNextTo(bVector2 *point, bVector2 *a, bVector2 *b) const;
+    void EndianSwap();
 };
 static_assert(sizeof(TrackPathZone) == 76, "TrackPathZone header is 68 bytes plus one point");

@@ -8,6 +8,7 @@
 #include "render/models.h"
 #include "track/scenery_group.h"
 #include "track/scenery_lookup.h"
+#include "track/visible_section.h"
 
 #include <cstring>
 #include <map>
@@ -339,6 +340,8 @@ int LoadScenerySection(bChunk *chunk)
         return 1;
     }
     LinkHeader(h);
+    if (VisibleSectionUserInfo *user = TheVisibleSectionManager.AllocateUserInfo(h->SectionNumber))
+        user->pScenerySectionHeader = h;
     for (int i = 0; i < h->NumSceneryInfo; ++i)
     {
         SceneryInfo *info = &h->pSceneryInfo[i];
@@ -360,6 +363,13 @@ int UnloadScenerySection(bChunk *chunk)
     ScenerySectionHeader *h = HeaderOf(chunk);
     if (h == nullptr || !IsListed(h))
         return 1; // a refused section was never listed
+    // Only the record this header holds is released: a section without one took none at load.
+    VisibleSectionUserInfo *user = TheVisibleSectionManager.GetUserInfo(h->SectionNumber);
+    if (user != nullptr && user->pScenerySectionHeader == h)
+    {
+        user->pScenerySectionHeader = nullptr;
+        TheVisibleSectionManager.UnallocateUserInfo(h->SectionNumber);
+    }
     UnlinkHeader(h);
     if (ChunkMovementOffset == 0)
         for (int i = 0; i < h->NumSceneryInfo; ++i)
@@ -581,15 +591,10 @@ int UnloaderScenery(bChunk *chunk)
     }
 }
 
-// TODO: the visible sections complete this: the header is the one the section's
-// VisibleSectionUserInfo points at (AllocateUserInfo at load, UnallocateUserInfo at unload); until
-// then the loaded header list is searched.
 ScenerySectionHeader *GetScenerySectionHeader(int section)
 {
-    for (ScenerySectionHeader *h = ScenerySectionHeaderList; h != nullptr; h = h->Next)
-        if (h->SectionNumber == section)
-            return h;
-    return nullptr;
+    VisibleSectionUserInfo *user = TheVisibleSectionManager.GetUserInfo(section);
+    return user != nullptr ? user->pScenerySectionHeader : nullptr;
 }
 
 const ModelHeirarchy *FindSceneryHeirarchyByName(uint32_t nameHash)

@@ -1,11 +1,14 @@
 #pragma once
-// The loaded track's oriented boxes (in the renderer's axes), which the world turns into static
-// collision objects when its world data opens. Valid from track load until unload.
-// TODO: track streaming completes this (the boxes come with the track's data); until then the
-// track loader hands its boxes over with SetTrackOBBs, and without a track there are none.
+// The loaded track's oriented boxes (chunk 0x34191, 96-byte records used in place, in the
+// renderer's axes), which the world turns into static collision objects when its world data
+// opens. Valid from track load until unload. Main thread only.
 #include "base/bvector.h"
 
 #include <cstdint>
+
+struct bChunk;
+
+constexpr uint32_t BCHUNK_TRACK_OBB = 0x00034191;
 
 struct TrackOBB
 {
@@ -14,7 +17,15 @@ struct TrackOBB
     bMatrix4 Matrix;
     bVector3 Dims; // box dimensions, renderer axes
 };
+static_assert(sizeof(TrackOBB) == 96, "TrackOBB is 96 bytes");
+
+extern TrackOBB *TrackOBBTable;
+extern int NumTrackOBBs;
 
 int GetNumTrackOBBs();
 TrackOBB *GetTrackOBB(int index);
+// The table as a loader publishes it (null for none).
 void SetTrackOBBs(TrackOBB *boxes, int count);
+
+int LoaderTrackOBB(bChunk *chunk);
+int UnloaderTrackOBB(bChunk *chunk);

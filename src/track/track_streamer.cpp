@@ -291,7 +291,7 @@ void TrackStreamer::InitRegion(const char *streamFilename, bool splitScreen)
     {
         TrackStreamingSection &section = pTrackStreamingSections[i];
         section.pBoundary =
-            TheVisibleSectionManager.FindBoundary(GetBoundarySectionNumber(section.SectionNumber, "GAMECUBE"));
+            TheVisibleSectionManager.FindBoundary(GetBoundarySectionNumber(section.SectionNumber, SPLIT_SCREEN_PLATFORM));
     }
     // The live world-editing tool's layers do not exist on this host.
 }

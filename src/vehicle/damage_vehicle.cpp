@@ -48,8 +48,8 @@ Behavior *DamageVehicle::Construct(const BehaviorParams &params)
 
 DamageVehicle::DamageVehicle(const BehaviorParams &params, const DamageParams &)
     : VehicleBehavior(params, 1), IDamageable(params.fowner),
-      IDamageableVehicle(params.fowner), EventSequencer::IContext(this), mRB(nullptr), mShockTimer(0.0f),
-      mSpecs(FindSpecs(params.fowner->GetAttributes(), params.fowner->GetAttributes().IsValid())), mDamageTotal(0.0f),
+      IDamageableVehicle(params.fowner), EventSequencer::IContext(this), mRB(nullptr), mDamageTotal(0.0f), mShockTimer(0.0f),
+      mSpecs(FindSpecs(params.fowner->GetAttributes(), params.fowner->GetAttributes().IsValid())),
       mIRBComplex(nullptr), mRenderable(nullptr), mZoneDamage(), mLastImpactSpeed{0.0f, 0.0f, 0.0f}, mLightDamage(0)
 {
     mIRBComplex = mOwner->Find<ICollisionBody>();

@@ -86,6 +86,7 @@ class DamageVehicle : public VehicleBehavior,
     void ResetParts();
 
     IRigidBody *mRB;
+    float mDamageTotal; // hit-point loss over the hit points; 1 or more: destroyed
 
   private:
     static Attrib::Gen::damagespecs FindSpecs(const Attrib::Instance &vehicle, bool hasAttributes);
@@ -96,7 +97,6 @@ class DamageVehicle : public VehicleBehavior,
 
     float mShockTimer; // 0 to 1
     Attrib::Gen::damagespecs mSpecs;
-    float mDamageTotal; // hit-point loss over the hit points; 1 or more: destroyed
     ICollisionBody *mIRBComplex;
     IRenderable *mRenderable;
     DamageZone::Info mZoneDamage;

@@ -1,6 +1,5 @@
 #include "vehicle/engine_racer.h"
 #include "ai/icheater.h"
-#include "base/bprintf.h"
 #include "events/event_catalogue.h"
 #include "physics/ivehicle.h"
 #include "physics/physics_object.h"
@@ -14,8 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 namespace
 {
@@ -27,7 +24,6 @@ constexpr float kRadToRPM = 9.54929638f;  // rpm per rad/s
 constexpr float kLbFtToNm = 1.3558f;
 constexpr float kNmToLbFt = 0.7376f;
 constexpr float kHorsepowerRPM = 5252.0f;
-constexpr float kSmoothRPMDecel[2] = {2.5f, 15.0f};
 
 // Clutch slip coefficient over the counter torque (kN m).
 constexpr float kClutchPlayKeys[5] = {-10.0f, -7.5f, -3.5f, -0.3f, -0.05f};
@@ -46,53 +42,7 @@ float ClutchPlayTable(float key)
     return kClutchPlayValues[4];
 }
 
-// Over-long gear arrays in use, with the number of engines bound to each: a collection is
-// reported when its first engine binds it, and forgotten when its last engine goes.
-std::vector<std::pair<const Attrib::Collection *, int>> &OverlongGearSets()
-{
-    static std::vector<std::pair<const Attrib::Collection *, int>> sets;
-    return sets;
-}
-
-// The gear count from data, held to the GearID values.
-int BoundGearCount(const Attrib::Gen::transmission &t, bool &held)
-{
-    const unsigned int n = t.Num_GEAR_RATIO();
-    held = n > static_cast<unsigned int>(G_MAX);
-    if (!held)
-        return static_cast<int>(n);
-    const Attrib::Collection *c = t.GetConstCollection();
-    auto &sets = OverlongGearSets();
-    auto it = std::find_if(sets.begin(), sets.end(), [c](const auto &entry) { return entry.first == c; });
-    if (it != sets.end())
-        ++it->second;
-    else
-    {
-        sets.emplace_back(c, 1);
-        bReleasePrintf("EngineRacer: transmission 0x%08x has %u gear ratios; the gears past %d are ignored\n",
-                       t.GetCollection(), n, G_MAX);
-    }
-    return G_MAX;
-}
-
-void ReleaseGearCount(const Attrib::Gen::transmission &t)
-{
-    const Attrib::Collection *c = t.GetConstCollection();
-    auto &sets = OverlongGearSets();
-    auto it = std::find_if(sets.begin(), sets.end(), [c](const auto &entry) { return entry.first == c; });
-    if (it != sets.end() && --it->second <= 0)
-        sets.erase(it);
-}
 } // namespace
-
-float Engine_SmoothRPM(bool isShifting, GearID gear, float dT, float oldRPM, float newRPM, float engineInertia)
-{
-    const bool fastShifting = (isShifting && gear > G_FIRST) || gear == G_NEUTRAL;
-    const float maxDecel = -kSmoothRPMDecel[fastShifting ? 1 : 0] * 1000.0f / engineInertia;
-    if (dT > 0.0f)
-        newRPM = std::max(newRPM, oldRPM + maxDecel * dT);
-    return newRPM * 0.55f + oldRPM * 0.45f;
-}
 
 // ---- Life cycle ----
 
@@ -112,7 +62,7 @@ EngineRacer::EngineRacer(const BehaviorParams &params)
       mEngineInfo(params.fowner->GetAttributes()), mTranyInfo(params.fowner->GetAttributes()),
       mTireInfo(params.fowner->GetAttributes()), mRPM(0.0f), mShiftStatus(SHIFT_STATUS_NONE),
       mShiftPotential(SHIFT_POTENTIAL_NONE), mPeakTorque(0.0f), mPeakTorqueRPM(0.0f), mMaxHP(0.0f), mClutch{},
-      mBlown(false), mSabotage(0.0f), mNumGears(BoundGearCount(mTranyInfo, mGearsClamped))
+      mBlown(false), mSabotage(0.0f), mNumGears(Engine_BindGearCount(mTranyInfo, mGearsClamped, "EngineRacer"))
 {
     mIInput = mOwner->Find<IInput>();
     mSuspension = mOwner->Find<ISuspension>();
@@ -126,7 +76,7 @@ EngineRacer::EngineRacer(const BehaviorParams &params)
 EngineRacer::~EngineRacer()
 {
     if (mGearsClamped)
-        ReleaseGearCount(mTranyInfo);
+        Engine_ReleaseGearCount(mTranyInfo);
 }
 
 void EngineRacer::OnBehaviorChange(const UCrc32 &mechanic)
@@ -203,21 +153,7 @@ float EngineRacer::GetEngineTorque(float rpm) const
 
 float EngineRacer::GetBrakingTorque(float engineTorque, float rpm) const
 {
-    const unsigned int n = mEngineInfo.Num_ENGINE_BRAKING();
-    float loadPct = mEngineInfo.ENGINE_BRAKING(0);
-    if (n > 1)
-    {
-        const float idle = mEngineInfo.IDLE();
-        const float span = mEngineInfo.MAX_RPM() - idle;
-        rpm = std::clamp(rpm, idle, std::max(idle, mEngineInfo.RED_LINE()));
-        const float position = span > 1e-6f ? static_cast<float>(n - 1) * (rpm - idle) / span : 0.0f;
-        const unsigned int index = std::min(static_cast<unsigned int>(position), n - 1);
-        const float step = position - static_cast<float>(index);
-        const unsigned int next = std::min(index + 1, n - 1);
-        const float a = mEngineInfo.ENGINE_BRAKING(index);
-        loadPct = std::clamp(a + (mEngineInfo.ENGINE_BRAKING(next) - a) * step, 0.0f, 1.0f);
-    }
-    return -engineTorque * loadPct;
+    return Engine_BrakingTorque(mEngineInfo, engineTorque, rpm);
 }
 
 float EngineRacer::DoThrottle()

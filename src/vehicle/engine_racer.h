@@ -8,6 +8,7 @@
 #include "attrib/attrib_classes.h"
 #include "physics/behavior.h"
 #include "vehicle/chassis.h"
+#include "vehicle/engine_gears.h"
 #include "vehicle/iengine.h"
 #include "vehicle/iengine_damage.h"
 #include "vehicle/iinductable.h"
@@ -24,15 +25,10 @@ namespace Physics
 struct Tunings;
 }
 
-constexpr int G_MAX = 10; // number of GearID values
-
 // Clutch coupling tuning.
 constexpr float ClutchStiffness = 20.0f; // N m per rad/s of slip
 constexpr float ClutchLimiter = 300.0f;  // rad/s, largest slip the clutch passes torque for
 constexpr bool Tweak_InfiniteNOS = false;
-
-// The engine speed shown (rpm): a limited fall, then a blend of old and new. rpm in rpm, dT in s.
-float Engine_SmoothRPM(bool isShifting, GearID gear, float dT, float oldRPM, float newRPM, float engineInertia);
 
 class EngineRacer : public VehicleBehavior,
                     public ITransmission,

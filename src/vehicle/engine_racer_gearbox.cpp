@@ -45,13 +45,7 @@ GearID EngineRacer::GetTopGear() const
 
 float EngineRacer::GetShiftPoint(GearID from, GearID to) const
 {
-    if (from <= G_REVERSE || to <= G_NEUTRAL || from == to || from >= G_MAX)
-        return 0.0f;
-    if (to > from)
-        return mShiftUpRPM[from];
-    if (to < from)
-        return mShiftDownRPM[from];
-    return 0.0f;
+    return Engine_ShiftPoint(mShiftUpRPM, mShiftDownRPM, from, to);
 }
 
 float EngineRacer::GuessRPM(float speed, GearID gear) const

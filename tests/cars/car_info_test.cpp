@@ -518,7 +518,7 @@ TEST(CarDatabase, ResourceCostsComeFromTheMemoryClasses)
     EXPECT_EQ(CarInfo_GetResourceCost(CARTYPE_TRAFAMB, false, false), 0u);
     EXPECT_EQ(CarInfo_GetResourceCost(NUM_CARTYPES, false, false), 0u);
 
-    const int saved = TheCarLoader.PoolBytes;
+    const int saved = TheCarLoader.MemoryPoolSize;
     TheCarLoader.SetMemoryPoolSize(5000000);
     EXPECT_EQ(CarInfo_GetMaxCompositingBufferSize(), 0u);
     EXPECT_EQ(CarInfo_GetResourcePool(false), 5000000u);

@@ -24,6 +24,7 @@
 #include "support/disc_tree_writer.h"
 #include "support/eventually.h"
 #include "support/sim_fixture.h"
+#include "support/track_writer.h"
 #include "support/vault_writer.h"
 #include "track/loading_track_entry.h"
 #include "track/track_streamer.h"
@@ -140,6 +141,9 @@ class LoadingTest : public testsupport::FileLayerTest
         InitResourceLoader();
         EventManager::Init();
         disc = testsupport::BuildDiscTree("L2RA");
+        // The track table the global data brings: the default track lies in region "L2RA".
+        trackInfo = testsupport::WriteTrackInfo({{RaceParameters::kDefaultTrackNumber, "L2RA"}});
+        LoadChunks(reinterpret_cast<bChunk *>(trackInfo.data()), static_cast<int>(trackInfo.size()), "track info");
         disc.Put("Frontend\\CodeOverlayRelease.bin", ResidentOverlay());
         disc.Install(mem);
         // The device starts on its first operation, as the disc's does at start-up: not inside the
@@ -186,7 +190,10 @@ class LoadingTest : public testsupport::FileLayerTest
         TheGameFlowManager = GameFlowManager{};
         TheRegionLoader = RegionLoader{};
         TheTrackLoader = TrackLoader{};
-        TheCarLoader = CarLoader{};
+        TheCarLoader.UnloadEverything();
+        TheCarLoader.SetMemoryPoolSize(0);
+        std::destroy_at(&TheCarLoader);
+        std::construct_at(&TheCarLoader);
         TheTrackStreamer.UnloadEverything();
         TheTrackStreamer.CloseMemoryPool();
         std::destroy_at(&TheTrackStreamer);
@@ -198,6 +205,8 @@ class LoadingTest : public testsupport::FileLayerTest
         LoadingTips::mDoneShowingLoadingTips = true;
         FEDatabase = nullptr;
         GRaceDatabase::mObj = nullptr;
+        UnloadChunks(reinterpret_cast<bChunk *>(trackInfo.data()), static_cast<int>(trackInfo.size()), "track info");
+        TrackInfo::LoadedTrackInfo = nullptr;
         SkipFE = savedSkipFE;
         EmergencySaveMemory = 0;
         FinishedLoadingGlobalSuccesful = false;
@@ -247,6 +256,7 @@ class LoadingTest : public testsupport::FileLayerTest
     }
 
     testsupport::DiscTree disc;
+    std::vector<uint8_t> trackInfo;
     CallLog log;
     int savedSkipFE = 0;
 };
@@ -290,7 +300,7 @@ TEST_F(LoadingTest, GlobalLoadReadsItsFilesInOrder)
     EXPECT_TRUE(FinishedLoadingGlobalSuccesful);
     EXPECT_EQ(TheTrackStreamer.MemoryPoolSize, 3500 * 1024 + 0x4CF400);
     EXPECT_TRUE(TheTrackStreamer.HasMemoryPool());
-    EXPECT_EQ(TheCarLoader.PoolBytes, 3500 * 1024);
+    EXPECT_EQ(TheCarLoader.MemoryPoolSize, 3500 * 1024);
     // The database vault is made from "GLOBAL\ATTRIBUTES.BIN"; the disc has no front-end pack:
     // reported, nothing made.
     EXPECT_NE(gDatabaseVault, nullptr);
@@ -482,9 +492,9 @@ TEST_P(RegionCarPoolTest, SizesTheCarPoolAndLoadsTheSplitScreenBundle)
     testsupport::SimHarness sim;
     TheGameFlowManager.LoadTrack();
     ASSERT_TRUE(RunFramesUntil([] { return TheGameFlowManager.pSingleFunction == WaitForSimulation; }));
-    EXPECT_EQ(TheCarLoader.PoolBytes, c.expectedKB * 1024);
+    EXPECT_EQ(TheCarLoader.MemoryPoolSize, c.expectedKB * 1024);
     EXPECT_EQ(TheCarLoader.LoadingMode, CarLoader::MODE_IN_GAME);
-    EXPECT_EQ(TheCarLoader.TwoPlayer, c.twoPlayers ? 1 : 0);
+    EXPECT_EQ(TheCarLoader.TwoPlayerFlag, c.twoPlayers ? 1 : 0);
     EXPECT_EQ(TheRegionLoader.pResourceInGameSplitScreen != nullptr, c.twoPlayers);
     EXPECT_EQ(TheTrackStreamer.SplitScreen, c.twoPlayers);
 

@@ -1,18 +1,30 @@
 #include "physics/smackable_trigger.h"
 
+#include "attrib/attrib_key.h"
 #include "base/chunk.h"
+#include "base/fastmem.h"
+#include "camera/camera_ai.h"
+#include "cars/smackable_render_conn.h"
 #include "events/event_catalogue.h"
 #include "main/event.h"
 #include "main/event_queue.h"
 #include "physics/bounds_loader.h"
+#include "physics/physics_object.h"
 #include "physics/placeable_scenery.h"
 #include "physics/rigid_body.h"
 #include "physics/rigid_body_fixture.h"
 #include "physics/rigid_body_world_fixture.h"
 #include "physics/scenery_model.h"
 #include "physics/smokeable_spawner.h"
+#include "render/models.h"
+#include "render/texture.h"
 #include "support/bounds_writer.h"
+#include "support/chunk_writer.h"
+#include "support/event_seq_writer.h"
+#include "support/physics_fixture.h"
+#include "support/render_writer.h"
 #include "support/sim_fixture.h"
+#include "support/string_pool_hold.h"
 #include "support/udata_writer.h"
 #include "world/wtrigger.h"
 
@@ -148,17 +160,19 @@ TEST(SmackableTrigger, FireQueuesTheSpawnOnceAndDisables)
 
 namespace
 {
-// A render hierarchy of nodes given as (name, first child, child count).
+// A render hierarchy of nodes given as (name, first child, child count, render mesh); a node with
+// a mesh gets a render model.
 struct HeirarchyBytes
 {
     struct NodeDesc
     {
         uint32_t name;
         uint8_t firstChild, numChildren;
+        uint32_t mesh = 0;
     };
     explicit HeirarchyBytes(const std::vector<NodeDesc> &nodes)
-        : bytes(sizeof(ModelHeirarchy) + nodes.size() * sizeof(ModelHeirarchy::Node))
     {
+        bytes.resize(sizeof(ModelHeirarchy) + nodes.size() * sizeof(ModelHeirarchy::Node));
         ModelHeirarchy header = {0x1234u, static_cast<uint8_t>(nodes.size()), 0, 0};
         std::memcpy(bytes.data(), &header, sizeof(header));
         for (size_t i = 0; i < nodes.size(); ++i)
@@ -167,17 +181,28 @@ struct HeirarchyBytes
             node.mNodeName = nodes[i].name;
             node.mChildIndex = nodes[i].firstChild;
             node.mNumChildren = nodes[i].numChildren;
+            node.mModelHash = nodes[i].mesh;
+            if (nodes[i].mesh != 0)
+                node.mModel = RenderModel();
             std::memcpy(bytes.data() + sizeof(header) + i * sizeof(node), &node, sizeof(node));
         }
     }
     const ModelHeirarchy *Get() const { return reinterpret_cast<const ModelHeirarchy *>(bytes.data()); }
+    // Never read through: a node only needs to have one, in game memory.
+    eModel *RenderModel() { return static_cast<eModel *>(mRenderModel.block); }
+
+    struct LowBlock
+    {
+        void *block = gFastMem.Alloc(64, "test render model");
+        ~LowBlock() { gFastMem.Free(block, 64, "test render model"); }
+    } mRenderModel;
     std::vector<unsigned char> bytes;
 };
 } // namespace
 
 TEST(SceneryParts, ChildrenOfTheNodeOnlyAndBitsBelow32)
 {
-    // Root 0 has children 1-3 (door, hood, boot); hood has child 4 (bolt); node 5 names 38..41
+    // Root 0 has children 1-3 (door, hood, boot); hood has child 4 (bolt); node 5 names 33..40
     // as children, beyond a 40-node hierarchy.
     std::vector<HeirarchyBytes::NodeDesc> nodes(40, {0, 0, 0});
     nodes[0] = {stringhash32("ROOT"), 1, 3};
@@ -217,18 +242,55 @@ TEST(SceneryParts, ChildrenOfTheNodeOnlyAndBitsBelow32)
 
 namespace
 {
+constexpr const char *kSequencer = "PropTestSeq";
+
+// The props' "smackable" collections: the settings the models read.
+void AddProps(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+{
+    schema.Class("smackable")
+        .Field("AI_AVOIDABLE", "bool")
+        .Field("CAMERA_AVOIDABLE", "bool")
+        .Field("KILL_OFF_SCREEN", "float")
+        .Field("no_trigger", "bool")
+        .Field("start_sequencer", "bool")
+        .Field("EventSequencer", "Attrib::StringKey");
+    const testsupport::AttribValue sequencer = testsupport::AttribValue::Key(kSequencer);
+    db.ExportClass("smackable");
+    db.Collection("smackable", "plain").Set("KILL_OFF_SCREEN", 0.0f);
+    db.Collection("smackable", "avoid").Set("AI_AVOIDABLE", 1).Set("CAMERA_AVOIDABLE", 1);
+    db.Collection("smackable", "offscreen").Set("KILL_OFF_SCREEN", 2.0f);
+    db.Collection("smackable", "notrigger").Set("no_trigger", 1).Set("EventSequencer", sequencer);
+    db.Collection("smackable", "sequenced").Set("start_sequencer", 1).Set("EventSequencer", sequencer);
+    db.Collection("smackable", "drawnseq").Set("EventSequencer", sequencer);
+}
+
+const Attrib::Collection *Props(const char *name)
+{
+    return Attrib::FindCollection(Attrib::StringToKey("smackable"), Attrib::StringToKey(name));
+}
+
 class SceneryModels : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
+        ASSERT_TRUE(sim.IsLoaded());
+        sim.Init();
         testsupport::BoundsWriter bounds;
         testsupport::BoundsNode root = testsupport::BoundsBox("ROOT", {0.3f, 0.5f, 0.4f}, {0, 0, 0}, 0);
         root.pivot = {0.0f, 0.5f, 0.0f};
+        root.children.push_back(testsupport::BoundsBox("LID", {0.2f, 0.1f, 0.2f}, {0, 0.4f, 0}, 0));
         bounds.Add({"cone", {root}, {}});
         mBounds = std::make_unique<testsupport::UBlock>(bounds.Chunk());
         ASSERT_EQ(LoaderBounds(Chunk()), 1);
+        mRoot = CollisionGeometry::Lookup(UCrc32("cone"))->GetRoot();
         EventManager::Init();
+        testsupport::ChunkWriter c;
+        testsupport::WriteSequenceChunk(c, testsupport::EventSequenceBlock(kSequencer, 0x5EC0u));
+        mSequence = std::make_unique<testsupport::UBlock>(c.Bytes());
+        mSequenceLoader = bChunkLoader::FindLoader(0x3B811);
+        ASSERT_NE(mSequenceLoader, nullptr);
+        ASSERT_EQ(mSequenceLoader->GetLoaderFunction()(SequenceChunk()), 1);
         mSpawner.mCollisionName = UCrc32("cone");
         mSpawner.mOrientation = {0, 0.7071068f, 0, 0.7071068f}; // a quarter turn about y
         mSpawner.mPosition = {10, 0, 20, 1};
@@ -239,36 +301,68 @@ class SceneryModels : public ::testing::Test
     {
         EventManager::RunEvents();
         EventManager::Reset();
+        if (mSequenceLoader != nullptr)
+            mSequenceLoader->GetUnloaderFunction()(SequenceChunk());
         UnloaderBounds(Chunk());
     }
     bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBounds->Data()); }
-    const Attrib::Collection *Attributes() const { return reinterpret_cast<const Attrib::Collection *>(&mAttr); }
+    bChunk *SequenceChunk() { return reinterpret_cast<bChunk *>(mSequence->Data()); }
+    std::unique_ptr<SceneryModel> Make(const char *props, bool hidden = false)
+    {
+        return std::unique_ptr<SceneryModel>(SceneryModel::Construct(&mSpawner, Props(props), hidden));
+    }
+    // Opens the model's render service as drawing starts.
+    static void Draw(HeirarchyModel &model)
+    {
+        RenderConn::Pkt_Smackable_Open open(model.GetRenderMesh(), model.GetWorldID(), model.GetCollisionGeometry(),
+                                            nullptr, 0);
+        model.BeginDraw(UCrc32(RenderConn::kRenderServer), &open);
+    }
+    static SmackableRenderConn *Conn(const HeirarchyModel &model)
+    {
+        return SmackableRenderConn::Find(model.GetWorldID());
+    }
+    // One frame of the renderer's exchange with the model.
+    static bool Frame(const HeirarchyModel &model, bool visible, float distance = 0.0f)
+    {
+        RenderConn::Pkt_Smackable_Service packet(visible, distance);
+        return Conn(model) != nullptr && Conn(model)->Service(&packet);
+    }
 
+    testsupport::SimHarness sim{testsupport::SimTaskOrder(), testsupport::SimSubSystemNames(), &AddProps};
     std::unique_ptr<testsupport::UBlock> mBounds;
+    std::unique_ptr<testsupport::UBlock> mSequence;
+    bChunkLoader *mSequenceLoader = nullptr;
+    const CollisionGeometry::Bounds *mRoot = nullptr;
     SmokeableSpawner mSpawner = {};
-    char mAttr = 0;
 };
 } // namespace
 
 TEST_F(SceneryModels, RestingPropArmsAVirginTriggerAtItsPlace)
 {
-    std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&mSpawner, Attributes(), false));
+    std::unique_ptr<SceneryModel> model = Make("plain");
     ASSERT_NE(model, nullptr);
     const SmackableTrigger *trigger = model->GetTrigger();
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(trigger->IsEnabled());
     EXPECT_EQ(DataOf(*trigger).fVirginSpawn, 1u);
+    EXPECT_EQ(DataOf(*trigger).fScenery,
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(model->GetInstanceHandle())));
+    EXPECT_EQ(IModel::FindInstance(model->GetInstanceHandle()), static_cast<IModel *>(model.get()));
     UMath::Vector3 half = trigger->GetTrigger()->HalfDims();
     EXPECT_NEAR(half.x, 0.3f, 1e-3f);
     EXPECT_NEAR(half.y, 0.5f, 1e-3f);
     EXPECT_NEAR(half.z, 0.4f, 1e-3f);
-    UMath::Matrix4 scenery, object;
+    UMath::Matrix4 scenery, object, shown;
     ASSERT_TRUE(model->GetSceneryTransform(scenery));
     trigger->GetObjectMatrix(object);
     ExpectMatrixNear(object, scenery);
     EXPECT_NEAR(object.v3.y, 0.5f, 1e-3f); // the pivot lifts it
+    model->GetTransform(shown);
+    ExpectMatrixNear(shown, scenery);
+    EXPECT_FALSE(model->IsHidden()); // the static instance shows it
 
-    // Restoring re-arms the same trigger in place.
+    // Released where it lies, it keeps its trigger disabled until the scene is restored.
     model->ReleaseModel();
     EXPECT_FALSE(model->GetTrigger()->IsEnabled());
     model->RestoreScene();
@@ -276,9 +370,9 @@ TEST_F(SceneryModels, RestingPropArmsAVirginTriggerAtItsPlace)
     EXPECT_TRUE(trigger->IsEnabled());
 }
 
-TEST_F(SceneryModels, WakeUpFiresTheSpawnOnce)
+TEST_F(SceneryModels, WakeUpFiresTheSpawnOnceAndOnlyAtRest)
 {
-    std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&mSpawner, Attributes(), false));
+    std::unique_ptr<SceneryModel> model = Make("plain");
     ASSERT_NE(model, nullptr);
     model->WakeUp();
     ASSERT_TRUE(EventManager::EventsQueued());
@@ -286,11 +380,53 @@ TEST_F(SceneryModels, WakeUpFiresTheSpawnOnce)
     EXPECT_STREQ(event->GetEventName(), "ESpawnSmackable");
     EXPECT_EQ(event->fVirginSpawn, 1u);
     EXPECT_FALSE(model->GetTrigger()->IsEnabled());
+    EventManager::RunEvents();
+
+    // Drawn on its own (a smackable has it), waking does nothing.
+    model->RestoreScene();
+    Draw(*model);
+    ASSERT_NE(Conn(*model), nullptr);
+    EXPECT_FALSE(model->IsInstanceVisible()); // drawing hides the static instance
+    model->WakeUp();
+    EXPECT_FALSE(EventManager::EventsQueued());
+    EXPECT_TRUE(model->GetTrigger()->IsEnabled());
+}
+
+TEST_F(SceneryModels, NoTriggerPropRestsDisabledAndStillWakes)
+{
+    std::unique_ptr<SceneryModel> model = Make("notrigger");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->GetTrigger(), nullptr);
+    EXPECT_FALSE(model->GetTrigger()->IsEnabled());
+    EXPECT_NE(model->GetEventSequencer(), nullptr);
+    UMath::Vector3 at{};
+    float radius = 0.0f;
+    EXPECT_FALSE(model->OnUpdateAvoidable(at, radius)); // a disabled trigger is no obstacle
+    model->WakeUp();
+    EXPECT_TRUE(EventManager::EventsQueued());
+}
+
+TEST_F(SceneryModels, SequencerRunsAtRestOnlyWhenAsked)
+{
+    std::unique_ptr<SceneryModel> sequenced = Make("sequenced");
+    std::unique_ptr<SceneryModel> drawn = Make("drawnseq");
+    std::unique_ptr<SceneryModel> none = Make("plain");
+    ASSERT_TRUE(sequenced && drawn && none);
+    EXPECT_NE(sequenced->GetEventSequencer(), nullptr);
+    EXPECT_TRUE(sequenced->GetTrigger()->IsEnabled());
+    EXPECT_EQ(drawn->GetEventSequencer(), nullptr);
+    // Drawing on its own starts it; the resting scene releases it again.
+    Draw(*drawn);
+    EXPECT_NE(drawn->GetEventSequencer(), nullptr);
+    drawn->RestoreScene();
+    EXPECT_EQ(drawn->GetEventSequencer(), nullptr);
+    Draw(*none);
+    EXPECT_EQ(none->GetEventSequencer(), nullptr); // no sequencer named
 }
 
 TEST_F(SceneryModels, HiddenStartHasNoTriggerAndNoPartsWithoutAHeirarchy)
 {
-    std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&mSpawner, Attributes(), true));
+    std::unique_ptr<SceneryModel> model = Make("plain", true);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->GetTrigger(), nullptr);
     model->WakeUp();
@@ -299,7 +435,234 @@ TEST_F(SceneryModels, HiddenStartHasNoTriggerAndNoPartsWithoutAHeirarchy)
     EXPECT_EQ(model->GetChildVisibility(), 0xFFFFFFFFu);
     EXPECT_FALSE(model->IsPartVisible(UCrc32("door")));
     EXPECT_EQ(model->FindHeirarchyChild(UCrc32("door")), -1);
+    EXPECT_EQ(model->SpawnModel(UCrc32("door"), UCrc32("LID"), UCrc32("plain")), nullptr);
     EXPECT_EQ(model->GetSpawnerID(), 42);
+    EXPECT_TRUE(model->IsHidden()); // neither the instance nor a model of its own is drawn
+    UMath::Matrix4 at;
+    model->GetTransform(at);
+    ExpectMatrixNear(at, UMath::Matrix4::kIdentity);
+}
+
+TEST_F(SceneryModels, RefusedWithoutAttributesRootOrSize)
+{
+    EXPECT_EQ(Make("no such props"), nullptr);
+    SmokeableSpawner unknown = mSpawner;
+    unknown.mCollisionName = UCrc32("no such bounds");
+    EXPECT_EQ(SceneryModel::Construct(&unknown, Props("plain"), false), nullptr);
+    EXPECT_EQ(SceneryModel::GetSceneryCount(), 0);
+    std::unique_ptr<SceneryModel> model = Make("plain");
+    EXPECT_EQ(SceneryModel::GetSceneryCount(), 1);
+    model.reset();
+    EXPECT_EQ(SceneryModel::GetSceneryCount(), 0);
+}
+
+TEST_F(SceneryModels, AvoidablesForCarsAndCameras)
+{
+    std::unique_ptr<SceneryModel> plain = Make("plain");
+    EXPECT_EQ(plain->GetAvoidable(), nullptr);
+    EXPECT_FALSE(CameraAI::IsAvoidable(plain.get()));
+
+    std::unique_ptr<SceneryModel> model = Make("avoid");
+    ASSERT_NE(model, nullptr);
+    SmackableAvoidable *avoidable = const_cast<SmackableAvoidable *>(model->GetAvoidable());
+    ASSERT_NE(avoidable, nullptr);
+    EXPECT_TRUE(model->IsCameraAvoidable());
+    EXPECT_TRUE(CameraAI::IsAvoidable(model.get()));
+    UMath::Vector3 at{};
+    float radius = 0.0f;
+    ASSERT_TRUE(avoidable->OnUpdateAvoidable(at, radius));
+    // Half-dimensions (0.3, 0.5, 0.4) turned a quarter about y: (0.4, 0.5, -0.3) -> 0.5 across.
+    EXPECT_NEAR(radius, 0.5f, 1e-4f);
+    EXPECT_NEAR(at.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 20.0f, 1e-4f);
+    model->ReleaseModel();
+    EXPECT_FALSE(avoidable->OnUpdateAvoidable(at, radius)); // no trigger armed, no body
+
+    // Drawing ends the camera avoidance; the resting scene takes it up again.
+    model->RestoreScene();
+    Draw(*model);
+    model->EndDraw();
+    EXPECT_FALSE(CameraAI::IsAvoidable(model.get()));
+    model->RestoreScene();
+    EXPECT_TRUE(CameraAI::IsAvoidable(model.get()));
+    IBody *body = model.get();
+    model.reset();
+    EXPECT_FALSE(CameraAI::IsAvoidable(body));
+}
+
+TEST_F(SceneryModels, ZeroRadiusTriggerIsNoObstacle)
+{
+    // A pole: no extent across the ground.
+    testsupport::BoundsWriter bounds;
+    bounds.Add({"pole", {testsupport::BoundsBox("ROOT", {0, 2, 0}, {0, 0, 0}, 0)}, {}});
+    testsupport::UBlock block(bounds.Chunk());
+    bChunk *chunk = reinterpret_cast<bChunk *>(block.Data());
+    ASSERT_EQ(LoaderBounds(chunk), 1);
+    SmokeableSpawner spawner = mSpawner;
+    spawner.mCollisionName = UCrc32("pole");
+    {
+        std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&spawner, Props("plain"), false));
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->GetTrigger(), nullptr);
+        EXPECT_TRUE(model->GetTrigger()->IsEnabled());
+        UMath::Vector3 at{};
+        float radius = -1.0f;
+        EXPECT_FALSE(model->OnUpdateAvoidable(at, radius));
+    }
+    UnloaderBounds(chunk);
+}
+
+TEST_F(SceneryModels, DrawPacketsCarryTheModelAndItsParts)
+{
+    std::vector<HeirarchyBytes::NodeDesc> nodes = {
+        {stringhash32("ROOT"), 1, 2}, {stringhash32("door"), 0, 0}, {stringhash32("hood"), 0, 0}};
+    HeirarchyBytes h(nodes);
+    HeirarchyModel model(0xABCD, mRoot, UCrc32("ROOT"), nullptr, Props("plain"), h.Get(), 0, true);
+    SmackableRenderConn *conn = Conn(model);
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(conn->GetOpen().mModelHash, 0xABCDu);
+    EXPECT_EQ(conn->GetOpen().mCollisionNode, mRoot);
+    EXPECT_EQ(conn->GetOpen().mHeirarchy, h.Get());
+    EXPECT_EQ(conn->GetOpen().mRenderNode, 0u);
+
+    model.HidePart(UCrc32("hood"));
+    EXPECT_FALSE(model.IsPartVisible(UCrc32("hood")));
+    EXPECT_TRUE(model.IsPartVisible(UCrc32("door")));
+    RenderConn::Pkt_Smackable_Service packet(true, 12.5f);
+    ASSERT_TRUE(conn->Service(&packet));
+    EXPECT_EQ(packet.mChildVisibility, ~(1u << 2));
+    EXPECT_TRUE(model.InView());
+    EXPECT_EQ(model.DistanceToView(), 12.5f);
+    model.ShowPart(UCrc32("hood"));
+    ASSERT_TRUE(conn->Update(1.0f / 60.0f));
+    EXPECT_EQ(conn->GetChildVisibility(), 0xFFFFFFFFu);
+    EXPECT_FALSE(model.InView());
+
+    // Another packet class is not answered.
+    RenderConn::Pkt_Smackable_Open wrong(0u, 0u, nullptr, nullptr, 0u);
+    EXPECT_FALSE(conn->Service(&wrong));
+
+    UMath::Vector3 size;
+    model.GetDimension(size);
+    EXPECT_NEAR(size.x, 0.3f, 1e-3f);
+    EXPECT_NEAR(size.y, 0.5f, 1e-3f);
+    model.EndDraw();
+    EXPECT_EQ(Conn(model), nullptr);
+}
+
+TEST_F(SceneryModels, UnseenDrawnPropIsReleasedAfterKillOffScreen)
+{
+    std::unique_ptr<SceneryModel> model = Make("offscreen");
+    ASSERT_NE(model, nullptr);
+    model->OnProcessFrame(10.0f); // not drawn: no timer
+    EXPECT_EQ(Conn(*model), nullptr);
+    EXPECT_TRUE(model->GetTrigger()->IsEnabled());
+
+    Draw(*model);
+    EXPECT_EQ(model->GetOffScreenTimer(), 2.0f);
+    model->OnProcessFrame(1.5f);
+    EXPECT_NEAR(model->GetOffScreenTimer(), 0.5f, 1e-6f);
+    ASSERT_TRUE(Frame(*model, true));
+    model->OnProcessFrame(1.5f); // in view: the timer starts again
+    EXPECT_EQ(model->GetOffScreenTimer(), 2.0f);
+    ASSERT_TRUE(Frame(*model, false));
+    model->OnProcessFrame(1.9f);
+    EXPECT_NE(Conn(*model), nullptr);
+    model->OnProcessFrame(0.2f);
+    EXPECT_EQ(Conn(*model), nullptr); // released: drawing ended
+    EXPECT_EQ(model->GetOffScreenTimer(), 0.0f);
+    EXPECT_FALSE(model->GetTrigger()->IsEnabled());
+    EXPECT_FALSE(model->IsInstanceVisible()); // hidden until the scene is restored
+
+    // KILL_OFF_SCREEN 0 never releases.
+    std::unique_ptr<SceneryModel> kept = Make("plain");
+    Draw(*kept);
+    kept->OnProcessFrame(1000.0f);
+    EXPECT_NE(Conn(*kept), nullptr);
+}
+
+TEST_F(SceneryModels, SpawnedPartsNeedEveryPieceAndRespectTheModelLimit)
+{
+    std::vector<HeirarchyBytes::NodeDesc> nodes = {
+        {stringhash32("ROOT"), 1, 2}, {stringhash32("lid"), 0, 0, 0x1111}, {stringhash32("bare"), 0, 0}};
+    HeirarchyBytes h(nodes);
+    auto root =
+        std::make_unique<HeirarchyModel>(0xABCD, mRoot, UCrc32("ROOT"), nullptr, Props("plain"), h.Get(), 0, false);
+    struct Case
+    {
+        const char *part, *collision, *props;
+    } refused[] = {
+        {"none", "LID", "plain"},   // not a child
+        {"bare", "LID", "plain"},   // no render model
+        {"lid", "BOX", "plain"},    // no such collision child
+        {"lid", "LID", "no props"}, // no attributes
+    };
+    for (const Case &c : refused)
+    {
+        SCOPED_TRACE(c.part);
+        EXPECT_EQ(root->SpawnModel(UCrc32(c.part), UCrc32(c.collision), UCrc32(Attrib::StringToKey(c.props))), nullptr);
+    }
+    const unsigned int before = IModel::InstanceCount();
+    IModel *lid = root->SpawnModel(UCrc32("lid"), UCrc32("LID"), UCrc32(Attrib::StringToKey("plain")));
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(IModel::InstanceCount(), before + 1);
+    EXPECT_EQ(lid->GetParentModel(), static_cast<IModel *>(root.get()));
+    EXPECT_EQ(root->GetChildModel(UCrc32("lid")), lid);
+    SmackableRenderConn *conn = SmackableRenderConn::Find(lid->GetWorldID());
+    ASSERT_NE(conn, nullptr); // drawn at once
+    EXPECT_EQ(conn->GetOpen().mModelHash, 0x1111u);
+    EXPECT_EQ(conn->GetOpen().mRenderNode, 1u);
+    EXPECT_EQ(conn->GetOpen().mCollisionNode, lid->GetCollisionGeometry());
+    EXPECT_EQ(lid->GetCollisionGeometry()->fNameHash, UCrc32("LID"));
+
+    // At 434 models no part is spawned.
+    std::vector<std::unique_ptr<HeirarchyModel>> filler;
+    while (IModel::InstanceCount() < UTL::Limits::kModels)
+        filler.push_back(std::make_unique<HeirarchyModel>(0, mRoot, UCrc32(), nullptr, nullptr, nullptr, 0, false));
+    EXPECT_EQ(root->SpawnModel(UCrc32("lid"), UCrc32("LID"), UCrc32(Attrib::StringToKey("plain"))), nullptr);
+    filler.pop_back();
+    IModel *again = root->SpawnModel(UCrc32("lid"), UCrc32("LID"), UCrc32(Attrib::StringToKey("plain")));
+    EXPECT_NE(again, nullptr);
+    filler.clear();
+
+    // Released parts go to the collector; a released model spawns nothing.
+    root->ReleaseChildModels();
+    EXPECT_EQ(root->GetChildModel(UCrc32("lid")), nullptr);
+    Sim::Model::GetGC().Collect();
+    EXPECT_EQ(IModel::InstanceCount(), before);
+    HeirarchyModel *released = root.release();
+    released->Sim::Model::ReleaseModel();
+    EXPECT_EQ(released->SpawnModel(UCrc32("lid"), UCrc32("LID"), UCrc32(Attrib::StringToKey("plain"))), nullptr);
+    Sim::Model::GetGC().Collect();
+    EXPECT_EQ(IModel::InstanceCount(), before - 1);
+}
+
+TEST_F(SceneryModels, ASmackableTakesTheModelOverAndGivesItBack)
+{
+    std::unique_ptr<SceneryModel> model = Make("avoid");
+    ASSERT_NE(model, nullptr);
+    auto *prop = new testsupport::TestPhysicsObject(0);
+    ASSERT_TRUE(prop->Attach(static_cast<IModel *>(model.get())));
+    EXPECT_EQ(model->GetSimable(), static_cast<ISimable *>(prop));
+    EXPECT_FALSE(model->GetTrigger()->IsEnabled());
+    EXPECT_NE(Conn(*model), nullptr);         // drawn at the prop's place
+    EXPECT_FALSE(model->IsInstanceVisible()); // in place of the static instance
+    ISimable *tracked = nullptr;
+    EXPECT_TRUE(model->GetAvoidable()->QueryInterface(&tracked));
+    EXPECT_EQ(tracked, static_cast<ISimable *>(prop));
+
+    // Handed back: the avoidance follows the model again, and the rested scene is re-armed.
+    model->RestoreScene();
+    EXPECT_EQ(model->GetSimable(), nullptr);
+    IBody *body = nullptr;
+    EXPECT_TRUE(model->GetAvoidable()->QueryInterface(&body));
+    EXPECT_EQ(body, static_cast<IBody *>(model.get()));
+    EXPECT_FALSE(model->GetAvoidable()->QueryInterface(&tracked));
+    EXPECT_TRUE(model->GetTrigger()->IsEnabled());
+    EXPECT_TRUE(model->IsInstanceVisible());
+    EXPECT_EQ(Conn(*model), nullptr);
+    prop->Kill();
+    PhysicsObject::GetGC().Collect();
 }
 
 TEST_F(SceneryModels, PlaceableRefusedPastTwelveAndUnknownNames)
@@ -311,12 +674,45 @@ TEST_F(SceneryModels, PlaceableRefusedPastTwelveAndUnknownNames)
         props.emplace_back(PlaceableScenery::Construct("cone", 0));
         ASSERT_NE(props.back(), nullptr) << i;
     }
-    EXPECT_EQ(PlaceableScenery::GetCount(), 13);
-    EXPECT_EQ(PlaceableScenery::Construct("cone", 0), nullptr);
+    EXPECT_EQ(PlaceableScenery::GetCount(), 13u);
+    EXPECT_EQ(IPlaceableScenery::CreateInstance("cone", 0), nullptr);
     props.pop_back();
-    std::unique_ptr<PlaceableScenery> again(PlaceableScenery::Construct("cone", 0));
-    EXPECT_NE(again, nullptr);
-    EXPECT_EQ(again->GetRenderMesh(), PlaceableScenery::kFallbackRenderMesh); // no hierarchy known
+    IPlaceableScenery *again = IPlaceableScenery::CreateInstance("cone", Attrib::StringToKey("avoid"));
+    ASSERT_NE(again, nullptr);
+    PlaceableScenery *prop = static_cast<PlaceableScenery *>(again);
+    EXPECT_EQ(prop->GetRenderMesh(), PlaceableScenery::kFallbackRenderMesh); // the renderer has no "CONE"
+    EXPECT_NE(prop->GetAvoidable(), nullptr); // its attributes are the collection asked for
+
+    // Destroying releases it to the model collector; placed props never leave off screen.
+    Draw(*prop);
+    EXPECT_FALSE(prop->OnRemoveOffScreen(100.0f));
+    again->Destroy();
+    EXPECT_TRUE(prop->IsDirty());
+    EXPECT_EQ(PlaceableScenery::GetCount(), 13u);
+    Sim::Model::GetGC().Collect();
+    EXPECT_EQ(PlaceableScenery::GetCount(), 12u);
+}
+
+TEST_F(SceneryModels, PlaceableDrawsItsOwnMeshWhenTheRendererHasIt)
+{
+    eInitTextures();
+    eInitModels();
+    testsupport::SharedStringPoolHold strings;
+    strings.Open();
+    {
+        testsupport::SolidDesc solid;
+        solid.name = "CONE";
+        solid.textures = {"ROAD"};
+        testsupport::SolidListDesc list;
+        list.solids = {solid};
+        testsupport::LoadedChunks solids(testsupport::SolidListChunk(list));
+        ASSERT_NE(eFindSolid(bStringHash("CONE")), nullptr);
+        std::unique_ptr<PlaceableScenery> prop(PlaceableScenery::Construct("cone", 0));
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->GetRenderMesh(), bStringHashUpper("cone"));
+        EXPECT_TRUE(UnattachedModelList.IsEmpty()); // the look-up leaves no model behind
+    }
+    strings.Close();
 }
 
 TEST_F(SceneryModels, PlacingWithSnapWithoutGroundFailsAndStaysPickedUp)
@@ -334,70 +730,24 @@ TEST_F(SceneryModels, PlacingWithSnapWithoutGroundFailsAndStaysPickedUp)
     UMath::Matrix4 at;
     prop->GetTrigger()->GetObjectMatrix(at);
     ExpectMatrixNear(at, Tilted());
-}
-
-TEST_F(SceneryModels, AvoidanceIsTheArmedTriggerCircle)
-{
-    std::unique_ptr<SceneryModel> model(SceneryModel::Construct(&mSpawner, Attributes(), false));
-    ASSERT_NE(model, nullptr);
-    SmackableAvoidable avoidable(model.get());
-    UMath::Vector3 at{};
-    float radius = 0.0f;
-    ASSERT_TRUE(avoidable.OnUpdateAvoidable(at, radius));
-    // Half-dimensions (0.3, 0.5, 0.4) turned a quarter about y: (0.4, 0.5, -0.3) -> 0.5 across.
-    EXPECT_NEAR(radius, 0.5f, 1e-4f);
-    EXPECT_NEAR(at.x, 10.0f, 1e-4f);
-    EXPECT_NEAR(at.z, 20.0f, 1e-4f);
-    model->ReleaseModel();
-    EXPECT_FALSE(avoidable.OnUpdateAvoidable(at, radius));
-}
-
-TEST(SceneryAvoidance, ZeroRadiusTriggerIsNoObstacle)
-{
-    // A pole: no extent across the ground.
-    testsupport::BoundsWriter bounds;
-    bounds.Add({"pole", {testsupport::BoundsBox("ROOT", {0, 2, 0}, {0, 0, 0}, 0)}, {}});
-    testsupport::UBlock block(bounds.Chunk());
-    bChunk *chunk = reinterpret_cast<bChunk *>(block.Data());
-    ASSERT_EQ(LoaderBounds(chunk), 1);
-    SmokeableSpawner spawner = {};
-    spawner.mCollisionName = UCrc32("pole");
-    spawner.mOrientation = {0, 0, 0, 1};
-    spawner.mSceneryOverrideInfoNumber = 0xFFFFFFFFu;
-    char attr = 0;
-    {
-        std::unique_ptr<SceneryModel> model(
-            SceneryModel::Construct(&spawner, reinterpret_cast<const Attrib::Collection *>(&attr), false));
-        ASSERT_NE(model, nullptr);
-        ASSERT_NE(model->GetTrigger(), nullptr);
-        EXPECT_TRUE(model->GetTrigger()->IsEnabled());
-        UMath::Vector3 at{};
-        float radius = -1.0f;
-        EXPECT_FALSE(model->OnUpdateAvoidable(at, radius));
-    }
-    UnloaderBounds(chunk);
+    prop->GetTransform(at); // no simable: the trigger's matrix
+    ExpectMatrixNear(at, Tilted());
 }
 
 TEST_F(SceneryModels, SnappedPropStandsOnTheGround)
 {
-    testsupport::SimHarness sim;
-    ASSERT_TRUE(sim.IsLoaded());
-    sim.Init();
     rbtest::Scenery patch = rbtest::GroundPatch();
-    {
-        rbtest::LoadedWorld scenery(patch.world, patch.pack);
-        ASSERT_TRUE(scenery.IsLoaded());
-        std::unique_ptr<PlaceableScenery> prop(PlaceableScenery::Construct("cone", 0));
-        ASSERT_NE(prop, nullptr);
-        UMath::Matrix4 at = UMath::Matrix4::kIdentity;
-        at.v3 = {2, 5, 3, 1};
-        EXPECT_FALSE(prop->Place(at, true)); // no smackable can be made yet
-        ASSERT_NE(prop->GetTrigger(), nullptr);
-        EXPECT_FALSE(prop->GetTrigger()->IsEnabled());
-        UMath::Matrix4 placed;
-        prop->GetTrigger()->GetObjectMatrix(placed);
-        EXPECT_NEAR(placed.v3.y, 0.5f, 1e-3f); // ground 0 plus the half-height
-        EXPECT_NEAR(placed.v3.x, 2.0f, 1e-5f);
-    }
-    sim.Shutdown();
+    rbtest::LoadedWorld scenery(patch.world, patch.pack);
+    ASSERT_TRUE(scenery.IsLoaded());
+    std::unique_ptr<PlaceableScenery> prop(PlaceableScenery::Construct("cone", 0));
+    ASSERT_NE(prop, nullptr);
+    UMath::Matrix4 at = UMath::Matrix4::kIdentity;
+    at.v3 = {2, 5, 3, 1};
+    EXPECT_FALSE(prop->Place(at, true)); // no smackable can be made yet
+    ASSERT_NE(prop->GetTrigger(), nullptr);
+    EXPECT_FALSE(prop->GetTrigger()->IsEnabled());
+    UMath::Matrix4 placed;
+    prop->GetTrigger()->GetObjectMatrix(placed);
+    EXPECT_NEAR(placed.v3.y, 0.5f, 1e-3f); // ground 0 plus the half-height
+    EXPECT_NEAR(placed.v3.x, 2.0f, 1e-5f);
 }

@@ -41,7 +41,7 @@ Behavior::Prototype gAudio(UCrc32("VTAudio"), &Make<VTAudio>);
 Behavior::Prototype gPlain(UCrc32("VTPlain"), &Make<VTBehavior>);
 } // namespace
 
-CarInfoScope::CarInfoScope() : mSavedPool(TheCarLoader.PoolBytes)
+CarInfoScope::CarInfoScope() : mSavedPool(TheCarLoader.MemoryPoolSize)
 {
     std::vector<CarTypeInfo> types = testsupport::DefaultCarTypes();
     for (int i = 0; i < NUM_CARTYPES; ++i)

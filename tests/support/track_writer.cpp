@@ -4,9 +4,14 @@
 #include "data/resource_file.h"
 #include "support/chunk_writer.h"
 #include "track/path_zone.h"
+#include "track/track_info.h"
+#include "track/track_marker.h"
+#include "track/track_obb.h"
+#include "track/track_path.h"
 #include "track/track_streamer.h"
 #include "track/visible_section.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace testsupport
@@ -244,5 +249,233 @@ std::vector<uint8_t> PredictionZone(bVector2 min, bVector2 max, const std::vecto
     z->Points[2] = max;
     z->Points[3] = bVector2(min.x, max.y);
     return bytes;
+}
+
+namespace
+{
+void PutBox(std::vector<uint8_t> &bytes, const std::vector<bVector2> &points)
+{
+    bVector2 min = points.empty() ? bVector2(0, 0) : points[0];
+    bVector2 max = min;
+    for (const bVector2 &p : points)
+    {
+        min = bVector2(std::min(min.x, p.x), std::min(min.y, p.y));
+        max = bVector2(std::max(max.x, p.x), std::max(max.y, p.y));
+    }
+    PutFloat(bytes, min.x);
+    PutFloat(bytes, min.y);
+    PutFloat(bytes, max.x);
+    PutFloat(bytes, max.y);
+}
+
+void PutPoints(std::vector<uint8_t> &bytes, const std::vector<bVector2> &points)
+{
+    for (const bVector2 &p : points)
+    {
+        PutFloat(bytes, p.x);
+        PutFloat(bytes, p.y);
+    }
+}
+
+std::vector<uint8_t> AlignedChunk(uint32_t id, const std::vector<uint8_t> &records)
+{
+    ChunkWriter w;
+    w.Begin(id);
+    // Pad inside the chunk to the first 16-byte boundary after its header (buffer-relative).
+    while (w.Bytes().size() % 16 != 0)
+        w.Byte(0);
+    w.Bytes(records.data(), records.size());
+    w.End();
+    return w.Bytes();
+}
+} // namespace
+
+BoundarySpec SquareOutline(int number, bVector2 min, bVector2 max)
+{
+    return {number, {min, bVector2(max.x, min.y), max, bVector2(min.x, max.y)}};
+}
+
+std::vector<uint8_t> WriteVisibleSections(const VisibilitySpec &spec)
+{
+    std::vector<uint8_t> info;
+    PutWord(info, static_cast<uint32_t>(spec.lodOffset));
+    PutWord(info, static_cast<uint32_t>(spec.drivableInRegion.size()));
+    for (short n : spec.drivableInRegion)
+        PutHalf(info, static_cast<uint16_t>(n));
+    while (info.size() % 4 != 0)
+        info.push_back(0);
+
+    std::vector<uint8_t> boundaries;
+    for (const BoundarySpec &b : spec.boundaries)
+    {
+        PutWord(boundaries, 0);
+        PutWord(boundaries, 0);
+        PutHalf(boundaries, static_cast<uint16_t>(b.number));
+        boundaries.push_back(static_cast<uint8_t>(b.points.size()));
+        boundaries.push_back(0);
+        PutBox(boundaries, b.points);
+        PutWord(boundaries, 0); // Centre
+        PutWord(boundaries, 0);
+        PutPoints(boundaries, b.points);
+    }
+
+    std::vector<uint8_t> drivables;
+    for (const DrivableSpec &d : spec.drivables)
+    {
+        const int capacity = d.capacity < 0 ? static_cast<int>(d.visible.size()) : d.capacity;
+        for (int i = 0; i < 3; ++i)
+            PutWord(drivables, 0); // links, pBoundary
+        PutHalf(drivables, static_cast<uint16_t>(d.number));
+        drivables.push_back(static_cast<uint8_t>(d.visible.size()));
+        drivables.push_back(static_cast<uint8_t>(capacity));
+        PutHalf(drivables, static_cast<uint16_t>(d.visible.size()));
+        for (int i = 0; i < capacity; ++i)
+            PutHalf(drivables, i < static_cast<int>(d.visible.size()) ? static_cast<uint16_t>(d.visible[i]) : 0);
+        PutHalf(drivables, 0); // Padding
+    }
+
+    std::vector<uint8_t> loading;
+    for (const LoadingSectionSpec &l : spec.loading)
+    {
+        PutWord(loading, 0);
+        PutWord(loading, 0);
+        PutName(loading, l.name, 15);
+        loading.push_back(0);
+        PutHalf(loading, static_cast<uint16_t>(l.drivable.size()));
+        for (int i = 0; i < LOADING_SECTION_MAX_DRIVABLE; ++i)
+            PutHalf(loading, i < static_cast<int>(l.drivable.size()) ? static_cast<uint16_t>(l.drivable[i]) : 0);
+        PutHalf(loading, static_cast<uint16_t>(l.extra.size()));
+        for (int i = 0; i < LOADING_SECTION_MAX_EXTRA; ++i)
+            PutHalf(loading, i < static_cast<int>(l.extra.size()) ? static_cast<uint16_t>(l.extra[i]) : 0);
+    }
+
+    ChunkWriter w;
+    w.Begin(BCHUNK_VISIBLE_SECTION_MANAGER);
+    w.Data(BCHUNK_VISIBLE_SECTION_INFO, info);
+    w.Data(BCHUNK_VISIBLE_SECTION_BOUNDARIES, boundaries);
+    w.Align(4).Data(BCHUNK_DRIVABLE_SCENERY_SECTIONS, drivables);
+    w.Align(4).Data(BCHUNK_LOADING_SECTIONS, loading);
+    w.End();
+    return w.Bytes();
+}
+
+std::vector<uint8_t> WriteVisibleSectionOverlay(const std::string &name, const std::vector<OverlayEntrySpec> &entries)
+{
+    std::vector<uint8_t> o;
+    PutWord(o, 0);
+    PutWord(o, 0);
+    PutName(o, name, 40);
+    PutWord(o, static_cast<uint32_t>(entries.size()));
+    for (const OverlayEntrySpec &e : entries)
+    {
+        o.push_back(e.add ? 1 : 0);
+        o.push_back(0);
+        PutHalf(o, static_cast<uint16_t>(e.drivable));
+        PutHalf(o, static_cast<uint16_t>(e.section));
+    }
+    while (o.size() % 4 != 0)
+        o.push_back(0);
+    ChunkWriter w;
+    w.Data(BCHUNK_VISIBLE_SECTION_OVERLAY, o);
+    return w.Bytes();
+}
+
+std::vector<uint8_t> WriteTrackPositionMarkers(const std::vector<MarkerSpec> &markers)
+{
+    std::vector<uint8_t> r;
+    for (const MarkerSpec &m : markers)
+    {
+        PutWord(r, 0);
+        PutWord(r, 0);
+        PutWord(r, m.nameHash);
+        PutWord(r, static_cast<uint32_t>(m.param));
+        PutFloat(r, m.position.x);
+        PutFloat(r, m.position.y);
+        PutFloat(r, m.position.z);
+        PutWord(r, 0);
+        PutHalf(r, m.angle);
+        PutHalf(r, 0);
+        PutWord(r, static_cast<uint32_t>(m.trackNumber));
+        PutWord(r, 0);
+        PutWord(r, 0);
+    }
+    return AlignedChunk(BCHUNK_TRACK_POSITION_MARKERS, r);
+}
+
+std::vector<uint8_t> WriteTrackInfo(const std::vector<TrackInfoSpec> &tracks)
+{
+    std::vector<uint8_t> r;
+    for (const TrackInfoSpec &t : tracks)
+    {
+        std::vector<uint8_t> rec(sizeof(TrackInfo), 0);
+        memcpy(rec.data(), t.name.data(), std::min<size_t>(t.name.size(), 31));
+        memcpy(rec.data() + 64, t.region.data(), std::min<size_t>(t.region.size(), 7));
+        const uint16_t number = static_cast<uint16_t>(t.trackNumber);
+        rec[138] = static_cast<uint8_t>(number);
+        rec[139] = static_cast<uint8_t>(number >> 8);
+        memcpy(rec.data() + 152, &t.trackLength, 4);
+        memcpy(rec.data() + 156, &t.timeToBeatForwards, 4);
+        r.insert(r.end(), rec.begin(), rec.end());
+    }
+    ChunkWriter w;
+    w.Data(BCHUNK_TRACK_INFO, r);
+    return w.Bytes();
+}
+
+std::vector<uint8_t> WriteTrackPath(const std::vector<ZoneSpec> &zones)
+{
+    std::vector<uint8_t> r;
+    for (const ZoneSpec &z : zones)
+    {
+        PutWord(r, static_cast<uint32_t>(z.type));
+        for (int i = 0; i < 5; ++i)
+            PutWord(r, 0); // Position, Direction, Elevation
+        r.push_back(0);   // ZoneSource
+        r.push_back(0);   // CachedIndex
+        PutHalf(r, 0);    // VisitInfo
+        PutWord(r, 0);    // pUserData
+        PutBox(r, z.points);
+        for (int i = 0; i < 4; ++i)
+            PutWord(r, i < static_cast<int>(z.data.size()) ? static_cast<uint32_t>(z.data[i]) : 0);
+        PutHalf(r, static_cast<uint16_t>(z.points.size()));
+        PutHalf(r, static_cast<uint16_t>(TrackPathZone::kHeaderSize + 8 * z.points.size()));
+        PutPoints(r, z.points);
+    }
+    ChunkWriter w;
+    w.Begin(BCHUNK_TRACK_PATH).Data(BCHUNK_TRACK_PATH_ZONES, r).End();
+    return w.Bytes();
+}
+
+std::vector<uint8_t> WriteTrackPathBarriers(const std::vector<BarrierSpec> &barriers)
+{
+    std::vector<uint8_t> r;
+    for (const BarrierSpec &b : barriers)
+    {
+        PutPoints(r, {b.a, b.b});
+        PutWord(r, 0); // Enabled, Pad, PlayerBarrier, LeftHanded
+        PutWord(r, b.groupHash);
+    }
+    ChunkWriter w;
+    w.Data(BCHUNK_TRACK_PATH_BARRIERS, r);
+    return w.Bytes();
+}
+
+std::vector<uint8_t> WriteTrackOBBs(const std::vector<TrackOBBSpec> &boxes)
+{
+    std::vector<uint8_t> r;
+    for (const TrackOBBSpec &b : boxes)
+    {
+        PutWord(r, b.typeNameHash);
+        for (int i = 0; i < 3; ++i)
+            PutWord(r, 0);
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, b.position.x, b.position.y, b.position.z, 1};
+        for (float f : m)
+            PutFloat(r, f);
+        PutFloat(r, b.dims.x);
+        PutFloat(r, b.dims.y);
+        PutFloat(r, b.dims.z);
+        PutFloat(r, 0.0f);
+    }
+    return AlignedChunk(BCHUNK_TRACK_OBB, r);
 }
 } // namespace testsupport

@@ -80,4 +80,89 @@ std::vector<uint8_t> DrivableSection(int sectionNumber, VisibleSectionBoundary *
 // One streamer-prediction zone (a box) listing up to four section numbers.
 std::vector<uint8_t> PredictionZone(bVector2 min, bVector2 max, const std::vector<int> &sections,
                                     float elevation = 0.0f);
+
+// The track data's chunks, little-endian as on disc. Each buffer starts with its chunk (data
+// 16-aligned where the format aligns it, with a padding chunk before when needed); load it
+// whole with LoadChunks.
+struct BoundarySpec
+{
+    int number;
+    std::vector<bVector2> points; // the box is theirs
+};
+// An axis-aligned square outline.
+BoundarySpec SquareOutline(int number, bVector2 min, bVector2 max);
+struct DrivableSpec
+{
+    int number;
+    std::vector<short> visible;
+    int capacity = -1; // MaxVisibleSections; -1: the visible count
+};
+struct LoadingSectionSpec
+{
+    std::string name;
+    std::vector<short> drivable;
+    std::vector<short> extra;
+};
+struct VisibilitySpec
+{
+    int lodOffset = 10;
+    std::vector<short> drivableInRegion;
+    std::vector<BoundarySpec> boundaries;
+    std::vector<DrivableSpec> drivables;
+    std::vector<LoadingSectionSpec> loading;
+};
+// Container 0x80034150: info, boundaries, drivable sections, loading sections.
+std::vector<uint8_t> WriteVisibleSections(const VisibilitySpec &spec);
+struct OverlayEntrySpec
+{
+    bool add;
+    short drivable;
+    short section;
+};
+// Chunk 0x34158.
+std::vector<uint8_t> WriteVisibleSectionOverlay(const std::string &name, const std::vector<OverlayEntrySpec> &entries);
+
+struct MarkerSpec
+{
+    unsigned int nameHash;
+    int trackNumber = 0;
+    bVector3 position{0.0f, 0.0f, 0.0f};
+    uint16_t angle = 0;
+    int param = 0;
+};
+// Chunk 0x34146.
+std::vector<uint8_t> WriteTrackPositionMarkers(const std::vector<MarkerSpec> &markers);
+struct TrackInfoSpec
+{
+    int trackNumber;
+    std::string region;
+    std::string name = "";
+    unsigned int trackLength = 0; // stored unswapped
+    float timeToBeatForwards = 0.0f;
+};
+// Chunk 0x34201.
+std::vector<uint8_t> WriteTrackInfo(const std::vector<TrackInfoSpec> &tracks);
+struct ZoneSpec
+{
+    int type;
+    std::vector<bVector2> points; // the box is theirs
+    std::vector<int> data = {};
+};
+// Container 0x80034147 with its zones (0x3414A), in the order given.
+std::vector<uint8_t> WriteTrackPath(const std::vector<ZoneSpec> &zones);
+struct BarrierSpec
+{
+    bVector2 a, b;
+    unsigned int groupHash;
+};
+// Chunk 0x3414D.
+std::vector<uint8_t> WriteTrackPathBarriers(const std::vector<BarrierSpec> &barriers);
+struct TrackOBBSpec
+{
+    unsigned int typeNameHash;
+    bVector3 position;
+    bVector3 dims;
+};
+// Chunk 0x34191 (identity rotation).
+std::vector<uint8_t> WriteTrackOBBs(const std::vector<TrackOBBSpec> &boxes);
 } // namespace testsupport

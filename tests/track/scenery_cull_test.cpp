@@ -17,6 +17,7 @@
 #include "support/render_writer.h"
 #include "support/scenery_writer.h"
 #include "support/string_pool_hold.h"
+#include "support/track_writer.h"
 #include "support/view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,29 @@ TEST_F(CullScenery, CameraOutsideEveryDrivableSectionDrawsSectionsN00ToN09)
     EXPECT_EQ(std::vector<short>(out, out + 3), (std::vector<short>{2605, 101, 109}));
     EXPECT_EQ(CurrentZoneNumber, -1);
     EXPECT_EQ(WhatSectionsShouldWeDraw(out, 2, info), 2);
+}
+
+TEST_F(CullScenery, CameraInADrivableSectionDrawsTheZSectionsThenItsLoadedVisibleOnes)
+{
+    VisibilitySpec spec;
+    spec.boundaries = {SquareOutline(101, bVector2(0, 0), bVector2(100, 100))};
+    spec.drivables = {{101, {105, 103, 102}}};
+    LoadedChunks region(WriteVisibleSections(spec));
+    for (int number : {2603, 101, 102, 105})
+    {
+        ScenerySectionDesc d = Section({At(0, 60, 50)});
+        d.sectionNumber = number;
+        ASSERT_NE(Load(d), nullptr);
+    }
+    Aim(bVector3(50, 50, 0));
+    grand->Init();
+    SceneryCullInfo *info = grand->AddCullInfo();
+    info->pView = view;
+    short out[8];
+    ASSERT_EQ(WhatSectionsShouldWeDraw(out, 8, info), 3);
+    EXPECT_EQ(std::vector<short>(out, out + 3), (std::vector<short>{2603, 105, 102}));
+    EXPECT_EQ(CurrentZoneNumber, 101);
+    sections.clear();
 }
 
 TEST_F(CullScenery, TreeSkipsHiddenBoxesAndTestsInstancesOfPartlySeenOnes)

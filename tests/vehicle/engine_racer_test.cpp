@@ -1,7 +1,10 @@
 #include "vehicle/engine_racer.h"
 
+#include "events/event_catalogue.h"
 #include "main/event_queue.h"
+#include "physics/irigidbody.h"
 #include "support/report_log.h"
+#include "vehicle/engine_fixture.h"
 #include "vehicle/iinput.h"
 #include "vehicle/isuspension.h"
 #include "vehicle/racer_fixture.h"
@@ -39,6 +42,12 @@ class EngineRacerTest : public ::testing::Test
     }
     void TearDown() override
     {
+        if (player != nullptr)
+        {
+            vehicle->AttachEntity(nullptr);
+            world.Clear();
+            player->Kill();
+        }
         world.Clear();
         EventManager::RunEvents();
     }
@@ -71,6 +80,7 @@ class EngineRacerTest : public ::testing::Test
 
     racertest::RacerWorld world{Cars()};
     PVehicle *vehicle = nullptr;
+    enginetest::TestPlayer *player = nullptr;
 };
 
 TEST_F(EngineRacerTest, AnswersEveryEngineInterfaceAndStartsInFirstAtIdle)
@@ -355,6 +365,114 @@ TEST_F(EngineRacerTest, NoUpshiftWithTheWheelsInTheAir)
     }
     EXPECT_EQ(engine->GetShiftPotential(), SHIFT_POTENTIAL_UP);
     EXPECT_EQ(engine->GetGear(), G_FIRST);
+}
+
+TEST_F(EngineRacerTest, NeutralBecomesFirstWithoutAShiftEvent)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    player = new enginetest::TestPlayer();
+    vehicle->AttachEntity(player);
+    world.Step(30);
+    EventManager::Init();
+    ASSERT_TRUE(engine->Shift(G_NEUTRAL));
+    ASSERT_EQ(enginetest::Queued<EPlayerShift>().size(), 1u) << "a player's shift is announced";
+    EventManager::Init();
+    world.Step(1);
+    EXPECT_EQ(engine->GetGear(), G_FIRST);
+    EXPECT_FALSE(engine->IsGearChanging());
+    EXPECT_TRUE(enginetest::Queued<EPlayerShift>().empty());
+}
+
+TEST_F(EngineRacerTest, NoUpshiftWhileAWheelSlips)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    ISuspension *suspension = vehicle->Find<ISuspension>();
+    ASSERT_NE(suspension, nullptr);
+    world.Step(90);
+    Input(vehicle)->controls.fGas = 1.0f;
+    Input(vehicle)->controls.fBrake = 1.0f; // held in place while the wheels spin
+    for (int step = 0; step < 20; ++step)
+    {
+        for (unsigned int i = 0; i < 4; ++i)
+            suspension->SetWheelAngularVelocity(i, 150.0f);
+        world.Step(1);
+    }
+    ASSERT_EQ(suspension->GetNumWheelsOnGround(), 4);
+    float slip = 0.0f;
+    for (unsigned int i = 0; i < 4; ++i)
+        slip = std::max(slip, suspension->GetWheelSlip(i));
+    EXPECT_GE(slip, 4.0f);
+    EXPECT_EQ(engine->GetShiftPotential(), SHIFT_POTENTIAL_UP);
+    EXPECT_EQ(engine->GetGear(), G_FIRST);
+}
+
+TEST_F(EngineRacerTest, SlowingInATallGearDropsSeveralGearsAtOnceButNotBelowFirst)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    ISuspension *suspension = vehicle->Find<ISuspension>();
+    ASSERT_NE(suspension, nullptr);
+    world.Step(90);
+    engine->MatchSpeed(60.0f);
+    const GearID tall = engine->GetGear();
+    ASSERT_GE(tall, G_FIFTH);
+    std::vector<GearID> gears;
+    for (int step = 0; step < 10; ++step)
+    {
+        racertest::Body(vehicle)->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
+        for (unsigned int i = 0; i < 4; ++i)
+            suspension->SetWheelAngularVelocity(i, 0.0f);
+        world.Step(1);
+        if (gears.empty() || gears.back() != engine->GetGear())
+            gears.push_back(engine->GetGear());
+    }
+    ASSERT_GE(gears.size(), 2u);
+    EXPECT_EQ(gears[0], tall);
+    EXPECT_EQ(gears[1], G_FIRST) << "one change straight down to first";
+    EXPECT_EQ(gears.back(), G_FIRST);
+}
+
+TEST_F(EngineRacerTest, ManualShiftAgainstTheGearboxIsRefused)
+{
+    // In the air the driven wheels turn as the test sets them.
+    PVehicle *car = world.Create("racer", {0.0f, 60.0f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    auto *engine = dynamic_cast<EngineRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
+    ASSERT_NE(engine, nullptr);
+    ISuspension *suspension = car->Find<ISuspension>();
+    ASSERT_NE(suspension, nullptr);
+    Input(car)->controls.fGas = 1.0f;
+    auto spin = [&](float w, int steps) {
+        for (int step = 0; step < steps; ++step)
+        {
+            for (unsigned int i = 0; i < 4; ++i)
+                suspension->SetWheelAngularVelocity(i, w);
+            world.Step(1);
+        }
+    };
+    // High in second: the gearbox wants up, so a manual downshift is refused.
+    ASSERT_TRUE(engine->SportShift(G_SECOND));
+    spin(200.0f, 40);
+    ASSERT_EQ(engine->GetGear(), G_SECOND);
+    ASSERT_FALSE(engine->IsGearChanging());
+    ASSERT_EQ(engine->GetShiftPotential(), SHIFT_POTENTIAL_UP);
+    EXPECT_FALSE(engine->SportShift(G_FIRST));
+    EXPECT_EQ(engine->GetGear(), G_SECOND);
+    // Barely turning in a tall gear: the gearbox wants down, so a manual upshift is refused. The
+    // manual shift into that gear holds the automatic gearbox off meanwhile.
+    engine->MatchSpeed(500.0f);
+    ASSERT_EQ(engine->GetGear(), G_SIXTH);
+    const GearID tall = static_cast<GearID>(engine->GetGear() - 1);
+        ASSERT_TRUE(engine->SportShift(tall));
+    spin(1.0f, 40);
+    ASSERT_EQ(engine->GetGear(), tall);
+    ASSERT_FALSE(engine->IsGearChanging());
+    ASSERT_EQ(engine->GetShiftPotential(), SHIFT_POTENTIAL_DOWN);
+    EXPECT_FALSE(engine->SportShift(static_cast<GearID>(tall + 1)));
+    EXPECT_EQ(engine->GetGear(), tall);
+    EXPECT_TRUE(engine->SportShift(static_cast<GearID>(tall - 1)));
 }
 
 TEST(EngineSmoothRPM, LimitsTheFallAndBlends)

@@ -27,7 +27,7 @@ using namespace testsupport;
 constexpr int kColumns = 60;
 constexpr int kRows = 50;
 constexpr int kInstances = kColumns * kRows;
-constexpr double kFrameNs = 16.7e6;
+constexpr double kFrameSeconds = 16.7e-3;
 
 void BM_DoCulling(benchmark::State &state)
 {
@@ -73,8 +73,9 @@ void BM_DoCulling(benchmark::State &state)
     state.counters["ns_per_instance"] =
         benchmark::Counter(static_cast<double>(kInstances), benchmark::Counter::kIsIterationInvariantRate |
                                                                  benchmark::Counter::kInvert);
-    state.counters["frame_share"] = benchmark::Counter(1.0 / kFrameNs, benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
+    // Seconds per frame over the 16.7-ms frame: the share of a 60-Hz frame one DoCulling takes.
+    state.counters["frame_share"] = benchmark::Counter(kFrameSeconds, benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DoCulling)->Unit(benchmark::kMicrosecond);
 } // namespace

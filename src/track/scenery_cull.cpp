@@ -32,6 +32,7 @@ constexpr int kLastOverviewSection = 9; // n00 to n09 when the camera is in no d
 constexpr float kRotationScale = 1.0f / 8192.0f;
 constexpr float kRadiusSlack = 6.0f;
 constexpr int kPixelBoost = 10;
+constexpr float kLargestPixelSize = 1.0e9f;
 constexpr int kReflectionMinPixels = 32;
 constexpr int kSplitScreenLowPixels = 22;
 constexpr int kHighDetailPixels = 17;
@@ -76,7 +77,10 @@ int PixelSize(const SceneryInstance *s, const SceneryInfo *info, const SceneryCu
         return 0;
     const float e = bLength(&d) - r;
     const float size = e <= r ? cull->H : r * cull->H / e;
-    return size < 2147483520.0f ? static_cast<int>(size) : 0x7FFFFFFF;
+    // Bad positions give no size; huge ones are held far below the int range the boost adds to.
+    if (!(size > 0.0f))
+        return 0;
+    return size < kLargestPixelSize ? static_cast<int>(size) : static_cast<int>(kLargestPixelSize);
 }
 
 eModel *ChooseModel(const SceneryInstance *s, const SceneryInfo *info, const SceneryCullInfo *cull, int size)

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace
@@ -244,6 +245,15 @@ TEST_F(CullScenery, ModelByViewAndPixelSize)
         }
         sections.clear();
     }
+}
+
+TEST_F(CullScenery, HugeOrBadPixelSizesStayInRange)
+{
+    ScenerySectionHeader *h = Load(Section({At(0, 10, 0, SCENERY_FLAG_PIXEL_BOOST)}));
+    view->H = 3.0e38f;
+    EXPECT_EQ(Drawn(Cull(), h), (std::vector<int>{0}));
+    view->H = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(Drawn(Cull(), h), (std::vector<int>{}));
 }
 
 TEST_F(CullScenery, DenseHighModelGivesWayToTheLowOneWhenSmall)

@@ -3,6 +3,7 @@
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
 #include "base/vell_script.h"
+#include "data/resource_file.h"
 #include "physics/scenery_model.h"
 #include "render/models.h"
 #include "support/render_writer.h"
@@ -102,6 +103,28 @@ TEST_F(Scenery, SectionBindsOneModelPerDistinctHashWithFallbacks)
     EXPECT_EQ(FindSceneryInfo(kHigh), &h->pSceneryInfo[1]);
     EXPECT_EQ(FindSceneryInstance(kHigh), &h->pSceneryInstance[1]);
     EXPECT_EQ(FindSceneryInfo(kLow), nullptr);
+}
+
+TEST_F(Scenery, MovedSectionRelinksKeepingItsModels)
+{
+    ScenerySectionDesc d;
+    d.kinds = {{"K", {kHigh, kMedium, 0, 0}}};
+    d.instances = {At(0, 3, 4)};
+    LoadedChunks &chunks = Load(ScenerySectionChunk(d));
+    ScenerySectionHeader *h = GetScenerySectionHeader(d.sectionNumber);
+    ASSERT_NE(h, nullptr);
+    eModel *high = h->pSceneryInfo[0].pModel[SCENERY_DETAIL_HIGH];
+    const int models = eModelSlotPool->CountAllocatedSlots();
+    ChunkMovementOffset = 64;
+    EXPECT_EQ(UnloaderScenery(chunks.First()), 1);
+    EXPECT_EQ(GetScenerySectionHeader(d.sectionNumber), nullptr);
+    EXPECT_EQ(eModelSlotPool->CountAllocatedSlots(), models);
+    EXPECT_EQ(LoaderScenery(chunks.First()), 1);
+    ChunkMovementOffset = 0;
+    ASSERT_EQ(GetScenerySectionHeader(d.sectionNumber), h);
+    EXPECT_EQ(h->pSceneryInfo[0].pModel[SCENERY_DETAIL_HIGH].Get(), high);
+    EXPECT_EQ(eModelSlotPool->CountAllocatedSlots(), models);
+    EXPECT_FLOAT_EQ(h->pSceneryInstance[0].Position[1], 4.0f);
 }
 
 TEST_F(Scenery, LetterZSectionsGoFirstOthersInLoadOrder)

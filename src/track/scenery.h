@@ -184,6 +184,7 @@ extern int DisablePrecullerCounter;
 extern float EnablePrecullingSpeed; // camera speed at which mode 3 preculls, units per second
 extern int CurrentZoneNumber;       // the drivable section under player view 1, -1 for none
 extern float EnvMapShadowExtraHeight; // world units
+extern int ScenerySectionToBlink;     // the section the section-viewer tool blinks
 
 struct SceneryDrawInfo
 {

@@ -1,6 +1,7 @@
 #include "track/scenery.h"
 
 #include "base/bmath.h"
+#include "base/bprintf.h"
 #include "camera/camera.h"
 #include "main/timer.h"
 #include "render/ematrix.h"
@@ -19,6 +20,7 @@ float EnablePrecullingSpeed = 17.88109f;
 int CurrentZoneNumber = -1;
 float EnvMapShadowExtraHeight = 2.0f;
 int SceneryTreeStackOverflows = 0;
+int ScenerySectionToBlink = 0;
 
 namespace
 {
@@ -29,6 +31,8 @@ constexpr int kBlinkOffFrames = 15;
 constexpr int kFirstAlwaysDrawnSection = 2600; // the "Z" sections
 constexpr int kLastAlwaysDrawnSection = 2699;
 constexpr int kLastOverviewSection = 9; // n00 to n09 when the camera is in no drivable section
+constexpr int kBlinkFramesPerPhase = 5;
+constexpr int kSightrixZoneMessage = 1;
 constexpr float kRotationScale = 1.0f / 8192.0f;
 constexpr float kRadiusSlack = 6.0f;
 constexpr int kPixelBoost = 10;
@@ -324,6 +328,24 @@ bool IsPrecullingOn(const bVector3 &position, float speed)
     return on;
 }
 
+namespace
+{
+// Player view 1's zone, and the section-viewer tool's zone message and blinking section.
+int TellTheSectionViewer(const DrivableScenerySection *drivable, short *out, int count, int capacity)
+{
+    const int zone = drivable != nullptr ? drivable->SectionNumber : -1;
+    if (zone != CurrentZoneNumber)
+    {
+        CurrentZoneNumber = zone;
+        if (SightrixToolActive && drivable != nullptr)
+            bTaborCallASync("Sightrix", kSightrixZoneMessage, &zone, sizeof(zone));
+    }
+    if (SightrixToolActive && (RealTimeFrames / kBlinkFramesPerPhase) % 2 == 1)
+        count = ToggleIsInTable(out, count, capacity, ScenerySectionToBlink);
+    return count;
+}
+} // namespace
+
 int WhatSectionsShouldWeDraw(short *out, int capacity, SceneryCullInfo *info)
 {
     const Camera *camera = PositionView(info->pView)->GetCamera();
@@ -344,7 +366,7 @@ int WhatSectionsShouldWeDraw(short *out, int capacity, SceneryCullInfo *info)
             if (h->SectionNumber % 100 <= kLastOverviewSection)
                 count = AppendIfLoaded(out, count, capacity, h->SectionNumber);
     if (info->pView->ID == EVIEW_PLAYER1)
-        CurrentZoneNumber = drivable != nullptr ? drivable->SectionNumber : -1;
+        count = TellTheSectionViewer(drivable, out, count, capacity);
     return count;
 }
 

@@ -19,6 +19,7 @@
 #include "support/string_pool_hold.h"
 #include "support/track_writer.h"
 #include "support/view_fixture.h"
+#include "track/visible_section.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,8 @@ class CullScenery : public testing::Test
         RealTimeFrames = saved[2];
         CurrentZoneNumber = saved[3];
         SceneryTreeStackOverflows = saved[4];
+        SightrixToolActive = false;
+        ScenerySectionToBlink = 0;
         memcpy(gPrecullerBooBooManager.BitField, savedBits, sizeof(savedBits));
         CurrentBufferPos = savedPos;
         CurrentBufferEnd = savedEnd;
@@ -322,6 +325,15 @@ TEST_F(CullScenery, CameraOutsideEveryDrivableSectionDrawsSectionsN00ToN09)
     EXPECT_EQ(std::vector<short>(out, out + 3), (std::vector<short>{2605, 101, 109}));
     EXPECT_EQ(CurrentZoneNumber, -1);
     EXPECT_EQ(WhatSectionsShouldWeDraw(out, 2, info), 2);
+    // The section-viewer tool blinks its section out on odd fifths of the frame count.
+    SightrixToolActive = true;
+    ScenerySectionToBlink = 101;
+    RealTimeFrames = 5;
+    ASSERT_EQ(WhatSectionsShouldWeDraw(out, 8, info), 3);
+    EXPECT_EQ(std::vector<short>(out, out + 3), (std::vector<short>{2605, -1, 109}));
+    RealTimeFrames = 10;
+    ASSERT_EQ(WhatSectionsShouldWeDraw(out, 8, info), 3);
+    EXPECT_EQ(out[1], 101);
 }
 
 TEST_F(CullScenery, CameraInADrivableSectionDrawsTheZSectionsThenItsLoadedVisibleOnes)

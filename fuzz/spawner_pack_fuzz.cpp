@@ -18,8 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bChunk *chunk = reinterpret_cast<bChunk *>(file.Data());
     if (chunk->GetSize() < 0 || static_cast<size_t>(chunk->GetSize()) > size - sizeof(bChunk))
         return 0;
-    std::vector<SceneryOverrideInfo> overrides(64, SceneryOverrideInfo{0, 0, 0, 0});
-    SetSceneryOverrideInfos(overrides.data(), static_cast<int>(overrides.size()));
+    // 64 override entries of section 0 for the spawners' instances, loaded as the track loads them.
+    std::vector<uint32_t> overrides(2 + 64 * sizeof(SceneryOverrideInfo) / 4, 0);
+    overrides[0] = BCHUNK_SCENERY_OVERRIDE_INFOS;
+    overrides[1] = 64 * sizeof(SceneryOverrideInfo);
+    bChunk *overrideChunk = reinterpret_cast<bChunk *>(overrides.data());
+    LoaderScenery(overrideChunk);
     SmokeableSpawnerPack::Loader(chunk);
     if (SmokeableSpawnerPack *pack = SmokeableSpawnerPack::FromChunk(chunk, false))
     {
@@ -36,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     SmokeableSpawnerPack::Loader(chunk);
     SmokeableSpawnerPack::Unloader(chunk);
-    SetSceneryOverrideInfos(nullptr, 0);
+    UnloaderScenery(overrideChunk);
     TheSmokeableSections.ResetPropTimers();
     return 0;
 }

@@ -14,8 +14,6 @@
 #include "render/eview.h"
 #include "world/wcollider.h"
 
-int DisablePrecullerCounter = 0;
-
 namespace
 {
 constexpr uint32_t kMoverColliderTypeMask = 28;

@@ -222,7 +222,7 @@ void SpecularPass()
 
 void AddCullInfo(GrandSceneryCullInfo &grand, eView *view, int flags)
 {
-    SceneryCullInfo *info = grand.NextCullInfo();
+    SceneryCullInfo *info = grand.AddCullInfo();
     if (!info)
         return;
     Log("SetupSceneryCullInfo", view);
@@ -249,7 +249,7 @@ void SetUpCulling(GrandSceneryCullInfo &grand, bool inGame)
 }
 
 // Step 20: the six faces of the environment map, then the sphere map built from them.
-void EnvironmentPass()
+void EnvironmentPass(GrandSceneryCullInfo &grand)
 {
     if (!EnableEnvMap)
         return;
@@ -264,7 +264,7 @@ void EnvironmentPass()
         {
             RenderSky(view);
             Log("StuffScenery", view);
-            StuffScenery(view, 0);
+            grand.StuffScenery(view, 0);
         }
         Log("eRenderWorldLightFlares", view);
         eRenderWorldLightFlares(view, FLARE_ENV);
@@ -289,7 +289,7 @@ bool RearViewMirrorWanted()
 }
 
 // Step 21: the rear-view mirror, drawn into cube-face buffer 0 after the sphere map was built.
-void MirrorPass()
+void MirrorPass(GrandSceneryCullInfo &grand)
 {
     eView *view = eGetView(EVIEW_PLAYER1_RVM);
     if (!RearViewMirrorWanted() || !IsReady(view))
@@ -299,7 +299,7 @@ void MirrorPass()
     Log("StuffSkyLayer", view);
     StuffSkyLayer(view, SKY_LAYER_LOWREZ);
     Log("StuffScenery", view);
-    StuffScenery(view, 0);
+    grand.StuffScenery(view, 0);
     Flush();
     Log("DrawTestCars", view);
     DrawTestCars(view, 0);
@@ -318,7 +318,7 @@ u8 RainAlpha(const eView *view)
 }
 
 // Step 23: the players' world views.
-void WorldPass(bool inGame)
+void WorldPass(GrandSceneryCullInfo &grand, bool inGame)
 {
     for (int id : {EVIEW_PLAYER1, EVIEW_PLAYER2})
     {
@@ -339,7 +339,7 @@ void WorldPass(bool inGame)
         Flush();
         eSetFogBrightnessConstant(kSceneryFogBrightness);
         Log("StuffScenery", view);
-        StuffScenery(view, kWorldSceneryFlags);
+        grand.StuffScenery(view, kWorldSceneryFlags);
         Flush();
         eSetFogEnableState(0);
         Log("RenderClans", view);
@@ -545,11 +545,11 @@ void eDisplayFrame()
     if (!MovieHoldsScreen())
     {
         SetUpCulling(grand, inGame);
-        EnvironmentPass();
-        MirrorPass();
+        EnvironmentPass(grand);
+        MirrorPass(grand);
         Log("eSetPixelFormat");
         eSetPixelFormat(rmode->aa ? eGXPixelFmt565AA : eGXPixelFmt888, eGXZFmt16);
-        WorldPass(inGame);
+        WorldPass(grand, inGame);
     }
     if (inGame)
         MotionBlur();

@@ -4,6 +4,9 @@
 
 unsigned int blink[3] = {0, 0, 0};
 float blinkTimers[3] = {0.0f, 0.0f, 0.0f};
+eLightFlare PoolLightFlareList[kNumPoolLightFlares];
+unsigned int PoolOfFlaresXcludeView[kNumPoolLightFlares];
+int ActivePoolIndex = 0;
 
 namespace
 {
@@ -22,5 +25,13 @@ void eResestLightFlarePool()
             blink[i] = ~blink[i];
         }
     }
-    // TODO: the lights work empties the flare pool here.
+    ActivePoolIndex = 0;
+}
+
+eLightFlare *eGetNextLightFlareInPool(unsigned int exclude_views)
+{
+    if (ActivePoolIndex >= kNumPoolLightFlares)
+        return nullptr;
+    PoolOfFlaresXcludeView[ActivePoolIndex] = exclude_views;
+    return &PoolLightFlareList[ActivePoolIndex++];
 }

@@ -58,6 +58,45 @@ inline void UpdateLightFlareParameters() {}
 inline void eRenderWorldLightFlares(eView *, eFlareRenderPass) {}
 inline void eRenderLightFlarePool(eView *) {}
 
+enum eLightFlareType
+{
+    ELF_CATSEYE_ORANGE = 14,
+};
+
+enum eLightFlareFlags
+{
+    ELF_BIDIRECTIONAL = 1,
+    ELF_N_DIRECTIONAL = 2,
+    ELF_UNI_DIRECTIONAL = 4,
+};
+
+// A glowing sprite: a world flare of a flare pack, or one of the pool's (48 bytes).
+struct eLightFlare
+{
+    bPtr32<eLightFlare> Next; // list node
+    bPtr32<eLightFlare> Prev;
+    uint32_t NameHash;
+    uint32_t ColourTint;
+    float PositionX, PositionY, PositionZ; // world
+    float ReflectPosZ;                     // height of the mirror image; 999.0 not yet computed
+    float DirectionX, DirectionY, DirectionZ;
+    signed char Type;  // eLightFlareType
+    signed char Flags; // eLightFlareFlags
+    int16_t ScenerySectionNumber;
+};
+static_assert(sizeof(eLightFlare) == 48, "eLightFlare lives in loaded chunk data");
+
+constexpr int kNumPoolLightFlares = 50;
+extern eLightFlare PoolLightFlareList[kNumPoolLightFlares];
+extern unsigned int PoolOfFlaresXcludeView[kNumPoolLightFlares]; // view-id bits not to draw in
+extern int ActivePoolIndex;                                       // flares in use this frame
+
+// The next free flare of this frame's pool for the caller to fill, its exclusion mask stored;
+// null when all 50 are in use.
+// TODO: the lights work completes the pool with its start-up values (eInitLightFlarePool) and its
+// drawing (eRenderLightFlarePool); until then pool flares are collected and never drawn.
+eLightFlare *eGetNextLightFlareInPool(unsigned int exclude_views);
+
 // Blink words of the red, amber and green blinking lights: 0 (off) or all ones (on).
 extern unsigned int blink[3];
 // Seconds of world time since each blink word last changed.

@@ -5,6 +5,8 @@
 // TODO: the world-data subsystem completes these (the time-of-day table, the sky and world models, the visible-section and scenery-group tables,
 // the track path barriers, the streamer's regions, sections and loading phases); until then each
 // keeps the little state its callers read back and does nothing else.
+#include "track/scenery.h"
+#include "track/scenery_group.h"
 #include "track/simple_model_anim.h"
 #include "track/track_info.h"
 #include "track/track_path.h"
@@ -45,7 +47,6 @@ inline bool NeedsSeperateTODStreamingFile(const char *)
 
 using eTrackLoadCallback = void (*)(int param);
 
-inline void LoadPrecullerBooBooScripts() {}
 inline void InitSkyHash(eTrackLoadCallback callback, int param)
 {
     if (callback)
@@ -58,17 +59,6 @@ inline void UnloadSkyTextures() {}
 inline void InitWorldModels() {}
 inline void CloseWorldModels() {}
 inline void ServiceSpaceNodes() {}
-
-
-
-struct SceneryGroup;
-inline SceneryGroup *FindSceneryGroup(unsigned int)
-{
-    return nullptr;
-}
-inline void EnableSceneryGroup(unsigned int, bool) {}
-inline void DisableAllSceneryGroups() {}
-
 
 // A host-tool hook; nothing to connect to.
 inline void EstablishRemoteQuarnelConnection() {}

@@ -109,3 +109,14 @@ inline Rain::Rain(eView *view, RainType type) : MyView(view), CloudIntensity(twk
 {
     percentPrecip[type] = 1.0f;
 }
+
+// The sway rotation of a windy scenery instance (world matrix instance) at phase degrees, which
+// the scenery drawing multiplies into the instance's matrix.
+// TODO: the rain work completes this (the sway about the view's prevailing wind); until then
+// windy scenery does not sway.
+inline void CreateWindRotMatrix(eView *, bMatrix4 *out, int, bMatrix4 *)
+{
+    *out = bMatrix4();
+    for (int i = 0; i < 4; ++i)
+        (*out)[i][i] = 1.0f;
+}

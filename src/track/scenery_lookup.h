@@ -1,51 +1,32 @@
 #pragma once
-// The streamed scenery's lookups that the breakable props use: the override entries that show and
-// hide a section's static scenery instances, the sections' scenery headers and the scenery
-// hierarchies by name. Main thread only.
-// TODO: the scenery streaming work completes this (the override table and the section headers of
-// the loaded track, applying an entry's exclude flags to its scenery instance, and the hierarchy
-// table); until then the override table is the one installed with SetSceneryOverrideInfos, an
-// entry's flags take effect only through its own field, and there are no section headers or
-// hierarchies.
-#include <cstdint>
+// The scenery override entries (chunk 0x34108, used in place): one per instance that gameplay or
+// a scenery group may show, hide or mirror, ordered by the low byte of the section number with a
+// first-index table over them. Applying an entry writes its flags into the loaded instance.
+// Also pulls in the section look-ups the breakable props use. Main thread only.
+#include "track/scenery.h"
 
-struct ModelHeirarchy;
+#include <cstdint>
 
 struct SceneryOverrideInfo
 {
-    static constexpr uint16_t kExcludeHidden = 0x10;
+    static constexpr uint16_t kExcludeHidden = SCENERY_FLAG_HIDDEN;
 
     int16_t SectionNumber;
     int16_t InstanceNumber;
     uint16_t ExcludeFlags;
-    uint16_t Pad;
 
+    // Applies the entry to its instance when its section is loaded.
     void AssignOverrides();
+    void AssignOverrides(ScenerySectionHeader *header);
 };
-static_assert(sizeof(SceneryOverrideInfo) == 8, "SceneryOverrideInfo is 8 bytes");
+static_assert(sizeof(SceneryOverrideInfo) == 6, "SceneryOverrideInfo is 6 bytes");
 
-struct SceneryInfo
-{
-    uint32_t NameHash[4];
-    const ModelHeirarchy *mHeirarchy;
-};
+constexpr int SCENERY_OVERRIDE_HASH_TABLE_SIZE = 257;
 
-struct SceneryInstance
-{
-    int SceneryInfoNumber;
-};
-
-struct ScenerySectionHeader
-{
-    SceneryInfo *pSceneryInfo;
-    int NumSceneryInfo;
-    SceneryInstance *pSceneryInstance;
-    int NumSceneryInstances;
-};
+extern SceneryOverrideInfo *SceneryOverrideInfoTable;
+extern int NumSceneryOverrideInfos;
+// Entry b: the first entry whose section's low byte is b; entry 256: the count.
+extern short SceneryOverrideHashTable[SCENERY_OVERRIDE_HASH_TABLE_SIZE];
 
 // The entry of an index, or null.
 SceneryOverrideInfo *GetSceneryOverrideInfo(int index);
-// Installs the loaded track's override table (null for none).
-void SetSceneryOverrideInfos(SceneryOverrideInfo *infos, int count);
-ScenerySectionHeader *GetScenerySectionHeader(int section);
-const ModelHeirarchy *FindSceneryHeirarchyByName(uint32_t nameHash);

@@ -6,7 +6,9 @@
 #include "physics/bounds_loader.h"
 #include "physics/scenery_model.h"
 #include "support/bounds_writer.h"
+#include "support/render_writer.h"
 #include "support/report_log.h"
+#include "support/scenery_writer.h"
 #include "support/sim_fixture.h"
 #include "support/spawner_writer.h"
 #include "support/udata_writer.h"
@@ -41,8 +43,9 @@ class PropMemory : public ::testing::Test
         bounds.Add({"cone", {BoundsBox("ROOT", {0.3f, 0.5f, 0.3f}, {0, 0, 0}, 0)}, {}});
         mBounds = std::make_unique<UBlock>(bounds.Chunk());
         ASSERT_EQ(LoaderBounds(BoundsChunk()), 1);
-        mOverrides.assign(300, SceneryOverrideInfo{kSection, 0, 0, 0});
-        SetSceneryOverrideInfos(mOverrides.data(), static_cast<int>(mOverrides.size()));
+        mOverrides = std::make_unique<LoadedChunks>(
+            SceneryOverridesChunk(std::vector<SceneryOverrideDesc>(300, SceneryOverrideDesc{kSection, 0, 0})));
+        ASSERT_NE(GetSceneryOverrideInfo(299), nullptr);
         TheSmokeableSections.ResetPropTimers();
     }
     void TearDown() override
@@ -52,7 +55,7 @@ class PropMemory : public ::testing::Test
             SmokeableSpawnerPack::Unloader(Chunk(*pack));
         mPacks.clear();
         EXPECT_EQ(SceneryModel::GetSceneryCount(), 0);
-        SetSceneryOverrideInfos(nullptr, 0);
+        mOverrides.reset();
         TheSmokeableSections.ResetPropTimers();
         UnloaderBounds(BoundsChunk());
     }
@@ -94,11 +97,11 @@ class PropMemory : public ::testing::Test
                 break;
             }
     }
-    bool Visible(int i) const { return (mOverrides[static_cast<size_t>(i)].ExcludeFlags & 0x10) == 0; }
+    bool Visible(int i) const { return (GetSceneryOverrideInfo(i)->ExcludeFlags & 0x10) == 0; }
 
     SimHarness sim{SimTaskOrder(), SimSubSystemNames(), &AddSmackables};
     std::unique_ptr<UBlock> mBounds;
-    std::vector<SceneryOverrideInfo> mOverrides;
+    std::unique_ptr<LoadedChunks> mOverrides;
     std::vector<std::unique_ptr<UBlock>> mPacks;
 };
 } // namespace

@@ -218,6 +218,31 @@ TEST_F(SkinCompositeState, FewBlendsGetExactEntriesManyAreQuantised)
     }
 }
 
+// Every pixel of a 256 x 256 skin blends: those past the 49,152th are skipped and take the
+// heavier colour, the vinyl's for mask 100 and the paint's for mask 30.
+TEST_F(SkinCompositeState, BlendedPixelsPastTheListsAreSkipped)
+{
+    constexpr int kSide = 256, kLimit = 49152;
+    FreeTexture target(kSide, kSide, TEXCOMP_8BIT);
+    SkinCompositeParams p;
+    p.DestTexture = target.texture;
+    p.BaseColour = 0xFF000000;
+    Layer layer(kSide * kSide);
+    layer.colours[0] = 0xFFF8F8F8;
+    for (int off = 0; off < kSide * kSide; ++off)
+        layer.mask[size_t(off)] = static_cast<unsigned char>(off % 2 ? 100 : 30);
+    layer.Into(p, 1);
+    ASSERT_EQ(CompositeSkin(&p), 1);
+    for (int off : {0, 1, kLimit - 1})
+    {
+        EXPECT_GE(target.image[size_t(off)], 6) << off;
+        EXPECT_LT(target.image[size_t(off)], 255) << off;
+    }
+    EXPECT_EQ(target.image[kLimit], 0) << "mask 30: the paint";
+    EXPECT_EQ(target.image[kLimit + 1], 5) << "mask 100: the vinyl";
+    EXPECT_EQ(target.image[size_t(kSide * kSide - 1)], 5);
+}
+
 TEST_F(SkinCompositeState, SwatchMarkersFoundOnceAndCappedAt16)
 {
     FreeTexture target(8, 8, TEXCOMP_8BIT);
@@ -417,6 +442,7 @@ class SkinCompositeRide : public SkinCompositeState
         };
         pack.parts.push_back(Part("STRIPES", CARPARTID_VINYL, vinyl(0)));
         pack.parts.push_back(Part("STRIPES_REMAP", CARPARTID_VINYL, vinyl(1)));
+        pack.parts.push_back(Part("BARE", CARPARTID_VINYL, {PartStringAttr("TEXTURE", "STRIPES")}));
         pack.parts.push_back(Part("VCOL", CARPARTID_VINYL_PAINT, Colour(0x08, 0x80, 0x40, 0xFF)));
         pack.parts.push_back(Part("RIMGOLD", CARPARTID_RIM_PAINT, Colour(0xF8, 0xC0, 0x00, 0xFF)));
         pack.parts.push_back(Part("WHEEL_5", CARPARTID_WHEEL, {{kCarPartAttribTextureName, H("RIM5"), {}}}));
@@ -440,6 +466,7 @@ class SkinCompositeRide : public SkinCompositeState
             Indexed("DUMMY_SKIN1", 8, std::vector<uint16_t>(64, 0), {}),
             Indexed("RACER00_STRIPES", 8, vinylIndices, {kVinyl[0], kVinyl[1], kVinyl[2]}),
             Indexed("RACER00_STRIPES_MASK", 8, maskIndices, {0xFF000000, 0xFFF8F8F8}),
+            Indexed("RACER00_PRECOM_STRIPES", 8, vinylIndices, {kVinyl[2], kVinyl[1], kVinyl[0]}),
             Indexed("DUMMY_WHEEL1", 8, std::vector<uint16_t>(64, 0), {}),
             Indexed("RIM5_WHEEL", 8, rimIndices, {0, 0xFFF8F8F8}),
             Indexed("RIM5_WHEEL_INNER_MASK", 8, std::vector<uint16_t>(64, 1), {0, 0xFF0000F0}),
@@ -542,6 +569,27 @@ TEST_F(SkinCompositeRide, MissingPiecesAndBadVinyls)
     EXPECT_EQ(CompositeSkin(&plain), 1);
     EXPECT_EQ(Pixel(mSkin, 0), 0);
     EXPECT_EQ(Palette(mSkin)[0], Stored(kPaint));
+}
+
+TEST_F(SkinCompositeRide, VinylWithoutColourCountFails)
+{
+    RideInfo ride = Ride("BARE");
+    EXPECT_EQ(CompositeSkin(&ride), 0);
+    EXPECT_EQ(GetSkinCompositeParams(kDummySkin1TextureHash)->DestTexture, nullptr) << "nothing composited";
+}
+
+TEST_F(SkinCompositeRide, PrecompositedVinylIsCopiedIn)
+{
+    RideInfo ride = Ride("STRIPES");
+    ride.SkinType = SKIN_PRECOMPOSITE;
+    ASSERT_EQ(CompositeSkin(&ride), 1);
+    TextureInfo *pre = GetTextureInfo(H("RACER00_PRECOM_STRIPES"), 0, 0);
+    ASSERT_NE(pre, nullptr);
+    EXPECT_EQ(memcmp(mSkin->ImageData, pre->ImageData, 64), 0);
+    const std::vector<unsigned int> pal = Palette(mSkin);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(pal[size_t(k)], Stored(kVinyl[2 - k]));
+    EXPECT_EQ(GetSkinCompositeParams(kDummySkin1TextureHash)->DestTexture, nullptr) << "the cache is not used";
 }
 
 TEST_F(SkinCompositeRide, RimOfAnotherSizeNotTinted)

@@ -17,8 +17,8 @@ namespace
 {
 constexpr int kChannels = 4;
 constexpr int kPixelBytes = 4;
-constexpr int kNetBiasShift = 4;   // fractional bits of the channels while training
-constexpr int kIntBiasShift = 16;  // of frequencies and biases
+constexpr int kNetBiasShift = 4;  // fractional bits of the channels while training
+constexpr int kIntBiasShift = 16; // of frequencies and biases
 constexpr int kIntBias = 1 << kIntBiasShift;
 constexpr int kGammaShift = 10;
 constexpr int kBetaShift = 10;

@@ -12,13 +12,13 @@ constexpr int kNeuQuantRadPowerSize = 32;
 extern unsigned char *thepicture; // 4 bytes a pixel, channels 0 to 3
 extern int lengthcount;           // bytes of thepicture used (whole pixels)
 extern int samplefac;
-extern int netsize;                          // neurons in use; 0 after a refused initnet
-extern int network[kNeuQuantMaxNetSize][5];  // channels 0-3 (4 fractional bits while training), index before sorting
-extern int netindex[256];                    // search start per channel-1 value
-extern int bias[kNeuQuantMaxNetSize];        // 16 fractional bits
-extern int freq[kNeuQuantMaxNetSize];        // 16 fractional bits
-extern int radpower[kNeuQuantRadPowerSize];  // neighbourhood weights of the current radius
-extern int alphadec;                         // learning-rate decrement
+extern int netsize;                         // neurons in use; 0 after a refused initnet
+extern int network[kNeuQuantMaxNetSize][5]; // channels 0-3 (4 fractional bits while training), index before sorting
+extern int netindex[256];                   // search start per channel-1 value
+extern int bias[kNeuQuantMaxNetSize];       // 16 fractional bits
+extern int freq[kNeuQuantMaxNetSize];       // 16 fractional bits
+extern int radpower[kNeuQuantRadPowerSize]; // neighbourhood weights of the current radius
+extern int alphadec;                        // learning-rate decrement
 
 // Picture, length in bytes, network size, sampling factor. A size outside 1 to 256, a sampling
 // factor below 1 or a picture of no whole pixel is refused: false, and netsize 0 makes every

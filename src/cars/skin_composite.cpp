@@ -21,7 +21,7 @@ constexpr float kOneOver255 = 1.0f / 255.0f; // 0x3B808081
 constexpr float kOneOver15 = 1.0f / 15.0f;   // 0x3D888889
 constexpr float kMaskScale = 0.0078125f;     // mask values weigh m / 128
 constexpr int kPaletteColours = 256;
-constexpr int kFirstFreeEntry = 5;          // after the base colour and the four swatches
+constexpr int kFirstFreeEntry = 5; // after the base colour and the four swatches
 constexpr unsigned char kBlendedIndex = 255;
 constexpr int kSamplingFactor = 20;
 constexpr int kTopOfPool = 0x40;
@@ -165,7 +165,8 @@ struct BlendLists
     {
         const int flags = GetVirtualMemoryPoolNumber() | kTopOfPool;
         Pixels = static_cast<BlendPixel *>(bMalloc(kMaxBlendedPixels * static_cast<int>(sizeof(BlendPixel)), flags));
-        Colours = static_cast<unsigned int *>(bMalloc(kMaxBlendedPixels * static_cast<int>(sizeof(unsigned int)), flags));
+        Colours =
+            static_cast<unsigned int *>(bMalloc(kMaxBlendedPixels * static_cast<int>(sizeof(unsigned int)), flags));
         return Pixels && Colours;
     }
     void Free()
@@ -258,8 +259,8 @@ void ResolveBlends(unsigned char *pixels, int width, unsigned int *palette, int 
     const int freeEntries = kBlendedIndex - f;
     if (bLargestMalloc(MAIN_MEMORY_POOL) < 4 * count)
         count = 0;
-    unsigned char *bytes = count > 0 ? static_cast<unsigned char *>(bMalloc(4 * count, MAIN_MEMORY_POOL | kTopOfPool))
-                                     : nullptr;
+    unsigned char *bytes =
+        count > 0 ? static_cast<unsigned char *>(bMalloc(4 * count, MAIN_MEMORY_POOL | kTopOfPool)) : nullptr;
     if (!bytes)
         return; // blended pixels keep index 255
     for (int i = 0; i < count; ++i)
@@ -380,7 +381,8 @@ unsigned int ScaleColours(unsigned int a, unsigned int b)
     unsigned int bytes[4];
     for (int k = 0; k < 4; ++k)
         bytes[k] = static_cast<unsigned int>(static_cast<float>(ByteOf(a, k)) * kOneOver255 *
-                                             static_cast<float>(ByteOf(b, k))) & 0xFF;
+                                             static_cast<float>(ByteOf(b, k))) &
+                   0xFF;
     return FromBytes(bytes);
 }
 
@@ -446,7 +448,8 @@ bool IsInSkinCompositeCache(SkinCompositeParams *params)
 
 void UpdateSkinCompositeCache(SkinCompositeParams *params)
 {
-    if (SkinCompositeParams *cached = params->DestTexture ? GetSkinCompositeParams(params->DestTexture->NameHash) : nullptr)
+    if (SkinCompositeParams *cached =
+            params->DestTexture ? GetSkinCompositeParams(params->DestTexture->NameHash) : nullptr)
         *cached = *params;
 }
 
@@ -629,8 +632,8 @@ int CompositeWheel(RideInfo *ride, unsigned int target_hash, unsigned int source
         return 1;
     TextureInfo *source = GetTextureInfo(source_hash, 0, 0);
     TextureInfo *mask = GetTextureInfo(mask_hash, 0, 0);
-    if (!source || !mask || !SameSize(target, source) || !SameSize(target, mask) || Is32Bit(target) != Is32Bit(source) ||
-        Is32Bit(target) != Is32Bit(mask))
+    if (!source || !mask || !SameSize(target, source) || !SameSize(target, mask) ||
+        Is32Bit(target) != Is32Bit(source) || Is32Bit(target) != Is32Bit(mask))
         return 0;
     const CarPart *paint = ride->GetPart(slot);
     const unsigned int tint = paint ? GetPartColour(paint) : 0xFFFFFFFF;
@@ -673,7 +676,7 @@ int CompositeSkin(RideInfo *ride)
         {
             UpdateSkinCompositeCache(&params);
             result = params.DestTexture->ImageCompressionType == TEXCOMP_8BIT ? CompositeSkin(&params)
-                                                                               : CompositeSkin32(&params);
+                                                                              : CompositeSkin32(&params);
         }
     }
     UnlockLayer(params.VinylLayerInfos);

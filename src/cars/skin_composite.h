@@ -23,7 +23,7 @@ struct VinylLayerInfo
     unsigned int *m_LayerImagePaletteData = nullptr; // 256 colours; none for 32-bit targets
     unsigned char *m_LayerMaskData = nullptr;
     unsigned int *m_LayerMaskPaletteData = nullptr;
-    int m_NumColours = 0; // colours used in the vinyl's palette
+    int m_NumColours = 0;   // colours used in the vinyl's palette
     int m_RemapPalette = 0; // non-zero: the vinyl's colours are replaced
     unsigned int m_RemapColours[4] = {};
 };
@@ -38,9 +38,9 @@ struct SkinCompositeParams
 };
 
 constexpr int kNumSwatches = 4;
-constexpr int kMaxSwatchPixels = 16;      // per swatch; further marker pixels are plain paint
-constexpr int kMaxVinylColours = 249;     // leaves the quantiser at least one free entry
-constexpr int kMaxBlendedPixels = 49152;  // per target; further blended pixels are skipped
+constexpr int kMaxSwatchPixels = 16;        // per swatch; further marker pixels are plain paint
+constexpr int kMaxVinylColours = 249;       // leaves the quantiser at least one free entry
+constexpr int kMaxBlendedPixels = 49152;    // per target; further blended pixels are skipped
 constexpr int kNumSkinCompositeTargets = 4; // "DUMMY_SKIN1" to "DUMMY_SKIN4"
 
 // The swatch pixels, found in the first target composited and used for every later one.

@@ -160,7 +160,8 @@ TEST_F(SkinCompositeState, Mask127Blends128ReplacesZeroKeepsPaint)
     layer.mask[3] = 255;
     ASSERT_EQ(CompositeSkin(&p), 1);
     const std::vector<unsigned int> pal = target.Palette();
-    const unsigned int blend127 = [&] {
+    const unsigned int blend127 = [&]
+    {
         unsigned int c[2] = {0xFFF80000, 0xFF0000F8};
         float w[2] = {127.0f / 128.0f, 1.0f - 127.0f / 128.0f};
         return GetBlendColour(c, w, 2, false);
@@ -434,8 +435,10 @@ class SkinCompositeRide : public SkinCompositeState
         types[CARTYPE_RACER00].Skinnable = 1;
         CarPartPackDesc pack;
         pack.parts.push_back(Part("PAINT", CARPARTID_PAINT, Colour(0xF0, 0x20, 0x10, 0xFF)));
-        auto vinyl = [](int remap) {
-            std::vector<testsupport::CarPartAttribDesc> a = {PartStringAttr("TEXTURE", "STRIPES"), PartAttr("NUMCOLOURS", 3)};
+        auto vinyl = [](int remap)
+        {
+            std::vector<testsupport::CarPartAttribDesc> a = {PartStringAttr("TEXTURE", "STRIPES"),
+                                                             PartAttr("NUMCOLOURS", 3)};
             if (remap)
                 a.push_back(PartAttr("REMAP", uint32_t(remap)));
             return a;

@@ -80,6 +80,7 @@ TextureInfo Info(const TextureDesc &t, int32_t imagePlacement, int32_t palettePl
     info.NumMipMapLevels = static_cast<int8_t>(t.mipLevels);
     info.TilableUV = static_cast<int8_t>(t.tilable);
     info.AlphaUsageType = static_cast<int8_t>(t.alphaUsage);
+    info.ImageCompressionType = t.compression;
     return info;
 }
 

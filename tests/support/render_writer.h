@@ -33,6 +33,7 @@ struct TextureDesc
     // written there and no palette.
     int32_t imagePlacement = -1;
     int32_t imageSize = -1;      // -1: the image's size
+    uint8_t compression = 0;     // ImageCompressionType (TEXCOMP_8BIT, TEXCOMP_32BIT), 0: default
 };
 
 // A size x size RGB5A3 texture of one colour, with no mip maps.

@@ -6,12 +6,11 @@
 #include "core/debug.h"
 #include "gameplay/track_notices.h"
 #include "track/loading_track_entry.h"
+#include "track/scenery_group.h"
 
 namespace
 {
 constexpr float kZoneCacheHalfSize = 64.0f;
-// A scenery group record is chunk data: its DriveThroughBarrierFlag is byte 17.
-constexpr int kSceneryGroupDriveThroughOffset = 17;
 
 void Refuse(bChunk *chunk, int offset, const char *reason)
 {
@@ -59,7 +58,7 @@ int FindBadZone(TrackPathZone *zones, int size)
 bool IsDriveThroughGroup(unsigned int hash)
 {
     const SceneryGroup *group = FindSceneryGroup(hash);
-    return group != nullptr && reinterpret_cast<const unsigned char *>(group)[kSceneryGroupDriveThroughOffset] != 0;
+    return group != nullptr && group->DriveThroughBarrierFlag != 0;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "base/bstring.h"
 #include "base/chunk.h"
 #include "core/debug.h"
+#include "track/scenery.h"
 #include "track/track_streamer.h"
 
 #include <cstring>
@@ -11,10 +12,6 @@
 
 int ScenerySectionLODOffset = 10;
 VisibleSectionManager TheVisibleSectionManager;
-
-// TODO: the scenery's preculler defines the counter it reads; this weak definition lets the
-// overlays link before it.
-__attribute__((weak)) int DisablePrecullerCounter = 0;
 
 const VisibleGroupInfo VisibleGroupInfoTable[NUM_VISIBLE_GROUP_INFOS] = {
     {"BARRIER_", false},       {"BARRIERS_", false}, {"PLAYER_BARRIERS_", false},

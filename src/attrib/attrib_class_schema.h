@@ -362,6 +362,11 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
     ATTR(float, ExplosionEffect) \
     ATTR(float, DETACH_FORCE) \
     ATTR_ARRAY(Attrib::StringKey, BEHAVIORS) \
+    ATTR(bool, AI_AVOIDABLE) \
+    ATTR(bool, CAMERA_AVOIDABLE) \
+    ATTR(float, KILL_OFF_SCREEN) \
+    ATTR(bool, start_sequencer) \
+    ATTR(bool, no_trigger) \
     ATTR(Attrib::StringKey, EventSequencer) \
     ATTR(Attrib::RefSpec, rigidbodyspecs)
 

@@ -4,7 +4,9 @@
 #include "base/string_hash.h"
 #include "base/utl_limits.h"
 #include "physics/collision_bounds.h"
+#include "physics/smackable.h"
 #include "render/models.h"
+#include "sim/isimable.h"
 #include "track/scenery_lookup.h"
 #include "world/wcollision_mgr.h"
 
@@ -85,8 +87,9 @@ bool PlaceableScenery::Place(const UMath::Matrix4 &matrix, bool snap)
         placed.v3.y = height + half.y;
     }
     PlaceTrigger(placed, false);
-    // TODO: the smackable work's SmackableParams lets Place hand the prop to a "Smackable"
-    // {placed, virgin, this model, full physics} and answer true; until then none is made.
+    const SmackableParams params(placed, true, this, false);
+    if (ISimable::CreateInstance(UCrc32("Smackable"), params) != nullptr)
+        return true;
     PickUp();
     return false;
 }

@@ -20,20 +20,6 @@ namespace
 // Interfaces of a prop model beside those of Sim::Model.
 constexpr unsigned int kModelInterfaces = 6;
 
-// The scenery models' settings in the prop's "smackable" collection, read by key.
-constexpr uint32_t kAI_AVOIDABLE = Attrib::Gen::Hash32("AI_AVOIDABLE");
-constexpr uint32_t kCAMERA_AVOIDABLE = Attrib::Gen::Hash32("CAMERA_AVOIDABLE");
-constexpr uint32_t kKILL_OFF_SCREEN = Attrib::Gen::Hash32("KILL_OFF_SCREEN");
-constexpr uint32_t kStartSequencer = Attrib::Gen::Hash32("start_sequencer");
-constexpr uint32_t kNoTrigger = Attrib::Gen::Hash32("no_trigger");
-constexpr uint32_t kEventSequencer = Attrib::Gen::Hash32("EventSequencer");
-
-template <typename T>
-const T &Setting(const Attrib::Instance &attributes, uint32_t key)
-{
-    return *static_cast<const T *>(Attrib::Gen::ReadAttribute(attributes, key, 0, sizeof(T)));
-}
-
 UMath::Vector3 HalfDimensions(const CollisionGeometry::Bounds *bounds)
 {
     UMath::Vector3 half = {0.0f, 0.0f, 0.0f};
@@ -80,9 +66,9 @@ HeirarchyModel::HeirarchyModel(uint32_t renderMesh, const CollisionGeometry::Bou
 {
     if (draw)
         Draw();
-    if (Setting<bool>(*this, kAI_AVOIDABLE))
+    if (AI_AVOIDABLE())
         mAvoidable = new SmackableAvoidable(this);
-    if (Setting<bool>(*this, kCAMERA_AVOIDABLE))
+    if (CAMERA_AVOIDABLE())
         SetCameraAvoidable(true);
 }
 
@@ -104,7 +90,7 @@ void HeirarchyModel::Draw()
 
 void HeirarchyModel::StartAttributeSequencer()
 {
-    const Attrib::StringKey &name = Setting<Attrib::StringKey>(*this, kEventSequencer);
+    const Attrib::StringKey &name = EventSequencer();
     if (!name.IsEmpty())
         StartSequencer(UCrc32(name.GetHash32()));
 }
@@ -158,7 +144,7 @@ void HeirarchyModel::SetCameraAvoidable(bool on)
         return;
     if (on)
     {
-        if (!Setting<bool>(*this, kCAMERA_AVOIDABLE))
+        if (!CAMERA_AVOIDABLE())
             return;
         CameraAI::AddAvoidable(this);
         mFlags |= kFlag_CameraAvoidable;
@@ -194,7 +180,7 @@ bool HeirarchyModel::OnRemoveOffScreen(float dT)
         return false;
     if (InView())
     {
-        mOffScreenTimer = Setting<float>(*this, kKILL_OFF_SCREEN);
+        mOffScreenTimer = KILL_OFF_SCREEN();
         return false;
     }
     mOffScreenTimer -= dT;
@@ -228,7 +214,7 @@ void HeirarchyModel::OnEndSimulation()
 void HeirarchyModel::OnBeginDraw()
 {
     StartAttributeSequencer();
-    mOffScreenTimer = Setting<float>(*this, kKILL_OFF_SCREEN);
+    mOffScreenTimer = KILL_OFF_SCREEN();
 }
 
 bool HeirarchyModel::OnDraw(Sim::Packet *packet)
@@ -394,10 +380,10 @@ void SceneryModel::InitScene()
         SetTrigger(transform, true);
     else
         RemoveTrigger();
-    const bool noTrigger = Setting<bool>(*this, kNoTrigger);
+    const bool noTrigger = no_trigger();
     if (noTrigger)
         DisableTrigger();
-    if (noTrigger || Setting<bool>(*this, kStartSequencer))
+    if (noTrigger || start_sequencer())
         StartAttributeSequencer();
     SetCameraAvoidable(true);
 }

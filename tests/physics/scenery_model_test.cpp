@@ -748,7 +748,7 @@ TEST_F(SceneryModels, SnappedPropStandsOnTheGround)
     ASSERT_NE(prop, nullptr);
     UMath::Matrix4 at = UMath::Matrix4::kIdentity;
     at.v3 = {2, 5, 3, 1};
-    EXPECT_FALSE(prop->Place(at, true)); // no smackable can be made yet
+    EXPECT_FALSE(prop->Place(at, true)); // without attributes no smackable takes it
     ASSERT_NE(prop->GetTrigger(), nullptr);
     EXPECT_FALSE(prop->GetTrigger()->IsEnabled());
     UMath::Matrix4 placed;
@@ -757,8 +757,7 @@ TEST_F(SceneryModels, SnappedPropStandsOnTheGround)
     EXPECT_NEAR(placed.v3.x, 2.0f, 1e-5f);
 }
 
-// Needs the "Smackable" simable: enabled once the prop object can be made.
-TEST_F(SceneryModels, DISABLED_WakingARestingPropHandsItToASmackable)
+TEST_F(SceneryModels, WakingARestingPropHandsItToASmackable)
 {
     rbtest::Scenery patch = rbtest::GroundPatch();
     rbtest::LoadedWorld world(patch.world, patch.pack);
@@ -785,5 +784,36 @@ TEST_F(SceneryModels, DISABLED_WakingARestingPropHandsItToASmackable)
     EXPECT_EQ(model->GetSimable(), nullptr);
     EXPECT_TRUE(model->IsInstanceVisible());
     EXPECT_TRUE(model->GetTrigger()->IsEnabled());
+    sim.Step(1);
+}
+
+TEST_F(SceneryModels, PlacedPropIsHandedToASmackableAtOnce)
+{
+    rbtest::Scenery patch = rbtest::GroundPatch();
+    rbtest::LoadedWorld world(patch.world, patch.pack);
+    ASSERT_TRUE(world.IsLoaded());
+    PlaceableScenery *prop = PlaceableScenery::Construct("cone", Attrib::StringToKey("heavy"));
+    ASSERT_NE(prop, nullptr);
+    UMath::Matrix4 at = UMath::Matrix4::kIdentity;
+    at.v3 = {2, 5, 3, 1};
+    ASSERT_TRUE(prop->Place(at, true));
+    ISimable *simable = prop->GetSimable();
+    ASSERT_NE(simable, nullptr);
+    EXPECT_EQ(simable->GetSimableType(), SIMABLE_SMACKABLE);
+    EXPECT_FALSE(prop->GetTrigger()->IsEnabled());
+    EXPECT_NE(Conn(*prop), nullptr);
+    UMath::Matrix4 placed;
+    prop->GetTransform(placed); // the smackable's, standing on the ground
+    EXPECT_NEAR(placed.v3.y, 0.5f, 1e-3f);
+    EXPECT_NEAR(placed.v3.x, 2.0f, 1e-4f);
+
+    // Picked up, it leaves the world; placed again it gets a new smackable.
+    prop->PickUp();
+    EXPECT_EQ(prop->GetSimable(), nullptr);
+    EXPECT_EQ(Conn(*prop), nullptr);
+    sim.Step(1);
+    ASSERT_TRUE(prop->Place(at, false));
+    EXPECT_NE(prop->GetSimable(), nullptr);
+    prop->Destroy();
     sim.Step(1);
 }

@@ -165,8 +165,9 @@ void GetAnimatedUVs(int n, int frame, uint32_t &uvStart, uint32_t &uvEnd)
 
 bool GetConstraintBasis(int constraint, bVector4 *a, bVector4 *b, uint16_t angle, const bMatrix4 *camera)
 {
-    float c = bCos(angle);
-    float s = bSin(angle);
+    // An angle of 0 keeps the axes exact (the sine table's 0 is not quite 1).
+    float c = angle == 0 ? 1.0f : bCos(angle);
+    float s = angle == 0 ? 0.0f : bSin(angle);
     switch (constraint)
     {
     case CONSTRAIN_PARTICLE_XY_AXIS:
@@ -190,7 +191,8 @@ bool GetConstraintBasis(int constraint, bVector4 *a, bVector4 *b, uint16_t angle
         bVector4 colY(m[0].y, m[1].y, m[2].y, 0.0f);
         bMatrix4 turn;
         bIdentity(&turn);
-        eRotateZ(&turn, &turn, angle);
+        if (angle != 0)
+            eRotateZ(&turn, &turn, angle);
         eMulVector(a, &turn, &colX);
         eMulVector(b, &turn, &colY);
         return true;

@@ -296,6 +296,18 @@ EmitterLibrary *EmitterSystem::FindLibrary(uint32_t key) const
     return lo < mLibs.size() && mLibs[lo].Key == key ? mLibs[lo].Lib : nullptr;
 }
 
+void EmitterSystem::ReleaseAttribWrappers()
+{
+    if (!mEmitterGroups.IsEmpty())
+        return;
+    for (auto &entry : mEmitterDataMap)
+        delete entry.second;
+    for (auto &entry : mEmitterGroupMap)
+        delete entry.second;
+    mEmitterDataMap.clear();
+    mEmitterGroupMap.clear();
+}
+
 // --- Destruction
 
 void EmitterSystem::KillEverything()
@@ -433,16 +445,15 @@ bool EmitterSystem::IsCloseEnough(const EmitterGroup *group, bool directionTest,
 void EmitterSystem::UpdateGroup(EmitterGroup *group, float dt)
 {
     if (group->IsAutoUpdate())
-    {
         group->Update(dt);
-        return;
-    }
-    if (group->IsFlagSet(SURFACE_EFFECT) && !group->IsFlagSet(DEAD_SURFACE_EFFECT) && group->GetNumParticles() == 0)
+    else if (group->IsFlagSet(SURFACE_EFFECT) && !group->IsFlagSet(DEAD_SURFACE_EFFECT) &&
+             group->GetNumParticles() == 0)
     {
         group->IncZeroParticleFrame();
         if (group->GetNumZeroParticleFrames() > 10)
             group->UnloadEmitters(true);
     }
+    // A finished group goes whoever updates it, so a spent one-shot frees its slot.
     if (group->mEmitters.IsEmpty() && !group->IsStatic())
         delete group;
     else if (group->IsFlagSet(DEAD_SURFACE_EFFECT) && group->GetNumParticles() == 0)

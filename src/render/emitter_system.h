@@ -346,6 +346,9 @@ class EmitterSystem
 
     // Destroys every group, static ones too (cut-scene start and end).
     void DestroyAllGroups();
+    // Forgets the cached attribute wrappers; only with no groups left (the attributes they read
+    // are about to be unloaded).
+    void ReleaseAttribWrappers();
 
     unsigned int NumGroups() const { return mNumEmitterGroups; }
     unsigned int NumEmitters() const { return mNumEmitters; }

@@ -5,6 +5,7 @@
 #include "base/bmath.h"
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
+#include "render/ematrix.h"
 #include "support/emitter_writer.h"
 #include "support/vault_writer.h"
 #include "support/view_fixture.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -67,6 +69,18 @@ std::vector<uint8_t> BuildPack()
         .Set("RelativeAngle", Vec4(0, 90, 180, 360))
         .Set("KeyPositions", Vec4(0, 0.5f, 2, 3));
     db.Collection("emitterdata", "flat_keys").Set("Size", Vec4(2, 4, 6, 8)).Set("KeyPositions", Vec4(0, 0, 2, 3));
+    Steady(db, "cone", 3.0f, 60.0f).Set("Speed", 5.0f);
+    Steady(db, "disc", 3.0f, 60.0f).Set("Speed", 5.0f).Set("SpreadAsDisc", 1).Set("SpreadAngle", 0.0f);
+    Steady(db, "falling", 3.0f, 60.0f).Set("Gravity", 10.0f).Set("AccelStart", Vec4(0, 0, 50, 0));
+    db.Collection("emitterdata", "faded").Set("NumParticles", 3.0f).Set("Life", 60.0f).Set("AlphaToKillAt", AttribValue::Of<signed char>(0));
+    db.Collection("emitterdata", "faded_kept")
+        .Set("NumParticles", 3.0f)
+        .Set("Life", 60.0f)
+        .Set("NoKillAtAlpha", 1);
+    Group(db, "g_cone", {Ref("cone")});
+    Group(db, "g_disc", {Ref("disc")});
+    Group(db, "g_falling", {Ref("falling")});
+    Group(db, "g_faded", {Ref("faded"), Ref("faded_kept")});
     Group(db, "g_half", {Ref("half")});
     Group(db, "g_one_half", {Ref("one_half")});
     Group(db, "g_long", {Ref("long")});
@@ -420,6 +434,56 @@ TEST_F(EmitterSystemTest, KillingKeepsStaticGroupsAndMatchesFlags)
     gEmitterSystem.KillEverything();
     EXPECT_EQ(gEmitterSystem.NumGroups(), 1u);
     EXPECT_EQ(gEmitterSystem.Groups().GetHead(), still);
+}
+
+TEST_F(EmitterSystemTest, SpeedSendsParticlesAlongTheConeOrAcrossTheDisc)
+{
+    bMatrix4 m;
+    bIdentity(&m);
+    eRotateY(&m, &m, 0x4000); // the emitter's forward axis (row z) is turned off world z
+    m[3] = bVector4(10, 0, 0, 1);
+    const bVector3 forward(m[2].x, m[2].y, m[2].z);
+    for (const char *name : {"g_cone", "g_disc"})
+    {
+        EmitterGroup *g = Make(name);
+        ASSERT_NE(g, nullptr);
+        g->SetLocalWorld(&m);
+        for (int f = 0; f < 4; ++f)
+            g->Update(kFrame);
+        Emitter *e = First(g);
+        ASSERT_EQ(e->mNumParticles, 4) << name;
+        for (EmitterParticle *p = e->mParticles.GetHead(); !e->mParticles.EndOfList(p); p = p->GetNext())
+        {
+            bVector3 v = ExpandVector(p->mVel);
+            EXPECT_NEAR(p->mVel.magnitude, 5.0f, 1e-3f) << name;
+            float along = (v.x * forward.x + v.y * forward.y + v.z * forward.z) / bLength(&v);
+            if (std::string(name) == "g_cone")
+                EXPECT_NEAR(along, 1.0f, 0.03f) << "no spread: straight along the forward axis";
+            else
+                EXPECT_NEAR(along, 0.0f, 0.03f) << "a flat disc lies across the forward axis";
+        }
+    }
+}
+
+TEST_F(EmitterSystemTest, GravityReplacesAccelerationAndFadedParticlesDie)
+{
+    EmitterGroup *g = Make("g_falling", WORLD_EFFECT);
+    ASSERT_NE(g, nullptr);
+    g->SetAutoUpdate(true);
+    gEmitterSystem.Update(kFrame);
+    ASSERT_EQ(g->GetNumParticles(), 1u);
+    EmitterParticle *p = First(g)->mParticles.GetHead();
+    bVector3 v = ExpandVector(p->mVel);
+    EXPECT_NEAR(v.z, -10.0f * kFrame, 0.05f) << "gravity, not the upward acceleration";
+    EXPECT_NEAR(p->mPosZ, -10.0f * kFrame * kFrame, 0.05f);
+
+    EmitterGroup *faded = Make("g_faded", WORLD_EFFECT);
+    ASSERT_NE(faded, nullptr);
+    faded->SetAutoUpdate(true);
+    gEmitterSystem.Update(kFrame);
+    Emitter *killed = First(faded);
+    EXPECT_EQ(killed->mNumParticles, 0) << "alpha 0 is at the kill level";
+    EXPECT_EQ(killed->GetNext()->mNumParticles, 1);
 }
 
 TEST(EmitterVectors, CompressionKeepsDirectionAndLength)

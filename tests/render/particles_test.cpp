@@ -4,6 +4,10 @@
 #include "host/gx_backend.h"
 #include "render/ematrix.h"
 #include "render/emitter_system.h"
+#include "render/pixel_shading.h"
+#include "render/vertex_shading.h"
+#include "render/render_state.h"
+#include "support/gx_draw_fixture.h"
 #include "support/view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +17,14 @@
 
 namespace
 {
+// The shading layers send only changes; a test starts from a state they have not seen.
+void ForgetShadingCaches()
+{
+    vsReset(0);
+    psReset(RESET_OPTION_DEFAULT);
+    eForgetRenderStateCache();
+}
+
 // The null back end with every drawn vertex kept.
 class RecordingBackend : public HostGXBackend
 {
@@ -62,6 +74,7 @@ class ParticleDrawing : public testing::Test
     {
         views.Save();
         previous = HostGXSetBackend(&backend);
+        ForgetShadingCaches();
         view = &eViews[EVIEW_PLAYER1];
         view->pCamera = &Player1Camera;
     }
@@ -182,6 +195,88 @@ TEST_F(ParticleDrawing, RotateScaleTurnsTheViewVectorsAboutForward)
     EXPECT_NEAR(outUp.y, 0.0f, 1e-4f);
     EXPECT_NEAR(std::fabs(outRight.y), 3.0f, 1e-4f);
     EXPECT_NEAR(outUp.x * outRight.y, -9.0f, 1e-3f) << "both turned the same way";
+}
+
+// Headless: particles drawn through the particle shading over a white texture, in EFB pixels (the
+// fixture's projection, an identity world-to-view matrix and camera).
+class ParticlePixels : public testsupport::GXDrawPixels
+{
+  protected:
+    void SetUp() override
+    {
+        testsupport::GXDrawPixels::SetUp();
+        if (IsSkipped())
+            return;
+        views.Save();
+        ForgetShadingCaches();
+        vsVtxAttrFmt(0); // the attribute formats start-up sets
+        view = &eViews[EVIEW_PLAYER1];
+        view->pCamera = &Player1Camera;
+        bIdentity(Player1Camera.GetCameraMatrix());
+        if (view->PlatInfo)
+            bIdentity(&view->PlatInfo->WorldViewMatrix);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+        {
+            psReset(RESET_OPTION_DEFAULT);
+            views.Restore();
+        }
+        testsupport::GXDrawPixels::TearDown();
+    }
+    void LoadWhiteTexture()
+    {
+        for (int i = 0; i < 64; ++i)
+            texels[i] = 255;
+        GXInitTexObj(&obj, texels, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        HostGXSetTexObjImageSize(&obj, sizeof(texels));
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+    }
+    static EmitterParticle At(float x, float y, float halfSize, uint32_t colour)
+    {
+        EmitterParticle p{};
+        p.mPosX = x;
+        p.mPosY = y;
+        p.mPosZ = -10.0f;
+        p.mSize = halfSize;
+        p.mColour = colour;
+        p.mUVEnd = 0xFFFFFFFFu;
+        return p;
+    }
+
+    testsupport::ViewTableState views;
+    eView *view = nullptr;
+    alignas(32) u8 texels[64] = {};
+    GXTexObj obj;
+};
+
+TEST_F(ParticlePixels, FewParticlesCoverTheirSquaresInTheirColours)
+{
+    afxBeginBillboardedParticles(view);
+    LoadWhiteTexture();
+    const EmitterParticle particles[] = {At(100, 100, 20, 0xFF0000FFu), At(300, 200, 10, 0x00FF00FFu),
+                                         At(500, 300, 0, 0x0000FFFFu)};
+    for (const EmitterParticle &p : particles)
+        PlatAddParticle(p, UMath::Vector3{}, UMath::Vector3{}, 0, nullptr, nullptr);
+    PlatEndParticleRender();
+    const std::vector<u8> efb = ReadEFB();
+    struct Probe
+    {
+        int x, y;
+        u8 r, g, b;
+    } probes[] = {
+        {100, 100, 255, 0, 0}, {85, 115, 255, 0, 0}, {125, 100, 0, 0, 0}, // inside, near the corner, outside
+        {300, 200, 0, 255, 0}, {300, 215, 0, 0, 0},                       // the smaller one
+        {500, 300, 0, 0, 0},                                              // size 0 draws nothing
+    };
+    for (const Probe &p : probes)
+    {
+        const u8 *px = testsupport::GXDrawPixels::At(efb, p.x, p.y);
+        EXPECT_NEAR(px[0], p.r, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.g, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(px[2], p.b, 3) << p.x << "," << p.y;
+    }
 }
 
 TEST(ParticleConstraints, AxesTurnByTheParticleAngle)

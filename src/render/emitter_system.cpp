@@ -164,7 +164,6 @@ bool EmitterSystem::OverLimits(unsigned int newEmitters) const
 void EmitterSystem::MakeRoomForGameplay(unsigned int newEmitters)
 {
     int excess = static_cast<int>(mNumEmitters + newEmitters) - kMaxEmitters;
-    bool removed = false;
     for (EmitterGroup *g = mEmitterGroups.GetHead(); !mEmitterGroups.EndOfList(g);)
     {
         EmitterGroup *next = g->GetNext();
@@ -172,15 +171,11 @@ void EmitterSystem::MakeRoomForGameplay(unsigned int newEmitters)
         {
             excess -= g->CurrentNumEmitters();
             delete g;
-            removed = true;
             if (excess <= 0)
                 return;
         }
         g = next;
     }
-    // The group limit may be what is over: one plain world effect gone is then enough.
-    if (removed && !OverLimits(newEmitters))
-        return;
     for (EmitterGroup *g = mEmitterGroups.GetHead(); !mEmitterGroups.EndOfList(g); g = g->GetNext())
     {
         if (!g->IsFlagSet(GAMEPLAY_EFFECT))

@@ -6,7 +6,13 @@
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
 #include "render/ematrix.h"
+#include "base/slot_pool.h"
+#include "host/gx_backend.h"
+#include "render/engine_plat.h"
+#include "render/texture.h"
 #include "support/emitter_writer.h"
+#include "support/render_writer.h"
+#include "support/string_pool_hold.h"
 #include "support/vault_writer.h"
 #include "support/view_fixture.h"
 
@@ -484,6 +490,48 @@ TEST_F(EmitterSystemTest, GravityReplacesAccelerationAndFadedParticlesDie)
     Emitter *killed = First(faded);
     EXPECT_EQ(killed->mNumParticles, 0) << "alpha 0 is at the kill level";
     EXPECT_EQ(killed->GetNext()->mNumParticles, 1);
+}
+
+TEST_F(EmitterSystemTest, RenderDrawsOneQuadPerParticleAndReportsTheCounts)
+{
+    eInitTextures();
+    testsupport::SharedStringPoolHold stringPool;
+    stringPool.Open();
+    testsupport::TexturePackDesc texturePack;
+    texturePack.name = "FXTEX";
+    texturePack.filename = "TRACKS\\FXTEX.BIN";
+    texturePack.textures = {testsupport::SolidTexture("FX_SMK01_BLEND", 8, 31, 31, 31)};
+    auto textures = std::make_unique<testsupport::LoadedChunks>(testsupport::TexturePackChunk(texturePack));
+    ASSERT_NE(GetTextureInfo(bStringHash("FX_SMK01_BLEND"), 0, 0), nullptr);
+    HostGXBackend *previous = HostGXSetBackend(&HostGXNullBackend());
+
+    EmitterGroup *a = Make("g_one_half");
+    EmitterGroup *b = Make("g_half");
+    ASSERT_TRUE(a && b);
+    for (int f = 0; f < 3; ++f)
+    {
+        a->Update(kFrame);
+        b->Update(kFrame);
+    }
+    ASSERT_EQ(gEmitterSystem.NumParticles(), 4); // three and one
+    HostGXLogEnable(true);
+    HostGXLogClear();
+    gEmitterSystem.Render(&eViews[EVIEW_PLAYER1]);
+    int quads = 0;
+    for (const std::string &call : HostGXLogCalls())
+        quads += call.rfind("GXBegin(128", 0) == 0;
+    HostGXLogEnable(false);
+    EXPECT_EQ(quads, 4);
+    EXPECT_EQ(g_ParticleStats.NumParticles, 4);
+    EXPECT_EQ(g_ParticleStats.NumActiveParticleTextures, 2) << "the emitters drawn";
+    EXPECT_EQ(g_ParticleStats.MaxNumParticles, kMaxParticles);
+    EXPECT_EQ(g_ParticleStats.NumEmitters, 2);
+    EXPECT_EQ(g_ParticleStats.NumEmitterGroups, 2);
+
+    gEmitterSystem.DestroyAllGroups();
+    HostGXSetBackend(previous);
+    textures.reset();
+    stringPool.Close();
 }
 
 TEST(EmitterVectors, CompressionKeepsDirectionAndLength)

@@ -5,9 +5,8 @@
 #include "base/bmath.h"
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
-#include "render/ematrix.h"
-#include "base/slot_pool.h"
 #include "host/gx_backend.h"
+#include "render/ematrix.h"
 #include "render/engine_plat.h"
 #include "render/texture.h"
 #include "support/emitter_writer.h"
@@ -78,11 +77,11 @@ std::vector<uint8_t> BuildPack()
     Steady(db, "cone", 3.0f, 60.0f).Set("Speed", 5.0f);
     Steady(db, "disc", 3.0f, 60.0f).Set("Speed", 5.0f).Set("SpreadAsDisc", 1).Set("SpreadAngle", 0.0f);
     Steady(db, "falling", 3.0f, 60.0f).Set("Gravity", 10.0f).Set("AccelStart", Vec4(0, 0, 50, 0));
-    db.Collection("emitterdata", "faded").Set("NumParticles", 3.0f).Set("Life", 60.0f).Set("AlphaToKillAt", AttribValue::Of<signed char>(0));
-    db.Collection("emitterdata", "faded_kept")
+    db.Collection("emitterdata", "faded")
         .Set("NumParticles", 3.0f)
         .Set("Life", 60.0f)
-        .Set("NoKillAtAlpha", 1);
+        .Set("AlphaToKillAt", AttribValue::Of<signed char>(0));
+    db.Collection("emitterdata", "faded_kept").Set("NumParticles", 3.0f).Set("Life", 60.0f).Set("NoKillAtAlpha", 1);
     Group(db, "g_cone", {Ref("cone")});
     Group(db, "g_disc", {Ref("disc")});
     Group(db, "g_falling", {Ref("falling")});

@@ -5,8 +5,8 @@
 #include "render/ematrix.h"
 #include "render/emitter_system.h"
 #include "render/pixel_shading.h"
-#include "render/vertex_shading.h"
 #include "render/render_state.h"
+#include "render/vertex_shading.h"
 #include "support/gx_draw_fixture.h"
 #include "support/view_fixture.h"
 

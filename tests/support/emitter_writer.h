@@ -26,10 +26,10 @@ inline void AddEmitterClasses(VaultSchema &schema)
                           "KeyPositions", "VolumeExtent", "VolumeCenter"})
         d.Field(v, "UMath::Vector4");
     d.Field("TextureAnimation", "ParticleAnimationInfo").Field("Texture", "ParticleTextureRecord");
-    for (const char *f : {"InitialAngleRange", "Drag", "Life", "LifeVariance", "NumParticles", "NumParticlesVariance",
-                          "OnCycle", "OnCycleVariance", "OffCycle", "OffCycleVariance", "StartDelay", "FarClip",
-                          "RotationVariance", "MotionInherit", "MotionInheritVariance", "Speed", "SpeedVariance",
-                          "SpreadAngle", "Gravity"})
+    for (const char *f :
+         {"InitialAngleRange", "Drag", "Life", "LifeVariance", "NumParticles", "NumParticlesVariance", "OnCycle",
+          "OnCycleVariance", "OffCycle", "OffCycleVariance", "StartDelay", "FarClip", "RotationVariance",
+          "MotionInherit", "MotionInheritVariance", "Speed", "SpeedVariance", "SpreadAngle", "Gravity"})
         d.Field(f, "float");
     for (const char *c : {"Color1", "Color2", "Color3", "Color4"})
         d.Field(c, "unsigned int");

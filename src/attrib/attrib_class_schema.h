@@ -54,6 +54,33 @@ struct DamageScaleRecord
 };
 static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
 
+// Texture animation of a particle emitter: grid side (0, 2, 4, 8 or 16), frames per second and
+// whether each particle starts on a random frame.
+struct ParticleAnimationInfo
+{
+    uint8_t AnimType;
+    uint8_t FPS;
+    uint8_t RandomStartFrame;
+    uint8_t _Pad;
+};
+static_assert(sizeof(ParticleAnimationInfo) == 4, "ParticleAnimationInfo is 4 bytes");
+
+// A particle texture: its name hash and its index in the particle texture list.
+struct ParticleTextureRecord
+{
+    uint32_t mEnum;
+    uint32_t mIndex;
+};
+static_assert(sizeof(ParticleTextureRecord) == 8, "ParticleTextureRecord is 8 bytes");
+
+// The group intensities between which one emitter spawns.
+struct EmitterIntensityRange
+{
+    float Min;
+    float Max;
+};
+static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 bytes");
+
 // clang-format off
 
 // Every generated class: X(name, layout block size in bytes, 0 when nothing is laid out).
@@ -382,8 +409,6 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_controller ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_effects ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_emitterdata ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_emittergroup ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_emitteruv ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_engineaudio ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_explosion ATTRIB_GEN_SCHEMA_NONE
@@ -412,5 +437,59 @@ static_assert(sizeof(DamageScaleRecord) == 8, "DamageScaleRecord is 8 bytes");
 #define ATTRIB_GEN_SCHEMA_visuallooktransition ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_visualrgbtweaker ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_world ATTRIB_GEN_SCHEMA_NONE
+
+// A particle effect and its emitters. Vectors are in the emitter's local axes; four-key values
+// hold one key per component, at the times of KeyPositions (thirds of the life). Seconds, world
+// units and degrees; AxisConstraint is an EffectParticleConstraint.
+#define ATTRIB_GEN_SCHEMA_emittergroup(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(Attrib::RefSpec, Emitters) \
+    ATTR_ARRAY(EmitterIntensityRange, IntensityRanges) \
+    ATTR(bPtr32<const char>, CollectionName) \
+    ATTR(float, FarClip)
+
+#define ATTRIB_GEN_SCHEMA_emitterdata(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(UMath::Vector4, VelocityStart) \
+    ATTR(UMath::Vector4, VelocityDelta) \
+    ATTR(UMath::Vector4, AccelStart) \
+    ATTR(UMath::Vector4, AccelDelta) \
+    ATTR(UMath::Vector4, RelativeAngle) \
+    ATTR(UMath::Vector4, Size) \
+    ATTR(UMath::Vector4, KeyPositions) \
+    ATTR(UMath::Vector4, VolumeExtent) \
+    ATTR(UMath::Vector4, VolumeCenter) \
+    ATTR(ParticleAnimationInfo, TextureAnimation) \
+    ATTR(ParticleTextureRecord, Texture) \
+    ATTR(float, InitialAngleRange) \
+    ATTR(float, Drag) \
+    ATTR(uint32_t, Color1) \
+    ATTR(uint32_t, Color2) \
+    ATTR(uint32_t, Color3) \
+    ATTR(uint32_t, Color4) \
+    ATTR(float, Life) \
+    ATTR(float, LifeVariance) \
+    ATTR(float, NumParticles) \
+    ATTR(float, NumParticlesVariance) \
+    ATTR(int32_t, AxisConstraint) \
+    ATTR(float, OnCycle) \
+    ATTR(float, OnCycleVariance) \
+    ATTR(float, OffCycle) \
+    ATTR(float, OffCycleVariance) \
+    ATTR(float, StartDelay) \
+    ATTR(bool, StartDelayRandomVariance) \
+    ATTR(float, FarClip) \
+    ATTR(float, RotationVariance) \
+    ATTR(int32_t, RandomRotationDirection) \
+    ATTR(int32_t, MotionLive) \
+    ATTR(float, MotionInherit) \
+    ATTR(float, MotionInheritVariance) \
+    ATTR(float, Speed) \
+    ATTR(float, SpeedVariance) \
+    ATTR(float, SpreadAngle) \
+    ATTR(int32_t, SpreadAsDisc) \
+    ATTR(float, Gravity) \
+    ATTR(signed char, AlphaToKillAt) \
+    ATTR(bool, NoKillAtAlpha) \
+    ATTR(bool, IsOneShot) \
+    ATTR(bool, EliminateUnnecessaryRandomness)
 
 // clang-format on

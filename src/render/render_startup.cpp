@@ -2,12 +2,6 @@
 
 void MaybePrintUnusedTextures() {}
 
-EmitterSystem gEmitterSystem;
-
-void EmitterSystem::Init() {}
-
-void EmitterSystem::KillEverything() {}
-
 void RenderConn::UpdateLoading() {}
 
 void RenderConn::UpdateServices(float) {}

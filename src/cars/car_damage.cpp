@@ -98,18 +98,16 @@ void SetPlayerDamage(CarDamageTarget &car, DamageZone::Info &cache, const Damage
 void SetDamageInfo(CarDamageTarget &car, IVehiclePartDamageBehaviour *behaviour, DamageZone::Info &applied,
                    DamageZone::Info &cache, const DamageZone::Info &info)
 {
-    if (behaviour == nullptr)
+    if (info.Value != applied.Value)
     {
-        SetPlayerDamage(car, cache, info);
-        return;
+        applied = info;
+        if (behaviour != nullptr && info.Value == 0)
+            behaviour->Reset();
+        else if (behaviour != nullptr)
+            behaviour->DamageVehicle(info);
     }
-    if (info.Value == applied.Value)
-        return;
-    applied = info;
-    if (info.Value == 0)
-        behaviour->Reset();
-    else
-        behaviour->DamageVehicle(info);
+    if (behaviour == nullptr)
+        SetPlayerDamage(car, cache, info);
 }
 
 #define DZ_LIGHTS(z)                                                                                                   \

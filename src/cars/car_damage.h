@@ -69,8 +69,8 @@ void SetPlayerDamage(CarDamageTarget &car, DamageZone::Info &cache, const Damage
 
 class IVehiclePartDamageBehaviour;
 // A new damage word for the car: applied (the render info's mDamageZoneInfo) takes it when it
-// differs and the behaviour resets (word 0) or takes the damage; without a behaviour the player
-// damage is shown, through its own cache.
+// differs and a behaviour resets (word 0) or takes the damage; without a behaviour the player
+// damage is shown, through its own cache (the render info's mDamageInfoCache).
 void SetDamageInfo(CarDamageTarget &car, IVehiclePartDamageBehaviour *behaviour, DamageZone::Info &applied,
                    DamageZone::Info &cache, const DamageZone::Info &info);
 

@@ -62,8 +62,10 @@ DamageZone::Info Word(DamageZone::ID zone, unsigned int level)
 TEST(CarDamagePlayer, FrontLevelOneDentsAndLevelTwoBreaksTheWindscreen)
 {
     FakeCar car;
-    DamageZone::Info cache;
-    SetPlayerDamage(car, cache, Word(DamageZone::DZ_FRONT, 1));
+    DamageZone::Info applied, cache;
+    SetDamageInfo(car, nullptr, applied, cache, Word(DamageZone::DZ_FRONT, 1));
+    EXPECT_EQ(applied.Value, Word(DamageZone::DZ_FRONT, 1).Value);
+    EXPECT_EQ(cache.Value, applied.Value);
     EXPECT_FALSE(car.mHidden[CARSLOTID_DAMAGE0_FRONT]);
     EXPECT_TRUE(car.mHidden[CARSLOTID_DAMAGE0_REAR]);
     EXPECT_EQ(car.mGlass[CARGLASS_WINDOW_FRONT].hNewNameHash, kWindscreen);

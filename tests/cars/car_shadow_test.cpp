@@ -152,6 +152,23 @@ TEST_F(CarShadow, FrontEndAmbientIsFlatAtAlpha110WhateverTheTilt)
         EXPECT_EQ(eSTRIP.Verts[i].z, 0.0f) << i;
 }
 
+TEST_F(CarShadow, OffTheGroundTheHelicopterDropsItsRowsAndACarKeepsItsHeight)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    mElevation = -1.5f; // the ground height last found under this car
+    Place(11.0f, 0, 0); // past the ground's edge: no face under any grid point
+    mCar.IsPoliceHelicopter = true;
+    MarkNoStrip();
+    Ambient();
+    EXPECT_FALSE(StripBegan());
+    EXPECT_FLOAT_EQ(hull_Normal.z, 1.0f);
+    mCar.IsPoliceHelicopter = false;
+    Ambient();
+    ASSERT_TRUE(StripBegan());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(eSTRIP.Verts[i].z, -1.5f) << i;
+}
+
 TEST_F(CarShadow, NoProjectedShadowBelowTheThirdLevel)
 {
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);

@@ -37,9 +37,9 @@ struct ShellSlot
     int slot;
 };
 const ShellSlot kDentedShells[] = {
-    {DamageZone::DZ_FRONT, CARSLOTID_DAMAGE0_FRONT},       {DamageZone::DZ_REAR, CARSLOTID_DAMAGE0_REAR},
-    {DamageZone::DZ_LFRONT, CARSLOTID_DAMAGE0_FRONTLEFT},  {DamageZone::DZ_RFRONT, CARSLOTID_DAMAGE0_FRONTRIGHT},
-    {DamageZone::DZ_LREAR, CARSLOTID_DAMAGE0_REARLEFT},    {DamageZone::DZ_RREAR, CARSLOTID_DAMAGE0_REARRIGHT},
+    {DamageZone::DZ_FRONT, CARSLOTID_DAMAGE0_FRONT},      {DamageZone::DZ_REAR, CARSLOTID_DAMAGE0_REAR},
+    {DamageZone::DZ_LFRONT, CARSLOTID_DAMAGE0_FRONTLEFT}, {DamageZone::DZ_RFRONT, CARSLOTID_DAMAGE0_FRONTRIGHT},
+    {DamageZone::DZ_LREAR, CARSLOTID_DAMAGE0_REARLEFT},   {DamageZone::DZ_RREAR, CARSLOTID_DAMAGE0_REARRIGHT},
 };
 
 struct PlayerGlass
@@ -63,8 +63,7 @@ const PlayerGlass kPlayerGlass[] = {
 void InitVehicleDamage()
 {
     if (VehicleDamagePartSlotPool == nullptr)
-        VehicleDamagePartSlotPool =
-            bNewSlotPool(sizeof(VehicleDamagePart), kPoolParts, "VehicleDamagePartSlotPool", 0);
+        VehicleDamagePartSlotPool = bNewSlotPool(sizeof(VehicleDamagePart), kPoolParts, "VehicleDamagePartSlotPool", 0);
     if (VehiclePartDamageZoneSlotPool == nullptr)
         VehiclePartDamageZoneSlotPool =
             bNewSlotPool(sizeof(VehiclePartDamageZone), kPoolZones, "VehiclePartDamageZoneSlotPool", 0);
@@ -110,12 +109,14 @@ void SetDamageInfo(CarDamageTarget &car, IVehiclePartDamageBehaviour *behaviour,
         SetPlayerDamage(car, cache, info);
 }
 
+// clang-format off
 #define DZ_LIGHTS(z)                                                                                                   \
     {z, CARSLOTID_DAMAGE_LEFT_BRAKELIGHT}, {z, CARSLOTID_DAMAGE_RIGHT_BRAKELIGHT}, {z, CARSLOTID_DAMAGE_LEFT_HEADLIGHT}, \
         {z, CARSLOTID_DAMAGE_RIGHT_HEADLIGHT}
 #define DZ_WINDOWS(z)                                                                                                  \
     {z, CARSLOTID_DAMAGE_FRONT_WINDOW}, {z, CARSLOTID_DAMAGE_REAR_LEFT_WINDOW}, {z, CARSLOTID_DAMAGE_FRONT_LEFT_WINDOW}, \
         {z, CARSLOTID_DAMAGE_FRONT_RIGHT_WINDOW}, {z, CARSLOTID_DAMAGE_REAR_RIGHT_WINDOW}
+// clang-format on
 
 using namespace DamageZone;
 
@@ -214,8 +215,7 @@ VehiclePartDamageBehaviour::VehiclePartDamageBehaviour(CarDamageTarget *car)
         part->mAnimatable = true;
         CarPart *intact = ride != nullptr ? ride->GetPart(i) : nullptr;
         part->mDamageParts[0] = intact;
-        part->mDamageParts[1] =
-            intact != nullptr ? CarPartDB.NewGetNextCarPart(intact, ride->Type, i, 0, -1) : nullptr;
+        part->mDamageParts[1] = intact != nullptr ? CarPartDB.NewGetNextCarPart(intact, ride->Type, i, 0, -1) : nullptr;
         mDamagePartList[i] = part;
     }
     for (int z = 0; z < DZ_MAX; ++z)

@@ -19,7 +19,7 @@ const bVector3 PointCloud[16] = {
 
 namespace
 {
-constexpr float kSearchOffset = 1.25f;   // the ground search starts this far above a point
+constexpr float kSearchOffset = 1.25f;     // the ground search starts this far above a point
 constexpr float kMaxPlaneDistance = 20.0f; // farther from the ground plane under the car: bad
 constexpr unsigned short kLowestSunAngle = 4000;
 constexpr float kRampEdgeU = 0.155f;

@@ -17,8 +17,8 @@ struct TextureInfo;
 struct CarShadowCar
 {
     const WCollider *mWCollider = nullptr;
-    WWorldPos *mWorldPos = nullptr; // the car's ground query cache
-    float *mCar_elevation = nullptr; // written: ground height under the car centre (render z)
+    WWorldPos *mWorldPos = nullptr;              // the car's ground query cache
+    float *mCar_elevation = nullptr;             // written: ground height under the car centre (render z)
     bVector3 AABBMin{0, 0, 0}, AABBMax{0, 0, 0}; // car space
     TextureInfo *ShadowTexture = nullptr;
     TextureInfo *ShadowRampTexture = nullptr;
@@ -26,14 +26,14 @@ struct CarShadowCar
     CARPART_LOD mMinLodLevel = CARPART_LOD_A;
 };
 
-inline bVector3 hull_Origin{0, 0, 0}; // position of the car drawn last
-inline bVector3 hull_Normal{0, 0, 1}; // ground normal under it, render axes
-inline bVector4 hullVertArray1[16];   // silhouette points on the ground plane
-inline bVector4 hullVertArray2[16];   // their convex hull with ground heights
-inline bVector4 hullVertArray3[48];   // the hull with rounded corners
-inline bVector3 cs_lightV{0, 0, -1};  // from the sun to the car
-inline float cs_OneOverZ = 0.0f;      // 1 / cs_lightV.z, 0 when z is 0
-inline float car_elevation = 0.0f;    // height of the car above the ground under its centre
+inline bVector3 hull_Origin{0, 0, 0};    // position of the car drawn last
+inline bVector3 hull_Normal{0, 0, 1};    // ground normal under it, render axes
+inline bVector4 hullVertArray1[16];      // silhouette points on the ground plane
+inline bVector4 hullVertArray2[16];      // their convex hull with ground heights
+inline bVector4 hullVertArray3[48];      // the hull with rounded corners
+inline bVector3 cs_lightV{0, 0, -1};     // from the sun to the car
+inline float cs_OneOverZ = 0.0f;         // 1 / cs_lightV.z, 0 when z is 0
+inline float car_elevation = 0.0f;       // height of the car above the ground under its centre
 inline float car_elevation_scale = 0.0f; // 0 on the ground to 1 at 8 units up
 inline float FancyCarShadowEdgeMult = 1.1f;
 

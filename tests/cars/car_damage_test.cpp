@@ -59,6 +59,17 @@ DamageZone::Info Word(DamageZone::ID zone, unsigned int level)
     return info;
 }
 
+TEST(CarDamageKeys, StimulusKeysAreTheDataHashes)
+{
+    const unsigned int damage[7] = {0x5E6906CD, 0xD26DA825, 0xC2E881EF, 0x69F4A3BA, 0x72F7C774, 0x79C5AA6A, 0x95D2A082};
+    const unsigned int impact[7] = {0x4867478B, 0xC6C065C5, 0x5B5EEF00, 0xA0021482, 0x8F96F68B, 0x5BD74B1B, 0x89B3FB50};
+    for (unsigned int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(DamageZone::GetDamageStimulus(i), damage[i]) << i;
+        EXPECT_EQ(DamageZone::GetImpactStimulus(i), impact[i]) << i;
+    }
+}
+
 TEST(CarDamagePlayer, FrontLevelOneDentsAndLevelTwoBreaksTheWindscreen)
 {
     FakeCar car;
@@ -137,10 +148,7 @@ class CarDamagePolice : public ::testing::Test
         mData.reset();
     }
 
-    static CarPart *Intact(int slot)
-    {
-        return CarPartDB.NewGetFirstCarPart(CARTYPE_COPMIDSIZE, slot, 0, -1);
-    }
+    static CarPart *Intact(int slot) { return CarPartDB.NewGetFirstCarPart(CARTYPE_COPMIDSIZE, slot, 0, -1); }
     bool ShowsDamaged(int slot) const { return mRide.GetPart(slot) != Intact(slot); }
 
     std::unique_ptr<testsupport::CarDataChunks> mData;
@@ -154,9 +162,8 @@ const int kWindowSlots[] = {CARSLOTID_DAMAGE_FRONT_WINDOW, CARSLOTID_DAMAGE_REAR
                             CARSLOTID_DAMAGE_REAR_RIGHT_WINDOW};
 const int kLightSlots[] = {CARSLOTID_DAMAGE_LEFT_BRAKELIGHT, CARSLOTID_DAMAGE_RIGHT_BRAKELIGHT,
                            CARSLOTID_DAMAGE_LEFT_HEADLIGHT, CARSLOTID_DAMAGE_RIGHT_HEADLIGHT};
-const CarGlassTexture kWindowEntries[] = {CARGLASS_WINDOW_FRONT, CARGLASS_WINDOW_LEFT_FRONT,
-                                          CARGLASS_WINDOW_LEFT_REAR, CARGLASS_WINDOW_RIGHT_FRONT,
-                                          CARGLASS_WINDOW_RIGHT_REAR};
+const CarGlassTexture kWindowEntries[] = {CARGLASS_WINDOW_FRONT, CARGLASS_WINDOW_LEFT_FRONT, CARGLASS_WINDOW_LEFT_REAR,
+                                          CARGLASS_WINDOW_RIGHT_FRONT, CARGLASS_WINDOW_RIGHT_REAR};
 
 TEST_F(CarDamagePolice, EveryZoneBreaksAllWindowsAndLights)
 {
@@ -267,7 +274,8 @@ TEST_F(CarDamagePolice, LoosePartsSwingAroundTheirPivotsUpToTenDegrees)
 // Each loose part springs on its own: the trunk moves the same whether the hood is loose too.
 TEST_F(CarDamagePolice, TrunkAndHoodMoveTheSameAloneOrTogether)
 {
-    auto run = [this](DamageZone::Info info, std::vector<float> &trunk, std::vector<float> &hood) {
+    auto run = [this](DamageZone::Info info, std::vector<float> &trunk, std::vector<float> &hood)
+    {
         mDamage->Reset();
         mDamage->mTrunk = mDamage->mHood = mDamage->mRearBumper = PartSpringState();
         mDamage->DamageVehicle(info);

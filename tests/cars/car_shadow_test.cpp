@@ -19,7 +19,8 @@ using namespace testsupport;
 namespace
 {
 // Flat ground at height 0 over render x and y from -8 to 8, and a pit 30 deep at render x -24 to
-// -16, y -4 to 4 (away from the shadows the default sun casts towards +x) (world collision axes: x = -render y, y = render z, z = render x).
+// -16, y -4 to 4 (away from the shadows the default sun casts towards +x) (world collision axes: x = -render y, y =
+// render z, z = render x).
 PackDesc Ground()
 {
     PackDesc pack(1);
@@ -219,7 +220,8 @@ TEST(CarShadowSun, ALowSunCastsTheTwentyTwoDegreeLength)
     SunChunkInfo sun;
     SunInfo = &sun;
     bVector3 car(0, 0, 0);
-    auto lengthPerHeight = [&](float degrees) {
+    auto lengthPerHeight = [&](float degrees)
+    {
         const float r = degrees * 3.14159265f / 180.0f;
         sun.PositionX = -1000.0f * std::cos(r);
         sun.PositionY = 0.0f;

@@ -3,5 +3,3 @@
 void InitCarRender() {}
 
 void InitStandardModels() {}
-
-void InitVehicleDamage() {}

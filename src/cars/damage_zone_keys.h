@@ -2,8 +2,7 @@
 // DamageZone: the ten zones of a car body that damage is kept for, the packed per-zone visual
 // damage levels, and the event-sequencer keys the car's rendering answers: a system per zone
 // (named after the zone's enumerator text) and the impact and damage stimuli of levels 1 to 7.
-// TODO: the car rendering work completes this (the zone parts shown and hidden by each level);
-// until then the keys and the packed levels exist. Keys are computed once, on first use.
+// What each level shows on the car is in cars/car_damage.h. Keys are computed once, on first use.
 #include "attrib/attrib_key.h"
 
 #include <cstdint>

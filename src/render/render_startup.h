@@ -7,9 +7,12 @@
 #include "render/e_init_engine.h"
 #include "render/render_maths.h"
 
+#include <cstdint>
+
 void MaybePrintUnusedTextures();
 
 class bChunkLoader;
+class EmitterGroup;
 struct bChunk;
 class eView;
 
@@ -18,6 +21,9 @@ class EmitterSystem
   public:
     static void Init();
     void KillEverything();
+    // A group for an emitter-library key, or null (none loaded, particles off).
+    EmitterGroup *CreateEmitterGroup(uint32_t key, unsigned int flags);
+    void AddEmitterGroup(EmitterGroup *group);
     // TODO: the emitter work draws the live particles into the view here.
     void Render(eView *) {}
 

@@ -8,11 +8,13 @@ EmitterGroup::~EmitterGroup()
         mCallback(mSubscriber, this);
 }
 
-// TODO: the emitter work makes groups from the loaded emitter library (and none while particles
-// are switched off); until then no group is made and callers keep an empty slot.
-EmitterGroup *EmitterSystem::CreateEmitterGroup(uint32_t, unsigned int)
+// TODO: the emitter work fills the group with the emitters of the loaded library entry (and makes
+// none while particles are switched off); until then a group holds only its key and state.
+EmitterGroup *EmitterSystem::CreateEmitterGroup(uint32_t key, unsigned int flags)
 {
-    return nullptr;
+    EmitterGroup *group = new EmitterGroup(key);
+    group->SetFlags(flags);
+    return group;
 }
 
 // TODO: the emitter work updates and draws the groups it holds.

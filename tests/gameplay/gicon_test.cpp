@@ -1,0 +1,121 @@
+#include "gameplay/gicon.h"
+
+#include "render/emitter_group.h"
+#include "track/world_model.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class GIconTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { mSpawnedBefore = GIcon::sNumSpawned; }
+    void TearDown() override { EXPECT_EQ(GIcon::sNumSpawned, mSpawnedBefore); }
+    int mSpawnedBefore = 0;
+};
+} // namespace
+
+TEST_F(GIconTest, RotationIsSixteenBitsOfATurn)
+{
+    struct Row
+    {
+        float degrees;
+        uint16_t angle;
+    };
+    for (const Row &row : {Row{0, 0}, Row{90, 16384}, Row{359.9f, 65517}, Row{360, 0}, Row{450, 16384}, Row{1e12f, 0}})
+    {
+        GIcon icon(GIcon::kType_RaceSprint, {1, 2, 3}, row.degrees);
+        EXPECT_EQ(icon.GetRotation(), row.angle) << row.degrees;
+        EXPECT_EQ(icon.GetSectionID(), -1); // no sections loaded
+        EXPECT_EQ(icon.GetCombinedSectionID(), -1);
+    }
+}
+
+TEST_F(GIconTest, SpawnMakesWhatTheTypeHasAndCountsOnce)
+{
+    struct Row
+    {
+        GIcon::Type type;
+        bool model, effect;
+    };
+    for (const Row &row : {Row{GIcon::kType_RaceSprint, true, true}, Row{GIcon::kType_PursuitBreaker, false, true},
+                           Row{GIcon::kType_AreaUnlock, false, false}, Row{GIcon::kType_Checkpoint, true, false}})
+    {
+        GIcon icon(row.type, {1, 2, 3}, 0);
+        icon.Unspawn(); // not spawned: nothing changes
+        EXPECT_EQ(GIcon::sNumSpawned, mSpawnedBefore);
+        icon.Spawn();
+        icon.Spawn();
+        EXPECT_EQ(GIcon::sNumSpawned, mSpawnedBefore + 1);
+        EXPECT_TRUE(icon.GetIsSpawned());
+        EXPECT_EQ(icon.GetModel() != nullptr, row.model) << row.type;
+        EXPECT_EQ(icon.GetEmitter() != nullptr, row.effect) << row.type;
+        if (icon.GetModel() != nullptr)
+        {
+            EXPECT_EQ(icon.GetModel()->GetNameHash(), GIcon::kEffectInfo[row.type].mModelHash);
+            EXPECT_FALSE(icon.GetModel()->IsVisible());
+        }
+        if (icon.GetEmitter() != nullptr)
+        {
+            EXPECT_EQ(icon.GetEmitter()->GetKey(), GIcon::kEffectInfo[row.type].mParticleHash);
+        }
+        icon.Unspawn();
+        EXPECT_EQ(GIcon::sNumSpawned, mSpawnedBefore);
+        EXPECT_EQ(icon.GetModel(), nullptr);
+        EXPECT_EQ(icon.GetEmitter(), nullptr);
+    }
+}
+
+TEST_F(GIconTest, EnableOnlyWhileSpawned)
+{
+    GIcon icon(GIcon::kType_GateSafehouse, {10, 20, 5}, 90);
+    icon.Enable();
+    EXPECT_FALSE(icon.GetIsEnabled());
+    icon.HideUntilRespawn();
+    EXPECT_FALSE(icon.GetVisibleInWorld());
+    icon.Spawn();
+    EXPECT_TRUE(icon.GetVisibleInWorld()); // shown again by the spawn
+    EXPECT_TRUE(icon.IsFlagClear(GIcon::kFlag_ShowOnSpawn));
+    icon.Enable();
+    ASSERT_TRUE(icon.GetIsEnabled());
+    const WorldModel *model = icon.GetModel();
+    EXPECT_TRUE(model->IsVisible());
+    EXPECT_TRUE(model->IsLit());
+    EXPECT_TRUE(icon.GetEmitter()->IsEnabled());
+    // Turned a quarter about z, placed at the position.
+    const UMath::Matrix4 &m = model->GetMatrix();
+    EXPECT_NEAR(m.v0.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(m.v0.y, 1.0f, 1e-6f);
+    EXPECT_EQ(m.v3.x, 10.0f);
+    EXPECT_EQ(m.v3.z, 5.0f);
+    EXPECT_EQ(icon.GetEmitter()->GetLocalWorld().v3.y, 20.0f);
+
+    // A refresh drops the effect, keeps the icon enabled; the next spawn makes it again.
+    icon.RefreshEffects();
+    EXPECT_TRUE(icon.GetIsEnabled());
+    EXPECT_EQ(icon.GetEmitter(), nullptr);
+    icon.Spawn();
+    EXPECT_NE(icon.GetEmitter(), nullptr);
+    icon.Disable();
+    EXPECT_FALSE(model->IsVisible());
+    EXPECT_FALSE(icon.GetIsEnabled());
+}
+
+TEST_F(GIconTest, SnapsOnlyWithAGridAndAtHeightZero)
+{
+    // No world grid: a hiding spot at height 0 stays unsnapped.
+    GIcon spot(GIcon::kType_HidingSpot, {1, 2, 0}, 0);
+    spot.Spawn();
+    EXPECT_FALSE(spot.GetIsSnapped());
+    EXPECT_EQ(spot.GetPosition().z, 0.0f);
+    spot.Unspawn();
+}
+
+TEST_F(GIconTest, DestroyingASpawnedIconUncountsIt)
+{
+    auto *icon = new GIcon(GIcon::kType_RaceDrag, {0, 0, 0}, 0);
+    icon->Spawn();
+    EXPECT_EQ(GIcon::sNumSpawned, mSpawnedBefore + 1);
+    delete icon;
+}

@@ -214,33 +214,3 @@ void EExitEngagableTrigger::ActAtDrain()
     if (IMenuZoneTrigger *zone = LocalMenuZoneTrigger())
         zone->ExitTrigger();
 }
-
-void ESimulate::ActAtDrain()
-{
-    // TODO: the gameplay triggers, event-list and system events work does what ESimulate does at the drain.
-}
-
-void EScheduleEvent::ActAtDrain()
-{
-    // TODO: the gameplay triggers, event-list and system events work does what EScheduleEvent does at the drain.
-}
-
-void EScheduleEventUpdate::ActAtDrain()
-{
-    // TODO: the gameplay triggers, event-list and system events work does what EScheduleEventUpdate does at the drain.
-}
-
-void ECommitAudioAssets::ActAtDrain()
-{
-    // TODO: the gameplay triggers, event-list and system events work does what ECommitAudioAssets does at the drain.
-}
-
-void ECommitRenderAssets::ActAtDrain()
-{
-    // TODO: the gameplay triggers, event-list and system events work does what ECommitRenderAssets does at the drain.
-}
-
-void EAudioWorldTest::ActAtDrain()
-{
-    // TODO: the gameplay triggers, event-list and system events work does what EAudioWorldTest does at the drain.
-}

@@ -2,6 +2,7 @@
 
 #include "render/emitter_group.h"
 #include "track/world_model.h"
+#include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,52 @@ TEST_F(GIconTest, DestroyingASpawnedIconUncountsIt)
     icon->Spawn();
     EXPECT_EQ(GIcon::sNumSpawned, mSpawnedBefore + 1);
     delete icon;
+}
+
+namespace
+{
+// A road deck 5 m up over runtime (-30, 30), nothing beneath it.
+class GIconGround : public worldtest::WorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        testsupport::PackDesc pack(1);
+        testsupport::ArticleDesc flat;
+        flat.strips = {testsupport::GroundStrip(-8, -8, 8, 8, 0.0f)};
+        flat.surfaces = {"asphalt"};
+        testsupport::InstanceDesc deck;
+        deck.article = pack.Article(flat);
+        deck.position = {-30, 5, 30};
+        pack.Instance(deck);
+        testsupport::WorldDesc desc(-50, -50, 10, 10, 10);
+        desc.FileInstances(pack);
+        ASSERT_EQ(LoadWorld(desc), 1);
+        ASSERT_EQ(LoadPack(pack), 1);
+    }
+};
+} // namespace
+
+TEST_F(GIconGround, HidingSpotSnapsOnlyFromHeightZero)
+{
+    const int spawned = GIcon::sNumSpawned;
+    struct Row
+    {
+        GIcon::Type type;
+        float z;
+        bool snapped;
+        float height;
+    };
+    // World-data (30, 30) is runtime (-30, z, 30).
+    for (const Row &row : {Row{GIcon::kType_HidingSpot, 0.0f, true, 5.0f}, Row{GIcon::kType_HidingSpot, 1.0f, false, 1.0f},
+                           Row{GIcon::kType_RaceSprint, 0.0f, false, 0.0f}})
+    {
+        GIcon icon(row.type, {30, 30, row.z}, 0);
+        icon.Spawn();
+        EXPECT_EQ(icon.GetIsSnapped(), row.snapped) << row.type << " at " << row.z;
+        EXPECT_NEAR(icon.GetPosition().z, row.height, 1e-4f) << row.type << " at " << row.z;
+        icon.Unspawn();
+    }
+    EXPECT_EQ(GIcon::sNumSpawned, spawned);
 }

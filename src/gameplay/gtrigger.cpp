@@ -113,8 +113,7 @@ UMath::Vector3 DirectionFromRotation(float rotationDegrees)
     return {std::sin(radians), 0.0f, std::cos(radians)};
 }
 
-int FlarePositions(float spacing, const UMath::Vector3 &centre, const UMath::Vector3 &direction,
-                   UMath::Vector3 out[2])
+int FlarePositions(float spacing, const UMath::Vector3 &centre, const UMath::Vector3 &direction, UMath::Vector3 out[2])
 {
     if (spacing <= 0.0f)
     {

@@ -41,8 +41,7 @@ UMath::Vector3 ToWorld(const UMath::Vector3 &runtime);
 UMath::Vector3 DirectionFromRotation(float rotationDegrees);
 // Flare positions for a spacing (m): one at the centre for a spacing of at most 0, else two, at
 // centre -/+ spacing * (up x direction). Returns the count.
-int FlarePositions(float spacing, const UMath::Vector3 &centre, const UMath::Vector3 &direction,
-                   UMath::Vector3 out[2]);
+int FlarePositions(float spacing, const UMath::Vector3 &centre, const UMath::Vector3 &direction, UMath::Vector3 out[2]);
 } // namespace GTriggerMath
 
 class GTrigger : public GRuntimeInstance

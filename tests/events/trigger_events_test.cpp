@@ -69,10 +69,7 @@ class MemList
         }
         return reinterpret_cast<const BRISQ::EventList *>(mWords.get());
     }
-    static uint32_t Address(const void *p)
-    {
-        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-    }
+    static uint32_t Address(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
   private:
     std::vector<std::vector<uint32_t>> mRecords;

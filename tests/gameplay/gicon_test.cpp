@@ -157,8 +157,9 @@ TEST_F(GIconGround, HidingSpotSnapsOnlyFromHeightZero)
         float height;
     };
     // World-data (30, 30) is runtime (-30, z, 30).
-    for (const Row &row : {Row{GIcon::kType_HidingSpot, 0.0f, true, 5.0f}, Row{GIcon::kType_HidingSpot, 1.0f, false, 1.0f},
-                           Row{GIcon::kType_RaceSprint, 0.0f, false, 0.0f}})
+    for (const Row &row :
+         {Row{GIcon::kType_HidingSpot, 0.0f, true, 5.0f}, Row{GIcon::kType_HidingSpot, 1.0f, false, 1.0f},
+          Row{GIcon::kType_RaceSprint, 0.0f, false, 0.0f}})
     {
         GIcon icon(row.type, {30, 30, row.z}, 0);
         icon.Spawn();

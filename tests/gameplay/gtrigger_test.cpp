@@ -249,8 +249,8 @@ TEST_F(GTriggerTest, ActivationReferencesSwitchRegistration)
         int count;
         bool enabled;
     };
-    for (const Step &s : {Step{true, 1, true}, Step{true, 2, true}, Step{false, 1, true}, Step{false, 0, false},
-                          Step{false, 0, false}})
+    for (const Step &s :
+         {Step{true, 1, true}, Step{true, 2, true}, Step{false, 1, true}, Step{false, 0, false}, Step{false, 0, false}})
     {
         if (s.add)
             t->AddActivationReference();

@@ -29,6 +29,8 @@ class JVXSound
     void StartSND11() { mStarted = true; }
     void StopSND11() { mStarted = false; }
     bool AreResourceLoadsPending() { return false; }
+    // Starts loading the sound assets requested so far.
+    void CommitAssets();
 
     bool mStarted = false;
 };

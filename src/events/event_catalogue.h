@@ -167,8 +167,8 @@ class Message;
     X(ESetSimRate, 0x6209F42Du, All, Never, After, (F, fSpeed)(F, fTransitionStepSize), ) \
     X(EAudioRigidBodyTest, 0x0F803EFEu, Make, Never, After, , ) \
     X(EAudioSmackableTest, 0x8E396A7Du, Make, Never, After, (F, fTestRadius), ) \
-    X(EDebugPrint, 0xF0D05F9Au, All, Never, After, (S, fDebugMsg), ) \
-    X(EDebugScreenMessage, 0x10CCA629u, All, Never, After, (S, fDebugMsg)(F, fDuration)(I, fX)(I, fY), ) \
+    X(EDebugPrint, 0xF0D05F9Au, All, Never, After, (SE, fDebugMsg), ) \
+    X(EDebugScreenMessage, 0x10CCA629u, All, Never, After, (SE, fDebugMsg)(F, fDuration)(I, fX)(I, fY), ) \
     /* Game flow. */ \
     X(EPause, 0xB680DFD9u, Make, Drain, After, (I, fPlayerIndex)(I, fCalledFromPostRace)(I, fShowFlatPause), ) \
     X(EUnPause, 0x0F9F8F67u, Make, Drain, After, , ) \

@@ -20,6 +20,10 @@ class AttribVaultPackImage;
 class bFile;
 class GCharacter;
 class GIcon;
+namespace UMath
+{
+struct Vector3;
+}
 class GMilestone;
 class GRaceBin;
 class GRuntimeInstance;
@@ -159,6 +163,10 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void RefreshSpeedTrapIcons();
     void SpawnAllLoadedSectionIcons();
     void UpdateIconVisibility();
+    // An icon of type (an int GIcon::Type) at a world-data position, rotation in degrees; null when
+    // the table is full.
+    GIcon *AllocIcon(int type, const UMath::Vector3 &position, float rotation, bool disposable);
+    void FreeIcon(GIcon *icon);
     static void NotifyCollisionPackLoaded(int section, bool loaded);
     void AllocateMilestones();
     void ReleaseMilestones();

@@ -23,6 +23,13 @@ void GManager::RefreshEngageTriggerIcons() {}
 void GManager::RefreshSpeedTrapIcons() {}
 void GManager::SpawnAllLoadedSectionIcons() {}
 void GManager::UpdateIconVisibility() {}
+// TODO: the icon bookkeeping work allocates from the icon table; until then every request gets
+// the full table's answer, no icon.
+GIcon *GManager::AllocIcon(int, const UMath::Vector3 &, float, bool)
+{
+    return nullptr;
+}
+void GManager::FreeIcon(GIcon *) {}
 void GManager::NotifyCollisionPackLoaded(int, bool) {}
 
 // TODO: the tracked values work completes these (milestone and speed-trap records from the

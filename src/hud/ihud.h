@@ -3,10 +3,15 @@
 // TODO: the in-game interface completes this (the HUD screens, their widgets and input); until
 // then it is the interface alone.
 
+class IMenuZoneTrigger;
+
 class IHud
 {
   public:
     virtual ~IHud() = default;
     // Lets the HUD take its actions again; called on every HUD when a race starts.
     virtual void JoyEnable() = 0;
+    // The HUD's engage-trigger offer, or null. TODO: the in-game interface gives its HUDs one; until
+    // then none has it.
+    virtual IMenuZoneTrigger *GetMenuZoneTrigger() { return nullptr; }
 };

@@ -155,6 +155,9 @@ void Schedule::RunTasks(int bucket, unsigned short priority)
         MakeEventCallback make = RegisterEvent::LookupEvent(static_cast<unsigned int>(task->fTag));
         if (make)
             make(task->fStaticData);
+        else
+            OSReport("Schedule: task %d has no event of id 0x%08X, skipped\n", task->fAllocationHandle,
+                     static_cast<unsigned int>(task->fTag));
         if (task->fRepeat != 0 && --task->fRepeat == 0)
             task->fRemoved = true;
     }

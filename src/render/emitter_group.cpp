@@ -278,6 +278,14 @@ bool EmitterGroup::SetEmitters(const Attrib::Collection *collection)
     return true;
 }
 
+void EmitterGroup::SetLocalWorld(const UMath::Matrix4 &m)
+{
+    static_assert(sizeof(bMatrix4) == sizeof(UMath::Matrix4), "both are four rows of four floats");
+    bMatrix4 local;
+    std::memcpy(&local, &m, sizeof(local));
+    SetLocalWorld(&local);
+}
+
 void EmitterGroup::SetLocalWorld(const bMatrix4 *m)
 {
     mLocalWorld = *m;

@@ -8,6 +8,7 @@
 #include "attrib/attrib_classes.h"
 #include "base/blist.h"
 #include "base/bvector.h"
+#include "base/umath.h"
 
 #include <cstdint>
 #include <map>
@@ -229,6 +230,8 @@ class EmitterGroup : public bTNode<EmitterGroup>
 
     bool SetEmitters(const Attrib::Collection *collection);
     void SetLocalWorld(const bMatrix4 *m);
+    // The same placement given as the simulation's matrix (four rows of four floats).
+    void SetLocalWorld(const UMath::Matrix4 &m);
     void SetInheritVelocity(const bVector3 *v);
     void SetIntensity(float intensity) { mIntensity = intensity; }
     void Enable();

@@ -549,3 +549,13 @@ WCollisionObject *WCollisionAssets::CreateObject(const UMath::Vector3 &half, con
     }
     return object;
 }
+
+void WCollisionAssets::AddTrigger(WTrigger *trigger)
+{
+    WGridManagedDynamicElem::AddElem(nullptr, &trigger->fPosRadius, WGrid_kTrigger, trigger->GridID());
+}
+
+void WCollisionAssets::RemoveTrigger(WTrigger *trigger)
+{
+    WGridManagedDynamicElem::AddElem(&trigger->fPosRadius, nullptr, WGrid_kTrigger, trigger->GridID());
+}

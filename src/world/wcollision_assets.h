@@ -88,6 +88,10 @@ class WCollisionAssets
     const WCollisionInstance *Instance(uint32_t id) const;
     WCollisionInstance *Instance(uint32_t id);
     const WCollisionObject *Object(uint32_t id) const;
+    // Files a trigger made at run time in the world grid under its id, so the trigger manager
+    // tests it, and takes it out again; the caller keeps the trigger. Nothing without a grid.
+    static void AddTrigger(WTrigger *trigger);
+    static void RemoveTrigger(WTrigger *trigger);
     // The trigger of an id (its address).
     WTrigger *Trigger(uint32_t id) const;
 

@@ -104,67 +104,67 @@ bool EmitterControl::Update(float dt, Emitter *emitter, float &adjust)
     CycleTimes c = ReadCycle(emitter);
     switch (mState)
     {
-    case ECS_NOT_STARTED:
-        if (delay != 0.0f)
-        {
-            mTime = delay - dt;
-            mState = ECS_DELAYING;
-            return false;
-        }
-        if (c.cycles)
-        {
-            mState = ECS_ON_CYCLE;
-            float t = OnTime(c) - dt;
-            mTime = t > 0.0f ? t : 0.0f;
-            return true;
-        }
-        mState = ECS_ON;
-        mTime = 0.0f;
-        return true;
-    case ECS_DELAYING:
-        mTime -= dt;
-        if (mTime > 0.0f)
-            return false;
-        adjust = mTime;
-        if (c.cycles)
-        {
-            mState = ECS_ON_CYCLE;
-            mTime += OnTime(c);
-        }
-        else
-        {
+        case ECS_NOT_STARTED:
+            if (delay != 0.0f)
+            {
+                mTime = delay - dt;
+                mState = ECS_DELAYING;
+                return false;
+            }
+            if (c.cycles)
+            {
+                mState = ECS_ON_CYCLE;
+                float t = OnTime(c) - dt;
+                mTime = t > 0.0f ? t : 0.0f;
+                return true;
+            }
             mState = ECS_ON;
             mTime = 0.0f;
-        }
-        return true;
-    case ECS_ON_CYCLE:
-        mTime -= dt;
-        if (mTime > 0.0f)
             return true;
-        adjust = mTime + dt;
-        if (emitter->IsOneShot())
-        {
-            mState = ECS_OFF;
-            mTime = 0.0f;
-        }
-        else
-        {
-            mState = ECS_OFF_CYCLE;
-            mTime += OffTime(c);
-        }
-        return true;
-    case ECS_OFF_CYCLE:
-        mTime -= dt;
-        if (mTime > 0.0f)
+        case ECS_DELAYING:
+            mTime -= dt;
+            if (mTime > 0.0f)
+                return false;
+            adjust = mTime;
+            if (c.cycles)
+            {
+                mState = ECS_ON_CYCLE;
+                mTime += OnTime(c);
+            }
+            else
+            {
+                mState = ECS_ON;
+                mTime = 0.0f;
+            }
+            return true;
+        case ECS_ON_CYCLE:
+            mTime -= dt;
+            if (mTime > 0.0f)
+                return true;
+            adjust = mTime + dt;
+            if (emitter->IsOneShot())
+            {
+                mState = ECS_OFF;
+                mTime = 0.0f;
+            }
+            else
+            {
+                mState = ECS_OFF_CYCLE;
+                mTime += OffTime(c);
+            }
+            return true;
+        case ECS_OFF_CYCLE:
+            mTime -= dt;
+            if (mTime > 0.0f)
+                return false;
+            adjust = mTime;
+            mState = ECS_ON_CYCLE;
+            mTime += OnTime(c);
+            return true;
+        case ECS_ON:
+            return true;
+        default:
             return false;
-        adjust = mTime;
-        mState = ECS_ON_CYCLE;
-        mTime += OnTime(c);
-        return true;
-    case ECS_ON:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -182,8 +182,8 @@ void Emitter::operator delete(void *slot)
 }
 
 Emitter::Emitter(EmitterGroup *group, EmitterDataAttribWrapper *data, unsigned int groupFlags)
-    : mRandomSeed(static_cast<uint32_t>(bRandom(0x7FFFFFFF, &EmitterRandomSeed))),
-      mFlags(groupFlags & 0xFFFF0000u), mInheritVelocity(0.0f, 0.0f, 0.0f), mDynamicData(data), mGroup(group)
+    : mRandomSeed(static_cast<uint32_t>(bRandom(0x7FFFFFFF, &EmitterRandomSeed))), mFlags(groupFlags & 0xFFFF0000u),
+      mInheritVelocity(0.0f, 0.0f, 0.0f), mDynamicData(data), mGroup(group)
 {
     mListIndex = static_cast<uint16_t>(data->mAttributes.Texture().mIndex + 2);
     bIdentity(&mLocalWorld);

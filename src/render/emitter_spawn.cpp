@@ -34,7 +34,8 @@ int Clamp255(float v)
 
 uint32_t PackColour(const bVector4 &c)
 {
-    return (static_cast<uint32_t>(Clamp255(c.x * 255.0f)) << 24) | (static_cast<uint32_t>(Clamp255(c.y * 255.0f)) << 16) |
+    return (static_cast<uint32_t>(Clamp255(c.x * 255.0f)) << 24) |
+           (static_cast<uint32_t>(Clamp255(c.y * 255.0f)) << 16) |
            (static_cast<uint32_t>(Clamp255(c.z * 255.0f)) << 8) | static_cast<uint32_t>(Clamp255(c.w * 255.0f));
 }
 
@@ -165,38 +166,40 @@ void GetAnimatedUVs(int n, int frame, uint32_t &uvStart, uint32_t &uvEnd)
 
 bool GetConstraintBasis(int constraint, bVector4 *a, bVector4 *b, uint16_t angle, const bMatrix4 *camera)
 {
-    float c = bCos(angle);
-    float s = bSin(angle);
+    // An angle of 0 keeps the axes exact (the sine table's 0 is not quite 1).
+    float c = angle == 0 ? 1.0f : bCos(angle);
+    float s = angle == 0 ? 0.0f : bSin(angle);
     switch (constraint)
     {
-    case CONSTRAIN_PARTICLE_XY_AXIS:
-        *a = bVector4(c, s, 0.0f, 0.0f);
-        *b = bVector4(-s, c, 0.0f, 0.0f);
-        return true;
-    case CONSTRAIN_PARTICLE_XZ_AXIS:
-        *a = bVector4(c, 0.0f, -s, 0.0f);
-        *b = bVector4(s, 0.0f, c, 0.0f);
-        return true;
-    case CONSTRAIN_PARTICLE_YZ_AXIS:
-        *a = bVector4(0.0f, c, s, 0.0f);
-        *b = bVector4(0.0f, -s, c, 0.0f);
-        return true;
-    case CONSTRAIN_PARTICLE_CAMERA:
-    {
-        if (!camera)
+        case CONSTRAIN_PARTICLE_XY_AXIS:
+            *a = bVector4(c, s, 0.0f, 0.0f);
+            *b = bVector4(-s, c, 0.0f, 0.0f);
+            return true;
+        case CONSTRAIN_PARTICLE_XZ_AXIS:
+            *a = bVector4(c, 0.0f, -s, 0.0f);
+            *b = bVector4(s, 0.0f, c, 0.0f);
+            return true;
+        case CONSTRAIN_PARTICLE_YZ_AXIS:
+            *a = bVector4(0.0f, c, s, 0.0f);
+            *b = bVector4(0.0f, -s, c, 0.0f);
+            return true;
+        case CONSTRAIN_PARTICLE_CAMERA:
+        {
+            if (!camera)
+                return false;
+            const bMatrix4 &m = *camera;
+            bVector4 colX(m[0].x, m[1].x, m[2].x, 0.0f);
+            bVector4 colY(m[0].y, m[1].y, m[2].y, 0.0f);
+            bMatrix4 turn;
+            bIdentity(&turn);
+            if (angle != 0)
+                eRotateZ(&turn, &turn, angle);
+            eMulVector(a, &turn, &colX);
+            eMulVector(b, &turn, &colY);
+            return true;
+        }
+        default:
             return false;
-        const bMatrix4 &m = *camera;
-        bVector4 colX(m[0].x, m[1].x, m[2].x, 0.0f);
-        bVector4 colY(m[0].y, m[1].y, m[2].y, 0.0f);
-        bMatrix4 turn;
-        bIdentity(&turn);
-        eRotateZ(&turn, &turn, angle);
-        eMulVector(a, &turn, &colX);
-        eMulVector(b, &turn, &colY);
-        return true;
-    }
-    default:
-        return false;
     }
 }
 

@@ -34,17 +34,18 @@ constexpr uint32_t kDefaultCollectionKey = 0xEEC2271A;
 bool WarnedOverLimits = false;
 
 const char *const ParticleTextureNames[kNumParticleTextures] = {
-    "FX_BEAN_ADDITIVE", "FX_BEAN_BLEND", "FX_DEBRIS02_BLEND", "FX_FIRE01_ADDITIVE", "FX_FIRE01_BLEND",
-    "FX_FIRE02_ADDITIVE", "FX_FIRE02_BLEND", "FX_FIRE03_ADDITIVE", "FX_GLOW01_ADDITIVE", "FX_GLOW02_ADDITIVE",
-    "FX_LEAF01_BLEND", "FX_SMK01_BLEND", "FX_SMK02_BLEND", "FX_SMK03_BLEND", "FX_SMK04_ADDITIVE",
-    "FX_SMK04_BLEND", "FX_SMK05_BLEND", "FX_SMK06_BLEND", "FX_SPARK01_ADDITIVE", "FX_SPARK02_ADDITIVE",
-    "FX_SPARK03_ADDITIVE", "FX_SPARK04_ADDITIVE", "FX_SPARK05_ADDITIVE", "FX_WATER01_BLEND", "FX_WATER02_BLEND",
-    "FX_WATER03_BLEND", "FX_RINGWAVEA", "FX_SPARK01_ADDITIVE_ANIM", "FX_BIRD01_BLEND_ANIM",
-    "FX_LEAF01_BLEND_ANIM", "FX_HIDE_CAR_ICON", "FX_MILESTONE_SPEEDTRAP", "FX_MILESTONE_TOLLBOOTH",
-    "FX_MODE_ICON_CIRCUIT", "FX_MODE_ICON_DRAG", "FX_MODE_ICON_LAP_KNOCKOUT", "FX_MODE_ICON_SPRINT",
-    "FX_RIVAL_RACE", "FX_GRASS01_BLEND_ANIM", "FX_DEBRIS01_BLEND_ANIM", "FX_WORLD_CARLOT",
-    "FX_WORLD_PURSUITBREAKER", "FX_WORLD_SAFEHOUSE", "FX_WORLD_CHOP_SHOP", "FX_MARKER_BG",
-    "FX_GLASS01_BLEND_ANIM",
+    "FX_BEAN_ADDITIVE",       "FX_BEAN_BLEND",           "FX_DEBRIS02_BLEND",     "FX_FIRE01_ADDITIVE",
+    "FX_FIRE01_BLEND",        "FX_FIRE02_ADDITIVE",      "FX_FIRE02_BLEND",       "FX_FIRE03_ADDITIVE",
+    "FX_GLOW01_ADDITIVE",     "FX_GLOW02_ADDITIVE",      "FX_LEAF01_BLEND",       "FX_SMK01_BLEND",
+    "FX_SMK02_BLEND",         "FX_SMK03_BLEND",          "FX_SMK04_ADDITIVE",     "FX_SMK04_BLEND",
+    "FX_SMK05_BLEND",         "FX_SMK06_BLEND",          "FX_SPARK01_ADDITIVE",   "FX_SPARK02_ADDITIVE",
+    "FX_SPARK03_ADDITIVE",    "FX_SPARK04_ADDITIVE",     "FX_SPARK05_ADDITIVE",   "FX_WATER01_BLEND",
+    "FX_WATER02_BLEND",       "FX_WATER03_BLEND",        "FX_RINGWAVEA",          "FX_SPARK01_ADDITIVE_ANIM",
+    "FX_BIRD01_BLEND_ANIM",   "FX_LEAF01_BLEND_ANIM",    "FX_HIDE_CAR_ICON",      "FX_MILESTONE_SPEEDTRAP",
+    "FX_MILESTONE_TOLLBOOTH", "FX_MODE_ICON_CIRCUIT",    "FX_MODE_ICON_DRAG",     "FX_MODE_ICON_LAP_KNOCKOUT",
+    "FX_MODE_ICON_SPRINT",    "FX_RIVAL_RACE",           "FX_GRASS01_BLEND_ANIM", "FX_DEBRIS01_BLEND_ANIM",
+    "FX_WORLD_CARLOT",        "FX_WORLD_PURSUITBREAKER", "FX_WORLD_SAFEHOUSE",    "FX_WORLD_CHOP_SHOP",
+    "FX_MARKER_BG",           "FX_GLASS01_BLEND_ANIM",
 };
 
 bool IsBlockedEffect(uint32_t key)
@@ -164,7 +165,6 @@ bool EmitterSystem::OverLimits(unsigned int newEmitters) const
 void EmitterSystem::MakeRoomForGameplay(unsigned int newEmitters)
 {
     int excess = static_cast<int>(mNumEmitters + newEmitters) - kMaxEmitters;
-    bool removed = false;
     for (EmitterGroup *g = mEmitterGroups.GetHead(); !mEmitterGroups.EndOfList(g);)
     {
         EmitterGroup *next = g->GetNext();
@@ -172,15 +172,11 @@ void EmitterSystem::MakeRoomForGameplay(unsigned int newEmitters)
         {
             excess -= g->CurrentNumEmitters();
             delete g;
-            removed = true;
             if (excess <= 0)
                 return;
         }
         g = next;
     }
-    // The group limit may be what is over: one plain world effect gone is then enough.
-    if (removed && !OverLimits(newEmitters))
-        return;
     for (EmitterGroup *g = mEmitterGroups.GetHead(); !mEmitterGroups.EndOfList(g); g = g->GetNext())
     {
         if (!g->IsFlagSet(GAMEPLAY_EFFECT))
@@ -294,6 +290,18 @@ EmitterLibrary *EmitterSystem::FindLibrary(uint32_t key) const
             hi = mid;
     }
     return lo < mLibs.size() && mLibs[lo].Key == key ? mLibs[lo].Lib : nullptr;
+}
+
+void EmitterSystem::ReleaseAttribWrappers()
+{
+    if (!mEmitterGroups.IsEmpty())
+        return;
+    for (auto &entry : mEmitterDataMap)
+        delete entry.second;
+    for (auto &entry : mEmitterGroupMap)
+        delete entry.second;
+    mEmitterDataMap.clear();
+    mEmitterGroupMap.clear();
 }
 
 // --- Destruction
@@ -433,16 +441,15 @@ bool EmitterSystem::IsCloseEnough(const EmitterGroup *group, bool directionTest,
 void EmitterSystem::UpdateGroup(EmitterGroup *group, float dt)
 {
     if (group->IsAutoUpdate())
-    {
         group->Update(dt);
-        return;
-    }
-    if (group->IsFlagSet(SURFACE_EFFECT) && !group->IsFlagSet(DEAD_SURFACE_EFFECT) && group->GetNumParticles() == 0)
+    else if (group->IsFlagSet(SURFACE_EFFECT) && !group->IsFlagSet(DEAD_SURFACE_EFFECT) &&
+             group->GetNumParticles() == 0)
     {
         group->IncZeroParticleFrame();
         if (group->GetNumZeroParticleFrames() > 10)
             group->UnloadEmitters(true);
     }
+    // A finished group goes whoever updates it, so a spent one-shot frees its slot.
     if (group->mEmitters.IsEmpty() && !group->IsStatic())
         delete group;
     else if (group->IsFlagSet(DEAD_SURFACE_EFFECT) && group->GetNumParticles() == 0)

@@ -117,17 +117,17 @@ struct EmitterParticle : public bTNode<EmitterParticle>
         TRACKED = 2,
     };
 
-    uint32_t mColour;   // red in the top byte, alpha in the bottom
-    float mSize;        // half the width, world units
-    smVector3 mVel;     // world units per second
-    smVector3 mAcc;     // world units per second squared
+    uint32_t mColour; // red in the top byte, alpha in the bottom
+    float mSize;      // half the width, world units
+    smVector3 mVel;   // world units per second
+    smVector3 mAcc;   // world units per second squared
     float mPosX, mPosY, mPosZ;
-    uint32_t mFlags;    // ParticleFlags; bits 16-31 from the emitter
-    uint32_t mUVStart;  // u in the top 16 bits, v in the bottom, 0..65535 for 0..1
+    uint32_t mFlags;   // ParticleFlags; bits 16-31 from the emitter
+    uint32_t mUVStart; // u in the top 16 bits, v in the bottom, 0..65535 for 0..1
     uint32_t mUVEnd;
-    uint16_t mLife;     // remaining, 1/1024 s
-    uint16_t mAngle;    // 65536 to a turn; bit 0 at birth is the rotation direction
-    uint16_t mAnimFrame; // 0..65535 over all frames
+    uint16_t mLife;        // remaining, 1/1024 s
+    uint16_t mAngle;       // 65536 to a turn; bit 0 at birth is the rotation direction
+    uint16_t mAnimFrame;   // 0..65535 over all frames
     uint8_t mInitialAngle; // birth angle / 257
     uint8_t mRotOffset;    // 255 x the random share of RotationVariance
 };
@@ -193,8 +193,8 @@ class Emitter : public bTNode<Emitter>
     uint32_t mFlags = 0;
     uint16_t mNumParticles = 0;
     uint16_t mListIndex = 0;
-    bMatrix4 mLocalWorld;       // rows are the local axes, row 3 the position
-    bVector3 mInheritVelocity;  // the owner's velocity, world units per second
+    bMatrix4 mLocalWorld;      // rows are the local axes, row 3 the position
+    bVector3 mInheritVelocity; // the owner's velocity, world units per second
     float mMinIntensity = 0.0f;
     float mMaxIntensity = 0.0f;
     TexturePageRange *mTexturePageRange = nullptr;
@@ -346,6 +346,9 @@ class EmitterSystem
 
     // Destroys every group, static ones too (cut-scene start and end).
     void DestroyAllGroups();
+    // Forgets the cached attribute wrappers; only with no groups left (the attributes they read
+    // are about to be unloaded).
+    void ReleaseAttribWrappers();
 
     unsigned int NumGroups() const { return mNumEmitterGroups; }
     unsigned int NumEmitters() const { return mNumEmitters; }

@@ -98,6 +98,8 @@ void ArmTriggers(EmitterSystem &system, EmitterLibrary *lib)
         WorldFXTrigger *trigger = &triggers[t];
         trigger->mState = WorldFXTrigger::ARMED;
         trigger->mLib = lib;
+        trigger->mFlags = 0;
+        trigger->mLastEnd = 0.0f;
         bPNode *node = new bPNode;
         if (!node)
         {
@@ -133,6 +135,8 @@ void LoadLibraries(EmitterLibraryHeader *header)
     {
         EmitterLibrary *lib = header->GetLibrary(i);
         bEndianSwap32(&lib->GroupKey);
+        // A run-time slot: whatever the file holds there is no group of ours.
+        lib->mGroup = nullptr;
         AddLibrary(gEmitterSystem, lib);
         if (lib->SectionNumber == 0)
             continue;

@@ -318,3 +318,19 @@ TEST_F(WorldFX, MoreThanSixtyFourFiredAtOnceFireOnTheNextFrame)
         EXPECT_EQ(TriggerOf(h, i)->mState, WorldFXTrigger::FIRED) << i;
 }
 } // namespace
+
+namespace
+{
+// Run-time slots hold whatever the file had; the loader starts them empty.
+TEST_F(WorldFX, RunTimeSlotsFromTheFileAreCleared)
+{
+    std::vector<uint8_t> bytes = EmitterLibraryChunk({Lib("smoke", 1, 0.0f, {Trigger(0xFFFF)})});
+    bytes[44] = 0x10; // mGroup of the library
+    bytes[47] = 0x41;
+    bytes[32 + 80 + 39] = 0x03; // the trigger's visit flags
+    EmitterLibraryHeader *h = Load(bytes);
+    EXPECT_EQ(h->GetLibrary(0)->mGroup.Get(), nullptr);
+    EmitterLibrary *out[kMaxTriggeredLibraries];
+    EXPECT_EQ(GetEmitterGroupsToTrigger(gEmitterSystem, kInside, out, kMaxTriggeredLibraries), 1);
+}
+} // namespace

@@ -32,8 +32,7 @@ unsigned Query()
         sum += e.Lib->SectionNumber;
     }
     gEmitterSystem.ServiceWorldEffects();
-    for (bNode *n = gEmitterSystem.mWorldTriggers.GetHead(); !gEmitterSystem.mWorldTriggers.EndOfList(n);
-         n = n->Next)
+    for (bNode *n = gEmitterSystem.mWorldTriggers.GetHead(); !gEmitterSystem.mWorldTriggers.EndOfList(n); n = n->Next)
     {
         const WorldFXTrigger *t = static_cast<const WorldFXTrigger *>(static_cast<bPNode *>(n)->Object);
         bVector3 at(t->mWorldPos[0], t->mWorldPos[1], t->mWorldPos[2]);

@@ -158,8 +158,8 @@ void CGEmitter::SpawnParticles(float time, float intensity)
         for (int a = 0; a < 3; ++a)
             local[a] = d.VolumeCenter()[a] + Random(d.VolumeExtent()[a]) - d.VolumeExtent()[a] * 0.5f;
         bVector3 pos = Transform(mLocalWorld, local[0], local[1], local[2], 1.0f);
-        p->initialPos = bVector3(pos.x + v.x * offset, pos.y + v.y * offset,
-                                 pos.z + v.z * offset + gravity * offset * offset);
+        p->initialPos =
+            bVector3(pos.x + v.x * offset, pos.y + v.y * offset, pos.z + v.z * offset + gravity * offset * offset);
         p->life = static_cast<uint16_t>(static_cast<int>(lifeBase * kSparkLifeUnits));
         p->vel = v;
         p->gravity = gravity;

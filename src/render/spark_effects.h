@@ -22,8 +22,8 @@ class Collection;
 constexpr int kMaxSparkRequests = 20;
 constexpr int kMaxSparks = 300;
 constexpr int kMaxSparkQuads = 300;
-constexpr float kSparkLifeUnits = 8191.0f;   // life units a second
-constexpr float kSparkLengthUnits = 2048.0f; // length units a second of travel, width units a world unit
+constexpr float kSparkLifeUnits = 8191.0f;      // life units a second
+constexpr float kSparkLengthUnits = 2048.0f;    // length units a second of travel, width units a world unit
 constexpr float kSparkBurstTime = 0.033333335f; // seconds of spawning in one burst
 // uv byte 0 of a contrail; any other value draws with the sparks texture.
 constexpr uint8_t kContrailUV = 127;
@@ -34,10 +34,10 @@ constexpr const char *kSparksTextureName = "FX_SPARKS";
 // One queued request.
 struct SparkEffectDef
 {
-    UMath::Vector4 vel;               // the source's velocity, world units per second
-    bMatrix4 mat;                     // identity rotation, row 3 the source's position
-    const Attrib::Collection *spec;   // the "fuelcell_effect" collection
-    EmitterGroup *piggyback_effect;   // the requesting group, or null
+    UMath::Vector4 vel;             // the source's velocity, world units per second
+    bMatrix4 mat;                   // identity rotation, row 3 the source's position
+    const Attrib::Collection *spec; // the "fuelcell_effect" collection
+    EmitterGroup *piggyback_effect; // the requesting group, or null
 };
 
 struct SparkEffectList

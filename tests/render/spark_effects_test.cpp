@@ -50,7 +50,8 @@ std::vector<uint8_t> SparkVault()
     testsupport::VaultDesc db("db");
     db.ExportDatabase().ExportClass("fuelcell_effect").ExportClass("fuelcell_emitter").ExportClass("emitteruv");
     db.Collection("emitteruv", "contrail").Set("StartV", 0.5f);
-    auto burst = [&](const char *name, float count) {
+    auto burst = [&](const char *name, float count)
+    {
         db.Collection("fuelcell_emitter", name)
             .Set("VelocityStart", AttribValue::Of(V4(0.0f, 0.0f, 10.0f, 0.0f)))
             .Set("Colour1", AttribValue::Of(V4(1.0f, 0.5f, 0.0f, 1.0f)))

@@ -258,9 +258,9 @@ int FiredVisits(WorldFXTrigger *t, int visits)
 
 TEST_F(WorldFX, TriggerProbabilityPerVisit)
 {
-    EmitterLibraryHeader *h = Load(EmitterLibraryChunk({Lib("smoke", 1, 100.0f, {Trigger(0)}),
-                                                        Lib("smoke", 1, 100.0f, {Trigger(0xFFFF)}),
-                                                        Lib("smoke", 1, 100.0f, {Trigger(32768)})}));
+    EmitterLibraryHeader *h =
+        Load(EmitterLibraryChunk({Lib("smoke", 1, 100.0f, {Trigger(0)}), Lib("smoke", 1, 100.0f, {Trigger(0xFFFF)}),
+                                  Lib("smoke", 1, 100.0f, {Trigger(32768)})}));
     WorldFXTrigger *never = TriggerOf(h, 0);
     WorldFXTrigger *always = TriggerOf(h, 1);
     WorldFXTrigger *half = TriggerOf(h, 2);

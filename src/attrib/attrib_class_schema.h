@@ -409,13 +409,10 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_controller ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_effects ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_emitteruv ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_engineaudio ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_explosion ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_fecooling ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_frontend ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_fuelcell_effect ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_fuelcell_emitter ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_gameplay ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_infractions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_light_flares_cg ATTRIB_GEN_SCHEMA_NONE
@@ -491,5 +488,37 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(bool, NoKillAtAlpha) \
     ATTR(bool, IsOneShot) \
     ATTR(bool, EliminateUnnecessaryRandomness)
+
+// A spark effect and its bursts. Vectors in the effect's axes, seconds, world units; colour
+// components 0..1. The "emitteruv" rectangle is start (u, v) and end (u, v), 0..1.
+#define ATTRIB_GEN_SCHEMA_fuelcell_effect(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(Attrib::RefSpec, NGEmitter)
+
+#define ATTRIB_GEN_SCHEMA_fuelcell_emitter(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    LAID(UMath::Vector4, VolumeCenter, 0) \
+    LAID(UMath::Vector4, VolumeExtent, 16) \
+    LAID(UMath::Vector4, VelocityStart, 32) \
+    LAID(UMath::Vector4, VelocityInherit, 48) \
+    LAID(UMath::Vector4, VelocityDelta, 64) \
+    LAID(UMath::Vector4, Colour1, 80) \
+    LAID(Attrib::RefSpec, emitteruv, 96) \
+    LAID(float, Life, 108) \
+    LAID(float, LifeVariance, 112) \
+    LAID(float, NumParticles, 116) \
+    LAID(float, NumParticlesVariance, 120) \
+    LAID(float, GravityStart, 124) \
+    LAID(float, GravityDelta, 128) \
+    LAID(float, HeightStart, 132) \
+    LAID(float, LengthStart, 136) \
+    LAID(float, LengthDelta, 140) \
+    LAID(int16_t, Spin, 144) \
+    LAID(signed char, zSprite, 146) \
+    LAID(signed char, zContrail, 147)
+
+#define ATTRIB_GEN_SCHEMA_emitteruv(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(float, StartU) \
+    ATTR(float, StartV) \
+    ATTR(float, EndU) \
+    ATTR(float, EndV)
 
 // clang-format on

@@ -405,8 +405,8 @@ void CarPass()
         Flush();
         Log("EmitterSystem::Render", view);
         gEmitterSystem.Render(view);
-        Log("XSpriteManager::RenderAll");
-        NGSpriteManager.RenderAll();
+        Log("SparkSpriteManager::RenderAll", view);
+        NGSpriteManager.RenderAll(view);
         Flush();
         if (RenderCars_psReset)
         {

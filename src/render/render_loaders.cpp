@@ -24,26 +24,6 @@ int UnloaderLights(bChunk *chunk)
     return Refuse("UnloaderLights", chunk);
 }
 
-int EmitterSystem::Loader(bChunk *chunk)
-{
-    return Refuse("EmitterSystem::Loader", chunk);
-}
-
-int EmitterSystem::Unloader(bChunk *chunk)
-{
-    return Refuse("EmitterSystem::Unloader", chunk);
-}
-
-int EmitterSystem::TexturePageLoader(bChunk *chunk)
-{
-    return Refuse("EmitterSystem::TexturePageLoader", chunk);
-}
-
-int EmitterSystem::TexturePageUnloader(bChunk *chunk)
-{
-    return Refuse("EmitterSystem::TexturePageUnloader", chunk);
-}
-
 bChunkLoader bChunkLoaderSolidList(BCHUNK_SOLID_LIST, LoaderSolidList, UnloaderSolidList);
 bChunkLoader bChunkLoaderLightMaterial(BCHUNK_LIGHT_MATERIALS, LoaderLights, UnloaderLights);
 bChunkLoader bChunkLoaderLightFlares(BCHUNK_LIGHT_FLARES, LoaderLights, UnloaderLights);

@@ -3,7 +3,8 @@
 // flares and light materials, texture packs, their data chunks and texture animations, and the
 // particle emitters' libraries and texture pages.
 // The texture loaders live in texture_pack.cpp, the solid-list loaders in solids.cpp.
-// TODO: the lights and emitter work complete the other loaders; until then each refuses
+// The emitter loaders live in world_fx.cpp.
+// TODO: the lights work completes its loaders; until then each refuses
 // its chunk (the dispatch reports it as unhandled) and nothing is kept.
 #include <cstdint>
 
@@ -26,4 +27,4 @@ int LoaderLights(bChunk *chunk);
 int UnloaderLights(bChunk *chunk);
 int LoaderTexturePack(bChunk *chunk);
 int UnloaderTexturePack(bChunk *chunk);
-// The emitter loaders are static members of EmitterSystem (render_startup.h).
+// The emitter loaders are static members of EmitterSystem (emitter_system.h).

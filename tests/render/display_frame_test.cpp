@@ -223,7 +223,7 @@ Steps ThreeDPasses(bool racing, bool garage)
     if (!racing)
         s.push_back("RenderFrontEndCars(1)");
     Append(s,
-           {"eFlushTextureBucketList()", "EmitterSystem::Render(1)", "XSpriteManager::RenderAll()",
+           {"eFlushTextureBucketList()", "EmitterSystem::Render(1)", "SparkSpriteManager::RenderAll(1)",
             "eFlushTextureBucketList()", "RenderVehicleFlares(1)", "RenderFEFlares(1)", "eFlushTextureBucketList()"});
     return s;
 }

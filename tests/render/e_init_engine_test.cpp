@@ -97,8 +97,8 @@ TEST(RenderChunkLoaders, EveryIdIsRegisteredWithItsLoaderAndUnloader)
         alignas(16) unsigned char bytes[16] = {};
         auto *chunk = reinterpret_cast<bChunk *>(bytes);
         *reinterpret_cast<uint32_t *>(bytes) = c.id;
-        // The solid and texture loaders take their own ids; the others still refuse.
-        bool built = c.loader == LoaderSolidList || c.loader == LoaderTexturePack;
+        // The solid, texture and emitter loaders take their own ids; the lights still refuse.
+        bool built = c.loader != LoaderLights;
         EXPECT_EQ(c.loader(chunk), built ? 1 : 0) << std::hex << c.id;
         if (built)
             c.unloader(chunk);

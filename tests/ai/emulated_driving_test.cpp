@@ -157,3 +157,22 @@ TEST_F(EmulatedDrivingTest, SwitchingBackKeepsTheSpeedWithASecondInvulnerable)
     AI::UpdateSimplePhysics(*car, *car, drive, 0.1f);
     EXPECT_EQ(body->GetPosition().z, p.z);
 }
+
+TEST_F(EmulatedDrivingTest, OffTheWorldTheCarPitchesTowardsItsTargetAtItsHeight)
+{
+    body->SetPosition({200.0f, 5.0f, 200.0f}); // beyond the world's ground
+    world->Step(1);
+    ASSERT_TRUE(car->IsOffWorld());
+    drive.dest = {200.0f, 20.0f, 230.0f};
+    SetSpeed(10.0f);
+    Think();
+    UMath::Vector3 up;
+    UMath::Vector3 forward;
+    body->GetUpVector(up);
+    body->GetForwardVector(forward);
+    EXPECT_GT(forward.y, 0.3f); // pointing up at the target
+    EXPECT_LT(up.y, 0.95f);
+    EXPECT_NEAR(Dot(up, forward), 0.0f, 0.0001f);
+    // Without a ground or a cookie trail the height is the target's, 1 m up.
+    EXPECT_GT(body->GetPosition().y, 21.0f + body->GetDimension().y - 0.001f);
+}

@@ -219,3 +219,22 @@ TEST_F(ResetCarTest, ATrafficCarOffTheSurfaceIsNotReset)
     EXPECT_TRUE(QueuedResets().empty());
     EXPECT_EQ(reset->GetCookies().Count(), 1); // no ground: nothing recorded
 }
+
+TEST_F(ResetCarTest, AHumanCarOffTheSurfaceIsResetToItsCookie)
+{
+    car->SetDriverClass(DRIVER_HUMAN);
+    reset = vehtest::BehaviorAs<ResetCar>(car, BEHAVIOR_MECHANIC_RESET);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_FALSE(reset->HasResetPosition());
+    reset->OnTask(reset->GetCheckTask(), kStep); // the check does not reset without a cookie
+    ASSERT_TRUE(reset->HasResetPosition());
+    const float z = reset->GetCookies().Newest().position.z;
+    body->SetPosition({200.0f, 5.0f, 200.0f});
+    reset->Pause(true);
+    world->Step(2);
+    reset->Pause(false);
+    reset->OnTask(reset->GetCheckTask(), kStep);
+    ASSERT_EQ(QueuedResets().size(), 1u);
+    EXPECT_NEAR(body->GetPosition().z, z, 0.01f);
+    EXPECT_NEAR(body->GetPosition().x, 0.0f, 0.01f);
+}

@@ -91,6 +91,7 @@ class WRoadNav
     // Curvature (1/m) the trail asks of a vehicle at position moving at velocity.
     float CookieTrailCurvature(const UMath::Vector3 &position, const UMath::Vector3 &velocity) const;
     bool IsDeadEnd() const { return fDeadEnd != 0; }
+    bool HasCookieTrail() const { return bCookieTrail; }
     int GetCookieIndex() const { return nCookieIndex; }
 
     // Avoidance and occlusion: once per AI update; holePunch cuts the vehicles about to be in the

@@ -1,3 +1,3 @@
 #include "anim/anim_startup.h"
 
-void InitAnimCtrls() {}
+// InitAnimCtrls lives with the controllers (anim/anim_ctrl.cpp).

@@ -1,6 +1,7 @@
 #include "anim/anim_bank.h"
 
 #include "anim/anim_chunk_loaders.h"
+#include "anim/anim_ctrl.h"
 #include "anim/jvgl4_anim_bank.h"
 #include "anim/jvgl4_anim_fixture.h"
 #include "anim/jvgl4_dynamic_loader.h"
@@ -167,5 +168,23 @@ TEST_F(AnimBanks, ImageWithoutASkeletonIsListedAndSkipped)
     EXPECT_EQ(g_loadedSkeletonList.GetHead()->m_pSkeleton, nullptr);
     EXPECT_EQ(g_loadedSkeletonList.GetHead()->m_loaded, 0);
     EXPECT_EQ(GetSkeletonFromList(bStringHash("")), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimBanks, ControllerTakesAnAnimationByNameAndGivesItBack)
+{
+    Load(BankChunk({{"idle", 15}, {"run", 22}}));
+    CAnimCtrl c;
+    ASSERT_TRUE(c.CreateFnAnimFromNamehash(bStringHash("idle"), 1));
+    EXPECT_NE(c.m_pFnAnim[1], nullptr);
+    EXPECT_EQ(c.m_isAllocated, 1);
+    EXPECT_FALSE(c.CreateFnAnimFromBank(g_loadedAnimBankList.GetHead(), 5, 0));
+    EXPECT_EQ(c.m_pFnAnim[0], nullptr);
+    // Evaluators go back before the bank's chunk unloads.
+    c.Purge();
+    EXPECT_EQ(c.m_pFnAnim[1], nullptr);
+    EXPECT_EQ(c.m_isAllocated, 0);
 }
 } // namespace

@@ -1,12 +1,17 @@
 #include "anim/anim_ctrl.h"
 
+#include "anim/anim_bank.h"
 #include "anim/anim_startup.h"
+#include "anim/jvgl4_anim_fixture.h"
+#include "anim/jvgl4_skeleton.h"
 #include "anim/jvgl4_fn_anim.h"
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
 #include "render/display_frame.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -166,5 +171,43 @@ TEST(AnimCtrl, ControllersComeFromTheirPool)
     EXPECT_EQ(c->m_timeScale, 1.0f);
     delete c;
     EXPECT_EQ(AnimCtrlSlotPool->CountAllocatedSlots(), before);
+}
+} // namespace
+
+namespace
+{
+void PutBEFloat(const JVGL4Anim::Skeleton *skeleton, size_t offset, float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    unsigned char *p = reinterpret_cast<unsigned char *>(const_cast<JVGL4Anim::Skeleton *>(skeleton)) + offset;
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(bits >> (24 - 8 * i));
+}
+
+TEST(AnimCtrlPose, PartTakesTheRestPoseAndSkinningAppliesTheInverseBase)
+{
+    animtest::SkeletonRecord record({{{1, 1, 1}, -1, {0, 0, 0, 1}, {5, 0, 0}, 0},
+                                     {{1, 1, 1}, 0, {0, 0, 0, 1}, {0, 2, 0}, 1}});
+    // Bone 0's inverse base matrix moves back by its rest translation.
+    PutBEFloat(record.Get(), 16 + 48 + 12 * 4, -5.0f);
+    CAnimSkeleton skeleton;
+    skeleton.m_pSkeleton = const_cast<JVGL4Anim::Skeleton *>(record.Get());
+    CAnimCtrl c;
+    ASSERT_TRUE(c.m_animPart.Init(&skeleton));
+    EXPECT_EQ(c.m_animPart.m_SQTsize, 24);
+    EXPECT_EQ(c.m_animPart.m_numGlobalMatrices, 2);
+    EXPECT_EQ(c.m_animPart.m_pSQTs[JVGL4Anim::POSE_T], 5.0f);
+    c.UpdateAnimPose(true);
+    EXPECT_EQ(c.m_animPart.m_pGlobalMatrices[0].At(3, 0), 5.0f);
+    EXPECT_EQ(c.m_animPart.m_pGlobalMatrices[1].At(3, 1), 2.0f);
+    c.m_flags = CAnimCtrl::AC_FLAG_SKINNED;
+    c.UpdateAnimPose(true);
+    EXPECT_EQ(c.m_animPart.m_pGlobalMatrices[0].At(3, 0), 0.0f);
+    EXPECT_EQ(c.m_animPart.m_pGlobalMatrices[1].At(3, 0), 5.0f);
+    skeleton.m_pSkeleton = nullptr;
+    CAnimSkeleton empty;
+    EXPECT_FALSE(c.m_animPart.Init(&empty));
+    EXPECT_EQ(c.m_animPart.m_pSQTs, nullptr);
 }
 } // namespace

@@ -1,11 +1,9 @@
 #include "anim/anim_ctrl.h"
 
 #include "anim/anim_bank.h"
-#include "anim/anim_startup.h"
 #include "anim/jvgl4_anim_bank.h"
 #include "anim/jvgl4_memory_pool.h"
 #include "anim/jvgl4_skeleton.h"
-#include "base/memory_pool.h"
 #include "base/slot_pool.h"
 #include "render/display_frame.h"
 
@@ -20,21 +18,12 @@ int Anim_Apply_Scales = 1;
 namespace
 {
 constexpr float kFramesPerSecond = 30.0f;
-constexpr int kAnimCtrlSlots = 64;
 
 const JVGL4Anim::Skeleton *LibrarySkeleton(const CAnimSkeleton *skeleton)
 {
     return skeleton != nullptr ? static_cast<const JVGL4Anim::Skeleton *>(skeleton->m_pSkeleton) : nullptr;
 }
 } // namespace
-
-void InitAnimCtrls()
-{
-    // Made once and kept for the whole run.
-    if (AnimCtrlSlotPool == nullptr)
-        AnimCtrlSlotPool =
-            bNewSlotPool(sizeof(CAnimCtrl), kAnimCtrlSlots, "AnimCtrlSlotPool", GetVirtualMemoryAllocParams());
-}
 
 bool CAnimPart::Init(CAnimSkeleton *skeleton)
 {

@@ -2,26 +2,6 @@
 
 #include "base/chunk.h"
 
-int LoaderJVGLAnimations(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_JVGL_ANIMATIONS ? 1 : 0;
-}
-
-int UnloaderJVGLAnimations(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_JVGL_ANIMATIONS ? 1 : 0;
-}
-
-int LoaderJVGLSkeletons(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_JVGL_SKELETONS ? 1 : 0;
-}
-
-int UnloaderJVGLSkeletons(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_JVGL_SKELETONS ? 1 : 0;
-}
-
 int LoaderAnimSceneData(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_ANIM_SCENE_DATA ? 1 : 0;
@@ -30,16 +10,6 @@ int LoaderAnimSceneData(bChunk *chunk)
 int UnloaderAnimSceneData(bChunk *chunk)
 {
     return chunk->GetID() == BCHUNK_ANIM_SCENE_DATA ? 1 : 0;
-}
-
-int LoaderAnimDirectoryData(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_ANIM_DIRECTORY_DATA ? 1 : 0;
-}
-
-int UnloaderAnimDirectoryData(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_ANIM_DIRECTORY_DATA ? 1 : 0;
 }
 
 int LoaderWorldAnimEntityData(bChunk *chunk)

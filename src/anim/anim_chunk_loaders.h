@@ -1,9 +1,10 @@
 #pragma once
 // Chunks of the animation library that the older loader table hands on (entries 3 to 10):
 // animation banks, skeletons, animation scenes and their directory, and the world animations.
-// TODO: the animation subsystem completes these (registering the banks and skeletons with the
-// animation library, the scene directory, the world animation entities and their tree); until
-// then each loader accepts its own chunk and keeps nothing.
+// Banks and skeletons are registered by anim/anim_bank.h, the cut-scene directory by
+// anim/anim_directory.h.
+// TODO: the world animations complete the scene data, world animation entity, directory, tree and
+// instance loaders; until then each accepts its own chunk and keeps nothing.
 #include <cstdint>
 
 struct bChunk;

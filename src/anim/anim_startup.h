@@ -1,5 +1,5 @@
 #pragma once
-// The animation controllers as start-up calls them.
-// TODO: the animation work completes this; until then it does nothing.
+// The animation controllers as start-up calls them: makes AnimCtrlSlotPool (anim/anim_ctrl.h)
+// once; later calls keep it.
 
 void InitAnimCtrls();

@@ -1,7 +1,5 @@
 #include "cars/cars_startup.h"
 
-void InitCarRender() {}
-
 void InitStandardModels() {}
 
 void InitVehicleDamage() {}

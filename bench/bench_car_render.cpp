@@ -153,8 +153,7 @@ void BM_RenderCars(benchmark::State &state)
     state.counters["ns_per_car"] =
         benchmark::Counter(static_cast<double>(kCars), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
-    state.counters["frame_share_pct"] = benchmark::Counter(
-        100.0 / kFrameNs * 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["frame_ns"] = kFrameNs; // the 60-Hz frame, beside the frame time above
 }
 BENCHMARK(BM_RenderCars);
 } // namespace

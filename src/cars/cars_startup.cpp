@@ -1,5 +1,3 @@
 #include "cars/cars_startup.h"
 
-void InitCarRender() {}
-
 void InitStandardModels() {}

@@ -113,3 +113,27 @@ inline eLightMaterial *elGetDefaultLightMaterial()
 {
     return nullptr;
 }
+
+struct bMatrix4;
+struct bVector3;
+struct eLightContext;
+
+// The shaper light rigs that light cars, chosen by where the game is.
+enum eShaperLightRig
+{
+    ShaperLightsQRace = 0,
+    ShaperLightsSafehouse = 1,
+    ShaperLightsCShop = 2,
+    ShaperLightsBackRoom = 3,
+    ShaperLightsCarLot = 4,
+    ShaperLightsCarsInGame = 5,
+};
+
+// The light context of a model placed by local_world, lit by the rig as seen from eye; null when
+// there is none.
+// TODO: the lights work completes this (elResetLightContext, elSetupLights from the rig and
+// elCloneLightContext into frame memory); until then no rig is loaded and cars draw unlit.
+inline eLightContext *elSetupCarLightContext(eShaperLightRig, const bMatrix4 *, const bVector3 *, eView *)
+{
+    return nullptr;
+}

@@ -14,33 +14,16 @@
 #include "sim/sim_collision.h"
 #include "vehicle/itransmission.h"
 #include "vehicle/performance_info.h"
+#include "vehicle/suspension_units.h"
 #include "vehicle/tunings.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float kLbPerInToNPerM = 175.1268f;
-constexpr float kInchToMetre = 0.0254f;
-constexpr float kGravity = 9.81f;
-constexpr float kPi = 3.14159265358979f;
+using namespace SuspensionUnits;
 
 Behavior::Prototype gSuspensionRacerPrototype(UCrc32("SuspensionRacer"), &SuspensionRacer::Construct);
-
-float Clamp(float x, float lo, float hi)
-{
-    return x < lo ? lo : (x > hi ? hi : x);
-}
-
-float AxleOf(const AxlePair &pair, unsigned int axle)
-{
-    return axle == 0 ? pair.Front : pair.Rear;
-}
-
-float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    return VU0_v3dotprod(a, b);
-}
 
 // The world vector of a body-frame vector (rotation only).
 UMath::Vector3 ToWorld(const UMath::Vector3 &v, const UMath::Matrix4 &m)

@@ -14,15 +14,14 @@
 #include "vehicle/itransmission.h"
 #include "vehicle/performance_info.h"
 #include "vehicle/suspension_racer.h"
+#include "vehicle/suspension_units.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float kLbPerInToNPerM = 175.1268f;
-constexpr float kInchToMetre = 0.0254f;
-constexpr float kGravity = 9.81f;
-constexpr float kPi = 3.14159265358979f;
+using namespace SuspensionUnits;
+
 constexpr float kMaxSleepTime = 3.0f;                // s asleep before whole steps are skipped
 constexpr float kDriftAssistAngle = 35.0f / 360.0f;  // turns of slip for the full drift assist
 constexpr float kFullGripSlipAngle = 12.0f / 360.0f; // turns at which the lateral grip is full
@@ -30,21 +29,6 @@ constexpr float kWallSteerSpeed = 7.5f;              // m/s, closing speed below
 constexpr float kWallSteerNormalY = 0.1f;            // |normal y| below which a contact is a wall
 
 Behavior::Prototype gSuspensionSimplePrototype(UCrc32("SuspensionSimple"), &SuspensionSimple::Construct);
-
-float Clamp(float x, float lo, float hi)
-{
-    return x < lo ? lo : (x > hi ? hi : x);
-}
-
-float AxleOf(const AxlePair &pair, unsigned int axle)
-{
-    return axle == 0 ? pair.Front : pair.Rear;
-}
-
-float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    return VU0_v3dotprod(a, b);
-}
 
 UMath::Vector3 ToWorld(const UMath::Vector3 &v, const UMath::Matrix4 &m)
 {

@@ -12,6 +12,7 @@
 #include "vehicle/inis_car_engine.h"
 #include "vehicle/performance_info.h"
 #include "vehicle/suspension_racer.h"
+#include "vehicle/suspension_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,25 +21,13 @@ float gNIS_AeroDynamics = 0.0f;
 
 namespace
 {
+using namespace SuspensionUnits;
+
 Behavior::Prototype gSuspensionSplinePrototype(UCrc32("SuspensionSpline"), &SuspensionSpline::Construct);
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2.0f * kPi;
-constexpr float kLbPerInToNPerM = 175.1268f;
-constexpr float kInchToMetre = 0.0254f;
-constexpr float kGravity = 9.81f;
 constexpr float kDefaultConstraint = 60.0f; // degrees of tilt allowed between car and path
 constexpr float kMaxConstraint = 80.0f;
-
-float AxleOf(const AxlePair &pair, unsigned int axle)
-{
-    return axle == 0 ? pair.Front : pair.Rear;
-}
-
-float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    return VU0_v3dotprod(a, b);
-}
 
 const UMath::Vector3 &Row(const UMath::Matrix4 &m, int i)
 {

@@ -9,33 +9,16 @@
 #include "vehicle/itransmission.h"
 #include "vehicle/performance_info.h"
 #include "vehicle/suspension_racer.h"
+#include "vehicle/suspension_units.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float kLbPerInToNPerM = 175.1268f;
-constexpr float kInchToMetre = 0.0254f;
-constexpr float kLbFtToNm = 1.3558f;
-constexpr float kGravity = 9.81f;
-constexpr float kPi = 3.14159265358979f;
+using namespace SuspensionUnits;
 
 Behavior::Prototype gSuspensionTrafficPrototype(UCrc32("SuspensionTraffic"), &SuspensionTraffic::Construct);
 
-float Clamp(float x, float lo, float hi)
-{
-    return x < lo ? lo : (x > hi ? hi : x);
-}
-
-float AxleOf(const AxlePair &pair, unsigned int axle)
-{
-    return axle == 0 ? pair.Front : pair.Rear;
-}
-
-float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    return VU0_v3dotprod(a, b);
-}
 } // namespace
 
 // ---- Tyre ----

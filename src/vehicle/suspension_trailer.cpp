@@ -12,33 +12,17 @@
 #include "vehicle/idamageable.h"
 #include "vehicle/performance_info.h"
 #include "vehicle/suspension_racer.h"
+#include "vehicle/suspension_units.h"
 #include "vehicle/vehicle_system.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float kLbPerInToNPerM = 175.1268f;
-constexpr float kInchToMetre = 0.0254f;
-constexpr float kLbFtToNm = 1.3558f;
-constexpr float kGravity = 9.81f;
+using namespace SuspensionUnits;
 
 Behavior::Prototype gSuspensionTrailerPrototype(UCrc32("SuspensionTrailer"), &SuspensionTrailer::Construct);
 
-float Clamp(float x, float lo, float hi)
-{
-    return x < lo ? lo : (x > hi ? hi : x);
-}
-
-float AxleOf(const AxlePair &pair, unsigned int axle)
-{
-    return axle == 0 ? pair.Front : pair.Rear;
-}
-
-float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    return VU0_v3dotprod(a, b);
-}
 } // namespace
 
 // ---- Tyre ----

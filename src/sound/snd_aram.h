@@ -78,6 +78,8 @@ extern SNDDRVDMA snddrvdma;
 int SNDDRV_dmapost(int priority, const void *src, uint32_t dest, uint32_t length, int slot);
 // All slots free, the handle counter at 0.
 void SNDDRV_initdma();
+// Withdraws every transfer still queued; the library calls it when it shuts down.
+void SNDDRV_canceldma();
 // Flushes the source and posts a low-priority transfer; the DMA handle.
 int SNDPLATFORM_download(int kind, const void *src, int aramaddr, int size);
 // 1 when the transfer is done, 0 while it is pending (a stalled one is posted again).

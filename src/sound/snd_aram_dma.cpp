@@ -52,6 +52,21 @@ void SNDDRV_initdma()
     OSRestoreInterrupts(level);
 }
 
+void SNDDRV_canceldma()
+{
+    // The completion runs with interrupts disabled, so holding them here means every transfer is
+    // either finished or still queued: the queued ones are withdrawn before their memory goes back.
+    BOOL level = OSDisableInterrupts();
+    for (SNDDRVDMATYPE &b : snddrvdma.dmablocks)
+        if (b.handle.load() != -1)
+        {
+            ARQRemoveRequest(&b.arq);
+            b.handle.store(-1);
+        }
+    OSWakeupThread(&snddrvdma.slotfreed);
+    OSRestoreInterrupts(level);
+}
+
 int SNDDRV_dmapost(int priority, const void *src, uint32_t dest, uint32_t length, int slot)
 {
     BOOL level = OSDisableInterrupts();

@@ -391,6 +391,7 @@ int SNDPLATFORM_restore(int type)
     StopThread();
     if (snddrv.mixeractive.load())
         RestoreMixer();
+    SNDDRV_canceldma();
     if (type == SNDPLATFORM_COLD)
         SNDARAM_restore();
     AXQuit();

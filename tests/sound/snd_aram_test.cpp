@@ -214,4 +214,37 @@ TEST_F(SndAramDma, SixtyFifthTransferWaitsForASlot)
         EXPECT_TRUE(Landed(0x30000 + 32 * i, data[i])) << i;
     }
 }
+
+TEST_F(SndAramDma, ShutDownWithdrawsQueuedTransfers)
+{
+    auto a = Pattern(32, 9);
+    std::memset(HostARAMData() + 0x40000, 0, 32);
+    ARQHostHoldRequests(true);
+    int h = SNDPLATFORM_download(0, a.data(), 0x40000, 32);
+    ASSERT_GE(SNDDRV_dmaslotof(h), 0);
+    ASSERT_EQ(ARQHostPendingCount(), 1u);
+    SNDDRV_canceldma();
+    EXPECT_EQ(ARQHostPendingCount(), 0u);
+    EXPECT_EQ(SNDDRV_dmaslotof(h), -1);
+    ARQHostHoldRequests(false);
+    WaitAllDone();
+    EXPECT_FALSE(Landed(0x40000, a)); // the source may already be gone: nothing is copied
+}
+
+// The library's own shut-down withdraws its transfers before the caller takes its memory back.
+class SndShutDown : public SoundTest
+{
+};
+
+TEST_F(SndShutDown, RestoreLeavesNoTransferQueued)
+{
+    Start();
+    ARQHostHoldRequests(true);
+    std::vector<uint8_t> a(64, 0x5A);
+    SNDPLATFORM_download(0, a.data(), 0x40000, 64);
+    EXPECT_GE(ARQHostPendingCount(), 1u);
+    SNDSYS_restore();
+    EXPECT_EQ(ARQHostPendingCount(), 0u);
+    ARQHostHoldRequests(false);
+}
 } // namespace

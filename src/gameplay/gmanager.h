@@ -161,6 +161,9 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void RefreshTrackMarkerIcons();
     void RefreshEngageTriggerIcons();
     void RefreshSpeedTrapIcons();
+    // Re-creates the particle effects of every trigger, then of every icon, after the world's placed
+    // effects were destroyed and made again.
+    void RefreshWorldParticleEffects();
     void SpawnAllLoadedSectionIcons();
     void UpdateIconVisibility();
     // An icon of type (an int GIcon::Type) at a world-data position, rotation in degrees; null when

@@ -5,6 +5,7 @@
 #include "base/bmath.h"
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "gameplay/gmanager.h"
 #include "gameplay/iplayer.h"
 #include "main/timer.h"
 #include "physics/irigidbody.h"
@@ -459,6 +460,6 @@ void EmitterSystem::RefreshWorldEffects()
         if (lib->SectionNumber != 0 && !lib->mGroup)
             CreateLibraryGroup(lib, WORLD_EFFECT);
     }
-    // TODO: the gameplay manager re-creates its triggers' and icons' effects here
-    // (GManager::RefreshWorldParticleEffects), once it has them.
+    if (GManager::Exists())
+        GManager::Get()->RefreshWorldParticleEffects();
 }

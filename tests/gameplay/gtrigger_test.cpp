@@ -8,7 +8,9 @@
 #include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay_fixture.h"
+#include "render/emitter_system.h"
 #include "sim/sim_fakes.h"
+#include "support/vault_writer.h"
 #include "support/world_writer.h"
 #include "world/wcollision_assets.h"
 #include "world/wgrid.h"
@@ -113,7 +115,8 @@ class GTriggerTest : public testsupport::GameplayTest
             .Field("Width", "float")
             .Field("OneShot", "bool")
             .Field("FireOnExit", "bool")
-            .Field("FlareSpacing", "float");
+            .Field("FlareSpacing", "float")
+            .Field("ParticleEffect", "const char*");
         pack.Template("speedtrap", "trigger");
         pack.Template("finishline", "trigger");
         pack.Collection("gpcore", "mark", "marker").Set("Position", Vec(1, 2, 3)).Set("Rotation", 90.0f);
@@ -128,6 +131,11 @@ class GTriggerTest : public testsupport::GameplayTest
             .Set("Radius", 1.0f)
             .Set("FireOnExit", 1);
         pack.Collection("gpcore", "quiet", "trigger").Set("Position", Vec(20, -20, 1)).Set("Radius", 1.0f);
+        pack.Collection("gpcore", "flared", "trigger")
+            .Set("Position", Vec(20, -20, 1))
+            .Set("Radius", 1.0f)
+            .Set("FlareSpacing", 2.0f)
+            .Set("ParticleEffect", AttribValue::String("smoke"));
         return pack;
     }
     void Start()
@@ -367,3 +375,80 @@ TEST_F(GTriggerTest, CarDrivenThroughTheWorldTrigger)
     if (WCollisionAssets::Exists())
         WCollisionAssets::Shutdown();
 }
+
+namespace
+{
+// The effect library the triggers' particle effects come from.
+std::vector<uint8_t> EffectVault()
+{
+    testsupport::VaultSchema schema;
+    schema.AddCommonTypes();
+    schema.Class("emittergroup").Array("Emitters", "Attrib::RefSpec").Field("FarClip", "float");
+    schema.Class("emitterdata").Field("Life", "float");
+    testsupport::VaultDesc fx("fx");
+    fx.ExportClass("emittergroup").ExportClass("emitterdata");
+    fx.Collection("emitterdata", "puff").Set("Life", 1.0f);
+    fx.Collection("emittergroup", "smoke")
+        .Set("FarClip", 50.0f)
+        .SetArray("Emitters", {AttribValue::Ref("emitterdata", "puff")});
+    return testsupport::BuildVaultPack(schema, {fx});
+}
+
+class GTriggerEffects : public GTriggerTest
+{
+  protected:
+    void SetUp() override
+    {
+        GTriggerTest::SetUp();
+        EmitterSystem::Init();
+    }
+    // The gameplay classes' database first, then the effect library on it.
+    void StartWithEffects()
+    {
+        PutPack(Pack());
+        mEffects = std::make_unique<testsupport::PackLoader>(EffectVault(), "GLOBAL\\FX.BIN");
+        ASSERT_NE(mEffects->Load("fx"), nullptr);
+        StartUp();
+        GManager::Get()->BeginGameplay();
+        EventManager::RunEvents();
+    }
+    void TearDown() override
+    {
+        gEmitterSystem.DestroyAllGroups();
+        GTriggerTest::TearDown();
+        for (auto &e : gEmitterSystem.mEmitterDataMap)
+            delete e.second;
+        for (auto &e : gEmitterSystem.mEmitterGroupMap)
+            delete e.second;
+        gEmitterSystem.mEmitterDataMap.clear();
+        gEmitterSystem.mEmitterGroupMap.clear();
+        mEffects.reset();
+    }
+    std::unique_ptr<testsupport::PackLoader> mEffects;
+};
+
+// Destroying every group tells each trigger its effects are gone; refreshing the world's effects
+// gives them back, one per flare, placed either side of the trigger.
+TEST_F(GTriggerEffects, WorldRefreshRecreatesTriggerEffects)
+{
+    StartWithEffects();
+    GTrigger *flared = Find<GTrigger>("flared");
+    ASSERT_NE(flared, nullptr);
+    flared->RefreshParticleEffects();
+    ASSERT_NE(flared->GetParticleEffect(0), nullptr);
+    ASSERT_NE(flared->GetParticleEffect(1), nullptr);
+    gEmitterSystem.DestroyAllGroups();
+    EXPECT_EQ(flared->GetParticleEffect(0), nullptr);
+    EXPECT_EQ(flared->GetParticleEffect(1), nullptr);
+    gEmitterSystem.RefreshWorldEffects();
+    ASSERT_NE(flared->GetParticleEffect(0), nullptr);
+    ASSERT_NE(flared->GetParticleEffect(1), nullptr);
+    const bMatrix4 &a = *flared->GetParticleEffect(0)->GetLocalWorld();
+    const bMatrix4 &b = *flared->GetParticleEffect(1)->GetLocalWorld();
+    const float dx = a.v3.x - b.v3.x, dy = a.v3.y - b.v3.y, dz = a.v3.z - b.v3.z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 4.0f, 1e-4f); // two flares 2 m either side
+    GTrigger *quiet = Find<GTrigger>("quiet");
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(quiet->GetParticleEffect(0), nullptr); // no effect named
+}
+} // namespace

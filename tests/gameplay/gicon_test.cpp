@@ -2,9 +2,13 @@
 
 #include "render/emitter_system.h"
 #include "track/world_model.h"
+#include "support/vault_writer.h"
 #include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -95,6 +99,86 @@ TEST_F(GIconTest, EnableOnlyWhileSpawned)
     icon.Disable();
     EXPECT_FALSE(model->IsVisible());
     EXPECT_FALSE(icon.GetIsEnabled());
+}
+
+namespace
+{
+// The race icon's effect group, known to the game only by its key.
+std::vector<uint8_t> IconEffectVault()
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "#0x%08X", GIcon::kEffectInfo[GIcon::kType_RaceSprint].mParticleHash);
+    testsupport::VaultSchema schema;
+    schema.AddCommonTypes();
+    schema.Class("emittergroup").Array("Emitters", "Attrib::RefSpec").Field("FarClip", "float");
+    schema.Class("emitterdata").Field("Life", "float");
+    testsupport::VaultDesc db("db");
+    db.ExportDatabase().ExportClass("emittergroup").ExportClass("emitterdata");
+    db.Collection("emitterdata", "puff").Set("Life", 1.0f);
+    db.Collection("emittergroup", name)
+        .Set("FarClip", 50.0f)
+        .SetArray("Emitters", {testsupport::AttribValue::Ref("emitterdata", "puff")});
+    return testsupport::BuildVaultPack(schema, {db});
+}
+
+class GIconEffects : public GIconTest
+{
+  protected:
+    void SetUp() override
+    {
+        GIconTest::SetUp();
+        EmitterSystem::Init();
+        mVault = std::make_unique<testsupport::PackLoader>(IconEffectVault());
+        ASSERT_NE(mVault->Load("db"), nullptr);
+    }
+    void TearDown() override
+    {
+        gEmitterSystem.DestroyAllGroups();
+        for (auto &e : gEmitterSystem.mEmitterDataMap)
+            delete e.second;
+        for (auto &e : gEmitterSystem.mEmitterGroupMap)
+            delete e.second;
+        gEmitterSystem.mEmitterDataMap.clear();
+        gEmitterSystem.mEmitterGroupMap.clear();
+        mVault.reset();
+        GIconTest::TearDown();
+    }
+    std::unique_ptr<testsupport::PackLoader> mVault;
+};
+} // namespace
+
+// The effect sits on the icon's placement, follows enabling, lets go when the emitter system
+// destroys it; a refresh drops it and the next spawn makes it again.
+TEST_F(GIconEffects, EffectFollowsTheIcon)
+{
+    GIcon icon(GIcon::kType_RaceSprint, {10, 20, 5}, 90);
+    icon.Spawn();
+    EmitterGroup *fx = icon.GetEmitter();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_FALSE(fx->IsEnabled());
+    icon.Enable();
+    EXPECT_TRUE(fx->IsEnabled());
+    const bMatrix4 &m = *fx->GetLocalWorld();
+    EXPECT_NEAR(m.v0.y, 1.0f, 1e-6f); // turned a quarter about z
+    EXPECT_EQ(m.v3.x, 10.0f);
+    EXPECT_EQ(m.v3.y, 20.0f);
+    EXPECT_EQ(m.v3.z, 5.0f);
+    gEmitterSystem.DestroyAllGroups();
+    EXPECT_EQ(icon.GetEmitter(), nullptr);
+    icon.Spawn();
+    ASSERT_NE(icon.GetEmitter(), nullptr);
+    icon.RefreshEffects();
+    EXPECT_EQ(icon.GetEmitter(), nullptr);
+    EXPECT_TRUE(icon.GetIsEnabled());
+    icon.Spawn();
+    ASSERT_NE(icon.GetEmitter(), nullptr);
+    icon.Enable();
+    EXPECT_TRUE(icon.GetEmitter()->IsEnabled());
+    EXPECT_EQ(icon.GetEmitter()->GetLocalWorld()->v3.x, 10.0f);
+    icon.Disable();
+    EXPECT_FALSE(icon.GetEmitter()->IsEnabled());
+    icon.Unspawn();
+    EXPECT_EQ(icon.GetEmitter(), nullptr);
 }
 
 TEST_F(GIconTest, SnapsOnlyWithAGridAndAtHeightZero)

@@ -35,8 +35,12 @@ void Pad(std::vector<uint8_t> &out, size_t alignment)
         out.push_back(0);
 }
 
-uint32_t Key(const std::string &name)
+// A name written "#0x" and eight hex digits stands for that raw key (collections the game knows
+// only by hash).
+uint32_t NameKey(const std::string &name)
 {
+    if (name.size() == 11 && name.compare(0, 3, "#0x") == 0)
+        return static_cast<uint32_t>(std::stoul(name.substr(3), nullptr, 16));
     return Attrib::StringToKey(name.c_str());
 }
 
@@ -75,7 +79,7 @@ AttribValue AttribValue::Key(const char *text)
 
 AttribValue AttribValue::Ref(const char *className, const char *collectionName)
 {
-    const uint32_t words[3] = {Attrib::StringToKey(className), Attrib::StringToKey(collectionName), 0};
+    const uint32_t words[3] = {Attrib::StringToKey(className), NameKey(collectionName), 0};
     return Bytes(words, sizeof(words));
 }
 
@@ -663,7 +667,7 @@ class VaultCompiler
             uint8_t flags = static_cast<uint8_t>((d.array ? kDefArray : 0) | (d.laidOut ? kDefInLayout : 0) |
                                                  (d.notSearchable ? kDefNotSearchable : 0));
             const uint32_t size = d.size >= 0 ? static_cast<uint32_t>(d.size) : mSchema.TypeSize(d.type);
-            defs.push_back({Key(d.name), Attrib::StringToTypeID(d.type.c_str()), d.offset, static_cast<uint16_t>(size),
+            defs.push_back({NameKey(d.name), Attrib::StringToTypeID(d.type.c_str()), d.offset, static_cast<uint16_t>(size),
                             d.maxCount, flags, 4});
             if (d.laidOut && !d.notSearchable)
                 ++searchable;
@@ -673,7 +677,7 @@ class VaultCompiler
         const uint32_t defsAt = BinAlloc(defs.size() * sizeof(Def), 4);
         if (!defs.empty())
             memcpy(&mBin[defsAt], defs.data(), defs.size() * sizeof(Def));
-        const uint32_t record[7] = {Key(name),
+        const uint32_t record[7] = {NameKey(name),
                                     cls->GetCollectionReserve(),
                                     static_cast<uint32_t>(defs.size()),
                                     0,
@@ -775,7 +779,7 @@ class VaultCompiler
             auto slot = std::find(typeIds.begin(), typeIds.end(), typeId);
             if (slot == typeIds.end())
                 slot = typeIds.insert(typeIds.end(), typeId);
-            Entry e{Key(s.attribute), 0, static_cast<uint16_t>(slot - typeIds.begin()), 0, 0};
+            Entry e{NameKey(s.attribute), 0, static_cast<uint16_t>(slot - typeIds.begin()), 0, 0};
             if (!d->array && elem <= 4)
             {
                 e.nodeFlags = kNodeByValue;
@@ -817,13 +821,13 @@ class VaultCompiler
             if (slot == typeIds.end())
                 slot = typeIds.insert(typeIds.end(), typeId);
             entries.push_back(
-                {Key(raw.attribute), raw.data, static_cast<uint16_t>(slot - typeIds.begin()), raw.nodeFlags, 0});
+                {NameKey(raw.attribute), raw.data, static_cast<uint16_t>(slot - typeIds.begin()), raw.nodeFlags, 0});
         }
         for (auto &pe : pointerEntries)
         {
             for (const auto &shift : c.PointerShifts())
             {
-                if (entries[pe.first].key == Key(shift.first))
+                if (entries[pe.first].key == NameKey(shift.first))
                     pe.second += shift.second;
             }
         }
@@ -842,9 +846,9 @@ class VaultCompiler
         const uint32_t reserve = c.GetTableReserve() >= 0 ? static_cast<uint32_t>(c.GetTableReserve())
                                                           : (n ? std::max<uint32_t>(4, n + n / 4 + 1) : 0);
         std::vector<uint8_t> record;
-        PutWord(record, Key(c.Name()));
-        PutWord(record, Key(c.ClassName()));
-        PutWord(record, c.Parent().empty() ? 0 : Key(c.Parent()));
+        PutWord(record, NameKey(c.Name()));
+        PutWord(record, NameKey(c.ClassName()));
+        PutWord(record, c.Parent().empty() ? 0 : NameKey(c.Parent()));
         PutWord(record, reserve);
         PutWord(record, 0);
         PutWord(record, n);

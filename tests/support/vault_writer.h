@@ -20,6 +20,7 @@
 //   db.Collection("pvehicle", "default")
 //       .Set("MASS", 1000.0f).SetArray("GEARS", {1, 2, 3});
 //   db.Collection("pvehicle", "viper", "default")   // parent "default", described earlier
+//   db.Collection("emittergroup", "#0x9E535570")     // a collection known only by its key
 //       .Set("MODEL", testsupport::AttribValue::Key("viper"))
 //       .Set("TOP", 7)
 //       .Set("ENGINE", testsupport::AttribValue::Ref("engine", "v10"))   // an Attrib::RefSpec

@@ -1,8 +1,10 @@
 // The CPU cost of CarRenderInfo::Render on the null back end (no GPU time counted): 20 cars in the
 // first player's view, from 6 to 120 metres away, each with a body of six parts, four wheels and
-// two brakes on single-strip solids. One iteration is a whole frame: for every car the level of
-// detail, the box and inside tests, the part culler and the part submission into the texture
-// buckets, then the flush. Reported per car beside the 16.7-ms frame at 60 Hz.
+// two brakes on single-strip solids; every fourth car is a police car whose loose trunk and hood
+// swing on their springs. One iteration is a whole frame: for every car the level of detail, the
+// box and inside tests, the part culler, the ambient and projected shadows (ground queries, hull,
+// strips), the part-damage animation and the part submission into the texture buckets, then the
+// flush. Reported per car beside the 16.7-ms frame at 60 Hz.
 #include "base/string_hash.h"
 #include "camera/camera.h"
 #include "cars/car_render_info.h"
@@ -10,6 +12,7 @@
 #include "cars/ride_info.h"
 #include "host/gx_backend.h"
 #include "main/game_flow.h"
+#include "main/timer.h"
 #include "render/eview.h"
 #include "render/frame_memory.h"
 #include "render/mesh_buckets.h"
@@ -32,7 +35,7 @@ constexpr int kCars = 20;
 constexpr double kFrameNs = 16.7e6;
 const int kParts[] = {CARSLOTID_BASE,  CARSLOTID_BODY,  CARSLOTID_HOOD,        CARSLOTID_FRONT_WINDOW,
                       CARSLOTID_INTERIOR, CARSLOTID_LEFT_SIDE_MIRROR, CARSLOTID_FRONT_WHEEL, CARSLOTID_REAR_WHEEL,
-                      CARSLOTID_FRONT_BRAKE, CARSLOTID_REAR_BRAKE};
+                      CARSLOTID_FRONT_BRAKE, CARSLOTID_REAR_BRAKE, CARSLOTID_DAMAGE_TRUNK, CARSLOTID_DAMAGE_HOOD};
 
 MeshSolidDesc PartSolid(TextureInfo *texture, uint32_t hash)
 {
@@ -76,12 +79,16 @@ Scene &TheScene()
     eInitTextures();
     InitSlotPoolsEx();
     InitCarRender();
+    InitVehicleDamage();
     eAllocateFrameMallocBuffers(1 << 20);
+    WorldTimeElapsed = 1.0f; // world time runs: loose parts swing
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     TexturePackDesc pack;
     pack.name = "BENCHCAR";
     pack.filename = "BENCHCAR.BIN";
     pack.textures.push_back(SolidTexture("CARTEX", 8, 8, 16, 24));
+    pack.textures.push_back(SolidTexture("CARSHADOW", 8, 0, 0, 0));
+    pack.textures.push_back(SolidTexture("SHADOWRAMP", 8, 0, 0, 0));
     scene.pack = std::make_unique<LoadedChunks>(TexturePackChunk(pack));
     TextureInfo *t = GetTextureInfo(bStringHash("CARTEX"), 1, 0);
     const int numParts = static_cast<int>(sizeof(kParts) / sizeof(kParts[0]));
@@ -96,7 +103,8 @@ Scene &TheScene()
     for (int c = 0; c < kCars; ++c)
     {
         RideInfo &ride = scene.rides[c];
-        ride.Init(CARTYPE_RACER00, CarRenderUsage_AIRacer, 0, 0);
+        const bool cop = c % 4 == 3;
+        ride.Init(cop ? CARTYPE_COPMIDSIZE : CARTYPE_RACER00, cop ? CarRenderUsage_AICop : CarRenderUsage_AIRacer, 0, 0);
         ride.mMinLodLevel = CARPART_LOD_A;
         ride.mMaxLodLevel = CARPART_LOD_E;
         ride.mMaxTireLodLevel = ride.mMaxBrakeLodLevel = CARPART_LOD_C;
@@ -108,6 +116,15 @@ Scene &TheScene()
                 car->mCarPartModels[kParts[p]][lod].SetModel(&scene.models[p * CARPART_LOD_NUM + lod]);
         car->AABBMin = bVector3(-2, -1, 0);
         car->AABBMax = bVector3(2, 1, 1.4f);
+        car->Init();
+        if (auto *damage = static_cast<VehiclePartDamageBehaviour *>(car->mDamageBehaviour))
+        {
+            // Loose trunk and hood without swapping parts (the scene's models stay in place).
+            damage->GetPart(CARSLOTID_DAMAGE_TRUNK)->mDamageLevel = 1;
+            damage->GetPart(CARSLOTID_DAMAGE_HOOD)->mDamageLevel = 1;
+            car->mAcceleration = bVector3(-30.0f, 0, 0);
+            car->SetDeltaTime(1.0f / 60.0f);
+        }
         scene.cars.push_back(car);
         scene.positions.push_back(bVector3(6.0f + 6.0f * static_cast<float>(c), static_cast<float>(c % 3) - 1.0f, 0));
     }
@@ -150,6 +167,7 @@ void BM_RenderCars(benchmark::State &state)
         benchmark::DoNotOptimize(DrawFrame(scene));
     state.SetItemsProcessed(state.iterations() * kCars);
     state.counters["cars_drawn"] = drawn;
+    state.counters["shadows"] = scene.cars[0]->ShadowTexture != nullptr && scene.cars[0]->ShadowRampTexture != nullptr;
     state.counters["ns_per_car"] =
         benchmark::Counter(static_cast<double>(kCars), benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);

@@ -1,12 +1,10 @@
 // Drawing one car in one view: visibility, level of detail by size on screen, lights, shadows,
 // body parts, plates, spoiler, roof scoop, wheels and brakes. Every per-call matrix comes from the
 // renderer's frame memory.
-#include "cars/car_damage_entry.h"
 #include "cars/car_effects_entry.h"
 #include "cars/car_info.h"
 #include "cars/car_lights_entry.h"
 #include "cars/car_render_info.h"
-#include "cars/car_shadow_entry.h"
 #include "cars/ride_info.h"
 
 #include "attrib/attrib_key.h"
@@ -335,15 +333,26 @@ void CullParts(CarDraw &d)
     d.car->TheCarPartCuller.CullParts(&d.eye, steer);
 }
 
+// Loose parts swing only in the players' views while world time runs; elsewhere they are placed.
+void AnimateDamage(CarDraw &d)
+{
+    IVehiclePartDamageBehaviour *damage = d.car->mDamageBehaviour;
+    if (damage == nullptr)
+        return;
+    if ((d.view->ID == EVIEW_PLAYER1 || d.view->ID == EVIEW_PLAYER2) && WorldTimeElapsed > 0.0f)
+        damage->Update(d.biasedLocalWorld);
+    else
+        damage->Pose(d.biasedLocalWorld);
+}
+
 void DrawShadows(CarDraw &d, float shadow_scale)
 {
     if (DrawCarShadow == 0 || d.reflexion)
         return;
     CarRenderInfo *c = d.car;
-    DrawAmbientShadow(c, d.view, &d.position, shadow_scale, d.localWorld, &d.worldLocal, d.biasedIdentity);
+    c->DrawAmbientShadow(d.view, &d.position, shadow_scale, d.localWorld, &d.worldLocal, d.biasedIdentity);
     if (!d.frontEnd && c->pRideInfo->Type != CARTYPE_COPHELI && !c->IsTraffic())
-        DrawBrillProjShadow(c, d.view, &d.position, d.localWorld, &d.worldLocal, d.biasedIdentity,
-                            static_cast<CARPART_LOD>(d.bodyLod));
+        c->DrawBrillProjShadow(d.view, &d.position, d.localWorld, &d.worldLocal, d.biasedIdentity, d.bodyLod);
 }
 
 // Whether the body step draws the slot at all, before its matrix is chosen.
@@ -358,7 +367,8 @@ bool DrawsBodySlot(const CarDraw &d, int slot)
             return false;
         return (c.pRideInfo->Type == CARTYPE_COPMIDSIZEINT ? NISCopCarDriverVisible : NISRaceDriverVisible) != 0;
     }
-    if (c.mDamageBehaviour != nullptr && (slot > CARSLOTID_BODY || IsVehiclePartDamageHidden(c.mDamageBehaviour, slot)))
+    if (c.mDamageBehaviour != nullptr &&
+        (slot > CARSLOTID_BODY || c.mDamageBehaviour->IsPartHidden(static_cast<unsigned int>(slot))))
         return false;
     return c.pRideInfo->IsPartEnabled(slot);
 }
@@ -379,7 +389,7 @@ void DrawBodyPart(CarDraw &d, int slot, CarPartModel &part, unsigned int flags)
     }
     else if (c.mDamageBehaviour != nullptr && slot != CARSLOTID_DRIVER)
     {
-        if (bMatrix4 *partMatrix = GetVehiclePartDamageMatrix(c.mDamageBehaviour, slot))
+        if (bMatrix4 *partMatrix = c.mDamageBehaviour->GetPartMatrix(static_cast<unsigned int>(slot)))
             matrix = partMatrix;
     }
     const bool carbon = slot == CARSLOTID_HOOD && c.CarbonHood;
@@ -693,9 +703,7 @@ int CarRenderInfo::Render(eView *view, const bVector3 *world_position, const bMa
     BiasForDepth(d);
     CullParts(d);
     DrawShadows(d, shadow_scale);
-    if (mDamageBehaviour != nullptr)
-        UpdateVehiclePartDamageBehaviour(mDamageBehaviour, d.biasedLocalWorld,
-                                         (view->ID == EVIEW_PLAYER1 || view->ID == EVIEW_PLAYER2) && WorldTimeElapsed > 0.0f);
+    AnimateDamage(d);
     if (cop)
         ++view->NumCopsInView;
     DrawBody(d);

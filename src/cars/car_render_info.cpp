@@ -6,7 +6,6 @@
 #include "base/bmath.h"
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
-#include "cars/car_damage_entry.h"
 #include "cars/car_effects_entry.h"
 #include "cars/car_info.h"
 #include "cars/car_lights_entry.h"
@@ -183,7 +182,7 @@ CarRenderInfo::CarRenderInfo(RideInfo *ride) : pRideInfo(ride)
         InitCopCarDoors();
     for (CarType cop : kPoliceCarTypes)
         if (ride->Type == cop)
-            mDamageBehaviour = NewVehiclePartDamageBehaviour(this);
+            mDamageBehaviour = new VehiclePartDamageBehaviour(this);
     for (int id = REPLACETEX_WINDOW_FRONT; id <= REPLACETEX_WINDOW_RIGHT_REAR; ++id)
         SetCarGlassDamageState(false, static_cast<CarReplacementTexID>(id), bStringHash("WINDOW_FRONT"),
                                kBrokenWindowHash);
@@ -193,7 +192,7 @@ CarRenderInfo::CarRenderInfo(RideInfo *ride) : pRideInfo(ride)
 CarRenderInfo::~CarRenderInfo()
 {
     FreePartModels();
-    DeleteVehiclePartDamageBehaviour(mDamageBehaviour);
+    delete mDamageBehaviour;
     mDamageBehaviour = nullptr;
     for (CarPartModel(&slot)[CARPART_LOD_NUM] : mCarPartModels)
         for (CarPartModel &part : slot)
@@ -365,8 +364,8 @@ void CarRenderInfo::InitCopCarDoors()
 void CarRenderInfo::Init()
 {
     if (mDamageBehaviour != nullptr)
-        InitVehiclePartDamageBehaviour(mDamageBehaviour);
-    mDamageInfoCache = 0;
+        mDamageBehaviour->Init();
+    mDamageInfoCache.Clear();
 }
 
 void CarRenderInfo::Refresh()
@@ -457,6 +456,35 @@ void CarRenderInfo::SetCarGlassDamageState(bool broken, CarReplacementTexID id, 
                                            unsigned int brokenName)
 {
     SetReplacementName(&MasterReplacementTextureTable[id], broken ? brokenName : intact);
+}
+
+void CarRenderInfo::SetDamageInfo(const DamageZone::Info &info)
+{
+    ::SetDamageInfo(*this, mDamageBehaviour, mDamageZoneInfo, mDamageInfoCache, info);
+}
+
+void CarRenderInfo::SetPlayerDamage(const DamageZone::Info &info)
+{
+    ::SetPlayerDamage(*this, mDamageInfoCache, info);
+}
+
+static_assert(CarRenderInfo::REPLACETEX_WINDOW_REAR_DEFOST - CarRenderInfo::REPLACETEX_WINDOW_FRONT ==
+                  static_cast<int>(CARGLASS_WINDOW_REAR_DEFOST),
+              "the window entries keep the master table's order");
+
+eReplacementTextureTable *CarRenderInfo::GetGlassEntry(CarGlassTexture id)
+{
+    if (id < CARGLASS_WINDOW_FRONT || id >= CARGLASS_NUM)
+        return nullptr;
+    return &MasterReplacementTextureTable[static_cast<int>(REPLACETEX_WINDOW_FRONT) + static_cast<int>(id)];
+}
+
+bool CarRenderInfo::IsCarPartModelHidden(int slot, CARPART_LOD lod) const
+{
+    if (slot < 0 || slot >= CARSLOTID_MODEL_NUM || lod < CARPART_LOD_A || lod >= CARPART_LOD_NUM)
+        return false;
+    const CarPartModel &part = mCarPartModels[slot][lod];
+    return part.GetModel() != nullptr && part.IsHidden();
 }
 
 // --- part models ---

@@ -3,22 +3,26 @@
 // geometry and textures are in memory. Owns one pool model per part slot and level of detail
 // (from CarPartModelPool), the replacement-texture tables that map the generic names in the car's
 // models onto this car's skin, wheels, decals and lights, the wheel sizes and offsets, the
-// car-space box of the body and the per-part culler. The ride is not owned and must outlive it.
+// car-space box of the body and the per-part culler; for police cars the part-damage behaviour.
+// It is the car the damage display and the shadows read (CarDamageTarget, CarShadowCar), and keeps
+// the ground query cache the shadows use. The ride is not owned and must outlive it.
 // Lives in game memory (made with new): its models keep its tables' addresses in 32-bit fields.
 // Main thread only.
 #include "attrib/attrib_classes.h"
 #include "base/bptr32.h"
 #include "base/bvector.h"
+#include "cars/car_damage.h"
 #include "cars/car_part_names.h"
 #include "cars/used_car_textures.h"
 #include "render/models.h"
+#include "world/world_pos.h"
 
 #include <cstdint>
 
 class eView;
 class SlotPool;
 class WCollider;
-class IVehiclePartDamageBehaviour;
+struct CarShadowCar;
 struct CarTypeInfo;
 struct RideInfo;
 struct TextureInfo;
@@ -124,7 +128,7 @@ extern bMatrix4 LeftTireMirrorMatrix;  // y scale -1
 constexpr int kNumCarEffectPositionLists = 28;
 constexpr int kNumDecalReplacementTextures = 48;
 
-class CarRenderInfo
+class CarRenderInfo final : public CarDamageTarget
 {
   public:
     // clang-format off
@@ -158,15 +162,25 @@ class CarRenderInfo
 
     void Init();
     void Refresh();
-    void UpdateCarParts();
     void SwitchSkin(RideInfo *ride);
     void UpdateCarReplacementTextures();
     void UpdateDecalTextures(RideInfo *ride);
     void UpdateWheelYRenderOffset();
     unsigned int FindCarPart(int slot) const;
     unsigned int HideCarPart(int slot, bool hide);
-    void SetCarDamageState(bool on, unsigned int first, unsigned int last);
+    void SetCarDamageState(bool on, unsigned int first, unsigned int last) override;
     void SetCarGlassDamageState(bool broken, CarReplacementTexID id, unsigned int intact, unsigned int brokenName);
+    // A new damage word from the render connection: part damage for police cars, else the dented
+    // shells and broken glass. Repeating the last word costs nothing.
+    void SetDamageInfo(const DamageZone::Info &info);
+    void SetPlayerDamage(const DamageZone::Info &info);
+
+    // The shadows under the car; the projected one relies on the ambient one just before it.
+    // shadow_scale has no effect.
+    void DrawAmbientShadow(eView *view, const bVector3 *position, float shadow_scale, bMatrix4 *localWorld,
+                           bMatrix4 *worldLocal, bMatrix4 *biasedIdentity);
+    void DrawBrillProjShadow(eView *view, const bVector3 *position, bMatrix4 *localWorld, bMatrix4 *worldLocal,
+                             bMatrix4 *biasedIdentity, int body_lod);
 
     // Draws the car in the view; 1 when drawn (or blinking off), 0 when skipped.
     int Render(eView *view, const bVector3 *world_position, const bMatrix4 *body_matrix, bMatrix4 *tire_matrices,
@@ -181,7 +195,7 @@ class CarRenderInfo
     void ChooseLodLevels(int pixel_size, int *body_lod, int *tire_lod) const;
 
     void SetDeltaTime(float dt) { mDeltaTime = dt; }
-    float GetDeltaTime() const { return mDeltaTime; }
+    float GetDeltaTime() const override { return mDeltaTime; }
     void SetRadius(float r) { mRadius = r; }
     float GetRadius() const { return mRadius; }
     void SetCollider(const WCollider *collider) { mWCollider = collider; }
@@ -196,9 +210,9 @@ class CarRenderInfo
     }
     void SetSpecialFX(int fx) { SpecialFX = fx; }
     int GetSpecialFX() const { return SpecialFX; }
-    RideInfo *GetRideInfo() const { return pRideInfo; }
-    CARPART_LOD GetMinLodLevel() const { return mMinLodLevel; }
-    CARPART_LOD GetMaxLodLevel() const { return mMaxLodLevel; }
+    RideInfo *GetRideInfo() const override { return pRideInfo; }
+    CARPART_LOD GetMinLodLevel() const override { return mMinLodLevel; }
+    CARPART_LOD GetMaxLodLevel() const override { return mMaxLodLevel; }
     CARPART_LOD GetMinReflectionLodLevel() const { return mMinReflectionLodLevel; }
     void EnableAlphaWrites(int on) { AAdraw_alpha = on; }
     Attrib::Gen::ecar &GetAttributes() { return mAttributes; }
@@ -208,10 +222,19 @@ class CarRenderInfo
     bool IsLightOn(unsigned int light) const { return (mOnLights & light) != 0; }
     bool IsTraffic() const { return mIsTraffic; }
 
+    // What the damage display reads and changes (CarDamageTarget).
+    bool IsCarPartModelHidden(int slot, CARPART_LOD lod) const override;
+    void UpdateCarParts() override;
+    eReplacementTextureTable *GetGlassEntry(CarGlassTexture id) override;
+    const bVector3 &GetVelocity() const override { return mVelocity; }
+    const bVector3 &GetAngularVelocity() const override { return mAngularVelocity; }
+    const bVector3 &GetAcceleration() const override { return mAcceleration; }
+
     float AnimTime = 0.0f; // s
     bVector3 mVelocity, mAngularVelocity, mAcceleration; // render axes
     IVehiclePartDamageBehaviour *mDamageBehaviour = nullptr;
     const WCollider *mWCollider = nullptr;
+    WWorldPos mWorldPos; // ground queries of the shadows
     RideInfo *pRideInfo;
     CarTypeInfo *pCarTypeInfo = nullptr;
     short LastCarPartChanged = -1;
@@ -257,18 +280,19 @@ class CarRenderInfo
     unsigned int mOnLights = 0, mBrokenLights = 0;
     CARPART_LOD mMinLodLevel = CARPART_LOD_A, mMaxLodLevel = CARPART_LOD_A, mMinReflectionLodLevel = CARPART_LOD_A;
     CarPartCuller TheCarPartCuller;
-    uint32_t mDamageZoneInfo = 0; // the damage word last applied
+    DamageZone::Info mDamageZoneInfo; // the damage word last applied
     float mDeltaTime = 0.0f;     // s
     float mRadius = 3.0f;        // for the view's pixel-size test
     Attrib::Gen::ecar mAttributes;
     bool mFlashing = false;
     float mFlashInterval = 0.0f;
-    uint32_t mDamageInfoCache = 0;
+    DamageZone::Info mDamageInfoCache; // the damage word last shown without part damage
     int mWheelWobbleEnabled[4] = {};
     bool mMirrorLeftWheels = false;
     bool mIsTraffic = false;
 
   private:
+    CarShadowCar ShadowCar();
     void InitTextureTables();
     void InitMasterOldNames();
     void InitBadging();

@@ -1,6 +1,8 @@
 #include "cars/car_shadow.h"
 
 #include "base/bmath.h"
+#include "cars/car_render_info.h"
+#include "cars/ride_info.h"
 #include "main/game_flow.h"
 #include "render/ematrix.h"
 #include "render/sun.h"
@@ -434,4 +436,35 @@ int smooth_shadow_corners(int nVerts)
         hullVertArray3[3 * i + 2] = bVector4(p.x + bx, p.y + by, p.z, 1.0f);
     }
     return 3 * nVerts;
+}
+
+// --- the car's own shadows ---
+
+CarShadowCar CarRenderInfo::ShadowCar()
+{
+    CarShadowCar car;
+    car.mWCollider = mWCollider;
+    car.mWorldPos = &mWorldPos;
+    car.mCar_elevation = &mCar_elevation;
+    car.AABBMin = AABBMin;
+    car.AABBMax = AABBMax;
+    car.ShadowTexture = ShadowTexture;
+    car.ShadowRampTexture = ShadowRampTexture;
+    car.IsPoliceHelicopter = pRideInfo != nullptr && pRideInfo->Type == CARTYPE_COPHELI;
+    car.mMinLodLevel = mMinLodLevel;
+    return car;
+}
+
+void CarRenderInfo::DrawAmbientShadow(eView *view, const bVector3 *position, float shadow_scale, bMatrix4 *localWorld,
+                                      bMatrix4 *worldLocal, bMatrix4 *biasedIdentity)
+{
+    CarShadowCar car = ShadowCar();
+    ::DrawAmbientShadow(car, view, position, shadow_scale, localWorld, worldLocal, biasedIdentity);
+}
+
+void CarRenderInfo::DrawBrillProjShadow(eView *view, const bVector3 *position, bMatrix4 *localWorld,
+                                        bMatrix4 *worldLocal, bMatrix4 *biasedIdentity, int body_lod)
+{
+    CarShadowCar car = ShadowCar();
+    ::DrawBrillProjShadow(car, view, position, localWorld, worldLocal, biasedIdentity, body_lod);
 }

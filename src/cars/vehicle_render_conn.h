@@ -1,13 +1,67 @@
 #pragma once
-// The vehicle render connections as the car pool reaches them.
-// TODO: the vehicle render connections complete this (each loaded connection of the type rebuilds
-// its render info, then the front-end cars); until no connection exists there is nothing to refresh.
+// VehicleRenderConn: the render side of one simulated vehicle. Every live connection is listed in
+// creation order (room for 10); the car pool walks the list to refresh the render data of cars
+// whose car data it moved or unloaded. Owns its render info once the car has loaded. Main thread
+// only.
+// TODO: the vehicle render connections complete this (the simulation connection, loading through
+// the car loader, the ride, the collider, skin slots, fetching, drawing and effects); until then a
+// connection holds only its car type, load state and render info, and the front-end cars are not
+// refreshed with it.
+#include "base/utl_listable.h"
 #include "cars/car_part_names.h"
+#include "cars/car_render_info.h"
 
-class VehicleRenderConn
+class VehicleRenderConn : public UTL::Collections::Listable<VehicleRenderConn, 10>
 {
   public:
-    // Every connection of the type, or of every type for CARTYPE_NONE, after its car data moved or
-    // was unloaded.
-    static void RefreshAllRenderInfo(CarType) {}
+    enum eState : int
+    {
+        S_None = 0,    // nothing loaded
+        S_Loading = 1, // waiting for the car loader
+        S_Loaded = 2,  // render info exists
+        S_Updated = 3, // updated at least once since the last hide
+    };
+
+    explicit VehicleRenderConn(CarType type)
+        : UTL::Collections::Listable<VehicleRenderConn, 10>(this), mCarType(type)
+    {
+    }
+    ~VehicleRenderConn() { delete mRenderInfo; }
+    VehicleRenderConn(const VehicleRenderConn &) = delete;
+    VehicleRenderConn &operator=(const VehicleRenderConn &) = delete;
+
+    CarType GetCarType() const { return mCarType; }
+    eState GetState() const { return mState; }
+    CarRenderInfo *GetRenderInfo() const { return mRenderInfo; }
+    bool CanUpdate() const { return mState > S_Loading; }
+
+    // The car has loaded: the connection takes the render info (owned from here on).
+    void OnLoaded(CarRenderInfo *info)
+    {
+        mState = S_Loaded;
+        mRenderInfo = info;
+        if (mRenderInfo != nullptr)
+            mRenderInfo->Init();
+    }
+    void SetLoading() { mState = S_Loading; }
+
+    void RefreshRenderInfo()
+    {
+        if (mRenderInfo != nullptr)
+            mRenderInfo->Refresh();
+    }
+
+    // Every loaded connection of the type, or of every type for CARTYPE_NONE, after its car data
+    // moved or was unloaded; a car still loading has no render data to fix.
+    static void RefreshAllRenderInfo(CarType type)
+    {
+        for (VehicleRenderConn *conn : GetList())
+            if ((type == CARTYPE_NONE || conn->mCarType == type) && conn->CanUpdate())
+                conn->RefreshRenderInfo();
+    }
+
+  private:
+    eState mState = S_None;
+    const CarType mCarType;
+    CarRenderInfo *mRenderInfo = nullptr;
 };

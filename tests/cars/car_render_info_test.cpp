@@ -4,7 +4,9 @@
 #include "cars/car_info.h"
 #include "cars/cars_startup.h"
 #include "cars/ride_info.h"
+#include "cars/vehicle_render_conn.h"
 #include "main/game_flow.h"
+#include "render/defrag_fixer.h"
 #include "render/solids.h"
 #include "render/texture.h"
 #include "support/car_writer.h"
@@ -296,6 +298,96 @@ TEST_F(CarRenderInfoTest, HideAndFindRefuseSlotsOutsideTheModelSlots)
     info.HideCarPart(CARSLOTID_BODY, false);
     EXPECT_FALSE(info.mCarPartModels[CARSLOTID_BODY][CARPART_LOD_A].IsHidden());
     EXPECT_TRUE(info.mCarPartModels[CARSLOTID_UNIVERSAL_SPOILER_BASE][CARPART_LOD_A].IsHidden()) << "no spoiler";
+}
+
+TEST_F(CarRenderInfoTest, DamageWordsReachTheShellsAndGlassOfTheMasterTable)
+{
+    RideInfo ride = Ride(CARTYPE_RACER00, false);
+    std::unique_ptr<CarRenderInfo> held = std::make_unique<CarRenderInfo>(&ride);
+    CarRenderInfo &info = *held;
+    EXPECT_EQ(info.mDamageBehaviour, nullptr) << "only police cars swap parts";
+    eReplacementTextureTable *table = info.MasterReplacementTextureTable;
+    const unsigned int second = table[CarRenderInfo::REPLACETEX_WINDOW2_FRONT].hNewNameHash;
+    DamageZone::Info front;
+    front.Set(DamageZone::DZ_FRONT, 1);
+    info.SetDamageInfo(front);
+    EXPECT_EQ(info.mDamageZoneInfo.Value, front.Value);
+    EXPECT_EQ(table[CarRenderInfo::REPLACETEX_WINDOW_FRONT].hNewNameHash, bStringHash("WINDOW_FRONT"));
+    front.Set(DamageZone::DZ_FRONT, 2);
+    front.Set(DamageZone::DZ_REAR, 2);
+    info.SetDamageInfo(front);
+    EXPECT_EQ(table[CarRenderInfo::REPLACETEX_WINDOW_FRONT].hNewNameHash, kBrokenGlassTextureHash);
+    EXPECT_EQ(table[CarRenderInfo::REPLACETEX_WINDOW_REAR].hNewNameHash, kBrokenGlassTextureHash);
+    EXPECT_EQ(table[CarRenderInfo::REPLACETEX_WINDOW_REAR_DEFOST].hNewNameHash, kBrokenGlassTextureHash);
+    EXPECT_EQ(table[CarRenderInfo::REPLACETEX_WINDOW_LEFT_FRONT].hNewNameHash, bStringHash("WINDOW_FRONT"));
+    EXPECT_EQ(table[CarRenderInfo::REPLACETEX_WINDOW2_FRONT].hNewNameHash, second)
+        << "the second window entries are not the glass the damage breaks";
+    EXPECT_EQ(info.GetGlassEntry(CARGLASS_NUM), nullptr);
+    info.SetDamageInfo(DamageZone::Info());
+    EXPECT_EQ(table[CarRenderInfo::REPLACETEX_WINDOW_FRONT].hNewNameHash, bStringHash("WINDOW_FRONT"));
+    EXPECT_EQ(table[CarRenderInfo::REPLACETEX_WINDOW_REAR_DEFOST].hNewNameHash, bStringHash("REAR_DEFROSTER"));
+}
+
+TEST_F(CarRenderInfoTest, PoliceCarsOwnAPartDamageBehaviour)
+{
+    InitVehicleDamage();
+    RideInfo ride;
+    ride.Init(CARTYPE_COPMIDSIZE, CarRenderUsage_AICop, 0, 0);
+    std::unique_ptr<CarRenderInfo> held = std::make_unique<CarRenderInfo>(&ride);
+    CarRenderInfo &info = *held;
+    ASSERT_NE(info.mDamageBehaviour, nullptr);
+    info.Init();
+    VehiclePartDamageBehaviour &damage = *static_cast<VehiclePartDamageBehaviour *>(info.mDamageBehaviour);
+    EXPECT_FLOAT_EQ(damage.GetPart(CARSLOTID_DAMAGE_TRUNK)->mPivot.x, 1.73f) << "Init places the pivots";
+    EXPECT_TRUE(damage.IsPartHidden(23));
+    DamageZone::Info rear;
+    rear.Set(DamageZone::DZ_REAR, 1);
+    info.SetDamageInfo(rear);
+    EXPECT_EQ(damage.GetPart(CARSLOTID_DAMAGE_TRUNK)->mDamageLevel, 1);
+    EXPECT_EQ(info.MasterReplacementTextureTable[CarRenderInfo::REPLACETEX_WINDOW_FRONT].hNewNameHash,
+              kBrokenGlassTextureHash);
+    info.SetDamageInfo(DamageZone::Info());
+    EXPECT_EQ(damage.GetPart(CARSLOTID_DAMAGE_TRUNK)->mDamageLevel, 0);
+    EXPECT_EQ(info.MasterReplacementTextureTable[CarRenderInfo::REPLACETEX_WINDOW_FRONT].hNewNameHash,
+              bStringHash("WINDOW_FRONT"));
+}
+
+// Refresh moves the body markers by the ranges the last car-pool compaction recorded.
+TEST_F(CarRenderInfoTest, RefreshAllRenderInfoFixesLoadedConnectionsOfTheType)
+{
+    alignas(16) static unsigned char moved[64];
+    ePositionMarker *inside = reinterpret_cast<ePositionMarker *>(moved + 16);
+    const uintptr_t fixed = reinterpret_cast<uintptr_t>(inside) + 4096;
+    gDefragFixer.Init();
+    ASSERT_TRUE(gDefragFixer.Add(moved, sizeof(moved), 4096));
+    RideInfo racer = Ride(CARTYPE_RACER00, false), other = Ride(CARTYPE_RACER00, false);
+    RideInfo traffic = Ride(CARTYPE_TRAFHA, false);
+    auto conn = [](CarType type, RideInfo *ride, bool loaded)
+    {
+        auto c = std::make_unique<VehicleRenderConn>(type);
+        c->SetLoading();
+        if (loaded)
+            c->OnLoaded(new CarRenderInfo(ride));
+        return c;
+    };
+    std::unique_ptr<VehicleRenderConn> a = conn(CARTYPE_RACER00, &racer, true);
+    std::unique_ptr<VehicleRenderConn> loading = conn(CARTYPE_RACER00, &other, false);
+    std::unique_ptr<VehicleRenderConn> b = conn(CARTYPE_TRAFHA, &traffic, true);
+    ASSERT_EQ(VehicleRenderConn::Count(), 3u);
+    for (VehicleRenderConn *c : {a.get(), b.get()})
+        c->GetRenderInfo()->SpoilerPositionMarker = inside, c->GetRenderInfo()->RoofScoopPositionMarker = nullptr;
+    VehicleRenderConn::RefreshAllRenderInfo(CARTYPE_RACER00);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a->GetRenderInfo()->SpoilerPositionMarker), fixed);
+    EXPECT_EQ(a->GetRenderInfo()->RoofScoopPositionMarker, nullptr);
+    EXPECT_EQ(b->GetRenderInfo()->SpoilerPositionMarker, inside) << "another type";
+    EXPECT_EQ(loading->GetState(), VehicleRenderConn::S_Loading);
+    VehicleRenderConn::RefreshAllRenderInfo(CARTYPE_NONE);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b->GetRenderInfo()->SpoilerPositionMarker), fixed);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a->GetRenderInfo()->SpoilerPositionMarker), fixed)
+        << "outside the moved range now";
+    gDefragFixer.Init();
+    a.reset();
+    EXPECT_EQ(VehicleRenderConn::Count(), 2u);
 }
 
 TEST(CarPartModel, FlagsLiveInTheLowBits)

@@ -5,14 +5,24 @@
 #include "cars/car_info.h"
 #include "cars/cars_startup.h"
 #include "cars/ride_info.h"
+#include "base/string_hash.h"
+#include "cars/car_damage.h"
+#include "host/gx_backend.h"
+#include "main/timer.h"
 #include "render/frame_memory.h"
 #include "render/mesh_buckets.h"
+#include "render/texture.h"
+#include "render/vertex_shading.h"
 #include "support/car_writer.h"
+#include "support/mesh_writer.h"
+#include "support/render_writer.h"
+#include "support/string_pool_hold.h"
 #include "support/view_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -83,7 +93,7 @@ class CarRenderTest : public ::testing::Test
         return car.Render(view, &position, &body, tires, brakes, nullptr, 0, 0, 0, 1.0f, CARPART_LOD_A, CARPART_LOD_A);
     }
 
-    static constexpr int kFrameBytes = 16384;
+    static constexpr int kFrameBytes = 65536;
     testsupport::ViewTableState views;
     std::unique_ptr<testsupport::CarDataChunks> mData;
     unsigned char *frame = nullptr;
@@ -184,5 +194,221 @@ TEST_F(CarRenderTest, ExhaustedFrameMemorySkipsTheCar)
     car.AABBMin = bVector3(-2, -1, 0), car.AABBMax = bVector3(2, 1, 1.5f);
     CurrentBufferEnd = CurrentBufferPos + 100; // room for one matrix only
     EXPECT_EQ(Draw(car, eGetView(EVIEW_PLAYER1), 20.0f), 0);
+}
+
+// Cars with part models on one-strip solids, each kind of part on a texture of its own, the two
+// shadow textures loaded, drawn on the null back end: what a Render call submitted is read from
+// the texture buckets, and the last shadow strip from the strip buffer.
+class CarRenderParts : public CarRenderTest
+{
+  protected:
+    void SetUp() override
+    {
+        CarRenderTest::SetUp();
+        InitVehicleDamage();
+        eInitTextures();
+        mStrings.Open();
+        testsupport::TexturePackDesc pack;
+        pack.name = "CARPARTS";
+        pack.filename = "CARPARTS.BIN";
+        for (const char *name : {"CARSHADOW", "SHADOWRAMP", "T_BODY", "T_MIRROR", "T_DRIVER", "T_TRUNK", "T_HOOD"})
+            pack.textures.push_back(testsupport::SolidTexture(name, 8, 16, 16, 16));
+        mTextures = std::make_unique<testsupport::LoadedChunks>(testsupport::TexturePackChunk(pack));
+        mPrevious = HostGXSetBackend(&HostGXNullBackend());
+        mWorldTime = WorldTimeElapsed;
+        mDriver = NISRaceDriverVisible;
+    }
+    void TearDown() override
+    {
+        eFlushTextureBucketList();
+        NISRaceDriverVisible = mDriver;
+        WorldTimeElapsed = mWorldTime;
+        HostGXSetBackend(mPrevious);
+        mCar.reset();
+        mSolids.clear();
+        mTextures.reset();
+        mStrings.Close();
+        CarRenderTest::TearDown();
+    }
+
+    static TextureInfo *Texture(const char *name) { return GetTextureInfo(bStringHash(name), 0, 0); }
+
+    // The car of the type with the slots' models at every level, each on the named texture.
+    CarRenderInfo &Build(CarType type, std::initializer_list<std::pair<int, const char *>> parts)
+    {
+        mCar.reset();
+        mRide = Ride(type, CARPART_LOD_A, CARPART_LOD_E);
+        for (const auto &part : parts)
+            mRide.EnablePart(part.first);
+        mCar = std::make_unique<CarRenderInfo>(&mRide);
+        for (const auto &part : parts)
+        {
+            testsupport::MeshSolidDesc d;
+            d.textures = {Texture(part.second)};
+            testsupport::MeshStripDesc strip;
+            strip.numVerts = 4;
+            d.strips.push_back(strip);
+            mSolids.push_back(std::make_unique<testsupport::MeshSolid>(d));
+            // Pool models, as the car's own: the car frees them.
+            for (int lod = 0; lod < CARPART_LOD_NUM; ++lod)
+            {
+                eModel *model = ::new (bMalloc(CarPartModelPool)) eModel();
+                model->Solid = mSolids.back()->solid;
+                mCar->mCarPartModels[part.first][lod].SetModel(model);
+            }
+        }
+        mCar->AABBMin = bVector3(-2, -1, 0), mCar->AABBMax = bVector3(2, 1, 1.5f);
+        return *mCar;
+    }
+    // Records queued on the texture since the last flush.
+    static std::vector<eDataRender *> Submitted(const char *texture)
+    {
+        std::vector<eDataRender *> out;
+        TextureInfo *t = Texture(texture);
+        for (bTList<eTextureBucket> &list : g_TextureBucketList)
+            for (eTextureBucket *b = list.GetHead(); !list.EndOfList(b); b = b->GetNext())
+                if (b->Texture == t)
+                    for (eDataRender *r = b->DataRenderList.GetHead(); !b->DataRenderList.EndOfList(r); r = r->GetNext())
+                        out.push_back(r);
+        return out;
+    }
+    // Draws as Draw does, after clearing the buckets and marking the strip buffer unused.
+    static int DrawFresh(CarRenderInfo &car, eView *view, float x, int reflexion = 0)
+    {
+        eFlushTextureBucketList();
+        e_current_strip_vert = -1;
+        const bVector3 position(x, 0, 0);
+        bMatrix4 body = eMathIdentityMatrix;
+        bMatrix4 tires[4], brakes[4];
+        for (int i = 0; i < 4; ++i)
+            tires[i] = brakes[i] = eMathIdentityMatrix;
+        return car.Render(view, &position, &body, tires, brakes, nullptr, 0, 0, reflexion, 1.0f, CARPART_LOD_A,
+                          CARPART_LOD_A);
+    }
+    static bool ShadowDrawn() { return e_current_strip_vert != -1; }
+    // Alpha of the last shadow strip's first vertex (the strip buffer keeps it doubled).
+    static int LastShadowAlpha() { return static_cast<int>(eSTRIP.Verts[0].colour & 0xFFu) / 2; }
+
+    testsupport::SharedStringPoolHold mStrings;
+    std::unique_ptr<testsupport::LoadedChunks> mTextures;
+    std::vector<std::unique_ptr<testsupport::MeshSolid>> mSolids;
+    RideInfo mRide;
+    std::unique_ptr<CarRenderInfo> mCar;
+    HostGXBackend *mPrevious = nullptr;
+    float mWorldTime = 0.0f;
+    int mDriver = 1;
+};
+
+TEST_F(CarRenderParts, ReflectionsDrawNeitherMirrorsNorShadows)
+{
+    CarRenderInfo &car = Build(CARTYPE_RACER00, {{CARSLOTID_BODY, "T_BODY"}, {CARSLOTID_LEFT_SIDE_MIRROR, "T_MIRROR"},
+                                                 {CARSLOTID_RIGHT_SIDE_MIRROR, "T_MIRROR"}});
+    ASSERT_NE(car.ShadowTexture, nullptr);
+    ASSERT_NE(car.ShadowRampTexture, nullptr);
+    eView *view = eGetView(EVIEW_PLAYER1);
+    ASSERT_EQ(DrawFresh(car, view, 10.0f), 1);
+    EXPECT_EQ(Submitted("T_BODY").size(), 1u);
+    EXPECT_EQ(Submitted("T_MIRROR").size(), 2u);
+    EXPECT_TRUE(ShadowDrawn());
+    ASSERT_EQ(DrawFresh(car, view, 10.0f, 1), 1);
+    EXPECT_EQ(Submitted("T_BODY").size(), 1u);
+    EXPECT_TRUE(Submitted("T_MIRROR").empty());
+    EXPECT_FALSE(ShadowDrawn());
+    DrawCarShadow = 0;
+    DrawFresh(car, view, 10.0f);
+    DrawCarShadow = 1;
+    EXPECT_FALSE(ShadowDrawn()) << "shadows switched off";
+}
+
+TEST_F(CarRenderParts, TheFrontEndNeverDrawsTheDriver)
+{
+    CarRenderInfo &car = Build(CARTYPE_RACER00, {{CARSLOTID_BODY, "T_BODY"}, {CARSLOTID_DRIVER, "T_DRIVER"}});
+    eView *view = eGetView(EVIEW_PLAYER1);
+    struct Case
+    {
+        GameFlowState state;
+        int visible;
+        size_t drivers;
+    } cases[] = {{GAMEFLOW_STATE_RACING, 1, 1}, {GAMEFLOW_STATE_RACING, 0, 0}, {GAMEFLOW_STATE_IN_FRONTEND, 1, 0}};
+    for (const Case &c : cases)
+    {
+        TheGameFlowManager.SetState(c.state);
+        SetNISRaceDriverVisible(c.visible);
+        ASSERT_EQ(DrawFresh(car, view, 10.0f), 1);
+        EXPECT_EQ(Submitted("T_BODY").size(), 1u);
+        EXPECT_EQ(Submitted("T_DRIVER").size(), c.drivers) << "state " << c.state << ", visible " << c.visible;
+    }
+}
+
+TEST_F(CarRenderParts, ShadowsFollowTheLevelTheGameFlowAndTheCarType)
+{
+    eView *view = eGetView(EVIEW_PLAYER1);
+    CarRenderInfo &car = Build(CARTYPE_RACER00, {{CARSLOTID_BODY, "T_BODY"}});
+    // Racing at level A the projected shadow (alpha 27) is drawn after the ambient one (alpha 25).
+    ForceCarLOD = CARPART_LOD_A;
+    DrawFresh(car, view, 10.0f);
+    ASSERT_TRUE(ShadowDrawn());
+    EXPECT_EQ(LastShadowAlpha(), 27);
+    ForceCarLOD = CARPART_LOD_C;
+    DrawFresh(car, view, 10.0f);
+    EXPECT_EQ(LastShadowAlpha(), 27);
+    ForceCarLOD = CARPART_LOD_D;
+    DrawFresh(car, view, 10.0f);
+    ASSERT_TRUE(ShadowDrawn());
+    EXPECT_EQ(LastShadowAlpha(), 25) << "no projected shadow at level D";
+    EXPECT_EQ(e_current_strip_vert, 8);
+    // The front end's ambient shadow is flat at alpha 110, with no projected shadow after it.
+    ForceCarLOD = CARPART_LOD_A;
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+    DrawFresh(car, view, 10.0f);
+    ASSERT_TRUE(ShadowDrawn());
+    EXPECT_EQ(LastShadowAlpha(), 110);
+    EXPECT_EQ(e_current_strip_vert, 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(eSTRIP.Verts[i].z, 0.0f) << i;
+    // Traffic gets the ambient shadow only.
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    CarRenderInfo &traffic = Build(CARTYPE_TRAFHA, {{CARSLOTID_BODY, "T_BODY"}});
+    DrawFresh(traffic, view, 10.0f);
+    EXPECT_EQ(LastShadowAlpha(), 25);
+}
+
+TEST_F(CarRenderParts, PoliceBodyPartsFollowTheirDamageMatrices)
+{
+    CarRenderInfo &car = Build(CARTYPE_COPSUV, {{CARSLOTID_DAMAGE_BODY, "T_BODY"}, {CARSLOTID_DAMAGE_TRUNK, "T_TRUNK"},
+                                                {CARSLOTID_DAMAGE_HOOD, "T_HOOD"}});
+    ASSERT_NE(car.mDamageBehaviour, nullptr);
+    car.Init();
+    auto &damage = *static_cast<VehiclePartDamageBehaviour *>(car.mDamageBehaviour);
+    damage.GetPart(CARSLOTID_DAMAGE_TRUNK)->mDamageLevel = 1; // a loose trunk
+    damage.HidePart(CARSLOTID_DAMAGE_HOOD);
+    car.mAcceleration = bVector3(-400.0f, 0, 0); // hard braking throws it open
+    car.SetDeltaTime(1.0f / 30.0f);
+    WorldTimeElapsed = 1.0f;
+    ForceCarLOD = CARPART_LOD_B;
+    eView *player = eGetView(EVIEW_PLAYER1);
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_EQ(DrawFresh(car, player, 10.0f), 1);
+    EXPECT_GT(damage.mTrunk.mAngle, 0.0f) << "the players' views animate the loose parts";
+    std::vector<eDataRender *> trunk = Submitted("T_TRUNK"), body = Submitted("T_BODY");
+    ASSERT_EQ(trunk.size(), 1u);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_TRUE(Submitted("T_HOOD").empty()) << "a part the behaviour hides";
+    EXPECT_EQ(trunk[0]->LocalWorld, damage.GetPartMatrix(CARSLOTID_DAMAGE_TRUNK));
+    EXPECT_NE((*trunk[0]->LocalWorld)[0][2], (*body[0]->LocalWorld)[0][2]) << "the lid is turned";
+    // Any other view only places the parts on the body; the spring stays where it was.
+    const float angle = damage.mTrunk.mAngle;
+    eView *mirror = eGetView(EVIEW_SHADOWMAP1);
+    ASSERT_EQ(DrawFresh(car, mirror, 10.0f), 1);
+    EXPECT_EQ(damage.mTrunk.mAngle, angle);
+    trunk = Submitted("T_TRUNK"), body = Submitted("T_BODY");
+    ASSERT_EQ(trunk.size(), 1u);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ((*trunk[0]->LocalWorld)[r][c], (*body[0]->LocalWorld)[r][c]);
+    // While world time stands still the players' views pose too.
+    WorldTimeElapsed = 0.0f;
+    DrawFresh(car, player, 10.0f);
+    EXPECT_EQ(damage.mTrunk.mAngle, angle);
 }
 } // namespace

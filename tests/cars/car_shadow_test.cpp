@@ -1,6 +1,9 @@
 #include "cars/car_shadow.h"
 
 #include "base/bmath.h"
+#include "cars/car_render_info.h"
+#include "cars/cars_startup.h"
+#include "cars/ride_info.h"
 #include "main/game_flow.h"
 #include "render/ematrix.h"
 #include "render/sun.h"
@@ -213,6 +216,46 @@ TEST_F(CarShadow, HullPointsTwentyFromTheGroundPlaneAreDropped)
     convex_hull(mPos.get(), pts, nullptr, n, 1.5f, 0.06f, 0);
     ASSERT_EQ(n, 5);
     EXPECT_FLOAT_EQ(hullVertArray2[2].z, 1.5f);
+}
+
+// The render info's own shadows: its collider, its ground cache and its ground height.
+TEST_F(CarShadow, TheCarsShadowsReadItsColliderAndKeepItsGroundHeight)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    InitCarRender();
+    RideInfo ride;
+    ride.Init(CARTYPE_RACER00, CarRenderUsage_AIRacer, 0, 0);
+    ride.mMinLodLevel = CARPART_LOD_A, ride.mMaxLodLevel = CARPART_LOD_C;
+    std::unique_ptr<CarRenderInfo> held = std::make_unique<CarRenderInfo>(&ride);
+    CarRenderInfo &car = *held;
+    car.SetCollider(mCollider);
+    car.AABBMin = mCar.AABBMin, car.AABBMax = mCar.AABBMax;
+    car.ShadowTexture = car.ShadowRampTexture = &mTexture;
+    car.mCar_elevation = 99.0f;
+    Place(0, 0, 4);
+    bIdentity(&mBiased);
+    MarkNoStrip();
+    car.DrawAmbientShadow(nullptr, &mPosition, 1.0f, &mLocalWorld, &mWorldLocal, &mBiased);
+    ASSERT_TRUE(StripBegan());
+    EXPECT_FLOAT_EQ(car.mCar_elevation, 0.0f) << "the ground under the car";
+    EXPECT_FLOAT_EQ(car_elevation, 4.0f);
+    EXPECT_EQ(StripAlpha(), 12);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(eSTRIP.Verts[i].z, 0.0f) << i;
+    EXPECT_TRUE(car.mWorldPos.OnValidFace());
+    // At the car's best level the hull's corners are rounded: three points each.
+    MarkNoStrip();
+    car.DrawBrillProjShadow(nullptr, &mPosition, &mLocalWorld, &mWorldLocal, &mBiased, CARPART_LOD_A);
+    ASSERT_TRUE(StripBegan());
+    EXPECT_EQ(StripAlpha(), 13);
+    const int rounded = e_current_strip_vert;
+    MarkNoStrip();
+    car.DrawBrillProjShadow(nullptr, &mPosition, &mLocalWorld, &mWorldLocal, &mBiased, CARPART_LOD_B);
+    ASSERT_TRUE(StripBegan());
+    // The footprint's hull has 6 corners: rounded, 18 points leave 6 to the last edge strip (14
+    // vertices); as is, 6 points leave 2 (6 vertices).
+    EXPECT_EQ(rounded, 14);
+    EXPECT_EQ(e_current_strip_vert, 6);
 }
 
 TEST(CarShadowSun, ALowSunCastsTheTwentyTwoDegreeLength)

@@ -29,9 +29,9 @@ namespace
 constexpr int kBoneMapSkeletonBones = 48;
 // The rig whose face is pixelated; the other 48-bone rig uses map 2.
 const char *const kFaceRigSkeletonName = "FACE_RIG";
-constexpr float kShadowLift = 0.01f;     // metres above the node the shadow lies
-constexpr float kShadowHalfLength = 0.25f; // metres past each bone along the body
-constexpr float kShadowHalfWidth = 0.35f;  // metres either side of the body
+constexpr float kShadowLift = 0.01f;        // metres above the node the shadow lies
+constexpr float kShadowHalfLength = 0.25f;  // metres past each bone along the body
+constexpr float kShadowHalfWidth = 0.35f;   // metres either side of the body
 constexpr float kMinVelocityStep = 0.0001f; // s; shorter steps keep the last velocity
 constexpr uint32_t kShadowColour = 0x80808080;
 
@@ -255,8 +255,7 @@ void CBasicCharacterAnimEntity::RenderEffects(eView *view, int flag)
         FindWorldBonePosition(BoneMap[3][4], &face);
         view->facePixelation->SetLocation(face);
     }
-    if (!RenderCharacterShadows || !mDrawShadow || CharacterShadowTexture == nullptr || mBoneMapType == -1 ||
-        flag != 0)
+    if (!RenderCharacterShadows || !mDrawShadow || CharacterShadowTexture == nullptr || mBoneMapType == -1 || flag != 0)
         return;
     bVector3 a, b;
     FindWorldBonePosition(BoneMap[mBoneMapType][0], &a);

@@ -48,12 +48,12 @@ IAnimEntity *CAnimEntityFactory::CreateAnimEntity(unsigned int type)
 {
     switch (type)
     {
-    case eAnimEntityType_BasicCharacter:
-        return new CBasicCharacterAnimEntity;
-    case eAnimEntityType_Prop:
-        return new CPropAnimEntity;
-    default:
-        return nullptr;
+        case eAnimEntityType_BasicCharacter:
+            return new CBasicCharacterAnimEntity;
+        case eAnimEntityType_Prop:
+            return new CPropAnimEntity;
+        default:
+            return nullptr;
     }
 }
 
@@ -66,19 +66,19 @@ bool CAnimEntityFactory::EndianSwapEntityData(void *record, int size)
     memcpy(&type, record, 4);
     switch (type)
     {
-    case eAnimEntityType_BasicCharacter:
-        if (size < static_cast<int>(sizeof(BasicCharacterAnimEntityInfo)))
-            return false;
-        SwapWords(record, 4, static_cast<int>(sizeof(BasicCharacterAnimEntityInfo)));
-        return true;
-    case eAnimEntityType_Prop:
-        if (size < static_cast<int>(sizeof(PropAnimEntityInfo)))
-            return false;
-        // The play flags word is left as it lies: props never read it.
-        SwapWords(record, 4, 12);
-        SwapWords(record, 16, static_cast<int>(sizeof(PropAnimEntityInfo)));
-        return true;
-    default:
-        return true;
+        case eAnimEntityType_BasicCharacter:
+            if (size < static_cast<int>(sizeof(BasicCharacterAnimEntityInfo)))
+                return false;
+            SwapWords(record, 4, static_cast<int>(sizeof(BasicCharacterAnimEntityInfo)));
+            return true;
+        case eAnimEntityType_Prop:
+            if (size < static_cast<int>(sizeof(PropAnimEntityInfo)))
+                return false;
+            // The play flags word is left as it lies: props never read it.
+            SwapWords(record, 4, 12);
+            SwapWords(record, 16, static_cast<int>(sizeof(PropAnimEntityInfo)));
+            return true;
+        default:
+            return true;
     }
 }

@@ -27,7 +27,7 @@ class SpaceNode : public bTNode<SpaceNode>
 
     bMatrix4 LocalMatrix;
     bMatrix4 WorldMatrix;
-    bVector3 LocalVelocity;        // render units per second
+    bVector3 LocalVelocity; // render units per second
     unsigned int NameHash = 0;
     bool Dirty = true;
     bMatrix4 *BlendingMatrices = nullptr; // not owned; null: the model is not skinned

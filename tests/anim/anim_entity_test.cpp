@@ -130,7 +130,8 @@ TEST_F(AnimEntities, PlaySpeedAndFlagsFromTheRecord)
         unsigned int expectedFlags;
     } cases[] = {
         {"speed 0 plays at 1", 0, 0, 0, 0.0f, 1.0f,
-         CAnimCtrl::AC_PLAY_TYPE_FLAG_LINEAR | CAnimCtrl::AC_FLAG_ROOT_SKELETON | CAnimCtrl::AC_START_FLAG_DELAY_MASTER},
+         CAnimCtrl::AC_PLAY_TYPE_FLAG_LINEAR | CAnimCtrl::AC_FLAG_ROOT_SKELETON |
+             CAnimCtrl::AC_START_FLAG_DELAY_MASTER},
         {"own skeleton animation halves it", bStringHash("Hero"), bStringHash("skel"), 0x30, 0.0f, 0.5f,
          CAnimCtrl::AC_PLAY_TYPE_FLAG_PINGPONG | CAnimCtrl::AC_PLAY_FLAG_LOOP | CAnimCtrl::AC_FLAG_SKINNED |
              CAnimCtrl::AC_START_FLAG_DELAY_MASTER},
@@ -328,8 +329,14 @@ TEST(AnimEntityShadow, QuadStretchesBetweenTheBonesAndLiesAlongXWhenTheyMeet)
         bVector3 a, b;
         float corners[4][2];
     } cases[] = {
-        {"coincident", bVector3(1, 2, 3), bVector3(1, 2, 9), {{1.25f, 1.65f}, {1.25f, 2.35f}, {0.75f, 2.35f}, {0.75f, 1.65f}}},
-        {"along y", bVector3(0, 2, 0), bVector3(0, 0, 0), {{0.35f, 2.25f}, {-0.35f, 2.25f}, {-0.35f, -0.25f}, {0.35f, -0.25f}}},
+        {"coincident",
+         bVector3(1, 2, 3),
+         bVector3(1, 2, 9),
+         {{1.25f, 1.65f}, {1.25f, 2.35f}, {0.75f, 2.35f}, {0.75f, 1.65f}}},
+        {"along y",
+         bVector3(0, 2, 0),
+         bVector3(0, 0, 0),
+         {{0.35f, 2.25f}, {-0.35f, 2.25f}, {-0.35f, -0.25f}, {0.35f, -0.25f}}},
     };
     for (const Case &c : cases)
     {

@@ -115,8 +115,7 @@ class NISListener : public RoadTest
         QRCarSelectBustedManager::bPlayerJustGotBusted = false;
         car.AddVehicle();
         car.Vehicle()->AddToList(VEHICLE_PLAYERS);
-        Sim::IActivity *made =
-            Sim::IActivity::CreateInstance(UCrc32("NISListenerActivity"), Sim::Param());
+        Sim::IActivity *made = Sim::IActivity::CreateInstance(UCrc32("NISListenerActivity"), Sim::Param());
         ASSERT_NE(made, nullptr);
         ASSERT_TRUE(made->QueryInterface(&listener));
     }

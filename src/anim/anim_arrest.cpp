@@ -2,9 +2,14 @@
 
 #include "ai/iperpetrator.h"
 #include "base/bmath.h"
+#include "base/umath.h"
 #include "physics/ivehicle.h"
+#include "sim/isimable.h"
+#include "world/road_nav.h"
 
 #include <cstring>
+
+CAnimChooser TheAnimChooser;
 
 namespace
 {
@@ -42,4 +47,28 @@ void ChooseArrestAnimation(int *cameraTrack, char *name, int capacity)
     }
     if (cameraTrack != nullptr)
         *cameraTrack = 0;
+}
+
+bool ChooseArrestLocation(UMath::Vector3 &position, float &heading)
+{
+    IVehicle *player = IVehicle::First(VEHICLE_PLAYERS);
+    ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
+    if (simable == nullptr)
+        return false;
+    UMath::Matrix4 transform;
+    simable->GetTransform(transform);
+    const UMath::Vector3 direction = {transform.v0.x, transform.v0.y, transform.v0.z};
+    position = {transform.v3.x, transform.v3.y, transform.v3.z};
+    heading = 1.25f - VU0_Atan2(direction.x, direction.z);
+    WRoadNav nav;
+    nav.SetCookieTrail(true);
+    nav.SetPathType(WRoadNav::kPathCop);
+    nav.SetNavType(WRoadNav::kTypeDirection);
+    nav.InitAtPoint(position, direction, true, 0.0f);
+    if (!nav.IsValid())
+        return false;
+    const UMath::Vector3 &left = nav.GetLeftPosition();
+    const UMath::Vector3 &right = nav.GetRightPosition();
+    position = {(left.x + right.x) * 0.5f, (left.y + right.y) * 0.5f, (left.z + right.z) * 0.5f};
+    return true;
 }

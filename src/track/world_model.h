@@ -8,15 +8,22 @@
 
 #include <cstdint>
 
+class SpaceNode;
+
 class WorldModel
 {
   public:
     // matrix may be null (the identity until one is given).
     WorldModel(uint32_t nameHash, const UMath::Matrix4 *matrix, bool castShadow);
+    // A model that follows a space node (not owned): its four level-of-detail solids, finest
+    // first; the finest names the model.
+    WorldModel(SpaceNode *node, const uint32_t lodNameHashes[4], bool castShadow);
     WorldModel(const WorldModel &) = delete;
     WorldModel &operator=(const WorldModel &) = delete;
 
     uint32_t GetNameHash() const { return mNameHash; }
+    SpaceNode *GetSpaceNode() const { return mSpaceNode; }
+    uint32_t GetLODNameHash(int lod) const { return lod >= 0 && lod < 4 ? mLODNameHash[lod] : 0; }
     void SetMatrix(const UMath::Matrix4 &matrix) { mMatrix = matrix; }
     const UMath::Matrix4 &GetMatrix() const { return mMatrix; }
     void SetEnabledFlag(bool on) { mEnabled = on; }
@@ -34,4 +41,6 @@ class WorldModel
     bool mEnabled = true;
     bool mVisible = true;
     bool mLit = false;
+    SpaceNode *mSpaceNode = nullptr;
+    uint32_t mLODNameHash[4] = {};
 };

@@ -1,0 +1,494 @@
+#include "ai/ai_vehicle.h"
+
+#include "ai/ai_action.h"
+#include "ai/ai_goal.h"
+#include "ai/ai_target.h"
+#include "cars/damage_zone_keys.h"
+#include "physics/irigidbody.h"
+#include "render/frame_counter.h"
+#include "sim/isimable.h"
+#include "sim/sim.h"
+#include "vehicle/idamageable.h"
+#include "vehicle/isuspension.h"
+#include "vehicle/racer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kPi = 3.14159265f;
+
+// The think of a concrete driver: the base think, the spawn clock and the goal.
+class ThinkingAI : public AIVehicle
+{
+  public:
+    explicit ThinkingAI(const BehaviorParams &params) : AIVehicle(params, 1.0f, 0.0f, Sim::TASK_FRAME_VARIABLE) {}
+    void Update(float dT) override
+    {
+        AIVehicle::Update(dT);
+        mLastSpawnTime += dT;
+        if (GetGoal() != nullptr)
+            GetGoal()->Update(dT);
+    }
+};
+
+// A damage behaviour whose shock the test sets; it counts repairs.
+class ShockDamage : public Behavior, public IDamageable
+{
+  public:
+    explicit ShockDamage(const BehaviorParams &params) : Behavior(params, 1), IDamageable(params.fowner) {}
+    void Reset() override {}
+    void SetInShock(float amount) override { shock = amount; }
+    void SetShockForce(float) override {}
+    float InShock() const override { return shock; }
+    void ResetDamage() override { ++repairs; }
+    float GetHealth() const override { return 1.0f; }
+    bool IsDestroyed() const override { return false; }
+    void Destroy() override {}
+    const DamageZone::Info &GetZoneDamage() const override { return zones; }
+
+    float shock = 0.0f;
+    int repairs = 0;
+    DamageZone::Info zones;
+};
+
+// An action that may always run and never finishes.
+class KeepDriving : public AIAction
+{
+  public:
+    explicit KeepDriving(AIActionParams *params) : AIAction(params, 0.5f) {}
+    bool CanBeAttempted(float) override { return true; }
+    bool IsFinished() override { return false; }
+    void OnBehaviorChange(const UCrc32 &) override {}
+    void BeginAction(float) override {}
+    void FinishAction(float) override {}
+    void Update(float) override {}
+};
+
+class KeepDrivingGoal : public AIGoal
+{
+  public:
+    explicit KeepDrivingGoal(ISimable *owner) : AIGoal(owner) { AddAction("AIVehicleTestKeepDriving"); }
+};
+
+Behavior *MakeThinking(const BehaviorParams &params)
+{
+    return new ThinkingAI(params);
+}
+Behavior *MakeDamage(const BehaviorParams &params)
+{
+    return new ShockDamage(params);
+}
+AIAction *MakeKeepDriving(AIActionParams *params)
+{
+    return new KeepDriving(params);
+}
+AIGoal *MakeKeepDrivingGoal(ISimable *owner)
+{
+    return new KeepDrivingGoal(owner);
+}
+
+Behavior::Prototype gThinking(UCrc32("AIVehicleTestThink"), &MakeThinking);
+Behavior::Prototype gDamage(UCrc32("AIVehicleTestDamage"), &MakeDamage);
+AIAction::Prototype gKeepDriving(UCrc32("AIVehicleTestKeepDriving"), &MakeKeepDriving);
+AIGoal::Prototype gKeepDrivingGoal(UCrc32("AIVehicleTestGoal"), &MakeKeepDrivingGoal);
+
+// A settled racer on flat asphalt, facing +z, with a test input, an instant gearbox, a settable
+// shock and the AI behaviour named.
+class AIVehicleTest : public ::testing::Test
+{
+  protected:
+    void Build(const char *aiClass)
+    {
+        world = std::make_unique<racertest::RacerWorld>(
+            std::vector<testsupport::CarDesc>{racertest::TestRacer("aicar")
+                                                  .Mechanic("BEHAVIOR_MECHANIC_AI", aiClass)
+                                                  .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "AIVehicleTestDamage")});
+        ASSERT_TRUE(world->IsReady());
+        car = world->Create("aicar", {0.0f, 1.2f, 0.0f});
+        ASSERT_NE(car, nullptr);
+        // The driver class names its own AI class; the test's replaces it.
+        car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_AI), UCrc32(aiClass));
+        car->CommitBehaviorOverrides();
+        ai = vehtest::BehaviorAs<AIVehicle>(car, BEHAVIOR_MECHANIC_AI);
+        ASSERT_NE(ai, nullptr);
+        damage = vehtest::BehaviorAs<ShockDamage>(car, BEHAVIOR_MECHANIC_DAMAGE);
+        ASSERT_NE(damage, nullptr);
+        racertest::Input(car)->controls.fBrake = 1.0f;
+        world->Step(60);
+        body = racertest::Body(car);
+        input = racertest::Input(car);
+        drive = racertest::Drive(car);
+    }
+    void SetUp() override { Build("AIVehicle"); }
+    void TearDown() override
+    {
+        FrameCounter = savedFrame;
+        if (world != nullptr)
+            world->Clear();
+        world.reset();
+    }
+
+    // The car moving at speed (m/s) along +z, aiming at offset from itself.
+    void Aim(float speed, const UMath::Vector3 &offset)
+    {
+        car->SetSpeed(speed);
+        body->SetAngularVelocity({0.0f, 0.0f, 0.0f});
+        const UMath::Vector3 &p = body->GetPosition();
+        ai->SetDriveTarget({p.x + offset.x, p.y + offset.y, p.z + offset.z});
+    }
+
+    // Simulation steps each in a frame of its own, so that tasks timed by frames run too.
+    void FrameSteps(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            ++FrameCounter;
+            world->Step(1);
+        }
+    }
+
+    int savedFrame = FrameCounter;
+    std::unique_ptr<racertest::RacerWorld> world;
+    PVehicle *car = nullptr;
+    AIVehicle *ai = nullptr;
+    ShockDamage *damage = nullptr;
+    IRigidBody *body = nullptr;
+    racertest::TestInput *input = nullptr;
+    racertest::TestDrive *drive = nullptr;
+};
+
+struct ChainCase
+{
+    const char *name;
+    unsigned int flags;
+    float driveSpeed;      // m/s
+    float speed;           // m/s along the car's heading
+    UMath::Vector3 target; // from the car
+    GearID gear;           // before the step
+    GearID expectGear;     // after it
+    float steer;           // NAN: the asin rule, computed by the test
+    float gas, brake, handBrake;
+};
+
+constexpr UMath::Vector3 kAhead = {0.0f, 0.0f, 30.0f};
+constexpr UMath::Vector3 kBehind = {0.0f, 0.0f, -30.0f};
+constexpr UMath::Vector3 kRight = {30.0f, 0.0f, 0.0f};
+constexpr UMath::Vector3 kHalfLeft = {-20.0f, 0.0f, 20.0f};
+
+const ChainCase kChain[] = {
+    {"StandingWithNoDriveSpeedKeepsTheWheelStraight", 3, 0.0f, 0.0f, kRight, G_FIRST, G_FIRST, 0.0f, 0, 1, 0},
+    {"DriveSpeedUnderHalfAMetreBrakes", 3, 0.4f, 0.0f, kAhead, G_FIRST, G_FIRST, 0.0f, 0, 1, 0},
+    {"TargetBehindAtTenReverses", 7, 10.0f, 10.0f, kBehind, G_FIRST, G_REVERSE, 0.0f, 0, 1, 0},
+    {"TargetBehindAtFifteenTurnsOnTheHandbrake", 7, 10.0f, 15.0f, kBehind, G_FIRST, G_FIRST, 1.0f, 1, 0, 1},
+    {"TargetAheadInReverseShiftsToFirst", 7, 10.0f, -2.0f, kAhead, G_REVERSE, G_FIRST, 0.0f, 0, 1, 0},
+    {"SlowerThanTheDriveSpeedAccelerates", 3, 20.0f, 10.0f, kAhead, G_FIRST, G_FIRST, 0.0f, 1, 0, 0},
+    {"WithinTwoAndAHalfAboveTheDriveSpeedCoasts", 3, 20.0f, 21.0f, kAhead, G_FIRST, G_FIRST, 0.0f, 0, 0, 0},
+    {"MoreThanTwoAndAHalfAboveTheDriveSpeedBrakes", 3, 20.0f, 23.0f, kAhead, G_FIRST, G_FIRST, 0.0f, 0, 1, 0},
+    {"SlowAboveTheDriveSpeedUnderFiveBrakes", 3, 4.0f, 4.5f, kAhead, G_FIRST, G_FIRST, 0.0f, 0, 1, 0},
+    {"SteeringOnlyLeavesThePedals", 1, 20.0f, 10.0f, kHalfLeft, G_FIRST, G_FIRST, NAN, 0.3f, 0.3f, 0.3f},
+    {"ReverseOnlyLeavesWheelAndPedals", 4, 10.0f, 5.0f, kBehind, G_FIRST, G_REVERSE, 0.3f, 0.3f, 0.3f, 0.3f},
+};
+
+class AIVehicleChainTest : public AIVehicleTest, public ::testing::WithParamInterface<ChainCase>
+{
+};
+} // namespace
+
+TEST_P(AIVehicleChainTest, OneStepOfTheControlChain)
+{
+    const ChainCase &c = GetParam();
+    input->controls.fSteering = 0.3f;
+    input->controls.fGas = 0.3f;
+    input->controls.fBrake = 0.3f;
+    input->controls.fHandBrake = 0.3f;
+    drive->gear = c.gear;
+    ai->SetDriveSpeed(c.driveSpeed);
+    Aim(c.speed, c.target);
+    ai->DoDriving(c.flags);
+    ai->OnTaskSimulate(kStep);
+
+    EXPECT_EQ(drive->gear, c.expectGear);
+    float steer = c.steer;
+    if (std::isnan(steer))
+    {
+        // Half left: asin(-sin 45 degrees) over the steering range in radians.
+        const float range = 2.0f * kPi * racertest::Suspension(car)->GetMaxSteering();
+        steer = std::fmax(-1.0f, std::asin(-std::sqrt(0.5f)) / range);
+        EXPECT_LT(steer, 0.0f);
+    }
+    EXPECT_NEAR(input->controls.fSteering, steer, 1e-4f);
+    EXPECT_FLOAT_EQ(input->controls.fGas, c.gas);
+    EXPECT_FLOAT_EQ(input->controls.fBrake, c.brake);
+    EXPECT_FLOAT_EQ(input->controls.fHandBrake, c.handBrake);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, AIVehicleChainTest, ::testing::ValuesIn(kChain),
+                         [](const ::testing::TestParamInfo<ChainCase> &info) { return info.param.name; });
+
+TEST_F(AIVehicleTest, ControlChainRunsOnlyWithFlagsOnAnActiveVehicle)
+{
+    ai->SetDriveSpeed(20.0f);
+    Aim(10.0f, kAhead);
+    input->controls.fGas = 0.0f;
+    ai->DoDriving(0);
+    ai->OnTaskSimulate(kStep);
+    EXPECT_EQ(input->controls.fGas, 0.0f);
+    ai->DoSteering();
+    ai->DoGasBrake();
+    ai->DoReverse();
+    EXPECT_EQ(ai->GetDriveFlags(), 7u);
+    car->Deactivate();
+    ai->OnTaskSimulate(kStep);
+    EXPECT_EQ(input->controls.fGas, 0.0f);
+    car->Activate();
+    ai->OnTaskSimulate(kStep);
+    EXPECT_EQ(input->controls.fGas, 1.0f);
+    ai->ClearDriveFlags();
+    EXPECT_EQ(ai->GetDriveFlags(), 0u);
+}
+
+TEST_F(AIVehicleTest, TrafficInShockSitsInNeutralWithoutPedals)
+{
+    ASSERT_EQ(car->GetDriverClass(), DRIVER_TRAFFIC);
+    ai->SetDriveSpeed(20.0f);
+    Aim(5.0f, kAhead);
+    ai->DoDriving(AIVehicle::kDriveGasBrake);
+    damage->shock = 1.0f;
+    for (int i = 0; i < 2; ++i)
+    {
+        input->controls.fBrake = 0.5f;
+        ai->OnTaskSimulate(kStep);
+        EXPECT_EQ(drive->gear, G_NEUTRAL);
+        EXPECT_EQ(input->controls.fGas, 0.0f);
+        EXPECT_EQ(input->controls.fBrake, 0.0f);
+    }
+    damage->shock = 0.0f;
+    ai->OnTaskSimulate(kStep);
+    EXPECT_EQ(drive->gear, G_FIRST);
+    EXPECT_EQ(input->controls.fGas, 1.0f);
+}
+
+TEST_F(AIVehicleTest, NitrousKeepsItsStateBetweenTheTwoThresholds)
+{
+    struct Row
+    {
+        bool on;
+        float driveSpeed, speed;
+        bool expect;
+    };
+    const Row rows[] = {
+        {false, 30.0f, 20.0f, false}, // 30 is not above 33.33
+        {true, 30.0f, 20.0f, true},   // 30 > 25, 20 > 13.89, 10 > 2.78
+        {false, 40.0f, 23.0f, true},  // 40 > 33.33, 23 > 22.22, 17 > 16.67
+        {true, 24.0f, 20.0f, false},  // 24 is not above 25
+        {true, 30.0f, 13.0f, false},  // 13 is not above 13.89
+    };
+    for (const Row &row : rows)
+    {
+        input->controls.fNOS = row.on;
+        ai->SetDriveSpeed(row.driveSpeed);
+        Aim(row.speed, {0.0f, 0.0f, 100.0f});
+        ai->DoNOS();
+        EXPECT_EQ(input->controls.fNOS, row.expect) << row.on << " " << row.driveSpeed << " " << row.speed;
+    }
+    // Heading away from the target never switches it on.
+    input->controls.fNOS = true;
+    ai->SetDriveSpeed(40.0f);
+    Aim(23.0f, {100.0f, 0.0f, 0.0f});
+    ai->DoNOS();
+    EXPECT_FALSE(input->controls.fNOS);
+}
+
+TEST_F(AIVehicleTest, ReverseOverrideDrivesAgainstTheGearAndKeepsOnReverseOut)
+{
+    drive->gear = G_FIRST;
+    ai->SetReverseOverride(1.0f);
+    EXPECT_TRUE(ai->GetReverseOverride());
+    EXPECT_EQ(drive->gear, G_REVERSE);
+    ai->SetDriveSpeed(10.0f);
+    Aim(-2.0f, kAhead); // would shift to first without the override
+    ai->DoDriving(AIVehicle::kDriveReverse);
+    ai->OnTaskSimulate(kStep);
+    EXPECT_EQ(drive->gear, G_REVERSE);
+    ai->UpdateReverseOverride(0.6f);
+    EXPECT_TRUE(ai->GetReverseOverride());
+    EXPECT_EQ(drive->gear, G_REVERSE);
+    ai->UpdateReverseOverride(0.6f);
+    EXPECT_FALSE(ai->GetReverseOverride());
+    EXPECT_EQ(drive->gear, G_FIRST);
+
+    ai->SetReverseOverride(1.0f);
+    EXPECT_EQ(drive->gear, G_REVERSE);
+    ai->SetReverseOverride(1.0f); // from reverse it drives forward
+    EXPECT_EQ(drive->gear, G_FIRST);
+    ai->ClearReverseOverride();
+    EXPECT_FALSE(ai->GetReverseOverride());
+    EXPECT_FALSE(ai->GetReversingSpeed());
+}
+
+TEST_F(AIVehicleTest, TheThinkRebuildsTheFlagsAndOldCausesExpire)
+{
+    ASSERT_NE(ai->GetThinkTask(), nullptr);
+    ai->DoDriving(7);
+    EXPECT_FALSE(ai->OnTask(nullptr, kStep)); // not its task
+    EXPECT_EQ(ai->GetDriveFlags(), 7u);
+    ai->Pause(true);
+    EXPECT_TRUE(ai->OnTask(ai->GetThinkTask(), kStep));
+    EXPECT_EQ(ai->GetDriveFlags(), 7u);
+    ai->Pause(false);
+    FrameSteps(1); // the task on "AIVehicle" runs every step
+    EXPECT_EQ(ai->GetDriveFlags(), 0u);
+
+    // A recorded cause is dropped once it is more than 2 s old.
+    EXPECT_FALSE(ai->OnClearCausality(Sim::GetTime() - 1.9f));
+    EXPECT_TRUE(ai->OnClearCausality(Sim::GetTime() - 2.1f));
+}
+
+TEST_F(AIVehicleTest, TheDampedHeadingJumpsAcrossTheSeam)
+{
+    // Facing -z sits on the seam at +-pi; the spring starts at 0 and swings towards it.
+    UMath::Matrix4 m = UMath::Matrix4::kIdentity;
+    m[0] = UMath::Vector4{-1.0f, 0.0f, 0.0f, 0.0f};
+    m[2] = UMath::Vector4{0.01f, 0.0f, -1.0f, 0.0f}; // heading just below +pi
+    body->SetOrientation(m);
+    body->SetAngularVelocity({0.0f, 0.5f, 0.0f});
+    ai->Update(0.05f);
+    EXPECT_GT(ai->GetDampedAngle(), 0.0f);
+    EXPECT_LT(ai->GetDampedAngle(), kPi * 0.5f);
+    EXPECT_GT(ai->GetDampedAngularVel(), 0.0f);
+    for (int i = 0; i < 20; ++i)
+        ai->Update(0.1f);
+    ASSERT_GT(ai->GetDampedAngle(), kPi * 0.5f);
+    m[2] = UMath::Vector4{-0.01f, 0.0f, -1.0f, 0.0f}; // just past the seam: about -pi
+    body->SetOrientation(m);
+    ai->Update(0.1f);
+    EXPECT_NEAR(ai->GetDampedAngle(), -kPi, 0.02f);
+}
+
+TEST_F(AIVehicleTest, IsTheVehiclesAIAndLeavesNothingBehind)
+{
+    EXPECT_EQ(car->GetAIVehiclePtr(), static_cast<IVehicleAI *>(ai));
+    EXPECT_EQ(ai->GetSimable(), static_cast<ISimable *>(car));
+    EXPECT_EQ(ai->GetVehicle(), static_cast<IVehicle *>(car));
+    EXPECT_EQ(ai->GetPriority(), -10);
+    EXPECT_EQ(ai->GetSplinePath(), nullptr);
+    EXPECT_GT(ai->GetTopSpeed(), 0.0f);
+    EXPECT_GT(ai->GetAcceleration(0.0f), 0.0f);
+    ASSERT_NE(ai->GetTarget(), nullptr);
+    EXPECT_EQ(ai->GetTarget()->GetOwner(), static_cast<ISimable *>(car));
+    EXPECT_FALSE(ai->GetDriveToNav()->IsValid()); // no roads here
+    EXPECT_EQ(ai->GetDriveToNav()->GetPathType(), WRoadNav::kPathNone);
+    EXPECT_TRUE(ai->GetDriveToNav()->HasCookieTrail()); // a traffic car
+    world->Clear();
+    EXPECT_TRUE(AIAvoidable::mAll.empty());
+    EXPECT_EQ(AITarget::TheAITargets.CountElements(), 0);
+}
+
+TEST_F(AIVehicleTest, AvoidanceSweepAndLookAheadFollowTheSpeed)
+{
+    UMath::Vector3 position;
+    float sweep = 0.0f;
+    Aim(5.0f, kAhead);
+    ASSERT_TRUE(ai->OnUpdateAvoidable(position, sweep));
+    EXPECT_FLOAT_EQ(sweep, AIVehicle::kStartAvoidableRadius);
+    EXPECT_FLOAT_EQ(position.z, body->GetPosition().z);
+    Aim(15.0f, kAhead);
+    ai->OnUpdateAvoidable(position, sweep);
+    EXPECT_FLOAT_EQ(sweep, 30.0f);
+    EXPECT_FLOAT_EQ(ai->GetLookAhead(), body->GetDimension().z + 7.5f);
+    Aim(40.0f, kAhead);
+    EXPECT_FLOAT_EQ(ai->GetLookAhead(), 15.0f);
+    Aim(0.0f, kAhead);
+    EXPECT_FLOAT_EQ(ai->GetLookAhead(), body->GetDimension().z + 7.5f);
+    ai->SetAvoidableRadius(0.0f);
+    EXPECT_FALSE(ai->OnUpdateAvoidable(position, sweep));
+}
+
+class AIVehicleThinkTest : public AIVehicleTest
+{
+  protected:
+    void SetUp() override { Build("AIVehicleTestThink"); }
+    void Think(float dT) { ai->OnTask(ai->GetThinkTask(), dT); }
+};
+
+TEST_F(AIVehicleThinkTest, SetGoalKeepsTheRunningGoalAndClearGoalStartsAfresh)
+{
+    const UCrc32 name("AIVehicleTestGoal");
+    ai->SetGoal(name);
+    ASSERT_NE(ai->GetGoal(), nullptr);
+    EXPECT_TRUE(ai->IsCurrentGoal(name));
+    EXPECT_EQ(ai->GetActionName(), UCrc32());
+    FrameSteps(1); // the think updates the goal, which picks its action
+    const AIAction *action = ai->GetGoal()->GetCurrentAction();
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(ai->IsCurrentAction(UCrc32("AIVehicleTestKeepDriving")));
+    const AIGoal *goal = ai->GetGoal();
+    ai->SetGoal(name);
+    EXPECT_EQ(ai->GetGoal(), goal);
+    EXPECT_EQ(ai->GetGoal()->GetCurrentAction(), action);
+
+    ai->ClearGoal();
+    EXPECT_EQ(ai->GetGoal(), nullptr);
+    EXPECT_EQ(ai->GetGoalName(), UCrc32());
+    EXPECT_FALSE(ai->IsCurrentAction(UCrc32("AIVehicleTestKeepDriving")));
+    ai->SetGoal(name);
+    ASSERT_NE(ai->GetGoal(), nullptr);
+    EXPECT_EQ(ai->GetGoal()->GetCurrentAction(), nullptr); // a fresh goal has chosen nothing yet
+
+    ai->SetGoal(UCrc32("AIGoalNobodyRegistered"));
+    EXPECT_EQ(ai->GetGoal(), nullptr);
+    EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalNobodyRegistered")));
+}
+
+TEST_F(AIVehicleThinkTest, RespawnWaitsEightSecondsOnceAskedAndTenOtherwise)
+{
+    ai->SetSpawned();
+    Think(9.0f);
+    EXPECT_FLOAT_EQ(ai->GetLastSpawnTime(), 9.0f);
+    EXPECT_TRUE(ai->CanRespawn(false));
+
+    ai->SetSpawned();
+    EXPECT_EQ(ai->GetLastSpawnTime(), 0.0f);
+    Think(9.0f);
+    EXPECT_FALSE(ai->CanRespawn(true)); // never asked without a respawn available
+    Think(1.5f);
+    EXPECT_TRUE(ai->CanRespawn(true));
+
+    ai->SetSpawned();
+    Think(7.5f);
+    EXPECT_FALSE(ai->CanRespawn(false));
+    Think(1.0f);
+    EXPECT_TRUE(ai->CanRespawn(true)); // the earlier ask still counts
+}
+
+TEST_F(AIVehicleThinkTest, SpawningRepairsAndUnspawningLeavesTheWorld)
+{
+    ai->SetGoal(UCrc32("AIVehicleTestGoal"));
+    ai->SetReverseOverride(2.0f);
+    ai->SetSpawned();
+    EXPECT_EQ(damage->repairs, 1);
+    EXPECT_EQ(ai->GetGoal(), nullptr);
+    EXPECT_FALSE(ai->GetReverseOverride());
+    EXPECT_EQ(ai->GetDestSegment(), -1);
+
+    ai->SetGoal(UCrc32("AIVehicleTestGoal"));
+    ai->EnableSimplePhysics();
+    EXPECT_TRUE(ai->IsSimplePhysicsActive());
+    ai->UnSpawn();
+    EXPECT_FALSE(ai->IsSimplePhysicsActive());
+    EXPECT_EQ(ai->GetGoal(), nullptr);
+    EXPECT_FALSE(car->IsActive());
+}
+
+TEST_F(AIVehicleTest, WorldCollisionCountsFarPointsAsBlocked)
+{
+    const UMath::Vector3 p = body->GetPosition();
+    EXPECT_TRUE(ai->WorldCollision(p, {p.x + 250.0f, p.y, p.z}));
+    EXPECT_FALSE(ai->WorldCollision(p, {p.x, p.y, p.z + 30.0f})); // open asphalt
+}

@@ -8,7 +8,9 @@
 #include "physics/irbvehicle.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
+#include "police/iroad_block.h"
 #include "render/frame_counter.h"
+#include "sim/iattachable.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "support/ai_scenario.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -81,6 +84,57 @@ class KeepDrivingGoal : public AIGoal
   public:
     explicit KeepDrivingGoal(ISimable *owner) : AIGoal(owner) { AddAction("AIVehicleTestKeepDriving"); }
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+// A road block that cars can be attached to; nothing else of it is asked.
+class FakeRoadBlock : public UTL::COM::Object, public IAttachable, public IRoadBlock
+{
+  public:
+    FakeRoadBlock() : UTL::COM::Object(2), IAttachable(this), IRoadBlock(this) {}
+    bool Attach(UTL::COM::IUnknown *) override { return true; }
+    bool Detach(UTL::COM::IUnknown *) override { return true; }
+    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
+    void OnAttached(IAttachable *) override {}
+    void OnDetached(IAttachable *) override {}
+    Sim::Attachments *GetAttachments() const override { return nullptr; }
+    void AddVehicle(IVehicle *) override { std::abort(); }
+    void AddSmackable(IPlaceableScenery *, bool) override { std::abort(); }
+    void RemoveVehicle(IVehicle *) override { std::abort(); }
+    void ReleaseAllSmackables() override { std::abort(); }
+    int GetNumCops() const override { std::abort(); }
+    void SetPursuit(IPursuit *) override { std::abort(); }
+    IPursuit *GetPursuit() const override { std::abort(); }
+    void SetDodged(bool) override { std::abort(); }
+    bool GetDodged() const override { std::abort(); }
+    int GetNumCopsDamaged() const override { std::abort(); }
+    int GetNumCopsDestroyed() const override { std::abort(); }
+    void IncNumCopsDamaged() override { std::abort(); }
+    void IncNumCopsDestroyed() override { std::abort(); }
+    const UMath::Vector3 &GetRoadBlockCentre() const override { std::abort(); }
+    const UMath::Vector3 &GetRoadBlockDir() const override { std::abort(); }
+    void SetRoadBlockCentre(const UMath::Vector3 &, const UMath::Vector3 &) override { std::abort(); }
+    float GetMinDistanceToTarget(float, float &, IVehicle **) override { std::abort(); }
+    int GetNumSpikeStrips() const override { std::abort(); }
+    bool IsPerpCheating() const override { std::abort(); }
+    const VehicleList &GetVehicles() const override { std::abort(); }
+    const SmackableList &GetSmackables() const override { std::abort(); }
+    IVehicle *IsComprisedOf(HSIMABLE__ *) override { std::abort(); }
+};
+
+// Something attachable that is neither a pursuit nor a road block.
+class Bystander : public UTL::COM::Object, public IAttachable
+{
+  public:
+    Bystander() : UTL::COM::Object(1), IAttachable(this) {}
+    bool Attach(UTL::COM::IUnknown *) override { return true; }
+    bool Detach(UTL::COM::IUnknown *) override { return true; }
+    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
+    void OnAttached(IAttachable *) override {}
+    void OnDetached(IAttachable *) override {}
+    Sim::Attachments *GetAttachments() const override { return nullptr; }
+};
+#pragma GCC diagnostic pop
 
 Behavior *MakeThinking(const BehaviorParams &params)
 {
@@ -492,6 +546,24 @@ TEST_F(AIVehicleThinkTest, SpawningRepairsAndUnspawningLeavesTheWorld)
     EXPECT_FALSE(car->IsActive());
 }
 
+TEST_F(AIVehicleTest, ARoadBlockAttachingItselfMakesTheCarItsMember)
+{
+    FakeRoadBlock first, second;
+    Bystander bystander;
+    EXPECT_EQ(ai->GetRoadBlock(), nullptr);
+    ai->OnOwnerAttached(&bystander);
+    EXPECT_EQ(ai->GetRoadBlock(), nullptr);
+    EXPECT_EQ(ai->GetPursuit(), nullptr);
+    ai->OnOwnerAttached(static_cast<IAttachable *>(&first));
+    EXPECT_EQ(ai->GetRoadBlock(), static_cast<IRoadBlock *>(&first));
+    ai->OnOwnerAttached(static_cast<IAttachable *>(&second)); // the first one is kept
+    EXPECT_EQ(ai->GetRoadBlock(), static_cast<IRoadBlock *>(&first));
+    ai->OnOwnerDetached(static_cast<IAttachable *>(&second));
+    EXPECT_EQ(ai->GetRoadBlock(), static_cast<IRoadBlock *>(&first));
+    ai->OnOwnerDetached(static_cast<IAttachable *>(&first));
+    EXPECT_EQ(ai->GetRoadBlock(), nullptr);
+}
+
 TEST_F(AIVehicleTest, WorldCollisionCountsFarPointsAsBlocked)
 {
     const UMath::Vector3 p = body->GetPosition();
@@ -630,6 +702,15 @@ TEST_F(AIVehicleScenarioTest, WallsBlockTheWayExceptAtTheFarEnd)
     EXPECT_FALSE(ai->WorldCollision({0.0f, y, 60.0f}, {0.0f, y, 150.0f}));               // along the road
     EXPECT_FALSE(ai->WorldCollision({0.0f, y, 60.0f}, {ChaseLayout::kWallX, y, 60.0f})); // ends at the wall
     EXPECT_TRUE(ai->WorldCollision({0.0f, y, 0.0f}, {0.0f, y, 250.0f}));                 // too far to ask
+
+    // The target's drivability follows the same query, from the car.
+    scenario->Step(30);
+    ai->GetTarget()->Aquire(UMath::Vector3{30.0f, y, ai->GetPosition().z});
+    ai->UpdateTargeting();
+    EXPECT_FALSE(ai->GetDrivableToTargetPos());
+    ai->GetTarget()->Aquire(UMath::Vector3{0.0f, y, ai->GetPosition().z + 40.0f});
+    ai->UpdateTargeting();
+    EXPECT_TRUE(ai->GetDrivableToTargetPos());
 }
 
 TEST_F(AIVehicleScenarioTest, FeelersFindTheWallBesideTheNose)

@@ -13,11 +13,13 @@
 #include "sim/iattachable.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
+#include "sim/sim_activity.h"
 #include "support/ai_scenario.h"
 #include "vehicle/idamageable.h"
 #include "vehicle/isuspension.h"
 #include "vehicle/racer_fixture.h"
 #include "vehicle/reset_car.h"
+#include "world/path_finder.h"
 #include "world/road_nav.h"
 
 #include <gtest/gtest.h>
@@ -687,6 +689,33 @@ TEST_F(AIVehicleScenarioTest, NavigatorResetsSeatTheNavigatorAndPlaceTheCar)
     const UMath::Vector3 before = ai->GetPosition();
     EXPECT_FALSE(ai->ResetVehicleToRoadNav(999, 0, 0.5f));
     EXPECT_LT(DistXZ(ai->GetPosition(), before), 0.05f);
+}
+
+TEST_F(AIVehicleScenarioTest, PathDistanceRunsFromTheCarToTheGoal)
+{
+    scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const testsupport::ScenarioRoute &route = scenario->Map().route;
+    const int car = scenario->AddVehicle("AIVehicle", 20.0f, DRIVER_RACER);
+    AIVehicle *ai = AIOf(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    scenario->Step(30);
+    ai->ResetDriveToNav(SELECT_VALID_LANE);
+    EXPECT_EQ(ai->GetPathDistanceRemaining(), 0.0f); // no path and no target
+    WRoadNav *nav = ai->GetDriveToNav();
+    EXPECT_EQ(nav->GetPathType(), WRoadNav::kPathRacer);
+    const UMath::Vector3 goal = BesideRoute(route, 140.0f, 1.75f);
+    const UMath::Vector3 direction = route.HeadingAt(140.0f);
+    PathFinder::Construct(Sim::Param());
+    ASSERT_NE(PathFinder::Get(), nullptr);
+    nav->SetNavType(WRoadNav::kTypeDirection);
+    const bool found = nav->FindPathNow(goal, &direction, nullptr);
+    const float along = route.DistanceOf(goal) - route.DistanceOf(ai->GetPosition());
+    const float remaining = ai->GetPathDistanceRemaining();
+    PathFinder::Get()->Release();
+    Sim::Activity::GetGC().Collect();
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(remaining, along, 3.0f);
 }
 
 TEST_F(AIVehicleScenarioTest, WallsBlockTheWayExceptAtTheFarEnd)

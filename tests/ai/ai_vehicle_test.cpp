@@ -155,6 +155,20 @@ AIGoal *MakeKeepDrivingGoal(ISimable *owner)
     return new KeepDrivingGoal(owner);
 }
 
+// A test input of another size, so that it never takes the freed one's memory.
+class SecondInput : public racertest::TestInput
+{
+  public:
+    explicit SecondInput(const BehaviorParams &params) : racertest::TestInput(params) {}
+    unsigned char padding[96] = {};
+};
+
+Behavior *MakeSecondInput(const BehaviorParams &params)
+{
+    return new SecondInput(params);
+}
+
+Behavior::Prototype gSecondInput(UCrc32("AIVehicleTestInput"), &MakeSecondInput);
 Behavior::Prototype gThinking(UCrc32("AIVehicleTestThink"), &MakeThinking);
 Behavior::Prototype gDamage(UCrc32("AIVehicleTestDamage"), &MakeDamage);
 AIAction::Prototype gKeepDriving(UCrc32("AIVehicleTestKeepDriving"), &MakeKeepDriving);
@@ -564,6 +578,22 @@ TEST_F(AIVehicleTest, ARoadBlockAttachingItselfMakesTheCarItsMember)
     EXPECT_EQ(ai->GetRoadBlock(), static_cast<IRoadBlock *>(&first));
     ai->OnOwnerDetached(static_cast<IAttachable *>(&first));
     EXPECT_EQ(ai->GetRoadBlock(), nullptr);
+}
+
+TEST_F(AIVehicleTest, AReplacedBehaviourIsLookedUpAgain)
+{
+    EXPECT_EQ(ai->GetInput(), static_cast<IInput *>(input));
+    car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_INPUT), UCrc32("AIVehicleTestInput"));
+    car->CommitBehaviorOverrides();
+    racertest::TestInput *replaced = racertest::Input(car);
+    ASSERT_NE(replaced, nullptr);
+    ASSERT_NE(replaced, input);
+    EXPECT_EQ(ai->GetInput(), static_cast<IInput *>(replaced));
+    ai->SetDriveSpeed(20.0f);
+    Aim(10.0f, kAhead);
+    ai->DoDriving(AIVehicle::kDriveGasBrake);
+    ai->OnTaskSimulate(kStep);
+    EXPECT_EQ(replaced->controls.fGas, 1.0f);
 }
 
 TEST_F(AIVehicleTest, WorldCollisionCountsFarPointsAsBlocked)

@@ -335,7 +335,8 @@ void AIVehicle::OnDriving(float dT)
 
 void AIVehicle::OnReverse(float)
 {
-    if ((mDriveFlags & kDriveReverse) == 0 || GetReverseOverride() || mITransmission == nullptr || Body() == nullptr)
+    if ((mDriveFlags & kDriveReverse) == 0 || GetReverseOverride() || mITransmission == nullptr || Body() == nullptr ||
+        mVehicle == nullptr)
         return;
     const bool reversing = IsTransmissionReversing();
     if (!reversing && mVehicle->GetSpeed() >= kNoReverseSpeed)
@@ -353,7 +354,7 @@ void AIVehicle::OnReverse(float)
 
 void AIVehicle::OnSteering(float)
 {
-    if ((mDriveFlags & kDriveSteering) == 0 || mIInput == nullptr)
+    if ((mDriveFlags & kDriveSteering) == 0 || mIInput == nullptr || mVehicle == nullptr)
         return;
     mIInput->SetControlSteering(0.0f);
     mIInput->SetControlSteeringVertical(0.0f);
@@ -382,7 +383,7 @@ void AIVehicle::OnSteering(float)
 
 void AIVehicle::OnGasBrake(float)
 {
-    if ((mDriveFlags & kDriveGasBrake) == 0 || mIInput == nullptr)
+    if ((mDriveFlags & kDriveGasBrake) == 0 || mIInput == nullptr || mVehicle == nullptr)
         return;
     mIInput->SetControlGas(0.0f);
     mIInput->SetControlBrake(0.0f);

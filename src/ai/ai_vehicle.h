@@ -7,6 +7,7 @@
 // the control chain OnReverse -> OnSteering -> OnGasBrake from the flags the last think left,
 // writing the vehicle's IInput. Allocated from FastMem like every behaviour. Main thread only.
 #include "ai/ai_avoidable.h"
+#include "ai/emulated_driving.h"
 #include "ai/ivehicle_ai.h"
 #include "attrib/attrib_classes.h"
 #include "base/string_hash.h"
@@ -70,10 +71,10 @@ class AIVehicle : public VehicleBehavior, public IVehicleAI, public AIAvoidable
     static constexpr unsigned int kDriveGasBrake = 2;
     static constexpr unsigned int kDriveReverse = 4;
 
-    static constexpr int kAccelSamples = 10;              // acceleration table over 0 .. top speed
-    static constexpr float kStartAvoidableRadius = 20.0f; // m announced to the avoidance grid
-    static constexpr float kCausalityTime = 2.0f;         // s a recorded cause outlives its collision
-    static constexpr float kMaxQueryDistance = 200.0f;    // m beyond which the way counts as blocked
+    static constexpr int kAccelSamples = AI::kAccelSamples; // acceleration table over 0 .. top speed
+    static constexpr float kStartAvoidableRadius = 20.0f;   // m announced to the avoidance grid
+    static constexpr float kCausalityTime = 2.0f;           // s a recorded cause outlives its collision
+    static constexpr float kMaxQueryDistance = 200.0f;      // m beyond which the way counts as blocked
 
     static Behavior *Construct(const BehaviorParams &params);
 

@@ -8,8 +8,8 @@ namespace Attrib
 namespace Gen
 {
 struct pursuitescalation;
-struct pursuitlevels;
-struct pursuitsupport;
+class pursuitlevels;
+class pursuitsupport;
 } // namespace Gen
 } // namespace Attrib
 

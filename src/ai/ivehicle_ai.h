@@ -9,7 +9,7 @@ class ISimable;
 class IVehicle;
 class UCrc32;
 class WRoadNav;
-// Lane choices of a navigator reset (SELECT_VALID_LANE, SELECT_CENTER_LANE, ...); the AI defines them.
+// Lane choices of a navigator reset (SELECT_VALID_LANE, SELECT_CENTER_LANE, ...); ai/ai_vehicle.h defines them.
 enum eLaneSelection : int;
 
 namespace Attrib

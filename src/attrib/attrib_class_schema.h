@@ -193,6 +193,7 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(Attrib::StringKey, BEHAVIOR_MECHANIC_RESET) \
     ATTR(Attrib::RefSpec, rigidbodyspecs) \
     ATTR(Attrib::RefSpec, damagespecs) \
+    ATTR(Attrib::RefSpec, aivehicle) \
     ATTR_ARRAY(float, HandlingRating) \
     ATTR(Attrib::RefSpec, junkman) \
     ATTR(int, junkman_current) \
@@ -397,9 +398,13 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(Attrib::StringKey, EventSequencer) \
     ATTR(Attrib::RefSpec, rigidbodyspecs)
 
+// How an AI car reacts to collisions with the player, per goal name key, and otherwise.
+#define ATTRIB_GEN_SCHEMA_aivehicle(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(AICollisionReactionRecord, PlayerCollisions) \
+    ATTR(Attrib::RefSpec, PlayerCollisionsDefault)
+
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_aivehicle ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_aud_moment_strm ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_aud_stitch_loop ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_audioimpact ATTRIB_GEN_SCHEMA_NONE

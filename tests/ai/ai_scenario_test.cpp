@@ -84,9 +84,30 @@ TEST(AIScenarioWorld, EveryMapLoadsAndACarStandsOnItsRoute)
         EXPECT_FALSE(vehicle->IsOffWorld());
         EXPECT_EQ(last.mode, PHYSICS_MODE_SIMULATED);
         EXPECT_LT(route.OffsetOf(last.position), 1.0f);
-        EXPECT_GT(last.position.y, 0.0f); // resting on the ground at y 0
+        EXPECT_LT(std::fabs(route.Travelled(scenario->Positions(car))), 0.5f); // no driver: it stays
+        EXPECT_GT(last.position.y, 0.0f);                                      // resting on the ground at y 0
         EXPECT_LT(last.position.y, 1.5f);
         EXPECT_GT(last.forward.x * route.HeadingAt(20.0f).x + last.forward.z * route.HeadingAt(20.0f).z, 0.99f);
+        const Behavior *ai = vehicle->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_AI));
+        ASSERT_NE(ai, nullptr);
+        EXPECT_TRUE(ai->GetSignature() == UCrc32("AIVehicle"));
+        EXPECT_NE(scenario->AI(car), nullptr);
+
+        // A second car beside the road has a track of its own from its first step; a car that
+        // is killed leaves the harness and its track stops.
+        UMath::Vector3 beside = BesideRoute(route, 40.0f, 15.0f);
+        beside.y += 1.0f;
+        const int other = scenario->AddVehicle("AIVehicle", beside, route.HeadingAt(40.0f));
+        ASSERT_EQ(other, 1);
+        scenario->Step(1);
+        EXPECT_EQ(scenario->Track(other).size(), 1u);
+        vehicle->Kill();
+        scenario->Step(2);
+        EXPECT_EQ(scenario->Vehicle(car), nullptr);
+        EXPECT_EQ(scenario->AI(car), nullptr);
+        EXPECT_EQ(scenario->Track(car).size(), 61u); // gone within the step after the kill
+        EXPECT_EQ(scenario->Track(other).size(), 3u);
+        EXPECT_EQ(scenario->Steps(), 63);
     }
 }
 

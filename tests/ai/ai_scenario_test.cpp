@@ -299,7 +299,7 @@ namespace
 constexpr float kDriveSpeed = 20.0f; // m/s the test action asks for
 constexpr float kLookAhead = 8.0f;   // m along the route ahead of the car
 
-// The route and speed the test action drives by, while a run lasts.
+// The route the test action drives along, while a run lasts.
 const testsupport::ScenarioRoute *gDriveRoute = nullptr;
 
 class ScenarioDriveAction : public AIAction

@@ -2,19 +2,28 @@
 
 #include "ai/ai_action.h"
 #include "ai/ai_goal.h"
+#include "ai/ai_steer.h"
 #include "ai/ai_target.h"
 #include "cars/damage_zone_keys.h"
+#include "physics/irbvehicle.h"
 #include "physics/irigidbody.h"
+#include "physics/pvehicle.h"
+#include "police/iroad_block.h"
 #include "render/frame_counter.h"
+#include "sim/iattachable.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
+#include "support/ai_scenario.h"
 #include "vehicle/idamageable.h"
 #include "vehicle/isuspension.h"
 #include "vehicle/racer_fixture.h"
+#include "vehicle/reset_car.h"
+#include "world/road_nav.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -75,6 +84,57 @@ class KeepDrivingGoal : public AIGoal
   public:
     explicit KeepDrivingGoal(ISimable *owner) : AIGoal(owner) { AddAction("AIVehicleTestKeepDriving"); }
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+// A road block that cars can be attached to; nothing else of it is asked.
+class FakeRoadBlock : public UTL::COM::Object, public IAttachable, public IRoadBlock
+{
+  public:
+    FakeRoadBlock() : UTL::COM::Object(2), IAttachable(this), IRoadBlock(this) {}
+    bool Attach(UTL::COM::IUnknown *) override { return true; }
+    bool Detach(UTL::COM::IUnknown *) override { return true; }
+    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
+    void OnAttached(IAttachable *) override {}
+    void OnDetached(IAttachable *) override {}
+    Sim::Attachments *GetAttachments() const override { return nullptr; }
+    void AddVehicle(IVehicle *) override { std::abort(); }
+    void AddSmackable(IPlaceableScenery *, bool) override { std::abort(); }
+    void RemoveVehicle(IVehicle *) override { std::abort(); }
+    void ReleaseAllSmackables() override { std::abort(); }
+    int GetNumCops() const override { std::abort(); }
+    void SetPursuit(IPursuit *) override { std::abort(); }
+    IPursuit *GetPursuit() const override { std::abort(); }
+    void SetDodged(bool) override { std::abort(); }
+    bool GetDodged() const override { std::abort(); }
+    int GetNumCopsDamaged() const override { std::abort(); }
+    int GetNumCopsDestroyed() const override { std::abort(); }
+    void IncNumCopsDamaged() override { std::abort(); }
+    void IncNumCopsDestroyed() override { std::abort(); }
+    const UMath::Vector3 &GetRoadBlockCentre() const override { std::abort(); }
+    const UMath::Vector3 &GetRoadBlockDir() const override { std::abort(); }
+    void SetRoadBlockCentre(const UMath::Vector3 &, const UMath::Vector3 &) override { std::abort(); }
+    float GetMinDistanceToTarget(float, float &, IVehicle **) override { std::abort(); }
+    int GetNumSpikeStrips() const override { std::abort(); }
+    bool IsPerpCheating() const override { std::abort(); }
+    const VehicleList &GetVehicles() const override { std::abort(); }
+    const SmackableList &GetSmackables() const override { std::abort(); }
+    IVehicle *IsComprisedOf(HSIMABLE__ *) override { std::abort(); }
+};
+
+// Something attachable that is neither a pursuit nor a road block.
+class Bystander : public UTL::COM::Object, public IAttachable
+{
+  public:
+    Bystander() : UTL::COM::Object(1), IAttachable(this) {}
+    bool Attach(UTL::COM::IUnknown *) override { return true; }
+    bool Detach(UTL::COM::IUnknown *) override { return true; }
+    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
+    void OnAttached(IAttachable *) override {}
+    void OnDetached(IAttachable *) override {}
+    Sim::Attachments *GetAttachments() const override { return nullptr; }
+};
+#pragma GCC diagnostic pop
 
 Behavior *MakeThinking(const BehaviorParams &params)
 {
@@ -486,9 +546,275 @@ TEST_F(AIVehicleThinkTest, SpawningRepairsAndUnspawningLeavesTheWorld)
     EXPECT_FALSE(car->IsActive());
 }
 
+TEST_F(AIVehicleTest, ARoadBlockAttachingItselfMakesTheCarItsMember)
+{
+    FakeRoadBlock first, second;
+    Bystander bystander;
+    EXPECT_EQ(ai->GetRoadBlock(), nullptr);
+    ai->OnOwnerAttached(&bystander);
+    EXPECT_EQ(ai->GetRoadBlock(), nullptr);
+    EXPECT_EQ(ai->GetPursuit(), nullptr);
+    ai->OnOwnerAttached(static_cast<IAttachable *>(&first));
+    EXPECT_EQ(ai->GetRoadBlock(), static_cast<IRoadBlock *>(&first));
+    ai->OnOwnerAttached(static_cast<IAttachable *>(&second)); // the first one is kept
+    EXPECT_EQ(ai->GetRoadBlock(), static_cast<IRoadBlock *>(&first));
+    ai->OnOwnerDetached(static_cast<IAttachable *>(&second));
+    EXPECT_EQ(ai->GetRoadBlock(), static_cast<IRoadBlock *>(&first));
+    ai->OnOwnerDetached(static_cast<IAttachable *>(&first));
+    EXPECT_EQ(ai->GetRoadBlock(), nullptr);
+}
+
 TEST_F(AIVehicleTest, WorldCollisionCountsFarPointsAsBlocked)
 {
     const UMath::Vector3 p = body->GetPosition();
     EXPECT_TRUE(ai->WorldCollision(p, {p.x + 250.0f, p.y, p.z}));
     EXPECT_FALSE(ai->WorldCollision(p, {p.x, p.y, p.z + 30.0f})); // open asphalt
+}
+
+// ---- On the scenario maps: roads, walls and the vehicle's other behaviours ----
+
+namespace
+{
+using testsupport::AIScenario;
+using testsupport::ChaseLayout;
+
+const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
+
+AIVehicle *AIOf(AIScenario &scenario, int car)
+{
+    return dynamic_cast<AIVehicle *>(scenario.AI(car));
+}
+
+// The point s metres along the route, offset metres to the right of its driving direction.
+UMath::Vector3 BesideRoute(const testsupport::ScenarioRoute &route, float s, float offset)
+{
+    const UMath::Vector3 p = route.PointAt(s), d = route.HeadingAt(s);
+    return {p.x + d.z * offset, p.y, p.z - d.x * offset};
+}
+
+float DistXZ(const UMath::Vector3 &a, const UMath::Vector3 &b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// One player-collision record of an aivehicle collection: a goal's name key and its reactions.
+testsupport::AttribValue Reaction(const char *goal, const char *reactions)
+{
+    const testsupport::AttribValue ref = testsupport::AttribValue::Ref("collisionreactions", reactions);
+    testsupport::AttribValue v = testsupport::AttribValue::Of(UCrc32(goal).GetValue());
+    v.bytes.insert(v.bytes.end(), ref.bytes.begin(), ref.bytes.end());
+    return v;
+}
+
+// The aivehicle class with the reactions it names: "aicar_ai" knows the test goal; the default
+// collection knows nothing but its default.
+void AIVehicleAttributes(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
+{
+    if (!schema.HasType("AICollisionReactionRecord"))
+        schema.Type("AICollisionReactionRecord", 16);
+    schema.Class("collisionreactions").Field("FRONT_REACTION", "int");
+    schema.Class("aivehicle")
+        .Array("PlayerCollisions", "AICollisionReactionRecord")
+        .Field("PlayerCollisionsDefault", "Attrib::RefSpec");
+    vault.ExportClass("collisionreactions").ExportClass("aivehicle");
+    for (const char *name : {"gentle", "rough", "fallback"})
+        vault.Collection("collisionreactions", name).Set("FRONT_REACTION", 1);
+    vault.Collection("aivehicle", "default")
+        .Set("PlayerCollisionsDefault", testsupport::AttribValue::Ref("collisionreactions", "fallback"));
+    vault.Collection("aivehicle", "aicar_ai")
+        .SetArray("PlayerCollisions",
+                  {Reaction("AIGoalSomethingElse", "gentle"), Reaction("AIVehicleTestGoal", "rough")})
+        .Set("PlayerCollisionsDefault", testsupport::AttribValue::Ref("collisionreactions", "gentle"));
+}
+
+const Attrib::Collection *Reactions(const char *name)
+{
+    return Attrib::FindCollection(Attrib::Gen::collisionreactions::ClassKey(), Attrib::StringToKey(name));
+}
+
+class AIVehicleScenarioTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        scenario.reset();
+        FrameCounter = savedFrame;
+    }
+
+    int savedFrame = FrameCounter;
+    std::unique_ptr<AIScenario> scenario;
+};
+} // namespace
+
+TEST_F(AIVehicleScenarioTest, NavigatorResetsSeatTheNavigatorAndPlaceTheCar)
+{
+    scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const testsupport::ScenarioRoute &route = scenario->Map().route;
+    const int car = scenario->AddVehicle("AIVehicle", 20.0f);
+    AIVehicle *ai = AIOf(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    scenario->Step(30);
+    WRoadNav *nav = ai->GetDriveToNav();
+
+    ai->ResetDriveToNav(SELECT_VALID_LANE);
+    ASSERT_TRUE(nav->IsValid());
+    EXPECT_LT(DistXZ(nav->GetPosition(), ai->GetPosition()), 2.5f);
+    EXPECT_TRUE(ai->GetDrivableToDriveToNav());
+    EXPECT_EQ(nav->GetNavType(), WRoadNav::kTypeNone); // no path is asked for
+
+    // Onto the middle of the west straight (segment 3), in its first lane.
+    EXPECT_TRUE(ai->ResetVehicleToRoadNav(3, 0, 0.5f));
+    EXPECT_EQ(nav->GetSegmentInd(), 3);
+    EXPECT_LT(DistXZ(ai->GetPosition(), nav->GetPosition()), 0.05f);
+    EXPECT_NEAR(ai->GetPosition().x, -testsupport::LoopLayout::kHalfWidth, testsupport::LoopLayout::kLaneWidth);
+
+    // Onto another navigator's place.
+    WRoadNav other;
+    other.InitAtPoint(BesideRoute(route, 10.0f, 1.75f), route.HeadingAt(10.0f), false, 1.0f);
+    ASSERT_TRUE(other.IsValid());
+    EXPECT_TRUE(ai->ResetVehicleToRoadNav(&other));
+    EXPECT_LT(DistXZ(ai->GetPosition(), other.GetPosition()), 0.05f);
+    EXPECT_EQ(nav->GetSegmentInd(), other.GetSegmentInd());
+
+    // At exactly a point off the road; the navigator takes the nearest road.
+    const UMath::Vector3 off = BesideRoute(route, 10.0f, 8.0f);
+    EXPECT_TRUE(ai->ResetVehicleToRoadPos(off, route.HeadingAt(10.0f)));
+    EXPECT_LT(DistXZ(ai->GetPosition(), off), 0.05f);
+    EXPECT_TRUE(nav->IsValid());
+
+    // A segment the network lacks gives the navigator no place: the car stays put.
+    const UMath::Vector3 before = ai->GetPosition();
+    EXPECT_FALSE(ai->ResetVehicleToRoadNav(999, 0, 0.5f));
+    EXPECT_LT(DistXZ(ai->GetPosition(), before), 0.05f);
+}
+
+TEST_F(AIVehicleScenarioTest, WallsBlockTheWayExceptAtTheFarEnd)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicle", {0.0f, 1.0f, 60.0f}, kNorth);
+    AIVehicle *ai = AIOf(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    const float y = 1.0f;
+    EXPECT_TRUE(ai->WorldCollision({0.0f, y, 60.0f}, {20.0f, y, 60.0f}));                // through the east wall
+    EXPECT_TRUE(ai->WorldCollision({0.0f, y, 60.0f}, {-20.0f, y, 60.0f}));               // and the west one
+    EXPECT_FALSE(ai->WorldCollision({0.0f, y, 60.0f}, {0.0f, y, 150.0f}));               // along the road
+    EXPECT_FALSE(ai->WorldCollision({0.0f, y, 60.0f}, {ChaseLayout::kWallX, y, 60.0f})); // ends at the wall
+    EXPECT_TRUE(ai->WorldCollision({0.0f, y, 0.0f}, {0.0f, y, 250.0f}));                 // too far to ask
+
+    // The target's drivability follows the same query, from the car.
+    scenario->Step(30);
+    ai->GetTarget()->Aquire(UMath::Vector3{30.0f, y, ai->GetPosition().z});
+    ai->UpdateTargeting();
+    EXPECT_FALSE(ai->GetDrivableToTargetPos());
+    ai->GetTarget()->Aquire(UMath::Vector3{0.0f, y, ai->GetPosition().z + 40.0f});
+    ai->UpdateTargeting();
+    EXPECT_TRUE(ai->GetDrivableToTargetPos());
+}
+
+TEST_F(AIVehicleScenarioTest, FeelersFindTheWallBesideTheNose)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int middle = scenario->AddVehicle("AIVehicle", {0.0f, 1.0f, 60.0f}, kNorth);
+    const int nearWall = scenario->AddVehicle("AIVehicle", {7.5f, 1.0f, 100.0f}, kNorth);
+    scenario->Step(30);
+    UMath::Vector3 left = {9.0f, 9.0f, 9.0f}, right = {9.0f, 9.0f, 9.0f};
+    EXPECT_FALSE(AIOf(*scenario, middle)->GetWorldAvoidanceInfo(kStep, left, right));
+    EXPECT_EQ(left.x, 0.0f);
+    EXPECT_EQ(right.x, 0.0f);
+
+    EXPECT_TRUE(AIOf(*scenario, nearWall)->GetWorldAvoidanceInfo(kStep, left, right));
+    EXPECT_EQ(left.x, 0.0f); // the west wall is out of reach
+    EXPECT_EQ(left.z, 0.0f);
+    EXPECT_LT(right.x, -0.9f); // the east wall faces west
+}
+
+TEST_F(AIVehicleScenarioTest, CollisionNavigatorLooksFromWhereTheCarWillBe)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicle", {0.0f, 1.0f, 20.0f}, kNorth);
+    AIVehicle *ai = AIOf(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    scenario->Step(30);
+    WRoadNav *now = ai->GetCollNav(kNorth, 0.0f);
+    ASSERT_NE(now, nullptr);
+    ASSERT_TRUE(now->IsValid());
+    EXPECT_EQ(now->GetNavType(), WRoadNav::kTypeDirection);
+    EXPECT_NEAR(now->GetPosition().z, ai->GetPosition().z, 1.0f);
+
+    scenario->Vehicle(car)->SetSpeed(10.0f);
+    const float z = ai->GetPosition().z;
+    WRoadNav *later = ai->GetCollNav(kNorth, 2.0f);
+    EXPECT_EQ(later, now); // the same navigator, placed again
+    UMath::Vector3 predicted;
+    const UMath::Vector3 forward = ai->GetForwardVector();
+    AI::Math::PredictPosition(2.0f, ai->GetPosition(), forward, VU0_Atan2(forward.x, forward.z) * 2.0f * kPi,
+                              ai->GetLinearVelocity(), ai->GetAngularVelocity().y, predicted);
+    EXPECT_GT(predicted.z, z + 15.0f);
+    EXPECT_NEAR(later->GetPosition().z, predicted.z, 0.5f);
+}
+
+TEST_F(AIVehicleScenarioTest, EachGoalChoosesItsPlayerCollisionReactions)
+{
+    testsupport::CarDesc tuned = testsupport::ScenarioCar("aicar").Set(
+        "pvehicle", "aivehicle", testsupport::AttribValue::Ref("aivehicle", "aicar_ai"));
+    scenario = std::make_unique<AIScenario>(testsupport::LoopMap(),
+                                            std::vector<testsupport::CarDesc>{tuned, testsupport::ScenarioCar("plain")},
+                                            &AIVehicleAttributes);
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicle", 20.0f);
+    const int plain = scenario->AddVehicle("AIVehicle", 60.0f, DRIVER_TRAFFIC, "plain");
+    AIVehicle *ai = AIOf(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    IRBVehicle *body = scenario->Vehicle(car)->Find<IRBVehicle>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(Reactions("rough"), nullptr);
+
+    ai->SetGoal(UCrc32("AIVehicleTestGoal"));
+    EXPECT_EQ(body->GetPlayerReactions().GetConstCollection(), Reactions("rough"));
+    ai->SetGoal(UCrc32("AIGoalNobodyRegistered")); // no goal, but its reactions all the same
+    EXPECT_EQ(body->GetPlayerReactions().GetConstCollection(), Reactions("gentle"));
+
+    // A car whose data names no aivehicle collection reads the default one.
+    AIVehicle *other = AIOf(*scenario, plain);
+    ASSERT_NE(other, nullptr);
+    other->SetGoal(UCrc32("AIVehicleTestGoal"));
+    EXPECT_EQ(scenario->Vehicle(plain)->Find<IRBVehicle>()->GetPlayerReactions().GetConstCollection(),
+              Reactions("fallback"));
+
+    // Only traffic, police and racers change their reactions.
+    scenario->Vehicle(car)->SetDriverClass(DRIVER_NONE);
+    ai = AIOf(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    ai->SetGoal(UCrc32("AIVehicleTestGoal"));
+    EXPECT_EQ(body->GetPlayerReactions().GetConstCollection(), Reactions("gentle"));
+}
+
+TEST_F(AIVehicleScenarioTest, ResetMovesAnAICarToTheNearestRoad)
+{
+    scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const testsupport::ScenarioRoute &route = scenario->Map().route;
+    const UMath::Vector3 off = BesideRoute(route, 30.0f, 7.0f);
+    const int withAI = scenario->AddVehicle("AIVehicle", {off.x, 1.0f, off.z}, route.HeadingAt(30.0f));
+    const UMath::Vector3 off2 = BesideRoute(route, 70.0f, 7.0f);
+    const int without =
+        scenario->AddVehicle("AIVehicleNobodyRegistered", {off2.x, 1.0f, off2.z}, route.HeadingAt(70.0f));
+    scenario->Step(60);
+    ASSERT_NE(scenario->AI(withAI), nullptr);
+    ASSERT_EQ(scenario->AI(without), nullptr);
+    for (int car : {withAI, without})
+    {
+        ResetCar *reset = vehtest::BehaviorAs<ResetCar>(scenario->Vehicle(car), BEHAVIOR_MECHANIC_RESET);
+        ASSERT_NE(reset, nullptr);
+        reset->ClearResetPosition();
+        reset->OnTask(reset->GetCheckTask(), kStep); // records where the car stands
+        ASSERT_TRUE(reset->HasResetPosition());
+        EXPECT_TRUE(reset->ResetVehicle(true));
+    }
+    EXPECT_LT(route.OffsetOf(scenario->Vehicle(withAI)->GetPosition()), testsupport::LoopLayout::kLaneWidth);
+    EXPECT_NEAR(route.OffsetOf(scenario->Vehicle(without)->GetPosition()), 7.0f, 0.5f);
 }

@@ -315,6 +315,7 @@ void AddCarClasses(VaultSchema &schema)
         Field(v, m.c_str(), "Attrib::StringKey");
     Field(v, "rigidbodyspecs", "Attrib::RefSpec");
     Field(v, "damagespecs", "Attrib::RefSpec");
+    Field(v, "aivehicle", "Attrib::RefSpec");
     Array(v, "HandlingRating", "float");
     Field(v, "junkman", "Attrib::RefSpec");
     Field(v, "junkman_current", "int");

@@ -22,6 +22,16 @@ AIAction *ConstructAction(AIActionParams *params)
     return new Action(params);
 }
 
+// The owner's interface of class T, or null (also without an owner).
+template <typename T>
+T *OwnerInterface(const AIAction &action)
+{
+    T *found = nullptr;
+    if (action.GetOwner() != nullptr)
+        action.GetOwner()->QueryInterface(&found);
+    return found;
+}
+
 bool IsMechanic(const UCrc32 &mechanic, const Attrib::StringKey &key)
 {
     return mechanic == MechanicKey(key);
@@ -79,8 +89,8 @@ class AIActionTooDamaged : public AIAction
 
     explicit AIActionTooDamaged(AIActionParams *params) : AIAction(params, 1.0f), mIVehicle(nullptr), mIInput(nullptr)
     {
-        GetOwner()->QueryInterface(&mIVehicle);
-        GetOwner()->QueryInterface(&mIInput);
+        mIVehicle = OwnerInterface<IVehicle>(*this);
+        mIInput = OwnerInterface<IInput>(*this);
     }
 
     bool CanBeAttempted(float) override
@@ -91,12 +101,11 @@ class AIActionTooDamaged : public AIAction
     void OnBehaviorChange(const UCrc32 &mechanic) override
     {
         if (IsMechanic(mechanic, BEHAVIOR_MECHANIC_INPUT))
-            GetOwner()->QueryInterface(&mIInput);
+            mIInput = OwnerInterface<IInput>(*this);
     }
     void BeginAction(float) override
     {
-        IPursuitAI *pursuitAI = nullptr;
-        if (GetOwner()->QueryInterface(&pursuitAI))
+        if (IPursuitAI *pursuitAI = OwnerInterface<IPursuitAI>(*this))
             pursuitAI->EndPursuit();
     }
     void FinishAction(float) override {}
@@ -107,7 +116,7 @@ class AIActionTooDamaged : public AIAction
         ReleaseControls(*mIInput);
         if (mIVehicle == nullptr || mIVehicle->InShock() != 0.0f)
             return;
-        const IRigidBody *body = GetOwner()->GetRigidBody();
+        const IRigidBody *body = GetOwner()->GetRigidBody(); // an owner, since it has a vehicle
         if (body != nullptr && body->GetSpeedXZ() >= kBrakeSpeed)
             mIInput->SetControlBrake(kBrake);
     }
@@ -121,16 +130,16 @@ class AIActionTooDamaged : public AIAction
 class AIActionGetUnstuck : public AIAction
 {
   public:
-    static constexpr float kTryingToMove = 0.5f; // gas or vertical steering
-    static constexpr float kStuckTime = 3.0f;    // s of measurement
+    static constexpr float kTryingToMove = 0.5f;  // gas or vertical steering
+    static constexpr float kStuckTime = 3.0f;     // s of measurement
     static constexpr float kStuckDistance = 3.0f; // m
-    static constexpr float kReverseTime = 2.0f;  // s of reverse override
-    static constexpr float kDriveSpeed = 15.0f;  // m/s asked for while backing out
+    static constexpr float kReverseTime = 2.0f;   // s of reverse override
+    static constexpr float kDriveSpeed = 15.0f;   // m/s asked for while backing out
 
     explicit AIActionGetUnstuck(AIActionParams *params)
         : AIAction(params, 1.0f), mStuckPos{0.0f, 0.0f, 0.0f}, mStuckTimer(0.0f), mIInput(nullptr)
     {
-        GetOwner()->QueryInterface(&mIInput);
+        mIInput = OwnerInterface<IInput>(*this);
     }
 
     bool CanBeAttempted(float dT) override;
@@ -138,7 +147,7 @@ class AIActionGetUnstuck : public AIAction
     void OnBehaviorChange(const UCrc32 &mechanic) override
     {
         if (IsMechanic(mechanic, BEHAVIOR_MECHANIC_INPUT))
-            GetOwner()->QueryInterface(&mIInput);
+            mIInput = OwnerInterface<IInput>(*this);
     }
     void BeginAction(float) override {}
     void FinishAction(float) override
@@ -199,8 +208,8 @@ class AIActionStopShort : public AIAction
   public:
     explicit AIActionStopShort(AIActionParams *params) : AIAction(params, 0.0f), mIInput(nullptr), mPursuitAI(nullptr)
     {
-        GetOwner()->QueryInterface(&mIInput);
-        GetOwner()->QueryInterface(&mPursuitAI);
+        mIInput = OwnerInterface<IInput>(*this);
+        mPursuitAI = OwnerInterface<IPursuitAI>(*this);
     }
 
     bool CanBeAttempted(float) override { return true; }
@@ -209,9 +218,9 @@ class AIActionStopShort : public AIAction
     void OnBehaviorChange(const UCrc32 &mechanic) override
     {
         if (IsMechanic(mechanic, BEHAVIOR_MECHANIC_INPUT))
-            GetOwner()->QueryInterface(&mIInput);
+            mIInput = OwnerInterface<IInput>(*this);
         if (IsMechanic(mechanic, BEHAVIOR_MECHANIC_AI))
-            GetOwner()->QueryInterface(&mPursuitAI);
+            mPursuitAI = OwnerInterface<IPursuitAI>(*this);
     }
     void BeginAction(float) override {}
     void FinishAction(float) override {}
@@ -243,9 +252,9 @@ class AIActionAirborne : public AIAction
         : AIAction(params, 0.0f), mISuspension(nullptr), mIInput(nullptr), mRBComplex(nullptr), mIsAirborne(false),
           mAirborneTimer(0.0f)
     {
-        GetOwner()->QueryInterface(&mISuspension);
-        GetOwner()->QueryInterface(&mIInput);
-        GetOwner()->QueryInterface(&mRBComplex);
+        mISuspension = OwnerInterface<ISuspension>(*this);
+        mIInput = OwnerInterface<IInput>(*this);
+        mRBComplex = OwnerInterface<ICollisionBody>(*this);
     }
 
     bool CanBeAttempted(float dT) override
@@ -267,11 +276,11 @@ class AIActionAirborne : public AIAction
     void OnBehaviorChange(const UCrc32 &mechanic) override
     {
         if (IsMechanic(mechanic, BEHAVIOR_MECHANIC_SUSPENSION))
-            GetOwner()->QueryInterface(&mISuspension);
+            mISuspension = OwnerInterface<ISuspension>(*this);
         if (IsMechanic(mechanic, BEHAVIOR_MECHANIC_INPUT))
-            GetOwner()->QueryInterface(&mIInput);
+            mIInput = OwnerInterface<IInput>(*this);
         if (IsMechanic(mechanic, BEHAVIOR_MECHANIC_RIGIDBODY))
-            GetOwner()->QueryInterface(&mRBComplex);
+            mRBComplex = OwnerInterface<ICollisionBody>(*this);
     }
     void BeginAction(float) override {}
     void FinishAction(float) override {}

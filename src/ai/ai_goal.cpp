@@ -10,6 +10,11 @@
 
 const UCrc32 kPullOverGoal("AIGoalPullOver");
 
+namespace
+{
+const UCrc32 kHeliExitAction("AIActionHeliExit");
+} // namespace
+
 void *AIGoal::operator new(std::size_t size)
 {
     return gFastMem.Alloc(static_cast<unsigned>(size), "AIGoal");
@@ -262,7 +267,7 @@ class AIGoalHeliExit : public AIGoal
     void Update(float dT) override
     {
         AIGoal::Update(dT);
-        if (!IsCurrentAction(UCrc32("AIActionHeliExit")) || !mCurrentAction->IsFinished())
+        if (!IsCurrentAction(kHeliExitAction) || !mCurrentAction->IsFinished())
             return;
         IVehicleAI *ai = nullptr;
         if (mOwner != nullptr && mOwner->QueryInterface(&ai))

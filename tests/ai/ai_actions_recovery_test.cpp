@@ -255,9 +255,9 @@ TEST_F(RecoveryTest, ScoresAndInertActions)
         const char *name;
         float score;
     };
-    for (const Row &row : {Row{"AIActionNone", 0}, Row{"AIActionTooDamaged", 1}, Row{"AIActionGetUnstuck", 1},
-                           Row{"AIActionStopShort", 0}, Row{"AIActionSpline", 0}, Row{"AIActionStrafe", 0},
-                           Row{"AIActionAirborne", 0}})
+    for (const Row &row :
+         {Row{"AIActionNone", 0}, Row{"AIActionTooDamaged", 1}, Row{"AIActionGetUnstuck", 1},
+          Row{"AIActionStopShort", 0}, Row{"AIActionSpline", 0}, Row{"AIActionStrafe", 0}, Row{"AIActionAirborne", 0}})
     {
         EXPECT_EQ(Make(row.name).GetScore(), row.score) << row.name;
     }
@@ -414,11 +414,11 @@ TEST_P(TooDamagedRolling, CoastsAndBrakesLightlyWhileRolling)
     EXPECT_EQ(input->handBrake, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Recovery, TooDamagedRolling,
-                         ::testing::Values(DamagedCase{"At3", 3.0f, 0.0f, 0.25f}, DamagedCase{"At2p5", 2.5f, 0.0f, 0.25f},
-                                           DamagedCase{"At2", 2.0f, 0.0f, 0.0f},
-                                           DamagedCase{"InShock", 3.0f, 0.5f, 0.0f}),
-                         [](const ::testing::TestParamInfo<DamagedCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, TooDamagedRolling,
+    ::testing::Values(DamagedCase{"At3", 3.0f, 0.0f, 0.25f}, DamagedCase{"At2p5", 2.5f, 0.0f, 0.25f},
+                      DamagedCase{"At2", 2.0f, 0.0f, 0.0f}, DamagedCase{"InShock", 3.0f, 0.5f, 0.0f}),
+    [](const ::testing::TestParamInfo<DamagedCase> &info) { return std::string(info.param.name); });
 
 TEST_F(RecoveryTest, TooDamagedNeedsAnInput)
 {

@@ -167,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"HigherScoreTakesOver", {0, 0.1f, 1}, 1, false, {true, true, true}, 2},
         SelectionCase{"FinishedGivesWayToLowerScore", {1, 0}, 0, true, {true, true}, 1},
         SelectionCase{"FinishedFirstTakenThenNoLower", {1, 0.1f, 0}, 0, true, {true, true, true}, 1},
-        SelectionCase{"FinishedFirstTakenThenEqualOrHigher", {1, 0.1f, 0, 1}, 0, true, {true, true, true, true},
-                      3},
+        SelectionCase{"FinishedFirstTakenThenEqualOrHigher", {1, 0.1f, 0, 1}, 0, true, {true, true, true, true}, 3},
         SelectionCase{"FinishedKeptWhenNothingElse", {0.1f, 1}, 0, true, {true, false}, 0}),
     [](const ::testing::TestParamInfo<SelectionCase> &info) { return std::string(info.param.name); });
 
@@ -214,8 +213,8 @@ TEST_F(AIGoalTest, EqualScoresSwapOnEveryUpdate)
     EXPECT_EQ(currents, (std::vector<int>{1, 0, 1, 0}));
     // Each turn finishes the old action before the new one begins, and the new one updates.
     std::vector<std::string> firstTurn(ScriptedAction::sLog.begin(), ScriptedAction::sLog.begin() + 5);
-    EXPECT_EQ(firstTurn,
-              (std::vector<std::string>{"0 finished?", "1 can 0.10", "0 finish 0.10", "1 begin 0.10", "1 update 0.10"}));
+    EXPECT_EQ(firstTurn, (std::vector<std::string>{"0 finished?", "1 can 0.10", "0 finish 0.10", "1 begin 0.10",
+                                                   "1 update 0.10"}));
 }
 
 TEST_F(AIGoalTest, BehaviourChangeReachesEveryAction)
@@ -308,7 +307,9 @@ TEST(AIGoalCatalogue, EveryGoalAddsItsActionsInOrder)
         {"AIGoalPursuit",
          true,
          {"AIActionPursuitOffRoad", "AIActionRace", "AIActionTooDamaged", "AIActionGetUnstuck", "AIActionAirborne"}},
-        {"AIGoalStopShort", false, {"AIActionStopShort", "AIActionTooDamaged", "AIActionGetUnstuck", "AIActionAirborne"}},
+        {"AIGoalStopShort",
+         false,
+         {"AIActionStopShort", "AIActionTooDamaged", "AIActionGetUnstuck", "AIActionAirborne"}},
         {"AIGoalRam", false, ram},
         {"AIGoalPit", false, ram},
         {"AIGoalPullOver", false, ram},
@@ -395,19 +396,19 @@ TEST_P(PerformanceLimiter, FollowsTheRequestedSpeed)
     EXPECT_NEAR(limiter.get_speed_limit(), c.expected, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Update, PerformanceLimiter,
-    ::testing::Values(
-        // The gap of 10 closes at once (0.1 x (10 / 1.3888889)^2 > 1), then the limit rises.
-        LimiterCase{"LargeGapDropsAtOnce", 20, 10, 30, 40, 0.1f, 14},
-        LimiterCase{"RiseCappedAtMaxSpeed", 20, 10, 12, 1000, 0.1f, 12},
-        // Gap 0.5: t = 0.36, the limit sinks by 0.1 x 0.1296 x 0.5.
-        LimiterCase{"SmallGapSinksSlowly", 10.5f, 10, 30, 0, 0.1f, 10.5f - 0.00648f},
-        LimiterCase{"AboveTheLimitStartsFromTheSpeed", 5, 10, 30, 20, 0.1f, 12},
-        LimiterCase{"ReverseBoundsTheMagnitude", 3, -5, 30, 10, 0.1f, 6},
-        LimiterCase{"ReverseCappedAtMaxSpeed", 3, -5, 4, 10, 0.1f, 4},
-        LimiterCase{"NegativeStartStaysNonNegative", -8, -2, 30, 10, 0.1f, 3}),
-    [](const ::testing::TestParamInfo<LimiterCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Update, PerformanceLimiter,
+                         ::testing::Values(
+                             // The gap of 10 closes at once (0.1 x (10 / 1.3888889)^2 > 1), then the limit rises.
+                             LimiterCase{"LargeGapDropsAtOnce", 20, 10, 30, 40, 0.1f, 14},
+                             LimiterCase{"RiseCappedAtMaxSpeed", 20, 10, 12, 1000, 0.1f, 12},
+                             // Gap 0.5: t = 0.36, the limit sinks by 0.1 x 0.1296 x 0.5.
+                             LimiterCase{"SmallGapSinksSlowly", 10.5f, 10, 30, 0, 0.1f, 10.5f - 0.00648f},
+                             LimiterCase{"AboveTheLimitStartsFromTheSpeed", 5, 10, 30, 20, 0.1f, 12},
+                             LimiterCase{"ReverseBoundsTheMagnitude", 3, -5, 30, 10, 0.1f, 6},
+                             LimiterCase{"ReverseCappedAtMaxSpeed", 3, -5, 4, 10, 0.1f, 4},
+                             LimiterCase{"NegativeStartStaysNonNegative", -8, -2, 30, 10, 0.1f, 3}),
+                         [](const ::testing::TestParamInfo<LimiterCase> &info)
+                         { return std::string(info.param.name); });
 
 TEST(PerformanceLimiterSteps, DropsToTheSpeedThenRisesByMaxAccel)
 {

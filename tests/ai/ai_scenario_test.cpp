@@ -1,10 +1,16 @@
-// The AI scenarios' worlds: each map loads with its ground and roads, a car stands on it, the
-// simulation runs the AI and manager tasks in the game's order, and navigators find the loop's
-// lanes, the junction's decisions and traffic lanes, the chase route's race flags and barriers.
+// The AI scenarios: each map loads with its ground and roads, a car stands on it, the simulation
+// runs the AI and manager tasks in the game's order, and navigators find the loop's lanes, the
+// junction's decisions and traffic lanes, the chase route's race flags and barriers; then an AI
+// car laps the loop in emulated driving and is handed back to the full simulation, twice alike.
 #include "support/ai_scenario.h"
 
+#include "ai/ai_action.h"
+#include "ai/ai_goal.h"
+#include "ai/ai_vehicle.h"
+#include "physics/irbvehicle.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
+#include "physics/rb_vehicle.h"
 #include "sim/sim_test_objects.h"
 #include "world/road_nav.h"
 #include "world/road_network.h"
@@ -12,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,9 +84,30 @@ TEST(AIScenarioWorld, EveryMapLoadsAndACarStandsOnItsRoute)
         EXPECT_FALSE(vehicle->IsOffWorld());
         EXPECT_EQ(last.mode, PHYSICS_MODE_SIMULATED);
         EXPECT_LT(route.OffsetOf(last.position), 1.0f);
-        EXPECT_GT(last.position.y, 0.0f); // resting on the ground at y 0
+        EXPECT_LT(std::fabs(route.Travelled(scenario->Positions(car))), 0.5f); // no driver: it stays
+        EXPECT_GT(last.position.y, 0.0f);                                      // resting on the ground at y 0
         EXPECT_LT(last.position.y, 1.5f);
         EXPECT_GT(last.forward.x * route.HeadingAt(20.0f).x + last.forward.z * route.HeadingAt(20.0f).z, 0.99f);
+        const Behavior *ai = vehicle->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_AI));
+        ASSERT_NE(ai, nullptr);
+        EXPECT_TRUE(ai->GetSignature() == UCrc32("AIVehicle"));
+        EXPECT_NE(scenario->AI(car), nullptr);
+
+        // A second car beside the road has a track of its own from its first step; a car that
+        // is killed leaves the harness and its track stops.
+        UMath::Vector3 beside = BesideRoute(route, 40.0f, 15.0f);
+        beside.y += 1.0f;
+        const int other = scenario->AddVehicle("AIVehicle", beside, route.HeadingAt(40.0f));
+        ASSERT_EQ(other, 1);
+        scenario->Step(1);
+        EXPECT_EQ(scenario->Track(other).size(), 1u);
+        vehicle->Kill();
+        scenario->Step(2);
+        EXPECT_EQ(scenario->Vehicle(car), nullptr);
+        EXPECT_EQ(scenario->AI(car), nullptr);
+        EXPECT_EQ(scenario->Track(car).size(), 61u); // gone within the step after the kill
+        EXPECT_EQ(scenario->Track(other).size(), 3u);
+        EXPECT_EQ(scenario->Steps(), 63);
     }
 }
 
@@ -260,5 +289,181 @@ TEST(AIScenarioChase, TheRouteIsAOneWayRaceRouteLinedWithBarriers)
             EXPECT_EQ(info.fType, WCollisionMgr::WorldCollisionInfo::kBarrier);
             EXPECT_NEAR(info.fCollidePt.x, ChaseLayout::kWallX, 0.05f);
         }
+    }
+}
+
+// The scenario: an AI car in emulated driving laps the loop, led by a test action, and is handed
+// back to the full simulation.
+namespace
+{
+constexpr float kDriveSpeed = 20.0f; // m/s the test action asks for
+constexpr float kLookAhead = 8.0f;   // m along the route ahead of the car
+
+// The route the test action drives along, while a run lasts.
+const testsupport::ScenarioRoute *gDriveRoute = nullptr;
+
+class ScenarioDriveAction : public AIAction
+{
+  public:
+    explicit ScenarioDriveAction(AIActionParams *params) : AIAction(params, 1.0f) {}
+    static AIAction *Construct(AIActionParams *params) { return new ScenarioDriveAction(params); }
+
+    bool CanBeAttempted(float) override { return true; }
+    bool IsFinished() override { return false; }
+    void OnBehaviorChange(const UCrc32 &) override {}
+    void BeginAction(float) override {}
+    void FinishAction(float) override {}
+    void Update(float) override
+    {
+        if (GetAI() == nullptr || gDriveRoute == nullptr)
+            return;
+        const float s = gDriveRoute->DistanceOf(GetOwner()->GetPosition());
+        GetAI()->SetDriveTarget(gDriveRoute->PointAt(s + kLookAhead));
+        GetAI()->SetDriveSpeed(kDriveSpeed);
+        GetAI()->DoDriving(AIVehicle::kDriveSteering | AIVehicle::kDriveGasBrake);
+    }
+};
+
+class ScenarioDriveGoal : public AIGoal
+{
+  public:
+    explicit ScenarioDriveGoal(ISimable *owner) : AIGoal(owner)
+    {
+        AddAction("AIActionScenarioDrive");
+        ChooseAction(0.0f);
+    }
+    static AIGoal *Construct(ISimable *owner) { return new ScenarioDriveGoal(owner); }
+};
+
+// A plain AI driver that runs its goal on every think, as the concrete drivers do.
+class ScenarioAIVehicle : public AIVehicle
+{
+  public:
+    explicit ScenarioAIVehicle(const BehaviorParams &params) : AIVehicle(params, 1.0f, 0.0f, Sim::TASK_FRAME_FIXED) {}
+    static Behavior *Construct(const BehaviorParams &params) { return new ScenarioAIVehicle(params); }
+
+    void Update(float dT) override
+    {
+        AIVehicle::Update(dT);
+        if (GetGoal() != nullptr)
+            GetGoal()->Update(dT);
+    }
+};
+
+Behavior::Prototype gScenarioAIVehicle(UCrc32("AIVehicleScenario"), &ScenarioAIVehicle::Construct);
+AIAction::Prototype gScenarioDriveAction(UCrc32("AIActionScenarioDrive"), &ScenarioDriveAction::Construct);
+AIGoal::Prototype gScenarioDriveGoal(UCrc32("AIGoalScenarioDrive"), &ScenarioDriveGoal::Construct);
+
+struct LapRun
+{
+    std::vector<testsupport::ScenarioSample> track;
+    int emulatedFrom = 0; // the first step driven emulated
+    int emulatedTo = 0;   // the first step after the switch back
+    float lapLength = 0.0f;
+    float travelled = 0.0f;   // m along the route while emulated
+    float worstOffset = 0.0f; // m from the route's centre line while emulated
+    float speedBefore = 0.0f, speedAfter = 0.0f;
+    eInvulnerablitiy afterSwitch = INVULNERABLE_NONE, secondLater = INVULNERABLE_NONE;
+    bool offWorldAtEnd = true;
+};
+
+LapRun DriveALap()
+{
+    LapRun run;
+    std::unique_ptr<AIScenario> scenario = AIScenario::Loop();
+    EXPECT_TRUE(scenario->IsReady());
+    const testsupport::ScenarioRoute &route = scenario->Map().route;
+    gDriveRoute = &route;
+    run.lapLength = route.Length();
+    const int car = scenario->AddVehicle("AIVehicleScenario", 0.0f);
+    PVehicle *vehicle = scenario->Vehicle(car);
+    AIVehicle *ai = vehicle != nullptr ? dynamic_cast<AIVehicle *>(vehicle->GetAIVehiclePtr()) : nullptr;
+    EXPECT_NE(ai, nullptr);
+    if (ai == nullptr)
+    {
+        gDriveRoute = nullptr;
+        return run;
+    }
+    ai->SetGoal(UCrc32("AIGoalScenarioDrive"));
+    scenario->Step(30); // settled on its wheels
+    run.emulatedFrom = scenario->Steps();
+    ai->EnableSimplePhysics();
+    std::vector<UMath::Vector3> driven;
+    for (int step = 0; step < 60 * 40 && run.travelled < run.lapLength + kLookAhead; ++step)
+    {
+        scenario->Step(1);
+        const testsupport::ScenarioSample &sample = scenario->Track(car).back();
+        driven.push_back(sample.position);
+        run.worstOffset = std::max(run.worstOffset, route.OffsetOf(sample.position));
+        if (driven.size() % 30 == 0)
+            run.travelled = route.Travelled(driven);
+    }
+    run.travelled = route.Travelled(driven);
+    run.speedBefore = vehicle->GetSpeed();
+    ai->DisableSimplePhysics();
+    run.emulatedTo = scenario->Steps();
+    run.speedAfter = vehicle->GetSpeed();
+    IRBVehicle *body = vehicle->Find<IRBVehicle>();
+    run.afterSwitch = body != nullptr ? body->GetInvulnerability() : INVULNERABLE_NONE;
+    scenario->Step(70);
+    run.secondLater = body != nullptr ? body->GetInvulnerability() : INVULNERABLE_NONE;
+    run.offWorldAtEnd = vehicle->IsOffWorld();
+    run.track = scenario->Track(car);
+    gDriveRoute = nullptr;
+    return run;
+}
+} // namespace
+
+TEST(AIScenarioLap, AnEmulatedCarLapsTheLoopAndSwitchesBackToFullPhysicsTheSameEveryRun)
+{
+    const LapRun run = DriveALap();
+    ASSERT_GT(run.track.size(), static_cast<size_t>(run.emulatedTo));
+    // Emulated from the switch on to the switch back, and simulated either side.
+    for (size_t i = 0; i < run.track.size(); ++i)
+    {
+        const bool emulated = static_cast<int>(i) >= run.emulatedFrom && static_cast<int>(i) < run.emulatedTo;
+        ASSERT_EQ(run.track[i].mode, emulated ? PHYSICS_MODE_EMULATED : PHYSICS_MODE_SIMULATED) << i;
+    }
+    // Round the whole ring at the drive speed, on the road, facing the way it goes.
+    EXPECT_GE(run.travelled, run.lapLength);
+    EXPECT_LT(run.worstOffset, LoopLayout::kLaneWidth); // cutting the turns a little, on the road
+    const float lapTime = static_cast<float>(run.emulatedTo - run.emulatedFrom) / 60.0f;
+    EXPECT_LT(lapTime, (run.lapLength + kLookAhead) / kDriveSpeed + 5.0f);
+    EXPECT_NEAR(run.speedBefore, kDriveSpeed, 0.01f);
+    // Speeding up at the table's pace to the drive speed, then holding it, levelled on the flat.
+    int reached = run.emulatedTo;
+    for (int i = run.emulatedFrom; i < run.emulatedTo; ++i)
+    {
+        const testsupport::ScenarioSample &sample = run.track[i];
+        EXPECT_LE(sample.speed, kDriveSpeed + 0.001f) << i;
+        EXPECT_NEAR(sample.forward.y, 0.0f, 0.001f) << i;
+        if (reached == run.emulatedTo && sample.speed >= kDriveSpeed - 0.001f)
+            reached = i;
+        if (i > reached)
+        {
+            EXPECT_NEAR(sample.speed, kDriveSpeed, 0.001f) << i;
+        }
+        else if (i > run.emulatedFrom)
+        {
+            EXPECT_GE(sample.speed, run.track[i - 1].speed) << i;
+        }
+    }
+    EXPECT_LT(reached - run.emulatedFrom, 10 * 60);
+    // Handed back at the same speed with a second without collision damage.
+    EXPECT_NEAR(run.speedAfter, run.speedBefore, 0.05f);
+    EXPECT_EQ(run.afterSwitch, INVULNERABLE_FROM_PHYSICS_SWITCH);
+    EXPECT_EQ(run.secondLater, INVULNERABLE_NONE);
+    EXPECT_FALSE(run.offWorldAtEnd);
+    EXPECT_GT(run.track.back().speed, 5.0f); // still driven under the full simulation
+
+    // The same run again: the same position and heading at every step, to the bit.
+    const LapRun again = DriveALap();
+    ASSERT_EQ(again.track.size(), run.track.size());
+    for (size_t i = 0; i < run.track.size(); ++i)
+    {
+        const testsupport::ScenarioSample &a = run.track[i], &b = again.track[i];
+        ASSERT_TRUE(std::memcmp(&a.position, &b.position, sizeof(a.position)) == 0 &&
+                    std::memcmp(&a.forward, &b.forward, sizeof(a.forward)) == 0)
+            << "step " << i;
     }
 }

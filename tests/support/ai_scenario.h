@@ -11,7 +11,7 @@
 //   const testsupport::ScenarioRoute &route = scenario->Map().route;
 //   int car = scenario->AddVehicle("AIVehicle", route.PointAt(0.0f), route.HeadingAt(0.0f));
 //   scenario->Step(600);
-//   float laps = route.Travelled(scenario->Track(car)) / route.Length();
+//   float laps = route.Travelled(scenario->Positions(car)) / route.Length();
 //
 // The three maps (lengths in metres, world coordinates, y up):
 // - Loop: a closed two-lane ring (one lane each way): two 100-m straights along z at x = +-30 and

@@ -7,6 +7,7 @@
 #include "physics/pvehicle.h"
 #include "physics/rigid_body_world_fixture.h"
 #include "physics/vehicle_fixture.h"
+#include "render/frame_counter.h"
 #include "sim/isimable.h"
 #include "world/road_nav.h"
 #include "world/road_network.h"
@@ -318,7 +319,8 @@ std::unique_ptr<AIScenario> AIScenario::ChaseRoute(const Extra &more)
     return std::make_unique<AIScenario>(ChaseRouteMap(), std::vector<CarDesc>{ScenarioCar(kScenarioCar)}, more);
 }
 
-AIScenario::AIScenario(ScenarioMap map, const std::vector<CarDesc> &cars, const Extra &more) : mMap(std::move(map))
+AIScenario::AIScenario(ScenarioMap map, const std::vector<CarDesc> &cars, const Extra &more)
+    : mMap(std::move(map)), mFrameCounterAtStart(FrameCounter)
 {
     mInfo = std::make_unique<vehtest::CarInfoScope>();
     for (const CarDesc &car : cars)
@@ -352,6 +354,7 @@ AIScenario::~AIScenario()
     mBounds.reset();
     mSim.reset();
     mInfo.reset();
+    FrameCounter = mFrameCounterAtStart;
 }
 
 void AIScenario::FlagRaceRoute()
@@ -422,6 +425,9 @@ void AIScenario::Step(int steps)
 {
     for (int n = 0; n < steps; ++n)
     {
+        // One render frame per step, as at 60 Hz: the frame-variable tasks (the AI's think, the
+        // car reset) run on every step.
+        ++FrameCounter;
         mSim->Step(1);
         EventManager::RunEvents(); // as the frame's drain does
         ++mSteps;

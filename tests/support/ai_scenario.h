@@ -214,5 +214,6 @@ class AIScenario
     std::unique_ptr<rbtest::LoadedWorld> mWorld;
     std::vector<Entry> mVehicles;
     int mSteps = 0;
+    int mFrameCounterAtStart; // the frame count the steps advance, given back at the end
 };
 } // namespace testsupport

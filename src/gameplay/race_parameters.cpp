@@ -904,3 +904,179 @@ void GRaceParameters::GenerateIndex(GRaceIndexData *index) const
     index->mMapX2 = MapByte(max.x);
     index->mMapY2 = MapByte(max.y);
 }
+
+// --- custom races ---
+
+namespace
+{
+// Room in the custom collection for every attribute a custom race may write.
+constexpr unsigned int kCustomAttributeRoom = 12;
+constexpr int kMaxTrafficDensity = 100;
+
+int DifficultyLevelOf(GRace::Difficulty difficulty)
+{
+    switch (difficulty)
+    {
+    case GRace::kRaceDifficulty_Easy:
+        return 33;
+    case GRace::kRaceDifficulty_Medium:
+        return 66;
+    case GRace::kRaceDifficulty_Hard:
+        return 100;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+GRaceCustom::GRaceCustom(const GRaceParameters &base) : GRaceParameters(base.GetCollectionKey(), nullptr)
+{
+    const uint32_t key = mRaceRecord->GenerateUniqueKey("GRaceCustom", false);
+    mRaceRecord->Modify(key, kCustomAttributeRoom);
+    mNumOpponents = GetNumOpponents();
+}
+
+GRaceCustom::~GRaceCustom()
+{
+    delete mRaceActivity;
+    mRaceActivity = nullptr;
+}
+
+void *GRaceCustom::operator new(size_t bytes)
+{
+    return gFastMem.Alloc(static_cast<unsigned>(bytes), "GRaceCustom");
+}
+
+void GRaceCustom::operator delete(void *pointer, size_t bytes)
+{
+    gFastMem.Free(pointer, static_cast<unsigned>(bytes), "GRaceCustom");
+}
+
+template <typename T>
+void GRaceCustom::Write(uint32_t key, const T &value)
+{
+    if (mRaceRecord == nullptr)
+        return;
+    if (T *p = static_cast<T *>(Attrib::Gen::WritableAttribute(*mRaceRecord, key, 0, sizeof(T), false)))
+        *p = value;
+}
+
+void GRaceCustom::SetNumLaps(int laps)
+{
+    Write<int32_t>(kNumLapsKey, laps);
+}
+
+void GRaceCustom::SetTrafficDensity(int density)
+{
+    Write<int32_t>(kTrafficLevelKey, std::clamp(density, 0, kMaxTrafficDensity));
+}
+
+void GRaceCustom::SetDifficulty(GRace::Difficulty difficulty)
+{
+    Write<int32_t>(kDifficultyLevelKey, DifficultyLevelOf(difficulty));
+}
+
+void GRaceCustom::SetCatchUp(bool on)
+{
+    Write<uint32_t>(kCatchUpKey, on ? 1u : 0u);
+}
+
+void GRaceCustom::SetCopsEnabled(bool on)
+{
+    Write<uint32_t>(kCopsInRaceKey, on ? 1u : 0u);
+}
+
+void GRaceCustom::SetForceHeatLevel(int level)
+{
+    Write<int32_t>(kForceHeatLevelKey, level);
+}
+
+void GRaceCustom::GetCheckpointPosition(unsigned int index, UMath::Vector3 &position) const
+{
+    if (!mReversed)
+    {
+        GRaceParameters::GetCheckpointPosition(index, position);
+        return;
+    }
+    const unsigned int count = GetNumCheckpoints();
+    position = UMath::Vector3{};
+    if (index < count)
+        MarkerPosition(Read<uint32_t>(kCheckpointKey, count - 1 - index), position);
+}
+
+void GRaceCustom::GetCheckpointDirection(unsigned int index, UMath::Vector3 &direction) const
+{
+    if (!mReversed)
+    {
+        GRaceParameters::GetCheckpointDirection(index, direction);
+        return;
+    }
+    const unsigned int count = GetNumCheckpoints();
+    direction = UMath::Vector3{};
+    if (index < count)
+        MarkerDirection(Read<uint32_t>(kCheckpointKey, count - 1 - index), kReversedCheckpointTurn, direction);
+}
+
+void GRaceCustom::ApplyReversed()
+{
+    if (!mReversed)
+        return;
+    if (!GetCanBeReversed())
+    {
+        mReversed = false;
+        return;
+    }
+    const uint32_t start = ReadLoaded<uint32_t>(kRaceStartReverseKey);
+    const uint32_t finish = ReadLoaded<uint32_t>(kRaceFinishReverseKey);
+    Write<uint32_t>(kRaceStartKey, start);
+    Write<uint32_t>(kRaceFinishKey, finish);
+}
+
+void GRaceCustom::ApplyOpponents()
+{
+    const GRaceStatus *status = GRaceStatus::Get();
+    const bool career = status && status->GetRaceContext() == GRace::kRaceContext_Career;
+    // A boss race outside the career ignores its listed rivals.
+    const unsigned int listed = (!career && GetIsBossRace()) ? 0u : GetNumOpponents();
+    if (listed == mNumOpponents || mRaceRecord == nullptr)
+        return;
+    const unsigned int wanted = std::min(mNumOpponents, kMaxOpponents);
+    uint32_t keys[kMaxOpponents];
+    const unsigned int gathered = std::min(listed, kMaxOpponents);
+    for (unsigned int i = 0; i < gathered; ++i)
+        keys[i] = Read<uint32_t>(kOpponentsKey, i);
+    for (unsigned int i = gathered; i < wanted; ++i)
+        keys[i] = gathered ? keys[i % gathered] : kCharacterSmartKey;
+    mRaceRecord->Remove(kOpponentsKey);
+    if (!mRaceRecord->Add(kOpponentsKey, wanted))
+        return;
+    for (unsigned int i = 0; i < wanted; ++i)
+    {
+        if (auto *p = static_cast<uint32_t *>(mRaceRecord->GetAttributePointer(kOpponentsKey, i)))
+            *p = keys[i];
+    }
+}
+
+void GRaceCustom::ApplyHeat()
+{
+    if (mHeatLevel == -1)
+        return;
+    if (mHeatLevel == 0)
+        SetCopsEnabled(false);
+    else
+        SetForceHeatLevel(mHeatLevel);
+}
+
+void GRaceCustom::CreateRaceActivity()
+{
+    if (mRaceActivity)
+        return;
+    ApplyReversed();
+    ApplyOpponents();
+    ApplyHeat();
+    const uint32_t key = GetCollectionKey();
+    mRaceActivity = new GActivity(key);
+    const unsigned int connections = GObjectBlock::CalcNumConnections(key);
+    if (connections)
+        mRaceActivity->AllocateConnectionBuffer(connections);
+}

@@ -318,3 +318,180 @@ TEST_F(RaceParametersTest, AttributeQueriesWithoutTheVaultAreReported)
     EXPECT_EQ(sAsserts, 1);
 }
 } // namespace
+
+namespace
+{
+class RaceCustomTest : public RaceParametersTest
+{
+  protected:
+    void TearDown() override
+    {
+        mCustoms.clear();
+        mStatus.reset();
+        RaceParametersTest::TearDown();
+    }
+    GRaceCustom *Custom(const GRaceParameters *base)
+    {
+        mCustoms.emplace_back(new GRaceCustom(*base));
+        return mCustoms.back().get();
+    }
+    void InContext(GRace::Context context)
+    {
+        mStatus.reset(); // one race status at a time
+        mStatus = std::make_unique<GRaceStatus>(nullptr);
+        mStatus->SetRaceContext(context);
+    }
+    // The Opponents list the custom collection holds itself.
+    static std::vector<uint32_t> OwnOpponents(const GRaceCustom *custom)
+    {
+        std::vector<uint32_t> keys;
+        const Attrib::Attribute list = custom->GetGameplayObj()->Get(Key("Opponents"));
+        if (list.GetCollection() != custom->GetGameplayObj()->GetConstCollection())
+            return keys;
+        for (unsigned int i = 0; i < list.GetLength(); ++i)
+            keys.push_back(list.Get<uint32_t>(i));
+        return keys;
+    }
+
+    std::unique_ptr<GRaceStatus> mStatus;
+    std::vector<std::unique_ptr<GRaceCustom>> mCustoms;
+};
+
+TEST_F(RaceCustomTest, SettersWriteAChildCollectionThatReadsThroughToTheRace)
+{
+    RaceDesc race("race_a", "4.1.0");
+    race.numLaps = 2;
+    race.trafficLevel = 40;
+    race.cash = 5000.0f;
+    Build({race});
+    const GRaceParameters *base = Race("race_a", true);
+    GRaceCustom *custom = Custom(base);
+    const uint32_t key = custom->GetCollectionKey();
+    EXPECT_NE(key, base->GetCollectionKey());
+    EXPECT_EQ(custom->GetGameplayObj()->GetParent(), Key("race_a"));
+    EXPECT_EQ(custom->GetIndex(), nullptr);
+    EXPECT_EQ(custom->GetParentVault(), Vault("bin1"));
+    EXPECT_STREQ(custom->GetEventID(), "4.1.0");
+    EXPECT_EQ(custom->GetCashValue(), 5000.0f);
+
+    custom->SetNumLaps(5);
+    EXPECT_EQ(custom->GetNumLaps(), 5);
+    EXPECT_EQ(base->GetNumLaps(), 2);
+    const struct
+    {
+        int asked, stored;
+    } traffic[] = {{150, 100}, {-3, 0}, {55, 55}};
+    for (const auto &t : traffic)
+    {
+        custom->SetTrafficDensity(t.asked);
+        EXPECT_EQ(custom->GetTrafficDensity(), t.stored) << t.asked;
+    }
+    const GRace::Difficulty difficulties[] = {GRace::kRaceDifficulty_Easy, GRace::kRaceDifficulty_Medium,
+                                              GRace::kRaceDifficulty_Hard};
+    for (GRace::Difficulty d : difficulties)
+    {
+        custom->SetDifficulty(d);
+        EXPECT_EQ(custom->GetDifficulty(), d);
+    }
+    custom->SetCopsEnabled(true);
+    EXPECT_TRUE(custom->GetCopsEnabled());
+    EXPECT_FALSE(base->GetCopsEnabled());
+    custom->SetCatchUp(true);
+    EXPECT_TRUE(custom->GetCatchUp());
+    custom->SetForceHeatLevel(4);
+    EXPECT_EQ(custom->GetForceHeatLevel(), 4.0f);
+
+    // A second copy gets a collection of its own.
+    EXPECT_NE(Custom(base)->GetCollectionKey(), key);
+}
+
+TEST_F(RaceCustomTest, OpponentsFillByRepeatingTheList)
+{
+    RaceDesc race("race_a", "4.2.0");
+    race.opponents = {"char_1", "char_2"};
+    RaceDesc boss("race_boss", "4.2.1");
+    boss.opponents = {"char_1", "char_2"};
+    boss.boss = true;
+    Build({race, boss});
+    const uint32_t one = Key("char_1"), two = Key("char_2"), smart = Key("character_smart");
+    const struct
+    {
+        unsigned int asked;
+        std::vector<uint32_t> keys;
+    } cases[] = {
+        {5, {one, two, one, two, one}},
+        {1, {one}},
+        {2, {}}, // as listed: nothing written
+    };
+    for (const auto &c : cases)
+    {
+        GRaceCustom *custom = Custom(Race("race_a", true));
+        EXPECT_EQ(custom->GetNumOpponents(), 2u);
+        custom->SetNumOpponents(c.asked);
+        custom->CreateRaceActivity();
+        EXPECT_EQ(OwnOpponents(custom), c.keys) << c.asked;
+        ASSERT_NE(custom->GetRaceActivity(), nullptr);
+        EXPECT_EQ(custom->GetRaceActivity()->GetCollection(), custom->GetCollectionKey());
+        EXPECT_EQ(custom->GetActivity(), custom->GetRaceActivity());
+    }
+
+    // Outside the career a boss race races "character_smart" in every place.
+    InContext(GRace::kRaceContext_QuickRace);
+    GRaceCustom *quick = Custom(Race("race_boss", true));
+    quick->SetNumOpponents(3);
+    quick->CreateRaceActivity();
+    EXPECT_EQ(OwnOpponents(quick), (std::vector<uint32_t>{smart, smart, smart}));
+    EXPECT_EQ(quick->GetOpponentKey(0), smart);
+    InContext(GRace::kRaceContext_Career);
+    GRaceCustom *career = Custom(Race("race_boss", true));
+    career->SetNumOpponents(3);
+    career->CreateRaceActivity();
+    EXPECT_EQ(OwnOpponents(career), (std::vector<uint32_t>{one, two, one}));
+    EXPECT_EQ(career->GetOpponentKey(1), two);
+}
+
+TEST_F(RaceCustomTest, ReversedCheckpointsRunBackwardsTurnedRound)
+{
+    RaceDesc race("race_a", "4.3.0");
+    race.checkpoints = {{1.0f, 0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f, 90.0f}};
+    race.hasReverse = true;
+    race.reverseStart = {7.0f, 0.0f, 0.0f, 0.0f};
+    Build({race});
+    GRaceCustom *custom = Custom(Race("race_a", true));
+    custom->SetReversed(true);
+    UMath::Vector3 p, d;
+    custom->GetCheckpointPosition(0, p);
+    EXPECT_EQ(p.z, 3.0f);
+    custom->GetCheckpointPosition(2, p);
+    EXPECT_EQ(p.z, 1.0f);
+    custom->GetCheckpointDirection(0, d); // 90 + 180 degrees
+    EXPECT_NEAR(d.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(d.z, 0.0f, 1e-6f);
+    custom->GetCheckpointPosition(3, p);
+    EXPECT_EQ(p.z, 0.0f);
+
+    // No catalogued race is reversible, so the activity runs it forwards from its own start.
+    custom->CreateRaceActivity();
+    EXPECT_FALSE(custom->GetReversed());
+    custom->GetCheckpointPosition(0, p);
+    EXPECT_EQ(p.z, 1.0f);
+    custom->GetStartPosition(p);
+    EXPECT_EQ(p.z, 0.0f);
+}
+
+TEST_F(RaceCustomTest, HeatOverrideTurnsCopsOffOrForcesAHeat)
+{
+    RaceDesc race("race_a", "4.4.0");
+    race.copsInRace = true;
+    Build({race});
+    GRaceCustom *off = Custom(Race("race_a", true));
+    off->SetHeatLevel(0);
+    off->CreateRaceActivity();
+    EXPECT_FALSE(off->GetCopsEnabled());
+    GRaceCustom *forced = Custom(Race("race_a", true));
+    forced->SetHeatLevel(3);
+    forced->CreateRaceActivity();
+    EXPECT_TRUE(forced->GetCopsEnabled());
+    EXPECT_EQ(forced->GetForceHeatLevel(), 3.0f);
+}
+} // namespace

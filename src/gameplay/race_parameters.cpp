@@ -209,7 +209,8 @@ int16_t PackDecimal(float value)
     }
     if (negative)
         m = -m;
-    const unsigned int word = ((static_cast<unsigned int>(e) << 11) & 0xF800u) | (static_cast<unsigned int>(m) & 0x07FFu);
+    const unsigned int word =
+        ((static_cast<unsigned int>(e) << 11) & 0xF800u) | (static_cast<unsigned int>(m) & 0x07FFu);
     return static_cast<int16_t>(static_cast<uint16_t>(word));
 }
 
@@ -257,8 +258,8 @@ float UnpackHundredths(uint16_t word)
 // --- life ---
 
 GRaceParameters::GRaceParameters(uint32_t collectionKey, GRaceIndexData *index)
-    : mRaceRecord(new Attrib::Gen::gameplay(Attrib::FindCollectionWithDefault(Attrib::Gen::gameplay::ClassKey(),
-                                                                              collectionKey))),
+    : mRaceRecord(new Attrib::Gen::gameplay(
+          Attrib::FindCollectionWithDefault(Attrib::Gen::gameplay::ClassKey(), collectionKey))),
       mCollectionKey(collectionKey)
 {
     mRaceRecord->SetDefaultLayout(Attrib::Gen::gameplay::GetLayoutSize());
@@ -300,8 +301,8 @@ void GRaceParameters::NotifyParentVaultLoaded()
 {
     if (mRaceRecord || mMadeInCode)
         return;
-    mRaceRecord = new Attrib::Gen::gameplay(
-        Attrib::FindCollectionWithDefault(Attrib::Gen::gameplay::ClassKey(), mCollectionKey));
+    mRaceRecord =
+        new Attrib::Gen::gameplay(Attrib::FindCollectionWithDefault(Attrib::Gen::gameplay::ClassKey(), mCollectionKey));
     mRaceRecord->SetDefaultLayout(Attrib::Gen::gameplay::GetLayoutSize());
 }
 
@@ -663,8 +664,9 @@ int GRaceParameters::GetTrafficDensity() const
 GRace::Difficulty GRaceParameters::GetDifficulty() const
 {
     const int level = ReadLoaded<int32_t>(kDifficultyLevelKey);
-    return level < 34 ? GRace::kRaceDifficulty_Easy
-                      : level < 67 ? GRace::kRaceDifficulty_Medium : GRace::kRaceDifficulty_Hard;
+    return level < 34   ? GRace::kRaceDifficulty_Easy
+           : level < 67 ? GRace::kRaceDifficulty_Medium
+                        : GRace::kRaceDifficulty_Hard;
 }
 const char *GRaceParameters::GetPhotoFinishCamera() const
 {
@@ -830,7 +832,7 @@ GCharacter *GRaceParameters::GetOpponentChar(unsigned int index) const
         return nullptr;
     GRuntimeInstance *instance = GManager::Get()->FindInstance(GetOpponentKey(index));
     return instance && instance->GetType() == kGameplayObjType_Character ? static_cast<GCharacter *>(instance)
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 // --- other operations ---
@@ -917,19 +919,26 @@ int DifficultyLevelOf(GRace::Difficulty difficulty)
 {
     switch (difficulty)
     {
-    case GRace::kRaceDifficulty_Easy:
-        return 33;
-    case GRace::kRaceDifficulty_Medium:
-        return 66;
-    case GRace::kRaceDifficulty_Hard:
-        return 100;
-    default:
-        return 0;
+        case GRace::kRaceDifficulty_Easy:
+            return 33;
+        case GRace::kRaceDifficulty_Medium:
+            return 66;
+        case GRace::kRaceDifficulty_Hard:
+            return 100;
+        default:
+            return 0;
     }
+}
+
+// The base race's key, its vaults loaded first so that the copy hangs under the real collection.
+uint32_t LoadedKey(const GRaceParameters &base)
+{
+    base.BlockUntilLoaded();
+    return base.GetCollectionKey();
 }
 } // namespace
 
-GRaceCustom::GRaceCustom(const GRaceParameters &base) : GRaceParameters(base.GetCollectionKey(), nullptr)
+GRaceCustom::GRaceCustom(const GRaceParameters &base) : GRaceParameters(LoadedKey(base), nullptr)
 {
     const uint32_t key = mRaceRecord->GenerateUniqueKey("GRaceCustom", false);
     mRaceRecord->Modify(key, kCustomAttributeRoom);

@@ -40,13 +40,6 @@ bool IsRaceBin(const Attrib::Collection *collection)
 }
 } // namespace
 
-GRaceParameters::GRaceParameters(uint32_t collectionKey) : mCollectionKey(collectionKey)
-{
-    const Attrib::Gen::gameplay record(collectionKey);
-    mChildVault = NamedVault(record);
-    mParentVault = GManager::Exists() ? GManager::Get()->FindVaultContaining(collectionKey) : nullptr;
-}
-
 GRaceBin::GRaceBin(uint32_t collectionKey) : mCollectionKey(collectionKey)
 {
     const Attrib::Gen::gameplay record(collectionKey);
@@ -79,7 +72,7 @@ void GRaceDatabase::Init()
     for (uint32_t key = cls->GetFirstCollection(); key; key = cls->GetNextCollection(key))
     {
         if (const Attrib::Collection *c = cls->GetCollection(key); c && IsRace(c))
-            mObj->mRaces.push_back(new GRaceParameters(key));
+            mObj->mRaces.push_back(new GRaceParameters(key, nullptr));
     }
 }
 
@@ -99,8 +92,22 @@ GRaceParameters *GRaceDatabase::GetRaceFromKey(uint32_t collectionKey) const
     return nullptr;
 }
 
+void GRaceDatabase::NotifyVaultLoaded(GVault *vault)
+{
+    for (GRaceParameters *race : mRaces)
+    {
+        if (race->GetParentVault() == vault)
+            race->NotifyParentVaultLoaded();
+    }
+}
+
 void GRaceDatabase::NotifyVaultUnloading(GVault *vault)
 {
+    for (GRaceParameters *race : mRaces)
+    {
+        if (race->GetParentVault() == vault)
+            race->NotifyParentVaultUnloading();
+    }
     if (mStartupRace && mStartupRace->GetParentVault() == vault)
         ClearStartupRace();
 }

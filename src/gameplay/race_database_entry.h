@@ -58,8 +58,9 @@ class GRaceDatabase
     }
     void ClearStartupRace() { SetStartupRace(nullptr, GRace::kRaceContext_QuickRace); }
 
-    void NotifyVaultLoaded(GVault *) {}
-    // A start-up race whose vault goes is cleared.
+    // The races of the vault take up or release their attribute records; a start-up race whose
+    // vault goes is cleared.
+    void NotifyVaultLoaded(GVault *vault);
     void NotifyVaultUnloading(GVault *vault);
 
     GRaceParameters *mStartupRace = nullptr;

@@ -76,13 +76,24 @@ void WriteHeader(unsigned char *out, uint32_t binCount)
     PutBig32(out, binCount);
 }
 
-unsigned int WriteRecord(unsigned char *out, uint16_t binNumber, uint16_t challengesCompleted, uint16_t racesWon)
+unsigned int WriteRecordHeader(unsigned char *out, uint16_t binNumber)
 {
     PutBig16(out, binNumber);
     PutBig16(out + 2, kStatsBytes);
-    PutBig16(out + 4, challengesCompleted);
-    PutBig16(out + 6, racesWon);
-    return kRecordHeaderBytes + kStatsBytes;
+    return kRecordHeaderBytes;
+}
+
+unsigned int WriteStats(unsigned char *out, uint16_t challengesCompleted, uint16_t racesWon)
+{
+    PutBig16(out, challengesCompleted);
+    PutBig16(out + 2, racesWon);
+    return kStatsBytes;
+}
+
+unsigned int WriteRecord(unsigned char *out, uint16_t binNumber, uint16_t challengesCompleted, uint16_t racesWon)
+{
+    const unsigned int header = WriteRecordHeader(out, binNumber);
+    return header + WriteStats(out + header, challengesCompleted, racesWon);
 }
 
 void ReadStats(const unsigned char *stats, uint16_t *challengesCompleted, uint16_t *racesWon)

@@ -17,10 +17,10 @@ struct GRaceSaveInfo
     // The best result; the race type decides which one a record holds.
     union HighScores
     {
-        float mBestTime;     // s
-        float mBestCash;     // cash
+        float mBestTime;      // s
+        float mBestCash;      // cash
         uint32_t mBestPoints; // points
-        float mBestSpeed;    // point total of a speed-trap race
+        float mBestSpeed;     // point total of a speed-trap race
     } mHighScores;
     uint16_t mTopSpeed;     // highest top speed, hundredths of m/s
     uint16_t mAverageSpeed; // highest average speed, hundredths of m/s
@@ -44,7 +44,9 @@ constexpr unsigned int kRecordHeaderBytes = 4;
 constexpr unsigned int kStatsBytes = 4;
 
 void WriteHeader(unsigned char *out, uint32_t binCount);
-// Writes the record header and the 4-byte record; returns the bytes written.
+// Each returns the bytes it wrote.
+unsigned int WriteRecordHeader(unsigned char *out, uint16_t binNumber);
+unsigned int WriteStats(unsigned char *out, uint16_t challengesCompleted, uint16_t racesWon);
 unsigned int WriteRecord(unsigned char *out, uint16_t binNumber, uint16_t challengesCompleted, uint16_t racesWon);
 void ReadStats(const unsigned char *stats, uint16_t *challengesCompleted, uint16_t *racesWon);
 

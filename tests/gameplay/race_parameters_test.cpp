@@ -495,3 +495,54 @@ TEST_F(RaceCustomTest, HeatOverrideTurnsCopsOffOrForcesAHeat)
     EXPECT_EQ(forced->GetForceHeatLevel(), 3.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(RaceParametersTest, ShortcutsExemptionsAndOpponentsAreRuntimeObjects)
+{
+    RaceDesc race("race_a", "5.0.0");
+    race.shortcuts = {{{4.0f, 5.0f, 6.0f, 0.0f}, 20.0f, 0.8f}};
+    race.exemptions = {{{-1.0f, 2.0f, 0.0f, 90.0f}}};
+    race.opponents = {"char_1", "char_2"};
+    Build({race});
+    // The runtime objects, as gameplay makes them.
+    Vault("gpcore")->CreateGameplayObjects();
+    Vault("bin1")->CreateGameplayObjects();
+    const GRaceParameters *r = Race("race_a", true);
+    ASSERT_EQ(r->GetNumShortcuts(), 1u);
+    const GRaceParameters::Marker *shortcut = r->GetShortcut(0);
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->mPosition.x, -5.0f);
+    EXPECT_EQ(shortcut->mPosition.y, 6.0f);
+    EXPECT_EQ(shortcut->mPosition.z, 4.0f);
+    EXPECT_EQ(shortcut->mLowSkillShortcutChance, 20.0f);
+    EXPECT_EQ(shortcut->mHighSkillShortcutChance, 0.8f);
+    EXPECT_EQ(r->GetShortcut(1), nullptr);
+    ASSERT_EQ(r->GetNumBarrierExemptions(), 1u);
+    const GRaceParameters::Marker *exemption = r->GetBarrierExemption(0);
+    ASSERT_NE(exemption, nullptr);
+    EXPECT_NEAR(exemption->mDirection.x, -1.0f, 1e-6f);
+
+    ASSERT_EQ(r->GetNumOpponents(), 2u);
+    const GCharacter *rival = r->GetOpponentChar(0);
+    ASSERT_NE(rival, nullptr);
+    EXPECT_EQ(reinterpret_cast<const GRuntimeInstance *>(rival)->GetCollection(), Key("char_1"));
+    EXPECT_NE(r->GetOpponentChar(1), rival);
+    // Past the list the key is 0, which names no character.
+    EXPECT_EQ(r->GetOpponentChar(2), nullptr);
+}
+
+TEST(RaceParametersInCode, ARaceMadeInCodeKeepsItsTypeAndMarkers)
+{
+    GRaceParameters drag;
+    EXPECT_EQ(drag.GetRaceType(), GRace::kRaceType_Drag);
+    GRaceParameters race(GRace::kRaceType_Circuit);
+    race.mShortcuts.push_back({{1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 1.0f}, 0.2f, 0.8f});
+    EXPECT_EQ(race.GetRaceType(), GRace::kRaceType_Circuit);
+    ASSERT_EQ(race.GetNumShortcuts(), 1u);
+    EXPECT_EQ(race.GetShortcut(0)->mHighSkillShortcutChance, 0.8f);
+    EXPECT_EQ(race.GetShortcut(1), nullptr);
+    EXPECT_EQ(race.GetNumBarrierExemptions(), 0u);
+    EXPECT_EQ(race.GetCollectionKey(), 0u);
+}
+} // namespace

@@ -6,6 +6,10 @@ namespace testsupport
 {
 namespace
 {
+// The shortcut markers' chances are known by key alone.
+const char *const kLowSkillShortcutChance = "#4EFB950A";
+const char *const kHighSkillShortcutChance = "#16FABA11";
+
 const char *const kTextFields[] = {"EventID",      "EventIconType", "Region",         "MilestoneName",
                                    "PlayerCarType", "CatchUpSkill", "CatchUpSpread",  "TrafficPattern",
                                    "FinishCamera", "PostRaceScreenTexture"};
@@ -17,8 +21,8 @@ const char *const kFloatFields[] = {"RaceLength",          "CashValue",         
                                     "MaxHeatLevel",        "InitialPlayerSpeed", "PlayerCarPerformance",
                                     "CatchUpIntegral",     "CatchUpDerivative", "StartTime",
                                     "StartPercent",        "BaseOpenWorldHeat", "MaxOpenWorldHeat",
-                                    "ScaleOpenWorldHeat",  "Rotation",          "LowSkillShortcutChance",
-                                    "HighSkillShortcutChance"};
+                                    "ScaleOpenWorldHeat",  "Rotation",          kLowSkillShortcutChance,
+                                    kHighSkillShortcutChance};
 const char *const kBoolFields[] = {"AvailableQR",        "AvailableOnline",      "InitiallyUnlocked",
                                    "DDayRace",           "BossRace",             "IsMarkerRace",
                                    "PursuitRace",        "IsLoopingRace",        "RankPlayersByPoints",
@@ -173,8 +177,8 @@ MarkerRefs AddMarkers(GameplayPackWriter &pack, const char *vault, const RaceDes
         pack.Collection(vault, name.c_str(), "marker")
             .Set("Position", Position(race.shortcuts[i].place))
             .Set("Rotation", race.shortcuts[i].place.rotation)
-            .Set("LowSkillShortcutChance", race.shortcuts[i].lowSkillChance)
-            .Set("HighSkillShortcutChance", race.shortcuts[i].highSkillChance);
+            .Set(kLowSkillShortcutChance, race.shortcuts[i].lowSkillChance)
+            .Set(kHighSkillShortcutChance, race.shortcuts[i].highSkillChance);
         shortcuts.push_back(CollectionKey(name.c_str()));
     }
     for (size_t i = 0; i < race.exemptions.size(); ++i)

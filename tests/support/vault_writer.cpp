@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace testsupport
@@ -37,6 +38,9 @@ void Pad(std::vector<uint8_t> &out, size_t alignment)
 
 uint32_t Key(const std::string &name)
 {
+    // "#" and 8 hex digits: an attribute known by its key alone.
+    if (name.size() == 9 && name[0] == '#')
+        return static_cast<uint32_t>(strtoul(name.c_str() + 1, nullptr, 16));
     return Attrib::StringToKey(name.c_str());
 }
 

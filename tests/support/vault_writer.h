@@ -35,6 +35,7 @@
 //   ... Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey("viper")) ...
 //   // the loader's destructor unloads in reverse order (or call Unload("frontend") yourself)
 //
+// An attribute named "#" and 8 hex digits ("#4EFB950A") has that key instead of its name's hash.
 // Type names are free: a type's id is StringToTypeID of its name, and the database record lists
 // the schema's types in the order they were added (type index 1 is the first). Export ids come
 // from VaultExportId. A description that does not fit its schema fails the test that builds it.

@@ -12,7 +12,9 @@
 #include "gameplay/gmanager.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/gvault.h"
+#include "gameplay/race_database_entry.h"
 #include "hud/mini_map.h"
+#include "profile/build_switches.h"
 #include "track/time_of_day.h"
 #include "track/track_info.h"
 
@@ -836,6 +838,28 @@ GCharacter *GRaceParameters::GetOpponentChar(unsigned int index) const
 }
 
 // --- other operations ---
+
+bool GRaceParameters::GetIsAvailable(GRace::Context context) const
+{
+    if (UnlockAllThings)
+        return true;
+    GRaceDatabase *db = GRaceDatabase::mObj;
+    if (db == nullptr)
+        return false;
+    const uint32_t hash = GetEventHash();
+    switch (context)
+    {
+    case GRace::kRaceContext_QuickRace:
+        return !GetNeverInQuickRace() && db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_QuickRace);
+    case GRace::kRaceContext_Online:
+        return db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_Online);
+    case GRace::kRaceContext_Career:
+        return db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_Career) &&
+               !db->CheckRaceScoreFlags(hash, GRaceDatabase::kCompleted_ContextCareer);
+    default:
+        return false;
+    }
+}
 
 void GRaceParameters::SetupTimeOfDay() const
 {

@@ -7,7 +7,9 @@
 #include "gameplay/gmanager.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay_fixture.h"
+#include "gameplay/race_saves.h"
 #include "hud/mini_map.h"
+#include "profile/build_switches.h"
 #include "support/race_writer.h"
 #include "track/track_info.h"
 
@@ -555,5 +557,42 @@ TEST_F(RaceCustomTest, ACopyOfAnUnloadedRaceLoadsItFirst)
     EXPECT_TRUE(Vault("bin1")->IsLoaded());
     EXPECT_EQ(custom->GetGameplayObj()->GetParent(), Key("race_a"));
     EXPECT_EQ(custom->GetNumLaps(), 4);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RaceParametersTest, AvailabilityFollowsTheScoreFlags)
+{
+    RaceDesc open("race_open", "6.0.0");
+    open.availableOnline = true;
+    RaceDesc never("race_never", "6.0.1");
+    never.neverQR = true;
+    Build({open, never});
+    GRaceDatabase *db = GRaceDatabase::mObj;
+    ASSERT_NE(db, nullptr);
+    const GRaceParameters *a = db->GetRaceFromKey(Key("race_open"));
+    const GRaceParameters *b = db->GetRaceFromKey(Key("race_never"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(a->GetIsAvailable(GRace::kRaceContext_QuickRace));
+    EXPECT_TRUE(a->GetIsAvailable(GRace::kRaceContext_Online));
+    EXPECT_FALSE(a->GetIsAvailable(GRace::kRaceContext_Career));
+    EXPECT_FALSE(a->GetIsAvailable(GRace::kRaceContext_Count));
+    // Unlocked for quick race, but never offered there.
+    EXPECT_TRUE(db->CheckRaceScoreFlags(b->GetEventHash(), GRaceDatabase::kUnlocked_QuickRace));
+    EXPECT_FALSE(b->GetIsAvailable(GRace::kRaceContext_QuickRace));
+
+    GRaceSaveInfo *score = db->GetScoreInfo(a->GetEventHash());
+    ASSERT_NE(score, nullptr);
+    score->mFlags |= GRaceDatabase::kUnlocked_Career;
+    EXPECT_TRUE(a->GetIsAvailable(GRace::kRaceContext_Career));
+    score->mFlags |= GRaceDatabase::kCompleted_ContextCareer;
+    EXPECT_FALSE(a->GetIsAvailable(GRace::kRaceContext_Career)); // done in the career
+
+    UnlockAllThings = 1;
+    EXPECT_TRUE(b->GetIsAvailable(GRace::kRaceContext_QuickRace));
+    EXPECT_TRUE(a->GetIsAvailable(GRace::kRaceContext_Count));
+    UnlockAllThings = 0;
 }
 } // namespace

@@ -389,8 +389,7 @@ uint32_t GRaceParameters::GetEventHash() const
 {
     if (mIndex)
         return mIndex->mRaceHash;
-    const char *id = ReadText(kEventIDKey);
-    return Attrib::StringHash32(id ? id : "");
+    return Attrib::StringHash32(ReadText(kEventIDKey));
 }
 
 float GRaceParameters::GetRaceLengthMeters() const
@@ -849,15 +848,15 @@ bool GRaceParameters::GetIsAvailable(GRace::Context context) const
     const uint32_t hash = GetEventHash();
     switch (context)
     {
-    case GRace::kRaceContext_QuickRace:
-        return !GetNeverInQuickRace() && db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_QuickRace);
-    case GRace::kRaceContext_Online:
-        return db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_Online);
-    case GRace::kRaceContext_Career:
-        return db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_Career) &&
-               !db->CheckRaceScoreFlags(hash, GRaceDatabase::kCompleted_ContextCareer);
-    default:
-        return false;
+        case GRace::kRaceContext_QuickRace:
+            return !GetNeverInQuickRace() && db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_QuickRace);
+        case GRace::kRaceContext_Online:
+            return db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_Online);
+        case GRace::kRaceContext_Career:
+            return db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_Career) &&
+                   !db->CheckRaceScoreFlags(hash, GRaceDatabase::kCompleted_ContextCareer);
+        default:
+            return false;
     }
 }
 
@@ -869,25 +868,8 @@ void GRaceParameters::SetupTimeOfDay() const
         SetCurrentTimeOfDay(kMiddayWorldTime);
 }
 
-void GRaceParameters::GenerateIndex(GRaceIndexData *index) const
+uint32_t GRaceParameters::GenerateIndexFlags() const
 {
-    if (index == nullptr)
-        return;
-    // Every query below reads attributes: no index is attached yet.
-    *index = GRaceIndexData{};
-    index->mKey = GetCollectionKey();
-    index->mRaceHash = GetEventHash();
-    index->mLocalizationTag = static_cast<int16_t>(GetLocalizationTag());
-    index->mLength = GetRaceLengthMeters();
-    index->mRivalBest = GRacePacking::PackHundredths(GetRivalBestTime());
-    index->mReputation = GRacePacking::PackDecimal(static_cast<float>(GetReputation()));
-    index->mCash = GRacePacking::PackDecimal(GetCashValue());
-    index->mChallengeGoal = GRacePacking::PackDecimal(GetChallengeGoal());
-    index->mChallengeType = GetChallengeType();
-    index->mNumLaps = static_cast<uint8_t>(GetNumLaps());
-    index->mCopDensity = static_cast<int8_t>(GetCopDensity());
-    index->mRaceType = static_cast<int8_t>(GetRaceType());
-    index->mRegion = static_cast<uint8_t>(GetRegion());
     struct FlagSource
     {
         uint32_t mFlag;
@@ -911,16 +893,40 @@ void GRaceParameters::GenerateIndex(GRaceIndexData *index) const
         {GRaceIndexData::kFlag_ChallengeRace, &GRaceParameters::GetIsChallengeSeriesRace},
         {GRaceIndexData::kFlag_CollectorsRace, &GRaceParameters::GetIsCollectorsEditionRace},
     };
+    uint32_t flags = 0;
     for (const FlagSource &source : kSources)
     {
         if ((this->*source.mQuery)())
-            index->mFlags |= source.mFlag;
+            flags |= source.mFlag;
     }
     const float tod = GetTimeOfDay();
     if (tod >= kSunsetTOD)
-        index->mFlags |= GRaceIndexData::kFlag_SunsetRace;
+        flags |= GRaceIndexData::kFlag_SunsetRace;
     else if (tod >= 0.0f)
-        index->mFlags |= GRaceIndexData::kFlag_MiddayRace;
+        flags |= GRaceIndexData::kFlag_MiddayRace;
+    return flags;
+}
+
+void GRaceParameters::GenerateIndex(GRaceIndexData *index) const
+{
+    if (index == nullptr)
+        return;
+    // Every query below reads attributes: no index is attached yet.
+    *index = GRaceIndexData{};
+    index->mKey = GetCollectionKey();
+    index->mRaceHash = GetEventHash();
+    index->mLocalizationTag = static_cast<int16_t>(GetLocalizationTag());
+    index->mLength = GetRaceLengthMeters();
+    index->mRivalBest = GRacePacking::PackHundredths(GetRivalBestTime());
+    index->mReputation = GRacePacking::PackDecimal(static_cast<float>(GetReputation()));
+    index->mCash = GRacePacking::PackDecimal(GetCashValue());
+    index->mChallengeGoal = GRacePacking::PackDecimal(GetChallengeGoal());
+    index->mChallengeType = GetChallengeType();
+    index->mNumLaps = static_cast<uint8_t>(GetNumLaps());
+    index->mCopDensity = static_cast<int8_t>(GetCopDensity());
+    index->mRaceType = static_cast<int8_t>(GetRaceType());
+    index->mRegion = static_cast<uint8_t>(GetRegion());
+    index->mFlags = GenerateIndexFlags();
     if (const char *id = GetEventID())
         strncpy(index->mEventID, id, GRaceIndexData::kEventIDSize - 1);
     bVector2 min, max;

@@ -268,6 +268,7 @@ class GRaceParameters
     // The marker collection named by a collection-key attribute, in simulation axes.
     void MarkerPosition(uint32_t markerKey, UMath::Vector3 &position) const;
     void MarkerDirection(uint32_t markerKey, float extraDegrees, UMath::Vector3 &direction) const;
+    uint32_t GenerateIndexFlags() const;
     const Marker *ListMarker(uint32_t listKey, unsigned int index, std::vector<Marker> &cache) const;
 
     const GRaceIndexData *mIndex = nullptr;

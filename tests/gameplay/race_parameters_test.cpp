@@ -6,8 +6,8 @@
 #include "gameplay/gactivity.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/race_database_entry.h"
-#include "gameplay_fixture.h"
 #include "gameplay/race_saves.h"
+#include "gameplay_fixture.h"
 #include "hud/mini_map.h"
 #include "profile/build_switches.h"
 #include "support/race_writer.h"
@@ -594,5 +594,58 @@ TEST_F(RaceParametersTest, AvailabilityFollowsTheScoreFlags)
     EXPECT_TRUE(b->GetIsAvailable(GRace::kRaceContext_QuickRace));
     EXPECT_TRUE(a->GetIsAvailable(GRace::kRaceContext_Count));
     UnlockAllThings = 0;
+}
+} // namespace
+
+namespace
+{
+TEST_F(RaceParametersTest, EveryFlagSurvivesTheIndex)
+{
+    using Query = bool (GRaceParameters::*)() const;
+    struct Flag
+    {
+        bool RaceDesc::*field;
+        Query query;
+    };
+    const Flag flags[] = {
+        {&RaceDesc::availableQR, &GRaceParameters::GetInitiallyUnlockedQuickRace},
+        {&RaceDesc::availableOnline, &GRaceParameters::GetInitiallyUnlockedOnline},
+        {&RaceDesc::initiallyUnlocked, &GRaceParameters::GetInitiallyUnlockedChallenge},
+        {&RaceDesc::dday, &GRaceParameters::GetIsDDayRace},
+        {&RaceDesc::boss, &GRaceParameters::GetIsBossRace},
+        {&RaceDesc::markerRace, &GRaceParameters::GetIsMarkerRace},
+        {&RaceDesc::pursuit, &GRaceParameters::GetIsPursuitRace},
+        {&RaceDesc::looping, &GRaceParameters::GetIsLoopingRace},
+        {&RaceDesc::rankByPoints, &GRaceParameters::GetRankPlayersByPoints},
+        {&RaceDesc::rankByDistance, &GRaceParameters::GetRankPlayersByDistance},
+        {&RaceDesc::copsInRace, &GRaceParameters::GetCopsEnabled},
+        {&RaceDesc::scriptedCops, &GRaceParameters::GetScriptedCopsInRace},
+        {&RaceDesc::neverQR, &GRaceParameters::GetNeverInQuickRace},
+        {&RaceDesc::challengeSeries, &GRaceParameters::GetIsChallengeSeriesRace},
+        {&RaceDesc::collectors, &GRaceParameters::GetIsCollectorsEditionRace},
+    };
+    // Race i has flag i alone.
+    std::vector<RaceDesc> races;
+    for (size_t i = 0; i < std::size(flags); ++i)
+    {
+        RaceDesc race(("race_" + std::to_string(i)).c_str(), ("7.0." + std::to_string(i)).c_str());
+        race.availableQR = false;
+        race.*flags[i].field = true;
+        races.push_back(race);
+    }
+    Build(races);
+    for (size_t i = 0; i < std::size(flags); ++i)
+    {
+        const GRaceParameters *indexed = Race(races[i].name.c_str(), true);
+        const GRaceParameters *plain = Race(races[i].name.c_str(), false);
+        for (size_t j = 0; j < std::size(flags); ++j)
+        {
+            const Query query = flags[j].query;
+            const bool fromIndex = (indexed->*query)();
+            const bool fromAttributes = (plain->*query)();
+            EXPECT_EQ(fromIndex, i == j) << "race " << i << " flag " << j;
+            EXPECT_EQ(fromAttributes, i == j) << "race " << i << " flag " << j;
+        }
+    }
 }
 } // namespace

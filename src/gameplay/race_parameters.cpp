@@ -14,6 +14,7 @@
 #include "gameplay/gvault.h"
 #include "gameplay/race_database_entry.h"
 #include "hud/mini_map.h"
+#include "main/packed_decimal.h"
 #include "profile/build_switches.h"
 #include "track/time_of_day.h"
 #include "track/track_info.h"
@@ -187,9 +188,11 @@ int16_t PackDecimal(float value)
 {
     const bool negative = value < 0.0f;
     float v = negative ? -value : value;
-    if (!(v > 0.0f))
+    // Not a number or no end to the digits: nothing to keep.
+    if (!(v > 0.0f) || !std::isfinite(v))
         return 0;
-    const int lower = 100, upper = 1000;
+    using Decimal = FloatingPoint<short, 10, 3, 5, 11>;
+    const int lower = Decimal::GetNormalizedLower(), upper = Decimal::GetNormalizedUpper();
     int e = 0;
     while (v < static_cast<float>(lower))
     {
@@ -245,7 +248,7 @@ float UnpackDecimal(int16_t word)
 
 uint16_t PackHundredths(float value)
 {
-    const float scaled = value * 100.0f;
+    const float scaled = value * static_cast<float>(FixedPoint<unsigned short, 10, 2>::GetScale());
     if (!(scaled > 0.0f))
         return 0;
     return scaled >= 65535.0f ? 0xFFFF : static_cast<uint16_t>(scaled);
@@ -253,7 +256,7 @@ uint16_t PackHundredths(float value)
 
 float UnpackHundredths(uint16_t word)
 {
-    return static_cast<float>(word) / 100.0f;
+    return static_cast<float>(word) / static_cast<float>(FixedPoint<unsigned short, 10, 2>::GetScale());
 }
 } // namespace GRacePacking
 

@@ -17,6 +17,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,14 @@ TEST(RacePacking, HundredthsTruncateAndSaturate)
     EXPECT_FLOAT_EQ(GRacePacking::UnpackHundredths(6123), 61.23f);
     EXPECT_EQ(GRacePacking::PackHundredths(-3.0f), 0);
     EXPECT_EQ(GRacePacking::PackHundredths(1.0e6f), 0xFFFF); // never wraps round
+}
+
+TEST(RacePacking, DecimalOfANonFiniteValueIsZero)
+{
+    EXPECT_EQ(GRacePacking::PackDecimal(std::numeric_limits<float>::infinity()), 0);
+    EXPECT_EQ(GRacePacking::PackDecimal(-std::numeric_limits<float>::infinity()), 0);
+    EXPECT_EQ(GRacePacking::PackDecimal(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_FLOAT_EQ(GRacePacking::UnpackDecimal(GRacePacking::PackDecimal(3.0e9f)), 3.0e9f);
 }
 
 TEST(Minimap, ConvertPosUsesTheTrackCalibration)

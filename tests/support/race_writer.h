@@ -7,16 +7,17 @@
 //   testsupport::RaceDesc race("race_a", "1.2.0");      // collection name and EventID
 //   race.type = "circuit";
 //   race.opponents = {"char_a", "char_b"};               // character collections, made when new
-//   race.checkpoints = {{{10, 0, 0}, 90.0f}};            // trigger collections in the race's vault
+//   race.checkpoints = {{10, 0, 0, 90.0f}};              // x, y, z, rotation: trigger collections
 //   bin.races.push_back(race);
 //   testsupport::AddRaceBin(pack, bin);                  // declares the race attributes once
 //
 // A bin is a "race_bin" collection in "gpcore" whose own vault is bin.vault; its races live in
 // that vault under the template "race" (or under race.parent), each with its own vault when
 // race.vault is set (its markers and triggers then live there, else in the bin's vault). The
-// markers are "<race>_start", "<race>_finish", "<race>_cp<i>" (triggers), "<race>_sc<i>" and
-// "<race>_ex<i>" (markers). The characters (and "character_smart") are "character" collections in
-// "gpcore". Positions are stored (world-data) axes, rotations degrees.
+// markers are "<race>_start", "<race>_finish", "<race>_rstart" and "<race>_rfinish" (the reverse
+// ones), "<race>_cp<i>" (triggers), "<race>_sc<i>" (with their chances under the keys 0x4EFB950A
+// and 0x16FABA11) and "<race>_ex<i>" (markers). The characters (and "character_smart") are
+// "character" collections in "gpcore". Positions are stored (world-data) axes, rotations degrees.
 #include "support/gameplay_pack_writer.h"
 
 #include <string>

@@ -1,89 +1,41 @@
 #pragma once
-// The running race as the layers below and the gameplay manager ask about it: a race's parameters
-// (its type, its collection and its vaults) and the race status.
-// TODO: the race parameters, race database and race status work completes this (the parameters
-// read from the race's collection, custom races and their activities, the race status's progress,
-// bins and barriers); until then a race is its type, its collection key and its two vaults, and
-// the race status keeps only the race context and the bin it belongs to.
-#include "base/umath.h"
+// The running race as the layers below and the gameplay manager ask about it: the race's
+// parameters (gameplay/race_parameters.h) and the race status.
+// TODO: the race status work completes this (progress, bins and barriers); until then the race
+// status keeps only the race context and the bin it belongs to.
 #include "base/utl_listable.h"
+#include "gameplay/iplayer.h"
+#include "gameplay/race_parameters.h"
 
-#include <cstdint>
-#include <vector>
-
-class GVault;
 class GRaceBin;
+class ISimable;
 
-namespace GRace
-{
-enum Type
-{
-    kRaceType_None = -1,
-    kRaceType_P2P = 0,
-    kRaceType_Circuit = 1,
-    kRaceType_Drag = 2,
-    kRaceType_Knockout = 3,
-    kRaceType_Tollbooth = 4,
-    kRaceType_SpeedTrap = 5,
-    kRaceType_Checkpoint = 6,
-    kRaceType_CashGrab = 7,
-    kRaceType_Challenge = 8,
-    kRaceType_JumpToSpeedTrap = 9,
-    kRaceType_JumpToMilestone = 10,
-};
-
-enum Context
-{
-    kRaceContext_QuickRace = 0,
-    kRaceContext_Online = 1,
-    kRaceContext_Career = 2,
-    kRaceContext_Count = 3,
-};
-} // namespace GRace
-
-class GRaceParameters
+// One racer of the race status, as the score table reads it.
+// TODO: the racer info work completes this (the racer's simulation object by handle, its
+// character, progress, clocks and statistics, updated every tick); until then whoever runs the
+// race sets the results here.
+class GRacerInfo
 {
   public:
-    GRaceParameters() = default;
-    explicit GRaceParameters(GRace::Type type) : mRaceType(type) {}
-    // The race of a gameplay collection: its own vault by its "gameplayvault" name, its parent
-    // vault the one holding the collection.
-    explicit GRaceParameters(uint32_t collectionKey);
-    virtual ~GRaceParameters() = default;
+    ISimable *GetSimable() const { return mSimable; }
+    int GetIndex() const { return mIndex; }
+    int GetRanking() const { return mRanking; }
+    bool IsFinishedRacing() const { return mFinishedRacing; }
+    float GetTopSpeed() const { return mTopSpeed; }
+    float GetDistDriven() const { return mDistanceDriven; }
+    float GetPointTotal() const { return mPointTotal; }
+    float GetRaceTime() const { return mRaceTime; }
+    // m/s; 0 before the race clock runs.
+    float CalcAverageSpeed() const { return mRaceTime > 0.0f ? mDistanceDriven / mRaceTime : 0.0f; }
 
-    GRace::Type GetRaceType() const { return mRaceType; }
-    uint32_t GetCollectionKey() const { return mCollectionKey; }
-    GVault *GetChildVault() const { return mChildVault; }
-    GVault *GetParentVault() const { return mParentVault; }
-
-    GRace::Type mRaceType = GRace::kRaceType_Drag;
-
-    // A shortcut marker or barrier exemption: a place and heading on the road; a shortcut also
-    // carries its take-up chances (attributes LowSkillShortcutChance 0x4EFB950A and
-    // HighSkillShortcutChance 0x16FABA11; above 1 they are percentages).
-    // TODO: the race parameters work completes these from the race's marker collections; until
-    // then a race has the markers its creator lists here.
-    struct Marker
-    {
-        UMath::Vector3 mPosition;
-        UMath::Vector3 mDirection;
-        float mLowSkillShortcutChance = 0.0f;
-        float mHighSkillShortcutChance = 0.0f;
-    };
-    unsigned int GetNumShortcuts() const { return static_cast<unsigned int>(mShortcuts.size()); }
-    const Marker *GetShortcut(unsigned int i) const { return i < mShortcuts.size() ? &mShortcuts[i] : nullptr; }
-    unsigned int GetNumBarrierExemptions() const { return static_cast<unsigned int>(mBarrierExemptions.size()); }
-    const Marker *GetBarrierExemption(unsigned int i) const
-    {
-        return i < mBarrierExemptions.size() ? &mBarrierExemptions[i] : nullptr;
-    }
-    std::vector<Marker> mShortcuts;
-    std::vector<Marker> mBarrierExemptions;
-
-  private:
-    uint32_t mCollectionKey = 0;
-    GVault *mChildVault = nullptr;
-    GVault *mParentVault = nullptr;
+    ISimable *mSimable = nullptr;
+    int mIndex = -1;
+    int mRanking = 0; // 1 = leading
+    bool mFinishedRacing = false;
+    float mDistanceDriven = 0.0f; // m
+    float mTopSpeed = 0.0f;       // m/s
+    float mPointTotal = 0.0f;     // points, never below 0
+    float mRaceTime = 0.0f;       // s on the racer's race clock
 };
 
 // The status of the race being run; the one instance exists while a race does.
@@ -114,8 +66,69 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     bool mActivelyRacing = false;           // the race is under way (not before the start or after the end)
     bool mScriptWaitingForLoad = false;     // the race script waits for a load to finish
 
+    // Racers and their lap times.
+    // TODO: the race status work fills the racers from the race's set-up and keeps the lap and
+    // checkpoint tables as they race; until then whoever runs the race adds and sets them.
+    static constexpr unsigned int kMaxRacers = 16;
+    static constexpr unsigned int kMaxLaps = 10;
+    // Null when all kMaxRacers slots are taken.
+    GRacerInfo *AddRacer(ISimable *simable)
+    {
+        if (mRacerCount >= kMaxRacers)
+            return nullptr;
+        GRacerInfo &racer = mRacerInfo[mRacerCount];
+        racer.mSimable = simable;
+        racer.mIndex = static_cast<int>(mRacerCount++);
+        return &racer;
+    }
+    unsigned int GetRacerCount() const { return mRacerCount; }
+    GRacerInfo *GetRacerInfo(unsigned int i) { return i < mRacerCount ? &mRacerInfo[i] : nullptr; }
+    // The racer of the first player, in PLAYER_ALL order, whose racer has finished first; or null.
+    GRacerInfo *GetWinningPlayerInfo();
+    void SetLapTime(unsigned int lap, unsigned int racer, float time) // s
+    {
+        if (lap < kMaxLaps && racer < kMaxRacers)
+            mLapTimes[lap][racer] = time;
+    }
+    // From lap 0's time, the smallest positive time of the race's other laps; s.
+    float GetBestLapTime(const GRacerInfo *racer) const;
+
   private:
     GRaceParameters *mRaceParameters;
     GRace::Context mRaceContext = GRace::kRaceContext_QuickRace;
     GRaceBin *mCurrentBin = nullptr;
+    GRacerInfo mRacerInfo[kMaxRacers];
+    unsigned int mRacerCount = 0;
+    float mLapTimes[kMaxLaps][kMaxRacers] = {};
 };
+
+inline GRacerInfo *GRaceStatus::GetWinningPlayerInfo()
+{
+    for (IPlayer *player : IPlayer::GetList(PLAYER_ALL))
+    {
+        ISimable *simable = player->GetSimable();
+        for (unsigned int i = 0; simable && i < mRacerCount; ++i)
+        {
+            GRacerInfo &racer = mRacerInfo[i];
+            if (racer.GetSimable() == simable && racer.IsFinishedRacing() && racer.GetRanking() == 1)
+                return &racer;
+        }
+    }
+    return nullptr;
+}
+
+inline float GRaceStatus::GetBestLapTime(const GRacerInfo *racer) const
+{
+    const int index = racer ? racer->GetIndex() : -1;
+    if (index < 0 || index >= static_cast<int>(kMaxRacers))
+        return 0.0f;
+    const int laps = mRaceParameters ? mRaceParameters->GetNumLaps() : 1;
+    float best = mLapTimes[0][index];
+    for (int lap = 1; lap < laps && lap < static_cast<int>(kMaxLaps); ++lap)
+    {
+        const float time = mLapTimes[lap][index];
+        if (time > 0.0f && time < best)
+            best = time;
+    }
+    return best;
+}

@@ -435,9 +435,10 @@ GVault *GManager::FindVaultContaining(uint32_t collectionKey) const
     return nullptr;
 }
 
-const char *GManager::ReadVaultText(const Attrib::Instance &record, uint32_t key) const
+const char *GManager::ReadVaultText(const Attrib::Instance &record, uint32_t key, unsigned int index) const
 {
-    const char *text = static_cast<const bPtr32<const char> *>(Attrib::Gen::ReadAttribute(record, key, 0, 4))->Get();
+    const char *text =
+        static_cast<const bPtr32<const char> *>(Attrib::Gen::ReadAttribute(record, key, index, 4))->Get();
     for (unsigned int i = 0; text && i < mVaultCount; ++i)
     {
         const Attrib::Vault *vault = mVaults[i].GetAttribVault();
@@ -556,8 +557,10 @@ void GManager::PreBeginGameplay()
         return;
     if (GRaceDatabase *db = GRaceDatabase::mObj)
     {
-        if (GRaceParameters *race = db->GetRaceFromHash(mRestartEventHash))
-            db->SetStartupRace(race, GRace::kRaceContext_Career);
+        // The database keeps the freed copy as the start-up race.
+        GRaceCustom *custom = db->AllocCustomRace(db->GetRaceFromHash(mRestartEventHash));
+        db->SetStartupRace(custom, GRace::kRaceContext_Career);
+        db->FreeCustomRace(custom);
     }
     mRestartEventHash = 0;
 }
@@ -570,7 +573,8 @@ void GManager::BeginGameplay()
             mVaults[i].CreateGameplayObjects();
     }
     GRaceDatabase *db = GRaceDatabase::mObj;
-    GRaceParameters *startup = db ? db->GetStartupRace() : nullptr;
+    if (GRaceCustom *startup = db ? db->GetStartupRace() : nullptr)
+        startup->CreateRaceActivity();
     ConnectRuntimeInstances();
     StartActivities();
     if (WCollisionAssets::Exists())
@@ -580,7 +584,7 @@ void GManager::BeginGameplay()
     RefreshEngageTriggerIcons();
     RefreshSpeedTrapIcons();
     SpawnAllLoadedSectionIcons();
-    if (startup == nullptr && GRaceStatus::Exists())
+    if ((db == nullptr || db->GetStartupRace() == nullptr) && GRaceStatus::Exists())
         GRaceStatus::Get()->EnableBinBarriers();
     MEnteringGameplay().Post(UCrc32("Gameplay"));
     mStartFreeRoamFromSafeHouse = false;
@@ -592,13 +596,11 @@ void GManager::StartActivities()
     bool startWorld = SkipFE == 0;
     bool otherBin = false;
     GRaceDatabase *db = GRaceDatabase::mObj;
-    GRaceParameters *startup = db ? db->GetStartupRace() : nullptr;
+    GRaceCustom *startup = db ? db->GetStartupRace() : nullptr;
     GRaceStatus *status = GRaceStatus::Get();
     if (startup)
     {
-        // TODO: the race parameters work runs the custom race's own activity; until then the
-        // activity of the race's collection runs.
-        if (GActivity *activity = GRuntimeInstance::FindObject<GActivity>(startup->GetCollectionKey()))
+        if (GActivity *activity = startup->GetRaceActivity())
             activity->Run();
         const GRace::Context context = db->GetStartupRaceContext();
         if (status)

@@ -93,10 +93,10 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     unsigned int GetBinSlotSize() const { return mBinSlotSize; }
     unsigned int GetRaceSlotSize() const { return mRaceSlotSize; }
     unsigned int GetTempLoadDataSize() const { return mTempLoadDataSize; }
-    // A text attribute of a gameplay collection ("CollectionName", "gameplayvault"): null unless it
-    // points at a terminated string inside the data of a loaded gameplay vault (vault data comes
-    // from disc, and a text is a pointer stored in it).
-    const char *ReadVaultText(const Attrib::Instance &record, uint32_t key) const;
+    // A text attribute of a gameplay collection ("CollectionName", "gameplayvault"), or element
+    // index of a list of texts: null unless it points at a terminated string inside the data of a
+    // loaded gameplay vault (vault data comes from disc, and a text is a pointer stored in it).
+    const char *ReadVaultText(const Attrib::Instance &record, uint32_t key, unsigned int index = 0) const;
     // Element index of a blob attribute ("bytecode", "FilterBlocks"): an 8-byte record holding the
     // 32-bit address of the bytes, then their count. Null (size 0) unless the bytes lie whole inside
     // the data of a loaded gameplay vault.

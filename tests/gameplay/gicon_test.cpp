@@ -107,7 +107,7 @@ namespace
 std::vector<uint8_t> IconEffectVault()
 {
     char name[16];
-    std::snprintf(name, sizeof name, "#0x%08X", GIcon::kEffectInfo[GIcon::kType_RaceSprint].mParticleHash);
+    std::snprintf(name, sizeof name, "#%08X", GIcon::kEffectInfo[GIcon::kType_RaceSprint].mParticleHash);
     testsupport::VaultSchema schema;
     schema.AddCommonTypes();
     schema.Class("emittergroup").Array("Emitters", "Attrib::RefSpec").Field("FarClip", "float");

@@ -263,9 +263,12 @@ TEST_F(GManagerPackTest, BeginGameplayStartsTheAutoStartActivities)
     GRaceParameters *race = GRaceDatabase::mObj->GetRaceFromKey(Attrib::StringToKey("race_a"));
     ASSERT_NE(race, nullptr);
     EXPECT_EQ(race->GetParentVault(), Vault("bin1"));
-    GRaceDatabase::mObj->SetStartupRace(race, GRace::kRaceContext_Career);
+    GRaceCustom *custom = GRaceDatabase::mObj->AllocCustomRace(race);
+    GRaceDatabase::mObj->SetStartupRace(custom, GRace::kRaceContext_Career);
+    GRaceDatabase::mObj->FreeCustomRace(custom);
     m->BeginGameplay();
-    EXPECT_TRUE(Activity("race_a")->IsRunning());
+    ASSERT_NE(custom->GetRaceActivity(), nullptr);
+    EXPECT_TRUE(custom->GetRaceActivity()->IsRunning());
     EXPECT_TRUE(Activity("world/auto")->IsRunning());
     EXPECT_FALSE(Activity("world/freeroam")->IsRunning());
     EXPECT_EQ(status.GetRaceContext(), GRace::kRaceContext_Career);
@@ -274,9 +277,12 @@ TEST_F(GManagerPackTest, BeginGameplayStartsTheAutoStartActivities)
     EXPECT_EQ(GRaceDatabase::mObj->GetStartupRace(), nullptr);
 
     // A quick race: only the race activity.
-    GRaceDatabase::mObj->SetStartupRace(race, GRace::kRaceContext_QuickRace);
+    custom = GRaceDatabase::mObj->AllocCustomRace(race);
+    GRaceDatabase::mObj->SetStartupRace(custom, GRace::kRaceContext_QuickRace);
+    GRaceDatabase::mObj->FreeCustomRace(custom);
     m->BeginGameplay();
-    EXPECT_TRUE(Activity("race_a")->IsRunning());
+    ASSERT_NE(custom->GetRaceActivity(), nullptr);
+    EXPECT_TRUE(custom->GetRaceActivity()->IsRunning());
     EXPECT_FALSE(Activity("world/auto")->IsRunning());
     m->EndGameplay();
 }

@@ -476,6 +476,20 @@ class RegionCarPoolTest : public LoadingTest, public ::testing::WithParamInterfa
 {
 };
 
+// A custom drag race of no collection: its index record gives the type.
+class DragRace : public GRaceCustom
+{
+  public:
+    explicit DragRace(const GRaceParameters &base) : GRaceCustom(base)
+    {
+        mDragIndex.mRaceType = GRace::kRaceType_Drag;
+        mIndex = &mDragIndex;
+    }
+
+  private:
+    GRaceIndexData mDragIndex = {};
+};
+
 TEST_P(RegionCarPoolTest, SizesTheCarPoolAndLoadsTheSplitScreenBundle)
 {
     const CarPoolCase &c = GetParam();
@@ -483,9 +497,10 @@ TEST_P(RegionCarPoolTest, SizesTheCarPoolAndLoadsTheSplitScreenBundle)
     database.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
     database.iNumPlayers = c.twoPlayers ? 2 : 1;
     FEDatabase = &database;
-    GRaceParameters drag;
+    GRaceParameters base;
+    DragRace drag(base);
     GRaceDatabase races;
-    races.mStartupRace = c.dragStartup ? &drag : nullptr;
+    races.SetStartupRace(c.dragStartup ? &drag : nullptr, GRace::kRaceContext_QuickRace);
     GRaceDatabase::mObj = &races;
     EmergencySaveMemory = c.emergency;
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace testsupport
@@ -35,12 +36,12 @@ void Pad(std::vector<uint8_t> &out, size_t alignment)
         out.push_back(0);
 }
 
-// A name written "#0x" and eight hex digits stands for that raw key (collections the game knows
-// only by hash).
+// A name written "#" and eight hex digits stands for that raw key (attributes and collections the
+// game knows only by hash).
 uint32_t NameKey(const std::string &name)
 {
-    if (name.size() == 11 && name.compare(0, 3, "#0x") == 0)
-        return static_cast<uint32_t>(std::stoul(name.substr(3), nullptr, 16));
+    if (name.size() == 9 && name[0] == '#')
+        return static_cast<uint32_t>(strtoul(name.c_str() + 1, nullptr, 16));
     return Attrib::StringToKey(name.c_str());
 }
 

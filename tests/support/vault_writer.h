@@ -20,7 +20,7 @@
 //   db.Collection("pvehicle", "default")
 //       .Set("MASS", 1000.0f).SetArray("GEARS", {1, 2, 3});
 //   db.Collection("pvehicle", "viper", "default")   // parent "default", described earlier
-//   db.Collection("emittergroup", "#0x9E535570")     // a collection known only by its key
+//   db.Collection("emittergroup", "#9E535570")       // a collection known only by its key
 //       .Set("MODEL", testsupport::AttribValue::Key("viper"))
 //       .Set("TOP", 7)
 //       .Set("ENGINE", testsupport::AttribValue::Ref("engine", "v10"))   // an Attrib::RefSpec
@@ -36,6 +36,8 @@
 //   ... Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey("viper")) ...
 //   // the loader's destructor unloads in reverse order (or call Unload("frontend") yourself)
 //
+// An attribute or collection named "#" and 8 hex digits ("#4EFB950A") has that key instead of its
+// name's hash.
 // Type names are free: a type's id is StringToTypeID of its name, and the database record lists
 // the schema's types in the order they were added (type index 1 is the first). Export ids come
 // from VaultExportId. A description that does not fit its schema fails the test that builds it.

@@ -1,0 +1,104 @@
+#pragma once
+// Adds race bins and their races to a gameplay-pack description, with every attribute the race
+// parameters read, on the gameplay-pack writer:
+//
+//   testsupport::GameplayPackWriter pack;
+//   testsupport::RaceBinDesc bin{"bin_1", "bin1", 1};
+//   testsupport::RaceDesc race("race_a", "1.2.0");      // collection name and EventID
+//   race.type = "circuit";
+//   race.opponents = {"char_a", "char_b"};               // character collections, made when new
+//   race.checkpoints = {{10, 0, 0, 90.0f}};              // x, y, z, rotation: trigger collections
+//   bin.races.push_back(race);
+//   testsupport::AddRaceBin(pack, bin);                  // declares the race attributes once
+//
+// A bin is a "race_bin" collection in "gpcore" whose own vault is bin.vault; its races live in
+// that vault under the template "race" (or under race.parent), each with its own vault when
+// race.vault is set (its markers and triggers then live there, else in the bin's vault). The
+// markers are "<race>_start", "<race>_finish", "<race>_rstart" and "<race>_rfinish" (the reverse
+// ones), "<race>_cp<i>" (triggers), "<race>_sc<i>" (with their chances under the keys 0x4EFB950A
+// and 0x16FABA11) and "<race>_ex<i>" (markers). The characters (and "character_smart") are
+// "character" collections in "gpcore". Positions are stored (world-data) axes, rotations degrees.
+#include "support/gameplay_pack_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+struct RacePlace
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f; // stored axes
+    float rotation = 0.0f;              // degrees
+};
+
+struct RaceShortcut
+{
+    RacePlace place;
+    float lowSkillChance = 0.0f;
+    float highSkillChance = 0.0f;
+};
+
+struct RaceDesc
+{
+    RaceDesc() = default;
+    RaceDesc(const char *collectionName, const char *eventId) : name(collectionName), eventID(eventId) {}
+
+    std::string name;
+    std::string eventID;
+    std::string vault;        // the race's own vault; none when empty
+    std::string parent;       // the race's parent collection; "race" when empty
+    std::string type = "p2p"; // EventIconType
+    std::string region;       // "" leaves Region unset
+    std::string milestone;    // MilestoneName
+    int numLaps = 1;
+    int localizationTag = 0;
+    float raceLength = 0.0f; // m
+    float cash = 0.0f;
+    int reputation = 0;
+    float rivalBest = 0.0f; // s
+    float threshold = 0.0f; // ThreshholdValue
+    float timeOfDay = 0.5f; // TOD
+    int trafficLevel = 0;
+    int difficulty = 50; // DifficultyLevel
+    int copDensity = 0;
+    int knockoutsPerLap = 0;
+    float timeLimit = 0.0f; // s
+    float maxHeat = 0.0f;
+    int forceHeat = 0;
+    std::vector<std::string> opponents;
+    std::vector<RacePlace> checkpoints;
+    std::vector<RaceShortcut> shortcuts;
+    std::vector<RacePlace> exemptions;
+    std::vector<std::string> barriers; // a leading "*" means flipped
+    RacePlace start;
+    bool hasFinish = true;
+    RacePlace finish;
+    bool hasReverse = false; // "racestartReverse" and "racefinishReverse" markers
+    RacePlace reverseStart, reverseFinish;
+    // Flags (bools).
+    bool copsInRace = false, scriptedCops = false, availableQR = true, availableOnline = false,
+         initiallyUnlocked = false, dday = false, boss = false, markerRace = false, pursuit = false, looping = false,
+         rankByPoints = false, rankByDistance = false, neverQR = false, challengeSeries = false, collectors = false,
+         catchUp = false, rollingStart = false;
+};
+
+struct RaceBinDesc
+{
+    std::string name;
+    std::string vault;
+    int binIndex = 0;
+    std::vector<RaceDesc> races;
+    std::vector<std::string> worldRaces;      // race collection names (WorldRaces)
+    std::vector<std::string> bossRaces;       // (BossRaces)
+    std::vector<std::string> baselineUnlocks; // collection names (BaselineUnlocks)
+    std::vector<std::string> barriers;        // a leading "*" means flipped
+    float baseOpenWorldHeat = 0.0f, maxOpenWorldHeat = 0.0f, scaleOpenWorldHeat = 0.0f;
+    int requiredBounty = 0, requiredChallenges = 0, requiredRacesWon = 0;
+};
+
+// Declares every race and bin attribute in the pack's gameplay class (once per pack) and the
+// character "character_smart".
+void DeclareRaceFields(GameplayPackWriter &pack);
+// Adds the bin, its races, their markers and their characters.
+void AddRaceBin(GameplayPackWriter &pack, const RaceBinDesc &bin);
+} // namespace testsupport

@@ -8,7 +8,7 @@ namespace Attrib
 namespace Gen
 {
 struct pursuitescalation;
-struct pursuitlevels;
+class pursuitlevels;
 struct pursuitsupport;
 } // namespace Gen
 } // namespace Attrib

@@ -14,7 +14,7 @@ namespace Attrib
 {
 namespace Gen
 {
-struct pursuitlevels;
+class pursuitlevels;
 }
 } // namespace Attrib
 

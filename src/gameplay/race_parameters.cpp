@@ -12,7 +12,9 @@
 #include "gameplay/gmanager.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/gvault.h"
+#include "gameplay/race_database_entry.h"
 #include "hud/mini_map.h"
+#include "profile/build_switches.h"
 #include "track/time_of_day.h"
 #include "track/track_info.h"
 
@@ -209,7 +211,8 @@ int16_t PackDecimal(float value)
     }
     if (negative)
         m = -m;
-    const unsigned int word = ((static_cast<unsigned int>(e) << 11) & 0xF800u) | (static_cast<unsigned int>(m) & 0x07FFu);
+    const unsigned int word =
+        ((static_cast<unsigned int>(e) << 11) & 0xF800u) | (static_cast<unsigned int>(m) & 0x07FFu);
     return static_cast<int16_t>(static_cast<uint16_t>(word));
 }
 
@@ -257,8 +260,8 @@ float UnpackHundredths(uint16_t word)
 // --- life ---
 
 GRaceParameters::GRaceParameters(uint32_t collectionKey, GRaceIndexData *index)
-    : mRaceRecord(new Attrib::Gen::gameplay(Attrib::FindCollectionWithDefault(Attrib::Gen::gameplay::ClassKey(),
-                                                                              collectionKey))),
+    : mRaceRecord(new Attrib::Gen::gameplay(
+          Attrib::FindCollectionWithDefault(Attrib::Gen::gameplay::ClassKey(), collectionKey))),
       mCollectionKey(collectionKey)
 {
     mRaceRecord->SetDefaultLayout(Attrib::Gen::gameplay::GetLayoutSize());
@@ -300,8 +303,8 @@ void GRaceParameters::NotifyParentVaultLoaded()
 {
     if (mRaceRecord || mMadeInCode)
         return;
-    mRaceRecord = new Attrib::Gen::gameplay(
-        Attrib::FindCollectionWithDefault(Attrib::Gen::gameplay::ClassKey(), mCollectionKey));
+    mRaceRecord =
+        new Attrib::Gen::gameplay(Attrib::FindCollectionWithDefault(Attrib::Gen::gameplay::ClassKey(), mCollectionKey));
     mRaceRecord->SetDefaultLayout(Attrib::Gen::gameplay::GetLayoutSize());
 }
 
@@ -663,8 +666,9 @@ int GRaceParameters::GetTrafficDensity() const
 GRace::Difficulty GRaceParameters::GetDifficulty() const
 {
     const int level = ReadLoaded<int32_t>(kDifficultyLevelKey);
-    return level < 34 ? GRace::kRaceDifficulty_Easy
-                      : level < 67 ? GRace::kRaceDifficulty_Medium : GRace::kRaceDifficulty_Hard;
+    return level < 34   ? GRace::kRaceDifficulty_Easy
+           : level < 67 ? GRace::kRaceDifficulty_Medium
+                        : GRace::kRaceDifficulty_Hard;
 }
 const char *GRaceParameters::GetPhotoFinishCamera() const
 {
@@ -830,10 +834,32 @@ GCharacter *GRaceParameters::GetOpponentChar(unsigned int index) const
         return nullptr;
     GRuntimeInstance *instance = GManager::Get()->FindInstance(GetOpponentKey(index));
     return instance && instance->GetType() == kGameplayObjType_Character ? static_cast<GCharacter *>(instance)
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 // --- other operations ---
+
+bool GRaceParameters::GetIsAvailable(GRace::Context context) const
+{
+    if (UnlockAllThings)
+        return true;
+    GRaceDatabase *db = GRaceDatabase::mObj;
+    if (db == nullptr)
+        return false;
+    const uint32_t hash = GetEventHash();
+    switch (context)
+    {
+    case GRace::kRaceContext_QuickRace:
+        return !GetNeverInQuickRace() && db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_QuickRace);
+    case GRace::kRaceContext_Online:
+        return db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_Online);
+    case GRace::kRaceContext_Career:
+        return db->CheckRaceScoreFlags(hash, GRaceDatabase::kUnlocked_Career) &&
+               !db->CheckRaceScoreFlags(hash, GRaceDatabase::kCompleted_ContextCareer);
+    default:
+        return false;
+    }
+}
 
 void GRaceParameters::SetupTimeOfDay() const
 {
@@ -917,19 +943,26 @@ int DifficultyLevelOf(GRace::Difficulty difficulty)
 {
     switch (difficulty)
     {
-    case GRace::kRaceDifficulty_Easy:
-        return 33;
-    case GRace::kRaceDifficulty_Medium:
-        return 66;
-    case GRace::kRaceDifficulty_Hard:
-        return 100;
-    default:
-        return 0;
+        case GRace::kRaceDifficulty_Easy:
+            return 33;
+        case GRace::kRaceDifficulty_Medium:
+            return 66;
+        case GRace::kRaceDifficulty_Hard:
+            return 100;
+        default:
+            return 0;
     }
+}
+
+// The base race's key, its vaults loaded first so that the copy hangs under the real collection.
+uint32_t LoadedKey(const GRaceParameters &base)
+{
+    base.BlockUntilLoaded();
+    return base.GetCollectionKey();
 }
 } // namespace
 
-GRaceCustom::GRaceCustom(const GRaceParameters &base) : GRaceParameters(base.GetCollectionKey(), nullptr)
+GRaceCustom::GRaceCustom(const GRaceParameters &base) : GRaceParameters(LoadedKey(base), nullptr)
 {
     const uint32_t key = mRaceRecord->GenerateUniqueKey("GRaceCustom", false);
     mRaceRecord->Modify(key, kCustomAttributeRoom);

@@ -238,6 +238,8 @@ class GRaceParameters
     uint32_t GetOpponentKey(unsigned int index) const;
     GCharacter *GetOpponentChar(unsigned int index) const;
 
+    // From the race's score flags in the race database.
+    bool GetIsAvailable(GRace::Context context) const;
     void SetupTimeOfDay() const;
     void GenerateIndex(GRaceIndexData *index) const;
 

@@ -1,5 +1,7 @@
 #include "profile/build_switches.h"
 
+int UnlockAllThings = 0;
+
 bool GetTobrinBuild()
 {
     return false;

@@ -5,3 +5,6 @@
 // TODO: the profile work completes this with the build's own switch; this build has none, so it
 // answers false.
 bool GetTobrinBuild();
+
+// Development switch, off in every build: makes every race available in every context.
+extern int UnlockAllThings;

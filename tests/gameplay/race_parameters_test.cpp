@@ -7,7 +7,9 @@
 #include "gameplay/gmanager.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay_fixture.h"
+#include "gameplay/race_saves.h"
 #include "hud/mini_map.h"
+#include "profile/build_switches.h"
 #include "support/race_writer.h"
 #include "track/track_info.h"
 
@@ -41,12 +43,8 @@ struct DecimalCase
 TEST(RacePacking, DecimalKeepsThreeSignificantDigits)
 {
     const DecimalCase cases[] = {
-        {12345.0f, 12300.0f, 123, 2},
-        {0.5f, 0.5f, 500, -3},
-        {0.0f, 0.0f, 0, 0},
-        {-250.0f, -250.0f, -250, 0},
-        {999.9f, 999.0f, 999, 0},
-        {1000.0f, 1000.0f, 100, 1},
+        {12345.0f, 12300.0f, 123, 2}, {0.5f, 0.5f, 500, -3},    {0.0f, 0.0f, 0, 0},
+        {-250.0f, -250.0f, -250, 0},  {999.9f, 999.0f, 999, 0}, {1000.0f, 1000.0f, 100, 1},
     };
     for (const DecimalCase &c : cases)
     {
@@ -200,7 +198,8 @@ TEST_F(RaceParametersTest, NamesBandsAndFlagsFromTheAttributes)
         int expectCopBand;
     };
     const Case cases[] = {
-        {"circuit", "college", 0.8f, 33, 0, true, GRace::kRaceType_Circuit, 0, true, false, GRace::kRaceDifficulty_Easy, 1},
+        {"circuit", "college", 0.8f, 33, 0, true, GRace::kRaceType_Circuit, 0, true, false, GRace::kRaceDifficulty_Easy,
+         1},
         {"checkpointrace", "city", -1.0f, 34, 0, false, GRace::kRaceType_Checkpoint, 2, false, false,
          GRace::kRaceDifficulty_Medium, 0},
         {"milestonejump", "", 0.0f, 66, 66, false, GRace::kRaceType_JumpToMilestone, -1, false, true,
@@ -419,9 +418,7 @@ TEST_F(RaceCustomTest, OpponentsFillByRepeatingTheList)
         unsigned int asked;
         std::vector<uint32_t> keys;
     } cases[] = {
-        {5, {one, two, one, two, one}},
-        {1, {one}},
-        {2, {}}, // as listed: nothing written
+        {5, {one, two, one, two, one}}, {1, {one}}, {2, {}}, // as listed: nothing written
     };
     for (const auto &c : cases)
     {
@@ -544,5 +541,58 @@ TEST(RaceParametersInCode, ARaceMadeInCodeKeepsItsTypeAndMarkers)
     EXPECT_EQ(race.GetShortcut(1), nullptr);
     EXPECT_EQ(race.GetNumBarrierExemptions(), 0u);
     EXPECT_EQ(race.GetCollectionKey(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RaceCustomTest, ACopyOfAnUnloadedRaceLoadsItFirst)
+{
+    RaceDesc race("race_a", "4.5.0");
+    race.numLaps = 4;
+    Build({race});
+    const GRaceParameters *base = Race("race_a", true);
+    UnloadBin();
+    GRaceCustom *custom = Custom(base);
+    EXPECT_TRUE(Vault("bin1")->IsLoaded());
+    EXPECT_EQ(custom->GetGameplayObj()->GetParent(), Key("race_a"));
+    EXPECT_EQ(custom->GetNumLaps(), 4);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RaceParametersTest, AvailabilityFollowsTheScoreFlags)
+{
+    RaceDesc open("race_open", "6.0.0");
+    open.availableOnline = true;
+    RaceDesc never("race_never", "6.0.1");
+    never.neverQR = true;
+    Build({open, never});
+    GRaceDatabase *db = GRaceDatabase::mObj;
+    ASSERT_NE(db, nullptr);
+    const GRaceParameters *a = db->GetRaceFromKey(Key("race_open"));
+    const GRaceParameters *b = db->GetRaceFromKey(Key("race_never"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(a->GetIsAvailable(GRace::kRaceContext_QuickRace));
+    EXPECT_TRUE(a->GetIsAvailable(GRace::kRaceContext_Online));
+    EXPECT_FALSE(a->GetIsAvailable(GRace::kRaceContext_Career));
+    EXPECT_FALSE(a->GetIsAvailable(GRace::kRaceContext_Count));
+    // Unlocked for quick race, but never offered there.
+    EXPECT_TRUE(db->CheckRaceScoreFlags(b->GetEventHash(), GRaceDatabase::kUnlocked_QuickRace));
+    EXPECT_FALSE(b->GetIsAvailable(GRace::kRaceContext_QuickRace));
+
+    GRaceSaveInfo *score = db->GetScoreInfo(a->GetEventHash());
+    ASSERT_NE(score, nullptr);
+    score->mFlags |= GRaceDatabase::kUnlocked_Career;
+    EXPECT_TRUE(a->GetIsAvailable(GRace::kRaceContext_Career));
+    score->mFlags |= GRaceDatabase::kCompleted_ContextCareer;
+    EXPECT_FALSE(a->GetIsAvailable(GRace::kRaceContext_Career)); // done in the career
+
+    UnlockAllThings = 1;
+    EXPECT_TRUE(b->GetIsAvailable(GRace::kRaceContext_QuickRace));
+    EXPECT_TRUE(a->GetIsAvailable(GRace::kRaceContext_Count));
+    UnlockAllThings = 0;
 }
 } // namespace

@@ -10,26 +10,38 @@ namespace
 const char *const kLowSkillShortcutChance = "#4EFB950A";
 const char *const kHighSkillShortcutChance = "#16FABA11";
 
-const char *const kTextFields[] = {"EventID",      "EventIconType", "Region",         "MilestoneName",
-                                   "PlayerCarType", "CatchUpSkill", "CatchUpSpread",  "TrafficPattern",
-                                   "FinishCamera", "PostRaceScreenTexture"};
-const char *const kIntFields[] = {"NumLaps",        "LocalizationTag", "Reputation",     "CopDensity",
-                                  "TrafficLevel",   "DifficultyLevel", "KnockoutsPerLap", "ForceHeatLevel",
-                                  "BinIndex",       "RequiredBounty",  "RequiredChallenges", "RequiredRacesWon"};
-const char *const kFloatFields[] = {"RaceLength",          "CashValue",         "RivalBestTime",
-                                    "ThreshholdValue",     "TOD",               "TimeLimit",
-                                    "MaxHeatLevel",        "InitialPlayerSpeed", "PlayerCarPerformance",
-                                    "CatchUpIntegral",     "CatchUpDerivative", "StartTime",
-                                    "StartPercent",        "BaseOpenWorldHeat", "MaxOpenWorldHeat",
-                                    "ScaleOpenWorldHeat",  "Rotation",          kLowSkillShortcutChance,
-                                    kHighSkillShortcutChance};
-const char *const kBoolFields[] = {"AvailableQR",        "AvailableOnline",      "InitiallyUnlocked",
-                                   "DDayRace",           "BossRace",             "IsMarkerRace",
-                                   "PursuitRace",        "IsLoopingRace",        "RankPlayersByPoints",
-                                   "RankPlayersByDistance", "CopsInRace",        "ScriptedCopsInRace",
-                                   "NeverInQuickRace",   "ChallengeSeriesRace",  "CollectorsEditionRace",
-                                   "UseWorldHeat",       "NoPostRaceScreen",     "RollingStart",
-                                   "IsEpicPursuitRace",  "CatchUp",              "CatchUpOverride",
+const char *const kTextFields[] = {"EventID",       "EventIconType",        "Region",        "MilestoneName",
+                                   "PlayerCarType", "CatchUpSkill",         "CatchUpSpread", "TrafficPattern",
+                                   "FinishCamera",  "PostRaceScreenTexture"};
+const char *const kIntFields[] = {"NumLaps",      "LocalizationTag", "Reputation",         "CopDensity",
+                                  "TrafficLevel", "DifficultyLevel", "KnockoutsPerLap",    "ForceHeatLevel",
+                                  "BinIndex",     "RequiredBounty",  "RequiredChallenges", "RequiredRacesWon"};
+const char *const kFloatFields[] = {
+    "RaceLength",         "CashValue",    "RivalBestTime",         "ThreshholdValue",       "TOD",
+    "TimeLimit",          "MaxHeatLevel", "InitialPlayerSpeed",    "PlayerCarPerformance",  "CatchUpIntegral",
+    "CatchUpDerivative",  "StartTime",    "StartPercent",          "BaseOpenWorldHeat",     "MaxOpenWorldHeat",
+    "ScaleOpenWorldHeat", "Rotation",     kLowSkillShortcutChance, kHighSkillShortcutChance};
+const char *const kBoolFields[] = {"AvailableQR",
+                                   "AvailableOnline",
+                                   "InitiallyUnlocked",
+                                   "DDayRace",
+                                   "BossRace",
+                                   "IsMarkerRace",
+                                   "PursuitRace",
+                                   "IsLoopingRace",
+                                   "RankPlayersByPoints",
+                                   "RankPlayersByDistance",
+                                   "CopsInRace",
+                                   "ScriptedCopsInRace",
+                                   "NeverInQuickRace",
+                                   "ChallengeSeriesRace",
+                                   "CollectorsEditionRace",
+                                   "UseWorldHeat",
+                                   "NoPostRaceScreen",
+                                   "RollingStart",
+                                   "IsEpicPursuitRace",
+                                   "CatchUp",
+                                   "CatchUpOverride",
                                    "CheckpointsVisible"};
 const char *const kKeyFields[] = {"racestart", "racefinish", "racestartReverse", "racefinishReverse"};
 const char *const kKeyArrays[] = {"Checkpoint", "Shortcuts",  "BarrierExemptions", "Opponents",

@@ -44,8 +44,8 @@ struct RaceDesc
 
     std::string name;
     std::string eventID;
-    std::string vault;  // the race's own vault; none when empty
-    std::string parent; // the race's parent collection; "race" when empty
+    std::string vault;        // the race's own vault; none when empty
+    std::string parent;       // the race's parent collection; "race" when empty
     std::string type = "p2p"; // EventIconType
     std::string region;       // "" leaves Region unset
     std::string milestone;    // MilestoneName
@@ -58,7 +58,7 @@ struct RaceDesc
     float threshold = 0.0f; // ThreshholdValue
     float timeOfDay = 0.5f; // TOD
     int trafficLevel = 0;
-    int difficulty = 50;  // DifficultyLevel
+    int difficulty = 50; // DifficultyLevel
     int copDensity = 0;
     int knockoutsPerLap = 0;
     float timeLimit = 0.0f; // s
@@ -76,9 +76,9 @@ struct RaceDesc
     RacePlace reverseStart, reverseFinish;
     // Flags (bools).
     bool copsInRace = false, scriptedCops = false, availableQR = true, availableOnline = false,
-         initiallyUnlocked = false, dday = false, boss = false, markerRace = false, pursuit = false,
-         looping = false, rankByPoints = false, rankByDistance = false, neverQR = false,
-         challengeSeries = false, collectors = false, catchUp = false, rollingStart = false;
+         initiallyUnlocked = false, dday = false, boss = false, markerRace = false, pursuit = false, looping = false,
+         rankByPoints = false, rankByDistance = false, neverQR = false, challengeSeries = false, collectors = false,
+         catchUp = false, rollingStart = false;
 };
 
 struct RaceBinDesc
@@ -87,8 +87,8 @@ struct RaceBinDesc
     std::string vault;
     int binIndex = 0;
     std::vector<RaceDesc> races;
-    std::vector<std::string> worldRaces; // race collection names (WorldRaces)
-    std::vector<std::string> bossRaces;  // (BossRaces)
+    std::vector<std::string> worldRaces;      // race collection names (WorldRaces)
+    std::vector<std::string> bossRaces;       // (BossRaces)
     std::vector<std::string> baselineUnlocks; // collection names (BaselineUnlocks)
     std::vector<std::string> barriers;        // a leading "*" means flipped
     float baseOpenWorldHeat = 0.0f, maxOpenWorldHeat = 0.0f, scaleOpenWorldHeat = 0.0f;

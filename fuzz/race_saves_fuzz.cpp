@@ -1,9 +1,11 @@
 // The race database's save data as the profile hands it back: the input is read both as a bin
 // progress block (the gameplay save block's section) and as a run of score records (the career
-// save's). The walk must read only within the block and hand out only whole stats inside it; the
-// records must write back to the very bytes they were read from, at most the profile's 300.
+// save's), by the readers and by a race database (with no catalogue: no gameplay data is loaded).
+// The walk must read only within the block and hand out only whole stats inside it; the records
+// must write back to the very bytes they were read from, at most the profile's 300.
 #include "fuzz_check.h"
 #include "game_buffer.h"
+#include "gameplay/race_database_entry.h"
 #include "gameplay/race_saves.h"
 
 #include <cstring>
@@ -33,8 +35,15 @@ void Take(void *context, unsigned int binNumber, const unsigned char *stats)
     ++bounds->taken;
 }
 
-constexpr unsigned int kMaxSavedScores = 300;
+constexpr unsigned int kMaxSavedScores = GRaceDatabase::kMaxSavedScores;
+GRaceDatabase *sDatabase = nullptr;
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    sDatabase = new GRaceDatabase;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -59,5 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         records[i].Write(again);
         Check(memcmp(again, bytes + i * GRaceSaveInfo::kBytes, sizeof(again)) == 0, "a record wrote back otherwise");
     }
+
+    Check(sDatabase->DeserializeBins(bytes, length) == read, "the database read the block otherwise");
+    sDatabase->LoadBestScores(records.data(), count);
     return 0;
 }

@@ -7,7 +7,7 @@ namespace Attrib
 {
 namespace Gen
 {
-struct pursuitescalation;
+class pursuitescalation;
 class pursuitlevels;
 class pursuitsupport;
 } // namespace Gen

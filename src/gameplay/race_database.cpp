@@ -578,6 +578,7 @@ GRaceSaveInfo *GRaceDatabase::GetScoreInfo(uint32_t eventHash)
 
 bool GRaceDatabase::CheckRaceScoreFlags(uint32_t eventHash, uint32_t flags)
 {
+    // Asking claims a record for a race that has none yet, as the score table always has.
     const GRaceSaveInfo *record = GetScoreInfo(eventHash);
     return record && (record->mFlags & flags) != 0;
 }

@@ -152,6 +152,17 @@ TEST_F(RaceDatabaseTest, CustomRacesFillFourSlotsAndTheLastMovesIntoAFreedOne)
     EXPECT_NE(ByID("1.2.0")->GetIndex(), nullptr);
 }
 
+TEST_F(RaceDatabaseTest, ARaceIsFoundFromItsActivity)
+{
+    Build({Race("race_a", "1.1.0"), Race("race_b", "1.2.0")});
+    GRaceCustom *custom = Db().AllocCustomRace(ByID("1.2.0"));
+    custom->CreateRaceActivity();
+    ASSERT_NE(custom->GetRaceActivity(), nullptr);
+    EXPECT_EQ(Db().GetRaceFromActivity(custom->GetRaceActivity()), custom);
+    EXPECT_EQ(Db().GetRaceFromActivity(nullptr), nullptr);
+    Db().FreeCustomRace(custom);
+}
+
 TEST_F(RaceDatabaseTest, AFreedStartupRaceLivesUntilTheStartupRaceIsCleared)
 {
     Build({Race("race_a", "1.1.0")});

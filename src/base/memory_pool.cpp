@@ -667,11 +667,11 @@ namespace
 constexpr uint32_t kIndexFan = 16;
 constexpr uintptr_t kCacheLine = 64;
 
-// Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
-uint32_t GroupMask(const int *row, uint32_t first, int minSize)
+// Bit j is set when entry first + j of the row holds more than floor.
+uint32_t GroupMaskAbove(const int *row, uint32_t first, int floor)
 {
 #if defined(__SSE2__)
-    const __m128i below = _mm_set1_epi32(minSize - 1);
+    const __m128i below = _mm_set1_epi32(floor);
     const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
     const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group), below),
                                         _mm_cmpgt_epi32(_mm_load_si128(group + 1), below));
@@ -681,9 +681,15 @@ uint32_t GroupMask(const int *row, uint32_t first, int minSize)
 #else
     uint32_t mask = 0;
     for (uint32_t j = 0; j < kIndexFan; ++j)
-        mask |= static_cast<uint32_t>(row[first + j] >= minSize) << j;
+        mask |= static_cast<uint32_t>(row[first + j] > floor) << j;
     return mask;
 #endif
+}
+
+// Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
+uint32_t GroupMask(const int *row, uint32_t first, int minSize)
+{
+    return GroupMaskAbove(row, first, minSize - 1);
 }
 
 #if defined(__SSE2__)
@@ -834,10 +840,7 @@ void MemoryPool::IndexRemove(const FreeBlock *block, int size, bool refresh)
     IndexBits[word] = bits;
     if (refresh && size >= IndexLargest[0][word])
     {
-        if (bits == 0)
-            IndexSetSpan(0, word, 0);
-        else
-            IndexRefreshWord(word);
+        IndexRefreshWord(word, bits, 0);
     }
     if (SizeIndexBuilt)
         SizeErase(size, static_cast<uint32_t>(Addr(block)));
@@ -849,7 +852,7 @@ void MemoryPool::IndexResize(const FreeBlock *block, int oldSize)
     if (block->Size > IndexLargest[0][word])
         IndexSetSpan(0, word, block->Size);
     else if (block->Size < oldSize && oldSize >= IndexLargest[0][word])
-        IndexRefreshWord(word);
+        IndexRefreshWord(word, IndexBits[word] & ~(uint64_t(1) << (GranuleOf(block) % 64)), block->Size);
     if (SizeIndexBuilt)
     {
         SizeErase(oldSize, static_cast<uint32_t>(Addr(block)));
@@ -857,10 +860,12 @@ void MemoryPool::IndexResize(const FreeBlock *block, int oldSize)
     }
 }
 
-void MemoryPool::IndexRefreshWord(uint32_t word)
+// The word's entry from its blocks: those of others (its bits but the one the caller knows) and
+// one of known size; a block alone in its word needs no record read.
+void MemoryPool::IndexRefreshWord(uint32_t word, uint64_t others, int known)
 {
-    int largest = 0;
-    for (uint64_t bits = IndexBits[word]; bits; bits &= bits - 1)
+    int largest = known;
+    for (uint64_t bits = others; bits; bits &= bits - 1)
     {
         const uint32_t granule = word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
         largest = std::max(largest, At<const FreeBlock>(GranuleAddress(granule))->Size);
@@ -883,10 +888,12 @@ void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
         const int parentLargest = up[parent];
         if (largest < parentLargest)
         {
-            // A smaller entry changes its parent only where it held the parent's largest.
+            // A smaller entry changes its parent only where it held the parent's largest, and
+            // stays the group's largest unless another entry is above it.
             if (old != parentLargest)
                 return;
-            largest = GroupLargest(row, parent * kIndexFan);
+            if (GroupMaskAbove(row, parent * kIndexFan, largest) != 0)
+                largest = GroupLargest(row, parent * kIndexFan);
             if (largest == parentLargest)
                 return;
         }

@@ -150,7 +150,7 @@ class MemoryPool
     void IndexRemove(const FreeBlock *block, int size, bool refresh = true);
     void IndexResize(const FreeBlock *block, int oldSize);
     void IndexSetSpan(int level, uint32_t span, int largest);
-    void IndexRefreshWord(uint32_t word);
+    void IndexRefreshWord(uint32_t word, uint64_t others, int known);
     uintptr_t GranuleAddress(uint32_t granule) const;
     uint32_t GranuleOf(const void *block) const;
     int64_t LastBlockBefore(uint32_t granule, int minSize) const;

@@ -667,11 +667,11 @@ namespace
 constexpr uint32_t kIndexFan = 16;
 constexpr uintptr_t kCacheLine = 64;
 
-// Bit j is set when entry first + j of the row holds more than floor.
-uint32_t GroupMaskAbove(const int *row, uint32_t first, int floor)
+// Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
+uint32_t GroupMask(const int *row, uint32_t first, int minSize)
 {
 #if defined(__SSE2__)
-    const __m128i below = _mm_set1_epi32(floor);
+    const __m128i below = _mm_set1_epi32(minSize - 1);
     const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
     const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(group), below),
                                         _mm_cmpgt_epi32(_mm_load_si128(group + 1), below));
@@ -681,15 +681,9 @@ uint32_t GroupMaskAbove(const int *row, uint32_t first, int floor)
 #else
     uint32_t mask = 0;
     for (uint32_t j = 0; j < kIndexFan; ++j)
-        mask |= static_cast<uint32_t>(row[first + j] > floor) << j;
+        mask |= static_cast<uint32_t>(row[first + j] >= minSize) << j;
     return mask;
 #endif
-}
-
-// Bit j is set when entry first + j of the row holds at least minSize (minSize >= 1).
-uint32_t GroupMask(const int *row, uint32_t first, int minSize)
-{
-    return GroupMaskAbove(row, first, minSize - 1);
 }
 
 #if defined(__SSE2__)
@@ -888,12 +882,10 @@ void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
         const int parentLargest = up[parent];
         if (largest < parentLargest)
         {
-            // A smaller entry changes its parent only where it held the parent's largest, and
-            // stays the group's largest unless another entry is above it.
+            // A smaller entry changes its parent only where it held the parent's largest.
             if (old != parentLargest)
                 return;
-            if (GroupMaskAbove(row, parent * kIndexFan, largest) != 0)
-                largest = GroupLargest(row, parent * kIndexFan);
+            largest = GroupLargest(row, parent * kIndexFan);
             if (largest == parentLargest)
                 return;
         }

@@ -18,6 +18,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <smmintrin.h>
 #endif
 
 // AddressSanitizer is announced by GCC's macro or by clang's feature test.
@@ -713,6 +714,44 @@ int GroupLargest(const int *row, uint32_t first)
 }
 static_assert(kIndexFan == 16, "the group operations compare 16 entries");
 
+#if defined(__SSE2__)
+// The same with the four-lane maximum, on processors that have it: half the steps, in a chain
+// that each level of a carry waits for.
+[[gnu::target("sse4.1")]] int GroupLargestSse41(const int *row, uint32_t first)
+{
+    const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
+    __m128i m = _mm_max_epi32(_mm_max_epi32(_mm_load_si128(group), _mm_load_si128(group + 1)),
+                              _mm_max_epi32(_mm_load_si128(group + 2), _mm_load_si128(group + 3)));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+    return _mm_cvtsi128_si32(m);
+}
+
+bool ProcessorHasSse41()
+{
+    __builtin_cpu_init(); // pools open from static constructors, before the library's own set-up
+    return __builtin_cpu_supports("sse4.1");
+}
+
+// Asked once, by the first pool to open.
+bool HasSse41()
+{
+    static const bool has = ProcessorHasSse41();
+    return has;
+}
+#endif
+
+int GroupLargest(const int *row, uint32_t first, bool sse41)
+{
+#if defined(__SSE2__)
+    if (sse41)
+        return GroupLargestSse41(row, first);
+#else
+    (void)sse41;
+#endif
+    return GroupLargest(row, first);
+}
+
 uint32_t RowLength(uint32_t count)
 {
     return (count + kIndexFan - 1) / kIndexFan * kIndexFan; // whole groups, the tail zero
@@ -751,6 +790,9 @@ bool MemoryPool::CreateIndex()
         count = (count + kIndexFan - 1) / kIndexFan;
     }
     SizeSeed = 0x9E3779B9u;
+#if defined(__SSE2__)
+    IndexHasSse41 = HasSse41();
+#endif
     return true;
 }
 
@@ -885,7 +927,7 @@ void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
             // A smaller entry changes its parent only where it held the parent's largest.
             if (old != parentLargest)
                 return;
-            largest = GroupLargest(row, parent * kIndexFan);
+            largest = GroupLargest(row, parent * kIndexFan, IndexHasSse41);
             if (largest == parentLargest)
                 return;
         }

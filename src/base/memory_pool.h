@@ -174,6 +174,7 @@ class MemoryPool
     uint32_t IndexGranules = 0;    // 4-byte granules over the region
     uint64_t *IndexBits = nullptr; // 64 granules (256 bytes) a word
     int IndexLevels = 0;
+    bool IndexHasSse41 = false; // the processor's four-lane maximum serves the carries
     uint32_t IndexSpans[kIndexMaxLevels] = {};
     int *IndexLargest[kIndexMaxLevels] = {}; // each row on a cache-line boundary
     void *IndexRows[kIndexMaxLevels] = {};   // the rows as allocated

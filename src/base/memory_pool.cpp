@@ -586,9 +586,16 @@ void MemoryPool::AddFreeMemory(void *memory, int size)
     block->MagicNumber = FREE_BLOCK_MAGIC;
 
     FreeBlock *sentinel = &FreeBlockList;
-    const int64_t previous = LastBlockBefore(GranuleOf(block), 1);
-    FreeBlock *before = previous < 0 ? sentinel : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
-    FreeBlock *after = before->Next.Get();
+    FreeBlock *after = FreeBlockAt(start + uintptr_t(size));
+    FreeBlock *before = nullptr;
+    if (after)
+        before = after->Prev.Get(); // a free block right behind gives the place in the list
+    else
+    {
+        const int64_t previous = LastBlockBefore(GranuleOf(block), 1);
+        before = previous < 0 ? sentinel : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
+        after = before->Next.Get();
+    }
     const bool mergeAfter = after != sentinel && Addr(after) == start + uintptr_t(size);
     const bool mergeBefore = before != sentinel && Addr(before) + before->Size == start;
     FreeBlock *survivor = mergeBefore ? before : block;
@@ -853,6 +860,18 @@ void MemoryPool::PrefetchBlockBefore(uintptr_t address) const
         bits = __atomic_load_n(IndexBits + --word, __ATOMIC_RELAXED);
     if (bits)
         __builtin_prefetch(At<void>(GranuleAddress(word * 64 + 63 - static_cast<uint32_t>(__builtin_clzll(bits)))), 1);
+}
+
+// The free block that starts at the address, or null: one bit of the index tells.
+FreeBlock *MemoryPool::FreeBlockAt(uintptr_t address) const
+{
+    if (address <= IndexBase)
+        return nullptr;
+    const uint32_t granule = static_cast<uint32_t>((address - IndexBase) / 4);
+    if (granule >= IndexGranules || GranuleAddress(granule) != address)
+        return nullptr;
+    const bool set = (IndexBits[granule / 64] >> (granule % 64)) & 1;
+    return set ? At<FreeBlock>(address) : nullptr;
 }
 
 void MemoryPool::IndexAdd(const FreeBlock *block)

@@ -145,6 +145,7 @@ class MemoryPool
     void ReleaseIndex();
     void PrefetchIndex(uintptr_t start) const;
     void PrefetchBlockBefore(uintptr_t address) const;
+    FreeBlock *FreeBlockAt(uintptr_t address) const;
     void IndexAdd(const FreeBlock *block);
     // Without refresh the word's largest entry is left for a larger block the caller adds to it.
     void IndexRemove(const FreeBlock *block, int size, bool refresh = true);

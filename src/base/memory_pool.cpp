@@ -18,6 +18,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <smmintrin.h>
 #endif
 
 // AddressSanitizer is announced by GCC's macro or by clang's feature test.
@@ -585,9 +586,16 @@ void MemoryPool::AddFreeMemory(void *memory, int size)
     block->MagicNumber = FREE_BLOCK_MAGIC;
 
     FreeBlock *sentinel = &FreeBlockList;
-    const int64_t previous = LastBlockBefore(GranuleOf(block), 1);
-    FreeBlock *before = previous < 0 ? sentinel : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
-    FreeBlock *after = before->Next.Get();
+    FreeBlock *after = FreeBlockAt(start + uintptr_t(size));
+    FreeBlock *before = nullptr;
+    if (after)
+        before = after->Prev.Get(); // a free block right behind gives the place in the list
+    else
+    {
+        const int64_t previous = LastBlockBefore(GranuleOf(block), 1);
+        before = previous < 0 ? sentinel : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
+        after = before->Next.Get();
+    }
     const bool mergeAfter = after != sentinel && Addr(after) == start + uintptr_t(size);
     const bool mergeBefore = before != sentinel && Addr(before) + before->Size == start;
     FreeBlock *survivor = mergeBefore ? before : block;
@@ -713,6 +721,44 @@ int GroupLargest(const int *row, uint32_t first)
 }
 static_assert(kIndexFan == 16, "the group operations compare 16 entries");
 
+#if defined(__SSE2__)
+// The same with the four-lane maximum, on processors that have it: half the steps, in a chain
+// that each level of a carry waits for.
+[[gnu::target("sse4.1")]] int GroupLargestSse41(const int *row, uint32_t first)
+{
+    const __m128i *group = reinterpret_cast<const __m128i *>(row + first);
+    __m128i m = _mm_max_epi32(_mm_max_epi32(_mm_load_si128(group), _mm_load_si128(group + 1)),
+                              _mm_max_epi32(_mm_load_si128(group + 2), _mm_load_si128(group + 3)));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+    return _mm_cvtsi128_si32(m);
+}
+
+bool ProcessorHasSse41()
+{
+    __builtin_cpu_init(); // pools open from static constructors, before the library's own set-up
+    return __builtin_cpu_supports("sse4.1");
+}
+
+// Asked once, by the first pool to open.
+bool HasSse41()
+{
+    static const bool has = ProcessorHasSse41();
+    return has;
+}
+#endif
+
+int GroupLargest(const int *row, uint32_t first, bool sse41)
+{
+#if defined(__SSE2__)
+    if (sse41)
+        return GroupLargestSse41(row, first);
+#else
+    (void)sse41;
+#endif
+    return GroupLargest(row, first);
+}
+
 uint32_t RowLength(uint32_t count)
 {
     return (count + kIndexFan - 1) / kIndexFan * kIndexFan; // whole groups, the tail zero
@@ -751,6 +797,9 @@ bool MemoryPool::CreateIndex()
         count = (count + kIndexFan - 1) / kIndexFan;
     }
     SizeSeed = 0x9E3779B9u;
+#if defined(__SSE2__)
+    IndexHasSse41 = HasSse41();
+#endif
     return true;
 }
 
@@ -813,6 +862,18 @@ void MemoryPool::PrefetchBlockBefore(uintptr_t address) const
         __builtin_prefetch(At<void>(GranuleAddress(word * 64 + 63 - static_cast<uint32_t>(__builtin_clzll(bits)))), 1);
 }
 
+// The free block that starts at the address, or null: one bit of the index tells.
+FreeBlock *MemoryPool::FreeBlockAt(uintptr_t address) const
+{
+    if (address <= IndexBase)
+        return nullptr;
+    const uint32_t granule = static_cast<uint32_t>((address - IndexBase) / 4);
+    if (granule >= IndexGranules || GranuleAddress(granule) != address)
+        return nullptr;
+    const bool set = (IndexBits[granule / 64] >> (granule % 64)) & 1;
+    return set ? At<FreeBlock>(address) : nullptr;
+}
+
 void MemoryPool::IndexAdd(const FreeBlock *block)
 {
     const uint32_t granule = GranuleOf(block);
@@ -834,10 +895,7 @@ void MemoryPool::IndexRemove(const FreeBlock *block, int size, bool refresh)
     IndexBits[word] = bits;
     if (refresh && size >= IndexLargest[0][word])
     {
-        if (bits == 0)
-            IndexSetSpan(0, word, 0);
-        else
-            IndexRefreshWord(word);
+        IndexRefreshWord(word, bits, 0);
     }
     if (SizeIndexBuilt)
         SizeErase(size, static_cast<uint32_t>(Addr(block)));
@@ -849,7 +907,7 @@ void MemoryPool::IndexResize(const FreeBlock *block, int oldSize)
     if (block->Size > IndexLargest[0][word])
         IndexSetSpan(0, word, block->Size);
     else if (block->Size < oldSize && oldSize >= IndexLargest[0][word])
-        IndexRefreshWord(word);
+        IndexRefreshWord(word, IndexBits[word] & ~(uint64_t(1) << (GranuleOf(block) % 64)), block->Size);
     if (SizeIndexBuilt)
     {
         SizeErase(oldSize, static_cast<uint32_t>(Addr(block)));
@@ -857,10 +915,12 @@ void MemoryPool::IndexResize(const FreeBlock *block, int oldSize)
     }
 }
 
-void MemoryPool::IndexRefreshWord(uint32_t word)
+// The word's entry from its blocks: those of others (its bits but the one the caller knows) and
+// one of known size; a block alone in its word needs no record read.
+void MemoryPool::IndexRefreshWord(uint32_t word, uint64_t others, int known)
 {
-    int largest = 0;
-    for (uint64_t bits = IndexBits[word]; bits; bits &= bits - 1)
+    int largest = known;
+    for (uint64_t bits = others; bits; bits &= bits - 1)
     {
         const uint32_t granule = word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
         largest = std::max(largest, At<const FreeBlock>(GranuleAddress(granule))->Size);
@@ -886,7 +946,7 @@ void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
             // A smaller entry changes its parent only where it held the parent's largest.
             if (old != parentLargest)
                 return;
-            largest = GroupLargest(row, parent * kIndexFan);
+            largest = GroupLargest(row, parent * kIndexFan, IndexHasSse41);
             if (largest == parentLargest)
                 return;
         }

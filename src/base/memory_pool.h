@@ -145,12 +145,13 @@ class MemoryPool
     void ReleaseIndex();
     void PrefetchIndex(uintptr_t start) const;
     void PrefetchBlockBefore(uintptr_t address) const;
+    FreeBlock *FreeBlockAt(uintptr_t address) const;
     void IndexAdd(const FreeBlock *block);
     // Without refresh the word's largest entry is left for a larger block the caller adds to it.
     void IndexRemove(const FreeBlock *block, int size, bool refresh = true);
     void IndexResize(const FreeBlock *block, int oldSize);
     void IndexSetSpan(int level, uint32_t span, int largest);
-    void IndexRefreshWord(uint32_t word);
+    void IndexRefreshWord(uint32_t word, uint64_t others, int known);
     uintptr_t GranuleAddress(uint32_t granule) const;
     uint32_t GranuleOf(const void *block) const;
     int64_t LastBlockBefore(uint32_t granule, int minSize) const;
@@ -174,6 +175,7 @@ class MemoryPool
     uint32_t IndexGranules = 0;    // 4-byte granules over the region
     uint64_t *IndexBits = nullptr; // 64 granules (256 bytes) a word
     int IndexLevels = 0;
+    bool IndexHasSse41 = false; // the processor's four-lane maximum serves the carries
     uint32_t IndexSpans[kIndexMaxLevels] = {};
     int *IndexLargest[kIndexMaxLevels] = {}; // each row on a cache-line boundary
     void *IndexRows[kIndexMaxLevels] = {};   // the rows as allocated

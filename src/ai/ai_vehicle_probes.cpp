@@ -13,17 +13,17 @@
 
 namespace
 {
-constexpr float kProbeReach = 20.0f;      // m the current road may lie from the car and still slide
-constexpr float kSlideMin = 0.05f;        // m below which a probe is not slid
-constexpr float kFutureTime = 1.0f;       // s of travel to the future road
-constexpr float kFutureMin = 2.0f;        // m
-constexpr float kFarTime = 2.0f;          // s of travel to the far-future point
-constexpr float kFarMin = 90.0f;          // m
-constexpr float kSeekAheadTime = 7.8f;    // s of travel the seek-ahead point lies beyond the future road
+constexpr float kProbeReach = 20.0f;   // m the current road may lie from the car and still slide
+constexpr float kSlideMin = 0.05f;     // m below which a probe is not slid
+constexpr float kFutureTime = 1.0f;    // s of travel to the future road
+constexpr float kFutureMin = 2.0f;     // m
+constexpr float kFarTime = 2.0f;       // s of travel to the far-future point
+constexpr float kFarMin = 90.0f;       // m
+constexpr float kSeekAheadTime = 7.8f; // s of travel the seek-ahead point lies beyond the future road
 constexpr float kJerkSeekAheadScale = 0.4f;
-constexpr float kSeekAheadExtra = 8.0f;   // m
-constexpr float kSeekAheadMax = 500.0f;   // m
-constexpr float kDirectionSpeed = 1.0f;   // m/s from which the velocity gives the direction
+constexpr float kSeekAheadExtra = 8.0f; // m
+constexpr float kSeekAheadMax = 500.0f; // m
+constexpr float kDirectionSpeed = 1.0f; // m/s from which the velocity gives the direction
 
 float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
 {
@@ -183,8 +183,8 @@ const UMath::Vector3 &AIVehicle::GetSeekAheadPosition()
     if (nav.IsValid())
     {
         mSeekAheadTimer = now;
-        const float k = mPursuit != nullptr && mPursuit->GetIsAJerk() ? kSeekAheadTime * kJerkSeekAheadScale
-                                                                      : kSeekAheadTime;
+        const float k =
+            mPursuit != nullptr && mPursuit->GetIsAJerk() ? kSeekAheadTime * kJerkSeekAheadScale : kSeekAheadTime;
         const UMath::Vector3 &v = GetLinearVelocity();
         const float distance = std::min(std::sqrt(Dot(v, v)) * k + kSeekAheadExtra, kSeekAheadMax);
         nav.IncNavPosition(distance, UMath::Vector3{0.0f, 0.0f, 0.0f}, 0.0f);

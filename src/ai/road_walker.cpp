@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr float kStartSlack = 2.0f;        // m of distance or height a start may be off for free
-constexpr float kHeightWeight = 3.0f;      // per m of height beyond the slack
+constexpr float kStartSlack = 2.0f;   // m of distance or height a start may be off for free
+constexpr float kHeightWeight = 3.0f; // per m of height beyond the slack
 constexpr float kStartHeadingWeight = 2.0f;
 constexpr float kEndDirectionWeight = 16.0f;
 constexpr float kFutureDirectionWeight = 24.0f;
@@ -72,7 +72,8 @@ short ContinuedSegment(short segment, int nodeind)
     if (segment < 0 || static_cast<unsigned int>(segment) >= WRoadNetwork::GetNumSegments())
         return -1;
     const WRoadSegment &s = WRoadNetwork::GetSegment(static_cast<unsigned int>(segment));
-    const WRoadSegment *next = GetAttachedDirectionalSegment(WRoadNetwork::GetNode(s.fNodeIndex[nodeind != 0]), s.fIndex);
+    const WRoadSegment *next =
+        GetAttachedDirectionalSegment(WRoadNetwork::GetNode(s.fNodeIndex[nodeind != 0]), s.fIndex);
     return next != nullptr ? next->fIndex : static_cast<short>(-1);
 }
 } // namespace
@@ -137,8 +138,8 @@ road_walker::road_walker()
 {
 }
 
-bool road_walker::walk_road(const UMath::Vector3 &start, const UMath::Vector3 &dir, float futuredist,
-                            float targetdist, short prevfuture, int prevnodeind)
+bool road_walker::walk_road(const UMath::Vector3 &start, const UMath::Vector3 &dir, float futuredist, float targetdist,
+                            short prevfuture, int prevnodeind)
 {
     if (!WRoadNetwork::Exists() || !WRoadNetwork::IsValid() || !(targetdist > 0.0f))
         return false;
@@ -245,8 +246,7 @@ void road_walker::walk_all_paths(const path_spot &start, float futuredist, float
     }
 }
 
-void road_walker::walk_junction(const WRoadSegment &left, unsigned int node, float future, float far,
-                                bool coppenalty)
+void road_walker::walk_junction(const WRoadSegment &left, unsigned int node, float future, float far, bool coppenalty)
 {
     const WRoadNode &n = WRoadNetwork::GetNode(node);
     for (unsigned int i = 0; i < n.fNumSegments && within_budget(); ++i)

@@ -4,8 +4,19 @@
 // (half-width the larger of 20 m and two seconds of travel); the 200 case adds 166 props at rest
 // (half-width 1.5 m). Each iteration moves the cars by one grid period (four 1/60-s steps) and
 // updates.
+//
+// "RoadWalkerSearch": one full road-probe search per car at a four-way crossing of four-lane arms
+// (10 m to 80 m out, six decision segments across), 16 cars on the arms heading in at 20 m/s
+// (future 20 m, far 90 m). Reports the cost per search.
 #include "ai/ai_avoidable.h"
+#include "ai/road_walker.h"
+#include "base/chunk.h"
 #include "base/umath.h"
+#include "support/road_writer.h"
+#include "support/udata_writer.h"
+#include "support/world_writer.h"
+#include "world/road_network.h"
+#include "world/wworld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,4 +156,83 @@ void BM_AvoidableAllPairs(benchmark::State &state)
 
 BENCHMARK(BM_AvoidableGridUpdate)->Arg(34)->Arg(200);
 BENCHMARK(BM_AvoidableAllPairs)->Arg(34)->Arg(200);
+namespace
+{
+using namespace testsupport;
+
+testsupport::RoadProfileDesc FourLanes(float width)
+{
+    testsupport::RoadProfileDesc p;
+    p.lanes = {{1, width, width * 1.5f}, {1, width, width * 0.5f}, {1, width, width * 0.5f}, {1, width, width * 1.5f}};
+    p.middle = 2;
+    return p;
+}
+
+class JunctionWorld
+{
+  public:
+    JunctionWorld()
+    {
+        RoadNetworkDesc roads;
+        const int lanes = roads.Profile(FourLanes(3.5f));
+        const float e = 10.0f, a = 80.0f, k = e * 0.5522847f;
+        const UMath::Vector3 dirs[4] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
+        int in[4], out[4];
+        for (int i = 0; i < 4; ++i)
+            in[i] = roads.Node({dirs[i].x * e, 0, dirs[i].z * e}, lanes);
+        for (int i = 0; i < 4; ++i)
+            out[i] = roads.Node({dirs[i].x * a, 0, dirs[i].z * a}, lanes);
+        for (int i = 0; i < 4; ++i)
+            roads.Segment(in[i], out[i]);
+        roads.Segment(in[0], in[2], kRoadDecision);
+        roads.Segment(in[1], in[3], kRoadDecision);
+        roads.CurvedSegment(in[0], in[1], {0, 0, -k}, {-k, 0, 0}, kRoadDecision);
+        roads.CurvedSegment(in[1], in[2], {-k, 0, 0}, {0, 0, k}, kRoadDecision);
+        roads.CurvedSegment(in[2], in[3], {0, 0, k}, {k, 0, 0}, kRoadDecision);
+        roads.CurvedSegment(in[3], in[0], {k, 0, 0}, {0, 0, -k}, kRoadDecision);
+        WorldDesc world(-100, -100, 10, 20, 20);
+        roads.AddTo(world, 2.0f);
+        WWorld::Init();
+        mWorld = std::make_unique<UBlock>(world.Chunk());
+        bChunkLoader::FindLoader(0x3B800)->GetLoaderFunction()(reinterpret_cast<bChunk *>(mWorld->Data()));
+        WRoadNetwork::Init();
+        for (int arm = 0; arm < 4; ++arm)
+            for (int i = 0; i < 4; ++i)
+            {
+                const float r = 20.0f + 15.0f * static_cast<float>(i), side = i % 2 == 0 ? 1.75f : 5.25f;
+                const UMath::Vector3 d = dirs[arm];
+                // Inbound: against the arm's drawn direction, in the lanes to the right of travel.
+                mCars.push_back({{d.x * r - d.z * side, 0.0f, d.z * r + d.x * side}, {-d.x, 0.0f, -d.z}});
+            }
+    }
+    struct Car
+    {
+        UMath::Vector3 position, heading;
+    };
+    const std::vector<Car> &Cars() const { return mCars; }
+
+  private:
+    std::unique_ptr<UBlock> mWorld;
+    std::vector<Car> mCars;
+};
+
+void BM_RoadWalkerSearch(benchmark::State &state)
+{
+    static JunctionWorld junction;
+    size_t i = 0, found = 0;
+    for (auto _ : state)
+    {
+        const JunctionWorld::Car &car = junction.Cars()[i++ % junction.Cars().size()];
+        road_walker walker;
+        found += walker.walk_road(car.position, car.heading, 20.0f, 90.0f, -1, 0) ? 1 : 0;
+        benchmark::DoNotOptimize(walker.get_best_score());
+    }
+    if (found != i)
+        state.SkipWithError("a search found no road");
+    state.counters["per search"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK(BM_RoadWalkerSearch);
 BENCHMARK_MAIN();

@@ -75,6 +75,8 @@ class AIVehicle : public VehicleBehavior, public IVehicleAI, public AIAvoidable
     static constexpr float kStartAvoidableRadius = 20.0f;   // m announced to the avoidance grid
     static constexpr float kCausalityTime = 2.0f;           // s a recorded cause outlives its collision
     static constexpr float kMaxQueryDistance = 200.0f;      // m beyond which the way counts as blocked
+    static constexpr float kRoadSearchInterval = 0.33f;     // s between full road-probe searches
+    static constexpr float kRoadSlideInterval = 0.02f;      // s between incremental probe slides
 
     static Behavior *Construct(const BehaviorParams &params);
 
@@ -151,11 +153,12 @@ class AIVehicle : public VehicleBehavior, public IVehicleAI, public AIAvoidable
     void DisableSimplePhysics() override;
     IPursuit *GetPursuit() override { return mPursuit; }
     IRoadBlock *GetRoadBlock() override { return mRoadBlock; }
-    const UMath::Vector3 &GetSeekAheadPosition() override { return mSeekAheadPosition; }
-    const UMath::Vector3 &GetFarFuturePosition() override { return mFarFuturePosition; }
-    const UMath::Vector3 &GetFarFutureDirection() override { return mFarFutureDirection; }
-    WRoadNav *GetCurrentRoad() override { return &mCurrentRoad; }
-    WRoadNav *GetFutureRoad() override { return &mFutureRoad; }
+    // The road probes, brought up to date first (UpdateRoads).
+    const UMath::Vector3 &GetSeekAheadPosition() override;
+    const UMath::Vector3 &GetFarFuturePosition() override;
+    const UMath::Vector3 &GetFarFutureDirection() override;
+    WRoadNav *GetCurrentRoad() override;
+    WRoadNav *GetFutureRoad() override;
     bool IsCurrentGoal(const UCrc32 &name) const override { return mGoalName == name; }
     UCrc32 GetGoalName() const override { return mGoalName; }
     bool IsCurrentAction(const UCrc32 &name) const override;
@@ -174,9 +177,9 @@ class AIVehicle : public VehicleBehavior, public IVehicleAI, public AIAvoidable
     // True when the way from pos to dest (both raised 0.5 m) is blocked by world geometry; points
     // more than kMaxQueryDistance apart always count as blocked.
     bool WorldCollision(const UMath::Vector3 &pos, const UMath::Vector3 &dest) const;
-    // TODO: the road-probe work (road walker) completes this; until then the probes stay where the
-    // construction left them.
-    void UpdateRoads() {}
+    // Brings the road probes up to date: a road-walker search at most every kRoadSearchInterval,
+    // an incremental slide at most every kRoadSlideInterval in between; nothing otherwise.
+    void UpdateRoads();
     void UpdateSimplePhysics(float dT);
     bool IsSimplePhysicsActive() const;
 
@@ -210,6 +213,10 @@ class AIVehicle : public VehicleBehavior, public IVehicleAI, public AIAvoidable
     bool PlaceOnNav();
     void UpdateSprings(float dT);
     void ApplyPlayerCollisions();
+    // Road-probe steps.
+    bool IsRacingForProbes() const;
+    void SlideRoads(float speed, const UMath::Vector3 &velocity);
+    void SearchRoads(float speed, const UMath::Vector3 &velocity, bool racing);
 
     WRoadNav *mDriveToNav;
     UMath::Vector3 mDirToNav;

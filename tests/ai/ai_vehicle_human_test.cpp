@@ -1,0 +1,174 @@
+#include "ai/ai_vehicle_human.h"
+
+#include "events/event_catalogue.h"
+#include "gameplay/g_race_status.h"
+#include "main/event_queue.h"
+#include "physics/irigidbody.h"
+#include "physics/pvehicle.h"
+#include "render/frame_counter.h"
+#include "sim/isimable.h"
+#include "support/ai_scenario.h"
+#include "world/road_nav.h"
+#include "world/road_network.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using testsupport::AIScenario;
+
+const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
+const UMath::Vector3 kSouth = {0.0f, 0.0f, -1.0f};
+
+// The events of that name still queued, oldest first.
+std::vector<const Event *> Queued(const char *name)
+{
+    std::vector<const Event *> found;
+    for (unsigned char *p = EventManager::gDeletionPoint; p < EventManager::gCreationPoint;)
+    {
+        const Event *event = reinterpret_cast<const Event *>(p);
+        if (std::strcmp(event->GetEventName(), name) == 0)
+            found.push_back(event);
+        p += event->fEventSize;
+    }
+    return found;
+}
+
+float DistXZ(const UMath::Vector3 &a, const UMath::Vector3 &b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+class AIVehicleHumanTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        race.reset();
+        scenario.reset();
+        FrameCounter = savedFrame;
+    }
+
+    AIVehicleHuman *Human(int car) { return dynamic_cast<AIVehicleHuman *>(scenario->AI(car)); }
+
+    int savedFrame = FrameCounter;
+    std::unique_ptr<AIScenario> scenario;
+    std::unique_ptr<GRaceStatus> race;
+};
+} // namespace
+
+TEST_F(AIVehicleHumanTest, TheFactoryMakesBothAndOnlyTheHumanOneIsAHumanAI)
+{
+    scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const int empty = scenario->AddVehicle("AIVehicleEmpty", 10.0f, DRIVER_NONE);
+    const int human = scenario->AddVehicle("AIVehicleHuman", 40.0f, DRIVER_HUMAN);
+    ASSERT_NE(dynamic_cast<AIVehicleEmpty *>(scenario->AI(empty)), nullptr);
+    EXPECT_EQ(scenario->Vehicle(empty)->Find<IHumanAI>(), nullptr);
+    AIVehicleHuman *ai = Human(human);
+    ASSERT_NE(ai, nullptr);
+    IHumanAI *iface = scenario->Vehicle(human)->Find<IHumanAI>();
+    ASSERT_EQ(iface, static_cast<IHumanAI *>(ai));
+    EXPECT_FALSE(iface->GetAiControl());
+    EXPECT_TRUE(iface->IsPlayerSteering());
+    EXPECT_FALSE(iface->IsFacingWrongWay());
+    EXPECT_EQ(ai->GetSkill(), 1.0f);
+    EXPECT_EQ(iface->GetWorldMomentRadius(), 0.0f);
+    iface->SetWorldMoment({1.0f, 2.0f, 3.0f}, 15.0f);
+    EXPECT_EQ(iface->GetWorldMomentPosition().z, 3.0f);
+    EXPECT_EQ(iface->GetWorldMomentRadius(), 15.0f);
+    iface->ClearWorldMoment();
+    EXPECT_EQ(iface->GetWorldMomentRadius(), 0.0f);
+    // The empty behaviour sets no goal, even after thinking.
+    scenario->Step(10);
+    EXPECT_EQ(scenario->AI(empty)->GetGoalName(), UCrc32());
+}
+
+TEST_F(AIVehicleHumanTest, TakingOverSendsOneEventEachWayAndSetsTheRacerGoal)
+{
+    scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleHuman", 40.0f, DRIVER_HUMAN);
+    AIVehicleHuman *ai = Human(car);
+    ASSERT_NE(ai, nullptr);
+    scenario->Step(2);
+    ASSERT_TRUE(Queued("EEnableAIPhysics").empty());
+    scenario->Vehicle(car)->SetSpeed(12.0f);
+
+    ai->SetAiControl(true);
+    ai->SetAiControl(true); // already the AI's: nothing
+    std::vector<const Event *> sent = Queued("EEnableAIPhysics");
+    ASSERT_EQ(sent.size(), 1u);
+    const EEnableAIPhysics *on = static_cast<const EEnableAIPhysics *>(sent[0]);
+    EXPECT_EQ(on->fEnable, 1u);
+    EXPECT_NEAR(on->fSpeed, 12.0f, 0.01f);
+    EXPECT_NE(on->fhSimable, 0u);
+    EXPECT_TRUE(ai->GetAiControl());
+    EXPECT_FALSE(ai->IsPlayerSteering());
+    EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalRacer")));
+
+    ai->SetAiControl(false);
+    sent = Queued("EEnableAIPhysics");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(static_cast<const EEnableAIPhysics *>(sent[1])->fEnable, 0u);
+    EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalRacer"))); // the goal is set both ways
+    EXPECT_TRUE(ai->IsPlayerSteering());
+}
+
+TEST_F(AIVehicleHumanTest, WrongWayOnlyAgainstTheRouteWhileRacing)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int against = scenario->AddVehicle("AIVehicleHuman", {1.75f, 0.5f, 20.0f}, kSouth, DRIVER_HUMAN);
+    const int along = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 180.0f}, kNorth, DRIVER_HUMAN);
+    ASSERT_NE(Human(against), nullptr);
+    ASSERT_NE(Human(along), nullptr);
+    scenario->Step(4);
+    EXPECT_FALSE(Human(against)->IsFacingWrongWay()); // free roam: never
+
+    race = std::make_unique<GRaceStatus>(nullptr);
+    race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+    race->mActivelyRacing = true;
+    scenario->Step(4);
+    EXPECT_TRUE(Human(against)->IsFacingWrongWay());
+    EXPECT_FALSE(Human(along)->IsFacingWrongWay());
+
+    race->mActivelyRacing = false; // before the start or after the end
+    scenario->Step(4);
+    EXPECT_FALSE(Human(against)->IsFacingWrongWay());
+}
+
+// The drive navigator at rest looks 50 m ahead: 60 m behind the car it is left alone, 80 m behind
+// it is re-seated in front of the car.
+TEST_F(AIVehicleHumanTest, TheNavigatorIsReseatedOnlyWhenFarBehind)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 100.0f}, kNorth, DRIVER_HUMAN);
+    AIVehicleHuman *ai = Human(car);
+    ASSERT_NE(ai, nullptr);
+    scenario->Step(4);
+    WRoadNav *nav = ai->GetDriveToNav();
+    ASSERT_TRUE(nav->IsValid());
+    EXPECT_NE(nav->GetNavType(), WRoadNav::kTypeNone);
+    // Seated ahead along the heading.
+    EXPECT_GT(nav->GetPosition().z, ai->GetPosition().z + 40.0f);
+
+    const float carZ = ai->GetPosition().z;
+    nav->InitAtPoint({-1.75f, 0.0f, carZ - 60.0f}, kNorth, false, 1.0f);
+    nav->SetNavType(WRoadNav::kTypeDirection);
+    ASSERT_TRUE(nav->IsValid());
+    scenario->Step(2);
+    EXPECT_NEAR(nav->GetPosition().z, carZ - 60.0f, 1.0f);
+
+    nav->InitAtPoint({-1.75f, 0.0f, carZ - 80.0f}, kNorth, false, 1.0f);
+    nav->SetNavType(WRoadNav::kTypeDirection);
+    scenario->Step(2);
+    EXPECT_GT(nav->GetPosition().z, ai->GetPosition().z + 40.0f);
+    EXPECT_LT(DistXZ(nav->GetPosition(), ai->GetPosition()), 60.0f);
+}

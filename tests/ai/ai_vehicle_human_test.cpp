@@ -3,7 +3,11 @@
 #include "events/event_catalogue.h"
 #include "gameplay/g_race_status.h"
 #include "main/event_queue.h"
+#include "ai/iperpetrator.h"
+#include "physics/behavior.h"
 #include "physics/irigidbody.h"
+#include "physics/physics_object.h"
+#include "profile/fe_database_entry.h"
 #include "physics/pvehicle.h"
 #include "render/frame_counter.h"
 #include "sim/isimable.h"
@@ -43,6 +47,45 @@ float DistXZ(const UMath::Vector3 &a, const UMath::Vector3 &b)
 {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
+
+// A perpetrator whose heat the test sets, standing in the damage slot of the scenario car.
+class HeatOnly : public Behavior, public IPerpetrator
+{
+  public:
+    explicit HeatOnly(const BehaviorParams &params) : Behavior(params, 1), IPerpetrator(params.fowner) {}
+    void Reset() override {}
+    float GetHeat() const override { return heat; }
+    void SetHeat(float h) override { heat = h; }
+    const Attrib::Gen::pursuitescalation *GetPursuitEscalationAttrib() const override { return nullptr; }
+    const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { return nullptr; }
+    const Attrib::Gen::pursuitsupport *GetPursuitSupportAttrib() const override { return nullptr; }
+    void AddCostToState(int) override {}
+    int GetCostToState() const override { return 0; }
+    void SetCostToState(int) override {}
+    bool IsRacing() const override { return false; }
+    bool IsBeingPursued() const override { return false; }
+    bool IsHiddenFromCars() const override { return false; }
+    bool IsHiddenFromHelicopters() const override { return false; }
+    bool IsPartiallyHidden(float &) const override { return false; }
+    void AddToPendingRepPointsFromCopDestruction(int) override {}
+    void AddToPendingRepPointsNormal(int) override {}
+    int GetPendingRepPointsNormal() const override { return 0; }
+    int GetPendingRepPointsFromCopDestruction() const override { return 0; }
+    void ClearPendingRepPoints() override {}
+    void SetRacerInfo(GRacerInfo *) override {}
+    GRacerInfo *GetRacerInfo() const override { return nullptr; }
+    float GetLastTrafficHitTime() const override { return 0.0f; }
+    void Set911CallTime(float) override {}
+    float Get911CallTime() const override { return 0.0f; }
+
+    float heat = 0.0f;
+};
+
+Behavior *MakeHeatOnly(const BehaviorParams &params)
+{
+    return new HeatOnly(params);
+}
+Behavior::Prototype gHeatOnly(UCrc32("AIVehicleHumanTestHeat"), &MakeHeatOnly);
 
 class AIVehicleHumanTest : public ::testing::Test
 {
@@ -172,3 +215,71 @@ TEST_F(AIVehicleHumanTest, TheNavigatorIsReseatedOnlyWhenFarBehind)
     EXPECT_GT(nav->GetPosition().z, ai->GetPosition().z + 40.0f);
     EXPECT_LT(DistXZ(nav->GetPosition(), ai->GetPosition()), 60.0f);
 }
+
+TEST_F(AIVehicleHumanTest, DragSteeringNeedsADragRaceAndOneMetrePerSecond)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 20.0f}, kNorth, DRIVER_HUMAN);
+    AIVehicleHuman *ai = Human(car);
+    ASSERT_NE(ai, nullptr);
+    PVehicle *vehicle = scenario->Vehicle(car);
+    vehicle->SetSpeed(5.0f);
+    EXPECT_FALSE(ai->IsDragSteering()); // not a drag race
+    EXPECT_FALSE(ai->ChangeDragLanes(true));
+    vehicle->SetDriverStyle(STYLE_DRAG);
+    vehicle->SetSpeed(0.5f);
+    EXPECT_FALSE(ai->IsDragSteering());
+    EXPECT_TRUE(ai->IsPlayerSteering());
+    vehicle->SetSpeed(5.0f);
+    EXPECT_TRUE(ai->IsDragSteering());
+    EXPECT_FALSE(ai->IsPlayerSteering());
+    EXPECT_TRUE(ai->ChangeDragLanes(false));
+}
+
+struct HeatCase
+{
+    const char *name;
+    unsigned int mode;
+    float heat;
+    float stored;
+};
+
+class AIVehicleHumanHeatTest : public AIVehicleHumanTest, public ::testing::WithParamInterface<HeatCase>
+{
+};
+
+TEST_P(AIVehicleHumanHeatTest, DestructionStoresTheCappedHeatInCareerOnly)
+{
+    const HeatCase &c = GetParam();
+    cFrontendDatabase database;
+    database.FEGameMode = c.mode;
+    UserProfile &profile = database.CurrentUserProfiles[0];
+    profile.TheCareerSettings.CurrentCar = 2;
+    profile.PlayersCarStable.CarTable[2].CareerHandle = 3;
+    cFrontendDatabase *saved = FEDatabase;
+    FEDatabase = &database;
+    scenario = std::make_unique<AIScenario>(
+        testsupport::ChaseRouteMap(),
+        std::vector<testsupport::CarDesc>{testsupport::ScenarioCar(testsupport::kScenarioCar)
+                                              .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "AIVehicleHumanTestHeat")});
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 20.0f}, kNorth, DRIVER_HUMAN);
+    ASSERT_NE(Human(car), nullptr);
+    IPerpetrator *perp = scenario->Vehicle(car)->Find<IPerpetrator>();
+    ASSERT_NE(perp, nullptr);
+    perp->SetHeat(c.heat);
+    scenario->Step(2);
+    scenario.reset();
+    FEDatabase = saved;
+    EXPECT_EQ(profile.PlayersCarStable.CareerTable[3].GetVehicleHeat(), c.stored);
+    EXPECT_EQ(profile.PlayersCarStable.CareerTable[2].GetVehicleHeat(), 0.0f);
+}
+
+const HeatCase kHeatCases[] = {
+    {"CareerCapsAtFive", eFE_GAME_MODE_CAREER, 6.3f, 5.0f},
+    {"CareerKeepsLowHeat", eFE_GAME_MODE_CAREER, 2.5f, 2.5f},
+    {"QuickRaceStoresNothing", eFE_GAME_MODE_QUICK_RACE, 6.3f, 0.0f},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, AIVehicleHumanHeatTest, ::testing::ValuesIn(kHeatCases),
+                         [](const ::testing::TestParamInfo<HeatCase> &info) { return info.param.name; });

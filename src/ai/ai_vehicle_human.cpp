@@ -9,8 +9,8 @@
 #include "gameplay/ginfraction_manager.h"
 #include "gameplay/iplayer.h"
 #include "physics/irigidbody.h"
-#include "physics/physics_object.h"
 #include "physics/ivehicle.h"
+#include "physics/physics_object.h"
 #include "police/ipursuit.h"
 #include "profile/fe_database_entry.h"
 #include "sim/isimable.h"
@@ -68,8 +68,8 @@ Behavior *AIVehicleHuman::Construct(const BehaviorParams &params)
 }
 
 AIVehicleHuman::AIVehicleHuman(const BehaviorParams &params)
-    : AIVehicle(params, kHumanThinkRate, 0.0f, Sim::TASK_FRAME_VARIABLE), IHumanAI(params.fowner), bAiControl(false),
-      vMomentPosition{0.0f, 0.0f, 0.0f}, fMomentRadius(0.0f), mWrongWay(false)
+    : AIVehicle(params, kHumanThinkRate, 0.0f, Sim::TASK_FRAME_VARIABLE), IHumanAI(params.fowner),
+      bAiControl(false), vMomentPosition{0.0f, 0.0f, 0.0f}, fMomentRadius(0.0f), mWrongWay(false)
 {
 }
 

@@ -1,14 +1,14 @@
 #include "ai/ai_vehicle_human.h"
 
+#include "ai/iperpetrator.h"
 #include "events/event_catalogue.h"
 #include "gameplay/g_race_status.h"
 #include "main/event_queue.h"
-#include "ai/iperpetrator.h"
 #include "physics/behavior.h"
 #include "physics/irigidbody.h"
 #include "physics/physics_object.h"
-#include "profile/fe_database_entry.h"
 #include "physics/pvehicle.h"
+#include "profile/fe_database_entry.h"
 #include "render/frame_counter.h"
 #include "sim/isimable.h"
 #include "support/ai_scenario.h"
@@ -180,6 +180,14 @@ TEST_F(AIVehicleHumanTest, WrongWayOnlyAgainstTheRouteWhileRacing)
     scenario->Step(4);
     EXPECT_TRUE(Human(against)->IsFacingWrongWay());
     EXPECT_FALSE(Human(along)->IsFacingWrongWay());
+    // Driving the wrong way hands a drag car's wheel back to the player.
+    for (int car : {against, along})
+    {
+        scenario->Vehicle(car)->SetDriverStyle(STYLE_DRAG);
+        scenario->Vehicle(car)->SetSpeed(5.0f);
+    }
+    EXPECT_FALSE(Human(against)->IsDragSteering());
+    EXPECT_TRUE(Human(along)->IsDragSteering());
 
     race->mActivelyRacing = false; // before the start or after the end
     scenario->Step(4);

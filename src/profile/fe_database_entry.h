@@ -4,6 +4,7 @@
 // TODO: the profile work completes this (cFrontendDatabase with the profiles, options and race
 // settings, created by InitFrontendDatabase); until then the two fields the flow reads exist,
 // and a program without the database reads a one-player game with no mode.
+#include "profile/fe_career_record.h"
 
 enum eFEGameMode
 {
@@ -32,6 +33,8 @@ struct UserProfile
 {
     OptionsSettings TheOptionsSettings;
     OptionsSettings *GetOptions() { return &TheOptionsSettings; }
+    CareerSettings TheCareerSettings;
+    FEPlayerCarDB PlayersCarStable;
 };
 
 class cFrontendDatabase

@@ -190,6 +190,8 @@ class WRoadNav
     EPathType GetPathType() const { return fPathType; }
     ELaneType GetLaneType() const { return fLaneType; }
     bool GetRaceFilter() const { return bRaceFilter; }
+    bool GetTrafficFilter() const { return bTrafficFilter; }
+    bool GetDecisionFilter() const { return bDecisionFilter; }
     int GetSegmentInd() const { return fSegmentInd; }
     int GetNodeInd() const { return fNodeInd; }
     float GetSegmentTime() const { return fSegTime; }

@@ -1,0 +1,48 @@
+#pragma once
+// The career side of a profile's car stable as the player's car reads it: each car's record names a
+// career record by handle; the career settings name the current car.
+// TODO: the profile work completes this (FEPlayerCarDB with the whole car table, the career
+// records' pursuit data and bounty, CommitPursuitCarData, loading and saving with the profile);
+// until then the stable holds a few cars, each career record only its stored heat.
+
+// A career car's record.
+class FECareerRecord
+{
+  public:
+    void SetVehicleHeat(float heat) { VehicleHeat = heat; }
+    float GetVehicleHeat() const { return VehicleHeat; }
+
+    float VehicleHeat = 0.0f; // the car's heat level when it was last driven
+};
+
+// A car of the stable: its key and the handle of its career record.
+struct FECarRecord
+{
+    static constexpr unsigned char kNoCareerHandle = 0xFF;
+
+    unsigned int FEKey = 0;
+    unsigned char CareerHandle = kNoCareerHandle;
+};
+
+class FEPlayerCarDB
+{
+  public:
+    static constexpr int kNumCars = 16;
+    static constexpr int kNumCareerRecords = 16;
+
+    // Null for an index outside the table.
+    FECarRecord *GetCarByIndex(int index) { return index >= 0 && index < kNumCars ? &CarTable[index] : nullptr; }
+    // Null for a handle no career record has.
+    FECareerRecord *GetCareerRecordByHandle(unsigned char handle)
+    {
+        return handle < kNumCareerRecords ? &CareerTable[handle] : nullptr;
+    }
+
+    FECarRecord CarTable[kNumCars];
+    FECareerRecord CareerTable[kNumCareerRecords];
+};
+
+struct CareerSettings
+{
+    int CurrentCar = 0; // index into the car stable
+};

@@ -1,0 +1,293 @@
+#include "ai/ai_vehicle_human.h"
+
+#include "ai/iperpetrator.h"
+#include "events/event_catalogue.h"
+#include "gameplay/g_race_status.h"
+#include "main/event_queue.h"
+#include "physics/behavior.h"
+#include "physics/irigidbody.h"
+#include "physics/physics_object.h"
+#include "physics/pvehicle.h"
+#include "profile/fe_database_entry.h"
+#include "render/frame_counter.h"
+#include "sim/isimable.h"
+#include "support/ai_scenario.h"
+#include "world/road_nav.h"
+#include "world/road_network.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using testsupport::AIScenario;
+
+const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
+const UMath::Vector3 kSouth = {0.0f, 0.0f, -1.0f};
+
+// The events of that name still queued, oldest first.
+std::vector<const Event *> Queued(const char *name)
+{
+    std::vector<const Event *> found;
+    for (unsigned char *p = EventManager::gDeletionPoint; p < EventManager::gCreationPoint;)
+    {
+        const Event *event = reinterpret_cast<const Event *>(p);
+        if (std::strcmp(event->GetEventName(), name) == 0)
+            found.push_back(event);
+        p += event->fEventSize;
+    }
+    return found;
+}
+
+float DistXZ(const UMath::Vector3 &a, const UMath::Vector3 &b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// A perpetrator whose heat the test sets, standing in the damage slot of the scenario car.
+class HeatOnly : public Behavior, public IPerpetrator
+{
+  public:
+    explicit HeatOnly(const BehaviorParams &params) : Behavior(params, 1), IPerpetrator(params.fowner) {}
+    void Reset() override {}
+    float GetHeat() const override { return heat; }
+    void SetHeat(float h) override { heat = h; }
+    const Attrib::Gen::pursuitescalation *GetPursuitEscalationAttrib() const override { return nullptr; }
+    const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { return nullptr; }
+    const Attrib::Gen::pursuitsupport *GetPursuitSupportAttrib() const override { return nullptr; }
+    void AddCostToState(int) override {}
+    int GetCostToState() const override { return 0; }
+    void SetCostToState(int) override {}
+    bool IsRacing() const override { return false; }
+    bool IsBeingPursued() const override { return false; }
+    bool IsHiddenFromCars() const override { return false; }
+    bool IsHiddenFromHelicopters() const override { return false; }
+    bool IsPartiallyHidden(float &) const override { return false; }
+    void AddToPendingRepPointsFromCopDestruction(int) override {}
+    void AddToPendingRepPointsNormal(int) override {}
+    int GetPendingRepPointsNormal() const override { return 0; }
+    int GetPendingRepPointsFromCopDestruction() const override { return 0; }
+    void ClearPendingRepPoints() override {}
+    void SetRacerInfo(GRacerInfo *) override {}
+    GRacerInfo *GetRacerInfo() const override { return nullptr; }
+    float GetLastTrafficHitTime() const override { return 0.0f; }
+    void Set911CallTime(float) override {}
+    float Get911CallTime() const override { return 0.0f; }
+
+    float heat = 0.0f;
+};
+
+Behavior *MakeHeatOnly(const BehaviorParams &params)
+{
+    return new HeatOnly(params);
+}
+Behavior::Prototype gHeatOnly(UCrc32("AIVehicleHumanTestHeat"), &MakeHeatOnly);
+
+class AIVehicleHumanTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        race.reset();
+        scenario.reset();
+        FrameCounter = savedFrame;
+    }
+
+    AIVehicleHuman *Human(int car) { return dynamic_cast<AIVehicleHuman *>(scenario->AI(car)); }
+
+    int savedFrame = FrameCounter;
+    std::unique_ptr<AIScenario> scenario;
+    std::unique_ptr<GRaceStatus> race;
+};
+} // namespace
+
+TEST_F(AIVehicleHumanTest, TheFactoryMakesBothAndOnlyTheHumanOneIsAHumanAI)
+{
+    scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const int empty = scenario->AddVehicle("AIVehicleEmpty", 10.0f, DRIVER_NONE);
+    const int human = scenario->AddVehicle("AIVehicleHuman", 40.0f, DRIVER_HUMAN);
+    ASSERT_NE(dynamic_cast<AIVehicleEmpty *>(scenario->AI(empty)), nullptr);
+    EXPECT_EQ(scenario->Vehicle(empty)->Find<IHumanAI>(), nullptr);
+    AIVehicleHuman *ai = Human(human);
+    ASSERT_NE(ai, nullptr);
+    IHumanAI *iface = scenario->Vehicle(human)->Find<IHumanAI>();
+    ASSERT_EQ(iface, static_cast<IHumanAI *>(ai));
+    EXPECT_FALSE(iface->GetAiControl());
+    EXPECT_TRUE(iface->IsPlayerSteering());
+    EXPECT_FALSE(iface->IsFacingWrongWay());
+    EXPECT_EQ(ai->GetSkill(), 1.0f);
+    EXPECT_EQ(iface->GetWorldMomentRadius(), 0.0f);
+    iface->SetWorldMoment({1.0f, 2.0f, 3.0f}, 15.0f);
+    EXPECT_EQ(iface->GetWorldMomentPosition().z, 3.0f);
+    EXPECT_EQ(iface->GetWorldMomentRadius(), 15.0f);
+    iface->ClearWorldMoment();
+    EXPECT_EQ(iface->GetWorldMomentRadius(), 0.0f);
+    // The empty behaviour sets no goal, even after thinking.
+    scenario->Step(10);
+    EXPECT_EQ(scenario->AI(empty)->GetGoalName(), UCrc32());
+}
+
+TEST_F(AIVehicleHumanTest, TakingOverSendsOneEventEachWayAndSetsTheRacerGoal)
+{
+    scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleHuman", 40.0f, DRIVER_HUMAN);
+    AIVehicleHuman *ai = Human(car);
+    ASSERT_NE(ai, nullptr);
+    scenario->Step(2);
+    ASSERT_TRUE(Queued("EEnableAIPhysics").empty());
+    scenario->Vehicle(car)->SetSpeed(12.0f);
+
+    ai->SetAiControl(true);
+    ai->SetAiControl(true); // already the AI's: nothing
+    std::vector<const Event *> sent = Queued("EEnableAIPhysics");
+    ASSERT_EQ(sent.size(), 1u);
+    const EEnableAIPhysics *on = static_cast<const EEnableAIPhysics *>(sent[0]);
+    EXPECT_EQ(on->fEnable, 1u);
+    EXPECT_NEAR(on->fSpeed, 12.0f, 0.01f);
+    EXPECT_NE(on->fhSimable, 0u);
+    EXPECT_TRUE(ai->GetAiControl());
+    EXPECT_FALSE(ai->IsPlayerSteering());
+    EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalRacer")));
+
+    ai->SetAiControl(false);
+    sent = Queued("EEnableAIPhysics");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(static_cast<const EEnableAIPhysics *>(sent[1])->fEnable, 0u);
+    EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalRacer"))); // the goal is set both ways
+    EXPECT_TRUE(ai->IsPlayerSteering());
+}
+
+TEST_F(AIVehicleHumanTest, WrongWayOnlyAgainstTheRouteWhileRacing)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int against = scenario->AddVehicle("AIVehicleHuman", {1.75f, 0.5f, 20.0f}, kSouth, DRIVER_HUMAN);
+    const int along = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 180.0f}, kNorth, DRIVER_HUMAN);
+    ASSERT_NE(Human(against), nullptr);
+    ASSERT_NE(Human(along), nullptr);
+    scenario->Step(4);
+    EXPECT_FALSE(Human(against)->IsFacingWrongWay()); // free roam: never
+
+    race = std::make_unique<GRaceStatus>(nullptr);
+    race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+    race->mActivelyRacing = true;
+    scenario->Step(4);
+    EXPECT_TRUE(Human(against)->IsFacingWrongWay());
+    EXPECT_FALSE(Human(along)->IsFacingWrongWay());
+    // Driving the wrong way hands a drag car's wheel back to the player.
+    for (int car : {against, along})
+    {
+        scenario->Vehicle(car)->SetDriverStyle(STYLE_DRAG);
+        scenario->Vehicle(car)->SetSpeed(5.0f);
+    }
+    EXPECT_FALSE(Human(against)->IsDragSteering());
+    EXPECT_TRUE(Human(along)->IsDragSteering());
+
+    race->mActivelyRacing = false; // before the start or after the end
+    scenario->Step(4);
+    EXPECT_FALSE(Human(against)->IsFacingWrongWay());
+}
+
+// The drive navigator at rest looks 50 m ahead: 60 m behind the car it is left alone, 80 m behind
+// it is re-seated in front of the car.
+TEST_F(AIVehicleHumanTest, TheNavigatorIsReseatedOnlyWhenFarBehind)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 100.0f}, kNorth, DRIVER_HUMAN);
+    AIVehicleHuman *ai = Human(car);
+    ASSERT_NE(ai, nullptr);
+    scenario->Step(4);
+    WRoadNav *nav = ai->GetDriveToNav();
+    ASSERT_TRUE(nav->IsValid());
+    EXPECT_NE(nav->GetNavType(), WRoadNav::kTypeNone);
+    // Seated ahead along the heading.
+    EXPECT_GT(nav->GetPosition().z, ai->GetPosition().z + 40.0f);
+
+    const float carZ = ai->GetPosition().z;
+    nav->InitAtPoint({-1.75f, 0.0f, carZ - 60.0f}, kNorth, false, 1.0f);
+    nav->SetNavType(WRoadNav::kTypeDirection);
+    ASSERT_TRUE(nav->IsValid());
+    scenario->Step(2);
+    EXPECT_NEAR(nav->GetPosition().z, carZ - 60.0f, 1.0f);
+
+    nav->InitAtPoint({-1.75f, 0.0f, carZ - 80.0f}, kNorth, false, 1.0f);
+    nav->SetNavType(WRoadNav::kTypeDirection);
+    scenario->Step(2);
+    EXPECT_GT(nav->GetPosition().z, ai->GetPosition().z + 40.0f);
+    EXPECT_LT(DistXZ(nav->GetPosition(), ai->GetPosition()), 60.0f);
+}
+
+TEST_F(AIVehicleHumanTest, DragSteeringNeedsADragRaceAndOneMetrePerSecond)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 20.0f}, kNorth, DRIVER_HUMAN);
+    AIVehicleHuman *ai = Human(car);
+    ASSERT_NE(ai, nullptr);
+    PVehicle *vehicle = scenario->Vehicle(car);
+    vehicle->SetSpeed(5.0f);
+    EXPECT_FALSE(ai->IsDragSteering()); // not a drag race
+    EXPECT_FALSE(ai->ChangeDragLanes(true));
+    vehicle->SetDriverStyle(STYLE_DRAG);
+    vehicle->SetSpeed(0.5f);
+    EXPECT_FALSE(ai->IsDragSteering());
+    EXPECT_TRUE(ai->IsPlayerSteering());
+    vehicle->SetSpeed(5.0f);
+    EXPECT_TRUE(ai->IsDragSteering());
+    EXPECT_FALSE(ai->IsPlayerSteering());
+    EXPECT_TRUE(ai->ChangeDragLanes(false));
+}
+
+struct HeatCase
+{
+    const char *name;
+    unsigned int mode;
+    float heat;
+    float stored;
+};
+
+class AIVehicleHumanHeatTest : public AIVehicleHumanTest, public ::testing::WithParamInterface<HeatCase>
+{
+};
+
+TEST_P(AIVehicleHumanHeatTest, DestructionStoresTheCappedHeatInCareerOnly)
+{
+    const HeatCase &c = GetParam();
+    cFrontendDatabase database;
+    database.FEGameMode = c.mode;
+    UserProfile &profile = database.CurrentUserProfiles[0];
+    profile.TheCareerSettings.CurrentCar = 2;
+    profile.PlayersCarStable.CarTable[2].CareerHandle = 3;
+    cFrontendDatabase *saved = FEDatabase;
+    FEDatabase = &database;
+    scenario = std::make_unique<AIScenario>(
+        testsupport::ChaseRouteMap(),
+        std::vector<testsupport::CarDesc>{testsupport::ScenarioCar(testsupport::kScenarioCar)
+                                              .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "AIVehicleHumanTestHeat")});
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 20.0f}, kNorth, DRIVER_HUMAN);
+    ASSERT_NE(Human(car), nullptr);
+    IPerpetrator *perp = scenario->Vehicle(car)->Find<IPerpetrator>();
+    ASSERT_NE(perp, nullptr);
+    perp->SetHeat(c.heat);
+    scenario->Step(2);
+    scenario.reset();
+    FEDatabase = saved;
+    EXPECT_EQ(profile.PlayersCarStable.CareerTable[3].GetVehicleHeat(), c.stored);
+    EXPECT_EQ(profile.PlayersCarStable.CareerTable[2].GetVehicleHeat(), 0.0f);
+}
+
+const HeatCase kHeatCases[] = {
+    {"CareerCapsAtFive", eFE_GAME_MODE_CAREER, 6.3f, 5.0f},
+    {"CareerKeepsLowHeat", eFE_GAME_MODE_CAREER, 2.5f, 2.5f},
+    {"QuickRaceStoresNothing", eFE_GAME_MODE_QUICK_RACE, 6.3f, 0.0f},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, AIVehicleHumanHeatTest, ::testing::ValuesIn(kHeatCases),
+                         [](const ::testing::TestParamInfo<HeatCase> &info) { return info.param.name; });

@@ -227,3 +227,123 @@ TEST_F(SunData, TrackLoadResolvesTheSunTexturesWithTheDefaultAsFallBack)
         EXPECT_EQ(texture, nullptr);
 }
 } // namespace
+
+#include "render/sun_render.h"
+
+namespace
+{
+class SunPolys : public testing::Test
+{
+  protected:
+    void SetUp() override { SunVisibility = 1.0f; }
+    void TearDown() override
+    {
+        SunVisibility = 1.0f;
+        eInitSunPat();
+    }
+    static SunLayer Layer(int texture, float size, float sweep)
+    {
+        SunLayer layer = {};
+        layer.Texture = texture;
+        layer.IntensityScale = 1.0f;
+        layer.Size = size;
+        layer.SweepAngleAmount = sweep;
+        return layer;
+    }
+    static bVector3 Relative(const ePoly &poly, int corner, float cx, float cy)
+    {
+        return bVector3(poly.Vertices[corner].x - cx, poly.Vertices[corner].y - cy, poly.Vertices[corner].z);
+    }
+};
+
+TEST_F(SunPolys, AQuarterSweepTurnsALayerAQuarterTurnAcrossTheScreen)
+{
+    const float size = 100.0f;
+    SunLayer halo = Layer(SUNTEX_HALO, 64.0f, 0.25f);
+    halo.OffsetX = 3.0f;
+    halo.OffsetY = -2.0f;
+    ePoly left, right;
+    eBuildSunPoly(&left, &halo, size, -size, 200.0f);
+    eBuildSunPoly(&right, &halo, size, 640.0f + size, 200.0f);
+    // At the left edge the square is upright about its centre (half size 32).
+    const bVector3 upright = Relative(left, 0, -size + 3.0f, 198.0f);
+    EXPECT_NEAR(upright.x, -32.0f, 1e-3f);
+    EXPECT_NEAR(upright.y, -32.0f, 1e-3f);
+    EXPECT_EQ(upright.z, 1.0f);
+    // A quarter turn later each corner stands where the one before it stood.
+    for (int i = 0; i < 4; ++i)
+    {
+        const bVector3 now = Relative(right, i, 640.0f + size + 3.0f, 198.0f);
+        const bVector3 was = Relative(left, (i + 3) % 4, -size + 3.0f, 198.0f);
+        EXPECT_NEAR(now.x, was.x, 1e-3f) << "corner " << i;
+        EXPECT_NEAR(now.y, was.y, 1e-3f) << "corner " << i;
+    }
+}
+
+TEST_F(SunPolys, ACentreLayerSweepsOverAtLeastItsOwnSize)
+{
+    // The sweep fraction uses max(size, Size) for a centre layer only: at x = -Size the centre
+    // layer is at the start of its sweep, the halo a little past it.
+    SunLayer centre = Layer(SUNTEX_CENTER, 64.0f, 0.25f);
+    SunLayer halo = Layer(SUNTEX_HALO, 64.0f, 0.25f);
+    ePoly a, b;
+    eBuildSunPoly(&a, &centre, 10.0f, -64.0f, 0.0f);
+    eBuildSunPoly(&b, &halo, 10.0f, -64.0f, 0.0f);
+    EXPECT_NEAR(a.Vertices[0].x, -64.0f - 32.0f, 1e-3f);
+    EXPECT_NEAR(a.Vertices[0].y, -32.0f, 1e-3f);
+    EXPECT_GT(std::fabs(b.Vertices[0].y + 32.0f), 1.0f);
+}
+
+TEST_F(SunPolys, AlphaIsIntensityTimesVisibilityTimesTheMaximum)
+{
+    struct Row
+    {
+        float scale, visibility;
+        uint32_t alpha;
+    };
+    for (const Row &r : {Row{1.0f, 1.0f, 127}, Row{0.5f, 1.0f, 63}, Row{1.0f, 1.0f / 1025.0f * 1024.0f, 126},
+                         Row{2.0f, 1.0f, 254}, Row{1.0f, 0.0f, 0}})
+    {
+        SunVisibility = r.visibility;
+        SunLayer layer = Layer(SUNTEX_RING, 16.0f, 0.0f);
+        layer.IntensityScale = r.scale;
+        layer.Colour[0] = 0x12;
+        layer.Colour[1] = 0x34;
+        layer.Colour[2] = 0x56;
+        layer.Colour[3] = 0x99; // spare: not used
+        ePoly poly;
+        eBuildSunPoly(&poly, &layer, 0.0f, 50.0f, 50.0f);
+        for (uint32_t c : poly.Colours)
+            EXPECT_EQ(c, 0x12345600u | r.alpha) << r.scale << " x " << r.visibility;
+    }
+}
+
+TEST_F(SunPolys, TrackDataOutOfRangeNeitherOverflowsNorFaults)
+{
+    SunLayer layer = Layer(SUNTEX_HALO, 16.0f, 1e30f);
+    layer.IntensityScale = std::nanf("");
+    layer.Angle = -1;
+    ePoly poly;
+    eBuildSunPoly(&poly, &layer, 0.0f, 50.0f, 50.0f);
+    EXPECT_EQ(poly.Colours[0] & 0xFFu, 0u);
+    EXPECT_TRUE(std::isfinite(poly.Vertices[2].x));
+}
+
+TEST_F(SunPolys, TheVisibilitySquareIsBuiltOnceAndMovedToTheSun)
+{
+    eInitSunPat();
+    EXPECT_EQ(sun_vis_layer.Size, 32.0f);
+    EXPECT_NEAR(sun_vis_poly_fix_ini.Vertices[0].x, -16.0f, 1e-4f);
+    EXPECT_NEAR(sun_vis_poly_fix_ini.Vertices[2].y, 16.0f, 1e-4f);
+    SunVisibility = 0.0f;
+    eUpdateSunPolyFix(&sun_vis_poly_fix, &sun_vis_layer, 0.0f, 300.0f, 100.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(sun_vis_poly_fix.Vertices[i].x, sun_vis_poly_fix_ini.Vertices[i].x + 300.0f);
+        EXPECT_EQ(sun_vis_poly_fix.Vertices[i].y, sun_vis_poly_fix_ini.Vertices[i].y + 100.0f);
+        EXPECT_EQ(sun_vis_poly_fix.Colours[i] & 0xFFu, 0u);
+    }
+    // The initial corners stay where they were built.
+    EXPECT_NEAR(sun_vis_poly_fix_ini.Vertices[0].x, -16.0f, 1e-4f);
+}
+} // namespace

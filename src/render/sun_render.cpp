@@ -39,7 +39,7 @@ constexpr float kSunSyncWaitMilliseconds = 100.0f;
 // to convert (NaN gives 0).
 int TruncateSaturated(float value)
 {
-    if (!(value == value))
+    if (std::isnan(value))
         return 0;
     if (value >= 2147483520.0f)
         return INT_MAX;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -345,5 +346,65 @@ TEST_F(SunPolys, TheVisibilitySquareIsBuiltOnceAndMovedToTheSun)
     }
     // The initial corners stay where they were built.
     EXPECT_NEAR(sun_vis_poly_fix_ini.Vertices[0].x, -16.0f, 1e-4f);
+}
+} // namespace
+
+#include "host/gx_backend.h"
+#include "host/gx_sync.h"
+#include "render/display_frame.h"
+
+namespace
+{
+// On the null back end no pixel is counted, so a measurement reads 0 / (0 + 1).
+class SunVisibilityTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        eInitTextures();
+        stringPool.Open();
+        TexturePackDesc defaults;
+        defaults.name = "DEFAULTS";
+        defaults.filename = "TRACKS\\DEFAULTS.BIN";
+        defaults.textures = {SolidTexture("DEFAULTALPHA", 8, 255, 255, 255)};
+        pack = std::make_unique<LoadedChunks>(TexturePackChunk(defaults));
+        previous = HostGXSetBackend(&HostGXNullBackend());
+        savedFrame = eFrameCounter;
+        eInitSunPat();
+    }
+    void TearDown() override
+    {
+        HostGXSetBackend(previous);
+        pack.reset();
+        stringPool.Close();
+        eFrameCounter = savedFrame;
+        SunVisibility = 1.0f;
+        DoSunVisibility = true;
+    }
+    SharedStringPoolHold stringPool;
+    std::unique_ptr<LoadedChunks> pack;
+    HostGXBackend *previous = nullptr;
+    int savedFrame = 0;
+};
+
+TEST_F(SunVisibilityTest, MeasuredOnlyOnEveryFifthFrameWhileSwitchedOn)
+{
+    ASSERT_NE(DefaultTextureInfo, nullptr);
+    eView *view = eGetView(EVIEW_FIRST_RENDER);
+    struct Row
+    {
+        int frame;
+        bool on;
+        bool measured;
+    };
+    for (const Row &r : {Row{6, true, false}, Row{10, false, false}, Row{10, true, true}})
+    {
+        SunVisibility = 1.0f;
+        eFrameCounter = r.frame;
+        DoSunVisibility = r.on;
+        eCalcSunVisibility(view, 320.0f, 240.0f);
+        EXPECT_EQ(SunVisibility, r.measured ? 0.0f : 1.0f) << "frame " << r.frame;
+    }
+    EXPECT_EQ(GXReadDrawSync(), kSunVisibilitySyncToken);
 }
 } // namespace

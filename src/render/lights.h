@@ -61,6 +61,7 @@ inline void eRenderLightFlarePool(eView *) {}
 enum eLightFlareType
 {
     ELF_CATSEYE_ORANGE = 14,
+    ELF_SUN_FLARE = 21,
 };
 
 enum eLightFlareFlags

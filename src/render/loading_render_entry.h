@@ -1,14 +1,15 @@
 #pragma once
 // The renderer as the loading chains reach it: the front end's environment map, the display
-// shape, streaming texture and solid packs, the screen look, the sun, the emitters and the render
+// shape, streaming texture and solid packs, the screen look, the sun (render/sun.h), the emitters and the render
 // connections.
-// TODO: the renderer completes these (the visual treatment's looks, the sun records, the render
+// TODO: the renderer completes these (the visual treatment's looks, the render
 // connections); until then the look is only opened and closed and nothing else is kept.
 
 #include "render/engine_plat.h"
 #include "render/render_startup.h"
 #include "render/solids.h"
 #include "render/stream_pack.h"
+#include "render/sun.h"
 #include "render/texture.h"
 #include "render/video_mode.h"
 
@@ -43,8 +44,6 @@ inline void CloseVisualTreatment()
     IVisualTreatment::sOpen = false;
 }
 
-inline void SunTrackLoader() {}
-inline void SunTrackUnloader() {}
 
 
 namespace RenderConn

@@ -28,11 +28,17 @@ inline RaceParameters TheRaceParameters;
 
 enum eTimeOfDay
 {
-    eTOD_SUNSET = 0,
+    eTOD_ERROR = -1,
+    eTOD_MIDDAY = 0,
+    eTOD_SUNSET = 1,
+    eTOD_NUM_TIMES_OF_DAY = 2,
 };
+// TODO: the world service completes the time of day (its tick-over and the requested value);
+// until then it is midday unless set here.
+inline eTimeOfDay gTheTimeOfDay = eTOD_MIDDAY;
 inline eTimeOfDay GetCurrentTimeOfDay()
 {
-    return eTOD_SUNSET;
+    return gTheTimeOfDay;
 }
 inline const char *GetTimeOfDaySuffix(eTimeOfDay)
 {

@@ -146,19 +146,7 @@ int LookUpName(const NamedValue (&table)[N], const char *text)
 // A text attribute (or list element) that points into a loaded gameplay vault's data, else null.
 const char *VaultText(const Attrib::Instance &record, uint32_t key, unsigned int index = 0)
 {
-    if (!GManager::Exists())
-        return nullptr;
-    const char *text =
-        static_cast<const bPtr32<const char> *>(Attrib::Gen::ReadAttribute(record, key, index, 4))->Get();
-    for (unsigned int i = 0; text && i < GManager::Get()->GetVaultCount(); ++i)
-    {
-        const GVault *vault = GManager::Get()->GetVault(i);
-        const Attrib::Vault *attribVault = vault ? vault->GetAttribVault() : nullptr;
-        const size_t room = attribVault ? attribVault->DataRoomAt(text) : 0;
-        if (room && memchr(text, 0, room))
-            return text;
-    }
-    return nullptr;
+    return GManager::Exists() ? GManager::Get()->ReadVaultText(record, key, index) : nullptr;
 }
 
 UMath::Vector3 StoredToSim(const UMath::Vector3 &p)

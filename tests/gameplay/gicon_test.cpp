@@ -1,8 +1,9 @@
 #include "gameplay/gicon.h"
 
 #include "render/emitter_system.h"
-#include "track/world_model.h"
+#include "support/emitter_writer.h"
 #include "support/vault_writer.h"
+#include "track/world_model.h"
 #include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -108,17 +109,7 @@ std::vector<uint8_t> IconEffectVault()
 {
     char name[16];
     std::snprintf(name, sizeof name, "#%08X", GIcon::kEffectInfo[GIcon::kType_RaceSprint].mParticleHash);
-    testsupport::VaultSchema schema;
-    schema.AddCommonTypes();
-    schema.Class("emittergroup").Array("Emitters", "Attrib::RefSpec").Field("FarClip", "float");
-    schema.Class("emitterdata").Field("Life", "float");
-    testsupport::VaultDesc db("db");
-    db.ExportDatabase().ExportClass("emittergroup").ExportClass("emitterdata");
-    db.Collection("emitterdata", "puff").Set("Life", 1.0f);
-    db.Collection("emittergroup", name)
-        .Set("FarClip", 50.0f)
-        .SetArray("Emitters", {testsupport::AttribValue::Ref("emitterdata", "puff")});
-    return testsupport::BuildVaultPack(schema, {db});
+    return testsupport::SimpleEffectVault("db", {name});
 }
 
 class GIconEffects : public GIconTest
@@ -133,13 +124,7 @@ class GIconEffects : public GIconTest
     }
     void TearDown() override
     {
-        gEmitterSystem.DestroyAllGroups();
-        for (auto &e : gEmitterSystem.mEmitterDataMap)
-            delete e.second;
-        for (auto &e : gEmitterSystem.mEmitterGroupMap)
-            delete e.second;
-        gEmitterSystem.mEmitterDataMap.clear();
-        gEmitterSystem.mEmitterGroupMap.clear();
+        testsupport::ResetEmitterSystem();
         mVault.reset();
         GIconTest::TearDown();
     }

@@ -10,6 +10,7 @@
 #include "gameplay_fixture.h"
 #include "render/emitter_system.h"
 #include "sim/sim_fakes.h"
+#include "support/emitter_writer.h"
 #include "support/vault_writer.h"
 #include "support/world_writer.h"
 #include "world/wcollision_assets.h"
@@ -381,17 +382,7 @@ namespace
 // The effect library the triggers' particle effects come from.
 std::vector<uint8_t> EffectVault()
 {
-    testsupport::VaultSchema schema;
-    schema.AddCommonTypes();
-    schema.Class("emittergroup").Array("Emitters", "Attrib::RefSpec").Field("FarClip", "float");
-    schema.Class("emitterdata").Field("Life", "float");
-    testsupport::VaultDesc fx("fx");
-    fx.ExportClass("emittergroup").ExportClass("emitterdata");
-    fx.Collection("emitterdata", "puff").Set("Life", 1.0f);
-    fx.Collection("emittergroup", "smoke")
-        .Set("FarClip", 50.0f)
-        .SetArray("Emitters", {AttribValue::Ref("emitterdata", "puff")});
-    return testsupport::BuildVaultPack(schema, {fx});
+    return testsupport::SimpleEffectVault("fx", {"smoke"}, false);
 }
 
 class GTriggerEffects : public GTriggerTest
@@ -414,14 +405,8 @@ class GTriggerEffects : public GTriggerTest
     }
     void TearDown() override
     {
-        gEmitterSystem.DestroyAllGroups();
+        testsupport::ResetEmitterSystem();
         GTriggerTest::TearDown();
-        for (auto &e : gEmitterSystem.mEmitterDataMap)
-            delete e.second;
-        for (auto &e : gEmitterSystem.mEmitterGroupMap)
-            delete e.second;
-        gEmitterSystem.mEmitterDataMap.clear();
-        gEmitterSystem.mEmitterGroupMap.clear();
         mEffects.reset();
     }
     std::unique_ptr<testsupport::PackLoader> mEffects;

@@ -6,6 +6,7 @@
 #include "base/chunk.h"
 #include "render/emitter_system.h"
 #include "render/render_loaders.h"
+#include "support/emitter_writer.h"
 #include "support/vault_writer.h"
 #include "support/world_fx_writer.h"
 
@@ -22,20 +23,7 @@ using testsupport::WorldFXTriggerDesc;
 
 std::vector<uint8_t> EffectVault()
 {
-    testsupport::VaultSchema schema;
-    schema.AddCommonTypes();
-    schema.Class("emittergroup").Array("Emitters", "Attrib::RefSpec").Field("FarClip", "float");
-    schema.Class("emitterdata").Field("Life", "float");
-    testsupport::VaultDesc db("db");
-    db.ExportDatabase().ExportClass("emittergroup").ExportClass("emitterdata");
-    db.Collection("emitterdata", "puff").Set("Life", 1.0f);
-    db.Collection("emittergroup", "smoke")
-        .Set("FarClip", 50.0f)
-        .SetArray("Emitters", {testsupport::AttribValue::Ref("emitterdata", "puff")});
-    db.Collection("emittergroup", "steam")
-        .Set("FarClip", 50.0f)
-        .SetArray("Emitters", {testsupport::AttribValue::Ref("emitterdata", "puff")});
-    return testsupport::BuildVaultPack(schema, {db});
+    return testsupport::SimpleEffectVault("db", {"smoke", "steam"});
 }
 
 uint32_t Key(const char *name)
@@ -84,13 +72,7 @@ class WorldFX : public ::testing::Test
         for (size_t i = mChunks.size(); i-- > 0;)
             EmitterSystem::Unloader(Chunk(i));
         mChunks.clear();
-        gEmitterSystem.DestroyAllGroups();
-        for (auto &e : gEmitterSystem.mEmitterDataMap)
-            delete e.second;
-        for (auto &e : gEmitterSystem.mEmitterGroupMap)
-            delete e.second;
-        gEmitterSystem.mEmitterDataMap.clear();
-        gEmitterSystem.mEmitterGroupMap.clear();
+        testsupport::ResetEmitterSystem();
         gEmitterSystem.mInterestPoints[0] = bVector3(0.0f, 0.0f, 0.0f);
         gEmitterSystem.mInterestVectors[0] = bVector3(0.0f, 0.0f, 0.0f);
         mVault.reset();

@@ -8,7 +8,11 @@
 //   db.Collection("emitterdata", "smoke").Set("NumParticles", 10.0f).Set("Life", 2.0f);
 //   db.Collection("emittergroup", "fx").SetArray("Emitters", {testsupport::AttribValue::Ref("emitterdata", "smoke")});
 #include "attrib/attrib_class_schema.h"
+#include "render/emitter_system.h"
 #include "support/vault_writer.h"
+
+#include <initializer_list>
+#include <vector>
 
 namespace testsupport
 {
@@ -53,5 +57,38 @@ inline AttribValue ParticleTexture(unsigned int nameHash, unsigned int index)
 inline AttribValue IntensityRange(float min, float max)
 {
     return AttribValue::Of(EmitterIntensityRange{min, max});
+}
+
+// A vault of effect groups with one short-lived emitter each ("puff"), for tests that only need
+// the groups to exist: the emitter system makes a group by its collection key.
+inline std::vector<uint8_t> SimpleEffectVault(const char *vaultName, std::initializer_list<const char *> groups,
+                                              bool exportDatabase = true)
+{
+    VaultSchema schema;
+    schema.AddCommonTypes();
+    schema.Class("emittergroup").Array("Emitters", "Attrib::RefSpec").Field("FarClip", "float");
+    schema.Class("emitterdata").Field("Life", "float");
+    VaultDesc db(vaultName);
+    if (exportDatabase)
+        db.ExportDatabase();
+    db.ExportClass("emittergroup").ExportClass("emitterdata");
+    db.Collection("emitterdata", "puff").Set("Life", 1.0f);
+    for (const char *group : groups)
+        db.Collection("emittergroup", group)
+            .Set("FarClip", 50.0f)
+            .SetArray("Emitters", {AttribValue::Ref("emitterdata", "puff")});
+    return BuildVaultPack(schema, {db});
+}
+
+// Every group destroyed and every cached definition freed, so the next test starts from none.
+inline void ResetEmitterSystem()
+{
+    gEmitterSystem.DestroyAllGroups();
+    for (auto &e : gEmitterSystem.mEmitterDataMap)
+        delete e.second;
+    for (auto &e : gEmitterSystem.mEmitterGroupMap)
+        delete e.second;
+    gEmitterSystem.mEmitterDataMap.clear();
+    gEmitterSystem.mEmitterGroupMap.clear();
 }
 } // namespace testsupport

@@ -919,7 +919,7 @@ void GRaceParameters::GenerateIndex(GRaceIndexData *index) const
     index->mRegion = static_cast<uint8_t>(GetRegion());
     index->mFlags = GenerateIndexFlags();
     if (const char *id = GetEventID())
-        strncpy(index->mEventID, id, GRaceIndexData::kEventIDSize - 1);
+        memcpy(index->mEventID, id, strnlen(id, GRaceIndexData::kEventIDSize - 1)); // zeroed above: stays terminated
     bVector2 min, max;
     GetBoundingBox(min, max);
     index->mMapX1 = MapByte(min.x);

@@ -1,6 +1,6 @@
 #include "render/display_frame.h"
 
-#include "ai/gps_arrows.h"
+#include "ai/gps.h"
 #include "base/bprintf.h"
 #include "base/fastmem.h"
 #include "base/memory_pool.h"

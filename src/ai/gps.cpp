@@ -313,7 +313,7 @@ void Gps::Render(eView *view)
 
     // One second of camera travel further along the path.
     UMath::Vector3 spot;
-    VU0_v3addscale(mPosition, mDirection, cameraSpeed, spot);
+    VU0_v3scaleadd(mDirection, cameraSpeed, mPosition, spot);
     const bVector3 pointAt = ToRender(spot);
     bVector3 position;
     if (!ArrowPosition(view, position))

@@ -1,11 +1,24 @@
 #include "ai/gps.h"
 
+#include "base/bmath.h"
+#include "base/utl_com.h"
+#include "camera/camera.h"
+#include "camera/camera_mover.h"
+#include "gameplay/inis.h"
 #include "main/event_queue.h"
+#include "main/timer.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
+#include "render/ematrix.h"
+#include "render/eview.h"
 #include "render/frame_counter.h"
+#include "render/frame_memory.h"
+#include "render/models.h"
+#include "render/render_target.h"
 #include "sim/iactivity.h"
 #include "support/ai_scenario.h"
+#include "support/view_fixture.h"
+#include "ui/fe_manager.h"
 #include "world/path_finder.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +64,7 @@ class GpsTest : public ::testing::Test
     {
         scenario = AIScenario::ChaseRoute();
         ASSERT_TRUE(scenario->IsReady());
+        eInitModels(); // the arrow's slot
         PathFinder::Construct(Sim::Param());
         ASSERT_NE(PathFinder::Get(), nullptr);
         Sim::IActivity *made = Sim::IActivity::CreateInstance(UCrc32("Gps"), Sim::Param());
@@ -271,3 +285,353 @@ TEST_F(GpsTest, OffThePathTheDeviationIsMeasuredAgainstItsMaximum)
     EXPECT_EQ(gps->GetState(), Gps::GPS_TRACKING);
     EXPECT_EQ(gps->GetDeviation(), 0.0f);
 }
+
+namespace
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+// A cut-scene that is merely there.
+class PlayingScene : public UTL::COM::Object, public INIS
+{
+  public:
+    PlayingScene() : UTL::COM::Object(1), INIS(this) {}
+    void AddCar(UCrc32, IVehicle *) override {}
+    IVehicle *GetCar(UCrc32) override { return nullptr; }
+    void StartLocation(const UMath::Vector3 &, float) override {}
+    void StartLocationInRenderCoords(const bVector3 &, unsigned short) override {}
+    const UMath::Matrix4 &GetStartLocation() const override { return UMath::Matrix4::kIdentity; }
+    const UMath::Matrix4 &GetStartCameraLocation() const override { return UMath::Matrix4::kIdentity; }
+    void SetPreMovie(const char *) override {}
+    void SetPostMovie(const char *) override {}
+    unsigned int GetType() const override { return 0; }
+    void Load(const char *, unsigned int, bool) override {}
+    void SkipOverNIS() override {}
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsLoaded() const override { return true; }
+    bool IsPlaying() const override { return true; }
+    bool InMovie() const override { return false; }
+    void ServiceLoads() override {}
+    CAnimScene *GetScene() override { return nullptr; }
+    CAnimScene *GetAnimScene() override { return nullptr; }
+    void Release() override {}
+    void StartEvents() override {}
+    void FireEventTag(const char *) override {}
+    void ResetEvents(float) override {}
+    void StartPlayingNow() override {}
+    bool IsWorldMomement() const override { return false; }
+};
+#pragma GCC diagnostic pop
+
+constexpr unsigned short kFov = 10923; // 60 degrees
+constexpr float kHalfFov = 0.5235988f; // radians
+
+bVector3 ToRender(const UMath::Vector3 &v)
+{
+    return bVector3(v.z, -v.x, v.y);
+}
+
+float Heading(const bVector4 &row)
+{
+    return std::atan2(row.y, row.x);
+}
+
+float Length(const bVector4 &row)
+{
+    return std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
+}
+
+// Engaged on the chase route, with player 1's view driven by a driving camera looking north
+// (render +x) and a frame's worth of scratch memory.
+class GpsArrowTest : public GpsTest
+{
+  protected:
+    void SetUp() override
+    {
+        GpsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        views.Save();
+        saved = {CurrentBufferPos, CurrentBufferEnd, FrameMallocFailed, FrameMallocFailAmount,
+                 RealTimeElapsed, FEManager::Get()->mPauseRequests};
+        Camera::StopUpdating = 0;
+        RealTimeElapsed = kStep;
+        Rewind();
+        for (int id : {EVIEW_PLAYER1, EVIEW_PLAYER2, EVIEW_PLAYER1_RVM})
+            eGetView(id)->pCamera = &cameras[id - EVIEW_PLAYER1];
+        for (Camera &camera : cameras)
+            camera.SetFieldOfView(kFov);
+        car = AddPlayer(60.0f);
+        Step(2);
+        ASSERT_TRUE(GPS_Engage(kFarTarget, 0.0f));
+        drive = new CameraMover(EVIEW_PLAYER1, CM_DRIVE_CUBIC);
+        ASSERT_NE(drive, nullptr);
+        CurrentViewMode = EVIEWMODE_ONE;
+        spot = ToRender(gps->GetPosition());
+    }
+    void TearDown() override
+    {
+        delete drive;
+        CurrentBufferPos = saved.pos;
+        CurrentBufferEnd = saved.end;
+        FrameMallocFailed = saved.failed;
+        FrameMallocFailAmount = saved.failAmount;
+        RealTimeElapsed = saved.elapsed;
+        FEManager::Get()->mPauseRequests = saved.pauses;
+        views.Restore();
+        GpsTest::TearDown();
+    }
+
+    // A new frame's scratch memory.
+    void Rewind()
+    {
+        CurrentBufferPos = scratch;
+        CurrentBufferEnd = scratch + sizeof(scratch);
+        FrameMallocFailed = 0;
+        FrameMallocFailAmount = 0;
+    }
+
+    // Player 1's eye at offset (render m) from the guidance point, looking along render +x.
+    void Aim(const bVector3 &offset, int view = EVIEW_PLAYER1)
+    {
+        eye = bVector3(spot.x + offset.x, spot.y + offset.y, spot.z + offset.z);
+        bMatrix4 cameraToWorld;
+        bIdentity(&cameraToWorld);
+        cameraToWorld.v0 = bVector4(kRight.x, kRight.y, kRight.z, 0.0f);
+        cameraToWorld.v1 = bVector4(kDown.x, kDown.y, kDown.z, 0.0f);
+        cameraToWorld.v2 = bVector4(kForward.x, kForward.y, kForward.z, 0.0f);
+        cameraToWorld.v3 = bVector4(eye.x, eye.y, eye.z, 1.0f);
+        bMatrix4 worldToCamera;
+        ASSERT_TRUE(eInvertMatrix(&worldToCamera, &cameraToWorld));
+        Camera &camera = *eGetView(view)->pCamera;
+        camera.SetCameraMatrix(worldToCamera, 0.0f);
+        camera.VelocityKey.Position = bVector3(0.0f, 0.0f, 0.0f);
+    }
+
+    // The arrow's matrix when this frame drew it.
+    const bMatrix4 *Drawn() const
+    {
+        return CurrentBufferPos == scratch + sizeof(bMatrix4) ? reinterpret_cast<const bMatrix4 *>(scratch) : nullptr;
+    }
+
+    // Where the arrow sits: ahead of the eye and a quarter of the field of view above the centre.
+    bVector3 ExpectedArrow(float depth = 1.0f) const
+    {
+        const float d = 2.0f * std::cos(kHalfFov);
+        const float ahead = d * std::cos(kHalfFov / 2.0f) * depth;
+        const float above = d * std::sin(kHalfFov / 2.0f);
+        return bVector3(eye.x + ahead, eye.y, eye.z + above);
+    }
+
+    const bVector3 kRight = bVector3(0.0f, -1.0f, 0.0f);
+    const bVector3 kDown = bVector3(0.0f, 0.0f, -1.0f);
+    const bVector3 kForward = bVector3(1.0f, 0.0f, 0.0f);
+
+    struct Saved
+    {
+        unsigned char *pos;
+        unsigned char *end;
+        int failed;
+        int failAmount;
+        float elapsed;
+        int pauses;
+    } saved{};
+    testsupport::ViewTableState views;
+    Camera cameras[3];
+    alignas(16) unsigned char scratch[256] = {};
+    CameraMover *drive = nullptr;
+    int car = -1;
+    bVector3 spot, eye;
+};
+} // namespace
+
+TEST_F(GpsArrowTest, TheFirstFrameDrawsTheArrowPointingTheRightWayAtOnce)
+{
+    Aim(bVector3(-10.0f, 3.0f, 2.0f));
+    RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    const bMatrix4 *m = Drawn();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(gps->IsDrawn());
+    const bVector3 at = ExpectedArrow();
+    EXPECT_NEAR(m->v3.x, at.x, 2e-3f);
+    EXPECT_NEAR(m->v3.y, at.y, 2e-3f);
+    EXPECT_NEAR(m->v3.z, at.z, 2e-3f);
+    EXPECT_EQ(m->v3.w, 1.0f);
+    // Its forward axis runs from the guidance point to the arrow, flat, already on the first frame.
+    EXPECT_NEAR(Heading(m->v0), std::atan2(at.y - spot.y, at.x - spot.x), 1e-4f);
+    EXPECT_NEAR(Heading(m->v0), gps->GetAngle(), 1e-5f);
+    EXPECT_NEAR(Length(m->v0), 0.2f, 1e-5f); // no pulse while tracking
+    EXPECT_EQ(m->v0.z, 0.0f);
+    EXPECT_NEAR(m->v1.x, -m->v0.y, 1e-6f); // left of forward
+    EXPECT_NEAR(m->v1.y, m->v0.x, 1e-6f);
+    EXPECT_NEAR(m->v2.z, 0.2f, 1e-6f);
+}
+
+TEST_F(GpsArrowTest, AcrossHalfATurnTheArrowTurnsTheShorterWay)
+{
+    Aim(bVector3(-10.0f, 3.0f, 2.0f)); // heading about +160 degrees
+    RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    const float before = gps->GetAngle();
+    ASSERT_GT(before, 2.7f);
+    Aim(bVector3(-10.0f, -3.0f, 2.0f)); // about -160 degrees: 40 degrees away through half a turn
+    Rewind();
+    RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    ASSERT_NE(Drawn(), nullptr);
+    const float target = std::atan2(ExpectedArrow().y - spot.y, ExpectedArrow().x - spot.x);
+    const float gap = 2.0f * 3.14159265f - (before - target);
+    const float stepTaken = std::remainder(gps->GetAngle() - before, 2.0f * 3.14159265f);
+    EXPECT_NEAR(stepTaken, kStep * 2.0f * 3.14159265f * (0.125f + 0.875f * gap / 3.14159265f), 1e-4f);
+    EXPECT_GE(gps->GetAngle(), -3.14159265f);
+    EXPECT_LE(gps->GetAngle(), 3.14159265f);
+    // A second of frames closes the gap and the arrow then holds the heading.
+    for (int i = 0; i < 60; ++i)
+    {
+        Rewind();
+        RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    }
+    EXPECT_NEAR(gps->GetAngle(), target, 1e-5f);
+}
+
+TEST_F(GpsArrowTest, WithTheMirrorOnTheArrowSitsHalfAgainAsFarAhead)
+{
+    Aim(bVector3(-10.0f, 3.0f, 2.0f));
+    CurrentViewMode = EVIEWMODE_ONE_RVM;
+    RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    const bMatrix4 *m = Drawn();
+    ASSERT_NE(m, nullptr);
+    const bVector3 at = ExpectedArrow(1.5f);
+    EXPECT_NEAR(m->v3.x, at.x, 2e-3f);
+    EXPECT_NEAR(m->v3.z, at.z, 2e-3f);
+}
+
+TEST_F(GpsArrowTest, AnExhaustedScratchMemorySkipsThatFrameOnly)
+{
+    Aim(bVector3(-10.0f, 3.0f, 2.0f));
+    CurrentBufferEnd = CurrentBufferPos + sizeof(bMatrix4); // the block would reach the end
+    RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    EXPECT_EQ(CurrentBufferPos, scratch);
+    EXPECT_FALSE(gps->IsDrawn());
+    EXPECT_EQ(FrameMallocFailed, 1);
+    EXPECT_EQ(FrameMallocFailAmount, 64);
+    Rewind();
+    RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    EXPECT_NE(Drawn(), nullptr);
+    EXPECT_TRUE(gps->IsDrawn());
+    EXPECT_EQ(FrameMallocFailed, 0);
+}
+
+TEST_F(GpsArrowTest, ThePulseQuickensAsTheCarStraysAndDiesAwayOnThePath)
+{
+    Aim(bVector3(-10.0f, 3.0f, 2.0f));
+    PlaceFacingEast(car, {25.0f, 0.5f, 100.0f});
+    Step(1);
+    ASSERT_EQ(gps->GetState(), Gps::GPS_SEARCHING);
+    const float deviation = gps->GetDeviation();
+    ASSERT_GT(deviation, 0.05f);
+    spot = ToRender(gps->GetPosition());
+    Aim(bVector3(-10.0f, 3.0f, 2.0f));
+    RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    const float scale = kStep * (2.0f * deviation + 1.5f);
+    EXPECT_NEAR(gps->GetScale(), scale, 1e-6f);
+    ASSERT_NE(Drawn(), nullptr);
+    EXPECT_NEAR(Length(Drawn()->v0), 0.2f * (1.0f + 0.1f * std::sin(2.0f * 3.14159265f * scale)), 1e-5f);
+    // Back on the path the phase falls at 1.5 per second and stops at 0.
+    for (int i = 0; i < 20; ++i)
+    {
+        Rewind();
+        RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    }
+    const float grown = gps->GetScale();
+    ASSERT_GT(grown, 0.5f);
+    PlaceFacingEast(car, {-1.75f, 0.5f, 100.0f});
+    Body(car)->SetOrientation(UMath::Matrix4::kIdentity);
+    Step(1);
+    ASSERT_EQ(gps->GetState(), Gps::GPS_TRACKING);
+    Rewind();
+    RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    EXPECT_NEAR(gps->GetScale(), grown - 1.5f * kStep, 1e-6f);
+    for (int i = 0; i < 60; ++i)
+    {
+        Rewind();
+        RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    }
+    EXPECT_EQ(gps->GetScale(), 0.0f);
+}
+
+enum class Hidden
+{
+    Nothing,
+    PlayerTwoView,
+    MirrorView,
+    Cinematic,
+    Paused,
+    DebugCamera,
+    NoCamera,
+    Disengaged,
+};
+
+struct HiddenCase
+{
+    const char *name;
+    Hidden why;
+};
+
+class GpsHiddenArrowTest : public GpsArrowTest, public ::testing::WithParamInterface<HiddenCase>
+{
+};
+
+TEST_P(GpsHiddenArrowTest, TheArrowShowsOnlyInPlayerOnesDrivingView)
+{
+    const Hidden why = GetParam().why;
+    Aim(bVector3(-10.0f, 3.0f, 2.0f));
+    int view = EVIEW_PLAYER1;
+    std::unique_ptr<CameraMover> other;
+    std::unique_ptr<PlayingScene> scene;
+    switch (why)
+    {
+    case Hidden::PlayerTwoView:
+    case Hidden::MirrorView:
+        view = why == Hidden::PlayerTwoView ? EVIEW_PLAYER2 : EVIEW_PLAYER1_RVM;
+        Aim(bVector3(-10.0f, 3.0f, 2.0f), view);
+        other.reset(new CameraMover(view, CM_DRIVE_CUBIC)); // a driving camera there too
+        break;
+    case Hidden::Cinematic:
+        scene = std::make_unique<PlayingScene>();
+        break;
+    case Hidden::Paused:
+        FEManager::Get()->mPauseRequests = 1;
+        break;
+    case Hidden::DebugCamera:
+        other.reset(new CameraMover(EVIEW_PLAYER1, CM_DEBUG_WORLD)); // now the view's head mover
+        break;
+    case Hidden::NoCamera:
+        drive->Disable();
+        break;
+    case Hidden::Disengaged:
+        GPS_Disengage();
+        break;
+    case Hidden::Nothing:
+        break;
+    }
+    RenderGpsArrows(eGetView(view));
+    const bool drawn = why == Hidden::Nothing;
+    EXPECT_EQ(Drawn() != nullptr, drawn);
+    EXPECT_EQ(gps->IsDrawn(), drawn);
+    if (!drawn)
+    {
+        EXPECT_EQ(CurrentBufferPos, scratch);
+    }
+}
+
+const HiddenCase kHiddenCases[] = {
+    {"ShownWithNothingInTheWay", Hidden::Nothing},
+    {"NotInPlayerTwosView", Hidden::PlayerTwoView},
+    {"NotInTheMirror", Hidden::MirrorView},
+    {"NotDuringACinematic", Hidden::Cinematic},
+    {"NotWhilePaused", Hidden::Paused},
+    {"NotWithAnotherCamera", Hidden::DebugCamera},
+    {"NotWithoutACameraMover", Hidden::NoCamera},
+    {"NotWhenDisengaged", Hidden::Disengaged},
+};
+INSTANTIATE_TEST_SUITE_P(Views, GpsHiddenArrowTest, ::testing::ValuesIn(kHiddenCases),
+                         [](const ::testing::TestParamInfo<HiddenCase> &info) { return info.param.name; });

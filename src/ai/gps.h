@@ -61,7 +61,7 @@ class Gps : public Sim::Activity, public UTL::Collections::Singleton<Gps>
     float GetAngle() const { return mAngle; }                          // arrow heading, radians
     float GetScale() const { return mScale; }                          // pulse phase, 0 to 1
     bool IsDrawn() const { return mDrawn; }
-    const eModel *GetArrowModel() const { return mArrowModel; }
+    eModel *GetArrowModel() const { return mArrowModel; }
 
   private:
     bool ShouldRender(const eView *view) const;

@@ -3,6 +3,7 @@
 #include "base/bmath.h"
 #include "base/utl_com.h"
 #include "camera/camera.h"
+#include "host/gx_backend.h"
 #include "camera/camera_mover.h"
 #include "gameplay/inis.h"
 #include "main/event_queue.h"
@@ -13,10 +14,19 @@
 #include "render/eview.h"
 #include "render/frame_counter.h"
 #include "render/frame_memory.h"
+#include "render/mesh_buckets.h"
 #include "render/models.h"
 #include "render/render_target.h"
+#include "render/texture.h"
+#include "render/vertex_shading.h"
+#include "base/slot_pool.h"
+#include "base/string_hash.h"
 #include "sim/iactivity.h"
+#include "sim/sim_system.h"
 #include "support/ai_scenario.h"
+#include "support/mesh_writer.h"
+#include "support/render_writer.h"
+#include "support/string_pool_hold.h"
 #include "support/view_fixture.h"
 #include "ui/fe_manager.h"
 #include "world/path_finder.h"
@@ -135,6 +145,28 @@ TEST_F(GpsTest, ASecondCreationReturnsTheOneInstance)
     EXPECT_EQ(gps->GetPathDist(), 20.0f);
     EXPECT_EQ(gps->GetMaxDeviation(), 200.0f);
     EXPECT_FALSE(GPS_IsEngaged());
+}
+
+TEST_F(GpsTest, TheArrowIsASlotOfTheModelPoolGivenBackWithTheGps)
+{
+    ASSERT_NE(gps->GetArrowModel(), nullptr);
+    EXPECT_EQ(gps->GetArrowModel()->GetNameHash(), bStringHash("MARKER_DIRECTION_AID"));
+    const int free = bCountFreeSlots(eModelSlotPool);
+    gps->Release();
+    Sim::Activity::GetGC().Collect();
+    EXPECT_EQ(Gps::Get(), nullptr);
+    EXPECT_EQ(bCountFreeSlots(eModelSlotPool), free + 1);
+}
+
+TEST_F(GpsTest, GuidanceStopsQuietlyWhenThePlayerCarIsGone)
+{
+    const int car = AddPlayer(20.0f);
+    Step(2);
+    ASSERT_TRUE(GPS_Engage(kFarTarget, 5.0f));
+    scenario->Vehicle(car)->SetDriverClass(DRIVER_TRAFFIC); // no longer a player's
+    const Raised raised = Step(1);
+    EXPECT_EQ(gps->GetState(), Gps::GPS_DOWN);
+    EXPECT_EQ(raised.lost + raised.finished, 0);
 }
 
 TEST(GpsAbsent, TheFreeFunctionsDoNothingWithoutAGps)
@@ -415,11 +447,11 @@ class GpsArrowTest : public GpsTest
     }
 
     // Where the arrow sits: ahead of the eye and a quarter of the field of view above the centre.
-    bVector3 ExpectedArrow(float depth = 1.0f) const
+    bVector3 ExpectedArrow(float depth = 1.0f, float half = kHalfFov) const
     {
-        const float d = 2.0f * std::cos(kHalfFov);
-        const float ahead = d * std::cos(kHalfFov / 2.0f) * depth;
-        const float above = d * std::sin(kHalfFov / 2.0f);
+        const float d = 2.0f * std::cos(half);
+        const float ahead = d * std::cos(half / 2.0f) * depth;
+        const float above = d * std::sin(half / 2.0f);
         return bVector3(eye.x + ahead, eye.y, eye.z + above);
     }
 
@@ -438,7 +470,7 @@ class GpsArrowTest : public GpsTest
     } saved{};
     testsupport::ViewTableState views;
     Camera cameras[3];
-    alignas(16) unsigned char scratch[256] = {};
+    alignas(16) unsigned char scratch[4096] = {};
     CameraMover *drive = nullptr;
     int car = -1;
     bVector3 spot, eye;
@@ -492,14 +524,26 @@ TEST_F(GpsArrowTest, AcrossHalfATurnTheArrowTurnsTheShorterWay)
     EXPECT_NEAR(gps->GetAngle(), target, 1e-5f);
 }
 
-TEST_F(GpsArrowTest, WithTheMirrorOnTheArrowSitsHalfAgainAsFarAhead)
+TEST_F(GpsArrowTest, TheMirrorPushesTheArrowOutAndSplitScreenNarrowsItsAngle)
 {
     Aim(bVector3(-10.0f, 3.0f, 2.0f));
     CurrentViewMode = EVIEWMODE_ONE_RVM;
     RenderGpsArrows(eGetView(EVIEW_PLAYER1));
     const bMatrix4 *m = Drawn();
     ASSERT_NE(m, nullptr);
-    const bVector3 at = ExpectedArrow(1.5f);
+    bVector3 at = ExpectedArrow(1.5f);
+    EXPECT_NEAR(m->v3.x, at.x, 2e-3f);
+    EXPECT_NEAR(m->v3.z, at.z, 2e-3f);
+
+    const Sim::eUserMode mode = Sim::Internal::mUserMode;
+    Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;
+    CurrentViewMode = EVIEWMODE_ONE;
+    Rewind();
+    RenderGpsArrows(eGetView(EVIEW_PLAYER1));
+    Sim::Internal::mUserMode = mode;
+    m = Drawn();
+    ASSERT_NE(m, nullptr);
+    at = ExpectedArrow(1.0f, kHalfFov / 2.0f);
     EXPECT_NEAR(m->v3.x, at.x, 2e-3f);
     EXPECT_NEAR(m->v3.z, at.z, 2e-3f);
 }
@@ -635,3 +679,86 @@ const HiddenCase kHiddenCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Views, GpsHiddenArrowTest, ::testing::ValuesIn(kHiddenCases),
                          [](const ::testing::TestParamInfo<HiddenCase> &info) { return info.param.name; });
+
+namespace
+{
+// The arrow's solid loaded (one strip with a texture), drawn through the null graphics back end
+// into the texture buckets, with every plane of player 1's view far away.
+class GpsArrowDrawTest : public GpsArrowTest
+{
+  protected:
+    void SetUp() override
+    {
+        GpsArrowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        InitSlotPoolsEx();
+        eInitTextures();
+        stringPool.Open();
+        testsupport::TexturePackDesc pack;
+        pack.name = "GPSTEX";
+        pack.filename = "TRACKS\\GPSTEX.BIN";
+        pack.textures = {testsupport::SolidTexture("GPS_ARROW", 8, 0, 31, 0)};
+        textures = std::make_unique<testsupport::LoadedChunks>(testsupport::TexturePackChunk(pack));
+        testsupport::MeshSolidDesc desc;
+        desc.nameHash = bStringHash("MARKER_DIRECTION_AID");
+        desc.textures = {GetTextureInfo(bStringHash("GPS_ARROW"), 0, 0)};
+        ASSERT_NE(desc.textures[0], nullptr);
+        desc.colours.assign(16, 0x40);
+        desc.strips.resize(1);
+        mesh = std::make_unique<testsupport::MeshSolid>(desc);
+        previous = HostGXSetBackend(&HostGXNullBackend());
+        vsVtxAttrFmt(0);
+        for (bVector4 &plane : eGetView(EVIEW_PLAYER1)->PlatInfo->ClippingPlanes)
+            plane = bVector4(0, 0, 0, 1000.0f);
+        ASSERT_NE(gps->GetArrowModel(), nullptr);
+        gps->GetArrowModel()->Solid = mesh->solid;
+    }
+    void TearDown() override
+    {
+        eFlushTextureBucketList();
+        if (previous != nullptr)
+            HostGXSetBackend(previous);
+        if (gps != nullptr && gps->GetArrowModel() != nullptr)
+            gps->GetArrowModel()->Solid = nullptr;
+        mesh.reset();
+        textures.reset();
+        stringPool.Close();
+        GpsArrowTest::TearDown();
+    }
+
+    static std::vector<const eDataRender *> Queued()
+    {
+        std::vector<const eDataRender *> queued;
+        for (bTList<eTextureBucket> &list : g_TextureBucketList)
+            for (eTextureBucket *b = list.GetHead(); !list.EndOfList(b); b = b->GetNext())
+                for (eDataRender *r = b->DataRenderList.GetHead(); !b->DataRenderList.EndOfList(r); r = r->GetNext())
+                    queued.push_back(r);
+        return queued;
+    }
+
+    testsupport::SharedStringPoolHold stringPool;
+    std::unique_ptr<testsupport::LoadedChunks> textures;
+    std::unique_ptr<testsupport::MeshSolid> mesh;
+    HostGXBackend *previous = nullptr;
+};
+} // namespace
+
+TEST_F(GpsArrowDrawTest, TheArrowModelIsQueuedInTheViewWithItsMatrix)
+{
+    eView *view = eGetView(EVIEW_PLAYER1);
+    Aim(bVector3(-10.0f, 3.0f, 2.0f));
+    RenderGpsArrows(view);
+    const std::vector<const eDataRender *> queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0]->View, view);
+    EXPECT_EQ(queued[0]->Solid, mesh->solid);
+    EXPECT_EQ(queued[0]->LocalWorld, reinterpret_cast<bMatrix4 *>(scratch)); // the frame's block
+    EXPECT_EQ(queued[0]->LightContext, nullptr);
+    EXPECT_EQ(queued[0]->Flags, 0u);
+    // Not in the second player's view.
+    eFlushTextureBucketList();
+    Rewind();
+    RenderGpsArrows(eGetView(EVIEW_PLAYER2));
+    EXPECT_TRUE(Queued().empty());
+}

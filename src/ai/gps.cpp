@@ -92,10 +92,10 @@ bool RearviewOn()
 } // namespace
 
 Gps::Gps()
-    : Sim::Activity(0), UTL::Collections::Singleton<Gps>(this), mTarget{0.0f, 0.0f, 0.0f}, mTask(nullptr),
-      mPosition{0.0f, 0.0f, 0.0f}, mArrowModel(nullptr), mDirection{0.0f, 0.0f, 0.0f}, mState(GPS_DOWN), mRoadNav(),
-      mPathDist(kMinPathDist), mDrawn(false), mAngle(0.0f), mScale(0.0f), mMaxDeviation(kDefaultMaxDeviation),
-      mDeviation(0.0f)
+    : Sim::Activity(0), UTL::Collections::Singleton<Gps>(this), mTarget{0.0f, 0.0f, 0.0f},
+      mTask(nullptr), mPosition{0.0f, 0.0f, 0.0f}, mArrowModel(nullptr), mDirection{0.0f, 0.0f, 0.0f}, mState(GPS_DOWN),
+      mRoadNav(), mPathDist(kMinPathDist), mDrawn(false), mAngle(0.0f), mScale(0.0f),
+      mMaxDeviation(kDefaultMaxDeviation), mDeviation(0.0f)
 {
     mArrowModel = new eModel;
     if (mArrowModel != nullptr)

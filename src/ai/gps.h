@@ -55,11 +55,11 @@ class Gps : public Sim::Activity, public UTL::Collections::Singleton<Gps>
     const UMath::Vector3 &GetTarget() const { return mTarget; }
     const UMath::Vector3 &GetPosition() const { return mPosition; }   // guidance point, world m
     const UMath::Vector3 &GetDirection() const { return mDirection; } // unit path direction there
-    float GetPathDist() const { return mPathDist; }                    // m ahead of the car
-    float GetMaxDeviation() const { return mMaxDeviation; }            // m
-    float GetDeviation() const { return mDeviation; }                  // 0 to 1, while searching
-    float GetAngle() const { return mAngle; }                          // arrow heading, radians
-    float GetScale() const { return mScale; }                          // pulse phase, 0 to 1
+    float GetPathDist() const { return mPathDist; }                   // m ahead of the car
+    float GetMaxDeviation() const { return mMaxDeviation; }           // m
+    float GetDeviation() const { return mDeviation; }                 // 0 to 1, while searching
+    float GetAngle() const { return mAngle; }                         // arrow heading, radians
+    float GetScale() const { return mScale; }                         // pulse phase, 0 to 1
     bool IsDrawn() const { return mDrawn; }
     eModel *GetArrowModel() const { return mArrowModel; }
 
@@ -69,9 +69,9 @@ class Gps : public Sim::Activity, public UTL::Collections::Singleton<Gps>
     bool ArrowPosition(eView *view, bVector3 &position) const;
     void TurnArrow(float desired, float dT);
 
-    UMath::Vector3 mTarget;    // the destination, world m
+    UMath::Vector3 mTarget; // the destination, world m
     HSIMTASK__ *mTask;
-    UMath::Vector3 mPosition;  // the guidance point, mPathDist ahead on the path
+    UMath::Vector3 mPosition; // the guidance point, mPathDist ahead on the path
     eModel *mArrowModel;
     UMath::Vector3 mDirection; // unit
     eGPSState mState;

@@ -1,11 +1,13 @@
 #include "ai/gps.h"
 
 #include "base/bmath.h"
+#include "base/slot_pool.h"
+#include "base/string_hash.h"
 #include "base/utl_com.h"
 #include "camera/camera.h"
-#include "host/gx_backend.h"
 #include "camera/camera_mover.h"
 #include "gameplay/inis.h"
+#include "host/gx_backend.h"
 #include "main/event_queue.h"
 #include "main/timer.h"
 #include "physics/irigidbody.h"
@@ -19,8 +21,6 @@
 #include "render/render_target.h"
 #include "render/texture.h"
 #include "render/vertex_shading.h"
-#include "base/slot_pool.h"
-#include "base/string_hash.h"
 #include "sim/iactivity.h"
 #include "sim/sim_system.h"
 #include "support/ai_scenario.h"
@@ -384,8 +384,8 @@ class GpsArrowTest : public GpsTest
         if (HasFatalFailure())
             return;
         views.Save();
-        saved = {CurrentBufferPos, CurrentBufferEnd, FrameMallocFailed, FrameMallocFailAmount,
-                 RealTimeElapsed, FEManager::Get()->mPauseRequests};
+        saved = {CurrentBufferPos,      CurrentBufferEnd, FrameMallocFailed,
+                 FrameMallocFailAmount, RealTimeElapsed,  FEManager::Get()->mPauseRequests};
         Camera::StopUpdating = 0;
         RealTimeElapsed = kStep;
         Rewind();
@@ -633,29 +633,29 @@ TEST_P(GpsHiddenArrowTest, TheArrowShowsOnlyInPlayerOnesDrivingView)
     std::unique_ptr<PlayingScene> scene;
     switch (why)
     {
-    case Hidden::PlayerTwoView:
-    case Hidden::MirrorView:
-        view = why == Hidden::PlayerTwoView ? EVIEW_PLAYER2 : EVIEW_PLAYER1_RVM;
-        Aim(bVector3(-10.0f, 3.0f, 2.0f), view);
-        other.reset(new CameraMover(view, CM_DRIVE_CUBIC)); // a driving camera there too
-        break;
-    case Hidden::Cinematic:
-        scene = std::make_unique<PlayingScene>();
-        break;
-    case Hidden::Paused:
-        FEManager::Get()->mPauseRequests = 1;
-        break;
-    case Hidden::DebugCamera:
-        other.reset(new CameraMover(EVIEW_PLAYER1, CM_DEBUG_WORLD)); // now the view's head mover
-        break;
-    case Hidden::NoCamera:
-        drive->Disable();
-        break;
-    case Hidden::Disengaged:
-        GPS_Disengage();
-        break;
-    case Hidden::Nothing:
-        break;
+        case Hidden::PlayerTwoView:
+        case Hidden::MirrorView:
+            view = why == Hidden::PlayerTwoView ? EVIEW_PLAYER2 : EVIEW_PLAYER1_RVM;
+            Aim(bVector3(-10.0f, 3.0f, 2.0f), view);
+            other.reset(new CameraMover(view, CM_DRIVE_CUBIC)); // a driving camera there too
+            break;
+        case Hidden::Cinematic:
+            scene = std::make_unique<PlayingScene>();
+            break;
+        case Hidden::Paused:
+            FEManager::Get()->mPauseRequests = 1;
+            break;
+        case Hidden::DebugCamera:
+            other.reset(new CameraMover(EVIEW_PLAYER1, CM_DEBUG_WORLD)); // now the view's head mover
+            break;
+        case Hidden::NoCamera:
+            drive->Disable();
+            break;
+        case Hidden::Disengaged:
+            GPS_Disengage();
+            break;
+        case Hidden::Nothing:
+            break;
     }
     RenderGpsArrows(eGetView(view));
     const bool drawn = why == Hidden::Nothing;

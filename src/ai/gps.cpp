@@ -188,28 +188,47 @@ void Gps::Update(float dT)
         return;
     }
     const UMath::Vector3 position = body->GetPosition();
-    const UMath::Vector3 velocity = body->GetLinearVelocity();
     UMath::Vector3 heading;
     car->ComputeHeading(&heading);
+    if (!JoinPath(position, heading))
+    {
+        new EGPSLost();
+        mState = GPS_DOWN;
+        return;
+    }
+    AdvanceGuidancePoint(body->GetLinearVelocity(), dT);
+    if (Distance(position, mTarget) < kArrivalDistance)
+    {
+        new EGPSFinished();
+        mState = GPS_DOWN;
+        return;
+    }
+    if (!MeasureDeviation(position))
+    {
+        new EGPSLost();
+        mState = GPS_DOWN;
+    }
+}
 
-    // On the planned path, or joined back to it at its nearest point.
+// On the planned path (tracking), or joined back to it at its nearest point (searching); false
+// when it cannot be rejoined.
+bool Gps::JoinPath(const UMath::Vector3 &position, const UMath::Vector3 &heading)
+{
     mRoadNav.SetNavType(WRoadNav::kTypePath);
     mRoadNav.InitAtPoint(position, heading, true, 1.0f);
     if (mRoadNav.OnPath())
-        mState = GPS_TRACKING;
-    else
     {
-        mState = GPS_SEARCHING;
-        mRoadNav.InitAtPath(position, true);
-        if (!mRoadNav.IsValid())
-        {
-            new EGPSLost();
-            mState = GPS_DOWN;
-            return;
-        }
+        mState = GPS_TRACKING;
+        return true;
     }
+    mState = GPS_SEARCHING;
+    mRoadNav.InitAtPath(position, true);
+    return mRoadNav.IsValid();
+}
 
-    // The guidance point, three seconds of travel ahead within 20 to 80 m.
+// The guidance point three seconds of travel ahead, within 20 to 80 m, moving at most 10 m/s.
+void Gps::AdvanceGuidancePoint(const UMath::Vector3 &velocity, float dT)
+{
     const UMath::Vector3 pathDir = Unit(mRoadNav.GetForwardVector());
     const float speed = VU0_v3dotprod(velocity, pathDir);
     const float desired = std::clamp(kPathDistPerSpeed * speed, kMinPathDist, kMaxPathDist);
@@ -218,26 +237,19 @@ void Gps::Update(float dT)
     mRoadNav.IncNavPosition(mPathDist, pathDir, 0.0f);
     mPosition = mRoadNav.GetPosition();
     mDirection = Unit(mRoadNav.GetForwardVector());
+}
 
-    // Arrival, then straying from the path.
-    if (Distance(position, mTarget) < kArrivalDistance)
-    {
-        new EGPSFinished();
-        mState = GPS_DOWN;
-        return;
-    }
+// Only a car off the path is measured; false when its guidance point lies too far away.
+bool Gps::MeasureDeviation(const UMath::Vector3 &position)
+{
     mDeviation = 0.0f;
-    if (mMaxDeviation > kDeviationEpsilon && mState == GPS_SEARCHING)
-    {
-        const float deviation = Distance(mPosition, position);
-        if (deviation > mMaxDeviation)
-        {
-            new EGPSLost();
-            mState = GPS_DOWN;
-            return;
-        }
-        mDeviation = deviation / mMaxDeviation;
-    }
+    if (!(mMaxDeviation > kDeviationEpsilon) || mState != GPS_SEARCHING)
+        return true;
+    const float deviation = Distance(mPosition, position);
+    if (deviation > mMaxDeviation)
+        return false;
+    mDeviation = deviation / mMaxDeviation;
+    return true;
 }
 
 bool Gps::ShouldRender(const eView *view) const

@@ -64,6 +64,9 @@ class Gps : public Sim::Activity, public UTL::Collections::Singleton<Gps>
     eModel *GetArrowModel() const { return mArrowModel; }
 
   private:
+    bool JoinPath(const UMath::Vector3 &position, const UMath::Vector3 &heading);
+    void AdvanceGuidancePoint(const UMath::Vector3 &velocity, float dT);
+    bool MeasureDeviation(const UMath::Vector3 &position);
     bool ShouldRender(const eView *view) const;
     float UpdatePulse(float dT);
     bool ArrowPosition(eView *view, bVector3 &position) const;

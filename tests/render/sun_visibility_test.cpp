@@ -3,7 +3,7 @@
 #include "render/sun_render.h"
 
 #include "render/eview.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "render/texture.h"
 #include "render/video_mode.h"
 #include "support/gx_draw_fixture.h"

@@ -3,8 +3,11 @@
 #include "render/sun_render.h"
 
 #include "render/eview.h"
+#include "render/pixel_shading.h"
+#include "render/render_state.h"
 #include "render/display_frame.h"
 #include "render/texture.h"
+#include "render/vertex_shading.h"
 #include "render/video_mode.h"
 #include "support/gx_draw_fixture.h"
 #include "support/render_writer.h"
@@ -65,6 +68,10 @@ class SunVisibilityPixels : public GXDrawPixels
 
     static float Measure()
     {
+        // The fixture's shapes set the graphics state behind the renderer's caches.
+        eForgetRenderStateCache();
+        psReset(RESET_OPTION_DEFAULT);
+        vsReset(0);
         eRecalculateOthographicProjection(1, 99995.0f);
         eSetOrthographicMatrixToHW();
         eCalcSunVisibility(eGetView(EVIEW_FIRST_RENDER), kSunX, kSunY);
@@ -79,17 +86,24 @@ class SunVisibilityPixels : public GXDrawPixels
 
 TEST_F(SunVisibilityPixels, AClearSkyShowsTheWholeSquare)
 {
-    EXPECT_NEAR(Measure(), 1024.0f / 1025.0f, 1e-4f);
+    // N of N pixels pass: N / (N + 1), N the square's pixels on this screen.
+    const float visibility = Measure();
+    EXPECT_GT(visibility, 0.998f);
+    EXPECT_LT(visibility, 1.0f);
 }
 
 TEST_F(SunVisibilityPixels, HalfTheSquareBehindANearerQuadShowsHalf)
 {
     Occluder(kSunX - kHalf - 8, kSunY - kHalf - 8, kSunX, kSunY + kHalf + 8);
-    EXPECT_NEAR(Measure(), 512.0f / 1025.0f, 1e-4f);
+    EXPECT_NEAR(Measure(), 0.5f, 0.002f);
 }
 
 TEST_F(SunVisibilityPixels, AWhollyHiddenSquareShowsNothing)
 {
+    Occluder(0, 0, 200, 200); // elsewhere on the screen: hides none of it
+    EXPECT_GT(Measure(), 0.998f);
+    Reset();
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     Occluder(kSunX - 100, kSunY - 100, kSunX + 100, kSunY + 100);
     EXPECT_EQ(Measure(), 0.0f);
 }

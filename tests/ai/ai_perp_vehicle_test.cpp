@@ -13,6 +13,7 @@
 #include "main/event_queue.h"
 #include "main/table.h"
 #include "physics/behavior.h"
+#include "physics/iexplosion.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "police/icop_mgr.h"
@@ -264,6 +265,24 @@ class FakeCopMgr : public UTL::COM::Object, public ICopMgr
 
     bool spawning = true;
     std::vector<bool> lockouts;
+};
+
+// An explosion the driver set off at a chosen time.
+class FakeExplosion : public UTL::COM::Object, public IExplosion
+{
+  public:
+    explicit FakeExplosion(float time) : UTL::COM::Object(1), IExplosion(this), causeTime(time) {}
+    const UMath::Vector3 &GetOrigin() const override { return kOrigin; }
+    float GetExpansionSpeed() const override { return 0.0f; }
+    float GetMaximumRadius() const override { return 0.0f; }
+    float GetRadius() const override { return 0.0f; }
+    HCAUSE__ *GetCausality() const override { return nullptr; }
+    float GetCausalityTime() const override { return causeTime; }
+    bool HasDamage() const override { return true; }
+    unsigned int GetTargets() const override { return 0; }
+    HMODEL__ *GetSource() const override { return nullptr; }
+
+    float causeTime;
 };
 
 std::vector<int> gForcedHeats;
@@ -842,3 +861,77 @@ const RamCase kRamCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Hits, AIPerpVehicleRamTest, ::testing::ValuesIn(kRamCases),
                          [](const ::testing::TestParamInfo<RamCase> &info) { return info.param.name; });
+
+TEST_F(AIPerpVehicleTest, AnExplosionCostsAPoliceCarAndPassesTheBlameOn)
+{
+    Start();
+    scenario->Step(180);
+    Race(GRace::kRaceContext_Career, GRaceStatus::kPlayMode_Roaming);
+    const int cop = scenario->AddVehicle("AIVehicle", {-1.75f, 0.5f, 110.0f}, kNorth, DRIVER_TRAFFIC, kCopCar);
+    const int other = scenario->AddVehicle("AIVehicle", {-1.75f, 0.5f, 130.0f}, kNorth);
+    ASSERT_NE(scenario->AI(other), nullptr);
+    PerpProbe *perp = Perp();
+    FakePursuit pursuit;
+    perp->SetPursuit(&pursuit);
+    const float now = Sim::GetTime();
+    FakeExplosion recent(now - 1.5f);
+    perp->OnCausedExplosion(&recent, Simable(other)); // not a police car: no cost
+    EXPECT_EQ(perp->GetCostToState(), 0);
+    perp->OnCausedExplosion(&recent, Simable(cop));
+    EXPECT_EQ(perp->GetCostToState(), 2000);
+    EXPECT_EQ(Simable(cop)->GetCausality(), perp->ICause::GetInstanceHandle());
+    EXPECT_EQ(Simable(cop)->GetCausalityTime(), now - 1.5f);
+    FakeExplosion old(now - 2.5f);
+    perp->OnCausedExplosion(&old, Simable(cop));
+    EXPECT_EQ(perp->GetCostToState(), 2000);
+    EXPECT_EQ(Simable(cop)->GetCausalityTime(), now - 2.5f);
+    perp->SetPursuit(nullptr);
+}
+
+// A ramming hit on a traffic car: the time, the pursuit's and the racer's counts, and the
+// witnessed hit-and-run; a cop not yet chasing anyone takes the human driver as its target.
+TEST_F(AIPerpVehicleTest, RammingTrafficAndIdleCopsIsNoticed)
+{
+    Start(DRIVER_HUMAN);
+    Race(GRace::kRaceContext_Career, GRaceStatus::kPlayMode_Roaming);
+    const int traffic = scenario->AddVehicle("AIVehicleTraffic", {-1.75f, 0.5f, 110.0f}, kNorth);
+    const int cop = scenario->AddVehicle("AIVehicle", {-1.75f, 0.5f, 130.0f}, kNorth, DRIVER_TRAFFIC, kCopCar);
+    ASSERT_NE(scenario->AI(traffic), nullptr);
+    ASSERT_NE(scenario->AI(cop), nullptr);
+    PerpProbe *perp = Perp();
+    GRacerInfo *racer = race->AddRacer(Simable(car));
+    perp->SetRacerInfo(racer);
+    FakePursuit pursuit;
+    perp->SetPursuit(&pursuit);
+    GInfractionManager infractions;
+    pursuit.inSight = true;
+    pursuit.playerPursuit = true;
+    pursuit.minDistance = 10.0f;
+    ISimable *me = Simable(car);
+
+    Sim::Collision::Info hit = {};
+    hit.objA = me->GetInstanceHandle();
+    hit.objB = Simable(traffic)->GetInstanceHandle();
+    hit.normal = {0.0f, 0.0f, -1.0f};
+    hit.objAVel = {0.0f, 0.0f, 12.0f};
+    hit.closingVel = {0.0f, 0.0f, 12.0f};
+    perp->OnCausedCollision(hit, me, Simable(traffic));
+    EXPECT_EQ(perp->GetLastTrafficHitTime(), Sim::GetTime());
+    EXPECT_EQ(pursuit.trafficHits, 1);
+    EXPECT_EQ(racer->mNumTrafficCarsHit, 1);
+    EXPECT_EQ(infractions.mInfractions, static_cast<unsigned int>(GInfractionManager::kInfraction_HitAndRun));
+    EXPECT_EQ(perp->GetCostToState(), 0);
+    hit.closingVel = {0.0f, 0.0f, 3.0f}; // a nudge
+    perp->OnCausedCollision(hit, me, Simable(traffic));
+    EXPECT_EQ(pursuit.trafficHits, 1);
+
+    AITarget *copTarget = scenario->AI(cop)->GetTarget();
+    copTarget->Clear();
+    ASSERT_FALSE(copTarget->IsValid());
+    hit.objB = Simable(cop)->GetInstanceHandle();
+    hit.closingVel = {0.0f, 0.0f, 12.0f};
+    perp->OnCausedCollision(hit, me, Simable(cop));
+    EXPECT_TRUE(copTarget->IsValid());
+    EXPECT_EQ(copTarget->GetSimable(), me);
+    perp->SetPursuit(nullptr);
+}

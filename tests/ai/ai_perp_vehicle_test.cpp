@@ -16,12 +16,14 @@
 #include "physics/iexplosion.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
+#include "physics/simable_type.h"
 #include "police/icop_mgr.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "sim/sim_collision.h"
+#include "sim/sim_fakes.h"
 #include "sim/sim_test_objects.h"
 #include "support/ai_scenario.h"
 #include "support/pursuit_writer.h"
@@ -285,6 +287,46 @@ class FakeExplosion : public UTL::COM::Object, public IExplosion
     float causeTime;
 };
 
+// A prop: a smackable of a "smackable" collection, with its own model (root unless a part).
+class FakeProp : public UTL::COM::Object, public simtest::FakeISimable
+{
+  public:
+    FakeProp(const char *collection, bool root)
+        : UTL::COM::Object(1), simtest::FakeISimable(this), attributes(Attrib::StringToKey(collection)),
+          model(new simtest::TestModel(0)), part(root ? nullptr : new simtest::TestModel(model, "part"))
+    {
+    }
+    ~FakeProp() override
+    {
+        model->ReleaseModel(); // its part goes with it
+    }
+    SimableType GetSimableType() const override { return SIMABLE_SMACKABLE; }
+    const Attrib::Instance &GetAttributes() const override { return attributes; }
+    IModel *GetModel() override { return part != nullptr ? part : model; }
+    const IModel *GetModel() const override { return part != nullptr ? part : model; }
+    void SetCausality(HCAUSE__ *c, float time) override
+    {
+        cause = c;
+        causeTime = time;
+    }
+    HCAUSE__ *GetCausality() const override { return cause; }
+    float GetCausalityTime() const override { return causeTime; }
+
+    Attrib::Gen::smackable attributes;
+    simtest::TestModel *model;
+    simtest::TestModel *part;
+    HCAUSE__ *cause = nullptr;
+    float causeTime = -1.0f;
+};
+
+// The props' class with what a prop costs the state.
+void AddCrate(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
+{
+    schema.Class("smackable").Field("COST_TO_STATE", "int");
+    vault.ExportClass("smackable");
+    vault.Collection("smackable", "crate").Set("COST_TO_STATE", 300);
+}
+
 std::vector<int> gForcedHeats;
 void HearForcePursuitStart(const MForcePursuitStart &message)
 {
@@ -309,7 +351,7 @@ class AIPerpVehicleTest : public ::testing::Test
     }
 
     // The chase route with the pursuit tuning, and one perpetrator on it.
-    void Start(DriverClass driver = DRIVER_RACER)
+    void Start(DriverClass driver = DRIVER_RACER, const testsupport::SimHarness::Extra &more = {})
     {
         scenario = std::make_unique<AIScenario>(
             testsupport::ChaseRouteMap(),
@@ -319,7 +361,7 @@ class AIPerpVehicleTest : public ::testing::Test
                 testsupport::ScenarioCar(kCopCar)
                     .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "AIPerpVehicleTestCop")
                     .Mechanic("BEHAVIOR_MECHANIC_DRAW", "AIPerpVehicleTestDraw")},
-            testsupport::PursuitExtra());
+            testsupport::PursuitExtra(testsupport::StandardPursuitFixture(), more));
         ASSERT_TRUE(scenario->IsReady());
         car = scenario->AddVehicle("AIPerpVehicleTest", {-1.75f, 0.5f, 100.0f}, kNorth, driver);
         ASSERT_NE(Perp(), nullptr);
@@ -933,5 +975,46 @@ TEST_F(AIPerpVehicleTest, RammingTrafficAndIdleCopsIsNoticed)
     perp->OnCausedCollision(hit, me, Simable(cop));
     EXPECT_TRUE(copTarget->IsValid());
     EXPECT_EQ(copTarget->GetSimable(), me);
+    perp->SetPursuit(nullptr);
+}
+
+TEST_F(AIPerpVehicleTest, APropCostsWhatItIsWorthUnlessItWasKnockedLooseBefore)
+{
+    Start(DRIVER_RACER, &AddCrate);
+    scenario->Step(180);
+    Race(GRace::kRaceContext_Career, GRaceStatus::kPlayMode_Roaming);
+    PerpProbe *perp = Perp();
+    FakePursuit pursuit;
+    perp->SetPursuit(&pursuit);
+    GInfractionManager infractions;
+    pursuit.inSight = true;
+    pursuit.playerPursuit = true;
+    pursuit.minDistance = 10.0f;
+    ISimable *me = Simable(car);
+    FakeProp crate("crate", true);
+    FakeProp loose("crate", true);
+    FakeProp piece("crate", false);
+    Sim::Collision::Info hit = {};
+    hit.objA = me->GetInstanceHandle();
+    hit.closingVel = {0.0f, 0.0f, 10.0f};
+
+    hit.objB = crate.GetInstanceHandle();
+    perp->OnCausedCollision(hit, me, &crate);
+    EXPECT_EQ(perp->GetCostToState(), 300);
+    EXPECT_EQ(infractions.mInfractions, static_cast<unsigned int>(GInfractionManager::kInfraction_Damage));
+    EXPECT_EQ(crate.cause, perp->ICause::GetInstanceHandle());
+    EXPECT_EQ(crate.causeTime, Sim::GetTime()); // props pass the chain on
+
+    infractions.mInfractions = 0;
+    hit.objB = piece.GetInstanceHandle();
+    perp->OnCausedCollision(hit, me, &piece); // a part of a prop: a cost, no infraction
+    EXPECT_EQ(perp->GetCostToState(), 600);
+    EXPECT_EQ(infractions.mInfractions, 0u);
+
+    hit.objB = loose.GetInstanceHandle();
+    hit.flags = Sim::Collision::Info::kObjBDetached;
+    perp->OnCausedCollision(hit, me, &loose);
+    EXPECT_EQ(perp->GetCostToState(), 600);
+    EXPECT_EQ(loose.cause, nullptr); // not even blamed
     perp->SetPursuit(nullptr);
 }

@@ -13,14 +13,17 @@
 #include "main/event_queue.h"
 #include "main/table.h"
 #include "physics/behavior.h"
+#include "physics/iexplosion.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
+#include "physics/simable_type.h"
 #include "police/icop_mgr.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "sim/sim_collision.h"
+#include "sim/sim_fakes.h"
 #include "sim/sim_test_objects.h"
 #include "support/ai_scenario.h"
 #include "support/pursuit_writer.h"
@@ -266,6 +269,64 @@ class FakeCopMgr : public UTL::COM::Object, public ICopMgr
     std::vector<bool> lockouts;
 };
 
+// An explosion the driver set off at a chosen time.
+class FakeExplosion : public UTL::COM::Object, public IExplosion
+{
+  public:
+    explicit FakeExplosion(float time) : UTL::COM::Object(1), IExplosion(this), causeTime(time) {}
+    const UMath::Vector3 &GetOrigin() const override { return kOrigin; }
+    float GetExpansionSpeed() const override { return 0.0f; }
+    float GetMaximumRadius() const override { return 0.0f; }
+    float GetRadius() const override { return 0.0f; }
+    HCAUSE__ *GetCausality() const override { return nullptr; }
+    float GetCausalityTime() const override { return causeTime; }
+    bool HasDamage() const override { return true; }
+    unsigned int GetTargets() const override { return 0; }
+    HMODEL__ *GetSource() const override { return nullptr; }
+
+    float causeTime;
+};
+
+// A prop: a smackable of a "smackable" collection, with its own model (root unless a part).
+class FakeProp : public UTL::COM::Object, public simtest::FakeISimable
+{
+  public:
+    FakeProp(const char *collection, bool root)
+        : UTL::COM::Object(1), simtest::FakeISimable(this), attributes(Attrib::StringToKey(collection)),
+          model(new simtest::TestModel(0)), part(root ? nullptr : new simtest::TestModel(model, "part"))
+    {
+    }
+    ~FakeProp() override
+    {
+        model->ReleaseModel(); // its part goes with it
+    }
+    SimableType GetSimableType() const override { return SIMABLE_SMACKABLE; }
+    const Attrib::Instance &GetAttributes() const override { return attributes; }
+    IModel *GetModel() override { return part != nullptr ? part : model; }
+    const IModel *GetModel() const override { return part != nullptr ? part : model; }
+    void SetCausality(HCAUSE__ *c, float time) override
+    {
+        cause = c;
+        causeTime = time;
+    }
+    HCAUSE__ *GetCausality() const override { return cause; }
+    float GetCausalityTime() const override { return causeTime; }
+
+    Attrib::Gen::smackable attributes;
+    simtest::TestModel *model;
+    simtest::TestModel *part;
+    HCAUSE__ *cause = nullptr;
+    float causeTime = -1.0f;
+};
+
+// The props' class with what a prop costs the state.
+void AddCrate(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
+{
+    schema.Class("smackable").Field("COST_TO_STATE", "int");
+    vault.ExportClass("smackable");
+    vault.Collection("smackable", "crate").Set("COST_TO_STATE", 300);
+}
+
 std::vector<int> gForcedHeats;
 void HearForcePursuitStart(const MForcePursuitStart &message)
 {
@@ -290,7 +351,7 @@ class AIPerpVehicleTest : public ::testing::Test
     }
 
     // The chase route with the pursuit tuning, and one perpetrator on it.
-    void Start(DriverClass driver = DRIVER_RACER)
+    void Start(DriverClass driver = DRIVER_RACER, const testsupport::SimHarness::Extra &more = {})
     {
         scenario = std::make_unique<AIScenario>(
             testsupport::ChaseRouteMap(),
@@ -300,7 +361,7 @@ class AIPerpVehicleTest : public ::testing::Test
                 testsupport::ScenarioCar(kCopCar)
                     .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "AIPerpVehicleTestCop")
                     .Mechanic("BEHAVIOR_MECHANIC_DRAW", "AIPerpVehicleTestDraw")},
-            testsupport::PursuitExtra());
+            testsupport::PursuitExtra(testsupport::StandardPursuitFixture(), more));
         ASSERT_TRUE(scenario->IsReady());
         car = scenario->AddVehicle("AIPerpVehicleTest", {-1.75f, 0.5f, 100.0f}, kNorth, driver);
         ASSERT_NE(Perp(), nullptr);
@@ -842,3 +903,118 @@ const RamCase kRamCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Hits, AIPerpVehicleRamTest, ::testing::ValuesIn(kRamCases),
                          [](const ::testing::TestParamInfo<RamCase> &info) { return info.param.name; });
+
+TEST_F(AIPerpVehicleTest, AnExplosionCostsAPoliceCarAndPassesTheBlameOn)
+{
+    Start();
+    scenario->Step(180);
+    Race(GRace::kRaceContext_Career, GRaceStatus::kPlayMode_Roaming);
+    const int cop = scenario->AddVehicle("AIVehicle", {-1.75f, 0.5f, 110.0f}, kNorth, DRIVER_TRAFFIC, kCopCar);
+    const int other = scenario->AddVehicle("AIVehicle", {-1.75f, 0.5f, 130.0f}, kNorth);
+    ASSERT_NE(scenario->AI(other), nullptr);
+    PerpProbe *perp = Perp();
+    FakePursuit pursuit;
+    perp->SetPursuit(&pursuit);
+    const float now = Sim::GetTime();
+    FakeExplosion recent(now - 1.5f);
+    perp->OnCausedExplosion(&recent, Simable(other)); // not a police car: no cost
+    EXPECT_EQ(perp->GetCostToState(), 0);
+    perp->OnCausedExplosion(&recent, Simable(cop));
+    EXPECT_EQ(perp->GetCostToState(), 2000);
+    EXPECT_EQ(Simable(cop)->GetCausality(), perp->ICause::GetInstanceHandle());
+    EXPECT_EQ(Simable(cop)->GetCausalityTime(), now - 1.5f);
+    FakeExplosion old(now - 2.5f);
+    perp->OnCausedExplosion(&old, Simable(cop));
+    EXPECT_EQ(perp->GetCostToState(), 2000);
+    EXPECT_EQ(Simable(cop)->GetCausalityTime(), now - 2.5f);
+    perp->SetPursuit(nullptr);
+}
+
+// A ramming hit on a traffic car: the time, the pursuit's and the racer's counts, and the
+// witnessed hit-and-run; a cop not yet chasing anyone takes the human driver as its target.
+TEST_F(AIPerpVehicleTest, RammingTrafficAndIdleCopsIsNoticed)
+{
+    Start(DRIVER_HUMAN);
+    Race(GRace::kRaceContext_Career, GRaceStatus::kPlayMode_Roaming);
+    const int traffic = scenario->AddVehicle("AIVehicleTraffic", {-1.75f, 0.5f, 110.0f}, kNorth);
+    const int cop = scenario->AddVehicle("AIVehicle", {-1.75f, 0.5f, 130.0f}, kNorth, DRIVER_TRAFFIC, kCopCar);
+    ASSERT_NE(scenario->AI(traffic), nullptr);
+    ASSERT_NE(scenario->AI(cop), nullptr);
+    PerpProbe *perp = Perp();
+    GRacerInfo *racer = race->AddRacer(Simable(car));
+    perp->SetRacerInfo(racer);
+    FakePursuit pursuit;
+    perp->SetPursuit(&pursuit);
+    GInfractionManager infractions;
+    pursuit.inSight = true;
+    pursuit.playerPursuit = true;
+    pursuit.minDistance = 10.0f;
+    ISimable *me = Simable(car);
+
+    Sim::Collision::Info hit = {};
+    hit.objA = me->GetInstanceHandle();
+    hit.objB = Simable(traffic)->GetInstanceHandle();
+    hit.normal = {0.0f, 0.0f, -1.0f};
+    hit.objAVel = {0.0f, 0.0f, 12.0f};
+    hit.closingVel = {0.0f, 0.0f, 12.0f};
+    perp->OnCausedCollision(hit, me, Simable(traffic));
+    EXPECT_EQ(perp->GetLastTrafficHitTime(), Sim::GetTime());
+    EXPECT_EQ(pursuit.trafficHits, 1);
+    EXPECT_EQ(racer->mNumTrafficCarsHit, 1);
+    EXPECT_EQ(infractions.mInfractions, static_cast<unsigned int>(GInfractionManager::kInfraction_HitAndRun));
+    EXPECT_EQ(perp->GetCostToState(), 0);
+    hit.closingVel = {0.0f, 0.0f, 3.0f}; // a nudge
+    perp->OnCausedCollision(hit, me, Simable(traffic));
+    EXPECT_EQ(pursuit.trafficHits, 1);
+
+    AITarget *copTarget = scenario->AI(cop)->GetTarget();
+    copTarget->Clear();
+    ASSERT_FALSE(copTarget->IsValid());
+    hit.objB = Simable(cop)->GetInstanceHandle();
+    hit.closingVel = {0.0f, 0.0f, 12.0f};
+    perp->OnCausedCollision(hit, me, Simable(cop));
+    EXPECT_TRUE(copTarget->IsValid());
+    EXPECT_EQ(copTarget->GetSimable(), me);
+    perp->SetPursuit(nullptr);
+}
+
+TEST_F(AIPerpVehicleTest, APropCostsWhatItIsWorthUnlessItWasKnockedLooseBefore)
+{
+    Start(DRIVER_RACER, &AddCrate);
+    scenario->Step(180);
+    Race(GRace::kRaceContext_Career, GRaceStatus::kPlayMode_Roaming);
+    PerpProbe *perp = Perp();
+    FakePursuit pursuit;
+    perp->SetPursuit(&pursuit);
+    GInfractionManager infractions;
+    pursuit.inSight = true;
+    pursuit.playerPursuit = true;
+    pursuit.minDistance = 10.0f;
+    ISimable *me = Simable(car);
+    FakeProp crate("crate", true);
+    FakeProp loose("crate", true);
+    FakeProp piece("crate", false);
+    Sim::Collision::Info hit = {};
+    hit.objA = me->GetInstanceHandle();
+    hit.closingVel = {0.0f, 0.0f, 10.0f};
+
+    hit.objB = crate.GetInstanceHandle();
+    perp->OnCausedCollision(hit, me, &crate);
+    EXPECT_EQ(perp->GetCostToState(), 300);
+    EXPECT_EQ(infractions.mInfractions, static_cast<unsigned int>(GInfractionManager::kInfraction_Damage));
+    EXPECT_EQ(crate.cause, perp->ICause::GetInstanceHandle());
+    EXPECT_EQ(crate.causeTime, Sim::GetTime()); // props pass the chain on
+
+    infractions.mInfractions = 0;
+    hit.objB = piece.GetInstanceHandle();
+    perp->OnCausedCollision(hit, me, &piece); // a part of a prop: a cost, no infraction
+    EXPECT_EQ(perp->GetCostToState(), 600);
+    EXPECT_EQ(infractions.mInfractions, 0u);
+
+    hit.objB = loose.GetInstanceHandle();
+    hit.flags = Sim::Collision::Info::kObjBDetached;
+    perp->OnCausedCollision(hit, me, &loose);
+    EXPECT_EQ(perp->GetCostToState(), 600);
+    EXPECT_EQ(loose.cause, nullptr); // not even blamed
+    perp->SetPursuit(nullptr);
+}

@@ -13,6 +13,7 @@
 #include "gameplay/gtrigger.h"
 #include "gameplay/race_parameters.h"
 #include "physics/ivehicle.h"
+#include "physics/pvehicle.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
 #include "render/frame_counter.h"
@@ -819,6 +820,23 @@ TEST_F(RaceActionTest, NitrousNeverFiresBelow10MetresPerSecondStagingWreckedOrFo
     }
 }
 
+TEST_F(RaceActionTest, ItIsNeverAttemptedOffTheRoadNetworkOrWithoutAnEngine)
+{
+    AIActionRace &a = Make(own);
+    EXPECT_EQ(a.GetScore(), 0.0f);
+    EXPECT_FALSE(a.IsFinished());
+    EXPECT_FALSE(a.CanBeAttempted(kDt)) << "no road network";
+    // A car without an engine.
+    Car bare;
+    Vehicle vehicle(bare, "strong");
+    VehicleAI ai(&bare);
+    Input input(&bare);
+    AIActionParams params = {&bare};
+    std::unique_ptr<AIAction> engineless(AIAction::CreateInstance(UCrc32("AIActionRace"), &params));
+    ASSERT_NE(engineless, nullptr);
+    EXPECT_FALSE(engineless->CanBeAttempted(kDt));
+}
+
 TEST_F(RaceActionTest, ADragRaceUsesTheBiasedTopSpeedWhateverTheCurve)
 {
     own.ai.topSpeed = 70.0f;
@@ -1155,6 +1173,37 @@ TEST(RaceActionScenario, APlayersCarUnderAIRacesAlongTheLoopOnItsRoad)
         EXPECT_LT(worst, testsupport::LoopLayout::kLaneWidth);
         EXPECT_GT(straight, 30.0f);
         EXPECT_LT(turn, std::sqrt(9.8f * 1.2f * testsupport::LoopLayout::kRadius) * 1.1f);
+    }
+    FrameCounter = savedFrame;
+}
+
+TEST(RaceActionScenario, ACarFarOffItsNavigatorsRoadIsPutBackOnTheRoadItIsOn)
+{
+    const int savedFrame = FrameCounter;
+    {
+        auto scenario = testsupport::AIScenario::Loop(&RaceAttributes);
+        ASSERT_TRUE(scenario->IsReady());
+        const testsupport::ScenarioRoute &route = scenario->Map().route;
+        const int car = scenario->AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
+        AIVehicleHuman *ai = dynamic_cast<AIVehicleHuman *>(scenario->AI(car));
+        ASSERT_NE(ai, nullptr);
+        ai->SetAiControl(true);
+        scenario->Step(70);
+        WRoadNav *nav = ai->GetDriveToNav();
+        ASSERT_EQ(nav->GetSegmentInd(), 0); // the east straight
+        ASSERT_FALSE(nav->IsSegmentInCookieTrail(3, true));
+
+        // Across the ring onto the west straight (segment 3): far outside the navigator's band.
+        const UMath::Vector3 west = route.PointAt(route.Length() * 0.5f + 60.0f);
+        IRigidBody *body = scenario->Vehicle(car)->GetSimable()->GetRigidBody();
+        ASSERT_NE(body, nullptr);
+        body->SetPosition({west.x, west.y + 0.5f, west.z});
+        scenario->Step(16); // at least one check
+        // Set on the road the car is on, a look-ahead along its heading (north, against the route).
+        EXPECT_EQ(nav->GetSegmentInd(), 3);
+        EXPECT_EQ(nav->GetNavType(), WRoadNav::kTypeDirection);
+        EXPECT_NEAR(nav->GetPosition().x, west.x, testsupport::LoopLayout::kLaneWidth);
+        EXPECT_GT(nav->GetPosition().z, west.z + 20.0f);
     }
     FrameCounter = savedFrame;
 }

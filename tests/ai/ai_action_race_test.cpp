@@ -12,6 +12,7 @@
 #include "gameplay/gcharacter.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/race_parameters.h"
+#include "physics/behavior.h"
 #include "physics/ivehicle.h"
 #include "physics/pvehicle.h"
 #include "police/ipursuit.h"
@@ -835,6 +836,28 @@ TEST_F(RaceActionTest, ItIsNeverAttemptedOffTheRoadNetworkOrWithoutAnEngine)
     std::unique_ptr<AIAction> engineless(AIAction::CreateInstance(UCrc32("AIActionRace"), &params));
     ASSERT_NE(engineless, nullptr);
     EXPECT_FALSE(engineless->CanBeAttempted(kDt));
+}
+
+TEST_F(RaceActionTest, ANewInputBehaviourIsFetchedAgain)
+{
+    Car car;
+    Vehicle vehicle(car, "strong");
+    VehicleAI ai(&car);
+    Engine engine(&car);
+    AIActionParams params = {&car};
+    std::unique_ptr<AIAction> a(AIAction::CreateInstance(UCrc32("AIActionRace"), &params));
+    ASSERT_NE(a, nullptr);
+    a->BeginAction(kDt);
+    Input input(&car); // the input behaviour arrives after the action was made
+    input.controls.fNOS = true;
+    a->Update(kDt);
+    EXPECT_TRUE(input.controls.fNOS) << "not known yet";
+    a->OnBehaviorChange(MechanicKey(BEHAVIOR_MECHANIC_ENGINE));
+    a->Update(kDt);
+    EXPECT_TRUE(input.controls.fNOS) << "another mechanic";
+    a->OnBehaviorChange(MechanicKey(BEHAVIOR_MECHANIC_INPUT));
+    a->Update(kDt);
+    EXPECT_FALSE(input.controls.fNOS); // standing still: no nitrous
 }
 
 TEST_F(RaceActionTest, ADragRaceUsesTheBiasedTopSpeedWhateverTheCurve)

@@ -7,7 +7,9 @@
 #include "gameplay/iplayer.h"
 #include "gameplay/race_parameters.h"
 
+class GCharacter;
 class GRaceBin;
+class GTrigger;
 class ISimable;
 
 // One racer of the race status, as the score table reads it.
@@ -99,6 +101,14 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     PlayMode mPlayMode = kPlayMode_Roaming; // the scenery culling leaves out race-only pieces while roaming
     bool mActivelyRacing = false;           // the race is under way (not before the start or after the end)
     bool mScriptWaitingForLoad = false;     // the race script waits for a load to finish
+
+    // The race's own speed-trap triggers and whether some stretch of the race has no road route.
+    // TODO: the race status work fills these when it sets the race up; until then whoever runs the
+    // race sets them.
+    static constexpr unsigned int kMaxSpeedTraps = 16;
+    GTrigger *aSpeedTraps[kMaxSpeedTraps] = {};
+    unsigned int nSpeedTraps = 0;
+    bool bRaceRouteError = false;
 
     // Racers and their lap times.
     // TODO: the race status work fills the racers from the race's set-up and keeps the lap and

@@ -427,7 +427,9 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_music ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_ocean ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_pursuitescalation ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_pursuitlevels ATTRIB_GEN_SCHEMA_NONE
+#define ATTRIB_GEN_SCHEMA_pursuitlevels(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(int, NumPatrolCars) \
+    ATTR(float, TimeInactiveFor911)
 #define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE

@@ -1,0 +1,388 @@
+#include "police/ai_cop_manager.h"
+
+#include "ai/ivehicle_ai.h"
+#include "base/message_system.h"
+#include "camera/camera.h"
+#include "gameplay/g_race_status.h"
+#include "gameplay/gmessages.h"
+#include "physics/irigidbody.h"
+#include "physics/ivehicle.h"
+#include "physics/pvehicle.h"
+#include "physics/vehicle_class.h"
+#include "police/cop_fakes.h"
+#include "render/eview.h"
+#include "sim/isimable.h"
+#include "sim/sim.h"
+#include "speech/sound_ai.h"
+#include "support/ai_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using coptest::TestCopAI;
+using coptest::TestPursuit;
+using testsupport::AIScenario;
+
+UMath::Vector3 V(float x, float y, float z)
+{
+    return {x, y, z};
+}
+
+const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
+
+struct Heard
+{
+    std::vector<int> unspawnReasons;
+    std::vector<int> roadBlockData;
+};
+Heard gHeard;
+
+void OnUnspawnCop(const MUnspawnCop &message)
+{
+    gHeard.unspawnReasons.push_back(message.GetParam());
+}
+void OnReqRoadBlock(const MReqRoadBlock &message)
+{
+    gHeard.roadBlockData.push_back(message.GetData());
+}
+
+void AddPursuitLevels(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+{
+    schema.Class("pursuitlevels").Field("NumPatrolCars", "int").Field("TimeInactiveFor911", "float");
+    db.ExportClass("pursuitlevels");
+    db.Collection("pursuitlevels", "heat1").Set("NumPatrolCars", 2).Set("TimeInactiveFor911", 15.0f);
+}
+
+// Another owner of vehicles asking the cop manager.
+class OtherCache : public UTL::COM::Object, public IVehicleCache
+{
+  public:
+    OtherCache() : UTL::COM::Object(1), IVehicleCache(this) {}
+    const char *GetCacheName() const override { return "OtherCache"; }
+    eVehicleCacheResult OnQueryVehicleCache(const IVehicle *, const IVehicleCache *) const override
+    {
+        return VCR_DONTCARE;
+    }
+    void OnRemovedVehicleCache(IVehicle *) override {}
+};
+
+TestCopAI *CopAI(IVehicle *vehicle)
+{
+    IPursuitAI *pursuitAI = nullptr;
+    return vehicle != nullptr && vehicle->QueryInterface(&pursuitAI) ? dynamic_cast<TestCopAI *>(pursuitAI) : nullptr;
+}
+
+// The junction world with cop cars in its vault, the cop manager built over it, and the first
+// player's camera 200 m south of the crossing looking north.
+class CopManagerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        Vexil::System::Init(); // the post office lives for the program once made
+        gHeard = Heard();
+        savedView = eViews[EVIEW_PLAYER1];
+        savedDisable = ICopMgr::mDisableCops;
+        ICopMgr::mDisableCops = false;
+        scenario = std::make_unique<AIScenario>(
+            testsupport::JunctionMap(),
+            std::vector<testsupport::CarDesc>{testsupport::ScenarioCar(testsupport::kScenarioCar),
+                                 testsupport::ScenarioCar("copmidsize"), testsupport::ScenarioCar("copsport")},
+            &AddPursuitLevels);
+        ASSERT_TRUE(scenario->IsReady());
+        eViews[EVIEW_PLAYER1].pCamera = &camera;
+        PlaceCamera(V(0, 2, -200), kNorth);
+        unspawnKey = Vexil::Handler(&OnUnspawnCop)._AddToPort(UCrc32("SoundAI"));
+        roadBlockKey = Vexil::Handler(&OnReqRoadBlock)._AddToPort(UCrc32("Created"));
+        Sim::IActivity *made = Sim::IActivity::CreateInstance(UCrc32("AICopManager"), Sim::Param());
+        ASSERT_NE(made, nullptr);
+        manager = TheOneCopManager;
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(ICopMgr::Get(), static_cast<ICopMgr *>(manager));
+    }
+    void TearDown() override
+    {
+        player.reset();
+        nis.reset();
+        race.reset();
+        if (manager != nullptr)
+            manager->Release();
+        scenario.reset();
+        Vexil::Handler::Destroy(unspawnKey);
+        Vexil::Handler::Destroy(roadBlockKey);
+        eViews[EVIEW_PLAYER1] = savedView;
+        ICopMgr::mDisableCops = savedDisable;
+    }
+
+    void PlaceCamera(const UMath::Vector3 &p, const UMath::Vector3 &d)
+    {
+        eViews[EVIEW_PLAYER1].Active = 1;
+        camera.CurrentKey.Position = bVector3(p.z, -p.x, p.y);
+        camera.CurrentKey.Direction = bVector3(d.z, -d.x, d.y);
+    }
+    // Manager steps: its task runs on every second simulation step.
+    void ManagerSteps(int n) { scenario->Step(2 * n); }
+    void Unlock() { manager->LockoutCops(false); }
+    // Queues a cop on the north arm's right lane, metres north of the crossing.
+    void QueueCop(float z, const char *name = "copmidsize", bool inPursuit = false, bool roadBlock = false)
+    {
+        UMath::Vector3 at = V(1.75f, 0.0f, z), heading = kNorth;
+        manager->SpawnCop(at, heading, name, inPursuit, roadBlock);
+    }
+    std::vector<IVehicle *> ActiveCops() const
+    {
+        std::vector<IVehicle *> active;
+        for (IVehicle *v : manager->GetVehicles())
+            if (v->IsActive())
+                active.push_back(v);
+        return active;
+    }
+    // An AI car (not a cop) on the map; its vehicle.
+    IVehicle *AddCar(const UMath::Vector3 &at)
+    {
+        int i = scenario->AddVehicle("AIVehicle", at, kNorth);
+        return i < 0 ? nullptr : scenario->Vehicle(i);
+    }
+    void MakePlayer(IVehicle *car) { player = std::make_unique<coptest::TestPlayer>(car->GetSimable()); }
+
+    coptest::CopFakesScope fakes;
+    std::unique_ptr<AIScenario> scenario;
+    AICopManager *manager = nullptr;
+    Camera camera;
+    eView savedView;
+    bool savedDisable = false;
+    Vexil::_h_HHANDLER__ *unspawnKey = nullptr;
+    Vexil::_h_HHANDLER__ *roadBlockKey = nullptr;
+    std::unique_ptr<coptest::TestPlayer> player;
+    std::unique_ptr<coptest::TestNIS> nis;
+    std::unique_ptr<GRaceStatus> race;
+};
+
+TEST_F(CopManagerTest, LockedOutForSixtySecondsWhileRequestsQueueThenTheySpawn)
+{
+    EXPECT_FALSE(manager->VehicleSpawningEnabled(false));
+    EXPECT_FLOAT_EQ(manager->GetLockoutTimeRemaining(), 60.0f);
+    QueueCop(40.0f);
+    EXPECT_TRUE(manager->IsCopSpawnPending());
+    // Any task's call counts the lockout down; 1 s of it is left.
+    manager->OnTask(nullptr, 59.0f);
+    ManagerSteps(20);
+    EXPECT_FALSE(manager->VehicleSpawningEnabled(false));
+    EXPECT_TRUE(manager->IsCopSpawnPending());
+    EXPECT_TRUE(ActiveCops().empty());
+    ManagerSteps(12);
+    EXPECT_TRUE(manager->VehicleSpawningEnabled(false));
+    EXPECT_FALSE(manager->IsCopSpawnPending());
+    ASSERT_EQ(ActiveCops().size(), 1u);
+    IVehicle *cop = ActiveCops()[0];
+    EXPECT_STREQ(cop->GetVehicleName(), "copmidsize");
+    EXPECT_EQ(cop->GetDriverClass(), DRIVER_COP);
+    ASSERT_NE(CopAI(cop), nullptr);
+    EXPECT_EQ(CopAI(cop)->lastCommand, "patrol");
+    EXPECT_NEAR(cop->GetSimable()->GetPosition().z, 40.0f, 1.0f);
+    EXPECT_EQ(manager->GetNumActiveCopCars(), 1);
+    // The car was made for the cache first: reason 4.
+    EXPECT_EQ(gHeard.unspawnReasons, std::vector<int>{4});
+}
+
+TEST_F(CopManagerTest, LockoutTakesTheSpeechLevelsTimeWhileRoaming)
+{
+    SoundAI *speech = SoundAI::Get();
+    ASSERT_NE(speech, nullptr);
+    EXPECT_EQ(manager->GetSpeech(), static_cast<Sim::IActivity *>(speech));
+    manager->LockoutCops(true);
+    EXPECT_FLOAT_EQ(manager->GetLockoutTimeRemaining(), 60.0f); // no level, no race status
+    speech->mPursuitLevel = Attrib::Gen::pursuitlevels(Attrib::StringToKey("heat1"));
+    ASSERT_TRUE(speech->mPursuitLevel.IsValid());
+    manager->LockoutCops(true);
+    EXPECT_FLOAT_EQ(manager->GetLockoutTimeRemaining(), 60.0f); // no race status: not roaming
+    race = std::make_unique<GRaceStatus>(nullptr);
+    manager->LockoutCops(true);
+    EXPECT_FLOAT_EQ(manager->GetLockoutTimeRemaining(), 15.0f);
+    manager->NoNewPursuitsOrCops();
+    manager->LockoutCops(false);
+    EXPECT_FLOAT_EQ(manager->GetLockoutTimeRemaining(), 0.0f);
+    EXPECT_TRUE(manager->VehicleSpawningEnabled(false)); // the lift clears NoNewPursuitsOrCops too
+}
+
+TEST_F(CopManagerTest, VehicleNamesOfThirtyTwoCharactersOrMoreAreRefused)
+{
+    UMath::Vector3 at = V(1.75f, 0.0f, 40.0f), heading = kNorth;
+    manager->SpawnCop(at, heading, "copmidsize_with_a_name_of_forty_chars_", false, false);
+    manager->SpawnCop(at, heading, "0123456789abcdef0123456789abcdef", false, false); // exactly 32
+    manager->SpawnCop(at, heading, nullptr, false, false);
+    EXPECT_FALSE(manager->IsCopSpawnPending());
+    manager->SpawnCop(at, heading, "0123456789abcdef0123456789abcde", false, false); // 31
+    ASSERT_EQ(manager->GetSpawnRequests().size(), 1u);
+    EXPECT_STREQ(manager->GetSpawnRequests()[0].VehicleName, "0123456789abcdef0123456789abcde");
+}
+
+TEST_F(CopManagerTest, CopsEnabledMessageStopsAndRestartsSpawning)
+{
+    Unlock();
+    MSetCopsEnabled off(false);
+    off.SetPort(UCrc32("AICopManager"));
+    off.Deliver();
+    EXPECT_FALSE(ICopMgr::AreCopsEnabled());
+    EXPECT_FALSE(manager->VehicleSpawningEnabled(false));
+    EXPECT_EQ(manager->GetAvailableCopVehicleByName("copmidsize"), nullptr);
+    QueueCop(40.0f);
+    ManagerSteps(3);
+    EXPECT_TRUE(ActiveCops().empty());
+    MSetCopsEnabled on(true);
+    on.SetPort(UCrc32("AICopManager"));
+    on.Deliver();
+    EXPECT_TRUE(ICopMgr::AreCopsEnabled());
+    ManagerSteps(1);
+    EXPECT_EQ(ActiveCops().size(), 1u);
+}
+
+TEST_F(CopManagerTest, NoNewPursuitsOrCopsNullsLookupsButKeepsActiveCops)
+{
+    Unlock();
+    QueueCop(40.0f);
+    ManagerSteps(1);
+    ASSERT_EQ(ActiveCops().size(), 1u);
+    manager->NoNewPursuitsOrCops();
+    EXPECT_EQ(manager->GetAvailableCopVehicleByName("copmidsize"), nullptr);
+    EXPECT_EQ(manager->GetAvailableCopVehicleByClass(VehicleClass::CAR, false), nullptr);
+    EXPECT_TRUE(manager->VehicleSpawningEnabled(true));
+    ManagerSteps(10);
+    EXPECT_EQ(ActiveCops().size(), 1u);
+    EXPECT_EQ(manager->GetVehicles().size(), 1u); // and no patrol car was made either
+}
+
+TEST_F(CopManagerTest, CacheReusesAnInactiveCarOfTheNameAndMakesOtherNames)
+{
+    Unlock();
+    IVehicle *first = manager->GetAvailableCopVehicleByName("copmidsize");
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->IsActive());
+    EXPECT_EQ(manager->GetAvailableCopVehicleByName("copmidsize"), first);
+    IVehicle *sport = manager->GetAvailableCopVehicleByName("copsport");
+    ASSERT_NE(sport, nullptr);
+    EXPECT_NE(sport, first);
+    EXPECT_EQ(manager->GetAvailableCopVehicleByName("nosuchcar"), nullptr);
+    EXPECT_EQ(manager->GetVehicles().size(), 2u);
+    // The class look-up takes the first inactive car of the class; without one it makes "copmidsize".
+    EXPECT_EQ(manager->GetAvailableCopVehicleByClass(VehicleClass::CAR, true), first);
+    EXPECT_EQ(gHeard.unspawnReasons, (std::vector<int>{4, 4}));
+}
+
+TEST_F(CopManagerTest, VehicleCacheWantsOnlyActiveCopsAndOnlyForItselfOrTraffic)
+{
+    Unlock();
+    IVehicle *idle = manager->GetAvailableCopVehicleByName("copsport");
+    QueueCop(40.0f);
+    ManagerSteps(1);
+    ASSERT_EQ(ActiveCops().size(), 1u);
+    IVehicle *active = ActiveCops()[0];
+    IVehicle *stranger = AddCar(V(-1.75f, 0.0f, -40.0f));
+    const IVehicleCache *self = manager;
+    OtherCache other;
+    EXPECT_EQ(manager->OnQueryVehicleCache(active, self), VCR_WANT);
+    EXPECT_EQ(manager->OnQueryVehicleCache(active, &other), VCR_DONTCARE);
+    EXPECT_EQ(manager->OnQueryVehicleCache(idle, self), VCR_DONTCARE);
+    EXPECT_EQ(manager->OnQueryVehicleCache(stranger, self), VCR_DONTCARE);
+    manager->OnRemovedVehicleCache(active);
+    EXPECT_EQ(manager->GetNumActiveCopCars(), 0);
+}
+
+TEST_F(CopManagerTest, SpotWithinAnotherCarsRadiusPlusTwoMetresStaysQueued)
+{
+    Unlock();
+    IVehicle *blocker = AddCar(V(1.75f, 0.0f, 40.0f));
+    ASSERT_NE(blocker, nullptr);
+    scenario->Step(1);
+    QueueCop(44.0f);
+    ManagerSteps(4);
+    EXPECT_TRUE(manager->IsCopSpawnPending());
+    EXPECT_TRUE(ActiveCops().empty());
+    // A queued request never expires: once the spot clears it spawns.
+    blocker->Deactivate();
+    ManagerSteps(1);
+    EXPECT_FALSE(manager->IsCopSpawnPending());
+    EXPECT_EQ(ActiveCops().size(), 1u);
+}
+
+TEST_F(CopManagerTest, RestartUnspawnsEveryCopAndReleaseEmptiesTheCache)
+{
+    Unlock();
+    QueueCop(40.0f);
+    QueueCop(60.0f, "copsport");
+    ManagerSteps(1);
+    ASSERT_EQ(ActiveCops().size(), 2u);
+    gHeard.unspawnReasons.clear();
+    manager->ResetCopsForRestart(false);
+    EXPECT_TRUE(ActiveCops().empty());
+    EXPECT_EQ(manager->GetVehicles().size(), 2u);
+    EXPECT_EQ(manager->GetNumActiveCopCars(), 0);
+    EXPECT_EQ(gHeard.unspawnReasons, (std::vector<int>{0, 0}));
+    EXPECT_FLOAT_EQ(manager->GetLockoutTimeRemaining(), 60.0f);
+    manager->ResetCopsForRestart(true);
+    EXPECT_TRUE(manager->GetVehicles().empty());
+}
+
+TEST_F(CopManagerTest, CinematicStopsSpawningAndRecyclesCopsUnlessAWorldMoment)
+{
+    Unlock();
+    QueueCop(40.0f);
+    ManagerSteps(1);
+    ASSERT_EQ(ActiveCops().size(), 1u);
+    gHeard.unspawnReasons.clear();
+
+    nis = std::make_unique<coptest::TestNIS>(true);
+    EXPECT_FALSE(manager->VehicleSpawningEnabled(false));
+    EXPECT_TRUE(manager->VehicleSpawningEnabled(true));
+    QueueCop(60.0f);
+    ManagerSteps(3);
+    EXPECT_EQ(ActiveCops().size(), 1u); // stays, and nothing new spawns
+    nis.reset();
+
+    nis = std::make_unique<coptest::TestNIS>(false);
+    EXPECT_FALSE(manager->VehicleSpawningEnabled(true));
+    ManagerSteps(1);
+    EXPECT_TRUE(ActiveCops().empty());
+    EXPECT_EQ(gHeard.unspawnReasons, std::vector<int>{6});
+    EXPECT_EQ(manager->GetNumActiveCopCars(), 0);
+}
+
+TEST_F(CopManagerTest, NinthActiveCopUnspawnsTheLowestScoredOne)
+{
+    Unlock();
+    IVehicle *car = AddCar(V(-1.75f, 0.0f, 0.0f));
+    ASSERT_NE(car, nullptr);
+    MakePlayer(car);
+    // Eight cops ahead of the player on the north arm and one behind it, to the south.
+    for (int i = 0; i < 7; ++i)
+        QueueCop(20.0f + 8.0f * static_cast<float>(i));
+    {
+        UMath::Vector3 at = V(-1.75f, 0.0f, -40.0f), heading = kNorth;
+        manager->SpawnCop(at, heading, "copmidsize", false, false);
+    }
+    ManagerSteps(1);
+    ASSERT_EQ(manager->GetNumActiveCopCars(), 8);
+    IVehicle *behind = nullptr;
+    for (IVehicle *v : ActiveCops())
+        if (v->GetSimable()->GetPosition().z < -30.0f)
+            behind = v;
+    ASSERT_NE(behind, nullptr);
+    gHeard.unspawnReasons.clear();
+    QueueCop(76.0f);
+    ManagerSteps(1);
+    EXPECT_EQ(manager->GetNumActiveCopCars(), 8);
+    ASSERT_FALSE(gHeard.unspawnReasons.empty());
+    EXPECT_EQ(gHeard.unspawnReasons[0], 1);
+    // The cop behind went first, and the cache gave the same car for the new spot.
+    EXPECT_EQ(manager->GetVehicles().size(), 8u);
+    EXPECT_TRUE(behind->IsActive());
+    EXPECT_NEAR(behind->GetSimable()->GetPosition().z, 76.0f, 1.0f);
+}
+} // namespace

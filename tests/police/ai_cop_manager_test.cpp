@@ -15,6 +15,7 @@
 #include "sim/sim.h"
 #include "speech/sound_ai.h"
 #include "support/ai_scenario.h"
+#include "world/road_network.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,9 @@ class CopManagerTest : public ::testing::Test
                                  testsupport::ScenarioCar("copmidsize"), testsupport::ScenarioCar("copsport")},
             &AddPursuitLevels);
         ASSERT_TRUE(scenario->IsReady());
+        // Cars appear only on segments of a road: the four arms are streets of road 0 here.
+        for (int arm = 0; arm < testsupport::JunctionLayout::kArms; ++arm)
+            WRoadNetwork::GetSegment(static_cast<unsigned int>(arm)).fRoadID = 0;
         eViews[EVIEW_PLAYER1].pCamera = &camera;
         PlaceCamera(V(0, 2, -200), kNorth);
         unspawnKey = Vexil::Handler(&OnUnspawnCop)._AddToPort(UCrc32("SoundAI"));
@@ -384,5 +388,172 @@ TEST_F(CopManagerTest, NinthActiveCopUnspawnsTheLowestScoredOne)
     EXPECT_EQ(manager->GetVehicles().size(), 8u);
     EXPECT_TRUE(behind->IsActive());
     EXPECT_NEAR(behind->GetSimable()->GetPosition().z, 76.0f, 1.0f);
+}
+} // namespace
+
+namespace
+{
+// Patrols and pursuit bookkeeping.
+class CopBookkeepingTest : public CopManagerTest
+{
+  protected:
+    // An active patrol cop queued at z on the north arm.
+    IVehicle *PatrolCop(float z)
+    {
+        const std::size_t before = ActiveCops().size();
+        QueueCop(z);
+        ManagerSteps(1);
+        std::vector<IVehicle *> active = ActiveCops();
+        return active.size() == before + 1 ? active.back() : nullptr;
+    }
+    TestPursuit *PursuitOf(IVehicle *car)
+    {
+        return dynamic_cast<TestPursuit *>(manager->GetPursuitActivity(car->GetSimable()));
+    }
+};
+
+TEST_F(CopBookkeepingTest, TwoLivePursuitsMeanNoPatrolCar)
+{
+    Unlock();
+    IVehicle *a = AddCar(V(-1.75f, 0.0f, -60.0f));
+    IVehicle *b = AddCar(V(-1.75f, 0.0f, -30.0f));
+    TestPursuit *first = PursuitOf(a);
+    TestPursuit *second = PursuitOf(b);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(PursuitOf(a), first); // the simable's own pursuit is found again
+    ManagerSteps(20);
+    EXPECT_TRUE(ActiveCops().empty());
+    // Both end (evaded): the patrol comes back.
+    first->shouldEnd = second->shouldEnd = true;
+    ManagerSteps(1);
+    EXPECT_TRUE(manager->GetPursuits().empty());
+    ManagerSteps(20);
+    ASSERT_EQ(ActiveCops().size(), 1u);
+    EXPECT_EQ(CopAI(ActiveCops()[0])->lastCommand, "patrol");
+    EXPECT_TRUE(ActiveCops()[0]->GetAIVehiclePtr()->IsCurrentGoal(UCrc32("AIGoalPatrol")));
+}
+
+TEST_F(CopBookkeepingTest, RequestingCopJoinsTheTargetsPursuitElseOpensOne)
+{
+    Unlock();
+    IVehicle *chased = AddCar(V(-1.75f, 0.0f, -60.0f));
+    IVehicle *other = AddCar(V(-1.75f, 0.0f, -30.0f));
+    TestPursuit *existing = PursuitOf(chased);
+    ASSERT_NE(existing, nullptr);
+    existing->roadBlockWanted = 0;
+    IVehicle *cop = PatrolCop(40.0f);
+    ASSERT_NE(cop, nullptr);
+    AITarget target(nullptr), otherTarget(nullptr);
+    target.Aquire(chased->GetSimable());
+    otherTarget.Aquire(other->GetSimable());
+    ASSERT_TRUE(existing->IsTarget(&target));
+
+    CopAI(cop)->request = &target;
+    ManagerSteps(1);
+    EXPECT_EQ(existing->cops, std::vector<IVehicle *>{cop});
+    EXPECT_EQ(manager->GetPursuits().size(), 1u);
+
+    IVehicle *second = PatrolCop(60.0f);
+    ASSERT_NE(second, nullptr);
+    CopAI(second)->request = &otherTarget;
+    ManagerSteps(1);
+    ASSERT_EQ(manager->GetPursuits().size(), 2u);
+    TestPursuit *opened = dynamic_cast<TestPursuit *>(manager->GetPursuits()[1]);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->cops, std::vector<IVehicle *>{second});
+    EXPECT_EQ(opened->GetTarget()->GetSimable(), other->GetSimable());
+    EXPECT_EQ(second->GetAIVehiclePtr()->GetPursuit(), static_cast<IPursuit *>(opened));
+}
+
+TEST_F(CopBookkeepingTest, EvadedPlayerPursuitsCountAndABustResets)
+{
+    Unlock();
+    IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
+    IVehicle *cop = PatrolCop(40.0f);
+    ASSERT_NE(cop, nullptr);
+    const struct
+    {
+        bool busted;
+        int inARow;
+    } endings[] = {{false, 1}, {false, 2}, {true, 0}, {false, 1}};
+    for (const auto &ending : endings)
+    {
+        TestPursuit *pursuit = PursuitOf(car);
+        ASSERT_NE(pursuit, nullptr);
+        pursuit->player = true;
+        pursuit->AddVehicle(cop);
+        pursuit->shouldEnd = true;
+        pursuit->busted = ending.busted;
+        ManagerSteps(1);
+        EXPECT_EQ(manager->GetPursuitsInARow(), ending.inARow);
+        EXPECT_TRUE(manager->GetPursuits().empty());
+        // Its cops leave it and flee.
+        EXPECT_EQ(cop->GetAIVehiclePtr()->GetPursuit(), nullptr);
+        EXPECT_EQ(CopAI(cop)->lastCommand, "flee");
+    }
+}
+
+TEST_F(CopBookkeepingTest, BreakerZoneDestroysCopsInsideItsCylinderUntilItExpires)
+{
+    Unlock();
+    IVehicle *inside = PatrolCop(40.0f);
+    IVehicle *outside = PatrolCop(60.0f);
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(outside, nullptr);
+    UMath::Vector3 centre = inside->GetSimable()->GetPosition();
+    centre.x += 19.0f; // 19 m away across, 30 m above
+    centre.y += 30.0f;
+    MBreakerStopCops breaker(centre, 1.0f, 20.0f);
+    breaker.SetPort(UCrc32("AICopManager"));
+    breaker.Deliver();
+    ASSERT_EQ(manager->GetBreakerZones().size(), 1u);
+    ManagerSteps(1);
+    EXPECT_TRUE(inside->IsDestroyed());
+    EXPECT_FALSE(outside->IsDestroyed());
+    EXPECT_EQ(manager->GetBreakerZones().size(), 1u);
+    ManagerSteps(31);
+    EXPECT_TRUE(manager->GetBreakerZones().empty());
+}
+
+TEST_F(CopBookkeepingTest, RoadBlockThatCannotBeBuiltIsReportedEveryStep)
+{
+    Unlock();
+    IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
+    TestPursuit *pursuit = PursuitOf(car);
+    ASSERT_NE(pursuit, nullptr);
+    pursuit->roadBlockWanted = 3;
+    EXPECT_TRUE(manager->IsCopRequestPending());
+    ManagerSteps(4);
+    EXPECT_EQ(gHeard.roadBlockData, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(manager->GetLatchedRoadblockPursuit(), static_cast<IPursuit *>(pursuit));
+    // The latched pursuit ends: the latch goes with it.
+    pursuit->shouldEnd = true;
+    ManagerSteps(1);
+    EXPECT_EQ(manager->GetLatchedRoadblockPursuit(), nullptr);
+    EXPECT_EQ(gHeard.roadBlockData.size(), 4u);
+}
+
+TEST_F(CopBookkeepingTest, QueriesAboutPursuits)
+{
+    IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
+    TestPursuit *pursuit = PursuitOf(car);
+    ASSERT_NE(pursuit, nullptr);
+    pursuit->copRequest = "copmidsize";
+    EXPECT_FALSE(manager->IsCopRequestPending()); // locked out
+    Unlock();
+    EXPECT_TRUE(manager->IsCopRequestPending());
+    pursuit->copRequest = nullptr;
+    EXPECT_FALSE(manager->IsCopRequestPending());
+    EXPECT_FALSE(manager->IsPlayerPursuitActive());
+    pursuit->player = true;
+    EXPECT_TRUE(manager->IsPlayerPursuitActive());
+    EXPECT_FALSE(manager->PlayerPursuitHasCop());
+    IVehicle *cop = PatrolCop(40.0f);
+    ASSERT_NE(cop, nullptr);
+    pursuit->AddVehicle(cop);
+    EXPECT_TRUE(manager->PlayerPursuitHasCop());
+    EXPECT_FALSE(manager->CanPursueRacers()); // no race with opponents
 }
 } // namespace

@@ -33,12 +33,6 @@ bool SoundAI::IsMusicActive() const
     return false;
 }
 
-bool SoundAI::IsHighIntensity() const
-{
-    // TODO: the police-radio and speech work answers from the pursuit it follows.
-    return false;
-}
-
 void SoundAI::ResetPursuit(bool full)
 {
     // TODO: the police-radio and speech work also stops the pursuit's scheduled speech.

@@ -14,6 +14,7 @@
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "speech/sound_ai.h"
+#include "vehicle/idamageable.h"
 #include "support/ai_scenario.h"
 #include "world/road_network.h"
 
@@ -535,6 +536,36 @@ TEST_F(CopBookkeepingTest, RoadBlockThatCannotBeBuiltIsReportedEveryStep)
     EXPECT_EQ(gHeard.roadBlockData.size(), 4u);
 }
 
+TEST_F(CopBookkeepingTest, DestroyedRoadBlockCopCountsForTheBlocksPursuit)
+{
+    Unlock();
+    IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
+    TestPursuit *pursuit = PursuitOf(car);
+    ASSERT_NE(pursuit, nullptr);
+    for (bool racing : {false, true})
+    {
+        if (racing)
+        {
+            // A race that is not a pursuit race: the cop still leaves, but no count is kept.
+            race = std::make_unique<GRaceStatus>(nullptr);
+            race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+        }
+        IVehicle *cop = PatrolCop(racing ? 60.0f : 40.0f);
+        ASSERT_NE(cop, nullptr);
+        coptest::TestRoadBlock block;
+        block.pursuit = pursuit;
+        block.AddVehicle(cop);
+        CopAI(cop)->SetRoadBlockOf(&block);
+        IDamageable *damage = nullptr;
+        ASSERT_TRUE(cop->QueryInterface(&damage));
+        damage->Destroy();
+        ManagerSteps(1);
+        EXPECT_TRUE(block.cops.empty());
+        EXPECT_EQ(pursuit->copsDestroyed, racing ? 2 : 1);
+        EXPECT_EQ(manager->GetTotalCopsDestroyed(), 1);
+    }
+}
+
 TEST_F(CopBookkeepingTest, QueriesAboutPursuits)
 {
     IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
@@ -555,5 +586,70 @@ TEST_F(CopBookkeepingTest, QueriesAboutPursuits)
     pursuit->AddVehicle(cop);
     EXPECT_TRUE(manager->PlayerPursuitHasCop());
     EXPECT_FALSE(manager->CanPursueRacers()); // no race with opponents
+}
+} // namespace
+
+namespace
+{
+// Three cops patrolling the junction for 20 s: their positions every step. They are queued at
+// fixed spots, so the run does not depend on the spawn ring, whose cursors outlive managers.
+std::vector<std::vector<UMath::Vector3>> PatrolRun(AIScenario &scenario, AICopManager &manager)
+{
+    manager.LockoutCops(false);
+    const float spots[] = {30.0f, 50.0f, 70.0f};
+    for (float z : spots)
+    {
+        UMath::Vector3 at = V(1.75f, 0.0f, z), heading = kNorth;
+        manager.SpawnCop(at, heading, "copmidsize", false, false);
+    }
+    std::vector<std::vector<UMath::Vector3>> run;
+    for (int step = 0; step < 1200; ++step)
+    {
+        scenario.Step(1);
+        std::vector<UMath::Vector3> at;
+        for (IVehicle *v : manager.GetVehicles())
+            if (v->IsActive())
+                at.push_back(v->GetSimable()->GetPosition());
+        run.push_back(at);
+    }
+    return run;
+}
+
+class CopPatrolScenarioTest : public CopManagerTest
+{
+  protected:
+    std::vector<std::vector<UMath::Vector3>> Run() { return PatrolRun(*scenario, *manager); }
+    void Restart()
+    {
+        TearDown();
+        SetUp();
+    }
+};
+
+TEST_F(CopPatrolScenarioTest, CopsPatrolTheJunctionWithinTheBudgetAndRepeatExactly)
+{
+    const std::vector<std::vector<UMath::Vector3>> first = Run();
+    ASSERT_EQ(first.size(), 1200u);
+    EXPECT_EQ(first.back().size(), 3u);
+    EXPECT_LE(manager->GetNumActiveCopCars(), manager->GetMaxActiveCopCars());
+    for (const UMath::Vector3 &p : first.back())
+    {
+        // On the map: within the arms' reach of the crossing, on the ground.
+        EXPECT_LT(std::fabs(p.x), testsupport::JunctionLayout::kArm + 10.0f);
+        EXPECT_LT(std::fabs(p.z), testsupport::JunctionLayout::kArm + 10.0f);
+        EXPECT_LT(std::fabs(p.y), 2.0f);
+    }
+    Restart();
+    const std::vector<std::vector<UMath::Vector3>> second = Run();
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t step = 0; step < first.size(); ++step)
+    {
+        ASSERT_EQ(second[step].size(), first[step].size()) << "step " << step;
+        for (std::size_t i = 0; i < first[step].size(); ++i)
+        {
+            ASSERT_EQ(second[step][i].x, first[step][i].x) << "step " << step;
+            ASSERT_EQ(second[step][i].z, first[step][i].z) << "step " << step;
+        }
+    }
 }
 } // namespace

@@ -80,6 +80,7 @@ TestCopAI::TestCopAI(const BehaviorParams &params)
 void TestCopAI::StartPatrol()
 {
     lastCommand = "patrol";
+    ResetDriveToNav(SELECT_VALID_LANE);
     SetGoal(UCrc32("AIGoalPatrol"));
 }
 
@@ -144,6 +145,13 @@ void TestPursuit::RemoveVehicle(IVehicle *vehicle)
     std::erase(cops, vehicle);
     if (TestCopAI *ai = CopAIOf(vehicle); ai != nullptr && ai->GetPursuit() == this)
         ai->SetPursuitOf(nullptr);
+}
+
+void TestRoadBlock::RemoveVehicle(IVehicle *vehicle)
+{
+    std::erase(cops, vehicle);
+    if (TestCopAI *ai = CopAIOf(vehicle); ai != nullptr && ai->GetRoadBlock() == this)
+        ai->SetRoadBlockOf(nullptr);
 }
 
 const UMath::Vector3 &TestPlayer::GetPosition() const

@@ -11,6 +11,7 @@
 #include "gameplay/iplayer.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
+#include "police/iroad_block.h"
 #include "sim/sim_activity.h"
 
 #include <cstdlib>
@@ -181,6 +182,43 @@ class TestPursuit : public Sim::Activity, public IPursuit
 
   private:
     AITarget mTarget;
+};
+
+// A road block of test cops, serving a pursuit.
+class TestRoadBlock : public Sim::Activity, public IRoadBlock
+{
+  public:
+    TestRoadBlock() : Sim::Activity(1), IRoadBlock(this) {}
+
+    std::vector<IVehicle *> cops;
+    IPursuit *pursuit = nullptr;
+    int destroyed = 0;
+
+    void AddVehicle(IVehicle *vehicle) override { cops.push_back(vehicle); }
+    void AddSmackable(IPlaceableScenery *, bool) override {}
+    void RemoveVehicle(IVehicle *vehicle) override;
+    void ReleaseAllSmackables() override {}
+    int GetNumCops() const override { return static_cast<int>(cops.size()); }
+    void SetPursuit(IPursuit *p) override { pursuit = p; }
+    IPursuit *GetPursuit() const override { return pursuit; }
+    void SetDodged(bool) override {}
+    bool GetDodged() const override { return false; }
+    int GetNumCopsDamaged() const override { return 0; }
+    int GetNumCopsDestroyed() const override { return destroyed; }
+    void IncNumCopsDamaged() override {}
+    void IncNumCopsDestroyed() override { ++destroyed; }
+    const UMath::Vector3 &GetRoadBlockCentre() const override { return mCentre; }
+    const UMath::Vector3 &GetRoadBlockDir() const override { return mCentre; }
+    void SetRoadBlockCentre(const UMath::Vector3 &centre, const UMath::Vector3 &) override { mCentre = centre; }
+    float GetMinDistanceToTarget(float, float &, IVehicle **) override { return 0.0f; }
+    int GetNumSpikeStrips() const override { return 0; }
+    bool IsPerpCheating() const override { return false; }
+    const VehicleList &GetVehicles() const override { std::abort(); }
+    const SmackableList &GetSmackables() const override { std::abort(); }
+    IVehicle *IsComprisedOf(HSIMABLE__ *) override { return nullptr; }
+
+  private:
+    UMath::Vector3 mCentre{0, 0, 0};
 };
 
 // The first local player: a car's simable.

@@ -13,7 +13,9 @@
 #include "render/eview.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
+#include "sim/sim_attachments.h"
 #include "speech/sound_ai.h"
+#include "support/ai_fixture.h"
 #include "vehicle/idamageable.h"
 #include "support/ai_scenario.h"
 #include "world/road_network.h"
@@ -73,6 +75,40 @@ class OtherCache : public UTL::COM::Object, public IVehicleCache
         return VCR_DONTCARE;
     }
     void OnRemovedVehicleCache(IVehicle *) override {}
+};
+
+// A cop car of the cache that is still loading: a vehicle that can be attached.
+class LoadingVehicle : public aitest::TestVehicle
+{
+  public:
+    explicit LoadingVehicle(aitest::TestCar &car) : aitest::TestVehicle(car) {}
+    const UCrc32 &GetVehicleClass() const override { return VehicleClass::CAR; }
+    const char *GetVehicleName() const override { return "copmidsize"; }
+    bool IsActive() const override { return false; }
+    bool IsLoading() const override { return loading; }
+    bool loading = true;
+};
+
+class AttachableCar : public IAttachable
+{
+  public:
+    explicit AttachableCar(UTL::COM::Object *owner) : IAttachable(owner), mList(this) {}
+    bool Attach(UTL::COM::IUnknown *other) override { return mList.Attach(other); }
+    bool Detach(UTL::COM::IUnknown *other) override { return mList.Detach(other); }
+    bool IsAttached(const UTL::COM::IUnknown *other) const override { return mList.IsAttached(other); }
+    void OnAttached(IAttachable *) override {}
+    void OnDetached(IAttachable *) override {}
+    Sim::Attachments *GetAttachments() const override { return const_cast<Sim::Attachments *>(&mList); }
+
+  private:
+    Sim::Attachments mList;
+};
+
+struct LoadingCop
+{
+    aitest::TestCar car;
+    LoadingVehicle vehicle{car};
+    AttachableCar attachable{&car};
 };
 
 TestCopAI *CopAI(IVehicle *vehicle)
@@ -279,6 +315,25 @@ TEST_F(CopManagerTest, CacheReusesAnInactiveCarOfTheNameAndMakesOtherNames)
     // The class look-up takes the first inactive car of the class; without one it makes "copmidsize".
     EXPECT_EQ(manager->GetAvailableCopVehicleByClass(VehicleClass::CAR, true), first);
     EXPECT_EQ(gHeard.unspawnReasons, (std::vector<int>{4, 4}));
+}
+
+TEST_F(CopManagerTest, StillLoadingCachedCarNullsTheLookUps)
+{
+    Unlock();
+    LoadingCop loading;
+    ASSERT_TRUE(manager->Attach(&loading.vehicle));
+    IVehicle *ready = manager->GetAvailableCopVehicleByName("copsport");
+    ASSERT_NE(ready, nullptr);
+    ASSERT_EQ(manager->GetVehicles().size(), 2u);
+    // The loading car comes first in the cache and answers for its class and its name.
+    EXPECT_EQ(manager->GetAvailableCopVehicleByClass(VehicleClass::CAR, false), nullptr);
+    EXPECT_EQ(manager->GetAvailableCopVehicleByName("copmidsize"), nullptr);
+    EXPECT_EQ(manager->GetVehicles().size(), 2u); // and no other car is made meanwhile
+    EXPECT_EQ(manager->OnQueryVehicleCache(&loading.vehicle, manager), VCR_WANT);
+    loading.vehicle.loading = false;
+    EXPECT_EQ(manager->GetAvailableCopVehicleByClass(VehicleClass::CAR, false), &loading.vehicle);
+    EXPECT_TRUE(manager->Detach(&loading.vehicle));
+    EXPECT_EQ(manager->GetVehicles().size(), 1u);
 }
 
 TEST_F(CopManagerTest, VehicleCacheWantsOnlyActiveCopsAndOnlyForItselfOrTraffic)

@@ -452,7 +452,7 @@ void AICopManager::PursuitIsEvaded(IPursuit *pursuit)
         if (GManager *manager = GManager::Get())
             manager->NotifyPursuitEnded(true);
         AdjustStableImpound_EvadePursuit(0);
-        if (!GRaceStatus::Exists() || GRaceStatus::Get()->mPlayMode == GRaceStatus::kPlayMode_Roaming)
+        if (GRaceStatus::Exists() && GRaceStatus::Get()->mPlayMode == GRaceStatus::kPlayMode_Roaming)
         {
             SoundAI *speech = SoundAI::Get();
             if (speech != nullptr && speech->IsMusicActive())

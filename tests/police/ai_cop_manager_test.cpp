@@ -45,6 +45,7 @@ struct Heard
 {
     std::vector<int> unspawnReasons;
     std::vector<int> roadBlockData;
+    int escaped = 0;
 };
 Heard gHeard;
 
@@ -55,6 +56,11 @@ void OnUnspawnCop(const MUnspawnCop &message)
 void OnReqRoadBlock(const MReqRoadBlock &message)
 {
     gHeard.roadBlockData.push_back(message.GetData());
+}
+
+void OnPerpEscaped(const MPerpEscaped &)
+{
+    ++gHeard.escaped;
 }
 
 void AddPursuitLevels(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
@@ -526,6 +532,8 @@ TEST_F(CopBookkeepingTest, RequestingCopJoinsTheTargetsPursuitElseOpensOne)
 TEST_F(CopBookkeepingTest, EvadedPlayerPursuitsCountAndABustResets)
 {
     Unlock();
+    race = std::make_unique<GRaceStatus>(nullptr); // free roam
+    Vexil::_h_HHANDLER__ *escapes = Vexil::Handler(&OnPerpEscaped)._AddToPort(UCrc32("Gameplay"));
     IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
     IVehicle *cop = PatrolCop(40.0f);
     ASSERT_NE(cop, nullptr);
@@ -549,6 +557,9 @@ TEST_F(CopBookkeepingTest, EvadedPlayerPursuitsCountAndABustResets)
         EXPECT_EQ(cop->GetAIVehiclePtr()->GetPursuit(), nullptr);
         EXPECT_EQ(CopAI(cop)->lastCommand, "flee");
     }
+    // Each escape is posted on "Gameplay" and heard once the event queue has run.
+    EXPECT_EQ(gHeard.escaped, 3);
+    Vexil::Handler::Destroy(escapes);
 }
 
 TEST_F(CopBookkeepingTest, BreakerZoneDestroysCopsInsideItsCylinderUntilItExpires)

@@ -15,6 +15,7 @@
 #include "sim/sim.h"
 #include "sim/sim_attachments.h"
 #include "speech/sound_ai.h"
+#include "vehicle/irenderable.h"
 #include "support/ai_fixture.h"
 #include "vehicle/idamageable.h"
 #include "support/ai_scenario.h"
@@ -90,9 +91,27 @@ class LoadingVehicle : public aitest::TestVehicle
     explicit LoadingVehicle(aitest::TestCar &car) : aitest::TestVehicle(car) {}
     const UCrc32 &GetVehicleClass() const override { return VehicleClass::CAR; }
     const char *GetVehicleName() const override { return "copmidsize"; }
-    bool IsActive() const override { return false; }
+    bool IsActive() const override { return active; }
     bool IsLoading() const override { return loading; }
+    float GetOffscreenTime() const override { return offscreen; }
+    void Deactivate() override { active = false; }
     bool loading = true;
+    bool active = false;
+    float offscreen = 0.0f; // s
+};
+
+// How far from the view a fake cop is drawn.
+class FarRenderable : public IRenderable
+{
+  public:
+    explicit FarRenderable(UTL::COM::Object *owner) : IRenderable(owner) {}
+    bool InView() const override { return false; }
+    bool IsRenderable() const override { return true; }
+    HMODEL__ *GetModelHandle() const override { return nullptr; }
+    IModel *GetModel() override { return nullptr; }
+    const IModel *GetModel() const override { return nullptr; }
+    float DistanceToView() const override { return distance; }
+    float distance = 0.0f; // m
 };
 
 class AttachableCar : public IAttachable
@@ -115,6 +134,7 @@ struct LoadingCop
     aitest::TestCar car;
     LoadingVehicle vehicle{car};
     AttachableCar attachable{&car};
+    FarRenderable renderable{&car};
 };
 
 TestCopAI *CopAI(IVehicle *vehicle)
@@ -340,6 +360,38 @@ TEST_F(CopManagerTest, StillLoadingCachedCarNullsTheLookUps)
     EXPECT_EQ(manager->GetAvailableCopVehicleByClass(VehicleClass::CAR, false), &loading.vehicle);
     EXPECT_TRUE(manager->Detach(&loading.vehicle));
     EXPECT_EQ(manager->GetVehicles().size(), 1u);
+}
+
+TEST_F(CopManagerTest, FarthestCopLongOutOfViewIsTakenForReuse)
+{
+    Unlock();
+    struct Row
+    {
+        float offscreen, distance;
+    };
+    const Row rows[] = {{6.0f, 150.0f}, {6.0f, 300.0f}, {4.0f, 900.0f}, {9.0f, 90.0f}};
+    std::vector<std::unique_ptr<LoadingCop>> cops;
+    for (const Row &row : rows)
+    {
+        cops.push_back(std::make_unique<LoadingCop>());
+        LoadingCop &c = *cops.back();
+        c.vehicle.loading = false;
+        c.vehicle.active = true;
+        c.vehicle.offscreen = row.offscreen;
+        c.renderable.distance = row.distance;
+        ASSERT_TRUE(manager->Attach(&c.vehicle));
+    }
+    // Off screen over 5 s and over 100 m away: the farthest of those, 300 m.
+    EXPECT_EQ(manager->GetActiveCopVehicleFromOutOfView(VehicleClass::CAR), &cops[1]->vehicle);
+    EXPECT_EQ(gHeard.unspawnReasons, std::vector<int>{5});
+    EXPECT_EQ(manager->GetNumActiveCopCars(), -1); // counted off, though these fakes never counted in
+    cops[1]->vehicle.active = false; // an AI's UnSpawn would have done it; these fakes have none
+    EXPECT_EQ(manager->GetActiveCopVehicleFromOutOfView(VehicleClass::CAR), &cops[0]->vehicle);
+    cops[0]->vehicle.active = false;
+    EXPECT_EQ(manager->GetActiveCopVehicleFromOutOfView(VehicleClass::CAR), nullptr);
+    EXPECT_EQ(manager->GetActiveCopVehicleFromOutOfView(VehicleClass::CHOPPER), nullptr);
+    for (auto &c : cops)
+        manager->Detach(&c->vehicle);
 }
 
 TEST_F(CopManagerTest, VehicleCacheWantsOnlyActiveCopsAndOnlyForItselfOrTraffic)

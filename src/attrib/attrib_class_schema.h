@@ -442,7 +442,21 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_milestonetypes ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_music ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_ocean ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_pursuitlevels ATTRIB_GEN_SCHEMA_NONE
+// The pursuit tuning of one heat level: patrol count, 911 lockout (s), the cops' sight distances
+// (m), the siren's timing (s) and the search-mode cruising speeds (mph).
+#define ATTRIB_GEN_SCHEMA_pursuitlevels(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(int, NumPatrolCars) \
+    ATTR(float, TimeInactiveFor911) \
+    ATTR(float, frontLOSdistance) \
+    ATTR(float, rearLOSdistance) \
+    ATTR(float, SirenInitVariation) \
+    ATTR(float, SirenInitMinPeriod) \
+    ATTR(float, SirenScreamPeriod) \
+    ATTR(float, SirenMaxScreamTime) \
+    ATTR(float, SirenWailPeriod) \
+    ATTR(float, SirenMaxYelpTime) \
+    ATTR(float, SearchModeCityMPH) \
+    ATTR(float, SearchModeHwyMPH)
 #define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE

@@ -184,6 +184,12 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void ClearStockCars();
     void UpdateTimers(float dt);
     void UpdatePendingSMS();
+    // Tracked statistics by name ("cops_destroyed", "pursuits_in_a_row", ...); 0 until set.
+    void TrackValue(const char *name, float value);
+    void IncValue(const char *name);
+    float GetValue(const char *name) const;
+    void NotifyPursuitStarted();
+    void NotifyPursuitEnded(bool evaded);
 
     // IVehicleCache
     const char *GetCacheName() const override { return "GManager"; }
@@ -237,6 +243,8 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     GRuntimeInstance *FindInstanceSlot(uint32_t key, unsigned int *slot) const;
 
     static GManager *mObj;
+
+    std::map<uint32_t, float> mTrackedValues; // by the name's string hash
 
     const char *mVaultPackFileName;
     bFile *mVaultPackFile = nullptr;

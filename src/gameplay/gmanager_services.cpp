@@ -2,6 +2,8 @@
 // least behaviour its callers need.
 #include "gameplay/gmanager.h"
 
+#include "base/string_hash.h"
+
 // TODO: the gameplay save data work completes this (timers, hiding spots, milestones, speed
 // traps and bins reset with the profile); until then the object-state buffer is emptied.
 void GManager::ResetAllGameplayData()
@@ -59,3 +61,21 @@ void GManager::ClearStockCars()
 // no message is pending.
 void GManager::UpdateTimers(float) {}
 void GManager::UpdatePendingSMS() {}
+
+// TODO: the tracked values work completes these (the values feed the active milestones, and an
+// evaded pursuit queues an autosave); until then the values are only kept.
+void GManager::TrackValue(const char *name, float value)
+{
+    mTrackedValues[stringhash32(name)] = value;
+}
+void GManager::IncValue(const char *name)
+{
+    mTrackedValues[stringhash32(name)] += 1.0f;
+}
+float GManager::GetValue(const char *name) const
+{
+    auto found = mTrackedValues.find(stringhash32(name));
+    return found == mTrackedValues.end() ? 0.0f : found->second;
+}
+void GManager::NotifyPursuitStarted() {}
+void GManager::NotifyPursuitEnded(bool) {}

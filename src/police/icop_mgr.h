@@ -22,6 +22,12 @@ class ICopMgr : public UTL::COM::IUnknown, public UTL::Collections::Singleton<IC
     }
     ~ICopMgr() override {}
 
+    // When set no cop spawns at all, pursuit reinforcements included.
+    static bool mDisableCops;
+    static void EnableCops() { mDisableCops = false; }
+    static void DisableCops() { mDisableCops = true; }
+    static bool AreCopsEnabled();
+
     virtual bool VehicleSpawningEnabled(bool isDespawn) = 0;
     virtual void ResetCopsForRestart(bool release) = 0;
     virtual void SetAllBustedTimersToZero() = 0;

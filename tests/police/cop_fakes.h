@@ -1,0 +1,303 @@
+#pragma once
+// Test-side police pieces for the cop manager tests: a cop AI ("AIVehicleCopCar") that records
+// the commands it gets, a pursuit ("AIPursuit") answering what a test sets, a local player and an
+// in-game cinematic. The two factory names answer with the fakes while a CopFakesScope lives, and
+// with the factories' own prototypes otherwise. Main thread only.
+#include "ai/ai_target.h"
+#include "ai/ai_vehicle.h"
+#include "base/string_hash.h"
+#include "base/umath.h"
+#include "gameplay/inis.h"
+#include "gameplay/iplayer.h"
+#include "police/ipursuit.h"
+#include "police/ipursuit_ai.h"
+#include "police/iroad_block.h"
+#include "sim/sim_activity.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace coptest
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+// The AI of a test cop: the AIVehicle driving, with the goal each command selects.
+class TestCopAI : public AIVehicle, public IPursuitAI
+{
+  public:
+    explicit TestCopAI(const BehaviorParams &params);
+
+    void SetPursuitOf(IPursuit *pursuit) { mPursuit = pursuit; }
+    void SetRoadBlockOf(IRoadBlock *roadBlock) { mRoadBlock = roadBlock; }
+
+    std::string lastCommand;     // "patrol", "roadblock", "flee", "pursuit"
+    AITarget *request = nullptr; // what PursuitRequest answers
+    ISimable *pursued = nullptr; // the simable StartPursuit was given
+
+    void StartPatrol() override;
+    void StartRoadBlock() override;
+    void StartFlee() override;
+    void SetInPursuit(bool inPursuit) override { mInPursuit = inPursuit; }
+    bool GetInPursuit() const override { return mInPursuit; }
+    void StartPursuit(AITarget *target, ISimable *targetSimable) override;
+    void DoInPositionGoal() override {}
+    void EndPursuit() override { mInPursuit = false; }
+    AITarget *GetPursuitTarget() const override { return nullptr; }
+    bool StartSupportGoal() override { return false; }
+    // A cop already in a pursuit asks for none.
+    AITarget *PursuitRequest() override { return mPursuit == nullptr ? request : nullptr; }
+    void SetInFormation(bool v) override { mInFormation = v; }
+    bool GetInFormation() const override { return mInFormation; }
+    void SetInPosition(bool v) override { mInPosition = v; }
+    bool GetInPosition() const override { return mInPosition; }
+    void SetPursuitOffset(const UMath::Vector3 &offset) override { mOffset = offset; }
+    const UMath::Vector3 &GetPursuitOffset() const override { return mOffset; }
+    void SetInPositionGoal(const UCrc32 &goal) override { mInPositionGoal = goal; }
+    const UCrc32 &GetInPositionGoal() const override { return mInPositionGoal; }
+    void SetInPositionOffset(const UMath::Vector3 &offset) override { mInPositionOffset = offset; }
+    const UMath::Vector3 &GetInPositionOffset() const override { return mInPositionOffset; }
+    void SetBreaker(bool v) override { mBreaker = v; }
+    bool GetBreaker() const override { return mBreaker; }
+    void SetChicken(bool v) override { mChicken = v; }
+    bool GetChicken() const override { return mChicken; }
+    void SetDamagedByPerp(bool v) override { mDamagedByPerp = v; }
+    bool GetDamagedByPerp() const override { return mDamagedByPerp; }
+    SirenState GetSirenState() const override { return SIREN_OFF; }
+    float GetTimeSinceTargetSeen() const override { return 0.25f; }
+    void ZeroTimeSinceTargetSeen() override {}
+    bool CanSeeTarget(AITarget *) override { return false; }
+    const UCrc32 &GetSupportGoal() const override { return mSupportGoal; }
+    void SetSupportGoal(UCrc32 goal) override { mSupportGoal = goal; }
+    void SetWithinEngagementRadius() override {}
+    bool WasWithinEngagementRadius() const override { return false; }
+
+  private:
+    bool mInPursuit = false, mInFormation = false, mInPosition = false;
+    bool mBreaker = false, mChicken = false, mDamagedByPerp = false;
+    UMath::Vector3 mOffset{0, 0, 0}, mInPositionOffset{0, 0, 0};
+    UCrc32 mInPositionGoal, mSupportGoal;
+};
+
+// A pursuit answering what the test sets; its target acquires the simable attached to it.
+class TestPursuit : public Sim::Activity, public IPursuit
+{
+  public:
+    TestPursuit();
+    ~TestPursuit() override;
+
+    std::vector<IVehicle *> cops;
+    bool shouldEnd = false, busted = false, player = false;
+    const char *copRequest = nullptr;
+    int roadBlockWanted = 0;
+    int copsDestroyed = 0;
+    float duration = 12.5f;
+
+    static std::vector<TestPursuit *> &Live();
+
+    void OnAttached(IAttachable *other) override;
+    void Release() override { Sim::Activity::Release(); }
+
+    bool IsTarget(AITarget *target) const override;
+    AITarget *GetTarget() const override { return const_cast<AITarget *>(&mTarget); }
+    int GetNumCops() const override { return static_cast<int>(cops.size()); }
+    int GetNumHeliSpawns() const override { return 0; }
+    int GetNumCopsFullyEngaged() const override { return 0; }
+    float GetPursuitDuration() const override { return duration; }
+    float GetEvadeLevel() const override { return 0.0f; }
+    float GetCoolDownTimeRemaining() const override { return 0.0f; }
+    float GetCoolDownTimeRequired() const override { return 0.0f; }
+    bool IsPerpInSight() const override { return false; }
+    bool IsPursuitBailed() const override { return false; }
+    bool IsCollapseActive() const override { return false; }
+    bool AttemptingToReAquire() const override { return false; }
+    const UMath::Vector3 &GetLastKnownLocation() const override { return mTarget.GetPosition(); }
+    IRoadBlock *GetRoadBlock() const override { return nullptr; }
+    IVehicle *GetNearestCopInRoadblock(float *) override { return nullptr; }
+    GroundSupportRequest *RequestGroundSupport() override { return nullptr; }
+    void ClearGroundSupportRequest() override {}
+    bool IsSupportVehicle(IVehicle *) override { return false; }
+    const char *CopRequest() override { return copRequest; }
+    bool PendingRoadBlockRequest() const override { return roadBlockWanted > 0; }
+    bool IsFinisherActive() const override { return false; }
+    float TimeToFinisherAttempt() const override { return 0.0f; }
+    float TimeUntilBusted() const override { return 0.0f; }
+    bool PursuitMeterCanShowBusted() const override { return false; }
+    FormationType GetFormationType() const override { return FOLLOW; }
+    void EndCurrentFormation() override {}
+    bool ShouldEnd() const override { return shouldEnd; }
+    bool IsPerpBusted() const override { return busted; }
+    void AddVehicle(IVehicle *vehicle) override;
+    void RemoveVehicle(IVehicle *vehicle) override;
+    void AddRoadBlock(IRoadBlock *) override {}
+    int RequestRoadBlock() override { return roadBlockWanted; }
+    bool IsHeliInPursuit() const override { return false; }
+    bool IsPlayerPursuit() const override { return player; }
+    bool ContingentHasActiveCops() const override { return !cops.empty(); }
+    int GetNumCopsDamaged() const override { return 0; }
+    int GetNumCopsDestroyed() const override { return copsDestroyed; }
+    void IncNumCopsDestroyed(IVehicle *) override { ++copsDestroyed; }
+    int GetTotalNumCopsInvolved() const override { return 0; }
+    int GetNumRoadblocksDodged() const override { return 0; }
+    int GetNumRoadblocksDeployed() const override { return 0; }
+    int GetValueOfPropertyDamaged() const override { return 0; }
+    int GetNumPropertyDamaged() const override { return 0; }
+    int GetNumTrafficCarsHit() const override { return 0; }
+    int GetNumSpikeStripsDodged() const override { return 0; }
+    int GetNumSpikeStripsDeployed() const override { return 0; }
+    int GetNumHeliSpikeStripDeployed() const override { return 0; }
+    int GetNumCopCarsDeployed() const override { return 0; }
+    int GetNumSupportVehiclesDeployed() const override { return 0; }
+    int GetNumCopsInWave() const override { return 0; }
+    int GetNumCopsRemainingInWave() const override { return 0; }
+    float GetCopDestroyedBonusMultiplier() const override { return 0.0f; }
+    int GetMostRecentCopDestroyedRepPoints() const override { return 0; }
+    UCrc32 GetMostRecentCopDestroyedType() const override { return UCrc32(); }
+    int CalcTotalCostToState() const override { return 0; }
+    void AddVehicleToContingent(IVehicle *) override {}
+    void NotifyRoadblockDodged() override {}
+    void NotifyRoadblockDeployed() override {}
+    void NotifyCopDamaged(IVehicle *) override {}
+    void NotifyPropertyDamaged(int) override {}
+    void NotifyTrafficCarHit() override {}
+    void NotifySpikeStripsDodged(int) override {}
+    void NotifySpikeStripDeployed() override {}
+    void NotifyHeliSpikeStripDeployed(int) override {}
+    void NotifyCopCarDeployed() override {}
+    void NotifySupportVehicleDeployed() override {}
+    void BailPursuit() override {}
+    ePursuitStatus GetPursuitStatus() const override { return PS_INITIAL_CHASE; }
+    float GetTimeToBackupSpawned() const override { return 0.0f; }
+    bool SkidHitEnabled() const override { return false; }
+    float GetBackupETA() const override { return 0.0f; }
+    bool GetIsAJerk() const override { return false; }
+    float GetMinDistanceToTarget() const override { return 0.0f; }
+    void SpikesHit(IVehicleAI *) override {}
+    void EndPursuitEnteringSafehouse() override {}
+    bool GetEnterSafehouseOnDone() const override { return false; }
+    void LockInPursuitAttribs() override {}
+    void SetBustedTimerToZero() override {}
+    const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { return nullptr; }
+
+  private:
+    AITarget mTarget;
+};
+
+// A road block of test cops, serving a pursuit.
+class TestRoadBlock : public Sim::Activity, public IRoadBlock
+{
+  public:
+    TestRoadBlock() : Sim::Activity(1), IRoadBlock(this) {}
+
+    std::vector<IVehicle *> cops;
+    IPursuit *pursuit = nullptr;
+    int destroyed = 0;
+
+    void AddVehicle(IVehicle *vehicle) override { cops.push_back(vehicle); }
+    void AddSmackable(IPlaceableScenery *, bool) override {}
+    void RemoveVehicle(IVehicle *vehicle) override;
+    void ReleaseAllSmackables() override {}
+    int GetNumCops() const override { return static_cast<int>(cops.size()); }
+    void SetPursuit(IPursuit *p) override { pursuit = p; }
+    IPursuit *GetPursuit() const override { return pursuit; }
+    void SetDodged(bool) override {}
+    bool GetDodged() const override { return false; }
+    int GetNumCopsDamaged() const override { return 0; }
+    int GetNumCopsDestroyed() const override { return destroyed; }
+    void IncNumCopsDamaged() override {}
+    void IncNumCopsDestroyed() override { ++destroyed; }
+    const UMath::Vector3 &GetRoadBlockCentre() const override { return mCentre; }
+    const UMath::Vector3 &GetRoadBlockDir() const override { return mCentre; }
+    void SetRoadBlockCentre(const UMath::Vector3 &centre, const UMath::Vector3 &) override { mCentre = centre; }
+    float GetMinDistanceToTarget(float, float &, IVehicle **) override { return 0.0f; }
+    int GetNumSpikeStrips() const override { return 0; }
+    bool IsPerpCheating() const override { return false; }
+    const VehicleList &GetVehicles() const override { std::abort(); }
+    const SmackableList &GetSmackables() const override { std::abort(); }
+    IVehicle *IsComprisedOf(HSIMABLE__ *) override { return nullptr; }
+
+  private:
+    UMath::Vector3 mCentre{0, 0, 0};
+};
+
+// The first local player: a car's simable.
+class TestPlayer : public UTL::COM::Object, public IPlayer
+{
+  public:
+    explicit TestPlayer(ISimable *simable) : UTL::COM::Object(1), IPlayer(this), mSimable(simable)
+    {
+        AddToList(PLAYER_ALL);
+        AddToList(PLAYER_LOCAL);
+    }
+    ~TestPlayer() override { UnList(); }
+
+    ISimable *GetSimable() const override { return mSimable; }
+    bool IsLocal() const override { return true; }
+    const UMath::Vector3 &GetPosition() const override;
+    bool SetPosition(const UMath::Vector3 &) override { return false; }
+    PlayerSettings *GetSettings() const override { return nullptr; }
+    void SetSettings(int) override {}
+    int GetSettingsIndex() const override { return 0; }
+    IHud *GetHud() const override { return nullptr; }
+    void SetHud(ePlayerHudType) override {}
+    void SetRenderPort(int) override {}
+    int GetRenderPort() const override { return 0; }
+    void SetControllerPort(int) override {}
+    int GetControllerPort() const override { return 0; }
+    IFeedback *GetFFB() override { return nullptr; }
+    ISteeringWheel *GetSteeringDevice() override { return nullptr; }
+    bool InGameBreaker() const override { return false; }
+    bool CanRechargeNOS() const override { return false; }
+    void ResetGameBreaker(bool) override {}
+    void ChargeGameBreaker(float) override {}
+    bool ToggleGameBreaker() override { return false; }
+
+  private:
+    ISimable *mSimable;
+};
+
+// An in-game cinematic, a world moment or not.
+class TestNIS : public Sim::Activity, public INIS
+{
+  public:
+    explicit TestNIS(bool worldMoment) : Sim::Activity(1), INIS(this), mWorldMoment(worldMoment) {}
+    void AddCar(UCrc32, IVehicle *) override {}
+    IVehicle *GetCar(UCrc32) override { return nullptr; }
+    void StartLocation(const UMath::Vector3 &, float) override {}
+    void StartLocationInRenderCoords(const bVector3 &, unsigned short) override {}
+    const UMath::Matrix4 &GetStartLocation() const override { return UMath::Matrix4::kIdentity; }
+    const UMath::Matrix4 &GetStartCameraLocation() const override { return UMath::Matrix4::kIdentity; }
+    void SetPreMovie(const char *) override {}
+    void SetPostMovie(const char *) override {}
+    unsigned int GetType() const override { return 0; }
+    void Load(const char *, unsigned int, bool) override {}
+    void SkipOverNIS() override {}
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsLoaded() const override { return true; }
+    bool IsPlaying() const override { return true; }
+    bool InMovie() const override { return false; }
+    void ServiceLoads() override {}
+    CAnimScene *GetScene() override { return nullptr; }
+    CAnimScene *GetAnimScene() override { return nullptr; }
+    void Release() override { Sim::Activity::Release(); }
+    void StartEvents() override {}
+    void FireEventTag(const char *) override {}
+    void ResetEvents(float) override {}
+    void StartPlayingNow() override {}
+    bool IsWorldMomement() const override { return mWorldMoment; }
+
+  private:
+    bool mWorldMoment;
+};
+#pragma GCC diagnostic pop
+
+// While it lives, "AIVehicleCopCar" makes TestCopAI and "AIPursuit" makes TestPursuit.
+class CopFakesScope
+{
+  public:
+    CopFakesScope();
+    ~CopFakesScope();
+};
+} // namespace coptest

@@ -1,0 +1,565 @@
+// Light materials, light packs and flare packs through the chunk loaders; the flare parameter
+// sets and the "light_flares" attributes; the flare pool, its blink timers and the drawing of
+// one flare (fade, facing, parameter sets) through the null back end's call log.
+#include "render/lights.h"
+
+#include "attrib/attrib_key.h"
+#include "base/string_hash.h"
+#include "camera/camera.h"
+#include "host/gx_backend.h"
+#include "main/timer.h"
+#include "main/volume_tree.h"
+#include "render/lights_plat.h"
+#include "render/render_loaders.h"
+#include "render/texture.h"
+#include "render/vertex_shading.h"
+#include "support/light_writer.h"
+#include "support/render_writer.h"
+#include "support/string_pool_hold.h"
+#include "support/vault_writer.h"
+#include "support/view_fixture.h"
+#include "track/visible_section.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace testsupport;
+
+LightMaterialDesc Material(const char *name, uint32_t version = 3)
+{
+    LightMaterialDesc m;
+    m.name = name;
+    m.nameHash = bStringHash(name);
+    m.version = version;
+    for (int i = 0; i < 30; ++i)
+        m.data[i] = 0.5f + static_cast<float>(i);
+    return m;
+}
+
+eLightFlarePackHeader *FirstFlarePack()
+{
+    return LightFlarePackList.IsEmpty() ? nullptr : reinterpret_cast<eLightFlarePackHeader *>(LightFlarePackList.GetHead());
+}
+
+eLightPack *FirstLightPack()
+{
+    return LightPackList.IsEmpty() ? nullptr : reinterpret_cast<eLightPack *>(LightPackList.GetHead());
+}
+
+class LightChunks : public testing::Test
+{
+  protected:
+    void SetUp() override { elInit(); }
+    void TearDown() override { EXPECT_EQ(DefaultLightMaterial, &DefaultLightMaterialData); }
+};
+
+TEST_F(LightChunks, TheDefaultMaterialStandsInAndItsUnloadRestoresTheZeroedRecord)
+{
+    const int records = elCountPlatInfos();
+    eLightMaterial *loaded = nullptr;
+    {
+        LoadedChunks other(LightMaterialChunk(Material("CHROME")));
+        LoadedChunks chunk(LightMaterialChunk(Material("DEFAULT")));
+        loaded = elGetDefaultLightMaterial();
+        ASSERT_NE(loaded, &DefaultLightMaterialData);
+        EXPECT_EQ(loaded->NameHash, 0x2C420D64u);
+        EXPECT_EQ(loaded->feData.DiffuseMinR, 1.5f);
+        ASSERT_NE(loaded->PlatInfo.Get(), nullptr);
+        EXPECT_EQ(elCountPlatInfos(), records + 2);
+        EXPECT_EQ(elGetLightMaterial(bStringHash("CHROME"))->NameHash, bStringHash("CHROME"));
+        EXPECT_EQ(elGetLightMaterial(bStringHash("NOSUCH")), loaded) << "unknown names resolve to the default";
+    }
+    EXPECT_EQ(elGetDefaultLightMaterial(), &DefaultLightMaterialData);
+    EXPECT_EQ(elCountPlatInfos(), records) << "records go back with their materials";
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(&DefaultLightMaterialData);
+    for (size_t i = 0; i < sizeof(eLightMaterial); ++i)
+        ASSERT_EQ(bytes[i], 0u) << "byte " << i;
+    EXPECT_EQ(elGetLightMaterial(bStringHash("CHROME")), &DefaultLightMaterialData);
+}
+
+TEST_F(LightChunks, MaterialsOfAnotherVersionOrTooShortAreNotListed)
+{
+    const int records = elCountPlatInfos();
+    LoadedChunks old(LightMaterialChunk(Material("CHROME", 2)));
+    ChunkWriter w;
+    w.Begin(BCHUNK_LIGHT_MATERIALS).Word(0).Word(0).End();
+    LoadedChunks shortChunk(w.Bytes());
+    EXPECT_EQ(elGetLightMaterial(bStringHash("CHROME")), &DefaultLightMaterialData);
+    EXPECT_EQ(elCountPlatInfos(), records);
+    EXPECT_TRUE(LightMaterialList.IsEmpty());
+}
+
+TEST_F(LightChunks, AFlarePackListsItsFlaresWithPlatformColoursOnItsSection)
+{
+    FlarePackDesc d;
+    d.section = 2105;
+    for (int i = 0; i < 3; ++i)
+    {
+        FlareDesc f;
+        f.colourTint = 0x04030201u;
+        f.position[0] = static_cast<float>(i);
+        f.type = ELF_LAMPPOST;
+        d.flares.push_back(f);
+    }
+    {
+        LoadedChunks chunk(FlarePackChunk(d));
+        eLightFlarePackHeader *pack = FirstFlarePack();
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pack) % 16, 0u);
+        EXPECT_EQ(pack->EndianSwapped, 1);
+        EXPECT_EQ(pack->ScenerySectionNumber, 2105u);
+        VisibleSectionUserInfo *info = TheVisibleSectionManager.GetUserInfo(2105);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->pLightFlarePack, pack);
+        int n = 0;
+        for (eNode32 *node = pack->LightFlareList.GetHead(); !pack->LightFlareList.EndOfList(node); node = node->Next)
+        {
+            const eLightFlare *flare = reinterpret_cast<const eLightFlare *>(node);
+            EXPECT_EQ(flare->PositionX, static_cast<float>(n));
+            EXPECT_EQ(flare->ColourTint, 0x01020304u);
+            ++n;
+        }
+        EXPECT_EQ(n, 3);
+    }
+    EXPECT_TRUE(LightFlarePackList.IsEmpty());
+    EXPECT_EQ(TheVisibleSectionManager.GetUserInfo(2105), nullptr);
+}
+
+TEST_F(LightChunks, FlarePacksOfAnotherVersionOrWithTooManyFlaresAreNotLinked)
+{
+    struct Case
+    {
+        const char *what;
+        uint32_t version;
+        int numFlares;
+    } cases[] = {{"version 2", 2, -1}, {"count past the chunk", 3, 5}};
+    for (const Case &c : cases)
+    {
+        FlarePackDesc d;
+        d.version = c.version;
+        d.section = 2106;
+        d.numFlares = c.numFlares;
+        d.flares.resize(2);
+        LoadedChunks chunk(FlarePackChunk(d));
+        EXPECT_TRUE(LightFlarePackList.IsEmpty()) << c.what;
+        EXPECT_EQ(TheVisibleSectionManager.GetUserInfo(2106), nullptr) << c.what;
+    }
+}
+
+LightPackDesc TreePack()
+{
+    LightPackDesc d;
+    d.section = 2203;
+    AABBNodeDesc root;
+    root.extent[0] = root.extent[1] = root.extent[2] = 50.0f;
+    d.nodes.push_back(root);
+    LightDesc light;
+    light.colour = 0x11223344u;
+    light.position[2] = 7.0f;
+    light.name = "STREETLAMP";
+    d.lights = {light, light};
+    return d;
+}
+
+TEST_F(LightChunks, ALightPackPointsItsTreeAtItsNodesAndListsItsLights)
+{
+    {
+        LoadedChunks chunk(LightPackChunk(TreePack()));
+        eLightPack *pack = FirstLightPack();
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(pack->Version, 4);
+        ASSERT_NE(pack->LightTree.Get(), nullptr);
+        vAABBTree *tree = pack->LightTree;
+        EXPECT_EQ(reinterpret_cast<unsigned char *>(tree->NodeArray.Get()), reinterpret_cast<unsigned char *>(tree) + 16);
+        EXPECT_EQ(tree->QueryLeaf(1.0f, 2.0f, 3.0f), tree->NodeArray.Get());
+        ASSERT_EQ(pack->NumLights, 2);
+        EXPECT_EQ(pack->LightArray[1].PositionZ, 7.0f);
+        EXPECT_EQ(pack->LightArray[1].Colour, 0x11223344u) << "kept in the data's byte order";
+        EXPECT_STREQ(pack->LightArray[0].Name, "STREETLAMP");
+        VisibleSectionUserInfo *info = TheVisibleSectionManager.GetUserInfo(2203);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->pLightPack, pack);
+    }
+    EXPECT_TRUE(LightPackList.IsEmpty());
+    EXPECT_EQ(TheVisibleSectionManager.GetUserInfo(2203), nullptr);
+}
+
+TEST_F(LightChunks, LightPacksWhoseCountsPassTheirChunksAreRefused)
+{
+    struct Case
+    {
+        const char *what;
+        int16_t version;
+        int totalNodes;
+        int numLights;
+    } cases[] = {
+        {"version 3", 3, -1, -1},
+        {"tree nodes past the tree chunk", 4, 2, -1},
+        {"negative tree nodes", 4, 0x8000, -1},
+        {"lights past the light chunk", 4, -1, 3},
+        {"negative lights", 4, -1, -5},
+    };
+    for (const Case &c : cases)
+    {
+        LightPackDesc d = TreePack();
+        d.version = c.version;
+        d.totalNodes = c.totalNodes;
+        d.numLights = c.numLights;
+        std::vector<uint8_t> bytes = LightPackChunk(d);
+        if (c.numLights < -1)
+        {
+            // A negative count over the pack's NumLights: the record starts at 16, after both headers.
+            const size_t at = 16 + 28;
+            uint32_t negative = 0xFFFFFFFBu;
+            std::memcpy(&bytes[at], &negative, 4);
+        }
+        LoadedChunks chunk(bytes);
+        EXPECT_TRUE(LightPackList.IsEmpty()) << c.what;
+        EXPECT_EQ(TheVisibleSectionManager.GetUserInfo(2203), nullptr) << c.what;
+    }
+}
+
+TEST_F(LightChunks, OtherChunkIdsAreNotTheLightLoaders)
+{
+    ChunkWriter w;
+    w.Begin(0x00135300).Word(0).End();
+    std::vector<uint8_t> bytes = w.Bytes();
+    bChunk *chunk = reinterpret_cast<bChunk *>(bytes.data());
+    EXPECT_EQ(LoaderLights(chunk), 0);
+    EXPECT_EQ(UnloaderLights(chunk), 0);
+}
+
+// --- Flare parameters
+
+std::vector<uint8_t> FlareVault()
+{
+    VaultSchema schema;
+    schema.AddCommonTypes();
+    schema.Type("UMath::Vector4", 16);
+    schema.Class("light_flares_cg")
+        .Laid("colour", "UMath::Vector4", 0)
+        .Laid("MinSize", "float", 16)
+        .Laid("MinScale", "float", 20)
+        .Laid("Power", "float", 24)
+        .Laid("flare_texture", "int", 28)
+        .Laid("Maxscale", "float", 32)
+        .Laid("MaxSize", "float", 36)
+        .Laid("ZBias", "float", 40)
+        .LayoutSize(44);
+    VaultDesc db("db");
+    db.ExportDatabase().ExportClass("light_flares_cg");
+    auto set = [&](const char *name, float size)
+    {
+        db.Collection("light_flares_cg", name)
+            .Set("colour", AttribValue::Of(UMath::Vector4{1.0f, 0.5f, 0.0f, 0.25f}))
+            .Set("MinSize", size)
+            .Set("MinScale", 0.5f)
+            .Set("Power", 2.0f)
+            .Set("flare_texture", 1)
+            .Set("Maxscale", 3.0f)
+            .Set("MaxSize", size * 2.0f)
+            .Set("ZBias", 0.75f);
+    };
+    set("traffic_light", 7.0f);
+    set("traffic_light_amber", 99.0f);
+    set("brakelight_traffic_inner", 11.0f);
+    set("sun_flare", 55.0f);
+    return BuildVaultPack(schema, {db});
+}
+
+class FlareParameters : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::memcpy(saved, SingleLightFlareParameters, sizeof(saved));
+        LightFlareParametersNeedUpdating = 1;
+    }
+    void TearDown() override
+    {
+        std::memcpy(SingleLightFlareParameters, saved, sizeof(saved));
+        LightFlareParametersNeedUpdating = 1;
+    }
+    eLightFlareParams saved[NUM_SINGLE_LIGHT_FLARES];
+};
+
+TEST_F(FlareParameters, NothingIsReadWithoutAnAttributeDatabase)
+{
+    UpdateLightFlareParameters();
+    EXPECT_EQ(LightFlareParametersNeedUpdating, 1);
+    EXPECT_EQ(std::memcmp(SingleLightFlareParameters, saved, sizeof(saved)), 0);
+}
+
+TEST_F(FlareParameters, TheAmberLightReadsTrafficLightAndTheSunKeepsItsBuiltInSet)
+{
+    PackLoader vault(FlareVault());
+    ASSERT_NE(vault.Load("db"), nullptr);
+    UpdateLightFlareParameters();
+    EXPECT_EQ(LightFlareParametersNeedUpdating, 0);
+    const eLightFlareParams &amber = SingleLightFlareParameters[ESLF_TRAFFIC_LIGHT_AMBER];
+    EXPECT_EQ(amber.MinSize, 7.0f) << "from traffic_light, not traffic_light_amber";
+    EXPECT_EQ(amber.MaxSize, 14.0f);
+    EXPECT_EQ(amber.MaxColour[0], 255.0f);
+    EXPECT_EQ(amber.MaxColour[1], 127.5f);
+    EXPECT_EQ(amber.MaxColour[3], 63.75f);
+    EXPECT_EQ(amber.MinScale, 0.5f);
+    EXPECT_EQ(amber.MaxScale, 3.0f);
+    EXPECT_EQ(amber.Power, 2.0f);
+    EXPECT_EQ(amber.ZBias, 0.75f);
+    EXPECT_EQ(amber.TextureID, ESLF_TEX_HEADLIGHT_OUTER);
+    EXPECT_EQ(SingleLightFlareParameters[ESLF_BRAKELIGHT_TRAFFIC_INNER].MinSize, 11.0f);
+    EXPECT_EQ(std::memcmp(&SingleLightFlareParameters[ESLF_SUN_FLARE], &saved[ESLF_SUN_FLARE], sizeof(eLightFlareParams)),
+              0);
+    const eLightFlareParams &missing = SingleLightFlareParameters[ESLF_HEADLIGHT_INNER];
+    EXPECT_EQ(missing.MaxSize, 0.0f) << "a set without a collection reads the default data";
+    EXPECT_EQ(missing.MaxColour[2], 0.0f);
+
+    // Read once only.
+    SingleLightFlareParameters[ESLF_TRAFFIC_LIGHT_AMBER].MinSize = -1.0f;
+    UpdateLightFlareParameters();
+    EXPECT_EQ(SingleLightFlareParameters[ESLF_TRAFFIC_LIGHT_AMBER].MinSize, -1.0f);
+}
+
+// --- The pool and drawing
+
+// Player 1's view with its camera at the origin looking along +x (up +z), H 100, every plane far
+// away, the flare textures loaded, the null back end and the call log on.
+class Flares : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        views.Save();
+        std::memcpy(savedParams, SingleLightFlareParameters, sizeof(savedParams));
+        std::memcpy(savedTextures, eLightFlareTextureInfos, sizeof(savedTextures));
+        std::memcpy(savedBlink, blink, sizeof(savedBlink));
+        std::memcpy(savedTimers, blinkTimers, sizeof(savedTimers));
+        savedElapsed = WorldTimeElapsed;
+        eInitTextures();
+        stringPool.Open();
+        TexturePackDesc pack;
+        pack.name = "FLARETEX";
+        pack.filename = "TRACKS\\FLARETEX.BIN";
+        pack.textures = {SolidTexture("FLARE_A", 8, 31, 31, 31)};
+        textures = std::make_unique<LoadedChunks>(TexturePackChunk(pack));
+        TextureInfo *texture = GetTextureInfo(bStringHash("FLARE_A"), 0, 0);
+        ASSERT_NE(texture, nullptr);
+        for (TextureInfo *&t : eLightFlareTextureInfos)
+            t = texture;
+        view = eGetView(EVIEW_PLAYER1);
+        view->PlatInfo->WorldViewMatrix = eMathIdentityMatrix;
+        for (bVector4 &plane : view->PlatInfo->ClippingPlanes)
+            plane = bVector4(0, 0, 0, 1000.0f);
+        view->H = 100.0f;
+        eCreateLookAtMatrix(&camera.CurrentKey.Matrix, bVector3(0, 0, 0), bVector3(1, 0, 0), bVector3(0, 0, 1));
+        camera.CurrentKey.Position = bVector3(0.0f, 0.0f, 0.0f);
+        view->pCamera = &camera;
+        previous = HostGXSetBackend(&HostGXNullBackend());
+        vsVtxAttrFmt(0);
+        eInitLightFlarePool();
+        ActivePoolIndex = 0;
+        HostGXLogClear();
+        HostGXLogEnable(true);
+    }
+    void TearDown() override
+    {
+        HostGXLogEnable(false);
+        HostGXLogClear();
+        HostGXSetBackend(previous);
+        ActivePoolIndex = 0;
+        eInitLightFlarePool();
+        WorldTimeElapsed = savedElapsed;
+        std::memcpy(blink, savedBlink, sizeof(savedBlink));
+        std::memcpy(blinkTimers, savedTimers, sizeof(savedTimers));
+        std::memcpy(eLightFlareTextureInfos, savedTextures, sizeof(savedTextures));
+        std::memcpy(SingleLightFlareParameters, savedParams, sizeof(savedParams));
+        textures.reset();
+        stringPool.Close();
+        views.Restore();
+    }
+
+    static eLightFlare Flare(signed char type, float x, float y, signed char flags = 0)
+    {
+        eLightFlare f = {};
+        f.Type = type;
+        f.Flags = flags;
+        f.PositionX = x;
+        f.PositionY = y;
+        f.ReflectPosZ = 999.0f;
+        f.DirectionX = -1.0f; // toward the camera
+        return f;
+    }
+    int Draw(eLightFlare &f, flareType type = FLARE_CAT_P1)
+    {
+        return eRenderLightFlare(view, &f, &eMathIdentityMatrix, 1.0f, REF_NONE, type, 0.0f, 0, 1.0f);
+    }
+    // The colour of every quad drawn, in order.
+    static std::vector<unsigned int> QuadColours()
+    {
+        std::vector<unsigned int> out;
+        bool first = false;
+        for (const std::string &call : HostGXLogCalls())
+        {
+            if (call.rfind("GXBegin(", 0) == 0)
+                first = true;
+            unsigned int c = 0;
+            if (first && std::sscanf(call.c_str(), "GXColor1u32(0x%X)", &c) == 1)
+            {
+                out.push_back(c);
+                first = false;
+            }
+        }
+        return out;
+    }
+
+    ViewTableState views;
+    eView *view = nullptr;
+    Camera camera;
+    std::unique_ptr<LoadedChunks> textures;
+    SharedStringPoolHold stringPool;
+    HostGXBackend *previous = nullptr;
+    eLightFlareParams savedParams[NUM_SINGLE_LIGHT_FLARES];
+    TextureInfo *savedTextures[NUM_LIGHT_FLARE_TEXTURES];
+    unsigned int savedBlink[3];
+    float savedTimers[3];
+    float savedElapsed = 0.0f;
+};
+
+TEST_F(Flares, TheFiftyFirstRequestOfAFrameIsRefused)
+{
+    for (int i = 0; i < kNumPoolLightFlares; ++i)
+        ASSERT_NE(eGetNextLightFlareInPool(static_cast<unsigned int>(i)), nullptr) << i;
+    EXPECT_EQ(eGetNextLightFlareInPool(0), nullptr);
+    EXPECT_EQ(PoolOfFlaresXcludeView[49], 49u);
+    WorldTimeElapsed = 0.0f;
+    eResestLightFlarePool();
+    EXPECT_EQ(eGetNextLightFlareInPool(7), &PoolLightFlareList[0]);
+}
+
+TEST_F(Flares, EachBlinkWordKeepsItsOwnPeriod)
+{
+    std::memset(blink, 0, sizeof(blink));
+    std::memset(blinkTimers, 0, sizeof(blinkTimers));
+    WorldTimeElapsed = 0.42f;
+    eResestLightFlarePool();
+    EXPECT_EQ(blink[0], 0u) << "red: 0.5 s";
+    EXPECT_EQ(blink[1], ~0u) << "amber: 0.4 s";
+    EXPECT_EQ(blink[2], 0u) << "green: 0.45 s";
+    EXPECT_EQ(blinkTimers[1], 0.0f);
+    eResestLightFlarePool();
+    EXPECT_EQ(blink[0], ~0u);
+    EXPECT_EQ(blink[1], 0u);
+    EXPECT_EQ(blink[2], ~0u);
+}
+
+TEST_F(Flares, NeighbouringAmberLightsBlinkOnDifferentWords)
+{
+    const float xs[] = {3.0f, 4.0f, -4.0f};
+    for (float x : xs)
+        *eGetNextLightFlareInPool(0) = Flare(ELF_BLINKING_AMBER, x, 0.0f);
+    unsigned int words[][3] = {{~0u, 0, 0}, {0, ~0u, 0}, {0, 0, ~0u}};
+    const size_t expected[] = {1, 2, 0};
+    for (int w = 0; w < 3; ++w)
+    {
+        std::memcpy(blink, words[w], sizeof(blink));
+        HostGXLogClear();
+        eRenderLightFlarePool(view);
+        EXPECT_EQ(QuadColours().size(), expected[w]) << "word " << w;
+    }
+}
+
+TEST_F(Flares, APoolFlareIsLeftOutOfTheViewsItsMaskNames)
+{
+    *eGetNextLightFlareInPool(1u << EVIEW_PLAYER1) = Flare(ELF_LAMPPOST, 100.0f, 0.0f);
+    *eGetNextLightFlareInPool(1u << EVIEW_PLAYER2) = Flare(ELF_LAMPPOST, 100.0f, 0.0f);
+    eRenderLightFlarePool(view);
+    EXPECT_EQ(QuadColours().size(), 1u);
+}
+
+TEST_F(Flares, AlphaFadesBetweenTheSquaredDistancesAndBeyondIsRejected)
+{
+    struct Case
+    {
+        float x, y;
+        int result;
+        std::vector<unsigned int> colours;
+    } cases[] = {
+        {100.0f, 0.0f, 1, {0x6E644B6Eu}},  // inside 32000: full alpha 110
+        {180.0f, 60.0f, 1, {0x6E644B37u}}, // 36000: half
+        {200.0f, 0.0f, 1, {0x6E644B00u}},  // 40000: alpha 0
+        {200.5f, 0.0f, 0, {}},             // beyond
+    };
+    for (const Case &c : cases)
+    {
+        eLightFlare f = Flare(ELF_LAMPPOST, c.x, c.y);
+        HostGXLogClear();
+        EXPECT_EQ(Draw(f), c.result) << c.x;
+        EXPECT_EQ(QuadColours(), c.colours) << c.x;
+    }
+}
+
+TEST_F(Flares, ABackFacingUniDirectionalFlareDrawsNothingYetIsNotRejected)
+{
+    SingleLightFlareParameters[ESLF_BRAKELIGHT_INNER].MinSize = 0.0f;
+    eLightFlare f = Flare(ELF_CAR_BRAKELIGHT, 100.0f, 0.0f, ELF_UNI_DIRECTIONAL);
+    f.DirectionX = 1.0f; // away from the camera
+    EXPECT_EQ(Draw(f), 1);
+    EXPECT_TRUE(QuadColours().empty());
+
+    // Bi-directional flares shine both ways.
+    f.Flags = ELF_BIDIRECTIONAL | ELF_UNI_DIRECTIONAL;
+    EXPECT_EQ(Draw(f), 1);
+    EXPECT_EQ(QuadColours().size(), 1u);
+}
+
+TEST_F(Flares, AHeadOnHeadlightDrawsItsInnerThenItsOuterQuad)
+{
+    eLightFlare f = Flare(ELF_CAR_HEADLIGHT, 100.0f, 0.0f, ELF_UNI_DIRECTIONAL);
+    EXPECT_EQ(Draw(f), 1);
+    EXPECT_EQ(QuadColours(), (std::vector<unsigned int>{0x6478AA50u, 0x64788C14u}));
+}
+
+TEST_F(Flares, AGivenColourReplacesTheSetsColourAndKeepsItsAlpha)
+{
+    eLightFlare f = Flare(ELF_LAMPPOST, 180.0f, 60.0f);
+    EXPECT_EQ(eRenderLightFlare(view, &f, &eMathIdentityMatrix, 1.0f, REF_NONE, FLARE_CAT_P1, 0.0f, 0x10203000u, 1.0f),
+              1);
+    EXPECT_EQ(QuadColours(), (std::vector<unsigned int>{0x10203037u}));
+}
+
+TEST_F(Flares, RejectionsReturnZero)
+{
+    eLightFlare f = Flare(ELF_LAMPPOST, 100.0f, 0.0f);
+    EXPECT_EQ(eRenderLightFlare(view, nullptr, &eMathIdentityMatrix, 1.0f, REF_NONE, FLARE_NORM, 0.0f, 0, 1.0f), 0);
+    EXPECT_EQ(eRenderLightFlare(view, &f, nullptr, 1.0f, REF_NONE, FLARE_NORM, 0.0f, 0, 1.0f), 0);
+    // Outside a plane.
+    view->PlatInfo->ClippingPlanes[0] = bVector4(-1, 0, 0, 50.0f);
+    EXPECT_EQ(Draw(f), 0);
+    view->PlatInfo->ClippingPlanes[0] = bVector4(0, 0, 0, 1000.0f);
+    // A reflection not yet mirrored outside racing is mirrored about its own height; with no
+    // reflection texture loaded it draws nothing but is not rejected.
+    EXPECT_EQ(Draw(f, FLARE_REFLECT), 1);
+    EXPECT_EQ(f.ReflectPosZ, 0.0f);
+    f.ReflectPosZ = 9999.0f;
+    EXPECT_EQ(Draw(f, FLARE_REFLECT), 0);
+    view->pCamera = nullptr;
+    EXPECT_EQ(Draw(f), 0);
+    EXPECT_TRUE(QuadColours().empty());
+}
+
+TEST_F(Flares, AReflectionHeightMirrorsTheFlareAndWetRoadsStretchIt)
+{
+    eLightFlare f = Flare(ELF_LAMPPOST, 100.0f, 0.0f);
+    f.PositionZ = 3.0f;
+    EXPECT_EQ(eRenderLightFlare(view, &f, &eMathIdentityMatrix, 1.0f, REF_NONE, FLARE_REFLECT, 1.0f, 0, 1.0f), 1);
+    EXPECT_EQ(f.ReflectPosZ, -1.0f);
+    EXPECT_EQ(reflectionStretch, MINreflectionStretch) << "no rain";
+}
+} // namespace

@@ -7,10 +7,13 @@
 #include "base/string_hash.h"
 #include "camera/camera.h"
 #include "host/gx_backend.h"
+#include "main/game_flow.h"
 #include "main/timer.h"
 #include "main/volume_tree.h"
+#include "render/frame_memory.h"
 #include "render/lights_plat.h"
 #include "render/render_loaders.h"
+#include "render/sun.h"
 #include "render/texture.h"
 #include "render/vertex_shading.h"
 #include "support/light_writer.h"
@@ -561,5 +564,190 @@ TEST_F(Flares, AReflectionHeightMirrorsTheFlareAndWetRoadsStretchIt)
     EXPECT_EQ(eRenderLightFlare(view, &f, &eMathIdentityMatrix, 1.0f, REF_NONE, FLARE_REFLECT, 1.0f, 0, 1.0f), 1);
     EXPECT_EQ(f.ReflectPosZ, -1.0f);
     EXPECT_EQ(reflectionStretch, MINreflectionStretch) << "no rain";
+}
+} // namespace
+
+namespace
+{
+// --- Dynamic light contexts
+
+void ExpectVector(const bVector3 &v, float x, float y, float z, const char *what)
+{
+    EXPECT_NEAR(v.x, x, 2e-3f) << what;
+    EXPECT_NEAR(v.y, y, 2e-3f) << what;
+    EXPECT_NEAR(v.z, z, 2e-3f) << what;
+}
+
+bVector3 Column(const bMatrix4 &m, int k)
+{
+    return bVector3(m[0][k], m[1][k], m[2][k]);
+}
+
+class LightContexts : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        savedSun = WorldLightDirectionVector;
+        savedState = TheGameFlowManager.GetState();
+        TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+        rig = eShaperLightRig{};
+        elResetLightContext(&ctx);
+    }
+    void TearDown() override
+    {
+        WorldLightDirectionVector = savedSun;
+        TheGameFlowManager.SetState(savedState);
+    }
+    void SetLight(int slot, int mode, float theta, float phi)
+    {
+        rig.Lights[slot] = eShaperLight{mode, theta, phi, 0.5f, 0.25f, 1.0f, 2.0f};
+    }
+
+    bVector4 savedSun;
+    GameFlowState savedState = GAMEFLOW_STATE_NONE;
+    eShaperLightRig rig;
+    eDynamicLightContext ctx;
+};
+
+TEST_F(LightContexts, SphericalAnglesAreDegreesInAndTurnUnitsOut)
+{
+    bVector3 v;
+    SphericalToCartesian(&v, 0.0f, 90.0f, 2.0f);
+    ExpectVector(v, 2.0f, 0.0f, 0.0f, "theta 0, phi 90");
+    SphericalToCartesian(&v, 90.0f, 90.0f, 1.0f);
+    ExpectVector(v, 0.0f, 1.0f, 0.0f, "theta 90");
+    SphericalToCartesian(&v, -90.0f, 0.0f, 1.0f);
+    ExpectVector(v, 0.0f, 0.0f, 1.0f, "phi 0 is up");
+    CartesianToSpherical(&v, 0.0f, 3.0f, 0.0f);
+    EXPECT_EQ(v.x, 16384.0f);
+    EXPECT_EQ(v.y, 16384.0f);
+    EXPECT_FLOAT_EQ(v.z, 3.0f);
+    CartesianToSpherical(&v, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(v.z, 0.0f) << "a zero vector has no length, and no division by it";
+}
+
+TEST_F(LightContexts, RigLightsBecomeObjectSpaceDirectionsAndScaledColours)
+{
+    SetLight(1, LIGHT_WORLD_SPACE, 0.0f, 0.0f); // toward -x
+    SetLight(2, LIGHT_WORLD_POSITION, 0.0f, 0.0f);
+    SetLight(3, LIGHT_INVALID, 0.0f, 0.0f);
+    rig.position = bVector3(10.0f, 0.0f, 0.0f);
+    const bVector3 at(4.0f, 0.0f, 0.0f);
+    EXPECT_EQ(elSetupLights(&ctx, &rig, &at, nullptr, nullptr, nullptr), 1);
+    ExpectVector(Column(ctx.LocalDirectionMatrix, 0), -1.0f, 0.0f, 0.0f, "world space");
+    ExpectVector(Column(ctx.LocalDirectionMatrix, 1), 1.0f, 0.0f, 0.0f, "toward the rig's position, normalised");
+    ExpectVector(Column(ctx.LocalDirectionMatrix, 2), 0.0f, 0.0f, 0.0f, "an invalid mode lights from nowhere");
+    EXPECT_EQ(ctx.LocalColourMatrix[0].x, 1.0f);
+    EXPECT_EQ(ctx.LocalColourMatrix[0].y, 0.5f);
+    EXPECT_EQ(ctx.LocalColourMatrix[0].z, 2.0f);
+    EXPECT_EQ(ctx.LocalColourMatrix[0].w, 0.0f);
+
+    // A quarter turn about z (object x to world y): world -x is object +y.
+    bMatrix4 turn = eMathIdentityMatrix;
+    turn[0] = bVector4(0.0f, 1.0f, 0.0f, 0.0f);
+    turn[1] = bVector4(-1.0f, 0.0f, 0.0f, 0.0f);
+    elSetupLights(&ctx, &rig, &at, &turn, nullptr, nullptr);
+    ExpectVector(Column(ctx.LocalDirectionMatrix, 0), 0.0f, 1.0f, 0.0f, "into the object's space");
+    EXPECT_EQ(elSetupLights(nullptr, &rig, &at, nullptr, nullptr, nullptr), -1);
+}
+
+TEST_F(LightContexts, SunLightsFollowTheWorldLightDirection)
+{
+    SetLight(1, LIGHT_SUN_DIRECTION, 0.0f, 0.0f);
+    SetLight(2, LIGHT_OPPOSITE_SUN_DIRECTION, 0.0f, 0.0f);
+    WorldLightDirectionVector = bVector4(0.0f, 0.0f, 1.0f, 0.0f);
+    elSetupLights(&ctx, &rig, nullptr, nullptr, nullptr, nullptr);
+    ExpectVector(Column(ctx.LocalDirectionMatrix, 0), 0.0f, 0.0f, 1.0f, "toward the sun");
+    ExpectVector(Column(ctx.LocalDirectionMatrix, 1), 0.0f, 0.0f, -1.0f, "away from it");
+}
+
+TEST_F(LightContexts, TheEyeSitsAtAFixedDistanceInTheWorldAndARangeInTheFrontEnd)
+{
+    bMatrix4 placed = eMathIdentityMatrix;
+    placed[3] = bVector4(1.0f, 0.0f, 0.0f, 1.0f);
+    const bMatrix4 view = eMathIdentityMatrix;
+    struct Case
+    {
+        GameFlowState state;
+        float eyeZ, expected;
+    } cases[] = {{GAMEFLOW_STATE_RACING, 5.0f, 2.78f},
+                 {GAMEFLOW_STATE_IN_FRONTEND, 5.0f, 5.0f},
+                 {GAMEFLOW_STATE_IN_FRONTEND, 1.0f, 2.78f},
+                 {GAMEFLOW_STATE_IN_FRONTEND, 20.0f, 8.0f}};
+    for (const Case &c : cases)
+    {
+        TheGameFlowManager.SetState(c.state);
+        const bVector3 eye(1.0f, 0.0f, c.eyeZ);
+        EXPECT_EQ(elSetupEnvMap(&ctx, &placed, &view, &eye), 1);
+        EXPECT_NEAR(ctx.LocalEyePosition.z, c.expected, 1e-5f) << c.eyeZ;
+        EXPECT_EQ(ctx.LocalEyePosition.w, 1.0f);
+        EXPECT_NEAR(ctx.EnvMapMatrix[3].z, c.expected, 1e-5f) << "the eye replaces the translation";
+        EXPECT_EQ(ctx.EnvMapMatrix[3].w, 0.0f);
+    }
+    elResetLightContext(&ctx);
+    elSetupEnvMap(&ctx, &placed, &view, nullptr);
+    EXPECT_EQ(ctx.LocalEyePosition.w, 0.0f) << "nothing written without an eye";
+}
+
+TEST_F(LightContexts, QuickLightsOverrideSlotsAndTheBackupRestoresThem)
+{
+    eShaperLightRig characters = ShaperLightsCharactersBackup;
+    const bVector3 where(1.0f, 2.0f, 3.0f);
+    AddQuickDynamicLight(&characters, 3, 0.1f, 0.2f, 0.3f, 4.0f, &where);
+    EXPECT_EQ(characters.Lights[3].CameraSpace, LIGHT_WORLD_POSITION);
+    EXPECT_EQ(characters.Lights[3].Scale, 4.0f);
+    EXPECT_EQ(characters.position.z, 3.0f);
+    EXPECT_EQ(characters.NumOverideSlots, 2);
+    RestoreShaperRig(&characters, 3, &ShaperLightsCharactersBackup);
+    EXPECT_EQ(characters.Lights[3].CameraSpace, LIGHT_CAMERA_SPACE);
+
+    bMatrix4 m = eMathIdentityMatrix;
+    EXPECT_EQ(elSetupLightContext(nullptr, &characters, &m, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(elSetupLightContext(&ctx, &characters, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(elSetupLightContext(&ctx, &characters, &m, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(ctx.Type, 0);
+}
+
+TEST_F(LightContexts, ACarContextComesFromFrameMemoryOrNotAtAll)
+{
+    unsigned char *savedPos = CurrentBufferPos, *savedEnd = CurrentBufferEnd;
+    const int savedFailed = FrameMallocFailed, savedFailAmount = FrameMallocFailAmount;
+    std::vector<unsigned char> block(1024 + 16);
+    unsigned char *frame =
+        reinterpret_cast<unsigned char *>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t(15));
+    bMatrix4 placed = eMathIdentityMatrix;
+    const bVector3 eye(0.0f, 0.0f, 10.0f);
+    CurrentBufferPos = frame;
+    CurrentBufferEnd = frame + 16;
+    EXPECT_EQ(elSetupCarLightContext(ShaperLightsCarsInGame, &placed, &eye, nullptr), nullptr);
+    CurrentBufferEnd = frame + 1024;
+    eLightContext *light = elSetupCarLightContext(ShaperLightsCarsInGame, &placed, &eye, nullptr);
+    CurrentBufferPos = savedPos;
+    CurrentBufferEnd = savedEnd;
+    FrameMallocFailed = savedFailed;
+    FrameMallocFailAmount = savedFailAmount;
+    ASSERT_EQ(light, reinterpret_cast<eLightContext *>(frame));
+    const eDynamicLightContext &car = *static_cast<eDynamicLightContext *>(light);
+    EXPECT_EQ(car.Type, 0);
+    EXPECT_NEAR(car.LocalEyePosition.z, 2.78f, 1e-5f);
+    EXPECT_NEAR(car.LocalColourMatrix[0].x, 0.85f * 1.5f, 1e-6f);
+}
+
+TEST_F(Flares, WorldFlaresAreDrawnOnlyWhileRacing)
+{
+    FlarePackDesc d;
+    d.section = 2107;
+    FlareDesc f;
+    f.position[0] = 100.0f;
+    f.type = ELF_LAMPPOST;
+    d.flares = {f};
+    LoadedChunks chunk(FlarePackChunk(d));
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+    eRenderWorldLightFlares(view, FLARE_NORM);
+    // Racing, the camera is over no drivable section: none are visible.
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    eRenderWorldLightFlares(view, FLARE_NORM);
+    EXPECT_TRUE(QuadColours().empty());
 }
 } // namespace

@@ -24,7 +24,6 @@ constexpr int kDescThreeIndices = 32; // position, normal and colour indices onl
 constexpr int kDescPosition16 = 16, kDescNormal16 = 8, kDescColour16 = 4, kDescTexCoord16 = 2;
 constexpr float kPositionScale = 1.0f / 2048.0f; // 11 fraction bits
 constexpr float kNormalScale = 1.0f / 64.0f;     // 6 fraction bits
-constexpr float kOneBits = 1065353216.0f;
 constexpr float kHalfRange = 128.0f;
 constexpr float kSilverPaintScale = 0.7f;
 

@@ -6,6 +6,7 @@
 #include "attrib/attrib_key.h"
 #include "base/string_hash.h"
 #include "camera/camera.h"
+#include "camera/camera_anchor.h"
 #include "host/gx_backend.h"
 #include "main/game_flow.h"
 #include "main/timer.h"
@@ -749,5 +750,39 @@ TEST_F(Flares, WorldFlaresAreDrawnOnlyWhileRacing)
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     eRenderWorldLightFlares(view, FLARE_NORM);
     EXPECT_TRUE(QuadColours().empty());
+}
+} // namespace
+
+namespace
+{
+// A mover of no view of its own that follows the given anchor.
+class AnchoredMover : public CameraMover
+{
+  public:
+    explicit AnchoredMover(CameraAnchor *anchor) : CameraMover(-1, CM_NONE_TYPE), mAnchor(anchor) {}
+    CameraAnchor *GetAnchor() override { return mAnchor; }
+
+  private:
+    CameraAnchor *mAnchor;
+};
+
+TEST_F(Flares, CatsEyesLightOnlyInsideTheHeadlightCone)
+{
+    CameraAnchor anchor(0);
+    anchor.mGeomPos = bVector3(0.0f, 0.0f, 0.0f);
+    anchor.mGeomRot = eMathIdentityMatrix; // forward +x
+    AnchoredMover mover(&anchor);
+    view->AttachCameraMover(&mover);
+    eLightFlare ahead = Flare(ELF_CATSEYE_RED, 100.0f, 0.0f);
+    eLightFlare aside = Flare(ELF_CATSEYE_RED, 100.0f, 50.0f);
+    eLightFlare amber = Flare(ELF_BLINKING_AMBER, 100.0f, 50.0f);
+    const int results[] = {Draw(ahead), Draw(aside), Draw(amber), Draw(ahead, FLARE_CAT_P2)};
+    view->UnattachCameraMover(&mover);
+    EXPECT_EQ(results[0], 1);
+    EXPECT_EQ(results[1], 0) << "outside the cone";
+    EXPECT_EQ(results[2], 1) << "blinking lights shine by themselves";
+    EXPECT_EQ(results[3], 1);
+    EXPECT_EQ(QuadColours(), (std::vector<unsigned int>{0x6E000096u, 0x6E4B0096u, 0x6E000096u}))
+        << "straight ahead: the full intensity";
 }
 } // namespace

@@ -420,6 +420,18 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(float, TopSpeedMultiplier) \
     ATTR(float, AccelerationMultiplier)
 
+// One set of light-flare drawing parameters: colour 0 to 1 (red, green, blue, alpha), sizes in world
+// units, flare_texture an eLightFlareTextures value.
+#define ATTRIB_GEN_SCHEMA_light_flares_cg(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    LAID(UMath::Vector4, colour, 0) \
+    LAID(float, MinSize, 16) \
+    LAID(float, MinScale, 20) \
+    LAID(float, Power, 24) \
+    LAID(uint32_t, flare_texture, 28) \
+    LAID(float, Maxscale, 32) \
+    LAID(float, MaxSize, 36) \
+    LAID(float, ZBias, 40)
+
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_aud_moment_strm ATTRIB_GEN_SCHEMA_NONE
@@ -436,7 +448,6 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_fecooling ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_frontend ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_infractions ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_light_flares_cg ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_lightmaterials ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_lightshaders ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_milestonetypes ATTRIB_GEN_SCHEMA_NONE

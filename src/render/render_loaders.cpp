@@ -1,28 +1,7 @@
 #include "render/render_loaders.h"
 
-#include "base/bprintf.h"
 #include "base/chunk.h"
 #include "render/render_startup.h"
-
-namespace
-{
-// TODO: each loader's own work replaces this refusal.
-int Refuse(const char *loader, bChunk *chunk)
-{
-    bReleasePrintf("%s: chunk 0x%08X is not loaded yet\n", loader, static_cast<unsigned int>(chunk->GetID()));
-    return 0;
-}
-} // namespace
-
-int LoaderLights(bChunk *chunk)
-{
-    return Refuse("LoaderLights", chunk);
-}
-
-int UnloaderLights(bChunk *chunk)
-{
-    return Refuse("UnloaderLights", chunk);
-}
 
 bChunkLoader bChunkLoaderSolidList(BCHUNK_SOLID_LIST, LoaderSolidList, UnloaderSolidList);
 bChunkLoader bChunkLoaderLightMaterial(BCHUNK_LIGHT_MATERIALS, LoaderLights, UnloaderLights);

@@ -3,9 +3,7 @@
 // flares and light materials, texture packs, their data chunks and texture animations, and the
 // particle emitters' libraries and texture pages.
 // The texture loaders live in texture_pack.cpp, the solid-list loaders in solids.cpp.
-// The emitter loaders live in world_fx.cpp.
-// TODO: the lights work completes its loaders; until then each refuses
-// its chunk (the dispatch reports it as unhandled) and nothing is kept.
+// The emitter loaders live in world_fx.cpp, the light loaders in lights.cpp.
 #include <cstdint>
 
 struct bChunk;

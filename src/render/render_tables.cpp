@@ -14,8 +14,3 @@ void eFixUpTables()
     eDirtySolids = 0;
     eDirtyTextures = 0;
 }
-
-void eLightUpdateTextures()
-{
-    // TODO: the lights work looks up its light-flare textures here; none are loaded yet.
-}

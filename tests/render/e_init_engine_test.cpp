@@ -68,7 +68,7 @@ TEST(OtherVantirTextures, NoneAreEverAdded)
         EXPECT_EQ(eGetOtherVantirTexture(hash), nullptr);
 }
 
-// Each of the renderer's chunk ids reaches its loader; one not built yet refuses its chunk.
+// Each of the renderer's chunk ids reaches its loader, which takes it.
 TEST(RenderChunkLoaders, EveryIdIsRegisteredWithItsLoaderAndUnloader)
 {
     struct Case
@@ -97,11 +97,9 @@ TEST(RenderChunkLoaders, EveryIdIsRegisteredWithItsLoaderAndUnloader)
         alignas(16) unsigned char bytes[16] = {};
         auto *chunk = reinterpret_cast<bChunk *>(bytes);
         *reinterpret_cast<uint32_t *>(bytes) = c.id;
-        // The solid, texture and emitter loaders take their own ids; the lights still refuse.
-        bool built = c.loader != LoaderLights;
-        EXPECT_EQ(c.loader(chunk), built ? 1 : 0) << std::hex << c.id;
-        if (built)
-            c.unloader(chunk);
+        // Every loader takes its own ids, an empty chunk too.
+        EXPECT_EQ(c.loader(chunk), 1) << std::hex << c.id;
+        c.unloader(chunk);
     }
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "host/gx_vertex.h"
 #include "render/eview.h"
 #include "render/frame_memory.h"
+#include "render/lights.h"
 #include "render/mesh_buckets.h"
 #include "render/models.h"
 #include "render/pixel_shading.h"
@@ -115,8 +116,8 @@ class ViewRender : public testing::Test
     TextureInfo *texA = nullptr, *texB = nullptr;
     HostGXBackend *previous = nullptr;
     testsupport::SharedStringPoolHold stringPool;
-    int contextDummy = 0;
-    eLightContext *context = reinterpret_cast<eLightContext *>(&contextDummy);
+    eDynamicLightContext dynamicContext{};
+    eLightContext *context = &dynamicContext;
 };
 
 TEST_F(ViewRender, BoxStatesAgainstThePlanesWithOneUnitOfSlack)
@@ -251,6 +252,12 @@ TEST_F(ViewRender, LitSolidGetsAlignedColourTablesFromFrameMemory)
     MeshSolidDesc d = Strips({0});
     d.stripFlags = ESTRIP_CAR_LIGHTING;
     d.strips[0].flags = ESTRIP_CAR_LIGHTING;
+    // One vertex: position, normal and colour index 0.
+    d.strips[0].description = VTXDESC_POS08_NRM08_COL08;
+    d.strips[0].numVerts = 1;
+    d.strips[0].data = {0, 0, 0};
+    d.positions.assign(6, 0);
+    d.normals = {64, 0, 0, 0};
     MeshSolid &s = Make(d);
     epRenderStrips(view, s.solid, &eMathIdentityMatrix, context, 0, nullptr);
     std::vector<eDataRender *> q = Queued();

@@ -184,7 +184,8 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void ClearStockCars();
     void UpdateTimers(float dt);
     void UpdatePendingSMS();
-    // Tracked statistics by name ("cops_destroyed", "pursuits_in_a_row", ...); 0 until set.
+    // Tracked statistics by name ("cops_destroyed", "pursuits_in_a_row", "insurance_claims", ...);
+    // 0 until set.
     void TrackValue(const char *name, float value);
     void IncValue(const char *name);
     float GetValue(const char *name) const;
@@ -219,12 +220,6 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     bool GetHasPendingRestartEvent() const { return mRestartEventHash != 0; }
     uint32_t GetOverrideFreeRoamStartMarker() const { return mOverrideFreeRoamStartMarker; }
 
-    // Tracked statistics by name ("insurance_claims"); a name never tracked reads 0.
-    // TODO: the gameplay manager's statistics work completes this (the tracked values that the
-    // milestones and the career read and the game saves); until then they live here only.
-    void TrackValue(const char *name, float value);
-    void IncValue(const char *name);
-    float GetValue(const char *name) const;
 
   private:
     bool ReadPackImage(Attrib::VaultError &error);
@@ -276,7 +271,6 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     HashEntry *mKeyToInstanceMap = nullptr;
     std::vector<GCharacter *> mActiveCharacters;
     std::map<unsigned int, ISimable *> mStockCars;
-    std::map<unsigned int, float> mTrackedValues; // by bStringHash of the name
     unsigned int mNumMilestones = 0;
     GMilestone *mMilestones = nullptr;
     unsigned int mNumSpeedTraps = 0;

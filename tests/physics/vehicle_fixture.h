@@ -14,6 +14,7 @@
 #include "vehicle/iaudible.h"
 #include "vehicle/idamageable.h"
 #include "vehicle/iengine.h"
+#include "vehicle/input_controls.h"
 #include "vehicle/irenderable.h"
 #include "vehicle/itransmission.h"
 
@@ -137,7 +138,10 @@ class VTInput : public VTBehavior, public simtest::FakeIInput
   public:
     explicit VTInput(const BehaviorParams &params) : VTBehavior(params), simtest::FakeIInput(params.fowner) {}
     void ClearInput() override { ++mCleared; }
+    // A racer's AI reads the controls when it picks its first action.
+    const InputControls &GetControls() const override { return mControls; }
     int mCleared = 0;
+    InputControls mControls{};
 };
 
 // Nitrous is an amount that ChargeNOS adds to; MatchSpeed keeps the last speed.

@@ -65,7 +65,7 @@ Behavior *AIVehicleHuman::Construct(const BehaviorParams &params)
 }
 
 AIVehicleHuman::AIVehicleHuman(const BehaviorParams &params)
-    : AIPerpVehicle(params), IHumanAI(params.fowner),
+    : AIVehicleRacecar(params), IHumanAI(params.fowner),
       bAiControl(false), vMomentPosition{0.0f, 0.0f, 0.0f}, fMomentRadius(0.0f), mWrongWay(false)
 {
 }
@@ -162,10 +162,7 @@ void AIVehicleHuman::Update(float dT)
     UpdateWrongWay();
     if (bAiControl)
     {
-        // TODO: AIVehicleRacecar::Update drives the car once the racer work is built.
-        AIPerpVehicle::Update(dT);
-        if (GetGoal() != nullptr)
-            GetGoal()->Update(dT);
+        AIVehicleRacecar::Update(dT);
         return;
     }
     // The player drives: heat, hiding and zones; no catch-up for a player's car.

@@ -5,8 +5,8 @@
 // and keeps the drive navigator running ahead of the car, until gameplay hands the car to the AI
 // (SetAiControl) or, in a drag race, holds the car in the lane the player chooses. It also flags
 // driving against the race route and stores one world moment. Main thread only.
-#include "ai/ai_perp_vehicle.h"
 #include "ai/ai_vehicle.h"
+#include "ai/ai_vehicle_racecar.h"
 #include "ai/ihuman_ai.h"
 
 class Table;
@@ -18,10 +18,9 @@ class AIVehicleEmpty : public AIVehicle
     explicit AIVehicleEmpty(const BehaviorParams &params);
 };
 
-// A perpetrator like every chaseable driver: heat, hiding and zones come from AIPerpVehicle.
-// TODO: the AI racer (AIVehicleRacecar) drives the car under AI control once it is built; until
-// then the AI-driven think is the perpetrator's with the racer goal.
-class AIVehicleHuman : public AIPerpVehicle, public IHumanAI
+// An AI racer, and so a perpetrator: under AI control the racer drives; otherwise the player
+// does, and the perpetrator keeps heat, hiding and zones.
+class AIVehicleHuman : public AIVehicleRacecar, public IHumanAI
 {
   public:
     static constexpr float kNavResetDistance = 70.0f;   // m behind which the navigator is re-seated

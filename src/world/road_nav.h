@@ -204,6 +204,7 @@ class WRoadNav
     const UMath::Vector3 &GetStartPos() const { return fStartPos; }
     const UMath::Vector3 &GetEndPos() const { return fEndPos; }
     int GetLaneInd() const { return fLaneInd; }
+    int GetToLaneInd() const { return fToLaneInd; }
     float GetLaneOffset() const { return fLaneOffset; }
     float GetFromLaneOffset() const { return fFromLaneOffset; }
     float GetToLaneOffset() const { return fToLaneOffset; }

@@ -403,6 +403,17 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR_ARRAY(AICollisionReactionRecord, PlayerCollisions) \
     ATTR(Attrib::RefSpec, PlayerCollisionsDefault)
 
+// The pursuit tuning of one heat level: the cops' sight distances (m) and the siren's timing (s).
+#define ATTRIB_GEN_SCHEMA_pursuitlevels(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(float, frontLOSdistance) \
+    ATTR(float, rearLOSdistance) \
+    ATTR(float, SirenInitVariation) \
+    ATTR(float, SirenInitMinPeriod) \
+    ATTR(float, SirenScreamPeriod) \
+    ATTR(float, SirenMaxScreamTime) \
+    ATTR(float, SirenWailPeriod) \
+    ATTR(float, SirenMaxYelpTime)
+
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_aud_moment_strm ATTRIB_GEN_SCHEMA_NONE
@@ -427,7 +438,6 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_music ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_ocean ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_pursuitescalation ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_pursuitlevels ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE

@@ -850,4 +850,25 @@ TEST_F(CopSirenTest, OffWithoutSpeechPursuitOrLightsAndAlwaysWailingInARoadBlock
     EXPECT_EQ(At(2.4f), SIREN_OFF);
 }
 
+// ---- Off the world ----
+
+TEST_F(CopCarTest, OffTheWorldTheCopIsEmulatedAndBackOnItIsSetOnTheGround)
+{
+    Start(testsupport::JunctionMap());
+    const int car = AddCop({1.75f, 0.5f, -40.0f});
+    AIVehicleCopCar *cop = Cop(car);
+    ASSERT_NE(cop, nullptr);
+    scenario->Step(16);
+    ASSERT_EQ(scenario->Vehicle(car)->GetPhysicsMode(), PHYSICS_MODE_SIMULATED);
+    Move(car, {400.0f, 0.5f, 400.0f}); // far beyond the ground
+    scenario->Step(16);
+    EXPECT_TRUE(scenario->Vehicle(car)->IsOffWorld());
+    EXPECT_EQ(scenario->Vehicle(car)->GetPhysicsMode(), PHYSICS_MODE_EMULATED);
+
+    Move(car, {1.75f, 3.0f, -40.0f});
+    scenario->Step(16);
+    EXPECT_EQ(scenario->Vehicle(car)->GetPhysicsMode(), PHYSICS_MODE_SIMULATED);
+    EXPECT_FALSE(scenario->Vehicle(car)->IsOffWorld());
+    EXPECT_LT(std::fabs(cop->GetPosition().y - 0.5f), 0.5f); // set down on the ground
+}
 #pragma GCC diagnostic pop

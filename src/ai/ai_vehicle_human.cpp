@@ -3,7 +3,6 @@
 #include "ai/ai_goal.h"
 #include "ai/ai_tables.h"
 #include "ai/ai_target.h"
-#include "ai/iperpetrator.h"
 #include "events/event_catalogue.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/ginfraction_manager.h"
@@ -24,8 +23,6 @@ namespace
 {
 Behavior::Prototype gAIVehicleEmptyPrototype(UCrc32("AIVehicleEmpty"), &AIVehicleEmpty::Construct);
 Behavior::Prototype gAIVehicleHumanPrototype(UCrc32("AIVehicleHuman"), &AIVehicleHuman::Construct);
-
-constexpr float kHumanThinkRate = 0.5f; // the perpetrator's think: every second step
 
 float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
 {
@@ -68,7 +65,7 @@ Behavior *AIVehicleHuman::Construct(const BehaviorParams &params)
 }
 
 AIVehicleHuman::AIVehicleHuman(const BehaviorParams &params)
-    : AIVehicle(params, kHumanThinkRate, 0.0f, Sim::TASK_FRAME_VARIABLE), IHumanAI(params.fowner),
+    : AIPerpVehicle(params), IHumanAI(params.fowner),
       bAiControl(false), vMomentPosition{0.0f, 0.0f, 0.0f}, fMomentRadius(0.0f), mWrongWay(false)
 {
 }
@@ -83,16 +80,13 @@ void AIVehicleHuman::StoreCareerHeat() const
 {
     if (FEDatabase == nullptr || !FEDatabase->IsCareerMode())
         return;
-    const IPerpetrator *perp = mOwner->Find<IPerpetrator>();
-    if (perp == nullptr)
-        return;
     UserProfile *profile = FEDatabase->GetUserProfile(0);
     FECarRecord *car = profile->PlayersCarStable.GetCarByIndex(profile->TheCareerSettings.CurrentCar);
     if (car == nullptr)
         return;
     FECareerRecord *record = profile->PlayersCarStable.GetCareerRecordByHandle(car->CareerHandle);
     if (record != nullptr)
-        record->SetVehicleHeat(std::min(perp->GetHeat(), kMaxStoredHeat));
+        record->SetVehicleHeat(std::min(GetHeat(), kMaxStoredHeat));
 }
 
 void AIVehicleHuman::SetAiControl(bool aiControl)
@@ -169,13 +163,13 @@ void AIVehicleHuman::Update(float dT)
     if (bAiControl)
     {
         // TODO: AIVehicleRacecar::Update drives the car once the racer work is built.
-        AIVehicle::Update(dT);
+        AIPerpVehicle::Update(dT);
         if (GetGoal() != nullptr)
             GetGoal()->Update(dT);
         return;
     }
-    // TODO: AIPerpVehicle::Update (heat, hiding, zones) once the perpetrator work is built.
-    AIVehicle::Update(dT);
+    // The player drives: heat, hiding and zones; no catch-up for a player's car.
+    AIPerpVehicle::Update(dT);
     UpdateDriveNav();
     UpdateRoute();
     UpdateDragSteering();

@@ -5,6 +5,7 @@
 // and keeps the drive navigator running ahead of the car, until gameplay hands the car to the AI
 // (SetAiControl) or, in a drag race, holds the car in the lane the player chooses. It also flags
 // driving against the race route and stores one world moment. Main thread only.
+#include "ai/ai_perp_vehicle.h"
 #include "ai/ai_vehicle.h"
 #include "ai/ihuman_ai.h"
 
@@ -17,10 +18,10 @@ class AIVehicleEmpty : public AIVehicle
     explicit AIVehicleEmpty(const BehaviorParams &params);
 };
 
-// TODO: the racer and perpetrator work (AIVehicleRacecar over AIPerpVehicle) becomes the base of
-// this class; until then it derives from AIVehicle, the AI-driven think is AIVehicle's with the
-// racer goal, and the heat saved to the career comes from the car's IPerpetrator when it has one.
-class AIVehicleHuman : public AIVehicle, public IHumanAI
+// A perpetrator like every chaseable driver: heat, hiding and zones come from AIPerpVehicle.
+// TODO: the AI racer (AIVehicleRacecar) drives the car under AI control once it is built; until
+// then the AI-driven think is the perpetrator's with the racer goal.
+class AIVehicleHuman : public AIPerpVehicle, public IHumanAI
 {
   public:
     static constexpr float kNavResetDistance = 70.0f;   // m behind which the navigator is re-seated
@@ -37,6 +38,9 @@ class AIVehicleHuman : public AIVehicle, public IHumanAI
     void Update(float dT) override;
     void OnDebugDraw() override {}
     float GetSkill() const override { return 1.0f; }
+
+    // ICheater: a human driver gets no catch-up help.
+    float GetCatchupCheat() const override { return 0.0f; }
 
     // IHumanAI
     bool ChangeDragLanes(bool left) override;

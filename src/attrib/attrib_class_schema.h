@@ -356,6 +356,18 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR_ARRAY(bool, SELECTABLE) \
     ATTR(bPtr32<const char>, CollectionName)
 
+// The pursuit tuning by heat level: each array, indexed by heat level - 1, names one collection of
+// "pursuitlevels" or "pursuitsupport"; the race tables serve while a race runs.
+#define ATTRIB_GEN_SCHEMA_pursuitescalation(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(Attrib::RefSpec, heattable) \
+    ATTR_ARRAY(Attrib::RefSpec, racetable) \
+    ATTR_ARRAY(Attrib::RefSpec, supporttable) \
+    ATTR_ARRAY(Attrib::RefSpec, supportracetable)
+
+// Gameplay objects: a character's driving skill, percent.
+#define ATTRIB_GEN_SCHEMA_gameplay(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(int, SkillLevel)
+
 // A vehicle's damage tuning: a scale record per damage zone, then the scalars (seconds, hit
 // points, metres, force per unit mass, thousands of force units), read by key.
 #define ATTRIB_GEN_SCHEMA_damagespecs(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
@@ -395,6 +407,7 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(float, KILL_OFF_SCREEN) \
     ATTR(bool, start_sequencer) \
     ATTR(bool, no_trigger) \
+    ATTR(int, COST_TO_STATE) \
     ATTR(Attrib::StringKey, EventSequencer) \
     ATTR(Attrib::RefSpec, rigidbodyspecs)
 
@@ -429,7 +442,6 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_explosion ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_fecooling ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_frontend ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_gameplay ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_infractions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_light_flares_cg ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_lightmaterials ATTRIB_GEN_SCHEMA_NONE
@@ -437,7 +449,6 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_milestonetypes ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_music ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_ocean ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_pursuitescalation ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE

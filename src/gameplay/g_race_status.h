@@ -28,6 +28,9 @@ class GRacerInfo
     // m/s; 0 before the race clock runs.
     float CalcAverageSpeed() const { return mRaceTime > 0.0f ? mDistanceDriven / mRaceTime : 0.0f; }
 
+    float mPctRaceComplete = 0.0f; // percent of the race driven, 0 .. 100
+    int mNumTrafficCarsHit = 0;    // traffic cars rammed during the race
+
     ISimable *mSimable = nullptr;
     int mIndex = -1;
     int mRanking = 0; // 1 = leading
@@ -36,7 +39,10 @@ class GRacerInfo
     float mTopSpeed = 0.0f;       // m/s
     float mPointTotal = 0.0f;     // points, never below 0
     float mRaceTime = 0.0f;       // s on the racer's race clock
+    GCharacter *mGameCharacter = nullptr; // an AI racer's gameplay character; null for a human racer
 };
+
+class PidError;
 
 // The status of the race being run; the one instance exists while a race does.
 class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
@@ -60,6 +66,34 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     void SetCurrentBin(GRaceBin *bin) { mCurrentBin = bin; }
     void Update(float) {}
     void EnableBinBarriers() {}
+    float fRaceLength = 0.0f; // m
+
+    // The career's adaptive difficulty bonus; 0 outside the career.
+    // TODO: the race status's adaptive difficulty work completes this (the bonus that moves after
+    // each career race and that the career save keeps); until then whoever runs the race sets it.
+    float GetAdaptiveDifficutly() const
+    {
+        return mRaceContext == GRace::kRaceContext_Career ? mAdaptiveDifficulty : 0.0f;
+    }
+    float mAdaptiveDifficulty = 0.0f;
+    // The two catch-up values of a racer from its recorded distance to the players; false when no
+    // catch-up applies.
+    // TODO: the race status's glue work completes this (the glue amount from the race context and
+    // difficulty, the tuning tables, the output from the error record); until then no catch-up
+    // applies unless whoever runs the race switches it on, and then it gives the values set here.
+    bool ComputeCatchUpSkill(GRacerInfo *racer, PidError *error, float *output, float *skill, bool emulated) const
+    {
+        (void)error;
+        (void)emulated;
+        if (!mCatchUpApplies || racer == nullptr)
+            return false;
+        *output = mCatchUpOutput;
+        *skill = mCatchUpSkill;
+        return true;
+    }
+    bool mCatchUpApplies = false;
+    float mCatchUpOutput = 0.0f;
+    float mCatchUpSkill = 0.0f;
 
     bool mRefreshBinAfterRace = false;
     PlayMode mPlayMode = kPlayMode_Roaming; // the scenery culling leaves out race-only pieces while roaming

@@ -213,6 +213,13 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     bool GetHasPendingRestartEvent() const { return mRestartEventHash != 0; }
     uint32_t GetOverrideFreeRoamStartMarker() const { return mOverrideFreeRoamStartMarker; }
 
+    // Tracked statistics by name ("insurance_claims"); a name never tracked reads 0.
+    // TODO: the gameplay manager's statistics work completes this (the tracked values that the
+    // milestones and the career read and the game saves); until then they live here only.
+    void TrackValue(const char *name, float value);
+    void IncValue(const char *name);
+    float GetValue(const char *name) const;
+
   private:
     bool ReadPackImage(Attrib::VaultError &error);
     bool CheckPackFile(Attrib::VaultError &error) const;
@@ -261,6 +268,7 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     HashEntry *mKeyToInstanceMap = nullptr;
     std::vector<GCharacter *> mActiveCharacters;
     std::map<unsigned int, ISimable *> mStockCars;
+    std::map<unsigned int, float> mTrackedValues; // by bStringHash of the name
     unsigned int mNumMilestones = 0;
     GMilestone *mMilestones = nullptr;
     unsigned int mNumSpeedTraps = 0;

@@ -48,45 +48,6 @@ float DistXZ(const UMath::Vector3 &a, const UMath::Vector3 &b)
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-// A perpetrator whose heat the test sets, standing in the damage slot of the scenario car.
-class HeatOnly : public Behavior, public IPerpetrator
-{
-  public:
-    explicit HeatOnly(const BehaviorParams &params) : Behavior(params, 1), IPerpetrator(params.fowner) {}
-    void Reset() override {}
-    float GetHeat() const override { return heat; }
-    void SetHeat(float h) override { heat = h; }
-    const Attrib::Gen::pursuitescalation *GetPursuitEscalationAttrib() const override { return nullptr; }
-    const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { return nullptr; }
-    const Attrib::Gen::pursuitsupport *GetPursuitSupportAttrib() const override { return nullptr; }
-    void AddCostToState(int) override {}
-    int GetCostToState() const override { return 0; }
-    void SetCostToState(int) override {}
-    bool IsRacing() const override { return false; }
-    bool IsBeingPursued() const override { return false; }
-    bool IsHiddenFromCars() const override { return false; }
-    bool IsHiddenFromHelicopters() const override { return false; }
-    bool IsPartiallyHidden(float &) const override { return false; }
-    void AddToPendingRepPointsFromCopDestruction(int) override {}
-    void AddToPendingRepPointsNormal(int) override {}
-    int GetPendingRepPointsNormal() const override { return 0; }
-    int GetPendingRepPointsFromCopDestruction() const override { return 0; }
-    void ClearPendingRepPoints() override {}
-    void SetRacerInfo(GRacerInfo *) override {}
-    GRacerInfo *GetRacerInfo() const override { return nullptr; }
-    float GetLastTrafficHitTime() const override { return 0.0f; }
-    void Set911CallTime(float) override {}
-    float Get911CallTime() const override { return 0.0f; }
-
-    float heat = 0.0f;
-};
-
-Behavior *MakeHeatOnly(const BehaviorParams &params)
-{
-    return new HeatOnly(params);
-}
-Behavior::Prototype gHeatOnly(UCrc32("AIVehicleHumanTestHeat"), &MakeHeatOnly);
-
 class AIVehicleHumanTest : public ::testing::Test
 {
   protected:
@@ -267,15 +228,12 @@ TEST_P(AIVehicleHumanHeatTest, DestructionStoresTheCappedHeatInCareerOnly)
     profile.PlayersCarStable.CarTable[2].CareerHandle = 3;
     cFrontendDatabase *saved = FEDatabase;
     FEDatabase = &database;
-    scenario = std::make_unique<AIScenario>(
-        testsupport::ChaseRouteMap(),
-        std::vector<testsupport::CarDesc>{testsupport::ScenarioCar(testsupport::kScenarioCar)
-                                              .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "AIVehicleHumanTestHeat")});
+    scenario = AIScenario::ChaseRoute();
     ASSERT_TRUE(scenario->IsReady());
     const int car = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 20.0f}, kNorth, DRIVER_HUMAN);
     ASSERT_NE(Human(car), nullptr);
     IPerpetrator *perp = scenario->Vehicle(car)->Find<IPerpetrator>();
-    ASSERT_NE(perp, nullptr);
+    ASSERT_EQ(perp, static_cast<IPerpetrator *>(Human(car)));
     perp->SetHeat(c.heat);
     scenario->Step(2);
     scenario.reset();

@@ -1,6 +1,8 @@
 #include "ai/ai_vehicle_pid.h"
 
 #include "ai/adaptive_pid_controller.h"
+#include "ai/ai_action.h"
+#include "ai/ai_goal.h"
 #include "ai/ai_tables.h"
 #include "main/average.h"
 #include "main/timer.h"
@@ -8,6 +10,7 @@
 #include "physics/pvehicle.h"
 #include "render/frame_counter.h"
 #include "sim/sim.h"
+#include "support/ai_scenario.h"
 #include "vehicle/isuspension.h"
 #include "vehicle/racer_fixture.h"
 
@@ -28,6 +31,65 @@ Behavior *MakePid(const BehaviorParams &params)
     return new AIVehiclePid(params, 1.0f, 0.0f, Sim::TASK_FRAME_VARIABLE);
 }
 Behavior::Prototype gPid(UCrc32("AIVehiclePidTestCar"), &MakePid);
+
+// A PID car whose think runs its goal, as the concrete drivers' thinks do.
+class PidDriver : public AIVehiclePid
+{
+  public:
+    explicit PidDriver(const BehaviorParams &params) : AIVehiclePid(params, 1.0f, 0.0f, Sim::TASK_FRAME_VARIABLE) {}
+    void Update(float dT) override
+    {
+        AIVehiclePid::Update(dT);
+        if (GetGoal() != nullptr)
+            GetGoal()->Update(dT);
+    }
+};
+Behavior *MakeDriver(const BehaviorParams &params)
+{
+    return new PidDriver(params);
+}
+Behavior::Prototype gDriver(UCrc32("AIVehiclePidTestDriver"), &MakeDriver);
+
+// The route the follow action drives; set by the test that uses it.
+const testsupport::ScenarioRoute *gFollowRoute = nullptr;
+constexpr float kFollowLead = 15.0f;  // m ahead along the route
+constexpr float kFollowSpeed = 12.0f; // m/s
+
+// Aims at the route's centre line kFollowLead ahead and asks for kFollowSpeed, every think.
+class FollowRoute : public AIAction
+{
+  public:
+    explicit FollowRoute(AIActionParams *params) : AIAction(params, 0.5f) {}
+    bool CanBeAttempted(float) override { return true; }
+    bool IsFinished() override { return false; }
+    void OnBehaviorChange(const UCrc32 &) override {}
+    void BeginAction(float) override {}
+    void FinishAction(float) override {}
+    void Update(float) override
+    {
+        const AIVehicle *self = dynamic_cast<const AIVehicle *>(GetAI());
+        if (gFollowRoute == nullptr || self == nullptr)
+            return;
+        GetAI()->SetDriveTarget(gFollowRoute->PointAt(gFollowRoute->DistanceOf(self->GetPosition()) + kFollowLead));
+        GetAI()->SetDriveSpeed(kFollowSpeed);
+        GetAI()->DoDriving(AIVehicle::kDriveSteering | AIVehicle::kDriveGasBrake);
+    }
+};
+class FollowRouteGoal : public AIGoal
+{
+  public:
+    explicit FollowRouteGoal(ISimable *owner) : AIGoal(owner) { AddAction("AIVehiclePidTestFollow"); }
+};
+AIAction *MakeFollow(AIActionParams *params)
+{
+    return new FollowRoute(params);
+}
+AIGoal *MakeFollowGoal(ISimable *owner)
+{
+    return new FollowRouteGoal(owner);
+}
+AIAction::Prototype gFollow(UCrc32("AIVehiclePidTestFollow"), &MakeFollow);
+AIGoal::Prototype gFollowGoal(UCrc32("AIVehiclePidTestFollowGoal"), &MakeFollowGoal);
 
 constexpr UMath::Vector3 kAhead = {0.0f, 0.0f, 30.0f};
 constexpr UMath::Vector3 kRight = {30.0f, 0.0f, 30.0f};
@@ -317,4 +379,32 @@ TEST_F(AIVehiclePidTest, CoefficientRangesDependOnTheDriverAtConstruction)
             }
         }
     }
+}
+
+TEST(AIVehiclePidDriving, HoldsTheLineAndTheSpeedRoundTheLoop)
+{
+    std::unique_ptr<testsupport::AIScenario> scenario = testsupport::AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const testsupport::ScenarioRoute &route = scenario->Map().route;
+    const int car = scenario->AddVehicle("AIVehiclePidTestDriver", 0.0f);
+    ASSERT_GE(car, 0);
+    auto *ai = vehtest::BehaviorAs<PidDriver>(scenario->Vehicle(car), BEHAVIOR_MECHANIC_AI);
+    ASSERT_NE(ai, nullptr);
+    gFollowRoute = &route;
+    ai->SetGoal(UCrc32("AIVehiclePidTestFollowGoal"));
+    scenario->Step(2100); // 35 s: a lap and more at 12 m/s
+    gFollowRoute = nullptr;
+
+    const std::vector<testsupport::ScenarioSample> &track = scenario->Track(car);
+    ASSERT_EQ(track.size(), 2100u);
+    EXPECT_GT(route.Travelled(scenario->Positions(car)), route.Length());
+    // After the start (5 s) the car keeps to the road and near the speed asked for.
+    float worstOffset = 0.0f, speedSum = 0.0f;
+    for (size_t i = 300; i < track.size(); ++i)
+    {
+        worstOffset = std::max(worstOffset, route.OffsetOf(track[i].position));
+        speedSum += track[i].speed;
+    }
+    EXPECT_LT(worstOffset, 2.5f);
+    EXPECT_NEAR(speedSum / static_cast<float>(track.size() - 300), kFollowSpeed, 1.5f);
 }

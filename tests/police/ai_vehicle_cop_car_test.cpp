@@ -17,7 +17,7 @@
 #include "sim/sim.h"
 #include "speech/sound_ai.h"
 #include "support/ai_scenario.h"
-#include "support/vault_writer.h"
+#include "support/pursuit_writer.h"
 #include "vehicle/vehicle_fx.h"
 
 #include <gtest/gtest.h>
@@ -248,24 +248,23 @@ class FakeCopMgr : public UTL::COM::Object, public ICopMgr
     bool canPursueRacers = false;
 };
 
-// The pursuit level of the tests: sight 120 m ahead, 30 m all round; a fixed 1-s opening chirp;
-// a 2-s wail and 1-s yelp cycle; screams every 2 s for at most 1 s.
-void PursuitLevels(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
+// The pursuit tuning of the tests, with the level "coptest": sight 120 m ahead, 30 m all round; a
+// fixed 1-s opening chirp; a 2-s wail and 1-s yelp cycle; screams every 2 s for at most 1 s.
+testsupport::PursuitFixture CopFixture()
 {
-    testsupport::ClassDesc &levels = schema.Class("pursuitlevels");
-    for (const char *name : {"frontLOSdistance", "rearLOSdistance", "SirenInitVariation", "SirenInitMinPeriod",
-                             "SirenScreamPeriod", "SirenMaxScreamTime", "SirenWailPeriod", "SirenMaxYelpTime"})
-        levels.Field(name, "float");
-    vault.ExportClass("pursuitlevels");
-    vault.Collection("pursuitlevels", kLevel)
-        .Set("frontLOSdistance", 120.0f)
-        .Set("rearLOSdistance", 30.0f)
-        .Set("SirenInitVariation", 0.0f)
-        .Set("SirenInitMinPeriod", 1.0f)
-        .Set("SirenScreamPeriod", 2.0f)
-        .Set("SirenMaxScreamTime", 1.0f)
-        .Set("SirenWailPeriod", 2.0f)
-        .Set("SirenMaxYelpTime", 1.0f);
+    testsupport::PursuitFixture f = testsupport::StandardPursuitFixture();
+    testsupport::PursuitLevelsDesc level;
+    level.name = kLevel;
+    level.frontLOSdistance = 120.0f;
+    level.rearLOSdistance = 30.0f;
+    level.SirenInitVariation = 0.0f;
+    level.SirenInitMinPeriod = 1.0f;
+    level.SirenScreamPeriod = 2.0f;
+    level.SirenMaxScreamTime = 1.0f;
+    level.SirenWailPeriod = 2.0f;
+    level.SirenMaxYelpTime = 1.0f;
+    f.levels.push_back(level);
+    return f;
 }
 
 UMath::Vector3 Add(const UMath::Vector3 &a, const UMath::Vector3 &b)
@@ -301,7 +300,7 @@ class CopCarTest : public ::testing::Test
             std::vector<testsupport::CarDesc>{
                 testsupport::ScenarioCar(testsupport::kScenarioCar),
                 testsupport::ScenarioCar(kPerpCar).Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "CopCarTestPerp")},
-            &PursuitLevels);
+            testsupport::PursuitExtra(CopFixture()));
         ASSERT_TRUE(scenario->IsReady());
         level = std::make_unique<Attrib::Gen::pursuitlevels>(Attrib::StringToKey(kLevel));
         ASSERT_TRUE(level->IsValid());

@@ -1,0 +1,76 @@
+#pragma once
+// The pursuit tuning classes for tests: "pursuitescalation" (the heat and race tables naming one
+// collection per heat level), "pursuitlevels" and "pursuitsupport", declared in a vault schema and
+// written with the vault writer. Each collection description is a small struct of optional
+// attributes: what is left unset is not written and reads as zero. To give a class a new
+// attribute, add an optional member to its struct, its field to AddPursuitClasses and its Set to
+// the collection's writer.
+//
+//   AIScenario::Junction(testsupport::PursuitExtra());      // the standard fixture below
+//   testsupport::PursuitFixture f = testsupport::StandardPursuitFixture();
+//   f.levels[0].someAttribute = 3.0f;                      // once the class has such a member
+//   AIScenario::Junction(testsupport::PursuitExtra(f));
+//
+// The standard fixture: "default" escalation whose heattable names "heat1", "heat2", "heat3",
+// racetable "race1".."race3", supporttable "support1".."support3" and supportracetable
+// "racesupport1".."racesupport3"; every one of those collections exists, and so does a "default"
+// collection of "pursuitlevels" and of "pursuitsupport" (what a missing entry reads).
+#include "support/sim_fixture.h"
+#include "support/vault_writer.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+struct PursuitLevelsDesc
+{
+    std::string name;
+    // The cops' sight: m ahead, and all round.
+    std::optional<float> frontLOSdistance{};
+    std::optional<float> rearLOSdistance{};
+    // The siren's timing, s.
+    std::optional<float> SirenInitVariation{};
+    std::optional<float> SirenInitMinPeriod{};
+    std::optional<float> SirenScreamPeriod{};
+    std::optional<float> SirenMaxScreamTime{};
+    std::optional<float> SirenWailPeriod{};
+    std::optional<float> SirenMaxYelpTime{};
+};
+
+struct PursuitSupportDesc
+{
+    std::string name;
+};
+
+// The tables name collections by name; an empty name leaves a hole that reads as no reference.
+struct PursuitEscalationDesc
+{
+    std::string name = "default";
+    std::vector<std::string> heattable;
+    std::vector<std::string> racetable;
+    std::vector<std::string> supporttable;
+    std::vector<std::string> supportracetable;
+};
+
+struct PursuitFixture
+{
+    PursuitEscalationDesc escalation;
+    std::vector<PursuitLevelsDesc> levels;   // written in order
+    std::vector<PursuitSupportDesc> support; // written in order
+};
+
+PursuitFixture StandardPursuitFixture();
+
+// Declares the three classes (the caller's schema has the common types) and exports them.
+void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault);
+CollectionDesc &AddPursuitEscalation(VaultDesc &vault, const PursuitEscalationDesc &desc);
+CollectionDesc &AddPursuitLevels(VaultDesc &vault, const PursuitLevelsDesc &desc);
+CollectionDesc &AddPursuitSupport(VaultDesc &vault, const PursuitSupportDesc &desc);
+// Classes and every collection of the fixture.
+void AddPursuitFixture(VaultSchema &schema, VaultDesc &vault, const PursuitFixture &fixture);
+// The same as a simulation's extra vault content, chained before `more` when given.
+SimHarness::Extra PursuitExtra(const PursuitFixture &fixture = StandardPursuitFixture(),
+                               const SimHarness::Extra &more = {});
+} // namespace testsupport

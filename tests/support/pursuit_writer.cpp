@@ -22,6 +22,14 @@ void SetTable(CollectionDesc &c, const char *attribute, const char *className, c
     c.SetArray(attribute, refs);
 }
 
+// Only what the description sets is written: the rest reads as zero.
+template <typename T>
+void SetIf(CollectionDesc &c, const char *attribute, const std::optional<T> &value)
+{
+    if (value)
+        c.Set(attribute, *value);
+}
+
 std::vector<std::string> Numbered(const char *prefix)
 {
     std::vector<std::string> names;
@@ -56,7 +64,10 @@ void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault)
         .Array("racetable", "Attrib::RefSpec")
         .Array("supporttable", "Attrib::RefSpec")
         .Array("supportracetable", "Attrib::RefSpec");
-    schema.Class("pursuitlevels").LayoutSize(kPursuitLevelsLayoutSize);
+    ClassDesc &levels = schema.Class("pursuitlevels").LayoutSize(kPursuitLevelsLayoutSize);
+    for (const char *name : {"frontLOSdistance", "rearLOSdistance", "SirenInitVariation", "SirenInitMinPeriod",
+                             "SirenScreamPeriod", "SirenMaxScreamTime", "SirenWailPeriod", "SirenMaxYelpTime"})
+        levels.Field(name, "float");
     schema.Class("pursuitsupport");
     vault.ExportClass("pursuitescalation").ExportClass("pursuitlevels").ExportClass("pursuitsupport");
 }
@@ -73,7 +84,16 @@ CollectionDesc &AddPursuitEscalation(VaultDesc &vault, const PursuitEscalationDe
 
 CollectionDesc &AddPursuitLevels(VaultDesc &vault, const PursuitLevelsDesc &desc)
 {
-    return vault.Collection("pursuitlevels", desc.name.c_str());
+    CollectionDesc &c = vault.Collection("pursuitlevels", desc.name.c_str());
+    SetIf(c, "frontLOSdistance", desc.frontLOSdistance);
+    SetIf(c, "rearLOSdistance", desc.rearLOSdistance);
+    SetIf(c, "SirenInitVariation", desc.SirenInitVariation);
+    SetIf(c, "SirenInitMinPeriod", desc.SirenInitMinPeriod);
+    SetIf(c, "SirenScreamPeriod", desc.SirenScreamPeriod);
+    SetIf(c, "SirenMaxScreamTime", desc.SirenMaxScreamTime);
+    SetIf(c, "SirenWailPeriod", desc.SirenWailPeriod);
+    SetIf(c, "SirenMaxYelpTime", desc.SirenMaxYelpTime);
+    return c;
 }
 
 CollectionDesc &AddPursuitSupport(VaultDesc &vault, const PursuitSupportDesc &desc)

@@ -18,6 +18,7 @@
 #include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ namespace testsupport
 struct PursuitLevelsDesc
 {
     std::string name;
+    // The cops' sight: m ahead, and all round.
+    std::optional<float> frontLOSdistance{};
+    std::optional<float> rearLOSdistance{};
+    // The siren's timing, s.
+    std::optional<float> SirenInitVariation{};
+    std::optional<float> SirenInitMinPeriod{};
+    std::optional<float> SirenScreamPeriod{};
+    std::optional<float> SirenMaxScreamTime{};
+    std::optional<float> SirenWailPeriod{};
+    std::optional<float> SirenMaxYelpTime{};
 };
 
 struct PursuitSupportDesc

@@ -319,6 +319,11 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(float, SpeedStreet) \
     ATTR_ARRAY(TrafficPatternRecord, Vehicles)
 
+// One heat level of a pursuit; the traffic action reads the search-mode cruising speeds.
+#define ATTRIB_GEN_SCHEMA_pursuitlevels(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(float, SearchModeCityMPH) \
+    ATTR(float, SearchModeHwyMPH)
+
 // The surface tuning; where the data lays these out is not fixed here, so they are read by key.
 #define ATTRIB_GEN_SCHEMA_simsurface(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(float, GROUND_FRICTION) \
@@ -427,7 +432,6 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_music ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_ocean ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_pursuitescalation ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_pursuitlevels ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE

@@ -1,8 +1,20 @@
 #pragma once
+#include "base/umath.h"
 #include "base/utl_com.h"
 #include "physics/ivehicle.h"
 
-struct RacePreparationInfo;
+// Where and how a racer starts: placed on the ground at Position facing Direction (world m, unit)
+// at Speed (m/s), with heat HeatLevel (at least 1).
+struct RacePreparationInfo
+{
+    static constexpr unsigned int RESET_DAMAGE = 1; // Flags: repair the car
+
+    UMath::Vector3 Position;
+    float Speed;
+    UMath::Vector3 Direction;
+    float HeatLevel;
+    unsigned int Flags;
+};
 
 // A racer: prepared for, started in and taken out of a race.
 class IRacer : public UTL::COM::IUnknown

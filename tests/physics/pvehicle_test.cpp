@@ -267,11 +267,12 @@ TEST_F(PVehicleTest, OverrideComesBeforeEveryOtherRuleButAfterTheSoundSwitch)
 TEST_F(PVehicleTest, BehavioursLoadInMechanicOrderAndResetAfterwards)
 {
     PVehicle *vehicle = Make(DRIVER_TRAFFIC);
-    // No prototype answers the traffic AI yet, so AI stays empty.
+    // The traffic AI is not a test behaviour, so the journal leaves it out.
     EXPECT_EQ(world.journal.Of("load"),
               (Names{"VTBody", "VTInput", "VTEngine", "VTPlain", "VTDamage", "VTDraw", "VTAudio", "VTPlain", "VTPlain"}));
     EXPECT_EQ(world.journal.Of("reset"), (Names{"VTBody", "VTInput", "VTPlain", "VTEngine", "VTDamage", "VTPlain"}));
-    EXPECT_EQ(vehicle->FindBehavior(MechanicKey(kAI)), nullptr);
+    ASSERT_NE(vehicle->FindBehavior(MechanicKey(kAI)), nullptr);
+    EXPECT_EQ(vehicle->FindBehavior(MechanicKey(kAI))->GetSignature(), UCrc32("AIVehicleTraffic"));
     EXPECT_EQ(vehicle->GetRigidBody(), static_cast<IRigidBody *>(BehaviorAs<VTBody>(vehicle, kRigidBody)));
 }
 
@@ -425,6 +426,9 @@ TEST_F(PVehicleTest, WithoutBehavioursEveryOperationAnswersNeutrally)
     // A traffic car: a remote one would still get the simple suspension its class is given.
     PVehicle *vehicle = Make(DRIVER_TRAFFIC, "bare");
     ASSERT_NE(vehicle, nullptr);
+    // Every driver class has its AI; a name nothing answers leaves the car bare.
+    vehicle->SetBehaviorOverride(MechanicKey(kAI), UCrc32("VTNoSuchAI"));
+    vehicle->CommitBehaviorOverrides();
     EXPECT_EQ(vehicle->GetRigidBody(), nullptr);
     EXPECT_EQ(vehicle->GetBehaviors().size(), 0u);
     const UMath::Vector3 &p = vehicle->GetPosition();

@@ -1,0 +1,201 @@
+#include "ai/ai_vehicle_traffic.h"
+
+#include "ai/ai_target.h"
+#include "cars/damage_zone_keys.h"
+#include "physics/behavior.h"
+#include "physics/irbvehicle.h"
+#include "physics/irigidbody.h"
+#include "physics/pvehicle.h"
+#include "physics/rb_vehicle.h"
+#include "physics/vehicle_fixture.h"
+#include "support/ai_scenario.h"
+#include "vehicle/idamageable.h"
+#include "vehicle/iinput.h"
+#include "vehicle/input_controls.h"
+#include "world/road_nav.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+using testsupport::AIScenario;
+
+// A damage behaviour that counts repairs.
+class CountingDamage : public Behavior, public IDamageable
+{
+  public:
+    explicit CountingDamage(const BehaviorParams &params) : Behavior(params, 1), IDamageable(params.fowner) {}
+    void Reset() override {}
+    void SetInShock(float) override {}
+    void SetShockForce(float) override {}
+    float InShock() const override { return 0.0f; }
+    void ResetDamage() override { ++repairs; }
+    float GetHealth() const override { return 1.0f; }
+    bool IsDestroyed() const override { return false; }
+    void Destroy() override {}
+    const DamageZone::Info &GetZoneDamage() const override { return zones; }
+
+    int repairs = 0;
+    DamageZone::Info zones;
+};
+
+Behavior *MakeDamage(const BehaviorParams &params)
+{
+    return new CountingDamage(params);
+}
+Behavior::Prototype gDamage(UCrc32("TrafficTestDamage"), &MakeDamage);
+
+std::unique_ptr<AIScenario> Loop()
+{
+    return std::make_unique<AIScenario>(
+        testsupport::LoopMap(),
+        std::vector<testsupport::CarDesc>{testsupport::ScenarioCar(testsupport::kScenarioCar)
+                                              .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "TrafficTestDamage")});
+}
+
+AIVehicleTraffic *TrafficAI(const AIScenario &scenario, int car)
+{
+    return vehtest::BehaviorAs<AIVehicleTraffic>(scenario.Vehicle(car), BEHAVIOR_MECHANIC_AI);
+}
+} // namespace
+
+TEST(AIVehicleTraffic, IsTheTrafficDriversOwnClassAndWaitsWithNoGoal)
+{
+    std::unique_ptr<AIScenario> scenario = Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleTraffic", 20.0f);
+    ASSERT_GE(car, 0);
+    AIVehicleTraffic *ai = TrafficAI(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(scenario->Vehicle(car)->GetAIVehiclePtr(), static_cast<IVehicleAI *>(ai));
+    EXPECT_EQ(scenario->Vehicle(car)->Find<ITrafficAI>(), static_cast<ITrafficAI *>(ai));
+    EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalNone")));
+    // A think every tenth step adds the time since the last one to the spawn clock.
+    scenario->Step(20);
+    EXPECT_NEAR(ai->GetLastSpawnTime(), 20.0f / 60.0f, 0.17f);
+    EXPECT_GT(ai->GetLastSpawnTime(), 0.0f);
+}
+
+namespace
+{
+// The step, counted from the call and taken mod 10, on which each car's think runs over 30 steps;
+// -1 when it thought fewer than twice, -2 when not every tenth step.
+std::vector<int> ThinkPhases(AIScenario &scenario, const std::vector<AIVehicleTraffic *> &ais)
+{
+    std::vector<int> phase(ais.size(), -1);
+    std::vector<int> thinks(ais.size(), 0);
+    std::vector<float> last(ais.size(), 0.0f);
+    for (size_t i = 0; i < ais.size(); ++i)
+        last[i] = ais[i]->GetLastSpawnTime();
+    for (int step = 0; step < 30; ++step)
+    {
+        scenario.Step(1);
+        for (size_t i = 0; i < ais.size(); ++i)
+        {
+            const float now = ais[i]->GetLastSpawnTime();
+            if (now != last[i])
+            {
+                if (thinks[i]++ == 0)
+                    phase[i] = step % 10;
+                else if (phase[i] != step % 10)
+                    phase[i] = -2;
+            }
+            last[i] = now;
+        }
+    }
+    for (size_t i = 0; i < ais.size(); ++i)
+        if (thinks[i] < 2)
+            phase[i] = -1;
+    return phase;
+}
+} // namespace
+
+TEST(AIVehicleTraffic, TenCarsThinkInTenPhasesAndTheEleventhSharesTheFirsts)
+{
+    std::unique_ptr<AIScenario> scenario = Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    scenario->Step(1); // under way, as it is when the eleventh comes
+    constexpr int kCars = 10;
+    std::vector<AIVehicleTraffic *> ais;
+    for (int i = 0; i < kCars; ++i)
+    {
+        const int car = scenario->AddVehicle("AIVehicleTraffic", 12.0f * static_cast<float>(i));
+        ASSERT_GE(car, 0);
+        ais.push_back(TrafficAI(*scenario, car));
+        ASSERT_NE(ais.back(), nullptr);
+    }
+    const std::vector<int> phases = ThinkPhases(*scenario, ais);
+    for (int i = 0; i < kCars; ++i)
+        EXPECT_GE(phases[i], 0) << "car " << i;
+    EXPECT_EQ(std::set<int>(phases.begin(), phases.end()).size(), 10u);
+
+    // The first car makes way for an eleventh, which thinks as the first did.
+    scenario->Vehicle(0)->Kill();
+    scenario->Step(1);
+    ASSERT_EQ(scenario->Vehicle(0), nullptr);
+    const int eleventh = scenario->AddVehicle("AIVehicleTraffic", 0.0f);
+    ASSERT_GE(eleventh, 0);
+    const std::vector<int> late = ThinkPhases(*scenario, {TrafficAI(*scenario, eleventh)});
+    EXPECT_EQ(late[0], phases[0]);
+}
+
+TEST(AIVehicleTraffic, StartDrivingSetsTheTrafficGoalAndAimsAtTheTargetTheRoadOrAhead)
+{
+    std::unique_ptr<AIScenario> scenario = Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleTraffic", 20.0f);
+    ASSERT_GE(car, 0);
+    PVehicle *vehicle = scenario->Vehicle(car);
+    AIVehicleTraffic *ai = TrafficAI(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    auto *damage = vehtest::BehaviorAs<CountingDamage>(vehicle, BEHAVIOR_MECHANIC_DAMAGE);
+    ASSERT_NE(damage, nullptr);
+    IRBVehicle *body = vehicle->Find<IRBVehicle>();
+    ASSERT_NE(body, nullptr);
+    IInput *input = ai->GetInput();
+    ASSERT_NE(input, nullptr);
+    const UMath::Vector3 p = ai->GetPosition();
+    const UMath::Vector3 f = ai->GetForwardVector();
+
+    // No target and no road under the navigator: 10 m ahead along the heading.
+    ai->GetDriveToNav()->Reset();
+    ASSERT_FALSE(ai->GetDriveToNav()->IsValid());
+    body->SetInvulnerability(static_cast<eInvulnerablitiy>(1), 5.0f);
+    body->EnableObjectCollisions(false);
+    input->SetControlGas(0.5f);
+    ai->DoDriving(0);
+    const int repairs = damage->repairs;
+    ai->StartDriving(12.0f);
+    EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalTraffic")));
+    EXPECT_EQ(damage->repairs, repairs + 1);
+    EXPECT_EQ(input->GetControls().fGas, 0.0f);
+    EXPECT_EQ(body->GetInvulnerability(), INVULNERABLE_NONE);
+    EXPECT_EQ(ai->GetDriveFlags(), AIVehicle::kDriveSteering | AIVehicle::kDriveGasBrake);
+    EXPECT_FLOAT_EQ(ai->GetDriveSpeed(), 12.0f);
+    EXPECT_NEAR(vehicle->GetSpeed(), 12.0f, 1e-3f);
+    const UMath::Vector3 &ahead = ai->GetDriveTarget();
+    EXPECT_NEAR(ahead.x, p.x + 10.0f * f.x, 0.05f);
+    EXPECT_NEAR(ahead.z, p.z + 10.0f * f.z, 0.05f);
+
+    // On the road: the navigator's position.
+    vehicle->SetSpeed(0.0f);
+    ai->ResetDriveToNav(SELECT_CURRENT_LANE);
+    ASSERT_TRUE(ai->GetDriveToNav()->IsValid());
+    ai->StartDriving(8.0f);
+    const UMath::Vector3 nav = ai->GetDriveToNav()->GetPosition();
+    EXPECT_EQ(ai->GetDriveTarget().x, nav.x);
+    EXPECT_EQ(ai->GetDriveTarget().z, nav.z);
+
+    // A valid target wins over the road.
+    const UMath::Vector3 goal = {p.x + 40.0f, p.y, p.z - 25.0f};
+    ai->GetTarget()->Aquire(goal);
+    ASSERT_TRUE(ai->GetTarget()->IsValid());
+    ai->StartDriving(8.0f);
+    EXPECT_EQ(ai->GetDriveTarget().x, goal.x);
+    EXPECT_EQ(ai->GetDriveTarget().z, goal.z);
+}

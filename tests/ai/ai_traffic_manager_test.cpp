@@ -16,6 +16,7 @@
 #include "gameplay/g_race_status.h"
 #include "main/config_item.h"
 #include "physics/irigidbody.h"
+#include "police/icop_mgr.h"
 #include "physics/ivehicle.h"
 #include "physics/pvehicle.h"
 #include "sim/isimable.h"
@@ -26,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -417,4 +420,121 @@ TEST_F(TrafficManagerTest, ParksFarCarsAndFlushesThePool)
 
     manager->FlushAllTraffic(true);
     EXPECT_TRUE(manager->GetVehicles().empty());
+}
+
+namespace
+{
+// A cop manager that is also a vehicle cache, with a cop request that may be pending.
+class CopManager : public UTL::COM::Object, public ICopMgr, public IVehicleCache
+{
+  public:
+    CopManager() : UTL::COM::Object(2), ICopMgr(this), IVehicleCache(this) {}
+    const IVehicleCache &GetCache() const { return *this; }
+    bool pending = false;
+    bool IsCopRequestPending() override { return pending; }
+    const char *GetCacheName() const override { return "AICopManager"; }
+    eVehicleCacheResult OnQueryVehicleCache(const IVehicle *, const IVehicleCache *) const override
+    {
+        return VCR_DONTCARE;
+    }
+    void OnRemovedVehicleCache(IVehicle *) override {}
+
+    bool VehicleSpawningEnabled(bool) override { return true; }
+    void ResetCopsForRestart(bool) override {}
+    void SetAllBustedTimersToZero() override {}
+    void PursuitIsEvaded(IPursuit *) override {}
+    bool IsCopSpawnPending() const override { return false; }
+    void SpawnCop(UMath::Vector3 &, UMath::Vector3 &, const char *, bool, bool) override {}
+    bool PlayerPursuitHasCop() const override { return false; }
+    bool CanPursueRacers() override { return false; }
+    bool IsPlayerPursuitActive() override { return false; }
+    void LockoutCops(bool) override {}
+    void NoNewPursuitsOrCops() override {}
+    void PursueAtHeatLevel(int) override {}
+    float GetLockoutTimeRemaining() const override { return 0.0f; }
+};
+} // namespace
+
+// The cop manager may take parked traffic cars but not active ones; while it has a cop request
+// pending traffic density is 0.
+TEST_F(TrafficManagerTest, CopManagerMayTakeOnlyParkedCars)
+{
+    ASSERT_NE(Make(), nullptr);
+    CopManager cops;
+    Centre camera(kSouthCamera, kNorth);
+    race->mPlayMode = GRaceStatus::kPlayMode_Roaming;
+    for (int i = 0; i < 40 && manager->GetVehicles().empty(); ++i)
+        manager->Update(0.5f);
+    ASSERT_FALSE(manager->GetVehicles().empty());
+    IVehicle *car = manager->GetVehicles()[0];
+    ASSERT_TRUE(car->IsActive());
+    EXPECT_EQ(manager->OnQueryVehicleCache(car, &cops.GetCache()), VCR_WANT);
+    car->GetAIVehiclePtr()->UnSpawn();
+    ASSERT_FALSE(car->IsActive());
+    EXPECT_EQ(manager->OnQueryVehicleCache(car, &cops.GetCache()), VCR_DONTCARE);
+
+    EXPECT_FLOAT_EQ(manager->ComputeDensity(), 1.0f);
+    cops.pending = true;
+    EXPECT_FLOAT_EQ(manager->ComputeDensity(), 0.0f);
+}
+
+// Traffic put out around a standing camera south of the junction drives its lanes into and
+// through the junction, and the same run twice moves every car alike.
+TEST(TrafficManagerScenario, TrafficDrivesItsLanesThroughTheJunctionAlikeTwice)
+{
+    Vexil::System::Init();
+    const unsigned int seed = bDefaultSeed;
+    std::vector<std::vector<UMath::Vector3>> runs[2];
+    for (auto &run : runs)
+    {
+        bDefaultSeed = 0x13579BDF;
+        AIScenario scenario(testsupport::JunctionMap(), {testsupport::ScenarioCar(kCar)}, &Patterns);
+        ASSERT_TRUE(scenario.IsReady());
+        GRaceStatus race(nullptr);
+        Centre camera(kSouthCamera, kNorth);
+        Sim::IActivity *activity = AITrafficManager::Construct(Sim::Param());
+        ASSERT_NE(activity, nullptr);
+        auto *manager = static_cast<AITrafficManager *>(activity);
+        std::vector<IVehicle *> seen;
+        std::vector<std::vector<UMath::Vector3>> tracks;
+        for (int step = 0; step < 600; ++step)
+        {
+            scenario.Step(1);
+            for (IVehicle *car : manager->GetVehicles())
+                if (std::find(seen.begin(), seen.end(), car) == seen.end())
+                {
+                    seen.push_back(car);
+                    tracks.emplace_back();
+                }
+            for (size_t i = 0; i < seen.size(); ++i)
+                if (seen[i]->IsActive())
+                    tracks[i].push_back(seen[i]->GetPosition());
+        }
+        ASSERT_GE(seen.size(), 2u);
+        for (const std::vector<UMath::Vector3> &track : tracks)
+        {
+            ASSERT_FALSE(track.empty());
+            // On the roads: inside the arms' eight metres either side of an axis.
+            for (const UMath::Vector3 &p : track)
+                ASSERT_TRUE(std::abs(p.x) < 9.0f || std::abs(p.z) < 9.0f) << p.x << ", " << p.z;
+        }
+        // Some car has moved on from where it was put out.
+        float moved = 0.0f;
+        for (const std::vector<UMath::Vector3> &track : tracks)
+            moved = std::max(moved, std::sqrt(VU0_v3distancesquare(track.front(), track.back())));
+        EXPECT_GT(moved, 20.0f);
+        run = tracks;
+        manager->Release();
+    }
+    bDefaultSeed = seed;
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); ++i)
+    {
+        ASSERT_EQ(runs[0][i].size(), runs[1][i].size());
+        for (size_t k = 0; k < runs[0][i].size(); ++k)
+        {
+            EXPECT_EQ(runs[0][i][k].x, runs[1][i][k].x);
+            EXPECT_EQ(runs[0][i][k].z, runs[1][i][k].z);
+        }
+    }
 }

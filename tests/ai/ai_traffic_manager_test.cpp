@@ -407,6 +407,22 @@ TEST_F(TrafficManagerTest, ParksFarCarsAndFlushesThePool)
     EXPECT_EQ(manager->GetPatternTimer(0), timer);
     EXPECT_TRUE(manager->ValidateVehicle(car, 0.0f));
     EXPECT_FALSE(manager->ValidateVehicle(nullptr, 0.0f));
+    // A car off the world is parked whatever the density.
+    car->GetSimable()->GetRigidBody()->SetPosition({500.0f, 0.5f, 500.0f});
+    for (int i = 0; i < 10 && !car->IsOffWorld(); ++i)
+        scenario->Step(1);
+    ASSERT_TRUE(car->IsOffWorld());
+    EXPECT_FALSE(manager->ValidateVehicle(car, 0.0f));
+    manager->Update(1.0f);
+    EXPECT_FALSE(car->IsActive());
+    EXPECT_EQ(manager->GetVehicles().size(), 1u);
+    EXPECT_EQ(manager->GetPatternTimer(0), timer);
+    // Back in the pool as a parked car; FlushAllTraffic without release restarts the timers.
+    car->GetAIVehiclePtr()->SetSpawned();
+    car->Activate();
+    car->SetVehicleOnGround({1.75f, 0.0f, -50.0f}, kNorth);
+    scenario->Step(1);
+    ASSERT_TRUE(car->IsActive());
 
     manager->FlushAllTraffic(false);
     EXPECT_EQ(manager->GetVehicles().size(), 1u);

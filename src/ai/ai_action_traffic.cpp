@@ -1,5 +1,6 @@
 #include "ai/ai_action_traffic.h"
 
+#include "ai/ai_action_race.h"
 #include "ai/ai_tables.h"
 #include "ai/ai_target.h"
 #include "ai/ai_vehicle.h"
@@ -24,7 +25,6 @@
 
 namespace
 {
-constexpr float kGravity = 9.8f;           // m/s^2 of the cornering law
 constexpr float kStopMassScale = 0.0005f;  // 1/kg: heavier than 2000 kg reads the table further on
 constexpr float kTractorMassScale = 2.0f;  // a tractor stops as if twice its mass
 constexpr float kWeightSpeed = 25.0f;      // m/s at which the look-ahead is longest
@@ -53,14 +53,6 @@ void SetTranslation(UMath::Matrix4 &m, const UMath::Vector3 &p)
     m.v3 = UMath::Vector4{p.x, p.y, p.z, 1.0f};
 }
 } // namespace
-
-float GetSpeedLimitForCurvature(float grip, float curvature, float maxSpeed)
-{
-    const float a = kGravity * grip;
-    const float c = std::max(std::abs(curvature), a / (maxSpeed * maxSpeed));
-    const float x = a / c;
-    return x > 5e-11f ? VU0_sqrt(x) : 0.0f;
-}
 
 AIAction *AIActionTraffic::Construct(AIActionParams *params)
 {

@@ -96,7 +96,3 @@ class AIActionTraffic : public AIAction, public Sim::Collision::IListener
     eAccident mAccident;
     float mAccidentTimer; // updates left in ACCIDENT_INPROGRESS
 };
-
-// The cornering speed (m/s) for a lateral grip (g) on a curvature (1/m), never above maxSpeed;
-// 0 for no grip.
-float GetSpeedLimitForCurvature(float grip, float curvature, float maxSpeed);

@@ -403,10 +403,14 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(Attrib::StringKey, EventSequencer) \
     ATTR(Attrib::RefSpec, rigidbodyspecs)
 
-// How an AI car reacts to collisions with the player, per goal name key, and otherwise.
+// How an AI car reacts to collisions with the player, per goal name key, and otherwise; its
+// speed ceiling (MAXIMUM_AI_SPEED, km/h) and the factors on its potential speed and acceleration.
 #define ATTRIB_GEN_SCHEMA_aivehicle(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR_ARRAY(AICollisionReactionRecord, PlayerCollisions) \
-    ATTR(Attrib::RefSpec, PlayerCollisionsDefault)
+    ATTR(Attrib::RefSpec, PlayerCollisionsDefault) \
+    ATTR(float, MAXIMUM_AI_SPEED) \
+    ATTR(float, TopSpeedMultiplier) \
+    ATTR(float, AccelerationMultiplier)
 
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE

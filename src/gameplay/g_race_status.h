@@ -7,7 +7,9 @@
 #include "gameplay/iplayer.h"
 #include "gameplay/race_parameters.h"
 
+class GCharacter;
 class GRaceBin;
+class GTrigger;
 class ISimable;
 
 // One racer of the race status, as the score table reads it.
@@ -36,6 +38,9 @@ class GRacerInfo
     float mTopSpeed = 0.0f;       // m/s
     float mPointTotal = 0.0f;     // points, never below 0
     float mRaceTime = 0.0f;       // s on the racer's race clock
+
+    // An AI racer's gameplay character; null for a human racer.
+    GCharacter *mGameCharacter = nullptr;
 };
 
 // The status of the race being run; the one instance exists while a race does.
@@ -68,6 +73,14 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     // TODO: the race status work sets these from the race's parameters when the race starts.
     int mTrafficDensity = 0;          // percent of full traffic while racing
     unsigned int mTrafficPattern = 0; // "trafficpattern" collection key of the race; 0 for none
+
+    // The race's own speed-trap triggers and whether some stretch of the race has no road route.
+    // TODO: the race status work fills these when it sets the race up; until then whoever runs the
+    // race sets them.
+    static constexpr unsigned int kMaxSpeedTraps = 16;
+    GTrigger *aSpeedTraps[kMaxSpeedTraps] = {};
+    unsigned int nSpeedTraps = 0;
+    bool bRaceRouteError = false;
 
     // Racers and their lap times.
     // TODO: the race status work fills the racers from the race's set-up and keeps the lap and

@@ -1,0 +1,1162 @@
+#include "ai/ai_action_race.h"
+#include "ai/ai_goal.h"
+#include "ai/ai_tables.h"
+#include "ai/ai_target.h"
+#include "ai/ai_vehicle.h"
+#include "ai/ai_vehicle_human.h"
+#include "ai/icheater.h"
+#include "ai/iperpetrator.h"
+#include "ai/ivehicle_ai.h"
+#include "attrib/attrib_classes.h"
+#include "gameplay/g_race_status.h"
+#include "gameplay/gcharacter.h"
+#include "gameplay/gtrigger.h"
+#include "gameplay/race_parameters.h"
+#include "physics/ivehicle.h"
+#include "police/ipursuit.h"
+#include "police/ipursuit_ai.h"
+#include "render/frame_counter.h"
+#include "sim/sim.h"
+#include "sim/sim_fakes.h"
+#include "support/ai_fixture.h"
+#include "support/ai_scenario.h"
+#include "support/car_writer.h"
+#include "support/sim_fixture.h"
+#include "vehicle/chassis.h"
+#include "vehicle/iengine.h"
+#include "vehicle/input_controls.h"
+#include "vehicle/performance_info.h"
+#include "world/road_nav.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+namespace
+{
+using testsupport::AttribValue;
+
+constexpr float kDt = 0.1f; // s per think in the timing tests
+
+// The "aivehicle" record the fake AIs read and a gameplay character whose skill the career bias
+// reads.
+constexpr float kMaxAISpeedKmh = 180.0f; // 50 m/s
+constexpr float kCharacterSkill = 0.8f;
+void RaceAttributes(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
+{
+    schema.Class("aivehicle")
+        .Field("MAXIMUM_AI_SPEED", "float")
+        .Field("TopSpeedMultiplier", "float")
+        .Field("AccelerationMultiplier", "float");
+    schema.Class("gameplay").Field("#B1ECE070", "float").Field("racefinish", "int");
+    vault.ExportClass("aivehicle").ExportClass("gameplay");
+    for (const char *name : {"racer_ai", "default"})
+        vault.Collection("aivehicle", name)
+            .Set("MAXIMUM_AI_SPEED", kMaxAISpeedKmh)
+            .Set("TopSpeedMultiplier", 1.0f)
+            .Set("AccelerationMultiplier", 1.0f);
+    vault.Collection("gameplay", "ace").Set("#B1ECE070", kCharacterSkill);
+    vault.Collection("gameplay", "finish_race").Set("racefinish", 1); // a race with a finish line
+}
+
+// The AI car grips, boosts and holds more than the player's car.
+testsupport::CarDesc StrongCar()
+{
+    return testsupport::RacerCar("strong")
+        .Set("tires", "STATIC_GRIP", AttribValue::Of(AxlePair{1.3f, 1.2f}))
+        .Set("chassis", "AERO_COEFFICIENT", 0.3f)
+        .Set("nos", "TORQUE_BOOST", 0.4f)
+        .Set("nos", "NOS_CAPACITY", 6.0f);
+}
+testsupport::CarDesc WeakCar()
+{
+    return testsupport::RacerCar("weak")
+        .Set("tires", "STATIC_GRIP", AttribValue::Of(AxlePair{0.9f, 1.0f}))
+        .Set("chassis", "AERO_COEFFICIENT", 0.1f)
+        .Set("nos", "TORQUE_BOOST", 0.1f)
+        .Set("nos", "NOS_CAPACITY", 3.0f);
+}
+
+class Vehicle : public aitest::TestVehicle
+{
+  public:
+    Vehicle(aitest::TestCar &car, const char *carName)
+        : aitest::TestVehicle(car), attributes(Attrib::StringToKey(carName)), mCar(car)
+    {
+    }
+    Attrib::Gen::pvehicle attributes;
+    DriverStyle style = STYLE_RACING;
+    bool staging = false;
+    bool destroyed = false;
+    IVehicleAI *ai = nullptr;
+    std::optional<Physics::Info::Performance> performance;
+
+    const Attrib::Gen::pvehicle &GetVehicleAttributes() const override { return attributes; }
+    DriverStyle GetDriverStyle() const override { return style; }
+    bool IsStaging() const override { return staging; }
+    bool IsDestroyed() const override { return destroyed; }
+    IVehicleAI *GetAIVehiclePtr() const override { return ai; }
+    float GetSpeed() const override { return mCar.GetSpeed(); }
+    bool GetPerformance(Physics::Info::Performance &p) const override
+    {
+        if (performance)
+            p = *performance;
+        return performance.has_value();
+    }
+    void ComputeHeading(UMath::Vector3 *heading) override { *heading = mCar.forward; }
+
+  private:
+    aitest::TestCar &mCar;
+};
+
+// The owner: the test car's simable and body, told apart as a player's car when asked.
+class Car : public aitest::TestCar
+{
+  public:
+    bool player = false;
+    bool IsPlayer() const override { return player; }
+};
+
+// The AI of a car: its navigators, target, pursuit and performance, and what the action asks of it.
+class VehicleAI : public IVehicleAI
+{
+  public:
+    explicit VehicleAI(UTL::COM::Object *owner) : IVehicleAI(owner), attributes(Attrib::StringToKey("racer_ai")) {}
+    WRoadNav nav;
+    WRoadNav future;
+    Attrib::Gen::aivehicle attributes;
+    float topSpeed = 70.0f;    // m/s
+    float acceleration = 4.0f; // m/s^2 at every speed
+    float skill = 1.0f;
+    UCrc32 goal = UCrc32("AIGoalRacer");
+    AITarget *target = nullptr;
+    IPursuit *pursuit = nullptr;
+    UMath::Vector3 seekAhead = {0.0f, 0.0f, 0.0f};
+    UMath::Vector3 driveTarget = {0.0f, 0.0f, 0.0f};
+    float driveSpeed = -1.0f;
+    unsigned int flags = 0;
+    float avoidableRadius = 0.0f;
+    std::vector<eLaneSelection> resets;
+
+    WRoadNav *GetDriveToNav() override { return &nav; }
+    void SetDriveSpeed(float speed) override { driveSpeed = speed; }
+    float GetDriveSpeed() const override { return driveSpeed; }
+    void SetDriveTarget(const UMath::Vector3 &t) override { driveTarget = t; }
+    const UMath::Vector3 &GetDriveTarget() const override { return driveTarget; }
+    void ResetDriveToNav(eLaneSelection selection) override { resets.push_back(selection); }
+    AITarget *GetTarget() const override { return target; }
+    void SetAvoidableRadius(float radius) override { avoidableRadius = radius; }
+    float GetTopSpeed() const override { return topSpeed; }
+    float GetAcceleration(float) const override { return acceleration; }
+    const Attrib::Gen::aivehicle &GetAttributes() const override { return attributes; }
+    IPursuit *GetPursuit() override { return pursuit; }
+    const UMath::Vector3 &GetSeekAheadPosition() override { return seekAhead; }
+    WRoadNav *GetFutureRoad() override { return &future; }
+    UCrc32 GetGoalName() const override { return goal; }
+    float GetSkill() const override { return skill; }
+    void DoDriving(unsigned int f) override { flags = f; }
+    unsigned int GetDriveFlags() const override { return flags; }
+    ISimable *GetSimable() const override { std::abort(); }
+    IVehicle *GetVehicle() const override { std::abort(); }
+    WRoadNav *GetSplinePath() override { std::abort(); }
+    void SetReverseOverride(float time) override { std::abort(); }
+    bool GetReverseOverride() const override { std::abort(); }
+    void ClearDriveFlags() override { std::abort(); }
+    void DoReverse() override { std::abort(); }
+    void DoSteering() override { std::abort(); }
+    void DoGasBrake() override { std::abort(); }
+    void DoNOS() override { std::abort(); }
+    float GetLookAhead() override { std::abort(); }
+    bool GetDrivableToDriveToNav() const override { std::abort(); }
+    bool ResetVehicleToRoadNav(WRoadNav *navigator) override { std::abort(); }
+    bool ResetVehicleToRoadNav(short segment, char lane, float timeStep) override { std::abort(); }
+    bool ResetVehicleToRoadPos(const UMath::Vector3 &position, const UMath::Vector3 &forward) override { std::abort(); }
+    float GetPathDistanceRemaining() override { std::abort(); }
+    bool GetDrivableToTargetPos() const override { std::abort(); }
+    const AvoidableList &GetAvoidableList() override { std::abort(); }
+    bool GetWorldAvoidanceInfo(float dT, UMath::Vector3 &leftNormal, UMath::Vector3 &rightNormal) const override
+    {
+        std::abort();
+    }
+    WRoadNav *GetCollNav(const UMath::Vector3 &forward, float predictTime) override { std::abort(); }
+    float GetLastSpawnTime() const override { std::abort(); }
+    void SetSpawned() override { std::abort(); }
+    void UnSpawn() override { std::abort(); }
+    bool CanRespawn(bool respawnAvailable) override { std::abort(); }
+    void EnableSimplePhysics() override { std::abort(); }
+    void DisableSimplePhysics() override { std::abort(); }
+    IRoadBlock *GetRoadBlock() override { std::abort(); }
+    const UMath::Vector3 &GetFarFuturePosition() override { std::abort(); }
+    const UMath::Vector3 &GetFarFutureDirection() override { std::abort(); }
+    WRoadNav *GetCurrentRoad() override { std::abort(); }
+    bool IsCurrentGoal(const UCrc32 &name) const override { std::abort(); }
+    bool IsCurrentAction(const UCrc32 &name) const override { std::abort(); }
+    UCrc32 GetActionName() const override { std::abort(); }
+    float GetShortcutSkill() const override { std::abort(); }
+    float GetPercentRaceComplete() const override { std::abort(); }
+};
+
+class Engine : public IEngine
+{
+  public:
+    explicit Engine(UTL::COM::Object *owner) : IEngine(owner) {}
+    float capacity = 1.0f;
+    float GetNOSCapacity() const override { return capacity; }
+    float GetRPM() const override { std::abort(); }
+    float GetRedline() const override { std::abort(); }
+    float GetMaxRPM() const override { std::abort(); }
+    float GetMinRPM() const override { std::abort(); }
+    float GetPeakTorqueRPM() const override { std::abort(); }
+    void MatchSpeed(float speed) override { std::abort(); }
+    bool IsNOSEngaged() const override { std::abort(); }
+    float GetNOSFlowRate() const override { std::abort(); }
+    float GetNOSBoost() const override { std::abort(); }
+    bool HasNOS() const override { std::abort(); }
+    void ChargeNOS(float amount) override { std::abort(); }
+    float GetMaxHorsePower() const override { std::abort(); }
+    float GetMinHorsePower() const override { std::abort(); }
+    float GetHorsePower() const override { std::abort(); }
+};
+
+class Input : public simtest::FakeIInput
+{
+  public:
+    explicit Input(UTL::COM::Object *owner) : simtest::FakeIInput(owner) {}
+    InputControls controls = {};
+    const InputControls &GetControls() const override { return controls; }
+    void SetControlNOS(bool on) override { controls.fNOS = on; }
+};
+
+class Cheater : public ICheater
+{
+  public:
+    explicit Cheater(UTL::COM::Object *owner) : ICheater(owner) {}
+    float cheat = 0.0f;
+    float GetCatchupCheat() const override { return cheat; }
+};
+
+class Perpetrator : public IPerpetrator
+{
+  public:
+    explicit Perpetrator(UTL::COM::Object *owner) : IPerpetrator(owner) {}
+    GRacerInfo *racer = nullptr;
+    GRacerInfo *GetRacerInfo() const override { return racer; }
+    float GetHeat() const override { std::abort(); }
+    void SetHeat(float heat) override { std::abort(); }
+    const Attrib::Gen::pursuitescalation *GetPursuitEscalationAttrib() const override { std::abort(); }
+    const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { std::abort(); }
+    const Attrib::Gen::pursuitsupport *GetPursuitSupportAttrib() const override { std::abort(); }
+    void AddCostToState(int cost) override { std::abort(); }
+    int GetCostToState() const override { std::abort(); }
+    void SetCostToState(int cost) override { std::abort(); }
+    bool IsRacing() const override { std::abort(); }
+    bool IsBeingPursued() const override { std::abort(); }
+    bool IsHiddenFromCars() const override { std::abort(); }
+    bool IsHiddenFromHelicopters() const override { std::abort(); }
+    bool IsPartiallyHidden(float &howHidden) const override { std::abort(); }
+    void AddToPendingRepPointsFromCopDestruction(int amount) override { std::abort(); }
+    void AddToPendingRepPointsNormal(int amount) override { std::abort(); }
+    int GetPendingRepPointsNormal() const override { std::abort(); }
+    int GetPendingRepPointsFromCopDestruction() const override { std::abort(); }
+    void ClearPendingRepPoints() override { std::abort(); }
+    void SetRacerInfo(GRacerInfo *info) override { std::abort(); }
+    float GetLastTrafficHitTime() const override { std::abort(); }
+    void Set911CallTime(float time) override { std::abort(); }
+    float Get911CallTime() const override { std::abort(); }
+};
+
+class Pursuit : public IPursuit
+{
+  public:
+    explicit Pursuit(UTL::COM::Object *owner) : IPursuit(owner) {}
+    AITarget *target = nullptr;
+    bool jerk = false;
+    AITarget *GetTarget() const override { return target; }
+    bool GetIsAJerk() const override { return jerk; }
+    bool IsTarget(AITarget *target) const override { std::abort(); }
+    int GetNumCops() const override { std::abort(); }
+    int GetNumHeliSpawns() const override { std::abort(); }
+    int GetNumCopsFullyEngaged() const override { std::abort(); }
+    float GetPursuitDuration() const override { std::abort(); }
+    float GetEvadeLevel() const override { std::abort(); }
+    float GetCoolDownTimeRemaining() const override { std::abort(); }
+    float GetCoolDownTimeRequired() const override { std::abort(); }
+    bool IsPerpInSight() const override { std::abort(); }
+    bool IsPursuitBailed() const override { std::abort(); }
+    bool IsCollapseActive() const override { std::abort(); }
+    bool AttemptingToReAquire() const override { std::abort(); }
+    const UMath::Vector3 &GetLastKnownLocation() const override { std::abort(); }
+    IRoadBlock *GetRoadBlock() const override { std::abort(); }
+    IVehicle *GetNearestCopInRoadblock(float *distance) override { std::abort(); }
+    GroundSupportRequest *RequestGroundSupport() override { std::abort(); }
+    void ClearGroundSupportRequest() override { std::abort(); }
+    bool IsSupportVehicle(IVehicle *vehicle) override { std::abort(); }
+    const char *CopRequest() override { std::abort(); }
+    bool PendingRoadBlockRequest() const override { std::abort(); }
+    bool IsFinisherActive() const override { std::abort(); }
+    float TimeToFinisherAttempt() const override { std::abort(); }
+    float TimeUntilBusted() const override { std::abort(); }
+    bool PursuitMeterCanShowBusted() const override { std::abort(); }
+    FormationType GetFormationType() const override { std::abort(); }
+    void EndCurrentFormation() override { std::abort(); }
+    bool ShouldEnd() const override { std::abort(); }
+    bool IsPerpBusted() const override { std::abort(); }
+    void AddVehicle(IVehicle *vehicle) override { std::abort(); }
+    void RemoveVehicle(IVehicle *vehicle) override { std::abort(); }
+    void AddRoadBlock(IRoadBlock *roadBlock) override { std::abort(); }
+    int RequestRoadBlock() override { std::abort(); }
+    bool IsHeliInPursuit() const override { std::abort(); }
+    bool IsPlayerPursuit() const override { std::abort(); }
+    bool ContingentHasActiveCops() const override { std::abort(); }
+    int GetNumCopsDamaged() const override { std::abort(); }
+    int GetNumCopsDestroyed() const override { std::abort(); }
+    void IncNumCopsDestroyed(IVehicle *vehicle) override { std::abort(); }
+    int GetTotalNumCopsInvolved() const override { std::abort(); }
+    int GetNumRoadblocksDodged() const override { std::abort(); }
+    int GetNumRoadblocksDeployed() const override { std::abort(); }
+    int GetValueOfPropertyDamaged() const override { std::abort(); }
+    int GetNumPropertyDamaged() const override { std::abort(); }
+    int GetNumTrafficCarsHit() const override { std::abort(); }
+    int GetNumSpikeStripsDodged() const override { std::abort(); }
+    int GetNumSpikeStripsDeployed() const override { std::abort(); }
+    int GetNumHeliSpikeStripDeployed() const override { std::abort(); }
+    int GetNumCopCarsDeployed() const override { std::abort(); }
+    int GetNumSupportVehiclesDeployed() const override { std::abort(); }
+    int GetNumCopsInWave() const override { std::abort(); }
+    int GetNumCopsRemainingInWave() const override { std::abort(); }
+    float GetCopDestroyedBonusMultiplier() const override { std::abort(); }
+    int GetMostRecentCopDestroyedRepPoints() const override { std::abort(); }
+    UCrc32 GetMostRecentCopDestroyedType() const override { std::abort(); }
+    int CalcTotalCostToState() const override { std::abort(); }
+    void AddVehicleToContingent(IVehicle *vehicle) override { std::abort(); }
+    void NotifyRoadblockDodged() override { std::abort(); }
+    void NotifyRoadblockDeployed() override { std::abort(); }
+    void NotifyCopDamaged(IVehicle *cop) override { std::abort(); }
+    void NotifyPropertyDamaged(int value) override { std::abort(); }
+    void NotifyTrafficCarHit() override { std::abort(); }
+    void NotifySpikeStripsDodged(int count) override { std::abort(); }
+    void NotifySpikeStripDeployed() override { std::abort(); }
+    void NotifyHeliSpikeStripDeployed(int count) override { std::abort(); }
+    void NotifyCopCarDeployed() override { std::abort(); }
+    void NotifySupportVehicleDeployed() override { std::abort(); }
+    void BailPursuit() override { std::abort(); }
+    ePursuitStatus GetPursuitStatus() const override { std::abort(); }
+    float GetTimeToBackupSpawned() const override { std::abort(); }
+    bool SkidHitEnabled() const override { std::abort(); }
+    float GetBackupETA() const override { std::abort(); }
+    float GetMinDistanceToTarget() const override { std::abort(); }
+    void SpikesHit(IVehicleAI *ai) override { std::abort(); }
+    void EndPursuitEnteringSafehouse() override { std::abort(); }
+    bool GetEnterSafehouseOnDone() const override { std::abort(); }
+    void LockInPursuitAttribs() override { std::abort(); }
+    void SetBustedTimerToZero() override { std::abort(); }
+    const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { std::abort(); }
+};
+
+class PursuitAI : public IPursuitAI
+{
+  public:
+    explicit PursuitAI(UTL::COM::Object *owner) : IPursuitAI(owner) {}
+    UCrc32 supportGoal;
+    const UCrc32 &GetSupportGoal() const override { return supportGoal; }
+    void StartPatrol() override { std::abort(); }
+    void StartRoadBlock() override { std::abort(); }
+    void StartFlee() override { std::abort(); }
+    void SetInPursuit(bool inPursuit) override { std::abort(); }
+    bool GetInPursuit() const override { std::abort(); }
+    void StartPursuit(AITarget *target, ISimable *targetSimable) override { std::abort(); }
+    void DoInPositionGoal() override { std::abort(); }
+    void EndPursuit() override { std::abort(); }
+    AITarget *GetPursuitTarget() const override { std::abort(); }
+    bool StartSupportGoal() override { std::abort(); }
+    AITarget *PursuitRequest() override { std::abort(); }
+    void SetInFormation(bool inFormation) override { std::abort(); }
+    bool GetInFormation() const override { std::abort(); }
+    void SetInPosition(bool inPosition) override { std::abort(); }
+    bool GetInPosition() const override { std::abort(); }
+    void SetPursuitOffset(const UMath::Vector3 &offset) override { std::abort(); }
+    const UMath::Vector3 &GetPursuitOffset() const override { std::abort(); }
+    void SetInPositionGoal(const UCrc32 &goal) override { std::abort(); }
+    const UCrc32 &GetInPositionGoal() const override { std::abort(); }
+    void SetInPositionOffset(const UMath::Vector3 &offset) override { std::abort(); }
+    const UMath::Vector3 &GetInPositionOffset() const override { std::abort(); }
+    void SetBreaker(bool breaker) override { std::abort(); }
+    bool GetBreaker() const override { std::abort(); }
+    void SetChicken(bool chicken) override { std::abort(); }
+    bool GetChicken() const override { std::abort(); }
+    void SetDamagedByPerp(bool damaged) override { std::abort(); }
+    bool GetDamagedByPerp() const override { std::abort(); }
+    SirenState GetSirenState() const override { std::abort(); }
+    float GetTimeSinceTargetSeen() const override { std::abort(); }
+    void ZeroTimeSinceTargetSeen() override { std::abort(); }
+    bool CanSeeTarget(AITarget *target) override { std::abort(); }
+    void SetSupportGoal(UCrc32 goal) override { std::abort(); }
+    void SetWithinEngagementRadius() override { std::abort(); }
+    bool WasWithinEngagementRadius() const override { std::abort(); }
+};
+
+// One car the action can drive: its body and simable, vehicle, AI, engine and input.
+struct RaceCar
+{
+    explicit RaceCar(const char *carName) : vehicle(car, carName), ai(&car), engine(&car), input(&car)
+    {
+        vehicle.ai = &ai;
+    }
+    Car car;
+    Vehicle vehicle;
+    VehicleAI ai;
+    Engine engine;
+    Input input;
+};
+
+// The car at z (m) on the z axis, doing speed (m/s) along its heading, +z (forward 1) or -z (-1).
+void Drive(RaceCar &c, float z, float speed, float forward = 1.0f)
+{
+    c.car.position = {0.0f, 0.0f, z};
+    c.car.forward = {0.0f, 0.0f, forward};
+    c.car.velocity = {0.0f, 0.0f, speed * forward};
+}
+
+// Somebody else's interface holder (a pursuit, a player).
+class Holder : public UTL::COM::Object
+{
+  public:
+    Holder() : UTL::COM::Object(1) {}
+};
+
+class Player : public simtest::FakeIPlayer
+{
+  public:
+    Player(UTL::COM::Object *owner, ISimable *simable) : simtest::FakeIPlayer(owner), mSimable(simable)
+    {
+        AddToList(PLAYER_ALL);
+        AddToList(PLAYER_LOCAL);
+    }
+    ISimable *GetSimable() const override { return mSimable; }
+
+  private:
+    ISimable *mSimable;
+};
+
+// An action whose off-path task runs are counted.
+class CountingRace : public AIActionRace
+{
+  public:
+    explicit CountingRace(AIActionParams *params) : AIActionRace(params) {}
+    int runs = 0;
+    bool OnTask(HSIMTASK__ *task, float dT) override
+    {
+        if (task != nullptr && task == GetResetTask())
+            ++runs;
+        return AIActionRace::OnTask(task, dT);
+    }
+};
+
+class RaceActionTest : public ::testing::Test
+{
+  protected:
+    RaceActionTest()
+        : sim(testsupport::SimTaskOrder(), testsupport::SimSubSystemNames(),
+              testsupport::CarAttributes({StrongCar(), WeakCar()}, &RaceAttributes))
+    {
+        sim.Init();
+    }
+
+    // A players' car with an AI of this top speed.
+    RaceCar &AddPlayer(const char *carName, float topSpeed)
+    {
+        players.push_back(std::make_unique<RaceCar>(carName));
+        RaceCar &p = *players.back();
+        p.ai.topSpeed = topSpeed;
+        p.vehicle.AddToList(VEHICLE_PLAYERS);
+        return p;
+    }
+
+    AIActionRace &Make(RaceCar &c)
+    {
+        AIActionParams params = {&c.car};
+        action.reset(static_cast<AIActionRace *>(AIAction::CreateInstance(UCrc32("AIActionRace"), &params)));
+        EXPECT_NE(action, nullptr);
+        return *action;
+    }
+
+    testsupport::SimHarness sim;
+    RaceCar own{"strong"};
+    std::vector<std::unique_ptr<RaceCar>> players;
+    std::unique_ptr<AIActionRace> action;
+};
+
+// g1 of a test car: its grip with the downforce at its top speed.
+float EndGrip(const char *carName, float g0, float topSpeed)
+{
+    const Attrib::Gen::pvehicle car(Attrib::StringToKey(carName));
+    const BehaviorSpecsPtr<Attrib::Gen::chassis> chassis(car);
+    const float g = -9.81f; // the writer's GRAVITY
+    return g0 * (g - Physics::Info::AerodynamicDownforce(chassis, topSpeed) / car.MASS()) / g;
+}
+} // namespace
+
+TEST(RaceSpeedLimit, CorneringSpeedsOnStraightsCurvesAndWithoutGrip)
+{
+    struct Row
+    {
+        const char *name;
+        float grip, curvature, maxSpeed, expected;
+    };
+    for (const Row &r :
+         {Row{"straight", 1.2f, 0.0f, 60.0f, 60.0f},
+          Row{"curve", 1.2f, 1.0f / 30.0f, 60.0f, std::sqrt(9.8f * 1.2f * 30.0f)},
+          Row{"curve past the cap", 1.2f, 1.0f / 3000.0f, 60.0f, 60.0f},
+          Row{"left curve", 1.2f, -1.0f / 30.0f, 60.0f, std::sqrt(9.8f * 1.2f * 30.0f)},
+          Row{"no grip", 0.0f, 1.0f / 30.0f, 60.0f, 0.0f}, Row{"no grip on a straight", 0.0f, 0.0f, 60.0f, 0.0f},
+          Row{"no top speed", 1.2f, 0.0f, 0.0f, 0.0f}})
+        EXPECT_NEAR(GetSpeedLimitForCurvature(r.grip, r.curvature, r.maxSpeed), r.expected, 1e-3f) << r.name;
+
+    EXPECT_EQ(GetSpeedLimit(0.0f, 1.2f, 0.01f, 60.0f), 60.0f);
+    EXPECT_EQ(GetSpeedLimit(0.0f, 1.2f, 0.01f, 0.0f), 0.1f);
+    EXPECT_EQ(GetSpeedLimit(0.0f, 0.0f, 0.0f, -5.0f), 0.1f);
+    // Without grip growth it is the constant-grip limit; with it the lateral demand meets the grip.
+    EXPECT_NEAR(GetSpeedLimit(1.0f / 30.0f, 1.2f, 0.0f, 60.0f), std::sqrt(9.8f * 1.2f * 30.0f), 1e-3f);
+    const float k = 1.0f / 40.0f, grip = 1.0f, perSpeed = 0.01f;
+    const float v = GetSpeedLimit(k, grip, perSpeed, 100.0f);
+    EXPECT_GT(v, std::sqrt(9.8f * grip / k));
+    EXPECT_NEAR(k * v * v, 9.8f * (grip + perSpeed * v), 1e-2f);
+    EXPECT_EQ(GetSpeedLimit(-k, grip, perSpeed, 100.0f), v);
+    EXPECT_EQ(GetSpeedLimit(k, grip, perSpeed, 20.0f), 20.0f);
+    EXPECT_EQ(GetSpeedLimit(1.0f / 30.0f, 0.0f, 0.0f, 60.0f), 0.0f);
+}
+
+TEST_F(RaceActionTest, OutsideACareerRaceTheWeakerOfTheCarAndThePlayersCarsCounts)
+{
+    own.ai.topSpeed = 70.0f;
+    AddPlayer("weak", 60.0f);
+    const AIActionRace &a = Make(own);
+    EXPECT_FLOAT_EQ(a.GetStartGrip(), 0.9f);
+    EXPECT_FLOAT_EQ(a.GetEndGrip(), std::min(EndGrip("strong", 1.2f, 70.0f), EndGrip("weak", 0.9f, 60.0f)));
+    EXPECT_GT(a.GetEndGrip(), a.GetStartGrip()); // downforce adds grip
+    EXPECT_NEAR(a.GetNosCapability(), 0.1f, 1e-5f);
+    EXPECT_NEAR(a.GetUsableNOS(), (3.0f / 6.0f) * (0.1f / 0.4f), 1e-5f);
+    EXPECT_FLOAT_EQ(a.GetBottleTime(), 6.0f);
+    EXPECT_FLOAT_EQ(a.GetTopSpeed(), 60.0f);
+
+    // The player's car weaker no more: the AI car keeps its own figures.
+    RaceCar weakling("weak");
+    weakling.ai.topSpeed = 50.0f;
+    players.clear();
+    AddPlayer("strong", 80.0f);
+    const AIActionRace &w = Make(weakling);
+    EXPECT_FLOAT_EQ(w.GetStartGrip(), 0.9f);
+    EXPECT_FLOAT_EQ(w.GetEndGrip(), EndGrip("weak", 0.9f, 50.0f));
+    EXPECT_NEAR(w.GetNosCapability(), 0.1f, 1e-5f);
+    EXPECT_NEAR(w.GetUsableNOS(), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(w.GetBottleTime(), 3.0f);
+    EXPECT_FLOAT_EQ(w.GetTopSpeed(), 50.0f);
+
+    // A players' car without an AI has no top speed or grip to compare; its nitrous still counts.
+    players.back()->vehicle.ai = nullptr;
+    AddPlayer("weak", 0.0f); // an AI that reports no top speed
+    const AIActionRace &b = Make(own);
+    EXPECT_FLOAT_EQ(b.GetTopSpeed(), 70.0f);
+    EXPECT_NEAR(b.GetNosCapability(), 0.1f, 1e-5f);
+}
+
+TEST_F(RaceActionTest, InACareerRaceTheRacersSkillBiasesTowardsItsOwnPerformance)
+{
+    own.ai.topSpeed = 70.0f;
+    AddPlayer("weak", 60.0f).vehicle.performance = Physics::Info::Performance(0.5f, 0.6f, 1.0f);
+    AddPlayer("weak", 60.0f).vehicle.performance = Physics::Info::Performance(0.3f, 0.9f, 0.2f);
+    AddPlayer("weak", 60.0f); // reports no rating
+    GRaceParameters race(GRace::kRaceType_Circuit);
+    GRaceStatus status(&race);
+    status.SetRaceContext(GRace::kRaceContext_Career);
+    GCharacter ace(Attrib::StringToKey("ace"));
+    GRacerInfo racer;
+    racer.mGameCharacter = &ace;
+    Perpetrator perpetrator(&own.car);
+    perpetrator.racer = &racer;
+
+    AIActionRace &a = Make(own);
+    // Best ratings (0.5, 0.9, 1): (0.8 - 0.5) / 0.5, below the best, and no room above a full rating.
+    EXPECT_FLOAT_EQ(a.GetPerformanceBias().TopSpeed, 0.6f);
+    EXPECT_EQ(a.GetPerformanceBias().Handling, 0.0f);
+    EXPECT_EQ(a.GetPerformanceBias().Acceleration, 0.0f);
+    EXPECT_FLOAT_EQ(a.GetTopSpeed(), 60.0f + 10.0f * 0.6f);
+
+    players[1]->vehicle.performance = Physics::Info::Performance(0.3f, 0.4f, 0.2f);
+    a.ComputePotentials();
+    EXPECT_FLOAT_EQ(a.GetPerformanceBias().Handling, 0.5f); // (0.8 - 0.6) / 0.4
+    EXPECT_FLOAT_EQ(a.GetStartGrip(), 0.9f + (1.2f - 0.9f) * 0.5f);
+
+    // No rating at all: the bias stays as it was.
+    players[0]->vehicle.performance.reset();
+    players[1]->vehicle.performance.reset();
+    a.ComputePotentials();
+    EXPECT_FLOAT_EQ(a.GetPerformanceBias().TopSpeed, 0.6f);
+
+    // A racer without a character has skill 0; outside the career there is no bias.
+    players[0]->vehicle.performance = Physics::Info::Performance(0.5f, 0.6f, 0.2f);
+    racer.mGameCharacter = nullptr;
+    a.ComputePotentials();
+    EXPECT_EQ(a.GetPerformanceBias().TopSpeed, 0.0f);
+    racer.mGameCharacter = &ace;
+    status.SetRaceContext(GRace::kRaceContext_QuickRace);
+    a.ComputePotentials();
+    EXPECT_EQ(a.GetPerformanceBias().TopSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(a.GetTopSpeed(), 60.0f);
+}
+
+TEST_F(RaceActionTest, TheSpeedLimitDropsAtOnceAndClimbsAtThePotentialAcceleration)
+{
+    own.ai.topSpeed = 40.0f;
+    AIActionRace &a = Make(own);
+    Drive(own, 0.0f, 60.0f);
+    a.BeginAction(kDt);
+    EXPECT_FLOAT_EQ(a.GetSpeedLimit(), 60.0f);
+    a.Update(kDt);
+    EXPECT_FLOAT_EQ(a.GetPotentialSpeedValue(), 40.0f);
+    EXPECT_FLOAT_EQ(a.GetSpeedLimit(), 40.0f);
+    EXPECT_FLOAT_EQ(own.ai.driveSpeed, 40.0f);
+    EXPECT_EQ(own.ai.flags, AIVehicle::kDriveSteering | AIVehicle::kDriveGasBrake | AIVehicle::kDriveReverse);
+    EXPECT_FLOAT_EQ(own.ai.avoidableRadius, AiNavLookAheadTable.GetValue(60.0f));
+
+    Drive(own, 0.0f, 0.0f);
+    a.BeginAction(kDt);
+    const float A = a.GetPotentialAcceleration(0.0f, 1.0f, false, false);
+    EXPECT_FLOAT_EQ(A, 4.0f);
+    for (int i = 1; i <= 10; ++i)
+    {
+        a.Update(kDt);
+        EXPECT_NEAR(a.GetSpeedLimit(), A * kDt * static_cast<float>(i), 1e-4f) << i;
+    }
+    for (int i = 0; i < 200; ++i)
+        a.Update(kDt);
+    EXPECT_FLOAT_EQ(a.GetSpeedLimit(), 40.0f);
+
+    // A wrecked car keeps its limit but is asked to stand.
+    own.vehicle.destroyed = true;
+    a.Update(kDt);
+    EXPECT_EQ(own.ai.driveSpeed, 0.0f);
+    // Staging creeps at 2.5 to 3 mph.
+    own.vehicle.destroyed = false;
+    own.vehicle.staging = true;
+    own.ai.skill = 0.5f;
+    a.Update(kDt);
+    EXPECT_FLOAT_EQ(own.ai.driveSpeed, 2.75f * 0.44703f);
+}
+
+TEST_F(RaceActionTest, PotentialAccelerationScalesWithNitrousCheatAndSlope)
+{
+    own.ai.acceleration = 4.0f;
+    AddPlayer("weak", 60.0f).ai.acceleration = 2.0f;
+    Cheater cheater(&own.car);
+    cheater.cheat = 1.0f;
+    AIActionRace &a = Make(own);
+    const float nos = 1.0f + a.GetNosCapability();
+    // The weaker car's 2 m/s^2, times the catch-up help 2 and the skill scale.
+    EXPECT_FLOAT_EQ(a.GetPotentialAcceleration(10.0f, 1.0f, false, false), 2.0f * 2.0f);
+    EXPECT_FLOAT_EQ(a.GetPotentialAcceleration(10.0f, 0.0f, false, false), 2.0f * 2.0f * 0.65f);
+    EXPECT_FLOAT_EQ(a.GetPotentialAcceleration(10.0f, 0.0f, false, true), 2.0f * 2.0f * 0.82f);
+    EXPECT_FLOAT_EQ(a.GetPotentialAcceleration(10.0f, 1.0f, true, false), 2.0f * 2.0f * nos);
+    // Uphill the slope takes its share, never below 0.
+    own.car.forward = {0.0f, 0.2f, 0.98f};
+    EXPECT_NEAR(a.GetPotentialAcceleration(10.0f, 1.0f, false, false), 4.0f - 0.2f * 9.81f, 1e-5f);
+    own.car.forward = {0.0f, 0.6f, 0.8f};
+    EXPECT_EQ(a.GetPotentialAcceleration(10.0f, 1.0f, false, false), 0.0f);
+}
+
+TEST_F(RaceActionTest, UsableNitrousLeavesAReserve)
+{
+    AIActionRace &a = Make(own);
+    Drive(own, 0.0f, 30.0f);
+    a.BeginAction(kDt); // limit 30 m/s; own car only, so all of the bottle is usable
+    ASSERT_FLOAT_EQ(a.GetUsableNOS(), 1.0f);
+    const float bottle = a.GetBottleTime();
+    struct Row
+    {
+        const char *name;
+        float speed, capacity, skill;
+        bool on;
+        float expected; // s
+    };
+    for (const Row &r :
+         {Row{"below 10 m/s", 9.9f, 1.0f, 1.0f, false, 0.0f}, Row{"at the limit", 30.0f, 1.0f, 1.0f, false, 0.0f},
+          Row{"off, skill 1", 20.0f, 1.0f, 1.0f, false, (1.0f - 0.3f) * bottle},
+          Row{"off, skill 0", 20.0f, 1.0f, 0.0f, false, (1.0f - 0.33f * 0.5f) * bottle},
+          Row{"on, skill 0", 20.0f, 1.0f, 0.0f, true, 0.33f * bottle},
+          Row{"on, skill 1, bottle nearly empty", 20.0f, 0.05f, 1.0f, true, 0.05f * bottle},
+          Row{"off below the threshold", 20.0f, 0.3f, 1.0f, false, 0.0f}})
+    {
+        own.engine.capacity = r.capacity;
+        EXPECT_NEAR(a.GetPotentialNOS(r.speed, r.on, r.skill), r.expected, 1e-4f) << r.name;
+    }
+}
+
+// Nitrous decisions of a car creeping down from 19.5 m/s (so that the limit stays ahead of it) on a
+// road it could take far faster: it wants nitrous as soon as the timers let it. Returns the think
+// times of every switch (positive: on, negative: off).
+struct NitrousRun
+{
+    std::vector<float> switches;
+    bool everOn = false;
+};
+
+NitrousRun RunNitrous(AIActionRace &a, RaceCar &c, float seconds, float start = 19.5f, bool untilSwitch = false)
+{
+    const float creep = -0.001f;
+    NitrousRun run;
+    Drive(c, 0.0f, start);
+    c.input.controls.fNOS = false;
+    a.BeginAction(kDt);
+    bool on = false;
+    float speed = start;
+    const int thinks = static_cast<int>(seconds / kDt + 0.5f);
+    for (int i = 1; i <= thinks; ++i)
+    {
+        speed += creep;
+        Drive(c, 0.0f, speed);
+        a.Update(kDt);
+        if (c.input.controls.fNOS != on)
+        {
+            on = c.input.controls.fNOS;
+            run.switches.push_back(on ? i * kDt : -i * kDt);
+            if (untilSwitch)
+                return run;
+        }
+        run.everOn = run.everOn || on;
+    }
+    return run;
+}
+
+struct NitrousTiming
+{
+    const char *name;
+    float skill;
+    float refire; // s off before it may fire
+    float hold;   // s on at least
+};
+
+class RaceNitrousTiming : public RaceActionTest, public ::testing::WithParamInterface<NitrousTiming>
+{
+};
+
+TEST_P(RaceNitrousTiming, RefiresAfterItsRestAndHoldsItsMinimum)
+{
+    const NitrousTiming &t = GetParam();
+    own.ai.acceleration = 0.0f; // the limit stays where BeginAction put it
+    own.ai.topSpeed = 100.0f;
+    own.ai.skill = t.skill;
+    AIActionRace &a = Make(own);
+    // Creeping down it wants nitrous; speeding up (measured above the potential acceleration) it
+    // lets go as soon as the minimum burn is over.
+    NitrousRun first = RunNitrous(a, own, t.refire + 1.0f, 19.5f, true);
+    ASSERT_EQ(first.switches.size(), 1u);
+    EXPECT_NEAR(first.switches[0], t.refire + kDt, 1.5f * kDt);
+
+    bool on = true;
+    float onFor = 0.0f;
+    float speed = own.vehicle.GetSpeed();
+    for (int i = 0; i < 100 && on; ++i)
+    {
+        speed += 0.0005f;
+        Drive(own, 0.0f, speed);
+        a.Update(kDt);
+        on = own.input.controls.fNOS;
+        if (on)
+            onFor += kDt;
+    }
+    EXPECT_FALSE(on);
+    EXPECT_NEAR(onFor, t.hold, 1.5f * kDt);
+
+    // After the burn the rest starts again.
+    float offFor = 0.0f;
+    for (int i = 0; i < 400 && !own.input.controls.fNOS; ++i)
+    {
+        speed -= 0.001f;
+        Drive(own, 0.0f, speed);
+        a.Update(kDt);
+        if (!own.input.controls.fNOS)
+            offFor += kDt;
+    }
+    EXPECT_TRUE(own.input.controls.fNOS);
+    EXPECT_NEAR(offFor, t.refire, 2.5f * kDt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Race, RaceNitrousTiming,
+                         ::testing::Values(NitrousTiming{"Skill1", 1.0f, 4.0f, 4.0f},
+                                           NitrousTiming{"Skill0", 0.0f, 20.0f, 2.0f}),
+                         [](const ::testing::TestParamInfo<NitrousTiming> &info)
+                         { return std::string(info.param.name); });
+
+TEST_F(RaceActionTest, NitrousNeverFiresBelow10MetresPerSecondStagingWreckedOrForAPlayer)
+{
+    own.ai.acceleration = 0.0f;
+    struct Row
+    {
+        const char *name;
+        float start;
+        bool staging, destroyed, player;
+        bool fires;
+    };
+    for (const Row &r :
+         {Row{"free to fire", 19.5f, false, false, false, true}, Row{"below 10 m/s", 9.9f, false, false, false, false},
+          Row{"staging", 19.5f, true, false, false, false}, Row{"wrecked", 19.5f, false, true, false, false},
+          Row{"a player's car", 19.5f, false, false, true, false}})
+    {
+        own.vehicle.staging = r.staging;
+        own.vehicle.destroyed = r.destroyed;
+        own.car.player = r.player;
+        AIActionRace &a = Make(own);
+        EXPECT_EQ(RunNitrous(a, own, 8.0f, r.start).everOn, r.fires) << r.name;
+    }
+}
+
+TEST_F(RaceActionTest, ADragRaceUsesTheBiasedTopSpeedWhateverTheCurve)
+{
+    own.ai.topSpeed = 70.0f;
+    own.vehicle.style = STYLE_DRAG;
+    AIActionRace &a = Make(own);
+    for (float curvature : {0.0f, 0.05f, 0.5f})
+    {
+        EXPECT_FLOAT_EQ(a.GetPotentialSpeed(curvature, 1.0f, true), 70.0f) << curvature;
+        EXPECT_FLOAT_EQ(a.GetPotentialSpeed(curvature, 0.0f, true), 70.0f * 0.85f) << curvature;
+    }
+    EXPECT_LT(a.GetPotentialSpeed(0.05f, 1.0f, false), 70.0f);
+    Drive(own, 0.0f, 10.0f);
+    a.BeginAction(kDt);
+    a.Update(kDt);
+    EXPECT_FLOAT_EQ(a.GetPotentialSpeedValue(), 70.0f);
+    EXPECT_EQ(own.ai.nav.GetLaneType(), WRoadNav::kLaneDrag);
+    EXPECT_FLOAT_EQ(own.ai.avoidableRadius, AiDragNavLookAheadTable.GetValue(10.0f));
+}
+
+// A pursuit of a target car: the pursuer's AI and its pursuit aim at the same target record.
+class RacePursuitTest : public RaceActionTest
+{
+  protected:
+    RacePursuitTest() : pursuit(&pursuitHolder), target(&own.car)
+    {
+        AITarget::Register(&quarry.car);
+        pursuit.target = &target;
+        own.ai.pursuit = &pursuit;
+        own.ai.target = &target;
+        own.ai.goal = UCrc32("AIGoalPursuit");
+    }
+    ~RacePursuitTest() override
+    {
+        action.reset();
+        AITarget::UnRegister(&quarry.car);
+    }
+
+    // The quarry at z = -10 doing 20 m/s north, its navigator (at the origin) ahead of it and its
+    // seek-ahead point 50 m ahead.
+    void Chase()
+    {
+        Drive(quarry, -10.0f, 20.0f);
+        quarry.ai.seekAhead = {0.0f, 0.0f, 40.0f};
+        target.Aquire(&quarry.car);
+        AITarget::TrackAll();
+    }
+
+    RaceCar quarry{"weak"};
+    Holder pursuitHolder;
+    Pursuit pursuit;
+    AITarget target;
+};
+
+struct PursuitCase
+{
+    const char *name;
+    float lead;    // m ahead of the quarry
+    float forward; // +1 facing the quarry's way, -1 facing back
+    bool jerk;
+    float expected; // m/s
+};
+
+class RacePursuitSpeed : public RacePursuitTest, public ::testing::WithParamInterface<PursuitCase>
+{
+};
+
+TEST_P(RacePursuitSpeed, FollowsNearTheQuarryAndRacesWhenFarFromIt)
+{
+    const PursuitCase &c = GetParam();
+    pursuit.jerk = c.jerk;
+    Chase();
+    AIActionRace &a = Make(own);
+    Drive(own, -10.0f + c.lead, 20.0f, c.forward);
+    a.BeginAction(kDt);
+    ASSERT_TRUE(a.IsPursuitMode());
+    ASSERT_FALSE(a.IsFleeMode());
+    a.Update(kDt);
+    EXPECT_EQ(a.GetLastFindPosition().z, 40.0f); // the seek-ahead point
+    EXPECT_NEAR(a.GetPotentialSpeedValue(), c.expected, 1e-3f);
+}
+
+// Cap 50 m/s (180 km/h), 55 in a jerk pursuit; the quarry does 20 m/s.
+INSTANTIATE_TEST_SUITE_P(Race, RacePursuitSpeed,
+                         ::testing::Values(PursuitCase{"Ahead100Along", 100.0f, 1.0f, false, 2.7777779f},
+                                           PursuitCase{"Ahead100Back", 100.0f, -1.0f, false, 11.111111f},
+                                           PursuitCase{"Behind20Along", -20.0f, 1.0f, false,
+                                                       20.0f + 20.0f * 0.5555556f},
+                                           PursuitCase{"Ahead1kmAlong", 1000.0f, 1.0f, false, 50.0f},
+                                           PursuitCase{"Ahead1kmBack", 1000.0f, -1.0f, false, 50.0f},
+                                           PursuitCase{"JerkAhead1km", 1000.0f, 1.0f, true, 55.0f}),
+                         [](const ::testing::TestParamInfo<PursuitCase> &info)
+                         { return std::string(info.param.name); });
+
+TEST_F(RacePursuitTest, ATargetWithoutAnAIIsChasedByItsPosition)
+{
+    Car plain; // a target that is no AI car
+    plain.position = {5.0f, 0.0f, 300.0f};
+    AITarget::Register(&plain);
+    target.Aquire(&plain);
+    AITarget::TrackAll();
+    AIActionRace &a = Make(own);
+    Drive(own, 0.0f, 20.0f);
+    a.BeginAction(kDt);
+    ASSERT_TRUE(a.IsPursuitMode());
+    ASSERT_FALSE(a.IsDontSeekAhead());
+    a.Update(kDt);
+    EXPECT_EQ(a.GetLastFindPosition().x, 5.0f);
+    EXPECT_EQ(a.GetLastFindPosition().z, 300.0f);
+    EXPECT_GE(own.ai.driveSpeed, 0.0f);
+    target.Clear();
+    AITarget::UnRegister(&plain);
+}
+
+TEST_F(RacePursuitTest, AHeadOnRamAimsAtTheTargetItself)
+{
+    Chase();
+    PursuitAI pursuitAI(&own.car);
+    pursuitAI.supportGoal = UCrc32("AIGoalHeadOnRam");
+    AIActionRace &a = Make(own);
+    Drive(own, 50.0f, 20.0f);
+    a.BeginAction(kDt);
+    EXPECT_TRUE(a.IsDontSeekAhead());
+    a.Update(kDt);
+    EXPECT_EQ(a.GetLastFindPosition().z, -10.0f);
+
+    // Another pursuit's target: no pursuit mode, so no head-on aim either.
+    AITarget other(&own.car);
+    pursuit.target = &other;
+    other.Aquire(UMath::Vector3{0.0f, 0.0f, 500.0f});
+    a.BeginAction(kDt);
+    EXPECT_FALSE(a.IsPursuitMode());
+    EXPECT_FALSE(a.IsDontSeekAhead());
+}
+
+TEST_F(RacePursuitTest, APursuerTurnsAroundForATargetBehindItAndThenFiresNoNitrous)
+{
+    // The quarry far ahead at 1 km: the pursuit speed is the cap, far above the car's 19.5 m/s.
+    Drive(quarry, 1000.0f, 20.0f);
+    quarry.ai.seekAhead = {0.0f, 0.0f, 1050.0f};
+    target.Aquire(&quarry.car);
+    AITarget::TrackAll();
+    own.ai.acceleration = 0.0f;
+    struct Row
+    {
+        const char *name;
+        float z;   // the car's place; its navigator stays at the origin
+        bool turn; // the navigator lies behind its motion
+    };
+    for (const Row &r : {Row{"navigator ahead", -50.0f, false}, Row{"navigator behind", 50.0f, true}})
+    {
+        AIActionRace &a = Make(own);
+        Drive(own, r.z, 19.5f);
+        a.BeginAction(kDt);
+        bool fired = false;
+        bool turned = true;
+        float speed = 19.5f;
+        for (int i = 0; i < 60; ++i)
+        {
+            speed -= 0.001f;
+            Drive(own, r.z, speed);
+            a.Update(kDt);
+            fired = fired || own.input.controls.fNOS;
+            turned = turned && a.IsTurnAroundActive();
+        }
+        EXPECT_EQ(turned, r.turn) << r.name;
+        EXPECT_EQ(fired, !r.turn) << r.name;
+        if (r.turn)
+        {
+            EXPECT_EQ(own.ai.driveSpeed, 0.0f) << r.name;
+        }
+    }
+}
+
+TEST_F(RaceActionTest, AFleeingCarHeadsAwayFromThePlayer)
+{
+    RaceCar &chaser = AddPlayer("weak", 60.0f);
+    Holder playerHolder;
+    Player player(&playerHolder, &chaser.car);
+    Drive(chaser, 0.0f, 20.0f);
+    own.ai.goal = UCrc32("AIGoalFleePursuit");
+    own.ai.nav.SetRaceFilter(true);
+    AIActionRace &a = Make(own);
+
+    // Close by: 500 m back along the chaser's way.
+    Drive(own, 20.0f, 20.0f);
+    a.BeginAction(kDt);
+    EXPECT_TRUE(a.IsFleeMode());
+    EXPECT_TRUE(a.IsPursuitMode());
+    EXPECT_FALSE(own.ai.nav.GetRaceFilter());
+    a.Update(kDt);
+    EXPECT_FLOAT_EQ(a.GetLastFindPosition().z, -500.0f);
+
+    // The chaser moved 10 m and is still more than 450 m from the point: the point stays.
+    Drive(chaser, 10.0f, 20.0f);
+    a.Update(kDt);
+    EXPECT_FLOAT_EQ(a.GetLastFindPosition().z, -500.0f);
+
+    // Far away: 500 m from the chaser on the far side of the car.
+    Drive(own, 200.0f, 20.0f);
+    a.Update(kDt);
+    EXPECT_FLOAT_EQ(a.GetLastFindPosition().z, 510.0f);
+}
+
+TEST_F(RaceActionTest, TheOffPathCheckRunsEveryFifteenthStepFromTheSixtieth)
+{
+    AIActionParams params = {&own.car};
+    auto counting = std::unique_ptr<CountingRace>(new CountingRace(&params));
+    sim.Step(5);
+    EXPECT_EQ(counting->GetResetTask(), nullptr);
+    counting->BeginAction(kDt);
+    ASSERT_NE(counting->GetResetTask(), nullptr);
+    sim.Step(59);
+    EXPECT_EQ(counting->runs, 0);
+    sim.Step(1);
+    EXPECT_EQ(counting->runs, 1);
+    sim.Step(14);
+    EXPECT_EQ(counting->runs, 1);
+    sim.Step(1);
+    EXPECT_EQ(counting->runs, 2);
+    sim.Step(45);
+    EXPECT_EQ(counting->runs, 5);
+    counting->BeginAction(kDt); // a second begin keeps the running task
+    sim.Step(15);
+    EXPECT_EQ(counting->runs, 6);
+    counting->FinishAction(kDt);
+    EXPECT_EQ(counting->GetResetTask(), nullptr);
+    sim.Step(60);
+    EXPECT_EQ(counting->runs, 6);
+}
+
+TEST_F(RaceActionTest, NitrousIsSavedForASpeedTrapAhead)
+{
+    GRaceParameters race(GRace::kRaceType_SpeedTrap);
+    GRaceStatus status(&race);
+    status.mActivelyRacing = true;
+    // At the origin; from game memory, since the world's trigger grid keeps 32-bit pointers.
+    auto owned = std::make_unique<GTrigger>(Attrib::StringToKey("trap"));
+    GTrigger &trap = *owned;
+    status.aSpeedTraps[0] = &trap;
+    status.nSpeedTraps = 1;
+    GRacerInfo racer;
+    Perpetrator perpetrator(&own.car);
+    perpetrator.racer = &racer;
+    AIActionRace &a = Make(own);
+    Drive(own, -15.0f, 30.0f);
+    a.BeginAction(kDt); // limit 30 m/s
+    Drive(own, -15.0f, 20.0f);
+
+    EXPECT_FALSE(a.CheckSpeedTraps(20.0f, 1.0f, 5.0f, false)) << "the trap is not switched on";
+    trap.Enable(true);
+    struct Row
+    {
+        const char *name;
+        float z, forward, speed, nosTime;
+        bool on;
+        bool saves;
+    };
+    for (const Row &r :
+         {Row{"ahead", -15.0f, 1.0f, 20.0f, 5.0f, false, true}, Row{"behind", 15.0f, 1.0f, 20.0f, 5.0f, false, false},
+          Row{"facing away", -15.0f, -1.0f, 20.0f, 5.0f, false, false},
+          Row{"out of reach", -61.0f, 1.0f, 20.0f, 5.0f, false, false},
+          Row{"too little nitrous", -15.0f, 1.0f, 20.0f, 0.5f, false, false},
+          Row{"too little nitrous, burning", -15.0f, 1.0f, 20.0f, 0.5f, true, true},
+          Row{"near the limit", -15.0f, 1.0f, 26.0f, 5.0f, false, false},
+          Row{"near the limit, burning", -15.0f, 1.0f, 26.0f, 5.0f, true, true},
+          Row{"below 10 m/s", -5.0f, 1.0f, 9.0f, 5.0f, true, false}})
+    {
+        Drive(own, r.z, r.speed, r.forward);
+        EXPECT_EQ(a.CheckSpeedTraps(r.speed, 1.0f, r.nosTime, r.on), r.saves) << r.name;
+    }
+    Drive(own, -15.0f, 20.0f);
+    status.mActivelyRacing = false;
+    EXPECT_FALSE(a.CheckSpeedTraps(20.0f, 1.0f, 5.0f, false)) << "not racing";
+    status.mActivelyRacing = true;
+    perpetrator.racer = nullptr;
+    EXPECT_FALSE(a.CheckSpeedTraps(20.0f, 1.0f, 5.0f, false)) << "no racer";
+    trap.Enable(false);
+}
+
+TEST_F(RaceActionTest, ARaceWithoutAValidTargetOrRouteStops)
+{
+    GRaceParameters race(Attrib::StringToKey("finish_race"), nullptr);
+    ASSERT_TRUE(race.HasFinishLine());
+    GRaceStatus status(&race);
+    status.mPlayMode = GRaceStatus::kPlayMode_Racing;
+    AITarget finish(&own.car);
+    finish.Aquire(UMath::Vector3{0.0f, 0.0f, 800.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f});
+    AIActionRace &a = Make(own);
+    Drive(own, 0.0f, 20.0f);
+    a.BeginAction(kDt);
+    ASSERT_FALSE(a.IsPursuitMode());
+    a.Update(kDt);
+    EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "no target";
+    own.ai.target = &finish;
+    a.Update(kDt);
+    EXPECT_GT(own.ai.driveSpeed, 0.0f);
+    EXPECT_EQ(a.GetLastFindPosition().z, 800.0f);
+    status.bRaceRouteError = true;
+    a.Update(kDt);
+    EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "route error";
+}
+
+// The player's car under AI control takes the race action on the loop: it speeds up along the
+// east straight, slows for the north turn to what its grip allows there and follows the road round
+// it and down the west straight. Whole laps are the racer's steering and braking to show.
+TEST(RaceActionScenario, APlayersCarUnderAIRacesAlongTheLoopOnItsRoad)
+{
+    const int savedFrame = FrameCounter;
+    {
+        auto scenario = testsupport::AIScenario::Loop(&RaceAttributes);
+        ASSERT_TRUE(scenario->IsReady());
+        const testsupport::ScenarioRoute &route = scenario->Map().route;
+        const int car = scenario->AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
+        AIVehicleHuman *ai = dynamic_cast<AIVehicleHuman *>(scenario->AI(car));
+        ASSERT_NE(ai, nullptr);
+        ai->SetAiControl(true);
+        float straight = 0.0f, turn = 1e9f; // the lowest limit in the turn, the highest before it
+        for (int step = 0; step < 60 * 12; ++step)
+        {
+            scenario->Step(1);
+            const AIActionRace *race = dynamic_cast<const AIActionRace *>(ai->GetGoal()->GetCurrentAction());
+            ASSERT_NE(race, nullptr) << step;
+            const float z = scenario->Track(car).back().position.z;
+            if (z < 40.0f && scenario->Track(car).back().position.x > 0.0f)
+                straight = std::max(straight, race->GetSpeedLimit());
+            else if (z > 60.0f)
+                turn = std::min(turn, race->GetSpeedLimit());
+        }
+        const std::vector<UMath::Vector3> positions = scenario->Positions(car);
+        EXPECT_GT(route.Travelled(positions), 200.0f);
+        float worst = 0.0f;
+        for (const UMath::Vector3 &p : positions)
+            worst = std::max(worst, route.OffsetOf(p));
+        EXPECT_LT(worst, testsupport::LoopLayout::kLaneWidth);
+        EXPECT_GT(straight, 30.0f);
+        EXPECT_LT(turn, std::sqrt(9.8f * 1.2f * testsupport::LoopLayout::kRadius) * 1.1f);
+    }
+    FrameCounter = savedFrame;
+}
+
+#pragma GCC diagnostic pop

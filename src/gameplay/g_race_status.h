@@ -101,6 +101,9 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     PlayMode mPlayMode = kPlayMode_Roaming; // the scenery culling leaves out race-only pieces while roaming
     bool mActivelyRacing = false;           // the race is under way (not before the start or after the end)
     bool mScriptWaitingForLoad = false;     // the race script waits for a load to finish
+    // TODO: the race status work sets these from the race's parameters when the race starts.
+    int mTrafficDensity = 0;          // percent of full traffic while racing
+    unsigned int mTrafficPattern = 0; // "trafficpattern" collection key of the race; 0 for none
 
     // The race's own speed-trap triggers and whether some stretch of the race has no road route.
     // TODO: the race status work fills these when it sets the race up; until then whoever runs the

@@ -19,6 +19,7 @@ int SkipFERaceType = 0;
 int SkipFEMaxCops = 0;
 int SkipFEHelicopter = 0;
 int SkipFETrafficDensity = 0;
+int SkipFEDisableTraffic = 0;
 float SkipFETrafficOncoming = 0.5f;
 int SkipFEDifficulty = 1;
 int SkipFESplitScreen = 0;
@@ -45,7 +46,7 @@ void JoylogItem(int &item)
 }
 } // namespace
 
-// The order is the recording's format; SkipFESplitScreen is not recorded.
+// The order is the recording's format; SkipFESplitScreen and SkipFEDisableTraffic are not recorded.
 void JoylogConfigItems()
 {
     for (int *item : {&SkipFE, &SkipFETrackNumber, &SkipFENumPlayerCars, &SkipFENumAICars, &SkipFENumLaps,

@@ -16,6 +16,7 @@ extern int SkipFERaceType;
 extern int SkipFEMaxCops;
 extern int SkipFEHelicopter;
 extern int SkipFETrafficDensity;
+extern int SkipFEDisableTraffic; // the race runs without traffic (not recorded)
 extern float SkipFETrafficOncoming; // share of oncoming traffic, 0..1
 extern int SkipFEDifficulty;
 extern int SkipFESplitScreen;

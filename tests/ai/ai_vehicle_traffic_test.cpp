@@ -179,8 +179,18 @@ TEST(AIVehicleTraffic, StartDrivingSetsTheTrafficGoalAndAimsAtTheTargetTheRoadOr
     EXPECT_FLOAT_EQ(ai->GetDriveSpeed(), 12.0f);
     EXPECT_NEAR(vehicle->GetSpeed(), 12.0f, 1e-3f);
     const UMath::Vector3 &ahead = ai->GetDriveTarget();
-    EXPECT_NEAR(ahead.x, p.x + 10.0f * f.x, 0.05f);
-    EXPECT_NEAR(ahead.z, p.z + 10.0f * f.z, 0.05f);
+    if (ai->GetDriveToNav()->IsValid())
+    {
+        // The traffic goal's action begins at once and puts the navigator back on the road under
+        // the car: the car aims at the navigator.
+        EXPECT_NEAR(ahead.x, ai->GetDriveToNav()->GetPosition().x, 0.05f);
+        EXPECT_NEAR(ahead.z, ai->GetDriveToNav()->GetPosition().z, 0.05f);
+    }
+    else
+    {
+        EXPECT_NEAR(ahead.x, p.x + 10.0f * f.x, 0.05f);
+        EXPECT_NEAR(ahead.z, p.z + 10.0f * f.z, 0.05f);
+    }
 
     // On the road: the navigator's position.
     vehicle->SetSpeed(0.0f);

@@ -1,0 +1,310 @@
+// The traffic action on scenario cars: the posted speed by the road's traffic lanes, curve grip for
+// traffic and police cars, the 2 m/s-per-second gain, MSetTrafficSpeed filtered by world ID, the
+// stopping table by mass, and accidents by who hit the car and how fast.
+#include "ai/ai_action_traffic.h"
+
+#include "ai/ai_tables.h"
+#include "ai/ivehicle_ai.h"
+#include "base/message_system.h"
+#include "gameplay/gmessages.h"
+#include "physics/irigidbody.h"
+#include "physics/pvehicle.h"
+#include "sim/sim_collision.h"
+#include "support/ai_scenario.h"
+#include "support/road_writer.h"
+#include "vehicle/iinput.h"
+#include "vehicle/input_controls.h"
+#include "world/road_nav.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace
+{
+using testsupport::AIScenario;
+
+constexpr float kMph = AIActionTraffic::kMphToMps;
+
+// An action owned by a scenario car, deleted with the fixture's scope.
+struct TrafficAction
+{
+    explicit TrafficAction(ISimable *owner)
+    {
+        AIActionParams params = {owner};
+        action.reset(static_cast<AIActionTraffic *>(AIAction::CreateInstance(UCrc32("AIActionTraffic"), &params)));
+    }
+    AIActionTraffic *operator->() const { return action.get(); }
+    std::unique_ptr<AIActionTraffic> action;
+};
+
+ISimable *SimableOf(AIScenario &scenario, int car)
+{
+    return scenario.Vehicle(car)->GetSimable();
+}
+
+// A contact between two scenario cars at the first's position.
+Sim::Collision::Info Contact(AIScenario &scenario, int a, int b)
+{
+    Sim::Collision::Info info = {};
+    info.SetType(Sim::Collision::Info::OBJECT);
+    info.objA = SimableOf(scenario, a)->GetInstanceHandle();
+    info.objB = SimableOf(scenario, b)->GetInstanceHandle();
+    info.position = SimableOf(scenario, a)->GetPosition();
+    return info;
+}
+
+// The point s metres along the map's route on its first lane to the right (1.75 m off the centre line).
+int AddOnLane(AIScenario &scenario, float s, DriverClass driver = DRIVER_TRAFFIC)
+{
+    const testsupport::ScenarioRoute &route = scenario.Map().route;
+    const UMath::Vector3 p = route.PointAt(s), d = route.HeadingAt(s);
+    return scenario.AddVehicle("AIVehicle", {p.x + d.z * 1.75f, p.y + 1.0f, p.z - d.x * 1.75f}, d, driver);
+}
+
+// A straight road north from z = -80 to 80 over flat ground, of the given lanes.
+testsupport::ScenarioMap StraightMap(const testsupport::RoadProfileDesc &profile)
+{
+    using namespace testsupport;
+    ScenarioMap map;
+    map.name = "straight";
+    const int lanes = map.roads.Profile(profile);
+    map.roads.Segment(map.roads.Node({0.0f, 0.0f, -80.0f}, lanes), map.roads.Node({0.0f, 0.0f, 80.0f}, lanes));
+    ArticleDesc ground;
+    for (float z = -100.0f; z < 100.0f; z += 20.0f)
+        ground.strips.push_back(GroundStrip(-20.0f, z, 20.0f, z + 20.0f, 0.0f, 2));
+    ground.surfaces = {"asphalt"};
+    map.world = WorldDesc(-30.0f, -110.0f, 10.0f, 22, 6);
+    InstanceDesc at;
+    at.article = map.pack.Article(ground);
+    map.pack.Instance(at);
+    map.world.FileInstances(map.pack);
+    map.roads.AddTo(map.world, 2.0f);
+    map.route = ScenarioRoute(map.roads, {0}, false);
+    return map;
+}
+
+// Lanes 3.5 m wide from the left kerb: backward outer first, then forward.
+testsupport::RoadProfileDesc Lanes(int backward, int forward)
+{
+    testsupport::RoadProfileDesc p;
+    for (int i = backward; i > 0; --i)
+        p.lanes.push_back({1, 3.5f, 3.5f * (static_cast<float>(i) - 0.5f)});
+    for (int i = 1; i <= forward; ++i)
+        p.lanes.push_back({1, 3.5f, 3.5f * (static_cast<float>(i) - 0.5f)});
+    p.middle = backward;
+    return p;
+}
+
+void SetSpeed(AIScenario &scenario, int car, float speed)
+{
+    IRigidBody *body = SimableOf(scenario, car)->GetRigidBody();
+    UMath::Vector3 forward;
+    body->GetForwardVector(forward);
+    body->SetLinearVelocity({forward.x * speed, forward.y * speed, forward.z * speed});
+}
+} // namespace
+
+TEST(AIActionTraffic, IsRegisteredWithItsScoreAndPostedSpeeds)
+{
+    AIActionParams params = {nullptr};
+    std::unique_ptr<AIAction> action(AIAction::CreateInstance(UCrc32("AIActionTraffic"), &params));
+    ASSERT_NE(action, nullptr);
+    EXPECT_FLOAT_EQ(action->GetScore(), 0.1f);
+    const auto *traffic = static_cast<AIActionTraffic *>(action.get());
+    EXPECT_FLOAT_EQ(traffic->GetTargetSpeedDefault(), 35.0f * 0.44703f);
+    EXPECT_FLOAT_EQ(traffic->GetTargetSpeedHighway(), 55.0f * 0.44703f);
+    EXPECT_FALSE(traffic->GetFixedSpeed());
+    // Without an owner there is nothing to drive.
+    EXPECT_FALSE(action->CanBeAttempted(0.1f));
+}
+
+// Three traffic lanes are still an ordinary road; four make a highway.
+TEST(AIActionTraffic, PostedSpeedFollowsTheRoadsTrafficLanes)
+{
+    struct Row
+    {
+        const char *name;
+        int backward, forward;
+        float expected; // m/s
+    };
+    const Row rows[] = {{"two lanes", 1, 1, 35.0f * kMph},
+                        {"three lanes", 1, 2, 35.0f * kMph},
+                        {"four lanes", 2, 2, 55.0f * kMph}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AIScenario scenario(StraightMap(Lanes(row.backward, row.forward)));
+        ASSERT_TRUE(scenario.IsReady());
+        const int car = AddOnLane(scenario, 40.0f);
+        ASSERT_GE(car, 0);
+        TrafficAction action(SimableOf(scenario, car));
+        ASSERT_TRUE(action->CanBeAttempted(0.1f));
+        action->BeginAction(0.1f);
+        ASSERT_TRUE(scenario.AI(car)->GetDriveToNav()->IsValid());
+        EXPECT_EQ(scenario.AI(car)->GetDriveToNav()->GetNavType(), WRoadNav::kTypeTraffic);
+        EXPECT_EQ(scenario.AI(car)->GetDriveToNav()->GetLaneType(), WRoadNav::kLaneTraffic);
+        // Far faster than the posted speed over a long step: only the posted speed binds.
+        EXPECT_FLOAT_EQ(action->ComputeSpeed(100.0f, 1.0f), row.expected);
+        // From rest a traffic car gains at most 2 m/s per second.
+        EXPECT_FLOAT_EQ(action->ComputeSpeed(0.0f, 0.5f), 1.0f);
+    }
+}
+
+// On the loop's 30-m turns 0.6 g holds traffic well under 35 mph; a police car's 1.6 g does not
+// bind, and a police car is not held to the 2 m/s-per-second gain. A fixed speed ignores the
+// curve but a traffic car still gains at most 2 m/s per second.
+TEST(AIActionTraffic, CurvesSlowTrafficButNotCopsOrFixedSpeed)
+{
+    Vexil::System::Init();
+    std::unique_ptr<AIScenario> scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const float onTurn = 100.0f + 0.25f * 3.14159265f * testsupport::LoopLayout::kRadius;
+    const int traffic = AddOnLane(*scenario, onTurn, DRIVER_TRAFFIC);
+    const int cop = AddOnLane(*scenario, onTurn + 20.0f, DRIVER_COP);
+    ASSERT_GE(cop, 0);
+    scenario->Step(1);
+    for (int car : {traffic, cop})
+        SetSpeed(*scenario, car, 12.0f);
+    TrafficAction trafficAction(SimableOf(*scenario, traffic));
+    TrafficAction copAction(SimableOf(*scenario, cop));
+    trafficAction->BeginAction(0.1f);
+    copAction->BeginAction(0.1f);
+    // Run the navigators a little so that the cookie trail covers the turn.
+    for (int i = 0; i < 5; ++i)
+    {
+        trafficAction->Update(1.0f / 6.0f);
+        copAction->Update(1.0f / 6.0f);
+    }
+    const float posted = 35.0f * kMph;
+    const float grip06 = std::sqrt(9.8f * 0.6f * testsupport::LoopLayout::kRadius); // about 13.3 m/s
+    const float trafficSpeed = trafficAction->ComputeSpeed(100.0f, 1.0f);
+    EXPECT_LT(trafficSpeed, posted - 1.0f);
+    EXPECT_GT(trafficSpeed, 0.6f * grip06);
+    EXPECT_FLOAT_EQ(copAction->ComputeSpeed(100.0f, 1.0f), posted);
+    EXPECT_FLOAT_EQ(copAction->ComputeSpeed(0.0f, 0.5f), posted);
+
+    MSetTrafficSpeed fixed(40.0f, 60.0f, 1);
+    fixed.SetID(SimableOf(*scenario, traffic)->GetWorldID());
+    fixed.SetPort(UCrc32("AIAction"));
+    fixed.Deliver();
+    ASSERT_TRUE(trafficAction->GetFixedSpeed());
+    EXPECT_FLOAT_EQ(trafficAction->ComputeSpeed(100.0f, 1.0f), 40.0f * kMph);
+    EXPECT_FLOAT_EQ(trafficAction->ComputeSpeed(5.0f, 0.5f), 6.0f);
+}
+
+TEST(AIActionTraffic, SetSpeedMessageChangesOnlyTheAddressedCar)
+{
+    Vexil::System::Init();
+    std::unique_ptr<AIScenario> scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const int a = scenario->AddVehicle("AIVehicle", 20.0f);
+    const int b = scenario->AddVehicle("AIVehicle", 60.0f);
+    ASSERT_GE(b, 0);
+    TrafficAction first(SimableOf(*scenario, a));
+    TrafficAction second(SimableOf(*scenario, b));
+    ASSERT_NE(SimableOf(*scenario, a)->GetWorldID(), SimableOf(*scenario, b)->GetWorldID());
+
+    MSetTrafficSpeed message(20.0f, 45.0f, 0);
+    message.SetID(SimableOf(*scenario, b)->GetWorldID());
+    message.Post(UCrc32("AIAction"));
+    scenario->Step(1); // the queue drains after the step
+
+    EXPECT_FLOAT_EQ(first->GetTargetSpeedDefault(), 35.0f * kMph);
+    EXPECT_FLOAT_EQ(first->GetTargetSpeedHighway(), 55.0f * kMph);
+    EXPECT_FLOAT_EQ(second->GetTargetSpeedDefault(), 20.0f * kMph);
+    EXPECT_FLOAT_EQ(second->GetTargetSpeedHighway(), 45.0f * kMph);
+    EXPECT_FALSE(second->GetFixedSpeed());
+}
+
+// Up to 2000 kg the table is read at the car's speed; heavier cars read it further on, and a
+// tractor counts twice its mass.
+TEST(AIActionTraffic, StoppingDistanceGrowsWithMassPast2000Kg)
+{
+    struct Row
+    {
+        float mass; // kg
+        bool tractor;
+        float scale; // of the speed the table is read at
+    };
+    const Row rows[] = {{1000.0f, false, 1.0f}, {2000.0f, false, 1.0f}, {3000.0f, false, 1.5f},
+                        {1000.0f, true, 1.0f},  {1500.0f, true, 1.5f},  {4000.0f, false, 2.0f}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.mass << " kg" << (row.tractor ? " tractor" : ""));
+        for (float speed : {0.0f, 10.0f, 20.0f})
+            EXPECT_FLOAT_EQ(AIActionTraffic::StoppingDistance(speed, row.mass, row.tractor),
+                            aAIStoppingDistTable.GetValue(speed * row.scale));
+    }
+    EXPECT_LT(AIActionTraffic::StoppingDistance(20.0f, 1000.0f, false),
+              AIActionTraffic::StoppingDistance(20.0f, 3000.0f, false));
+}
+
+// Who hit the car decides: police, players and racers cause accidents, traffic does not; a police
+// car never has one; once an accident is over, slow bumps are ignored and a fast one starts anew.
+TEST(AIActionTraffic, AccidentsComeFromPlayersCopsAndRacersOnly)
+{
+    std::unique_ptr<AIScenario> scenario = AIScenario::Loop();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicle", 20.0f, DRIVER_TRAFFIC);
+    const int traffic = scenario->AddVehicle("AIVehicle", 40.0f, DRIVER_TRAFFIC);
+    const int player = scenario->AddVehicle("AIVehicle", 60.0f, DRIVER_HUMAN);
+    const int racer = scenario->AddVehicle("AIVehicle", 80.0f, DRIVER_RACER);
+    const int cop = scenario->AddVehicle("AIVehicle", 100.0f, DRIVER_COP);
+    ASSERT_GE(cop, 0);
+    scenario->Step(1);
+    TrafficAction action(SimableOf(*scenario, car));
+    TrafficAction copAction(SimableOf(*scenario, cop));
+    action->BeginAction(0.1f);
+
+    action->OnCollision(Contact(*scenario, car, traffic));
+    EXPECT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_NONE);
+    copAction->OnCollision(Contact(*scenario, cop, player));
+    EXPECT_EQ(copAction->GetAccident(), AIActionTraffic::ACCIDENT_NONE);
+
+    for (int other : {player, racer, cop})
+    {
+        SCOPED_TRACE(other);
+        action->BeginAction(0.1f);
+        // Either order of the bodies in the contact.
+        action->OnCollision(Contact(*scenario, other, car));
+        EXPECT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_INPROGRESS);
+        EXPECT_FLOAT_EQ(action->GetAccidentTimer(), 3.0f);
+    }
+
+    // Three updates in progress, then over: the car lets go of the pedals and steers full lock,
+    // then brakes.
+    IInput *input = nullptr;
+    ASSERT_TRUE(SimableOf(*scenario, car)->QueryInterface(&input));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_INPROGRESS);
+        action->Update(0.1f);
+        EXPECT_FLOAT_EQ(input->GetControls().fGas, 0.0f);
+        EXPECT_FLOAT_EQ(input->GetControls().fBrake, 0.0f);
+        EXPECT_FLOAT_EQ(input->GetControls().fSteering, 1.0f);
+    }
+    EXPECT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_OVER);
+    EXPECT_FLOAT_EQ(action->GetAccidentTimer(), 0.0f);
+    action->Update(0.1f);
+    EXPECT_FLOAT_EQ(input->GetControls().fBrake, 1.0f);
+    EXPECT_EQ(scenario->AI(car)->GetDriveFlags(), 0u) << "the accident drives the input itself";
+
+    // A standing player's car nudging it changes nothing; one hitting at 10 m/s starts anew.
+    action->OnCollision(Contact(*scenario, player, car));
+    EXPECT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_OVER);
+    SetSpeed(*scenario, player, 10.0f);
+    scenario->Step(1);
+    ASSERT_GT(scenario->Vehicle(player)->GetAbsoluteSpeed(), 5.0f * kMph);
+    action->OnCollision(Contact(*scenario, player, car));
+    EXPECT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_INPROGRESS);
+
+    // A new start clears it, and the car drives again.
+    action->BeginAction(0.1f);
+    EXPECT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_NONE);
+    scenario->AI(car)->ClearDriveFlags();
+    action->Update(0.1f);
+    EXPECT_EQ(scenario->AI(car)->GetDriveFlags(), 3u);
+}

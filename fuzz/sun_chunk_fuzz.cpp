@@ -30,7 +30,7 @@ void UseCurrentSun()
     Check(SunInfo->Version == 2, "current sun of another version");
     float sum = 0.0f;
     for (const SunLayer &layer : SunInfo->SunLayers)
-        sum += layer.Size + layer.IntensityScale + static_cast<float>(layer.Texture + layer.Colour[0]);
+        sum += layer.Size + layer.IntensityScale + static_cast<float>(layer.Texture) + static_cast<float>(layer.Colour[0]);
     (void)std::isfinite(sum + x + y + z);
 }
 } // namespace

@@ -10,5 +10,8 @@ class CAnimPlayer
 {
   public:
     void KillWorldAnimScene(bool, bool) {}
+    // Advances the playing scenes by seconds of simulated time.
+    // TODO: the animation player completes this; until then no scene plays.
+    void UpdateTime(float) {}
 };
 inline CAnimPlayer TheAnimPlayer;

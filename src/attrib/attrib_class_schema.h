@@ -432,6 +432,23 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     LAID(float, MaxSize, 36) \
     LAID(float, ZBias, 40)
 
+// A world effect: its emitter group, the intensities of emitters and sound as cubics of the effect's
+// magnitude, how much of the owner's velocity the particles take, the cull distances (m) and the
+// sound's attributes by the side of the owner it comes from.
+#define ATTRIB_GEN_SCHEMA_effects(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(Attrib::RefSpec, emittergroup) \
+    ATTR(UMath::Vector4, EmitterQuadratic) \
+    ATTR(UMath::Vector4, AudioQuadratic) \
+    ATTR(float, InheritVelocity) \
+    ATTR(float, VisualCullDist) \
+    ATTR(float, AudioCullDist) \
+    ATTR(Attrib::RefSpec, AudioFX_DEFAULT) \
+    ATTR(Attrib::RefSpec, AudioFX_FRONT) \
+    ATTR(Attrib::RefSpec, AudioFX_REAR) \
+    ATTR(Attrib::RefSpec, AudioFX_TOP) \
+    ATTR(Attrib::RefSpec, AudioFX_BOTTOM) \
+    ATTR(Attrib::RefSpec, AudioFX_SIDE)
+
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_aud_moment_strm ATTRIB_GEN_SCHEMA_NONE
@@ -442,7 +459,6 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_chopperspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_controller ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_effects ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_engineaudio ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_explosion ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_fecooling ATTRIB_GEN_SCHEMA_NONE

@@ -115,6 +115,17 @@ class Factory
         {
             mHead = this;
         }
+        // Leaves the list, so that a prototype with a shorter life than the program (a test's
+        // stand-in for a class) stops answering when it goes.
+        ~Prototype()
+        {
+            for (Prototype **link = &mHead; *link != nullptr; link = &(*link)->mTail)
+                if (*link == this)
+                {
+                    *link = mTail;
+                    break;
+                }
+        }
         Prototype(const Prototype &) = delete;
         Prototype &operator=(const Prototype &) = delete;
 

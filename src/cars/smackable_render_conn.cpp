@@ -2,9 +2,6 @@
 
 namespace
 {
-const char kOpenType = 0;
-const char kServiceType = 0;
-
 UCrc32 ConnectionKey()
 {
     static const UCrc32 key("SmackableRenderConn");
@@ -24,7 +21,8 @@ UCrc32 Pkt_Smackable_Open::ConnectionClass()
 
 const void *Pkt_Smackable_Open::SType()
 {
-    return &kOpenType;
+    static const UCrc32 type("Pkt_Smackable_Open");
+    return &type;
 }
 
 UCrc32 Pkt_Smackable_Service::ConnectionClass()
@@ -34,7 +32,8 @@ UCrc32 Pkt_Smackable_Service::ConnectionClass()
 
 const void *Pkt_Smackable_Service::SType()
 {
-    return &kServiceType;
+    static const UCrc32 type("Pkt_Smackable_Service");
+    return &type;
 }
 } // namespace RenderConn
 
@@ -92,4 +91,13 @@ bool SmackableRenderConn::Update(float)
         return false;
     mChildVisibility = packet.mChildVisibility;
     return true;
+}
+
+void SmackableRender_Init() {}
+
+void SmackableRender_Shutdown() {}
+
+void SmackableRender_Service(float dT)
+{
+    SmackableRenderConn::UpdateAll(dT);
 }

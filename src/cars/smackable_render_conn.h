@@ -93,3 +93,9 @@ class SmackableRenderConn : public Sim::Connection
     SmackableRenderConn *mNext;
     static SmackableRenderConn *sHead;
 };
+
+// The prop connections' hooks in the render layer's services: start and end of a loaded world
+// (nothing to set up or tear down), and the frame's update of every prop connection.
+void SmackableRender_Init();
+void SmackableRender_Shutdown();
+void SmackableRender_Service(float dT);

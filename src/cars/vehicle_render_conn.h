@@ -60,6 +60,16 @@ class VehicleRenderConn : public UTL::Collections::Listable<VehicleRenderConn, 1
                 conn->RefreshRenderInfo();
     }
 
+    // Every frame: hands finished car loads to their connections.
+    // TODO: the vehicle render connections complete this (loading through the car loader); until
+    // then no connection waits on a load.
+    static void UpdateLoading() {}
+    // The frame's fetch: every car and helicopter connection asks its client for its state and
+    // updates, then every fragment connection.
+    // TODO: the vehicle render connections complete this (the car, helicopter and fragment
+    // connections with their service packets); until then no connection has a client to ask.
+    static void FetchData(float) {}
+
   private:
     eState mState = S_None;
     const CarType mCarType;

@@ -2,22 +2,17 @@
 
 namespace WorldConn
 {
-namespace
-{
-// One type record per packet class: its address is the type.
-const char kBodyOpenType = 0;
-const char kBodyServiceType = 0;
-} // namespace
-
+// Each packet's type is the hash of its class name, made once; its address is the type.
 UCrc32 Pkt_Body_Open::ConnectionClass()
 {
     static const UCrc32 key("WorldBodyConn");
     return key;
 }
 
-const void *Pkt_Body_Open::Type()
+const void *Pkt_Body_Open::SType()
 {
-    return &kBodyOpenType;
+    static const UCrc32 type("Pkt_Body_Open");
+    return &type;
 }
 
 UCrc32 Pkt_Body_Service::ConnectionClass()
@@ -26,8 +21,21 @@ UCrc32 Pkt_Body_Service::ConnectionClass()
     return key;
 }
 
-const void *Pkt_Body_Service::Type()
+const void *Pkt_Body_Service::SType()
 {
-    return &kBodyServiceType;
+    static const UCrc32 type("Pkt_Body_Service");
+    return &type;
+}
+
+UCrc32 Pkt_Body_Send::ConnectionClass()
+{
+    static const UCrc32 key("World_UpdateBody");
+    return key;
+}
+
+const void *Pkt_Body_Send::SType()
+{
+    static const UCrc32 type("Pkt_Body_Send");
+    return &type;
 }
 } // namespace WorldConn

@@ -48,6 +48,7 @@ inline void CloseVisualTreatment()
 
 namespace RenderConn
 {
-inline void InitServices() {}
-inline void RestoreServices() {}
+// In render_conn.cpp.
+void InitServices();
+void RestoreServices();
 } // namespace RenderConn

@@ -5,23 +5,17 @@
 
 namespace WorldConn
 {
-namespace
-{
-// One type record per packet class: its address is the type.
-const char kEffectOpenType = 0;
-const char kEffectServiceType = 0;
-const char kEffectSendType = 0;
-} // namespace
-
+// Each packet's type is the hash of its class name, made once; its address is the type.
 UCrc32 Pkt_Effect_Open::ConnectionClass()
 {
     static const UCrc32 key("WorldEffectConn");
     return key;
 }
 
-const void *Pkt_Effect_Open::Type()
+const void *Pkt_Effect_Open::SType()
 {
-    return &kEffectOpenType;
+    static const UCrc32 type("Pkt_Effect_Open");
+    return &type;
 }
 
 UCrc32 Pkt_Effect_Service::ConnectionClass()
@@ -30,9 +24,10 @@ UCrc32 Pkt_Effect_Service::ConnectionClass()
     return key;
 }
 
-const void *Pkt_Effect_Service::Type()
+const void *Pkt_Effect_Service::SType()
 {
-    return &kEffectServiceType;
+    static const UCrc32 type("Pkt_Effect_Service");
+    return &type;
 }
 
 UCrc32 Pkt_Effect_Send::ConnectionClass()
@@ -41,9 +36,10 @@ UCrc32 Pkt_Effect_Send::ConnectionClass()
     return key;
 }
 
-const void *Pkt_Effect_Send::Type()
+const void *Pkt_Effect_Send::SType()
 {
-    return &kEffectSendType;
+    static const UCrc32 type("Pkt_Effect_Send");
+    return &type;
 }
 } // namespace WorldConn
 

@@ -69,6 +69,16 @@ class Factory<Sim::Packet *, int, UCrc32>
         {
             mHead = this;
         }
+        // Leaves the list, as the other factories' prototypes do.
+        ~Prototype()
+        {
+            for (Prototype **link = &mHead; *link != nullptr; link = &(*link)->mTail)
+                if (*link == this)
+                {
+                    *link = mTail;
+                    break;
+                }
+        }
         Prototype(const Prototype &) = delete;
         Prototype &operator=(const Prototype &) = delete;
 

@@ -25,8 +25,9 @@ class Pkt_Effect_Open : public Sim::Packet
     {
     }
     UCrc32 ConnectionClass() override;
-    const void *Type() override;
+    const void *Type() override { return SType(); }
     unsigned int Size() override { return sizeof(*this); }
+    static const void *SType();
 
     const Attrib::Collection *mEffectGroup;
     unsigned int mOwner;
@@ -40,8 +41,9 @@ class Pkt_Effect_Service : public Sim::Packet
   public:
     Pkt_Effect_Service() : mPosition{0.0f, 0.0f, 0.0f}, mTracking(false), mMagnitude{0.0f, 0.0f, 0.0f} {}
     UCrc32 ConnectionClass() override;
-    const void *Type() override;
+    const void *Type() override { return SType(); }
     unsigned int Size() override { return sizeof(*this); }
+    static const void *SType();
 
     UMath::Vector3 mPosition;
     bool mTracking;
@@ -59,8 +61,9 @@ class Pkt_Effect_Send : public Sim::Packet
     {
     }
     UCrc32 ConnectionClass() override;
-    const void *Type() override;
+    const void *Type() override { return SType(); }
     unsigned int Size() override { return sizeof(*this); }
+    static const void *SType();
 
     UMath::Vector3 mPosition;
     unsigned int mOwner;

@@ -76,6 +76,7 @@ inline World *pCurrentWorld = nullptr;
 
 namespace WorldConn
 {
-inline void InitServices() {}
-inline void RestoreServices() {}
+// In world_conn.cpp.
+void InitServices();
+void RestoreServices();
 } // namespace WorldConn

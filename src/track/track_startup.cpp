@@ -20,5 +20,3 @@ void InitSpaceNodes() {}
 void DebugVehicleSelection::Init() {}
 
 void DebugWorld::Init() {}
-
-void WorldConn::UpdateServices(float) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The world layer's entry points as start-up and the frame loop call them.
 // TODO: the world-data and streaming work completes these (effect events, the world service,
-// the pre-culler, time of day, debug selectors, space nodes, the world connections); until then
+// the pre-culler, time of day, debug selectors, space nodes); until then
 // they do nothing, and the world service runs only the track streamer's game state.
 void emEventManagerInit();
 void emProcessAllEvents();
@@ -23,7 +23,8 @@ class DebugWorld
     static void Init();
 };
 
+// The world connection's entry points are in track/world_conn.h.
 namespace WorldConn
 {
-void UpdateServices(float seconds);
+void UpdateServices(float dt);
 }

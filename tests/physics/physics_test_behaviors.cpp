@@ -38,9 +38,6 @@ Sim::Connection *CreateBodyConnection(const Sim::ConnectionData &data)
     gBodies->connections.push_back(connection);
     return connection;
 }
-
-UTL::COM::Factory<const Sim::ConnectionData &, Sim::Connection, UCrc32>::Prototype
-    gWorldBodyConn(UCrc32("WorldBodyConn"), &CreateBodyConnection);
 } // namespace
 
 BehaviorLog::BehaviorLog()
@@ -102,7 +99,11 @@ BodyConnection::BodyConnection(const Sim::ConnectionData &data) : Sim::Connectio
     mOpen = *static_cast<WorldConn::Pkt_Body_Open *>(data.pkt);
 }
 
+// Made last, the stand-in answers before the world's own "WorldBodyConn".
 BodyConnLog::BodyConnLog()
+    : worldBodyConn(std::make_unique<UTL::COM::Factory<const Sim::ConnectionData &, Sim::Connection,
+                                                       UCrc32>::Prototype>(UCrc32("WorldBodyConn"),
+                                                                           &CreateBodyConnection))
 {
     gBodies = this;
 }
@@ -110,6 +111,7 @@ BodyConnLog::BodyConnLog()
 BodyConnLog::~BodyConnLog()
 {
     gBodies = nullptr;
+    worldBodyConn.reset();
     for (BodyConnection *connection : connections)
         delete connection;
 }

@@ -2,13 +2,15 @@
 // Behaviours for the physics-object tests. While a BehaviorLog exists, the prototypes "TestA" to
 // "TestF" create behaviours that log each call as "<name> <what>", and "TestBody" / "TestBody2"
 // create rigid-body behaviours that publish IRigidBody in their owner. The connection class
-// "WorldBodyConn" opens logged test connections while a BodyConnLog exists.
+// "WorldBodyConn" opens logged test connections while a BodyConnLog exists, in place of the
+// world's own.
 #include "physics/behavior.h"
 #include "physics/irigidbody.h"
 #include "physics/world_conn_body.h"
 #include "sim/sim_fakes.h"
 #include "sim/sim_service.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,5 +101,9 @@ struct BodyConnLog
     BodyConnLog &operator=(const BodyConnLog &) = delete;
 
     std::vector<BodyConnection *> connections; // in opening order; deleted with the log
+
+  private:
+    std::unique_ptr<UTL::COM::Factory<const Sim::ConnectionData &, Sim::Connection, UCrc32>::Prototype>
+        worldBodyConn;
 };
 } // namespace phystest

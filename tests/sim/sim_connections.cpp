@@ -26,8 +26,6 @@ int SendOneShot(Sim::Packet *packet)
 using ConnectionFactory = UTL::COM::Factory<const Sim::ConnectionData &, Sim::Connection, UCrc32>;
 using SendFactory = UTL::COM::Factory<Sim::Packet *, int, UCrc32>;
 ConnectionFactory::Prototype gTestConn(UCrc32("SimTestConn"), &CreateTestConnection);
-ConnectionFactory::Prototype gWorldEffectConn(UCrc32("WorldEffectConn"), &CreateTestConnection);
-SendFactory::Prototype gOneShotEffect(UCrc32("World_OneShotEffect"), &SendOneShot);
 } // namespace
 
 TestConnection::TestConnection(const Sim::ConnectionData &data)
@@ -37,7 +35,10 @@ TestConnection::TestConnection(const Sim::ConnectionData &data)
         mEffectOpen = *static_cast<WorldConn::Pkt_Effect_Open *>(data.pkt);
 }
 
+// The stand-ins for the world's classes are made last, so they answer before the world's own.
 ConnectionLog::ConnectionLog()
+    : worldEffectConn(std::make_unique<ConnectionFactory::Prototype>(UCrc32("WorldEffectConn"), &CreateTestConnection)),
+      oneShotEffect(std::make_unique<SendFactory::Prototype>(UCrc32("World_OneShotEffect"), &SendOneShot))
 {
     gConnections = this;
 }
@@ -45,6 +46,8 @@ ConnectionLog::ConnectionLog()
 ConnectionLog::~ConnectionLog()
 {
     gConnections = nullptr;
+    oneShotEffect.reset();
+    worldEffectConn.reset();
     for (TestConnection *connection : connections)
         delete connection;
 }

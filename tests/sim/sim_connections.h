@@ -1,13 +1,15 @@
 #pragma once
 // Test connection classes for the sim tests. While a ConnectionLog exists, the classes
 // "SimTestConn" and "WorldEffectConn" open connections and the one-shot "World_OneShotEffect"
-// handles packets, all logged; with none, no class answers, as in a program without a serving
-// layer. The log deletes the connections it made (they do not release themselves on close).
+// handles packets, all logged, in place of the world's own; with none, "SimTestConn" answers
+// nothing and the world's classes answer as in the program. The log deletes the connections it
+// made (they do not release themselves on close).
 #include "base/string_hash.h"
 #include "base/umath.h"
 #include "sim/sim_service.h"
 #include "sim/world_conn_effect.h"
 
+#include <memory>
 #include <vector>
 
 namespace simtest
@@ -43,6 +45,11 @@ struct ConnectionLog
     std::vector<TestConnection *> connections; // in creation order
     std::vector<WorldConn::Pkt_Effect_Send> sent;
     int sendResult = 1;
+
+  private:
+    std::unique_ptr<UTL::COM::Factory<const Sim::ConnectionData &, Sim::Connection, UCrc32>::Prototype>
+        worldEffectConn;
+    std::unique_ptr<UTL::COM::Factory<Sim::Packet *, int, UCrc32>::Prototype> oneShotEffect;
 };
 
 // A packet of the test's own connection class (or of another key).

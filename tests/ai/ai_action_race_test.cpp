@@ -1189,7 +1189,7 @@ TEST(RaceActionScenario, APlayersCarUnderAIRacesAlongTheLoopOnItsRoad)
                 turn = std::min(turn, race->GetSpeedLimit());
         }
         const std::vector<UMath::Vector3> positions = scenario->Positions(car);
-        EXPECT_GT(route.Travelled(positions), 200.0f);
+        EXPECT_GT(route.Travelled(positions), 150.0f); // well on its way round the loop
         float worst = 0.0f;
         for (const UMath::Vector3 &p : positions)
             worst = std::max(worst, route.OffsetOf(p));

@@ -62,6 +62,17 @@ class AIAction : public Sim::Object, public UTL::COM::Factory<AIActionParams *, 
     const float mScore;
 };
 
+// An interface of the action's owner, or null without an owner or when it has none such.
+// Owner is ISimable, named as a parameter so that callers alone need its definition.
+template <typename T, typename Owner = ISimable>
+T *OwnerInterface(const AIAction &action)
+{
+    T *found = nullptr;
+    if (Owner *owner = action.GetOwner())
+        owner->QueryInterface(&found);
+    return found;
+}
+
 // The speed limit a chasing action keeps to bound how fast it may drive relative to what it follows.
 struct performance_limiter
 {

@@ -75,15 +75,6 @@ float Clamp01(float x)
     return std::clamp(x, 0.0f, 1.0f);
 }
 
-template <typename T>
-T *OwnerInterface(const AIAction &action)
-{
-    T *found = nullptr;
-    if (action.GetOwner() != nullptr)
-        action.GetOwner()->QueryInterface(&found);
-    return found;
-}
-
 bool IsMechanic(const UCrc32 &mechanic, const Attrib::StringKey &key)
 {
     return mechanic == MechanicKey(key);

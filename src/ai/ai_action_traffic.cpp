@@ -34,15 +34,6 @@ constexpr float kMinForward = 1e-6f;
 
 AIAction::Prototype gAIActionTrafficPrototype(UCrc32("AIActionTraffic"), &AIActionTraffic::Construct);
 
-template <typename T>
-T *OwnerInterface(const AIAction &action)
-{
-    T *found = nullptr;
-    if (action.GetOwner() != nullptr)
-        action.GetOwner()->QueryInterface(&found);
-    return found;
-}
-
 float Length(const UMath::Vector3 &v)
 {
     return VU0_sqrt(VU0_v3lengthsquare(v));

@@ -23,15 +23,6 @@ AIAction *ConstructAction(AIActionParams *params)
 }
 
 // The owner's interface of class T, or null (also without an owner).
-template <typename T>
-T *OwnerInterface(const AIAction &action)
-{
-    T *found = nullptr;
-    if (action.GetOwner() != nullptr)
-        action.GetOwner()->QueryInterface(&found);
-    return found;
-}
-
 bool IsMechanic(const UCrc32 &mechanic, const Attrib::StringKey &key)
 {
     return mechanic == MechanicKey(key);

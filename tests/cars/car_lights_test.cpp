@@ -21,6 +21,7 @@
 #include "render/texture.h"
 #include "render/vertex_shading.h"
 #include "support/car_writer.h"
+#include "support/mesh_writer.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
 #include "support/view_fixture.h"
@@ -569,5 +570,47 @@ TEST_F(CarLights, ReflectionsDrawTheBeamUnlessTheCarIsTipped)
     colours = QuadColours();
     ASSERT_FALSE(colours.empty());
     EXPECT_EQ(colours[0], hcL);
+}
+// The car's light context takes the camera where it is in the world: its eye, in car space, then
+// points from the car at the camera whichever way the car is turned.
+TEST_F(CarLights, TheCarsLightContextLooksAtTheCameraFromTheCar)
+{
+    CarRenderInfo &car = Build(CARTYPE_RACER00, {});
+    testsupport::MeshSolidDesc d;
+    d.textures = {GetTextureInfo(bStringHash("FLARE_A"), 0, 0)};
+    testsupport::MeshStripDesc strip;
+    strip.numVerts = 4;
+    d.strips.push_back(strip);
+    testsupport::MeshSolid solid(d);
+    eModel *model = ::new (bMalloc(CarPartModelPool)) eModel(); // the car frees it
+    model->Solid = solid.solid;
+    car.mCarPartModels[CARSLOTID_BODY][CARPART_LOD_A].SetModel(model);
+    rides.back()->EnablePart(CARSLOTID_BODY);
+    const int forced = ForceCarLOD;
+    ForceCarLOD = CARPART_LOD_A;
+    bMatrix4 body = eMathIdentityMatrix; // a quarter turn: the car's nose along world +y
+    body.v0 = bVector4(0, 1, 0, 0);
+    body.v1 = bVector4(-1, 0, 0, 0);
+    const bVector3 position(20.0f, 0, 0);
+    bMatrix4 tires[4], brakes[4];
+    for (int i = 0; i < 4; ++i)
+        tires[i] = brakes[i] = eMathIdentityMatrix;
+    eFlushTextureBucketList();
+    CurrentBufferPos = frame;
+    const int drawn =
+        car.Render(view, &position, &body, tires, brakes, nullptr, 0, 0, 0, 1.0f, CARPART_LOD_A, CARPART_LOD_A);
+    ForceCarLOD = forced;
+    ASSERT_EQ(drawn, 1);
+    const eDynamicLightContext *light = nullptr;
+    for (bTList<eTextureBucket> &list : g_TextureBucketList)
+        for (eTextureBucket *b = list.GetHead(); !list.EndOfList(b); b = b->GetNext())
+            for (eDataRender *r = b->DataRenderList.GetHead(); !b->DataRenderList.EndOfList(r); r = r->GetNext())
+                if (r->Solid == solid.solid)
+                    light = static_cast<const eDynamicLightContext *>(r->LightContext);
+    ASSERT_NE(light, nullptr);
+    const bVector4 eye = light->LocalEyePosition;
+    EXPECT_NEAR(eye.x, 0.0f, 1e-3f) << "the camera is straight off the car's side";
+    EXPECT_GT(eye.y, 0.0f);
+    eFlushTextureBucketList();
 }
 } // namespace

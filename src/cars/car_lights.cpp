@@ -372,7 +372,7 @@ void CarRenderInfo::FreeCarLightFlares()
 void CarRenderInfo::UpdateLightStateTextures()
 {
     const UsedCarTextureInfo &u = mUsedTextureInfos;
-    // The headlamps always show lit, as the system draws the city at night.
+    // The headlamp textures always show lit, whatever the lamps' state; kept as the system has it.
     for (int id : {REPLACETEX_HEADLIGHT_LEFT, REPLACETEX_HEADLIGHT_RIGHT, REPLACETEX_OLD_HEADLIGHT_LEFT,
                    REPLACETEX_OLD_HEADLIGHT_RIGHT})
     {

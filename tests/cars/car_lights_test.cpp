@@ -529,6 +529,12 @@ TEST_F(CarLights, RedAndBlueLampsBlinkInTurnAndLightTheCutSceneCharacters)
         EXPECT_FLOAT_EQ(ShaperLightsCharacters.position.x, 20.0f);
     }
     EXPECT_EQ(view->NumCopsCherry, std::size(cases));
+    // A car too small on screen draws no flares, yet its light bar is counted.
+    const bVector3 far(200.0f, 0, 0);
+    HostGXLogClear();
+    car.RenderFlaresOnCar(view, &far, &eMathIdentityMatrix, 0, 0, 0);
+    EXPECT_TRUE(QuadColours().empty());
+    EXPECT_EQ(view->NumCopsCherry, std::size(cases) + 1);
     // Another view leaves the characters' rig alone.
     ShaperLightsCharacters = savedRig;
     car.CarTimebaseStart = TimeAtBlink(0.5f);

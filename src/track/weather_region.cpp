@@ -94,33 +94,36 @@ void Refuse(const bChunk *chunk, int offset, const char *reason)
     PRINT_string(PRINT_ALERT, "WeatherMan: chunk 0x%08X refused at offset %d: %s\n", chunk->GetID(), offset, reason);
 }
 
-// The chunk's regions when its header holds (swapping the header first when asked); null, with
-// the fault reported, when it does not.
-GenericRegion *Regions(bChunk *chunk, bool swap, int *count)
+// The chunk's regions when its header holds; null when it does not. Loading swaps the header
+// first and reports a fault; unloading finds the same fault again and says nothing.
+GenericRegion *Regions(bChunk *chunk, bool loading, int *count)
 {
     *count = 0;
     const int at = static_cast<int>(chunk->GetAlignedData(16) - chunk->GetData());
     const int size = chunk->GetAlignedSize(16);
     if (size < static_cast<int>(sizeof(WeatherManHeader)))
     {
-        Refuse(chunk, at, "no room for the header");
+        if (loading)
+            Refuse(chunk, at, "no room for the header");
         return nullptr;
     }
     WeatherManHeader *header = reinterpret_cast<WeatherManHeader *>(chunk->GetAlignedData(16));
-    if (swap)
+    if (loading)
     {
         bPlatEndianSwap(&header->Version);
         bPlatEndianSwap(&header->NumRegions);
     }
     if (header->Version != kWeatherManVersion)
     {
-        Refuse(chunk, at + 8, "not version 2");
+        if (loading)
+            Refuse(chunk, at + 8, "not version 2");
         return nullptr;
     }
     const int room = (size - static_cast<int>(sizeof(WeatherManHeader))) / static_cast<int>(sizeof(GenericRegion));
     if (header->NumRegions < 0 || header->NumRegions > room)
     {
-        Refuse(chunk, at + 12, "more regions than the chunk holds");
+        if (loading)
+            Refuse(chunk, at + 12, "more regions than the chunk holds");
         return nullptr;
     }
     *count = header->NumRegions;

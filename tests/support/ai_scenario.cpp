@@ -302,6 +302,11 @@ CarDesc ScenarioCar(const std::string &name)
     return car;
 }
 
+CarDesc ScenarioFrontDriveCar(const std::string &name)
+{
+    return ScenarioCar(name).Set("transmission", "TORQUE_SPLIT", 1.0f); // all the torque to the front axle
+}
+
 // --- Scenario ---
 
 std::unique_ptr<AIScenario> AIScenario::Loop(const Extra &more)

@@ -145,6 +145,10 @@ ScenarioMap ChaseRouteMap();
 // SUSPENSION "SuspensionRacer", DAMAGE "DamageVehicle", RESET "ResetCar" and no draw, sound or
 // effects; the AI behaviour is the one AddVehicle chooses.
 CarDesc ScenarioCar(const std::string &name);
+// The scenario car driven through its front wheels. The loop's 30-m turns are taken near the tyres'
+// limit, where the rear-driven car given full throttle out of a turn spins; racing scenarios that
+// lap the loop use this one.
+CarDesc ScenarioFrontDriveCar(const std::string &name);
 constexpr const char *kScenarioCar = "aicar";
 
 // One vehicle after one step.

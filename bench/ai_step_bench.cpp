@@ -168,25 +168,12 @@ double Fastest(double best, double now)
 
 // --- Racers ---
 
-void RaceAttributes(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
-{
-    schema.Class("aivehicle")
-        .Field("MAXIMUM_AI_SPEED", "float")
-        .Field("TopSpeedMultiplier", "float")
-        .Field("AccelerationMultiplier", "float");
-    vault.ExportClass("aivehicle");
-    for (const char *name : {"racer_ai", "default"})
-        vault.Collection("aivehicle", name)
-            .Set("MAXIMUM_AI_SPEED", 180.0f)
-            .Set("TopSpeedMultiplier", 1.0f)
-            .Set("AccelerationMultiplier", 1.0f);
-}
-
 void BM_RacerStep(benchmark::State &state)
 {
     constexpr int kRacers = 4;
     AIScenario scenario(testsupport::LoopMap(),
-                        {BenchCar(testsupport::ScenarioFrontDriveCar(testsupport::kScenarioCar))}, &RaceAttributes);
+                        {BenchCar(testsupport::ScenarioFrontDriveCar(testsupport::kScenarioCar))},
+                        &testsupport::RacerAttributes);
     auto markers = MarkAISchedules();
     const int player = scenario.AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
     if (auto *ai = dynamic_cast<AIVehicleHuman *>(scenario.AI(player)))

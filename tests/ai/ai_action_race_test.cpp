@@ -52,21 +52,12 @@ constexpr float kDt = 0.1f; // s per think in the timing tests
 
 // The "aivehicle" record the fake AIs read and a gameplay character whose skill the career bias
 // reads.
-constexpr float kMaxAISpeedKmh = 180.0f; // 50 m/s
 constexpr float kCharacterSkill = 0.8f;
 void RaceAttributes(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
 {
-    schema.Class("aivehicle")
-        .Field("MAXIMUM_AI_SPEED", "float")
-        .Field("TopSpeedMultiplier", "float")
-        .Field("AccelerationMultiplier", "float");
+    testsupport::RacerAttributes(schema, vault);
     schema.Class("gameplay").Field("#B1ECE070", "float").Field("racefinish", "int");
-    vault.ExportClass("aivehicle").ExportClass("gameplay");
-    for (const char *name : {"racer_ai", "default"})
-        vault.Collection("aivehicle", name)
-            .Set("MAXIMUM_AI_SPEED", kMaxAISpeedKmh)
-            .Set("TopSpeedMultiplier", 1.0f)
-            .Set("AccelerationMultiplier", 1.0f);
+    vault.ExportClass("gameplay");
     vault.Collection("gameplay", "ace").Set("#B1ECE070", kCharacterSkill);
     vault.Collection("gameplay", "finish_race").Set("racefinish", 1); // a race with a finish line
 }

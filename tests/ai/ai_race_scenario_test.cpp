@@ -23,21 +23,6 @@ constexpr float kGap = 20.0f;      // m between the cars on the grid, along the 
 constexpr int kSteps = 60 * 30;    // 30 s
 constexpr int kVehicleBudget = 10; // vehicles the world holds at once
 
-// The racers' AI record, as the race action reads it.
-void RaceAttributes(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
-{
-    schema.Class("aivehicle")
-        .Field("MAXIMUM_AI_SPEED", "float")
-        .Field("TopSpeedMultiplier", "float")
-        .Field("AccelerationMultiplier", "float");
-    vault.ExportClass("aivehicle");
-    for (const char *name : {"racer_ai", "default"})
-        vault.Collection("aivehicle", name)
-            .Set("MAXIMUM_AI_SPEED", 180.0f)
-            .Set("TopSpeedMultiplier", 1.0f)
-            .Set("AccelerationMultiplier", 1.0f);
-}
-
 struct RaceRun
 {
     std::vector<std::vector<testsupport::ScenarioSample>> tracks; // the player's car first
@@ -64,7 +49,7 @@ RaceRun RaceTheLoop()
     RaceRun run;
     SeedScope seed(0x2468ACE);
     AIScenario scenario(testsupport::LoopMap(), {testsupport::ScenarioFrontDriveCar(testsupport::kScenarioCar)},
-                        &RaceAttributes);
+                        &testsupport::RacerAttributes);
     EXPECT_TRUE(scenario.IsReady());
     const testsupport::ScenarioRoute &route = scenario.Map().route;
     run.lap = route.Length();

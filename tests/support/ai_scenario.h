@@ -151,6 +151,11 @@ CarDesc ScenarioCar(const std::string &name);
 CarDesc ScenarioFrontDriveCar(const std::string &name);
 constexpr const char *kScenarioCar = "aicar";
 
+// The AI record racers read ("aivehicle" "racer_ai" and "default"): MAXIMUM_AI_SPEED 180 km/h,
+// TopSpeedMultiplier and AccelerationMultiplier 1. For the scenario's Extra.
+constexpr float kRacerMaxSpeedKmh = 180.0f;
+void RacerAttributes(VaultSchema &schema, VaultDesc &vault);
+
 // One vehicle after one step.
 struct ScenarioSample
 {

@@ -22,6 +22,7 @@
 #include "sim/sim_fakes.h"
 #include "support/ai_fixture.h"
 #include "support/ai_scenario.h"
+#include "support/pursuit_fake.h"
 #include "support/car_writer.h"
 #include "support/sim_fixture.h"
 #include "vehicle/chassis.h"
@@ -51,21 +52,12 @@ constexpr float kDt = 0.1f; // s per think in the timing tests
 
 // The "aivehicle" record the fake AIs read and a gameplay character whose skill the career bias
 // reads.
-constexpr float kMaxAISpeedKmh = 180.0f; // 50 m/s
 constexpr float kCharacterSkill = 0.8f;
 void RaceAttributes(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
 {
-    schema.Class("aivehicle")
-        .Field("MAXIMUM_AI_SPEED", "float")
-        .Field("TopSpeedMultiplier", "float")
-        .Field("AccelerationMultiplier", "float");
+    testsupport::RacerAttributes(schema, vault);
     schema.Class("gameplay").Field("#B1ECE070", "float").Field("racefinish", "int");
-    vault.ExportClass("aivehicle").ExportClass("gameplay");
-    for (const char *name : {"racer_ai", "default"})
-        vault.Collection("aivehicle", name)
-            .Set("MAXIMUM_AI_SPEED", kMaxAISpeedKmh)
-            .Set("TopSpeedMultiplier", 1.0f)
-            .Set("AccelerationMultiplier", 1.0f);
+    vault.ExportClass("gameplay");
     vault.Collection("gameplay", "ace").Set("#B1ECE070", kCharacterSkill);
     vault.Collection("gameplay", "finish_race").Set("racefinish", 1); // a race with a finish line
 }
@@ -276,92 +268,14 @@ class Perpetrator : public IPerpetrator
     float Get911CallTime() const override { std::abort(); }
 };
 
-class Pursuit : public IPursuit
+class Pursuit : public testsupport::PursuitFake
 {
   public:
-    explicit Pursuit(UTL::COM::Object *owner) : IPursuit(owner) {}
+    explicit Pursuit(UTL::COM::Object *owner) : testsupport::PursuitFake(owner) {}
     AITarget *target = nullptr;
     bool jerk = false;
     AITarget *GetTarget() const override { return target; }
     bool GetIsAJerk() const override { return jerk; }
-    bool IsTarget(AITarget *target) const override { std::abort(); }
-    int GetNumCops() const override { std::abort(); }
-    int GetNumHeliSpawns() const override { std::abort(); }
-    int GetNumCopsFullyEngaged() const override { std::abort(); }
-    float GetPursuitDuration() const override { std::abort(); }
-    float GetEvadeLevel() const override { std::abort(); }
-    float GetCoolDownTimeRemaining() const override { std::abort(); }
-    float GetCoolDownTimeRequired() const override { std::abort(); }
-    bool IsPerpInSight() const override { std::abort(); }
-    bool IsPursuitBailed() const override { std::abort(); }
-    bool IsCollapseActive() const override { std::abort(); }
-    bool AttemptingToReAquire() const override { std::abort(); }
-    const UMath::Vector3 &GetLastKnownLocation() const override { std::abort(); }
-    IRoadBlock *GetRoadBlock() const override { std::abort(); }
-    IVehicle *GetNearestCopInRoadblock(float *distance) override { std::abort(); }
-    GroundSupportRequest *RequestGroundSupport() override { std::abort(); }
-    void ClearGroundSupportRequest() override { std::abort(); }
-    bool IsSupportVehicle(IVehicle *vehicle) override { std::abort(); }
-    const char *CopRequest() override { std::abort(); }
-    bool PendingRoadBlockRequest() const override { std::abort(); }
-    bool IsFinisherActive() const override { std::abort(); }
-    float TimeToFinisherAttempt() const override { std::abort(); }
-    float TimeUntilBusted() const override { std::abort(); }
-    bool PursuitMeterCanShowBusted() const override { std::abort(); }
-    FormationType GetFormationType() const override { std::abort(); }
-    void EndCurrentFormation() override { std::abort(); }
-    bool ShouldEnd() const override { std::abort(); }
-    bool IsPerpBusted() const override { std::abort(); }
-    void AddVehicle(IVehicle *vehicle) override { std::abort(); }
-    void RemoveVehicle(IVehicle *vehicle) override { std::abort(); }
-    void AddRoadBlock(IRoadBlock *roadBlock) override { std::abort(); }
-    int RequestRoadBlock() override { std::abort(); }
-    bool IsHeliInPursuit() const override { std::abort(); }
-    bool IsPlayerPursuit() const override { std::abort(); }
-    bool ContingentHasActiveCops() const override { std::abort(); }
-    int GetNumCopsDamaged() const override { std::abort(); }
-    int GetNumCopsDestroyed() const override { std::abort(); }
-    void IncNumCopsDestroyed(IVehicle *vehicle) override { std::abort(); }
-    int GetTotalNumCopsInvolved() const override { std::abort(); }
-    int GetNumRoadblocksDodged() const override { std::abort(); }
-    int GetNumRoadblocksDeployed() const override { std::abort(); }
-    int GetValueOfPropertyDamaged() const override { std::abort(); }
-    int GetNumPropertyDamaged() const override { std::abort(); }
-    int GetNumTrafficCarsHit() const override { std::abort(); }
-    int GetNumSpikeStripsDodged() const override { std::abort(); }
-    int GetNumSpikeStripsDeployed() const override { std::abort(); }
-    int GetNumHeliSpikeStripDeployed() const override { std::abort(); }
-    int GetNumCopCarsDeployed() const override { std::abort(); }
-    int GetNumSupportVehiclesDeployed() const override { std::abort(); }
-    int GetNumCopsInWave() const override { std::abort(); }
-    int GetNumCopsRemainingInWave() const override { std::abort(); }
-    float GetCopDestroyedBonusMultiplier() const override { std::abort(); }
-    int GetMostRecentCopDestroyedRepPoints() const override { std::abort(); }
-    UCrc32 GetMostRecentCopDestroyedType() const override { std::abort(); }
-    int CalcTotalCostToState() const override { std::abort(); }
-    void AddVehicleToContingent(IVehicle *vehicle) override { std::abort(); }
-    void NotifyRoadblockDodged() override { std::abort(); }
-    void NotifyRoadblockDeployed() override { std::abort(); }
-    void NotifyCopDamaged(IVehicle *cop) override { std::abort(); }
-    void NotifyPropertyDamaged(int value) override { std::abort(); }
-    void NotifyTrafficCarHit() override { std::abort(); }
-    void NotifySpikeStripsDodged(int count) override { std::abort(); }
-    void NotifySpikeStripDeployed() override { std::abort(); }
-    void NotifyHeliSpikeStripDeployed(int count) override { std::abort(); }
-    void NotifyCopCarDeployed() override { std::abort(); }
-    void NotifySupportVehicleDeployed() override { std::abort(); }
-    void BailPursuit() override { std::abort(); }
-    ePursuitStatus GetPursuitStatus() const override { std::abort(); }
-    float GetTimeToBackupSpawned() const override { std::abort(); }
-    bool SkidHitEnabled() const override { std::abort(); }
-    float GetBackupETA() const override { std::abort(); }
-    float GetMinDistanceToTarget() const override { std::abort(); }
-    void SpikesHit(IVehicleAI *ai) override { std::abort(); }
-    void EndPursuitEnteringSafehouse() override { std::abort(); }
-    bool GetEnterSafehouseOnDone() const override { std::abort(); }
-    void LockInPursuitAttribs() override { std::abort(); }
-    void SetBustedTimerToZero() override { std::abort(); }
-    const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { std::abort(); }
 };
 
 class PursuitAI : public IPursuitAI

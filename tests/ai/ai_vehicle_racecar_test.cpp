@@ -2,7 +2,6 @@
 
 #include "ai/ai_target.h"
 #include "ai/iperpetrator.h"
-#include "cars/damage_zone_keys.h"
 #include "physics/behavior.h"
 #include "physics/irbvehicle.h"
 #include "physics/irigidbody.h"
@@ -10,7 +9,7 @@
 #include "physics/rb_vehicle.h"
 #include "physics/vehicle_fixture.h"
 #include "support/ai_scenario.h"
-#include "vehicle/idamageable.h"
+#include "support/repair_counter.h"
 #include "vehicle/iengine.h"
 #include "world/road_nav.h"
 #include "world/road_network.h"
@@ -24,31 +23,7 @@
 namespace
 {
 using testsupport::AIScenario;
-
-// A damage behaviour that counts repairs.
-class RepairCounter : public Behavior, public IDamageable
-{
-  public:
-    explicit RepairCounter(const BehaviorParams &params) : Behavior(params, 1), IDamageable(params.fowner) {}
-    void Reset() override {}
-    void SetInShock(float) override {}
-    void SetShockForce(float) override {}
-    float InShock() const override { return 0.0f; }
-    void ResetDamage() override { ++repairs; }
-    float GetHealth() const override { return 1.0f; }
-    bool IsDestroyed() const override { return false; }
-    void Destroy() override {}
-    const DamageZone::Info &GetZoneDamage() const override { return zones; }
-
-    int repairs = 0;
-    DamageZone::Info zones;
-};
-
-Behavior *MakeRepairCounter(const BehaviorParams &params)
-{
-    return new RepairCounter(params);
-}
-Behavior::Prototype gRepairCounter(UCrc32("RacecarTestDamage"), &MakeRepairCounter);
+using testsupport::RepairCounter;
 
 float Distance(const UMath::Vector3 &a, const UMath::Vector3 &b)
 {
@@ -62,10 +37,8 @@ class AIVehicleRacecarTest : public ::testing::Test
   protected:
     void Build(testsupport::ScenarioMap map, float s)
     {
-        scenario = std::make_unique<AIScenario>(
-            std::move(map),
-            std::vector<testsupport::CarDesc>{testsupport::ScenarioCar(testsupport::kScenarioCar)
-                                                  .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "RacecarTestDamage")});
+        scenario = std::make_unique<AIScenario>(std::move(map),
+                                                std::vector<testsupport::CarDesc>{testsupport::RepairCountingCar()});
         ASSERT_TRUE(scenario->IsReady());
         const int car = scenario->AddVehicle("AIVehicleRacecar", s, DRIVER_RACER);
         ASSERT_GE(car, 0);

@@ -1,7 +1,6 @@
 #include "ai/ai_vehicle_traffic.h"
 
 #include "ai/ai_target.h"
-#include "cars/damage_zone_keys.h"
 #include "physics/behavior.h"
 #include "physics/irbvehicle.h"
 #include "physics/irigidbody.h"
@@ -9,7 +8,7 @@
 #include "physics/rb_vehicle.h"
 #include "physics/vehicle_fixture.h"
 #include "support/ai_scenario.h"
-#include "vehicle/idamageable.h"
+#include "support/repair_counter.h"
 #include "vehicle/iinput.h"
 #include "vehicle/input_controls.h"
 #include "world/road_nav.h"
@@ -24,38 +23,12 @@
 namespace
 {
 using testsupport::AIScenario;
-
-// A damage behaviour that counts repairs.
-class CountingDamage : public Behavior, public IDamageable
-{
-  public:
-    explicit CountingDamage(const BehaviorParams &params) : Behavior(params, 1), IDamageable(params.fowner) {}
-    void Reset() override {}
-    void SetInShock(float) override {}
-    void SetShockForce(float) override {}
-    float InShock() const override { return 0.0f; }
-    void ResetDamage() override { ++repairs; }
-    float GetHealth() const override { return 1.0f; }
-    bool IsDestroyed() const override { return false; }
-    void Destroy() override {}
-    const DamageZone::Info &GetZoneDamage() const override { return zones; }
-
-    int repairs = 0;
-    DamageZone::Info zones;
-};
-
-Behavior *MakeDamage(const BehaviorParams &params)
-{
-    return new CountingDamage(params);
-}
-Behavior::Prototype gDamage(UCrc32("TrafficTestDamage"), &MakeDamage);
+using testsupport::RepairCounter;
 
 std::unique_ptr<AIScenario> Loop()
 {
-    return std::make_unique<AIScenario>(
-        testsupport::LoopMap(),
-        std::vector<testsupport::CarDesc>{testsupport::ScenarioCar(testsupport::kScenarioCar)
-                                              .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "TrafficTestDamage")});
+    return std::make_unique<AIScenario>(testsupport::LoopMap(),
+                                        std::vector<testsupport::CarDesc>{testsupport::RepairCountingCar()});
 }
 
 AIVehicleTraffic *TrafficAI(const AIScenario &scenario, int car)
@@ -153,18 +126,20 @@ TEST(AIVehicleTraffic, StartDrivingSetsTheTrafficGoalAndAimsAtTheTargetTheRoadOr
     PVehicle *vehicle = scenario->Vehicle(car);
     AIVehicleTraffic *ai = TrafficAI(*scenario, car);
     ASSERT_NE(ai, nullptr);
-    auto *damage = vehtest::BehaviorAs<CountingDamage>(vehicle, BEHAVIOR_MECHANIC_DAMAGE);
+    auto *damage = vehtest::BehaviorAs<RepairCounter>(vehicle, BEHAVIOR_MECHANIC_DAMAGE);
     ASSERT_NE(damage, nullptr);
     IRBVehicle *body = vehicle->Find<IRBVehicle>();
     ASSERT_NE(body, nullptr);
     IInput *input = ai->GetInput();
     ASSERT_NE(input, nullptr);
-    const UMath::Vector3 p = ai->GetPosition();
-    const UMath::Vector3 f = ai->GetForwardVector();
+    IRigidBody *rigid = vehicle->GetSimable()->GetRigidBody();
+    ASSERT_NE(rigid, nullptr);
+    const UMath::Vector3 onRoad = ai->GetPosition();
 
-    // No target and no road under the navigator: 10 m ahead along the heading.
+    // No target and no road anywhere near (the ring's middle, 30 m from either straight): the
+    // traffic goal's action finds none either, and the car aims 10 m ahead along its heading.
+    rigid->SetPosition({0.0f, onRoad.y, 0.0f});
     ai->GetDriveToNav()->Reset();
-    ASSERT_FALSE(ai->GetDriveToNav()->IsValid());
     body->SetInvulnerability(static_cast<eInvulnerablitiy>(1), 5.0f);
     body->EnableObjectCollisions(false);
     input->SetControlGas(0.5f);
@@ -178,19 +153,20 @@ TEST(AIVehicleTraffic, StartDrivingSetsTheTrafficGoalAndAimsAtTheTargetTheRoadOr
     EXPECT_EQ(ai->GetDriveFlags(), AIVehicle::kDriveSteering | AIVehicle::kDriveGasBrake);
     EXPECT_FLOAT_EQ(ai->GetDriveSpeed(), 12.0f);
     EXPECT_NEAR(vehicle->GetSpeed(), 12.0f, 1e-3f);
-    const UMath::Vector3 &ahead = ai->GetDriveTarget();
-    if (ai->GetDriveToNav()->IsValid())
-    {
-        // The traffic goal's action begins at once and puts the navigator back on the road under
-        // the car: the car aims at the navigator.
-        EXPECT_NEAR(ahead.x, ai->GetDriveToNav()->GetPosition().x, 0.05f);
-        EXPECT_NEAR(ahead.z, ai->GetDriveToNav()->GetPosition().z, 0.05f);
-    }
-    else
-    {
-        EXPECT_NEAR(ahead.x, p.x + 10.0f * f.x, 0.05f);
-        EXPECT_NEAR(ahead.z, p.z + 10.0f * f.z, 0.05f);
-    }
+    ASSERT_FALSE(ai->GetDriveToNav()->IsValid());
+    const UMath::Vector3 p = ai->GetPosition();
+    const UMath::Vector3 f = ai->GetForwardVector();
+    EXPECT_NEAR(ai->GetDriveTarget().x, p.x + 10.0f * f.x, 0.05f);
+    EXPECT_NEAR(ai->GetDriveTarget().z, p.z + 10.0f * f.z, 0.05f);
+
+    // Back on the road with the navigator lost: the action begins at once and puts the navigator
+    // back on the road under the car, and the car aims at it.
+    rigid->SetPosition(onRoad);
+    ai->GetDriveToNav()->Reset();
+    ai->StartDriving(12.0f);
+    ASSERT_TRUE(ai->GetDriveToNav()->IsValid());
+    EXPECT_NEAR(ai->GetDriveTarget().x, ai->GetDriveToNav()->GetPosition().x, 0.05f);
+    EXPECT_NEAR(ai->GetDriveTarget().z, ai->GetDriveToNav()->GetPosition().z, 0.05f);
 
     // On the road: the navigator's position.
     vehicle->SetSpeed(0.0f);

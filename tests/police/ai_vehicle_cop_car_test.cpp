@@ -17,6 +17,7 @@
 #include "sim/sim.h"
 #include "speech/sound_ai.h"
 #include "support/ai_scenario.h"
+#include "support/pursuit_fake.h"
 #include "support/pursuit_writer.h"
 #include "vehicle/vehicle_fx.h"
 
@@ -85,10 +86,10 @@ Behavior *MakeTestPerp(const BehaviorParams &params)
 Behavior::Prototype gTestPerp(UCrc32("CopCarTestPerp"), &MakeTestPerp);
 
 // A pursuit the cops are attached to, answering what the cop AI asks of it.
-class FakePursuit : public UTL::COM::Object, public IAttachable, public IPursuit
+class FakePursuit : public UTL::COM::Object, public IAttachable, public testsupport::PursuitFake
 {
   public:
-    FakePursuit() : UTL::COM::Object(2), IAttachable(this), IPursuit(this) {}
+    FakePursuit() : UTL::COM::Object(2), IAttachable(this), testsupport::PursuitFake(this) {}
 
     bool playerPursuit = true;
     bool collapse = false;
@@ -106,85 +107,11 @@ class FakePursuit : public UTL::COM::Object, public IAttachable, public IPursuit
     Sim::Attachments *GetAttachments() const override { return nullptr; }
 
     // IPursuit
-    bool IsTarget(AITarget *) const override { return false; }
-    AITarget *GetTarget() const override { return nullptr; }
-    int GetNumCops() const override { return 0; }
-    int GetNumHeliSpawns() const override { return 0; }
-    int GetNumCopsFullyEngaged() const override { return 0; }
-    float GetPursuitDuration() const override { return 0.0f; }
-    float GetEvadeLevel() const override { return 0.0f; }
-    float GetCoolDownTimeRemaining() const override { return 0.0f; }
-    float GetCoolDownTimeRequired() const override { return 0.0f; }
-    bool IsPerpInSight() const override { return false; }
-    bool IsPursuitBailed() const override { return false; }
     bool IsCollapseActive() const override { return collapse; }
-    bool AttemptingToReAquire() const override { return false; }
     const UMath::Vector3 &GetLastKnownLocation() const override { return lastKnown; }
-    IRoadBlock *GetRoadBlock() const override { return nullptr; }
-    IVehicle *GetNearestCopInRoadblock(float *) override { return nullptr; }
-    GroundSupportRequest *RequestGroundSupport() override { return nullptr; }
-    void ClearGroundSupportRequest() override {}
-    bool IsSupportVehicle(IVehicle *) override { return false; }
-    const char *CopRequest() override { return nullptr; }
-    bool PendingRoadBlockRequest() const override { return false; }
     bool IsFinisherActive() const override { return finisher; }
-    float TimeToFinisherAttempt() const override { return 0.0f; }
-    float TimeUntilBusted() const override { return 0.0f; }
     bool PursuitMeterCanShowBusted() const override { return meterCanShowBusted; }
-    FormationType GetFormationType() const override { return FOLLOW; }
-    void EndCurrentFormation() override {}
-    bool ShouldEnd() const override { return false; }
-    bool IsPerpBusted() const override { return false; }
-    void AddVehicle(IVehicle *) override {}
-    void RemoveVehicle(IVehicle *) override {}
-    void AddRoadBlock(IRoadBlock *) override {}
-    int RequestRoadBlock() override { return 0; }
-    bool IsHeliInPursuit() const override { return false; }
     bool IsPlayerPursuit() const override { return playerPursuit; }
-    bool ContingentHasActiveCops() const override { return false; }
-    int GetNumCopsDamaged() const override { return 0; }
-    int GetNumCopsDestroyed() const override { return 0; }
-    void IncNumCopsDestroyed(IVehicle *) override {}
-    int GetTotalNumCopsInvolved() const override { return 0; }
-    int GetNumRoadblocksDodged() const override { return 0; }
-    int GetNumRoadblocksDeployed() const override { return 0; }
-    int GetValueOfPropertyDamaged() const override { return 0; }
-    int GetNumPropertyDamaged() const override { return 0; }
-    int GetNumTrafficCarsHit() const override { return 0; }
-    int GetNumSpikeStripsDodged() const override { return 0; }
-    int GetNumSpikeStripsDeployed() const override { return 0; }
-    int GetNumHeliSpikeStripDeployed() const override { return 0; }
-    int GetNumCopCarsDeployed() const override { return 0; }
-    int GetNumSupportVehiclesDeployed() const override { return 0; }
-    int GetNumCopsInWave() const override { return 0; }
-    int GetNumCopsRemainingInWave() const override { return 0; }
-    float GetCopDestroyedBonusMultiplier() const override { return 0.0f; }
-    int GetMostRecentCopDestroyedRepPoints() const override { return 0; }
-    UCrc32 GetMostRecentCopDestroyedType() const override { return UCrc32(); }
-    int CalcTotalCostToState() const override { return 0; }
-    void AddVehicleToContingent(IVehicle *) override {}
-    void NotifyRoadblockDodged() override {}
-    void NotifyRoadblockDeployed() override {}
-    void NotifyCopDamaged(IVehicle *) override {}
-    void NotifyPropertyDamaged(int) override {}
-    void NotifyTrafficCarHit() override {}
-    void NotifySpikeStripsDodged(int) override {}
-    void NotifySpikeStripDeployed() override {}
-    void NotifyHeliSpikeStripDeployed(int) override {}
-    void NotifyCopCarDeployed() override {}
-    void NotifySupportVehicleDeployed() override {}
-    void BailPursuit() override {}
-    ePursuitStatus GetPursuitStatus() const override { return PS_INITIAL_CHASE; }
-    float GetTimeToBackupSpawned() const override { return 0.0f; }
-    bool SkidHitEnabled() const override { return false; }
-    float GetBackupETA() const override { return 0.0f; }
-    bool GetIsAJerk() const override { return false; }
-    float GetMinDistanceToTarget() const override { return 0.0f; }
-    void SpikesHit(IVehicleAI *) override {}
-    void EndPursuitEnteringSafehouse() override {}
-    bool GetEnterSafehouseOnDone() const override { return false; }
-    void LockInPursuitAttribs() override {}
-    void SetBustedTimerToZero() override {}
     const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { return level; }
 };
 

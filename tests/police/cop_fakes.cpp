@@ -103,7 +103,7 @@ void TestCopAI::StartPursuit(AITarget *, ISimable *targetSimable)
     mInPursuit = true;
 }
 
-TestPursuit::TestPursuit() : Sim::Activity(1), IPursuit(this), mTarget(nullptr)
+TestPursuit::TestPursuit() : Sim::Activity(1), testsupport::PursuitFake(this), mTarget(nullptr)
 {
     Live().push_back(this);
 }

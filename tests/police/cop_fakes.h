@@ -13,6 +13,7 @@
 #include "police/ipursuit_ai.h"
 #include "police/iroad_block.h"
 #include "sim/sim_activity.h"
+#include "support/pursuit_fake.h"
 
 #include <cstdlib>
 #include <string>
@@ -81,7 +82,7 @@ class TestCopAI : public AIVehicle, public IPursuitAI
 };
 
 // A pursuit answering what the test sets; its target acquires the simable attached to it.
-class TestPursuit : public Sim::Activity, public IPursuit
+class TestPursuit : public Sim::Activity, public testsupport::PursuitFake
 {
   public:
     TestPursuit();
@@ -102,83 +103,19 @@ class TestPursuit : public Sim::Activity, public IPursuit
     bool IsTarget(AITarget *target) const override;
     AITarget *GetTarget() const override { return const_cast<AITarget *>(&mTarget); }
     int GetNumCops() const override { return static_cast<int>(cops.size()); }
-    int GetNumHeliSpawns() const override { return 0; }
-    int GetNumCopsFullyEngaged() const override { return 0; }
     float GetPursuitDuration() const override { return duration; }
-    float GetEvadeLevel() const override { return 0.0f; }
-    float GetCoolDownTimeRemaining() const override { return 0.0f; }
-    float GetCoolDownTimeRequired() const override { return 0.0f; }
-    bool IsPerpInSight() const override { return false; }
-    bool IsPursuitBailed() const override { return false; }
-    bool IsCollapseActive() const override { return false; }
-    bool AttemptingToReAquire() const override { return false; }
     const UMath::Vector3 &GetLastKnownLocation() const override { return mTarget.GetPosition(); }
-    IRoadBlock *GetRoadBlock() const override { return nullptr; }
-    IVehicle *GetNearestCopInRoadblock(float *) override { return nullptr; }
-    GroundSupportRequest *RequestGroundSupport() override { return nullptr; }
-    void ClearGroundSupportRequest() override {}
-    bool IsSupportVehicle(IVehicle *) override { return false; }
     const char *CopRequest() override { return copRequest; }
     bool PendingRoadBlockRequest() const override { return roadBlockWanted > 0; }
-    bool IsFinisherActive() const override { return false; }
-    float TimeToFinisherAttempt() const override { return 0.0f; }
-    float TimeUntilBusted() const override { return 0.0f; }
-    bool PursuitMeterCanShowBusted() const override { return false; }
-    FormationType GetFormationType() const override { return FOLLOW; }
-    void EndCurrentFormation() override {}
     bool ShouldEnd() const override { return shouldEnd; }
     bool IsPerpBusted() const override { return busted; }
     void AddVehicle(IVehicle *vehicle) override;
     void RemoveVehicle(IVehicle *vehicle) override;
-    void AddRoadBlock(IRoadBlock *) override {}
     int RequestRoadBlock() override { return roadBlockWanted; }
-    bool IsHeliInPursuit() const override { return false; }
     bool IsPlayerPursuit() const override { return player; }
     bool ContingentHasActiveCops() const override { return !cops.empty(); }
-    int GetNumCopsDamaged() const override { return 0; }
     int GetNumCopsDestroyed() const override { return copsDestroyed; }
     void IncNumCopsDestroyed(IVehicle *) override { ++copsDestroyed; }
-    int GetTotalNumCopsInvolved() const override { return 0; }
-    int GetNumRoadblocksDodged() const override { return 0; }
-    int GetNumRoadblocksDeployed() const override { return 0; }
-    int GetValueOfPropertyDamaged() const override { return 0; }
-    int GetNumPropertyDamaged() const override { return 0; }
-    int GetNumTrafficCarsHit() const override { return 0; }
-    int GetNumSpikeStripsDodged() const override { return 0; }
-    int GetNumSpikeStripsDeployed() const override { return 0; }
-    int GetNumHeliSpikeStripDeployed() const override { return 0; }
-    int GetNumCopCarsDeployed() const override { return 0; }
-    int GetNumSupportVehiclesDeployed() const override { return 0; }
-    int GetNumCopsInWave() const override { return 0; }
-    int GetNumCopsRemainingInWave() const override { return 0; }
-    float GetCopDestroyedBonusMultiplier() const override { return 0.0f; }
-    int GetMostRecentCopDestroyedRepPoints() const override { return 0; }
-    UCrc32 GetMostRecentCopDestroyedType() const override { return UCrc32(); }
-    int CalcTotalCostToState() const override { return 0; }
-    void AddVehicleToContingent(IVehicle *) override {}
-    void NotifyRoadblockDodged() override {}
-    void NotifyRoadblockDeployed() override {}
-    void NotifyCopDamaged(IVehicle *) override {}
-    void NotifyPropertyDamaged(int) override {}
-    void NotifyTrafficCarHit() override {}
-    void NotifySpikeStripsDodged(int) override {}
-    void NotifySpikeStripDeployed() override {}
-    void NotifyHeliSpikeStripDeployed(int) override {}
-    void NotifyCopCarDeployed() override {}
-    void NotifySupportVehicleDeployed() override {}
-    void BailPursuit() override {}
-    ePursuitStatus GetPursuitStatus() const override { return PS_INITIAL_CHASE; }
-    float GetTimeToBackupSpawned() const override { return 0.0f; }
-    bool SkidHitEnabled() const override { return false; }
-    float GetBackupETA() const override { return 0.0f; }
-    bool GetIsAJerk() const override { return false; }
-    float GetMinDistanceToTarget() const override { return 0.0f; }
-    void SpikesHit(IVehicleAI *) override {}
-    void EndPursuitEnteringSafehouse() override {}
-    bool GetEnterSafehouseOnDone() const override { return false; }
-    void LockInPursuitAttribs() override {}
-    void SetBustedTimerToZero() override {}
-    const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { return nullptr; }
 
   private:
     AITarget mTarget;

@@ -302,6 +302,25 @@ CarDesc ScenarioCar(const std::string &name)
     return car;
 }
 
+CarDesc ScenarioFrontDriveCar(const std::string &name)
+{
+    return ScenarioCar(name).Set("transmission", "TORQUE_SPLIT", 1.0f); // all the torque to the front axle
+}
+
+void RacerAttributes(VaultSchema &schema, VaultDesc &vault)
+{
+    schema.Class("aivehicle")
+        .Field("MAXIMUM_AI_SPEED", "float")
+        .Field("TopSpeedMultiplier", "float")
+        .Field("AccelerationMultiplier", "float");
+    vault.ExportClass("aivehicle");
+    for (const char *name : {"racer_ai", "default"})
+        vault.Collection("aivehicle", name)
+            .Set("MAXIMUM_AI_SPEED", kRacerMaxSpeedKmh)
+            .Set("TopSpeedMultiplier", 1.0f)
+            .Set("AccelerationMultiplier", 1.0f);
+}
+
 // --- Scenario ---
 
 std::unique_ptr<AIScenario> AIScenario::Loop(const Extra &more)

@@ -145,7 +145,16 @@ ScenarioMap ChaseRouteMap();
 // SUSPENSION "SuspensionRacer", DAMAGE "DamageVehicle", RESET "ResetCar" and no draw, sound or
 // effects; the AI behaviour is the one AddVehicle chooses.
 CarDesc ScenarioCar(const std::string &name);
+// The scenario car driven through its front wheels. The loop's 30-m turns are taken near the tyres'
+// limit, where the rear-driven car given full throttle out of a turn spins; racing scenarios that
+// lap the loop use this one.
+CarDesc ScenarioFrontDriveCar(const std::string &name);
 constexpr const char *kScenarioCar = "aicar";
+
+// The AI record racers read ("aivehicle" "racer_ai" and "default"): MAXIMUM_AI_SPEED 180 km/h,
+// TopSpeedMultiplier and AccelerationMultiplier 1. For the scenario's Extra.
+constexpr float kRacerMaxSpeedKmh = 180.0f;
+void RacerAttributes(VaultSchema &schema, VaultDesc &vault);
 
 // One vehicle after one step.
 struct ScenarioSample

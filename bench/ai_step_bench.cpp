@@ -1,0 +1,340 @@
+// The AI work of one 1/60-s simulation step on the AI scenario maps, per AI car, beside the
+// 60-Hz step it must fit in. Each iteration is one step of the whole simulation; only the AI is
+// timed:
+// - the AI schedules, from the first task of "AITrafficManager" to the first of
+//   "GameplayActivity": the traffic and cop managers, the pursuits, the avoidance grid and every
+//   car's think (its goal and actions), timed by two marker tasks added before anything else;
+// - each car's control chain, timed by two marker behaviours the bench car carries beside its AI
+//   (priorities just below and just above the AI mechanic's, so the physics object calls them
+//   around it);
+// - for racers, the race action's off-path check on "Physics", timed by a marker added after the
+//   racers' own tasks and one on "FX".
+// Physics, collisions and everything else in the step stay outside the timed region.
+//
+// Cases, one function each: racers (four AI racers and the player's car under AI control lapping
+// the loop), traffic (the traffic manager filling the junction around a standing traffic centre)
+// and patrolling cops (six cop cars queued with the cop manager on the junction). The world holds
+// at most ten vehicles at once, so the yardstick of 8 racers, 20 traffic cars and 6 cops is
+// reported as 8 x the racer cost + 20 x the traffic cost + 6 x the cop cost against the step.
+#include "ai/ai_traffic_manager.h"
+#include "ai/ai_vehicle_human.h"
+#include "base/bmath.h"
+#include "base/message_system.h"
+#include "camera/camera.h"
+#include "camera/itraffic_center.h"
+#include "gameplay/g_race_status.h"
+#include "physics/behavior.h"
+#include "physics/ivehicle.h"
+#include "police/ai_cop_manager.h"
+#include "police/icop_mgr.h"
+#include "render/eview.h"
+#include "sim/sim.h"
+#include "sim/sim_object.h"
+#include "support/ai_scenario.h"
+#include "support/traffic_writer.h"
+#include "support/vault_writer.h"
+#include "world/road_network.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using testsupport::AIScenario;
+
+constexpr double kStep = 1.0 / 60.0; // s
+constexpr int kYardstickRacers = 8, kYardstickTraffic = 20, kYardstickCops = 6;
+const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
+
+// Seconds of AI work in the step being run.
+double gAISeconds = 0.0;
+
+// Seconds per car per step of each case's fastest run, for the yardstick.
+double gRacerCost = 0.0, gTrafficCost = 0.0, gCopCost = 0.0;
+
+// A pair of marker tasks: the first starts a timed span, the second ends it.
+class SpanMarkers : public Sim::Object
+{
+  public:
+    SpanMarkers() : Sim::Object(0) {}
+    ~SpanMarkers() override
+    {
+        for (HSIMTASK__ *task : mTasks)
+            RemoveTask(task);
+    }
+    void Start(const char *schedule) { mStart = Add(schedule); }
+    void End(const char *schedule) { mEnd = Add(schedule); }
+    bool OnTask(HSIMTASK__ *task, float) override
+    {
+        if (task == mStart)
+            mStartTime = Clock::now();
+        else if (task == mEnd)
+            gAISeconds += std::chrono::duration<double>(Clock::now() - mStartTime).count();
+        return true;
+    }
+
+  private:
+    HSIMTASK__ *Add(const char *schedule)
+    {
+        HSIMTASK__ *task = AddTask(UCrc32(schedule), 1.0f, 0.0f, Sim::TASK_FRAME_FIXED);
+        mTasks.push_back(task);
+        return task;
+    }
+
+    std::vector<HSIMTASK__ *> mTasks;
+    HSIMTASK__ *mStart = nullptr;
+    HSIMTASK__ *mEnd = nullptr;
+    Clock::time_point mStartTime;
+};
+
+// The behaviours on either side of a car's AI in its physics object's walk (the AI mechanic's
+// priority is -10, every other behaviour's 0).
+Clock::time_point gChainStart;
+
+class ChainStart : public Behavior
+{
+  public:
+    explicit ChainStart(const BehaviorParams &params) : Behavior(params, 0) {}
+    static Behavior *Construct(const BehaviorParams &params) { return new ChainStart(params); }
+    void Reset() override {}
+    int GetPriority() const override { return -11; }
+    void OnTaskSimulate(float) override { gChainStart = Clock::now(); }
+};
+
+class ChainEnd : public Behavior
+{
+  public:
+    explicit ChainEnd(const BehaviorParams &params) : Behavior(params, 0) {}
+    static Behavior *Construct(const BehaviorParams &params) { return new ChainEnd(params); }
+    void Reset() override {}
+    int GetPriority() const override { return -9; }
+    void OnTaskSimulate(float) override
+    {
+        gAISeconds += std::chrono::duration<double>(Clock::now() - gChainStart).count();
+    }
+};
+
+Behavior::Prototype gChainStartPrototype(UCrc32("AIBenchChainStart"), &ChainStart::Construct);
+Behavior::Prototype gChainEndPrototype(UCrc32("AIBenchChainEnd"), &ChainEnd::Construct);
+
+// The scenario car with the chain markers in its free draw and sound slots.
+testsupport::CarDesc BenchCar(testsupport::CarDesc car)
+{
+    car.Mechanic("BEHAVIOR_MECHANIC_DRAW", "AIBenchChainStart").Mechanic("BEHAVIOR_MECHANIC_AUDIO", "AIBenchChainEnd");
+    return car;
+}
+
+// The markers of the AI schedules, added once the simulation is up and before any manager or car,
+// so that they run first on their schedules.
+std::unique_ptr<SpanMarkers> MarkAISchedules()
+{
+    auto markers = std::make_unique<SpanMarkers>();
+    markers->Start("AITrafficManager");
+    markers->End("GameplayActivity");
+    return markers;
+}
+
+// Runs warm-up steps untimed, then one timed step per iteration; cars() is the AI cars the step
+// served. Reports the AI time per step and per car; returns the seconds per car per step.
+template <typename Cars>
+double RunSteps(benchmark::State &state, AIScenario &scenario, int warmUp, Cars cars)
+{
+    scenario.Step(warmUp);
+    double total = 0.0;
+    double carSteps = 0.0;
+    for (auto _ : state)
+    {
+        gAISeconds = 0.0;
+        scenario.Step(1);
+        state.SetIterationTime(gAISeconds);
+        total += gAISeconds;
+        carSteps += cars();
+    }
+    const double perCar = carSteps > 0.0 ? total / carSteps : 0.0;
+    state.counters["cars"] = benchmark::Counter(carSteps, benchmark::Counter::kAvgIterations);
+    state.counters["us_per_car"] = perCar * 1e6;
+    return perCar;
+}
+
+double Fastest(double best, double now)
+{
+    return best == 0.0 || now < best ? now : best;
+}
+
+// --- Racers ---
+
+void BM_RacerStep(benchmark::State &state)
+{
+    constexpr int kRacers = 4;
+    AIScenario scenario(testsupport::LoopMap(),
+                        {BenchCar(testsupport::ScenarioFrontDriveCar(testsupport::kScenarioCar))},
+                        &testsupport::RacerAttributes);
+    auto markers = MarkAISchedules();
+    const int player = scenario.AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
+    if (auto *ai = dynamic_cast<AIVehicleHuman *>(scenario.AI(player)))
+        ai->SetAiControl(true);
+    for (int i = 1; i <= kRacers; ++i)
+        scenario.AddVehicle("AIVehicleRacecar", 20.0f * static_cast<float>(i), DRIVER_RACER);
+    scenario.Step(2); // the race actions begin and add their off-path checks
+    SpanMarkers physics;
+    physics.Start("Physics");
+    physics.End("FX");
+    const double perCar = RunSteps(state, scenario, 120, [] { return static_cast<double>(kRacers + 1); });
+    gRacerCost = Fastest(gRacerCost, perCar);
+}
+
+// --- Traffic ---
+
+// A traffic centre standing south of the crossing, looking north.
+class StandingCentre : public ITrafficCenter
+{
+  public:
+    bool GetTrafficBasis(UMath::Matrix4 &basis, UMath::Vector3 &velocity) override
+    {
+        basis = UMath::Matrix4::kIdentity;
+        basis.v2 = {kNorth.x, kNorth.y, kNorth.z, 0.0f};
+        basis.v3 = {0.0f, 0.0f, -120.0f, 1.0f};
+        velocity = {0.0f, 0.0f, 0.0f};
+        return true;
+    }
+};
+
+void TrafficPatterns(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
+{
+    testsupport::AddTrafficPatternClass(schema, vault);
+    testsupport::AddTrafficPattern(vault, {"default", 0.0f, 30.0f, 50.0f, {{testsupport::kScenarioCar, 1.0f}}});
+}
+
+int ActiveCount(const std::vector<IVehicle *> &vehicles)
+{
+    int n = 0;
+    for (IVehicle *v : vehicles)
+        n += v->IsActive() ? 1 : 0;
+    return n;
+}
+
+void BM_TrafficStep(benchmark::State &state)
+{
+    Vexil::System::Init();
+    const unsigned int seed = bDefaultSeed;
+    bDefaultSeed = 0x13579BDF;
+    {
+        AIScenario scenario(testsupport::JunctionMap(), {BenchCar(testsupport::ScenarioCar(testsupport::kScenarioCar))},
+                            &TrafficPatterns);
+        auto markers = MarkAISchedules();
+        GRaceStatus race(nullptr);
+        StandingCentre centre;
+        auto *manager = static_cast<AITrafficManager *>(AITrafficManager::Construct(Sim::Param()));
+        if (manager == nullptr)
+        {
+            state.SkipWithError("no traffic manager");
+            bDefaultSeed = seed;
+            return;
+        }
+        const double perCar = RunSteps(state, scenario, 600,
+                                       [manager] { return static_cast<double>(ActiveCount(manager->GetVehicles())); });
+        gTrafficCost = Fastest(gTrafficCost, perCar);
+        manager->Release();
+    }
+    bDefaultSeed = seed;
+}
+
+// --- Patrolling cops ---
+
+void PursuitLevels(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+{
+    schema.Class("pursuitlevels").Field("NumPatrolCars", "int").Field("TimeInactiveFor911", "float");
+    db.ExportClass("pursuitlevels");
+    db.Collection("pursuitlevels", "default").Set("NumPatrolCars", 1).Set("TimeInactiveFor911", 15.0f);
+}
+
+// Six cops queued in the right-hand lanes heading for the crossing, two on each of the north, east
+// and west arms: inside the spawn band of a camera 150 m south, and never far enough to the side
+// of it to be recycled.
+void QueuePatrols(AICopManager &manager)
+{
+    struct Spot
+    {
+        UMath::Vector3 at, heading;
+    };
+    const Spot spots[] = {{{-1.75f, 0.0f, 40.0f}, {0.0f, 0.0f, -1.0f}}, {{-1.75f, 0.0f, 70.0f}, {0.0f, 0.0f, -1.0f}},
+                          {{40.0f, 0.0f, 1.75f}, {-1.0f, 0.0f, 0.0f}},  {{70.0f, 0.0f, 1.75f}, {-1.0f, 0.0f, 0.0f}},
+                          {{-40.0f, 0.0f, -1.75f}, {1.0f, 0.0f, 0.0f}}, {{-70.0f, 0.0f, -1.75f}, {1.0f, 0.0f, 0.0f}}};
+    for (const Spot &spot : spots)
+    {
+        UMath::Vector3 at = spot.at, heading = spot.heading;
+        manager.SpawnCop(at, heading, "copmidsize", false, false);
+    }
+}
+
+void BM_PatrolCopStep(benchmark::State &state)
+{
+    Vexil::System::Init();
+    const bool disabled = ICopMgr::mDisableCops;
+    ICopMgr::mDisableCops = false;
+    const eView savedView = eViews[EVIEW_PLAYER1];
+    Camera camera;
+    {
+        AIScenario scenario(testsupport::JunctionMap(),
+                            {BenchCar(testsupport::ScenarioCar(testsupport::kScenarioCar)),
+                             BenchCar(testsupport::ScenarioCar("copmidsize"))},
+                            &PursuitLevels);
+        auto markers = MarkAISchedules();
+        for (int arm = 0; arm < testsupport::JunctionLayout::kArms; ++arm)
+            WRoadNetwork::GetSegment(static_cast<unsigned int>(arm)).fRoadID = 0;
+        eViews[EVIEW_PLAYER1].pCamera = &camera;
+        eViews[EVIEW_PLAYER1].Active = 1;
+        camera.CurrentKey.Position = bVector3(-150.0f, 0.0f, 2.0f); // render axes: (z, -x, y)
+        camera.CurrentKey.Direction = bVector3(kNorth.z, -kNorth.x, kNorth.y);
+        Sim::IActivity::CreateInstance(UCrc32("AICopManager"), Sim::Param());
+        AICopManager *manager = TheOneCopManager;
+        if (manager == nullptr)
+            state.SkipWithError("no cop manager");
+        else
+        {
+            manager->LockoutCops(false);
+            QueuePatrols(*manager);
+            const double perCar = RunSteps(state, scenario, 120,
+                                           [manager] { return static_cast<double>(manager->GetNumActiveCopCars()); });
+            gCopCost = Fastest(gCopCost, perCar);
+            manager->Release();
+        }
+    }
+    eViews[EVIEW_PLAYER1] = savedView;
+    ICopMgr::mDisableCops = disabled;
+}
+
+// The pursuit case (cops chasing the player's car through "AIPursuit") comes here as a function of
+// its own, its cost per pursuing cop reported beside the patrolling one.
+
+constexpr int kSteps = 1200; // 20 s of simulation a run
+
+BENCHMARK(BM_RacerStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrafficStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatrolCopStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+
+void ReportYardstick()
+{
+    const double total = kYardstickRacers * gRacerCost + kYardstickTraffic * gTrafficCost + kYardstickCops * gCopCost;
+    std::printf("AI per car per step (fastest run): racer %.1f us, traffic %.1f us, patrolling cop %.1f us\n",
+                gRacerCost * 1e6, gTrafficCost * 1e6, gCopCost * 1e6);
+    std::printf("Yardstick %d x racer + %d x traffic + %d x cop = %.3f ms of the %.1f ms step (%.1f%%)\n",
+                kYardstickRacers, kYardstickTraffic, kYardstickCops, total * 1e3, kStep * 1e3, 100.0 * total / kStep);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ReportYardstick();
+    return 0;
+}

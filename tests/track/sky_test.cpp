@@ -13,6 +13,7 @@
 #include "render/models.h"
 #include "render/pixel_shading.h"
 #include "render/render_target.h"
+#include "render/sun.h"
 #include "render/stream_pack.h"
 #include "render/texture.h"
 #include "render/vertex_shading.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -480,5 +482,97 @@ TEST_F(SkyPixels, SwitchedOffLayersAndTheSkySwitchDrawNothing)
     const std::vector<u8> efb = ReadEFB();
     EXPECT_EQ(Dominant(efb, 105, 110), -1);
     EXPECT_EQ(Dominant(efb, 128, 128), -1);
+}
+} // namespace
+
+namespace
+{
+// The glint through player 1's specular view with the null back end: a glint with no strips
+// queues nothing, so the two matrices lie side by side at the start of frame memory.
+class SkySpecular : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        InitSlotPoolsEx();
+        views.Save();
+        view = eGetView(EVIEW_PLAYER1_SPECULAR);
+        for (bVector4 &plane : view->PlatInfo->ClippingPlanes)
+            plane = bVector4(0, 0, 0, 1e6f);
+        view->pCamera = &camera;
+        camera.CurrentKey.Position = bVector3(1.0f, 2.0f, 0.0f);
+        savedPos = CurrentBufferPos;
+        savedEnd = CurrentBufferEnd;
+        frame = static_cast<unsigned char *>(bMalloc(kFrameBytes, 0));
+        CurrentBufferPos = frame;
+        CurrentBufferEnd = frame + kFrameBytes;
+        savedSun = SunInfo;
+        savedSunPosition = SunPosition;
+        glint = std::make_unique<MeshSolid>(MeshSolidDesc{});
+        SkySpecularModel.Solid = glint->solid;
+        previous = HostGXSetBackend(&HostGXNullBackend());
+    }
+    void TearDown() override
+    {
+        HostGXSetBackend(previous);
+        SkySpecularModel.Solid = nullptr;
+        glint.reset();
+        SunInfo = savedSun;
+        SunPosition = savedSunPosition;
+        CurrentBufferPos = savedPos;
+        CurrentBufferEnd = savedEnd;
+        bFree(frame);
+        views.Restore();
+    }
+    const bMatrix4 &Copy(int i) const { return reinterpret_cast<const bMatrix4 *>(frame)[i]; }
+    unsigned short Heading(int i) const
+    {
+        const float turns = std::atan2(Copy(i)[0][1], Copy(i)[0][0]) / 6.2831853f;
+        return static_cast<unsigned short>(static_cast<int>(std::lround(turns * 65536.0f)));
+    }
+
+    static constexpr int kFrameBytes = 1024;
+    ViewTableState views;
+    eView *view = nullptr;
+    Camera camera;
+    unsigned char *frame = nullptr;
+    unsigned char *savedPos = nullptr, *savedEnd = nullptr;
+    SunChunkInfo *savedSun = nullptr;
+    bVector3 savedSunPosition;
+    SunChunkInfo sun;
+    std::unique_ptr<MeshSolid> glint;
+    HostGXBackend *previous = nullptr;
+};
+
+TEST_F(SkySpecular, TwoCopiesAboveAndBelowTheCameraTurnedTowardsTheSun)
+{
+    SunInfo = &sun;
+    SunPosition = bVector3(0.0f, 100.0f, 0.0f); // straight along +y from the camera
+    StuffSpecular(view);
+    ASSERT_EQ(CurrentBufferPos, frame + 2 * sizeof(bMatrix4));
+    EXPECT_FLOAT_EQ(Copy(0)[3][2], 50.0f);
+    EXPECT_FLOAT_EQ(Copy(1)[3][2], -50.0f);
+    EXPECT_FLOAT_EQ(Copy(0)[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(Copy(1)[3][1], 2.0f);
+    EXPECT_FLOAT_EQ(Copy(0)[2][2], -0.035f) << "the upper copy is mirrored";
+    EXPECT_FLOAT_EQ(Copy(1)[2][2], 0.035f);
+    EXPECT_NEAR(std::hypot(Copy(0)[0][0], Copy(0)[0][1]), 0.035f, 1e-6f) << "turned, not scaled";
+    EXPECT_NEAR(Heading(0), SpecularOffset, 2) << "a quarter turn less the quarter turn to the sun";
+    EXPECT_NEAR(Heading(1), SpecularOffset, 2);
+
+    CurrentBufferPos = frame;
+    SunPosition = bVector3(0.0f, -100.0f, 0.0f); // behind: the angle is negated
+    StuffSpecular(view);
+    EXPECT_NEAR(Heading(0), static_cast<unsigned short>(-32768 + SpecularOffset), 2);
+}
+
+TEST_F(SkySpecular, OnlyThePlayersViewsGetAGlint)
+{
+    StuffSpecular(eGetView(EVIEW_PLAYER1_RVM));
+    eGetView(EVIEW_ENVMAP0F)->pCamera = &camera;
+    StuffSpecular(eGetView(EVIEW_ENVMAP0F));
+    EXPECT_EQ(CurrentBufferPos, frame);
+    StuffSpecular(view); // no sun: the heading of a sun straight ahead
+    EXPECT_EQ(CurrentBufferPos, frame + 2 * sizeof(bMatrix4));
 }
 } // namespace

@@ -3,6 +3,8 @@
 #include "ai/iperpetrator.h"
 #include "attrib/attrib_key.h"
 #include "base/umath.h"
+#include "base/utl_com.h"
+#include "gameplay/inis.h"
 #include "camera/cinematic_moment_camera.h"
 #include "host/gx_backend.h"
 #include "main/timer.h"
@@ -83,6 +85,38 @@ class Engine : public IEngine
     float GetMaxHorsePower() const override { std::abort(); }
     float GetMinHorsePower() const override { std::abort(); }
     float GetHorsePower() const override { std::abort(); }
+};
+
+// A cut-scene that is merely there.
+class PlayingScene : public UTL::COM::Object, public INIS
+{
+  public:
+    PlayingScene() : UTL::COM::Object(1), INIS(this) {}
+    void AddCar(UCrc32, IVehicle *) override {}
+    IVehicle *GetCar(UCrc32) override { return nullptr; }
+    void StartLocation(const UMath::Vector3 &, float) override {}
+    void StartLocationInRenderCoords(const bVector3 &, unsigned short) override {}
+    const UMath::Matrix4 &GetStartLocation() const override { return UMath::Matrix4::kIdentity; }
+    const UMath::Matrix4 &GetStartCameraLocation() const override { return UMath::Matrix4::kIdentity; }
+    void SetPreMovie(const char *) override {}
+    void SetPostMovie(const char *) override {}
+    unsigned int GetType() const override { return 0; }
+    void Load(const char *, unsigned int, bool) override {}
+    void SkipOverNIS() override {}
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsLoaded() const override { return true; }
+    bool IsPlaying() const override { return true; }
+    bool InMovie() const override { return false; }
+    void ServiceLoads() override {}
+    CAnimScene *GetScene() override { return nullptr; }
+    CAnimScene *GetAnimScene() override { return nullptr; }
+    void Release() override {}
+    void StartEvents() override {}
+    void FireEventTag(const char *) override {}
+    void ResetEvents(float) override {}
+    void StartPlayingNow() override {}
+    bool IsWorldMomement() const override { return false; }
 };
 #pragma GCC diagnostic pop
 
@@ -339,6 +373,25 @@ TEST_F(VisualTreatment, TheTransitionBlendsTowardsThePursuitLook)
     EXPECT_NEAR(treatment->Desaturation, 0.8f, kBlend);
     Frame(1.0f);
     EXPECT_NEAR(treatment->Desaturation, 0.4f, kBlend);
+}
+
+TEST_F(VisualTreatment, DuringACutSceneNothingTriggersAndThePursuitBreakerIsOff)
+{
+    Frame(2.0f, false);
+    gCinematicMomementCamera = 1;
+    {
+        PlayingScene scene;
+        SetWorld(11.0f);
+        Frame(3.0f, true);
+        EXPECT_FALSE(treatment->UvesTransition->IsActive()) << "neither the level nor the pursuit counts";
+        EXPECT_EQ(treatment->PursuitBreaker->Target, 0.0f);
+        EXPECT_EQ(treatment->PursuitBreaker->StartWorldTime, 0.0f);
+        Frame(4.0f, true);
+        EXPECT_FALSE(treatment->UvesTransition->IsActive());
+    }
+    gCinematicMomementCamera = 0;
+    Frame(5.0f, true);
+    EXPECT_TRUE(treatment->UvesTransition->IsActive()) << "after the scene a rising level triggers again";
 }
 
 TEST_F(VisualTreatment, CutSceneOverridesReplaceTheBlendedValues)

@@ -3,7 +3,6 @@
 // renderer's frame memory.
 #include "cars/car_effects_entry.h"
 #include "cars/car_info.h"
-#include "cars/car_lights_entry.h"
 #include "cars/car_render_info.h"
 #include "cars/ride_info.h"
 
@@ -257,7 +256,8 @@ struct CarDraw
     unsigned int tireFlags; // the wheels and brakes
     bMatrix4 *localWorld, *copyLocalWorld, *biasedLocalWorld, *biasedIdentity;
     bMatrix4 worldLocal;
-    bVector3 eye; // camera in car space
+    bVector3 eye;    // camera in car space
+    bVector3 camera; // camera in world space, as the light contexts take it
     float distance;
     eLightContext *light;
     eShaperLightRig rig;
@@ -286,6 +286,7 @@ void FindCamera(CarDraw &d)
     bInvertMatrix(&d.worldLocal, d.localWorld);
     Camera *camera = d.view->GetCamera();
     const bVector3 world = camera != nullptr ? *camera->GetPosition() : bVector3(0, 0, 0);
+    d.camera = world;
     bMulMatrix(&d.eye, &d.worldLocal, &world);
     const bVector3 to = world - d.position;
     d.distance = std::sqrt(bDot(&to, &to));
@@ -589,7 +590,7 @@ void DrawTyres(CarDraw &d, const WheelFrame *frames, bMatrix4 *tire_matrices, eL
             first = tmp;
         }
         PlaceOnAxle(d, &placed[i], first, tire_matrices[i], frames[i], left, 0.0f);
-        lights[i] = elSetupCarLightContext(d.rig, &placed[i], &d.eye, d.view);
+        lights[i] = elSetupCarLightContext(d.rig, &placed[i], &d.camera, d.view);
         CarPartModel *part = TyreModel(d, i, placed[i]);
         c.RenderPart(d.view, part, &placed[i], lights[i], flags);
         drawn[i] = true;
@@ -643,7 +644,7 @@ void DrawBrakes(CarDraw &d, const WheelFrame *frames, bMatrix4 *brake_matrices, 
         model->AttachReplacementTextureTable(left ? c.BrakeLeftReplacementTextureTable : c.BrakeRightReplacementTextureTable,
                                              2, 0);
         eLightContext *light = d.racing && wheelDrawn[i] ? wheelLights[i]
-                                                         : elSetupCarLightContext(d.rig, &placed[i], &d.eye, d.view);
+                                                         : elSetupCarLightContext(d.rig, &placed[i], &d.camera, d.view);
         c.RenderPart(d.view, &part, &placed[i], light, d.tireFlags | (left ? kFlagMirrored : 0u));
     }
 }
@@ -683,9 +684,9 @@ int CarRenderInfo::Render(eView *view, const bVector3 *world_position, const bMa
         return 0;
     FindCamera(d);
     d.rig = CarLightRig();
-    d.light = elSetupCarLightContext(d.rig, d.copyLocalWorld, &d.eye, view);
+    d.light = elSetupCarLightContext(d.rig, d.copyLocalWorld, &d.camera, view);
     CarFrame = static_cast<unsigned int>(eFrameCounter);
-    UpdateLightStateTextures(this);
+    UpdateLightStateTextures();
     const unsigned int noEnvMap = EnableEnvMap == 0 || d.pixelSize < 5 ? kFlagNoEnvMap : 0u;
     ChooseLodLevels(d.pixelSize, &d.bodyLod, &d.tireLod);
     if (d.bodyLod == CARPART_LOD_OFF && d.tireLod == CARPART_LOD_OFF)

@@ -8,7 +8,6 @@
 #include "base/string_hash.h"
 #include "cars/car_effects_entry.h"
 #include "cars/car_info.h"
-#include "cars/car_lights_entry.h"
 #include "cars/ride_info.h"
 #include "main/build_region.h"
 #include "main/game_flow.h"
@@ -172,7 +171,7 @@ CarRenderInfo::CarRenderInfo(RideInfo *ride) : pRideInfo(ride)
     if (eModel *base = mCarPartModels[CARSLOTID_BASE][mMinLodLevel].GetModel())
         if (bVector4 *pivot = base->GetPivotPosition())
             PivotPosition = bVector3(pivot->x, pivot->y, pivot->z);
-    CreateCarLightFlares(this);
+    CreateCarLightFlares();
     InitCuller(tires);
     SmoothNormals();
     InitLightMaterials();
@@ -198,7 +197,7 @@ CarRenderInfo::~CarRenderInfo()
         for (CarPartModel &part : slot)
             part.Clear();
     FreeCarEffectPositions(this);
-    FreeCarLightFlares(this);
+    FreeCarLightFlares();
 }
 
 void CarRenderInfo::InitTextureTables()

@@ -222,6 +222,20 @@ class CarRenderInfo final : public CarDamageTarget
     bool IsLightOn(unsigned int light) const { return (mOnLights & light) != 0; }
     bool IsTraffic() const { return mIsTraffic; }
 
+    // Lights (car_lights.cpp). The flares come from the models' light markers, once, at
+    // construction; the light-state textures follow mOnLights and mBrokenLights at every draw.
+    void CreateCarLightFlares();
+    void UpdateLightStateTextures();
+    // The car's flares in one view. force_light_state bits: 1 headlights on, 2 brake lights on,
+    // 4 reverse lights on, 8 headlights off. renderFlareFlags bits: 1 only the police lights, as
+    // environment-map flares ten times the size; 2 only the brake lights. A non-zero reflexion
+    // draws the flares' road reflections and the headlight beam.
+    void RenderFlaresOnCar(eView *view, const bVector3 *position, const bMatrix4 *body_matrix, int force_light_state,
+                           int reflexion, int renderFlareFlags);
+    // The split-screen fake headlight beam on the road ahead of the car placed by l_w; nothing
+    // when the car leans more than 45 degrees. Accurate has no effect.
+    void RenderTextureHeadlights(eView *view, bMatrix4 *l_w, unsigned int Accurate);
+
     // What the damage display reads and changes (CarDamageTarget).
     bool IsCarPartModelHidden(int slot, CARPART_LOD lod) const override;
     void UpdateCarParts() override;
@@ -278,6 +292,7 @@ class CarRenderInfo final : public CarDamageTarget
     int AAdraw_solid = 1, AAdraw_alpha = 1, AAdraw_shadows = 1;
     UsedCarTextureInfo mUsedTextureInfos;
     unsigned int mOnLights = 0, mBrokenLights = 0;
+    eList32 LightFlareList; // of eLightFlare (48-byte gFastMem blocks), owned
     CARPART_LOD mMinLodLevel = CARPART_LOD_A, mMaxLodLevel = CARPART_LOD_A, mMinReflectionLodLevel = CARPART_LOD_A;
     CarPartCuller TheCarPartCuller;
     DamageZone::Info mDamageZoneInfo; // the damage word last applied
@@ -293,6 +308,7 @@ class CarRenderInfo final : public CarDamageTarget
 
   private:
     CarShadowCar ShadowCar();
+    void FreeCarLightFlares();
     void InitTextureTables();
     void InitMasterOldNames();
     void InitBadging();

@@ -9,7 +9,6 @@
 #include "render/texture.h"
 #include "track/loading_track_entry.h"
 #include "track/rain.h"
-#include "track/tunnel.h"
 
 SunChunkInfo *SunInfoTable = nullptr;
 int NumSunInfo = 0;
@@ -154,7 +153,7 @@ void GetSunPos(eView *view, float *x, float *y, float *z)
 
 float GetSunIntensity(eView *view)
 {
-    if (AmIinATunnel(view->ID, 1))
+    if (AmIinATunnel(view, 1))
         return 0.0f;
     if (view->Precipitation != nullptr)
         return 1.0f - view->Precipitation->GetCloudIntensity();

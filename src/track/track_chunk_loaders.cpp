@@ -34,13 +34,3 @@ int UnloaderVisibleSections(bChunk *chunk)
 {
     return TheVisibleSectionManager.Unloader(chunk);
 }
-
-int LoaderWeatherMan(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_WEATHER_MAN ? 1 : 0;
-}
-
-int UnloaderWeatherMan(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_WEATHER_MAN ? 1 : 0;
-}

@@ -1,10 +1,10 @@
 #pragma once
 // Chunks of the world data that the older loader table hands on: world events (entry 1), visible
 // sections (2), weather (14) and parameter maps (20).
-// TODO: the world-data subsystem completes these (the event manager's triggers, the weather
-// records); until then each loader accepts its own chunk and keeps nothing. The visible sections
-// load into TheVisibleSectionManager (track/visible_section.h), the overlays (0x34158) too; the
-// parameter maps' loader lives in track/parameter_map.cpp.
+// TODO: the world-data subsystem completes these (the event manager's triggers); until then that
+// loader accepts its own chunk and keeps nothing. The visible sections load into
+// TheVisibleSectionManager (track/visible_section.h), the overlays (0x34158) too; the weather
+// regions' loader lives in track/weather_region.cpp, the parameter maps' in track/parameter_map.cpp.
 #include <cstdint>
 
 struct bChunk;

@@ -1,23 +1,11 @@
 #include "track/tunnel.h"
 
-namespace
-{
-constexpr int kNumViews = 22;
-bool gInTunnel[kNumViews] = {};
+#include "render/eview.h"
+#include "track/rain.h"
 
-bool ValidView(int view)
+bool AmIinATunnel(int view, int include_overpass)
 {
-    return view >= 0 && view < kNumViews;
-}
-} // namespace
-
-bool AmIinATunnel(int view, int)
-{
-    return ValidView(view) && gInTunnel[view];
-}
-
-void SetViewInTunnel(int view, bool inTunnel)
-{
-    if (ValidView(view))
-        gInTunnel[view] = inTunnel;
+    if (view < EVIEW_FIRST || view > EVIEW_LAST)
+        return false;
+    return AmIinATunnel(eGetView(view), include_overpass) != 0;
 }

@@ -1,9 +1,6 @@
 #pragma once
-// Whether a view's camera is inside a tunnel section, as the cameras ask it (the second argument
-// is the kind of test; the cameras pass 1).
-// TODO: the world-data subsystem completes this (the tunnel sections and the camera's position
-// in them); until then a view is in a tunnel only while SetViewInTunnel says so. Main thread only.
+// Whether a view's camera is in a tunnel (or, with include_overpass non-zero, also under an
+// overpass), as the cameras ask it by view id: the tunnel flags of the view's rain
+// (track/rain.h). False for a view without rain or outside the view table. Main thread only.
 
-bool AmIinATunnel(int view, int kind);
-// Nothing for a view outside the view table.
-void SetViewInTunnel(int view, bool inTunnel);
+bool AmIinATunnel(int view, int include_overpass);

@@ -7,6 +7,7 @@
 #include "physics/vehicle_class.h"
 #include "support/ai_fixture.h"
 #include "support/view_fixture.h"
+#include "track/rain.h"
 #include "track/tunnel.h"
 #include "world/world_fixture.h"
 
@@ -313,6 +314,7 @@ class CameraWorld : public worldtest::WorldTest, protected ViewTableState
         WorldTest::SetUp();
         Save();
         eGetView(EVIEW_PLAYER1)->pCamera = &camera;
+        eGetView(EVIEW_PLAYER1)->Precipitation = &rain;
         PackDesc pack(1);
         ArticleDesc ground;
         ground.strips = {GroundStrip(-50, -50, 50, 50, 0.0f, 4)};
@@ -329,7 +331,6 @@ class CameraWorld : public worldtest::WorldTest, protected ViewTableState
     }
     void TearDown() override
     {
-        SetViewInTunnel(EVIEW_PLAYER1, false);
         Restore();
         WorldTest::TearDown();
     }
@@ -346,6 +347,7 @@ class CameraWorld : public worldtest::WorldTest, protected ViewTableState
         return bVector3(inverse[3].x, inverse[3].y, inverse[3].z);
     }
     Camera camera;
+    Rain rain{eGetView(EVIEW_PLAYER1), RAIN}; // its tunnel flag is the view's
 };
 
 TEST_F(CameraWorld, RoadClearanceOutsideAndTunnelCeilingInside)
@@ -366,7 +368,7 @@ TEST_F(CameraWorld, RoadClearanceOutsideAndTunnelCeilingInside)
     };
     for (const Case &c : cases)
     {
-        SetViewInTunnel(EVIEW_PLAYER1, c.tunnel);
+        rain.inTunnel = c.tunnel ? 1 : 0;
         mover.fAccumulatedClearance = 0.0f;
         bVector3 look(5, 0, 1);
         bMatrix4 m = LookAt(bVector3(-5, 0, c.eyeZ), look);

@@ -10,7 +10,6 @@
 #include "support/sun_writer.h"
 #include "track/loading_track_entry.h"
 #include "track/rain.h"
-#include "track/tunnel.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +57,6 @@ class SunData : public testing::Test
         SunTrackUnloader();
         gTheTimeOfDay = eTOD_MIDDAY;
         eResestLightFlarePool();
-        SetViewInTunnel(EVIEW_PLAYER1, false);
         eViews[EVIEW_PLAYER1].pCamera = nullptr;
         eViews[EVIEW_PLAYER1].Precipitation = nullptr;
     }
@@ -176,7 +174,7 @@ TEST_F(SunData, TheIntensityIsZeroInATunnelWhateverTheRain)
     rain.CloudIntensity = 0.25f;
     view->Precipitation = &rain;
     EXPECT_EQ(GetSunIntensity(view), 0.75f);
-    SetViewInTunnel(EVIEW_PLAYER1, true);
+    rain.inTunnel = 1;
     EXPECT_EQ(GetSunIntensity(view), 0.0f);
 }
 

@@ -491,7 +491,14 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
 #define ATTRIB_GEN_SCHEMA_speechtune ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_timeofdaylighting ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_turbosfx ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_visuallookeffect ATTRIB_GEN_SCHEMA_NONE
+// A timed screen-look effect: column 1 of graph holds the curve's four control values; length in
+// seconds.
+#define ATTRIB_GEN_SCHEMA_visuallookeffect(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(UMath::Matrix4, graph) \
+    ATTR(float, length) \
+    ATTR(float, magnitude) \
+    ATTR(float, heattrigger) \
+    ATTR(float, radialblur_scale)
 #define ATTRIB_GEN_SCHEMA_visuallooktransition ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_visualrgbtweaker ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_world ATTRIB_GEN_SCHEMA_NONE

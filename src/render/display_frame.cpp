@@ -185,17 +185,20 @@ void UpdateVisualTreatment(bool inGame)
     if (inGame)
     {
         Log("IVisualTreatment::Update", eGetView(EVIEW_PLAYER1));
-        pVisualTreatmentPlat->Update(eGetView(EVIEW_PLAYER1));
+        if (pVisualTreatmentPlat)
+            pVisualTreatmentPlat->Update(eGetView(EVIEW_PLAYER1));
         if (eGetCurrentViewMode() == EVIEWMODE_TWOH)
         {
             Log("IVisualTreatment::Update", eGetView(EVIEW_PLAYER2));
-            pVisualTreatmentPlat->Update(eGetView(EVIEW_PLAYER2));
+            if (pVisualTreatmentPlat)
+                pVisualTreatmentPlat->Update(eGetView(EVIEW_PLAYER2));
         }
     }
     if (UpdateVTIndirectTexture)
     {
         Log("IVisualTreatmentPlat::UpdateIndirectTexture");
-        pVisualTreatmentPlat->UpdateIndirectTexture();
+        if (pVisualTreatmentPlat)
+            pVisualTreatmentPlat->UpdateIndirectTexture();
     }
 }
 
@@ -455,7 +458,8 @@ void QuadrantPostProcessing()
         scratch.SetCaptureRegion(target->ScissorX, target->ScissorY, target->ScissorW, target->ScissorH);
         Capture(scratch, "ScratchPad::CaptureEFB", 0, 0, GX_TF_RGBA8);
         Log("IVisualTreatmentPlat::RenderZEPHVisualLook", view);
-        pVisualTreatmentPlat->RenderZEPHVisualLook(view);
+        if (pVisualTreatmentPlat)
+            pVisualTreatmentPlat->RenderZEPHVisualLook(view);
     }
     Log("eResetIndirectTextureSetup");
     eResetIndirectTextureSetup();

@@ -1,9 +1,7 @@
 #pragma once
 // The renderer as the loading chains reach it: the front end's environment map, the display
-// shape, streaming texture and solid packs, the screen look, the sun (render/sun.h), the emitters and the render
-// connections.
-// TODO: the renderer completes these (the visual treatment's looks, the render
-// connections); until then the look is only opened and closed and nothing else is kept.
+// shape, streaming texture and solid packs, the screen look (track/visual_treatment.h), the sun
+// (render/sun.h), the emitters and the render connections.
 
 #include "render/engine_plat.h"
 #include "render/render_startup.h"
@@ -12,39 +10,7 @@
 #include "render/sun.h"
 #include "render/texture.h"
 #include "render/video_mode.h"
-
-enum eVisualLookState
-{
-    HEAT_LOOK = 0,
-    FE_LOOK = 2,
-};
-
-class IVisualTreatment
-{
-  public:
-    // Null while the treatment is closed.
-    static IVisualTreatment *Get() { return sOpen ? &sTreatment : nullptr; }
-    void Reset() {}
-
-    eVisualLookState State = FE_LOOK;
-
-    static inline bool sOpen = false;
-
-  private:
-    static IVisualTreatment sTreatment;
-};
-inline IVisualTreatment IVisualTreatment::sTreatment;
-
-inline void OpenVisualTreatment()
-{
-    IVisualTreatment::sOpen = true;
-}
-inline void CloseVisualTreatment()
-{
-    IVisualTreatment::sOpen = false;
-}
-
-
+#include "track/visual_treatment.h"
 
 namespace RenderConn
 {

@@ -1,13 +1,14 @@
 #pragma once
 // The world-data subsystem as the loading chains reach it: race parameters and track records,
-// time of day, sky, world models, space nodes, scenery groups and barriers, the world object, the
+// time of day, sky (track/sky.h), world models, space nodes, scenery groups and barriers, the world object, the
 // world connections, and the track streamer's region and pool operations.
-// TODO: the world-data subsystem completes these (the time-of-day table, the sky and world models, the visible-section and scenery-group tables,
+// TODO: the world-data subsystem completes these (the time-of-day table, the world models, the visible-section and scenery-group tables,
 // the track path barriers, the streamer's regions, sections and loading phases); until then each
 // keeps the little state its callers read back and does nothing else.
 #include "track/scenery.h"
 #include "track/scenery_group.h"
 #include "track/simple_model_anim.h"
+#include "track/sky.h"
 #include "track/track_info.h"
 #include "track/track_path.h"
 #include "track/visible_section.h"
@@ -53,15 +54,6 @@ inline bool NeedsSeperateTODStreamingFile(const char *)
 
 using eTrackLoadCallback = void (*)(int param);
 
-inline void InitSkyHash(eTrackLoadCallback callback, int param)
-{
-    if (callback)
-        callback(param);
-}
-inline void NotifySkyUnloader() {}
-// Tells the sky that the streamer finished loading.
-inline void NotifySkyLoader() {}
-inline void UnloadSkyTextures() {}
 inline void InitWorldModels() {}
 inline void CloseWorldModels() {}
 inline void ServiceSpaceNodes() {}

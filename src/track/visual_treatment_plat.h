@@ -1,17 +1,25 @@
 #pragma once
-// The platform visual treatment: the per-view screen look updated once a frame and drawn over
-// each screen quadrant.
-// TODO: the visual-treatment work completes this (the looks, their blending, the indirect
-// texture); until then it does nothing.
+// The platform visual treatment: the treatment's current values turned into the three combiner
+// colours of the screen-contrast pass, drawn over a screen quadrant, and the contrast ramp
+// texture rebuilt from the curves. The one object is made by OpenVisualTreatment and held in
+// pVisualTreatmentPlat (null while closed). Main thread only.
+#include "host/gx_state.h"
+#include "track/visual_treatment.h"
+
 class eView;
 
-class IVisualTreatmentPlat
+class IVisualTreatmentPlat : public IVisualTreatment
 {
   public:
-    void Update(eView *) {}
-    void UpdateIndirectTexture() {}
-    void RenderZEPHVisualLook(eView *) {}
+    // The combiner colours, then the screen-contrast quad over the view's target.
+    void RenderZEPHVisualLook(eView *view);
+    // The 64 x 64 ramp: rows carry the black-bloom curve, columns the colour-bloom curve.
+    void UpdateIndirectTexture();
 };
 
-inline IVisualTreatmentPlat gVisualTreatmentPlat;
-inline IVisualTreatmentPlat *pVisualTreatmentPlat = &gVisualTreatmentPlat;
+extern IVisualTreatmentPlat *pVisualTreatmentPlat;
+
+// Tweakables: the pulse brightness sent (its first byte), and the ramp's channel scales.
+extern GXColor TestZEPHPulseBrightness;
+extern float black_bloom_color_scale;
+extern float colour_bloom_color_scale;

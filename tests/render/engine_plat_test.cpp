@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 namespace
@@ -124,11 +125,18 @@ TEST(FEEnvMapTexture, RemovingLeavesNoTexture)
 // The konstant colour written before each sky layer, from the layer's modulation.
 TEST(SkyKonstants, PlayerLayersAreFullRangeButOvercastAndOtherViewsHalf)
 {
-    const SkyLayerMod saved[4] = {SkyLayerMods[0], SkyLayerMods[1], SkyLayerMods[2], SkyLayerMods[3]};
-    SkyLayerMods[SKY_LAYER_BLUE] = {0.5f, 0.25f, 1.0f, 1.0f};
-    SkyLayerMods[SKY_LAYER_CLOUDS] = {0.5f, 0.25f, 1.0f, 1.0f};
-    SkyLayerMods[SKY_LAYER_OVERCAST] = {1.0f, 0.5f, 0.999f, 1.0f};
-    SkyLayerMods[SKY_LAYER_LOWREZ] = {1.0f, 0.5f, 0.25f, 0.5f};
+    SkyLayerModifier saved[SKY_NUM_LAYERS][4];
+    std::memcpy(saved, skylayer, sizeof(saved));
+    // The same value under any cloud cover.
+    auto set = [](SKY_LAYER layer, std::initializer_list<float> values) {
+        int k = 0;
+        for (float v : values)
+            skylayer[layer][k++] = {v, v};
+    };
+    set(SKY_LAYER_BLUE, {0.5f, 0.25f, 1.0f, 1.0f});
+    set(SKY_LAYER_CLOUDS, {0.5f, 0.25f, 1.0f, 1.0f});
+    set(SKY_LAYER_OVERCAST, {1.0f, 0.5f, 0.999f, 1.0f});
+    set(SKY_LAYER_LOWREZ, {1.0f, 0.5f, 0.25f, 0.5f});
     const GXColor savedSky = KColorSky;
 
     // The overcast layer is drawn last on the player views: 64 and 127, truncated.
@@ -149,7 +157,7 @@ TEST(SkyKonstants, PlayerLayersAreFullRangeButOvercastAndOtherViewsHalf)
     EXPECT_EQ(KColorSky.r, 1) << "the specular views stuff their dome without a sky colour";
 
     KColorSky = savedSky;
-    std::memcpy(SkyLayerMods, saved, sizeof(saved));
+    std::memcpy(skylayer, saved, sizeof(saved));
 }
 
 TEST(RainInSplitScreen, OffInTheSplitModesUnlessEnabled)

@@ -91,6 +91,16 @@ struct EmitterIntensityRange
 };
 static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 bytes");
 
+// One formation a pursuit may choose at a heat level: its FormationType, how long it lasts (s) and
+// its relative weight in the random choice.
+struct CopFormationRecord
+{
+    int32_t Formation;
+    float Duration;
+    float Frequency;
+};
+static_assert(sizeof(CopFormationRecord) == 12, "CopFormationRecord is 12 bytes");
+
 // clang-format off
 
 // Every generated class: X(name, layout block size in bytes, 0 when nothing is laid out).
@@ -487,6 +497,16 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(float, TimeInactiveFor911) \
     ATTR(float, frontLOSdistance) \
     ATTR(float, rearLOSdistance) \
+    ATTR_ARRAY(CopFormationRecord, CopFormations) \
+    ATTR(float, StaggerFormationTime) \
+    ATTR(float, CollapseSpeed) \
+    ATTR(int, MaxCopsCollapsing) \
+    ATTR(int, CollapseInnerRadius) \
+    ATTR(float, CollapseOuterRadius) \
+    ATTR_ARRAY(float, BoxinTightness) \
+    ATTR_ARRAY(float, BoxinDuration) \
+    ATTR_ARRAY(float, RollingBlockTightness) \
+    ATTR_ARRAY(float, RollingBlockDuration) \
     ATTR(float, SirenInitVariation) \
     ATTR(float, SirenInitMinPeriod) \
     ATTR(float, SirenScreamPeriod) \

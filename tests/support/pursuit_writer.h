@@ -24,9 +24,43 @@
 
 namespace testsupport
 {
+// One element of a level's `cops`: the cop vehicle's name (empty: no name), how many, weight.
+struct CopCountDesc
+{
+    std::string type;
+    unsigned int count = 0;
+    unsigned int chance = 0;
+};
+
 struct PursuitLevelsDesc
 {
     std::string name;
+    // The pursuit's cops: types fielded, patrol cars, spawn spacing (s), helicopter spacing (s).
+    std::vector<CopCountDesc> cops{};
+    std::optional<int> NumPatrolCars{};
+    std::optional<float> TimeBetweenFirstFourSpawn{};
+    std::optional<float> TimeBetweenCopSpawn{};
+    std::optional<float> TimeBetweenHeliActive{};
+    // Search mode: percent chances and the road-block radius (m).
+    std::optional<float> SearchModeHeliSpawnChance{};
+    std::optional<float> roadblockprobability{};
+    std::optional<float> SearchModeRoadblockChance{};
+    std::optional<float> SearchModeRoadblockRadius{};
+    // Heat: s per level and the factor per career bin 0..14; reputation every 10 s.
+    std::optional<float> TimePerHeatLevel{};
+    std::vector<float> ScaleEscalationPerBucket{};
+    std::optional<int> RepPointsPerMinute{};
+    // The wave and busting: cops, s, m, km/h.
+    std::optional<float> evadetimeout{};
+    std::optional<int> FullEngagementCopCount{};
+    std::optional<int> NumCopsToTriggerBackup{};
+    std::optional<float> BackupCallTimer{};
+    std::optional<float> FullEngagementRadius{};
+    std::optional<float> BustSpeed{};
+    std::optional<float> HiddenZoneTimeMultiplier{};
+    std::optional<float> MeterDeadZoneBustedDistance{};
+    std::optional<float> MeterDeadZoneEvadeDist{};
+    std::optional<float> DestroyCopBonusTime{};
     // The cops' sight: m ahead, and all round.
     std::optional<float> frontLOSdistance{};
     std::optional<float> rearLOSdistance{};
@@ -42,6 +76,7 @@ struct PursuitLevelsDesc
 struct PursuitSupportDesc
 {
     std::string name;
+    std::optional<float> MinimumSupportDelay{}; // s of pursuit before support and the helicopter
 };
 
 // The tables name collections by name; an empty name leaves a hole that reads as no reference.

@@ -125,29 +125,6 @@ bool HeliVehicleActive()
     return false;
 }
 
-// TODO: the formation work defines these in ai_pursuit_formation.cpp, whose definitions replace
-// these; until it lands the pursuit keeps its first stagger-follow formation and gives out no slots.
-[[gnu::weak]] void AIPursuit::InitFormation(int copCount)
-{
-    delete mFormation;
-    mFormation = new StaggerFollowFormation(copCount);
-}
-[[gnu::weak]] void AIPursuit::UpdateFormation(float) {}
-[[gnu::weak]] void AIPursuit::ChooseFormation() {}
-[[gnu::weak]] void AIPursuit::EndCurrentFormation()
-{
-    mActiveFormationTime = 0.0f;
-    mBreakerTimer = -1.0f;
-}
-[[gnu::weak]] bool AIPursuit::IsFinisherActive() const
-{
-    return mBreakerTimer >= 0.0f;
-}
-[[gnu::weak]] float AIPursuit::TimeToFinisherAttempt() const
-{
-    return mFormation->GetTimeToFinisher() - mInFormationTimer;
-}
-
 AIPursuit::AIPursuit(Sim::Param)
     : Sim::Activity(1), IPursuit(this), mSimulateTask(nullptr), mBustedTimerTask(nullptr), mTarget(nullptr),
       mNearestCopInRoadblock(nullptr), mDistanceToNearestCopInRoadblock(0.0f), mFormation(nullptr),

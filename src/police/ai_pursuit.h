@@ -196,6 +196,41 @@ class AIPursuit : public Sim::Activity, public IPursuit
     // pursuit level, no finisher, neither busted nor bailed, the speech gate open); nothing when
     // the level lists no CopFormations.
     void ChooseFormation();
+    // Slot picking and handing out, the grid, the collapse rings; the static ones keep no state.
+    struct CollapseCandidate
+    {
+        IPursuitAI *mCop;
+        float mAngle;    // eighths of a turn from straight ahead, -4 to 4, positive to the side
+        float mDistance; // m from the target
+    };
+    // The slots of the formation to fill, into targets: no more than positions or its maximum.
+    static void EvenOutOffsets(const PursuitFormation &formation, const std::vector<UMath::Vector3> &positions,
+                               std::vector<FormationTarget> &targets);
+    // Gives each target to a cop at positions (the target's frame, m), the most stranded first.
+    static void AssignClosestOffsets(const std::vector<UMath::Vector3> &positions,
+                                     const std::vector<IPursuitAI *> &cops, const std::vector<FormationTarget> &targets,
+                                     bool inFormation);
+    // The i-th place of the out-of-formation grid, m in the target's frame.
+    static UMath::Vector3 OutOfFormationOffset(int i);
+    // a along the target's way ahead, c to its side (m).
+    static float CollapseAngle(float a, float c);
+    // The radii raised to at least 3 m and inner + 1 m; sorts candidates.
+    static void PlaceCollapse(std::vector<CollapseCandidate> &candidates, int maxCollapsing, int innerRadius,
+                              float outerRadius);
+    void UpdateOutOfFormationOffsets();
+    void AssignChopperGoal(IPursuitAI *ai);
+    bool SetupCollapse(const std::vector<IPursuitAI *> &cops, int maxCollapsing, int innerRadius, float outerRadius);
+    void GatherFormationCops(IVehicleAI &tai, std::vector<UMath::Vector3> &positions,
+                             std::vector<IPursuitAI *> &gathered);
+    void UpdateFinisher(float dT, float targetSpeed, const std::vector<IPursuitAI *> &gathered, int inForm, int inPos,
+                        float sum);
+    void StartCollapse(const Attrib::Gen::pursuitlevels &levels, const std::vector<IPursuitAI *> &gathered);
+    void BackToPursuit(const std::vector<IPursuitAI *> &gathered);
+    void BuildUpFinisher(float dT, const std::vector<IPursuitAI *> &gathered, int inPos, float sum);
+    // The build-up timer (s) after dT with inPos > 0 cops in position, missing their places by sum
+    // m in all; start is set when the finisher springs.
+    static float BuildUpTimer(const PursuitFormation &formation, float timer, float dT, int inPos, float sum,
+                              bool &start);
 
   private:
     // Heat range from the race being run.

@@ -60,8 +60,8 @@ class BoxInFormation : public PursuitFormation
     float GetFinisherTime() const override { return finishertime; }
 
   private:
-    float tightness;                         // 0..1, from the perpetrator's heat level
-    float finishertime;                      // s
+    float tightness;                            // 0..1, from the perpetrator's heat level
+    float finishertime;                         // s
     std::vector<UMath::Vector3> mBasePositions; // m, the unscaled slot offsets
 };
 
@@ -74,8 +74,8 @@ class RollingBlockFormation : public PursuitFormation
     float GetFinisherTime() const override { return finishertime; }
 
   private:
-    float tightness;                         // 0..1, from the perpetrator's heat level
-    float finishertime;                      // s
+    float tightness;                            // 0..1, from the perpetrator's heat level
+    float finishertime;                         // s
     std::vector<UMath::Vector3> mBasePositions; // m, the unscaled slot offsets
 };
 

@@ -11,6 +11,7 @@ constexpr uint16_t kPursuitLevelsLayoutSize = 200; // the class's layout block i
 constexpr unsigned int kRefSpecSize = 12;           // class key, collection key, cache
 constexpr unsigned int kStringKeySize = 16;         // 64-bit hash, 32-bit hash, string pointer
 constexpr unsigned int kCopCountSize = 24;          // StringKey, Count, Chance
+constexpr unsigned int kCopFormationSize = 12;      // Formation, Duration, Frequency
 
 const char *const kLevelFloats[] = {"frontLOSdistance", "rearLOSdistance", "SirenInitVariation",
                                     "SirenInitMinPeriod", "SirenScreamPeriod", "SirenMaxScreamTime",
@@ -109,6 +110,15 @@ void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault)
     for (const char *name : kLevelFloatArrays)
         levels.Array(name, "float");
     levels.Array("cops", "CopCountRecord");
+    if (!schema.HasType("CopFormationRecord"))
+        schema.Type("CopFormationRecord", kCopFormationSize);
+    levels.Array("CopFormations", "CopFormationRecord");
+    for (const char *name : {"StaggerFormationTime", "CollapseSpeed", "CollapseOuterRadius"})
+        levels.Field(name, "float");
+    for (const char *name : {"MaxCopsCollapsing", "CollapseInnerRadius"})
+        levels.Field(name, "int");
+    for (const char *name : {"BoxinTightness", "BoxinDuration", "RollingBlockTightness", "RollingBlockDuration"})
+        levels.Array(name, "float");
     schema.Class("pursuitsupport").Array("MinimumSupportDelay", "float");
     vault.ExportClass("pursuitescalation").ExportClass("pursuitlevels").ExportClass("pursuitsupport");
 }
@@ -134,6 +144,22 @@ CollectionDesc &AddPursuitLevels(VaultDesc &vault, const PursuitLevelsDesc &desc
     SetIf(c, "SirenMaxScreamTime", desc.SirenMaxScreamTime);
     SetIf(c, "SirenWailPeriod", desc.SirenWailPeriod);
     SetIf(c, "SirenMaxYelpTime", desc.SirenMaxYelpTime);
+    if (!desc.CopFormations.empty())
+    {
+        std::vector<AttribValue> records;
+        for (const CopFormationRecord &record : desc.CopFormations)
+            records.push_back(AttribValue::Of(record));
+        c.SetArray("CopFormations", records);
+    }
+    SetIf(c, "StaggerFormationTime", desc.StaggerFormationTime);
+    SetIf(c, "CollapseSpeed", desc.CollapseSpeed);
+    SetIf(c, "MaxCopsCollapsing", desc.MaxCopsCollapsing);
+    SetIf(c, "CollapseInnerRadius", desc.CollapseInnerRadius);
+    SetIf(c, "CollapseOuterRadius", desc.CollapseOuterRadius);
+    SetFirstIf(c, "BoxinTightness", desc.BoxinTightness);
+    SetFirstIf(c, "BoxinDuration", desc.BoxinDuration);
+    SetFirstIf(c, "RollingBlockTightness", desc.RollingBlockTightness);
+    SetFirstIf(c, "RollingBlockDuration", desc.RollingBlockDuration);
     SetIf(c, "NumPatrolCars", desc.NumPatrolCars);
     SetFirstIf(c, "TimeBetweenFirstFourSpawn", desc.TimeBetweenFirstFourSpawn);
     SetIf(c, "TimeBetweenCopSpawn", desc.TimeBetweenCopSpawn);

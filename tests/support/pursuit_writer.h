@@ -15,6 +15,7 @@
 // racetable "race1".."race3", supporttable "support1".."support3" and supportracetable
 // "racesupport1".."racesupport3"; every one of those collections exists, and so does a "default"
 // collection of "pursuitlevels" and of "pursuitsupport" (what a missing entry reads).
+#include "attrib/attrib_class_schema.h"
 #include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 
@@ -71,6 +72,18 @@ struct PursuitLevelsDesc
     std::optional<float> SirenMaxScreamTime{};
     std::optional<float> SirenWailPeriod{};
     std::optional<float> SirenMaxYelpTime{};
+    // Formations: the kinds to choose from, the stagger-follow time (s), the collapse (km/h, cops,
+    // m) and the box-in and rolling-block squeeze (0..1) and finisher times (s).
+    std::vector<CopFormationRecord> CopFormations{};
+    std::optional<float> StaggerFormationTime{};
+    std::optional<float> CollapseSpeed{};
+    std::optional<int> MaxCopsCollapsing{};
+    std::optional<int> CollapseInnerRadius{};
+    std::optional<float> CollapseOuterRadius{};
+    std::optional<float> BoxinTightness{};
+    std::optional<float> BoxinDuration{};
+    std::optional<float> RollingBlockTightness{};
+    std::optional<float> RollingBlockDuration{};
 };
 
 struct PursuitSupportDesc

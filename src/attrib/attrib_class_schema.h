@@ -46,6 +46,16 @@ struct JunkmanMod
 };
 static_assert(sizeof(JunkmanMod) == 12, "JunkmanMod is 12 bytes");
 
+// One cop type a heat level fields: the cop vehicle's name, how many, and the relative weight of
+// choosing it (0 counts as 100).
+struct CopCountRecord
+{
+    Attrib::StringKey CopType;
+    unsigned int Count;
+    unsigned int Chance;
+};
+static_assert(sizeof(CopCountRecord) == 24, "CopCountRecord is 24 bytes");
+
 // How one damage zone of a car takes impacts: factors on the visual level and on the hit points.
 struct DamageScaleRecord
 {
@@ -80,6 +90,16 @@ struct EmitterIntensityRange
     float Max;
 };
 static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 bytes");
+
+// One formation a pursuit may choose at a heat level: its FormationType, how long it lasts (s) and
+// its relative weight in the random choice.
+struct CopFormationRecord
+{
+    int32_t Formation;
+    float Duration;
+    float Frequency;
+};
+static_assert(sizeof(CopFormationRecord) == 12, "CopFormationRecord is 12 bytes");
 
 // clang-format off
 
@@ -418,7 +438,8 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(Attrib::RefSpec, PlayerCollisionsDefault) \
     ATTR(float, MAXIMUM_AI_SPEED) \
     ATTR(float, TopSpeedMultiplier) \
-    ATTR(float, AccelerationMultiplier)
+    ATTR(float, AccelerationMultiplier) \
+    ATTR_ARRAY(int, RepPointsForDestroying)
 
 // One set of light-flare drawing parameters: colour 0 to 1 (red, green, blue, alpha), sizes in world
 // units, flare_texture an eLightFlareTextures value.
@@ -476,6 +497,16 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(float, TimeInactiveFor911) \
     ATTR(float, frontLOSdistance) \
     ATTR(float, rearLOSdistance) \
+    ATTR_ARRAY(CopFormationRecord, CopFormations) \
+    ATTR(float, StaggerFormationTime) \
+    ATTR(float, CollapseSpeed) \
+    ATTR(int, MaxCopsCollapsing) \
+    ATTR(int, CollapseInnerRadius) \
+    ATTR(float, CollapseOuterRadius) \
+    ATTR_ARRAY(float, BoxinTightness) \
+    ATTR_ARRAY(float, BoxinDuration) \
+    ATTR_ARRAY(float, RollingBlockTightness) \
+    ATTR_ARRAY(float, RollingBlockDuration) \
     ATTR(float, SirenInitVariation) \
     ATTR(float, SirenInitMinPeriod) \
     ATTR(float, SirenScreamPeriod) \
@@ -483,8 +514,31 @@ static_assert(sizeof(EmitterIntensityRange) == 8, "EmitterIntensityRange is 8 by
     ATTR(float, SirenWailPeriod) \
     ATTR(float, SirenMaxYelpTime) \
     ATTR(float, SearchModeCityMPH) \
-    ATTR(float, SearchModeHwyMPH)
-#define ATTRIB_GEN_SCHEMA_pursuitsupport ATTRIB_GEN_SCHEMA_NONE
+    ATTR(float, SearchModeHwyMPH) \
+    ATTR_ARRAY(CopCountRecord, cops) \
+    ATTR_ARRAY(float, TimeBetweenFirstFourSpawn) \
+    ATTR(float, TimeBetweenCopSpawn) \
+    ATTR(float, TimeBetweenHeliActive) \
+    ATTR(float, SearchModeHeliSpawnChance) \
+    ATTR(float, roadblockprobability) \
+    ATTR(float, SearchModeRoadblockChance) \
+    ATTR(float, SearchModeRoadblockRadius) \
+    ATTR(int, RepPointsPerMinute) \
+    ATTR(float, TimePerHeatLevel) \
+    ATTR_ARRAY(float, ScaleEscalationPerBucket) \
+    ATTR(float, evadetimeout) \
+    ATTR(int, FullEngagementCopCount) \
+    ATTR(int, NumCopsToTriggerBackup) \
+    ATTR(float, BackupCallTimer) \
+    ATTR(float, FullEngagementRadius) \
+    ATTR(float, BustSpeed) \
+    ATTR(float, HiddenZoneTimeMultiplier) \
+    ATTR(float, MeterDeadZoneBustedDistance) \
+    ATTR(float, MeterDeadZoneEvadeDist) \
+    ATTR(float, DestroyCopBonusTime)
+// The ground support of one heat level: the pursuit time before any support is called (s).
+#define ATTRIB_GEN_SCHEMA_pursuitsupport(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(float, MinimumSupportDelay)
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_speech ATTRIB_GEN_SCHEMA_NONE

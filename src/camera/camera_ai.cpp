@@ -43,4 +43,6 @@ IBody *GetAvoidable(unsigned int index)
 }
 
 void Reset() {}
+
+void MaybeDoPursuitCam(IVehicle *) {}
 } // namespace CameraAI

@@ -3,6 +3,7 @@
 // TODO: the camera director completes this (the snap of every camera to its target after a car
 // reset); until then the bodies are kept in a list, at most kMaxAvoidables.
 class IBody;
+class IVehicle;
 
 namespace CameraAI
 {
@@ -19,4 +20,8 @@ IBody *GetAvoidable(unsigned int index); // null past the end
 // Every director back to its start after a restart.
 // TODO: the camera director completes this; until there are directors it does nothing.
 void Reset();
+// The pursuit-start shot of the chased player's camera director, when moment cameras allow it.
+// TODO: the camera director completes this (the shot, gated on moment cameras, in-game scenes,
+// pursuit races and game-breaker cameras); until there are directors no shot plays.
+void MaybeDoPursuitCam(IVehicle *vehicle);
 } // namespace CameraAI

@@ -45,4 +45,9 @@ class FEPlayerCarDB
 struct CareerSettings
 {
     int CurrentCar = 0; // index into the car stable
+    // The career bin 0..14 that scales heat escalation.
+    // TODO: the profile work keeps the bin with the career's progress; until then whoever runs the
+    // career sets it.
+    int mCurrentBin = 0;
+    int CurrentBin() const { return mCurrentBin; }
 };

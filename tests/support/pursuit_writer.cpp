@@ -1,6 +1,7 @@
 #include "support/pursuit_writer.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace testsupport
 {
@@ -8,6 +9,21 @@ namespace
 {
 constexpr uint16_t kPursuitLevelsLayoutSize = 200; // the class's layout block in the game's data
 constexpr unsigned int kRefSpecSize = 12;           // class key, collection key, cache
+constexpr unsigned int kStringKeySize = 16;         // 64-bit hash, 32-bit hash, string pointer
+constexpr unsigned int kCopCountSize = 24;          // StringKey, Count, Chance
+constexpr unsigned int kCopFormationSize = 12;      // Formation, Duration, Frequency
+
+const char *const kLevelFloats[] = {"frontLOSdistance", "rearLOSdistance", "SirenInitVariation",
+                                    "SirenInitMinPeriod", "SirenScreamPeriod", "SirenMaxScreamTime",
+                                    "SirenWailPeriod", "SirenMaxYelpTime", "TimeBetweenCopSpawn",
+                                    "TimeBetweenHeliActive", "SearchModeHeliSpawnChance", "roadblockprobability",
+                                    "SearchModeRoadblockChance", "SearchModeRoadblockRadius", "TimePerHeatLevel",
+                                    "evadetimeout", "BackupCallTimer", "FullEngagementRadius", "BustSpeed",
+                                    "HiddenZoneTimeMultiplier", "MeterDeadZoneBustedDistance",
+                                    "MeterDeadZoneEvadeDist", "DestroyCopBonusTime"};
+const char *const kLevelInts[] = {"NumPatrolCars", "RepPointsPerMinute", "FullEngagementCopCount",
+                                  "NumCopsToTriggerBackup"};
+const char *const kLevelFloatArrays[] = {"TimeBetweenFirstFourSpawn", "ScaleEscalationPerBucket"};
 
 void SetTable(CollectionDesc &c, const char *attribute, const char *className, const std::vector<std::string> &names)
 {
@@ -28,6 +44,26 @@ void SetIf(CollectionDesc &c, const char *attribute, const std::optional<T> &val
 {
     if (value)
         c.Set(attribute, *value);
+}
+
+// A one-element array, for the attributes read at element 0.
+void SetFirstIf(CollectionDesc &c, const char *attribute, const std::optional<float> &value)
+{
+    if (value)
+        c.SetArray(attribute, {*value});
+}
+
+AttribValue CopCount(const CopCountDesc &desc)
+{
+    AttribValue v;
+    if (!desc.type.empty())
+        v = AttribValue::Key(desc.type.c_str());
+    else
+        v.bytes.assign(kStringKeySize, 0);
+    const uint32_t words[2] = {desc.count, desc.chance};
+    v.bytes.resize(kStringKeySize + sizeof(words));
+    memcpy(&v.bytes[kStringKeySize], words, sizeof(words));
+    return v;
 }
 
 std::vector<std::string> Numbered(const char *prefix)
@@ -64,11 +100,26 @@ void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault)
         .Array("racetable", "Attrib::RefSpec")
         .Array("supporttable", "Attrib::RefSpec")
         .Array("supportracetable", "Attrib::RefSpec");
+    if (!schema.HasType("CopCountRecord"))
+        schema.Type("CopCountRecord", kCopCountSize);
     ClassDesc &levels = schema.Class("pursuitlevels").LayoutSize(kPursuitLevelsLayoutSize);
-    for (const char *name : {"frontLOSdistance", "rearLOSdistance", "SirenInitVariation", "SirenInitMinPeriod",
-                             "SirenScreamPeriod", "SirenMaxScreamTime", "SirenWailPeriod", "SirenMaxYelpTime"})
+    for (const char *name : kLevelFloats)
         levels.Field(name, "float");
-    schema.Class("pursuitsupport");
+    for (const char *name : kLevelInts)
+        levels.Field(name, "int");
+    for (const char *name : kLevelFloatArrays)
+        levels.Array(name, "float");
+    levels.Array("cops", "CopCountRecord");
+    if (!schema.HasType("CopFormationRecord"))
+        schema.Type("CopFormationRecord", kCopFormationSize);
+    levels.Array("CopFormations", "CopFormationRecord");
+    for (const char *name : {"StaggerFormationTime", "CollapseSpeed", "CollapseOuterRadius"})
+        levels.Field(name, "float");
+    for (const char *name : {"MaxCopsCollapsing", "CollapseInnerRadius"})
+        levels.Field(name, "int");
+    for (const char *name : {"BoxinTightness", "BoxinDuration", "RollingBlockTightness", "RollingBlockDuration"})
+        levels.Array(name, "float");
+    schema.Class("pursuitsupport").Array("MinimumSupportDelay", "float");
     vault.ExportClass("pursuitescalation").ExportClass("pursuitlevels").ExportClass("pursuitsupport");
 }
 
@@ -93,12 +144,60 @@ CollectionDesc &AddPursuitLevels(VaultDesc &vault, const PursuitLevelsDesc &desc
     SetIf(c, "SirenMaxScreamTime", desc.SirenMaxScreamTime);
     SetIf(c, "SirenWailPeriod", desc.SirenWailPeriod);
     SetIf(c, "SirenMaxYelpTime", desc.SirenMaxYelpTime);
+    if (!desc.CopFormations.empty())
+    {
+        std::vector<AttribValue> records;
+        for (const CopFormationRecord &record : desc.CopFormations)
+            records.push_back(AttribValue::Of(record));
+        c.SetArray("CopFormations", records);
+    }
+    SetIf(c, "StaggerFormationTime", desc.StaggerFormationTime);
+    SetIf(c, "CollapseSpeed", desc.CollapseSpeed);
+    SetIf(c, "MaxCopsCollapsing", desc.MaxCopsCollapsing);
+    SetIf(c, "CollapseInnerRadius", desc.CollapseInnerRadius);
+    SetIf(c, "CollapseOuterRadius", desc.CollapseOuterRadius);
+    SetFirstIf(c, "BoxinTightness", desc.BoxinTightness);
+    SetFirstIf(c, "BoxinDuration", desc.BoxinDuration);
+    SetFirstIf(c, "RollingBlockTightness", desc.RollingBlockTightness);
+    SetFirstIf(c, "RollingBlockDuration", desc.RollingBlockDuration);
+    SetIf(c, "NumPatrolCars", desc.NumPatrolCars);
+    SetFirstIf(c, "TimeBetweenFirstFourSpawn", desc.TimeBetweenFirstFourSpawn);
+    SetIf(c, "TimeBetweenCopSpawn", desc.TimeBetweenCopSpawn);
+    SetIf(c, "TimeBetweenHeliActive", desc.TimeBetweenHeliActive);
+    SetIf(c, "SearchModeHeliSpawnChance", desc.SearchModeHeliSpawnChance);
+    SetIf(c, "roadblockprobability", desc.roadblockprobability);
+    SetIf(c, "SearchModeRoadblockChance", desc.SearchModeRoadblockChance);
+    SetIf(c, "SearchModeRoadblockRadius", desc.SearchModeRoadblockRadius);
+    SetIf(c, "TimePerHeatLevel", desc.TimePerHeatLevel);
+    if (!desc.ScaleEscalationPerBucket.empty())
+        c.SetArray("ScaleEscalationPerBucket",
+                   std::vector<AttribValue>(desc.ScaleEscalationPerBucket.begin(), desc.ScaleEscalationPerBucket.end()));
+    SetIf(c, "RepPointsPerMinute", desc.RepPointsPerMinute);
+    SetIf(c, "evadetimeout", desc.evadetimeout);
+    SetIf(c, "FullEngagementCopCount", desc.FullEngagementCopCount);
+    SetIf(c, "NumCopsToTriggerBackup", desc.NumCopsToTriggerBackup);
+    SetIf(c, "BackupCallTimer", desc.BackupCallTimer);
+    SetIf(c, "FullEngagementRadius", desc.FullEngagementRadius);
+    SetIf(c, "BustSpeed", desc.BustSpeed);
+    SetIf(c, "HiddenZoneTimeMultiplier", desc.HiddenZoneTimeMultiplier);
+    SetIf(c, "MeterDeadZoneBustedDistance", desc.MeterDeadZoneBustedDistance);
+    SetIf(c, "MeterDeadZoneEvadeDist", desc.MeterDeadZoneEvadeDist);
+    SetIf(c, "DestroyCopBonusTime", desc.DestroyCopBonusTime);
+    if (!desc.cops.empty())
+    {
+        std::vector<AttribValue> cops;
+        for (const CopCountDesc &cop : desc.cops)
+            cops.push_back(CopCount(cop));
+        c.SetArray("cops", cops);
+    }
     return c;
 }
 
 CollectionDesc &AddPursuitSupport(VaultDesc &vault, const PursuitSupportDesc &desc)
 {
-    return vault.Collection("pursuitsupport", desc.name.c_str());
+    CollectionDesc &c = vault.Collection("pursuitsupport", desc.name.c_str());
+    SetFirstIf(c, "MinimumSupportDelay", desc.MinimumSupportDelay);
+    return c;
 }
 
 void AddPursuitFixture(VaultSchema &schema, VaultDesc &vault, const PursuitFixture &fixture)

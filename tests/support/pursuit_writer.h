@@ -15,6 +15,7 @@
 // racetable "race1".."race3", supporttable "support1".."support3" and supportracetable
 // "racesupport1".."racesupport3"; every one of those collections exists, and so does a "default"
 // collection of "pursuitlevels" and of "pursuitsupport" (what a missing entry reads).
+#include "attrib/attrib_class_schema.h"
 #include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 
@@ -24,9 +25,43 @@
 
 namespace testsupport
 {
+// One element of a level's `cops`: the cop vehicle's name (empty: no name), how many, weight.
+struct CopCountDesc
+{
+    std::string type;
+    unsigned int count = 0;
+    unsigned int chance = 0;
+};
+
 struct PursuitLevelsDesc
 {
     std::string name;
+    // The pursuit's cops: types fielded, patrol cars, spawn spacing (s), helicopter spacing (s).
+    std::vector<CopCountDesc> cops{};
+    std::optional<int> NumPatrolCars{};
+    std::optional<float> TimeBetweenFirstFourSpawn{};
+    std::optional<float> TimeBetweenCopSpawn{};
+    std::optional<float> TimeBetweenHeliActive{};
+    // Search mode: percent chances and the road-block radius (m).
+    std::optional<float> SearchModeHeliSpawnChance{};
+    std::optional<float> roadblockprobability{};
+    std::optional<float> SearchModeRoadblockChance{};
+    std::optional<float> SearchModeRoadblockRadius{};
+    // Heat: s per level and the factor per career bin 0..14; reputation every 10 s.
+    std::optional<float> TimePerHeatLevel{};
+    std::vector<float> ScaleEscalationPerBucket{};
+    std::optional<int> RepPointsPerMinute{};
+    // The wave and busting: cops, s, m, km/h.
+    std::optional<float> evadetimeout{};
+    std::optional<int> FullEngagementCopCount{};
+    std::optional<int> NumCopsToTriggerBackup{};
+    std::optional<float> BackupCallTimer{};
+    std::optional<float> FullEngagementRadius{};
+    std::optional<float> BustSpeed{};
+    std::optional<float> HiddenZoneTimeMultiplier{};
+    std::optional<float> MeterDeadZoneBustedDistance{};
+    std::optional<float> MeterDeadZoneEvadeDist{};
+    std::optional<float> DestroyCopBonusTime{};
     // The cops' sight: m ahead, and all round.
     std::optional<float> frontLOSdistance{};
     std::optional<float> rearLOSdistance{};
@@ -37,11 +72,24 @@ struct PursuitLevelsDesc
     std::optional<float> SirenMaxScreamTime{};
     std::optional<float> SirenWailPeriod{};
     std::optional<float> SirenMaxYelpTime{};
+    // Formations: the kinds to choose from, the stagger-follow time (s), the collapse (km/h, cops,
+    // m) and the box-in and rolling-block squeeze (0..1) and finisher times (s).
+    std::vector<CopFormationRecord> CopFormations{};
+    std::optional<float> StaggerFormationTime{};
+    std::optional<float> CollapseSpeed{};
+    std::optional<int> MaxCopsCollapsing{};
+    std::optional<int> CollapseInnerRadius{};
+    std::optional<float> CollapseOuterRadius{};
+    std::optional<float> BoxinTightness{};
+    std::optional<float> BoxinDuration{};
+    std::optional<float> RollingBlockTightness{};
+    std::optional<float> RollingBlockDuration{};
 };
 
 struct PursuitSupportDesc
 {
     std::string name;
+    std::optional<float> MinimumSupportDelay{}; // s of pursuit before support and the helicopter
 };
 
 // The tables name collections by name; an empty name leaves a hole that reads as no reference.

@@ -1,0 +1,365 @@
+#include "police/ai_pursuit.h"
+
+#include "ai/ai_target.h"
+#include "ai/ivehicle_ai.h"
+#include "physics/irigidbody.h"
+#include "attrib/attrib_classes.h"
+#include "gameplay/ginfraction_manager.h"
+#include "physics/irbvehicle.h"
+#include "physics/pvehicle.h"
+#include "physics/rb_vehicle.h"
+#include "police/pursuit_fixture.h"
+#include "profile/fe_database_entry.h"
+#include "sim/isimable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using pursuittest::kTick;
+using pursuittest::PursuitTest;
+
+const UMath::Vector3 kOrigin = {0.0f, 0.0f, 0.0f};
+
+class PursuitTickTest : public PursuitTest
+{
+  protected:
+    // The perpetrator at the origin, chased; one cop at (x, height above the perpetrator, 0).
+    void Chase(float x, float height = 0.0f, const testsupport::PursuitLevelsDesc &levels = pursuittest::TestLevel())
+    {
+        Start(levels);
+        OpenPursuit(AddPerp(kOrigin));
+        cop = AddCop({x, 0.0f, 0.0f});
+        const UMath::Vector3 at = Vehicle(perp)->GetPosition();
+        Place(perp, at);
+        Place(cop, {x, at.y + height, 0.0f});
+        Join(cop);
+    }
+    // Seconds of ticks until the bust, or -1 within limit.
+    float TimeToBust(float limit)
+    {
+        for (float t = 0.0f; t < limit; t += kTick)
+        {
+            Tick();
+            if (pursuit->IsPerpBusted())
+                return t + kTick;
+        }
+        return -1.0f;
+    }
+    void MoveCop(float x)
+    {
+        const UMath::Vector3 at = Vehicle(perp)->GetPosition();
+        Place(cop, {x, at.y, 0.0f});
+    }
+
+    int cop = -1;
+};
+
+TEST_F(PursuitTickTest, StandingBesideASeeingCopBustsJustAfterFiveSeconds)
+{
+    Chase(8.0f);
+    const float t = TimeToBust(10.0f);
+    EXPECT_GT(t, 5.0f);
+    EXPECT_LT(t, 5.0f + 3.0f * kTick);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_BUSTED);
+    EXPECT_EQ(sBusted, (std::vector<std::string>{"Gameplay"}));
+    EXPECT_EQ(Cop(cop)->inPositionGoal, UCrc32("AIGoalStopShort"));
+    EXPECT_EQ(Cop(cop)->inPositionGoals, 1);
+
+    // The arrest scene on the tick that passes 3 s after the bust, once.
+    RunFor(3.0f - kTick);
+    EXPECT_EQ(sBusted.size(), 1u);
+    Ticks(2);
+    EXPECT_EQ(sBusted, (std::vector<std::string>{"Gameplay", "NIS"}));
+    RunFor(2.0f);
+    EXPECT_EQ(sBusted.size(), 2u);
+    EXPECT_GT(pursuit->GetBustedTimer(), 5.0f); // the busted timer keeps running
+    EXPECT_EQ(pursuit->GetEvadeLevel(), 0.0f);
+}
+
+TEST_F(PursuitTickTest, EachSecondAwayTakesTwoSecondsOffTheBustedTimer)
+{
+    Chase(8.0f);
+    RunFor(3.0f);
+    const float before = pursuit->GetBustedTimer();
+    EXPECT_NEAR(before, 3.0f, 2.0f * kTick);
+    MoveCop(40.0f);
+    RunFor(1.0f);
+    EXPECT_NEAR(pursuit->GetBustedTimer(), before - 2.0f, 3.0f * kTick);
+    RunFor(2.0f);
+    EXPECT_EQ(pursuit->GetBustedTimer(), 0.0f);
+    EXPECT_FALSE(pursuit->IsPerpBusted());
+}
+
+TEST_F(PursuitTickTest, AfterAManualResetACopWithinNinetyMetresBustsFourTimesAsFast)
+{
+    Chase(60.0f);
+    IRBVehicle *body = scenario->Vehicle(perp)->Find<IRBVehicle>();
+    ASSERT_NE(body, nullptr);
+    body->SetInvulnerability(INVULNERABLE_FROM_MANUAL_RESET, 100.0f);
+    const float t = TimeToBust(10.0f);
+    EXPECT_GT(t, 1.25f);
+    EXPECT_LT(t, 1.25f + 3.0f * kTick);
+}
+
+// A cop 10 m away counts for busting only within 1.5 m of height.
+struct HeightCase
+{
+    const char *name;
+    float height; // m above the perpetrator
+    bool busts;
+};
+
+class PursuitBustHeightTest : public PursuitTickTest, public ::testing::WithParamInterface<HeightCase>
+{
+};
+
+TEST_P(PursuitBustHeightTest, CountsOnlyCopsOnTheSameLevel)
+{
+    Chase(10.0f, GetParam().height);
+    EXPECT_EQ(TimeToBust(7.0f) > 0.0f, GetParam().busts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, PursuitBustHeightTest,
+                         ::testing::Values(HeightCase{"Level", 0.0f, true}, HeightCase{"OneMetreUp", 1.0f, true},
+                                           HeightCase{"TwoMetresUp", 2.0f, false},
+                                           HeightCase{"TwoMetresDown", -2.0f, false}),
+                         [](const ::testing::TestParamInfo<HeightCase> &info) { return info.param.name; });
+
+TEST_F(PursuitTickTest, HeatRisesWithinItsRangeAndFreezesInCoolDown)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.TimePerHeatLevel = 4.0f;
+    Chase(60.0f, 0.0f, levels);
+    EXPECT_EQ(Perp()->heat, 1.0f); // raised to the base on attach
+    RunFor(2.0f);
+    EXPECT_NEAR(Perp()->heat, 1.5f, 0.01f);
+    RunFor(30.0f);
+    EXPECT_EQ(Perp()->heat, pursuit->GetMaximumHeat());
+    EXPECT_EQ(Perp()->heat, 5.0f);
+
+    Perp()->heat = 2.0f;
+    Cop(cop)->unseen = 100.0f;
+    RunFor(12.5f); // lost after 7 s unseen, and the meter switches to cool-down at once
+    ASSERT_EQ(pursuit->GetPursuitStatus(), PS_COOL_DOWN);
+    const float heat = Perp()->heat;
+    const float length = pursuit->GetPursuitDuration();
+    RunFor(3.0f);
+    EXPECT_EQ(Perp()->heat, heat);
+    EXPECT_EQ(pursuit->GetPursuitDuration(), length);
+}
+
+// The career bin picks the escalation factor; bins past 14 use element 14.
+struct BinCase
+{
+    const char *name;
+    int bin;
+    float heatAfterTwoSeconds;
+};
+
+class PursuitEscalationTest : public PursuitTickTest, public ::testing::WithParamInterface<BinCase>
+{
+};
+
+// The front-end database while it lives.
+struct DatabaseScope
+{
+    DatabaseScope() : saved(FEDatabase) { FEDatabase = &database; }
+    ~DatabaseScope() { FEDatabase = saved; }
+    cFrontendDatabase database;
+    cFrontendDatabase *saved;
+};
+
+TEST_P(PursuitEscalationTest, ScalesTheTimePerHeatLevelByTheCareerBin)
+{
+    DatabaseScope scope;
+    scope.database.CurrentUserProfiles[0].TheCareerSettings.mCurrentBin = GetParam().bin;
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.TimePerHeatLevel = 4.0f;
+    levels.ScaleEscalationPerBucket.assign(15, 1.0f);
+    levels.ScaleEscalationPerBucket[3] = 2.0f;
+    levels.ScaleEscalationPerBucket[14] = 0.5f;
+    Chase(60.0f, 0.0f, levels);
+    RunFor(2.0f);
+    EXPECT_NEAR(Perp()->heat, GetParam().heatAfterTwoSeconds, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bins, PursuitEscalationTest,
+                         ::testing::Values(BinCase{"Bin0", 0, 1.5f}, BinCase{"Bin3", 3, 1.25f},
+                                           BinCase{"Bin14", 14, 2.0f}, BinCase{"Bin16", 16, 2.0f}),
+                         [](const ::testing::TestParamInfo<BinCase> &info) { return info.param.name; });
+
+TEST_F(PursuitTickTest, CoolDownShowsAndEndsNoSoonerThanTwoAndAHalfSecondsAfterTheMeterSwitched)
+{
+    Chase(60.0f);
+    GInfractionManager infractions;
+    Cop(cop)->unseen = 100.0f;
+    float lost = 0.0f;
+    while (pursuit->GetPursuitStatus() != PS_COOL_DOWN && lost < 20.0f)
+    {
+        Tick();
+        lost += kTick;
+    }
+    ASSERT_EQ(pursuit->GetPursuitStatus(), PS_COOL_DOWN);
+    EXPECT_NEAR(lost, 12.0f, 2.0f * kTick); // from -5 s to 7 s unseen
+    EXPECT_TRUE(pursuit->IsCoolDownMeterDisplayed());
+    EXPECT_NE(infractions.mInfractions & GInfractionManager::kInfraction_Resist, 0u);
+    EXPECT_EQ(pursuit->GetPursuitMeter(), -1.0f);
+
+    // A glimpse does not flip the meter back at once.
+    Cop(cop)->unseen = 0.0f;
+    RunFor(2.0f);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_COOL_DOWN);
+    EXPECT_FALSE(pursuit->PursuitMeterCanShowBusted());
+    RunFor(1.0f);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_INITIAL_CHASE);
+    EXPECT_FALSE(pursuit->IsCoolDownMeterDisplayed());
+    EXPECT_EQ(pursuit->GetEvadeLevel(), 0.0f);
+}
+
+// Into cool-down, unseen, then the ticks until the meter may switch back.
+TEST_F(PursuitTickTest, TheEvadeLevelDecaysSevenPercentATickWhileSeenInCoolDown)
+{
+    Chase(60.0f);
+    Cop(cop)->unseen = 100.0f;
+    while (pursuit->GetPursuitStatus() != PS_COOL_DOWN)
+        Tick();
+    Tick();
+    // Some 7 s of the 20 s required.
+    const float before = pursuit->GetEvadeLevel();
+    EXPECT_NEAR(before, (7.0f + 2.0f * kTick) / 20.0f, 0.02f);
+    EXPECT_EQ(pursuit->TimeUntilBusted(), -1.0f); // the meter shows evading
+    Cop(cop)->unseen = 0.0f;
+    Tick();
+    EXPECT_NEAR(pursuit->GetEvadeLevel(), before * 0.93f, 1e-5f);
+    Tick();
+    EXPECT_NEAR(pursuit->GetEvadeLevel(), before * 0.93f * 0.93f, 1e-5f);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_COOL_DOWN);
+}
+
+TEST_F(PursuitTickTest, TheEvadeLevelNeverShowsBelowItsFloorInCoolDown)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.evadetimeout = 200.0f; // 7 s unseen is 0.035 of it
+    Chase(60.0f, 0.0f, levels);
+    Cop(cop)->unseen = 100.0f;
+    while (pursuit->GetPursuitStatus() != PS_COOL_DOWN)
+        Tick();
+    Tick();
+    EXPECT_EQ(pursuit->GetEvadeLevel(), 0.05f);
+    Cop(cop)->unseen = 0.0f;
+    Ticks(3);
+    EXPECT_EQ(pursuit->GetEvadeLevel(), 0.05f);
+}
+
+TEST_F(PursuitTickTest, UnseenLongEnoughThePerpetratorEscapes)
+{
+    Chase(60.0f);
+    Cop(cop)->unseen = 100.0f;
+    RunFor(40.0f);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_EVADED);
+    EXPECT_EQ(pursuit->GetEvadeLevel(), 1.0f);
+    EXPECT_TRUE(pursuit->ShouldEnd());
+    EXPECT_FALSE(pursuit->IsPerpBusted());
+}
+
+TEST_F(PursuitTickTest, ThePursuitLengthIsPostedOncePerWholeSecond)
+{
+    Chase(60.0f);
+    RunFor(3.5f);
+    ASSERT_EQ(sLengths.size(), 3u);
+    for (size_t i = 0; i < sLengths.size(); ++i)
+    {
+        EXPECT_GE(sLengths[i], static_cast<float>(i + 1));
+        EXPECT_LT(sLengths[i], static_cast<float>(i + 1) + kTick);
+    }
+}
+
+TEST_F(PursuitTickTest, ReputationComesEveryTenSecondsOfAChaseNeitherBustedNorBailed)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.RepPointsPerMinute = 50;
+    Chase(60.0f, 0.0f, levels);
+    EXPECT_EQ(pursuit->GetRepPointsPerMinute(), 50);
+    RunFor(25.0f);
+    EXPECT_EQ(Perp()->normalPoints, (std::vector<int>{50, 50}));
+
+    Perp()->normalPoints.clear();
+    pursuit->BailPursuit();
+    RunFor(10.0f); // the chase time still runs
+    EXPECT_GT(pursuit->GetPursuitDuration(), 30.0f);
+    EXPECT_TRUE(Perp()->normalPoints.empty());
+    EXPECT_GT(Cop(cop)->flees, 0); // a bailed pursuit sends its cops away every tick
+}
+
+TEST_F(PursuitTickTest, DestroyingCopsWithinTheBonusWindowRaisesTheMultiplierUpToThree)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.DestroyCopBonusTime = 5.0f;
+    Chase(60.0f, 0.0f, levels);
+    Tick(); // statistics accumulate
+    std::vector<float> multipliers;
+    for (int i = 0; i < 4; ++i)
+    {
+        pursuit->IncNumCopsDestroyed(Vehicle(cop));
+        multipliers.push_back(pursuit->GetCopDestroyedBonusMultiplier());
+        Tick();
+    }
+    EXPECT_EQ(multipliers, (std::vector<float>{1.0f, 2.0f, 3.0f, 3.0f}));
+    RunFor(6.0f);
+    pursuit->IncNumCopsDestroyed(Vehicle(cop));
+    EXPECT_EQ(pursuit->GetCopDestroyedBonusMultiplier(), 1.0f);
+    EXPECT_EQ(pursuit->GetNumCopsDestroyed(), 5);
+    EXPECT_EQ(pursuit->GetMostRecentCopDestroyedType(), UCrc32(pursuittest::kCopCar));
+    EXPECT_EQ(Perp()->destructionPoints.size(), 5u);
+}
+
+TEST_F(PursuitTickTest, EngagedCopsMakeTheWaveAndBackupIsCalledWhenFewAreLeft)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.FullEngagementCopCount = 2;
+    levels.NumCopsToTriggerBackup = 1;
+    levels.BackupCallTimer = 2.0f;
+    Chase(60.0f, 0.0f, levels);
+    const int second = AddCop({70.0f, Vehicle(perp)->GetPosition().y, 0.0f});
+    const int third = AddCop({80.0f, Vehicle(perp)->GetPosition().y, 0.0f});
+    Join(second);
+    Join(third);
+    Tick();
+    EXPECT_EQ(pursuit->GetNumCopsFullyEngaged(), 3);
+    EXPECT_EQ(pursuit->GetNumCopsInWave(), 3); // grown to the engaged cops
+    EXPECT_TRUE(Cop(cop)->engaged);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_INITIAL_CHASE);
+
+    Leave(second);
+    Leave(third);
+    Tick();
+    EXPECT_EQ(pursuit->GetNumCopsRemainingInWave(), 1);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_BACKUP_REQUESTED);
+    EXPECT_NEAR(pursuit->GetBackupETA(), 2.0f - kTick, 1e-4f);
+    RunFor(2.0f);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_INITIAL_CHASE); // a new wave
+    EXPECT_EQ(pursuit->GetNumCopsInWave(), 2);
+}
+
+TEST_F(PursuitTickTest, ACirclingDriverIsAJerk)
+{
+    Chase(60.0f);
+    EXPECT_FALSE(pursuit->GetIsAJerk());
+    // Fast on the spot: the body moves at 30 m/s but is put back every tick.
+    IRigidBody *body = scenario->Vehicle(perp)->GetRigidBody();
+    const UMath::Vector3 at = body->GetPosition();
+    for (int i = 0; i < 600 && !pursuit->GetIsAJerk(); ++i)
+    {
+        body->SetPosition(at);
+        body->SetLinearVelocity({30.0f, 0.0f, 0.0f});
+        AITarget::TrackAll();
+        Tick();
+    }
+    EXPECT_TRUE(pursuit->GetIsAJerk());
+}
+} // namespace

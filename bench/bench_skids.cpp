@@ -40,7 +40,8 @@ void FillPool(Scene &scene)
     {
         const int cell = i % kNumClans;
         const float x0 = kClanCellSize * static_cast<float>(cell % 8 - 4) + 4.0f;
-        const float y0 = kClanCellSize * static_cast<float>(cell / 8 - 2) + 4.0f + 4.0f * static_cast<float>(i / kNumClans);
+        const float y0 =
+            kClanCellSize * static_cast<float>(cell / 8 - 2) + 4.0f + 4.0f * static_cast<float>(i / kNumClans);
         for (int k = 0; k < kNumSkidSegments; ++k)
         {
             bVector3 p(x0 + 4.0f * static_cast<float>(k), y0, 0.0f), w(0.0f, 0.2f, 0.0f);

@@ -95,8 +95,7 @@ void TireState::Effect::LazyInit()
     }
     if (mEmitterKey == 0 || mEmitterKey == Attrib::kDefaultCollectionKey)
         return;
-    const Attrib::Collection *collection =
-        Attrib::FindCollection(Attrib::Gen::emittergroup::ClassKey(), mEmitterKey);
+    const Attrib::Collection *collection = Attrib::FindCollection(Attrib::Gen::emittergroup::ClassKey(), mEmitterKey);
     if (!collection)
         return;
     mGroup = gEmitterSystem.CreateEmitterGroup(collection, SURFACE_EFFECT);

@@ -11,9 +11,9 @@ SlotPool *ClanSlotPool = nullptr;
 
 namespace
 {
-constexpr int kCellShift = 22;          // 16.16 fixed point down to 64-unit cells
-constexpr float kFixedOne = 65536.0f;   // 16.16 fixed point
-constexpr int kRefreshFrames = 300;     // world frames between refreshes by drawing
+constexpr int kCellShift = 22;        // 16.16 fixed point down to 64-unit cells
+constexpr float kFixedOne = 65536.0f; // 16.16 fixed point
+constexpr int kRefreshFrames = 300;   // world frames between refreshes by drawing
 constexpr int kMinClanPixels = 10;
 
 // floor(v / 64) through 16.16 fixed point; held to the integer range first, where the conversion

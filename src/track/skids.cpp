@@ -76,8 +76,8 @@ void SkidSegment::GetPoints(bVector3 *point, bVector3 *delta) const
 {
     *point = bVector3(Position[0], Position[1], Position[2]);
     if (delta)
-        *delta = bVector3(DeltaPosition[0] / kDeltaScale, DeltaPosition[1] / kDeltaScale,
-                          DeltaPosition[2] / kDeltaScale);
+        *delta =
+            bVector3(DeltaPosition[0] / kDeltaScale, DeltaPosition[1] / kDeltaScale, DeltaPosition[2] / kDeltaScale);
 }
 
 void SkidSegment::GetEndPoints(bVector3 *left, bVector3 *right) const
@@ -135,9 +135,9 @@ void SkidSet::operator delete(void *slot)
 }
 
 SkidSet::SkidSet(SkidMaker *maker, bVector3 *point, bVector3 *delta, int terrain, float intensity)
-    : LastNormal(0.0f, 0.0f, 0.0f), LastSegmentLength(0.0f), pClan(nullptr), pClanNode(nullptr),
-      pSkidMaker(maker), TheTerrainType(terrain), Position(*point), BBoxMax(*point), BBoxMin(*point),
-      SkidSegments{}, NumSkidSegments(0), BBoxCentre(*point)
+    : LastNormal(0.0f, 0.0f, 0.0f), LastSegmentLength(0.0f), pClan(nullptr), pClanNode(nullptr), pSkidMaker(maker),
+      TheTerrainType(terrain), Position(*point), BBoxMax(*point), BBoxMin(*point), SkidSegments{}, NumSkidSegments(0),
+      BBoxCentre(*point)
 {
     bInitializeBoundingBox(&BBoxMin, &BBoxMax, point);
     pClan = GetClan(point);
@@ -222,9 +222,8 @@ void SkidSet::FinishedAddingSkids()
 
 void SkidSet::Render(eView *view, unsigned char fade)
 {
-    TextureInfo *texture = TheTerrainType >= 0 && TheTerrainType < kNumSkidTerrainTypes
-                               ? SkidTextureInfo[TheTerrainType]
-                               : nullptr;
+    TextureInfo *texture =
+        TheTerrainType >= 0 && TheTerrainType < kNumSkidTerrainTypes ? SkidTextureInfo[TheTerrainType] : nullptr;
     if (!texture)
         return;
     for (int k = 0; k + 1 < NumSkidSegments; ++k)

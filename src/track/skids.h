@@ -74,8 +74,8 @@ class SkidSet : public bTNode<SkidSet>
     bVector3 LastNormal;     // unit direction of the last segment added
     float LastSegmentLength; // world units gathered into the last segment
     Clan *pClan;
-    bPNode *pClanNode;      // this set's node in its clan's list
-    SkidMaker *pSkidMaker;  // null once the set is finished
+    bPNode *pClanNode;     // this set's node in its clan's list
+    SkidMaker *pSkidMaker; // null once the set is finished
     int TheTerrainType;
     bVector3 Position; // the first point
     bVector3 BBoxMax;

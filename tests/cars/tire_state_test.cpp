@@ -187,10 +187,10 @@ TEST_F(TyreState, RecordsFollowRainAndAFlatTyreAndOneRecordServesAll)
         const char *slip;
         uint32_t drive;
     } cases[] = {
-        {4, 0, false, false, "slip_dry", Key("drive")},  {4, 0, true, false, "slip_rain", Key("drive")},
-        {4, 0, false, true, "slip_flat", Key("drive")},  {4, 0, true, true, "slip_flat", Key("drive")},
-        {-4, 0.5f, false, false, "slip_dry", 0},         {-4, 0.5f, true, false, "slip_dry", 0},
-        {-4, 0.5f, false, true, "slip_dry", 0},          {-4, 0.5f, true, true, "slip_dry", 0},
+        {4, 0, false, false, "slip_dry", Key("drive")}, {4, 0, true, false, "slip_rain", Key("drive")},
+        {4, 0, false, true, "slip_flat", Key("drive")}, {4, 0, true, true, "slip_flat", Key("drive")},
+        {-4, 0.5f, false, false, "slip_dry", 0},        {-4, 0.5f, true, false, "slip_dry", 0},
+        {-4, 0.5f, false, true, "slip_dry", 0},         {-4, 0.5f, true, true, "slip_dry", 0},
     };
     for (const auto &c : cases)
     {

@@ -164,9 +164,9 @@ TEST_F(SkidDrawing, DistantSetsFadeAndThenCull)
         float distance;
         std::vector<int> alphas;
     } cases[] = {
-        {14.0f, {127, 0, 0, 127}},         // 7 pixels: fade 128
-        {20.0f, {42, 0, 0, 42}},          // 5 pixels: fade 213
-        {25.0f, {}},                      // 4 pixels: culled
+        {14.0f, {127, 0, 0, 127}}, // 7 pixels: fade 128
+        {20.0f, {42, 0, 0, 42}},   // 5 pixels: fade 213
+        {25.0f, {}},               // 4 pixels: culled
     };
     for (const auto &k : cases)
     {

@@ -67,12 +67,12 @@ TEST_F(SkidMarks, CrossSectionsPackTheHalfWidthInSixtyFourthsAndHoldItBelowTheBy
     {
         float in, out;
     } cases[] = {
-        {1.0f, 1.0f},              // 64
-        {0.999f, 63.0f / 64.0f},   // truncated
-        {-0.5f, -0.5f},            //
-        {2.0f, 127.0f / 64.0f},    // would wrap to -128
-        {-3.0f, -127.0f / 64.0f},  //
-        {1e30f, 127.0f / 64.0f},   // beyond every integer
+        {1.0f, 1.0f},             // 64
+        {0.999f, 63.0f / 64.0f},  // truncated
+        {-0.5f, -0.5f},           //
+        {2.0f, 127.0f / 64.0f},   // would wrap to -128
+        {-3.0f, -127.0f / 64.0f}, //
+        {1e30f, 127.0f / 64.0f},  // beyond every integer
     };
     for (const Case &c : cases)
     {
@@ -245,9 +245,9 @@ TEST(ClanCells, CellsAre64UnitsAndNegativeCoordinatesRoundDown)
         float x, y;
         unsigned int hash;
     } cases[] = {
-        {0.0f, 0.0f, 0x00000000u},   {63.9f, 0.0f, 0x00000000u}, {64.0f, 0.0f, 0x00000001u},
-        {-0.1f, 0.0f, 0x0000FFFFu},  {-64.0f, 0.0f, 0x0000FFFFu}, {-64.1f, 0.0f, 0x0000FFFEu},
-        {0.0f, 64.0f, 0x00010000u},  {0.0f, -0.1f, 0xFFFF0000u}, {130.0f, 200.0f, 0x00030002u},
+        {0.0f, 0.0f, 0x00000000u},  {63.9f, 0.0f, 0x00000000u},  {64.0f, 0.0f, 0x00000001u},
+        {-0.1f, 0.0f, 0x0000FFFFu}, {-64.0f, 0.0f, 0x0000FFFFu}, {-64.1f, 0.0f, 0x0000FFFEu},
+        {0.0f, 64.0f, 0x00010000u}, {0.0f, -0.1f, 0xFFFF0000u},  {130.0f, 200.0f, 0x00030002u},
         {1e30f, 0.0f, 0x000001FFu}, // held at the integer range
     };
     for (const Case &c : cases)

@@ -277,3 +277,16 @@ TEST_F(SimpleChopperTest, AttitudeStopsAtATenthOfATurn)
             EXPECT_NEAR(rates.z, 0.0f, 1e-3f) << c.tilt;
     }
 }
+
+// A new rigid body replaces the one the flight model flew; the old one is gone.
+TEST_F(SimpleChopperTest, FliesTheBodyThatReplacesTheOldOne)
+{
+    auto *replacement = dynamic_cast<ChopperTestBody *>(
+        object->LoadBehavior(MechanicKey(BEHAVIOR_MECHANIC_RIGIDBODY), UCrc32("ChopperTestBody"), Sim::Param()));
+    ASSERT_NE(replacement, nullptr);
+    body = replacement;
+    chopper->SetDesiredFacingVector({1.0f, 0.0f, 0.0f});
+    chopper->OnTaskSimulate(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(replacement->force.y, -kMass * kGravity);
+    EXPECT_NEAR(replacement->angular.y, 1.3f / 8.0f, 1e-6f);
+}

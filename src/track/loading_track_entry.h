@@ -1,6 +1,6 @@
 #pragma once
 // The world-data subsystem as the loading chains reach it: race parameters and track records,
-// time of day, sky, world models, space nodes, scenery groups and barriers, the world object, the
+// time of day, sky, world models and space nodes (their own headers), scenery groups and barriers, the world object, the
 // world connections, and the track streamer's region and pool operations.
 // TODO: the world-data subsystem completes these (the time-of-day table, the sky and world models, the visible-section and scenery-group tables,
 // the track path barriers, the streamer's regions, sections and loading phases); until then each
@@ -11,6 +11,8 @@
 #include "track/track_info.h"
 #include "track/track_path.h"
 #include "track/visible_section.h"
+#include "track/space_node.h"
+#include "track/world_model.h"
 
 #include <cstring>
 
@@ -62,9 +64,6 @@ inline void NotifySkyUnloader() {}
 // Tells the sky that the streamer finished loading.
 inline void NotifySkyLoader() {}
 inline void UnloadSkyTextures() {}
-inline void InitWorldModels() {}
-inline void CloseWorldModels() {}
-inline void ServiceSpaceNodes() {}
 
 // A host-tool hook; nothing to connect to.
 inline void EstablishRemoteQuarnelConnection() {}

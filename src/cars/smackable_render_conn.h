@@ -92,6 +92,7 @@ class SmackableRenderConn : public Sim::Connection
     const bMatrix4 &GetRenderMatrix() const { return mRenderMatrix; }
     // Null while the prop is not drawn.
     WorldModel *GetModel() const { return mModel; }
+    int GetLOD() const { return mLOD; }
 
     static WorldConn::ConnList<SmackableRenderConn> mList;
     SmackableRenderConn *mListPrev = nullptr;
@@ -112,7 +113,7 @@ class SmackableRenderConn : public Sim::Connection
     unsigned int mRenderNode;
     bVector4 mModelOffset;
     bMatrix4 mRenderMatrix;
-    int mLOD = 0;
+    int mLOD = 0; // not otherwise used
 };
 
 // The prop connections' hooks in the render layer's services: start and end of a loaded world

@@ -47,6 +47,18 @@ void DeleteModel(eModel *model)
     delete model;
 }
 
+// Skinned solids are placed by the blending matrices: their box moves with the second one while
+// they are drawn.
+void MoveBox(eSolid *solid, const bVector3 &by)
+{
+    solid->AABBMinX += by.x;
+    solid->AABBMinY += by.y;
+    solid->AABBMinZ += by.z;
+    solid->AABBMaxX += by.x;
+    solid->AABBMaxY += by.y;
+    solid->AABBMaxZ += by.z;
+}
+
 const ModelHeirarchy::Node &NodeOf(const ModelHeirarchy *heirarchy, unsigned int index)
 {
     return heirarchy->GetNodes()[index];
@@ -285,8 +297,7 @@ void WorldModel::RenderModel(eModel *model, eView *view, int flags, bMatrix4 *bl
     bVector3 shift(0.0f, 0.0f, 0.0f);
     if (blending != nullptr)
         shift = bVector3(blending[1].v3.x, blending[1].v3.y, blending[1].v3.z);
-    solid->AABBMinX += shift.x, solid->AABBMinY += shift.y, solid->AABBMinZ += shift.z;
-    solid->AABBMaxX += shift.x, solid->AABBMaxY += shift.y, solid->AABBMaxZ += shift.z;
+    MoveBox(solid, shift);
 
     bMatrix4 *matrix = static_cast<bMatrix4 *>(eFrameMalloc(sizeof(bMatrix4)));
     eDynamicLightContext *light = nullptr;
@@ -320,8 +331,7 @@ void WorldModel::RenderModel(eModel *model, eView *view, int flags, bMatrix4 *bl
             model->ReplaceLightMaterial(mLightMaterialSkinHash, mLightMaterial);
         view->Render(model, matrix, light, 0, blending);
     }
-    solid->AABBMinX -= shift.x, solid->AABBMinY -= shift.y, solid->AABBMinZ -= shift.z;
-    solid->AABBMaxX -= shift.x, solid->AABBMaxY -= shift.y, solid->AABBMaxZ -= shift.z;
+    MoveBox(solid, -shift);
 }
 
 void RenderWorldModels(eView *view, int flags)

@@ -165,6 +165,8 @@ TEST_F(WorldModels, DistanceToGameViewResetsEachFrameAndMeasuresOnlyFromPlayerVi
     RenderWorldModels(eGetView(EVIEW_FLAILER), 0); // not a player view: reset only
     EXPECT_EQ(model.GetLastRenderFrame(), 8u);
     EXPECT_EQ(model.DistanceToGameView(), 999999.0f);
+    EXPECT_EQ(model.GetLastVisibleFrame(), 7u); // drawn, but not where a player looks
+    EXPECT_EQ(Drawn(), 3);
     mover.Disable();
 }
 

@@ -15,3 +15,10 @@ class CAnimPlayer
     void UpdateTime(float) {}
 };
 inline CAnimPlayer TheAnimPlayer;
+
+class eView;
+// The running cut-scene's scene effects in the view (only the reflection bit 0x800 of flags is
+// passed on).
+// TODO: the cut-scene player completes this; until then no cut-scene scene runs and there is
+// nothing to draw.
+inline void RenderAnimSceneEffects(eView *, int) {}

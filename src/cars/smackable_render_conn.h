@@ -1,15 +1,15 @@
 #pragma once
 // The render connection of a breakable prop ("SmackableRenderConn"): a scenery model opens it
 // with Pkt_Smackable_Open when the prop starts to be drawn on its own and closes it when drawing
-// ends; each frame the connection asks the model for a Pkt_Smackable_Service. The packets live in
-// memory only, so their pointer fields are native and Size() is the host size of the class. Live
-// connections are listed (at most one per model) so the frame's update can reach them. Main
-// thread only.
-// TODO: the prop render connection work completes this (the prop's world model, placed by the
-// bounds' pivot and drawn with the model's child visibility; in-view and distance from that
-// model); until then a prop is never reported in view and its distance is 0.
+// ends. Each frame the connection follows the prop's body through a world reference and asks the
+// model for a Pkt_Smackable_Service; its world model exists exactly while the model answers. The
+// packets live in memory only, so their pointer fields are native and Size() is the host size of
+// the class. Live connections are listed in creation order (SmackableRenderConn::mList).
+// Connections come from the small-object allocator. Main thread only.
+#include "base/bvector.h"
 #include "base/string_hash.h"
 #include "sim/sim_service.h"
+#include "track/world_conn.h"
 
 #include <cstdint>
 
@@ -65,21 +65,38 @@ class Pkt_Smackable_Service : public Sim::Packet
 };
 } // namespace RenderConn
 
+class WorldModel;
+
 class SmackableRenderConn : public Sim::Connection
 {
   public:
+    // Null unless the packet is a Pkt_Smackable_Open.
     static Sim::Connection *Construct(const Sim::ConnectionData &data);
     ~SmackableRenderConn() override;
 
-    // The live connection opened for that world id, or null.
-    static SmackableRenderConn *Find(unsigned int worldID);
-    // Every live connection's frame.
-    static void UpdateAll(float dT);
-    // Asks the model for its frame's state; false when it did not answer.
-    bool Update(float dT);
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *conn, std::size_t size);
 
-    const RenderConn::Pkt_Smackable_Open &GetOpen() const { return mOpen; }
-    uint32_t GetChildVisibility() const { return mChildVisibility; }
+    // The live connection of the prop's body, or null.
+    static SmackableRenderConn *Find(unsigned int worldID);
+    // Every listed prop in list order.
+    static void UpdateAll(float dT);
+    void Update(float dT);
+
+    uint32_t GetModelHash() const { return mModelHash; }
+    const ModelHeirarchy *GetHeirarchy() const { return mHeirarchy; }
+    unsigned int GetRenderNode() const { return mRenderNode; }
+    unsigned int GetWorldID() const { return mTarget.GetWorldID(); }
+    // Render axes, w 0.
+    const bVector4 &GetModelOffset() const { return mModelOffset; }
+    const bMatrix4 &GetRenderMatrix() const { return mRenderMatrix; }
+    // Null while the prop is not drawn.
+    WorldModel *GetModel() const { return mModel; }
+    int GetLOD() const { return mLOD; }
+
+    static WorldConn::ConnList<SmackableRenderConn> mList;
+    SmackableRenderConn *mListPrev = nullptr;
+    SmackableRenderConn *mListNext = nullptr;
 
   protected:
     void OnClose() override { delete this; }
@@ -87,11 +104,16 @@ class SmackableRenderConn : public Sim::Connection
 
   private:
     SmackableRenderConn(const Sim::ConnectionData &data, const RenderConn::Pkt_Smackable_Open &open);
+    void PlaceModel(uint32_t childVisibility);
 
-    RenderConn::Pkt_Smackable_Open mOpen;
-    uint32_t mChildVisibility; // the model's last answer
-    SmackableRenderConn *mNext;
-    static SmackableRenderConn *sHead;
+    uint32_t mModelHash; // name hash of the prop's model
+    const ModelHeirarchy *mHeirarchy;
+    WorldConn::Reference mTarget;
+    WorldModel *mModel = nullptr;
+    unsigned int mRenderNode;
+    bVector4 mModelOffset;
+    bMatrix4 mRenderMatrix;
+    int mLOD = 0; // not otherwise used
 };
 
 // The prop connections' hooks in the render layer's services: start and end of a loaded world

@@ -31,6 +31,19 @@ class VehicleRenderConn : public UTL::Collections::Listable<VehicleRenderConn, 1
     VehicleRenderConn &operator=(const VehicleRenderConn &) = delete;
 
     CarType GetCarType() const { return mCarType; }
+    unsigned int GetWorldID() const { return mWorldID; }
+    void SetWorldID(unsigned int worldID) { mWorldID = worldID; }
+    // The first listed connection of the world id, or null.
+    static VehicleRenderConn *Find(unsigned int worldID)
+    {
+        for (VehicleRenderConn *conn : GetList())
+            if (conn->mWorldID == worldID)
+                return conn;
+        return nullptr;
+    }
+    // The model name hash of the part id at the car's best level; 0 for a negative id, an empty
+    // slot or no render info.
+    unsigned int FindPart(int id) const { return id >= 0 && mRenderInfo != nullptr ? mRenderInfo->FindCarPart(id) : 0; }
     eState GetState() const { return mState; }
     CarRenderInfo *GetRenderInfo() const { return mRenderInfo; }
     bool CanUpdate() const { return mState > S_Loading; }
@@ -73,5 +86,8 @@ class VehicleRenderConn : public UTL::Collections::Listable<VehicleRenderConn, 1
   private:
     eState mState = S_None;
     const CarType mCarType;
+    // TODO: the vehicle render connections complete this (the world reference of the car's body);
+    // until then the owner sets the id.
+    unsigned int mWorldID = 0;
     CarRenderInfo *mRenderInfo = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "anim/world_anim_entry.h"
 #include "cars/car_part_names.h"
 #include "cars/smackable_render_conn.h"
+#include "cars/vehicle_fragment_conn.h"
 #include "cars/vehicle_render_conn.h"
 #include "render/emitter_system.h"
 #include "render/spark_effects.h"
@@ -35,6 +36,7 @@ UCrc32 FragmentConnectionClass()
 void CarRender_Service(float dt)
 {
     VehicleRenderConn::FetchData(dt);
+    VehicleFragmentConn::FetchData(dt);
 }
 } // namespace
 

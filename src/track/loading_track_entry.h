@@ -1,8 +1,8 @@
 #pragma once
 // The world-data subsystem as the loading chains reach it: race parameters and track records,
-// time of day, sky (track/sky.h), world models, space nodes, scenery groups and barriers, the world object, the
+// time of day, sky, world models and space nodes (their own headers), scenery groups and barriers, the world object, the
 // world connections, and the track streamer's region and pool operations.
-// TODO: the world-data subsystem completes these (the time-of-day table, the world models, the visible-section and scenery-group tables,
+// TODO: the world-data subsystem completes these (the time-of-day table, the visible-section and scenery-group tables,
 // the track path barriers, the streamer's regions, sections and loading phases); until then each
 // keeps the little state its callers read back and does nothing else.
 #include "track/scenery.h"
@@ -12,6 +12,8 @@
 #include "track/track_info.h"
 #include "track/track_path.h"
 #include "track/visible_section.h"
+#include "track/space_node.h"
+#include "track/world_model.h"
 
 #include <cstring>
 
@@ -54,9 +56,6 @@ inline bool NeedsSeperateTODStreamingFile(const char *)
 
 using eTrackLoadCallback = void (*)(int param);
 
-inline void InitWorldModels() {}
-inline void CloseWorldModels() {}
-inline void ServiceSpaceNodes() {}
 
 // A host-tool hook; nothing to connect to.
 inline void EstablishRemoteQuarnelConnection() {}

@@ -8,14 +8,13 @@ void emProcessAllEvents() {}
 
 void World_Service()
 {
+    ServiceSpaceNodes();
     TheTrackStreamer.ServiceGameState();
 }
 
 void ServicePreculler() {}
 
 void TickOverTimeOfday() {}
-
-void InitSpaceNodes() {}
 
 void DebugVehicleSelection::Init() {}
 

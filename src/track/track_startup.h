@@ -1,14 +1,17 @@
 #pragma once
-// The world layer's entry points as start-up and the frame loop call them.
+// The world layer's entry points as start-up and the frame loop call them (InitSpaceNodes is in
+// track/space_node.h).
+#include "track/space_node.h"
+
 // TODO: the world-data and streaming work completes these (effect events, the world service,
-// the pre-culler, time of day, debug selectors, space nodes); until then
-// they do nothing, and the world service runs only the track streamer's game state.
+// the pre-culler, time of day, debug selectors); until then
+// they do nothing, and the world service runs only the space nodes' and the track streamer's
+// services.
 void emEventManagerInit();
 void emProcessAllEvents();
 void World_Service();
 void ServicePreculler();
 void TickOverTimeOfday();
-void InitSpaceNodes();
 
 
 class DebugVehicleSelection

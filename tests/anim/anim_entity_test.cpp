@@ -24,6 +24,9 @@
 #include <memory>
 #include <vector>
 
+// render/models.h (not included: anim_entity.h has its own copy of the replacement-table record).
+void eInitModels();
+
 using testsupport::CharacterRecordSpec;
 using testsupport::EntityRecord;
 
@@ -50,6 +53,7 @@ class AnimEntities : public worldtest::WorldTest
     void SetUp() override
     {
         WorldTest::SetUp();
+        eInitModels();
         ASSERT_TRUE(JVGL4Anim::Initializer::InitInternal(JVGL4Anim::kAnimPoolSize, false));
         InitAnimCtrls();
         ctrlsBefore = AnimCtrlSlotPool->CountAllocatedSlots();
@@ -212,7 +216,8 @@ TEST_F(AnimEntities, NodeAndModelUnderTheSceneRoot)
     EXPECT_EQ(e->GetSpaceNode()->LocalMatrix.v3.x, 7.0f);
     ASSERT_NE(e->GetWorldModel(), nullptr);
     EXPECT_EQ(e->GetWorldModel()->GetSpaceNode(), e->GetSpaceNode());
-    EXPECT_EQ(e->GetWorldModel()->GetLODNameHash(3), 0xDu);
+    EXPECT_EQ(e->GetWorldModel()->GetNameHash(), 0xAu);
+    EXPECT_NE(e->GetWorldModel()->GetReflectionModel(), nullptr); // from entry 3
     EXPECT_TRUE(e->GetWorldModel()->CastsShadow());
     EXPECT_EQ(e->GetBoneMapType(), -1);
 }
@@ -396,8 +401,9 @@ TEST(AnimEntityProp, AlwaysInitialisesAndTimeDoesNothing)
     root.LocalMatrix.v3.x = 5.0f;
     testsupport::PropRecordSpec spec;
     spec.instanceHash = 0x77;
-    spec.lodHashes[1] = 0xB;
+    spec.lodHashes[0] = 0xB;
     spec.localMatrix[13] = 2.0f;
+    eInitModels();
     EntityRecord record(testsupport::PropRecord(spec, 0xFFFFFFFF));
     ASSERT_TRUE(CAnimEntityFactory::EndianSwapEntityData(record.Data(), record.Size()));
     CPropAnimEntity prop;
@@ -407,7 +413,7 @@ TEST(AnimEntityProp, AlwaysInitialisesAndTimeDoesNothing)
     EXPECT_EQ(prop.GetInstanceNameHash(), 0x77u);
     SpaceNode *node = prop.GetSpaceNode();
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(prop.GetWorldModel()->GetLODNameHash(1), 0xBu);
+    EXPECT_EQ(prop.GetWorldModel()->GetNameHash(), 0xBu);
     prop.SetTime(3.0f);
     prop.UpdateTimeStep(1.0f);
     node->Update();

@@ -1,6 +1,7 @@
 #include "gameplay/gicon.h"
 
 #include "render/emitter_system.h"
+#include "render/models.h"
 #include "support/emitter_writer.h"
 #include "support/vault_writer.h"
 #include "track/world_model.h"
@@ -16,7 +17,11 @@ namespace
 class GIconTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { mSpawnedBefore = GIcon::sNumSpawned; }
+    void SetUp() override
+    {
+        eInitModels();
+        mSpawnedBefore = GIcon::sNumSpawned;
+    }
     void TearDown() override { EXPECT_EQ(GIcon::sNumSpawned, mSpawnedBefore); }
     int mSpawnedBefore = 0;
 };
@@ -87,7 +92,7 @@ TEST_F(GIconTest, EnableOnlyWhileSpawned)
     EXPECT_TRUE(model->IsVisible());
     EXPECT_TRUE(model->IsLit());
     // Turned a quarter about z, placed at the position.
-    const UMath::Matrix4 &m = model->GetMatrix();
+    const bMatrix4 &m = *model->GetMatrix();
     EXPECT_NEAR(m.v0.x, 0.0f, 1e-6f);
     EXPECT_NEAR(m.v0.y, 1.0f, 1e-6f);
     EXPECT_EQ(m.v3.x, 10.0f);

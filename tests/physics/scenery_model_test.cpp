@@ -323,6 +323,13 @@ class SceneryModels : public ::testing::Test
                                             nullptr, 0);
         model.BeginDraw(UCrc32(RenderConn::kRenderServer), &open);
     }
+    // The draw connection placed the model by the bounds' pivot (millimetres, simulation axes).
+    static void ExpectOffsetFrom(const SmackableRenderConn &conn, const CollisionGeometry::Bounds &bounds)
+    {
+        EXPECT_FLOAT_EQ(conn.GetModelOffset().x, -bounds.fPivot.z * 0.001f);
+        EXPECT_FLOAT_EQ(conn.GetModelOffset().y, bounds.fPivot.x * 0.001f);
+        EXPECT_FLOAT_EQ(conn.GetModelOffset().z, -bounds.fPivot.y * 0.001f);
+    }
     static SmackableRenderConn *Conn(const HeirarchyModel &model)
     {
         return SmackableRenderConn::Find(model.GetWorldID());
@@ -525,10 +532,10 @@ TEST_F(SceneryModels, DrawPacketsCarryTheModelAndItsParts)
     HeirarchyModel model(0xABCD, mRoot, UCrc32("ROOT"), nullptr, Props("plain"), h.Get(), 0, true);
     SmackableRenderConn *conn = Conn(model);
     ASSERT_NE(conn, nullptr);
-    EXPECT_EQ(conn->GetOpen().mModelHash, 0xABCDu);
-    EXPECT_EQ(conn->GetOpen().mCollisionNode, mRoot);
-    EXPECT_EQ(conn->GetOpen().mHeirarchy, h.Get());
-    EXPECT_EQ(conn->GetOpen().mRenderNode, 0u);
+    EXPECT_EQ(conn->GetModelHash(), 0xABCDu);
+    ExpectOffsetFrom(*conn, *mRoot);
+    EXPECT_EQ(conn->GetHeirarchy(), h.Get());
+    EXPECT_EQ(conn->GetRenderNode(), 0u);
 
     model.HidePart(UCrc32("hood"));
     EXPECT_FALSE(model.IsPartVisible(UCrc32("hood")));
@@ -539,8 +546,9 @@ TEST_F(SceneryModels, DrawPacketsCarryTheModelAndItsParts)
     EXPECT_TRUE(model.InView());
     EXPECT_EQ(model.DistanceToView(), 12.5f);
     model.ShowPart(UCrc32("hood"));
-    ASSERT_TRUE(conn->Update(1.0f / 60.0f));
-    EXPECT_EQ(conn->GetChildVisibility(), 0xFFFFFFFFu);
+    RenderConn::Pkt_Smackable_Service again(false, 0.0f);
+    ASSERT_TRUE(conn->Service(&again));
+    EXPECT_EQ(again.mChildVisibility, 0xFFFFFFFFu);
     EXPECT_FALSE(model.InView());
 
     // Another packet class is not answered.
@@ -615,9 +623,9 @@ TEST_F(SceneryModels, SpawnedPartsNeedEveryPieceAndRespectTheModelLimit)
     EXPECT_EQ(root->GetChildModel(UCrc32("lid")), lid);
     SmackableRenderConn *conn = SmackableRenderConn::Find(lid->GetWorldID());
     ASSERT_NE(conn, nullptr); // drawn at once
-    EXPECT_EQ(conn->GetOpen().mModelHash, 0x1111u);
-    EXPECT_EQ(conn->GetOpen().mRenderNode, 1u);
-    EXPECT_EQ(conn->GetOpen().mCollisionNode, lid->GetCollisionGeometry());
+    EXPECT_EQ(conn->GetModelHash(), 0x1111u);
+    EXPECT_EQ(conn->GetRenderNode(), 1u);
+    ExpectOffsetFrom(*conn, *lid->GetCollisionGeometry());
     EXPECT_EQ(lid->GetCollisionGeometry()->fNameHash, UCrc32("LID"));
 
     // At 434 models no part is spawned.

@@ -2,8 +2,11 @@
 
 #include "cars/car_part_names.h"
 #include "cars/smackable_render_conn.h"
+#include "render/models.h"
 #include "render/spark_effects.h"
 #include "support/sim_client_fake.h"
+#include "track/world_conn.h"
+#include "track/world_model.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,8 @@ TEST(RenderConnPackets, UnansweredCarRequestKeepsEveryPreset)
 
 TEST(RenderConnServices, UpdateServicesPullsEveryPropConnection)
 {
+    eInitModels();
+    WorldConn::InitServices(); // the prop's body is found through the world server
     SimClientFake prop;
     RenderConn::Pkt_Smackable_Open open(0x1234u, 77u, nullptr, nullptr, 0u);
     HSIMSERVICE__ *service = prop.Open(open);
@@ -163,19 +168,19 @@ TEST(RenderConnServices, UpdateServicesPullsEveryPropConnection)
 
     RenderConn::UpdateServices(1.0f / 60.0f);
     EXPECT_EQ(prop.Requests(RenderConn::Pkt_Smackable_Service::SType()), 1u);
-    EXPECT_EQ(conn->GetChildVisibility(), 0x5u);
+    ASSERT_NE(conn->GetModel(), nullptr);
+    EXPECT_EQ(conn->GetModel()->GetChildVisibility(), 0x5u);
 
-    prop.Script(RenderConn::Pkt_Smackable_Service::SType(),
-                [](Sim::Packet &p) { static_cast<RenderConn::Pkt_Smackable_Service &>(p).mChildVisibility = 0x9u; });
     prop.SetAnswering(false);
     RenderConn::UpdateServices(1.0f / 60.0f);
     EXPECT_EQ(prop.Requests(RenderConn::Pkt_Smackable_Service::SType()), 2u);
-    EXPECT_EQ(conn->GetChildVisibility(), 0x5u); // no answer: the last one stands
+    EXPECT_EQ(conn->GetModel(), nullptr); // no answer: the model goes
 
     prop.Close(service);
     EXPECT_EQ(SmackableRenderConn::Find(77u), nullptr);
     RenderConn::UpdateServices(1.0f / 60.0f);
     EXPECT_EQ(prop.Requests(RenderConn::Pkt_Smackable_Service::SType()), 2u);
+    WorldConn::RestoreServices();
 }
 
 TEST(RenderConnServices, RestoreServicesDropsQueuedSparkRequests)

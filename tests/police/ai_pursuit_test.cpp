@@ -351,9 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FleeCase{"NoneSee", {10, 20, 30, 40}, {false, false, false, false}, {false, false, true, true}},
         FleeCase{"UnseeingBeforeSeeing", {10, 20, 30, 40}, {false, false, false, true}, {false, true, true, false}},
-        FleeCase{"AllSee", {10, 20, 30, 40}, {true, true, true, true}, {false, false, true, true}},
-        FleeCase{"ThreeSee", {10, 20, 30, 40}, {true, true, true, false}, {false, false, true, true}},
-        // Far seeing cops stay while no more than two see.
+        // Sending cops away never leaves fewer than three that see the target.
+        FleeCase{"AllSee", {10, 20, 30, 40}, {true, true, true, true}, {false, false, false, true}},
+        FleeCase{"ThreeSee", {10, 20, 30, 40}, {true, true, true, false}, {false, false, false, true}},
         FleeCase{"TwoSeeAndStay", {5, 10, 60, 70}, {false, false, true, true}, {false, false, false, false}}),
     [](const ::testing::TestParamInfo<FleeCase> &info) { return info.param.name; });
 

@@ -44,5 +44,6 @@ class FEPlayerCarDB
 
 struct CareerSettings
 {
+    unsigned char CurrentBin = 0; // the career bin the player is in
     int CurrentCar = 0; // index into the car stable
 };

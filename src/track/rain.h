@@ -32,6 +32,13 @@ enum CurtainStatus
     CT_OVERIDE = 3,
 };
 
+// The rain intensity override (0 ends it); nothing on this platform reads it.
+inline float OverRideRainIntensity = 0.0f;
+inline void SetOverRideRainIntensity(float intensity)
+{
+    OverRideRainIntensity = intensity;
+}
+
 class OnScreenRain
 {
   public:

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 // The game's text language as the rest of the program asks for it.
 // TODO: the localised-text work completes this (the language table, selecting and loading a
 // language, the string tables); until then only the current-language query exists.
@@ -30,12 +29,3 @@ enum eLanguages
 extern eLanguages CurrentLanguage; // eLANGUAGE_NONE until a language is chosen
 
 eLanguages GetCurrentLanguage();
-
-// Localised texts by 32-bit text label.
-// TODO: the localised-text work loads the current language's string tables and gives a missing
-// label the fallback label's text; until then the table holds only the texts added to it, and a
-// missing label reads as the empty text.
-void AddLocalizedString(uint32_t label, const char *text); // the text is kept, not copied
-void ClearLocalizedStrings();
-bool DoesStringExist(uint32_t label);
-const char *GetLocalizedString(uint32_t label);

@@ -38,32 +38,41 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
     void EnableBinBarriers() {}
     float fRaceLength = 0.0f; // m
 
-    // The career's adaptive difficulty bonus; 0 outside the career.
-    // TODO: the race status's adaptive difficulty work completes this (the bonus that moves after
-    // each career race and that the career save keeps); until then whoever runs the race sets it.
-    float GetAdaptiveDifficutly() const
+    // Catch-up ("glue") and the career's adaptive difficulty (gameplay/g_race_glue.cpp).
+    enum eAdaptiveGainReason
     {
-        return mRaceContext == GRace::kRaceContext_Career ? mAdaptiveDifficulty : 0.0f;
-    }
-    float mAdaptiveDifficulty = 0.0f;
-    // The two catch-up values of a racer from its recorded distance to the players; false when no
+        kAdaptiveGain_FromEngineBlown = 0,
+        kAdaptiveGain_FromVehicleDestroyed = 1,
+        kAdaptiveGain_FromFinalizeRace = 2,
+        kAdaptiveGain_FromRacerKOed = 3,
+        kAdaptiveGain_FromRacerFinished = 4,
+        kAdaptiveGain_FromRestart = 5,
+    };
+    static constexpr int kMaxCatchUpEntries = 11;
+    void MakeDefaultCatchUpData();
+    // The race's own gains and tables; the defaults without a race.
+    void MakeCatchUpData();
+    void ParseCatchUpData(const char *skill, const char *spread);
+    // The numbers of a text into out (at most capacity, resampled when there are more); one
+    // number is doubled. Returns how many were placed.
+    static int ParseArray(const char *text, float *out, int capacity);
+    // Reads the bonus from the career save.
+    void SyncronizeAdaptiveBonus();
+    // The career's adaptive bonus, -1 .. 1; 0 outside the career.
+    float GetAdaptiveDifficutly() const;
+    // The glue output and skill of an AI racer from its glue error record (m); false when no
     // catch-up applies.
-    // TODO: the race status's glue work completes this (the glue amount from the race context and
-    // difficulty, the tuning tables, the output from the error record); until then no catch-up
-    // applies unless whoever runs the race switches it on, and then it gives the values set here.
-    bool ComputeCatchUpSkill(GRacerInfo *racer, PidError *error, float *output, float *skill, bool emulated) const
-    {
-        (void)error;
-        (void)emulated;
-        if (!mCatchUpApplies || racer == nullptr)
-            return false;
-        *output = mCatchUpOutput;
-        *skill = mCatchUpSkill;
-        return true;
-    }
-    bool mCatchUpApplies = false;
-    float mCatchUpOutput = 0.0f;
-    float mCatchUpSkill = 0.0f;
+    bool ComputeCatchUpSkill(GRacerInfo *racer, PidError *error, float *output, float *skill, bool emulated) const;
+    // Moves the career's bonus after how the player fared; at most once per race.
+    void UpdateAdaptiveDifficulty(eAdaptiveGainReason reason, ISimable *simable);
+    bool mCaluclatedAdaptiveGain = false;
+    float fCatchUpIntegral = 0.0f;
+    float fCatchUpDerivative = 0.0f;
+    float fCatchUpAdaptiveBonus = 0.0f; // -1 .. 1; above 0 the AI holds the player more tightly
+    int nCatchUpSkillEntries = 0;
+    float aCatchUpSkillData[kMaxCatchUpEntries] = {};
+    int nCatchUpSpreadEntries = 0;
+    float aCatchUpSpreadData[kMaxCatchUpEntries] = {};
 
     bool mRefreshBinAfterRace = false;
     PlayMode mPlayMode = kPlayMode_Roaming; // the scenery culling leaves out race-only pieces while roaming
@@ -92,7 +101,7 @@ class GRaceStatus : public UTL::Collections::Singleton<GRaceStatus>
         if (mRacerCount >= kMaxRacers)
             return nullptr;
         GRacerInfo &racer = mRacerInfo[mRacerCount];
-        racer.mSimable = simable;
+        racer.SetSimable(simable);
         racer.mIndex = static_cast<int>(mRacerCount++);
         return &racer;
     }

@@ -319,7 +319,7 @@ TEST_F(RaceScoreTest, NoWinningPlayerChangesNothing)
     GRacerInfo &racer = Run("1.1.0", GRace::kRaceContext_Career);
     racer.mRanking = 2;
     racer.mTopSpeed = 50.0f;
-    racer.mRaceTime = 90.0f;
+    racer.mRaceTimer.SetTime(90.0f);
     Db().UpdateRaceScore(true);
     EXPECT_EQ(Record("1.1.0"), nullptr);
     racer.mRanking = 1;
@@ -366,7 +366,7 @@ TEST_F(RaceScoreTest, TheBestResultFollowsTheRaceType)
         const std::string id = "4." + std::to_string(i);
         SCOPED_TRACE(std::string(c.type) + " " + id);
         GRacerInfo &racer = Run(id.c_str(), GRace::kRaceContext_QuickRace);
-        racer.mRaceTime = c.result;
+        racer.mRaceTimer.SetTime(c.result);
         racer.mPointTotal = c.result;
         GRaceSaveInfo *record = Db().GetScoreInfo(Hash(id.c_str()));
         record->mFlags = c.doneBefore ? GRaceDatabase::kCompleted_ContextCareer : 0;
@@ -384,7 +384,7 @@ TEST_F(RaceScoreTest, ACompletedCareerRaceKeepsTheFastestSpeedsAndCountsTowardsI
     GRacerInfo &racer = Run("1.1.0", GRace::kRaceContext_Career);
     racer.mTopSpeed = 55.555f;
     racer.mDistanceDriven = 1000.0f;
-    racer.mRaceTime = 50.0f;
+    racer.mRaceTimer.SetTime(50.0f);
     Db().UpdateRaceScore(true);
     const GRaceSaveInfo *record = Record("1.1.0");
     ASSERT_NE(record, nullptr);

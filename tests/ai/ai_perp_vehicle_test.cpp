@@ -509,8 +509,8 @@ TEST_F(AIPerpVehicleTest, GlueErrorIsThePlayersLeadInMetresOncePerSecond)
         lead *= 1.0f + 0.5f * (1.0f - rating.TopSpeed);
     Race(GRace::kRaceContext_QuickRace, GRaceStatus::kPlayMode_Racing);
     race->fRaceLength = 10000.0f;
-    GRacerInfo *playerRacer = race->AddRacer(player);
-    GRacerInfo *racer = race->AddRacer(Simable(car));
+    GRacerInfo *playerRacer = race->AddSimablePlayer(player);
+    GRacerInfo *racer = race->AddSimablePlayer(Simable(car));
     playerRacer->mPctRaceComplete = 55.0f;
     racer->mPctRaceComplete = 50.0f;
     PerpProbe *perp = Perp();
@@ -557,7 +557,7 @@ TEST_P(AIPerpVehicleGlueTest, CatchUpSkillIsScaledByTheGlueTablesOrHalvedInASpee
     Start();
     Race(GRace::kRaceContext_Career, GRaceStatus::kPlayMode_Racing, c.type);
     PerpProbe *perp = Perp();
-    GRacerInfo *racer = race->AddRacer(Simable(car));
+    GRacerInfo *racer = race->AddSimablePlayer(Simable(car));
     perp->SetRacerInfo(racer);
     perp->GetTarget()->Aquire(UMath::Vector3{0.0f, 0.0f, 500.0f});
     // The players 60 m ahead (or behind) with a steady gap: the career's middle glue pulls at a
@@ -946,7 +946,7 @@ TEST_F(AIPerpVehicleTest, RammingTrafficAndIdleCopsIsNoticed)
     ASSERT_NE(scenario->AI(traffic), nullptr);
     ASSERT_NE(scenario->AI(cop), nullptr);
     PerpProbe *perp = Perp();
-    GRacerInfo *racer = race->AddRacer(Simable(car));
+    GRacerInfo *racer = race->AddSimablePlayer(Simable(car));
     perp->SetRacerInfo(racer);
     FakePursuit pursuit;
     perp->SetPursuit(&pursuit);

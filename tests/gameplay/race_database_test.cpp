@@ -36,11 +36,22 @@ RaceDesc Race(const char *name, const char *eventID, const char *type = "p2p")
 class ListedPlayer : public UTL::COM::Object, public simtest::FakeIPlayer
 {
   public:
-    ListedPlayer() : UTL::COM::Object(2), simtest::FakeIPlayer(this), mCar(this) { AddToList(PLAYER_ALL); }
-    ISimable *GetSimable() const override { return const_cast<simtest::FakeISimable *>(&mCar); }
+    ListedPlayer() : UTL::COM::Object(2), simtest::FakeIPlayer(this), mCar(this, this) { AddToList(PLAYER_ALL); }
+    ISimable *GetSimable() const override { return const_cast<PlayersCar *>(&mCar); }
+    int GetSettingsIndex() const override { return 0; }
 
   private:
-    simtest::FakeISimable mCar;
+    // The race status names a player's racer after the player's profile.
+    class PlayersCar : public simtest::FakeISimable
+    {
+      public:
+        PlayersCar(UTL::COM::Object *owner, IPlayer *player) : simtest::FakeISimable(owner), mPlayer(player) {}
+        IPlayer *GetPlayer() const override { return mPlayer; }
+
+      private:
+        IPlayer *mPlayer;
+    };
+    PlayersCar mCar;
 };
 
 class RaceDatabaseTest : public testsupport::GameplayTest
@@ -282,7 +293,7 @@ class RaceScoreTest : public RaceDatabaseTest
         mStatus.reset();
         mStatus = std::make_unique<GRaceStatus>(ByID(eventID));
         mStatus->SetRaceContext(context);
-        GRacerInfo *racer = mStatus->AddRacer(mPlayer.GetSimable());
+        GRacerInfo *racer = mStatus->AddSimablePlayer(mPlayer.GetSimable());
         racer->mFinishedRacing = true;
         racer->mRanking = 1;
         return *racer;

@@ -177,5 +177,7 @@ class GRacerInfo
     // Out of the race early: the flag set, the clocks stopped and the places recomputed.
     void DropOut(bool &reason);
     void UpdateProgress();
+    // An AI racer's projected race at the end: overtime points, the open lap and the splits.
+    void FinalizeAiStats(bool speedTrap, float raced, float t);
     bool NameTaken(const char *name) const;
 };

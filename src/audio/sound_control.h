@@ -31,6 +31,11 @@ class JVXSound
     bool AreResourceLoadsPending() { return false; }
     // Starts loading the sound assets requested so far.
     void CommitAssets();
+    // The game audio starts over for free roam.
+    // TODO: the game audio framework prepares the streams, managers, banks and mix map here; until
+    // then the sound only counts the new sessions.
+    void StartNewGamePlay() { ++mNewGamePlays; }
+    int mNewGamePlays = 0;
 
     bool mStarted = false;
 };

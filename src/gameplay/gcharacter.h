@@ -11,4 +11,6 @@ class GCharacter : public GRuntimeInstance
     static constexpr GameplayObjType kType = kGameplayObjType_Character;
     explicit GCharacter(uint32_t collectionKey) : GRuntimeInstance(collectionKey, kType) {}
     GameplayObjType GetType() const override { return kType; }
+    // bStringHash of "RacerName" (a text label), or 0 when it is missing or empty.
+    uint32_t GetName() const;
 };

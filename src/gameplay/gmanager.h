@@ -182,6 +182,10 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void ServicePendingCharacters();
     void UnspawnAllCharacters();
     void ClearStockCars();
+    // Every reserved stock car has finished loading.
+    bool StockCarsLoaded() const;
+    // Moves the player to the marker (a collection key); false when no warp was made.
+    bool WarpToMarker(uint32_t markerKey, bool resetCops);
     void UpdateTimers(float dt);
     void UpdatePendingSMS();
     // Tracked statistics by name ("cops_destroyed", "pursuits_in_a_row", "insurance_claims", ...);

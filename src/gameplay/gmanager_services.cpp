@@ -3,6 +3,8 @@
 #include "gameplay/gmanager.h"
 
 #include "base/string_hash.h"
+#include "physics/ivehicle.h"
+#include "sim/isimable.h"
 
 // TODO: the gameplay save data work completes this (timers, hiding spots, milestones, speed
 // traps and bins reset with the profile); until then the object-state buffer is emptied.
@@ -55,6 +57,23 @@ void GManager::UnspawnAllCharacters() {}
 void GManager::ClearStockCars()
 {
     mStockCars.clear();
+}
+bool GManager::StockCarsLoaded() const
+{
+    for (const auto &entry : mStockCars)
+    {
+        IVehicle *vehicle = nullptr;
+        if (entry.second != nullptr && entry.second->QueryInterface(&vehicle) && vehicle->IsLoading())
+            return false;
+    }
+    return true;
+}
+
+// TODO: the free roam work completes this (the player's car placed at the marker, the world
+// streamed around it); until then no warp is made.
+bool GManager::WarpToMarker(uint32_t, bool)
+{
+    return false;
 }
 
 // TODO: the script timers and text messages work completes these; until then no timer runs and

@@ -77,6 +77,7 @@ const uint32_t kCatchUpSkillKey = Key("CatchUpSkill");
 const uint32_t kCatchUpSpreadKey = Key("CatchUpSpread");
 const uint32_t kCatchUpIntegralKey = Key("CatchUpIntegral");
 const uint32_t kCatchUpDerivativeKey = Key("CatchUpDerivative");
+const uint32_t kOvertimePenaltyPerSecKey = Key("OvertimePenaltyPerSec");
 const uint32_t kCheckpointsVisibleKey = Key("CheckpointsVisible");
 const uint32_t kTrafficPatternKey = Key("TrafficPattern");
 const uint32_t kTrafficLevelKey = Key("TrafficLevel");
@@ -640,6 +641,10 @@ float GRaceParameters::GetCatchUpIntegral() const
 float GRaceParameters::GetCatchUpDerivative() const
 {
     return ReadLoaded<float>(kCatchUpDerivativeKey);
+}
+float GRaceParameters::GetOvertimePenaltyPerSec() const
+{
+    return ReadLoaded<float>(kOvertimePenaltyPerSecKey);
 }
 bool GRaceParameters::GetCheckpointsVisible() const
 {

@@ -197,6 +197,7 @@ class GRaceParameters
     const char *GetCatchUpSpread() const;
     float GetCatchUpIntegral() const;
     float GetCatchUpDerivative() const;
+    float GetOvertimePenaltyPerSec() const; // points per second over the projected time
     bool GetCheckpointsVisible() const;
     const char *GetTrafficPattern() const;
     int GetTrafficDensity() const;

@@ -97,7 +97,7 @@ int EscalationBucket()
     const GRaceParameters *race = CurrentRace();
     if (race != nullptr && race->GetRaceType() == GRace::kRaceType_Challenge)
         return kMaxBin;
-    return std::clamp(FEDatabase->GetUserProfile(0)->TheCareerSettings.CurrentBin(), 0, kMaxBin);
+    return std::clamp(static_cast<int>(FEDatabase->GetUserProfile(0)->TheCareerSettings.CurrentBin), 0, kMaxBin);
 }
 } // namespace
 

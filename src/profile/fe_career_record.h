@@ -4,6 +4,7 @@
 // TODO: the profile work completes this (FEPlayerCarDB with the whole car table, the career
 // records' pursuit data and bounty, CommitPursuitCarData, loading and saving with the profile);
 // until then the stable holds a few cars, each career record only its stored heat.
+#include <cstdint>
 
 // A career car's record.
 class FECareerRecord
@@ -44,10 +45,7 @@ class FEPlayerCarDB
 
 struct CareerSettings
 {
+    unsigned char CurrentBin = 0; // the career bin the player is in
     int CurrentCar = 0; // index into the car stable
-    // The career bin 0..14 that scales heat escalation.
-    // TODO: the profile work keeps the bin with the career's progress; until then whoever runs the
-    // career sets it.
-    int mCurrentBin = 0;
-    int CurrentBin() const { return mCurrentBin; }
+    int16_t AdaptiveDifficulty = 0; // the race status's adaptive bonus times 32767
 };

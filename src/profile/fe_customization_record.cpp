@@ -2,7 +2,11 @@
 
 #include "attrib/attrib_classes.h"
 #include "base/string_hash.h"
+#include "cars/car_info.h"
 #include "cars/fe_preset_cars.h"
+#include "cars/ride_info.h"
+
+static_assert(FECustomizationRecord::kNumSlots == CARSLOTID_NUM, "the record keeps one part per car slot");
 
 void FECustomizationRecord::Default()
 {
@@ -24,6 +28,17 @@ void FECustomizationRecord::BecomePreset(const PresetCar *preset)
     for (size_t i = 0; i < sizeof(preset->PresetName); ++i)
         name[i] = preset->PresetName[i];
     Preset = static_cast<int32_t>(bStringHashUpper(name));
+}
+
+void FECustomizationRecord::WriteRideIntoRecord(const RideInfo *ride)
+{
+    if (ride == nullptr)
+        return;
+    for (int slot = 0; slot < kNumSlots; ++slot)
+    {
+        const CarPart *part = ride->GetPart(slot);
+        InstalledPartIndices[slot] = static_cast<int16_t>(part != nullptr ? CarPartDB.GetPartIndex(part) : -1);
+    }
 }
 
 bool FECustomizationRecord::WriteRecordIntoPhysics(Attrib::Gen::pvehicle &vehicle) const

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct PresetCar;
+struct RideInfo;
 
 namespace Attrib
 {
@@ -36,6 +37,10 @@ struct FECustomizationRecord
     // name and each slot's part looked up in the car-part database); until then the record is the
     // default one marked with the preset's name.
     void BecomePreset(const PresetCar *preset);
+    // Keeps the ride's part in each slot as its index in the car-part database (-1: none).
+    // TODO: the profile work completes this (stock parts and the paint and vinyl records as the
+    // profile stores them); until then every slot holds the database index of the ride's part.
+    void WriteRideIntoRecord(const RideInfo *ride);
     // Installs the record's performance package in the vehicle's attributes; false when the
     // package cannot be installed (the attributes are then unchanged).
     bool WriteRecordIntoPhysics(Attrib::Gen::pvehicle &vehicle) const;

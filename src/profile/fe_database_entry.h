@@ -35,6 +35,10 @@ struct UserProfile
     OptionsSettings *GetOptions() { return &TheOptionsSettings; }
     CareerSettings TheCareerSettings;
     FEPlayerCarDB PlayersCarStable;
+    // TODO: the profile work names profiles when they are created or loaded; until then a profile
+    // is unnamed (the empty text) unless one is written here.
+    char ProfileName[32] = {};
+    const char *GetProfileName() const { return ProfileName; }
 };
 
 class cFrontendDatabase
@@ -45,6 +49,10 @@ class cFrontendDatabase
     UserProfile CurrentUserProfiles[2];
     bool IsCareerMode() const { return (FEGameMode & eFE_GAME_MODE_CAREER) != 0; }
     bool IsQuickRaceMode() const { return (FEGameMode & eFE_GAME_MODE_QUICK_RACE) != 0; }
+    // The current race is the career's final epic chase.
+    // TODO: the profile work compares the race status's race with the final epic chase's event
+    // hash; until then no race is the final chase.
+    bool IsFinalEpicChase() const { return false; }
 
     int iNumPlayers = 1;
     unsigned int FEGameMode = eFE_GAME_MODE_NONE; // eFEGameMode bits

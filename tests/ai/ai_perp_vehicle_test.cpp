@@ -60,6 +60,7 @@ class PerpProbe : public AIPerpVehicle
     using AIPerpVehicle::UpdateGlue;
     void SetPursuit(IPursuit *pursuit) { mPursuit = pursuit; }
     void SetGlueTimer(float seconds) { fGlueTimer = seconds; }
+    PidError *GlueError() { return pGlueError; }
 };
 
 Behavior *MakePerpProbe(const BehaviorParams &params)
@@ -438,8 +439,8 @@ TEST_F(AIPerpVehicleTest, GlueErrorIsThePlayersLeadInMetresOncePerSecond)
         lead *= 1.0f + 0.5f * (1.0f - rating.TopSpeed);
     Race(GRace::kRaceContext_QuickRace, GRaceStatus::kPlayMode_Racing);
     race->fRaceLength = 10000.0f;
-    GRacerInfo *playerRacer = race->AddRacer(player);
-    GRacerInfo *racer = race->AddRacer(Simable(car));
+    GRacerInfo *playerRacer = race->AddSimablePlayer(player);
+    GRacerInfo *racer = race->AddSimablePlayer(Simable(car));
     playerRacer->mPctRaceComplete = 55.0f;
     racer->mPctRaceComplete = 50.0f;
     PerpProbe *perp = Perp();
@@ -461,9 +462,8 @@ TEST_F(AIPerpVehicleTest, GlueErrorIsThePlayersLeadInMetresOncePerSecond)
     // No catch-up applies: both values are 0.
     EXPECT_EQ(perp->GetGlueSkill(), 0.0f);
     EXPECT_EQ(perp->GetGlueOutput(), 0.0f);
-    // A staging racer gets none either.
-    race->mCatchUpApplies = true;
-    race->mCatchUpSkill = 0.4f;
+    // A staging racer gets none either, even in the career, where catch-up applies.
+    race->SetRaceContext(GRace::kRaceContext_Career);
     scenario->Vehicle(car)->SetStaging(true);
     perp->UpdateGlue(0.1f);
     EXPECT_EQ(perp->GetGlueSkill(), 0.0f);
@@ -485,21 +485,26 @@ TEST_P(AIPerpVehicleGlueTest, CatchUpSkillIsScaledByTheGlueTablesOrHalvedInASpee
 {
     const GlueCase &c = GetParam();
     Start();
-    Race(GRace::kRaceContext_QuickRace, GRaceStatus::kPlayMode_Racing, c.type);
+    Race(GRace::kRaceContext_Career, GRaceStatus::kPlayMode_Racing, c.type);
     PerpProbe *perp = Perp();
-    perp->SetRacerInfo(race->AddRacer(Simable(car)));
+    GRacerInfo *racer = race->AddSimablePlayer(Simable(car));
+    perp->SetRacerInfo(racer);
     perp->GetTarget()->Aquire(UMath::Vector3{0.0f, 0.0f, 500.0f});
-    race->mCatchUpApplies = true;
-    race->mCatchUpSkill = c.skill;
-    race->mCatchUpOutput = 0.3f;
+    // The players 60 m ahead (or behind) with a steady gap: the career's middle glue pulls at a
+    // strength of 0.75.
+    perp->GlueError()->Record(c.skill > 0.0f ? 60.0f : -60.0f, 1.0f, true, true);
+    float output = 0.0f;
+    float skill = 0.0f;
+    ASSERT_TRUE(race->ComputeCatchUpSkill(racer, perp->GlueError(), &output, &skill, false));
+    ASSERT_GT(skill * c.skill, 0.0f);
     perp->UpdateGlue(0.1f);
     const float base = perp->GetBaseSkill();
     const Table &table = c.skill > 0.0f ? CatchupGlueTable : SlowDownGlueTable;
     const float scale = c.speedTrap ? 0.5f : table.GetValue(base);
-    EXPECT_FLOAT_EQ(perp->GetGlueSkill(), c.skill * scale);
-    EXPECT_FLOAT_EQ(perp->GetGlueOutput(), 0.3f);
-    EXPECT_FLOAT_EQ(perp->GetSkill(), std::min(std::max(base + c.skill * scale, 0.0f), 1.0f));
-    EXPECT_FLOAT_EQ(perp->GetShortcutSkill(), std::min(base + 0.3f, 1.0f));
+    EXPECT_FLOAT_EQ(perp->GetGlueSkill(), skill * scale);
+    EXPECT_FLOAT_EQ(perp->GetGlueOutput(), output);
+    EXPECT_FLOAT_EQ(perp->GetSkill(), std::min(std::max(base + skill * scale, 0.0f), 1.0f));
+    EXPECT_FLOAT_EQ(perp->GetShortcutSkill(), std::min(std::max(base + output, 0.0f), 1.0f));
 }
 
 const GlueCase kGlueCases[] = {
@@ -871,7 +876,7 @@ TEST_F(AIPerpVehicleTest, RammingTrafficAndIdleCopsIsNoticed)
     ASSERT_NE(scenario->AI(traffic), nullptr);
     ASSERT_NE(scenario->AI(cop), nullptr);
     PerpProbe *perp = Perp();
-    GRacerInfo *racer = race->AddRacer(Simable(car));
+    GRacerInfo *racer = race->AddSimablePlayer(Simable(car));
     perp->SetRacerInfo(racer);
     FakePursuit pursuit;
     perp->SetPursuit(&pursuit);

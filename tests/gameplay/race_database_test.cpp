@@ -36,11 +36,22 @@ RaceDesc Race(const char *name, const char *eventID, const char *type = "p2p")
 class ListedPlayer : public UTL::COM::Object, public simtest::FakeIPlayer
 {
   public:
-    ListedPlayer() : UTL::COM::Object(2), simtest::FakeIPlayer(this), mCar(this) { AddToList(PLAYER_ALL); }
-    ISimable *GetSimable() const override { return const_cast<simtest::FakeISimable *>(&mCar); }
+    ListedPlayer() : UTL::COM::Object(2), simtest::FakeIPlayer(this), mCar(this, this) { AddToList(PLAYER_ALL); }
+    ISimable *GetSimable() const override { return const_cast<PlayersCar *>(&mCar); }
+    int GetSettingsIndex() const override { return 0; }
 
   private:
-    simtest::FakeISimable mCar;
+    // The race status names a player's racer after the player's profile.
+    class PlayersCar : public simtest::FakeISimable
+    {
+      public:
+        PlayersCar(UTL::COM::Object *owner, IPlayer *player) : simtest::FakeISimable(owner), mPlayer(player) {}
+        IPlayer *GetPlayer() const override { return mPlayer; }
+
+      private:
+        IPlayer *mPlayer;
+    };
+    PlayersCar mCar;
 };
 
 class RaceDatabaseTest : public testsupport::GameplayTest
@@ -282,7 +293,7 @@ class RaceScoreTest : public RaceDatabaseTest
         mStatus.reset();
         mStatus = std::make_unique<GRaceStatus>(ByID(eventID));
         mStatus->SetRaceContext(context);
-        GRacerInfo *racer = mStatus->AddRacer(mPlayer.GetSimable());
+        GRacerInfo *racer = mStatus->AddSimablePlayer(mPlayer.GetSimable());
         racer->mFinishedRacing = true;
         racer->mRanking = 1;
         return *racer;
@@ -319,7 +330,7 @@ TEST_F(RaceScoreTest, NoWinningPlayerChangesNothing)
     GRacerInfo &racer = Run("1.1.0", GRace::kRaceContext_Career);
     racer.mRanking = 2;
     racer.mTopSpeed = 50.0f;
-    racer.mRaceTime = 90.0f;
+    racer.mRaceTimer.SetTime(90.0f);
     Db().UpdateRaceScore(true);
     EXPECT_EQ(Record("1.1.0"), nullptr);
     racer.mRanking = 1;
@@ -366,7 +377,7 @@ TEST_F(RaceScoreTest, TheBestResultFollowsTheRaceType)
         const std::string id = "4." + std::to_string(i);
         SCOPED_TRACE(std::string(c.type) + " " + id);
         GRacerInfo &racer = Run(id.c_str(), GRace::kRaceContext_QuickRace);
-        racer.mRaceTime = c.result;
+        racer.mRaceTimer.SetTime(c.result);
         racer.mPointTotal = c.result;
         GRaceSaveInfo *record = Db().GetScoreInfo(Hash(id.c_str()));
         record->mFlags = c.doneBefore ? GRaceDatabase::kCompleted_ContextCareer : 0;
@@ -384,7 +395,7 @@ TEST_F(RaceScoreTest, ACompletedCareerRaceKeepsTheFastestSpeedsAndCountsTowardsI
     GRacerInfo &racer = Run("1.1.0", GRace::kRaceContext_Career);
     racer.mTopSpeed = 55.555f;
     racer.mDistanceDriven = 1000.0f;
-    racer.mRaceTime = 50.0f;
+    racer.mRaceTimer.SetTime(50.0f);
     Db().UpdateRaceScore(true);
     const GRaceSaveInfo *record = Record("1.1.0");
     ASSERT_NE(record, nullptr);

@@ -177,7 +177,7 @@ struct DatabaseScope
 TEST_P(PursuitEscalationTest, ScalesTheTimePerHeatLevelByTheCareerBin)
 {
     DatabaseScope scope;
-    scope.database.CurrentUserProfiles[0].TheCareerSettings.mCurrentBin = GetParam().bin;
+    scope.database.CurrentUserProfiles[0].TheCareerSettings.CurrentBin = static_cast<unsigned char>(GetParam().bin);
     testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
     levels.TimePerHeatLevel = 4.0f;
     levels.ScaleEscalationPerBucket.assign(15, 1.0f);

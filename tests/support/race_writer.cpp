@@ -122,6 +122,7 @@ void SetFlags(CollectionDesc &c, const RaceDesc &race)
         {"CollectorsEditionRace", race.collectors},
         {"CatchUp", race.catchUp},
         {"RollingStart", race.rollingStart},
+        {"CheckpointsVisible", race.checkpointsVisible},
     };
     for (const auto &[name, on] : flags)
         c.Set(name, on ? 1 : 0);

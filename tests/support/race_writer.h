@@ -79,7 +79,7 @@ struct RaceDesc
     bool copsInRace = false, scriptedCops = false, availableQR = true, availableOnline = false,
          initiallyUnlocked = false, dday = false, boss = false, markerRace = false, pursuit = false, looping = false,
          rankByPoints = false, rankByDistance = false, neverQR = false, challengeSeries = false, collectors = false,
-         catchUp = false, rollingStart = false;
+         catchUp = false, rollingStart = false, checkpointsVisible = false;
 };
 
 struct RaceBinDesc

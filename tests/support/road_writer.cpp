@@ -122,7 +122,7 @@ int RoadNetworkDesc::CurvedSegment(int node0, int node1, const UMath::Vector3 &s
 
 int RoadNetworkDesc::Road(uint16_t scale, uint16_t speechId)
 {
-    roads.push_back({scale, speechId});
+    roads.push_back({scale, speechId, 0});
     return static_cast<int>(roads.size()) - 1;
 }
 
@@ -224,7 +224,7 @@ void RoadNetworkDesc::Write(UDataWriter &w, int parent) const
     for (const RoadRecordDesc &r : roads)
     {
         Put<uint16_t>(rd, r.scale);
-        Put<uint16_t>(rd, 0);
+        Put<uint16_t>(rd, r.length);
         Put<uint8_t>(rd, 255);
         Put<uint8_t>(rd, 0);
         Put<uint16_t>(rd, r.speechId);

@@ -56,6 +56,7 @@ struct RoadRecordDesc
 {
     uint16_t scale = 256;
     uint16_t speechId = 0;
+    uint16_t length = 0; // 4000/65535 m units (65535 stands for 4000 m)
 };
 
 // Segment flag bits as written.

@@ -1,0 +1,510 @@
+#include "gameplay/g_race_status.h"
+
+#include "attrib/attrib_key.h"
+#include "base/message.h"
+#include "gameplay/gameplay_fixture.h"
+#include "gameplay/gcharacter.h"
+#include "gameplay/gmessages.h"
+#include "gameplay/gtrigger.h"
+#include "gameplay/race_database_entry.h"
+#include "main/event.h"
+#include "profile/fe_database_entry.h"
+#include "sim/sim_system.h"
+#include "support/ai_fixture.h"
+#include "support/race_writer.h"
+#include "track/rain.h"
+#include "track/world_model.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using testsupport::GameplayPackWriter;
+using testsupport::RaceBinDesc;
+using testsupport::RaceDesc;
+
+uint32_t Hash(const char *eventID)
+{
+    return Attrib::StringHash32(eventID);
+}
+
+// The events of that name still queued.
+int Queued(const char *name)
+{
+    int count = 0;
+    for (unsigned char *p = EventManager::gDeletionPoint; p < EventManager::gCreationPoint;)
+    {
+        const Event *event = reinterpret_cast<const Event *>(p);
+        count += std::strcmp(event->GetEventName(), name) == 0 ? 1 : 0;
+        p += event->fEventSize;
+    }
+    return count;
+}
+
+// A test car's vehicle that keeps its forced stop.
+class StoppableVehicle : public aitest::TestVehicle
+{
+  public:
+    explicit StoppableVehicle(aitest::TestCar &car) : aitest::TestVehicle(car) {}
+    void ForceStopOn(char mask) override { stops = static_cast<char>(stops | mask); }
+    void ForceStopOff(char mask) override { stops = static_cast<char>(stops & ~mask); }
+    char GetForceStop() const override { return stops; }
+    char stops = 0;
+};
+
+// One bin ("bin1") holding the races; its boss races are listed when given. Simulation time is
+// set directly and put back at the end; the race-time messages posted on "Gameplay" are kept.
+class RaceStatusTest : public testsupport::GameplayTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameplayTest::SetUp();
+        mSavedTime = Sim::Internal::mTime;
+        sTimes.clear();
+        sTicks.clear();
+        sExpired = sLoaded = 0;
+        mKeys.push_back(Vexil::Handler(&OnTime)._AddToPort(UCrc32("Gameplay")));
+        mKeys.push_back(Vexil::Handler(&OnTick)._AddToPort(UCrc32("Gameplay")));
+        mKeys.push_back(Vexil::Handler(&OnExpired)._AddToPort(UCrc32("Gameplay")));
+        mKeys.push_back(Vexil::Handler(&OnLoaded)._AddToPort(UCrc32("Gameplay")));
+    }
+    void TearDown() override
+    {
+        mStatus.reset();
+        mVehicles.clear();
+        mCars.clear();
+        mCharacters.clear();
+        EventManager::RunEvents();
+        for (Vexil::_h_HHANDLER__ *key : mKeys)
+            Vexil::Handler::Destroy(key);
+        Sim::Internal::mTime = mSavedTime;
+        OverRideRainIntensity = 0.0f;
+        GameplayTest::TearDown();
+    }
+
+    void Build(const std::vector<RaceDesc> &races, const std::vector<std::string> &bossRaces = {})
+    {
+        GameplayPackWriter pack;
+        testsupport::DeclareRaceFields(pack);
+        RaceBinDesc bin;
+        bin.name = "bin_1";
+        bin.vault = "bin1";
+        bin.binIndex = 1;
+        bin.races = races;
+        bin.bossRaces = bossRaces;
+        testsupport::AddRaceBin(pack, bin);
+        PutPack(pack);
+        StartUp();
+        ASSERT_TRUE(Load("bin1"));
+    }
+    GRaceDatabase &Db() { return *GRaceDatabase::mObj; }
+    GRaceStatus &Run(const char *eventID, GRace::Context context = GRace::kRaceContext_QuickRace)
+    {
+        mStatus.reset();
+        mStatus = std::make_unique<GRaceStatus>(Db().GetRaceFromHash(Hash(eventID)));
+        mStatus->SetRaceContext(context);
+        return *mStatus;
+    }
+    // A car the test moves, with its vehicle.
+    aitest::TestCar &Car()
+    {
+        mCars.push_back(std::make_unique<aitest::TestCar>());
+        mVehicles.push_back(std::make_unique<StoppableVehicle>(*mCars.back()));
+        return *mCars.back();
+    }
+    GRacerInfo &Human() { return *mStatus->AddSimablePlayer(&Car()); }
+    // An AI racer, its character and its car.
+    GRacerInfo &AI()
+    {
+        mCharacters.push_back(std::make_unique<GCharacter>(Attrib::StringToKey("char_a")));
+        GRacerInfo &racer = *mStatus->AddRacer(mCharacters.back().get());
+        racer.SetSimable(&Car());
+        return racer;
+    }
+    StoppableVehicle &VehicleOf(const GRacerInfo &racer)
+    {
+        for (auto &v : mVehicles)
+            if (v->GetSimable() == racer.GetSimable())
+                return *v;
+        std::abort();
+    }
+    static void At(float seconds) { Sim::Internal::mTime = seconds; }
+    // One tick at that simulation time, with the messages delivered.
+    void Tick(float seconds, float dt)
+    {
+        At(seconds);
+        mStatus->Update(dt);
+        EventManager::RunEvents();
+    }
+
+    struct TimeMessage
+    {
+        float elapsed;
+        bool limited;
+        float remaining;
+    };
+    static void OnTime(const MNotifyRaceTime &m)
+    {
+        sTimes.push_back({m.GetTimeElapsed(), m.GetTimeIsLimited() != 0, m.GetTimeRemaining()});
+    }
+    static void OnTick(const MNotifyRaceTimeSecTick &m) { sTicks.push_back(m.GetTimeElapsed()); }
+    static void OnExpired(const MNotifyRaceTimeExpired &) { ++sExpired; }
+    static void OnLoaded(const MLoadingComplete &) { ++sLoaded; }
+
+    static inline std::vector<TimeMessage> sTimes;
+    static inline std::vector<float> sTicks;
+    static inline int sExpired = 0;
+    static inline int sLoaded = 0;
+    std::vector<Vexil::_h_HHANDLER__ *> mKeys;
+    float mSavedTime = 0.0f;
+    std::vector<std::unique_ptr<GCharacter>> mCharacters;
+    std::vector<std::unique_ptr<aitest::TestCar>> mCars;
+    std::vector<std::unique_ptr<StoppableVehicle>> mVehicles;
+    std::unique_ptr<GRaceStatus> mStatus;
+};
+
+TEST_F(RaceStatusTest, WithoutATimeLimitEveryTickSaysSoAndNothingRemains)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    GRaceStatus &race = Run("1.1.0");
+    Human();
+    race.SetRacing();
+    At(10.0f);
+    race.StartMasterTimer();
+    for (int i = 1; i <= 3; ++i)
+        Tick(10.0f + 0.5f * static_cast<float>(i), 0.5f);
+    ASSERT_EQ(sTimes.size(), 3u);
+    for (const TimeMessage &m : sTimes)
+    {
+        EXPECT_FALSE(m.limited);
+        EXPECT_EQ(m.remaining, 0.0f);
+    }
+    EXPECT_FLOAT_EQ(sTimes.back().elapsed, 1.5f);
+    EXPECT_FALSE(race.GetIsTimeLimited());
+    EXPECT_EQ(sExpired, 0);
+}
+
+TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHumans)
+{
+    RaceDesc timed("race_t", "1.2.0");
+    timed.timeLimit = 90.0f;
+    Build({timed});
+    GRaceStatus &race = Run("1.2.0");
+    GRacerInfo &driving = Human();
+    GRacerInfo &finished = Human();
+    GRacerInfo &ai = AI();
+    finished.mFinishedRacing = true;
+    race.SetRacing();
+    At(0.0f);
+    race.StartMasterTimer();
+    At(20.0f);
+    race.AwardBonusTime(10.0f);
+    EXPECT_FLOAT_EQ(driving.GetTimeRemainingToBooth(0), 70.0f) << "the time left as the booth is crossed";
+    EXPECT_EQ(driving.GetTollboothsCrossed(), 1);
+
+    At(95.0f);
+    EXPECT_FLOAT_EQ(race.GetRaceTimeRemaining(), 5.0f);
+    Tick(95.0f, 1.0f);
+    EXPECT_EQ(sExpired, 0);
+    EXPECT_TRUE(sTimes.back().limited);
+    EXPECT_FLOAT_EQ(sTimes.back().remaining, 5.0f);
+
+    Tick(100.0f, 1.0f);
+    Tick(101.0f, 1.0f);
+    EXPECT_EQ(sExpired, 1) << "once per race";
+    EXPECT_EQ(race.GetRaceTimeRemaining(), 0.0f);
+    EXPECT_EQ(VehicleOf(driving).stops, 1) << "the unfinished human is stopped";
+    EXPECT_EQ(VehicleOf(finished).stops, 0);
+    EXPECT_EQ(VehicleOf(ai).stops, 0) << "AI racers go on";
+}
+
+TEST_F(RaceStatusTest, OneSecondTickPerWholeSecondAtSixtyTicksASecond)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    GRaceStatus &race = Run("1.1.0");
+    Human();
+    race.SetRacing();
+    At(0.0f);
+    race.StartMasterTimer();
+    for (int i = 1; i <= 180; ++i)
+        Tick(static_cast<float>(i) / 60.0f, 1.0f / 60.0f);
+    EXPECT_EQ(sTimes.size(), 180u);
+    ASSERT_EQ(sTicks.size(), 3u);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(std::floor(sTicks[s]), static_cast<float>(s + 1));
+}
+
+TEST_F(RaceStatusTest, PointsDecideOnlyAboveOnePointTogether)
+{
+    RaceDesc points("race_p", "1.3.0");
+    points.type = "speedtrap";
+    points.rankByPoints = true;
+    Build({points});
+    GRaceStatus &race = Run("1.3.0");
+    GRacerInfo &a = Human();
+    GRacerInfo &b = AI();
+    GRacerInfo &c = AI();
+    a.mPctRaceComplete = 30.0f;
+    b.mPctRaceComplete = 60.0f;
+    c.mPctRaceComplete = 10.0f;
+    // Nobody has points: the racer rule (completion).
+    race.CalculateRankings();
+    EXPECT_EQ(b.GetRanking(), 1);
+    EXPECT_EQ(a.GetRanking(), 2);
+    EXPECT_EQ(c.GetRanking(), 3);
+    EXPECT_EQ(a.GetAiRanking(), 0);
+    EXPECT_EQ(b.GetAiRanking(), 1);
+    EXPECT_EQ(c.GetAiRanking(), 2) << "the human ahead is not counted";
+
+    // 0.6 and 0.3 points: still the racer rule between a and b.
+    a.mPointTotal = 0.3f;
+    b.mPointTotal = 0.6f;
+    c.mPointTotal = 5.0f;
+    race.CalculateRankings();
+    EXPECT_EQ(c.GetRanking(), 1) << "5 points beat anything";
+    EXPECT_EQ(b.GetRanking(), 2);
+    EXPECT_EQ(a.GetRanking(), 3);
+    a.mPointTotal = 2.0f;
+    race.CalculateRankings();
+    EXPECT_EQ(a.GetRanking(), 2) << "2 points beat 0.6 though b is further on";
+}
+
+TEST_F(RaceStatusTest, HumansWeighAsMuchAsAllTheAIRacersInTheAverageCompletion)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    GRaceStatus &race = Run("1.1.0");
+    Human().mPctRaceComplete = 50.0f;
+    Human().mPctRaceComplete = 50.0f;
+    AI().mPctRaceComplete = 20.0f;
+    AI().mPctRaceComplete = 20.0f;
+    AI().mPctRaceComplete = 20.0f;
+    race.SetRacing();
+    At(0.0f);
+    race.StartMasterTimer();
+    Tick(0.0f, 0.0f);
+    // (2 x 3 x 50 + 3 x 20) / (2 x 3 + 3) = 360 / 9.
+    EXPECT_NEAR(race.GetAveragePercentComplete(), 40.0f, 1e-4f);
+}
+
+TEST_F(RaceStatusTest, LeavingACareerBossRaceClearsTheBinsBossCompletions)
+{
+    RaceDesc boss("race_boss", "1.5.0");
+    boss.boss = true;
+    RaceDesc other("race_o", "1.6.0");
+    Build({boss, RaceDesc("race_boss2", "1.7.0"), other}, {"race_boss", "race_boss2"});
+    for (const char *id : {"1.5.0", "1.7.0", "1.6.0"})
+        Db().GetScoreInfo(Hash(id))->mFlags = GRaceDatabase::kCompleted_ContextCareer | GRaceDatabase::kUnlocked_Career;
+
+    // Not a boss race, or not the career: nothing changes.
+    Run("1.6.0", GRace::kRaceContext_Career).SetCurrentBin(Db().GetBinNumber(1));
+    mStatus->RaceAbandoned();
+    Run("1.5.0", GRace::kRaceContext_QuickRace).SetCurrentBin(Db().GetBinNumber(1));
+    mStatus->RaceAbandoned();
+    EXPECT_TRUE(Db().CheckRaceScoreFlags(Hash("1.5.0"), GRaceDatabase::kCompleted_ContextCareer));
+
+    Run("1.5.0", GRace::kRaceContext_Career).SetCurrentBin(Db().GetBinNumber(1));
+    mStatus->RaceAbandoned();
+    EXPECT_FALSE(Db().CheckRaceScoreFlags(Hash("1.5.0"), GRaceDatabase::kCompleted_ContextCareer));
+    EXPECT_FALSE(Db().CheckRaceScoreFlags(Hash("1.7.0"), GRaceDatabase::kCompleted_ContextCareer));
+    EXPECT_TRUE(Db().CheckRaceScoreFlags(Hash("1.7.0"), GRaceDatabase::kUnlocked_Career));
+    EXPECT_TRUE(Db().CheckRaceScoreFlags(Hash("1.6.0"), GRaceDatabase::kCompleted_ContextCareer));
+}
+
+TEST_F(RaceStatusTest, RoamingAfterADDayRaceKeepsTheRainAndReloadsTheHud)
+{
+    RaceDesc dday("race_d", "16.1.2");
+    dday.dday = true;
+    Build({dday, RaceDesc("race_a", "1.1.0")});
+    struct Case
+    {
+        const char *eventID;
+        bool keepsRain;
+    };
+    for (const Case &c : {Case{"16.1.2", true}, Case{"1.1.0", false}})
+    {
+        SCOPED_TRACE(c.eventID);
+        EventManager::RunEvents();
+        GRaceStatus &race = Run(c.eventID);
+        race.SetRacing();
+        EXPECT_EQ(Queued("EReloadHud"), 1);
+        EXPECT_EQ(Queued("EAutoSave"), c.keepsRain ? 1 : 0) << "a D-Day race other than the first autosaves";
+        EventManager::RunEvents();
+        OverRideRainIntensity = 0.75f;
+        race.SetRoaming();
+        EXPECT_EQ(OverRideRainIntensity, c.keepsRain ? 0.75f : 0.0f);
+        EXPECT_EQ(race.GetPlayMode(), GRaceStatus::kPlayMode_Roaming);
+        EXPECT_EQ(race.GetRaceContext(), GRace::kRaceContext_Career);
+        EXPECT_EQ(race.GetRaceParameters(), nullptr);
+        EXPECT_EQ(race.GetRaceType(), GRace::kRaceType_None);
+        EXPECT_EQ(Queued("EReloadHud"), 1);
+        EXPECT_EQ(Queued("EAutoSave"), 1);
+    }
+}
+
+TEST_F(RaceStatusTest, TheScriptHearsOnceWhenNothingLoads)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    GRaceStatus &race = Run("1.1.0");
+    race.NotifyScriptWhenLoaded();
+    EXPECT_TRUE(race.GetIsScriptWaitingForLoading());
+    EXPECT_EQ(Queued("EFadeScreenOn"), 0) << "nothing loads: no fade";
+    Tick(0.0f, 0.0f);
+    Tick(0.1f, 0.1f);
+    EXPECT_EQ(sLoaded, 1);
+    EXPECT_FALSE(race.GetIsScriptWaitingForLoading());
+}
+
+TEST_F(RaceStatusTest, TheBeaconStandsOnTheNextCheckpointOfARaceThatShowsThem)
+{
+    RaceDesc shown("race_v", "1.1.0");
+    shown.checkpointsVisible = true;
+    shown.checkpoints = {{30, -40, 2, 0}};
+    RaceDesc hidden("race_h", "1.2.0");
+    hidden.checkpoints = {{30, -40, 2, 0}};
+    Build({shown, hidden});
+    const uint32_t key = Attrib::StringToKey("race_v_cp0");
+    std::unique_ptr<GTrigger> own;
+    GTrigger *trigger = GRuntimeInstance::FindObject<GTrigger>(key);
+    if (trigger == nullptr)
+    {
+        own = std::make_unique<GTrigger>(key);
+        trigger = own.get();
+    }
+
+    GRaceStatus &race = Run("1.1.0");
+    race.SetNextCheckpointPos(trigger);
+    EXPECT_EQ(race.GetNextCheckpoint(), trigger);
+    ASSERT_NE(race.GetCheckpointModel(), nullptr);
+    EXPECT_EQ(race.GetCheckpointModel()->GetNameHash(), GRaceStatus::kCheckpointModelHash);
+    EXPECT_TRUE(race.GetCheckpointModel()->IsEnabled());
+    // Placed in world axes, which are the stored ones.
+    const UMath::Vector4 &at = race.GetCheckpointModel()->GetMatrix().v3;
+    EXPECT_NEAR(at.x, 30.0f, 1e-4f);
+    EXPECT_NEAR(at.y, -40.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 2.0f, 1e-4f);
+    EXPECT_EQ(race.GetCheckpointModel()->GetMatrix().v0.x, 1.0f);
+    race.SetNextCheckpointPos(nullptr);
+    EXPECT_EQ(race.GetCheckpointModel(), nullptr);
+
+    GRaceStatus &plain = Run("1.2.0");
+    plain.SetNextCheckpointPos(trigger);
+    EXPECT_EQ(plain.GetCheckpointModel(), nullptr) << "the race does not show its checkpoints";
+    mStatus.reset();
+}
+
+TEST_F(RaceStatusTest, TheWorldLoadsRaceStatusEntersTheCareersBinAndRoams)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    cFrontendDatabase database;
+    database.GetUserProfile(0)->TheCareerSettings.CurrentBin = 1;
+    FEDatabase = &database;
+    EventManager::RunEvents();
+    GRaceStatus::Init();
+    ASSERT_TRUE(GRaceStatus::Exists());
+    GRaceStatus &race = *GRaceStatus::Get();
+    EXPECT_EQ(race.GetPlayMode(), GRaceStatus::kPlayMode_Roaming);
+    EXPECT_EQ(race.GetRaceContext(), GRace::kRaceContext_Career);
+    EXPECT_EQ(race.GetCurrentBin(), Db().GetBinNumber(1));
+    EXPECT_EQ(race.GetRaceParameters(), nullptr);
+    EXPECT_EQ(race.GetRaceTimeElapsed(), 0.0f);
+    EXPECT_EQ(Queued("EReloadHud"), 1);
+    EXPECT_EQ(Queued("EAutoSave"), 1);
+    GRaceStatus::Shutdown();
+    EXPECT_FALSE(GRaceStatus::Exists());
+    FEDatabase = nullptr;
+}
+
+// Asks as the named cache does.
+class AskingCache : public UTL::COM::Object, public IVehicleCache
+{
+  public:
+    explicit AskingCache(const char *name) : UTL::COM::Object(1), IVehicleCache(this), mName(name) {}
+    const char *GetCacheName() const override { return mName; }
+    eVehicleCacheResult OnQueryVehicleCache(const IVehicle *, const IVehicleCache *) const override
+    {
+        return VCR_DONTCARE;
+    }
+    void OnRemovedVehicleCache(IVehicle *) override {}
+
+  private:
+    const char *mName;
+};
+
+TEST_F(RaceStatusTest, RacersCarsAreKeptWhileRacingAndNearOrJustSeenWhileRoaming)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    GRaceStatus &race = Run("1.1.0");
+    const GRacerInfo &racer = Human();
+    Car(); // no racer's
+    const IVehicle *racerCar = &VehicleOf(racer);
+    const IVehicle *otherCar = mVehicles.back().get();
+    const AskingCache cops("AICopManager"), traffic("AITrafficManager"), someone("Someone");
+    EXPECT_STREQ(race.GetCacheName(), "GRaceStatus");
+
+    race.SetRacing();
+    EXPECT_EQ(race.OnQueryVehicleCache(racerCar, &someone), VCR_WANT);
+    EXPECT_EQ(race.OnQueryVehicleCache(otherCar, &cops), VCR_DONTCARE);
+
+    // Roaming: only the police and the traffic are refused a racer's car seen within 4 s.
+    race.mPlayMode = GRaceStatus::kPlayMode_Roaming;
+    EXPECT_EQ(race.OnQueryVehicleCache(racerCar, &cops), VCR_WANT);
+    EXPECT_EQ(race.OnQueryVehicleCache(racerCar, &traffic), VCR_WANT);
+    EXPECT_EQ(race.OnQueryVehicleCache(racerCar, &someone), VCR_DONTCARE);
+    EXPECT_EQ(race.OnQueryVehicleCache(otherCar, &cops), VCR_DONTCARE);
+    race.LockVehicleCache(true);
+    EXPECT_EQ(race.OnQueryVehicleCache(racerCar, &someone), VCR_WANT) << "locked: as while racing";
+}
+
+// Route measurement without a road network: every stretch is its straight length.
+TEST_F(RaceStatusTest, StretchesMakeTheRaceAndLapLengths)
+{
+    RaceDesc p2p("race_p", "1.1.0");
+    p2p.start = {0, 0, 0, 0};
+    p2p.checkpoints = {{30, 0, 0, 0}, {30, 40, 0, 0}, {0, 40, 0, 0}};
+    p2p.finish = {0, 80, 0, 0};
+    RaceDesc circuit("race_c", "1.2.0");
+    circuit.type = "circuit";
+    circuit.looping = true;
+    circuit.numLaps = 3;
+    circuit.start = {0, -10, 0, 0};
+    circuit.checkpoints = {{30, 0, 0, 0}, {30, 40, 0, 0}};
+    circuit.finish = {0, 0, 0, 0};
+    RaceDesc open("race_o", "1.3.0");
+    open.hasFinish = false;
+    Build({p2p, circuit, open});
+
+    GRaceStatus &a = Run("1.1.0");
+    a.DetermineRaceLength();
+    EXPECT_TRUE(a.GetRaceRouteError()) << "no roads: straight lengths";
+    const float p2pStretches[4] = {30.0f, 40.0f, 30.0f, 40.0f};
+    for (unsigned int i = 0; i < 4; ++i)
+        EXPECT_NEAR(a.GetSegmentLength(i, 0), p2pStretches[i], 1e-3f) << i;
+    EXPECT_EQ(a.GetSegmentLength(4, 0), 0.0f);
+    EXPECT_NEAR(a.GetRaceLength(), 140.0f, 1e-3f);
+    EXPECT_NEAR(a.GetFirstLapLength(), 140.0f, 1e-3f);
+    EXPECT_NEAR(a.GetSubsequentLapLength(), 140.0f, 1e-3f);
+
+    // Start to 1, 1 to 2, 2 to finish, finish to 1.
+    GRaceStatus &c = Run("1.2.0");
+    c.DetermineRaceLength();
+    const float s0 = std::hypot(30.0f, 10.0f), s1 = 40.0f, s2 = 50.0f, s3 = 30.0f;
+    EXPECT_NEAR(c.GetSegmentLength(3, 0), s3, 1e-3f);
+    EXPECT_NEAR(c.GetFirstLapLength(), s0 + s1 + s2, 1e-3f);
+    EXPECT_NEAR(c.GetSubsequentLapLength(), s1 + s2 + s3, 1e-3f);
+    EXPECT_NEAR(c.GetRaceLength(), 2.0f * (s1 + s2 + s3) + s0 + s1 + s2, 1e-3f);
+    EXPECT_NEAR(c.GetLapLength(0), s0 + s1 + s2, 1e-3f);
+    EXPECT_NEAR(c.GetLapLength(2), s1 + s2 + s3, 1e-3f);
+    EXPECT_NEAR(c.GetSegmentLength(0, 1), s3, 1e-3f) << "later laps begin at the finish";
+
+    GRaceStatus &o = Run("1.3.0");
+    o.DetermineRaceLength();
+    EXPECT_EQ(o.GetRaceLength(), 0.0f) << "no finish line, no lengths";
+    EXPECT_FALSE(o.GetRaceRouteError());
+}
+} // namespace

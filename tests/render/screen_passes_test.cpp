@@ -1,6 +1,11 @@
 #include "render/screen_passes.h"
 
 #include "camera/camera.h"
+#include "host/gx_backend.h"
+#include "render/engine_plat.h"
+#include "render/pixel_shading.h"
+#include "render/render_state.h"
+#include "render/vertex_shading.h"
 #include "render/eview.h"
 #include "render/render_maths.h"
 #include "render/render_target.h"
@@ -9,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -162,5 +170,183 @@ TEST_F(SmearTest, ScreenQuadOfAModeWithoutATextureDrawsNothingAndReturnsOne)
         EXPECT_EQ(eScreenQuadReplace(&mView, mode), 1) << mode;
     mView.Active = 0;
     EXPECT_EQ(eScreenQuadReplace(&mView, EPOLY_MODE_SCREEN_TINT), 1);
+}
+
+// The quads the passes send, read back from the graphics call log.
+struct SentQuad
+{
+    float x[4], y[4], z[4], s[4], t[4];
+    unsigned int colour[4];
+};
+
+std::vector<SentQuad> SentQuads()
+{
+    std::vector<SentQuad> out;
+    int v = -1, st = 0;
+    for (const std::string &call : HostGXLogCalls())
+    {
+        if (call.rfind("GXBegin(", 0) == 0)
+        {
+            out.emplace_back();
+            v = -1;
+            continue;
+        }
+        if (out.empty())
+            continue;
+        SentQuad &q = out.back();
+        float a, b, c;
+        unsigned int colour;
+        if (std::sscanf(call.c_str(), "GXPosition3f32(%g, %g, %g)", &a, &b, &c) == 3 && v < 3)
+        {
+            ++v;
+            q.x[v] = a;
+            q.y[v] = b;
+            q.z[v] = c;
+            st = 0;
+        }
+        else if (v >= 0 && std::sscanf(call.c_str(), "GXColor1u32(0x%X)", &colour) == 1)
+            q.colour[v] = colour;
+        else if (v >= 0 && st == 0 && std::sscanf(call.c_str(), "GXTexCoord2f32(%g, %g)", &a, &b) == 2)
+        {
+            q.s[v] = a;
+            q.t[v] = b;
+            st = 1;
+        }
+    }
+    return out;
+}
+
+// The smear view again, with the scratch capture made so the passes have a texture to draw with
+// and the graphics calls logged.
+class ScreenPassQuads : public SmearTest
+{
+  protected:
+    void SetUp() override
+    {
+        SmearTest::SetUp();
+        HostGXResetState();
+        eForgetRenderStateCache();
+        psReset(RESET_OPTION_DEFAULT);
+        vsReset(0);
+        QSizeScratchPad.Init(0, 6, 4);
+        mWhite = pTextureInfoWhite16x16;
+        mWhiteNoAlpha = pTextureInfoWhite16x16NoAlpha;
+        HostGXLogClear();
+        HostGXLogEnable(true);
+    }
+    void TearDown() override
+    {
+        HostGXLogEnable(false);
+        HostGXLogClear();
+        pTextureInfoWhite16x16 = mWhite;
+        pTextureInfoWhite16x16NoAlpha = mWhiteNoAlpha;
+        QSizeScratchPad.Destroy();
+        HostGXResetState();
+        eForgetRenderStateCache();
+        psReset(RESET_OPTION_DEFAULT);
+        vsReset(0);
+        SmearTest::TearDown();
+    }
+    TextureInfo *mWhite = nullptr;
+    TextureInfo *mWhiteNoAlpha = nullptr;
+};
+
+TEST_F(ScreenPassQuads, SmearLayersAtFullSpeedUseTheCappedScaleAndBoostedColours)
+{
+    NOSfade = 0;
+    NOStime = 0;
+    SetSpeed(60.0f);
+    ASSERT_EQ(Frame(false), 1);
+    std::vector<SentQuad> quads = SentQuads();
+    ASSERT_EQ(quads.size(), 4u);
+    // Scale 0.75, not 1: layer 0's alpha is 50 x 0.75.
+    EXPECT_EQ(quads[0].colour[0], eSmearColour(130, 130, 130, 37));
+    EXPECT_EQ(quads[3].colour[2], eSmearColour(130, 130, 130, 12));
+    EXPECT_EQ(quads[0].z[0], 65535.0f);
+    EXPECT_FLOAT_EQ(quads[0].t[2], 1.0f);
+
+    for (int i = 0; i < 8; ++i)
+        Frame(true);
+    HostGXLogClear();
+    Frame(true);
+    quads = SentQuads();
+    ASSERT_EQ(quads.size(), 6u);
+    EXPECT_EQ(quads[5].colour[0], 0xB4B4FF04u) << "blue 270 clamped; alpha 4 x 0.75 x 1.5";
+}
+
+TEST_F(ScreenPassQuads, TargetsAwayFromTheTopLeftGetDoubledQuads)
+{
+    const struct
+    {
+        int x, y;
+        float right, bottom, uMax, vMax;
+    } cases[] = {{0, 0, 640, 480, 1, 1}, {320, 0, 960, 480, 2, 1}, {0, 240, 640, 720, 1, 2}, {320, 240, 960, 720, 2, 2}};
+    for (const auto &c : cases)
+    {
+        mTarget.ScissorX = c.x;
+        mTarget.ScissorY = c.y;
+        mTarget.ScissorW = c.x ? 320 : 640;
+        mTarget.ScissorH = c.y ? 240 : 480;
+        HostGXLogClear();
+        EXPECT_EQ(eScreenQuadReplace(&mView, EPOLY_MODE_SCREEN_QUAD_REPLACE), 1);
+        const std::vector<SentQuad> quads = SentQuads();
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(quads[0].x[0], float(c.x));
+        EXPECT_EQ(quads[0].y[0], float(c.y));
+        EXPECT_EQ(quads[0].x[2], c.right);
+        EXPECT_EQ(quads[0].y[2], c.bottom);
+        EXPECT_EQ(quads[0].s[2], c.uMax);
+        EXPECT_EQ(quads[0].t[2], c.vMax);
+        EXPECT_EQ(quads[0].colour[0], 0xFFFFFFFFu);
+    }
+}
+
+TEST_F(ScreenPassQuads, WeatherTintTakesScreenEffectZerosColourAndIntensity)
+{
+    pTextureInfoWhite16x16 = QSizeScratchPad.quarterSizeBuffer.pCaptureTexture;
+    mEffects.AddScreenEffect(SE_TINT, 0.5f, 200.0f, 100.0f, 50.0f);
+    eScreenQuadReplace(&mView, EPOLY_MODE_SCREEN_TINT_WEATHER);
+    const std::vector<SentQuad> quads = SentQuads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].colour[3], 0xC8643240u);
+}
+
+TEST_F(ScreenPassQuads, LetterboxBarsFollowTheCamerasHeight)
+{
+    eView saved[NUM_PLAYER_VIEWS];
+    for (int i = 0; i < NUM_PLAYER_VIEWS; ++i)
+    {
+        saved[i] = eViews[EVIEW_FIRST_PLAYER + i];
+        eViews[EVIEW_FIRST_PLAYER + i].Active = 0;
+    }
+    eView &player1 = eViews[EVIEW_PLAYER1];
+    player1.Active = 1;
+    player1.RenderTarget = &mTarget;
+    player1.pCamera = &mCamera;
+    pTextureInfoWhite16x16NoAlpha = QSizeScratchPad.quarterSizeBuffer.pCaptureTexture;
+    for (float height : {0.0f, -0.1f})
+    {
+        mCamera.SetLetterBox(height);
+        HostGXLogClear();
+        eDisplayLetterBoxes();
+        EXPECT_TRUE(SentQuads().empty()) << height;
+    }
+    mCamera.SetLetterBox(0.1f);
+    HostGXLogClear();
+    eDisplayLetterBoxes();
+    const std::vector<SentQuad> quads = SentQuads();
+    for (int i = 0; i < NUM_PLAYER_VIEWS; ++i)
+    {
+        eViews[EVIEW_FIRST_PLAYER + i].CameraMoverList.InitList();
+        eViews[EVIEW_FIRST_PLAYER + i] = saved[i];
+    }
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].y[0], 0.0f);
+    EXPECT_EQ(quads[0].y[2], 48.0f);
+    EXPECT_EQ(quads[0].x[2], 642.0f);
+    EXPECT_EQ(quads[1].y[0], 432.0f);
+    EXPECT_EQ(quads[1].y[2], 480.0f);
+    EXPECT_EQ(quads[0].colour[0], 0u);
+    EXPECT_EQ(quads[0].z[0], 9000.0f);
 }
 } // namespace

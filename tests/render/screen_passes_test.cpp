@@ -1,6 +1,10 @@
 #include "render/screen_passes.h"
 
 #include "camera/camera.h"
+#include "main/game_flow.h"
+#include "render/texture.h"
+#include "track/face_pixelation.h"
+#include "ui/fe_manager.h"
 #include "host/gx_backend.h"
 #include "render/engine_plat.h"
 #include "render/pixel_shading.h"
@@ -348,5 +352,102 @@ TEST_F(ScreenPassQuads, LetterboxBarsFollowTheCamerasHeight)
     EXPECT_EQ(quads[1].y[2], 480.0f);
     EXPECT_EQ(quads[0].colour[0], 0u);
     EXPECT_EQ(quads[0].z[0], 9000.0f);
+}
+
+TEST_F(ScreenPassQuads, MirrorOnlyWhileTheHudShowsItAndTheMirrorViewIsActive)
+{
+    const GameFlowState state = TheGameFlowManager.GetState();
+    const eView savedMirror = eViews[EVIEW_PLAYER1_RVM];
+    TextureInfo *savedMask = pTextureInfoRVMMask;
+    TextureInfo *savedCube = SphereMap.cubeBuffer[0].pCaptureTexture;
+    TextureInfo *texture = QSizeScratchPad.quarterSizeBuffer.pCaptureTexture;
+    SphereMap.cubeBuffer[0].pCaptureTexture = texture;
+    eView &mirror = eViews[EVIEW_PLAYER1_RVM];
+    mirror.RenderTarget = &mTarget;
+    const struct
+    {
+        GameFlowState state;
+        int active;
+        bool mask;
+        size_t quads;
+    } cases[] = {{GAMEFLOW_STATE_IN_FRONTEND, 1, true, 0},
+                 {GAMEFLOW_STATE_RACING, 0, true, 0},
+                 {GAMEFLOW_STATE_RACING, 1, false, 0},
+                 {GAMEFLOW_STATE_RACING, 1, true, 1}};
+    std::vector<SentQuad> quads;
+    for (const auto &c : cases)
+    {
+        TheGameFlowManager.SetState(c.state);
+        mirror.Active = static_cast<signed char>(c.active);
+        pTextureInfoRVMMask = c.mask ? texture : nullptr;
+        HostGXLogClear();
+        DisplayRVMs(&mView);
+        quads = SentQuads();
+        EXPECT_EQ(quads.size(), c.quads) << c.state << " " << c.active << " " << c.mask;
+    }
+    TheGameFlowManager.SetState(state);
+    pTextureInfoRVMMask = savedMask;
+    SphereMap.cubeBuffer[0].pCaptureTexture = savedCube;
+    mirror.CameraMoverList.InitList();
+    mirror = savedMirror;
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].x[0], 192.0f);
+    EXPECT_EQ(quads[0].y[0], 24.0f);
+    EXPECT_EQ(quads[0].x[2], 452.0f);
+    EXPECT_EQ(quads[0].y[2], 88.0f);
+    EXPECT_EQ(quads[0].z[0], 9000.0f);
+    EXPECT_EQ(quads[0].s[0], 1.0f) << "mirrored left to right";
+    EXPECT_EQ(quads[0].s[1], 0.0f);
+}
+
+TEST_F(ScreenPassQuads, FacePixelationSavesTheCornerAndDrawsTheSquareFromTheEighthSizePicture)
+{
+    QSizeI8_Z8.Init(1, 1, 5);
+    const int saved[2] = {FacePixelation::mPixelationOn, static_cast<int>(TheGameFlowManager.GetState())};
+    const float size[2] = {FacePixelation::mWidth, FacePixelation::mHeight};
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND); // keeps the position set below
+    FacePixelation face(&mView);
+    face.mScreenX = 320.0f;
+    face.mScreenY = 240.0f;
+    FacePixelation::SetDimensions(64.0f, 32.0f);
+
+    FacePixelation::Disable();
+    eFacePixelate(&mView);
+    EXPECT_TRUE(SentQuads().empty()) << "no object";
+    mView.facePixelation = &face;
+    eFacePixelate(&mView);
+    EXPECT_TRUE(SentQuads().empty()) << "switched off";
+
+    FacePixelation::Enable();
+    eFacePixelate(&mView);
+    std::vector<std::string> copies;
+    for (const std::string &call : HostGXLogCalls())
+        if (call.rfind("GXSetTexCopySrc(", 0) == 0)
+            copies.push_back(call);
+    const std::vector<SentQuad> quads = SentQuads();
+    TextureInfo *corner = QSizeI8_Z8.quarterSizeBuffer.pCaptureTexture;
+    const int cornerSize[2] = {corner->Width, corner->Height};
+    QSizeI8_Z8.Destroy();
+    mView.facePixelation = nullptr;
+    FacePixelation::mPixelationOn = saved[0];
+    FacePixelation::SetDimensions(size[0], size[1]);
+    TheGameFlowManager.SetState(static_cast<GameFlowState>(saved[1]));
+
+    const std::vector<std::string> expectedCopies = {"GXSetTexCopySrc(0, 0, 160, 120)", "GXSetTexCopySrc(0, 0, 640, 480)",
+                                                     "GXSetTexCopySrc(0, 0, 320, 240)"};
+    EXPECT_EQ(copies, expectedCopies);
+    ASSERT_EQ(quads.size(), 3u);
+    EXPECT_EQ(quads[0].x[2], 80.0f);
+    EXPECT_EQ(quads[0].y[2], 60.0f);
+    EXPECT_EQ(quads[1].x[2], 160.0f) << "the corner put back";
+    EXPECT_EQ(quads[1].y[2], 120.0f);
+    EXPECT_EQ(quads[2].x[0], 288.0f);
+    EXPECT_EQ(quads[2].y[0], 224.0f);
+    EXPECT_EQ(quads[2].x[2], 352.0f);
+    EXPECT_EQ(quads[2].y[2], 256.0f);
+    EXPECT_NEAR(quads[2].s[0], 288.0f * 80.0f / (640.0f * 320.0f), 1e-5f);
+    EXPECT_NEAR(quads[2].t[2], 256.0f * 60.0f / (480.0f * 240.0f), 1e-5f);
+    EXPECT_EQ(cornerSize[0], 320) << "the corner buffer gets its own size back";
+    EXPECT_EQ(cornerSize[1], 240);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "gameplay/race_database_entry.h"
 #include "main/event.h"
 #include "profile/fe_database_entry.h"
+#include "render/models.h"
 #include "sim/sim_system.h"
 #include "support/ai_fixture.h"
 #include "support/race_writer.h"
@@ -84,7 +85,7 @@ class RaceStatusTest : public testsupport::GameplayTest
         for (Vexil::_h_HHANDLER__ *key : mKeys)
             Vexil::Handler::Destroy(key);
         Sim::Internal::mTime = mSavedTime;
-        OverRideRainIntensity = 0.0f;
+        rainOverrideIntensity = 0.0f;
         GameplayTest::TearDown();
     }
 
@@ -335,9 +336,9 @@ TEST_F(RaceStatusTest, RoamingAfterADDayRaceKeepsTheRainAndReloadsTheHud)
         EXPECT_EQ(Queued("EReloadHud"), 1);
         EXPECT_EQ(Queued("EAutoSave"), c.keepsRain ? 1 : 0) << "a D-Day race other than the first autosaves";
         EventManager::RunEvents();
-        OverRideRainIntensity = 0.75f;
+        rainOverrideIntensity = 0.75f;
         race.SetRoaming();
-        EXPECT_EQ(OverRideRainIntensity, c.keepsRain ? 0.75f : 0.0f);
+        EXPECT_EQ(rainOverrideIntensity, c.keepsRain ? 0.75f : 0.0f);
         EXPECT_EQ(race.GetPlayMode(), GRaceStatus::kPlayMode_Roaming);
         EXPECT_EQ(race.GetRaceContext(), GRace::kRaceContext_Career);
         EXPECT_EQ(race.GetRaceParameters(), nullptr);
@@ -362,6 +363,7 @@ TEST_F(RaceStatusTest, TheScriptHearsOnceWhenNothingLoads)
 
 TEST_F(RaceStatusTest, TheBeaconStandsOnTheNextCheckpointOfARaceThatShowsThem)
 {
+    eInitModels(); // the beacon's model comes from the models' pool
     RaceDesc shown("race_v", "1.1.0");
     shown.checkpointsVisible = true;
     shown.checkpoints = {{30, -40, 2, 0}};
@@ -384,11 +386,11 @@ TEST_F(RaceStatusTest, TheBeaconStandsOnTheNextCheckpointOfARaceThatShowsThem)
     EXPECT_EQ(race.GetCheckpointModel()->GetNameHash(), GRaceStatus::kCheckpointModelHash);
     EXPECT_TRUE(race.GetCheckpointModel()->IsEnabled());
     // Placed in world axes, which are the stored ones.
-    const UMath::Vector4 &at = race.GetCheckpointModel()->GetMatrix().v3;
+    const bVector4 &at = race.GetCheckpointModel()->GetMatrix()->v3;
     EXPECT_NEAR(at.x, 30.0f, 1e-4f);
     EXPECT_NEAR(at.y, -40.0f, 1e-4f);
     EXPECT_NEAR(at.z, 2.0f, 1e-4f);
-    EXPECT_EQ(race.GetCheckpointModel()->GetMatrix().v0.x, 1.0f);
+    EXPECT_EQ(race.GetCheckpointModel()->GetMatrix()->v0.x, 1.0f);
     race.SetNextCheckpointPos(nullptr);
     EXPECT_EQ(race.GetCheckpointModel(), nullptr);
 

@@ -124,8 +124,17 @@ void PursuitFormation::Reset()
     mTargetOffsets.clear();
 }
 
-BoxInFormation::BoxInFormation(int, IPursuit *pursuit)
-    : tightness(kDefaultTightness), finishertime(kDefaultFinisherTime)
+SqueezeFormation::SqueezeFormation(float t, float time) : tightness(t), finishertime(time) {}
+
+void SqueezeFormation::FinishTable()
+{
+    mBasePositions = BasePositions(mTargetOffsets);
+    SetMaxCops(4);
+    SetHasFinisher(true);
+    SetMinFinisherCops(2);
+}
+
+BoxInFormation::BoxInFormation(int, IPursuit *pursuit) : SqueezeFormation(kDefaultTightness, kDefaultFinisherTime)
 {
     if (const Attrib::Gen::pursuitlevels *levels = PerpLevels(pursuit))
     {
@@ -139,10 +148,7 @@ BoxInFormation::BoxInFormation(int, IPursuit *pursuit)
     AddTargetOffset({-3.5f, 0.0f, 0.0f}, 2, ram, {-3.5f * s, 0.0f, 0.0f});
     AddTargetOffset({3.5f, 0.0f, 0.0f}, 2, ram, {3.5f * s, 0.0f, 0.0f});
     AddTargetOffset({0.0f, 0.0f, -7.5f}, 4, ram, {0.0f, 0.0f, -7.5f * s});
-    mBasePositions = BasePositions(mTargetOffsets);
-    SetMaxCops(4);
-    SetHasFinisher(true);
-    SetMinFinisherCops(2);
+    FinishTable();
 }
 
 void BoxInFormation::Update(float, IPursuit *pursuit)
@@ -151,7 +157,7 @@ void BoxInFormation::Update(float, IPursuit *pursuit)
 }
 
 RollingBlockFormation::RollingBlockFormation(int, IPursuit *pursuit)
-    : tightness(kDefaultTightness), finishertime(kDefaultFinisherTime)
+    : SqueezeFormation(kDefaultTightness, kDefaultFinisherTime)
 {
     if (const Attrib::Gen::pursuitlevels *levels = PerpLevels(pursuit))
     {
@@ -168,10 +174,7 @@ RollingBlockFormation::RollingBlockFormation(int, IPursuit *pursuit)
     } row[] = {{0.0f, 1}, {-2.5f, 2}, {2.5f, 2}, {-5.0f, 3}, {5.0f, 3}};
     for (const auto &slot : row)
         AddTargetOffset({slot.x, 0.0f, 14.0f}, slot.minTargets, ram, {slot.x * q, 0.0f, 2.0f - 5.0f * t});
-    mBasePositions = BasePositions(mTargetOffsets);
-    SetMaxCops(4);
-    SetHasFinisher(true);
-    SetMinFinisherCops(2);
+    FinishTable();
 }
 
 void RollingBlockFormation::Update(float, IPursuit *pursuit)

@@ -50,33 +50,37 @@ class PursuitFormation
     std::vector<TargetOffset> mTargetOffsets;
 };
 
-// Four cops ahead, beside and behind; their slots close in as the finisher nears and its rams
-// squeeze the target by `tightness`.
-class BoxInFormation : public PursuitFormation
+// A four-cop formation whose rams squeeze the target by `tightness` when its finisher runs; its
+// slots are scaled each tick from the unscaled table positions.
+class SqueezeFormation : public PursuitFormation
 {
   public:
-    BoxInFormation(int copCount, IPursuit *pursuit);
-    void Update(float dT, IPursuit *pursuit) override;
     float GetFinisherTime() const override { return finishertime; }
 
-  private:
+  protected:
+    SqueezeFormation(float tightness, float finishertime);
+    // Keeps the table's positions and sets the four-cop, two-to-finish limits.
+    void FinishTable();
+
     float tightness;                            // 0..1, from the perpetrator's heat level
     float finishertime;                         // s
     std::vector<UMath::Vector3> mBasePositions; // m, the unscaled slot offsets
 };
 
+// Four cops ahead, beside and behind; their slots close in as the finisher nears.
+class BoxInFormation : public SqueezeFormation
+{
+  public:
+    BoxInFormation(int copCount, IPursuit *pursuit);
+    void Update(float dT, IPursuit *pursuit) override;
+};
+
 // A line of cops across the road ahead that brakes onto the target.
-class RollingBlockFormation : public PursuitFormation
+class RollingBlockFormation : public SqueezeFormation
 {
   public:
     RollingBlockFormation(int copCount, IPursuit *pursuit);
     void Update(float dT, IPursuit *pursuit) override;
-    float GetFinisherTime() const override { return finishertime; }
-
-  private:
-    float tightness;                            // 0..1, from the perpetrator's heat level
-    float finishertime;                         // s
-    std::vector<UMath::Vector3> mBasePositions; // m, the unscaled slot offsets
 };
 
 // Two rows of three behind the target; also the helicopter pursuit's formation.

@@ -8,7 +8,9 @@
 #include "gameplay/inis.h"
 #include "physics/iarticulated_vehicle.h"
 #include "physics/ivehicle.h"
+#include "physics/pvehicle.h"
 #include "physics/vehicle_class.h"
+#include "physics/vehicle_fixture.h"
 #include "police/ipursuit_ai.h"
 #include "sim/sim_surface.h"
 #include "support/physics_fixture.h"
@@ -1058,4 +1060,25 @@ TEST(SoundConnPackets, PresetsAndConnectionClasses)
     EXPECT_EQ(CarSoundConn::Construct(wrong), nullptr);
     Sim::ConnectionData wrongHeli{nullptr, &open, UCrc32(SoundConn::kSoundServer)};
     EXPECT_EQ(HeliSoundConn::Construct(wrongHeli), nullptr);
+}
+
+TEST(SoundVehicleInWorld, AVehicleIsAudibleOnceBuiltAndItsConnectionGoesWithIt)
+{
+    testsupport::CarDesc desc = vehtest::TestCar("sounder");
+    desc.Mechanic("BEHAVIOR_MECHANIC_AUDIO", "SoundRacer");
+    vehtest::VehicleWorld world({desc});
+    ASSERT_TRUE(world.IsReady());
+    PVehicle *car = world.Create("sounder", DRIVER_RACER);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(dynamic_cast<SoundRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_AUDIO))), nullptr);
+    EXPECT_FALSE(car->IsLoading());
+    const unsigned int worldID = car->GetWorldID();
+    const CarSoundConn *conn = CarSoundConn::Find(worldID);
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(conn->GetContext(), Sound::CONTEXT_AIRACER);
+    EXPECT_EQ(conn->GetVehicleSpec(), car->GetAttributes().GetConstCollection());
+    ASSERT_NE(car->Find<ICarAudio>(), nullptr);
+    EXPECT_FLOAT_EQ(car->Find<ICarAudio>()->GetRPM(), 800.0f); // the car's own engine's IDLE
+    world.Clear();
+    EXPECT_EQ(CarSoundConn::Find(worldID), nullptr);
 }

@@ -3,6 +3,7 @@
 // route; the actions are run by hand on the cop's AI.
 #include "police/ai_action_pursuit.h"
 
+#include "ai/ai_goal.h"
 #include "ai/ai_target.h"
 #include "ai/ai_vehicle.h"
 #include "attrib/attrib_key.h"
@@ -57,6 +58,16 @@ class ChaseCop : public AIVehicle, public IPursuitAI
     {
     }
 
+    // The think of a cop car: its roads, then its goal.
+    void Update(float dT) override
+    {
+        AIVehicle::Update(dT);
+        UpdateReverseOverride(dT);
+        UpdateTargeting();
+        UpdateRoadNavInfo();
+        if (AIGoal *current = GetGoal())
+            current->Update(dT);
+    }
     UCrc32 GetGoalName() const override { return goal; }
     bool GetDrivableToTargetPos() const override { return drivableTarget; }
     bool GetDrivableToDriveToNav() const override { return drivableNav; }
@@ -124,6 +135,7 @@ class JerkPursuit : public UTL::COM::Object, public testsupport::PursuitFake
     JerkPursuit() : UTL::COM::Object(1), testsupport::PursuitFake(this) {}
     bool GetIsAJerk() const override { return jerk; }
     AITarget *GetTarget() const override { return target; }
+    bool IsPerpInSight() const override { return true; }
     bool jerk = true;
     AITarget *target = nullptr;
 };
@@ -683,5 +695,28 @@ TEST_F(ChaseActionTest, HeadOnRamAlwaysAsksForHundredKmh)
     }
     Cop(cop)->GetTarget()->Clear();
     EXPECT_TRUE(headOn->IsFinished());
+}
+
+// The pursuit goal's think picks the off-road chase, and within 6 s the control chain takes the
+// cop from 50 m back to its slot 10 m behind a still target.
+TEST_F(ChaseActionTest, PursuitGoalDrivesTheCopToItsSlot)
+{
+    const int perp = AddPerp({1.75f, kY, 180.0f});
+    const int cop = AddCop({1.75f, kY, 120.0f});
+    Chase(cop, perp);
+    JerkPursuit pursuit;
+    pursuit.jerk = false;
+    pursuit.target = Cop(cop)->GetTarget();
+    Cop(cop)->SetPursuit(&pursuit);
+    Cop(cop)->SetPursuitOffset({0.0f, 0.0f, -10.0f});
+    Cop(cop)->SetGoal(UCrc32("AIGoalPursuit"));
+    scenario->Step(6 * 60);
+    EXPECT_TRUE(scenario->AI(cop)->IsCurrentAction(UCrc32("AIActionPursuitOffRoad")));
+    const Vec &at = Body(cop)->GetPosition();
+    EXPECT_NEAR(at.z, 170.0f, 3.0f);
+    EXPECT_LT(std::fabs(at.x), 3.5f); // on the road
+    EXPECT_LT(Length(Body(cop)->GetLinearVelocity()), 2.0f);
+    Cop(cop)->ClearGoal();
+    Cop(cop)->SetPursuit(nullptr);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "ai/ai_goal.h"
 #include "ai/ai_target.h"
 #include "ai/ai_vehicle.h"
+#include "ai/avoidable_manager.h"
 #include "attrib/attrib_key.h"
 #include "base/string_hash.h"
 #include "physics/irigidbody.h"
@@ -621,6 +622,43 @@ TEST_F(ChaseActionTest, RamStopsBesideAStoppedTargetInThePullOverGoal)
             EXPECT_FLOAT_EQ(input->GetControls().fHandBrake, 0.0f);
         }
         EXPECT_FALSE(input->GetControls().fNOS);
+    }
+    Cop(cop)->SetPursuit(nullptr);
+}
+
+// Pulling over, the ram keeps off the cars around it; in a jerk pursuit it only shies from cars
+// closing on it (gains 0 and 1.5), so that still neighbours no longer bend its way.
+TEST_F(ChaseActionTest, PullOverSeparationFadesInAJerkPursuit)
+{
+    const int perp = AddPerp({1.75f, kY, 100.0f});
+    const int cop = AddCop({1.75f + 3.0f, kY, 96.0f});
+    AddPerp({1.75f + 6.0f, kY, 96.0f}); // a still car beside the cop
+    Chase(cop, perp);
+    Cop(cop)->SetInPositionOffset({3.0f, 0.0f, 0.0f});
+    Cop(cop)->goal = UCrc32("AIGoalPullOver");
+    AIActionRam *ram = Make<AIActionRam>("AIActionRam", cop);
+    Sim::IActivity *grid = AvoidableManager::Construct(Sim::Param());
+    ASSERT_NE(grid, nullptr);
+    scenario->Step(4); // the avoidance grid finds the neighbours
+    grid->Release();
+    ASSERT_FALSE(scenario->AI(cop)->GetAvoidableList().empty());
+
+    JerkPursuit pursuit;
+    for (bool jerk : {false, true})
+    {
+        SCOPED_TRACE(jerk ? "jerk" : "ordinary");
+        Cop(cop)->SetPursuit(jerk ? &pursuit : nullptr);
+        Vec slot, force;
+        ram->GetSeekPosition(slot, true);
+        ram->UpdateSeek(force, slot, true);
+        ram->Update(kThink);
+        const Vec &P = Body(cop)->GetPosition();
+        const Vec &target = scenario->AI(cop)->GetDriveTarget();
+        const float bend = Length({target.x - P.x - force.x, 0.0f, target.z - P.z - force.z});
+        if (jerk)
+            EXPECT_LT(bend, 1e-3f);
+        else
+            EXPECT_GT(bend, 0.05f);
     }
     Cop(cop)->SetPursuit(nullptr);
 }

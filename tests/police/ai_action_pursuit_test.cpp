@@ -556,6 +556,32 @@ TEST_F(ChaseActionTest, OffRoadReactsToTheSpeedOfAReactionTimeAgo)
     EXPECT_GT(Length(late), Length(early) + 10.0f);
 }
 
+// The lane keeping drives cop lanes, reckless ones from heat 3; the chase navigator is set up
+// by direction with a cookie trail.
+TEST_F(ChaseActionTest, OffRoadKeepsToCopLanesRecklessFromHeatThree)
+{
+    const int perp = AddPerp({1.75f, kY, 100.0f});
+    const int cop = AddCop({1.75f, kY, 80.0f});
+    Chase(cop, perp);
+    Cop(cop)->SetPursuitOffset({0.0f, 0.0f, -10.0f});
+    AIActionPursuitOffRoad *action = Make<AIActionPursuitOffRoad>("AIActionPursuitOffRoad", cop);
+    action->BeginAction(kThink);
+    WRoadNav *nav = scenario->AI(cop)->GetDriveToNav();
+    EXPECT_EQ(nav->GetNavType(), WRoadNav::kTypeDirection);
+    EXPECT_TRUE(nav->HasCookieTrail());
+    ASSERT_TRUE(nav->IsValid());
+    Vec seek;
+    const float heats[] = {2.9f, 3.0f, 0.0f};
+    const WRoadNav::ELaneType lanes[] = {WRoadNav::kLaneCop, WRoadNav::kLaneCopReckless, WRoadNav::kLaneCop};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(heats[i]);
+        Perp(perp)->heat = heats[i];
+        action->UpdateSeek(seek);
+        EXPECT_EQ(nav->GetLaneType(), lanes[i]);
+    }
+}
+
 TEST_F(ChaseActionTest, OffRoadSteersOffTheWalls)
 {
     const int perp = AddPerp({1.75f, kY, 140.0f});

@@ -87,6 +87,7 @@ class AIActionHeliPursuit : public AIAction, public Sim::Collision::IListener
     kPursuitMode GetPursuitMode() const { return mPursuitMode; }
     float GetSkidKnockTimer() const { return mSkidKnockTimer; }
     float GetSearchPatternAngle() const { return mSearchPatternAngle; }
+    const UMath::Vector3 &GetSearchDestPoint() const { return mSearchDestPoint; }
     int GetCollisionAbort() const { return mCollisionAbort; }
 
   private:

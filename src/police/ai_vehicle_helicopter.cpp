@@ -6,6 +6,7 @@
 #include "ai/iperpetrator.h"
 #include "attrib/attrib_classes.h"
 #include "camera/camera.h"
+#include "camera/camera_axes.h"
 #include "gameplay/iplayer.h"
 #include "physics/irigidbody.h"
 #include "physics/physics_object.h"
@@ -95,11 +96,6 @@ UMath::Vector3 Unit(const UMath::Vector3 &v)
 bVector2 SheetPoint(const UMath::Vector3 &p)
 {
     return bVector2(p.z, -p.x);
-}
-
-UMath::Vector3 RenderToSim(const bVector3 &v)
-{
-    return {-v.y, v.z, v.x};
 }
 
 // The horizontal part of a render-axes sheet normal, in simulation axes.
@@ -396,7 +392,7 @@ void AIVehicleHelicopter::AvoidCamera(UMath::Vector3 &dest)
     const UMath::Vector3 V = body->GetLinearVelocity();
     const UMath::Vector3 W = Add(P, Scaled(V, kCameraAhead));
     const UMath::Vector3 K =
-        Add(camera->GetPositionSimSpace(), Scaled(RenderToSim(*camera->GetDirection()), kCameraSphereAhead));
+        Add(camera->GetPositionSimSpace(), Scaled(WorldToSimSpace(*camera->GetDirection()), kCameraSphereAhead));
     float r = kCameraRadius;
     const float distance = Length(Sub(P, K));
     if (distance > kCameraInside && distance < kCameraRadius)

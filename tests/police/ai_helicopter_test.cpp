@@ -6,6 +6,8 @@
 #include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
 #include "base/chunk.h"
+#include "camera/camera.h"
+#include "camera/camera_axes.h"
 #include "data/resource_file.h"
 #include "main/timer.h"
 #include "physics/behavior.h"
@@ -225,6 +227,7 @@ class HeliAITest : public ::testing::Test
         speech.reset();
         scenario.reset();
         eViews[EVIEW_PLAYER1].Precipitation = nullptr;
+        eViews[EVIEW_PLAYER1].pCamera = savedCamera;
         bIgnoreHeliSheet = 0;
         FrameCounter = savedFrame;
         WorldTimer = savedWorld;
@@ -302,6 +305,7 @@ class HeliAITest : public ::testing::Test
 
     int savedFrame = FrameCounter;
     Timer savedWorld = WorldTimer;
+    Camera *savedCamera = eViews[EVIEW_PLAYER1].pCamera;
     std::unique_ptr<AIScenario> scenario;
     std::map<std::string, std::unique_ptr<Attrib::Gen::pursuitlevels>> levels;
     FakePursuit pursuit;
@@ -485,6 +489,33 @@ TEST_F(HeliAITest, ClosingFastOnANearDestinationCutsTheDriveSpeed)
     EXPECT_FLOAT_EQ(heli->GetDriveSpeed(), 20.0f);
     const UMath::Vector3 v = DesiredVelocity(heli);
     EXPECT_NEAR(v.z, 2.0f, 1e-4f); // within 2 m the offset itself
+}
+
+TEST_F(HeliAITest, AHelicopterAboutToFlyIntoTheCameraIsTurnedAwayFromIt)
+{
+    // Player 1's camera at (0, 30, 40) looking north: the sphere of 7 m is centred 4 m ahead of it.
+    Camera camera;
+    *camera.GetPosition() = SimToWorldSpace(UMath::Vector3{0.0f, 30.0f, 40.0f});
+    *camera.GetDirection() = SimToWorldSpace(kNorth);
+    eViews[EVIEW_PLAYER1].pCamera = &camera;
+    const UMath::Vector3 at = {0.0f, 30.0f, 30.0f};
+    AIVehicleHelicopter *heli = AddHeli(at);
+    ASSERT_NE(heli, nullptr);
+    heli->SetDriveSpeed(40.0f);
+    heli->SetDriveTarget({0.0f, 30.0f, 200.0f});
+
+    // Beside the sphere's way: nothing changes.
+    Place(helis[0], {20.0f, 30.0f, 30.0f}, {0.0f, 0.0f, 40.0f});
+    heli->OnDriving(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(Body(helis[0])->GetLinearVelocity().z, 40.0f);
+
+    // Towards it: the 0.2-s path (to z 38) enters the sphere at z 37; the destination moves onto
+    // the tangent plane there and the body is pushed back along the normal by 1.2 times its speed.
+    Place(helis[0], at, {0.0f, 0.0f, 40.0f});
+    heli->OnDriving(1.0f / 60.0f);
+    EXPECT_NEAR(Body(helis[0])->GetLinearVelocity().z, -8.0f, 1e-3f);
+    // The moved destination lies behind the 0.45-s working position (z 48): flown back at the drive speed.
+    EXPECT_NEAR(DesiredVelocity(heli).z, -40.0f, 1e-3f);
 }
 
 // ---- Heli sheet ----

@@ -31,6 +31,7 @@
 #include "track/rain.h"
 #include "track/visible_section.h"
 #include "vehicle/isimple_chopper.h"
+#include "world/road_nav.h"
 
 #include <gtest/gtest.h>
 
@@ -516,6 +517,32 @@ TEST_F(HeliAITest, AHelicopterAboutToFlyIntoTheCameraIsTurnedAwayFromIt)
     EXPECT_NEAR(Body(helis[0])->GetLinearVelocity().z, -8.0f, 1e-3f);
     // The moved destination lies behind the 0.45-s working position (z 48): flown back at the drive speed.
     EXPECT_NEAR(DesiredVelocity(heli).z, -40.0f, 1e-3f);
+}
+
+TEST_F(HeliAITest, SteeringToANavigatorMatchesItsForwardMotionOnly)
+{
+    AddPerp(0.0f, 20.0f);
+    AIVehicleHelicopter *heli = AddHeli({0.0f, 30.0f, 40.0f});
+    ASSERT_NE(heli, nullptr);
+    WRoadNav nav;
+    nav.InitAtPoint({0.0f, 0.0f, 60.0f}, kNorth, false, 0.0f);
+    ASSERT_TRUE(nav.IsValid());
+    const UMath::Vector3 road = nav.GetPosition();
+
+    Place(helis[0], {0.0f, 30.0f, 40.0f}, {3.0f, 0.0f, 10.0f});
+    heli->SteerToNav(&nav, 20.0f, 30.0f, false);
+    EXPECT_NEAR(heli->GetDriveTarget().y, road.y + 20.0f, 1e-4f);
+    EXPECT_EQ(heli->GetLookAtPosition().z, road.z);
+    EXPECT_FLOAT_EQ(heli->GetDriveSpeed(), 30.0f);
+    EXPECT_NEAR(heli->GetDestinationVelocity().z, 10.0f, 1e-3f); // the road's share of the velocity
+    EXPECT_NEAR(heli->GetDestinationVelocity().x, 0.0f, 1e-3f);
+
+    Place(helis[0], {0.0f, 30.0f, 40.0f}, {0.0f, 0.0f, -10.0f});
+    heli->SteerToNav(&nav, 20.0f, 30.0f, false);
+    EXPECT_EQ(heli->GetDestinationVelocity().z, 0.0f); // flying against the road
+    Place(helis[0], {0.0f, 30.0f, 40.0f}, {0.0f, 0.0f, 10.0f});
+    heli->SteerToNav(&nav, 20.0f, 30.0f, true);
+    EXPECT_EQ(heli->GetDestinationVelocity().z, 0.0f); // stopping there
 }
 
 // ---- Heli sheet ----

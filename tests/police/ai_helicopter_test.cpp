@@ -770,6 +770,22 @@ TEST_F(HeliAITest, SkidHitApproachesStrikesAndEndsAfterRepeatedHits)
     EXPECT_EQ(action->GetPursuitMode(), AIActionHeliPursuit::kStraight_Line);
 }
 
+TEST_F(HeliAITest, InTheSimulationTheHelicopterFliesInToChaseThePlayer)
+{
+    AddPerp(0.0f, 150.0f);
+    AIVehicleHelicopter *heli = AddHeli({0.0f, 30.0f, 10.0f});
+    ASSERT_NE(heli, nullptr);
+    heli->SetSpawned();
+    EXPECT_EQ(gHeliVehicle, heli);
+    heli->StartPursuit(nullptr, scenario->Vehicle(perp));
+    scenario->Step(300);
+    const UMath::Vector3 at = Body(helis[0])->GetPosition();
+    // 5 s on: near the car, held above it, on the fuel the level gave.
+    EXPECT_GT(at.z, 120.0f);
+    EXPECT_GT(at.y, Body(perp)->GetPosition().y + 5.0f);
+    EXPECT_NEAR(heli->GetFuelTimeRemaining(), kFuel - 5.0f, 0.2f);
+}
+
 // ---- Exit action ----
 
 TEST_F(HeliAITest, ExitClimbsPassesAheadFliesOffAndUnspawns)

@@ -602,6 +602,16 @@ TEST_F(HeliAITest, TheSheetRaisesDestinationsAndTheFlightOverIt)
     heli->OnDriving(1.0f / 60.0f);
     EXPECT_NEAR(DesiredVelocity(heli).y, 10.0f, 1e-3f);
 
+    // Flying north under it: the body is turned up towards the sheet over its 0.45-s position
+    // (10 m up, 4.5 m on) at its own speed.
+    Place(helis[0], {0.0f, 30.0f, 50.0f}, {0.0f, 0.0f, 10.0f});
+    heli->OnDriving(1.0f / 60.0f);
+    const UMath::Vector3 v = Body(helis[0])->GetLinearVelocity();
+    const float up = 10.0f / std::hypot(10.0f, 4.5f);
+    EXPECT_NEAR(v.y, 10.0f * up, 1e-3f);
+    EXPECT_NEAR(v.z, 4.5f * up, 1e-3f);
+    Place(helis[0], {0.0f, 30.0f, 50.0f});
+
     // Ignoring the sheet leaves the destination where it is.
     bIgnoreHeliSheet = 1;
     heli->OnDriving(1.0f / 60.0f);

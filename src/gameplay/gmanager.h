@@ -175,6 +175,11 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void ReleaseMilestones();
     void AllocateSpeedTraps();
     void ReleaseSpeedTraps();
+    // The table's speed traps in order, only active ones when asked, of one bin unless bin is 0.
+    GSpeedTrap *GetFirstSpeedTrap(bool onlyActive, unsigned int bin);
+    GSpeedTrap *GetNextSpeedTrap(GSpeedTrap *trap, bool onlyActive, unsigned int bin);
+    // The icon is among the ones visible now.
+    bool GetIsIconVisible(const GIcon *icon) const;
     void FindBountySpawnPoints();
     void UpdatePursuit();
     void UpdateTriggerAvailability();

@@ -10,6 +10,7 @@
 #include "gameplay/lua_messages.h"
 #include "sim/isimable.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -52,7 +53,14 @@ int ToInt(lua_State *L, int index)
 
 float ToFloat(lua_State *L, int index)
 {
-    return static_cast<float>(lua_tonumber(L, index));
+    const double value = lua_tonumber(L, index);
+    // Beyond float's range a script's number becomes the infinity of its sign, as the console's
+    // conversion gives, without converting out of range.
+    if (value > static_cast<double>(FLT_MAX))
+        return HUGE_VALF;
+    if (value < -static_cast<double>(FLT_MAX))
+        return -HUGE_VALF;
+    return static_cast<float>(value);
 }
 
 const char *ToString(lua_State *L, int index)

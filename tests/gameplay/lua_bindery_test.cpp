@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -219,6 +220,7 @@ std::vector<MethodBinding> Methods()
 struct ProbeLog
 {
     std::vector<int> ints;
+    std::vector<float> floats;
     std::vector<std::string> strings; // "<null>" for a null pointer
     std::vector<GRuntimeInstance *> instances;
     std::vector<ISimable *> simables;
@@ -231,6 +233,10 @@ ProbeLog gProbe;
 void ProbeInt(int value)
 {
     gProbe.ints.push_back(value);
+}
+void ProbeFloat(float value)
+{
+    gProbe.floats.push_back(value);
 }
 void ProbeString(const char *value)
 {
@@ -292,6 +298,7 @@ class LuaBinderyTest : public testing::Test
         LuaBindery::Get()->BindToGameCode(L);
         LuaAttributes::Get()->BindAccessors(L);
         LuaBindery::BindVoidFunction(L, "Int", &ProbeInt, "Probe");
+        LuaBindery::BindVoidFunction(L, "Float", &ProbeFloat, "Probe");
         LuaBindery::BindVoidFunction(L, "String", &ProbeString, "Probe");
         LuaBindery::BindVoidFunction(L, "Instance", &ProbeInstance, "Probe");
         LuaBindery::BindVoidFunction(L, "Simable", &ProbeSimable, "Probe");
@@ -410,6 +417,12 @@ TEST_F(LuaBinderyTest, NumbersTruncateTowardZeroAndAnythingElseIsZero)
     Call("IntProbes");
     EXPECT_EQ(gProbe.ints, (std::vector<int>{2, -2, 0, 0, 0, 12, INT_MAX, INT_MIN}))
         << "2.9, -2.9, nil, \"x\", missing, \"12\", and numbers beyond int held at its ends";
+}
+
+TEST_F(LuaBinderyTest, FloatsAreSinglePrecisionAndInfiniteBeyondTheirRange)
+{
+    Call("FloatProbes");
+    EXPECT_EQ(gProbe.floats, (std::vector<float>{0.1f, HUGE_VALF, -HUGE_VALF, 0.0f}));
 }
 
 TEST_F(LuaBinderyTest, StringsAreStringsOrNumbersTextAndOtherwiseNull)

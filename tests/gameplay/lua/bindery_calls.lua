@@ -35,6 +35,13 @@ function PassMixed(a, b, c, d)
     Probe.Mixed(a, b, c, d)
 end
 
+function FloatProbes()
+    Probe.Float(0.1)
+    Probe.Float(1e300)
+    Probe.Float(-1e300)
+    Probe.Float("x")
+end
+
 function ResultsOf()
     return Probe.Flag(), Probe.Count(), Probe.Seconds()
 end

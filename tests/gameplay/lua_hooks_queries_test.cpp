@@ -6,6 +6,7 @@
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gcharacter.h"
 #include "gameplay/gmanager.h"
+#include "gameplay/gspeed_trap.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/lua_attrib.h"
 #include "gameplay/lua_bindery.h"
@@ -83,13 +84,30 @@ class HookQueriesTest : public testsupport::GameplayTest
         mSavedSeed = bDefaultSeed;
         GameplayPackWriter pack;
         pack.Schema().Type("UMath::Vector3", 12);
-        pack.Schema().Class("gameplay").Field("Position", "UMath::Vector3").Field("Rotation", "float");
+        pack.Schema()
+            .Class("gameplay")
+            .Field("Position", "UMath::Vector3")
+            .Field("Rotation", "float")
+            .Field("BinIndex", "int")
+            .Field("ThreshholdSpeed", "float")
+            .Field("CameraModelMarker", "GCollectionKey");
         pack.Collection("gpcore", "mark", "marker")
             .Set("Position", testsupport::AttribValue::Of(UMath::Vector3{1, 2, 3}))
             .Set("Rotation", 90.0f);
         pack.Collection("gpcore", "gate", "trigger");
         pack.Collection("gpcore", "char_a", "character");
         pack.Collection("gpcore", "char_b", "character");
+        // Speed traps of bins 3 and 4; a trigger under the root that is no speed trap.
+        pack.Template("speedtrap", "trigger");
+        pack.Collection("gpcore", "trap_a", "speedtrap")
+            .Set("BinIndex", 3)
+            .Set("ThreshholdSpeed", 100.0f)
+            .Set("CameraModelMarker", testsupport::CollectionKey("mark"));
+        pack.Collection("gpcore", "trap_b", "speedtrap").Set("BinIndex", 4);
+        pack.Collection("gpcore", "speedtraps")
+            .SetArray("Children", std::vector<testsupport::AttribValue>{testsupport::CollectionKey("trap_a"),
+                                                                        testsupport::CollectionKey("gate"),
+                                                                        testsupport::CollectionKey("trap_b")});
         PutPack(pack);
         StartUp();
         GManager::Get()->BeginGameplay();
@@ -314,6 +332,52 @@ TEST_F(HookQueriesTest, AMenuGateIsActiveOnlyWithAVisibleIcon)
     EXPECT_FALSE(Game_IsActiveMenuGate(gate)) << "a trigger that is no menu gate";
     EXPECT_FALSE(Game_IsActiveMenuGate(Find<GMarker>("mark")));
     EXPECT_FALSE(Game_IsActiveMenuGate(nullptr));
+}
+
+TEST_F(HookQueriesTest, SpeedTrapRecordsComeFromTheVaultInOrder)
+{
+    GManager &manager = *GManager::Get();
+    ASSERT_EQ(manager.GetNumSpeedTraps(), 2u) << "the trigger that is no speed trap is left out";
+    GSpeedTrap *a = manager.GetFirstSpeedTrap(false, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetSpeedTrapKey(), Find<GTrigger>("trap_a")->GetCollection());
+    EXPECT_EQ(a->GetBinNumber(), 3u);
+    EXPECT_NEAR(a->GetTriggerSpeed(), 27.778f, 1e-3f) << "100 km/h";
+    EXPECT_EQ(a->GetCameraMarkerKey(), Find<GMarker>("mark")->GetCollection());
+    EXPECT_TRUE(a->GetIsLocked());
+    GSpeedTrap *b = manager.GetNextSpeedTrap(a, false, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetBinNumber(), 4u);
+    EXPECT_EQ(manager.GetNextSpeedTrap(b, false, 0), nullptr);
+    EXPECT_EQ(manager.GetFirstSpeedTrap(false, 4), b);
+    EXPECT_EQ(manager.GetFirstSpeedTrap(true, 0), nullptr) << "none active yet";
+    manager.EnableBinSpeedTraps(4);
+    EXPECT_EQ(manager.GetFirstSpeedTrap(true, 0), b);
+    EXPECT_TRUE(b->GetIsUnlocked());
+    EXPECT_EQ(manager.GetNextSpeedTrap(b, true, 0), nullptr);
+}
+
+TEST_F(HookQueriesTest, ASpeedTrapIsActiveOnlyWhileRoamingAndNotChased)
+{
+    GTrigger *trap = Find<GTrigger>("trap_a");
+    ASSERT_NE(trap, nullptr);
+    aitest::TestCar &car = Car(true);
+    Player(&car);
+    mAIs.push_back(std::make_unique<ChasedAI>(car, mVehicles.back().get()));
+    EXPECT_FALSE(Game_IsActiveSpeedTrap(trap)) << "its bin is not enabled";
+    GManager::Get()->EnableBinSpeedTraps(3);
+    EXPECT_TRUE(Game_IsActiveSpeedTrap(trap)) << "roaming, not chased, active";
+    EXPECT_FALSE(Game_IsActiveSpeedTrap(Find<GTrigger>("trap_b")));
+    EXPECT_FALSE(Game_IsActiveSpeedTrap(nullptr));
+
+    Pursuit pursuit;
+    mAIs.back()->pursuit = &pursuit;
+    EXPECT_FALSE(Game_IsActiveSpeedTrap(trap)) << "while chased";
+    mAIs.back()->pursuit = nullptr;
+    mStatus->mPlayMode = GRaceStatus::kPlayMode_Racing;
+    EXPECT_FALSE(Game_IsActiveSpeedTrap(trap)) << "while racing";
+    mStatus->mPlayMode = GRaceStatus::kPlayMode_Roaming;
+    EXPECT_TRUE(Game_IsActiveSpeedTrap(trap));
 }
 
 // Scripts compiled by luac, run on the bound queries.

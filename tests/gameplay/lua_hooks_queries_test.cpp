@@ -320,6 +320,12 @@ TEST_F(HookQueriesTest, GameModesAndTime)
     EXPECT_TRUE(Game_IsCareerMode());
     Sim::Internal::mTime = 42.5f;
     EXPECT_EQ(Game_GetSimTime(), 42.5f);
+    const Sim::eUserMode savedMode = Sim::Internal::mUserMode;
+    Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;
+    EXPECT_TRUE(Game_IsSplitScreen());
+    Sim::Internal::mUserMode = Sim::USER_ONLINE;
+    EXPECT_FALSE(Game_IsSplitScreen());
+    Sim::Internal::mUserMode = savedMode;
     EXPECT_FALSE(Game_AllowEngageEvents()) << "engage rules start closed";
     EXPECT_FALSE(Game_AllowMenuGates());
     EXPECT_FALSE(Game_AllowEngageSafehouse());

@@ -143,13 +143,16 @@ void LuaBindery::GetGlobalTable(lua_State *L, const char *table)
 {
     if (table == nullptr)
         return;
-    lua_getglobal(L, table);
+    // Raw: an undefined global is otherwise looked up as an event's binding.
+    lua_pushstring(L, table);
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_isnil(L, -1))
         return;
     lua_pop(L, 1);
     lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setglobal(L, table);
+    lua_pushstring(L, table);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
 void LuaBindery::SetInGlobalTable(lua_State *L, const char *table)

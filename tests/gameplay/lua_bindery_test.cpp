@@ -535,6 +535,26 @@ TEST_F(LuaBinderyTest, ADestroyedObjectsOldUserdataArrivesAsNull)
     EXPECT_EQ(gProbe.simables.back(), nullptr);
 }
 
+// The bindings belong to the heap's reset snapshot: they must leave the pool room to run scripts.
+TEST(LuaBinderyHeap, TheBindingsFitWellInsideThePool)
+{
+    LuaRuntime::Init();
+    LuaBindery::Init();
+    LuaAttributes::Init();
+    LuaRuntime &runtime = *LuaRuntime::Get();
+    const int before = runtime.GetPoolUsed();
+    LuaBindery::Get()->BindToGameCode(runtime.GetState());
+    LuaAttributes::Get()->BindAccessors(runtime.GetState());
+    EXPECT_GT(runtime.GetPoolUsed(), before);
+    EXPECT_TRUE(runtime.TakeResetSnapshot());
+    EXPECT_FALSE(runtime.NeedsHeapReset());
+    EXPECT_LT(runtime.GetPoolUsed(), runtime.GetPoolSize() / 4);
+    RecordProperty("heap_used_after_bindings", runtime.GetPoolUsed());
+    LuaAttributes::Shutdown();
+    LuaBindery::Shutdown();
+    LuaRuntime::Shutdown();
+}
+
 TEST(LuaBinderyRaceStatus, MethodsCallTheRaceStatusOfBindTime)
 {
     LuaRuntime::Init();

@@ -216,7 +216,8 @@ int Table_Randomize(lua_State *L)
     const int n = luaL_getn(L, 1);
     for (int pass = 0; pass < n; ++pass)
     {
-        // Element n moves only as a partner.
+        // Kept as the system shuffles: element n moves only as a partner, so scripts that seed
+        // the same sequence see the same order.
         for (int j = 1; j < n; ++j)
         {
             const int r = bRandom(n) + 1;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace testsupport
 {
@@ -51,6 +52,18 @@ void SetFirstIf(CollectionDesc &c, const char *attribute, const std::optional<fl
 {
     if (value)
         c.SetArray(attribute, {*value});
+}
+
+// An array of plain records; nothing written when there are none.
+template <typename T>
+void SetRecords(CollectionDesc &c, const char *attribute, const std::vector<T> &records)
+{
+    if (records.empty())
+        return;
+    std::vector<AttribValue> values;
+    for (const T &record : records)
+        values.push_back(AttribValue::Of(record));
+    c.SetArray(attribute, values);
 }
 
 AttribValue CopCount(const CopCountDesc &desc)
@@ -119,7 +132,16 @@ void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault)
         levels.Field(name, "int");
     for (const char *name : {"BoxinTightness", "BoxinDuration", "RollingBlockTightness", "RollingBlockDuration"})
         levels.Array(name, "float");
-    schema.Class("pursuitsupport").Array("MinimumSupportDelay", "float");
+    for (const auto &[type, size] : {std::pair<const char *, unsigned int>{"HeavySupport", sizeof(HeavySupport)},
+                                     {"LeaderSupport", sizeof(LeaderSupport)},
+                                     {"AirSupport", sizeof(AirSupport)}})
+        if (!schema.HasType(type))
+            schema.Type(type, size);
+    schema.Class("pursuitsupport")
+        .Array("MinimumSupportDelay", "float")
+        .Array("HeavySupportOptions", "HeavySupport")
+        .Array("LeaderSupportOptions", "LeaderSupport")
+        .Array("AirSupportOptions", "AirSupport");
     vault.ExportClass("pursuitescalation").ExportClass("pursuitlevels").ExportClass("pursuitsupport");
 }
 
@@ -197,6 +219,9 @@ CollectionDesc &AddPursuitSupport(VaultDesc &vault, const PursuitSupportDesc &de
 {
     CollectionDesc &c = vault.Collection("pursuitsupport", desc.name.c_str());
     SetFirstIf(c, "MinimumSupportDelay", desc.MinimumSupportDelay);
+    SetRecords(c, "HeavySupportOptions", desc.HeavySupportOptions);
+    SetRecords(c, "LeaderSupportOptions", desc.LeaderSupportOptions);
+    SetRecords(c, "AirSupportOptions", desc.AirSupportOptions);
     return c;
 }
 

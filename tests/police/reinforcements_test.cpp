@@ -5,6 +5,7 @@
 #include "base/message_system.h"
 #include "base/string_hash.h"
 #include "camera/camera.h"
+#include "gameplay/g_race_status.h"
 #include "gameplay/gmessages.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
@@ -56,7 +57,9 @@ class SupportPursuit : public TestPursuit
 {
   public:
     GroundSupportRequest *RequestGroundSupport() override { return &request; }
+    IRoadBlock *GetRoadBlock() const override { return roadBlock; }
     GroundSupportRequest request;
+    IRoadBlock *roadBlock = nullptr;
 };
 
 // The chase route with the cop cars of reinforcements and support in the vault, the cop manager
@@ -88,6 +91,7 @@ class ReinforcementTest : public ::testing::Test
     }
     void TearDown() override
     {
+        race.reset();
         player.reset();
         if (manager != nullptr)
             manager->Release();
@@ -145,6 +149,7 @@ class ReinforcementTest : public ::testing::Test
     bool savedDisable = false;
     std::vector<Vexil::_h_HHANDLER__ *> handlers;
     std::unique_ptr<coptest::TestPlayer> player;
+    std::unique_ptr<GRaceStatus> race;
     int target = -1;
 };
 
@@ -195,6 +200,38 @@ TEST_F(ReinforcementTest, TheHelicopterComes250MetresBackAlongTheRoadAndTwentyMe
     EXPECT_NEAR(at.y, TargetCar()->GetSimable()->GetPosition().y + 20.0f, 1.5f);
     EXPECT_EQ(manager->GetNumActiveCopHelicopters(), 1);
     EXPECT_EQ(manager->GetNumActiveCopCars(), 0);
+}
+
+TEST_F(ReinforcementTest, WhileRacingANamedCarComes230MetresAhead)
+{
+    race = std::make_unique<GRaceStatus>(nullptr);
+    race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+    TestPursuit *pursuit = ChaseFrom(0.0f);
+    EXPECT_TRUE(manager->SpawnPursuitCarByName(pursuit, "copsuv"));
+    ASSERT_EQ(pursuit->cops.size(), 1u);
+    IVehicle *cop = pursuit->cops[0];
+    EXPECT_TRUE(IsNamed(cop, "copsuv"));
+    EXPECT_TRUE(cop->IsActive());
+    EXPECT_NEAR(Route().DistanceOf(cop->GetSimable()->GetPosition()), 232.0f, 4.0f);
+    EXPECT_EQ(manager->GetNumActiveCopCars(), 1);
+}
+
+TEST_F(ReinforcementTest, AHeavyRoadBlockWaitsWhileThePursuitHasARoadBlock)
+{
+    SupportPursuit *pursuit = ChaseFrom<SupportPursuit>(0.0f);
+    coptest::TestRoadBlock roadBlock;
+    pursuit->roadBlock = &roadBlock;
+    const HeavySupport heavy = {HEAVY_ROADBLOCK, 100, 10.0f, 0};
+    pursuit->request.mHeavySupport = &heavy;
+    pursuit->request.mSupportRequestStatus = GroundSupportRequest::PENDING;
+    manager->SetHeavySupportDelayTimer(-1.0f);
+    manager->UpdateSupportCops(pursuit);
+    EXPECT_EQ(pursuit->request.mIVehicleList.size(), 4u);
+    EXPECT_EQ(pursuit->request.mSupportRequestStatus, GroundSupportRequest::PENDING);
+    EXPECT_TRUE(pursuit->cops.empty());
+    EXPECT_TRUE(roadBlock.cops.empty());
+    pursuit->roadBlock = nullptr;
+    pursuit->request.mIVehicleList.clear();
 }
 
 // Heavy groups by their big-SUV chance: every member one model or the other, with its goal.

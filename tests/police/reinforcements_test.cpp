@@ -1,6 +1,7 @@
 #include "police/ai_cop_manager.h"
 
 #include "ai/ai_target.h"
+#include "ai/ai_vehicle.h"
 #include "ai/ivehicle_ai.h"
 #include "base/message_system.h"
 #include "base/string_hash.h"
@@ -13,6 +14,7 @@
 #include "physics/vehicle_class.h"
 #include "police/cop_fakes.h"
 #include "police/ground_support_request.h"
+#include "police/iai_helicopter.h"
 #include "render/eview.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
@@ -24,6 +26,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+bool HeliVehicleActive();
 
 namespace
 {
@@ -50,6 +54,47 @@ void OnBackupRequest(const MReqBackup &message)
 void OnBackupDenied(const MReqBackup &message)
 {
     gBackup.emplace_back(message.GetBackupType(), "ReqDenied");
+}
+
+// A helicopter's AI for worlds without one of their own: drives as a plain AI car and answers
+// the helicopter queries with nothing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+class StandInHeliAI : public AIVehicle, public IAIHelicopter
+{
+  public:
+    explicit StandInHeliAI(const BehaviorParams &params)
+        : AIVehicle(params, 0.125f, 0.0f, Sim::TASK_FRAME_FIXED), IAIHelicopter(params.fowner)
+    {
+    }
+    static Behavior *Construct(const BehaviorParams &params) { return new StandInHeliAI(params); }
+
+    float GetDesiredHeightOverDest() const override { return 0.0f; }
+    void SetDesiredHeightOverDest(float) override {}
+    void SetLookAtPosition(UMath::Vector3) override {}
+    UMath::Vector3 GetLookAtPosition() const override { return {0.0f, 0.0f, 0.0f}; }
+    void SetDestinationVelocity(const UMath::Vector3 &) override {}
+    void SteerToNav(WRoadNav *, float, float, bool) override {}
+    bool StartPathToPoint(UMath::Vector3 &) override { return false; }
+    bool StrafeToDestIsSet() const override { return false; }
+    void SetStrafeToDest(bool) override {}
+    bool FilterHeliAltitude(UMath::Vector3 &) override { return false; }
+    void RestrictPointToRoadNet(UMath::Vector3 &) override {}
+    void SetFuelFull() override {}
+    float GetFuelTimeRemaining() const override { return 0.0f; }
+    void SetShadowScale(float) override {}
+    float GetShadowScale() const override { return 0.0f; }
+    void SetDustStormIntensity(float) override {}
+    float GetDustStormIntensity() const override { return 0.0f; }
+};
+#pragma GCC diagnostic pop
+
+bool HasBehavior(const UCrc32 &key)
+{
+    for (Behavior::Prototype *p = Behavior::Prototype::GetHead(); p != nullptr; p = p->GetNext())
+        if (!(p->GetSignature() < key) && !(key < p->GetSignature()))
+            return true;
+    return false;
 }
 
 // A pursuit whose ground-support request the test fills.
@@ -88,6 +133,9 @@ class ReinforcementTest : public ::testing::Test
         manager = TheOneCopManager;
         ASSERT_NE(manager, nullptr);
         manager->LockoutCops(false);
+        const UCrc32 heliAI("AIVehicleHelicopter");
+        if (!HasBehavior(heliAI))
+            heliPrototype = std::make_unique<Behavior::Prototype>(heliAI, &StandInHeliAI::Construct);
     }
     void TearDown() override
     {
@@ -96,6 +144,7 @@ class ReinforcementTest : public ::testing::Test
         if (manager != nullptr)
             manager->Release();
         scenario.reset();
+        heliPrototype.reset();
         for (Vexil::_h_HHANDLER__ *handler : handlers)
             Vexil::Handler::Destroy(handler);
         eViews[EVIEW_PLAYER1] = savedView;
@@ -150,6 +199,7 @@ class ReinforcementTest : public ::testing::Test
     std::vector<Vexil::_h_HHANDLER__ *> handlers;
     std::unique_ptr<coptest::TestPlayer> player;
     std::unique_ptr<GRaceStatus> race;
+    std::unique_ptr<Behavior::Prototype> heliPrototype; // while the world has no helicopter AI
     int target = -1;
 };
 
@@ -200,6 +250,13 @@ TEST_F(ReinforcementTest, TheHelicopterComes250MetresBackAlongTheRoadAndTwentyMe
     EXPECT_NEAR(at.y, TargetCar()->GetSimable()->GetPosition().y + 20.0f, 1.5f);
     EXPECT_EQ(manager->GetNumActiveCopHelicopters(), 1);
     EXPECT_EQ(manager->GetNumActiveCopCars(), 0);
+
+    // One helicopter at a time: a second request changes nothing.
+    ASSERT_TRUE(HeliVehicleActive());
+    EXPECT_FALSE(manager->SpawnPursuitHelicopter(pursuit));
+    EXPECT_EQ(pursuit->cops.size(), 1u);
+    EXPECT_EQ(manager->GetNumActiveCopHelicopters(), 1);
+    EXPECT_EQ(manager->GetVehicles().size(), 1u);
 }
 
 TEST_F(ReinforcementTest, WhileRacingANamedCarComes230MetresAhead)

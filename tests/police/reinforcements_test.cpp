@@ -18,6 +18,8 @@
 #include "render/eview.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
+#include "gameplay/gameplay_fixture.h"
+#include "gameplay/gmanager.h"
 #include "support/ai_scenario.h"
 
 #include <gtest/gtest.h>
@@ -110,11 +112,13 @@ class SupportPursuit : public TestPursuit
 // The chase route with the cop cars of reinforcements and support in the vault, the cop manager
 // over it (not locked out), the chased car driven by the first local player, and the first
 // player's camera placed by the test.
-class ReinforcementTest : public ::testing::Test
+template <typename Base>
+class ChaseFixture : public Base
 {
   protected:
     void SetUp() override
     {
+        Base::SetUp();
         Vexil::System::Init(); // the post office lives for the program once made
         gBackup.clear();
         savedView = eViews[EVIEW_PLAYER1];
@@ -124,8 +128,11 @@ class ReinforcementTest : public ::testing::Test
         for (const char *name : {"copmidsize", "copsuv", "copsuvl", "copcross", "copsporthench", "copheli"})
             cars.push_back(testsupport::ScenarioCar(name));
         cars.back().Set("pvehicle", "CLASS", testsupport::AttribValue::Key("CHOPPER"));
-        scenario = std::make_unique<AIScenario>(testsupport::ChaseRouteMap(), cars);
+        scenario = std::make_unique<AIScenario>(testsupport::ChaseRouteMap(), cars, WorldExtra());
         ASSERT_TRUE(scenario->IsReady());
+        StartGameplay();
+        if (this->HasFatalFailure())
+            return;
         eViews[EVIEW_PLAYER1].pCamera = &camera;
         handlers.push_back(Vexil::Handler(&OnBackupRequest)._AddToPort(UCrc32("Request")));
         handlers.push_back(Vexil::Handler(&OnBackupDenied)._AddToPort(UCrc32("ReqDenied")));
@@ -141,6 +148,7 @@ class ReinforcementTest : public ::testing::Test
     {
         race.reset();
         player.reset();
+        StopGameplay();
         if (manager != nullptr)
             manager->Release();
         scenario.reset();
@@ -149,7 +157,13 @@ class ReinforcementTest : public ::testing::Test
             Vexil::Handler::Destroy(handler);
         eViews[EVIEW_PLAYER1] = savedView;
         ICopMgr::mDisableCops = savedDisable;
+        Base::TearDown();
     }
+    // More of the world's vault, and what starts once the world is up and stops before it goes:
+    // nothing here.
+    virtual testsupport::SimHarness::Extra WorldExtra() { return {}; }
+    virtual void StartGameplay() {}
+    virtual void StopGameplay() {}
 
     const testsupport::ScenarioRoute &Route() const { return scenario->Map().route; }
     void PlaceCamera(const UMath::Vector3 &p, const UMath::Vector3 &d)
@@ -202,6 +216,7 @@ class ReinforcementTest : public ::testing::Test
     std::unique_ptr<Behavior::Prototype> heliPrototype; // while the world has no helicopter AI
     int target = -1;
 };
+using ReinforcementTest = ChaseFixture<::testing::Test>;
 
 TEST_F(ReinforcementTest, AReinforcementComes340MetresAheadOnTheRoadFacingItsWay)
 {
@@ -422,5 +437,64 @@ TEST_F(ReinforcementTest, ALeaderGroupWhoseSecondMemberFindsNoPlacePlacesNoneOfT
     }
     EXPECT_EQ(gBackup, (std::vector<std::pair<int, std::string>>{{64, "Request"}}));
     pursuit->request.mIVehicleList.clear();
+}
+} // namespace
+
+namespace
+{
+// The same world with the gameplay manager up, starting a free-roam pursuit.
+class FreeRoamStartTest : public ChaseFixture<testsupport::GameplayTest>
+{
+  protected:
+    // The gameplay classes as the pack is written against them, in the world's own database.
+    testsupport::SimHarness::Extra WorldExtra() override
+    {
+        return [](testsupport::VaultSchema &schema, testsupport::VaultDesc &vault) {
+            if (!schema.HasType("GCollectionKey"))
+                schema.Type("GCollectionKey", 4);
+            schema.Class("gameplay")
+                .Array("Children", "GCollectionKey")
+                .Field("CollectionName", "const char*")
+                .Field("gameplayvault", "const char*")
+                .Field("AutoStart", "bool")
+                .Field("FreeRoamOnly", "bool")
+                .Field("Template", "bool")
+                .CollectionReserve(64);
+            schema.Class("milestonetypes").Field("Type", "int");
+            vault.ExportClass("gameplay").ExportClass("milestonetypes");
+        };
+    }
+    void StartGameplay() override
+    {
+        testsupport::GameplayPackWriter pack;
+        PutFiles(pack.Pack(), pack.Lzc());
+        StartUp();
+        if (GManager::Exists())
+            GManager::Get()->QueueFreeRoamPursuit(1.0f);
+    }
+    void StopGameplay() override
+    {
+        GRaceDatabase::Shutdown();
+        GManager::Shutdown();
+    }
+};
+
+TEST_F(FreeRoamStartTest, AReinforcementComesEightyMetresAheadWithoutTheBandFacingTheTarget)
+{
+    ASSERT_TRUE(GManager::Exists());
+    TestPursuit *pursuit = ChaseFrom(0.0f);
+    EXPECT_TRUE(manager->SpawnPursuitCar(pursuit));
+    ASSERT_EQ(pursuit->cops.size(), 1u);
+    IVehicle *cop = pursuit->cops[0];
+    const UMath::Vector3 &at = cop->GetSimable()->GetPosition();
+    EXPECT_NEAR(Route().DistanceOf(at), 80.0f, 2.0f); // inside the 150-m edge of the band
+    UMath::Vector3 forward;
+    cop->GetSimable()->GetRigidBody()->GetForwardVector(forward);
+    EXPECT_LT(VU0_v3dotprod(forward, Route().HeadingAt(80.0f)), -0.9f);
+
+    // Without the free-roam start the same spot is inside the band's near edge: refused.
+    GManager::Get()->ClearQueuedFreeRoamPursuit();
+    UMath::Vector3 pos, dir;
+    EXPECT_FALSE(manager->GetSpawnPositionAheadOfTarget(pursuit, pos, dir, 80.0f));
 }
 } // namespace

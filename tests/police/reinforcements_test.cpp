@@ -4,6 +4,7 @@
 #include "ai/ai_vehicle.h"
 #include "ai/ivehicle_ai.h"
 #include "base/message_system.h"
+#include "base/sim_random.h"
 #include "base/string_hash.h"
 #include "camera/camera.h"
 #include "gameplay/g_race_status.h"
@@ -285,6 +286,37 @@ TEST_F(ReinforcementTest, WhileRacingANamedCarComes230MetresAhead)
     EXPECT_TRUE(IsNamed(cop, "copsuv"));
     EXPECT_TRUE(cop->IsActive());
     EXPECT_NEAR(Route().DistanceOf(cop->GetSimable()->GetPosition()), 232.0f, 4.0f);
+    EXPECT_EQ(manager->GetNumActiveCopCars(), 1);
+}
+
+// Throws simulation draws away until the draw after `skip` more is below `limit`.
+void LineUpDraw(int skip, unsigned int limit)
+{
+    for (int guard = 0; guard < 1000000; ++guard)
+    {
+        SimRandom copy = Sim::GetRandom();
+        unsigned int value = 0;
+        for (int i = 0; i <= skip; ++i)
+            value = copy.SimRandom_Generate();
+        if (value < limit)
+            return;
+        Sim::GetRandom().SimRandom_Generate();
+    }
+    FAIL() << "no draw below " << limit;
+}
+
+TEST_F(ReinforcementTest, InFreeRoamACarComesAtTheRoadAroundTwoHundredMetresAheadOfTheTarget)
+{
+    TestPursuit *pursuit = ChaseFrom(0.0f);
+    IVehicle *cop = manager->GetAvailableCopVehicleByName("copmidsize");
+    ASSERT_NE(cop, nullptr);
+    // The seek point of the still target is too near for the band; then the point 200 m ahead
+    // moved by the random point of the disc, whose radius draw (the third) is all but 0.
+    LineUpDraw(2, 8);
+    EXPECT_TRUE(manager->SpawnPursuitIVehicle(pursuit, cop));
+    ASSERT_EQ(pursuit->cops.size(), 1u);
+    EXPECT_TRUE(cop->IsActive());
+    EXPECT_LT(DistanceXZ(cop->GetSimable()->GetPosition(), V(0, 0, 200)), 5.0f);
     EXPECT_EQ(manager->GetNumActiveCopCars(), 1);
 }
 

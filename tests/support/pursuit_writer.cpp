@@ -79,6 +79,20 @@ AttribValue CopCount(const CopCountDesc &desc)
     return v;
 }
 
+// The ground-support groups and helicopter strategies of "pursuitsupport".
+void AddSupportOptions(VaultSchema &schema)
+{
+    for (const auto &[type, size] : {std::pair<const char *, unsigned int>{"HeavySupport", sizeof(HeavySupport)},
+                                     {"LeaderSupport", sizeof(LeaderSupport)},
+                                     {"AirSupport", sizeof(AirSupport)}})
+        if (!schema.HasType(type))
+            schema.Type(type, size);
+    schema.Class("pursuitsupport")
+        .Array("HeavySupportOptions", "HeavySupport")
+        .Array("LeaderSupportOptions", "LeaderSupport")
+        .Array("AirSupportOptions", "AirSupport");
+}
+
 std::vector<std::string> Numbered(const char *prefix)
 {
     std::vector<std::string> names;
@@ -132,16 +146,8 @@ void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault)
         levels.Field(name, "int");
     for (const char *name : {"BoxinTightness", "BoxinDuration", "RollingBlockTightness", "RollingBlockDuration"})
         levels.Array(name, "float");
-    for (const auto &[type, size] : {std::pair<const char *, unsigned int>{"HeavySupport", sizeof(HeavySupport)},
-                                     {"LeaderSupport", sizeof(LeaderSupport)},
-                                     {"AirSupport", sizeof(AirSupport)}})
-        if (!schema.HasType(type))
-            schema.Type(type, size);
-    schema.Class("pursuitsupport")
-        .Array("MinimumSupportDelay", "float")
-        .Array("HeavySupportOptions", "HeavySupport")
-        .Array("LeaderSupportOptions", "LeaderSupport")
-        .Array("AirSupportOptions", "AirSupport");
+    schema.Class("pursuitsupport").Array("MinimumSupportDelay", "float");
+    AddSupportOptions(schema);
     vault.ExportClass("pursuitescalation").ExportClass("pursuitlevels").ExportClass("pursuitsupport");
 }
 

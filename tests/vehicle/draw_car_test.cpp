@@ -2,7 +2,9 @@
 
 #include "base/string_hash.h"
 #include "cars/car_part_names.h"
+#include "physics/irbvehicle.h"
 #include "physics/pvehicle.h"
+#include "physics/rb_vehicle.h"
 #include "physics/vehicle_fixture.h"
 #include "render/frame_counter.h"
 #include "sim/isimable.h"
@@ -232,6 +234,29 @@ TEST_F(DrawCarTest, PacketCarriesLightsDamageAndBodyMotion)
     EXPECT_FLOAT_EQ(packet.mExtraBodyRoll, 0.7f);
     EXPECT_FLOAT_EQ(packet.mExtraBodyPitch, 0.7f);
     EXPECT_FALSE(packet.mFlashing);
+}
+
+TEST_F(DrawCarTest, CarFlashesOnlyWhileInvulnerableFromAReset)
+{
+    PVehicle *car = Create("flash");
+    ASSERT_NE(car, nullptr);
+    IRBVehicle *body = car->Find<IRBVehicle>();
+    ASSERT_NE(body, nullptr);
+    struct Case
+    {
+        eInvulnerablitiy state;
+        bool flashing;
+    };
+    for (const Case &c : {Case{INVULNERABLE_FROM_MANUAL_RESET, true}, Case{INVULNERABLE_FROM_RESET, true},
+                          Case{INVULNERABLE_FROM_CONTROL_SWITCH, false}, Case{INVULNERABLE_FROM_PHYSICS_SWITCH, false},
+                          Case{INVULNERABLE_NONE, false}})
+    {
+        body->SetInvulnerability(c.state, 5.0f);
+        ASSERT_EQ(body->GetInvulnerability(), c.state);
+        drawtest::CarExchange exchange = drawtest::Exchange(Conn(car));
+        ASSERT_TRUE(exchange.answered);
+        EXPECT_EQ(exchange.packet.mFlashing, c.flashing) << c.state;
+    }
 }
 
 TEST_F(DrawCarTest, WheelsFillTheirSlots)

@@ -106,6 +106,7 @@ std::vector<testsupport::CarDesc> DrawCars()
             DrawCar("cop", "DrawCopCar").Mechanic("BEHAVIOR_MECHANIC_ENGINE", "DrawTestEngine"),
             DrawCar("racer", "DrawRaceCar").Mechanic("BEHAVIOR_MECHANIC_ENGINE", "DrawTestEngine"),
             DrawCar("nis", "DrawNISCar"),
+            DrawCar("flash", "DrawTraffic").Mechanic("BEHAVIOR_MECHANIC_RIGIDBODY", "RBVehicle"),
             DrawCar("heli", "DrawHeli").Mechanic("BEHAVIOR_MECHANIC_EFFECTS", "DrawTestHeliAI")};
 }
 

@@ -11,6 +11,7 @@
 #include "sim/sim_effect.h"
 #include "vehicle/draw_fixture.h"
 #include "vehicle/isuspension.h"
+#include "vehicle/suspension_spline.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,33 @@ TEST_F(DrawCarTest, WheelsFillTheirSlots)
     }
     EXPECT_NE(packet.mSteering[0], 0.0f);
     EXPECT_EQ(packet.mBlowOuts, 1 << 3) << "suspension wheel 2 is the rear-left slot";
+}
+
+TEST_F(DrawCarTest, CutSceneCarHandsOnItsAnimation)
+{
+    PVehicle *car = Create("nis");
+    ASSERT_NE(car, nullptr);
+    SuspensionSpline *spline = Mechanic<SuspensionSpline>(car, BEHAVIOR_MECHANIC_SUSPENSION);
+    ASSERT_NE(spline, nullptr);
+    spline->SetAnimPitch(0.3f, 2.0f);
+    spline->SetAnimRoll(-0.2f, 2.0f);
+    spline->SetAnimShake(0.1f, 4.0f, 0.5f, 2.0f);
+    for (int i = 0; i < 30; ++i)
+        spline->NISCarTweaks(1.0f / 60.0f);
+    drawtest::CarExchange exchange = drawtest::Exchange(Conn(car));
+    ASSERT_TRUE(exchange.answered);
+    EXPECT_NE(exchange.packet.mAnimatedCarPitch, 0.0f);
+    EXPECT_EQ(exchange.packet.mAnimatedCarPitch, spline->GetAnimPitch());
+    EXPECT_EQ(exchange.packet.mAnimatedCarRoll, spline->GetAnimRoll());
+    EXPECT_EQ(exchange.packet.mAnimatedCarShake, spline->GetAnimShake());
+
+    // Racers have no cut-scene path: the render side's values stay.
+    PVehicle *racer = Create("racer", {5.0f, 0.6f, 0.0f});
+    ASSERT_NE(racer, nullptr);
+    RenderConn::Pkt_Car_Service packet(true, 5.0f);
+    packet.mAnimatedCarPitch = 0.125f;
+    ASSERT_TRUE(Conn(racer)->Service(&packet));
+    EXPECT_EQ(packet.mAnimatedCarPitch, 0.125f);
 }
 
 TEST_F(DrawCarTest, ForwardGearOutsideStagingKeepsTheRenderSidesEngineValues)

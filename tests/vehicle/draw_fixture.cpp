@@ -105,7 +105,9 @@ std::vector<testsupport::CarDesc> DrawCars()
             DrawCar("bare", "DrawTraffic").Mechanic("BEHAVIOR_MECHANIC_SUSPENSION", ""),
             DrawCar("cop", "DrawCopCar").Mechanic("BEHAVIOR_MECHANIC_ENGINE", "DrawTestEngine"),
             DrawCar("racer", "DrawRaceCar").Mechanic("BEHAVIOR_MECHANIC_ENGINE", "DrawTestEngine"),
-            DrawCar("nis", "DrawNISCar"),
+            DrawCar("nis", "DrawNISCar")
+                .Mechanic("BEHAVIOR_MECHANIC_SUSPENSION", "SuspensionSpline")
+                .Mechanic("BEHAVIOR_MECHANIC_ENGINE", "EngineSpline"),
             DrawCar("flash", "DrawTraffic").Mechanic("BEHAVIOR_MECHANIC_RIGIDBODY", "RBVehicle"),
             DrawCar("heli", "DrawHeli").Mechanic("BEHAVIOR_MECHANIC_EFFECTS", "DrawTestHeliAI")};
 }

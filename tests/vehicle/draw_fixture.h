@@ -184,7 +184,7 @@ class TestDamage : public Behavior, public IDamageable, public IDamageableVehicl
 // The test cars, all racers of racertest::TestRacer with another DRAW behaviour:
 // "traffic" (DrawTraffic and DrawTestDamage, with the part boxes "HOOD" and the zero-sized "FLAT"), "bare"
 // (DrawTraffic, no suspension), "cop" (DrawCopCar, DrawTestEngine), "racer" (DrawRaceCar,
-// DrawTestEngine), "nis" (DrawNISCar), "flash" (DrawTraffic on a vehicle body, RBVehicle) and "heli" (DrawHeli, DrawTestHeliAI in the EFFECTS slot: a vehicle's AI is chosen by its driver).
+// DrawTestEngine), "nis" (DrawNISCar on the cut-scene path suspension and engine), "flash" (DrawTraffic on a vehicle body, RBVehicle) and "heli" (DrawHeli, DrawTestHeliAI in the EFFECTS slot: a vehicle's AI is chosen by its driver).
 std::vector<testsupport::CarDesc> DrawCars();
 testsupport::SimHarness::Extra DrawCollections();
 

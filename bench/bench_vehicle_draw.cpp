@@ -42,8 +42,8 @@ std::vector<testsupport::CarDesc> Cars()
 
 void BM_CarRenderPacket(benchmark::State &state)
 {
-    UTL::COM::Factory<const Sim::ConnectionData &, Sim::Connection, UCrc32>::Prototype conn(
-        UCrc32("CarRenderConn"), &BenchCarConn::Construct);
+    UTL::COM::Factory<const Sim::ConnectionData &, Sim::Connection, UCrc32>::Prototype conn(UCrc32("CarRenderConn"),
+                                                                                            &BenchCarConn::Construct);
     racertest::RacerWorld world(Cars());
     if (!world.IsReady())
     {
@@ -55,8 +55,8 @@ void BM_CarRenderPacket(benchmark::State &state)
     {
         const std::string name = "racer" + std::to_string(i);
         PVehicle *car = world.Create(name.c_str(), {-36.0f + 8.0f * static_cast<float>(i), 1.0f, 0.0f});
-        DrawCar *draw = car != nullptr ? dynamic_cast<DrawCar *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_DRAW)))
-                                       : nullptr;
+        DrawCar *draw =
+            car != nullptr ? dynamic_cast<DrawCar *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_DRAW))) : nullptr;
         if (draw == nullptr || draw->GetRenderService() == nullptr)
         {
             state.SkipWithError("a racer has no render service");

@@ -63,9 +63,9 @@ unsigned int WorldIDOf(const ISimable *owner)
 // ---- DrawCar ----
 
 DrawCar::DrawCar(const BehaviorParams &params, CarRenderUsage usage)
-    : DrawVehicle(params, 0), mRenderService(nullptr), mSuspension(nullptr), mDamage(nullptr),
-      mVehicleDamage(nullptr), mRBVehicle(nullptr), mNIS(nullptr), mSpikeDamage(nullptr), mParts(), mInView(false),
-      mDistanceToView(0.0f), mHidden(false)
+    : DrawVehicle(params, 0), mRenderService(nullptr), mSuspension(nullptr), mDamage(nullptr), mVehicleDamage(nullptr),
+      mRBVehicle(nullptr), mNIS(nullptr), mSpikeDamage(nullptr), mParts(), mInView(false), mDistanceToView(0.0f),
+      mHidden(false)
 {
     FindSuspension();
     FindDamage();
@@ -374,11 +374,11 @@ Behavior *DrawHeli::Construct(const BehaviorParams &params)
 }
 
 DrawHeli::DrawHeli(const BehaviorParams &params)
-    : DrawVehicle(params, 0), mRenderService(nullptr), mEffect(nullptr),
-      mWash(Attrib::StringToKey("heliwash")), mWashTask(nullptr), mInView(false), mDistanceToView(0.0f),
-      mIAIHelicopter(nullptr), mCollisionBody(nullptr)
+    : DrawVehicle(params, 0), mRenderService(nullptr), mEffect(nullptr), mWash(Attrib::StringToKey("heliwash")),
+      mWashTask(nullptr), mInView(false), mDistanceToView(0.0f), mIAIHelicopter(nullptr), mCollisionBody(nullptr)
 {
-    RenderConn::Pkt_Heli_Open open(ModelHash(mVehicle), WorldIDOf(mIOwner), mVehicle != nullptr && mVehicle->IsSpooled());
+    RenderConn::Pkt_Heli_Open open(ModelHash(mVehicle), WorldIDOf(mIOwner),
+                                   mVehicle != nullptr && mVehicle->IsSpooled());
     mRenderService = OpenService(UCrc32(RenderConn::kRenderServer), &open);
     mWashTask = AddTask(UCrc32("Physics"), 1.0f, 0.0f, Sim::TASK_FRAME_VARIABLE);
     Sim::ProfileTask(mWashTask, "HeliWash");

@@ -41,8 +41,8 @@ bool IsZero(const UMath::Vector3 &v)
 
 DrawVehicle::DrawVehicle(const BehaviorParams &params, unsigned int numInterfaces)
     : VehicleBehavior(params, numInterfaces + kDrawInterfaces), IRenderable(params.fowner), IModel(this),
-      IAttachable(this), mGeometry(nullptr), mAttachments(new Sim::Attachments(this)), mEffects(),
-      mCausality(nullptr), mCausalityTime(0.0f)
+      IAttachable(this), mGeometry(nullptr), mAttachments(new Sim::Attachments(this)), mEffects(), mCausality(nullptr),
+      mCausalityTime(0.0f)
 {
     FindGeometry();
 }

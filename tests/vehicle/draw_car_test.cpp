@@ -222,8 +222,8 @@ TEST_F(DrawCarTest, PacketCarriesLightsDamageAndBodyMotion)
     damage->health = 0.25f;
     damage->zones.Set(DamageZone::DZ_FRONT, 3);
     damage->broken = VehicleFX::LIGHT_RBRAKE;
-    car->GlareOn(static_cast<VehicleFX::ID>(VehicleFX::LIGHT_LHEAD | VehicleFX::LIGHT_LSIGNAL |
-                                            VehicleFX::LIGHT_RBRAKE));
+    car->GlareOn(
+        static_cast<VehicleFX::ID>(VehicleFX::LIGHT_LHEAD | VehicleFX::LIGHT_LSIGNAL | VehicleFX::LIGHT_RBRAKE));
     RenderConn::Pkt_Car_Service packet(true, 5.0f);
     packet.mLights = VehicleFX::LIGHT_RHEAD | VehicleFX::LIGHT_RFSIGNAL; // the render side's own
     ASSERT_TRUE(Conn(car)->Service(&packet));

@@ -101,7 +101,8 @@ std::vector<testsupport::CarDesc> DrawCars()
     return {DrawCar("traffic", "DrawTraffic")
                 .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DrawTestDamage")
                 .Set("chassis", "RENDER_MOTION", 0.7f)
-                .PartBox("HOOD", {0.5f, 0.05f, 0.6f}).PartBox("FLAT", {0.0f, 0.0f, 0.0f}),
+                .PartBox("HOOD", {0.5f, 0.05f, 0.6f})
+                .PartBox("FLAT", {0.0f, 0.0f, 0.0f}),
             DrawCar("bare", "DrawTraffic").Mechanic("BEHAVIOR_MECHANIC_SUSPENSION", ""),
             DrawCar("cop", "DrawCopCar").Mechanic("BEHAVIOR_MECHANIC_ENGINE", "DrawTestEngine"),
             DrawCar("racer", "DrawRaceCar").Mechanic("BEHAVIOR_MECHANIC_ENGINE", "DrawTestEngine"),

@@ -5,20 +5,21 @@
 // exchange (Exchange). DrawWorld is a racer world with the draw test cars, the prop collections
 // the parts take ("part": KILL_OFF_SCREEN 2 s; "keep": 0) and the effect "heliwash". The prototype
 // "DrawTestEngine" is an engine, gearbox and engine damage whose answers the test sets;
-// "DrawTestDamage" damage, broken lights and tyres; "DrawTestHeliAI" a helicopter AI that answers a shadow scale and a dust storm.
+// "DrawTestDamage" damage, broken lights and tyres; "DrawTestHeliAI" a helicopter AI that answers a shadow scale and a
+// dust storm.
+#include "cars/damage_zone_keys.h"
 #include "physics/behavior.h"
 #include "police/iai_helicopter.h"
 #include "render/render_conn.h"
 #include "sim/sim_service.h"
-#include "cars/damage_zone_keys.h"
 #include "vehicle/idamageable.h"
 #include "vehicle/idamageable_vehicle.h"
 #include "vehicle/iengine.h"
 #include "vehicle/iengine_damage.h"
 #include "vehicle/ispikeable.h"
 #include "vehicle/itransmission.h"
-#include "vehicle/vehicle_fx.h"
 #include "vehicle/racer_fixture.h"
+#include "vehicle/vehicle_fx.h"
 
 #include <optional>
 #include <vector>
@@ -184,7 +185,8 @@ class TestDamage : public Behavior, public IDamageable, public IDamageableVehicl
 // The test cars, all racers of racertest::TestRacer with another DRAW behaviour:
 // "traffic" (DrawTraffic and DrawTestDamage, with the part boxes "HOOD" and the zero-sized "FLAT"), "bare"
 // (DrawTraffic, no suspension), "cop" (DrawCopCar, DrawTestEngine), "racer" (DrawRaceCar,
-// DrawTestEngine), "nis" (DrawNISCar on the cut-scene path suspension and engine), "flash" (DrawTraffic on a vehicle body, RBVehicle) and "heli" (DrawHeli, DrawTestHeliAI in the EFFECTS slot: a vehicle's AI is chosen by its driver).
+// DrawTestEngine), "nis" (DrawNISCar on the cut-scene path suspension and engine), "flash" (DrawTraffic on a vehicle
+// body, RBVehicle) and "heli" (DrawHeli, DrawTestHeliAI in the EFFECTS slot: a vehicle's AI is chosen by its driver).
 std::vector<testsupport::CarDesc> DrawCars();
 testsupport::SimHarness::Extra DrawCollections();
 

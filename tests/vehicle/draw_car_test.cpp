@@ -2,6 +2,8 @@
 
 #include "base/string_hash.h"
 #include "cars/car_part_names.h"
+#include "physics/articulation.h"
+#include "physics/idynamics_entity.h"
 #include "physics/irbvehicle.h"
 #include "physics/pvehicle.h"
 #include "physics/rb_vehicle.h"
@@ -235,6 +237,28 @@ TEST_F(DrawCarTest, PacketCarriesLightsDamageAndBodyMotion)
     EXPECT_FLOAT_EQ(packet.mExtraBodyRoll, 0.7f);
     EXPECT_FLOAT_EQ(packet.mExtraBodyPitch, 0.7f);
     EXPECT_FALSE(packet.mFlashing);
+}
+
+TEST_F(DrawCarTest, JoinedCarsShowNoExtraBodyMotion)
+{
+    PVehicle *tractor = Create("traffic", {0.0f, 0.6f, 6.0f});
+    PVehicle *trailer = Create("traffic", {0.0f, 0.6f, 0.0f});
+    ASSERT_TRUE(tractor != nullptr && trailer != nullptr);
+    Dynamics::IEntity *front = static_cast<Dynamics::IEntity *>(tractor->Find<IDynamicsEntity>());
+    Dynamics::IEntity *back = static_cast<Dynamics::IEntity *>(trailer->Find<IDynamicsEntity>());
+    ASSERT_TRUE(front != nullptr && back != nullptr);
+    Dynamics::Articulation::Create(front, {0.0f, 0.0f, -3.0f}, back, {0.0f, 0.0f, 3.0f},
+                                   Dynamics::Articulation::JF_NONE);
+    for (PVehicle *car : {tractor, trailer})
+    {
+        RenderConn::Pkt_Car_Service packet(true, 5.0f);
+        packet.mExtraBodyRoll = 0.5f;
+        ASSERT_TRUE(Conn(car)->Service(&packet));
+        EXPECT_EQ(packet.mExtraBodyRoll, 0.0f);
+        EXPECT_EQ(packet.mExtraBodyPitch, 0.0f);
+    }
+    Dynamics::Articulation::Release(back);
+    EXPECT_FLOAT_EQ(drawtest::Exchange(Conn(trailer)).packet.mExtraBodyRoll, 0.7f);
 }
 
 TEST_F(DrawCarTest, CarFlashesOnlyWhileInvulnerableFromAReset)

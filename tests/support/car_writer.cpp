@@ -270,6 +270,12 @@ CarDesc &CarDesc::NoBounds()
     return *this;
 }
 
+CarDesc &CarDesc::PartBox(const char *name, const UMath::Vector3 &half)
+{
+    mPartBoxes.emplace_back(name, half);
+    return *this;
+}
+
 CarDesc &CarDesc::Model(const char *model)
 {
     mModel = model;
@@ -474,6 +480,8 @@ BoundsWriter CarBounds(const std::vector<CarDesc> &cars)
                                              CollisionGeometry::kBounds_Box | CollisionGeometry::kBounds_PrimVsWorld |
                                                  CollisionGeometry::kBounds_PrimVsObjects |
                                                  CollisionGeometry::kBounds_PrimVsGround));
+        for (const std::pair<std::string, UMath::Vector3> &part : car.PartBoxes())
+            collection.nodes.back().children.push_back(BoundsBox(part.first, part.second, {0.0f, 0.0f, 0.0f}, 0));
         writer.Add(collection);
     }
     return writer;

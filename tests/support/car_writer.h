@@ -84,6 +84,8 @@ class CarDesc
     CarDesc &Half(const UMath::Vector3 &half);
     // No collision bounds for this car.
     CarDesc &NoBounds();
+    // A child box of the root bounds (the bounds of a part that may break off), half size in m.
+    CarDesc &PartBox(const char *name, const UMath::Vector3 &half);
 
     struct Setting
     {
@@ -102,6 +104,7 @@ class CarDesc
     int Levels(const std::string &part) const;
     bool HasBounds() const { return mBounds; }
     const UMath::Vector3 &HalfDimensions() const { return mHalf; }
+    const std::vector<std::pair<std::string, UMath::Vector3>> &PartBoxes() const { return mPartBoxes; }
     // Collection names.
     std::string PartName(const std::string &part) const { return mName + "_" + part; }
     std::string TopName(const std::string &part) const { return mName + "_" + part + "_top"; }
@@ -115,6 +118,7 @@ class CarDesc
     std::map<std::string, int> mLevels;
     std::map<std::string, std::vector<JunkmanModDesc>> mJunkman;
     UMath::Vector3 mHalf = {0.9f, 0.7f, 2.2f};
+    std::vector<std::pair<std::string, UMath::Vector3>> mPartBoxes;
     bool mBounds = true;
 };
 

@@ -95,7 +95,14 @@ IRigidBody *Body(const PVehicle *vehicle)
     return vehicle->Find<IRigidBody>();
 }
 
-RacerWorld::RacerWorld(const std::vector<testsupport::CarDesc> &cars) : mVehicles(cars, Surfaces())
+RacerWorld::RacerWorld(const std::vector<testsupport::CarDesc> &cars, const testsupport::SimHarness::Extra &more)
+    : mVehicles(cars,
+                [more](testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
+                {
+                    Surfaces()(schema, vault);
+                    if (more)
+                        more(schema, vault);
+                })
 {
     const rbtest::Scenery scenery = RacerScenery();
     mScenery = std::make_unique<rbtest::LoadedWorld>(scenery.world, scenery.pack);

@@ -100,7 +100,8 @@ IRigidBody *Body(const PVehicle *vehicle);
 class RacerWorld
 {
   public:
-    explicit RacerWorld(const std::vector<testsupport::CarDesc> &cars);
+    // more: further collections beside the cars and surfaces.
+    explicit RacerWorld(const std::vector<testsupport::CarDesc> &cars, const testsupport::SimHarness::Extra &more = {});
     ~RacerWorld();
     RacerWorld(const RacerWorld &) = delete;
     RacerWorld &operator=(const RacerWorld &) = delete;

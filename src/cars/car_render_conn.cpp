@@ -1,0 +1,47 @@
+#include "cars/car_render_conn.h"
+
+#include "base/fastmem.h"
+#include "render/render_conn.h"
+
+namespace
+{
+typedef UTL::COM::Factory<const Sim::ConnectionData &, Sim::Connection, UCrc32>::Prototype ConnectionPrototype;
+ConnectionPrototype gCarRenderConn(UCrc32("CarRenderConn"), &CarRenderConn::Construct);
+ConnectionPrototype gHeliRenderConn(UCrc32("HeliRenderConn"), &HeliRenderConn::Construct);
+} // namespace
+
+Sim::Connection *CarRenderConn::Construct(const Sim::ConnectionData &data)
+{
+    if (data.pkt == nullptr || data.pkt->Type() != RenderConn::Pkt_Car_Open::SType())
+        return nullptr;
+    const RenderConn::Pkt_Car_Open &open = *static_cast<const RenderConn::Pkt_Car_Open *>(data.pkt);
+    return new CarRenderConn(data, open.mModelHash, open.mWorldID, open.mUsage);
+}
+
+void *CarRenderConn::operator new(std::size_t size) noexcept
+{
+    return gFastMem.Alloc(static_cast<unsigned int>(size), "CarRenderConn");
+}
+
+void CarRenderConn::operator delete(void *conn, std::size_t size)
+{
+    gFastMem.Free(conn, static_cast<unsigned int>(size), "CarRenderConn");
+}
+
+Sim::Connection *HeliRenderConn::Construct(const Sim::ConnectionData &data)
+{
+    if (data.pkt == nullptr || data.pkt->Type() != RenderConn::Pkt_Heli_Open::SType())
+        return nullptr;
+    const RenderConn::Pkt_Heli_Open &open = *static_cast<const RenderConn::Pkt_Heli_Open *>(data.pkt);
+    return new HeliRenderConn(data, open.mModelHash, open.mWorldID);
+}
+
+void *HeliRenderConn::operator new(std::size_t size) noexcept
+{
+    return gFastMem.Alloc(static_cast<unsigned int>(size), "HeliRenderConn");
+}
+
+void HeliRenderConn::operator delete(void *conn, std::size_t size)
+{
+    gFastMem.Free(conn, static_cast<unsigned int>(size), "HeliRenderConn");
+}

@@ -25,6 +25,7 @@ class MSetCopAutoSpawnMode;
 class MSetCopsEnabled;
 class UCrc32;
 struct HSIMTASK__;
+struct RoadblockSetup;
 
 namespace Vexil
 {
@@ -160,6 +161,15 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     void OpenRequestedPursuit();
     void UpdateSpawnRequests();
     bool TrySpawnCop(const SpawnCopRequest &request);
+
+    // Road-block steps: the cops gathered for a block (false when fewer than wanted), its layout
+    // placed in its frame (the centre, the road's forward direction and the stretch across it).
+    struct RoadBlockFrame;
+    bool GatherRoadBlockCops(int wanted, std::vector<IVehicle *> *suvList, std::vector<IVehicle *> &taken);
+    bool BuildRoadBlock(IPursuit *pursuit, const RoadblockSetup &setup, const RoadBlockFrame &frame,
+                        const std::vector<IVehicle *> &vehicles);
+    void PlaceRoadBlockCar(IRoadBlock *roadBlock, IVehicle *vehicle, const UMath::Vector3 &position,
+                           const UMath::Vector3 &facing);
 
     // Helpers.
     float LockoutFromSpeech(float lockout) const;

@@ -224,7 +224,7 @@ int AICopManager::CreateRoadBlock(IPursuit *pursuit, int, IVehicle *, std::vecto
         return 0;
 
     RoadBlockFrame frame;
-    frame.forward = nav.GetForwardVector();
+    VU0_v3unit(nav.GetForwardVector(), frame.forward);
     const UMath::Vector3 &left = nav.GetLeftPosition();
     const UMath::Vector3 &right = nav.GetRightPosition();
     const UMath::Vector3 &at = target->GetPosition();

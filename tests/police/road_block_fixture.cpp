@@ -6,14 +6,12 @@
 #include "base/message_system.h"
 #include "gameplay/gmessages.h"
 #include "main/event_queue.h"
-#include "physics/bounds_loader.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "police/icop_mgr.h"
 #include "police/iroad_block.h"
 #include "sim/isimable.h"
-#include "support/bounds_writer.h"
-#include "support/smackable_vault.h"
+#include "support/road_block_props.h"
 
 namespace roadblocktest
 {
@@ -32,23 +30,6 @@ void OnPosition(const MReqRoadBlock &message)
     gHeard.positions.push_back(message.GetData());
 }
 
-// Simple bodies both: the barrier is pinned by nothing, the strip by its own behaviour.
-void AddProps(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
-{
-    testsupport::AddSmackableClass(schema);
-    vault.ExportClass("smackable");
-    testsupport::SmackableDesc sawhorse;
-    sawhorse.name = "sawhorse";
-    sawhorse.mass = 15.0f;
-    sawhorse.simplePhysics = true;
-    testsupport::AddSmackableCollection(vault, sawhorse);
-    testsupport::SmackableDesc spikes;
-    spikes.name = "spikestrip";
-    spikes.mass = 8.0f;
-    spikes.simplePhysics = true;
-    spikes.behaviors = {"SpikeStrip"};
-    testsupport::AddSmackableCollection(vault, spikes);
-}
 } // namespace
 
 RoadBlockPursuit::RoadBlockPursuit() : Sim::Activity(1), testsupport::PursuitFake(this), mTarget(nullptr) {}
@@ -85,16 +66,13 @@ void RoadBlockTest::Start(testsupport::ScenarioMap map, float spikeChance, float
     const std::vector<testsupport::CarDesc> cars = {
         testsupport::ScenarioCar(kPerpCar).Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"),
         testsupport::ScenarioCar(kCopCar)};
-    scenario = std::make_unique<testsupport::AIScenario>(std::move(map), cars, testsupport::PursuitExtra(f, &AddProps));
+    scenario = std::make_unique<testsupport::AIScenario>(std::move(map), cars, testsupport::PursuitExtra(f, &testsupport::AddRoadBlockProps));
     ASSERT_TRUE(scenario->IsReady());
     level = std::make_unique<Attrib::Gen::pursuitlevels>(Attrib::StringToKey(kLevel));
     ASSERT_TRUE(level->IsValid());
 
-    testsupport::BoundsWriter bounds;
-    bounds.Add({"XO_Sawhorse_1b_00", {testsupport::BoundsBox("ROOT", {1.0f, 0.5f, 0.25f}, {0, 0, 0}, 0)}, {}});
-    bounds.Add({"XO_SpikeBelt_1b_DW_00", {testsupport::BoundsBox("ROOT", {2.0f, 0.05f, 0.3f}, {0, 0, 0}, 0)}, {}});
-    mBounds = std::make_unique<testsupport::UBlock>(bounds.Chunk());
-    ASSERT_EQ(LoaderBounds(reinterpret_cast<bChunk *>(mBounds->Data())), 1);
+    mBounds = std::make_unique<testsupport::RoadBlockPropBounds>();
+    ASSERT_TRUE(mBounds->IsLoaded());
 
     mHandlers.push_back(Vexil::Handler(&OnDodged)._AddToPort(UCrc32("Dodged")));
     mHandlers.push_back(Vexil::Handler(&OnPosition)._AddToPort(UCrc32("Position")));
@@ -130,8 +108,6 @@ void RoadBlockTest::TearDown()
     if (pursuit != nullptr)
         pursuit->Release();
     scenario.reset();
-    if (mBounds != nullptr)
-        UnloaderBounds(reinterpret_cast<bChunk *>(mBounds->Data()));
     mBounds.reset();
     EventManager::Init();
     ICopMgr::mDisableCops = mSavedDisable;

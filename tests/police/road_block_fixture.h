@@ -13,7 +13,7 @@
 #include "sim/sim_activity.h"
 #include "support/ai_scenario.h"
 #include "support/pursuit_fake.h"
-#include "support/udata_writer.h"
+#include "support/road_block_props.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ class RoadBlockTest : public ::testing::Test
     int perp = -1;
 
   private:
-    std::unique_ptr<testsupport::UBlock> mBounds;
+    std::unique_ptr<testsupport::RoadBlockPropBounds> mBounds;
     std::vector<Vexil::_h_HHANDLER__ *> mHandlers;
     bool mSavedDisable = false;
 };

@@ -60,6 +60,9 @@ void RoadBlockTest::Start(testsupport::ScenarioMap map, float spikeChance, float
     Vexil::System::Init(); // the post office lives for the program once made
     gHeard = Heard();
     mSavedDisable = ICopMgr::mDisableCops;
+    mSavedView = eViews[EVIEW_PLAYER1];
+    eViews[EVIEW_PLAYER1].pCamera = &mCamera;
+    eViews[EVIEW_PLAYER1].Active = 1;
     ICopMgr::mDisableCops = false;
     testsupport::PursuitFixture f = testsupport::StandardPursuitFixture();
     f.levels.push_back(RoadBlockLevel(spikeChance));
@@ -93,6 +96,15 @@ void RoadBlockTest::Start(testsupport::ScenarioMap map, float spikeChance, float
     pursuit = new RoadBlockPursuit();
     pursuit->Chase(scenario->Vehicle(perp));
     AITarget::TrackAll();
+    FollowPerp();
+}
+
+void RoadBlockTest::FollowPerp()
+{
+    const UMath::Vector3 &p = Perp()->GetSimable()->GetPosition();
+    // Render axes are (z, -x, y).
+    mCamera.CurrentKey.Position = bVector3(p.z - 8.0f, -p.x, p.y + 2.0f);
+    mCamera.CurrentKey.Direction = bVector3(1.0f, 0.0f, 0.0f);
 }
 
 void RoadBlockTest::TearDown()
@@ -105,12 +117,15 @@ void RoadBlockTest::TearDown()
         manager->ResetCopsForRestart(false);
         manager->Release();
     }
+    manager = nullptr;
     if (pursuit != nullptr)
         pursuit->Release();
+    pursuit = nullptr;
     scenario.reset();
     mBounds.reset();
     EventManager::Init();
     ICopMgr::mDisableCops = mSavedDisable;
+    eViews[EVIEW_PLAYER1] = mSavedView;
 }
 
 void RoadBlockTest::PlacePerp(const UMath::Vector3 &at)
@@ -119,6 +134,7 @@ void RoadBlockTest::PlacePerp(const UMath::Vector3 &at)
     body->SetPosition(at);
     body->SetLinearVelocity({0.0f, 0.0f, 0.0f});
     AITarget::TrackAll();
+    FollowPerp();
 }
 
 IVehicle *RoadBlockTest::Perp() const

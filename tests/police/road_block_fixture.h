@@ -2,14 +2,16 @@
 // The road-block tests' world: the wide road (testsupport::WideRoadMap) with the cop manager over
 // it, "copmidsize" cop cars it makes itself, a chased car ("perpcar": racer tyres that spike strips
 // puncture, and a perpetrator whose level the test sets), a pursuit of that car answering what the
-// test sets and counting what it is told, the sawhorse and spike-belt props (bounds and
+// test sets and counting what it is told, the first player's camera, the sawhorse and spike-belt props (bounds and
 // "smackable" collections), and the MReqRoadBlock messages sent on "Dodged" and "Position". Main
 // thread only; nothing outlives the fixture.
 #include "ai/ai_target.h"
 #include "base/string_hash.h"
 #include "base/umath.h"
+#include "camera/camera.h"
 #include "police/ai_cop_manager.h"
 #include "police/pursuit_fixture.h"
+#include "render/eview.h"
 #include "sim/sim_activity.h"
 #include "support/ai_scenario.h"
 #include "support/pursuit_fake.h"
@@ -80,12 +82,16 @@ class RoadBlockTest : public ::testing::Test
     // the road, facing north, at rest; its pursuit.
     void Start(testsupport::ScenarioMap map = testsupport::WideRoadMap(), float spikeChance = 0.0f,
                float perpAt = 50.0f);
+    // Undoes Start; a test may call it to start again.
     void TearDown() override;
 
     // One step of the simulation and its events.
     void Step(int n = 1) { scenario->Step(n); }
     // Moves the chased car (at rest, its target refreshed), y the body's height.
     void PlacePerp(const UMath::Vector3 &at);
+    // The first player's camera 8 m behind the chased car looking north, as the manager's
+    // spawning and recycling measure from it.
+    void FollowPerp();
     IVehicle *Perp() const;
     pursuittest::TestPerp *Perpetrator() const;
     int Build() { return manager->CreateRoadBlock(pursuit, 0, nullptr, nullptr); }
@@ -102,5 +108,7 @@ class RoadBlockTest : public ::testing::Test
     std::unique_ptr<testsupport::RoadBlockPropBounds> mBounds;
     std::vector<Vexil::_h_HHANDLER__ *> mHandlers;
     bool mSavedDisable = false;
+    Camera mCamera;
+    eView mSavedView;
 };
 } // namespace roadblocktest

@@ -28,8 +28,8 @@ class SpikeStrip : public Behavior
     static constexpr unsigned int kClearFlags = 523;
     static constexpr unsigned int kSetFlags = 32769;
     static constexpr float kTireHalfWidth = 0.15f; // m, half the width of a tyre's test box
-    static constexpr int kMaxOrderedBodies = 160;   // full bodies, then simple ones
-    static constexpr float kBoundsUnit = 0.001f;    // m per unit of the bounds' half-dimensions
+    static constexpr int kMaxOrderedBodies = 160;  // full bodies, then simple ones
+    static constexpr float kBoundsUnit = 0.001f;   // m per unit of the bounds' half-dimensions
 
     static Behavior *Construct(const BehaviorParams &params);
 

@@ -74,8 +74,8 @@ AIAction *AIActionJackKnife::Construct(AIActionParams *params)
 
 AIActionJackKnife::AIActionJackKnife(AIActionParams *params)
     : AIAction(params, kScore), mArticulation(OwnerInterface<IArticulatedVehicle>(*this)),
-      mIInput(OwnerInterface<IInput>(*this)), mISuspension(OwnerInterface<ISuspension>(*this)),
-      mMsgJackKnife(nullptr), mAccelTime(0.0f), mForceJackKnife(false), SentAudioMsg(false)
+      mIInput(OwnerInterface<IInput>(*this)), mISuspension(OwnerInterface<ISuspension>(*this)), mMsgJackKnife(nullptr),
+      mAccelTime(0.0f), mForceJackKnife(false), SentAudioMsg(false)
 {
     if (ISimable *owner = GetOwner())
         mMsgJackKnife = Vexil::Handler(this, &AIActionJackKnife::MessageJackKnife, owner->GetWorldID())

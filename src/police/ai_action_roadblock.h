@@ -43,10 +43,10 @@ class AIActionJackKnife : public AIAction
     static constexpr float kScore = 1.0f;
     static constexpr float kActionJackKnifeSpeed = 50.0f; // mph the truck needs
     static constexpr float kMphToMps = 0.44703f;
-    static constexpr float kImpactTime = 4.25f;         // s: the latest head-on impact that triggers
-    static constexpr float kPlayerAngle = 25.0f / 360.0f; // turns off the truck's heading
-    static constexpr float kAccelTime = 0.5f;           // s of straight acceleration first
-    static constexpr float kUnhitchSpeedScale = 0.2f;   // of kActionJackKnifeSpeed: the trailer goes below it
+    static constexpr float kImpactTime = 4.25f;            // s: the latest head-on impact that triggers
+    static constexpr float kPlayerAngle = 25.0f / 360.0f;  // turns off the truck's heading
+    static constexpr float kAccelTime = 0.5f;              // s of straight acceleration first
+    static constexpr float kUnhitchSpeedScale = 0.2f;      // of kActionJackKnifeSpeed: the trailer goes below it
     static constexpr unsigned int kMomentKey = 0x5202C045; // the jack-knife's moment-stream collection
 
     static AIAction *Construct(AIActionParams *params);

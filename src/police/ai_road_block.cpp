@@ -75,9 +75,11 @@ void AIRoadBlock::operator delete(void *ptr, std::size_t size)
 }
 
 AIRoadBlock::AIRoadBlock(Sim::Param)
-    : Sim::Activity(1), IRoadBlock(this), mPursuit(nullptr), mDodged(false), mNumCopsDamaged(0),
-      mNumCopsDestroyed(0), mNumSpikeStrips(0), mRoadBlockCentre{0.0f, 0.0f, 0.0f}, mRoadBlockDir{0.0f, 0.0f, 0.0f},
-      mPerpCheatPoint{0.0f, 0.0f, 0.0f}, mPerpCheatTime(0.0f), mPerpCheating(false)
+    : Sim::Activity(1), IRoadBlock(this), mPursuit(nullptr), mDodged(false), mNumCopsDamaged(0), mNumCopsDestroyed(0),
+      mNumSpikeStrips(0), mRoadBlockCentre{0.0f, 0.0f, 0.0f}, mRoadBlockDir{0.0f, 0.0f, 0.0f}, mPerpCheatPoint{0.0f,
+                                                                                                               0.0f,
+                                                                                                               0.0f},
+      mPerpCheatTime(0.0f), mPerpCheating(false)
 {
 }
 

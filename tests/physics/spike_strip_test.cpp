@@ -83,10 +83,7 @@ class SpikeStripTest : public ::testing::Test
         scenario->Step(30);
         return car;
     }
-    TestTyres *Tyres(int car) const
-    {
-        return static_cast<TestTyres *>(scenario->Vehicle(car)->Find<ISpikeable>());
-    }
+    TestTyres *Tyres(int car) const { return static_cast<TestTyres *>(scenario->Vehicle(car)->Find<ISpikeable>()); }
     ISuspension *Suspension(int car) const { return scenario->Vehicle(car)->Find<ISuspension>(); }
     IRigidBody *Body(int car) const { return scenario->Vehicle(car)->GetRigidBody(); }
     // A strip across the road through the front wheels' centres.

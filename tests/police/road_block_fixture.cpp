@@ -69,7 +69,8 @@ void RoadBlockTest::Start(testsupport::ScenarioMap map, float spikeChance, float
     const std::vector<testsupport::CarDesc> cars = {
         testsupport::ScenarioCar(kPerpCar).Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"),
         testsupport::ScenarioCar(kCopCar)};
-    scenario = std::make_unique<testsupport::AIScenario>(std::move(map), cars, testsupport::PursuitExtra(f, &testsupport::AddRoadBlockProps));
+    scenario = std::make_unique<testsupport::AIScenario>(std::move(map), cars,
+                                                         testsupport::PursuitExtra(f, &testsupport::AddRoadBlockProps));
     ASSERT_TRUE(scenario->IsReady());
     level = std::make_unique<Attrib::Gen::pursuitlevels>(Attrib::StringToKey(kLevel));
     ASSERT_TRUE(level->IsValid());
@@ -87,9 +88,9 @@ void RoadBlockTest::Start(testsupport::ScenarioMap map, float spikeChance, float
 
     perp = scenario->AddVehicle("AIVehicleEmpty", {0.0f, 0.0f, perpAt}, kNorth, DRIVER_HUMAN, kPerpCar);
     ASSERT_GE(perp, 0);
-    ASSERT_NE(scenario->Vehicle(perp)->LoadBehavior(UCrc32("ROADBLOCKTESTPERP"), UCrc32("PursuitTestPerp"),
-                                                    Sim::Param()),
-              nullptr);
+    ASSERT_NE(
+        scenario->Vehicle(perp)->LoadBehavior(UCrc32("ROADBLOCKTESTPERP"), UCrc32("PursuitTestPerp"), Sim::Param()),
+        nullptr);
     ASSERT_NE(Perpetrator(), nullptr);
     Perpetrator()->level = level.get();
 

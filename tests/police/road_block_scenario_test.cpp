@@ -21,10 +21,10 @@ using roadblocktest::RoadBlockTest;
 
 struct RunRecord
 {
-    std::vector<UMath::Vector3> perp;     // the chased car's position every half second
-    std::vector<UMath::Vector3> cops;     // the block's cops where they stand at the end
-    std::vector<int> tyres;               // the chased car's tyre damage at the end
-    UMath::Vector3 centre = {0, 0, 0};    // the block's centre
+    std::vector<UMath::Vector3> perp;  // the chased car's position every half second
+    std::vector<UMath::Vector3> cops;  // the block's cops where they stand at the end
+    std::vector<int> tyres;            // the chased car's tyre damage at the end
+    UMath::Vector3 centre = {0, 0, 0}; // the block's centre
     bool dodged = false;
     int spikesDodged = 0;
 };
@@ -32,9 +32,9 @@ struct RunRecord
 class RoadBlockScenarioTest : public RoadBlockTest
 {
   protected:
-    static constexpr float kLaneX = 2.0f;        // m: the east lane, over the strip
-    static constexpr float kSpeed = 25.0f;       // m/s, about 56 mph
-    static constexpr int kSteps = 12 * 60;       // 12 s: well past the block
+    static constexpr float kLaneX = 2.0f;  // m: the east lane, over the strip
+    static constexpr float kSpeed = 25.0f; // m/s, about 56 mph
+    static constexpr int kSteps = 12 * 60; // 12 s: well past the block
 
     RunRecord Run()
     {

@@ -65,17 +65,16 @@ TEST_P(PickRoadblockSetupTest, TakesTheWidestLayoutNarrowerThanTheRoadWithinTheC
     EXPECT_EQ(setup->mRequiredVehicles, c.expectedCars);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, PickRoadblockSetupTest,
-    ::testing::Values(PickCase{"TenMetresFourCars", 10.0f, 4, false, 8.5f, 2},
-                      PickCase{"AWidthEqualToTheRoadDoesNotFit", 8.5f, 4, false, 8.0f, 2},
-                      PickCase{"CarsLimitTheChoice", 16.0f, 2, false, 8.5f, 2},
-                      PickCase{"MoreCarsWiderLayout", 16.0f, 4, false, 15.0f, 4},
-                      PickCase{"NarrowerThanEveryLayout", 5.5f, 4, false, 0.0f, 0},
-                      PickCase{"SpikesOnTenMetres", 10.0f, 1, true, 8.0f, 1},
-                      PickCase{"EqualFitsTakeTheFirst", 16.0f, 3, true, 15.0f, 3},
-                      PickCase{"NoCarsNoLayout", 30.0f, 0, true, 0.0f, 0}),
-    [](const ::testing::TestParamInfo<PickCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, PickRoadblockSetupTest,
+                         ::testing::Values(PickCase{"TenMetresFourCars", 10.0f, 4, false, 8.5f, 2},
+                                           PickCase{"AWidthEqualToTheRoadDoesNotFit", 8.5f, 4, false, 8.0f, 2},
+                                           PickCase{"CarsLimitTheChoice", 16.0f, 2, false, 8.5f, 2},
+                                           PickCase{"MoreCarsWiderLayout", 16.0f, 4, false, 15.0f, 4},
+                                           PickCase{"NarrowerThanEveryLayout", 5.5f, 4, false, 0.0f, 0},
+                                           PickCase{"SpikesOnTenMetres", 10.0f, 1, true, 8.0f, 1},
+                                           PickCase{"EqualFitsTakeTheFirst", 16.0f, 3, true, 15.0f, 3},
+                                           PickCase{"NoCarsNoLayout", 30.0f, 0, true, 0.0f, 0}),
+                         [](const ::testing::TestParamInfo<PickCase> &info) { return std::string(info.param.name); });
 
 TEST(PickRoadblockSetupTest, FirstOfEqualSpikeLayoutsIsTheOneWithThreeCars)
 {

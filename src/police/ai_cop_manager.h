@@ -28,6 +28,7 @@ class MSetCopAutoSpawnMode;
 class MSetCopsEnabled;
 class UCrc32;
 struct HSIMTASK__;
+struct RoadblockSetup;
 
 namespace Vexil
 {
@@ -187,6 +188,15 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     // Up to 8 tries per vehicle at firstDistance, then step m on after every try of the group.
     bool PlaceGroup(IPursuit *pursuit, const std::vector<IVehicle *> &vehicles, float firstDistance, float step,
                     std::vector<UMath::Vector3> &positions, std::vector<UMath::Vector3> &dirs);
+
+    // Road-block steps: the cops gathered for a block (false when fewer than wanted), its layout
+    // placed in its frame (the centre, the road's forward direction and the stretch across it).
+    struct RoadBlockFrame;
+    bool GatherRoadBlockCops(int wanted, std::vector<IVehicle *> *suvList, std::vector<IVehicle *> &taken);
+    bool BuildRoadBlock(IPursuit *pursuit, const RoadblockSetup &setup, const RoadBlockFrame &frame,
+                        const std::vector<IVehicle *> &vehicles);
+    void PlaceRoadBlockCar(IRoadBlock *roadBlock, IVehicle *vehicle, const UMath::Vector3 &position,
+                           const UMath::Vector3 &facing);
 
     // Helpers.
     float LockoutFromSpeech(float lockout) const;

@@ -288,6 +288,24 @@ ScenarioMap ChaseRouteMap()
     return map;
 }
 
+ScenarioMap WideRoadMap(uint16_t blockFlags, float blockLength)
+{
+    using W = WideRoadLayout;
+    ScenarioMap map;
+    map.name = "wide";
+    RoadNetworkDesc &roads = map.roads;
+    const int oneWay = roads.Profile(OneWayProfile(W::kLaneWidth));
+    const int start = roads.Node(V(0, 0, 0), oneWay), blockStart = roads.Node(V(0, 0, W::kBlockStart), oneWay);
+    const int blockEnd = roads.Node(V(0, 0, W::kBlockEnd), oneWay), end = roads.Node(V(0, 0, W::kLength), oneWay);
+    roads.Segment(start, blockStart, kRoadOneWay);
+    roads.Segment(blockStart, blockEnd, kRoadOneWay | blockFlags);
+    roads.Segment(blockEnd, end, kRoadOneWay);
+    roads.segments[W::kBlockSegment].length = blockLength;
+    AddGround(map, -W::kGroundHalfWidth, -W::kGroundHalfWidth, W::kGroundHalfWidth, W::kLength + W::kGroundHalfWidth);
+    map.route = ScenarioRoute(roads, {0, 1, 2}, false);
+    return map;
+}
+
 CarDesc ScenarioCar(const std::string &name)
 {
     CarDesc car = RacerCar(name);

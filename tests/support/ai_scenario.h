@@ -137,9 +137,25 @@ struct ChaseLayout
     static constexpr int kSideStreet = 6;
 };
 
+// WideRoad: a straight one-way road north from (0, 0, 0) to (0, 0, 600) in three segments, two
+// 6.99-m lanes: 9 m between the edges a road navigator gives (the 14-m band less 2.5 m each side
+// for a car's half width and margin; 8.98 m once the lanes are quantised, so just under 9). The middle segment, from z 200 to 400, takes the given flags and
+// length (0: its own), so that tests can close it, make it a decision or shorten it.
+struct WideRoadLayout
+{
+    static constexpr float kLaneWidth = 6.99f;       // m
+    static constexpr float kBlockStart = 200.0f;     // m, z where the middle segment starts
+    static constexpr float kBlockEnd = 400.0f;       // m, z where it ends
+    static constexpr float kLength = 600.0f;         // m
+    static constexpr float kGroundHalfWidth = 20.0f; // m of asphalt each side and beyond the ends
+    static constexpr float kNavHalfWidth = 4.489f;   // m from the centre line to each navigator edge
+    static constexpr int kBlockSegment = 1;
+};
+
 ScenarioMap LoopMap();
 ScenarioMap JunctionMap();
 ScenarioMap ChaseRouteMap();
+ScenarioMap WideRoadMap(uint16_t blockFlags = 0, float blockLength = 0.0f);
 
 // The scenario car: RacerCar with RIGIDBODY "RBVehicle", INPUT "PInput", ENGINE "EngineRacer",
 // SUSPENSION "SuspensionRacer", DAMAGE "DamageVehicle", RESET "ResetCar" and no draw, sound or

@@ -146,6 +146,7 @@ void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault)
         levels.Field(name, "int");
     for (const char *name : {"BoxinTightness", "BoxinDuration", "RollingBlockTightness", "RollingBlockDuration"})
         levels.Array(name, "float");
+    levels.Field("roadblockspikechance", "float");
     schema.Class("pursuitsupport").Array("MinimumSupportDelay", "float");
     AddSupportOptions(schema);
     vault.ExportClass("pursuitescalation").ExportClass("pursuitlevels").ExportClass("pursuitsupport");
@@ -194,6 +195,7 @@ CollectionDesc &AddPursuitLevels(VaultDesc &vault, const PursuitLevelsDesc &desc
     SetIf(c, "TimeBetweenHeliActive", desc.TimeBetweenHeliActive);
     SetIf(c, "SearchModeHeliSpawnChance", desc.SearchModeHeliSpawnChance);
     SetIf(c, "roadblockprobability", desc.roadblockprobability);
+    SetIf(c, "roadblockspikechance", desc.roadblockspikechance);
     SetIf(c, "SearchModeRoadblockChance", desc.SearchModeRoadblockChance);
     SetIf(c, "SearchModeRoadblockRadius", desc.SearchModeRoadblockRadius);
     SetIf(c, "TimePerHeatLevel", desc.TimePerHeatLevel);

@@ -48,6 +48,7 @@ struct PursuitLevelsDesc
     std::optional<float> roadblockprobability{};
     std::optional<float> SearchModeRoadblockChance{};
     std::optional<float> SearchModeRoadblockRadius{};
+    std::optional<float> roadblockspikechance{}; // percent chance that a road block lays spike strips
     // Heat: s per level and the factor per career bin 0..14; reputation every 10 s.
     std::optional<float> TimePerHeatLevel{};
     std::vector<float> ScaleEscalationPerBucket{};

@@ -1,0 +1,34 @@
+#pragma once
+// The props a police road block lays, for tests: the "smackable" collections "sawhorse" and
+// "spikestrip" (both simple bodies; the strip carries the "SpikeStrip" behaviour) as a
+// simulation's extra vault content, and the collision bounds of their models, loaded while a
+// RoadBlockPropBounds lives. Half sizes in metres.
+#include "base/umath.h"
+#include "support/udata_writer.h"
+#include "support/vault_writer.h"
+
+#include <memory>
+
+namespace testsupport
+{
+constexpr const char *kSawhorseModel = "XO_Sawhorse_1b_00";
+constexpr const char *kSpikeBeltModel = "XO_SpikeBelt_1b_DW_00";
+constexpr UMath::Vector3 kSawhorseHalf = {1.0f, 0.5f, 0.25f};
+constexpr UMath::Vector3 kSpikeBeltHalf = {2.0f, 0.05f, 0.3f}; // across the road along its x
+
+void AddRoadBlockProps(VaultSchema &schema, VaultDesc &vault);
+
+class RoadBlockPropBounds
+{
+  public:
+    RoadBlockPropBounds();
+    ~RoadBlockPropBounds();
+    RoadBlockPropBounds(const RoadBlockPropBounds &) = delete;
+    RoadBlockPropBounds &operator=(const RoadBlockPropBounds &) = delete;
+    bool IsLoaded() const { return mLoaded; }
+
+  private:
+    std::unique_ptr<UBlock> mChunk;
+    bool mLoaded = false;
+};
+} // namespace testsupport

@@ -35,6 +35,10 @@ class GSpeedTrap
     unsigned int GetBinNumber() const { return mBinNumber; }
     float GetTriggerSpeed() const { return mRequiredValue; }      // m/s
     float GetRecordedPassSpeed() const { return mRecordedValue; } // m/s
+    // A pass at speed (m/s): counts once, and only while the trap is unlocked and active.
+    void NotifyTriggered(float speed);
+    // "Bounty" of the trap's collection; 0 when it is missing.
+    int GetBounty() const;
 
     uint16_t mFlags = 0;
     uint16_t mBinNumber = 0;

@@ -1,6 +1,8 @@
 #include "gameplay/lua_hooks.h"
 #include "gameplay/lua_hooks_race.h"
 
+#include <lua.hpp>
+
 #include "ai/iperpetrator.h"
 #include "ai/iracer.h"
 #include "attrib/attrib_key.h"
@@ -13,6 +15,10 @@
 #include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/gtrigger.h"
+#include "gameplay/lua_attrib.h"
+#include "gameplay/lua_bindery.h"
+#include "gameplay/lua_bindery_thunks.h"
+#include "gameplay/lua_runtime.h"
 #include "gameplay/race_database_entry.h"
 #include "hud/fade_screen.h"
 #include "hud/fe_eng_hud.h"
@@ -22,6 +28,7 @@
 #include "profile/fe_database_entry.h"
 #include "sim/sim_system.h"
 #include "support/ai_fixture.h"
+#include "support/lua_chunks.h"
 #include "support/race_writer.h"
 
 #include <cstdlib>
@@ -767,6 +774,133 @@ TEST_F(RaceHooksTest, SetPlayerStartPositionForcesTheFirstLocalRacersStart)
     EXPECT_FLOAT_EQ(Record(player).mSavedPosition.x, expected.x);
     EXPECT_FLOAT_EQ(Record(player).mSavedPosition.z, expected.z);
     EXPECT_FLOAT_EQ(expected.x, -20.0f) << "stored axes turned into the simulation's";
+}
+// ---- Through the scripts ----
+
+// The race fixture with the interpreter as the gameplay activity sets it up and the race script
+// loaded; the racers' cars reach the script as it asks for them by number.
+class RaceScriptTest : public RaceHooksTest
+{
+  protected:
+    void TearDown() override
+    {
+        if (L != nullptr)
+        {
+            LuaAttributes::Shutdown();
+            LuaBindery::Shutdown();
+            LuaRuntime::Shutdown();
+        }
+        RaceHooksTest::TearDown();
+    }
+    void StartScripts()
+    {
+        LuaRuntime::Init();
+        LuaBindery::Init();
+        LuaAttributes::Init();
+        L = LuaRuntime::Get()->GetState();
+        LuaBindery::Get()->BindToGameCode(L);
+        LuaAttributes::Get()->BindAccessors(L);
+        std::vector<uint8_t> chunk = testsupport::LuaChunk("race_hooks");
+        ASSERT_TRUE(LuaRuntime::Get()->RunChunk(chunk.data(), chunk.size(), "race_hooks"));
+    }
+    // Calls the script's function with numbers or instances as its arguments.
+    void Call(const char *function, std::initializer_list<float> numbers, int results = 0)
+    {
+        lua_getglobal(L, function);
+        for (float n : numbers)
+            lua_pushnumber(L, n);
+        ASSERT_TRUE(LuaRuntime::ProtectedCall(L, static_cast<int>(numbers.size()), results, function)) << function;
+    }
+    void CallWith(const char *function, GRuntimeInstance *a, GRuntimeInstance *b)
+    {
+        lua_getglobal(L, function);
+        LuaBinding::PushInstance(L, a);
+        LuaBinding::PushInstance(L, b);
+        ASSERT_TRUE(LuaRuntime::ProtectedCall(L, 2, 0, function)) << function;
+    }
+
+    lua_State *L = nullptr;
+};
+
+TEST_F(RaceScriptTest, ARaceScriptBuildsTheFieldStartsADragRaceAndReleasesTheCars)
+{
+    RaceDesc drag("race_d", "6.1.0");
+    drag.type = "drag";
+    drag.trafficLevel = 30;
+    drag.forceTrafficDensity = 60;
+    drag.forceHeat = 3;
+    drag.opponents = {"char_1", "char_2", "char_3"};
+    Build({drag});
+    GManager::Get()->BeginGameplay();
+    GRaceStatus &race = Run("6.1.0");
+    Car &player = NewCar();
+    mPlayers.push_back(std::make_unique<Player>(player, 0));
+    player.vehicle.AddToList(VEHICLE_PLAYERS);
+    player.perp.heat = 1.0f;
+    GMarker start(Attrib::StringToKey("race_d_start"));
+    StartScripts();
+
+    CallWith("SetUpAndStart", RaceActivity("race_d"), &start);
+    player.vehicle.UnList();
+    EventManager::RunEvents();
+    EXPECT_EQ(race.GetRacerCount(), 4u) << "the player and three opponents";
+    EXPECT_EQ(race.GetRacerInfo(0u)->GetSimable(), &player);
+    EXPECT_EQ(race.GetTrafficDensity(), 0) << "no traffic in a drag race, forced or not";
+    EXPECT_FLOAT_EQ(player.perp.heat, 3.0f);
+    EXPECT_EQ(player.racer.style, STYLE_DRAG);
+    EXPECT_TRUE(player.vehicle.staging);
+    EXPECT_EQ(sRevs, 1) << "the staging rev goes out on AIRev";
+
+    Call("Release", {});
+    EventManager::RunEvents();
+    EXPECT_FALSE(player.vehicle.staging);
+    EXPECT_EQ(player.vehicle.launches, 1);
+    EXPECT_EQ(sRevs, 1);
+    GManager::Get()->EndGameplay();
+}
+
+TEST_F(RaceScriptTest, ARaceScriptRunsTheKnockoutsAndTheFinish)
+{
+    Build({Knockout()});
+    Run("1.3.0");
+    std::vector<Car *> cars;
+    Car &player = Human();
+    cars.push_back(&player);
+    for (int i = 0; i < 7; ++i)
+        cars.push_back(&AI());
+    StartScripts();
+
+    Call("Strays", {});
+    EventManager::RunEvents();
+    EXPECT_TRUE(sKnockedOut.empty()) << "racer numbers 0, -1 and 17 and wrong arguments change nothing";
+    for (Car *car : cars)
+    {
+        EXPECT_EQ(Record(*car).GetLapsCompleted(), 0);
+        EXPECT_FLOAT_EQ(Record(*car).GetPointTotal(), 0.0f);
+    }
+
+    for (int racer = 1; racer <= 7; ++racer)
+    {
+        Call("CheckpointDone", {static_cast<float>(racer), 1.0f});
+        Call("LapDone", {static_cast<float>(racer), 1.0f});
+    }
+    EventManager::RunEvents();
+    EXPECT_TRUE(Record(*cars[7]).GetIsKnockedOut()) << "the 8th is out when the 7th completes lap 1";
+    EXPECT_EQ(sKnockedOut.size(), 1u);
+
+    Call("KnockOut", {7.0f});
+    EventManager::RunEvents();
+    EXPECT_TRUE(Record(*cars[6]).GetIsKnockedOut());
+    EXPECT_EQ(sKnockedOut.size(), 2u);
+
+    Call("Rewards", {1.0f});
+    EXPECT_FLOAT_EQ(Record(player).GetPointTotal(), 102.5f);
+    Call("Finish", {1.0f}, 2);
+    EXPECT_EQ(lua_tonumber(L, -2), 7.0) << "outside a speed-trap race the place at the line stands";
+    EXPECT_FALSE(lua_toboolean(L, -1));
+    lua_pop(L, 2);
+    EXPECT_TRUE(Record(player).IsFinishedRacing());
+    EXPECT_EQ(Record(player).GetRanking(), 1);
 }
 } // namespace
 

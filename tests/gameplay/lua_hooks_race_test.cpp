@@ -25,6 +25,8 @@
 #include "hud/igeneric_message.h"
 #include "hud/ihud.h"
 #include "main/event.h"
+#include "main/main_loop.h"
+#include "track/track_streamer.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim_system.h"
 #include "support/ai_fixture.h"
@@ -775,6 +777,54 @@ TEST_F(RaceHooksTest, SetPlayerStartPositionForcesTheFirstLocalRacersStart)
     EXPECT_FLOAT_EQ(Record(player).mSavedPosition.z, expected.z);
     EXPECT_FLOAT_EQ(expected.x, -20.0f) << "stored axes turned into the simulation's";
 }
+// The warp's wait for loading runs reduced frames; a warp asked for from inside one (as a script
+// run by a delivery in that frame would ask) is dropped, and the outer warp still places the car.
+struct NestedWarp
+{
+    static inline GRuntimeInstance *marker = nullptr;
+    static inline int frames = 0;
+    static void OnCall(const char *call, float)
+    {
+        if (std::strcmp(call, "bThreadYield(8)") != 0)
+            return;
+        ++frames;
+        Game_WarpPlayerToTrigger(marker);
+        TheTrackStreamer.NumCurrentStreamingSections = 0; // the load is over
+    }
+};
+
+TEST_F(RaceHooksTest, AWarpAskedForInsideTheWarpsOwnWaitDoesNotNest)
+{
+    RaceDesc race("race_f", "5.1.0");
+    race.start = {10.0f, 20.0f, 1.0f, 90.0f};
+    Build({race});
+    Run("5.1.0");
+    Car &player = Human();
+    GMarker marker(Attrib::StringToKey("race_f_start"));
+    NestedWarp::marker = &marker;
+    NestedWarp::frames = 0;
+    const int savedSections = TheTrackStreamer.NumCurrentStreamingSections;
+    const bool savedZoneSwitching = TheTrackStreamer.ZoneSwitchingDisabled;
+    TheTrackStreamer.NumCurrentStreamingSections = TheTrackStreamer.NumSectionsActivated + 1; // loading
+    TheTrackStreamer.DisableZoneSwitching();
+    MainSetCallLog(&NestedWarp::OnCall);
+    Game_WarpPlayerToTrigger(&marker);
+    MainSetCallLog(nullptr);
+    TheTrackStreamer.NumCurrentStreamingSections = savedSections;
+    EXPECT_EQ(NestedWarp::frames, 1);
+    EXPECT_EQ(player.vehicle.placed, 1) << "only the outer warp places the car";
+    EXPECT_FLOAT_EQ(player.vehicle.ground.x, marker.GetPosition().x);
+    EXPECT_FALSE(TheTrackStreamer.ZoneSwitchingDisabled);
+    EXPECT_EQ(Queued("EFadeScreenOn"), 1);
+
+    Game_WarpPlayerToTrigger(&marker);
+    EXPECT_EQ(player.vehicle.placed, 2) << "with everything loaded the warp places the car at once";
+    EXPECT_EQ(NestedWarp::frames, 1);
+    Game_WarpPlayerToTrigger(nullptr);
+    EXPECT_EQ(player.vehicle.placed, 2);
+    TheTrackStreamer.ZoneSwitchingDisabled = savedZoneSwitching;
+}
+
 // ---- Through the scripts ----
 
 // The race fixture with the interpreter as the gameplay activity sets it up and the race script

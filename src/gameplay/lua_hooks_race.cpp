@@ -232,12 +232,15 @@ bool Game_FindPerformanceCandidates(std::vector<uint32_t> &candidates, unsigned 
 
 void Game_NextGridPlace(WRoadNav &nav, float side, UMath::Vector3 &position, UMath::Vector3 &direction)
 {
+    // The navigator faces back from the start; it walks on that way.
     const UMath::Vector3 back = nav.GetForwardVector();
-    nav.IncNavPosition(kGridSpacing, {-back.x, -back.y, -back.z}, 0.0f);
-    const UMath::Vector3 forward = {-nav.GetForwardVector().x, -nav.GetForwardVector().y, -nav.GetForwardVector().z};
+    nav.IncNavPosition(kGridSpacing, back, 0.0f);
+    const UMath::Vector3 ahead = {-nav.GetForwardVector().x, -nav.GetForwardVector().y, -nav.GetForwardVector().z};
+    UMath::Vector3 forward;
+    VU0_v3unit(ahead, forward);
     // up x forward, with up (0, 1, 0): the right of the road line.
     const UMath::Vector3 right = {forward.z, 0.0f, -forward.x};
-    VU0_v3addscale(nav.GetPosition(), right, side, position);
+    VU0_v3scaleadd(right, side, nav.GetPosition(), position);
     direction = forward;
 }
 
@@ -463,7 +466,7 @@ void Game_SetSplitGrid()
                 nav.IncLane(1);
         }
         UMath::Vector3 place;
-        VU0_v3addscale(nav.GetPosition(), d, -simable->GetRigidBody()->GetDimension().z, place);
+        VU0_v3scaleadd(d, -simable->GetRigidBody()->GetDimension().z, nav.GetPosition(), place);
         vehicle->SetVehicleOnGround(place, d);
         racer->ForceStartPosition(place, d);
     }

@@ -26,6 +26,8 @@
 #include "hud/ihud.h"
 #include "main/event.h"
 #include "main/main_loop.h"
+#include "physics/pvehicle.h"
+#include "vehicle/performance_info.h"
 #include "track/track_streamer.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim_system.h"
@@ -823,6 +825,106 @@ TEST_F(RaceHooksTest, AWarpAskedForInsideTheWarpsOwnWaitDoesNotNest)
     Game_WarpPlayerToTrigger(nullptr);
     EXPECT_EQ(player.vehicle.placed, 2);
     TheTrackStreamer.ZoneSwitchingDisabled = savedZoneSwitching;
+}
+
+// Three opponents, the second with a forced start; stock cars A and B may be random opponents' cars,
+// C may not. The vehicle factory is stood in for: it makes test cars and keeps the car keys asked.
+class OpponentCarsTest : public RaceHooksTest
+{
+  protected:
+    void SetUp() override
+    {
+        RaceHooksTest::SetUp();
+        mSavedStockCars.swap(Physics::Info::TheStockCars);
+        for (const char *name : {"car_a", "car_b", "car_c"})
+        {
+            PerfLevel level(Attrib::StringToKey(name));
+            level.Stock.Set(0.1f, 0.1f, 0.1f);
+            level.Upgraded.Set(0.6f, 0.6f, 0.6f);
+            Physics::Info::TheStockCars.push_back(level);
+        }
+        sKeys.clear();
+        sMade = &mMade;
+    }
+    void TearDown() override
+    {
+        RaceHooksTest::TearDown();
+        mMade.clear();
+        Physics::Info::TheStockCars.swap(mSavedStockCars);
+    }
+    void BuildField()
+    {
+        GameplayPackWriter pack;
+        testsupport::DeclareRaceFields(pack);
+        pack.Schema().Class("gameplay").Field("ForceStartPosition", "GCollectionKey");
+        pack.Schema().Class("pvehicle").Field("RandomOpponent", "int").LayoutSize(80);
+        pack.Collection("gpcore", "char_2", "character")
+            .Set("ForceStartPosition", testsupport::CollectionKey("grid_2"));
+        pack.Collection("gpcore", "grid_2", "marker")
+            .Set("Position", testsupport::AttribValue::Of(UMath::Vector3{4.0f, 5.0f, 6.0f}))
+            .Set("Rotation", 90.0f);
+        RaceDesc race("race_f", "5.1.0");
+        race.opponents = {"char_1", "char_2", "char_3"};
+        RaceBinDesc bin;
+        bin.name = "bin_1";
+        bin.vault = "bin1";
+        bin.binIndex = 1;
+        bin.races = {race};
+        testsupport::AddRaceBin(pack, bin);
+        PutFiles(pack.Pack(), pack.Lzc());
+        testsupport::VaultDesc db("db");
+        db.ExportDatabase().ExportClass("gameplay").ExportClass("milestonetypes").ExportClass("pvehicle");
+        db.Collection("pvehicle", "car_a").Set("RandomOpponent", 1);
+        db.Collection("pvehicle", "car_b").Set("RandomOpponent", 1);
+        db.Collection("pvehicle", "car_c").Set("RandomOpponent", 0);
+        mClasses = std::make_unique<testsupport::PackLoader>(testsupport::BuildVaultPack(pack.Schema(), {db}));
+        ASSERT_NE(mClasses->Load("db"), nullptr);
+        StartUp();
+        ASSERT_TRUE(Load("bin1"));
+        GManager::Get()->BeginGameplay();
+    }
+
+    static ISimable *MakeCar(Sim::Param param)
+    {
+        const VehicleParams *params = Behavior::FetchParams<VehicleParams>(param);
+        sKeys.push_back(params != nullptr ? params->carType : 0u);
+        sMade->push_back(std::make_unique<Car>());
+        return sMade->back().get();
+    }
+
+    static inline std::vector<uint32_t> sKeys;
+    static inline std::vector<std::unique_ptr<Car>> *sMade = nullptr;
+    std::vector<std::unique_ptr<Car>> mMade;
+    PerformanceMaps mSavedStockCars;
+    UTL::COM::Factory<Sim::Param, ISimable, UCrc32>::Prototype mFactory{UCrc32("PVehicle"), &MakeCar};
+};
+
+TEST_F(OpponentCarsTest, ThreeOpponentsTakeTheTwoCandidateCarsInTurnAndAForcedStartKeepsItsPlace)
+{
+    BuildField();
+    GRaceStatus &status = Run("5.1.0");
+    GMarker start(Attrib::StringToKey("race_f_start"));
+    Game_InitRacers(&start);
+    ASSERT_EQ(status.GetRacerCount(), 3u);
+    ASSERT_EQ(sKeys.size(), 3u);
+    const uint32_t a = Attrib::StringToKey("car_a"), b = Attrib::StringToKey("car_b");
+    EXPECT_TRUE((sKeys[0] == a && sKeys[1] == b) || (sKeys[0] == b && sKeys[1] == a));
+    EXPECT_EQ(sKeys[2], sKeys[0]) << "round robin over at most two different cars";
+    ASSERT_EQ(mMade.size(), 3u);
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(status.GetRacerInfo(i)->GetSimable(), mMade[i].get());
+        EXPECT_EQ(mMade[i]->perp.racer, status.GetRacerInfo(i));
+        EXPECT_EQ(mMade[i]->vehicle.placed, 1);
+    }
+    // The forced start: stored (4, 5, 6) in simulation axes, turned a quarter turn.
+    const HookVehicle &forced = mMade[1]->vehicle;
+    EXPECT_FLOAT_EQ(forced.ground.x, -5.0f);
+    EXPECT_FLOAT_EQ(forced.ground.y, 6.0f);
+    EXPECT_FLOAT_EQ(forced.ground.z, 4.0f);
+    EXPECT_NEAR(forced.heading.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(forced.heading.z, 0.0f, 1e-5f);
+    GManager::Get()->EndGameplay();
 }
 
 // ---- Through the scripts ----

@@ -4,6 +4,36 @@
 #include "attrib/attrib_key.h"
 #include "gameplay/gmanager.h"
 
+namespace
+{
+const uint32_t kCameraModelMarkerKey = Attrib::StringToKey("CameraModelMarker");
+const uint32_t kBinIndexKey = Attrib::StringToKey("BinIndex");
+const uint32_t kThreshholdSpeedKey = Attrib::StringToKey("ThreshholdSpeed");
+constexpr float kKmhToMetresPerSecond = 0.27778f;
+
+template <typename T>
+T Read(const Attrib::Instance &instance, uint32_t key)
+{
+    return *static_cast<const T *>(Attrib::Gen::ReadAttribute(instance, key, 0, sizeof(T)));
+}
+} // namespace
+
+void GSpeedTrap::Init(uint32_t speedTrapKey)
+{
+    mSpeedTrapKey = speedTrapKey;
+    Reset();
+}
+
+void GSpeedTrap::Reset()
+{
+    const Attrib::Gen::gameplay trap(mSpeedTrapKey);
+    mFlags = 0;
+    mCameraMarkerKey = Read<uint32_t>(trap, kCameraModelMarkerKey);
+    mBinNumber = static_cast<uint16_t>(Read<uint32_t>(trap, kBinIndexKey) & 0xFFFFu);
+    mRecordedValue = 0.0f;
+    mRequiredValue = Read<float>(trap, kThreshholdSpeedKey) * kKmhToMetresPerSecond;
+}
+
 void GSpeedTrap::NotifyTriggered(float speed)
 {
     if (!GetIsUnlocked() || !GetIsActive())
@@ -19,6 +49,5 @@ void GSpeedTrap::NotifyTriggered(float speed)
 int GSpeedTrap::GetBounty() const
 {
     static const uint32_t kBountyKey = Attrib::StringToKey("Bounty");
-    const Attrib::Gen::gameplay trap(mSpeedTrapKey);
-    return *static_cast<const int *>(Attrib::Gen::ReadAttribute(trap, kBountyKey, 0, sizeof(int)));
+    return Read<int>(Attrib::Gen::gameplay(mSpeedTrapKey), kBountyKey);
 }

@@ -2,14 +2,19 @@
 // GSpeedTrap: one open-world speed camera of a career bin, a 20-byte record that the gameplay save
 // keeps as it lies in memory (processor byte order). It is unlocked and activated with its bin and
 // completed when the player passes it fast enough. The gameplay manager owns the table of them.
-// TODO: the milestones and speed traps work completes this (Init and Reset from the trap's
-// collection, NotifyTriggered, the trap trigger, bounty and jump marker); until then a record
-// keeps its key, bin and flags.
+// TODO: the milestones and speed traps work completes this (the trap trigger, the jump marker and
+// the bin's progress after a pass); until then a record is made, reset, unlocked, activated and
+// passed, and reads its bounty.
 #include <cstdint>
 
 class GSpeedTrap
 {
   public:
+    // Stores the key and resets the record from the trap's collection.
+    void Init(uint32_t speedTrapKey);
+    // Flags cleared; camera marker, bin and trigger speed (km/h in the data) from the collection.
+    void Reset();
+
     enum Flags : uint16_t
     {
         kFlag_Unlocked = 1,

@@ -10,6 +10,7 @@
 #include "gameplay/lua_messages.h"
 #include "sim/isimable.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -52,7 +53,14 @@ int ToInt(lua_State *L, int index)
 
 float ToFloat(lua_State *L, int index)
 {
-    return static_cast<float>(lua_tonumber(L, index));
+    const double value = lua_tonumber(L, index);
+    // Beyond float's range a script's number becomes the infinity of its sign, as the console's
+    // conversion gives, without converting out of range.
+    if (value > static_cast<double>(FLT_MAX))
+        return HUGE_VALF;
+    if (value < -static_cast<double>(FLT_MAX))
+        return -HUGE_VALF;
+    return static_cast<float>(value);
 }
 
 const char *ToString(lua_State *L, int index)
@@ -135,13 +143,16 @@ void LuaBindery::GetGlobalTable(lua_State *L, const char *table)
 {
     if (table == nullptr)
         return;
-    lua_getglobal(L, table);
+    // Raw: an undefined global is otherwise looked up as an event's binding.
+    lua_pushstring(L, table);
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_isnil(L, -1))
         return;
     lua_pop(L, 1);
     lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setglobal(L, table);
+    lua_pushstring(L, table);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
 void LuaBindery::SetInGlobalTable(lua_State *L, const char *table)
@@ -205,7 +216,8 @@ int Table_Randomize(lua_State *L)
     const int n = luaL_getn(L, 1);
     for (int pass = 0; pass < n; ++pass)
     {
-        // Element n moves only as a partner.
+        // Kept as the system shuffles: element n moves only as a partner, so scripts that seed
+        // the same sequence see the same order.
         for (int j = 1; j < n; ++j)
         {
             const int r = bRandom(n) + 1;

@@ -1,12 +1,14 @@
 #pragma once
 // The script-side forms of game values and the thunks that carry a script's call into a bound
 // game function. One conversion per parameter type, the same in every thunk: bool as Lua truth;
-// int as the number truncated toward zero (0 for anything that is no number); float as the number;
-// a string as the string or the number's text, else null; a runtime instance or a simulation
-// object only from a userdata of its own metatable ("GRuntimeInstance", "ISimable"), else null. A
-// simulation object travels as its 32-bit handle and is looked up again on every call, so one
-// destroyed meanwhile arrives as null. No thunk checks its argument count or raises a script
-// error: missing arguments convert as nil does. Main thread only.
+// int as the number truncated toward zero (0 for anything that is no number, held at int's ends
+// beyond them); float as the number (infinite beyond float's range); a string as the string or the
+// number's text, else null; a runtime instance or a simulation object only from a userdata of its
+// own metatable ("GRuntimeInstance", "ISimable"), else null. A simulation object travels as its
+// 32-bit handle and is looked up again on every call, so one destroyed meanwhile arrives as null.
+// No thunk checks its argument count or raises a script error: missing arguments convert as nil
+// does, and a method called on no object of its class does nothing and gives its default. A
+// thunk allocates nothing but the userdata of an object result. Main thread only.
 #include "gameplay/gruntime_instance.h"
 #include "gameplay/lua_bindery.h"
 

@@ -15,6 +15,9 @@
 #include <vector>
 
 class ActionQueue;
+class AITarget;
+class GroundSupportRequest;
+class IVehicleAI;
 class IPursuit;
 class IRoadBlock;
 class ISimable;
@@ -126,6 +129,21 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     bool SpawnPursuitCarByName(IPursuit *pursuit, const char *name);
     void UpdateSupportCops(IPursuit *pursuit);
 
+    // Reinforcements and ground support (ai_cop_manager_support.cpp). A placed car is active, its
+    // AI spawned, in the pursuit and counted; a car that finds no place stays in the cache.
+    bool SpawnPursuitIVehicle(IPursuit *pursuit, IVehicle *vehicle);
+    bool SpawnCopCarNow(IPursuit *pursuit);
+    // 15 m behind the first local player; false (nothing done) without a local player's car.
+    bool SpawnVehicleBehindTarget(IPursuit *pursuit, IVehicle *vehicle);
+    bool SpawnPursuitHelicopter(IPursuit *pursuit);
+    // A road position distance m ahead of the pursuit's target (behind when negative), and the
+    // road's heading there (towards the target when placed without the spawn band).
+    bool GetSpawnPositionAheadOfTarget(IPursuit *pursuit, UMath::Vector3 &pos, UMath::Vector3 &dir, float distance);
+    bool GetHeavySupportVehicles(GroundSupportRequest *request);
+    bool StartHeavySupport(IPursuit *pursuit, GroundSupportRequest *request);
+    bool GetLeaderSupportVehicles(GroundSupportRequest *request);
+    bool StartLeaderSupport(IPursuit *pursuit, GroundSupportRequest *request);
+
     // State, for the HUD, the pursuit and tests.
     HSIMTASK__ *GetSimulateTask() const { return mSimulateTask; }
     int GetNumActiveCopCars() const { return mNumActiveCopCars; }
@@ -160,6 +178,15 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     void OpenRequestedPursuit();
     void UpdateSpawnRequests();
     bool TrySpawnCop(const SpawnCopRequest &request);
+    // Reinforcement and support steps.
+    void FinishSpawn(IPursuit *pursuit, IVehicle *vehicle);
+    bool PlaceInFreeRoam(IPursuit *pursuit, IVehicleAI *ai);
+    bool PlaceTowardsSeekPoint(AITarget *target, IVehicleAI *targetAI, IVehicleAI *ai, bool copFilter);
+    bool PlaceAroundHeading(AITarget *target, IVehicleAI *ai, bool copFilter);
+    void ServeHeavySupport(IPursuit *pursuit, GroundSupportRequest *request);
+    // Up to 8 tries per vehicle at firstDistance, then step m on after every try of the group.
+    bool PlaceGroup(IPursuit *pursuit, const std::vector<IVehicle *> &vehicles, float firstDistance, float step,
+                    std::vector<UMath::Vector3> &positions, std::vector<UMath::Vector3> &dirs);
 
     // Helpers.
     float LockoutFromSpeech(float lockout) const;
@@ -208,3 +235,5 @@ extern AICopManager *TheOneCopManager;
 bool DoesSpotOverlapCar(const UMath::Vector3 &checkPos, float radius);
 // Kills the vehicle's simable.
 void KillVehicle(IVehicle *vehicle);
+// A point uniform over the unit disc on the ground plane, from two simulation draws.
+UMath::Vector3 rand_point_in_circle();

@@ -18,6 +18,7 @@
 #include "hud/post_race_pursuit_screen.h"
 #include "physics/ivehicle.h"
 #include "physics/vehicle_class.h"
+#include "police/ai_vehicle_helicopter.h"
 #include "police/iai_helicopter.h"
 #include "police/icop_mgr.h"
 #include "police/ipursuit_ai.h"
@@ -111,19 +112,6 @@ void BinHeat(const GRaceStatus *status, float &base, float &maximum)
     maximum = bin != nullptr ? bin->GetMaxOpenWorldHeat() : 10.0f;
 }
 } // namespace
-
-// TODO: the helicopter AI work answers this from the one registered helicopter AI; until then any
-// helicopter AI among the cops counts.
-bool HeliVehicleActive()
-{
-    for (IVehicle *vehicle : IVehicle::GetList(VEHICLE_AICOPS))
-    {
-        IAIHelicopter *heli = nullptr;
-        if (vehicle->QueryInterface(&heli))
-            return true;
-    }
-    return false;
-}
 
 AIPursuit::AIPursuit(Sim::Param)
     : Sim::Activity(1), IPursuit(this), mSimulateTask(nullptr), mBustedTimerTask(nullptr), mTarget(nullptr),
@@ -748,15 +736,52 @@ void AIPursuit::SpikesHit(IVehicleAI *ai)
 
 GroundSupportRequest *AIPursuit::RequestGroundSupport()
 {
-    // TODO: the ground-support work chooses a heavy or leader group from the pursuit-support data;
-    // until then no group is asked for.
-    return nullptr;
+    constexpr float kSupportCheckSpacing = 10.0f;       // s between two looks at support
+    constexpr float kHeavySupportRoadBlockHold = 15.0f; // s without an ordinary road block
+    auto PercentRoll = [] { return (static_cast<long long>(Sim::GetRandom().SimRandom_Generate()) * 100) >> 16; };
+    if (mIsPerpBusted || !mIsPerpInSight || mIsPursuitBailed)
+        return nullptr;
+    if (mGroundSupportRequest.mSupportRequestStatus != GroundSupportRequest::NOT_ACTIVE)
+        return &mGroundSupportRequest;
+    if (mSupportCheckTimer >= 0.0f)
+        return nullptr;
+    mSupportCheckTimer = kSupportCheckSpacing;
+    const Attrib::Gen::pursuitsupport *support = GetPursuitSupportAttrib();
+    if (support == nullptr || support->MinimumSupportDelay(0) > mTotalPursuitTime)
+        return nullptr;
+    long long roll = PercentRoll();
+    if (!mSupportPriorityCheckDone)
+        mGroundSupportRequest.ChoosePriorityLeader(*support, static_cast<int>(roll), mTotalPursuitTime,
+                                                   mSupportPriorityCheckDone);
+    if (mGroundSupportRequest.mSupportRequestStatus != GroundSupportRequest::PENDING)
+    {
+        roll = PercentRoll();
+        if (mRoadBlock == nullptr)
+        {
+            roll = mGroundSupportRequest.ChooseHeavy(*support, roll);
+            if (mGroundSupportRequest.mHeavySupport != nullptr)
+                mRoadBlockTimer = kHeavySupportRoadBlockHold;
+        }
+        if (roll >= 0)
+            roll = mGroundSupportRequest.ChooseLeader(*support, roll);
+    }
+    // The lead car is already out or was destroyed: the leader group cannot be formed.
+    if (mGroundSupportRequest.mLeaderSupport != nullptr &&
+        mGroundSupportRequest.mSupportRequestStatus == GroundSupportRequest::PENDING && mCrossState != CROSS_AVAILABLE)
+    {
+        mGroundSupportRequest.mLeaderSupport = nullptr;
+        mGroundSupportRequest.mSupportRequestStatus = GroundSupportRequest::NOT_ACTIVE;
+    }
+    return roll < 0 ? &mGroundSupportRequest : nullptr;
 }
 
 bool AIPursuit::SkidHitEnabled() const
 {
-    // TODO: the ground-support work reads the air-support options of the pursuit-support data;
-    // until then the helicopter never skid-hits.
+    const Attrib::Gen::pursuitsupport *support = GetPursuitSupportAttrib();
+    const unsigned int count = support != nullptr ? NumAirSupportOptions(*support) : 0;
+    for (unsigned int i = 0; i < count; ++i)
+        if (AirSupportOptions(*support, i).HeliStrategy == SKID_HIT)
+            return true;
     return false;
 }
 

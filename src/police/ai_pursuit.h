@@ -177,6 +177,7 @@ class AIPursuit : public Sim::Activity, public IPursuit
     float GetMaximumHeat() const { return mMaximumHeat; }
     float GetBustedTimer() const { return mBustedTimer; }
     float GetSpawnCopTimer() const { return mSpawnCopTimer; }
+    float GetRoadBlockTimer() const { return mRoadBlockTimer; }
     float GetPursuitMeter() const { return mPursuitMeter; }
     int GetNumCopsNeeded() const { return mNumCopsNeeded; }
     eCrossState GetCrossState() const { return mCrossState; }

@@ -2,10 +2,28 @@
 
 #include "ai/iperpetrator.h"
 #include "ai/ivehicle_ai.h"
+#include "attrib/attrib_classes.h"
+#include "base/sim_random.h"
+#include "base/string_hash.h"
 #include "physics/ivehicle.h"
+#include "sim/sim.h"
 
 namespace
 {
+// A record without a name reads as the empty name.
+const char *CopTypeName(const CopCountRecord &record)
+{
+    const char *name = record.CopType.GetString();
+    return name != nullptr ? name : "";
+}
+
+// Helicopters are fielded by their own rules, never drawn as a car.
+bool IsHeli(const CopCountRecord &record)
+{
+    static const unsigned int kHeliKey = stringhash32("copheli");
+    return stringhash32(CopTypeName(record)) == kHeliKey;
+}
+
 // Step 2 of the walk: true when the vehicle is chased and the walk is done.
 bool Consider(IVehicle *vehicle, const Attrib::Gen::pursuitlevels *&result)
 {
@@ -37,13 +55,36 @@ const Attrib::Gen::pursuitlevels *GetGlobalPursuitLevelAttrib()
 
 bool IsValidPursuitCarName(const char *name)
 {
-    // TODO: the ground-support and pursuit-level work checks name against the level's cops records.
-    return name != nullptr && GetGlobalPursuitLevelAttrib() != nullptr;
+    const Attrib::Gen::pursuitlevels *levels = GetGlobalPursuitLevelAttrib();
+    if (levels == nullptr || name == nullptr)
+        return false;
+    const unsigned int key = stringhash32(name);
+    const unsigned int records = levels->Num_cops();
+    for (unsigned int i = 0; i < records; ++i)
+        if (stringhash32(CopTypeName(levels->cops(i))) == key)
+            return true;
+    return false;
 }
 
 const char *GetRandomValidCopCar()
 {
-    // TODO: the ground-support and pursuit-level work draws from the level's cops records; without
-    // them the caller takes its default car.
+    const Attrib::Gen::pursuitlevels *levels = GetGlobalPursuitLevelAttrib();
+    if (levels == nullptr)
+        return nullptr;
+    const unsigned int records = levels->Num_cops();
+    long long total = 0;
+    for (unsigned int i = 0; i < records; ++i)
+        if (!IsHeli(levels->cops(i)))
+            total += levels->cops(i).Count;
+    long long pick = (total * Sim::GetRandom().SimRandom_Generate()) >> 16;
+    for (unsigned int i = 0; i < records; ++i)
+    {
+        const CopCountRecord &record = levels->cops(i);
+        if (IsHeli(record))
+            continue;
+        pick -= record.Count;
+        if (pick < 0)
+            return CopTypeName(record);
+    }
     return nullptr;
 }

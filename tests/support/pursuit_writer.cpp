@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace testsupport
 {
@@ -53,6 +54,18 @@ void SetFirstIf(CollectionDesc &c, const char *attribute, const std::optional<fl
         c.SetArray(attribute, {*value});
 }
 
+// An array of plain records; nothing written when there are none.
+template <typename T>
+void SetRecords(CollectionDesc &c, const char *attribute, const std::vector<T> &records)
+{
+    if (records.empty())
+        return;
+    std::vector<AttribValue> values;
+    for (const T &record : records)
+        values.push_back(AttribValue::Of(record));
+    c.SetArray(attribute, values);
+}
+
 AttribValue CopCount(const CopCountDesc &desc)
 {
     AttribValue v;
@@ -64,6 +77,20 @@ AttribValue CopCount(const CopCountDesc &desc)
     v.bytes.resize(kStringKeySize + sizeof(words));
     memcpy(&v.bytes[kStringKeySize], words, sizeof(words));
     return v;
+}
+
+// The ground-support groups and helicopter strategies of "pursuitsupport".
+void AddSupportOptions(VaultSchema &schema)
+{
+    for (const auto &[type, size] : {std::pair<const char *, unsigned int>{"HeavySupport", sizeof(HeavySupport)},
+                                     {"LeaderSupport", sizeof(LeaderSupport)},
+                                     {"AirSupport", sizeof(AirSupport)}})
+        if (!schema.HasType(type))
+            schema.Type(type, size);
+    schema.Class("pursuitsupport")
+        .Array("HeavySupportOptions", "HeavySupport")
+        .Array("LeaderSupportOptions", "LeaderSupport")
+        .Array("AirSupportOptions", "AirSupport");
 }
 
 std::vector<std::string> Numbered(const char *prefix)
@@ -120,6 +147,7 @@ void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault)
     for (const char *name : {"BoxinTightness", "BoxinDuration", "RollingBlockTightness", "RollingBlockDuration"})
         levels.Array(name, "float");
     schema.Class("pursuitsupport").Array("MinimumSupportDelay", "float");
+    AddSupportOptions(schema);
     vault.ExportClass("pursuitescalation").ExportClass("pursuitlevels").ExportClass("pursuitsupport");
 }
 
@@ -197,6 +225,9 @@ CollectionDesc &AddPursuitSupport(VaultDesc &vault, const PursuitSupportDesc &de
 {
     CollectionDesc &c = vault.Collection("pursuitsupport", desc.name.c_str());
     SetFirstIf(c, "MinimumSupportDelay", desc.MinimumSupportDelay);
+    SetRecords(c, "HeavySupportOptions", desc.HeavySupportOptions);
+    SetRecords(c, "LeaderSupportOptions", desc.LeaderSupportOptions);
+    SetRecords(c, "AirSupportOptions", desc.AirSupportOptions);
     return c;
 }
 

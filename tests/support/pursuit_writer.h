@@ -16,6 +16,7 @@
 // "racesupport1".."racesupport3"; every one of those collections exists, and so does a "default"
 // collection of "pursuitlevels" and of "pursuitsupport" (what a missing entry reads).
 #include "attrib/attrib_class_schema.h"
+#include "police/ground_support_request.h"
 #include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 
@@ -90,6 +91,10 @@ struct PursuitSupportDesc
 {
     std::string name;
     std::optional<float> MinimumSupportDelay{}; // s of pursuit before support and the helicopter
+    // The ground-support groups and helicopter strategies to choose from, in order.
+    std::vector<HeavySupport> HeavySupportOptions{};
+    std::vector<LeaderSupport> LeaderSupportOptions{};
+    std::vector<AirSupport> AirSupportOptions{};
 };
 
 // The tables name collections by name; an empty name leaves a hole that reads as no reference.

@@ -2,8 +2,8 @@
 // times, knockouts, the finish and its rewards. They work on the race status and its racer
 // records; a hook given no race status, a nil or foreign instance, or a simable that is no racer
 // does nothing and gives its default.
-#include "gameplay/lua_hooks.h"
 #include "gameplay/lua_hooks_race.h"
+#include "gameplay/lua_hooks.h"
 
 #include "ai/ai_target.h"
 #include "ai/gps.h"
@@ -17,8 +17,8 @@
 #include "base/bmath.h"
 #include "base/bprintf.h"
 #include "base/bstring.h"
-#include "base/string_hash.h"
 #include "base/message.h"
+#include "base/string_hash.h"
 #include "events/event_catalogue.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/gactivity.h"
@@ -358,8 +358,8 @@ void Game_InitRacers(GRuntimeInstance *startMarker)
     if (GManager::Exists() && parms != nullptr)
     {
         GManager::Get()->PreloadStockCarsForActivity(parms->GetActivity());
-        const char *copCar = parms->GetGameplayObj() != nullptr ? TextAttribute(*parms->GetGameplayObj(), "CopSpawnType")
-                                                                 : nullptr;
+        const char *copCar =
+            parms->GetGameplayObj() != nullptr ? TextAttribute(*parms->GetGameplayObj(), "CopSpawnType") : nullptr;
         if (copCar != nullptr && *copCar != '\0')
             GManager::Get()->ReserveStockCar(copCar);
     }
@@ -750,7 +750,8 @@ void PayWinner(GRaceStatus &race, int k)
     if (race.GetHasBeenWon() || parms == nullptr)
         return;
     race.SetHasBeenWon(true);
-    const bool wonBefore = db != nullptr && db->CheckRaceScoreFlags(parms->GetEventHash(), GRaceDatabase::kCompleted_ContextCareer);
+    const bool wonBefore =
+        db != nullptr && db->CheckRaceScoreFlags(parms->GetEventHash(), GRaceDatabase::kCompleted_ContextCareer);
     if (race.GetRaceContext() == GRace::kRaceContext_Career)
     {
         if (FEDatabase != nullptr)
@@ -844,8 +845,8 @@ void ShowSpeedTrapPass(ISimable &simable, float speed)
     IGenericMessage *message = GenericMessageOf(&simable);
     if (message == nullptr)
         return;
-    const bool imperial = FEDatabase == nullptr ||
-                          FEDatabase->GetUserProfile(0)->TheOptionsSettings.TheGameplaySettings.SpeedoUnits == 0;
+    const bool imperial =
+        FEDatabase == nullptr || FEDatabase->GetUserProfile(0)->TheOptionsSettings.TheGameplaySettings.SpeedoUnits == 0;
     const float shown = imperial ? speed * 2.23699f : speed * 3.6f;
     const char *unit = GetLocalizedString(imperial ? 0x8569AB44u : 0x8569A25Fu);
     char text[64];

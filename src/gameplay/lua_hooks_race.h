@@ -38,6 +38,6 @@ void Game_ResetRacerStats(GRacerInfo &racer);
 
 // The grid's spacing along the road and to either side, and the margin above the wanted
 // performance that a random opponent's car may reach.
-constexpr float kGridSpacing = 7.0f;       // m
-constexpr float kGridSideOffset = 1.5f;    // m
+constexpr float kGridSpacing = 7.0f;    // m
+constexpr float kGridSideOffset = 1.5f; // m
 constexpr float kOpponentPerfMargin = 0.2f;

@@ -18,8 +18,8 @@ class IGenericMessage
 {
   public:
     virtual ~IGenericMessage() = default;
-    // Shows text (the HUD keeps at most 63 characters of it) unless a message of higher priority is showing; the scripts
-    // and the icon texture are name hashes, 0 for none.
+    // Shows text (the HUD keeps at most 63 characters of it) unless a message of higher priority is showing; the
+    // scripts and the icon texture are name hashes, 0 for none.
     virtual bool RequestGenericMessage(const char *text, bool flash, uint32_t messageScript, uint32_t iconTexture,
                                        uint32_t iconScript, GenericMessage_Priority priority) = 0;
 };

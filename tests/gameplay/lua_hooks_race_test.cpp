@@ -27,13 +27,13 @@
 #include "main/event.h"
 #include "main/main_loop.h"
 #include "physics/pvehicle.h"
-#include "vehicle/performance_info.h"
-#include "track/track_streamer.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim_system.h"
 #include "support/ai_fixture.h"
 #include "support/lua_chunks.h"
 #include "support/race_writer.h"
+#include "track/track_streamer.h"
+#include "vehicle/performance_info.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -44,3 +44,5 @@ bool IsSoundControlStateOn(eSNDCTLSTATE state)
 void JVXSound::Update(float) {}
 // TODO: the game audio framework loads the requested sound banks here.
 void JVXSound::CommitAssets() {}
+
+void FESoundControl(bool, const char *) {}

@@ -20,6 +20,16 @@ bool IsSoundPaused(eSNDPAUSE_REASON reason);
 void SetSoundControlState(bool on, eSNDCTLSTATE state, const char *name);
 bool IsSoundControlStateOn(eSNDCTLSTATE state);
 
+// The front end's sound for one of its moments ("Game_StartRace" as a race starts).
+// TODO: the game audio framework completes this (the front-end sound states and music cues);
+// until then it does nothing.
+void FESoundControl(bool on, const char *moment);
+
+enum eMenuSoundTriggers
+{
+    UISND_COMMON_SELECT = 4,
+};
+
 // The game sound's own object, created by the sound start-up.
 // TODO: the game audio framework completes this class; until then nothing creates it.
 class JVXSound
@@ -36,6 +46,15 @@ class JVXSound
     // then the sound only counts the new sessions.
     void StartNewGamePlay() { ++mNewGamePlays; }
     int mNewGamePlays = 0;
+    // TODO: the game audio framework plays the menu sound bank's effect; until then the sound
+    // only counts what was asked for.
+    void PlayUISoundFX(eMenuSoundTriggers trigger)
+    {
+        mLastUISound = trigger;
+        ++mUISoundsPlayed;
+    }
+    eMenuSoundTriggers mLastUISound = UISND_COMMON_SELECT;
+    int mUISoundsPlayed = 0;
 
     bool mStarted = false;
 };

@@ -18,6 +18,7 @@
 
 class AttribVaultPackImage;
 class bFile;
+class GActivity;
 class GCharacter;
 class GIcon;
 namespace UMath
@@ -193,6 +194,10 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void ServicePendingCharacters();
     void UnspawnAllCharacters();
     void ClearStockCars();
+    // Reserves the stock cars of a race activity's characters.
+    void PreloadStockCarsForActivity(GActivity *activity);
+    // Creates one stock car of the car type (a "pvehicle" collection name).
+    void ReserveStockCar(const char *carTypeName);
     // Every reserved stock car has finished loading.
     bool StockCarsLoaded() const;
     // Moves the player to the marker (a collection key); false when no warp was made.

@@ -56,6 +56,10 @@ void GManager::ClearStockCars()
 {
     mStockCars.clear();
 }
+// TODO: the stock cars and active characters work completes these (the characters' cars and the
+// cop car reserved through the vehicle cache); until then nothing is reserved.
+void GManager::PreloadStockCarsForActivity(GActivity *) {}
+void GManager::ReserveStockCar(const char *) {}
 bool GManager::StockCarsLoaded() const
 {
     for (const auto &entry : mStockCars)

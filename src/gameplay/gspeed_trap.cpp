@@ -2,6 +2,7 @@
 
 #include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
+#include "gameplay/gmanager.h"
 
 namespace
 {
@@ -31,4 +32,22 @@ void GSpeedTrap::Reset()
     mBinNumber = static_cast<uint16_t>(Read<uint32_t>(trap, kBinIndexKey) & 0xFFFFu);
     mRecordedValue = 0.0f;
     mRequiredValue = Read<float>(trap, kThreshholdSpeedKey) * kKmhToMetresPerSecond;
+}
+
+void GSpeedTrap::NotifyTriggered(float speed)
+{
+    if (!GetIsUnlocked() || !GetIsActive())
+        return;
+    ClearFlag(kFlag_Active);
+    SetFlag(kFlag_Completed);
+    mRecordedValue = speed;
+    // TODO: the milestones and speed traps work refreshes the trap's bin progress here.
+    if (GManager::Exists())
+        GManager::Get()->RefreshSpeedTrapIcons();
+}
+
+int GSpeedTrap::GetBounty() const
+{
+    static const uint32_t kBountyKey = Attrib::StringToKey("Bounty");
+    return Read<int>(Attrib::Gen::gameplay(mSpeedTrapKey), kBountyKey);
 }

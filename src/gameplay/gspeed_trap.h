@@ -2,8 +2,9 @@
 // GSpeedTrap: one open-world speed camera of a career bin, a 20-byte record that the gameplay save
 // keeps as it lies in memory (processor byte order). It is unlocked and activated with its bin and
 // completed when the player passes it fast enough. The gameplay manager owns the table of them.
-// TODO: the milestones and speed traps work completes this (NotifyTriggered, the trap trigger,
-// bounty and jump marker); until then a record is made, reset, unlocked and activated.
+// TODO: the milestones and speed traps work completes this (the trap trigger, the jump marker and
+// the bin's progress after a pass); until then a record is made, reset, unlocked, activated and
+// passed, and reads its bounty.
 #include <cstdint>
 
 class GSpeedTrap
@@ -39,6 +40,10 @@ class GSpeedTrap
     unsigned int GetBinNumber() const { return mBinNumber; }
     float GetTriggerSpeed() const { return mRequiredValue; }      // m/s
     float GetRecordedPassSpeed() const { return mRecordedValue; } // m/s
+    // A pass at speed (m/s): counts once, and only while the trap is unlocked and active.
+    void NotifyTriggered(float speed);
+    // "Bounty" of the trap's collection; 0 when it is missing.
+    int GetBounty() const;
 
     uint16_t mFlags = 0;
     uint16_t mBinNumber = 0;

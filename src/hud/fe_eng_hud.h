@@ -10,6 +10,9 @@
 class FEngHud
 {
   public:
+    // Set while the HUD is rebuilt for a race restart; a race start clears it.
+    static inline bool bIsRestartingRace = false;
+
     static bool ShouldRearViewMirrorBeVisible(EVIEW_ID view)
     {
         if (view != EVIEW_PLAYER1 || TheGameFlowManager.GetState() != GAMEFLOW_STATE_RACING)

@@ -3,6 +3,7 @@
 // TODO: the in-game interface completes this (the HUD screens, their widgets and input); until
 // then it is the interface alone.
 
+class IGenericMessage;
 class IMenuZoneTrigger;
 
 class IHud
@@ -14,4 +15,7 @@ class IHud
     // The HUD's engage-trigger offer, or null. TODO: the in-game interface gives its HUDs one; until
     // then none has it.
     virtual IMenuZoneTrigger *GetMenuZoneTrigger() { return nullptr; }
+    // The HUD's generic-message element, or null. TODO: the in-game interface gives its HUDs one;
+    // until then none has it.
+    virtual IGenericMessage *GetGenericMessage() { return nullptr; }
 };

@@ -6,6 +6,9 @@ class IPursuit;
 // After an evaded pursuit, for local player playerNum (0 or 1).
 void AdjustStableImpound_EvadePursuit(int playerNum);
 void AdjustStableHeat_EvadePursuit(int playerNum);
+// After an event won by local player playerNum (0 or 1).
+void AdjustStableImpound_EventWin(int playerNum);
+void AdjustStableHeat_EventWin(int playerNum);
 // Commits the pursuit to the user profile of settings index playerNum and its current car's career
 // record; false (nothing changed) without a profile, current car or career record.
 bool CommitPursuitToCareer(int playerNum, IPursuit *pursuit, unsigned int rep, bool evaded);

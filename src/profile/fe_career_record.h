@@ -43,9 +43,18 @@ class FEPlayerCarDB
     FECareerRecord CareerTable[kNumCareerRecords];
 };
 
+// Career flags of CareerSettings::SpecialFlags.
+enum CS_SpecialFlags : unsigned int
+{
+    CS_BEATEN_SPECIAL_CHALLENGE_EVENT = 0x8000,
+    CS_BEATEN_CHALLENGE_SERIES = 0x10000,
+};
+
 struct CareerSettings
 {
     unsigned char CurrentBin = 0; // the career bin the player is in
+    int CurrentCash = 0;          // the player's cash
+    unsigned int SpecialFlags = 0; // CS_SpecialFlags bits
     int CurrentCar = 0; // index into the car stable
     int16_t AdaptiveDifficulty = 0; // the race status's adaptive bonus times 32767
 };

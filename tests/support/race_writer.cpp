@@ -15,7 +15,8 @@ const char *const kTextFields[] = {"EventID",       "EventIconType",        "Reg
                                    "FinishCamera",  "PostRaceScreenTexture"};
 const char *const kIntFields[] = {"NumLaps",      "LocalizationTag", "Reputation",         "CopDensity",
                                   "TrafficLevel", "DifficultyLevel", "KnockoutsPerLap",    "ForceHeatLevel",
-                                  "BinIndex",     "RequiredBounty",  "RequiredChallenges", "RequiredRacesWon"};
+                                  "BinIndex",     "RequiredBounty",  "RequiredChallenges", "RequiredRacesWon",
+                                  "ForceTrafficDensity"};
 const char *const kFloatFields[] = {
     "RaceLength",         "CashValue",    "RivalBestTime",         "ThreshholdValue",       "TOD",
     "TimeLimit",          "MaxHeatLevel", "InitialPlayerSpeed",    "PlayerCarPerformance",  "CatchUpIntegral",
@@ -45,7 +46,8 @@ const char *const kBoolFields[] = {"AvailableQR",
                                    "CheckpointsVisible"};
 const char *const kKeyFields[] = {"racestart", "racefinish", "racestartReverse", "racefinishReverse"};
 const char *const kKeyArrays[] = {"Checkpoint", "Shortcuts",  "BarrierExemptions", "Opponents",
-                                  "BossRaces",  "WorldRaces", "BaselineUnlocks"};
+                                  "BossRaces",  "WorldRaces", "BaselineUnlocks",   "UnlockRaces",
+                                  "RewardsForWinner"};
 
 void Declare(ClassDesc &cls, const char *name, const char *type, bool array = false)
 {
@@ -144,7 +146,8 @@ void SetNumbers(CollectionDesc &c, const RaceDesc &race)
         .Set("KnockoutsPerLap", race.knockoutsPerLap)
         .Set("TimeLimit", race.timeLimit)
         .Set("MaxHeatLevel", race.maxHeat)
-        .Set("ForceHeatLevel", race.forceHeat);
+        .Set("ForceHeatLevel", race.forceHeat)
+        .Set("ForceTrafficDensity", race.forceTrafficDensity);
 }
 
 void SetTexts(CollectionDesc &c, const RaceDesc &race)
@@ -223,6 +226,10 @@ void AddRace(GameplayPackWriter &pack, const RaceBinDesc &bin, const RaceDesc &r
     SetFlags(c, race);
     if (!race.opponents.empty())
         c.SetArray("Opponents", Keys(race.opponents));
+    if (!race.unlockRaces.empty())
+        c.SetArray("UnlockRaces", Keys(race.unlockRaces));
+    if (!race.rewardsForWinner.empty())
+        c.SetArray("RewardsForWinner", Keys(race.rewardsForWinner));
     for (const auto &[name, value] : refs.single)
         c.Set(name, value);
     for (const auto &[name, values] : refs.lists)

@@ -65,7 +65,10 @@ struct RaceDesc
     float timeLimit = 0.0f; // s
     float maxHeat = 0.0f;
     int forceHeat = 0;
+    int forceTrafficDensity = 0;
     std::vector<std::string> opponents;
+    std::vector<std::string> unlockRaces;      // race collection names (UnlockRaces)
+    std::vector<std::string> rewardsForWinner; // upgrade names, as keys (RewardsForWinner)
     std::vector<RacePlace> checkpoints;
     std::vector<RaceShortcut> shortcuts;
     std::vector<RacePlace> exemptions;

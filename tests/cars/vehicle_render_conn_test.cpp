@@ -9,6 +9,7 @@
 #include "cars/car_info.h"
 #include "cars/cars_startup.h"
 #include "physics/bounds_loader.h"
+#include "profile/fe_customization_record.h"
 #include "render/emitter_system.h"
 #include "render/eview.h"
 #include "render/frame_memory.h"
@@ -621,5 +622,36 @@ TEST_F(VehicleConnLoading, AFinishedLoadReachesItsConnectionThroughUpdateLoading
     EXPECT_EQ(c->GetRideInfo(), nullptr);
     LoadedRideInfo *record = TheCarLoader.FindLoadedRideInfo(handle);
     EXPECT_TRUE(record == nullptr || record->NumInstances == users - 1) << "the handle went back";
+}
+} // namespace
+
+namespace
+{
+TEST_F(VehicleConnLoading, ACustomizationInstallsItsPartsOverTheStockOnes)
+{
+    FECustomizationRecord record;
+    record.Default();
+    record.InstalledPartIndices[CARSLOTID_FRONT_WHEEL] = static_cast<int16_t>(CarPartDB.GetPartIndex(Part("WHEEL_5")));
+    record.InstalledPartIndices[CARSLOTID_BODY] = 30000; // no such part: the stock body stays
+    conns.push_back(std::make_unique<VehicleRenderConnFake>(CARTYPE_RACER02));
+    VehicleRenderConnFake *c = conns.back().get();
+    ASSERT_TRUE(c->Load(4, CarRenderUsage_AIRacer, false, &record));
+    EXPECT_EQ(c->GetRideInfo()->GetPart(CARSLOTID_FRONT_WHEEL), Part("WHEEL_5"));
+    EXPECT_TRUE(c->GetRideInfo()->IsPartEnabled(CARSLOTID_FRONT_WHEEL));
+    EXPECT_EQ(c->GetRideInfo()->GetPart(CARSLOTID_BODY), Part("RACER02_BODY"));
+}
+
+TEST_F(VehicleConnLoading, LoadingAgainWhileLoadingGivesTheFirstLoadBack)
+{
+    VehicleRenderConnFake *c = Loading(1);
+    const int first = c->GetRideInfo()->GetCarLoaderHandle();
+    ASSERT_TRUE(c->Load(2, CarRenderUsage_AIRacer, false, nullptr));
+    EXPECT_EQ(c->GetSkinSlot(), 1) << "the first load's slot was given back and taken again";
+    EXPECT_EQ(VehicleRenderConn::mOpenSkinSlots, 0xFFEu);
+    EXPECT_NE(c->GetRideInfo()->GetCarLoaderHandle(), first);
+    LoadedRideInfo *old = TheCarLoader.FindLoadedRideInfo(first);
+    EXPECT_TRUE(old == nullptr || old->NumInstances == 0) << "the first handle was unloaded";
+    EXPECT_EQ(c->GetWorldID(), 2u);
+    EXPECT_EQ(WorldConn::_Server->mBodies.count(1), 0u) << "the first body's lock went";
 }
 } // namespace

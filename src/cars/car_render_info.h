@@ -305,6 +305,11 @@ class CarRenderInfo final : public CarDamageTarget
     int mWheelWobbleEnabled[4] = {};
     bool mMirrorLeftWheels = false;
     bool mIsTraffic = false;
+    // The last three render matrices and positions of the player views (the nitrous light trail);
+    // matrixIndex is the latest entry, negative before the first.
+    bMatrix4 LastFewMatrices[3] = {};
+    bVector3 LastFewPositions[3] = {};
+    int matrixIndex = -1;
 
   private:
     CarShadowCar ShadowCar();

@@ -1,12 +1,16 @@
 #pragma once
 // Car drawing as the display frame calls it: the test cars, the front-end car and their flares,
 // and the environment-map cameras placed around the player's car.
-// TODO: the car rendering work completes these; until then no car is drawn and the cameras stay
-// where they are.
 class eView;
+enum CarType : int;
 
-inline void DrawTestCars(eView *, int) {}
+// Every car of the world, through the vehicle render connections (vehicle_render_conn.cpp).
+void DrawTestCars(eView *view, int reflection);
+void RenderVehicleFlares(eView *view, int reflection, int flareFlags);
+
+// TODO: the car rendering work completes these; until then no front-end car is drawn or
+// refreshed and the cameras stay where they are.
+inline void RefreshAllFrontEndCarRenderInfos(CarType) {}
 inline void RenderFrontEndCars(eView *, int) {}
-inline void RenderVehicleFlares(eView *, int, int) {}
 inline void RenderFEFlares(eView *, int) {}
 inline void UpdateEnvironmentMapCameras() {}

@@ -41,6 +41,20 @@ void FECustomizationRecord::WriteRideIntoRecord(const RideInfo *ride)
     }
 }
 
+void FECustomizationRecord::WriteRecordIntoRide(RideInfo *ride) const
+{
+    if (ride == nullptr)
+        return;
+    for (int slot = 0; slot < kNumSlots; ++slot)
+    {
+        CarPart *part = CarPartDB.GetCarPartByIndex(InstalledPartIndices[slot]);
+        if (part == nullptr)
+            continue;
+        ride->SetPart(slot, part, false);
+        ride->EnablePart(slot);
+    }
+}
+
 bool FECustomizationRecord::WriteRecordIntoPhysics(Attrib::Gen::pvehicle &vehicle) const
 {
     return Physics::Upgrades::SetPackage(vehicle, InstalledPhysics);

@@ -41,6 +41,11 @@ struct FECustomizationRecord
     // TODO: the profile work completes this (stock parts and the paint and vinyl records as the
     // profile stores them); until then every slot holds the database index of the ride's part.
     void WriteRideIntoRecord(const RideInfo *ride);
+    // Installs the record's chosen parts into the ride, each enabled; a stock slot (-1) or an index
+    // the part database does not hold keeps the ride's part.
+    // TODO: the profile work completes this (the paint and vinyl records as the profile stores
+    // them); until then only the parts are installed.
+    void WriteRecordIntoRide(RideInfo *ride) const;
     // Installs the record's performance package in the vehicle's attributes; false when the
     // package cannot be installed (the attributes are then unchanged).
     bool WriteRecordIntoPhysics(Attrib::Gen::pvehicle &vehicle) const;

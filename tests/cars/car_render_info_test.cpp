@@ -12,6 +12,7 @@
 #include "support/car_writer.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
+#include "support/vehicle_render_conn_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -364,7 +365,7 @@ TEST_F(CarRenderInfoTest, RefreshAllRenderInfoFixesLoadedConnectionsOfTheType)
     RideInfo traffic = Ride(CARTYPE_TRAFHA, false);
     auto conn = [](CarType type, RideInfo *ride, bool loaded)
     {
-        auto c = std::make_unique<VehicleRenderConn>(type);
+        auto c = std::make_unique<testsupport::VehicleRenderConnFake>(type);
         c->SetLoading();
         if (loaded)
             c->OnLoaded(new CarRenderInfo(ride));

@@ -18,6 +18,7 @@
 #include "support/sim_client_fake.h"
 #include "support/string_pool_hold.h"
 #include "support/udata_writer.h"
+#include "support/vehicle_render_conn_fake.h"
 #include "track/world_conn.h"
 #include "track/world_model.h"
 
@@ -86,7 +87,7 @@ class FragmentConn : public testing::Test
         WorldConn::Server::Body *body = WorldConn::_Server->LockID(kFragment);
         bIdentity(&body->matrix);
         body->matrix.v3 = bVector4(10, 0, 0, 1);
-        car = std::make_unique<VehicleRenderConn>(CARTYPE_RACER00);
+        car = std::make_unique<testsupport::VehicleRenderConnFake>(CARTYPE_RACER00);
         car->SetWorldID(kCar);
         car->SetLoading();
         client.Script(RenderConn::Pkt_VehicleFragment_Service::SType(), [](Sim::Packet &) {});
@@ -140,7 +141,7 @@ class FragmentConn : public testing::Test
     std::unique_ptr<LoadedChunks> solids;
     std::unique_ptr<UBlock> bounds;
     RideInfo ride;
-    std::unique_ptr<VehicleRenderConn> car;
+    std::unique_ptr<testsupport::VehicleRenderConnFake> car;
     SimClientFake client;
     HSIMSERVICE__ *service = nullptr;
     alignas(16) unsigned char material[168] = {};

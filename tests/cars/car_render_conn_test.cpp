@@ -11,19 +11,39 @@
 #include "render/models.h"
 #include "render/render_conn.h"
 #include "render/texture.h"
+#include "base/memory_pool.h"
+#include "base/slot_pool.h"
+#include "camera/camera.h"
+#include "host/gx_png.h"
+#include "render/display_frame.h"
+#include "render/eview.h"
+#include "render/frame_memory.h"
+#include "render/mesh_buckets.h"
+#include "render/pixel_shading.h"
+#include "render/render_maths.h"
+#include "render/vertex_shading.h"
 #include "sim/sim_object.h"
 #include "support/car_writer.h"
+#include "support/gx_draw_fixture.h"
+#include "support/mesh_writer.h"
+#include "support/render_writer.h"
 #include "support/sim_client_fake.h"
 #include "support/string_pool_hold.h"
 #include "support/vault_writer.h"
+#include "support/view_fixture.h"
 #include "track/world_conn.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -415,4 +435,210 @@ TEST_F(CarConn, BrakingAtOneGPitchesTheBodyVisibly)
     EXPECT_EQ(conn->GetExtraBodyRoll(), 0.0f);
 }
 
+
+// One car driven by the shared scripted client through the render services for 120 frames and
+// drawn headless each frame: a body 30 by 16 and four 20-pixel wheels in EFB pixels (the
+// fixture's orthographic projection), the body moving half a pixel a frame along x.
+class CarConnPicture : public GXDrawPixels
+{
+  protected:
+    void SetUp() override
+    {
+        GXDrawPixels::SetUp();
+        if (IsSkipped())
+            return;
+        InitSlotPoolsEx();
+        views.Save();
+        flowState = TheGameFlowManager.GetState();
+        TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+        InitCarRender();
+        ChunkWriter w;
+        WriteCarTypeChunk(w, DefaultCarTypes());
+        data = std::make_unique<CarDataChunks>(w.Bytes());
+        ASSERT_TRUE(data->IsVerified());
+        view = eGetView(EVIEW_PLAYER1);
+        view->PlatInfo->WorldViewMatrix = eMathIdentityMatrix;
+        for (bVector4 &plane : view->PlatInfo->ClippingPlanes)
+            plane = bVector4(0, 0, 0, 100000.0f);
+        view->pCamera = &Player1Camera;
+        view->H = 100.0f;
+        savedPos = CurrentBufferPos, savedEnd = CurrentBufferEnd;
+        frame = static_cast<unsigned char *>(bMalloc(kFrameBytes, 0));
+        CurrentBufferPos = frame, CurrentBufferEnd = frame + kFrameBytes;
+        savedFrameCounter = eFrameCounter;
+        eInitTextures();
+        strings.Open();
+        TexturePackDesc pack;
+        pack.name = "CARPIX";
+        pack.filename = "CARPIX.BIN";
+        pack.textures = {SolidTexture("BODY_A", 8, 31, 0, 0), SolidTexture("WHEEL_A", 8, 0, 0, 31)};
+        textures = std::make_unique<LoadedChunks>(TexturePackChunk(pack));
+        vsVtxAttrFmt(0);
+        vsReset(0);
+        psReset(RESET_OPTION_DEFAULT);
+        pTexPrev = nullptr;
+        shadows = DrawCarShadow;
+        DrawCarShadow = 0;
+        WorldConn::InitServices();
+        body = WorldConn::_Server->LockID(kCar);
+        bIdentity(&body->matrix);
+        ready = true;
+    }
+    void TearDown() override
+    {
+        if (ready)
+        {
+            if (service != nullptr)
+                sim.Close(service);
+            WorldConn::_Server->UnlockID(kCar);
+            WorldConn::RestoreServices();
+            eFlushTextureBucketList();
+            DrawCarShadow = shadows;
+            solids.clear();
+            textures.reset();
+            strings.Close();
+            CurrentBufferPos = savedPos, CurrentBufferEnd = savedEnd;
+            eFrameCounter = savedFrameCounter;
+            bFree(frame);
+            data.reset();
+            TheGameFlowManager.SetState(flowState);
+            views.Restore();
+            vsReset(0);
+            psReset(RESET_OPTION_DEFAULT);
+        }
+        GXDrawPixels::TearDown();
+    }
+    MeshSolid &Square(const char *texture, float x0, float y0, float x1, float y1)
+    {
+        MeshSolidDesc d;
+        d.textures = {GetTextureInfo(bStringHash(texture), 0, 0)};
+        EXPECT_NE(d.textures[0], nullptr) << texture;
+        for (int v = 0; v < 4; ++v)
+        {
+            PutBEFloat(d.positions, (v & 1) ? x1 : x0);
+            PutBEFloat(d.positions, (v >> 1) ? y1 : y0);
+            PutBEFloat(d.positions, -1.0f);
+            PutBE16(d.uvs, static_cast<uint16_t>((v & 1) << 12));
+            PutBE16(d.uvs, static_cast<uint16_t>((v >> 1) << 12));
+        }
+        PutBE32(d.colours, 0x808080FFu);
+        PutBE32(d.normals, 0x00004000u);
+        MeshStripDesc strip;
+        strip.format = 1;
+        strip.numVerts = 4;
+        for (uint8_t v = 0; v < 4; ++v)
+            strip.data.insert(strip.data.end(), {v, 0, v});
+        d.strips = {strip};
+        d.boxMin[0] = x0, d.boxMin[1] = y0, d.boxMax[0] = x1, d.boxMax[1] = y1;
+        solids.push_back(std::make_unique<MeshSolid>(d));
+        return *solids.back();
+    }
+    // Opens the car through the factory and hands it its drawing as the car loader would.
+    CarRenderConn *OpenCar()
+    {
+        RenderConn::Pkt_Car_Open open(bStringHash("RACER00"), kCar, CarRenderUsage_AIRacer, nullptr, 0, true);
+        service = sim.Open(open);
+        auto *car = dynamic_cast<CarRenderConn *>(VehicleRenderConn::Find(kCar));
+        if (car == nullptr)
+            return nullptr;
+        RideInfo *ride = car->GetRideInfo();
+        ride->mMinLodLevel = ride->mMaxLodLevel = ride->mMaxTireLodLevel = CARPART_LOD_A;
+        for (int slot : {CARSLOTID_BODY, CARSLOTID_FRONT_WHEEL, CARSLOTID_REAR_WHEEL})
+            ride->EnablePart(slot);
+        auto *info = new CarRenderInfo(ride);
+        auto model = [&](int slot, MeshSolid &solid)
+        {
+            eModel *m = ::new (bMalloc(CarPartModelPool)) eModel(); // freed by the car, as its own
+            m->Solid = solid.solid;
+            info->mCarPartModels[slot][CARPART_LOD_A].SetModel(m);
+        };
+        model(CARSLOTID_BODY, Square("BODY_A", -15, -8, 15, 8));
+        MeshSolid &wheel = Square("WHEEL_A", 0, 0, 20, 20);
+        model(CARSLOTID_FRONT_WHEEL, wheel);
+        model(CARSLOTID_REAR_WHEEL, wheel);
+        info->AABBMin = bVector3(-60, -20, 0), info->AABBMax = bVector3(60, 20, 2);
+        car->OnLoaded(info);
+        return car;
+    }
+    static bool Drawn(const std::vector<u8> &efb, int x, int y)
+    {
+        const u8 *p = At(efb, x, y);
+        return p[0] > 16 || p[1] > 16 || p[2] > 16;
+    }
+    static std::string Slurp(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static constexpr unsigned int kCar = 11;
+    static constexpr int kFrameBytes = 65536;
+    static constexpr float kStartX = 100.0f, kY = 150.0f, kStep = 0.5f; // EFB pixels
+    bool ready = false;
+    ViewTableState views;
+    GameFlowState flowState = GAMEFLOW_STATE_NONE;
+    std::unique_ptr<CarDataChunks> data;
+    eView *view = nullptr;
+    unsigned char *frame = nullptr, *savedPos = nullptr, *savedEnd = nullptr;
+    int savedFrameCounter = 0;
+    SharedStringPoolHold strings;
+    std::unique_ptr<LoadedChunks> textures;
+    std::vector<std::unique_ptr<MeshSolid>> solids;
+    int shadows = 1;
+    WorldConn::Server::Body *body = nullptr;
+    SimClientFake sim;
+    HSIMSERVICE__ *service = nullptr;
+};
+
+TEST_F(CarConnPicture, AScriptedCarMovesAcrossTheFrames)
+{
+    CarRenderConn *car = OpenCar();
+    ASSERT_NE(car, nullptr);
+    sim.Script(RenderConn::Pkt_Car_Service::SType(), [](Sim::Packet &p) {
+        auto &car = static_cast<RenderConn::Pkt_Car_Service &>(p);
+        car.mGroundState = 0xF;
+        for (float &speed : car.mWheelSpeed)
+            speed = 30.0f;
+        car.mGear = G_FIRST;
+    });
+    const std::string dir = testing::TempDir() + "car_render_conn_picture";
+    std::string error;
+    ASSERT_TRUE(HostPNGCheckDir(dir, &error)) << error;
+    std::vector<u8> first, last;
+    for (int f = 1; f <= 120; ++f)
+    {
+        eFrameCounter = f;
+        const float x = kStartX + kStep * static_cast<float>(f - 1);
+        body->matrix.v3 = bVector4(x, kY, 0, 1);
+        // The camera rides 5 units above the car: the same level of detail in every frame.
+        *Player1Camera.GetPosition() = bVector3(x, kY, 5.0f);
+        body->velocity = bVector3(30.0f, 0, 0);
+        RenderConn::UpdateServices(1.0f / 60.0f);
+        CurrentBufferPos = frame; // a fresh frame's memory
+        HostGXClearEFB();
+        VehicleRenderConn::RenderAll(view, 0);
+        eFlushTextureBucketList();
+        if (f == 1 || f == 120)
+        {
+            std::vector<u8> &efb = f == 1 ? first : last;
+            efb = ReadEFB();
+            ASSERT_TRUE(HostPNGWrite(HostPNGFramePath(dir, static_cast<u32>(f)), kHostEFBWidth, kHostEFBHeight,
+                                     efb.data(), &error))
+                << error;
+        }
+    }
+    EXPECT_EQ(sim.Requests(RenderConn::Pkt_Car_Service::SType()), 120u);
+    EXPECT_TRUE(car->CanRender());
+    // 59.5 pixels along x: the tail's old place is empty, the nose is where nothing was.
+    const int y = static_cast<int>(kY) + 4;
+    EXPECT_TRUE(Drawn(first, 88, y));
+    EXPECT_FALSE(Drawn(last, 88, y));
+    EXPECT_FALSE(Drawn(first, 172, y));
+    EXPECT_TRUE(Drawn(last, 172, y));
+    const std::string a = Slurp(HostPNGFramePath(dir, 1)), b = Slurp(HostPNGFramePath(dir, 120));
+    EXPECT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    std::remove(HostPNGFramePath(dir, 1).c_str());
+    std::remove(HostPNGFramePath(dir, 120).c_str());
+}
 } // namespace

@@ -8,6 +8,7 @@
 #include "cars/car_info.h"
 #include "cars/tire_state.h"
 #include "gameplay/inis.h"
+#include "main/timer.h"
 #include "render/display_frame.h"
 #include "render/e_init_engine.h"
 #include "render/ematrix.h"
@@ -283,9 +284,8 @@ void CarRenderConn::UpdateRenderInfo(const RenderConn::Pkt_Car_Service &packet, 
     info.SetFlashing(packet.mFlashing);
     if (packet.mFlashing)
     {
-        // TODO: the real-time clock's frame step completes this; until then the simulated step
-        // stands in for the real time elapsed.
-        float interval = info.mFlashInterval + dt;
+        // The flash pattern runs on real time.
+        float interval = info.mFlashInterval + RealTimeElapsed;
         if (interval > kFlashOn)
             interval -= kFlashPeriod;
         info.UpdateFlashing(interval);

@@ -416,6 +416,25 @@ TEST_F(CarConn, EngineEffectsFollowHealth)
     }
 }
 
+TEST_F(CarConn, ShiftEventsSetTheShiftStateAndAMissShiftLastsOneUpdate)
+{
+    Start();
+    conn->HandleEvent(VehicleRenderConn::E_UPSHIFT);
+    EXPECT_EQ(conn->GetShifting(), 1.0f);
+    conn->HandleEvent(VehicleRenderConn::E_DOWNSHIFT);
+    EXPECT_EQ(conn->GetShifting(), -1.0f);
+    conn->HandleEvent(VehicleRenderConn::E_PERFECT_SHIFT);
+    EXPECT_EQ(conn->GetShifting(), -1.0f);
+    conn->HandleEvent(VehicleRenderConn::E_MISS_SHIFT);
+    EXPECT_NE(conn->GetFlags() & CarRenderConn::CF_MISSSHIFT, 0u);
+    // Out of sight the miss waits for an update that runs the effects.
+    Step(0.1f, nullptr);
+    EXPECT_NE(conn->GetFlags() & CarRenderConn::CF_MISSSHIFT, 0u);
+    conn->SetSeen(5.0f);
+    Step(0.1f, nullptr);
+    EXPECT_EQ(conn->GetFlags() & CarRenderConn::CF_MISSSHIFT, 0u);
+}
+
 TEST_F(CarConn, BrakingAtOneGPitchesTheBodyVisibly)
 {
     Tuning t;
@@ -594,8 +613,11 @@ TEST_F(CarConnPicture, AScriptedCarMovesAcrossTheFrames)
 {
     CarRenderConn *car = OpenCar();
     ASSERT_NE(car, nullptr);
-    sim.Script(RenderConn::Pkt_Car_Service::SType(), [](Sim::Packet &p) {
+    bool inView = false;
+    float distance = 0.0f;
+    sim.Script(RenderConn::Pkt_Car_Service::SType(), [&](Sim::Packet &p) {
         auto &car = static_cast<RenderConn::Pkt_Car_Service &>(p);
+        inView = car.mInView, distance = car.mDistanceToView;
         car.mGroundState = 0xF;
         for (float &speed : car.mWheelSpeed)
             speed = 30.0f;
@@ -629,6 +651,9 @@ TEST_F(CarConnPicture, AScriptedCarMovesAcrossTheFrames)
     }
     EXPECT_EQ(sim.Requests(RenderConn::Pkt_Car_Service::SType()), 120u);
     EXPECT_TRUE(car->CanRender());
+    // Drawn in player view 1 the frame before; no camera mover measured a distance.
+    EXPECT_TRUE(inView);
+    EXPECT_EQ(distance, 999999.0f);
     // 59.5 pixels along x: the tail's old place is empty, the nose is where nothing was.
     const int y = static_cast<int>(kY) + 4;
     EXPECT_TRUE(Drawn(first, 88, y));

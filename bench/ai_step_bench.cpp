@@ -12,8 +12,9 @@
 // Physics, collisions and everything else in the step stay outside the timed region.
 //
 // Cases, one function each: racers (four AI racers and the player's car under AI control lapping
-// the loop), traffic (the traffic manager filling the junction around a standing traffic centre)
-// and patrolling cops (six cop cars queued with the cop manager on the junction). The world holds
+// the loop), traffic (the traffic manager filling the junction around a standing traffic centre),
+// patrolling cops (six cop cars queued with the cop manager on the junction) and the helicopter
+// (flying in from 150 m to chase the player's standing car, over no heli sheet). The world holds
 // at most ten vehicles at once, so the yardstick of 8 racers, 20 traffic cars and 6 cops is
 // reported as 8 x the racer cost + 20 x the traffic cost + 6 x the cop cost against the step.
 #include "ai/ai_traffic_manager.h"
@@ -23,11 +24,16 @@
 #include "camera/camera.h"
 #include "camera/itraffic_center.h"
 #include "gameplay/g_race_status.h"
+#include "gameplay/iplayer.h"
 #include "physics/behavior.h"
+#include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
+#include "physics/pvehicle.h"
 #include "police/ai_cop_manager.h"
+#include "police/ai_vehicle_helicopter.h"
 #include "police/icop_mgr.h"
 #include "render/eview.h"
+#include "sim/isimable.h"
 #include "sim/sim.h"
 #include "sim/sim_object.h"
 #include "support/ai_scenario.h"
@@ -56,6 +62,8 @@ double gAISeconds = 0.0;
 
 // Seconds per car per step of each case's fastest run, for the yardstick.
 double gRacerCost = 0.0, gTrafficCost = 0.0, gCopCost = 0.0;
+// Seconds per helicopter step, reported beside the yardstick.
+double gHeliCost = 0.0;
 
 // A pair of marker tasks: the first starts a timed span, the second ends it.
 class SpanMarkers : public Sim::Object
@@ -312,11 +320,101 @@ void BM_PatrolCopStep(benchmark::State &state)
 // The pursuit case (cops chasing the player's car through "AIPursuit") comes here as a function of
 // its own, its cost per pursuing cop reported beside the patrolling one.
 
+// --- The helicopter ---
+
+// The first local player, in a car.
+class BenchPlayer : public UTL::COM::Object, public IPlayer
+{
+  public:
+    explicit BenchPlayer(ISimable *simable) : UTL::COM::Object(1), IPlayer(this), mSimable(simable)
+    {
+        AddToList(PLAYER_ALL);
+        AddToList(PLAYER_LOCAL);
+    }
+    ~BenchPlayer() override { UnList(); }
+
+    ISimable *GetSimable() const override { return mSimable; }
+    bool IsLocal() const override { return true; }
+    const UMath::Vector3 &GetPosition() const override { return mSimable->GetPosition(); }
+    bool SetPosition(const UMath::Vector3 &) override { return false; }
+    PlayerSettings *GetSettings() const override { return nullptr; }
+    void SetSettings(int) override {}
+    int GetSettingsIndex() const override { return 0; }
+    IHud *GetHud() const override { return nullptr; }
+    void SetHud(ePlayerHudType) override {}
+    void SetRenderPort(int) override {}
+    int GetRenderPort() const override { return 0; }
+    void SetControllerPort(int) override {}
+    int GetControllerPort() const override { return 0; }
+    IFeedback *GetFFB() override { return nullptr; }
+    ISteeringWheel *GetSteeringDevice() override { return nullptr; }
+    bool InGameBreaker() const override { return false; }
+    bool CanRechargeNOS() const override { return false; }
+    void ResetGameBreaker(bool) override {}
+    void ChargeGameBreaker(float) override {}
+    bool ToggleGameBreaker() override { return false; }
+
+  private:
+    ISimable *mSimable;
+};
+
+void ChopperSpecs(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+{
+    schema.Class("chopperspecs")
+        .Field("MAX_SPEED_MPS", "float")
+        .Field("PITCH_ANG", "float")
+        .Field("PITCH_ALIGN_SCALE", "float")
+        .Field("ROLL_ANG", "float")
+        .Field("ROLL_ALIGN_SCALE", "float");
+    db.ExportClass("chopperspecs");
+    db.Collection("chopperspecs", "default")
+        .Set("MAX_SPEED_MPS", 90.0f)
+        .Set("PITCH_ANG", 1.0f)
+        .Set("PITCH_ALIGN_SCALE", 5.0f)
+        .Set("ROLL_ANG", 1.0f)
+        .Set("ROLL_ALIGN_SCALE", 5.0f);
+}
+
+void BM_HeliStep(benchmark::State &state)
+{
+    const eView savedView = eViews[EVIEW_PLAYER1];
+    Camera camera;
+    testsupport::CarDesc heliCar = BenchCar(testsupport::ScenarioCar("copheli"));
+    heliCar.Set("pvehicle", "CLASS", testsupport::AttribValue::Key("CHOPPER"))
+        .Mechanic("BEHAVIOR_MECHANIC_ENGINE", "SimpleChopper");
+    {
+        AIScenario scenario(testsupport::JunctionMap(), {testsupport::ScenarioCar(testsupport::kScenarioCar), heliCar},
+                            &ChopperSpecs);
+        auto markers = MarkAISchedules();
+        eViews[EVIEW_PLAYER1].pCamera = &camera;
+        eViews[EVIEW_PLAYER1].Active = 1;
+        camera.CurrentKey.Position = bVector3(-150.0f, 0.0f, 2.0f); // render axes: (z, -x, y)
+        camera.CurrentKey.Direction = bVector3(kNorth.z, -kNorth.x, kNorth.y);
+        const int car = scenario.AddVehicle("AIVehicleEmpty", {1.75f, 0.5f, -40.0f}, kNorth, DRIVER_HUMAN);
+        BenchPlayer player(scenario.Vehicle(car));
+        const int heli =
+            scenario.AddVehicle("AIVehicleHelicopter", {1.75f, 0.5f, -190.0f}, kNorth, DRIVER_COP, "copheli");
+        auto *ai = dynamic_cast<AIVehicleHelicopter *>(scenario.AI(heli));
+        if (ai == nullptr)
+            state.SkipWithError("no helicopter AI");
+        else
+        {
+            scenario.Vehicle(heli)->GetRigidBody()->SetPosition({1.75f, 30.0f, -190.0f});
+            ai->SetSpawned();
+            ai->StartPursuit(nullptr, scenario.Vehicle(car));
+            const double perHeli = RunSteps(state, scenario, 120, [] { return 1.0; });
+            gHeliCost = Fastest(gHeliCost, perHeli);
+        }
+    }
+    eViews[EVIEW_PLAYER1] = savedView;
+}
+
 constexpr int kSteps = 1200; // 20 s of simulation a run
 
 BENCHMARK(BM_RacerStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrafficStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PatrolCopStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeliStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 void ReportYardstick()
 {
@@ -325,6 +423,8 @@ void ReportYardstick()
                 gRacerCost * 1e6, gTrafficCost * 1e6, gCopCost * 1e6);
     std::printf("Yardstick %d x racer + %d x traffic + %d x cop = %.3f ms of the %.1f ms step (%.1f%%)\n",
                 kYardstickRacers, kYardstickTraffic, kYardstickCops, total * 1e3, kStep * 1e3, 100.0 * total / kStep);
+    std::printf("Helicopter AI per step (fastest run): %.2f us (%.3f%% of the step)\n", gHeliCost * 1e6,
+                100.0 * gHeliCost / kStep);
 }
 } // namespace
 

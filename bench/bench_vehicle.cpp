@@ -5,6 +5,8 @@
 // throttle (throttle, nitrous, induction, gearbox, clutch and drivetrain); "BM_RacerWorldStep" a
 // whole simulation step with the rigid bodies. "per_car" is the cost per car per step, to hold
 // against the 1/60-s step that at most ten vehicles share.
+#include "audio/audio_startup.h"
+#include "audio/sound_conn.h"
 #include "physics/pvehicle.h"
 #include "vehicle/engine_racer.h"
 #include "vehicle/racer_fixture.h"
@@ -139,6 +141,39 @@ void BM_RacerWorldStep(benchmark::State &state)
     PerCar(state);
 }
 BENCHMARK(BM_RacerWorldStep)->Unit(benchmark::kMicrosecond);
+
+// The frame's sound exchange: each racer's sound connection presets a car packet and its
+// "SoundRacer" behaviour fills it from the racer engine, input and suspension. "per_car" is the
+// cost per car per frame.
+void BM_SoundPacket(benchmark::State &state)
+{
+    std::vector<testsupport::CarDesc> cars = EngineCars();
+    for (testsupport::CarDesc &car : cars)
+        car.Mechanic("BEHAVIOR_MECHANIC_AUDIO", "SoundRacer");
+    racertest::RacerWorld world(cars);
+    if (!world.IsReady())
+    {
+        state.SkipWithError("the world did not load");
+        return;
+    }
+    for (PVehicle *car : Settle(world))
+    {
+        if (car == nullptr || CarSoundConn::Find(car->GetWorldID()) == nullptr)
+        {
+            state.SkipWithError("a racer has no sound connection");
+            return;
+        }
+        racertest::Input(car)->controls.fGas = 1.0f;
+    }
+    world.Step(2);
+    for (auto _ : state)
+        SoundConn::UpdateServices(1.0f / 60.0f);
+    for (const CarSoundConn *conn : CarSoundConn::GetList())
+        if (!conn->IsSimUpdating())
+            state.SkipWithError("a racer did not answer its sound connection");
+    PerCar(state);
+}
+BENCHMARK(BM_SoundPacket)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,4 +1,9 @@
 #include "audio/audio_startup.h"
 
+#include "audio/sound_conn.h"
 
-void SoundConn::UpdateServices(float) {}
+void SoundConn::UpdateServices(float seconds)
+{
+    CarSoundConn::UpdateAll(seconds);
+    HeliSoundConn::UpdateAll(seconds);
+}

@@ -1,11 +1,11 @@
 #pragma once
 // The game audio framework's start-up and connections as start-up and the frame loop call them.
-// TODO: the game audio framework completes these (the sound connections);
-// until then they do nothing.
 
 #include "audio/sound_driver.h"
 
 namespace SoundConn
 {
+// Every frame, seconds of real time: each car sound connection pulls its car's state in list
+// order, then each helicopter's (audio/sound_conn.h).
 void UpdateServices(float seconds);
-}
+} // namespace SoundConn

@@ -450,8 +450,9 @@ bool VehicleRenderConn::ViewDistance(eView *view, float *distance) const
     const bMatrix4 *body = mWorldRef.GetMatrix();
     if (camera == nullptr || body == nullptr)
         return false;
-    const bVector3 position(body->v3.x, body->v3.y, body->v3.z);
-    *distance = bDistBetween(camera, &position);
+    // Exact, so that the rain limits hold at their edges.
+    const float dx = body->v3.x - camera->x, dy = body->v3.y - camera->y, dz = body->v3.z - camera->z;
+    *distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     return true;
 }
 

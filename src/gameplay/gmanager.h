@@ -175,6 +175,17 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void ReleaseMilestones();
     void AllocateSpeedTraps();
     void ReleaseSpeedTraps();
+    // Unlocks and activates every speed trap of the bin.
+    void EnableBinSpeedTraps(unsigned int bin);
+    unsigned int GetNumSpeedTraps() const { return mNumSpeedTraps; }
+    // Appends the collection key of root and of every collection under its "Children" (depth
+    // first) whose parent chain holds the template.
+    static void GatherInstanceKeys(const Attrib::Gen::gameplay &root, std::vector<uint32_t> &out, uint32_t templateKey);
+    // The table's speed traps in order, only active ones when asked, of one bin unless bin is 0.
+    GSpeedTrap *GetFirstSpeedTrap(bool onlyActive, unsigned int bin);
+    GSpeedTrap *GetNextSpeedTrap(GSpeedTrap *trap, bool onlyActive, unsigned int bin);
+    // The icon is among the ones visible now.
+    bool GetIsIconVisible(const GIcon *icon) const;
     void FindBountySpawnPoints();
     void UpdatePursuit();
     void UpdateTriggerAvailability();

@@ -36,12 +36,10 @@ GIcon *GManager::AllocIcon(int, const UMath::Vector3 &, float, bool)
 void GManager::FreeIcon(GIcon *) {}
 void GManager::NotifyCollisionPackLoaded(int, bool) {}
 
-// TODO: the tracked values work completes these (milestone and speed-trap records from the
-// vault); until then there are none.
+// TODO: the tracked values work completes these (milestone records from the vault); until then
+// there are none. The speed-trap table is gmanager_queries.cpp's.
 void GManager::AllocateMilestones() {}
 void GManager::ReleaseMilestones() {}
-void GManager::AllocateSpeedTraps() {}
-void GManager::ReleaseSpeedTraps() {}
 
 // TODO: the free roam work completes these (bounty spawn markers, queued pursuits, engage
 // rules); until then nothing is found or updated.

@@ -8,6 +8,8 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
+
 namespace
 {
 template <typename T>
@@ -22,10 +24,11 @@ void PushBoxed(lua_State *L, T value, const char *metatable)
 
 void LuaPushSimable(lua_State *L, HSIMABLE__ *handle)
 {
+    // Handles are 32-bit numbers (FindInstance refuses any other), so the box keeps 32 bits.
     if (ISimable::FindInstance(handle) == nullptr)
         lua_pushnil(L);
     else
-        PushBoxed(L, handle, "ISimable");
+        PushBoxed(L, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)), "ISimable");
 }
 
 void LuaPushObjectPointer(lua_State *L, void *object, const char *metatable)

@@ -1,6 +1,6 @@
 #pragma once
 // The script side of the message classes of gmessages.h: the values their tables hold for game
-// objects. A simulation object is a userdata holding its handle with the metatable "ISimable",
+// objects. A simulation object is a userdata holding its 32-bit handle with the metatable "ISimable",
 // found again on every use (a runtime instance is LuaAttributes::PushRuntimeInstance's); other
 // objects are a userdata holding the pointer with the metatable named after their type. These
 // metatables are made on first use. Main thread only.

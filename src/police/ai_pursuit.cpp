@@ -18,6 +18,7 @@
 #include "hud/post_race_pursuit_screen.h"
 #include "physics/ivehicle.h"
 #include "physics/vehicle_class.h"
+#include "police/ai_vehicle_helicopter.h"
 #include "police/iai_helicopter.h"
 #include "police/icop_mgr.h"
 #include "police/ipursuit_ai.h"
@@ -111,19 +112,6 @@ void BinHeat(const GRaceStatus *status, float &base, float &maximum)
     maximum = bin != nullptr ? bin->GetMaxOpenWorldHeat() : 10.0f;
 }
 } // namespace
-
-// TODO: the helicopter AI work answers this from the one registered helicopter AI; until then any
-// helicopter AI among the cops counts.
-bool HeliVehicleActive()
-{
-    for (IVehicle *vehicle : IVehicle::GetList(VEHICLE_AICOPS))
-    {
-        IAIHelicopter *heli = nullptr;
-        if (vehicle->QueryInterface(&heli))
-            return true;
-    }
-    return false;
-}
 
 AIPursuit::AIPursuit(Sim::Param)
     : Sim::Activity(1), IPursuit(this), mSimulateTask(nullptr), mBustedTimerTask(nullptr), mTarget(nullptr),

@@ -11,6 +11,8 @@ enum eFEGameMode
     eFE_GAME_MODE_NONE = 0,
     eFE_GAME_MODE_CAREER = 1,
     eFE_GAME_MODE_QUICK_RACE = 4,
+    eFE_GAME_MODE_ONLINE = 8,
+    eFE_GAME_MODE_LAN = 64,
 };
 
 // The options of a user profile that the renderer and the car damage read.

@@ -33,7 +33,8 @@ constexpr float kSunOrthoFarZ = 99995.0f;
 constexpr float kSunVisibilitySize = 32.0f;
 constexpr int kSunVisibilityFrames = 5;
 // Longest wait for the visibility token; a processor that never reports it leaves the last value.
-constexpr float kSunSyncWaitMilliseconds = 100.0f;
+// Generous, since a software rasteriser on a busy machine can take far longer than a frame.
+constexpr float kSunSyncWaitMilliseconds = 1000.0f;
 
 // Truncation toward zero of values read from track data, saturated so that no value is undefined
 // to convert (NaN gives 0).

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 
+class JVXAirSupport;
+
 class SoundAI : public Sim::Activity, public UTL::Collections::Singleton<SoundAI>
 {
   public:
@@ -34,4 +36,5 @@ class SoundAI : public Sim::Activity, public UTL::Collections::Singleton<SoundAI
     float mPursuitDuration = 0.0f;            // s of the pursuit it follows
     Attrib::Gen::pursuitlevels mPursuitLevel; // the followed pursuit's level; invalid until one is set
     bool mHighIntensity = false;
+    JVXAirSupport *mHeli = nullptr; // the helicopter's radio voice; none while no helicopter speaks
 };

@@ -46,8 +46,9 @@ std::string Userdata(lua_State *L, int index)
         lua_pop(L, 1);
     }
     uintptr_t held = 0;
-    EXPECT_EQ(lua_objlen(L, index), sizeof(void *)) << "userdata sized for one handle or address";
-    std::memcpy(&held, lua_touserdata(L, index), sizeof(held));
+    const size_t size = lua_objlen(L, index);
+    EXPECT_EQ(size, name == "ISimable" ? sizeof(uint32_t) : sizeof(void *)) << "a 32-bit handle or an address";
+    std::memcpy(&held, lua_touserdata(L, index), size < sizeof(held) ? size : sizeof(held));
     char text[64];
     std::snprintf(text, sizeof(text), "u:%s:%llx", name.c_str(), static_cast<unsigned long long>(held));
     return text;

@@ -4,6 +4,7 @@
 // small-object allocator) or std::make_unique.
 #include "cars/vehicle_render_conn.h"
 
+#include <functional>
 #include <vector>
 
 namespace testsupport
@@ -25,6 +26,8 @@ class VehicleRenderConnFake : public VehicleRenderConn
     {
         ++fetches;
         fetched += dt;
+        if (onFetch)
+            onFetch();
     }
     void OnEvent(EventID id) override { events.push_back(id); }
 
@@ -38,5 +41,6 @@ class VehicleRenderConnFake : public VehicleRenderConn
     int fetches = 0;
     float fetched = 0.0f; // s
     std::vector<EventID> events;
+    std::function<void()> onFetch; // run at each fetch; may close connections
 };
 } // namespace testsupport

@@ -1,0 +1,34 @@
+#include "gameplay/gspeed_trap.h"
+
+#include "attrib/attrib_classes.h"
+#include "attrib/attrib_key.h"
+
+namespace
+{
+const uint32_t kCameraModelMarkerKey = Attrib::StringToKey("CameraModelMarker");
+const uint32_t kBinIndexKey = Attrib::StringToKey("BinIndex");
+const uint32_t kThreshholdSpeedKey = Attrib::StringToKey("ThreshholdSpeed");
+constexpr float kKmhToMetresPerSecond = 0.27778f;
+
+template <typename T>
+T Read(const Attrib::Instance &instance, uint32_t key)
+{
+    return *static_cast<const T *>(Attrib::Gen::ReadAttribute(instance, key, 0, sizeof(T)));
+}
+} // namespace
+
+void GSpeedTrap::Init(uint32_t speedTrapKey)
+{
+    mSpeedTrapKey = speedTrapKey;
+    Reset();
+}
+
+void GSpeedTrap::Reset()
+{
+    const Attrib::Gen::gameplay trap(mSpeedTrapKey);
+    mFlags = 0;
+    mCameraMarkerKey = Read<uint32_t>(trap, kCameraModelMarkerKey);
+    mBinNumber = static_cast<uint16_t>(Read<uint32_t>(trap, kBinIndexKey) & 0xFFFFu);
+    mRecordedValue = 0.0f;
+    mRequiredValue = Read<float>(trap, kThreshholdSpeedKey) * kKmhToMetresPerSecond;
+}

@@ -1,0 +1,198 @@
+// The script hooks whose game work is built later: each carries the least its scripts need (most
+// do nothing) until the work named in its TODO completes it. Hooks that the system itself leaves
+// without effect are complete as they stand.
+#include "gameplay/g_race_status.h"
+#include "gameplay/g_racer_info.h"
+#include "gameplay/gmessages.h"
+#include "gameplay/gtrigger.h"
+#include "gameplay/lua_hooks.h"
+#include "police/icop_mgr.h"
+
+// Leaving a race and post-race screens -------------------------------------------------------------
+
+// TODO: the post-race work completes these (the race torn down, the racers quit, the photo-finish,
+// results, milestone and pause screens); until then a race is left without a screen.
+void Game_AbandonRace() {}
+void Game_EnterPostRaceFlow() {}
+void FE_ShowWinningPostRaceScreen()
+{
+    FE_ShowPostRaceScreen(true);
+}
+void FE_ShowLosingPostRaceScreen()
+{
+    FE_ShowPostRaceScreen(false);
+}
+void FE_ShowPostRaceScreen(bool) {}
+void FE_ShowSpeedTrapScreen(float, int) {}
+// TODO: the post-race work completes this (the race-over message for the first local player).
+void Game_ShowRaceOverSummary() {}
+
+// No online screen is ever shown.
+bool FE_ShowOnlinePostRaceScreen()
+{
+    return false;
+}
+void Game_HideRaceOverSummary() {}
+
+// Cops, heat, traffic and car control ------------------------------------------------------------
+
+void Game_NoNewPursuitsOrCops()
+{
+    if (ICopMgr::Exists())
+        ICopMgr::Get()->NoNewPursuitsOrCops();
+}
+void Game_ResetCopsForRestart()
+{
+    if (ICopMgr::Exists())
+        ICopMgr::Get()->ResetCopsForRestart(true);
+}
+void Game_PreventPlayerBeingBusted()
+{
+    if (ICopMgr::Exists())
+        ICopMgr::Get()->SetAllBustedTimersToZero();
+}
+void Game_DetachCameraFromRacer(ISimable *simable)
+{
+    GRacerInfo *racer = simable != nullptr && GRaceStatus::Exists() ? GRaceStatus::Get()->GetRacerInfo(simable) : nullptr;
+    if (racer != nullptr)
+        racer->SetCameraDetached(true);
+}
+// "true" changes nothing: guidance starts only with NavigatePlayerTo.
+// TODO: the free-roam work completes the "false" case (GPS and world-map guidance cleared).
+void Game_ShowGPS(bool) {}
+
+// TODO: the free-roam work (cops, heat, traffic hooks) completes these (the cop manager's messages
+// and spawns, heat and bounty, the AI cars' messages and goals, engine damage, AI control and GPS
+// guidance); until then they do nothing and the bounty reads 0.
+void Game_SetCopsEnabled(bool) {}
+void Game_ForcePursuitStart(int) {}
+void Game_SpawnCop(GRuntimeInstance *, const char *, bool, bool) {}
+void Game_SetWorldHeat(float) {}
+void Game_AwardPlayerBounty(int) {}
+int Game_GetPlayerBounty()
+{
+    return 0;
+}
+void Game_JackKnife(GRuntimeInstance *) {}
+void Game_SetTrafficSpeed(GRuntimeInstance *, float, float) {}
+void Game_SabotageEngine(ISimable *, float) {}
+void Game_BlowEngine(ISimable *) {}
+void Game_ForceAIControl(int) {}
+void Game_ClearAIControl(int) {}
+void Game_SetRacerGoal(int, GRuntimeInstance *) {}
+void Game_NavigatePlayerTo(GRuntimeInstance *, GRuntimeInstance *, float, bool) {}
+
+// Career progression, tutorials and garage exits ---------------------------------------------------
+
+// TODO: the career work completes these (race unlocks and score flags, bin progress, the profile's
+// special flags, the tutorials and the safehouse introduction, the reward car and the garage
+// exits); until then nothing is unlocked or completed.
+void Game_UnlockRace(GRuntimeInstance *) {}
+bool Game_IsRaceUnlocked(GRuntimeInstance *)
+{
+    return false;
+}
+bool Game_IsRaceCompleted(GRuntimeInstance *)
+{
+    return false;
+}
+int Bin_GetNumChallengesPassed(int)
+{
+    return 0;
+}
+int Bin_GetNumRacesWon(int)
+{
+    return 0;
+}
+bool Game_SkipCareerIntro()
+{
+    return true;
+}
+void Game_SetHasRapSheet() {}
+// TODO: the career work completes this (the race type's tutorial movie, played once); until then no
+// movie plays, and the script waiting for one is told at once that it finished.
+void Game_PlayTutorial()
+{
+    MNotifyMovieFinished().Post(UCrc32("Gameplay"));
+}
+void Game_DoSafeHouseIntro(GRuntimeInstance *) {}
+bool Game_DoSpecialSetup(GRuntimeInstance *)
+{
+    return false;
+}
+void Game_JumpToCarLot() {}
+void Game_JumpToSafeHouse() {}
+
+void Game_IntroduceRival() {}
+void Game_DoSpecialFinalization(GRuntimeInstance *) {}
+
+// Free roam, triggers, characters and world --------------------------------------------------------
+
+void Game_ResetTrigger(GRuntimeInstance *trigger)
+{
+    if (trigger != nullptr && trigger->GetType() == GTrigger::kType)
+        static_cast<GTrigger *>(trigger)->Reset();
+}
+void Game_ShowTriggerIcon(GRuntimeInstance *trigger)
+{
+    if (trigger != nullptr && trigger->GetType() == GTrigger::kType)
+        static_cast<GTrigger *>(trigger)->ShowIcon();
+}
+void Game_HideTriggerIcon(GRuntimeInstance *trigger)
+{
+    if (trigger != nullptr && trigger->GetType() == GTrigger::kType)
+        static_cast<GTrigger *>(trigger)->HideIcon();
+}
+void Game_WarpToMarkerWhenRoaming(GRuntimeInstance *markerInst)
+{
+    if (markerInst != nullptr && GRaceStatus::Exists())
+        GRaceStatus::Get()->WarpWhenInFreeRoam(markerInst->GetCollection());
+}
+
+// TODO: the free-roam work completes these (engage-trigger events, menu gates, characters spawned
+// and stimulated, named timers, the time of day and world reloads); until then they do nothing.
+void Game_EnterEngagableTrigger(GRuntimeInstance *) {}
+void Game_ExitEngagableTrigger(GRuntimeInstance *) {}
+void Game_EnterGateZone(GRuntimeInstance *, const char *) {}
+void Game_ExitGateZone(GRuntimeInstance *, const char *) {}
+void Game_DoZoneMenuAction(GRuntimeInstance *) {}
+void Game_SpawnCharacter(GRuntimeInstance *, GRuntimeInstance *, GRuntimeInstance *, float) {}
+void Game_UnspawnCharacter(GRuntimeInstance *) {}
+void Game_SendCharacterStimulus(GRuntimeInstance *, const char *) {}
+void Game_SetTimer(const char *, float) {}
+void Game_KillTimer(const char *) {}
+// Always false, also when it sets the time.
+bool Game_SetTimeOfDay(GRuntimeInstance *)
+{
+    return false;
+}
+void Game_ReloadWorld(GRuntimeInstance *) {}
+
+void Game_SetChanceOfRain(float) {}
+void MiniMap_AddEngagedRace(GRuntimeInstance *) {}
+
+// HUD, camera, cut-scenes, audio, debug and demo ---------------------------------------------------
+
+// TODO: the HUD and cut-scene hooks work completes these (generic HUD messages and time extensions,
+// the pause menu, fades, camera moments, cut-scenes, the sound states, the police speech); until
+// then they show nothing, and a cut-scene the script waits for is skipped.
+void HUD_ShowMessage(const char *) {}
+void HUD_ShowTimeExtension(float) {}
+void Game_ShowPauseMenu() {}
+void Game_DoFade() {}
+void Camera_SetGenericCamera(const char *, const char *) {}
+void NIS_Play(GRuntimeInstance *, const char *, const char *, int, const char *, const char *) {}
+void Audio_SetFlag(const char *, bool) {}
+bool Audio_IsCopSpeechPlaying()
+{
+    return false;
+}
+void Debug_ShowScreenMessage(const char *, float) {}
+
+// Development hooks without effect in this system.
+void Movie_PlayHackE3FMV() {}
+void Debug_Print(const char *) {}
+void Debug_PrintInstance(GRuntimeInstance *) {}
+void Debug_Assert(bool, const char *) {}
+void Demo_SetRaceCompleteForFE(GRuntimeInstance *) {}
+void Demo_StorePursuitRepForFE(GRuntimeInstance *) {}

@@ -355,110 +355,118 @@ void CarRenderConn::UpdateSteering(const RenderConn::Pkt_Car_Service &packet, fl
 void CarRenderConn::UpdateTires(const RenderConn::Pkt_Car_Service &packet, float dt, float speed)
 {
     const bool nearTest = TestVisibility(renderModifier * kNearDistance);
-    const bool farTest = TestVisibility(renderModifier * kFarDistance);
-    const bool skidTest = TestVisibility(kFarDistance);
     const float hopScale = ReadFloat(mAttributes, "WheelHopScale");
-
-    // Hop amplitudes, rad: roll, pitch and the lift angle of the rear axle.
-    bool hop = false;
-    float hx = 0.0f, hy = 0.0f, hz = 0.0f;
     mFlatTireAngle = {0.0f, 0.0f, 0.0f};
+    WheelHop hop;
     if (nearTest && hopScale > 0.0f && packet.mExtraBodyPitch > 0.0f)
     {
         const float w = hopScale * hopScale * packet.mExtraBodyPitch;
         const float t = mAnimTime;
-        hx = w * 0.15f * kDegToRad * std::fabs(bSin(t + 37.699112f));
-        hy = w * 0.2f * kDegToRad * std::fabs(bSin(150.79645f * t));
-        hz = w * 0.3f * kDegToRad * std::fabs(bSin(150.79645f * (t + 0.5f)));
-        hop = true;
+        hop.x = w * 0.15f * kDegToRad * std::fabs(bSin(t + 37.699112f));
+        hop.y = w * 0.2f * kDegToRad * std::fabs(bSin(150.79645f * t));
+        hop.z = w * 0.3f * kDegToRad * std::fabs(bSin(150.79645f * (t + 0.5f)));
+        hop.on = true;
     }
     mWheelHop = {0.0f, 0.0f, 0.0f};
-
     for (int i = 0; i < 4; ++i)
     {
-        const bool onGround = (packet.mGroundState >> i & 1) != 0;
-        const bool blown = (packet.mBlowOuts >> i & 1) != 0;
-        bMatrix4 &tyre = mTireMatrices[i];
-        bMatrix4 &brake = mBrakeMatrices[i];
-        tyre = brake = kIdentity;
-        TireState *state = mTireState[i];
+        PlaceTire(packet, i, dt, nearTest, hop);
+        UpdateTireWorld(packet, i, dt, speed);
+    }
+}
 
-        float delta = packet.mWheelSpeed[i] / mTireRadius[i] * dt;
-        delta = Clamp(delta, -mMaxWheelRenderDeltaAngle, mMaxWheelRenderDeltaAngle);
-        float roll = 0.0f;
-        if (state != nullptr)
-        {
-            state->mRoll += delta;
-            if (state->mRoll >= kTwoPi)
-                state->mRoll -= kTwoPi;
-            else if (state->mRoll <= -kTwoPi)
-                state->mRoll += kTwoPi;
-            roll = state->mRoll;
-        }
-        eRotateY(&tyre, &tyre, ToAngle(roll));
-        if (i < 2)
-        {
-            eRotateZ(&tyre, &tyre, ToAngle(mSteering[i]));
-            eRotateZ(&brake, &brake, ToAngle(mSteering[i]));
-        }
+void CarRenderConn::PlaceTire(const RenderConn::Pkt_Car_Service &packet, int i, float dt, bool nearTest,
+                              const WheelHop &hop)
+{
+    const bool onGround = (packet.mGroundState >> i & 1) != 0;
+    const bool blown = (packet.mBlowOuts >> i & 1) != 0;
+    bMatrix4 &tyre = mTireMatrices[i];
+    bMatrix4 &brake = mBrakeMatrices[i];
+    tyre = brake = kIdentity;
 
-        const bVector4 &p = mTirePositions[i];
-        float off = packet.mCompressions[i] + (mTireRadius[i] - mPhysicsRadius[i]);
-        if (blown && nearTest)
-        {
-            off -= kFlatTireDrop;
-            const float ax = -0.5f * kTwoPi * VU0_Atan2(kFlatTireDrop, std::fabs(p.y));
-            const float ay = 0.5f * kTwoPi * VU0_Atan2(kFlatTireDrop, std::fabs(p.x));
-            mFlatTireAngle.x += p.y < 0.0f ? -ax : ax;
-            mFlatTireAngle.y += p.x < 0.0f ? -ay : ay;
-            mFlatTireAngle.z -= kFlatTireLift;
-        }
-        if (i >= 2 && onGround && hop)
-        {
-            const float s = packet.mTireSlip[i];
-            const float k = Clamp(s > 0.0f ? (s - 1.0f) / 4.0f : (-s - 5.0f) / 15.0f, 0.0f, 1.0f);
-            const float x0 = mTirePositions[0].x;
-            mWheelHop.y = hy * k;
-            const float lift = x0 * bSin(mWheelHop.y);
-            mWheelHop.z = mWheelHop.z > lift ? mWheelHop.z : lift;
-            mWheelHop.x = hx * k;
-            off += bSin(hz * k) * (x0 - p.x);
-        }
-        tyre.v3 = brake.v3 = bVector4(p.x, p.y, p.z + off, 1.0f);
+    float delta = packet.mWheelSpeed[i] / mTireRadius[i] * dt;
+    delta = Clamp(delta, -mMaxWheelRenderDeltaAngle, mMaxWheelRenderDeltaAngle);
+    float roll = 0.0f;
+    if (TireState *state = mTireState[i])
+    {
+        state->mRoll += delta;
+        if (state->mRoll >= kTwoPi)
+            state->mRoll -= kTwoPi;
+        else if (state->mRoll <= -kTwoPi)
+            state->mRoll += kTwoPi;
+        roll = state->mRoll;
+    }
+    eRotateY(&tyre, &tyre, ToAngle(roll));
+    if (i < 2)
+    {
+        eRotateZ(&tyre, &tyre, ToAngle(mSteering[i]));
+        eRotateZ(&brake, &brake, ToAngle(mSteering[i]));
+    }
 
-        if (farTest)
-            mRenderInfo->SetWheelWobble(i, blown ? 1 : 0);
-        if (state == nullptr)
-            continue;
-        bVector3 local(tyre.v3.x, tyre.v3.y, tyre.v3.z), world;
-        eMulVector(&world, &mRenderMatrix, &local);
-        state->mTirePos = bVector4(world.x, world.y, world.z, 1.0f);
-        state->UpdateWorld(mWCollider, (mFlags & CF_ISRAINING) != 0, blown);
-        if (onGround && skidTest)
+    const bVector4 &p = mTirePositions[i];
+    float off = packet.mCompressions[i] + (mTireRadius[i] - mPhysicsRadius[i]);
+    if (blown && nearTest)
+    {
+        off -= kFlatTireDrop;
+        const float ax = -0.5f * kTwoPi * VU0_Atan2(kFlatTireDrop, std::fabs(p.y));
+        const float ay = 0.5f * kTwoPi * VU0_Atan2(kFlatTireDrop, std::fabs(p.x));
+        mFlatTireAngle.x += p.y < 0.0f ? -ax : ax;
+        mFlatTireAngle.y += p.x < 0.0f ? -ay : ay;
+        mFlatTireAngle.z -= kFlatTireLift;
+    }
+    if (i >= 2 && onGround && hop.on)
+    {
+        const float s = packet.mTireSlip[i];
+        const float k = Clamp(s > 0.0f ? (s - 1.0f) / 4.0f : (-s - 5.0f) / 15.0f, 0.0f, 1.0f);
+        const float x0 = mTirePositions[0].x;
+        mWheelHop.y = hop.y * k;
+        const float lift = x0 * bSin(mWheelHop.y);
+        mWheelHop.z = mWheelHop.z > lift ? mWheelHop.z : lift;
+        mWheelHop.x = hop.x * k;
+        off += bSin(hop.z * k) * (x0 - p.x);
+    }
+    tyre.v3 = brake.v3 = bVector4(p.x, p.y, p.z + off, 1.0f);
+    if (TestVisibility(renderModifier * kFarDistance))
+        mRenderInfo->SetWheelWobble(i, blown ? 1 : 0);
+}
+
+void CarRenderConn::UpdateTireWorld(const RenderConn::Pkt_Car_Service &packet, int i, float dt, float speed)
+{
+    TireState *state = mTireState[i];
+    if (state == nullptr)
+        return;
+    const bool onGround = (packet.mGroundState >> i & 1) != 0;
+    const bool blown = (packet.mBlowOuts >> i & 1) != 0;
+    const bMatrix4 &tyre = mTireMatrices[i];
+    bVector3 local(tyre.v3.x, tyre.v3.y, tyre.v3.z), world;
+    eMulVector(&world, &mRenderMatrix, &local);
+    state->mTirePos = bVector4(world.x, world.y, world.z, 1.0f);
+    state->UpdateWorld(mWCollider, (mFlags & CF_ISRAINING) != 0, blown);
+    // Skids and tyre effects keep their own distance, whatever the work reduction.
+    if (onGround && TestVisibility(kFarDistance))
+    {
+        const float a = std::fabs(0.05f * packet.mTireSkid[i]) - 0.1f;
+        const float b = std::fabs(0.2f * packet.mTireSlip[i]) - 0.1f;
+        const float sa = a > 0.0f ? a : 0.0f, sb = b > 0.0f ? b : 0.0f;
+        const float skid = bSqrt(sa * sa + sb * sb);
+        if (skid > 0.0f)
         {
-            const float a = std::fabs(0.05f * packet.mTireSkid[i]) - 0.1f;
-            const float b = std::fabs(0.2f * packet.mTireSlip[i]) - 0.1f;
-            const float sa = a > 0.0f ? a : 0.0f, sb = b > 0.0f ? b : 0.0f;
-            const float skid = bSqrt(sa * sa + sb * sb);
-            if (skid > 0.0f)
-            {
-                const bVector4 d4 = state->mTirePos - state->mPrevTirePos;
-                const bVector3 d(d4.x, d4.y, d4.z);
-                state->DoSkids(skid, &d, &tyre, &mRenderMatrix, ReadFloat(mAttributes, "TireSkidWidth", i));
-            }
-            else
-                state->KillSkids();
-            const AxlePair &slipFX = ReadAttr<AxlePair>(mAttributes, "SlipFX");
-            const AxlePair &skidFX = ReadAttr<AxlePair>(mAttributes, "SkidFX");
-            const bool front = i < 2;
-            state->DoFX(packet.mTireSlip[i] * (front ? slipFX.Front : slipFX.Rear),
-                        packet.mTireSkid[i] * (front ? skidFX.Front : skidFX.Rear), speed, &BodyVelocity(),
-                        &mRenderMatrix, dt);
+            const bVector4 d4 = state->mTirePos - state->mPrevTirePos;
+            const bVector3 d(d4.x, d4.y, d4.z);
+            state->DoSkids(skid, &d, &tyre, &mRenderMatrix, ReadFloat(mAttributes, "TireSkidWidth", i));
         }
         else
             state->KillSkids();
-        state->mPrevTirePos = state->mTirePos;
+        const AxlePair &slipFX = ReadAttr<AxlePair>(mAttributes, "SlipFX");
+        const AxlePair &skidFX = ReadAttr<AxlePair>(mAttributes, "SkidFX");
+        const bool front = i < 2;
+        state->DoFX(packet.mTireSlip[i] * (front ? slipFX.Front : slipFX.Rear),
+                    packet.mTireSkid[i] * (front ? skidFX.Front : skidFX.Rear), speed, &BodyVelocity(),
+                    &mRenderMatrix, dt);
     }
+    else
+        state->KillSkids();
+    state->mPrevTirePos = state->mTirePos;
 }
 
 void CarRenderConn::UpdateRoadNoise(const RenderConn::Pkt_Car_Service &packet, float speed)
@@ -640,7 +648,12 @@ void CarRenderConn::UpdateRenderMatrix()
         eMulMatrix(&mBrakeMatrices[i], &brakeWorld[i], &inverse);
     }
 
-    // The wheel well: the body rises so the highest tyre stays inside it.
+    ApplyWheelWell();
+}
+
+void CarRenderConn::ApplyWheelWell()
+{
+    // The body rises so the highest tyre stays inside its well.
     const float ww = ReadFloat(mAttributes, "WheelWell") * kInchToMetre;
     if (ww <= 0.0f)
         return;
@@ -779,6 +792,12 @@ void CarRenderConn::OnRender(eView *view, int reflection)
     }
     if (mRenderInfo == nullptr || reflection != 0)
         return;
+    if (DrawCar(view, anchor) && IsPlayerView(id))
+        mLastVisibleFrame = frame;
+}
+
+bool CarRenderConn::DrawCar(eView *view, const CameraAnchor *anchor)
+{
     bMatrix4 matrix = mRenderMatrix;
     // No body animation from the hood.
     if (IsViewAnchor(view) && anchor != nullptr && anchor->GetPOVType() == POV_HOOD)
@@ -787,11 +806,10 @@ void CarRenderConn::OnRender(eView *view, int reflection)
     matrix.v3 = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
     const CARPART_LOD lod = mRenderInfo->GetMinLodLevel();
     int drawn = mRenderInfo->Render(view, &position, &matrix, mTireMatrices, mBrakeMatrices, mTireMatrices, 0, 0,
-                                    reflection, 1.0f, lod, lod);
+                                    0, 1.0f, lod, lod);
     if ((mFlags & CF_ISPLAYER) != 0)
         for (int n = 0; n < NumTimesRenderTestPlayerCar; ++n)
             drawn = mRenderInfo->Render(view, &position, &matrix, mTireMatrices, mBrakeMatrices, mTireMatrices, 0, 0,
-                                        reflection, 1.0f, lod, lod);
-    if (drawn != 0 && IsPlayerView(id))
-        mLastVisibleFrame = frame;
+                                        0, 1.0f, lod, lod);
+    return drawn != 0;
 }

@@ -112,7 +112,17 @@ class CarRenderConn : public VehicleRenderConn
     void UpdateParts(const RenderConn::Pkt_Car_Service &packet);
     void BuildRenderMatrix(float dt);
     void UpdateSteering(const RenderConn::Pkt_Car_Service &packet, float dt);
+    // Rear wheel hop amplitudes, rad: roll, pitch and the lift angle of the rear axle.
+    struct WheelHop
+    {
+        bool on = false;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
     void UpdateTires(const RenderConn::Pkt_Car_Service &packet, float dt, float speed);
+    // Wheel i's spin, steering, suspension, flat tyre and hop into its tyre and brake matrices.
+    void PlaceTire(const RenderConn::Pkt_Car_Service &packet, int i, float dt, bool nearTest, const WheelHop &hop);
+    // Wheel i's road face, skid marks and tyre effects.
+    void UpdateTireWorld(const RenderConn::Pkt_Car_Service &packet, int i, float dt, float speed);
     void UpdateRoadNoise(const RenderConn::Pkt_Car_Service &packet, float speed);
     // mask: the wheels the record shakes (bits 0-3).
     void AddRoadNoise(float speed, int mask, const RoadNoiseRecord &record);
@@ -121,6 +131,9 @@ class CarRenderConn : public VehicleRenderConn
     void UpdateShiftPitch(const RenderConn::Pkt_Car_Service &packet, float dt);
     void UpdateContrails(const RenderConn::Pkt_Car_Service &packet);
     void UpdateRenderMatrix();
+    void ApplyWheelWell();
+    // The car in the view at mRenderMatrix (the plain body matrix from the hood); true when drawn.
+    bool DrawCar(eView *view, const CameraAnchor *anchor);
     void UpdateEffects(const RenderConn::Pkt_Car_Service &packet, float dt);
     void StopEffects();
     // Longitudinal g of the body's acceleration along the car's forward axis.

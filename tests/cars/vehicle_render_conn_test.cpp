@@ -540,9 +540,12 @@ class VehicleConnLoading : public testsupport::CarLoaderTest
   protected:
     void SetUp() override
     {
-        testsupport::CarLoaderTest::SetUp();
+        // What is made once and kept (the car render pools, the small-object allocator's block for
+        // connections) is made first, so that it does not split the track pool's room.
         eInitModels();
         InitCarRender();
+        std::make_unique<VehicleRenderConnFake>(CARTYPE_NONE).reset();
+        testsupport::CarLoaderTest::SetUp();
         vault = std::make_unique<testsupport::CarVault>(std::vector<testsupport::CarDesc>{}, &Attributes);
         ASSERT_TRUE(vault->IsLoaded());
         ASSERT_TRUE(CarInfo_IsSkinned(CARTYPE_RACER00));

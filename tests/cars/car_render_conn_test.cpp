@@ -435,6 +435,26 @@ TEST_F(CarConn, ShiftEventsSetTheShiftStateAndAMissShiftLastsOneUpdate)
     EXPECT_EQ(conn->GetFlags() & CarRenderConn::CF_MISSSHIFT, 0u);
 }
 
+TEST_F(CarConn, ThePlayersContrailsNeedNitrousOrSpeed)
+{
+    Start();
+    // No engine upgrade levels at all: the stock blow-off valve hisses.
+    EXPECT_NE(conn->GetFlags() & CarRenderConn::CF_BLOWOFF, 0u);
+    struct Case
+    {
+        bool nos;
+        float speed; // m/s
+        bool contrails;
+    } cases[] = {{true, 0.0f, true}, {false, 43.9f, false}, {false, 44.0f, true}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        Drive(c.speed, 0.0f, 0.0f);
+        Step(0.1f, [&](RenderConn::Pkt_Car_Service &p) { p.mNos = c.nos; });
+        EXPECT_EQ(conn->DoesContrails(), c.contrails);
+    }
+}
+
 TEST_F(CarConn, BrakingAtOneGPitchesTheBodyVisibly)
 {
     Tuning t;

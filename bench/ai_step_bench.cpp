@@ -397,6 +397,12 @@ AIPursuit *PlayerPursuit(const AICopManager &manager)
     return nullptr;
 }
 
+double Pursuers(const AICopManager &manager)
+{
+    const AIPursuit *pursuit = PlayerPursuit(manager);
+    return static_cast<double>(pursuit != nullptr ? pursuit->GetNumCops() : 0);
+}
+
 // The pursuit's cops, the helicopter with them; the player's car and the target attached once.
 AIPursuit *OpenPursuit(AIScenario &scenario, AICopManager &manager, int car, int heli)
 {
@@ -466,10 +472,7 @@ void BM_PursuitStep(benchmark::State &state)
                 state.SkipWithError("the pursuit did not gather its six cops and the helicopter");
             else
             {
-                const double perCop = RunSteps(state, scenario, 120, [manager] {
-                    const AIPursuit *p = PlayerPursuit(*manager);
-                    return static_cast<double>(p != nullptr ? p->GetNumCops() : 0);
-                });
+                const double perCop = RunSteps(state, scenario, 120, [manager] { return Pursuers(*manager); });
                 gPursuitCost = Fastest(gPursuitCost, perCop);
             }
             manager->Release();

@@ -8,11 +8,13 @@
 #include "ai/ai_vehicle_human.h"
 #include "ai/iperpetrator.h"
 #include "ai/ivehicle_ai.h"
+#include "attrib/attrib_class_schema.h"
 #include "base/bmath.h"
 #include "base/message.h"
 #include "base/message_system.h"
 #include "camera/camera.h"
 #include "gameplay/gmessages.h"
+#include "main/config_item.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "physics/pvehicle.h"
@@ -99,7 +101,7 @@ class ChasePlayer : public simtest::TestEntity, public simtest::FakeIPlayer
 };
 
 // "heat1", the level of the chase: the three patrols are the whole contingent.
-testsupport::PursuitLevelsDesc ChaseLevel()
+testsupport::PursuitLevelsDesc ChaseLevel(const std::vector<CopFormationRecord> &formations)
 {
     testsupport::PursuitLevelsDesc level;
     level.name = "heat1";
@@ -118,6 +120,7 @@ testsupport::PursuitLevelsDesc ChaseLevel()
     level.HiddenZoneTimeMultiplier = 3.0f;
     level.frontLOSdistance = kSight;
     level.rearLOSdistance = 20.0f;
+    level.CopFormations = formations;
     return level;
 }
 
@@ -130,12 +133,12 @@ void ChaseVault(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
         .Set("AccelerationMultiplier", 1.0f);
 }
 
-testsupport::SimHarness::Extra ChaseExtra()
+testsupport::SimHarness::Extra ChaseExtra(const std::vector<CopFormationRecord> &formations)
 {
     testsupport::PursuitFixture f = testsupport::StandardPursuitFixture();
     for (testsupport::PursuitLevelsDesc &level : f.levels)
         if (level.name == "heat1")
-            level = ChaseLevel();
+            level = ChaseLevel(formations);
     return testsupport::PursuitExtra(f, &ChaseVault);
 }
 
@@ -158,8 +161,8 @@ struct ChaseRun
     float openHeat = 0.0f;
     bool heatFrozenInCoolDown = true;
     bool formationLooked = false;      // a second after all joined:
-    bool copsInFormation = false;      // the cops in formation all in stagger-follow slots
-    std::vector<UMath::Vector3> slots; // their offsets
+    FormationType formation = PIT;     // the pursuit's then
+    std::vector<UMath::Vector3> slots; // the offsets of the cops in formation
     bool slotsDistinct = false;
     int placedOutside = 0;       // cops out of formation in places of the grid
     bool stopShortGoals = false; // every cop given the stop-short goal at the bust
@@ -205,6 +208,12 @@ bool IsStaggerSlot(const UMath::Vector3 &o)
     return o.y == 0.0f && std::fabs(o.z) == 13.0f && (o.x == 0.0f || std::fabs(o.x) == 3.5f);
 }
 
+// Two rows behind, 13 and 17 m back.
+bool IsFollowSlot(const UMath::Vector3 &o)
+{
+    return o.y == 0.0f && (o.z == -13.0f || o.z == -17.0f) && (o.x == 0.0f || std::fabs(o.x) == 3.5f);
+}
+
 // A place of the out-of-formation grid: 25 m (and every sixth cop 5 m more) ahead or behind.
 bool IsGridPlace(const UMath::Vector3 &o)
 {
@@ -212,26 +221,22 @@ bool IsGridPlace(const UMath::Vector3 &o)
            (o.x == 0.0f || std::fabs(o.x) == 3.5f);
 }
 
-// The cops near enough take distinct stagger-follow slots; the rest get places in the grid.
+// The cops near enough take distinct slots of the formation; the rest get places in the grid.
 void LookAtFormation(const AIPursuit &pursuit, ChaseRun &run)
 {
-    run.copsInFormation = pursuit.GetFormationType() == STAGGER_FOLLOW;
+    run.formation = pursuit.GetFormationType();
     run.slotsDistinct = true;
     for (IVehicle *cop : pursuit.GetVehicles())
     {
         IPursuitAI *ai = nullptr;
         if (!cop->QueryInterface(&ai))
-        {
-            run.copsInFormation = false;
             continue;
-        }
         const UMath::Vector3 o = ai->GetPursuitOffset();
         if (!ai->GetInFormation())
         {
             run.placedOutside += IsGridPlace(o) ? 1 : 0;
             continue;
         }
-        run.copsInFormation = run.copsInFormation && IsStaggerSlot(o);
         for (const UMath::Vector3 &taken : run.slots)
             run.slotsDistinct = run.slotsDistinct && (taken.x != o.x || taken.z != o.z);
         run.slots.push_back(o);
@@ -324,7 +329,8 @@ void Drive(AIScenario &scenario, AICopManager &manager, Camera &camera, int play
     }
 }
 
-ChaseRun Chase(Ending ending)
+// Without formation records the pursuit keeps the stagger-follow it starts with.
+ChaseRun Chase(Ending ending, const std::vector<CopFormationRecord> &formations = {})
 {
     ChaseRun run;
     const unsigned int seed = bDefaultSeed;
@@ -332,6 +338,8 @@ ChaseRun Chase(Ending ending)
     const bool disabled = ICopMgr::mDisableCops;
     ICopMgr::mDisableCops = false;
     const eView savedView = eViews[EVIEW_PLAYER1];
+    const int speech = IsSpeechEnabled;
+    IsSpeechEnabled = 0; // formations are chosen without waiting for the speech's set-up
     gBusted = gEscaped = 0;
     std::vector<Vexil::_h_HHANDLER__ *> handlers = {Vexil::Handler(&OnBusted)._AddToPort(UCrc32("Gameplay")),
                                                     Vexil::Handler(&OnEscaped)._AddToPort(UCrc32("Gameplay"))};
@@ -341,7 +349,7 @@ ChaseRun Chase(Ending ending)
                             {testsupport::ScenarioFrontDriveCar(testsupport::kScenarioCar),
                              testsupport::ScenarioCar(kCopCar).Set("pvehicle", "aivehicle",
                                                                    testsupport::AttribValue::Ref("aivehicle", kCopAI))},
-                            ChaseExtra());
+                            ChaseExtra(formations));
         EXPECT_TRUE(scenario.IsReady());
         // Cars appear only on segments of a road: the route is one.
         for (int s = 0; s < ChaseLayout::kRouteSegments; ++s)
@@ -382,6 +390,7 @@ ChaseRun Chase(Ending ending)
     for (Vexil::_h_HHANDLER__ *handler : handlers)
         Vexil::Handler::Destroy(handler);
     eViews[EVIEW_PLAYER1] = savedView;
+    IsSpeechEnabled = speech;
     ICopMgr::mDisableCops = disabled;
     bDefaultSeed = seed;
     return run;
@@ -405,13 +414,16 @@ void ExpectSameRun(const ChaseRun &a, const ChaseRun &b)
 }
 
 // What every chase shows before its end: a patrol opened the pursuit, all three joined and took
-// distinct stagger-follow slots, and heat rose from where it stood.
-void ExpectChaseUnderWay(const ChaseRun &run)
+// distinct slots of the formation (or places of the grid), and heat rose from where it stood.
+void ExpectChaseUnderWay(const ChaseRun &run, FormationType formation = STAGGER_FOLLOW,
+                         bool (*isSlot)(const UMath::Vector3 &) = &IsStaggerSlot)
 {
     ASSERT_GE(run.opened, 0) << "no pursuit opened";
     ASSERT_GE(run.allJoined, 0) << "the patrols never all joined";
     ASSERT_TRUE(run.formationLooked);
-    EXPECT_TRUE(run.copsInFormation);
+    EXPECT_EQ(run.formation, formation);
+    for (const UMath::Vector3 &slot : run.slots)
+        EXPECT_TRUE(isSlot(slot)) << slot.x << ", " << slot.y << ", " << slot.z;
     EXPECT_GE(run.slots.size(), 2u);
     EXPECT_TRUE(run.slotsDistinct);
     EXPECT_EQ(run.slots.size() + static_cast<size_t>(run.placedOutside), static_cast<size_t>(kPatrolCars));
@@ -454,4 +466,12 @@ TEST(PursuitScenario, OutrunningTheCopsEndsInAnEscapeAfterTheCoolDownAlikeEveryR
 
     const ChaseRun again = Chase(Ending::kOutrun);
     ExpectSameRun(run, again);
+}
+
+TEST(PursuitScenario, TheLevelsFormationIsChosenAtOnceAndItsSlotsHandedOut)
+{
+    Vexil::System::Init();
+    const ChaseRun run = Chase(Ending::kStop, {{FOLLOW, 60.0f, 1.0f}});
+    ExpectChaseUnderWay(run, FOLLOW, &IsFollowSlot);
+    EXPECT_EQ(run.last, PS_BUSTED);
 }

@@ -1,9 +1,10 @@
 // A chase from end to end on the chase route: the player's car under AI control speeds past three
 // patrol cars queued with the cop manager, a patrol sees it and opens a pursuit, the other cops
 // join it and take their formation slots, and heat rises. One run stops the car among the cops and
-// ends in a bust; one outruns them (the cops' AI tops out at 90 km/h) and ends in an escape after
-// the cool-down. Pursuit cars never come from the spawn ring (its cursors outlive managers and
-// would part two runs): the level asks for the three patrols only, with a long spawn spacing.
+// ends in a bust; one outruns them (the cops' AI tops out at 40 km/h) and ends in an escape after
+// the cool-down; one has the level name a formation, which replaces the opening stagger-follow.
+// Pursuit cars never come from the spawn ring (its cursors outlive managers and would part two
+// runs): the level asks for the three patrols only, with a long spawn spacing.
 #include "ai/ai_perp_vehicle.h"
 #include "ai/ai_vehicle_human.h"
 #include "ai/iperpetrator.h"

@@ -13,8 +13,9 @@
 //
 // Cases, one function each: racers (four AI racers and the player's car under AI control lapping
 // the loop), traffic (the traffic manager filling the junction around a standing traffic centre),
-// patrolling cops (six cop cars queued with the cop manager on the junction) and the helicopter
-// (flying in from 150 m to chase the player's standing car, over no heli sheet). The world holds
+// patrolling cops (six cop cars queued with the cop manager on the junction), a pursuit (six cop
+// cars and the helicopter chasing the player's car round the loop under AI control, per pursuer)
+// and the helicopter (flying in from 150 m to chase the player's standing car, over no heli sheet). The world holds
 // at most ten vehicles at once, so the yardstick of 8 racers, 20 traffic cars and 6 cops is
 // reported as 8 x the racer cost + 20 x the traffic cost + 6 x the cop cost against the step.
 #include "ai/ai_traffic_manager.h"
@@ -30,13 +31,16 @@
 #include "physics/ivehicle.h"
 #include "physics/pvehicle.h"
 #include "police/ai_cop_manager.h"
+#include "police/ai_pursuit.h"
 #include "police/ai_vehicle_helicopter.h"
 #include "police/icop_mgr.h"
 #include "render/eview.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
+#include "sim/sim_entity.h"
 #include "sim/sim_object.h"
 #include "support/ai_scenario.h"
+#include "support/pursuit_writer.h"
 #include "support/traffic_writer.h"
 #include "support/vault_writer.h"
 #include "world/road_network.h"
@@ -62,8 +66,9 @@ double gAISeconds = 0.0;
 
 // Seconds per car per step of each case's fastest run, for the yardstick.
 double gRacerCost = 0.0, gTrafficCost = 0.0, gCopCost = 0.0;
-// Seconds per helicopter step, reported beside the yardstick.
+// Seconds per helicopter step, and per pursuer per step of the pursuit, reported beside the yardstick.
 double gHeliCost = 0.0;
+double gPursuitCost = 0.0;
 
 // A pair of marker tasks: the first starts a timed span, the second ends it.
 class SpanMarkers : public Sim::Object
@@ -317,8 +322,168 @@ void BM_PatrolCopStep(benchmark::State &state)
     ICopMgr::mDisableCops = disabled;
 }
 
-// The pursuit case (cops chasing the player's car through "AIPursuit") comes here as a function of
-// its own, its cost per pursuing cop reported beside the patrolling one.
+// --- A pursuit ---
+
+// The pursuit's perpetrator: the first local player, driving its car as an entity, so that the
+// pursuit counts as the player's (no cap on its cops).
+class PursuedPlayer : public Sim::Entity, public IPlayer
+{
+  public:
+    explicit PursuedPlayer(ISimable *simable) : Sim::Entity(1), IPlayer(this), mCar(simable)
+    {
+        IPlayer::AddToList(PLAYER_ALL);
+        IPlayer::AddToList(PLAYER_LOCAL);
+    }
+    ~PursuedPlayer() override { IPlayer::UnList(); }
+
+    ISimable *GetSimable() const override { return mCar; }
+    bool IsLocal() const override { return true; }
+    const UMath::Vector3 &GetPosition() const override { return mCar->GetPosition(); }
+    bool SetPosition(const UMath::Vector3 &) override { return false; }
+    using Sim::Entity::SetPosition;
+    PlayerSettings *GetSettings() const override { return nullptr; }
+    void SetSettings(int) override {}
+    int GetSettingsIndex() const override { return 0; }
+    IHud *GetHud() const override { return nullptr; }
+    void SetHud(ePlayerHudType) override {}
+    void SetRenderPort(int) override {}
+    int GetRenderPort() const override { return 0; }
+    void SetControllerPort(int) override {}
+    int GetControllerPort() const override { return 0; }
+    IFeedback *GetFFB() override { return nullptr; }
+    ISteeringWheel *GetSteeringDevice() override { return nullptr; }
+    bool InGameBreaker() const override { return false; }
+    bool CanRechargeNOS() const override { return false; }
+    void ResetGameBreaker(bool) override {}
+    void ChargeGameBreaker(float) override {}
+    bool ToggleGameBreaker() override { return false; }
+
+  private:
+    ISimable *mCar;
+};
+
+constexpr int kPursuitCops = 6;
+
+void ChopperSpecs(testsupport::VaultSchema &schema, testsupport::VaultDesc &db);
+
+// "heat1": six cop cars wanted, no spawn ring (a long spacing), no escape, sight all down the loop.
+void PursuitTuning(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+{
+    testsupport::PursuitFixture f = testsupport::StandardPursuitFixture();
+    for (testsupport::PursuitLevelsDesc &level : f.levels)
+        if (level.name == "heat1")
+        {
+            level.cops = {{"copmidsize", kPursuitCops, 0}};
+            level.TimeBetweenFirstFourSpawn = 1000.0f;
+            level.TimeBetweenCopSpawn = 1000.0f;
+            level.TimePerHeatLevel = 600.0f;
+            level.evadetimeout = 1000.0f;
+            level.FullEngagementCopCount = kPursuitCops;
+            level.FullEngagementRadius = 150.0f;
+            level.BustSpeed = 20.0f;
+            level.frontLOSdistance = 150.0f;
+            level.rearLOSdistance = 50.0f;
+        }
+    testsupport::PursuitExtra(f)(schema, db);
+    testsupport::RacerAttributes(schema, db);
+    ChopperSpecs(schema, db);
+}
+
+AIPursuit *PlayerPursuit(const AICopManager &manager)
+{
+    for (IPursuit *pursuit : manager.GetPursuits())
+        if (pursuit->IsPlayerPursuit())
+            return dynamic_cast<AIPursuit *>(pursuit);
+    return nullptr;
+}
+
+double Pursuers(const AICopManager &manager)
+{
+    const AIPursuit *pursuit = PlayerPursuit(manager);
+    return static_cast<double>(pursuit != nullptr ? pursuit->GetNumCops() : 0);
+}
+
+// The pursuit's cops, the helicopter with them; the player's car and the target attached once.
+AIPursuit *OpenPursuit(AIScenario &scenario, AICopManager &manager, int car, int heli)
+{
+    const testsupport::ScenarioRoute &route = scenario.Map().route;
+    for (int i = 1; i <= kPursuitCops; ++i)
+    {
+        const float s = -15.0f * static_cast<float>(i); // in a line behind the car
+        UMath::Vector3 at = route.PointAt(s), heading = route.HeadingAt(s);
+        manager.SpawnCop(at, heading, "copmidsize", true, false);
+    }
+    scenario.Step(2); // the manager puts them out and opens the pursuit
+    AIPursuit *pursuit = PlayerPursuit(manager);
+    if (pursuit == nullptr)
+        return nullptr;
+    ISimable *simable = scenario.Vehicle(car);
+    if (!pursuit->IsAttached(simable))
+        pursuit->Attach(simable);
+    pursuit->AddVehicle(scenario.Vehicle(heli));
+    return pursuit;
+}
+
+// Six cop cars and the helicopter chasing the player's car round the loop under AI control: the
+// pursuit's main step (heat, engagement, busting, formation assignment) and busted timer, the cop
+// manager, and every pursuer's think and control chain, per pursuer per step.
+void BM_PursuitStep(benchmark::State &state)
+{
+    Vexil::System::Init();
+    const bool disabled = ICopMgr::mDisableCops;
+    ICopMgr::mDisableCops = false;
+    const eView savedView = eViews[EVIEW_PLAYER1];
+    Camera camera;
+    testsupport::CarDesc heliCar = BenchCar(testsupport::ScenarioCar("copheli"));
+    heliCar.Set("pvehicle", "CLASS", testsupport::AttribValue::Key("CHOPPER"))
+        .Mechanic("BEHAVIOR_MECHANIC_ENGINE", "SimpleChopper");
+    {
+        AIScenario scenario(testsupport::LoopMap(),
+                            {BenchCar(testsupport::ScenarioFrontDriveCar(testsupport::kScenarioCar)),
+                             BenchCar(testsupport::ScenarioCar("copmidsize")), heliCar},
+                            &PursuitTuning);
+        auto markers = MarkAISchedules();
+        for (int s = 0; s < testsupport::LoopLayout::kSegments; ++s)
+            WRoadNetwork::GetSegment(static_cast<unsigned int>(s)).fRoadID = 0;
+        // Over the middle of the loop: every cop stays inside the spawn band's inner radius.
+        eViews[EVIEW_PLAYER1].pCamera = &camera;
+        eViews[EVIEW_PLAYER1].Active = 1;
+        camera.CurrentKey.Position = bVector3(0.0f, 0.0f, 40.0f); // render axes: (z, -x, y)
+        camera.CurrentKey.Direction = bVector3(kNorth.z, -kNorth.x, kNorth.y);
+        const int car = scenario.AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
+        auto *player = new PursuedPlayer(scenario.Vehicle(car));
+        scenario.Vehicle(car)->AttachEntity(player);
+        if (auto *ai = dynamic_cast<AIVehicleHuman *>(scenario.AI(car)))
+            ai->SetAiControl(true);
+        const UMath::Vector3 heliAt = scenario.Map().route.PointAt(-120.0f);
+        const int heli = scenario.AddVehicle("AIVehicleHelicopter", heliAt, kNorth, DRIVER_COP, "copheli");
+        auto *heliAI = dynamic_cast<AIVehicleHelicopter *>(scenario.AI(heli));
+        Sim::IActivity::CreateInstance(UCrc32("AICopManager"), Sim::Param());
+        AICopManager *manager = TheOneCopManager;
+        if (manager == nullptr || heliAI == nullptr)
+            state.SkipWithError("no cop manager or helicopter AI");
+        else
+        {
+            scenario.Vehicle(heli)->GetRigidBody()->SetPosition({heliAt.x, 30.0f, heliAt.z});
+            heliAI->SetSpawned();
+            manager->LockoutCops(false);
+            AIPursuit *pursuit = OpenPursuit(scenario, *manager, car, heli);
+            if (pursuit == nullptr || pursuit->GetNumCops() != kPursuitCops + 1)
+                state.SkipWithError("the pursuit did not gather its six cops and the helicopter");
+            else
+            {
+                const double perCop = RunSteps(state, scenario, 120, [manager] { return Pursuers(*manager); });
+                gPursuitCost = Fastest(gPursuitCost, perCop);
+            }
+            manager->Release();
+        }
+        if (scenario.Vehicle(car) != nullptr)
+            scenario.Vehicle(car)->AttachEntity(nullptr);
+        player->Kill();
+    }
+    eViews[EVIEW_PLAYER1] = savedView;
+    ICopMgr::mDisableCops = disabled;
+}
 
 // --- The helicopter ---
 
@@ -414,6 +579,7 @@ constexpr int kSteps = 1200; // 20 s of simulation a run
 BENCHMARK(BM_RacerStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrafficStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PatrolCopStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PursuitStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeliStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 void ReportYardstick()
@@ -425,6 +591,10 @@ void ReportYardstick()
                 kYardstickRacers, kYardstickTraffic, kYardstickCops, total * 1e3, kStep * 1e3, 100.0 * total / kStep);
     std::printf("Helicopter AI per step (fastest run): %.2f us (%.3f%% of the step)\n", gHeliCost * 1e6,
                 100.0 * gHeliCost / kStep);
+    const double pursuit = (kPursuitCops + 1) * gPursuitCost;
+    std::printf("Pursuit of %d cops and the helicopter (fastest run): %.1f us per pursuer, %.3f ms per step of the "
+                "%.1f ms step (%.1f%%)\n",
+                kPursuitCops, gPursuitCost * 1e6, pursuit * 1e3, kStep * 1e3, 100.0 * pursuit / kStep);
 }
 } // namespace
 

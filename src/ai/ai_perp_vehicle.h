@@ -41,6 +41,8 @@ class AIPerpVehicle : public AIVehiclePid, public IPerpetrator, public ICause, p
 
     // Thinks every second step (TASK_FRAME_FIXED), successive cars' phases staggered 0, 0.5, 1, 0, ...
     explicit AIPerpVehicle(const BehaviorParams &params);
+    // The think phase the next perpetrator's car starts at.
+    static float GetStagger() { return sStagger; }
     ~AIPerpVehicle() override;
 
     // AIVehicle

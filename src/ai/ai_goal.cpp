@@ -9,6 +9,7 @@
 #include "sim/isimable.h"
 
 const UCrc32 kPullOverGoal("AIGoalPullOver");
+const UCrc32 heliHash1("copheli");
 
 namespace
 {

@@ -16,6 +16,8 @@ class ISimable;
 // The key of "AIGoalPullOver": that name builds a Ram goal, so the pursuit code tells it apart by
 // the vehicle's goal name. Built by a static constructor: other static initialisers do not read it.
 extern const UCrc32 kPullOverGoal;
+// The key of "copheli", the police helicopter's vehicle name, for the pursuit code to compare.
+extern const UCrc32 heliHash1;
 
 class AIGoal : public UTL::COM::Factory<ISimable *, AIGoal, UCrc32>
 {

@@ -9,6 +9,8 @@ namespace
 {
 // Every fourth simulation step.
 const float kAvoidableRate = 0.25f;
+
+Sim::IActivity::Prototype gAvoidableManagerPrototype(UCrc32("AvoidableManager"), &AvoidableManager::Construct);
 } // namespace
 
 AvoidableManager::AvoidableManager() : Sim::Activity(0), mSimulateTask(nullptr)

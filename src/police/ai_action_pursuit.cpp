@@ -1,5 +1,6 @@
 #include "police/ai_action_pursuit.h"
 
+#include "ai/ai_goal.h"
 #include "ai/ai_steer.h"
 #include "ai/ai_target.h"
 #include "ai/ai_vehicle.h"
@@ -63,7 +64,6 @@ constexpr float kDetourClearance = 0.2f;        // m inside the smaller of the t
 constexpr float kDetourMinRadius = 0.1f;        // m
 constexpr float kDetourSwing = 2.1f;            // of the slot's distance from the target
 constexpr uint32_t kCollapseAggressionKey = Attrib::Gen::Hash32("CollapseAggression");
-const UCrc32 kPullOverGoal("AIGoalPullOver");
 
 AIAction::Prototype gAIActionPursuitOffRoadPrototype(UCrc32("AIActionPursuitOffRoad"),
                                                      &AIActionPursuitOffRoad::Construct);

@@ -3,6 +3,7 @@
 // helicopter, and the heavy and leader groups of a pending ground-support request.
 #include "police/ai_cop_manager.h"
 
+#include "ai/ai_goal.h"
 #include "ai/ai_target.h"
 #include "ai/iperpetrator.h"
 #include "ai/ivehicle_ai.h"
@@ -248,7 +249,7 @@ bool AICopManager::SpawnPursuitCarByName(IPursuit *pursuit, const char *name)
 {
     if (name == nullptr)
         return false;
-    if (stringhash32(name) == stringhash32("copheli"))
+    if (UCrc32(name) == heliHash1)
         return SpawnPursuitHelicopter(pursuit);
     IVehicle *vehicle = GetAvailableCopVehicleByName(name);
     return vehicle != nullptr && SpawnPursuitIVehicle(pursuit, vehicle);

@@ -1,6 +1,7 @@
 // The pursuit's lifetime, its cops and contingent, and its answers to the cop manager.
 #include "police/ai_pursuit.h"
 
+#include "ai/ai_goal.h"
 #include "ai/ai_target.h"
 #include "ai/iperpetrator.h"
 #include "ai/ivehicle_ai.h"
@@ -55,11 +56,7 @@ const int kPlayerPursuitCap = 0x7FFFFFFD; // in effect no limit
 const int kRacerPursuitCap = 3;
 const int kRacerPursuitCapWithPlayer = 2;
 
-const UCrc32 &HeliName()
-{
-    static const UCrc32 kName("copheli");
-    return kName;
-}
+const UCrc32 &HeliName() { return heliHash1; }
 
 const UCrc32 &CrossName()
 {

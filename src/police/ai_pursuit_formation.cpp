@@ -2,6 +2,7 @@
 // finisher build-up and the collapse onto a slowed perpetrator.
 #include "police/ai_pursuit.h"
 
+#include "ai/ai_goal.h"
 #include "ai/ai_target.h"
 #include "ai/ivehicle_ai.h"
 #include "attrib/attrib_classes.h"
@@ -37,7 +38,6 @@ constexpr float kGridSpacing = 3.5f;    // m across
 constexpr float kGridAhead = 25.0f;     // m
 constexpr float kGridRowSpacing = 5.0f; // m along, per row of six
 
-const UCrc32 kPullOverGoal("AIGoalPullOver");
 const UCrc32 kFleeGoal("AIGoalFleePursuit");
 const UCrc32 kHeliExitGoal("AIGoalHeliExit");
 const UCrc32 kHeliPursuitGoal("AIGoalHeliPursuit");

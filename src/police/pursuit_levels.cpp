@@ -1,5 +1,6 @@
 #include "police/pursuit_levels.h"
 
+#include "ai/ai_goal.h"
 #include "ai/iperpetrator.h"
 #include "ai/ivehicle_ai.h"
 #include "attrib/attrib_classes.h"
@@ -20,8 +21,7 @@ const char *CopTypeName(const CopCountRecord &record)
 // Helicopters are fielded by their own rules, never drawn as a car.
 bool IsHeli(const CopCountRecord &record)
 {
-    static const unsigned int kHeliKey = stringhash32("copheli");
-    return stringhash32(CopTypeName(record)) == kHeliKey;
+    return UCrc32(CopTypeName(record)) == heliHash1;
 }
 
 // Step 2 of the walk: true when the vehicle is chased and the walk is done.

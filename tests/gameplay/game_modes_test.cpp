@@ -1,5 +1,12 @@
 #include "gameplay/game_modes.h"
 
+#include "gameplay/g_race_status.h"
+#include "gameplay/gameplay_activity.h"
+#include "gameplay/lua_attrib.h"
+#include "gameplay/lua_bindery.h"
+#include "gameplay/lua_post_office.h"
+#include "gameplay/lua_runtime.h"
+
 #include "camera/camera.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/iplayer.h"
@@ -328,5 +335,31 @@ TEST_F(GameModesTest, QueuedPursuitWaitsForACopAndGivesUpAfterTheTimeOut)
         FakePlayer::sMade.clear();
         mGame = static_cast<QuickGame *>(QuickGame::Construct(Sim::Param()));
     }
+}
+
+TEST_F(GameModesTest, GameplayActivityBracketsTheScriptRuntimeAndGameplay)
+{
+    testsupport::GameplayPackWriter pack;
+    pack.Collection("gpcore", "world/auto", "activity");
+    PutPack(pack);
+    StartUp();
+    Sim::IActivity *activity = GameplayActivity::Construct(Sim::Param());
+    ASSERT_NE(activity, nullptr);
+    EXPECT_TRUE(GRaceStatus::Exists());
+    ASSERT_TRUE(LuaRuntime::Exists());
+    EXPECT_TRUE(LuaPostOffice::Exists());
+    EXPECT_TRUE(LuaBindery::Exists());
+    EXPECT_TRUE(LuaAttributes::Exists());
+    EXPECT_TRUE(LuaRuntime::Get()->HasSnapshot()) << "the heap's reset point holds the bindings";
+    EXPECT_TRUE(GManager::Get()->GetInGameplay());
+
+    activity->Release();
+    Sim::Activity::GetGC().Collect();
+    EXPECT_FALSE(GManager::Get()->GetInGameplay());
+    EXPECT_FALSE(LuaRuntime::Exists());
+    EXPECT_FALSE(LuaPostOffice::Exists());
+    EXPECT_FALSE(LuaBindery::Exists());
+    EXPECT_FALSE(LuaAttributes::Exists());
+    EXPECT_FALSE(GRaceStatus::Exists());
 }
 } // namespace

@@ -8,6 +8,8 @@
 #include "gameplay/lua_runtime.h"
 
 #include "camera/camera.h"
+#include "camera/track_cop_camera_mover_entry.h"
+#include "menus/in_game_screens_entry.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/iplayer.h"
 #include "main/config_item.h"
@@ -361,5 +363,27 @@ TEST_F(GameModesTest, GameplayActivityBracketsTheScriptRuntimeAndGameplay)
     EXPECT_FALSE(LuaBindery::Exists());
     EXPECT_FALSE(LuaAttributes::Exists());
     EXPECT_FALSE(GRaceStatus::Exists());
+}
+
+TEST_F(GameModesTest, AReadyGameIdlesWhileACameraMovieOrTheFrontEndHoldsIt)
+{
+    struct Case
+    {
+        const char *what;
+        bool *flag;
+    } cases[] = {
+        {"the cop camera idles the simulation", &TrackCopCameraMover::sIdleSim},
+        {"an in-game movie plays", &InGameAnyMovieScreen::sPlaying},
+    };
+    ASSERT_TRUE(LoadUntil(QuickGame::RACESTATE_READY));
+    ASSERT_EQ(mGame->OnManageState(Sim::STATE_INITIALIZING), Sim::STATE_ACTIVE);
+    for (const Case &c : cases)
+    {
+        *c.flag = true;
+        EXPECT_EQ(mGame->OnManageState(Sim::STATE_ACTIVE), Sim::STATE_IDLE) << c.what;
+        *c.flag = false;
+        EXPECT_EQ(mGame->OnManageState(Sim::STATE_IDLE), Sim::STATE_ACTIVE) << c.what;
+    }
+    EXPECT_TRUE(mGame->ShouldPauseInput()) << "no simulation is active";
 }
 } // namespace

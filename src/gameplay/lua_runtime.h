@@ -65,8 +65,8 @@ class LuaRuntime
     void FreeEmergencyAllocations();
 
     // Before the heap is put back: every activity writes its variables out of the heap and every
-    // handler forgets its chunk (GActivity::FlushScripts). TODO: the game-mode activities work
-    // installs GActivity::FlushScripts here when the gameplay activity sets the runtime up.
+    // handler forgets its chunk (GActivity::FlushScripts, which the gameplay activity installs when
+    // it sets the runtime up).
     using FlushScriptsHook = void (*)(void *context);
     void SetFlushScriptsHook(FlushScriptsHook hook, void *context);
 

@@ -69,6 +69,7 @@ const uint32_t kInitialPlayerSpeedKey = Key("InitialPlayerSpeed");
 const uint32_t kRollingStartKey = Key("RollingStart");
 const uint32_t kEpicPursuitKey = Key("IsEpicPursuitRace");
 const uint32_t kPlayerCarTypeKey = Key("PlayerCarType");
+const uint32_t kIntroNISKey = Key("IntroNIS");
 const uint32_t kPlayerCarPerformanceKey = Key("PlayerCarPerformance");
 const uint32_t kKnockoutsPerLapKey = Key("KnockoutsPerLap");
 const uint32_t kCatchUpKey = Key("CatchUp");
@@ -609,6 +610,10 @@ bool GRaceParameters::GetIsEpicPursuitRace() const
 const char *GRaceParameters::GetPlayerCarType() const
 {
     return ReadText(kPlayerCarTypeKey);
+}
+const char *GRaceParameters::GetIntroNIS() const
+{
+    return ReadText(kIntroNISKey);
 }
 float GRaceParameters::GetPlayerCarPerformance() const
 {

@@ -189,6 +189,7 @@ class GRaceParameters
     bool GetIsRollingStart() const;
     bool GetIsEpicPursuitRace() const;
     const char *GetPlayerCarType() const;
+    const char *GetIntroNIS() const; // the intro cut-scene's name, or null
     float GetPlayerCarPerformance() const;
     int GetKnockoutsPerLap() const;
     bool GetCatchUp() const;

@@ -18,4 +18,7 @@ class IHud
     // The HUD's generic-message element, or null. TODO: the in-game interface gives its HUDs one;
     // until then none has it.
     virtual IGenericMessage *GetGenericMessage() { return nullptr; }
+    // The HUD's packages and textures are in memory. TODO: the in-game interface answers from its
+    // resource manager; until then a HUD has nothing to load.
+    virtual bool AreResourcesLoaded() const { return true; }
 };

@@ -20,6 +20,12 @@ extern int SkipFEDisableTraffic; // the race runs without traffic (not recorded)
 extern float SkipFETrafficOncoming; // share of oncoming traffic, 0..1
 extern int SkipFEDifficulty;
 extern int SkipFESplitScreen;
+// The start-a-race switches read only by the game mode (not recorded).
+extern int SkipFETrackDirection; // 1: the race runs reversed
+extern int SkipFEDisableCops;
+extern char SkipFEPlayerCar[SKIPFE_RACE_ID_SIZE];  // pvehicle name; empty: the front end's car
+extern char SkipFEPlayer2Car[SKIPFE_RACE_ID_SIZE]; // the split-screen player's pvehicle name
+extern float SkipFEPlayerPerformance;             // > 0: the car is matched to this rating
 extern int IsSoundEnabled;
 extern int IsAudioStreamingEnabled;
 extern int IsSpeechEnabled;

@@ -59,6 +59,8 @@ class cFrontendDatabase
 
     int iNumPlayers = 1;
     unsigned int FEGameMode = eFE_GAME_MODE_NONE; // eFEGameMode bits
+    signed char PlayerJoyports[2] = {0, -1};      // controller port of each player; -1 none
+    int RaceMode = 0;                             // GRace::Type of the race being set up
 };
 
 // Null until the database exists.

@@ -49,8 +49,6 @@ Sim::IActivity *ConstructKernel(Sim::Param)
 {
     return new testsupport::SimTestKernel();
 }
-Sim::IActivity::Prototype gQuickGame(UCrc32("QuickGame"), &ConstructKernel);
-Sim::IActivity::Prototype gCareerGame(UCrc32("CareerGame"), &ConstructKernel);
 
 // The call log in fixed storage: while the overlay is pool 0's overflow, every growing container
 // would take its memory from the overlay.
@@ -131,6 +129,11 @@ cFEng TheFEng;
 class LoadingTest : public testsupport::FileLayerTest
 {
   protected:
+    // The test kernels answer the world load's kernel names in place of the game modes while the
+    // test runs: registered last, they are found first.
+    Sim::IActivity::Prototype mQuickGame{UCrc32("QuickGame"), &ConstructKernel};
+    Sim::IActivity::Prototype mCareerGame{UCrc32("CareerGame"), &ConstructKernel};
+
     void SetUp() override
     {
         FileLayerTest::SetUp();

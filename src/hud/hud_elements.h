@@ -12,7 +12,10 @@ class IPlayer;
 
 #define HUD_ELEMENT_INTERFACE(Name)                                                                                    \
   public:                                                                                                              \
-    static void *_IHandle() { return reinterpret_cast<void *>(&_IHandle); }                                            \
+    static void *_IHandle()                                                                                            \
+    {                                                                                                                  \
+        return reinterpret_cast<void *>(&_IHandle);                                                                    \
+    }                                                                                                                  \
     explicit Name(UTL::COM::Object *owner) : UTL::COM::IUnknown(owner, _IHandle()) {}                                  \
     ~Name() override {}
 

@@ -11,18 +11,18 @@ class HudResourceManager
     {
         switch (type)
         {
-        case PHT_DRAG:
-            return "HUD_Drag.fng";
-        case PHT_SPLIT1:
-            return "HUD_Player1.fng";
-        case PHT_SPLIT2:
-            return "HUD_Player2.fng";
-        case PHT_DRAG_SPLIT1:
-            return "HUD_Drag_Player1.fng";
-        case PHT_DRAG_SPLIT2:
-            return "HUD_Drag_Player2.fng";
-        default:
-            return "HUD_SingleRace.fng";
+            case PHT_DRAG:
+                return "HUD_Drag.fng";
+            case PHT_SPLIT1:
+                return "HUD_Player1.fng";
+            case PHT_SPLIT2:
+                return "HUD_Player2.fng";
+            case PHT_DRAG_SPLIT1:
+                return "HUD_Drag_Player1.fng";
+            case PHT_DRAG_SPLIT2:
+                return "HUD_Drag_Player2.fng";
+            default:
+                return "HUD_SingleRace.fng";
         }
     }
 };

@@ -3,16 +3,17 @@
 #include "ai/ihuman_ai.h"
 #include "attrib/attrib_key.h"
 #include "base/string_hash.h"
-#include "main/event_queue.h"
 #include "gameplay/igame_state.h"
 #include "hud/fe_eng_hud.h"
 #include "input/ifeedback.h"
 #include "input/isteering_wheel.h"
+#include "main/event_queue.h"
 #include "profile/fe_database_entry.h"
 #include "sim/iactivity.h"
 #include "sim/istate_manager.h"
 #include "sim/sim_attachments.h"
 #include "sim/sim_collision.h"
+#include "sim/sim_fakes.h"
 #include "sim/sim_surface.h"
 #include "support/ai_fixture.h"
 #include "support/input_fixture.h"
@@ -23,7 +24,6 @@
 #include "vehicle/ispikeable.h"
 #include "vehicle/isuspension.h"
 #include "vehicle/itransmission.h"
-#include "sim/sim_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,10 @@ class Spikes final : public ISpikeable
 {
   public:
     explicit Spikes(UTL::COM::Object *owner) : ISpikeable(owner) {}
-    eTireDamage GetTireDamage(unsigned int wheel) const override { return wheel == 1 ? TIRE_DAMAGE_BLOWN : TIRE_DAMAGE_NONE; }
+    eTireDamage GetTireDamage(unsigned int wheel) const override
+    {
+        return wheel == 1 ? TIRE_DAMAGE_BLOWN : TIRE_DAMAGE_NONE;
+    }
     unsigned int GetNumBlowouts() const override { std::abort(); }
     void Puncture(unsigned int wheel) override { std::abort(); }
 };
@@ -230,7 +233,10 @@ class Feedback final : public UTL::COM::Object, public IFeedback
     {
         mLog.push_back("rpm " + std::to_string(rpm) + " " + std::to_string(throttle));
     }
-    void UpdateShiftPotential(ShiftPotential potential) override { mLog.push_back("potential " + std::to_string(potential)); }
+    void UpdateShiftPotential(ShiftPotential potential) override
+    {
+        mLog.push_back("potential " + std::to_string(potential));
+    }
     void UpdateNOS(bool engaged, float capacity) override { mLog.push_back("nos"); }
     void UpdateEngineBlown(bool blown) override { mLog.push_back("blown " + std::to_string(blown)); }
     void UpdateShifting(bool shifting) override { mLog.push_back("shifting " + std::to_string(shifting)); }
@@ -366,12 +372,15 @@ TEST_F(LocalPlayerTest, TheFactoryMakesAListedPlayerWithItsSpeechAndTask)
     EXPECT_FLOAT_EQ(player->GetGameBreakerCharge(), 1.0f);
 
     // The car's collisions reach the player once it is attached, and its speech follows the car.
-    Drive(0.0f);
+    Drive(MpsFor(40.0f));
     EXPECT_EQ(player->GetSimable(), static_cast<ISimable *>(&car));
+    ASSERT_TRUE(player->ToggleGameBreaker());
     EXPECT_TRUE(Sim::Collision::IsListening(player, car.GetInstanceHandle()));
     EXPECT_TRUE(player->GetSpeech()->GetAttachments()->IsAttached(&car.vehicle));
     player->Detach(static_cast<ISimable *>(&car));
     EXPECT_FALSE(Sim::Collision::IsListening(player, car.GetInstanceHandle()));
+    EXPECT_FALSE(player->InGameBreaker()) << "the car's detach ends the breaker";
+    EXPECT_EQ(player->GetSimable(), nullptr);
 
     delete player;
     player = nullptr;

@@ -30,7 +30,7 @@
 #include "gameplay/race_database_entry.h"
 #include "hud/fade_screen.h"
 #include "hud/fe_eng_hud.h"
-#include "hud/igeneric_message.h"
+#include "hud/hud_elements.h"
 #include "hud/ihud.h"
 #include "main/main_loop.h"
 #include "main/region_load.h"
@@ -121,7 +121,8 @@ IGenericMessage *GenericMessageOf(ISimable *simable)
 {
     IPlayer *player = simable != nullptr ? simable->GetPlayer() : nullptr;
     IHud *hud = player != nullptr ? player->GetHud() : nullptr;
-    return hud != nullptr ? hud->GetGenericMessage() : nullptr;
+    UTL::COM::Object *elements = hud != nullptr ? hud->GetCOMObject() : nullptr;
+    return elements != nullptr ? elements->Find<IGenericMessage>() : nullptr;
 }
 
 const void *Attribute(const Attrib::Instance &record, const char *name, unsigned int size, unsigned int index = 0)

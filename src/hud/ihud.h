@@ -3,8 +3,15 @@
 // TODO: the in-game interface completes this (the HUD screens, their widgets and input); until
 // then it is the interface alone.
 
-class IGenericMessage;
 class IMenuZoneTrigger;
+class IPlayer;
+namespace UTL
+{
+namespace COM
+{
+class Object;
+}
+} // namespace UTL
 
 class IHud
 {
@@ -15,10 +22,16 @@ class IHud
     // The HUD's engage-trigger offer, or null. TODO: the in-game interface gives its HUDs one; until
     // then none has it.
     virtual IMenuZoneTrigger *GetMenuZoneTrigger() { return nullptr; }
-    // The HUD's generic-message element, or null. TODO: the in-game interface gives its HUDs one;
-    // until then none has it.
-    virtual IGenericMessage *GetGenericMessage() { return nullptr; }
     // The HUD's packages and textures are in memory. TODO: the in-game interface answers from its
     // resource manager; until then a HUD has nothing to load.
     virtual bool AreResourcesLoaded() const { return true; }
+    // The component object on which the HUD's element interfaces (hud/hud_elements.h) are found,
+    // or null for a HUD without elements.
+    virtual UTL::COM::Object *GetCOMObject() const { return nullptr; }
+    // Once per player task, after the player has fed the elements; dT in seconds.
+    virtual void Update(IPlayer *, float) {}
+    // Ends the HUD; its owner forgets it.
+    virtual void Release() {}
+    virtual void SetInPursuit(bool) {}
+    virtual void SetHasTurbo(bool) {}
 };

@@ -22,7 +22,7 @@
 #include "gameplay/race_database_entry.h"
 #include "hud/fade_screen.h"
 #include "hud/fe_eng_hud.h"
-#include "hud/igeneric_message.h"
+#include "hud/hud_elements.h"
 #include "hud/ihud.h"
 #include "main/event.h"
 #include "main/main_loop.h"
@@ -153,7 +153,8 @@ class HookRacer : public IRacer
 class Message : public IGenericMessage
 {
   public:
-    bool RequestGenericMessage(const char *t, bool, uint32_t script, uint32_t icon, uint32_t iconScript,
+    explicit Message(UTL::COM::Object *hud) : IGenericMessage(hud) {}
+    bool RequestGenericMessage(const char *t, bool, unsigned int script, unsigned int icon, unsigned int,
                                GenericMessage_Priority p) override
     {
         text = t;
@@ -169,12 +170,14 @@ class Message : public IGenericMessage
     int requests = 0;
 };
 
-class Hud : public IHud
+// A HUD whose elements are found on its own object: here only the generic message.
+class Hud : public UTL::COM::Object, public IHud
 {
   public:
+    Hud() : UTL::COM::Object(1) {}
     void JoyEnable() override {}
-    IGenericMessage *GetGenericMessage() override { return message; }
-    IGenericMessage *message = nullptr;
+    UTL::COM::Object *GetCOMObject() const override { return const_cast<Hud *>(this); }
+    Message message{this};
 };
 
 class Player;
@@ -528,9 +531,8 @@ TEST_F(RaceHooksTest, AwardCashGoesToThePointTotalWithThePulseOnlyForAPlayerWith
     EXPECT_EQ(sound.mUISoundsPlayed, 0);
 
     Car &player = Human();
-    Message message;
     Hud hud;
-    hud.message = &message;
+    Message &message = hud.message;
     mPlayers.back()->hud = &hud;
     Game_AwardPoints(&player, 10.0f);
     Game_AwardCash(&player, 5.0f);
@@ -547,9 +549,8 @@ TEST_F(RaceHooksTest, ASpeedTrapPassWhileRacingShowsTheSpeedInTheProfilesUnits)
     Build({trap});
     Run("3.1.0");
     Car &player = Human();
-    Message message;
     Hud hud;
-    hud.message = &message;
+    Message &message = hud.message;
     mPlayers.back()->hud = &hud;
 
     Game_NotifySpeedTrapTriggered(nullptr, nullptr, &player, 100.0f);

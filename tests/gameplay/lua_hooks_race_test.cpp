@@ -532,7 +532,6 @@ TEST_F(RaceHooksTest, AwardCashGoesToThePointTotalWithThePulseOnlyForAPlayerWith
 
     Car &player = Human();
     Hud hud;
-    Message &message = hud.message;
     mPlayers.back()->hud = &hud;
     Game_AwardPoints(&player, 10.0f);
     Game_AwardCash(&player, 5.0f);

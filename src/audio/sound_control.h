@@ -36,6 +36,18 @@ class JVXSound
     // then the sound only counts the new sessions.
     void StartNewGamePlay() { ++mNewGamePlays; }
     int mNewGamePlays = 0;
+    // Queues a button press through the cut-scene named by its hash.
+    // TODO: the game audio framework passes it to the cut-scene's sound; until then the last one
+    // queued and the count are kept.
+    void QueueNISButtonThrough(unsigned int nisHash, int button)
+    {
+        mLastButtonThroughHash = nisHash;
+        mLastButtonThroughButton = button;
+        ++mNumButtonThroughs;
+    }
+    unsigned int mLastButtonThroughHash = 0;
+    int mLastButtonThroughButton = 0;
+    int mNumButtonThroughs = 0;
 
     bool mStarted = false;
 };

@@ -43,8 +43,22 @@ class FEPlayerCarDB
     FECareerRecord CareerTable[kNumCareerRecords];
 };
 
+// One message of the career's mailbox.
+// TODO: the profile work completes the record (its sender and text hashes, saved with the profile).
+struct SMSMessage
+{
+    unsigned char Flags = 0; // 2: shown as a text message
+};
+
 struct CareerSettings
 {
+    static constexpr int kNumSMSMessages = 150;
+    // The record of message number, or null beyond the mailbox.
+    SMSMessage *GetSMSMessage(int number)
+    {
+        return number >= 0 && number < kNumSMSMessages ? &SMSMessages[number] : nullptr;
+    }
+    SMSMessage SMSMessages[kNumSMSMessages];
     unsigned char CurrentBin = 0; // the career bin the player is in
     int CurrentCar = 0; // index into the car stable
     int16_t AdaptiveDifficulty = 0; // the race status's adaptive bonus times 32767

@@ -1,19 +1,45 @@
 #pragma once
-// The in-race HUD as the renderer's mirror display asks it.
-// TODO: the in-game interface completes this (the HUD's own mirror widget, its fades and the
-// screens that hide it); until then the mirror shows in the player-1 view while racing and never
-// while the simulation is paused.
+// FEngHud: a player's in-race HUD, built by the local player for its HUD type from the type's
+// package; a component object carrying IHud (and, once built, the element interfaces of
+// hud/hud_elements.h). Owned by the player, which ends it with Release. Main thread only.
+// TODO: the in-game interface completes this (the package's element widgets, their drawing and
+// fades, the HUD's own mirror widget and the screens that hide it); until then the HUD keeps its
+// type, package, player and settings index and carries no elements, and the mirror shows in the
+// player-1 view while racing and never while the simulation is paused.
+#include "base/utl_com.h"
+#include "gameplay/iplayer.h"
+#include "hud/ihud.h"
 #include "main/game_flow.h"
 #include "render/eview.h"
 #include "ui/fe_manager.h"
 
-class FEngHud
+class FEngHud : public UTL::COM::Object, public IHud
 {
   public:
+    FEngHud(ePlayerHudType type, const char *packageName, IPlayer *player, int settingsIndex);
+    ~FEngHud() override;
+    FEngHud(const FEngHud &) = delete;
+    FEngHud &operator=(const FEngHud &) = delete;
+
     static bool ShouldRearViewMirrorBeVisible(EVIEW_ID view)
     {
         if (view != EVIEW_PLAYER1 || TheGameFlowManager.GetState() != GAMEFLOW_STATE_RACING)
             return false;
         return !FEManager::Get()->ShouldPauseSimulation(true);
     }
+
+    void JoyEnable() override {}
+    UTL::COM::Object *GetCOMObject() const override { return const_cast<FEngHud *>(this); }
+    void Release() override;
+
+    ePlayerHudType GetHudType() const { return mType; }
+    const char *GetPackageName() const { return mPackageName; }
+    IPlayer *GetPlayer() const { return mPlayer; }
+    int GetSettingsIndex() const { return mSettingsIndex; }
+
+  private:
+    ePlayerHudType mType;
+    const char *mPackageName; // a constant package name, not owned
+    IPlayer *mPlayer;
+    int mSettingsIndex;
 };

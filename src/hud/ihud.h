@@ -4,6 +4,14 @@
 // then it is the interface alone.
 
 class IMenuZoneTrigger;
+class IPlayer;
+namespace UTL
+{
+namespace COM
+{
+class Object;
+}
+} // namespace UTL
 
 class IHud
 {
@@ -14,4 +22,13 @@ class IHud
     // The HUD's engage-trigger offer, or null. TODO: the in-game interface gives its HUDs one; until
     // then none has it.
     virtual IMenuZoneTrigger *GetMenuZoneTrigger() { return nullptr; }
+    // The component object on which the HUD's element interfaces (hud/hud_elements.h) are found,
+    // or null for a HUD without elements.
+    virtual UTL::COM::Object *GetCOMObject() const { return nullptr; }
+    // Once per player task, after the player has fed the elements; dT in seconds.
+    virtual void Update(IPlayer *, float) {}
+    // Ends the HUD; its owner forgets it.
+    virtual void Release() {}
+    virtual void SetInPursuit(bool) {}
+    virtual void SetHasTurbo(bool) {}
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/utl_com.h"
+#include "input/shift_potential.h"
 
 class SimSurface;
 
@@ -11,15 +12,6 @@ struct Info;
 }
 } // namespace Sim
 
-enum ShiftPotential
-{
-    SHIFT_POTENTIAL_NONE = 0,
-    SHIFT_POTENTIAL_DOWN = 1,
-    SHIFT_POTENTIAL_UP = 2,
-    SHIFT_POTENTIAL_GOOD = 3,
-    SHIFT_POTENTIAL_PERFECT = 4,
-    SHIFT_POTENTIAL_MISS = 5,
-};
 
 // The force feedback of a controller device: the local player reports its car's state between
 // BeginUpdate and EndUpdate once per simulation task, and each collision of its car; the input

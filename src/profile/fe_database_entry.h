@@ -5,6 +5,7 @@
 // settings, created by InitFrontendDatabase); until then the two fields the flow reads exist,
 // and a program without the database reads a one-player game with no mode.
 #include "profile/fe_career_record.h"
+#include "profile/player_settings.h"
 
 enum eFEGameMode
 {
@@ -30,6 +31,7 @@ struct OptionsSettings
 {
     GameplaySettings TheGameplaySettings;
     VideoSettings TheVideoSettings;
+    PlayerSettings ThePlayerSettings[2]; // one per local player, by settings index
 };
 struct UserProfile
 {

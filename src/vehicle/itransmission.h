@@ -1,5 +1,6 @@
 #pragma once
 #include "base/utl_com.h"
+#include "input/shift_potential.h"
 
 enum GearID
 {
@@ -24,15 +25,6 @@ enum ShiftStatus
     SHIFT_STATUS_MISSED = 4,
 };
 
-enum ShiftPotential
-{
-    SHIFT_POTENTIAL_NONE = 0,
-    SHIFT_POTENTIAL_DOWN = 1,
-    SHIFT_POTENTIAL_UP = 2,
-    SHIFT_POTENTIAL_GOOD = 3,
-    SHIFT_POTENTIAL_PERFECT = 4,
-    SHIFT_POTENTIAL_MISS = 5,
-};
 
 // The gearbox of a vehicle: gear, shifting, speedometer (m/s) and the torque delivered to the
 // driven wheels (N m).

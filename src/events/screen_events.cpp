@@ -3,9 +3,13 @@
 #include "audio/sound_control.h"
 #include "base/string_hash.h"
 #include "events/event_catalogue.h"
+#include "camera/camera_ai.h"
 #include "gameplay/g_race_status.h"
+#include "gameplay/g_racer_info.h"
 #include "gameplay/iplayer.h"
 #include "gameplay/race_parameters.h"
+#include "hud/hud_elements.h"
+#include "hud/ihud.h"
 #include "hud/post_race_pursuit_screen.h"
 #include "main/global_load.h"
 #include "profile/fe_database_entry.h"
@@ -58,6 +62,15 @@ void PopAll()
 {
     if (cFEng::mInstance != nullptr)
         cFEng::mInstance->QueuePackagePop(0);
+}
+
+// The element of a player's HUD, or null without a HUD or the element.
+template <typename T>
+T *HudElement(const IPlayer *player)
+{
+    IHud *hud = player != nullptr ? player->GetHud() : nullptr;
+    UTL::COM::Object *object = hud != nullptr ? hud->GetCOMObject() : nullptr;
+    return object != nullptr ? object->Find<T>() : nullptr;
 }
 
 const char *ResultsPackage(int type)
@@ -166,22 +179,35 @@ void ERequestEventInfoDialog::ActAtDrain()
 
 void EShowRaceCountdown::ActAtDrain()
 {
-    // TODO: the HUD work does what EShowRaceCountdown does at the drain.
+    for (IPlayer *player : IPlayer::GetList(PLAYER_LOCAL))
+        if (ICountdown *countdown = HudElement<ICountdown>(player))
+            countdown->BeginCountdown();
 }
 
 void EShowRaceOverMessage::ActAtDrain()
 {
-    // TODO: the HUD work does what EShowRaceOverMessage does at the drain.
+    if (!Sim::Exists())
+        return;
+    if (GRaceStatus::Exists() && fPlayer != nullptr)
+    {
+        GRacerInfo *racer = GRaceStatus::Get()->GetRacerInfo(fPlayer->GetSimable());
+        if (racer != nullptr && racer->GetIsTotalled())
+            CameraAI::MaybeDoTotaledCam(fPlayer);
+    }
+    if (IRaceOverMessage *message = HudElement<IRaceOverMessage>(fPlayer))
+        message->RequestRaceOverMessage(fPlayer);
 }
 
 void EHideRaceOverMessage::ActAtOnce()
 {
-    // TODO: the HUD work does what EHideRaceOverMessage does at once.
+    if (IRaceOverMessage *message = HudElement<IRaceOverMessage>(fPlayer))
+        message->DismissRaceOverMessage();
 }
 
 void EShowTimeExtension::ActAtDrain()
 {
-    // TODO: the HUD work does what EShowTimeExtension does at the drain.
+    if (ITimeExtension *extension = HudElement<ITimeExtension>(fPlayer))
+        extension->RequestTimeExtensionMessage(fPlayer, fTimeToShow);
 }
 
 void EReloadHud::ActAtDrain()

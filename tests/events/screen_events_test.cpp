@@ -2,6 +2,8 @@
 #include "base/string_hash.h"
 #include "events/event_catalogue.h"
 #include "gameplay/iplayer.h"
+#include "hud/hud_elements.h"
+#include "hud/ihud.h"
 #include "hud/post_race_pursuit_screen.h"
 #include "main/event_queue.h"
 #include "main/global_load.h"
@@ -18,13 +20,48 @@
 
 namespace
 {
+// A HUD with the countdown, race-over and time-extension elements, noting their calls.
+class ElementHud : public IHud, public UTL::COM::Object, public ICountdown, public IRaceOverMessage, public ITimeExtension
+{
+  public:
+    ElementHud() : UTL::COM::Object(3), ICountdown(this), IRaceOverMessage(this), ITimeExtension(this) {}
+    void JoyEnable() override {}
+    UTL::COM::Object *GetCOMObject() const override { return const_cast<ElementHud *>(this); }
+    void BeginCountdown() override { ++mCountdowns; }
+    void RequestRaceOverMessage(IPlayer *player) override { mRaceOverFor = player; }
+    void DismissRaceOverMessage() override { ++mDismissals; }
+    void SetPlayerLapTime(float) override {}
+    void RequestTimeExtensionMessage(IPlayer *player, float seconds) override
+    {
+        mExtensionFor = player;
+        mExtension = seconds;
+    }
+    int mCountdowns = 0;
+    int mDismissals = 0;
+    IPlayer *mRaceOverFor = nullptr;
+    IPlayer *mExtensionFor = nullptr;
+    float mExtension = 0.0f;
+};
+
+// A HUD without elements.
+class BareHud : public IHud
+{
+  public:
+    void JoyEnable() override {}
+};
+
 class HudPlayer : public UTL::COM::Object, public simtest::FakeIPlayer
 {
   public:
-    HudPlayer() : UTL::COM::Object(1), simtest::FakeIPlayer(this) { AddToList(PLAYER_LOCAL); }
+    explicit HudPlayer(IHud *hud = nullptr) : UTL::COM::Object(1), simtest::FakeIPlayer(this), mHudObject(hud)
+    {
+        AddToList(PLAYER_LOCAL);
+    }
     ~HudPlayer() override { UnList(); }
     void SetHud(ePlayerHudType type) override { mHud = type; }
+    IHud *GetHud() const override { return mHudObject; }
     ePlayerHudType mHud = PHT_NONE;
+    IHud *mHudObject;
 };
 
 class ScreenEvents : public ::testing::Test
@@ -210,5 +247,37 @@ TEST_F(ScreenEvents, ReloadHudWithoutARaceGivesTheStandardHudAndQueuesNothing)
     EventManager::RunEvents();
     EXPECT_EQ(player.mHud, PHT_STANDARD);
     EXPECT_EQ(mSound.mNumButtonThroughs, 0);
+}
+TEST_F(ScreenEvents, CountdownReachesEveryLocalHudWithTheElement)
+{
+    ElementHud first;
+    BareHud bare;
+    ElementHud third;
+    HudPlayer a(&first);
+    HudPlayer b(&bare);
+    HudPlayer c(nullptr);
+    HudPlayer d(&third);
+    new EShowRaceCountdown();
+    EXPECT_EQ(first.mCountdowns, 0);
+    EventManager::RunEvents();
+    EXPECT_EQ(first.mCountdowns, 1);
+    EXPECT_EQ(third.mCountdowns, 1);
+}
+
+TEST_F(ScreenEvents, RaceOverHidesInTheFrameItIsMadeAndTimeExtensionsWaitForTheDrain)
+{
+    ElementHud hud;
+    HudPlayer player(&hud);
+    new EHideRaceOverMessage(&player);
+    EXPECT_EQ(hud.mDismissals, 1);
+    new EShowTimeExtension(&player, 7.5f);
+    EXPECT_EQ(hud.mExtensionFor, nullptr);
+    EventManager::RunEvents();
+    EXPECT_EQ(hud.mExtensionFor, &player);
+    EXPECT_EQ(hud.mExtension, 7.5f);
+
+    new EShowRaceOverMessage(&player); // no simulation: nothing
+    EventManager::RunEvents();
+    EXPECT_EQ(hud.mRaceOverFor, nullptr);
 }
 } // namespace

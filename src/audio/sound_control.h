@@ -55,6 +55,18 @@ class JVXSound
     }
     eMenuSoundTriggers mLastUISound = UISND_COMMON_SELECT;
     int mUISoundsPlayed = 0;
+    // Queues a button press through the cut-scene named by its hash.
+    // TODO: the game audio framework passes it to the cut-scene's sound; until then the last one
+    // queued and the count are kept.
+    void QueueNISButtonThrough(unsigned int nisHash, int button)
+    {
+        mLastButtonThroughHash = nisHash;
+        mLastButtonThroughButton = button;
+        ++mNumButtonThroughs;
+    }
+    unsigned int mLastButtonThroughHash = 0;
+    int mLastButtonThroughButton = 0;
+    int mNumButtonThroughs = 0;
 
     bool mStarted = false;
 };

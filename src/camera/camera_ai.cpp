@@ -45,4 +45,5 @@ IBody *GetAvoidable(unsigned int index)
 void Reset() {}
 
 void MaybeDoPursuitCam(IVehicle *) {}
+void MaybeDoTotaledCam(IPlayer *) {}
 } // namespace CameraAI

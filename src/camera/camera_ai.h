@@ -3,6 +3,7 @@
 // TODO: the camera director completes this (the snap of every camera to its target after a car
 // reset); until then the bodies are kept in a list, at most kMaxAvoidables.
 class IBody;
+class IPlayer;
 class IVehicle;
 
 namespace CameraAI
@@ -24,4 +25,7 @@ void Reset();
 // TODO: the camera director completes this (the shot, gated on moment cameras, in-game scenes,
 // pursuit races and game-breaker cameras); until there are directors no shot plays.
 void MaybeDoPursuitCam(IVehicle *vehicle);
+// The totalled-car shot of the player's camera director at the end of its race.
+// TODO: the camera director completes this; until there are directors no shot plays.
+void MaybeDoTotaledCam(IPlayer *player);
 } // namespace CameraAI

@@ -1,82 +1,239 @@
 // The work of the front-end screen and HUD message events.
+#include "ai/gps.h"
+#include "audio/sound_control.h"
+#include "base/string_hash.h"
 #include "events/event_catalogue.h"
+#include "camera/camera_ai.h"
+#include "gameplay/g_race_status.h"
+#include "gameplay/g_racer_info.h"
+#include "gameplay/iplayer.h"
+#include "gameplay/race_parameters.h"
+#include "hud/hud_elements.h"
+#include "hud/ihud.h"
+#include "hud/post_race_pursuit_screen.h"
+#include "main/global_load.h"
+#include "profile/fe_database_entry.h"
+#include "sim/sim.h"
+#include "ui/fe_manager.h"
+#include "ui/feng.h"
+
+#include <cstdint>
+
+namespace
+{
+enum FERESULTTYPE
+{
+    FERESULTTYPE_RACE = 0,
+    FERESULTTYPE_PURSUIT = 1,
+    FERESULTTYPE_SPEEDTRAP = 2,
+};
+
+// The sound game state of the pause menu.
+constexpr int kSndStatePauseMenu = 8;
+
+bool OkayToPause()
+{
+    return FEManager::Get()->IsOkayToRequestPauseSimulation(0, true, false);
+}
+
+// The controller mask of a player: one bit for its controller port.
+unsigned long PlayerMask(int player)
+{
+    return FEDatabase != nullptr ? FEngMapJoyportToJoyParam(FEDatabase->PlayerJoyports[player]) : FEngMapJoyportToJoyParam(player);
+}
+
+void Push(const char *package, intptr_t arg, unsigned long mask)
+{
+    if (cFEng::mInstance != nullptr)
+        cFEng::mInstance->QueuePackagePush(package, arg, mask, false);
+}
+
+bool Pushed(const char *package)
+{
+    return cFEng::mInstance != nullptr && cFEng::mInstance->IsPackagePushed(package);
+}
+
+bool InControl(const char *package)
+{
+    return cFEng::mInstance != nullptr && cFEng::mInstance->IsPackageInControl(package);
+}
+
+void PopAll()
+{
+    if (cFEng::mInstance != nullptr)
+        cFEng::mInstance->QueuePackagePop(0);
+}
+
+// The element of a player's HUD, or null without a HUD or the element.
+template <typename T>
+T *HudElement(const IPlayer *player)
+{
+    IHud *hud = player != nullptr ? player->GetHud() : nullptr;
+    UTL::COM::Object *object = hud != nullptr ? hud->GetCOMObject() : nullptr;
+    return object != nullptr ? object->Find<T>() : nullptr;
+}
+
+const char *ResultsPackage(int type)
+{
+    switch (type)
+    {
+    case FERESULTTYPE_RACE:
+        return "PostRace_Results.fng";
+    case FERESULTTYPE_PURSUIT:
+        return "PostRace_Pursuit.fng";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
 
 void EShowResults::ActAtOnce()
 {
-    // TODO: the front-end screen and HUD message events work does what EShowResults does at once.
+    if (!OkayToPause() && fCalledWhileDriving)
+        return;
+    GPS_Disengage();
+    const char *package = ResultsPackage(fResultType);
+    if (package == nullptr)
+        return;
+    // TODO: the pursuit-results work fills PostRacePursuitScreen::mPursuitData here (flag -1).
+    unsigned long mask = PlayerMask(0);
+    bool twoPlayerQuickRace = FEDatabase != nullptr && FEDatabase->IsQuickRaceMode() && FEDatabase->iNumPlayers == 2;
+    if (Sim::GetUserMode() == Sim::USER_SPLIT_SCREEN || twoPlayerQuickRace)
+        mask |= PlayerMask(1);
+    if (InControl("ControllerUnplugged.fng"))
+        cFEng::mInstance->PopErrorPackage();
+    Push(package, 0, mask);
 }
 
 void EShowMilestones::ActAtOnce()
 {
-    // TODO: the front-end screen and HUD message events work does what EShowMilestones does at once.
+    GPS_Disengage();
+    // TODO: the pursuit-results work fills PostRacePursuitScreen::mPursuitData here (flag
+    // fEnterSafehouseOnExit).
+    Push("PostRace_MilestoneRewards.fng", 0, 0);
 }
 
 void ERaceSheetOn::ActAtOnce()
 {
-    // TODO: the front-end screen and HUD message events work does what ERaceSheetOn does at once.
+    if (fRivalFlow != 2 && (!OkayToPause() || PostRacePursuitScreen::mPursuitData.mPursuitIsActive))
+        return;
+    if (FEDatabase != nullptr)
+        FEDatabase->iCurrentViewBin = FEDatabase->GetUserProfile(0)->TheCareerSettings.CurrentBin;
+    if (fRivalFlow > 0)
+        Push("InGameRivalChallenge.fng", fRivalFlow, PlayerMask(0));
+    else
+        Push("InGameReputationOverview.fng", 1, PlayerMask(0));
 }
 
 void ERaceSheetOff::ActAtDrain()
 {
-    // TODO: the front-end screen and HUD message events work does what ERaceSheetOff does at the drain.
+    PopAll();
 }
 
 void EWorldMapOn::ActAtOnce()
 {
-    // TODO: the front-end screen and HUD message events work does what EWorldMapOn does at once.
+    if (OkayToPause() && cFEng::mInstance != nullptr)
+        cFEng::mInstance->QueuePackageSwitch("WorldMapMain.fng", 0, PlayerMask(0), false);
 }
 
 void EWorldMapOff::ActAtDrain()
 {
-    // TODO: the front-end screen and HUD message events work does what EWorldMapOff does at the drain.
+    if (Pushed("WorldMapMain.fng"))
+        PopAll();
 }
 
 void EShowSMS::ActAtOnce()
 {
-    // TODO: the front-end screen and HUD message events work does what EShowSMS does at once.
+    if (!OkayToPause())
+        return;
+    new ESndGameState(kSndStatePauseMenu, true);
+    SMSMessage *record = nullptr;
+    if (fShowMsg > -1 && FEDatabase != nullptr)
+        record = FEDatabase->GetUserProfile(0)->TheCareerSettings.GetSMSMessage(fShowMsg);
+    if (!Pushed("SMS_Mailboxes.fng"))
+        Push("SMS_Mailboxes.fng", reinterpret_cast<intptr_t>(record), PlayerMask(0));
 }
 
 void EShowMarketingScreen::ActAtOnce()
 {
-    // TODO: the front-end screen and HUD message events work does what EShowMarketingScreen does at once.
+    if (InControl(LoadingBootName))
+        cFEng::mInstance->QueuePackagePop(1);
+    if (!InControl("Marketing1.fng"))
+        Push("Marketing1.fng", fShowFor, 0);
 }
 
 void EShowMessageScreen::ActAtOnce()
 {
-    // TODO: the front-end screen and HUD message events work does what EShowMessageScreen does at once.
+    FEManager::Get()->bSuppressControllerError = true;
 }
 
 void EShowMessageScreen::ActAtDrain()
 {
-    // TODO: the front-end screen and HUD message events work does what EShowMessageScreen does at the drain.
+    Push("SixDaysLater.fng", static_cast<intptr_t>(fID), 0);
 }
 
 void ERequestEventInfoDialog::ActAtDrain()
 {
-    // TODO: the front-end screen and HUD message events work does what ERequestEventInfoDialog does at the drain.
+    Push("EngageEventDialog.fng", reinterpret_cast<intptr_t>(fRaceActivity), 0);
 }
 
 void EShowRaceCountdown::ActAtDrain()
 {
-    // TODO: the front-end screen and HUD message events work does what EShowRaceCountdown does at the drain.
+    for (IPlayer *player : IPlayer::GetList(PLAYER_LOCAL))
+        if (ICountdown *countdown = HudElement<ICountdown>(player))
+            countdown->BeginCountdown();
 }
 
 void EShowRaceOverMessage::ActAtDrain()
 {
-    // TODO: the front-end screen and HUD message events work does what EShowRaceOverMessage does at the drain.
+    if (!Sim::Exists())
+        return;
+    if (GRaceStatus::Exists() && fPlayer != nullptr)
+    {
+        GRacerInfo *racer = GRaceStatus::Get()->GetRacerInfo(fPlayer->GetSimable());
+        if (racer != nullptr && racer->GetIsTotalled())
+            CameraAI::MaybeDoTotaledCam(fPlayer);
+    }
+    if (IRaceOverMessage *message = HudElement<IRaceOverMessage>(fPlayer))
+        message->RequestRaceOverMessage(fPlayer);
 }
 
 void EHideRaceOverMessage::ActAtOnce()
 {
-    // TODO: the front-end screen and HUD message events work does what EHideRaceOverMessage does at once.
+    if (IRaceOverMessage *message = HudElement<IRaceOverMessage>(fPlayer))
+        message->DismissRaceOverMessage();
 }
 
 void EShowTimeExtension::ActAtDrain()
 {
-    // TODO: the front-end screen and HUD message events work does what EShowTimeExtension does at the drain.
+    if (ITimeExtension *extension = HudElement<ITimeExtension>(fPlayer))
+        extension->RequestTimeExtensionMessage(fPlayer, fTimeToShow);
 }
 
 void EReloadHud::ActAtDrain()
 {
-    // TODO: the front-end screen and HUD message events work does what EReloadHud does at the drain.
+    GRaceStatus *status = GRaceStatus::Exists() ? GRaceStatus::Get() : nullptr;
+    const GRace::Type type = status != nullptr ? status->GetRaceType() : GRace::kRaceType_None;
+    const bool drag = type == GRace::kRaceType_Drag;
+    const bool challenge = type == GRace::kRaceType_Challenge;
+    const bool split = Sim::GetUserMode() == Sim::USER_SPLIT_SCREEN;
+    bool first = true;
+    for (IPlayer *player : IPlayer::GetList(PLAYER_LOCAL))
+    {
+        if (split)
+        {
+            player->SetHud(first ? (drag ? PHT_DRAG_SPLIT1 : PHT_SPLIT1) : (drag ? PHT_DRAG_SPLIT2 : PHT_SPLIT2));
+            if (!challenge && g_pJVXSound != nullptr)
+                g_pJVXSound->QueueNISButtonThrough(bStringHash("IntroNisDDEnd"), 0);
+        }
+        else if (status != nullptr)
+        {
+            player->SetHud(drag ? PHT_DRAG : PHT_STANDARD);
+            if (!challenge && type != GRace::kRaceType_None && g_pJVXSound != nullptr)
+                g_pJVXSound->QueueNISButtonThrough(bStringHash("RESTART_FAKE"), -1);
+        }
+        else
+            player->SetHud(PHT_STANDARD);
+        first = false;
+    }
 }

@@ -8,32 +8,6 @@
 #include "gameplay/lua_hooks.h"
 #include "police/icop_mgr.h"
 
-// Leaving a race and post-race screens -------------------------------------------------------------
-
-// TODO: the post-race work completes these (the race torn down, the racers quit, the photo-finish,
-// results, milestone and pause screens); until then a race is left without a screen.
-void Game_AbandonRace() {}
-void Game_EnterPostRaceFlow() {}
-void FE_ShowWinningPostRaceScreen()
-{
-    FE_ShowPostRaceScreen(true);
-}
-void FE_ShowLosingPostRaceScreen()
-{
-    FE_ShowPostRaceScreen(false);
-}
-void FE_ShowPostRaceScreen(bool) {}
-void FE_ShowSpeedTrapScreen(float, int) {}
-// TODO: the post-race work completes this (the race-over message for the first local player).
-void Game_ShowRaceOverSummary() {}
-
-// No online screen is ever shown.
-bool FE_ShowOnlinePostRaceScreen()
-{
-    return false;
-}
-void Game_HideRaceOverSummary() {}
-
 // Cops, heat, traffic and car control ------------------------------------------------------------
 
 void Game_NoNewPursuitsOrCops()

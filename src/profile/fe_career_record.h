@@ -50,8 +50,22 @@ enum CS_SpecialFlags : unsigned int
     CS_BEATEN_CHALLENGE_SERIES = 0x10000,
 };
 
+// One message of the career's mailbox.
+// TODO: the profile work completes the record (its sender and text hashes, saved with the profile).
+struct SMSMessage
+{
+    unsigned char Flags = 0; // 2: shown as a text message
+};
+
 struct CareerSettings
 {
+    static constexpr int kNumSMSMessages = 150;
+    // The record of message number, or null beyond the mailbox.
+    SMSMessage *GetSMSMessage(int number)
+    {
+        return number >= 0 && number < kNumSMSMessages ? &SMSMessages[number] : nullptr;
+    }
+    SMSMessage SMSMessages[kNumSMSMessages];
     unsigned char CurrentBin = 0; // the career bin the player is in
     int CurrentCash = 0;          // the player's cash
     unsigned int SpecialFlags = 0; // CS_SpecialFlags bits

@@ -44,6 +44,12 @@ class FEManager
                     return true;
         return mPauseRequests > 0;
     }
+    // The front end may pause the simulation now for a screen.
+    // TODO: the front-end framework completes this (refused while a screen, a fade or a controller
+    // error holds the front end, or the game is not in a race or free roam); until then it
+    // answers mOkayToRequestPause.
+    bool IsOkayToRequestPauseSimulation(int, bool, bool) const { return mOkayToRequestPause; }
+
     // TODO: the front-end framework sets the garage type as its screens open and close.
     eGarageType GetGarageType() const { return mGarageType; }
     // The name prefix of a garage type's textures; empty for none.
@@ -54,6 +60,8 @@ class FEManager
     eGarageType mPreviousGarageType = GARAGETYPE_NONE;
     ResourceFile *mGarageBackground = nullptr;
     bool mStarted = false;
+    bool mOkayToRequestPause = true;
+    bool bSuppressControllerError = false; // a message screen is coming: hold the unplugged screen
     int mPauseRequests = 0;
 
   private:

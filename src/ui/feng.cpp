@@ -30,27 +30,62 @@ bool cFEng::IsPackageInControl(const char *package) const
     return mNumPackages > 0 && package && bStrICmp(mPackages[mNumPackages - 1], package) == 0;
 }
 
-void cFEng::QueuePackageSwitch(const char *package, int, unsigned long, bool)
+void cFEng::QueuePackageSwitch(const char *package, int arg, unsigned long mask, bool)
 {
     if (mNumPackages > 0)
         --mNumPackages;
-    Push(package);
+    QueuePackagePush(package, arg, mask, false);
+}
+
+void cFEng::RemoveAt(int index)
+{
+    for (int i = index; i + 1 < mNumPackages; ++i)
+    {
+        mPackages[i] = mPackages[i + 1];
+        mPackageArgs[i] = mPackageArgs[i + 1];
+        mPackageMasks[i] = mPackageMasks[i + 1];
+        mPackagePriorities[i] = mPackagePriorities[i + 1];
+    }
+    --mNumPackages;
 }
 
 void cFEng::PopNoControlPackage(const char *package)
 {
     int at = Find(package);
-    if (at < 0)
+    if (at >= 0)
+        RemoveAt(at);
+}
+
+void cFEng::QueuePackagePop(int count)
+{
+    int popped = 0;
+    for (int i = mNumPackages - 1; i >= 0 && (count == 0 || popped < count); --i)
+        if (mPackagePriorities[i] < kPersistentPriority)
+        {
+            RemoveAt(i);
+            ++popped;
+        }
+}
+
+void cFEng::QueuePackagePush(const char *package, intptr_t arg, unsigned long mask, bool, int priority)
+{
+    if (mNumPackages == kMaxPackages)
         return;
-    for (int i = at; i + 1 < mNumPackages; ++i)
-        mPackages[i] = mPackages[i + 1];
-    --mNumPackages;
+    mPackages[mNumPackages] = package;
+    mPackageArgs[mNumPackages] = arg;
+    mPackageMasks[mNumPackages] = mask;
+    mPackagePriorities[mNumPackages] = priority;
+    ++mNumPackages;
 }
 
 void cFEng::Push(const char *package)
 {
-    if (mNumPackages < kMaxPackages)
-        mPackages[mNumPackages++] = package;
+    QueuePackagePush(package, 0, 0, false);
+}
+
+unsigned long FEngMapJoyportToJoyParam(int port)
+{
+    return port >= 0 && port < 32 ? 1ul << port : 0ul;
 }
 
 void cFEng::PushErrorPackage(const char *package, int, unsigned long)

@@ -5,6 +5,8 @@
 // message dispatch); until then cFEng keeps the pushed error packages, the queued messages and
 // the printed texts, so that its callers' effects can be seen. Main thread only.
 
+#include <cstdint>
+
 struct FEObject;
 
 class cFEng
@@ -28,12 +30,20 @@ class cFEng
     static cFEng *mInstance;
 
     static constexpr int kMaxPackages = 16;
+    // Packages at or above this priority stay when the screen packages are popped.
+    static constexpr int kPersistentPriority = 100;
 
     // Pushed as a package of the stack or as an error package.
     bool IsPackagePushed(const char *package) const;
     // The top of the package stack is in control.
     bool IsPackageInControl(const char *package) const;
-    void QueuePackagePop(int) { mNumPackages -= mNumPackages > 0; }
+    // Pops count packages below kPersistentPriority from the top, or all of them when count is 0.
+    void QueuePackagePop(int count);
+    // TODO: the front-end engine work completes this (the package loaded, started and given its
+    // argument when the queue is serviced); until then it is recorded on the stack at once. The
+    // argument is pointer-sized: some packages take the address of a record (an SMS record, a race
+    // activity's instance), which a 32-bit int cannot hold.
+    void QueuePackagePush(const char *package, intptr_t arg, unsigned long mask, bool, int priority = 0);
     void QueuePackageSwitch(const char *package, int, unsigned long, bool);
     void PopNoControlPackage(const char *package);
     void ServiceFengOnly() {}
@@ -55,6 +65,10 @@ class cFEng
     long GetLastTick(const char *package) const;
     void SetLastTick(const char *package, unsigned pass);
 
+    intptr_t GetPackageArg(int index) const { return mPackageArgs[index]; }
+    unsigned long GetPackageMask(int index) const { return mPackageMasks[index]; }
+    int GetPackagePriority(int index) const { return mPackagePriorities[index]; }
+
     const char *mPackages[kMaxPackages] = {};
     int mNumPackages = 0;
 
@@ -68,6 +82,11 @@ class cFEng
         char text[kMaxTextLength];
     };
 
+    void RemoveAt(int index);
+
+    intptr_t mPackageArgs[kMaxPackages] = {};
+    unsigned long mPackageMasks[kMaxPackages] = {};
+    int mPackagePriorities[kMaxPackages] = {};
     const char *mErrorPackages[kMaxErrorPackages] = {};
     int mNumErrorPackages = 0;
     QueuedMessage mQueuedMessages[kMaxQueuedMessages] = {};
@@ -78,6 +97,9 @@ class cFEng
     unsigned mTickedPackageHash = 0;
     long mLastTick = -1;
 };
+
+// The controller mask of a controller port (one bit a port); 0 for a port out of range.
+unsigned long FEngMapJoyportToJoyParam(int port);
 
 // Prints into a text object of a package (the base library's formats). Nothing without an engine.
 void FEPrintf(const char *package, int objectHash, const char *format, ...);

@@ -1,0 +1,10 @@
+#pragma once
+// What the in-game photo-finish screen shows when "InGamePhotoMaster.fng" opens: set by the
+// post-race hooks before the push. Main thread only.
+// TODO: the in-game interface work completes the screen that reads these.
+struct PhotoFinishScreen
+{
+    static inline int mActive = 0;
+    static inline float mSpeedtrapSpeed = 0.0f; // m/s
+    static inline int mSpeedtrapBounty = 0;
+};

@@ -1,0 +1,283 @@
+#include "audio/sound_control.h"
+#include "base/string_hash.h"
+#include "events/event_catalogue.h"
+#include "gameplay/iplayer.h"
+#include "hud/hud_elements.h"
+#include "hud/ihud.h"
+#include "hud/post_race_pursuit_screen.h"
+#include "main/event_queue.h"
+#include "main/global_load.h"
+#include "profile/fe_database_entry.h"
+#include "sim/sim_fakes.h"
+#include "sim/sim_system.h"
+#include "ui/fe_manager.h"
+#include "ui/feng.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// A HUD with the countdown, race-over and time-extension elements, noting their calls.
+class ElementHud : public IHud, public UTL::COM::Object, public ICountdown, public IRaceOverMessage, public ITimeExtension
+{
+  public:
+    ElementHud() : UTL::COM::Object(3), ICountdown(this), IRaceOverMessage(this), ITimeExtension(this) {}
+    void JoyEnable() override {}
+    UTL::COM::Object *GetCOMObject() const override { return const_cast<ElementHud *>(this); }
+    void BeginCountdown() override { ++mCountdowns; }
+    void RequestRaceOverMessage(IPlayer *player) override { mRaceOverFor = player; }
+    void DismissRaceOverMessage() override { ++mDismissals; }
+    void SetPlayerLapTime(float) override {}
+    void RequestTimeExtensionMessage(IPlayer *player, float seconds) override
+    {
+        mExtensionFor = player;
+        mExtension = seconds;
+    }
+    int mCountdowns = 0;
+    int mDismissals = 0;
+    IPlayer *mRaceOverFor = nullptr;
+    IPlayer *mExtensionFor = nullptr;
+    float mExtension = 0.0f;
+};
+
+// A HUD without elements.
+class BareHud : public IHud
+{
+  public:
+    void JoyEnable() override {}
+};
+
+class HudPlayer : public UTL::COM::Object, public simtest::FakeIPlayer
+{
+  public:
+    explicit HudPlayer(IHud *hud = nullptr) : UTL::COM::Object(1), simtest::FakeIPlayer(this), mHudObject(hud)
+    {
+        AddToList(PLAYER_LOCAL);
+    }
+    ~HudPlayer() override { UnList(); }
+    void SetHud(ePlayerHudType type) override { mHud = type; }
+    IHud *GetHud() const override { return mHudObject; }
+    ePlayerHudType mHud = PHT_NONE;
+    IHud *mHudObject;
+};
+
+class ScreenEvents : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        EventManager::Init();
+        cFEng::mInstance = &mFEng;
+        FEDatabase = &mDatabase;
+        mDatabase.PlayerJoyports[0] = 2;
+        mDatabase.PlayerJoyports[1] = 3;
+        g_pJVXSound = &mSound;
+        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::Get()->bSuppressControllerError = false;
+        PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
+    }
+    void TearDown() override
+    {
+        EventManager::RunEvents();
+        cFEng::mInstance = nullptr;
+        FEDatabase = nullptr;
+        g_pJVXSound = nullptr;
+        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::Get()->bSuppressControllerError = false;
+        PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
+        Sim::Internal::mUserMode = Sim::USER_SINGLE;
+    }
+    const char *Top() const { return mFEng.mNumPackages > 0 ? mFEng.mPackages[mFEng.mNumPackages - 1] : ""; }
+
+    cFEng mFEng;
+    cFrontendDatabase mDatabase;
+    JVXSound mSound;
+};
+
+TEST_F(ScreenEvents, ResultsOpenByTypeAndAskWhetherPausingIsAllowedOnlyWhileDriving)
+{
+    new EShowResults(0, true);
+    EXPECT_STREQ(Top(), "PostRace_Results.fng");
+    EXPECT_EQ(mFEng.GetPackageMask(0), 1ul << 2);
+    new EShowResults(1, false);
+    EXPECT_STREQ(Top(), "PostRace_Pursuit.fng");
+    new EShowResults(2, false); // speed trap: nothing opens
+    EXPECT_EQ(mFEng.mNumPackages, 2);
+
+    FEManager::Get()->mOkayToRequestPause = false;
+    new EShowResults(0, true);
+    EXPECT_EQ(mFEng.mNumPackages, 2);
+    new EShowResults(0, false);
+    EXPECT_EQ(mFEng.mNumPackages, 3);
+}
+
+TEST_F(ScreenEvents, ResultsInSplitScreenOrATwoPlayerQuickRaceTakeBothControllers)
+{
+    Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;
+    new EShowResults(0, false);
+    EXPECT_EQ(mFEng.GetPackageMask(0), (1ul << 2) | (1ul << 3));
+    Sim::Internal::mUserMode = Sim::USER_SINGLE;
+    mDatabase.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
+    mDatabase.iNumPlayers = 2;
+    new EShowResults(0, false);
+    EXPECT_EQ(mFEng.GetPackageMask(1), (1ul << 2) | (1ul << 3));
+    mDatabase.iNumPlayers = 1;
+    new EShowResults(0, false);
+    EXPECT_EQ(mFEng.GetPackageMask(2), 1ul << 2);
+}
+
+TEST_F(ScreenEvents, MilestonesOpenWithoutAskingToPause)
+{
+    FEManager::Get()->mOkayToRequestPause = false;
+    new EShowMilestones(1);
+    EXPECT_STREQ(Top(), "PostRace_MilestoneRewards.fng");
+    EXPECT_EQ(mFEng.GetPackageMask(0), 0ul);
+}
+
+TEST_F(ScreenEvents, RaceSheetRivalFlowTwoIgnoresTheGates)
+{
+    mDatabase.GetUserProfile(0)->TheCareerSettings.CurrentBin = 7;
+    PostRacePursuitScreen::mPursuitData.mPursuitIsActive = true;
+    new ERaceSheetOn(0);
+    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mDatabase.iCurrentViewBin, 0);
+    FEManager::Get()->mOkayToRequestPause = false;
+    new ERaceSheetOn(2);
+    EXPECT_STREQ(Top(), "InGameRivalChallenge.fng");
+    EXPECT_EQ(mFEng.GetPackageArg(0), 2);
+    EXPECT_EQ(mDatabase.iCurrentViewBin, 7);
+
+    PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
+    FEManager::Get()->mOkayToRequestPause = true;
+    new ERaceSheetOn(0);
+    EXPECT_STREQ(Top(), "InGameReputationOverview.fng");
+    EXPECT_EQ(mFEng.GetPackageArg(1), 1);
+    new ERaceSheetOff();
+    EXPECT_EQ(mFEng.mNumPackages, 2); // closes when the queue drains
+    EventManager::RunEvents();
+    EXPECT_EQ(mFEng.mNumPackages, 0);
+}
+
+TEST_F(ScreenEvents, ScreenPopsKeepPersistentPackages)
+{
+    mFEng.QueuePackagePush("Persistent.fng", 0, 0, false, cFEng::kPersistentPriority);
+    mFEng.QueuePackagePush("A.fng", 0, 0, false);
+    mFEng.QueuePackagePush("B.fng", 0, 0, false);
+    mFEng.QueuePackagePop(1);
+    EXPECT_STREQ(Top(), "A.fng");
+    mFEng.QueuePackagePop(0);
+    ASSERT_EQ(mFEng.mNumPackages, 1);
+    EXPECT_STREQ(Top(), "Persistent.fng");
+}
+
+TEST_F(ScreenEvents, WorldMapClosesOnlyWhenOpen)
+{
+    mFEng.QueuePackagePush("Other.fng", 0, 0, false);
+    new EWorldMapOff();
+    EventManager::RunEvents();
+    EXPECT_EQ(mFEng.mNumPackages, 1);
+    new EWorldMapOn();
+    EXPECT_STREQ(Top(), "WorldMapMain.fng"); // switched to
+    EXPECT_EQ(mFEng.mNumPackages, 1);
+    new EWorldMapOff();
+    EventManager::RunEvents();
+    EXPECT_EQ(mFEng.mNumPackages, 0);
+}
+
+TEST_F(ScreenEvents, MailboxOpensOnTheRecordOrOnItsList)
+{
+    new EShowSMS(200);
+    EXPECT_STREQ(Top(), "SMS_Mailboxes.fng");
+    EXPECT_EQ(mFEng.GetPackageArg(0), 0);
+    new EShowSMS(3); // already open
+    EXPECT_EQ(mFEng.mNumPackages, 1);
+    mFEng.QueuePackagePop(0);
+    new EShowSMS(3);
+    EXPECT_EQ(mFEng.GetPackageArg(0), reinterpret_cast<intptr_t>(&mDatabase.GetUserProfile(0)->TheCareerSettings.SMSMessages[3]));
+    mFEng.QueuePackagePop(0);
+    FEManager::Get()->mOkayToRequestPause = false;
+    new EShowSMS(3);
+    EXPECT_EQ(mFEng.mNumPackages, 0);
+}
+
+TEST_F(ScreenEvents, MarketingMessageAndEngageDialog)
+{
+    mFEng.QueuePackagePush(LoadingBootName, 0, 0, false);
+    new EShowMarketingScreen(5);
+    ASSERT_EQ(mFEng.mNumPackages, 1);
+    EXPECT_STREQ(Top(), "Marketing1.fng");
+    EXPECT_EQ(mFEng.GetPackageArg(0), 5);
+    new EShowMarketingScreen(6);
+    EXPECT_EQ(mFEng.mNumPackages, 1);
+
+    new EShowMessageScreen(0x1234u);
+    EXPECT_TRUE(FEManager::Get()->bSuppressControllerError);
+    EXPECT_EQ(mFEng.mNumPackages, 1);
+    EventManager::RunEvents();
+    EXPECT_STREQ(Top(), "SixDaysLater.fng");
+    EXPECT_EQ(mFEng.GetPackageArg(1), 0x1234);
+
+    new ERequestEventInfoDialog(0, nullptr);
+    EventManager::RunEvents();
+    EXPECT_STREQ(Top(), "EngageEventDialog.fng");
+}
+
+TEST_F(ScreenEvents, ReloadHudGivesSplitScreenTypesAndOneButtonThroughEach)
+{
+    HudPlayer first;
+    HudPlayer second;
+    Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;
+    new EReloadHud();
+    EXPECT_EQ(first.mHud, PHT_NONE); // at the drain
+    EventManager::RunEvents();
+    EXPECT_EQ(first.mHud, PHT_SPLIT1);
+    EXPECT_EQ(second.mHud, PHT_SPLIT2);
+    EXPECT_EQ(mSound.mNumButtonThroughs, 2);
+    EXPECT_EQ(mSound.mLastButtonThroughHash, bStringHash("IntroNisDDEnd"));
+    EXPECT_EQ(mSound.mLastButtonThroughButton, 0);
+}
+
+TEST_F(ScreenEvents, ReloadHudWithoutARaceGivesTheStandardHudAndQueuesNothing)
+{
+    HudPlayer player;
+    new EReloadHud();
+    EventManager::RunEvents();
+    EXPECT_EQ(player.mHud, PHT_STANDARD);
+    EXPECT_EQ(mSound.mNumButtonThroughs, 0);
+}
+TEST_F(ScreenEvents, CountdownReachesEveryLocalHudWithTheElement)
+{
+    ElementHud first;
+    BareHud bare;
+    ElementHud third;
+    HudPlayer a(&first);
+    HudPlayer b(&bare);
+    HudPlayer c(nullptr);
+    HudPlayer d(&third);
+    new EShowRaceCountdown();
+    EXPECT_EQ(first.mCountdowns, 0);
+    EventManager::RunEvents();
+    EXPECT_EQ(first.mCountdowns, 1);
+    EXPECT_EQ(third.mCountdowns, 1);
+}
+
+TEST_F(ScreenEvents, RaceOverHidesInTheFrameItIsMadeAndTimeExtensionsWaitForTheDrain)
+{
+    ElementHud hud;
+    HudPlayer player(&hud);
+    new EHideRaceOverMessage(&player);
+    EXPECT_EQ(hud.mDismissals, 1);
+    new EShowTimeExtension(&player, 7.5f);
+    EXPECT_EQ(hud.mExtensionFor, nullptr);
+    EventManager::RunEvents();
+    EXPECT_EQ(hud.mExtensionFor, &player);
+    EXPECT_EQ(hud.mExtension, 7.5f);
+
+    new EShowRaceOverMessage(&player); // no simulation: nothing
+    EventManager::RunEvents();
+    EXPECT_EQ(hud.mRaceOverFor, nullptr);
+}
+} // namespace

@@ -60,7 +60,6 @@ class cFrontendDatabase
     bool IsFinalEpicChase() const { return false; }
 
     int iNumPlayers = 1;
-    int PlayerJoyports[2] = {0, 1}; // the controller port of each player
     int iCurrentViewBin = 0;        // the career bin the race sheet shows
     unsigned int FEGameMode = eFE_GAME_MODE_NONE; // eFEGameMode bits
     signed char PlayerJoyports[2] = {0, -1};      // controller port of each player; -1 none

@@ -45,6 +45,7 @@ class LocalPlayer : public Sim::Entity, public IPlayer, public Sim::Collision::I
     ISimable *GetSimable() const override { return Sim::Entity::GetSimable(); }
     bool IsLocal() const override { return true; }
     const UMath::Vector3 &GetPosition() const override { return Sim::Entity::GetPosition(); }
+    using Sim::Entity::SetPosition;
     bool SetPosition(const UMath::Vector3 &position) override
     {
         return static_cast<const Sim::Entity &>(*this).Sim::Entity::SetPosition(position);

@@ -40,6 +40,7 @@
 #include "sim/sim_entity.h"
 #include "sim/sim_object.h"
 #include "support/ai_scenario.h"
+#include "support/player_fake.h"
 #include "support/pursuit_writer.h"
 #include "support/traffic_writer.h"
 #include "support/vault_writer.h"
@@ -326,40 +327,16 @@ void BM_PatrolCopStep(benchmark::State &state)
 
 // The pursuit's perpetrator: the first local player, driving its car as an entity, so that the
 // pursuit counts as the player's (no cap on its cops).
-class PursuedPlayer : public Sim::Entity, public IPlayer
+class PursuedPlayer : public Sim::Entity, public testsupport::NeutralPlayer
 {
   public:
-    explicit PursuedPlayer(ISimable *simable) : Sim::Entity(1), IPlayer(this), mCar(simable)
-    {
-        IPlayer::AddToList(PLAYER_ALL);
-        IPlayer::AddToList(PLAYER_LOCAL);
-    }
-    ~PursuedPlayer() override { IPlayer::UnList(); }
+    explicit PursuedPlayer(ISimable *simable) : Sim::Entity(1), testsupport::NeutralPlayer(this, simable) {}
 
-    ISimable *GetSimable() const override { return mCar; }
-    bool IsLocal() const override { return true; }
-    const UMath::Vector3 &GetPosition() const override { return mCar->GetPosition(); }
+    // The entity and the player both answer these: the player's answers serve.
+    ISimable *GetSimable() const override { return testsupport::NeutralPlayer::GetSimable(); }
+    const UMath::Vector3 &GetPosition() const override { return testsupport::NeutralPlayer::GetPosition(); }
     bool SetPosition(const UMath::Vector3 &) override { return false; }
     using Sim::Entity::SetPosition;
-    PlayerSettings *GetSettings() const override { return nullptr; }
-    void SetSettings(int) override {}
-    int GetSettingsIndex() const override { return 0; }
-    IHud *GetHud() const override { return nullptr; }
-    void SetHud(ePlayerHudType) override {}
-    void SetRenderPort(int) override {}
-    int GetRenderPort() const override { return 0; }
-    void SetControllerPort(int) override {}
-    int GetControllerPort() const override { return 0; }
-    IFeedback *GetFFB() override { return nullptr; }
-    ISteeringWheel *GetSteeringDevice() override { return nullptr; }
-    bool InGameBreaker() const override { return false; }
-    bool CanRechargeNOS() const override { return false; }
-    void ResetGameBreaker(bool) override {}
-    void ChargeGameBreaker(float) override {}
-    bool ToggleGameBreaker() override { return false; }
-
-  private:
-    ISimable *mCar;
 };
 
 constexpr int kPursuitCops = 6;
@@ -488,39 +465,10 @@ void BM_PursuitStep(benchmark::State &state)
 // --- The helicopter ---
 
 // The first local player, in a car.
-class BenchPlayer : public UTL::COM::Object, public IPlayer
+class BenchPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
 {
   public:
-    explicit BenchPlayer(ISimable *simable) : UTL::COM::Object(1), IPlayer(this), mSimable(simable)
-    {
-        AddToList(PLAYER_ALL);
-        AddToList(PLAYER_LOCAL);
-    }
-    ~BenchPlayer() override { UnList(); }
-
-    ISimable *GetSimable() const override { return mSimable; }
-    bool IsLocal() const override { return true; }
-    const UMath::Vector3 &GetPosition() const override { return mSimable->GetPosition(); }
-    bool SetPosition(const UMath::Vector3 &) override { return false; }
-    PlayerSettings *GetSettings() const override { return nullptr; }
-    void SetSettings(int) override {}
-    int GetSettingsIndex() const override { return 0; }
-    IHud *GetHud() const override { return nullptr; }
-    void SetHud(ePlayerHudType) override {}
-    void SetRenderPort(int) override {}
-    int GetRenderPort() const override { return 0; }
-    void SetControllerPort(int) override {}
-    int GetControllerPort() const override { return 0; }
-    IFeedback *GetFFB() override { return nullptr; }
-    ISteeringWheel *GetSteeringDevice() override { return nullptr; }
-    bool InGameBreaker() const override { return false; }
-    bool CanRechargeNOS() const override { return false; }
-    void ResetGameBreaker(bool) override {}
-    void ChargeGameBreaker(float) override {}
-    bool ToggleGameBreaker() override { return false; }
-
-  private:
-    ISimable *mSimable;
+    explicit BenchPlayer(ISimable *simable) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, simable) {}
 };
 
 void ChopperSpecs(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)

@@ -19,6 +19,7 @@
 #include "sim/ientity.h"
 #include "sim/sim_system.h"
 #include "gameplay/gameplay_fixture.h"
+#include "support/player_fake.h"
 #include "ui/fe_manager.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,10 @@
 namespace
 {
 // A local player made by the entity factory under "LocalPlayer": it records what the game mode sets.
-class FakePlayer : public UTL::COM::Object, public Sim::IEntity, public IPlayer
+class FakePlayer : public UTL::COM::Object, public Sim::IEntity, public testsupport::NeutralPlayer
 {
   public:
-    FakePlayer() : UTL::COM::Object(2), Sim::IEntity(this), IPlayer(this)
-    {
-        IPlayer::AddToList(PLAYER_ALL);
-        IPlayer::AddToList(PLAYER_LOCAL);
-    }
-    ~FakePlayer() override { IPlayer::UnList(); }
+    FakePlayer() : UTL::COM::Object(2), Sim::IEntity(this), testsupport::NeutralPlayer(this, nullptr) {}
 
     static Sim::IEntity *Construct(Sim::Param)
     {
@@ -53,26 +49,18 @@ class FakePlayer : public UTL::COM::Object, public Sim::IEntity, public IPlayer
     bool Attach(UTL::COM::IUnknown *) override { return false; }
     bool Detach(UTL::COM::IUnknown *) override { return false; }
     Sim::Attachments *GetAttachments() const override { return nullptr; }
-    // IPlayer
+    // Both the entity and the player answer these.
     ISimable *GetSimable() const override { return nullptr; }
-    bool IsLocal() const override { return true; }
     const UMath::Vector3 &GetPosition() const override { return mPosition; }
     bool SetPosition(const UMath::Vector3 &) override { return false; }
-    PlayerSettings *GetSettings() const override { return nullptr; }
+    // IPlayer: what the game mode sets
     void SetSettings(int index) override { mSettings = index; }
     int GetSettingsIndex() const override { return mSettings; }
-    IHud *GetHud() const override { return nullptr; }
-    void SetHud(ePlayerHudType) override {}
     void SetRenderPort(int port) override { mRenderPort = port; }
     int GetRenderPort() const override { return mRenderPort; }
     void SetControllerPort(int port) override { mControllerPort = port; }
     int GetControllerPort() const override { return mControllerPort; }
-    IFeedback *GetFFB() override { return nullptr; }
-    ISteeringWheel *GetSteeringDevice() override { return nullptr; }
     bool InGameBreaker() const override { return mBreaker; }
-    bool CanRechargeNOS() const override { return false; }
-    void ResetGameBreaker(bool) override {}
-    void ChargeGameBreaker(float) override {}
     bool ToggleGameBreaker() override { return mBreaker = !mBreaker; }
 
     static inline std::vector<FakePlayer *> sMade;

@@ -31,6 +31,7 @@
 #include "sim/sim_system.h"
 #include "support/ai_fixture.h"
 #include "support/lua_chunks.h"
+#include "support/player_fake.h"
 #include "support/race_writer.h"
 #include "track/track_streamer.h"
 #include "vehicle/performance_info.h"
@@ -196,40 +197,19 @@ class Car : public aitest::TestCar
 };
 
 // A local player of the car, with its settings index and HUD.
-class Player : public UTL::COM::Object, public IPlayer
+class Player : public UTL::COM::Object, public testsupport::NeutralPlayer
 {
   public:
-    Player(Car &car, int settings) : UTL::COM::Object(1), IPlayer(this), mCar(car), mSettings(settings)
+    Player(Car &car, int settings)
+        : UTL::COM::Object(1), testsupport::NeutralPlayer(this, &car), mCar(car), mSettings(settings)
     {
         car.player = this;
-        AddToList(PLAYER_ALL);
-        AddToList(PLAYER_LOCAL);
     }
-    ~Player() override
-    {
-        mCar.player = nullptr;
-        UnList();
-    }
-    ISimable *GetSimable() const override { return &mCar; }
-    bool IsLocal() const override { return true; }
+    ~Player() override { mCar.player = nullptr; }
     const UMath::Vector3 &GetPosition() const override { return mCar.position; }
-    bool SetPosition(const UMath::Vector3 &) override { return false; }
-    PlayerSettings *GetSettings() const override { return nullptr; }
-    void SetSettings(int) override {}
     int GetSettingsIndex() const override { return mSettings; }
     IHud *GetHud() const override { return hud; }
     void SetHud(ePlayerHudType type) override { hudType = type; }
-    void SetRenderPort(int) override {}
-    int GetRenderPort() const override { return 0; }
-    void SetControllerPort(int) override {}
-    int GetControllerPort() const override { return 0; }
-    IFeedback *GetFFB() override { return nullptr; }
-    ISteeringWheel *GetSteeringDevice() override { return nullptr; }
-    bool InGameBreaker() const override { return false; }
-    bool CanRechargeNOS() const override { return false; }
-    void ResetGameBreaker(bool) override {}
-    void ChargeGameBreaker(float) override {}
-    bool ToggleGameBreaker() override { return false; }
 
     Hud *hud = nullptr;
     ePlayerHudType hudType = PHT_STANDARD;

@@ -154,8 +154,4 @@ void TestRoadBlock::RemoveVehicle(IVehicle *vehicle)
         ai->SetRoadBlockOf(nullptr);
 }
 
-const UMath::Vector3 &TestPlayer::GetPosition() const
-{
-    return mSimable->GetPosition();
-}
 } // namespace coptest

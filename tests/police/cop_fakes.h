@@ -13,6 +13,7 @@
 #include "police/ipursuit_ai.h"
 #include "police/iroad_block.h"
 #include "sim/sim_activity.h"
+#include "support/player_fake.h"
 #include "support/pursuit_fake.h"
 
 #include <cstdlib>
@@ -159,39 +160,10 @@ class TestRoadBlock : public Sim::Activity, public IRoadBlock
 };
 
 // The first local player: a car's simable.
-class TestPlayer : public UTL::COM::Object, public IPlayer
+class TestPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
 {
   public:
-    explicit TestPlayer(ISimable *simable) : UTL::COM::Object(1), IPlayer(this), mSimable(simable)
-    {
-        AddToList(PLAYER_ALL);
-        AddToList(PLAYER_LOCAL);
-    }
-    ~TestPlayer() override { UnList(); }
-
-    ISimable *GetSimable() const override { return mSimable; }
-    bool IsLocal() const override { return true; }
-    const UMath::Vector3 &GetPosition() const override;
-    bool SetPosition(const UMath::Vector3 &) override { return false; }
-    PlayerSettings *GetSettings() const override { return nullptr; }
-    void SetSettings(int) override {}
-    int GetSettingsIndex() const override { return 0; }
-    IHud *GetHud() const override { return nullptr; }
-    void SetHud(ePlayerHudType) override {}
-    void SetRenderPort(int) override {}
-    int GetRenderPort() const override { return 0; }
-    void SetControllerPort(int) override {}
-    int GetControllerPort() const override { return 0; }
-    IFeedback *GetFFB() override { return nullptr; }
-    ISteeringWheel *GetSteeringDevice() override { return nullptr; }
-    bool InGameBreaker() const override { return false; }
-    bool CanRechargeNOS() const override { return false; }
-    void ResetGameBreaker(bool) override {}
-    void ChargeGameBreaker(float) override {}
-    bool ToggleGameBreaker() override { return false; }
-
-  private:
-    ISimable *mSimable;
+    explicit TestPlayer(ISimable *simable) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, simable) {}
 };
 
 // An in-game cinematic, a world moment or not.

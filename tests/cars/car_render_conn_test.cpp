@@ -549,26 +549,9 @@ class CarConnPicture : public GXDrawPixels
     }
     MeshSolid &Square(const char *texture, float x0, float y0, float x1, float y1)
     {
-        MeshSolidDesc d;
-        d.textures = {GetTextureInfo(bStringHash(texture), 0, 0)};
-        EXPECT_NE(d.textures[0], nullptr) << texture;
-        for (int v = 0; v < 4; ++v)
-        {
-            PutBEFloat(d.positions, (v & 1) ? x1 : x0);
-            PutBEFloat(d.positions, (v >> 1) ? y1 : y0);
-            PutBEFloat(d.positions, -1.0f);
-            PutBE16(d.uvs, static_cast<uint16_t>((v & 1) << 12));
-            PutBE16(d.uvs, static_cast<uint16_t>((v >> 1) << 12));
-        }
-        PutBE32(d.colours, 0x808080FFu);
-        PutBE32(d.normals, 0x00004000u);
-        MeshStripDesc strip;
-        strip.format = 1;
-        strip.numVerts = 4;
-        for (uint8_t v = 0; v < 4; ++v)
-            strip.data.insert(strip.data.end(), {v, 0, v});
-        d.strips = {strip};
-        d.boxMin[0] = x0, d.boxMin[1] = y0, d.boxMax[0] = x1, d.boxMax[1] = y1;
+        TextureInfo *info = GetTextureInfo(bStringHash(texture), 0, 0);
+        EXPECT_NE(info, nullptr) << texture;
+        const MeshSolidDesc d = SquareSolidDesc(info, x0, y0, x1, y1);
         solids.push_back(std::make_unique<MeshSolid>(d));
         return *solids.back();
     }

@@ -169,4 +169,29 @@ inline void PutSkinnedVertex(std::vector<uint8_t> &out, float x, float y, float 
     PutBE16(out, s);
     PutBE16(out, t);
 }
+// A flat square [x0, x1] by [y0, y1] at z -1 drawn with the whole of texture: one four-vertex
+// strip, grey, normals up.
+inline MeshSolidDesc SquareSolidDesc(TextureInfo *texture, float x0, float y0, float x1, float y1)
+{
+    MeshSolidDesc d;
+    d.textures = {texture};
+    for (int v = 0; v < 4; ++v)
+    {
+        PutBEFloat(d.positions, (v & 1) ? x1 : x0);
+        PutBEFloat(d.positions, (v >> 1) ? y1 : y0);
+        PutBEFloat(d.positions, -1.0f);
+        PutBE16(d.uvs, static_cast<uint16_t>((v & 1) << 12));
+        PutBE16(d.uvs, static_cast<uint16_t>((v >> 1) << 12));
+    }
+    PutBE32(d.colours, 0x808080FFu);
+    PutBE32(d.normals, 0x00004000u);
+    MeshStripDesc strip;
+    strip.format = 1;
+    strip.numVerts = 4;
+    for (uint8_t v = 0; v < 4; ++v)
+        strip.data.insert(strip.data.end(), {v, 0, v});
+    d.strips = {strip};
+    d.boxMin[0] = x0, d.boxMin[1] = y0, d.boxMax[0] = x1, d.boxMax[1] = y1;
+    return d;
+}
 } // namespace testsupport

@@ -11,6 +11,7 @@
 #include "profile/fe_database_entry.h"
 #include "render/frame_counter.h"
 #include "sim/isimable.h"
+#include "support/event_queue.h"
 #include "support/ai_scenario.h"
 #include "world/road_nav.h"
 #include "world/road_network.h"
@@ -30,18 +31,7 @@ const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
 const UMath::Vector3 kSouth = {0.0f, 0.0f, -1.0f};
 
 // The events of that name still queued, oldest first.
-std::vector<const Event *> Queued(const char *name)
-{
-    std::vector<const Event *> found;
-    for (unsigned char *p = EventManager::gDeletionPoint; p < EventManager::gCreationPoint;)
-    {
-        const Event *event = reinterpret_cast<const Event *>(p);
-        if (std::strcmp(event->GetEventName(), name) == 0)
-            found.push_back(event);
-        p += event->fEventSize;
-    }
-    return found;
-}
+std::vector<const Event *> Queued(const char *name) { return testsupport::QueuedEvents(name); }
 
 float DistXZ(const UMath::Vector3 &a, const UMath::Vector3 &b)
 {

@@ -23,6 +23,7 @@
 #include "render/vertex_shading.h"
 #include "sim/iactivity.h"
 #include "sim/sim_system.h"
+#include "support/event_queue.h"
 #include "support/ai_scenario.h"
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
@@ -47,18 +48,7 @@ const UMath::Vector3 kEast = {1.0f, 0.0f, 0.0f};
 const UMath::Vector3 kFarTarget = {200.0f, 0.0f, 241.75f};
 constexpr float kStep = 1.0f / 60.0f;
 
-int CountQueued(const char *name)
-{
-    int found = 0;
-    for (unsigned char *p = EventManager::gDeletionPoint; p < EventManager::gCreationPoint;)
-    {
-        const Event *event = reinterpret_cast<const Event *>(p);
-        if (std::strcmp(event->GetEventName(), name) == 0)
-            ++found;
-        p += event->fEventSize;
-    }
-    return found;
-}
+int CountQueued(const char *name) { return testsupport::CountQueuedEvents(name); }
 
 struct Raised
 {

@@ -11,6 +11,7 @@
 #include "profile/fe_database_entry.h"
 #include "render/models.h"
 #include "sim/sim_system.h"
+#include "support/event_queue.h"
 #include "support/ai_fixture.h"
 #include "support/race_writer.h"
 #include "track/rain.h"
@@ -35,17 +36,7 @@ uint32_t Hash(const char *eventID)
 }
 
 // The events of that name still queued.
-int Queued(const char *name)
-{
-    int count = 0;
-    for (unsigned char *p = EventManager::gDeletionPoint; p < EventManager::gCreationPoint;)
-    {
-        const Event *event = reinterpret_cast<const Event *>(p);
-        count += std::strcmp(event->GetEventName(), name) == 0 ? 1 : 0;
-        p += event->fEventSize;
-    }
-    return count;
-}
+int Queued(const char *name) { return testsupport::CountQueuedEvents(name); }
 
 // A test car's vehicle that keeps its forced stop.
 class StoppableVehicle : public aitest::TestVehicle

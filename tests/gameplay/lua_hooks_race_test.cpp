@@ -29,6 +29,7 @@
 #include "physics/pvehicle.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim_system.h"
+#include "support/event_queue.h"
 #include "support/ai_fixture.h"
 #include "support/lua_chunks.h"
 #include "support/player_fake.h"
@@ -57,17 +58,7 @@ uint32_t Hash(const char *eventID)
 }
 
 // The events of that name still queued.
-int Queued(const char *name)
-{
-    int count = 0;
-    for (unsigned char *p = EventManager::gDeletionPoint; p < EventManager::gCreationPoint;)
-    {
-        const Event *event = reinterpret_cast<const Event *>(p);
-        count += std::strcmp(event->GetEventName(), name) == 0 ? 1 : 0;
-        p += event->fEventSize;
-    }
-    return count;
-}
+int Queued(const char *name) { return testsupport::CountQueuedEvents(name); }
 
 // A test car's vehicle that keeps what the hooks ask of it.
 class HookVehicle : public aitest::TestVehicle

@@ -17,6 +17,7 @@
 #include "vehicle/isuspension.h"
 #include "vehicle/itransmission.h"
 #include "vehicle/racer_fixture.h"
+#include "support/event_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -167,18 +168,7 @@ testsupport::CarDesc StepCar(const char *name)
     return car;
 }
 
-int Queued(const char *name)
-{
-    int count = 0;
-    for (unsigned char *p = EventManager::gDeletionPoint; p < EventManager::gCreationPoint;)
-    {
-        const Event *event = reinterpret_cast<const Event *>(p);
-        if (std::strcmp(event->GetEventName(), name) == 0)
-            ++count;
-        p += event->fEventSize;
-    }
-    return count;
-}
+int Queued(const char *name) { return testsupport::CountQueuedEvents(name); }
 
 int gJumpCuts = 0;
 void OnJumpCut(const MJumpCut &)

@@ -14,6 +14,7 @@
 #include "vehicle/iresetable.h"
 #include "vehicle/isport_shifter.h"
 #include "vehicle/itransmission.h"
+#include "support/event_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -158,18 +159,7 @@ testsupport::CarDesc InputCar(const char *name, const char *input)
 }
 
 // Events of this name waiting in the event buffer.
-int Queued(const char *name)
-{
-    int count = 0;
-    for (unsigned char *p = EventManager::gDeletionPoint; p < EventManager::gCreationPoint;)
-    {
-        const Event *event = reinterpret_cast<const Event *>(p);
-        if (std::strcmp(event->GetEventName(), name) == 0)
-            ++count;
-        p += event->fEventSize;
-    }
-    return count;
-}
+int Queued(const char *name) { return testsupport::CountQueuedEvents(name); }
 
 class InputPlayerTest : public ::testing::Test
 {

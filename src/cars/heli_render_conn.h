@@ -1,40 +1,49 @@
 #pragma once
-// HeliRenderConn ("HeliRenderConn"): the render side's connection of the simulated helicopter,
-// made from a RenderConn::Pkt_Heli_Open when the helicopter's draw behaviour opens its render
-// service. It keeps what the opening packet names and reports ready, so that a helicopter with a
-// draw behaviour counts as renderable. Connections come from the small-object allocator. Main
-// thread only.
-// TODO: the helicopter render connection completes this (loading the helicopter through the car
-// loader, the frame's exchange of Pkt_Heli_Service, drawing, the rotor and the shadow); until then
-// no connection asks its helicopter for service.
-#include "sim/sim_service.h"
+// HeliRenderConn ("HeliRenderConn"): the render connection of one simulated helicopter, made
+// from a RenderConn::Pkt_Heli_Open when the helicopter's draw behaviour opens its render service.
+// It loads the helicopter through the car loader (usage CarRenderUsage_AIHeli) with the vehicle
+// connection's machinery, asks the helicopter once per update for its Pkt_Heli_Service (its
+// shadow scale) and draws it at its body matrix less the model offset. Each render frame it
+// records whether a player or mirror view drew it and how near the closest camera was, and tells
+// the simulation in the next fetch. A frame the simulation does not answer hides it. From the
+// small-object allocator (the base's); main thread only.
+#include "cars/vehicle_render_conn.h"
 
-#include <cstddef>
-#include <cstdint>
+namespace RenderConn
+{
+class Pkt_Heli_Open;
+class Pkt_Heli_Service;
+} // namespace RenderConn
 
-class HeliRenderConn : public Sim::Connection
+class HeliRenderConn : public VehicleRenderConn
 {
   public:
-    // Null unless the packet is a Pkt_Heli_Open.
+    // Null for a packet that is not a Pkt_Heli_Open, a model that names no car type or a type
+    // above the last, or a full list of vehicle connections.
     static Sim::Connection *Construct(const Sim::ConnectionData &data);
-    ~HeliRenderConn() override {}
 
-    static void *operator new(std::size_t size) noexcept;
-    static void operator delete(void *conn, std::size_t size);
+    HeliRenderConn(const Sim::ConnectionData &data, CarType type, const RenderConn::Pkt_Heli_Open &open);
+    ~HeliRenderConn() override;
 
-    uint32_t GetModelHash() const { return mModelHash; }
-    unsigned int GetWorldID() const { return mWorldID; }
+    void OnFetch(float dt) override;
+    void OnRender(eView *view, int reflection) override;
+
+    const bMatrix4 &GetGeomMatrix() const { return mGeomMatrix; }
+    unsigned int GetLastRenderFrame() const { return mLastRenderFrame; }
+    unsigned int GetLastVisibleFrame() const { return mLastVisibleFrame; }
+    float GetDistanceToView() const { return mDistanceToView; } // m
+    float GetShadowScale() const { return mShadowScale; }
 
   protected:
-    void OnClose() override { delete this; }
-    Sim::ConnStatus OnStatusCheck() override { return Sim::CONNSTATUS_READY; }
+    // One answered service packet, dt s.
+    void Update(const RenderConn::Pkt_Heli_Service &packet, float dt);
+    // A player or mirror view drew it in its latest render frame.
+    bool WasSeen() const { return mLastVisibleFrame >= mLastRenderFrame && mLastRenderFrame != 0; }
 
-  private:
-    HeliRenderConn(const Sim::ConnectionData &data, uint32_t modelHash, unsigned int worldID)
-        : Sim::Connection(data), mModelHash(modelHash), mWorldID(worldID)
-    {
-    }
-
-    uint32_t mModelHash;
-    unsigned int mWorldID;
+    bMatrix4 mMatrices[4];              // wheel and brake matrices for the drawing; identity
+    bMatrix4 mGeomMatrix;               // where the model is drawn, world space
+    unsigned int mLastRenderFrame = 0;  // eFrameCounter of the latest frame OnRender ran in
+    unsigned int mLastVisibleFrame = 0; // eFrameCounter of the latest player or mirror draw
+    float mDistanceToView = 0.0f;       // m, nearest camera of the latest render frame
+    float mShadowScale = 1.0f;          // ground shadow scale, from the simulation
 };

@@ -35,7 +35,8 @@ constexpr unsigned int kHeli = 12;
 class AnchoredMover : public CameraMover
 {
   public:
-    AnchoredMover(unsigned int worldID, bool drawsCar) : CameraMover(EVIEW_PLAYER1, CM_NONE_TYPE), mAnchor(0), mDraws(drawsCar)
+    AnchoredMover(unsigned int worldID, bool drawsCar)
+        : CameraMover(EVIEW_PLAYER1, CM_NONE_TYPE), mAnchor(0), mDraws(drawsCar)
     {
         mAnchor.mWorldID = worldID;
     }
@@ -83,11 +84,13 @@ class HeliConn : public testing::Test
         body = WorldConn::_Server->LockID(kHeli);
         bIdentity(&body->matrix);
         body->matrix.v3 = bVector4(20, 0, 0, 1);
-        client.Script(RenderConn::Pkt_Heli_Service::SType(), [this](Sim::Packet &p) {
-            auto &heli = static_cast<RenderConn::Pkt_Heli_Service &>(p);
-            told.push_back({heli.mInView, heli.mDistanceToView});
-            heli.mShadowScale = 0.5f;
-        });
+        client.Script(RenderConn::Pkt_Heli_Service::SType(),
+                      [this](Sim::Packet &p)
+                      {
+                          auto &heli = static_cast<RenderConn::Pkt_Heli_Service &>(p);
+                          told.push_back({heli.mInView, heli.mDistanceToView});
+                          heli.mShadowScale = 0.5f;
+                      });
     }
     void TearDown() override
     {

@@ -70,8 +70,11 @@ VehicleFragmentConn::~VehicleFragmentConn()
 {
     TheVehcileFrags.Remove(this);
     mPartSlot = -1;
-    delete[] mReplacementTextureTable;
+    // The model's texture fix-up refers to the table: the model goes first.
     delete mModel;
+    mModel = nullptr;
+    delete[] mReplacementTextureTable;
+    mReplacementTextureTable = nullptr;
 }
 
 void VehicleFragmentConn::FetchData(float dT)

@@ -1,8 +1,11 @@
 #include "records_fixture.h"
 
 #include "events/event_catalogue.h"
+#include "gameplay/gtrigger.h"
+#include "gameplay/lua_attrib.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace
 {
@@ -120,6 +123,38 @@ TEST_F(RecordsTest, AFakedCompletionRecordsTheGoal)
     EXPECT_TRUE(evade.GetIsLocked());
     EXPECT_FLOAT_EQ(evade.GetRecordedPassValue(), 0.0f);
     EXPECT_NE(evade.mFlags & GMilestone::kFlag_CompletionFaked, 0) << "Reset clears no flag";
+}
+
+TEST_F(RecordsTest, TheBinCountsItsAwardedMilestonesAndPassedTraps)
+{
+    Build();
+    GRaceBin *bin = GRaceDatabase::mObj->GetBinNumber(3);
+    ASSERT_NE(bin, nullptr);
+    Manager().EnableBinMilestones(3);
+    Manager().EnableBinSpeedTraps(3);
+    Manager().TrackValue("pursuit_evasion_time", 20.0f);
+    Manager().TrackValue("pursuit_length", 61.0f);
+    Milestone("ms_evade").NotifyPursuitOver(true);
+    EXPECT_EQ(bin->GetCompletedChallenges(), 1u) << "ms_length is still at stake";
+    Trap("trap_a").NotifyTriggered(30.0f);
+    EXPECT_EQ(bin->GetCompletedChallenges(), 2u);
+}
+
+TEST_F(RecordsTest, AScriptNamesAMilestoneByTheInstanceOfItsCollection)
+{
+    Build();
+    lua_State *L = luaL_newstate();
+    luaL_newmetatable(L, "GRuntimeInstance");
+    lua_pop(L, 1);
+    GMarker named(Attrib::StringToKey("ms_evade"));
+    GMarker other(Attrib::StringToKey("jump_here"));
+    LuaAttributes::PushRuntimeInstance(L, &named);
+    LuaAttributes::PushRuntimeInstance(L, &other);
+    lua_pushstring(L, "ms_evade");
+    EXPECT_EQ(EventForm::ScriptObject<GMilestone>(L, 1), &Milestone("ms_evade"));
+    EXPECT_EQ(EventForm::ScriptObject<GMilestone>(L, 2), nullptr) << "a collection of no milestone";
+    EXPECT_EQ(EventForm::ScriptObject<GMilestone>(L, 3), nullptr) << "a string names nothing";
+    lua_close(L);
 }
 
 TEST_F(RecordsTest, ASpeedTrapCountsOnePassWhileUnlockedAndActive)

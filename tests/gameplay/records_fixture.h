@@ -1,6 +1,6 @@
 #pragma once
 // A gameplay pack with career records: four tracked-value types, three milestones gathered from a
-// nested "milestones" tree, two speed traps, and a bin with a pursuit race and a circuit; the
+// nested "milestones" tree, two speed traps, and bin 3 with a pursuit race and a circuit; the
 // manager, the race database and the infraction manager started; a free-roam race status; and
 // the milestone messages on "Gameplay" kept as they arrive.
 #include "gameplay/g_race_status.h"
@@ -87,9 +87,9 @@ class RecordsTest : public testsupport::GameplayTest
         testsupport::RaceDesc circuit("race_circuit", "2.2.0");
         circuit.type = "circuit";
         testsupport::RaceBinDesc bin;
-        bin.name = "bin_2";
-        bin.vault = "bin2";
-        bin.binIndex = 2;
+        bin.name = "bin_3";
+        bin.vault = "bin3";
+        bin.binIndex = 3;
         bin.races = {chase, circuit};
         testsupport::AddRaceBin(pack, bin);
         PutPack(pack);

@@ -61,7 +61,8 @@ std::vector<uint32_t> GatherTable(uint32_t rootKey, uint32_t templateKey)
 
 bool MilestonePasses(const GMilestone &m, bool onlyAvailable, unsigned int bin)
 {
-    return (!onlyAvailable || m.GetIsAvailable() || m.GetIsDonePendingEscape()) && (bin == 0 || m.GetBinNumber() == bin);
+    return (!onlyAvailable || m.GetIsAvailable() || m.GetIsDonePendingEscape()) &&
+           (bin == 0 || m.GetBinNumber() == bin);
 }
 
 bool SpeedTrapPasses(const GSpeedTrap &trap, bool onlyActive, unsigned int bin)

@@ -1,7 +1,7 @@
 #pragma once
 // GSpeedTrap: one open-world speed camera of a career bin, a 20-byte record that the gameplay save
-// keeps field by field. It is unlocked and activated with its bin and
-// completed when the player passes it fast enough. The gameplay manager owns the table of them.
+// keeps field by field. It is unlocked and activated with its bin and completed when the player
+// passes it fast enough. The gameplay manager owns the table of them. Main thread only.
 #include <cstdint>
 
 class GRuntimeInstance;

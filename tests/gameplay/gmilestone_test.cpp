@@ -31,14 +31,12 @@ TEST_P(MilestoneGoalTest, TheGoalIsMetOnItsOwnSide)
     EXPECT_EQ(m.ValueMeetsGoal(GetParam().value), GetParam().meets);
 }
 
-INSTANTIATE_TEST_SUITE_P(Goals, MilestoneGoalTest,
-                         ::testing::Values(GoalCase{"BiggerAtGoal", true, 10.0f, true},
-                                           GoalCase{"BiggerAbove", true, 11.0f, true},
-                                           GoalCase{"BiggerBelow", true, 9.9f, false},
-                                           GoalCase{"SmallerAtGoal", false, 10.0f, true},
-                                           GoalCase{"SmallerBelow", false, 9.9f, true},
-                                           GoalCase{"SmallerAbove", false, 10.1f, false}),
-                         [](const ::testing::TestParamInfo<GoalCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Goals, MilestoneGoalTest,
+    ::testing::Values(GoalCase{"BiggerAtGoal", true, 10.0f, true}, GoalCase{"BiggerAbove", true, 11.0f, true},
+                      GoalCase{"BiggerBelow", true, 9.9f, false}, GoalCase{"SmallerAtGoal", false, 10.0f, true},
+                      GoalCase{"SmallerBelow", false, 9.9f, true}, GoalCase{"SmallerAbove", false, 10.1f, false}),
+    [](const ::testing::TestParamInfo<GoalCase> &info) { return info.param.name; });
 
 TEST_F(RecordsTest, AMilestoneIsReadFromItsCollectionLocked)
 {

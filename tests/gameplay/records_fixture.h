@@ -49,12 +49,12 @@ class RecordsTest : public testsupport::GameplayTest
         testsupport::GameplayPackWriter pack;
         testsupport::DeclareRaceFields(pack);
         testsupport::ClassDesc &cls = pack.Schema().Class("gameplay");
-        for (const auto &[name, type] : std::vector<std::pair<const char *, const char *>>{
-                 {"GoalEasy", "float"},
-                 {"Bounty", "int"},
-                 {"SpawnPoint", "GCollectionKey"},
-                 {"ThreshholdSpeed", "float"},
-                 {"CameraModelMarker", "GCollectionKey"}})
+        for (const auto &[name, type] :
+             std::vector<std::pair<const char *, const char *>>{{"GoalEasy", "float"},
+                                                                {"Bounty", "int"},
+                                                                {"SpawnPoint", "GCollectionKey"},
+                                                                {"ThreshholdSpeed", "float"},
+                                                                {"CameraModelMarker", "GCollectionKey"}})
         {
             if (cls.Find(name) == nullptr)
                 cls.Field(name, type);
@@ -66,14 +66,15 @@ class RecordsTest : public testsupport::GameplayTest
         pack.Template("milestone");
         pack.Template("speedtrap", "trigger");
         pack.Collection("gpcore", "jump_here", "marker");
-        Milestone(pack, "ms_damage", "cops_damaged", 1, 10.0f).Set("Bounty", 500).Set("SpawnPoint",
-                                                                                      CollectionKey("jump_here"));
+        Milestone(pack, "ms_damage", "cops_damaged", 1, 10.0f)
+            .Set("Bounty", 500)
+            .Set("SpawnPoint", CollectionKey("jump_here"));
         Milestone(pack, "ms_evade", "pursuit_evasion_time", 3, 30.0f);
         Milestone(pack, "ms_length", "pursuit_length", 3, 60.0f);
         // A plain collection between the root and two of the milestones: the walk goes through it.
         pack.Collection("gpcore", "ms_group")
-            .SetArray("Children", std::vector<testsupport::AttribValue>{CollectionKey("ms_evade"),
-                                                                        CollectionKey("ms_length")});
+            .SetArray("Children",
+                      std::vector<testsupport::AttribValue>{CollectionKey("ms_evade"), CollectionKey("ms_length")});
         pack.Collection("gpcore", "milestones")
             .SetArray("Children",
                       std::vector<testsupport::AttribValue>{CollectionKey("ms_damage"), CollectionKey("ms_group")});

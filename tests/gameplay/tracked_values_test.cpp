@@ -49,14 +49,13 @@ TEST_P(TrackedValueImproveTest, TheBestMovesOnlyTheBetterWay)
     EXPECT_FLOAT_EQ(m.GetBestValue(Attrib::StringToKey(c.type)), c.improves ? c.second : c.first);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, TrackedValueImproveTest,
-    ::testing::Values(ImproveCase{"TimeToBeatLower", "pursuit_evasion_time", 40.0f, 30.0f, true},
-                      ImproveCase{"TimeToBeatHigher", "pursuit_evasion_time", 40.0f, 50.0f, false},
-                      ImproveCase{"CounterHigher", "cops_damaged", 40.0f, 50.0f, true},
-                      ImproveCase{"CounterLower", "cops_damaged", 40.0f, 30.0f, false},
-                      ImproveCase{"CounterSame", "cops_damaged", 40.0f, 40.0f, false}),
-    [](const ::testing::TestParamInfo<ImproveCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Types, TrackedValueImproveTest,
+                         ::testing::Values(ImproveCase{"TimeToBeatLower", "pursuit_evasion_time", 40.0f, 30.0f, true},
+                                           ImproveCase{"TimeToBeatHigher", "pursuit_evasion_time", 40.0f, 50.0f, false},
+                                           ImproveCase{"CounterHigher", "cops_damaged", 40.0f, 50.0f, true},
+                                           ImproveCase{"CounterLower", "cops_damaged", 40.0f, 30.0f, false},
+                                           ImproveCase{"CounterSame", "cops_damaged", 40.0f, 40.0f, false}),
+                         [](const ::testing::TestParamInfo<ImproveCase> &info) { return info.param.name; });
 
 TEST_F(RecordsTest, IncValueCountsFromOne)
 {

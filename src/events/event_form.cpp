@@ -3,6 +3,7 @@
 #include "base/bprintf.h"
 #include "base/brisq.h"
 #include "base/udata.h"
+#include "gameplay/gmanager.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/lua_attrib.h"
 #include "host/os_report.h"
@@ -64,11 +65,12 @@ GMarker *ScriptObject<GMarker>(lua_State *L, int index)
 }
 
 template <>
-GMilestone *ScriptObject<GMilestone>(lua_State *, int)
+GMilestone *ScriptObject<GMilestone>(lua_State *L, int index)
 {
-    // TODO: the tracked values, milestones and speed traps work gives the milestone record that a
-    // runtime instance's collection names; until then a script names no milestone.
-    return nullptr;
+    // A script names a milestone by the runtime instance of its collection.
+    GRuntimeInstance *instance = LuaAttributes::ToRuntimeInstance(L, index);
+    GManager *manager = GManager::Get();
+    return instance != nullptr && manager != nullptr ? manager->FindMilestone(instance->GetCollection()) : nullptr;
 }
 
 namespace

@@ -6,6 +6,8 @@
 #include "core/platform.h"
 #include "gameplay/gactivity.h"
 #include "gameplay/gmanager.h"
+#include "gameplay/gmilestone.h"
+#include "gameplay/gspeed_trap.h"
 #include "gameplay/gvault.h"
 #include "gameplay/race_database_entry.h"
 #include "host/host_options.h"
@@ -73,13 +75,21 @@ T *AllocArray(unsigned int count, int params, const char *what)
 }
 
 // Milestones and speed traps of the bin that are done.
-// TODO: the milestones and speed traps work counts here the gameplay manager's milestones of the
-// bin in state kState_Awarded and its speed traps flagged kFlag_Completed; until then the manager
-// allocates none, so no challenge is done.
 unsigned int CountCompletedChallenges(int binNumber)
 {
-    (void)binNumber;
-    return 0;
+    const GManager *manager = GManager::Get();
+    unsigned int done = 0;
+    for (unsigned int i = 0; manager != nullptr && i < manager->GetNumMilestones(); ++i)
+    {
+        const GMilestone *m = manager->GetMilestone(i);
+        done += static_cast<int>(m->GetBinNumber()) == binNumber && m->GetIsAwarded() ? 1u : 0u;
+    }
+    for (unsigned int i = 0; manager != nullptr && i < manager->GetNumSpeedTraps(); ++i)
+    {
+        const GSpeedTrap *t = manager->GetSpeedTrap(i);
+        done += static_cast<int>(t->GetBinNumber()) == binNumber && t->GetIsCompleted() ? 1u : 0u;
+    }
+    return done;
 }
 
 // One turn of the disc-error poll between the long steps of start-up. A host that serves no disc

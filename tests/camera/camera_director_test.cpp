@@ -12,6 +12,8 @@
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "profile/fe_database_entry.h"
+#include "speech/sound_ai.h"
+#include "speech/speech_observer.h"
 #include "support/ai_scenario.h"
 #include "support/player_fake.h"
 #include "support/view_fixture.h"
@@ -491,6 +493,9 @@ TEST_F(JumpCamera, AWallWithinHalfASecondIsNoJump)
 TEST_F(JumpCamera, ALongFlightStartsTheJumpCameraForTwiceItsAirTime)
 {
     ISimable *car = Car({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 1.0f}, 30.0f, 8.0f);
+    auto speech = std::make_unique<SoundAI>();
+    Speech::Observer observer;
+    speech->mObserver = &observer;
     float highest = 0.0f, air = 0.0f;
     const float average = CameraAI::AverageAir(car, 3.0f, &highest, &air);
     EXPECT_GT(average, 1.0f);
@@ -503,6 +508,10 @@ TEST_F(JumpCamera, ALongFlightStartsTheJumpCameraForTwiceItsAirTime)
     EXPECT_NEAR(d->GetJumpTime(), std::clamp(2.0f * air, 1.0f, 4.0f) * 4.0f / 3.0f, 0.05f);
     EXPECT_EQ(Running(*d), "CDActionTrackCar");
     EXPECT_EQ(gMoments, std::vector<unsigned int>{CameraAI::kMomentJump});
+    EXPECT_EQ(observer.mNumAirborne, 1) << "the police speech hears of the jump";
+    EXPECT_FLOAT_EQ(observer.mLastAirTime, air);
+    EXPECT_FLOAT_EQ(observer.mLastAirHeight, highest);
+    speech.reset();
 
     CameraAI::MaybeKillJumpCam(car->GetWorldID() + 1);
     CameraAI::MaybeKillJumpCam(car->GetWorldID());

@@ -3,6 +3,7 @@
 // tests: the car's position, heading and velocity in world axes (z up). Main thread only.
 // TODO: the game audio framework fills these from the players' cars every frame; until then no
 // player is counted.
+#include "attrib/attrib_key.h"
 #include "base/umath.h"
 
 class SndCamera
@@ -14,4 +15,11 @@ class SndCamera
     static UMath::Vector3 m_WorldCarPos[kMaxPlayers];
     static UMath::Vector3 m_WorldCarDir[kMaxPlayers]; // unit length
     static UMath::Vector3 m_WorldCarVel[kMaxPlayers]; // m/s
+    static Attrib::StringKey m_NewCamAction[kMaxPlayers]; // empty before any
 };
+
+// Tells the game sound that a player view's camera action changed: view 1 stores the action's
+// name as m_NewCamAction of player 0, view 2 of player 1; other views are ignored.
+// TODO: the game audio framework switches its camera-dependent mixes on the change; until then it
+// only keeps the name.
+void SetNewSndCamAction(const Attrib::StringKey &camtype, int viewID);

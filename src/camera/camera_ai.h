@@ -1,14 +1,23 @@
 #pragma once
-// The bodies the cameras steer around (the movers lift over them and lean away from them).
-// TODO: the camera director completes this (the snap of every camera to its target after a car
-// reset); until then the bodies are kept in a list, at most kMaxAvoidables.
+// CameraAI: the camera directors of the player views as the rest of the game calls them (see
+// camera/camera_director.h for the directors themselves), and the bodies the cameras steer around
+// (the movers lift over them and lean away from them), at most kMaxAvoidables, each once, in the
+// order added. Init and Shutdown run as the simulation subsystem "CameraAI". Main thread only.
 class IBody;
 class IPlayer;
+class ISimable;
 class IVehicle;
 
 namespace CameraAI
 {
 constexpr unsigned int kMaxAvoidables = 32;
+
+// The empty avoidables list.
+void Init();
+// Frees the list and deletes every director.
+void Shutdown();
+// Directors come and go with the local players' views, then each chooses and updates its action.
+void Update(float seconds);
 
 // Nothing when the body is already listed or the list is full.
 void AddAvoidable(IBody *body);
@@ -19,13 +28,14 @@ bool IsAvoidable(const IBody *body);
 unsigned int NumAvoidables();
 IBody *GetAvoidable(unsigned int index); // null past the end
 // Every director back to its start after a restart.
-// TODO: the camera director completes this; until there are directors it does nothing.
 void Reset();
-// The pursuit-start shot of the chased player's camera director, when moment cameras allow it.
-// TODO: the camera director completes this (the shot, gated on moment cameras, in-game scenes,
-// pursuit races and game-breaker cameras); until there are directors no shot plays.
+// The pursuit-start moment of the chased player's director, when moment cameras allow it.
 void MaybeDoPursuitCam(IVehicle *vehicle);
-// The totalled-car shot of the player's camera director at the end of its race.
-// TODO: the camera director completes this; until there are directors no shot plays.
+// The wrecked-car moment of the player's director, in the single-player mode only.
 void MaybeDoTotaledCam(IPlayer *player);
+// The jump camera of the director of the simable's player, when the predicted flight is long.
+void MaybeDoJumpCam(ISimable *simable);
+// End the moments early on the director whose player drives the object with that world id.
+void MaybeKillPursuitCam(unsigned int worldID);
+void MaybeKillJumpCam(unsigned int worldID);
 } // namespace CameraAI

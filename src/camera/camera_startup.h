@@ -1,16 +1,8 @@
 #pragma once
 // The cinematic camera manager, the camera director and the cameras as start-up and the frame
 // loop call them.
-// TODO: the cinematic camera manager and the camera director complete these; until then the
-// manager's start-up and the directors' per-frame update do nothing (Camera::UpdateAll is built).
 #include "camera/camera.h"
-
-class ICEManager
-{
-  public:
-    void Init();
-};
-extern ICEManager TheICEManager;
+#include "camera/ice_manager.h"
 
 namespace CameraAI
 {

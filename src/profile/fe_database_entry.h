@@ -23,6 +23,7 @@ struct GameplaySettings
     bool RearviewOn = true; // the rear-view mirror is shown
     bool Damage = true;     // the player's car shows visual damage
     int SpeedoUnits = 0;    // 0 imperial (mph), otherwise metric (km/h)
+    bool JumpCam = true;    // the moment cameras (jump, pursuit, road block) play
 };
 struct VideoSettings
 {

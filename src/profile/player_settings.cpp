@@ -43,3 +43,9 @@ void PlayerSettings::ScrollDriveCam(int direction)
         CurCam = (CurCam + kNumDriveCams - 1) % kNumDriveCams;
     // TODO: the profile work repeats the step while the camera is not selectable for the car.
 }
+
+int GetPOVTypeFromPlayerCamera(int camera)
+{
+    constexpr int kCloseCamera = 2;
+    return camera >= 0 && camera < kNumDriveCams ? camera : kCloseCamera;
+}

@@ -15,6 +15,10 @@ enum eTransmissionType
     TRANSMISSION_MANUAL = 1,
 };
 
+// The point of view (POVTypes) of a player camera setting (ePlayerSettingsCameras): the seven map
+// one to one; any other value gives the close chase camera.
+int GetPOVTypeFromPlayerCamera(int camera);
+
 struct PlayerSettings
 {
     // The collection key of the player's HUD or driving actions: Config picks the row (0 to 4),

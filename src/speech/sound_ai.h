@@ -14,6 +14,10 @@
 #include <cstddef>
 
 class JVXAirSupport;
+namespace Speech
+{
+class Observer;
+}
 
 class SoundAI : public Sim::Activity, public UTL::Collections::Singleton<SoundAI>
 {
@@ -37,4 +41,6 @@ class SoundAI : public Sim::Activity, public UTL::Collections::Singleton<SoundAI
     Attrib::Gen::pursuitlevels mPursuitLevel; // the followed pursuit's level; invalid until one is set
     bool mHighIntensity = false;
     JVXAirSupport *mHeli = nullptr; // the helicopter's radio voice; none while no helicopter speaks
+    // What the speech hears of the player's driving; none until the speech work creates it.
+    Speech::Observer *mObserver = nullptr;
 };

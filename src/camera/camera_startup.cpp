@@ -1,7 +1,0 @@
-#include "camera/camera_startup.h"
-
-ICEManager TheICEManager;
-
-void ICEManager::Init() {}
-
-void CameraAI::Update(float) {}

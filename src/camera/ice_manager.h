@@ -1,0 +1,30 @@
+#pragma once
+// ICEManager: the cinematic camera manager, the one TheICEManager of the program. The director
+// asks it whether the camera editor is on, whether a generic track plays and whether a cinematic
+// camera hands back smoothly; the manager's clock may run on real time.
+// TODO: the cinematic camera work completes this (the track groups of the four contexts, the
+// playback choice and clock, the scene glue); until then nothing plays and the editor is off.
+// Main thread only.
+
+// The authoring tool's state; eDCE_OFF throughout play.
+enum eICEEditState
+{
+    eDCE_OFF = 0,
+};
+
+class ICEManager
+{
+  public:
+    // Start-up: the track tables.
+    void Init();
+    // Whether a requested generic track plays.
+    bool IsGenericCameraPlaying() const;
+    // Whether the camera editor is on (other systems test this).
+    bool IsEditorOn() const { return nState > eDCE_OFF; }
+    void SetUseRealTime(bool realTime) { bUseRealTime = realTime; }
+
+    int nState = eDCE_OFF;     // an eICEEditState
+    bool bSmoothExit = false;  // the current key asks the driving camera to blend in
+    bool bUseRealTime = false; // the clock runs on real time instead of world time
+};
+extern ICEManager TheICEManager;

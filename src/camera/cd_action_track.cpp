@@ -51,6 +51,31 @@ UMath::Vector3 RacerDirection(const ISimable *simable, const UMath::Matrix4 &tra
     }
     return UMath::Vector3{transform.v2.x, transform.v2.y, transform.v2.z};
 }
+// A racer as the showcase side reads it, simulation axes.
+struct ShowcaseRacer
+{
+    int rank = 0; // 0: none or unranked
+    UMath::Vector3 pos = {0.0f, 0.0f, 0.0f};
+    UMath::Vector3 dir = {0.0f, 0.0f, 0.0f};
+};
+
+// The last player and the last other racer with a simulation object.
+void ReadStandings(const GRaceStatus &race, ShowcaseRacer *player, ShowcaseRacer *other)
+{
+    for (unsigned int i = 0; i < race.GetRacerCount(); ++i)
+    {
+        const GRacerInfo *racer = race.GetRacerInfo(i);
+        const ISimable *simable = racer->GetSimable();
+        if (simable == nullptr)
+            continue;
+        UMath::Matrix4 transform;
+        simable->GetTransform(transform);
+        ShowcaseRacer *entry = simable->IsPlayer() ? player : other;
+        entry->rank = racer->GetRanking();
+        entry->pos = UMath::Vector3{transform.v3.x, transform.v3.y, transform.v3.z};
+        entry->dir = RacerDirection(simable, transform);
+    }
+}
 } // namespace
 
 IPlayer *CDActionFollowCar::FindFollowablePlayer(CameraAI::Director *director)
@@ -259,40 +284,18 @@ Attrib::StringKey CDActionShowcase::GetName() const
 
 bool CDActionShowcase::IsRightSide()
 {
-    GRaceStatus *race = GRaceStatus::Get();
+    const GRaceStatus *race = GRaceStatus::Get();
     if (race == nullptr)
         return false;
-    int rankP = 0, rankO = 0;
-    UMath::Vector3 dirP = {0.0f, 0.0f, 0.0f}, posP = {0.0f, 0.0f, 0.0f}, posO = {0.0f, 0.0f, 0.0f};
-    for (unsigned int i = 0; i < race->GetRacerCount(); ++i)
-    {
-        const GRacerInfo *racer = race->GetRacerInfo(i);
-        ISimable *simable = racer->GetSimable();
-        if (simable == nullptr)
-            continue;
-        UMath::Matrix4 transform;
-        simable->GetTransform(transform);
-        const UMath::Vector3 pos = {transform.v3.x, transform.v3.y, transform.v3.z};
-        if (simable->IsPlayer())
-        {
-            rankP = racer->GetRanking();
-            dirP = RacerDirection(simable, transform);
-            posP = pos;
-        }
-        else
-        {
-            rankO = racer->GetRanking();
-            posO = pos;
-        }
-    }
-    if (rankP == 0 || rankO == 0)
+    ShowcaseRacer player, other;
+    ReadStandings(*race, &player, &other);
+    if (player.rank == 0 || other.rank == 0)
         return false;
-    const UMath::Vector3 d = {posO.x - posP.x, 0.0f, posO.z - posP.z};
+    const UMath::Vector3 d = {other.pos.x - player.pos.x, 0.0f, other.pos.z - player.pos.z};
     const float squared = d.x * d.x + d.z * d.z;
     if (squared > kShowcaseMaxSquared || squared == 0.0f)
         return false;
-    const float length = std::sqrt(squared);
-    // (0, 1, 0) x dirP = (dirP.z, 0, -dirP.x)
-    const float s = (d.x * dirP.z - d.z * dirP.x) / length;
-    return (rankP == 1 && s > 0.0f) || (rankP == 2 && s < 0.0f);
+    // (0, 1, 0) x dir = (dir.z, 0, -dir.x)
+    const float s = (d.x * player.dir.z - d.z * player.dir.x) / std::sqrt(squared);
+    return (player.rank == 1 && s > 0.0f) || (player.rank == 2 && s < 0.0f);
 }

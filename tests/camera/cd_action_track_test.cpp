@@ -104,6 +104,8 @@ TEST_F(TrackActions, OnlyAFollowablePlayerGetsAnAction)
 TEST_F(TrackActions, EachActionOwnsItsShot)
 {
     IdCar car(2, true);
+    tracktest::NamedVehicle vehicle(car);
+    tracktest::TestGearbox gearbox(&car, 85.0f);
     ViewPlayer player(car, EVIEW_PLAYER1);
     CameraAI::Director director(EVIEW_PLAYER1);
     struct Case
@@ -111,12 +113,14 @@ TEST_F(TrackActions, EachActionOwnsItsShot)
         const char *name;
         CameraMoverTypes type;
         bool trafficCentre;
+        bool topSpeed; // taken from the gearbox
     };
     const Case cases[] = {
-        {"CDActionTrackCar", CM_TRACK_CAR, true},
-        {"CDActionTrackCop", CM_TRACK_COP, true},
-        {"CDActionShowcase", CM_SHOWCASE, false},
+        {"CDActionTrackCar", CM_TRACK_CAR, true, true},
+        {"CDActionTrackCop", CM_TRACK_COP, true, true},
+        {"CDActionShowcase", CM_SHOWCASE, false, false},
     };
+    const float untouched = CameraAnchor(0).GetTopSpeed();
     const unsigned int centres = ITrafficCenter::Count();
     for (const Case &c : cases)
     {
@@ -126,6 +130,9 @@ TEST_F(TrackActions, EachActionOwnsItsShot)
             EXPECT_EQ(action->GetMover()->GetType(), c.type) << c.name;
             EXPECT_EQ(eGetView(EVIEW_PLAYER1)->GetCameraMover(), action->GetMover()) << c.name << ": the shot shows";
             EXPECT_EQ(ITrafficCenter::Count(), centres + (c.trafficCentre ? 1u : 0u)) << c.name;
+            const CameraAnchor *anchor = static_cast<CDActionFollowCar *>(action.get())->GetAnchor();
+            EXPECT_EQ(anchor->GetWorldID(), 2u) << c.name;
+            EXPECT_EQ(anchor->GetTopSpeed(), c.topSpeed ? 85.0f : untouched) << c.name;
         }
         EXPECT_EQ(ITrafficCenter::Count(), centres) << c.name;
         EXPECT_EQ(eGetView(EVIEW_PLAYER1)->GetCameraMover(), nullptr) << c.name << ": the mover goes with it";

@@ -10,6 +10,7 @@
 #include "profile/player_settings.h"
 #include "sim/iattachable.h"
 #include "sim/sim_attachments.h"
+#include "vehicle/itransmission.h"
 #include "support/ai_fixture.h"
 #include "support/player_fake.h"
 #include "world/road_fixture.h"
@@ -41,6 +42,27 @@ class NamedVehicle : public aitest::TestVehicle
     const Attrib::Gen::pvehicle &GetVehicleAttributes() const override { return attributes; }
 
     Attrib::Gen::pvehicle attributes;
+};
+
+// A gearbox whose speedometer tops out at top (m/s).
+class TestGearbox : public ITransmission
+{
+  public:
+    TestGearbox(UTL::COM::Object *owner, float top) : ITransmission(owner), mTop(top) {}
+    GearID GetGear() const override { return G_FIRST; }
+    GearID GetTopGear() const override { return G_SIXTH; }
+    bool Shift(GearID) override { return false; }
+    bool IsGearChanging() const override { return false; }
+    bool IsReversing() const override { return false; }
+    float GetSpeedometer() const override { return 0.0f; }
+    float GetMaxSpeedometer() const override { return mTop; }
+    float GetDriveTorque() const override { return 0.0f; }
+    float GetShiftPoint(GearID, GearID) const override { return 0.0f; }
+    ShiftStatus GetShiftStatus() const override { return SHIFT_STATUS_NONE; }
+    ShiftPotential GetShiftPotential() const override { return ShiftPotential(); }
+
+  private:
+    float mTop;
 };
 
 // A perpetrator that is or is not being chased; the rest is never asked.

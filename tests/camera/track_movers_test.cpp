@@ -182,6 +182,18 @@ TEST_F(TrackWorld, TheRoadSpotLiesBesideTheRoadOneLeadAhead)
     }
 }
 
+TEST_F(TrackWorld, OutsideARaceTheSpotIsNotFittedToTheGround)
+{
+    Load(true);
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+    CameraAnchor car(0);
+    Place(car, bVector3(kCarX, 0, 0.5f), 100.0f);
+    Aim(bVector3(kCarX - 8.0f, 0, 2), bVector3(kCarX, 0, 0.5f));
+    TrackCarCameraMover mover(EVIEW_PLAYER1, &car, true);
+    EXPECT_NEAR(mover.Eye.x, kCarX + 60.0f, 0.05f);
+    EXPECT_NEAR(mover.Eye.z, 0.5f, 1e-3f) << "the road's height and the lift, no eye height";
+}
+
 TEST_F(TrackWorld, ASpotNearThePreviousOneNeverWins)
 {
     Load(true);

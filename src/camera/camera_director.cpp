@@ -10,10 +10,10 @@
 #include "gameplay/inis.h"
 #include "gameplay/iplayer.h"
 #include "input/action_queue.h"
+#include "main/game_flow.h"
 #include "physics/icollision_body.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
-#include "main/game_flow.h"
 #include "sim/isimable.h"
 #include "speech/sound_ai.h"
 #include "speech/speech_observer.h"
@@ -226,7 +226,8 @@ void Director::SelectRoadBlockMoment()
     if (anchor == nullptr || !AreMomentCamerasEnabled())
         return;
     const float speed = anchor->GetVelocityMagnitude();
-    const bool fast = speed > kRoadBlockMomentSpeed || (speed > kRoadBlockMomentGroundSpeed && anchor->IsTouchingGround());
+    const bool fast =
+        speed > kRoadBlockMomentSpeed || (speed > kRoadBlockMomentGroundSpeed && anchor->IsTouchingGround());
     if (!fast || !anchor->IsCloseToRoadBlock())
         return;
     mDesiredMode = Attrib::StringKey(kTrackCarName);
@@ -312,7 +313,7 @@ UMath::Vector3 MeanContactPoint(const FlyingCar &car)
     UMath::Vector3 c = {0.0f, 0.0f, 0.0f};
     for (unsigned int i = 0; i < car.suspension->GetNumWheels(); ++i)
     {
-        const UMath::Vector3 &w = car.suspension->GetWheelPos(i);
+        const UMath::Vector3 w = car.suspension->GetWheelCenterPos(i); // the hub
         const float r = car.suspension->GetWheelRadius(i);
         c.x += kWheelWeight * (w.x - up.x * r);
         c.y += kWheelWeight * (w.y - up.y * r);
@@ -371,7 +372,8 @@ float AverageAir(ISimable *simable, float horizon, float *highest, float *airTim
     const float dt = horizon / static_cast<float>(n);
     const float shift = a0 > 0.0f ? dt : 0.0f; // already airborne: the flight started a step ago
     const Attrib::Gen::chassis chassis(car.vehicle->GetVehicleAttributes().chassis(0));
-    const float ay = car.collision->GetGravity() - Physics::Info::AerodynamicDownforce(chassis, s) / car.body->GetMass();
+    const float ay =
+        car.collision->GetGravity() - Physics::Info::AerodynamicDownforce(chassis, s) / car.body->GetMass();
     const UMath::Vector3 &vel = car.body->GetLinearVelocity();
     if (IsTakeOffBlocked(c, vel))
         return 0.0f;
@@ -402,10 +404,10 @@ float AverageAir(ISimable *simable, float horizon, float *highest, float *airTim
 
 namespace
 {
-constexpr float kJumpMaxHeight = 20.1f;      // m, average and highest
-constexpr float kJumpMaxAirTime = 3.1f;      // s
-constexpr float kJumpMinAverage = 1.0f;      // m
-constexpr float kJumpMinHighest[2] = {2.5f, 1.8f};   // m, outside / inside a jump-camera zone
+constexpr float kJumpMaxHeight = 20.1f;               // m, average and highest
+constexpr float kJumpMaxAirTime = 3.1f;               // s
+constexpr float kJumpMinAverage = 1.0f;               // m
+constexpr float kJumpMinHighest[2] = {2.5f, 1.8f};    // m, outside / inside a jump-camera zone
 constexpr float kJumpMinDistance[2] = {25.0f, 15.0f}; // m
 
 bool IsDragCar(ISimable *simable)

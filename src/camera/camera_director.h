@@ -57,10 +57,10 @@ class Action : public UTL::COM::Object, public UTL::COM::Factory<Director *, Act
 };
 
 // Moment tuning.
-constexpr float kMomentSeconds = 2.0f;               // road-block and wreck moments
-constexpr float kPursuitMomentSeconds = 2.5f;        // pursuit start; the cop view below 2
-constexpr float kPursuitCopViewStart = 2.0f;         // seconds left when the cop view begins
-constexpr float kPursuitSlowdownSeconds = 0.5f;      // slow motion asked at a pursuit start
+constexpr float kMomentSeconds = 2.0f;          // road-block and wreck moments
+constexpr float kPursuitMomentSeconds = 2.5f;   // pursuit start; the cop view below 2
+constexpr float kPursuitCopViewStart = 2.0f;    // seconds left when the cop view begins
+constexpr float kPursuitSlowdownSeconds = 0.5f; // slow motion asked at a pursuit start
 constexpr float kJumpCameraPerAirSecond = 4.0f / 3.0f;
 constexpr float kRoadBlockMomentSpeed = 20.0f;       // m/s
 constexpr float kRoadBlockMomentGroundSpeed = 10.0f; // m/s, with wheels on the ground

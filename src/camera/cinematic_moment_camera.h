@@ -1,8 +1,7 @@
 #pragma once
 // What the cameras tell the simulation: whether a cinematic moment camera runs and which kind of
-// mover drives the first player's view.
-// TODO: the camera director work completes gCinematicMomementCamera (it sets and clears it while
-// a moment's slow motion runs); until then no moment camera runs. Main thread only.
+// mover drives the first player's view. The driving camera action sets gCinematicMomementCamera
+// while a moment's slow motion runs and clears it otherwise. Main thread only.
 #include "camera/camera_mover.h"
 
 // Not 0 while a cinematic moment camera runs.

@@ -23,8 +23,8 @@ class ICEManager
     bool IsEditorOn() const { return nState > eDCE_OFF; }
     void SetUseRealTime(bool realTime) { bUseRealTime = realTime; }
 
-    int nState = eDCE_OFF; // an eICEEditState
-    bool bSmoothExit = false; // the current key asks the driving camera to blend in
+    int nState = eDCE_OFF;     // an eICEEditState
+    bool bSmoothExit = false;  // the current key asks the driving camera to blend in
     bool bUseRealTime = false; // the clock runs on real time instead of world time
 };
 extern ICEManager TheICEManager;

@@ -26,10 +26,6 @@ const float TrackCarLookOffsetZ[3] = {-0.2f, -0.2f, 1.0f};
 
 bVector3 TrackCarCameraMover::PreviousEye(0.0f, 0.0f, 0.0f);
 
-// TODO: the driving camera action completes this (it owns and sets the road-block flag); until its
-// definition is linked in, this one stands in and gives way to it.
-__attribute__((weak)) int gCamCloseToRoadBlock = 0;
-
 namespace
 {
 constexpr int kSideSpotType = 3;          // the tuning entry of the spots beside the path

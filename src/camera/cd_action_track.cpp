@@ -1,6 +1,5 @@
 #include "camera/cd_action_track.h"
 
-#include "attrib/attrib_classes.h"
 #include "base/string_hash.h"
 #include "camera/camera_anchor.h"
 #include "camera/camera_axes.h"
@@ -30,12 +29,6 @@ CameraAI::Action::Prototype _Showcase("CDActionShowcase", CDActionShowcase::Cons
 constexpr float kMovingSquared = 0.1f;          // (m/s)^2: slower racers are taken by their heading
 constexpr float kShowcaseMaxSquared = 36.0f;    // m^2: the other racer within 6 m
 constexpr unsigned int kActionInterfaces = 1;   // IAttachable
-
-const char *CollectionName(const IVehicle *vehicle)
-{
-    const Attrib::Collection *collection = vehicle->GetVehicleAttributes().GetConstCollection();
-    return collection != nullptr && collection->GetName() != nullptr ? collection->GetName() : "";
-}
 
 // A racer's heading for the showcase side, simulation axes: its direction of travel, or its
 // forward axis when it hardly moves.
@@ -168,7 +161,8 @@ void CDActionFollowCar::AquireCar()
     if (!mTarget.IsLocked() || !simable->QueryInterface(&mVehicle))
         return;
     mAttachments->Attach(mVehicle);
-    mAnchor->SetModel(static_cast<int>(bStringHash(CollectionName(mVehicle))));
+    const char *name = mVehicle->GetVehicleName(); // the car's attribute collection
+    mAnchor->SetModel(static_cast<int>(bStringHash(name != nullptr ? name : "")));
     mAnchor->mWorldID = mTarget.GetWorldID();
     ITransmission *transmission = nullptr;
     if (mTrackTopSpeed && simable->QueryInterface(&transmission))

@@ -1,5 +1,6 @@
 #include "camera/cd_action_track.h"
 
+#include "base/string_hash.h"
 #include "camera/camera.h"
 #include "camera/camera_anchor.h"
 #include "camera/showcase_camera_mover.h"
@@ -104,7 +105,7 @@ TEST_F(TrackActions, OnlyAFollowablePlayerGetsAnAction)
 TEST_F(TrackActions, EachActionOwnsItsShot)
 {
     IdCar car(2, true);
-    tracktest::NamedVehicle vehicle(car);
+    car.AddVehicle();
     tracktest::TestGearbox gearbox(&car, 85.0f);
     ViewPlayer player(car, EVIEW_PLAYER1);
     CameraAI::Director director(EVIEW_PLAYER1);
@@ -132,6 +133,7 @@ TEST_F(TrackActions, EachActionOwnsItsShot)
             EXPECT_EQ(ITrafficCenter::Count(), centres + (c.trafficCentre ? 1u : 0u)) << c.name;
             const CameraAnchor *anchor = static_cast<CDActionFollowCar *>(action.get())->GetAnchor();
             EXPECT_EQ(anchor->GetWorldID(), 2u) << c.name;
+            EXPECT_EQ(anchor->GetModel(), static_cast<int>(bStringHash("testcar"))) << c.name << ": the car's type";
             EXPECT_EQ(anchor->GetTopSpeed(), c.topSpeed ? 85.0f : untouched) << c.name;
         }
         EXPECT_EQ(ITrafficCenter::Count(), centres) << c.name;
@@ -144,7 +146,7 @@ TEST_F(TrackActions, TheAnchorFollowsThePlayersCarUntilThePlayerLeaves)
     IdCar car(2, true);
     car.AddBody();
     car.velocity = {0.0f, 0.0f, 12.0f};
-    tracktest::NamedVehicle vehicle(car);
+    car.AddVehicle();
     ViewPlayer player(car, EVIEW_PLAYER1);
     CameraAI::Director director(EVIEW_PLAYER1);
     WorldConn::Reference published(2); // the car's body is served while someone refers to it
@@ -179,7 +181,7 @@ TEST_F(TrackActions, TheAnchorFollowsThePlayersCarUntilThePlayerLeaves)
 TEST_F(TrackActions, ACarWithoutABodyGivesNoTrafficBasis)
 {
     IdCar car(2, true);
-    tracktest::NamedVehicle vehicle(car);
+    car.AddVehicle();
     ViewPlayer player(car, EVIEW_PLAYER1);
     CameraAI::Director director(EVIEW_PLAYER1);
     std::unique_ptr<CameraAI::Action> action(CameraAI::Action::CreateInstance(UCrc32("CDActionTrackCop"), &director));
@@ -313,7 +315,7 @@ TEST_F(TrackActions, TheCopShotFromAnInsideViewHidesThePlayersCar)
 TEST_F(TrackActions, APursuitStartWithNoCopInSightEndsAtTheNextSelection)
 {
     IdCar car(2, true);
-    tracktest::NamedVehicle vehicle(car);
+    car.AddVehicle();
     ViewPlayer player(car, EVIEW_PLAYER1);
     CameraAI::Director director(EVIEW_PLAYER1);
     director.PursuitStart();

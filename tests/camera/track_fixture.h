@@ -4,7 +4,6 @@
 // a police car that pursues a target and sees it. Main thread only.
 #include "ai/ai_target.h"
 #include "ai/iperpetrator.h"
-#include "attrib/attrib_classes.h"
 #include "physics/vehicle_class.h"
 #include "police/ipursuit_ai.h"
 #include "profile/player_settings.h"
@@ -32,16 +31,6 @@ class IdCar : public aitest::TestCar
 
     unsigned int worldID;
     bool player;
-};
-
-// The vehicle of a car, of the car type "testcar" (absent from the vault unless a test adds it).
-class NamedVehicle : public aitest::TestVehicle
-{
-  public:
-    explicit NamedVehicle(aitest::TestCar &car) : aitest::TestVehicle(car), attributes(Attrib::StringToKey("testcar")) {}
-    const Attrib::Gen::pvehicle &GetVehicleAttributes() const override { return attributes; }
-
-    Attrib::Gen::pvehicle attributes;
 };
 
 // A gearbox whose speedometer tops out at top (m/s).

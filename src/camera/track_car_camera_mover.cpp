@@ -293,7 +293,8 @@ void TrackCarCameraMover::Update(float dt)
         pCamera->SetTargetDistance(distance);
     UpdateTrackFocusPull(pCamera, &FocalDistCubic, distance, FocusEffects, dt);
     pCamera->SetCameraMatrix(view, dt);
-    // The view's player drives the followed car, so its world id finds the right director.
-    if (IsSomethingInBetween(&Eye, &car))
+    // The view's player drives the followed car, so its world id finds the right director; a car
+    // without one (lost) names no director.
+    if (CarToFollow->GetWorldID() != 0 && IsSomethingInBetween(&Eye, &car))
         CameraAI::MaybeKillJumpCam(CarToFollow->GetWorldID());
 }

@@ -205,9 +205,10 @@ void TrackCopCameraMover::Init()
         pCamera->SetFocalDistance(0.0f);
         pCamera->SetDepthOfField(0.0f);
     }
-    // The view's player drives the followed car, so its world id finds the right director.
-    if (!found)
-        CameraAI::MaybeKillPursuitCam(CarToFollow != nullptr ? CarToFollow->GetWorldID() : 0u);
+    // The view's player drives the followed car, so its world id finds the right director; a car
+    // without one (lost) names no director.
+    if (!found && CarToFollow != nullptr && CarToFollow->GetWorldID() != 0)
+        CameraAI::MaybeKillPursuitCam(CarToFollow->GetWorldID());
 }
 
 void TrackCopCameraMover::Update(float dt)

@@ -587,3 +587,18 @@ TEST_F(TrackKill, ACopShotWithoutACopEndsThePursuitCameraOfTheFollowedCar)
     EXPECT_EQ(one.GetPursuitStartTime(), -1.0f);
     EXPECT_FLOAT_EQ(two.GetPursuitStartTime(), 1.9f);
 }
+
+TEST_F(TrackKill, ALostCarEndsNoMoment)
+{
+    secondCar.worldID = 0; // a player whose car has no world id yet
+    car.mWorldID = 0;      // the followed car was lost
+    two.JumpStart(0.5f);
+    TrackCarCameraMover mover(EVIEW_PLAYER1, &car, true);
+    mover.Eye = bVector3(kCarX + 30.0f, 0.0f, 1.0f); // behind the wall
+    mover.Update(1.0f / 60.0f);
+    two.PursuitStart();
+    two.Update(0.6f);
+    TrackCopCameraMover cop(EVIEW_PLAYER1, &car, false);
+    EXPECT_GT(two.GetJumpTime(), 0.0f);
+    EXPECT_FLOAT_EQ(two.GetPursuitStartTime(), 1.9f);
+}

@@ -26,9 +26,9 @@ CameraAI::Action::Prototype _TrackCar("CDActionTrackCar", CDActionTrackCar::Cons
 CameraAI::Action::Prototype _TrackCop("CDActionTrackCop", CDActionTrackCop::Construct);
 CameraAI::Action::Prototype _Showcase("CDActionShowcase", CDActionShowcase::Construct);
 
-constexpr float kMovingSquared = 0.1f;          // (m/s)^2: slower racers are taken by their heading
-constexpr float kShowcaseMaxSquared = 36.0f;    // m^2: the other racer within 6 m
-constexpr unsigned int kActionInterfaces = 1;   // IAttachable
+constexpr float kMovingSquared = 0.1f;        // (m/s)^2: slower racers are taken by their heading
+constexpr float kShowcaseMaxSquared = 36.0f;  // m^2: the other racer within 6 m
+constexpr unsigned int kActionInterfaces = 1; // IAttachable
 
 // A racer's heading for the showcase side, simulation axes: its direction of travel, or its
 // forward axis when it hardly moves.

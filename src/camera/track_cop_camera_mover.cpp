@@ -59,8 +59,7 @@ IPursuitAI *ChasingCop(IVehicle *vehicle, unsigned int target)
     if (!vehicle->QueryInterface(&ai) || !vehicle->QueryInterface(&pursuit))
         return nullptr;
     const AITarget *aim = ai->GetTarget();
-    if (aim == nullptr || !aim->IsValid() || aim->GetSimable() == nullptr ||
-        aim->GetSimable()->GetWorldID() != target)
+    if (aim == nullptr || !aim->IsValid() || aim->GetSimable() == nullptr || aim->GetSimable()->GetWorldID() != target)
         return nullptr;
     return pursuit->GetInPursuit() && pursuit->GetTimeSinceTargetSeen() <= 0.0f ? pursuit : nullptr;
 }
@@ -82,7 +81,8 @@ void Bezier::GetPoint(bVector3 *out, float t) const
     const float powers[4] = {s * s * s, s * s, s, 1.0f};
     float w[4];
     for (int j = 0; j < 4; ++j)
-        w[j] = powers[0] * mBasis[0][j] + powers[1] * mBasis[1][j] + powers[2] * mBasis[2][j] + powers[3] * mBasis[3][j];
+        w[j] =
+            powers[0] * mBasis[0][j] + powers[1] * mBasis[1][j] + powers[2] * mBasis[2][j] + powers[3] * mBasis[3][j];
     const bMatrix4 &p = *pControlPoints;
     *out = Row(p, 0) * w[0] + Row(p, 1) * w[1] + Row(p, 2) * w[2] + Row(p, 3) * w[3];
 }

@@ -247,7 +247,8 @@ TEST_F(TrackActions, TheShowcaseShotTakesTheSideAwayFromTheOtherRacer)
         race = std::make_unique<GRaceStatus>(nullptr);
         race->AddSimablePlayer(&car)->SetRanking(rank);
         race->AddSimablePlayer(&other)->SetRanking(3 - rank);
-        std::unique_ptr<CameraAI::Action> action(CameraAI::Action::CreateInstance(UCrc32("CDActionShowcase"), &director));
+        std::unique_ptr<CameraAI::Action> action(
+            CameraAI::Action::CreateInstance(UCrc32("CDActionShowcase"), &director));
         ASSERT_NE(action, nullptr);
         const ShowcaseCameraMover *mover = static_cast<ShowcaseCameraMover *>(action->GetMover());
         EXPECT_EQ(mover->mLatAng, rank == 1 ? -90.0f : 90.0f) << rank;
@@ -305,7 +306,8 @@ TEST_F(TrackActions, TheCopShotFromAnInsideViewHidesThePlayersCar)
             director.SetAction(Attrib::StringKey("TestViewAction"));
             ASSERT_NE(director.GetMover(), nullptr) << c.name;
         }
-        std::unique_ptr<CameraAI::Action> action(CameraAI::Action::CreateInstance(UCrc32("CDActionTrackCop"), &director));
+        std::unique_ptr<CameraAI::Action> action(
+            CameraAI::Action::CreateInstance(UCrc32("CDActionTrackCop"), &director));
         ASSERT_NE(action, nullptr) << c.name;
         EXPECT_EQ(action->GetMover()->RenderCarPOV(), c.drawn) << c.name;
     }

@@ -9,9 +9,9 @@
 #include "profile/player_settings.h"
 #include "sim/iattachable.h"
 #include "sim/sim_attachments.h"
-#include "vehicle/itransmission.h"
 #include "support/ai_fixture.h"
 #include "support/player_fake.h"
+#include "vehicle/itransmission.h"
 #include "world/road_fixture.h"
 
 #include <memory>

@@ -28,8 +28,8 @@ using tracktest::ViewPlayer;
 
 namespace
 {
-constexpr float kNavEdge = 4.489f;      // m from the road's centre line to each navigator edge
-constexpr float kCarX = 50.0f;          // world x of the car (simulation z)
+constexpr float kNavEdge = 4.489f; // m from the road's centre line to each navigator edge
+constexpr float kCarX = 50.0f;     // world x of the car (simulation z)
 const bVector3 kFarAway(-1e4f, -1e4f, -1e4f);
 
 // A flat world (ground at 0) from world x -40 to 440 and y -40 to 40, optionally with a straight
@@ -129,8 +129,7 @@ TEST(TrackCarLead, TheLeadIsCutToOneHundredFiftyMetresOfTravel)
         {0.5f, 100.0f, 0.5f}, // type 0: 50 m
         {1.3f, 150.0f, 1.0f}, // type 1: 195 m would be too far
         {1.5f, 100.0f, 1.5f}, // the side spots: exactly 150 m
-        {1.0f, 300.0f, 0.5f},
-        {0.5f, 0.0f, 0.5f},
+        {1.0f, 300.0f, 0.5f}, {0.5f, 0.0f, 0.5f},
     };
     for (const Case &c : cases)
         EXPECT_FLOAT_EQ(TrackCarCameraMover::LeadTime(c.lead, c.speed), c.expected) << c.lead << " s at " << c.speed;

@@ -11,6 +11,7 @@
 #include "main/event_queue.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
+#include "profile/fe_database_entry.h"
 #include "support/ai_scenario.h"
 #include "support/player_fake.h"
 #include "support/view_fixture.h"
@@ -513,4 +514,58 @@ TEST_F(JumpCamera, ALongFlightStartsTheJumpCameraForTwiceItsAirTime)
     CameraAI::MaybeKillJumpCam(car->GetWorldID());
     EXPECT_EQ(d->GetJumpTime(), -1.0f);
 }
+
+struct PursuitGateCase
+{
+    const char *label;
+    bool drag;
+    bool gameBreaker;
+    bool twoPlayerQuickRace;
+    bool jumpCamOff;
+    bool cutScene;
+    bool moment;
+};
+
+class PursuitMomentGate : public JumpCamera, public ::testing::WithParamInterface<PursuitGateCase>
+{
+};
+
+TEST_P(PursuitMomentGate, PlaysOnlyWhenMomentCamerasMay)
+{
+    const PursuitGateCase &c = GetParam();
+    ISimable *car = Car({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 1.0f}, 20.0f);
+    IVehicle *vehicle = nullptr;
+    ASSERT_TRUE(car->QueryInterface(&vehicle));
+    if (c.drag)
+        vehicle->SetDriverStyle(STYLE_DRAG);
+    gGameBreakerCamera = c.gameBreaker ? 1 : 0;
+    cFrontendDatabase database;
+    cFrontendDatabase *saved = FEDatabase;
+    FEDatabase = &database;
+    if (c.twoPlayerQuickRace)
+    {
+        database.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
+        database.iNumPlayers = 2;
+    }
+    database.GetUserProfile(0)->GetOptions()->TheGameplaySettings.JumpCam = !c.jumpCamOff;
+    std::unique_ptr<PlayingScene> nis;
+    if (c.cutScene)
+        nis = std::make_unique<PlayingScene>();
+
+    CameraAI::MaybeDoPursuitCam(vehicle);
+    FEDatabase = saved;
+    const CameraAI::Director *d = CameraAI::FindDirector(car->GetWorldID());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetPursuitStartTime(), c.moment ? 2.5f : 0.0f) << c.label;
+    EXPECT_EQ(gMoments.size(), c.moment ? 1u : 0u) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PursuitMomentGate,
+    ::testing::Values(PursuitGateCase{"plain", false, false, false, false, false, true},
+                      PursuitGateCase{"drag racer", true, false, false, false, false, false},
+                      PursuitGateCase{"game breaker", false, true, false, false, false, false},
+                      PursuitGateCase{"two-player quick race", false, false, true, false, false, false},
+                      PursuitGateCase{"jump camera option off", false, false, false, true, false, false},
+                      PursuitGateCase{"in a cut-scene", false, false, false, false, true, false}));
 } // namespace

@@ -5,6 +5,8 @@
 #include "camera/camera_anchor.h"
 #include "camera/cinematic_moment_camera.h"
 #include "camera/cubic_camera_mover.h"
+#include "gameplay/g_race_status.h"
+#include "gameplay/g_racer_info.h"
 #include "gameplay/gmessages.h"
 #include "physics/pvehicle.h"
 #include "profile/player_settings.h"
@@ -318,5 +320,21 @@ TEST_F(DriveAction, AJumpCutForTheFollowedCarSnapsTheChaseCamera)
     cut.SetPort(UCrc32("CameraMessagePort"));
     cut.Deliver();
     EXPECT_TRUE(chase->bSnapNext);
+}
+TEST_F(DriveAction, ADetachedRacerCameraKeepsItsLastPicture)
+{
+    CDActionDrive *drive = Start();
+    ASSERT_NE(drive, nullptr);
+    drive->Update(kStep);
+    std::unique_ptr<GRaceStatus> race(new GRaceStatus(nullptr));
+    GRacerInfo *racer = race->AddSimablePlayer(vehicle->GetSimable());
+    ASSERT_NE(racer, nullptr);
+    racer->SetCameraDetached(true);
+    drive->OnCollision(Hit(Sim::Collision::Info::WORLD, 45.0f));
+    drive->Update(kStep);
+    EXPECT_EQ(drive->GetAnchor()->mCollisionDamping, 0.0f) << "the anchor is left as it was";
+    racer->SetCameraDetached(false);
+    drive->Update(kStep);
+    EXPECT_GT(drive->GetAnchor()->mCollisionDamping, 0.9f);
 }
 } // namespace

@@ -205,7 +205,8 @@ void ShowRaceChallenge(IMilestoneBoard &board, const GRaceParameters &parms)
 {
     const uint32_t type = parms.GetChallengeType();
     const float goal = parms.GetChallengeGoal();
-    const float value = GManager::Get()->GetValue(type);
+    // Without the manager nothing is tracked yet.
+    const float value = GManager::Exists() ? GManager::Get()->GetValue(type) : MilestoneTypeInfo::kNoValue;
     board.SetNumberOfMilestones(1);
     board.SetChallengeSeries(true);
     board.SetMilestoneIconHash(0, cFrontendDatabase::GetMilestoneIconHash(type, true));
@@ -243,7 +244,7 @@ void FeedMilestoneBoard(UTL::COM::Object *hud, const GRaceStatus *race, const Lo
     if (board == nullptr)
         return;
     const bool finalChase = FEDatabase != nullptr && FEDatabase->IsFinalEpicChase();
-    if (GManager::Exists() && IsPursuitRace(race) && !finalChase)
+    if (IsPursuitRace(race) && !finalChase)
         ShowRaceChallenge(*board, *race->GetRaceParameters());
     else if (GManager::Exists() && race != nullptr && car.inPursuit && FEDatabase != nullptr)
         ShowBinMilestones(*board, FEDatabase->CurrentUserProfiles[0].TheCareerSettings.CurrentBin);

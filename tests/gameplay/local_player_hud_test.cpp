@@ -346,10 +346,14 @@ class Cop final : public aitest::TestVehicle
     UCrc32 mClass;
 };
 
-class LocalPlayerHudTest : public ::testing::Test
+// A running simulation with a local player driving the car, its HUD carrying the recorders.
+struct HudRig
 {
-  protected:
-    void SetUp() override
+    explicit HudRig(const testsupport::SimHarness::Extra &extra = {})
+        : sim(testsupport::SimTaskOrder(), testsupport::SimSubSystemNames(), extra)
+    {
+    }
+    void Start()
     {
         ASSERT_TRUE(sim.IsLoaded());
         sim.Init();
@@ -362,36 +366,25 @@ class LocalPlayerHudTest : public ::testing::Test
         ASSERT_NE(player->GetHud(), nullptr);
         hud = std::make_unique<RecordingHud>(player->GetHud()->GetCOMObject());
         player->Attach(static_cast<ISimable *>(&car));
-        RaceOf(nullptr); // roaming
     }
-    void TearDown() override
+    void Stop()
     {
-        race.reset();
-        cops.clear();
-        copCars.clear();
         hud.reset();
         delete player;
+        player = nullptr;
         if (pursuit != nullptr)
             pursuit->Release();
+        pursuit = nullptr;
         FEDatabase = nullptr;
-        if (GInfractionManager::Exists())
-            GInfractionManager::Shutdown();
         PostRacePursuitScreen::mPursuitData.ClearData();
         PostRacePursuitScreen::mPursuitData.mExitToSafehouse = 0;
         EventManager::RunEvents();
         sim.Shutdown();
     }
-
     void Tick()
     {
         hud->log.clear();
         ASSERT_TRUE(player->OnTask(player->GetHudTask(), 1.0f / 60.0f));
-    }
-    // The one race status, over the race (roaming, or racing once set so).
-    void RaceOf(GRaceParameters *parms)
-    {
-        race.reset(); // the instance goes with the old one
-        race = std::make_unique<GRaceStatus>(parms);
     }
     Pursuit &Chase()
     {
@@ -399,6 +392,41 @@ class LocalPlayerHudTest : public ::testing::Test
         car.ai.pursuit = pursuit;
         return *pursuit;
     }
+
+    testsupport::SimHarness sim;
+    cFrontendDatabase database;
+    Car car;
+    LocalPlayer *player = nullptr;
+    std::unique_ptr<RecordingHud> hud;
+    Pursuit *pursuit = nullptr; // released by Stop
+};
+
+class LocalPlayerHudTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        rig.Start();
+        RaceOf(nullptr); // roaming
+    }
+    void TearDown() override
+    {
+        race.reset();
+        cops.clear();
+        copCars.clear();
+        if (GInfractionManager::Exists())
+            GInfractionManager::Shutdown();
+        rig.Stop();
+    }
+
+    void Tick() { rig.Tick(); }
+    // The one race status, over the race (roaming, or racing once set so).
+    void RaceOf(GRaceParameters *parms)
+    {
+        race.reset(); // the instance goes with the old one
+        race = std::make_unique<GRaceStatus>(parms);
+    }
+    Pursuit &Chase() { return rig.Chase(); }
     void AddCop(float x, float z, UCrc32 vehicleClass = VehicleClass::CAR)
     {
         copCars.push_back(std::make_unique<aitest::TestCar>());
@@ -406,13 +434,11 @@ class LocalPlayerHudTest : public ::testing::Test
         cops.push_back(std::make_unique<Cop>(*copCars.back(), vehicleClass));
     }
 
-    testsupport::SimHarness sim;
-    cFrontendDatabase database;
-    Car car;
-    LocalPlayer *player = nullptr;
-    std::unique_ptr<RecordingHud> hud;
+    HudRig rig;
+    Car &car = rig.car;
+    std::unique_ptr<RecordingHud> &hud = rig.hud;
+    Pursuit *&pursuit = rig.pursuit;
     std::unique_ptr<GRaceStatus> race;
-    Pursuit *pursuit = nullptr;
     std::vector<std::unique_ptr<aitest::TestCar>> copCars;
     std::vector<std::unique_ptr<Cop>> cops;
 };
@@ -799,6 +825,64 @@ TEST_F(LocalPlayerNeighbourhoodTest, EnteringANeighbourhoodShowsItsNameEachTime)
     // Only while roaming.
     race->mPlayMode = GRaceStatus::kPlayMode_Racing;
     EXPECT_TRUE(DriveTo(50.0f, 50.0f).empty());
+}
+
+// A pursuit race with a challenge goal, in the simulation's own vault. Its challenge type is a text
+// that only the gameplay manager reads, so here the race has none.
+void AddChaseRace(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+{
+    schema.Class("gameplay")
+        .Field("PursuitRace", "bool")
+        .Field("ThreshholdValue", "float")
+        .Field("LocalizationTag", "int");
+    db.ExportClass("gameplay");
+    db.Collection("gameplay", "race_chase")
+        .Set("PursuitRace", 1)
+        .Set("ThreshholdValue", 12.0f)
+        .Set("LocalizationTag", 7);
+}
+
+class LocalPlayerChallengeTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        rig.Start();
+        parms = std::make_unique<GRaceParameters>(Attrib::StringToKey("race_chase"), nullptr);
+        race = std::make_unique<GRaceStatus>(parms.get());
+        race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+    }
+    void TearDown() override
+    {
+        race.reset();
+        parms.reset();
+        rig.Stop();
+    }
+
+    HudRig rig{&AddChaseRace};
+    std::unique_ptr<GRaceParameters> parms;
+    std::unique_ptr<GRaceStatus> race;
+};
+
+TEST_F(LocalPlayerChallengeTest, APursuitRaceShowsItsChallengeAsTheOneMilestone)
+{
+    rig.Chase();
+    rig.Tick();
+    const HudLog expected = {
+        "milestones.SetNumberOfMilestones 1",
+        "milestones.SetChallengeSeries 1",
+        "milestones.SetMilestoneIconHash 0 0",
+        "milestones.SetMilestoneType 0 0",
+        "milestones.SetMilestoneGoal 0 12",
+        "milestones.SetMilestoneCurrValue 0 -1", // nothing tracked here
+        "milestones.SetMilestoneHeaderHash 0 7",
+        "milestones.SetMilestoneComplete 0 0",
+        "milestones.SetInPursuit 1",
+    };
+    EXPECT_EQ(rig.hud->Of("milestones"), expected);
+    // A pursuit race has the pursuit board, and the race boards while racing.
+    EXPECT_EQ(rig.hud->Of("pursuit")[0], "pursuit.SetInPursuit 1");
+    EXPECT_FALSE(rig.hud->Of("race").empty());
 }
 
 TEST(LocalPlayerHudIcons, MilestoneTypesHaveTheirIcons)

@@ -140,7 +140,7 @@ void FeedShiftIndicator(UTL::COM::Object *hud, const LocalPlayer::HudCar &car)
         shift->SetEngineBlown(car.damage->IsBlown());
 }
 
-// Steps 2 to 7: speedometer, tachometer, shift indicator, turbo, engine temperature and nitrous.
+// The car's gauges: speedometer, tachometer, shift indicator, turbo, engine temperature and nitrous.
 void FeedGauges(IHud &hudOwner, UTL::COM::Object *hud, const LocalPlayer::HudCar &car)
 {
     if (ISpeedometer *speedo = FindOn<ISpeedometer>(hud))
@@ -177,7 +177,7 @@ void FeedPursuitNumbers(IPursuitBoard &board, const IPursuit &pursuit)
     board.SetTimeUntilBackup(pursuit.GetTimeToBackupSpawned());
 }
 
-// Step 9: only in free roam or a pursuit race.
+// The pursuit board: only in free roam or a pursuit race.
 void FeedPursuitBoard(IHud &hudOwner, UTL::COM::Object *hud, const GRaceStatus *race, const LocalPlayer::HudCar &car)
 {
     if (!IsRoaming(race) && !IsPursuitRace(race))
@@ -217,12 +217,12 @@ void ShowRaceChallenge(IMilestoneBoard &board, const GRaceParameters &parms)
     board.SetMilestoneComplete(0, value >= goal);
 }
 
-// The milestones of the career's current bin, at most as many as an 8-bit row index reaches.
+// The milestones of the career's current bin, at most as many as an 8-bit count holds.
 void ShowBinMilestones(IMilestoneBoard &board, unsigned int bin)
 {
     GManager *manager = GManager::Get();
     unsigned int count = 0;
-    for (GMilestone *m = manager->GetFirstMilestone(false, bin); m != nullptr && count <= 0xFFu;
+    for (GMilestone *m = manager->GetFirstMilestone(false, bin); m != nullptr && count < 0xFFu;
          m = manager->GetNextMilestone(m, false, bin), ++count)
     {
         const unsigned char row = static_cast<unsigned char>(count);
@@ -237,7 +237,7 @@ void ShowBinMilestones(IMilestoneBoard &board, unsigned int bin)
     board.SetChallengeSeries(false);
 }
 
-// Step 10.
+// A pursuit race's challenge, else the bin's milestones while chased; always the pursuit flag last.
 void FeedMilestoneBoard(UTL::COM::Object *hud, const GRaceStatus *race, const LocalPlayer::HudCar &car)
 {
     IMilestoneBoard *board = FindOn<IMilestoneBoard>(hud);
@@ -251,7 +251,6 @@ void FeedMilestoneBoard(UTL::COM::Object *hud, const GRaceStatus *race, const Lo
     board->SetInPursuit(car.inPursuit);
 }
 
-// Step 11.
 void FeedBustedMeter(UTL::COM::Object *hud, const LocalPlayer::HudCar &car)
 {
     IBustedMeter *meter = FindOn<IBustedMeter>(hud);
@@ -279,7 +278,6 @@ float PlayerPercentComplete(const GRaceStatus &race, const GRacerInfo &racer)
     return racer.GetHudPctRaceComplete();
 }
 
-// Step 13.
 void FeedRaceInformation(UTL::COM::Object *hud, GRaceStatus &race, const LocalPlayer::HudCar &car)
 {
     IRaceInformation *info = FindOn<IRaceInformation>(hud);
@@ -320,7 +318,7 @@ const GRacerInfo *RacerInPlace(const GRaceStatus &race, int ranking)
     return nullptr;
 }
 
-// Step 14: the first four places only.
+// The first four places only.
 void FeedLeaderBoard(UTL::COM::Object *hud, GRaceStatus &race, const LocalPlayer::HudCar &car, IPlayer *player)
 {
     static constexpr int kRows = 4;
@@ -348,7 +346,7 @@ void FeedLeaderBoard(UTL::COM::Object *hud, GRaceStatus &race, const LocalPlayer
     }
 }
 
-// Steps 12 to 14.
+// The toll-booth clock, and the race boards while racing.
 void FeedRace(UTL::COM::Object *hud, GRaceStatus *race, const LocalPlayer::HudCar &car, IPlayer *player)
 {
     if (race == nullptr)
@@ -362,7 +360,6 @@ void FeedRace(UTL::COM::Object *hud, GRaceStatus *race, const LocalPlayer::HudCa
     FeedLeaderBoard(hud, *race, car, player);
 }
 
-// Step 17.
 void FeedHeatMeter(UTL::COM::Object *hud, const LocalPlayer::HudCar &car)
 {
     IHeatMeter *meter = FindOn<IHeatMeter>(hud);
@@ -382,7 +379,7 @@ void ReportOnRise(GInfractionManager &manager, bool condition, bool &flag, GInfr
     flag = condition;
 }
 
-// Step 20: only with a cop close by in a live pursuit.
+// Speed infractions: only with a cop close by in a live pursuit.
 void ReportSpeedInfractions(const LocalPlayer::HudCar &car)
 {
     GInfractionManager *manager = GInfractionManager::Get();
@@ -396,7 +393,7 @@ void ReportSpeedInfractions(const LocalPlayer::HudCar &car)
     ReportOnRise(*manager, speed > TWEAK_SpeedingLimit, manager->mSpeeding, GInfractionManager::kInfraction_Speeding);
 }
 
-// Step 1: the interfaces a HUD update needs; false when one of the required ones is missing.
+// The interfaces a HUD update needs; false when one of the required ones is missing.
 bool FindHudCar(ISimable *simable, LocalPlayer::HudCar &car)
 {
     car.simable = simable;

@@ -6,7 +6,9 @@
 #include "attrib/attrib_key.h"
 #include "base/string_hash.h"
 #include "gameplay/g_race_status.h"
+#include "gameplay/gameplay_fixture.h"
 #include "gameplay/ginfraction_manager.h"
+#include "gameplay/gmanager.h"
 #include "gameplay/gtrigger.h"
 #include "hud/fe_eng_hud.h"
 #include "hud/post_race_pursuit_screen.h"
@@ -19,6 +21,7 @@
 #include "support/event_queue.h"
 #include "support/hud_fake.h"
 #include "support/pursuit_fake.h"
+#include "support/race_writer.h"
 #include "support/sim_fixture.h"
 #include "support/track_writer.h"
 #include "track/track_path.h"
@@ -883,6 +886,93 @@ TEST_F(LocalPlayerChallengeTest, APursuitRaceShowsItsChallengeAsTheOneMilestone)
     // A pursuit race has the pursuit board, and the race boards while racing.
     EXPECT_EQ(rig.hud->Of("pursuit")[0], "pursuit.SetInPursuit 1");
     EXPECT_FALSE(rig.hud->Of("race").empty());
+}
+
+// Career milestones in a gameplay pack on the disc, with the player driving: the pack's classes
+// go into the simulation's own vault, the one attribute database of the test.
+class LocalPlayerMilestoneTest : public testsupport::GameplayTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameplayTest::SetUp();
+        testsupport::GameplayPackWriter pack;
+        testsupport::DeclareRaceFields(pack);
+        testsupport::ClassDesc &cls = pack.Schema().Class("gameplay");
+        if (cls.Find("GoalEasy") == nullptr)
+            cls.Field("GoalEasy", "float");
+        pack.MilestoneType("pursuit_length", 3, true).Set("LocalizationTag", 0x1234u);
+        pack.MilestoneType("pursuit_evasion_time", 2);
+        pack.Template("milestone");
+        Milestone(pack, "ms_other_bin", "pursuit_length", 1, 10.0f);
+        Milestone(pack, "ms_evade", "pursuit_evasion_time", 3, 30.0f);
+        Milestone(pack, "ms_length", "pursuit_length", 3, 60.0f);
+        pack.Collection("gpcore", "milestones")
+            .SetArray("Children", std::vector<testsupport::AttribValue>{testsupport::CollectionKey("ms_other_bin"),
+                                                                        testsupport::CollectionKey("ms_evade"),
+                                                                        testsupport::CollectionKey("ms_length")});
+        PutFiles(pack.Pack(), pack.Lzc());
+        const testsupport::VaultSchema schema = pack.Schema();
+        rig = std::make_unique<HudRig>(
+            [schema](testsupport::VaultSchema &into, testsupport::VaultDesc &db)
+            {
+                into = schema;
+                testsupport::AddSystemClass(into);
+                db.ExportClass("gameplay").ExportClass("milestonetypes");
+            });
+        rig->Start();
+        StartUp();
+        race = std::make_unique<GRaceStatus>(nullptr);
+    }
+    void TearDown() override
+    {
+        race.reset();
+        if (rig)
+            rig->Stop();
+        GameplayTest::TearDown();
+        rig.reset();
+    }
+    static void Milestone(testsupport::GameplayPackWriter &pack, const char *name, const char *type, int bin,
+                          float goal)
+    {
+        pack.Collection("gpcore", name, "milestone")
+            .Set("MilestoneName", testsupport::AttribValue::String(type))
+            .Set("BinIndex", bin)
+            .Set("GoalEasy", goal);
+    }
+
+    std::unique_ptr<HudRig> rig;
+    std::unique_ptr<GRaceStatus> race;
+};
+
+TEST_F(LocalPlayerMilestoneTest, InAPursuitTheBoardListsTheMilestonesOfTheCurrentBin)
+{
+    rig->database.CurrentUserProfiles[0].TheCareerSettings.CurrentBin = 3;
+    GManager::Get()->EnableBinMilestones(3);
+    GManager::Get()->TrackValue("pursuit_length", 70.0f); // meets the 60 of ms_length
+    rig->Tick();
+    EXPECT_EQ(rig->hud->Of("milestones"), HudLog{"milestones.SetInPursuit 0"}) << "nothing listed outside a pursuit";
+
+    rig->Chase();
+    rig->Tick();
+    const HudLog expected = {
+        "milestones.SetMilestoneIconHash 0 " + std::to_string(0x831B7EBEu),
+        "milestones.SetMilestoneType 0 " + std::to_string(Attrib::StringToKey("pursuit_evasion_time")),
+        "milestones.SetMilestoneGoal 0 30",
+        "milestones.SetMilestoneCurrValue 0 -1",
+        "milestones.SetMilestoneHeaderHash 0 0",
+        "milestones.SetMilestoneComplete 0 0",
+        "milestones.SetMilestoneIconHash 1 " + std::to_string(0x950FCEBCu),
+        "milestones.SetMilestoneType 1 " + std::to_string(Attrib::StringToKey("pursuit_length")),
+        "milestones.SetMilestoneGoal 1 60",
+        "milestones.SetMilestoneCurrValue 1 70",
+        "milestones.SetMilestoneHeaderHash 1 " + std::to_string(0x1234u),
+        "milestones.SetMilestoneComplete 1 1",
+        "milestones.SetNumberOfMilestones 2",
+        "milestones.SetChallengeSeries 0",
+        "milestones.SetInPursuit 1",
+    };
+    EXPECT_EQ(rig->hud->Of("milestones"), expected);
 }
 
 TEST(LocalPlayerHudIcons, MilestoneTypesHaveTheirIcons)

@@ -888,9 +888,9 @@ TEST_F(LocalPlayerChallengeTest, APursuitRaceShowsItsChallengeAsTheOneMilestone)
     EXPECT_FALSE(rig.hud->Of("race").empty());
 }
 
-// Career milestones in a gameplay pack on the disc, with the player driving: the pack's classes
+// Career milestones and a speed trap in a gameplay pack on the disc, with the player driving: the pack's classes
 // go into the simulation's own vault, the one attribute database of the test.
-class LocalPlayerMilestoneTest : public testsupport::GameplayTest
+class LocalPlayerCareerTest : public testsupport::GameplayTest
 {
   protected:
     void SetUp() override
@@ -907,6 +907,25 @@ class LocalPlayerMilestoneTest : public testsupport::GameplayTest
         Milestone(pack, "ms_other_bin", "pursuit_length", 1, 10.0f);
         Milestone(pack, "ms_evade", "pursuit_evasion_time", 3, 30.0f);
         Milestone(pack, "ms_length", "pursuit_length", 3, 60.0f);
+        // A speed trap of bin 3, 50 m ahead of the car (stored axes: runtime (0, 0, 50)).
+        pack.Schema().Type("UMath::Vector3", 12);
+        for (const auto &[name, type] :
+             std::vector<std::pair<const char *, const char *>>{{"Position", "UMath::Vector3"},
+                                                                {"Radius", "float"},
+                                                                {"ThreshholdSpeed", "float"},
+                                                                {"CameraModelMarker", "GCollectionKey"}})
+        {
+            if (cls.Find(name) == nullptr)
+                cls.Field(name, type);
+        }
+        pack.Template("speedtrap", "trigger");
+        pack.Collection("gpcore", "trap_ahead", "speedtrap")
+            .Set("BinIndex", 3)
+            .Set("ThreshholdSpeed", 100.0f)
+            .Set("Radius", 5.0f)
+            .Set("Position", testsupport::AttribValue::Of(UMath::Vector3{50.0f, 0.0f, 0.0f}));
+        pack.Collection("gpcore", "speedtraps")
+            .SetArray("Children", std::vector<testsupport::AttribValue>{testsupport::CollectionKey("trap_ahead")});
         pack.Collection("gpcore", "milestones")
             .SetArray("Children", std::vector<testsupport::AttribValue>{testsupport::CollectionKey("ms_other_bin"),
                                                                         testsupport::CollectionKey("ms_evade"),
@@ -926,6 +945,9 @@ class LocalPlayerMilestoneTest : public testsupport::GameplayTest
     }
     void TearDown() override
     {
+        cop.reset();
+        if (GManager::Exists() && GManager::Get()->GetInGameplay())
+            GManager::Get()->EndGameplay();
         race.reset();
         if (rig)
             rig->Stop();
@@ -943,9 +965,35 @@ class LocalPlayerMilestoneTest : public testsupport::GameplayTest
 
     std::unique_ptr<HudRig> rig;
     std::unique_ptr<GRaceStatus> race;
+    aitest::TestCar copCar;
+    std::unique_ptr<Cop> cop;
 };
 
-TEST_F(LocalPlayerMilestoneTest, InAPursuitTheBoardListsTheMilestonesOfTheCurrentBin)
+TEST_F(LocalPlayerCareerTest, InFreeRoamAnActiveSpeedTrapKeepsTheRadarOverACopAtTheSameDistance)
+{
+    copCar.position = {30.0f, 0.0f, 40.0f}; // 50 m too, off to the right
+    cop = std::make_unique<Cop>(copCar, VehicleClass::CAR);
+    GManager::Get()->BeginGameplay();
+    GRuntimeInstance *instance = GManager::Get()->FindInstance(Attrib::StringToKey("trap_ahead"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetType(), GTrigger::kType);
+    static_cast<GTrigger *>(instance)->Enable(true);
+    const testsupport::RadarDetectorFake &radar = *rig->hud->Get<testsupport::RadarDetectorFake>();
+
+    rig->Tick();
+    EXPECT_EQ(radar.target, kTargetCop) << "a trap not yet active is not seen";
+    GManager::Get()->EnableBinSpeedTraps(3);
+    rig->Tick();
+    EXPECT_EQ(radar.target, kTargetSpeedTrap);
+    EXPECT_NEAR(radar.distance, 50.0f / 300.0f, 1e-6f);
+    EXPECT_NEAR(radar.angle, 0.0f, 1e-6f);
+
+    static_cast<GTrigger *>(instance)->Enable(false);
+    rig->Tick();
+    EXPECT_EQ(radar.target, kTargetCop) << "nor is one whose trigger is off";
+}
+
+TEST_F(LocalPlayerCareerTest, InAPursuitTheBoardListsTheMilestonesOfTheCurrentBin)
 {
     rig->database.CurrentUserProfiles[0].TheCareerSettings.CurrentBin = 3;
     GManager::Get()->EnableBinMilestones(3);

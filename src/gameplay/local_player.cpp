@@ -7,7 +7,6 @@
 #include "gameplay/igame_state.h"
 #include "gameplay/inis.h"
 #include "hud/fe_eng_hud.h"
-#include "hud/hud_elements.h"
 #include "hud/hud_resource_manager.h"
 #include "input/ifeedback.h"
 #include "input/input_device.h"
@@ -197,19 +196,6 @@ bool LocalPlayer::OnTask(HSIMTASK__ *task, float dT)
     DoGameBreaker(dT, realDT);
     DoFFB();
     return true;
-}
-
-void LocalPlayer::UpdateHud(float dT)
-{
-    // TODO: the HUD-feed work completes this (speedometer, tachometer, pursuit and milestone
-    // boards, race information, radar, neighbourhoods, speed infractions and the pursuit data);
-    // until then only the speed-breaker meter is fed before the HUD's own update.
-    if (mHud == nullptr)
-        return;
-    ISpeedBreakerMeter *meter = FindOn<ISpeedBreakerMeter>(mHud->GetCOMObject());
-    if (meter != nullptr)
-        meter->SetPursuitLevel(mGameBreakerCharge);
-    mHud->Update(this, dT);
 }
 
 float LocalPlayer::GetSpeedometerMph() const

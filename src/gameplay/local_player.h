@@ -27,12 +27,27 @@ inline bool Tweak_InfiniteRaceBreaker = false;        // the charge never drains
 inline float Tweak_GameBreakerCollisionMass = 2.0f;   // read by the speed breaker's event
 inline bool bRumbleEnabled = true;
 
+// Speeds above which a close pursuit sees an infraction. They are compared with the car's speed in
+// m/s as they stand, although they read like mph limits (67.0 m/s is about 150 mph); kept on
+// purpose, a likely unit slip of the data.
+inline float TWEAK_RacingLimit = 67.0f;
+inline float TWEAK_RecklessDrivingLimit = 89.4f;
+inline float TWEAK_SpeedingLimit = 80.5f;
+
 class LocalPlayer : public Sim::Entity, public IPlayer, public Sim::Collision::IListener
 {
   public:
     static constexpr float kMpsToMph = 2.23699f;
     static constexpr float kGameBreakerMinSpeed = 30.0f; // mph
     static constexpr float kGameBreakerDrainRate = 0.1f; // charge per second of real time
+    // The radar detector sees speed traps and cops up to this far ahead (m), within this half
+    // angle of the nose (radians).
+    static constexpr float kRadarRange = 300.0f;
+    static constexpr float kRadarHalfAngle = 0.785398163f; // pi / 4
+    // Infractions are seen only with a cop nearer than this (m).
+    static constexpr float kInfractionCopDistance = 25.0f;
+    // The generic-message script that shows a neighbourhood's name.
+    static constexpr unsigned int kNeighbourhoodMessageScript = 0xA19BB14Cu;
 
     static Sim::IEntity *Construct(Sim::Param params);
     static void *operator new(std::size_t size);
@@ -78,14 +93,23 @@ class LocalPlayer : public Sim::Entity, public IPlayer, public Sim::Collision::I
     HSIMTASK__ *GetHudTask() const { return mHudTask; }
     Sim::IActivity *GetSpeech() const { return mSpeech; }
 
+    // The car's interfaces the HUD feed reads (local_player_hud.cpp).
+    struct HudCar;
+
   private:
     void ReleaseHud();
     bool CanDoGameBreaker() const;
     void SetGameBreaker(bool on);
     // dT: simulation seconds; realDT: real seconds.
     void DoGameBreaker(float dT, float realDT);
-    // Feeds the HUD's elements and runs its update; dT in seconds.
+    // Feeds the HUD's elements and runs its update; dT in seconds (local_player_hud.cpp).
     void UpdateHud(float dT);
+    // The nearest speed trap or cop ahead of the car, for the HUD's radar detector.
+    void DoRadar(bool inPursuit, bool coolingDown);
+    // Shows a neighbourhood's name when the car enters it.
+    void UpdateNeighbourhood();
+    // A new pursuit restarts the cost to the state shown.
+    void UpdateCostToState(UTL::COM::Object *hud, const HudCar &car);
     bool CanDoFFB() const;
     void DoFFB();
     void UpdateWheelEffects(ISimable *simable, IVehicle *vehicle);

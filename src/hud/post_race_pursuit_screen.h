@@ -1,9 +1,11 @@
 #pragma once
 // The post-pursuit record that the pursuit-results screens read: the figures of the last pursuit
 // and the milestones put at stake in it. One record, held by the screen class. Main thread only.
-// TODO: the pursuit-results work completes this (PopulateData from a pursuit and its perpetrator,
-// AddMilestone, and the screens that show it); until then a new pursuit only clears it.
+// TODO: the pursuit-results work completes this (AddMilestone and the screens that show it); until
+// then the HUD feed fills its figures and a new pursuit clears it.
 class GMilestone;
+class IPerpetrator;
+class IPursuit;
 
 struct PursuitData
 {
@@ -11,6 +13,10 @@ struct PursuitData
 
     // Every figure and milestone goes; mExitToSafehouse keeps its value.
     void ClearData();
+    // The pursuit's figures and the perpetrator's pending reputation (either may be null), and
+    // the exit flag when it is 0 or more. A figure not written keeps its value, so the screens
+    // show the last pursuit after it has ended.
+    void PopulateData(const IPursuit *pursuit, const IPerpetrator *perp, int exitToSafehouse);
 
     bool mPursuitIsActive = false;
     float mPursuitLength = 0.0f; // s

@@ -65,6 +65,10 @@ class cFrontendDatabase
     unsigned int FEGameMode = eFE_GAME_MODE_NONE; // eFEGameMode bits
     signed char PlayerJoyports[2] = {0, -1};      // controller port of each player; -1 none
     int RaceMode = 0;                             // GRace::Type of the race being set up
+
+    // The icon texture of a milestone or challenge type (an attribute key of the type name); 0 for
+    // a type without one. alt picks the second icon of a type that has two (fe_milestone_icons.cpp).
+    static unsigned int GetMilestoneIconHash(unsigned int typeKey, bool alt);
 };
 
 // Null until the database exists.

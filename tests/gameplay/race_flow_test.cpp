@@ -24,6 +24,7 @@
 #include "police/icop_mgr.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
+#include "sim/sim_system.h"
 #include "support/ai_scenario.h"
 #include "support/quick_race_pack.h"
 #include "support/vault_writer.h"
@@ -88,7 +89,7 @@ TEST_F(QuickRaceDiscTest, StartUpFindsTheRaceWithItsGatesAndField)
     }
 }
 
-// What the race tells "Gameplay" that the scenario checks, by simulation step.
+// What the race tells "Gameplay" that the scenario checks.
 struct Heard
 {
     std::vector<float> raceTimes; // TimeElapsed of every MNotifyRaceTime, s
@@ -98,6 +99,22 @@ Heard gHeard;
 void HearRaceTime(const MNotifyRaceTime &m)
 {
     gHeard.raceTimes.push_back(m.GetTimeElapsed());
+}
+
+// The race activity's current script state, "" when there is none.
+std::string RaceState()
+{
+    GRaceCustom *startup = GRaceDatabase::mObj != nullptr ? GRaceDatabase::mObj->GetStartupRace() : nullptr;
+    GActivity *race = startup != nullptr ? startup->GetRaceActivity() : nullptr;
+    const GState *state = race != nullptr ? race->GetCurrentState() : nullptr;
+    return state != nullptr && state->GetName() != nullptr ? state->GetName() : "";
+}
+
+UMath::Vector3 PositionOf(const GRacerInfo &racer)
+{
+    ISimable *car = racer.GetSimable();
+    const IRigidBody *body = car != nullptr ? car->GetRigidBody() : nullptr;
+    return body != nullptr ? body->GetPosition() : UMath::Vector3{0.0f, -1000.0f, 0.0f};
 }
 
 // The quick race run as the program runs it: the simulation started with "QuickGame" over a
@@ -113,6 +130,7 @@ class RaceFlowTest : public testsupport::GameplayTest
         SkipFE = 1;
         std::strcpy(SkipFERaceID, QuickRaceLayout::kEventID);
         std::strcpy(SkipFEPlayerCar, QuickRaceLayout::kPlayerCar);
+        std::strcpy(SkipFEPlayer2Car, QuickRaceLayout::kPlayerCar);
         SkipFENumAICars = QuickRaceLayout::kOpponents;
         SkipFEDisableCops = 1;
         SkipFEDisableTraffic = 1;
@@ -134,8 +152,8 @@ class RaceFlowTest : public testsupport::GameplayTest
         // The harness started its own kernel; the race starts from the game mode.
         mScenario->Sim().Shutdown();
         mHandler = Vexil::Handler(&HearRaceTime)._AddToPort(UCrc32("Gameplay"));
-        mScenario->Sim().Init("QuickGame");
     }
+    void Start(Sim::eUserMode mode = Sim::USER_SINGLE) { Sim::Init(UCrc32("QuickGame"), mode); }
     void TearDown() override
     {
         if (mHandler != nullptr)
@@ -152,6 +170,7 @@ class RaceFlowTest : public testsupport::GameplayTest
         mScenario.reset();
         cFEng::mInstance = mSavedFEng;
         PhotoFinishScreen::mActive = 0;
+        Sim::Internal::mUserMode = Sim::USER_SINGLE;
         RestoreSwitches();
         GameplayTest::TearDown();
     }
@@ -161,6 +180,7 @@ class RaceFlowTest : public testsupport::GameplayTest
         mSaved = {SkipFE, SkipFENumAICars, SkipFEDisableCops, SkipFEDisableTraffic};
         mSavedRaceID = SkipFERaceID;
         mSavedPlayerCar = SkipFEPlayerCar;
+        mSavedPlayer2Car = SkipFEPlayer2Car;
     }
     void RestoreSwitches()
     {
@@ -170,6 +190,7 @@ class RaceFlowTest : public testsupport::GameplayTest
         SkipFEDisableTraffic = mSaved[3];
         std::strcpy(SkipFERaceID, mSavedRaceID.c_str());
         std::strcpy(SkipFEPlayerCar, mSavedPlayerCar.c_str());
+        std::strcpy(SkipFEPlayer2Car, mSavedPlayer2Car.c_str());
     }
 
     static QuickGame *Game() { return static_cast<QuickGame *>(IGameState::Get()); }
@@ -204,6 +225,29 @@ class RaceFlowTest : public testsupport::GameplayTest
             body->SetLinearVelocity({0.0f, 0.0f, speed});
     }
 
+    // Ends the countdown as the HUD's countdown does, then drives the player through the gates one
+    // metre a step until the race is no longer racing; every step must tell the race time once,
+    // and later than the step before.
+    void CountDownAndDrive()
+    {
+        MCountdownDone().Post(UCrc32("Gameplay"));
+        mScenario->Step(1);
+        ASSERT_EQ(RaceState(), "racing");
+        gHeard.raceTimes.clear();
+        float lastTime = 0.0f;
+        for (float z = QuickRaceLayout::kStartZ; z <= QuickRaceLayout::kFinishZ + 5.0f && RaceState() == "racing";
+             z += kMetresPerStep)
+        {
+            PlacePlayer(z, kMetresPerStep / testsupport::SimHarness::StepTime());
+            const size_t heard = gHeard.raceTimes.size();
+            mScenario->Step(1);
+            ASSERT_EQ(gHeard.raceTimes.size(), heard + 1) << "one MNotifyRaceTime at z " << z;
+            EXPECT_GT(gHeard.raceTimes.back(), lastTime) << z;
+            lastTime = gHeard.raceTimes.back();
+        }
+    }
+    static constexpr float kMetresPerStep = 1.0f;
+
     std::unique_ptr<testsupport::AIScenario> mScenario;
     testsupport::QuickRaceGameplay mGameplay;
     Vexil::_h_HHANDLER__ *mHandler = nullptr;
@@ -211,29 +255,14 @@ class RaceFlowTest : public testsupport::GameplayTest
     cFEng *mSavedFEng = nullptr;
     std::vector<int> mStates;
     std::vector<int> mSaved;
-    std::string mSavedRaceID, mSavedPlayerCar;
+    std::string mSavedRaceID, mSavedPlayerCar, mSavedPlayer2Car;
 };
 
-// The race activity's current script state, "" when there is none.
-std::string RaceState()
-{
-    GRaceCustom *startup = GRaceDatabase::mObj != nullptr ? GRaceDatabase::mObj->GetStartupRace() : nullptr;
-    GActivity *race = startup != nullptr ? startup->GetRaceActivity() : nullptr;
-    const GState *state = race != nullptr ? race->GetCurrentState() : nullptr;
-    return state != nullptr && state->GetName() != nullptr ? state->GetName() : "";
-}
-
-UMath::Vector3 PositionOf(const GRacerInfo &racer)
-{
-    ISimable *car = racer.GetSimable();
-    const IRigidBody *body = car != nullptr ? car->GetRigidBody() : nullptr;
-    return body != nullptr ? body->GetPosition() : UMath::Vector3{0.0f, -1000.0f, 0.0f};
-}
-
-TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToResults)
+TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToThePhotoFinish)
 {
     using L = QuickRaceLayout;
     // Loading: every state in order, the game mode's activities made on the way.
+    Start();
     ASSERT_TRUE(Load());
     const std::vector<int> states = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     EXPECT_EQ(mStates, states);
@@ -275,24 +304,8 @@ TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToResults)
     for (float t : gHeard.raceTimes)
         EXPECT_EQ(t, 0.0f);
 
-    // The countdown's end, as the HUD's countdown tells it: the race is on, its time told every tick.
-    MCountdownDone().Post(UCrc32("Gameplay"));
-    mScenario->Step(1);
-    EXPECT_EQ(RaceState(), "racing");
-    gHeard.raceTimes.clear();
-    const float step = testsupport::SimHarness::StepTime();
-    const float metresPerStep = 1.0f;
-    float lastTime = 0.0f;
-    int steps = 0;
-    for (float z = L::kStartZ; z <= L::kFinishZ + 5.0f && RaceState() == "racing"; z += metresPerStep, ++steps)
-    {
-        PlacePlayer(z, metresPerStep / step);
-        const size_t heard = gHeard.raceTimes.size();
-        mScenario->Step(1);
-        ASSERT_EQ(gHeard.raceTimes.size(), heard + 1) << "one MNotifyRaceTime at step " << steps;
-        EXPECT_GT(gHeard.raceTimes.back(), lastTime);
-        lastTime = gHeard.raceTimes.back();
-    }
+    // The countdown's end, then the drive through both gates and the finish line.
+    CountDownAndDrive();
 
     // Both gates timed, the finish ranked and timed, the photo finish opened for the winner.
     const unsigned int index = static_cast<unsigned int>(player - race->GetRacerInfo(0u));
@@ -301,9 +314,42 @@ TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToResults)
     EXPECT_EQ(RaceState(), "finished");
     EXPECT_TRUE(player->IsFinishedRacing());
     EXPECT_EQ(player->GetRanking(), 1);
-    const float expected = (L::kFinishZ - L::kStartZ) / metresPerStep * step;
+    const float step = testsupport::SimHarness::StepTime();
+    const float expected = (L::kFinishZ - L::kStartZ) / kMetresPerStep * step;
     EXPECT_NEAR(player->GetRaceTime(), expected, 4.0f * step);
     EXPECT_TRUE(mFEng.IsPackagePushed("InGamePhotoMaster.fng"));
     EXPECT_EQ(PhotoFinishScreen::mActive, 1);
+    EXPECT_FALSE(mFEng.IsPackagePushed("PostRace_Results.fng"));
+}
+
+// Two players share the screen: a split HUD each, no AI field, and the winner's end of the race
+// opens the results for both instead of the photo finish.
+TEST_F(RaceFlowTest, SplitScreenRaceEndsOnTheResults)
+{
+    Start(Sim::USER_SPLIT_SCREEN);
+    ASSERT_TRUE(Load());
+    GRaceStatus *race = Race();
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(RaceState(), "countdown");
+    ASSERT_EQ(race->GetRacerCount(), 2u);
+    std::vector<ePlayerHudType> huds;
+    for (IPlayer *player : IPlayer::GetList(PLAYER_LOCAL))
+    {
+        auto *hud = static_cast<FEngHud *>(player->GetHud());
+        ASSERT_NE(hud, nullptr);
+        huds.push_back(hud->GetHudType());
+        EXPECT_EQ(hud->GetCountdownsBegun(), 1);
+    }
+    EXPECT_EQ(huds, (std::vector<ePlayerHudType>{PHT_SPLIT1, PHT_SPLIT2}));
+
+    CountDownAndDrive();
+
+    EXPECT_EQ(RaceState(), "finished");
+    GRacerInfo *player = race->GetRacerInfo(Player()->GetSimable());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetRanking(), 1);
+    EXPECT_TRUE(mFEng.IsPackagePushed("PostRace_Results.fng"));
+    EXPECT_FALSE(mFEng.IsPackagePushed("InGamePhotoMaster.fng"));
+    EXPECT_EQ(PhotoFinishScreen::mActive, 0);
 }
 } // namespace

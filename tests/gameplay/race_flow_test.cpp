@@ -34,10 +34,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -60,7 +65,14 @@ class QuickRaceDiscTest : public testsupport::GameplayTest
 // race, its gates and its field come back from start-up as written.
 TEST_F(QuickRaceDiscTest, StartUpFindsTheRaceWithItsGatesAndField)
 {
-    for (const testsupport::DiscFile &file : testsupport::QuickRaceDiscFiles())
+    // A caller's own class rides in the same database (the front end's vault builds on it).
+    const auto extra = [](testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+    {
+        schema.Class("disc_extra").Field("POWER", "float");
+        db.ExportClass("disc_extra");
+        db.Collection("disc_extra", "v10").Set("POWER", 500.0f);
+    };
+    for (const testsupport::DiscFile &file : testsupport::QuickRaceDiscFiles(extra))
     {
         if (file.first == "GLOBAL/ATTRIBUTES.BIN")
         {
@@ -71,6 +83,7 @@ TEST_F(QuickRaceDiscTest, StartUpFindsTheRaceWithItsGatesAndField)
             mem.Put(file.first, file.second);
     }
     ASSERT_NE(mAttributes, nullptr);
+    EXPECT_NE(Attrib::FindCollection(Attrib::StringToKey("disc_extra"), Attrib::StringToKey("v10")), nullptr);
     StartUp();
     GRaceParameters *race = GRaceDatabase::mObj->GetRaceFromHash(Attrib::StringHash32(QuickRaceLayout::kEventID));
     ASSERT_NE(race, nullptr);
@@ -87,6 +100,24 @@ TEST_F(QuickRaceDiscTest, StartUpFindsTheRaceWithItsGatesAndField)
         race->GetCheckpointPosition(i, gate);
         EXPECT_FLOAT_EQ(gate.z, QuickRaceLayout::kCheckpointZ[i]) << i;
     }
+}
+
+// The files written to a folder are the files described, path for path.
+TEST(QuickRaceDisc, WrittenFilesAreTheDescribedOnes)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("citydrive_quick_race_" + std::to_string(getpid()));
+    std::string error;
+    ASSERT_TRUE(testsupport::WriteQuickRaceDisc(dir.string(), &error)) << error;
+    for (const testsupport::DiscFile &file : testsupport::QuickRaceDiscFiles())
+    {
+        std::ifstream in(dir / file.first, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, file.second) << file.first;
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(testsupport::WriteQuickRaceDisc("/proc/citydrive_no_such_disc", &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 
 // What the race tells "Gameplay" that the scenario checks.

@@ -125,7 +125,7 @@ QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db)
     return out;
 }
 
-std::vector<DiscFile> QuickRaceDiscFiles()
+std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more)
 {
     VaultSchema schema;
     schema.AddCommonTypes();
@@ -139,6 +139,8 @@ std::vector<DiscFile> QuickRaceDiscFiles()
                                                {
                                                    RacerAttributes(s, v);
                                                    gameplay = AddQuickRace(s, v);
+                                                   if (more)
+                                                       more(s, v);
                                                }))(schema, db);
     AddSystemCollection(db, SimTaskOrder(), SimSubSystemNames());
     return {{"GLOBAL/ATTRIBUTES.BIN", BuildVaultPack(schema, {db})},
@@ -148,7 +150,7 @@ std::vector<DiscFile> QuickRaceDiscFiles()
 
 bool WriteQuickRaceDisc(const std::string &dir, std::string *error)
 {
-    for (const DiscFile &file : QuickRaceDiscFiles())
+    for (const DiscFile &file : QuickRaceDiscFiles({}))
     {
         if (!WriteFile(std::filesystem::path(dir) / file.first, file.second, error))
             return false;

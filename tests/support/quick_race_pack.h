@@ -19,6 +19,7 @@
 // attribute and gameplay content of a disc for that race (the cars' collision bounds and the
 // road are loaded apart, as the world's data).
 #include "support/car_writer.h"
+#include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 
 #include <cstdint>
@@ -61,8 +62,9 @@ using DiscFile = std::pair<std::string, std::vector<uint8_t>>;
 
 // "GLOBAL/ATTRIBUTES.BIN" (the vault "db": the simulation's "system" collection, the cars, the
 // road surfaces, the racers' AI record and the gameplay classes), "GLOBAL/GAMEPLAY.BIN" and
-// "GLOBAL/GAMEPLAY.LZC".
-std::vector<DiscFile> QuickRaceDiscFiles();
+// "GLOBAL/GAMEPLAY.LZC". more adds the caller's own classes and collections to "db" after the
+// race's (other start-up vaults may depend on them).
+std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more = {});
 
 // Writes those files below dir; false with a message naming the file when one cannot be written.
 bool WriteQuickRaceDisc(const std::string &dir, std::string *error);

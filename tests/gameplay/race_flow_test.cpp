@@ -1,5 +1,4 @@
 #include "ai/gps.h"
-#include "ai/iperpetrator.h"
 #include "ai/itraffic_mgr.h"
 #include "attrib/attrib_key.h"
 #include "base/message_system.h"
@@ -20,7 +19,6 @@
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "physics/pvehicle.h"
-#include "vehicle/performance_info.h"
 #include "police/icop_mgr.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
@@ -29,15 +27,16 @@
 #include "support/quick_race_pack.h"
 #include "support/vault_writer.h"
 #include "ui/feng.h"
+#include "vehicle/performance_info.h"
 #include "world/path_finder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>

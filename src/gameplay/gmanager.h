@@ -9,6 +9,7 @@
 // The pack comes from disc: its image is checked before use and a bad one refuses Init with an
 // error naming the file and entry, leaving nothing registered. Main thread only.
 #include "base/utl_com.h"
+#include "gameplay/gtimer.h"
 #include "physics/ivehicle_cache.h"
 
 #include <cstdint>
@@ -204,6 +205,24 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     bool WarpToMarker(uint32_t markerKey, bool resetCops);
     void UpdateTimers(float dt);
     void UpdatePendingSMS();
+
+    // Script timers, hiding spots and text messages (gmanager_sms.cpp).
+    static constexpr unsigned int kNumTimers = 8;
+    static constexpr unsigned int kNumHidingSpots = 512;
+    // Restarts the timer of that name, else starts a free one; false when all run.
+    bool SetTimer(const char *name, float interval); // interval in seconds
+    void KillTimer(const char *name);
+    void ResetTimers();
+    const GEventTimer &GetTimer(unsigned int index) const { return mTimers[index]; } // index < kNumTimers
+    bool GetHidingSpotFound(unsigned int spot) const;
+    // Queues a career text message (a few ring at once); ids without a message record are refused.
+    void AddSMS(int id);
+    void DispatchSMSMessage(int id);
+    bool CanPlaySMS() const;
+    bool GetHasPendingSMS() const;
+    // Delivers every queued message; the one to show (a voice message first), or -1.
+    int PushSMSToInbox();
+    const std::list<int> &GetPendingSMS() const { return mPendingSMS; }
     // Tracked statistics by name ("cops_destroyed", "pursuits_in_a_row", "insurance_claims", ...);
     // 0 until set.
     void TrackValue(const char *name, float value);
@@ -310,6 +329,7 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     std::map<unsigned int, ObjectStateBlockHeader *> mPersistentStateBlocks;
     std::map<unsigned int, ObjectStateBlockHeader *> mSessionStateBlocks;
     unsigned int mHidingSpotFound[16] = {};
+    GEventTimer mTimers[kNumTimers];
     std::list<int> mPendingSMS;
     bool mWarping = false;
     bool mWarpStartPursuit = false;

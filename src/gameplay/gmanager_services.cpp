@@ -78,11 +78,6 @@ bool GManager::WarpToMarker(uint32_t, bool)
     return false;
 }
 
-// TODO: the script timers and text messages work completes these; until then no timer runs and
-// no message is pending.
-void GManager::UpdateTimers(float) {}
-void GManager::UpdatePendingSMS() {}
-
 // TODO: the tracked values work completes these (the values feed the active milestones, and an
 // evaded pursuit queues an autosave); until then the values are only kept.
 void GManager::TrackValue(const char *name, float value)

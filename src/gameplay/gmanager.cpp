@@ -135,6 +135,8 @@ bool GManager::InitializeVaults(Attrib::VaultError *error)
         return false;
     FindKeyReductionShifts();
     AllocateIcons();
+    // The milestones read from the tracked values which way is better.
+    ResetMilestoneTrackingInfo();
     AllocateMilestones();
     AllocateSpeedTraps();
     FindBountySpawnPoints();

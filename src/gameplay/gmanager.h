@@ -10,6 +10,7 @@
 // error naming the file and entry, leaving nothing registered. Main thread only.
 #include "base/utl_com.h"
 #include "gameplay/gtimer.h"
+#include "gameplay/milestone_type_info.h"
 #include "physics/ivehicle_cache.h"
 
 #include <cstdint>
@@ -173,13 +174,40 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     GIcon *AllocIcon(int type, const UMath::Vector3 &position, float rotation, bool disposable);
     void FreeIcon(GIcon *icon);
     static void NotifyCollisionPackLoaded(int section, bool loaded);
+    // Milestone and speed-trap tables (gmanager_records.cpp): made once from the vault's
+    // "milestones" and "speedtraps" trees in gather order, never resized afterwards.
     void AllocateMilestones();
     void ReleaseMilestones();
+    // Gathers again and re-initialises every record (locked, nothing recorded).
+    void ResetMilestones();
+    unsigned int GetNumMilestones() const { return mNumMilestones; }
+    // No range check: i is below GetNumMilestones().
+    GMilestone *GetMilestone(unsigned int i) const;
+    // The first record of that challenge (a collection key), or null.
+    GMilestone *FindMilestone(uint32_t challengeKey) const;
+    // The table's milestones in order, only available (or at stake) ones when asked, of one bin
+    // unless bin is 0.
+    GMilestone *GetFirstMilestone(bool onlyAvailable, unsigned int bin);
+    GMilestone *GetNextMilestone(GMilestone *milestone, bool onlyAvailable, unsigned int bin);
+    // Unlocks every milestone of the bin.
+    void EnableBinMilestones(unsigned int bin);
+    // Copies the table into out (room for GetNumMilestones() records); the count.
+    unsigned int SaveMilestones(GMilestone *out) const;
+    // Each saved record replaces the table's first one of its challenge key; others are skipped.
+    void LoadMilestones(const GMilestone *saved, unsigned int count);
     void AllocateSpeedTraps();
     void ReleaseSpeedTraps();
+    void ResetSpeedTraps();
     // Unlocks and activates every speed trap of the bin.
     void EnableBinSpeedTraps(unsigned int bin);
     unsigned int GetNumSpeedTraps() const { return mNumSpeedTraps; }
+    // No range check: i is below GetNumSpeedTraps().
+    GSpeedTrap *GetSpeedTrap(unsigned int i) const;
+    // The first record of that trap (its trigger's collection key), or null.
+    GSpeedTrap *FindSpeedTrap(uint32_t speedTrapKey) const;
+    unsigned int SaveSpeedTraps(GSpeedTrap *out) const;
+    // Each saved record replaces the table's first one of its trap key; others are skipped.
+    void LoadSpeedTraps(const GSpeedTrap *saved, unsigned int count);
     // Appends the collection key of root and of every collection under its "Children" (depth
     // first) whose parent chain holds the template.
     static void GatherInstanceKeys(const Attrib::Gen::gameplay &root, std::vector<uint32_t> &out, uint32_t templateKey);
@@ -223,12 +251,30 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     // Delivers every queued message; the one to show (a voice message first), or -1.
     int PushSMSToInbox();
     const std::list<int> &GetPendingSMS() const { return mPendingSMS; }
-    // Tracked statistics by name ("cops_destroyed", "pursuits_in_a_row", "insurance_claims", ...);
-    // 0 until set.
+
+    // Tracked values (gmanager_records.cpp): one record per "milestonetypes" collection, by name
+    // ("pursuit_length", "cops_damaged", ...) or type key. A name without a type is ignored and
+    // reads -1.0, as does a type with nothing recorded.
+    void ResetMilestoneTrackingInfo();
+    // Records the value; an improvement on the best is posted and, while roaming, told to the
+    // milestones of the type.
     void TrackValue(const char *name, float value);
     void IncValue(const char *name);
     float GetValue(const char *name) const;
+    float GetValue(uint32_t typeKey) const;
+    float GetBestValue(uint32_t typeKey) const;
+    bool GetIsBiggerValueBetter(uint32_t typeKey) const;
+    unsigned int GetNumMilestoneTypes() const { return static_cast<unsigned int>(mMilestoneTypeInfo.size()); }
+    // Copies the records in ascending key order into out (room for GetNumMilestoneTypes()); the
+    // count.
+    unsigned int SaveMilestoneInfo(MilestoneTypeInfo *out) const;
+    // Rebuilds the records from the vault, then takes the saved values of the types it still has
+    // (their flags stay the vault's).
+    void LoadMilestoneInfo(const MilestoneTypeInfo *saved, unsigned int count);
+    // A pursuit attached to the player: types that ask for it start again.
     void NotifyPursuitStarted();
+    // The cop manager ended a pursuit: the milestones at stake are settled; an evaded one in free
+    // roam saves the game.
     void NotifyPursuitEnded(bool evaded);
 
     // IVehicleCache
@@ -278,7 +324,7 @@ class GManager : public UTL::COM::Object, public IVehicleCache
 
     static GManager *mObj;
 
-    std::map<uint32_t, float> mTrackedValues; // by the name's string hash
+    std::map<uint32_t, MilestoneTypeInfo> mMilestoneTypeInfo; // by type key
 
     const char *mVaultPackFileName;
     bFile *mVaultPackFile = nullptr;

@@ -2,7 +2,6 @@
 // least behaviour its callers need.
 #include "gameplay/gmanager.h"
 
-#include "base/string_hash.h"
 #include "physics/ivehicle.h"
 #include "sim/isimable.h"
 
@@ -35,11 +34,6 @@ GIcon *GManager::AllocIcon(int, const UMath::Vector3 &, float, bool)
 }
 void GManager::FreeIcon(GIcon *) {}
 void GManager::NotifyCollisionPackLoaded(int, bool) {}
-
-// TODO: the tracked values work completes these (milestone records from the vault); until then
-// there are none. The speed-trap table is gmanager_queries.cpp's.
-void GManager::AllocateMilestones() {}
-void GManager::ReleaseMilestones() {}
 
 // TODO: the free roam work completes these (bounty spawn markers, queued pursuits, engage
 // rules); until then nothing is found or updated.
@@ -78,20 +72,3 @@ bool GManager::WarpToMarker(uint32_t, bool)
     return false;
 }
 
-// TODO: the tracked values work completes these (the values feed the active milestones, and an
-// evaded pursuit queues an autosave); until then the values are only kept.
-void GManager::TrackValue(const char *name, float value)
-{
-    mTrackedValues[stringhash32(name)] = value;
-}
-void GManager::IncValue(const char *name)
-{
-    mTrackedValues[stringhash32(name)] += 1.0f;
-}
-float GManager::GetValue(const char *name) const
-{
-    auto found = mTrackedValues.find(stringhash32(name));
-    return found == mTrackedValues.end() ? 0.0f : found->second;
-}
-void GManager::NotifyPursuitStarted() {}
-void GManager::NotifyPursuitEnded(bool) {}

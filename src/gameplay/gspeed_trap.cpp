@@ -3,12 +3,15 @@
 #include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
 #include "gameplay/gmanager.h"
+#include "gameplay/race_database_entry.h"
 
 namespace
 {
 const uint32_t kCameraModelMarkerKey = Attrib::StringToKey("CameraModelMarker");
 const uint32_t kBinIndexKey = Attrib::StringToKey("BinIndex");
 const uint32_t kThreshholdSpeedKey = Attrib::StringToKey("ThreshholdSpeed");
+const uint32_t kBountyKey = Attrib::StringToKey("Bounty");
+const uint32_t kSpawnPointKey = Attrib::StringToKey("SpawnPoint");
 constexpr float kKmhToMetresPerSecond = 0.27778f;
 
 template <typename T>
@@ -41,13 +44,23 @@ void GSpeedTrap::NotifyTriggered(float speed)
     ClearFlag(kFlag_Active);
     SetFlag(kFlag_Completed);
     mRecordedValue = speed;
-    // TODO: the milestones and speed traps work refreshes the trap's bin progress here.
+    if (GRaceBin *bin = GRaceDatabase::mObj ? GRaceDatabase::mObj->GetBinNumber(mBinNumber) : nullptr)
+        bin->RefreshProgress();
     if (GManager::Exists())
         GManager::Get()->RefreshSpeedTrapIcons();
 }
 
 int GSpeedTrap::GetBounty() const
 {
-    static const uint32_t kBountyKey = Attrib::StringToKey("Bounty");
     return Read<int>(Attrib::Gen::gameplay(mSpeedTrapKey), kBountyKey);
+}
+
+uint32_t GSpeedTrap::GetJumpMarkerKey() const
+{
+    return Read<uint32_t>(Attrib::Gen::gameplay(mSpeedTrapKey), kSpawnPointKey);
+}
+
+GRuntimeInstance *GSpeedTrap::GetTrapTrigger() const
+{
+    return GManager::Exists() ? GManager::Get()->FindInstance(mSpeedTrapKey) : nullptr;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // GSpeedTrap: one open-world speed camera of a career bin, a 20-byte record that the gameplay save
-// keeps as it lies in memory (processor byte order). It is unlocked and activated with its bin and
+// keeps field by field. It is unlocked and activated with its bin and
 // completed when the player passes it fast enough. The gameplay manager owns the table of them.
-// TODO: the milestones and speed traps work completes this (the trap trigger, the jump marker and
-// the bin's progress after a pass); until then a record is made, reset, unlocked, activated and
-// passed, and reads its bounty.
 #include <cstdint>
+
+class GRuntimeInstance;
 
 class GSpeedTrap
 {
@@ -44,6 +43,10 @@ class GSpeedTrap
     void NotifyTriggered(float speed);
     // "Bounty" of the trap's collection; 0 when it is missing.
     int GetBounty() const;
+    // "SpawnPoint" of the trap's collection: where the reputation sheet's jump goes.
+    uint32_t GetJumpMarkerKey() const;
+    // The runtime instance of the trap's trigger, or null while none is made.
+    GRuntimeInstance *GetTrapTrigger() const;
 
     uint16_t mFlags = 0;
     uint16_t mBinNumber = 0;

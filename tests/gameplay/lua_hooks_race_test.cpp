@@ -254,6 +254,7 @@ class RaceHooksTest : public testsupport::GameplayTest
         bin.binIndex = 1;
         bin.races = races;
         testsupport::AddRaceBin(pack, bin);
+        pack.MilestoneType("speedtrap_speed", 1); // the speed-trap hook tracks it
         PutPack(pack);
         StartUp();
         ASSERT_TRUE(Load("bin1"));

@@ -4,6 +4,7 @@
 #include "ai/ivehicle_ai.h"
 #include "physics/irigidbody.h"
 #include "attrib/attrib_classes.h"
+#include "gameplay/g_race_status.h"
 #include "gameplay/ginfraction_manager.h"
 #include "physics/irbvehicle.h"
 #include "physics/pvehicle.h"
@@ -196,6 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Bins, PursuitEscalationTest,
 TEST_F(PursuitTickTest, CoolDownShowsAndEndsNoSoonerThanTwoAndAHalfSecondsAfterTheMeterSwitched)
 {
     Chase(60.0f);
+    GRaceStatus roaming(nullptr); // infractions count only in free roam
     GInfractionManager infractions;
     Cop(cop)->unseen = 100.0f;
     float lost = 0.0f;

@@ -24,7 +24,12 @@ GameplayPackWriter::GameplayPackWriter()
         .Field("FreeRoamOnly", "bool")
         .Field("Template", "bool")
         .CollectionReserve(64);
-    mSchema.Class("milestonetypes").Field("Type", "int");
+    mSchema.Class("milestonetypes")
+        .Field("Type", "int")
+        .Field("MilestoneType", "int")
+        .Field("ResetWhenPursuitStarts", "bool")
+        .Field("LocalizationTag", "unsigned int")
+        .Field("CollectionName", "const char*");
     for (const char *name : {"activity", "character", "messagehandler", "marker", "state", "trigger", "race_bin"})
         Template(name, nullptr);
     Template("race", "activity");
@@ -64,6 +69,15 @@ CollectionDesc &GameplayPackWriter::Template(const char *name, const char *paren
         .Collection("gameplay", name, parent)
         .Set("CollectionName", AttribValue::String(name))
         .Set("Template", 1);
+}
+
+CollectionDesc &GameplayPackWriter::MilestoneType(const char *name, int type, bool resetOnPursuit)
+{
+    return Vault("gpcore")
+        .Collection("milestonetypes", name)
+        .Set("CollectionName", AttribValue::String(name))
+        .Set("MilestoneType", type)
+        .Set("ResetWhenPursuitStarts", resetOnPursuit ? 1 : 0);
 }
 
 CollectionDesc &GameplayPackWriter::Bin(const char *name, const char *childVault)

@@ -52,6 +52,9 @@ class GameplayPackWriter
     CollectionDesc &Collection(const char *vault, const char *name, const char *parent = nullptr);
     // A "Template" collection in "gpcore".
     CollectionDesc &Template(const char *name, const char *parent = nullptr);
+    // A tracked-value type: a "milestonetypes" collection in "gpcore" with its "CollectionName",
+    // "MilestoneType" (1 counter, 2 time to beat, 3 time total) and "ResetWhenPursuitStarts".
+    CollectionDesc &MilestoneType(const char *name, int type, bool resetOnPursuit = false);
     // A race bin collection in "gpcore" whose own vault is childVault.
     CollectionDesc &Bin(const char *name, const char *childVault);
     // A race collection in vault whose own vault is childVault (none when null).

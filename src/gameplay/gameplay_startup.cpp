@@ -1,3 +1,0 @@
-#include "gameplay/gameplay_startup.h"
-
-void GInfractionManager::Init() {}

@@ -31,6 +31,8 @@ class GMilestone;
 class GRaceBin;
 class GRuntimeInstance;
 class GSpeedTrap;
+struct GameplaySaveSections;
+struct SavedGameplayDataHeader;
 class GVault;
 class ISimable;
 namespace Attrib
@@ -251,6 +253,22 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     // Delivers every queued message; the one to show (a voice message first), or -1.
     int PushSMSToInbox();
     const std::list<int> &GetPendingSMS() const { return mPendingSMS; }
+    // The save's records of the timers (always kNumTimers) and of the pending messages, in queue
+    // order; loading takes at most a table's worth, and only messages with a record, once each.
+    unsigned int SaveTimerInfo(SavedTimerInfo *out) const;
+    void LoadTimerInfo(const SavedTimerInfo *saved, unsigned int count);
+    unsigned int SaveSMSInfo(int *out) const; // room for GetPendingSMS().size() ids
+    void LoadSMSInfo(const int *saved, unsigned int count);
+
+    // The gameplay block of the profile save (gmanager_save.cpp; the format is
+    // gameplay/gameplay_save.h).
+    static constexpr unsigned int kSaveBlockSize = 0x4000;
+    // Zero-fills size bytes and writes the block; false, with the digest left zero, when size is
+    // under 128 bytes or the gameplay state does not fit.
+    bool SaveGameplayData(unsigned char *buffer, unsigned int size);
+    // True when the block was accepted and restored. A block that is damaged, foreign, older than
+    // version 8 or whose sections pass its end changes nothing.
+    bool LoadGameplayData(const unsigned char *buffer, unsigned int size);
 
     // Tracked values (gmanager_records.cpp): one record per "milestonetypes" collection, by name
     // ("pursuit_length", "cops_damaged", ...) or type key. A name without a type is ignored and
@@ -321,6 +339,9 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void ReleaseStartupData(unsigned int classTableNodes);
     bool ReadBlob(int offset, unsigned int bytes, unsigned char *into, Attrib::VaultError &error);
     GRuntimeInstance *FindInstanceSlot(uint32_t key, unsigned int *slot) const;
+    bool WriteSaveSections(unsigned char *block, unsigned int size, SavedGameplayDataHeader &header) const;
+    // The sections were measured against the block's end.
+    void RestoreSaveSections(const unsigned char *block, const GameplaySaveSections &sections);
 
     static GManager *mObj;
 

@@ -130,6 +130,19 @@ void GManager::UpdateTimers(float dt)
         timer.Update(dt);
 }
 
+unsigned int GManager::SaveTimerInfo(SavedTimerInfo *out) const
+{
+    for (unsigned int i = 0; i < kNumTimers; ++i)
+        mTimers[i].Serialize(out[i]);
+    return kNumTimers;
+}
+
+void GManager::LoadTimerInfo(const SavedTimerInfo *saved, unsigned int count)
+{
+    for (unsigned int i = 0; i < count && i < kNumTimers; ++i)
+        mTimers[i].Deserialize(saved[i]);
+}
+
 // --- hiding spots ---
 
 bool GManager::GetHidingSpotFound(unsigned int spot) const
@@ -204,4 +217,25 @@ void GManager::UpdatePendingSMS()
     IHud *hud = IPlayer::First(PLAYER_LOCAL)->GetHud();
     if (IMenuZoneTrigger *zone = hud->GetMenuZoneTrigger())
         zone->RequestSponsorLogo();
+}
+
+unsigned int GManager::SaveSMSInfo(int *out) const
+{
+    unsigned int count = 0;
+    for (int id : mPendingSMS)
+        out[count++] = id;
+    return count;
+}
+
+void GManager::LoadSMSInfo(const int *saved, unsigned int count)
+{
+    mPendingSMS.clear();
+    // A queue that AddSMS built holds each message with a record once, so never more than there
+    // are records; a saved list is held to the same.
+    for (unsigned int i = 0; i < count && mPendingSMS.size() < CareerSettings::kNumSMSMessages; ++i)
+    {
+        if (FindSMSRecord(saved[i]) != nullptr &&
+            std::find(mPendingSMS.begin(), mPendingSMS.end(), saved[i]) == mPendingSMS.end())
+            mPendingSMS.push_back(saved[i]);
+    }
 }

@@ -79,6 +79,11 @@ struct CareerSettings
     }
     // The next sort number of a delivered message.
     unsigned int GetSMSSortOrder() { return ++SMSSortOrder; }
+    // The gameplay part of the profile buffer (GManager::kSaveBlockSize bytes): written by the
+    // gameplay manager, or zeros when none exists; read back by it, skipped when none exists.
+    // TODO: the profile work calls these with its buffer when it saves and loads a profile.
+    bool SaveGameplayData(unsigned char *gameplayPart) const;
+    void LoadGameplayData(const unsigned char *gameplayPart) const;
     // The record of message number, or null beyond the mailbox.
     SMSMessage *GetSMSMessage(int number)
     {

@@ -176,20 +176,31 @@ bool MeasureGameplayBlock(const unsigned char *block, unsigned int size, const S
 
 // --- digest ---
 
+namespace
+{
+// Null for a block with no byte after the digest.
+const uint8_t *BlockDigest(const unsigned char *block, unsigned int size, MD5 &digest)
+{
+    if (size <= SavedGameplayDataHeader::kDigestBytes)
+        return nullptr;
+    digest.Update(block + SavedGameplayDataHeader::kDigestBytes,
+                  static_cast<int>(size - SavedGameplayDataHeader::kDigestBytes));
+    return digest.GetRaw();
+}
+} // namespace
+
 void StampGameplayBlock(unsigned char *block, unsigned int size)
 {
     MD5 digest;
-    digest.Update(block + SavedGameplayDataHeader::kDigestBytes,
-                  static_cast<int>(size - SavedGameplayDataHeader::kDigestBytes));
-    memcpy(block, digest.GetRaw(), SavedGameplayDataHeader::kDigestBytes);
+    if (const uint8_t *raw = BlockDigest(block, size, digest))
+        memcpy(block, raw, SavedGameplayDataHeader::kDigestBytes);
 }
 
 bool CheckGameplayBlockDigest(const unsigned char *block, unsigned int size)
 {
     MD5 digest;
-    digest.Update(block + SavedGameplayDataHeader::kDigestBytes,
-                  static_cast<int>(size - SavedGameplayDataHeader::kDigestBytes));
-    return memcmp(block, digest.GetRaw(), SavedGameplayDataHeader::kDigestBytes) == 0;
+    const uint8_t *raw = BlockDigest(block, size, digest);
+    return raw != nullptr && memcmp(block, raw, SavedGameplayDataHeader::kDigestBytes) == 0;
 }
 
 // --- records ---

@@ -97,7 +97,8 @@ class GameplaySaveCursor
 bool MeasureGameplayBlock(const unsigned char *block, unsigned int size, const SavedGameplayDataHeader &header,
                           GameplaySaveSections &out);
 
-// The digest of bytes kDigestBytes to size - 1, written at byte 0 or compared with it.
+// The digest of bytes kDigestBytes to size - 1, written at byte 0 or compared with it; a block of
+// kDigestBytes or fewer has none (nothing is written, the check fails).
 void StampGameplayBlock(unsigned char *block, unsigned int size);
 bool CheckGameplayBlockDigest(const unsigned char *block, unsigned int size);
 

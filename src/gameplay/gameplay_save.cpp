@@ -23,8 +23,8 @@ uint16_t GetSaveHalf(const unsigned char *in)
 // The one failure path of the block's reader: which section passed the end, and where.
 bool SectionFault(const char *section, unsigned int offset, unsigned int size)
 {
-    bReleasePrintf("GManager: gameplay save block: the %s at byte %d pass the end of %d bytes; not loaded\n",
-                   section, static_cast<int>(offset), static_cast<int>(size));
+    bReleasePrintf("GManager: gameplay save block: the %s at byte %d pass the end of %d bytes; not loaded\n", section,
+                   static_cast<int>(offset), static_cast<int>(size));
     return false;
 }
 
@@ -73,7 +73,8 @@ bool MeasureTail(const SavedGameplayDataHeader &header, unsigned int size, Gamep
     using S = GameplaySaveSections;
     // The flags take their whole room whatever their count; the count says how much of it is read.
     const uint64_t flagBytes = (static_cast<uint64_t>(header.mNumHidingSpotFlags) + 7) / 8;
-    out.mHidingSpots.mCount = static_cast<unsigned int>(flagBytes < S::kHidingSpotBytes ? flagBytes : S::kHidingSpotBytes);
+    out.mHidingSpots.mCount =
+        static_cast<unsigned int>(flagBytes < S::kHidingSpotBytes ? flagBytes : S::kHidingSpotBytes);
     if (!cursor.Take(S::kHidingSpotBytes, &out.mHidingSpots.mAt) || !cursor.Align())
         return SectionFault("hiding spots", cursor.At(), size);
     if (!TakeRecords(cursor, header.mNumBytesBinStats, 1, out.mBins) || !cursor.Align())
@@ -120,9 +121,17 @@ float GetSaveFloat(const unsigned char *in)
 
 void SavedGameplayDataHeader::Write(unsigned char *block) const
 {
-    const uint32_t fields[] = {mMagic,           mVersion,           mNumPersistent,       mNumSavedTimers,
-                               mNumMilestoneTypes, mNumMilestoneRecords, mNumSpeedTrapRecords, mNumUnlockedGates,
-                               mNumHidingSpotFlags, mNumBytesBinStats,  mNumPendingSMS};
+    const uint32_t fields[] = {mMagic,
+                               mVersion,
+                               mNumPersistent,
+                               mNumSavedTimers,
+                               mNumMilestoneTypes,
+                               mNumMilestoneRecords,
+                               mNumSpeedTrapRecords,
+                               mNumUnlockedGates,
+                               mNumHidingSpotFlags,
+                               mNumBytesBinStats,
+                               mNumPendingSMS};
     static_assert(kDigestBytes + sizeof(fields) == kBytes, "the header's words end at byte 60");
     for (unsigned int i = 0; i < sizeof(fields) / sizeof(fields[0]); ++i)
         PutSaveWord(block + kDigestBytes + 4 * i, fields[i]);
@@ -130,9 +139,17 @@ void SavedGameplayDataHeader::Write(unsigned char *block) const
 
 void SavedGameplayDataHeader::Read(const unsigned char *block)
 {
-    uint32_t *fields[] = {&mMagic,           &mVersion,           &mNumPersistent,       &mNumSavedTimers,
-                          &mNumMilestoneTypes, &mNumMilestoneRecords, &mNumSpeedTrapRecords, &mNumUnlockedGates,
-                          &mNumHidingSpotFlags, &mNumBytesBinStats,  &mNumPendingSMS};
+    uint32_t *fields[] = {&mMagic,
+                          &mVersion,
+                          &mNumPersistent,
+                          &mNumSavedTimers,
+                          &mNumMilestoneTypes,
+                          &mNumMilestoneRecords,
+                          &mNumSpeedTrapRecords,
+                          &mNumUnlockedGates,
+                          &mNumHidingSpotFlags,
+                          &mNumBytesBinStats,
+                          &mNumPendingSMS};
     for (unsigned int i = 0; i < sizeof(fields) / sizeof(fields[0]); ++i)
         *fields[i] = GetSaveWord(block + kDigestBytes + 4 * i);
 }

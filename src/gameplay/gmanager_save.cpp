@@ -120,7 +120,8 @@ bool WriteMarkers(const GManager &manager, unsigned char *block, GameplaySaveCur
 {
     unsigned int first;
     unsigned int second;
-    if (!cursor.Take(Sections::kMarkerBytes, &first) || !cursor.Align() || !cursor.Take(Sections::kMarkerBytes, &second))
+    if (!cursor.Take(Sections::kMarkerBytes, &first) || !cursor.Align() ||
+        !cursor.Take(Sections::kMarkerBytes, &second))
         return false;
     PutSaveWord(block + first, manager.GetFreeRoamStartMarker());
     PutSaveWord(block + second, manager.GetFreeRoamFromSafeHouseStartMarker());
@@ -166,7 +167,8 @@ std::vector<Record> ReadRecords(const unsigned char *block, const Sections::Span
 void ReadTables(GManager &manager, const unsigned char *block, const Sections &sections)
 {
     // Records are matched by key; those the tables lack are skipped.
-    const auto tracked = ReadRecords(block, sections.mTrackedValues, Sections::kTrackedValueBytes, &ReadSavedTrackedValue);
+    const auto tracked =
+        ReadRecords(block, sections.mTrackedValues, Sections::kTrackedValueBytes, &ReadSavedTrackedValue);
     manager.LoadMilestoneInfo(tracked.data(), static_cast<unsigned int>(tracked.size()));
     const auto milestones = ReadRecords(block, sections.mMilestones, Sections::kMilestoneBytes, &ReadSavedMilestone);
     manager.LoadMilestones(milestones.data(), static_cast<unsigned int>(milestones.size()));

@@ -61,12 +61,15 @@ struct SMSMessage
     };
 
     // The text-only messages; every other one is read out.
-    bool IsVoice() const { return !(Handle == 110 || Handle == 111 || (Handle >= 120 && Handle <= 130) ||
-                                    (Handle >= 132 && Handle <= 137)); }
+    bool IsVoice() const
+    {
+        return !(Handle == 110 || Handle == 111 || (Handle >= 120 && Handle <= 130) ||
+                 (Handle >= 132 && Handle <= 137));
+    }
 
-    unsigned char Handle = 0; // the message's number
-    unsigned char Flags = 0;  // 0 until delivered, then SMS_FLAG_UNREAD or SMS_FLAG_READ
-    unsigned int SortOrder = 0;   // the inbox's order of delivery
+    unsigned char Handle = 0;   // the message's number
+    unsigned char Flags = 0;    // 0 until delivered, then SMS_FLAG_UNREAD or SMS_FLAG_READ
+    unsigned int SortOrder = 0; // the inbox's order of delivery
 };
 
 struct CareerSettings

@@ -84,7 +84,8 @@ class GameplaySaveTest : public testsupport::GameplayTest
         FEDatabase = nullptr;
         GameplayTest::TearDown();
     }
-    static void Milestone(testsupport::GameplayPackWriter &pack, const char *name, const char *type, int bin, float goal)
+    static void Milestone(testsupport::GameplayPackWriter &pack, const char *name, const char *type, int bin,
+                          float goal)
     {
         pack.Collection("gpcore", name, "milestone")
             .Set("MilestoneName", testsupport::AttribValue::String(type))
@@ -270,10 +271,8 @@ TEST_F(GameplaySaveTest, ADamagedForeignOrOlderBlockChangesNothing)
     GameplaySaveWriter unstamped = Described();
     unstamped.stamp = false;
     const Case cases[] = {
-        {"one data byte changed", flipped},
-        {"version 7", older.Build()},
-        {"another magic", foreign.Build()},
-        {"no digest", unstamped.Build()},
+        {"one data byte changed", flipped},          {"version 7", older.Build()},
+        {"another magic", foreign.Build()},          {"no digest", unstamped.Build()},
         {"under 128 bytes", Described().Build(127)},
     };
     for (const Case &c : cases)
@@ -416,7 +415,8 @@ TEST_F(GameplaySaveTest, ASaveThatWouldOverflowFailsWithAZeroDigest)
     const unsigned int end = static_cast<unsigned int>(expected.offsets.end);
     block = Save(end);
     EXPECT_TRUE(mSaved) << "a block that ends with the last marker";
-    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 16, block.end()), std::vector<uint8_t>(whole.begin() + 16, whole.begin() + end));
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 16, block.end()),
+              std::vector<uint8_t>(whole.begin() + 16, whole.begin() + end));
     block = Save(end - 1);
     EXPECT_FALSE(mSaved) << "the last marker passes the end";
     EXPECT_EQ(block, std::vector<uint8_t>(end - 1, 0));
@@ -463,5 +463,14 @@ TEST(GameplaySaveBlock, SectionsArePlacedAgainstTheEnd)
     // The last marker ends exactly at the end; a byte less and it passes.
     EXPECT_TRUE(MeasureGameplayBlock(block.data(), static_cast<unsigned int>(save.offsets.end), header, sections));
     EXPECT_FALSE(MeasureGameplayBlock(block.data(), static_cast<unsigned int>(save.offsets.end - 1), header, sections));
+}
+TEST(GameplaySaveBlock, ABlockWithNothingAfterItsDigestHasNone)
+{
+    unsigned char block[17] = {};
+    StampGameplayBlock(block, 16);
+    EXPECT_EQ(block[0], 0) << "nothing written";
+    EXPECT_FALSE(CheckGameplayBlockDigest(block, 16));
+    StampGameplayBlock(block, 17);
+    EXPECT_TRUE(CheckGameplayBlockDigest(block, 17));
 }
 } // namespace

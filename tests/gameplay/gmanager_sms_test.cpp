@@ -192,7 +192,8 @@ class GManagerSMSTest : public testing::Test
     {
         return std::vector<int>(mManager->GetPendingSMS().begin(), mManager->GetPendingSMS().end());
     }
-    template <class E> static std::vector<int> Queued(const char *name, int E::*field)
+    template <class E>
+    static std::vector<int> Queued(const char *name, int E::*field)
     {
         std::vector<int> ids;
         for (const Event *event : testsupport::QueuedEvents(name))

@@ -65,7 +65,8 @@ class GameplaySaveWriter
     // Header counts written in place of the lists' own.
     struct Counts
     {
-        std::optional<uint32_t> persistent, timers, trackedValues, milestones, speedTraps, hidingSpotFlags, binBytes, sms;
+        std::optional<uint32_t> persistent, timers, trackedValues, milestones, speedTraps, hidingSpotFlags, binBytes,
+            sms;
     };
 
     static constexpr uint32_t kMagic = 0x656D6147;

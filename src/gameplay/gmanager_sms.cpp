@@ -214,6 +214,7 @@ void GManager::UpdatePendingSMS()
     const int id = PushSMSToInbox();
     if (id != -1)
         new EShowSMS(id);
+    // CanPlaySMS held: the first local player and its HUD exist.
     IHud *hud = IPlayer::First(PLAYER_LOCAL)->GetHud();
     if (IMenuZoneTrigger *zone = hud->GetMenuZoneTrigger())
         zone->RequestSponsorLogo();

@@ -9,6 +9,7 @@
 // The pack comes from disc: its image is checked before use and a bad one refuses Init with an
 // error naming the file and entry, leaving nothing registered. Main thread only.
 #include "base/utl_com.h"
+#include "gameplay/gtimer.h"
 #include "gameplay/milestone_type_info.h"
 #include "physics/ivehicle_cache.h"
 
@@ -30,6 +31,8 @@ class GMilestone;
 class GRaceBin;
 class GRuntimeInstance;
 class GSpeedTrap;
+struct GameplaySaveSections;
+struct SavedGameplayDataHeader;
 class GVault;
 class ISimable;
 namespace Attrib
@@ -232,6 +235,41 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     bool WarpToMarker(uint32_t markerKey, bool resetCops);
     void UpdateTimers(float dt);
     void UpdatePendingSMS();
+
+    // Script timers, hiding spots and text messages (gmanager_sms.cpp).
+    static constexpr unsigned int kNumTimers = 8;
+    static constexpr unsigned int kNumHidingSpots = 512;
+    // Restarts the timer of that name, else starts a free one; false when all run.
+    bool SetTimer(const char *name, float interval); // interval in seconds
+    void KillTimer(const char *name);
+    void ResetTimers();
+    const GEventTimer &GetTimer(unsigned int index) const { return mTimers[index]; } // index < kNumTimers
+    bool GetHidingSpotFound(unsigned int spot) const;
+    // Queues a career text message (a few ring at once); ids without a message record are refused.
+    void AddSMS(int id);
+    void DispatchSMSMessage(int id);
+    bool CanPlaySMS() const;
+    bool GetHasPendingSMS() const;
+    // Delivers every queued message; the one to show (a voice message first), or -1.
+    int PushSMSToInbox();
+    const std::list<int> &GetPendingSMS() const { return mPendingSMS; }
+    // The save's records of the timers (always kNumTimers) and of the pending messages, in queue
+    // order; loading takes at most a table's worth, and only messages with a record, once each.
+    unsigned int SaveTimerInfo(SavedTimerInfo *out) const;
+    void LoadTimerInfo(const SavedTimerInfo *saved, unsigned int count);
+    unsigned int SaveSMSInfo(int *out) const; // room for GetPendingSMS().size() ids
+    void LoadSMSInfo(const int *saved, unsigned int count);
+
+    // The gameplay block of the profile save (gmanager_save.cpp; the format is
+    // gameplay/gameplay_save.h).
+    static constexpr unsigned int kSaveBlockSize = 0x4000;
+    // Zero-fills size bytes and writes the block; false, with the digest left zero, when size is
+    // under 128 bytes or the gameplay state does not fit.
+    bool SaveGameplayData(unsigned char *buffer, unsigned int size);
+    // True when the block was accepted and restored. A block that is damaged, foreign, older than
+    // version 8 or whose sections pass its end changes nothing.
+    bool LoadGameplayData(const unsigned char *buffer, unsigned int size);
+
     // Tracked values (gmanager_records.cpp): one record per "milestonetypes" collection, by name
     // ("pursuit_length", "cops_damaged", ...) or type key. A name without a type is ignored and
     // reads -1.0, as does a type with nothing recorded.
@@ -301,6 +339,9 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void ReleaseStartupData(unsigned int classTableNodes);
     bool ReadBlob(int offset, unsigned int bytes, unsigned char *into, Attrib::VaultError &error);
     GRuntimeInstance *FindInstanceSlot(uint32_t key, unsigned int *slot) const;
+    bool WriteSaveSections(unsigned char *block, unsigned int size, SavedGameplayDataHeader &header) const;
+    // The sections were measured against the block's end.
+    void RestoreSaveSections(const unsigned char *block, const GameplaySaveSections &sections);
 
     static GManager *mObj;
 
@@ -355,6 +396,7 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     std::map<unsigned int, ObjectStateBlockHeader *> mPersistentStateBlocks;
     std::map<unsigned int, ObjectStateBlockHeader *> mSessionStateBlocks;
     unsigned int mHidingSpotFound[16] = {};
+    GEventTimer mTimers[kNumTimers];
     std::list<int> mPendingSMS;
     bool mWarping = false;
     bool mWarpStartPursuit = false;

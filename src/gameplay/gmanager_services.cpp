@@ -5,15 +5,6 @@
 #include "physics/ivehicle.h"
 #include "sim/isimable.h"
 
-// TODO: the gameplay save data work completes this (timers, hiding spots, milestones, speed
-// traps and bins reset with the profile); until then the object-state buffer is emptied.
-void GManager::ResetAllGameplayData()
-{
-    ClearAllSessionData();
-    mPersistentStateBlocks.clear();
-    DefragObjectStateStorage();
-}
-
 // TODO: the icon bookkeeping work completes these (the icon table from the vault, spawning per
 // track section, visibility); until then there are no icons.
 void GManager::AllocateIcons() {}
@@ -72,7 +63,3 @@ bool GManager::WarpToMarker(uint32_t, bool)
     return false;
 }
 
-// TODO: the script timers and text messages work completes these; until then no timer runs and
-// no message is pending.
-void GManager::UpdateTimers(float) {}
-void GManager::UpdatePendingSMS() {}

@@ -25,6 +25,9 @@ class IHud
     // The HUD's packages and textures are in memory. TODO: the in-game interface answers from its
     // resource manager; until then a HUD has nothing to load.
     virtual bool AreResourcesLoaded() const { return true; }
+    // Some HUD feature is shown. TODO: the in-game interface answers from its current features;
+    // until then a HUD is visible.
+    virtual bool IsHudVisible() const { return true; }
     // The component object on which the HUD's element interfaces (hud/hud_elements.h) are found,
     // or null for a HUD without elements.
     virtual UTL::COM::Object *GetCOMObject() const { return nullptr; }

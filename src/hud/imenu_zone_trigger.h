@@ -10,4 +10,7 @@ class IMenuZoneTrigger
     // raceActivity: the race's runtime instance.
     virtual void EnterTrigger(GRuntimeInstance *raceActivity) = 0;
     virtual void ExitTrigger() = 0;
+    // Shows the phone sponsor's logo with the next text message. TODO: the in-game interface's
+    // menu-zone element shows it; until then nothing is shown.
+    virtual void RequestSponsorLogo() {}
 };

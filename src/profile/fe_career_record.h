@@ -54,12 +54,39 @@ enum CS_SpecialFlags : unsigned int
 // TODO: the profile work completes the record (its sender and text hashes, saved with the profile).
 struct SMSMessage
 {
-    unsigned char Flags = 0; // 2: shown as a text message
+    enum : unsigned char
+    {
+        SMS_FLAG_UNREAD = 2, // delivered, not yet read
+        SMS_FLAG_READ = 4,
+    };
+
+    // The text-only messages; every other one is read out.
+    bool IsVoice() const
+    {
+        return !(Handle == 110 || Handle == 111 || (Handle >= 120 && Handle <= 130) ||
+                 (Handle >= 132 && Handle <= 137));
+    }
+
+    unsigned char Handle = 0;   // the message's number
+    unsigned char Flags = 0;    // 0 until delivered, then SMS_FLAG_UNREAD or SMS_FLAG_READ
+    unsigned int SortOrder = 0; // the inbox's order of delivery
 };
 
 struct CareerSettings
 {
     static constexpr int kNumSMSMessages = 150;
+    CareerSettings()
+    {
+        for (int i = 0; i < kNumSMSMessages; ++i)
+            SMSMessages[i].Handle = static_cast<unsigned char>(i);
+    }
+    // The next sort number of a delivered message.
+    unsigned int GetSMSSortOrder() { return ++SMSSortOrder; }
+    // The gameplay part of the profile buffer (GManager::kSaveBlockSize bytes): written by the
+    // gameplay manager, or zeros when none exists; read back by it, skipped when none exists.
+    // TODO: the profile work calls these with its buffer when it saves and loads a profile.
+    bool SaveGameplayData(unsigned char *gameplayPart) const;
+    void LoadGameplayData(const unsigned char *gameplayPart) const;
     // The record of message number, or null beyond the mailbox.
     SMSMessage *GetSMSMessage(int number)
     {
@@ -71,4 +98,5 @@ struct CareerSettings
     unsigned int SpecialFlags = 0; // CS_SpecialFlags bits
     int CurrentCar = 0; // index into the car stable
     int16_t AdaptiveDifficulty = 0; // the race status's adaptive bonus times 32767
+    unsigned int SMSSortOrder = 0;  // sort numbers handed out so far
 };

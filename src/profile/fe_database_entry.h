@@ -59,6 +59,10 @@ class cFrontendDatabase
     // TODO: the profile work compares the race status's race with the final epic chase's event
     // hash; until then no race is the final chase.
     bool IsFinalEpicChase() const { return false; }
+    // Makes the first profile a new one.
+    // TODO: the profile work completes this (default options, career and car stable); until then
+    // only the gameplay data is reset to a new profile's.
+    void DefaultProfile();
 
     int iNumPlayers = 1;
     int iCurrentViewBin = 0;        // the career bin the race sheet shows

@@ -19,6 +19,10 @@ class MemoryCard
     static MemoryCard *s_pThis; // the card object, or null before it starts
 
     bool IsCardBusy() const { return m_bBusy; }
+    // A requested autosave may start: the gameplay manager exists and no text message waits to
+    // be shown (the autosave icon would hide it).
+    // TODO: the memory-card work asks this in its autosave flow.
+    static bool IsClearForAutoSave();
     void Tick(int ms) { mTickedMs += ms; }
     int GetTickedMs() const { return mTickedMs; }
 

@@ -1,0 +1,35 @@
+// Where the profile meets the gameplay manager: the gameplay part of a saved profile, a new
+// profile's gameplay data, and the autosave's wait for pending text messages.
+#include "gameplay/gmanager.h"
+#include "profile/fe_database_entry.h"
+#include "profile/memory_card.h"
+
+#include <cstring>
+
+bool CareerSettings::SaveGameplayData(unsigned char *gameplayPart) const
+{
+    if (!GManager::Exists())
+    {
+        memset(gameplayPart, 0, GManager::kSaveBlockSize);
+        return true;
+    }
+    return GManager::Get()->SaveGameplayData(gameplayPart, GManager::kSaveBlockSize);
+}
+
+void CareerSettings::LoadGameplayData(const unsigned char *gameplayPart) const
+{
+    // A refused block leaves the gameplay data as it is: a new profile's after DefaultProfile.
+    if (GManager::Exists())
+        GManager::Get()->LoadGameplayData(gameplayPart, GManager::kSaveBlockSize);
+}
+
+void cFrontendDatabase::DefaultProfile()
+{
+    if (GManager::Exists())
+        GManager::Get()->ResetAllGameplayData();
+}
+
+bool MemoryCard::IsClearForAutoSave()
+{
+    return GManager::Exists() && !GManager::Get()->GetHasPendingSMS();
+}

@@ -1,14 +1,25 @@
 #pragma once
 // The post-pursuit record that the pursuit-results screens read: the figures of the last pursuit
-// and the milestones put at stake in it. One record, held by the screen class. Main thread only.
-// TODO: the pursuit-results work completes this (PopulateData from a pursuit and its perpetrator,
-// AddMilestone, and the screens that show it); until then a new pursuit only clears it.
+// and the milestones put at stake in it (at most 32; no allocation). One record, held by the screen
+// class. Main thread only.
+// TODO: the pursuit-results work completes the screens that show it.
 class GMilestone;
+class IPerpetrator;
+class IPursuit;
 
 struct PursuitData
 {
     static constexpr int kMaxMilestones = 32;
 
+    // Takes the figures of the pursuit and the pending reputation of the perpetrator (either may be
+    // null); what is not given keeps the last figures, so the screens show a pursuit after it ended.
+    // exitToSafehouse below 0 keeps mExitToSafehouse.
+    void PopulateData(const IPursuit *pursuit, const IPerpetrator *perp, int exitToSafehouse);
+    // False, storing nothing, once kMaxMilestones are held.
+    bool AddMilestone(GMilestone *milestone);
+    // Null past the last entry.
+    GMilestone *GetMilestone(int index) const;
+    int GetNumMilestones() const { return mNumMilestonesThisPursuit; }
     // Every figure and milestone goes; mExitToSafehouse keeps its value.
     void ClearData();
 

@@ -84,7 +84,10 @@ AttribValue Position(const RacePlace &place)
 AttribValue Place(GameplayPackWriter &pack, const char *vault, const std::string &name, const char *kind,
                   const RacePlace &place)
 {
-    pack.Collection(vault, name.c_str(), kind).Set("Position", Position(place)).Set("Rotation", place.rotation);
+    CollectionDesc &c =
+        pack.Collection(vault, name.c_str(), kind).Set("Position", Position(place)).Set("Rotation", place.rotation);
+    if (place.width > 0.0f)
+        c.Set("Width", place.width);
     return CollectionKey(name.c_str());
 }
 
@@ -230,6 +233,8 @@ void AddRace(GameplayPackWriter &pack, const RaceBinDesc &bin, const RaceDesc &r
         c.SetArray("UnlockRaces", Keys(race.unlockRaces));
     if (!race.rewardsForWinner.empty())
         c.SetArray("RewardsForWinner", Keys(race.rewardsForWinner));
+    if (!race.children.empty())
+        c.SetArray("Children", Keys(race.children));
     for (const auto &[name, value] : refs.single)
         c.Set(name, value);
     for (const auto &[name, values] : refs.lists)
@@ -255,6 +260,7 @@ void DeclareRaceFields(GameplayPackWriter &pack)
     for (const char *n : kKeyArrays)
         Declare(cls, n, "GCollectionKey", true);
     Declare(cls, "Position", "UMath::Vector3");
+    Declare(cls, "Width", "float");
     AddCharacter(pack, "character_smart");
 }
 

@@ -29,6 +29,7 @@ struct RacePlace
 {
     float x = 0.0f, y = 0.0f, z = 0.0f; // stored axes
     float rotation = 0.0f;              // degrees
+    float width = 0.0f;                 // m across a trigger's direction ("Width"); 0 leaves it unset
 };
 
 struct RaceShortcut
@@ -73,6 +74,7 @@ struct RaceDesc
     std::vector<RaceShortcut> shortcuts;
     std::vector<RacePlace> exemptions;
     std::vector<std::string> barriers; // a leading "*" means flipped
+    std::vector<std::string> children; // collection names (Children), described by the caller
     RacePlace start;
     bool hasFinish = true;
     RacePlace finish;

@@ -1,0 +1,158 @@
+#include "support/quick_race_pack.h"
+
+#include "gameplay/gmessages.h"
+#include "support/ai_scenario.h"
+#include "support/gameplay_pack_writer.h"
+#include "support/lua_chunks.h"
+#include "support/race_writer.h"
+#include "support/sim_fixture.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace testsupport
+{
+namespace
+{
+using L = QuickRaceLayout;
+
+const char *const kBin = "qr_bin";
+const char *const kBinVault = "qrbin";
+const char *const kFinishLine = "qr_race/finishline";
+const char *const kRivals[L::kOpponents] = {"qr_rival_a", "qr_rival_b"};
+
+// A place at simulation z on the road's centre line, facing +z, in the stored axes.
+RacePlace OnRoad(float z, float width = 0.0f)
+{
+    RacePlace place;
+    place.x = z; // stored X is the simulation's z; stored Y is -x (0 here)
+    place.width = width;
+    return place;
+}
+
+RaceDesc Race()
+{
+    RaceDesc race(L::kRace, L::kEventID);
+    race.type = "p2p";
+    race.raceLength = L::kFinishZ - L::kStartZ;
+    race.opponents = {kRivals[0], kRivals[1]};
+    race.start = OnRoad(L::kStartZ);
+    race.finish = OnRoad(L::kFinishZ);
+    for (float z : L::kCheckpointZ)
+        race.checkpoints.push_back(OnRoad(z, L::kGateWidth));
+    race.children = {kFinishLine};
+    race.initiallyUnlocked = true;
+    return race;
+}
+
+void AddStates(GameplayPackWriter &pack)
+{
+    pack.State(kBinVault, "qr_st_initial", "initial", "race");
+    pack.State(kBinVault, "qr_st_countdown", "countdown", "race");
+    pack.State(kBinVault, "qr_st_racing", "racing", "race");
+    pack.State(kBinVault, "qr_st_finished", "finished", "race");
+    pack.Handler(kBinVault, "qr_setup_enter", "qr_st_initial", L::kRace, MStateEnter::_GetKind().GetValue(),
+                 LuaChunk("qr_setup_enter"));
+    pack.Handler(kBinVault, "qr_countdown_done", "qr_st_countdown", L::kRace, MCountdownDone::_GetKind().GetValue(),
+                 LuaChunk("qr_countdown_done"));
+    pack.Handler(kBinVault, "qr_racing_trigger", "qr_st_racing", L::kRace, MTriggerEnter::_GetKind().GetValue(),
+                 LuaChunk("qr_racing_trigger"));
+}
+
+void Describe(GameplayPackWriter &pack)
+{
+    pack.DeclareScriptFields();
+    DeclareRaceFields(pack);
+    pack.Schema().Class("gameplay").Field("CarType", "const char*");
+    for (const char *rival : kRivals)
+        pack.Collection("gpcore", rival, "character").Set("CarType", AttribValue::String(L::kOpponentCar));
+    pack.Vault(kBinVault);
+    const RacePlace finish = OnRoad(L::kFinishZ, L::kGateWidth);
+    pack.Collection(kBinVault, kFinishLine, "trigger")
+        .Set("Position", AttribValue::Of(UMath::Vector3{finish.x, finish.y, finish.z}))
+        .Set("Rotation", finish.rotation)
+        .Set("Width", finish.width);
+    RaceBinDesc bin;
+    bin.name = kBin;
+    bin.vault = kBinVault;
+    bin.binIndex = 1;
+    bin.races.push_back(Race());
+    AddRaceBin(pack, bin);
+    AddStates(pack);
+}
+
+// The schema's own types and classes stay first, so the ones it already had keep their indices.
+void Merge(const VaultSchema &from, VaultSchema &into)
+{
+    for (const auto &[name, size] : from.Types())
+        into.Type(name.c_str(), size);
+    for (const char *cls : {"gameplay", "milestonetypes"})
+        into.Class(cls) = *from.FindClass(cls);
+}
+
+bool WriteFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes, std::string *error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    FILE *f = fopen(path.c_str(), "wb");
+    bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        *error = "cannot write " + path.string();
+    return ok;
+}
+} // namespace
+
+std::vector<CarDesc> QuickRaceCars()
+{
+    return {ScenarioCar(L::kPlayerCar), ScenarioCar(L::kOpponentCar).Set("pvehicle", "RandomOpponent", 1)};
+}
+
+QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db)
+{
+    ClassDesc &vehicle = schema.Class("pvehicle");
+    if (vehicle.Find("RandomOpponent") == nullptr)
+        vehicle.Field("RandomOpponent", "bool");
+    GameplayPackWriter pack;
+    Describe(pack);
+    Merge(pack.Schema(), schema);
+    pack.Schema() = schema;
+    db.ExportClass("gameplay").ExportClass("milestonetypes");
+    QuickRaceGameplay out;
+    out.pack = pack.Pack();
+    out.lzc = GameplayPackWriter::Lzc(out.pack);
+    return out;
+}
+
+std::vector<DiscFile> QuickRaceDiscFiles()
+{
+    VaultSchema schema;
+    schema.AddCommonTypes();
+    AddSystemClass(schema);
+    VaultDesc db("db");
+    db.ExportDatabase().ExportClass("system");
+    QuickRaceGameplay gameplay;
+    const std::vector<SimSurfaceDesc> surfaces = {{"null"}, {"unknown"}, {"asphalt"}};
+    CarAttributes(QuickRaceCars(), SimSurfaces(surfaces,
+                                               [&](VaultSchema &s, VaultDesc &v)
+                                               {
+                                                   RacerAttributes(s, v);
+                                                   gameplay = AddQuickRace(s, v);
+                                               }))(schema, db);
+    AddSystemCollection(db, SimTaskOrder(), SimSubSystemNames());
+    return {{"GLOBAL/ATTRIBUTES.BIN", BuildVaultPack(schema, {db})},
+            {"GLOBAL/GAMEPLAY.BIN", gameplay.pack},
+            {"GLOBAL/GAMEPLAY.LZC", gameplay.lzc}};
+}
+
+bool WriteQuickRaceDisc(const std::string &dir, std::string *error)
+{
+    for (const DiscFile &file : QuickRaceDiscFiles())
+    {
+        if (!WriteFile(std::filesystem::path(dir) / file.first, file.second, error))
+            return false;
+    }
+    return true;
+}
+} // namespace testsupport

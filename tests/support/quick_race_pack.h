@@ -1,0 +1,69 @@
+#pragma once
+// The quick race that the race-flow scenario and the headless program run: one point-to-point
+// race "qr_race" (EventID "qr.1.0") on a straight road north along +z at x = 0, with its start
+// marker, two checkpoint gates, a finish marker and a finish-line gate (the race's child
+// "qr_race/finishline"), and two AI opponents ("qr_rival_a", "qr_rival_b") driving "qr_opponent".
+// Its script states, all Lua compiled by luac5.1 at build time:
+//   "initial"   MStateEnter   qr_setup_enter: InitRacers, WarpPlayerToTrigger, SetRaceActivity,
+//                             StartRace, SetAllStaging, EShowRaceCountdown, then "countdown"
+//   "countdown" MCountdownDone qr_countdown_done: the timers start, the cars launch, then "racing"
+//   "racing"    MTriggerEnter qr_racing_trigger: NotifyCheckpointReached, or at the finish line
+//                             NotifyRaceFinished and, for the player, EnterPostRaceFlow
+//
+//   std::unique_ptr<AIScenario> s = std::make_unique<AIScenario>(WideRoadMap(), QuickRaceCars(),
+//       [&](VaultSchema &schema, VaultDesc &db) { gameplay = AddQuickRace(schema, db); });
+//   mem.Put("GLOBAL/GAMEPLAY.BIN", gameplay.pack);               // then GManager::Init as start-up does
+//
+// The gameplay vaults are compiled on the schema given, after whatever it holds, so that their
+// attribute types index the one database that "db" carries. QuickRaceDiscFiles() is the whole
+// attribute and gameplay content of a disc for that race (the cars' collision bounds and the
+// road are loaded apart, as the world's data).
+#include "support/car_writer.h"
+#include "support/vault_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+struct QuickRaceLayout
+{
+    static constexpr const char *kEventID = "qr.1.0";
+    static constexpr const char *kRace = "qr_race";
+    static constexpr const char *kPlayerCar = "qr_player";
+    static constexpr const char *kOpponentCar = "qr_opponent";
+    static constexpr int kOpponents = 2;
+    static constexpr int kCheckpoints = 2;
+    // Simulation metres along +z at x = 0, on the ground (y 0).
+    static constexpr float kStartZ = 40.0f;
+    static constexpr float kCheckpointZ[kCheckpoints] = {150.0f, 250.0f};
+    static constexpr float kFinishZ = 350.0f;
+    static constexpr float kGateWidth = 14.0f; // m across the road
+};
+
+// The player's car and the opponents' car (flagged "RandomOpponent").
+std::vector<CarDesc> QuickRaceCars();
+
+struct QuickRaceGameplay
+{
+    std::vector<uint8_t> pack; // "GLOBAL\GAMEPLAY.BIN"
+    std::vector<uint8_t> lzc;  // "GLOBAL\GAMEPLAY.LZC"
+};
+
+// Declares the gameplay classes (and the car attribute "RandomOpponent") on the schema, exports
+// "gameplay" and "milestonetypes" in db, and gives the gameplay pack and its twin built on it.
+QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db);
+
+// One file of a disc: its path below the disc's root ("GLOBAL/ATTRIBUTES.BIN") and its bytes.
+using DiscFile = std::pair<std::string, std::vector<uint8_t>>;
+
+// "GLOBAL/ATTRIBUTES.BIN" (the vault "db": the simulation's "system" collection, the cars, the
+// road surfaces, the racers' AI record and the gameplay classes), "GLOBAL/GAMEPLAY.BIN" and
+// "GLOBAL/GAMEPLAY.LZC".
+std::vector<DiscFile> QuickRaceDiscFiles();
+
+// Writes those files below dir; false with a message naming the file when one cannot be written.
+bool WriteQuickRaceDisc(const std::string &dir, std::string *error);
+} // namespace testsupport

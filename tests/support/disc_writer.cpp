@@ -1,9 +1,14 @@
 #include "support/disc_writer.h"
 
+#include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
+#include "support/car_writer.h"
+#include "support/chunk_writer.h"
+#include "support/quick_race_pack.h"
 #include "support/vault_writer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -67,5 +72,52 @@ bool WriteStartupDisc(const std::string &dir, std::string *error)
            WriteFile(root / "GLOBAL" / "FE_ATTRIB.BIN", StartupVaultPack("frontend"), error) &&
            WriteFile(root / "GLOBAL" / "GAMEPLAY.BIN", StartupVaultPack("gameplay"), error) &&
            WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error);
+}
+
+namespace
+{
+// The global bundle B with the quick race's cars: the car types (the race's cars first, racing
+// cars of the "Racing" memory class) and their collision bounds.
+std::vector<uint8_t> QuickRaceGlobalBundle()
+{
+    const std::vector<CarDesc> cars = QuickRaceCars();
+    std::vector<CarTypeInfo> types = DefaultCarTypes();
+    for (size_t i = 0; i < types.size(); ++i)
+    {
+        CarTypeInfo &type = types[i];
+        memset(type.BaseModelName, 0, sizeof(type.BaseModelName));
+        memset(type.CarTypeName, 0, sizeof(type.CarTypeName));
+        if (i >= cars.size())
+        {
+            snprintf(type.BaseModelName, sizeof(type.BaseModelName), "UNUSED%02u", static_cast<unsigned>(i % 100));
+            continue;
+        }
+        strncpy(type.BaseModelName, cars[i].ModelName().c_str(), sizeof(type.BaseModelName) - 1);
+        strncpy(type.CarTypeName, cars[i].ModelName().c_str(), sizeof(type.CarTypeName) - 1);
+        type.UsageType = CAR_USAGE_TYPE_RACING;
+        type.CarMemTypeHash = bStringHash("Racing");
+    }
+    // After the sample bundle's chunks, aligned from the start of the file.
+    ChunkWriter w;
+    const std::vector<uint8_t> sample = SampleBundle();
+    w.Bytes(sample.data(), sample.size());
+    WriteCarTypeChunk(w, types);
+    // The bounds chunk is laid out for a header on a 16-byte boundary: an empty padding chunk
+    // after the alignment puts it there.
+    w.Align(16);
+    w.Word(0).Word(0);
+    const std::vector<uint8_t> bounds = CarBounds(cars).Chunk();
+    w.Bytes(bounds.data(), bounds.size());
+    return w.Bytes();
+}
+} // namespace
+
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
+{
+    if (!WriteStartupDisc(dir, error) || !WriteQuickRaceDisc(dir, error))
+        return false;
+    LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
+    return WriteFile(std::filesystem::path(dir) / "GLOBAL" / "GLOBALB.LZC",
+                     std::vector<uint8_t>(bundle.begin(), bundle.end()), error);
 }
 } // namespace testsupport

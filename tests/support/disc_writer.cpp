@@ -1,10 +1,12 @@
 #include "support/disc_writer.h"
 
 #include "support/bounds_writer.h"
+#include "support/ai_scenario.h"
 #include "support/bundle_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/quick_race_pack.h"
+#include "support/track_writer.h"
 #include "support/vault_writer.h"
 
 #include <cstdio>
@@ -76,8 +78,21 @@ bool WriteStartupDisc(const std::string &dir, std::string *error)
 
 namespace
 {
-// The global bundle B with the quick race's cars: the car types (the race's cars first, racing
-// cars of the "Racing" memory class) and their collision bounds.
+// The track the start-up race loads (SkipFETrackNumber's default) and its region's name.
+constexpr int kQuickRaceTrack = 2000;
+const char kQuickRaceRegion[] = "QR";
+
+// Chunks whose layout takes a header on a 16-byte boundary: an empty padding chunk after the
+// alignment puts it there.
+void AppendChunkOn16(ChunkWriter &w, const std::vector<uint8_t> &chunk)
+{
+    w.Align(16);
+    w.Word(0).Word(0);
+    w.Bytes(chunk.data(), chunk.size());
+}
+
+// The global bundle B with the quick race's cars and track: the car types (the race's cars first,
+// racing cars of the "Racing" memory class), their collision bounds and the track table.
 std::vector<uint8_t> QuickRaceGlobalBundle()
 {
     const std::vector<CarDesc> cars = QuickRaceCars();
@@ -102,12 +117,21 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     const std::vector<uint8_t> sample = SampleBundle();
     w.Bytes(sample.data(), sample.size());
     WriteCarTypeChunk(w, types);
-    // The bounds chunk is laid out for a header on a 16-byte boundary: an empty padding chunk
-    // after the alignment puts it there.
-    w.Align(16);
-    w.Word(0).Word(0);
-    const std::vector<uint8_t> bounds = CarBounds(cars).Chunk();
-    w.Bytes(bounds.data(), bounds.size());
+    AppendChunkOn16(w, CarBounds(cars).Chunk());
+    w.Align(4);
+    const std::vector<uint8_t> tracks = WriteTrackInfo({{kQuickRaceTrack, kQuickRaceRegion}});
+    w.Bytes(tracks.data(), tracks.size());
+    return w.Bytes();
+}
+
+// The region of the quick race's track: the straight road the race runs on, its ground and the
+// ground's collision pack.
+std::vector<uint8_t> QuickRaceRegion()
+{
+    const ScenarioMap map = WideRoadMap();
+    ChunkWriter w;
+    AppendChunkOn16(w, map.world.Chunk());
+    AppendChunkOn16(w, map.pack.Chunk());
     return w.Bytes();
 }
 } // namespace
@@ -116,8 +140,9 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
 {
     if (!WriteStartupDisc(dir, error) || !WriteQuickRaceDisc(dir, error))
         return false;
+    const std::filesystem::path root(dir);
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
-    return WriteFile(std::filesystem::path(dir) / "GLOBAL" / "GLOBALB.LZC",
-                     std::vector<uint8_t>(bundle.begin(), bundle.end()), error);
+    return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
+           WriteFile(root / "TRACKS" / (std::string(kQuickRaceRegion) + ".BUN"), QuickRaceRegion(), error);
 }
 } // namespace testsupport

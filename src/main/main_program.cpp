@@ -54,7 +54,8 @@ bool TakeConfigOptions(int argc, char **argv, std::vector<const char *> *rest, s
         const char *why = nullptr;
         if (equals == nullptr || !SetConfigItem(std::string(item, equals).c_str(), equals + 1, &why))
         {
-            *error = "bad configuration item '" + std::string(item) + "'" + (why != nullptr ? std::string(": ") + why : "");
+            *error =
+                "bad configuration item '" + std::string(item) + "'" + (why != nullptr ? std::string(": ") + why : "");
             return false;
         }
     }

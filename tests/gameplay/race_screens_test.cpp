@@ -311,7 +311,8 @@ TEST_F(RaceScreensTest, ReloadHudGivesEachKindOfRaceItsHudAndButtonThrough)
         const char *nis;
         int button;
     } cases[] = {
-        {"split-screen drag race", GRace::kRaceType_Drag, true, PHT_DRAG_SPLIT1, PHT_DRAG_SPLIT2, 2, "IntroNisDDEnd", 0},
+        {"split-screen drag race", GRace::kRaceType_Drag, true, PHT_DRAG_SPLIT1, PHT_DRAG_SPLIT2, 2, "IntroNisDDEnd",
+         0},
         {"split-screen circuit", GRace::kRaceType_Circuit, true, PHT_SPLIT1, PHT_SPLIT2, 2, "IntroNisDDEnd", 0},
         {"split-screen challenge", GRace::kRaceType_Challenge, true, PHT_SPLIT1, PHT_SPLIT2, 0, nullptr, 0},
         {"drag race", GRace::kRaceType_Drag, false, PHT_DRAG, PHT_DRAG, 2, "RESTART_FAKE", -1},

@@ -1,7 +1,7 @@
 #include "support/disc_writer.h"
 
-#include "support/bounds_writer.h"
 #include "support/ai_scenario.h"
+#include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"

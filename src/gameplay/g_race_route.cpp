@@ -325,6 +325,13 @@ void GRaceStatus::SetCheckpointTime(unsigned int lap, unsigned int checkpoint, u
     mCheckTimes[lap][checkpoint][racer] = time;
 }
 
+float GRaceStatus::GetCheckpointTime(unsigned int lap, unsigned int checkpoint, unsigned int racer) const
+{
+    if (lap >= kMaxLaps || checkpoint >= kMaxCheckpoints || racer >= kMaxRacers)
+        return 0.0f;
+    return mCheckTimes[lap][checkpoint][racer];
+}
+
 float GRaceStatus::GetLapTime(unsigned int lap, unsigned int racer, bool cumulative) const
 {
     if (lap >= kMaxLaps || racer >= kMaxRacers)

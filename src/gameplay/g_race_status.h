@@ -182,6 +182,7 @@ class GRaceStatus : public UTL::COM::Object, public IVehicleCache, public UTL::C
     // Time tables; s, 0 for none.
     void SetLapTime(unsigned int lap, unsigned int racer, float time);
     void SetCheckpointTime(unsigned int lap, unsigned int checkpoint, unsigned int racer, float time);
+    float GetCheckpointTime(unsigned int lap, unsigned int checkpoint, unsigned int racer) const;
     float GetLapTime(unsigned int lap, unsigned int racer, bool cumulative) const;
     int GetLapPosition(unsigned int lap, unsigned int racer, bool cumulative) const;
     float GetBestLapTime(const GRacerInfo *racer) const;

@@ -10,6 +10,8 @@
 #include "gameplay/lua_bindery.h"
 #include "gameplay/lua_post_office.h"
 #include "gameplay/lua_runtime.h"
+#include "gameplay/race_database_entry.h"
+#include "gameplay/race_parameters.h"
 #include "sim/sim.h"
 
 namespace
@@ -56,6 +58,11 @@ GameplayActivity::GameplayActivity() : Sim::Activity(0), mUpdateTask(nullptr)
 
 GameplayActivity::~GameplayActivity()
 {
+    // The start-up race's activity is made in code and outlives the vaults' objects that ending
+    // gameplay destroys: it leaves its states' handlers while they still exist.
+    GRaceCustom *startup = GRaceDatabase::mObj != nullptr ? GRaceDatabase::mObj->GetStartupRace() : nullptr;
+    if (GActivity *race = startup != nullptr ? startup->GetRaceActivity() : nullptr)
+        race->Suspend();
     if (GManager::Exists())
         GManager::Get()->EndGameplay();
     LuaAttributes::Shutdown();

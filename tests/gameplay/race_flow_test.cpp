@@ -1,14 +1,42 @@
+#include "ai/gps.h"
+#include "ai/iperpetrator.h"
+#include "ai/itraffic_mgr.h"
 #include "attrib/attrib_key.h"
+#include "base/message_system.h"
+#include "gameplay/g_race_status.h"
+#include "gameplay/gactivity.h"
+#include "gameplay/game_modes.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gmanager.h"
+#include "gameplay/gmessages.h"
+#include "gameplay/iplayer.h"
+#include "gameplay/lua_hooks_race.h"
+#include "gameplay/lua_runtime.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
+#include "hud/fe_eng_hud.h"
+#include "hud/photo_finish_screen.h"
+#include "main/config_item.h"
+#include "physics/irigidbody.h"
+#include "physics/ivehicle.h"
+#include "physics/pvehicle.h"
+#include "vehicle/performance_info.h"
+#include "police/icop_mgr.h"
+#include "sim/isimable.h"
+#include "sim/sim.h"
+#include "support/ai_scenario.h"
 #include "support/quick_race_pack.h"
 #include "support/vault_writer.h"
+#include "ui/feng.h"
+#include "world/path_finder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -58,5 +86,224 @@ TEST_F(QuickRaceDiscTest, StartUpFindsTheRaceWithItsGatesAndField)
         race->GetCheckpointPosition(i, gate);
         EXPECT_FLOAT_EQ(gate.z, QuickRaceLayout::kCheckpointZ[i]) << i;
     }
+}
+
+// What the race tells "Gameplay" that the scenario checks, by simulation step.
+struct Heard
+{
+    std::vector<float> raceTimes; // TimeElapsed of every MNotifyRaceTime, s
+};
+Heard gHeard;
+
+void HearRaceTime(const MNotifyRaceTime &m)
+{
+    gHeard.raceTimes.push_back(m.GetTimeElapsed());
+}
+
+// The quick race run as the program runs it: the simulation started with "QuickGame" over a
+// straight road, the race taken from the SkipFE switches, its scripts run from the gameplay pack.
+class RaceFlowTest : public testsupport::GameplayTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameplayTest::SetUp();
+        gHeard = Heard();
+        SaveSwitches();
+        SkipFE = 1;
+        std::strcpy(SkipFERaceID, QuickRaceLayout::kEventID);
+        std::strcpy(SkipFEPlayerCar, QuickRaceLayout::kPlayerCar);
+        SkipFENumAICars = QuickRaceLayout::kOpponents;
+        SkipFEDisableCops = 1;
+        SkipFEDisableTraffic = 1;
+        mSavedFEng = cFEng::mInstance;
+        cFEng::mInstance = &mFEng;
+        PhotoFinishScreen::mActive = 0;
+        mScenario = std::make_unique<testsupport::AIScenario>(
+            testsupport::WideRoadMap(), testsupport::QuickRaceCars(),
+            [this](testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+            {
+                testsupport::RacerAttributes(schema, db);
+                mGameplay = testsupport::AddQuickRace(schema, db);
+            });
+        ASSERT_TRUE(mScenario->IsReady());
+        // Start-up rates the cars, as the program's does once the attributes are in.
+        Physics::Info::Init();
+        PutFiles(mGameplay.pack, mGameplay.lzc);
+        StartUp();
+        // The harness started its own kernel; the race starts from the game mode.
+        mScenario->Sim().Shutdown();
+        mHandler = Vexil::Handler(&HearRaceTime)._AddToPort(UCrc32("Gameplay"));
+        mScenario->Sim().Init("QuickGame");
+    }
+    void TearDown() override
+    {
+        if (mHandler != nullptr)
+            Vexil::Handler::Destroy(mHandler);
+        while (PVehicle::FirstInstance() != nullptr)
+            delete PVehicle::FirstInstance();
+        EventManager::RunEvents();
+        if (mScenario)
+            mScenario->Sim().Shutdown();
+        EventManager::RunEvents();
+        GRaceDatabase::Shutdown();
+        GManager::Shutdown();
+        Physics::Info::Shutdown();
+        mScenario.reset();
+        cFEng::mInstance = mSavedFEng;
+        PhotoFinishScreen::mActive = 0;
+        RestoreSwitches();
+        GameplayTest::TearDown();
+    }
+
+    void SaveSwitches()
+    {
+        mSaved = {SkipFE, SkipFENumAICars, SkipFEDisableCops, SkipFEDisableTraffic};
+        mSavedRaceID = SkipFERaceID;
+        mSavedPlayerCar = SkipFEPlayerCar;
+    }
+    void RestoreSwitches()
+    {
+        SkipFE = mSaved[0];
+        SkipFENumAICars = mSaved[1];
+        SkipFEDisableCops = mSaved[2];
+        SkipFEDisableTraffic = mSaved[3];
+        std::strcpy(SkipFERaceID, mSavedRaceID.c_str());
+        std::strcpy(SkipFEPlayerCar, mSavedPlayerCar.c_str());
+    }
+
+    static QuickGame *Game() { return static_cast<QuickGame *>(IGameState::Get()); }
+    static IPlayer *Player() { return IPlayer::First(PLAYER_LOCAL); }
+    static GRaceStatus *Race() { return GRaceStatus::Exists() ? GRaceStatus::Get() : nullptr; }
+
+    // Frames until the game mode is ready and simulating (false after limit frames), with every
+    // loading state it went through.
+    bool Load(int limit = 600)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            if (Game() != nullptr && (mStates.empty() || mStates.back() != Game()->GetState()))
+                mStates.push_back(Game()->GetState());
+            if (Game() != nullptr && Game()->GetState() == QuickGame::RACESTATE_READY &&
+                Sim::GetState() == Sim::STATE_ACTIVE)
+                return true;
+            mScenario->Step(1);
+        }
+        return false;
+    }
+
+    // The player's car placed at z on the road's centre line, driving north at speed.
+    static void PlacePlayer(float z, float speed)
+    {
+        IVehicle *vehicle = nullptr;
+        ISimable *car = Player() != nullptr ? Player()->GetSimable() : nullptr;
+        if (car == nullptr || !car->QueryInterface(&vehicle))
+            return;
+        vehicle->SetVehicleOnGround({0.0f, 0.0f, z}, {0.0f, 0.0f, 1.0f});
+        if (IRigidBody *body = car->GetRigidBody())
+            body->SetLinearVelocity({0.0f, 0.0f, speed});
+    }
+
+    std::unique_ptr<testsupport::AIScenario> mScenario;
+    testsupport::QuickRaceGameplay mGameplay;
+    Vexil::_h_HHANDLER__ *mHandler = nullptr;
+    cFEng mFEng;
+    cFEng *mSavedFEng = nullptr;
+    std::vector<int> mStates;
+    std::vector<int> mSaved;
+    std::string mSavedRaceID, mSavedPlayerCar;
+};
+
+// The race activity's current script state, "" when there is none.
+std::string RaceState()
+{
+    GRaceCustom *startup = GRaceDatabase::mObj != nullptr ? GRaceDatabase::mObj->GetStartupRace() : nullptr;
+    GActivity *race = startup != nullptr ? startup->GetRaceActivity() : nullptr;
+    const GState *state = race != nullptr ? race->GetCurrentState() : nullptr;
+    return state != nullptr && state->GetName() != nullptr ? state->GetName() : "";
+}
+
+UMath::Vector3 PositionOf(const GRacerInfo &racer)
+{
+    ISimable *car = racer.GetSimable();
+    const IRigidBody *body = car != nullptr ? car->GetRigidBody() : nullptr;
+    return body != nullptr ? body->GetPosition() : UMath::Vector3{0.0f, -1000.0f, 0.0f};
+}
+
+TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToResults)
+{
+    using L = QuickRaceLayout;
+    // Loading: every state in order, the game mode's activities made on the way.
+    ASSERT_TRUE(Load());
+    const std::vector<int> states = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(mStates, states);
+    EXPECT_TRUE(ICopMgr::Exists()) << "AICopManager";
+    EXPECT_FALSE(ITrafficMgr::Exists()) << "AITrafficManager: SkipFEDisableTraffic keeps the race without traffic";
+    EXPECT_NE(PathFinder::Get(), nullptr) << "PathFinder";
+    EXPECT_TRUE(Gps::Exists()) << "Gps";
+    EXPECT_NE(LuaRuntime::Get(), nullptr) << "GameplayActivity";
+    EXPECT_TRUE(GManager::Get()->GetInGameplay());
+
+    // Set-up: the player and two opponents on the grid, the countdown on the player's HUD.
+    GRaceStatus *race = Race();
+    ASSERT_NE(race, nullptr);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_EQ(RaceState(), "countdown");
+    ASSERT_EQ(race->GetRacerCount(), 1u + L::kOpponents);
+    GRacerInfo *player = race->GetRacerInfo(Player()->GetSimable());
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->GetIsHuman());
+    EXPECT_NEAR(PositionOf(*player).z, L::kStartZ, 0.5f);
+    EXPECT_NEAR(PositionOf(*player).x, 0.0f, 0.5f);
+    std::vector<UMath::Vector3> grid;
+    for (unsigned int i = 0; i < race->GetRacerCount(); ++i)
+        if (!race->GetRacerInfo(i)->GetIsHuman())
+            grid.push_back(PositionOf(*race->GetRacerInfo(i)));
+    ASSERT_EQ(grid.size(), static_cast<size_t>(L::kOpponents));
+    for (size_t i = 0; i < grid.size(); ++i)
+    {
+        EXPECT_NEAR(grid[i].z, L::kStartZ - kGridSpacing * static_cast<float>(i + 1), 0.5f) << i;
+        EXPECT_NEAR(std::fabs(grid[i].x), kGridSideOffset, 0.2f) << i;
+    }
+    EXPECT_LT(grid[0].x * grid[1].x, 0.0f) << "the grid alternates sides";
+    auto *hud = static_cast<FEngHud *>(Player()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetHudType(), PHT_STANDARD);
+    EXPECT_EQ(hud->GetCountdownsBegun(), 1);
+    // Racing from the start, told every tick; the clock stands until the countdown ends.
+    ASSERT_FALSE(gHeard.raceTimes.empty());
+    for (float t : gHeard.raceTimes)
+        EXPECT_EQ(t, 0.0f);
+
+    // The countdown's end, as the HUD's countdown tells it: the race is on, its time told every tick.
+    MCountdownDone().Post(UCrc32("Gameplay"));
+    mScenario->Step(1);
+    EXPECT_EQ(RaceState(), "racing");
+    gHeard.raceTimes.clear();
+    const float step = testsupport::SimHarness::StepTime();
+    const float metresPerStep = 1.0f;
+    float lastTime = 0.0f;
+    int steps = 0;
+    for (float z = L::kStartZ; z <= L::kFinishZ + 5.0f && RaceState() == "racing"; z += metresPerStep, ++steps)
+    {
+        PlacePlayer(z, metresPerStep / step);
+        const size_t heard = gHeard.raceTimes.size();
+        mScenario->Step(1);
+        ASSERT_EQ(gHeard.raceTimes.size(), heard + 1) << "one MNotifyRaceTime at step " << steps;
+        EXPECT_GT(gHeard.raceTimes.back(), lastTime);
+        lastTime = gHeard.raceTimes.back();
+    }
+
+    // Both gates timed, the finish ranked and timed, the photo finish opened for the winner.
+    const unsigned int index = static_cast<unsigned int>(player - race->GetRacerInfo(0u));
+    for (int i = 0; i < L::kCheckpoints; ++i)
+        EXPECT_GT(race->GetCheckpointTime(0, static_cast<unsigned int>(i), index), 0.0f) << "checkpoint " << i;
+    EXPECT_EQ(RaceState(), "finished");
+    EXPECT_TRUE(player->IsFinishedRacing());
+    EXPECT_EQ(player->GetRanking(), 1);
+    const float expected = (L::kFinishZ - L::kStartZ) / metresPerStep * step;
+    EXPECT_NEAR(player->GetRaceTime(), expected, 4.0f * step);
+    EXPECT_TRUE(mFEng.IsPackagePushed("InGamePhotoMaster.fng"));
+    EXPECT_EQ(PhotoFinishScreen::mActive, 1);
 }
 } // namespace

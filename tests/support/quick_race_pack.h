@@ -4,7 +4,7 @@
 // marker, two checkpoint gates, a finish marker and a finish-line gate (the race's child
 // "qr_race/finishline"), and two AI opponents ("qr_rival_a", "qr_rival_b") driving "qr_opponent".
 // Its script states, all Lua compiled by luac5.1 at build time:
-//   "initial"   MStateEnter   qr_setup_enter: InitRacers, WarpPlayerToTrigger, SetRaceActivity,
+//   "initial"   MStateEnter   qr_setup_enter: SetRaceActivity, InitRacers, WarpPlayerToTrigger,
 //                             StartRace, SetAllStaging, EShowRaceCountdown, then "countdown"
 //   "countdown" MCountdownDone qr_countdown_done: the timers start, the cars launch, then "racing"
 //   "racing"    MTriggerEnter qr_racing_trigger: NotifyCheckpointReached, or at the finish line

@@ -99,8 +99,9 @@ void ReportGameState()
         const GRaceStatus &race = *GRaceStatus::Get();
         const GRaceParameters *parameters = race.GetRaceParameters();
         const char *id = parameters != nullptr ? parameters->GetEventID() : nullptr;
-        OSReport(", race %s, %u racers, %s", id != nullptr && id[0] != '\0' ? id : "none", race.GetRacerCount(),
-                 race.GetPlayMode() == GRaceStatus::kPlayMode_Racing ? "racing" : "roaming");
+        OSReport(", race %s, %u racers, %s, race time %.2f s", id != nullptr && id[0] != '\0' ? id : "none",
+                 race.GetRacerCount(), race.GetPlayMode() == GRaceStatus::kPlayMode_Racing ? "racing" : "roaming",
+                 static_cast<double>(race.GetRaceTimeElapsed()));
     }
     OSReport("\n");
 }

@@ -1,4 +1,5 @@
-// Writes the small start-up disc of the test writers into the folder given.
+// Writes the small start-up disc of the test writers, with the quick race on it, into the folder
+// given.
 #include "support/disc_writer.h"
 
 #include <cstdio>
@@ -12,7 +13,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::string error;
-    if (!testsupport::WriteStartupDisc(argv[1], &error))
+    if (!testsupport::WriteQuickRaceStartupDisc(argv[1], &error))
     {
         fprintf(stderr, "citydrive_disc_writer: %s\n", error.c_str());
         return 1;

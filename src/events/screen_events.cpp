@@ -1,5 +1,7 @@
 // The work of the front-end screen and HUD message events.
 #include "ai/gps.h"
+#include "ai/iperpetrator.h"
+#include "ai/ivehicle_ai.h"
 #include "audio/sound_control.h"
 #include "base/string_hash.h"
 #include "events/event_catalogue.h"
@@ -12,7 +14,9 @@
 #include "hud/ihud.h"
 #include "hud/post_race_pursuit_screen.h"
 #include "main/global_load.h"
+#include "physics/ivehicle.h"
 #include "profile/fe_database_entry.h"
+#include "sim/isimable.h"
 #include "sim/sim.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
@@ -73,6 +77,21 @@ T *HudElement(const IPlayer *player)
     return object != nullptr ? object->Find<T>() : nullptr;
 }
 
+// The pursuit-results record from the first local player's car: its pursuit and its suspect side.
+// Without a player, vehicle or AI vehicle the record keeps what it has.
+void FillPursuitResults(int exitToSafehouse)
+{
+    const IPlayer *player = IPlayer::First(PLAYER_LOCAL);
+    ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
+    IVehicle *vehicle = nullptr;
+    if (simable == nullptr || !simable->QueryInterface(&vehicle))
+        return;
+    IPerpetrator *perp = nullptr;
+    simable->QueryInterface(&perp);
+    if (IVehicleAI *ai = vehicle->GetAIVehiclePtr())
+        PostRacePursuitScreen::mPursuitData.PopulateData(ai->GetPursuit(), perp, exitToSafehouse);
+}
+
 const char *ResultsPackage(int type)
 {
     switch (type)
@@ -95,7 +114,8 @@ void EShowResults::ActAtOnce()
     const char *package = ResultsPackage(fResultType);
     if (package == nullptr)
         return;
-    // TODO: the pursuit-results work fills PostRacePursuitScreen::mPursuitData here (flag -1).
+    if (fResultType == FERESULTTYPE_PURSUIT)
+        FillPursuitResults(-1);
     unsigned long mask = PlayerMask(0);
     bool twoPlayerQuickRace = FEDatabase != nullptr && FEDatabase->IsQuickRaceMode() && FEDatabase->iNumPlayers == 2;
     if (Sim::GetUserMode() == Sim::USER_SPLIT_SCREEN || twoPlayerQuickRace)
@@ -108,8 +128,7 @@ void EShowResults::ActAtOnce()
 void EShowMilestones::ActAtOnce()
 {
     GPS_Disengage();
-    // TODO: the pursuit-results work fills PostRacePursuitScreen::mPursuitData here (flag
-    // fEnterSafehouseOnExit).
+    FillPursuitResults(fEnterSafehouseOnExit);
     Push("PostRace_MilestoneRewards.fng", 0, 0);
 }
 

@@ -24,10 +24,27 @@ void PursuitData::PopulateData(const IPursuit *pursuit, const IPerpetrator *perp
         mNumRoadblocksDodged = pursuit->GetNumRoadblocksDodged();
         mCostToStateAchieved = pursuit->CalcTotalCostToState();
     }
-    if (perp != nullptr && perp->GetPendingRepPointsNormal() > 0)
-        mRepAchievedNormal = perp->GetPendingRepPointsNormal();
-    if (perp != nullptr && perp->GetPendingRepPointsFromCopDestruction() > 0)
-        mRepAchievedCopDestruction = perp->GetPendingRepPointsFromCopDestruction();
+    if (perp != nullptr)
+    {
+        // Paid-out reputation reads 0: the screens keep showing what was pending.
+        if (perp->GetPendingRepPointsNormal() > 0)
+            mRepAchievedNormal = perp->GetPendingRepPointsNormal();
+        if (perp->GetPendingRepPointsFromCopDestruction() > 0)
+            mRepAchievedCopDestruction = perp->GetPendingRepPointsFromCopDestruction();
+    }
     if (exitToSafehouse >= 0)
         mExitToSafehouse = exitToSafehouse;
+}
+
+bool PursuitData::AddMilestone(GMilestone *milestone)
+{
+    if (mNumMilestonesThisPursuit >= kMaxMilestones)
+        return false;
+    mMilestonesCompleted[mNumMilestonesThisPursuit++] = milestone;
+    return true;
+}
+
+GMilestone *PursuitData::GetMilestone(int index) const
+{
+    return index >= 0 && index < kMaxMilestones ? mMilestonesCompleted[index] : nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The post-pursuit record that the pursuit-results screens read: the figures of the last pursuit
-// and the milestones put at stake in it. One record, held by the screen class. Main thread only.
-// TODO: the pursuit-results work completes this (AddMilestone and the screens that show it); until
-// then the HUD feed fills its figures and a new pursuit clears it.
+// and the milestones put at stake in it (at most 32; no allocation). One record, held by the screen
+// class. Main thread only.
+// TODO: the pursuit-results work completes the screens that show it.
 class GMilestone;
 class IPerpetrator;
 class IPursuit;
@@ -11,12 +11,17 @@ struct PursuitData
 {
     static constexpr int kMaxMilestones = 32;
 
+    // Takes the figures of the pursuit and the pending reputation of the perpetrator (either may be
+    // null); what is not given keeps the last figures, so the screens show a pursuit after it ended.
+    // exitToSafehouse below 0 keeps mExitToSafehouse.
+    void PopulateData(const IPursuit *pursuit, const IPerpetrator *perp, int exitToSafehouse);
+    // False, storing nothing, once kMaxMilestones are held.
+    bool AddMilestone(GMilestone *milestone);
+    // Null past the last entry.
+    GMilestone *GetMilestone(int index) const;
+    int GetNumMilestones() const { return mNumMilestonesThisPursuit; }
     // Every figure and milestone goes; mExitToSafehouse keeps its value.
     void ClearData();
-    // The pursuit's figures and the perpetrator's pending reputation (either may be null), and
-    // the exit flag when it is 0 or more. A figure not written keeps its value, so the screens
-    // show the last pursuit after it has ended.
-    void PopulateData(const IPursuit *pursuit, const IPerpetrator *perp, int exitToSafehouse);
 
     bool mPursuitIsActive = false;
     float mPursuitLength = 0.0f; // s

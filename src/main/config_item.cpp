@@ -2,6 +2,10 @@
 
 #include "input/joylog.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace
@@ -72,4 +76,91 @@ void LoadConfigItems()
 void SaveConfigItems()
 {
     JoylogConfigItems();
+}
+
+namespace
+{
+struct ConfigItemEntry
+{
+    const char *name;
+    int *number;
+    float *real;
+    char *text; // SKIPFE_RACE_ID_SIZE bytes
+};
+
+constexpr ConfigItemEntry kConfigItems[] = {
+    {"SkipFE", &SkipFE, nullptr, nullptr},
+    {"SkipFETrackNumber", &SkipFETrackNumber, nullptr, nullptr},
+    {"SkipFERaceID", nullptr, nullptr, SkipFERaceID},
+    {"SkipFENumPlayerCars", &SkipFENumPlayerCars, nullptr, nullptr},
+    {"SkipFENumAICars", &SkipFENumAICars, nullptr, nullptr},
+    {"SkipFENumLaps", &SkipFENumLaps, nullptr, nullptr},
+    {"SkipFERaceType", &SkipFERaceType, nullptr, nullptr},
+    {"SkipFEMaxCops", &SkipFEMaxCops, nullptr, nullptr},
+    {"SkipFEHelicopter", &SkipFEHelicopter, nullptr, nullptr},
+    {"SkipFETrafficDensity", &SkipFETrafficDensity, nullptr, nullptr},
+    {"SkipFEDisableTraffic", &SkipFEDisableTraffic, nullptr, nullptr},
+    {"SkipFETrafficOncoming", nullptr, &SkipFETrafficOncoming, nullptr},
+    {"SkipFEDifficulty", &SkipFEDifficulty, nullptr, nullptr},
+    {"SkipFESplitScreen", &SkipFESplitScreen, nullptr, nullptr},
+    {"SkipFETrackDirection", &SkipFETrackDirection, nullptr, nullptr},
+    {"SkipFEDisableCops", &SkipFEDisableCops, nullptr, nullptr},
+    {"SkipFEPlayerCar", nullptr, nullptr, SkipFEPlayerCar},
+    {"SkipFEPlayer2Car", nullptr, nullptr, SkipFEPlayer2Car},
+    {"SkipFEPlayerPerformance", nullptr, &SkipFEPlayerPerformance, nullptr},
+    {"IsSoundEnabled", &IsSoundEnabled, nullptr, nullptr},
+    {"IsAudioStreamingEnabled", &IsAudioStreamingEnabled, nullptr, nullptr},
+    {"IsSpeechEnabled", &IsSpeechEnabled, nullptr, nullptr},
+    {"IsNISAudioEnabled", &IsNISAudioEnabled, nullptr, nullptr},
+    {"SkipMovies", &SkipMovies, nullptr, nullptr},
+    {"IsMemcardEnabled", &IsMemcardEnabled, nullptr, nullptr},
+    {"IsAutoSaveEnabled", &IsAutoSaveEnabled, nullptr, nullptr},
+    {"EmergencySaveMemory", &EmergencySaveMemory, nullptr, nullptr},
+};
+
+bool ParseNumber(const char *value, int *out)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long n = strtol(value, &end, 10);
+    if (value[0] == '\0' || *end != '\0' || errno != 0 || n < -0x7FFFFFFFL - 1 || n > 0x7FFFFFFFL)
+        return false;
+    *out = static_cast<int>(n);
+    return true;
+}
+
+bool ParseReal(const char *value, float *out)
+{
+    char *end = nullptr;
+    errno = 0;
+    const float f = strtof(value, &end);
+    if (value[0] == '\0' || *end != '\0' || errno != 0 || !std::isfinite(f))
+        return false;
+    *out = f;
+    return true;
+}
+} // namespace
+
+bool SetConfigItem(const char *name, const char *value, const char **error)
+{
+    for (const ConfigItemEntry &item : kConfigItems)
+    {
+        if (strcmp(item.name, name) != 0)
+            continue;
+        bool ok = false;
+        if (item.number != nullptr)
+            ok = ParseNumber(value, item.number);
+        else if (item.real != nullptr)
+            ok = ParseReal(value, item.real);
+        else if (strlen(value) < SKIPFE_RACE_ID_SIZE)
+        {
+            strcpy(item.text, value);
+            ok = true;
+        }
+        if (!ok)
+            *error = item.text != nullptr ? "the text is too long" : "not a number";
+        return ok;
+    }
+    *error = "no such configuration item";
+    return false;
 }

@@ -42,3 +42,8 @@ void InitConfig();
 void JoylogConfigItems();
 void LoadConfigItems();
 void SaveConfigItems();
+
+// Sets the item of that name (the item's own name, "SkipFERaceID") from text: a whole decimal
+// number for a number item, at most SKIPFE_RACE_ID_SIZE - 1 characters for a text item. An unknown
+// name or a bad value changes nothing and says why in *error. Before start-up reads the items.
+bool SetConfigItem(const char *name, const char *value, const char **error);

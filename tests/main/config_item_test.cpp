@@ -185,3 +185,42 @@ TEST_F(ConfigItemTest, AnOverlongRaceIdentifierIsRefused)
     EXPECT_FALSE(Joylog::IsReplaying());
 }
 } // namespace
+
+namespace
+{
+TEST_F(ConfigItemTest, ItemsSetByNameTakeOnlyWholeValuesThatFit)
+{
+    const int savedCops = SkipFEDisableCops;
+    struct Case
+    {
+        const char *name;
+        const char *value;
+        bool accepted;
+    } cases[] = {
+        {"SkipFE", "1", true},
+        {"SkipFENumAICars", "-3", true},
+        {"SkipFENumAICars", "2x", false},
+        {"SkipFENumAICars", "", false},
+        {"SkipFENumAICars", "99999999999", false},
+        {"SkipFEDisableCops", "1", true},
+        {"SkipFETrafficOncoming", "0.25", true},
+        {"SkipFETrafficOncoming", "nan", false},
+        {"SkipFERaceID", "16.1.0", true},
+        {"SkipFERaceID", "0123456789abcdef", false}, // no room for the terminator
+        {"SkipFERaceId", "16.1.0", false},           // names are exact
+        {"NoSuchItem", "1", false},
+    };
+    for (const Case &c : cases)
+    {
+        const char *why = nullptr;
+        EXPECT_EQ(SetConfigItem(c.name, c.value, &why), c.accepted) << c.name << "=" << c.value;
+        EXPECT_EQ(why == nullptr, c.accepted) << c.name << "=" << c.value;
+    }
+    EXPECT_EQ(SkipFE, 1);
+    EXPECT_EQ(SkipFENumAICars, -3) << "refused values leave the item as it was";
+    EXPECT_EQ(SkipFEDisableCops, 1);
+    EXPECT_EQ(SkipFETrafficOncoming, 0.25f);
+    EXPECT_STREQ(SkipFERaceID, "16.1.0");
+    SkipFEDisableCops = savedCops;
+}
+} // namespace

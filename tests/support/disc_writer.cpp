@@ -1,9 +1,16 @@
 #include "support/disc_writer.h"
 
+#include "support/ai_scenario.h"
+#include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
+#include "support/car_writer.h"
+#include "support/chunk_writer.h"
+#include "support/quick_race_pack.h"
+#include "support/track_writer.h"
 #include "support/vault_writer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -67,5 +74,75 @@ bool WriteStartupDisc(const std::string &dir, std::string *error)
            WriteFile(root / "GLOBAL" / "FE_ATTRIB.BIN", StartupVaultPack("frontend"), error) &&
            WriteFile(root / "GLOBAL" / "GAMEPLAY.BIN", StartupVaultPack("gameplay"), error) &&
            WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error);
+}
+
+namespace
+{
+// The track the start-up race loads (SkipFETrackNumber's default) and its region's name.
+constexpr int kQuickRaceTrack = 2000;
+const char kQuickRaceRegion[] = "QR";
+
+// Chunks whose layout takes a header on a 16-byte boundary: an empty padding chunk after the
+// alignment puts it there.
+void AppendChunkOn16(ChunkWriter &w, const std::vector<uint8_t> &chunk)
+{
+    w.Align(16);
+    w.Word(0).Word(0);
+    w.Bytes(chunk.data(), chunk.size());
+}
+
+// The global bundle B with the quick race's cars and track: the car types (the race's cars first,
+// racing cars of the "Racing" memory class), their collision bounds and the track table.
+std::vector<uint8_t> QuickRaceGlobalBundle()
+{
+    const std::vector<CarDesc> cars = QuickRaceCars();
+    std::vector<CarTypeInfo> types = DefaultCarTypes();
+    for (size_t i = 0; i < types.size(); ++i)
+    {
+        CarTypeInfo &type = types[i];
+        memset(type.BaseModelName, 0, sizeof(type.BaseModelName));
+        memset(type.CarTypeName, 0, sizeof(type.CarTypeName));
+        if (i >= cars.size())
+        {
+            snprintf(type.BaseModelName, sizeof(type.BaseModelName), "UNUSED%02u", static_cast<unsigned>(i % 100));
+            continue;
+        }
+        strncpy(type.BaseModelName, cars[i].ModelName().c_str(), sizeof(type.BaseModelName) - 1);
+        strncpy(type.CarTypeName, cars[i].ModelName().c_str(), sizeof(type.CarTypeName) - 1);
+        type.UsageType = CAR_USAGE_TYPE_RACING;
+        type.CarMemTypeHash = bStringHash("Racing");
+    }
+    // After the sample bundle's chunks, aligned from the start of the file.
+    ChunkWriter w;
+    const std::vector<uint8_t> sample = SampleBundle();
+    w.Bytes(sample.data(), sample.size());
+    WriteCarTypeChunk(w, types);
+    AppendChunkOn16(w, CarBounds(cars).Chunk());
+    w.Align(4);
+    const std::vector<uint8_t> tracks = WriteTrackInfo({{kQuickRaceTrack, kQuickRaceRegion}});
+    w.Bytes(tracks.data(), tracks.size());
+    return w.Bytes();
+}
+
+// The region of the quick race's track: the straight road the race runs on, its ground and the
+// ground's collision pack.
+std::vector<uint8_t> QuickRaceRegion()
+{
+    const ScenarioMap map = WideRoadMap();
+    ChunkWriter w;
+    AppendChunkOn16(w, map.world.Chunk());
+    AppendChunkOn16(w, map.pack.Chunk());
+    return w.Bytes();
+}
+} // namespace
+
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
+{
+    if (!WriteStartupDisc(dir, error) || !WriteQuickRaceDisc(dir, error))
+        return false;
+    const std::filesystem::path root(dir);
+    LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
+    return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
+           WriteFile(root / "TRACKS" / (std::string(kQuickRaceRegion) + ".BUN"), QuickRaceRegion(), error);
 }
 } // namespace testsupport

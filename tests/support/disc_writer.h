@@ -16,4 +16,9 @@ std::vector<uint8_t> StartupVaultPack(const std::string &vault);
 
 // False with a message naming the file when one cannot be written.
 bool WriteStartupDisc(const std::string &dir, std::string *error);
+
+// The start-up disc with the quick race on it (support/quick_race_pack.h): its database vault in
+// place of the start-up one, and its gameplay pack. Without the front end the race runs with the
+// configuration items SkipFE=1 and SkipFERaceID=QuickRaceLayout::kEventID.
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error);
 } // namespace testsupport

@@ -4,4 +4,6 @@ ICEManager TheICEManager;
 
 void ICEManager::Init() {}
 
+void ICEManager::Resolve() {}
+
 void CameraAI::Update(float) {}

@@ -9,6 +9,9 @@ class ICEManager
 {
   public:
     void Init();
+    // Binds the loaded camera tracks to the world; the world's start runs it.
+    // TODO: the cinematic camera manager completes this; until then there is nothing to bind.
+    void Resolve();
 };
 extern ICEManager TheICEManager;
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -199,6 +200,23 @@ TEST_F(TriggerPacks, LeafIndicesOutsideThePackAndAnEmptyEventPoolFireNothing)
     {
     }
     EXPECT_EQ(emTriggerEventsInSection(&origin, kSection), nullptr) << "no event to make";
+}
+
+TEST_F(TriggerPacks, ASecondPackOfASectionLeavesTheFirstAndTakesNoRecord)
+{
+    const int records = TheVisibleSectionManager.GetNumAllocatedUserInfo();
+    auto first = std::make_unique<LoadedChunks>(
+        EventTriggerPackChunk(OneLeafTriggerPack(kSection, {Trigger(TRIGGER_EVENT_SOUND, 0.0f, 5.0f)})));
+    EventTriggerPack *pack = GetEventTriggerPack(kSection);
+    ASSERT_NE(pack, nullptr);
+    {
+        LoadedChunks second(
+            EventTriggerPackChunk(OneLeafTriggerPack(kSection, {Trigger(TRIGGER_EVENT_START_SIREN, 0.0f, 5.0f)})));
+        EXPECT_EQ(GetEventTriggerPack(kSection), pack);
+    }
+    EXPECT_EQ(GetEventTriggerPack(kSection), pack) << "the second's unload leaves the first's record";
+    first.reset();
+    EXPECT_EQ(TheVisibleSectionManager.GetNumAllocatedUserInfo(), records);
 }
 
 TEST_F(TriggerPacks, APackOfAnotherVersionIsIgnored)

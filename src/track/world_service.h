@@ -187,4 +187,3 @@ constexpr int kNormalRaceSkids = 128;
 // World_RestoreProps make, as they make it; null (the default) records nothing.
 typedef void (*WorldCallLogHook)(const char *call);
 void WorldSetCallLog(WorldCallLogHook hook);
-

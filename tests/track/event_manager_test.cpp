@@ -83,8 +83,8 @@ TEST_F(EventManager, HandlersGetTheEventsOfTheirStreamsInRegistrationOrder)
 {
     ASSERT_TRUE(emAddHandler(&HandlerB, kEventStreamPursuit));
     ASSERT_TRUE(emAddHandler(&HandlerA, kEventStreamPursuit | kEventStreamSiren));
-    for (uint32_t id : {TRIGGER_EVENT_SOUND, TRIGGER_EVENT_INITIATE_PURSUIT, TRIGGER_EVENT_CANCEL_PURSUIT,
-                        TRIGGER_EVENT_START_SIREN})
+    for (uint32_t id :
+         {TRIGGER_EVENT_SOUND, TRIGGER_EVENT_INITIATE_PURSUIT, TRIGGER_EVENT_CANCEL_PURSUIT, TRIGGER_EVENT_START_SIREN})
         ASSERT_NE(emAddEvent(id), nullptr);
     emProcessAllEvents();
     EXPECT_EQ(gSeen, "B0 A0 B8 A8 A0 ") << "mask 0x20000 gets pursuit events and not sound";

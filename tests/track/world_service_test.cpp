@@ -7,8 +7,8 @@
 #include "physics/iexplosion.h"
 #include "physics/iscenery_model.h"
 #include "sim/imodel.h"
-#include "sim/sim_subsystem.h"
 #include "sim/sim_fakes.h"
+#include "sim/sim_subsystem.h"
 #include "track/skids.h"
 
 #include "base/slot_pool.h"
@@ -104,7 +104,8 @@ class FakeModel : public UTL::COM::Object, public IModel
 class FakeSceneryModel : public FakeModel, public ISceneryModel
 {
   public:
-    FakeSceneryModel(const char *name, unsigned int exclusion) : FakeModel(name), ISceneryModel(this), mExclusion(exclusion)
+    FakeSceneryModel(const char *name, unsigned int exclusion)
+        : FakeModel(name), ISceneryModel(this), mExclusion(exclusion)
     {
     }
     void RestoreScene() override { gCalls.push_back(std::string("restore ") + mName); }
@@ -147,9 +148,9 @@ TEST_F(WorldService, ARestartRestoresSceneryAndKillsExplosionsAndReleasesRaceExc
     const std::vector<std::string> restored = {"restore raceOnly", "restore kept", "kill explosion"};
     std::vector<std::string> racing = restored;
     racing.push_back("release raceOnly");
-    for (const Row &r : {Row{false, GRaceStatus::kPlayMode_Racing, restored},
-                         Row{true, GRaceStatus::kPlayMode_Roaming, restored},
-                         Row{true, GRaceStatus::kPlayMode_Racing, racing}})
+    for (const Row &r :
+         {Row{false, GRaceStatus::kPlayMode_Racing, restored}, Row{true, GRaceStatus::kPlayMode_Roaming, restored},
+          Row{true, GRaceStatus::kPlayMode_Racing, racing}})
     {
         std::unique_ptr<GRaceStatus> race;
         if (r.status)
@@ -300,7 +301,7 @@ TEST_F(WorldService, TheSkidPoolIsSizedForDriftRaces)
         EXPECT_EQ(SkidSetSlotPool, nullptr);
         EXPECT_EQ(WorldLoopCounter, 100000);
         const std::vector<std::string> shutdown = {"bVerifyPoolIntegrity", "CloseVisibleZones", "CloseClans",
-                                                   "CloseSkids", "CloseCarEffects", "ResetWorldTime"};
+                                                   "CloseSkids",           "CloseCarEffects",   "ResetWorldTime"};
         EXPECT_EQ(gCalls, shutdown);
     }
 }

@@ -4,6 +4,8 @@
 // animation player's scenes); until then there is nothing to animate.
 
 inline void StartWorldAnimations() {}
+// Rewinds the world's animated scenery at a race restart.
+inline void ResetWorldAnimations() {}
 inline void CloseAllGarageDoors() {}
 
 class CAnimPlayer

@@ -42,6 +42,9 @@ const CubicPovData *GetCubicPovTable(int povType);
 extern bVector3 SmokeShowEyeOffset;
 extern unsigned short SmokeShowLookAngle;
 extern unsigned short NOSFovWidening;
+// Debug settings: run the cameras (and size the world's skid pool) as for a drift race or a burnout.
+extern bool g_tweakIsDriftRace;
+extern bool g_tweakIsBurnout;
 
 class CubicCameraMover : public CameraMover
 {

@@ -17,6 +17,9 @@ class ICEManager
   public:
     // Start-up: the track tables.
     void Init();
+    // Binds the loaded camera tracks to the world; the world's start runs it.
+    // TODO: the cinematic camera work completes this; until then there is nothing to bind.
+    void Resolve();
     // Whether a requested generic track plays.
     bool IsGenericCameraPlaying() const;
     // Whether the camera editor is on (other systems test this).

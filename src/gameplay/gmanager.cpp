@@ -14,6 +14,8 @@
 #include "gameplay/gvault.h"
 #include "gameplay/race_database_entry.h"
 #include "main/config_item.h"
+#include "track/rain.h"
+#include "track/world_service.h"
 #include "world/wcollision_assets.h"
 
 #include <algorithm>
@@ -680,8 +682,8 @@ void GManager::EndGameplay()
     mInGameplay = false;
     mWorstHashCollision = 0;
     mOverrideFreeRoamStartMarker = 0;
-    // TODO: the world-data work supplies ApplyTimeOfDayTickOver and SetOverRideRainIntensity(0.0),
-    // which end gameplay here.
+    ApplyTimeOfDayTickOver();
+    SetOverRideRainIntensity(0.0f);
 }
 
 eVehicleCacheResult GManager::OnQueryVehicleCache(const IVehicle *, const IVehicleCache *) const

@@ -126,10 +126,15 @@ void RegionFilename(const char *pattern, char *out, int outSize)
 
 void GetTODFilename(int timeOfDay, const char *name, char *out, int outSize)
 {
+    GetTODFilename(timeOfDay, name, out, outSize, kPlatformName);
+}
+
+void GetTODFilename(int timeOfDay, const char *name, char *out, int outSize, const char *platform)
+{
     if (outSize <= 0)
         return;
     const char *dot = strchr(name, '.');
-    if (!dot || !NeedsSeperateTODStreamingFile(kPlatformName))
+    if (!dot || !NeedsSeperateTODStreamingFile(platform))
     {
         bSNPrintf(out, outSize, "%s", name);
         return;

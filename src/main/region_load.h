@@ -52,6 +52,8 @@ constexpr int VM_TRACK_FILENAME_SIZE = 48;
 // name with the time of day's suffix inserted before its first '.' when the platform keeps one
 // streaming file per time of day; at most outSize - 1 characters and a terminator.
 void GetTODFilename(int timeOfDay, const char *name, char *out, int outSize);
+// The same for a named platform (the one above is this build's own).
+void GetTODFilename(int timeOfDay, const char *name, char *out, int outSize, const char *platform);
 
 void BeginGameFlowLoadRegion(int param);
 void BeginGameFlowLoadTrack(int param);

@@ -15,16 +15,6 @@ bChunkLoader gLoaderTrackInfo(BCHUNK_TRACK_INFO, TrackInfo::LoaderTrackInfo, Tra
 bChunkLoader gLoaderTrackPath(BCHUNK_TRACK_PATH, LoaderTrackPath, UnloaderTrackPath);
 bChunkLoader gLoaderTrackPathBarriers(BCHUNK_TRACK_PATH_BARRIERS, LoaderTrackPath, UnloaderTrackPath);
 
-int LoaderEventManager(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_EVENT_MANAGER ? 1 : 0;
-}
-
-int UnloaderEventManager(bChunk *chunk)
-{
-    return chunk->GetID() == BCHUNK_EVENT_MANAGER ? 1 : 0;
-}
-
 int LoaderVisibleSections(bChunk *chunk)
 {
     return TheVisibleSectionManager.Loader(chunk);

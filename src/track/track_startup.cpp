@@ -1,21 +1,11 @@
 #include "track/track_startup.h"
 
-#include "track/track_streamer.h"
-
-void emEventManagerInit() {}
-
-void emProcessAllEvents() {}
-
-void World_Service()
-{
-    ServiceSpaceNodes();
-    TheTrackStreamer.ServiceGameState();
-}
-
 void ServicePreculler() {}
-
-void TickOverTimeOfday() {}
 
 void DebugVehicleSelection::Init() {}
 
+void DebugVehicleSelection::Service() {}
+
 void DebugWorld::Init() {}
+
+void DebugWorld::Service() {}

@@ -550,13 +550,14 @@ TEST(GetTODFilename, InsertsTheSuffixBeforeTheFirstDotOnlyWhenNeeded)
           Row{true, "TRACKS\\L2RA_VM_NGC.BUN.BAK", 64, "TRACKS\\L2RA_VM_NGC_Sunset.BUN.BAK"},
           Row{true, "NODOT", 64, "NODOT"}, Row{true, "TRACKS\\STREAML2RA.BUN", 20, "TRACKS\\STREAML2RA_S"}})
     {
-        SeparateTODStreamingFiles = r.separate;
         char out[64];
         memset(out, 'x', sizeof(out));
-        GetTODFilename(eTOD_SUNSET, r.name, out, r.outSize);
+        GetTODFilename(eTOD_SUNSET, r.name, out, r.outSize, r.separate ? kTODStreamingPlatformA : "OTHER");
         EXPECT_STREQ(out, r.expected) << r.name << " " << r.outSize;
     }
-    SeparateTODStreamingFiles = false;
+    char own[64];
+    GetTODFilename(eTOD_SUNSET, "TRACKS\\STREAML2RA.BUN", own, sizeof(own));
+    EXPECT_STREQ(own, "TRACKS\\STREAML2RA.BUN") << "this build's own platform keeps one file";
 }
 } // namespace
 

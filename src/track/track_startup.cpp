@@ -15,7 +15,3 @@ void World_Service()
 void ServicePreculler() {}
 
 void TickOverTimeOfday() {}
-
-void DebugVehicleSelection::Init() {}
-
-void DebugWorld::Init() {}

@@ -4,7 +4,7 @@
 #include "track/space_node.h"
 
 // TODO: the world-data and streaming work completes these (effect events, the world service,
-// the pre-culler, time of day, debug selectors); until then
+// the pre-culler, time of day); until then
 // they do nothing, and the world service runs only the space nodes' and the track streamer's
 // services.
 void emEventManagerInit();
@@ -14,17 +14,8 @@ void ServicePreculler();
 void TickOverTimeOfday();
 
 
-class DebugVehicleSelection
-{
-  public:
-    static void Init();
-};
-
-class DebugWorld
-{
-  public:
-    static void Init();
-};
+#include "track/debug_vehicle_selection.h"
+#include "track/debug_world.h"
 
 // The world connection's entry points are in track/world_conn.h.
 namespace WorldConn

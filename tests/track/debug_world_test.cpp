@@ -2,6 +2,9 @@
 
 #include "base/umath.h"
 #include "data/file_fixture.h"
+#include "base/bmath.h"
+#include "sim/sim_fakes.h"
+#include "support/ai_fixture.h"
 #include "support/hot_position_writer.h"
 #include "track/debug_vehicle_selection.h"
 #include "track/track_info.h"
@@ -98,6 +101,120 @@ TEST_F(DebugWorldTest, RegionNameEntersTheFileNameAsLettersAndDigitsOnly)
     EXPECT_STREQ(name, "TRACKS\\HotPositionABCDEFGH.HOT");
     TrackInfo::LoadedTrackInfo = nullptr;
     EXPECT_FALSE(GetHotPositionFileName(name, sizeof(name)));
+}
+
+// The first player vehicle: a car with a settable position, forward vector and speed, that
+// records where it was put.
+class HotVehicle : public aitest::TestVehicle
+{
+  public:
+    explicit HotVehicle(aitest::TestCar &car) : aitest::TestVehicle(car) {}
+    bool SetVehicleOnGround(const UMath::Vector3 &position, const UMath::Vector3 &forward) override
+    {
+        ++placed, placedAt = position, placedFacing = forward;
+        return true;
+    }
+    float GetSpeed() const override { return speed; }
+    void SetSpeed(float s) override { speed = s; }
+
+    int placed = 0;
+    UMath::Vector3 placedAt = {}, placedFacing = {};
+    float speed = 0.0f;
+};
+
+class HotBody : public simtest::FakeICollisionBody
+{
+  public:
+    HotBody(UTL::COM::Object *owner, aitest::TestCar &car) : simtest::FakeICollisionBody(owner), mCar(car) {}
+    const UMath::Vector3 &GetForwardVector() const override { return mCar.forward; }
+
+  private:
+    aitest::TestCar &mCar;
+};
+
+class HotPositionTest : public DebugWorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        DebugWorldTest::SetUp();
+        mBody = std::make_unique<HotBody>(&mCar, mCar);
+        mVehicle = std::make_unique<HotVehicle>(mCar);
+        ASSERT_TRUE(mVehicle->AddToList(VEHICLE_PLAYERS));
+    }
+    void TearDown() override
+    {
+        mVehicle.reset();
+        mBody.reset();
+        DebugWorldTest::TearDown();
+    }
+    void PutFile(const std::vector<HotLine> &lines)
+    {
+        const std::string text = HotPositionText("f", lines);
+        mem.Put("TRACKS/HotPositionL2RA.HOT", std::vector<unsigned char>(text.begin(), text.end()));
+    }
+    std::string File() { return Text(mem.Get("TRACKS/HotPositionL2RA.HOT")); }
+
+    aitest::TestCar mCar;
+    std::unique_ptr<HotBody> mBody;
+    std::unique_ptr<HotVehicle> mVehicle;
+};
+
+TEST_F(HotPositionTest, JumpPastTheSlotsReadMovesNothingAndClearsTheSetting)
+{
+    PutFile({{1, 2, 3, 0, 0}, {4, 5, 6, 0, 0}});
+    JumpToHotPosition = 3;
+    DebugWorld::Service();
+    EXPECT_EQ(mVehicle->placed, 0);
+    EXPECT_EQ(JumpToHotPosition, 0);
+    JumpToHotPosition = -1; // below 1: no slot
+    DebugWorld::Service();
+    EXPECT_EQ(mVehicle->placed, 0);
+    EXPECT_EQ(JumpToHotPosition, 0);
+}
+
+TEST_F(HotPositionTest, JumpPutsTheCarOnTheSlotInSimulationAxesWithItsSpeed)
+{
+    PutFile({{1, 2, 3, 0, 0}, {10, 20, 30, 0x4000, 12.5f}});
+    JumpToHotPosition = 2;
+    DebugWorld::Service();
+    ASSERT_EQ(mVehicle->placed, 1);
+    EXPECT_FLOAT_EQ(mVehicle->placedAt.x, -20.0f);
+    EXPECT_FLOAT_EQ(mVehicle->placedAt.y, 30.0f);
+    EXPECT_FLOAT_EQ(mVehicle->placedAt.z, 10.0f);
+    EXPECT_FLOAT_EQ(mVehicle->placedFacing.x, -bSin(static_cast<unsigned short>(0x4000)));
+    EXPECT_FLOAT_EQ(mVehicle->placedFacing.z, bCos(static_cast<unsigned short>(0x4000)));
+    EXPECT_FLOAT_EQ(mVehicle->speed, 12.5f);
+    EXPECT_EQ(JumpToHotPosition, 0);
+}
+
+TEST_F(HotPositionTest, SavingPastTheFileFillsTheGapWithZeroLines)
+{
+    PutFile({{1, 2, 3, 0x10, 4}});
+    mCar.position = {7, 8, 9};
+    mCar.forward = {0, 0, 1};
+    mVehicle->speed = 33;
+    SaveHotPosition = 4;
+    DebugWorld::Service();
+    EXPECT_EQ(SaveHotPosition, 0);
+    const SavedHotPosition slot4 = {bVector3(9, -7, 8), bATan(1.0f, -0.0f), 33};
+    EXPECT_EQ(File(), HotPositionText("TRACKS\\HotPositionL2RA.HOT",
+                                      {{1, 2, 3, 0x10, 4}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
+                                       {slot4.Position.x, slot4.Position.y, slot4.Position.z, slot4.Angle, 33}}));
+}
+
+TEST_F(HotPositionTest, ASaveAboveFiveGoesIntoSlotFiveAndBelowOneIsCleared)
+{
+    SaveHotPosition = 9;
+    DebugWorld::Service();
+    SavedHotPosition read[kMaxHotPositions];
+    EXPECT_EQ(ReadHotPositionScript("TRACKS\\HotPositionL2RA.HOT", read, kMaxHotPositions), 5);
+    EXPECT_EQ(SaveHotPosition, 0);
+    mem.Put("TRACKS/HotPositionL2RA.HOT", {});
+    SaveHotPosition = -2;
+    DebugWorld::Service();
+    EXPECT_EQ(SaveHotPosition, 0);
+    EXPECT_TRUE(File().empty());
 }
 
 TEST_F(DebugWorldTest, WithoutAPlayerVehicleBothSettingsStayForTheNextFrame)

@@ -57,22 +57,28 @@ bVector4 ComputedPoint(CarEffectPosition p, const bVector4 *t)
 {
     switch (p)
     {
-    case CARFXPOS_FRONT_TIRES: return Mid(t[0], t[1]);
-    case CARFXPOS_REAR_TIRES: return Mid(t[2], t[3]);
-    case CARFXPOS_LEFT_TIRES: return Mid(t[0], t[3]);
-    case CARFXPOS_RIGHT_TIRES: return Mid(t[1], t[2]);
-    case CARFXPOS_TIRE_FL:
-    case CARFXPOS_TIRE_FR:
-    case CARFXPOS_TIRE_RR:
-    case CARFXPOS_TIRE_RL: return t[p - CARFXPOS_TIRE_FL];
-    case CARFXPOS_ENGINE:
-    {
-        // The middle of the front axle, raised by a fifth of the front track.
-        bVector4 engine = Mid(t[0], t[1]);
-        engine.z += 0.2f * (t[0].y - t[1].y);
-        return engine;
-    }
-    default: return bVector4(0.0f, 0.0f, 0.0f, 0.0f);
+        case CARFXPOS_FRONT_TIRES:
+            return Mid(t[0], t[1]);
+        case CARFXPOS_REAR_TIRES:
+            return Mid(t[2], t[3]);
+        case CARFXPOS_LEFT_TIRES:
+            return Mid(t[0], t[3]);
+        case CARFXPOS_RIGHT_TIRES:
+            return Mid(t[1], t[2]);
+        case CARFXPOS_TIRE_FL:
+        case CARFXPOS_TIRE_FR:
+        case CARFXPOS_TIRE_RR:
+        case CARFXPOS_TIRE_RL:
+            return t[p - CARFXPOS_TIRE_FL];
+        case CARFXPOS_ENGINE:
+        {
+            // The middle of the front axle, raised by a fifth of the front track.
+            bVector4 engine = Mid(t[0], t[1]);
+            engine.z += 0.2f * (t[0].y - t[1].y);
+            return engine;
+        }
+        default:
+            return bVector4(0.0f, 0.0f, 0.0f, 0.0f);
     }
 }
 } // namespace

@@ -3,7 +3,8 @@
 // nodes, built once per render info from the wheels and the models' position markers. Every node
 // comes from CarEmitterPositionSlotPool (250 slots, virtual-memory pool), which lives from
 // InitCarEffects to CloseCarEffects and so must outlive the render infos built meanwhile; a full
-// pool leaves the remaining positions out. Also the two standard models (InitStandardModels is in cars/cars_startup.h). Main thread only.
+// pool leaves the remaining positions out. Also the two standard models (InitStandardModels is in cars/cars_startup.h).
+// Main thread only.
 #include <cstdint>
 
 class CarRenderInfo;

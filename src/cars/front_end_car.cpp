@@ -34,8 +34,7 @@ template <typename T>
 T ReadFrontEndCarAttribute(CarRenderInfo *info, const char *name, unsigned int index)
 {
     T value;
-    std::memcpy(&value,
-                Attrib::Gen::ReadAttribute(info->GetAttributes(), Attrib::StringToKey(name), index, sizeof(T)),
+    std::memcpy(&value, Attrib::Gen::ReadAttribute(info->GetAttributes(), Attrib::StringToKey(name), index, sizeof(T)),
                 sizeof(T));
     return value;
 }

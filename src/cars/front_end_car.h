@@ -46,7 +46,7 @@ class FrontEndRenderingCar : public bTNode<FrontEndRenderingCar>
 
     RideInfo mRideInfo;
     CarRenderInfo *RenderInfo = nullptr;
-    int ViewID = 0; // the drawing does not filter on it
+    int ViewID = 0;    // the drawing does not filter on it
     bVector3 Position; // render axes
     bMatrix4 BodyMatrix;
     bMatrix4 TireMatrices[4];  // FL, FR, RR, RL

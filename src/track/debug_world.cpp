@@ -198,7 +198,8 @@ void DebugWorld::HandleJumpToHotPosition()
         return; // retried next frame
     char name[kHotPositionNameSize];
     SavedHotPosition items[kMaxHotPositions];
-    const int read = GetHotPositionFileName(name, sizeof(name)) ? ReadHotPositionScript(name, items, kMaxHotPositions) : 0;
+    const int read =
+        GetHotPositionFileName(name, sizeof(name)) ? ReadHotPositionScript(name, items, kMaxHotPositions) : 0;
     const int n = JumpToHotPosition;
     if (n >= 1 && n <= read)
     {

@@ -67,7 +67,8 @@ class FrontEndCarTest : public ::testing::Test
     // A pool model in the slot at every level whose solid carries the markers in order.
     void GiveMarkers(CarRenderInfo &car, int slot, std::initializer_list<MarkerDesc> markers)
     {
-        auto *table = static_cast<ePositionMarker *>(bMalloc(static_cast<int>(sizeof(ePositionMarker) * markers.size()), 0));
+        auto *table =
+            static_cast<ePositionMarker *>(bMalloc(static_cast<int>(sizeof(ePositionMarker) * markers.size()), 0));
         auto *solid = static_cast<eSolid *>(bMalloc(sizeof(eSolid), 0));
         std::memset(static_cast<void *>(solid), 0, sizeof(eSolid));
         mBlocks.push_back(table), mBlocks.push_back(solid);
@@ -109,8 +110,8 @@ class FrontEndCarTest : public ::testing::Test
         }
     }
 
-    const bVector4 mTires[4] = {{1.5f, 0.8f, 0.3f, 0}, {1.5f, -0.8f, 0.3f, 0}, {-1.3f, -0.8f, 0.35f, 0},
-                                {-1.3f, 0.8f, 0.35f, 0}};
+    const bVector4 mTires[4] = {
+        {1.5f, 0.8f, 0.3f, 0}, {1.5f, -0.8f, 0.3f, 0}, {-1.3f, -0.8f, 0.35f, 0}, {-1.3f, 0.8f, 0.35f, 0}};
     testsupport::ViewTableState views;
     std::unique_ptr<testsupport::CarDataChunks> mData;
     std::vector<void *> mBlocks;
@@ -128,7 +129,8 @@ TEST_F(FrontEndCarTest, ExhaustMarkersGiveNodesInSlotThenMarkerOrder)
     bMatrix4 placed;
     ASSERT_TRUE(GetCarEffectPlacement(&car, CARFXPOS_EXHAUST, 1, &placed));
     EXPECT_FLOAT_EQ(placed.v3.x, 1.0f);
-    EXPECT_EQ(GetCarEffectPositionMatrix(&car, CARFXPOS_EXHAUST, 0), &GetCarEffectPosition(&car, CARFXPOS_EXHAUST, 0)->PositionMarker->Matrix);
+    EXPECT_EQ(GetCarEffectPositionMatrix(&car, CARFXPOS_EXHAUST, 0),
+              &GetCarEffectPosition(&car, CARFXPOS_EXHAUST, 0)->PositionMarker->Matrix);
     EXPECT_FALSE(GetCarEffectPlacement(&car, CARFXPOS_EXHAUST, 3, &placed));
 }
 
@@ -197,8 +199,9 @@ TEST_F(FrontEndCarTest, RefreshAllRefreshesCarsWithRenderInfoOfTheType)
     RefreshAllFrontEndCarRenderInfos(static_cast<CarType>(1)); // another type: untouched
     EXPECT_EQ(GetCarEffectPosition(shown.GetRenderInfo(), CARFXPOS_EXHAUST, 0)->PositionMarker, marker);
     RefreshAllFrontEndCarRenderInfos(CARTYPE_NONE);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(GetCarEffectPosition(shown.GetRenderInfo(), CARFXPOS_EXHAUST, 0)->PositionMarker),
-              reinterpret_cast<uintptr_t>(marker) + 0x100);
+    EXPECT_EQ(
+        reinterpret_cast<uintptr_t>(GetCarEffectPosition(shown.GetRenderInfo(), CARFXPOS_EXHAUST, 0)->PositionMarker),
+        reinterpret_cast<uintptr_t>(marker) + 0x100);
 }
 
 TEST_F(FrontEndCarTest, CarsListInOrderAndReInitWithoutRideDropsTheRenderInfo)

@@ -1,8 +1,8 @@
 #include "track/debug_world.h"
 
+#include "base/bmath.h"
 #include "base/umath.h"
 #include "data/file_fixture.h"
-#include "base/bmath.h"
 #include "sim/sim_fakes.h"
 #include "support/ai_fixture.h"
 #include "support/hot_position_writer.h"
@@ -199,7 +199,9 @@ TEST_F(HotPositionTest, SavingPastTheFileFillsTheGapWithZeroLines)
     EXPECT_EQ(SaveHotPosition, 0);
     const SavedHotPosition slot4 = {bVector3(9, -7, 8), bATan(1.0f, -0.0f), 33};
     EXPECT_EQ(File(), HotPositionText("TRACKS\\HotPositionL2RA.HOT",
-                                      {{1, 2, 3, 0x10, 4}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
+                                      {{1, 2, 3, 0x10, 4},
+                                       {0, 0, 0, 0, 0},
+                                       {0, 0, 0, 0, 0},
                                        {slot4.Position.x, slot4.Position.y, slot4.Position.z, slot4.Angle, 33}}));
 }
 
@@ -234,8 +236,9 @@ TEST_F(DebugWorldTest, StartLocationFollowsTheRegionTable)
         UMath::Vector3 position, direction;
     } rows[] = {
         {"L2RE", {16, 457, 43}, {0, 0, 1}},
-        {"l2rd", {16, 457, 43}, {std::sin(2.0f * static_cast<float>(M_PI) * 0.63f), 0,
-                                 std::cos(2.0f * static_cast<float>(M_PI) * 0.63f)}},
+        {"l2rd",
+         {16, 457, 43},
+         {std::sin(2.0f * static_cast<float>(M_PI) * 0.63f), 0, std::cos(2.0f * static_cast<float>(M_PI) * 0.63f)}},
         {"NONE", {5, 6, 7}, {0, 0, 1}}, // no match keeps the caller's position
     };
     for (const Row &r : rows)

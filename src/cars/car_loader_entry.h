@@ -7,6 +7,7 @@
 // resource loader; each completion runs ServiceLoading again. Everything lands in the loader's
 // own "Cars" pool, carved from the track-streaming pool, where cars nobody uses stay cached
 // (oldest first) until their room is needed. Main thread only.
+#include "cars/car_effect_positions.h" // InitCarEffects, CloseCarEffects
 #include "cars/car_loader.h"
 #include "cars/car_loader_records.h"
 
@@ -145,8 +146,5 @@ class CarLoader
 
 extern CarLoader TheCarLoader;
 
-// TODO: the front-end car effects complete these; until then there are none to start or stop.
-inline void InitCarEffects() {}
-inline void CloseCarEffects() {}
 // Run once the global car packs are loaded (with the ride info).
 void GenerateMissingCarParts();

@@ -1,7 +1,7 @@
 // Drawing one car in one view: visibility, level of detail by size on screen, lights, shadows,
 // body parts, plates, spoiler, roof scoop, wheels and brakes. Every per-call matrix comes from the
 // renderer's frame memory.
-#include "cars/car_effects_entry.h"
+#include "cars/car_effect_positions.h"
 #include "cars/car_info.h"
 #include "cars/car_render_info.h"
 #include "cars/ride_info.h"

@@ -4,7 +4,7 @@
 #include "base/bmath.h"
 #include "camera/camera_anchor.h"
 #include "camera/camera_mover.h"
-#include "cars/car_effects_entry.h"
+#include "cars/car_effect_positions.h"
 #include "cars/car_info.h"
 #include "cars/tire_state.h"
 #include "gameplay/inis.h"

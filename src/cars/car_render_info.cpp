@@ -6,7 +6,7 @@
 #include "base/bmath.h"
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
-#include "cars/car_effects_entry.h"
+#include "cars/car_effect_positions.h"
 #include "cars/car_info.h"
 #include "cars/ride_info.h"
 #include "main/build_region.h"

@@ -8,9 +8,14 @@ enum CarType : int;
 void DrawTestCars(eView *view, int reflection);
 void RenderVehicleFlares(eView *view, int reflection, int flareFlags);
 
-// TODO: the car rendering work completes these; until then no front-end car is drawn or
-// refreshed and the cameras stay where they are.
-inline void RefreshAllFrontEndCarRenderInfos(CarType) {}
-inline void RenderFrontEndCars(eView *, int) {}
-inline void RenderFEFlares(eView *, int) {}
-inline void UpdateEnvironmentMapCameras() {}
+// The front-end cars (front_end_car.cpp): type CARTYPE_NONE refreshes every one with render info.
+void RefreshAllFrontEndCarRenderInfos(CarType type);
+// In a reflection pass each car is drawn once upside down below itself; none in the car lot.
+void RenderFrontEndCars(eView *view, int reflection);
+// Front-end cars show no flares.
+void RenderFEFlares(eView *view, int reflection);
+// The environment-map cameras at the camera anchor, else the first local player's body, else the
+// first front-end car; left where they were when none gives a position.
+void UpdateEnvironmentMapCameras();
+// The vehicle and fragment render connections fetch their frame.
+void CarRender_Service(float dt);

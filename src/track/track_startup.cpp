@@ -1,11 +1,3 @@
 #include "track/track_startup.h"
 
 void ServicePreculler() {}
-
-void DebugVehicleSelection::Init() {}
-
-void DebugVehicleSelection::Service() {}
-
-void DebugWorld::Init() {}
-
-void DebugWorld::Service() {}

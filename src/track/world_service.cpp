@@ -235,7 +235,8 @@ void World_Service()
         gameplay->NotifyWorldService();
     }
     Log("DebugVehicleSelection::Service");
-    DebugVehicleSelection::Service();
+    if (DebugVehicleSelection::mThis)
+        DebugVehicleSelection::mThis->Service();
     Log("DebugWorld::Service");
     DebugWorld::Service();
 }

@@ -5,7 +5,7 @@ namespace UMath
 struct Vector3;
 }
 
-// The start-up race's start marker, or the world origin facing +z.
-// TODO: the world data work completes this (the region's start location without a race); until
-// then a world without a start-up race starts at the origin.
+// The region's debug start (else the position passed in, facing +z), replaced by the start-up
+// race's start marker when there is one, and the position by SkipFEOverrideStartPosition when set
+// (debug_world.cpp).
 void World_DEBUGStartLocation(UMath::Vector3 &position, UMath::Vector3 &direction);

@@ -63,3 +63,7 @@ bool GManager::WarpToMarker(uint32_t, bool)
     return false;
 }
 
+
+// TODO: the free roam work completes this with the warp (the car set down at the marker, the
+// optional pursuit); until then no warp starts, so none is finished here.
+void GManager::NotifyWorldService() {}

@@ -10,3 +10,9 @@
 
 // The pre-culler works when sections load; its per-frame service has nothing to do.
 void ServicePreculler();
+
+// The world connection's entry points are in track/world_conn.h.
+namespace WorldConn
+{
+void UpdateServices(float dt);
+}

@@ -22,9 +22,11 @@ SlotPool *EventHandlerSlotPool = nullptr;
 
 emEventHandler *FindHandler(emEventHandlerFunction function)
 {
-    for (emEventHandler *h = EventHandlerList.GetHead(); h != EventHandlerList.EndOfList(); h = h->GetNext())
-        if (h->HandlerFunction == function)
-            return h;
+    // The walk stays on list nodes: the list's head is no handler, so it is never cast to one.
+    const bList &list = EventHandlerList;
+    for (bNode *n = list.GetHead(); !list.EndOfList(n); n = n->GetNext())
+        if (static_cast<emEventHandler *>(n)->HandlerFunction == function)
+            return static_cast<emEventHandler *>(n);
     return nullptr;
 }
 
@@ -45,10 +47,12 @@ void HandleEvent(emEvent *event)
 {
     CurrentlyHandlingEvent = event;
     // A handler may remove itself; the next one is taken first.
-    emEventHandler *next = nullptr;
-    for (emEventHandler *h = EventHandlerList.GetHead(); h != EventHandlerList.EndOfList(); h = next)
+    const bList &list = EventHandlerList;
+    bNode *next = nullptr;
+    for (bNode *n = list.GetHead(); !list.EndOfList(n); n = next)
     {
-        next = h->GetNext();
+        next = n->GetNext();
+        emEventHandler *h = static_cast<emEventHandler *>(n);
         if ((h->StreamMask & event->ID) == 0)
             continue;
         const unsigned int start = bGetTicker();

@@ -6,6 +6,7 @@
 #include "police/ipursuit_ai.h"
 #include "sim/sim_fakes.h"
 #include "support/ai_fixture.h"
+#include "support/suspension_fake.h"
 #include "vehicle/input_controls.h"
 #include "vehicle/isuspension.h"
 #include "world/road_nav.h"
@@ -58,41 +59,12 @@ class Input : public simtest::FakeIInput
     void SetControlSteeringVertical(float v) override { controls.fSteeringVertical = v; }
 };
 
-class Suspension : public ISuspension
+class Suspension : public testsupport::AbortingSuspension
 {
   public:
-    explicit Suspension(UTL::COM::Object *owner) : ISuspension(owner) {}
+    explicit Suspension(UTL::COM::Object *owner) : AbortingSuspension(owner) {}
     int onGround = 4;
     int GetNumWheelsOnGround() const override { return onGround; }
-
-    float GetWheelTraction(unsigned int) const override { std::abort(); }
-    unsigned int GetNumWheels() const override { std::abort(); }
-    const UMath::Vector3 &GetWheelPos(unsigned int) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelLocalPos(unsigned int) const override { std::abort(); }
-    UMath::Vector3 GetWheelCenterPos(unsigned int) const override { std::abort(); }
-    float GetWheelLoad(unsigned int) const override { std::abort(); }
-    void ApplyVehicleEntryForces(bool, const UMath::Vector3 &, bool) override { std::abort(); }
-    float GetWheelRoadHeight(unsigned int) const override { std::abort(); }
-    bool IsWheelOnGround(unsigned int) const override { std::abort(); }
-    float GetCompression(unsigned int) const override { std::abort(); }
-    float GuessCompression(unsigned int, float) const override { std::abort(); }
-    float GetWheelSlip(unsigned int) const override { std::abort(); }
-    float GetToleratedSlip(unsigned int) const override { std::abort(); }
-    float GetWheelSkid(unsigned int) const override { std::abort(); }
-    float GetWheelSlipAngle(unsigned int) const override { std::abort(); }
-    const UMath::Vector4 &GetWheelRoadNormal(unsigned int) const override { std::abort(); }
-    const SimSurface &GetWheelRoadSurface(unsigned int) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelVelocity(unsigned int) const override { std::abort(); }
-    float GetWheelAngularVelocity(int) const override { std::abort(); }
-    void SetWheelAngularVelocity(int, float) override { std::abort(); }
-    float GetWheelSteer(unsigned int) const override { std::abort(); }
-    float CalculateUndersteerFactor() const override { std::abort(); }
-    float CalculateOversteerFactor() const override { std::abort(); }
-    float GetRideHeight(unsigned int) const override { std::abort(); }
-    float GetWheelRadius(unsigned int) const override { std::abort(); }
-    float GetMaxSteering() const override { std::abort(); }
-    void MatchSpeed(float) override { std::abort(); }
-    float GetRenderMotion() const override { std::abort(); }
 };
 
 class CollisionBody : public simtest::FakeICollisionBody

@@ -24,6 +24,7 @@
 #include "support/race_writer.h"
 #include "support/sim_fixture.h"
 #include "support/track_writer.h"
+#include "support/suspension_fake.h"
 #include "track/track_path.h"
 #include "ui/language.h"
 #include "vehicle/icar_audio.h"
@@ -49,41 +50,6 @@ namespace
 {
 using testsupport::HudLog;
 using testsupport::RecordingHud;
-
-class Suspension final : public ISuspension
-{
-  public:
-    explicit Suspension(UTL::COM::Object *owner) : ISuspension(owner) {}
-    unsigned int GetNumWheels() const override { std::abort(); }
-    bool IsWheelOnGround(unsigned int wheel) const override { std::abort(); }
-    const SimSurface &GetWheelRoadSurface(unsigned int wheel) const override { std::abort(); }
-    float GetWheelSlip(unsigned int wheel) const override { std::abort(); }
-    float GetWheelSkid(unsigned int wheel) const override { std::abort(); }
-    float GetWheelTraction(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelPos(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelLocalPos(unsigned int wheel) const override { std::abort(); }
-    UMath::Vector3 GetWheelCenterPos(unsigned int wheel) const override { std::abort(); }
-    float GetWheelLoad(unsigned int wheel) const override { std::abort(); }
-    void ApplyVehicleEntryForces(bool entering, const UMath::Vector3 &position, bool torque) override { std::abort(); }
-    float GetWheelRoadHeight(unsigned int wheel) const override { std::abort(); }
-    float GetCompression(unsigned int wheel) const override { std::abort(); }
-    float GuessCompression(unsigned int wheel, float downForce) const override { std::abort(); }
-    float GetToleratedSlip(unsigned int wheel) const override { std::abort(); }
-    float GetWheelSlipAngle(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector4 &GetWheelRoadNormal(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelVelocity(unsigned int wheel) const override { std::abort(); }
-    int GetNumWheelsOnGround() const override { std::abort(); }
-    float GetWheelAngularVelocity(int wheel) const override { std::abort(); }
-    void SetWheelAngularVelocity(int wheel, float velocity) override { std::abort(); }
-    float GetWheelSteer(unsigned int wheel) const override { std::abort(); }
-    float CalculateUndersteerFactor() const override { std::abort(); }
-    float CalculateOversteerFactor() const override { std::abort(); }
-    float GetRideHeight(unsigned int wheel) const override { std::abort(); }
-    float GetWheelRadius(unsigned int wheel) const override { std::abort(); }
-    float GetMaxSteering() const override { std::abort(); }
-    void MatchSpeed(float speed) override { std::abort(); }
-    float GetRenderMotion() const override { std::abort(); }
-};
 
 class Engine final : public IEngine, public ITransmission
 {
@@ -324,7 +290,7 @@ class Car final : public aitest::TestCar, public IAttachable
 
     VehicleAI ai;
     CarVehicle vehicle;
-    Suspension suspension;
+    testsupport::AbortingSuspension suspension;
     Engine engine;
     std::unique_ptr<HumanAI> human;
     std::unique_ptr<Perpetrator> perpetrator;

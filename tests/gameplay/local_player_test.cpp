@@ -18,6 +18,7 @@
 #include "support/ai_fixture.h"
 #include "support/input_fixture.h"
 #include "support/sim_fixture.h"
+#include "support/suspension_fake.h"
 #include "vehicle/iengine.h"
 #include "vehicle/iengine_damage.h"
 #include "vehicle/input_controls.h"
@@ -40,10 +41,10 @@ namespace
 {
 using Log = std::vector<std::string>;
 
-class Suspension final : public ISuspension
+class Suspension final : public testsupport::AbortingSuspension
 {
   public:
-    explicit Suspension(UTL::COM::Object *owner) : ISuspension(owner) {}
+    explicit Suspension(UTL::COM::Object *owner) : AbortingSuspension(owner) {}
     unsigned int GetNumWheels() const override { return 4; }
     bool IsWheelOnGround(unsigned int wheel) const override { return onGround[wheel]; }
     const SimSurface &GetWheelRoadSurface(unsigned int wheel) const override { return road; }
@@ -52,31 +53,6 @@ class Suspension final : public ISuspension
 
     bool onGround[4] = {true, true, true, true};
     SimSurface road;
-
-    float GetWheelTraction(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelPos(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelLocalPos(unsigned int wheel) const override { std::abort(); }
-    UMath::Vector3 GetWheelCenterPos(unsigned int wheel) const override { std::abort(); }
-    float GetWheelLoad(unsigned int wheel) const override { std::abort(); }
-    void ApplyVehicleEntryForces(bool entering, const UMath::Vector3 &position, bool torque) override { std::abort(); }
-    float GetWheelRoadHeight(unsigned int wheel) const override { std::abort(); }
-    float GetCompression(unsigned int wheel) const override { std::abort(); }
-    float GuessCompression(unsigned int wheel, float downForce) const override { std::abort(); }
-    float GetToleratedSlip(unsigned int wheel) const override { std::abort(); }
-    float GetWheelSlipAngle(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector4 &GetWheelRoadNormal(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelVelocity(unsigned int wheel) const override { std::abort(); }
-    int GetNumWheelsOnGround() const override { std::abort(); }
-    float GetWheelAngularVelocity(int wheel) const override { std::abort(); }
-    void SetWheelAngularVelocity(int wheel, float velocity) override { std::abort(); }
-    float GetWheelSteer(unsigned int wheel) const override { std::abort(); }
-    float CalculateUndersteerFactor() const override { std::abort(); }
-    float CalculateOversteerFactor() const override { std::abort(); }
-    float GetRideHeight(unsigned int wheel) const override { std::abort(); }
-    float GetWheelRadius(unsigned int wheel) const override { std::abort(); }
-    float GetMaxSteering() const override { std::abort(); }
-    void MatchSpeed(float speed) override { std::abort(); }
-    float GetRenderMotion() const override { std::abort(); }
 };
 
 class Engine final : public IEngine, public ITransmission

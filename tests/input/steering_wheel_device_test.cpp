@@ -14,6 +14,7 @@
 #include "support/ai_fixture.h"
 #include "support/scripted_pads.h"
 #include "support/sim_fixture.h"
+#include "support/suspension_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,10 @@ class TestVehicle final : public aitest::TestVehicle
 };
 
 // The front wheels' skid, contact and surface; nothing else is read.
-class TestSuspension final : public ISuspension
+class TestSuspension final : public testsupport::AbortingSuspension
 {
   public:
-    explicit TestSuspension(UTL::COM::Object *owner) : ISuspension(owner) {}
+    explicit TestSuspension(UTL::COM::Object *owner) : AbortingSuspension(owner) {}
     float GetWheelSkid(unsigned int wheel) const override { return skid[wheel]; }
     bool IsWheelOnGround(unsigned int wheel) const override { return onGround[wheel]; }
     const SimSurface &GetWheelRoadSurface(unsigned int wheel) const override { return surface[wheel]; }
@@ -46,33 +47,6 @@ class TestSuspension final : public ISuspension
     float skid[4] = {};
     bool onGround[4] = {true, true, true, true};
     SimSurface surface[4];
-
-    float GetWheelTraction(unsigned int wheel) const override { std::abort(); }
-    unsigned int GetNumWheels() const override { std::abort(); }
-    const UMath::Vector3 &GetWheelPos(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelLocalPos(unsigned int wheel) const override { std::abort(); }
-    UMath::Vector3 GetWheelCenterPos(unsigned int wheel) const override { std::abort(); }
-    float GetWheelLoad(unsigned int wheel) const override { std::abort(); }
-    void ApplyVehicleEntryForces(bool entering, const UMath::Vector3 &position, bool torque) override { std::abort(); }
-    float GetWheelRoadHeight(unsigned int wheel) const override { std::abort(); }
-    float GetCompression(unsigned int wheel) const override { std::abort(); }
-    float GuessCompression(unsigned int wheel, float downForce) const override { std::abort(); }
-    float GetWheelSlip(unsigned int wheel) const override { std::abort(); }
-    float GetToleratedSlip(unsigned int wheel) const override { std::abort(); }
-    float GetWheelSlipAngle(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector4 &GetWheelRoadNormal(unsigned int wheel) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelVelocity(unsigned int wheel) const override { std::abort(); }
-    int GetNumWheelsOnGround() const override { std::abort(); }
-    float GetWheelAngularVelocity(int wheel) const override { std::abort(); }
-    void SetWheelAngularVelocity(int wheel, float velocity) override { std::abort(); }
-    float GetWheelSteer(unsigned int wheel) const override { std::abort(); }
-    float CalculateUndersteerFactor() const override { std::abort(); }
-    float CalculateOversteerFactor() const override { std::abort(); }
-    float GetRideHeight(unsigned int wheel) const override { std::abort(); }
-    float GetWheelRadius(unsigned int wheel) const override { std::abort(); }
-    float GetMaxSteering() const override { std::abort(); }
-    void MatchSpeed(float speed) override { std::abort(); }
-    float GetRenderMotion() const override { std::abort(); }
 };
 
 class TestInput final : public simtest::FakeIInput

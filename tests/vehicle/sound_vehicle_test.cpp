@@ -14,6 +14,7 @@
 #include "police/ipursuit_ai.h"
 #include "sim/sim_surface.h"
 #include "support/physics_fixture.h"
+#include "support/suspension_fake.h"
 #include "vehicle/idamageable.h"
 #include "vehicle/idamageable_vehicle.h"
 #include "vehicle/iengine.h"
@@ -108,39 +109,21 @@ class TestInput : public IInput
 };
 
 // Per-wheel values a test sets by suspension wheel index.
-class TestSuspension : public ISuspension
+class TestSuspension : public testsupport::AbortingSuspension
 {
   public:
-    explicit TestSuspension(UTL::COM::Object *owner) : ISuspension(owner) {}
+    explicit TestSuspension(UTL::COM::Object *owner) : AbortingSuspension(owner) {}
     float GetWheelTraction(unsigned int w) const override { return traction[w]; }
     unsigned int GetNumWheels() const override { return numWheels; }
-    const UMath::Vector3 &GetWheelPos(unsigned int) const override { std::abort(); }
-    const UMath::Vector3 &GetWheelLocalPos(unsigned int) const override { std::abort(); }
-    UMath::Vector3 GetWheelCenterPos(unsigned int) const override { std::abort(); }
     float GetWheelLoad(unsigned int w) const override { return load[w]; }
-    void ApplyVehicleEntryForces(bool, const UMath::Vector3 &, bool) override { std::abort(); }
-    float GetWheelRoadHeight(unsigned int) const override { std::abort(); }
     bool IsWheelOnGround(unsigned int w) const override { return onGround[w]; }
     float GetCompression(unsigned int w) const override { return compression[w]; }
-    float GuessCompression(unsigned int, float) const override { std::abort(); }
     float GetWheelSlip(unsigned int w) const override { return slip[w]; }
     float GetToleratedSlip(unsigned int w) const override { return tolerated[w]; }
     float GetWheelSkid(unsigned int w) const override { return skid[w]; }
-    float GetWheelSlipAngle(unsigned int) const override { std::abort(); }
-    const UMath::Vector4 &GetWheelRoadNormal(unsigned int) const override { std::abort(); }
     const SimSurface &GetWheelRoadSurface(unsigned int w) const override { return surface[w]; }
-    const UMath::Vector3 &GetWheelVelocity(unsigned int) const override { std::abort(); }
-    int GetNumWheelsOnGround() const override { std::abort(); }
-    float GetWheelAngularVelocity(int) const override { std::abort(); }
-    void SetWheelAngularVelocity(int, float) override { std::abort(); }
-    float GetWheelSteer(unsigned int) const override { std::abort(); }
     float CalculateUndersteerFactor() const override { return understeer; }
     float CalculateOversteerFactor() const override { return oversteer; }
-    float GetRideHeight(unsigned int) const override { std::abort(); }
-    float GetWheelRadius(unsigned int) const override { std::abort(); }
-    float GetMaxSteering() const override { std::abort(); }
-    void MatchSpeed(float) override { std::abort(); }
-    float GetRenderMotion() const override { std::abort(); }
 
     unsigned int numWheels = 4;
     float traction[4] = {0.9f, 0.8f, 0.7f, 0.6f};

@@ -38,6 +38,35 @@ struct __attribute__((packed)) bChunk
 static_assert(sizeof(bChunk) == 8, "bChunk is 8 bytes");
 static_assert(alignof(bChunk) == 1, "a chunk header may lie at any byte");
 
+// The children of chunk in order, for loaders whose chunks may not have been through
+// bVerifyChunks (as during moves): the walk stops at a child whose header or data would pass its
+// parent's end, and does nothing for a parent of negative size.
+template <typename Visit>
+void bForEachChildChunk(bChunk *chunk, Visit visit)
+{
+    if (chunk->GetSize() < 0)
+        return;
+    char *end = chunk->GetData() + chunk->GetSize();
+    for (bChunk *child = chunk->GetFirstChunk(); end - reinterpret_cast<char *>(child) >= int(sizeof(bChunk));
+         child = child->GetNext())
+    {
+        if (child->GetSize() < 0 || child->GetSize() > end - child->GetData())
+            return;
+        visit(child);
+    }
+}
+
+// The first child of that id inside the parent's bounds (the walk above), or null.
+inline bChunk *bFindChildChunk(bChunk *chunk, uint32_t id)
+{
+    bChunk *found = nullptr;
+    bForEachChildChunk(chunk, [&](bChunk *child) {
+        if (!found && child->GetID() == id)
+            found = child;
+    });
+    return found;
+}
+
 // Checks that every chunk of the block, nested ones included, lies inside its parent (the
 // block itself for the top level). Returns -1 when the block is sound, otherwise the byte
 // offset of the first chunk that runs past its parent or has a negative size.

@@ -39,20 +39,6 @@ void LightChunkError(const bChunk *chunk, int offset, const char *why)
                    why);
 }
 
-bChunk *FindChild(bChunk *chunk, uint32_t id)
-{
-    char *end = reinterpret_cast<char *>(chunk->GetLastChunk());
-    for (bChunk *child = chunk->GetFirstChunk(); reinterpret_cast<char *>(child) + sizeof(bChunk) <= end;
-         child = child->GetNext())
-    {
-        if (child->GetSize() < 0 || child->GetData() + child->GetSize() > end)
-            return nullptr;
-        if (child->GetID() == id)
-            return child;
-    }
-    return nullptr;
-}
-
 // The records of a child at its data rounded up to 16 bytes: how many whole ones of record_size
 // it holds, -1 when the child is missing.
 struct Records
@@ -196,7 +182,7 @@ void SwapFlare(eLightFlare *f)
 
 eLightFlarePackHeader *FlarePackHeaderOf(bChunk *chunk)
 {
-    Records r = RecordsOf(FindChild(chunk, BCHUNK_LIGHT_FLARE_PACK_HEADER));
+    Records r = RecordsOf(bFindChildChunk(chunk, BCHUNK_LIGHT_FLARE_PACK_HEADER));
     if (r.Count(sizeof(eLightFlarePackHeader)) < 1)
     {
         LightChunkError(chunk, 0, "no flare pack header");
@@ -219,7 +205,7 @@ int LoadLightFlarePack(bChunk *chunk)
     if (h->Version != eLightFlarePackHeader::kVersion)
         return 1;
     h->Node = eNode32{};
-    Records flares = RecordsOf(FindChild(chunk, BCHUNK_LIGHT_FLARE_ARRAY));
+    Records flares = RecordsOf(bFindChildChunk(chunk, BCHUNK_LIGHT_FLARE_ARRAY));
     if (h->NumLightFlares > 0 && flares.Count(sizeof(eLightFlare)) < h->NumLightFlares)
     {
         LightChunkError(chunk, OffsetIn(chunk, &h->NumLightFlares), "more flares than the flare chunk holds");
@@ -271,7 +257,7 @@ void SwapLight(eLight *l)
 
 eLightPack *LightPackOf(bChunk *chunk)
 {
-    Records r = RecordsOf(FindChild(chunk, BCHUNK_LIGHT_PACK_HEADER));
+    Records r = RecordsOf(bFindChildChunk(chunk, BCHUNK_LIGHT_PACK_HEADER));
     if (r.Count(sizeof(eLightPack)) < 1)
     {
         LightChunkError(chunk, 0, "no light pack record");
@@ -285,7 +271,7 @@ eLightPack *LightPackOf(bChunk *chunk)
 bool AttachLightTree(bChunk *chunk, eLightPack *p, bool swapped)
 {
     p->LightTree = nullptr;
-    bChunk *child = FindChild(chunk, BCHUNK_LIGHT_TREE);
+    bChunk *child = bFindChildChunk(chunk, BCHUNK_LIGHT_TREE);
     if (!child)
         return true;
     Records r = RecordsOf(child);
@@ -312,7 +298,7 @@ bool AttachLightTree(bChunk *chunk, eLightPack *p, bool swapped)
 
 bool AttachLights(bChunk *chunk, eLightPack *p, bool swapped)
 {
-    Records r = RecordsOf(FindChild(chunk, BCHUNK_LIGHT_ARRAY));
+    Records r = RecordsOf(bFindChildChunk(chunk, BCHUNK_LIGHT_ARRAY));
     p->LightArray = nullptr;
     if (p->NumLights < 0 || (p->NumLights > 0 && r.Count(sizeof(eLight)) < p->NumLights))
     {

@@ -24,31 +24,6 @@ int AllowDuplicateSolids = 0;
 
 namespace
 {
-// Stops at a child whose header or data would pass its parent's end (chunks that reached the
-// loader without bVerifyChunks, as during moves).
-template <typename Visit>
-void ForEachChild(bChunk *chunk, Visit visit)
-{
-    char *end = reinterpret_cast<char *>(chunk->GetLastChunk());
-    for (bChunk *child = chunk->GetFirstChunk(); reinterpret_cast<char *>(child) + sizeof(bChunk) <= end;
-         child = child->GetNext())
-    {
-        if (child->GetSize() < 0 || child->GetData() + child->GetSize() > end)
-            return;
-        visit(child);
-    }
-}
-
-bChunk *FindChild(bChunk *chunk, uint32_t id)
-{
-    bChunk *found = nullptr;
-    ForEachChild(chunk, [&](bChunk *child) {
-        if (!found && child->GetID() == id)
-            found = child;
-    });
-    return found;
-}
-
 // A table of a chunk at its data rounded up to alignment (1: at the data itself, which must then
 // suit the records); count whole records fit, or -1 when the chunk is missing or misaligned.
 struct Table
@@ -74,14 +49,14 @@ Table TableOf(bChunk *chunk, int alignment, int record_alignment = 4)
 
 eSolidListHeader *HeaderRecord(bChunk *container)
 {
-    bChunk *info = FindChild(container, BCHUNK_SOLID_LIST_INFO);
+    bChunk *info = bFindChildChunk(container, BCHUNK_SOLID_LIST_INFO);
     Table t = TableOf(info, 16);
     return t.Count(sizeof(eSolidListHeader)) >= 1 ? reinterpret_cast<eSolidListHeader *>(t.data) : nullptr;
 }
 
 eSolid *SolidRecord(bChunk *chunk)
 {
-    Table t = TableOf(FindChild(chunk, BCHUNK_SOLID_INFO), 16);
+    Table t = TableOf(bFindChildChunk(chunk, BCHUNK_SOLID_INFO), 16);
     return t.Count(sizeof(eSolid)) >= 1 ? reinterpret_cast<eSolid *>(t.data) : nullptr;
 }
 
@@ -112,7 +87,7 @@ SolidParts FindSolidParts(bChunk *chunk)
 {
     SolidParts p;
     p.solid = SolidRecord(chunk);
-    ForEachChild(chunk, [&](bChunk *child) {
+    bForEachChildChunk(chunk, [&](bChunk *child) {
         switch (child->GetID())
         {
         case BCHUNK_SOLID_TEXTURES: p.textures = TableOf(child, 1); break;
@@ -124,9 +99,9 @@ SolidParts FindSolidParts(bChunk *chunk)
         case BCHUNK_SOLID_DAMAGE_VERTS: p.damage = TableOf(child, 1, 2); break;
         case BCHUNK_SOLID_PLAT:
             p.hasPlat = true;
-            p.platInfo = TableOf(FindChild(child, BCHUNK_SOLID_PLAT_INFO), 16);
-            p.strips = TableOf(FindChild(child, BCHUNK_SOLID_STRIPS), 16);
-            p.stripData = TableOf(FindChild(child, BCHUNK_SOLID_STRIP_DATA), 32, 1);
+            p.platInfo = TableOf(bFindChildChunk(child, BCHUNK_SOLID_PLAT_INFO), 16);
+            p.strips = TableOf(bFindChildChunk(child, BCHUNK_SOLID_STRIPS), 16);
+            p.stripData = TableOf(bFindChildChunk(child, BCHUNK_SOLID_STRIP_DATA), 32, 1);
             break;
         default: break;
         }
@@ -416,7 +391,7 @@ void LoadSolidListChunk(bChunk *chunk)
 {
     eSolidListHeader *header = nullptr;
     bool started = false;
-    ForEachChild(chunk, [&](bChunk *child) {
+    bForEachChildChunk(chunk, [&](bChunk *child) {
         if (child->GetID() == BCHUNK_SOLID_LIST_HEADER)
         {
             if (header)
@@ -438,7 +413,7 @@ void LoadSolidListChunk(bChunk *chunk)
 void UnloadSolidListChunk(bChunk *chunk)
 {
     eSolidListHeader *header = nullptr;
-    ForEachChild(chunk, [&](bChunk *child) {
+    bForEachChildChunk(chunk, [&](bChunk *child) {
         if (child->GetID() == BCHUNK_SOLID_LIST_HEADER)
         {
             // A header refused at load indexes nothing: its solids were refused too.
@@ -502,8 +477,8 @@ eSolidListHeader *LoadSolidListHeaderChunk(bChunk *chunk)
     eSolidListHeader *header = HeaderRecord(chunk);
     if (!header)
         return nullptr;
-    Table index = TableOf(FindChild(chunk, BCHUNK_SOLID_INDEX), 16);
-    bChunk *streamChunk = FindChild(chunk, BCHUNK_SOLID_STREAM_ENTRIES);
+    Table index = TableOf(bFindChildChunk(chunk, BCHUNK_SOLID_INDEX), 16);
+    bChunk *streamChunk = bFindChildChunk(chunk, BCHUNK_SOLID_STREAM_ENTRIES);
     Table stream = TableOf(streamChunk, 16);
     if (!header->EndianSwapped)
         SwapHeaderTables(header, index, stream);

@@ -31,40 +31,12 @@ T *Records(bChunk *chunk, int *count, int record_size = sizeof(T))
     return reinterpret_cast<T *>(chunk->GetAlignedData(kRecordAlignment));
 }
 
-// The walk stops at a child that does not fit its parent, so a block that skipped
-// bVerifyChunks is never read past.
-template <typename Visit>
-void ForEachChild(bChunk *chunk, Visit visit)
-{
-    if (chunk->GetSize() < 0)
-        return;
-    char *end = chunk->GetData() + chunk->GetSize();
-    for (bChunk *child = chunk->GetFirstChunk(); reinterpret_cast<char *>(child) + sizeof(bChunk) <= end;
-         child = child->GetNext())
-    {
-        if (child->GetSize() < 0 || child->GetSize() > end - child->GetData())
-            return;
-        visit(child);
-    }
-}
-
-// The first child of that id, or null.
-bChunk *FindChild(bChunk *chunk, uint32_t id)
-{
-    bChunk *found = nullptr;
-    ForEachChild(chunk, [&](bChunk *child) {
-        if (!found && child->GetID() == id)
-            found = child;
-    });
-    return found;
-}
-
 // The n-th child (from 0), or null.
 bChunk *NthChild(bChunk *chunk, int n)
 {
     bChunk *found = nullptr;
     int i = 0;
-    ForEachChild(chunk, [&](bChunk *child) {
+    bForEachChildChunk(chunk, [&](bChunk *child) {
         if (i++ == n)
             found = child;
     });
@@ -88,12 +60,12 @@ PackTables FindPackTables(bChunk *chunk)
 {
     PackTables t;
     int headers = 0;
-    t.header = Records<TexturePackHeader>(FindChild(chunk, BCHUNK_TEXTURE_PACK_INFO), &headers);
-    t.index = Records<TextureIndexEntry>(FindChild(chunk, BCHUNK_TEXTURE_INDEX), &t.numIndex);
-    t.stream = Records<unsigned char>(FindChild(chunk, BCHUNK_TEXTURE_STREAM_ENTRIES), &t.numStream,
+    t.header = Records<TexturePackHeader>(bFindChildChunk(chunk, BCHUNK_TEXTURE_PACK_INFO), &headers);
+    t.index = Records<TextureIndexEntry>(bFindChildChunk(chunk, BCHUNK_TEXTURE_INDEX), &t.numIndex);
+    t.stream = Records<unsigned char>(bFindChildChunk(chunk, BCHUNK_TEXTURE_STREAM_ENTRIES), &t.numStream,
                                       kStreamingEntrySize);
-    t.infos = Records<TextureInfo>(FindChild(chunk, BCHUNK_TEXTURE_INFOS), &t.numInfos);
-    t.plats = Records<TextureInfoPlatInfo>(FindChild(chunk, BCHUNK_TEXTURE_PLAT_INFOS), &t.numPlats);
+    t.infos = Records<TextureInfo>(bFindChildChunk(chunk, BCHUNK_TEXTURE_INFOS), &t.numInfos);
+    t.plats = Records<TextureInfoPlatInfo>(bFindChildChunk(chunk, BCHUNK_TEXTURE_PLAT_INFOS), &t.numPlats);
     return t;
 }
 
@@ -209,7 +181,7 @@ void ClaimVRAMData(TexturePack *pack)
 
 void LoadTexturePackList(bChunk *chunk)
 {
-    ForEachChild(chunk, [](bChunk *child) {
+    bForEachChildChunk(chunk, [](bChunk *child) {
         if (child->GetID() == BCHUNK_TEXTURE_PACK_HEADER)
         {
             if (TexturePack *pack = LoadTexturePackHeaderChunk(child))
@@ -220,11 +192,11 @@ void LoadTexturePackList(bChunk *chunk)
             LoadVRAMDataChunk(child);
         }
     });
-    ForEachChild(chunk, [](bChunk *child) {
+    bForEachChildChunk(chunk, [](bChunk *child) {
         if (child->GetID() != BCHUNK_TEXTURE_PACK_HEADER)
             return;
         int count = 0;
-        TexturePackHeader *header = Records<TexturePackHeader>(FindChild(child, BCHUNK_TEXTURE_PACK_INFO), &count);
+        TexturePackHeader *header = Records<TexturePackHeader>(bFindChildChunk(child, BCHUNK_TEXTURE_PACK_INFO), &count);
         if (header && header->pTexturePack)
             ClaimVRAMData(header->pTexturePack);
     });
@@ -232,7 +204,7 @@ void LoadTexturePackList(bChunk *chunk)
 
 void UnloadTexturePackList(bChunk *chunk)
 {
-    ForEachChild(chunk, [](bChunk *child) {
+    bForEachChildChunk(chunk, [](bChunk *child) {
         if (child->GetID() == BCHUNK_TEXTURE_PACK_HEADER)
             UnloadTexturePackHeaderChunk(child);
         else if (child->GetID() == BCHUNK_TEXTURE_VRAM_DATA)

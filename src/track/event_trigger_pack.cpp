@@ -34,20 +34,12 @@ struct Records
 Records FindRecords(bChunk *pack, uint32_t id)
 {
     Records r;
-    char *end = reinterpret_cast<char *>(pack->GetLastChunk());
-    for (bChunk *child = pack->GetFirstChunk(); reinterpret_cast<char *>(child) + sizeof(bChunk) <= end;
-         child = child->GetNext())
-    {
-        if (child->GetSize() < 0 || child->GetData() + child->GetSize() > end)
-            return r;
-        if (child->GetID() != id)
-            continue;
-        r.chunk = child;
-        const int bytes = child->GetAlignedSize(kRecordAlignment);
-        r.data = reinterpret_cast<unsigned char *>(child->GetAlignedData(kRecordAlignment));
-        r.bytes = bytes > 0 ? bytes : 0;
+    r.chunk = bFindChildChunk(pack, id);
+    if (!r.chunk)
         return r;
-    }
+    const int bytes = r.chunk->GetAlignedSize(kRecordAlignment);
+    r.data = reinterpret_cast<unsigned char *>(r.chunk->GetAlignedData(kRecordAlignment));
+    r.bytes = bytes > 0 ? bytes : 0;
     return r;
 }
 

@@ -3,14 +3,18 @@
 #include "seeds.h"
 #include "support/bundle_writer.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace testsupport;
 
 std::vector<uint8_t> WithFlags(uint8_t flags, const std::vector<uint8_t> &file)
 {
-    std::vector<uint8_t> seed{flags};
-    seed.insert(seed.end(), file.begin(), file.end());
+    // Sized once: GCC 12 at -O2 misreads an insert after a one-byte start as out of bounds.
+    std::vector<uint8_t> seed(file.size() + 1);
+    seed[0] = flags;
+    std::copy(file.begin(), file.end(), seed.begin() + 1);
     return seed;
 }
 

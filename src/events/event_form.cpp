@@ -7,6 +7,7 @@
 #include "gameplay/gtrigger.h"
 #include "gameplay/lua_attrib.h"
 #include "host/os_report.h"
+#include "main/event_seq_data.h"
 
 #include <lua.h>
 
@@ -109,5 +110,15 @@ void ResolveText(uint32_t &word, const UGroup *group, const void *record, const 
     const uint32_t tag = word;
     if (!BRISQ::ResolveText(word, group))
         Refuse(group, record, eventName, "no text item of tag", tag);
+}
+
+void ResolveAny(uint32_t &word, const UGroup *group)
+{
+    reinterpret_cast<BRISQ::TagReference &>(word).Resolve(group);
+}
+
+void ResolveEventList(uint32_t &word, const UGroup *group)
+{
+    reinterpret_cast<BRISQ::TagReference &>(word).ResolveTyped(group, BRISQ::kEventListType);
 }
 } // namespace EventForm

@@ -1,4 +1,5 @@
 #include "events/event_form.h"
+#include "events/event_form_resolve.h"
 
 #include "base/bprintf.h"
 #include "base/brisq.h"
@@ -120,5 +121,13 @@ void ResolveAny(uint32_t &word, const UGroup *group)
 void ResolveEventList(uint32_t &word, const UGroup *group)
 {
     reinterpret_cast<BRISQ::TagReference &>(word).ResolveTyped(group, BRISQ::kEventListType);
+}
+
+void RefuseMemoryObject(uint32_t &word, const UGroup *group, const void *record, const char *eventName)
+{
+    const uint32_t tag = word;
+    word = 0;
+    if (tag != 0)
+        Refuse(group, record, eventName, "an object that only code gives, tag", tag);
 }
 } // namespace EventForm

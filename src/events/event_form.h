@@ -68,27 +68,12 @@ GMilestone *ScriptObject<GMilestone>(lua_State *L, int index);
 // static data): the reference must name a text item of the group (BRISQ::ResolveText), else the
 // word becomes 0 and the item holding record is refused.
 void ResolveText(uint32_t &word, const UGroup *group, const void *record, const char *eventName);
-// Reference words of object fields: any item of group, or an event-list item only.
-void ResolveAny(uint32_t &word, const UGroup *group);
-void ResolveEventList(uint32_t &word, const UGroup *group);
 
 // The 4-byte reference word of a field, for BRISQ::TagReference.
 template <typename T>
 uint32_t &Word(bPtr32<T> &field)
 {
     return reinterpret_cast<uint32_t &>(field);
-}
-
-// Resolves an object field's reference within group. A field that holds an event list must name
-// an event-list item, whose own resolver checks its records: any other item would be walked as a
-// list of whatever count its bytes give.
-template <typename T>
-void ResolveObject(bPtr32<T> &field, const UGroup *group)
-{
-    if constexpr (std::is_same_v<std::remove_const_t<T>, BRISQ::EventList>)
-        ResolveEventList(Word(field), group);
-    else
-        ResolveAny(Word(field), group);
 }
 } // namespace EventForm
 
@@ -289,7 +274,7 @@ void ResolveObject(bPtr32<T> &field, const UGroup *group)
 #define EF_RESOLVE_V4(n)
 #define EF_RESOLVE_S(n) EventForm::ResolveText(EventForm::Word(d->n), group, d, d->kName);
 #define EF_RESOLVE_SE(n) EventForm::ResolveText(EventForm::Word(d->n), group, d, d->kName);
-#define EF_RESOLVE_R(n, T) EventForm::ResolveObject(d->n, group);
+#define EF_RESOLVE_R(n, T) BRISQ::TagReference::Resolve(EventForm::Word(d->n), group);
 #define EF_RESOLVE_P(n, T)
 #define EF_RESOLVE_E(n, T)
 

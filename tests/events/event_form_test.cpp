@@ -398,6 +398,10 @@ TEST_F(EventFormTest, ABadRecordRefusesItsList)
         {"a string naming the group", EventRecord(EDebugPrint::kEventID).Ref(0xFFFFFFFFu)},
         {"a string naming an event list", EventRecord(EDebugPrint::kEventID).Ref(ResolvedList::kOtherList)},
         {"a string without its zero", EventRecord(EDebugPrint::kEventID).Ref(ResolvedList::kUnterminated)},
+        // A text walked as a list would give its bytes as the count.
+        {"an event list naming a text", EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kText).Float(1.0f)},
+        // A player exists only in memory: the file's item would be called as one.
+        {"a player naming an item", EventRecord(EHideRaceOverMessage::kEventID).Ref(ResolvedList::kText)},
     };
     for (const BadRecord &c : cases)
     {
@@ -409,7 +413,8 @@ TEST_F(EventFormTest, ABadRecordRefusesItsList)
     EventListWriter whole;
     whole.Add(EventRecord(EScheduleEvent::kEventID).Ref(0).Float(1.0f))
         .Add(EventRecord(EDebugPrint::kEventID).Ref(ResolvedList::kText))
-        .Add(EventRecord(EDebugPrint::kEventID).Ref(UIndexedTag("tx", 40)));
+        .Add(EventRecord(EDebugPrint::kEventID).Ref(UIndexedTag("tx", 40)))
+        .Add(EventRecord(EHideRaceOverMessage::kEventID).Ref(0));
     ResolvedList fits(whole);
     EXPECT_TRUE(fits.Resolve());
     EXPECT_EQ(fits.Record<EDebugPrint::StaticData>(whole, 2)->fDebugMsg.Get(), nullptr) << "a missing text is null";

@@ -9,6 +9,7 @@
 #include "base/udata.h"
 #include "fuzz_check.h"
 #include "game_buffer.h"
+#include "main/event_queue.h"
 #include "main/event_seq_data.h"
 #include "main/event_sequencer.h"
 #include "main/quick_spline.h"
@@ -27,6 +28,10 @@ constexpr unsigned int kSequenceChunk = 0x0003B811u;
 constexpr unsigned int kSequenceListChunk = 0x8003B810u;
 constexpr unsigned int kMaxStimuli = 32;
 constexpr unsigned int kMaxEngines = 8;
+// The event buffer holds what is made between two drains and stops the program when a frame makes
+// more; the game's lists are short. Blocks whose lists hold more records than this are not driven,
+// so that a drive never fills the buffer between the drains below.
+constexpr unsigned int kMaxListedEvents = 16;
 
 // CITYDRIVE_FUZZ_VERBOSE set: the loaders' reports, and what each input loaded.
 bool gVerbose;
@@ -51,16 +56,25 @@ class Collector : public UGroup::Processor
             for (unsigned int i = 0; i < state->mNumStimuli && stimuli.size() < kMaxStimuli; ++i)
                 stimuli.push_back(state->Keys()[i]);
         }
+        if (item->GetType() == BRISQ::kEventListType)
+            listedEvents += static_cast<const BRISQ::EventList *>(item->GetDataConst())->fNumEvents;
         return true;
     }
     std::vector<const UData *> engines;
     std::vector<unsigned int> stimuli;
+    unsigned long long listedEvents = 0;
 };
 
 // The block of a sequence chunk that loaded: where the loader found it.
 const UGroup *SequenceRoot(bChunk *chunk)
 {
     return reinterpret_cast<const UGroup *>(chunk->GetAlignedData(16) + sizeof(bChunkBrisqHeader));
+}
+
+// What the lists fired is drained after every call, as the frame loop drains it.
+void Drain()
+{
+    EventManager::RunEvents();
 }
 
 void Drive(ES::IEngine *engine, const std::vector<unsigned int> &stimuli)
@@ -71,19 +85,29 @@ void Drive(ES::IEngine *engine, const std::vector<unsigned int> &stimuli)
     for (unsigned int stimulus : stimuli)
     {
         engine->ProcessStimulus(stimulus, t, nullptr, modes[n++ % 4]);
+        Drain();
         t += 0.25f;
         ES::Update(t);
+        Drain();
     }
     engine->Trigger(t, nullptr, ES::QUEUE_ALLOW);
+    Drain();
     engine->Pause(t, nullptr);
     engine->Resume(t + 1.0f, nullptr);
+    Drain();
     for (int i = 0; i < 8; ++i)
+    {
         ES::UpdateDelta(0.5f);
+        Drain();
+    }
     engine->FireEventTag(ES::gStartAction, nullptr);
+    Drain();
     engine->Complete(t + 5.0f, false, nullptr);
+    Drain();
     engine->Reset(t + 6.0f);
     engine->Relocate(0);
     engine->Stop(t + 7.0f, true, nullptr);
+    Drain();
     engine->Name();
     for (unsigned int i = 0; i < engine->NumSystems(); ++i)
         engine->FindSystem(engine->GetSystemID(i));
@@ -100,6 +124,8 @@ void DriveSequences(bChunk *chunk)
             if (child->GetID() == kSequenceChunk)
                 SequenceRoot(child)->ProcessBreadthFirst(collector);
     }
+    if (collector.listedEvents > kMaxListedEvents)
+        return;
     for (const UData *record : collector.engines)
     {
         ES::IEngine *engine = ES::Create(nullptr, nullptr, record, 0.0f, 1.0f);
@@ -148,6 +174,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     gVerbose = getenv("CITYDRIVE_FUZZ_VERBOSE") != nullptr;
     EnableReleasePrintf = gVerbose;
+    EventManager::Init();
     return 0;
 }
 

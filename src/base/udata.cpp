@@ -141,6 +141,9 @@ class BlockResolver
             array = Target(group, pos, 16ull * group->fOffset, 16ull * count);
             if (array == nullptr)
                 return Fail("child array outside the block", pos);
+            // Headers are read in place as words.
+            if ((reinterpret_cast<uintptr_t>(array) & 3) != 0)
+                return Fail("child array not aligned", pos);
         }
         else if (count != 0)
             return Fail("children without an array", pos);

@@ -1,4 +1,5 @@
 #include "events/event_form.h"
+#include "events/event_form_resolve.h"
 
 #include "base/bprintf.h"
 #include "base/brisq.h"
@@ -7,6 +8,7 @@
 #include "gameplay/gtrigger.h"
 #include "gameplay/lua_attrib.h"
 #include "host/os_report.h"
+#include "main/event_seq_data.h"
 
 #include <lua.h>
 
@@ -109,5 +111,23 @@ void ResolveText(uint32_t &word, const UGroup *group, const void *record, const 
     const uint32_t tag = word;
     if (!BRISQ::ResolveText(word, group))
         Refuse(group, record, eventName, "no text item of tag", tag);
+}
+
+void ResolveAny(uint32_t &word, const UGroup *group)
+{
+    reinterpret_cast<BRISQ::TagReference &>(word).Resolve(group);
+}
+
+void ResolveEventList(uint32_t &word, const UGroup *group)
+{
+    reinterpret_cast<BRISQ::TagReference &>(word).ResolveTyped(group, BRISQ::kEventListType);
+}
+
+void RefuseMemoryObject(uint32_t &word, const UGroup *group, const void *record, const char *eventName)
+{
+    const uint32_t tag = word;
+    word = 0;
+    if (tag != 0)
+        Refuse(group, record, eventName, "an object that only code gives, tag", tag);
 }
 } // namespace EventForm

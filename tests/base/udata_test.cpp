@@ -94,6 +94,13 @@ TEST(UGroupDeserialize, RelocationShiftsEveryPointerAndKeepsNulls)
     EXPECT_EQ(root->DataLocateTag(UTag("Arti"))->GetDataConst(), moved.Data() + t.w.PayloadAt(t.first));
     EXPECT_EQ(root->DataLocateTag(UTag("Bdat"))->GetDataConst(), nullptr);
 
+    // A stored child-array pointer off the 4-byte grid is refused: headers are read in place.
+    block.WordAt(12) += 2;
+    UBlock skewed(std::vector<uint8_t>(block.Data(), block.Data() + block.Size()));
+    const unsigned int skew = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(skewed.Data()) -
+                                                        reinterpret_cast<uintptr_t>(block.Data()));
+    EXPECT_EQ(UGroup::Deserialize(skewed.Data(), skewed.Size(), true, skew), nullptr);
+
     // Relocating an unresolved block is refused.
     UBlock fresh(t.bytes);
     EXPECT_EQ(UGroup::Deserialize(fresh.Data(), fresh.Size(), true, 64), nullptr);

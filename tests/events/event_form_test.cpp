@@ -362,7 +362,7 @@ TEST_F(EventFormTest, ReferencesResolveInPlaceWhenTheGroupLoads)
 {
     EventListWriter list;
     list.Add(EventRecord(EScheduleEvent::kEventID).Ref(0).Float(1.0f))
-        .Add(EventRecord(EScheduleEvent::kEventID).Ref(0xFFFFFFFFu).Float(2.0f))
+        .Add(EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kOtherList).Float(2.0f))
         .Add(EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kOtherList).Float(3.0f))
         .Add(EventRecord(EScheduleEvent::kEventID).Ref(UIndexedTag("el", 99)).Float(4.0f))
         .Add(EventRecord(ENISOverlayMessage::kEventID).Ref(ResolvedList::kText).Ref(0))
@@ -370,7 +370,7 @@ TEST_F(EventFormTest, ReferencesResolveInPlaceWhenTheGroupLoads)
     ResolvedList t(list);
     ASSERT_TRUE(t.Resolve());
     EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 0)->fEventList.Get(), nullptr);
-    EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 1)->fEventList.Raw(), Address(t.root)) << "the group itself";
+    EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 1)->fEventList.Raw(), Address(t.OtherList()));
     EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 2)->fEventList.Raw(), Address(t.OtherList()));
     EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 3)->fEventList.Get(), nullptr) << "a tag the group lacks";
     EXPECT_EQ(t.Record<EScheduleEvent::StaticData>(list, 3)->fTimeDelay, 4.0f);
@@ -398,6 +398,11 @@ TEST_F(EventFormTest, ABadRecordRefusesItsList)
         {"a string naming the group", EventRecord(EDebugPrint::kEventID).Ref(0xFFFFFFFFu)},
         {"a string naming an event list", EventRecord(EDebugPrint::kEventID).Ref(ResolvedList::kOtherList)},
         {"a string without its zero", EventRecord(EDebugPrint::kEventID).Ref(ResolvedList::kUnterminated)},
+        // A text or the group walked as a list would give its bytes as the count.
+        {"an event list naming the group", EventRecord(EScheduleEvent::kEventID).Ref(0xFFFFFFFFu).Float(1.0f)},
+        {"an event list naming a text", EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kText).Float(1.0f)},
+        // A player exists only in memory: the file's item would be called as one.
+        {"a player naming an item", EventRecord(EHideRaceOverMessage::kEventID).Ref(ResolvedList::kText)},
     };
     for (const BadRecord &c : cases)
     {
@@ -409,7 +414,8 @@ TEST_F(EventFormTest, ABadRecordRefusesItsList)
     EventListWriter whole;
     whole.Add(EventRecord(EScheduleEvent::kEventID).Ref(0).Float(1.0f))
         .Add(EventRecord(EDebugPrint::kEventID).Ref(ResolvedList::kText))
-        .Add(EventRecord(EDebugPrint::kEventID).Ref(UIndexedTag("tx", 40)));
+        .Add(EventRecord(EDebugPrint::kEventID).Ref(UIndexedTag("tx", 40)))
+        .Add(EventRecord(EHideRaceOverMessage::kEventID).Ref(0));
     ResolvedList fits(whole);
     EXPECT_TRUE(fits.Resolve());
     EXPECT_EQ(fits.Record<EDebugPrint::StaticData>(whole, 2)->fDebugMsg.Get(), nullptr) << "a missing text is null";

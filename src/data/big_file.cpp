@@ -132,8 +132,7 @@ bool PlatterixDriver::LoadGiantFiles(const char *directoryName, const char *data
     int count = size / static_cast<int>(sizeof(bFileDirectoryEntry));
     void *table = bMalloc(count > 0 ? count * static_cast<int>(sizeof(bFileDirectoryEntry)) : 1, MAIN_MEMORY_POOL);
     int wanted = count * static_cast<int>(sizeof(bFileDirectoryEntry));
-    // TODO: the platform layer's disc-error task (DVDErrorTask) joins this wait once it exists.
-    bool read = table && bRead(directory, table, wanted) == wanted;
+    bool read = table && bReadWatchingDisc(directory, table, wanted) == wanted;
     bClose(directory);
     if (!read)
     {

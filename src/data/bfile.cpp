@@ -646,7 +646,7 @@ int ReadAndWait(bFile *file, void *buf, int numBytes, bool watchDisc)
     {
         // The handler drives the screens and pads itself, so only the main thread runs it.
         if (watchDisc && bIsMainThread())
-            DVDErrorTask(nullptr, 0);
+            DVDErrorTaskWhileWaiting();
         bThreadYield(8);
     }
     return file->NumReadErrors == errors ? issued : -1;
@@ -656,11 +656,6 @@ int ReadAndWait(bFile *file, void *buf, int numBytes, bool watchDisc)
 int bRead(bFile *file, void *buf, int numBytes)
 {
     return ReadAndWait(file, buf, numBytes, false);
-}
-
-int bReadWatchingDisc(bFile *file, void *buf, int numBytes)
-{
-    return ReadAndWait(file, buf, numBytes, true);
 }
 
 void bSeek(bFile *file, int offset, int origin)
@@ -726,7 +721,7 @@ void *bGetFile(const char *filename, int *size, int allocFlags)
         bClose(file);
         return nullptr;
     }
-    int read = bReadWatchingDisc(file, buffer, bytes);
+    int read = ReadAndWait(file, buffer, bytes, true);
     bClose(file);
     if (read != bytes)
     {

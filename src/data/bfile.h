@@ -150,9 +150,6 @@ void bReadAsync(bFile *file, void *buf, int numBytes, void (*callback)(void *), 
 // file the part its image holds), or -1 when the file is null, the read could not be issued,
 // failed or came short.
 int bRead(bFile *file, void *buf, int numBytes);
-// bRead whose wait gives the platform's disc-error handler a turn between polls on the main
-// thread, as the whole-file loads wait.
-int bReadWatchingDisc(bFile *file, void *buf, int numBytes);
 void bSeek(bFile *file, int offset, int origin);
 bool bIsAsyncDone(bFile *file);
 void bWaitUntilAsyncDone(bFile *file);

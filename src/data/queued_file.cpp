@@ -572,7 +572,7 @@ void BlockWhileQueuedFileBusy()
     ServiceQueuedFiles();
     while (IsQueuedFileBusy())
     {
-        DVDErrorTask(nullptr, 0);
+        DVDErrorTaskWhileWaiting();
         bThreadYield(8);
         ServiceQueuedFiles();
     }

@@ -612,7 +612,7 @@ void WaitForResourceLoadingComplete()
     ServiceResourceLoading();
     while (!IsResourceLoadingComplete())
     {
-        DVDErrorTask(nullptr, 0);
+        DVDErrorTaskWhileWaiting();
         bThreadYield(8);
         ServiceResourceLoading();
     }

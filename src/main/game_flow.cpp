@@ -140,7 +140,7 @@ void ServiceUntilQueuedFilesIdle()
 {
     while (IsQueuedFileBusy())
     {
-        DVDErrorTask(nullptr, 0);
+        DVDErrorTaskWhileWaiting();
         bThreadYield(8);
         ServiceQueuedFiles();
     }

@@ -74,6 +74,8 @@ u32 ReadGameCode()
     return u32(code[0]) << 24 | u32(code[1]) << 16 | u32(code[2]) << 8 | u32(code[3]);
 }
 
+bool sPlatformStarted = false;
+
 bool CardBusy()
 {
     return MemoryCard::s_pThis && MemoryCard::s_pThis->IsCardBusy();
@@ -99,10 +101,17 @@ void InitPlatform()
     InitFileSystem();
 
     SYNCTASK_add(DVDErrorTask, kDVDErrorTaskRate, 0, nullptr);
+    sPlatformStarted = true;
 
     for (int i = 2; i < 8; ++i)
         GQRValues[i] = kGQRSetup[i];
     // The tool chain's profiler is not part of the host build: nothing more to start.
+}
+
+void DVDErrorTaskWhileWaiting()
+{
+    if (sPlatformStarted)
+        DVDErrorTask(nullptr, 0);
 }
 
 void InitDisplaySystem()

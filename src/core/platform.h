@@ -79,6 +79,9 @@ void CheckReset(int resetType);
 s32 DVDValidErrorState(s32 driveState);
 // The disc-error handler: one pass, and more while the error screen is up.
 void DVDErrorTask(void *, int);
+// The turn a blocking wait on the disc gives the handler between its polls: DVDErrorTask(0, 0)
+// once InitPlatform has run; nothing before, when there is no platform to show an error on.
+void DVDErrorTaskWhileWaiting();
 void ServicePlatform();
 void FinishedRenderingFEngLayer();
 

@@ -9,10 +9,14 @@
 
 #include "audio/sound_control.h"
 #include "base/bstring.h"
+#include "data/resource_file.h"
 #include "input/io_module.h"
+#include "main/game_flow.h"
+#include "main/global_load.h"
 #include "menus/movie_player.h"
 #include "profile/memory_card.h"
 #include "render/display.h"
+#include "track/track_streamer.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
 
@@ -165,9 +169,8 @@ void ReadControllers()
     IOModule::GetIOModule()->Update();
     if (cFEngJoyInput::mInstance)
         cFEngJoyInput::mInstance->HandleJoy();
-    // TODO: the game flow's FinishedLoadingGlobalSuccesful joins this test once the global data
-    // loads; until then the global data never has, and the pads are always read here.
-    ActualReadJoystickData();
+    if (!FinishedLoadingGlobalSuccesful)
+        ActualReadJoystickData();
 }
 
 // Step 2: X + B + START held for more than half a second asks for a restart.
@@ -269,8 +272,7 @@ void ShowReading()
     int length = bStrLen(line);
     while (length > 0 && line[length - 1] == '.')
         line[--length] = 0;
-    // TODO: the game flow's IsInGame joins here once it exists, for the slower ellipsis of a race.
-    bool racing = false;
+    bool racing = TheGameFlowManager.IsInGame();
     unsigned step = racing ? kEllipsisPassesRacing : kEllipsisPasses;
     int dots = static_cast<int>((sPassCounter / step) % (kMaxEllipsisDots + 1));
     for (int i = 0; i < kMaxEllipsisDots; ++i)
@@ -282,9 +284,14 @@ void ShowReading()
 // Step 9 once the drive works again: "Loading..." until it is idle, then the game resumes.
 void Recover()
 {
-    // TODO: the track streamer joins this test and is serviced here (resource loading, then its
-    // non-game and game states) once it exists; until then no streaming is ever pending.
-    bool streamingPending = false;
+    bool streamingPending = TheTrackStreamer.IsLoadingInProgress();
+    if (streamingPending)
+    {
+        // The game is frozen, so the streamer catches up here before the game resumes.
+        ServiceResourceLoading();
+        TheTrackStreamer.ServiceNonGameState();
+        TheTrackStreamer.ServiceGameState();
+    }
     if (DVDGetDriveStatus() == DVD_STATE_BUSY || streamingPending)
     {
         ShowReading();

@@ -10,6 +10,7 @@
 #include "core/file_sync.h"
 #include "core/filesys.h"
 #include "core/mutex.h"
+#include "core/platform.h"
 #include "core/systask.h"
 #include "core/threads.h"
 #include "data/big_file.h"
@@ -631,7 +632,9 @@ void bReadAsync(bFile *file, void *buf, int numBytes, void (*callback)(void *), 
         file->ReadAsync(buf, numBytes, callback, param);
 }
 
-int bRead(bFile *file, void *buf, int numBytes)
+namespace
+{
+int ReadAndWait(bFile *file, void *buf, int numBytes, bool watchDisc)
 {
     if (!file || file->FileSize < 0)
         return -1;
@@ -639,8 +642,20 @@ int bRead(bFile *file, void *buf, int numBytes)
     int issued = file->ReadAsync(buf, numBytes, nullptr, nullptr);
     if (issued < 0)
         return -1;
-    bWaitUntilAsyncDone(file);
+    while (!bIsAsyncDone(file))
+    {
+        // The handler drives the screens and pads itself, so only the main thread runs it.
+        if (watchDisc && bIsMainThread())
+            DVDErrorTaskWhileWaiting();
+        bThreadYield(8);
+    }
     return file->NumReadErrors == errors ? issued : -1;
+}
+} // namespace
+
+int bRead(bFile *file, void *buf, int numBytes)
+{
+    return ReadAndWait(file, buf, numBytes, false);
 }
 
 void bSeek(bFile *file, int offset, int origin)
@@ -706,9 +721,7 @@ void *bGetFile(const char *filename, int *size, int allocFlags)
         bClose(file);
         return nullptr;
     }
-    // TODO: the platform layer's disc-error task (DVDErrorTask) joins this wait once it exists;
-    // until then the wait runs the polled tasks, where that task will sit.
-    int read = bRead(file, buffer, bytes);
+    int read = ReadAndWait(file, buffer, bytes, true);
     bClose(file);
     if (read != bytes)
     {

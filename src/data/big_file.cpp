@@ -125,22 +125,12 @@ PlatterixDriver *PlatterixDriver::Create(const char *directoryName, const char *
 
 bool PlatterixDriver::LoadGiantFiles(const char *directoryName, const char *dataBaseName)
 {
-    bFile *directory = bOpen(directoryName, BOPEN_MODE_READONLY);
-    if (!directory)
+    // Read whole, waiting with the disc-error handler; a partial record at the end is ignored.
+    int size = 0;
+    void *table = bGetFile(directoryName, &size, MAIN_MEMORY_POOL);
+    if (!table)
         return false;
-    int size = bFileSize(directory);
-    int count = size / static_cast<int>(sizeof(bFileDirectoryEntry));
-    void *table = bMalloc(count > 0 ? count * static_cast<int>(sizeof(bFileDirectoryEntry)) : 1, MAIN_MEMORY_POOL);
-    int wanted = count * static_cast<int>(sizeof(bFileDirectoryEntry));
-    // TODO: the platform layer's disc-error task (DVDErrorTask) joins this wait once it exists.
-    bool read = table && bRead(directory, table, wanted) == wanted;
-    bClose(directory);
-    if (!read)
-    {
-        bReleasePrintf("%s: the directory could not be read\n", directoryName);
-        bFree(table);
-        return false;
-    }
+    int wanted = size / static_cast<int>(sizeof(bFileDirectoryEntry)) * static_cast<int>(sizeof(bFileDirectoryEntry));
     pDirectoryEntryTable = static_cast<bFileDirectoryEntry *>(table);
     NumDirectoryEntries = bFileSwapDirectory(table, wanted, directoryName);
 

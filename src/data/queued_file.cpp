@@ -6,6 +6,7 @@
 #include "base/shared_string.h"
 #include "base/slot_pool.h"
 #include "cars/car_loader.h"
+#include "core/platform.h"
 #include "data/bfile.h"
 #include "data/compressed_container.h"
 #include "input/joylog.h"
@@ -571,8 +572,7 @@ void BlockWhileQueuedFileBusy()
     ServiceQueuedFiles();
     while (IsQueuedFileBusy())
     {
-        // TODO: the platform layer's disc-error task (DVDErrorTask(0, 0)) joins this wait once it
-        // exists.
+        DVDErrorTaskWhileWaiting();
         bThreadYield(8);
         ServiceQueuedFiles();
     }

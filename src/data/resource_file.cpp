@@ -10,6 +10,7 @@
 #include "base/slot_pool.h"
 #include "camera/ice_camera_loader.h"
 #include "cars/car_chunk_loaders.h"
+#include "core/platform.h"
 #include "data/bfile.h"
 #include "data/compressed_container.h"
 #include "data/queued_file.h"
@@ -19,8 +20,8 @@
 #include "render/sun.h"
 #include "track/track_chunk_loaders.h"
 #include "ui/feng_chunk_loaders.h"
-#include "world/wworld.h"
 #include "world/trigger_loader.h"
+#include "world/wworld.h"
 
 #include <climits>
 #include <cstdint>
@@ -611,8 +612,7 @@ void WaitForResourceLoadingComplete()
     ServiceResourceLoading();
     while (!IsResourceLoadingComplete())
     {
-        // TODO: the platform layer's disc-error task (DVDErrorTask(0, 0)) joins this wait once it
-        // exists.
+        DVDErrorTaskWhileWaiting();
         bThreadYield(8);
         ServiceResourceLoading();
     }

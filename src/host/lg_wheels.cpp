@@ -91,6 +91,11 @@ LGWheelForces *LGWheels::Wheel(int port)
     return IsConnected(port) ? &mForces[port] : nullptr;
 }
 
+void LGWheels::Apply(int port)
+{
+    HostPadWheelForces(port, mForces[port]);
+}
+
 void LGWheels::PlaySpringForce(int port, s8 offset, u8 saturation, s16 coefficient)
 {
     if (LGWheelForces *f = Wheel(port))
@@ -99,13 +104,17 @@ void LGWheels::PlaySpringForce(int port, s8 offset, u8 saturation, s16 coefficie
         f->springOffset = offset;
         f->springSaturation = saturation;
         f->springCoefficient = coefficient;
+        Apply(port);
     }
 }
 
 void LGWheels::StopSpringForce(int port)
 {
     if (LGWheelForces *f = Wheel(port))
+    {
         f->springPlaying = false;
+        Apply(port);
+    }
 }
 
 void LGWheels::PlayConstantForce(int port, s16 magnitude, u16 direction)
@@ -115,13 +124,17 @@ void LGWheels::PlayConstantForce(int port, s16 magnitude, u16 direction)
         f->constantPlaying = true;
         f->constantMagnitude = magnitude;
         f->constantDirection = direction;
+        Apply(port);
     }
 }
 
 void LGWheels::StopConstantForce(int port)
 {
     if (LGWheelForces *f = Wheel(port))
+    {
         f->constantPlaying = false;
+        Apply(port);
+    }
 }
 
 void LGWheels::PlayDamperForce(int port, s16 coefficient)
@@ -130,13 +143,17 @@ void LGWheels::PlayDamperForce(int port, s16 coefficient)
     {
         f->damperPlaying = true;
         f->damperCoefficient = coefficient;
+        Apply(port);
     }
 }
 
 void LGWheels::StopDamperForce(int port)
 {
     if (LGWheelForces *f = Wheel(port))
+    {
         f->damperPlaying = false;
+        Apply(port);
+    }
 }
 
 void LGWheels::PlayFrontalCollisionForce(int port, u8 magnitude)
@@ -145,6 +162,7 @@ void LGWheels::PlayFrontalCollisionForce(int port, u8 magnitude)
     {
         ++f->frontalCollisions;
         f->lastFrontalMagnitude = magnitude;
+        Apply(port);
     }
 }
 
@@ -156,31 +174,44 @@ void LGWheels::PlaySurfaceEffect(int port, int type, u8 magnitude, u16 period)
         f->surfaceType = type;
         f->surfaceMagnitude = magnitude;
         f->surfacePeriod = period;
+        Apply(port);
     }
 }
 
 void LGWheels::StopSurfaceEffect(int port)
 {
     if (LGWheelForces *f = Wheel(port))
+    {
         f->surfacePlaying = false;
+        Apply(port);
+    }
 }
 
 void LGWheels::PlayCarAirborne(int port)
 {
     if (LGWheelForces *f = Wheel(port))
+    {
         f->airbornePlaying = true;
+        Apply(port);
+    }
 }
 
 void LGWheels::StopCarAirborne(int port)
 {
     if (LGWheelForces *f = Wheel(port))
+    {
         f->airbornePlaying = false;
+        Apply(port);
+    }
 }
 
 void LGWheels::StopSlipperyRoadEffect(int port)
 {
     if (LGWheelForces *f = Wheel(port))
+    {
         ++f->slipperyRoadStops;
+        Apply(port);
+    }
 }
 
 void LGWheels::PlayAutoCalibAndSpringForce(int port)
@@ -189,7 +220,7 @@ void LGWheels::PlayAutoCalibAndSpringForce(int port)
     if (!f)
         return;
     ++f->calibrations;
-    PlaySpringForce(port, 0, kCalibrationSpring, kCalibrationSpring);
+    PlaySpringForce(port, 0, kCalibrationSpring, kCalibrationSpring); // hands the forces on
 }
 
 LGWheelForces LGWheels::GetForces(int port) const

@@ -1,8 +1,9 @@
 #pragma once
 // The steering-wheel library on the host: one object serves the four controller ports. ReadAll
 // takes each port's latest pad sample (pad.h); a port reads as a wheel when its pad source reports
-// one (the scripted input's "plug wheel"; SDL2 devices are read as pads only). Force calls on a
-// port with a wheel update that port's force record, which tests and headless runs inspect; on a
+// one (the scripted input's "plug wheel", or an SDL2 joystick that is a wheel). Force calls on a
+// port with a wheel update that port's force record, which tests and headless runs inspect, and
+// hand it to the pad source, which plays it on a force-feedback wheel (wheel_haptics.h); on a
 // port without one they do nothing, and a wheel pulled out plays nothing more. Main thread only.
 #include "host/os_types.h"
 
@@ -82,6 +83,8 @@ class LGWheels
   private:
     // The port's record when it has a wheel, else null.
     LGWheelForces *Wheel(int port);
+    // Hands the port's forces to the pad source, which plays them on a force-feedback wheel.
+    void Apply(int port);
 
     u8 mStatus[kNumPorts][kStatusSize] = {};
     LGWheelForces mForces[kNumPorts];

@@ -318,6 +318,16 @@ bool HostPadReadWheel(int port, HostWheelState *wheel, u16 *buttons)
     return true;
 }
 
+void HostPadWheelForces(int port, const LGWheelForces &forces)
+{
+    if (!ValidPort(port))
+        return;
+    PadLibrary &pads = Pads();
+    InterruptsOff off;
+    if (pads.source)
+        pads.source->WheelForces(port, forces);
+}
+
 HostPadMotorRecord HostPadGetMotorRecord(int port)
 {
     if (!ValidPort(port))

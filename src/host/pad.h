@@ -12,6 +12,8 @@
 
 #include <memory>
 
+struct LGWheelForces;
+
 constexpr int PAD_MAX_CONTROLLERS = 4;
 
 // Port masks of PADReset and PADRecalibrate.
@@ -121,6 +123,9 @@ class HostPadSource
     virtual void Sample(u32 frame, HostPadPort ports[PAD_MAX_CONTROLLERS]) = 0;
     // A motor command for a port; the library has recorded it already.
     virtual void Motor(int port, u32 command) = 0;
+    // The forces of a port's wheel as last set (lg_wheels.h), which a device with force feedback
+    // plays; a source without one has nothing to do.
+    virtual void WheelForces(int, const LGWheelForces &) {}
 };
 
 // Installs the source of the samples (null: no controllers), replacing and destroying the previous
@@ -139,6 +144,8 @@ void HostPadSetAutoSampling(bool on);
 
 // The latest sample of a port that has a wheel: false (and *wheel untouched) for other ports.
 bool HostPadReadWheel(int port, HostWheelState *wheel, u16 *buttons);
+// Hands a port's wheel forces to the source (holding the interrupt lock, as the samples run).
+void HostPadWheelForces(int port, const LGWheelForces &forces);
 
 // The motor commands a port has received, for the tests and the headless runs.
 struct HostPadMotorRecord

@@ -1,8 +1,12 @@
 #include "host/pad_sdl.h"
 
+#include "host/lg_wheels.h"
 #include "host/sdl_host.h"
+#include "host/wheel_haptics.h"
 
 #include <SDL.h>
+
+#include <cstring>
 
 namespace
 {
@@ -64,11 +68,29 @@ s8 KeyAxis(const Uint8 *keys, SDL_Scancode negative, SDL_Scancode positive)
     return static_cast<s8>((keys[positive] ? kStickRaw : 0) - (keys[negative] ? kStickRaw : 0));
 }
 
+// A wheel's buttons in SDL's joystick order, then its hat as the pad's cross.
+const u16 kWheelButtons[] = {PAD_BUTTON_A,     PAD_BUTTON_B,  PAD_BUTTON_X,  PAD_BUTTON_Y,
+                             PAD_BUTTON_START, PAD_TRIGGER_Z, PAD_TRIGGER_L, PAD_TRIGGER_R};
+
+// The effects a force-feedback wheel keeps, one per slot of wheel_haptics.h, made on first use
+// and changed only when the forces change.
+struct WheelEffects
+{
+    int id[HOST_WHEEL_NUM_EFFECTS] = {-1, -1, -1, -1, -1};
+    bool running[HOST_WHEEL_NUM_EFFECTS] = {};
+    SDL_HapticEffect last[HOST_WHEEL_NUM_EFFECTS] = {};
+    u32 jolts = 0;
+};
+
 struct OpenController
 {
     SDL_GameController *controller = nullptr;
+    SDL_Joystick *wheel = nullptr; // a wheel is read as a joystick, not as a game controller
     SDL_Haptic *haptic = nullptr;
     SDL_JoystickID id = -1;
+    WheelEffects effects;
+
+    bool IsOpen() const { return controller || wheel; }
 };
 
 class DeviceSource final : public HostPadSource
@@ -81,6 +103,7 @@ class DeviceSource final : public HostPadSource
 
     void Sample(u32 frame, HostPadPort ports[PAD_MAX_CONTROLLERS]) override;
     void Motor(int port, u32 command) override;
+    void WheelForces(int port, const LGWheelForces &forces) override;
 
   private:
     void Close(OpenController &open);
@@ -88,6 +111,8 @@ class DeviceSource final : public HostPadSource
     void OpenNew();
     bool IsOpen(SDL_JoystickID id) const;
     void ReadController(const OpenController &open, HostPadPort *port) const;
+    static void ReadWheel(const OpenController &open, HostPadPort *port);
+    void OpenHaptic(OpenController *slot, SDL_Joystick *joystick, bool rumble) const;
     bool ReadKeyboard(HostPadPort *port) const;
 
     bool mRunning = false;
@@ -110,9 +135,11 @@ DeviceSource::~DeviceSource()
 void DeviceSource::Close(OpenController &open)
 {
     if (open.haptic)
-        SDL_HapticClose(open.haptic);
+        SDL_HapticClose(open.haptic); // destroys its effects
     if (open.controller)
         SDL_GameControllerClose(open.controller);
+    if (open.wheel)
+        SDL_JoystickClose(open.wheel);
     open = OpenController{};
 }
 
@@ -120,7 +147,7 @@ bool DeviceSource::IsOpen(SDL_JoystickID id) const
 {
     for (const OpenController &open : mPorts)
     {
-        if (open.controller && open.id == id)
+        if (open.IsOpen() && open.id == id)
             return true;
     }
     return false;
@@ -130,8 +157,21 @@ void DeviceSource::DropDetached()
 {
     for (OpenController &open : mPorts)
     {
-        if (open.controller && !SDL_GameControllerGetAttached(open.controller))
+        if ((open.controller && !SDL_GameControllerGetAttached(open.controller)) ||
+            (open.wheel && !SDL_JoystickGetAttached(open.wheel)))
             Close(open);
+    }
+}
+
+void DeviceSource::OpenHaptic(OpenController *slot, SDL_Joystick *joystick, bool rumble) const
+{
+    if (!mHaptics || SDL_JoystickIsHaptic(joystick) != SDL_TRUE)
+        return;
+    slot->haptic = SDL_HapticOpenFromJoystick(joystick);
+    if (slot->haptic && rumble && SDL_HapticRumbleInit(slot->haptic) != 0)
+    {
+        SDL_HapticClose(slot->haptic);
+        slot->haptic = nullptr;
     }
 }
 
@@ -140,27 +180,23 @@ void DeviceSource::OpenNew()
     int count = SDL_NumJoysticks();
     for (int index = 0; index < count; ++index)
     {
-        if (!SDL_IsGameController(index) || IsOpen(SDL_JoystickGetDeviceInstanceID(index)))
+        bool wheel = SDL_JoystickGetDeviceType(index) == SDL_JOYSTICK_TYPE_WHEEL;
+        if ((!wheel && !SDL_IsGameController(index)) || IsOpen(SDL_JoystickGetDeviceInstanceID(index)))
             continue;
         OpenController *slot = nullptr;
         for (OpenController &open : mPorts)
-            slot = !slot && !open.controller ? &open : slot;
+            slot = !slot && !open.IsOpen() ? &open : slot;
         if (!slot)
             return;
-        slot->controller = SDL_GameControllerOpen(index);
-        if (!slot->controller)
+        SDL_Joystick *joystick = nullptr;
+        if (wheel)
+            joystick = slot->wheel = SDL_JoystickOpen(index);
+        else if ((slot->controller = SDL_GameControllerOpen(index)) != nullptr)
+            joystick = SDL_GameControllerGetJoystick(slot->controller);
+        if (!joystick)
             continue;
-        SDL_Joystick *joystick = SDL_GameControllerGetJoystick(slot->controller);
         slot->id = SDL_JoystickInstanceID(joystick);
-        if (mHaptics && SDL_JoystickIsHaptic(joystick) == SDL_TRUE)
-        {
-            slot->haptic = SDL_HapticOpenFromJoystick(joystick);
-            if (slot->haptic && SDL_HapticRumbleInit(slot->haptic) != 0)
-            {
-                SDL_HapticClose(slot->haptic);
-                slot->haptic = nullptr;
-            }
-        }
+        OpenHaptic(slot, joystick, !wheel);
     }
 }
 
@@ -184,6 +220,30 @@ void DeviceSource::ReadController(const OpenController &open, HostPadPort *port)
         s.button = static_cast<u16>(s.button | PAD_TRIGGER_L);
     if (s.triggerRight >= kTriggerClick)
         s.button = static_cast<u16>(s.button | PAD_TRIGGER_R);
+}
+
+void DeviceSource::ReadWheel(const OpenController &open, HostPadPort *port)
+{
+    SDL_Joystick *j = open.wheel;
+    port->kind = HostPadKind::Wheel;
+    HostWheelState &w = port->wheel;
+    int rotation = SDL_JoystickGetAxis(j, 0) * 128 / 32768;
+    w.rotation = static_cast<s8>(rotation > 127 ? 127 : rotation);
+    // Pedals on axes of their own read from -32768 (up) to 32767 (pressed).
+    w.separatePedals = SDL_JoystickNumAxes(j) >= 3;
+    for (int pedal = 0; pedal < 2 && w.separatePedals; ++pedal)
+        w.pedal[pedal] = static_cast<u8>((SDL_JoystickGetAxis(j, 1 + pedal) + 32768) >> 8);
+    PADStatus &s = port->status;
+    int buttons = SDL_JoystickNumButtons(j);
+    for (int b = 0; b < buttons && b < static_cast<int>(sizeof(kWheelButtons) / sizeof(kWheelButtons[0])); ++b)
+    {
+        if (SDL_JoystickGetButton(j, b))
+            s.button = static_cast<u16>(s.button | kWheelButtons[b]);
+    }
+    Uint8 hat = SDL_JoystickNumHats(j) > 0 ? SDL_JoystickGetHat(j, 0) : SDL_HAT_CENTERED;
+    s.button = static_cast<u16>(
+        s.button | ((hat & SDL_HAT_LEFT) ? PAD_BUTTON_LEFT : 0) | ((hat & SDL_HAT_RIGHT) ? PAD_BUTTON_RIGHT : 0) |
+        ((hat & SDL_HAT_DOWN) ? PAD_BUTTON_DOWN : 0) | ((hat & SDL_HAT_UP) ? PAD_BUTTON_UP : 0));
 }
 
 bool DeviceSource::ReadKeyboard(HostPadPort *port) const
@@ -217,7 +277,7 @@ void DeviceSource::Sample(u32, HostPadPort ports[PAD_MAX_CONTROLLERS])
     if (!mRunning)
         return;
     // Updates the controllers and finds the ones plugged in or out since the last sample.
-    SDL_GameControllerUpdate();
+    SDL_GameControllerUpdate(); // updates the joysticks beneath too
     DropDetached();
     OpenNew();
     // Nobody else reads the joystick and controller events; they would fill SDL's queue.
@@ -226,8 +286,10 @@ void DeviceSource::Sample(u32, HostPadPort ports[PAD_MAX_CONTROLLERS])
     {
         if (mPorts[port].controller)
             ReadController(mPorts[port], &ports[port]);
+        else if (mPorts[port].wheel)
+            ReadWheel(mPorts[port], &ports[port]);
     }
-    if (!mPorts[0].controller)
+    if (!mPorts[0].IsOpen())
         ReadKeyboard(&ports[0]);
 }
 
@@ -235,7 +297,7 @@ void DeviceSource::Motor(int port, u32 command)
 {
     OpenController &open = mPorts[port];
     if (!open.controller)
-        return;
+        return; // a wheel has no motor: its forces come through WheelForces
     bool on = command == PAD_MOTOR_RUMBLE;
     if (open.haptic)
     {
@@ -247,6 +309,45 @@ void DeviceSource::Motor(int port, u32 command)
     }
     Uint16 strength = on ? 0xFFFF : 0;
     SDL_GameControllerRumble(open.controller, strength, strength, on ? kRumbleMs : 0);
+}
+void DeviceSource::WheelForces(int port, const LGWheelForces &forces)
+{
+    OpenController &open = mPorts[port];
+    if (!open.wheel || !open.haptic)
+        return;
+    WheelEffects &e = open.effects;
+    unsigned supported = SDL_HapticQuery(open.haptic);
+    for (int slot = 0; slot < HOST_WHEEL_NUM_EFFECTS; ++slot)
+    {
+        if (!(supported & HostWheelEffectType(slot)))
+            continue;
+        SDL_HapticEffect effect;
+        bool wanted = HostWheelEffect(forces, slot, &effect);
+        if (slot == HOST_WHEEL_JOLT)
+        {
+            // A jolt is played once for each new frontal collision.
+            wanted = wanted && forces.frontalCollisions != e.jolts;
+            e.jolts = forces.frontalCollisions;
+            e.running[slot] = false;
+        }
+        if (!wanted)
+        {
+            if (e.running[slot])
+                SDL_HapticStopEffect(open.haptic, e.id[slot]);
+            e.running[slot] = false;
+            continue;
+        }
+        if (e.id[slot] < 0)
+            e.id[slot] = SDL_HapticNewEffect(open.haptic, &effect);
+        else if (std::memcmp(&effect, &e.last[slot], sizeof(effect)) != 0)
+            SDL_HapticUpdateEffect(open.haptic, e.id[slot], &effect);
+        else if (e.running[slot])
+            continue;
+        if (e.id[slot] < 0)
+            continue;
+        e.last[slot] = effect;
+        e.running[slot] = SDL_HapticRunEffect(open.haptic, e.id[slot], 1) == 0;
+    }
 }
 } // namespace
 

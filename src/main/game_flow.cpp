@@ -2,6 +2,7 @@
 
 #include "base/bprintf.h"
 #include "base/memory_pool.h"
+#include "core/platform.h"
 #include "data/bfile.h"
 #include "data/queued_file.h"
 #include "main/config_item.h"
@@ -137,9 +138,9 @@ void MemoryFileReadDone(void *param, int error)
 
 void ServiceUntilQueuedFilesIdle()
 {
-    // TODO: the platform layer's disc-error task (DVDErrorTask) joins this wait once it exists.
     while (IsQueuedFileBusy())
     {
+        DVDErrorTaskWhileWaiting();
         bThreadYield(8);
         ServiceQueuedFiles();
     }

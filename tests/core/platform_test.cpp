@@ -13,9 +13,11 @@
 #include "host/os_reset.h"
 #include "host/os_time.h"
 #include "host/vi.h"
+#include "main/game_flow.h"
 #include "menus/movie_player.h"
 #include "profile/memory_card.h"
 #include "render/display.h"
+#include "track/track_streamer.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
 
@@ -198,6 +200,35 @@ class DiscErrorTask : public testing::Test
         DVDErrorTask(nullptr, 0);
     }
     static void Advance(int ms) { HostTestClockAdvance(OSMillisecondsToTicks(ms)); }
+    // The lengths of the runs of one reading-disc text from pass `from` on, checking that each
+    // run shows the next text of the ellipsis' cycle.
+    std::vector<int> EllipsisRuns(size_t from)
+    {
+        const std::vector<std::string> cycle = {"Loading   ", "Loading.  ", "Loading.. ", "Loading..."};
+        std::vector<int> runs;
+        size_t previous = cycle.size();
+        for (size_t pass = from; pass < seen.size(); ++pass)
+        {
+            size_t at = 0;
+            while (at < cycle.size() && cycle[at] != seen[pass].text)
+                ++at;
+            EXPECT_LT(at, cycle.size()) << "pass " << pass << ": \"" << seen[pass].text << "\"";
+            if (at == previous)
+                ++runs.back();
+            else
+            {
+                if (previous < cycle.size())
+                {
+                    EXPECT_EQ(at, (previous + 1) % cycle.size()) << "pass " << pass;
+                }
+                runs.push_back(1);
+            }
+            previous = at;
+            EXPECT_TRUE(seen[pass].paused) << "sound stays paused while reading";
+            EXPECT_EQ(seen[pass].packages, 1);
+        }
+        return runs;
+    }
 
     ScriptedPads pads;
     cFEng feng;
@@ -249,29 +280,7 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     EXPECT_EQ(g_discErrorNumber, DVD_STATE_COVER_OPEN);
 
     // Recovering: "Loading" with 0 to 3 dots padded with spaces, one step every 16 passes.
-    const std::vector<std::string> cycle = {"Loading   ", "Loading.  ", "Loading.. ", "Loading..."};
-    std::vector<int> runs;
-    size_t previous = cycle.size();
-    for (size_t pass = 2; pass < seen.size(); ++pass)
-    {
-        size_t at = 0;
-        while (at < cycle.size() && cycle[at] != seen[pass].text)
-            ++at;
-        ASSERT_LT(at, cycle.size()) << "pass " << pass << ": \"" << seen[pass].text << "\"";
-        if (at == previous)
-            ++runs.back();
-        else
-        {
-            if (previous < cycle.size())
-            {
-                EXPECT_EQ(at, (previous + 1) % cycle.size()) << "pass " << pass;
-            }
-            runs.push_back(1);
-        }
-        previous = at;
-        EXPECT_TRUE(seen[pass].paused) << "sound stays paused while reading";
-        EXPECT_EQ(seen[pass].packages, 1);
-    }
+    std::vector<int> runs = EllipsisRuns(2);
     ASSERT_GE(runs.size(), 5u);
     for (size_t i = 1; i + 1 < runs.size(); ++i)
         EXPECT_EQ(runs[i], 16);
@@ -298,6 +307,38 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     EXPECT_EQ(forces.springOffset, 40);
     EXPECT_EQ(forces.springSaturation, 180);
     EXPECT_EQ(forces.springCoefficient, 180);
+}
+
+TEST_F(DiscErrorTask, RacingStepsTheEllipsisEverySixtyFourPasses)
+{
+    GameFlowState saved = TheGameFlowManager.GetState();
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    std::vector<s32> states = {DVD_STATE_COVER_OPEN};
+    states.insert(states.end(), 300, DVD_STATE_BUSY);
+    states.push_back(DVD_STATE_END);
+    RunScript(states);
+    TheGameFlowManager.SetState(saved);
+    std::vector<int> runs = EllipsisRuns(1);
+    ASSERT_GE(runs.size(), 4u);
+    for (size_t i = 1; i + 1 < runs.size(); ++i)
+        EXPECT_EQ(runs[i], 64);
+    EXPECT_FALSE(g_discErrorOccured);
+}
+
+// The drive is idle again but the track streamer still has loading to do: the game stays frozen
+// on the reading text while the handler services the streamer, and resumes once it is done.
+TEST_F(DiscErrorTask, RecoveryServicesTheTrackStreamerUntilItsLoadingIsDone)
+{
+    TheTrackStreamer.SetLoadingPhase(TrackStreamer::LOADING_REGULAR_SECTIONS);
+    ASSERT_TRUE(TheTrackStreamer.IsLoadingInProgress());
+    RunScript({DVD_STATE_COVER_OPEN, DVD_STATE_END});
+    EXPECT_FALSE(TheTrackStreamer.IsLoadingInProgress()) << "serviced to its end by the handler";
+    ASSERT_EQ(seen.size(), 2u) << "one more frozen pass than with nothing streaming";
+    EXPECT_EQ(seen[0].text, Text(GCN_DVD_ENGLISH, GCN_DVD_STATE_COVER_OPEN));
+    EXPECT_EQ(seen[1].text.rfind("Loading", 0), 0u) << seen[1].text;
+    EXPECT_TRUE(seen[1].paused);
+    EXPECT_FALSE(g_discErrorOccured);
+    EXPECT_FALSE(IsSoundPaused(ePAUSE_ERROR));
 }
 
 TEST_F(DiscErrorTask, ShowsEachDriveErrorsMessage)

@@ -1,9 +1,11 @@
 #include "host/lg_wheels.h"
 #include "host/pad.h"
+#include "host/wheel_haptics.h"
 
 #include "support/scripted_input_writer.h"
 #include "support/scripted_pads.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -95,5 +97,60 @@ TEST(LGWheels, ForcesReachOnlyAConnectedWheel)
     EXPECT_FALSE(wheels.IsPlaying(2, LG_TYPE_CAR_AIRBORNE));
     wheels.PlayDamperForce(2, 10);
     EXPECT_FALSE(wheels.GetForces(2).damperPlaying);
+}
+
+// Every change of a wheel's forces reaches the pad source, which plays it on a force-feedback
+// wheel as SDL2 haptic effects.
+TEST(LGWheels, ForcesReachThePadSourceAsHapticEffects)
+{
+    ScriptedPads pads;
+    pads.Plug(1, HostPadKind::Wheel);
+    pads.Sample();
+    LGWheels wheels;
+    wheels.ReadAll();
+    wheels.PlaySpringForce(0, 0, 200, 200); // no wheel there: nothing reaches the source
+    EXPECT_TRUE(pads.WheelForces().empty());
+
+    wheels.PlaySpringForce(1, 64, 255, -255);
+    wheels.PlayDamperForce(1, 255);
+    wheels.PlayConstantForce(1, -85, 270);
+    wheels.PlaySurfaceEffect(1, 3, 60, 120);
+    ASSERT_EQ(pads.WheelForces().size(), 4u);
+    EXPECT_EQ(pads.WheelForces().back().first, 1);
+    LGWheelForces f = pads.WheelForces().back().second;
+    EXPECT_TRUE(f.springPlaying && f.damperPlaying && f.constantPlaying && f.surfacePlaying);
+
+    SDL_HapticEffect e;
+    ASSERT_TRUE(HostWheelEffect(f, HOST_WHEEL_SPRING, &e));
+    EXPECT_EQ(e.type, SDL_HAPTIC_SPRING);
+    EXPECT_EQ(e.condition.center[0], 64 * 32767 / 127);
+    EXPECT_EQ(e.condition.right_sat[0], 65535);
+    EXPECT_EQ(e.condition.left_coeff[0], -32767);
+    EXPECT_EQ(e.condition.length, SDL_HAPTIC_INFINITY);
+    ASSERT_TRUE(HostWheelEffect(f, HOST_WHEEL_DAMPER, &e));
+    EXPECT_EQ(e.condition.right_coeff[0], 32767);
+    ASSERT_TRUE(HostWheelEffect(f, HOST_WHEEL_CONSTANT, &e));
+    EXPECT_EQ(e.constant.level, -85 * 32767 / 255);
+    EXPECT_EQ(e.constant.direction.type, SDL_HAPTIC_POLAR);
+    EXPECT_EQ(e.constant.direction.dir[0], 27000);
+    ASSERT_TRUE(HostWheelEffect(f, HOST_WHEEL_SURFACE, &e));
+    EXPECT_EQ(e.type, SDL_HAPTIC_SINE);
+    EXPECT_EQ(e.periodic.period, 120);
+    EXPECT_EQ(e.periodic.magnitude, 60 * 32767 / 255);
+    EXPECT_FALSE(HostWheelEffect(f, HOST_WHEEL_JOLT, &e)) << "no collision yet";
+
+    // In the air the wheel goes slack; a collision is a short full pulse.
+    wheels.PlayCarAirborne(1);
+    wheels.PlayFrontalCollisionForce(1, 255);
+    f = pads.WheelForces().back().second;
+    EXPECT_FALSE(HostWheelEffect(f, HOST_WHEEL_SPRING, &e));
+    EXPECT_FALSE(HostWheelEffect(f, HOST_WHEEL_DAMPER, &e));
+    ASSERT_TRUE(HostWheelEffect(f, HOST_WHEEL_JOLT, &e));
+    EXPECT_EQ(e.constant.length, kHostWheelJoltMs);
+    EXPECT_EQ(e.constant.level, 32767);
+
+    wheels.StopConstantForce(1);
+    EXPECT_FALSE(HostWheelEffect(pads.WheelForces().back().second, HOST_WHEEL_CONSTANT, &e));
+    EXPECT_EQ(pads.WheelForces().size(), 7u);
 }
 } // namespace

@@ -4,6 +4,7 @@
 // sampling is off while it lives, so only Sample() takes samples and every run repeats exactly;
 // the motor and reset records start clear. On destruction the ports are empty again (no source)
 // and automatic sampling is back on.
+#include "host/lg_wheels.h"
 #include "host/pad.h"
 #include "host/pad_script.h"
 
@@ -63,18 +64,22 @@ class ScriptedPads
     }
     // Motor commands that reached the source, in order, as {port, command} (live ports only).
     const std::vector<std::pair<int, u32>> &MotorCommands() const { return mLive->motor; }
+    // Wheel forces that reached the source, in order, as {port, forces} (live ports only).
+    const std::vector<std::pair<int, LGWheelForces>> &WheelForces() const { return mLive->forces; }
 
   private:
     struct LiveSource final : HostPadSource
     {
         HostPadPort ports[PAD_MAX_CONTROLLERS];
         std::vector<std::pair<int, u32>> motor;
+        std::vector<std::pair<int, LGWheelForces>> forces;
         void Sample(u32, HostPadPort out[PAD_MAX_CONTROLLERS]) override
         {
             for (int port = 0; port < PAD_MAX_CONTROLLERS; ++port)
                 out[port] = ports[port];
         }
         void Motor(int port, u32 command) override { motor.emplace_back(port, command); }
+        void WheelForces(int port, const LGWheelForces &f) override { forces.emplace_back(port, f); }
     };
 
     void Install(std::unique_ptr<HostPadSource> source)

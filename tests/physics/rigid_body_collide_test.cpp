@@ -1,6 +1,6 @@
+#include "physics/rb_grid.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
-#include "physics/rb_grid.h"
 #include "rigid_body_fixture.h"
 #include "rigid_body_world_fixture.h"
 #include "sim/sim_surface.h"
@@ -53,8 +53,9 @@ class RigidBodyCollideTest : public ::testing::Test
     SimpleRigidBody *Simple(const UMath::Vector3 &position, const UMath::Vector3 &velocity, float radius,
                             SimableType type = SIMABLE_SMACKABLE, bool player = false)
     {
-        auto *object = player ? new PlayerObject(type) : new testsupport::TestPhysicsObject(
-                                                             testsupport::PhysicsInstance("pvehicle", "still"), 0, type);
+        auto *object =
+            player ? new PlayerObject(type)
+                   : new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("pvehicle", "still"), 0, type);
         const UMath::Vector3 zero = {0.0f, 0.0f, 0.0f};
         RBSimpleParams params(position, velocity, zero, UMath::Matrix4::kIdentity, radius, 1.0f);
         Behavior *behavior = object->LoadBehavior(rbtest::RigidBodyMechanic(), UCrc32("SimpleRigidBody"), params);
@@ -62,8 +63,9 @@ class RigidBodyCollideTest : public ::testing::Test
         return static_cast<SimpleRigidBody *>(behavior);
     }
 
-    rbtest::RigidBodyWorld world{{rbtest::Specs("default"), rbtest::Specs("still"), rbtest::Specs("immobile").Immobile()},
-                                 {{"still", "still"}, {"immobile", "immobile"}}};
+    rbtest::RigidBodyWorld world{
+        {rbtest::Specs("default"), rbtest::Specs("still"), rbtest::Specs("immobile").Immobile()},
+        {{"still", "still"}, {"immobile", "immobile"}}};
 };
 
 TEST_F(RigidBodyCollideTest, OnlyNearBodiesArePairedAndSeparated)

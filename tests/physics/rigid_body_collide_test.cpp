@@ -3,6 +3,7 @@
 #include "physics/simple_rigid_body.h"
 #include "rigid_body_fixture.h"
 #include "rigid_body_world_fixture.h"
+#include "sim/sim.h"
 #include "sim/sim_surface.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,17 @@ TEST_F(RigidBodyCollideTest, SimpleBodyBasicPhysicsAndLinearMotion)
     const float dt = 1.0f / 60.0f;
     SimpleRigidBody::Update(dt, nullptr);
     EXPECT_FLOAT_EQ(s->GetPosition().x, 9.9f * dt);
+}
+
+TEST_F(RigidBodyCollideTest, SimpleBodyTakesForcesOnlyWithLinearMotion)
+{
+    SimpleRigidBody *s = Simple({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0.5f);
+    s->ResolveForce({6.0f, 0.0f, 0.0f});
+    EXPECT_EQ(s->GetLinearVelocity().x, 1.0f);
+    s->ModifyFlags(0, SimpleRigidBody::LinearMotion);
+    s->ResolveForce({6.0f, 0.0f, 0.0f}); // mass 1: F / m for one simulation step
+    EXPECT_FLOAT_EQ(s->GetLinearVelocity().x, 1.0f + 6.0f * Sim::GetTimeStep());
+    EXPECT_GT(Sim::GetTimeStep(), 0.0f);
 }
 
 TEST_F(RigidBodyCollideTest, SimpleBodySameTypeSkipAndTriggerFlags)

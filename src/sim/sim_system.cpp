@@ -1,12 +1,15 @@
 #include "sim/sim_system.h"
 
 #include "ai/ai_target.h"
+#include "attrib/collection.h"
 #include "attrib/database.h"
 #include "base/bprintf.h"
 #include "base/fastmem.h"
 #include "camera/camera.h"
 #include "camera/camera_mover.h"
 #include "gameplay/iplayer.h"
+#include "input/action_queue.h"
+#include "input/ifeedback.h"
 #include "main/event_sequencer.h"
 #include "main/scheduler.h"
 #include "physics/physics_object.h"
@@ -76,6 +79,15 @@ float SchedulerStep()
 }
 
 const unsigned int kESimulateID = stringhash32("ESimulate");
+
+// A queue follows the pause only when its "controller" collection says it is "Pauseable".
+bool IsPauseable(const ActionQueue &queue)
+{
+    const Attrib::Collection *controller =
+        Attrib::FindCollection(Attrib::Gen::controller::ClassKey(), queue.GetConfig());
+    const void *pauseable = controller != nullptr ? controller->GetData(Attrib::Gen::Hash32("Pauseable"), 0) : nullptr;
+    return pauseable != nullptr && *static_cast<const unsigned char *>(pauseable) != 0;
+}
 } // namespace
 
 void *SimSystem::operator new(std::size_t size)
@@ -303,10 +315,24 @@ void SimSystem::PauseInput(bool pause)
     if (pause == mInputPaused)
         return;
     mInputPaused = pause;
-    // TODO: the input work completes pausing: on pause each local player's force feedback
-    // (IPlayer::GetFFB) pauses and resets its effects, and every action queue whose controller
-    // collection is "Pauseable" is disabled (enabled again on resume); neither exists yet.
     const auto &players = IPlayer::GetList(PLAYER_LOCAL);
+    if (pause)
+    {
+        for (unsigned int i = 0; i < players.size(); ++i)
+        {
+            IFeedback *feedback = players[i]->GetFFB();
+            if (feedback != nullptr)
+            {
+                feedback->PauseEffects();
+                feedback->ResetEffects();
+            }
+        }
+    }
+    for (ActionQueue *queue : ActionQueue::GetList())
+    {
+        if (queue->IsEnabled() == pause && IsPauseable(*queue))
+            queue->Enable(!pause);
+    }
     for (unsigned int i = 0; i < players.size(); ++i)
     {
         IPlayer *player = players[i];

@@ -1,8 +1,9 @@
+#include "physics/rb_grid.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
-#include "physics/rb_grid.h"
 #include "rigid_body_fixture.h"
 #include "rigid_body_world_fixture.h"
+#include "sim/sim.h"
 #include "sim/sim_surface.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,9 @@ class RigidBodyCollideTest : public ::testing::Test
     SimpleRigidBody *Simple(const UMath::Vector3 &position, const UMath::Vector3 &velocity, float radius,
                             SimableType type = SIMABLE_SMACKABLE, bool player = false)
     {
-        auto *object = player ? new PlayerObject(type) : new testsupport::TestPhysicsObject(
-                                                             testsupport::PhysicsInstance("pvehicle", "still"), 0, type);
+        auto *object =
+            player ? new PlayerObject(type)
+                   : new testsupport::TestPhysicsObject(testsupport::PhysicsInstance("pvehicle", "still"), 0, type);
         const UMath::Vector3 zero = {0.0f, 0.0f, 0.0f};
         RBSimpleParams params(position, velocity, zero, UMath::Matrix4::kIdentity, radius, 1.0f);
         Behavior *behavior = object->LoadBehavior(rbtest::RigidBodyMechanic(), UCrc32("SimpleRigidBody"), params);
@@ -62,8 +64,9 @@ class RigidBodyCollideTest : public ::testing::Test
         return static_cast<SimpleRigidBody *>(behavior);
     }
 
-    rbtest::RigidBodyWorld world{{rbtest::Specs("default"), rbtest::Specs("still"), rbtest::Specs("immobile").Immobile()},
-                                 {{"still", "still"}, {"immobile", "immobile"}}};
+    rbtest::RigidBodyWorld world{
+        {rbtest::Specs("default"), rbtest::Specs("still"), rbtest::Specs("immobile").Immobile()},
+        {{"still", "still"}, {"immobile", "immobile"}}};
 };
 
 TEST_F(RigidBodyCollideTest, OnlyNearBodiesArePairedAndSeparated)
@@ -187,6 +190,17 @@ TEST_F(RigidBodyCollideTest, SimpleBodyBasicPhysicsAndLinearMotion)
     const float dt = 1.0f / 60.0f;
     SimpleRigidBody::Update(dt, nullptr);
     EXPECT_FLOAT_EQ(s->GetPosition().x, 9.9f * dt);
+}
+
+TEST_F(RigidBodyCollideTest, SimpleBodyTakesForcesOnlyWithLinearMotion)
+{
+    SimpleRigidBody *s = Simple({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0.5f);
+    s->ResolveForce({6.0f, 0.0f, 0.0f});
+    EXPECT_EQ(s->GetLinearVelocity().x, 1.0f);
+    s->ModifyFlags(0, SimpleRigidBody::LinearMotion);
+    s->ResolveForce({6.0f, 0.0f, 0.0f}); // mass 1: F / m for one simulation step
+    EXPECT_FLOAT_EQ(s->GetLinearVelocity().x, 1.0f + 6.0f * Sim::GetTimeStep());
+    EXPECT_GT(Sim::GetTimeStep(), 0.0f);
 }
 
 TEST_F(RigidBodyCollideTest, SimpleBodySameTypeSkipAndTriggerFlags)

@@ -1,4 +1,7 @@
+#include "attrib/attrib_key.h"
 #include "base/umath.h"
+#include "input/action_queue.h"
+#include "input/ifeedback.h"
 #include "main/scheduler.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
@@ -9,6 +12,7 @@
 #include "sim/sim_task.h"
 #include "sim/sim_test_objects.h"
 #include "support/sim_fixture.h"
+#include "support/vault_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -309,38 +313,87 @@ class Car : public Sim::Object, public simtest::FakeISimable, public simtest::Fa
     int mCleared = 0;
 };
 
+class Feedback final : public UTL::COM::Object, public IFeedback
+{
+  public:
+    explicit Feedback(std::vector<std::string> &log) : UTL::COM::Object(1), IFeedback(this), mLog(log) {}
+    void PauseEffects() override { mLog.push_back("pause"); }
+    void ResumeEffects() override { mLog.push_back("resume"); }
+    void ResetEffects() override { mLog.push_back("reset"); }
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void UpdateRoadNoise(bool, const SimSurface &, float) override {}
+    void UpdateTireSkid(bool, const SimSurface &, float) override {}
+    void UpdateTireSlip(bool, const SimSurface &, float) override {}
+    void UpdateRPM(float, float, float) override {}
+    void UpdateShiftPotential(ShiftPotential) override {}
+    void UpdateNOS(bool, float) override {}
+    void UpdateEngineBlown(bool) override {}
+    void UpdateShifting(bool) override {}
+    void ReportCollision(const Sim::Collision::Info &, bool) override {}
+
+  private:
+    std::vector<std::string> &mLog;
+};
+
 class Player : public Sim::Object, public simtest::FakeIPlayer
 {
   public:
-    Player(ISimable *car, bool local) : Sim::Object(1), FakeIPlayer(this), mCar(car), mLocal(local)
+    Player(ISimable *car, bool local, IFeedback *feedback = nullptr)
+        : Sim::Object(1), FakeIPlayer(this), mCar(car), mLocal(local), mFeedback(feedback)
     {
         AddToList(PLAYER_LOCAL);
     }
     ISimable *GetSimable() const override { return mCar; }
     bool IsLocal() const override { return mLocal; }
+    IFeedback *GetFFB() override { return mFeedback; }
 
   private:
     ISimable *mCar;
     bool mLocal;
+    IFeedback *mFeedback;
 };
+
+void AddControllers(testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+{
+    schema.Class("controller").Field("Pauseable", "bool");
+    db.ExportClass("controller");
+    db.Collection("controller", "driving").Set("Pauseable", 1);
+    db.Collection("controller", "frontend").Set("Pauseable", 0);
+}
 } // namespace
 
 TEST(SimSystem, PausingAndResumingInputClearsLocalPlayersOnce)
 {
-    SimHarness sim;
+    SimHarness sim{testsupport::SimTaskOrder(), testsupport::SimSubSystemNames(), &AddControllers};
     ASSERT_TRUE(sim.IsLoaded());
     sim.Init();
+    std::vector<std::string> effects;
+    Feedback feedback(effects);
     Car car, remoteCar;
-    Player player(&car, true), remote(&remoteCar, false);
+    Player player(&car, true, &feedback), remote(&remoteCar, false);
+    ActionQueue driving(-1, Attrib::StringToKey("driving"), "driving", false);
+    ActionQueue frontend(-1, Attrib::StringToKey("frontend"), "frontend", false);
+    ActionQueue unnamed(-1, Attrib::StringToKey("nowhere"), "nowhere", false);
 
     sim.Kernel()->mPauseInput = true;
     sim.Step(2);
     Sim::Suspend();
     EXPECT_EQ(car.mCleared, 1);
+    EXPECT_EQ(effects, (std::vector<std::string>{"pause", "reset"})); // once, for the one player with effects
+    EXPECT_FALSE(driving.IsEnabled());
+    EXPECT_TRUE(frontend.IsEnabled());
+    EXPECT_TRUE(unnamed.IsEnabled());
+
     sim.Kernel()->mPauseInput = false;
     sim.Step(1);
     EXPECT_EQ(car.mCleared, 2);
-    Sim::Suspend();
+    EXPECT_EQ(effects.size(), 2u); // resuming leaves the effects alone
+    EXPECT_TRUE(driving.IsEnabled());
+
+    Sim::Suspend(); // the reduced loop pauses again
     EXPECT_EQ(car.mCleared, 3);
+    EXPECT_FALSE(driving.IsEnabled());
+    EXPECT_EQ(effects.size(), 4u);
     EXPECT_EQ(remoteCar.mCleared, 0);
 }

@@ -877,3 +877,41 @@ TEST_F(AIVehicleScenarioTest, ResetMovesAnAICarToTheNearestRoad)
     EXPECT_LT(route.OffsetOf(scenario->Vehicle(withAI)->GetPosition()), testsupport::LoopLayout::kLaneWidth);
     EXPECT_NEAR(route.OffsetOf(scenario->Vehicle(without)->GetPosition()), 7.0f, 0.5f);
 }
+
+// The nearest-road search leaves the car where its cookie lies when a track barrier stands between
+// the two; the same spot short of the barriers moves the car onto the road.
+TEST_F(AIVehicleScenarioTest, ResetSearchStaysPutAcrossABarrier)
+{
+    struct Case
+    {
+        const char *name;
+        UMath::Vector3 at; // beside the chase route's east wall, 11 m from the route's centre
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a barrier between", {11.0f, 1.0f, 60.0f}, false},
+        {"short of the barriers", {11.0f, 1.0f, 20.0f}, true},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scenario = AIScenario::ChaseRoute();
+        ASSERT_TRUE(scenario->IsReady());
+        const int car = scenario->AddVehicle("AIVehicle", c.at, {0.0f, 0.0f, 1.0f});
+        scenario->Step(60);
+        ASSERT_NE(scenario->AI(car), nullptr);
+        ResetCar *reset = vehtest::BehaviorAs<ResetCar>(scenario->Vehicle(car), BEHAVIOR_MECHANIC_RESET);
+        ASSERT_NE(reset, nullptr);
+        reset->ClearResetPosition();
+        reset->OnTask(reset->GetCheckTask(), kStep);
+        ASSERT_TRUE(reset->HasResetPosition());
+        const UMath::Vector3 before = scenario->Vehicle(car)->GetPosition();
+        EXPECT_TRUE(reset->ResetVehicle(true));
+        const float moved = DistXZ(scenario->Vehicle(car)->GetPosition(), before);
+        if (c.moves)
+            EXPECT_GT(moved, 5.0f);
+        else
+            EXPECT_LT(moved, 0.5f);
+        scenario.reset();
+    }
+}

@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -879,23 +880,45 @@ TEST_F(AIVehicleScenarioTest, ResetMovesAnAICarToTheNearestRoad)
 }
 
 // The nearest-road search leaves the car where its cookie lies when a track barrier stands between
-// the two; the same spot short of the barriers moves the car onto the road.
-TEST_F(AIVehicleScenarioTest, ResetSearchStaysPutAcrossABarrier)
+// the two, or when the road runs more than 6 m above or below it; the same spots with the road in
+// reach move the car onto it.
+TEST_F(AIVehicleScenarioTest, ResetSearchStaysPutAcrossABarrierOrFarFromTheRoadsHeight)
 {
+    // The loop with its roads lifted over the ground; the world is filed again around them as the
+    // loop's own is (its ground from (-50, -100) to (50, 100) in 10-m cells with a cell's border).
+    const auto raised = [](float height)
+    {
+        return [height]
+        {
+            testsupport::ScenarioMap map = testsupport::LoopMap();
+            for (testsupport::RoadNodeDesc &node : map.roads.nodes)
+                node.position.y += height;
+            map.world = testsupport::WorldDesc(-60.0f, -110.0f, 10.0f, 22, 12);
+            map.world.FileInstances(map.pack);
+            map.roads.AddTo(map.world, 2.0f);
+            return map;
+        };
+    };
     struct Case
     {
         const char *name;
-        UMath::Vector3 at; // beside the chase route's east wall, 11 m from the route's centre
+        std::function<testsupport::ScenarioMap()> map;
+        UMath::Vector3 at;
         bool moves;
     };
     const Case cases[] = {
-        {"a barrier between", {11.0f, 1.0f, 60.0f}, false},
-        {"short of the barriers", {11.0f, 1.0f, 20.0f}, true},
+        // Beside the chase route's east wall, 11 m from the route's centre.
+        {"a barrier between", [] { return testsupport::ChaseRouteMap(); }, {11.0f, 1.0f, 60.0f}, false},
+        {"short of the barriers", [] { return testsupport::ChaseRouteMap(); }, {11.0f, 1.0f, 20.0f}, true},
+        // Beside the loop's east straight, its road 8 m up, 5 m up or on the ground.
+        {"the road 8 m up", raised(8.0f), {37.0f, 1.0f, 0.0f}, false},
+        {"the road 5 m up", raised(5.0f), {37.0f, 1.0f, 0.0f}, true},
+        {"the road on the ground", raised(0.0f), {37.0f, 1.0f, 0.0f}, true},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
-        scenario = AIScenario::ChaseRoute();
+        scenario = std::make_unique<AIScenario>(c.map());
         ASSERT_TRUE(scenario->IsReady());
         const int car = scenario->AddVehicle("AIVehicle", c.at, {0.0f, 0.0f, 1.0f});
         scenario->Step(60);

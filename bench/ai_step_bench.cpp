@@ -15,10 +15,14 @@
 // the loop), traffic (the traffic manager filling the junction around a standing traffic centre),
 // patrolling cops (six cop cars queued with the cop manager on the junction), a pursuit (six cop
 // cars and the helicopter chasing the player's car round the loop under AI control, per pursuer)
-// and the helicopter (flying in from 150 m to chase the player's standing car, over no heli sheet). The world holds
+// and the helicopter (flying in from 150 m to chase the player's standing car, over no heli sheet).
+// Beside them, "ProbeSlide": one incremental slide of a car's road probes on the junction (eight
+// cars heading in on the arms at 20 m/s, each moved one step on between slides, after one full
+// search), per car. The world holds
 // at most ten vehicles at once, so the yardstick of 8 racers, 20 traffic cars and 6 cops is
 // reported as 8 x the racer cost + 20 x the traffic cost + 6 x the cop cost against the step.
 #include "ai/ai_traffic_manager.h"
+#include "ai/ai_vehicle.h"
 #include "ai/ai_vehicle_human.h"
 #include "base/bmath.h"
 #include "base/message_system.h"
@@ -49,6 +53,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -522,6 +527,99 @@ void BM_HeliStep(benchmark::State &state)
     eViews[EVIEW_PLAYER1] = savedView;
 }
 
+// --- Road probes ---
+
+// The base AI car with its probe steps in reach.
+class ProbeCar : public AIVehicle
+{
+  public:
+    explicit ProbeCar(const BehaviorParams &params) : AIVehicle(params, 1.0f, 0.0f, Sim::TASK_FRAME_VARIABLE) {}
+    static Behavior *Construct(const BehaviorParams &params) { return new ProbeCar(params); }
+    void Search() { SearchRoads(Speed(), GetLinearVelocity(), false); }
+    void Slide() { SlideRoads(Speed(), GetLinearVelocity()); }
+    bool OnTheRoad() { return mCurrentRoad.IsValid() && mFutureRoad.IsValid(); }
+
+  private:
+    float Speed()
+    {
+        const UMath::Vector3 &v = GetLinearVelocity();
+        return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    }
+};
+
+Behavior::Prototype gProbeCarPrototype(UCrc32("AIBenchProbeCar"), &ProbeCar::Construct);
+
+void BM_ProbeSlide(benchmark::State &state)
+{
+    constexpr float kSpeed = 20.0f;  // m/s
+    constexpr int kStepsPerRun = 60; // slides before a car goes back to its start
+    const UMath::Vector3 arms[4] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
+    auto scenario = AIScenario::Junction();
+    struct Car
+    {
+        ProbeCar *ai;
+        IRigidBody *body;
+        UMath::Vector3 start, heading;
+    };
+    std::vector<Car> cars;
+    for (const UMath::Vector3 &d : arms)
+        for (float r : {45.0f, 75.0f})
+        {
+            // Inbound, in the lane to the right of travel.
+            const UMath::Vector3 heading = {-d.x, 0.0f, -d.z};
+            const UMath::Vector3 at = {d.x * r - d.z * 1.75f, 0.5f, d.z * r + d.x * 1.75f};
+            const int i = scenario->AddVehicle("AIBenchProbeCar", at, heading);
+            auto *ai = i >= 0 ? dynamic_cast<ProbeCar *>(scenario->AI(i)) : nullptr;
+            if (ai != nullptr)
+                cars.push_back({ai, scenario->Vehicle(i)->GetRigidBody(), at, heading});
+        }
+    if (cars.size() != 8)
+    {
+        state.SkipWithError("the probe cars were not all made");
+        return;
+    }
+    scenario->Step(5);
+    for (Car &car : cars)
+        car.start = car.body->GetPosition();
+    const auto restart = [&cars]
+    {
+        for (Car &car : cars)
+        {
+            car.body->SetPosition(car.start);
+            car.body->SetLinearVelocity({car.heading.x * kSpeed, 0.0f, car.heading.z * kSpeed});
+            car.ai->Search();
+        }
+    };
+    restart();
+    int step = 0;
+    double slides = 0.0;
+    for (auto _ : state)
+    {
+        if (++step == kStepsPerRun)
+        {
+            restart();
+            step = 1;
+        }
+        double seconds = 0.0;
+        for (Car &car : cars)
+        {
+            UMath::Vector3 p = car.body->GetPosition();
+            p.x += car.heading.x * kSpeed * static_cast<float>(kStep);
+            p.z += car.heading.z * kSpeed * static_cast<float>(kStep);
+            car.body->SetPosition(p);
+            const Clock::time_point start = Clock::now();
+            car.ai->Slide();
+            seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        state.SetIterationTime(seconds / static_cast<double>(cars.size()));
+        slides += static_cast<double>(cars.size());
+    }
+    for (Car &car : cars)
+        if (!car.ai->OnTheRoad())
+            state.SkipWithError("a car's probes left the road");
+    state.counters["slides"] = slides;
+}
+
 constexpr int kSteps = 1200; // 20 s of simulation a run
 
 BENCHMARK(BM_RacerStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
@@ -529,6 +627,7 @@ BENCHMARK(BM_TrafficStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->
 BENCHMARK(BM_PatrolCopStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PursuitStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeliStep)->UseManualTime()->Iterations(kSteps)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProbeSlide)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void ReportYardstick()
 {

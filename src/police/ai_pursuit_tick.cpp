@@ -395,8 +395,13 @@ void AIPursuit::BustPerpetrator()
         return;
     }
     BailPursuit();
-    // TODO: the racer record work marks the racer busted and stops it (GRacerInfo::Busted and
-    // ForceStop on the race status's record of the target); until then only the message goes.
+    GRacerInfo *racer =
+        simable != nullptr && GRaceStatus::Exists() ? GRaceStatus::Get()->GetRacerInfo(simable) : nullptr;
+    if (racer != nullptr)
+    {
+        racer->Busted();
+        racer->ForceStop();
+    }
     message.SetPort(UCrc32("AIRacerBusted"));
     message.Deliver();
 }

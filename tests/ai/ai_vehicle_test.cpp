@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -876,4 +877,64 @@ TEST_F(AIVehicleScenarioTest, ResetMovesAnAICarToTheNearestRoad)
     }
     EXPECT_LT(route.OffsetOf(scenario->Vehicle(withAI)->GetPosition()), testsupport::LoopLayout::kLaneWidth);
     EXPECT_NEAR(route.OffsetOf(scenario->Vehicle(without)->GetPosition()), 7.0f, 0.5f);
+}
+
+// The nearest-road search leaves the car where its cookie lies when a track barrier stands between
+// the two, or when the road runs more than 6 m above or below it; the same spots with the road in
+// reach move the car onto it.
+TEST_F(AIVehicleScenarioTest, ResetSearchStaysPutAcrossABarrierOrFarFromTheRoadsHeight)
+{
+    // The loop with its roads lifted over the ground; the world is filed again around them as the
+    // loop's own is (its ground from (-50, -100) to (50, 100) in 10-m cells with a cell's border).
+    const auto raised = [](float height)
+    {
+        return [height]
+        {
+            testsupport::ScenarioMap map = testsupport::LoopMap();
+            for (testsupport::RoadNodeDesc &node : map.roads.nodes)
+                node.position.y += height;
+            map.world = testsupport::WorldDesc(-60.0f, -110.0f, 10.0f, 22, 12);
+            map.world.FileInstances(map.pack);
+            map.roads.AddTo(map.world, 2.0f);
+            return map;
+        };
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<testsupport::ScenarioMap()> map;
+        UMath::Vector3 at;
+        bool moves;
+    };
+    const Case cases[] = {
+        // Beside the chase route's east wall, 11 m from the route's centre.
+        {"a barrier between", [] { return testsupport::ChaseRouteMap(); }, {11.0f, 1.0f, 60.0f}, false},
+        {"short of the barriers", [] { return testsupport::ChaseRouteMap(); }, {11.0f, 1.0f, 20.0f}, true},
+        // Beside the loop's east straight, its road 8 m up, 5 m up or on the ground.
+        {"the road 8 m up", raised(8.0f), {37.0f, 1.0f, 0.0f}, false},
+        {"the road 5 m up", raised(5.0f), {37.0f, 1.0f, 0.0f}, true},
+        {"the road on the ground", raised(0.0f), {37.0f, 1.0f, 0.0f}, true},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scenario = std::make_unique<AIScenario>(c.map());
+        ASSERT_TRUE(scenario->IsReady());
+        const int car = scenario->AddVehicle("AIVehicle", c.at, {0.0f, 0.0f, 1.0f});
+        scenario->Step(60);
+        ASSERT_NE(scenario->AI(car), nullptr);
+        ResetCar *reset = vehtest::BehaviorAs<ResetCar>(scenario->Vehicle(car), BEHAVIOR_MECHANIC_RESET);
+        ASSERT_NE(reset, nullptr);
+        reset->ClearResetPosition();
+        reset->OnTask(reset->GetCheckTask(), kStep);
+        ASSERT_TRUE(reset->HasResetPosition());
+        const UMath::Vector3 before = scenario->Vehicle(car)->GetPosition();
+        EXPECT_TRUE(reset->ResetVehicle(true));
+        const float moved = DistXZ(scenario->Vehicle(car)->GetPosition(), before);
+        if (c.moves)
+            EXPECT_GT(moved, 5.0f);
+        else
+            EXPECT_LT(moved, 0.5f);
+        scenario.reset();
+    }
 }

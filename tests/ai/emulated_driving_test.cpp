@@ -2,13 +2,16 @@
 
 #include "physics/irbvehicle.h"
 #include "physics/irigidbody.h"
+#include "physics/pvehicle.h"
 #include "physics/rb_vehicle.h"
+#include "support/ai_scenario.h"
 #include "vehicle/racer_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace
@@ -175,4 +178,86 @@ TEST_F(EmulatedDrivingTest, OffTheWorldTheCarPitchesTowardsItsTargetAtItsHeight)
     EXPECT_NEAR(Dot(up, forward), 0.0f, 0.0001f);
     // Without a ground or a cookie trail the height is the target's, 1 m up.
     EXPECT_GT(body->GetPosition().y, 21.0f + body->GetDimension().y - 0.001f);
+}
+
+namespace
+{
+// The loop's ground with two ramps rising 4 m along +x inside the ring: 30 degrees at z 20..30 and
+// 60 degrees at z 40..50, filed into the cells they cover.
+constexpr float kRampX = -20.0f;
+constexpr float kRampHeight = 4.0f; // m
+
+testsupport::ScenarioMap RampMap()
+{
+    testsupport::ScenarioMap map = testsupport::LoopMap();
+    testsupport::ArticleDesc ramps;
+    const float gentle = kRampHeight / std::tan(30.0f * 3.14159265f / 180.0f);
+    const float steep = kRampHeight / std::tan(60.0f * 3.14159265f / 180.0f);
+    ramps.strips = {testsupport::RampStrip(kRampX, 20.0f, kRampX + gentle, 30.0f, 0.0f, kRampHeight),
+                    testsupport::RampStrip(kRampX, 40.0f, kRampX + steep, 50.0f, 0.0f, kRampHeight)};
+    ramps.surfaces = {"asphalt"};
+    testsupport::InstanceDesc at;
+    at.article = map.pack.Article(ramps);
+    const uint16_t instance = map.pack.Instance(at);
+    std::set<uint32_t> cells;
+    for (float x = kRampX; x <= kRampX + gentle + 10.0f; x += 5.0f)
+        for (float z = 20.0f; z <= 50.0f; z += 5.0f)
+            cells.insert(map.world.CellOf(x, z));
+    for (uint32_t cell : cells)
+        map.world.File(cell, 0, (static_cast<uint32_t>(map.pack.Section()) << 16) | instance);
+    return map;
+}
+} // namespace
+
+// Over a face up to 45 degrees the emulated car lies along it; over a steeper one it keeps
+// (0, 1, 0) up and heads at its target as it is.
+TEST(EmulatedDrivingSlope, AFaceSteeperThan45DegreesKeepsTheCarUpright)
+{
+    auto scenario = std::make_unique<testsupport::AIScenario>(RampMap());
+    ASSERT_TRUE(scenario->IsReady());
+    const int index = scenario->AddVehicle("AIVehicleNobodyRegistered", {-5.0f, 1.0f, 0.0f}, {0, 0, 1});
+    ASSERT_GE(index, 0);
+    scenario->Step(60);
+    PVehicle *car = scenario->Vehicle(index);
+    ASSERT_NE(car, nullptr);
+    ASSERT_FALSE(car->IsOffWorld());
+    IRigidBody *body = car->GetRigidBody();
+    AI::EnableSimplePhysics(*car);
+    ASSERT_TRUE(AI::IsSimplePhysicsActive(*car));
+
+    struct Case
+    {
+        const char *name;
+        float x, z; // over the ramp, where it stands 2 m high
+        float upY;  // the up the car takes
+    };
+    const float gentleRun = kRampHeight / std::tan(30.0f * 3.14159265f / 180.0f);
+    const float steepRun = kRampHeight / std::tan(60.0f * 3.14159265f / 180.0f);
+    const Case cases[] = {
+        {"30 degrees: along the face", kRampX + gentleRun * 0.5f, 25.0f, std::cos(30.0f * 3.14159265f / 180.0f)},
+        {"60 degrees: upright", kRampX + steepRun * 0.5f, 45.0f, 1.0f},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const float y = kRampHeight * 0.5f + 1.0f;
+        body->SetPosition({c.x, y, c.z});
+        body->SetLinearVelocity({0.0f, 0.0f, 5.0f});
+        // The target level with the car, straight ahead.
+        const AI::EmulatedDrive drive{{c.x, y - 1.0f, c.z + 30.0f}, 30.0f, 1.0f, kAccel, 40.0f, nullptr};
+        AI::UpdateSimplePhysics(*car, *car, drive, 0.1f);
+        UMath::Vector3 up;
+        body->GetUpVector(up);
+        EXPECT_NEAR(up.y, c.upY, 0.01f);
+        if (c.upY == 1.0f)
+        {
+            EXPECT_EQ(up.x, 0.0f);
+            EXPECT_EQ(up.z, 0.0f);
+        }
+        else
+        {
+            EXPECT_LT(up.x, -0.4f); // leaning back from the rise along +x
+        }
+    }
+    AI::DisableSimplePhysics(*car, *car);
 }

@@ -5,6 +5,7 @@
 #include "render/frame_counter.h"
 #include "sim/isimable.h"
 #include "support/ai_scenario.h"
+#include "support/pursuit_fake.h"
 #include "world/road_nav.h"
 #include "world/road_network.h"
 
@@ -37,6 +38,28 @@ float DistXZ(const UMath::Vector3 &a, const UMath::Vector3 &b)
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+// The base AI car with its pursuit in reach, for the probes that read it.
+class PursuedProbe : public AIVehicle
+{
+  public:
+    explicit PursuedProbe(const BehaviorParams &params) : AIVehicle(params, 1.0f, 0.0f, Sim::TASK_FRAME_VARIABLE) {}
+    void SetPursuit(IPursuit *pursuit) { mPursuit = pursuit; }
+};
+
+Behavior *MakePursuedProbe(const BehaviorParams &params)
+{
+    return new PursuedProbe(params);
+}
+Behavior::Prototype gPursuedProbe(UCrc32("AIVehicleProbeTest"), &MakePursuedProbe);
+
+// A pursuit of a driver caught circling.
+class JerkPursuit : public UTL::COM::Object, public testsupport::PursuitFake
+{
+  public:
+    JerkPursuit() : UTL::COM::Object(1), testsupport::PursuitFake(this) {}
+    bool GetIsAJerk() const override { return true; }
+};
+
 class RoadProbeTest : public ::testing::Test
 {
   protected:
@@ -47,9 +70,9 @@ class RoadProbeTest : public ::testing::Test
     }
 
     // A car of the base AI class at p facing forward, settled for a few steps.
-    AIVehicle *AddCar(const UMath::Vector3 &p, const UMath::Vector3 &forward)
+    AIVehicle *AddCar(const UMath::Vector3 &p, const UMath::Vector3 &forward, const char *aiClass = "AIVehicle")
     {
-        const int car = scenario->AddVehicle("AIVehicle", p, forward);
+        const int car = scenario->AddVehicle(aiClass, p, forward);
         AIVehicle *ai = car >= 0 ? AIOf(*scenario, car) : nullptr;
         if (ai != nullptr)
             scenario->Step(5);
@@ -118,6 +141,24 @@ TEST_F(RoadProbeTest, TheSeekAheadPointLeadsTheFutureRoadBySpeedTimesSevenPointE
     BodyOf(*ai)->SetLinearVelocity({0.0f, 0.0f, 5.0f});
     scenario->Step(1);
     EXPECT_EQ(ai->GetSeekAheadPosition().z, seek.z);
+}
+
+// Chasing a driver caught circling, the seek-ahead time shrinks to 0.4 x 7.8 s: at 20 m/s 70.4 m
+// (at 60 m/s it would be 195.2 m against 476 m).
+TEST_F(RoadProbeTest, AJerkPursuitShortensTheSeekAheadToFourTenths)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const testsupport::ScenarioRoute &route = scenario->Map().route;
+    auto *ai = dynamic_cast<PursuedProbe *>(AddCar(route.PointAt(10.0f), route.HeadingAt(10.0f), "AIVehicleProbeTest"));
+    ASSERT_NE(ai, nullptr);
+    JerkPursuit pursuit;
+    ai->SetPursuit(&pursuit);
+    BodyOf(*ai)->SetLinearVelocity({0.0f, 0.0f, 20.0f});
+    const UMath::Vector3 seek = ai->GetSeekAheadPosition();
+    const float future = ai->GetFutureRoad()->GetPosition().z;
+    EXPECT_NEAR(seek.z - future, 70.4f, 0.5f);
+    ai->SetPursuit(nullptr);
 }
 
 // Within 0.02 s a second request does nothing, even when the car has moved; after that the

@@ -2,11 +2,11 @@
 
 #include "ai/ai_target.h"
 #include "ai/ivehicle_ai.h"
-#include "physics/irigidbody.h"
 #include "attrib/attrib_classes.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/ginfraction_manager.h"
 #include "physics/irbvehicle.h"
+#include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "physics/rb_vehicle.h"
 #include "police/pursuit_fixture.h"
@@ -30,10 +30,11 @@ class PursuitTickTest : public PursuitTest
 {
   protected:
     // The perpetrator at the origin, chased; one cop at (x, height above the perpetrator, 0).
-    void Chase(float x, float height = 0.0f, const testsupport::PursuitLevelsDesc &levels = pursuittest::TestLevel())
+    void Chase(float x, float height = 0.0f, const testsupport::PursuitLevelsDesc &levels = pursuittest::TestLevel(),
+               bool player = true)
     {
         Start(levels);
-        OpenPursuit(AddPerp(kOrigin));
+        OpenPursuit(AddPerp(kOrigin, player));
         cop = AddCop({x, 0.0f, 0.0f});
         const UMath::Vector3 at = Vehicle(perp)->GetPosition();
         Place(perp, at);
@@ -80,6 +81,26 @@ TEST_F(PursuitTickTest, StandingBesideASeeingCopBustsJustAfterFiveSeconds)
     EXPECT_EQ(sBusted.size(), 2u);
     EXPECT_GT(pursuit->GetBustedTimer(), 5.0f); // the busted timer keeps running
     EXPECT_EQ(pursuit->GetEvadeLevel(), 0.0f);
+}
+
+// An AI racer busted: its racer record drops out and is stopped, the pursuit is bailed and the
+// message goes to "AIRacerBusted" at once, with no arrest scene after.
+TEST_F(PursuitTickTest, ABustedAIRacerIsStoppedAndReportedAtOnce)
+{
+    Chase(8.0f, 0.0f, pursuittest::TestLevel(), false);
+    GRaceStatus race(nullptr);
+    GRacerInfo *racer = race.AddSimablePlayer(scenario->Vehicle(perp));
+    ASSERT_NE(racer, nullptr);
+    const float t = TimeToBust(10.0f);
+    EXPECT_GT(t, 5.0f);
+    EXPECT_LT(t, 5.0f + 3.0f * kTick);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_BUSTED);
+    EXPECT_EQ(sBusted, (std::vector<std::string>{"AIRacerBusted"}));
+    EXPECT_TRUE(racer->GetIsBusted());
+    EXPECT_NE(Vehicle(perp)->GetForceStop(), 0);
+    EXPECT_TRUE(pursuit->IsPursuitBailed());
+    RunFor(4.0f);
+    EXPECT_EQ(sBusted.size(), 1u);
 }
 
 TEST_F(PursuitTickTest, EachSecondAwayTakesTwoSecondsOffTheBustedTimer)

@@ -138,8 +138,6 @@ void GRaceStatus::PlaceCheckpointBeacon(const GTrigger &trigger)
     const UMath::Vector3 world = GTriggerMath::ToWorld(position);
     UMath::Matrix4 matrix = UMath::Matrix4::kIdentity;
     matrix.v3 = {world.x, world.y, world.z, 1.0f};
-    // TODO: the world data work gives world models their space node; a model with one takes the
-    // matrix there and marks the node dirty.
     mCheckpointModel->SetMatrix(matrix);
     mCheckpointModel->SetEnabledFlag(true);
     if (mCheckpointEmitter != nullptr)

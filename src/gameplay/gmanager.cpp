@@ -7,12 +7,14 @@
 #include "base/bprintf.h"
 #include "base/bptr32.h"
 #include "base/memory_pool.h"
+#include "core/platform.h"
 #include "data/bfile.h"
 #include "data/compressed_container.h"
 #include "gameplay/gactivity.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/gvault.h"
 #include "gameplay/race_database_entry.h"
+#include "host/host_options.h"
 #include "main/config_item.h"
 #include "track/rain.h"
 #include "track/world_service.h"
@@ -273,6 +275,12 @@ void GManager::UnloadCoreVault()
         core->Unload();
 }
 
+void GManager::DiscErrorTurn()
+{
+    if (!HostGetOptions().discDir.empty())
+        DVDErrorTask(nullptr, 0);
+}
+
 bool GManager::PreloadTransientVaults(Attrib::VaultError &e)
 {
     mTransientPoolMemory = AllocateFromTrackPool(kTransientPoolSize);
@@ -287,7 +295,7 @@ bool GManager::PreloadTransientVaults(Attrib::VaultError &e)
     bSetMemoryPoolDebugTracing(pool, false);
     for (unsigned int i = 0; i < mVaultCount; ++i)
     {
-        // TODO: the platform layer's disc-error task (DVDErrorTask) gets a turn here once it exists.
+        DiscErrorTurn();
         if (!mVaults[i].IsLoaded() && !mVaults[i].PreloadTransient(*mPackImage, pool, &e))
             return false;
     }

@@ -120,6 +120,10 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void StartActivities();
     void StartWorldActivities(bool freeRoam);
     void StartBinActivity(GRaceBin *bin);
+    // One turn of the disc-error poll between the long steps of start-up. A host that serves no
+    // disc folder (its files come from memory) has no drive to watch, and the poll would show the
+    // no-disc screen for ever.
+    static void DiscErrorTurn();
 
     // Instance map and key reductions.
     static unsigned int FindUniqueKeyShift(unsigned int *values, unsigned int count, unsigned int bits);
@@ -324,7 +328,6 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void SetRestartEvent(uint32_t eventHash) { mRestartEventHash = eventHash; }
     bool GetHasPendingRestartEvent() const { return mRestartEventHash != 0; }
     uint32_t GetOverrideFreeRoamStartMarker() const { return mOverrideFreeRoamStartMarker; }
-
 
   private:
     bool ReadPackImage(Attrib::VaultError &error);

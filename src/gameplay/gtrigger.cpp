@@ -69,7 +69,8 @@ int EngageIconType(uint32_t raceKey)
     const GRaceParameters *race = GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromKey(raceKey) : nullptr;
     if (race == nullptr)
         return GIcon::kType_Invalid;
-    // TODO: the race parameters work answers whether a race is a boss race (kType_RaceRival).
+    if (race->GetIsBossRace())
+        return GIcon::kType_RaceRival;
     switch (race->GetRaceType())
     {
         case GRace::kRaceType_P2P:

@@ -3,14 +3,12 @@
 #include "attrib/database.h"
 #include "base/bprintf.h"
 #include "base/memory_pool.h"
-#include "core/platform.h"
 #include "gameplay/gactivity.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gmilestone.h"
 #include "gameplay/gspeed_trap.h"
 #include "gameplay/gvault.h"
 #include "gameplay/race_database_entry.h"
-#include "host/host_options.h"
 #include "main/region_load.h"
 #include "world/road_network.h"
 #include "world/wcollision_assets.h"
@@ -90,15 +88,6 @@ unsigned int CountCompletedChallenges(int binNumber)
         done += static_cast<int>(t->GetBinNumber()) == binNumber && t->GetIsCompleted() ? 1u : 0u;
     }
     return done;
-}
-
-// One turn of the disc-error poll between the long steps of start-up. A host that serves no disc
-// folder (its files come from memory) has no drive to watch, and the poll would show the no-disc
-// screen for ever.
-void DiscErrorTurn()
-{
-    if (!HostGetOptions().discDir.empty())
-        DVDErrorTask(nullptr, 0);
 }
 
 bool IsTimeRace(GRace::Type type)
@@ -281,13 +270,13 @@ void GRaceBin::RefreshProgress()
 GRaceDatabase::GRaceDatabase()
 {
     mGameplayClass = Attrib::Gen::gameplay::GetClass();
-    DiscErrorTurn();
+    GManager::DiscErrorTurn();
     BuildBinList();
-    DiscErrorTurn();
+    GManager::DiscErrorTurn();
     BuildRaceList();
-    DiscErrorTurn();
+    GManager::DiscErrorTurn();
     BuildScoreList();
-    DiscErrorTurn();
+    GManager::DiscErrorTurn();
 }
 
 GRaceDatabase::~GRaceDatabase()
@@ -356,7 +345,7 @@ void GRaceDatabase::BuildRaceList()
     for (uint32_t key = mGameplayClass->GetFirstCollection(); key && mRaceCountStatic < count;
          key = mGameplayClass->GetNextCollection(key))
     {
-        DiscErrorTurn();
+        GManager::DiscErrorTurn();
         if (const Attrib::Collection *c = mGameplayClass->GetCollection(key); c && CollectionIsRaceActivity(c))
         {
             new (&mRaceParameters[mRaceCountStatic]) GRaceParameters(key, &mRaceIndex[mRaceCountStatic]);

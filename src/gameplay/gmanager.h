@@ -308,6 +308,7 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void SetFreeRoamFromSafeHouseStartMarker(uint32_t key) { mFreeRoamFromSafeHouseStartMarker = key; }
     uint32_t GetFreeRoamFromSafeHouseStartMarker() const { return mFreeRoamFromSafeHouseStartMarker; }
     void SetStartingFreeRoamFromSafeHouse(bool on) { mStartFreeRoamFromSafeHouse = on; }
+    bool GetStartingFreeRoamFromSafeHouse() const { return mStartFreeRoamFromSafeHouse; }
     void OverrideFreeRoamStartMarker(uint32_t key) { mOverrideFreeRoamStartMarker = key; }
     void QueueFreeRoamPursuit(float minHeat)
     {
@@ -324,7 +325,6 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void SetRestartEvent(uint32_t eventHash) { mRestartEventHash = eventHash; }
     bool GetHasPendingRestartEvent() const { return mRestartEventHash != 0; }
     uint32_t GetOverrideFreeRoamStartMarker() const { return mOverrideFreeRoamStartMarker; }
-
 
   private:
     bool ReadPackImage(Attrib::VaultError &error);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 JVXSound *g_pJVXSound = nullptr;
+int GameFlowSndState[NUM_GAMEFLOW_SND_STATES] = {};
 
 namespace
 {

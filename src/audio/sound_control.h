@@ -12,8 +12,37 @@ enum eSNDPAUSE_REASON
 
 enum eSNDCTLSTATE
 {
+    SNDSTATE_OFF = 0,
+    SNDSTATE_PAUSE = 1,
+    SNDSTATE_NIS_INTRO = 7,
+    SNDSTATE_STOP_MUSIC = 12,
+    SNDSTATE_MINILOAD = 14, // a short load under the fade screen
     SNDSTATE_ERROR = 16,
 };
+
+// The game's sound game states: one control input of the mixer and state objects each, 0x7FFF
+// while the state is on and 0 while it is off, read by the sound framework every frame.
+enum eGameFlowSndState
+{
+    eSYS_Error = 0,
+    eFMV_Active = 1,
+    eNIS_Start = 2,
+    eNIS_321GO = 3,
+    eNIS_Busted = 4,
+    eNIS_EndofRace = 5,
+    eFE_PostRaceScreen = 6,
+    eFE_CameraScreen = 7,
+    eFE_PauseMenu = 8,
+    eFE_DontGetBustedFor = 9,
+    eLOAD_GeneralLoading = 10,
+    eLOAD_BustedLoading = 11,
+    eFE_DemoCongrats = 12,
+    eFE_SMSMessaging = 13,
+    eFE_RaceOver = 14,
+    NUM_GAMEFLOW_SND_STATES = 15,
+};
+constexpr int kGameFlowSndStateOn = 0x7FFF;
+extern int GameFlowSndState[NUM_GAMEFLOW_SND_STATES];
 
 void SoundPause(bool pause, eSNDPAUSE_REASON reason);
 bool IsSoundPaused(eSNDPAUSE_REASON reason);
@@ -67,6 +96,19 @@ class JVXSound
     unsigned int mLastButtonThroughHash = 0;
     int mLastButtonThroughButton = 0;
     int mNumButtonThroughs = 0;
+
+    // The race starts over: the music stops and the streams and state managers start again;
+    // countdown says whether the restarted race begins with the 3-2-1 countdown.
+    // TODO: the game audio framework stops, purges and resumes the four stream channels and resets
+    // the state managers; until then the music-stop state is switched on and the restart kept.
+    void ReStartRace(bool countdown)
+    {
+        SetSoundControlState(true, SNDSTATE_STOP_MUSIC, "ReStartRace");
+        mRestartCountdown = countdown;
+        ++mNumRaceRestarts;
+    }
+    bool mRestartCountdown = false;
+    int mNumRaceRestarts = 0;
 
     bool mStarted = false;
 };

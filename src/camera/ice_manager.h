@@ -25,6 +25,15 @@ class ICEManager
     // Whether the camera editor is on (other systems test this).
     bool IsEditorOn() const { return nState > eDCE_OFF; }
     void SetUseRealTime(bool realTime) { bUseRealTime = realTime; }
+    // Asks for the generic camera track of a group to play ("" and "" ask for none).
+    // TODO: the cinematic camera work plays the track; until then the names asked for are kept.
+    void SetGenericCameraToPlay(const char *group, const char *track)
+    {
+        mGenericGroup = group;
+        mGenericTrack = track;
+    }
+    const char *mGenericGroup = nullptr;
+    const char *mGenericTrack = nullptr;
 
     int nState = eDCE_OFF;     // an eICEEditState
     bool bSmoothExit = false;  // the current key asks the driving camera to blend in

@@ -185,7 +185,7 @@ class Message;
     X(EAddSMS, 0x97EB86D4u, All, Drain, After, (I, fNumber), ) \
     /* Fade and loading screens. */ \
     X(EFadeScreenOn, 0x5F8C3748u, Make, Once, After, (B, fLoadingBarOnly), ) \
-    X(EFadeScreenOff, 0x77803D76u, Make, Drain, After, (I, fDurationScript), ) \
+    X(EFadeScreenOff, 0x77803D76u, Make, Both, After, (I, fDurationScript), ) \
     X(EFadeScreenNoLoadingBarOn, 0xD1703F59u, All, Once, After, , ) \
     X(EFadeScreenNoLoadingBarOff, 0x7B129988u, All, Once, After, , ) \
     X(ELoadingScreenOn, 0x28F13822u, Make, Once, After, (I, fLoadingType), ) \

@@ -4,8 +4,8 @@
 #include "ai/ivehicle_ai.h"
 #include "audio/sound_control.h"
 #include "base/string_hash.h"
-#include "events/event_catalogue.h"
 #include "camera/camera_ai.h"
+#include "events/event_catalogue.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/g_racer_info.h"
 #include "gameplay/iplayer.h"
@@ -32,9 +32,6 @@ enum FERESULTTYPE
     FERESULTTYPE_SPEEDTRAP = 2,
 };
 
-// The sound game state of the pause menu.
-constexpr int kSndStatePauseMenu = 8;
-
 bool OkayToPause()
 {
     return FEManager::Get()->IsOkayToRequestPauseSimulation(0, true, false);
@@ -43,7 +40,8 @@ bool OkayToPause()
 // The controller mask of a player: one bit for its controller port.
 unsigned long PlayerMask(int player)
 {
-    return FEDatabase != nullptr ? FEngMapJoyportToJoyParam(FEDatabase->PlayerJoyports[player]) : FEngMapJoyportToJoyParam(player);
+    return FEDatabase != nullptr ? FEngMapJoyportToJoyParam(FEDatabase->PlayerJoyports[player])
+                                 : FEngMapJoyportToJoyParam(player);
 }
 
 void Push(const char *package, intptr_t arg, unsigned long mask)
@@ -68,13 +66,11 @@ void PopAll()
         cFEng::mInstance->QueuePackagePop(0);
 }
 
-// The element of a player's HUD, or null without a HUD or the element.
+// The element of a player's HUD, or null without a player, a HUD or the element.
 template <typename T>
 T *HudElement(const IPlayer *player)
 {
-    IHud *hud = player != nullptr ? player->GetHud() : nullptr;
-    UTL::COM::Object *object = hud != nullptr ? hud->GetCOMObject() : nullptr;
-    return object != nullptr ? object->Find<T>() : nullptr;
+    return FindHudElement<T>(player != nullptr ? player->GetHud() : nullptr);
 }
 
 // The pursuit-results record from the first local player's car: its pursuit and its suspect side.
@@ -96,12 +92,12 @@ const char *ResultsPackage(int type)
 {
     switch (type)
     {
-    case FERESULTTYPE_RACE:
-        return "PostRace_Results.fng";
-    case FERESULTTYPE_PURSUIT:
-        return "PostRace_Pursuit.fng";
-    default:
-        return nullptr;
+        case FERESULTTYPE_RACE:
+            return "PostRace_Results.fng";
+        case FERESULTTYPE_PURSUIT:
+            return "PostRace_Pursuit.fng";
+        default:
+            return nullptr;
     }
 }
 } // namespace
@@ -165,7 +161,7 @@ void EShowSMS::ActAtOnce()
 {
     if (!OkayToPause())
         return;
-    new ESndGameState(kSndStatePauseMenu, true);
+    new ESndGameState(eFE_PauseMenu, true);
     SMSMessage *record = nullptr;
     if (fShowMsg > -1 && FEDatabase != nullptr)
         record = FEDatabase->GetUserProfile(0)->TheCareerSettings.GetSMSMessage(fShowMsg);

@@ -312,6 +312,7 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void SetFreeRoamFromSafeHouseStartMarker(uint32_t key) { mFreeRoamFromSafeHouseStartMarker = key; }
     uint32_t GetFreeRoamFromSafeHouseStartMarker() const { return mFreeRoamFromSafeHouseStartMarker; }
     void SetStartingFreeRoamFromSafeHouse(bool on) { mStartFreeRoamFromSafeHouse = on; }
+    bool GetStartingFreeRoamFromSafeHouse() const { return mStartFreeRoamFromSafeHouse; }
     void OverrideFreeRoamStartMarker(uint32_t key) { mOverrideFreeRoamStartMarker = key; }
     void QueueFreeRoamPursuit(float minHeat)
     {

@@ -60,7 +60,7 @@ GRuntimeInstance *Game_GetRacerCharacter(int racerLuaIndex);
 int Game_GetNumRacers();
 bool Game_RacerIsHuman(int racerLuaIndex);
 bool Game_PlayerIsLocal(ISimable *simable);
-float Game_GetSimableSpeedKmh(ISimable *simable);                      // km/h
+float Game_GetSimableSpeedKmh(ISimable *simable);                        // km/h
 float Game_SimableDistance(ISimable *simable, GRuntimeInstance *target); // m
 float Game_SimableAngle(ISimable *simable, GRuntimeInstance *target);    // a dot product, -1 .. 1
 float Game_GetSimTime();                                                 // s
@@ -98,7 +98,7 @@ void Game_NavigatePlayerTo(GRuntimeInstance *goalTrigger, GRuntimeInstance *real
                            bool showArrow);
 void Game_ShowGPS(bool show);
 
-// Career progression, tutorials and garage exits ("Game", "Bin"; gameplay/lua_hooks_later.cpp).
+// Career progression, tutorials and garage exits ("Game", "Bin"; gameplay/lua_hooks_career.cpp).
 void Game_UnlockRace(GRuntimeInstance *activityInstance);
 bool Game_IsRaceUnlocked(GRuntimeInstance *activityInstance);
 bool Game_IsRaceCompleted(GRuntimeInstance *activityInstance);
@@ -135,7 +135,7 @@ bool Game_SetTimeOfDay(GRuntimeInstance *race); // "SetCurrentTimeOfDay"
 void Game_ReloadWorld(GRuntimeInstance *restartRace);
 void MiniMap_AddEngagedRace(GRuntimeInstance *engageTriggerInstance);
 
-// HUD, camera, cut-scenes, audio, debug and demo (gameplay/lua_hooks_later.cpp).
+// HUD, camera, cut-scenes, audio, debug and demo (gameplay/lua_hooks_hud.cpp).
 void HUD_ShowMessage(const char *languageString);
 void HUD_ShowTimeExtension(float seconds);
 void Game_ShowPauseMenu();
@@ -143,7 +143,7 @@ void Game_DoFade(); // "Fade"
 void Camera_SetGenericCamera(const char *groupName, const char *trackName);
 void NIS_Play(GRuntimeInstance *startMarker, const char *animName, const char *animType, int cameraTrack,
               const char *preMovie, const char *postMovie);
-void Movie_PlayHackE3FMV();
+void Movie_PlayDemoMovie();
 void Audio_SetFlag(const char *flagName, bool value);
 bool Audio_IsCopSpeechPlaying();
 void Debug_Print(const char *message);

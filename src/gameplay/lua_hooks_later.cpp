@@ -27,7 +27,8 @@ void Game_PreventPlayerBeingBusted()
 }
 void Game_DetachCameraFromRacer(ISimable *simable)
 {
-    GRacerInfo *racer = simable != nullptr && GRaceStatus::Exists() ? GRaceStatus::Get()->GetRacerInfo(simable) : nullptr;
+    GRacerInfo *racer =
+        simable != nullptr && GRaceStatus::Exists() ? GRaceStatus::Get()->GetRacerInfo(simable) : nullptr;
     if (racer != nullptr)
         racer->SetCameraDetached(true);
 }
@@ -55,50 +56,6 @@ void Game_ForceAIControl(int) {}
 void Game_ClearAIControl(int) {}
 void Game_SetRacerGoal(int, GRuntimeInstance *) {}
 void Game_NavigatePlayerTo(GRuntimeInstance *, GRuntimeInstance *, float, bool) {}
-
-// Career progression, tutorials and garage exits ---------------------------------------------------
-
-// TODO: the career work completes these (race unlocks and score flags, bin progress, the profile's
-// special flags, the tutorials and the safehouse introduction, the reward car and the garage
-// exits); until then nothing is unlocked or completed.
-void Game_UnlockRace(GRuntimeInstance *) {}
-bool Game_IsRaceUnlocked(GRuntimeInstance *)
-{
-    return false;
-}
-bool Game_IsRaceCompleted(GRuntimeInstance *)
-{
-    return false;
-}
-int Bin_GetNumChallengesPassed(int)
-{
-    return 0;
-}
-int Bin_GetNumRacesWon(int)
-{
-    return 0;
-}
-bool Game_SkipCareerIntro()
-{
-    return true;
-}
-void Game_SetHasRapSheet() {}
-// TODO: the career work completes this (the race type's tutorial movie, played once); until then no
-// movie plays, and the script waiting for one is told at once that it finished.
-void Game_PlayTutorial()
-{
-    MNotifyMovieFinished().Post(UCrc32("Gameplay"));
-}
-void Game_DoSafeHouseIntro(GRuntimeInstance *) {}
-bool Game_DoSpecialSetup(GRuntimeInstance *)
-{
-    return false;
-}
-void Game_JumpToCarLot() {}
-void Game_JumpToSafeHouse() {}
-
-void Game_IntroduceRival() {}
-void Game_DoSpecialFinalization(GRuntimeInstance *) {}
 
 // Free roam, triggers, characters and world --------------------------------------------------------
 
@@ -144,29 +101,3 @@ void Game_ReloadWorld(GRuntimeInstance *) {}
 
 void Game_SetChanceOfRain(float) {}
 void MiniMap_AddEngagedRace(GRuntimeInstance *) {}
-
-// HUD, camera, cut-scenes, audio, debug and demo ---------------------------------------------------
-
-// TODO: the HUD and cut-scene hooks work completes these (generic HUD messages and time extensions,
-// the pause menu, fades, camera moments, cut-scenes, the sound states, the police speech); until
-// then they show nothing, and a cut-scene the script waits for is skipped.
-void HUD_ShowMessage(const char *) {}
-void HUD_ShowTimeExtension(float) {}
-void Game_ShowPauseMenu() {}
-void Game_DoFade() {}
-void Camera_SetGenericCamera(const char *, const char *) {}
-void NIS_Play(GRuntimeInstance *, const char *, const char *, int, const char *, const char *) {}
-void Audio_SetFlag(const char *, bool) {}
-bool Audio_IsCopSpeechPlaying()
-{
-    return false;
-}
-void Debug_ShowScreenMessage(const char *, float) {}
-
-// Development hooks without effect in this system.
-void Movie_PlayHackE3FMV() {}
-void Debug_Print(const char *) {}
-void Debug_PrintInstance(GRuntimeInstance *) {}
-void Debug_Assert(bool, const char *) {}
-void Demo_SetRaceCompleteForFE(GRuntimeInstance *) {}
-void Demo_StorePursuitRepForFE(GRuntimeInstance *) {}

@@ -6,9 +6,18 @@
 // FEngHud for its type); until then the interfaces are declared and no HUD carries them.
 #include "base/string_hash.h"
 #include "base/utl_com.h"
+#include "hud/ihud.h"
 #include "vehicle/itransmission.h"
 
 class IPlayer;
+
+// The element of a HUD, or null without a HUD, without elements or without that element.
+template <typename T>
+T *FindHudElement(const IHud *hud)
+{
+    UTL::COM::Object *object = hud != nullptr ? hud->GetCOMObject() : nullptr;
+    return object != nullptr ? object->Find<T>() : nullptr;
+}
 
 #define HUD_ELEMENT_INTERFACE(Name)                                                                                    \
   public:                                                                                                              \

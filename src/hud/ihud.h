@@ -36,5 +36,8 @@ class IHud
     // Ends the HUD; its owner forgets it.
     virtual void Release() {}
     virtual void SetInPursuit(bool) {}
+    // Redraws the mini-map's race and engage icons. TODO: the in-game interface redraws them; until
+    // then a HUD has no mini-map.
+    virtual void RefreshMiniMapItems() {}
     virtual void SetHasTurbo(bool) {}
 };

@@ -37,6 +37,7 @@ int IsAudioStreamingEnabled = 1;
 int IsSpeechEnabled = 1;
 int IsNISAudioEnabled = 1;
 int SkipMovies = 0;
+int SkipCareerIntro = 0;
 int IsMemcardEnabled = 1;
 int IsAutoSaveEnabled = 1;
 int EmergencySaveMemory = 0;
@@ -113,6 +114,7 @@ constexpr ConfigItemEntry kConfigItems[] = {
     {"IsSpeechEnabled", &IsSpeechEnabled, nullptr, nullptr},
     {"IsNISAudioEnabled", &IsNISAudioEnabled, nullptr, nullptr},
     {"SkipMovies", &SkipMovies, nullptr, nullptr},
+    {"SkipCareerIntro", &SkipCareerIntro, nullptr, nullptr},
     {"IsMemcardEnabled", &IsMemcardEnabled, nullptr, nullptr},
     {"IsAutoSaveEnabled", &IsAutoSaveEnabled, nullptr, nullptr},
     {"EmergencySaveMemory", &EmergencySaveMemory, nullptr, nullptr},

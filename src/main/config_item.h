@@ -16,7 +16,7 @@ extern int SkipFERaceType;
 extern int SkipFEMaxCops;
 extern int SkipFEHelicopter;
 extern int SkipFETrafficDensity;
-extern int SkipFEDisableTraffic; // the race runs without traffic (not recorded)
+extern int SkipFEDisableTraffic;    // the race runs without traffic (not recorded)
 extern float SkipFETrafficOncoming; // share of oncoming traffic, 0..1
 extern int SkipFEDifficulty;
 extern int SkipFESplitScreen;
@@ -25,12 +25,13 @@ extern int SkipFETrackDirection; // 1: the race runs reversed
 extern int SkipFEDisableCops;
 extern char SkipFEPlayerCar[SKIPFE_RACE_ID_SIZE];  // pvehicle name; empty: the front end's car
 extern char SkipFEPlayer2Car[SKIPFE_RACE_ID_SIZE]; // the split-screen player's pvehicle name
-extern float SkipFEPlayerPerformance;             // > 0: the car is matched to this rating
+extern float SkipFEPlayerPerformance;              // > 0: the car is matched to this rating
 extern int IsSoundEnabled;
 extern int IsAudioStreamingEnabled;
 extern int IsSpeechEnabled;
 extern int IsNISAudioEnabled;
 extern int SkipMovies;
+extern int SkipCareerIntro; // 1: the career starts without its introduction (not recorded)
 extern int IsMemcardEnabled;
 extern int IsAutoSaveEnabled;
 extern int EmergencySaveMemory;

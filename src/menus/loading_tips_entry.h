@@ -8,9 +8,20 @@
 class LoadingTips
 {
   public:
+    static constexpr int kNoTip = 28;         // no tip applies
+    static constexpr int kControllerTip = 27; // the controller screen in place of a tip
+    // The tip to show for a loading type (LoadingScreen::LoadingScreenTypes): 0 to 27, or kNoTip.
+    // TODO: the menu screens complete this (the three special situations, then a random tip of
+    // the table that applies to the career state and the loading type); until then the tip set in
+    // mTipForToday, none at first.
+    static int WhatTipScreenShouldIUseToday(int) { return mTipForToday; }
+    static inline int mTipForToday = kNoTip;
     static inline bool mDoneLoading = false;
     static inline bool mDoneShowingLoadingTips = true;
 };
+
+// A loading screen has been seen.
+inline bool bSawLoadingScreen = false;
 
 inline void InitGarageCarLoaders() {}
 inline void CleanUpGarageCarLoaders() {}

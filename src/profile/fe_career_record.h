@@ -39,6 +39,14 @@ class FEPlayerCarDB
         return handle < kNumCareerRecords ? &CareerTable[handle] : nullptr;
     }
 
+    // A car's handle is its index in the table.
+    int GetHandle(const FECarRecord *car) const { return static_cast<int>(car - CarTable); }
+    // Adds the preset car of the key (the upper-case hash of its name) to the stable: the new car
+    // record, or null without such a preset or a free car slot.
+    // TODO: the profile work completes this (the preset's customisation and career record); until
+    // then the preset's front-end key takes the first free slot.
+    FECarRecord *AwardRivalCar(unsigned int presetKey);
+
     FECarRecord CarTable[kNumCars];
     FECareerRecord CareerTable[kNumCareerRecords];
 };
@@ -46,8 +54,15 @@ class FEPlayerCarDB
 // Career flags of CareerSettings::SpecialFlags.
 enum CS_SpecialFlags : unsigned int
 {
+    CS_HAS_RAP_SHEET = 0x10,
+    CS_INTRO_DONE = 0x20,
+    CS_TUTORIAL_DRAG = 0x40,
+    CS_TUTORIAL_SPEEDTRAP = 0x80,
+    CS_TUTORIAL_TOLLBOOTH = 0x100,
+    CS_BEATEN_GAME = 0x4000,
     CS_BEATEN_SPECIAL_CHALLENGE_EVENT = 0x8000,
     CS_BEATEN_CHALLENGE_SERIES = 0x10000,
+    CS_BEEN_AWARDED_EPIC_CAR = 0x100000,
 };
 
 // One message of the career's mailbox.
@@ -80,6 +95,7 @@ struct CareerSettings
         for (int i = 0; i < kNumSMSMessages; ++i)
             SMSMessages[i].Handle = static_cast<unsigned char>(i);
     }
+    void SetPlayerHasBeatenTheGame() { SpecialFlags |= CS_BEATEN_GAME; }
     // The next sort number of a delivered message.
     unsigned int GetSMSSortOrder() { return ++SMSSortOrder; }
     // The gameplay part of the profile buffer (GManager::kSaveBlockSize bytes): written by the
@@ -93,10 +109,10 @@ struct CareerSettings
         return number >= 0 && number < kNumSMSMessages ? &SMSMessages[number] : nullptr;
     }
     SMSMessage SMSMessages[kNumSMSMessages];
-    unsigned char CurrentBin = 0; // the career bin the player is in
-    int CurrentCash = 0;          // the player's cash
-    unsigned int SpecialFlags = 0; // CS_SpecialFlags bits
-    int CurrentCar = 0; // index into the car stable
+    unsigned char CurrentBin = 0;   // the career bin the player is in
+    int CurrentCash = 0;            // the player's cash
+    unsigned int SpecialFlags = 0;  // CS_SpecialFlags bits
+    int CurrentCar = 0;             // index into the car stable
     int16_t AdaptiveDifficulty = 0; // the race status's adaptive bonus times 32767
     unsigned int SMSSortOrder = 0;  // sort numbers handed out so far
 };

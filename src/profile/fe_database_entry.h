@@ -11,9 +11,22 @@ enum eFEGameMode
 {
     eFE_GAME_MODE_NONE = 0,
     eFE_GAME_MODE_CAREER = 1,
+    eFE_GAME_MODE_CHALLENGE = 2,
     eFE_GAME_MODE_QUICK_RACE = 4,
     eFE_GAME_MODE_ONLINE = 8,
+    eFE_GAME_MODE_OPTIONS = 0x10,
+    eFE_GAME_MODE_CUSTOMIZE = 0x20,
     eFE_GAME_MODE_LAN = 64,
+    eFE_GAME_MODE_CAREER_MANAGER = 0x100,
+    eFE_GAME_MODE_CAR_LOT = 0x8000,
+    eFE_GAME_MODE_POST_RIVAL = 0x20000,
+    eFE_GAME_MODE_BEAT_GAME = 0x40000,
+};
+
+// Where a race was left for the front end.
+enum eExitRacePlaces
+{
+    EXIT_RACE_FROM_PAUSE = 0,
 };
 
 // The options of a user profile that the renderer and the car damage read.
@@ -64,8 +77,23 @@ class cFrontendDatabase
     // only the gameplay data is reset to a new profile's.
     void DefaultProfile();
 
+    // Marks a return from a race to the front end; from the pause menu it also commits the first
+    // profile's high scores of the quit race.
+    // TODO: the profile work commits the high scores; until then the last place is kept.
+    void NotifyExitRaceToFrontend(eExitRacePlaces place)
+    {
+        mLastExitPlace = place;
+        ++mNumRaceExits;
+    }
+    int mLastExitPlace = -1;
+    int mNumRaceExits = 0;
+    // Stores the player's controller port.
+    // TODO: the profile work first releases a player's current port from the required ports when
+    // the port given is -1; until then the port is only stored.
+    void SetPlayersJoystickPort(int player, int port) { PlayerJoyports[player] = static_cast<signed char>(port); }
+
     int iNumPlayers = 1;
-    int iCurrentViewBin = 0;        // the career bin the race sheet shows
+    int iCurrentViewBin = 0;                      // the career bin the race sheet shows
     unsigned int FEGameMode = eFE_GAME_MODE_NONE; // eFEGameMode bits
     signed char PlayerJoyports[2] = {0, -1};      // controller port of each player; -1 none
     int RaceMode = 0;                             // GRace::Type of the race being set up

@@ -23,6 +23,11 @@ class MemoryCard
     // be shown (the autosave icon would hide it).
     // TODO: the memory-card work asks this in its autosave flow.
     static bool IsClearForAutoSave();
+    // An auto-save is due now: always when forced; otherwise not once after the next one was
+    // cancelled, not in an online or LAN game, and not in a boss race.
+    // TODO: the memory-card work also refuses while the card or auto-save is switched off or the
+    // profile's AutoSaveOn is off with the card still in.
+    bool ShouldDoAutoSave(bool force);
     void Tick(int ms) { mTickedMs += ms; }
     int GetTickedMs() const { return mTickedMs; }
 
@@ -31,6 +36,8 @@ class MemoryCard
     bool m_bRetryBootCheck = false;    // a repeated boot check is running
     MenuScreen *m_pFEScreen = nullptr; // the screen whose package hears of the boot check
     bool m_bBusy = false;
+    bool m_bAutoSaveRequested = false;  // the memory-card flow saves when it next runs
+    bool m_bCancelNextAutoSave = false; // the next auto-save is skipped
 
   private:
     int mTickedMs = 0;

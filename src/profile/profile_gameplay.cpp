@@ -1,6 +1,8 @@
 // Where the profile meets the gameplay manager: the gameplay part of a saved profile, a new
 // profile's gameplay data, and the autosave's wait for pending text messages.
+#include "gameplay/g_race_status.h"
 #include "gameplay/gmanager.h"
+#include "gameplay/race_parameters.h"
 #include "profile/fe_database_entry.h"
 #include "profile/memory_card.h"
 
@@ -32,4 +34,21 @@ void cFrontendDatabase::DefaultProfile()
 bool MemoryCard::IsClearForAutoSave()
 {
     return GManager::Exists() && !GManager::Get()->GetHasPendingSMS();
+}
+
+bool MemoryCard::ShouldDoAutoSave(bool force)
+{
+    if (force)
+        return true;
+    if (m_bCancelNextAutoSave)
+    {
+        m_bCancelNextAutoSave = false;
+        return false;
+    }
+    if (FEDatabase != nullptr && (FEDatabase->FEGameMode & (eFE_GAME_MODE_ONLINE | eFE_GAME_MODE_LAN)) != 0)
+        return false;
+    if (FEDatabase != nullptr && FEDatabase->IsFinalEpicChase())
+        return true;
+    const GRaceParameters *race = GRaceStatus::Exists() ? GRaceStatus::Get()->GetRaceParameters() : nullptr;
+    return race == nullptr || !race->GetIsBossRace();
 }

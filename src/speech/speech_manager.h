@@ -13,13 +13,26 @@ enum SPCHType_1_EventID
 
 namespace Speech
 {
+enum SpeechModuleIndex
+{
+    NISSFX_MODULE = 0,
+    COPSPEECH_MODULE = 1,
+};
+
 class Manager
 {
   public:
+    // TODO: the speech work answers from its modules; until they exist no module plays.
+    static bool IsPlaying(SpeechModuleIndex) { return false; }
     // TODO: the speech work answers from its playing cop-speech module; until that exists no cop
     // speech plays.
     static bool IsCopSpeechPlaying(SPCHType_1_EventID) { return false; }
     // All game speech is switched off (the career's text messages wait meanwhile).
     static inline bool m_speechDisable = false;
+    // The deduction step: picks and validates the next speech events.
+    // TODO: the speech work completes this (its modules' scheduled events weighed and started);
+    // until then only the steps asked for are counted.
+    static void Deduce() { ++mNumDeductions; }
+    static inline int mNumDeductions = 0;
 };
 } // namespace Speech

@@ -52,6 +52,12 @@ class FEManager
 
     // TODO: the front-end framework sets the garage type as its screens open and close.
     eGarageType GetGarageType() const { return mGarageType; }
+    // Sets the garage type, remembering the one before.
+    void SetGarageType(eGarageType type)
+    {
+        mPreviousGarageType = mGarageType;
+        mGarageType = type;
+    }
     // The name prefix of a garage type's textures; empty for none.
     static const char *GetGaragePrefixFromType(eGarageType type);
 
@@ -62,6 +68,11 @@ class FEManager
     bool mStarted = false;
     bool mOkayToRequestPause = true;
     bool bSuppressControllerError = false; // a message screen is coming: hold the unplugged screen
+    bool bAllowControllerError = true;     // cleared while a loading screen is up
+    // The screen the front end opens with when it loads, its argument and controller mask.
+    const char *mFirstScreen = nullptr;
+    int mFirstScreenArg = 0;
+    unsigned int mFirstScreenMask = 0;
     int mPauseRequests = 0;
 
   private:

@@ -83,6 +83,78 @@ void cFEng::Push(const char *package)
     QueuePackagePush(package, 0, 0, false);
 }
 
+void cFEng::SetObjectScript(const char *package, unsigned objectHash, unsigned scriptHash)
+{
+    const unsigned packageHash = bStringHash(package);
+    int i = 0;
+    while (i < mNumScripts && !(mScripts[i].packageHash == packageHash && mScripts[i].objectHash == objectHash))
+        ++i;
+    if (i == kMaxObjectScripts)
+        return;
+    if (i == mNumScripts)
+        ++mNumScripts;
+    mScripts[i] = ObjectScript{packageHash, objectHash, scriptHash};
+    ++mNumScriptsStarted;
+}
+
+bool cFEng::IsObjectScriptSet(const char *package, unsigned objectHash, unsigned scriptHash) const
+{
+    const unsigned packageHash = bStringHash(package);
+    for (int i = 0; i < mNumScripts; ++i)
+        if (mScripts[i].packageHash == packageHash && mScripts[i].objectHash == objectHash)
+            return mScripts[i].scriptHash == scriptHash;
+    return false;
+}
+
+void FEngSetScript(const char *package, unsigned objectHash, unsigned scriptHash, bool)
+{
+    if (cFEng::mInstance != nullptr && cFEng::mInstance->IsPackagePushed(package))
+        cFEng::mInstance->SetObjectScript(package, objectHash, scriptHash);
+}
+
+bool FEngIsScriptSet(const char *package, unsigned objectHash, unsigned scriptHash)
+{
+    return cFEng::mInstance != nullptr && cFEng::mInstance->IsPackagePushed(package) &&
+           cFEng::mInstance->IsObjectScriptSet(package, objectHash, scriptHash);
+}
+
+FEngLastButtonLog TheFEngLastButtonLog;
+
+void FEngSetLastButton(const char *package, int button)
+{
+    TheFEngLastButtonLog.package = package;
+    TheFEngLastButtonLog.button = button;
+    ++TheFEngLastButtonLog.calls;
+}
+
+namespace
+{
+const char *gLoadingScreenPackage = nullptr;
+} // namespace
+
+void SetLoadingScreenPackageName(const char *package)
+{
+    gLoadingScreenPackage = package;
+}
+
+const char *GetLoadingScreenPackageName()
+{
+    return gLoadingScreenPackage;
+}
+
+bool cFEngJoyInput::IsJoyEnabled(int port)
+{
+    if (port == kPortAll)
+        return mDisabledPorts == 0;
+    return port >= 0 && port < kPortAll && (mDisabledPorts & (1u << port)) == 0;
+}
+
+void cFEngJoyInput::SetEnabled(int port, bool enabled)
+{
+    const unsigned bits = port == kPortAll ? (1u << kPortAll) - 1u : (port >= 0 && port < kPortAll ? 1u << port : 0u);
+    mDisabledPorts = enabled ? (mDisabledPorts & ~bits) : (mDisabledPorts | bits);
+}
+
 unsigned long FEngMapJoyportToJoyParam(int port)
 {
     return port >= 0 && port < 32 ? 1ul << port : 0ul;

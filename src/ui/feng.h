@@ -9,6 +9,11 @@
 
 struct FEObject;
 
+enum FE_PACKAGE_PRIORITY
+{
+    FE_PACKAGE_PRIORITY_SECOND_CLOSEST = 103, // the fade screens: above every screen package
+};
+
 class cFEng
 {
   public:
@@ -45,6 +50,8 @@ class cFEng
     // activity's instance), which a 32-bit int cannot hold.
     void QueuePackagePush(const char *package, intptr_t arg, unsigned long mask, bool, int priority = 0);
     void QueuePackageSwitch(const char *package, int, unsigned long, bool);
+    // Pushes a package that takes no controller input at priority.
+    void PushNoControlPackage(const char *package, int priority) { QueuePackagePush(package, 0, 0, false, priority); }
     void PopNoControlPackage(const char *package);
     void ServiceFengOnly() {}
     void Push(const char *package);
@@ -64,6 +71,14 @@ class cFEng
     // The last pass a package was ticked with, or -1.
     long GetLastTick(const char *package) const;
     void SetLastTick(const char *package, unsigned pass);
+
+    // The script an object of a pushed package runs: started by FEngSetScript, asked by
+    // FEngIsScriptSet. TODO: the front-end engine work completes this (the object found in the
+    // loaded package and its script run frame by frame); until then the last script started on
+    // each object is kept, with the count of starts.
+    void SetObjectScript(const char *package, unsigned objectHash, unsigned scriptHash);
+    bool IsObjectScriptSet(const char *package, unsigned objectHash, unsigned scriptHash) const;
+    int GetNumScriptsStarted() const { return mNumScriptsStarted; }
 
     intptr_t GetPackageArg(int index) const { return mPackageArgs[index]; }
     unsigned long GetPackageMask(int index) const { return mPackageMasks[index]; }
@@ -94,6 +109,16 @@ class cFEng
     int mNumDirtyMarks = 0;
     PrintedText mTexts[kMaxPrintedTexts] = {};
     int mNumTexts = 0;
+    struct ObjectScript
+    {
+        unsigned packageHash;
+        unsigned objectHash;
+        unsigned scriptHash;
+    };
+    static constexpr int kMaxObjectScripts = 8;
+    ObjectScript mScripts[kMaxObjectScripts] = {};
+    int mNumScripts = 0;
+    int mNumScriptsStarted = 0;
     unsigned mTickedPackageHash = 0;
     long mLastTick = -1;
 };
@@ -105,6 +130,27 @@ unsigned long FEngMapJoyportToJoyParam(int port);
 void FEPrintf(const char *package, int objectHash, const char *format, ...);
 // Advances one package's scripts by the pass number.
 void FEngTickSinglePackage(const char *package, unsigned pass);
+// Starts the script on the object of a pushed package; nothing when the package is not pushed.
+void FEngSetScript(const char *package, unsigned objectHash, unsigned scriptHash, bool);
+// The object of a pushed package runs the script.
+bool FEngIsScriptSet(const char *package, unsigned objectHash, unsigned scriptHash);
+
+// Remembers the last button of a screen, per screen name and front-end game mode.
+// TODO: the front-end engine work completes this (the table the screens read when they open);
+// until then the last call is kept, with the count of calls.
+void FEngSetLastButton(const char *package, int button);
+struct FEngLastButtonLog
+{
+    const char *package = nullptr;
+    int button = -1;
+    int calls = 0;
+};
+extern FEngLastButtonLog TheFEngLastButtonLog;
+
+// The name of the current loading-screen package, kept for the event that takes it down; null
+// before a loading screen is shown.
+void SetLoadingScreenPackageName(const char *package);
+const char *GetLoadingScreenPackageName();
 
 // The screen that the memory card talks to.
 // TODO: the front-end screens complete this class; until then it only names its package.
@@ -126,8 +172,16 @@ class cFEngJoyInput
     // TODO: the front-end input work completes this (reading the "fe" action queues).
     void HandleJoy() { ++mNumHandled; }
     int GetNumHandled() const { return mNumHandled; }
+    // Controller input to the front end, per port (JOYSTICK_PORT_ALL, 4, is every port). The
+    // flags only say which ports the front end reads.
+    static constexpr int kPortAll = 4;
+    static void JoyEnable(int port, bool) { SetEnabled(port, true); }
+    static void JoyDisable(int port, bool) { SetEnabled(port, false); }
+    static bool IsJoyEnabled(int port);
 
   private:
+    static void SetEnabled(int port, bool enabled);
+    static inline unsigned mDisabledPorts = 0;
     int mNumHandled = 0;
 };
 

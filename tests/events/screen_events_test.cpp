@@ -21,7 +21,11 @@
 namespace
 {
 // A HUD with the countdown, race-over and time-extension elements, noting their calls.
-class ElementHud : public IHud, public UTL::COM::Object, public ICountdown, public IRaceOverMessage, public ITimeExtension
+class ElementHud : public IHud,
+                   public UTL::COM::Object,
+                   public ICountdown,
+                   public IRaceOverMessage,
+                   public ITimeExtension
 {
   public:
     ElementHud() : UTL::COM::Object(3), ICountdown(this), IRaceOverMessage(this), ITimeExtension(this) {}
@@ -196,7 +200,8 @@ TEST_F(ScreenEvents, MailboxOpensOnTheRecordOrOnItsList)
     EXPECT_EQ(mFEng.mNumPackages, 1);
     mFEng.QueuePackagePop(0);
     new EShowSMS(3);
-    EXPECT_EQ(mFEng.GetPackageArg(0), reinterpret_cast<intptr_t>(&mDatabase.GetUserProfile(0)->TheCareerSettings.SMSMessages[3]));
+    EXPECT_EQ(mFEng.GetPackageArg(0),
+              reinterpret_cast<intptr_t>(&mDatabase.GetUserProfile(0)->TheCareerSettings.SMSMessages[3]));
     mFEng.QueuePackagePop(0);
     FEManager::Get()->mOkayToRequestPause = false;
     new EShowSMS(3);

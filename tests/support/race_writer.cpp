@@ -13,9 +13,18 @@ const char *const kHighSkillShortcutChance = "#16FABA11";
 const char *const kTextFields[] = {"EventID",       "EventIconType",        "Region",        "MilestoneName",
                                    "PlayerCarType", "CatchUpSkill",         "CatchUpSpread", "TrafficPattern",
                                    "FinishCamera",  "PostRaceScreenTexture"};
-const char *const kIntFields[] = {"NumLaps",      "LocalizationTag", "Reputation",         "CopDensity",
-                                  "TrafficLevel", "DifficultyLevel", "KnockoutsPerLap",    "ForceHeatLevel",
-                                  "BinIndex",     "RequiredBounty",  "RequiredChallenges", "RequiredRacesWon",
+const char *const kIntFields[] = {"NumLaps",
+                                  "LocalizationTag",
+                                  "Reputation",
+                                  "CopDensity",
+                                  "TrafficLevel",
+                                  "DifficultyLevel",
+                                  "KnockoutsPerLap",
+                                  "ForceHeatLevel",
+                                  "BinIndex",
+                                  "RequiredBounty",
+                                  "RequiredChallenges",
+                                  "RequiredRacesWon",
                                   "ForceTrafficDensity"};
 const char *const kFloatFields[] = {
     "RaceLength",         "CashValue",    "RivalBestTime",         "ThreshholdValue",       "TOD",
@@ -45,9 +54,8 @@ const char *const kBoolFields[] = {"AvailableQR",
                                    "CatchUpOverride",
                                    "CheckpointsVisible"};
 const char *const kKeyFields[] = {"racestart", "racefinish", "racestartReverse", "racefinishReverse"};
-const char *const kKeyArrays[] = {"Checkpoint", "Shortcuts",  "BarrierExemptions", "Opponents",
-                                  "BossRaces",  "WorldRaces", "BaselineUnlocks",   "UnlockRaces",
-                                  "RewardsForWinner"};
+const char *const kKeyArrays[] = {"Checkpoint", "Shortcuts",       "BarrierExemptions", "Opponents",       "BossRaces",
+                                  "WorldRaces", "BaselineUnlocks", "UnlockRaces",       "RewardsForWinner"};
 
 void Declare(ClassDesc &cls, const char *name, const char *type, bool array = false)
 {
@@ -128,6 +136,7 @@ void SetFlags(CollectionDesc &c, const RaceDesc &race)
         {"CatchUp", race.catchUp},
         {"RollingStart", race.rollingStart},
         {"CheckpointsVisible", race.checkpointsVisible},
+        {"IsEpicPursuitRace", race.epicPursuit},
     };
     for (const auto &[name, on] : flags)
         c.Set(name, on ? 1 : 0);

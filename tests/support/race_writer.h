@@ -84,7 +84,7 @@ struct RaceDesc
     bool copsInRace = false, scriptedCops = false, availableQR = true, availableOnline = false,
          initiallyUnlocked = false, dday = false, boss = false, markerRace = false, pursuit = false, looping = false,
          rankByPoints = false, rankByDistance = false, neverQR = false, challengeSeries = false, collectors = false,
-         catchUp = false, rollingStart = false, checkpointsVisible = false;
+         catchUp = false, rollingStart = false, checkpointsVisible = false, epicPursuit = false;
 };
 
 struct RaceBinDesc

@@ -1,0 +1,212 @@
+#include "audio/sound_control.h"
+#include "events/event_catalogue.h"
+#include "hud/fade_screen.h"
+#include "main/event_queue.h"
+#include "main/game_flow.h"
+#include "main/global_load.h"
+#include "menus/loading_tips_entry.h"
+#include "menus/rep_sheet_rival_flow.h"
+#include "profile/fe_database_entry.h"
+#include "ui/fe_manager.h"
+#include "ui/feng.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr unsigned kBlack = 0x027FF2DCu;
+constexpr unsigned kAppear = 0x5079C8F8u;
+constexpr unsigned kAppearLoadingBar = 0xD42290DDu;
+constexpr unsigned kHide = 0x0016A259u;
+constexpr unsigned kFadeOut = 0x0161A918u;
+constexpr unsigned kLoadingFadeOut = 0x014035FBu;
+
+class FadeEvents : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        EventManager::Init();
+        cFEng::mInstance = &mFEng;
+        FEDatabase = &mDatabase;
+        mDatabase.PlayerJoyports[0] = 1;
+        FEManager::Get()->bSuppressControllerError = false;
+        FEManager::Get()->bAllowControllerError = true;
+        mSavedState = TheGameFlowManager.GetState();
+        for (int &state : GameFlowSndState)
+            state = 0;
+    }
+    void TearDown() override
+    {
+        EventManager::RunEvents();
+        cFEng::mInstance = nullptr;
+        FEDatabase = nullptr;
+        FEManager::Get()->bSuppressControllerError = false;
+        FEManager::Get()->bAllowControllerError = true;
+        TheGameFlowManager.SetState(mSavedState);
+        cFEngJoyInput::JoyEnable(cFEngJoyInput::kPortAll, false);
+        SetSoundControlState(false, SNDSTATE_MINILOAD, "test");
+        for (int &state : GameFlowSndState)
+            state = 0;
+        LoadingTips::mTipForToday = LoadingTips::kNoTip;
+        LoadingTips::mDoneLoading = false;
+        FadeScreen::SetFadeScreenOn(false);
+        SetLoadingScreenPackageName(nullptr);
+        uiRepSheetRivalFlow::mInstance = nullptr;
+    }
+    bool Black(unsigned script) const { return FEngIsScriptSet("FadeScreen.fng", kBlack, script); }
+    int Count(const char *package) const
+    {
+        int n = 0;
+        for (int i = 0; i < mFEng.mNumPackages; ++i)
+            n += std::string(mFEng.mPackages[i]) == package;
+        return n;
+    }
+
+    cFEng mFEng;
+    cFrontendDatabase mDatabase;
+    GameFlowState mSavedState = GAMEFLOW_STATE_NONE;
+};
+
+TEST_F(FadeEvents, TwoFadesPushOnceAndAppearOnce)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+    new EFadeScreenOn(false);
+    new EFadeScreenOn(false);
+    EXPECT_EQ(Count("FadeScreen.fng"), 1);
+    EXPECT_EQ(mFEng.GetPackagePriority(0), 103);
+    EXPECT_TRUE(Black(kAppear));
+    EXPECT_EQ(mFEng.GetNumScriptsStarted(), 1);
+    EXPECT_TRUE(FEManager::Get()->bSuppressControllerError);
+    EXPECT_FALSE(cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll)) << "the front end's input waits";
+    EXPECT_TRUE(IsSoundControlStateOn(SNDSTATE_MINILOAD));
+    EventManager::RunEvents();
+    EXPECT_EQ(GameFlowSndState[eLOAD_BustedLoading], 0x7FFF);
+
+    // Fading out plays its script on the black; the package stays.
+    new EFadeScreenOff(static_cast<int>(kFadeOut));
+    EventManager::RunEvents();
+    EXPECT_TRUE(Black(kFadeOut));
+    EXPECT_EQ(Count("FadeScreen.fng"), 1);
+    EXPECT_TRUE(cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll));
+    EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_MINILOAD));
+    EventManager::RunEvents();
+    EXPECT_EQ(GameFlowSndState[eLOAD_BustedLoading], 0);
+}
+
+TEST_F(FadeEvents, HideTakesOnlyALoadingBarFadeAway)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    new EFadeScreenOn(true);
+    EXPECT_TRUE(Black(kAppearLoadingBar));
+    EXPECT_TRUE(cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll)) << "only the front end's input is held";
+    new EFadeScreenOff(static_cast<int>(kHide));
+    EventManager::RunEvents();
+    EXPECT_TRUE(Black(kHide));
+
+    // After a full fade HIDE leaves the black up, and the sound state still goes off.
+    new EFadeScreenOn(false);
+    EXPECT_TRUE(Black(kAppear));
+    new EFadeScreenOff(static_cast<int>(kHide));
+    EventManager::RunEvents();
+    EXPECT_TRUE(Black(kAppear));
+    EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_MINILOAD));
+
+    // Neither is a key that is no fade-out script.
+    new EFadeScreenOff(0x12345678);
+    EventManager::RunEvents();
+    EXPECT_TRUE(Black(kAppear));
+}
+
+TEST_F(FadeEvents, TheNoLoadingBarFadeIsPushedAndPoppedOnce)
+{
+    new EFadeScreenNoLoadingBarOn();
+    new EFadeScreenNoLoadingBarOn();
+    EXPECT_EQ(Count("FadeScreenNoLoadingBar.fng"), 1);
+    EXPECT_EQ(mFEng.GetPackagePriority(0), 103);
+    EXPECT_TRUE(FEManager::Get()->bSuppressControllerError);
+    new EFadeScreenNoLoadingBarOff();
+    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_MINILOAD));
+}
+
+TEST_F(FadeEvents, TheLoadingScreenIsChosenByTip)
+{
+    struct Case
+    {
+        int tip;
+        int type;
+        const char *package;
+        intptr_t arg;
+        bool doneLoading;
+    } cases[] = {
+        {LoadingTips::kNoTip, 1, "Loading.fng", 1, true},
+        {LoadingTips::kControllerTip, 0, "Loading_Controller.fng", 0, true},
+        {5, 1, "Loading_Tips.fng", 5, false},
+        {0, 1, "Loading_Tips.fng", 0, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.package);
+        mFEng.mNumPackages = 0;
+        LoadingTips::mTipForToday = c.tip;
+        LoadingTips::mDoneLoading = true;
+        bSawLoadingScreen = true;
+        new ELoadingScreenOn(c.type);
+        ASSERT_EQ(mFEng.mNumPackages, 1);
+        EXPECT_STREQ(mFEng.mPackages[0], c.package);
+        EXPECT_EQ(mFEng.GetPackageArg(0), c.arg);
+        EXPECT_EQ(mFEng.GetPackageMask(0), 1ul << 1);
+        EXPECT_STREQ(GetLoadingScreenPackageName(), c.package);
+        EXPECT_EQ(LoadingTips::mDoneLoading, c.doneLoading);
+        EXPECT_FALSE(bSawLoadingScreen);
+        EXPECT_FALSE(FEManager::Get()->bAllowControllerError);
+    }
+}
+
+TEST_F(FadeEvents, TheLoadingScreenTakesTheBootScreensPlaceAndFadesInFromBlack)
+{
+    mFEng.Push(LoadingBootName);
+    FadeScreen::SetFadeScreenOn(true);
+    new ELoadingScreenOn(1);
+    EXPECT_EQ(Count(LoadingBootName), 0);
+    new EFadeScreenOn(false); // the black the loading screen fades in from
+    EXPECT_EQ(Count("Loading.fng"), 1);
+    new ELoadingScreenOn(1); // already up
+    EXPECT_EQ(Count("Loading.fng"), 1);
+    EventManager::RunEvents();
+    EXPECT_TRUE(Black(kLoadingFadeOut));
+}
+
+TEST_F(FadeEvents, TakingTheLoadingScreenDownWhileRacingFadesTheGameIn)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    mFEng.QueuePackagePush("SomeScreen.fng", 0, 0, false);
+    new ELoadingScreenOn(1);
+    new ELoadingScreenOff();
+    EXPECT_EQ(Count("Loading.fng"), 0);
+    EXPECT_EQ(Count("SomeScreen.fng"), 0) << "every screen package goes";
+    EXPECT_EQ(Count("FadeScreen.fng"), 1);
+    EXPECT_TRUE(Black(kAppear));
+
+    // In the front end only the loading screen goes; the rival flow moves on from its free-roam stage.
+    EventManager::RunEvents();
+    mFEng.mNumPackages = 0;
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+    uiRepSheetRivalFlow flow;
+    flow.mStage = uiRepSheetRivalFlow::BACK_TO_FREE_ROAM;
+    uiRepSheetRivalFlow::mInstance = &flow;
+    new ELoadingScreenOn(1);
+    new ELoadingScreenOff();
+    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(flow.mStage, uiRepSheetRivalFlow::BACK_TO_FREE_ROAM);
+    EventManager::RunEvents();
+    EXPECT_EQ(flow.mStage, uiRepSheetRivalFlow::IN_GAME_BLACKLIST);
+
+    // Not in control: nothing is popped.
+    mFEng.QueuePackagePush("Loading.fng", 1, 0, false);
+    mFEng.QueuePackagePush("Other.fng", 0, 0, false);
+    new ELoadingScreenOff();
+    EXPECT_EQ(mFEng.mNumPackages, 2);
+}
+} // namespace

@@ -1,0 +1,167 @@
+#include "audio/sound_control.h"
+#include "base/message.h"
+#include "base/message_system.h"
+#include "base/string_hash.h"
+#include "events/event_catalogue.h"
+#include "gameplay/gmessages.h"
+#include "main/event_queue.h"
+#include "profile/fe_database_entry.h"
+#include "speech/misc_speech.h"
+#include "speech/sound_ai.h"
+#include "speech/speech_manager.h"
+#include "ui/fe_manager.h"
+#include "ui/feng.h"
+#include "ui/language.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace
+{
+int gTerminations = 0;
+void HearTerminate(const MNotifyMusicFlow &m)
+{
+    EXPECT_EQ(m.GetPart(), 0);
+    EXPECT_EQ(m.GetID(), 0u);
+    ++gTerminations;
+}
+
+class SoundStateEvents : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        Vexil::System::Init();
+        EventManager::Init();
+        cFEng::mInstance = &mFEng;
+        FEDatabase = &mDatabase;
+        mDatabase.PlayerJoyports[0] = 2;
+        FEManager::Get()->mOkayToRequestPause = true;
+        for (int &state : GameFlowSndState)
+            state = 0;
+        mSavedLanguage = CurrentLanguage;
+        MiscSpeech::mNumCellCalls = 0;
+        MiscSpeech::mLastCellCall = -1;
+        Speech::Manager::mNumDeductions = 0;
+    }
+    void TearDown() override
+    {
+        EventManager::RunEvents();
+        for (int &state : GameFlowSndState)
+            state = 0;
+        CurrentLanguage = mSavedLanguage;
+        cFEng::mInstance = nullptr;
+        FEDatabase = nullptr;
+        FEManager::Get()->mOkayToRequestPause = true;
+    }
+    SMSMessage &Record(int id) { return mDatabase.CurrentUserProfiles[0].TheCareerSettings.SMSMessages[id]; }
+
+    cFEng mFEng;
+    cFrontendDatabase mDatabase;
+    eLanguages mSavedLanguage = eLANGUAGE_NONE;
+};
+
+TEST_F(SoundStateEvents, TheStateFollowsTheLastEventOfTheDrain)
+{
+    new ESndGameState(eLOAD_BustedLoading, true);
+    EventManager::RunEvents();
+    EXPECT_EQ(GameFlowSndState[eLOAD_BustedLoading], 0x7FFF);
+
+    new ESndGameState(eLOAD_BustedLoading, true);
+    new ESndGameState(eLOAD_BustedLoading, false);
+    EXPECT_EQ(GameFlowSndState[eLOAD_BustedLoading], 0x7FFF) << "nothing before the drain";
+    EventManager::RunEvents();
+    EXPECT_EQ(GameFlowSndState[eLOAD_BustedLoading], 0);
+
+    // A state outside the table changes nothing.
+    new ESndGameState(15, true);
+    new ESndGameState(-1, true);
+    EventManager::RunEvents();
+    for (int state : GameFlowSndState)
+        EXPECT_EQ(state, 0);
+}
+
+TEST_F(SoundStateEvents, EveryTerminationIsDeliveredToTheMusicFlow)
+{
+    gTerminations = 0;
+    Vexil::_h_HHANDLER__ *key = Vexil::Handler(&HearTerminate)._AddToPort(UCrc32("Terminate"));
+    new ETerminateMusic();
+    new ETerminateMusic();
+    EXPECT_EQ(gTerminations, 0);
+    EventManager::RunEvents();
+    EXPECT_EQ(gTerminations, 2);
+    Vexil::Handler::Destroy(key);
+}
+
+TEST_F(SoundStateEvents, ACellCallIsSpokenAndPickedAtOnce)
+{
+    CurrentLanguage = eLANGUAGE_FRENCH;
+    new ECellCall(12);
+    EventManager::RunEvents();
+    EXPECT_EQ(MiscSpeech::mNumCellCalls, 1);
+    EXPECT_EQ(MiscSpeech::mLastCellCall, 12);
+    EXPECT_EQ(Speech::Manager::mNumDeductions, 1);
+    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(Record(12).Flags, 0);
+}
+
+TEST_F(SoundStateEvents, InTheTextLanguagesACallOpensTheMailboxAtItsMessage)
+{
+    for (eLanguages language :
+         {eLANGUAGE_DUTCH, eLANGUAGE_SWEDISH, eLANGUAGE_DANISH, eLANGUAGE_POLISH, eLANGUAGE_FINNISH})
+    {
+        SCOPED_TRACE(language);
+        CurrentLanguage = language;
+        mFEng.mNumPackages = 0;
+        Record(12).Flags = 0;
+        GameFlowSndState[eFE_PauseMenu] = 0;
+        new ECellCall(12);
+        EventManager::RunEvents();
+        EXPECT_EQ(Record(12).Flags, 2);
+        ASSERT_EQ(mFEng.mNumPackages, 1);
+        EXPECT_STREQ(mFEng.mPackages[0], "SMS_Mailboxes.fng");
+        EXPECT_EQ(mFEng.GetPackageArg(0), reinterpret_cast<intptr_t>(&Record(12)));
+        EXPECT_EQ(mFEng.GetPackageMask(0), 1ul << 2);
+        EventManager::RunEvents();
+        EXPECT_EQ(GameFlowSndState[eFE_PauseMenu], 0x7FFF);
+    }
+    EXPECT_EQ(MiscSpeech::mNumCellCalls, 0);
+
+    // Beyond the mailbox: no record to mark, the mailbox opens with none.
+    mFEng.mNumPackages = 0;
+    new ECellCall(200);
+    EventManager::RunEvents();
+    ASSERT_EQ(mFEng.mNumPackages, 1);
+    EXPECT_EQ(mFEng.GetPackageArg(0), 0);
+
+    // While no pause may be asked for, nothing happens.
+    mFEng.mNumPackages = 0;
+    Record(13).Flags = 0;
+    FEManager::Get()->mOkayToRequestPause = false;
+    new ECellCall(13);
+    EventManager::RunEvents();
+    EXPECT_EQ(Record(13).Flags, 0);
+    EXPECT_EQ(mFEng.mNumPackages, 0);
+}
+
+TEST_F(SoundStateEvents, SpeechLinesAndTheStrategyFlow)
+{
+    const int dday = MiscSpeech::mNumDDay, intro = MiscSpeech::mNumIntroRace;
+    new EDDaySpeech();
+    new EDispIntroRace();
+    new E911Call();
+    EventManager::RunEvents();
+    EXPECT_EQ(MiscSpeech::mNumDDay, dday + 1);
+    EXPECT_EQ(MiscSpeech::mNumIntroRace, intro + 1);
+
+    new EJumpToStrategyFlow(); // no sound AI: nothing
+    EventManager::RunEvents();
+    auto speech = std::make_unique<SoundAI>();
+    speech->mFocus = 1;
+    new EJumpToStrategyFlow();
+    EventManager::RunEvents();
+    EXPECT_EQ(speech->mFocus, 2);
+}
+} // namespace

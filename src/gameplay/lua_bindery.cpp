@@ -254,7 +254,7 @@ void LuaBindery::BindTables(lua_State *L)
     BindFunction(L, "RandomInt", &Math_RandomInt, "Math");
     BindVoidFunction(L, "SetGenericCamera", &Camera_SetGenericCamera, "Camera");
     BindVoidFunction(L, "Play", &NIS_Play, "NIS");
-    BindVoidFunction(L, "PlayDemoMovie", &Movie_PlayDemoMovie, "Movie");
+    BindVoidFunction(L, "PlayHackE3FMV", &Movie_PlayHackE3FMV, "Movie");
     BindVoidFunction(L, "Print", &Debug_Print, "Debug");
     BindVoidFunction(L, "PrintInstance", &Debug_PrintInstance, "Debug");
     BindVoidFunction(L, "ShowScreenMessage", &Debug_ShowScreenMessage, "Debug");

@@ -143,7 +143,7 @@ void Game_DoFade(); // "Fade"
 void Camera_SetGenericCamera(const char *groupName, const char *trackName);
 void NIS_Play(GRuntimeInstance *startMarker, const char *animName, const char *animType, int cameraTrack,
               const char *preMovie, const char *postMovie);
-void Movie_PlayDemoMovie();
+void Movie_PlayHackE3FMV();
 void Audio_SetFlag(const char *flagName, bool value);
 bool Audio_IsCopSpeechPlaying();
 void Debug_Print(const char *message);

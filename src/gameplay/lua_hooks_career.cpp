@@ -22,7 +22,7 @@
 namespace
 {
 // The preset of the special reward car, found by its name's hash.
-const char *const kSpecialRewardCarPreset = "SPECIAL_REWARD_CAR";
+const char *const kSpecialRewardCarPreset = "E3_DEMO_CAR";
 
 // The race of an activity instance, or null for nil, a non-activity or an activity that is no race.
 GRaceParameters *RaceOf(GRuntimeInstance *instance)

@@ -148,7 +148,7 @@ void Debug_ShowScreenMessage(const char *, float)
 }
 
 // Development hooks without effect in this system.
-void Movie_PlayDemoMovie() {}
+void Movie_PlayHackE3FMV() {}
 void Debug_Print(const char *) {}
 void Debug_PrintInstance(GRuntimeInstance *) {}
 void Debug_Assert(bool, const char *) {}

@@ -55,7 +55,7 @@ const Binding kBindings[] = {
     {"Math", "RandomInt", &FunctionArg1Thunk<int, int>, Address(&Math_RandomInt)},
     {"Camera", "SetGenericCamera", &VoidFunctionArg2Thunk<Str, Str>, Address(&Camera_SetGenericCamera)},
     {"NIS", "Play", &VoidFunctionArg6Thunk<I, Str, Str, int, Str, Str>, Address(&NIS_Play)},
-    {"Movie", "PlayDemoMovie", &VoidBinder::Thunk, Address(&Movie_PlayDemoMovie)},
+    {"Movie", "PlayHackE3FMV", &VoidBinder::Thunk, Address(&Movie_PlayHackE3FMV)},
     {"Debug", "Print", &VoidBinder::Arg1<Str>::Thunk, Address(&Debug_Print)},
     {"Debug", "PrintInstance", &VoidBinder::Arg1<I>::Thunk, Address(&Debug_PrintInstance)},
     {"Debug", "ShowScreenMessage", &VoidFunctionArg2Thunk<Str, float>, Address(&Debug_ShowScreenMessage)},

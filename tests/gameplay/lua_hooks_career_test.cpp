@@ -206,7 +206,7 @@ TEST_F(CareerHooksTest, TheSpecialRewardCarIsAwardedOnce)
     testsupport::ChunkWriter w;
     testsupport::WriteCarTypeChunk(w, testsupport::DefaultCarTypes());
     testsupport::WriteSlotTypeChunk(w);
-    PresetCar reward = testsupport::StockPreset("RACER00", "SPECIAL_REWARD_CAR");
+    PresetCar reward = testsupport::StockPreset("RACER00", "E3_DEMO_CAR");
     reward.FEKey = 0x1234u;
     testsupport::WritePresetChunk(w, {reward});
     testsupport::CarDataChunks cars(w.Bytes());

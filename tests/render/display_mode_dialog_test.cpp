@@ -11,6 +11,7 @@
 #include "render/display_frame.h"
 #include "render/display_mode_dialog.h"
 #include "render/video_mode.h"
+#include "support/gl_skip.h"
 #include "support/scripted_input_writer.h"
 #include "support/scripted_pads.h"
 #include "support/video_fixture.h"
@@ -367,7 +368,7 @@ class RomFontText : public DisplayModeDialog
         std::string why;
         HostGXBackend *backend = HostGXTestBackend(&why);
         if (!backend)
-            GTEST_SKIP() << why;
+            CITYDRIVE_SKIP_WITHOUT_GL(why);
         HostGXSetBackend(backend);
     }
     // Whether the EFB pixel is lit (white) rather than the cleared black.

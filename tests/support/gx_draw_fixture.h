@@ -12,6 +12,7 @@
 #include "host/gx_sync.h"
 #include "host/gx_texture.h"
 #include "host/gx_vertex.h"
+#include "support/gl_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ class GXDrawPixels : public testing::Test
         std::string why;
         HostGXBackend *backend = HostGXTestBackend(&why);
         if (!backend)
-            GTEST_SKIP() << why;
+            CITYDRIVE_SKIP_WITHOUT_GL(why);
         previous = HostGXSetBackend(backend);
         Reset();
     }

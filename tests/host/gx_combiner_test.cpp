@@ -4,12 +4,13 @@
 #include "host/gx_context.h"
 #include "host/gx_copy.h"
 #include "host/gx_draw.h"
-#include "host/gx_tex_decode.h"
 #include "host/gx_raster.h"
 #include "host/gx_sync.h"
+#include "host/gx_tex_decode.h"
 #include "host/gx_texture.h"
 #include "host/gx_vertex.h"
 
+#include "support/gl_skip.h"
 #include "support/gx_writer.h"
 
 #include <epoxy/gl.h>
@@ -51,7 +52,7 @@ class GXCombinerPixels : public GXCombinerTest
         std::string why;
         HostGXBackend *backend = HostGXTestBackend(&why);
         if (!backend)
-            GTEST_SKIP() << "no headless GL context: " << why;
+            CITYDRIVE_SKIP_WITHOUT_GL("no headless GL context: " + why);
         previous = HostGXSetBackend(backend);
         GXCombinerTest::SetUp();
         HostGXResetTextureState();

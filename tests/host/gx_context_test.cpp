@@ -5,6 +5,7 @@
 #include "host/host_options.h"
 #include "host/os_time.h"
 #include "host/vi.h"
+#include "support/gl_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ class GXPixels : public testing::Test
         std::string why;
         HostGXBackend *backend = HostGXTestBackend(&why);
         if (!backend)
-            GTEST_SKIP() << why;
+            CITYDRIVE_SKIP_WITHOUT_GL(why);
         previous = HostGXSetBackend(backend);
         HostGXResetState();
     }
@@ -190,7 +191,7 @@ TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
     request.headless = true;
     std::string error;
     if (!HostGXOpenVideo(request, &error))
-        GTEST_SKIP() << error;
+        CITYDRIVE_SKIP_WITHOUT_GL(error);
     EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
     EXPECT_TRUE(HostGXGetBackend().Draws());
 }
@@ -204,7 +205,7 @@ TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayFallsBackToHeadlessDrawi
     request.output = HostVideoOutput::Window;
     std::string error;
     if (!HostGXOpenVideo(request, &error))
-        GTEST_SKIP() << error;
+        CITYDRIVE_SKIP_WITHOUT_GL(error);
     EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
     EXPECT_TRUE(HostGXGetBackend().Draws());
 }
@@ -218,7 +219,7 @@ TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize
     request.screenshotEvery = 3;
     std::string error;
     if (!HostGXOpenVideo(request, &error))
-        GTEST_SKIP() << error;
+        CITYDRIVE_SKIP_WITHOUT_GL(error);
     ASSERT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
     static u8 buffers[2][16];
     VIInit();

@@ -4,6 +4,7 @@
 #include "host/os_internal.h"
 #include "host/os_time.h"
 #include "host/vi.h"
+#include "support/gl_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ class GXSync : public testing::TestWithParam<const char *>
             std::string why;
             backend = HostGXTestBackend(&why);
             if (!backend)
-                GTEST_SKIP() << why;
+                CITYDRIVE_SKIP_WITHOUT_GL(why);
         }
         previous = HostGXSetBackend(backend);
         HostGXResetSync();

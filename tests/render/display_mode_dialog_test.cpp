@@ -11,6 +11,7 @@
 #include "render/display_frame.h"
 #include "render/display_mode_dialog.h"
 #include "render/video_mode.h"
+#include "support/gl_skip.h"
 #include "support/scripted_input_writer.h"
 #include "support/scripted_pads.h"
 #include "support/video_fixture.h"
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogTimeOut,
 TEST_F(DisplayModeDialog, EachToggleRestartsTheTime)
 {
     // Pad down at about 2 s, pad up at about 5 s.
-    Start(VI_NTSC, PadOnPort0().Press(120, 0, "down").Release(130, 0, "down").Press(300, 0, "up").Release(310, 0, "up"));
+    Start(VI_NTSC,
+          PadOnPort0().Press(120, 0, "down").Release(130, 0, "down").Press(300, 0, "up").Release(310, 0, "up"));
     EXPECT_EQ(eProgressiveScan_EURGB60DialogBox(0), 1);
     EXPECT_GT(ElapsedMs(), 15100);
     EXPECT_LT(ElapsedMs(), 15300);
@@ -137,7 +139,12 @@ TEST_F(DisplayModeDialog, MainStickTogglesWhenItLeavesTheMiddle)
 
 TEST_F(DisplayModeDialog, PortOneAnswersWhenPortZeroIsEmpty)
 {
-    Start(VI_PAL, ScriptedInputWriter().Plug(0, 1).Press(30, 1, "down").Release(40, 1, "down").Press(60, 1, "a").Release(70, 1, "a"));
+    Start(VI_PAL, ScriptedInputWriter()
+                      .Plug(0, 1)
+                      .Press(30, 1, "down")
+                      .Release(40, 1, "down")
+                      .Press(60, 1, "a")
+                      .Release(70, 1, "a"));
     EXPECT_EQ(eProgressiveScan_EURGB60DialogBox(1), 1);
     EXPECT_LT(ElapsedMs(), 2000);
     // The empty port was reset on every frame.
@@ -146,7 +153,12 @@ TEST_F(DisplayModeDialog, PortOneAnswersWhenPortZeroIsEmpty)
 
 TEST_F(DisplayModeDialog, WheelTogglesAndPicksWithItsButtons)
 {
-    Start(VI_PAL, ScriptedInputWriter().Plug(0, 0, "wheel").Press(60, 0, "up").Release(70, 0, "up").Press(120, 0, "a").Release(130, 0, "a"));
+    Start(VI_PAL, ScriptedInputWriter()
+                      .Plug(0, 0, "wheel")
+                      .Press(60, 0, "up")
+                      .Release(70, 0, "up")
+                      .Press(120, 0, "a")
+                      .Release(130, 0, "a"));
     EXPECT_EQ(eProgressiveScan_EURGB60DialogBox(1), 1);
     EXPECT_LT(ElapsedMs(), 3000);
 }
@@ -188,9 +200,9 @@ void LogRetrace(u32)
 
 struct SwitchLog
 {
-    int blackBeforeInit = 0;   // retraces from the blanking to the re-initialisation
-    int copiesAfterClear = 0;  // empty frames drawn after the re-initialisation
-    int shownBeforeEnd = 0;    // retraces that were not black
+    int blackBeforeInit = 0;  // retraces from the blanking to the re-initialisation
+    int copiesAfterClear = 0; // empty frames drawn after the re-initialisation
+    int shownBeforeEnd = 0;   // retraces that were not black
     std::vector<std::string> initOrder;
 };
 
@@ -325,16 +337,16 @@ TEST_P(DisplayModeStart, ChoosesTheModeOfTheStart)
 constexpr u32 kRestart = OS_RESETCODE_RESTART;
 INSTANTIATE_TEST_SUITE_P(
     Starts, DisplayModeStart,
-    testing::Values(
-        StartCase{"NtscWithoutCableNeverAsks", VI_NTSC, 0, 0, 1, 0, true, false, VI_TVMODE_NTSC_INT},
-        StartCase{"NtscCableWithoutSettingOrBDoesNotAsk", VI_NTSC, 1, 0, 0, 0, false, false, VI_TVMODE_NTSC_INT},
-        StartCase{"NtscCableAndBAsksAndTakesYes", VI_NTSC, 1, 0, 0, 0, true, true, VI_TVMODE_NTSC_PROG},
-        StartCase{"NtscCableAndSettingAsks", VI_NTSC, 1, 0, 1, 0, false, true, VI_TVMODE_NTSC_PROG},
-        StartCase{"PalAlwaysAsksAndKeeps50Hz", VI_PAL, 0, 0, 0, 0, false, true, VI_TVMODE_PAL_INT},
-        StartCase{"PalAsksWith60HzPreselected", VI_PAL, 0, 0, 0, 1, false, true, VI_TVMODE_EURGB60_INT},
-        StartCase{"RestartKeepsProgressive", VI_NTSC, 1, kRestart, 1, 0, false, false, VI_TVMODE_NTSC_PROG},
-        StartCase{"RestartKeeps60Hz", VI_PAL, 0, kRestart, 0, 1, false, false, VI_TVMODE_EURGB60_INT},
-        StartCase{"RestartKeeps50Hz", VI_PAL, 0, kRestart, 0, 0, false, false, VI_TVMODE_PAL_INT}),
+    testing::Values(StartCase{"NtscWithoutCableNeverAsks", VI_NTSC, 0, 0, 1, 0, true, false, VI_TVMODE_NTSC_INT},
+                    StartCase{"NtscCableWithoutSettingOrBDoesNotAsk", VI_NTSC, 1, 0, 0, 0, false, false,
+                              VI_TVMODE_NTSC_INT},
+                    StartCase{"NtscCableAndBAsksAndTakesYes", VI_NTSC, 1, 0, 0, 0, true, true, VI_TVMODE_NTSC_PROG},
+                    StartCase{"NtscCableAndSettingAsks", VI_NTSC, 1, 0, 1, 0, false, true, VI_TVMODE_NTSC_PROG},
+                    StartCase{"PalAlwaysAsksAndKeeps50Hz", VI_PAL, 0, 0, 0, 0, false, true, VI_TVMODE_PAL_INT},
+                    StartCase{"PalAsksWith60HzPreselected", VI_PAL, 0, 0, 0, 1, false, true, VI_TVMODE_EURGB60_INT},
+                    StartCase{"RestartKeepsProgressive", VI_NTSC, 1, kRestart, 1, 0, false, false, VI_TVMODE_NTSC_PROG},
+                    StartCase{"RestartKeeps60Hz", VI_PAL, 0, kRestart, 0, 1, false, false, VI_TVMODE_EURGB60_INT},
+                    StartCase{"RestartKeeps50Hz", VI_PAL, 0, kRestart, 0, 0, false, false, VI_TVMODE_PAL_INT}),
     [](const testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DisplayModeDialog, PrintfTruncatesToItsBuffer)
@@ -356,7 +368,7 @@ class RomFontText : public DisplayModeDialog
         std::string why;
         HostGXBackend *backend = HostGXTestBackend(&why);
         if (!backend)
-            GTEST_SKIP() << why;
+            CITYDRIVE_SKIP_WITHOUT_GL(why);
         HostGXSetBackend(backend);
     }
     // Whether the EFB pixel is lit (white) rather than the cleared black.

@@ -12,6 +12,7 @@
 #include "host/gx_sync.h"
 #include "host/gx_texture.h"
 #include "host/gx_vertex.h"
+#include "support/gl_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,31 @@
 
 namespace testsupport
 {
+// The start state of the fixture below, for fixtures that take the headless context themselves.
+inline void GXDrawReset()
+{
+    HostGXResetState();
+    HostGXResetCombiner();
+    HostGXResetTextureState();
+    GXSetCopyClear(GXColor{0, 0, 0, 0}, kHostGXMaxZ);
+    HostGXClearEFB();
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 0, kHostEFBHeight, 0, kHostEFBWidth, 0, 1000);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+}
+
 class GXDrawPixels : public testing::Test
 {
   protected:
@@ -28,34 +54,12 @@ class GXDrawPixels : public testing::Test
         std::string why;
         HostGXBackend *backend = HostGXTestBackend(&why);
         if (!backend)
-            GTEST_SKIP() << why;
+            CITYDRIVE_SKIP_WITHOUT_GL(why);
         previous = HostGXSetBackend(backend);
         Reset();
     }
     // The start state above, again (tests running a table of cases).
-    static void Reset()
-    {
-        HostGXResetState();
-        HostGXResetCombiner();
-        HostGXResetTextureState();
-        GXSetCopyClear(GXColor{0, 0, 0, 0}, kHostGXMaxZ);
-        HostGXClearEFB();
-        GXSetCullMode(GX_CULL_NONE);
-        GXSetNumChans(1);
-        GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
-        GXSetNumTexGens(0);
-        GXSetNumTevStages(1);
-        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
-        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-        Mtx44 ortho;
-        C_MTXOrtho(ortho, 0, kHostEFBHeight, 0, kHostEFBWidth, 0, 1000);
-        GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    }
+    static void Reset() { GXDrawReset(); }
     void TearDown() override
     {
         if (!previous)
@@ -96,10 +100,7 @@ class GXDrawPixels : public testing::Test
         return efb;
     }
 
-    static const u8 *At(const std::vector<u8> &efb, int x, int y)
-    {
-        return &efb[(size_t(y) * kHostEFBWidth + x) * 4];
-    }
+    static const u8 *At(const std::vector<u8> &efb, int x, int y) { return &efb[(size_t(y) * kHostEFBWidth + x) * 4]; }
 
     HostGXBackend *previous = nullptr;
 };

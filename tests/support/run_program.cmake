@@ -1,8 +1,14 @@
 # Runs the program headless on a freshly written quick-race disc and checks how the run ended:
 #   cmake -DWRITER=<disc writer> -DPROGRAM=<citydrive> -DDISC=<dir> -DFRAMES=<n> -DEXPECT=<regex>
 #         "-DARGS=<option;option...>" -P run_program.cmake
-# Fails unless both programs exit 0 and the program's output matches EXPECT.
+#   optional: -DPNG_DIR=<dir> -DPNG_COUNT=<n> -DPNG_SIZE=<width>x<height>
+# Fails unless both programs exit 0 and the program's output matches EXPECT; with PNG_DIR, unless the
+# run left exactly PNG_COUNT PNG files there, each of PNG_SIZE.
 file(REMOVE_RECURSE "${DISC}")
+if(PNG_DIR)
+    file(REMOVE_RECURSE "${PNG_DIR}")
+    file(MAKE_DIRECTORY "${PNG_DIR}")
+endif()
 execute_process(COMMAND "${WRITER}" "${DISC}" RESULT_VARIABLE written)
 if(NOT written EQUAL 0)
     message(FATAL_ERROR "the disc writer failed (${written})")
@@ -15,4 +21,29 @@ if(NOT status EQUAL 0)
 endif()
 if(NOT "${out}${err}" MATCHES "${EXPECT}")
     message(FATAL_ERROR "the run did not end as expected: ${EXPECT}")
+endif()
+if(PNG_DIR)
+    file(GLOB frames "${PNG_DIR}/*")
+    list(LENGTH frames count)
+    if(NOT count EQUAL PNG_COUNT)
+        message(FATAL_ERROR "the run left ${count} files in ${PNG_DIR}, not ${PNG_COUNT}: ${frames}")
+    endif()
+    string(REGEX MATCH "^([0-9]+)x([0-9]+)$" size "${PNG_SIZE}")
+    math(EXPR want "(${CMAKE_MATCH_1} << 32) | ${CMAKE_MATCH_2}")
+    foreach(frame IN LISTS frames)
+        if(NOT frame MATCHES "/frame_[0-9][0-9][0-9][0-9][0-9][0-9]\\.png$")
+            message(FATAL_ERROR "${frame} is not named by its shown-frame count")
+        endif()
+        # The signature, then the header chunk's length and name, then its width and height.
+        file(READ "${frame}" head LIMIT 24 HEX)
+        string(SUBSTRING "${head}" 0 32 signature)
+        string(SUBSTRING "${head}" 32 16 dims)
+        if(NOT signature STREQUAL "89504e470d0a1a0a0000000d49484452")
+            message(FATAL_ERROR "${frame} is not a PNG file")
+        endif()
+        math(EXPR got "0x${dims}")
+        if(NOT got EQUAL want)
+            message(FATAL_ERROR "${frame} is ${got}, not ${PNG_SIZE} (${want})")
+        endif()
+    endforeach()
 endif()

@@ -3,16 +3,20 @@
 #include "base/memory_pool.h"
 #include "base/string_hash.h"
 #include "host/gx_backend.h"
+#include "host/gx_context.h"
 #include "main/timer.h"
 #include "render/eview.h"
 #include "render/frame_memory.h"
 #include "render/lights.h"
 #include "render/mesh_buckets.h"
 #include "render/models.h"
+#include "render/pixel_shading.h"
 #include "render/render_maths.h"
 #include "render/render_target.h"
 #include "render/texture.h"
 #include "render/vertex_shading.h"
+#include "support/gl_skip.h"
+#include "support/gx_draw_fixture.h"
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
 #include "support/scenery_writer.h"
@@ -28,6 +32,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -366,7 +372,7 @@ TEST_F(CullScenery, TreeSkipsHiddenBoxesAndTestsInstancesOfPartlySeenOnes)
               {{0, -5, -5}, {60, 5, 5}, {0, 1, 3}},
               {{90, -5, -5}, {110, 5, 5}, {2}}};
     ScenerySectionHeader *h = Load(d);
-    view->H = 10000.0f; // every distance draws
+    view->H = 10000.0f;                                         // every distance draws
     view->PlatInfo->ClippingPlanes[0] = bVector4(-1, 0, 0, 50); // x below 50 is in view
     SceneryCullInfo *info = Cull();
     EXPECT_EQ(Drawn(info, h), (std::vector<int>{0, 1}));
@@ -551,5 +557,85 @@ TEST_F(StuffScenery, PlayerViewsSpawnAFlarePerPositionMarker)
     SceneryCullInfo *info = Cull(0, mirror);
     EXPECT_EQ(info->pCurrentDrawInfo - info->pFirstDrawInfo, 1);
     EXPECT_EQ(ActivePoolIndex, 0);
+}
+
+// The culled records drawn on the shared headless context: the view's world-to-view matrix is the
+// identity under the fixture's projection in EFB pixels, so an instance at (x, y) shows its model,
+// a 20-pixel red square, at EFB (x, y).
+class SceneryPixels : public StuffScenery
+{
+  protected:
+    void SetUp() override
+    {
+        std::string why;
+        HostGXBackend *gl = HostGXTestBackend(&why);
+        if (!gl)
+            CITYDRIVE_SKIP_WITHOUT_GL(why);
+        StuffScenery::SetUp();
+        HostGXSetBackend(gl);
+        GXDrawReset();
+        vsVtxAttrFmt(0);
+        vsReset(0);
+        psReset(RESET_OPTION_DEFAULT);
+        pTexPrev = nullptr; // the reset above cleared the texture state behind the bind cache
+        mesh = std::make_unique<MeshSolid>(SquareSolidDesc(GetTextureInfo(bStringHash("SCEN_A"), 0, 0), 0, 0, 20, 20));
+        view->PlatInfo->WorldViewMatrix = eMathIdentityMatrix;
+        view->H = 10000.0f;                                          // every instance large enough for its high model
+        view->PlatInfo->ClippingPlanes[1] = bVector4(-1, 0, 0, 400); // only x below 400 is in view
+        drawing = true;
+    }
+    void TearDown() override
+    {
+        if (drawing)
+        {
+            eFlushTextureBucketList();
+            vsReset(0);
+            psReset(RESET_OPTION_DEFAULT);
+            HostGXResetState();
+            HostGXResetCombiner();
+            HostGXResetTextureState();
+            StuffScenery::TearDown();
+        }
+    }
+    static bool Red(const std::vector<u8> &efb, int x, int y)
+    {
+        const u8 *p = &efb[(size_t(y) * kHostEFBWidth + x) * 4];
+        return p[0] > 16 && p[1] <= 8 && p[2] <= 8;
+    }
+    bool drawing = false;
+};
+
+TEST_F(SceneryPixels, CulledSectionDrawsTheExpectedInstances)
+{
+    const bVector3 camera(40, 70, 0);
+    Aim(camera);
+    ScenerySectionDesc d = Section({At(0, 100, 100), At(0, 300, 100), At(0, 500, 100), At(0, 300, 300)});
+    for (SceneryInstanceDesc &instance : d.instances)
+        instance.halfSize = 10.0f;
+    d.instances[1].precullerIndex = 0; // hidden from the camera's cell
+    d.precullerCells = {{PrecullerCell(camera.x, camera.y)}};
+    ScenerySectionHeader *h = Load(d);
+    ASSERT_NE(h, nullptr);
+    Bind(h);
+    SceneryCullInfo *info = Cull();
+    EXPECT_EQ(Drawn(info, h), (std::vector<int>{0, 3}));
+    grand->StuffScenery(view, 0);
+    eFlushTextureBucketList();
+    std::vector<u8> efb(size_t(kHostEFBWidth) * kHostEFBHeight * 4);
+    ASSERT_TRUE(HostGXReadEFB(0, 0, kHostEFBWidth, kHostEFBHeight, efb.data()));
+    struct Probe
+    {
+        int x, y;
+        bool red;
+    };
+    const Probe probes[] = {
+        {101, 101, true},  {118, 118, true}, {122, 110, false}, // instance 0 and just past its square
+        {310, 110, false},                                      // preculled
+        {510, 110, false},                                      // outside the plane
+        {301, 301, true},  {318, 318, true}, {310, 322, false}, // instance 3
+        {200, 200, false},
+    };
+    for (const Probe &probe : probes)
+        EXPECT_EQ(Red(efb, probe.x, probe.y), probe.red) << probe.x << ", " << probe.y;
 }
 } // namespace

@@ -190,6 +190,16 @@ float EngineRacer::GetPerfectLaunchRange(float &range)
 
 // ---- The step ----
 
+bool EngineRacer::DoPerfectLaunch(bool isStaging, float &engineTorque, float &brakingTorque)
+{
+    if (isStaging || mVehicle == nullptr || !(mVehicle->GetPerfectLaunch() > 0.0f) || !(mThrottle > 0.0f))
+        return false;
+    brakingTorque = 0.0f;
+    mThrottle = 1.0f;
+    engineTorque = mPeakTorque * mNOSBoost;
+    return true;
+}
+
 void EngineRacer::OnTaskSimulate(float dT)
 {
     if (mIInput == nullptr || mSuspension == nullptr || mSuspension->GetNumWheels() != 4)
@@ -268,12 +278,7 @@ void EngineRacer::OnTaskSimulate(float dT)
 
     float engineTorque = GetEngineTorque(rpm);
     float brakingTorque = GetBrakingTorque(engineTorque, rpm);
-    if (!isStaging && mVehicle != nullptr && mVehicle->GetPerfectLaunch() > 0.0f && mThrottle > 0.0f)
-    {
-        brakingTorque = 0.0f;
-        mThrottle = 1.0f;
-        engineTorque = mPeakTorque * mNOSBoost;
-    }
+    DoPerfectLaunch(isStaging, engineTorque, brakingTorque);
 
     const float transW = minW + differentialW * totalGearRatio * (maxW - minW) / maxW;
     const float transAcceleration = dT > 0.0f ? (transW - mTransmissionVelocity) / dT : 0.0f;

@@ -126,6 +126,9 @@ class EngineRacer : public VehicleBehavior,
     virtual void DoShifting(float dT);
     virtual ShiftPotential UpdateShiftPotential(GearID gear, float rpm) { return FindShiftPotential(gear, rpm); }
     virtual float GetEngineTorque(float rpm) const; // N m
+    // A perfect launch under way (not staging, throttle on): full throttle, no engine braking and
+    // the peak torque times the nitrous boost in place of the curve's. True when it applied.
+    bool DoPerfectLaunch(bool isStaging, float &engineTorque, float &brakingTorque);
 
     // Gearbox side.
     int GetNumGearRatios() const { return mNumGears; }

@@ -162,6 +162,16 @@ TEST_F(EngineRacerTest, RevLimiterHoldsTheRedLine)
         ASSERT_LE(engine->GetTransmissionVelocity() * kRadToRPM, 7000.0f + 0.5f);
     }
     EXPECT_GT(highest, 6900.0f); // the limiter was reached, not just never approached
+
+    // Wheels that would drive the gearbox past the red line get no drive torque that way.
+    ISuspension *suspension = vehicle->Find<ISuspension>();
+    ASSERT_NE(suspension, nullptr);
+    ASSERT_NE(engine->GetGear(), G_NEUTRAL);
+    for (unsigned int i = 0; i < 4; ++i)
+        suspension->SetWheelAngularVelocity(i, 1000.0f);
+    engine->OnTaskSimulate(1.0f / 60.0f);
+    EXPECT_LE(engine->GetDriveTorque(), 0.0f);
+    EXPECT_FLOAT_EQ(engine->GetTransmissionVelocity(), 7000.0f / kRadToRPM);
 }
 
 TEST_F(EngineRacerTest, ShiftPointsAndGearGuessing)
@@ -539,12 +549,35 @@ TEST_F(EngineRacerTest, PerfectLaunchTakesFullThrottle)
     world.Step(1);
     EXPECT_FLOAT_EQ(engine->GetThrottle(), 1.0f) << "the launch takes full throttle";
 
+    // On nitrous past 10 mph the launch's torque is the peak torque times the nitrous boost.
+    Input(vehicle)->controls.fGas = 1.0f;
+    Input(vehicle)->controls.fNOS = true;
+    for (int step = 0; step < 120 && !engine->IsNOSEngaged(); ++step)
+        world.Step(1);
+    ASSERT_TRUE(engine->IsNOSEngaged());
+    ASSERT_GT(vehicle->GetPerfectLaunch(), 0.0f);
+    ASSERT_GT(engine->GetNOSBoost(), 1.0f);
+    float engineTorque = 1.0f, brakingTorque = -1.0f;
+    EXPECT_TRUE(engine->DoPerfectLaunch(false, engineTorque, brakingTorque));
+    EXPECT_FLOAT_EQ(engineTorque, engine->GetPeakTorque() * engine->GetNOSBoost());
+    EXPECT_EQ(brakingTorque, 0.0f);
+    engineTorque = 1.0f;
+    brakingTorque = -1.0f;
+    EXPECT_FALSE(engine->DoPerfectLaunch(true, engineTorque, brakingTorque)) << "not while staging";
+    EXPECT_EQ(engineTorque, 1.0f);
+    EXPECT_EQ(brakingTorque, -1.0f);
+    Input(vehicle)->controls.fNOS = false;
+
     // Without a launch the throttle is the driver's.
     vehicle->SetStaging(true);
     vehicle->SetStaging(false);
     ASSERT_FLOAT_EQ(vehicle->GetPerfectLaunch(), 0.0f);
+    Input(vehicle)->controls.fGas = 0.3f;
     world.Step(1);
     EXPECT_FLOAT_EQ(engine->GetThrottle(), 0.3f);
+    engineTorque = 1.0f;
+    EXPECT_FALSE(engine->DoPerfectLaunch(false, engineTorque, brakingTorque));
+    EXPECT_EQ(engineTorque, 1.0f);
 }
 
 TEST(EngineSmoothRPM, LimitsTheFallAndBlends)

@@ -1,5 +1,6 @@
 #include "main/event_queue.h"
 
+#include "base/bprintf.h"
 #include "base/memory_pool.h"
 #include "events/event_registry.h"
 #include "host/os_report.h"
@@ -8,6 +9,7 @@ unsigned char *EventManager::gMemoryBuffer = nullptr;
 unsigned char *EventManager::gCreationPoint = nullptr;
 unsigned char *EventManager::gDeletionPoint = nullptr;
 Event *EventManager::fgCurrentEvent = nullptr;
+int EventManager::gListNesting = 0;
 
 void *Event::operator new(std::size_t size)
 {
@@ -99,16 +101,38 @@ void EventManager::FireEntry(const BRISQ::EventStaticData *entry)
         make(entry->GetData());
 }
 
+bool EventManager::RoomForNestedList(const BRISQ::EventList *list)
+{
+    // A list fired by an event (at once or while draining) may fire itself again, directly or
+    // round a chain of lists, and the drain runs what it creates before it rewinds. Past half the
+    // buffer, which holds as many events as the console's whole buffer, such a list is dropped,
+    // so a cycle in loaded data ends the drain instead of filling the buffer.
+    if (fgCurrentEvent == nullptr && gListNesting == 0)
+        return true;
+    if (gCreationPoint - gMemoryBuffer <= kBufferSize / 2)
+        return true;
+    bReleasePrintf("EventManager: list of %u events fired by an event dropped: %ld of %d bytes used\n",
+                   list->fNumEvents, static_cast<long>(gCreationPoint - gMemoryBuffer), kBufferSize);
+    return false;
+}
+
 void EventManager::FireEventList(const BRISQ::EventList *list, bool)
 {
+    if (!RoomForNestedList(list))
+        return;
+    ++gListNesting;
     for (unsigned int i = 0; i < list->fNumEvents; ++i)
         FireEntry(list->GetEntry(i));
+    --gListNesting;
 }
 
 void EventManager::FireOneEvent(const BRISQ::EventList *list, unsigned int index, bool)
 {
-    if (index < list->fNumEvents)
-        FireEntry(list->GetEntry(index));
+    if (index >= list->fNumEvents || !RoomForNestedList(list))
+        return;
+    ++gListNesting;
+    FireEntry(list->GetEntry(index));
+    --gListNesting;
 }
 
 bool EventManager::ListHasEvent(const BRISQ::EventList *list, unsigned int eventId,

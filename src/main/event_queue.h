@@ -3,7 +3,8 @@
 // taken once at start-up from the virtual-memory pool; events are placed at the
 // creation point and run, in creation order, by RunEvents, which also runs the events created
 // while it drains and then rewinds both cursors to the buffer's start. An event that would pass
-// the buffer's end stops the program with a message instead of writing past it. Main thread only.
+// the buffer's end stops the program with a message instead of writing past it; a list fired by
+// an event is dropped instead once the buffer is half full. Main thread only.
 #include "main/event.h"
 
 #include <cstring>
@@ -73,5 +74,9 @@ class EventManager
   private:
     static void *Embed(Event *owner, const void *object, int size);
     static void FireEntry(const BRISQ::EventStaticData *entry);
+    // False, with a report, when a list fired by another event would grow a full buffer.
+    static bool RoomForNestedList(const BRISQ::EventList *list);
+    // Lists being fired now, one inside another when an event fires a list at once.
+    static int gListNesting;
     [[noreturn]] static void Overflow(std::size_t size);
 };

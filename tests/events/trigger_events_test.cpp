@@ -178,6 +178,36 @@ TEST_F(TriggerEvents, FireEventListAtOnceOrAtTheNextDrain)
     EventManager::RunEvents();
 }
 
+TEST_F(TriggerEvents, ListThatFiresItselfStopsBeforeTheBufferFills)
+{
+    for (uint32_t delayed : {1u, 0u})
+    {
+        gNoted.clear();
+        MemList self;
+        self.Note(1).Add({EFireEventList::kEventID, 0, delayed, 0});
+        const BRISQ::EventList *list = self.Build();
+        // The record names its own list, as a resolved reference to the list's own tag would.
+        auto *words = const_cast<uint32_t *>(reinterpret_cast<const uint32_t *>(list->GetEntry(1)->GetData()));
+        words[1] = MemList::Address(list);
+        EventManager::FireEventList(list, false);
+        EventManager::RunEvents();
+        EXPECT_FALSE(EventManager::EventsQueued());
+        // Fired again and again until half the buffer is taken, then dropped.
+        EXPECT_GT(gNoted.size(), 16u);
+        EXPECT_LT(gNoted.size(), static_cast<size_t>(EventManager::kBufferSize / 16));
+    }
+    // The rewound buffer takes lists again, one firing another included.
+    MemList inner;
+    inner.Note(3);
+    const BRISQ::EventList *innerList = inner.Build();
+    MemList outer;
+    outer.Add({EFireEventList::kEventID, MemList::Address(innerList), 1, 0});
+    gNoted.clear();
+    EventManager::FireEventList(outer.Build(), false);
+    EventManager::RunEvents();
+    EXPECT_EQ(Tags(), (std::vector<uint32_t>{3}));
+}
+
 TEST_F(TriggerEvents, RandomEventListPicksOneRecord)
 {
     MemList list;

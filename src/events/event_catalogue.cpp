@@ -5,17 +5,12 @@
 #include "base/brisq.h"
 #include "base/message.h"
 #include "base/packed_binary_tree.h"
-#include "events/event_form_resolve.h"
 #include "events/event_registry.h"
 #include "main/event_queue.h"
 
 #include <lua.h>
 
 EVENT_CATALOGUE(EVENT_FORM_DEFINE)
-
-// The resolve callbacks check each object field by its type (events/event_form_resolve.h).
-#undef EF_RESOLVE_R
-#define EF_RESOLVE_R(n, T) EventForm::ResolveObject(d->n, group, d, d->kName);
 
 namespace
 {

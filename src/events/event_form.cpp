@@ -1,5 +1,4 @@
 #include "events/event_form.h"
-#include "events/event_form_resolve.h"
 
 #include "base/bprintf.h"
 #include "base/brisq.h"

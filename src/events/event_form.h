@@ -27,6 +27,7 @@
 #include "base/string_hash.h"
 #include "base/umath.h"
 #include "events/event_dynamic_data.h"
+#include "events/event_form_resolve.h"
 #include "main/event.h"
 
 #include <cstdint>
@@ -261,7 +262,7 @@ uint32_t &Word(bPtr32<T> &field)
 #define EF_LHOLD_SE(n)
 #define EF_LHOLD_R(n, T)
 
-// The resolve callback: every reference field, in field order.
+// The resolve callback: every reference field, in field order; object fields by their type.
 #define EF_RESOLVE(kind, ...) EF_KIND(RESOLVE, kind, __VA_ARGS__)
 #define EF_RESOLVE_F(n)
 #define EF_RESOLVE_I(n)
@@ -274,7 +275,7 @@ uint32_t &Word(bPtr32<T> &field)
 #define EF_RESOLVE_V4(n)
 #define EF_RESOLVE_S(n) EventForm::ResolveText(EventForm::Word(d->n), group, d, d->kName);
 #define EF_RESOLVE_SE(n) EventForm::ResolveText(EventForm::Word(d->n), group, d, d->kName);
-#define EF_RESOLVE_R(n, T) BRISQ::TagReference::Resolve(EventForm::Word(d->n), group);
+#define EF_RESOLVE_R(n, T) EventForm::ResolveObject(d->n, group, d, d->kName);
 #define EF_RESOLVE_P(n, T)
 #define EF_RESOLVE_E(n, T)
 

@@ -112,11 +112,6 @@ void ResolveText(uint32_t &word, const UGroup *group, const void *record, const 
         Refuse(group, record, eventName, "no text item of tag", tag);
 }
 
-void ResolveAny(uint32_t &word, const UGroup *group)
-{
-    reinterpret_cast<BRISQ::TagReference &>(word).Resolve(group);
-}
-
 void ResolveEventList(uint32_t &word, const UGroup *group)
 {
     reinterpret_cast<BRISQ::TagReference &>(word).ResolveTyped(group, BRISQ::kEventListType);

@@ -1,9 +1,10 @@
 #pragma once
 // Object fields of loaded event records, resolved by type. A field that holds an event list must
 // name an event-list item, whose own resolver checks its records: any other item would be walked as
-// a list of whatever count its bytes give. Trigger and collision records lie in the block; every
-// other object (a player, a runtime instance) exists only in memory, so a loaded record that names
-// one is refused, never called through bytes of the file. Used by the catalogue's resolve callbacks.
+// a list of whatever count its bytes give. Every other object (a world trigger, a collision object,
+// a player, a runtime instance) exists only in memory, built by code: no item type of a block holds
+// one, so a loaded record that names one is refused, never called through bytes of the file. Used
+// by the catalogue's resolve callbacks.
 #include "base/bptr32.h"
 #include "main/event.h"
 
@@ -11,16 +12,9 @@
 #include <type_traits>
 
 class UGroup;
-namespace BRISQ
-{
-struct Trigger;
-struct CollisionObject;
-} // namespace BRISQ
-
 namespace EventForm
 {
-// Reference words of object fields: any item of group, or an event-list item only.
-void ResolveAny(uint32_t &word, const UGroup *group);
+// Reference words of event-list fields: an event-list item only.
 void ResolveEventList(uint32_t &word, const UGroup *group);
 // A non-zero word naming an in-memory object: the word becomes 0 and the item holding record is
 // refused.
@@ -33,8 +27,6 @@ void ResolveObject(bPtr32<T> &field, const UGroup *group, const void *record, co
     uint32_t &word = reinterpret_cast<uint32_t &>(field);
     if constexpr (std::is_same_v<Record, BRISQ::EventList>)
         ResolveEventList(word, group);
-    else if constexpr (std::is_same_v<Record, BRISQ::Trigger> || std::is_same_v<Record, BRISQ::CollisionObject>)
-        ResolveAny(word, group);
     else
         RefuseMemoryObject(word, group, record, eventName);
 }

@@ -158,6 +158,8 @@ void LoadPack(bChunk *chunk)
     const bool swap = p->EndianSwapped == 0;
     if (Native(p->Version, swap) != EventTriggerPack::kVersion)
         return;
+    // The file's links are stale: a pack refused below must not look listed to its unloader.
+    p->Node = eNode32{};
     const int count = Native(p->NumEventTriggers, swap);
     if (count < 0)
     {
@@ -182,7 +184,6 @@ void LoadPack(bChunk *chunk)
     p->EventTree = tree;
     p->EventTriggerArray = triggers;
     p->EndianSwapped = 1;
-    p->Node = eNode32{};
     (p->NumEventTriggers > 0 && tree && triggers ? EventTriggerPackList : EmptyEventTriggerPackList).AddTail(&p->Node);
     AttachToSection(p);
 }

@@ -403,6 +403,10 @@ TEST_F(EventFormTest, ABadRecordRefusesItsList)
         {"an event list naming a text", EventRecord(EScheduleEvent::kEventID).Ref(ResolvedList::kText).Float(1.0f)},
         // A player exists only in memory: the file's item would be called as one.
         {"a player naming an item", EventRecord(EHideRaceOverMessage::kEventID).Ref(ResolvedList::kText)},
+        // World triggers and collision objects are built by code; an item's bytes would be fired.
+        {"a trigger naming an event list", EventRecord(EDisableTrigger::kEventID).Ref(ResolvedList::kOtherList)},
+        {"a collision object naming an item",
+         EventRecord(EEnableCollisionElement::kEventID).Int(1).Ref(ResolvedList::kText)},
     };
     for (const BadRecord &c : cases)
     {

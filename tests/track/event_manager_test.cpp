@@ -238,13 +238,15 @@ TEST_F(TriggerPacks, CountsBeyondTheirChunksAreRefusedAndPacksWithoutPartsListed
         int totalNodes, numTriggers;
         bool negativeCount, withTree, withTriggers;
         bool loaded, full;
+        bool staleLinks = false; // marked as already swapped, with links left in the file
     };
     for (const Row &r : {Row{"sound", -1, -1, false, true, true, true, true},
                          Row{"too many nodes", 3, -1, false, true, true, false, false},
                          Row{"too many triggers", -1, 2, false, true, true, false, false},
                          Row{"negative trigger count", -1, -1, true, true, true, false, false},
                          Row{"no tree", -1, -1, false, false, true, true, false},
-                         Row{"no triggers chunk", -1, 0, false, true, false, true, false}})
+                         Row{"no triggers chunk", -1, 0, false, true, false, true, false},
+                         Row{"refused with stale links", -1, -1, true, true, true, false, false, true}})
     {
         EventTriggerPackDesc d = OneLeafTriggerPack(kSection, {Trigger(TRIGGER_EVENT_SOUND, 0.0f, 5.0f)});
         d.totalNodes = r.totalNodes;
@@ -257,6 +259,12 @@ TEST_F(TriggerPacks, CountsBeyondTheirChunksAreRefusedAndPacksWithoutPartsListed
             // The count word: two chunk headers, then the pack's fifth word.
             const int32_t negative = -5;
             memcpy(&bytes[16 + 16], &negative, sizeof(negative));
+        }
+        if (r.staleLinks)
+        {
+            const uint32_t links[2] = {0xFFFFFFFEu, 0x10u}, swapped = 1;
+            memcpy(&bytes[16], links, sizeof(links));
+            memcpy(&bytes[16 + 24], &swapped, sizeof(swapped));
         }
         {
             LoadedChunks chunk(bytes);

@@ -169,6 +169,7 @@ int SndStrmWrapper::ModifyHold(int sndrequesthandle, int holdtime)
 
 int SndStrmWrapper::SetVol(int vol, bool bramp)
 {
+    // Kept as the system has it: a ramped volume is read on RampVol's 0..100 scale as it stands.
     if (bramp)
         return RampVol(vol, kRampMs);
     // Every value handed to the library is clamped to its range first.

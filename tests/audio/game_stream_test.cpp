@@ -42,7 +42,8 @@ TEST_F(GameStreams, EachModeGetsItsChannelsAndGivesTheirMemoryBack)
         eGAMEMODE mode;
         bool copSpeech;
     } rows[] = {{SNDGM_FREEROAM, true}, {SNDGM_RACE, true}, {SNDGM_FRONTEND, true}, {SNDGM_SPLITSCREEN, false}};
-    // Two small blocks set up on first use (120 bytes, unnamed) stay for the run: measure after them.
+    // The thread layer's first yield (in the first destroy's wait) keeps two small blocks for the
+    // run: measure after it.
     Make(SNDGM_SPLITSCREEN);
     delete mManager;
     mManager = nullptr;

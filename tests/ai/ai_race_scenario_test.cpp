@@ -1,4 +1,5 @@
 // Four AI racers and the player's car under AI control lap the loop together.
+#include "ai/ai_perp_vehicle.h"
 #include "ai/ai_vehicle_human.h"
 #include "ai/ivehicle_ai.h"
 #include "base/bmath.h"
@@ -53,6 +54,10 @@ RaceRun RaceTheLoop()
     EXPECT_TRUE(scenario.IsReady());
     const testsupport::ScenarioRoute &route = scenario.Map().route;
     run.lap = route.Length();
+    // Other tests of the process leave the class-wide turn anywhere: the race starts it at 0, as
+    // a fresh process does.
+    while (AIPerpVehicle::GetStagger() != 0.0f)
+        delete scenario.Vehicle(scenario.AddVehicle("AIVehicleRacecar", -kGap, DRIVER_RACER));
     std::vector<int> cars = {scenario.AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN)};
     auto *player = dynamic_cast<AIVehicleHuman *>(scenario.AI(cars[0]));
     EXPECT_NE(player, nullptr);

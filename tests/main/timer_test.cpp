@@ -1,6 +1,7 @@
 #include "main/timer.h"
 
 #include "host/os_time.h"
+#include "host/vi.h"
 #include "render/frame_counter.h"
 #include "ui/language.h"
 
@@ -114,6 +115,8 @@ TEST(VideoMode, FrameLengthAndSwitch)
 TEST(DebugRealTime, FramesPlusTimeSinceTheLastCountCappedAtOneFrame)
 {
     VIDEO_MODE saved = SetVideoMode(MODE_PAL);
+    // A retrace callback that another test installed would count frames as the clock advances.
+    VIRetraceCallback retrace = VISetPostRetraceCallback(nullptr);
     HostTestClockEnable(true);
     FrameCounter = 10;
     LastFrameCounterTick = 0;
@@ -128,6 +131,7 @@ TEST(DebugRealTime, FramesPlusTimeSinceTheLastCountCappedAtOneFrame)
     HostTestClockEnable(false);
     FrameCounter = 0;
     LastFrameCounterTick = 0;
+    VISetPostRetraceCallback(retrace);
     SetVideoMode(saved);
 }
 

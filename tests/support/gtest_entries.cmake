@@ -8,7 +8,7 @@
 #   TEST_ENTRY_FILE  the CTest file to write
 #   TEST_CMAKE_COMMAND  cmake, which sets the listing's environment
 #
-# One entry per test file runs all the suites of the file in one process. A suite named
+# One entry per test folder runs all the suites of the folder in one process. A suite named
 # *DeathTest (GoogleTest's convention) or *OwnProcessTest gets an entry of its own: death tests
 # spawn processes of their own anyway, and an OwnProcessTest suite is one that cannot share its
 # process (its source says why).
@@ -57,16 +57,16 @@ function(citydrive_write_gtest_entries)
             set(suite_placed FALSE)
         elseif(in_tests AND NOT suite_placed AND line MATCHES "\"file\": \"(.*)\",?$")
             set(suite_placed TRUE)
-            # The entry is named by the file's folder and topic: tests/base/chunk_test.cpp is
-            # base/chunk_test.
+            # The entry is named by the file's folder: tests/base/chunk_test.cpp runs in base;
+            # an own-process suite's entry also names its file (base/chunk_test:SuiteDeathTest).
             string(REPLACE "\\/" "/" path "${CMAKE_MATCH_1}")
             string(REPLACE "\\\\" "/" path "${path}")
             get_filename_component(topic "${path}" NAME_WE)
             get_filename_component(folder "${path}" DIRECTORY)
             get_filename_component(folder "${folder}" NAME)
-            set(entry "${folder}/${topic}")
+            set(entry "${folder}")
             if(suite MATCHES "(DeathTest|OwnProcessTest)$")
-                list(APPEND own "${entry}:${suite}")
+                list(APPEND own "${folder}/${topic}:${suite}")
             else()
                 string(MAKE_C_IDENTIFIER "${entry}" key)
                 if(NOT DEFINED suites_${key})

@@ -93,8 +93,13 @@ TEST_F(GameStreams, ExtraBlocksGrowTheMusicAndCutSceneBuffers)
 
 TEST_F(GameStreams, AChannelTheLibraryRefusesIsNotKeptAndItsBufferIsFreed)
 {
-    int freeBefore = bCountFreeMemory(MAIN_MEMORY_POOL);
     sndgs.sso.set.maxstreams = 2;
+    // What a first manager of the process leaves for good (pool bookkeeping, lazily made records)
+    // is not this manager's to free.
+    Make(SNDGM_RACE);
+    delete mManager;
+    mManager = nullptr;
+    int freeBefore = bCountFreeMemory(MAIN_MEMORY_POOL);
     Make(SNDGM_RACE);
     EXPECT_NE(Channel(STYPE_COPSPEECH), nullptr);
     EXPECT_NE(Channel(STYPE_MUSIC), nullptr);

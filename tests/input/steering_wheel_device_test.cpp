@@ -99,7 +99,15 @@ class SteeringWheel : public testing::Test
         Update(0.0f);
         Update(0.0f);
     }
-    void TearDown() override { WorldTimer = savedWorldTimer; }
+    void TearDown() override
+    {
+        // The shared wheel library keeps what it last read: it must see the wheels go, or the
+        // next test's pads would still be wheels to it.
+        for (int port = 0; port < PAD_MAX_CONTROLLERS; ++port)
+            pads.Unplug(port);
+        Poll();
+        WorldTimer = savedWorldTimer;
+    }
 
     void Poll()
     {

@@ -7,6 +7,7 @@
 #include "core/exit.h"
 #include "core/systask.h"
 #include "host/ai.h"
+#include "host/arq.h"
 #include "host/ax.h"
 #include "host/os_settings.h"
 #include "sound/snd_pkt.h"
@@ -158,6 +159,8 @@ void SoundProbe::ShutDown()
         delete w;
     }
     mWatches.clear();
+    // No transfer may still read memory the audio pool is about to free.
+    ARQHostCompleteQueued();
     if (sndgs.installed)
         SNDSYS_restore();
     SNDPLATFORM_initresult = 0;

@@ -45,13 +45,15 @@ std::string Format(const char *format, ...)
 }
 
 // One caught call: logged when a probe lives on this thread and no caught call encloses it.
+// The text is made only when the call is logged: without a probe every call passes straight on.
 class Caught
 {
   public:
-    explicit Caught(const std::string &text, bool logged = true)
+    template <typename Text>
+    explicit Caught(Text text, bool logged = true)
     {
         if (logged && gProbe != nullptr && tCaughtDepth == 0 && std::this_thread::get_id() == gProbeThread)
-            gProbe->Log(text, tLockDepth > 0);
+            gProbe->Log(text(), tLockDepth > 0);
         ++tCaughtDepth;
     }
     ~Caught() { --tCaughtDepth; }
@@ -60,9 +62,14 @@ class Caught
 };
 
 // A scope of the probe's own work: nothing in it is logged.
+std::string NoText()
+{
+    return std::string();
+}
+
 struct Quiet : Caught
 {
-    Quiet() : Caught(std::string(), false) {}
+    Quiet() : Caught(NoText, false) {}
 };
 
 const char *DeviceName(int device)
@@ -234,11 +241,17 @@ void SoundProbe::Update(int frames)
 
 std::string SoundProbe::PoolOf(const void *p)
 {
+    auto in = [p](const void *start, int size)
+    {
+        auto a = reinterpret_cast<uintptr_t>(p), s = reinterpret_cast<uintptr_t>(start);
+        return start != nullptr && a >= s && a - s < static_cast<uintptr_t>(size);
+    };
     if (p == nullptr)
         return "null";
-    if (AudioMemoryPool >= 0 && bGetMallocPool(p) == AudioMemoryPool)
+    // The audio pool lies inside the main pool: asked first.
+    if (AudioMemoryPool >= 0 && in(gAudioMemoryManager.m_pMemoryPoolMem, gAudioMemoryManager.m_memoryPoolSize))
         return "audio pool";
-    if (bGetMallocPool(p) == MAIN_MEMORY_POOL)
+    if (const MemoryPool *main = MemoryPools[MAIN_MEMORY_POOL]; main && in(main->InitialAddress, main->InitialSize))
         return "main pool";
     return "other";
 }
@@ -320,6 +333,7 @@ void SoundProbe::ForgetInstances()
 using testsupport::Caught;
 using testsupport::DeviceName;
 using testsupport::Format;
+using testsupport::NoText;
 using testsupport::OutputModeName;
 using testsupport::tLockDepth;
 
@@ -344,7 +358,7 @@ extern "C"
     void REAL(_Z14SNDSYS_servicev)();
     void WRAP(_Z14SNDSYS_servicev)()
     {
-        Caught c("SNDSYS_service()");
+        Caught c([&] { return std::string("SNDSYS_service()"); });
         REAL(_Z14SNDSYS_servicev)();
     }
 
@@ -354,87 +368,99 @@ extern "C"
     {
         // Only the audio's own slot pools.
         bool audio = AudioMemoryPool >= 0 && (flags & MEMORY_POOL_NUM_MASK) == AudioMemoryPool;
-        Caught c(Format("bNewSlotPool(%d, %d, %s, audio pool)", size, count, testsupport::Text(name).c_str()), audio);
+        Caught c(
+            [&]
+            { return Format("bNewSlotPool(%d, %d, %s, audio pool)", size, count, testsupport::Text(name).c_str()); },
+            audio);
         return REAL(_Z12bNewSlotPooliiPKci)(size, count, name, flags);
     }
     int REAL(_ZN5Plexo6System12SetAllocatorEPN2JV9Allocator14ICoreAllocatorE)(JV::Allocator::ICoreAllocator *);
     int WRAP(_ZN5Plexo6System12SetAllocatorEPN2JV9Allocator14ICoreAllocatorE)(JV::Allocator::ICoreAllocator *a)
     {
         Caught c(
-            Format("Plexo::System::SetAllocator(%s)", a == &g_PLEXOCoreAllocator ? "g_PLEXOCoreAllocator" : "other"));
+            [&]
+            {
+                return std::string(Format("Plexo::System::SetAllocator(%s)",
+                                          a == &g_PLEXOCoreAllocator ? "g_PLEXOCoreAllocator" : "other"));
+            });
         return REAL(_ZN5Plexo6System12SetAllocatorEPN2JV9Allocator14ICoreAllocatorE)(a);
     }
     int REAL(_ZN5Plexo6System4InitEv)();
     int WRAP(_ZN5Plexo6System4InitEv)()
     {
-        Caught c("Plexo::System::Init()");
+        Caught c([&] { return std::string("Plexo::System::Init()"); });
         return REAL(_ZN5Plexo6System4InitEv)();
     }
     Snd::Result REAL(_ZN3Snd6System18VectorToPlexoMutexEv)();
     Snd::Result WRAP(_ZN3Snd6System18VectorToPlexoMutexEv)()
     {
-        Caught c("Snd::System::VectorToPlexoMutex()");
+        Caught c([&] { return std::string("Snd::System::VectorToPlexoMutex()"); });
         return REAL(_ZN3Snd6System18VectorToPlexoMutexEv)();
     }
     Snd::Result REAL(_ZN3Snd6System13VectorToTern6Ev)();
     Snd::Result WRAP(_ZN3Snd6System13VectorToTern6Ev)()
     {
-        Caught c("Snd::System::VectorToTern6()");
+        Caught c([&] { return std::string("Snd::System::VectorToTern6()"); });
         return REAL(_ZN3Snd6System13VectorToTern6Ev)();
     }
     Snd::Result REAL(_ZN3Snd6System11SetMaxBanksEi)(int);
     Snd::Result WRAP(_ZN3Snd6System11SetMaxBanksEi)(int n)
     {
-        Caught c(Format("Snd::System::SetMaxBanks(%d)", n));
+        Caught c([&] { return Format("Snd::System::SetMaxBanks(%d)", n); });
         return REAL(_ZN3Snd6System11SetMaxBanksEi)(n);
     }
     Snd::Result REAL(_ZN3Snd6System19SetOutputSampleRateENS_6DeviceEi)(Snd::Device, int);
     Snd::Result WRAP(_ZN3Snd6System19SetOutputSampleRateENS_6DeviceEi)(Snd::Device d, int hz)
     {
-        Caught c(Format("Snd::System::SetOutputSampleRate(%s, %d)", DeviceName(d), hz));
+        Caught c([&] { return Format("Snd::System::SetOutputSampleRate(%s, %d)", DeviceName(d), hz); });
         return REAL(_ZN3Snd6System19SetOutputSampleRateENS_6DeviceEi)(d, hz);
     }
     Snd::Result REAL(_ZN3Snd6System13SetOutputModeENS_10OutputModeE)(Snd::OutputMode);
     Snd::Result WRAP(_ZN3Snd6System13SetOutputModeENS_10OutputModeE)(Snd::OutputMode m)
     {
-        Caught c(Format("Snd::System::SetOutputMode(%s)", OutputModeName(m)));
+        Caught c([&] { return Format("Snd::System::SetOutputMode(%s)", OutputModeName(m)); });
         return REAL(_ZN3Snd6System13SetOutputModeENS_10OutputModeE)(m);
     }
     Snd::Result REAL(_ZN3Snd6System9SetVoicesENS_6DeviceEi)(Snd::Device, int);
     Snd::Result WRAP(_ZN3Snd6System9SetVoicesENS_6DeviceEi)(Snd::Device d, int n)
     {
-        Caught c(Format("Snd::System::SetVoices(%s, %d)", DeviceName(d), n));
+        Caught c([&] { return Format("Snd::System::SetVoices(%s, %d)", DeviceName(d), n); });
         return REAL(_ZN3Snd6System9SetVoicesENS_6DeviceEi)(d, n);
     }
     Snd::Result REAL(_ZN3Snd6System15SetSndInitsAramEb)(bool);
     Snd::Result WRAP(_ZN3Snd6System15SetSndInitsAramEb)(bool b)
     {
-        Caught c(Format("Snd::System::SetSndInitsAram(%s)", b ? "true" : "false"));
+        Caught c([&] { return Format("Snd::System::SetSndInitsAram(%s)", b ? "true" : "false"); });
         return REAL(_ZN3Snd6System15SetSndInitsAramEb)(b);
     }
     Snd::Result REAL(_ZN3Snd6Memory7SetHeapENS_6DeviceEPvi)(Snd::Device, void *, int);
     Snd::Result WRAP(_ZN3Snd6Memory7SetHeapENS_6DeviceEPvi)(Snd::Device d, void *p, int size)
     {
-        Caught c(Format("Snd::Memory::SetHeap(%s, %s, %d)", DeviceName(d), testsupport::SoundProbe::PoolOf(p).c_str(),
-                        size));
+        Caught c(
+            [&]
+            {
+                return Format("Snd::Memory::SetHeap(%s, %s, %d)", DeviceName(d),
+                              testsupport::SoundProbe::PoolOf(p).c_str(), size);
+            });
         return REAL(_ZN3Snd6Memory7SetHeapENS_6DeviceEPvi)(d, p, size);
     }
     Snd::Result REAL(_ZN3Snd6Memory16SetHeapThresholdENS_6DeviceEf)(Snd::Device, float);
     Snd::Result WRAP(_ZN3Snd6Memory16SetHeapThresholdENS_6DeviceEf)(Snd::Device d, float f)
     {
-        Caught c(Format("Snd::Memory::SetHeapThreshold(%s, %.2f)", DeviceName(d), static_cast<double>(f)));
+        Caught c([&]
+                 { return Format("Snd::Memory::SetHeapThreshold(%s, %.2f)", DeviceName(d), static_cast<double>(f)); });
         return REAL(_ZN3Snd6Memory16SetHeapThresholdENS_6DeviceEf)(d, f);
     }
     Snd::Result REAL(_ZN3Snd6System4InitEi)(int);
     Snd::Result WRAP(_ZN3Snd6System4InitEi)(int arg)
     {
-        Caught c(Format("Snd::System::Init(%d)", arg));
+        Caught c([&] { return Format("Snd::System::Init(%d)", arg); });
         return REAL(_ZN3Snd6System4InitEi)(arg);
     }
     Snd::Result REAL(_ZN3Snd6System6ReInitEv)();
     Snd::Result WRAP(_ZN3Snd6System6ReInitEv)()
     {
-        Caught c("Snd::System::ReInit()");
+        Caught c([&] { return std::string("Snd::System::ReInit()"); });
         return REAL(_ZN3Snd6System6ReInitEv)();
     }
 
@@ -444,19 +470,19 @@ extern "C"
     int WRAP(_ZN5Plexo5Class14CreateInstanceEPNS_11ClassHandleEPvPPS0_)(Plexo::ClassHandle *h, void *d,
                                                                         Plexo::Class **out)
     {
-        Caught c(std::string(), false);
+        Caught c(testsupport::NoText, false);
         return REAL(_ZN5Plexo5Class14CreateInstanceEPNS_11ClassHandleEPvPPS0_)(h, d, out);
     }
     int REAL(_ZN5Plexo5Class13SetMemberDataEPv)(Plexo::Class *, void *);
     int WRAP(_ZN5Plexo5Class13SetMemberDataEPv)(Plexo::Class *self, void *d)
     {
-        Caught c(std::string(), false);
+        Caught c(testsupport::NoText, false);
         return REAL(_ZN5Plexo5Class13SetMemberDataEPv)(self, d);
     }
     int REAL(_ZN5Plexo5Class7ReleaseEv)(Plexo::Class *);
     int WRAP(_ZN5Plexo5Class7ReleaseEv)(Plexo::Class *self)
     {
-        Caught c(std::string(), false);
+        Caught c(testsupport::NoText, false);
         return REAL(_ZN5Plexo5Class7ReleaseEv)(self);
     }
 
@@ -464,37 +490,37 @@ extern "C"
     int REAL(_Z6SNDvolii)(int, int);
     int WRAP(_Z6SNDvolii)(int h, int v)
     {
-        Caught c(Format("SNDvol(%d, %d)", h, v));
+        Caught c([&] { return Format("SNDvol(%d, %d)", h, v); });
         return REAL(_Z6SNDvolii)(h, v);
     }
     int REAL(_Z12SNDpitchmultii)(int, int);
     int WRAP(_Z12SNDpitchmultii)(int h, int m)
     {
-        Caught c(Format("SNDpitchmult(%d, %d)", h, m));
+        Caught c([&] { return Format("SNDpitchmult(%d, %d)", h, m); });
         return REAL(_Z12SNDpitchmultii)(h, m);
     }
     int REAL(_Z8SND3dpositi)(int, int, int);
     int WRAP(_Z8SND3dpositi)(int h, int az, int el)
     {
-        Caught c(Format("SND3dpos(%d, %d, %d)", h, az, el));
+        Caught c([&] { return Format("SND3dpos(%d, %d, %d)", h, az, el); });
         return REAL(_Z8SND3dpositi)(h, az, el);
     }
     int REAL(_Z16SNDCTRL_drylevelii)(int, int);
     int WRAP(_Z16SNDCTRL_drylevelii)(int h, int l)
     {
-        Caught c(Format("SNDCTRL_drylevel(%d, %d)", h, l));
+        Caught c([&] { return Format("SNDCTRL_drylevel(%d, %d)", h, l); });
         return REAL(_Z16SNDCTRL_drylevelii)(h, l);
     }
     int REAL(_Z15SNDCTRL_lowpassii)(int, int);
     int WRAP(_Z15SNDCTRL_lowpassii)(int h, int hz)
     {
-        Caught c(Format("SNDCTRL_lowpass(%d, %d)", h, hz));
+        Caught c([&] { return Format("SNDCTRL_lowpass(%d, %d)", h, hz); });
         return REAL(_Z15SNDCTRL_lowpassii)(h, hz);
     }
     int REAL(_Z10SNDfxleveliii)(int, int, int);
     int WRAP(_Z10SNDfxleveliii)(int h, int bus, int l)
     {
-        Caught c(Format("SNDfxlevel(%d, %d, %d)", h, bus, l));
+        Caught c([&] { return Format("SNDfxlevel(%d, %d, %d)", h, bus, l); });
         return REAL(_Z10SNDfxleveliii)(h, bus, l);
     }
 
@@ -502,8 +528,12 @@ extern "C"
     int REAL(_Z14SNDSTRM_createP11SNDPLAYOPTSiiPvi)(SNDPLAYOPTS *, int, int, void *, int);
     int WRAP(_Z14SNDSTRM_createP11SNDPLAYOPTSiiPvi)(SNDPLAYOPTS *o, int requests, int chunks, void *mem, int size)
     {
-        Caught c(Format("SNDSTRM_create(vol %d, %d requests, %d chunks, %s, %d)", o ? o->vol : -1, requests, chunks,
-                        testsupport::SoundProbe::PoolOf(mem).c_str(), size));
+        Caught c(
+            [&]
+            {
+                return Format("SNDSTRM_create(vol %d, %d requests, %d chunks, %s, %d)", o ? o->vol : -1, requests,
+                              chunks, testsupport::SoundProbe::PoolOf(mem).c_str(), size);
+            });
         int s = REAL(_Z14SNDSTRM_createP11SNDPLAYOPTSiiPvi)(o, requests, chunks, mem, size);
         if (s >= 0 && testsupport::gProbe != nullptr)
             testsupport::gStreams.push_back(s);
@@ -512,62 +542,73 @@ extern "C"
     int REAL(_Z15SNDSTRM_destroyi)(int);
     int WRAP(_Z15SNDSTRM_destroyi)(int s)
     {
-        Caught c(Format("SNDSTRM_destroy(%d)", s));
+        Caught c([&] { return Format("SNDSTRM_destroy(%d)", s); });
         return REAL(_Z15SNDSTRM_destroyi)(s);
     }
     int REAL(_Z13SNDSTRM_purgei)(int);
     int WRAP(_Z13SNDSTRM_purgei)(int s)
     {
-        Caught c(Format("SNDSTRM_purge(%d)", s));
+        Caught c([&] { return Format("SNDSTRM_purge(%d)", s); });
         return REAL(_Z13SNDSTRM_purgei)(s);
     }
     int REAL(_Z17SNDSTRM_queuefileiiPKci)(int, int, const char *, int);
     int WRAP(_Z17SNDSTRM_queuefileiiPKci)(int s, int hold, const char *file, int offset)
     {
-        Caught c(Format("SNDSTRM_queuefile(%d, hold %d, %s, %d)", s, hold, testsupport::Text(file).c_str(), offset));
+        Caught c(
+            [&] {
+                return Format("SNDSTRM_queuefile(%d, hold %d, %s, %d)", s, hold, testsupport::Text(file).c_str(),
+                              offset);
+            });
         return REAL(_Z17SNDSTRM_queuefileiiPKci)(s, hold, file, offset);
     }
     int REAL(_Z16SNDSTRM_queuememiiPci)(int, int, char *, int);
     int WRAP(_Z16SNDSTRM_queuememiiPci)(int s, int hold, char *p, int offset)
     {
-        Caught c(Format("SNDSTRM_queuemem(%d, hold %d, %s, %d)", s, hold, testsupport::SoundProbe::PoolOf(p).c_str(),
-                        offset));
+        Caught c(
+            [&]
+            {
+                return Format("SNDSTRM_queuemem(%d, hold %d, %s, %d)", s, hold,
+                              testsupport::SoundProbe::PoolOf(p).c_str(), offset);
+            });
         return REAL(_Z16SNDSTRM_queuememiiPci)(s, hold, p, offset);
     }
     int REAL(_Z18SNDSTRM_modifyholdii)(int, int);
     int WRAP(_Z18SNDSTRM_modifyholdii)(int r, int hold)
     {
-        Caught c(Format("SNDSTRM_modifyhold(%d, %d)", r, hold));
+        Caught c([&] { return Format("SNDSTRM_modifyhold(%d, %d)", r, hold); });
         return REAL(_Z18SNDSTRM_modifyholdii)(r, hold);
     }
     int REAL(_Z14SNDSTRM_setvoliN3Snd7ChannelEf)(int, Snd::Channel, float);
     int WRAP(_Z14SNDSTRM_setvoliN3Snd7ChannelEf)(int s, Snd::Channel ch, float v)
     {
-        Caught c(Format("SNDSTRM_setvol(%d, %d, %.4f)", s, static_cast<int>(ch), static_cast<double>(v)));
+        Caught c([&]
+                 { return Format("SNDSTRM_setvol(%d, %d, %.4f)", s, static_cast<int>(ch), static_cast<double>(v)); });
         return REAL(_Z14SNDSTRM_setvoliN3Snd7ChannelEf)(s, ch, v);
     }
     int REAL(_Z15SNDSTRM_autovoliii)(int, int, int);
     int WRAP(_Z15SNDSTRM_autovoliii)(int s, int ms, int v)
     {
-        Caught c(Format("SNDSTRM_autovol(%d, %d, %d)", s, ms, v));
+        Caught c([&] { return Format("SNDSTRM_autovol(%d, %d, %d)", s, ms, v); });
         return REAL(_Z15SNDSTRM_autovoliii)(s, ms, v);
     }
     int REAL(_Z18SNDSTRM_setazimuthiN3Snd7ChannelEf)(int, Snd::Channel, float);
     int WRAP(_Z18SNDSTRM_setazimuthiN3Snd7ChannelEf)(int s, Snd::Channel ch, float deg)
     {
-        Caught c(Format("SNDSTRM_setazimuth(%d, %d, %.4f)", s, static_cast<int>(ch), static_cast<double>(deg)));
+        Caught c(
+            [&]
+            { return Format("SNDSTRM_setazimuth(%d, %d, %.4f)", s, static_cast<int>(ch), static_cast<double>(deg)); });
         return REAL(_Z18SNDSTRM_setazimuthiN3Snd7ChannelEf)(s, ch, deg);
     }
     int REAL(_Z15SNDSTRM_lowpassii)(int, int);
     int WRAP(_Z15SNDSTRM_lowpassii)(int s, int hz)
     {
-        Caught c(Format("SNDSTRM_lowpass(%d, %d)", s, hz));
+        Caught c([&] { return Format("SNDSTRM_lowpass(%d, %d)", s, hz); });
         return REAL(_Z15SNDSTRM_lowpassii)(s, hz);
     }
     int REAL(_Z17SNDSTRM_pitchmultii)(int, int);
     int WRAP(_Z17SNDSTRM_pitchmultii)(int s, int m)
     {
-        Caught c(Format("SNDSTRM_pitchmult(%d, %d)", s, m));
+        Caught c([&] { return Format("SNDSTRM_pitchmult(%d, %d)", s, m); });
         return REAL(_Z17SNDSTRM_pitchmultii)(s, m);
     }
 
@@ -577,7 +618,8 @@ extern "C"
     int REAL(_Z17SNDPKTPLAY_createPFvPvS_EPFviiS_ES_S_i)(ReleaseFn, FramesFn, void *, void *, int);
     int WRAP(_Z17SNDPKTPLAY_createPFvPvS_EPFviiS_ES_S_i)(ReleaseFn r, FramesFn f, void *client, void *mem, int size)
     {
-        Caught c(Format("SNDPKTPLAY_create(%s, %d)", testsupport::SoundProbe::PoolOf(mem).c_str(), size));
+        Caught c([&]
+                 { return Format("SNDPKTPLAY_create(%s, %d)", testsupport::SoundProbe::PoolOf(mem).c_str(), size); });
         return REAL(_Z17SNDPKTPLAY_createPFvPvS_EPFviiS_ES_S_i)(r, f, client, mem, size);
     }
     int REAL(_Z16SNDPKTPLAY_startiP15SNDSAMPLEFORMATP13SNDSAMPLEATTRP11SNDPLAYOPTS)(int, SNDSAMPLEFORMAT *,
@@ -585,27 +627,32 @@ extern "C"
     int WRAP(_Z16SNDPKTPLAY_startiP15SNDSAMPLEFORMATP13SNDSAMPLEATTRP11SNDPLAYOPTS)(int p, SNDSAMPLEFORMAT *sf,
                                                                                     SNDSAMPLEATTR *sa, SNDPLAYOPTS *po)
     {
-        Caught c(Format("SNDPKTPLAY_start(%d, %d Hz, %d channels, vol %d)", p,
-                        sf ? static_cast<int>(sf->samplerate) : 0, sf ? static_cast<int>(sf->channels) : 0,
-                        po ? po->vol : -1));
+        Caught c(
+            [&]
+            {
+                return Format("SNDPKTPLAY_start(%d, %d Hz, %d channels, vol %d)", p,
+                              sf ? static_cast<int>(sf->samplerate) : 0, sf ? static_cast<int>(sf->channels) : 0,
+                              po ? po->vol : -1);
+            });
         return REAL(_Z16SNDPKTPLAY_startiP15SNDSAMPLEFORMATP13SNDSAMPLEATTRP11SNDPLAYOPTS)(p, sf, sa, po);
     }
     int REAL(_Z17SNDPKTPLAY_submitiPK9SNDPACKET)(int, const SNDPACKET *);
     int WRAP(_Z17SNDPKTPLAY_submitiPK9SNDPACKET)(int p, const SNDPACKET *pkt)
     {
-        Caught c(Format("SNDPKTPLAY_submit(%d, %d frames)", p, pkt ? static_cast<int>(pkt->numframes) : 0));
+        Caught c([&]
+                 { return Format("SNDPKTPLAY_submit(%d, %d frames)", p, pkt ? static_cast<int>(pkt->numframes) : 0); });
         return REAL(_Z17SNDPKTPLAY_submitiPK9SNDPACKET)(p, pkt);
     }
     int REAL(_Z15SNDPKTPLAY_stopi)(int);
     int WRAP(_Z15SNDPKTPLAY_stopi)(int p)
     {
-        Caught c(Format("SNDPKTPLAY_stop(%d)", p));
+        Caught c([&] { return Format("SNDPKTPLAY_stop(%d)", p); });
         return REAL(_Z15SNDPKTPLAY_stopi)(p);
     }
     int REAL(_Z18SNDPKTPLAY_destroyi)(int);
     int WRAP(_Z18SNDPKTPLAY_destroyi)(int p)
     {
-        Caught c(Format("SNDPKTPLAY_destroy(%d)", p));
+        Caught c([&] { return Format("SNDPKTPLAY_destroy(%d)", p); });
         return REAL(_Z18SNDPKTPLAY_destroyi)(p);
     }
 
@@ -613,13 +660,13 @@ extern "C"
     int REAL(_Z11SPCH_Choosej)(unsigned);
     int WRAP(_Z11SPCH_Choosej)(unsigned ch)
     {
-        Caught c(Format("SPCH_Choose(%u)", ch));
+        Caught c([&] { return Format("SPCH_Choose(%u)", ch); });
         return REAL(_Z11SPCH_Choosej)(ch);
     }
     int REAL(_Z9SPCH_Playj)(unsigned);
     int WRAP(_Z9SPCH_Playj)(unsigned ch)
     {
-        Caught c(Format("SPCH_Play(%u)", ch));
+        Caught c([&] { return Format("SPCH_Play(%u)", ch); });
         return REAL(_Z9SPCH_Playj)(ch);
     }
 
@@ -627,31 +674,31 @@ extern "C"
     int REAL(_Z10PATH_eventij)(int, unsigned);
     int WRAP(_Z10PATH_eventij)(int track, unsigned event)
     {
-        Caught c(Format("PATH_event(%d, 0x%X)", track, event));
+        Caught c([&] { return Format("PATH_event(%d, 0x%X)", track, event); });
         return REAL(_Z10PATH_eventij)(track, event);
     }
     int REAL(_Z12PATH_controlij)(int, unsigned);
     int WRAP(_Z12PATH_controlij)(int track, unsigned value)
     {
-        Caught c(Format("PATH_control(0x%X, %u)", static_cast<unsigned>(track), value));
+        Caught c([&] { return Format("PATH_control(0x%X, %u)", static_cast<unsigned>(track), value); });
         return REAL(_Z12PATH_controlij)(track, value);
     }
     int REAL(_Z11PATH_volumeia)(int, signed char);
     int WRAP(_Z11PATH_volumeia)(int track, signed char v)
     {
-        Caught c(Format("PATH_volume(%d, %d)", track, v));
+        Caught c([&] { return Format("PATH_volume(%d, %d)", track, v); });
         return REAL(_Z11PATH_volumeia)(track, v);
     }
     int REAL(_Z10PATH_pauseih)(int, unsigned char);
     int WRAP(_Z10PATH_pauseih)(int track, unsigned char on)
     {
-        Caught c(Format("PATH_pause(%d, %d)", track, on));
+        Caught c([&] { return Format("PATH_pause(%d, %d)", track, on); });
         return REAL(_Z10PATH_pauseih)(track, on);
     }
     int REAL(_Z9PATH_stopi)(int);
     int WRAP(_Z9PATH_stopi)(int track)
     {
-        Caught c(Format("PATH_stop(%d)", track));
+        Caught c([&] { return Format("PATH_stop(%d)", track); });
         return REAL(_Z9PATH_stopi)(track);
     }
 }

@@ -46,7 +46,7 @@ class SoundProbe
     // "release NAME #n" at its first release. false when no published class matches.
     bool WatchClass(const Plexo::InterfaceId &id, int memberWords);
 
-    // How the log names an address: "audio pool", "main pool", "null" or "other".
+    // How the log names where an address lies: "audio pool", "main pool", "null" or "other".
     static std::string PoolOf(const void *p);
 
     // Shuts the library, the host audio and the registry down (the destructor does it too): a

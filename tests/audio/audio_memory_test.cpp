@@ -24,7 +24,7 @@ TEST_F(AudioTest, PoolIsOpenedOnceOverAnAlignedBlockOfTheMainPool)
 {
     EXPECT_EQ(gAudioMemoryManager.m_memoryPoolSize, audiotest::kAudioPoolSize);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(gAudioMemoryManager.m_pMemoryPoolMem) % 128, 0u);
-    EXPECT_EQ(SoundProbe::PoolOf(gAudioMemoryManager.m_pMemoryPoolMem), "main pool");
+    EXPECT_EQ(bGetMallocPool(gAudioMemoryManager.m_pMemoryPoolMem), MAIN_MEMORY_POOL);
     EXPECT_NE(AudioMemoryPool, MAIN_MEMORY_POOL);
 
     // A second opening would leave the first pool's number behind.

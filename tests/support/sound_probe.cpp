@@ -16,6 +16,7 @@
 #include "sound/snd_sys.h"
 #include "sound/snd_util.h"
 #include "sound/snd_voice.h"
+#include "support/sound_headless.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -128,8 +129,7 @@ struct SoundProbe::Instance
 SoundProbe::SoundProbe()
 {
     Quiet quiet;
-    SNDSYS_hostreset();
-    AXHostStopClock(true);
+    StartSoundHeadless();
     IsSoundEnabled = IsAudioStreamingEnabled = IsSpeechEnabled = IsNISAudioEnabled = 1;
     OSSetSoundMode(OS_SOUND_MODE_STEREO);
     gStreams.clear();
@@ -168,12 +168,7 @@ void SoundProbe::ShutDown()
     mWatches.clear();
     // No transfer may still read memory the audio pool is about to free.
     ARQHostCompleteQueued();
-    if (sndgs.installed)
-        SNDSYS_restore();
-    SNDPLATFORM_initresult = 0;
-    SNDSYS_hostreset();
-    AIHostClose();
-    AXHostStopClock(false);
+    StopSoundHeadless();
     // The binding to the core library leaves a system task and an exit handler behind.
     SYNCTASK_del(&Snd::SNDTERN6_systemtask);
     for (auto &fn : exitfunctions)

@@ -112,6 +112,9 @@ TEST_F(SoundProbeTest, StreamCallsAreLoggedWithTheLockAndTheirStatusAfterEachUpd
     mProbe.ClearCalls();
     EXPECT_EQ(SNDSTRM_destroy(s), 0);
     EXPECT_EQ(mProbe.CallTexts(), (Calls{"SNDSTRM_destroy(" + std::to_string(s) + ")"}));
+    // A destroyed stream has no status to log.
+    mProbe.Update(1);
+    EXPECT_EQ(mProbe.CallTexts().size(), 1u);
     // A transfer the stream started may still be queued: it reads the stream's memory.
     ARQHostCompleteQueued();
     gAudioMemoryManager.FreeMemory(mem);

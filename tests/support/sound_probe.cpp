@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace testsupport
 {
@@ -212,9 +213,9 @@ void SoundProbe::Update(int frames)
 {
     {
         Quiet quiet;
-        if (frames > 0)
+        // Frames run only on a started library.
+        if (frames > 0 && sndgs.installed)
             AXHostPumpFrames(static_cast<u32>(frames));
-        mFramesPumped += frames;
         SNDSYS_service();
     }
     for (int s : gStreams)
@@ -538,7 +539,10 @@ extern "C"
     int WRAP(_Z15SNDSTRM_destroyi)(int s)
     {
         Caught c([&] { return Format("SNDSTRM_destroy(%d)", s); });
-        return REAL(_Z15SNDSTRM_destroyi)(s);
+        int result = REAL(_Z15SNDSTRM_destroyi)(s);
+        if (result >= 0)
+            std::erase(testsupport::gStreams, s);
+        return result;
     }
     int REAL(_Z13SNDSTRM_purgei)(int);
     int WRAP(_Z13SNDSTRM_purgei)(int s)

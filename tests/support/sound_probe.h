@@ -9,8 +9,10 @@
 // calls and submissions, speech choices and music controls. PLEXO instances of watched classes
 // are logged through the registry's own constructor, destructor and member-data clients, and
 // Update appends each known stream's status as the library reports it.
-// One probe at a time; it starts from a reset library, registry and audio pool and puts all of
-// them back when it goes, freeing whatever the audio left in the audio pool.
+// One probe at a time. It starts the library from its reset state (the registry not initialised
+// and the audio pool not open, as at program start) and when it goes shuts down the library and
+// the registry, deletes the PLEXO slot pool and closes the audio pool, freeing whatever the audio
+// left in it, and sets the sound switches and the console's sound mode back to their defaults.
 #include "sound/plexo.h"
 
 #include <string>
@@ -36,9 +38,9 @@ class SoundProbe
     std::vector<std::string> CallTexts() const;
     void ClearCalls() { mCalls.clear(); }
 
-    // Pumps frames of host audio (5.33 ms each), services the library once, then logs the status
-    // of every stream made since the probe began ("status stream 2: 1 outstanding, request 5,
-    // 120 ms buffered").
+    // Pumps frames of host audio (5 ms each) when the library runs, services it once, then logs
+    // the status of every stream made and not destroyed since the probe began ("status stream 2:
+    // 1 outstanding, request 5, 120 ms buffered").
     void Update(int frames = 1);
 
     // Logs the instances of the class published under id: "create NAME #n", "member data NAME
@@ -67,7 +69,6 @@ class SoundProbe
     std::vector<SoundCall> mCalls;
     std::vector<Watch *> mWatches;
     std::vector<Instance *> mInstances;
-    int mFramesPumped = 0;
     bool mShutDown = false;
 };
 

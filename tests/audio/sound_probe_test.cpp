@@ -2,9 +2,13 @@
 #include "audio_fixture.h"
 #include "base/slot_pool.h"
 #include "host/arq.h"
+#include "sound/path_core.h"
+#include "sound/snd_pkt.h"
 #include "sound/snd_strm.h"
 #include "sound/snd_sys.h"
+#include "sound/snd_util.h"
 #include "sound/snd_voice.h"
+#include "sound/spch.h"
 #include "support/plexo_writer.h"
 #include "support/stream_writer.h"
 
@@ -120,10 +124,52 @@ TEST_F(SoundProbeTest, StreamCallsAreLoggedWithTheLockAndTheirStatusAfterEachUpd
     gAudioMemoryManager.FreeMemory(mem);
 }
 
-TEST_F(SoundProbeTest, VoiceControlsOfNoVoiceAreLoggedWithTheirArguments)
+TEST_F(SoundProbeTest, VoiceSpeechAndMusicCallsAreLoggedWithTheirArguments)
 {
     EXPECT_LT(SNDvol(99, 64), 0);
     EXPECT_LT(SNDpitchmult(99, 4096), 0);
-    EXPECT_EQ(mProbe.CallTexts(), (Calls{"SNDvol(99, 64)", "SNDpitchmult(99, 4096)"}));
+    EXPECT_EQ(SPCH_Choose(9), 0);
+    EXPECT_EQ(SPCH_Play(9), 0);
+    EXPECT_LT(PATH_control(0x0F000000, 200), 0);
+    EXPECT_EQ(mProbe.CallTexts(), (Calls{"SNDvol(99, 64)", "SNDpitchmult(99, 4096)", "SPCH_Choose(9)", "SPCH_Play(9)",
+                                         "PATH_control(0xF000000, 200)"}));
+}
+
+TEST_F(SoundProbeTest, PacketPlayerSubmissionsAreLoggedInOrder)
+{
+    int size = SNDPKTPLAY_overhead(8);
+    void *mem = gAudioMemoryManager.AllocateMemory(size, "probe packets", false);
+    int player = SNDPKTPLAY_create([](void *, void *) {}, [](int, int, void *) {}, nullptr, mem, size);
+    ASSERT_GE(player, 0);
+    SNDSAMPLEFORMAT sf = {32000, 1, 0};
+    SNDSAMPLEATTR sa;
+    SND_attrsetdef(&sa);
+    sa.rendermode = 0x24;
+    SNDPLAYOPTS po;
+    SNDplaysetdef(&po);
+    std::vector<int16_t> samples(160, 100);
+    SNDPACKET packet = {};
+    packet.ssf = sf;
+    packet.numframes = 160;
+    packet.sizeofsamples = 320;
+    packet.psamples[0] = samples.data();
+    {
+        ScopedSndLock lock;
+        EXPECT_GE(SNDPKTPLAY_start(player, &sf, &sa, &po), 0);
+        EXPECT_GE(SNDPKTPLAY_submit(player, &packet), 0);
+    }
+    EXPECT_EQ(SNDPKTPLAY_stop(player), 0);
+    EXPECT_EQ(SNDPKTPLAY_destroy(player), 0);
+    std::string p = std::to_string(player);
+    EXPECT_EQ(mProbe.CallTexts(), (Calls{"SNDPKTPLAY_create(audio pool, " + std::to_string(size) + ")",
+                                         "SNDPKTPLAY_start(" + p + ", 32000 Hz, 1 channels, vol 127)",
+                                         "SNDPKTPLAY_submit(" + p + ", 160 frames)", "SNDPKTPLAY_stop(" + p + ")",
+                                         "SNDPKTPLAY_destroy(" + p + ")"}));
+    std::vector<bool> locked;
+    for (const testsupport::SoundCall &c : mProbe.Calls())
+        locked.push_back(c.inLock);
+    EXPECT_EQ(locked, (std::vector<bool>{false, true, true, false, false}));
+    ARQHostCompleteQueued();
+    gAudioMemoryManager.FreeMemory(mem);
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include "sound/snd_voice.h"
 #include "support/sound_headless.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <thread>
@@ -27,7 +28,8 @@ namespace testsupport
 {
 namespace
 {
-SoundProbe *gProbe = nullptr;
+// Read by every caught call on any thread (the sound thread makes some).
+std::atomic<SoundProbe *> gProbe{nullptr};
 std::thread::id gProbeThread;
 std::vector<int> gStreams;
 // Caught calls in progress on this thread: calls made from inside one are the library's own.
@@ -54,8 +56,9 @@ class Caught
     template <typename Text>
     explicit Caught(Text text, bool logged = true)
     {
-        if (logged && gProbe != nullptr && tCaughtDepth == 0 && std::this_thread::get_id() == gProbeThread)
-            gProbe->Log(text(), tLockDepth > 0);
+        SoundProbe *probe = gProbe.load();
+        if (logged && probe != nullptr && tCaughtDepth == 0 && std::this_thread::get_id() == gProbeThread)
+            probe->Log(text(), tLockDepth > 0);
         ++tCaughtDepth;
     }
     ~Caught() { --tCaughtDepth; }
@@ -97,7 +100,7 @@ std::string Text(const char *s)
 
 SoundProbe *ActiveSoundProbe()
 {
-    return gProbe;
+    return gProbe.load();
 }
 
 const std::vector<int> &ProbedStreams()
@@ -531,7 +534,7 @@ extern "C"
                               chunks, testsupport::SoundProbe::PoolOf(mem).c_str(), size);
             });
         int s = REAL(_Z14SNDSTRM_createP11SNDPLAYOPTSiiPvi)(o, requests, chunks, mem, size);
-        if (s >= 0 && testsupport::gProbe != nullptr)
+        if (s >= 0 && testsupport::gProbe.load() != nullptr && std::this_thread::get_id() == testsupport::gProbeThread)
             testsupport::gStreams.push_back(s);
         return s;
     }

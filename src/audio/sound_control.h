@@ -1,116 +1,99 @@
 #pragma once
-// What the layers below ask of the game sound as a whole: pausing it for a reason and switching
-// the sound control states, such as the disc-error state, on and off.
-// TODO: the game audio framework completes this (the mixer's pause and the control states'
-// effect on the sound); until then both only keep which reasons and states are on.
+// Sound control states: the rest of the game tells audio what it is doing (a pause menu is up, a
+// movie plays, a cut-scene runs, a load, a disc error) by switching named states on and off;
+// several may be on at once. From the states on, audio derives the suppressed sound categories
+// (the SFX states), which pause and resume the game's stream channels, and whether sound is
+// paused. Front-end screens switch states just by being shown (FESoundControl). Main thread only.
+#include "audio/jvx_sound.h"
+
+#include <cstdint>
 
 enum eSNDPAUSE_REASON
 {
     ePAUSE_ERROR = -1,
-    eSNDPAUSE_QUITTOFE = 3,
+    eSNDPAUSE_PAUSEMENU = 0,
+    eSNDPAUSE_SIMSTATE_IDLE = 1,
+    eSNDPAUSE_SIMSTATE_INIT = 2,
+    eSNDPAUSE_SIMSTATE_ACTIVE = 3,
+    eSNDPAUSE_MEMCARD = 4,
+    eSNDPAUSE_ONLINE = 5,
+    eSNDPAUSE_MOVIE = 6,
+    eSNDPAUSE_STARTNEWGAME = 7,
+    eSNDPAUSE_QUITTOFE = 8,
+    eSNDPAUSE_NISON = 9,
+    eSNDPAUSE_PHOTOFINISH = 10,
+    eSNDPAUSE_SMS_MESSAGE = 11,
 };
 
+// Bit numbers of the control-state mask.
 enum eSNDCTLSTATE
 {
     SNDSTATE_OFF = 0,
     SNDSTATE_PAUSE = 1,
+    SNDSTATE_INGAME = 2,
+    SNDSTATE_FE = 3,
+    SNDSTATE_FE_UPSCREEN = 4,
+    SNDSTATE_FE_SMS_MESSAGE = 5,
+    SNDSTATE_NIS_STORY = 6,
     SNDSTATE_NIS_INTRO = 7,
+    SNDSTATE_NIS_321 = 8,
+    SNDSTATE_NIS_BLK = 9,
+    SNDSTATE_NIS_ARREST = 10,
+    SNDSTATE_FMV = 11,
     SNDSTATE_STOP_MUSIC = 12,
+    SNDSTATE_GAMESTARTRACE = 13,
     SNDSTATE_MINILOAD = 14, // a short load under the fade screen
+    SNDSTATE_FADEOUT = 15,
     SNDSTATE_ERROR = 16,
+    SNDSTATE_SYSTEM_HUD = 17,
+    MAX_SNDCTL_STATES = 18,
 };
 
-// The game's sound game states: one control input of the mixer and state objects each, 0x7FFF
-// while the state is on and 0 while it is off, read by the sound framework every frame.
-enum eGameFlowSndState
+// Bit numbers of the SFX-state mask: a set bit means the category is suppressed.
+enum eSFX_STATE
 {
-    eSYS_Error = 0,
-    eFMV_Active = 1,
-    eNIS_Start = 2,
-    eNIS_321GO = 3,
-    eNIS_Busted = 4,
-    eNIS_EndofRace = 5,
-    eFE_PostRaceScreen = 6,
-    eFE_CameraScreen = 7,
-    eFE_PauseMenu = 8,
-    eFE_DontGetBustedFor = 9,
-    eLOAD_GeneralLoading = 10,
-    eLOAD_BustedLoading = 11,
-    eFE_DemoCongrats = 12,
-    eFE_SMSMessaging = 13,
-    eFE_RaceOver = 14,
-    NUM_GAMEFLOW_SND_STATES = 15,
+    SFX_STATE_MUSIC = 0,
+    SFX_STATE_SPEECH = 1,
+    SFX_STATE_NIS = 2,
+    SFX_STATE_PLAYER_CAR = 3,
+    SFX_STATE_AI_CAR = 4,
+    SFX_STATE_SFX = 5,
+    SFX_STATE_FE_SFX = 6,
+    SFX_STATE_FE_UPDATE_SCREEN = 7,
+    SFX_STATE_NIS_INTRO = 8,
+    SFX_STATE_NIS_321 = 9,
+    SFX_STATE_NIS_STORY = 10,
+    SFX_STATE_NIS_ARREST = 11,
+    SFX_STATE_FADE_OUT = 12,
+    MAX_SFX_STATE = 13,
 };
-constexpr int kGameFlowSndStateOn = 0x7FFF;
-extern int GameFlowSndState[NUM_GAMEFLOW_SND_STATES];
 
-void SoundPause(bool pause, eSNDPAUSE_REASON reason);
-bool IsSoundPaused(eSNDPAUSE_REASON reason);
-void SetSoundControlState(bool on, eSNDCTLSTATE state, const char *name);
-bool IsSoundControlStateOn(eSNDCTLSTATE state);
+// The SFX states each control state suppresses, indexed by control state.
+extern const uint32_t g_CtlStateActions[MAX_SNDCTL_STATES];
+// The control states on (bit n: state n), the SFX states they suppress, and both before the last
+// change.
+extern uint32_t g_ActiveCtlStates;
+extern uint32_t g_PrevActiveCtlStates;
+extern uint32_t g_ActiveSFXStates;
+extern uint32_t g_PrevActiveSFXStates;
+// Master switch: while 0 no control state changes.
+extern int RUN_SOUND_STATE;
+// OFF, PAUSE, FE, FE_UPSCREEN, FE_SMS_MESSAGE, FMV, MINILOAD, ERROR and SYSTEM_HUD.
+constexpr uint32_t kSndPausedCtlStates = 0x3483B;
 
-// The front end's sound for one of its moments ("Game_StartRace" as a race starts).
-// TODO: the game audio framework completes this (the front-end sound states and music cues);
-// until then it does nothing.
-void FESoundControl(bool on, const char *moment);
-
-enum eMenuSoundTriggers
+// Whether any control state of the paused set is on.
+bool g_JVXIsPaused();
+// Accepted from the UI, movie player, cut-scenes and loaders; the control states do the pausing.
+void SoundPause(bool bpause, eSNDPAUSE_REASON esndpause);
+// Switches a control state on or off (Reason is the caller's, for its log). Ignored while sound is
+// off, before the sound manager exists or while RUN_SOUND_STATE is 0, and when the state already
+// is as asked. Pauses or resumes the music, cop-speech and cut-scene channels whose category
+// changed; the error state also runs one sound update of 0.1 s at once.
+void SetSoundControlState(bool bON, eSNDCTLSTATE esndstate, const char *Reason);
+inline bool IsSoundControlStateOn(eSNDCTLSTATE state)
 {
-    UISND_COMMON_SELECT = 4,
-};
-
-// The game sound's own object, created by the sound start-up.
-// TODO: the game audio framework completes this class; until then nothing creates it.
-class JVXSound
-{
-  public:
-    void Update(float realSeconds);
-    void StartSND11() { mStarted = true; }
-    void StopSND11() { mStarted = false; }
-    bool AreResourceLoadsPending() { return false; }
-    // Starts loading the sound assets requested so far.
-    void CommitAssets();
-    // The game audio starts over for free roam.
-    // TODO: the game audio framework prepares the streams, managers, banks and mix map here; until
-    // then the sound only counts the new sessions.
-    void StartNewGamePlay() { ++mNewGamePlays; }
-    int mNewGamePlays = 0;
-    // TODO: the game audio framework plays the menu sound bank's effect; until then the sound
-    // only counts what was asked for.
-    void PlayUISoundFX(eMenuSoundTriggers trigger)
-    {
-        mLastUISound = trigger;
-        ++mUISoundsPlayed;
-    }
-    eMenuSoundTriggers mLastUISound = UISND_COMMON_SELECT;
-    int mUISoundsPlayed = 0;
-    // Queues a button press through the cut-scene named by its hash.
-    // TODO: the game audio framework passes it to the cut-scene's sound; until then the last one
-    // queued and the count are kept.
-    void QueueNISButtonThrough(unsigned int nisHash, int button)
-    {
-        mLastButtonThroughHash = nisHash;
-        mLastButtonThroughButton = button;
-        ++mNumButtonThroughs;
-    }
-    unsigned int mLastButtonThroughHash = 0;
-    int mLastButtonThroughButton = 0;
-    int mNumButtonThroughs = 0;
-
-    // The race starts over: the music stops and the streams and state managers start again;
-    // countdown says whether the restarted race begins with the 3-2-1 countdown.
-    // TODO: the game audio framework stops, purges and resumes the four stream channels and resets
-    // the state managers; until then the music-stop state is switched on and the restart kept.
-    void ReStartRace(bool countdown)
-    {
-        SetSoundControlState(true, SNDSTATE_STOP_MUSIC, "ReStartRace");
-        mRestartCountdown = countdown;
-        ++mNumRaceRestarts;
-    }
-    bool mRestartCountdown = false;
-    int mNumRaceRestarts = 0;
-
-    bool mStarted = false;
-};
-
-extern JVXSound *g_pJVXSound; // null until sound starts
+    return state >= 0 && state < MAX_SNDCTL_STATES && (g_ActiveCtlStates & (1u << state)) != 0;
+}
+// A front-end screen shown (bOn) or gone, by its UI package name, or "Game_StartRace" as a race
+// starts: switches the control states its kind of screen stands for.
+void FESoundControl(bool bOn, const char *name);

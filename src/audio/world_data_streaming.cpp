@@ -1,9 +1,14 @@
 #include "audio/world_data_streaming.h"
 
-bool IsWorldDataStreaming(unsigned)
+#include "audio/snd_stream_manager.h"
+#include "cars/car_loader_entry.h"
+#include "track/track_streamer.h"
+
+#include <cstdint>
+
+bool IsWorldDataStreaming(unsigned address)
 {
-    // TODO: the game audio framework completes this: false for a non-zero address outside the
-    // audio memory pool, otherwise whether the car loader has loading in progress or the track
-    // streamer is in a loading phase other than 0. Until those exist nothing streams world data.
-    return false;
+    if (address != 0 && !IsInsideAudioStreamMemory(static_cast<uintptr_t>(address)))
+        return false;
+    return TheCarLoader.LoadingInProgress != 0 || TheTrackStreamer.LoadingPhase != TrackStreamer::LOADING_IDLE;
 }

@@ -10,6 +10,7 @@ unsigned char *EventManager::gCreationPoint = nullptr;
 unsigned char *EventManager::gDeletionPoint = nullptr;
 Event *EventManager::fgCurrentEvent = nullptr;
 int EventManager::gListNesting = 0;
+bool EventManager::gNestedDropReported = false;
 
 void *Event::operator new(std::size_t size)
 {
@@ -35,6 +36,7 @@ void EventManager::Reset()
 {
     gCreationPoint = gMemoryBuffer;
     gDeletionPoint = gMemoryBuffer;
+    gNestedDropReported = false;
 }
 
 void EventManager::Overflow(std::size_t size)
@@ -101,37 +103,40 @@ void EventManager::FireEntry(const BRISQ::EventStaticData *entry)
         make(entry->GetData());
 }
 
-bool EventManager::RoomForNestedList(const BRISQ::EventList *list)
+bool EventManager::RoomForNestedEntry(const BRISQ::EventStaticData *entry)
 {
-    // A list fired by an event (at once or while draining) may fire itself again, directly or
-    // round a chain of lists, and the drain runs what it creates before it rewinds. Past half the
-    // buffer, which holds as many events as the console's whole buffer, such a list is dropped,
-    // so a cycle in loaded data ends the drain instead of filling the buffer.
-    if (fgCurrentEvent == nullptr && gListNesting == 0)
+    // An entry fired by an event (at once or while draining) may belong to a list that fires
+    // itself again, directly or round a chain of lists, and every level of such a chain goes on
+    // with the rest of its list once the deeper ones return. Past half the buffer, which holds as
+    // many events as the console's whole buffer, such entries are dropped, so a cycle in loaded
+    // data ends the drain instead of filling the buffer.
+    if (fgCurrentEvent == nullptr && gListNesting <= 1)
         return true;
     if (gCreationPoint - gMemoryBuffer <= kBufferSize / 2)
         return true;
-    bReleasePrintf("EventManager: list of %u events fired by an event dropped: %ld of %d bytes used\n",
-                   list->fNumEvents, static_cast<long>(gCreationPoint - gMemoryBuffer), kBufferSize);
+    if (!gNestedDropReported)
+        bReleasePrintf("EventManager: events fired by an event dropped from event 0x%08X on: %ld of %d bytes used\n",
+                       entry->fEventID, static_cast<long>(gCreationPoint - gMemoryBuffer), kBufferSize);
+    gNestedDropReported = true;
     return false;
 }
 
 void EventManager::FireEventList(const BRISQ::EventList *list, bool)
 {
-    if (!RoomForNestedList(list))
-        return;
     ++gListNesting;
     for (unsigned int i = 0; i < list->fNumEvents; ++i)
-        FireEntry(list->GetEntry(i));
+        if (RoomForNestedEntry(list->GetEntry(i)))
+            FireEntry(list->GetEntry(i));
     --gListNesting;
 }
 
 void EventManager::FireOneEvent(const BRISQ::EventList *list, unsigned int index, bool)
 {
-    if (index >= list->fNumEvents || !RoomForNestedList(list))
+    if (index >= list->fNumEvents)
         return;
     ++gListNesting;
-    FireEntry(list->GetEntry(index));
+    if (RoomForNestedEntry(list->GetEntry(index)))
+        FireEntry(list->GetEntry(index));
     --gListNesting;
 }
 

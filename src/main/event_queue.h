@@ -74,9 +74,11 @@ class EventManager
   private:
     static void *Embed(Event *owner, const void *object, int size);
     static void FireEntry(const BRISQ::EventStaticData *entry);
-    // False, with a report, when a list fired by another event would grow a full buffer.
-    static bool RoomForNestedList(const BRISQ::EventList *list);
+    // False, with one report a drain, when an entry fired by another event would grow a buffer
+    // already half full.
+    static bool RoomForNestedEntry(const BRISQ::EventStaticData *entry);
     // Lists being fired now, one inside another when an event fires a list at once.
     static int gListNesting;
+    static bool gNestedDropReported;
     [[noreturn]] static void Overflow(std::size_t size);
 };

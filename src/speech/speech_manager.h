@@ -13,6 +13,8 @@ enum SPCHType_1_EventID
 
 namespace Speech
 {
+class Module;
+
 enum SpeechModuleIndex
 {
     NISSFX_MODULE = 0,
@@ -34,5 +36,9 @@ class Manager
     // until then only the steps asked for are counted.
     static void Deduce() { ++mNumDeductions; }
     static inline int mNumDeductions = 0;
+    // The speech modules by SpeechModuleIndex, null when absent; null for any other index.
+    // TODO: the speech work creates the modules; until then the table stays empty.
+    static Module *GetSpeechModule(int index) { return index == 0 || index == 1 ? m_SpeechModule[index] : nullptr; }
+    static inline Module *m_SpeechModule[2] = {};
 };
 } // namespace Speech

@@ -121,6 +121,7 @@ class DiscErrorTask : public testing::Test
         cFEngJoyInput::mInstance = &joyInput;
         gMoviePlayer = &movie;
         MemoryCard::s_pThis = &card;
+        g_pJVXSound = &sound;
         ResetState();
         PlatformInitJoystick();
         rendersBefore = FEManager::Get()->GetNumRenders();
@@ -138,8 +139,8 @@ class DiscErrorTask : public testing::Test
         cFEngJoyInput::mInstance = nullptr;
         gMoviePlayer = nullptr;
         MemoryCard::s_pThis = nullptr;
-        SoundPause(false, ePAUSE_ERROR);
         SetSoundControlState(false, SNDSTATE_ERROR, "GC Error");
+        g_pJVXSound = nullptr;
         ResetState();
         JoystickInitialized = false;
         HostTestClockEnable(false);
@@ -174,7 +175,7 @@ class DiscErrorTask : public testing::Test
     {
         auto *t = static_cast<DiscErrorTask *>(self);
         const char *text = t->feng.GetObjectText(kDiscErrorPackage, kDiscErrorTextHash);
-        t->seen.push_back(Seen{text ? text : "", t->feng.GetNumErrorPackages(), IsSoundPaused(ePAUSE_ERROR),
+        t->seen.push_back(Seen{text ? text : "", t->feng.GetNumErrorPackages(), g_JVXIsPaused(),
                                IsSoundControlStateOn(SNDSTATE_ERROR),
                                FEManager::Get()->GetNumRenders() - t->rendersBefore});
         size_t next = t->seen.size();
@@ -233,6 +234,7 @@ class DiscErrorTask : public testing::Test
     ScriptedPads pads;
     cFEng feng;
     cFEngJoyInput joyInput;
+    JVXSound sound;
     MoviePlayer movie;
     MemoryCard card;
     HostOptions savedOptions;
@@ -250,7 +252,7 @@ TEST_F(DiscErrorTask, ReturnsAtOnceWhileTheDriveWorks)
     EXPECT_EQ(feng.GetNumErrorPackages(), 0);
     EXPECT_EQ(joyInput.GetNumHandled(), 1);
     EXPECT_EQ(movie.GetNumStops(), 0);
-    EXPECT_FALSE(IsSoundPaused(ePAUSE_ERROR));
+    EXPECT_FALSE(g_JVXIsPaused());
 }
 
 TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
@@ -288,7 +290,7 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     // Recovered: sound back, the movie stopped again with its message, packages redrawn, the
     // error screen popped, and the handler returned.
     EXPECT_FALSE(g_discErrorOccured);
-    EXPECT_FALSE(IsSoundPaused(ePAUSE_ERROR));
+    EXPECT_FALSE(g_JVXIsPaused());
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_ERROR));
     EXPECT_EQ(feng.GetNumErrorPackages(), 0);
     EXPECT_EQ(feng.GetNumDirtyMarks(), 1);
@@ -338,7 +340,7 @@ TEST_F(DiscErrorTask, RecoveryServicesTheTrackStreamerUntilItsLoadingIsDone)
     EXPECT_EQ(seen[1].text.rfind("Loading", 0), 0u) << seen[1].text;
     EXPECT_TRUE(seen[1].paused);
     EXPECT_FALSE(g_discErrorOccured);
-    EXPECT_FALSE(IsSoundPaused(ePAUSE_ERROR));
+    EXPECT_FALSE(g_JVXIsPaused());
 }
 
 TEST_F(DiscErrorTask, ShowsEachDriveErrorsMessage)

@@ -33,6 +33,7 @@ class FadeEvents : public ::testing::Test
         FEManager::Get()->bSuppressControllerError = false;
         FEManager::Get()->bAllowControllerError = true;
         mSavedState = TheGameFlowManager.GetState();
+        g_pJVXSound = &mSound;
         for (int &state : GameFlowSndState)
             state = 0;
     }
@@ -46,6 +47,7 @@ class FadeEvents : public ::testing::Test
         TheGameFlowManager.SetState(mSavedState);
         cFEngJoyInput::JoyEnable(cFEngJoyInput::kPortAll, false);
         SetSoundControlState(false, SNDSTATE_MINILOAD, "test");
+        g_pJVXSound = nullptr;
         for (int &state : GameFlowSndState)
             state = 0;
         LoadingTips::mTipForToday = LoadingTips::kNoTip;
@@ -65,6 +67,7 @@ class FadeEvents : public ::testing::Test
 
     cFEng mFEng;
     cFrontendDatabase mDatabase;
+    JVXSound mSound;
     GameFlowState mSavedState = GAMEFLOW_STATE_NONE;
 };
 

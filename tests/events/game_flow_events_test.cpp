@@ -51,7 +51,6 @@ class GameFlowEvents : public testsupport::GameplayTest
         mStatus.reset();
         cFEng::mInstance = nullptr;
         FEDatabase = nullptr;
-        g_pJVXSound = nullptr;
         TheGameFlowManager.SetState(mSavedState);
         TheGameFlowManager.SetSingleFunction(nullptr, "", 0);
         FEManager *fe = FEManager::Get();
@@ -65,6 +64,7 @@ class GameFlowEvents : public testsupport::GameplayTest
         MemoryCard::s_pThis = nullptr;
         cFEngJoyInput::JoyEnable(cFEngJoyInput::kPortAll, false);
         SetSoundControlState(false, SNDSTATE_MINILOAD, "test");
+        g_pJVXSound = nullptr;
         for (int &state : GameFlowSndState)
             state = 0;
         GameplayTest::TearDown();

@@ -180,22 +180,31 @@ TEST_F(TriggerEvents, FireEventListAtOnceOrAtTheNextDrain)
 
 TEST_F(TriggerEvents, ListThatFiresItselfStopsBeforeTheBufferFills)
 {
-    for (uint32_t delayed : {1u, 0u})
-    {
-        gNoted.clear();
-        MemList self;
-        self.Note(1).Add({EFireEventList::kEventID, 0, delayed, 0});
-        const BRISQ::EventList *list = self.Build();
-        // The record names its own list, as a resolved reference to the list's own tag would.
-        auto *words = const_cast<uint32_t *>(reinterpret_cast<const uint32_t *>(list->GetEntry(1)->GetData()));
-        words[1] = MemList::Address(list);
-        EventManager::FireEventList(list, false);
-        EventManager::RunEvents();
-        EXPECT_FALSE(EventManager::EventsQueued());
-        // Fired again and again until half the buffer is taken, then dropped.
-        EXPECT_GT(gNoted.size(), 16u);
-        EXPECT_LT(gNoted.size(), static_cast<size_t>(EventManager::kBufferSize / 16));
-    }
+    // The list goes on after its own firing, too: each level of the chain then fires the rest of
+    // its list as the deeper levels return.
+    for (bool fireFirst : {false, true})
+        for (uint32_t delayed : {1u, 0u})
+        {
+            gNoted.clear();
+            MemList self;
+            if (!fireFirst)
+                self.Note(1);
+            self.Add({EFireEventList::kEventID, 0, delayed, 0});
+            if (fireFirst)
+                self.Note(1).Note(2).Note(3);
+            const BRISQ::EventList *list = self.Build();
+            // The record names its own list, as a resolved reference to the list's own tag would.
+            auto *words = const_cast<uint32_t *>(
+                reinterpret_cast<const uint32_t *>(list->GetEntry(fireFirst ? 0 : 1)->GetData()));
+            words[1] = MemList::Address(list);
+            EventManager::FireEventList(list, false);
+            EventManager::RunEvents();
+            EXPECT_FALSE(EventManager::EventsQueued());
+            // Fired again and again until half the buffer is taken, then dropped. Fired at once
+            // before its notes, the chain goes deep first and only the outermost notes fit.
+            EXPECT_GT(gNoted.size(), fireFirst && delayed == 0 ? 2u : 16u) << fireFirst << delayed;
+            EXPECT_LT(gNoted.size(), static_cast<size_t>(EventManager::kBufferSize / 16)) << fireFirst << delayed;
+        }
     // The rewound buffer takes lists again, one firing another included.
     MemList inner;
     inner.Note(3);

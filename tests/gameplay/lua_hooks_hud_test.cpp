@@ -75,6 +75,7 @@ class HudHooksTest : public ::testing::Test
         mRecord.PackedString = mText.c_str();
         RecordTable = &mRecord;
         NumStringRecords = 1;
+        g_pJVXSound = &mSound;
         for (int &state : GameFlowSndState)
             state = 0;
     }
@@ -87,7 +88,9 @@ class HudHooksTest : public ::testing::Test
             state = 0;
         for (eSNDCTLSTATE s : {SNDSTATE_OFF, SNDSTATE_PAUSE, SNDSTATE_NIS_INTRO, SNDSTATE_MINILOAD})
             SetSoundControlState(false, s, "test");
+        g_pJVXSound = nullptr;
     }
+    JVXSound mSound;
     std::string mText;
     StringRecord mRecord{};
 };

@@ -98,6 +98,22 @@ std::string Text(const char *s)
 }
 } // namespace
 
+namespace
+{
+std::atomic<StreamCallObserver> gStreamObserver{nullptr};
+
+void ObserveStream(const char *name, int handle, int arg, float value = 0.0f)
+{
+    if (StreamCallObserver observer = gStreamObserver.load())
+        observer(StreamCall{name, handle, arg, value});
+}
+} // namespace
+
+void SetStreamCallObserver(StreamCallObserver observer)
+{
+    gStreamObserver.store(observer);
+}
+
 SoundProbe *ActiveSoundProbe()
 {
     return gProbe.load();
@@ -333,6 +349,7 @@ using testsupport::Caught;
 using testsupport::DeviceName;
 using testsupport::Format;
 using testsupport::NoText;
+using testsupport::ObserveStream;
 using testsupport::OutputModeName;
 using testsupport::tLockDepth;
 
@@ -527,6 +544,7 @@ extern "C"
     int REAL(_Z14SNDSTRM_createP11SNDPLAYOPTSiiPvi)(SNDPLAYOPTS *, int, int, void *, int);
     int WRAP(_Z14SNDSTRM_createP11SNDPLAYOPTSiiPvi)(SNDPLAYOPTS *o, int requests, int chunks, void *mem, int size)
     {
+        ObserveStream("create", -1, size);
         Caught c(
             [&]
             {
@@ -541,6 +559,7 @@ extern "C"
     int REAL(_Z15SNDSTRM_destroyi)(int);
     int WRAP(_Z15SNDSTRM_destroyi)(int s)
     {
+        ObserveStream("destroy", s, 0);
         Caught c([&] { return Format("SNDSTRM_destroy(%d)", s); });
         int result = REAL(_Z15SNDSTRM_destroyi)(s);
         if (result >= 0)
@@ -550,12 +569,14 @@ extern "C"
     int REAL(_Z13SNDSTRM_purgei)(int);
     int WRAP(_Z13SNDSTRM_purgei)(int s)
     {
+        ObserveStream("purge", s, 0);
         Caught c([&] { return Format("SNDSTRM_purge(%d)", s); });
         return REAL(_Z13SNDSTRM_purgei)(s);
     }
     int REAL(_Z17SNDSTRM_queuefileiiPKci)(int, int, const char *, int);
     int WRAP(_Z17SNDSTRM_queuefileiiPKci)(int s, int hold, const char *file, int offset)
     {
+        ObserveStream("queuefile", s, offset);
         Caught c(
             [&] {
                 return Format("SNDSTRM_queuefile(%d, hold %d, %s, %d)", s, hold, testsupport::Text(file).c_str(),
@@ -566,6 +587,7 @@ extern "C"
     int REAL(_Z16SNDSTRM_queuememiiPci)(int, int, char *, int);
     int WRAP(_Z16SNDSTRM_queuememiiPci)(int s, int hold, char *p, int offset)
     {
+        ObserveStream("queuemem", s, offset);
         Caught c(
             [&]
             {
@@ -577,12 +599,14 @@ extern "C"
     int REAL(_Z18SNDSTRM_modifyholdii)(int, int);
     int WRAP(_Z18SNDSTRM_modifyholdii)(int r, int hold)
     {
+        ObserveStream("modifyhold", r, hold);
         Caught c([&] { return Format("SNDSTRM_modifyhold(%d, %d)", r, hold); });
         return REAL(_Z18SNDSTRM_modifyholdii)(r, hold);
     }
     int REAL(_Z14SNDSTRM_setvoliN3Snd7ChannelEf)(int, Snd::Channel, float);
     int WRAP(_Z14SNDSTRM_setvoliN3Snd7ChannelEf)(int s, Snd::Channel ch, float v)
     {
+        ObserveStream("setvol", s, 0, v);
         Caught c([&]
                  { return Format("SNDSTRM_setvol(%d, %d, %.4f)", s, static_cast<int>(ch), static_cast<double>(v)); });
         return REAL(_Z14SNDSTRM_setvoliN3Snd7ChannelEf)(s, ch, v);
@@ -590,12 +614,14 @@ extern "C"
     int REAL(_Z15SNDSTRM_autovoliii)(int, int, int);
     int WRAP(_Z15SNDSTRM_autovoliii)(int s, int ms, int v)
     {
+        ObserveStream("autovol", s, ms);
         Caught c([&] { return Format("SNDSTRM_autovol(%d, %d, %d)", s, ms, v); });
         return REAL(_Z15SNDSTRM_autovoliii)(s, ms, v);
     }
     int REAL(_Z18SNDSTRM_setazimuthiN3Snd7ChannelEf)(int, Snd::Channel, float);
     int WRAP(_Z18SNDSTRM_setazimuthiN3Snd7ChannelEf)(int s, Snd::Channel ch, float deg)
     {
+        ObserveStream("setazimuth", s, 0, deg);
         Caught c(
             [&]
             { return Format("SNDSTRM_setazimuth(%d, %d, %.4f)", s, static_cast<int>(ch), static_cast<double>(deg)); });
@@ -604,14 +630,36 @@ extern "C"
     int REAL(_Z15SNDSTRM_lowpassii)(int, int);
     int WRAP(_Z15SNDSTRM_lowpassii)(int s, int hz)
     {
+        ObserveStream("lowpass", s, hz);
         Caught c([&] { return Format("SNDSTRM_lowpass(%d, %d)", s, hz); });
         return REAL(_Z15SNDSTRM_lowpassii)(s, hz);
     }
     int REAL(_Z17SNDSTRM_pitchmultii)(int, int);
     int WRAP(_Z17SNDSTRM_pitchmultii)(int s, int m)
     {
+        ObserveStream("pitchmult", s, m);
         Caught c([&] { return Format("SNDSTRM_pitchmult(%d, %d)", s, m); });
         return REAL(_Z17SNDSTRM_pitchmultii)(s, m);
+    }
+
+    int REAL(_Z16SNDSTRM_overheadii)(int, int);
+    int WRAP(_Z16SNDSTRM_overheadii)(int requests, int chunks)
+    {
+        ObserveStream("overhead", -1, requests);
+        return REAL(_Z16SNDSTRM_overheadii)(requests, chunks);
+    }
+    // Status calls are read-backs, not requests: only the observer sees them.
+    int REAL(_Z14SNDSTRM_statusiP15SNDSTREAMSTATUS)(int, SNDSTREAMSTATUS *);
+    int WRAP(_Z14SNDSTRM_statusiP15SNDSTREAMSTATUS)(int s, SNDSTREAMSTATUS *st)
+    {
+        ObserveStream("status", s, 0);
+        return REAL(_Z14SNDSTRM_statusiP15SNDSTREAMSTATUS)(s, st);
+    }
+    int REAL(_Z21SNDSTRM_requeststatusiP16SNDREQUESTSTATUS)(int, SNDREQUESTSTATUS *);
+    int WRAP(_Z21SNDSTRM_requeststatusiP16SNDREQUESTSTATUS)(int r, SNDREQUESTSTATUS *st)
+    {
+        ObserveStream("requeststatus", r, 0);
+        return REAL(_Z21SNDSTRM_requeststatusiP16SNDREQUESTSTATUS)(r, st);
     }
 
     // Packet players.

@@ -72,6 +72,23 @@ class SoundProbe
     bool mShutDown = false;
 };
 
+// Every caught call of a stream function, on any thread and whether or not a probe lives, before
+// the library runs it: the name after "SNDSTRM_", the stream handle (the request's for modifyhold
+// and requeststatus, -1 for create and overhead), the main integer argument (overhead: requests;
+// create: memory size; queuefile, queuemem: offset; modifyhold: hold; autovol: ms; lowpass:
+// cut-off; pitchmult: multiplier; otherwise 0) and the float one (setvol: volume; setazimuth:
+// degrees; otherwise 0).
+struct StreamCall
+{
+    const char *name;
+    int handle;
+    int arg;
+    float value;
+};
+using StreamCallObserver = void (*)(const StreamCall &call);
+// One observer at a time; null removes it.
+void SetStreamCallObserver(StreamCallObserver observer);
+
 // The probe that logs now, or null.
 SoundProbe *ActiveSoundProbe();
 // The streams the game made while the probe lived, in order.

@@ -1,32 +1,35 @@
 #include "audio/sound_driver.h"
 
-#include "base/memory_pool.h"
-#include "sound/snd_sys.h"
+#include "audio/audio_memory.h"
+#include "audio/snd8_wrapper.h"
+#include "audio/sound_switches.h"
 
 namespace
 {
-const int kSoundHeapSize = 0x33000;
-const int kSoundInitSize = 0x90600;
-const int kMainSampleRate = 32000;
-bool gSoundStarted = false;
+constexpr int kAudioPoolSize = 0x11F000;
+constexpr int kAudioPoolSizeSoundOff = 0x4000; // room for the sound manager alone
+const char kWrapperName[] = "JVXSND8Wrapper";
+
+// TODO: the sound manager completes this: it holds the wrapper (m_pJVXSND8Wrapper); until it
+// exists the driver start keeps it here.
+JVXSND8Wrapper *gSndWrapper = nullptr;
+bool gDriverStarted = false;
 } // namespace
 
-// TODO: the game audio framework completes this (the audio pool, the sound manager and its
-// registry, mix master and state managers); until then it starts the sound library with the
-// sound manager's options on a heap of its own.
+// TODO: the sound manager completes this: the JVXSound made in the audio pool ("AUD:JVXSound")
+// and its driver start around the wrapper (the mix master, stitched-sample player and rev manager,
+// the 11 state managers in their table and the five mixer callbacks). Until then the audio pool
+// is opened and the sound library started.
 void InitializeSoundDriver()
 {
-    if (gSoundStarted)
+    if (gDriverStarted)
         return;
-    void *heap = bMalloc(kSoundHeapSize, 0);
-    if (heap == nullptr)
+    gDriverStarted = true;
+    gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, IsSoundEnabled ? kAudioPoolSize : kAudioPoolSizeSoundOff);
+    if (!IsSoundEnabled)
         return;
-    gSoundStarted = true;
-    Snd::System::SetMaxBanks(32);
-    Snd::System::SetOutputSampleRate(Snd::DEVICE_MAIN, kMainSampleRate);
-    Snd::System::SetVoices(Snd::DEVICE_MAIN, 8);
-    Snd::System::SetSndInitsAram(true);
-    Snd::Memory::SetHeap(Snd::DEVICE_MAIN, heap, kSoundHeapSize);
-    Snd::Memory::SetHeapThreshold(Snd::DEVICE_MAIN, 1.0f);
-    Snd::System::Init(kSoundInitSize);
+    gSndWrapper = new (kWrapperName) JVXSND8Wrapper;
+    // Sound that cannot start stays off until the program ends.
+    if (gSndWrapper == nullptr || !gSndWrapper->Initialize())
+        IsSoundEnabled = 0;
 }

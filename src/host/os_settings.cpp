@@ -7,6 +7,7 @@ namespace
 std::atomic<u32> gProgressive{0};
 std::atomic<u32> gEuRgb60{0};
 std::atomic<u32> gResetCode{0};
+std::atomic<u32> gSoundMode{OS_SOUND_MODE_STEREO};
 } // namespace
 
 u32 OSGetProgressiveMode()
@@ -34,6 +35,16 @@ u32 OSGetResetCode()
     return gResetCode.load();
 }
 
+u32 OSGetSoundMode()
+{
+    return gSoundMode.load();
+}
+
+void OSSetSoundMode(u32 mode)
+{
+    gSoundMode.store(mode != OS_SOUND_MODE_MONO ? OS_SOUND_MODE_STEREO : OS_SOUND_MODE_MONO);
+}
+
 void HostOSSetResetCode(u32 code)
 {
     gResetCode.store(code);
@@ -44,4 +55,5 @@ void HostOSResetSettings()
     gProgressive.store(0);
     gEuRgb60.store(0);
     gResetCode.store(0);
+    gSoundMode.store(OS_SOUND_MODE_STEREO);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Every call that reaches the sound library's stream functions from outside the library, in
 // order, with its stream (or request) handle, its main argument and whether the library's lock was
-// held: the test program's link routes those functions through recorders (CMakeLists.txt beside
-// this file). Only the calls of the thread that started the log are kept; the audio frame clock
-// is stopped in the fixtures, so that thread is the only one that takes the lock.
+// held: the test program's link routes those functions through the sound probe's wrappers, which
+// hand each call to this log (support/sound_probe.h, SetStreamCallObserver). Only the calls of the
+// thread that started the log are kept; the audio frame clock is stopped in the fixtures, so that
+// thread is the only one that takes the lock.
 #include <string>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "sound/snd_pkt.h"
 #include "sound/snd_platform.h"
 #include "sound/snd_sys.h"
+#include "support/sound_headless.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,12 @@ class SoundTest : public testing::Test
 
     void SetUp() override
     {
-        SNDSYS_hostreset();
-        AXHostStopClock(true);
+        testsupport::StartSoundHeadless();
         mHeap = new (std::align_val_t(16)) unsigned char[kHeapSize];
     }
     void TearDown() override
     {
-        if (sndgs.installed)
-            SNDSYS_restore();
-        SNDPLATFORM_initresult = 0;
-        SNDSYS_hostreset();
-        AIHostClose();
-        AXHostStopClock(false);
+        testsupport::StopSoundHeadless();
         operator delete[](mHeap, std::align_val_t(16));
     }
 

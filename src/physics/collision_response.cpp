@@ -194,6 +194,31 @@ void Moment::Prepare(const UMath::Vector3 &point, bool atPin, Arm &arm) const
     arm.dW = UVector3();
 }
 
+// Apply and Pin are inline: they are the bodies of the two-body and joint relaxation loops.
+inline void Moment::Apply(Arm &arm, const UVector3 &jn, const UVector3 &jf) const
+{
+    UVector3 dv = (jn + jf) * mMassInv;
+    UVector3 dwn = arm.Spin(jn);
+    UVector3 dw = dwn + arm.Spin(jf);
+    if (!mFixedCG)
+    {
+        arm.v += dv;
+        arm.dV += dv + (jn * mMassInv) * mElasticity;
+    }
+    arm.w += dw;
+    arm.dW += dw + dwn * mElasticity;
+}
+
+inline void Moment::Pin(Arm &arm, const UVector3 &j) const
+{
+    UVector3 dv = j * mMassInv;
+    UVector3 dw = arm.Spin(j);
+    arm.v += dv;
+    arm.w += dw;
+    arm.dV += dv;
+    arm.dW += dw;
+}
+
 bool Moment::React(const Plane &plane, int passes)
 {
     if (passes <= 0)
@@ -336,20 +361,6 @@ bool Moment::React(Moment &other, const Plane &plane, int passes)
     return true;
 }
 
-void Moment::Apply(Arm &arm, const UVector3 &jn, const UVector3 &jf) const
-{
-    UVector3 dv = (jn + jf) * mMassInv;
-    UVector3 dwn = arm.Spin(jn);
-    UVector3 dw = dwn + arm.Spin(jf);
-    if (!mFixedCG)
-    {
-        arm.v += dv;
-        arm.dV += dv + (jn * mMassInv) * mElasticity;
-    }
-    arm.w += dw;
-    arm.dW += dw + dwn * mElasticity;
-}
-
 bool Moment::React(const Joint &joint, int passes)
 {
     if (passes <= 0)
@@ -413,16 +424,6 @@ bool Moment::React(Moment &other, const Joint &joint, int passes)
     B.mLinearVelocity += b.dV;
     B.mAngularVelocity += b.dW;
     return true;
-}
-
-void Moment::Pin(Arm &arm, const UVector3 &j) const
-{
-    UVector3 dv = j * mMassInv;
-    UVector3 dw = arm.Spin(j);
-    arm.v += dv;
-    arm.w += dw;
-    arm.dV += dv;
-    arm.dW += dw;
 }
 } // namespace Collision
 } // namespace Dynamics

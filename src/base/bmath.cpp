@@ -153,16 +153,10 @@ void bSetRandomSeed(unsigned int value, unsigned int *seed)
 
 // ---- Square roots ----
 
-float bRSqrtEstimate(float x)
+float bRSqrtEstimateDouble(float x)
 {
-    if (std::isnan(x) || x < 0.0f)
-        return NAN;
-    if (x == 0.0f)
-        return INFINITY;
-    if (std::isinf(x))
-        return 0.0f;
     // Correctly rounded double arithmetic, then cut to 12 significant bits like the hardware
-    // estimate: every IEEE machine gets the same bits.
+    // estimate: every IEEE machine gets the same bits. +inf gives 1 / inf = 0.
     float r = static_cast<float>(1.0 / std::sqrt(static_cast<double>(x)));
     return std::bit_cast<float>(std::bit_cast<uint32_t>(r) & 0xFFFFF800u);
 }

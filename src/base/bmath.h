@@ -7,6 +7,10 @@
 // Matrix products, transposition and inversion go through the renderer's helpers.
 #include "base/bvector.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 // Angle conversions: units per radian and radians per unit.
 constexpr float bRADIANS_TO_ANGLE = 10430.378f;
 constexpr float bANGLE_TO_RADIANS = 9.58738e-5f;
@@ -87,7 +91,24 @@ void bSetRandomSeed(unsigned int value, unsigned int *seed);
 
 // The deterministic stand-in for the hardware reciprocal-square-root estimate: 1 / sqrt(x)
 // to 12 significant bits, the same on every machine. +inf for 0, 0 for +inf, NaN below 0.
-float bRSqrtEstimate(float x);
+// Its definition is bRSqrtEstimateDouble: 1 / sqrt(x) in correctly rounded double arithmetic,
+// rounded to float and cut to 12 significant bits. Inline, because every vector length and
+// normal of the solvers goes through it: the float quotient is never more than one unit in the
+// last place from the double one (checked for every float), so unless it lies within one unit of
+// a 12-bit step both cut to the same bits, and only those few inputs take the double form.
+float bRSqrtEstimateDouble(float x); // x > 0
+inline float bRSqrtEstimate(float x)
+{
+    if (x > 0.0f)
+    {
+        std::uint32_t bits = std::bit_cast<std::uint32_t>(1.0f / std::sqrt(x));
+        std::uint32_t below = bits & 0x7FFu; // the bits that the cut drops
+        if (below - 1u < 2046u)
+            return std::bit_cast<float>(bits & 0xFFFFF800u);
+        return bRSqrtEstimateDouble(x);
+    }
+    return x == 0.0f ? INFINITY : NAN; // NaN and x < 0 give NaN
+}
 // sqrt(x) from the estimate refined by two Newton steps; 0 when x <= 5e-11.
 float bSqrt(float x);
 

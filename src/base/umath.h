@@ -6,7 +6,9 @@
 // maps them to the world's and renderer's left-handed axes. Outputs may alias inputs; "xyz"
 // variants work on the first three components and leave w of the result alone.
 // Square roots use the reciprocal-square-root estimate (bRSqrtEstimate) with refinement, so
-// results repeat on every machine. All functions are re-entrant.
+// results repeat on every machine. All functions are re-entrant. The small VU0_ functions are
+// defined here so that the solvers' inner loops inline them.
+#include "base/bmath.h"
 
 namespace UMath
 {
@@ -59,49 +61,173 @@ struct USphere : UMath::Vector4
 };
 
 // The VU0_ family.
-void VU0_v3add(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Vector3 &out);
-void VU0_v4add(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out);
-void VU0_v4addxyz(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out);
-void VU0_v3sub(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Vector3 &out);
-void VU0_v4sub(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out);
-void VU0_v4subxyz(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out);
-void VU0_v3scale(const UMath::Vector3 &a, float s, UMath::Vector3 &out);
-void VU0_v4scale(const UMath::Vector4 &a, float s, UMath::Vector4 &out);
-void VU0_v4scalexyz(const UMath::Vector4 &a, float s, UMath::Vector4 &out);
-void VU0_v3scale(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Vector3 &out); // per component
-void VU0_v4scalexyz(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out);
+inline void VU0_v3add(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Vector3 &out)
+{
+    out = {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline void VU0_v4add(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out)
+{
+    out = {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+inline void VU0_v4addxyz(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out)
+{
+    out = {a.x + b.x, a.y + b.y, a.z + b.z, out.w};
+}
+inline void VU0_v3sub(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Vector3 &out)
+{
+    out = {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline void VU0_v4sub(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out)
+{
+    out = {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+inline void VU0_v4subxyz(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out)
+{
+    out = {a.x - b.x, a.y - b.y, a.z - b.z, out.w};
+}
+inline void VU0_v3scale(const UMath::Vector3 &a, float s, UMath::Vector3 &out)
+{
+    out = {a.x * s, a.y * s, a.z * s};
+}
+inline void VU0_v4scale(const UMath::Vector4 &a, float s, UMath::Vector4 &out)
+{
+    out = {a.x * s, a.y * s, a.z * s, a.w * s};
+}
+inline void VU0_v4scalexyz(const UMath::Vector4 &a, float s, UMath::Vector4 &out)
+{
+    out = {a.x * s, a.y * s, a.z * s, out.w};
+}
+// Per component.
+inline void VU0_v3scale(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Vector3 &out)
+{
+    out = {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+inline void VU0_v4scalexyz(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out)
+{
+    out = {a.x * b.x, a.y * b.y, a.z * b.z, out.w};
+}
 // (a + b) * s
-void VU0_v3addscale(const UMath::Vector3 &a, const UMath::Vector3 &b, float s, UMath::Vector3 &out);
-void VU0_v4addscale(const UMath::Vector4 &a, const UMath::Vector4 &b, float s, UMath::Vector4 &out);
-void VU0_v4addscalexyz(const UMath::Vector4 &a, const UMath::Vector4 &b, float s, UMath::Vector4 &out);
+inline void VU0_v3addscale(const UMath::Vector3 &a, const UMath::Vector3 &b, float s, UMath::Vector3 &out)
+{
+    out = {(a.x + b.x) * s, (a.y + b.y) * s, (a.z + b.z) * s};
+}
+inline void VU0_v4addscale(const UMath::Vector4 &a, const UMath::Vector4 &b, float s, UMath::Vector4 &out)
+{
+    out = {(a.x + b.x) * s, (a.y + b.y) * s, (a.z + b.z) * s, (a.w + b.w) * s};
+}
+inline void VU0_v4addscalexyz(const UMath::Vector4 &a, const UMath::Vector4 &b, float s, UMath::Vector4 &out)
+{
+    out = {(a.x + b.x) * s, (a.y + b.y) * s, (a.z + b.z) * s, out.w};
+}
 // a * s + b
-void VU0_v3scaleadd(const UMath::Vector3 &a, float s, const UMath::Vector3 &b, UMath::Vector3 &out);
-void VU0_v4scaleadd(const UMath::Vector4 &a, float s, const UMath::Vector4 &b, UMath::Vector4 &out);
-void VU0_v4scaleaddxyz(const UMath::Vector4 &a, float s, const UMath::Vector4 &b, UMath::Vector4 &out);
-float VU0_v3dotprod(const UMath::Vector3 &a, const UMath::Vector3 &b);
-float VU0_v4dotprod(const UMath::Vector4 &a, const UMath::Vector4 &b);
-float VU0_v4dotprodxyz(const UMath::Vector4 &a, const UMath::Vector4 &b);
-void VU0_v3crossprod(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Vector3 &out);
-void VU0_v4crossprodxyz(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out);
-float VU0_v3lengthsquare(const UMath::Vector3 &a);
-float VU0_v4lengthsquare(const UMath::Vector4 &a);
-float VU0_v4lengthsquarexyz(const UMath::Vector4 &a);
-float VU0_v3distancesquare(const UMath::Vector3 &a, const UMath::Vector3 &b);
-float VU0_v4distancesquarexyz(const UMath::Vector4 &a, const UMath::Vector4 &b);
-float VU0_v3distancesquarexz(const UMath::Vector3 &a, const UMath::Vector3 &b); // y ignored
+inline void VU0_v3scaleadd(const UMath::Vector3 &a, float s, const UMath::Vector3 &b, UMath::Vector3 &out)
+{
+    out = {a.x * s + b.x, a.y * s + b.y, a.z * s + b.z};
+}
+inline void VU0_v4scaleadd(const UMath::Vector4 &a, float s, const UMath::Vector4 &b, UMath::Vector4 &out)
+{
+    out = {a.x * s + b.x, a.y * s + b.y, a.z * s + b.z, a.w * s + b.w};
+}
+inline void VU0_v4scaleaddxyz(const UMath::Vector4 &a, float s, const UMath::Vector4 &b, UMath::Vector4 &out)
+{
+    out = {a.x * s + b.x, a.y * s + b.y, a.z * s + b.z, out.w};
+}
+inline float VU0_v3dotprod(const UMath::Vector3 &a, const UMath::Vector3 &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline float VU0_v4dotprod(const UMath::Vector4 &a, const UMath::Vector4 &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+inline float VU0_v4dotprodxyz(const UMath::Vector4 &a, const UMath::Vector4 &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline void VU0_v3crossprod(const UMath::Vector3 &a, const UMath::Vector3 &b, UMath::Vector3 &out)
+{
+    out = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline void VU0_v4crossprodxyz(const UMath::Vector4 &a, const UMath::Vector4 &b, UMath::Vector4 &out)
+{
+    out = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, out.w};
+}
+inline float VU0_v3lengthsquare(const UMath::Vector3 &a)
+{
+    return VU0_v3dotprod(a, a);
+}
+inline float VU0_v4lengthsquare(const UMath::Vector4 &a)
+{
+    return VU0_v4dotprod(a, a);
+}
+inline float VU0_v4lengthsquarexyz(const UMath::Vector4 &a)
+{
+    return VU0_v4dotprodxyz(a, a);
+}
+inline float VU0_v3distancesquare(const UMath::Vector3 &a, const UMath::Vector3 &b)
+{
+    UMath::Vector3 d;
+    VU0_v3sub(a, b, d);
+    return VU0_v3lengthsquare(d);
+}
+inline float VU0_v4distancesquarexyz(const UMath::Vector4 &a, const UMath::Vector4 &b)
+{
+    float x = a.x - b.x;
+    float y = a.y - b.y;
+    float z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
+// y is ignored.
+inline float VU0_v3distancesquarexz(const UMath::Vector3 &a, const UMath::Vector3 &b)
+{
+    float x = a.x - b.x;
+    float z = a.z - b.z;
+    return x * x + z * z;
+}
 // 0 for 0; else one refinement of the estimate y: (x y + 1 / y) / 2.
-float VU0_sqrt(float x);
+inline float VU0_sqrt(float x)
+{
+    if (x == 0.0f)
+        return 0.0f;
+    float y = bRSqrtEstimate(x);
+    return (x * y + 1.0f / y) * 0.5f;
+}
 // 1 / VU0_sqrt(x), and 0 when that root is 0.
-float VU0_rsqrt(float x);
+inline float VU0_rsqrt(float x)
+{
+    float root = VU0_sqrt(x);
+    return root == 0.0f ? 0.0f : 1.0f / root;
+}
 // a scaled to unit length; the zero vector stays zero.
-void VU0_v3unit(const UMath::Vector3 &a, UMath::Vector3 &out);
+inline void VU0_v3unit(const UMath::Vector3 &a, UMath::Vector3 &out)
+{
+    VU0_v3scale(a, VU0_rsqrt(VU0_v3lengthsquare(a)), out);
+}
 // Point transform: v * (upper 3x3 of m) + row 3.
-void VU0_MATRIX4_vect3mult(const UMath::Vector3 &v, const UMath::Matrix4 &m, UMath::Vector3 &out);
-void VU0_MATRIX4_vect4mult(const UMath::Vector4 &v, const UMath::Matrix4 &m, UMath::Vector4 &out);
+inline void VU0_MATRIX4_vect3mult(const UMath::Vector3 &v, const UMath::Matrix4 &m, UMath::Vector3 &out)
+{
+    out = {v.x * m.v0.x + v.y * m.v1.x + v.z * m.v2.x + m.v3.x, v.x * m.v0.y + v.y * m.v1.y + v.z * m.v2.y + m.v3.y,
+           v.x * m.v0.z + v.y * m.v1.z + v.z * m.v2.z + m.v3.z};
+}
+inline void VU0_MATRIX4_vect4mult(const UMath::Vector4 &v, const UMath::Matrix4 &m, UMath::Vector4 &out)
+{
+    out = {v.x * m.v0.x + v.y * m.v1.x + v.z * m.v2.x + v.w * m.v3.x,
+           v.x * m.v0.y + v.y * m.v1.y + v.z * m.v2.y + v.w * m.v3.y,
+           v.x * m.v0.z + v.y * m.v1.z + v.z * m.v2.z + v.w * m.v3.z,
+           v.x * m.v0.w + v.y * m.v1.w + v.z * m.v2.w + v.w * m.v3.w};
+}
 void VU0_MATRIX4_vect4mult(const UMath::Vector4 *in, const UMath::Matrix4 &m, UMath::Vector4 *out, int count);
 // Direction transform: v * (upper 3x3 of m); the 4-component form leaves w of out alone.
-void VU0_MATRIX3x4_vect3mult(const UMath::Vector3 &v, const UMath::Matrix4 &m, UMath::Vector3 &out);
-void VU0_MATRIX3x4_vect4mult(const UMath::Vector4 &v, const UMath::Matrix4 &m, UMath::Vector4 &out);
+inline void VU0_MATRIX3x4_vect3mult(const UMath::Vector3 &v, const UMath::Matrix4 &m, UMath::Vector3 &out)
+{
+    out = {v.x * m.v0.x + v.y * m.v1.x + v.z * m.v2.x, v.x * m.v0.y + v.y * m.v1.y + v.z * m.v2.y,
+           v.x * m.v0.z + v.y * m.v1.z + v.z * m.v2.z};
+}
+inline void VU0_MATRIX3x4_vect4mult(const UMath::Vector4 &v, const UMath::Matrix4 &m, UMath::Vector4 &out)
+{
+    out = {v.x * m.v0.x + v.y * m.v1.x + v.z * m.v2.x, v.x * m.v0.y + v.y * m.v1.y + v.z * m.v2.y,
+           v.x * m.v0.z + v.y * m.v1.z + v.z * m.v2.z, out.w};
+}
 // v rotated by the unit quaternion q = (x, y, z, w); the _xlate form then adds p.
 void VU0_v3quatrotate(const UMath::Vector4 &q, const UMath::Vector3 &v, UMath::Vector3 &out);
 void VU0_v3quatrotate_xlate(const UMath::Vector4 &q, const UMath::Vector3 &v, const UMath::Vector3 &p,

@@ -9,12 +9,14 @@ namespace
 // Principal moments at or below this are not inverted: that axis takes no rotation.
 constexpr float kMinInertia = 1e-6f;
 
-float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
+// The helpers are declared inline so that the relaxation loops keep their working values in
+// registers: the passes are one long chain of dependent arithmetic.
+inline float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
 {
     return VU0_v3dotprod(a, b);
 }
 
-UVector3 Cross(const UMath::Vector3 &a, const UMath::Vector3 &b)
+inline UVector3 Cross(const UMath::Vector3 &a, const UMath::Vector3 &b)
 {
     UVector3 r;
     VU0_v3crossprod(a, b, r);
@@ -22,14 +24,14 @@ UVector3 Cross(const UMath::Vector3 &a, const UMath::Vector3 &b)
 }
 
 // v * m over the rotation rows.
-UVector3 Rotate(const UMath::Vector3 &v, const UMath::Matrix4 &m)
+inline UVector3 Rotate(const UMath::Vector3 &v, const UMath::Matrix4 &m)
 {
     UVector3 r;
     VU0_MATRIX3x4_vect3mult(v, m, r);
     return r;
 }
 
-UVector3 Unit(const UMath::Vector3 &v)
+inline UVector3 Unit(const UMath::Vector3 &v)
 {
     UVector3 r;
     VU0_v3unit(v, r);
@@ -55,25 +57,35 @@ float RoleMass(bool aOnlyImmobile, bool bOnlyImmobile, float massA, float massB)
 }
 } // namespace
 
-Friction::State Friction::GetForce(const UVector3 &momentum, float normalMomentum, const UVector3 &normal,
-                                   UVector3 &impulse) const
+namespace
+{
+// Friction::GetForce, inline for the relaxation loops.
+inline Friction::State FrictionImpulse(const Friction &friction, const UVector3 &momentum, float normalMomentum,
+                                       const UVector3 &normal, UVector3 &impulse)
 {
     impulse = UVector3();
     float approach = -normalMomentum;
     if (!(approach > 0.0f))
-        return None;
+        return Friction::None;
     UVector3 tangent = momentum + normal * approach;
     float length = VU0_sqrt(VU0_v3lengthsquare(tangent));
     impulse = tangent;
     if (!(length > 0.0f))
-        return Static;
-    if (approach * mUs < length)
+        return Friction::Static;
+    if (approach * friction.mUs < length)
     {
-        impulse = tangent * (-(approach * mUk) / length);
-        return Dynamic;
+        impulse = tangent * (-(approach * friction.mUk) / length);
+        return Friction::Dynamic;
     }
     impulse = -tangent;
-    return Static;
+    return Friction::Static;
+}
+} // namespace
+
+Friction::State Friction::GetForce(const UVector3 &momentum, float normalMomentum, const UVector3 &normal,
+                                   UVector3 &impulse) const
+{
+    return FrictionImpulse(*this, momentum, normalMomentum, normal, impulse);
 }
 
 // The per-body quantities of one reaction: world centre of gravity, arm to the contact point and
@@ -182,40 +194,70 @@ void Moment::Prepare(const UMath::Vector3 &point, bool atPin, Arm &arm) const
     arm.dW = UVector3();
 }
 
+// Apply and Pin are inline: they are the bodies of the two-body and joint relaxation loops.
+inline void Moment::Apply(Arm &arm, const UVector3 &jn, const UVector3 &jf) const
+{
+    UVector3 dv = (jn + jf) * mMassInv;
+    UVector3 dwn = arm.Spin(jn);
+    UVector3 dw = dwn + arm.Spin(jf);
+    if (!mFixedCG)
+    {
+        arm.v += dv;
+        arm.dV += dv + (jn * mMassInv) * mElasticity;
+    }
+    arm.w += dw;
+    arm.dW += dw + dwn * mElasticity;
+}
+
+inline void Moment::Pin(Arm &arm, const UVector3 &j) const
+{
+    UVector3 dv = j * mMassInv;
+    UVector3 dw = arm.Spin(j);
+    arm.v += dv;
+    arm.w += dw;
+    arm.dV += dv;
+    arm.dW += dw;
+}
+
 bool Moment::React(const Plane &plane, int passes)
 {
+    if (passes <= 0)
+        return false;
     UVector3 n = Unit(plane.normal);
     Arm a;
     Prepare(plane.point, false, a);
+    // The first pass only records the contact. The second starts from the same state, so it
+    // takes the first pass's momentum and friction instead of working them out again.
+    UVector3 u = a.PointVelocity();
+    UVector3 q = u * mMass;
+    float d = Dot(q, n);
+    if (d >= 0.0f)
+        return false;
+    UVector3 jf;
+    mFrictionState = FrictionImpulse(plane.friction, q, d, n, jf);
+    mClosingVelocity = n * Dot(u, n);
+    mSlidingVelocity = u - mClosingVelocity;
+    mFriction = jf;
     float total = 0.0f;
-    int k = 0;
-    for (; k < passes; ++k)
+    for (int k = 1; k < passes; ++k)
     {
-        UVector3 u = a.PointVelocity();
-        UVector3 q = u * mMass;
-        float d = Dot(q, n);
-        if (d >= 0.0f)
-            break;
-        UVector3 jn = n * -d;
-        UVector3 jf;
-        Friction::State state = plane.friction.GetForce(q, d, n, jf);
-        if (k == 0)
+        if (k > 1)
         {
-            // The first pass only records the contact.
-            mClosingVelocity = n * Dot(u, n);
-            mSlidingVelocity = u - mClosingVelocity;
-            mFrictionState = state;
-            mFriction = jf;
-            continue;
+            q = a.PointVelocity() * mMass;
+            d = Dot(q, n);
+            if (d >= 0.0f)
+                break;
+            FrictionImpulse(plane.friction, q, d, n, jf);
         }
         float f = static_cast<float>(k) / static_cast<float>(passes);
+        UVector3 jn = n * -d;
         jn *= f;
-        jf *= f;
+        UVector3 jfk = jf * f;
         total += -d * f;
         UVector3 dvn = jn * mMassInv;
         UVector3 dwn = a.Spin(jn);
-        UVector3 dvf = jf * mMassInv;
-        UVector3 dwf = a.Spin(jf);
+        UVector3 dvf = jfk * mMassInv;
+        UVector3 dwf = a.Spin(jfk);
         UVector3 dv = dvn + dvf;
         UVector3 dw = dwn + dwf;
         a.v += dv;
@@ -225,8 +267,6 @@ bool Moment::React(const Plane &plane, int passes)
         a.dV += dv + dvn * mElasticity;
         a.dW += dw + dwn * mElasticity;
     }
-    if (k == 0)
-        return false;
     mForce = n * total;
     mLinearVelocity += a.dV;
     mAngularVelocity += a.dW;
@@ -244,6 +284,8 @@ bool BreaksFree(float approach, float breakingForce)
 
 bool Moment::React(Moment &other, const Plane &plane, int passes)
 {
+    if (passes <= 0)
+        return false;
     Moment &A = *this;
     Moment &B = other;
     UVector3 n = Unit(plane.normal);
@@ -254,56 +296,62 @@ bool Moment::React(Moment &other, const Plane &plane, int passes)
     bool aOnly = A.mImmobile && !B.mImmobile;
     bool bOnly = B.mImmobile && !A.mImmobile;
     float mu = RoleMass(aOnly, bOnly, A.mMass, B.mMass);
-    float total = 0.0f;
-    int k = 0;
-    for (; k < passes; ++k)
+    // The first pass records the contact and may free an immobile body; the second starts from
+    // the same state and reuses the first pass's momentum unless the effective mass changed.
+    UVector3 ua = a.PointVelocity();
+    UVector3 ub = b.PointVelocity();
+    UVector3 rel = ua - ub;
+    UVector3 q = rel * mu;
+    float d = Dot(q, n);
+    if (d >= 0.0f)
+        return false;
+    UVector3 jf;
+    Friction::State state = FrictionImpulse(plane.friction, q, d, n, jf);
+    A.mClosingVelocity = n * Dot(rel, n);
+    A.mSlidingVelocity = rel - A.mClosingVelocity;
+    A.mFrictionState = state;
+    A.mFriction = jf;
+    bool freed = false;
+    if (BreaksFree(-d, A.mBrakingForce))
     {
-        UVector3 ua = a.PointVelocity();
-        UVector3 ub = b.PointVelocity();
-        UVector3 rel = ua - ub;
-        UVector3 q = rel * mu;
-        float d = Dot(q, n);
-        if (d >= 0.0f)
-            break;
-        UVector3 jn = n * -d;
-        UVector3 jf;
-        Friction::State state = plane.friction.GetForce(q, d, n, jf);
-        if (k == 0)
+        A.mImmobile = false;
+        aOnly = false;
+        mu = ReducedMass(A.mMass, B.mMass);
+        freed = true;
+    }
+    UVector3 relB = ub - ua;
+    B.mClosingVelocity = n * Dot(relB, n);
+    B.mSlidingVelocity = relB - B.mClosingVelocity;
+    B.mFrictionState = state;
+    B.mFriction = -jf;
+    if (BreaksFree(-d, B.mBrakingForce))
+    {
+        B.mImmobile = false;
+        bOnly = false;
+        mu = ReducedMass(A.mMass, B.mMass);
+        freed = true;
+    }
+    float total = 0.0f;
+    for (int k = 1; k < passes; ++k)
+    {
+        if (k > 1 || freed)
         {
-            A.mClosingVelocity = n * Dot(rel, n);
-            A.mSlidingVelocity = rel - A.mClosingVelocity;
-            A.mFrictionState = state;
-            A.mFriction = jf;
-            if (BreaksFree(-d, A.mBrakingForce))
-            {
-                A.mImmobile = false;
-                aOnly = false;
-                mu = ReducedMass(A.mMass, B.mMass);
-            }
-            UVector3 relB = ub - ua;
-            B.mClosingVelocity = n * Dot(relB, n);
-            B.mSlidingVelocity = relB - B.mClosingVelocity;
-            B.mFrictionState = state;
-            B.mFriction = -jf;
-            if (BreaksFree(-d, B.mBrakingForce))
-            {
-                B.mImmobile = false;
-                bOnly = false;
-                mu = ReducedMass(A.mMass, B.mMass);
-            }
-            continue;
+            q = (a.PointVelocity() - b.PointVelocity()) * mu;
+            d = Dot(q, n);
+            if (d >= 0.0f)
+                break;
+            FrictionImpulse(plane.friction, q, d, n, jf);
         }
         float f = static_cast<float>(k) / static_cast<float>(passes);
+        UVector3 jn = n * -d;
         jn *= f;
-        jf *= f;
+        UVector3 jfk = jf * f;
         total += -d * f;
         if (!aOnly)
-            A.Apply(a, jn, jf);
+            A.Apply(a, jn, jfk);
         if (!bOnly)
-            B.Apply(b, -jn, -jf);
+            B.Apply(b, -jn, -jfk);
     }
-    if (k == 0)
-        return false;
     A.mForce = n * total;
     B.mForce = -(n * total);
     A.mLinearVelocity += a.dV;
@@ -313,43 +361,28 @@ bool Moment::React(Moment &other, const Plane &plane, int passes)
     return true;
 }
 
-void Moment::Apply(Arm &arm, const UVector3 &jn, const UVector3 &jf) const
-{
-    UVector3 dv = (jn + jf) * mMassInv;
-    UVector3 dwn = arm.Spin(jn);
-    UVector3 dw = dwn + arm.Spin(jf);
-    if (!mFixedCG)
-    {
-        arm.v += dv;
-        arm.dV += dv + (jn * mMassInv) * mElasticity;
-    }
-    arm.w += dw;
-    arm.dW += dw + dwn * mElasticity;
-}
-
 bool Moment::React(const Joint &joint, int passes)
 {
+    if (passes <= 0)
+        return false;
     Arm a;
     Prepare(joint.fulcrum, true, a);
-    int k = 0;
-    for (; k < passes; ++k)
+    // The first pass only checks that the pin point moves; the second reuses its momentum.
+    UVector3 q = a.PointVelocity() * mMass;
+    if (VU0_v3lengthsquare(q) == 0.0f)
+        return false;
+    for (int k = 1; k < passes; ++k)
     {
-        UVector3 q = a.PointVelocity() * mMass;
-        if (VU0_v3lengthsquare(q) == 0.0f)
-            break;
-        if (k == 0)
-            continue; // the first pass only checks that the pin point moves
+        if (k > 1)
+        {
+            q = a.PointVelocity() * mMass;
+            if (VU0_v3lengthsquare(q) == 0.0f)
+                break;
+        }
         float f = static_cast<float>(k) / static_cast<float>(passes);
         UVector3 j = -q * f;
-        UVector3 dv = j * mMassInv;
-        UVector3 dw = a.Spin(j);
-        a.v += dv;
-        a.w += dw;
-        a.dV += dv;
-        a.dW += dw;
+        Pin(a, j);
     }
-    if (k == 0)
-        return false;
     mLinearVelocity += a.dV;
     mAngularVelocity += a.dW;
     return true;
@@ -357,6 +390,8 @@ bool Moment::React(const Joint &joint, int passes)
 
 bool Moment::React(Moment &other, const Joint &joint, int passes)
 {
+    if (passes <= 0)
+        return false;
     Moment &A = *this;
     Moment &B = other;
     Arm a;
@@ -366,14 +401,17 @@ bool Moment::React(Moment &other, const Joint &joint, int passes)
     bool aOnly = A.mImmobile && !B.mImmobile;
     bool bOnly = B.mImmobile && !A.mImmobile;
     float mu = RoleMass(aOnly, bOnly, A.mMass, B.mMass);
-    int k = 0;
-    for (; k < passes; ++k)
+    UVector3 q = (a.PointVelocity() - b.PointVelocity()) * mu;
+    if (VU0_v3lengthsquare(q) == 0.0f)
+        return false;
+    for (int k = 1; k < passes; ++k)
     {
-        UVector3 q = (a.PointVelocity() - b.PointVelocity()) * mu;
-        if (VU0_v3lengthsquare(q) == 0.0f)
-            break;
-        if (k == 0)
-            continue;
+        if (k > 1)
+        {
+            q = (a.PointVelocity() - b.PointVelocity()) * mu;
+            if (VU0_v3lengthsquare(q) == 0.0f)
+                break;
+        }
         float f = static_cast<float>(k) / static_cast<float>(passes);
         UVector3 j = -q * f;
         if (!aOnly)
@@ -381,23 +419,11 @@ bool Moment::React(Moment &other, const Joint &joint, int passes)
         if (!bOnly)
             B.Pin(b, -j);
     }
-    if (k == 0)
-        return false;
     A.mLinearVelocity += a.dV;
     A.mAngularVelocity += a.dW;
     B.mLinearVelocity += b.dV;
     B.mAngularVelocity += b.dW;
     return true;
-}
-
-void Moment::Pin(Arm &arm, const UVector3 &j) const
-{
-    UVector3 dv = j * mMassInv;
-    UVector3 dw = arm.Spin(j);
-    arm.v += dv;
-    arm.w += dw;
-    arm.dV += dv;
-    arm.dW += dw;
 }
 } // namespace Collision
 } // namespace Dynamics

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -214,6 +216,29 @@ TEST(BaseMath, SquareRootsRepeatAndAreAccurate)
         ASSERT_LT(std::fabs(e - exact) / exact, 1.0 / 2048.0) << x;
         ASSERT_NEAR(bSqrt(x) / std::sqrt(static_cast<double>(x)), 1.0, 3e-7) << x;
     }
+}
+
+TEST(BaseMath, SquareRootEstimateMatchesItsDoubleDefinitionForEveryFloat)
+{
+    // Scaling x by 4 halves both results exactly, so every positive float, subnormals included,
+    // behaves as one in [1, 4) does: checking that range covers them all, the inputs near a
+    // 12-bit step (which take the double form) among them.
+    int nearStep = 0;
+    for (std::uint32_t bits = std::bit_cast<std::uint32_t>(1.0f); bits < std::bit_cast<std::uint32_t>(4.0f); ++bits)
+    {
+        float x = std::bit_cast<float>(bits);
+        std::uint32_t got = std::bit_cast<std::uint32_t>(bRSqrtEstimate(x));
+        std::uint32_t want = std::bit_cast<std::uint32_t>(bRSqrtEstimateDouble(x));
+        if (got != want)
+            FAIL() << "x = " << x << " (bits " << std::hex << bits << ")";
+        std::uint32_t below = std::bit_cast<std::uint32_t>(1.0f / std::sqrt(x)) & 0x7FFu;
+        nearStep += below == 0 || below == 0x7FF;
+    }
+    EXPECT_GT(nearStep, 0);
+    const float extremes[] = {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::max()};
+    for (float x : extremes)
+        EXPECT_EQ(bRSqrtEstimate(x), bRSqrtEstimateDouble(x)) << x;
 }
 
 TEST(BaseVector, NormalizeFallbacksAndLengths)

@@ -340,6 +340,35 @@ TEST(CollisionGeometry, BoxPairsStopAtTheFirstSeparatingAxis)
     }
 }
 
+TEST(CollisionGeometry, BoxPairsSeparatedOnlyOnTheSecondBoxsAxes)
+{
+    // b turned 45 degrees and moved out along one of its own face axes: a's three axes and b's
+    // other two overlap, so only that axis of b separates, after all of a's were recorded.
+    const Vector3 unit = {1, 1, 1};
+    const float distance = 3.2f; // 1 + 2 cos 45 = 2.414 along b's axis would still touch
+    const float cos45 = 0.70710677f;
+    struct Case
+    {
+        const char *name;
+        Matrix4 turn;
+        int axis;
+    };
+    const Case cases[] = {
+        {"b0", Rotation(45, 0, 1, 0), 0},
+        {"b1", Rotation(45, 0, 0, 1), 1},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Vector4 &axis = c.turn[c.axis];
+        Geometry a = Box({0, 0, 0}, unit);
+        Geometry b = Box({axis.x * distance, axis.y * distance, axis.z * distance}, unit, kStill, c.turn);
+        EXPECT_FALSE(Geometry::FindIntersection(&a, &b, &a));
+        // Left by a's first turned axis: the centres are distance cos 45 apart along it.
+        EXPECT_NEAR(a.GetOverlap(), distance * cos45 - 1.0f - 2 * cos45, 1e-3f);
+    }
+}
+
 TEST(CollisionGeometry, BoxEdgeCrossingUnderTheFace)
 {
     // b's lowest corner lies beyond a's +x side; one of its edges crosses that side plane under

@@ -18,9 +18,11 @@
 
 namespace
 {
-// The shading layers send only changes; a test starts from a state they have not seen.
+// The shading layers send only changes; a test starts from a state they have not seen, with the
+// vertex formats that graphics start-up sets (a test before may have drawn with others).
 void ForgetShadingCaches()
 {
+    vsVtxAttrFmt(0);
     vsReset(0);
     psReset(RESET_OPTION_DEFAULT);
     eForgetRenderStateCache();

@@ -306,6 +306,11 @@ TEST_F(GameFlowEvents, AnAutoSaveIsAskedOnlyWhenOneIsDue)
 {
     MemoryCard card;
     MemoryCard::s_pThis = &card;
+    // Cleared here too, not only in TearDown, where the compiler cannot see it.
+    struct Forget
+    {
+        ~Forget() { MemoryCard::s_pThis = nullptr; }
+    } forget;
     struct Case
     {
         const char *what;

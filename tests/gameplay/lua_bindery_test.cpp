@@ -514,6 +514,8 @@ TEST_F(LuaBinderyTest, ADestroyedObjectsOldUserdataArrivesAsNull)
 {
     auto car = std::make_unique<PlayerCar>();
     ISimable *alive = car.get();
+    // Compared as a number once the car is gone: its pointer may not be used after the delete.
+    const uintptr_t aliveAddress = reinterpret_cast<uintptr_t>(alive);
     LuaBinding::PushSimable(L, alive);
     Call("PassSimable", 1);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -527,7 +529,9 @@ TEST_F(LuaBinderyTest, ADestroyedObjectsOldUserdataArrivesAsNull)
     Call("KeptIsPlayer", 0, 1);
     EXPECT_TRUE(lua_isboolean(L, -1) && !lua_toboolean(L, -1)) << "a method of a gone object gives its default";
     lua_pop(L, 1);
-    EXPECT_EQ(gProbe.simables, (std::vector<ISimable *>{alive, nullptr}));
+    ASSERT_EQ(gProbe.simables.size(), 2u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(gProbe.simables[0]), aliveAddress);
+    EXPECT_EQ(gProbe.simables[1], nullptr);
 
     // A later object never takes over the old handle.
     PlayerCar next;

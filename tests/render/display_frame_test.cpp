@@ -272,6 +272,11 @@ TEST_F(DisplayFrame, MovieOnScreenKeepsOnlyTheTwoDimensionalLayers)
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     MoviePlayer movie;
     gMoviePlayer = &movie;
+    // Cleared here too, not only in TearDown, where the compiler cannot see it.
+    struct Forget
+    {
+        ~Forget() { gMoviePlayer = nullptr; }
+    } forget;
     for (int status : {MOVIEPLAYER_STARTINGUP, MOVIEPLAYER_PLAYING, MOVIEPLAYER_SHUTTINGDOWN})
     {
         movie.SetStatus(status);

@@ -1,5 +1,6 @@
 #include "audio/snd_stream_manager.h"
 
+#include "audio/audio_memory.h"
 #include "base/bstring.h"
 #include "base/memory_pool.h"
 
@@ -15,7 +16,6 @@ constexpr int kCopSpeechBufferSize = 0xC000;
 constexpr int kMusicBufferSize = 0x18000;
 constexpr int kNISSFXBufferSize = 0x10000;
 constexpr int kExtraBlockSize = 0x8000;
-constexpr int kAudioAlignment = 64;
 
 void AddChannel(JVXS_StreamManager *manager, eSTRMTYPE type, int buffersize)
 {
@@ -30,23 +30,29 @@ void AddChannel(JVXS_StreamManager *manager, eSTRMTYPE type, int buffersize)
 
 void *AllocateAudioStreamMemory(int bytes, const char *name)
 {
-    return bQuillMalloc(bytes, name, 0, MAIN_MEMORY_POOL | (kAudioAlignment << ALLOC_ALIGNMENT_SHIFT));
+    return gAudioMemoryManager.AllocateMemory(bytes, name, false);
 }
 
 void FreeAudioStreamMemory(void *block)
 {
-    if (block != nullptr)
-        bFree(block);
+    gAudioMemoryManager.FreeMemory(block);
 }
 
 bool IsInsideAudioStreamMemory(uintptr_t address)
 {
-    const MemoryPool *pool = MemoryPools[MAIN_MEMORY_POOL];
-    if (pool == nullptr || pool->InitialAddress == nullptr)
-        return false;
-    auto start = reinterpret_cast<uintptr_t>(pool->InitialAddress);
-    uintptr_t end = start + static_cast<uintptr_t>(pool->InitialSize);
-    return address > start && address < end;
+    uintptr_t start = 0;
+    uintptr_t size = 0;
+    if (AudioMemoryPool >= 0 && gAudioMemoryManager.m_pMemoryPoolMem != nullptr)
+    {
+        start = reinterpret_cast<uintptr_t>(gAudioMemoryManager.m_pMemoryPoolMem);
+        size = static_cast<uintptr_t>(gAudioMemoryManager.m_memoryPoolSize);
+    }
+    else if (const MemoryPool *pool = MemoryPools[MAIN_MEMORY_POOL]; pool != nullptr && pool->InitialAddress != nullptr)
+    {
+        start = reinterpret_cast<uintptr_t>(pool->InitialAddress);
+        size = static_cast<uintptr_t>(pool->InitialSize);
+    }
+    return size != 0 && address > start && address < start + size;
 }
 
 unsigned int AssignAudioStreamHandle(unsigned int realstrmhandle)

@@ -40,12 +40,12 @@ enum eSTRMSTATE
 extern int INCREASE_MUSICSTREAM_BLOCKS;
 extern int INCREASE_NISSFXSTRM_BLOCKS;
 
-// The audio memory as the streams use it: their buffers and the manager come from here.
-// TODO: the audio memory pool serves these once it exists; until then the main pool does, and
-// the pool's range is the main pool's.
+// The audio memory as the streams use it: their buffers and the manager come from the audio pool
+// (the main pool before it is open, or when a block does not fit it).
 void *AllocateAudioStreamMemory(int bytes, const char *name);
 void FreeAudioStreamMemory(void *block); // null is ignored
-// Whether the address lies strictly inside the pool's block (after its first byte, before its end).
+// Whether the address lies strictly inside the audio pool's block (after its first byte, before its
+// end); the main pool's before the audio pool is open.
 bool IsInsideAudioStreamMemory(uintptr_t address);
 
 class JVXS_StreamManager;

@@ -2,6 +2,7 @@
 
 #include "attrib/attrib_key.h"
 #include "audio/snd_stream_manager.h"
+#include "audio/sound_switches.h"
 #include "main/config_item.h"
 #include "speech/speech_manager.h"
 #include "speech/speech_module.h"
@@ -18,14 +19,6 @@ constexpr uint32_t kPauseSfx = Sfx(SFX_STATE_MUSIC) | Sfx(SFX_STATE_SPEECH) | Sf
                                Sfx(SFX_STATE_PLAYER_CAR) | Sfx(SFX_STATE_AI_CAR) | Sfx(SFX_STATE_SFX);
 constexpr uint32_t kCarsSfx = Sfx(SFX_STATE_PLAYER_CAR) | Sfx(SFX_STATE_AI_CAR);
 constexpr float kErrorUpdateSeconds = 0.1f;
-
-// The module switch of the game's sound.
-// TODO: read through the sound module's switches once they exist; until then the configuration
-// item is read.
-bool SoundSwitchedOn()
-{
-    return IsSoundEnabled != 0;
-}
 
 // The stream channel an SFX state pauses, STYPE_NONE for the states that pause none.
 eSTRMTYPE ChannelOf(int sfxState)
@@ -256,7 +249,7 @@ void SoundPause(bool, eSNDPAUSE_REASON) {}
 
 void SetSoundControlState(bool bON, eSNDCTLSTATE esndstate, const char *)
 {
-    if (RUN_SOUND_STATE == 0 || g_pJVXSound == nullptr || !SoundSwitchedOn())
+    if (RUN_SOUND_STATE == 0 || g_pJVXSound == nullptr || IsSoundEnabled == 0)
         return;
     // A number outside the mask names no state (and would shift past the word).
     if (esndstate < 0 || esndstate >= MAX_SNDCTL_STATES)

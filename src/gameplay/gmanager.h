@@ -308,8 +308,8 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     const std::vector<GCharacter *> &GetActiveCharacters() const { return mActiveCharacters; }
     // Takes the pool's car of that type out, or null.
     ISimable *GetStockCar(const char *carTypeName);
-    // Takes a random pooled car that is neither tractor nor trailer (key order, then bRandom); null
-    // during a race other than a drag race.
+    // Takes a random pooled car without a hitch (IArticulatedVehicle: a tractor), drawn with bRandom
+    // over key order; null during a race other than a drag race.
     ISimable *GetRandomEmergencyStockCar();
     // Puts the car back under the key of its attribute collection, replacing an entry of that key.
     void ReleaseStockCar(ISimable *car);

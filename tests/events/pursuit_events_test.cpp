@@ -185,10 +185,13 @@ TEST_F(PursuitEventsTest, TheSameBreakerStateAgainChangesNothingAndTheEndRestore
 
 TEST_F(PursuitEventsTest, WithoutALocalPlayerTheBreakerStillSwapsTheSoundMode)
 {
+    sound.m_eSndGameMode = SND_DRAGRACE;
     new EPursuitBreaker(1);
     EXPECT_EQ(sound.m_eSndGameMode, SND_PURSUITBREAKER);
-    EXPECT_EQ(sound.m_prevSndGameMode, SND_STREETRACE) << "the mode saved at start";
+    EXPECT_EQ(sound.m_prevSndGameMode, SND_DRAGRACE);
     EXPECT_TRUE(PursuitEvents::gBreaker.on);
+    new EPursuitBreaker(0);
+    EXPECT_EQ(sound.m_eSndGameMode, SND_DRAGRACE);
 }
 
 TEST_F(PursuitEventsTest, AnInfractionShowsItsLabelsTextAndSoundsItsValue)

@@ -357,6 +357,7 @@ TEST_F(WorldObjectEventsTest, AnEmptyEffectNameStopsNothing)
 TEST_F(WorldObjectEventsTest, ALostLoadStopsEachTractorPullingIt)
 {
     const auto key = Vexil::Handler(&HearTrafficSpeed)._AddToPort(UCrc32("AIAction"));
+    Vexil::Handler::SetIDFilter(key, false); // hears every truck's id
     gStopped.clear();
     Rig trailer(10, VehicleClass::TRAILER);
     Rig first(11, VehicleClass::TRACTOR), second(12, VehicleClass::TRACTOR), car(13, VehicleClass::CAR);

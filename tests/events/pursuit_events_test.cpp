@@ -14,7 +14,7 @@
 #include "physics/irbvehicle.h"
 #include "sim/sim_fakes.h"
 #include "speech/sound_ai.h"
-#include "support/player_fake.h"
+#include "support/message_hud.h"
 #include "support/pursuit_fake.h"
 #include "ui/language.h"
 
@@ -66,16 +66,6 @@ class BreakerCar : public UTL::COM::Object,
     void SetPlayerReactions(const Attrib::Gen::collisionreactions &) override {}
     const Attrib::Gen::collisionreactions &GetPlayerReactions() const override { std::abort(); }
     std::vector<float> masses;
-};
-
-class HudPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
-{
-  public:
-    HudPlayer(ISimable *car, IHud *hud) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, car), mHud(hud) {}
-    IHud *GetHud() const override { return mHud; }
-
-  private:
-    IHud *mHud;
 };
 
 class BailingPursuit : public UTL::COM::Object, public testsupport::PursuitFake
@@ -158,7 +148,7 @@ class PursuitEventsTest : public ::testing::Test
 
 TEST_F(PursuitEventsTest, TheSameBreakerStateAgainChangesNothingAndTheEndRestoresTheEarlierSoundMode)
 {
-    HudPlayer player(&car, &hud);
+    testsupport::HudPlayer player(&hud, &car);
     sound.m_eSndGameMode = SND_FREEROAM;
 
     new EPursuitBreaker(1);
@@ -197,7 +187,7 @@ TEST_F(PursuitEventsTest, WithoutALocalPlayerTheBreakerStillSwapsTheSoundMode)
 TEST_F(PursuitEventsTest, AnInfractionShowsItsLabelsTextAndSoundsItsValue)
 {
     Texts({{0x6DF08AFFu, "racing"}, {0x50F83C6Cu, "off road"}});
-    HudPlayer player(&car, &hud);
+    testsupport::HudPlayer player(&hud, &car);
     const auto key = Vexil::Handler(&HearMiscSound)._AddToPort(UCrc32("Infraction"));
     const struct
     {
@@ -241,13 +231,13 @@ TEST_F(PursuitEventsTest, AMilestoneAtStakeIsListedWithOrWithoutAHud)
     Texts({{PursuitEvents::kMilestoneAtStakeLabel, "At stake"}});
     GMilestone first, second;
     {
-        HudPlayer player(&car, &hud);
+        testsupport::HudPlayer player(&hud, &car);
         new EReportMilestoneAtStake(&first);
         ASSERT_EQ(hud.log.size(), 1u);
         // The header of an unknown milestone type falls back to the stand-in text.
         EXPECT_EQ(hud.log[0], "message At stake\ndefault script 8AB83EDB priority 4");
     }
-    HudPlayer bare(&car, nullptr);
+    testsupport::HudPlayer bare(nullptr, &car);
     new EReportMilestoneAtStake(&second);
     new EReportMilestoneAtStake(nullptr);
     const PursuitData &data = PostRacePursuitScreen::mPursuitData;
@@ -302,7 +292,7 @@ TEST_F(PursuitEventsTest, TheBreakerZoneIsPostedAndTheAutoSpawnModeDelivered)
 TEST_F(PursuitEventsTest, ALostRouteIsToldAtTheHighestPriority)
 {
     Texts({{PursuitEvents::kGPSLostLabel, "Route lost"}});
-    HudPlayer player(&car, &hud);
+    testsupport::HudPlayer player(&hud, &car);
     new EGPSLost();
     EXPECT_TRUE(hud.log.empty());
     EventManager::RunEvents();

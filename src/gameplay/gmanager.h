@@ -80,6 +80,8 @@ class GManager : public UTL::COM::Object, public IVehicleCache
 
     // Puts back the pursuit-breaker icons of one world section whose props are rebuilt.
     void RestorePursuitBreakerIcons(int section);
+    // Hides in the world the pursuit-breaker icons within radius of pos (simulation axes).
+    void HidePursuitBreakerIcon(const UMath::Vector3 &pos, float radius);
     // The world service's notice, once a frame: finishes a warp once streaming is done.
     void NotifyWorldService();
 

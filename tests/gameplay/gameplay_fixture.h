@@ -9,6 +9,7 @@
 #include "data/file_fixture.h"
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/gvault.h"
+#include "hud/photo_finish_screen.h"
 #include "main/event_queue.h"
 #include "support/gameplay_pack_writer.h"
 #include "support/report_log.h"
@@ -42,6 +43,8 @@ class GameplayTest : public FileLayerTest
         GRaceDatabase::Shutdown();
         GManager::Shutdown();
         EventManager::RunEvents();
+        // A race finished by the hooks shows the photo finish; the next test starts without it.
+        PhotoFinishScreen::mActive = 0;
         mClasses.reset();
         if (mTrackPoolMemory)
         {

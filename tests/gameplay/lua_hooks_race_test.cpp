@@ -29,11 +29,12 @@
 #include "physics/pvehicle.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim_system.h"
-#include "support/event_queue.h"
 #include "support/ai_fixture.h"
+#include "support/event_queue.h"
 #include "support/lua_chunks.h"
 #include "support/player_fake.h"
 #include "support/race_writer.h"
+#include "support/sound_manager_hooks.h"
 #include "track/track_streamer.h"
 #include "vehicle/performance_info.h"
 
@@ -58,7 +59,10 @@ uint32_t Hash(const char *eventID)
 }
 
 // The events of that name still queued.
-int Queued(const char *name) { return testsupport::CountQueuedEvents(name); }
+int Queued(const char *name)
+{
+    return testsupport::CountQueuedEvents(name);
+}
 
 // A test car's vehicle that keeps what the hooks ask of it.
 class HookVehicle : public aitest::TestVehicle
@@ -496,11 +500,13 @@ TEST_F(RaceHooksTest, AwardCashGoesToThePointTotalWithThePulseOnlyForAPlayerWith
     Build({Knockout()});
     Run("1.3.0");
     JVXSound sound;
+    auto *common = new testsupport::RecordingCommonPlayer; // the sound manager deletes it
+    sound.m_pCmnSnd = common;
     g_pJVXSound = &sound;
     Car &ai = AI();
     Game_AwardCash(&ai, 250.0f);
     EXPECT_FLOAT_EQ(Record(ai).GetPointTotal(), 250.0f);
-    EXPECT_EQ(sound.mUISoundsPlayed, 0);
+    EXPECT_TRUE(common->played.empty());
 
     Car &player = Human();
     Hud hud;
@@ -509,8 +515,7 @@ TEST_F(RaceHooksTest, AwardCashGoesToThePointTotalWithThePulseOnlyForAPlayerWith
     Game_AwardCash(&player, 5.0f);
     EXPECT_FLOAT_EQ(Record(player).GetPointTotal(), 15.0f);
     EXPECT_EQ(Career().CurrentCash, 0) << "cash awarded in a race is points, not career cash";
-    EXPECT_EQ(sound.mUISoundsPlayed, 2);
-    EXPECT_EQ(sound.mLastUISound, UISND_COMMON_SELECT);
+    EXPECT_EQ(common->played, (std::vector<int>{UISND_COMMON_SELECT, UISND_COMMON_SELECT}));
 }
 
 TEST_F(RaceHooksTest, ASpeedTrapPassWhileRacingShowsTheSpeedInTheProfilesUnits)

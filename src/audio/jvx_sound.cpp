@@ -11,6 +11,7 @@
 #include "audio/sound_players.h"
 #include "audio/sound_switches.h"
 #include "base/bmath.h"
+#include "gameplay/gmessages.h"
 #include "sim/sim.h"
 #include "sound/snd_sys.h"
 #include "speech/speech_manager.h"
@@ -278,6 +279,13 @@ eSndAudioMode JVXSound::GetDefaultPlatformAudioMode()
 eSndAudioMode JVXSound::SetAudioModeFromMemoryCard(eSndAudioMode mode)
 {
     return m_pJVXSND8Wrapper != nullptr ? m_pJVXSND8Wrapper->SetAudioModeFromMemoryCard(mode) : mode;
+}
+
+void JVXSound::PlayFEMusic(int)
+{
+    MControlWayloom music(true, 0, 0, 0);
+    music.SetPort(UCrc32("Wayloom5"));
+    music.Deliver();
 }
 
 // A trigger outside -1..159 plays and stops nothing; stopping has the same bound as playing, so

@@ -23,6 +23,10 @@ class RUDAvaziDev;
 class JVX_CarState;
 class JVX_HeliState;
 struct AudioSettings;
+namespace Vexil
+{
+struct _h_HHANDLER__;
+}
 enum eMAINMAPSTATES : int;
 
 // The sound's view of the game.
@@ -146,6 +150,8 @@ class JVXSound : public AudioMemBase
     bool IsPlayingCarSounds() const { return bPlayCarSounds; }
     void SetCarSoundPlayback(bool on) { bPlayCarSounds = on; }
 
+    // The front end's licensed music, delivered at once to the music object; nIndex has no effect.
+    void PlayFEMusic(int nIndex);
     void PlayUISoundFX(eMenuSoundTriggers etriggertype);
     void StopUISoundFX(eMenuSoundTriggers etriggertype);
     void SetPlexoName(const char *pcsAllocName);
@@ -196,7 +202,7 @@ class JVXSound : public AudioMemBase
     cSTICH_PlayBack *m_pSTICH_Playback = nullptr;
     Attrib::Gen::audiosystem *mAttributes = nullptr;
     Attrib::Gen::audiosystem *mLocalAttr = nullptr;
-    void *mmsgMRestartRace = nullptr;
+    Vexil::_h_HHANDLER__ *mmsgMRestartRace = nullptr; // nothing in this build registers one
     int mEventID = 0;
     Event::StaticData mData{kAudioWorldTestEventID};
     CSTATEMGR_Base *m_pStateMgr[kNumStateMgrs] = {};

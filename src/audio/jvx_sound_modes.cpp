@@ -12,6 +12,7 @@
 #include "audio/sound_switches.h"
 #include "base/bmath.h"
 #include "base/bprintf.h"
+#include "base/message.h"
 #include "data/bfile.h"
 #include "data/queued_file.h"
 #include "gameplay/g_race_status.h"
@@ -358,7 +359,8 @@ void JVXSound::UnLoadInGameSoundBanks()
     gIsPauseForPause = false;
     WaitForPendingLoads();
     bHasDataLoadOccured = false;
-    // TODO: the restart-race message handler is the race restart's; none is registered yet.
+    if (mmsgMRestartRace != nullptr)
+        Vexil::Handler::Destroy(mmsgMRestartRace);
     mmsgMRestartRace = nullptr;
     ValidateSpeechCache();
     Speech::Manager::Destroy();

@@ -9,15 +9,19 @@
 #include "audio/sound_framework.h"
 #include "audio/sound_players.h"
 #include "audio/sound_switches.h"
+#include "base/message_system.h"
 #include "data/file_fixture.h"
 #include "gameplay/g_race_status.h"
+#include "gameplay/gmessages.h"
 #include "main/scheduler.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim.h"
 #include "sim/sim_system.h"
+#include "support/audio_data_writer.h"
 #include "support/file_writers.h"
 #include "support/sound_manager_hooks.h"
 #include "support/sound_probe.h"
+#include "ui/language.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +218,64 @@ TEST_F(JVXSoundTest, DriverStartBuildsTheFrameworkInTheAudioPool)
     EXPECT_EQ(Mixer().m_StateRefCountCB, &JVXSound::GetStateRefCount);
 }
 
+TEST(JVXSoundLocale, LanguagesMapToTheAudioLocales)
+{
+    const struct
+    {
+        eLanguages language;
+        int locale;
+    } rows[] = {{eLANGUAGE_ENGLISH, 0}, {eLANGUAGE_FRENCH, 1},  {eLANGUAGE_GERMAN, 2},
+                {eLANGUAGE_ITALIAN, 3}, {eLANGUAGE_SPANISH, 4}, {eLANGUAGE_JAPANESE, 5},
+                {eLANGUAGE_DUTCH, 0},   {eLANGUAGE_KOREAN, 0},  {eLANGUAGE_NONE, 0}};
+    for (const auto &row : rows)
+        EXPECT_EQ(JVXSound::LocaleIndex(row.language), row.locale) << row.language;
+}
+
+// The boot load reads "kestrune" and the collection its Locales names for the language.
+TEST_F(JVXSoundTest, BootLoadReadsTheAudioSystemAndTheLocaleOfTheLanguage)
+{
+    testsupport::VaultSchema schema;
+    testsupport::AddAudioSystemClass(schema);
+    testsupport::VaultDesc db("db");
+    db.ExportDatabase().ExportClass("audiosystem");
+    testsupport::AudioSystemDesc english, german, sys;
+    english.name = "kestrune_en";
+    english.plxPath = "en.plx";
+    german.name = "kestrune_de";
+    german.plxPath = "de.plx";
+    sys.locales = {"kestrune_en", "kestrune_en", "kestrune_de"};
+    testsupport::AddAudioSystemCollection(db, english);
+    testsupport::AddAudioSystemCollection(db, german);
+    testsupport::AddAudioSystemCollection(db, sys);
+    testsupport::PackLoader loader(testsupport::BuildVaultPack(schema, {db}));
+    ASSERT_NE(loader.Load("db"), nullptr);
+    const eLanguages saved = CurrentLanguage;
+    auto plx = [&]
+    {
+        const char *text =
+            mSound->mLocalAttr->Get(Attrib::StringToKey("PLXPath")).Get<Attrib::StringKey>(0).GetString();
+        return std::string(text ? text : "");
+    };
+
+    CurrentLanguage = eLANGUAGE_GERMAN;
+    mSound->InitializeSoundBootLoad();
+    ASSERT_NE(mSound->mAttributes, nullptr);
+    EXPECT_EQ(mSound->mAttributes->GetCollection(), Attrib::StringToKey("kestrune"));
+    ASSERT_NE(mSound->mLocalAttr, nullptr);
+    EXPECT_EQ(plx(), "de.plx");
+    CurrentLanguage = eLANGUAGE_ITALIAN; // locale 3: past the array, so default data
+    mSound->RefreshLocalAttr();
+    EXPECT_EQ(mSound->mLocalAttr->GetCollection(), 0u);
+    EXPECT_EQ(plx(), "");
+    CurrentLanguage = eLANGUAGE_POLISH;
+    mSound->RefreshLocalAttr();
+    EXPECT_EQ(plx(), "en.plx");
+    CurrentLanguage = saved;
+    delete mSound->mAttributes;
+    delete mSound->mLocalAttr;
+    mSound->mAttributes = mSound->mLocalAttr = nullptr;
+}
+
 // With sound off every entry point does nothing; the loads complete at once.
 TEST_F(JVXSoundTest, SoundOffCompletesLoadsAtOnceAndDoesNothingElse)
 {
@@ -349,6 +411,19 @@ TEST_F(JVXSoundTest, InterfaceSoundsGoToTheirPlayerByTrigger)
     EXPECT_EQ(common->stopped, (std::vector<int>{-1, 22}));
     EXPECT_EQ(fe->played, (std::vector<int>{0, 136}));
     EXPECT_EQ(fe->stopped, (std::vector<int>{0, 136})) << "160 stops nothing";
+}
+
+TEST_F(JVXSoundTest, FrontEndMusicIsDeliveredToTheMusicPortAtOnce)
+{
+    Vexil::System::Init();
+    static std::vector<bool> licenced;
+    licenced.clear();
+    Vexil::_h_HHANDLER__ *key = Vexil::Handler(+[](const MControlWayloom &m) {
+                                    licenced.push_back(m.GetLicenced());
+                                })._AddToPort(UCrc32("Wayloom5"));
+    mSound->PlayFEMusic(3);
+    Vexil::Handler::Destroy(key);
+    EXPECT_EQ(licenced, std::vector<bool>{true});
 }
 
 TEST_F(JVXSoundTest, ObjectsAreFoundByIdAndTheMixerCallbacksUseThem)

@@ -579,6 +579,46 @@ TEST_F(JVXSoundTest, AMissingMixMapLeavesTheMasterNotReadyAndIsAskedForAgain)
     SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
 }
 
+// A second game play stops every channel but the music; a restart stops and resumes them all.
+TEST_F(JVXSoundTest, GamePlayRestartsStopTheStreamChannels)
+{
+    AddMap(eRACE_CIRCUIT);
+    LoadSorqInGame(LoadDone, 0);
+    JVXS_StreamManager *streams = mSound->m_pStreamManager;
+    ASSERT_NE(streams, nullptr);
+    const int cop = streams->GetStreamChannel(STYPE_COPSPEECH)->m_handle;
+    const int music = streams->GetStreamChannel(STYPE_MUSIC)->m_handle;
+    const int nis = streams->GetStreamChannel(STYPE_NISSFX)->m_handle;
+    auto streamCalls = [&]
+    {
+        std::vector<std::string> out;
+        for (const std::string &call : mProbe.CallTexts())
+            if (call.rfind("SNDSTRM_purge", 0) == 0 || call.rfind("SNDSTRM_pitchmult", 0) == 0)
+                out.push_back(call);
+        return out;
+    };
+    auto purge = [](int h) { return "SNDSTRM_purge(" + std::to_string(h) + ")"; };
+    auto resume = [](int h) { return "SNDSTRM_pitchmult(" + std::to_string(h) + ", 4096)"; };
+
+    mProbe.ClearCalls();
+    mSound->StartNewGamePlay();
+    // The first game play after the load only stops the music (its control state pauses it).
+    EXPECT_EQ(streamCalls(), std::vector<std::string>{"SNDSTRM_pitchmult(" + std::to_string(music) + ", 0)"});
+    mProbe.ClearCalls();
+    mSound->StartNewGamePlay();
+    EXPECT_EQ(streamCalls(), (std::vector<std::string>{purge(cop), purge(cop), purge(nis), purge(nis)}));
+    EXPECT_TRUE(Mixer().m_bMapReady) << "the map is built again";
+
+    mProbe.ClearCalls();
+    mSound->ReStartRace(false);
+    EXPECT_EQ(streamCalls(), (std::vector<std::string>{purge(cop), purge(cop), resume(cop), purge(music), purge(music),
+                                                       resume(music), purge(nis), purge(nis), resume(nis)}));
+    EXPECT_EQ(mSound->m_pCmnSnd, nullptr);
+    mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID);
+    mSound->mEventID = 0;
+    SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
+}
+
 TEST_F(JVXSoundTest, FrontEndLoadEntersTheMainAndMusicManagersOnly)
 {
     Record({eMM_MAIN, eMM_MUSIC, eMM_PLAYERCAR, eMM_COLLISION});

@@ -459,8 +459,10 @@ void JVXSound::AttachPlayerCars()
         if (car->mContext != Sound::CONTEXT_PLAYER)
             continue;
         ++players;
-        if (CSTATE_Base *state = manager->GetFreeState(car))
-            state->Attach(car);
+        CSTATE_Base *state = manager->GetFreeState(car);
+        if (state == nullptr)
+            continue;
+        state->Attach(car);
         if (players >= wanted)
             break;
     }

@@ -523,6 +523,31 @@ TEST_F(JVXSoundTest, HelicopterAndCarStatesComeFromTheirManagers)
     }
 }
 
+// A ready map attaches the player cars in list order: one in a single-player game, two in split
+// screen; other cars are passed over.
+TEST_F(JVXSoundTest, AReadyMapAttachesThePlayerCars)
+{
+    for (bool split : {false, true})
+    {
+        SCOPED_TRACE(split);
+        CSTATEMGR_Base *players = mSound->m_pStateMgr[eMM_PLAYERCAR];
+        CSTATE_Base *first = new ("test: player state") CSTATE_Base;
+        CSTATE_Base *second = new ("test: player state") CSTATE_Base;
+        players->AppendState(first);
+        players->AppendState(second);
+        JVX_CarState traffic(Sound::CONTEXT_TRAFFIC), one(Sound::CONTEXT_PLAYER), cop(Sound::CONTEXT_COP),
+            two(Sound::CONTEXT_PLAYER), three(Sound::CONTEXT_PLAYER);
+        Sim::Internal::mUserMode = split ? Sim::USER_SPLIT_SCREEN : Sim::USER_SINGLE;
+        bIsMapInQueuedFileLoad = true;
+        JVXSound::MixMapReadyCallback();
+        EXPECT_FALSE(bIsMapInQueuedFileLoad);
+        EXPECT_EQ(first->m_pAttachment, &one);
+        EXPECT_EQ(second->bIsAttached, split);
+        EXPECT_EQ(second->m_pAttachment, split ? &two : nullptr);
+        players->ExitWorld();
+    }
+}
+
 // The mix map follows the race: drag races the drag map, everything else the circuit map, the
 // two-player maps in split screen.
 TEST_F(JVXSoundTest, GamePlayStartChoosesTheModeAndMixMapByRace)

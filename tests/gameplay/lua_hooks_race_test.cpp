@@ -29,8 +29,8 @@
 #include "physics/pvehicle.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim_system.h"
-#include "support/ai_fixture.h"
 #include "support/event_queue.h"
+#include "support/ai_fixture.h"
 #include "support/lua_chunks.h"
 #include "support/player_fake.h"
 #include "support/race_writer.h"
@@ -59,10 +59,7 @@ uint32_t Hash(const char *eventID)
 }
 
 // The events of that name still queued.
-int Queued(const char *name)
-{
-    return testsupport::CountQueuedEvents(name);
-}
+int Queued(const char *name) { return testsupport::CountQueuedEvents(name); }
 
 // A test car's vehicle that keeps what the hooks ask of it.
 class HookVehicle : public aitest::TestVehicle

@@ -1,11 +1,33 @@
 #pragma once
-// JVXSound: the game's one sound manager, g_pJVXSound (null until sound starts), as the rest of
-// the game and the sound control states reach it: its frame update, the start and stop of its
-// in-game task, its view of the game (the sound game mode), the pause-menu flag the front-end
-// screens keep, and the stream manager that exists while front-end or in-game banks are loaded.
-// TODO: the game audio framework completes this class (set-up, loads, the frame update, modes);
-// until then nothing creates it and it carries only what its callers need.
+// JVXSound: the game's one sound manager, g_pJVXSound (null until InitializeSoundDriver). Made
+// once at start-up in the audio pool, it starts the sound library and the sound framework (mix
+// master, stitched-sample player, cut-scene rev manager, the state managers in their 13-slot
+// table), loads and releases the banks of the front end and of the game, moves the audio through
+// the game's modes, routes the interface sounds, hooks the cut-scene audio and runs the audio's
+// frame update. While sound is off (from the start or after a library that could not start) every
+// entry point does nothing and the bank loads complete at once. Main thread only.
+#include "attrib/attrib_classes.h"
+#include "audio/audio_memory.h"
+#include "audio/snd8_wrapper.h"
+#include "main/event.h"
+
 class JVXS_StreamManager;
+class KRZMixMaster;
+class cSTICH_PlayBack;
+class CSTATEMGR_Base;
+class CSTATE_Base;
+class SFX_Base;
+class SndBase;
+class JVXCommon;
+class RUDAvaziDev;
+class JVX_CarState;
+class JVX_HeliState;
+struct AudioSettings;
+namespace Vexil
+{
+struct _h_HHANDLER__;
+}
+enum eMAINMAPSTATES : int;
 
 // The sound's view of the game.
 enum eSndGameMode
@@ -21,6 +43,12 @@ enum eSndGameMode
     SND_CARSHOW = 8,
     SND_LOADING_SCREEN = 9,
     SND_PURSUITBREAKER = 10,
+};
+
+enum e3DPlayerMix
+{
+    JVXS3D_SINGLE_PLAYER_MIX = 0,
+    JVXS3D_TWO_PLAYER_MIX = 1,
 };
 
 // The game's sound game states: one control input of the mixer and state objects each, 0x7FFF
@@ -47,68 +75,150 @@ enum eGameFlowSndState
 constexpr int kGameFlowSndStateOn = 0x7FFF;
 extern int GameFlowSndState[NUM_GAMEFLOW_SND_STATES];
 
+// Interface sound triggers: 0..22 the common sounds, 23..159 the front end's.
 enum eMenuSoundTriggers
 {
+    UISND_NONE = -1,
+    UISND_COMMON_UP = 0,
     UISND_COMMON_SELECT = 4,
+    UISND_ENTER_TRIGGER = 19,
+    UISND_MAP_ZOOM_OUT = 22,
+    UISND_FIRST_FE = 23,
+    UISND_LAST = 159,
 };
 
-class JVXSound
+// The module state the frame update and the mode changes share.
+extern bool DisableSoundUpdate;                 // the frame update does nothing after its first guards
+extern bool gb_DORESTART_RACE;                  // a race restart waits for the next update
+extern bool gb_Is321;                           // ... with the 3-2-1 countdown
+extern bool bIsAnFEToIngameTransition;          // set by the in-game load, cleared by InitializeInGame
+extern bool bHasStartNewGameOccured;            // a game play started since the in-game load
+extern bool bIsMapInQueuedFileLoad;             // a main mix map was asked for and is not ready yet
+extern int gnHasStartLoadFEBeenProcessed;       // updates still to skip after a front-end load
+extern bool gbHasStartNewGamePlayBeenProcessed; // skip the update after a game-play start
+extern bool gIsPauseForPause;
+extern bool bHasDataLoadOccured; // in-game banks are loaded
+extern unsigned int SoundRandomSeed;
+extern float g_SliderValue;
+
+using SndLoadCallback = void (*)(int param);
+
+class JVXSound : public AudioMemBase
 {
   public:
-    // One frame of the game's audio, seconds of real time.
-    // TODO: the game audio framework runs the frame's 13 steps here; until then the sound only
-    // counts its updates and keeps the last step.
-    void Update(float realSeconds);
-    int mNumUpdates = 0;
-    float mLastUpdateSeconds = 0.0f;
-    void StartSND11() { mStarted = true; }
-    void StopSND11() { mStarted = false; }
-    bool AreResourceLoadsPending() { return false; }
-    // Starts loading the sound assets requested so far.
+    static constexpr int kNumStateMgrs = 13;
+    static constexpr unsigned int kAudioWorldTestEventID = 0xF2D10992u;
+    static constexpr int kAudioWorldTestPriority = 6;
+    // Bounded wait of the unloads: updates of 0.1 s before pending loads are given up.
+    static constexpr int kMaxUnloadWaitUpdates = 600;
+
+    JVXSound();
+    ~JVXSound() override;
+
+    // Start-up.
+    void InitializeDriver();
+    void InitializeSoundBootLoad();
+    void RefreshLocalAttr();
+    // The locale index of a language: French 1, German 2, Italian 3, Spanish 4, Japanese 5,
+    // any other 0.
+    static int LocaleIndex(int language);
+
+    // Mode changes.
+    void LoadFrontEndSoundBanks(SndLoadCallback callback, int callback_param);
+    void UnloadFrontEndSoundBanks();
+    void LoadInGameSoundBanks(SndLoadCallback callback, int callback_param);
+    void UnLoadInGameSoundBanks();
+    void StartNewGamePlay();
+    void InitializeFrontEnd();
+    void InitializeInGame();
+    void ReStartRace(bool bIs321);
+    void CloseSound();
     void CommitAssets();
-    // The game audio starts over for free roam.
-    // TODO: the game audio framework prepares the streams, managers, banks and mix map here; until
-    // then the sound only counts the new sessions.
-    void StartNewGamePlay() { ++mNewGamePlays; }
-    int mNewGamePlays = 0;
-    // TODO: the game audio framework plays the menu sound bank's effect; until then the sound
-    // only counts what was asked for.
-    void PlayUISoundFX(eMenuSoundTriggers trigger)
-    {
-        mLastUISound = trigger;
-        ++mUISoundsPlayed;
-    }
-    eMenuSoundTriggers mLastUISound = UISND_COMMON_SELECT;
-    int mUISoundsPlayed = 0;
-    // Queues a button press through the cut-scene named by its hash.
-    // TODO: the game audio framework passes it to the cut-scene's sound; until then the last one
-    // queued and the count are kept.
-    void QueueNISButtonThrough(unsigned int nisHash, int button)
-    {
-        mLastButtonThroughHash = nisHash;
-        mLastButtonThroughButton = button;
-        ++mNumButtonThroughs;
-    }
-    unsigned int mLastButtonThroughHash = 0;
-    int mLastButtonThroughButton = 0;
-    int mNumButtonThroughs = 0;
+    void StartSND11() {}
+    void StopSND11() {}
 
-    // The race starts over: the music stops and the streams and state managers start again;
-    // countdown says whether the restarted race begins with the 3-2-1 countdown.
-    // TODO: the game audio framework stops, purges and resumes the four stream channels and resets
-    // the state managers; until then the music-stop state is switched on and the restart kept.
-    void ReStartRace(bool countdown);
-    bool mRestartCountdown = false;
-    int mNumRaceRestarts = 0;
+    // One frame of the game's audio, t seconds.
+    void Update(float t);
+    bool AreResourceLoadsPending();
 
-    bool mStarted = false;
+    CSTATE_Base *GetPlayerTunerCar(int nindex);
+    float GetCurMusicVolume();
+    void UpdateVolumes(AudioSettings *paudiosettings, float NewValue);
+    void ReInitMasterVolumes() {}
+    eSndAudioMode GetDefaultPlatformAudioMode();
+    eSndAudioMode SetAudioModeFromMemoryCard(eSndAudioMode mode);
+    bool IsPlayingCarSounds() const { return bPlayCarSounds; }
+    void SetCarSoundPlayback(bool on) { bPlayCarSounds = on; }
 
-    // A pause-menu screen is up (kept by FESoundControl).
-    bool m_bPause_MainFNG = false;
+    // The front end's licensed music, delivered at once to the music object; nIndex has no effect.
+    void PlayFEMusic(int nIndex);
+    void PlayUISoundFX(eMenuSoundTriggers etriggertype);
+    void StopUISoundFX(eMenuSoundTriggers etriggertype);
+    void SetPlexoName(const char *pcsAllocName);
+    void SetPlexoName(SndBase *psndbase, const char *typeName, int objectID);
+    void SetSFXBaseObject(SFX_Base *psb, eMAINMAPSTATES estate, int ntype, int instance);
+    static int Random(int range);
+    static float Random(float range);
+
+    // Sound objects by object id: manager bits 16-23, state bits 11-15, object bits 4-10, kind
+    // bits 29-31 (0x40000000 a sound object, 0x60000000 a controller).
+    SFX_Base *GetSFXBase_Object(int nID);
+    SndBase *GetSndBase_Object(int nID);
+
+    // The mixer's callbacks.
+    static int *GetPointerCallback(int nid);
+    static void SetSFXOutCallback(int nid, int *ptr);
+    static int SetSFXInputCallback(int nid, int *ptr);
+    static int GetStateRefCount(int nstate);
+    static void MixMapReadyCallback();
+    void AttachPlayerCars();
+
+    // Helicopter and car states.
+    CSTATE_Base *SpawnHelicopter(JVX_HeliState *pHeli);
+    void DestroyJVXHeli(JVX_HeliState *pHeli);
+    void DestroyJVXCar(JVX_CarState *pCar);
+
+    // Cut-scene hooks.
+    void QueueNISStream(unsigned anim_id, int camera_track_number, void (*setmstimecb)(unsigned, int));
+    bool IsNISStreamQueued();
+    void PlayNIS();
+    void NISFinished();
+    void QueueNISButtonThrough(unsigned anim_id, int camera_track_number);
+    void START_321Countdown();
+
+    bool bPlayCarSounds = true;
+    AudioSettings *m_pCurAudioSettings = nullptr;
+    bool m_bPause_MainFNG = false; // a pause-menu screen is up (kept by FESoundControl)
+    const char *m_pcsPlexoName = "SOUND";
+    void *m_pNewSongInfoSt = nullptr;
+    RUDAvaziDev *m_pFESnd = nullptr;
+    JVXCommon *m_pCmnSnd = nullptr;
+    e3DPlayerMix m_ePlayerMixMode = JVXS3D_SINGLE_PLAYER_MIX;
     eSndGameMode m_eSndGameMode = SND_MODE_NONE;
     eSndGameMode m_prevSndGameMode = SND_MODE_NONE;
-    // Exists only while front-end or in-game banks are loaded.
-    JVXS_StreamManager *m_pStreamManager = nullptr;
+    JVXSND8Wrapper *m_pJVXSND8Wrapper = nullptr;
+    JVXS_StreamManager *m_pStreamManager = nullptr; // while front-end or in-game banks are loaded
+    KRZMixMaster *m_pKRZMixMaster = nullptr;
+    cSTICH_PlayBack *m_pSTICH_Playback = nullptr;
+    Attrib::Gen::audiosystem *mAttributes = nullptr;
+    Attrib::Gen::audiosystem *mLocalAttr = nullptr;
+    Vexil::_h_HHANDLER__ *mmsgMRestartRace = nullptr; // nothing in this build registers one
+    int mEventID = 0;
+    Event::StaticData mData{kAudioWorldTestEventID};
+    CSTATEMGR_Base *m_pStateMgr[kNumStateMgrs] = {};
+    char m_PlexoNameBuffer[32] = {};
+
+  private:
+    void SetGameMode(eSndGameMode mode);
+    // Repeats the 0.1-s update and the queued files while loads are pending, at most
+    // kMaxUnloadWaitUpdates times; then the pending loads are given up and reported.
+    void WaitForPendingLoads();
+    void ClearAllCtlStatesUnlessSystemHUD();
+    void StopStreamChannels(bool allTypes, bool resume);
+    void LeaveWorldForRestart();
+    void SetMusicPlayerMixFlag();
+    void RemoveWorldTestTask();
+    CSTATE_Base *GetState(int nID);
 };
 
 extern JVXSound *g_pJVXSound; // null until sound starts

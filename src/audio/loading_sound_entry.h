@@ -1,30 +1,23 @@
 #pragma once
 // The game audio framework as the loading chains reach it: the sound manager, the sound banks of
 // the front end and the game, the sound connections, pauses and control states.
-// TODO: the game audio framework completes these (the sound banks' loads through the resource
-// files, the connections, the pause reasons and control states); until then each bank load
-// completes at once and there is no sound manager.
-
+// Each bank load completes through its callback (at once while sound is off); the unloads wait
+// for pending loads on the main thread. DisableSoundUpdate (audio/jvx_sound.h) holds the frame
+// update off.
+#include "audio/jvx_sound.h"
 #include "audio/sound_control.h"
 
 using SorqLoadCallback = void (*)(int param);
 
-inline void InitializeSoundLoad() {}
-inline void LoadSorqFrontEnd(SorqLoadCallback callback, int param)
-{
-    if (callback)
-        callback(param);
-}
-inline void LoadSorqInGame(SorqLoadCallback callback, int param)
-{
-    if (callback)
-        callback(param);
-}
-inline void UnloadSorqFrontEnd() {}
-inline void UnloadSorqInGame() {}
-inline void CloseSound() {}
-inline bool DisableSoundUpdate = false;
+void InitializeSoundLoad();
+void LoadSorqFrontEnd(SorqLoadCallback callback, int param);
+void LoadSorqInGame(SorqLoadCallback callback, int param);
+void UnloadSorqFrontEnd();
+void UnloadSorqInGame();
+void CloseSound();
 
+// TODO: the sound connections complete these (the car and helicopter services set up and
+// restored).
 namespace SoundConn
 {
 inline void InitServices() {}

@@ -1,5 +1,7 @@
 #include "audio/snd8_wrapper.h"
 
+#include "audio/audio_settings.h"
+#include "audio/jvx_sound.h"
 #include "audio/sound_switches.h"
 #include "base/slot_pool.h"
 #include "host/os_settings.h"
@@ -79,13 +81,15 @@ bool JVXSND8Wrapper::Initialize()
     return true;
 }
 
-// TODO: the sound manager completes this: the AudioMode of its current audio settings
-// (m_pCurAudioSettings) becomes m_eCurrentAudioMode first; until it exists the mode in force is
-// applied again.
 void JVXSND8Wrapper::ReInit()
 {
     if (SoundIsOff())
         return;
+    // The sound manager's current settings choose the mode; a stored value that names no mode
+    // keeps the one in force.
+    if (g_pJVXSound != nullptr && g_pJVXSound->m_pCurAudioSettings != nullptr &&
+        IsAudioMode(g_pJVXSound->m_pCurAudioSettings->AudioMode))
+        m_eCurrentAudioMode = g_pJVXSound->m_pCurAudioSettings->AudioMode;
     SetSnd8RenderMode(m_eCurrentAudioMode);
     Snd::System::ReInit();
 }

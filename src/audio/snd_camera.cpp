@@ -13,3 +13,9 @@ void SetNewSndCamAction(const Attrib::StringKey &camtype, int viewID)
     if (player >= 0 && player < SndCamera::kMaxPlayers)
         SndCamera::m_NewCamAction[player] = camtype;
 }
+
+void SndCamera::UpdateCameras()
+{
+    for (int i = 0; i < kMaxPlayers; ++i)
+        m_PrevCamState[i] = m_CurCamState[i];
+}

@@ -6,15 +6,36 @@
 #include "attrib/attrib_key.h"
 #include "base/umath.h"
 
+// The camera mix of a player, which picks the mixer's camera-dependent mixes.
+enum eCamStates
+{
+    DMIX_DEFAULT_CAM = 0,
+    DMIX_REAR_CAM = 0,
+    DMIX_KRZ_BUMPER_CAM = 1,
+    DMIX_KRZ_INCAR_CAM = 2,
+    DMIX_KRZ_JUMP_CAM = 3,
+    DMIX_KRZ_NIS_CAM = 4,
+    DMIX_KRZ_COLLISION_CAM = 5,
+    MAX_DMIX_CAMS = 6,
+};
+
 class SndCamera
 {
   public:
     static constexpr int kMaxPlayers = 2;
 
+    // Once a frame from the sound update.
+    // TODO: the sound cameras take each player's car and camera and choose the camera mix by the
+    // camera action; until then only the previous camera mix is kept.
+    static void UpdateCameras();
+    // The mixer reads player 0's.
+    static inline eCamStates m_CurCamState[kMaxPlayers] = {};
+    static inline eCamStates m_PrevCamState[kMaxPlayers] = {};
+
     static int NumPlayers;
     static UMath::Vector3 m_WorldCarPos[kMaxPlayers];
-    static UMath::Vector3 m_WorldCarDir[kMaxPlayers]; // unit length
-    static UMath::Vector3 m_WorldCarVel[kMaxPlayers]; // m/s
+    static UMath::Vector3 m_WorldCarDir[kMaxPlayers];     // unit length
+    static UMath::Vector3 m_WorldCarVel[kMaxPlayers];     // m/s
     static Attrib::StringKey m_NewCamAction[kMaxPlayers]; // empty before any
 };
 

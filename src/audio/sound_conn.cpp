@@ -1,5 +1,7 @@
 #include "audio/sound_conn.h"
 
+#include "audio/sound_framework.h"
+
 #include "base/fastmem.h"
 #include "vehicle/itransmission.h"
 
@@ -132,6 +134,12 @@ void CarSoundConn::UpdateState(float)
 {
     SoundConn::Pkt_Car_Service service(mVisualRPM);
     mSimUpdating = Service(&service);
+}
+
+void CarSoundConn::SetAssetsLoaded(CarSoundConn *conn)
+{
+    if (conn != nullptr && conn->mConnected && conn->mState != nullptr)
+        conn->mState->mAssetsLoaded = true;
 }
 
 // TODO: the game audio framework completes this: ready once the car's audio assets are committed

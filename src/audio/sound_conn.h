@@ -156,6 +156,8 @@ class Pkt_Heli_Service : public Sim::Packet
 
 } // namespace SoundConn
 
+class JVX_CarState;
+
 // The sound connection of one car.
 // TODO: the game audio framework completes this (the car's audio state with its per-frame copies,
 // the world position reference, the commit of the car's audio assets, the sound manager's gate
@@ -185,6 +187,11 @@ class CarSoundConn : public Sim::Connection,
     HSIMABLE__ *GetSimHandle() const { return mHandle; }
     // The last exchange was answered.
     bool IsSimUpdating() const { return mSimUpdating; }
+    // A connected connection with a car state: the state's assets count as loaded.
+    static void SetAssetsLoaded(CarSoundConn *conn);
+
+    bool mConnected = false;        // the car's audio assets are committed
+    JVX_CarState *mState = nullptr; // the car's audio state, when it has one
 
   protected:
     void OnClose() override { delete this; }

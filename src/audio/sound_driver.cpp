@@ -1,35 +1,63 @@
 #include "audio/sound_driver.h"
 
 #include "audio/audio_memory.h"
-#include "audio/snd8_wrapper.h"
+#include "audio/jvx_sound.h"
+#include "audio/loading_sound_entry.h"
 #include "audio/sound_switches.h"
 
 namespace
 {
 constexpr int kAudioPoolSize = 0x11F000;
 constexpr int kAudioPoolSizeSoundOff = 0x4000; // room for the sound manager alone
-const char kWrapperName[] = "JVXSND8Wrapper";
-
-// TODO: the sound manager completes this: it holds the wrapper (m_pJVXSND8Wrapper); until it
-// exists the driver start keeps it here.
-JVXSND8Wrapper *gSndWrapper = nullptr;
-bool gDriverStarted = false;
 } // namespace
 
-// TODO: the sound manager completes this: the JVXSound made in the audio pool ("AUD:JVXSound")
-// and its driver start around the wrapper (the mix master, stitched-sample player and rev manager,
-// the 11 state managers in their table and the five mixer callbacks). Until then the audio pool
-// is opened and the sound library started.
 void InitializeSoundDriver()
 {
-    if (gDriverStarted)
+    if (g_pJVXSound != nullptr)
         return;
-    gDriverStarted = true;
     gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, IsSoundEnabled ? kAudioPoolSize : kAudioPoolSizeSoundOff);
-    if (!IsSoundEnabled)
-        return;
-    gSndWrapper = new (kWrapperName) JVXSND8Wrapper;
-    // Sound that cannot start stays off until the program ends.
-    if (gSndWrapper == nullptr || !gSndWrapper->Initialize())
-        IsSoundEnabled = 0;
+    g_pJVXSound = new ("AUD:JVXSound") JVXSound;
+    if (g_pJVXSound != nullptr)
+        g_pJVXSound->InitializeDriver();
+}
+
+void InitializeSoundLoad()
+{
+    if (g_pJVXSound != nullptr)
+        g_pJVXSound->InitializeSoundBootLoad();
+}
+
+// Sound that is off (or has no manager) completes a bank load at once.
+void LoadSorqFrontEnd(SorqLoadCallback callback, int param)
+{
+    if (IsSoundEnabled == 1 && g_pJVXSound != nullptr)
+        g_pJVXSound->LoadFrontEndSoundBanks(callback, param);
+    else if (callback != nullptr)
+        callback(param);
+}
+
+void UnloadSorqFrontEnd()
+{
+    if (IsSoundEnabled == 1 && g_pJVXSound != nullptr)
+        g_pJVXSound->UnloadFrontEndSoundBanks();
+}
+
+void LoadSorqInGame(SorqLoadCallback callback, int param)
+{
+    if (IsSoundEnabled == 1 && g_pJVXSound != nullptr)
+        g_pJVXSound->LoadInGameSoundBanks(callback, param);
+    else if (callback != nullptr)
+        callback(param);
+}
+
+void UnloadSorqInGame()
+{
+    if (IsSoundEnabled == 1 && g_pJVXSound != nullptr)
+        g_pJVXSound->UnLoadInGameSoundBanks();
+}
+
+void CloseSound()
+{
+    if (IsSoundEnabled && g_pJVXSound != nullptr)
+        g_pJVXSound->CloseSound();
 }

@@ -4,6 +4,7 @@
 // TODO: the profile work completes this (cFrontendDatabase with the profiles, options and race
 // settings, created by InitFrontendDatabase); until then the two fields the flow reads exist,
 // and a program without the database reads a one-player game with no mode.
+#include "audio/audio_settings.h"
 #include "profile/fe_career_record.h"
 #include "profile/player_settings.h"
 
@@ -44,6 +45,7 @@ struct VideoSettings
 };
 struct OptionsSettings
 {
+    AudioSettings TheAudioSettings;
     GameplaySettings TheGameplaySettings;
     VideoSettings TheVideoSettings;
     PlayerSettings ThePlayerSettings[2]; // one per local player, by settings index

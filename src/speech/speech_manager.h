@@ -11,9 +11,18 @@ enum SPCHType_1_EventID
     kSPCH1_EventID_CellCall,
 };
 
+class SFX_Base;
+
 namespace Speech
 {
 class Module;
+
+enum SpeechMode
+{
+    SPEECH_FRONTEND_MODE = 0,
+    SPEECH_GAME_MODE = 1,
+    SPEECH_SPLITSCREEN_MODE = 2,
+};
 
 enum SpeechModuleIndex
 {
@@ -40,5 +49,31 @@ class Manager
     // TODO: the speech work creates the modules; until then the table stays empty.
     static Module *GetSpeechModule(int index) { return index == 0 || index == 1 ? m_SpeechModule[index] : nullptr; }
     static inline Module *m_SpeechModule[2] = {};
+
+    // TODO: the speech work completes these (the modules made for the mode, their update, the
+    // scheduled speech cleared, the speech objects handed to the modules); until then the mode
+    // asked for is kept and a cleared playback is counted.
+    static void Init(SpeechMode mode) { m_Mode = mode; }
+    static void Destroy() {}
+    static void Update(float) {}
+    static void ClearPlayback() { ++mNumPlaybackClears; }
+    static void AttachSFXOBJ(SpeechModuleIndex, int, SFX_Base *) {}
+    static inline SpeechMode m_Mode = SPEECH_FRONTEND_MODE;
+    static inline int mNumPlaybackClears = 0;
 };
 } // namespace Speech
+
+namespace Speech
+{
+// The speech sample cache.
+// TODO: the speech sample cache completes this (its audio-pool block and the samples in it).
+class Cache
+{
+  public:
+    void Init(int bytes) { m_nSize = bytes; }
+    void Validate() {}
+    void Dump() {}
+    int m_nSize = 0;
+};
+} // namespace Speech
+inline Speech::Cache gSpeechCache;

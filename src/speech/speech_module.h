@@ -13,6 +13,8 @@ class Module
     virtual ~Module() = default;
     // Drops everything queued on the module's stream.
     void PurgeSpeech();
+    // TODO: the speech work releases the module's playing line and its resources.
+    void ReleaseResource() {}
 
     JVXS_StreamChannel *m_strm = nullptr;
 };

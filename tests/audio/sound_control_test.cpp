@@ -26,10 +26,13 @@ class SoundControl : public audiotest::GameStreamTest
         ClearStates();
         mSound.m_eSndGameMode = SND_STREETRACE;
         g_pJVXSound = &mSound;
+        // Each sound update that gets past its first guard counts this down.
+        gnHasStartLoadFEBeenProcessed = kSkips;
         Manage(SNDGM_RACE);
     }
     void TearDown() override
     {
+        gnHasStartLoadFEBeenProcessed = 0;
         g_pJVXSound = nullptr;
         Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = nullptr;
         IsSoundEnabled = 1;
@@ -77,6 +80,8 @@ class SoundControl : public audiotest::GameStreamTest
         return Pitches(streamlog::Stop());
     }
 
+    static constexpr int kSkips = 10;
+    static int Updates() { return kSkips - gnHasStartLoadFEBeenProcessed; }
     JVXSound mSound;
 };
 
@@ -133,15 +138,13 @@ TEST_F(SoundControl, EachStateSuppressesItsCategoriesAndPausesTheirChannels)
 TEST_F(SoundControl, TheErrorStateRunsOneUpdateEachWay)
 {
     SetSoundControlState(true, SNDSTATE_PAUSE, "test");
-    EXPECT_EQ(mSound.mNumUpdates, 0);
+    EXPECT_EQ(Updates(), 0);
     SetSoundControlState(true, SNDSTATE_ERROR, "GC Error");
-    EXPECT_EQ(mSound.mNumUpdates, 1);
-    EXPECT_FLOAT_EQ(mSound.mLastUpdateSeconds, 0.1f);
+    EXPECT_EQ(Updates(), 1);
     SetSoundControlState(true, SNDSTATE_ERROR, "GC Error");
-    EXPECT_EQ(mSound.mNumUpdates, 1) << "already on";
+    EXPECT_EQ(Updates(), 1) << "already on";
     SetSoundControlState(false, SNDSTATE_ERROR, "GC Error");
-    EXPECT_EQ(mSound.mNumUpdates, 2);
-    EXPECT_FLOAT_EQ(mSound.mLastUpdateSeconds, 0.1f);
+    EXPECT_EQ(Updates(), 2);
 }
 
 TEST_F(SoundControl, RequestsAreIgnoredWithoutSoundOrForNoState)
@@ -166,7 +169,7 @@ TEST_F(SoundControl, RequestsAreIgnoredWithoutSoundOrForNoState)
         EXPECT_TRUE(streamlog::Stop().empty());
         EXPECT_EQ(g_ActiveCtlStates, 0u);
         EXPECT_EQ(g_ActiveSFXStates, 0u);
-        EXPECT_EQ(mSound.mNumUpdates, 0);
+        EXPECT_EQ(Updates(), 0);
         g_pJVXSound = &mSound;
         IsSoundEnabled = 1;
         RUN_SOUND_STATE = 1;

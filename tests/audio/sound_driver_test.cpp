@@ -1,4 +1,6 @@
 #include "audio/audio_memory.h"
+#include "audio/jvx_sound.h"
+#include "audio/loading_sound_entry.h"
 #include "audio/sound_driver.h"
 #include "audio/sound_switches.h"
 #include "base/slot_pool.h"
@@ -22,10 +24,15 @@ TEST(SoundDriverOwnProcessTest, StartOpensTheAudioPoolAndStartsTheLibraryOnce)
     EXPECT_EQ(calls.front(),
               "bNewSlotPool(" + std::to_string(kPlexoSlotSize) + ", 256, \"AUD:Plexo SlotPools\", audio pool)");
     EXPECT_EQ(calls.back(), "Snd::System::Init(591360)");
+    ASSERT_NE(g_pJVXSound, nullptr);
+    EXPECT_NE(g_pJVXSound->m_pJVXSND8Wrapper, nullptr);
+    EXPECT_NE(g_pJVXSound->m_pKRZMixMaster, nullptr);
 
     probe.ClearCalls();
+    JVXSound *sound = g_pJVXSound;
     InitializeSoundDriver();
     EXPECT_TRUE(probe.CallTexts().empty());
+    EXPECT_EQ(g_pJVXSound, sound);
     EXPECT_EQ(gAudioMemoryManager.m_memoryPoolSize, 0x11F000);
 }
 
@@ -39,4 +46,15 @@ TEST(SoundDriverOffOwnProcessTest, SoundOffOpensASmallPoolAndLeavesTheLibraryAlo
     EXPECT_TRUE(probe.CallTexts().empty());
     EXPECT_FALSE(Snd::System::IsInited());
     EXPECT_EQ(pPlexoSlotPools, nullptr);
+    // The sound manager alone, in the small pool; the loads complete at once.
+    ASSERT_NE(g_pJVXSound, nullptr);
+    auto at = reinterpret_cast<uintptr_t>(g_pJVXSound);
+    auto base = reinterpret_cast<uintptr_t>(gAudioMemoryManager.m_pMemoryPoolMem);
+    EXPECT_TRUE(at >= base && at < base + 0x4000);
+    EXPECT_EQ(g_pJVXSound->m_pJVXSND8Wrapper, nullptr);
+    EXPECT_EQ(g_pJVXSound->m_pStateMgr[0], nullptr);
+    static int value = 0;
+    LoadSorqFrontEnd([](int v) { value = v; }, 7);
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(g_pJVXSound->IsNISStreamQueued());
 }

@@ -286,12 +286,12 @@ TEST_F(GameFlowEvents, RestartingTheRaceRestartsItsSound)
     {
         SCOPED_TRACE(c.race);
         Status(c.race, GRace::kRaceContext_QuickRace).SetActivelyRacing(c.activelyRacing);
-        const int restarts = mSound.mNumRaceRestarts;
-        mSound.mRestartCountdown = !c.countdown;
+        gb_DORESTART_RACE = false;
+        gb_Is321 = !c.countdown;
         mFEng.mNumPackages = 0;
         new ERestartRace();
-        EXPECT_EQ(mSound.mNumRaceRestarts, restarts + 1);
-        EXPECT_EQ(mSound.mRestartCountdown, c.countdown);
+        EXPECT_TRUE(gb_DORESTART_RACE); // the next sound update restarts
+        EXPECT_EQ(gb_Is321, c.countdown);
         EXPECT_TRUE(IsSoundControlStateOn(SNDSTATE_STOP_MUSIC));
         EXPECT_TRUE(FEngHud::bIsRestartingRace);
         EXPECT_EQ(Count("FadeScreen.fng"), 1);
@@ -300,6 +300,7 @@ TEST_F(GameFlowEvents, RestartingTheRaceRestartsItsSound)
     EXPECT_EQ(gRestarts, 3) << "the scripts hear each restart at once";
     Vexil::Handler::Destroy(key);
     SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
+    gb_DORESTART_RACE = gb_Is321 = false;
 }
 
 TEST_F(GameFlowEvents, AnAutoSaveIsAskedOnlyWhenOneIsDue)

@@ -13,6 +13,8 @@
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
 
+#include "support/sound_manager_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,6 +101,7 @@ class ScreenEvents : public ::testing::Test
     cFEng mFEng;
     cFrontendDatabase mDatabase;
     JVXSound mSound;
+    testsupport::NISStreamHook mNis{mSound};
 };
 
 TEST_F(ScreenEvents, ResultsOpenByTypeAndAskWhetherPausingIsAllowedOnlyWhileDriving)
@@ -235,14 +238,15 @@ TEST_F(ScreenEvents, ReloadHudGivesSplitScreenTypesAndOneButtonThroughEach)
     HudPlayer first;
     HudPlayer second;
     Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;
+    g_bWasLastNISaStart = true;
     new EReloadHud();
     EXPECT_EQ(first.mHud, PHT_NONE); // at the drain
     EventManager::RunEvents();
     EXPECT_EQ(first.mHud, PHT_SPLIT1);
     EXPECT_EQ(second.mHud, PHT_SPLIT2);
-    EXPECT_EQ(mSound.mNumButtonThroughs, 2);
-    EXPECT_EQ(mSound.mLastButtonThroughHash, bStringHash("IntroNisDDEnd"));
-    EXPECT_EQ(mSound.mLastButtonThroughButton, 0);
+    EXPECT_EQ(mNis.ButtonThroughs(), 2);
+    EXPECT_EQ(mNis.mNIS.m_animid, bStringHash("IntroNisDDEnd"));
+    EXPECT_TRUE(SFXObj_NISStream::m_bIsButtonThrough);
 }
 
 TEST_F(ScreenEvents, ReloadHudWithoutARaceGivesTheStandardHudAndQueuesNothing)
@@ -251,7 +255,7 @@ TEST_F(ScreenEvents, ReloadHudWithoutARaceGivesTheStandardHudAndQueuesNothing)
     new EReloadHud();
     EventManager::RunEvents();
     EXPECT_EQ(player.mHud, PHT_STANDARD);
-    EXPECT_EQ(mSound.mNumButtonThroughs, 0);
+    EXPECT_EQ(mNis.ButtonThroughs(), 0);
 }
 TEST_F(ScreenEvents, CountdownReachesEveryLocalHudWithTheElement)
 {

@@ -34,6 +34,7 @@
 #include "support/lua_chunks.h"
 #include "support/player_fake.h"
 #include "support/race_writer.h"
+#include "support/sound_manager_hooks.h"
 #include "track/track_streamer.h"
 #include "vehicle/performance_info.h"
 
@@ -496,11 +497,13 @@ TEST_F(RaceHooksTest, AwardCashGoesToThePointTotalWithThePulseOnlyForAPlayerWith
     Build({Knockout()});
     Run("1.3.0");
     JVXSound sound;
+    auto *common = new testsupport::RecordingCommonPlayer; // the sound manager deletes it
+    sound.m_pCmnSnd = common;
     g_pJVXSound = &sound;
     Car &ai = AI();
     Game_AwardCash(&ai, 250.0f);
     EXPECT_FLOAT_EQ(Record(ai).GetPointTotal(), 250.0f);
-    EXPECT_EQ(sound.mUISoundsPlayed, 0);
+    EXPECT_TRUE(common->played.empty());
 
     Car &player = Human();
     Hud hud;
@@ -509,8 +512,7 @@ TEST_F(RaceHooksTest, AwardCashGoesToThePointTotalWithThePulseOnlyForAPlayerWith
     Game_AwardCash(&player, 5.0f);
     EXPECT_FLOAT_EQ(Record(player).GetPointTotal(), 15.0f);
     EXPECT_EQ(Career().CurrentCash, 0) << "cash awarded in a race is points, not career cash";
-    EXPECT_EQ(sound.mUISoundsPlayed, 2);
-    EXPECT_EQ(sound.mLastUISound, UISND_COMMON_SELECT);
+    EXPECT_EQ(common->played, (std::vector<int>{UISND_COMMON_SELECT, UISND_COMMON_SELECT}));
 }
 
 TEST_F(RaceHooksTest, ASpeedTrapPassWhileRacingShowsTheSpeedInTheProfilesUnits)

@@ -21,6 +21,8 @@
 #include "ui/feng.h"
 #include "world/road_fixture.h"
 
+#include "support/sound_manager_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -173,6 +175,7 @@ class RaceScreensTest : public testsupport::GameplayTest
     std::unique_ptr<GRaceStatus> mStatus;
     cFEng mFEng;
     JVXSound mSound;
+    testsupport::NISStreamHook mNis{mSound};
 };
 
 TEST_F(RaceScreensTest, APursuitEndedWithoutMusicShowsMilestonesWhenWonAndPausesWhenLost)
@@ -326,18 +329,21 @@ TEST_F(RaceScreensTest, ReloadHudGivesEachKindOfRaceItsHudAndButtonThrough)
             race = std::make_unique<GRaceParameters>(c.type);
         mStatus = std::make_unique<GRaceStatus>(race.get());
         Sim::Internal::mUserMode = c.split ? Sim::USER_SPLIT_SCREEN : Sim::USER_SINGLE;
-        mSound.mNumButtonThroughs = 0;
+        mNis.Reset();
+        g_bWasLastNISaStart = true;
+        g_laststartanimid = bStringHash("IntroNis01");
         HudPlayer first;
         HudPlayer second;
         new EReloadHud();
         EventManager::RunEvents();
         EXPECT_EQ(first.hud, c.first) << c.what;
         EXPECT_EQ(second.hud, c.second) << c.what;
-        EXPECT_EQ(mSound.mNumButtonThroughs, c.buttonThroughs) << c.what;
+        EXPECT_EQ(mNis.ButtonThroughs(), c.buttonThroughs) << c.what;
         if (c.nis != nullptr)
         {
-            EXPECT_EQ(mSound.mLastButtonThroughHash, bStringHash(c.nis)) << c.what;
-            EXPECT_EQ(mSound.mLastButtonThroughButton, c.button) << c.what;
+            // Camera track -1 queues the last start scene again.
+            EXPECT_EQ(mNis.mNIS.m_animid, c.button == -1 ? g_laststartanimid : bStringHash(c.nis)) << c.what;
+            EXPECT_TRUE(SFXObj_NISStream::m_bIsButtonThrough) << c.what;
         }
         mStatus.reset();
     }

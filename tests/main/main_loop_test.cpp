@@ -142,8 +142,8 @@ const std::vector<std::string> kInitializeEverythingOrder = {
     "FastMem::Lock",
 };
 
-// A front-end frame with no simulation and no game sound manager, in which the scheduler ran no
-// step: the cameras move by the front end's fixed 0.01 s.
+// A front-end frame with no simulation, in which the scheduler ran no step: the cameras move by
+// the front end's fixed 0.01 s.
 const std::vector<std::string> kFrontEndFrameOrder = {
     "MainLoopBreakpoint",
     "PrepareRealTimestep",
@@ -164,6 +164,7 @@ const std::vector<std::string> kFrontEndFrameOrder = {
     "ServicePreculler",
     "FEManager::Update",
     "EventManager::RunEvents",
+    "JVXSound::Update",
     "ServiceResourceLoading",
     "MainLoopCheckForFatalDiscError",
     "RenderConn::UpdateLoading",
@@ -278,7 +279,8 @@ TEST(StartupOwnProcessTest, InitializeEverythingThenFramesInTheirOrderAndPace)
               (std::vector<std::string>{"bThreadYield(8)", "Sim::Suspend", "PrepareRealTimestep",
                                         "ServiceResourceLoading", "ServiceFileStats", "MainLoopCheckForFatalDiscError",
                                         "IOModule::Update", "FEManager::Update", "TrackStreamer::ServiceGameState",
-                                        "TrackStreamer::ServiceNonGameState", "eDisplayFrame", "AdvanceRealTime"}));
+                                        "TrackStreamer::ServiceNonGameState", "JVXSound::Update", "eDisplayFrame",
+                                        "AdvanceRealTime"}));
     MainSetCallLog(nullptr);
 }
 

@@ -1,0 +1,69 @@
+#include "audio/sorq_manager.h"
+
+#include "base/bprintf.h"
+
+stSndDataLoadParams g_SndAssetList[JVXSorqManager::kMaxAssets];
+JVXSorqManager gSORQMgr;
+
+void JVXSorqManager::Update()
+{
+    if (AreResourceLoadsPending() || m_ExternalLoadCallback == nullptr)
+        return;
+    SndLoadCallback callback = m_ExternalLoadCallback;
+    m_ExternalLoadCallback = nullptr;
+    callback(m_ExternalLoadCallbackParam);
+}
+
+bool JVXSorqManager::AreResourceLoadsPending() const
+{
+    return m_pCurLoadSDLP != nullptr || m_ItemsPendingAsyncResolve != 0 || m_IsWaitingForFileCB ||
+           m_nCurLoadedBankIndex < m_nEndOfList - 1;
+}
+
+void JVXSorqManager::ResetBankLoadParams()
+{
+    m_nCurLoadedBankIndex = -1;
+    m_nEndOfList = 0;
+    DestroySlots(true);
+}
+
+void JVXSorqManager::DestroySlots(bool)
+{
+    for (int &n : m_RequiredSlots)
+        n = 0;
+}
+
+void JVXSorqManager::UnloadSndData(int index)
+{
+    if (index < 0 || index >= kMaxAssets || index >= m_nEndOfList)
+        return;
+    for (int i = index; i + 1 < kMaxAssets; ++i)
+        g_SndAssetList[i] = g_SndAssetList[i + 1];
+    g_SndAssetList[kMaxAssets - 1] = stSndDataLoadParams{};
+    --m_nCurLoadedBankIndex;
+    --m_nEndOfList;
+}
+
+void JVXSorqManager::FailPendingLoads()
+{
+    for (int i = 0; i < m_nEndOfList && i < kMaxAssets; ++i)
+    {
+        stSndDataLoadParams &record = g_SndAssetList[i];
+        if (record.bResolvedSync || (&record != m_pCurLoadSDLP && i <= m_nCurLoadedBankIndex))
+            continue;
+        record.LoadFailed = true;
+        const char *name = record.FileName.GetString();
+        bReleasePrintf("Sound load of \"%s\" never completed; given up\n", name ? name : "");
+    }
+    m_pCurLoadSDLP = nullptr;
+    m_IsWaitingForFileCB = false;
+    m_ItemsPendingAsyncResolve = 0;
+    if (m_nCurLoadedBankIndex < m_nEndOfList - 1)
+        m_nCurLoadedBankIndex = m_nEndOfList - 1;
+}
+
+void JVXSorqManager::ClearAssetList()
+{
+    for (stSndDataLoadParams &record : g_SndAssetList)
+        record = stSndDataLoadParams{};
+}

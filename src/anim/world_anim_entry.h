@@ -1,5 +1,6 @@
 #pragma once
-// The animation subsystem as the world load and the track unload reach it.
+// The animation subsystem as the world load, the track unload and the cut-scene activity reach
+// it.
 // TODO: the animation subsystem completes these (the world animations, the garage doors, the
 // animation player's scenes); until then there is nothing to animate.
 
@@ -8,13 +9,45 @@ inline void StartWorldAnimations() {}
 inline void ResetWorldAnimations() {}
 inline void CloseAllGarageDoors() {}
 
+class CAnimScene;
+class CAnimWorldScene;
+
+// The animation player: the world animation scene and the cut-scenes, one cut-scene's data
+// resident at a time, each playing instance known by a handle (never 0).
+// TODO: the cut-scene player completes the scenes (their files read asynchronously through the
+// scene directory, entities made from them, their memory); until then a scene's data counts as
+// resident as soon as its load starts, and a playing instance is an empty scene clock.
 class CAnimPlayer
 {
   public:
+    static constexpr int kMaxInstances = 4;
+
     void KillWorldAnimScene(bool, bool) {}
     // Advances the playing scenes by seconds of simulated time.
     // TODO: the animation player completes this; until then no scene plays.
     void UpdateTime(float) {}
+
+    // Starts loading the scene's data: false when a load runs, the data is resident already, the
+    // scene is not in the scene directory, or one of its files is not a plain file name.
+    bool Load(unsigned int sceneHash, int cameraTrack, bool isArrest);
+    bool IsLoaded(unsigned int sceneHash) const;
+    // A playing instance of the resident scene; its handle, 0 on failure.
+    int CreateAndPlayAnim(unsigned int sceneHash, int cameraTrack, int type, int flags);
+    CAnimScene *FindAnimScene(int handle) const;
+    void Stop(int handle, bool deleteInstance);
+    // Frees the scene's data; false while a load runs.
+    bool Unload(unsigned int sceneHash);
+    // The world animation scene, null when the world has none.
+    CAnimWorldScene *GetWorldAnimScene() const { return mWorldAnimScene; }
+
+    CAnimWorldScene *mWorldAnimScene = nullptr;
+    unsigned int mResidentScene = 0;
+    bool mLoading = false;
+
+  private:
+    CAnimScene *mInstances[kMaxInstances] = {};
+    int mHandles[kMaxInstances] = {};
+    int mNextHandle = 1;
 };
 inline CAnimPlayer TheAnimPlayer;
 

@@ -40,5 +40,10 @@ class Manager
     // TODO: the speech work creates the modules; until then the table stays empty.
     static Module *GetSpeechModule(int index) { return index == 0 || index == 1 ? m_SpeechModule[index] : nullptr; }
     static inline Module *m_SpeechModule[2] = {};
+    // Stops the speech that plays and drops what is queued (a cut-scene begins or is skipped).
+    // TODO: the speech work clears its modules' playback; until then only the requests are
+    // counted.
+    static void ClearPlayback() { ++mNumPlaybackClears; }
+    static inline int mNumPlaybackClears = 0;
 };
 } // namespace Speech

@@ -23,8 +23,8 @@
 #include "render/vertex_shading.h"
 #include "sim/iactivity.h"
 #include "sim/sim_system.h"
-#include "support/event_queue.h"
 #include "support/ai_scenario.h"
+#include "support/event_queue.h"
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
@@ -48,7 +48,10 @@ const UMath::Vector3 kEast = {1.0f, 0.0f, 0.0f};
 const UMath::Vector3 kFarTarget = {200.0f, 0.0f, 241.75f};
 constexpr float kStep = 1.0f / 60.0f;
 
-int CountQueued(const char *name) { return testsupport::CountQueuedEvents(name); }
+int CountQueued(const char *name)
+{
+    return testsupport::CountQueuedEvents(name);
+}
 
 struct Raised
 {
@@ -326,15 +329,15 @@ class PlayingScene : public UTL::COM::Object, public INIS
     void SetPreMovie(const char *) override {}
     void SetPostMovie(const char *) override {}
     unsigned int GetType() const override { return 0; }
-    void Load(const char *, unsigned int, bool) override {}
-    void SkipOverNIS() override {}
+    void Load(unsigned int, const char *, int, bool) override {}
+    bool SkipOverNIS() override { return false; }
     void Pause() override {}
     void UnPause() override {}
     bool IsLoaded() const override { return true; }
     bool IsPlaying() const override { return true; }
     bool InMovie() const override { return false; }
     void ServiceLoads() override {}
-    CAnimScene *GetScene() override { return nullptr; }
+    ICEScene *GetScene() override { return nullptr; }
     CAnimScene *GetAnimScene() override { return nullptr; }
     void Release() override {}
     void StartEvents() override {}

@@ -4,8 +4,8 @@
 #include "attrib/attrib_key.h"
 #include "base/umath.h"
 #include "base/utl_com.h"
-#include "gameplay/inis.h"
 #include "camera/cinematic_moment_camera.h"
+#include "gameplay/inis.h"
 #include "host/gx_backend.h"
 #include "main/timer.h"
 #include "render/eview.h"
@@ -101,15 +101,15 @@ class PlayingScene : public UTL::COM::Object, public INIS
     void SetPreMovie(const char *) override {}
     void SetPostMovie(const char *) override {}
     unsigned int GetType() const override { return 0; }
-    void Load(const char *, unsigned int, bool) override {}
-    void SkipOverNIS() override {}
+    void Load(unsigned int, const char *, int, bool) override {}
+    bool SkipOverNIS() override { return false; }
     void Pause() override {}
     void UnPause() override {}
     bool IsLoaded() const override { return true; }
     bool IsPlaying() const override { return true; }
     bool InMovie() const override { return false; }
     void ServiceLoads() override {}
-    CAnimScene *GetScene() override { return nullptr; }
+    ICEScene *GetScene() override { return nullptr; }
     CAnimScene *GetAnimScene() override { return nullptr; }
     void Release() override {}
     void StartEvents() override {}
@@ -303,8 +303,8 @@ TEST_F(VisualTreatment, ConstructionAndResetLeaveEverythingIdle)
     EXPECT_EQ(treatment->State, HEAT_LOOK);
     EXPECT_EQ(treatment->CurrentTarget, -1.0f);
     EXPECT_EQ(treatment->IsBeingPursued, -1);
-    for (VisualLookEffect *e : {treatment->UvesPulse, treatment->UvesRadialBlur, treatment->UvesTransition,
-                                treatment->CameraFlash})
+    for (VisualLookEffect *e :
+         {treatment->UvesPulse, treatment->UvesRadialBlur, treatment->UvesTransition, treatment->CameraFlash})
     {
         EXPECT_FALSE(e->IsActive());
         EXPECT_EQ(e->PulseLength, 0.0f);

@@ -130,6 +130,9 @@ class NISActivity : public Sim::Activity, public INIS, public EventSequencer::IC
     eVehicleCacheResult OnQueryVehicleCache(const IVehicle *vehicle, const IVehicleCache *cache) const override;
     void OnRemovedVehicleCache(IVehicle *) override {}
 
+    // SetDynamicData for the sequencer system of that id: the car of that channel fills the data,
+    // "GLOBAL" gets the activity's handle; false (the system fires nothing) otherwise.
+    bool SetSystemData(unsigned int systemId, EventDynamicData *data);
     void OnMovieComplete(const MNotifyMovieFinished &message);
     void RemoveCar(IVehicle *vehicle);
     bool IsCarListLoaded() const;
@@ -150,6 +153,7 @@ class NISActivity : public Sim::Activity, public INIS, public EventSequencer::IC
     // CAnimChooser::eType, kept here as int so the header needs no animation types.
     static constexpr int kIntro = 0, kArrest = 1, kEnding = 2, kMoment = 4;
 
+    bool SetSystemData(unsigned int systemId, EventDynamicData *data, const EventSequencer::System *system);
     void UpdatePreloading();
     void UpdateLoading();
     void Play();

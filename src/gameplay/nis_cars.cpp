@@ -199,9 +199,18 @@ void NISActivity::PrepareVehicles(int carList)
 
 bool NISActivity::SetDynamicData(const EventSequencer::System *system, EventDynamicData *data)
 {
-    if (system == nullptr || data == nullptr)
+    return system != nullptr && SetSystemData(system->GetID(), data, system);
+}
+
+bool NISActivity::SetSystemData(unsigned int id, EventDynamicData *data)
+{
+    return SetSystemData(id, data, nullptr);
+}
+
+bool NISActivity::SetSystemData(unsigned int id, EventDynamicData *data, const EventSequencer::System *system)
+{
+    if (data == nullptr)
         return false;
-    const unsigned int id = system->GetID();
     const auto it = mVehicleTable.find(id);
     if (it != mVehicleTable.end() && it->second->mIVehiclePtr != nullptr)
     {

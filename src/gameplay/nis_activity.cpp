@@ -155,7 +155,9 @@ int SceneCarList(unsigned int sceneHash)
 
 Sim::IActivity *NISActivity::Construct(Sim::Param)
 {
-    if (INIS::Exists())
+    // Without a simulation no task would ever tick the scene to its release, and the INIS it
+    // holds would block every later cut-scene.
+    if (INIS::Exists() || !Sim::Exists())
         return nullptr;
     return new NISActivity();
 }

@@ -6,7 +6,8 @@
 // scene with its event sequencer, lets the player skip it, and gives every car, setting, sound
 // state and fade back when it is destroyed, posting MNISComplete. Every refusal ends in
 // NISACTIVITY_COMPLETE, so the destruction always runs. Made by the activity factory as
-// "NISActivity" (null while another exists); small-object allocator; main thread only.
+// "NISActivity" (null while another exists or no simulation runs); small-object allocator; main
+// thread only.
 #include "base/bvector.h"
 #include "base/string_hash.h"
 #include "base/umath.h"

@@ -137,9 +137,12 @@ TEST_F(NISEvents, TwoVisualLooksGiveTheMaterialItsOwnScalesBack)
     // Listed materials live in game memory (their list links are 32-bit).
     eLightMaterial &material = *new eLightMaterial{};
     material.NameHash = 0x93c0eaf6u;
+    LightMaterialList.AddHead(&material.Node);
+    // The remembered defaults are shared by every look: an out-of-range look first forgets what
+    // earlier events kept.
+    new ENISVisualLook(0.0f, 0.0f, 0.0f, 0, -1.0f, -1.0f);
     material.feData.EnvmapMaxScale = 0.8f;
     material.feData.EnvmapMinScale = 0.3f;
-    LightMaterialList.AddHead(&material.Node);
     new ENISVisualLook(0.0f, 0.0f, 0.0f, 0, 1.5f, 2.0f);
     EXPECT_EQ(material.feData.EnvmapMaxScale, 1.5f);
     EXPECT_EQ(material.feData.EnvmapMinScale, 2.0f);

@@ -115,6 +115,7 @@ class NISActivityTest : public ::testing::Test
         if (mSim.IsLoaded() && Sim::Exists())
             mSim.Step();
         mSim.Shutdown();
+        EXPECT_FALSE(INIS::Exists()) << "the cut-scene outlived its test";
         EventManager::RunEvents();
         EventManager::Reset();
         Vexil::Handler::Destroy(mComplete);
@@ -183,6 +184,7 @@ class NISActivityTest : public ::testing::Test
 
 TEST_F(NISActivityTest, OneAtATime)
 {
+    EXPECT_EQ(Make(), nullptr) << "no simulation to run it";
     Start();
     NISActivity *first = Make();
     ASSERT_NE(first, nullptr);

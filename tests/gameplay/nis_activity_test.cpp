@@ -28,6 +28,8 @@
 #include "support/sim_fixture.h"
 #include "track/face_pixelation.h"
 #include "track/scenery.h"
+#include "track/track_marker.h"
+#include "track/visual_treatment_plat.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +352,8 @@ TEST_F(NISActivityTest, ReleaseGivesTheSettingsBack)
     ASSERT_EQ(nis->GetState(), NISACTIVITY_PLAYING);
     EXPECT_EQ(DisablePrecullerCounter, preculler + 1);
     EXPECT_EQ(MaxTicksPerTimestep, 7.0f);
+    pVisualTreatmentPlat = new IVisualTreatmentPlat;
+    pVisualTreatmentPlat->State = COPCAM_LOOK;
     SetNISRaceDriverVisible(0);
     FacePixelation::mPixelationOn = 1;
     new ENISRoadNoise(1);
@@ -361,7 +365,10 @@ TEST_F(NISActivityTest, ReleaseGivesTheSettingsBack)
     EXPECT_EQ(NISRaceDriverVisible, 1);
     EXPECT_EQ(FacePixelation::mPixelationOn, 0);
     EXPECT_EQ(Tweak_DisableRoadNoise, 0);
+    EXPECT_EQ(pVisualTreatmentPlat->State, HEAT_LOOK);
     EXPECT_EQ(gCompletions, 1);
+    delete pVisualTreatmentPlat;
+    pVisualTreatmentPlat = nullptr;
 }
 
 TEST_F(NISActivityTest, ASecondCarUnderAChannelReplacesTheRecord)
@@ -513,5 +520,80 @@ TEST_F(NISActivityTest, PlayRaceNISTypesAndMomentTiming)
     EXPECT_TRUE(INIS::Get()->IsWorldMomement());
     EXPECT_EQ(static_cast<NISActivity *>(INIS::Get())->GetNumCars(), 0u); // a moment takes no racers
     g_TriggerMomentNISTime = 0.0f;
+}
+} // namespace
+
+namespace
+{
+// A moment of the scene "MomentScene" at the "GasStationMoment" markers, with one such marker
+// that many metres east of the origin (render axes), facing the origin's heading.
+class NISMomentTest : public NISActivityTest
+{
+  protected:
+    void SetUp() override
+    {
+        NISActivityTest::SetUp();
+        mCandidates = std::make_unique<CAnimCandidateData>();
+        *mCandidates = CAnimCandidateData{};
+        mCandidates->mMomentAnimCount = 1;
+        mCandidates->mMomentAnim[0] = CMomentAnim{bStringHash("MomentScene"), 1};
+        TheAnimCandidateData = mCandidates.get();
+        mMarker = new TrackPositionMarker{};
+        mMarker->NameHash = bStringHash("GasStationMoment");
+        TrackPositionMarkerList.AddHead(mMarker);
+    }
+    void TearDown() override
+    {
+        mMarker->Remove();
+        delete mMarker;
+        NISActivityTest::TearDown();
+    }
+    NISActivity *LoadMomentAt(float metres)
+    {
+        mMarker->Position = bVector3(metres, 0.0f, 0.0f);
+        mMarker->Angle = 0;
+        NISActivity *nis = Make();
+        if (nis == nullptr)
+            return nullptr;
+        nis->StartLocation(UMath::Vector3{0.0f, 0.0f, 0.0f}, 0.0f);
+        nis->Load(CAnimChooser::Moment, "MomentScene", 3, true);
+        return nis;
+    }
+
+    std::unique_ptr<CAnimCandidateData> mCandidates;
+    TrackPositionMarker *mMarker = nullptr;
+};
+
+TEST_F(NISMomentTest, AMarkerScoringSeventyFiveDoesNotPlay)
+{
+    Start();
+    NISActivity *nis = LoadMomentAt(75.0f);
+    ASSERT_NE(nis, nullptr);
+    EXPECT_EQ(nis->GetState(), NISACTIVITY_COMPLETE);
+    EXPECT_EQ(nis->GetScene(), nullptr);
+    Collect();
+    EXPECT_EQ(gCompletions, 1);
+}
+
+TEST_F(NISMomentTest, ANearMarkerPlaysTheMomentForItsTrackLength)
+{
+    Start();
+    NISActivity *nis = LoadMomentAt(74.0f);
+    ASSERT_NE(nis, nullptr);
+    ASSERT_EQ(nis->GetState(), NISACTIVITY_PLAYING);
+    EXPECT_TRUE(nis->IsWorldMomement());
+    ASSERT_NE(nis->GetScene(), nullptr);
+    EXPECT_TRUE(nis->GetScene()->IsControllingCamera());
+    EXPECT_EQ(nis->GetCameraTrack(), 0) << "the track chosen for the marker";
+    EXPECT_EQ(nis->GetStartLocation().v3.z, 74.0f) << "the origin moved to the marker";
+    EXPECT_EQ(testsupport::CountQueuedEvents("EBecomeAiCar"), 1);
+    EventManager::RunEvents();
+    // Without a camera track the moment lasts one second.
+    mSim.Step(60);
+    EXPECT_EQ(nis->GetState(), NISACTIVITY_PLAYING);
+    mSim.Step(2);
+    EXPECT_EQ(testsupport::CountQueuedEvents("EBecomePlayerCar"), 1);
+    Collect();
+    EXPECT_FALSE(INIS::Exists());
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include "events/nis_event_rules.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/nis_activity.h"
+#include "input/action_queue.h"
 #include "main/config_item.h"
 #include "main/event_queue.h"
 #include "main/timer.h"
@@ -23,6 +24,7 @@
 #include "physics/behavior.h"
 #include "physics/pvehicle.h"
 #include "sim/sim.h"
+#include "sim/sim_fakes.h"
 #include "support/event_queue.h"
 #include "support/nis_car_fake.h"
 #include "support/sim_fixture.h"
@@ -595,5 +597,44 @@ TEST_F(NISMomentTest, ANearMarkerPlaysTheMomentForItsTrackLength)
     EXPECT_EQ(testsupport::CountQueuedEvents("EBecomePlayerCar"), 1);
     Collect();
     EXPECT_FALSE(INIS::Exists());
+}
+} // namespace
+
+namespace
+{
+// The first local player: controller port 2, no wheel, settings or force feedback.
+class PortPlayer : public UTL::COM::Object, public simtest::FakeIPlayer
+{
+  public:
+    PortPlayer() : UTL::COM::Object(1), simtest::FakeIPlayer(this)
+    {
+        AddToList(PLAYER_ALL);
+        AddToList(PLAYER_LOCAL);
+    }
+    PlayerSettings *GetSettings() const override { return nullptr; }
+    int GetControllerPort() const override { return 2; }
+    ISteeringWheel *GetSteeringDevice() override { return nullptr; }
+    IFeedback *GetFFB() override { return nullptr; }
+    bool InGameBreaker() const override { return false; }
+};
+
+TEST_F(NISActivityTest, TheHudSkipActionOfTheFirstLocalPlayerSkips)
+{
+    Start();
+    PortPlayer player;
+    NISActivity *nis = Playing("TestScene");
+    ASSERT_NE(nis, nullptr);
+    ASSERT_EQ(nis->GetState(), NISACTIVITY_PLAYING);
+    ActionQueue *queue = nullptr;
+    for (ActionQueue *q : ActionQueue::GetList())
+        if (q->GetPort() == 2)
+            queue = q;
+    ASSERT_NE(queue, nullptr) << "the scene's queue takes the player's port";
+    ASSERT_TRUE(queue->ReceiveAction(ActionData{HUDACTION_PAD_RIGHT, 2, 1.0f}));
+    mSim.Step();
+    EXPECT_EQ(nis->GetState(), NISACTIVITY_PLAYING);
+    ASSERT_TRUE(queue->ReceiveAction(ActionData{HUDACTION_SKIPNIS, 2, 1.0f}));
+    mSim.Step();
+    EXPECT_EQ(nis->GetState(), NISACTIVITY_COMPLETE);
 }
 } // namespace

@@ -23,8 +23,8 @@
 #include "render/vertex_shading.h"
 #include "sim/iactivity.h"
 #include "sim/sim_system.h"
-#include "support/ai_scenario.h"
 #include "support/event_queue.h"
+#include "support/ai_scenario.h"
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
@@ -48,10 +48,7 @@ const UMath::Vector3 kEast = {1.0f, 0.0f, 0.0f};
 const UMath::Vector3 kFarTarget = {200.0f, 0.0f, 241.75f};
 constexpr float kStep = 1.0f / 60.0f;
 
-int CountQueued(const char *name)
-{
-    return testsupport::CountQueuedEvents(name);
-}
+int CountQueued(const char *name) { return testsupport::CountQueuedEvents(name); }
 
 struct Raised
 {

@@ -4,8 +4,8 @@
 #include "attrib/attrib_key.h"
 #include "base/umath.h"
 #include "base/utl_com.h"
-#include "camera/cinematic_moment_camera.h"
 #include "gameplay/inis.h"
+#include "camera/cinematic_moment_camera.h"
 #include "host/gx_backend.h"
 #include "main/timer.h"
 #include "render/eview.h"
@@ -303,8 +303,8 @@ TEST_F(VisualTreatment, ConstructionAndResetLeaveEverythingIdle)
     EXPECT_EQ(treatment->State, HEAT_LOOK);
     EXPECT_EQ(treatment->CurrentTarget, -1.0f);
     EXPECT_EQ(treatment->IsBeingPursued, -1);
-    for (VisualLookEffect *e :
-         {treatment->UvesPulse, treatment->UvesRadialBlur, treatment->UvesTransition, treatment->CameraFlash})
+    for (VisualLookEffect *e : {treatment->UvesPulse, treatment->UvesRadialBlur, treatment->UvesTransition,
+                                treatment->CameraFlash})
     {
         EXPECT_FALSE(e->IsActive());
         EXPECT_EQ(e->PulseLength, 0.0f);

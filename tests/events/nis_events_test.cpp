@@ -5,6 +5,7 @@
 #include "base/message.h"
 #include "base/message_system.h"
 #include "base/string_hash.h"
+#include "camera/ice_manager.h"
 #include "cars/car_lights.h"
 #include "events/event_catalogue.h"
 #include "events/nis_event_rules.h"
@@ -339,5 +340,23 @@ TEST_F(NISEvents, CameraShakeWantsOneLocalPlayer)
     EventManager::RunEvents();
     EXPECT_TRUE(CameraShakers[0].IsShaking());
     ResetCameraShakers();
+}
+
+TEST_F(NISEvents, CinematicMomentWantsOneLocalPlayer)
+{
+    TheICEManager.SetGenericCameraToPlay("", "");
+    {
+        ListedPlayer one;
+        ListedPlayer two;
+        new ECinematicMoment("cinematics", "Jump01", 50.0f);
+        EventManager::RunEvents();
+        EXPECT_STREQ(TheICEManager.mGenericGroup, "");
+    }
+    ListedPlayer one;
+    new ECinematicMoment("cinematics", "Jump01", 50.0f);
+    EventManager::RunEvents();
+    EXPECT_STREQ(TheICEManager.mGenericGroup, "cinematics");
+    EXPECT_STREQ(TheICEManager.mGenericTrack, "Jump01");
+    TheICEManager.SetGenericCameraToPlay(nullptr, nullptr);
 }
 } // namespace

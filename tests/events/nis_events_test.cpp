@@ -16,6 +16,8 @@
 #include "menus/in_game_screens_entry.h"
 #include "physics/iscenery_model.h"
 #include "render/lights.h"
+#include "sim/icause.h"
+#include "sim/sim.h"
 #include "sim/sim_fakes.h"
 #include "sim/sim_test_objects.h"
 #include "support/event_queue.h"
@@ -234,6 +236,36 @@ TEST_F(NISEvents, NukeSmackTakesRenderAxesAndActsAtTheDrain)
     EXPECT_EQ(near.mHidden, 1);
     EXPECT_EQ(near.mReleased, 1);
     EXPECT_EQ(far.mReleased, 0);
+}
+
+// A driver to blame: a simable that may be the player, with its cause.
+class Driver : public UTL::COM::Object, public simtest::FakeISimable, public ICause
+{
+  public:
+    explicit Driver(bool player) : UTL::COM::Object(2), simtest::FakeISimable(this), ICause(this), mPlayer(player) {}
+    bool IsPlayer() const override { return mPlayer; }
+    void OnCausedCollision(const Sim::Collision::Info &, ISimable *, ISimable *) override {}
+    void OnCausedExplosion(IExplosion *, ISimable *) override {}
+    bool mPlayer;
+};
+
+TEST_F(NISEvents, OnlyThePlayerArmsAMomentThroughAModel)
+{
+    g_TriggerMomentNISTime = -1.0f;
+    simtest::TestModel model(0);
+    const unsigned int handle = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(model.GetInstanceHandle()));
+    Driver traffic(false);
+    model.SetCausality(static_cast<ICause &>(traffic).GetInstanceHandle(), 0.0f);
+    new ETriggerMomentNIS("", handle);
+    new ETriggerMomentNIS("", 0);
+    EventManager::RunEvents();
+    EXPECT_EQ(g_TriggerMomentNISTime, -1.0f);
+    Driver player(true);
+    model.SetCausality(static_cast<ICause &>(player).GetInstanceHandle(), 0.0f);
+    new ETriggerMomentNIS("", handle);
+    EventManager::RunEvents();
+    EXPECT_EQ(g_TriggerMomentNISTime, Sim::GetTime());
+    g_TriggerMomentNISTime = 0.0f;
 }
 
 TEST(NISEventRules, SceneKindsFromTheTypeText)

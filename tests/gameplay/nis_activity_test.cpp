@@ -1,5 +1,7 @@
 // The cut-scene activity: its creation rule, refusals, loading and settle, skip rules, movies,
 // cars and sequencer context, and what its release and destruction give back.
+#include "ai/ai_target.h"
+#include "ai/ivehicle_ai.h"
 #include "anim/anim_arrest.h"
 #include "anim/anim_directory.h"
 #include "anim/anim_scene.h"
@@ -636,5 +638,111 @@ TEST_F(NISActivityTest, TheHudSkipActionOfTheFirstLocalPlayerSkips)
     ASSERT_TRUE(queue->ReceiveAction(ActionData{HUDACTION_SKIPNIS, 2, 1.0f}));
     mSim.Step();
     EXPECT_EQ(nis->GetState(), NISACTIVITY_COMPLETE);
+}
+} // namespace
+
+namespace
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+// A cop car's AI as a moment sees it: its target and no pursuit; the rest is never asked.
+class CopAI : public IVehicleAI
+{
+  public:
+    CopAI(NISCarFake &car, ISimable *target) : IVehicleAI(&car), mCar(car), mTarget(&car)
+    {
+        AITarget::Register(target);
+        mTarget.Aquire(target);
+    }
+    ~CopAI() override { AITarget::UnRegister(mTarget.GetSimable()); }
+
+    ISimable *GetSimable() const override { return &mCar; }
+    IVehicle *GetVehicle() const override { return mCar.Vehicle(); }
+    float GetShortcutSkill() const override { return 0.0f; }
+    WRoadNav *GetSplinePath() override { std::abort(); }
+    void SetReverseOverride(float) override { std::abort(); }
+    bool GetReverseOverride() const override { std::abort(); }
+    unsigned int GetDriveFlags() const override { std::abort(); }
+    void ClearDriveFlags() override { std::abort(); }
+    void DoReverse() override { std::abort(); }
+    void DoSteering() override { std::abort(); }
+    void DoGasBrake() override { std::abort(); }
+    void DoDriving(unsigned int) override { std::abort(); }
+    void DoNOS() override { std::abort(); }
+    float GetDriveSpeed() const override { std::abort(); }
+    void SetDriveSpeed(float) override { std::abort(); }
+    void SetDriveTarget(const UMath::Vector3 &) override { std::abort(); }
+    float GetLookAhead() override { std::abort(); }
+    const UMath::Vector3 &GetDriveTarget() const override { std::abort(); }
+    WRoadNav *GetDriveToNav() override { std::abort(); }
+    bool GetDrivableToDriveToNav() const override { std::abort(); }
+    void ResetDriveToNav(eLaneSelection) override { std::abort(); }
+    bool ResetVehicleToRoadNav(WRoadNav *) override { std::abort(); }
+    bool ResetVehicleToRoadNav(short, char, float) override { std::abort(); }
+    bool ResetVehicleToRoadPos(const UMath::Vector3 &, const UMath::Vector3 &) override { std::abort(); }
+    float GetPathDistanceRemaining() override { std::abort(); }
+    AITarget *GetTarget() const override { return const_cast<AITarget *>(&mTarget); }
+    bool GetDrivableToTargetPos() const override { std::abort(); }
+    const AvoidableList &GetAvoidableList() override { std::abort(); }
+    void SetAvoidableRadius(float) override { std::abort(); }
+    float GetTopSpeed() const override { std::abort(); }
+    float GetAcceleration(float) const override { std::abort(); }
+    bool GetWorldAvoidanceInfo(float, UMath::Vector3 &, UMath::Vector3 &) const override { std::abort(); }
+    WRoadNav *GetCollNav(const UMath::Vector3 &, float) override { std::abort(); }
+    float GetLastSpawnTime() const override { std::abort(); }
+    void SetSpawned() override { std::abort(); }
+    void UnSpawn() override { std::abort(); }
+    bool CanRespawn(bool) override { std::abort(); }
+    const Attrib::Gen::aivehicle &GetAttributes() const override { std::abort(); }
+    void EnableSimplePhysics() override { std::abort(); }
+    void DisableSimplePhysics() override { std::abort(); }
+    IPursuit *GetPursuit() override { return nullptr; }
+    IRoadBlock *GetRoadBlock() override { std::abort(); }
+    const UMath::Vector3 &GetSeekAheadPosition() override { std::abort(); }
+    const UMath::Vector3 &GetFarFuturePosition() override { std::abort(); }
+    const UMath::Vector3 &GetFarFutureDirection() override { std::abort(); }
+    WRoadNav *GetCurrentRoad() override { std::abort(); }
+    WRoadNav *GetFutureRoad() override { std::abort(); }
+    bool IsCurrentGoal(const UCrc32 &) const override { std::abort(); }
+    UCrc32 GetGoalName() const override { std::abort(); }
+    bool IsCurrentAction(const UCrc32 &) const override { std::abort(); }
+    UCrc32 GetActionName() const override { std::abort(); }
+    float GetSkill() const override { std::abort(); }
+    float GetPercentRaceComplete() const override { std::abort(); }
+
+  private:
+    NISCarFake &mCar;
+    AITarget mTarget;
+};
+#pragma GCC diagnostic pop
+
+TEST_F(NISActivityTest, AnArmedMomentPlaysOnlyWithAPursuingCopInRange)
+{
+    Start();
+    NISCarFake player;
+    player.V().AddToList(VEHICLE_PLAYERS);
+    player.mWorldID = 77;
+    NISCarFake cop;
+    cop.V().AddToList(VEHICLE_AICOPS);
+    CopAI ai(cop, &player);
+    cop.V().mAI = &ai;
+    mSim.Step(120);
+    g_TriggerMomentNISTime = Sim::GetTime() - 1.5f;
+    // Without a body the player's range is the full 80 m.
+    cop.mPosition = UMath::Vector3{0.0f, 0.0f, 81.0f};
+    new EPlayRaceNIS(nullptr, "MomentScene", "Moment", 0, 0, "", "");
+    EXPECT_FALSE(INIS::Exists()) << "too far";
+    cop.V().mActive = false;
+    cop.mPosition = UMath::Vector3{0.0f, 0.0f, 79.0f};
+    new EPlayRaceNIS(nullptr, "MomentScene", "Moment", 0, 0, "", "");
+    EXPECT_FALSE(INIS::Exists()) << "an inactive cop";
+    cop.V().mActive = true;
+    new EPlayRaceNIS(nullptr, "MomentScene", "Moment", 0, 0, "", "");
+    ASSERT_TRUE(INIS::Exists());
+    EXPECT_TRUE(INIS::Get()->IsWorldMomement());
+    INIS::Get()->Release();
+    Collect();
+    cop.V().mAI = nullptr;
+    g_TriggerMomentNISTime = 0.0f;
 }
 } // namespace

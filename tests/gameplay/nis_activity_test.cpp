@@ -33,6 +33,7 @@
 #include "track/face_pixelation.h"
 #include "track/scenery.h"
 #include "track/track_marker.h"
+#include "track/track_streamer.h"
 #include "track/visual_treatment_plat.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,9 @@ class NISActivityTest : public ::testing::Test
         TheAnimPlayer.mResidentScene = 0;
         NISSound::NISFinished();
         MaxTicksPerTimestep = 4.0f;
+        mSavedRealTimer = RealTimer;
+        mSavedStreamingFromICE = bStreamingPositionFromICE;
+        mSavedZoneSwitchingDisabled = TheTrackStreamer.ZoneSwitchingDisabled;
         RealTimer.SetPackedTime(4000);
     }
     void TearDown() override
@@ -133,6 +137,9 @@ class NISActivityTest : public ::testing::Test
         TheAnimPlayer.mResidentScene = 0;
         SkipMovies = 0;
         MaxTicksPerTimestep = 4.0f;
+        RealTimer = mSavedRealTimer;
+        bStreamingPositionFromICE = mSavedStreamingFromICE;
+        TheTrackStreamer.ZoneSwitchingDisabled = mSavedZoneSwitchingDisabled;
     }
 
     void ListScene(const char *name)
@@ -186,6 +193,9 @@ class NISActivityTest : public ::testing::Test
     std::unique_ptr<AnimDirectory> mDirectory;
     AnimDirectory *mSavedDirectory = nullptr;
     CAnimCandidateData *mSavedCandidates = nullptr;
+    Timer mSavedRealTimer;
+    bool mSavedStreamingFromICE = false;
+    bool mSavedZoneSwitchingDisabled = false;
 };
 
 TEST_F(NISActivityTest, OneAtATime)
@@ -214,6 +224,9 @@ TEST_F(NISActivityTest, SplitScreenCompletesAndStillPostsTheEnd)
     Collect();
     EXPECT_FALSE(INIS::Exists());
     EXPECT_EQ(gCompletions, 1);
+    // The user mode outlives the simulation: later tests start from a single-player one.
+    mSim.Shutdown();
+    Start(Sim::USER_SINGLE);
 }
 
 TEST_F(NISActivityTest, UnknownOrUnsafeScenesComplete)

@@ -29,8 +29,8 @@ void StartArrestScene(const char *scene, const UMath::Vector3 &position, float h
         return;
     nis->AddCar(UCrc32("car1"), IVehicle::First(VEHICLE_PLAYERS));
     nis->StartLocation(position, heading);
-    // The arrest scenes all play on camera track 0, which the cut-scene takes by default.
-    nis->Load(scene, CAnimChooser::Arrest, true);
+    // The arrest scenes all play on camera track 0.
+    nis->Load(CAnimChooser::Arrest, scene, 0, true);
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 // every entity keeps its own copy of its node record. Main thread only.
 #include "anim/anim_ctrl.h"
 #include "anim/anim_entity.h"
+#include "anim/world_anim_entry.h"
 #include "base/blist.h"
 #include "base/bptr32.h"
 
@@ -355,5 +356,3 @@ extern int NumWorldAnimCtrls, MaxNumWorldAnimCtrls;
 extern int NumWorldAnimInstanceEntries, MaxNumWorldAnimInstanceEntries;
 
 bool WorldAnimationsDisabled();
-// A time of 0 or more is set first; then stop, else pause, else play. Nothing without the tree.
-void ControlWorldAnim(unsigned int treeHash, float seconds, bool pause, bool stop);

@@ -4,6 +4,7 @@
 #include "base/utl_listable.h"
 
 class CAnimScene;
+class ICEScene;
 class IVehicle;
 class UCrc32;
 struct bVector3;
@@ -15,7 +16,8 @@ struct Vector3;
 } // namespace UMath
 
 // The running cut-scene, the one current instance: its cars, start location, movies, loading,
-// playback and events.
+// playback and events. The start locations are matrices whose translation row (v3) holds the
+// position in simulation axes.
 class INIS : public UTL::COM::IUnknown, public UTL::Collections::Singleton<INIS>
 {
   public:
@@ -36,15 +38,18 @@ class INIS : public UTL::COM::IUnknown, public UTL::Collections::Singleton<INIS>
     virtual void SetPreMovie(const char *name) = 0;
     virtual void SetPostMovie(const char *name) = 0;
     virtual unsigned int GetType() const = 0;
-    virtual void Load(const char *name, unsigned int type, bool playNow) = 0;
-    virtual void SkipOverNIS() = 0;
+    // type: a CAnimChooser::eType.
+    virtual void Load(unsigned int type, const char *name, int cameraTrack, bool playNow) = 0;
+    // False when the scene may not be skipped now.
+    virtual bool SkipOverNIS() = 0;
     virtual void Pause() = 0;
     virtual void UnPause() = 0;
     virtual bool IsLoaded() const = 0;
     virtual bool IsPlaying() const = 0;
     virtual bool InMovie() const = 0;
     virtual void ServiceLoads() = 0;
-    virtual CAnimScene *GetScene() = 0;
+    // The moment's scene or the animation scene, as the cinematic camera follows it.
+    virtual ICEScene *GetScene() = 0;
     virtual CAnimScene *GetAnimScene() = 0;
     virtual void Release() = 0;
     virtual void StartEvents() = 0;

@@ -9,6 +9,26 @@ class InGameAnyMovieScreen
   public:
     static bool IsPlaying() { return sPlaying; }
     static inline bool sPlaying = false;
+    // Plays the movie of that name during play; MNotifyMovieFinished (port "Gameplay") tells its
+    // end. A name that is not a plain file name is refused and ends at once, so a waiting
+    // cut-scene goes on.
+    // TODO: the menu screens open the movie screen and play the movie; until then the name is
+    // kept and the movie plays until a test ends it.
+    static bool LaunchMovie(const char *name);
+    static inline char sLastMovie[64] = {};
+    static inline int sNumLaunched = 0;
+};
+
+class FEObject;
+// The tutorial movie screen of the race-type tutorials.
+// TODO: the menu screens play the tutorial with its text; until then it is launched as the
+// in-game movie screen launches a movie.
+class InGameAnyTutorialScreen
+{
+  public:
+    static bool LaunchMovie(const char *name, FEObject *object);
+    static inline char sLastMovie[64] = {};
+    static inline int sNumLaunched = 0;
 };
 
 class CarViewer

@@ -56,6 +56,7 @@ class Manager
     static void Init(SpeechMode mode) { m_Mode = mode; }
     static void Destroy() {}
     static void Update(float) {}
+    // Stops the speech that plays and drops what is queued (a cut-scene begins or is skipped).
     static void ClearPlayback() { ++mNumPlaybackClears; }
     static void AttachSFXOBJ(SpeechModuleIndex, int, SFX_Base *) {}
     static inline SpeechMode m_Mode = SPEECH_FRONTEND_MODE;

@@ -13,8 +13,10 @@ class Module
     virtual ~Module() = default;
     // Drops everything queued on the module's stream.
     void PurgeSpeech();
-    // TODO: the speech work releases the module's playing line and its resources.
-    void ReleaseResource() {}
+    // Gives back the module's loaded speech resource.
+    // TODO: the speech work frees the module's bank; until then only the requests are counted.
+    void ReleaseResource() { ++mNumResourceReleases; }
+    int mNumResourceReleases = 0;
 
     JVXS_StreamChannel *m_strm = nullptr;
 };

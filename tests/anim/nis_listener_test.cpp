@@ -57,20 +57,20 @@ class FakeNIS : public Sim::Activity, public INIS
     void SetPreMovie(const char *) override {}
     void SetPostMovie(const char *) override {}
     unsigned int GetType() const override { return gScene.type; }
-    void Load(const char *name, unsigned int type, bool playNow) override
+    void Load(unsigned int type, const char *name, int, bool playNow) override
     {
         gScene.scene = name;
         gScene.type = type;
         gScene.playNow = playNow;
     }
-    void SkipOverNIS() override {}
+    bool SkipOverNIS() override { return false; }
     void Pause() override {}
     void UnPause() override {}
     bool IsLoaded() const override { return false; }
     bool IsPlaying() const override { return false; }
     bool InMovie() const override { return false; }
     void ServiceLoads() override {}
-    CAnimScene *GetScene() override { return nullptr; }
+    ICEScene *GetScene() override { return nullptr; }
     CAnimScene *GetAnimScene() override { return nullptr; }
     void Release() override { Sim::Activity::Release(); }
     void StartEvents() override {}

@@ -6,6 +6,8 @@
 #include "anim/world_anim_entry.h"
 #include "base/chunk.h"
 #include "base/string_hash.h"
+#include "events/event_catalogue.h"
+#include "main/event_queue.h"
 #include "main/unit_startup.h"
 #include "support/world_anim_writer.h"
 #include "track/space_node.h"
@@ -111,6 +113,7 @@ class WorldAnimations : public ::testing::Test
     void SetUp() override
     {
         eInitModels();
+        EventManager::Init();
         ASSERT_TRUE(JVGL4Anim::Initializer::InitInternal(JVGL4Anim::kAnimPoolSize, false));
         bank = std::make_unique<ChunkBuffer>(
             testsupport::ImageChunk(BCHUNK_JVGL_ANIMATIONS,
@@ -130,6 +133,8 @@ class WorldAnimations : public ::testing::Test
     }
     void TearDown() override
     {
+        EventManager::RunEvents();
+        EventManager::Reset();
         TheAnimPlayer.KillWorldAnimScene(true, false);
         ServiceSpaceNodes();
         for (size_t i = chunks.size(); i-- > 0;)
@@ -418,5 +423,29 @@ TEST_F(WorldAnimations, PlacementsPastThePoolsAreRefusedNotGrown)
     StartWorldAnimations();
     EXPECT_EQ(TheAnimPlayer.GetWorldAnimScene()->mInstancedAnimTreeList.CountElements(), 66);
     EXPECT_EQ(NumWorldAnimTrees, 66);
+}
+} // namespace
+
+namespace
+{
+TEST_F(WorldAnimations, TheTriggerEventHidesBeforePausingBeforePlaying)
+{
+    ArmTree();
+    CWorldAnimEntityTree *tree = Start();
+    ASSERT_NE(tree, nullptr);
+    CWorldAnimCtrl *ctrl = Bar(tree)->GetAnimCtrl();
+    ASSERT_NE(ctrl, nullptr);
+    ctrl->m_animLength = 60.0f;
+    new ENISWorldAnimTrigger("arm", 0.0f, 1, 1);
+    EXPECT_TRUE(ctrl->IsStopped());
+    EXPECT_FALSE(Bar(tree)->GetWorldModel()->IsEnabled());
+    new ENISWorldAnimTrigger("arm", -1.0f, 0, 0);
+    EXPECT_TRUE(ctrl->IsPlaying());
+    EXPECT_TRUE(Bar(tree)->GetWorldModel()->IsEnabled());
+    new ENISWorldAnimTrigger("arm", 0.5f, 1, 0);
+    EXPECT_FALSE(ctrl->IsPlaying());
+    EXPECT_FLOAT_EQ(ctrl->m_evalTime, 15.0f) << "set while playing, then paused";
+    new ENISWorldAnimTrigger("", 0.0f, 0, 1);
+    EXPECT_FALSE(ctrl->IsStopped()) << "no tree name: nothing";
 }
 } // namespace

@@ -113,15 +113,15 @@ class PlayingScene : public UTL::COM::Object, public INIS
     void SetPreMovie(const char *) override {}
     void SetPostMovie(const char *) override {}
     unsigned int GetType() const override { return 0; }
-    void Load(const char *, unsigned int, bool) override {}
-    void SkipOverNIS() override {}
+    void Load(unsigned int, const char *, int, bool) override {}
+    bool SkipOverNIS() override { return false; }
     void Pause() override {}
     void UnPause() override {}
     bool IsLoaded() const override { return true; }
     bool IsPlaying() const override { return true; }
     bool InMovie() const override { return false; }
     void ServiceLoads() override {}
-    CAnimScene *GetScene() override { return &scene; }
+    ICEScene *GetScene() override { return &scene; }
     CAnimScene *GetAnimScene() override { return &scene; }
     void Release() override {}
     void StartEvents() override {}

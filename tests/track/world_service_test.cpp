@@ -329,14 +329,14 @@ class FakeNIS : public UTL::COM::Object, public INIS
     void SetPreMovie(const char *name) override { std::abort(); }
     void SetPostMovie(const char *name) override { std::abort(); }
     unsigned int GetType() const override { std::abort(); }
-    void Load(const char *name, unsigned int type, bool playNow) override { std::abort(); }
-    void SkipOverNIS() override { std::abort(); }
+    void Load(unsigned int type, const char *name, int, bool playNow) override { std::abort(); }
+    bool SkipOverNIS() override { std::abort(); }
     void Pause() override { std::abort(); }
     void UnPause() override { std::abort(); }
     bool IsLoaded() const override { std::abort(); }
     bool IsPlaying() const override { std::abort(); }
     bool InMovie() const override { std::abort(); }
-    CAnimScene *GetScene() override { std::abort(); }
+    ICEScene *GetScene() override { std::abort(); }
     CAnimScene *GetAnimScene() override { std::abort(); }
     void Release() override { std::abort(); }
     void StartEvents() override { std::abort(); }

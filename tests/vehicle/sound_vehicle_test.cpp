@@ -385,15 +385,15 @@ class TestCutScene : public UTL::COM::Object, public INIS
     void SetPreMovie(const char *) override { std::abort(); }
     void SetPostMovie(const char *) override { std::abort(); }
     unsigned int GetType() const override { return 0; }
-    void Load(const char *, unsigned int, bool) override { std::abort(); }
-    void SkipOverNIS() override { std::abort(); }
+    void Load(unsigned int, const char *, int, bool) override { std::abort(); }
+    bool SkipOverNIS() override { std::abort(); }
     void Pause() override { std::abort(); }
     void UnPause() override { std::abort(); }
     bool IsLoaded() const override { return true; }
     bool IsPlaying() const override { return true; }
     bool InMovie() const override { return false; }
     void ServiceLoads() override { std::abort(); }
-    CAnimScene *GetScene() override { return nullptr; }
+    ICEScene *GetScene() override { return nullptr; }
     CAnimScene *GetAnimScene() override { return nullptr; }
     void Release() override { std::abort(); }
     void StartEvents() override { std::abort(); }

@@ -187,6 +187,8 @@ class JVXSound : public AudioMemBase
     void START_321Countdown();
 
     bool bPlayCarSounds = true;
+    // The sound takes its camera snapshot at the next camera flash.
+    bool bPlayCameraSnapShot = false;
     AudioSettings *m_pCurAudioSettings = nullptr;
     bool m_bPause_MainFNG = false; // a pause-menu screen is up (kept by FESoundControl)
     const char *m_pcsPlexoName = "SOUND";

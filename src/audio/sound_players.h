@@ -67,8 +67,11 @@ class NIS_RevManager : public AudioMemBase
     ~NIS_RevManager() override;
     void Update(float) {}
     void Start321Reving() { m_b321Started = true; }
+    // The scene's rev data is opened while the scene loads.
+    void OpenNISRevData(unsigned int sceneHash) { m_OpenScene = sceneHash; }
     void CloseNIS() {}
     bool m_b321Started = false;
+    unsigned int m_OpenScene = 0;
 };
 extern NIS_RevManager *g_pNISRevMgr;
 

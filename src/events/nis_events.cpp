@@ -8,7 +8,6 @@
 #include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
 #include "audio/jvx_sound.h"
-#include "audio/nis_sound.h"
 #include "audio/sound_control.h"
 #include "base/bstring.h"
 #include "base/string_hash.h"
@@ -500,7 +499,7 @@ void ECameraPhotoFinish::ActAtDrain()
         treatment->TriggerPulse(0.0f);
     if (g_pJVXSound != nullptr)
     {
-        NISSound::bPlayCameraSnapShot = true;
+        g_pJVXSound->bPlayCameraSnapShot = true;
         SetSoundControlState(false, SNDSTATE_PAUSE, "ECameraPhotoFinish");
     }
 }

@@ -7,8 +7,8 @@
 #include "anim/nis_anim.h"
 #include "anim/world_anim_entry.h"
 #include "audio/jvx_sound.h"
-#include "audio/nis_sound.h"
 #include "audio/sound_control.h"
+#include "audio/sound_players.h"
 #include "base/bmath.h"
 #include "base/bstring.h"
 #include "base/fastmem.h"
@@ -119,7 +119,7 @@ void SetTranslation(UMath::Matrix4 &m, const UMath::Vector3 &p)
     m.v3 = UMath::Vector4{p.x, p.y, p.z, 1.0f};
 }
 
-void StreamElapsed(int elapsedms)
+void StreamElapsed(unsigned, int elapsedms)
 {
     NISActivity::mElapsedmsAudioTime = elapsedms;
 }
@@ -194,7 +194,8 @@ NISActivity::~NISActivity()
     Vexil::Handler::Destroy(mMsgMovieComplete);
     Sim::RemoveTask(mUpdate, this);
     Unload();
-    NISSound::NISFinished();
+    if (g_pJVXSound != nullptr)
+        g_pJVXSound->NISFinished();
     if (bStrICmp(mSceneName, "IntroNisFlyInDD") == 0)
         SetSoundControlState(false, SNDSTATE_NIS_321, "DDAY flyin");
     ReturnCars();
@@ -372,9 +373,10 @@ void NISActivity::UpdatePreloading()
 {
     if (mSceneHash != 0 && TheAnimPlayer.Load(mSceneHash, mCameraTrackNumber, mNISType == kArrest))
     {
-        NISSound::QueueNISStream(mSceneHash, mCameraTrackNumber, &StreamElapsed);
-        if (NIS_RevManager *revs = NIS_RevManager::Get())
-            revs->OpenNISRevData(mSceneHash);
+        if (g_pJVXSound != nullptr)
+            g_pJVXSound->QueueNISStream(mSceneHash, mCameraTrackNumber, &StreamElapsed);
+        if (g_pNISRevMgr != nullptr)
+            g_pNISRevMgr->OpenNISRevData(mSceneHash);
         mState = NISACTIVITY_LOADING;
     }
     else
@@ -410,7 +412,8 @@ void NISActivity::UpdateLoading()
         if (mAnimScene != nullptr)
             mAnimScene->Pause();
     }
-    if (!sceneLoaded || !IsCarListLoaded() || mAnimScene == nullptr || !NISSound::IsNISStreamQueued())
+    if (!sceneLoaded || !IsCarListLoaded() || mAnimScene == nullptr ||
+        (g_pJVXSound != nullptr && !g_pJVXSound->IsNISStreamQueued()))
         return;
     const bool arrestWaits =
         mNISType == kArrest && !TheICEManager.IsEditorOn() && !(RealSeconds() - kArrestWaitSeconds > loadStartTime);
@@ -532,7 +535,8 @@ void NISActivity::Play()
     mSequencer = EventSequencer::Create(this, this, mSequencerID, Sim::GetTime(), 1.0f);
     mState = NISACTIVITY_PLAYING;
     StartEvents();
-    NISSound::PlayNIS();
+    if (g_pJVXSound != nullptr)
+        g_pJVXSound->PlayNIS();
     if (mAnimScene != nullptr)
     {
         mAnimScene->Play();
@@ -698,8 +702,8 @@ void NISActivity::Release()
         mPrecullerDisabled = false;
     }
     EmitterSystem_OnEndNis();
-    if (NIS_RevManager *revs = NIS_RevManager::Get())
-        revs->Start321Reving();
+    if (g_pNISRevMgr != nullptr)
+        g_pNISRevMgr->Start321Reving();
     if (mArrestEnd)
     {
         if (!GRaceStatus::Exists() || GRaceStatus::Get()->GetRaceParameters() == nullptr)

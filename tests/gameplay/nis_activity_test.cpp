@@ -7,7 +7,6 @@
 #include "anim/anim_scene.h"
 #include "anim/nis_anim.h"
 #include "anim/world_anim_entry.h"
-#include "audio/nis_sound.h"
 #include "base/message.h"
 #include "base/message_system.h"
 #include "base/string_hash.h"
@@ -111,7 +110,6 @@ class NISActivityTest : public ::testing::Test
         for (const char *scene : {"TestScene", "IntroNisBL09", "EndingNIS01", "ArrestScene"})
             ListScene(scene);
         TheAnimPlayer.mResidentScene = 0;
-        NISSound::NISFinished();
         MaxTicksPerTimestep = 4.0f;
         mSavedRealTimer = RealTimer;
         mSavedStreamingFromICE = bStreamingPositionFromICE;

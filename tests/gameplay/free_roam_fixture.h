@@ -358,16 +358,12 @@ class FreeRoamTest : public testsupport::GameplayTest
         testsupport::GameplayPackWriter pack;
         testsupport::DeclareRaceFields(pack);
         testsupport::ClassDesc &cls = pack.Schema().Class("gameplay");
-        for (const char *name : {"Position", "Rotation", "LocalizationTag", "RespawnMarker", "BinIndex"})
-        {
-            if (cls.Find(name) != nullptr)
-                continue;
-            const std::string n = name;
-            cls.Field(name, n == "Position"        ? "UMath::Vector3"
-                            : n == "Rotation"      ? "float"
-                            : n == "RespawnMarker" ? "GCollectionKey"
-                                                   : "int");
-        }
+        const char *const fields[][2] = {
+            {"Rotation", "float"},         {"LocalizationTag", "int"},          {"BinIndex", "int"},
+            {"OpenWorldSpeedTrap", "int"}, {"RespawnMarker", "GCollectionKey"}, {"TargetActivity", "GCollectionKey"}};
+        for (const auto &field : fields)
+            if (cls.Find(field[0]) == nullptr)
+                cls.Field(field[0], field[1]);
         pack.Collection("gpcore", "jump_a", "marker").Set("Position", Vec(10, 20, 3)).Set("Rotation", 90.0f);
         pack.Collection("gpcore", "jump_b", "marker").Set("Position", Vec(-5, 40, 1));
         return pack;

@@ -4,6 +4,8 @@
 #include "base/bvector.h"
 #include "events/event_catalogue.h"
 #include "free_roam_fixture.h"
+#include "gameplay/gactivity.h"
+#include "gameplay/race_database_entry.h"
 #include "main/event_queue.h"
 #include "main/timer.h"
 #include "support/event_queue.h"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -291,4 +294,86 @@ TEST_F(FreeRoamTest, TwentyBountySpawnMarkersAtMost)
     EXPECT_EQ(m.GetBountySpawnMarker(20), 0u);
     EXPECT_EQ(m.GetBountySpawnMarkerTag(5), 1006u);
     EXPECT_EQ(m.GetBountySpawnMarkerTag(20), 0u);
+}
+
+TEST_F(FreeRoamTest, ARacePickedWhileRoamingRunsAndAnotherBinsRaceRefreshesTheBin)
+{
+    testsupport::GameplayPackWriter pack = BasePack();
+    for (int n : {3, 4})
+    {
+        testsupport::RaceBinDesc bin;
+        bin.name = "bin_" + std::to_string(n);
+        bin.vault = "bin" + std::to_string(n);
+        bin.binIndex = n;
+        bin.races = {testsupport::RaceDesc(n == 3 ? "race_a" : "race_b", n == 3 ? "3.1.0" : "4.1.0")};
+        testsupport::AddRaceBin(pack, bin);
+    }
+    Start(pack);
+    Manager().BeginGameplay();
+    GRaceDatabase *db = GRaceDatabase::mObj;
+    GRaceParameters *own = db->GetRaceFromHash(Attrib::StringHash32("3.1.0"));
+    GRaceParameters *other = db->GetRaceFromHash(Attrib::StringHash32("4.1.0"));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto enter = [&](bool racing)
+    {
+        racing ? Race() : Roam();
+        mStatus->SetCurrentBin(db->GetBinNumber(3));
+    };
+
+    enter(true);
+    Manager().StartRaceFromInGame(Attrib::StringHash32("3.1.0"));
+    EXPECT_FALSE(own->GetIsLoaded()) << "racing: nothing";
+    enter(false);
+    Manager().StartRaceFromInGame(Attrib::StringHash32("9.9.9"));
+    Manager().StartRaceFromInGame(Attrib::StringHash32("3.1.0"));
+    ASSERT_TRUE(own->GetIsLoaded());
+    ASSERT_NE(own->GetActivity(), nullptr);
+    EXPECT_TRUE(own->GetActivity()->IsRunning());
+    EXPECT_FALSE(mStatus->mRefreshBinAfterRace) << "the bin's own race";
+
+    enter(false);
+    Manager().StartRaceFromInGame(Attrib::StringHash32("4.1.0"));
+    ASSERT_NE(other->GetActivity(), nullptr);
+    EXPECT_TRUE(other->GetActivity()->IsRunning());
+    EXPECT_TRUE(mStatus->mRefreshBinAfterRace) << "another bin's race";
+    Manager().EndGameplay();
+}
+
+TEST_F(FreeRoamTest, ChallengeRacesShowBreakersAndHidingSpotsEpicChasesOnlyBreakers)
+{
+    testsupport::GameplayPackWriter pack = BasePack();
+    testsupport::RaceDesc challenge("race_challenge", "5.1.0"), epic("race_epic", "5.2.0"),
+        plain("race_plain", "5.3.0");
+    challenge.challengeSeries = true;
+    epic.epicPursuit = true;
+    testsupport::RaceBinDesc bin;
+    bin.name = "bin_5";
+    bin.vault = "bin5";
+    bin.binIndex = 5;
+    bin.races = {challenge, epic, plain};
+    testsupport::AddRaceBin(pack, bin);
+    Start(pack);
+    Drive();
+    Pursuit pursuit;
+    mCar.AI().pursuit = &pursuit;
+    struct Row
+    {
+        const char *eventID;
+        ePursuitStatus status;
+        bool hiding, breakers;
+    };
+    for (const Row &row : {Row{"5.1.0", PS_INITIAL_CHASE, false, true}, Row{"5.1.0", PS_COOL_DOWN, true, false},
+                           Row{"5.2.0", PS_INITIAL_CHASE, false, true}, Row{"5.2.0", PS_COOL_DOWN, false, false},
+                           Row{"5.3.0", PS_INITIAL_CHASE, false, false}})
+    {
+        mStatus.reset();
+        mStatus =
+            std::make_unique<GRaceStatus>(GRaceDatabase::mObj->GetRaceFromHash(Attrib::StringHash32(row.eventID)));
+        mStatus->mPlayMode = GRaceStatus::kPlayMode_Racing;
+        pursuit.status = row.status;
+        Manager().UpdatePursuit();
+        EXPECT_EQ(Manager().GetHidingSpotIconsShown(), row.hiding) << row.eventID << " status " << row.status;
+        EXPECT_EQ(Manager().GetPursuitBreakerIconsShown(), row.breakers) << row.eventID << " status " << row.status;
+    }
 }

@@ -4,7 +4,10 @@
 #include "base/string_hash.h"
 #include "data/resource_file.h"
 #include "free_roam_fixture.h"
+#include "gameplay/gspeed_trap.h"
 #include "gameplay/gtrigger.h"
+#include "gameplay/race_database_entry.h"
+#include "gameplay/race_saves.h"
 #include "hud/world_map.h"
 #include "profile/fe_database_entry.h"
 #include "render/models.h"
@@ -349,4 +352,65 @@ TEST_F(IconsTest, BinGatedTriggerIconsShowFromTheirBinOn)
         ASSERT_NE(ungated.GetIcon(), nullptr);
         EXPECT_FALSE(ungated.GetIcon()->GetVisibleInWorld()) << "without a bin the gate shows nothing";
     }
+}
+
+TEST_F(IconsTest, SpeedTrapAndEngageIconsFollowTheirRecords)
+{
+    testsupport::GameplayPackWriter pack = BasePack();
+    pack.Template("speedtrap", "trigger");
+    pack.Template("engagetrigger", "trigger");
+    pack.Collection("gpcore", "trap_a", "speedtrap").Set("OpenWorldSpeedTrap", 1);
+    pack.Collection("gpcore", "speedtraps").SetArray("Children", std::vector<AttribValue>{CollectionKey("trap_a")});
+    testsupport::RaceBinDesc bin;
+    bin.name = "bin_3";
+    bin.vault = "bin3";
+    bin.binIndex = 3;
+    bin.races = {testsupport::RaceDesc("race_a", "3.1.0")};
+    testsupport::AddRaceBin(pack, bin);
+    pack.Collection("bin3", "engage_a", "engagetrigger").Set("TargetActivity", CollectionKey("race_a"));
+    Start(pack);
+    ASSERT_TRUE(Load("bin3"));
+    Manager().BeginGameplay();
+    auto *trap = static_cast<GTrigger *>(Manager().FindInstance(Key("trap_a")));
+    auto *engage = static_cast<GTrigger *>(Manager().FindInstance(Key("engage_a")));
+    ASSERT_NE(trap, nullptr);
+    ASSERT_NE(engage, nullptr);
+    ASSERT_NE(trap->GetIcon(), nullptr);
+    ASSERT_NE(engage->GetIcon(), nullptr);
+    EXPECT_EQ(trap->GetIcon()->GetType(), GIcon::kType_SpeedTrap);
+    EXPECT_EQ(engage->GetIcon()->GetType(), GIcon::kType_RaceSprint);
+
+    GSpeedTrap *record = Manager().FindSpeedTrap(Key("trap_a"));
+    ASSERT_NE(record, nullptr);
+    struct TrapRow
+    {
+        uint16_t flags;
+        bool shown;
+    };
+    for (const TrapRow &row : {TrapRow{GSpeedTrap::kFlag_Active, true}, TrapRow{0, false},
+                               TrapRow{GSpeedTrap::kFlag_Active | GSpeedTrap::kFlag_Completed, false}})
+    {
+        record->mFlags = row.flags;
+        Manager().RefreshSpeedTrapIcons();
+        EXPECT_EQ(trap->GetIcon()->GetVisibleInWorld(), row.shown) << "flags " << row.flags;
+    }
+
+    GRaceSaveInfo *score = GRaceDatabase::mObj->GetScoreInfo(Attrib::StringHash32("3.1.0"));
+    ASSERT_NE(score, nullptr);
+    struct RaceRow
+    {
+        uint32_t flags;
+        bool shown;
+    };
+    for (const RaceRow &row :
+         {RaceRow{GRaceDatabase::kUnlocked_Career, true}, RaceRow{GRaceDatabase::kUnlocked_QuickRace, false},
+          RaceRow{GRaceDatabase::kUnlocked_Career | GRaceDatabase::kCompleted_ContextCareer, false},
+          RaceRow{GRaceDatabase::kUnlocked_Career | GRaceDatabase::kCompleted_ContextQuickRace, true}})
+    {
+        score->mFlags = row.flags;
+        Manager().RefreshEngageTriggerIcons();
+        EXPECT_EQ(engage->GetIcon()->GetVisibleInWorld(), row.shown) << "flags " << row.flags;
+        EXPECT_EQ(engage->GetIcon()->GetVisibleOnMap(), row.shown) << "flags " << row.flags;
+    }
+    Manager().EndGameplay();
 }

@@ -257,12 +257,24 @@ TEST_F(HooksTest, RacerGoalGoesToThatRacerOnly)
 
 TEST_F(HooksTest, TriggerWorldAndTimerHooksReachTheirTargets)
 {
-    StartWithGates();
-    GRuntimeInstance *race = Instance("trap");
+    testsupport::GameplayPackWriter pack = BasePack();
+    testsupport::RaceBinDesc bin;
+    bin.name = "bin_3";
+    bin.vault = "bin3";
+    bin.binIndex = 3;
+    bin.races = {testsupport::RaceDesc("race_a", "3.1.0")}; // a time of day of 0.5
+    testsupport::AddRaceBin(pack, bin);
+    Start(pack);
+    ASSERT_TRUE(Load("bin3"));
+    Manager().BeginGameplay();
+    GRuntimeInstance *race = Instance("race_a");
+    ASSERT_NE(race, nullptr);
     Game_EnterEngagableTrigger(race);
     Game_ExitEngagableTrigger(race);
+    Game_ReloadWorld(nullptr);
     EXPECT_EQ(CountQueuedEvents("EEnterEngagableTrigger"), 1);
     EXPECT_EQ(CountQueuedEvents("EExitEngagableTrigger"), 1);
+    EXPECT_EQ(CountQueuedEvents("EReloadGame"), 1);
     EventManager::RunEvents();
     Game_SetTimer("countdown", 3.0f);
     bool running = false;
@@ -272,5 +284,6 @@ TEST_F(HooksTest, TriggerWorldAndTimerHooksReachTheirTargets)
     Game_KillTimer("countdown");
     for (unsigned int i = 0; i < GManager::kNumTimers; ++i)
         EXPECT_FALSE(Manager().GetTimer(i).IsRunning()) << i;
-    EXPECT_FALSE(Game_SetTimeOfDay(race)) << "always false";
+    EXPECT_FALSE(Game_SetTimeOfDay(race)) << "false also when the race sets the time";
+    EXPECT_FALSE(Game_SetTimeOfDay(Instance("jump_a")));
 }

@@ -166,7 +166,7 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     }
     const unsigned char *GetObjectStateBuffer() const { return mObjectStateBuffer; }
 
-    // Services of the later gameplay work (see gmanager_services.cpp; icons: gmanager_icons.cpp).
+    // Gameplay data reset, and the icon table (gmanager_icons.cpp).
     void ResetAllGameplayData();
     void AllocateIcons();
     void ReleaseIcons();
@@ -348,6 +348,20 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     // A pursuit breaker came down at position (simulation axes): its icons within radius hide.
     void HidePursuitBreakerIcon(const UMath::Vector3 &position, float radius);
 
+    // Characters and stock cars (gmanager_characters.cpp). A stock car in the pool belongs to the
+    // manager, parked; taking it out hands it to the taker.
+    void AttachCharacter(GCharacter *character); // once; in attach order
+    void DetachCharacter(GCharacter *character);
+    const std::vector<GCharacter *> &GetActiveCharacters() const { return mActiveCharacters; }
+    // Takes the pool's car of that type out, or null.
+    ISimable *GetStockCar(const char *carTypeName);
+    // Takes a random pooled car without a hitch (IArticulatedVehicle: a tractor), drawn with bRandom
+    // over key order; null during a race other than a drag race.
+    ISimable *GetRandomEmergencyStockCar();
+    // Puts the car back under the key of its attribute collection, replacing an entry of that key.
+    void ReleaseStockCar(ISimable *car);
+    const std::map<unsigned int, ISimable *> &GetStockCars() const { return mStockCars; }
+
     // IVehicleCache
     const char *GetCacheName() const override { return "GManager"; }
     eVehicleCacheResult OnQueryVehicleCache(const IVehicle *vehicle, const IVehicleCache *requester) const override;
@@ -429,7 +443,11 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     unsigned int mWorstHashCollision = 0;
     HashEntry *mKeyToInstanceMap = nullptr;
     std::vector<GCharacter *> mActiveCharacters;
-    std::map<unsigned int, ISimable *> mStockCars;
+    // Characters and stock cars: the pool is mutable because the cut-scene's query takes its car out.
+    mutable std::map<unsigned int, ISimable *> mStockCars; // by Attrib::StringHash32 of the car type
+    // visited guards against a loop in the vault's "Children".
+    void RecursivePreloadCharacterCars(GRuntimeInstance *instance, bool force,
+                                       std::vector<GRuntimeInstance *> &visited);
     unsigned int mNumMilestones = 0;
     GMilestone *mMilestones = nullptr;
     unsigned int mNumSpeedTraps = 0;

@@ -1,7 +1,6 @@
-// The script hooks for cops, heat, traffic, car control, free roam, triggers and the world. The
-// character hooks whose game work is built later carry the least their scripts need until the
-// work named in their TODO completes them; hooks that the system itself leaves without effect
-// are complete as they stand.
+// The script hooks for cops, heat, traffic, car control, free roam, triggers and the world (the
+// character hooks are in lua_hooks_characters.cpp). Hooks that the system itself leaves without
+// effect are complete as they stand.
 #include "ai/ai_target.h"
 #include "ai/gps.h"
 #include "ai/ihuman_ai.h"
@@ -170,11 +169,6 @@ int Game_GetPlayerBounty()
     return stable != nullptr ? stable->GetTotalBounty() : 0;
 }
 
-// TODO: the characters work completes these (messages to the character's spawned car); until then
-// they do nothing.
-void Game_JackKnife(GRuntimeInstance *) {}
-void Game_SetTrafficSpeed(GRuntimeInstance *, float, float) {}
-
 void Game_SabotageEngine(ISimable *who, float time)
 {
     if (IEngineDamage *engine = QueryOf<IEngineDamage>(who))
@@ -298,12 +292,6 @@ void Game_DoZoneMenuAction(GRuntimeInstance *zoneTrigger)
         GManager::Get()->SetFreeRoamFromSafeHouseStartMarker(marker);
     zone->RequestDoAction();
 }
-
-// TODO: the characters work completes these (characters spawned, unspawned and stimulated); until
-// then they do nothing.
-void Game_SpawnCharacter(GRuntimeInstance *, GRuntimeInstance *, GRuntimeInstance *, float) {}
-void Game_UnspawnCharacter(GRuntimeInstance *) {}
-void Game_SendCharacterStimulus(GRuntimeInstance *, const char *) {}
 
 void Game_SetTimer(const char *name, float interval)
 {

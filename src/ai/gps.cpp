@@ -354,6 +354,8 @@ void Gps::Render(eView *view)
     mDrawn = true;
 }
 
+UMath::Vector3 gGPSDestination = {0.0f, 0.0f, 0.0f};
+
 bool GPS_Engage(const UMath::Vector3 &target, float maxDeviation)
 {
     Gps *gps = Gps::Get();

@@ -87,6 +87,9 @@ class Gps : public Sim::Activity, public UTL::Collections::Singleton<Gps>
     float mDeviation;    // distance to the guidance point over mMaxDeviation, while searching
 };
 
+// The destination the scripts last navigated the player to (simulation axes).
+extern UMath::Vector3 gGPSDestination;
+
 // The game's access to the guidance; all do nothing (or give false) when no Gps exists.
 bool GPS_Engage(const UMath::Vector3 &target, float maxDeviation);
 void GPS_Disengage();

@@ -29,6 +29,10 @@ struct Vector3;
 }
 class GMilestone;
 class GRaceBin;
+class IPerpetrator;
+class IPlayer;
+class IPursuit;
+struct bVector2;
 class GRuntimeInstance;
 class GSpeedTrap;
 struct GameplaySaveSections;
@@ -80,8 +84,6 @@ class GManager : public UTL::COM::Object, public IVehicleCache
 
     // Puts back the pursuit-breaker icons of one world section whose props are rebuilt.
     void RestorePursuitBreakerIcons(int section);
-    // Hides in the world the pursuit-breaker icons within radius of pos (simulation axes).
-    void HidePursuitBreakerIcon(const UMath::Vector3 &pos, float radius);
     // The world service's notice, once a frame: finishes a warp once streaming is done.
     void NotifyWorldService();
 
@@ -164,7 +166,7 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     }
     const unsigned char *GetObjectStateBuffer() const { return mObjectStateBuffer; }
 
-    // Services of the later gameplay work (see gmanager_services.cpp).
+    // Gameplay data reset, and the icon table (gmanager_icons.cpp).
     void ResetAllGameplayData();
     void AllocateIcons();
     void ReleaseIcons();
@@ -239,8 +241,9 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     void ReserveStockCar(const char *carTypeName);
     // Every reserved stock car has finished loading.
     bool StockCarsLoaded() const;
-    // Moves the player to the marker (a collection key); false when no warp was made.
-    bool WarpToMarker(uint32_t markerKey, bool resetCops);
+    // Moves the player to the marker (a collection key), then optionally starts a pursuit; false
+    // when no warp was made (not roaming, a warp already running, or no placed object of the key).
+    bool WarpToMarker(uint32_t markerKey, bool startPursuit);
     void UpdateTimers(float dt);
     void UpdatePendingSMS();
 
@@ -302,6 +305,48 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     // The cop manager ended a pursuit: the milestones at stake are settled; an evaded one in free
     // roam saves the game.
     void NotifyPursuitEnded(bool evaded);
+
+    // Free roam and icons (gmanager_free_roam.cpp, gmanager_icons.cpp) ----------------------------
+    static constexpr unsigned int kMaxIcons = 200;
+    static constexpr unsigned int kMaxBountySpawnPoints = 20;
+    // Seconds a warp that starts a pursuit waits, black, for a cop to join before it ends without.
+    static constexpr float kWarpPursuitTimeOut = 10.0f;
+    // The first local player's pursuit (from its car's AI) and perpetrator record, each null when
+    // missing; true when either exists.
+    static bool GetPlayerPursuitInterfaces(IPursuit *&pursuit, IPerpetrator *&perpetrator);
+    // The marker free roam starts from: the override, else the safe-house or free-roam marker,
+    // else (stored as the free-roam marker) the region's "career_start_<region>".
+    unsigned int GetRespawnMarker();
+    // The respawn marker's place in simulation axes, facing its rotation.
+    void GetRespawnLocation(UMath::Vector3 &position, UMath::Vector3 &direction);
+    // The marker's place on the career sheets' map and its heading in degrees; false without it.
+    bool CalcMapCoordsForMarker(unsigned int markerKey, bVector2 &mapPosition, float &headingDegrees) const;
+    // Starts the race of the event hash, picked from a menu while roaming.
+    void StartRaceFromInGame(unsigned int eventHash);
+    void SuspendAllBinActivities();
+    unsigned int GetNumBountySpawnMarkers() const { return mNumBountySpawnPoints; }
+    // 0 past the end.
+    unsigned int GetBountySpawnMarker(unsigned int index) const;
+    // The marker's "LocalizationTag"; 0 when missing.
+    unsigned int GetBountySpawnMarkerTag(unsigned int index) const;
+    bool GetHidingSpotIconsShown() const { return mHidingSpotIconsShown; }
+    bool GetPursuitBreakerIconsShown() const { return mPursuitBreakerIconsShown; }
+    // Frees the icon at index; the table stays packed with the visible icons first.
+    void FreeIconAt(unsigned int index);
+    void FreeDisposableIcons(int type);
+    unsigned int GetNumIcons() const { return mNumIcons; }
+    unsigned int GetNumVisibleIcons() const { return mNumVisibleIcons; }
+    // Null at or past the count.
+    GIcon *GetIcon(unsigned int index) const;
+    // Whether icons of type (an int GIcon::Type) are visible by this tick's rules.
+    bool GetIsIconTypeVisible(int type) const;
+    // The visible icons shown on the map, nearest the player's car first on the ground (in no
+    // order without a car); out holds kMaxIcons. The count.
+    unsigned int GatherVisibleIcons(GIcon **out, IPlayer *player) const;
+    void SpawnSectionIcons(int section);
+    void UnspawnSectionIcons(int section);
+    // A pursuit breaker came down at position (simulation axes): its icons within radius hide.
+    void HidePursuitBreakerIcon(const UMath::Vector3 &position, float radius);
 
     // Characters and stock cars (gmanager_characters.cpp). A stock car in the pool belongs to the
     // manager, parked; taking it out hands it to the taker.
@@ -408,7 +453,7 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     unsigned int mNumSpeedTraps = 0;
     GSpeedTrap *mSpeedTraps = nullptr;
     unsigned int mNumBountySpawnPoints = 0;
-    unsigned int mBountySpawnPoint[20] = {};
+    unsigned int mBountySpawnPoint[kMaxBountySpawnPoints] = {};
     uint32_t mFreeRoamStartMarker = 0;
     uint32_t mFreeRoamFromSafeHouseStartMarker = 0;
     bool mStartFreeRoamFromSafeHouse = false;
@@ -441,4 +486,12 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     bool mAllowMenuGates = false;
     uint32_t mRestartEventHash = 0;
     bool mPackLoadCallbackAdded = false;
+
+    // Free roam and icons.
+    void ArriveAtWarpMarker();
+    void WaitForWarpPursuit();
+    float mWarpPursuitWait = 0.0f; // s of real time waited for the warp's pursuit
 };
+
+// Every icon type is visible, in cut-scenes too.
+inline int TWEAK_ShowAllGameplayIcons = 0;

@@ -6,6 +6,7 @@
 #include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/race_database_entry.h"
+#include "profile/fe_database_entry.h"
 #include "render/emitter_system.h"
 #include "render/render_startup.h"
 #include "sim/isimable.h"
@@ -27,6 +28,7 @@ const uint32_t kFlareSpacingKey = Attrib::StringToKey("FlareSpacing");
 const uint32_t kParticleEffectKey = Attrib::StringToKey("ParticleEffect");
 const uint32_t kTargetActivityKey = Attrib::StringToKey("TargetActivity");
 const uint32_t kOpenWorldSpeedTrapKey = Attrib::StringToKey("OpenWorldSpeedTrap");
+const uint32_t kBinIndexKey = Attrib::StringToKey("BinIndex");
 
 // Emitter groups made for gameplay flares.
 constexpr unsigned int kEmitterGroupFlags = 0x8040000;
@@ -62,6 +64,12 @@ const KindRow *KindTable(unsigned int &count)
     };
     count = sizeof(kRows) / sizeof(kRows[0]);
     return kRows;
+}
+
+// The career bin the first profile is in; 0 without the front-end database.
+int CareerCurrentBin()
+{
+    return FEDatabase != nullptr ? FEDatabase->GetUserProfile(0)->TheCareerSettings.CurrentBin : 0;
 }
 
 int EngageIconType(uint32_t raceKey)
@@ -224,23 +232,29 @@ void GTrigger::SetupIcon()
     unsigned int count = 0;
     const KindRow *rows = KindTable(count);
     int type = GIcon::kType_Invalid;
+    bool binGated = false;
     for (unsigned int i = 0; i < count; ++i)
     {
         if (!IsDerivedFromTemplate(rows[i].mTemplateKey))
             continue;
         type = rows[i].mIcon;
+        binGated = rows[i].mBinGated;
         if (type == -1)
             type = EngageIconType(Read<uint32_t>(*this, kTargetActivityKey));
         else if (type == -2)
-            type = Read<uint32_t>(*this, kOpenWorldSpeedTrapKey) != 0 ? GIcon::kType_SpeedTrap
-                                                                      : GIcon::kType_SpeedTrapInRace;
+        {
+            // Only the open-world trap waits for its bin; the race's own trap does not.
+            binGated = Read<uint32_t>(*this, kOpenWorldSpeedTrapKey) != 0;
+            type = binGated ? GIcon::kType_SpeedTrap : GIcon::kType_SpeedTrapInRace;
+        }
         break;
     }
     if (type == GIcon::kType_Invalid || !GManager::Exists())
         return;
-    // TODO: the icon bookkeeping work shows bin-gated icons (BinIndex above 0 and the career bin at
-    // most BinIndex) in the world and on the map; no icon is allocated before it.
     mIcon = GManager::Get()->AllocIcon(type, Read<UMath::Vector3>(*this, kPositionKey), 0.0f, false);
+    const int bin = Read<int32_t>(*this, kBinIndexKey);
+    if (mIcon != nullptr && binGated && bin > 0 && CareerCurrentBin() <= bin)
+        mIcon->SetFlag(GIcon::kFlag_ShowInWorld | GIcon::kFlag_ShowOnMap);
 }
 
 void GTrigger::GetPosition(UMath::Vector3 &position) const

@@ -3,7 +3,7 @@
 // career record by handle; the career settings name the current car.
 // TODO: the profile work completes this (FEPlayerCarDB with the whole car table, the career
 // records' pursuit data and bounty, CommitPursuitCarData, loading and saving with the profile);
-// until then the stable holds a few cars, each career record only its stored heat.
+// until then the stable holds a few cars, each career record only its stored heat and bounty.
 #include <cstdint>
 
 // A career car's record.
@@ -14,6 +14,7 @@ class FECareerRecord
     float GetVehicleHeat() const { return VehicleHeat; }
 
     float VehicleHeat = 0.0f; // the car's heat level when it was last driven
+    int Bounty = 0;           // the bounty on the car
 };
 
 // A car of the stable: its key and the handle of its career record.
@@ -37,6 +38,17 @@ class FEPlayerCarDB
     FECareerRecord *GetCareerRecordByHandle(unsigned char handle)
     {
         return handle < kNumCareerRecords ? &CareerTable[handle] : nullptr;
+    }
+    // A car's handle is its index: null outside the table.
+    FECarRecord *GetCarRecordByHandle(int handle) { return GetCarByIndex(handle); }
+    // The bounty of every car of the stable that has a career record.
+    int GetTotalBounty()
+    {
+        int total = 0;
+        for (const FECarRecord &car : CarTable)
+            if (const FECareerRecord *career = GetCareerRecordByHandle(car.CareerHandle))
+                total += career->Bounty;
+        return total;
     }
 
     // A car's handle is its index in the table.

@@ -5,6 +5,7 @@
 #include "base/message_system.h"
 #include "events/event_dynamic_data.h"
 #include "events/event_registry.h"
+#include "gameplay/gicon.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay_fixture.h"
@@ -217,8 +218,10 @@ TEST_F(GTriggerTest, KindsAndTheOwnEventList)
     EXPECT_NE(wide->GetFlags() & GRuntimeInstance::kFlag_TriggerSpeedTrap, 0);
     EXPECT_NE(Find<GTrigger>("boxed")->GetFlags() & GRuntimeInstance::kFlag_TriggerFinishLine, 0);
     EXPECT_EQ(Find<GTrigger>("round")->GetFlags() & 0xFF00, 0);
-    // The icon table is not built: the full table's answer.
-    EXPECT_EQ(wide->GetIcon(), nullptr);
+    // A speed trap that is not the open world's gets the in-race icon.
+    ASSERT_NE(wide->GetIcon(), nullptr);
+    EXPECT_EQ(wide->GetIcon()->GetType(), GIcon::kType_SpeedTrapInRace);
+    EXPECT_EQ(Find<GTrigger>("boxed")->GetIcon(), nullptr) << "a finish line has none";
 
     const BRISQ::EventList *list = wide->GetWorldTrigger().fEvents;
     ASSERT_NE(list, nullptr);

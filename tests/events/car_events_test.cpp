@@ -15,6 +15,7 @@
 #include "main/event_queue.h"
 #include "physics/articulation.h"
 #include "physics/fake_entity.h"
+#include "sim/ientity.h"
 #include "sim/sim.h"
 #include "sim/sim_system.h"
 #include "support/event_queue.h"
@@ -533,6 +534,41 @@ TEST_F(CarEvents, OnlySplitScreenShowsTheRaceOverMessageOfAPlayersLostCar)
     }
     Sim::Internal::mUserMode = Sim::USER_SINGLE;
     sim.Shutdown();
+}
+
+// A player that is also the entity of the car it drives, as the game's local player is.
+class EntityPlayer : public UTL::COM::Object, public Sim::IEntity, public testsupport::NeutralPlayer
+{
+  public:
+    EntityPlayer() : UTL::COM::Object(2), Sim::IEntity(this), testsupport::NeutralPlayer(this, nullptr) {}
+    bool AttachPhysics(ISimable *) override { return false; }
+    void DetachPhysics() override {}
+    void Kill() override {}
+    bool Attach(UTL::COM::IUnknown *) override { return false; }
+    bool Detach(UTL::COM::IUnknown *) override { return false; }
+    Sim::Attachments *GetAttachments() const override { return nullptr; }
+    ISimable *GetSimable() const override { return nullptr; }
+    const UMath::Vector3 &GetPosition() const override { return mOrigin; }
+    bool SetPosition(const UMath::Vector3 &) override { return false; }
+    bool InGameBreaker() const override { return breaker; }
+    bool ToggleGameBreaker() override { return breaker = !breaker; }
+    bool breaker = true;
+    UMath::Vector3 mOrigin = {};
+};
+
+TEST_F(CarEvents, AResetEndsTheBreakerOfThePlayerWhoseEntityTheCarIs)
+{
+    EntityPlayer driver;
+    TestCar car(log, 7), driven(log, 8);
+    CarPlayer other(&driven, log); // a player of the car, but not its entity
+    other.breaker = true;
+    car.entity = &driver;
+    new EVehicleReset(driven.Handle(), {}, {});
+    new EVehicleReset(car.Handle(), {}, {});
+    new EVehicleReset(car.Handle(), {}, {}); // the breaker is off already
+    Drain();
+    EXPECT_FALSE(driver.breaker);
+    EXPECT_TRUE(other.breaker);
 }
 
 // A pursuit that notes the spiked suspects.

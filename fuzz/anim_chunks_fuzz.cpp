@@ -9,6 +9,7 @@
 #include "anim/anim_directory.h"
 #include "anim/jvgl4_alloc.h"
 #include "anim/jvgl4_anim_bank.h"
+#include "anim_library_start.h"
 #include "base/bprintf.h"
 #include "base/chunk.h"
 #include "base/string_hash.h"
@@ -25,16 +26,6 @@ namespace
 void Check(bool condition, const char *what)
 {
     fuzz::Check(condition, "anim_chunks", what);
-}
-
-void *Malloc(unsigned int size, const char *)
-{
-    return ::operator new(size, std::nothrow);
-}
-
-void Free(void *p, unsigned int)
-{
-    ::operator delete(p);
 }
 
 int Load(bChunk *chunk)
@@ -96,9 +87,7 @@ void AsContainer(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     EnableReleasePrintf = getenv("CITYDRIVE_FUZZ_VERBOSE") != nullptr;
-    JVGL4Internal::SetMallocOverride(&Malloc);
-    JVGL4Internal::SetFreeOverride(&Free);
-    JVGL4Anim::Initializer::InitInternal(JVGL4Anim::kAnimPoolSize, false);
+    fuzz::StartAnimLibrary();
     return 0;
 }
 

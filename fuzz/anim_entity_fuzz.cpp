@@ -11,6 +11,7 @@
 #include "anim/jvgl4_alloc.h"
 #include "anim/jvgl4_anim_bank.h"
 #include "anim/jvgl4_anim_fixture.h"
+#include "anim_library_start.h"
 #include "base/bprintf.h"
 #include "base/chunk.h"
 #include "base/slot_pool.h"
@@ -28,15 +29,6 @@
 
 namespace
 {
-void *Malloc(unsigned int size, const char *)
-{
-    return ::operator new(size, std::nothrow);
-}
-
-void Free(void *p, unsigned int)
-{
-    ::operator delete(p);
-}
 
 // The loaded world of every run: kept for the whole process.
 struct Loaded
@@ -73,9 +65,7 @@ Loaded *gLoaded = nullptr;
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     EnableReleasePrintf = getenv("CITYDRIVE_FUZZ_VERBOSE") != nullptr;
-    JVGL4Internal::SetMallocOverride(&Malloc);
-    JVGL4Internal::SetFreeOverride(&Free);
-    JVGL4Anim::Initializer::InitInternal(JVGL4Anim::kAnimPoolSize, false);
+    fuzz::StartAnimLibrary();
     InitAnimCtrls();
     gLoaded = new Loaded;
     return 0;

@@ -13,6 +13,7 @@
 #include "anim/jvgl4_fn_anim.h"
 #include "anim/jvgl4_memory_pool.h"
 #include "anim/jvgl4_raw_chan.h"
+#include "anim_library_start.h"
 #include "fuzz_check.h"
 #include "game_buffer.h"
 
@@ -28,16 +29,6 @@ namespace
 void Check(bool condition, const char *what)
 {
     fuzz::Check(condition, "anim_image", what);
-}
-
-void *Malloc(unsigned int size, const char *)
-{
-    return ::operator new(size, std::nothrow);
-}
-
-void Free(void *p, unsigned int)
-{
-    ::operator delete(p);
 }
 
 bool IsCodec(int type)
@@ -187,9 +178,7 @@ void Walk(DynamicLoader &loader)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    JVGL4Internal::SetMallocOverride(&Malloc);
-    JVGL4Internal::SetFreeOverride(&Free);
-    JVGL4Anim::Initializer::InitInternal(JVGL4Anim::kAnimPoolSize, false);
+    fuzz::StartAnimLibrary();
     return 0;
 }
 

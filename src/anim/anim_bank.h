@@ -114,7 +114,7 @@ class CAnimSkeleton : public bTNode<CAnimSkeleton>
     unsigned int m_NameHash = 0;
     int m_internalDynLoader = 0;
     JVGL4::DynamicLoader *m_pDynLoader = nullptr;
-    int m_DynLoaderSize = 0; // bytes
+    int m_DynLoaderSize = 0;     // bytes
     void *m_pSkeleton = nullptr; // the JVGL4Anim::Skeleton, inside the image
 };
 

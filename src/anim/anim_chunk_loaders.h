@@ -3,8 +3,9 @@
 // animation banks, skeletons, animation scenes and their directory, and the world animations.
 // Banks and skeletons are registered by anim/anim_bank.h, the cut-scene directory by
 // anim/anim_directory.h.
-// TODO: the world animations complete the scene data, world animation entity, directory, tree and
-// instance loaders; until then each accepts its own chunk and keeps nothing.
+// World animation chunks are taken by anim/world_anim.h.
+// TODO: the animation scene work completes the scene data loader; until then it accepts its own
+// chunk and keeps nothing.
 #include <cstdint>
 
 struct bChunk;

@@ -227,23 +227,14 @@ bool CAnimCtrl::AdvanceAnimTime(float seconds)
     return ended;
 }
 
-void CAnimCtrl::Evaluate()
+bool CAnimCtrl::EvaluatePose(bool applySwitches)
 {
     float *pose = m_animPart.m_pSQTs;
     const int order[3] = {1, 2, 0};
     const int enabled[3] = {Anim_Apply_Rots, Anim_Apply_Scales, Anim_Apply_Trans};
     for (int i = 0; i < 3; ++i)
-        if (pose != nullptr && m_pFnAnim[order[i]] != nullptr && enabled[i])
+        if (pose != nullptr && m_pFnAnim[order[i]] != nullptr && (!applySwitches || enabled[i]))
             m_pFnAnim[order[i]]->EvalSQT(m_evalTime, pose, nullptr);
-}
-
-bool CAnimCtrl::UpdateAnimPose(bool force)
-{
-    if (!force && m_eFrameCounterTimeStamp == static_cast<unsigned int>(eFrameCounter))
-        return true;
-    m_eFrameCounterTimeStamp = static_cast<unsigned int>(eFrameCounter);
-    m_evalTimeStamp = m_evalTime;
-    Evaluate();
     const JVGL4Anim::Skeleton *skeleton = LibrarySkeleton(m_animPart.m_pSkeleton);
     if (skeleton == nullptr || m_animPart.m_pGlobalMatrices == nullptr)
         return false;
@@ -257,5 +248,15 @@ bool CAnimCtrl::UpdateAnimPose(bool force)
             // The point goes through the inverse base matrix first.
             JVGL4Anim::MtxMult(&m_animPart.m_pGlobalMatrices[i], &m_animPart.m_pGlobalMatrices[i], &inverseBase);
         }
+    return true;
+}
+
+bool CAnimCtrl::UpdateAnimPose(bool force)
+{
+    if (!force && m_eFrameCounterTimeStamp == static_cast<unsigned int>(eFrameCounter))
+        return true;
+    m_eFrameCounterTimeStamp = static_cast<unsigned int>(eFrameCounter);
+    m_evalTimeStamp = m_evalTime;
+    EvaluatePose(true);
     return false;
 }

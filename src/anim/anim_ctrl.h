@@ -123,19 +123,24 @@ class CAnimCtrl : public bTNode<CAnimCtrl>
     float m_fframe;
     int m_startTime;
     float m_timeScale;
-    float m_animLength; // frames
-    float m_evalTime;   // frames
+    float m_animLength;      // frames
+    float m_evalTime;        // frames
     float m_masterDelayTime; // s
     float m_localDelayTime;  // s
     float m_evalTimeStamp;
     unsigned int m_eFrameCounterTimeStamp;
     int m_isAllocated;
 
-  private:
+  protected:
+    // Evaluates the channels into the pose (rotations, scales, translations; with the apply
+    // switches when asked) and converts it into the global matrices; false without a skeleton.
+    bool EvaluatePose(bool applySwitches);
+    // One delay phase: true while the delay still runs (the step went into it).
     bool AdvanceDelay(float &elapsed, float delay, float step, float k);
+
+  private:
     float AdvanceLinear(float step, float start, float end, bool &ended);
     float AdvancePingPong(float step, float start, float end);
-    void Evaluate();
 };
 
 extern SlotPool *AnimCtrlSlotPool;

@@ -91,7 +91,8 @@ class FnDeltaChanBase : public FnAnimMemoryMap
     void CopyOut(float *out) const;
     void BlendOut(int row, float weight, float *out) const
     {
-        Data()->DecompressValuesIndexed(mDofsPerGroup, GroupCount(), Groups(), row, mPrevValues, Indices(), weight, out);
+        Data()->DecompressValuesIndexed(mDofsPerGroup, GroupCount(), Groups(), row, mPrevValues, Indices(), weight,
+                                        out);
     }
 
     int mPrevFrame; // mPrevKey for key channels

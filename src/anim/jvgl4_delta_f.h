@@ -36,7 +36,7 @@ template <int E>
 class FnDeltaFn : public FnAnimMemoryMap
 {
   public:
-    static constexpr int kMaxMaskedEntries = 80; // the masked evaluation's bone table
+    static constexpr int kMaxMaskedEntries = 80;   // the masked evaluation's bone table
     static constexpr int kStride = E == 1 ? 1 : 4; // F3 values are kept as Vector4
 
     ~FnDeltaFn() override { FreeBuffers(); }

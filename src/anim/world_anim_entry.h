@@ -1,20 +1,30 @@
 #pragma once
 // The animation subsystem as the world load and the track unload reach it.
-// TODO: the animation subsystem completes these (the world animations, the garage doors, the
-// animation player's scenes); until then there is nothing to animate.
 
-inline void StartWorldAnimations() {}
-// Rewinds the world's animated scenery at a race restart.
-inline void ResetWorldAnimations() {}
-inline void CloseAllGarageDoors() {}
+class CAnimWorldScene;
+
+// Instantiates the world's animated scenery at world load (toll booth arms start hidden).
+void StartWorldAnimations();
+// Rewinds the world's animated scenery when the props are restored (toll booth arms shown, held).
+void ResetWorldAnimations();
+void CloseAllGarageDoors();
 
 class CAnimPlayer
 {
   public:
-    void KillWorldAnimScene(bool, bool) {}
+    // Makes the world scene when world animations are on, there is none and instances are
+    // loaded.
+    void InitWorldAnimScene();
+    CAnimWorldScene *GetWorldAnimScene() const { return mWorldAnimScene; }
+    // Deletes the world scene, then de-initialises the world animation directory with the flags.
+    void KillWorldAnimScene(bool deInit, bool keepLoadedData);
     // Advances the playing scenes by seconds of simulated time.
-    // TODO: the animation player completes this; until then no scene plays.
-    void UpdateTime(float) {}
+    // TODO: the animation player completes this for cut-scene scenes; until then only the world
+    // animations advance.
+    void UpdateTime(float seconds);
+
+  private:
+    CAnimWorldScene *mWorldAnimScene = nullptr;
 };
 inline CAnimPlayer TheAnimPlayer;
 

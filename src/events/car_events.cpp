@@ -1,4 +1,4 @@
-// The work of the car events: control, reports, parts and damage, pursuit and route guidance.
+// The work of the car events: control, reports, parts and damage (pursuit: pursuit_events.cpp).
 #include "ai/ai_vehicle.h"
 #include "ai/ihuman_ai.h"
 #include "ai/ivehicle_ai.h"
@@ -458,44 +458,4 @@ void EKillJoint::ActAtDrain()
 {
     if (IDynamicsEntity *entity = Find<IDynamicsEntity>(FindSimable(fhSimable)))
         Dynamics::Articulation::Release(entity);
-}
-
-void EBailPursuit::ActAtDrain()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what EBailPursuit does at the drain.
-}
-
-void EBreakerStopCops::ActAtDrain()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what EBreakerStopCops does at the drain.
-}
-
-void EDisablePursuitVehicle::ActAtDrain()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what EDisablePursuitVehicle does at the drain.
-}
-
-void ESetCopAutoSpawnMode::ActAtDrain()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what ESetCopAutoSpawnMode does at the drain.
-}
-
-void EPursuitBreaker::ActAtOnce()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what EPursuitBreaker does at once.
-}
-
-void EReportInfraction::ActAtDrain()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what EReportInfraction does at the drain.
-}
-
-void EReportMilestoneAtStake::ActAtOnce()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what EReportMilestoneAtStake does at once.
-}
-
-void EGPSLost::ActAtDrain()
-{
-    // TODO: the car, pursuit, world-object and effect events work does what EGPSLost does at the drain.
 }

@@ -693,11 +693,3 @@ void GManager::EndGameplay()
     ApplyTimeOfDayTickOver();
     SetOverRideRainIntensity(0.0f);
 }
-
-eVehicleCacheResult GManager::OnQueryVehicleCache(const IVehicle *, const IVehicleCache *) const
-{
-    // TODO: the stock cars and characters work keeps the manager's reserved cars (VCR_WANT).
-    return VCR_DONTCARE;
-}
-
-void GManager::OnRemovedVehicleCache(IVehicle *) {}

@@ -80,6 +80,8 @@ class GManager : public UTL::COM::Object, public IVehicleCache
 
     // Puts back the pursuit-breaker icons of one world section whose props are rebuilt.
     void RestorePursuitBreakerIcons(int section);
+    // Hides in the world the pursuit-breaker icons within radius of pos (simulation axes).
+    void HidePursuitBreakerIcon(const UMath::Vector3 &pos, float radius);
     // The world service's notice, once a frame: finishes a warp once streaming is done.
     void NotifyWorldService();
 
@@ -301,6 +303,20 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     // roam saves the game.
     void NotifyPursuitEnded(bool evaded);
 
+    // Characters and stock cars (gmanager_characters.cpp). A stock car in the pool belongs to the
+    // manager, parked; taking it out hands it to the taker.
+    void AttachCharacter(GCharacter *character); // once; in attach order
+    void DetachCharacter(GCharacter *character);
+    const std::vector<GCharacter *> &GetActiveCharacters() const { return mActiveCharacters; }
+    // Takes the pool's car of that type out, or null.
+    ISimable *GetStockCar(const char *carTypeName);
+    // Takes a random pooled car without a hitch (IArticulatedVehicle: a tractor), drawn with bRandom
+    // over key order; null during a race other than a drag race.
+    ISimable *GetRandomEmergencyStockCar();
+    // Puts the car back under the key of its attribute collection, replacing an entry of that key.
+    void ReleaseStockCar(ISimable *car);
+    const std::map<unsigned int, ISimable *> &GetStockCars() const { return mStockCars; }
+
     // IVehicleCache
     const char *GetCacheName() const override { return "GManager"; }
     eVehicleCacheResult OnQueryVehicleCache(const IVehicle *vehicle, const IVehicleCache *requester) const override;
@@ -382,7 +398,11 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     unsigned int mWorstHashCollision = 0;
     HashEntry *mKeyToInstanceMap = nullptr;
     std::vector<GCharacter *> mActiveCharacters;
-    std::map<unsigned int, ISimable *> mStockCars;
+    // Characters and stock cars: the pool is mutable because the cut-scene's query takes its car out.
+    mutable std::map<unsigned int, ISimable *> mStockCars; // by Attrib::StringHash32 of the car type
+    // visited guards against a loop in the vault's "Children".
+    void RecursivePreloadCharacterCars(GRuntimeInstance *instance, bool force,
+                                       std::vector<GRuntimeInstance *> &visited);
     unsigned int mNumMilestones = 0;
     GMilestone *mMilestones = nullptr;
     unsigned int mNumSpeedTraps = 0;

@@ -32,30 +32,6 @@ void GManager::FindBountySpawnPoints() {}
 void GManager::UpdatePursuit() {}
 void GManager::UpdateTriggerAvailability() {}
 
-// TODO: the stock cars and active characters work completes these; until then no character is
-// spawned and no car reserved.
-void GManager::UnspawnUselessCharacters() {}
-void GManager::ServicePendingCharacters() {}
-void GManager::UnspawnAllCharacters() {}
-void GManager::ClearStockCars()
-{
-    mStockCars.clear();
-}
-// TODO: the stock cars and active characters work completes these (the characters' cars and the
-// cop car reserved through the vehicle cache); until then nothing is reserved.
-void GManager::PreloadStockCarsForActivity(GActivity *) {}
-void GManager::ReserveStockCar(const char *) {}
-bool GManager::StockCarsLoaded() const
-{
-    for (const auto &entry : mStockCars)
-    {
-        IVehicle *vehicle = nullptr;
-        if (entry.second != nullptr && entry.second->QueryInterface(&vehicle) && vehicle->IsLoading())
-            return false;
-    }
-    return true;
-}
-
 // TODO: the free roam work completes this (the player's car placed at the marker, the world
 // streamed around it); until then no warp is made.
 bool GManager::WarpToMarker(uint32_t, bool)

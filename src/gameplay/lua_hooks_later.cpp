@@ -48,8 +48,6 @@ int Game_GetPlayerBounty()
 {
     return 0;
 }
-void Game_JackKnife(GRuntimeInstance *) {}
-void Game_SetTrafficSpeed(GRuntimeInstance *, float, float) {}
 void Game_SabotageEngine(ISimable *, float) {}
 void Game_BlowEngine(ISimable *) {}
 void Game_ForceAIControl(int) {}
@@ -87,9 +85,6 @@ void Game_ExitEngagableTrigger(GRuntimeInstance *) {}
 void Game_EnterGateZone(GRuntimeInstance *, const char *) {}
 void Game_ExitGateZone(GRuntimeInstance *, const char *) {}
 void Game_DoZoneMenuAction(GRuntimeInstance *) {}
-void Game_SpawnCharacter(GRuntimeInstance *, GRuntimeInstance *, GRuntimeInstance *, float) {}
-void Game_UnspawnCharacter(GRuntimeInstance *) {}
-void Game_SendCharacterStimulus(GRuntimeInstance *, const char *) {}
 void Game_SetTimer(const char *, float) {}
 void Game_KillTimer(const char *) {}
 // Always false, also when it sets the time.

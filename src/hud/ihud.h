@@ -40,4 +40,7 @@ class IHud
     // then a HUD has no mini-map.
     virtual void RefreshMiniMapItems() {}
     virtual void SetHasTurbo(bool) {}
+    // Fades every HUD feature out (false) or back in (true). TODO: the in-game interface fades its
+    // widgets; until then a HUD has nothing to fade.
+    virtual void FadeAll(bool) {}
 };

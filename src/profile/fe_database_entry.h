@@ -101,6 +101,9 @@ class cFrontendDatabase
     // The icon texture of a milestone or challenge type (an attribute key of the type name); 0 for
     // a type without one. alt picks the second icon of a type that has two (fe_milestone_icons.cpp).
     static unsigned int GetMilestoneIconHash(unsigned int typeKey, bool alt);
+    // The label of a milestone's short header: the name hash of
+    // "BLACKLIST_PURSUIT_MILESTONES_<tag, two digits>_SHORT".
+    static unsigned int GetMilestoneHeaderHash(unsigned int localizationTag);
 };
 
 // Null until the database exists.

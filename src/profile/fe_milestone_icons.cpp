@@ -1,4 +1,6 @@
 #include "attrib/attrib_key.h"
+#include "base/bprintf.h"
+#include "base/string_hash.h"
 #include "profile/fe_database_entry.h"
 
 namespace
@@ -32,4 +34,12 @@ unsigned int cFrontendDatabase::GetMilestoneIconHash(unsigned int typeKey, bool 
         if (typeKey != 0 && Attrib::StringHash32(entry.type) == typeKey)
             return alt ? entry.altIcon : entry.icon;
     return 0;
+}
+
+unsigned int cFrontendDatabase::GetMilestoneHeaderHash(unsigned int localizationTag)
+{
+    char name[256];
+    bSNPrintf(name, static_cast<int>(sizeof(name)), "BLACKLIST_PURSUIT_MILESTONES_%02d_SHORT",
+              static_cast<int>(localizationTag));
+    return bStringHash(name);
 }

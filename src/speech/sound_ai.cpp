@@ -42,3 +42,10 @@ void SoundAI::ResetPursuit(bool full)
     if (full)
         mPursuitLevel = Attrib::Gen::pursuitlevels();
 }
+
+void SoundAI::TerminatePursuit(BailoutType)
+{
+    // TODO: the police-radio and speech work also ends the music flow, clears the cop speech and
+    // has a cop say the bail-out lines of the kind; until then only the focus ends.
+    mFocus = kTerminal;
+}

@@ -22,6 +22,15 @@ class Observer;
 class SoundAI : public Sim::Activity, public UTL::Collections::Singleton<SoundAI>
 {
   public:
+    // How a pursuit's speech ends.
+    enum BailoutType
+    {
+        kOutrunBail = 0,
+        kForcedBail = 1,
+    };
+    // mFocus once the speech has nothing more to say about the pursuit.
+    static constexpr int kTerminal = 999;
+
     SoundAI();
     ~SoundAI() override;
 
@@ -34,6 +43,8 @@ class SoundAI : public Sim::Activity, public UTL::Collections::Singleton<SoundAI
     bool IsHighIntensity() const { return mHighIntensity; }
     // Forgets the pursuit it followed (all of its state with full).
     void ResetPursuit(bool full);
+    // Ends the pursuit's speech with the bail-out lines of that kind.
+    void TerminatePursuit(BailoutType type);
 
     int mFocus = 0;                           // what the speech is about; 1 and 666 matter to the sirens
     int mPursuitCount = 0;                    // live pursuits it follows

@@ -22,9 +22,10 @@
 #include "sim/sim_fakes.h"
 #include "support/ai_fixture.h"
 #include "support/ai_scenario.h"
-#include "support/pursuit_fake.h"
 #include "support/car_writer.h"
+#include "support/pursuit_fake.h"
 #include "support/sim_fixture.h"
+#include "support/vehicle_ai_fake.h"
 #include "vehicle/chassis.h"
 #include "vehicle/iengine.h"
 #include "vehicle/input_controls.h"
@@ -121,10 +122,12 @@ class Car : public aitest::TestCar
 };
 
 // The AI of a car: its navigators, target, pursuit and performance, and what the action asks of it.
-class VehicleAI : public IVehicleAI
+class VehicleAI : public testsupport::AbortingVehicleAI
 {
   public:
-    explicit VehicleAI(UTL::COM::Object *owner) : IVehicleAI(owner), attributes(Attrib::StringToKey("racer_ai")) {}
+    explicit VehicleAI(UTL::COM::Object *owner) : AbortingVehicleAI(owner), attributes(Attrib::StringToKey("racer_ai"))
+    {
+    }
     WRoadNav nav;
     WRoadNav future;
     Attrib::Gen::aivehicle attributes;
@@ -159,44 +162,10 @@ class VehicleAI : public IVehicleAI
     float GetSkill() const override { return skill; }
     void DoDriving(unsigned int f) override { flags = f; }
     unsigned int GetDriveFlags() const override { return flags; }
-    ISimable *GetSimable() const override { std::abort(); }
-    IVehicle *GetVehicle() const override { std::abort(); }
-    WRoadNav *GetSplinePath() override { std::abort(); }
-    void SetReverseOverride(float time) override { std::abort(); }
-    bool GetReverseOverride() const override { std::abort(); }
-    void ClearDriveFlags() override { std::abort(); }
-    void DoReverse() override { std::abort(); }
-    void DoSteering() override { std::abort(); }
-    void DoGasBrake() override { std::abort(); }
-    void DoNOS() override { std::abort(); }
-    float GetLookAhead() override { std::abort(); }
-    bool GetDrivableToDriveToNav() const override { std::abort(); }
-    bool ResetVehicleToRoadNav(WRoadNav *navigator) override { std::abort(); }
-    bool ResetVehicleToRoadNav(short segment, char lane, float timeStep) override { std::abort(); }
-    bool ResetVehicleToRoadPos(const UMath::Vector3 &position, const UMath::Vector3 &forward) override { std::abort(); }
-    float GetPathDistanceRemaining() override { std::abort(); }
-    bool GetDrivableToTargetPos() const override { std::abort(); }
-    const AvoidableList &GetAvoidableList() override { std::abort(); }
     bool GetWorldAvoidanceInfo(float dT, UMath::Vector3 &leftNormal, UMath::Vector3 &rightNormal) const override
     {
         std::abort();
     }
-    WRoadNav *GetCollNav(const UMath::Vector3 &forward, float predictTime) override { std::abort(); }
-    float GetLastSpawnTime() const override { std::abort(); }
-    void SetSpawned() override { std::abort(); }
-    void UnSpawn() override { std::abort(); }
-    bool CanRespawn(bool respawnAvailable) override { std::abort(); }
-    void EnableSimplePhysics() override { std::abort(); }
-    void DisableSimplePhysics() override { std::abort(); }
-    IRoadBlock *GetRoadBlock() override { std::abort(); }
-    const UMath::Vector3 &GetFarFuturePosition() override { std::abort(); }
-    const UMath::Vector3 &GetFarFutureDirection() override { std::abort(); }
-    WRoadNav *GetCurrentRoad() override { std::abort(); }
-    bool IsCurrentGoal(const UCrc32 &name) const override { std::abort(); }
-    bool IsCurrentAction(const UCrc32 &name) const override { std::abort(); }
-    UCrc32 GetActionName() const override { std::abort(); }
-    float GetShortcutSkill() const override { std::abort(); }
-    float GetPercentRaceComplete() const override { std::abort(); }
 };
 
 class Engine : public IEngine

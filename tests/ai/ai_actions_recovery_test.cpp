@@ -7,6 +7,7 @@
 #include "sim/sim_fakes.h"
 #include "support/ai_fixture.h"
 #include "support/suspension_fake.h"
+#include "support/vehicle_ai_fake.h"
 #include "vehicle/input_controls.h"
 #include "vehicle/isuspension.h"
 #include "world/road_nav.h"
@@ -77,10 +78,10 @@ class CollisionBody : public simtest::FakeICollisionBody
 
 // The AI of the car: the reverse override (a timer the test runs down), navigator resets and the
 // drive requests the actions make.
-class VehicleAI : public IVehicleAI
+class VehicleAI : public testsupport::AbortingVehicleAI
 {
   public:
-    explicit VehicleAI(aitest::TestCar &car) : IVehicleAI(&car) {}
+    explicit VehicleAI(aitest::TestCar &car) : AbortingVehicleAI(&car) {}
     float reverseOverride = 0.0f; // s left
     std::vector<eLaneSelection> resets;
     std::unique_ptr<WRoadNav> nav = std::make_unique<WRoadNav>();
@@ -97,51 +98,8 @@ class VehicleAI : public IVehicleAI
     void DoGasBrake() override { flags |= AIVehicle::kDriveGasBrake; }
     void UnSpawn() override { ++unspawns; }
 
-    ISimable *GetSimable() const override { std::abort(); }
-    IVehicle *GetVehicle() const override { std::abort(); }
-    WRoadNav *GetSplinePath() override { std::abort(); }
     unsigned int GetDriveFlags() const override { return flags; }
-    void ClearDriveFlags() override { std::abort(); }
-    void DoReverse() override { std::abort(); }
-    void DoDriving(unsigned int) override { std::abort(); }
-    void DoNOS() override { std::abort(); }
     float GetDriveSpeed() const override { return driveSpeed; }
-    void SetDriveTarget(const UMath::Vector3 &) override { std::abort(); }
-    float GetLookAhead() override { std::abort(); }
-    const UMath::Vector3 &GetDriveTarget() const override { std::abort(); }
-    bool GetDrivableToDriveToNav() const override { std::abort(); }
-    bool ResetVehicleToRoadNav(WRoadNav *) override { std::abort(); }
-    bool ResetVehicleToRoadNav(short, char, float) override { std::abort(); }
-    bool ResetVehicleToRoadPos(const UMath::Vector3 &, const UMath::Vector3 &) override { std::abort(); }
-    float GetPathDistanceRemaining() override { std::abort(); }
-    AITarget *GetTarget() const override { std::abort(); }
-    bool GetDrivableToTargetPos() const override { std::abort(); }
-    const AvoidableList &GetAvoidableList() override { std::abort(); }
-    void SetAvoidableRadius(float) override { std::abort(); }
-    float GetTopSpeed() const override { std::abort(); }
-    float GetAcceleration(float) const override { std::abort(); }
-    bool GetWorldAvoidanceInfo(float, UMath::Vector3 &, UMath::Vector3 &) const override { std::abort(); }
-    WRoadNav *GetCollNav(const UMath::Vector3 &, float) override { std::abort(); }
-    float GetLastSpawnTime() const override { std::abort(); }
-    void SetSpawned() override { std::abort(); }
-    bool CanRespawn(bool) override { std::abort(); }
-    const Attrib::Gen::aivehicle &GetAttributes() const override { std::abort(); }
-    void EnableSimplePhysics() override { std::abort(); }
-    void DisableSimplePhysics() override { std::abort(); }
-    IPursuit *GetPursuit() override { std::abort(); }
-    IRoadBlock *GetRoadBlock() override { std::abort(); }
-    const UMath::Vector3 &GetSeekAheadPosition() override { std::abort(); }
-    const UMath::Vector3 &GetFarFuturePosition() override { std::abort(); }
-    const UMath::Vector3 &GetFarFutureDirection() override { std::abort(); }
-    WRoadNav *GetCurrentRoad() override { std::abort(); }
-    WRoadNav *GetFutureRoad() override { std::abort(); }
-    bool IsCurrentGoal(const UCrc32 &) const override { std::abort(); }
-    UCrc32 GetGoalName() const override { std::abort(); }
-    bool IsCurrentAction(const UCrc32 &) const override { std::abort(); }
-    UCrc32 GetActionName() const override { std::abort(); }
-    float GetSkill() const override { std::abort(); }
-    float GetShortcutSkill() const override { std::abort(); }
-    float GetPercentRaceComplete() const override { std::abort(); }
 };
 
 class PursuitAI : public IPursuitAI

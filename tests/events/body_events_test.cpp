@@ -26,6 +26,8 @@ TEST(BodyEvents, ExplosionNeedsPositiveFiguresABoundedDurationAndRoomToGrow)
         {1.0f, 30.5f, 0.0f, false},  // longer
         {50.0f, 2.0f, 0.0f, true},   // 0.04 s, above two steps
         {100.0f, 3.0f, 0.0f, false}, // 0.03 s, under two steps
+        {0.25f, 10.0f, 0.0f, false}, // 40 s
+        {100.0f, 10.0f, 0.0f, true}, // 0.1 s
         {10.0f, 5.0f, 5.0f, false},  // radius not above the start
         {10.0f, 5.0f, 4.9f, true},
     };

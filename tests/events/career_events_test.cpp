@@ -13,6 +13,7 @@
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
 #include "support/ai_fixture.h"
+#include "support/message_hud.h"
 #include "support/player_fake.h"
 #include "support/race_writer.h"
 #include "ui/language.h"
@@ -209,35 +210,8 @@ TEST_F(CareerEventsTest, AnAwardIsAnUpgradeBeforeAMarker)
     }
 }
 
-// A HUD with a generic-message element that keeps the texts it is asked to show.
-class MessageHud : public IHud, public UTL::COM::Object, public IGenericMessage
-{
-  public:
-    MessageHud() : UTL::COM::Object(1), IGenericMessage(this) {}
-    void JoyEnable() override {}
-    UTL::COM::Object *GetCOMObject() const override { return const_cast<MessageHud *>(this); }
-    bool RequestGenericMessage(const char *text, bool oneFrame, unsigned int script, unsigned int icon, unsigned int,
-                               GenericMessage_Priority priority) override
-    {
-        EXPECT_FALSE(oneFrame);
-        EXPECT_EQ(script, 0x8AB83EDBu);
-        EXPECT_EQ(icon, 0u);
-        EXPECT_EQ(priority, GenericMessage_Priority_1);
-        texts.push_back(text);
-        return true;
-    }
-    std::vector<std::string> texts;
-};
-
-class HudPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
-{
-  public:
-    HudPlayer(ISimable *car, IHud *hud) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, car), mHud(hud) {}
-    IHud *GetHud() const override { return mHud; }
-
-  private:
-    IHud *mHud;
-};
+using testsupport::HudPlayer;
+using testsupport::MessageHud;
 
 class KnockoutTest : public CareerEventsTest
 {
@@ -264,7 +238,7 @@ class KnockoutTest : public CareerEventsTest
         mStatus->SetRacing();
         for (int i = 0; i < 2; ++i)
         {
-            mPlayers.push_back(std::make_unique<HudPlayer>(&mCars[i], &mHuds[i]));
+            mPlayers.push_back(std::make_unique<HudPlayer>(&mHuds[i], &mCars[i]));
             mRacers[i] = mStatus->AddSimablePlayer(&mCars[i]);
             ASSERT_NE(mRacers[i], nullptr);
         }

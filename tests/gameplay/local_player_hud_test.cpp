@@ -23,8 +23,9 @@
 #include "support/pursuit_fake.h"
 #include "support/race_writer.h"
 #include "support/sim_fixture.h"
-#include "support/track_writer.h"
 #include "support/suspension_fake.h"
+#include "support/track_writer.h"
+#include "support/vehicle_ai_fake.h"
 #include "track/track_path.h"
 #include "ui/language.h"
 #include "vehicle/icar_audio.h"
@@ -122,68 +123,17 @@ class HumanAI final : public IHumanAI
 };
 
 // The car's AI: only its pursuit is read.
-class VehicleAI final : public IVehicleAI
+class VehicleAI final : public testsupport::AbortingVehicleAI
 {
   public:
-    explicit VehicleAI(UTL::COM::Object *owner) : IVehicleAI(owner) {}
+    explicit VehicleAI(UTL::COM::Object *owner) : AbortingVehicleAI(owner) {}
     IPursuit *GetPursuit() override { return pursuit; }
     IPursuit *pursuit = nullptr;
 
-    ISimable *GetSimable() const override { std::abort(); }
-    IVehicle *GetVehicle() const override { std::abort(); }
-    WRoadNav *GetSplinePath() override { std::abort(); }
-    void SetReverseOverride(float time) override { std::abort(); }
-    bool GetReverseOverride() const override { std::abort(); }
-    unsigned int GetDriveFlags() const override { std::abort(); }
-    void ClearDriveFlags() override { std::abort(); }
-    void DoReverse() override { std::abort(); }
-    void DoSteering() override { std::abort(); }
-    void DoGasBrake() override { std::abort(); }
-    void DoDriving(unsigned int flags) override { std::abort(); }
-    void DoNOS() override { std::abort(); }
-    float GetDriveSpeed() const override { std::abort(); }
-    void SetDriveSpeed(float speed) override { std::abort(); }
-    void SetDriveTarget(const UMath::Vector3 &target) override { std::abort(); }
-    float GetLookAhead() override { std::abort(); }
-    const UMath::Vector3 &GetDriveTarget() const override { std::abort(); }
-    WRoadNav *GetDriveToNav() override { std::abort(); }
-    bool GetDrivableToDriveToNav() const override { std::abort(); }
-    void ResetDriveToNav(eLaneSelection selection) override { std::abort(); }
-    bool ResetVehicleToRoadNav(WRoadNav *navigator) override { std::abort(); }
-    bool ResetVehicleToRoadNav(short segment, char lane, float timeStep) override { std::abort(); }
-    bool ResetVehicleToRoadPos(const UMath::Vector3 &position, const UMath::Vector3 &forward) override { std::abort(); }
-    float GetPathDistanceRemaining() override { std::abort(); }
-    AITarget *GetTarget() const override { std::abort(); }
-    bool GetDrivableToTargetPos() const override { std::abort(); }
-    const AvoidableList &GetAvoidableList() override { std::abort(); }
-    void SetAvoidableRadius(float radius) override { std::abort(); }
-    float GetTopSpeed() const override { std::abort(); }
-    float GetAcceleration(float at) const override { std::abort(); }
-    const Attrib::Gen::aivehicle &GetAttributes() const override { std::abort(); }
-    const UMath::Vector3 &GetSeekAheadPosition() override { std::abort(); }
-    WRoadNav *GetFutureRoad() override { std::abort(); }
-    UCrc32 GetGoalName() const override { std::abort(); }
-    float GetSkill() const override { std::abort(); }
     bool GetWorldAvoidanceInfo(float dT, UMath::Vector3 &leftNormal, UMath::Vector3 &rightNormal) const override
     {
         std::abort();
     }
-    WRoadNav *GetCollNav(const UMath::Vector3 &forward, float predictTime) override { std::abort(); }
-    float GetLastSpawnTime() const override { std::abort(); }
-    void SetSpawned() override { std::abort(); }
-    void UnSpawn() override { std::abort(); }
-    bool CanRespawn(bool respawnAvailable) override { std::abort(); }
-    void EnableSimplePhysics() override { std::abort(); }
-    void DisableSimplePhysics() override { std::abort(); }
-    IRoadBlock *GetRoadBlock() override { std::abort(); }
-    const UMath::Vector3 &GetFarFuturePosition() override { std::abort(); }
-    const UMath::Vector3 &GetFarFutureDirection() override { std::abort(); }
-    WRoadNav *GetCurrentRoad() override { std::abort(); }
-    bool IsCurrentGoal(const UCrc32 &name) const override { std::abort(); }
-    bool IsCurrentAction(const UCrc32 &name) const override { std::abort(); }
-    UCrc32 GetActionName() const override { std::abort(); }
-    float GetShortcutSkill() const override { std::abort(); }
-    float GetPercentRaceComplete() const override { std::abort(); }
 };
 
 class Perpetrator final : public IPerpetrator

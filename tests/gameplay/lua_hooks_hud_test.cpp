@@ -9,6 +9,7 @@
 #include "hud/ihud.h"
 #include "main/event_queue.h"
 #include "support/event_queue.h"
+#include "support/message_hud.h"
 #include "support/player_fake.h"
 #include "ui/language.h"
 
@@ -20,35 +21,8 @@
 
 namespace
 {
-class MessageHud : public IHud, public UTL::COM::Object, public IGenericMessage
-{
-  public:
-    MessageHud() : UTL::COM::Object(1), IGenericMessage(this) {}
-    void JoyEnable() override {}
-    UTL::COM::Object *GetCOMObject() const override { return const_cast<MessageHud *>(this); }
-    bool RequestGenericMessage(const char *text, bool oneFrame, unsigned int script, unsigned int icon,
-                               unsigned int iconScript, GenericMessage_Priority priority) override
-    {
-        EXPECT_FALSE(oneFrame);
-        EXPECT_EQ(script, 0x8AB83EDBu);
-        EXPECT_EQ(icon, 0u);
-        EXPECT_EQ(iconScript, 0u);
-        EXPECT_EQ(priority, GenericMessage_Priority_1);
-        texts.push_back(text);
-        return true;
-    }
-    std::vector<std::string> texts;
-};
-
-class HudPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
-{
-  public:
-    explicit HudPlayer(IHud *hud) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, nullptr), mHud(hud) {}
-    IHud *GetHud() const override { return mHud; }
-
-  private:
-    IHud *mHud;
-};
+using testsupport::HudPlayer;
+using testsupport::MessageHud;
 
 int gMoments = 0;
 unsigned int gMomentKey = 0;

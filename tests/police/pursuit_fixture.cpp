@@ -62,6 +62,7 @@ class PursuitTest::Player : public simtest::TestEntity, public simtest::FakeIPla
     PlayerSettings *GetSettings() const override { return nullptr; } // no controller
     bool InGameBreaker() const override { return false; }
     bool CanRechargeNOS() const override { return false; }
+    IHud *GetHud() const override { return nullptr; } // infractions are reported to no HUD
 
   private:
     ISimable *mCar;

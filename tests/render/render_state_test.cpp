@@ -23,7 +23,12 @@ namespace
 class RenderState : public testing::Test
 {
   protected:
-    void SetUp() override { Reset(); }
+    void SetUp() override
+    {
+        Reset();
+        // Calls logged by a test before this one are not this test's.
+        HostGXLogClear();
+    }
     void TearDown() override
     {
         Reset();

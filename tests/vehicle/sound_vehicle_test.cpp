@@ -15,6 +15,7 @@
 #include "sim/sim_surface.h"
 #include "support/physics_fixture.h"
 #include "support/suspension_fake.h"
+#include "support/vehicle_ai_fake.h"
 #include "vehicle/idamageable.h"
 #include "vehicle/idamageable_vehicle.h"
 #include "vehicle/iengine.h"
@@ -219,63 +220,11 @@ class TestHumanAI : public IHumanAI
     bool aiControl = false;
 };
 
-class TestVehicleAI : public IVehicleAI
+class TestVehicleAI : public testsupport::AbortingVehicleAI
 {
   public:
-    explicit TestVehicleAI(UTL::COM::Object *owner) : IVehicleAI(owner) {}
+    explicit TestVehicleAI(UTL::COM::Object *owner) : AbortingVehicleAI(owner) {}
     float GetDriveSpeed() const override { return driveSpeed; }
-    ISimable *GetSimable() const override { std::abort(); }
-    IVehicle *GetVehicle() const override { std::abort(); }
-    WRoadNav *GetSplinePath() override { std::abort(); }
-    void SetReverseOverride(float) override { std::abort(); }
-    bool GetReverseOverride() const override { std::abort(); }
-    unsigned int GetDriveFlags() const override { std::abort(); }
-    void ClearDriveFlags() override { std::abort(); }
-    void DoReverse() override { std::abort(); }
-    void DoSteering() override { std::abort(); }
-    void DoGasBrake() override { std::abort(); }
-    void DoDriving(unsigned int) override { std::abort(); }
-    void DoNOS() override { std::abort(); }
-    void SetDriveSpeed(float) override { std::abort(); }
-    void SetDriveTarget(const UMath::Vector3 &) override { std::abort(); }
-    float GetLookAhead() override { std::abort(); }
-    const UMath::Vector3 &GetDriveTarget() const override { std::abort(); }
-    WRoadNav *GetDriveToNav() override { std::abort(); }
-    bool GetDrivableToDriveToNav() const override { std::abort(); }
-    void ResetDriveToNav(eLaneSelection) override { std::abort(); }
-    bool ResetVehicleToRoadNav(WRoadNav *) override { std::abort(); }
-    bool ResetVehicleToRoadNav(short, char, float) override { std::abort(); }
-    bool ResetVehicleToRoadPos(const UMath::Vector3 &, const UMath::Vector3 &) override { std::abort(); }
-    float GetPathDistanceRemaining() override { std::abort(); }
-    AITarget *GetTarget() const override { std::abort(); }
-    bool GetDrivableToTargetPos() const override { std::abort(); }
-    const AvoidableList &GetAvoidableList() override { std::abort(); }
-    void SetAvoidableRadius(float) override { std::abort(); }
-    float GetTopSpeed() const override { std::abort(); }
-    float GetAcceleration(float) const override { std::abort(); }
-    bool GetWorldAvoidanceInfo(float, UMath::Vector3 &, UMath::Vector3 &) const override { std::abort(); }
-    WRoadNav *GetCollNav(const UMath::Vector3 &, float) override { std::abort(); }
-    float GetLastSpawnTime() const override { std::abort(); }
-    void SetSpawned() override { std::abort(); }
-    void UnSpawn() override { std::abort(); }
-    bool CanRespawn(bool) override { std::abort(); }
-    const Attrib::Gen::aivehicle &GetAttributes() const override { std::abort(); }
-    void EnableSimplePhysics() override { std::abort(); }
-    void DisableSimplePhysics() override { std::abort(); }
-    IPursuit *GetPursuit() override { std::abort(); }
-    IRoadBlock *GetRoadBlock() override { std::abort(); }
-    const UMath::Vector3 &GetSeekAheadPosition() override { std::abort(); }
-    const UMath::Vector3 &GetFarFuturePosition() override { std::abort(); }
-    const UMath::Vector3 &GetFarFutureDirection() override { std::abort(); }
-    WRoadNav *GetCurrentRoad() override { std::abort(); }
-    WRoadNav *GetFutureRoad() override { std::abort(); }
-    bool IsCurrentGoal(const UCrc32 &) const override { std::abort(); }
-    UCrc32 GetGoalName() const override { std::abort(); }
-    bool IsCurrentAction(const UCrc32 &) const override { std::abort(); }
-    UCrc32 GetActionName() const override { std::abort(); }
-    float GetSkill() const override { std::abort(); }
-    float GetShortcutSkill() const override { std::abort(); }
-    float GetPercentRaceComplete() const override { std::abort(); }
 
     float driveSpeed = 0.0f;
 };

@@ -1,6 +1,8 @@
 #include "base/umath.h"
 
 #include "base/bmath.h"
+#include "host/os_settings.h"
+#include "host/vi.h"
 
 #include <cmath>
 
@@ -19,9 +21,17 @@ const USphere USphere::fgNullSphere = {};
 
 int gMasterVideoMode = 0;
 
-int GetFoundationVideoMode()
+FoundationVideoMode GetFoundationVideoMode()
 {
-    return gMasterVideoMode;
+    switch (VIGetTvFormat())
+    {
+        case VI_PAL:
+            return OSGetEuRgb60Mode() != 0 ? kFoundationVideoMode_PAL60 : kFoundationVideoMode_PAL;
+        case VI_EURGB60:
+            return kFoundationVideoMode_PAL60;
+        default:
+            return kFoundationVideoMode_NTSC;
+    }
 }
 
 float UMath::Ceil(float x)

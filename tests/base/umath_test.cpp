@@ -1,6 +1,8 @@
 #include "base/bmath.h"
 #include "base/conversion_util.h"
 #include "base/umath.h"
+#include "host/os_settings.h"
+#include "host/vi.h"
 
 #include <gtest/gtest.h>
 
@@ -188,12 +190,35 @@ TEST(UMathHelpers, CeilModAndVideoMode)
     EXPECT_NEAR(UMath::Mod(-1.0f, 3.0f), 2.0f, 1e-6f);
     EXPECT_TRUE(UMath::IsNaN(NAN));
     EXPECT_FALSE(UMath::IsNaN(1.0f));
-    EXPECT_EQ(GetFoundationVideoMode(), 0); // PAL
     EXPECT_NEAR(rasin(1.0f), 0.25f, 1e-6f);
     float turns = 0.125f, s, c;
     rsincos(&turns, &s, &c);
     EXPECT_NEAR(s, std::sqrt(0.5f), 1e-6f);
     EXPECT_NEAR(c, std::sqrt(0.5f), 1e-6f);
+}
+
+TEST(UMathHelpers, FoundationVideoModeFollowsTheConsolesFormatAndSixtyHertzChoice)
+{
+    struct Case
+    {
+        u32 format;
+        u32 euRgb60;
+        FoundationVideoMode mode;
+    };
+    const Case cases[] = {
+        {VI_NTSC, 0, kFoundationVideoMode_NTSC}, {VI_NTSC, 1, kFoundationVideoMode_NTSC},
+        {VI_MPAL, 0, kFoundationVideoMode_NTSC}, {VI_PAL, 0, kFoundationVideoMode_PAL},
+        {VI_PAL, 1, kFoundationVideoMode_PAL60}, {VI_EURGB60, 0, kFoundationVideoMode_PAL60},
+    };
+    EXPECT_EQ(GetFoundationVideoMode(), kFoundationVideoMode_NTSC); // as the host starts
+    for (const Case &c : cases)
+    {
+        HostVISetTvFormat(c.format);
+        OSSetEuRgb60Mode(c.euRgb60);
+        EXPECT_EQ(GetFoundationVideoMode(), c.mode) << "format " << c.format << ", 60 Hz " << c.euRgb60;
+    }
+    HostVISetTvFormat(VI_NTSC);
+    OSSetEuRgb60Mode(0);
 }
 
 TEST(ConversionUtil, RightToLeftAxes)

@@ -1,6 +1,7 @@
 #include "base/umath.h"
 
 #include "base/bmath.h"
+#include "base/foundation_video_mode.h"
 #include "host/os_settings.h"
 #include "host/vi.h"
 
@@ -21,7 +22,7 @@ const USphere USphere::fgNullSphere = {};
 
 int gMasterVideoMode = 0;
 
-FoundationVideoMode GetFoundationVideoMode()
+int GetFoundationVideoMode()
 {
     switch (VIGetTvFormat())
     {

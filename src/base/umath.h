@@ -262,13 +262,4 @@ void OrthoInverse(UMath::Matrix4 &m);
 
 // 0, the PAL video mode (MODE_PAL of the game's video modes); nothing changes it.
 extern int gMasterVideoMode;
-
-// The console's video mode, from its TV format and stored 60 Hz choice: NTSC unless the host says
-// the console is a PAL one, PAL60 when such a console runs its 60 Hz mode.
-enum FoundationVideoMode
-{
-    kFoundationVideoMode_NTSC = 1,
-    kFoundationVideoMode_PAL = 2,
-    kFoundationVideoMode_PAL60 = 3,
-};
-FoundationVideoMode GetFoundationVideoMode();
+int GetFoundationVideoMode();

@@ -4,6 +4,7 @@
 #include "ai/ivehicle_ai.h"
 #include "attrib/attrib_classes.h"
 #include "audio/jvx_car_state.h"
+#include "base/foundation_video_mode.h"
 #include "base/message.h"
 #include "camera/camera_ai.h"
 #include "cars/car_lights.h"
@@ -209,21 +210,9 @@ void EBecomePursuitCar::ActAtDrain()
 
 void EEnableAIPhysics::ActAtDrain()
 {
-    ISimable *simable = FindSimable(fhSimable);
-    IVehicle *vehicle = Find<IVehicle>(simable);
-    if (vehicle == nullptr)
-        return;
-    const UCrc32 mechanic = MechanicKey(BEHAVIOR_MECHANIC_SUSPENSION);
-    if (fEnable != 0)
-        vehicle->SetBehaviorOverride(mechanic, UCrc32("SuspensionSimple"));
-    else
-        vehicle->RemoveBehaviorOverride(mechanic);
-    vehicle->CommitBehaviorOverrides();
-    // Asked after the commit: the suspension may be a new behaviour now.
-    if (ISuspension *suspension = Find<ISuspension>(simable))
-        suspension->MatchSpeed(fSpeed);
-    if (IEngine *engine = Find<IEngine>(simable))
-        engine->MatchSpeed(fSpeed);
+    // TODO: the AI scenario work switches the car to "SuspensionSimple" (removed again when AI
+    // control ends) and matches its suspension and engine to fSpeed; until the player's car under
+    // AI holds its lane on the simple model, the car keeps its own handling model.
 }
 
 void EEnableModeling::ActAtDrain()

@@ -1,5 +1,6 @@
 #include "base/bmath.h"
 #include "base/conversion_util.h"
+#include "base/foundation_video_mode.h"
 #include "base/umath.h"
 #include "host/os_settings.h"
 #include "host/vi.h"

@@ -300,20 +300,6 @@ TEST_F(CarEvents, TheSecondLocalPlayerOfOneIsTheFirst)
     EXPECT_EQ(vehicle.tuned, &tunings);
 }
 
-TEST_F(CarEvents, TheSimpleHandlingModelSwitchesAndTheCarKeepsItsSpeed)
-{
-    TestCar car(log, 7);
-    car.Add<CarVehicle>();
-    car.Add<CarSuspension>();
-    car.Add<CarEngine>();
-    new EEnableAIPhysics(car.Handle(), 12.5f, 1);
-    new EEnableAIPhysics(car.Handle(), 3.0f, 0);
-    Drain();
-    EXPECT_EQ(log, (Log{"vehicle.SetBehaviorOverride SuspensionSimple", "vehicle.CommitBehaviorOverrides",
-                        "suspension.MatchSpeed 12.5", "engine.MatchSpeed 12.5", "vehicle.RemoveBehaviorOverride",
-                        "vehicle.CommitBehaviorOverrides", "suspension.MatchSpeed 3", "engine.MatchSpeed 3"}));
-}
-
 TEST_F(CarEvents, StopsAndModellingGoToTheNamedCar)
 {
     TestCar car(log, 7);

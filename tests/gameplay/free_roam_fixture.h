@@ -271,14 +271,14 @@ class CutScene : public UTL::COM::Object, public INIS
     void SetPreMovie(const char *) override { std::abort(); }
     void SetPostMovie(const char *) override { std::abort(); }
     unsigned int GetType() const override { std::abort(); }
-    void Load(const char *, unsigned int, bool) override { std::abort(); }
-    void SkipOverNIS() override { std::abort(); }
+    void Load(unsigned int, const char *, int, bool) override { std::abort(); }
+    bool SkipOverNIS() override { std::abort(); }
     void Pause() override { std::abort(); }
     void UnPause() override { std::abort(); }
     bool IsLoaded() const override { std::abort(); }
     bool IsPlaying() const override { std::abort(); }
     bool InMovie() const override { std::abort(); }
-    CAnimScene *GetScene() override { std::abort(); }
+    ICEScene *GetScene() override { std::abort(); }
     CAnimScene *GetAnimScene() override { std::abort(); }
     void Release() override { std::abort(); }
     void StartEvents() override { std::abort(); }

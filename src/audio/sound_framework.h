@@ -60,15 +60,29 @@ class SFX_Base : public SndBase
 {
 };
 
-// The audio's copy of one car's state.
+// The audio's copy of one car's state, listed while it lives so the game can find a car's sound
+// by the world id of its body.
 // TODO: the sound connections complete this (the per-frame copy of the car's packet); until then
-// it carries the context it was made for.
+// it carries the context it was made for, the car's world id and the empty-nitrous cue.
 class JVX_CarState : public AudioMemBase, public UTL::Collections::Listable<JVX_CarState, 32>
 {
   public:
-    explicit JVX_CarState(Sound::Context context) : Listable(this), mContext(context) {}
+    explicit JVX_CarState(Sound::Context context, unsigned int worldID = 0)
+        : Listable(this), mContext(context), mWorldID(worldID)
+    {
+    }
+    // The first listed state of that world id, or null.
+    static JVX_CarState *Find(unsigned int worldID)
+    {
+        for (JVX_CarState *state : GetList())
+            if (state->mWorldID == worldID)
+                return state;
+        return nullptr;
+    }
     Sound::Context mContext;
+    unsigned int mWorldID;
     bool mAssetsLoaded = false;
+    bool mNosEmptyFlag = false; // set: the sound plays the empty-nitrous cue
 };
 
 // The audio's copy of a helicopter's state.

@@ -3,7 +3,7 @@
 #include "ai/ihuman_ai.h"
 #include "ai/ivehicle_ai.h"
 #include "attrib/attrib_classes.h"
-#include "audio/jvx_car_state.h"
+#include "audio/sound_framework.h"
 #include "base/foundation_video_mode.h"
 #include "base/message.h"
 #include "camera/camera_ai.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 struct HSIMABLE__;
-struct JVX_CarState;
+class JVX_CarState;
 struct lua_State;
 namespace Speech
 {

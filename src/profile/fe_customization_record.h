@@ -61,7 +61,7 @@ struct FECustomizationRecord
     Physics::Upgrades::Package InstalledPhysics;
     Physics::Tunings Tunings[CTT_NUM_SETTINGS];
     eCustomTuningType ActiveTuning;
-    int32_t Preset;  // bStringHashUpper of the preset's name, 0 for none
-    uint8_t Handle;  // 0xFF: free
+    int32_t Preset; // bStringHashUpper of the preset's name, 0 for none
+    uint8_t Handle; // 0xFF: free
 };
 static_assert(sizeof(FECustomizationRecord) == 408, "FECustomizationRecord keeps its saved size");

@@ -70,10 +70,8 @@ class cFrontendDatabase
     UserProfile CurrentUserProfiles[2];
     bool IsCareerMode() const { return (FEGameMode & eFE_GAME_MODE_CAREER) != 0; }
     bool IsQuickRaceMode() const { return (FEGameMode & eFE_GAME_MODE_QUICK_RACE) != 0; }
-    // The current race is the career's final epic chase.
-    // TODO: the profile work compares the race status's race with the final epic chase's event
-    // hash; until then no race is the final chase.
-    bool IsFinalEpicChase() const { return false; }
+    // The current race is the career's final epic chase (event "1.8.1").
+    bool IsFinalEpicChase() const;
     // Makes the first profile a new one.
     // TODO: the profile work completes this (default options, career and car stable); until then
     // only the gameplay data is reset to a new profile's.

@@ -25,6 +25,14 @@ void CareerSettings::LoadGameplayData(const unsigned char *gameplayPart) const
         GManager::Get()->LoadGameplayData(gameplayPart, GManager::kSaveBlockSize);
 }
 
+bool cFrontendDatabase::IsFinalEpicChase() const
+{
+    static constexpr const char *kFinalEpicChase = "1.8.1";
+    const GRaceParameters *race = GRaceStatus::Exists() ? GRaceStatus::Get()->GetRaceParameters() : nullptr;
+    const char *event = race != nullptr ? race->GetEventID() : nullptr;
+    return event != nullptr && strcmp(event, kFinalEpicChase) == 0;
+}
+
 void cFrontendDatabase::DefaultProfile()
 {
     if (GManager::Exists())

@@ -1,5 +1,5 @@
 // The car events: control of a car, the reports of what happened to it, and damage to its parts.
-#include "audio/jvx_car_state.h"
+#include "audio/sound_framework.h"
 #include "base/message_system.h"
 #include "cars/vehicle_render_conn.h"
 #include "events/car_event_fakes.h"
@@ -334,7 +334,7 @@ TEST_F(CarEvents, AnEngineRevReachesTheCarsSoundAtOnce)
     TestCar car(log, 7);
     TestCar silent(log, 8);
     // From game memory: the message holds it in a 32-bit field.
-    auto sound = std::make_unique<JVX_CarState>(7);
+    std::unique_ptr<JVX_CarState> sound(new ("test car state") JVX_CarState(Sound::CONTEXT_PLAYER, 7));
     new EAIEngineRev(car.Handle(), 5, 9);
     new EAIEngineRev(silent.Handle(), 5, 9);
     EXPECT_EQ(log, Log{"MAIEngineRev " + Hex(car.Handle()) + " car 5 state 7 patter 9"});
@@ -417,7 +417,7 @@ TEST_F(CarEvents, TheEmptyNitrousCuePlaysOnlyOnAnEmptyTank)
         TestCar car(log, 7);
         std::unique_ptr<CarPlayer> player(c.hasPlayer ? new CarPlayer(&car, log) : nullptr);
         car.Add<CarEngine>(c.hasNos, c.left);
-        JVX_CarState sound(7);
+        JVX_CarState sound(Sound::CONTEXT_PLAYER, 7);
         new EPlayerTriggeredNOS(car.Handle());
         Drain();
         EXPECT_EQ(sound.mNosEmptyFlag, c.cue) << c.name;

@@ -78,11 +78,12 @@ class GameFlowEvents : public testsupport::GameplayTest
         testsupport::RaceDesc plain("race_plain", "16.2.0");
         testsupport::RaceDesc challenge("race_challenge", "16.3.0");
         challenge.type = "challenge";
+        testsupport::RaceDesc finalChase("race_final_chase", "1.8.1");
         testsupport::RaceBinDesc bin;
         bin.name = "bin_16";
         bin.vault = "bin16";
         bin.binIndex = 16;
-        bin.races = {dday, plain, challenge};
+        bin.races = {dday, plain, challenge, finalChase};
         testsupport::AddRaceBin(pack, bin);
         PutPack(pack);
         StartUp();
@@ -233,6 +234,34 @@ TEST_F(GameFlowEvents, QuittingChoosesTheFrontEndByContext)
         const bool raceSheet = std::string(c.what) == "career race" || std::string(c.what) == "a first screen given";
         EXPECT_EQ(mDatabase.iCurrentViewBin, raceSheet ? c.bin : 0) << "the race sheet shows the current bin";
     }
+}
+
+TEST_F(GameFlowEvents, LeavingTheFinalEpicChaseWonInTheCareerBeatsTheGame)
+{
+    Build();
+    for (bool completed : {false, true})
+    {
+        SCOPED_TRACE(completed ? "completed in the career" : "not completed");
+        TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+        Status("1.8.1", GRace::kRaceContext_Career);
+        EXPECT_TRUE(mDatabase.IsFinalEpicChase());
+        const uint32_t chase = Attrib::StringHash32("1.8.1");
+        GRaceDatabase::mObj->ClearRaceScores();
+        if (completed)
+            GRaceDatabase::mObj->GetScoreInfo(chase)->mFlags |= GRaceDatabase::kCompleted_ContextCareer;
+        mDatabase.FEGameMode = eFE_GAME_MODE_CAREER;
+        Career().SpecialFlags = 0;
+        FEManager::Get()->mFirstScreen = nullptr;
+        new EQuitToFE(GARAGETYPE_CAREER_SAFEHOUSE, nullptr);
+        EventManager::RunEvents();
+        EXPECT_STREQ(FirstScreen(), completed ? "GameWon.fng" : "MainMenu_Sub.fng");
+        EXPECT_EQ((mDatabase.FEGameMode & eFE_GAME_MODE_BEAT_GAME) != 0, completed);
+        EXPECT_EQ((Career().SpecialFlags & CS_BEATEN_GAME) != 0, completed);
+    }
+    Status("16.2.0", GRace::kRaceContext_Career);
+    EXPECT_FALSE(mDatabase.IsFinalEpicChase());
+    mStatus.reset();
+    EXPECT_FALSE(mDatabase.IsFinalEpicChase()) << "no race";
 }
 
 TEST_F(GameFlowEvents, OutsideARaceQuittingOnlyFades)

@@ -19,7 +19,7 @@ class InGameAnyMovieScreen
     static inline int sNumLaunched = 0;
 };
 
-class FEObject;
+struct FEObject;
 // The tutorial movie screen of the race-type tutorials.
 // TODO: the menu screens play the tutorial with its text; until then it is launched as the
 // in-game movie screen launches a movie.

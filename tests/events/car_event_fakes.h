@@ -20,6 +20,7 @@
 #include "sim/sim_fakes.h"
 #include "support/player_fake.h"
 #include "support/suspension_fake.h"
+#include "support/vehicle_ai_fake.h"
 #include "vehicle/idamageable.h"
 #include "vehicle/idamageable_vehicle.h"
 #include "vehicle/iengine.h"
@@ -113,67 +114,7 @@ class AbortingVehicle : public IVehicle
     const char *GetCacheName() const override { std::abort(); }
 };
 
-class AbortingVehicleAI : public IVehicleAI
-{
-  public:
-    explicit AbortingVehicleAI(UTL::COM::Object *owner) : IVehicleAI(owner) {}
-    ISimable *GetSimable() const override { std::abort(); }
-    IVehicle *GetVehicle() const override { std::abort(); }
-    WRoadNav *GetSplinePath() override { std::abort(); }
-    void SetReverseOverride(float time) override { std::abort(); }
-    bool GetReverseOverride() const override { std::abort(); }
-    unsigned int GetDriveFlags() const override { std::abort(); }
-    void ClearDriveFlags() override { std::abort(); }
-    void DoReverse() override { std::abort(); }
-    void DoSteering() override { std::abort(); }
-    void DoGasBrake() override { std::abort(); }
-    void DoDriving(unsigned int flags) override { std::abort(); }
-    void DoNOS() override { std::abort(); }
-    float GetDriveSpeed() const override { std::abort(); }
-    void SetDriveSpeed(float speed) override { std::abort(); }
-    void SetDriveTarget(const UMath::Vector3 &target) override { std::abort(); }
-    float GetLookAhead() override { std::abort(); }
-    const UMath::Vector3 &GetDriveTarget() const override { std::abort(); }
-    WRoadNav *GetDriveToNav() override { std::abort(); }
-    bool GetDrivableToDriveToNav() const override { std::abort(); }
-    void ResetDriveToNav(eLaneSelection selection) override { std::abort(); }
-    bool ResetVehicleToRoadNav(WRoadNav *navigator) override { std::abort(); }
-    bool ResetVehicleToRoadNav(short segment, char lane, float timeStep) override { std::abort(); }
-    bool ResetVehicleToRoadPos(const UMath::Vector3 &position, const UMath::Vector3 &forward) override { std::abort(); }
-    float GetPathDistanceRemaining() override { std::abort(); }
-    AITarget *GetTarget() const override { std::abort(); }
-    bool GetDrivableToTargetPos() const override { std::abort(); }
-    const AvoidableList &GetAvoidableList() override { std::abort(); }
-    void SetAvoidableRadius(float radius) override { std::abort(); }
-    float GetTopSpeed() const override { std::abort(); }
-    float GetAcceleration(float at) const override { std::abort(); }
-    bool GetWorldAvoidanceInfo(float dT, UMath::Vector3 &leftNormal, UMath::Vector3 &rightNormal) const override
-    {
-        std::abort();
-    }
-    WRoadNav *GetCollNav(const UMath::Vector3 &forward, float predictTime) override { std::abort(); }
-    float GetLastSpawnTime() const override { std::abort(); }
-    void SetSpawned() override { std::abort(); }
-    void UnSpawn() override { std::abort(); }
-    bool CanRespawn(bool respawnAvailable) override { std::abort(); }
-    const Attrib::Gen::aivehicle &GetAttributes() const override { std::abort(); }
-    void EnableSimplePhysics() override { std::abort(); }
-    void DisableSimplePhysics() override { std::abort(); }
-    IPursuit *GetPursuit() override { std::abort(); }
-    IRoadBlock *GetRoadBlock() override { std::abort(); }
-    const UMath::Vector3 &GetSeekAheadPosition() override { std::abort(); }
-    const UMath::Vector3 &GetFarFuturePosition() override { std::abort(); }
-    const UMath::Vector3 &GetFarFutureDirection() override { std::abort(); }
-    WRoadNav *GetCurrentRoad() override { std::abort(); }
-    WRoadNav *GetFutureRoad() override { std::abort(); }
-    bool IsCurrentGoal(const UCrc32 &name) const override { std::abort(); }
-    UCrc32 GetGoalName() const override { std::abort(); }
-    bool IsCurrentAction(const UCrc32 &name) const override { std::abort(); }
-    UCrc32 GetActionName() const override { std::abort(); }
-    float GetSkill() const override { std::abort(); }
-    float GetShortcutSkill() const override { std::abort(); }
-    float GetPercentRaceComplete() const override { std::abort(); }
-};
+using testsupport::AbortingVehicleAI;
 
 class AbortingPursuitAI : public IPursuitAI
 {

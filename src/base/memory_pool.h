@@ -5,6 +5,19 @@
 // (an override) and may send its requests to an overflow pool. Pool 0 is the main pool, pool 15
 // the auxiliary RAM behind the virtual-memory pager. Each pool's lists and counters are guarded
 // by its mutex; the pool tables change only on the main thread.
+//
+// Beside the in-place free list each pool keeps an index of its free blocks, so that neither an
+// allocation nor a free walks the list; the block chosen is the one the walk would choose. The
+// index lives in the C library's heap (calloc/realloc), never in a pool: global new routes to
+// pool 0, and a pool must not allocate from itself. By address: one bit per 4 bytes of the region
+// where a free block starts and a 16-way pyramid of the largest block under each 256 bytes, 16 x
+// 256 bytes and so on up; about 5% of the region, a fixed cost whatever the number of free blocks,
+// in zeroed pages the system commits only where free blocks come to lie. By size, for best fit: a
+// treap keyed by size and address, 20 bytes per free block, made on the pool's first best-fit
+// request. A first-fit search takes a step per pyramid level (at most 7) and one per block it
+// weighs and rejects for its alignment gap (only blocks less than the alignment plus 15 bytes
+// larger than the request can be); a best-fit search weighs blocks by ascending size until one
+// alignment's worth above the best leftover found.
 #include "base/bmutex.h"
 #include "base/bptr32.h"
 
@@ -165,8 +178,8 @@ class MemoryPool
     // The lock's state. Bias* is touched by the opening thread only, Slow* by Mutex's holder.
     const void *BiasThread = nullptr; // null: every thread takes Mutex
     int BiasDepth = 0;
-    int BiasHeld = 0;  // read by other threads
-    int Revoking = 0;  // set by another thread that holds Mutex and waits for BiasHeld to clear
+    int BiasHeld = 0; // read by other threads
+    int Revoking = 0; // set by another thread that holds Mutex and waits for BiasHeld to clear
     const void *SlowOwner = nullptr;
     int SlowDepth = 0;
 

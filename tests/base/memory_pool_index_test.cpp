@@ -124,6 +124,22 @@ std::vector<Block> RealFreeList(int pool)
     return blocks;
 }
 
+// Whether the pool's free list is the reference's, and the largest block of it; walks both at
+// once, as it runs after every step.
+bool SameFreeList(int pool, const std::vector<Block> &reference, int *largest)
+{
+    *largest = 0;
+    const FreeBlock *sentinel = &MemoryPools[pool]->FreeBlockList;
+    size_t i = 0;
+    for (const FreeBlock *b = sentinel->Next.Get(); b != sentinel; b = b->Next.Get(), ++i)
+    {
+        if (i == reference.size() || reference[i].start != Addr(b) || reference[i].size != b->Size)
+            return false;
+        *largest = std::max(*largest, b->Size);
+    }
+    return i == reference.size();
+}
+
 std::string gListing;
 bool CaptureListing(int, const char *text)
 {
@@ -277,12 +293,13 @@ long long RunTrace(const TraceShape &shape, uint32_t seed)
                 live[i] = live.back();
                 live.pop_back();
             }
-            if (RealFreeList(pool) != reference.free)
+            int largest = 0;
+            if (!SameFreeList(pool, reference.free, &largest))
             {
                 ADD_FAILURE() << shape.name << " seed " << seed << " op " << operations << ": free lists differ";
                 failed = true;
             }
-            if (MemoryPools[pool]->GetLargestFreeBlock() != reference.Largest())
+            else if (MemoryPools[pool]->GetLargestFreeBlock() != largest)
             {
                 ADD_FAILURE() << shape.name << " seed " << seed << " op " << operations << ": largest block differs";
                 failed = true;

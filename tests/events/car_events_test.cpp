@@ -1,4 +1,5 @@
 // The car events: control of a car, the reports of what happened to it, and damage to its parts.
+#include "attrib/attrib_classes.h"
 #include "audio/sound_framework.h"
 #include "base/message_system.h"
 #include "cars/vehicle_render_conn.h"
@@ -18,11 +19,13 @@
 #include "physics/pvehicle.h"
 #include "sim/ientity.h"
 #include "sim/sim.h"
+#include "sim/sim_connections.h"
 #include "sim/sim_system.h"
 #include "support/ai_scenario.h"
 #include "support/event_queue.h"
 #include "support/pursuit_fake.h"
 #include "support/sim_fixture.h"
+#include "support/vault_writer.h"
 #include "support/vehicle_render_conn_fake.h"
 #include "vehicle/isuspension.h"
 #include "vehicle/itransmission.h"
@@ -647,6 +650,39 @@ TEST_F(CarEvents, ABlownTyreTellsThePursuitOfTheCar)
         new ETireBlown(car->Handle(), 2);
     Drain();
     EXPECT_EQ(pursuit.spiked, std::vector<IVehicleAI *>{&chasedAI});
+}
+
+// The car's "OnTireBlow" effect goes off at the blown wheel, pointing up.
+TEST_F(CarEvents, ABlownTyreSetsOffTheCarsTyreEffectAtTheWheel)
+{
+    testsupport::VaultSchema schema;
+    schema.AddCommonTypes();
+    schema.Class("pvehicle").Field("OnTireBlow", "Attrib::RefSpec");
+    schema.Class("effects").Field("SCALE", "float");
+    testsupport::VaultDesc vault("db");
+    vault.ExportDatabase().ExportClass("pvehicle").ExportClass("effects");
+    vault.Collection("effects", "tire_pop").Set("SCALE", 1.0f);
+    vault.Collection("pvehicle", "popper").Set("OnTireBlow", testsupport::AttribValue::Ref("effects", "tire_pop"));
+    testsupport::PackLoader loader(testsupport::BuildVaultPack(schema, {vault}));
+    ASSERT_NE(loader.Load("db"), nullptr);
+    const Attrib::Collection *effect =
+        Attrib::FindCollection(Attrib::StringToKey("effects"), Attrib::StringToKey("tire_pop"));
+    ASSERT_NE(effect, nullptr);
+
+    simtest::ConnectionLog effects;
+    TestCar car(log, 7);
+    CarVehicle &vehicle = car.Add<CarVehicle>();
+    static_cast<Attrib::Instance &>(vehicle.attributes)
+        .Change(Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey("popper")));
+    car.Add<CarSuspension>();
+    new ETireBlown(car.Handle(), 2);
+    Drain();
+    ASSERT_EQ(effects.sent.size(), 1u);
+    const WorldConn::Pkt_Effect_Send &sent = effects.sent[0];
+    EXPECT_EQ(sent.mEffectGroup, effect);
+    EXPECT_EQ(Vec(sent.mPosition), "(-1, 0, -2)"); // wheel 2
+    EXPECT_EQ(Vec(sent.mMagnitude), "(0, 1, 0)");
+    static_cast<Attrib::Instance &>(vehicle.attributes).Change(static_cast<const Attrib::Collection *>(nullptr));
 }
 
 TEST_F(CarEvents, APuncturedTyreOfAPlayersCarIsAGameplayMomentAtTheWheel)

@@ -210,9 +210,21 @@ void EBecomePursuitCar::ActAtDrain()
 
 void EEnableAIPhysics::ActAtDrain()
 {
-    // TODO: the AI scenario work switches the car to "SuspensionSimple" (removed again when AI
-    // control ends) and matches its suspension and engine to fSpeed; until the player's car under
-    // AI holds its lane on the simple model, the car keeps its own handling model.
+    ISimable *simable = FindSimable(fhSimable);
+    IVehicle *vehicle = Find<IVehicle>(simable);
+    if (vehicle == nullptr)
+        return;
+    const UCrc32 mechanic = MechanicKey(BEHAVIOR_MECHANIC_SUSPENSION);
+    if (fEnable != 0)
+        vehicle->SetBehaviorOverride(mechanic, UCrc32("SuspensionSimple"));
+    else
+        vehicle->RemoveBehaviorOverride(mechanic);
+    vehicle->CommitBehaviorOverrides();
+    // Asked after the commit: the suspension may be a new behaviour now.
+    if (ISuspension *suspension = Find<ISuspension>(simable))
+        suspension->MatchSpeed(fSpeed);
+    if (IEngine *engine = Find<IEngine>(simable))
+        engine->MatchSpeed(fSpeed);
 }
 
 void EEnableModeling::ActAtDrain()

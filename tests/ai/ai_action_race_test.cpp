@@ -1059,6 +1059,14 @@ TEST(RaceActionScenario, APlayersCarUnderAIRacesAlongTheLoopOnItsRoad)
         AIVehicleHuman *ai = dynamic_cast<AIVehicleHuman *>(scenario->AI(car));
         ASSERT_NE(ai, nullptr);
         ai->SetAiControl(true);
+        // The hand-over switches the car to the simple handling model. The race action is what
+        // this test follows, so the car keeps the player's own model: on the simple one, the
+        // player's AI (skill 1) takes the loop's turns at over 1.5 g with the inside wheels all
+        // but unloaded, and the rear lets go under full throttle out of the second turn.
+        scenario->Step(1);
+        IVehicle *vehicle = scenario->Vehicle(car);
+        vehicle->RemoveBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_SUSPENSION));
+        vehicle->CommitBehaviorOverrides();
         float straight = 0.0f, turn = 1e9f; // the lowest limit in the turn, the highest before it
         for (int step = 0; step < 60 * 12; ++step)
         {

@@ -1,4 +1,5 @@
 // The car events: control of a car, the reports of what happened to it, and damage to its parts.
+#include "attrib/attrib_classes.h"
 #include "audio/sound_framework.h"
 #include "base/message_system.h"
 #include "cars/vehicle_render_conn.h"
@@ -15,13 +16,18 @@
 #include "main/event_queue.h"
 #include "physics/articulation.h"
 #include "physics/fake_entity.h"
+#include "physics/pvehicle.h"
 #include "sim/ientity.h"
 #include "sim/sim.h"
+#include "sim/sim_connections.h"
 #include "sim/sim_system.h"
+#include "support/ai_scenario.h"
 #include "support/event_queue.h"
 #include "support/pursuit_fake.h"
 #include "support/sim_fixture.h"
+#include "support/vault_writer.h"
 #include "support/vehicle_render_conn_fake.h"
+#include "vehicle/isuspension.h"
 #include "vehicle/itransmission.h"
 #include "vehicle/tunings.h"
 #include "world/wtrigger.h"
@@ -298,6 +304,66 @@ TEST_F(CarEvents, TheSecondLocalPlayerOfOneIsTheFirst)
     new ETuneVehicle(1, &tunings);
     Drain();
     EXPECT_EQ(vehicle.tuned, &tunings);
+}
+
+TEST_F(CarEvents, TheSimpleHandlingModelSwitchesAndTheCarKeepsItsSpeed)
+{
+    TestCar car(log, 7);
+    car.Add<CarVehicle>();
+    car.Add<CarSuspension>();
+    car.Add<CarEngine>();
+    TestCar bare(log, 8); // no vehicle: nothing to switch
+    bare.Add<CarSuspension>();
+    new EEnableAIPhysics(car.Handle(), 12.5f, 1);
+    new EEnableAIPhysics(bare.Handle(), 12.5f, 1);
+    new EEnableAIPhysics(car.Handle(), 3.0f, 0);
+    Drain();
+    EXPECT_EQ(log, (Log{"vehicle.SetBehaviorOverride SuspensionSimple", "vehicle.CommitBehaviorOverrides",
+                        "suspension.MatchSpeed 12.5", "engine.MatchSpeed 12.5", "vehicle.RemoveBehaviorOverride",
+                        "vehicle.CommitBehaviorOverrides", "suspension.MatchSpeed 3", "engine.MatchSpeed 3"}));
+}
+
+// A real car at speed: reloading its behaviours puts the engine back in first gear at idle, and
+// the new suspension's tyres start from rest, so the match to the car's speed is what lets it
+// drive on.
+TEST_F(CarEvents, ACarAtSpeedTakesTheSimpleModelAndBackInTheGearAndWheelSpinOfItsSpeed)
+{
+    testsupport::AIScenario scenario(testsupport::WideRoadMap(), {testsupport::ScenarioCar(testsupport::kScenarioCar)});
+    ASSERT_TRUE(scenario.IsReady());
+    const int index = scenario.AddVehicle("AIVehicleEmpty", 100.0f, DRIVER_HUMAN);
+    ASSERT_GE(index, 0);
+    PVehicle *vehicle = scenario.Vehicle(index);
+    scenario.Step(30); // settled on its wheels
+    vehicle->SetSpeed(25.0f);
+    scenario.Step(1);
+    const GearID gear = vehicle->Find<ITransmission>()->GetGear();
+    ASSERT_GT(gear, G_FIRST);
+    const unsigned int handle =
+        static_cast<unsigned int>(reinterpret_cast<uintptr_t>(vehicle->GetSimable()->GetInstanceHandle()));
+    const auto expectRolling = [&](const char *signature)
+    {
+        SCOPED_TRACE(signature);
+        const Behavior *suspension = vehicle->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_SUSPENSION));
+        ASSERT_NE(suspension, nullptr);
+        EXPECT_EQ(suspension->GetSignature(), UCrc32(signature));
+        const ISuspension *wheels = vehicle->Find<ISuspension>();
+        ASSERT_NE(wheels, nullptr);
+        for (unsigned int i = 0; i < 4; ++i)
+            EXPECT_NEAR(wheels->GetWheelAngularVelocity(static_cast<int>(i)) * wheels->GetWheelRadius(i),
+                        vehicle->GetSpeed(), 0.5f)
+                << "wheel " << i;
+        EXPECT_EQ(vehicle->Find<ITransmission>()->GetGear(), gear);
+    };
+
+    new EEnableAIPhysics(handle, vehicle->GetSpeed(), 1);
+    Drain();
+    expectRolling("SuspensionSimple");
+    scenario.Step(30);
+    EXPECT_GT(vehicle->GetSpeed(), 20.0f); // rolled on, coasting
+
+    new EEnableAIPhysics(handle, vehicle->GetSpeed(), 0);
+    Drain();
+    expectRolling("SuspensionRacer");
 }
 
 TEST_F(CarEvents, StopsAndModellingGoToTheNamedCar)
@@ -584,6 +650,39 @@ TEST_F(CarEvents, ABlownTyreTellsThePursuitOfTheCar)
         new ETireBlown(car->Handle(), 2);
     Drain();
     EXPECT_EQ(pursuit.spiked, std::vector<IVehicleAI *>{&chasedAI});
+}
+
+// The car's "OnTireBlow" effect goes off at the blown wheel, pointing up.
+TEST_F(CarEvents, ABlownTyreSetsOffTheCarsTyreEffectAtTheWheel)
+{
+    testsupport::VaultSchema schema;
+    schema.AddCommonTypes();
+    schema.Class("pvehicle").Field("OnTireBlow", "Attrib::RefSpec");
+    schema.Class("effects").Field("SCALE", "float");
+    testsupport::VaultDesc vault("db");
+    vault.ExportDatabase().ExportClass("pvehicle").ExportClass("effects");
+    vault.Collection("effects", "tire_pop").Set("SCALE", 1.0f);
+    vault.Collection("pvehicle", "popper").Set("OnTireBlow", testsupport::AttribValue::Ref("effects", "tire_pop"));
+    testsupport::PackLoader loader(testsupport::BuildVaultPack(schema, {vault}));
+    ASSERT_NE(loader.Load("db"), nullptr);
+    const Attrib::Collection *effect =
+        Attrib::FindCollection(Attrib::StringToKey("effects"), Attrib::StringToKey("tire_pop"));
+    ASSERT_NE(effect, nullptr);
+
+    simtest::ConnectionLog effects;
+    TestCar car(log, 7);
+    CarVehicle &vehicle = car.Add<CarVehicle>();
+    static_cast<Attrib::Instance &>(vehicle.attributes)
+        .Change(Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey("popper")));
+    car.Add<CarSuspension>();
+    new ETireBlown(car.Handle(), 2);
+    Drain();
+    ASSERT_EQ(effects.sent.size(), 1u);
+    const WorldConn::Pkt_Effect_Send &sent = effects.sent[0];
+    EXPECT_EQ(sent.mEffectGroup, effect);
+    EXPECT_EQ(Vec(sent.mPosition), "(-1, 0, -2)"); // wheel 2
+    EXPECT_EQ(Vec(sent.mMagnitude), "(0, 1, 0)");
+    static_cast<Attrib::Instance &>(vehicle.attributes).Change(static_cast<const Attrib::Collection *>(nullptr));
 }
 
 TEST_F(CarEvents, APuncturedTyreOfAPlayersCarIsAGameplayMomentAtTheWheel)

@@ -3,12 +3,15 @@
 #include "base/chunk.h"
 #include "base/string_hash.h"
 #include "data/resource_file.h"
+#include "events/event_catalogue.h"
+#include "events/pursuit_events.h"
 #include "free_roam_fixture.h"
 #include "gameplay/gspeed_trap.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_saves.h"
 #include "hud/world_map.h"
+#include "main/event_queue.h"
 #include "profile/fe_database_entry.h"
 #include "render/models.h"
 #include "support/track_writer.h"
@@ -247,6 +250,23 @@ TEST_F(IconsTest, BreakersComeDownNearTheirPlaceAndBackWithTheProps)
     Manager().RestorePursuitBreakerIcons(-1);
     EXPECT_TRUE(nearBy->GetVisibleInWorld());
     EXPECT_TRUE(above->GetVisibleInWorld());
+}
+
+TEST_F(IconsTest, TheBreakerEventBringsDownTheBreakerIconsWithinItsReach)
+{
+    Start(BasePack());
+    // Simulation (1, 2, 3) is world-data (3, -1, 2).
+    GIcon *inside = Shown(GIcon::kType_PursuitBreaker, {3.0f + 19.9f, -1.0f, 2.0f});
+    GIcon *outside = Shown(GIcon::kType_PursuitBreaker, {3.0f, -1.0f + 20.1f, 2.0f});
+    // 18 from world-data (1, 2, 3) but 21.7 from the turned place.
+    GIcon *nearUnturned = Shown(GIcon::kType_PursuitBreaker, {-8.62f, 16.43f, 7.81f});
+    ASSERT_EQ(PursuitEvents::kBreakerIconRadius, 20.0f);
+    new EBreakerStopCops(12.0f, 8.0f, UMath::Vector4{1.0f, 2.0f, 3.0f, 1.0f});
+    EXPECT_TRUE(inside->GetVisibleInWorld()) << "not before the drain";
+    EventManager::RunEvents();
+    EXPECT_FALSE(inside->GetVisibleInWorld());
+    EXPECT_TRUE(outside->GetVisibleInWorld());
+    EXPECT_TRUE(nearUnturned->GetVisibleInWorld());
 }
 
 TEST_F(IconsTest, SectionIconsSpawnAndUnspawnWithTheirCollisionPack)

@@ -367,9 +367,11 @@ ChaseRun Chase(Ending ending, const std::vector<CopFormationRecord> &formations 
         if (entity != nullptr && manager != nullptr)
         {
             scenario.Vehicle(player)->AttachEntity(entity);
+            // The speed first: the hand-over to the AI matches the engine and tyres of the new
+            // handling model to the speed the car has when it is made.
+            scenario.Vehicle(player)->SetSpeed(kStartSpeed);
             if (auto *human = dynamic_cast<AIVehicleHuman *>(scenario.AI(player)))
                 human->SetAiControl(true);
-            scenario.Vehicle(player)->SetSpeed(kStartSpeed);
             manager->LockoutCops(false);
             for (const UMath::Vector3 &spot : kPatrolSpots)
             {

@@ -315,7 +315,7 @@ TEST_F(IceActions, TheCarWatcherPicksFromAListAndLetsARemovedCarGo)
     EXPECT_EQ(IDebugWatchCar::Count(), 0u);
 }
 
-// TODO: once the cut-scene player plays real scenes, repeat this with a CAnimScene from it.
+// The scene is followed through its interface, as the cut-scene player's scenes are.
 TEST_F(IceActions, APlayingCutSceneHoldsTheViewUntilItEnds)
 {
     IdCar car(2, true);

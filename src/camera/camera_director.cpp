@@ -35,9 +35,6 @@ namespace
 const char kDriveName[] = "CDActionDrive";
 const char kTrackCarName[] = "CDActionTrackCar";
 const char kTrackCopName[] = "CDActionTrackCop";
-// TODO: the cinematic and development camera work registers "CDActionIce", "CDActionDebug" and
-// "CDActionDebugWatchCar"; until then those names find no factory entry and the running action
-// stays, as for any unknown name.
 const char kIceName[] = "CDActionIce";
 
 const Attrib::StringKey &DriveKey()

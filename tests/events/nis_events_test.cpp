@@ -365,13 +365,13 @@ TEST_F(NISEvents, CinematicMomentWantsOneLocalPlayer)
         ListedPlayer two;
         new ECinematicMoment("cinematics", "Jump01", 50.0f);
         EventManager::RunEvents();
-        EXPECT_STREQ(TheICEManager.mGenericGroup, "");
+        EXPECT_EQ(TheICEManager.GetGenericGroupHash(), bStringHash(""));
     }
     ListedPlayer one;
     new ECinematicMoment("cinematics", "Jump01", 50.0f);
     EventManager::RunEvents();
-    EXPECT_STREQ(TheICEManager.mGenericGroup, "cinematics");
-    EXPECT_STREQ(TheICEManager.mGenericTrack, "Jump01");
+    EXPECT_EQ(TheICEManager.GetGenericGroupHash(), bStringHash("cinematics"));
+    EXPECT_STREQ(TheICEManager.GetGenericTrackName(), "Jump01");
     TheICEManager.SetGenericCameraToPlay(nullptr, nullptr);
 }
 } // namespace

@@ -36,7 +36,7 @@ class JVX_CarState : public AudioMemBase, public UTL::Collections::Listable<JVX_
     bMatrix4 mMatrix = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}; // the body's
     bVector3 mVel0 = {0.0f, 0.0f, 0.0f};                                         // m/s
     float mHealth = 1.0f;                                                        // 0 when wrecked
-    bool mNosEmptyFlag = false; // set: the sound plays the empty-nitrous cue
+    bool mNosEmptyFlag = false;   // set: the sound plays the empty-nitrous cue
     Attrib::Instance mAttributes; // the car's vehicle collection
     Sound::Context mContext;
     bool mSimUpdating = true; // the car's last service was answered

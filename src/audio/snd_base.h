@@ -128,9 +128,9 @@ constexpr int kInstanceShift = 11;
 constexpr int kIndexShift = 4;
 constexpr int kHintShift = 24;
 constexpr unsigned int kKindMask = 0xE0000000u;
-constexpr unsigned int kKindSFXObject = 0x40000000u; // 010 in bits 29-31
+constexpr unsigned int kKindSFXObject = 0x40000000u;  // 010 in bits 29-31
 constexpr unsigned int kKindController = 0x60000000u; // 011
-constexpr int kAbstractType = -1;                    // the ObjectID of a record that creates nothing
+constexpr int kAbstractType = -1;                     // the ObjectID of a record that creates nothing
 
 constexpr int Make(int group, int instance, int index)
 {
@@ -173,9 +173,9 @@ class SndBase : public AudioMemBase
     // One static record per class.
     struct TypeInfo
     {
-        int ObjectID;                              // hint bits 24-27, group 16-23, index 4-15; -1 abstract
-        const char *typeName;                      // the allocation label
-        const TypeInfo *baseTypeInfo;              // null for the root
+        int ObjectID;                                // hint bits 24-27, group 16-23, index 4-15; -1 abstract
+        const char *typeName;                        // the allocation label
+        const TypeInfo *baseTypeInfo;                // null for the root
         SndBase *(*createObject)(unsigned int hint); // null for abstract records
     };
     static TypeInfo s_TypeInfo;
@@ -208,8 +208,7 @@ class SndBase : public AudioMemBase
     // Queues a sound asset for this object with the bank loader; the object's InitSFX follows
     // once its last pending asset is resident. A player-car group object without a car state
     // queues a load that is not tied to it.
-    void LoadAsset(Attrib::StringKey name, eSNDDATAPATH path, eSNDDATATYPE type, eBANK_SLOT_TYPE slot,
-                   bool loadToTop);
+    void LoadAsset(Attrib::StringKey name, eSNDDATAPATH path, eSNDDATATYPE type, eBANK_SLOT_TYPE slot, bool loadToTop);
     void LoadAsset(stSndAssetQueue &queueitem, eBANK_SLOT_TYPE slot);
 
     CSTATE_Base *GetStateBase() const { return m_pStateBase; }
@@ -260,12 +259,21 @@ class SFX_Base : public SndBase
 
 // What a concrete class adds for its type record. The record itself is defined beside the class:
 //   SndBase::TypeInfo CARSFX_Skids::s_TypeInfo = {id, "CARSFX_Skids", &base, &SndCreate<CARSFX_Skids>};
-#define SND_DECLARE_TYPE_INFO()                                                                                  \
-  public:                                                                                                        \
-    static SndBase::TypeInfo s_TypeInfo;                                                                         \
-    const SndBase::TypeInfo *GetTypeInfo() const override { return &s_TypeInfo; }                                \
-    const char *GetTypeName() const override { return s_TypeInfo.typeName; }                                     \
-    static const SndBase::TypeInfo *GetStaticTypeInfo() { return &s_TypeInfo; }
+#define SND_DECLARE_TYPE_INFO()                                                                                        \
+  public:                                                                                                              \
+    static SndBase::TypeInfo s_TypeInfo;                                                                               \
+    const SndBase::TypeInfo *GetTypeInfo() const override                                                              \
+    {                                                                                                                  \
+        return &s_TypeInfo;                                                                                            \
+    }                                                                                                                  \
+    const char *GetTypeName() const override                                                                           \
+    {                                                                                                                  \
+        return s_TypeInfo.typeName;                                                                                    \
+    }                                                                                                                  \
+    static const SndBase::TypeInfo *GetStaticTypeInfo()                                                                \
+    {                                                                                                                  \
+        return &s_TypeInfo;                                                                                            \
+    }
 
 // A record's creation function: the class's object from the audio pool under its type name, at
 // the pool's top end when the hint is non-zero.

@@ -155,8 +155,7 @@ CSTATE_Base *CSTATEMGR_Base::CreateState(int subType, int)
             continue;
         if (best == nullptr)
             best = record;
-        else if (subTypeOf(record) == subType &&
-                 (subTypeOf(best) != subType || OnBaseChain(record, best, baseOf)))
+        else if (subTypeOf(record) == subType && (subTypeOf(best) != subType || OnBaseChain(record, best, baseOf)))
             best = record;
     }
     if (best == nullptr || best->createState == nullptr)
@@ -303,8 +302,8 @@ void CSTATEMGR_Base::SafeConnectOrphanObjects()
 
 void CSTATEMGR_Main::EnterWorld(eSndGameMode mode)
 {
-    constexpr int kMainSFX = 0xFF;           // speech, ambience, common, cut-scene and moment streams, HUD
-    constexpr int kMainControllers = 0x3;    // master volume, game state
+    constexpr int kMainSFX = 0xFF;        // speech, ambience, common, cut-scene and moment streams, HUD
+    constexpr int kMainControllers = 0x3; // master volume, game state
     CreateStates(1, kMainSFX, kMainControllers);
     CSTATEMGR_Base::EnterWorld(mode);
     if (m_pHeadStateObj != nullptr)
@@ -387,8 +386,8 @@ void CSTATEMGR_CarState::UpdateParams(float dt)
 
 void CSTATEMGR_AICar::EnterWorld(eSndGameMode mode)
 {
-    constexpr int kSorqSFX = 0x91;    // Sorq engine, turbo, skids
-    constexpr int kMandoloSFX = 0x92; // the single Mandolo engine in place of the Sorq one
+    constexpr int kSorqSFX = 0x91;     // Sorq engine, turbo, skids
+    constexpr int kMandoloSFX = 0x92;  // the single Mandolo engine in place of the Sorq one
     constexpr int kControllers = 0xC0; // tunnel, car 3-D position
     const int racers = static_cast<int>(IVehicle::Count(VEHICLE_AIRACERS) + IVehicle::Count(VEHICLE_REMOTE));
     CreateStates(racers < kMaxAICars ? racers : kMaxAICars, bUsingMandolo ? kMandoloSFX : kSorqSFX, kControllers);
@@ -402,8 +401,8 @@ void CSTATEMGR_AICar::QueueSlots()
     if (JVXSound::CurrentRace() != nullptr)
     {
         const bool quickRace = FEDatabase != nullptr && FEDatabase->IsQuickRaceMode();
-        const int racers = static_cast<int>(IVehicle::Count(VEHICLE_AIRACERS) + IVehicle::Count(VEHICLE_REMOTE)) +
-                           (quickRace ? 0 : 1);
+        const int racers =
+            static_cast<int>(IVehicle::Count(VEHICLE_AIRACERS) + IVehicle::Count(VEHICLE_REMOTE)) + (quickRace ? 0 : 1);
         slots = racers < kMaxAICars ? racers : kMaxAICars;
     }
     JVXSorqManager::m_RequiredSlots[eBANK_SLOT_AI_SORQ_ENGINE] += slots;
@@ -411,7 +410,7 @@ void CSTATEMGR_AICar::QueueSlots()
 
 void CSTATEMGR_CopCar::EnterWorld(eSndGameMode mode)
 {
-    constexpr int kCopSFX = 0x20081;  // Sorq engine, skids, siren
+    constexpr int kCopSFX = 0x20081;   // Sorq engine, skids, siren
     constexpr int kControllers = 0xC0; // tunnel, car 3-D position
     CreateStates(4, kCopSFX, kControllers);
     CSTATEMGR_Base::EnterWorld(mode);

@@ -170,8 +170,8 @@ class CSTATEMGR_Truck : public CSTATEMGR_CarState
 class CSTATEMGR_Collision : public CSTATEMGR_Base
 {
   public:
-    static constexpr int kPriorityThreshold = 100; // intensity above which a hit ranks higher
-    static constexpr int kSmokableLevel = 70;      // intensity a repeated smokable hit must cross
+    static constexpr int kPriorityThreshold = 100;      // intensity above which a hit ranks higher
+    static constexpr int kSmokableLevel = 70;           // intensity a repeated smokable hit must cross
     static constexpr float kSmokableRepeatTime = 0.25f; // s
     void EnterWorld(eSndGameMode mode) override;
     // pAttachment is a Sound::CollisionEvent.

@@ -39,11 +39,9 @@ CSTATE_Base::StateInfo CSTATE_Collision::s_StateInfo = {StateID(eMM_COLLISION), 
 CSTATE_Base::StateInfo CSTATE_DriveBy::s_StateInfo = {StateID(eMM_DRIVEBY), "CSTATE_DriveBy", &CSTATE_Base::s_StateInfo,
                                                       &SndCreateState<CSTATE_DriveBy>};
 CSTATE_Base::StateInfo CSTATE_Helicopter::s_StateInfo = {StateID(eMM_HELICOPTER), "CSTATE_Helicopter",
-                                                         &CSTATE_Base::s_StateInfo,
-                                                         &SndCreateState<CSTATE_Helicopter>};
-CSTATE_Base::StateInfo CSTATE_WorldObject::s_StateInfo = {StateID(eMM_ENVIRONMENT), "CSTATE_WorldObject",
-                                                          &CSTATE_Base::s_StateInfo,
-                                                          &SndCreateState<CSTATE_WorldObject>};
+                                                         &CSTATE_Base::s_StateInfo, &SndCreateState<CSTATE_Helicopter>};
+CSTATE_Base::StateInfo CSTATE_WorldObject::s_StateInfo = {
+    StateID(eMM_ENVIRONMENT), "CSTATE_WorldObject", &CSTATE_Base::s_StateInfo, &SndCreateState<CSTATE_WorldObject>};
 // JVXCar is the base of the car kinds and is never created by itself.
 CSTATE_Base::StateInfo JVXCar::s_StateInfo = {StateID(eMM_PLAYERCAR), "JVXCar", nullptr, &SndCreateState<JVXCar>};
 CSTATE_Base::StateInfo JVXAITunerCar::s_StateInfo = {StateID(eMM_AIRACECAR), "JVXAITunerCar", &JVXCar::s_StateInfo,
@@ -60,9 +58,9 @@ CSTATE_Base::StateInfo JVXCopCar::s_StateInfo = {StateID(eMM_COPCAR), "JVXCopCar
 void RegisterStates()
 {
     CSTATE_Base::StateInfo *const records[] = {
-        &JVXAITunerCar::s_StateInfo,  &JVXTrafficCar::s_StateInfo, &JVXTunerCar::s_StateInfo,
-        &JVXTruck::s_StateInfo,       &JVXCopCar::s_StateInfo,     &CSTATE_Collision::s_StateInfo,
-        &CSTATE_Main::s_StateInfo,    &CSTATE_DriveBy::s_StateInfo, &CSTATE_Music::s_StateInfo,
+        &JVXAITunerCar::s_StateInfo,     &JVXTrafficCar::s_StateInfo,      &JVXTunerCar::s_StateInfo,
+        &JVXTruck::s_StateInfo,          &JVXCopCar::s_StateInfo,          &CSTATE_Collision::s_StateInfo,
+        &CSTATE_Main::s_StateInfo,       &CSTATE_DriveBy::s_StateInfo,     &CSTATE_Music::s_StateInfo,
         &CSTATE_Helicopter::s_StateInfo, &CSTATE_WorldObject::s_StateInfo,
     };
     for (CSTATE_Base::StateInfo *record : records)

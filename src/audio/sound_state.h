@@ -28,9 +28,9 @@ class CSTATE_Base : public AudioMemBase
     // One static record per state class.
     struct StateInfo
     {
-        int StateID;                                  // hint bits 24-27, group 16-23, sub-type 0-15
-        const char *stateName;                        // the allocation label
-        const StateInfo *baseStateInfo;               // null for the root
+        int StateID;                                    // hint bits 24-27, group 16-23, sub-type 0-15
+        const char *stateName;                          // the allocation label
+        const StateInfo *baseStateInfo;                 // null for the root
         CSTATE_Base *(*createState)(unsigned int hint); // from the audio pool's top end when hint != 0
     };
     static StateInfo s_StateInfo;
@@ -107,11 +107,17 @@ class CSTATE_Base : public AudioMemBase
 };
 
 // What a state class adds for its record, defined beside the class like the objects' records.
-#define SND_DECLARE_STATE_INFO()                                                                                 \
-  public:                                                                                                        \
-    static CSTATE_Base::StateInfo s_StateInfo;                                                                   \
-    const CSTATE_Base::StateInfo *GetStateInfo() const override { return &s_StateInfo; }                         \
-    static const CSTATE_Base::StateInfo *GetStaticStateInfo() { return &s_StateInfo; }
+#define SND_DECLARE_STATE_INFO()                                                                                       \
+  public:                                                                                                              \
+    static CSTATE_Base::StateInfo s_StateInfo;                                                                         \
+    const CSTATE_Base::StateInfo *GetStateInfo() const override                                                        \
+    {                                                                                                                  \
+        return &s_StateInfo;                                                                                           \
+    }                                                                                                                  \
+    static const CSTATE_Base::StateInfo *GetStaticStateInfo()                                                          \
+    {                                                                                                                  \
+        return &s_StateInfo;                                                                                           \
+    }
 
 template <typename T>
 CSTATE_Base *SndCreateState(unsigned int hint)
@@ -166,8 +172,8 @@ enum eDRIVE_BY_TYPE
 struct stDriveByInfo
 {
     eDRIVE_BY_TYPE eDriveByType = DRIVE_BY_LAMPPOST;
-    JVXCar *pJVXCar = nullptr;    // the car that passes
-    float ClosingVelocity = 0.0f; // the passing car's speed
+    JVXCar *pJVXCar = nullptr;               // the car that passes
+    float ClosingVelocity = 0.0f;            // the passing car's speed
     bVector3 vLocation = {0.0f, 0.0f, 0.0f}; // where the object stands, render axes
     unsigned int UniqueID = 0;               // the passed object; 0 when none
 };

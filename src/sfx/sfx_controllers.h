@@ -4,7 +4,6 @@
 // Each record's creation function makes the controller in the audio pool under its class name.
 #include "sfx/sfxctl.h"
 
-
 // TODO: the interactive music controller complete this; until then it computes nothing and publishes nothing.
 
 class SFXCTL_Wayloom : public SFXCTL
@@ -12,7 +11,8 @@ class SFXCTL_Wayloom : public SFXCTL
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the acceleration-transition and hybrid motor controllers complete this; until then it computes nothing and publishes nothing.
+// TODO: the acceleration-transition and hybrid motor controllers complete this; until then it computes nothing and
+// publishes nothing.
 
 class SFXCTL_AccelTrans : public SFXCTL
 {
@@ -65,7 +65,8 @@ class SFXCTL_Tunnel : public SFXCTL
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the master-volume and game-state controllers complete this; until then it computes nothing and publishes nothing.
+// TODO: the master-volume and game-state controllers complete this; until then it computes nothing and publishes
+// nothing.
 
 class SFXCTL_MasterVol : public SFXCTL
 {
@@ -77,7 +78,8 @@ class SFXCTL_GameState : public SFXCTL
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the 3-D position and helicopter controllers complete this; until then it computes nothing and publishes nothing.
+// TODO: the 3-D position and helicopter controllers complete this; until then it computes nothing and publishes
+// nothing.
 
 class SFXCTL_3DObjPos : public SFXCTL
 {

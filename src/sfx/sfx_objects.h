@@ -4,7 +4,6 @@
 // under its class name.
 #include "audio/snd_base.h"
 
-
 // TODO: the engine sound effects complete this; until then it plays nothing.
 
 class CARSFX_SingleMandoloEng : public SFX_Base

@@ -37,23 +37,39 @@ struct RecordRow
 TEST_F(FrameworkTest, TheBootLoadRegistersTheThirtyFourSoundObjectTypesInOrder)
 {
     const RecordRow rows[] = {
-        {"CARSFX_SingleMandoloEng", 2, 1, 0, "SndBase"}, {"CARSFX_DualMandoloEng", 2, 2, 0, "SndBase"},
-        {"CARSFX_SORQEngine", 2, 0, 0, "SndBase"},       {"SFXObj_TruckFX", 2, 19, 0, "SndBase"},
+        {"CARSFX_SingleMandoloEng", 2, 1, 0, "SndBase"},
+        {"CARSFX_DualMandoloEng", 2, 2, 0, "SndBase"},
+        {"CARSFX_SORQEngine", 2, 0, 0, "SndBase"},
+        {"SFXObj_TruckFX", 2, 19, 0, "SndBase"},
         {"CARSFX_TruckWoosh", 12, 14, 0, "CARSFX_TrafficWoosh"},
-        {"CARSFX_PreColWoosh", 2, 18, 0, "SndBase"},     {"CARSFX_Skids", 2, 7, 0, "SndBase"},
-        {"CARSFX_RoadNoise", 2, 8, 0, "SndBase"},        {"CARSFX_Shift", 2, 3, 0, "SndBase"},
-        {"CARSFX_Turbo", 2, 4, 0, "SndBase"},            {"CARSFX_Nitrous", 2, 5, 0, "SndBase"},
-        {"CARSFX_SparkChatter", 2, 6, 0, "SndBase"},     {"CARSFX_WindNoise", 2, 9, 0, "SndBase"},
-        {"CARSFX_WindWeather", 2, 12, 0, "SndBase"},     {"CARSFX_BottomOut", 2, 13, 0, "SndBase"},
-        {"CARSFX_Rain", 2, 11, 0, "SndBase"},            {"SFXObj_Ambience", 0, 2, 0, "SndBase"},
-        {"SFXObj_Collision", 7, 0, 0, "SndBase"},        {"SFX_Common", 0, 4, 0, "SndBase"},
-        {"SFXObj_Woosh", 8, 0, 0, "SndBase"},            {"SFXObj_Speech", 0, 1, 0, "SndBase"},
-        {"SFXObj_FEHUD", 0, 7, 0, "SndBase"},            {"CARSFX_Siren", 4, 17, 0, "SndBase"},
-        {"SFXObj_WLMelvix", 1, 1, 1, "SFXObj_Wayloom"},  {"CARSFX_TrafficEngine", 5, 0, 0, "SndBase"},
-        {"CARSFX_TrafficHorn", 5, 2, 0, "SndBase"},      {"CARSFX_TrafficWoosh", 5, 1, 0, "SndBase"},
-        {"CARSFX_TrafficSkids", 5, 3, 0, "CARSFX_Skids"}, {"SFXObj_Helicopter", 11, 0, 0, "SndBase"},
-        {"SFXObj_NISStream", 0, 5, 0, "SndBase"},        {"SFXObj_MomentStrm", 0, 6, 0, "SndBase"},
-        {"SFXObj_Reverb", 2, 16, 0, "SndBase"},          {"SFXObj_WorldObject", 6, 0, 0, "SndBase"},
+        {"CARSFX_PreColWoosh", 2, 18, 0, "SndBase"},
+        {"CARSFX_Skids", 2, 7, 0, "SndBase"},
+        {"CARSFX_RoadNoise", 2, 8, 0, "SndBase"},
+        {"CARSFX_Shift", 2, 3, 0, "SndBase"},
+        {"CARSFX_Turbo", 2, 4, 0, "SndBase"},
+        {"CARSFX_Nitrous", 2, 5, 0, "SndBase"},
+        {"CARSFX_SparkChatter", 2, 6, 0, "SndBase"},
+        {"CARSFX_WindNoise", 2, 9, 0, "SndBase"},
+        {"CARSFX_WindWeather", 2, 12, 0, "SndBase"},
+        {"CARSFX_BottomOut", 2, 13, 0, "SndBase"},
+        {"CARSFX_Rain", 2, 11, 0, "SndBase"},
+        {"SFXObj_Ambience", 0, 2, 0, "SndBase"},
+        {"SFXObj_Collision", 7, 0, 0, "SndBase"},
+        {"SFX_Common", 0, 4, 0, "SndBase"},
+        {"SFXObj_Woosh", 8, 0, 0, "SndBase"},
+        {"SFXObj_Speech", 0, 1, 0, "SndBase"},
+        {"SFXObj_FEHUD", 0, 7, 0, "SndBase"},
+        {"CARSFX_Siren", 4, 17, 0, "SndBase"},
+        {"SFXObj_WLMelvix", 1, 1, 1, "SFXObj_Wayloom"},
+        {"CARSFX_TrafficEngine", 5, 0, 0, "SndBase"},
+        {"CARSFX_TrafficHorn", 5, 2, 0, "SndBase"},
+        {"CARSFX_TrafficWoosh", 5, 1, 0, "SndBase"},
+        {"CARSFX_TrafficSkids", 5, 3, 0, "CARSFX_Skids"},
+        {"SFXObj_Helicopter", 11, 0, 0, "SndBase"},
+        {"SFXObj_NISStream", 0, 5, 0, "SndBase"},
+        {"SFXObj_MomentStrm", 0, 6, 0, "SndBase"},
+        {"SFXObj_Reverb", 2, 16, 0, "SndBase"},
+        {"SFXObj_WorldObject", 6, 0, 0, "SndBase"},
         {"CARSFX_TruckHorn", 12, 20, 0, "CARSFX_TrafficHorn"},
     };
     const bPList<SndBase::TypeInfo> &list = CSTATEMGR_Base::m_SFXClassList;
@@ -155,8 +171,8 @@ TEST(SndObjectID, FieldsRoundTripAtTheirLimits)
     const struct
     {
         int group, instance, index, id;
-    } rows[] = {{0, 0, 0, 0}, {12, 31, 127, 0x000CFFF0}, {1, 0, 1, 0x00010010}, {0, 0, 5, 0x00000050},
-                {255, 1, 3, 0x00FF0830}};
+    } rows[] = {
+        {0, 0, 0, 0}, {12, 31, 127, 0x000CFFF0}, {1, 0, 1, 0x00010010}, {0, 0, 5, 0x00000050}, {255, 1, 3, 0x00FF0830}};
     for (const auto &row : rows)
     {
         const int id = SndID::Make(row.group, row.instance, row.index);

@@ -98,8 +98,8 @@ class TestController : public SFXCTL
     void Log(const char *what) { gCalls.push_back("ctl" + std::to_string(I) + " " + what); }
 };
 template <int I>
-SndBase::TypeInfo TestController<I>::s_TypeInfo = {SndID::Type(kFixtureKind, I), "TestController",
-                                                   &SFXCTL::s_TypeInfo, &SndCreate<TestController<I>>};
+SndBase::TypeInfo TestController<I>::s_TypeInfo = {SndID::Type(kFixtureKind, I), "TestController", &SFXCTL::s_TypeInfo,
+                                                   &SndCreate<TestController<I>>};
 
 constexpr int kNumTestObjects = 4;
 constexpr int kNumTestControllers = 70;

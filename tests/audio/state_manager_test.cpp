@@ -1,9 +1,9 @@
 #include "audio/collision_event.h"
 #include "audio/sound_conn.h"
-#include "gameplay/inis.h"
-#include "sound_framework_fixture.h"
 #include "audio/sound_players.h"
 #include "events/event_dynamic_data.h"
+#include "gameplay/inis.h"
+#include "sound_framework_fixture.h"
 #include "support/nis_car_fake.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +49,7 @@ TEST_F(StateManagerTest, EachManagerEntersTheWorldWithItsStates)
     } rows[] = {
         {"main", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_Main; }, eMM_MAIN, 1, "CSTATE_Main"},
         {"music", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_Music; }, eMM_MUSIC, 1, "CSTATE_Music"},
-        {"player", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_PlayerCar; }, eMM_PLAYERCAR, 1,
-         "JVXTunerCar"},
+        {"player", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_PlayerCar; }, eMM_PLAYERCAR, 1, "JVXTunerCar"},
         {"ai", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_AICar; }, eMM_AIRACECAR, 0, "JVXAITunerCar"},
         {"cop", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_CopCar; }, eMM_COPCAR, 4, "JVXCopCar"},
         {"traffic", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_TrafficCar; }, eMM_TRAFFIC, 6,
@@ -97,7 +96,8 @@ TEST_F(StateManagerTest, TheStatesHoldTheirObjectsAndControllers)
               (std::vector<std::string>{"SFXObj_Speech", "SFXObj_Ambience", "SFX_Common", "SFXObj_NISStream",
                                         "SFXObj_MomentStrm", "SFXObj_FEHUD"}));
     EXPECT_EQ(Names(global->GetHeadSFXCTL()), (std::vector<std::string>{"SFXCTL_MasterVol", "SFXCTL_GameState"}));
-    EXPECT_EQ(global->GetSFXObject(SFXOBJ_NISPROJ_STRMS)->objectID | SndID::kKindSFXObject, SFXObj_NISStream::kObjectID);
+    EXPECT_EQ(global->GetSFXObject(SFXOBJ_NISPROJ_STRMS)->objectID | SndID::kKindSFXObject,
+              SFXObj_NISStream::kObjectID);
 
     auto music = Make<CSTATEMGR_Music>(eMM_MUSIC);
     music->EnterWorld(SND_FRONTEND);
@@ -106,8 +106,9 @@ TEST_F(StateManagerTest, TheStatesHoldTheirObjectsAndControllers)
 
     auto trucks = Make<CSTATEMGR_Truck>(eMM_TRUCK);
     trucks->EnterWorld(SND_FREEROAM);
-    EXPECT_EQ(Names(trucks->GetStateObj(1)->GetHeadSFXOBJ()),
-              (std::vector<std::string>{"CARSFX_SORQEngine", "CARSFX_TruckWoosh", "SFXObj_TruckFX", "CARSFX_TruckHorn"}));
+    EXPECT_EQ(
+        Names(trucks->GetStateObj(1)->GetHeadSFXOBJ()),
+        (std::vector<std::string>{"CARSFX_SORQEngine", "CARSFX_TruckWoosh", "SFXObj_TruckFX", "CARSFX_TruckHorn"}));
 
     auto cops = Make<CSTATEMGR_CopCar>(eMM_COPCAR);
     cops->EnterWorld(SND_FREEROAM);
@@ -132,8 +133,8 @@ TEST_F(StateManagerTest, TheStatesHoldTheirObjectsAndControllers)
     players->EnterWorld(SND_FREEROAM);
     EXPECT_EQ(players->GetStateObjCount(), 2);
 
-    for (CSTATEMGR_Base *m : std::initializer_list<CSTATEMGR_Base *>{main.get(), music.get(), trucks.get(), cops.get(),
-                                                                    players.get()})
+    for (CSTATEMGR_Base *m :
+         std::initializer_list<CSTATEMGR_Base *>{main.get(), music.get(), trucks.get(), cops.get(), players.get()})
         m->ExitWorld();
 }
 
@@ -256,7 +257,8 @@ TEST_F(StateManagerTest, CarsConnectWithinTheConnectDistanceOfTheClosestCamera)
     } rows[] = {
         {"ai", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_AICar; }, eMM_AIRACECAR, Sound::CONTEXT_AIRACER,
          135.0f},
-        {"cop", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_CopCar; }, eMM_COPCAR, Sound::CONTEXT_COP, 135.0f},
+        {"cop", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_CopCar; }, eMM_COPCAR, Sound::CONTEXT_COP,
+         135.0f},
         {"traffic", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_TrafficCar; }, eMM_TRAFFIC,
          Sound::CONTEXT_TRAFFIC, 65.0f},
         {"truck", []() -> CSTATEMGR_Base * { return new ("t") CSTATEMGR_Truck; }, eMM_TRUCK, Sound::CONTEXT_TRACTOR,
@@ -414,9 +416,9 @@ TEST(CollisionPriority, TheTableRanksEventsPrimaryTargetsCarsAndWalls)
         int intensity;
         int priority;
     } rows[] = {
-        {0x400 | 0x1, 0, 10}, {0x1 | 0x4, 101, 9}, {0x1 | 0x8, 100, 8}, {0x1 | 0x2, 101, 7}, {0x1 | 0x2, 100, 6},
-        {0x1, 0, 7},          {0x10 | 0x4, 101, 6}, {0x10 | 0x8, 5, 5}, {0x10 | 0x2, 101, 5}, {0x10 | 0x2, 100, 4},
-        {0x10, 127, 4},       {0x2 | 0x4, 101, 4}, {0x2 | 0x4, 100, 3}, {0x2 | 0x8, 127, 3}, {0x0, 127, 3},
+        {0x400 | 0x1, 0, 10}, {0x1 | 0x4, 101, 9},  {0x1 | 0x8, 100, 8}, {0x1 | 0x2, 101, 7},  {0x1 | 0x2, 100, 6},
+        {0x1, 0, 7},          {0x10 | 0x4, 101, 6}, {0x10 | 0x8, 5, 5},  {0x10 | 0x2, 101, 5}, {0x10 | 0x2, 100, 4},
+        {0x10, 127, 4},       {0x2 | 0x4, 101, 4},  {0x2 | 0x4, 100, 3}, {0x2 | 0x8, 127, 3},  {0x0, 127, 3},
     };
     for (const auto &row : rows)
     {
@@ -461,5 +463,24 @@ TEST_F(CollisionManagerTest, ASmokableRepeatWithinAQuarterSecondIsDropped)
     mManager->EnterWorld(SND_FREEROAM);
     ASSERT_TRUE(Play(Event(0x2 | 0x200, 40, 5, 6)));
     EXPECT_TRUE(Play(Event(0x2, 40, 5, 6)));
+}
+} // namespace
+
+namespace
+{
+// Without a race the AI engine slots are four; the Mandolo switch starts off.
+TEST_F(StateManagerTest, AIEngineSlotsAreFourWithoutARace)
+{
+    int &slots = JVXSorqManager::m_RequiredSlots[eBANK_SLOT_AI_SORQ_ENGINE];
+    const int saved = slots;
+    slots = 1;
+    CSTATEMGR_AICar::bUsingMandolo = true;
+    nistest::NISCarFake racer;
+    racer.Vehicle()->AddToList(VEHICLE_AIRACERS);
+    ASSERT_EQ(JVXSound::CurrentRace(), nullptr);
+    CSTATEMGR_AICar::QueueSlots();
+    EXPECT_EQ(slots, 5) << "added to what was asked for";
+    EXPECT_FALSE(CSTATEMGR_AICar::bUsingMandolo);
+    slots = saved;
 }
 } // namespace

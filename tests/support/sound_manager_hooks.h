@@ -33,8 +33,8 @@ class NISStreamHook
   public:
     explicit NISStreamHook(JVXSound &sound)
         : mNIS(*new ("test: cut-scene stream") SFXObj_NISStream), mSound(sound), mSaved(sound.m_pStateMgr[eMM_MAIN]),
-          mSoundOn(IsSoundEnabled),
-          mStreamingOn(IsAudioStreamingEnabled), mLastStart(g_laststartanimid), mWasStart(g_bWasLastNISaStart)
+          mSoundOn(IsSoundEnabled), mStreamingOn(IsAudioStreamingEnabled), mLastStart(g_laststartanimid),
+          mWasStart(g_bWasLastNISaStart)
     {
         IsSoundEnabled = 1;
         IsAudioStreamingEnabled = 1;

@@ -100,6 +100,13 @@ void CSTATE_Base::LoadData()
 
 void CSTATE_Base::UpdateParams(float dt)
 {
+    AdvanceTime(dt);
+    if (bIsAttached)
+        UpdateObjects(dt);
+}
+
+void CSTATE_Base::AdvanceTime(float dt)
+{
     if (g_JVXIsPaused())
         t_DeltaTime = 0.0f;
     else
@@ -107,8 +114,10 @@ void CSTATE_Base::UpdateParams(float dt)
         t_DeltaTime = dt;
         t_CurTime += dt;
     }
-    if (!bIsAttached)
-        return;
+}
+
+void CSTATE_Base::UpdateObjects(float dt)
+{
     for (SndBase *c = m_pHeadSFXCTL; c != nullptr; c = c->m_pNextSFX)
     {
         c->UpdateParams(dt);
@@ -387,18 +396,12 @@ bool CSTATE_Helicopter::Detach()
     return true;
 }
 
+// The times go on; the objects wait for the helicopter to be simulated.
 void CSTATE_Helicopter::UpdateParams(float dt)
 {
-    if (m_pHeliState != nullptr && m_pHeliState->mSimUpdating)
-    {
-        CSTATE_Base::UpdateParams(dt);
-        return;
-    }
-    // The times go on; the objects wait for the helicopter.
-    const bool attached = bIsAttached;
-    bIsAttached = false;
-    CSTATE_Base::UpdateParams(dt);
-    bIsAttached = attached;
+    AdvanceTime(dt);
+    if (bIsAttached && m_pHeliState != nullptr && m_pHeliState->mSimUpdating)
+        UpdateObjects(dt);
 }
 
 void CSTATE_WorldObject::Attach(void *pAttachment)

@@ -100,6 +100,12 @@ class CSTATE_Base : public AudioMemBase
     float t_CurTime = 0.0f;   // s, stands still while paused
     float t_DeltaTime = 0.0f; // s, 0 while paused
 
+  protected:
+    // The two steps of UpdateParams: the state's clock, then (while attached) its controllers and
+    // objects.
+    void AdvanceTime(float dt);
+    void UpdateObjects(float dt);
+
   private:
     void AppendSFX(SndBase *object);
     void AppendCtl(SndBase *controller);

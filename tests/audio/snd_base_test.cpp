@@ -12,7 +12,7 @@
 
 namespace
 {
-using sndtest::FrameworkTest;
+using sndfwtest::FrameworkTest;
 
 std::string NameOf(const SndBase::TypeInfo *record)
 {
@@ -190,14 +190,14 @@ TEST(SndObjectID, FieldsRoundTripAtTheirLimits)
 TEST_F(FrameworkTest, MixerIdsResolveByTheirKindBits)
 {
     JVXSound sound;
-    sndtest::FixtureManager *manager = new ("test: manager") sndtest::FixtureManager;
-    sound.m_pStateMgr[sndtest::kFixtureKind] = manager;
+    sndfwtest::FixtureManager *manager = new ("test: manager") sndfwtest::FixtureManager;
+    sound.m_pStateMgr[sndfwtest::kFixtureKind] = manager;
     RegisterFixtures();
-    sndtest::gObjectAsks[2] = {9};
+    sndfwtest::gObjectAsks[2] = {9};
     manager->AddState(0);
     CSTATE_Base *state = manager->AddState(1 << 2);
-    const int object = SndID::Make(sndtest::kFixtureKind, 1, 2);
-    const int controller = SndID::Make(sndtest::kFixtureKind, 1, 9);
+    const int object = SndID::Make(sndfwtest::kFixtureKind, 1, 2);
+    const int controller = SndID::Make(sndfwtest::kFixtureKind, 1, 9);
     ASSERT_NE(state->GetSFXObject(2), nullptr);
     EXPECT_EQ(sound.GetSndBase_Object(static_cast<int>(0x40000000u | object)), state->GetSFXObject(2));
     EXPECT_EQ(sound.GetSndBase_Object(static_cast<int>(0x50000000u | object)), state->GetSFXObject(2));
@@ -205,11 +205,11 @@ TEST_F(FrameworkTest, MixerIdsResolveByTheirKindBits)
     EXPECT_EQ(sound.GetSndBase_Object(static_cast<int>(0x20000000u | object)), nullptr);
     EXPECT_EQ(sound.GetSndBase_Object(static_cast<int>(0x60000000u | controller)), state->GetSFXCTLObject(9));
     EXPECT_EQ(sound.GetSFXBase_Object(static_cast<int>(0x60000000u | controller)), nullptr);
-    EXPECT_EQ(sound.GetSndBase_Object(static_cast<int>(0x40000000u | SndID::Make(sndtest::kFixtureKind, 2, 2))),
+    EXPECT_EQ(sound.GetSndBase_Object(static_cast<int>(0x40000000u | SndID::Make(sndfwtest::kFixtureKind, 2, 2))),
               nullptr)
         << "no state 2";
     delete manager;
-    sound.m_pStateMgr[sndtest::kFixtureKind] = nullptr;
+    sound.m_pStateMgr[sndfwtest::kFixtureKind] = nullptr;
 }
 
 TEST(SndMixOutput, OutputsArePackedTwoToAWordAndReadByType)
@@ -220,7 +220,7 @@ TEST(SndMixOutput, OutputsArePackedTwoToAWordAndReadByType)
     g_pJVXSound = &sound;
     sound.m_pCurAudioSettings = &settings;
     int block[16] = {};
-    sndtest::TestObject<0> object;
+    sndfwtest::TestObject<0> object;
     EXPECT_EQ(object.GetDMixOutput(3, DMX_VOL), 0) << "not connected";
     object.SetInputsPtr(block);
     block[1] = static_cast<int>(0xABCD1234u);
@@ -243,10 +243,10 @@ TEST(SndMixOutput, OutputsArePackedTwoToAWordAndReadByType)
 
 TEST_F(FrameworkTest, ADestroyedObjectLeavesNoLoadOfItsOwnQueued)
 {
-    auto *object = new ("test: object") sndtest::TestObject<0>;
-    sndtest::TestObject<1> other;
+    auto *object = new ("test: object") sndfwtest::TestObject<0>;
+    sndfwtest::TestObject<1> other;
     object->objectID = other.objectID = SndID::Make(eMM_MAIN, 0, 0);
-    sndtest::gLoadingObjects = {0, 1};
+    sndfwtest::gLoadingObjects = {0, 1};
     object->SetupLoadData(); // "a" twice, "b" once
     other.SetupLoadData();
     ASSERT_EQ(gSORQMgr.mWaitForResolve.Count(), 6);
@@ -257,9 +257,9 @@ TEST_F(FrameworkTest, ADestroyedObjectLeavesNoLoadOfItsOwnQueued)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(gSORQMgr.mWaitForResolve.Get(i)->pThis, &other);
     // A player-car object without a car queues loads tied to nothing.
-    sndtest::TestObject<2> loose;
+    sndfwtest::TestObject<2> loose;
     loose.objectID = SndID::Make(eMM_PLAYERCAR, 0, 2);
-    sndtest::gLoadingObjects = {2};
+    sndfwtest::gLoadingObjects = {2};
     loose.SetupLoadData();
     ASSERT_EQ(gSORQMgr.mWaitForResolve.Count(), 6);
     EXPECT_EQ(gSORQMgr.mWaitForResolve.Get(5)->pThis, nullptr);

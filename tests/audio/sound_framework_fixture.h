@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace sndtest
+namespace sndfwtest
 {
 // What the fixture objects and controllers were asked, in order: "<name> <call>".
 inline std::vector<std::string> gCalls;
@@ -190,4 +190,4 @@ class FrameworkTest : public testing::Test
 
     int mSavedPlayers = 0;
 };
-} // namespace sndtest
+} // namespace sndfwtest

@@ -11,12 +11,12 @@
 
 namespace
 {
-using sndtest::FixtureManager;
-using sndtest::gCalls;
-using sndtest::gControllerAsks;
-using sndtest::gObjectAsks;
+using sndfwtest::FixtureManager;
+using sndfwtest::gCalls;
+using sndfwtest::gControllerAsks;
+using sndfwtest::gObjectAsks;
 
-class SoundStateTest : public sndtest::FrameworkTest
+class SoundStateTest : public sndfwtest::FrameworkTest
 {
   protected:
     void SetUp() override
@@ -25,9 +25,9 @@ class SoundStateTest : public sndtest::FrameworkTest
         RegisterFixtures();
     }
     template <int I>
-    static sndtest::TestObject<I> *Object(CSTATE_Base *state)
+    static sndfwtest::TestObject<I> *Object(CSTATE_Base *state)
     {
-        return static_cast<sndtest::TestObject<I> *>(state->GetSFXObject(I));
+        return static_cast<sndfwtest::TestObject<I> *>(state->GetSFXObject(I));
     }
     FixtureManager mManager;
 };
@@ -47,10 +47,10 @@ TEST_F(SoundStateTest, ObjectsShareAControllerAndControllersAskForMore)
     ASSERT_NE(four, nullptr);
     EXPECT_EQ(Object<0>(state)->mAttached, (std::vector<SFXCTL *>{state->GetSFXCTLObject(7), four}));
     EXPECT_EQ(Object<1>(state)->mAttached, (std::vector<SFXCTL *>{four})) << "one shared instance";
-    auto *fourth = static_cast<sndtest::TestController<4> *>(four);
+    auto *fourth = static_cast<sndfwtest::TestController<4> *>(four);
     EXPECT_EQ(fourth->mAttached, (std::vector<SFXCTL *>{state->GetSFXCTLObject(0), nullptr}))
         << "an index with no type answers null";
-    EXPECT_EQ(four->objectID, SndID::Make(sndtest::kFixtureKind, 0, 4));
+    EXPECT_EQ(four->objectID, SndID::Make(sndfwtest::kFixtureKind, 0, 4));
     EXPECT_EQ(four->m_pStateBase, state);
     EXPECT_EQ(four->m_UGL, SORQ_LEVEL0);
 
@@ -97,7 +97,7 @@ TEST_F(SoundStateTest, TheSixtyFifthControllerIsRefusedWithAReport)
 TEST_F(SoundStateTest, AttachInitialisesAndDetachStopsAndClears)
 {
     gObjectAsks[0] = {5};
-    sndtest::gLoadingObjects = {1};
+    sndfwtest::gLoadingObjects = {1};
     CSTATE_Base *state = mManager.AddState(0x3);
     int objectIn[16], objectOut[16], controllerOut[16];
     std::fill(std::begin(objectIn), std::end(objectIn), 7);

@@ -14,7 +14,7 @@
 
 namespace
 {
-using sndtest::FrameworkTest;
+using sndfwtest::FrameworkTest;
 
 std::vector<std::string> Names(SndBase *head)
 {

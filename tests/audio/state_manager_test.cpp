@@ -1,3 +1,4 @@
+#include "attrib/attrib_classes.h"
 #include "audio/collision_event.h"
 #include "audio/sound_conn.h"
 #include "audio/sound_players.h"
@@ -5,6 +6,7 @@
 #include "gameplay/inis.h"
 #include "sound_framework_fixture.h"
 #include "support/nis_car_fake.h"
+#include "support/vault_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -482,5 +484,46 @@ TEST_F(StateManagerTest, AIEngineSlotsAreFourWithoutARace)
     EXPECT_EQ(slots, 5) << "added to what was asked for";
     EXPECT_FALSE(CSTATEMGR_AICar::bUsingMandolo);
     slots = saved;
+}
+} // namespace
+
+namespace
+{
+// A player's car whose vehicle collection has the truck flag gives the player states the truck
+// effects; a car without it, or a truck that is not a player's, does not.
+TEST_F(StateManagerTest, APlayersTruckAddsTheTruckEffects)
+{
+    testsupport::VaultSchema schema;
+    schema.AddCommonTypes();
+    schema.Class("pvehicle").Field("#EACB7696", "int");
+    testsupport::VaultDesc db("db");
+    db.ExportDatabase().ExportClass("pvehicle");
+    db.Collection("pvehicle", "rig").Set("#EACB7696", 1);
+    db.Collection("pvehicle", "coupe").Set("#EACB7696", 0);
+    testsupport::PackLoader loader(testsupport::BuildVaultPack(schema, {db}));
+    ASSERT_NE(loader.Load("db"), nullptr);
+    auto collection = [](const char *name)
+    { return Attrib::FindCollection(Attrib::StringToKey("pvehicle"), Attrib::StringToKey(name)); };
+    const struct
+    {
+        const char *vehicle;
+        Sound::Context context;
+        bool truck;
+    } rows[] = {{"coupe", Sound::CONTEXT_PLAYER, false},
+                {"rig", Sound::CONTEXT_AIRACER, false},
+                {"rig", Sound::CONTEXT_PLAYER, true}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(std::string(row.vehicle) + " " + std::to_string(row.context));
+        {
+            JVX_CarState car(row.context);
+            car.mAttributes = Attrib::Instance(collection(row.vehicle), 0, nullptr);
+            auto players = Make<CSTATEMGR_PlayerCar>(eMM_PLAYERCAR);
+            players->EnterWorld(SND_FREEROAM);
+            EXPECT_EQ(CSTATEMGR_PlayerCar::IsTruck, row.truck);
+            EXPECT_EQ(players->GetStateObj(0)->GetSFXObject(eCARSFX_TRUCKFX) != nullptr, row.truck);
+            players->ExitWorld();
+        }
+    }
 }
 } // namespace

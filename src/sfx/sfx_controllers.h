@@ -4,15 +4,16 @@
 // Each record's creation function makes the controller in the audio pool under its class name.
 #include "sfx/sfxctl.h"
 
-// TODO: the interactive music controller complete this; until then it computes nothing and publishes nothing.
+// TODO: completed by the interactive music controller; until then each class here computes nothing and publishes
+// nothing.
 
 class SFXCTL_Wayloom : public SFXCTL
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the acceleration-transition and hybrid motor controllers complete this; until then it computes nothing and
-// publishes nothing.
+// TODO: completed by the acceleration-transition and hybrid motor controllers; until then each class here computes
+// nothing and publishes nothing.
 
 class SFXCTL_AccelTrans : public SFXCTL
 {
@@ -24,7 +25,7 @@ class SFXCTL_HybridMotor : public SFXCTL
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the engine and RPM controllers complete this; until then it computes nothing and publishes nothing.
+// TODO: completed by the engine and RPM controllers; until then each class here computes nothing and publishes nothing.
 
 class SFXCTL_Engine : public SFXCTL
 {
@@ -46,14 +47,15 @@ class SFXCTL_TruckPhysics : public SFXCTL_AIPhysics
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the gear-shift controller complete this; until then it computes nothing and publishes nothing.
+// TODO: completed by the gear-shift controller; until then each class here computes nothing and publishes nothing.
 
 class SFXCTL_Shifting : public SFXCTL
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the wheel and tunnel controllers complete this; until then it computes nothing and publishes nothing.
+// TODO: completed by the wheel and tunnel controllers; until then each class here computes nothing and publishes
+// nothing.
 
 class SFXCTL_Wheel : public SFXCTL
 {
@@ -65,8 +67,8 @@ class SFXCTL_Tunnel : public SFXCTL
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the master-volume and game-state controllers complete this; until then it computes nothing and publishes
-// nothing.
+// TODO: completed by the master-volume and game-state controllers; until then each class here computes nothing and
+// publishes nothing.
 
 class SFXCTL_MasterVol : public SFXCTL
 {
@@ -78,8 +80,8 @@ class SFXCTL_GameState : public SFXCTL
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the 3-D position and helicopter controllers complete this; until then it computes nothing and publishes
-// nothing.
+// TODO: completed by the 3-D position and helicopter controllers; until then each class here computes nothing and
+// publishes nothing.
 
 class SFXCTL_3DObjPos : public SFXCTL
 {
@@ -161,7 +163,7 @@ class SFXCTL_3DVoiceActorPos : public SFXCTL_3DObjPos
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the car sound states complete this; until then it computes nothing and publishes nothing.
+// TODO: completed by the car sound states; until then each class here computes nothing and publishes nothing.
 
 class SFXCTL_3DRearPos : public SFXCTL_3DCarPos
 {

@@ -4,7 +4,7 @@
 // under its class name.
 #include "audio/snd_base.h"
 
-// TODO: the engine sound effects complete this; until then it plays nothing.
+// TODO: completed by the engine sound effects; until then each class here plays nothing.
 
 class CARSFX_SingleMandoloEng : public SFX_Base
 {
@@ -21,7 +21,7 @@ class CARSFX_SORQEngine : public SFX_Base
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the world-object and truck effect sounds complete this; until then it plays nothing.
+// TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
 
 class SFXObj_TruckFX : public SFX_Base
 {
@@ -33,7 +33,7 @@ class SFXObj_WorldObject : public SFX_Base
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the traffic engine and horn complete this; until then it plays nothing.
+// TODO: completed by the traffic engine and horn; until then each class here plays nothing.
 
 class CARSFX_TrafficWoosh : public SFX_Base
 {
@@ -60,14 +60,14 @@ class CARSFX_TruckHorn : public CARSFX_TrafficHorn
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the drive-by wooshes complete this; until then it plays nothing.
+// TODO: completed by the drive-by wooshes; until then each class here plays nothing.
 
 class SFXObj_Woosh : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the bottom-out, jump landing and pre-collision woosh complete this; until then it plays nothing.
+// TODO: completed by the bottom-out, jump landing and pre-collision woosh; until then each class here plays nothing.
 
 class CARSFX_PreColWoosh : public SFX_Base
 {
@@ -79,7 +79,7 @@ class CARSFX_BottomOut : public SFX_Base
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the skids and spark chatter complete this; until then it plays nothing.
+// TODO: completed by the skids and spark chatter; until then each class here plays nothing.
 
 class CARSFX_Skids : public SFX_Base
 {
@@ -96,35 +96,35 @@ class CARSFX_TrafficSkids : public CARSFX_Skids
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the road noise complete this; until then it plays nothing.
+// TODO: completed by the road noise; until then each class here plays nothing.
 
 class CARSFX_RoadNoise : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the shift sounds complete this; until then it plays nothing.
+// TODO: completed by the shift sounds; until then each class here plays nothing.
 
 class CARSFX_Shift : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the turbo complete this; until then it plays nothing.
+// TODO: completed by the turbo; until then each class here plays nothing.
 
 class CARSFX_Turbo : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the nitrous complete this; until then it plays nothing.
+// TODO: completed by the nitrous; until then each class here plays nothing.
 
 class CARSFX_Nitrous : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the wind noise and wind weather complete this; until then it plays nothing.
+// TODO: completed by the wind noise and wind weather; until then each class here plays nothing.
 
 class CARSFX_WindNoise : public SFX_Base
 {
@@ -136,14 +136,14 @@ class CARSFX_WindWeather : public SFX_Base
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the rain and thunder complete this; until then it plays nothing.
+// TODO: completed by the rain and thunder; until then each class here plays nothing.
 
 class CARSFX_Rain : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the ambience, reverb, speech and HUD sound objects complete this; until then it plays nothing.
+// TODO: completed by the ambience, reverb, speech and HUD sound objects; until then each class here plays nothing.
 
 class SFXObj_Ambience : public SFX_Base
 {
@@ -160,35 +160,35 @@ class SFXObj_FEHUD : public SFX_Base
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the collision sound object complete this; until then it plays nothing.
+// TODO: completed by the collision sound object; until then each class here plays nothing.
 
 class SFXObj_Collision : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the car sound-effect base and common sounds complete this; until then it plays nothing.
+// TODO: completed by the car sound-effect base and common sounds; until then each class here plays nothing.
 
 class SFX_Common : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the police siren complete this; until then it plays nothing.
+// TODO: completed by the police siren; until then each class here plays nothing.
 
 class CARSFX_Siren : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the helicopter sound object complete this; until then it plays nothing.
+// TODO: completed by the helicopter sound object; until then each class here plays nothing.
 
 class SFXObj_Helicopter : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: the gameplay moment streams complete this; until then it plays nothing.
+// TODO: completed by the gameplay moment streams; until then each class here plays nothing.
 
 class SFXObj_MomentStrm : public SFX_Base
 {

@@ -90,6 +90,16 @@ void *AudioMemBase::operator new(std::size_t size, const char *debug_name) noexc
     return gAudioMemoryManager.AllocateMemory(static_cast<int>(size), debug_name, false);
 }
 
+void *AudioMemBase::operator new(std::size_t size, const char *debug_name, bool FromTop) noexcept
+{
+    return gAudioMemoryManager.AllocateMemory(static_cast<int>(size), debug_name, FromTop);
+}
+
+void AudioMemBase::operator delete(void *mem, const char *, bool)
+{
+    gAudioMemoryManager.FreeMemory(mem);
+}
+
 void AudioMemBase::operator delete(void *mem)
 {
     gAudioMemoryManager.FreeMemory(mem);

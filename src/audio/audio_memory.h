@@ -57,8 +57,11 @@ class AudioMemBase
 
     // Null (and no construction) when neither pool can hold the object.
     static void *operator new(std::size_t size, const char *debug_name) noexcept;
+    // The same, from the pool's top end when FromTop.
+    static void *operator new(std::size_t size, const char *debug_name, bool FromTop) noexcept;
     static void operator delete(void *mem);
     static void operator delete(void *mem, const char *debug_name);
+    static void operator delete(void *mem, const char *debug_name, bool FromTop);
 };
 
 // What one PLEXO slot holds: a registry instance, or the game's instance record (the instance

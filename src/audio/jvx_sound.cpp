@@ -12,6 +12,8 @@
 #include "audio/sound_switches.h"
 #include "base/bmath.h"
 #include "gameplay/gmessages.h"
+#include "sfx/sfx_registry.h"
+#include "sfx/sfxctl.h"
 #include "sim/sim.h"
 #include "sound/snd_sys.h"
 #include "speech/speech_manager.h"
@@ -146,8 +148,9 @@ void JVXSound::InitializeSoundBootLoad()
     RefreshLocalAttr();
     gSORQMgr.Init();
     gSpeechCache.Init(0x1B000);
-    // TODO: the sound object framework clears and fills its state and sound-object type
-    // registries here.
+    CSTATEMGR_Base::ClearClassLists();
+    RegisterStates();
+    RegisterSFX();
 }
 
 void JVXSound::RefreshLocalAttr()

@@ -22,6 +22,7 @@ class JVXCommon;
 class RUDAvaziDev;
 class JVX_CarState;
 class JVX_HeliState;
+class GRaceParameters;
 struct AudioSettings;
 namespace Vexil
 {
@@ -157,6 +158,8 @@ class JVXSound : public AudioMemBase
     void SetPlexoName(const char *pcsAllocName);
     void SetPlexoName(SndBase *psndbase, const char *typeName, int objectID);
     void SetSFXBaseObject(SFX_Base *psb, eMAINMAPSTATES estate, int ntype, int instance);
+    // The running race's parameters, else the race database's start-up race, else null.
+    static const GRaceParameters *CurrentRace();
     static int Random(int range);
     static float Random(float range);
 

@@ -34,16 +34,14 @@ AudioSettings *FirstProfileAudioSettings()
 {
     return FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->GetOptions()->TheAudioSettings : nullptr;
 }
+} // namespace
 
-// The race of the game play starting: the running race's, or the start-up race when no race
-// status exists; null in free roam.
-const GRaceParameters *CurrentRace()
+const GRaceParameters *JVXSound::CurrentRace()
 {
     if (GRaceStatus::Exists())
         return GRaceStatus::Get()->GetRaceParameters();
     return GRaceDatabase::mObj != nullptr ? GRaceDatabase::mObj->GetStartupRace() : nullptr;
 }
-} // namespace
 
 void JVXSound::SetGameMode(eSndGameMode mode)
 {
@@ -267,7 +265,7 @@ void JVXSound::StartNewGamePlay()
     if (!bIsMapInQueuedFileLoad)
     {
         bIsMapInQueuedFileLoad = true;
-        const GRaceParameters *race = CurrentRace();
+        const GRaceParameters *race = JVXSound::CurrentRace();
         const bool split = Sim::GetUserMode() == Sim::USER_SPLIT_SCREEN;
         eRACETYPE map;
         if (race != nullptr && race->GetRaceType() == GRace::kRaceType_Drag)

@@ -12,6 +12,7 @@ const char *const szMixMapFiles[eRACE_MAX] = {
 };
 
 int g_DMIX_DummyInputBlock[16] = {};
+int g_DMIX_DummyOutputBlock[16] = {};
 
 KRZMixMaster::~KRZMixMaster()
 {

@@ -30,8 +30,9 @@ enum eMMTYPE
 // The mix map file of each race kind.
 extern const char *const szMixMapFiles[eRACE_MAX];
 
-// The 16 words every object without a block of its own reads.
+// The 16 words every object without a block of its own reads, and those it writes.
 extern int g_DMIX_DummyInputBlock[16];
+extern int g_DMIX_DummyOutputBlock[16];
 
 using DMixGetPointerCB = int *(*)(int nid);
 using DMixSetBlockCB = void (*)(int nid, int *ptr);

@@ -1,5 +1,8 @@
 #include "audio/snd_camera.h"
 
+#include "audio/sound_state.h"
+#include "base/bmath.h"
+
 int SndCamera::NumPlayers = 0;
 UMath::Vector3 SndCamera::m_WorldCarPos[kMaxPlayers] = {};
 UMath::Vector3 SndCamera::m_WorldCarDir[kMaxPlayers] = {};
@@ -18,4 +21,16 @@ void SndCamera::UpdateCameras()
 {
     for (int i = 0; i < kMaxPlayers; ++i)
         m_PrevCamState[i] = m_CurCamState[i];
+}
+
+JVX_CarState *GetClosestPlayerCar(const bVector3 *vPosition, bool CameraRelative, int &CarID)
+{
+    if (SndCamera::NumPlayers == 0)
+        return nullptr;
+    const bVector3 *points = CameraRelative ? SndCamera::m_CurCamPos : SndCamera::m_v3WorldCarPos;
+    const float first = bDistBetween(vPosition, &points[0]);
+    const float second = SndCamera::NumPlayers > 1 ? bDistBetween(vPosition, &points[1]) : -1.0f;
+    CarID = second >= 0.0f && second < first ? 1 : 0;
+    const JVXCar *car = SndCamera::m_PLayerCars[CarID];
+    return car != nullptr ? car->GetPhysCar() : nullptr;
 }

@@ -4,7 +4,11 @@
 // TODO: the game audio framework fills these from the players' cars every frame; until then no
 // player is counted.
 #include "attrib/attrib_key.h"
+#include "base/bvector.h"
 #include "base/umath.h"
+
+class JVXCar;
+class JVX_CarState;
 
 // The camera mix of a player, which picks the mixer's camera-dependent mixes.
 enum eCamStates
@@ -33,11 +37,20 @@ class SndCamera
     static inline eCamStates m_PrevCamState[kMaxPlayers] = {};
 
     static int NumPlayers;
+    // Each player's car sound state and the camera's position, render axes (z up).
+    static inline JVXCar *m_PLayerCars[kMaxPlayers] = {};
+    static inline bVector3 m_CurCamPos[kMaxPlayers] = {};
+    static inline bVector3 m_v3WorldCarPos[kMaxPlayers] = {}; // the car's matrix translation
     static UMath::Vector3 m_WorldCarPos[kMaxPlayers];
     static UMath::Vector3 m_WorldCarDir[kMaxPlayers];     // unit length
     static UMath::Vector3 m_WorldCarVel[kMaxPlayers];     // m/s
     static Attrib::StringKey m_NewCamAction[kMaxPlayers]; // empty before any
 };
+
+// The car of the player closest to vPosition: by car position, or by camera position when
+// CameraRelative. Player 1 only when it exists and is strictly closer than player 0; CarID gets
+// the player. Null (CarID untouched) while no player is counted.
+JVX_CarState *GetClosestPlayerCar(const bVector3 *vPosition, bool CameraRelative, int &CarID);
 
 // Tells the game sound that a player view's camera action changed: view 1 stores the action's
 // name as m_NewCamAction of player 0, view 2 of player 1; other views are ignored.

@@ -1,6 +1,9 @@
 #include "audio/sorq_manager.h"
 
 #include "base/bprintf.h"
+#include "base/fastmem.h"
+
+#include <new>
 
 stSndDataLoadParams g_SndAssetList[JVXSorqManager::kMaxAssets];
 JVXSorqManager gSORQMgr;
@@ -39,7 +42,7 @@ void JVXSorqManager::UnloadSndData(int index)
         return;
     for (int i = index; i + 1 < kMaxAssets; ++i)
         g_SndAssetList[i] = g_SndAssetList[i + 1];
-    g_SndAssetList[kMaxAssets - 1] = stSndDataLoadParams{};
+    g_SndAssetList[kMaxAssets - 1].Clear();
     --m_nCurLoadedBankIndex;
     --m_nEndOfList;
 }
@@ -65,5 +68,66 @@ void JVXSorqManager::FailPendingLoads()
 void JVXSorqManager::ClearAssetList()
 {
     for (stSndDataLoadParams &record : g_SndAssetList)
-        record = stSndDataLoadParams{};
+        record.Clear();
+}
+
+stSndAssetQueue *JVXSorqManager::QueueFileLoad(stSndAssetQueue &queueitem, eBANK_SLOT_TYPE)
+{
+    return mWaitForResolve.Append(queueitem);
+}
+
+stSndAssetQueue *SndAssetWaitList::Append(const stSndAssetQueue &item)
+{
+    void *mem = gFastMem.Alloc(sizeof(Node), "SndAssetWaitList node");
+    if (mem == nullptr)
+        return nullptr;
+    Node *node = new (mem) Node{item, nullptr};
+    if (mTail != nullptr)
+        mTail->next = node;
+    else
+        mHead = node;
+    mTail = node;
+    ++mCount;
+    return &node->item;
+}
+
+void SndAssetWaitList::RemoveOwnedBy(const SndBase *owner)
+{
+    if (owner == nullptr)
+        return;
+    Node **link = &mHead;
+    mTail = nullptr;
+    while (*link != nullptr)
+    {
+        Node *node = *link;
+        if (node->item.pThis != owner)
+        {
+            mTail = node;
+            link = &node->next;
+            continue;
+        }
+        *link = node->next;
+        --mCount;
+        gFastMem.Free(node, sizeof(Node), "SndAssetWaitList node");
+    }
+}
+
+void SndAssetWaitList::Clear()
+{
+    while (mHead != nullptr)
+    {
+        Node *next = mHead->next;
+        gFastMem.Free(mHead, sizeof(Node), "SndAssetWaitList node");
+        mHead = next;
+    }
+    mTail = nullptr;
+    mCount = 0;
+}
+
+const stSndAssetQueue *SndAssetWaitList::Get(int i) const
+{
+    const Node *node = mHead;
+    for (; node != nullptr && i > 0; --i)
+        node = node->next;
+    return i == 0 && node != nullptr ? &node->item : nullptr;
 }

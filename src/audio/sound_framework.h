@@ -1,195 +1,121 @@
 #pragma once
-// The sound framework as the sound manager drives it: the sound objects (SndBase, SFX_Base), the
-// sound states that hold them (CSTATE_Base), the state managers of the manager table
-// (CSTATEMGR_Base and its eleven kinds) and the audio copies of cars and helicopters they serve.
-// TODO: the sound object framework, the sound states and the state managers complete these (the
-// type registry, CreateState, Setup and the forced controllers of each manager's EnterWorld, the
-// car-state connections, the collision priorities, IsTruck and the AI slots); until then a
-// manager enters and leaves the world with the states it was given (AppendState) and runs them in
-// creation order, and a state holds the objects put in its tables. Main thread only.
-#include "audio/audio_memory.h"
+// The state managers (CSTATEMGR_Base and its kinds) of the sound manager's 13-slot table and the
+// type registry they create everything through. A manager owns the sound states of one kind: it
+// creates a fixed number of them when the game enters the world, hands a free one to whatever
+// needs sound (a car in range, a collision, a helicopter) and takes it back; ExitWorld detaches
+// and destroys them all. The registry holds the state, sound-object and controller records in
+// registration order, filled once at the boot load; a manager creates by (its kind, an index) the
+// most derived record of its own group, or the player-car record of that index for the car kinds.
+// Main thread only.
+#include "audio/car_state.h"
 #include "audio/jvx_sound.h"
-#include "audio/sound_conn.h"
-#include "base/utl_listable.h"
+#include "audio/snd_base.h"
+#include "audio/sound_state.h"
+#include "base/blist.h"
 
-enum eMAINMAPSTATES : int
+namespace Sound
 {
-    eMM_MAIN = 0,
-    eMM_MUSIC = 1,
-    eMM_PLAYERCAR = 2,
-    eMM_AIRACECAR = 3,
-    eMM_COPCAR = 4,
-    eMM_TRAFFIC = 5,
-    eMM_ENVIRONMENT = 6,
-    eMM_COLLISION = 7,
-    eMM_DRIVEBY = 8,
-    eMM_PLANE = 9,
-    eMM_TRAIN = 10,
-    eMM_HELICOPTER = 11,
-    eMM_TRUCK = 12,
-    eMM_MAX_MAIN_MAP_STATES = 13,
-};
-
-// Sound object type indices of the main state that the sound manager hands on.
-enum eSFXOBJ_MAIN_TYPES
-{
-    SFXOBJ_SPEECH = 1,
-    SFXOBJ_NISPROJ_STRMS = 5,
-    SFXOBJ_MOMENT_STRMS = 6,
-    SFXOBJ_FEHUD = 7,
-};
-
-class CSTATE_Base;
-class CSTATEMGR_Base;
-
-// A sound object or controller: its mixer blocks (16 words each) and the frame time every
-// object shares.
-class SndBase : public AudioMemBase
-{
-  public:
-    static constexpr int kBlockWords = 16;
-    int *m_pOutPutBlock = nullptr; // what the mixer reads from it
-    int *m_pInputBlock = nullptr;  // what the mixer writes for it
-    CSTATE_Base *m_pStateBase = nullptr;
-
-    static inline float m_fDeltaTime = 0.0f;   // seconds, the last frame's
-    static inline float m_fRunningTime = 0.0f; // seconds since start-up
-};
-
-class SFX_Base : public SndBase
-{
-};
-
-// The audio's copy of one car's state, listed while it lives so the game can find a car's sound
-// by the world id of its body.
-// TODO: the sound connections complete this (the per-frame copy of the car's packet); until then
-// it carries the context it was made for, the car's world id and the empty-nitrous cue.
-class JVX_CarState : public AudioMemBase, public UTL::Collections::Listable<JVX_CarState, 32>
-{
-  public:
-    explicit JVX_CarState(Sound::Context context, unsigned int worldID = 0)
-        : Listable(this), mContext(context), mWorldID(worldID)
-    {
-    }
-    // The first listed state of that world id, or null.
-    static JVX_CarState *Find(unsigned int worldID)
-    {
-        for (JVX_CarState *state : GetList())
-            if (state->mWorldID == worldID)
-                return state;
-        return nullptr;
-    }
-    Sound::Context mContext;
-    unsigned int mWorldID;
-    bool mAssetsLoaded = false;
-    bool mNosEmptyFlag = false; // set: the sound plays the empty-nitrous cue
-};
-
-// The audio's copy of a helicopter's state.
-// TODO: the sound connections complete this (the helicopter's per-frame copy).
-class JVX_HeliState : public AudioMemBase
-{
-};
-
-// The shared gear-shift and turbo information of the car sound states.
-// TODO: the car sound states point these at the player car's shift and turbo data.
-namespace JVXCar
-{
-inline void *g_ShiftInfo = nullptr;
-inline void *g_TurboInfo = nullptr;
-} // namespace JVXCar
-
-// One sound state: what it is attached to and the sound objects and controllers it runs.
-class CSTATE_Base : public AudioMemBase
-{
-  public:
-    static constexpr int kMaxObjects = 32;
-
-    virtual void Attach(void *pAttachment);
-    virtual void Detach();
-    virtual void UpdateParams(float) {}
-    virtual void ProcessUpdate() {}
-    virtual bool IsDataLoaded() { return true; }
-    // TODO: the sound states disconnect and reconnect their objects' mixer blocks.
-    virtual void DisconnectMixMap() {}
-    virtual void SafeConnectOrphanObjects() {}
-
-    // Null outside 0..kMaxObjects-1 or where there is none.
-    SFX_Base *GetSFXObject(int index) const;
-    SndBase *GetSFXCTLObject(int index) const;
-
-    CSTATEMGR_Base *m_pStateMgr = nullptr;
-    CSTATE_Base *m_pNext = nullptr;
-    CSTATE_Base *m_pPrev = nullptr;
-    int m_InstNum = 0;
-    eMAINMAPSTATES m_eStateType = eMM_MAIN;
-    int m_SubType = 0;
-    bool bIsAttached = false;
-    void *m_pAttachment = nullptr;
-    SFX_Base *m_pSFXObjects[kMaxObjects] = {};
-    SndBase *m_pSFXCTLObjects[kMaxObjects] = {};
-};
+class CollisionEvent;
+}
 
 class CSTATEMGR_Base : public AudioMemBase
 {
   public:
+    CSTATEMGR_Base() = default;
+    // The states are destroyed by ExitWorld, not here.
     ~CSTATEMGR_Base() override;
+    CSTATEMGR_Base(const CSTATEMGR_Base &) = delete;
+    CSTATEMGR_Base &operator=(const CSTATEMGR_Base &) = delete;
+
     virtual void Initialize(eMAINMAPSTATES kind) { m_eStateType = kind; }
+    // The kinds create their states first; the base marks the manager initialised.
     virtual void EnterWorld(eSndGameMode) { bIsInitialized = true; }
-    // The first state in creation order that is not attached, or null.
+    // The first state in creation order that is not attached, or null; the caller attaches it.
     virtual CSTATE_Base *GetFreeState(void *pAttachment);
     virtual void UpdateParams(float dt);
     virtual void ProcessUpdate();
-    // Detaches and deletes every state; the count starts again at 0.
+    // Detaches and deletes every state; instance numbers start again at 0.
     virtual void ExitWorld();
     virtual bool IsDataLoaded();
 
-    // The last step of making a state: it joins this manager at the tail with the next instance
-    // number.
+    // The registry, filled by RegisterStates and RegisterSFX after ClearClassLists.
+    static void RegisterSFX(SndBase::TypeInfo *record);
+    static void RegisterSFXCTL(SndBase::TypeInfo *record);
+    static void RegisterSTATE(CSTATE_Base::StateInfo *record);
+    static void ClearClassLists();
+    // The record a manager of kind creates for index; null when none qualifies.
+    static const SndBase::TypeInfo *ChooseSFXType(eMAINMAPSTATES kind, int index);
+    static const SndBase::TypeInfo *ChooseSFXCTLType(eMAINMAPSTATES kind, int index);
+
+    // Objects of this manager's kind for one state instance, with their object ids; null when no
+    // record qualifies.
+    SndBase *CreateSFX(int instance, int index);
+    SndBase *CreateSFXCTL(int instance, int index);
+    // A new state of this kind at the tail of the list, not yet set up; null without a record.
+    CSTATE_Base *CreateState(int subType, int sfxFlags);
+    // The last step of making a state: it joins at the tail with the next instance number.
     void AppendState(CSTATE_Base *state);
     CSTATE_Base *GetStateObj(int instance) const;
-    CSTATE_Base *GetStateObj(void *pAttachment) const;
+    // The attached state whose attachment is p, or null.
+    CSTATE_Base *GetStateObj(void *p) const;
+    int GetAttachedStateCount() const;
     void DisconnectMixMap();
     void SafeConnectOrphanObjects();
+    eMAINMAPSTATES GetStateType() const { return m_eStateType; }
+    int GetStateObjCount() const { return m_CurNumStates; }
 
-    float m_CurTime = 0.0f;
-    float m_DeltaTime = 0.0f;
+    float m_CurTime = 0.0f;   // s, stands still while paused
+    float m_DeltaTime = 0.0f; // s, 0 while paused
     eMAINMAPSTATES m_eStateType = eMM_MAIN;
     CSTATE_Base *m_pHeadStateObj = nullptr;
     int m_CurNumStates = 0;
     bool bIsInitialized = false;
+
+    static inline bPList<SndBase::TypeInfo> m_SFXClassList;
+    static inline bPList<SndBase::TypeInfo> m_SFXCTRLClassList;
+    static inline bPList<CSTATE_Base::StateInfo> m_STATEClassList;
+
+  protected:
+    // count states set up with sfxFlags, then forced controllers; the states made.
+    int CreateStates(int count, int sfxFlags, int forcedControllers = 0);
 };
 
 class CSTATEMGR_Main : public CSTATEMGR_Base
 {
-};
-class CSTATEMGR_Music : public CSTATEMGR_Base
-{
-};
-class CSTATEMGR_PlayerCar : public CSTATEMGR_Base
-{
-};
-class CSTATEMGR_Enviro : public CSTATEMGR_Base
-{
-};
-class CSTATEMGR_Collision : public CSTATEMGR_Base
-{
-};
-class CSTATEMGR_DriveBy : public CSTATEMGR_Base
-{
-};
-class CSTATEMGR_Helicopter : public CSTATEMGR_Base
-{
+  public:
+    // Its one state is attached at once: the global sounds run whenever the world is entered.
+    void EnterWorld(eSndGameMode mode) override;
 };
 
-// The managers of the AI, cop, traffic and truck cars.
+class CSTATEMGR_Music : public CSTATEMGR_Base
+{
+  public:
+    void EnterWorld(eSndGameMode mode) override;
+};
+
+class CSTATEMGR_PlayerCar : public CSTATEMGR_Base
+{
+  public:
+    static constexpr unsigned int kTruckFlagKey = 0xEACB7696; // the vehicle's 32-bit truck flag
+    // One state per local player; the sound manager attaches them when the mix map is ready.
+    void EnterWorld(eSndGameMode mode) override;
+    // Whether a player's car is a truck.
+    static bool FindTruck();
+    static inline bool IsTruck = false;
+};
+
+// The managers of the AI racers, cops, traffic and trucks: each frame a car whose connection is
+// committed gets a state while it is simulated and nearer than m_fConnectDistance to the closest
+// player camera, and loses it otherwise.
 class CSTATEMGR_CarState : public CSTATEMGR_Base
 {
   public:
     CSTATEMGR_CarState(Sound::Context context, float connectDistance)
         : m_CarContext(context), m_fConnectDistance(connectDistance)
     {
+        CopsCanBeInGame = true;
     }
+    void UpdateParams(float dt) override;
     // Forgets the engine banks the cars were given.
     // TODO: the engine bank assignment clears its tables here.
     static void ResetCarBanks() {}
@@ -198,28 +124,79 @@ class CSTATEMGR_CarState : public CSTATEMGR_Base
 
     Sound::Context m_CarContext;
     float m_fConnectDistance; // m
+    static inline bool CopsCanBeInGame = false;
+
+  private:
+    CSTATE_Base *FindStateOf(const JVX_CarState *car) const;
 };
+
 class CSTATEMGR_AICar : public CSTATEMGR_CarState
 {
   public:
+    static constexpr int kMaxAICars = 4;
     CSTATEMGR_AICar() : CSTATEMGR_CarState(Sound::CONTEXT_AIRACER, 135.0f) {}
-    // Adds the AI engine bank slots a new game play needs.
-    // TODO: the state managers count the race's AI racers here; until then none are added.
-    static void QueueSlots() { bUsingMandolo = false; }
+    void EnterWorld(eSndGameMode mode) override;
+    // The AI engine bank slots a new game play needs.
+    static void QueueSlots();
     static inline bool bUsingMandolo = false;
 };
+
 class CSTATEMGR_CopCar : public CSTATEMGR_CarState
 {
   public:
     CSTATEMGR_CopCar() : CSTATEMGR_CarState(Sound::CONTEXT_COP, 135.0f) {}
+    void EnterWorld(eSndGameMode mode) override;
+    void UpdateParams(float dt) override;
+    int GetNumCloseCops() const { return mNumCopsInProximity; }
+    int mNumCopsInProximity = 0;
 };
+
 class CSTATEMGR_TrafficCar : public CSTATEMGR_CarState
 {
   public:
     CSTATEMGR_TrafficCar() : CSTATEMGR_CarState(Sound::CONTEXT_TRAFFIC, 65.0f) {}
+    void EnterWorld(eSndGameMode mode) override;
 };
+
 class CSTATEMGR_Truck : public CSTATEMGR_CarState
 {
   public:
     CSTATEMGR_Truck() : CSTATEMGR_CarState(Sound::CONTEXT_TRACTOR, 135.0f) {}
+    void EnterWorld(eSndGameMode mode) override;
+};
+
+// Ten collision states; when all are busy a new collision takes the weakest one only with a
+// strictly higher priority, and a repeat against the same smokable object within 0.25 s is dropped.
+class CSTATEMGR_Collision : public CSTATEMGR_Base
+{
+  public:
+    static constexpr int kPriorityThreshold = 100;      // intensity above which a hit ranks higher
+    static constexpr int kSmokableLevel = 70;           // intensity a repeated smokable hit must cross
+    static constexpr float kSmokableRepeatTime = 0.25f; // s
+    void EnterWorld(eSndGameMode mode) override;
+    // pAttachment is a Sound::CollisionEvent.
+    CSTATE_Base *GetFreeState(void *pAttachment) override;
+    static int GetCollisionPriority(const Sound::CollisionEvent &event);
+};
+
+class CSTATEMGR_Helicopter : public CSTATEMGR_Base
+{
+  public:
+    void EnterWorld(eSndGameMode mode) override;
+};
+
+// The drive-by and world-object managers.
+// TODO: the drive-by and world-object triggers complete these (the roadside and smashable-prop
+// searches, the drive-by ranking, the fountains by distance); until then they only create their
+// states.
+class CSTATEMGR_DriveBy : public CSTATEMGR_Base
+{
+  public:
+    void EnterWorld(eSndGameMode mode) override;
+};
+
+class CSTATEMGR_Enviro : public CSTATEMGR_Base
+{
+  public:
+    void EnterWorld(eSndGameMode mode) override;
 };

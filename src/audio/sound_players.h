@@ -3,7 +3,7 @@
 // front-end interface sound players, the stitched-sample player, the cut-scene rev manager, and
 // the cut-scene stream, music and reverb objects. Main thread only.
 #include "audio/jvx_sound.h"
-#include "audio/sound_framework.h"
+#include "audio/snd_base.h"
 
 // The common interface sounds (menus, HUD), in the front end and in game.
 // TODO: the front-end and common sounds complete this (the samples played through the sound
@@ -81,6 +81,7 @@ extern NIS_RevManager *g_pNISRevMgr;
 // a queue request keeps what it was asked for.
 class SFXObj_NISStream : public SFX_Base
 {
+    SND_DECLARE_TYPE_INFO()
   public:
     static constexpr int kObjectID = 0x40000050;
     void QueueNISStream(unsigned anim, int track, void (*cb)(unsigned, int), bool buttonThrough)
@@ -106,10 +107,16 @@ class SFXObj_NISStream : public SFX_Base
 inline unsigned g_laststartanimid = 0;
 inline bool g_bWasLastNISaStart = false;
 
-// The interactive music object (index 1 of the music state).
+// The interactive music objects (index 1 of the music state; index 0, the plain one, has a record
+// but is never registered).
 // TODO: the interactive music object completes this (the music paths, the race restart).
-class SFXObj_WLMelvix : public SFX_Base
+class SFXObj_Wayloom : public SFX_Base
 {
+    SND_DECLARE_TYPE_INFO()
+};
+class SFXObj_WLMelvix : public SFXObj_Wayloom
+{
+    SND_DECLARE_TYPE_INFO()
   public:
     static constexpr int kObjectID = 0x40010010;
     void RestartRace() {}
@@ -121,6 +128,7 @@ class SFXObj_WLMelvix : public SFX_Base
 // their memory).
 class SFXObj_Reverb : public SFX_Base
 {
+    SND_DECLARE_TYPE_INFO()
   public:
     static constexpr int kNumPresets = 12;
     static inline void *m_pFXEditPatch[kNumPresets] = {};

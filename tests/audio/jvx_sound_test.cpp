@@ -134,8 +134,17 @@ class JVXSoundTest : public testsupport::FileLayerTest
         gnHasStartLoadFEBeenProcessed = 0;
         gbHasStartNewGamePlayBeenProcessed = false;
         bHasDataLoadOccured = false;
-        gSORQMgr = JVXSorqManager{};
+        gSORQMgr.m_ExternalLoadCallback = nullptr;
+        gSORQMgr.m_ExternalLoadCallbackParam = 0;
+        gSORQMgr.m_nCurLoadedBankIndex = -1;
+        gSORQMgr.m_nEndOfList = 0;
+        gSORQMgr.m_pCurLoadSDLP = nullptr;
+        gSORQMgr.m_ItemsPendingAsyncResolve = 0;
+        gSORQMgr.m_IsWaitingForFileCB = false;
+        gSORQMgr.mWaitForResolve.Clear();
         gSORQMgr.ClearAssetList();
+        // The boot load fills the type registry; every test starts without it.
+        CSTATEMGR_Base::ClearClassLists();
         JVXSorqManager::m_RequiredSlots[eBANK_SLOT_WAYLOOM] = 0;
         g_ActiveCtlStates = g_PrevActiveCtlStates = g_ActiveSFXStates = g_PrevActiveSFXStates = 0;
         SndBase::m_fRunningTime = SndBase::m_fDeltaTime = 0.0f;
@@ -259,6 +268,11 @@ TEST_F(JVXSoundTest, BootLoadReadsTheAudioSystemAndTheLocaleOfTheLanguage)
 
     CurrentLanguage = eLANGUAGE_GERMAN;
     mSound->InitializeSoundBootLoad();
+    // The type registry is filled: the managers can now make the music object.
+    EXPECT_EQ(CSTATEMGR_Base::ChooseSFXType(eMM_MUSIC, SFXOBJ_WLMELVIX), &SFXObj_WLMelvix::s_TypeInfo);
+    mSound->m_pStateMgr[eMM_MUSIC]->EnterWorld(SND_FRONTEND);
+    EXPECT_NE(dynamic_cast<SFXObj_WLMelvix *>(mSound->GetSFXBase_Object(SFXObj_WLMelvix::kObjectID)), nullptr);
+    mSound->m_pStateMgr[eMM_MUSIC]->ExitWorld();
     ASSERT_NE(mSound->mAttributes, nullptr);
     EXPECT_EQ(mSound->mAttributes->GetCollection(), Attrib::StringToKey("kestrune"));
     ASSERT_NE(mSound->mLocalAttr, nullptr);

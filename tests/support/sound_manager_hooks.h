@@ -32,15 +32,19 @@ class NISStreamHook
 {
   public:
     explicit NISStreamHook(JVXSound &sound)
-        : mSound(sound), mSaved(sound.m_pStateMgr[eMM_MAIN]), mSoundOn(IsSoundEnabled),
-          mStreamingOn(IsAudioStreamingEnabled), mLastStart(g_laststartanimid), mWasStart(g_bWasLastNISaStart)
+        : mNIS(*new ("test: cut-scene stream") SFXObj_NISStream), mSound(sound), mSaved(sound.m_pStateMgr[eMM_MAIN]),
+          mSoundOn(IsSoundEnabled), mStreamingOn(IsAudioStreamingEnabled), mLastStart(g_laststartanimid),
+          mWasStart(g_bWasLastNISaStart)
     {
         IsSoundEnabled = 1;
         IsAudioStreamingEnabled = 1;
         mManager.Initialize(eMM_MAIN);
         CSTATE_Base *state = new ("test: main state") CSTATE_Base;
-        state->m_pSFXObjects[5] = &mNIS;
         mManager.AppendState(state);
+        // The state owns the object from here on.
+        mNIS.objectID = SndID::Make(eMM_MAIN, 0, SFXOBJ_NISPROJ_STRMS);
+        state->m_pHeadSFXObj = &mNIS;
+        state->m_NumLoadedSFXObj = 1;
         sound.m_pStateMgr[eMM_MAIN] = &mManager;
         mClears = Speech::Manager::mNumPlaybackClears;
     }
@@ -65,7 +69,7 @@ class NISStreamHook
         SFXObj_NISStream::m_bIsButtonThrough = false;
     }
 
-    SFXObj_NISStream mNIS;
+    SFXObj_NISStream &mNIS;
 
   private:
     JVXSound &mSound;

@@ -1,0 +1,171 @@
+#pragma once
+// The sound controller classes with their type records, as the type registry creates them. The
+// type number of each is the one objects name in GetController; the group is the manager kind.
+// Each record's creation function makes the controller in the audio pool under its class name.
+#include "sfx/sfxctl.h"
+
+// TODO: completed by the interactive music controller; until then each class here computes nothing and publishes
+// nothing.
+
+class SFXCTL_Wayloom : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the acceleration-transition and hybrid motor controllers; until then each class here computes
+// nothing and publishes nothing.
+
+class SFXCTL_AccelTrans : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_HybridMotor : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the engine and RPM controllers; until then each class here computes nothing and publishes nothing.
+
+class SFXCTL_Engine : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_Physics : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_AIPhysics : public SFXCTL_Physics
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_TruckPhysics : public SFXCTL_AIPhysics
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the gear-shift controller; until then each class here computes nothing and publishes nothing.
+
+class SFXCTL_Shifting : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the wheel and tunnel controllers; until then each class here computes nothing and publishes
+// nothing.
+
+class SFXCTL_Wheel : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_Tunnel : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the master-volume and game-state controllers; until then each class here computes nothing and
+// publishes nothing.
+
+class SFXCTL_MasterVol : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_GameState : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the 3-D position and helicopter controllers; until then each class here computes nothing and
+// publishes nothing.
+
+class SFXCTL_3DObjPos : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DMomentPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_Helicopter : public SFXCTL
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DCarPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DColPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DScrapePos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DTrafficPos : public SFXCTL_3DCarPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DFountainPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DWooshPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DRightWheelPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DLeftWheelPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DRightWindPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DLeftWindPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DTrailerPos : public SFXCTL_3DCarPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DHeliPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXCTL_3DVoiceActorPos : public SFXCTL_3DObjPos
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the car sound states; until then each class here computes nothing and publishes nothing.
+
+class SFXCTL_3DRearPos : public SFXCTL_3DCarPos
+{
+    SND_DECLARE_TYPE_INFO()
+};

@@ -1,0 +1,196 @@
+#pragma once
+// The sound object classes of the vehicles and the world with their type records, as the type
+// registry creates them. Each record's creation function makes the object in the audio pool
+// under its class name.
+#include "audio/snd_base.h"
+
+// TODO: completed by the engine sound effects; until then each class here plays nothing.
+
+class CARSFX_SingleMandoloEng : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_DualMandoloEng : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_SORQEngine : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
+
+class SFXObj_TruckFX : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXObj_WorldObject : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the traffic engine and horn; until then each class here plays nothing.
+
+class CARSFX_TrafficWoosh : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_TruckWoosh : public CARSFX_TrafficWoosh
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_TrafficEngine : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_TrafficHorn : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_TruckHorn : public CARSFX_TrafficHorn
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the drive-by wooshes; until then each class here plays nothing.
+
+class SFXObj_Woosh : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the bottom-out, jump landing and pre-collision woosh; until then each class here plays nothing.
+
+class CARSFX_PreColWoosh : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_BottomOut : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the skids and spark chatter; until then each class here plays nothing.
+
+class CARSFX_Skids : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_SparkChatter : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_TrafficSkids : public CARSFX_Skids
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the road noise; until then each class here plays nothing.
+
+class CARSFX_RoadNoise : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the shift sounds; until then each class here plays nothing.
+
+class CARSFX_Shift : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the turbo; until then each class here plays nothing.
+
+class CARSFX_Turbo : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the nitrous; until then each class here plays nothing.
+
+class CARSFX_Nitrous : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the wind noise and wind weather; until then each class here plays nothing.
+
+class CARSFX_WindNoise : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class CARSFX_WindWeather : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the rain and thunder; until then each class here plays nothing.
+
+class CARSFX_Rain : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the ambience, reverb, speech and HUD sound objects; until then each class here plays nothing.
+
+class SFXObj_Ambience : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXObj_Speech : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+class SFXObj_FEHUD : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the collision sound object; until then each class here plays nothing.
+
+class SFXObj_Collision : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the car sound-effect base and common sounds; until then each class here plays nothing.
+
+class SFX_Common : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the police siren; until then each class here plays nothing.
+
+class CARSFX_Siren : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the helicopter sound object; until then each class here plays nothing.
+
+class SFXObj_Helicopter : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};
+
+// TODO: completed by the gameplay moment streams; until then each class here plays nothing.
+
+class SFXObj_MomentStrm : public SFX_Base
+{
+    SND_DECLARE_TYPE_INFO()
+};

@@ -295,9 +295,8 @@ int CAnimPlayer::Unload(unsigned int sceneHash)
     if (gAnimLoader_InProgress)
         return 0;
     // The block also goes when its files were read but registered no data of the scene.
-    const bool holdsScene =
-        CAnimSceneData::FindAnimSceneData(sceneHash) != nullptr ||
-        (gAnimLoader_MemPointer != nullptr && gAnimLoader_Info.mAnimSceneHash == sceneHash);
+    const bool holdsScene = CAnimSceneData::FindAnimSceneData(sceneHash) != nullptr ||
+                            (gAnimLoader_MemPointer != nullptr && gAnimLoader_Info.mAnimSceneHash == sceneHash);
     if (!holdsScene || gAnimLoader_ResourceFileList.IsEmpty())
         return 0;
     TheTrackStreamer.ZoneSwitchingDisabled = false;
@@ -323,8 +322,7 @@ int CAnimPlayer::CreateAnimScene(CAnimSceneData *sceneData, int cameraTrackNumbe
     return scene->GetHandle();
 }
 
-int CAnimPlayer::CreateAndPlayAnim(unsigned int sceneHash, int cameraTrackNumber, int candidateType,
-                                   int candidateIndex)
+int CAnimPlayer::CreateAndPlayAnim(unsigned int sceneHash, int cameraTrackNumber, int candidateType, int candidateIndex)
 {
     const int handle = CreateAnimInstance(sceneHash, cameraTrackNumber, candidateType, candidateIndex);
     if (handle != 0)
@@ -481,8 +479,7 @@ JVGL4::DynamicLoader *AnimBridgeNewDynamicLoader(const char *label, char *image,
     if (image == nullptr || size <= 0)
         return nullptr;
     JVGL4::DynamicLoader::LoadError error;
-    JVGL4::DynamicLoader *loader =
-        JVGL4::DynamicLoader::Load(image, static_cast<unsigned int>(size), nullptr, &error);
+    JVGL4::DynamicLoader *loader = JVGL4::DynamicLoader::Load(image, static_cast<unsigned int>(size), nullptr, &error);
     if (loader == nullptr)
         PRINT_string(PRINT_ALERT, "%s: image refused at offset %u: %s\n", label != nullptr ? label : "AnimBridge",
                      error.offset, error.what != nullptr ? error.what : "out of memory");
@@ -519,6 +516,5 @@ void AnimBridgeDeleteTransform(JVGL4::Transform *transforms)
     char *block = reinterpret_cast<char *>(transforms) - kTransformHeader;
     int count;
     memcpy(&count, block, sizeof(count));
-    JVGL4Internal::JVGL4Free(block,
-                             static_cast<unsigned int>(count) * sizeof(JVGL4::Transform) + kTransformHeader);
+    JVGL4Internal::JVGL4Free(block, static_cast<unsigned int>(count) * sizeof(JVGL4::Transform) + kTransformHeader);
 }

@@ -48,7 +48,8 @@ constexpr float kCarTimeScale = 0.5f; // car animations run at 15 frames per sec
 constexpr int kCopStateCount = NIS_COP_CAR8 - NIS_COP_CAR1 + 1;
 
 // A NUL-padded name field as a terminated string.
-template <int N> void CopyField(char (&out)[N + 1], const char (&field)[N])
+template <int N>
+void CopyField(char (&out)[N + 1], const char (&field)[N])
 {
     memcpy(out, field, N);
     out[N] = '\0';

@@ -37,8 +37,7 @@ bool CheckSubChunks(bChunk *container)
     while (at < end)
     {
         bChunk *sub = reinterpret_cast<bChunk *>(at);
-        if (end - at < static_cast<long>(sizeof(bChunk)) || sub->GetSize() < 0 ||
-            sub->GetSize() > end - sub->GetData())
+        if (end - at < static_cast<long>(sizeof(bChunk)) || sub->GetSize() < 0 || sub->GetSize() > end - sub->GetData())
         {
             SceneDataError(container, at, "a sub-chunk runs past the container");
             return false;

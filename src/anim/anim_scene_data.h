@@ -30,8 +30,8 @@ struct NisScene
     int32_t HaveLayout;
     int32_t HaveCarAnimation; // non-zero: the scene animates cars
     int32_t NumberOfCars;
-    int32_t StartFrame;  // 30 frames per second
-    int32_t VanishFrame; // 30 frames per second
+    int32_t StartFrame;                    // 30 frames per second
+    int32_t VanishFrame;                   // 30 frames per second
     char SightrixOverlayName[kNameLength]; // NUL-padded; empty: no overlay
 };
 static_assert(sizeof(NisScene) == 64, "NisScene is 64 bytes");

@@ -157,11 +157,12 @@ TEST_F(AnimPlayerTest, RefusalsLeaveNothingBehind)
         const char *what;
         unsigned int hash;
         bool withDirectory;
-    } inProgress[] = {{"a load in progress", 1, true}}, afterLoad[] = {
-        {"already loaded", 1, true},     {"no directory", 1, false},       {"an unknown hash", 99, true},
-        {"a missing file", 2, true},     {"an empty file", 3, true},       {"not a plain file name", 4, true},
-        {"a file past the table", 5, true}, {"no file at all", 6, true},
-    };
+    } inProgress[] = {{"a load in progress", 1, true}},
+      afterLoad[] = {
+          {"already loaded", 1, true},        {"no directory", 1, false},  {"an unknown hash", 99, true},
+          {"a missing file", 2, true},        {"an empty file", 3, true},  {"not a plain file name", 4, true},
+          {"a file past the table", 5, true}, {"no file at all", 6, true},
+      };
     for (const Case &c : inProgress)
     {
         EXPECT_EQ(TheAnimPlayer.Load(c.hash, 0, false), 0) << c.what;
@@ -343,7 +344,7 @@ TEST(AnimEngineHooks, TransformArraysCarryTheirCount)
     JVGL4::Transform *t = AnimBridgeNewTransform("Car", 3);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(animtest::HookedAllocations::Count(), 1u);
-    t[2].m[15] = 1.0f; // the last matrix is inside the block
+    t[2].m[15] = 1.0f;            // the last matrix is inside the block
     AnimBridgeDeleteTransform(t); // the hooks check the size passed
     EXPECT_EQ(AnimBridgeNewTransform("Car", 0), nullptr);
     EXPECT_EQ(AnimBridgeNewTransform("Car", 1 << 30), nullptr);

@@ -92,8 +92,8 @@ TEST(AnimSceneData, ABadContainerRegistersNothing)
     const std::vector<uint8_t> header = SceneDataWriter().Header(Header(0xA, 0)).Build();
     std::vector<uint8_t> past = header;
     testsupport::PutLE(past, 12, 0x7FFF); // the header's size runs past the container
-    std::vector<uint8_t> shortHeader = testsupport::DataChunk(
-        0x80037020, testsupport::DataChunk(0x00037030, std::vector<uint8_t>(60, 0)));
+    std::vector<uint8_t> shortHeader =
+        testsupport::DataChunk(0x80037020, testsupport::DataChunk(0x00037030, std::vector<uint8_t>(60, 0)));
     std::vector<uint8_t> negative = header;
     testsupport::PutLE(negative, 4, 0xFFFFFFF0u);
     struct Case

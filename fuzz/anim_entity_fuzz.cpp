@@ -95,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         delete entity;
     }
+    // Released nodes go at the next frame's service, as in the game; without it they pile up.
+    ServiceSpaceNodes();
     fuzz::Check(AnimCtrlSlotPool->CountAllocatedSlots() == 0, "anim_entity", "controller left allocated");
     return 0;
 }

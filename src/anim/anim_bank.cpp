@@ -1,6 +1,7 @@
 #include "anim/anim_bank.h"
 
 #include "anim/anim_chunk_loaders.h"
+#include "anim/anim_player.h"
 #include "anim/jvgl4_anim_bank.h"
 #include "anim/jvgl4_dynamic_loader.h"
 #include "base/chunk.h"
@@ -50,16 +51,6 @@ char *ChunkImage(bChunk *chunk, int &size)
     return chunk->GetAlignedData(16);
 }
 
-JVGL4::DynamicLoader *NewImageLoader(const char *label, char *image, int size)
-{
-    JVGL4::DynamicLoader::LoadError error;
-    JVGL4::DynamicLoader *loader =
-        JVGL4::DynamicLoader::Load(image, static_cast<unsigned int>(size), nullptr, &error);
-    if (loader == nullptr)
-        PRINT_string(PRINT_ALERT, "%s: image refused at offset %u: %s\n", label, error.offset,
-                     error.what != nullptr ? error.what : "out of memory");
-    return loader;
-}
 // The first record of the list, in load order, for which f is true. Records are polymorphic, so
 // their list node is not at their start: the head is never cast to a record.
 template <typename T, typename F> T *FindInList(bTList<T> &list, F f)
@@ -124,7 +115,7 @@ AttributeDictionary *FnDefaultAnimBank::GetAttributeDictionary() const
 
 void CAnimBank::Initialize(char *image, int size)
 {
-    m_pDynLoader = NewImageLoader("JVGL4::DynamicLoader CAnimBank", image, size);
+    m_pDynLoader = AnimBridgeNewDynamicLoader("JVGL4::DynamicLoader CAnimBank", image, size);
     m_DynLoaderSize = size;
     m_internalDynLoader = 1;
     m_pFnAnimBanks = new JVGL4Anim::FnDefaultAnimBank;
@@ -136,7 +127,7 @@ void CAnimBank::Cleanup()
 {
     delete m_pFnAnimBanks;
     // Destroying the loader releases the image's objects.
-    delete m_pDynLoader;
+    AnimBridgeDeleteDynamicLoader(m_pDynLoader);
     m_internalDynLoader = 0;
     m_maxBanks = 0;
     m_pFnAnimBanks = nullptr;
@@ -190,7 +181,7 @@ void CAnimSkeleton::Initialize(char *image, int size)
 {
     if (image == nullptr)
         return;
-    m_pDynLoader = NewImageLoader("JVGL4::DynamicLoader CAnimSkeleton", image, size);
+    m_pDynLoader = AnimBridgeNewDynamicLoader("JVGL4::DynamicLoader CAnimSkeleton", image, size);
     m_DynLoaderSize = size;
     m_internalDynLoader = 1;
     DynamicLoadResolve();
@@ -210,7 +201,7 @@ void CAnimSkeleton::DynamicLoadResolve()
 
 void CAnimSkeleton::Cleanup()
 {
-    delete m_pDynLoader;
+    AnimBridgeDeleteDynamicLoader(m_pDynLoader);
     m_loaded = 0;
     mAssocChunk = nullptr;
     m_pName = nullptr;

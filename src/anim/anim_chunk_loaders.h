@@ -3,9 +3,7 @@
 // animation banks, skeletons, animation scenes and their directory, and the world animations.
 // Banks and skeletons are registered by anim/anim_bank.h, the cut-scene directory by
 // anim/anim_directory.h.
-// World animation chunks are taken by anim/world_anim.h.
-// TODO: the animation scene work completes the scene data loader; until then it accepts its own
-// chunk and keeps nothing.
+// World animation chunks are taken by anim/world_anim.h, the scene data by anim/anim_scene_data.h.
 #include <cstdint>
 
 struct bChunk;

@@ -8,6 +8,7 @@
 #include "track/track_marker.h"
 
 #include <cstdint>
+#include <cstring>
 
 AnimDirectory *TheAnimDirectory = nullptr;
 CAnimCandidateData *TheAnimCandidateData = nullptr;
@@ -253,4 +254,26 @@ TrackPositionMarker *CAnimCandidateData::GetClosestMarker(unsigned int sceneHash
         ++n;
     }
     return best;
+}
+
+const AnimSceneLoadInfo *FindAnimSceneLoadInfo(unsigned int sceneHash)
+{
+    const AnimDirectory *dir = TheAnimDirectory;
+    if (dir == nullptr)
+        return nullptr;
+    const unsigned int count =
+        dir->mAnimSceneCount < AnimDirectory::kMaxScenes ? dir->mAnimSceneCount : AnimDirectory::kMaxScenes;
+    for (unsigned int i = 0; i < count; ++i)
+        if (dir->mAnimSceneLoadInfo[i].mAnimSceneHash == sceneHash)
+            return &dir->mAnimSceneLoadInfo[i];
+    return nullptr;
+}
+
+void GetAnimFileName(unsigned int index, char (&name)[AnimDirectory::kFileNameLength + 1])
+{
+    name[0] = '\0';
+    if (TheAnimDirectory == nullptr || index >= AnimDirectory::kMaxFiles)
+        return;
+    memcpy(name, TheAnimDirectory->mAnimFileNameTable[index], AnimDirectory::kFileNameLength);
+    name[AnimDirectory::kFileNameLength] = '\0';
 }

@@ -166,6 +166,11 @@ struct CAnimCandidateData
 static_assert(sizeof(CAnimCandidateData) == 4180, "CAnimCandidateData is 4180 bytes");
 
 extern AnimDirectory *TheAnimDirectory;
+
+// The first entry of the loaded directory with the scene's hash, or null (also without one).
+const AnimSceneLoadInfo *FindAnimSceneLoadInfo(unsigned int sceneHash);
+// The loaded directory's file name `index` as a terminated string; "" past its table.
+void GetAnimFileName(unsigned int index, char (&name)[AnimDirectory::kFileNameLength + 1]);
 extern CAnimCandidateData *TheAnimCandidateData;
 extern const char MarkerNameList[NUM_MOMENT_MARKER_TYPES][28];
 extern const float AngleBonusValue; // distance units per full turn of heading difference

@@ -7,6 +7,7 @@
 // EndianSwapEntityData checks a record's size against its type before anything reads it. Main
 // thread only.
 #include "base/bvector.h"
+#include "render/models.h"
 
 #include <cstdint>
 
@@ -77,13 +78,6 @@ struct PropAnimEntityInfo
 };
 static_assert(sizeof(PropAnimEntityInfo) == 96, "PropAnimEntityInfo is 96 bytes");
 
-// Texture replacement of a character's model (kept with the entity, not used by it).
-struct eReplacementTextureTable
-{
-    unsigned int mOldNameHash = 0;
-    unsigned int mNewNameHash = 0;
-    unsigned int mTexture = 0xFFFFFFFF;
-};
 
 // Bone indexes of the 48-bone character skeletons, one row per bone map type: columns 0 and 1 are
 // the bones the shadow stretches between; row 3's column 4 is the face.
@@ -150,7 +144,7 @@ class CBasicCharacterAnimEntity : public IAnimEntity
     bool mDrawShadow = true;
     float mPreviousElevation = 0.0f; // render z
     int mBoneMapType = -1;           // -1: no shadow
-    eReplacementTextureTable mReplacementTextureTable;
+    eReplacementTextureTable mReplacementTextureTable = {}; // kept with the entity, not used by it
     // The record's placement: a "ROOT" character's local matrix is its animated bone 1 placed by
     // this on every step, so steps never compound.
     bMatrix4 mPlacement;

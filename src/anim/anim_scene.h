@@ -1,15 +1,26 @@
 #pragma once
-// CAnimScene: a playing cut-scene instance of the animation player, as the cut-scene activity
-// and the cameras see it: its scene and camera track, its clock (seconds), its play state and
-// its kind.
-// TODO: the animation scene work completes this (the scene's characters, props and cars posed
-// from its channels, its camera track's length, its matrices); until then a scene is a clock
-// whose length its loader sets, with no entities and no cars to pose. Main thread only.
+// CAnimScene: one playing instance of a loaded cut-scene (its CAnimSceneData). The animation
+// player makes it; Init places the scene (at the cut-scene origin for kinds 0, 2 and 3), takes
+// the cars that take part (up to 8 racers and 8 cops of the cut-scene activity, driven through
+// car animation controllers from AnimCtrlSlotPool), creates the scene's characters and props
+// under its root space node and binds the scene to the game; Purge gives all of it back. Its
+// clock runs one update behind: an update advances the entities and the elapsed time by the step
+// of the previous update. It is also the ICEScene the cinematic cameras follow. The car states
+// are shared by all scenes (one scene drives cars at a time). Main thread only.
+#include "base/blist.h"
 #include "base/bvector.h"
 #include "camera/ice_scene.h"
 
-class IAnimEntity;
+#include <vector>
 
+class CAnimCtrl;
+class CAnimSceneData;
+class IAnimEntity;
+class IVehicle;
+class SpaceNode;
+class eView;
+
+// The header's scene kind as the cut-scene activity names it.
 enum eNisSceneType
 {
     NIS_SCENE_INTRO = 0,
@@ -19,67 +30,153 @@ enum eNisSceneType
     NIS_SCENE_LOCATION_SPECIFIC = 4,
 };
 
-class CAnimScene : public ICEScene
+enum eAnimProperty
+{
+    eAnimProp_ControlRaceCountdown = 0,
+    eAnimProp_ControlRaceCars = 1, // the scene drives the race cars
+    eAnimProp_UnBindRaceCars = 2,  // the cars are released when the scene's time passes its end
+    eAnimProp_MaxAnimProperty = 3,
+};
+
+class CAnimProperty : public bTNode<CAnimProperty>
 {
   public:
-    CAnimScene() = default;
-    CAnimScene(unsigned int sceneHash, int cameraTrack, eNisSceneType type, float length)
-        : mSceneHash(sceneHash), mCameraTrack(cameraTrack), mSceneType(type), mTotalLength(length)
-    {
-    }
+    CAnimProperty(eAnimProperty type, bool enabled) : mType(type), mEnabled(enabled ? 1 : 0) {}
 
-    unsigned int GetSceneHash() const override { return mSceneHash; }
-    int GetCameraTrackNumber() const override { return mCameraTrack; }
+    eAnimProperty mType;
+    int mEnabled;
+};
+
+enum NIS_CAR_IDS
+{
+    NIS_PLAYER_CAR1 = 0,
+    NIS_PLAYER_CAR8 = 7,
+    NIS_COP_CAR1 = 8,
+    NIS_COP_CAR8 = 15,
+    NIS_MAX_CARS = 16,
+};
+
+struct CarAnimationState
+{
+    CAnimCtrl *AnimCtrl;
+    IVehicle *mIVehicle;
+    int HaveLastCarPosition; // positions given to the car so far
+    int CarIndex;            // -1: not in use
+};
+
+extern CarAnimationState gCarAnimationStates[NIS_MAX_CARS];
+extern const char Car_Name[NIS_MAX_CARS][16];
+// Non-zero: a car whose animations are missing lists the loaded banks (a development setting).
+extern int AnimCfg_DebugOutput;
+// Ground clearance of a car the scene places, metres above the ground under it.
+constexpr float kNISCarGroundLift = 5.0f;
+
+class CAnimScene : public ICEScene, public bTNode<CAnimScene>
+{
+  public:
+    enum ePlayStatus
+    {
+        Stopped = 0,
+        Paused = 1,
+        Playing = 2,
+    };
+
+    // candidateType: the CAnimChooser::eType kind the activity plays the scene as.
+    CAnimScene(CAnimSceneData *sceneData, int cameraTrackNumber, int candidateType, int candidateIndex);
+    ~CAnimScene() override;
+    CAnimScene(const CAnimScene &) = delete;
+    CAnimScene &operator=(const CAnimScene &) = delete;
+
+    // ICEScene, in its slot order.
+    unsigned int GetSceneHash() const override;
+    int GetCameraTrackNumber() const override { return mCameraTrackNumber; }
     bool IsControllingCamera() const override { return mControllingCamera; }
-    void SetControllingCamera(bool controlling) { mControllingCamera = controlling; }
-    bool IsCameraFixingElevation() const override { return false; }
-    void SetTime(float seconds) override { mTimeElapsed = seconds; }
-    void Pause() override { mPaused = true; }
-    void UnPause() override { mPaused = false; }
-    void Play()
-    {
-        mPaused = false;
-        mPlaying = true;
-    }
-    bool IsPlaying() const override { return mPlaying && !mPaused; }
-    bool IsPaused() const { return mPaused; }
-    float GetTimeStart() const override { return 0.0f; }
-    float GetTimeTotalLength() const override { return mTotalLength; }
-    void SetTimeTotalLength(float seconds) { mTotalLength = seconds; }
+    bool IsCameraFixingElevation() const override { return true; }
+    void SetTime(float seconds) override;
+    void Pause() override { ChangePlayStatus(Paused); }
+    void UnPause() override { ChangePlayStatus(Playing); }
+    bool IsPlaying() const override { return mPlayStatus == Playing; }
+    float GetTimeStart() const override { return mTimeStart; }
+    float GetTimeTotalLength() const override { return mTimeTotalLength; }
     float GetTimeElapsed() const override { return mTimeElapsed; }
-    const bMatrix4 *GetSceneRotationMatrix() const override { return &mRotation; }
-    const bMatrix4 *GetSceneTransformMatrix() const override { return &mTransform; }
-    eNisSceneType GetSceneType() const { return mSceneType; }
-    void UpdateTime(float dt) { mTimeElapsed += dt; }
-    // Poses the scene's cars at the scene's time.
-    // TODO: the animation scene work poses the cars from their channels; until then the calls are
-    // only counted.
-    void AnimatedCars_Update(float dt)
-    {
-        (void)dt;
-        ++mNumCarUpdates;
-    }
-    // Moves the clock just past the end, so the scene ends at its next update.
-    void JumpToEnd() { mTimeElapsed = mTotalLength + 0.001f; }
-    // The entity whose world model has the name, or null.
-    // TODO: the animation scene work makes the scene's entities; until then it has none.
-    IAnimEntity *GetAnimEntityWithModelName(const char *name) const
-    {
-        (void)name;
-        return nullptr;
-    }
+    const bMatrix4 *GetSceneRotationMatrix() const override { return &mSceneRotationMatrix; }
+    const bMatrix4 *GetSceneTransformMatrix() const override { return &mSceneTransformMatrix; }
 
-    int mNumCarUpdates = 0;
+    // Always true.
+    bool Init();
+    bool Purge();
+
+    // 1 to 65535 after 65535 the counter wraps to 1.
+    static int GenerateHandle();
+    int GetHandle() const { return mHandle; }
+    unsigned int GetAnimID() const { return GetSceneHash(); }
+    eNisSceneType GetSceneType() const;
+    // The text between the first two underscores of the scene's first scene file name, cut to
+    // fit size bytes with its terminator; "" when there is no such text. Debug display only.
+    void GetSceneName(char *buffer, int size) const;
+    CAnimSceneData *GetAnimSceneData() const { return mAnimSceneData; }
+    ePlayStatus GetPlayStatus() const { return mPlayStatus; }
+    bool IsBoundToGame() const { return mIsBoundToGame; }
+
+    bool Play();
+    bool Stop();
+    bool IsPaused() const { return mPlayStatus == Paused; }
+    void ResetTime() { SetTime(mTimeStart); }
+    void JumpToEnd() { SetTime(mTimeTotalLength); }
+    void UpdateTime(float seconds);
+
+    bool SetPropertyEnabled(eAnimProperty property, bool enabled);
+    bool IsPropertyEnabled(eAnimProperty property) const;
+    CAnimProperty *AddProperty(eAnimProperty property, bool enabled);
+    CAnimProperty *FindProperty(eAnimProperty property) const;
+
+    bool BindToGame();
+    bool UnBindToGame();
+
+    void AnimatedCars_Update(float seconds);
+    void AnimatedCars_SetTime(float seconds);
+    void AnimatedCars_ResetToBeginning();
+    void AnimatedCars_ClearLastPose();
+    void AnimatedCars_Bind();
+    void AnimatedCars_UnBind();
+    void AnimatedCars_SetMainAndWheels(int state, CAnimCtrl *ctrl, float seconds);
+    void CreateCarAnimationControllers();
+    void ClearCarAnimationControllers();
+    void SetCarAnimationPositions();
+    void ClearCarAnimStates();
+    void InitCarAnimStatesFromStartingPositions();
+    void InitCarAnimStatesFromNIS();
+
+    void CreateAnimEntities();
+    void ClearAnimEntities();
+    // The newest entity whose world model's model has the name, or null.
+    IAnimEntity *GetAnimEntityWithModelName(const char *name) const;
+    void RenderEffects(eView *view, int flag);
+    int CountAnimEntities() const { return static_cast<int>(mInstancedAnimEntityList.size()); }
+    SpaceNode *GetSpaceNode() const { return mSpaceNode; }
 
   private:
-    unsigned int mSceneHash = 0;
-    int mCameraTrack = 0;
-    eNisSceneType mSceneType = NIS_SCENE_INTRO;
-    float mTotalLength = 0.0f;
-    float mTimeElapsed = 0.0f;
+    void ChangePlayStatus(ePlayStatus status);
+    // The state's car takes part: index and vehicle, deactivated when asked.
+    void TakeCar(int state, const char *name, bool deactivate);
+
+    int mHandle;
+    CAnimSceneData *mAnimSceneData;
+    // Newest last; every pass runs from the newest back to the first.
+    std::vector<IAnimEntity *> mInstancedAnimEntityList;
+    ePlayStatus mPlayStatus = Stopped;
+    float mTimeElapsed = 0.0f;     // s
+    float mTimeDelta = 0.0f;       // s, the step the next update applies
+    float mTimeStart = 0.0f;       // s
+    float mTimeTotalLength = 0.0f; // s, the end time
+    bTList<CAnimProperty> mAnimPropertyList;
+    bool mIsBoundToGame = false;
+    int mCameraTrackNumber;
     bool mControllingCamera = false;
-    bool mPaused = false;
-    bool mPlaying = false;
-    bMatrix4 mRotation{};
-    bMatrix4 mTransform{};
+    bMatrix4 mSceneRotationMatrix;
+    bMatrix4 mSceneTranslationMatrix;
+    bMatrix4 mSceneTransformMatrix; // rotation, then translation
+    SpaceNode *mSpaceNode = nullptr;
+    int mAnimCandidateType;
+    int mAnimCandidateIndex; // not used by the scene
 };

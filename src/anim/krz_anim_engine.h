@@ -1,5 +1,5 @@
 #pragma once
-// The animation engine's start-up as the renderer's start-up calls it.
-// TODO: the animation work completes this; until then it does nothing.
+// The animation engine's start-up as the renderer's start-up calls it: the library's allocation
+// hooks, its evaluator pool and the animation player (anim/anim_player.h).
 
-inline void InitKRZAnimEngine() {}
+void InitKRZAnimEngine();

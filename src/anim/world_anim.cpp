@@ -625,33 +625,6 @@ CWorldAnimEntityTree *CAnimWorldScene::InstantiateAnimTree(WorldAnimInstance *in
     return tree;
 }
 
-void CAnimPlayer::InitWorldAnimScene()
-{
-    if (WorldAnimationsDisabled() || mWorldAnimScene != nullptr ||
-        TheWorldAnimInstanceDirectory.GetNumInstanceEntries() <= 0)
-        return;
-    mWorldAnimScene = new CAnimWorldScene;
-}
-
-void CAnimPlayer::KillWorldAnimScene(bool deInit, bool keepLoadedData)
-{
-    if (WorldAnimationsDisabled() && mWorldAnimScene == nullptr)
-        return;
-    if (mWorldAnimScene != nullptr)
-    {
-        mWorldAnimScene->ClearAllAnimations();
-        delete mWorldAnimScene;
-        mWorldAnimScene = nullptr;
-    }
-    TheWorldAnimInstanceDirectory.DeInit(deInit, keepLoadedData);
-}
-
-void CAnimPlayer::UpdateTime(float seconds)
-{
-    if (mWorldAnimScene != nullptr)
-        mWorldAnimScene->UpdateTime(seconds);
-}
-
 void ControlWorldAnim(unsigned int treeHash, float seconds, bool pause, bool stop)
 {
     CAnimWorldScene *scene = TheAnimPlayer.GetWorldAnimScene();

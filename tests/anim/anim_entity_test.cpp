@@ -24,8 +24,6 @@
 #include <memory>
 #include <vector>
 
-// render/models.h (not included: anim_entity.h has its own copy of the replacement-table record).
-void eInitModels();
 
 using testsupport::CharacterRecordSpec;
 using testsupport::EntityRecord;

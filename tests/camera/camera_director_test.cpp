@@ -1,11 +1,12 @@
 #include "camera/camera_director.h"
 
-#include "anim/anim_scene.h"
 #include "audio/snd_camera.h"
+#include "base/bvector.h"
 #include "base/message_system.h"
 #include "camera/camera.h"
 #include "camera/camera_anchor.h"
 #include "camera/camera_mover.h"
+#include "camera/ice_scene.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/inis.h"
 #include "main/event_queue.h"
@@ -99,6 +100,30 @@ void OnIceFinished(const MICECameraFinished &)
     ++gIceFinished;
 }
 
+// A cut-scene's scene as the director asks it: only whether it controls the camera.
+class ControllingScene : public ICEScene
+{
+  public:
+    unsigned int GetSceneHash() const override { return 0; }
+    int GetCameraTrackNumber() const override { return 0; }
+    bool IsControllingCamera() const override { return mControllingCamera; }
+    bool IsCameraFixingElevation() const override { return true; }
+    void SetTime(float) override {}
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsPlaying() const override { return true; }
+    float GetTimeStart() const override { return 0.0f; }
+    float GetTimeTotalLength() const override { return 0.0f; }
+    float GetTimeElapsed() const override { return 0.0f; }
+    const bMatrix4 *GetSceneRotationMatrix() const override { return &mMatrix; }
+    const bMatrix4 *GetSceneTransformMatrix() const override { return &mMatrix; }
+    void SetControllingCamera(bool controlling) { mControllingCamera = controlling; }
+
+  private:
+    bool mControllingCamera = false;
+    bMatrix4 mMatrix = {};
+};
+
 // A playing cut-scene whose scene may control the camera; records the tags it fires.
 class PlayingScene : public UTL::COM::Object, public INIS
 {
@@ -122,7 +147,7 @@ class PlayingScene : public UTL::COM::Object, public INIS
     bool InMovie() const override { return false; }
     void ServiceLoads() override {}
     ICEScene *GetScene() override { return &scene; }
-    CAnimScene *GetAnimScene() override { return &scene; }
+    CAnimScene *GetAnimScene() override { return nullptr; }
     void Release() override {}
     void StartEvents() override {}
     void FireEventTag(const char *tag) override { tags.push_back(tag); }
@@ -130,7 +155,7 @@ class PlayingScene : public UTL::COM::Object, public INIS
     void StartPlayingNow() override {}
     bool IsWorldMomement() const override { return worldMoment; }
 
-    CAnimScene scene;
+    ControllingScene scene;
     bool worldMoment = false;
     std::vector<std::string> tags;
 

@@ -1,4 +1,6 @@
 // The cut-scene car, look, world and camera events, acting on fakes of what they reach.
+#include "anim/anim_player.h"
+#include "anim/anim_scene.h"
 #include "anim/nis_anim.h"
 #include "anim/world_anim_entry.h"
 #include "attrib/attrib_key.h"
@@ -7,6 +9,7 @@
 #include "base/string_hash.h"
 #include "camera/ice_manager.h"
 #include "cars/car_lights.h"
+#include "cars/car_render_info.h"
 #include "events/event_catalogue.h"
 #include "events/nis_event_rules.h"
 #include "gameplay/gmessages.h"
@@ -89,14 +92,17 @@ TEST_F(NISEvents, DetachAndReattachWaitForTheDrainAfterTheAtOnceEventsOfTheirFir
     EventManager::RunEvents();
     EXPECT_FALSE(car.V().mAnimating);
 
-    const int resets = gNumCarAnimStateResets;
+    // The scene drives the car: its next position becomes a first one again.
+    const CarAnimationState saved = gCarAnimationStates[0];
+    gCarAnimationStates[0] = CarAnimationState{nullptr, car.Vehicle(), 3, 0};
     new ENISReattach(0, car.Handle());
     new ENISReattach(1, car.Handle());
     EXPECT_FALSE(car.V().mAnimating);
     EventManager::RunEvents();
     EXPECT_TRUE(car.V().mAnimating);
-    EXPECT_EQ(gNumCarAnimStateResets, resets + 2);
+    EXPECT_EQ(gCarAnimationStates[0].HaveLastCarPosition, 0);
     EXPECT_EQ(car.mRepairs, 1);
+    gCarAnimationStates[0] = saved;
 }
 
 TEST_F(NISEvents, LightsAndCopLights)
@@ -123,16 +129,16 @@ TEST_F(NISEvents, LightsAndCopLights)
 
 TEST_F(NISEvents, CopCarDoorsOnlyZeroToThree)
 {
-    for (CopDoorAnim &anim : gCopDoorAnims)
-        anim = CopDoorAnim();
+    for (int i = 0; i < 4; ++i)
+        gCopCarDoorAnim_AnimLength[i] = NISCopCarDoorOpenAmount[i] = 0.0f;
     new ENISCopCarDoors(-1, 0.5f, 1.0f, 1.0f);
     new ENISCopCarDoors(4, 0.5f, 1.0f, 1.0f);
-    for (const CopDoorAnim &anim : gCopDoorAnims)
-        EXPECT_FALSE(anim.mActive);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(gCopCarDoorAnim_AnimLength[i], 0.0f);
     new ENISCopCarDoors(3, 0.25f, 2.0f, 1.0f);
-    EXPECT_TRUE(gCopDoorAnims[3].mActive);
-    EXPECT_EQ(gCopDoorAnims[3].mLength, 2.0f);
-    gCopDoorAnims[3] = CopDoorAnim();
+    EXPECT_EQ(NISCopCarDoorOpenAmount[3], 0.25f);
+    EXPECT_EQ(gCopCarDoorAnim_AnimLength[3], 2.0f);
+    gCopCarDoorAnim_AnimLength[3] = NISCopCarDoorOpenAmount[3] = 0.0f;
 }
 
 TEST_F(NISEvents, TwoVisualLooksGiveTheMaterialItsOwnScalesBack)

@@ -4,6 +4,7 @@
 #include "ai/ivehicle_ai.h"
 #include "anim/anim_arrest.h"
 #include "anim/anim_directory.h"
+#include "anim/anim_player.h"
 #include "anim/anim_scene.h"
 #include "anim/nis_anim.h"
 #include "anim/world_anim_entry.h"
@@ -12,6 +13,8 @@
 #include "base/string_hash.h"
 #include "cars/car_render_conn.h"
 #include "cars/car_render_info.h"
+#include "data/file_fixture.h"
+#include "data/resource_file.h"
 #include "events/event_catalogue.h"
 #include "events/event_dynamic_data.h"
 #include "events/nis_event_rules.h"
@@ -26,7 +29,9 @@
 #include "physics/pvehicle.h"
 #include "sim/sim.h"
 #include "sim/sim_fakes.h"
+#include "support/anim_scene_writer.h"
 #include "support/event_queue.h"
+#include "support/eventually.h"
 #include "support/nis_car_fake.h"
 #include "support/sim_fixture.h"
 #include "track/face_pixelation.h"
@@ -90,11 +95,13 @@ void OnComplete(const MNISComplete &)
     ++gCompletions;
 }
 
-class NISActivityTest : public ::testing::Test
+class NISActivityTest : public testsupport::FileLayerTest
 {
   protected:
     void SetUp() override
     {
+        FileLayerTest::SetUp();
+        InitResourceLoader();
         Vexil::System::Init();
         EventManager::Init();
         VehiclePrototype();
@@ -107,9 +114,10 @@ class NISActivityTest : public ::testing::Test
         TheAnimDirectory = mDirectory.get();
         mSavedCandidates = TheAnimCandidateData;
         TheAnimCandidateData = nullptr;
-        for (const char *scene : {"TestScene", "IntroNisBL09", "EndingNIS01", "ArrestScene"})
-            ListScene(scene);
-        TheAnimPlayer.mResidentScene = 0;
+        // The arrest scene is of the arrest kind; the others hand the activity's cars nothing.
+        for (const char *scene : {"TestScene", "IntroNisBL09", "EndingNIS01"})
+            ListScene(scene, 1);
+        ListScene("ArrestScene", 2);
         MaxTicksPerTimestep = 4.0f;
         mSavedRealTimer = RealTimer;
         mSavedStreamingFromICE = bStreamingPositionFromICE;
@@ -130,21 +138,47 @@ class NISActivityTest : public ::testing::Test
         for (NISCarFake *car : gMade.cars)
             delete car;
         gMade = MadeCars();
+        // A scene whose activity went while it loaded is still held: it goes with the test.
+        FinishLoading();
+        if (gAnimLoader_MemPointer != nullptr)
+        {
+            EXPECT_EQ(TheAnimPlayer.Unload(gAnimLoader_Info.mAnimSceneHash), 1);
+        }
         TheAnimDirectory = mSavedDirectory;
         TheAnimCandidateData = mSavedCandidates;
-        TheAnimPlayer.mResidentScene = 0;
         SkipMovies = 0;
         MaxTicksPerTimestep = 4.0f;
         RealTimer = mSavedRealTimer;
         bStreamingPositionFromICE = mSavedStreamingFromICE;
         TheTrackStreamer.ZoneSwitchingDisabled = mSavedZoneSwitchingDisabled;
+        FileLayerTest::TearDown();
     }
 
-    void ListScene(const char *name)
+    // The scene's data file ("NIS_<name>_A.BUN", 10 s long, of that kind) on the disc and in the
+    // directory.
+    void ListScene(const char *name, int kind)
     {
+        const int file = static_cast<int>(mDirectory->mAnimFileCount++);
+        std::snprintf(mDirectory->mAnimFileNameTable[file], AnimDirectory::kFileNameLength, "NIS_%s_A.BUN", name);
         AnimSceneLoadInfo &info = mDirectory->mAnimSceneLoadInfo[mDirectory->mAnimSceneCount++];
         info = AnimSceneLoadInfo{};
         info.mAnimSceneHash = bStringHash(name);
+        info.mSceneFileCount = 1;
+        info.mSceneFileStartIndex = static_cast<uint8_t>(file);
+        testsupport::SceneHeaderSpec header;
+        header.hash = info.mAnimSceneHash;
+        header.name = name;
+        header.type = kind;
+        header.vanishFrame = 300;
+        mem.Put(mDirectory->mAnimFileNameTable[file], testsupport::SceneDataFile(header));
+    }
+    // Services the resource loader until the animation player's load has read every file.
+    void FinishLoading()
+    {
+        EXPECT_TRUE(testsupport::Eventually([] {
+            ServiceResourceLoading();
+            return !gAnimLoader_InProgress && IsResourceLoadingComplete();
+        }));
     }
     void Start(Sim::eUserMode mode = Sim::USER_SINGLE)
     {
@@ -166,6 +200,7 @@ class NISActivityTest : public ::testing::Test
         if (nis == nullptr)
             return nullptr;
         nis->Load(type, scene, 0, true);
+        FinishLoading();
         nis->ServiceLoads();
         return nis;
     }
@@ -175,7 +210,6 @@ class NISActivityTest : public ::testing::Test
         NISActivity *nis = Ready(scene, type);
         if (nis == nullptr || nis->GetState() != NISACTIVITY_READY_TO_PLAY)
             return nis;
-        nis->GetAnimScene()->SetTimeTotalLength(10.0f);
         mSim.Step(NISActivity::kSuspensionSettleTicks + 2);
         return nis;
     }
@@ -218,7 +252,7 @@ TEST_F(NISActivityTest, SplitScreenCompletesAndStillPostsTheEnd)
     ASSERT_NE(nis, nullptr);
     nis->Load(CAnimChooser::Intro, "TestScene", 0, true);
     EXPECT_EQ(nis->GetState(), NISACTIVITY_COMPLETE);
-    EXPECT_EQ(TheAnimPlayer.mResidentScene, 0u);
+    EXPECT_EQ(gAnimLoader_MemPointer, nullptr);
     Collect();
     EXPECT_FALSE(INIS::Exists());
     EXPECT_EQ(gCompletions, 1);
@@ -255,7 +289,7 @@ TEST_F(NISActivityTest, AReadySceneSettlesThirtyOneTicksAndAFrozenOneWaits)
     NISActivity *nis = Ready("TestScene");
     ASSERT_NE(nis, nullptr);
     ASSERT_EQ(nis->GetState(), NISACTIVITY_READY_TO_PLAY);
-    nis->GetAnimScene()->SetTimeTotalLength(10.0f);
+    EXPECT_FLOAT_EQ(nis->GetAnimScene()->GetTimeTotalLength(), 10.0f);
     mSim.Step(NISActivity::kSuspensionSettleTicks + 1);
     EXPECT_EQ(nis->GetSettleTicks(), 31);
     EXPECT_EQ(nis->GetState(), NISACTIVITY_READY_TO_PLAY);
@@ -277,6 +311,7 @@ TEST_F(NISActivityTest, AnArrestWaitsTwoSecondsOfRealTime)
     nis->Load(CAnimChooser::Arrest, "ArrestScene", 0, true);
     nis->ServiceLoads();
     EXPECT_EQ(nis->GetState(), NISACTIVITY_LOADING);
+    FinishLoading();
     RealTimer.SetPackedTime(4000 + 2 * Timer::kTicksPerSecond - 40);
     nis->ServiceLoads();
     EXPECT_EQ(nis->GetState(), NISACTIVITY_LOADING); // 1.99 s
@@ -309,9 +344,9 @@ TEST_F(NISActivityTest, SkipRules)
         nis->Load(c.type, c.scene, 0, true);
         EXPECT_FALSE(nis->SkipOverNIS()) << c.scene << ": not playing yet";
         RealTimer.SetPackedTime(4000 + 3 * Timer::kTicksPerSecond);
+        FinishLoading();
         nis->ServiceLoads();
         ASSERT_EQ(nis->GetState(), NISACTIVITY_READY_TO_PLAY) << c.scene;
-        nis->GetAnimScene()->SetTimeTotalLength(10.0f);
         mSim.Step(NISActivity::kSuspensionSettleTicks + 2);
         ASSERT_EQ(nis->GetState(), NISACTIVITY_PLAYING) << c.scene;
         EXPECT_EQ(nis->SkipOverNIS(), c.skips) << c.scene << " with SkipMovies " << c.skipMovies;
@@ -319,7 +354,7 @@ TEST_F(NISActivityTest, SkipRules)
         nis->Release();
         Collect();
         ASSERT_FALSE(INIS::Exists());
-        TheAnimPlayer.mResidentScene = 0;
+        EXPECT_EQ(gAnimLoader_MemPointer, nullptr) << c.scene << ": unloaded with its activity";
     }
 }
 
@@ -350,11 +385,12 @@ TEST_F(NISActivityTest, PreMovieHoldsTheLoadUntilTheMovieFinishes)
     EXPECT_TRUE(nis->InMovie());
     EXPECT_STREQ(InGameAnyMovieScreen::sLastMovie, "story_fmv");
     nis->ServiceLoads();
-    EXPECT_EQ(TheAnimPlayer.mResidentScene, 0u);
+    EXPECT_EQ(gAnimLoader_MemPointer, nullptr);
     MNotifyMovieFinished().Post(UCrc32("Gameplay"));
     EventManager::RunEvents();
     EXPECT_EQ(nis->GetState(), NISACTIVITY_LOADING);
-    EXPECT_EQ(TheAnimPlayer.mResidentScene, bStringHash("TestScene"));
+    EXPECT_NE(gAnimLoader_MemPointer, nullptr);
+    EXPECT_EQ(gAnimLoader_Info.mAnimSceneHash, bStringHash("TestScene"));
 }
 
 TEST_F(NISActivityTest, ReleaseGivesTheSettingsBack)
@@ -515,7 +551,7 @@ TEST_F(NISActivityTest, PlayRaceNISTypesAndMomentTiming)
             nis->Release();
             Collect();
         }
-        TheAnimPlayer.mResidentScene = 0;
+        FinishLoading();
     }
     NISCarFake player;
     player.V().AddToList(VEHICLE_PLAYERS);

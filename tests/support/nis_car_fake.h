@@ -58,8 +58,8 @@ class NISVehicleFake : public IVehicle
     char GetForceStop() const override { return 0; }
     float InShock() const override { return 0.0f; }
     bool IsDestroyed() const override { return false; }
-    void Activate() override { std::abort(); }
-    void Deactivate() override { std::abort(); }
+    void Activate() override { mActive = true; }
+    void Deactivate() override { mActive = false; }
     bool IsActive() const override { return mActive; }
     float GetSpeedometer() const override { return 0.0f; }
     float GetSpeed() const override { return mSpeed; }

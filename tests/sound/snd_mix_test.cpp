@@ -18,6 +18,17 @@ class SndMix : public sndtest::MixerTest
 {
 };
 
+// Takes every block of the sound heap, large blocks first and halving down to 16 bytes, so that
+// the heap is full (not even 16 bytes left) after a few hundred calls, not one per 16 bytes.
+std::vector<void *> TakeTheWholeHeap()
+{
+    std::vector<void *> taken;
+    for (int size = 1 << 24; size >= 16; size /= 2)
+        for (void *p; (p = SNDMEMI_allocz(size)) != nullptr;)
+            taken.push_back(p);
+    return taken;
+}
+
 std::vector<uint16_t> Chain(int s)
 {
     std::vector<uint16_t> p;
@@ -131,9 +142,7 @@ TEST_F(SndMix, VoiceFiltersComeAndGo)
 TEST_F(SndMix, FailedAllocationRefusesTheVoiceOrTheFilter)
 {
     std::vector<uint8_t> data = Pcm16(std::vector<int16_t>(100, 1000));
-    std::vector<void *> taken;
-    for (void *p; (p = SNDMEMI_allocz(16)) != nullptr;)
-        taken.push_back(p);
+    std::vector<void *> taken = TakeTheWholeHeap();
     EXPECT_EQ(MIX_playinit(0, 7, 1, data.data(), nullptr, nullptr, 0, 1, 100, 0, 0, nullptr, nullptr, 2, 0),
               SNDERR_NOVOICEORMEM);
     MIX_play(0);
@@ -145,8 +154,7 @@ TEST_F(SndMix, FailedAllocationRefusesTheVoiceOrTheFilter)
         SNDMEMI_free(p);
     taken.clear();
     Play16(0, data, 100, 1.0f, 1.0f);
-    for (void *p; (p = SNDMEMI_allocz(16)) != nullptr;)
-        taken.push_back(p);
+    taken = TakeTheWholeHeap();
     MIX_setpitch(0, 0x20000);
     MIX_setlowpass(0, 0.25f);
     MIX_sethighpass(0, 100);

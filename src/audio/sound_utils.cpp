@@ -45,6 +45,15 @@ float EvaluateCurve(eCURVETYPE curve, float s, float f, float e, float L)
             return s + (f - s) * m;
     }
 }
+template <typename T>
+T RateLimit(T curr, T target, T deltaUp, T deltaDown)
+{
+    if (target > curr + deltaUp)
+        return curr + deltaUp;
+    if (target < curr - deltaDown)
+        return curr - deltaDown;
+    return target;
+}
 } // namespace
 
 void cInterpLine::Initialize(float _Start, float _Finish, int _Length, eCURVETYPE _Curve)
@@ -193,11 +202,7 @@ float smooth(float curr, float target, float delta)
 
 float smooth(float curr, float target, float deltaUp, float deltaDown)
 {
-    if (target > curr + deltaUp)
-        return curr + deltaUp;
-    if (target < curr - deltaDown)
-        return curr - deltaDown;
-    return target;
+    return RateLimit(curr, target, deltaUp, deltaDown);
 }
 
 int smooth(int curr, int target, int delta)
@@ -207,11 +212,7 @@ int smooth(int curr, int target, int delta)
 
 int smooth(int curr, int target, int deltaUp, int deltaDown)
 {
-    if (target > curr + deltaUp)
-        return curr + deltaUp;
-    if (target < curr - deltaDown)
-        return curr - deltaDown;
-    return target;
+    return RateLimit(curr, target, deltaUp, deltaDown);
 }
 
 int GetRoadNoiseTransitionVol(FXROADNOISE_TRANSITION ID)

@@ -3,6 +3,7 @@
 #include "audio/audio_memory.h"
 #include "audio/jvx_sound.h"
 #include "audio/loading_sound_entry.h"
+#include "audio/mix_shape.h"
 #include "audio/sound_switches.h"
 
 namespace
@@ -13,6 +14,7 @@ constexpr int kAudioPoolSizeSoundOff = 0x4000; // room for the sound manager alo
 
 void InitializeSoundDriver()
 {
+    KRZMixShape::InitTables();
     if (g_pJVXSound != nullptr)
         return;
     gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, IsSoundEnabled ? kAudioPoolSize : kAudioPoolSizeSoundOff);

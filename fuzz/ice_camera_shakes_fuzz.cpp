@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(at >= file.Data() && at + t->GetRecordSize() <= file.Data() + file.Size(), "track outside the file");
             char name[sizeof(t->Name) + 1] = {};
             memcpy(name, t->Name, sizeof(t->Name));
-            Check(TheICEManager.GetShakeTrack(bStringHash(name)) != nullptr, "a track not found by its name");
+            // A name hashing to 0 (such as "!") is never asked for: 0 means no shake.
+            const unsigned int hash = bStringHash(name);
+            Check(hash == 0 || TheICEManager.GetShakeTrack(hash) != nullptr, "a track not found by its name");
             float sum = 0.0f;
             for (int k = 0; k < t->NumKeys; ++k)
                 sum += t->GetKeys()[k].q.x + t->GetKeys()[k].p.z;

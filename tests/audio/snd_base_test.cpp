@@ -1,5 +1,6 @@
 #include "audio/audio_settings.h"
 #include "audio/jvx_sound.h"
+#include "audio/mix_shape.h"
 #include "audio/sound_players.h"
 #include "sound_framework_fixture.h"
 
@@ -214,6 +215,7 @@ TEST_F(FrameworkTest, MixerIdsResolveByTheirKindBits)
 
 TEST(SndMixOutput, OutputsArePackedTwoToAWordAndReadByType)
 {
+    KRZMixShape::InitTables(); // the sound driver's start-up computes the pitch tables
     AudioSettings settings;
     JVXSound sound;
     JVXSound *saved = g_pJVXSound;

@@ -61,6 +61,7 @@ class ViewRender : public testing::Test
         ASSERT_TRUE(texA && texB);
         previous = HostGXSetBackend(&HostGXNullBackend());
         vsVtxAttrFmt(0);
+        vsReset(0); // an earlier test may have set the vertex description behind the shader cache
     }
     void TearDown() override
     {

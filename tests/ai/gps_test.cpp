@@ -26,6 +26,7 @@
 #include "support/event_queue.h"
 #include "support/ai_scenario.h"
 #include "support/mesh_writer.h"
+#include "support/nis_fake.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
 #include "support/view_fixture.h"
@@ -310,40 +311,7 @@ TEST_F(GpsTest, OffThePathTheDeviationIsMeasuredAgainstItsMaximum)
 
 namespace
 {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// A cut-scene that is merely there.
-class PlayingScene : public UTL::COM::Object, public INIS
-{
-  public:
-    PlayingScene() : UTL::COM::Object(1), INIS(this) {}
-    void AddCar(UCrc32, IVehicle *) override {}
-    IVehicle *GetCar(UCrc32) override { return nullptr; }
-    void StartLocation(const UMath::Vector3 &, float) override {}
-    void StartLocationInRenderCoords(const bVector3 &, unsigned short) override {}
-    const UMath::Matrix4 &GetStartLocation() const override { return UMath::Matrix4::kIdentity; }
-    const UMath::Matrix4 &GetStartCameraLocation() const override { return UMath::Matrix4::kIdentity; }
-    void SetPreMovie(const char *) override {}
-    void SetPostMovie(const char *) override {}
-    unsigned int GetType() const override { return 0; }
-    void Load(unsigned int, const char *, int, bool) override {}
-    bool SkipOverNIS() override { return false; }
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return true; }
-    bool InMovie() const override { return false; }
-    void ServiceLoads() override {}
-    ICEScene *GetScene() override { return nullptr; }
-    CAnimScene *GetAnimScene() override { return nullptr; }
-    void Release() override {}
-    void StartEvents() override {}
-    void FireEventTag(const char *) override {}
-    void ResetEvents(float) override {}
-    void StartPlayingNow() override {}
-    bool IsWorldMomement() const override { return false; }
-};
-#pragma GCC diagnostic pop
+using PlayingScene = nistest::PlayingNISFake;
 
 constexpr unsigned short kFov = 10923; // 60 degrees
 constexpr float kHalfFov = 0.5235988f; // radians

@@ -23,6 +23,7 @@
 #include "support/anim_entity_writer.h"
 #include "support/anim_scene_writer.h"
 #include "support/nis_car_fake.h"
+#include "support/nis_fake.h"
 #include "track/space_node.h"
 #include "vehicle/iinput.h"
 #include "world/world_fixture.h"
@@ -136,39 +137,17 @@ TEST(AnimSceneData, AnEntityRecordTooShortForItsTypeIsSkipped)
 // --- The scene ---
 
 // The cut-scene activity as a scene sees it: the cars registered by channel.
-class CarsNIS : public UTL::COM::Object, public INIS
+class CarsNIS : public nistest::PlayingNISFake
 {
   public:
-    CarsNIS() : UTL::COM::Object(1), INIS(this) {}
     void AddCar(UCrc32 channel, IVehicle *vehicle) override { cars[channel.GetValue()] = vehicle; }
     IVehicle *GetCar(UCrc32 channel) override
     {
         auto it = cars.find(channel.GetValue());
         return it != cars.end() ? it->second : nullptr;
     }
-    void StartLocation(const UMath::Vector3 &, float) override {}
-    void StartLocationInRenderCoords(const bVector3 &, unsigned short) override {}
     const UMath::Matrix4 &GetStartLocation() const override { return mMatrix; }
     const UMath::Matrix4 &GetStartCameraLocation() const override { return mMatrix; }
-    void SetPreMovie(const char *) override {}
-    void SetPostMovie(const char *) override {}
-    unsigned int GetType() const override { return 0; }
-    void Load(unsigned int, const char *, int, bool) override {}
-    bool SkipOverNIS() override { return false; }
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return true; }
-    bool InMovie() const override { return false; }
-    void ServiceLoads() override {}
-    ICEScene *GetScene() override { return nullptr; }
-    CAnimScene *GetAnimScene() override { return nullptr; }
-    void Release() override {}
-    void StartEvents() override {}
-    void FireEventTag(const char *) override {}
-    void ResetEvents(float) override {}
-    void StartPlayingNow() override {}
-    bool IsWorldMomement() const override { return false; }
 
     std::map<unsigned int, IVehicle *> cars;
 

@@ -6,6 +6,7 @@
 #include "gameplay/inis.h"
 #include "sound_framework_fixture.h"
 #include "support/nis_car_fake.h"
+#include "support/nis_fake.h"
 #include "support/vault_writer.h"
 
 #include <gtest/gtest.h>
@@ -181,39 +182,7 @@ TEST_F(StateManagerTest, ExitAndEnterRestartTheInstanceNumbers)
     collisions->ExitWorld();
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-class PlayingScene : public UTL::COM::Object, public INIS
-{
-  public:
-    PlayingScene() : UTL::COM::Object(1), INIS(this) {}
-    void AddCar(UCrc32, IVehicle *) override {}
-    IVehicle *GetCar(UCrc32) override { return nullptr; }
-    void StartLocation(const UMath::Vector3 &, float) override {}
-    void StartLocationInRenderCoords(const bVector3 &, unsigned short) override {}
-    const UMath::Matrix4 &GetStartLocation() const override { return UMath::Matrix4::kIdentity; }
-    const UMath::Matrix4 &GetStartCameraLocation() const override { return UMath::Matrix4::kIdentity; }
-    void SetPreMovie(const char *) override {}
-    void SetPostMovie(const char *) override {}
-    unsigned int GetType() const override { return 0; }
-    void Load(unsigned int, const char *, int, bool) override {}
-    bool SkipOverNIS() override { return false; }
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return true; }
-    bool InMovie() const override { return false; }
-    void ServiceLoads() override {}
-    ICEScene *GetScene() override { return nullptr; }
-    CAnimScene *GetAnimScene() override { return nullptr; }
-    void Release() override {}
-    void StartEvents() override {}
-    void FireEventTag(const char *) override {}
-    void ResetEvents(float) override {}
-    void StartPlayingNow() override {}
-    bool IsWorldMomement() const override { return false; }
-};
-#pragma GCC diagnostic pop
+using PlayingScene = nistest::PlayingNISFake;
 
 // A committed car connection with its audio state, placed by the test.
 class TestCar

@@ -16,6 +16,7 @@
 #include "speech/sound_ai.h"
 #include "speech/speech_observer.h"
 #include "support/ai_scenario.h"
+#include "support/nis_fake.h"
 #include "support/player_fake.h"
 #include "support/view_fixture.h"
 
@@ -125,34 +126,13 @@ class ControllingScene : public ICEScene
 };
 
 // A playing cut-scene whose scene may control the camera; records the tags it fires.
-class PlayingScene : public UTL::COM::Object, public INIS
+class PlayingScene : public nistest::PlayingNISFake
 {
   public:
-    PlayingScene() : UTL::COM::Object(1), INIS(this) {}
-    void AddCar(UCrc32, IVehicle *) override {}
-    IVehicle *GetCar(UCrc32) override { return nullptr; }
-    void StartLocation(const UMath::Vector3 &, float) override {}
-    void StartLocationInRenderCoords(const bVector3 &, unsigned short) override {}
     const UMath::Matrix4 &GetStartLocation() const override { return mMatrix; }
     const UMath::Matrix4 &GetStartCameraLocation() const override { return mMatrix; }
-    void SetPreMovie(const char *) override {}
-    void SetPostMovie(const char *) override {}
-    unsigned int GetType() const override { return 0; }
-    void Load(unsigned int, const char *, int, bool) override {}
-    bool SkipOverNIS() override { return false; }
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return true; }
-    bool InMovie() const override { return false; }
-    void ServiceLoads() override {}
     ICEScene *GetScene() override { return &scene; }
-    CAnimScene *GetAnimScene() override { return nullptr; }
-    void Release() override {}
-    void StartEvents() override {}
     void FireEventTag(const char *tag) override { tags.push_back(tag); }
-    void ResetEvents(float) override {}
-    void StartPlayingNow() override {}
     bool IsWorldMomement() const override { return worldMoment; }
 
     ControllingScene scene;

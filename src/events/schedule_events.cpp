@@ -25,19 +25,14 @@ Schedule *SimRateSchedule()
     return Scheduler::fgScheduler != nullptr ? Scheduler::fgScheduler->fSchedule_SimRate : nullptr;
 }
 
-float Length(const UMath::Vector3 &v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 // One player's probe: the segment ahead of the car against the static world.
 void ProbePlayer(int player)
 {
-    const float length = AudioWorldTest::ProbeLength(Length(SndCamera::m_WorldCarVel[player]));
+    const float length = AudioWorldTest::ProbeLength(SndCamera::m_WorldCarVel[player]);
     if (length <= 0.0f)
         return;
-    const UMath::Vector3 &p = SndCamera::m_WorldCarPos[player];
-    const UMath::Vector3 &d = SndCamera::m_WorldCarDir[player];
+    const bVector3 &p = SndCamera::m_v3WorldCarPos[player];
+    const bVector3 &d = SndCamera::m_v3WorldCarDir[player];
     // World (x, y, z) to simulation axes (-y, z, x).
     const UMath::Vector3 pos{-p.y, p.z, p.x};
     const UMath::Vector3 dir{-d.y, d.z, d.x};

@@ -17,6 +17,7 @@
 #include "profile/fe_database_entry.h"
 #include "sim/sim.h"
 #include "sim/sim_system.h"
+#include "snd_camera_fixture.h"
 #include "support/audio_data_writer.h"
 #include "support/file_writers.h"
 #include "support/sound_manager_hooks.h"
@@ -148,7 +149,7 @@ class JVXSoundTest : public testsupport::FileLayerTest
         JVXSorqManager::m_RequiredSlots[eBANK_SLOT_WAYLOOM] = 0;
         g_ActiveCtlStates = g_PrevActiveCtlStates = g_ActiveSFXStates = g_PrevActiveSFXStates = 0;
         SndBase::m_fRunningTime = SndBase::m_fDeltaTime = 0.0f;
-        SndCamera::m_CurCamState[0] = SndCamera::m_PrevCamState[0] = DMIX_DEFAULT_CAM;
+        sndcamtest::ResetSndCamera();
         for (int &word : GameFlowSndState)
             word = 0;
         Sim::Internal::mUserMode = Sim::USER_SINGLE;
@@ -347,10 +348,10 @@ TEST_F(JVXSoundTest, NothingButLoaderCamerasAndLibraryRunsBeforeTheMapIsReady)
     gLog.clear();
     gSORQMgr.m_ExternalLoadCallback = LoadDone;
     gSORQMgr.m_ExternalLoadCallbackParam = 5;
-    SndCamera::m_CurCamState[0] = DMIX_KRZ_INCAR_CAM;
+    EXPECT_EQ(SndCamera::NumPlayers, 1);
     EXPECT_TRUE(UpdateServices(0.1f));
     EXPECT_EQ(gCallbackValue, 5);
-    EXPECT_EQ(SndCamera::m_PrevCamState[0], DMIX_KRZ_INCAR_CAM);
+    EXPECT_EQ(SndCamera::NumPlayers, 0) << "the cameras found no player";
     EXPECT_TRUE(gLog.empty());
     EXPECT_FLOAT_EQ(SndBase::m_fRunningTime, 0.0f);
     EXPECT_FLOAT_EQ(Mixer().m_msDeltaTime, 0.0f);

@@ -185,30 +185,31 @@ TEST_F(SndCameraTest, ANewActionChoosesTheCameraMix)
         const char *action;
         int pov;
         float health;
-        eCamStates expect;
+        eCamStates from, expect;
     };
     const Case cases[] = {
-        {"CDActionDrive", 0, 1.0f, DMIX_KRZ_BUMPER_CAM},
-        {"CDActionDrive", 1, 1.0f, DMIX_KRZ_INCAR_CAM},
-        {"CDActionDrive", 2, 0.0f, DMIX_DEFAULT_CAM},
-        {"CDActionTrackCar", 0, 0.0f, DMIX_KRZ_COLLISION_CAM},
-        {"CDActionTrackCar", 1, 1e-6f, DMIX_KRZ_JUMP_CAM},
-        {"CDActionTrackCar", 0, 1.0f, DMIX_KRZ_JUMP_CAM},
-        {"CDActionIce", 0, 0.0f, DMIX_KRZ_NIS_CAM},
-        {"CDActionNobodyKnows", 0, 0.0f, DMIX_KRZ_NIS_CAM}, // leaves the Ice mix
-        {"CDActionDrive", 5, 1.0f, DMIX_DEFAULT_CAM},
+        {"CDActionDrive", 0, 1.0f, DMIX_KRZ_NIS_CAM, DMIX_KRZ_BUMPER_CAM},
+        {"CDActionDrive", 1, 1.0f, DMIX_KRZ_NIS_CAM, DMIX_KRZ_INCAR_CAM},
+        {"CDActionDrive", 2, 0.0f, DMIX_KRZ_NIS_CAM, DMIX_DEFAULT_CAM},
+        {"CDActionDrive", -1, 1.0f, DMIX_KRZ_NIS_CAM, DMIX_DEFAULT_CAM},
+        {"CDActionTrackCar", 0, 0.0f, DMIX_DEFAULT_CAM, DMIX_KRZ_COLLISION_CAM},
+        {"CDActionTrackCar", 1, 1e-6f, DMIX_DEFAULT_CAM, DMIX_KRZ_JUMP_CAM},
+        {"CDActionTrackCar", 0, 1.0f, DMIX_DEFAULT_CAM, DMIX_KRZ_JUMP_CAM},
+        {"CDActionIce", 0, 0.0f, DMIX_DEFAULT_CAM, DMIX_KRZ_NIS_CAM},
+        {"CDActionNobodyKnows", 0, 0.0f, DMIX_KRZ_INCAR_CAM, DMIX_KRZ_INCAR_CAM},
+        {"", 0, 0.0f, DMIX_KRZ_BUMPER_CAM, DMIX_KRZ_BUMPER_CAM},
     };
     JVXCar *player = AddPlayer(0, bVector3(0.0f, 0.0f, 0.0f));
-    eCamStates previous = DMIX_DEFAULT_CAM;
     for (const Case &c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.action << " pov " << c.pov << " health " << c.health);
+        SCOPED_TRACE(testing::Message() << '"' << c.action << "\" pov " << c.pov << " health " << c.health);
+        SndCamera::m_CamAction[0] = Attrib::StringKey("CDActionBefore");
+        SndCamera::m_CurCamState[0] = c.from;
         player->m_PovType = c.pov;
         mCar[0].mHealth = c.health;
         EXPECT_EQ(Announce(c.action), c.expect);
-        EXPECT_EQ(SndCamera::m_PrevCamState[0], previous);
+        EXPECT_EQ(SndCamera::m_PrevCamState[0], c.from);
         EXPECT_EQ(SndCamera::m_CamAction[0], Attrib::StringKey(c.action));
-        previous = c.expect;
     }
 }
 

@@ -470,6 +470,19 @@ static_assert(sizeof(CopFormationRecord) == 12, "CopFormationRecord is 12 bytes"
     ATTR(Attrib::RefSpec, AudioFX_BOTTOM) \
     ATTR(Attrib::RefSpec, AudioFX_SIDE)
 
+// An engine sound description: its engine group, how strongly it keeps a bank of its own when the
+// AI engine slots run short (higher first), and whether a car of it may borrow the cops' V8.
+enum eENGINE_GROUP : int32_t
+{
+    eENGINE_V4 = 0,
+    eENGINE_V6 = 1,
+    eENGINE_V8 = 2,
+};
+#define ATTRIB_GEN_SCHEMA_engineaudio(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(eENGINE_GROUP, EngType) \
+    ATTR(float, Priority) \
+    ATTR(bool, MaybeV8)
+
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
 #define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_aud_moment_strm ATTRIB_GEN_SCHEMA_NONE
@@ -480,7 +493,6 @@ static_assert(sizeof(CopFormationRecord) == 12, "CopFormationRecord is 12 bytes"
 #define ATTRIB_GEN_SCHEMA_chopperspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_controller ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_engineaudio ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_explosion ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_fecooling ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_frontend ATTRIB_GEN_SCHEMA_NONE

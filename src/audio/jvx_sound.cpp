@@ -603,7 +603,7 @@ void JVXSound::CommitAssets()
 {
     if (!IsSoundEnabled)
         return;
-    // TODO: the engine bank assignment resolves the car engine banks here.
+    CSTATEMGR_CarState::ResolveCarBanks();
     for (CarSoundConn *conn : CarSoundConn::GetList())
         conn->mConnected = true;
 }

@@ -12,6 +12,7 @@
 #include "audio/snd_base.h"
 #include "audio/sound_state.h"
 #include "base/blist.h"
+#include "base/utl_vector.h"
 
 namespace Sound
 {
@@ -116,11 +117,52 @@ class CSTATEMGR_CarState : public CSTATEMGR_Base
         CopsCanBeInGame = true;
     }
     void UpdateParams(float dt) override;
-    // Forgets the engine banks the cars were given.
-    // TODO: the engine bank assignment clears its tables here.
-    static void ResetCarBanks() {}
-    // Deletes a car's audio state.
-    static void DestroyCar(JVX_CarState *pCar) { delete pCar; }
+
+    // The engine banks of the AI racers and cops. The bank loader has four AI engine slots, one of
+    // them kept for a V8 that every cop shares (except in quick races); each commit of new cars
+    // decides which engines are loaded and which car borrows which loaded engine, and switches
+    // the borrowers' engine description. All keys are "engineaudio" collection keys. The tables
+    // live for the whole program: emptied when the in-game banks load, filled by each commit,
+    // thinned as the cars go. Full tables take no more entries. Main thread only.
+    struct EngineMappingPair
+    {
+        unsigned int Start;  // the car's own engine
+        unsigned int Finish; // the engine it plays
+        bool operator==(const EngineMappingPair &other) const { return Start == other.Start && Finish == other.Finish; }
+    };
+    struct EngToCarStruct
+    {
+        unsigned int EngineKey; // the final engine the car was given
+        JVX_CarState *pCar;
+    };
+    static constexpr unsigned int kMaxMappings = 24;
+    static constexpr unsigned int kMaxEngines = 8;
+    static constexpr int kNumV8CopEngines = 4;
+
+    // Gives the cars of the connections not yet committed their engines; the sound manager marks
+    // the connections committed right after.
+    static void ResolveCarBanks();
+    // A car's connection closes (its state already detached): its engine is freed when no other
+    // car plays it, except the cops' V8. Deletes nothing.
+    static void DestroyCar(JVX_CarState *pCar);
+    // The in-game banks (re)load: every table is emptied; LastV8Used is kept.
+    static void ResetCarBanks();
+    // Appends the pair unless it is present.
+    static void AddMapping(unsigned int start, unsigned int finish);
+    // Engine a keeps its own bank before engine b: a's Priority is greater.
+    static bool sort_engine_priority(unsigned int a, unsigned int b);
+
+    static inline UTL::FixedVector<EngineMappingPair, kMaxMappings, 16> FinalMapping;
+    static inline UTL::FixedVector<unsigned int, kMaxEngines, 16> FinalEngines;      // to be loaded
+    static inline UTL::FixedVector<unsigned int, kMaxEngines, 16> FinalCopV8Engines; // 0 or 1
+    static inline UTL::FixedVector<EngToCarStruct, kMaxMappings, 16> EngineToCarMapping;
+    // The cop V8 is drawn from these when no car brings a V8.
+    static constexpr unsigned int V8CopEngines[kNumV8CopEngines] = {0xF6A7F776, 0x6F1563C2, 0xEFF995DD, 0x7A947AB6};
+    static inline unsigned int LastV8Used = 0; // rotates the choice among the cars' V8s
+    // Debug switches: a test case other than -1 skips gathering the cars' engines; with the print
+    // switch each resolve lists its result.
+    static inline int DEBUG_CAR_BANK_TEST_CASE = -1;
+    static inline int ForcePrintResolveInfo = 0;
 
     Sound::Context m_CarContext;
     float m_fConnectDistance; // m

@@ -533,7 +533,8 @@ TEST_F(JVXSoundTest, HelicopterAndCarStatesComeFromTheirManagers)
         const unsigned before = JVX_CarState::Count();
         mSound->DestroyJVXCar(car);
         EXPECT_FALSE(carState->bIsAttached);
-        EXPECT_EQ(JVX_CarState::Count(), before - 1) << "the car state is destroyed";
+        EXPECT_EQ(JVX_CarState::Count(), before) << "the connection destroys the car state";
+        delete car;
         mSound->m_pStateMgr[c.manager]->ExitWorld();
     }
 }

@@ -14,23 +14,6 @@ namespace testsupport
 {
 namespace
 {
-void ExportOnce(VaultDesc &vault, const char *className)
-{
-    const std::vector<std::string> &classes = vault.Classes();
-    if (std::find(classes.begin(), classes.end(), className) == classes.end())
-        vault.ExportClass(className);
-}
-
-void DeclareOnce(ClassDesc &c, const char *name, const char *type, bool array = false)
-{
-    if (c.Find(name) != nullptr)
-        return;
-    if (array)
-        c.Array(name, type);
-    else
-        c.Field(name, type);
-}
-
 // Every stimulus the zone systems answer.
 std::vector<uint32_t> DamageStimuli()
 {

@@ -18,6 +18,7 @@
 #include "render/render_maths.h"
 #include "sfx/sfx_registry.h"
 #include "sim/sim_surface.h"
+#include "support/vault_once.h"
 #include "track/world_conn.h"
 
 #include <algorithm>
@@ -72,6 +73,20 @@ std::vector<CarDesc> CarRecords(const std::vector<AudioCarDesc> &cars)
         records.push_back(car.car);
     }
     return records;
+}
+
+// Sound on, and no update to skip: the frames count from the scenario's first.
+void ResetSoundModule()
+{
+    IsSoundEnabled = IsAudioStreamingEnabled = IsSpeechEnabled = IsNISAudioEnabled = 1;
+    DisableSoundUpdate = gb_DORESTART_RACE = gb_Is321 = false;
+    gnHasStartLoadFEBeenProcessed = 0;
+    gbHasStartNewGamePlayBeenProcessed = false;
+    gSORQMgr.m_ExternalLoadCallback = nullptr;
+    gSORQMgr.m_ExternalLoadCallbackParam = 0;
+    gSORQMgr.m_ItemsPendingAsyncResolve = 0;
+    gSORQMgr.mWaitForResolve.Clear();
+    gSORQMgr.ClearAssetList();
 }
 
 SimSurface SurfaceOf(const char *name)
@@ -173,7 +188,7 @@ bool AudioScenario::StartSound()
     gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, kAudioPoolSize);
     if (AudioMemoryPool < 0)
         return false;
-    IsSoundEnabled = IsAudioStreamingEnabled = IsSpeechEnabled = IsNISAudioEnabled = 1;
+    ResetSoundModule();
     mSound = new ("AUD:JVXSound") JVXSound;
     if (mSound == nullptr)
         return false;
@@ -188,13 +203,7 @@ void AudioScenario::StopSound()
         DestroySoundManager(mSound, mProbe);
     mSound = nullptr;
     g_pJVXSound = nullptr;
-    IsSoundEnabled = IsAudioStreamingEnabled = IsSpeechEnabled = IsNISAudioEnabled = 1;
-    DisableSoundUpdate = false;
-    gSORQMgr.m_ExternalLoadCallback = nullptr;
-    gSORQMgr.m_ExternalLoadCallbackParam = 0;
-    gSORQMgr.m_ItemsPendingAsyncResolve = 0;
-    gSORQMgr.mWaitForResolve.Clear();
-    gSORQMgr.ClearAssetList();
+    ResetSoundModule();
     g_ActiveCtlStates = g_PrevActiveCtlStates = g_ActiveSFXStates = g_PrevActiveSFXStates = 0;
     SndBase::m_fRunningTime = SndBase::m_fDeltaTime = 0.0f;
     for (int i = 0; i < SndCamera::kMaxPlayers; ++i)

@@ -6,6 +6,7 @@
 #include "base/string_hash.h"
 #include "support/car_writer.h"
 #include "support/event_seq_writer.h"
+#include "support/vault_once.h"
 
 #include <algorithm>
 #include <cstring>

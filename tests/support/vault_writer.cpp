@@ -905,23 +905,6 @@ VaultImages BuildVaultImages(const VaultSchema &schema, const VaultDesc &vault)
     return compiler.Compile(vault);
 }
 
-void DeclareOnce(ClassDesc &c, const char *name, const char *type, bool array)
-{
-    if (c.Find(name) != nullptr)
-        return;
-    if (array)
-        c.Array(name, type);
-    else
-        c.Field(name, type);
-}
-
-void ExportOnce(VaultDesc &vault, const char *className)
-{
-    const std::vector<std::string> &classes = vault.Classes();
-    if (std::find(classes.begin(), classes.end(), className) == classes.end())
-        vault.ExportClass(className);
-}
-
 std::vector<uint8_t> BuildVaultPack(const std::vector<VaultImages> &vaults)
 {
     std::vector<uint8_t> names;

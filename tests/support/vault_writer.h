@@ -337,12 +337,6 @@ class VltImage
     bool mOmitEnd = false;
 };
 
-// For writers that add to classes and vaults other writers may have filled: declares the
-// attribute (a node field, or a node array) unless the class has it, and exports the class unless
-// the vault does.
-void DeclareOnce(ClassDesc &c, const char *name, const char *type, bool array = false);
-void ExportOnce(VaultDesc &vault, const char *className);
-
 // The two images of one vault.
 struct VaultImages
 {

@@ -12,8 +12,6 @@ namespace
 // Steering radians in 16-bit angle units (65536 a turn).
 constexpr float kRadiansToAngle = 10430.378f;
 constexpr float kMetresPerSecondToMPH = 2.23699f;
-// The vehicle's "engineaudio" array: its engine descriptions in upgrade order.
-constexpr uint32_t kEngineAudioKey = Attrib::Gen::Hash32("engineaudio");
 // The upgrade levels the audio's engine descriptions span.
 constexpr int kMaxUpgradeLevels = 4;
 
@@ -118,11 +116,8 @@ const Attrib::Collection *JVX_CarState::GenerateUpgradedEngine(const Attrib::Ins
     // AI racers sound as upgraded as the player.
     if (context == Sound::CONTEXT_AIRACER)
         level = std::max(0, playerUpgrade - MissingLevels(car.engine_upgrades()));
-    // Read by key as the generated accessors read a node array.
-    const int count = static_cast<int>(car.Get(kEngineAudioKey).GetLength());
-    const int index = UpgradeIntervals(level, car.engine_upgrades(), count);
-    const auto &entry = *static_cast<const Attrib::RefSpec *>(
-        Attrib::Gen::ReadAttribute(car, kEngineAudioKey, static_cast<unsigned int>(index), sizeof(Attrib::RefSpec)));
+    const int index = UpgradeIntervals(level, car.engine_upgrades(), static_cast<int>(car.Num_engineaudio()));
+    const Attrib::RefSpec &entry = car.engineaudio(static_cast<unsigned int>(index));
     return Attrib::FindCollectionWithDefault(Attrib::Gen::engineaudio::ClassKey(), entry.GetCollectionKey());
 }
 

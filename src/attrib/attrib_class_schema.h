@@ -224,6 +224,7 @@ static_assert(sizeof(CopFormationRecord) == 12, "CopFormationRecord is 12 bytes"
     ATTR_ARRAY(Attrib::RefSpec, engine) \
     ATTR_ARRAY(Attrib::RefSpec, induction) \
     ATTR_ARRAY(Attrib::RefSpec, nos) \
+    ATTR_ARRAY(Attrib::RefSpec, engineaudio) \
     ATTR(int, tires_current) \
     ATTR(int, brakes_current) \
     ATTR(int, chassis_current) \

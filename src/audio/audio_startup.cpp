@@ -2,6 +2,10 @@
 
 #include "audio/sound_conn.h"
 
+void SoundConn::InitServices() {}
+
+void SoundConn::RestoreServices() {}
+
 void SoundConn::UpdateServices(float seconds)
 {
     CarSoundConn::UpdateAll(seconds);

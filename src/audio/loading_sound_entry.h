@@ -4,6 +4,7 @@
 // Each bank load completes through its callback (at once while sound is off); the unloads wait
 // for pending loads on the main thread. DisableSoundUpdate (audio/jvx_sound.h) holds the frame
 // update off.
+#include "audio/audio_startup.h"
 #include "audio/jvx_sound.h"
 #include "audio/sound_control.h"
 
@@ -15,11 +16,3 @@ void LoadSorqInGame(SorqLoadCallback callback, int param);
 void UnloadSorqFrontEnd();
 void UnloadSorqInGame();
 void CloseSound();
-
-// TODO: the sound connections complete these (the car and helicopter services set up and
-// restored).
-namespace SoundConn
-{
-inline void InitServices() {}
-inline void RestoreServices() {}
-} // namespace SoundConn

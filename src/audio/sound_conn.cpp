@@ -1,6 +1,9 @@
 #include "audio/sound_conn.h"
 
-#include "audio/sound_framework.h"
+#include "audio/car_state.h"
+#include "audio/jvx_sound.h"
+#include "audio/sound_switches.h"
+#include "events/event_catalogue.h"
 
 #include "base/fastmem.h"
 #include "vehicle/itransmission.h"
@@ -90,6 +93,16 @@ const void *Pkt_Heli_Service::SType()
 
 // ---- Car connections ----
 
+namespace
+{
+// Without a sound manager, or with sound off, no car's audio assets are ever committed or loaded:
+// nothing is waited for.
+bool SoundIsOn()
+{
+    return g_pJVXSound != nullptr && IsSoundEnabled;
+}
+} // namespace
+
 void *CarSoundConn::operator new(std::size_t size) noexcept
 {
     return gFastMem.Alloc(static_cast<unsigned int>(size), "CarSoundConn");
@@ -109,17 +122,51 @@ Sim::Connection *CarSoundConn::Construct(const Sim::ConnectionData &data)
 
 CarSoundConn::CarSoundConn(const Sim::ConnectionData &data, const SoundConn::Pkt_Car_Open &open)
     : Sim::Connection(data), UTL::Collections::Listable<CarSoundConn, UTL::Limits::kCarSoundConns>(this),
-      mVehicleSpec(open.m_VehicleSpec), mWorldID(open.mWorldID), mContext(open.mCarContext),
-      mSpoolLoad(open.mSpoolLoad), mHandle(open.mHandle)
+      mTarget(open.mWorldID), mSpoolLoad(open.mSpoolLoad)
 {
+    mState = new ("JVX_CarState") JVX_CarState(open.m_VehicleSpec, open.mCarContext, open.mWorldID, open.mHandle);
+    // The commit resolves the engine banks of every new car at once; a spooled car's comes later.
+    // Without a sound manager the commit would do nothing.
+    if (!open.mSpoolLoad && SoundIsOn())
+        new ECommitAudioAssets();
 }
 
-CarSoundConn::~CarSoundConn() {}
+CarSoundConn::~CarSoundConn()
+{
+    mTarget.Set(0);
+    JVX_CarState *state = mState;
+    mState = nullptr;
+    if (state == nullptr)
+        return;
+    if (g_pJVXSound != nullptr)
+        g_pJVXSound->DestroyJVXCar(state);
+    delete state;
+}
+
+const Attrib::Collection *CarSoundConn::GetVehicleSpec() const
+{
+    return mState != nullptr ? mState->mAttributes.GetConstCollection() : nullptr;
+}
+
+Sound::Context CarSoundConn::GetContext() const
+{
+    return mState != nullptr ? mState->mContext : Sound::CONTEXT_MAX;
+}
+
+HSIMABLE__ *CarSoundConn::GetSimHandle() const
+{
+    return mState != nullptr ? mState->mHandle : nullptr;
+}
+
+bool CarSoundConn::IsSimUpdating() const
+{
+    return mState != nullptr && mState->mSimUpdating;
+}
 
 CarSoundConn *CarSoundConn::Find(unsigned int worldID)
 {
     for (CarSoundConn *conn : GetList())
-        if (conn->mWorldID == worldID)
+        if (conn->GetWorldID() == worldID)
             return conn;
     return nullptr;
 }
@@ -130,10 +177,16 @@ void CarSoundConn::UpdateAll(float dt)
         conn->UpdateState(dt);
 }
 
-void CarSoundConn::UpdateState(float)
+void CarSoundConn::UpdateState(float dt)
 {
-    SoundConn::Pkt_Car_Service service(mVisualRPM);
-    mSimUpdating = Service(&service);
+    if (g_pJVXSound == nullptr || !mTarget.IsLocked() || !mConnected || mState == nullptr || !mState->mAssetsLoaded)
+        return;
+    SoundConn::Pkt_Car_Service service(mState->mVisualRPM);
+    mState->mMatrix = *mTarget.GetMatrix();
+    if (Service(&service))
+        mState->OnServiced(service, *mTarget.GetVelocity(), dt);
+    else
+        mState->OnServiceFailed();
 }
 
 void CarSoundConn::SetAssetsLoaded(CarSoundConn *conn)
@@ -142,11 +195,12 @@ void CarSoundConn::SetAssetsLoaded(CarSoundConn *conn)
         conn->mState->mAssetsLoaded = true;
 }
 
-// TODO: the game audio framework completes this: ready once the car's audio assets are committed
-// and loaded (traffic, tractors and trailers at once); until then every car is ready at once.
 Sim::ConnStatus CarSoundConn::OnStatusCheck()
 {
-    return Sim::CONNSTATUS_READY;
+    if (!SoundIsOn())
+        return Sim::CONNSTATUS_READY;
+    const bool ready = mConnected && mState != nullptr && mState->mAssetsLoaded;
+    return ready ? Sim::CONNSTATUS_READY : Sim::CONNSTATUS_CONNECTING;
 }
 
 // ---- Helicopter connections ----
@@ -170,16 +224,43 @@ Sim::Connection *HeliSoundConn::Construct(const Sim::ConnectionData &data)
 
 HeliSoundConn::HeliSoundConn(const Sim::ConnectionData &data, const SoundConn::Pkt_Heli_Open &open)
     : Sim::Connection(data), UTL::Collections::Listable<HeliSoundConn, UTL::Limits::kHeliSoundConns>(this),
-      mVehicleSpec(open.m_VehicleSpec), mWorldID(open.mWorldID)
+      mTarget(open.mWorldID)
 {
+    mState = new ("JVX_HeliState") JVX_HeliState(open.m_VehicleSpec, open.mWorldID);
+    if (mState == nullptr)
+        return;
+    // Simulated while its sound state attaches; then not until the helicopter first answers.
+    mState->mSimUpdating = true;
+    if (g_pJVXSound != nullptr)
+        g_pJVXSound->SpawnHelicopter(mState);
+    mState->mSimUpdating = false;
 }
 
-HeliSoundConn::~HeliSoundConn() {}
+HeliSoundConn::~HeliSoundConn()
+{
+    mTarget.Set(0);
+    if (mState == nullptr)
+        return;
+    if (g_pJVXSound != nullptr)
+        g_pJVXSound->DestroyJVXHeli(mState);
+    delete mState;
+    mState = nullptr;
+}
+
+const Attrib::Collection *HeliSoundConn::GetVehicleSpec() const
+{
+    return mState != nullptr ? mState->mAttributes.GetConstCollection() : nullptr;
+}
+
+bool HeliSoundConn::IsSimUpdating() const
+{
+    return mState != nullptr && mState->mSimUpdating;
+}
 
 HeliSoundConn *HeliSoundConn::Find(unsigned int worldID)
 {
     for (HeliSoundConn *conn : GetList())
-        if (conn->mWorldID == worldID)
+        if (conn->GetWorldID() == worldID)
             return conn;
     return nullptr;
 }
@@ -190,8 +271,13 @@ void HeliSoundConn::UpdateAll(float dt)
         conn->UpdateState(dt);
 }
 
-void HeliSoundConn::UpdateState(float)
+void HeliSoundConn::UpdateState(float dt)
 {
+    if (g_pJVXSound == nullptr || !mTarget.IsLocked() || mState == nullptr)
+        return;
     SoundConn::Pkt_Heli_Service service;
-    mSimUpdating = Service(&service);
+    if (Service(&service))
+        mState->OnServiced(*mTarget.GetMatrix(), *mTarget.GetVelocity(), dt);
+    else
+        mState->mSimUpdating = false;
 }

@@ -12,6 +12,7 @@
 #include "police/ipursuit_ai.h"
 #include "sim/sim_service.h"
 #include "sim/sim_surface.h"
+#include "track/world_conn.h"
 
 #include <cstddef>
 
@@ -129,8 +130,8 @@ class Pkt_Car_Service : public Sim::Packet
     bVector2 mWheelSlip[kNumWheelSlots]; // x longitudinal slip beyond the dead zone, y skid negated
     float mWheelLoad[kNumWheelSlots];    // N
     float mWheelZforce[kNumWheelSlots];  // suspension compression, m
-    bool mWheelOnGround[kNumWheelSlots];
-    int mEngineBlown; // 1 blown, 2 sabotaged
+    int mWheelOnGround[kNumWheelSlots];  // non-zero: on the ground
+    int mEngineBlown;                    // 1 blown, 2 sabotaged
     bool mNOSFlag;
     float mNOSCapacity;                        // 0 to 1
     unsigned int mTrailer;                     // world id of the pulled trailer; 0 when none
@@ -157,12 +158,13 @@ class Pkt_Heli_Service : public Sim::Packet
 } // namespace SoundConn
 
 class JVX_CarState;
+class JVX_HeliState;
 
-// The sound connection of one car.
-// TODO: the game audio framework completes this (the car's audio state with its per-frame copies,
-// the world position reference, the commit of the car's audio assets, the sound manager's gate
-// and release); until then a connection keeps what the open packet said, pulls the car service
-// once a frame and reports itself ready at once.
+// The sound connection of one car. It builds the car's audio state and binds the car's published
+// body; it stays inert (no exchanges) until the sound manager has committed the car's audio assets
+// (mConnected) and the state's assets have loaded. A car opened while it spools in waits for a
+// later commit; others post one at once. Going, it lets the sound manager release the car and
+// deletes the state.
 class CarSoundConn : public Sim::Connection,
                      public UTL::Collections::Listable<CarSoundConn, UTL::Limits::kCarSoundConns>
 {
@@ -177,16 +179,18 @@ class CarSoundConn : public Sim::Connection,
     // The first listed connection of the world id, or null.
     static CarSoundConn *Find(unsigned int worldID);
     static void UpdateAll(float dt);
-    // One exchange: a preset service packet, answered or not.
+    // The frame's exchange, dt s: the car's service packet and published body copied into its
+    // state.
     void UpdateState(float dt);
 
-    const Attrib::Collection *GetVehicleSpec() const { return mVehicleSpec; }
-    unsigned int GetWorldID() const { return mWorldID; }
-    Sound::Context GetContext() const { return mContext; }
+    // Null without a state.
+    const Attrib::Collection *GetVehicleSpec() const;
+    unsigned int GetWorldID() const { return mTarget.GetWorldID(); }
+    Sound::Context GetContext() const;
     bool IsSpoolLoad() const { return mSpoolLoad; }
-    HSIMABLE__ *GetSimHandle() const { return mHandle; }
-    // The last exchange was answered.
-    bool IsSimUpdating() const { return mSimUpdating; }
+    HSIMABLE__ *GetSimHandle() const;
+    // The last exchange was answered (false without a state).
+    bool IsSimUpdating() const;
     // A connected connection with a car state: the state's assets count as loaded.
     static void SetAssetsLoaded(CarSoundConn *conn);
 
@@ -200,21 +204,12 @@ class CarSoundConn : public Sim::Connection,
   private:
     CarSoundConn(const Sim::ConnectionData &data, const SoundConn::Pkt_Car_Open &open);
 
-    const Attrib::Collection *mVehicleSpec;
-    unsigned int mWorldID;
-    Sound::Context mContext;
+    WorldConn::Reference mTarget; // the car's published body
     bool mSpoolLoad;
-    HSIMABLE__ *mHandle;
-    bool mSimUpdating = false;
-    // The share of the engine range the car's engine sound plays; handed to the car each exchange.
-    // TODO: the engine sound controller writes it; until then it stays 0.
-    float mVisualRPM = 0.0f;
 };
 
-// The sound connection of the police helicopter.
-// TODO: the game audio framework completes this (the helicopter's audio state, the world position
-// reference, spawning and releasing the helicopter's sound); until then a connection keeps its
-// world id and pulls the helicopter service once a frame.
+// The sound connection of the police helicopter: its audio state, spawned into the helicopter's
+// sound state while the connection lives.
 class HeliSoundConn : public Sim::Connection,
                       public UTL::Collections::Listable<HeliSoundConn, UTL::Limits::kHeliSoundConns>
 {
@@ -230,9 +225,12 @@ class HeliSoundConn : public Sim::Connection,
     static void UpdateAll(float dt);
     void UpdateState(float dt);
 
-    const Attrib::Collection *GetVehicleSpec() const { return mVehicleSpec; }
-    unsigned int GetWorldID() const { return mWorldID; }
-    bool IsSimUpdating() const { return mSimUpdating; }
+    // Null without a state.
+    const Attrib::Collection *GetVehicleSpec() const;
+    unsigned int GetWorldID() const { return mTarget.GetWorldID(); }
+    bool IsSimUpdating() const;
+
+    JVX_HeliState *mState = nullptr;
 
   protected:
     void OnClose() override { delete this; }
@@ -241,7 +239,5 @@ class HeliSoundConn : public Sim::Connection,
   private:
     HeliSoundConn(const Sim::ConnectionData &data, const SoundConn::Pkt_Heli_Open &open);
 
-    const Attrib::Collection *mVehicleSpec;
-    unsigned int mWorldID;
-    bool mSimUpdating = false;
+    WorldConn::Reference mTarget; // the helicopter's published body
 };

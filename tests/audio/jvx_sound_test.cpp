@@ -19,6 +19,7 @@
 #include "sim/sim_system.h"
 #include "snd_camera_fixture.h"
 #include "support/audio_data_writer.h"
+#include "support/audio_scenario.h"
 #include "support/file_writers.h"
 #include "support/sound_manager_hooks.h"
 #include "support/sound_probe.h"
@@ -110,19 +111,7 @@ class JVXSoundTest : public testsupport::FileLayerTest
     {
         Scheduler::fgScheduler = mPreviousScheduler;
         mScheduler.reset();
-        delete mSound->m_pStreamManager;
-        mSound->m_pStreamManager = nullptr;
-        for (CSTATEMGR_Base *&manager : mSound->m_pStateMgr)
-        {
-            if (manager != nullptr)
-                manager->ExitWorld();
-            delete manager;
-            manager = nullptr;
-        }
-        delete mSound->m_pKRZMixMaster;
-        delete mSound->m_pSTICH_Playback;
-        mProbe.ShutDown();
-        delete mSound;
+        testsupport::DestroySoundManager(mSound, mProbe);
         ResetModuleState();
         FileLayerTest::TearDown();
     }

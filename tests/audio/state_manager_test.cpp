@@ -188,25 +188,22 @@ using PlayingScene = nistest::PlayingNISFake;
 class TestCar
 {
   public:
-    explicit TestCar(Sound::Context context)
-        : mOpen(nullptr, 0, context, false, nullptr), mState(new ("test: car state") JVX_CarState(context))
+    explicit TestCar(Sound::Context context) : mOpen(nullptr, 0, context, false, nullptr)
     {
         Sim::ConnectionData data{nullptr, &mOpen, UCrc32(SoundConn::kSoundServer)};
         mConn = static_cast<CarSoundConn *>(CarSoundConn::Construct(data));
         mConn->mConnected = true;
-        mConn->mState = mState.get();
     }
     ~TestCar() { mConn->Close(); }
     TestCar(const TestCar &) = delete;
     TestCar &operator=(const TestCar &) = delete;
     // x metres from the origin.
-    void Place(float x) { mState->mMatrix.v3 = bVector4(x, 0.0f, 0.0f, 1.0f); }
-    JVX_CarState *State() { return mState.get(); }
+    void Place(float x) { State()->mMatrix.v3 = bVector4(x, 0.0f, 0.0f, 1.0f); }
+    JVX_CarState *State() { return mConn->mState; }
     CarSoundConn *Conn() { return mConn; }
 
   private:
     SoundConn::Pkt_Car_Open mOpen;
-    std::unique_ptr<JVX_CarState> mState;
     CarSoundConn *mConn;
 };
 

@@ -6,6 +6,7 @@
 #include "base/string_hash.h"
 #include "support/car_writer.h"
 #include "support/event_seq_writer.h"
+#include "support/vault_once.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,23 +15,6 @@ namespace testsupport
 {
 namespace
 {
-void ExportOnce(VaultDesc &vault, const char *className)
-{
-    const std::vector<std::string> &classes = vault.Classes();
-    if (std::find(classes.begin(), classes.end(), className) == classes.end())
-        vault.ExportClass(className);
-}
-
-void DeclareOnce(ClassDesc &c, const char *name, const char *type, bool array = false)
-{
-    if (c.Find(name) != nullptr)
-        return;
-    if (array)
-        c.Array(name, type);
-    else
-        c.Field(name, type);
-}
-
 // Every stimulus the zone systems answer.
 std::vector<uint32_t> DamageStimuli()
 {

@@ -913,21 +913,22 @@ TEST_F(SoundVehicleTest, RefusedDuringCutSceneWhilePausedAndForOtherHandles)
     EXPECT_FLOAT_EQ(answered.mRPMPercent, 0.5f);
 }
 
-TEST_F(SoundVehicleTest, FrameUpdatePullsEveryCarAndHandsBackThePresetShare)
+TEST_F(SoundVehicleTest, TheHandedBackShareSetsTheSoundRPMAndNothingIsPulledWithoutTheSoundManager)
 {
     TestVehicle *car = MakeCar("SoundRacer");
-    TestVehicle *other = MakeCar("SoundCop", "car", kCarWorldID + 1, DRIVER_COP);
     car->engine->rpm = 4000.0f;
     SoundConn::Pkt_Car_Service first(0.5f);
     ASSERT_TRUE(Exchange(kCarWorldID, first));
     EXPECT_FLOAT_EQ(SoundOf(car)->GetRPM(), 4000.0f);
-
-    other->PauseBehavior(MechanicKey(BEHAVIOR_MECHANIC_AUDIO), true);
-    SoundConn::UpdateServices(1.0f / 60.0f);
-    EXPECT_TRUE(CarSoundConn::Find(kCarWorldID)->IsSimUpdating());
-    EXPECT_FALSE(CarSoundConn::Find(kCarWorldID + 1)->IsSimUpdating());
-    // The sound side plays nothing yet: its preset share of 0 reads back as idle.
+    SoundConn::Pkt_Car_Service idle(0.0f);
+    ASSERT_TRUE(Exchange(kCarWorldID, idle));
     EXPECT_FLOAT_EQ(SoundOf(car)->GetRPM(), kIdle);
+
+    // No sound manager: the frame's update exchanges nothing, and the car does not wait for audio.
+    ASSERT_TRUE(Exchange(kCarWorldID, first));
+    SoundConn::UpdateServices(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(SoundOf(car)->GetRPM(), 4000.0f);
+    EXPECT_TRUE(SoundOf(car)->IsAudible());
 }
 
 TEST_F(SoundVehicleTest, HelicopterAnswersWithoutFilling)
@@ -951,9 +952,8 @@ TEST_F(SoundVehicleTest, HelicopterAnswersWithoutFilling)
         EXPECT_FLOAT_EQ(packet.mVelocity, 0.0f);
         EXPECT_FLOAT_EQ(packet.mAcceleration, 0.0f);
     }
-    SoundConn::UpdateServices(1.0f / 60.0f);
-    EXPECT_TRUE(conn->IsSimUpdating());
-    heli->PauseBehavior(MechanicKey(BEHAVIOR_MECHANIC_AUDIO), true);
+    // Not simulated until its first answered frame, which needs the sound manager.
+    EXPECT_FALSE(conn->IsSimUpdating());
     SoundConn::UpdateServices(1.0f / 60.0f);
     EXPECT_FALSE(conn->IsSimUpdating());
 

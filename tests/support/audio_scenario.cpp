@@ -1,0 +1,296 @@
+#include "support/audio_scenario.h"
+
+#include "attrib/attrib_classes.h"
+#include "attrib/attrib_key.h"
+#include "audio/audio_memory.h"
+#include "audio/audio_startup.h"
+#include "audio/jvx_sound.h"
+#include "audio/mix_master.h"
+#include "audio/snd_camera.h"
+#include "audio/snd_stream_manager.h"
+#include "audio/sorq_manager.h"
+#include "audio/sound_control.h"
+#include "audio/sound_framework.h"
+#include "audio/sound_players.h"
+#include "audio/sound_switches.h"
+#include "main/event_queue.h"
+#include "render/eview.h"
+#include "render/render_maths.h"
+#include "sfx/sfx_registry.h"
+#include "sim/sim_surface.h"
+#include "support/vault_once.h"
+#include "track/world_conn.h"
+
+#include <algorithm>
+#include <set>
+
+namespace testsupport
+{
+namespace
+{
+constexpr int kAudioPoolSize = 0x11F000;
+
+// The engine descriptions and surfaces the cars name, and the cars' engineaudio arrays.
+SimHarness::Extra AudioAttributes(const std::vector<AudioCarDesc> &cars, const SimHarness::Extra &more)
+{
+    return [cars, more](VaultSchema &schema, VaultDesc &vault)
+    {
+        DeclareOnce(schema.Class("pvehicle"), "engineaudio", "Attrib::RefSpec", true);
+        schema.Class("engineaudio").LayoutSize(Attrib::Gen::engineaudio::GetLayoutSize());
+        DeclareOnce(schema.Class("simsurface"), "GROUND_FRICTION", "float", false);
+        ExportOnce(vault, "engineaudio");
+        ExportOnce(vault, "simsurface");
+        std::set<std::string> engines = {"default"};
+        std::set<std::string> surfaces = {"null"};
+        for (const AudioCarDesc &car : cars)
+        {
+            engines.insert(car.engines.begin(), car.engines.end());
+            for (const AudioCarFrame &frame : car.script)
+                for (const char *surface : frame.surfaces)
+                    if (surface != nullptr)
+                        surfaces.insert(surface);
+        }
+        for (const std::string &engine : engines)
+            vault.Collection("engineaudio", engine.c_str());
+        for (const std::string &surface : surfaces)
+            vault.Collection("simsurface", surface.c_str()).Set("GROUND_FRICTION", 1.0f);
+        if (more)
+            more(schema, vault);
+    };
+}
+
+std::vector<CarDesc> CarRecords(const std::vector<AudioCarDesc> &cars)
+{
+    std::vector<CarDesc> records;
+    for (AudioCarDesc car : cars)
+    {
+        std::vector<AttribValue> engines;
+        for (const std::string &engine : car.engines)
+            engines.push_back(AttribValue::Ref("engineaudio", engine.c_str()));
+        if (!engines.empty())
+            car.car.SetArray("pvehicle", "engineaudio", engines);
+        car.car.Set("pvehicle", "engine_current", car.engineCurrent);
+        records.push_back(car.car);
+    }
+    return records;
+}
+
+// Sound on, and no update to skip: the frames count from the scenario's first.
+void ResetSoundModule()
+{
+    IsSoundEnabled = IsAudioStreamingEnabled = IsSpeechEnabled = IsNISAudioEnabled = 1;
+    DisableSoundUpdate = gb_DORESTART_RACE = gb_Is321 = false;
+    gnHasStartLoadFEBeenProcessed = 0;
+    gbHasStartNewGamePlayBeenProcessed = false;
+    gSORQMgr.m_ExternalLoadCallback = nullptr;
+    gSORQMgr.m_ExternalLoadCallbackParam = 0;
+    gSORQMgr.m_ItemsPendingAsyncResolve = 0;
+    gSORQMgr.mWaitForResolve.Clear();
+    gSORQMgr.ClearAssetList();
+}
+
+SimSurface SurfaceOf(const char *name)
+{
+    if (name == nullptr)
+        return SimSurface::kNull;
+    return SimSurface(Attrib::FindCollection(Attrib::StringToKey("simsurface"), Attrib::StringToKey(name)));
+}
+} // namespace
+
+void DestroySoundManager(JVXSound *sound, SoundProbe &probe)
+{
+    delete sound->m_pStreamManager;
+    sound->m_pStreamManager = nullptr;
+    for (CSTATEMGR_Base *&manager : sound->m_pStateMgr)
+    {
+        if (manager != nullptr)
+            manager->ExitWorld();
+        delete manager;
+        manager = nullptr;
+    }
+    delete sound->m_pKRZMixMaster;
+    delete sound->m_pSTICH_Playback;
+    probe.ShutDown();
+    delete sound;
+}
+
+AudioScenario::AudioScenario(const std::vector<AudioCarDesc> &cars, const Extra &more)
+    : mSavedPlayerUpgrade(JVX_CarState::PlayerUpgrade), mSavedNumPlayers(SndCamera::NumPlayers)
+{
+    mVault = std::make_unique<CarVault>(CarRecords(cars), AudioAttributes(cars, more));
+    EventManager::Init();
+    CSTATEMGR_Base::ClearClassLists();
+    RegisterStates();
+    RegisterSFX();
+    if (WorldConn::_Server == nullptr)
+    {
+        WorldConn::InitServices();
+        mOwnsWorldServer = true;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        mSavedViewCameras[i] = eViews[EVIEW_PLAYER1 + i].pCamera;
+        eViews[EVIEW_PLAYER1 + i].pCamera = &mCameras[i];
+    }
+    if (!mVault->IsLoaded())
+        return;
+    SimSurface::InitSystem();
+    if (!StartSound())
+        return;
+    for (const AudioCarDesc &desc : cars)
+    {
+        auto car = std::make_unique<Car>();
+        car->desc = desc;
+        car->client = std::make_unique<SimClientFake>();
+        const unsigned int id = WorldID(static_cast<int>(mCars.size()));
+        WorldConn::Server::Body *body = WorldConn::_Server->LockID(id);
+        body->matrix.v3 = bVector4(desc.position.x, desc.position.y, desc.position.z, 1.0f);
+        car->body = body;
+        car->script = desc.script;
+        const Car *self = car.get();
+        car->client->Script(SoundConn::Pkt_Car_Service::SType(),
+                            [this, self](Sim::Packet &packet) { Answer(*self, packet); });
+        const Attrib::Collection *vehicle =
+            Attrib::FindCollection(Attrib::Gen::pvehicle::ClassKey(), Attrib::StringToKey(desc.car.Name().c_str()));
+        car->open = std::make_unique<SoundConn::Pkt_Car_Open>(vehicle, id, desc.context, desc.spoolLoad, nullptr);
+        car->service = car->client->Open(*car->open);
+        const bool opened = car->service != nullptr;
+        mCars.push_back(std::move(car));
+        if (!opened)
+            return;
+    }
+    mReady = true;
+}
+
+AudioScenario::~AudioScenario()
+{
+    for (std::unique_ptr<Car> &car : mCars)
+    {
+        car->client.reset(); // closes the service: the connection releases its car
+        WorldConn::_Server->UnlockID(WorldID(static_cast<int>(&car - mCars.data())));
+    }
+    mCars.clear();
+    StopSound();
+    SimSurface::ShutdownSystem();
+    for (int i = 0; i < 2; ++i)
+        eViews[EVIEW_PLAYER1 + i].pCamera = mSavedViewCameras[i];
+    if (mOwnsWorldServer)
+        WorldConn::RestoreServices();
+    CSTATEMGR_Base::ClearClassLists();
+    EventManager::Reset();
+    JVX_CarState::PlayerUpgrade = mSavedPlayerUpgrade;
+    SndCamera::NumPlayers = mSavedNumPlayers;
+    mVault.reset();
+}
+
+bool AudioScenario::StartSound()
+{
+    gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, kAudioPoolSize);
+    if (AudioMemoryPool < 0)
+        return false;
+    ResetSoundModule();
+    mSound = new ("AUD:JVXSound") JVXSound;
+    if (mSound == nullptr)
+        return false;
+    g_pJVXSound = mSound;
+    mSound->InitializeDriver();
+    return IsSoundEnabled == 1;
+}
+
+void AudioScenario::StopSound()
+{
+    if (mSound != nullptr)
+        DestroySoundManager(mSound, mProbe);
+    mSound = nullptr;
+    g_pJVXSound = nullptr;
+    ResetSoundModule();
+    g_ActiveCtlStates = g_PrevActiveCtlStates = g_ActiveSFXStates = g_PrevActiveSFXStates = 0;
+    SndBase::m_fRunningTime = SndBase::m_fDeltaTime = 0.0f;
+    for (int i = 0; i < SndCamera::kMaxPlayers; ++i)
+        SndCamera::m_CurCamState[i] = SndCamera::m_PrevCamState[i] = DMIX_DEFAULT_CAM;
+}
+
+CarSoundConn *AudioScenario::Conn(int car) const
+{
+    return static_cast<CarSoundConn *>(Sim::Connection::FromHandle(mCars[car]->service));
+}
+
+JVX_CarState *AudioScenario::State(int car) const
+{
+    return Conn(car)->mState;
+}
+
+void AudioScenario::SetScript(int car, const std::vector<AudioCarFrame> &script)
+{
+    mCars[car]->script = script;
+}
+
+const bMatrix4 &AudioScenario::Body(int car) const
+{
+    return static_cast<const WorldConn::Server::Body *>(mCars[car]->body)->matrix;
+}
+
+const AudioCarFrame &AudioScenario::FrameOf(const Car &car) const
+{
+    static const AudioCarFrame kPresets;
+    if (car.script.empty())
+        return kPresets;
+    const size_t index = std::min(static_cast<size_t>(mFrame), car.script.size() - 1);
+    return car.script[index];
+}
+
+void AudioScenario::Answer(const Car &car, Sim::Packet &packet) const
+{
+    if (car.script.empty())
+        return;
+    auto &service = static_cast<SoundConn::Pkt_Car_Service &>(packet);
+    const AudioCarFrame &frame = FrameOf(car);
+    service.mRPMPercent = frame.rpm;
+    service.mThrottlePercent = frame.throttle;
+    service.mGear = frame.gear;
+    service.mSteering = frame.steering;
+    for (unsigned int slot = 0; slot < SoundConn::kNumWheelSlots; ++slot)
+    {
+        service.mWheelTerrain[slot] = SurfaceOf(frame.surfaces[slot]);
+        service.mWheelSlip[slot] = frame.slip[slot];
+        service.mWheelOnGround[slot] = 1;
+    }
+}
+
+void AudioScenario::MoveBodies()
+{
+    for (std::unique_ptr<Car> &car : mCars)
+    {
+        const AudioCarFrame &frame = FrameOf(*car);
+        auto *body = static_cast<WorldConn::Server::Body *>(car->body);
+        const bVector3 forward(body->matrix.v0.x, body->matrix.v0.y, body->matrix.v0.z);
+        const bVector3 velocity = forward * frame.speed;
+        body->acceleration = (velocity - body->velocity) * (1.0f / kFrameTime);
+        body->velocity = velocity;
+        body->matrix.v3.x += velocity.x * kFrameTime;
+        body->matrix.v3.y += velocity.y * kFrameTime;
+        body->matrix.v3.z += velocity.z * kFrameTime;
+        car->client->SetAnswering(frame.answered);
+    }
+}
+
+void AudioScenario::Step(int frames)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        MoveBodies();
+        EventManager::RunEvents();
+        SoundConn::UpdateServices(kFrameTime);
+        if (g_pJVXSound != nullptr)
+            g_pJVXSound->Update(kFrameTime);
+        ++mFrame;
+    }
+}
+
+void AudioScenario::PlaceCamera(int player, const bVector3 &eye, const bVector3 &target)
+{
+    bMatrix4 worldToCamera;
+    eCreateLookAtMatrix(&worldToCamera, eye, target, bVector3(0.0f, 0.0f, 1.0f));
+    mCameras[player].SetCameraMatrix(worldToCamera, kFrameTime);
+}
+} // namespace testsupport

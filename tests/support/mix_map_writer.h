@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -44,8 +45,12 @@ constexpr int EventID(int state, int index)
 
 struct MixCtlDesc
 {
-    int inputID = 0; // shape in bits 24-27
-    int swing = 0;   // hundredths of a dB
+    MixCtlDesc(int input = 0, int swing_ = 0, std::vector<int> scales_ = {})
+        : inputID(input), swing(swing_), scales(std::move(scales_))
+    {
+    }
+    int inputID; // shape in bits 24-27
+    int swing;   // hundredths of a dB
     std::vector<int> scales;
 };
 
@@ -67,38 +72,55 @@ struct ThreeDDesc
 
 struct SubMixDesc
 {
-    int state = 0; // bits 8-15 of MIXCHID
-    int upper = 0;
-    int lower = -10000;
+    SubMixDesc(int state_ = 0, int upper_ = 0, int lower_ = -10000, std::vector<int> inputs_ = {})
+        : state(state_), upper(upper_), lower(lower_), inputs(std::move(inputs_))
+    {
+    }
+    int state; // bits 8-15 of MIXCHID
+    int upper;
+    int lower;
     std::vector<int> inputs;
 };
 
 struct PresetEntryDesc
 {
-    int halfword = 0;
-    int offset = 0;
-    int index3D = 0;
-    bool azimuth = false;
+    PresetEntryDesc(int h = 0, int o = 0, int i = 0, bool a = false) : halfword(h), offset(o), index3D(i), azimuth(a) {}
+    int halfword;
+    int offset;
+    int index3D;
+    bool azimuth;
 };
 
 struct MasterMixDesc
 {
-    int state = 0;
-    int base = 0; // hundredths of a dB
-    int sfxObjID = 0;
+    MasterMixDesc(int state_ = 0, int base_ = 0, int sfx = 0, std::vector<int> inputs_ = {}, int format_ = 0,
+                  std::vector<PresetEntryDesc> presets_ = {})
+        : state(state_), base(base_), sfxObjID(sfx), inputs(std::move(inputs_)), format(format_),
+          presets(std::move(presets_))
+    {
+    }
+    int state;
+    int base; // hundredths of a dB
+    int sfxObjID;
     std::vector<int> inputs; // 3-D ones first
-    int format = 0;          // DMX_PRESET_TYPE
+    int format;              // DMX_PRESET_TYPE
     std::vector<PresetEntryDesc> presets;
 };
 
 struct EventDesc
 {
-    int kind = 0; // eDMIXENVELOPS
-    int swing = 0;
-    int trigger = 0;
-    int attack = 1, attackShape = 8; // frames, curve shape
-    int sustain = 0;
-    int release = 1, releaseShape = 8;
+    EventDesc(int kind_ = 0, int swing_ = 0, int trigger_ = 0, int attack_ = 1, int attackShape_ = 8, int sustain_ = 0,
+              int release_ = 1, int releaseShape_ = 8, std::vector<int> scales_ = {})
+        : kind(kind_), swing(swing_), trigger(trigger_), attack(attack_), attackShape(attackShape_), sustain(sustain_),
+          release(release_), releaseShape(releaseShape_), scales(std::move(scales_))
+    {
+    }
+    int kind; // eDMIXENVELOPS
+    int swing;
+    int trigger;
+    int attack, attackShape; // frames, curve shape
+    int sustain;
+    int release, releaseShape;
     std::vector<int> scales;
 };
 

@@ -315,6 +315,9 @@ class KRZMixMap : public AudioMemBase
     void ProcessPresets();
 };
 
+// The share of the way to its target that a 3-D control's Doppler offset moves each frame.
+extern float DOPPLER_SMOOTHING_FACTOR;
+
 // The constant input of every identifier that names nothing: a zeroed block, so a 3-D control
 // reading a whole controller block through it stays inside it.
 extern int DUMMYINPUT[kDMixBlockWords];

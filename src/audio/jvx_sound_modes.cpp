@@ -363,10 +363,11 @@ void JVXSound::UnLoadInGameSoundBanks()
     ValidateSpeechCache();
     Speech::Manager::Destroy();
     bSyncTaskRun();
-    if (m_pKRZMixMaster != nullptr)
-        m_pKRZMixMaster->DestroyMainMainMap();
+    // The main states leave before the map goes: leaving writes their objects' mixer blocks.
     if (m_pStateMgr[eMM_MAIN] != nullptr)
         m_pStateMgr[eMM_MAIN]->ExitWorld();
+    if (m_pKRZMixMaster != nullptr)
+        m_pKRZMixMaster->DestroyMainMainMap();
     delete m_pStreamManager;
     m_pStreamManager = nullptr;
     // The bank loader owns the preset memory and frees it with its assets; only the reverb

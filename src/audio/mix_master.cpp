@@ -27,6 +27,7 @@ void KRZMixMaster::AssignSFXCallbacks(DMixGetPointerCB getPointer, DMixSetBlockC
     m_SetInput = setInput;
     m_StateRefCountCB = stateRefCount;
     m_MapReady = mapReady;
+    KRZMixMap::AssignSFXCallbacks(getPointer, setOut, setInput, stateRefCount, mapReady);
 }
 
 void KRZMixMaster::CreateMainMainMap(eRACETYPE type)
@@ -34,7 +35,8 @@ void KRZMixMaster::CreateMainMainMap(eRACETYPE type)
     m_bMapReady = false;
     if (type < 0 || type >= eRACE_MAX)
         return;
-    m_bHasMainMap = true;
+    if (m_pMainMixMap == nullptr)
+        m_pMainMixMap = new ("KRZMixMap") KRZMixMap;
     LoadMixMapFile(MMTYPE_MAIN, szMixMapFiles[type]);
 }
 
@@ -72,6 +74,7 @@ void KRZMixMaster::LoadMixMapFile(eMMTYPE type, const char *name)
             gAudioMemoryManager.FreeMemory(m_pMainMixMapData);
         m_pMainMixMapData = image;
         m_nMainMixMapSize = size;
+        m_szMainMixMapName = name;
     }
     else
     {
@@ -83,10 +86,15 @@ void KRZMixMaster::LoadMixMapFile(eMMTYPE type, const char *name)
 
 void KRZMixMaster::InitMixMap(int)
 {
-    if (!m_bHasMainMap || m_pMainMixMapData == nullptr)
+    m_bMapReady = false;
+    if (m_pMainMixMap == nullptr || m_pMainMixMapData == nullptr)
         return;
+    KRZMixMap &map = *m_pMainMixMap;
+    if (!map.InitMixMap(m_pMainMixMapData, m_nMainMixMapSize, m_szMainMixMapName, &map))
+        return;
+    map.BuildMainMap();
     for (int i = 0; i < kNumStates; ++i)
-        m_StateRefCount[i] = 0; // TODO: the mixer construction copies the map's state counts
+        m_StateRefCount[i] = map.GetMapStateCopies(i);
     m_bMapReady = true;
     if (m_MapReady != nullptr)
         m_MapReady();
@@ -94,23 +102,30 @@ void KRZMixMaster::InitMixMap(int)
 
 void KRZMixMaster::ProcessMixMap(float dt, eCamStates cam)
 {
-    if (!m_bMapReady)
+    if (!m_bMapReady || m_pMainMixMap == nullptr)
         return;
-    m_msDeltaTime = dt * 1000.0f;
-    m_CurCamState = cam;
+    m_pMainMixMap->ProcessMixMap(dt, cam);
 }
 
 void KRZMixMaster::DestroyMap()
 {
+    if (m_pMainMixMap != nullptr)
+        m_pMainMixMap->DestroyMainMixMap();
     m_bMapReady = false;
 }
 
 void KRZMixMaster::DestroyMainMainMap()
 {
-    m_bHasMainMap = false;
+    if (m_pMainMixMap != nullptr)
+    {
+        m_pMainMixMap->DestroyMainMixMap();
+        delete m_pMainMixMap;
+        m_pMainMixMap = nullptr;
+    }
     if (m_pMainMixMapData != nullptr)
         gAudioMemoryManager.FreeMemory(m_pMainMixMapData);
     m_pMainMixMapData = nullptr;
     m_nMainMixMapSize = 0;
+    m_szMainMixMapName = nullptr;
     m_bMapReady = false;
 }

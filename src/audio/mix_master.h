@@ -2,12 +2,11 @@
 // KRZMixMaster: the owner of the dynamic mixer's main map. It reads the mix map file of the race
 // about to start into the audio pool, builds the map's network when asked, runs it once a frame
 // and tears it down when a mode ends; the sound framework's five callbacks reach every map
-// through it. Made once by the sound manager's driver start. Main thread only.
-// TODO: the mixer construction and processing complete this (the KRZMixMap network built from
-// the image: states, mix controls, sub- and master-mix channels, and its per-frame pass); until
-// then a map whose file was read counts as built with no channels, and the frame's pass records
-// only its time and camera state.
+// through it. Made once by the sound manager's driver start. The file bytes stay as read; every
+// build works on a fresh host-order copy of them, so a rebuild (race restart) reads as a fresh
+// load. A map that fails its check leaves the master not ready. Main thread only.
 #include "audio/audio_memory.h"
+#include "audio/dynamic_mixer.h"
 #include "audio/snd_camera.h"
 
 enum eRACETYPE
@@ -34,12 +33,6 @@ extern const char *const szMixMapFiles[eRACE_MAX];
 extern int g_DMIX_DummyInputBlock[16];
 extern int g_DMIX_DummyOutputBlock[16];
 
-using DMixGetPointerCB = int *(*)(int nid);
-using DMixSetBlockCB = void (*)(int nid, int *ptr);
-using DMixSetInputCB = int (*)(int nid, int *ptr);
-using DMixStateRefCountCB = int (*)(int nstate);
-using DMixMapReadyCB = void (*)();
-
 class KRZMixMaster : public AudioMemBase
 {
   public:
@@ -53,8 +46,8 @@ class KRZMixMaster : public AudioMemBase
     // Reads the whole file: the main image into the audio pool, a secondary one from the main
     // pool; other kinds are not loaded. A file that cannot be opened or read leaves no image.
     void LoadMixMapFile(eMMTYPE type, const char *name);
-    // Builds the main map from its image and reports it ready; without an image it stays not
-    // ready.
+    // Builds the main map from its image and reports it ready; without an image, or with one that
+    // fails its check, it stays not ready.
     void InitMixMap(int);
     // Nothing while not ready.
     void ProcessMixMap(float dt, eCamStates cam);
@@ -65,14 +58,12 @@ class KRZMixMaster : public AudioMemBase
 
     int m_LoadMapID = MMTYPE_MAIN;
     void *m_pMainMixMapData = nullptr;
-    int m_nMainMixMapSize = 0; // bytes of the main image
+    int m_nMainMixMapSize = 0;                // bytes of the main image
+    const char *m_szMainMixMapName = nullptr; // for reports
     void *m_pSecondaryMixMapData = nullptr;
-    bool m_bHasMainMap = false; // a main map object exists
+    KRZMixMap *m_pMainMixMap = nullptr;
     bool m_bMapReady = false;
     int m_StateRefCount[kNumStates] = {};
-    // What the last pass ran with.
-    float m_msDeltaTime = 0.0f; // ms
-    eCamStates m_CurCamState = eCamStates{};
 
     DMixGetPointerCB m_GetPointer = nullptr;
     DMixSetBlockCB m_SetOut = nullptr;

@@ -21,6 +21,7 @@
 #include "support/audio_data_writer.h"
 #include "support/audio_scenario.h"
 #include "support/file_writers.h"
+#include "support/mix_map_writer.h"
 #include "support/sound_manager_hooks.h"
 #include "support/sound_probe.h"
 #include "ui/language.h"
@@ -54,9 +55,10 @@ class RecordingManager : public CSTATEMGR_Base
     void ProcessUpdate() override
     {
         // The mix master's pass runs between the parameter and the process updates.
-        if (m_eStateType == eMM_MAIN && g_pJVXSound->m_pKRZMixMaster->m_msDeltaTime != mLastMixMs)
+        const KRZMixMap *map = g_pJVXSound->m_pKRZMixMaster->m_pMainMixMap;
+        if (m_eStateType == eMM_MAIN && map != nullptr && map->m_msDeltaTime != mLastMixMs)
         {
-            mLastMixMs = g_pJVXSound->m_pKRZMixMaster->m_msDeltaTime;
+            mLastMixMs = map->m_msDeltaTime;
             gLog.push_back("mixer " + std::to_string(static_cast<int>(mLastMixMs + 0.5f)));
         }
         gLog.push_back(Name() + " process");
@@ -81,10 +83,13 @@ void LoadDone(int value)
     ++gCallbacks;
 }
 
-// A mix map file is read whole; its size tells which one was read.
+// A mix map file is read whole; its size (the length of its empty state table) tells which one
+// was read.
 std::vector<uint8_t> MapBytes(eRACETYPE type)
 {
-    return testsupport::PatternBytes(64 + 16 * static_cast<size_t>(type));
+    testsupport::MixMapWriter map;
+    map.numStates = 1 + static_cast<int>(type);
+    return map.Bytes();
 }
 
 // The sound manager over the real library (through the probe) and the file layer, started as the
@@ -343,7 +348,7 @@ TEST_F(JVXSoundTest, NothingButLoaderCamerasAndLibraryRunsBeforeTheMapIsReady)
     EXPECT_EQ(SndCamera::NumPlayers, 0) << "the cameras found no player";
     EXPECT_TRUE(gLog.empty());
     EXPECT_FLOAT_EQ(SndBase::m_fRunningTime, 0.0f);
-    EXPECT_FLOAT_EQ(Mixer().m_msDeltaTime, 0.0f);
+    EXPECT_EQ(Mixer().m_pMainMixMap, nullptr);
 
     AddMap(eRACE_CIRCUIT);
     Mixer().CreateMainMainMap(eRACE_CIRCUIT);

@@ -73,9 +73,8 @@ class BankResolve
             BorrowLoaded();
     }
 
-    // Every engine still new gets a bank of its own.
-    // The banks are queued by the cars' engine sound objects, in AI engine slots, when the cars get
-    // their sound states.
+    // Every engine still new gets a bank of its own. The banks themselves are queued into the AI
+    // engine slots by the cars' engine sound objects when the cars get their sound states.
     void LoadRest()
     {
         for (unsigned int key : mNew)

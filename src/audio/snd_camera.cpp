@@ -1,5 +1,6 @@
 #include "audio/snd_camera.h"
 
+#include "audio/car_state.h"
 #include "audio/sound_state.h"
 #include "base/bmath.h"
 
@@ -33,4 +34,13 @@ JVX_CarState *GetClosestPlayerCar(const bVector3 *vPosition, bool CameraRelative
     CarID = second >= 0.0f && second < first ? 1 : 0;
     const JVXCar *car = SndCamera::m_PLayerCars[CarID];
     return car != nullptr ? car->GetPhysCar() : nullptr;
+}
+
+bool IsCarInRadius(JVX_CarState *pCar, const bVector3 *vPos, float fRadius)
+{
+    if (pCar == nullptr)
+        return false;
+    const bVector4 &p = pCar->GetPosition();
+    const bVector3 position(p.x, p.y, p.z);
+    return bDistBetween(&position, vPos) < fRadius;
 }

@@ -51,6 +51,8 @@ class SndCamera
 // CameraRelative. Player 1 only when it exists and is strictly closer than player 0; CarID gets
 // the player. Null (CarID untouched) while no player is counted.
 JVX_CarState *GetClosestPlayerCar(const bVector3 *vPosition, bool CameraRelative, int &CarID);
+// Whether the car's position is strictly closer than fRadius to vPos; false for a null car.
+bool IsCarInRadius(JVX_CarState *pCar, const bVector3 *vPos, float fRadius);
 
 // Tells the game sound that a player view's camera action changed: view 1 stores the action's
 // name as m_NewCamAction of player 0, view 2 of player 1; other views are ignored.

@@ -12,6 +12,7 @@
 #include "render/eview.h"
 #include "track/event_manager.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -21,6 +22,14 @@ constexpr float kMetresPerSecondToMPH = 2.23699f;
 constexpr int kRotationAI = 512; // the rotation a car state without a player's view plays
 constexpr int kNumUpgradeSteps = 4;
 constexpr uint32_t kAccelTransKey = Attrib::Gen::Hash32("acceltrans"); // the engine description's
+
+// The length of v, correctly rounded (0 when its square is at most 5e-11), so that a speed on a
+// threshold compares as that speed.
+float Magnitude(const bVector3 &v)
+{
+    const float square = bDot(&v, &v);
+    return square > 5e-11f ? std::sqrt(square) : 0.0f;
+}
 
 bVector3 CarPosition(const JVX_CarState &car)
 {
@@ -249,7 +258,7 @@ void JVXAITunerCar::UpdatAIDriveBy(float)
     if (!IsCarInRadius(playerCar, &position, kDriveByRadius))
         return;
     const bVector3 relative = m_pCar->mVel0 - playerCar->mVel0;
-    const float closing = bLength(&relative);
+    const float closing = Magnitude(relative);
     if (closing < kDriveByMinClosing)
         return;
 

@@ -134,15 +134,6 @@ SND_AI_STATE SndAIStateManager::NextState(bool idle, bool accel, bool decel, boo
         case SND_AI_STATE_IDLE:
             return accel ? SND_AI_STATE_ACCEL : CurState;
         case SND_AI_STATE_ACCEL:
-            if (!held)
-                return CurState;
-            if (cornerLeft)
-                return SND_AI_STATE_CORNER_LEFT;
-            if (cornerRight)
-                return SND_AI_STATE_CORNER_RIGHT;
-            if (decel)
-                return SND_AI_STATE_DECEL;
-            return idle ? SND_AI_STATE_IDLE : CurState;
         case SND_AI_STATE_DECEL:
             if (!held)
                 return CurState;
@@ -150,6 +141,8 @@ SND_AI_STATE SndAIStateManager::NextState(bool idle, bool accel, bool decel, boo
                 return SND_AI_STATE_CORNER_LEFT;
             if (cornerRight)
                 return SND_AI_STATE_CORNER_RIGHT;
+            if (CurState == SND_AI_STATE_ACCEL)
+                return decel ? SND_AI_STATE_DECEL : idle ? SND_AI_STATE_IDLE : CurState;
             return accel && !decel ? SND_AI_STATE_ACCEL : CurState;
         case SND_AI_STATE_CORNER_LEFT:
         case SND_AI_STATE_CORNER_RIGHT:

@@ -2,6 +2,7 @@
 #include "audio/car_sound_state.h"
 #include "audio/snd_ai_state.h"
 #include "base/message.h"
+#include "base/message_system.h"
 #include "camera/camera_anchor.h"
 #include "camera/camera_mover.h"
 #include "gameplay/gmessages.h"
@@ -403,6 +404,7 @@ class DriveByTest : public CarSoundStateTest
         mPlayerState->m_pCar = &mPlayer;
         SndCamera::m_PLayerCars[0] = mPlayerState;
         gMoments.clear();
+        Vexil::System::Init();
         mHandler = Vexil::Handler(&OnBlewByCop)._AddToPort(UCrc32("BlewByCop"));
     }
     void TearDown() override
@@ -598,7 +600,7 @@ TEST_F(SndAIStateTest, MoodsLastTheirSustainTimes)
     EXPECT_EQ(mMood.GetState(), SND_AI_STATE_ACCEL) << "from the first update";
     EXPECT_TRUE(mMood.bTransition);
     const float accelAt = mMood.m_tLastSwitch;
-    Step(-2.0f);
+    Step(-3.0f);
     EXPECT_FALSE(mMood.bTransition);
     EXPECT_TRUE(mMood.DeccelMonitor.IsTriggering()) << "decelerating, but accelerate holds";
     const float decelAt = StepUntil(SND_AI_STATE_DECEL, -0.5f);

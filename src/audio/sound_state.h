@@ -213,50 +213,8 @@ class CSTATE_WorldObject : public CSTATE_Base
     ISndAttachable *mSndAttachment = nullptr;
 };
 
-// The car sound states: JVXCar and its kinds attach to a JVX_CarState.
-// TODO: the car sound states complete these (the engine, shift and turbo descriptions chosen at
-// attach, the car physics update, the point of view, the AI drive-by and the AI mood machine);
-// until then a car state keeps its car while attached and runs the base update only while it has
-// one.
-class JVXCar : public CSTATE_Base
-{
-    SND_DECLARE_STATE_INFO()
-  public:
-    void Attach(void *pAttachment) override;
-    bool Detach() override;
-    void UpdateParams(float dt) override;
-    void ProcessUpdate() override;
-
-    int m_PovType = 0; // the player's camera point of view
-
-    // The first car's shift and turbo descriptions, shared by every car state.
-    static inline void *g_ShiftInfo = nullptr;
-    static inline void *g_TurboInfo = nullptr;
-};
-class JVXAITunerCar : public JVXCar
-{
-    SND_DECLARE_STATE_INFO()
-};
-class JVXTunerCar : public JVXCar
-{
-    SND_DECLARE_STATE_INFO()
-};
-class JVXTruck : public JVXAITunerCar
-{
-    SND_DECLARE_STATE_INFO()
-};
-class JVXCopCar : public JVXAITunerCar
-{
-    SND_DECLARE_STATE_INFO()
-};
-class JVXTrafficCar : public CSTATE_Base
-{
-    SND_DECLARE_STATE_INFO()
-  public:
-    void Attach(void *pAttachment) override;
-    bool Detach() override;
-    bool IsLargeTrafficCar = false;
-};
-
 // Registers the eleven state records with the managers' registry, in their fixed order.
 void RegisterStates();
+
+// The car states derive from CSTATE_Base; every user of the states sees them.
+#include "audio/car_sound_state.h"

@@ -2,6 +2,7 @@
 // The sound controller classes with their type records, as the type registry creates them. The
 // type number of each is the one objects name in GetController; the group is the manager kind.
 // Each record's creation function makes the controller in the audio pool under its class name.
+#include "base/bvector.h"
 #include "sfx/sfxctl.h"
 
 // TODO: completed by the interactive music controller; until then each class here computes nothing and publishes
@@ -35,6 +36,8 @@ class SFXCTL_Engine : public SFXCTL
 class SFXCTL_Physics : public SFXCTL
 {
     SND_DECLARE_TYPE_INFO()
+  public:
+    float m_fThrottle = 0.0f; // 0 to 100, this frame
 };
 
 class SFXCTL_AIPhysics : public SFXCTL_Physics
@@ -83,9 +86,19 @@ class SFXCTL_GameState : public SFXCTL
 // TODO: completed by the 3-D position and helicopter controllers; until then each class here computes nothing and
 // publishes nothing.
 
+// The owner of a sound source points the controller at the source's vectors once and keeps them
+// alive and current while the controller is attached.
 class SFXCTL_3DObjPos : public SFXCTL
 {
     SND_DECLARE_TYPE_INFO()
+  public:
+    virtual void AssignPositionVector(bVector3 *position) { m_pV3ObjPos = position; }
+    virtual void AssignDirectionVector(const bVector3 *direction) { m_pV3ObjDir = direction; }
+    virtual void AssignVelocityVector(const bVector3 *velocity) { m_pV3ObjVel = velocity; }
+
+    bVector3 *m_pV3ObjPos = nullptr;       // render axes; null: no source
+    const bVector3 *m_pV3ObjDir = nullptr; // may be null
+    const bVector3 *m_pV3ObjVel = nullptr; // m/s; null: no Doppler
 };
 
 class SFXCTL_3DMomentPos : public SFXCTL_3DObjPos
@@ -163,9 +176,18 @@ class SFXCTL_3DVoiceActorPos : public SFXCTL_3DObjPos
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: completed by the car sound states; until then each class here computes nothing and publishes nothing.
-
+// Places the player car's rear sounds 2 m behind the car; with an outside camera less than 3 m
+// away (horizontally) the point moves up so that it stays 1 m short of the camera.
 class SFXCTL_3DRearPos : public SFXCTL_3DCarPos
 {
     SND_DECLARE_TYPE_INFO()
+  public:
+    static constexpr float kRearOffset = 2.0f;      // m behind the car
+    static constexpr float kCameraClearance = 1.0f; // m the point keeps in front of the camera
+
+    // The rear point becomes the source's position, the car's forward axis its direction.
+    void InitSFX() override;
+    void UpdateParams(float dt) override;
+
+    bVector3 vRearPos = {0.0f, 0.0f, 0.0f}; // render axes
 };

@@ -736,4 +736,20 @@ TEST_F(JVXSoundTest, AnUnloadWaitIsBoundedAndFailsTheRecordStillLoading)
     EXPECT_TRUE(g_SndAssetList[0].LoadFailed);
     EXPECT_EQ(LibraryServices(), JVXSound::kMaxUnloadWaitUpdates);
 }
+
+// A new game play forgets the first car's shift and turbo descriptions, so that its first car
+// chooses again.
+TEST_F(JVXSoundTest, ANewGamePlayForgetsTheSharedCarDescriptions)
+{
+    alignas(8) static const unsigned char kFirstCar[2][8] = {};
+    JVXCar::g_ShiftInfo = reinterpret_cast<const Attrib::Collection *>(kFirstCar[0]);
+    JVXCar::g_TurboInfo = reinterpret_cast<const Attrib::Collection *>(kFirstCar[1]);
+    LoadSorqInGame(LoadDone, 0);
+    mSound->StartNewGamePlay();
+    EXPECT_EQ(JVXCar::g_ShiftInfo, nullptr);
+    EXPECT_EQ(JVXCar::g_TurboInfo, nullptr);
+    mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID);
+    mSound->mEventID = 0;
+    SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
+}
 } // namespace

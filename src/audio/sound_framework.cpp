@@ -327,6 +327,13 @@ bool CSTATEMGR_PlayerCar::FindTruck()
     return false;
 }
 
+void CSTATEMGR_PlayerCar::ExitWorld()
+{
+    for (JVXCar *&car : SndCamera::m_PLayerCars)
+        car = nullptr;
+    CSTATEMGR_Base::ExitWorld();
+}
+
 void CSTATEMGR_PlayerCar::EnterWorld(eSndGameMode mode)
 {
     // Engine, shifts, turbo, nitrous, spark chatter, skids, road and wind noise, rain, wind weather,

@@ -100,6 +100,8 @@ class CSTATEMGR_PlayerCar : public CSTATEMGR_Base
     static constexpr unsigned int kTruckFlagKey = 0xEACB7696; // the vehicle's 32-bit truck flag
     // One state per local player; the sound manager attaches them when the mix map is ready.
     void EnterWorld(eSndGameMode mode) override;
+    // The sound cameras forget the player-car states before they go.
+    void ExitWorld() override;
     // Whether a player's car is a truck.
     static bool FindTruck();
     static inline bool IsTruck = false;

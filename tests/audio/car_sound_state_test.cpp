@@ -222,6 +222,24 @@ TEST_F(CarDescriptionTest, TheEngineGivesTheAccelerationAndTheFrontEndDescriptio
     EXPECT_FALSE(state->mAccelInfo.IsValid());
 }
 
+// A cop plays the V8 the engine banks reserve for cops, when one is reserved.
+TEST_F(CarDescriptionTest, ACopTakesTheReservedCopV8)
+{
+    auto *cop = mManager.AddState<JVXCopCar>(0);
+    Car own("l4i0", "default");
+    cop->Attach(&own);
+    EXPECT_EQ(own.mEngineInfo.GetCollection(), Key("default")) << "no V8 reserved";
+    cop->Detach();
+
+    CSTATEMGR_CarState::FinalCopV8Engines.push_back(Key("v8"));
+    Car reserved("l4i0", "default");
+    cop->Attach(&reserved);
+    CSTATEMGR_CarState::ResetCarBanks();
+    EXPECT_EQ(reserved.mEngineInfo.GetCollection(), Key("v8"));
+    EXPECT_EQ(cop->GetEngineAttributes().GetCollection(), Key("v8"));
+    EXPECT_EQ(cop->mAccelInfo.GetCollection(), Key("fast")) << "chosen from the V8's description";
+}
+
 // ---- messages, events and the traffic state ----
 
 TEST_F(CarSoundStateTest, ThePlayerCarTakesBottomOutAndTrunkBounceRequests)

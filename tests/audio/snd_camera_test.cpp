@@ -327,3 +327,22 @@ TEST_F(SndCameraTest, TheCopCarTakenIsTheLastInRangeNotTheNearest)
     g_pJVXSound = &mSound;
 }
 } // namespace
+
+// The player-car states go when the world is left; the snapshot must not keep pointing at them.
+TEST_F(SndCameraTest, LeavingTheWorldForgetsThePlayerCars)
+{
+    delete mSound.m_pStateMgr[eMM_PLAYERCAR];
+    auto *players = new ("test: player cars") CSTATEMGR_PlayerCar;
+    players->Initialize(eMM_PLAYERCAR);
+    mSound.m_pStateMgr[eMM_PLAYERCAR] = players;
+    AddPlayer(0, bVector3(0.0f, 0.0f, 0.0f));
+    SndCamera::UpdateCameras();
+    ASSERT_NE(SndCamera::m_PLayerCars[0], nullptr);
+
+    players->ExitWorld();
+    EXPECT_EQ(SndCamera::m_PLayerCars[0], nullptr);
+    bVector3 here(0.0f, 0.0f, 0.0f);
+    int id = 0;
+    EXPECT_EQ(GetClosestPlayerCar(&here, false, id), nullptr);
+    EXPECT_EQ(GetPlayerCarInRadius(here, 10.0f), nullptr);
+}

@@ -2,8 +2,9 @@
 // (high end, first fit, 16-byte alignment, debug fill on as at open), the same with debug fill
 // off, the C library's malloc/free, FastMem and a slot pool, all on the same trace: random sizes
 // of 16 to 255 bytes, each step freeing a random live block and allocating the next size in its
-// place. Live counts 1,000, 10,000 and 100,000. Beside them, what one hold of a pool's mutex
-// costs when no other thread wants it (every pool call takes one).
+// place. Live counts 1,000, 10,000 and 100,000. The harness keeps its own arrays out of pool 0,
+// so that every allocator holds only the trace's blocks. Beside them, what one hold of a pool's
+// mutex costs when no other thread wants it (every pool call takes one).
 #include "base/bmutex.h"
 #include "base/fastmem.h"
 #include "base/memory_pool.h"
@@ -19,19 +20,47 @@
 
 namespace
 {
+// The harness's own arrays (traces of several megabytes, the live set's pointers) come from the C
+// library, so that they neither share pool 0 with the blocks measured nor spread them out.
+template <typename T>
+struct HarnessAllocator
+{
+    using value_type = T;
+    HarnessAllocator() = default;
+    template <typename U>
+    HarnessAllocator(const HarnessAllocator<U> &)
+    {
+    }
+    T *allocate(size_t n)
+    {
+        void *p = malloc(n * sizeof(T));
+        if (!p)
+            abort();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t) { free(p); }
+    template <typename U>
+    bool operator==(const HarnessAllocator<U> &) const
+    {
+        return true;
+    }
+};
+template <typename T>
+using HarnessVector = std::vector<T, HarnessAllocator<T>>;
+
 constexpr int kTraceLength = 1 << 20;
 constexpr int kMinSize = 16;
 constexpr int kMaxSize = 255;
 
 struct Trace
 {
-    std::vector<int> sizes;   // of the initial blocks, then of each step's allocation
-    std::vector<int> victims; // live block freed at each step
+    HarnessVector<int> sizes;   // of the initial blocks, then of each step's allocation
+    HarnessVector<int> victims; // live block freed at each step
 };
 
 const Trace &TraceFor(int live)
 {
-    static std::vector<std::pair<int, Trace>> traces;
+    static HarnessVector<std::pair<int, Trace>> traces;
     traces.reserve(8); // references handed out stay valid
     for (auto &t : traces)
     {
@@ -102,8 +131,8 @@ struct TraceRunner
     const Trace &trace;
     Alloc alloc;
     Free free;
-    std::vector<void *> blocks;
-    std::vector<int> sizes;
+    HarnessVector<void *> blocks;
+    HarnessVector<int> sizes;
     int step = 0;
 };
 

@@ -12,24 +12,14 @@
 #include "render/eview.h"
 #include "track/event_manager.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace
 {
-constexpr float kMetresPerSecondToMPH = 2.23699f;
 constexpr int kRotationAI = 512; // the rotation a car state without a player's view plays
 constexpr int kNumUpgradeSteps = 4;
 constexpr uint32_t kAccelTransKey = Attrib::Gen::Hash32("acceltrans"); // the engine description's
-
-// The length of v, correctly rounded (0 when its square is at most 5e-11), so that a speed on a
-// threshold compares as that speed.
-float Magnitude(const bVector3 &v)
-{
-    const float square = bDot(&v, &v);
-    return square > 5e-11f ? std::sqrt(square) : 0.0f;
-}
 
 bVector3 CarPosition(const JVX_CarState &car)
 {
@@ -158,7 +148,7 @@ const Attrib::Gen::engineaudio &JVXCar::GetEngineAttributes() const
 
 float JVXCar::GetVelocityMagnitudeMPH() const
 {
-    return m_pCar != nullptr ? bLength(&m_pCar->mVel0) * kMetresPerSecondToMPH : 0.0f;
+    return m_pCar != nullptr ? m_pCar->GetVelocityMagnitudeMPH() : 0.0f;
 }
 
 bool JVXCar::IsHoodCameraOn() const
@@ -257,7 +247,7 @@ void JVXAITunerCar::UpdatAIDriveBy(float)
     if (!IsCarInRadius(playerCar, &position, kDriveByRadius))
         return;
     const bVector3 relative = m_pCar->mVel0 - playerCar->mVel0;
-    const float closing = Magnitude(relative);
+    const float closing = Sound::ExactLength(relative);
     if (closing < kDriveByMinClosing)
         return;
 

@@ -5,6 +5,7 @@
 #include "vehicle/performance_info.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace
@@ -61,6 +62,12 @@ void Driveline::Update(int gear)
     }
     else
         mGearShiftFlag = 0;
+}
+
+float Sound::ExactLength(const bVector3 &v)
+{
+    const float square = bDot(&v, &v);
+    return square > 5e-11f ? std::sqrt(square) : 0.0f;
 }
 
 void Sound::UpdateMotion(bVector3 &vel0, bVector3 &vel1, bVector3 &accel, float &fwSpeed, const bVector3 &published,

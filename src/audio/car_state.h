@@ -87,6 +87,9 @@ namespace Sound
 // would divide by nothing), and the forward speed is the current one's length (0 when its square
 // is at most 5e-11).
 void UpdateMotion(bVector3 &vel0, bVector3 &vel1, bVector3 &accel, float &fwSpeed, const bVector3 &published, float dt);
+// The length of v, correctly rounded (0 when its square is at most 5e-11), so that a distance or a
+// speed on a threshold compares as that value.
+float ExactLength(const bVector3 &v);
 } // namespace Sound
 
 // A car's state. The engine limits come from the vehicle's engine (entry 0 of its "engine"

@@ -7,22 +7,13 @@
 #include "base/bmath.h"
 #include "camera/camera.h"
 
-#include <cmath>
-
 int SndCamera::NumPlayers = 1;
 Attrib::StringKey SndCamera::m_CamAction[kMaxPlayers] = {};
 Attrib::StringKey SndCamera::m_NewCamAction[kMaxPlayers] = {};
 
 namespace
 {
-constexpr float kTinySquaredLength = 5e-11f; // shorter counts as no length
-constexpr float kCopCarRange = 32767.0f;     // world units from player 0's car
-
-float SafeLength(const bVector3 &v)
-{
-    const float square = bDot(&v, &v);
-    return square < kTinySquaredLength ? 0.0f : std::sqrt(square);
-}
+constexpr float kCopCarRange = 32767.0f; // world units from player 0's car
 
 bVector3 Row3(const bVector4 &row)
 {
@@ -90,7 +81,7 @@ void TakeCar(int i, const JVX_CarState &car)
     SndCamera::m_v3WorldCarVel[i] = car.mVel0;
     SndCamera::m_WorldCarPos[i] = XY(SndCamera::m_v3WorldCarPos[i]);
     SndCamera::m_CenteredCarPos[i] = SndCamera::m_WorldCarPos[i] - SndCamera::m_WorldCamPos[i];
-    SndCamera::m_WorldCarVel[i] = SafeLength(car.mVel0);
+    SndCamera::m_WorldCarVel[i] = Sound::ExactLength(car.mVel0);
     SndCamera::m_NormCarDir[i] = NormalXY(SndCamera::m_v3WorldCarDir[i]);
 }
 
@@ -159,7 +150,8 @@ JVX_CarState *GetClosestPlayerCar(const bVector3 *vPosition)
 JVXCar *GetPlayerCarInRadius(bVector3 &objectpos, float distance)
 {
     for (int i = 0; i < CountedPlayers(); ++i)
-        if (SndCamera::m_PLayerCars[i] != nullptr && SafeLength(objectpos - SndCamera::m_v3WorldCarPos[i]) < distance)
+        if (SndCamera::m_PLayerCars[i] != nullptr &&
+            Sound::ExactLength(objectpos - SndCamera::m_v3WorldCarPos[i]) < distance)
             return SndCamera::m_PLayerCars[i];
     return nullptr;
 }
@@ -168,7 +160,7 @@ bool IsCarInRadius(JVX_CarState *pCar, const bVector3 *vPos, float fRadius)
 {
     if (pCar == nullptr)
         return false;
-    return SafeLength(Row3(pCar->GetPosition()) - *vPos) < fRadius;
+    return Sound::ExactLength(Row3(pCar->GetPosition()) - *vPos) < fRadius;
 }
 
 JVX_CarState *GetClosestCopCarToCamera()

@@ -14,6 +14,7 @@
 #include "gameplay/inis.h"
 #include "main/timer.h"
 #include "support/ice_writer.h"
+#include "support/nis_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -62,35 +63,13 @@ class TestScene : public ICEScene
 };
 
 // The running cut-scene activity: plays the scene it holds, records the tags it fires.
-class TestNIS : public UTL::COM::Object, public INIS
+class TestNIS : public nistest::PlayingNISFake
 {
   public:
-    explicit TestNIS(ICEScene *scene) : UTL::COM::Object(1), INIS(this), scene(scene) {}
-    void AddCar(UCrc32, IVehicle *) override {}
-    IVehicle *GetCar(UCrc32) override { return nullptr; }
-    void StartLocation(const UMath::Vector3 &, float) override {}
-    void StartLocationInRenderCoords(const bVector3 &, unsigned short) override {}
-    const UMath::Matrix4 &GetStartLocation() const override { return UMath::Matrix4::kIdentity; }
-    const UMath::Matrix4 &GetStartCameraLocation() const override { return UMath::Matrix4::kIdentity; }
-    void SetPreMovie(const char *) override {}
-    void SetPostMovie(const char *) override {}
-    unsigned int GetType() const override { return 0; }
-    void Load(unsigned int, const char *, int, bool) override {}
-    bool SkipOverNIS() override { return false; }
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsLoaded() const override { return true; }
+    explicit TestNIS(ICEScene *scene) : scene(scene) {}
     bool IsPlaying() const override { return playing; }
-    bool InMovie() const override { return false; }
-    void ServiceLoads() override {}
     ICEScene *GetScene() override { return scene; }
-    CAnimScene *GetAnimScene() override { return nullptr; }
-    void Release() override {}
-    void StartEvents() override {}
     void FireEventTag(const char *tag) override { tags.push_back(tag); }
-    void ResetEvents(float) override {}
-    void StartPlayingNow() override {}
-    bool IsWorldMomement() const override { return false; }
 
     ICEScene *scene;
     bool playing = true;

@@ -4,14 +4,15 @@
 #include "attrib/attrib_key.h"
 #include "base/umath.h"
 #include "base/utl_com.h"
-#include "gameplay/inis.h"
 #include "camera/cinematic_moment_camera.h"
+#include "gameplay/inis.h"
 #include "host/gx_backend.h"
 #include "main/timer.h"
 #include "render/eview.h"
 #include "render/pixel_shading.h"
 #include "render/render_state.h"
 #include "sim/sim_fakes.h"
+#include "support/nis_fake.h"
 #include "support/vault_writer.h"
 #include "track/loading_track_entry.h"
 #include "track/visual_treatment_plat.h"
@@ -87,37 +88,6 @@ class Engine : public IEngine
     float GetHorsePower() const override { std::abort(); }
 };
 
-// A cut-scene that is merely there.
-class PlayingScene : public UTL::COM::Object, public INIS
-{
-  public:
-    PlayingScene() : UTL::COM::Object(1), INIS(this) {}
-    void AddCar(UCrc32, IVehicle *) override {}
-    IVehicle *GetCar(UCrc32) override { return nullptr; }
-    void StartLocation(const UMath::Vector3 &, float) override {}
-    void StartLocationInRenderCoords(const bVector3 &, unsigned short) override {}
-    const UMath::Matrix4 &GetStartLocation() const override { return UMath::Matrix4::kIdentity; }
-    const UMath::Matrix4 &GetStartCameraLocation() const override { return UMath::Matrix4::kIdentity; }
-    void SetPreMovie(const char *) override {}
-    void SetPostMovie(const char *) override {}
-    unsigned int GetType() const override { return 0; }
-    void Load(unsigned int, const char *, int, bool) override {}
-    bool SkipOverNIS() override { return false; }
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return true; }
-    bool InMovie() const override { return false; }
-    void ServiceLoads() override {}
-    ICEScene *GetScene() override { return nullptr; }
-    CAnimScene *GetAnimScene() override { return nullptr; }
-    void Release() override {}
-    void StartEvents() override {}
-    void FireEventTag(const char *) override {}
-    void ResetEvents(float) override {}
-    void StartPlayingNow() override {}
-    bool IsWorldMomement() const override { return false; }
-};
 #pragma GCC diagnostic pop
 
 // The player's car: its heat, pursuit and nitrous.
@@ -303,8 +273,8 @@ TEST_F(VisualTreatment, ConstructionAndResetLeaveEverythingIdle)
     EXPECT_EQ(treatment->State, HEAT_LOOK);
     EXPECT_EQ(treatment->CurrentTarget, -1.0f);
     EXPECT_EQ(treatment->IsBeingPursued, -1);
-    for (VisualLookEffect *e : {treatment->UvesPulse, treatment->UvesRadialBlur, treatment->UvesTransition,
-                                treatment->CameraFlash})
+    for (VisualLookEffect *e :
+         {treatment->UvesPulse, treatment->UvesRadialBlur, treatment->UvesTransition, treatment->CameraFlash})
     {
         EXPECT_FALSE(e->IsActive());
         EXPECT_EQ(e->PulseLength, 0.0f);
@@ -380,7 +350,7 @@ TEST_F(VisualTreatment, DuringACutSceneNothingTriggersAndThePursuitBreakerIsOff)
     Frame(2.0f, false);
     gCinematicMomementCamera = 1;
     {
-        PlayingScene scene;
+        nistest::PlayingNISFake scene;
         SetWorld(11.0f);
         Frame(3.0f, true);
         EXPECT_FALSE(treatment->UvesTransition->IsActive()) << "neither the level nor the pursuit counts";

@@ -37,6 +37,14 @@ struct AxlePair
 };
 static_assert(sizeof(AxlePair) == 8, "AxlePair is 8 bytes");
 
+// One segment of a gear change's RPM curve: the curve's y scaled to RPM, its x to ms.
+struct stShiftPair
+{
+    int16_t RPM;
+    int16_t Time;
+};
+static_assert(sizeof(stShiftPair) == 4, "stShiftPair is 4 bytes");
+
 // One value a junkman part scales: the class and attribute it names, and the factor.
 struct JunkmanMod
 {
@@ -479,13 +487,74 @@ enum eENGINE_GROUP : int32_t
     eENGINE_V6 = 1,
     eENGINE_V8 = 2,
 };
+// The rest tunes the engine sound: its master level (Q15), the synthesiser's frequency range,
+// the RPM-change thresholds and mix levels (0 to 1) of the hybrid mix, the volumes (Q15) and the
+// deceleration sweep's range and fades (fractions of that range).
 #define ATTRIB_GEN_SCHEMA_engineaudio(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(eENGINE_GROUP, EngType) \
     ATTR(float, Priority) \
-    ATTR(bool, MaybeV8)
+    ATTR(bool, MaybeV8) \
+    ATTR(int, Master_Vol) \
+    ATTR(float, MinRPM) \
+    ATTR(float, MaxRPM) \
+    ATTR(float, AccelDeltaRPMThreshold) \
+    ATTR(float, DecelDeltaRPMThreshold) \
+    ATTR(float, SORQMix_S_RPM) \
+    ATTR(float, SORQMix_L_RPM) \
+    ATTR(float, MANDOLOMix_S_RPM) \
+    ATTR(float, MANDOLOMix_L_RPM) \
+    ATTR(float, DECEL_SORQMix_S_RPM) \
+    ATTR(float, DECEL_SORQMix_L_RPM) \
+    ATTR(float, DECEL_MANDOLOMix_S_RPM) \
+    ATTR(float, DECEL_MANDOLOMix_L_RPM) \
+    ATTR(int, SORQVol) \
+    ATTR(int, DECEL_SORQVol) \
+    ATTR(int, MANDOLOAccelVol) \
+    ATTR(int, MandoloDecelVol) \
+    ATTR(float, MANDOLO_Decel_MinRPM) \
+    ATTR(float, MANDOLO_Decel_MaxRPM) \
+    ATTR(float, MANDOLO_DECEL_FADE_IN) \
+    ATTR(float, MANDOLO_DECEL_FADE_OUT) \
+    ATTR(float, Mandolo_ACL_Neg_S_RPM) \
+    ATTR(int, MANDOLO_LowPassCutoff)
 
 #define ATTRIB_GEN_SCHEMA_NONE(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY)
-#define ATTRIB_GEN_SCHEMA_acceltrans ATTRIB_GEN_SCHEMA_NONE
+// The rev flare from idle: time to the peak and back (ms), the RPM added at the peak, the
+// volume swell at the peak; and how fast a released throttle fades a transition out (ms).
+#define ATTRIB_GEN_SCHEMA_acceltrans(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(float, AccelFromIdle_PEAK_T) \
+    ATTR(float, AccelFromIdle_RESUME_T) \
+    ATTR(float, AccelFromIdle_PEAK_RPM) \
+    ATTR(float, AccelFromIdle_PEAK_VOL) \
+    ATTR(float, AccelFromIdle_INTERUPT_T)
+// A gear change as the engine sound plays it: times in ms unless marked s, RPM depths, levels 0
+// to 1; the up-shift disengage as Bezier segments (one matrix and one scale pair each), the
+// engage as one more.
+#define ATTRIB_GEN_SCHEMA_shiftpattern(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(Attrib::StringKey, BankName) \
+    ATTR(float, Down_Shift_Sound_Delay) \
+    ATTR(float, Up_Engaging_Attack_Vol) \
+    ATTR(float, LFO_RPM_Amp) \
+    ATTR(float, LFO_Vol_Amp) \
+    ATTR(float, Down_Engaging_Rise_T) \
+    ATTR(float, Up_Engaging_Attack_T) \
+    ATTR(float, LFO_RPM_Decay_Time) \
+    ATTR(float, Down_Reattach_Scale) \
+    ATTR(float, Down_Engaging_Fall_T) \
+    ATTR(float, Up_Shift_Sound_Delay) \
+    ATTR(float, Up_Vol_Shift) \
+    ATTR(float, Down_Disengage_Fall_T) \
+    ATTR(float, LFO_Vol_Freq) \
+    ATTR(float, Down_Disengage_Fall_RPM) \
+    ATTR(float, Down_Vol_Shift) \
+    ATTR(float, Down_Engaging_Rise_RPM) \
+    ATTR(float, LFO_RPM_Freq) \
+    ATTR(float, LFO_Vol_Decay_Time) \
+    ATTR_ARRAY(UMath::Matrix4, Up_DisengageFall_Curve) \
+    ATTR_ARRAY(stShiftPair, Up_DisengageFall) \
+    ATTR(UMath::Matrix4, Up_Engage_Curve) \
+    ATTR(stShiftPair, Up_Engage) \
+    ATTR(int, Down_Engaging_Fall_RPM)
 #define ATTRIB_GEN_SCHEMA_aud_moment_strm ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_aud_stitch_loop ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_audioimpact ATTRIB_GEN_SCHEMA_NONE
@@ -553,7 +622,6 @@ enum eENGINE_GROUP : int32_t
 #define ATTRIB_GEN_SCHEMA_pursuitsupport(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR_ARRAY(float, MinimumSupportDelay)
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_shiftpattern ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_speech ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_speechtune ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_timeofdaylighting ATTRIB_GEN_SCHEMA_NONE

@@ -4,55 +4,15 @@
 // Each record's creation function makes the controller in the audio pool under its class name.
 #include "base/bvector.h"
 #include "sfx/sfxctl.h"
+#include "sfx/sfxctl_accel.h"
+#include "sfx/sfxctl_engine.h"
+#include "sfx/sfxctl_physics.h"
+#include "sfx/sfxctl_shifting.h"
 
 // TODO: completed by the interactive music controller; until then each class here computes nothing and publishes
 // nothing.
 
 class SFXCTL_Wayloom : public SFXCTL
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the acceleration-transition and hybrid motor controllers; until then each class here computes
-// nothing and publishes nothing.
-
-class SFXCTL_AccelTrans : public SFXCTL
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class SFXCTL_HybridMotor : public SFXCTL
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the engine and RPM controllers; until then each class here computes nothing and publishes nothing.
-
-class SFXCTL_Engine : public SFXCTL
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class SFXCTL_Physics : public SFXCTL
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    float m_fThrottle = 0.0f; // 0 to 100, this frame
-};
-
-class SFXCTL_AIPhysics : public SFXCTL_Physics
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class SFXCTL_TruckPhysics : public SFXCTL_AIPhysics
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the gear-shift controller; until then each class here computes nothing and publishes nothing.
-
-class SFXCTL_Shifting : public SFXCTL
 {
     SND_DECLARE_TYPE_INFO()
 };

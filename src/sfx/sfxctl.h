@@ -82,5 +82,29 @@ class SFXCTL : public SndBase
     void InitSFX() override {}
     void UpdateParams(float) override {}
 
+    // The type number a controller's record gives it (bits 4-15 of the record's id).
+    static int TypeNumber(const SFXCTL *c) { return SndID::TypeIndex(c->GetTypeInfo()->ObjectID); }
+    // GetController's answer for a controller that needs the type numbers in needs, in order:
+    // needs[i], or -1 after the last.
+    template <int N>
+    static int AskController(int i, const int (&needs)[N])
+    {
+        return i >= 0 && i < N ? needs[i] : -1;
+    }
+    // AttachController's keeping of a neighbour: c goes into field when it has type number type
+    // and is of field's class (a state may hand over a controller of another class under the same
+    // number); true when kept.
+    template <typename T>
+    static bool KeepController(SFXCTL *c, int type, T *&field)
+    {
+        if (c == nullptr || TypeNumber(c) != type)
+            return false;
+        T *kept = dynamic_cast<T *>(c);
+        if (kept == nullptr)
+            return false;
+        field = kept;
+        return true;
+    }
+
     eSorqUpgradeLevel m_UGL = SORQ_LEVEL0;
 };

@@ -1,18 +1,5 @@
 #include "audio/sound_players.h"
 
-NIS_RevManager *g_pNISRevMgr = nullptr;
-
-NIS_RevManager::NIS_RevManager()
-{
-    g_pNISRevMgr = this;
-}
-
-NIS_RevManager::~NIS_RevManager()
-{
-    if (g_pNISRevMgr == this)
-        g_pNISRevMgr = nullptr;
-}
-
 SndBase::TypeInfo SFXObj_NISStream::s_TypeInfo = {SndID::Type(eMM_MAIN, SFXOBJ_NISPROJ_STRMS), "SFXObj_NISStream",
                                                   &SndBase::s_TypeInfo, &SndCreate<SFXObj_NISStream>};
 SndBase::TypeInfo SFXObj_Wayloom::s_TypeInfo = {SndID::Type(eMM_MUSIC, SFXOBJ_WAYLOOM, 1), "SFXObj_Wayloom",

@@ -3,6 +3,7 @@
 // front-end interface sound players, the stitched-sample player, the cut-scene rev manager, and
 // the cut-scene stream, music and reverb objects. Main thread only.
 #include "audio/jvx_sound.h"
+#include "audio/nis_rev_manager.h"
 #include "audio/snd_base.h"
 
 // The common interface sounds (menus, HUD), in the front end and in game.
@@ -56,24 +57,6 @@ class cSTICH_PlayBack : public AudioMemBase
   public:
     void Update(float) {}
 };
-
-// The engine revving of cut-scenes and of the 3-2-1 countdown.
-// TODO: the cut-scene and countdown revving complete this (the rev data files, the rev
-// curves); until then the countdown start is only recorded.
-class NIS_RevManager : public AudioMemBase
-{
-  public:
-    NIS_RevManager();
-    ~NIS_RevManager() override;
-    void Update(float) {}
-    void Start321Reving() { m_b321Started = true; }
-    // The scene's rev data is opened while the scene loads.
-    void OpenNISRevData(unsigned int sceneHash) { m_OpenScene = sceneHash; }
-    void CloseNIS() {}
-    bool m_b321Started = false;
-    unsigned int m_OpenScene = 0;
-};
-extern NIS_RevManager *g_pNISRevMgr;
 
 // The cut-scene stream object (index 5 of the main state).
 // TODO: the cut-scene stream object completes this (the stream selection through the registry,

@@ -43,6 +43,9 @@ class FEngHud : public UTL::COM::Object, public IHud, public ICountdown
     // ICountdown. TODO: the in-game interface completes this (the countdown widget's 3-2-1 run,
     // whose end posts MCountdownDone on "Gameplay"); until then the HUD counts the starts it is asked for.
     void BeginCountdown() override { ++mCountdownsBegun; }
+    // TODO: the in-game interface completes this (the countdown widget's time left); until then
+    // no countdown is shown, so no second is left before the start.
+    float GetSecondsBeforeRaceStart() const override { return 0.0f; }
     int GetCountdownsBegun() const { return mCountdownsBegun; }
 
   private:

@@ -219,6 +219,8 @@ class ICountdown : public UTL::COM::IUnknown
 {
     HUD_ELEMENT_INTERFACE(ICountdown)
     virtual void BeginCountdown() = 0;
+    // Seconds left before the start the countdown shows.
+    virtual float GetSecondsBeforeRaceStart() const = 0;
 };
 
 class IRaceOverMessage : public UTL::COM::IUnknown

@@ -10,13 +10,14 @@
 #include "main/average.h"
 #include "sfx/sfxctl.h"
 
-struct _h_HHANDLER__;
+class JVX_CarState;
 class MAIEngineRev;
 class SFXCTL_Shifting;
 struct EngRevDataPoint;
-namespace UMath
+struct bMatrix4;
+namespace Vexil
 {
-struct Matrix4;
+struct _h_HHANDLER__;
 }
 
 // The car-physics output words, all Q15.
@@ -104,9 +105,9 @@ class SFXCTL_Physics : public SFXCTL
     float t_Last_Accel = 0.0f;
     Gear m_CurGear = NEUTRAL;
     Gear m_LastGear = NEUTRAL;
-    const UMath::Matrix4 *mRPMCurve = nullptr;
-    _h_HHANDLER__ *mMsgRevEngine = nullptr;
-    _h_HHANDLER__ *mMsgRevOff = nullptr;
+    const bMatrix4 *mRPMCurve = nullptr; // a Bezier curve in column 1
+    Vexil::_h_HHANDLER__ *mMsgRevEngine = nullptr;
+    Vexil::_h_HHANDLER__ *mMsgRevOff = nullptr;
 
     // Cut-scene revving.
     bool PattternPlay = false; // play a built-in pattern at the next start
@@ -125,12 +126,39 @@ class SFXCTL_Physics : public SFXCTL
   protected:
     // The car sound state's PhysTRQ, PhysRPM, bIsAccelerating, CurGear and fTrottle.
     void PublishToCarState();
+    // IsAccelerating for throttle above 30, stamping the state time of a change.
+    void SetAccelerating(bool accelerating);
+    // A playing cut-scene, or the countdown (for an AI racer's state only when aiRacersOnly),
+    // takes this frame's RPM and torque: true when UpdateNIS ran.
+    bool UpdateCutSceneOverride(float dt, bool aiRacersOnly);
+    bool IsAIRacerState() const;
+
+  private:
+    void UpdateThrottle(const JVX_CarState &car, float dt);
+    void UpdatePhysicsRPM(const JVX_CarState &car);
+    // UpdateNIS's steps: the start from NIS_OFF (false: nothing this frame), the curve, the
+    // segment at TimeIntoRev, and the output.
+    bool StartNISRev(float time);
+    void PlayNISRev(float time, float dt);
+    void EvaluateNISSegment();
+    void OutputNIS();
 };
+
+// The AI engines' RPM climb per frame by gear (R, N, 1st … 7th), before the race kind's factor,
+// and the RPM below which a gear shifts down.
+inline constexpr float SND_AI_RPM_Lengths_FINE[9] = {40, 40, 40.5f, 21, 12, 6.5f, 3.6f, 2, 1};
+inline constexpr float SND_AI_SHORT_TRACK_RPM_Lengths_FINE[9] = {40, 40, 30.5f, 12.5f, 6, 3.5f, 2.6f, 1.5f, 1};
+inline constexpr float SND_AI_DRIFT_RPM_Lengths_FINE[9] = {40, 40, 40.5f, 21, 12, 7.5f, 3.6f, 2, 1};
+inline constexpr float SND_AI_DOWNSHIFT_RPMS[9] = {6000, 6000, 5700, 6200, 6650, 7000, 7300, 7400, 7500};
 
 class SFXCTL_AIPhysics : public SFXCTL_Physics
 {
     SND_DECLARE_TYPE_INFO()
   public:
+    static constexpr float kUpshiftRPM = 9300.0f;
+    static constexpr float kZero60Time = 4.5f; // s
+
+    SFXCTL_AIPhysics();
     int GetController(int i) override;
     void AttachController(SFXCTL *c) override;
     void InitSFX() override;
@@ -158,6 +186,9 @@ class SFXCTL_AIPhysics : public SFXCTL_Physics
     int DownShiftSameGearCount = 0;
     float Zero60Time = 0.0f;
     float m_fDeltaRPM = 0.0f;
+
+  private:
+    bool ShiftPlays() const;
 };
 
 class SFXCTL_TruckPhysics : public SFXCTL_AIPhysics

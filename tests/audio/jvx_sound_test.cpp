@@ -369,8 +369,17 @@ TEST_F(JVXSoundTest, NothingButLoaderCamerasAndLibraryRunsBeforeTheMapIsReady)
     SetSoundControlState(false, SNDSTATE_PAUSE, "test");
 }
 
+// The countdown revs the rev manager queues.
+int gQueuedRevs = 0;
+void CountQueuedRevs(const MAIEngineRev &)
+{
+    ++gQueuedRevs;
+}
+
 TEST_F(JVXSoundTest, ARestartHappensOnTheNextUpdateAndTheCountdownOneLater)
 {
+    gQueuedRevs = 0;
+    Vexil::_h_HHANDLER__ *queued = Vexil::Handler(&CountQueuedRevs)._AddToPort(UCrc32("QRev"));
     Record({eMM_MAIN, eMM_MUSIC, eMM_PLAYERCAR});
     AddMap(eRACE_CIRCUIT);
     LoadSorqInGame(LoadDone, 0);
@@ -395,10 +404,11 @@ TEST_F(JVXSoundTest, ARestartHappensOnTheNextUpdateAndTheCountdownOneLater)
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_PAUSE));
     EXPECT_EQ(GameFlowSndState[eFE_PauseMenu], 0);
     EXPECT_EQ(mScheduler->fSchedule_SimRate->CountTasks(0), 1) << "removed and added again";
-    EXPECT_FALSE(g_pNISRevMgr->m_b321Started);
+    EXPECT_EQ(gQueuedRevs, 0);
 
     EXPECT_TRUE(UpdateServices(0.1f));
-    EXPECT_TRUE(g_pNISRevMgr->m_b321Started);
+    EXPECT_EQ(gQueuedRevs, 1);
+    Vexil::Handler::Destroy(queued);
     EXPECT_FALSE(gb_Is321);
     EXPECT_TRUE(mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID));
     mSound->mEventID = 0;

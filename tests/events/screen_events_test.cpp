@@ -34,6 +34,7 @@ class ElementHud : public IHud,
     void JoyEnable() override {}
     UTL::COM::Object *GetCOMObject() const override { return const_cast<ElementHud *>(this); }
     void BeginCountdown() override { ++mCountdowns; }
+    float GetSecondsBeforeRaceStart() const override { return 0.0f; }
     void RequestRaceOverMessage(IPlayer *player) override { mRaceOverFor = player; }
     void DismissRaceOverMessage() override { ++mDismissals; }
     void SetPlayerLapTime(float) override {}

@@ -2,6 +2,7 @@
 #include "audio/nis_rev_manager.h"
 #include "audio/nis_scene_names.h"
 #include "base/message.h"
+#include "base/message_system.h"
 #include "base/string_hash.h"
 #include "data/file_fixture.h"
 #include "events/event_dynamic_data.h"
@@ -47,6 +48,7 @@ class RevManagerTest : public testsupport::FileLayerTest
     {
         FileLayerTest::SetUp();
         gRevMessages.clear();
+        Vexil::System::Init();
         mQRev = Vexil::Handler(&OnQRev)._AddToPort(UCrc32("QRev"));
         mRevOff = Vexil::Handler(&OnRevOff)._AddToPort(UCrc32("RevOFF"));
         mRevs.reset(new ("test: rev manager") NIS_RevManager);

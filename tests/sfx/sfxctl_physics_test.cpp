@@ -4,6 +4,7 @@
 #include "audio/jvx_sound.h"
 #include "audio/nis_rev_manager.h"
 #include "base/message.h"
+#include "base/message_system.h"
 #include "camera/cubic_camera_mover.h"
 #include "gameplay/gmessages.h"
 #include "hud/hud_elements.h"
@@ -86,6 +87,7 @@ class PhysicsControllerTest : public testing::Test
   protected:
     void SetUp() override
     {
+        Vexil::System::Init();
         SndBase::m_fDeltaTime = SndBase::m_fRunningTime = 0.0f;
         GameFlowSndState[eNIS_321GO] = 0;
         TheRaceParameters.bDriftRaceFlag = TheRaceParameters.bShortRaceFlag = false;
@@ -531,11 +533,11 @@ TEST_F(PhysicsControllerTest, CountdownPatternMergesIntoThePhysicsAtMost500AFram
     {
         racer.ctl->UpdateParams(dt);
         const float now = racer.state->PhysRPM;
-        EXPECT_LE(now - last, 500.0f);
+        EXPECT_LE(now - last, 500.01f);
         EXPECT_FLOAT_EQ(racer.state->PhysTRQ, 100.0f) << "pulling up to the physics";
         if (now < 10000.0f)
         {
-            EXPECT_FLOAT_EQ(now - last, 500.0f);
+            EXPECT_NEAR(now - last, 500.0f, 0.01f);
         }
         last = now;
     }

@@ -27,8 +27,6 @@
 namespace
 {
 constexpr int kQ15Max = 32767;
-constexpr float kMetresPerSecondToMPH = 2.23699f;
-constexpr float kAudioRPMRange = SFXCTL_Physics::kMaxAudioRPM - SFXCTL_Physics::kMinAudioRPM;
 constexpr float kThrottleStep = 50.0f;      // per frame, the AI throttle
 constexpr float kTorqueStep = 100.0f;       // per frame
 constexpr float kMergeRPMStep = 500.0f;     // per frame, back towards the physics at the countdown's end

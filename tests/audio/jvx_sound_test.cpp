@@ -379,6 +379,7 @@ void CountQueuedRevs(const MAIEngineRev &)
 TEST_F(JVXSoundTest, ARestartHappensOnTheNextUpdateAndTheCountdownOneLater)
 {
     gQueuedRevs = 0;
+    Vexil::System::Init();
     Vexil::_h_HHANDLER__ *queued = Vexil::Handler(&CountQueuedRevs)._AddToPort(UCrc32("QRev"));
     Record({eMM_MAIN, eMM_MUSIC, eMM_PLAYERCAR});
     AddMap(eRACE_CIRCUIT);

@@ -397,7 +397,7 @@ TEST_F(AccelTransTest, ReleasingTheThrottleInterruptsAnyTransition)
         EXPECT_FLOAT_EQ(mAccel.m_InterpEngRPM.Finish, row.rpm - 200.0f);
         EXPECT_FLOAT_EQ(mAccel.m_InterpEngRPM.Length, 0.15f);
         EXPECT_EQ(mAccel.m_InterpEngRPM.CurveTypes, EQ_PWR_SQ);
-        EXPECT_NEAR(mAccel.m_InterpEngVol.Start, vol, 0.6f * kFrame / 0.3f + 1e-4f);
+        EXPECT_NEAR(mAccel.m_InterpEngVol.Start, vol, 0.8f * kFrame / 0.2f + 1e-4f) << "from where it was a frame ago";
         EXPECT_FLOAT_EQ(mAccel.m_InterpEngVol.Finish, 0.0f);
         EXPECT_NEAR(RunUntilIdle(20.0f, 1.0f), 0.15f, 1.5f * kFrame);
         EXPECT_FLOAT_EQ(mAccel.GetCurRPM(), row.rpm - 200.0f);

@@ -40,7 +40,8 @@ int ToInt(float v)
 {
     if (std::isnan(v))
         return 0;
-    return static_cast<int>(std::clamp(static_cast<double>(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    return static_cast<int>(
+        std::clamp(static_cast<double>(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 int RoundToInt(float v)
@@ -419,8 +420,8 @@ void SFXCTL_HybridMotor::UpdateSingleMixEng(float)
     decel.Cutoff = std::min(engine.MANDOLO_LowPassCutoff(), distance);
     MoveMix(accel, decel, t, slewing);
 
-    const int shaped = KRZMixShape::GetCurveOutput(
-        SHAPE_UP_ONE_MIN_EQPWR_SQ, ToInt(static_cast<float>(m_EngineMix.Cutoff) * kCutoffToQ15), true);
+    const int shaped = KRZMixShape::GetCurveOutput(SHAPE_UP_ONE_MIN_EQPWR_SQ,
+                                                   ToInt(static_cast<float>(m_EngineMix.Cutoff) * kCutoffToQ15), true);
     m_MandoloLPFVal = static_cast<float>(kFullCutoff - shaped);
     SetVolumes(static_cast<float>(engine.SORQVol()), slewing);
 }
@@ -452,8 +453,7 @@ void SFXCTL_HybridMotor::UpdateDualMixEng(float)
 
     m_bSORQLPF = false;
     m_MandoloLPFVal = static_cast<float>(std::min(m_EngineMix.Cutoff, distance));
-    const float sorqVol =
-        Lerp(static_cast<float>(engine.DECEL_SORQVol()), static_cast<float>(engine.SORQVol()), t);
+    const float sorqVol = Lerp(static_cast<float>(engine.DECEL_SORQVol()), static_cast<float>(engine.SORQVol()), t);
     SetVolumes(sorqVol, slewing);
 }
 
@@ -476,7 +476,8 @@ void SFXCTL_HybridMotor::UpdateMixerOutputs()
     const float now = SndBase::m_fRunningTime;
     // Steady is timed from when the cruise began: only leaving the cruise restarts the clock.
     bool steady = false;
-    if (m_pJVXCar->GetVelocityMagnitudeMPH() > kSteadyMinMPH && std::fabs(m_AvgDeltaRPM.GetValue()) < kSteadyMaxDeltaRPM)
+    if (m_pJVXCar->GetVelocityMagnitudeMPH() > kSteadyMinMPH &&
+        std::fabs(m_AvgDeltaRPM.GetValue()) < kSteadyMaxDeltaRPM)
         steady = now > tSteadyDuration + kSteadyTime;
     else
         tSteadyDuration = now;
@@ -494,8 +495,8 @@ void SFXCTL_HybridMotor::UpdateMixerOutputs()
     const int word1 = out != nullptr ? out[eCTLOUT_HYBRID_DELTA_RPM] : 0;
     SetOutputValue(eCTLOUT_HYBRID_HIGH_VEL_STEADY, smooth(word0, steady ? 32767 : 0, kSteadyRiseStep, kSteadyFallStep));
 
-    const float share =
-        ShareOf(std::fabs(m_AvgDeltaRPM.GetLastRecordedValue()), m_pJVXCar->GetEngineAttributes().AccelDeltaRPMThreshold());
+    const float share = ShareOf(std::fabs(m_AvgDeltaRPM.GetLastRecordedValue()),
+                                m_pJVXCar->GetEngineAttributes().AccelDeltaRPMThreshold());
     const int v = smooth(word1, ToInt(share * 32767.0f), kDeltaRPMStep);
     if (m_pEngineCtl->bIsRedlining && !m_pEngineCtl->bWasRedlining)
         mPrevDeltaRPM = v / 2;

@@ -102,7 +102,7 @@ class SFXCTL_HybridMotor : public SFXCTL
     SND_DECLARE_TYPE_INFO()
   public:
     static constexpr int kCrossFadePoints = 5;
-    static constexpr float kFullAccelTorque = 35.0f; // at or above it the acceleration mix alone
+    static constexpr float kFullAccelTorque = 35.0f;   // at or above it the acceleration mix alone
     static constexpr float kSteadyMinMPH = 30.0f;      // cruise faster than this
     static constexpr float kSteadyMaxDeltaRPM = 30.0f; // with the RPM changing less than this a frame
     static constexpr float kSteadyTime = 3.0f;         // s of cruise before it counts as steady

@@ -2,11 +2,11 @@
 #include "audio/car_sound_state.h"
 #include "audio/car_state.h"
 #include "audio/mix_shape.h"
+#include "audio/sound_framework_fixture.h"
 #include "sfx/sfxctl_accel.h"
 #include "sfx/sfxctl_engine.h"
 #include "sfx/sfxctl_physics.h"
 #include "sfx/sfxctl_shifting.h"
-#include "audio/sound_framework_fixture.h"
 #include "support/nis_fake.h"
 #include "support/vault_writer.h"
 
@@ -129,8 +129,7 @@ class AccelTransTest : public sndfwtest::FrameworkTest
     }
 
     // A fresh car and state on the engine description engine (null: none), set up and attached.
-    void Build(const char *engine, eMAINMAPSTATES kind = eMM_PLAYERCAR,
-               Sound::Context context = Sound::CONTEXT_PLAYER)
+    void Build(const char *engine, eMAINMAPSTATES kind = eMM_PLAYERCAR, Sound::Context context = Sound::CONTEXT_PLAYER)
     {
         mCar.reset(new ("test: car") JVX_CarState(context));
         if (engine != nullptr)
@@ -145,8 +144,8 @@ class AccelTransTest : public sndfwtest::FrameworkTest
         for (SFXCTL *c : {static_cast<SFXCTL *>(&mAccel), static_cast<SFXCTL *>(&mHybrid)})
         {
             c->SetupSFX(mState);
-            for (SFXCTL *n : {static_cast<SFXCTL *>(&mEngine), static_cast<SFXCTL *>(&mShift),
-                              static_cast<SFXCTL *>(&mAccel)})
+            for (SFXCTL *n :
+                 {static_cast<SFXCTL *>(&mEngine), static_cast<SFXCTL *>(&mShift), static_cast<SFXCTL *>(&mAccel)})
                 c->AttachController(n);
             c->InitSFX();
         }
@@ -255,13 +254,11 @@ TEST_F(AccelTransTest, OpeningTheThrottlePicksIdleRevAttackOrNothing)
          FX_ACCEL_STATE_IDLE_REVING},
         {"above 1500 RPM", 0, FIRST_GEAR, 1501, 0, 100, false, false, false, Sound::CONTEXT_PLAYER,
          FX_ACCEL_STATE_NONE},
-        {"above 15 mph", 16, FIRST_GEAR, 1000, 0, 100, false, false, false, Sound::CONTEXT_PLAYER,
-         FX_ACCEL_STATE_NONE},
+        {"above 15 mph", 16, FIRST_GEAR, 1000, 0, 100, false, false, false, Sound::CONTEXT_PLAYER, FX_ACCEL_STATE_NONE},
         {"jump of 30 revs", 0, FIRST_GEAR, 1000, 1, 31, false, false, false, Sound::CONTEXT_PLAYER,
          FX_ACCEL_STATE_IDLE_REVING},
         {"jump of 29", 0, FIRST_GEAR, 1000, 2, 31, false, false, false, Sound::CONTEXT_PLAYER, FX_ACCEL_STATE_NONE},
-        {"while shifting", 0, FIRST_GEAR, 1000, 0, 100, true, false, false, Sound::CONTEXT_PLAYER,
-         FX_ACCEL_STATE_NONE},
+        {"while shifting", 0, FIRST_GEAR, 1000, 0, 100, true, false, false, Sound::CONTEXT_PLAYER, FX_ACCEL_STATE_NONE},
         {"cut-scene revving", 0, FIRST_GEAR, 1000, 0, 100, false, true, false, Sound::CONTEXT_PLAYER,
          FX_ACCEL_STATE_NONE},
         {"cut-scene playing", 0, FIRST_GEAR, 1000, 0, 100, false, false, true, Sound::CONTEXT_PLAYER,
@@ -274,8 +271,7 @@ TEST_F(AccelTransTest, OpeningTheThrottlePicksIdleRevAttackOrNothing)
          FX_ACCEL_STATE_ATTACK},
         {"jump of 29 does not", 40, THIRD_GEAR, 5000, 2, 31, false, false, false, Sound::CONTEXT_PLAYER,
          FX_ACCEL_STATE_NONE},
-        {"below 3000", 40, THIRD_GEAR, 2999, 0, 100, false, false, false, Sound::CONTEXT_PLAYER,
-         FX_ACCEL_STATE_NONE},
+        {"below 3000", 40, THIRD_GEAR, 2999, 0, 100, false, false, false, Sound::CONTEXT_PLAYER, FX_ACCEL_STATE_NONE},
         {"attack while shifting", 40, THIRD_GEAR, 5000, 0, 100, true, false, false, Sound::CONTEXT_PLAYER,
          FX_ACCEL_STATE_NONE},
         {"first gear at speed", 40, FIRST_GEAR, 5000, 0, 100, false, false, false, Sound::CONTEXT_PLAYER,
@@ -459,13 +455,12 @@ TEST_F(AccelTransTest, AIRacerAndTruckStatesNeverRunTransitions)
 
 using HybridMotorTest = AccelTransTest;
 
-
 // With torque at 35 or more the mix is the acceleration mix alone, at 0 the deceleration mix,
 // between them in proportion. The RPM holds still: d = 10, 1/4 of the acceleration threshold and
 // 1/2 of the deceleration one.
 TEST_F(HybridMotorTest, TorqueChoosesBetweenTheAccelerationAndDecelerationMix)
 {
-    const float accelSorq = 0.2f + 0.4f * 0.25f;   // 0.3
+    const float accelSorq = 0.2f + 0.4f * 0.25f;    // 0.3
     const float accelMandolo = 0.8f - 0.4f * 0.25f; // 0.7
     const float decelSorq = 0.9f - 0.4f * 0.5f;     // 0.7
     const float decelMandolo = 0.1f;                // Mandolo_ACL_Neg_S_RPM
@@ -565,7 +560,8 @@ TEST_F(HybridMotorTest, TheDualMixCrossfadeFollowsItsGraph)
         EXPECT_NEAR(mHybrid.m_EngineMix.DecelMandolo, decelMandolo * row.g, 1e-5f);
         EXPECT_NEAR(mHybrid.m_EngineMix.Sorq, row.g * decelSorq + (1 - row.g), 1e-5f);
         EXPECT_NEAR(mHybrid.m_EngVolDecelMandolo, decelMandolo * row.g * 16000, 1.0);
-        EXPECT_NEAR(mHybrid.m_EngVolSORQ, (row.g * decelSorq + (1 - row.g)) * 10000, 1.0) << "DECEL_SORQVol at 0 torque";
+        EXPECT_NEAR(mHybrid.m_EngVolSORQ, (row.g * decelSorq + (1 - row.g)) * 10000, 1.0)
+            << "DECEL_SORQVol at 0 torque";
         EXPECT_FLOAT_EQ(mHybrid.m_MandoloLPFVal, 9000.0f) << "the decel cut-off under the distance filter";
         EXPECT_FALSE(mHybrid.m_bSORQLPF);
     }

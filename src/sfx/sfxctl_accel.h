@@ -61,6 +61,8 @@ class SFXCTL_AccelTrans : public SFXCTL
     void BeginAccelTrans();
     void BeginAccelTrans_Idle();
     void UpdateState(float dt);
+    void UpdateRPM(float dt);
+    void UpdateTRQ(float dt);
 
     SFXCTL_Engine *m_pEngineCtl = nullptr;
     SFXCTL_Shifting *m_pShiftCtl = nullptr;
@@ -72,7 +74,11 @@ class SFXCTL_AccelTrans : public SFXCTL
     bool IsAccelerating = false;
     bool OldIsAccelerating = false;
     const Attrib::Gen::acceltrans *m_pAccelTransDataSet = nullptr;
-    bool PlayEngOffSweet = false;
+    bool PlayEngOffSweet = false; // the throttle-off sweetener was asked for this frame
+
+  private:
+    // This frame's throttle minus last frame's, 0 to 100 (0 without a physics controller).
+    float ThrottleJump() const;
 };
 
 // The hybrid output words, Q15.
@@ -96,7 +102,10 @@ class SFXCTL_HybridMotor : public SFXCTL
     SND_DECLARE_TYPE_INFO()
   public:
     static constexpr int kCrossFadePoints = 5;
-    static constexpr float kFullAccelTorque = 35.0f; // at or above it the acceleration mix alone
+    static constexpr float kFullAccelTorque = 35.0f;   // at or above it the acceleration mix alone
+    static constexpr float kSteadyMinMPH = 30.0f;      // cruise faster than this
+    static constexpr float kSteadyMaxDeltaRPM = 30.0f; // with the RPM changing less than this a frame
+    static constexpr float kSteadyTime = 3.0f;         // s of cruise before it counts as steady
 
     int GetController(int i) override;
     void AttachController(SFXCTL *c) override;
@@ -109,6 +118,8 @@ class SFXCTL_HybridMotor : public SFXCTL
     void UpdateSingleMixEng(float dt);
     void UpdateDualMixEng(float dt);
     void UpdateVolumeRedlining();
+    // The deceleration crossfade's points from the engine description's sweep range.
+    void SetupCrossfade();
 
     SFXCTL_Engine *m_pEngineCtl = nullptr;
     SFXCTL_Shifting *m_pShiftingCtl = nullptr;
@@ -133,4 +144,14 @@ class SFXCTL_HybridMotor : public SFXCTL
     EngineMix m_EngineMix;
     float PercentOfAccelThreshold = 0.0f;
     float PercentOfDecelThreshold = 0.0f;
+
+  private:
+    // The torque's share of the acceleration mix, 0 to 1, and the thresholds' percentages.
+    float UpdateMixShares();
+    // The mix moves to decel + (accel - decel) x t, stepped when slewing.
+    void MoveMix(const EngineMix &accel, const EngineMix &decel, float t, bool slewing);
+    // The three volumes from the mix and the engine volume; sorqVol the sampled engine's level.
+    void SetVolumes(float sorqVol, bool slewing);
+    bool IsShifting() const;
+    bool IsAttacking() const;
 };

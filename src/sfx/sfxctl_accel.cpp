@@ -6,12 +6,12 @@
 #include "audio/jvx_sound.h"
 #include "audio/mix_shape.h"
 #include "gameplay/inis.h"
+#include "main/timer.h"
 #include "sfx/sfxctl_engine.h"
 #include "sfx/sfxctl_physics.h"
 #include "sfx/sfxctl_shifting.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace
@@ -35,18 +35,9 @@ constexpr int kDeltaRPMStep = 3000;
 constexpr int kSteadyBumpFrames = 150; // random frames before the next cruise bump, plus the least
 constexpr int kSteadyBumpMinFrames = 60;
 
-// A data-driven float as an int: saturated, NaN as 0, so that no conversion is undefined.
-int ToInt(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int>(
-        std::clamp(static_cast<double>(v), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-}
-
 int RoundToInt(float v)
 {
-    return ToInt(std::round(v));
+    return TruncateToInt(std::round(v));
 }
 
 float Lerp(float from, float to, float t)
@@ -193,7 +184,7 @@ void SFXCTL_AccelTrans::BeginAccelTrans_Idle()
 {
     const Attrib::Gen::acceltrans &data = *m_pAccelTransDataSet;
     const float rpm = m_pJVXCar->PhysRPM;
-    const int peakTime = ToInt(data.AccelFromIdle_PEAK_T());
+    const int peakTime = TruncateToInt(data.AccelFromIdle_PEAK_T());
     eAccelTransFxState = FX_ACCEL_STATE_IDLE_REVING;
     t_LastAccelTrans = SndBase::m_fRunningTime;
     m_InterpEngRPM.Initialize(rpm, rpm + data.AccelFromIdle_PEAK_RPM(), peakTime, LINEAR);
@@ -237,7 +228,7 @@ void SFXCTL_AccelTrans::UpdateState(float dt)
     const float physRPM = m_pJVXCar->PhysRPM;
     if (IsActive() && !IsAccelerating && eAccelTransFxState != FX_ACCEL_STATE_INTERRUPT)
     {
-        const int fadeTime = ToInt(data.AccelFromIdle_INTERUPT_T());
+        const int fadeTime = TruncateToInt(data.AccelFromIdle_INTERUPT_T());
         const float from = m_pEngineCtl != nullptr ? m_pEngineCtl->GetEngRPM() : m_InterpEngRPM.CurValue;
         m_InterpEngRPM.Initialize(from, physRPM, fadeTime, EQ_PWR_SQ);
         m_InterpEngVol.Initialize(m_InterpEngVol.CurValue, 0.0f, fadeTime, LINEAR);
@@ -247,7 +238,7 @@ void SFXCTL_AccelTrans::UpdateState(float dt)
         return;
     if (eAccelTransFxState == FX_ACCEL_STATE_IDLE_REVING)
     {
-        const int resumeTime = ToInt(data.AccelFromIdle_RESUME_T());
+        const int resumeTime = TruncateToInt(data.AccelFromIdle_RESUME_T());
         eAccelTransFxState = FX_ACCEL_STATE_IDLE_ENGAGING;
         m_InterpEngRPM.Initialize(m_InterpEngRPM.CurValue, physRPM, resumeTime, LINEAR);
         m_InterpEngVol.Initialize(m_InterpEngVol.CurValue, 0.0f, resumeTime, LINEAR);
@@ -388,13 +379,13 @@ void SFXCTL_HybridMotor::SetVolumes(float sorqVol, bool slewing)
 {
     const Attrib::Gen::engineaudio &engine = m_pJVXCar->GetEngineAttributes();
     const float e = static_cast<float>(m_pEngineCtl->m_iEngineVol) / 32767.0f;
-    const int sorq = ToInt(m_EngineMix.Sorq * sorqVol * e);
-    const int accel = ToInt(m_EngineMix.AccelMandolo * static_cast<float>(engine.MANDOLOAccelVol()) * e);
-    const int decel = ToInt(m_EngineMix.DecelMandolo * static_cast<float>(engine.MandoloDecelVol()) * e);
+    const int sorq = TruncateToInt(m_EngineMix.Sorq * sorqVol * e);
+    const int accel = TruncateToInt(m_EngineMix.AccelMandolo * static_cast<float>(engine.MANDOLOAccelVol()) * e);
+    const int decel = TruncateToInt(m_EngineMix.DecelMandolo * static_cast<float>(engine.MandoloDecelVol()) * e);
     m_EngVolSORQ = slewing ? smooth(m_EngVolSORQ, sorq, kVolumeSlew) : sorq;
     m_EngVolAccelMandolo = slewing ? smooth(m_EngVolAccelMandolo, accel, kVolumeSlew) : accel;
     m_EngVolDecelMandolo = slewing ? smooth(m_EngVolDecelMandolo, decel, kVolumeSlew) : decel;
-    m_EngVolRedLine = ToInt(static_cast<float>(engine.SORQVol()) * e);
+    m_EngVolRedLine = TruncateToInt(static_cast<float>(engine.SORQVol()) * e);
 }
 
 void SFXCTL_HybridMotor::UpdateSingleMixEng(float)
@@ -421,7 +412,7 @@ void SFXCTL_HybridMotor::UpdateSingleMixEng(float)
     MoveMix(accel, decel, t, slewing);
 
     const int shaped = KRZMixShape::GetCurveOutput(SHAPE_UP_ONE_MIN_EQPWR_SQ,
-                                                   ToInt(static_cast<float>(m_EngineMix.Cutoff) * kCutoffToQ15), true);
+                                                   TruncateToInt(static_cast<float>(m_EngineMix.Cutoff) * kCutoffToQ15), true);
     m_MandoloLPFVal = static_cast<float>(kFullCutoff - shaped);
     SetVolumes(static_cast<float>(engine.SORQVol()), slewing);
 }
@@ -463,10 +454,10 @@ void SFXCTL_HybridMotor::UpdateVolumeRedlining()
 {
     const float sample = m_pEngineCtl->RedLineSampFactor.CurValue;
     const float level = m_pEngineCtl->RedLineEngFactor.CurValue;
-    m_EngVolRedLine = ToInt(static_cast<float>(m_EngVolRedLine) * sample);
-    m_EngVolSORQ = ToInt(static_cast<float>(m_EngVolSORQ) * level);
-    m_EngVolAccelMandolo = ToInt(static_cast<float>(m_EngVolAccelMandolo) * level);
-    m_EngVolDecelMandolo = ToInt(static_cast<float>(m_EngVolDecelMandolo) * level);
+    m_EngVolRedLine = TruncateToInt(static_cast<float>(m_EngVolRedLine) * sample);
+    m_EngVolSORQ = TruncateToInt(static_cast<float>(m_EngVolSORQ) * level);
+    m_EngVolAccelMandolo = TruncateToInt(static_cast<float>(m_EngVolAccelMandolo) * level);
+    m_EngVolDecelMandolo = TruncateToInt(static_cast<float>(m_EngVolDecelMandolo) * level);
 }
 
 void SFXCTL_HybridMotor::UpdateMixerOutputs()
@@ -497,7 +488,7 @@ void SFXCTL_HybridMotor::UpdateMixerOutputs()
 
     const float share = ShareOf(std::fabs(m_AvgDeltaRPM.GetLastRecordedValue()),
                                 m_pJVXCar->GetEngineAttributes().AccelDeltaRPMThreshold());
-    const int v = smooth(word1, ToInt(share * 32767.0f), kDeltaRPMStep);
+    const int v = smooth(word1, TruncateToInt(share * 32767.0f), kDeltaRPMStep);
     if (m_pEngineCtl->bIsRedlining && !m_pEngineCtl->bWasRedlining)
         mPrevDeltaRPM = v / 2;
     const JVX_CarState *car = GetPhysCar();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -158,15 +159,18 @@ struct ShiftRig
         engine.m_fEng_RPM = shift.IsShifting() ? shift.GetShiftingRPM() : physics.PhysicsRPM;
         engine.m_fEng_Trq = shift.IsShifting() ? shift.GetShiftingTRQ() : physics.PhysicsTRQ;
     }
-    // Frames until the shift ends (at most n); the stages in the order they ran.
-    std::vector<int> RunShift(int n = 200)
+    // Frames until the shift ends (at most 200), each followed by eachFrame(entered: the frame
+    // changed the stage); the stages in the order they ran.
+    std::vector<int> RunShift(const std::function<void(bool entered)> &eachFrame = [](bool) {})
     {
         std::vector<int> stages = {shift.eShiftState};
-        for (int i = 0; i < n && shift.IsShifting(); ++i)
+        for (int i = 0; i < 200 && shift.IsShifting(); ++i)
         {
             Frame();
-            if (stages.back() != shift.eShiftState)
+            const bool entered = stages.back() != shift.eShiftState;
+            if (entered)
                 stages.push_back(shift.eShiftState);
+            eachFrame(entered);
         }
         return stages;
     }
@@ -238,27 +242,24 @@ TEST_F(ShiftTest, AnUpShiftDisengagesEngagesWobblesAndEnds)
     float lowest = rig.shift.GetShiftingRPM();
     int engageFrames = 0, soundFrames = 0;
     int lfoAmp = 140; // the wobble of third gear: 0.7 of LFO_RPM_Amp
-    std::vector<int> stages = {SHFT_UP_DISENGAGE};
-    for (int i = 0; i < 200 && rig.shift.IsShifting(); ++i)
-    {
-        rig.Frame();
-        if (stages.back() != rig.shift.eShiftState)
-            stages.push_back(rig.shift.eShiftState);
-        if (rig.shift.eShiftState == SHFT_UP_DISENGAGE)
-            lowest = rig.shift.GetShiftingRPM();
-        engageFrames += rig.out[eCTLOUT_UP_ENGAGE_ASR] == 32767;
-        soundFrames += rig.shift.m_bNeed_ShiftGearSnd;
-        EXPECT_FALSE(rig.shift.m_bNeed_DisengageSnd);
-        if (rig.shift.eShiftState == SHFT_UP_LFO)
+    const std::vector<int> stages = rig.RunShift(
+        [&](bool)
         {
-            EXPECT_LE(rig.shift.m_RPM_LFO_AMP, lfoAmp) << "decaying";
-            lfoAmp = rig.shift.m_RPM_LFO_AMP;
-            EXPECT_EQ(rig.shift.m_RPM_LFO_FRQ, 90);
-            EXPECT_EQ(rig.shift.m_VOL_LFO_FRQ, 70);
-            EXPECT_EQ(rig.shift.m_TRQ_LFO_AMP, 0);
-            EXPECT_EQ(rig.out[eCTLOUT_UP_DISENGAGE_TRIG], 0);
-        }
-    }
+            if (rig.shift.eShiftState == SHFT_UP_DISENGAGE)
+                lowest = rig.shift.GetShiftingRPM();
+            engageFrames += rig.out[eCTLOUT_UP_ENGAGE_ASR] == 32767;
+            soundFrames += rig.shift.m_bNeed_ShiftGearSnd;
+            EXPECT_FALSE(rig.shift.m_bNeed_DisengageSnd);
+            if (rig.shift.eShiftState == SHFT_UP_LFO)
+            {
+                EXPECT_LE(rig.shift.m_RPM_LFO_AMP, lfoAmp) << "decaying";
+                lfoAmp = rig.shift.m_RPM_LFO_AMP;
+                EXPECT_EQ(rig.shift.m_RPM_LFO_FRQ, 90);
+                EXPECT_EQ(rig.shift.m_VOL_LFO_FRQ, 70);
+                EXPECT_EQ(rig.shift.m_TRQ_LFO_AMP, 0);
+                EXPECT_EQ(rig.out[eCTLOUT_UP_DISENGAGE_TRIG], 0);
+            }
+        });
     EXPECT_EQ(stages, (std::vector<int>{SHFT_UP_DISENGAGE, SHFT_UP_ENGAGING, SHFT_UP_LFO, SHFT_NONE}));
     EXPECT_GE(lowest, 5499.0f);
     EXPECT_LT(lowest, 5900.0f) << "the second segment fell below the first one's end";
@@ -296,25 +297,20 @@ TEST_F(ShiftTest, ADownShiftFallsBlipsFallsAndReattaches)
 
     float peak = 0.0f;
     int soundFrames = 0;
-    std::vector<int> stages = {SHFT_DOWN_DISENGAGE};
-    for (int i = 0; i < 200 && rig.shift.IsShifting(); ++i)
-    {
-        rig.Frame();
-        if (stages.back() != rig.shift.eShiftState)
+    const std::vector<int> stages = rig.RunShift(
+        [&](bool entered)
         {
-            stages.push_back(rig.shift.eShiftState);
-            if (rig.shift.eShiftState == SHFT_DOWN_ENGAGING_RISE)
+            if (entered && rig.shift.eShiftState == SHFT_DOWN_ENGAGING_RISE)
             {
                 EXPECT_EQ(rig.shift.m_InterpShiftTorque.Finish, 100.0f) << "the throttle blip";
             }
-        }
-        if (rig.shift.IsShifting())
-        {
-            EXPECT_EQ(rig.out[eCTLOUT_DOWN_TRIG], 32767);
-        }
-        peak = std::max(peak, rig.shift.GetShiftingRPM());
-        soundFrames += rig.shift.m_bNeed_ShiftGearSnd;
-    }
+            if (rig.shift.IsShifting())
+            {
+                EXPECT_EQ(rig.out[eCTLOUT_DOWN_TRIG], 32767);
+            }
+            peak = std::max(peak, rig.shift.GetShiftingRPM());
+            soundFrames += rig.shift.m_bNeed_ShiftGearSnd;
+        });
     EXPECT_EQ(stages, (std::vector<int>{SHFT_DOWN_DISENGAGE, SHFT_DOWN_ENGAGING_RISE, SHFT_DOWN_ENGAGING_FALL,
                                         SHFT_DOWN_ENGAGING_REATTACH, SHFT_NONE}));
     EXPECT_FLOAT_EQ(peak, 7200.0f) << "the blip rises to the physics RPM plus the rise";

@@ -14,6 +14,11 @@
 
 class SFXCTL_Engine;
 class SFXCTL_Physics;
+struct stShiftPair;
+namespace UMath
+{
+struct Matrix4;
+}
 namespace Attrib
 {
 namespace Gen
@@ -93,6 +98,10 @@ class SFXCTL_Shifting : public SFXCTL
     void PostShiftFX_End();
     void CleanUpShiftFX();
 
+    // The up-shift disengage segments the pattern can play: one curve matrix and one scale pair
+    // each, so a pattern with fewer of one kind plays only as many as both hold.
+    int NumDisengageSegments() const;
+
     SFXCTL_Engine *m_pEngineCtl = nullptr;
     bool m_bNeed_ShiftGearSnd = false;
     bool m_bNeed_DisengageSnd = false;
@@ -129,4 +138,28 @@ class SFXCTL_Shifting : public SFXCTL
     cInterpLine m_Shift_VOL_AMP_DECAY;
     FX_POST_SHIFT_LFO eShift_LFO = SHIFT_LFO_NONE;
     cInterpLine m_VisualRPM;
+    // Last frame's brake (0 to 1) of this controller's car, for the brake stamp; unknown until
+    // the first frame after an attach.
+    float m_fPrevBrake = 0.0f;
+    bool m_bPrevBrakeKnown = false;
+
+  private:
+    SFXCTL_Physics *Physics() const;
+    // Rebuilds m_RPMGraph from a Bezier curve scaled by pair (x to ms, y to RPM).
+    void FillGraphFromSpline(const UMath::Matrix4 &curve, const stShiftPair &pair);
+    void FillDisengageGraph(int segment);
+    // The start of a shift: undoes the one frame in which the engine already followed the gear.
+    void RewindEngine();
+    // m_InterpShiftRPM held at clamp(rpm) from now on.
+    void SetShiftRPM(float rpm);
+    void UpdateBrakeStamp();
+    void UpdateRPM(float dt);
+    void UpdateTorque(float dt);
+    void UpdateStage(float dt);
+    void LeaveUpDisengageSegment(float dt);
+    void EnterUpEngaging(float dt);
+    void EnterDownEngagingRise();
+    void EnterDownEngagingFall();
+    void EnterDownEngagingReattach();
+    void EnterStage(SHIFT_STAGE stage);
 };

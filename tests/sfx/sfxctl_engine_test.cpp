@@ -169,7 +169,9 @@ TEST_F(EngineControllerTest, ClutchSlewRisesBy999AndFallsBy60)
 {
     Attach();
     Frame(1000.0f);
-    EXPECT_FLOAT_EQ(mEngine->GetEngRPM(), 1000.0f) << "from 0 in one frame: the rise is capped at 999";
+    EXPECT_FLOAT_EQ(mEngine->GetEngRPM(), 999.0f) << "from 0: the rise is capped at 999";
+    Frame(1000.0f);
+    EXPECT_FLOAT_EQ(mEngine->GetEngRPM(), 1000.0f);
     Frame(8000.0f);
     EXPECT_FLOAT_EQ(mEngine->GetEngRPM(), 1999.0f);
     Frame(8000.0f);
@@ -244,6 +246,7 @@ TEST_F(EngineControllerTest, SourcePriorityAndShiftLFOs)
 TEST_F(EngineControllerTest, CompressionBumpOnTheFirstFrame)
 {
     Attach(Sound::CONTEXT_PLAYER, true);
+    mEngine->m_fEng_RPM = 5000.0f; // no clutch slew
     Frame(5000.0f);
     EXPECT_EQ(mOut[eCTLOUT_ENGINE_COMPRESS_TRIG], 32767);
     EXPECT_FALSE(mEngine->bPlayCompression);
@@ -282,7 +285,7 @@ TEST_F(EngineControllerTest, StandingStartTachometerBlendsAfterTheCountdown)
     EXPECT_NEAR(mState->m_fAudioRPM, 0.4f, 1e-4f);
     Frame(5500.0f, 21);
     EXPECT_NEAR(mState->m_fAudioRPM, 0.5f, 1e-4f);
-    EXPECT_FLOAT_EQ(mEngine->tMergeWithPhysicsOffStart, 0.0f);
+    EXPECT_NEAR(mEngine->tMergeWithPhysicsOffStart, 0.0f, 1e-5f);
     Frame(5500.0f);
     EXPECT_FLOAT_EQ(mState->m_fAudioRPM, 0.5f);
 

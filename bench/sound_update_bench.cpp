@@ -78,9 +78,10 @@ std::vector<AudioCarFrame> Shifted(const std::vector<AudioCarFrame> &trace, int 
 // sub-mixes and master-mix channels to the state's sound objects.
 void CarMap(MixStateDesc &s, int state, const std::vector<int> &objects)
 {
-    const int words[][2] = {{SFXCTL_PHYSICS, 0}, {SFXCTL_PHYSICS, 1}, {SFXCTL_PHYSICS, 2}, {SFXCTL_PHYSICS, 3},
-                            {SFXCTL_PHYSICS, 4}, {SFXCTL_PHYSICS, 6}, {SFXCTL_ENGINE, 0}, {SFXCTL_ENGINE, 2},
-                            {SFXCTL_HYBRID_MOTOR, 0}, {SFXCTL_HYBRID_MOTOR, 1}, {SFXCTL_SHIFT, 2}, {SFXCTL_PHYSICS, 10}};
+    const int words[][2] = {{SFXCTL_PHYSICS, 0},      {SFXCTL_PHYSICS, 1}, {SFXCTL_PHYSICS, 2},
+                            {SFXCTL_PHYSICS, 3},      {SFXCTL_PHYSICS, 4}, {SFXCTL_PHYSICS, 6},
+                            {SFXCTL_ENGINE, 0},       {SFXCTL_ENGINE, 2},  {SFXCTL_HYBRID_MOTOR, 0},
+                            {SFXCTL_HYBRID_MOTOR, 1}, {SFXCTL_SHIFT, 2},   {SFXCTL_PHYSICS, 10}};
     for (int i = 0; i < 12; ++i)
         s.mixCtls.push_back({SfxCtlID(state, words[i][0], words[i][1], i % 10),
                              i % 2 ? 600 : -1200,
@@ -95,7 +96,14 @@ void CarMap(MixStateDesc &s, int state, const std::vector<int> &objects)
     s.threeD.push_back({SfxCtlID(state, SFXCTL_3DCARPOS, 0) & 0xFFFFFF, {nearSet, farSet}});
     const int triggers[][2] = {{SFXCTL_ENGINE, 1}, {SFXCTL_SHIFT, 0}, {SFXCTL_SHIFT, 1}, {SFXCTL_SHIFT, 2}};
     for (int e = 0; e < 4; ++e)
-        s.events.push_back({e % 3, -1500, SfxCtlID(state, triggers[e][0], triggers[e][1]), 4, 8, 2, 10, 9,
+        s.events.push_back({e % 3,
+                            -1500,
+                            SfxCtlID(state, triggers[e][0], triggers[e][1]),
+                            4,
+                            8,
+                            2,
+                            10,
+                            9,
                             {SfxCtlID(state, SFXCTL_PHYSICS, 5)}});
     for (int b = 0; b < 3; ++b)
         s.subMix.push_back(
@@ -105,8 +113,8 @@ void CarMap(MixStateDesc &s, int state, const std::vector<int> &objects)
         const int i = static_cast<int>(m);
         std::vector<int> inputs = {ThreeDID(state, 0), SubMixID(state, i % 3), MixCtlID(state, i % 12),
                                    EventID(state, i % 4)};
-        s.masterMix.push_back({state, -200, SfxID(state, objects[m / 2], 0), inputs, i % 3,
-                               {{0, 0, 0}, {1, -100, 0}, {2, 0, 0, true}}});
+        s.masterMix.push_back(
+            {state, -200, SfxID(state, objects[m / 2], 0), inputs, i % 3, {{0, 0, 0}, {1, -100, 0}, {2, 0, 0, true}}});
     }
 }
 
@@ -139,9 +147,9 @@ Race &Setup()
     const int count = 1 + kAIRacers + kCops;
     for (int i = 0; i < count; ++i)
     {
-        const Sound::Context context = i == 0            ? Sound::CONTEXT_PLAYER
+        const Sound::Context context = i == 0           ? Sound::CONTEXT_PLAYER
                                        : i <= kAIRacers ? Sound::CONTEXT_AIRACER
-                                                         : Sound::CONTEXT_COP;
+                                                        : Sound::CONTEXT_COP;
         AudioCarDesc car(i == 0 ? "player" : i <= kAIRacers ? "racer" : "cop", context);
         car.engines = {i == 0 ? "v8_player" : "v6_ai"};
         car.position = bVector3(-6.0f * static_cast<float>(i), 8.0f * static_cast<float>(i % 3), 0.0f);
@@ -224,8 +232,8 @@ int main(int argc, char **argv)
     Frame(scene);
     const double whole = TimeFrames(scene, frames, true);
     const double pullOnly = TimeFrames(scene, frames, false);
-    printf("sound frame, race of %d cars (%d car states attached), %d frames:\n", scene.NumCars(),
-           AttachedCars(scene), frames);
+    printf("sound frame, race of %d cars (%d car states attached), %d frames:\n", scene.NumCars(), AttachedCars(scene),
+           frames);
     printf("  whole frame (pull and JVXSound::Update): %.1f us, %.3f%% of the %.1f-ms frame\n", whole / 1000.0,
            100.0 * whole / (kFrameMs * 1e6), kFrameMs);
     printf("  JVXSound::Update alone:                  %.1f us, %.3f%% of the frame\n", (whole - pullOnly) / 1000.0,

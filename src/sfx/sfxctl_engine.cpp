@@ -229,7 +229,7 @@ void SFXCTL_Engine::UpdateCompression(float dt)
     m_ComppressionRPM.Update(dt);
     if (!bPlayCompression)
         return;
-    const int stage = JVXSound::Random(100) + 25;      // ms
+    const int stage = JVXSound::Random(100) + 25;        // ms
     const float peak = JVXSound::Random(100.0f) + 25.0f; // RPM
     m_ComppressionRPM.ClearStages();
     m_ComppressionRPM.AddStage(0.0f, peak, stage, EQ_PWR_SQ);

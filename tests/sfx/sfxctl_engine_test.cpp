@@ -1,8 +1,8 @@
 #include "attrib/attrib_classes.h"
-#include "audio/sound_framework_fixture.h"
 #include "audio/car_sound_state.h"
 #include "audio/car_state.h"
 #include "audio/sound_framework.h"
+#include "audio/sound_framework_fixture.h"
 #include "base/bmath.h"
 #include "base/message.h"
 #include "base/message_system.h"
@@ -89,9 +89,8 @@ class EngineControllerTest : public sndfwtest::FrameworkTest
     void Attach(Sound::Context context = Sound::CONTEXT_PLAYER, bool compression = false)
     {
         mCar.emplace(nullptr, context, 0x100u, kRacer);
-        mCar->mEngineInfo =
-            Attrib::Instance(Attrib::FindCollection(Attrib::StringToKey("engineaudio"), Attrib::StringToKey("loud")), 0,
-                             nullptr);
+        mCar->mEngineInfo = Attrib::Instance(
+            Attrib::FindCollection(Attrib::StringToKey("engineaudio"), Attrib::StringToKey("loud")), 0, nullptr);
         mState->Attach(&*mCar);
         mEngine->bPlayCompression = compression;
         mShift().eShiftState = SHFT_NONE;
@@ -139,7 +138,8 @@ TEST_F(EngineControllerTest, OutputsAndEnginePosition)
     {
         eSorqUpgradeLevel level;
         int word;
-    } levels[] = {{SORQ_LEVEL0, 0}, {SORQ_LEVEL1, 10922}, {SORQ_LEVEL2, 21844}, {SORQ_LEVEL3, 32767}, {SORQ_MAX_LEVEL, 0}};
+    } levels[] = {
+        {SORQ_LEVEL0, 0}, {SORQ_LEVEL1, 10922}, {SORQ_LEVEL2, 21844}, {SORQ_LEVEL3, 32767}, {SORQ_MAX_LEVEL, 0}};
     for (const auto &row : levels)
     {
         mState->m_EngUGL = row.level;
@@ -318,8 +318,8 @@ TEST_F(EngineControllerTest, RedlineEntersAbove9800AndLeavesBelow)
     Frame(9801.0f);
     EXPECT_TRUE(mEngine->bIsRedlining);
     EXPECT_FALSE(mEngine->bWasRedlining);
-    EXPECT_FLOAT_EQ(mEngine->RedLineEngFactor.Length, 1.8f);    // 450 x 1 x 4 ms
-    EXPECT_FLOAT_EQ(mEngine->RedLineSampFactor.Length, 0.48f);  // 120 x (1 - 0) x 4 ms
+    EXPECT_FLOAT_EQ(mEngine->RedLineEngFactor.Length, 1.8f);   // 450 x 1 x 4 ms
+    EXPECT_FLOAT_EQ(mEngine->RedLineSampFactor.Length, 0.48f); // 120 x (1 - 0) x 4 ms
     // The tachometer bounces 50 RPM a frame between 0 and 200 below the engine.
     const float bounce[] = {50, 100, 150, 200, 150, 100, 50, 0, 50};
     for (float offset : bounce)

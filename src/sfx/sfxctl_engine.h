@@ -11,13 +11,17 @@
 #include "main/average.h"
 #include "sfx/sfxctl.h"
 
+namespace Vexil
+{
 struct _h_HHANDLER__;
+}
 class MNotifyVehicleDestroyed;
 class MCountdownDone;
 class SFXCTL_Shifting;
 class SFXCTL_AccelTrans;
 class SFXCTL_Physics;
 class SFXCTL_3DObjPos;
+class JVX_CarState;
 
 // The engine's output words.
 enum eCTLOUT_ENGINE
@@ -81,6 +85,8 @@ class SFXCTL_Engine : public SFXCTL
     int m_iEngineVol = 0;                   // Q15 plus the volume LFO
     bool bIsRedlining = false;
     bool bWasRedlining = false;
+    // Levels the hybrid engines scale by: the redline sample's (0 outside the redline, 0.85 in it)
+    // and the engine's (1 outside, 0.15 in it).
     cInterpLine RedLineSampFactor;
     cInterpLine RedLineEngFactor;
     bool bRedliningBounce = false;
@@ -102,6 +108,20 @@ class SFXCTL_Engine : public SFXCTL
     unsigned short m_aglVOL_LFO = 0;
     bool bPlayCompression = true; // one bump at the next update
     cPathLine m_ComppressionRPM;
-    _h_HHANDLER__ *mmsgMVehicleDestroyed = nullptr;
-    _h_HHANDLER__ *mmsgMCoundown = nullptr;
+    Vexil::_h_HHANDLER__ *mmsgMVehicleDestroyed = nullptr;
+    Vexil::_h_HHANDLER__ *mmsgMCoundown = nullptr;
+
+  private:
+    bool IsShiftPlaying() const;
+    bool IsTransitionPlaying() const;
+    bool IsPlayerCar() const;
+    // vCarPos ahead of the car, and the 3-D position's direction at its forward axis.
+    void PlaceEngine(const JVX_CarState &car);
+    // The blown-engine moment, once per attachment.
+    void CheckBlownEngine(const JVX_CarState &car);
+    // The tachometer's RPM for source RPM r, with the redline bounce.
+    float VisualRPM(float r);
+    // The car's tachometer value (0 to 1) from the audio one: a player's follows the physics before a
+    // standing start and blends over to the audio one after the countdown.
+    float TachometerValue(float audio, float dt);
 };

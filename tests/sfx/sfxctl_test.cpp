@@ -97,14 +97,14 @@ TEST_F(SoundControllerTest, TheObjectPositionAndAIPhysicsRecordsExistUnregistere
 
 TEST_F(SoundControllerTest, AControllerStartsAtLevelZeroAndAsksForNothing)
 {
-    SFXCTL_Engine engine;
-    EXPECT_EQ(engine.m_UGL, SORQ_LEVEL0);
-    EXPECT_EQ(engine.GetController(0), SFXCTL_NONE);
+    SFXCTL base;
+    EXPECT_EQ(base.m_UGL, SORQ_LEVEL0);
+    EXPECT_EQ(base.GetController(0), SFXCTL_NONE);
     int in[16] = {};
-    engine.SetInputsPtr(in);
-    engine.InitSFX();
+    base.SetInputsPtr(in);
+    base.InitSFX();
     EXPECT_EQ(in[15], 0) << "a controller's InitSFX leaves the connected flag to the mixer";
-    EXPECT_STREQ(engine.GetTypeName(), "SFXCTL_Engine");
+    EXPECT_STREQ(base.GetTypeName(), "SFXCTL");
 }
 
 // A cop state's forced controllers and the player state's: by type number, the player car's

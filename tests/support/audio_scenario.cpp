@@ -4,6 +4,7 @@
 #include "attrib/attrib_key.h"
 #include "audio/audio_memory.h"
 #include "audio/audio_startup.h"
+#include "audio/dynamic_mixer.h"
 #include "audio/jvx_sound.h"
 #include "audio/mix_master.h"
 #include "audio/snd_camera.h"
@@ -22,6 +23,7 @@
 #include "track/world_conn.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace testsupport
@@ -89,6 +91,24 @@ void ResetSoundModule()
     gSORQMgr.ClearAssetList();
 }
 
+// The AI racers' manager with a set number of states: the scenario's cars are no racing vehicles
+// for it to count.
+class ScenarioAICars : public CSTATEMGR_AICar
+{
+  public:
+    explicit ScenarioAICars(int racers) : mRacers(std::min(racers, kMaxAICars)) {}
+    void EnterWorld(eSndGameMode mode) override
+    {
+        constexpr int kSorqSFX = 0x91;     // the AI manager's: Sorq engine, turbo, skids
+        constexpr int kControllers = 0xC0; // tunnel, car 3-D position
+        CreateStates(mRacers, kSorqSFX, kControllers);
+        CSTATEMGR_Base::EnterWorld(mode);
+    }
+
+  private:
+    int mRacers;
+};
+
 SimSurface SurfaceOf(const char *name)
 {
     if (name == nullptr)
@@ -147,6 +167,7 @@ AudioScenario::AudioScenario(const std::vector<AudioCarDesc> &cars, const Extra 
         body->matrix.v3 = bVector4(desc.position.x, desc.position.y, desc.position.z, 1.0f);
         car->body = body;
         car->script = desc.script;
+        car->loop = desc.loop;
         const Car *self = car.get();
         car->client->Script(SoundConn::Pkt_Car_Service::SType(),
                             [this, self](Sim::Packet &packet) { Answer(*self, packet); });
@@ -235,7 +256,8 @@ const AudioCarFrame &AudioScenario::FrameOf(const Car &car) const
     static const AudioCarFrame kPresets;
     if (car.script.empty())
         return kPresets;
-    const size_t index = std::min(static_cast<size_t>(mFrame), car.script.size() - 1);
+    const size_t frame = static_cast<size_t>(mFrame);
+    const size_t index = car.loop ? frame % car.script.size() : std::min(frame, car.script.size() - 1);
     return car.script[index];
 }
 
@@ -285,6 +307,54 @@ void AudioScenario::Step(int frames)
             g_pJVXSound->Update(kFrameTime);
         ++mFrame;
     }
+}
+
+void AudioScenario::EnterWorld(eSndGameMode mode, int aiRacers)
+{
+    CSTATEMGR_Base *&aiCars = mSound->m_pStateMgr[eMM_AIRACECAR];
+    if (aiCars != nullptr)
+        aiCars->ExitWorld();
+    delete aiCars;
+    aiCars = new ("SND: CSTATEMGR_AICar") ScenarioAICars(aiRacers);
+    if (aiCars != nullptr)
+        aiCars->Initialize(eMM_AIRACECAR);
+    mSound->m_eSndGameMode = mode;
+    for (CSTATEMGR_Base *manager : mSound->m_pStateMgr)
+        if (manager != nullptr)
+            manager->EnterWorld(mode);
+}
+
+void AudioScenario::AddCarControllers(int mask)
+{
+    for (int kind : {eMM_PLAYERCAR, eMM_AIRACECAR, eMM_COPCAR, eMM_TRUCK})
+    {
+        CSTATEMGR_Base *manager = mSound->m_pStateMgr[kind];
+        if (manager == nullptr)
+            continue;
+        for (CSTATE_Base *state = manager->m_pHeadStateObj; state != nullptr; state = state->m_pNextState)
+        {
+            state->ForceCreateSFXCtrls(mask);
+            state->CreateSFXCtrls(); // their needs, then the type order
+        }
+    }
+}
+
+bool AudioScenario::UseMixMap(const std::vector<uint8_t> &image)
+{
+    KRZMixMaster *master = mSound->m_pKRZMixMaster;
+    if (master == nullptr || image.empty())
+        return false;
+    master->DestroyMainMainMap();
+    master->m_pMainMixMap = new ("KRZMixMap") KRZMixMap;
+    void *data = gAudioMemoryManager.AllocateMemory(static_cast<int>(image.size()), "Main Dyn MixMap", false);
+    if (master->m_pMainMixMap == nullptr || data == nullptr)
+        return false;
+    std::memcpy(data, image.data(), image.size());
+    master->m_pMainMixMapData = data;
+    master->m_nMainMixMapSize = static_cast<int>(image.size());
+    master->m_szMainMixMapName = "scenario.mxb";
+    master->InitMixMap(0);
+    return master->m_bMapReady;
 }
 
 void AudioScenario::PlaceCamera(int player, const bVector3 &eye, const bVector3 &target)

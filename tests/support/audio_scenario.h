@@ -19,12 +19,14 @@
 // more classes and collections come from the Extra. The sound manager is the real one over the
 // sound probe (started as the driver start does, the registry filled as the boot load fills it);
 // the cars' services open when the scenario is built, in list order (world ids kFirstWorldID on).
-// Frame i of a car plays script entry i, the last entry holding; an empty script answers the
-// service's presets. A frame: the bodies move (forward axis x of the car's matrix at the frame's
-// speed), the event queue drains, SoundConn::UpdateServices, JVXSound::Update. Everything the
-// scenario changed (sound manager and its module state, world server, view cameras, sound cameras,
-// event queue, registry, surfaces, player upgrade step) is put back when it goes.
+// Frame i of a car plays script entry i, the last entry holding (or the script looping); an empty
+// script answers the service's presets. A frame: the bodies move (forward axis x of the car's
+// matrix at the frame's speed), the event queue drains, SoundConn::UpdateServices,
+// JVXSound::Update. Everything the scenario changed (sound manager and its module state, world
+// server, view cameras, sound cameras, event queue, registry, surfaces, player upgrade step) is put
+// back when it goes.
 #include "audio/car_state.h"
+#include "audio/jvx_sound.h"
 #include "audio/sound_conn.h"
 #include "camera/camera.h"
 #include "support/car_writer.h"
@@ -33,11 +35,10 @@
 #include "vehicle/itransmission.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-class JVXSound;
 
 namespace testsupport
 {
@@ -73,6 +74,7 @@ struct AudioCarDesc
     bool spoolLoad = false;
     bVector3 position = {0.0f, 0.0f, 0.0f}; // render axes, where frame 0 starts
     std::vector<AudioCarFrame> script;
+    bool loop = false; // the script starts again after its last entry, which otherwise holds
 };
 
 class AudioScenario
@@ -107,6 +109,16 @@ class AudioScenario
     void PlaceCamera(int player, const bVector3 &eye, const bVector3 &target);
     Camera &PlayerCamera(int player) { return mCameras[player]; }
 
+    // Every state manager enters the world in mode; the AI-racer manager makes aiRacers states (at
+    // most its four), as many as a race with that many racing cars would give it.
+    void EnterWorld(eSndGameMode mode, int aiRacers = 0);
+    // Every car state of the car managers also gets the controllers of mask (bit i: type number
+    // i) with all that they need, in type order: what sound objects still to come will ask for.
+    void AddCarControllers(int mask);
+    // The mix map image (as MixMapWriter writes it) becomes the sound manager's main map and is
+    // built, connecting the objects and controllers there are; false when it fails its check.
+    bool UseMixMap(const std::vector<uint8_t> &image);
+
     JVXSound &Sound() { return *mSound; }
     SoundProbe &Probe() { return mProbe; }
 
@@ -119,6 +131,7 @@ class AudioScenario
         HSIMSERVICE__ *service = nullptr;
         void *body = nullptr; // the world server's body, locked by the scenario
         std::vector<AudioCarFrame> script;
+        bool loop = false;
     };
 
     const AudioCarFrame &FrameOf(const Car &car) const;

@@ -1,0 +1,244 @@
+// Cost of one sound frame at 60 Hz in a race: the player and 7 AI/cop cars (4 AI racers, 3 cops)
+// on scripted traces (full-throttle runs through the gears, lifts and coasting, each car a little
+// out of step with the others), their sound connections and car states, the car controllers the
+// engine sounds need (physics, gear shift, acceleration transition, engine, hybrid motor, 3-D
+// position) and the dynamic mixer over a map of those controllers. Printed: the cost of the whole
+// frame (connections' pull and JVXSound::Update) and of JVXSound::Update alone, per frame and as
+// a share of the 16.7-ms frame. Later issues add their sound objects to the same scenario.
+#include "audio/jvx_sound.h"
+#include "audio/sound_framework.h"
+#include "audio/sound_switches.h"
+#include "sfx/sfxctl.h"
+#include "support/audio_scenario.h"
+#include "support/mix_map_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace testsupport;
+
+constexpr float kFrameMs = 1000.0f / 60.0f;
+constexpr int kAIRacers = 4;
+constexpr int kCops = 3;
+constexpr int kCycleFrames = 900; // 15 s
+// The controllers the engine sound objects will ask for; they bring the rest.
+constexpr int kEngineControllers = (1 << SFXCTL_ENGINE) | (1 << SFXCTL_HYBRID_MOTOR);
+
+// A 15-s trace: idle, a full-throttle run through five gears (each climbing from 45% to 95% of the
+// RPM range), a lift and a coast back down to a stop.
+std::vector<AudioCarFrame> Trace()
+{
+    std::vector<AudioCarFrame> frames;
+    float speed = 0.0f;
+    for (int f = 0; f < kCycleFrames; ++f)
+    {
+        AudioCarFrame frame;
+        const float t = static_cast<float>(f) / 60.0f;
+        if (t < 1.0f)
+            frame = {.rpm = 0.05f, .throttle = 0.0f, .gear = G_FIRST};
+        else if (t < 9.0f)
+        {
+            const float inGear = (t - 1.0f) / 1.6f;
+            const int gear = static_cast<int>(inGear);
+            const float climb = inGear - static_cast<float>(gear);
+            frame = {.rpm = 0.45f + 0.5f * climb, .throttle = 1.0f, .gear = G_FIRST + gear};
+            speed += 0.08f;
+        }
+        else
+        {
+            const float coast = (t - 9.0f) / 6.0f;
+            const int gear = 4 - static_cast<int>(coast * 5.0f);
+            frame = {.rpm = 0.7f - 0.5f * coast, .throttle = 0.0f, .gear = G_FIRST + (gear < 0 ? 0 : gear)};
+            speed = speed > 0.11f ? speed - 0.11f : 0.0f;
+        }
+        frame.speed = speed;
+        frame.steering = 0.1f * static_cast<float>(f % 120 < 60 ? 1 : -1);
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// The trace started later by offset frames.
+std::vector<AudioCarFrame> Shifted(const std::vector<AudioCarFrame> &trace, int offset)
+{
+    std::vector<AudioCarFrame> shifted(trace.size());
+    for (size_t i = 0; i < trace.size(); ++i)
+        shifted[(i + static_cast<size_t>(offset)) % trace.size()] = trace[i];
+    return shifted;
+}
+
+// One car state kind's share of the map: mix controls on the physics, shift, engine and hybrid
+// words, the 3-D roll-off of the car position on two camera sets, envelopes on the trigger words,
+// sub-mixes and master-mix channels to the state's sound objects.
+void CarMap(MixStateDesc &s, int state, const std::vector<int> &objects)
+{
+    const int words[][2] = {{SFXCTL_PHYSICS, 0},      {SFXCTL_PHYSICS, 1}, {SFXCTL_PHYSICS, 2},
+                            {SFXCTL_PHYSICS, 3},      {SFXCTL_PHYSICS, 4}, {SFXCTL_PHYSICS, 6},
+                            {SFXCTL_ENGINE, 0},       {SFXCTL_ENGINE, 2},  {SFXCTL_HYBRID_MOTOR, 0},
+                            {SFXCTL_HYBRID_MOTOR, 1}, {SFXCTL_SHIFT, 2},   {SFXCTL_PHYSICS, 10}};
+    for (int i = 0; i < 12; ++i)
+        s.mixCtls.push_back({SfxCtlID(state, words[i][0], words[i][1], i % 10),
+                             i % 2 ? 600 : -1200,
+                             {SfxCtlID(state, SFXCTL_PHYSICS, i % 4)}});
+    CameraSetDesc nearSet, farSet;
+    nearSet.dopplerSpeed = farSet.dopplerSpeed = 340;
+    nearSet.shapes = farSet.shapes = {0, 2, 4, 8};
+    nearSet.minMax = {{{2, 60}, {2, 50}, {2, 40}, {2, 50}}};
+    farSet.camera = 2;
+    farSet.distanceSource = 0;
+    farSet.azimuthSource = 0;
+    s.threeD.push_back({SfxCtlID(state, SFXCTL_3DCARPOS, 0) & 0xFFFFFF, {nearSet, farSet}});
+    const int triggers[][2] = {{SFXCTL_ENGINE, 1}, {SFXCTL_SHIFT, 0}, {SFXCTL_SHIFT, 1}, {SFXCTL_SHIFT, 2}};
+    for (int e = 0; e < 4; ++e)
+        s.events.push_back({e % 3,
+                            -1500,
+                            SfxCtlID(state, triggers[e][0], triggers[e][1]),
+                            4,
+                            8,
+                            2,
+                            10,
+                            9,
+                            {SfxCtlID(state, SFXCTL_PHYSICS, 5)}});
+    for (int b = 0; b < 3; ++b)
+        s.subMix.push_back(
+            {state, 0, -10000, {MixCtlID(state, 4 * b), MixCtlID(state, 4 * b + 1), MixCtlID(state, 4 * b + 2)}});
+    for (size_t m = 0; m < objects.size() * 2; ++m)
+    {
+        const int i = static_cast<int>(m);
+        std::vector<int> inputs = {ThreeDID(state, 0), SubMixID(state, i % 3), MixCtlID(state, i % 12),
+                                   EventID(state, i % 4)};
+        s.masterMix.push_back(
+            {state, -200, SfxID(state, objects[m / 2], 0), inputs, i % 3, {{0, 0, 0}, {1, -100, 0}, {2, 0, 0, true}}});
+    }
+}
+
+std::vector<uint8_t> RaceMap()
+{
+    MixMapWriter w;
+    MixStateDesc &main = w.State(eMM_MAIN);
+    main.mixCtls.push_back({SfxCtlID(eMM_MAIN, 0, 0), -600, {}});
+    // The engines, shifts, turbo, skids and road noise of the player; engine, turbo and skids of
+    // an AI racer; engine, skids and siren of a cop.
+    CarMap(w.State(eMM_PLAYERCAR), eMM_PLAYERCAR, {0, 1, 3, 4, 7, 8});
+    CarMap(w.State(eMM_AIRACECAR), eMM_AIRACECAR, {0, 4, 7});
+    CarMap(w.State(eMM_COPCAR), eMM_COPCAR, {0, 7, 17});
+    return w.Bytes();
+}
+
+struct Race
+{
+    std::unique_ptr<AudioScenario> scene;
+    bool ready = false;
+};
+
+Race &Setup()
+{
+    static Race race;
+    if (race.scene != nullptr)
+        return race;
+    const std::vector<AudioCarFrame> trace = Trace();
+    std::vector<AudioCarDesc> cars;
+    const int count = 1 + kAIRacers + kCops;
+    for (int i = 0; i < count; ++i)
+    {
+        const Sound::Context context = i == 0           ? Sound::CONTEXT_PLAYER
+                                       : i <= kAIRacers ? Sound::CONTEXT_AIRACER
+                                                        : Sound::CONTEXT_COP;
+        AudioCarDesc car(i == 0 ? "player" : i <= kAIRacers ? "racer" : "cop", context);
+        car.engines = {i == 0 ? "v8_player" : "v6_ai"};
+        car.position = bVector3(-6.0f * static_cast<float>(i), 8.0f * static_cast<float>(i % 3), 0.0f);
+        car.script = Shifted(trace, 20 * i);
+        car.loop = true;
+        cars.push_back(car);
+    }
+    race.scene = std::make_unique<AudioScenario>(cars);
+    AudioScenario &scene = *race.scene;
+    if (!scene.IsReady())
+    {
+        fprintf(stderr, "the race scenario does not start\n");
+        return race;
+    }
+    scene.Step(3); // the connections commit their cars
+    scene.EnterWorld(SND_STREETRACE, kAIRacers);
+    scene.AddCarControllers(kEngineControllers);
+    if (!scene.UseMixMap(RaceMap()))
+    {
+        fprintf(stderr, "the race mix map fails its check\n");
+        return race;
+    }
+    race.ready = true;
+    return race;
+}
+
+// One frame: the camera behind the player, then the frame's pull and sound update.
+void Frame(AudioScenario &scene)
+{
+    const bVector4 &player = scene.Body(0).v3;
+    scene.PlaceCamera(0, bVector3(player.x - 6.0f, player.y, player.z + 2.0f),
+                      bVector3(player.x, player.y, player.z + 1.0f));
+    scene.Step();
+}
+
+int AttachedCars(AudioScenario &scene)
+{
+    int attached = 0;
+    for (int kind : {eMM_PLAYERCAR, eMM_AIRACECAR, eMM_COPCAR})
+        attached += scene.Sound().m_pStateMgr[kind]->GetAttachedStateCount();
+    return attached;
+}
+
+void BM_SoundFrame(benchmark::State &state)
+{
+    Race &race = Setup();
+    if (!race.ready)
+    {
+        state.SkipWithError("no scenario");
+        return;
+    }
+    for (auto _ : state)
+        Frame(*race.scene);
+    state.counters["attached"] = AttachedCars(*race.scene);
+}
+BENCHMARK(BM_SoundFrame);
+
+// Wall-clock ns per frame over frames frames, the sound update on or off.
+double TimeFrames(AudioScenario &scene, int frames, bool soundUpdate)
+{
+    DisableSoundUpdate = !soundUpdate;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f)
+        Frame(scene);
+    const auto t1 = std::chrono::steady_clock::now();
+    DisableSoundUpdate = false;
+    return std::chrono::duration<double, std::nano>(t1 - t0).count() / frames;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Race &race = Setup();
+    if (!race.ready)
+        return 1;
+    AudioScenario &scene = *race.scene;
+    const int frames = 6 * kCycleFrames;
+    Frame(scene);
+    const double whole = TimeFrames(scene, frames, true);
+    const double pullOnly = TimeFrames(scene, frames, false);
+    printf("sound frame, race of %d cars (%d car states attached), %d frames:\n", scene.NumCars(), AttachedCars(scene),
+           frames);
+    printf("  whole frame (pull and JVXSound::Update): %.1f us, %.3f%% of the %.1f-ms frame\n", whole / 1000.0,
+           100.0 * whole / (kFrameMs * 1e6), kFrameMs);
+    printf("  JVXSound::Update alone:                  %.1f us, %.3f%% of the frame\n", (whole - pullOnly) / 1000.0,
+           100.0 * (whole - pullOnly) / (kFrameMs * 1e6));
+    race.scene.reset();
+    benchmark::Shutdown();
+    return 0;
+}

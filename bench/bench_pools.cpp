@@ -2,7 +2,8 @@
 // (high end, first fit, 16-byte alignment, debug fill on as at open), the same with debug fill
 // off, the C library's malloc/free, FastMem and a slot pool, all on the same trace: random sizes
 // of 16 to 255 bytes, each step freeing a random live block and allocating the next size in its
-// place. Live counts 1,000, 10,000 and 100,000. The harness keeps its own arrays out of pool 0,
+// place. Live counts 1,000, 10,000 and 100,000; pool 0 and malloc also in alternating bursts, for a
+// ratio that a busy machine does not skew. The harness keeps its own arrays out of pool 0,
 // so that every allocator holds only the trace's blocks. Beside them, what one hold of a pool's
 // mutex costs when no other thread wants it (every pool call takes one).
 #include "base/bmutex.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -196,6 +198,54 @@ void SlotPoolPairs(benchmark::State &state)
     bDeleteSlotPool(pool);
 }
 
+// Pool 0 and malloc on the same trace in alternating bursts, so that on a shared machine both meet
+// the same load: their processor time per pair (time the thread waits for a processor is left out)
+// and the ratio of pool 0's to malloc's. Each burst first runs untimed until the other allocator's
+// burst has left the caches as a run of its own would find them.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+template <typename Runner>
+double TimedBurst(Runner &runner, int warm, int timed)
+{
+    for (int i = 0; i < warm; ++i)
+        runner.Pair();
+    const double start = ThreadSeconds();
+    for (int i = 0; i < timed; ++i)
+        runner.Pair();
+    return ThreadSeconds() - start;
+}
+
+void Pool0BesideMalloc(benchmark::State &state)
+{
+    constexpr int kTimed = 1 << 15;
+    const int live = static_cast<int>(state.range(0));
+    const int warm = std::min(2 * live, 1 << 16);
+    auto poolAlloc = [](int size) { return bMalloc(size, 0); };
+    auto poolFree = [](void *p, int) { bFree(p); };
+    auto cAlloc = [](int size) { return malloc(size_t(size)); };
+    auto cFree = [](void *p, int) { free(p); };
+    TraceRunner<decltype(poolAlloc), decltype(poolFree)> pool(live, poolAlloc, poolFree);
+    TraceRunner<decltype(cAlloc), decltype(cFree)> c(live, cAlloc, cFree);
+    double poolTime = 0;
+    double cTime = 0;
+    for (auto _ : state)
+    {
+        cTime += TimedBurst(c, warm, kTimed);
+        poolTime += TimedBurst(pool, warm, kTimed);
+    }
+    const double pairs = static_cast<double>(state.iterations()) * kTimed;
+    state.counters["malloc_ns"] = cTime * 1e9 / pairs;
+    state.counters["pool0_ns"] = poolTime * 1e9 / pairs;
+    state.counters["ratio"] = poolTime / cTime;
+    pool.Drain();
+    c.Drain();
+}
+
 void MutexHold(benchmark::State &state)
 {
     static bMutex mutex;
@@ -215,6 +265,7 @@ BENCHMARK(MutexHold);
 BENCHMARK(Malloc)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(Pool0)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(Pool0NoFill)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(Pool0BesideMalloc)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(FastMemPairs)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(SlotPoolPairs)->Arg(1000)->Arg(10000)->Arg(100000);
 

@@ -421,7 +421,8 @@ void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, 
     return AllocateLocked(size, alignment, offset, top, bestFit, takenSize);
 }
 
-void *MemoryPool::AllocateLocked(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize)
+[[gnu::always_inline]] inline void *MemoryPool::AllocateLocked(int size, int alignment, int offset, bool top,
+                                                               bool bestFit, int *takenSize)
 {
     size = (size + 3) & ~3;
     if (size < MIN_FREE_BLOCK_SIZE)
@@ -453,7 +454,8 @@ uintptr_t Modulo(uintptr_t x, uintptr_t a)
     return (a & (a - 1)) == 0 ? x & (a - 1) : x % a;
 }
 
-bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int offset, bool top, int *gap, int *leftover)
+[[gnu::always_inline]] inline bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int offset,
+                                              bool top, int *gap, int *leftover)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
     if (top)
@@ -471,28 +473,49 @@ bool JudgeBlock(uintptr_t start, int blockSize, int size, int alignment, int off
 // The block the walk of the free list would take: from the lowest address up (top) or the highest
 // down, the first candidate, or with best fit the one with the smallest leftover, the earliest in
 // walking order on a tie. The index finds it without walking.
-MemoryPool::BlockChoice MemoryPool::ChooseFreeBlock(int size, int alignment, int offset, bool top, bool bestFit)
+[[gnu::always_inline]] inline MemoryPool::BlockChoice MemoryPool::ChooseFreeBlock(int size, int alignment, int offset,
+                                                                                  bool top, bool bestFit)
 {
     return bestFit ? BestFit(size, alignment, offset, top) : FirstFit(size, alignment, offset, top);
 }
 
 // Visits, in walking order, only the blocks large enough for the request itself; those the gap
 // disqualifies are less than alignment + 15 bytes larger than the request.
-MemoryPool::BlockChoice MemoryPool::FirstFit(int size, int alignment, int offset, bool top)
+[[gnu::always_inline]] inline MemoryPool::BlockChoice MemoryPool::FirstFit(int size, int alignment, int offset,
+                                                                           bool top)
 {
-    BlockChoice chosen;
-    int64_t granule = top ? FirstBlockFrom(0, size) : LastBlockBefore(IndexGranules, size);
-    while (granule >= 0)
+    return top ? FirstFitFromStart(size, alignment, offset) : FirstFitFromEnd(size, alignment, offset);
+}
+
+MemoryPool::BlockChoice MemoryPool::FirstFitFromStart(int size, int alignment, int offset)
+{
+    for (int64_t granule = FirstBlockFrom(0, size); granule >= 0;
+         granule = FirstBlockFrom(static_cast<uint32_t>(granule) + 1, size))
     {
         FreeBlock *block = At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(granule)));
         int gap = 0;
         int leftover = 0;
-        if (JudgeBlock(Addr(block), block->Size, size, alignment, offset, top, &gap, &leftover))
+        if (JudgeBlock(Addr(block), block->Size, size, alignment, offset, true, &gap, &leftover))
             return {block, gap, leftover};
-        granule = top ? FirstBlockFrom(static_cast<uint32_t>(granule) + 1, size)
-                      : LastBlockBefore(static_cast<uint32_t>(granule), size);
     }
-    return chosen;
+    return {};
+}
+
+// The global new's walk (from the highest address down) starts at the pyramid's top.
+[[gnu::always_inline]] inline MemoryPool::BlockChoice MemoryPool::FirstFitFromEnd(int size, int alignment, int offset)
+{
+    if (IndexLargest[IndexLevels - 1][0] < size)
+        return {};
+    for (int64_t granule = DescendToBlock<true>(IndexLevels - 1, 0, size); granule >= 0;
+         granule = LastBlockBefore(static_cast<uint32_t>(granule), size))
+    {
+        FreeBlock *block = At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(granule)));
+        int gap = 0;
+        int leftover = 0;
+        if (JudgeBlock(Addr(block), block->Size, size, alignment, offset, false, &gap, &leftover))
+            return {block, gap, leftover};
+    }
+    return {};
 }
 
 // Visits blocks by ascending size from the request up, until no larger block can leave less:
@@ -548,7 +571,7 @@ uintptr_t MemoryPool::TakeFromStart(const BlockChoice &choice, int taken)
 }
 
 // The taken part is the block's end; the block shrinks and leaves the list when nothing is left.
-uintptr_t MemoryPool::TakeFromEnd(const BlockChoice &choice, int taken)
+[[gnu::always_inline]] inline uintptr_t MemoryPool::TakeFromEnd(const BlockChoice &choice, int taken)
 {
     FreeBlock *chosen = choice.Block;
     const int oldSize = chosen->Size;
@@ -563,7 +586,7 @@ uintptr_t MemoryPool::TakeFromEnd(const BlockChoice &choice, int taken)
     return Addr(chosen) + chosen->Size;
 }
 
-void MemoryPool::CountAllocation(int taken)
+[[gnu::always_inline]] inline void MemoryPool::CountAllocation(int taken)
 {
     ++NumAllocations;
     ++TotalNumAllocations;
@@ -575,7 +598,7 @@ void MemoryPool::CountAllocation(int taken)
 
 // Inserted in address order and merged with the following and then the preceding free block;
 // the list and index are changed straight to the merged result.
-void MemoryPool::AddFreeMemory(void *memory, int size)
+inline void MemoryPool::AddFreeMemory(void *memory, int size)
 {
     if (size == 0)
         return;
@@ -592,8 +615,7 @@ void MemoryPool::AddFreeMemory(void *memory, int size)
         before = after->Prev.Get(); // a free block right behind gives the place in the list
     else
     {
-        const int64_t previous = LastBlockBefore(GranuleOf(block), 1);
-        before = previous < 0 ? sentinel : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
+        before = FreeBlockBefore(GranuleOf(block));
         after = before->Next.Get();
     }
     const bool mergeAfter = after != sentinel && Addr(after) == start + uintptr_t(size);
@@ -643,7 +665,7 @@ void MemoryPool::FreeMemory(void *block, int size)
     FreeLocked(block, size);
 }
 
-void MemoryPool::FreeLocked(void *block, int size)
+inline void MemoryPool::FreeLocked(void *block, int size)
 {
     if (size == 0)
         return;
@@ -692,6 +714,13 @@ uint32_t GroupMask(const int *row, uint32_t first, int minSize)
         mask |= static_cast<uint32_t>(row[first + j] >= minSize) << j;
     return mask;
 #endif
+}
+
+// The highest or lowest entry a group mask marks.
+template <bool Highest>
+uint32_t PickInMask(uint32_t mask)
+{
+    return static_cast<uint32_t>(Highest ? 31 - __builtin_clz(mask) : __builtin_ctz(mask));
 }
 
 #if defined(__SSE2__)
@@ -824,12 +853,12 @@ void MemoryPool::ReleaseIndex()
 
 // Free blocks start at the region start or at multiples of 4 (sizes, alignments and offsets are
 // multiples of 4), and at least 16 bytes apart, so a granule holds at most one block start.
-uintptr_t MemoryPool::GranuleAddress(uint32_t granule) const
+inline uintptr_t MemoryPool::GranuleAddress(uint32_t granule) const
 {
     return granule == 0 ? Addr(InitialAddress) : IndexBase + uintptr_t(granule) * 4;
 }
 
-uint32_t MemoryPool::GranuleOf(const void *block) const
+inline uint32_t MemoryPool::GranuleOf(const void *block) const
 {
     return static_cast<uint32_t>((Addr(block) - IndexBase) / 4);
 }
@@ -863,7 +892,7 @@ void MemoryPool::PrefetchBlockBefore(uintptr_t address) const
 }
 
 // The free block that starts at the address, or null: one bit of the index tells.
-FreeBlock *MemoryPool::FreeBlockAt(uintptr_t address) const
+inline FreeBlock *MemoryPool::FreeBlockAt(uintptr_t address) const
 {
     if (address <= IndexBase)
         return nullptr;
@@ -874,7 +903,21 @@ FreeBlock *MemoryPool::FreeBlockAt(uintptr_t address) const
     return set ? At<FreeBlock>(address) : nullptr;
 }
 
-void MemoryPool::IndexAdd(const FreeBlock *block)
+// The free block a block at the granule links behind in the list: the nearest free block below
+// it, or the sentinel. The bit words of the block's own 512 bytes answer nearly every search.
+inline FreeBlock *MemoryPool::FreeBlockBefore(uint32_t granule)
+{
+    uint32_t word = granule / 64;
+    uint64_t bits = IndexBits[word] & ((uint64_t(1) << (granule % 64)) - 1);
+    if (!bits && word > 0)
+        bits = IndexBits[--word];
+    if (bits)
+        return At<FreeBlock>(GranuleAddress(word * 64 + 63 - static_cast<uint32_t>(__builtin_clzll(bits))));
+    const int64_t previous = LastBlockBefore(word * 64, 1);
+    return previous < 0 ? &FreeBlockList : At<FreeBlock>(GranuleAddress(static_cast<uint32_t>(previous)));
+}
+
+inline void MemoryPool::IndexAdd(const FreeBlock *block)
 {
     const uint32_t granule = GranuleOf(block);
     if (GranuleAddress(granule) != Addr(block))
@@ -882,32 +925,31 @@ void MemoryPool::IndexAdd(const FreeBlock *block)
     const uint32_t word = granule / 64;
     IndexBits[word] |= uint64_t(1) << (granule % 64);
     if (block->Size > IndexLargest[0][word])
-        IndexSetSpan(0, word, block->Size);
+        IndexRaise(word, block->Size);
     if (SizeIndexBuilt)
         SizeInsert(block->Size, static_cast<uint32_t>(Addr(block)));
 }
 
-void MemoryPool::IndexRemove(const FreeBlock *block, int size, bool refresh)
+inline void MemoryPool::IndexRemove(const FreeBlock *block, int size, bool refresh)
 {
     const uint32_t granule = GranuleOf(block);
     const uint32_t word = granule / 64;
     const uint64_t bits = IndexBits[word] & ~(uint64_t(1) << (granule % 64));
     IndexBits[word] = bits;
     if (refresh && size >= IndexLargest[0][word])
-    {
         IndexRefreshWord(word, bits, 0);
-    }
     if (SizeIndexBuilt)
         SizeErase(size, static_cast<uint32_t>(Addr(block)));
 }
 
-void MemoryPool::IndexResize(const FreeBlock *block, int oldSize)
+inline void MemoryPool::IndexResize(const FreeBlock *block, int oldSize)
 {
-    const uint32_t word = GranuleOf(block) / 64;
+    const uint32_t granule = GranuleOf(block);
+    const uint32_t word = granule / 64;
     if (block->Size > IndexLargest[0][word])
-        IndexSetSpan(0, word, block->Size);
+        IndexRaise(word, block->Size);
     else if (block->Size < oldSize && oldSize >= IndexLargest[0][word])
-        IndexRefreshWord(word, IndexBits[word] & ~(uint64_t(1) << (GranuleOf(block) % 64)), block->Size);
+        IndexRefreshWord(word, IndexBits[word] & ~(uint64_t(1) << (granule % 64)), block->Size);
     if (SizeIndexBuilt)
     {
         SizeErase(oldSize, static_cast<uint32_t>(Addr(block)));
@@ -915,8 +957,9 @@ void MemoryPool::IndexResize(const FreeBlock *block, int oldSize)
     }
 }
 
-// The word's entry from its blocks: those of others (its bits but the one the caller knows) and
-// one of known size; a block alone in its word needs no record read.
+// The word's entry from its blocks, after its largest left or shrank: those of others (its bits
+// but the one the caller knows) and one of known size; a block alone in its word needs no record
+// read.
 void MemoryPool::IndexRefreshWord(uint32_t word, uint64_t others, int known)
 {
     int largest = known;
@@ -925,32 +968,42 @@ void MemoryPool::IndexRefreshWord(uint32_t word, uint64_t others, int known)
         const uint32_t granule = word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
         largest = std::max(largest, At<const FreeBlock>(GranuleAddress(granule))->Size);
     }
-    IndexSetSpan(0, word, largest);
+    if (largest < IndexLargest[0][word])
+        IndexLower(word, largest);
 }
 
-// Sets one entry of the pyramid and carries the change up as far as it alters a maximum.
-void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
+// A word's entry grows to a larger block: each entry above takes it while it is the larger.
+inline void MemoryPool::IndexRaise(uint32_t word, int largest)
 {
-    int *row = IndexLargest[level];
-    int old = row[span];
-    if (old == largest)
-        return;
-    row[span] = largest;
-    for (++level; level < IndexLevels; ++level)
+    IndexLargest[0][word] = largest;
+    uint32_t span = word;
+    for (int level = 1; level < IndexLevels; ++level)
+    {
+        span /= kIndexFan;
+        int &up = IndexLargest[level][span];
+        if (up >= largest)
+            return;
+        up = largest;
+    }
+}
+
+// A word's entry shrinks: each entry above that held the old largest takes its group's new
+// largest, as far up as one changes.
+void MemoryPool::IndexLower(uint32_t word, int largest)
+{
+    int *row = IndexLargest[0];
+    int old = row[word];
+    row[word] = largest;
+    uint32_t span = word;
+    for (int level = 1; level < IndexLevels; ++level)
     {
         const uint32_t parent = span / kIndexFan;
         int *up = IndexLargest[level];
         const int parentLargest = up[parent];
-        if (largest < parentLargest)
-        {
-            // A smaller entry changes its parent only where it held the parent's largest.
-            if (old != parentLargest)
-                return;
-            largest = GroupLargest(row, parent * kIndexFan, IndexHasSse41);
-            if (largest == parentLargest)
-                return;
-        }
-        else if (largest == parentLargest)
+        if (old != parentLargest)
+            return;
+        largest = GroupLargest(row, parent * kIndexFan, IndexHasSse41);
+        if (largest == parentLargest)
             return;
         up[parent] = largest;
         old = parentLargest;
@@ -961,31 +1014,41 @@ void MemoryPool::IndexSetSpan(int level, uint32_t span, int largest)
 
 // From an entry known to hold a block of at least minSize, down to that block: the highest or
 // the lowest such block under the entry.
-int64_t MemoryPool::DescendToBlock(int level, uint32_t span, int minSize, bool highest) const
+template <bool Highest>
+[[gnu::always_inline]] inline int64_t MemoryPool::DescendToBlock(int level, uint32_t span, int minSize) const
 {
-    while (level > 0)
+    for (; level > 1; --level)
     {
         const uint32_t first = span * kIndexFan;
-        if (level == 1)
-        {
-            // The group's bit words load beside its largest entries.
-            __builtin_prefetch(IndexBits + first);
-            __builtin_prefetch(IndexBits + first + 8);
-        }
         const uint32_t mask = GroupMask(IndexLargest[level - 1], first, minSize);
         if (!mask)
             return -1;
-        span = first + static_cast<uint32_t>(highest ? 31 - __builtin_clz(mask) : __builtin_ctz(mask));
-        --level;
+        span = first + PickInMask<Highest>(mask);
     }
-    uint64_t bits = IndexBits[span];
-    while (bits)
+    if (level == 1)
     {
-        const int bit = highest ? 63 - __builtin_clzll(bits) : __builtin_ctzll(bits);
-        const uint32_t granule = span * 64 + static_cast<uint32_t>(bit);
+        // The group's bit words load beside its largest entries.
+        const uint32_t first = span * kIndexFan;
+        __builtin_prefetch(IndexBits + first);
+        __builtin_prefetch(IndexBits + first + 8);
+        const uint32_t mask = GroupMask(IndexLargest[0], first, minSize);
+        if (!mask)
+            return -1;
+        span = first + PickInMask<Highest>(mask);
+    }
+    return BlockInWord<Highest>(span, IndexBits[span], minSize);
+}
+
+// The highest or lowest of the word's blocks among bits with at least minSize bytes, or -1.
+template <bool Highest>
+int64_t MemoryPool::BlockInWord(uint32_t word, uint64_t bits, int minSize) const
+{
+    for (; bits; bits = Highest ? bits & ~(uint64_t(1) << (63 - __builtin_clzll(bits))) : bits & (bits - 1))
+    {
+        const uint32_t granule =
+            word * 64 + static_cast<uint32_t>(Highest ? 63 - __builtin_clzll(bits) : __builtin_ctzll(bits));
         if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(granule))->Size >= minSize)
             return granule;
-        bits &= ~(uint64_t(1) << bit);
     }
     return -1;
 }
@@ -1000,7 +1063,7 @@ int64_t MemoryPool::LastBlockBefore(uint32_t granule, int minSize) const
     {
         if (IndexLargest[IndexLevels - 1][0] < minSize)
             return -1;
-        return DescendToBlock(IndexLevels - 1, 0, minSize, true);
+        return DescendToBlock<true>(IndexLevels - 1, 0, minSize);
     }
     const uint32_t word = (granule - 1) / 64;
     const uint32_t below = granule - word * 64; // 1 to 64 granules of the word
@@ -1025,21 +1088,16 @@ int64_t MemoryPool::LastBlockBefore(uint32_t granule, int minSize) const
     }
     else if (IndexLargest[0][word] >= minSize)
     {
-        while (bits)
-        {
-            const int bit = 63 - __builtin_clzll(bits);
-            const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
-            if (At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
-                return g;
-            bits &= ~(uint64_t(1) << bit);
-        }
+        const int64_t found = BlockInWord<true>(word, bits, minSize);
+        if (found >= 0)
+            return found;
     }
     for (; level < IndexLevels; ++level)
     {
         const uint32_t first = span & ~(kIndexFan - 1);
         const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ((1u << (span - first)) - 1);
         if (mask)
-            return DescendToBlock(level, first + static_cast<uint32_t>(31 - __builtin_clz(mask)), minSize, true);
+            return DescendToBlock<true>(level, first + PickInMask<true>(mask), minSize);
         span /= kIndexFan;
     }
     return -1;
@@ -1054,20 +1112,15 @@ int64_t MemoryPool::FirstBlockFrom(uint32_t granule, int minSize) const
     {
         if (IndexLargest[IndexLevels - 1][0] < minSize)
             return -1;
-        return DescendToBlock(IndexLevels - 1, 0, minSize, false);
+        return DescendToBlock<false>(IndexLevels - 1, 0, minSize);
     }
     const uint32_t word = granule / 64;
     uint64_t bits = IndexBits[word] & (~uint64_t(0) << (granule % 64));
     if (IndexLargest[0][word] >= minSize)
     {
-        while (bits)
-        {
-            const int bit = __builtin_ctzll(bits);
-            const uint32_t g = word * 64 + static_cast<uint32_t>(bit);
-            if (minSize <= MIN_FREE_BLOCK_SIZE || At<const FreeBlock>(GranuleAddress(g))->Size >= minSize)
-                return g;
-            bits &= bits - 1;
-        }
+        const int64_t found = BlockInWord<false>(word, bits, minSize);
+        if (found >= 0)
+            return found;
     }
     uint32_t span = word;
     for (int level = 0; level < IndexLevels; ++level)
@@ -1075,7 +1128,7 @@ int64_t MemoryPool::FirstBlockFrom(uint32_t granule, int minSize) const
         const uint32_t first = span & ~(kIndexFan - 1);
         const uint32_t mask = GroupMask(IndexLargest[level], first, minSize) & ~((2u << (span - first)) - 1);
         if (mask)
-            return DescendToBlock(level, first + static_cast<uint32_t>(__builtin_ctz(mask)), minSize, false);
+            return DescendToBlock<false>(level, first + PickInMask<false>(mask), minSize);
         span /= kIndexFan;
     }
     return -1;

@@ -137,14 +137,15 @@ class MemoryPool
     [[gnu::noinline]] void LockSlow(const void *self);
     [[gnu::noinline]] void UnlockSlow(const void *self);
     // AllocateMemory and FreeMemory for a caller that holds the mutex.
-    void *AllocateLocked(int size, int alignment, int offset, bool top, bool bestFit, int *takenSize);
-    void FreeLocked(void *block, int size);
+    [[gnu::always_inline]] void *AllocateLocked(int size, int alignment, int offset, bool top, bool bestFit,
+                                                int *takenSize);
+    [[gnu::always_inline]] void FreeLocked(void *block, int size);
     // The steps of AllocateMemory, all under the pool's mutex.
-    BlockChoice ChooseFreeBlock(int size, int alignment, int offset, bool top, bool bestFit);
+    [[gnu::always_inline]] BlockChoice ChooseFreeBlock(int size, int alignment, int offset, bool top, bool bestFit);
     uintptr_t TakeFromStart(const BlockChoice &choice, int taken);
-    uintptr_t TakeFromEnd(const BlockChoice &choice, int taken);
-    void CountAllocation(int taken);
-    void AddFreeMemory(void *block, int size);
+    [[gnu::always_inline]] uintptr_t TakeFromEnd(const BlockChoice &choice, int taken);
+    [[gnu::always_inline]] void CountAllocation(int taken);
+    [[gnu::always_inline]] void AddFreeMemory(void *block, int size);
     void Fill(uintptr_t start, uintptr_t end, unsigned char pattern);
 
     // The free-block index, beside the in-place list, so that a search never walks the list.
@@ -152,24 +153,32 @@ class MemoryPool
     // largest free block in each 256-byte span, each 16 spans, and so on up. By size (for best
     // fit, made on the first best-fit request): a treap keyed by size and address. Its memory
     // comes from the C library's heap, never from a pool.
-    BlockChoice FirstFit(int size, int alignment, int offset, bool top);
+    [[gnu::always_inline]] BlockChoice FirstFit(int size, int alignment, int offset, bool top);
+    BlockChoice FirstFitFromStart(int size, int alignment, int offset);
+    [[gnu::always_inline]] BlockChoice FirstFitFromEnd(int size, int alignment, int offset);
     BlockChoice BestFit(int size, int alignment, int offset, bool top);
     bool CreateIndex();
     void ReleaseIndex();
     void PrefetchIndex(uintptr_t start) const;
     void PrefetchBlockBefore(uintptr_t address) const;
-    FreeBlock *FreeBlockAt(uintptr_t address) const;
-    void IndexAdd(const FreeBlock *block);
+    // The steps of an allocation and a free are inlined into them.
+    [[gnu::always_inline]] FreeBlock *FreeBlockAt(uintptr_t address) const;
+    [[gnu::always_inline]] FreeBlock *FreeBlockBefore(uint32_t granule);
+    [[gnu::always_inline]] void IndexAdd(const FreeBlock *block);
     // Without refresh the word's largest entry is left for a larger block the caller adds to it.
-    void IndexRemove(const FreeBlock *block, int size, bool refresh = true);
-    void IndexResize(const FreeBlock *block, int oldSize);
-    void IndexSetSpan(int level, uint32_t span, int largest);
+    [[gnu::always_inline]] void IndexRemove(const FreeBlock *block, int size, bool refresh = true);
+    [[gnu::always_inline]] void IndexResize(const FreeBlock *block, int oldSize);
+    [[gnu::always_inline]] void IndexRaise(uint32_t word, int largest);
+    void IndexLower(uint32_t word, int largest);
     void IndexRefreshWord(uint32_t word, uint64_t others, int known);
-    uintptr_t GranuleAddress(uint32_t granule) const;
-    uint32_t GranuleOf(const void *block) const;
+    [[gnu::always_inline]] uintptr_t GranuleAddress(uint32_t granule) const;
+    [[gnu::always_inline]] uint32_t GranuleOf(const void *block) const;
     int64_t LastBlockBefore(uint32_t granule, int minSize) const;
     int64_t FirstBlockFrom(uint32_t granule, int minSize) const;
-    int64_t DescendToBlock(int level, uint32_t span, int minSize, bool highest) const;
+    template <bool Highest>
+    [[gnu::always_inline]] int64_t DescendToBlock(int level, uint32_t span, int minSize) const;
+    template <bool Highest>
+    int64_t BlockInWord(uint32_t word, uint64_t bits, int minSize) const;
     void BuildSizeIndex();
     void SizeInsert(int size, uint32_t address);
     void SizeErase(int size, uint32_t address);

@@ -1,6 +1,7 @@
 #include "attrib/attrib_classes.h"
 #include "audio/car_sound_state.h"
 #include "audio/car_state.h"
+#include "audio/mix_shape.h"
 #include "audio/sound_framework.h"
 #include "audio/sound_framework_fixture.h"
 #include "base/bmath.h"
@@ -44,6 +45,7 @@ class EngineControllerTest : public sndfwtest::FrameworkTest
     void SetUp() override
     {
         FrameworkTest::SetUp();
+        KRZMixShape::InitTables(); // the distance filter's curve, as the sound start-up makes it
         JVXCar::g_ShiftInfo = JVXCar::g_TurboInfo = nullptr;
         Vexil::System::Init();
         gMoments.clear();
@@ -372,7 +374,7 @@ TEST_F(EngineControllerTest, DistanceFilterFollowsTheCarPositionDistance)
     {
         mPosOut[1] = row.distance;
         Frame(3000.0f);
-        // The curve's first entry sits a few hundredths of a dB under full.
+        // The curve's first entry sits a little under full.
         EXPECT_NEAR(mEngine->m_DistanceFltr, row.filter, 100) << row.distance;
     }
     mPosOut[1] = 2850;

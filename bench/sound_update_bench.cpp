@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -150,8 +151,10 @@ Race &Setup()
         const Sound::Context context = i == 0           ? Sound::CONTEXT_PLAYER
                                        : i <= kAIRacers ? Sound::CONTEXT_AIRACER
                                                         : Sound::CONTEXT_COP;
-        AudioCarDesc car(i == 0 ? "player" : i <= kAIRacers ? "racer" : "cop", context);
-        car.engines = {i == 0 ? "v8_player" : "v6_ai"};
+        // Names are the cars' own collections: each car has its own.
+        const std::string name = (i == 0 ? "player" : i <= kAIRacers ? "racer" : "cop") + std::to_string(i);
+        AudioCarDesc car(name, context);
+        car.engines = {"engine_" + name};
         car.position = bVector3(-6.0f * static_cast<float>(i), 8.0f * static_cast<float>(i % 3), 0.0f);
         car.script = Shifted(trace, 20 * i);
         car.loop = true;

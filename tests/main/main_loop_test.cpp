@@ -28,6 +28,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <chrono>
 #include <cstring>
@@ -404,13 +405,56 @@ TEST_F(StartupJoylogTest, ChecksumMismatchInAnyFieldStopsTheReplay)
     }
 }
 
-// The program on the synthesised disc: boots, runs 600 frames and stops with status 0.
+// The test clock, kept from falling behind the host's: what waits for a set time (a loading
+// yield) waits as long as on the running clock, while a retrace wait steps straight to the
+// retrace. Frames then take as long as their work and see the time that work took.
+class UnwaitedRetraces
+{
+  public:
+    UnwaitedRetraces()
+    {
+        HostTestClockEnable(true);
+        pump = std::thread(
+            [this]
+            {
+                const OSTime from = OSGetTime();
+                const auto began = std::chrono::steady_clock::now();
+                while (!stop.load())
+                {
+                    const auto real = std::chrono::steady_clock::now() - began;
+                    const OSTime due =
+                        from + OSMicrosecondsToTicks(std::chrono::duration_cast<std::chrono::microseconds>(real).count());
+                    const OSTime behind = due - OSGetTime();
+                    if (behind > 0)
+                        HostTestClockAdvance(behind);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+    }
+    ~UnwaitedRetraces()
+    {
+        stop.store(true);
+        pump.join();
+        HostTestClockEnable(false);
+    }
+
+  private:
+    std::atomic<bool> stop{false};
+    std::thread pump;
+};
+
+// The program on the synthesised disc: boots, runs 600 frames and stops with status 0. No frame
+// waits for its retrace; no picture, which the display-frame and PNG runs check.
 TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
 {
     std::string disc = DiscDir("boot");
-    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "600", nullptr};
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "600", "--video", "none",
+                          nullptr};
     MainSetCallLog(&Record);
-    EXPECT_EQ(CitydriveMain(6, const_cast<char **>(argv)), 0);
+    {
+        UnwaitedRetraces clock;
+        EXPECT_EQ(CitydriveMain(8, const_cast<char **>(argv)), 0);
+    }
     MainSetCallLog(nullptr);
     EXPECT_EQ(CountOf("MainLoopBreakpoint"), 600);
     EXPECT_GE(FrameCounter, 600);

@@ -462,16 +462,16 @@ TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
     std::filesystem::remove_all(disc);
 }
 
-// Headless with PNG frames: every 60th shown frame of 120 loops is written, at the display size.
-TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
+// Headless with PNG frames: every 30th shown frame of 60 loops is written, at the display size.
+TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryThirtiethFrameAsAPng)
 {
     std::string disc = DiscDir("png");
     std::string frames = ::testing::TempDir() + "citydrive_png_" + std::to_string(getpid());
     std::filesystem::remove_all(frames);
     std::filesystem::create_directories(frames);
     const std::string video = "png:" + frames;
-    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "120", "--video",
-                          video.c_str(), "--screenshot-every", "60", nullptr};
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "60", "--video",
+                          video.c_str(), "--screenshot-every", "30", nullptr};
     ASSERT_EQ(CitydriveMain(10, const_cast<char **>(argv)), 0);
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(frames))
@@ -480,7 +480,7 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
     // A frame that finds a retrace already passed does not wait for another, so on a busy host a
     // display buffer may be replaced before it is shown: count the frames that were.
     std::vector<std::string> expected;
-    for (u32 shown = 60; shown <= HostGXShownFrames(); shown += 60)
+    for (u32 shown = 30; shown <= HostGXShownFrames(); shown += 30)
     {
         const std::string number = std::to_string(shown);
         expected.push_back("frame_" + std::string(6 - number.size(), '0') + number + ".png");

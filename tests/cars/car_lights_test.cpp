@@ -161,6 +161,8 @@ class CarLights : public ::testing::Test
         CurrentBufferPos = frame, CurrentBufferEnd = frame + kFrameBytes;
         previous = HostGXSetBackend(&HostGXNullBackend());
         vsVtxAttrFmt(0);
+        // The vertex-shader cache may name descriptors a reset of the GX state since dropped.
+        vsReset(0);
         HostGXLogClear();
         HostGXLogEnable(true);
     }
@@ -169,6 +171,7 @@ class CarLights : public ::testing::Test
         HostGXLogEnable(false);
         HostGXLogClear();
         HostGXSetBackend(previous);
+        vsReset(0);
         ForceHeadlightsOn = ForceBrakelightsOn = ForceReverselightsOn = 0;
         cars.clear();
         for (unsigned char *block : solids)

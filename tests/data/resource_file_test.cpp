@@ -7,6 +7,7 @@
 #include "render/render_tables.h"
 #include "support/bundle_writer.h"
 #include "support/file_writers.h"
+#include "support/pool_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -168,9 +169,7 @@ TEST_F(ResourceFileTest, CompressedFileIsExpandedIntoItsOwnPoolAndTheContainerFr
     EXPECT_EQ(file->SizeofChunks, static_cast<int>(bundle.size()));
     EXPECT_EQ(memcmp(file->pFirstChunk, bundle.data(), bundle.size()), 0);
     EXPECT_EQ(gLog, Sequence("L", 0, 39));
-    std::vector<void *> live(1 << 16);
-    live.resize(static_cast<size_t>(bMemoryGetAllocations(MAIN_MEMORY_POOL, live.data(), 1 << 16)));
-    EXPECT_EQ(std::count(live.begin(), live.end(), container), 0);
+    EXPECT_FALSE(testsupport::IsLiveBlock(MAIN_MEMORY_POOL, container));
     UnloadResourceFile(file);
     bCloseMemoryPool(pool);
     bFree(poolMemory);

@@ -5,6 +5,7 @@
 #include "data/file_fixture.h"
 #include "data/queued_file.h"
 #include "support/bundle_writer.h"
+#include "support/pool_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,6 @@ bChunkLoader gVMLoader(kVMLoggedId, VMLoader, VMUnloader);
 int Allocations(int pool)
 {
     return MemoryPools[pool] ? MemoryPools[pool]->NumAllocations : 0;
-}
-
-bool IsLive(int pool, void *pointer)
-{
-    std::vector<void *> live(1 << 16);
-    live.resize(static_cast<size_t>(bMemoryGetAllocations(pool, live.data(), 1 << 16)));
-    return std::find(live.begin(), live.end(), pointer) != live.end();
 }
 
 // Auxiliary-memory files over the memory device ("\" in names is "/" there). Tear-down unloads
@@ -178,7 +172,7 @@ TEST_F(VMFileTest, BadFilesLoadNothingAndReleaseTheirMemory)
         EXPECT_TRUE(gVMLog.empty());
         EXPECT_EQ(file->mMainMemAddr, nullptr);
         EXPECT_EQ(file->mVirtMemAddr, nullptr);
-        EXPECT_FALSE(IsLive(MAIN_MEMORY_POOL, mainBuffer));
+        EXPECT_FALSE(testsupport::IsLiveBlock(MAIN_MEMORY_POOL, mainBuffer));
         EXPECT_EQ(Allocations(VIRTUAL_MEMORY_POOL), auxAllocations);
         UnloadFileFromVirtualMemory(file);
     }

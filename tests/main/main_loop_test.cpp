@@ -28,6 +28,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <chrono>
 #include <cstring>
@@ -404,13 +405,56 @@ TEST_F(StartupJoylogTest, ChecksumMismatchInAnyFieldStopsTheReplay)
     }
 }
 
-// The program on the synthesised disc: boots, runs 600 frames and stops with status 0.
+// The test clock, kept from falling behind the host's: what waits for a set time (a loading
+// yield) waits as long as on the running clock, while a retrace wait steps straight to the
+// retrace. Frames then take as long as their work and see the time that work took.
+class UnwaitedRetraces
+{
+  public:
+    UnwaitedRetraces()
+    {
+        HostTestClockEnable(true);
+        pump = std::thread(
+            [this]
+            {
+                const OSTime from = OSGetTime();
+                const auto began = std::chrono::steady_clock::now();
+                while (!stop.load())
+                {
+                    const auto real = std::chrono::steady_clock::now() - began;
+                    const OSTime due =
+                        from + OSMicrosecondsToTicks(std::chrono::duration_cast<std::chrono::microseconds>(real).count());
+                    const OSTime behind = due - OSGetTime();
+                    if (behind > 0)
+                        HostTestClockAdvance(behind);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+    }
+    ~UnwaitedRetraces()
+    {
+        stop.store(true);
+        pump.join();
+        HostTestClockEnable(false);
+    }
+
+  private:
+    std::atomic<bool> stop{false};
+    std::thread pump;
+};
+
+// The program on the synthesised disc: boots, runs 600 frames and stops with status 0. No frame
+// waits for its retrace; no picture, which the display-frame and PNG runs check.
 TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
 {
     std::string disc = DiscDir("boot");
-    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "600", nullptr};
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "600", "--video", "none",
+                          nullptr};
     MainSetCallLog(&Record);
-    EXPECT_EQ(CitydriveMain(6, const_cast<char **>(argv)), 0);
+    {
+        UnwaitedRetraces clock;
+        EXPECT_EQ(CitydriveMain(8, const_cast<char **>(argv)), 0);
+    }
     MainSetCallLog(nullptr);
     EXPECT_EQ(CountOf("MainLoopBreakpoint"), 600);
     EXPECT_GE(FrameCounter, 600);
@@ -418,16 +462,16 @@ TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
     std::filesystem::remove_all(disc);
 }
 
-// Headless with PNG frames: every 60th shown frame of 120 loops is written, at the display size.
-TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
+// Headless with PNG frames: every 30th shown frame of 60 loops is written, at the display size.
+TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryThirtiethFrameAsAPng)
 {
     std::string disc = DiscDir("png");
     std::string frames = ::testing::TempDir() + "citydrive_png_" + std::to_string(getpid());
     std::filesystem::remove_all(frames);
     std::filesystem::create_directories(frames);
     const std::string video = "png:" + frames;
-    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "120", "--video",
-                          video.c_str(), "--screenshot-every", "60", nullptr};
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "60", "--video",
+                          video.c_str(), "--screenshot-every", "30", nullptr};
     ASSERT_EQ(CitydriveMain(10, const_cast<char **>(argv)), 0);
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(frames))
@@ -436,7 +480,7 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEverySixtiethFrameAsAPng)
     // A frame that finds a retrace already passed does not wait for another, so on a busy host a
     // display buffer may be replaced before it is shown: count the frames that were.
     std::vector<std::string> expected;
-    for (u32 shown = 60; shown <= HostGXShownFrames(); shown += 60)
+    for (u32 shown = 30; shown <= HostGXShownFrames(); shown += 30)
     {
         const std::string number = std::to_string(shown);
         expected.push_back("frame_" + std::string(6 - number.size(), '0') + number + ".png");

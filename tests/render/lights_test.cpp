@@ -367,6 +367,8 @@ class Flares : public testing::Test
         view->pCamera = &camera;
         previous = HostGXSetBackend(&HostGXNullBackend());
         vsVtxAttrFmt(0);
+        // The vertex-shader cache may name descriptors a reset of the GX state since dropped.
+        vsReset(0);
         eInitLightFlarePool();
         ActivePoolIndex = 0;
         HostGXLogClear();
@@ -377,6 +379,7 @@ class Flares : public testing::Test
         HostGXLogEnable(false);
         HostGXLogClear();
         HostGXSetBackend(previous);
+        vsReset(0);
         ActivePoolIndex = 0;
         eInitLightFlarePool();
         WorldTimeElapsed = savedElapsed;

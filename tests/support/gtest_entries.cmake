@@ -5,6 +5,7 @@
 #   TEST_ARGS        arguments that every entry passes to it
 #   TEST_ENVIRONMENT variables (NAME=VALUE) that the listing and every entry run with
 #   TEST_PROPERTIES  properties that every entry gets (set_tests_properties pairs)
+#   TEST_SHARDS      folder=N pairs: the folder's tests run in N shards, whatever their count
 #   TEST_ENTRY_FILE  the CTest file to write
 #   TEST_CMAKE_COMMAND  cmake, which sets the listing's environment
 #
@@ -92,13 +93,19 @@ function(citydrive_write_gtest_entries)
         citydrive_append_gtest_entry("${entry}" "${suite}.*")
     endforeach()
     # A folder of more than kShardTests tests is split into shards of GoogleTest's own sharding,
-    # so that no one process holds up the run: each shard is an entry of its own.
+    # so that no one process holds up the run: each shard is an entry of its own. TEST_SHARDS
+    # overrides the count for folders whose tests take much more or less time than most.
     set(kShardTests 100)
     set(sharded "")
     foreach(entry IN LISTS files)
         string(MAKE_C_IDENTIFIER "${entry}" key)
         list(JOIN suites_${key} ":" filter)
         math(EXPR shards "(${tests_${key}} + ${kShardTests} - 1) / ${kShardTests}")
+        foreach(pair IN LISTS TEST_SHARDS)
+            if(pair MATCHES "^([^=]+)=([1-9][0-9]*)$" AND CMAKE_MATCH_1 STREQUAL entry)
+                set(shards ${CMAKE_MATCH_2})
+            endif()
+        endforeach()
         if(shards LESS_EQUAL 1)
             citydrive_append_gtest_entry("${entry}" "${filter}")
         else()

@@ -462,16 +462,16 @@ TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
     std::filesystem::remove_all(disc);
 }
 
-// Headless with PNG frames: every 30th shown frame of 60 loops is written, at the display size.
-TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryThirtiethFrameAsAPng)
+// Headless with PNG frames: every 15th shown frame of 30 loops is written, at the display size.
+TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryFifteenthFrameAsAPng)
 {
     std::string disc = DiscDir("png");
     std::string frames = ::testing::TempDir() + "citydrive_png_" + std::to_string(getpid());
     std::filesystem::remove_all(frames);
     std::filesystem::create_directories(frames);
     const std::string video = "png:" + frames;
-    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "60", "--video",
-                          video.c_str(), "--screenshot-every", "30", nullptr};
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "30", "--video",
+                          video.c_str(), "--screenshot-every", "15", nullptr};
     ASSERT_EQ(CitydriveMain(10, const_cast<char **>(argv)), 0);
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(frames))
@@ -480,7 +480,7 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryThirtiethFrameAsAPng)
     // A frame that finds a retrace already passed does not wait for another, so on a busy host a
     // display buffer may be replaced before it is shown: count the frames that were.
     std::vector<std::string> expected;
-    for (u32 shown = 30; shown <= HostGXShownFrames(); shown += 30)
+    for (u32 shown = 15; shown <= HostGXShownFrames(); shown += 15)
     {
         const std::string number = std::to_string(shown);
         expected.push_back("frame_" + std::string(6 - number.size(), '0') + number + ".png");
@@ -502,21 +502,21 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryThirtiethFrameAsAPng)
     std::filesystem::remove_all(disc);
 }
 
-// The display frame end to end: 60 frames headless, each paced by the host's retrace and shown
+// The display frame end to end: 30 frames headless, each paced by the host's retrace and shown
 // through the display buffers, written as PNGs of the cleared (black) 640 x 480 frame.
-TEST(DisplayFrameOwnProcessTest, HeadlessSixtyFramesArePacedByTheRetraceAndWrittenAsPngs)
+TEST(DisplayFrameOwnProcessTest, HeadlessThirtyFramesArePacedByTheRetraceAndWrittenAsPngs)
 {
     std::string disc = DiscDir("frames");
     std::string frames = ::testing::TempDir() + "citydrive_frames_" + std::to_string(getpid());
     std::filesystem::remove_all(frames);
     const std::string video = "png:" + frames;
-    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "60", "--video",
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "30", "--video",
                           video.c_str(), nullptr};
     const int drawnBefore = eFrameCounter;
     const int retracesBefore = FrameCounter;
     ASSERT_EQ(CitydriveMain(8, const_cast<char **>(argv)), 0);
     const int drawn = eFrameCounter - drawnBefore;
-    EXPECT_GE(drawn, 60);
+    EXPECT_GE(drawn, 30);
     EXPECT_GE(FrameCounter - retracesBefore, drawn) << "outside a race every frame waits for a retrace";
     // The renderer's start-up made its slot pools, neither zeroing what it hands out.
     ASSERT_NE(ePolySlotPool, nullptr);

@@ -777,17 +777,6 @@ bool HasSse41()
 }
 #endif
 
-int GroupLargest(const int *row, uint32_t first, bool sse41)
-{
-#if defined(__SSE2__)
-    if (sse41)
-        return GroupLargestSse41(row, first);
-#else
-    (void)sse41;
-#endif
-    return GroupLargest(row, first);
-}
-
 uint32_t RowLength(uint32_t count)
 {
     return (count + kIndexFan - 1) / kIndexFan * kIndexFan; // whole groups, the tail zero
@@ -988,8 +977,10 @@ inline void MemoryPool::IndexRaise(uint32_t word, int largest)
 }
 
 // A word's entry shrinks: each entry above that held the old largest takes its group's new
-// largest, as far up as one changes.
-void MemoryPool::IndexLower(uint32_t word, int largest)
+// largest, as far up as one changes. The carry is built twice, once with the processor's
+// four-lane maximum inlined into it, so that no level calls out for its group's largest.
+template <bool Sse41>
+[[gnu::always_inline]] inline void MemoryPool::LowerEntries(uint32_t word, int largest)
 {
     int *row = IndexLargest[0];
     int old = row[word];
@@ -1002,7 +993,11 @@ void MemoryPool::IndexLower(uint32_t word, int largest)
         const int parentLargest = up[parent];
         if (old != parentLargest)
             return;
-        largest = GroupLargest(row, parent * kIndexFan, IndexHasSse41);
+#if defined(__SSE2__)
+        largest = Sse41 ? GroupLargestSse41(row, parent * kIndexFan) : GroupLargest(row, parent * kIndexFan);
+#else
+        largest = GroupLargest(row, parent * kIndexFan);
+#endif
         if (largest == parentLargest)
             return;
         up[parent] = largest;
@@ -1010,6 +1005,25 @@ void MemoryPool::IndexLower(uint32_t word, int largest)
         row = up;
         span = parent;
     }
+}
+
+#if defined(__SSE2__)
+[[gnu::target("sse4.1")]] void MemoryPool::IndexLowerSse41(uint32_t word, int largest)
+{
+    LowerEntries<true>(word, largest);
+}
+#endif
+
+void MemoryPool::IndexLower(uint32_t word, int largest)
+{
+#if defined(__SSE2__)
+    if (IndexHasSse41)
+    {
+        IndexLowerSse41(word, largest);
+        return;
+    }
+#endif
+    LowerEntries<false>(word, largest);
 }
 
 // From an entry known to hold a block of at least minSize, down to that block: the highest or

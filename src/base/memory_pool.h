@@ -170,6 +170,9 @@ class MemoryPool
     [[gnu::always_inline]] void IndexResize(const FreeBlock *block, int oldSize);
     [[gnu::always_inline]] void IndexRaise(uint32_t word, int largest);
     void IndexLower(uint32_t word, int largest);
+    void IndexLowerSse41(uint32_t word, int largest);
+    template <bool Sse41>
+    [[gnu::always_inline]] void LowerEntries(uint32_t word, int largest);
     void IndexRefreshWord(uint32_t word, uint64_t others, int known);
     [[gnu::always_inline]] uintptr_t GranuleAddress(uint32_t granule) const;
     [[gnu::always_inline]] uint32_t GranuleOf(const void *block) const;

@@ -86,12 +86,6 @@ int NumLocalPlayers()
     return Sim::GetUserMode() == Sim::USER_SPLIT_SCREEN ? 2 : 1;
 }
 
-bool CutScenePlaying()
-{
-    INIS *nis = INIS::Get();
-    return nis != nullptr && nis->IsPlaying();
-}
-
 bVector3 PositionOf(const JVX_CarState &car)
 {
     const bVector4 &p = car.GetPosition();
@@ -366,7 +360,7 @@ void CSTATEMGR_CarState::UpdateParams(float dt)
             continue;
         CSTATE_Base *state = FindStateOf(car);
         const bool heldByCutScene =
-            (m_CarContext == Sound::CONTEXT_AIRACER || m_CarContext == Sound::CONTEXT_COP) && CutScenePlaying();
+            (m_CarContext == Sound::CONTEXT_AIRACER || m_CarContext == Sound::CONTEXT_COP) && INIS::IsScenePlaying();
         if (!car->mSimUpdating && !heldByCutScene)
         {
             if (state != nullptr)

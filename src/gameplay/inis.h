@@ -46,6 +46,12 @@ class INIS : public UTL::COM::IUnknown, public UTL::Collections::Singleton<INIS>
     virtual void UnPause() = 0;
     virtual bool IsLoaded() const = 0;
     virtual bool IsPlaying() const = 0;
+    // A cut-scene activity exists and plays.
+    static bool IsScenePlaying()
+    {
+        const INIS *nis = Get();
+        return nis != nullptr && nis->IsPlaying();
+    }
     virtual bool InMovie() const = 0;
     virtual void ServiceLoads() = 0;
     // The moment's scene or the animation scene, as the cinematic camera follows it.

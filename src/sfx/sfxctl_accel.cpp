@@ -52,12 +52,6 @@ float ShareOf(float d, float threshold)
     return Slope(0.0f, 1.0f, 0.0f, threshold).GetValue(d);
 }
 
-bool CutScenePlaying()
-{
-    const INIS *nis = INIS::Get();
-    return nis != nullptr && nis->IsPlaying();
-}
-
 const SFXCTL_Physics *PhysicsOf(const JVXCar *car)
 {
     return car != nullptr ? car->m_pPhysicsCTL : nullptr;
@@ -150,7 +144,7 @@ bool SFXCTL_AccelTrans::ShouldBeginAccelTrans_Idle() const
 {
     return m_pJVXCar->GetVelocityMagnitudeMPH() <= kIdleRevMaxMPH && ThrottleJump() >= kThrottleJump &&
            !NISReving(m_pJVXCar) && !IsActive() && !Shifting(m_pShiftCtl) && m_pJVXCar->CurGear == FIRST_GEAR &&
-           m_pJVXCar->PhysRPM <= kIdleRevMaxRPM && !CutScenePlaying();
+           m_pJVXCar->PhysRPM <= kIdleRevMaxRPM && !INIS::IsScenePlaying();
 }
 
 bool SFXCTL_AccelTrans::ShouldBeginAccelTrans() const
@@ -378,7 +372,7 @@ void SFXCTL_HybridMotor::MoveMix(const EngineMix &accel, const EngineMix &decel,
 void SFXCTL_HybridMotor::SetVolumes(float sorqVol, bool slewing)
 {
     const Attrib::Gen::engineaudio &engine = m_pJVXCar->GetEngineAttributes();
-    const float e = static_cast<float>(m_pEngineCtl->m_iEngineVol) / 32767.0f;
+    const float e = static_cast<float>(m_pEngineCtl->m_iEngineVol) / static_cast<float>(KRZMixShape::kQ15One);
     const int sorq = TruncateToInt(m_EngineMix.Sorq * sorqVol * e);
     const int accel = TruncateToInt(m_EngineMix.AccelMandolo * static_cast<float>(engine.MANDOLOAccelVol()) * e);
     const int decel = TruncateToInt(m_EngineMix.DecelMandolo * static_cast<float>(engine.MandoloDecelVol()) * e);
@@ -411,8 +405,8 @@ void SFXCTL_HybridMotor::UpdateSingleMixEng(float)
     decel.Cutoff = std::min(engine.MANDOLO_LowPassCutoff(), distance);
     MoveMix(accel, decel, t, slewing);
 
-    const int shaped = KRZMixShape::GetCurveOutput(SHAPE_UP_ONE_MIN_EQPWR_SQ,
-                                                   TruncateToInt(static_cast<float>(m_EngineMix.Cutoff) * kCutoffToQ15), true);
+    const int shaped = KRZMixShape::GetCurveOutput(
+        SHAPE_UP_ONE_MIN_EQPWR_SQ, TruncateToInt(static_cast<float>(m_EngineMix.Cutoff) * kCutoffToQ15), true);
     m_MandoloLPFVal = static_cast<float>(kFullCutoff - shaped);
     SetVolumes(static_cast<float>(engine.SORQVol()), slewing);
 }
@@ -484,11 +478,12 @@ void SFXCTL_HybridMotor::UpdateMixerOutputs()
     const int *out = GetOutputBlockPtr();
     const int word0 = out != nullptr ? out[eCTLOUT_HYBRID_HIGH_VEL_STEADY] : 0;
     const int word1 = out != nullptr ? out[eCTLOUT_HYBRID_DELTA_RPM] : 0;
-    SetOutputValue(eCTLOUT_HYBRID_HIGH_VEL_STEADY, smooth(word0, steady ? 32767 : 0, kSteadyRiseStep, kSteadyFallStep));
+    SetOutputValue(eCTLOUT_HYBRID_HIGH_VEL_STEADY,
+                   smooth(word0, steady ? KRZMixShape::kQ15One : 0, kSteadyRiseStep, kSteadyFallStep));
 
     const float share = ShareOf(std::fabs(m_AvgDeltaRPM.GetLastRecordedValue()),
                                 m_pJVXCar->GetEngineAttributes().AccelDeltaRPMThreshold());
-    const int v = smooth(word1, TruncateToInt(share * 32767.0f), kDeltaRPMStep);
+    const int v = smooth(word1, TruncateToInt(share * static_cast<float>(KRZMixShape::kQ15One)), kDeltaRPMStep);
     if (m_pEngineCtl->bIsRedlining && !m_pEngineCtl->bWasRedlining)
         mPrevDeltaRPM = v / 2;
     const JVX_CarState *car = GetPhysCar();

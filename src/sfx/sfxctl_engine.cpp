@@ -32,7 +32,6 @@ constexpr float kRedlineSampLevel = 0.85f;
 constexpr float kSmoothing = 0.95f;
 constexpr float kEngineOffset = 0.2f; // m ahead of the car's origin
 constexpr float kHoodEngineOffset = 2.0f;
-constexpr int kQ15One = 32767;
 
 // The engine-upgrade output by level.
 int UpgradeLevelOutput(eSorqUpgradeLevel level)
@@ -44,7 +43,7 @@ int UpgradeLevelOutput(eSorqUpgradeLevel level)
         case SORQ_LEVEL2:
             return 21844;
         case SORQ_LEVEL3:
-            return kQ15One;
+            return KRZMixShape::kQ15One;
         default:
             return 0;
     }
@@ -235,7 +234,7 @@ void SFXCTL_Engine::UpdateCompression(float dt)
     m_ComppressionRPM.AddStage(0.0f, peak, stage, EQ_PWR_SQ);
     m_ComppressionRPM.AddStage(peak, 0.0f, stage, EQ_PWR_SQ);
     bPlayCompression = false;
-    SetOutputValue(eCTLOUT_ENGINE_COMPRESS_TRIG, kQ15One);
+    SetOutputValue(eCTLOUT_ENGINE_COMPRESS_TRIG, KRZMixShape::kQ15One);
 }
 
 void SFXCTL_Engine::UpdateRPM(float dt)
@@ -319,9 +318,9 @@ void SFXCTL_Engine::UpdateTorque(float)
 
 void SFXCTL_Engine::UpdateVolume(float)
 {
-    m_iEngineVol = kQ15One;
+    m_iEngineVol = KRZMixShape::kQ15One;
     if (IsShiftPlaying())
-        m_iEngineVol += static_cast<int>(kQ15One * m_pShiftCtl->GetShiftingVOL());
+        m_iEngineVol += static_cast<int>(KRZMixShape::kQ15One * m_pShiftCtl->GetShiftingVOL());
     m_iEngineVol += static_cast<int>(m_VOL_LFO);
 }
 
@@ -332,7 +331,7 @@ void SFXCTL_Engine::UpdateFilterFX()
     const float x = std::clamp((d * 0.01f - 6.5f) / 44.0f, 0.0f, 1.0f);
     const int dB = KRZMixShape::GetCurveOutput(SHAPE_DWN_ONE_MIN_EQPWR_SQ, static_cast<int>(x * 32766.0f), true);
     const int q = KRZMixShape::GetQ15FromHundredthsdB(dB);
-    m_DistanceFltr = std::clamp(static_cast<int>(static_cast<float>(q) * 0.710318f + 725.0f), 0, kQ15One);
+    m_DistanceFltr = std::clamp(static_cast<int>(static_cast<float>(q) * 0.710318f + 725.0f), 0, KRZMixShape::kQ15One);
 }
 
 void SFXCTL_Engine::UpdateRedlining(float dt)

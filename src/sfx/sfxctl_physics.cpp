@@ -4,6 +4,7 @@
 #include "audio/car_sound_state.h"
 #include "audio/car_state.h"
 #include "audio/jvx_sound.h"
+#include "audio/mix_shape.h"
 #include "audio/nis_rev_manager.h"
 #include "audio/sound_state.h"
 #include "audio/sound_utils.h"
@@ -26,7 +27,6 @@
 
 namespace
 {
-constexpr int kQ15Max = 32767;
 constexpr float kThrottleStep = 50.0f;      // per frame, the AI throttle
 constexpr float kTorqueStep = 100.0f;       // per frame
 constexpr float kMergeRPMStep = 500.0f;     // per frame, back towards the physics at the countdown's end
@@ -42,7 +42,7 @@ int Q15(float value)
 {
     if (!(value > 0.0f))
         return 0;
-    return value >= static_cast<float>(kQ15Max) ? kQ15Max : static_cast<int>(value);
+    return value >= static_cast<float>(KRZMixShape::kQ15One) ? KRZMixShape::kQ15One : static_cast<int>(value);
 }
 
 float Clamp(float value, float low, float high)
@@ -102,7 +102,7 @@ void SFXCTL_Physics::InitSFX()
     // Without a maximum the ratio means nothing; the redline stays at the top of the scale.
     RedLineRPM = fMaxPhysRPM != 0.0f ? fRedLinePhysRPM / fMaxPhysRPM * kMaxAudioRPM : kMaxAudioRPM;
     if (car->mAttributes.Get(kIsTruckKey).Get<uint32_t>(0) != 0)
-        SetOutputValue(eCTL_ISTRUCK, kQ15Max);
+        SetOutputValue(eCTL_ISTRUCK, KRZMixShape::kQ15One);
 }
 
 bool SFXCTL_Physics::IsAIRacerState() const
@@ -208,15 +208,15 @@ void SFXCTL_Physics::UpdateMixerOutputs()
     SetOutputValue(eCTL_VELOCITY_140MPH, Q15(mph * 234.05f));
     const float rpm = m_pJVXCar != nullptr ? m_pJVXCar->PhysRPM : PhysicsRPM;
     SetOutputValue(eCTL_RPM, Q15((kMaxAudioRPM - rpm) * 3.6407778f));
-    SetOutputValue(eCTL_ISACCEL, IsAccelerating ? kQ15Max : 0);
+    SetOutputValue(eCTL_ISACCEL, IsAccelerating ? KRZMixShape::kQ15One : 0);
     int wheelsDown = 0;
     if (car != nullptr)
         for (const Sound::Wheel &wheel : car->mWheel)
             wheelsDown += wheel.mWheelOnGround != 0 ? 1 : 0;
     // One full level per wheel on the ground, beyond Q15: the mixer reads the sum.
-    SetOutputValue(eCTL_WHEELS_OFF_GRND, wheelsDown * kQ15Max);
+    SetOutputValue(eCTL_WHEELS_OFF_GRND, wheelsDown * KRZMixShape::kQ15One);
     const int pov = m_pJVXCar != nullptr ? m_pJVXCar->m_PovType : 0;
-    const int view = pov == 1 ? kCameraViewBumper : (pov >= 2 && pov <= 6 ? kQ15Max : 0);
+    const int view = pov == 1 ? kCameraViewBumper : (pov >= 2 && pov <= 6 ? KRZMixShape::kQ15One : 0);
     const int *block = GetOutputBlockPtr();
     const int shown = block != nullptr ? block[eCTL_CAMERA_VIEW] : 0;
     SetOutputValue(eCTL_CAMERA_VIEW, smooth(shown, view, kCameraViewStep));
@@ -492,7 +492,8 @@ void SFXCTL_AIPhysics::UpdateGear()
         m_CurGear = m_LastGear = suggested;
     if (PhysicsRPM > kUpshiftRPM)
     {
-        m_CurGear = static_cast<Gear>(suggested < SECOND_GEAR ? SECOND_GEAR : (suggested > SIXTH_GEAR ? SIXTH_GEAR : suggested));
+        m_CurGear = static_cast<Gear>(suggested < SECOND_GEAR ? SECOND_GEAR
+                                                              : (suggested > SIXTH_GEAR ? SIXTH_GEAR : suggested));
         TargetRPMOffset = JVXSound::Random(700.0f);
         UpShiftSameGearCount = 0;
         m_LastGear = static_cast<Gear>(m_CurGear - 1);

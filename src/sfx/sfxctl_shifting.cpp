@@ -3,6 +3,7 @@
 #include "attrib/attrib_classes.h"
 #include "audio/car_sound_state.h"
 #include "audio/car_state.h"
+#include "audio/mix_shape.h"
 #include "base/bspline.h"
 #include "sfx/sfxctl_engine.h"
 
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr int kQ15Full = 32767;
 constexpr float kMinShiftRPM = 1000.0f;
 constexpr float kMaxShiftRPM = 10000.0f;
 constexpr float kTachometerDropRPM = 1200.0f;
@@ -147,9 +147,9 @@ void SFXCTL_Shifting::UpdateParams(float dt)
 
 void SFXCTL_Shifting::UpdateMixerOutputs()
 {
-    SetOutputValue(eCTLOUT_UP_DISENGAGE_TRIG, eShiftState == SHFT_UP_DISENGAGE ? kQ15Full : 0);
-    SetOutputValue(eCTLOUT_UP_ENGAGE_ASR, eShiftStageChanged == SHFT_UP_ENGAGING ? kQ15Full : 0);
-    SetOutputValue(eCTLOUT_DOWN_TRIG, IsDownShifting() ? kQ15Full : 0);
+    SetOutputValue(eCTLOUT_UP_DISENGAGE_TRIG, eShiftState == SHFT_UP_DISENGAGE ? KRZMixShape::kQ15One : 0);
+    SetOutputValue(eCTLOUT_UP_ENGAGE_ASR, eShiftStageChanged == SHFT_UP_ENGAGING ? KRZMixShape::kQ15One : 0);
+    SetOutputValue(eCTLOUT_DOWN_TRIG, IsDownShifting() ? KRZMixShape::kQ15One : 0);
 }
 
 void SFXCTL_Shifting::FillGraphFromSpline(const UMath::Matrix4 &curve, const stShiftPair &pair)

@@ -23,6 +23,14 @@ bool JVXSorqManager::AreResourceLoadsPending() const
            m_nCurLoadedBankIndex < m_nEndOfList - 1;
 }
 
+int JVXSorqManager::IsAssetInList(Attrib::StringKey filename) const
+{
+    for (int i = 0; i < m_nEndOfList && i < kMaxAssets; ++i)
+        if (g_SndAssetList[i].FileName.GetHash64() == filename.GetHash64())
+            return i;
+    return -1;
+}
+
 void JVXSorqManager::ResetBankLoadParams()
 {
     m_nCurLoadedBankIndex = -1;

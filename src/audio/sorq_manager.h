@@ -102,10 +102,29 @@ enum eBANK_SLOT_TYPE : int
     eBANK_SLOT_MAX_NUM = 4,
 };
 
+struct stSndDataLoadParams;
+
+// A fixed place for one bank: a region of auxiliary RAM and a block of the audio pool.
+struct stBankSlot
+{
+    eBANK_SLOT_TYPE Type = eBANK_SLOT_NONE;
+    int BANKmemLocation = 0;          // auxiliary-RAM start
+    void *MAINmemLocation = nullptr;  // the slot's audio-pool block
+    void *pLastAlloc = nullptr;       // next free byte of that block
+    int MAINmemSize = 0;
+    int BANKMemSize = 0;
+    int LoadFailed = 0;               // the last load into it got no buffer
+    unsigned char Index = 0;          // within its type
+    stSndDataLoadParams *pAssetParams = nullptr; // the occupant, null when free
+};
+
 // One record of the asset list.
 struct stSndDataLoadParams
 {
     Attrib::StringKey FileName;
+    stBankSlot *mBankSlot = nullptr;
+    void *pmem = nullptr; // a plain file's data
+    int nSize = 0;        // file size in bytes
     bool bResolvedAsync = false; // the load has completed
     bool bResolvedSync = false;  // the asset counts as loaded
     bool LoadFailed = false;     // given up (never read)
@@ -132,6 +151,8 @@ class JVXSorqManager
     void Init() { ResetBankLoadParams(); }
     void Update();
     bool AreResourceLoadsPending() const;
+    // Index of the first record in use with the name's 64-bit hash, or -1.
+    int IsAssetInList(Attrib::StringKey filename) const;
     void ResetBankLoadParams();
     void InitializeSlots(bool) {}
     // Zeroes the slots wanted.

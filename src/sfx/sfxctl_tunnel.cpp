@@ -39,7 +39,7 @@ Slope g_WooshVol_vs_Vel(0.0f, 1.0f, 18.0f, 45.0f);
 namespace
 {
 constexpr float kMinWooshVolume = 0.01f;
-constexpr float kHoldOffDone = 0.01f; // s: a hold-off below it has run out
+constexpr float kHoldOffDone = 0.01f;   // s: a hold-off below it has run out
 constexpr float kOcclusionSlack = 9.0f; // m², a wall this close to the car does not hide it
 constexpr int kQuietestHundredths = -10000;
 
@@ -83,7 +83,8 @@ unsigned int ZoneDriveByID(const TrackPathZone *zone)
 {
     const auto base = reinterpret_cast<uintptr_t>(TheTrackPathManager.pZones);
     const auto at = reinterpret_cast<uintptr_t>(zone);
-    if (zone == nullptr || base == 0 || at < base || at - base >= static_cast<uintptr_t>(TheTrackPathManager.SizeofZones))
+    if (zone == nullptr || base == 0 || at < base ||
+        at - base >= static_cast<uintptr_t>(TheTrackPathManager.SizeofZones))
         return 0;
     return static_cast<unsigned int>(at - base) + 1;
 }

@@ -64,13 +64,13 @@ class SFXCTL_Tunnel : public SFXCTL
 {
     SND_DECLARE_TYPE_INFO()
   public:
-    static constexpr float TimeBetweenOcclusionTests = 0.5f; // s
+    static constexpr float TimeBetweenOcclusionTests = 0.5f;  // s
     static constexpr float MaxDistanceToOccludeTest = 100.0f; // m
-    static constexpr float kLookAheadTime = 0.4f;              // s of forward speed
-    static constexpr float kWooshHoldOff = 3.0f;               // s between whooshes of one zone
-    static constexpr float kWooshHeight = 10.0f;               // m a whoosh sits above the car
-    static constexpr float kOcclusionEyeHeight = 2.0f;         // m the ray starts above the player
-    static constexpr float kMaxGainStep = 0.25f;               // per update, outside a fade
+    static constexpr float kLookAheadTime = 0.4f;             // s of forward speed
+    static constexpr float kWooshHoldOff = 3.0f;              // s between whooshes of one zone
+    static constexpr float kWooshHeight = 10.0f;              // m a whoosh sits above the car
+    static constexpr float kOcclusionEyeHeight = 2.0f;        // m the ray starts above the player
+    static constexpr float kMaxGainStep = 0.25f;              // per update, outside a fade
 
     SFXCTL_Tunnel();
 

@@ -75,7 +75,8 @@ void SFXCTL_Wheel::GenerateWheelPosition()
     const bVector4 &p = car->mMatrix.v3;
     const bVector4 &left = car->mMatrix.v1;
     const bVector4 &forward = car->mMatrix.v0;
-    const auto at = [&](float side) {
+    const auto at = [&](float side)
+    {
         return bVector3(p.x + side * left.x + gfTireFwdOffsetDist * forward.x,
                         p.y + side * left.y + gfTireFwdOffsetDist * forward.y,
                         p.z + side * left.z + gfTireFwdOffsetDist * forward.z);

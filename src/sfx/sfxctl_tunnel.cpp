@@ -41,7 +41,6 @@ namespace
 constexpr float kMinWooshVolume = 0.01f;
 constexpr float kHoldOffDone = 0.01f;   // s: a hold-off below it has run out
 constexpr float kOcclusionSlack = 9.0f; // m², a wall this close to the car does not hide it
-constexpr int kQuietestHundredths = -10000;
 
 // The zone types that cover a car, in the order they are tried; the look-ahead tries the first
 // three (tunnels and overpasses).
@@ -69,7 +68,7 @@ const stREVERB_PARAMS &Module(eREVERBFX type)
 
 float GainOf(int hundredths)
 {
-    return KRZMixShape::GetFloatFromHundredthsdB(std::clamp(hundredths, kQuietestHundredths, 0));
+    return KRZMixShape::GetFloatFromHundredthsdB(std::clamp(hundredths, KRZMixShape::kSilencedB, 0));
 }
 
 int Q15Of(float gain)

@@ -41,7 +41,8 @@ void SFXCTL_MasterVol::UpdateParams(float)
 {
     UpdateVolumes();
     SetOutputValue(eCTLOUT_PAUSE, Flag(g_JVXIsPaused()));
-    SetOutputValue(eCTLOUT_MOVIE_TRIG, Flag(gMoviePlayer != nullptr && gMoviePlayer->GetStatus() == MOVIEPLAYER_PLAYING));
+    SetOutputValue(eCTLOUT_MOVIE_TRIG,
+                   Flag(gMoviePlayer != nullptr && gMoviePlayer->GetStatus() == MOVIEPLAYER_PLAYING));
     UpdatePursuitBreaker();
     SetOutputValue(eCTLOUT_JUMPCAM_TRIGGER, Flag(SndCamera::m_CurCamState[0] == DMIX_KRZ_JUMP_CAM));
     SetOutputValue(eCTLOUT_RADAR_INTENSITY, TruncateToInt(static_cast<float>(kOn) * RadarDetector::mStaticRange));

@@ -30,8 +30,8 @@ enum eTP3DPosInputs
 };
 
 // Bits of RELATIVE_PARMS. The mixer clears the two sign-flip bits once it has used them.
-constexpr unsigned int kRelParmsValid = 1u;              // there is a source
-constexpr unsigned int kRelParmsCarFlip = 0x80000000u;   // the car-relative speed changed sign
+constexpr unsigned int kRelParmsValid = 1u;               // there is a source
+constexpr unsigned int kRelParmsCarFlip = 0x80000000u;    // the car-relative speed changed sign
 constexpr unsigned int kRelParmsCameraFlip = 0x40000000u; // the camera-relative speed changed sign
 
 // 0 while the last position computation used the single-player mix, 1 the two-player mix.
@@ -66,7 +66,7 @@ class SFXCTL_3DObjPos : public SFXCTL
     const bVector3 *m_pV3ObjVel = nullptr; // m/s; null: no Doppler
     // 3-D distances, render units: the car now and one update earlier, the camera now and earlier.
     float m_fDistToRef[4] = {};
-    int m_PlayerRef = 0; // the player (0 or 1) whose car and camera are the reference
+    int m_PlayerRef = 0;          // the player (0 or 1) whose car and camera are the reference
     float m_fdvelmag_car[2] = {}; // m/s, now and one update earlier: approaching negative
     float m_fdvelmag_cam[2] = {};
 
@@ -190,7 +190,8 @@ class SFXCTL_Helicopter : public SFXCTL
     bVector3 vHeliPos = {0.0f, 0.0f, 0.0f}; // render axes
     bVector3 vHeliFwd = {0.0f, 0.0f, 0.0f}; // the matrix's first row
     bVector3 vHeliVel = {0.0f, 0.0f, 0.0f}; // m/s
-    float m_fspeed = 0.0f; // 0 … 1023
-    float m_fdist = 0.0f;  // 3-D distance to the closest player's car, render units
-    int m_Rotation = 0;    // heading against the direction to that car, 0 … 1023: 0 at it, 512 away
+    float m_fspeed = 0.0f;                  // 0 … 1023
+    float m_fdist = 0.0f;                   // 3-D distance to the closest player's car, render units
+    // The heading against the direction to that car, 0 … 1023: 0 heading at it, 512 away.
+    int m_Rotation = 0;
 };

@@ -87,67 +87,36 @@ class MasterVolTest : public sndfwtest::FrameworkTest
 };
 
 // Words 0 to 5 over the settings: 0 at full volume, 32767 silenced, the master volume shaped by the
-// equal-power curve; each setting moves its own word only, the engine volume word 5.
+// equal-power curve (half master: 1 - 0.5 cos 45 degrees); each setting moves its own word only,
+// the engine volume word 5.
 TEST_F(MasterVolTest, VolumeWordsFollowTheirSettings)
 {
     struct Row
     {
         const char *what;
-        void (*set)(AudioSettings &);
+        float master, feMusic, igMusic, speech, effects, car, engine;
         int words[SFXCTL_MasterVol::kNumVolumeWords];
         int tolerance;
     };
     const Row rows[] = {
-        {"everything full",
-         [](AudioSettings &s) {
-             s.FEMusicVol = s.IGMusicVol = 1.0f;
-         },
-         {0, 0, 0, 0, 0, 0}, 0},
-        {"master 0",
-         [](AudioSettings &s) {
-             s.FEMusicVol = s.IGMusicVol = 1.0f;
-             s.MasterVol = 0.0f;
-         },
-         {kFull, kFull, kFull, kFull, kFull, kFull}, 0},
-        {"master half: 1 - 0.5 cos 45 degrees",
-         [](AudioSettings &s) {
-             s.FEMusicVol = s.IGMusicVol = 1.0f;
-             s.MasterVol = 0.5f;
-         },
-         {21182, 21182, 21182, 21182, 21182, 21182}, 40},
-        {"the defaults: music at 0.8",
-         [](AudioSettings &) {},
-         {6553, 6553, 0, 0, 0, 0}, 1},
-        {"engine volume 0 alone",
-         [](AudioSettings &s) {
-             s.FEMusicVol = s.IGMusicVol = 1.0f;
-             s.EngineVol = 0.0f;
-         },
-         {0, 0, 0, 0, 0, kFull}, 0},
-        {"engine volume 0.25 alone",
-         [](AudioSettings &s) {
-             s.FEMusicVol = s.IGMusicVol = 1.0f;
-             s.EngineVol = 0.25f;
-         },
-         {0, 0, 0, 0, 0, 24575}, 1},
-        {"car volume 0: the tyres only",
-         [](AudioSettings &s) {
-             s.FEMusicVol = s.IGMusicVol = 1.0f;
-             s.CarVol = 0.0f;
-         },
-         {0, 0, 0, 0, kFull, 0}, 0},
-        {"speech and effects",
-         [](AudioSettings &s) {
-             s.FEMusicVol = s.IGMusicVol = 1.0f;
-             s.SpeechVol = 0.0f;
-             s.SoundEffectsVol = 0.5f;
-         },
-         {0, 0, kFull, 16384, 0, 0}, 1},
+        {"everything full", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, {0, 0, 0, 0, 0, 0}, 0},
+        {"master 0", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, {kFull, kFull, kFull, kFull, kFull, kFull}, 0},
+        {"master half", 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, {21182, 21182, 21182, 21182, 21182, 21182}, 40},
+        {"music at 0.8", 1.0f, 0.8f, 0.8f, 1.0f, 1.0f, 1.0f, 1.0f, {6553, 6553, 0, 0, 0, 0}, 1},
+        {"engine volume 0 alone", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, {0, 0, 0, 0, 0, kFull}, 0},
+        {"engine volume 0.25 alone", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f, {0, 0, 0, 0, 0, 24575}, 1},
+        {"car volume 0: the tyres only", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, {0, 0, 0, 0, kFull, 0}, 0},
+        {"speech off, effects half", 1.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f, {0, 0, kFull, 16384, 0, 0}, 1},
     };
     for (const Row &row : rows)
     {
-        mSettings = AudioSettings();
-        row.set(mSettings);
+        mSettings.MasterVol = row.master;
+        mSettings.FEMusicVol = row.feMusic;
+        mSettings.IGMusicVol = row.igMusic;
+        mSettings.SpeechVol = row.speech;
+        mSettings.SoundEffectsVol = row.effects;
+        mSettings.CarVol = row.car;
+        mSettings.EngineVol = row.engine;
         for (int &w : mOut)
             w = 77;
         mMaster->UpdateParams(kFrame);

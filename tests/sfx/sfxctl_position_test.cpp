@@ -319,8 +319,8 @@ TEST_F(HelicopterTest, SpeedAndRotationTowardsTheClosestCar)
     {
         float fwSpeed; // m/s
         float speed;
-    } speeds[] = {{0.0f, 511.5f}, {100.0f, 511.5f}, {124.0f, 511.5f}, {300.0f, 613.8f}, {500.0f, 1023.0f},
-                  {900.0f, 1023.0f}};
+    } speeds[] = {{0.0f, 511.5f},   {100.0f, 511.5f},  {124.0f, 511.5f},
+                  {300.0f, 613.8f}, {500.0f, 1023.0f}, {900.0f, 1023.0f}};
     PlaceCar({50.0f, 0.0f, 40.0f});
     for (const auto &row : speeds)
     {

@@ -137,6 +137,7 @@ void SFXCTL_3DObjPos::GenerateSinglePlayerMix()
     SetOutputValue(AZIM_TO_PLYR_CAR, m_CameraAngle);
     SetOutputValue(DIST_TO_PLYR_CAR, Hundredths(PlanarDistance(m_v2ObjPosCopy, *m_pv2AzimRefPos)));
 
+    // Only cleared, on purpose: no mix map reads these words from a source that has a direction.
     if (m_pV3ObjDir == nullptr)
     {
         SetOutputValue(AZIM_CAM_TO_OBJ, 0);
@@ -166,6 +167,8 @@ void SFXCTL_3DObjPos::UpdateDoppler(int playerRef, float)
     const bVector3 carRelative = *m_pV3ObjVel - SndCamera::m_v3WorldCarVel[r];
     const bVector3 cameraRelative = *m_pV3ObjVel - SndCamera::m_v3WorldCamVel[r];
 
+    // Kept as the mixer expects it: the first update after construction has no earlier distance
+    // (0) and so reads as receding.
     m_fDistToRef[1] = m_fDistToRef[0];
     m_fDistToRef[3] = m_fDistToRef[2];
     m_fDistToRef[0] = Sound::ExactLength(*m_pV3ObjPos - SndCamera::m_v3WorldCarPos[r]);

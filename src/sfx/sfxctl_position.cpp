@@ -137,7 +137,7 @@ void SFXCTL_3DObjPos::GenerateSinglePlayerMix()
     SetOutputValue(AZIM_TO_PLYR_CAR, m_CameraAngle);
     SetOutputValue(DIST_TO_PLYR_CAR, Hundredths(PlanarDistance(m_v2ObjPosCopy, *m_pv2AzimRefPos)));
 
-    // Only cleared, on purpose: no mix map reads these words from a source that has a direction.
+    // Kept on purpose: these words are only ever cleared, and only while there is no direction.
     if (m_pV3ObjDir == nullptr)
     {
         SetOutputValue(AZIM_CAM_TO_OBJ, 0);

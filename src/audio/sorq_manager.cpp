@@ -8,6 +8,7 @@
 #include "base/bstring.h"
 #include "base/fastmem.h"
 #include "base/memory_pool.h"
+#include "core/threads.h"
 #include "data/bfile.h"
 #include "data/queued_file.h"
 #include "input/joylog.h"
@@ -301,14 +302,17 @@ bool JVXSorqManager::ConfirmCurrentLoad()
     stSndDataLoadParams &record = *m_pCurLoadSDLP;
     if (LoadState(record) == LOADSTATE_PENDING)
         CheckForCompleteAsyncLoad();
+    // Asked first: reading the recording's last entry ends the replay.
+    const bool replaying = Joylog::IsReplaying();
     const unsigned int state =
         Joylog::AddOrGetData(static_cast<unsigned int>(LoadState(record)), 8, JOYLOG_CHANNEL_SOUND_LOADING);
     // A replay ends the load on the frame the recording did, however long the library takes now.
-    if (Joylog::IsReplaying() && state != LOADSTATE_PENDING)
+    // Plain files need no wait: their reads complete through the queued files, which replay too.
+    if (replaying && state != LOADSTATE_PENDING)
         for (int i = 0; i < kMaxReplayWaitServices && LoadState(record) == LOADSTATE_PENDING; ++i)
         {
+            THREAD_yield(1);
             SNDSYS_service();
-            ServiceQueuedFiles();
             CheckForCompleteAsyncLoad();
         }
     if (state == LOADSTATE_PENDING)

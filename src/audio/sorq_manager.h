@@ -215,8 +215,9 @@ class JVXSorqManager : public AudioMemBase
     // The main pool lends the bank buffer only while its largest block exceeds this.
     static constexpr int kMainPoolBuffThreshold = 0x20000;
     static constexpr int kFileNameSize = 128;
-    // Services of the library a replayed completion may wait for the live load.
-    static constexpr int kMaxReplayWaitServices = 20000;
+    // Services of the library, a millisecond apart, that a replayed completion waits at most for
+    // the live load; a load still not in then fails.
+    static constexpr int kMaxReplayWaitServices = 5000;
 
     // InitiateLoad's failures.
     enum

@@ -26,9 +26,10 @@ stSndDataLoadParams g_SndAssetList[JVXSorqManager::kMaxAssets];
 JVXSorqManager gSORQMgr;
 
 const char *const g_DataPaths[MAX_SNDDATA_PATHS] = {
-    "sound\\",          "sound\\Engine\\", "sound\\evt_sys\\", "sound\\FE\\",     "sound\\Global\\",
-    "sound\\IG_Global\\", "sound\\NOS\\",  "sound\\WLData\\",  "sound\\Skids\\",  "sound\\Speech\\",
-    "sound\\Turbo\\",   "sound\\Shifting\\", "sound\\FXEdit\\",
+    "sound\\",         "sound\\Engine\\",    "sound\\evt_sys\\", "sound\\FE\\",
+    "sound\\Global\\", "sound\\IG_Global\\", "sound\\NOS\\",     "sound\\WLData\\",
+    "sound\\Skids\\",  "sound\\Speech\\",    "sound\\Turbo\\",   "sound\\Shifting\\",
+    "sound\\FXEdit\\",
 };
 
 const int JVXSorqManager::m_SlotSizes[eBANK_SLOT_MAX_NUM][2] = {
@@ -230,8 +231,8 @@ void JVXSorqManager::LoadCommonIngameFiles()
         g_LoadSndAsset(AudioSystemName("Sorq_MiscBanks", i), SNDPATH_ENGINE, bank);
     // The last three repeat earlier presets and add no record.
     static const char *const kReverbPresets[] = {
-        "City_Dense.fx",  "Alley.fx",    "City_Open.fx", "Garage.fx",    "Garage_sml.fx",  "Simple_Tunnel.fx",
-        "Simple_Tunnel_Sml.fx", "Hills_Close.fx", "Hills.fx", "City_Open.fx", "City_Dense.fx", "Alley.fx",
+        "City_Dense.fx",        "Alley.fx",       "City_Open.fx", "Garage.fx",    "Garage_sml.fx", "Simple_Tunnel.fx",
+        "Simple_Tunnel_Sml.fx", "Hills_Close.fx", "Hills.fx",     "City_Open.fx", "City_Dense.fx", "Alley.fx",
     };
     for (const char *preset : kReverbPresets)
         g_LoadSndAsset(Attrib::StringKey(preset), SNDPATH_FXEDIT, SDT_GENERIC_DATA);
@@ -284,7 +285,8 @@ void JVXSorqManager::ResolveWaiters()
             return;
         SndBase *owner = hit->pThis;
         const Attrib::StringKey name = hit->Asset.FileName;
-        mWaitForResolve.RemoveIf([&](const stSndAssetQueue &q) { return q.pThis == owner && q.Asset.FileName == name; });
+        mWaitForResolve.RemoveIf([&](const stSndAssetQueue &q)
+                                 { return q.pThis == owner && q.Asset.FileName == name; });
         if (owner == nullptr)
             continue;
         bool waiting = false;
@@ -399,7 +401,8 @@ int JVXSorqManager::InitiateBankLoad(stSndDataLoadParams &record, const char *fi
     record.MemLocation = TMP_ALLOC_NONE;
     // Every bank loads asynchronously into auxiliary RAM, whatever type was asked for.
     record.AssetDescription.eDataType = SDT_SORQ_ASYNCSPU;
-    record.Handle = SNDSORQ_asyncloadmodulebank(file, 0, nullptr, 0, m_pAsyncBuff, mAsyncBuffSize, AsyncResidentAllocCB);
+    record.Handle =
+        SNDSORQ_asyncloadmodulebank(file, 0, nullptr, 0, m_pAsyncBuff, mAsyncBuffSize, AsyncResidentAllocCB);
     if (record.Handle >= 0)
         return 0;
     record.Handle = -1;
@@ -824,8 +827,8 @@ void JVXSorqManager::RegisterSlots(eBANK_SLOT_TYPE Type, int NumSlots, int SizeP
         stBankSlot slot;
         slot.Type = Type;
         slot.Index = static_cast<unsigned char>(i);
-        slot.MAINmemLocation = SizePerSlotMainMem > 0 ? gAudioMemoryManager.AllocateMemory(SizePerSlotMainMem, "", false)
-                                                      : nullptr;
+        slot.MAINmemLocation =
+            SizePerSlotMainMem > 0 ? gAudioMemoryManager.AllocateMemory(SizePerSlotMainMem, "", false) : nullptr;
         slot.pLastAlloc = slot.MAINmemLocation;
         slot.MAINmemSize = slot.MAINmemLocation != nullptr ? SizePerSlotMainMem : 0;
         slot.BANKMemSize = SizePerSlotSPU;

@@ -145,13 +145,13 @@ struct stSndDataLoadParams;
 struct stBankSlot
 {
     eBANK_SLOT_TYPE Type = eBANK_SLOT_NONE;
-    int BANKmemLocation = 0;         // auxiliary-RAM start
-    void *MAINmemLocation = nullptr; // the slot's audio-pool block
-    void *pLastAlloc = nullptr;      // next free byte of that block
-    int MAINmemSize = 0;             // bytes
-    int BANKMemSize = 0;             // bytes
-    int LoadFailed = 0;              // the last load into it got no buffer
-    unsigned char Index = 0;         // within its type
+    int BANKmemLocation = 0;                     // auxiliary-RAM start
+    void *MAINmemLocation = nullptr;             // the slot's audio-pool block
+    void *pLastAlloc = nullptr;                  // next free byte of that block
+    int MAINmemSize = 0;                         // bytes
+    int BANKMemSize = 0;                         // bytes
+    int LoadFailed = 0;                          // the last load into it got no buffer
+    unsigned char Index = 0;                     // within its type
     stSndDataLoadParams *pAssetParams = nullptr; // the occupant, null when free
     stBankSlot *pNext = nullptr;                 // the system's order
 };
@@ -191,10 +191,10 @@ struct stSndDataLoadParams
     stAssetDescription AssetDescription;
     eTEMPALLOCLOCATION MemLocation = TMP_ALLOC_NONE; // where pmem lives
     stBankSlot *mBankSlot = nullptr;
-    void *pmem = nullptr;    // a plain file's data
-    void *plocmem = nullptr; // a resident block for the bank
-    int nSize = 0;           // file size in bytes
-    int Handle = -1;         // the library's module-bank handle
+    void *pmem = nullptr;        // a plain file's data
+    void *plocmem = nullptr;     // a resident block for the bank
+    int nSize = 0;               // file size in bytes
+    int Handle = -1;             // the library's module-bank handle
     bool bResolvedAsync = false; // the load has completed
     bool bResolvedSync = false;  // the completion is confirmed for the game: the asset is loaded
     bool LoadFailed = false;     // the load ended in an error

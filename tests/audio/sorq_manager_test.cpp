@@ -574,6 +574,37 @@ TEST_F(SorqManagerTest, AnUnloadWaitIsBoundedAndALateReadIsIgnored)
               Pattern(64, 1));
 }
 
+// A bank load given up while the library still runs it keeps its buffer and parts; the bank the
+// library finishes is removed again, and the next bank loads once the library is free.
+TEST_F(SorqManagerTest, AGivenUpBankLoadIsRemovedWhenTheLibraryEndsIt)
+{
+    Put(SNDPATH_INGAME, "slow.abk", BankFile("SLOW"));
+    Put(SNDPATH_INGAME, "one.abk", BankFile("ONE"));
+    mem.Gate();
+    g_LoadSndAsset(Attrib::StringKey("slow.abk"), SNDPATH_INGAME, SDT_SORQ_ASYNCSPU);
+    Frame();
+    ASSERT_TRUE(sndsorq.asyncloading);
+    mSound->WaitForPendingLoads();
+    EXPECT_FALSE(gSORQMgr.AreResourceLoadsPending());
+    EXPECT_EQ(Record("slow.abk"), nullptr);
+    EXPECT_TRUE(sndsorq.asyncloading) << "the library still has it";
+
+    Asker &x = Make();
+    x.Ask("one.abk", SDT_SORQ_ASYNCSPU, eBANK_SLOT_NONE, SNDPATH_INGAME);
+    Frame();
+    EXPECT_EQ(Record("one.abk")->Handle, -1) << "not started while the library is busy";
+    mem.Ungate();
+    RunUntilIdle();
+    Frame();
+    EXPECT_EQ(x.mInits, 1);
+    const stSndDataLoadParams *one = Record("one.abk");
+    ASSERT_NE(one, nullptr);
+    SNDSORQBANK *bank = SNDSORQI_findbank(one->Handle);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(sndsorq.modulebank.phead, &bank->ln) << "the given-up bank is not left registered";
+    EXPECT_EQ(bank->ln.pnext, nullptr);
+}
+
 // Unloading record 0 of 5 leaves 4 in order, one place lower, and the slots follow their records.
 TEST_F(SorqManagerTest, UnloadingTheFirstOfFiveRecordsMovesTheOthersUp)
 {

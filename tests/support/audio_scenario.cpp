@@ -88,6 +88,9 @@ void ResetSoundModule()
     gSORQMgr.m_ExternalLoadCallbackParam = 0;
     gSORQMgr.m_ItemsPendingAsyncResolve = 0;
     gSORQMgr.mWaitForResolve.Clear();
+    gSORQMgr.m_pCurLoadSDLP = nullptr;
+    gSORQMgr.m_nCurLoadedBankIndex = -1;
+    gSORQMgr.m_nEndOfList = 0;
     gSORQMgr.ClearAssetList();
 }
 

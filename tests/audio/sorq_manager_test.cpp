@@ -652,6 +652,11 @@ TEST_F(SorqManagerTest, BootPublishesTheEventSystemsThatWereRead)
     db.ExportDatabase().ExportClass("audiosystem");
     testsupport::AudioSystemDesc sys;
     sys.evtSys = {"main.ebb", "fe.ebb"};
+    sys.feBanks = {"FE.abk", "GLOBAL.abk"};
+    sys.envBanks = {"ENV.abk"};
+    sys.miscBanks = {"M0", "M1", "M2", "M3", "M4", "M5", "M6", "M7"};
+    sys.rnBanks = {"RN.abk"};
+    sys.stitchBanks = {"S0", "S1", "S2"};
     testsupport::AddAudioSystemCollection(db, sys);
     testsupport::PackLoader loader(testsupport::BuildVaultPack(schema, {db}));
     ASSERT_NE(loader.Load("db"), nullptr);
@@ -680,19 +685,44 @@ TEST_F(SorqManagerTest, BootPublishesTheEventSystemsThatWereRead)
     EXPECT_NE(gSORQMgr.m_pEvtSystems[EVTSYS_MAIN], nullptr);
     EXPECT_EQ(gSORQMgr.m_pEvtSystems[EVTSYS_FE], nullptr);
 
-    // The common in-game assets in their order, the repeated presets adding nothing.
-    delete mSound->mAttributes;
-    mSound->mAttributes = nullptr;
+    // The common in-game assets in their order, each from its folder; a missing attribute gives the
+    // empty name, and the repeated presets add nothing.
     gSORQMgr.LoadCommonIngameFiles();
     std::vector<std::string> listed;
     for (int i = 0; i < gSORQMgr.m_nEndOfList; ++i)
     {
-        const char *text = g_SndAssetList[i].AssetDescription.FileName.GetString();
-        listed.push_back(text ? text : "");
+        const stAssetDescription &asset = g_SndAssetList[i].AssetDescription;
+        const char *text = asset.FileName.GetString();
+        listed.push_back(std::string(g_DataPaths[asset.DataPath]) + (text ? text : ""));
     }
-    EXPECT_EQ(listed, (std::vector<std::string>{"", "SIREN_MB.abk", "City_Dense.fx", "Alley.fx", "City_Open.fx",
-                                                "Garage.fx", "Garage_sml.fx", "Simple_Tunnel.fx",
-                                                "Simple_Tunnel_Sml.fx", "Hills_Close.fx", "Hills.fx"}));
+    const std::string global = "sound\\Global\\", ingame = "sound\\IG_Global\\", engine = "sound\\Engine\\",
+                      fx = "sound\\FXEdit\\";
+    EXPECT_EQ(listed, (std::vector<std::string>{global + "GLOBAL.abk",
+                                                ingame + "ENV.abk",
+                                                ingame + "M5",
+                                                ingame + "M4",
+                                                ingame + "M3",
+                                                ingame + "M1",
+                                                ingame + "RN.abk",
+                                                ingame + "SIREN_MB.abk",
+                                                ingame + "S0",
+                                                ingame + "S2",
+                                                ingame + "S1",
+                                                ingame + "M2",
+                                                ingame,
+                                                engine + "M6",
+                                                engine + "M7",
+                                                fx + "City_Dense.fx",
+                                                fx + "Alley.fx",
+                                                fx + "City_Open.fx",
+                                                fx + "Garage.fx",
+                                                fx + "Garage_sml.fx",
+                                                fx + "Simple_Tunnel.fx",
+                                                fx + "Simple_Tunnel_Sml.fx",
+                                                fx + "Hills_Close.fx",
+                                                fx + "Hills.fx"}));
+    EXPECT_EQ(g_SndAssetList[0].AssetDescription.eDataType, SDT_SORQ_ASYNCSPUMEM);
+    EXPECT_EQ(g_SndAssetList[15].AssetDescription.eDataType, SDT_GENERIC_DATA);
     gSORQMgr.FailPendingLoads();
 }
 

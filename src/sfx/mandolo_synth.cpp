@@ -9,6 +9,7 @@
 #include "sound/snd_util.h"
 #include "sound/snd_voice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -186,16 +187,18 @@ int MandoloSynthesis::ChooseJump(float step, float *where) const
     const float f = static_cast<float>(mNoJumpRemaining) / P;
     const float a = o + d * f; // offset where jumping becomes allowed
     const float b = o + d;     // offset at the packet's end
+    // No jump needs more cycles than the recording has (the target may lie anywhere in it).
+    const float most = static_cast<float>(data.mCycleCount) + 1.0f;
     if (std::floor(a) != std::floor(b))
     {
-        const float J = a < b ? std::ceil(a) : std::floor(a);
+        const float J = std::clamp(a < b ? std::ceil(a) : std::floor(a), -most, most);
         *where = (J - o) / d;
         return static_cast<int>(J);
     }
     if (std::fabs(a) > std::ceil(std::fabs(d * 0.99999994f)))
     {
         *where = f;
-        return static_cast<int>(std::trunc(a));
+        return static_cast<int>(std::clamp(std::trunc(a), -most, most));
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 namespace
 {
 constexpr int kHeaderBytes = static_cast<int>(sizeof(MandoloFileHeader));
+constexpr uint16_t kFlagsAsWritten = 0;
 constexpr uint16_t kFlagsConverted = 1;
 
 // The block predictors, K0 then K1 for filters 0 to 3.
@@ -93,8 +94,9 @@ bool MandoloSynthData::BindToData(void *file, int size)
         return Refuse("not version 2", 4);
 
     // Counts first: the table conversion below must not run past the file.
+    const bool convert = h->flags == kFlagsAsWritten;
     int32_t segs = h->segCount, cycles = h->cycleCount;
-    if (h->flags != kFlagsConverted)
+    if (convert)
     {
         bEndianSwap32(&segs);
         bEndianSwap32(&cycles);
@@ -110,7 +112,7 @@ bool MandoloSynthData::BindToData(void *file, int size)
         return Refuse("tables run past the file", kHeaderBytes);
 
     auto *table = reinterpret_cast<int32_t *>(bytes + kHeaderBytes);
-    if (h->flags != kFlagsConverted)
+    if (convert)
     {
         bPlatEndianSwap(&h->minFrequency);
         bPlatEndianSwap(&h->maxFrequency);

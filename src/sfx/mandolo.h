@@ -94,7 +94,8 @@ class MandoloSynthesis : public AudioMemBase
     ~MandoloSynthesis() override;
 
     bool SetSynthData(MandoloSynthData &data);
-    // The voice handle, or -1.
+    // Starts playback at frequency f (Hz): the voice handle; -1 without a player or data, the
+    // player's negative code when it gets no voice. The voice starts at volume 0.
     int StartSynthesis(float f);
     // A new target frequency (Hz), reached over about ms milliseconds; true.
     bool UpdateFrequency(float f, float ms);

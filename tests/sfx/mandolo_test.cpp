@@ -818,13 +818,18 @@ TEST_F(MandoloPitch, TheHeardFrequencyFollowsAnRPMRampAndSettlesOnItsTarget)
     for (int i = 0; i < 60; ++i)
         rpm.push_back(8000.0f - 4000.0f * static_cast<float>(i) / 60.0f);
     rpm.insert(rpm.end(), 60, 4000.0f);
-    float target = 0.0f;
+    float target = 0.0f, settling = 0.0f;
     for (size_t frame = 0; frame < rpm.size(); ++frame)
     {
         target = Frame(rpm[frame]);
         s.UpdateFrequency(target, 60.0f);
         ASSERT_TRUE(player.PlayTo(static_cast<size_t>(double(frame + 1) * 22050.0 / 60.0)));
+        if (frame == 180 + 4)
+            settling = s.GetCurrentPitch();
     }
+    // Each packet closes a fifth or sixth of the distance to the target: four frames into the
+    // hold the pitch is within 1.5 % of it.
+    EXPECT_NEAR(settling, target, 0.015f * target);
     EXPECT_NEAR(target, mSweep.rec.minFrequency + (mSweep.rec.maxFrequency - mSweep.rec.minFrequency) / 3.0f, 0.01f)
         << "4000 RPM is a third up the synthesiser's range";
 

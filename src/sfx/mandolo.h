@@ -93,6 +93,8 @@ class MandoloSynthesis : public AudioMemBase
     MandoloSynthesis(void *memblock, int memblocksize);
     ~MandoloSynthesis() override;
 
+    // False when the data's rate is not above 0, differs from the rate playing, or needs packets
+    // (11.5 ms) or a crossfade larger than the block and the scratch hold.
     bool SetSynthData(MandoloSynthData &data);
     // Starts playback at frequency f (Hz): the voice handle; -1 without a player or data, the
     // player's negative code when it gets no voice. The voice starts at volume 0.

@@ -864,29 +864,20 @@ void MemoryPool::PrefetchIndex(uintptr_t start) const
     }
 }
 
-// Asks for the free blocks a free at the address will link between (its nearest free blocks below
-// and above), read from the bit words of the address's 768 bytes without the lock: what it finds
-// is only a hint, so that the misses on those blocks overlap the miss on the freed block's header
-// instead of following one another through the list.
-void MemoryPool::PrefetchFreeNeighbours(uintptr_t address) const
+// Asks for the free block a free at the address will link to (its nearest free block below),
+// read from the bit words of the address's 512 bytes without the lock: what it finds is only a
+// hint, so that the miss on that block overlaps the miss on the freed block's header.
+void MemoryPool::PrefetchBlockBefore(uintptr_t address) const
 {
     if (address <= IndexBase || address >= IndexBase + uintptr_t(IndexGranules) * 4)
         return;
     const uint32_t granule = static_cast<uint32_t>((address - IndexBase) / 4);
-    const uint32_t word = granule / 64;
-    const uint64_t own = __atomic_load_n(IndexBits + word, __ATOMIC_RELAXED);
-    uint32_t low = word;
-    uint64_t below = own & ((uint64_t(1) << (granule % 64)) - 1);
-    if (!below && low > 0)
-        below = __atomic_load_n(IndexBits + --low, __ATOMIC_RELAXED);
-    if (below)
-        __builtin_prefetch(At<void>(GranuleAddress(low * 64 + 63 - static_cast<uint32_t>(__builtin_clzll(below)))), 1);
-    uint32_t high = word;
-    uint64_t above = own & ~((uint64_t(2) << (granule % 64)) - 1);
-    if (!above && high + 1 < IndexSpans[0])
-        above = __atomic_load_n(IndexBits + ++high, __ATOMIC_RELAXED);
-    if (above)
-        __builtin_prefetch(At<void>(GranuleAddress(high * 64 + static_cast<uint32_t>(__builtin_ctzll(above)))), 1);
+    uint32_t word = granule / 64;
+    uint64_t bits = __atomic_load_n(IndexBits + word, __ATOMIC_RELAXED) & ((uint64_t(1) << (granule % 64)) - 1);
+    if (!bits && word > 0)
+        bits = __atomic_load_n(IndexBits + --word, __ATOMIC_RELAXED);
+    if (bits)
+        __builtin_prefetch(At<void>(GranuleAddress(word * 64 + 63 - static_cast<uint32_t>(__builtin_clzll(bits)))), 1);
 }
 
 // The free block that starts at the address, or null: one bit of the index tells.
@@ -1424,7 +1415,7 @@ POOL_NO_ASAN void bFree(void *pointer)
 
     // Most frees go to the main pool.
     if (const MemoryPool *main = MemoryPools[MAIN_MEMORY_POOL])
-        main->PrefetchFreeNeighbours(p - ALLOCATION_HEADER_SIZE);
+        main->PrefetchBlockBefore(p - ALLOCATION_HEADER_SIZE);
     AllocationHeader *header = At<AllocationHeader>(p - ALLOCATION_HEADER_SIZE);
     // A double free or a foreign pointer stops the program before anything is changed.
     if (header->MagicNumber != ALLOCATION_MAGIC)

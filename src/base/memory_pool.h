@@ -160,7 +160,7 @@ class MemoryPool
     bool CreateIndex();
     void ReleaseIndex();
     void PrefetchIndex(uintptr_t start) const;
-    void PrefetchFreeNeighbours(uintptr_t address) const;
+    void PrefetchBlockBefore(uintptr_t address) const;
     // The steps of an allocation and a free are inlined into them.
     [[gnu::always_inline]] FreeBlock *FreeBlockAt(uintptr_t address) const;
     [[gnu::always_inline]] FreeBlock *FreeBlockBefore(uint32_t granule);

@@ -3,8 +3,11 @@
 // audio pool at full size, the library started by the game's own set-up with a probe logging what
 // it is asked, the message ports, and the banks' event classes the objects play published as a
 // bank would publish them (the class handles start unbound, so every object's first creation binds
-// them). Blocks are withdrawn and everything is shut down afterwards.
+// them), and a sound manager in stereo. Blocks are withdrawn and everything is shut down
+// afterwards.
 #include "audio/audio_memory.h"
+#include "audio/audio_settings.h"
+#include "audio/jvx_sound.h"
 #include "audio/plexo_handles.h"
 #include "audio/snd8_wrapper.h"
 #include "audio/sound_framework_fixture.h"
@@ -33,6 +36,9 @@ class CarSfxTest : public sndfwtest::FrameworkTest
         mWrapper = new ("JVXSND8Wrapper") JVXSND8Wrapper;
         ASSERT_TRUE(mWrapper->Initialize());
         Vexil::System::Init();
+        mSound = new ("test: JVXSound") JVXSound;
+        mSound->m_pCurAudioSettings = &mSettings;
+        g_pJVXSound = mSound;
         ResetHandles();
         Publish(mMainBlock, "MAIN", {"FX_Camera", "FX_UVES"});
         Publish(mEngineBlock, "ENGINE", {"CAR", "CAR_TRANNY"});
@@ -43,6 +49,9 @@ class CarSfxTest : public sndfwtest::FrameworkTest
         Withdraw(mMainBlock);
         Withdraw(mEngineBlock);
         ResetHandles();
+        g_pJVXSound = nullptr;
+        mSound->m_pCurAudioSettings = nullptr;
+        delete mSound;
         mProbe.ShutDown();
         delete mWrapper;
         FrameworkTest::TearDown();
@@ -82,6 +91,8 @@ class CarSfxTest : public sndfwtest::FrameworkTest
 
     testsupport::SoundProbe mProbe;
     JVXSND8Wrapper *mWrapper = nullptr;
+    JVXSound *mSound = nullptr;
+    AudioSettings mSettings; // stereo
     std::vector<uint8_t> mMainBlock;
     std::vector<uint8_t> mEngineBlock;
 };

@@ -165,7 +165,7 @@ TEST_F(SorqEngineTest, SendsTheMixersAndControllersValuesClampedToTheirRanges)
     ASSERT_FALSE(mProbe.CallTexts().empty());
     EXPECT_EQ(mProbe.CallTexts().back(), "member data CAR #1: 99 600 0");
 
-    SetInput(mIn, eENGINE_IN_PITCH, 1200); // an octave up
+    SetInput(mIn, eENGINE_IN_PITCH, 2400); // two octaves up
     Frame(1000.0f, 200.0f, 0, 5000);
     EXPECT_EQ(car.vOL_ENG, -32767); // the controller's level silences it
     EXPECT_EQ(car.cOMMON_PARAMETERS_PITCH_OFFSET, 16383);

@@ -8,24 +8,13 @@
 #include "sfx/sfxctl_engine.h"
 #include "sfx/sfxctl_physics.h"
 #include "sfx/sfxctl_shifting.h"
+#include "sfx/sfxctl_tunnel.h"
+#include "sfx/sfxctl_wheel.h"
 
 // TODO: completed by the interactive music controller; until then each class here computes nothing and publishes
 // nothing.
 
 class SFXCTL_Wayloom : public SFXCTL
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the wheel and tunnel controllers; until then each class here computes nothing and publishes
-// nothing.
-
-class SFXCTL_Wheel : public SFXCTL
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class SFXCTL_Tunnel : public SFXCTL
 {
     SND_DECLARE_TYPE_INFO()
 };

@@ -10,6 +10,7 @@
 #include "sfx/sfxctl_accel.h"
 #include "sfx/sfxctl_engine.h"
 #include "sfx/sfxctl_shifting.h"
+#include "sfx/sfxctl_tunnel.h"
 #include "sound/snd_sys.h"
 #include "sound/snd_voice.h"
 
@@ -36,11 +37,12 @@ struct TunnelLevels
     int sorqWet;
 };
 
-// TODO: read m_MandoloDryVol, m_MandoloWetVol, m_SORQDryVol and m_SORQWetVol of the tunnel
-// controller once it publishes them; until then every engine sounds as in the open: all dry.
-TunnelLevels GetTunnelLevels(const SFXCTL_Tunnel *)
+// The tunnel controller's levels; a car without one sounds as in the open: all dry.
+TunnelLevels GetTunnelLevels(const SFXCTL_Tunnel *tunnel)
 {
-    return {kQ15Full, 0, kQ15Full, 0};
+    if (tunnel == nullptr)
+        return {kQ15Full, 0, kQ15Full, 0};
+    return {tunnel->m_MandoloDryVol, tunnel->m_MandoloWetVol, tunnel->m_SORQDryVol, tunnel->m_SORQWetVol};
 }
 } // namespace
 

@@ -28,6 +28,12 @@ constexpr int kMaxTrannyMagnitude = 10000;
 
 constexpr int kMandoloNeeds[] = {SFXCTL_ENGINE, SFXCTL_HYBRID_MOTOR, SFXCTL_TUNNEL, SFXCTL_3DCARPOS, SFXCTL_SHIFT};
 
+// The engine attribute naming slot i's recording.
+uint32_t RecordingKey(int slot)
+{
+    return slot == 0 ? EngineAudioKeys::kFilename_MandoloAccel : EngineAudioKeys::kFilename_MandoloDecel;
+}
+
 // The reverb gains (Q15) the tunnel controller gives the engines.
 struct TunnelLevels
 {
@@ -185,7 +191,7 @@ void CARSFX_MandoloEngine::StartupMandolo()
     const int slots = SlotCount();
     for (int i = 0; i < slots; ++i)
     {
-        const uint32_t key = i == 0 ? EngineAudioKeys::kFilename_MandoloAccel : EngineAudioKeys::kFilename_MandoloDecel;
+        const uint32_t key = RecordingKey(i);
         int size = 0;
         const void *data = GetMandoloData(CarSfx::StringKeyAttrib(*engine, key), size);
         if (data == nullptr || !StartSlot(m_MandoloData[i], data, size))
@@ -234,7 +240,7 @@ void CARSFX_MandoloEngine::SendTranny()
     tranny.magnitude = std::clamp(static_cast<int>(speed * kTrannyMagnitudePerMS), 0, kMaxTrannyMagnitude);
     tranny.vOL = std::clamp(Input(eENGINE_IN_TRANNY_VOL, DMX_VOL), 0, kQ15Full);
     tranny.aZIMUTH = std::clamp(Input(eENGINE_IN_AZIMUTH, DMX_AZIM), 0, kAzimuthMax);
-    // The mixer's pitch multiplier goes as the offset as it stands: the whine's banks are tuned to it.
+    // Kept as the system sends it: the mixer's multiplier itself (4096 unchanged) as the offset.
     tranny.pITCH_OFFSET = std::clamp(Input(eENGINE_IN_PITCH, DMX_PITCH), -kPitchOffsetMax, kPitchOffsetMax);
     tranny.rEVERB_AND_FILTERS_LoPass = std::clamp(Input(eENGINE_IN_LOWPASS, DMX_FREQ), 0, kLowPassMax);
     tranny.rEVERB_AND_FILTERS_Wet = std::clamp(tunnel.sorqWet, 0, kQ15Full);
@@ -322,26 +328,27 @@ void CARSFX_DualMandoloEng::SetMandoloParams()
     decel.mSynth->UpdateFrequency(levels.f, kTargetTime);
 }
 
-void CARSFX_SingleMandoloEng::SetupLoadData()
+void CARSFX_MandoloEngine::QueueBanks(int recordings)
 {
     const Attrib::Instance &engine = CarSfx::EngineOf(*this);
     SPU_or_EE = 1;
     bool queued = CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, EngineAudioKeys::kBankName_mainRAM),
                                      SNDPATH_ENGINE, SDT_SORQ_AUDIOMEM, eBANK_SLOT_NONE);
-    queued |= CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, EngineAudioKeys::kFilename_MandoloAccel),
-                                 SNDPATH_ENGINE, SDT_GENERIC_DATA, eBANK_SLOT_NONE);
+    for (int i = 0; i < recordings; ++i)
+    {
+        const uint32_t key = RecordingKey(i);
+        queued |= CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, key), SNDPATH_ENGINE, SDT_GENERIC_DATA,
+                                     eBANK_SLOT_NONE);
+    }
     CarSfx::FinishLoadData(*this, queued);
+}
+
+void CARSFX_SingleMandoloEng::SetupLoadData()
+{
+    QueueBanks(1);
 }
 
 void CARSFX_DualMandoloEng::SetupLoadData()
 {
-    const Attrib::Instance &engine = CarSfx::EngineOf(*this);
-    SPU_or_EE = 1;
-    bool queued = CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, EngineAudioKeys::kBankName_mainRAM),
-                                     SNDPATH_ENGINE, SDT_SORQ_AUDIOMEM, eBANK_SLOT_NONE);
-    queued |= CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, EngineAudioKeys::kFilename_MandoloAccel),
-                                 SNDPATH_ENGINE, SDT_GENERIC_DATA, eBANK_SLOT_NONE);
-    queued |= CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, EngineAudioKeys::kFilename_MandoloDecel),
-                                 SNDPATH_ENGINE, SDT_GENERIC_DATA, eBANK_SLOT_NONE);
-    CarSfx::FinishLoadData(*this, queued);
+    QueueBanks(2);
 }

@@ -43,6 +43,9 @@ class CARSFX_MandoloEngine : public CARSFX_EngineBase
     void SetEngineParams() override;
     virtual void SetMandoloParams() = 0;
 
+    // The bank choice: the engine's main-memory bank, then the acceleration recording and, for
+    // two, the deceleration one.
+    void QueueBanks(int recordings);
     // Starts every synthesiser slot the car's engine type runs whose data is loaded.
     void StartupMandolo();
     // The loaded file of that name and its size, or null.

@@ -4,6 +4,7 @@
 #include "audio/mix_shape.h"
 #include "carsfx_fixture.h"
 #include "sfx/carsfx_engine.h"
+#include "sfx/sfx_controllers.h"
 #include "sfx/sfxctl_engine.h"
 #include "support/vault_writer.h"
 
@@ -36,8 +37,8 @@ void DescribeEngineAudio(testsupport::VaultSchema &schema)
         .Array("#EE501C6A", "Attrib::StringKey");
 }
 
-// A player-car state with a Sorq engine and its controllers, attached to a car of the "v8"
-// engine: MinRPM 600, MaxRPM 9600, CarID 120.
+// A Sorq engine made on its own on a player-car state whose car has the "v8" engine (MinRPM 600,
+// MaxRPM 9600, CarID 120), with its engine and car-position controllers made by hand.
 class SorqEngineTest : public carsfxtest::CarSfxTest
 {
   protected:
@@ -56,33 +57,39 @@ class SorqEngineTest : public carsfxtest::CarSfxTest
         mLoader = std::make_unique<testsupport::PackLoader>(testsupport::BuildVaultPack(schema, {db}));
         ASSERT_NE(mLoader->Load("db"), nullptr);
 
-        mPlayers.reset(new ("test: manager") CSTATEMGR_PlayerCar);
-        mPlayers->Initialize(eMM_PLAYERCAR);
-        mPlayers->EnterWorld(SND_FREEROAM);
-        mState = static_cast<JVXTunerCar *>(mPlayers->GetStateObj(0));
-        ASSERT_NE(mState, nullptr);
-        mEngine = dynamic_cast<CARSFX_SORQEngine *>(mState->NewSFXObj(eCARSFX_SORQ_ENGINE));
-        ASSERT_NE(mEngine, nullptr);
-        mState->CreateSFXCtrls();
-        ASSERT_NE(mEngine->m_pEngineCtl, nullptr);
-        ASSERT_NE(mEngine->m_p3DCarPosCtl, nullptr);
+        mState.reset(new ("test: state") JVXTunerCar);
+        mState->m_eStateType = eMM_PLAYERCAR;
+        mCar.emplace(Sound::CONTEXT_PLAYER);
+        mState->m_pCar = &*mCar;
+        mState->mEngineInfo = Attrib::Gen::engineaudio(
+            Attrib::FindCollection(Attrib::StringToKey("engineaudio"), Attrib::StringToKey("v8")));
+        mEngineCtl.reset(new ("test: engine") SFXCTL_Engine);
+        mCarPos.reset(new ("test: car position") SFXCTL_3DCarPos);
+        mEngine.reset(new ("test: sorq") CARSFX_SORQEngine);
+        mEngine->SetupSFX(mState.get());
+        mEngine->AttachController(mEngineCtl.get());
+        mEngine->AttachController(mCarPos.get());
+        ASSERT_EQ(mEngine->m_pEngineCtl, mEngineCtl.get());
+        ASSERT_EQ(mEngine->m_p3DCarPosCtl, mCarPos.get());
         mEngine->SetInputsPtr(mIn);
         mEngine->SetOutputsPtr(mOut);
-        mCar.emplace(Sound::CONTEXT_PLAYER);
-        mCar->mEngineInfo = Attrib::Instance(
-            Attrib::FindCollection(Attrib::StringToKey("engineaudio"), Attrib::StringToKey("v8")), 0, nullptr);
         mProbe.WatchClass(Plexo::CARId, 3);
-        mState->Attach(&*mCar);
+        Attach();
         ASSERT_NE(mEngine->m_pplexoCarCtrl, nullptr) << "no bank to wait for: the engine starts at attach";
     }
     void TearDown() override
     {
-        mPlayers->ExitWorld();
-        mPlayers.reset();
+        mEngine.reset();
+        mEngineCtl.reset();
+        mCarPos.reset();
+        mState->m_pCar = nullptr;
+        mState.reset();
         mLoader.reset();
         JVXCar::g_ShiftInfo = JVXCar::g_TurboInfo = nullptr;
         CarSfxTest::TearDown();
     }
+    // As the car state attaches it: the engine asks for its banks (it has none to wait for).
+    void Attach() { mEngine->SetupLoadData(); }
     // One engine frame with the engine controller's results set; the values sent.
     const CARData &Frame(float rpm, float torque = 0.0f, int engineVol = 32767, int rotation = 0)
     {
@@ -97,9 +104,10 @@ class SorqEngineTest : public carsfxtest::CarSfxTest
     }
 
     std::unique_ptr<testsupport::PackLoader> mLoader;
-    std::unique_ptr<CSTATEMGR_PlayerCar> mPlayers;
-    JVXTunerCar *mState = nullptr;
-    CARSFX_SORQEngine *mEngine = nullptr;
+    std::unique_ptr<JVXTunerCar> mState;
+    std::unique_ptr<SFXCTL_Engine> mEngineCtl;
+    std::unique_ptr<SFXCTL_3DCarPos> mCarPos;
+    std::unique_ptr<CARSFX_SORQEngine> mEngine;
     std::optional<JVX_CarState> mCar;
     int mIn[SndBase::kBlockWords] = {};
     int mOut[SndBase::kBlockWords] = {};
@@ -179,18 +187,18 @@ TEST_F(SorqEngineTest, SendsTheMixersAndControllersValuesClampedToTheirRanges)
 TEST_F(SorqEngineTest, DetachReleasesTheInstanceAndTheNextAttachMakesItAgain)
 {
     const int playing = LiveSlots();
-    mState->Detach();
+    mEngine->Detach();
     EXPECT_EQ(mEngine->m_pplexoCarCtrl, nullptr);
     EXPECT_EQ(LiveSlots(), playing - 2); // the record and the instance
     Frame(3000.0f); // nothing to drive
-    mState->Attach(&*mCar);
+    Attach();
     EXPECT_NE(mEngine->m_pplexoCarCtrl, nullptr);
     EXPECT_EQ(LiveSlots(), playing);
 
     // Without the class in a bank the engine stays silent.
-    mState->Detach();
+    mEngine->Detach();
     Withdraw(mEngineBlock);
-    mState->Attach(&*mCar);
+    Attach();
     EXPECT_EQ(mEngine->m_pplexoCarCtrl, nullptr);
     EXPECT_EQ(LiveSlots(), playing - 2);
     Frame(3000.0f);

@@ -32,6 +32,15 @@ int EngineLevels::Attenuation(int v, int s)
     return static_cast<int>(std::clamp<int64_t>(((scaled * kQ15Full) >> 15) - kQ15Full, -kQ15Full, 0));
 }
 
+int EngineLevels::ClampToInt(double x, int lo, int hi)
+{
+    if (!(x > lo))
+        return lo;
+    if (x >= hi)
+        return hi;
+    return static_cast<int>(x);
+}
+
 SndBase::TypeInfo CARSFX_SORQEngine::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SORQ_ENGINE), "CARSFX_SORQEngine",
                                                    &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_SORQEngine>};
 
@@ -83,7 +92,7 @@ void CARSFX_EngineBase::CreateCarInstance()
 int CARSFX_EngineBase::CarTorque() const
 {
     const float torque = m_pEngineCtl != nullptr ? m_pEngineCtl->GetEngTorque() : 0.0f;
-    return std::clamp(static_cast<int>(torque * kTorqueScale), 0, kMaxCarTorque);
+    return ClampToInt(torque * kTorqueScale, 0, kMaxCarTorque);
 }
 
 int CARSFX_EngineBase::CarRotation() const
@@ -130,9 +139,9 @@ void CARSFX_SORQEngine::SetEngineParams()
     SetOutputValue(kSorqEngineVolumeWord, v);
     CARData &car = m_pplexoCarCtrl->data;
     car.vOL_ENG = car.vOL_EXH = Attenuation(v, m_pEngineCtl->m_iEngineVol);
-    car.rPM = std::clamp(static_cast<int>(mapped), 0, kMaxCarRPM);
+    car.rPM = ClampToInt(mapped, 0, kMaxCarRPM);
     const float offset = static_cast<float>(m_iAIPitchOffset + 16000) * PitchMultipli - 16000.0f;
-    car.cOMMON_PARAMETERS_PITCH_OFFSET = std::clamp(static_cast<int>(offset), -kPitchOffsetMax, kPitchOffsetMax);
+    car.cOMMON_PARAMETERS_PITCH_OFFSET = ClampToInt(offset, -kPitchOffsetMax, kPitchOffsetMax);
     car.tORQUE = CarTorque();
     car.cOMMON_PARAMETERS_ROTATION = CarRotation();
     car.cOMMON_PARAMETERS_AZIMUTH = std::clamp(Input(eENGINE_IN_AZIMUTH, DMX_AZIM), 0, kAzimuthMax);

@@ -86,6 +86,9 @@ constexpr int kLowPassMax = 25000; // Hz
 constexpr float kMixerPitchUnit = 4096.0f;
 // The attenuation (-32767 silent to 0 full) of mixer volume v scaled by the Q15 level s.
 int Attenuation(int v, int s);
+// x truncated towards zero and clamped to lo..hi; any float goes (the mixer's and controllers'
+// values are data), a NaN giving lo.
+int ClampToInt(double x, int lo, int hi);
 } // namespace EngineLevels
 
 // The mixer inputs of the engines.

@@ -182,6 +182,12 @@ TEST_F(SorqEngineTest, SendsTheMixersAndControllersValuesClampedToTheirRanges)
     Frame(1000.0f, -10.0f, 0, -5);
     EXPECT_EQ(car.tORQUE, 0);
     EXPECT_EQ(car.cOMMON_PARAMETERS_ROTATION, 0);
+    // The mixer's largest pitch (a map's data) and a runaway controller stay in range.
+    SetInput(mIn, eENGINE_IN_PITCH, 0x7FFF);
+    Frame(1.0e12f, 1.0e30f);
+    EXPECT_EQ(car.cOMMON_PARAMETERS_PITCH_OFFSET, 16383);
+    EXPECT_EQ(car.rPM, 10000);
+    EXPECT_EQ(car.tORQUE, 1024);
 }
 
 TEST_F(SorqEngineTest, DetachReleasesTheInstanceAndTheNextAttachMakesItAgain)

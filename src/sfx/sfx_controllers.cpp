@@ -1,13 +1,5 @@
 #include "sfx/sfx_controllers.h"
 
-#include "audio/car_sound_state.h"
-#include "audio/car_state.h"
-#include "audio/snd_camera.h"
-#include "base/bmath.h"
-#include "camera/camera_anchor.h"
-
-#include <algorithm>
-
 SndBase::TypeInfo SFXCTL::s_TypeInfo = {SndID::kAbstractType, "SFXCTL", &SndBase::s_TypeInfo, nullptr};
 SndBase::TypeInfo SFXCTL_Wayloom::s_TypeInfo = {SndID::Type(eMM_MUSIC, SFXCTL_WAYLOOM5, 1), "SFXCTL_Wayloom",
                                                 &SFXCTL::s_TypeInfo, &SndCreate<SFXCTL_Wayloom>};
@@ -76,34 +68,3 @@ SndBase::TypeInfo SFXCTL_3DHeliPos::s_TypeInfo = {SndID::Type(eMM_HELICOPTER, SF
 SndBase::TypeInfo SFXCTL_3DVoiceActorPos::s_TypeInfo = {SndID::Type(eMM_MAIN, SFXCTL_3DACTORPOS),
                                                         "SFXCTL_3DVoiceActorPos", &SFXCTL_3DObjPos::s_TypeInfo,
                                                         &SndCreate<SFXCTL_3DVoiceActorPos>};
-
-void SFXCTL_3DRearPos::InitSFX()
-{
-    SFXCTL::InitSFX();
-    vRearPos = bVector3(0.0f, 0.0f, 0.0f);
-    AssignPositionVector(&vRearPos);
-    const JVX_CarState *car = GetPhysCar();
-    // Row 0 of the body matrix, the car's forward axis.
-    AssignDirectionVector(car != nullptr ? reinterpret_cast<const bVector3 *>(&car->mMatrix.v0) : nullptr);
-}
-
-void SFXCTL_3DRearPos::UpdateParams(float dt)
-{
-    if (const JVX_CarState *car = GetPhysCar())
-    {
-        const bVector4 &position = car->GetPosition();
-        float offset = kRearOffset;
-        const int pov = m_pJVXCar != nullptr ? m_pJVXCar->m_PovType : POV_OUTSIDE_FAR;
-        if (pov != POV_BUMPER && pov != POV_HOOD)
-        {
-            const int player = std::min(std::max(m_pStateBase->m_InstNum, 0), SndCamera::kMaxPlayers - 1);
-            const bVector3 &camera = SndCamera::m_CurCamPos[player];
-            const bVector2 apart(position.x - camera.x, position.y - camera.y);
-            offset = std::min(kRearOffset, bLength(&apart) - kCameraClearance);
-        }
-        const bVector4 &forward = car->mMatrix.v0;
-        vRearPos =
-            bVector3(position.x - forward.x * offset, position.y - forward.y * offset, position.z - forward.z * offset);
-    }
-    SFXCTL_3DCarPos::UpdateParams(dt);
-}

@@ -213,11 +213,14 @@ class JVXSound : public AudioMemBase
     CSTATEMGR_Base *m_pStateMgr[kNumStateMgrs] = {};
     char m_PlexoNameBuffer[32] = {};
 
+    // Repeats the 0.1-s update and the queued files while loads are pending, at most
+    // kMaxUnloadWaitUpdates times; then the pending loads are given up and reported. The bank
+    // loader's unloads wait through it too.
+    void WaitForPendingLoads();
+
   private:
     void SetGameMode(eSndGameMode mode);
-    // Repeats the 0.1-s update and the queued files while loads are pending, at most
-    // kMaxUnloadWaitUpdates times; then the pending loads are given up and reported.
-    void WaitForPendingLoads();
+    void UnloadAllSndData();
     void ClearAllCtlStatesUnlessSystemHUD();
     void StopStreamChannels(bool allTypes, bool resume);
     void LeaveWorldForRestart();

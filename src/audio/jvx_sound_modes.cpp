@@ -64,6 +64,22 @@ void JVXSound::WaitForPendingLoads()
     }
 }
 
+// Every record from the front; a record that does not unload (not loaded) stops the walk rather
+// than spinning on it.
+void JVXSound::UnloadAllSndData()
+{
+    while (gSORQMgr.m_nEndOfList > 0)
+    {
+        const int before = gSORQMgr.m_nEndOfList;
+        gSORQMgr.UnloadSndData(0);
+        if (gSORQMgr.m_nEndOfList >= before)
+        {
+            bReleasePrintf("JVXSound: a sound asset that is not loaded stays listed\n");
+            break;
+        }
+    }
+}
+
 void JVXSound::ClearAllCtlStatesUnlessSystemHUD()
 {
     if (IsSoundControlStateOn(SNDSTATE_SYSTEM_HUD))
@@ -200,8 +216,7 @@ void JVXSound::UnloadFrontEndSoundBanks()
     delete m_pCmnSnd;
     m_pFESnd = nullptr;
     m_pCmnSnd = nullptr;
-    while (gSORQMgr.m_nEndOfList > 0)
-        gSORQMgr.UnloadSndData(0);
+    UnloadAllSndData();
     gSORQMgr.DestroySlots(false);
     gSORQMgr.ResetBankLoadParams();
     bSyncTaskRun();
@@ -376,8 +391,7 @@ void JVXSound::UnLoadInGameSoundBanks()
         preset = nullptr;
     delete m_pCmnSnd;
     m_pCmnSnd = nullptr;
-    while (gSORQMgr.m_nEndOfList > 0)
-        gSORQMgr.UnloadSndData(0);
+    UnloadAllSndData();
     gSORQMgr.DestroySlots(true);
     gSORQMgr.ResetBankLoadParams();
     bSyncTaskRun();

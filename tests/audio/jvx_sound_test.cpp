@@ -738,13 +738,14 @@ TEST_F(JVXSoundTest, AnUnloadWaitIsBoundedAndFailsTheRecordStillLoading)
 {
     gSORQMgr.m_nEndOfList = 1;
     gSORQMgr.m_nCurLoadedBankIndex = 0;
-    g_SndAssetList[0].FileName = Attrib::StringKey("never.abk");
+    g_SndAssetList[0].AssetDescription.FileName = Attrib::StringKey("never.abk");
     gSORQMgr.m_pCurLoadSDLP = &g_SndAssetList[0];
     ASSERT_TRUE(mSound->AreResourceLoadsPending());
     mProbe.ClearCalls();
     CloseSound();
     EXPECT_FALSE(mSound->AreResourceLoadsPending());
-    EXPECT_TRUE(g_SndAssetList[0].LoadFailed);
+    EXPECT_EQ(gSORQMgr.IsAssetInList(Attrib::StringKey("never.abk")), -1) << "given up and removed";
+    EXPECT_EQ(gSORQMgr.m_nEndOfList, 0);
     EXPECT_EQ(LibraryServices(), JVXSound::kMaxUnloadWaitUpdates);
 }
 

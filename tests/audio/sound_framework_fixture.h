@@ -140,7 +140,7 @@ class FrameworkTest : public testing::Test
         CSTATEMGR_Base::ClearClassLists();
         RegisterStates();
         RegisterSFX();
-        gSORQMgr.mWaitForResolve.Clear();
+        ForgetLoads();
         gCalls.clear();
         gObjectAsks.clear();
         gControllerAsks.clear();
@@ -160,11 +160,20 @@ class FrameworkTest : public testing::Test
     {
         SetSoundControlState(false, SNDSTATE_PAUSE, "test");
         CSTATEMGR_Base::ClearClassLists();
-        gSORQMgr.mWaitForResolve.Clear();
+        ForgetLoads();
         SndCamera::NumPlayers = mSavedPlayers;
         Sim::Internal::mUserMode = Sim::USER_SINGLE;
         CSTATEMGR_PlayerCar::IsTruck = false;
         CSTATEMGR_AICar::bUsingMandolo = false;
+    }
+    // The objects' requests and the records they made, none loaded (nothing updates the loader).
+    static void ForgetLoads()
+    {
+        gSORQMgr.mWaitForResolve.Clear();
+        gSORQMgr.m_pCurLoadSDLP = nullptr;
+        gSORQMgr.m_nCurLoadedBankIndex = -1;
+        gSORQMgr.m_nEndOfList = 0;
+        gSORQMgr.ClearAssetList();
     }
     static void RegisterFixtures()
     {

@@ -88,6 +88,9 @@ void ResetSoundModule()
     gSORQMgr.m_ExternalLoadCallbackParam = 0;
     gSORQMgr.m_ItemsPendingAsyncResolve = 0;
     gSORQMgr.mWaitForResolve.Clear();
+    gSORQMgr.m_pCurLoadSDLP = nullptr;
+    gSORQMgr.m_nCurLoadedBankIndex = -1;
+    gSORQMgr.m_nEndOfList = 0;
     gSORQMgr.ClearAssetList();
 }
 
@@ -117,8 +120,39 @@ SimSurface SurfaceOf(const char *name)
 }
 } // namespace
 
+void ReleaseBankLoader()
+{
+    gSORQMgr.FailPendingLoads();
+    while (gSORQMgr.m_nEndOfList > 0)
+    {
+        const int before = gSORQMgr.m_nEndOfList;
+        gSORQMgr.UnloadSndData(0);
+        if (gSORQMgr.m_nEndOfList == before)
+            break;
+    }
+    gSORQMgr.ResetBankLoadParams();
+    gSORQMgr.ClearAssetList();
+    gSORQMgr.m_ExternalLoadCallback = nullptr;
+    gSORQMgr.m_ExternalLoadCallbackParam = 0;
+    for (int i = 0; i < MAX_KRZ_EVT_SYS; ++i)
+    {
+        if (gSORQMgr.m_pEvtSystems[i] != nullptr)
+        {
+            Plexo::System::Unsubscribe(gSORQMgr.m_pEvtSystems[i]);
+            gAudioMemoryManager.FreeMemory(gSORQMgr.m_pEvtSystems[i]);
+        }
+        gSORQMgr.m_pEvtSystems[i] = nullptr;
+        gSORQMgr.m_EvtSysSizes[i] = 0;
+    }
+    gSORQMgr.m_NumEvtSysLoaded = 0;
+    gSORQMgr.mNumEvtSys = -1;
+    gSORQMgr.m_nCallbackEvtSys = -1;
+}
+
 void DestroySoundManager(JVXSound *sound, SoundProbe &probe)
 {
+    // The loader's records, slots and event systems live in the audio pool and the registry.
+    ReleaseBankLoader();
     delete sound->m_pStreamManager;
     sound->m_pStreamManager = nullptr;
     for (CSTATEMGR_Base *&manager : sound->m_pStateMgr)

@@ -8,6 +8,7 @@
 #include "audio/jvx_sound.h"
 #include "audio/sorq_manager.h"
 #include "sfx/carsfx_engine.h"
+#include "sfx/carsfx_mandolo.h"
 #include "sfx/sfx_common.h"
 #include "sfx/sfx_objects.h"
 
@@ -109,6 +110,31 @@ void CARSFX_SORQEngine::SetupLoadData()
         SPU_or_EE = 1;
     }
     CarSfx::FinishLoadData(*this, queued);
+}
+
+void CARSFX_MandoloEngine::QueueBanks(int recordings)
+{
+    const Attrib::Instance &engine = CarSfx::EngineOf(*this);
+    SPU_or_EE = 1;
+    bool queued = CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, EngineAudioKeys::kBankName_mainRAM),
+                                     SNDPATH_ENGINE, SDT_SORQ_AUDIOMEM, eBANK_SLOT_NONE);
+    for (int i = 0; i < recordings; ++i)
+    {
+        const uint32_t key = RecordingKey(i);
+        queued |= CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, key), SNDPATH_ENGINE, SDT_GENERIC_DATA,
+                                     eBANK_SLOT_NONE);
+    }
+    CarSfx::FinishLoadData(*this, queued);
+}
+
+void CARSFX_SingleMandoloEng::SetupLoadData()
+{
+    QueueBanks(1);
+}
+
+void CARSFX_DualMandoloEng::SetupLoadData()
+{
+    QueueBanks(2);
 }
 
 void SFX_Common::SetupLoadData()

@@ -15,6 +15,7 @@
 #include "sound/snd_voice.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 using namespace EngineLevels;
@@ -27,12 +28,6 @@ constexpr float kTrannyMagnitudePerMS = 15.0f; // forward speed, m/s
 constexpr int kMaxTrannyMagnitude = 10000;
 
 constexpr int kMandoloNeeds[] = {SFXCTL_ENGINE, SFXCTL_HYBRID_MOTOR, SFXCTL_TUNNEL, SFXCTL_3DCARPOS, SFXCTL_SHIFT};
-
-// The engine attribute naming slot i's recording.
-uint32_t RecordingKey(int slot)
-{
-    return slot == 0 ? EngineAudioKeys::kFilename_MandoloAccel : EngineAudioKeys::kFilename_MandoloDecel;
-}
 
 // The reverb gains (Q15) the tunnel controller gives the engines.
 struct TunnelLevels
@@ -119,6 +114,11 @@ void CARSFX_MandoloEngine::InitializeEngine()
     data.rEVERB_AND_FILTERS_LoPass = kLowPassMax;
     data.rEVERB_AND_FILTERS_Dry = kQ15Full;
     m_pTranny = CarSfx::CreatePlexo(Plexo::gCAR_TRANNYHandle, Plexo::CAR_TRANNYId, data);
+}
+
+uint32_t CARSFX_MandoloEngine::RecordingKey(int slot)
+{
+    return slot == 0 ? EngineAudioKeys::kFilename_MandoloAccel : EngineAudioKeys::kFilename_MandoloDecel;
 }
 
 int CARSFX_MandoloEngine::SlotCount() const
@@ -220,9 +220,9 @@ void CARSFX_MandoloEngine::SendCar()
     car.vOL_ENG = car.vOL_EXH = Attenuation(v, m_pHybridEngCtl->m_EngVolSORQ);
     const int64_t redline = static_cast<int64_t>(v) * m_pHybridEngCtl->m_EngVolRedLine;
     car.mAX_RPM = redline < 0 ? 0 : static_cast<int>(std::min<int64_t>(redline >> 15, kQ15Full));
-    car.rPM = std::clamp(static_cast<int>(m_MandoloRPM), 0, kMaxCarRPM);
-    const int offset = static_cast<int>(PitchMultipli * kPitchOffsetMax) - kPitchOffsetMax;
-    car.cOMMON_PARAMETERS_PITCH_OFFSET = std::clamp(offset, -kPitchOffsetMax, kPitchOffsetMax);
+    car.rPM = ClampToInt(m_MandoloRPM, 0, kMaxCarRPM);
+    car.cOMMON_PARAMETERS_PITCH_OFFSET =
+        ClampToInt(PitchMultipli * static_cast<float>(kPitchOffsetMax), 0, 2 * kPitchOffsetMax) - kPitchOffsetMax;
     car.tORQUE = CarTorque();
     car.cOMMON_PARAMETERS_ROTATION = CarRotation();
     car.cOMMON_PARAMETERS_AZIMUTH = std::clamp(Input(eENGINE_IN_AZIMUTH, DMX_AZIM), 0, kAzimuthMax);
@@ -237,7 +237,7 @@ void CARSFX_MandoloEngine::SendTranny()
     const float speed = car != nullptr ? car->mFWSpeed : 0.0f;
     const TunnelLevels tunnel = GetTunnelLevels(m_pTunnelCtl);
     CAR_TRANNYData &tranny = m_pTranny->data;
-    tranny.magnitude = std::clamp(static_cast<int>(speed * kTrannyMagnitudePerMS), 0, kMaxTrannyMagnitude);
+    tranny.magnitude = ClampToInt(speed * kTrannyMagnitudePerMS, 0, kMaxTrannyMagnitude);
     tranny.vOL = std::clamp(Input(eENGINE_IN_TRANNY_VOL, DMX_VOL), 0, kQ15Full);
     tranny.aZIMUTH = std::clamp(Input(eENGINE_IN_AZIMUTH, DMX_AZIM), 0, kAzimuthMax);
     // Kept as the system sends it: the mixer's multiplier itself (4096 unchanged) as the offset.
@@ -286,7 +286,7 @@ void CARSFX_MandoloEngine::SetVoice(const stMandoloData &slot, int volume, const
     const int h = slot.mSNDhandle;
     SNDvol(h, volume);
     SND3dpos(h, static_cast<uint16_t>(levels.azimuth), 0);
-    SNDpitchmult(h, static_cast<int>(levels.k * PitchMultipli * kMixerPitchUnit));
+    SNDpitchmult(h, ClampToInt(levels.k * PitchMultipli * kMixerPitchUnit, 0, INT_MAX));
     SNDCTRL_lowpass(h, levels.lowpass);
     SNDCTRL_drylevel(h, levels.dry);
     SNDfxlevel(h, 0, levels.effect);
@@ -297,7 +297,7 @@ void CARSFX_SingleMandoloEng::SetMandoloParams()
     if (!MandoloInitialized || !IsSlotPlaying(0))
         return;
     stMandoloData &accel = m_MandoloData[0];
-    const VoiceLevels levels = FrameLevels(static_cast<int>(m_pHybridEngCtl->m_MandoloLPFVal));
+    const VoiceLevels levels = FrameLevels(ClampToInt(m_pHybridEngCtl->m_MandoloLPFVal, 0, kLowPassMax));
     m_MandoloAccelVol = VoiceVolume(m_pHybridEngCtl->m_EngVolAccelMandolo);
     {
         ScopedSndLock lock;
@@ -313,7 +313,8 @@ void CARSFX_DualMandoloEng::SetMandoloParams()
         return;
     stMandoloData &accel = m_MandoloData[0];
     stMandoloData &decel = m_MandoloData[1];
-    const int lowpass = std::min(static_cast<int>(m_pHybridEngCtl->m_MandoloLPFVal), Input(eENGINE_IN_LOWPASS, DMX_FREQ));
+    const int lowpass = std::min(ClampToInt(m_pHybridEngCtl->m_MandoloLPFVal, 0, kLowPassMax),
+                                 std::clamp(Input(eENGINE_IN_LOWPASS, DMX_FREQ), 0, kLowPassMax));
     const VoiceLevels levels = FrameLevels(lowpass);
     m_MandoloAccelVol = VoiceVolume(m_pHybridEngCtl->m_EngVolAccelMandolo);
     ScopedSndLock lock;
@@ -326,29 +327,4 @@ void CARSFX_DualMandoloEng::SetMandoloParams()
     m_MandoloDecelVol = VoiceVolume(m_pHybridEngCtl->m_EngVolDecelMandolo);
     SetVoice(decel, m_MandoloDecelVol, levels);
     decel.mSynth->UpdateFrequency(levels.f, kTargetTime);
-}
-
-void CARSFX_MandoloEngine::QueueBanks(int recordings)
-{
-    const Attrib::Instance &engine = CarSfx::EngineOf(*this);
-    SPU_or_EE = 1;
-    bool queued = CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, EngineAudioKeys::kBankName_mainRAM),
-                                     SNDPATH_ENGINE, SDT_SORQ_AUDIOMEM, eBANK_SLOT_NONE);
-    for (int i = 0; i < recordings; ++i)
-    {
-        const uint32_t key = RecordingKey(i);
-        queued |= CarSfx::QueueAsset(*this, CarSfx::StringKeyAttrib(engine, key), SNDPATH_ENGINE, SDT_GENERIC_DATA,
-                                     eBANK_SLOT_NONE);
-    }
-    CarSfx::FinishLoadData(*this, queued);
-}
-
-void CARSFX_SingleMandoloEng::SetupLoadData()
-{
-    QueueBanks(1);
-}
-
-void CARSFX_DualMandoloEng::SetupLoadData()
-{
-    QueueBanks(2);
 }

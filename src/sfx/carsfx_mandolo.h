@@ -51,6 +51,8 @@ class CARSFX_MandoloEngine : public CARSFX_EngineBase
     // The loaded file of that name and its size, or null.
     static const void *GetMandoloData(const Attrib::StringKey &name, int &size);
     int SlotCount() const;
+    // The engine attribute naming slot i's recording: 0 the acceleration, 1 the deceleration.
+    static uint32_t RecordingKey(int slot);
 
     SFXCTL_HybridMotor *m_pHybridEngCtl = nullptr;
     SFXCTL_Tunnel *m_pTunnelCtl = nullptr;
@@ -75,7 +77,7 @@ class CARSFX_MandoloEngine : public CARSFX_EngineBase
     };
     // Slot 0 runs: its voice plays and its synthesiser is bound.
     bool IsSlotPlaying(int slot) const;
-    // The frame's levels of the voices, the low-pass cut-off given; null-free only while slot 0 plays.
+    // The frame's levels of the voices with the low-pass cut-off given; only while slot 0 plays.
     VoiceLevels FrameLevels(int lowpass) const;
     // The voice's controls; inside the sound library's critical section.
     void SetVoice(const stMandoloData &slot, int volume, const VoiceLevels &levels) const;

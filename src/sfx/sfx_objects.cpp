@@ -1,12 +1,5 @@
 #include "sfx/sfx_objects.h"
 
-SndBase::TypeInfo CARSFX_SingleMandoloEng::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SINGLE_MANDOLO),
-                                                         "CARSFX_SingleMandoloEng", &SFX_Base::s_TypeInfo,
-                                                         &SndCreate<CARSFX_SingleMandoloEng>};
-SndBase::TypeInfo CARSFX_DualMandoloEng::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_DUAL_MANDOLO),
-                                                       "CARSFX_DualMandoloEng", &SFX_Base::s_TypeInfo,
-                                                       &SndCreate<CARSFX_DualMandoloEng>};
-
 SndBase::TypeInfo SFXObj_TruckFX::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_TRUCKFX), "SFXObj_TruckFX",
                                                 &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_TruckFX>};
 SndBase::TypeInfo CARSFX_TruckWoosh::s_TypeInfo = {SndID::Type(eMM_TRUCK, eCARSFX_DRIVEBY), "CARSFX_TruckWoosh",

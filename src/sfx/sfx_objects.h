@@ -5,20 +5,8 @@
 #include "audio/snd_base.h"
 #include "sfx/carsfx.h"
 #include "sfx/carsfx_engine.h"
+#include "sfx/carsfx_mandolo.h"
 #include "sfx/sfx_common.h"
-
-// TODO: completed by the synthesised engines once the engine synthesiser is built; until then each
-// class here plays nothing.
-
-class CARSFX_SingleMandoloEng : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_DualMandoloEng : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
 
 // TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
 

@@ -132,7 +132,10 @@ TEST_F(StateManagerTest, TheStatesHoldTheirObjectsAndControllers)
                                         "CARSFX_SparkChatter", "CARSFX_Skids", "CARSFX_RoadNoise", "CARSFX_WindNoise",
                                         "CARSFX_Rain", "CARSFX_WindWeather", "CARSFX_BottomOut", "SFXObj_Reverb",
                                         "CARSFX_PreColWoosh"}));
-    EXPECT_EQ(Names(players->GetStateObj(0)->GetHeadSFXCTL()), (std::vector<std::string>{"SFXCTL_3DRearPos"}));
+    EXPECT_EQ(Names(players->GetStateObj(0)->GetHeadSFXCTL()),
+              (std::vector<std::string>{"SFXCTL_Physics", "SFXCTL_Shifting", "SFXCTL_AccelTrans", "SFXCTL_Engine",
+                                        "SFXCTL_HybridMotor", "SFXCTL_Tunnel", "SFXCTL_3DCarPos",
+                                        "SFXCTL_3DRearPos"}));
     players->ExitWorld();
     // Two players: two states.
     Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;

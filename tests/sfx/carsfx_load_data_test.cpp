@@ -112,6 +112,7 @@ class BankChoiceTest : public carsfxtest::CarSfxTest
     }
     void TearDown() override
     {
+        gSORQMgr.ClearAssetList();
         gSORQMgr.mWaitForResolve.Clear();
         mState->m_pCar = nullptr;
         mState.reset();
@@ -127,6 +128,7 @@ class BankChoiceTest : public carsfxtest::CarSfxTest
     template <typename T>
     std::vector<Queued> Choose(T &object)
     {
+        gSORQMgr.ClearAssetList();
         gSORQMgr.mWaitForResolve.Clear();
         object.SetupSFX(mState.get());
         std::fill(std::begin(mIn), std::end(mIn), 0);
@@ -215,8 +217,16 @@ TEST_F(BankChoiceTest, TheSampledEngineLoadsItsBankOnlyWithAnAuxiliaryOne)
     EXPECT_EQ(Choose(*engine), (std::vector<Queued>{{"v8_main", SNDPATH_ENGINE, kBank}}));
     EXPECT_EQ(engine->SPU_or_EE, 1);
     EXPECT_EQ(engine->m_pplexoCarCtrl, nullptr) << "it waits for its bank";
-    // An AI racer's engine goes the same way (into the racers' slots).
-    mCar->mContext = Sound::CONTEXT_AIRACER;
+    EXPECT_EQ(gSORQMgr.IsAssetInList(Attrib::StringKey("v8_main")), 0);
+    // An AI racer's or cop's engine asks for one of the racers' slots: with none free the loader
+    // refuses it, and it waits for nothing.
+    for (Sound::Context context : {Sound::CONTEXT_AIRACER, Sound::CONTEXT_COP})
+    {
+        mCar->mContext = context;
+        EXPECT_EQ(Choose(*engine), std::vector<Queued>{});
+        EXPECT_EQ(gSORQMgr.IsAssetInList(Attrib::StringKey("v8_main")), -1);
+    }
+    mCar->mContext = Sound::CONTEXT_TRAFFIC;
     EXPECT_EQ(Choose(*engine), (std::vector<Queued>{{"v8_main", SNDPATH_ENGINE, kBank}}));
 
     auto bare = Make<CARSFX_SORQEngine>();
@@ -224,6 +234,20 @@ TEST_F(BankChoiceTest, TheSampledEngineLoadsItsBankOnlyWithAnAuxiliaryOne)
     EXPECT_EQ(Choose(*bare), std::vector<Queued>{});
     EXPECT_EQ(bare->SPU_or_EE, 0);
     EXPECT_NE(bare->m_pplexoCarCtrl, nullptr) << "nothing to wait for: it starts at once";
+}
+
+TEST_F(BankChoiceTest, TheSynthesisedEnginesLoadTheirBankThenTheirRecordings)
+{
+    const Queued bank = {"v8_main", SNDPATH_ENGINE, SDT_SORQ_AUDIOMEM};
+    const Queued accel = {"v8_acl", SNDPATH_ENGINE, SDT_GENERIC_DATA};
+    const Queued decel = {"v8_dcl", SNDPATH_ENGINE, SDT_GENERIC_DATA};
+    auto single = Make<CARSFX_SingleMandoloEng>();
+    EXPECT_EQ(Choose(*single), (std::vector<Queued>{bank, accel}));
+    EXPECT_EQ(single->SPU_or_EE, 1);
+    auto dual = Make<CARSFX_DualMandoloEng>();
+    EXPECT_EQ(Choose(*dual), (std::vector<Queued>{bank, accel, decel}));
+    EXPECT_EQ(dual->SPU_or_EE, 1);
+    EXPECT_FALSE(StartedAtOnce());
 }
 
 TEST_F(BankChoiceTest, TheCommonSoundsLoadTheGlobalBanksAndInTheFrontEndItsOwn)

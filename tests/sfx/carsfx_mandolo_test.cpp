@@ -88,7 +88,7 @@ class MandoloEngineTest : public carsfxtest::CarSfxTest
         {
             mFiles[i] = testsupport::WriteEngineCycleFile(mRecording);
             g_SndAssetList[i].Clear();
-            g_SndAssetList[i].FileName = Attrib::StringKey(i == 0 ? "v8_acl" : "v8_dcl");
+            g_SndAssetList[i].AssetDescription.FileName = Attrib::StringKey(i == 0 ? "v8_acl" : "v8_dcl");
             g_SndAssetList[i].pmem = mFiles[i].data();
             g_SndAssetList[i].nSize = static_cast<int>(mFiles[i].size());
             g_SndAssetList[i].bResolvedAsync = g_SndAssetList[i].bResolvedSync = true;
@@ -233,6 +233,13 @@ TEST_F(MandoloEngineTest, BelowTheLowestFrequencyTheVoicePitchDoesTheRest)
     EXPECT_EQ(accel.mSynth->mTargetPos, accel.mSynthData->FrequencyToSample(minimum));
     EXPECT_FLOAT_EQ(engine.m_MandoloRPM, accel.mSynth->GetCurrentPitch() * 0.5f * 120.0f);
     EXPECT_EQ(engine.m_pplexoCarCtrl->data.rPM, static_cast<int>(engine.m_MandoloRPM));
+
+    // The mixer's largest pitch (a map's data) saturates the voice's multiplier and the bank's offset.
+    SetInput(mIn, eENGINE_IN_PITCH, 0x7FFF);
+    mProbe.ClearCalls();
+    Frame(minimum);
+    EXPECT_EQ(ByVoice(VoiceCalls(mProbe))[accel.mSNDhandle]["SNDpitchmult"], "2147483647");
+    EXPECT_EQ(engine.m_pplexoCarCtrl->data.cOMMON_PARAMETERS_PITCH_OFFSET, 16383);
 }
 
 TEST_F(MandoloEngineTest, WithoutItsFilesTheEngineStaysSilentAndDetachSilencesTheVoices)

@@ -21,22 +21,6 @@ namespace
 {
 using testsupport::AttribValue;
 
-// The engine description's attributes as the engines read them, in the data of a vault.
-void DescribeEngineAudio(testsupport::VaultSchema &schema)
-{
-    schema.Class("engineaudio")
-        .LayoutSize(Attrib::Gen::engineaudio::GetLayoutSize())
-        .Field("MinRPM", "float")
-        .Field("MaxRPM", "float")
-        .Field("CarID", "int")
-        .Field("Tranny", "bool")
-        .Field("BankName_auxRAM", "Attrib::StringKey")
-        .Field("BankName_mainRAM", "Attrib::StringKey")
-        .Field("Filename_MandoloAccel", "Attrib::StringKey")
-        .Field("Filename_MandoloDecel", "Attrib::StringKey")
-        .Array("#EE501C6A", "Attrib::StringKey");
-}
-
 // A Sorq engine made on its own on a player-car state whose car has the "v8" engine (MinRPM 600,
 // MaxRPM 9600, CarID 120), with its engine and car-position controllers made by hand.
 class SorqEngineTest : public carsfxtest::CarSfxTest
@@ -49,7 +33,7 @@ class SorqEngineTest : public carsfxtest::CarSfxTest
         JVXCar::g_ShiftInfo = JVXCar::g_TurboInfo = nullptr;
         testsupport::VaultSchema schema;
         schema.AddCommonTypes();
-        DescribeEngineAudio(schema);
+        carsfxtest::DescribeEngineAudio(schema);
         testsupport::VaultDesc db("db");
         db.ExportDatabase();
         db.ExportClass("engineaudio");

@@ -5,6 +5,7 @@
 // bank would publish them (the class handles start unbound, so every object's first creation binds
 // them), and a sound manager in stereo. Blocks are withdrawn and everything is shut down
 // afterwards.
+#include "attrib/attrib_classes.h"
 #include "audio/audio_memory.h"
 #include "audio/audio_settings.h"
 #include "audio/jvx_sound.h"
@@ -15,6 +16,7 @@
 #include "base/slot_pool.h"
 #include "support/plexo_writer.h"
 #include "support/sound_probe.h"
+#include "support/vault_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,22 @@
 namespace carsfxtest
 {
 constexpr int kAudioPoolSize = 0x11F000;
+
+// The engine description's attributes as the car objects read them, in the data of a vault.
+inline void DescribeEngineAudio(testsupport::VaultSchema &schema)
+{
+    schema.Class("engineaudio")
+        .LayoutSize(Attrib::Gen::engineaudio::GetLayoutSize())
+        .Field("MinRPM", "float")
+        .Field("MaxRPM", "float")
+        .Field("CarID", "int")
+        .Field("Tranny", "bool")
+        .Field("BankName_auxRAM", "Attrib::StringKey")
+        .Field("BankName_mainRAM", "Attrib::StringKey")
+        .Field("Filename_MandoloAccel", "Attrib::StringKey")
+        .Field("Filename_MandoloDecel", "Attrib::StringKey")
+        .Array("#EE501C6A", "Attrib::StringKey");
+}
 
 class CarSfxTest : public sndfwtest::FrameworkTest
 {

@@ -68,14 +68,7 @@ class BankChoiceTest : public carsfxtest::CarSfxTest
             .Field("BankName", "Attrib::StringKey");
         schema.Class("turbosfx").Field("Vol_Spool", "int").Field("ChargeTime", "float").Field("TurboBank",
                                                                                              "Attrib::StringKey");
-        schema.Class("engineaudio")
-            .LayoutSize(Attrib::Gen::engineaudio::GetLayoutSize())
-            .Field("CarID", "int")
-            .Field("BankName_auxRAM", "Attrib::StringKey")
-            .Field("BankName_mainRAM", "Attrib::StringKey")
-            .Field("Filename_MandoloAccel", "Attrib::StringKey")
-            .Field("Filename_MandoloDecel", "Attrib::StringKey")
-            .Array("#EE501C6A", "Attrib::StringKey");
+        carsfxtest::DescribeEngineAudio(schema);
         testsupport::VaultDesc db("db");
         db.ExportDatabase();
         for (const char *cls : {"audiosystem", "shiftpattern", "turbosfx", "engineaudio"})

@@ -65,13 +65,7 @@ class MandoloEngineTest : public carsfxtest::CarSfxTest
         KRZMixShape::InitTables();
         testsupport::VaultSchema schema;
         schema.AddCommonTypes();
-        schema.Class("engineaudio")
-            .LayoutSize(Attrib::Gen::engineaudio::GetLayoutSize())
-            .Field("CarID", "int")
-            .Field("Tranny", "bool")
-            .Field("BankName_mainRAM", "Attrib::StringKey")
-            .Field("Filename_MandoloAccel", "Attrib::StringKey")
-            .Field("Filename_MandoloDecel", "Attrib::StringKey");
+        carsfxtest::DescribeEngineAudio(schema);
         testsupport::VaultDesc db("db");
         db.ExportDatabase();
         db.ExportClass("engineaudio");

@@ -25,7 +25,8 @@ void FinishLoadData(SndBase &object, bool queued)
 
 void *CreatePlexoRecord(Plexo::ClassHandle &handle, const Plexo::InterfaceId &id, const void *data, int bytes)
 {
-    auto *record = static_cast<PlexoInstanceRecord *>(Plexo::System::Alloc(static_cast<int>(sizeof(PlexoInstanceRecord))));
+    auto *record =
+        static_cast<PlexoInstanceRecord *>(Plexo::System::Alloc(static_cast<int>(sizeof(PlexoInstanceRecord))));
     if (record == nullptr)
         return nullptr;
     record->mpInstance = nullptr;

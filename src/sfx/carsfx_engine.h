@@ -66,8 +66,8 @@ struct CAR_TRANNYData
 // The engine-audio attributes the engines and their bank choices read by key.
 namespace EngineAudioKeys
 {
-constexpr uint32_t kCarID = Attrib::Gen::Hash32("CarID");       // the car's sound class
-constexpr uint32_t kTranny = Attrib::Gen::Hash32("Tranny");     // a player car plays the whine
+constexpr uint32_t kCarID = Attrib::Gen::Hash32("CarID");   // the car's sound class
+constexpr uint32_t kTranny = Attrib::Gen::Hash32("Tranny"); // a player car plays the whine
 constexpr uint32_t kBankName_auxRAM = Attrib::Gen::Hash32("BankName_auxRAM");
 constexpr uint32_t kBankName_mainRAM = Attrib::Gen::Hash32("BankName_mainRAM");
 constexpr uint32_t kFilename_MandoloAccel = Attrib::Gen::Hash32("Filename_MandoloAccel");
@@ -94,12 +94,12 @@ int ClampToInt(double x, int lo, int hi);
 // The mixer inputs of the engines.
 enum eENGINE_MIX_INPUTS
 {
-    eENGINE_IN_AZIMUTH = 0,     // DMX_AZIM
-    eENGINE_IN_ENGINE_VOL = 1,  // DMX_VOL
-    eENGINE_IN_SYNTH_VOL = 2,   // DMX_VOL
-    eENGINE_IN_TRANNY_VOL = 3,  // DMX_VOL
-    eENGINE_IN_PITCH = 4,       // DMX_PITCH, 4096 unchanged
-    eENGINE_IN_LOWPASS = 5,     // DMX_FREQ, Hz
+    eENGINE_IN_AZIMUTH = 0,    // DMX_AZIM
+    eENGINE_IN_ENGINE_VOL = 1, // DMX_VOL
+    eENGINE_IN_SYNTH_VOL = 2,  // DMX_VOL
+    eENGINE_IN_TRANNY_VOL = 3, // DMX_VOL
+    eENGINE_IN_PITCH = 4,      // DMX_PITCH, 4096 unchanged
+    eENGINE_IN_LOWPASS = 5,    // DMX_FREQ, Hz
 };
 
 class CARSFX_EngineBase : public CARSFX

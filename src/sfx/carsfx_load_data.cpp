@@ -67,7 +67,8 @@ void CARSFX_Shift::SetupLoadData()
     const Attrib::Instance &engine = CarSfx::EngineOf(*this);
     const unsigned int banks = CarSfx::AttribLength(engine, EngineAudioKeys::kEngineBanks);
     for (unsigned int i = 0; i < banks; ++i)
-        queued |= QueueBankDir(*this, CarSfx::StringKeyAttrib(engine, EngineAudioKeys::kEngineBanks, i), SNDPATH_ENGINE);
+        queued |=
+            QueueBankDir(*this, CarSfx::StringKeyAttrib(engine, EngineAudioKeys::kEngineBanks, i), SNDPATH_ENGINE);
     CarSfx::FinishLoadData(*this, queued);
 }
 

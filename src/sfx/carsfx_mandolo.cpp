@@ -163,11 +163,11 @@ bool CARSFX_MandoloEngine::StartSlot(stMandoloData &slot, const void *data, int 
     if (slot.mSynthData == nullptr)
         slot.mSynthData = new ("AUD: Mandolo synth data") MandoloSynthData;
     if (slot.mSynthBlock == nullptr)
-        slot.mSynthBlock =
-            gAudioMemoryManager.AllocateMemory(MandoloSynthesis::GetMemblockSize(), "AUD: Mandolo synth workspace", false);
+        slot.mSynthBlock = gAudioMemoryManager.AllocateMemory(MandoloSynthesis::GetMemblockSize(),
+                                                              "AUD: Mandolo synth workspace", false);
     if (slot.mSynth == nullptr && slot.mSynthBlock != nullptr)
-        slot.mSynth = new ("AUD: Mandolo synth object")
-            MandoloSynthesis(slot.mSynthBlock, MandoloSynthesis::GetMemblockSize());
+        slot.mSynth =
+            new ("AUD: Mandolo synth object") MandoloSynthesis(slot.mSynthBlock, MandoloSynthesis::GetMemblockSize());
     if (slot.mSynthData == nullptr || slot.mSynth == nullptr)
         return false;
     bool bound;

@@ -67,7 +67,7 @@ class SFX_Common : public SFX_Base
     void MsgPlayMiscSound(const MMiscSound &msg);
 
     PlexoInstance<FX_CameraData> *m_pplexoCameraShot = nullptr;
-    PlexoInstance<FX_UVESData> *m_pUves = nullptr;             // id 1
+    PlexoInstance<FX_UVESData> *m_pUves = nullptr;              // id 1
     PlexoInstance<FX_UVESData> *m_pPursuitBreakStart = nullptr; // id 3
     PlexoInstance<FX_UVESData> *m_pPursuitBreakEnd = nullptr;   // id 4
     Vexil::_h_HHANDLER__ *mMsgMiscSound = nullptr;

@@ -104,11 +104,10 @@ TEST_F(SorqEngineTest, TheAudioRPMRangeStretchesOntoTheCarsOwn)
         float audio;
         int sent;
     } rows[] = {
-        {1000.0f, 600},  // the audio minimum is the car's MinRPM
-        {10000.0f, 9600}, // the audio maximum its MaxRPM
-        {5500.0f, 5100},
-        {500.0f, 100}, // below the audio minimum: below MinRPM
-        {0.0f, 0},     // -400 is clamped
+        {1000.0f, 600},                  // the audio minimum is the car's MinRPM
+        {10000.0f, 9600},                // the audio maximum its MaxRPM
+        {5500.0f, 5100},  {500.0f, 100}, // below the audio minimum: below MinRPM
+        {0.0f, 0},                       // -400 is clamped
     };
     for (const auto &row : rows)
     {
@@ -180,7 +179,7 @@ TEST_F(SorqEngineTest, DetachReleasesTheInstanceAndTheNextAttachMakesItAgain)
     mEngine->Detach();
     EXPECT_EQ(mEngine->m_pplexoCarCtrl, nullptr);
     EXPECT_EQ(LiveSlots(), playing - 2); // the record and the instance
-    Frame(3000.0f); // nothing to drive
+    Frame(3000.0f);                      // nothing to drive
     Attach();
     EXPECT_NE(mEngine->m_pplexoCarCtrl, nullptr);
     EXPECT_EQ(LiveSlots(), playing);

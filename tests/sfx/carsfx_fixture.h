@@ -93,8 +93,8 @@ class CarSfxTest : public sndfwtest::FrameworkTest
     // The registry goes with the probe: handles bound in one test must not outlive it.
     static void ResetHandles()
     {
-        for (Plexo::ClassHandle *h : {&Plexo::gFX_CameraHandle, &Plexo::gFX_UVESHandle, &Plexo::gCARHandle,
-                                      &Plexo::gCAR_TRANNYHandle})
+        for (Plexo::ClassHandle *h :
+             {&Plexo::gFX_CameraHandle, &Plexo::gFX_UVESHandle, &Plexo::gCARHandle, &Plexo::gCAR_TRANNYHandle})
             *h = Plexo::ClassHandle{};
     }
     static int LiveSlots() { return pPlexoSlotPools->NumAllocatedSlots; }

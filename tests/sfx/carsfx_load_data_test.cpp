@@ -66,8 +66,10 @@ class BankChoiceTest : public carsfxtest::CarSfxTest
         schema.Class("shiftpattern")
             .LayoutSize(Attrib::Gen::shiftpattern::GetLayoutSize())
             .Field("BankName", "Attrib::StringKey");
-        schema.Class("turbosfx").Field("Vol_Spool", "int").Field("ChargeTime", "float").Field("TurboBank",
-                                                                                             "Attrib::StringKey");
+        schema.Class("turbosfx")
+            .Field("Vol_Spool", "int")
+            .Field("ChargeTime", "float")
+            .Field("TurboBank", "Attrib::StringKey");
         carsfxtest::DescribeEngineAudio(schema);
         testsupport::VaultDesc db("db");
         db.ExportDatabase();
@@ -80,8 +82,10 @@ class BankChoiceTest : public carsfxtest::CarSfxTest
         db.Collection("audiosystem", "empty");
         db.Collection("shiftpattern", "manual").Set("BankName", AttribValue::Key("shift_manual"));
         db.Collection("shiftpattern", "sequential").Set("BankName", AttribValue::Key("shift_seq"));
-        db.Collection("turbosfx", "big").Set("Vol_Spool", 5).Set("ChargeTime", 1.5f).Set("TurboBank",
-                                                                                         AttribValue::Key("turbo_big"));
+        db.Collection("turbosfx", "big")
+            .Set("Vol_Spool", 5)
+            .Set("ChargeTime", 1.5f)
+            .Set("TurboBank", AttribValue::Key("turbo_big"));
         db.Collection("turbosfx", "small").Set("TurboBank", AttribValue::Key("turbo_small"));
         db.Collection("engineaudio", "v8")
             .Set("BankName_auxRAM", AttribValue::Key("v8_aux"))
@@ -162,10 +166,8 @@ TEST_F(BankChoiceTest, NitrousAndSkidsChooseTheirBankByUpgradeLevel)
         const char *nitrous;
         const char *skids;
     } rows[] = {
-        {SORQ_LEVEL0, "nos_small", "skid_street"},
-        {SORQ_LEVEL1, "nos_small", "skid_race"},
-        {SORQ_LEVEL2, "nos_big", "skid_race"},
-        {SORQ_LEVEL3, "nos_big", "skid_race"},
+        {SORQ_LEVEL0, "nos_small", "skid_street"},   {SORQ_LEVEL1, "nos_small", "skid_race"},
+        {SORQ_LEVEL2, "nos_big", "skid_race"},       {SORQ_LEVEL3, "nos_big", "skid_race"},
         {SORQ_NO_LEVEL, "nos_small", "skid_street"},
     };
     for (const auto &row : rows)
@@ -184,7 +186,8 @@ TEST_F(BankChoiceTest, NitrousAndSkidsChooseTheirBankByUpgradeLevel)
 TEST_F(BankChoiceTest, ShiftsTakeTheFirstCarsPatternThenTheEnginesBanks)
 {
     auto shift = Make<CARSFX_Shift>();
-    const std::vector<Queued> engineBanks = {{"eng_sweet", SNDPATH_ENGINE, kBank}, {"eng_chatter", SNDPATH_ENGINE, kBank}};
+    const std::vector<Queued> engineBanks = {{"eng_sweet", SNDPATH_ENGINE, kBank},
+                                             {"eng_chatter", SNDPATH_ENGINE, kBank}};
     std::vector<Queued> expected = {{"shift_manual", SNDPATH_SHIFT, kBank}};
     expected.insert(expected.end(), engineBanks.begin(), engineBanks.end());
     EXPECT_EQ(Choose(*shift), expected);
@@ -267,9 +270,11 @@ TEST_F(BankChoiceTest, MissingNamesQueueNothingAndTheObjectStartsAtOnce)
     auto chatter = Make<CARSFX_SparkChatter>();
     auto turbo = Make<CARSFX_Turbo>();
     auto common = Make<SFX_Common>();
-    const std::vector<std::pair<const char *, SndBase *>> objects = {
-        {"nitrous", nitrous.get()}, {"skids", skids.get()}, {"shift", shift.get()},
-        {"chatter", chatter.get()}, {"turbo", turbo.get()}};
+    const std::vector<std::pair<const char *, SndBase *>> objects = {{"nitrous", nitrous.get()},
+                                                                     {"skids", skids.get()},
+                                                                     {"shift", shift.get()},
+                                                                     {"chatter", chatter.get()},
+                                                                     {"turbo", turbo.get()}};
     for (const auto &[name, object] : objects)
     {
         SCOPED_TRACE(name);

@@ -93,8 +93,8 @@ class MandoloEngineTest : public carsfxtest::CarSfxTest
         mState->m_eStateType = eMM_PLAYERCAR;
         mCar.emplace(Sound::CONTEXT_PLAYER);
         mState->m_pCar = &*mCar;
-        mState->mEngineInfo =
-            Attrib::Gen::engineaudio(Attrib::FindCollection(Attrib::StringToKey("engineaudio"), Attrib::StringToKey("v8")));
+        mState->mEngineInfo = Attrib::Gen::engineaudio(
+            Attrib::FindCollection(Attrib::StringToKey("engineaudio"), Attrib::StringToKey("v8")));
         mEngineCtl.reset(new ("test: engine") SFXCTL_Engine);
         mHybrid.reset(new ("test: hybrid") SFXCTL_HybridMotor);
         mShift.reset(new ("test: shift") SFXCTL_Shifting);

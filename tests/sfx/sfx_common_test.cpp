@@ -87,8 +87,8 @@ TEST_F(CommonSoundsTest, EachIdPlaysItsSoundWithItsData)
     ASSERT_NE(mCommon->m_pPursuitBreakEnd, nullptr);
     EXPECT_EQ(LiveSlots(), mSlots + 8); // a record and an instance each
     const FX_UVESData &generic = mCommon->m_pUves->data;
-    EXPECT_EQ(std::vector<int>({generic.iD, generic.volume, generic.width, generic.pitch_Offset, generic.intensity,
-                                generic.stop}),
+    EXPECT_EQ(std::vector<int>(
+                  {generic.iD, generic.volume, generic.width, generic.pitch_Offset, generic.intensity, generic.stop}),
               std::vector<int>(6, 0));
     const FX_CameraData &camera = mCommon->m_pplexoCameraShot->data;
     EXPECT_EQ(camera.volume, 32767);
@@ -163,9 +163,9 @@ TEST_F(CommonSoundsTest, TwoStingsInOneFrameLeaveTheSecond)
     mProbe.WatchClass(Plexo::FX_UVESId, 2);
     SendMiscSound(SFX_Common::kMiscPursuitBreakStart);
     SendMiscSound(SFX_Common::kMiscPursuitBreakStart);
-    EXPECT_EQ(mProbe.CallTexts(), (std::vector<std::string>{"create FX_UVES #1", "member data FX_UVES #1: 2 0",
-                                                            "release FX_UVES #1", "create FX_UVES #2",
-                                                            "member data FX_UVES #2: 2 0"}));
+    EXPECT_EQ(mProbe.CallTexts(),
+              (std::vector<std::string>{"create FX_UVES #1", "member data FX_UVES #1: 2 0", "release FX_UVES #1",
+                                        "create FX_UVES #2", "member data FX_UVES #2: 2 0"}));
 }
 
 // Without the class in any bank nothing plays, and nothing is kept.

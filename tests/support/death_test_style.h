@@ -20,9 +20,12 @@ inline int ProcessThreadCount()
     return count;
 }
 
-// Sets the style for the death statements that follow, from the threads running now.
+// Sets the style for the death statements that follow, from the threads running now. A child
+// that was re-executed to run one death statement keeps its style: it runs the statement itself.
 inline void ChooseDeathTestStyle()
 {
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+        return;
     GTEST_FLAG_SET(death_test_style, ProcessThreadCount() == 1 ? "fast" : "threadsafe");
 }
 } // namespace testsupport

@@ -1,32 +1,15 @@
-#include <gtest/gtest.h>
+#include "support/death_test_style.h"
 
-#include <dirent.h>
+#include <gtest/gtest.h>
 
 namespace
 {
-int ThreadCount()
-{
-    DIR *tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return -1;
-    int count = 0;
-    while (dirent *e = readdir(tasks))
-        count += e->d_name[0] != '.';
-    closedir(tasks);
-    return count;
-}
-
-// Chooses how the next test's death tests run. While the process has no thread but the main one
-// (as in the death-test entries, whose suites run first) they fork: no second start-up. Once
-// host threads run (timer, disc, alarms) a fork could inherit a lock that another thread holds,
-// so they re-execute the program. A death test that starts threads of its own before its death
-// statement sets "threadsafe" itself.
+// Chooses how the next test's death tests run (support/death_test_style.h): the death-test
+// entries' suites run first, in a process with no thread but the main one, so they fork. A death
+// test whose fixture or body starts threads before its death statement chooses again there.
 class DeathTestStyle : public testing::EmptyTestEventListener
 {
-    void OnTestStart(const testing::TestInfo &) override
-    {
-        GTEST_FLAG_SET(death_test_style, ThreadCount() == 1 ? "fast" : "threadsafe");
-    }
+    void OnTestStart(const testing::TestInfo &) override { testsupport::ChooseDeathTestStyle(); }
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "audio/snd_stream_manager.h"
 #include "base/bprintf.h"
 #include "data/bfile.h"
+#include "data/tern_stream.h"
 #include "sound/snd_strm.h"
 #include "sound/snd_sys.h"
 #include "sound/snd_voice.h"
@@ -20,8 +21,8 @@ constexpr int kRequestQueued = 0;
 constexpr int kRequestWaiting = 1;
 constexpr int kRequestGone = 3;
 constexpr int kAlmostDoneMs = 99;
-// Outstanding reads drain for 20 ticks of the game's 100-Hz timer, measured as time: the host's
-// tick counter runs far faster than the console's, so a count of its ticks would be no wait.
+// Outstanding reads drain for up to 20 ticks of the game's 100-Hz timer, measured as time: the
+// host's tick counter runs far faster than the console's, so a count of its ticks would be no wait.
 constexpr float kDestroyDrainMs = 20 * 10.0f;
 
 // One library stream call under the library's nesting lock.
@@ -30,6 +31,17 @@ int Locked(Call call)
 {
     ScopedSndLock lock;
     return call();
+}
+
+// Whether the library stream still has a read in flight into its buffer (a tap asks its source).
+bool ReadInFlight(int handle)
+{
+    return Locked(
+        [&]
+        {
+            SNDSTREAMCHANNEL *st = SNDSTRMI_stream(handle);
+            return st != nullptr && STREAM_state(st->streamhandle) == STREAM_RUNNING;
+        });
 }
 } // namespace
 
@@ -215,8 +227,9 @@ void SndStrmWrapper::DestroyStream()
         return;
     Stop();
     // Not under the lock: the library's service and the reads' completions need it meanwhile.
+    // The wait ends as soon as no read is in flight; the drain time bounds it.
     unsigned int start = bGetTicker();
-    while (bGetTickerDifference(start) < kDestroyDrainMs)
+    while (ReadInFlight(m_handle) && bGetTickerDifference(start) < kDestroyDrainMs)
     {
         bSyncTaskRun();
         bThreadYield(1);

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -73,6 +76,11 @@ void Reserve()
     uintptr_t lo = reinterpret_cast<uintptr_t>(region);
     if (lo + size > 0x100000000ull)
         OSPanic(__FILE__, __LINE__, "low memory region is not below 4 GB");
+#if defined(__SANITIZE_ADDRESS__)
+    // The pools live here, outside the sanitizer's heap: the leak check reads them as live memory,
+    // so that a block of the C library's heap that only a pool block points to is not a leak.
+    __lsan_register_root_region(region, size);
+#endif
     gArena.lo = lo;
     gArena.hi = lo + size;
     gArena.current = -1;

@@ -1,13 +1,17 @@
 // The game streams: the channels each game mode gets, the wrapper's calls as the sound library
 // sees them (volumes, fades, azimuth, pause, memory offsets, the end of a request), every call
-// made inside the library's lock, the wait before a stream is destroyed, and whether world data
-// streams for an address.
+// made inside the library's lock, the drain of a read in flight before a stream is destroyed, and
+// whether world data streams for an address.
 #include "audio/world_data_streaming.h"
 #include "base/memory_pool.h"
 #include "game_stream_fixture.h"
+#include "host/os_time.h"
+#include "support/eventually.h"
 
+#include <atomic>
 #include <chrono>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -260,20 +264,74 @@ TEST_F(GameStreams, EveryStreamCallReachesTheLibraryInsideItsLock)
                                             "status", "requeststatus"}));
 }
 
-TEST_F(GameStreams, DestroyingAStreamPurgesItAndWaitsTwentyTimerTicksFirst)
+// Destroying a stream while its read is held in the device: the test clock stands still except
+// where the helper thread steps it, so the wait is measured in the ticker's own time.
+class StreamDrain : public GameStreams
 {
-    Make(SNDGM_SPLITSCREEN);
-    JVXS_StreamChannel *c = Channel(STYPE_MUSIC);
-    mem.Put("a.str", Request(20, 1000));
-    ASSERT_GE(c->AddToStrmReq("mem:a.str", 0, 0), 0);
-    Step();
-    int handle = c->m_handle;
+  protected:
+    void SetUp() override
+    {
+        GameStreams::SetUp();
+        Make(SNDGM_SPLITSCREEN);
+        c = Channel(STYPE_MUSIC);
+        mem.Put("a.str", Request(20, 1000));
+        mem.Gate();
+        ASSERT_GE(c->AddToStrmReq("mem:a.str", 0, 0), 0);
+        Step();
+        ASSERT_TRUE(mem.WaitEntered(1));
+        handle = c->m_handle;
+        HostTestClockEnable(true);
+    }
+    void TearDown() override
+    {
+        if (helper.joinable())
+            helper.join();
+        HostTestClockEnable(false);
+        GameStreams::TearDown();
+    }
+    // Steps the test clock by ms until done holds (or a second of steps), giving the waiting thread
+    // up to pause of real time to see each step; the milliseconds stepped.
+    template <class Done>
+    static int StepClockUntil(int ms, std::chrono::milliseconds pause, Done done)
+    {
+        int stepped = 0;
+        while (!done() && stepped < 1000)
+        {
+            HostTestClockAdvance(OSMillisecondsToTicks(ms));
+            stepped += ms;
+            testsupport::Eventually(done, pause);
+        }
+        return stepped;
+    }
+    static bool Destroyed() { return streamlog::Logged("destroy"); }
+
+    JVXS_StreamChannel *c = nullptr;
+    int handle = -1;
+    std::thread helper;
+};
+
+TEST_F(StreamDrain, DestroyingAStreamPurgesItAndWaitsOnlyUntilItsReadIsDone)
+{
+    bool purged = false;
+    bool destroyedWhileReading = true;
+    std::atomic<bool> returned{false};
+    int stepped = 0;
+    helper = std::thread(
+        [&]
+        {
+            purged = testsupport::Eventually([] { return streamlog::Logged("purge"); });
+            destroyedWhileReading = testsupport::Eventually(Destroyed, std::chrono::milliseconds(100));
+            mem.Release();
+            stepped = StepClockUntil(1, std::chrono::milliseconds(100), [&] { return returned.load(); });
+        });
     streamlog::Start();
-    auto start = std::chrono::steady_clock::now();
     c->DestroyStream();
-    auto waited = std::chrono::steady_clock::now() - start;
+    returned = true;
+    helper.join();
     std::vector<streamlog::Call> calls = streamlog::Stop();
-    EXPECT_GE(waited, std::chrono::milliseconds(200)) << "20 ticks of 100 Hz";
+    EXPECT_TRUE(purged);
+    EXPECT_FALSE(destroyedWhileReading) << "the library stream outlives the read in flight";
+    EXPECT_LT(stepped, 20) << "no fixed wait once the read is done";
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].name, "purge");
     EXPECT_EQ(calls[1].name, "destroy");
@@ -284,6 +342,28 @@ TEST_F(GameStreams, DestroyingAStreamPurgesItAndWaitsTwentyTimerTicksFirst)
     streamlog::Start();
     c->DestroyStream();
     EXPECT_TRUE(streamlog::Stop().empty()) << "once only";
+}
+
+TEST_F(StreamDrain, AReadThatStaysInFlightIsWaitedForTwentyTimerTicks)
+{
+    int stepped = 0;
+    std::atomic<bool> returned{false};
+    helper = std::thread(
+        [&]
+        {
+            stepped = StepClockUntil(10, std::chrono::milliseconds(10), Destroyed);
+            mem.Release();
+            // The file's close still sleeps on the test clock.
+            StepClockUntil(1, std::chrono::milliseconds(100), [&] { return returned.load(); });
+        });
+    streamlog::Start();
+    c->DestroyStream();
+    returned = true;
+    helper.join();
+    streamlog::Stop();
+    EXPECT_GE(stepped, 200) << "20 ticks of 100 Hz";
+    EXPECT_LT(stepped, 1000);
+    EXPECT_EQ(c->m_handle, -1);
 }
 
 TEST_F(GameStreams, WorldDataStreamsOnlyForAudioMemoryOrNoAddress)

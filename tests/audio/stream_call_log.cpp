@@ -51,6 +51,15 @@ std::vector<Call> Stop()
     return calls;
 }
 
+bool Logged(const std::string &name)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (const Call &c : gCalls)
+        if (c.name == name)
+            return true;
+    return false;
+}
+
 std::vector<Call> Only(const std::vector<Call> &calls, const std::string &name)
 {
     std::vector<Call> out;

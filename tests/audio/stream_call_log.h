@@ -22,6 +22,8 @@ struct Call
 void Start();
 // Ends it and hands over what it holds.
 std::vector<Call> Stop();
+// Whether the log holds a call of the function so far; any thread may ask.
+bool Logged(const std::string &name);
 // The calls of one function.
 std::vector<Call> Only(const std::vector<Call> &calls, const std::string &name);
 } // namespace streamlog

@@ -22,6 +22,7 @@
 #include "ui/feng.h"
 
 #include "base/memory_pool.h"
+#include "support/death_test_style.h"
 #include "support/scripted_pads.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,8 @@ TEST_F(DiscErrorTaskDeathTest, SoftResetHeldForMoreThanHalfASecondRestarts)
 {
     HoldSoftReset();
     Advance(600);
+    // The fixture's clock runs the alarm thread: a fork could inherit a lock it holds.
+    testsupport::ChooseDeathTestStyle();
     EXPECT_EXIT(DVDErrorTask(nullptr, 0), testing::ExitedWithCode(0), "OSResetSystem: reset 0, code 1, menu 0");
 }
 
@@ -410,6 +413,8 @@ TEST_F(DiscErrorTaskDeathTest, ResetPressedDuringASaveRestartsOnceItIsDone)
     DVDErrorTask(nullptr, 0);
     ASSERT_TRUE(bQueuedResetWhileSaving);
     card.m_bBusy = false;
+    // As above, the alarm thread runs by now.
+    testsupport::ChooseDeathTestStyle();
     EXPECT_EXIT(DVDErrorTask(nullptr, 0), testing::ExitedWithCode(0), "OSResetSystem: reset 0, code 1");
 }
 

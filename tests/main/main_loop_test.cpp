@@ -15,6 +15,7 @@
 #include "main/main_program.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
+#include "support/death_test_style.h"
 #include "base/slot_pool.h"
 #include "render/display_frame.h"
 #include "render/e_init_engine.h"
@@ -554,7 +555,8 @@ TEST(DisplayFrameOwnProcessTest, HeadlessThirtyFramesArePacedByTheRetraceAndWrit
 
 TEST(MainProgramDeathTest, NoDiscNamesTheMissingFileAndFails)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The program starts its threads in the child only.
+    testsupport::ChooseDeathTestStyle();
     std::string empty = ::testing::TempDir() + "citydrive_nodisc_" + std::to_string(getpid());
     std::filesystem::create_directories(empty);
     // No picture: the graphics start-up's GL work before the failure would only give the exit's

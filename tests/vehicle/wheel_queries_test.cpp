@@ -4,6 +4,7 @@
 #include "physics/icollision_body.h"
 #include "physics/idynamics_entity.h"
 #include "physics/irigidbody.h"
+#include "support/death_test_style.h"
 #include "vehicle/racer_fixture.h"
 #include "vehicle/simple_fixture.h"
 #include "vehicle/suspension_racer.h"
@@ -284,7 +285,8 @@ using WheelQueriesDeathTest = WheelQueriesTest;
 
 TEST_F(WheelQueriesDeathTest, AWheelOutsideZeroToThreeIsCaught)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The program starts its threads in the child only.
+    testsupport::ChooseDeathTestStyle();
     for (const Column &c : kColumns)
     {
         SCOPED_TRACE(c.car);

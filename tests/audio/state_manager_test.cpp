@@ -98,7 +98,9 @@ TEST_F(StateManagerTest, TheStatesHoldTheirObjectsAndControllers)
     EXPECT_EQ(Names(global->GetHeadSFXOBJ()),
               (std::vector<std::string>{"SFXObj_Speech", "SFXObj_Ambience", "SFX_Common", "SFXObj_NISStream",
                                         "SFXObj_MomentStrm", "SFXObj_FEHUD"}));
-    EXPECT_EQ(Names(global->GetHeadSFXCTL()), (std::vector<std::string>{"SFXCTL_MasterVol", "SFXCTL_GameState"}));
+    EXPECT_EQ(Names(global->GetHeadSFXCTL()),
+              (std::vector<std::string>{"SFXCTL_3DVoiceActorPos", "SFXCTL_MasterVol", "SFXCTL_GameState"}))
+        << "the speech object's position first";
     EXPECT_EQ(global->GetSFXObject(SFXOBJ_NISPROJ_STRMS)->objectID | SndID::kKindSFXObject,
               SFXObj_NISStream::kObjectID);
 
@@ -129,7 +131,9 @@ TEST_F(StateManagerTest, TheStatesHoldTheirObjectsAndControllers)
                                         "CARSFX_SparkChatter", "CARSFX_Skids", "CARSFX_RoadNoise", "CARSFX_WindNoise",
                                         "CARSFX_Rain", "CARSFX_WindWeather", "CARSFX_BottomOut", "SFXObj_Reverb",
                                         "CARSFX_PreColWoosh"}));
-    EXPECT_EQ(Names(players->GetStateObj(0)->GetHeadSFXCTL()), (std::vector<std::string>{"SFXCTL_3DRearPos"}));
+    EXPECT_EQ(Names(players->GetStateObj(0)->GetHeadSFXCTL()),
+              (std::vector<std::string>{"SFXCTL_Tunnel", "SFXCTL_3DRearPos"}))
+        << "the reverb object's tunnel controller";
     players->ExitWorld();
     // Two players: two states.
     Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;

@@ -1,8 +1,8 @@
 // Effects definitions as the global effects processor hands them to a bus: the bytes in game
 // memory with nothing readable past them. The definition's own total size bounds what is read;
 // the game refuses a file shorter than that size (MIX_fxdefinitionfits), so a size claiming more
-// than the input holds is checked to be refused and then cut to the input. Accepted effects are run for a few slices on a stereo and a
-// 6-channel mix and removed; the heap must be as it was.
+// than the input holds is checked to be refused and then cut to the input. Accepted effects are
+// run for a few slices on a stereo and a 6-channel mix and removed; the heap must be as it was.
 #include "fuzz_check.h"
 #include "game_buffer.h"
 #include "sound/snd_fx.h"

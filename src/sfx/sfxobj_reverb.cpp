@@ -31,8 +31,8 @@ SndBase::TypeInfo SFXObj_Reverb::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eSFXOB
 
 // Presets 0 to 2 reuse the city files: kept as the banks are authored.
 const char *const SFXObj_Reverb::csfxedit[kNumPresets] = {
-    "City_Dense.fx",        "Alley.fx",      "City_Open.fx", "Garage.fx",     "Garage_sml.fx", "Simple_Tunnel.fx",
-    "Simple_Tunnel_Sml.fx", "Hills_Close.fx", "Hills.fx",    "City_Open.fx", "City_Dense.fx", "Alley.fx",
+    "City_Dense.fx",        "Alley.fx",       "City_Open.fx", "Garage.fx",    "Garage_sml.fx", "Simple_Tunnel.fx",
+    "Simple_Tunnel_Sml.fx", "Hills_Close.fx", "Hills.fx",     "City_Open.fx", "City_Dense.fx", "Alley.fx",
 };
 
 SFXObj_Reverb::SFXObj_Reverb()

@@ -137,12 +137,13 @@ class SoundPlayersTest : public testing::Test
 TEST_F(SoundPlayersTest, TheLastCommonTriggerAndTheFirstFrontEndOnePlayThroughTheirPlayers)
 {
     mSound->PlayUISoundFX(UISND_MAP_ZOOM_OUT);
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"create PlayCommonSample #1", "member data PlayCommonSample #1: 22 20000",
-                                                  "release PlayCommonSample #1"}));
+    EXPECT_EQ(Sounds(),
+              (std::vector<std::string>{"create PlayCommonSample #1", "member data PlayCommonSample #1: 22 20000",
+                                        "release PlayCommonSample #1"}));
     mSound->PlayUISoundFX(UISND_FIRST_FE);
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"create PlayFrontEndSample #1",
-                                                  "member data PlayFrontEndSample #1: 0 10000",
-                                                  "release PlayFrontEndSample #1"}));
+    EXPECT_EQ(Sounds(),
+              (std::vector<std::string>{"create PlayFrontEndSample #1", "member data PlayFrontEndSample #1: 0 10000",
+                                        "release PlayFrontEndSample #1"}));
     EXPECT_EQ(LiveSlots(), mSlots) << "one-shots are let go at once";
     IsSoundEnabled = 0;
     mSound->PlayUISoundFX(UISND_COMMON_SELECT);

@@ -83,10 +83,7 @@ class SpeechObjectTest : public audiotest::GameStreamTest
         state->Attach(&car);
         return state;
     }
-    void Update()
-    {
-        mSpeech->UpdateParams(0.1f);
-    }
+    void Update() { mSpeech->UpdateParams(0.1f); }
 
     JVXSound mSound;
     CSTATEMGR_Base mCops;

@@ -123,7 +123,8 @@ class ReverbObjectTest : public sndfwtest::FrameworkTest
         const Snd::GlobalFxProcessor *fx = SFXObj_Reverb::m_pFXEditModule[0];
         if (fx == nullptr || fx->Data().instanceHandle == 0)
             return -1;
-        const auto *inst = reinterpret_cast<const BUSNODE_INSTANCE *>(static_cast<uintptr_t>(fx->Data().instanceHandle));
+        const auto *inst =
+            reinterpret_cast<const BUSNODE_INSTANCE *>(static_cast<uintptr_t>(fx->Data().instanceHandle));
         return (static_cast<int>(inst->headerInfo.totalfilesize) - 200) / 4;
     }
 

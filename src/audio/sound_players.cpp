@@ -129,7 +129,8 @@ void JVXCommon::Play(eMenuSoundTriggers trigger)
         volume = (volume * scale) >> 15;
         g_SliderValue = -1.0f;
     }
-    // The mixer ducks for it until the next Update.
+    // The mixer ducks for it until the next Update. The HUD object's output update copies the
+    // game-flow words over this word before the mixer reads it: kept as the system has it.
     if (trigger == UISND_ENTER_TRIGGER)
         m_pSFXOBJ_FEHUD->SetOutputValue(kHudEnterTriggerWord, kQ15Full);
     PlayOnce(Plexo::gPlayCommonSampleHandle, Plexo::PlayCommonSampleId, Sample(trigger, kMaxSampleID, volume));

@@ -407,3 +407,52 @@ TEST(MemoryPoolIndex, GapDecidesAmongBlocksOfNearlyTheRightSize)
         bFree(k.pointer);
     bCloseMemoryPool(pool);
 }
+
+// Holes far apart in a full pool: once the largest is taken, neither the largest-block question
+// nor a search may still see it anywhere up the index.
+TEST(MemoryPoolIndex, LargestAndSearchesSeePastATakenLargestBlock)
+{
+    const int pool = bGetFreeMemoryPoolNum();
+    constexpr int kRegion = 0x40000;
+    bInitMemoryPool(pool, gRegion, kRegion, "Index Pool");
+    MemoryPool &mp = *MemoryPools[pool];
+    std::vector<std::pair<void *, int>> blocks;
+    int taken = 0;
+    for (int size : {1024, 16})
+    {
+        while (void *block = mp.AllocateMemory(size, 4, 0, true, false, &taken))
+            blocks.emplace_back(block, taken);
+    }
+    ASSERT_EQ(mp.GetLargestFreeBlock(), 0);
+    ASSERT_GT(blocks.size(), 201u);
+    // Holes of 3, 2 and 1 KB at about 10, 100 and 200 KB.
+    const std::vector<size_t> holes = {10, 11, 12, 100, 101, 200};
+    for (size_t i : holes)
+        mp.FreeMemory(blocks[i].first, 1024);
+    EXPECT_EQ(mp.GetLargestFreeBlock(), 3072);
+
+    void *three = mp.AllocateMemory(3072, 4, 0, false, false, &taken);
+    EXPECT_EQ(three, blocks[10].first);
+    EXPECT_EQ(mp.AllocateMemory(2500, 4, 0, false, false, &taken), nullptr);
+    EXPECT_EQ(mp.AllocateMemory(2500, 4, 0, true, false, &taken), nullptr);
+    void *two = mp.AllocateMemory(1500, 4, 0, true, false, &taken);
+    EXPECT_EQ(two, blocks[100].first);
+    mp.FreeMemory(two, taken);
+    EXPECT_EQ(mp.GetLargestFreeBlock(), 2048);
+    void *high = mp.AllocateMemory(1024, 4, 0, false, false, &taken);
+    EXPECT_EQ(high, blocks[200].first);
+    mp.FreeMemory(high, taken);
+
+    two = mp.AllocateMemory(2048, 4, 0, false, false, &taken);
+    EXPECT_EQ(two, blocks[100].first);
+    EXPECT_EQ(mp.GetLargestFreeBlock(), 1024);
+    mp.FreeMemory(two, 2048);
+    mp.FreeMemory(three, 3072);
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        if (std::find(holes.begin(), holes.end(), i) == holes.end())
+            mp.FreeMemory(blocks[i].first, blocks[i].second);
+    }
+    EXPECT_EQ(RealFreeList(pool), (std::vector<Block>{{Addr(gRegion), kRegion}}));
+    bCloseMemoryPool(pool);
+}

@@ -4,6 +4,7 @@
 #include "audio/audio_memory.h"
 #include "audio/audio_settings.h"
 #include "audio/car_sound_state.h"
+#include "audio/car_state.h"
 #include "audio/jvx_sound.h"
 #include "audio/snd8_wrapper.h"
 #include "audio/sorq_manager.h"
@@ -269,5 +270,31 @@ TEST_F(ReverbObjectTest, UnloadingReleasesTheProcessorAndForgetsThePresets)
     for (void *patch : SFXObj_Reverb::m_pFXEditPatch)
         EXPECT_EQ(patch, nullptr);
     EXPECT_EQ(Listed(RVRB_HILLS).pmem, mPresets[RVRB_HILLS].data()) << "the bank loader's memory stays";
+}
+} // namespace
+
+namespace
+{
+TEST_F(ReverbObjectTest, ItAsksForTheTwelvePresetsInTableOrderToThePoolsTop)
+{
+    gSORQMgr.mWaitForResolve.Clear();
+    JVX_CarState car(Sound::CONTEXT_PLAYER, 1);
+    mState->m_pCar = &car;
+    SFXObj_Reverb reverb;
+    reverb.SetObjectID(SndID::Make(eMM_PLAYERCAR, 0, eSFXOBJ_REVERB));
+    reverb.SetupSFX(mState);
+    reverb.SetupLoadData();
+    ASSERT_EQ(gSORQMgr.mWaitForResolve.Count(), SFXObj_Reverb::kNumPresets);
+    for (int i = 0; i < SFXObj_Reverb::kNumPresets; ++i)
+    {
+        const stSndAssetQueue *q = gSORQMgr.mWaitForResolve.Get(i);
+        EXPECT_EQ(q->Asset.FileName.GetHash64(), Attrib::StringKey(SFXObj_Reverb::csfxedit[i]).GetHash64()) << i;
+        EXPECT_EQ(q->Asset.DataPath, SNDPATH_FXEDIT);
+        EXPECT_EQ(q->Asset.eDataType, SDT_GENERIC_DATA);
+        EXPECT_TRUE(q->Asset.bLoadToTop);
+        EXPECT_EQ(q->pThis, &reverb);
+    }
+    gSORQMgr.mWaitForResolve.Clear();
+    mState->m_pCar = nullptr;
 }
 } // namespace

@@ -1,6 +1,5 @@
 #include "audio/sound_players.h"
 
-#include "audio/audio_memory.h"
 #include "audio/plexo_handles.h"
 #include "audio/sound_switches.h"
 #include "base/message.h"
@@ -28,60 +27,11 @@ constexpr int kHudFrontEndVol = 2;
 constexpr int kHudRadarVol = 3;
 constexpr int kHudEnterTriggerWord = 4;
 
-template <typename D>
-struct SoundRecord
-{
-    Plexo::Class *mpInstance;
-    D data;
-};
-
-// TODO: the car sound-effect base's PLEXO instance helpers replace these two once they land.
-template <typename D>
-SoundRecord<D> *CreateSound(Plexo::ClassHandle &handle, const Plexo::InterfaceId &id, const D &data)
-{
-    static_assert(sizeof(SoundRecord<D>) <= sizeof(PlexoInstanceRecord), "the record fits a PLEXO slot");
-    auto *record = static_cast<SoundRecord<D> *>(Plexo::System::Alloc(static_cast<int>(sizeof(PlexoInstanceRecord))));
-    if (record == nullptr)
-        return nullptr;
-    record->mpInstance = nullptr;
-    record->data = data;
-    if (Plexo::Class::CreateInstance(&handle, &record->data, &record->mpInstance) < 0)
-    {
-        handle.Set(&id);
-        if (Plexo::Class::CreateInstance(&handle, &record->data, &record->mpInstance) < 0)
-            record->mpInstance = nullptr;
-    }
-    if (record->mpInstance == nullptr)
-    {
-        Plexo::System::Free(record);
-        return nullptr;
-    }
-    return record;
-}
-template <typename D>
-void ReleaseSound(SoundRecord<D> *&record)
-{
-    if (record == nullptr)
-        return;
-    if (record->mpInstance != nullptr)
-        record->mpInstance->Release();
-    Plexo::System::Free(record);
-    record = nullptr;
-}
 // A sound that plays to its end on its own: the game lets go of it at once.
 void PlayOnce(Plexo::ClassHandle &handle, const Plexo::InterfaceId &id, const PlaySampleData &data)
 {
-    SoundRecord<PlaySampleData> *record = CreateSound(handle, id, data);
-    ReleaseSound(record);
-}
-
-SoundRecord<PlaySampleData> *&RapSheet(void *&held)
-{
-    return reinterpret_cast<SoundRecord<PlaySampleData> *&>(held);
-}
-SoundRecord<FX_RadarData> *&Radar(void *&held)
-{
-    return reinterpret_cast<SoundRecord<FX_RadarData> *&>(held);
+    PlexoInstance<PlaySampleData> *record = CarSfx::CreatePlexo(handle, id, data);
+    CarSfx::ReleasePlexo(record);
 }
 
 PlaySampleData Sample(int id, int maxID, int volume)
@@ -113,7 +63,7 @@ JVXCommon::JVXCommon()
 JVXCommon::~JVXCommon()
 {
     Vexil::Handler::Destroy(mMsgMiscSound);
-    ReleaseSound(Radar(m_pRadar));
+    CarSfx::ReleasePlexo(m_pRadar);
 }
 
 void JVXCommon::Play(eMenuSoundTriggers trigger)
@@ -146,25 +96,19 @@ void JVXCommon::MsgPlayMiscSound(const MMiscSound &message)
 {
     if (message.GetSoundID() != 0)
         return;
-    ReleaseSound(Radar(m_pRadar));
+    CarSfx::ReleasePlexo(m_pRadar);
     if (g_pJVXSound != nullptr)
         g_pJVXSound->SetPlexoName("FE Radar");
     const int volume = m_pSFXOBJ_FEHUD != nullptr ? m_pSFXOBJ_FEHUD->GetDMixOutput(kHudRadarVol, DMX_VOL) : 0;
     const FX_RadarData data = {0, std::clamp(volume, 0, kQ15Full), 0, 0, 0};
-    Radar(m_pRadar) = CreateSound(Plexo::gFX_RadarHandle, Plexo::FX_RadarId, data);
+    m_pRadar = CarSfx::CreatePlexo(Plexo::gFX_RadarHandle, Plexo::FX_RadarId, data);
 }
 
 void JVXCommon::Update(void *)
 {
-    SoundRecord<FX_RadarData> *&radar = Radar(m_pRadar);
-    if (radar != nullptr)
-    {
-        int count = 0;
-        radar->mpInstance->GetRefCount(&count);
-        // Only this player still holds it: the alert has finished.
-        if (count <= 1)
-            ReleaseSound(radar);
-    }
+    // Only this player still holds it: the alert has finished.
+    if (m_pRadar != nullptr && CarSfx::PlexoRefCount(*m_pRadar) <= 1)
+        CarSfx::ReleasePlexo(m_pRadar);
     if (m_pSFXOBJ_FEHUD != nullptr)
         m_pSFXOBJ_FEHUD->SetOutputValue(kHudEnterTriggerWord, 0);
 }
@@ -178,7 +122,7 @@ RUDAvaziDev::RUDAvaziDev()
 
 RUDAvaziDev::~RUDAvaziDev()
 {
-    ReleaseSound(RapSheet(m_pPlayRapSheet));
+    CarSfx::ReleasePlexo(m_pPlayRapSheet);
 }
 
 void RUDAvaziDev::Play(eMenuSoundTriggers id)
@@ -193,17 +137,15 @@ void RUDAvaziDev::Play(eMenuSoundTriggers id)
         PlayOnce(Plexo::gPlayFrontEndSampleHandle, Plexo::PlayFrontEndSampleId, Sample(id, kMaxSampleID, volume));
         return;
     }
-    SoundRecord<PlaySampleData> *&held = RapSheet(m_pPlayRapSheet);
-    ReleaseSound(held);
-    held = CreateSound(Plexo::gPlayFrontEndSample_RSHandle, Plexo::PlayFrontEndSample_RSId,
+    CarSfx::ReleasePlexo(m_pPlayRapSheet);
+    m_pPlayRapSheet = CarSfx::CreatePlexo(Plexo::gPlayFrontEndSample_RSHandle, Plexo::PlayFrontEndSample_RSId,
                        Sample(id, kMaxRapSheetID, volume));
 }
 
 void RUDAvaziDev::Stop(eMenuSoundTriggers id)
 {
-    SoundRecord<PlaySampleData> *&held = RapSheet(m_pPlayRapSheet);
-    if (held != nullptr && held->data.id == id)
-        ReleaseSound(held);
+    if (m_pPlayRapSheet != nullptr && m_pPlayRapSheet->data.id == id)
+        CarSfx::ReleasePlexo(m_pPlayRapSheet);
 }
 
 int RUDAvaziDev::Play(void *params)

@@ -6,6 +6,7 @@
 #include "audio/nis_rev_manager.h"
 #include "audio/snd_base.h"
 #include "audio/sound_utils.h"
+#include "sfx/carsfx.h"
 
 #include <cstdint>
 
@@ -75,8 +76,8 @@ class JVXCommon
     // Sound id 0 starts the radar alert; the others are not this player's.
     void MsgPlayMiscSound(const MMiscSound &message);
 
-    void *m_pPlayCommonSampleHandle = nullptr; // null between plays
-    void *m_pRadar = nullptr;                  // the radar sound's record while it plays
+    PlexoInstance<PlaySampleData> *m_pPlayCommonSampleHandle = nullptr; // null between plays
+    PlexoInstance<FX_RadarData> *m_pRadar = nullptr;                     // while the radar sound plays
     SFX_Base *m_pSFXOBJ_FEHUD = nullptr;
     Vexil::_h_HHANDLER__ *mMsgMiscSound = nullptr;
 };
@@ -116,8 +117,8 @@ class RUDAvaziDev
 
     void *m_hydraulicsControls = nullptr;
     void *m_hydraulicsBounce = nullptr;
-    void *m_pPlayFrontEndSampleHandle = nullptr; // null between plays
-    void *m_pPlayRapSheet = nullptr;             // the held rap-sheet sound's record
+    PlexoInstance<PlaySampleData> *m_pPlayFrontEndSampleHandle = nullptr; // null between plays
+    PlexoInstance<PlaySampleData> *m_pPlayRapSheet = nullptr;             // the held rap-sheet sound
     void *m_pDriveOnOffSampleHandle = nullptr;
     cInterpLine DriveOnFadeOut[2][3];
     bool IsEnding[2][3] = {};

@@ -1,13 +1,5 @@
 #include "sfx/sfx_objects.h"
 
-SndBase::TypeInfo CARSFX_SingleMandoloEng::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SINGLE_MANDOLO),
-                                                         "CARSFX_SingleMandoloEng", &SFX_Base::s_TypeInfo,
-                                                         &SndCreate<CARSFX_SingleMandoloEng>};
-SndBase::TypeInfo CARSFX_DualMandoloEng::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_DUAL_MANDOLO),
-                                                       "CARSFX_DualMandoloEng", &SFX_Base::s_TypeInfo,
-                                                       &SndCreate<CARSFX_DualMandoloEng>};
-SndBase::TypeInfo CARSFX_SORQEngine::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SORQ_ENGINE), "CARSFX_SORQEngine",
-                                                   &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_SORQEngine>};
 SndBase::TypeInfo SFXObj_TruckFX::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_TRUCKFX), "SFXObj_TruckFX",
                                                 &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_TruckFX>};
 SndBase::TypeInfo CARSFX_TruckWoosh::s_TypeInfo = {SndID::Type(eMM_TRUCK, eCARSFX_DRIVEBY), "CARSFX_TruckWoosh",
@@ -38,8 +30,6 @@ SndBase::TypeInfo CARSFX_Rain::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_
                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Rain>};
 SndBase::TypeInfo SFXObj_Collision::s_TypeInfo = {SndID::Type(eMM_COLLISION, eCOLSFX_COLLISION), "SFXObj_Collision",
                                                   &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_Collision>};
-SndBase::TypeInfo SFX_Common::s_TypeInfo = {SndID::Type(eMM_MAIN, SFXOBJ_COMMON), "SFX_Common", &SFX_Base::s_TypeInfo,
-                                            &SndCreate<SFX_Common>};
 SndBase::TypeInfo SFXObj_Woosh::s_TypeInfo = {SndID::Type(eMM_DRIVEBY, eDRIVEBYSFX_WOOSH), "SFXObj_Woosh",
                                               &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_Woosh>};
 SndBase::TypeInfo CARSFX_Siren::s_TypeInfo = {SndID::Type(eMM_COPCAR, eCARSFX_SIREN), "CARSFX_Siren",

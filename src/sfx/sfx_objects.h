@@ -3,23 +3,10 @@
 // registry creates them. Each record's creation function makes the object in the audio pool
 // under its class name.
 #include "audio/snd_base.h"
-
-// TODO: completed by the engine sound effects; until then each class here plays nothing.
-
-class CARSFX_SingleMandoloEng : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_DualMandoloEng : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_SORQEngine : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
+#include "sfx/carsfx.h"
+#include "sfx/carsfx_engine.h"
+#include "sfx/carsfx_mandolo.h"
+#include "sfx/sfx_common.h"
 
 // TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
 
@@ -79,16 +66,20 @@ class CARSFX_BottomOut : public SFX_Base
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: completed by the skids and spark chatter; until then each class here plays nothing.
+// TODO: completed by the skids and spark chatter; until then each class here plays nothing but chooses its banks.
 
-class CARSFX_Skids : public SFX_Base
+class CARSFX_Skids : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
+  public:
+    void SetupLoadData() override;
 };
 
-class CARSFX_SparkChatter : public SFX_Base
+class CARSFX_SparkChatter : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
+  public:
+    void SetupLoadData() override;
 };
 
 class CARSFX_TrafficSkids : public CARSFX_Skids
@@ -103,25 +94,31 @@ class CARSFX_RoadNoise : public SFX_Base
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: completed by the shift sounds; until then each class here plays nothing.
+// TODO: completed by the shift sounds; until then each class here plays nothing but chooses its banks.
 
-class CARSFX_Shift : public SFX_Base
+class CARSFX_Shift : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
+  public:
+    void SetupLoadData() override;
 };
 
-// TODO: completed by the turbo; until then each class here plays nothing.
+// TODO: completed by the turbo; until then each class here plays nothing but chooses its banks.
 
-class CARSFX_Turbo : public SFX_Base
+class CARSFX_Turbo : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
+  public:
+    void SetupLoadData() override;
 };
 
-// TODO: completed by the nitrous; until then each class here plays nothing.
+// TODO: completed by the nitrous; until then each class here plays nothing but chooses its banks.
 
-class CARSFX_Nitrous : public SFX_Base
+class CARSFX_Nitrous : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
+  public:
+    void SetupLoadData() override;
 };
 
 // TODO: completed by the wind noise and wind weather; until then each class here plays nothing.
@@ -146,13 +143,6 @@ class CARSFX_Rain : public SFX_Base
 // TODO: completed by the collision sound object; until then each class here plays nothing.
 
 class SFXObj_Collision : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the car sound-effect base and common sounds; until then each class here plays nothing.
-
-class SFX_Common : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };

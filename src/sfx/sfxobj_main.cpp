@@ -53,7 +53,7 @@ void SFXObj_Speech::AttachController(SFXCTL *c)
 
 void SFXObj_Speech::InitSFX()
 {
-    SFX_Base::InitSFX();
+    CARSFX::InitSFX();
     if (m_pActorPos != nullptr)
         m_pActorPos->AssignPositionVector(&fPosition);
     Register(this, SFXOBJ_SPEECH, GetInstanceID());

@@ -6,13 +6,13 @@
 // front-end and common sound players; SFXObj_Ambience only occupies its mixer slot (ambience
 // playback is the mix maps' and the music's business). Each lives as long as its state and
 // registers itself with the sound manager while it lives. Main thread only.
-#include "audio/snd_base.h"
 #include "base/bvector.h"
+#include "sfx/carsfx.h"
 
 class JVX_CarState;
 class SFXCTL_3DObjPos;
 
-class SFXObj_Ambience : public SFX_Base
+class SFXObj_Ambience : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
   public:
@@ -20,7 +20,7 @@ class SFXObj_Ambience : public SFX_Base
     void InitSFX() override;
 };
 
-class SFXObj_Speech : public SFX_Base
+class SFXObj_Speech : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
   public:
@@ -49,7 +49,7 @@ class SFXObj_Speech : public SFX_Base
     void FollowClosestCop();
 };
 
-class SFXObj_FEHUD : public SFX_Base
+class SFXObj_FEHUD : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
   public:

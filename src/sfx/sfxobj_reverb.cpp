@@ -59,7 +59,7 @@ void SFXObj_Reverb::AttachController(SFXCTL *c)
 
 void SFXObj_Reverb::SetupSFX(CSTATE_Base *state)
 {
-    SFX_Base::SetupSFX(state);
+    CARSFX::SetupSFX(state);
     if (state != nullptr && state->m_InstNum == 0)
         m_pFXEditModule[0] = m_pFXEditModule[1] = nullptr;
 }
@@ -72,7 +72,7 @@ void SFXObj_Reverb::SetupLoadData()
 
 void SFXObj_Reverb::InitSFX()
 {
-    SFX_Base::InitSFX();
+    CARSFX::InitSFX();
     for (int i = 0; i < kNumPresets; ++i)
     {
         const int index = gSORQMgr.IsAssetLoaded(Attrib::StringKey(csfxedit[i]));

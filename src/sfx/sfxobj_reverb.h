@@ -5,7 +5,7 @@
 // the mixer. Disabled until all twelve presets are resident; each attach re-creates processor 0.
 // The preset memory belongs to the bank loader: the object only points at it and clears its
 // pointers on unload. The presets and processors are shared by every instance. Main thread only.
-#include "audio/snd_base.h"
+#include "sfx/carsfx.h"
 
 class SFXCTL_Tunnel;
 namespace Snd
@@ -13,7 +13,7 @@ namespace Snd
 class GlobalFxProcessor;
 }
 
-class SFXObj_Reverb : public SFX_Base
+class SFXObj_Reverb : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
   public:

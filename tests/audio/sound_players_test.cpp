@@ -259,10 +259,8 @@ TEST_F(SoundPlayersTest, MiscSoundZeroPlaysTheRadarAndOthersNothing)
     EXPECT_EQ(LiveSlots(), mSlots);
     SendMiscSound(0);
     ASSERT_NE(Common().m_pRadar, nullptr);
-    const auto *radar = static_cast<const Plexo::Class *const *>(Common().m_pRadar);
-    const auto *data = reinterpret_cast<const FX_RadarData *>(radar + 1);
-    EXPECT_EQ(data->volume, 30000);
-    EXPECT_EQ(data->iD, 0);
+    EXPECT_EQ(Common().m_pRadar->data.volume, 30000);
+    EXPECT_EQ(Common().m_pRadar->data.iD, 0);
     EXPECT_STREQ(g_pcsPLEXOAllocString, "FE Radar");
     // A second alert replaces the first.
     SendMiscSound(0);

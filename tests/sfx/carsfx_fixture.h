@@ -1,0 +1,143 @@
+#pragma once
+// The car sound objects over the real sound library, headless: the sound object framework, the
+// audio pool at full size, the library started by the game's own set-up with a probe logging what
+// it is asked, the message ports, and the banks' event classes the objects play published as a
+// bank would publish them (the class handles start unbound, so every object's first creation binds
+// them), and a sound manager in stereo. Blocks are withdrawn and everything is shut down
+// afterwards.
+#include "attrib/attrib_classes.h"
+#include "audio/audio_memory.h"
+#include "audio/audio_settings.h"
+#include "audio/jvx_sound.h"
+#include "audio/plexo_handles.h"
+#include "audio/snd8_wrapper.h"
+#include "audio/sound_framework_fixture.h"
+#include "base/message_system.h"
+#include "base/slot_pool.h"
+#include "support/plexo_writer.h"
+#include "support/sound_probe.h"
+#include "support/vault_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace carsfxtest
+{
+constexpr int kAudioPoolSize = 0x11F000;
+
+// The engine description's attributes as the car objects read them, in the data of a vault.
+inline void DescribeEngineAudio(testsupport::VaultSchema &schema)
+{
+    schema.Class("engineaudio")
+        .LayoutSize(Attrib::Gen::engineaudio::GetLayoutSize())
+        .Field("MinRPM", "float")
+        .Field("MaxRPM", "float")
+        .Field("CarID", "int")
+        .Field("Tranny", "bool")
+        .Field("BankName_auxRAM", "Attrib::StringKey")
+        .Field("BankName_mainRAM", "Attrib::StringKey")
+        .Field("Filename_MandoloAccel", "Attrib::StringKey")
+        .Field("Filename_MandoloDecel", "Attrib::StringKey")
+        .Array("#EE501C6A", "Attrib::StringKey");
+}
+
+class CarSfxTest : public sndfwtest::FrameworkTest
+{
+  protected:
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, kAudioPoolSize);
+        ASSERT_GE(AudioMemoryPool, 0);
+        mWrapper = new ("JVXSND8Wrapper") JVXSND8Wrapper;
+        ASSERT_TRUE(mWrapper->Initialize());
+        Vexil::System::Init();
+        mSound = new ("test: JVXSound") JVXSound;
+        mSound->m_pCurAudioSettings = &mSettings;
+        g_pJVXSound = mSound;
+        ResetHandles();
+        Publish(mMainBlock, "MAIN", {"FX_Camera", "FX_UVES"});
+        Publish(mEngineBlock, "ENGINE", {"CAR", "CAR_TRANNY"});
+        mProbe.ClearCalls();
+    }
+    void TearDown() override
+    {
+        Withdraw(mMainBlock);
+        Withdraw(mEngineBlock);
+        ResetHandles();
+        g_pJVXSound = nullptr;
+        mSound->m_pCurAudioSettings = nullptr;
+        delete mSound;
+        mProbe.ShutDown();
+        delete mWrapper;
+        FrameworkTest::TearDown();
+    }
+
+    static void Publish(std::vector<uint8_t> &block, const char *system, std::vector<const char *> classes)
+    {
+        testsupport::PlexoBlockWriter writer;
+        writer.systemCrc = static_cast<uint16_t>(Plexo::SoundInterfaceCrc(system));
+        for (const char *name : classes)
+            writer.classes.push_back({name, static_cast<uint16_t>(Plexo::SoundInterfaceCrc(name))});
+        block = writer.Write();
+        ASSERT_EQ(Plexo::System::Subscribe(block.data(), static_cast<unsigned>(block.size())), Plexo::RESULT_OK);
+    }
+    static void Withdraw(std::vector<uint8_t> &block)
+    {
+        if (!block.empty())
+            Plexo::System::Unsubscribe(block.data());
+        block.clear();
+    }
+    // The registry goes with the probe: handles bound in one test must not outlive it.
+    static void ResetHandles()
+    {
+        for (Plexo::ClassHandle *h :
+             {&Plexo::gFX_CameraHandle, &Plexo::gFX_UVESHandle, &Plexo::gCARHandle, &Plexo::gCAR_TRANNYHandle})
+            *h = Plexo::ClassHandle{};
+    }
+    static int LiveSlots() { return pPlexoSlotPools->NumAllocatedSlots; }
+
+    // Input n of a 16-word mixer input block holds value in its half of word n / 2.
+    static void SetInput(int *block, int n, int value)
+    {
+        const unsigned int v = static_cast<unsigned int>(value) & 0xFFFFu;
+        unsigned int &word = reinterpret_cast<unsigned int &>(block[n / 2]);
+        word = n % 2 != 0 ? (word & 0xFFFFu) | (v << 16) : (word & 0xFFFF0000u) | v;
+    }
+
+    testsupport::SoundProbe mProbe;
+    JVXSND8Wrapper *mWrapper = nullptr;
+    JVXSound *mSound = nullptr;
+    AudioSettings mSettings; // stereo
+    std::vector<uint8_t> mMainBlock;
+    std::vector<uint8_t> mEngineBlock;
+};
+
+// Holds one reference on an instance, as the sound library does while the sound plays.
+class PlayingReference
+{
+  public:
+    explicit PlayingReference(Plexo::Class *instance) : mInstance(instance)
+    {
+        mClient = new Plexo::ClassDestructorClient{{nullptr, nullptr}, &OnDestroyed, nullptr};
+        mInstance->SubscribeDestructor(mClient);
+    }
+    ~PlayingReference() { delete mClient; }
+    PlayingReference(const PlayingReference &) = delete;
+    PlayingReference &operator=(const PlayingReference &) = delete;
+    // The sound ends: the library lets go of it.
+    void End()
+    {
+        if (mInstance != nullptr)
+            mInstance->UnsubscribeDestructor(mClient);
+        mInstance = nullptr;
+    }
+
+  private:
+    static void OnDestroyed(Plexo::Class *, void *) {}
+    Plexo::Class *mInstance;
+    Plexo::ClassDestructorClient *mClient = nullptr;
+};
+} // namespace carsfxtest

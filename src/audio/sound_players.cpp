@@ -139,7 +139,7 @@ void RUDAvaziDev::Play(eMenuSoundTriggers id)
     }
     CarSfx::ReleasePlexo(m_pPlayRapSheet);
     m_pPlayRapSheet = CarSfx::CreatePlexo(Plexo::gPlayFrontEndSample_RSHandle, Plexo::PlayFrontEndSample_RSId,
-                       Sample(id, kMaxRapSheetID, volume));
+                                          Sample(id, kMaxRapSheetID, volume));
 }
 
 void RUDAvaziDev::Stop(eMenuSoundTriggers id)

@@ -77,7 +77,7 @@ class JVXCommon
     void MsgPlayMiscSound(const MMiscSound &message);
 
     PlexoInstance<PlaySampleData> *m_pPlayCommonSampleHandle = nullptr; // null between plays
-    PlexoInstance<FX_RadarData> *m_pRadar = nullptr;                     // while the radar sound plays
+    PlexoInstance<FX_RadarData> *m_pRadar = nullptr;                    // while the radar sound plays
     SFX_Base *m_pSFXOBJ_FEHUD = nullptr;
     Vexil::_h_HHANDLER__ *mMsgMiscSound = nullptr;
 };

@@ -1,8 +1,8 @@
 // Effects definitions as the global effects processor hands them to a bus: the bytes in game
-// memory with nothing readable past them. The definition's own total size bounds what is read,
-// so a size claiming more than the input holds is cut to the input (the one thing a definition
-// from disc cannot be checked for). Accepted effects are run for a few slices on a stereo and a
-// 6-channel mix and removed; the heap must be as it was.
+// memory with nothing readable past them. The definition's own total size bounds what is read;
+// the game refuses a file shorter than that size (MIX_fxdefinitionfits), so a size claiming more
+// than the input holds is checked to be refused and then cut to the input. Accepted effects are
+// run for a few slices on a stereo and a 6-channel mix and removed; the heap must be as it was.
 #include "fuzz_check.h"
 #include "game_buffer.h"
 #include "sound/snd_fx.h"
@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::GameBuffer def(data, size);
     uint8_t *b = def.Data();
     uint32_t claimed = static_cast<uint32_t>(b[4]) << 24 | static_cast<uint32_t>(b[5]) << 16 | b[6] << 8 | b[7];
+    Check(MIX_fxdefinitionfits(b, size) == (size >= MIXFX_HEADERSIZE && claimed <= size), "fits");
     if (claimed > size)
     {
         b[4] = static_cast<uint8_t>(size >> 24);

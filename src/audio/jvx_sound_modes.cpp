@@ -19,6 +19,7 @@
 #include "gameplay/race_database_entry.h"
 #include "main/scheduler.h"
 #include "profile/fe_database_entry.h"
+#include "sfx/sfxobj_reverb.h"
 #include "sim/sim.h"
 #include "speech/speech_manager.h"
 

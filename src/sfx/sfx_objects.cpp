@@ -28,16 +28,10 @@ SndBase::TypeInfo CARSFX_BottomOut::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCA
                                                   &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_BottomOut>};
 SndBase::TypeInfo CARSFX_Rain::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_RAIN), "CARSFX_Rain",
                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Rain>};
-SndBase::TypeInfo SFXObj_Ambience::s_TypeInfo = {SndID::Type(eMM_MAIN, SFXOBJ_AMBIENCE), "SFXObj_Ambience",
-                                                 &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_Ambience>};
 SndBase::TypeInfo SFXObj_Collision::s_TypeInfo = {SndID::Type(eMM_COLLISION, eCOLSFX_COLLISION), "SFXObj_Collision",
                                                   &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_Collision>};
 SndBase::TypeInfo SFXObj_Woosh::s_TypeInfo = {SndID::Type(eMM_DRIVEBY, eDRIVEBYSFX_WOOSH), "SFXObj_Woosh",
                                               &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_Woosh>};
-SndBase::TypeInfo SFXObj_Speech::s_TypeInfo = {SndID::Type(eMM_MAIN, SFXOBJ_SPEECH), "SFXObj_Speech",
-                                               &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_Speech>};
-SndBase::TypeInfo SFXObj_FEHUD::s_TypeInfo = {SndID::Type(eMM_MAIN, SFXOBJ_FEHUD), "SFXObj_FEHUD",
-                                              &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_FEHUD>};
 SndBase::TypeInfo CARSFX_Siren::s_TypeInfo = {SndID::Type(eMM_COPCAR, eCARSFX_SIREN), "CARSFX_Siren",
                                               &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Siren>};
 SndBase::TypeInfo CARSFX_TrafficEngine::s_TypeInfo = {SndID::Type(eMM_TRAFFIC, eTRAFFICSFX_ENGINE),

@@ -140,23 +140,6 @@ class CARSFX_Rain : public SFX_Base
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: completed by the ambience, reverb, speech and HUD sound objects; until then each class here plays nothing.
-
-class SFXObj_Ambience : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class SFXObj_Speech : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class SFXObj_FEHUD : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
 // TODO: completed by the collision sound object; until then each class here plays nothing.
 
 class SFXObj_Collision : public SFX_Base

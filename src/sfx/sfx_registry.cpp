@@ -4,6 +4,8 @@
 #include "audio/sound_players.h"
 #include "sfx/sfx_controllers.h"
 #include "sfx/sfx_objects.h"
+#include "sfx/sfxobj_main.h"
+#include "sfx/sfxobj_reverb.h"
 
 void RegisterSFX()
 {

@@ -466,6 +466,13 @@ BUSNODE_INSTANCE *MIX_initreverb(int rate, int bus, void *def)
     return inst;
 }
 
+bool MIX_fxdefinitionfits(const void *def, uint64_t bytes)
+{
+    if (def == nullptr || bytes < MIXFX_HEADERSIZE)
+        return false;
+    return Snd::BeRead(static_cast<const uint8_t *>(def) + 4, 4) <= bytes;
+}
+
 // The driver hands the instance back as a 32-bit handle, so it is found by its low 32 bits among
 // the bus's own instances; anything else is left alone.
 void *MIX_restorereverb(int bus, void *handle)

@@ -55,6 +55,9 @@ void MIX_destroyFxglobals();
 // id, index or count outside it: the reason is printed) or memory cannot be had. The definition's
 // totalfilesize bounds every record read.
 BUSNODE_INSTANCE *MIX_initreverb(int rate, int bus, void *def);
+// Whether bytes of data hold a definition's header and all of the total size it declares: the
+// one check a loaded file needs before it may be handed to MIX_initreverb.
+bool MIX_fxdefinitionfits(const void *def, uint64_t bytes);
 // Removes the instance from the bus (nothing when it is not on it); null.
 void *MIX_restorereverb(int bus, void *inst);
 float *MIX_getwetbuffer(int bus);

@@ -33,11 +33,10 @@ enum SpeechModuleIndex
 class Manager
 {
   public:
-    // TODO: the speech work answers from its modules; until they exist no module plays.
-    static bool IsPlaying(SpeechModuleIndex) { return false; }
-    // TODO: the speech work answers from its playing cop-speech module; until that exists no cop
-    // speech plays.
-    static bool IsCopSpeechPlaying(SPCHType_1_EventID) { return false; }
+    // The module exists, has a stream channel and its stream plays.
+    static bool IsPlaying(SpeechModuleIndex m);
+    // The cop speech module exists and its current event is id.
+    static bool IsCopSpeechPlaying(SPCHType_1_EventID id);
     // All game speech is switched off (the career's text messages wait meanwhile).
     static inline bool m_speechDisable = false;
     // The deduction step: picks and validates the next speech events.

@@ -19,5 +19,8 @@ class Module
     int mNumResourceReleases = 0;
 
     JVXS_StreamChannel *m_strm = nullptr;
+    // The event id of the line the module plays, -1 with none.
+    // TODO: the speech work's current scheduled event replaces this, set as it dispatches a line.
+    int m_CurrentEventID = -1;
 };
 } // namespace Speech

@@ -15,6 +15,7 @@
 #include "gameplay/gmessages.h"
 #include "main/scheduler.h"
 #include "profile/fe_database_entry.h"
+#include "sfx/sfxobj_reverb.h"
 #include "sim/sim.h"
 #include "sim/sim_system.h"
 #include "snd_camera_fixture.h"

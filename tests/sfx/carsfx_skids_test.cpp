@@ -4,6 +4,7 @@
 #include "audio/mix_shape.h"
 #include "camera/cubic_camera_mover.h"
 #include "carsfx_fixture.h"
+#include "carsfx_probe_log.h"
 #include "sfx/carsfx_skids.h"
 #include "sfx/sfxctl_position.h"
 #include "sfx/sfxctl_shifting.h"
@@ -16,35 +17,13 @@
 
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::vector<int> LastMemberData(const testsupport::SoundProbe &probe, const std::string &name)
-{
-    const std::string prefix = "member data " + name + " #";
-    for (auto it = probe.Calls().rbegin(); it != probe.Calls().rend(); ++it)
-    {
-        if (it->text.rfind(prefix, 0) != 0)
-            continue;
-        std::istringstream words(it->text.substr(it->text.find(':') + 1));
-        std::vector<int> data;
-        for (int w; words >> w;)
-            data.push_back(w);
-        return data;
-    }
-    return {};
-}
-
-int Count(const testsupport::SoundProbe &probe, const std::string &prefix)
-{
-    int n = 0;
-    for (const auto &call : probe.Calls())
-        n += call.text.rfind(prefix, 0) == 0 ? 1 : 0;
-    return n;
-}
+using carsfxtest::CountCalls;
+using carsfxtest::LastMemberData;
 
 // A player car state over the real sound library with surfaces that carry skid types ("asphalt"
 // 2, "gravel" 4, "ice" 9, "grass" none) and an engine description (CarID 120, Vol_Sputters 40000),
@@ -338,7 +317,7 @@ TEST_F(TyreAndSputterTest, ABackFireRequestInLowGearsIsATriggerOfOneUpdate)
     mState->PlayBackFire = true;
     mState->CurGear = G_NEUTRAL;
     mChatter->UpdateParams(1.0f / 60.0f);
-    EXPECT_EQ(Count(mProbe, "member data CAR_Sputter"), 1) << "not enabled: the request waits";
+    EXPECT_EQ(CountCalls(mProbe, "member data CAR_Sputter"), 1) << "not enabled: the request waits";
     EXPECT_TRUE(mState->PlayBackFire);
 
     mChatter->Enable();
@@ -350,9 +329,9 @@ TEST_F(TyreAndSputterTest, ABackFireRequestInLowGearsIsATriggerOfOneUpdate)
 
     mState->PlayBackFire = true;
     mState->CurGear = G_FIRST + 2;
-    const int sends = Count(mProbe, "member data CAR_Sputter");
+    const int sends = CountCalls(mProbe, "member data CAR_Sputter");
     mChatter->UpdateParams(1.0f / 60.0f);
-    EXPECT_EQ(Count(mProbe, "member data CAR_Sputter"), sends) << "no back-fire in a higher gear";
+    EXPECT_EQ(CountCalls(mProbe, "member data CAR_Sputter"), sends) << "no back-fire in a higher gear";
     EXPECT_TRUE(mState->PlayBackFire);
 }
 

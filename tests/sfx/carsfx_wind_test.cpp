@@ -5,6 +5,7 @@
 #include "base/bmath.h"
 #include "camera/camera.h"
 #include "carsfx_fixture.h"
+#include "carsfx_probe_log.h"
 #include "render/eview.h"
 #include "sfx/carsfx_wind.h"
 #include "sfx/sfxctl_position.h"
@@ -13,28 +14,13 @@
 
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-// The member data the probe last logged for the class, or nothing.
-std::vector<int> LastMemberData(const testsupport::SoundProbe &probe, const std::string &name)
-{
-    const std::string prefix = "member data " + name + " #";
-    for (auto it = probe.Calls().rbegin(); it != probe.Calls().rend(); ++it)
-    {
-        if (it->text.rfind(prefix, 0) != 0)
-            continue;
-        std::istringstream words(it->text.substr(it->text.find(':') + 1));
-        std::vector<int> data;
-        for (int w; words >> w;)
-            data.push_back(w);
-        return data;
-    }
-    return {};
-}
+using carsfxtest::CountCalls;
+using carsfxtest::LastMemberData;
 
 // The wind objects of a player car standing at (100, 200, 3) heading along y, with both wind
 // position controllers, the first player's view holding a camera, and the banks' FX_WIND and
@@ -266,10 +252,7 @@ TEST_F(WindTest, WeatherWindStartsOnItsFirstUpdateAndFadesWithSpeed)
         EXPECT_EQ(sent[2], 4000);
         EXPECT_EQ(sent[3], 0);
     }
-    int creations = 0;
-    for (const auto &call : mProbe.Calls())
-        creations += call.text.rfind("create FX_WIND_Weather", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(creations, 1) << "one bed for the object's life";
+    EXPECT_EQ(CountCalls(mProbe, "create FX_WIND_Weather"), 1) << "one bed for the object's life";
     EXPECT_EQ(mWeather->refCnt, 3) << "the game's reference and the probe's two clients";
     mWeather.reset();
     EXPECT_EQ(mProbe.CallTexts().back().rfind("release FX_WIND_Weather", 0), 0u);

@@ -73,7 +73,7 @@ class WindTest : public carsfxtest::CarSfxTest
         mCar->mVel0 = {0.0f, speed, 0.0f};
         mWind->UpdateParams(1.0f / 60.0f);
     }
-    // The angle a source lies at from the heading, measured as the object places it.
+    // Where a source at that angle and distance from the heading (y) lies.
     bVector2 Expected(unsigned short angle, float r) const
     {
         return {mCar->mMatrix.v3.x + r * (bCos(angle) * 0.0f - bSin(angle) * 1.0f),

@@ -7,8 +7,6 @@ SndBase::TypeInfo CARSFX_TruckWoosh::s_TypeInfo = {SndID::Type(eMM_TRUCK, eCARSF
 SndBase::TypeInfo CARSFX_PreColWoosh::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_PRECOLWOOSH),
                                                     "CARSFX_PreColWoosh", &SFX_Base::s_TypeInfo,
                                                     &SndCreate<CARSFX_PreColWoosh>};
-SndBase::TypeInfo CARSFX_Skids::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SKIDS), "CARSFX_Skids",
-                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Skids>};
 SndBase::TypeInfo CARSFX_RoadNoise::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_ROADNZ), "CARSFX_RoadNoise",
                                                   &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_RoadNoise>};
 SndBase::TypeInfo CARSFX_Shift::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SHIFTS), "CARSFX_Shift",
@@ -17,13 +15,6 @@ SndBase::TypeInfo CARSFX_Turbo::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX
                                               &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Turbo>};
 SndBase::TypeInfo CARSFX_Nitrous::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_NITRO), "CARSFX_Nitrous",
                                                 &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Nitrous>};
-SndBase::TypeInfo CARSFX_SparkChatter::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SPRKCH), "CARSFX_SparkChatter",
-                                                     &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_SparkChatter>};
-SndBase::TypeInfo CARSFX_WindNoise::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_WINDNZ), "CARSFX_WindNoise",
-                                                  &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_WindNoise>};
-SndBase::TypeInfo CARSFX_WindWeather::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_WINDWEATHER),
-                                                    "CARSFX_WindWeather", &SFX_Base::s_TypeInfo,
-                                                    &SndCreate<CARSFX_WindWeather>};
 SndBase::TypeInfo CARSFX_BottomOut::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_BOTTOMOUT), "CARSFX_BottomOut",
                                                   &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_BottomOut>};
 SndBase::TypeInfo CARSFX_Rain::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_RAIN), "CARSFX_Rain",
@@ -41,8 +32,6 @@ SndBase::TypeInfo CARSFX_TrafficHorn::s_TypeInfo = {SndID::Type(eMM_TRAFFIC, eTR
                                                     &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_TrafficHorn>};
 SndBase::TypeInfo CARSFX_TrafficWoosh::s_TypeInfo = {SndID::Type(eMM_TRAFFIC, eTRAFFICSFX_WOOSH), "CARSFX_TrafficWoosh",
                                                      &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_TrafficWoosh>};
-SndBase::TypeInfo CARSFX_TrafficSkids::s_TypeInfo = {SndID::Type(eMM_TRAFFIC, eTRAFFICSFX_SKIDS), "CARSFX_TrafficSkids",
-                                                     &CARSFX_Skids::s_TypeInfo, &SndCreate<CARSFX_TrafficSkids>};
 SndBase::TypeInfo SFXObj_Helicopter::s_TypeInfo = {SndID::Type(eMM_HELICOPTER, eHELISFX_HELICOPTER),
                                                    "SFXObj_Helicopter", &SFX_Base::s_TypeInfo,
                                                    &SndCreate<SFXObj_Helicopter>};

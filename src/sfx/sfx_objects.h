@@ -6,6 +6,8 @@
 #include "sfx/carsfx.h"
 #include "sfx/carsfx_engine.h"
 #include "sfx/carsfx_mandolo.h"
+#include "sfx/carsfx_skids.h"
+#include "sfx/carsfx_wind.h"
 #include "sfx/sfx_common.h"
 
 // TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
@@ -66,27 +68,6 @@ class CARSFX_BottomOut : public SFX_Base
     SND_DECLARE_TYPE_INFO()
 };
 
-// TODO: completed by the skids and spark chatter; until then each class here plays nothing but chooses its banks.
-
-class CARSFX_Skids : public CARSFX
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    void SetupLoadData() override;
-};
-
-class CARSFX_SparkChatter : public CARSFX
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    void SetupLoadData() override;
-};
-
-class CARSFX_TrafficSkids : public CARSFX_Skids
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
 // TODO: completed by the road noise; until then each class here plays nothing.
 
 class CARSFX_RoadNoise : public SFX_Base
@@ -119,18 +100,6 @@ class CARSFX_Nitrous : public CARSFX
     SND_DECLARE_TYPE_INFO()
   public:
     void SetupLoadData() override;
-};
-
-// TODO: completed by the wind noise and wind weather; until then each class here plays nothing.
-
-class CARSFX_WindNoise : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_WindWeather : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
 };
 
 // TODO: completed by the rain and thunder; until then each class here plays nothing.

@@ -120,10 +120,12 @@ TEST_F(StateManagerTest, TheStatesHoldTheirObjectsAndControllers)
     CSTATE_Base *cop = cops->GetStateObj(3);
     EXPECT_EQ(Names(cop->GetHeadSFXOBJ()),
               (std::vector<std::string>{"CARSFX_SORQEngine", "CARSFX_Skids", "CARSFX_Siren"}));
-    // The engine's controllers and theirs in type order, then the tunnel no object asks for.
+    // The engine's and the skids' controllers and theirs in type order, then the tunnel no object
+    // asks for.
     EXPECT_EQ(Names(cop->GetHeadSFXCTL()),
-              (std::vector<std::string>{"SFXCTL_Physics", "SFXCTL_Shifting", "SFXCTL_AccelTrans", "SFXCTL_Engine",
-                                        "SFXCTL_3DCarPos", "SFXCTL_Tunnel"}));
+              (std::vector<std::string>{"SFXCTL_Physics", "SFXCTL_Wheel", "SFXCTL_Shifting", "SFXCTL_AccelTrans",
+                                        "SFXCTL_Engine", "SFXCTL_3DCarPos", "SFXCTL_3DRightWheelPos",
+                                        "SFXCTL_3DLeftWheelPos", "SFXCTL_Tunnel"}));
     EXPECT_EQ(cop->GetSFXObject(eCARSFX_SIREN)->objectID, SndID::Make(eMM_COPCAR, 3, eCARSFX_SIREN));
     EXPECT_EQ(cop->GetSFXObject(eCARSFX_SIREN)->m_pJVXCar, cop) << "a car state";
 
@@ -135,9 +137,10 @@ TEST_F(StateManagerTest, TheStatesHoldTheirObjectsAndControllers)
                                         "CARSFX_Rain", "CARSFX_WindWeather", "CARSFX_BottomOut", "SFXObj_Reverb",
                                         "CARSFX_PreColWoosh"}));
     EXPECT_EQ(Names(players->GetStateObj(0)->GetHeadSFXCTL()),
-              (std::vector<std::string>{"SFXCTL_Physics", "SFXCTL_Shifting", "SFXCTL_AccelTrans", "SFXCTL_Engine",
-                                        "SFXCTL_HybridMotor", "SFXCTL_Tunnel", "SFXCTL_3DCarPos",
-                                        "SFXCTL_3DRearPos"}));
+              (std::vector<std::string>{"SFXCTL_Physics", "SFXCTL_Wheel", "SFXCTL_Shifting", "SFXCTL_AccelTrans",
+                                        "SFXCTL_Engine", "SFXCTL_HybridMotor", "SFXCTL_Tunnel", "SFXCTL_3DCarPos",
+                                        "SFXCTL_3DRightWheelPos", "SFXCTL_3DLeftWheelPos", "SFXCTL_3DLeftWindPos",
+                                        "SFXCTL_3DRightWindPos", "SFXCTL_3DRearPos"}));
     players->ExitWorld();
     // Two players: two states.
     Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;

@@ -11,12 +11,6 @@ SndBase::TypeInfo CARSFX_Skids::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX
                                               &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Skids>};
 SndBase::TypeInfo CARSFX_RoadNoise::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_ROADNZ), "CARSFX_RoadNoise",
                                                   &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_RoadNoise>};
-SndBase::TypeInfo CARSFX_Shift::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SHIFTS), "CARSFX_Shift",
-                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Shift>};
-SndBase::TypeInfo CARSFX_Turbo::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_TURBOS), "CARSFX_Turbo",
-                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Turbo>};
-SndBase::TypeInfo CARSFX_Nitrous::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_NITRO), "CARSFX_Nitrous",
-                                                &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Nitrous>};
 SndBase::TypeInfo CARSFX_SparkChatter::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SPRKCH), "CARSFX_SparkChatter",
                                                      &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_SparkChatter>};
 SndBase::TypeInfo CARSFX_WindNoise::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_WINDNZ), "CARSFX_WindNoise",

@@ -6,6 +6,9 @@
 #include "sfx/carsfx.h"
 #include "sfx/carsfx_engine.h"
 #include "sfx/carsfx_mandolo.h"
+#include "sfx/carsfx_nitrous.h"
+#include "sfx/carsfx_shift.h"
+#include "sfx/carsfx_turbo.h"
 #include "sfx/sfx_common.h"
 
 // TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
@@ -92,33 +95,6 @@ class CARSFX_TrafficSkids : public CARSFX_Skids
 class CARSFX_RoadNoise : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the shift sounds; until then each class here plays nothing but chooses its banks.
-
-class CARSFX_Shift : public CARSFX
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    void SetupLoadData() override;
-};
-
-// TODO: completed by the turbo; until then each class here plays nothing but chooses its banks.
-
-class CARSFX_Turbo : public CARSFX
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    void SetupLoadData() override;
-};
-
-// TODO: completed by the nitrous; until then each class here plays nothing but chooses its banks.
-
-class CARSFX_Nitrous : public CARSFX
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    void SetupLoadData() override;
 };
 
 // TODO: completed by the wind noise and wind weather; until then each class here plays nothing.

@@ -255,8 +255,7 @@ void CARSFX_Shift::PlayGearWhine()
     const JVX_CarState *car = GetPhysCar();
     const float maxRPM = car != nullptr ? car->mMaxRPM : 0.0f;
     const float rpm = PhysRPM();
-    const double level =
-        maxRPM > 0.0f ? static_cast<double>(GetDMixOutput(eVOL_WHINE, DMX_VOL)) * rpm / maxRPM : 0.0;
+    const double level = maxRPM > 0.0f ? static_cast<double>(GetDMixOutput(eVOL_WHINE, DMX_VOL)) * rpm / maxRPM : 0.0;
     CAR_WHINEData &whine = m_Whine->data;
     whine.vOL = ClampToInt(level, 0, kQ15Full);
     whine.cOMMON_PARAMETERS_AZIMUTH = Azimuth(kAzimuthMax);

@@ -81,8 +81,8 @@ class CARSFX_Shift : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
   public:
-    static constexpr float kSweetenerMinRPM = 7000.0f; // clutch sweeteners only from here
-    static constexpr float kWeightMinRPM = 1500.0f;    // the clunk's RPM weight: lowest here
+    static constexpr float kSweetenerMinRPM = 7000.0f;       // clutch sweeteners only from here
+    static constexpr float kWeightMinRPM = 1500.0f;          // the clunk's RPM weight: lowest here
     static constexpr float kWeightRPMScale = 0.00015384615f; // 1/6500: highest at 8000 RPM
 
     ~CARSFX_Shift() override;

@@ -4,11 +4,11 @@
 #include "attrib/database.h"
 #include "audio/car_sound_state.h"
 #include "audio/jvx_sound.h"
+#include "audio/mix_shape.h"
 #include "audio/plexo_handles.h"
 #include "audio/sound_control.h"
 #include "audio/sound_state.h"
 #include "audio/sound_switches.h"
-#include "audio/mix_shape.h"
 #include "sfx/carsfx_engine.h"
 #include "sfx/carsfx_level.h"
 #include "sfx/sfxctl_engine.h"
@@ -197,6 +197,8 @@ void CARSFX_Turbo::UpdateSpool(float dt)
     }
     else if (SpoolCharge != full && bReachedPeak)
     {
+        // Kept on purpose: held at an RPM cap below the full charge the peak is left again the
+        // next frame, so only a full charge ducks the spool.
         bReachedPeak = false;
     }
     // A collection without a charge time never charges: no boost rather than a division by zero.
@@ -216,9 +218,8 @@ void CARSFX_Turbo::PlayBlowoff(int, int, int, int, int rotation)
     BlowoffID = 1;
     if (SpoolPercent > kBigBlowoffPercent)
         BlowoffID = 2 + JVXSound::Random(2);
-    const int level = m_pTurboData == nullptr ? 0
-                                              : CarSfx::IntAttrib(*m_pTurboData, BlowoffID == 1 ? kVol_Blowoff1
-                                                                                                 : kVol_Blowoff2);
+    const int level =
+        m_pTurboData == nullptr ? 0 : CarSfx::IntAttrib(*m_pTurboData, BlowoffID == 1 ? kVol_Blowoff1 : kVol_Blowoff2);
     BlowoffVol = ClampToInt(static_cast<double>(level) * SpoolPercent, INT32_MIN, INT32_MAX);
     FX_TURBO_01Data data{};
     data.id = BlowoffID;

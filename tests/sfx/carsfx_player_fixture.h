@@ -1,10 +1,10 @@
 #pragma once
 // A player-car sound state for the gearbox, turbo and nitrous objects: a tuner car on a car state
-// whose descriptions come from a vault (engine "v8": CarID 120, Vol_ShiftSweets 30000, and "loud"
-// with sweeteners above full; shift
-// pattern "manual": Up_Vol_Shift 32767, Down_Vol_Shift 16384; turbo "street" and the class's
-// "default"), the banks' classes of these objects published (watched by the probe on request),
-// and a 16-word mixer input and output block for the object under test.
+// whose descriptions come from a vault (engines "v8": CarID 120, Vol_ShiftSweets 30000, and
+// "loud" with sweeteners above full; shift pattern "manual": Up_Vol_Shift 32767, Down_Vol_Shift
+// 16384; turbos "street", "bare" without a charge time, and the class's "default"), the banks'
+// classes of these objects published (watched by the probe on request), and a 16-word mixer input
+// and output block for the object under test.
 #include "attrib/attrib_classes.h"
 #include "audio/car_sound_state.h"
 #include "audio/car_state.h"
@@ -62,6 +62,7 @@ class PlayerCarSfxTest : public CarSfxTest
             .Set("Vol_Blowoff1", 20000)
             .Set("Vol_Blowoff2", 32767)
             .Set("Leak_Rate", 0.5f);
+        db.Collection("turbosfx", "bare").Set("Vol_Spool", 32767).Set("Vol_Blowoff1", 20000);
         db.Collection("turbosfx", "default").Set("Vol_Spool", 32767).Set("ChargeTime", 10.0f);
         mLoader = std::make_unique<testsupport::PackLoader>(testsupport::BuildVaultPack(schema, {db}));
         ASSERT_NE(mLoader->Load("db"), nullptr);
@@ -125,7 +126,7 @@ class PlayerCarSfxTest : public CarSfxTest
         {
             const Plexo::InterfaceId &id;
             int words;
-        } watched[] = {{Plexo::FX_SHIFTING_01Id, 6}, {Plexo::CAR_SWTNId, 7}, {Plexo::CAR_WHINEId, 9},
+        } watched[] = {{Plexo::FX_SHIFTING_01Id, 6}, {Plexo::CAR_SWTNId, 7},   {Plexo::CAR_WHINEId, 9},
                        {Plexo::FX_TURBO_01Id, 6},    {Plexo::FX_NITROUSId, 9}, {Plexo::FX_PURGEId, 8}};
         for (const auto &w : watched)
             ASSERT_TRUE(mProbe.WatchClass(w.id, w.words));

@@ -234,9 +234,9 @@ TEST_F(ShiftSfxTest, PausedEverySoundIsHeldSilentUntilTheNextUpdateWritesIt)
     EXPECT_EQ(LastSent("FX_SHIFTING_01").at(1), 0);
 
     Pause(false);
-    for (bool SFXCTL_Shifting::*flag : {&SFXCTL_Shifting::m_bNeed_ShiftGearSnd, &SFXCTL_Shifting::m_bNeed_DisengageSnd,
-                                        &SFXCTL_Shifting::m_bNeed_EngageSnd, &SFXCTL_Shifting::m_bNeed_AccelSnd,
-                                        &SFXCTL_Shifting::m_bNeed_DeccelSnd})
+    for (bool SFXCTL_Shifting::*flag :
+         {&SFXCTL_Shifting::m_bNeed_ShiftGearSnd, &SFXCTL_Shifting::m_bNeed_DisengageSnd,
+          &SFXCTL_Shifting::m_bNeed_EngageSnd, &SFXCTL_Shifting::m_bNeed_AccelSnd, &SFXCTL_Shifting::m_bNeed_DeccelSnd})
         mShiftCtl.get()->*flag = false;
     mShift->UpdateParams(1.0f / 60.0f);
     EXPECT_GT(mShift->m_Whine->data.vOL, 0);

@@ -100,9 +100,9 @@ TEST_F(TurboSfxTest, TheSpoolRunsFromTheStartAndFollowsTheCharge)
     EXPECT_EQ(mTurbo->eTurboState, SFXTURBO_SPOOLING);
     const std::vector<int> sent = LastSent("FX_TURBO_01");
     ASSERT_EQ(sent.size(), 6u);
-    EXPECT_EQ(sent[1], 32766);         // full level from the mixer and the collection
-    EXPECT_NEAR(sent[2], 204, 1);      // 20 % of the charge
-    EXPECT_EQ(sent[4], 512);           // the torque
+    EXPECT_EQ(sent[1], 32766);    // full level from the mixer and the collection
+    EXPECT_NEAR(sent[2], 204, 1); // 20 % of the charge
+    EXPECT_EQ(sent[4], 512);      // the torque
     EXPECT_EQ(Created("FX_TURBO_01"), 1);
     // Torque at the threshold neither charges nor blows off; the charge leaks.
     Frame(20.0f, 2);
@@ -199,7 +199,7 @@ TEST_F(TurboSfxTest, BackOnTheThrottleOutsideAShiftCutsTheBlowOffIn150ms)
     const int full = mTurbo->m_pTurboBlowoffControl->data.volume;
     EXPECT_GT(full, 0);
     mShiftCtl->eShiftState = SHFT_NONE;
-    Frame(0.0f); // the cut starts
+    Frame(0.0f);    // the cut starts
     Frame(0.0f, 9); // 141 ms
     ASSERT_NE(mTurbo->m_pTurboBlowoffControl, nullptr);
     EXPECT_GT(mTurbo->m_pTurboBlowoffControl->data.volume, 0);
@@ -210,6 +210,20 @@ TEST_F(TurboSfxTest, BackOnTheThrottleOutsideAShiftCutsTheBlowOffIn150ms)
     EXPECT_EQ(LiveSlots(), live - 1) << "the record goes; the library still holds the instance";
     Frame(0.0f);
     EXPECT_EQ(mTurbo->eTurboState, SFXTURBO_NONE);
+}
+
+TEST_F(TurboSfxTest, WithoutAChargeTimeThereIsNoBoost)
+{
+    UseTurbo("bare");
+    MakeTurbo();
+    Frame(100.0f, 5);
+    EXPECT_EQ(mTurbo->SpoolPercent, 0.0f);
+    EXPECT_EQ(mTurbo->m_pTurboSplControl->data.pSI, 0);
+    Frame(0.0f);
+    ASSERT_NE(mTurbo->m_pTurboBlowoffControl, nullptr);
+    EXPECT_EQ(mTurbo->BlowoffID, 1);
+    EXPECT_EQ(mTurbo->BlowoffVol, 0);
+    EXPECT_EQ(mTurbo->m_pTurboBlowoffControl->data.pSI, 0);
 }
 
 TEST_F(TurboSfxTest, DetachReleasesBothSoundsAndDisables)

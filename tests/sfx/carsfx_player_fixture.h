@@ -35,10 +35,8 @@ class PlayerCarSfxTest : public CarSfxTest
         JVXCar::g_ShiftInfo = JVXCar::g_TurboInfo = nullptr;
         testsupport::VaultSchema schema;
         schema.AddCommonTypes();
-        schema.Class("engineaudio")
-            .LayoutSize(Attrib::Gen::engineaudio::GetLayoutSize())
-            .Field("CarID", "int")
-            .Field("Vol_ShiftSweets", "int");
+        DescribeEngineAudio(schema);
+        schema.Class("engineaudio").Field("Vol_ShiftSweets", "int");
         schema.Class("shiftpattern")
             .LayoutSize(Attrib::Gen::shiftpattern::GetLayoutSize())
             .Field("Up_Vol_Shift", "float")

@@ -9,12 +9,6 @@ SndBase::TypeInfo CARSFX_PreColWoosh::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, e
                                                     &SndCreate<CARSFX_PreColWoosh>};
 SndBase::TypeInfo CARSFX_RoadNoise::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_ROADNZ), "CARSFX_RoadNoise",
                                                   &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_RoadNoise>};
-SndBase::TypeInfo CARSFX_Shift::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_SHIFTS), "CARSFX_Shift",
-                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Shift>};
-SndBase::TypeInfo CARSFX_Turbo::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_TURBOS), "CARSFX_Turbo",
-                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Turbo>};
-SndBase::TypeInfo CARSFX_Nitrous::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_NITRO), "CARSFX_Nitrous",
-                                                &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Nitrous>};
 SndBase::TypeInfo CARSFX_BottomOut::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_BOTTOMOUT), "CARSFX_BottomOut",
                                                   &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_BottomOut>};
 SndBase::TypeInfo CARSFX_Rain::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_RAIN), "CARSFX_Rain",

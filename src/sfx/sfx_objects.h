@@ -6,7 +6,10 @@
 #include "sfx/carsfx.h"
 #include "sfx/carsfx_engine.h"
 #include "sfx/carsfx_mandolo.h"
+#include "sfx/carsfx_nitrous.h"
+#include "sfx/carsfx_shift.h"
 #include "sfx/carsfx_skids.h"
+#include "sfx/carsfx_turbo.h"
 #include "sfx/carsfx_wind.h"
 #include "sfx/sfx_common.h"
 
@@ -73,33 +76,6 @@ class CARSFX_BottomOut : public SFX_Base
 class CARSFX_RoadNoise : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the shift sounds; until then each class here plays nothing but chooses its banks.
-
-class CARSFX_Shift : public CARSFX
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    void SetupLoadData() override;
-};
-
-// TODO: completed by the turbo; until then each class here plays nothing but chooses its banks.
-
-class CARSFX_Turbo : public CARSFX
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    void SetupLoadData() override;
-};
-
-// TODO: completed by the nitrous; until then each class here plays nothing but chooses its banks.
-
-class CARSFX_Nitrous : public CARSFX
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    void SetupLoadData() override;
 };
 
 // TODO: completed by the rain and thunder; until then each class here plays nothing.

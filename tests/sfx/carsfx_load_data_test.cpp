@@ -174,7 +174,7 @@ TEST_F(BankChoiceTest, NitrousAndSkidsChooseTheirBankByUpgradeLevel)
     {
         SCOPED_TRACE(row.level);
         auto nitrous = Make<CARSFX_Nitrous>();
-        nitrous->m_UGL = row.level;
+        mState->m_NOSUGL = row.level; // the nitrous takes the car's level as it is set up
         EXPECT_EQ(Choose(*nitrous), (std::vector<Queued>{{row.nitrous, SNDPATH_NOS, kBank}}));
         EXPECT_FALSE(StartedAtOnce());
         auto skids = Make<CARSFX_Skids>();

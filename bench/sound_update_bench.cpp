@@ -124,9 +124,9 @@ std::vector<uint8_t> RaceMap()
     MixMapWriter w;
     MixStateDesc &main = w.State(eMM_MAIN);
     main.mixCtls.push_back({SfxCtlID(eMM_MAIN, 0, 0), -600, {}});
-    // The engines, shifts, turbo, spark chatter, skids, road noise, wind noise and weather wind of
+    // The engines, shifts, turbo, nitrous, spark chatter, skids, road noise, wind noise and weather wind of
     // the player; engine, turbo and skids of an AI racer; engine, skids and siren of a cop.
-    CarMap(w.State(eMM_PLAYERCAR), eMM_PLAYERCAR, {0, 1, 3, 4, 6, 7, 8, 9, 12});
+    CarMap(w.State(eMM_PLAYERCAR), eMM_PLAYERCAR, {0, 1, 3, 4, 5, 6, 7, 8, 9, 12});
     CarMap(w.State(eMM_AIRACECAR), eMM_AIRACECAR, {0, 4, 7});
     CarMap(w.State(eMM_COPCAR), eMM_COPCAR, {0, 7, 17});
     return w.Bytes();

@@ -5,6 +5,7 @@
 #include "audio/jvx_sound.h"
 #include "audio/nis_rev_manager.h"
 #include "audio/snd_base.h"
+#include "audio/stitch_playback.h"
 
 // The common interface sounds (menus, HUD), in the front end and in game.
 // TODO: the front-end and common sounds complete this (the samples played through the sound
@@ -49,13 +50,6 @@ class RUDAvaziDev
     // TODO: the front-end sounds release the drive-on sounds (nothing in this build either).
     void DestroyAllDriveOnSnds() {}
     SFX_Base *m_pSFXOBJ_FEHUD = nullptr;
-};
-
-// TODO: the stitched samples complete this (the stitched collision, woosh and static loops).
-class cSTICH_PlayBack : public AudioMemBase
-{
-  public:
-    void Update(float) {}
 };
 
 // The cut-scene stream object (index 5 of the main state).

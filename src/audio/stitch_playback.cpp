@@ -103,6 +103,16 @@ const SND_SampleRef *SND_Stich::GetSampleRefList(const bChunk *container) const
 
 // ---- the playback ----
 
+void *cSTICH_PlayBack::StichNode::operator new(std::size_t size) noexcept
+{
+    return gAudioMemoryManager.AllocateMemory(static_cast<int>(size), "StichNode", false);
+}
+
+void cSTICH_PlayBack::StichNode::operator delete(void *mem)
+{
+    gAudioMemoryManager.FreeMemory(mem);
+}
+
 cSTICH_PlayBack::cSTICH_PlayBack()
 {
     mSampleRefSlotPool = NewPool(sizeof(cSampleWarpper), kSampleSlots, "SampleWrapper SlotPool");
@@ -123,7 +133,7 @@ bool cSTICH_PlayBack::AddStich(STICH_TYPE type, SND_Stich &stich, const bChunk *
 {
     if (!ValidType(type))
         return false;
-    StichNode *node = new ("StichNode") StichNode;
+    StichNode *node = new StichNode;
     if (node == nullptr)
         return false;
     node->pStich = &stich;

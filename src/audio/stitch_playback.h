@@ -151,10 +151,13 @@ class cSTICH_PlayBack : public AudioMemBase
     static constexpr int kStitchSlots = 45;
 
     // One loaded stitch: its record in the chunk and the container the record came from.
-    struct StichNode : public bTNode<StichNode>, public AudioMemBase
+    // From the audio pool.
+    struct StichNode : public bTNode<StichNode>
     {
         SND_Stich *pStich;
         const bChunk *pContainer;
+        static void *operator new(std::size_t size) noexcept;
+        static void operator delete(void *mem);
     };
     typedef UTL::FixedVector<SampleQueueItem, kQueueSize, 16> SampleQueue;
 

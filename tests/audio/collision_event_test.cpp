@@ -226,6 +226,7 @@ TEST_F(CollisionEventTest, TheMagnitudeChoosesTheLevelAndTheLevelItsVolume)
     } rows[] = {
         {"levels3", 0.5f, 1},  {"levels4", 0.74f, 2}, {"levels4", 0.1f, 0}, {"levels4", 1.0f, 3},
         {"levels2", 1.0f, 1},  {"levels1", 1.0f, 0},  {"levels4", 3.0f, 3}, {"levels4", -2.0f, 0},
+        {"levels3", 0.8f, 2},  {"levels2", 0.5f, 1},  {"levels3", 0.2f, 0}, // rounded to the nearest level
     };
     for (const auto &row : rows)
     {

@@ -138,7 +138,9 @@ CollisionEvent::CollisionEvent(const AudioEventParams &params, bool isImpact)
     for (unsigned int i = 0; i < keywords; ++i)
         Description |= GetCollisionDescription(*static_cast<const Attrib::StringKey *>(
             Attrib::Gen::ReadAttribute(mAttributes, kDescriptionKey, i, sizeof(Attrib::StringKey))));
-    if (IsPrimaryTarget(params.mObject) || IsPrimaryTarget(params.mOtherObject))
+    // Other object 0 is no object: a view following nothing in the world must not mark every
+    // contact with a wall as its own.
+    if (IsPrimaryTarget(params.mObject) || (params.mOtherObject != 0 && IsPrimaryTarget(params.mOtherObject)))
         Description |= kCollidePrimaryTarget;
     Intensity = CollisionIntensity(params.mIntensity);
     if ((Description & kCollideSmokable) && (Description & kCollideWall) && Intensity <= kSilentSmokableWall)

@@ -274,6 +274,9 @@ TEST_F(CollisionEventTest, TheIntensityAndTheDescriptionComeFromTheContact)
                     .IsDescribed(Sound::kCollidePrimaryTarget));
     EXPECT_FALSE(Sound::CollisionEvent(Params("audioimpact", "carfront", 0.5f, bVector3(), 7, 0), true)
                      .IsDescribed(Sound::kCollidePrimaryTarget));
+    mAnchor->mWorldID = 0; // a view following nothing
+    EXPECT_FALSE(Sound::CollisionEvent(Params("audioimpact", "carfront", 0.5f, bVector3(), 7, 0), true)
+                     .IsDescribed(Sound::kCollidePrimaryTarget));
     // An object not in the world gets nothing.
     Sound::CollisionEvent nowhere(Params("audioimpact", "carfront", 0.5f, bVector3(), 0, 5), true);
     EXPECT_EQ(nowhere.GetDescription(), 0u);

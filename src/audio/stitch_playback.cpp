@@ -380,9 +380,7 @@ void cStichWrapper::Destroy()
 
 // ---- one sample ----
 
-cSampleWarpper::cSampleWarpper(const SND_SampleRef &ref) : SampleRefData(ref)
-{
-}
+cSampleWarpper::cSampleWarpper(const SND_SampleRef &ref) : SampleRefData(ref) {}
 
 cSampleWarpper::~cSampleWarpper()
 {
@@ -438,7 +436,8 @@ void cSampleWarpper::Play(const SND_Params *params)
     const int spread = SampleRefData.RND_Pitch < 0 ? -SampleRefData.RND_Pitch : SampleRefData.RND_Pitch;
     m_nLocalPitch = SampleRefData.Pitch - (spread != 0 ? JVXSound::Random(spread) : 0);
     const int vol = static_cast<int>(static_cast<int64_t>(m_nLocalVolume) * params->Vol >> 15);
-    const int pitch = static_cast<int>(static_cast<int64_t>(m_nLocalPitch) * (kUnityPitch - params->Pitch) / kUnityPitch);
+    const int pitch =
+        static_cast<int>(static_cast<int64_t>(m_nLocalPitch) * (kUnityPitch - params->Pitch) / kUnityPitch);
     const int az = (params->Az + SampleRefData.Az + kTurn) % kTurn;
 
     m_eIsPlaying = eSTITCH_PLAY_STATUS_OFF;

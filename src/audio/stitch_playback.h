@@ -46,15 +46,15 @@ enum eSTITCH_PLAY_STATUS : int
 // One sample of a stitch, as it lies in the reference chunk (little-endian on disc).
 struct SND_SampleRef
 {
-    uint8_t SampleIndex; // the sample within the bank
-    int8_t eStichType;   // STICH_TYPE: the sound class and the live list of the sample
-    uint16_t Volume;     // Q15
-    uint16_t Pitch;      // 4096 = unchanged
-    uint16_t Offset;     // start offset in the sample; at most 4000 is used
-    uint16_t Az;         // 16-bit angle added to the stitch's azimuth
-    uint16_t RND_Vol;    // the volume drops by a random amount below this
-    int16_t RND_Pitch;   // the pitch drops by a random amount below its magnitude
-    uint8_t Priority;    // 0 is pruned first; above 10 never
+    uint8_t SampleIndex;  // the sample within the bank
+    int8_t eStichType;    // STICH_TYPE: the sound class and the live list of the sample
+    uint16_t Volume;      // Q15
+    uint16_t Pitch;       // 4096 = unchanged
+    uint16_t Offset;      // start offset in the sample; at most 4000 is used
+    uint16_t Az;          // 16-bit angle added to the stitch's azimuth
+    uint16_t RND_Vol;     // the volume drops by a random amount below this
+    int16_t RND_Pitch;    // the pitch drops by a random amount below its magnitude
+    uint8_t Priority;     // 0 is pruned first; above 10 never
     uint8_t eRollOffType; // STICH_ROLLOFF_TYPE
 };
 static_assert(sizeof(SND_SampleRef) == 16, "SND_SampleRef is 16 bytes");
@@ -134,10 +134,7 @@ struct SampleQueueItem
 {
     cSampleWarpper *pSample;
     cStichWrapper *pStitch;
-    bool operator==(const SampleQueueItem &other) const
-    {
-        return pSample == other.pSample && pStitch == other.pStitch;
-    }
+    bool operator==(const SampleQueueItem &other) const { return pSample == other.pSample && pStitch == other.pStitch; }
 };
 
 // The label of the sound library's allocations for stitch instances (empty for every kind).

@@ -171,8 +171,7 @@ class CollisionEventTest : public sndfwtest::FrameworkTest
         return event.GetImpactStich() != nullptr ? static_cast<int>(event.GetImpactStich()->NameHash) : -1;
     }
 
-    static constexpr const char *kLevels[4] = {"STITCH_LEVEL_0", "STITCH_LEVEL_1", "STITCH_LEVEL_2",
-                                               "STITCH_LEVEL_3"};
+    static constexpr const char *kLevels[4] = {"STITCH_LEVEL_0", "STITCH_LEVEL_1", "STITCH_LEVEL_2", "STITCH_LEVEL_3"};
     int mSoundOn = 1;
     testsupport::ViewTableState mViews;
     std::unique_ptr<CameraAnchor> mAnchor;
@@ -224,9 +223,9 @@ TEST_F(CollisionEventTest, TheMagnitudeChoosesTheLevelAndTheLevelItsVolume)
         float magnitude;
         int level;
     } rows[] = {
-        {"levels3", 0.5f, 1},  {"levels4", 0.74f, 2}, {"levels4", 0.1f, 0}, {"levels4", 1.0f, 3},
-        {"levels2", 1.0f, 1},  {"levels1", 1.0f, 0},  {"levels4", 3.0f, 3}, {"levels4", -2.0f, 0},
-        {"levels3", 0.8f, 2},  {"levels2", 0.5f, 1},  {"levels3", 0.2f, 0}, // rounded to the nearest level
+        {"levels3", 0.5f, 1}, {"levels4", 0.74f, 2}, {"levels4", 0.1f, 0}, {"levels4", 1.0f, 3},
+        {"levels2", 1.0f, 1}, {"levels1", 1.0f, 0},  {"levels4", 3.0f, 3}, {"levels4", -2.0f, 0},
+        {"levels3", 0.8f, 2}, {"levels2", 0.5f, 1},  {"levels3", 0.2f, 0}, // rounded to the nearest level
     };
     for (const auto &row : rows)
     {
@@ -300,8 +299,8 @@ TEST_F(CollisionEventTest, ALightTouchOfASmokableWallIsSilent)
 
 TEST_F(CollisionEventTest, AScrapeLivesUntilBothItsHoldersReleaseIt)
 {
-    auto *scrape = static_cast<Sound::CollisionEvent *>(
-        Make(Sound::kAudioScrapeKey, Params("audioscrape", "grind", 0.5f)));
+    auto *scrape =
+        static_cast<Sound::CollisionEvent *>(Make(Sound::kAudioScrapeKey, Params("audioscrape", "grind", 0.5f)));
     ASSERT_NE(scrape, nullptr);
     EXPECT_EQ(scrape->mRefCount, 2);
     EXPECT_STREQ(scrape->GetPlexoEffect(), "FX_Scrape");

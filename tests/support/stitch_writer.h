@@ -35,9 +35,9 @@ struct StitchDesc
     int16_t rndPitch = 0;
     uint16_t rndVol = 0;
     std::vector<StitchSampleDesc> samples;
-    int count = -1;             // the record's count; -1: the samples written
-    bool noRefChunk = false;    // the reference chunk is left out
-    int refChunkBytes = -1;     // the reference chunk holds only these bytes of the records
+    int count = -1;          // the record's count; -1: the samples written
+    bool noRefChunk = false; // the reference chunk is left out
+    int refChunkBytes = -1;  // the reference chunk holds only these bytes of the records
     uint32_t refChunkId = kSampleRefChunkId;
 };
 

@@ -135,6 +135,7 @@ void CARSFX_RoadNoise::InitSFX()
 
 void CARSFX_RoadNoise::Destroy()
 {
+    // LoopID is kept on purpose: a restart on the same surface waits for the next loop change.
     for (int side = 0; side < kNumSides; ++side)
     {
         CarSfx::ReleasePlexo(m_pWetRoad[side]);

@@ -7,8 +7,6 @@ SndBase::TypeInfo CARSFX_TruckWoosh::s_TypeInfo = {SndID::Type(eMM_TRUCK, eCARSF
 SndBase::TypeInfo CARSFX_PreColWoosh::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_PRECOLWOOSH),
                                                     "CARSFX_PreColWoosh", &SFX_Base::s_TypeInfo,
                                                     &SndCreate<CARSFX_PreColWoosh>};
-SndBase::TypeInfo CARSFX_RoadNoise::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_ROADNZ), "CARSFX_RoadNoise",
-                                                  &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_RoadNoise>};
 SndBase::TypeInfo CARSFX_BottomOut::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_BOTTOMOUT), "CARSFX_BottomOut",
                                                   &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_BottomOut>};
 SndBase::TypeInfo CARSFX_Rain::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_RAIN), "CARSFX_Rain",

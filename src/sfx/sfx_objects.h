@@ -7,6 +7,7 @@
 #include "sfx/carsfx_engine.h"
 #include "sfx/carsfx_mandolo.h"
 #include "sfx/carsfx_nitrous.h"
+#include "sfx/carsfx_road_noise.h"
 #include "sfx/carsfx_shift.h"
 #include "sfx/carsfx_skids.h"
 #include "sfx/carsfx_turbo.h"
@@ -67,13 +68,6 @@ class CARSFX_PreColWoosh : public SFX_Base
 };
 
 class CARSFX_BottomOut : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the road noise; until then each class here plays nothing.
-
-class CARSFX_RoadNoise : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };

@@ -14,6 +14,7 @@
 #include "sfx/sfxctl_position.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
@@ -217,7 +218,8 @@ void SFXObj_Collision::ProcessUpdate()
     }
     params.Vol = GetDMixOutput(VolSlot, DMX_VOL);
     if (m_pCollisionEvent != nullptr)
-        params.Vol = (params.Vol * m_pCollisionEvent->GetVolume()) >> 15;
+        params.Vol = static_cast<int>(std::clamp<int64_t>(
+            (static_cast<int64_t>(params.Vol) * m_pCollisionEvent->GetVolume()) >> 15, 0, kQ15Full));
     params.Vol = std::clamp(params.Vol, 0, kQ15Full);
     params.Pitch = GetDMixOutput(PitchSlot, DMX_PITCH);
     params.RVerb = std::clamp(GetDMixOutput(ReverbSlot, DMX_VOL), 0, kQ15Full);

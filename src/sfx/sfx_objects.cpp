@@ -11,8 +11,6 @@ SndBase::TypeInfo CARSFX_BottomOut::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCA
                                                   &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_BottomOut>};
 SndBase::TypeInfo CARSFX_Rain::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_RAIN), "CARSFX_Rain",
                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Rain>};
-SndBase::TypeInfo SFXObj_Collision::s_TypeInfo = {SndID::Type(eMM_COLLISION, eCOLSFX_COLLISION), "SFXObj_Collision",
-                                                  &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_Collision>};
 SndBase::TypeInfo SFXObj_Woosh::s_TypeInfo = {SndID::Type(eMM_DRIVEBY, eDRIVEBYSFX_WOOSH), "SFXObj_Woosh",
                                               &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_Woosh>};
 SndBase::TypeInfo CARSFX_Siren::s_TypeInfo = {SndID::Type(eMM_COPCAR, eCARSFX_SIREN), "CARSFX_Siren",

@@ -13,6 +13,7 @@
 #include "sfx/carsfx_turbo.h"
 #include "sfx/carsfx_wind.h"
 #include "sfx/sfx_common.h"
+#include "sfx/sfxobj_collision.h"
 
 // TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
 
@@ -75,13 +76,6 @@ class CARSFX_BottomOut : public SFX_Base
 // TODO: completed by the rain and thunder; until then each class here plays nothing.
 
 class CARSFX_Rain : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the collision sound object; until then each class here plays nothing.
-
-class SFXObj_Collision : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };

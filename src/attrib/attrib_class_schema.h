@@ -556,9 +556,36 @@ enum eENGINE_GROUP : int32_t
     ATTR(stShiftPair, Up_Engage) \
     ATTR(int, Down_Engaging_Fall_RPM)
 #define ATTRIB_GEN_SCHEMA_aud_moment_strm ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_aud_stitch_loop ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_audioimpact ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_audioscrape ATTRIB_GEN_SCHEMA_NONE
+// A looping stitch: the index of its stitch in the collision list and the interval at which it
+// starts again (ms, low 16 bits).
+#define ATTRIB_GEN_SCHEMA_aud_stitch_loop(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(int, stitch) \
+    ATTR(int, overlap)
+// A collision sound's volumes (Q15) of its strength levels 0 to 3.
+struct StitchCollisionVol
+{
+    int16_t Vol1;
+    int16_t Vol2;
+    int16_t Vol3;
+    int16_t Vol4;
+};
+static_assert(sizeof(StitchCollisionVol) == 8, "StitchCollisionVol is 8 bytes");
+// The index of a stitch in the collision stitch list (audio/stitch_collision_types.h names them).
+enum STICH_COLLISION_TYPE : int32_t;
+// A one-off hit: what it hit (DESCRIPTION keywords), its stitches by strength level (weakest
+// first) with their volumes, and the moment streams it may start. A sustained contact: the
+// PLEXO effect class it runs.
+#define ATTRIB_GEN_SCHEMA_audioimpact(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR_ARRAY(Attrib::StringKey, DESCRIPTION) \
+    ATTR_ARRAY(STICH_COLLISION_TYPE, STITCH_LEVEL_0) \
+    ATTR_ARRAY(STICH_COLLISION_TYPE, STITCH_LEVEL_1) \
+    ATTR_ARRAY(STICH_COLLISION_TYPE, STITCH_LEVEL_2) \
+    ATTR_ARRAY(STICH_COLLISION_TYPE, STITCH_LEVEL_3) \
+    ATTR_ARRAY(StitchCollisionVol, Volumes) \
+    ATTR_ARRAY(CollisionStream, StreamSweetner)
+#define ATTRIB_GEN_SCHEMA_audioscrape(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(bPtr32<const char>, PLEXO_EFFECT) \
+    ATTR_ARRAY(Attrib::StringKey, DESCRIPTION)
 #define ATTRIB_GEN_SCHEMA_audiosystem ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_chopperspecs ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE

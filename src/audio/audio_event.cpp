@@ -2,24 +2,47 @@
 
 #include "base/bmath.h"
 #include "camera/camera.h"
+#include "camera/camera_anchor.h"
+#include "camera/camera_mover.h"
 #include "render/eview.h"
 
 namespace Sound
 {
-// TODO: the game audio framework completes this (its listeners follow the sound cameras); until
-// then the listeners are the cameras of the active player views.
+namespace
+{
+// Within this squared distance a point is at the camera.
+constexpr float kAtCamera = 5.0e-11f;
+const int kPlayerViews[] = {EVIEW_PLAYER1, EVIEW_PLAYER2};
+} // namespace
+
 float DistanceToView(const bVector3 *position)
 {
     float nearest = kNoListenerDistance;
-    for (int id : {static_cast<int>(EVIEW_PLAYER1), static_cast<int>(EVIEW_PLAYER2)})
+    for (int id : kPlayerViews)
     {
-        eView *view = eGetView(id);
-        if (view->Active == 0 || view->GetCamera() == nullptr)
+        CameraMover *mover = eGetView(id)->GetCameraMover();
+        Camera *camera = mover != nullptr ? mover->GetCamera() : nullptr;
+        if (camera == nullptr)
             continue;
-        const float d = bDistBetween(view->GetCamera()->GetPosition(), position);
+        const bVector3 *p = camera->GetPosition();
+        const float dx = p->x - position->x, dy = p->y - position->y, dz = p->z - position->z;
+        const float squared = dx * dx + dy * dy + dz * dz;
+        const float d = squared <= kAtCamera ? 0.0f : bSqrt(squared);
         if (d < nearest)
             nearest = d;
     }
     return nearest;
+}
+
+bool IsPrimaryTarget(unsigned int worldId)
+{
+    for (int id : kPlayerViews)
+    {
+        CameraMover *mover = eGetView(id)->GetCameraMover();
+        CameraAnchor *anchor = mover != nullptr ? mover->GetAnchor() : nullptr;
+        if (anchor != nullptr && anchor->GetWorldID() == worldId)
+            return true;
+    }
+    return false;
 }
 } // namespace Sound

@@ -2,7 +2,8 @@
 // Sound::AudioEvent: one playing sound event of the game audio, made by class key through its
 // factory from AudioEventParams and ended by Release (which stops and frees it); the owner feeds
 // it position, direction, velocity and intensity while it plays. DistanceToView gives the distance
-// from the nearest listener to a point. Positions and directions are in render axes (z up).
+// from the nearest player view's camera to a point, IsPrimaryTarget whether a player view's camera
+// follows an object. Positions and directions are in render axes (z up).
 // Main thread only.
 #include "base/bvector.h"
 #include "base/utl_com.h"
@@ -35,9 +36,12 @@ class AudioEvent : public UTL::COM::Factory<const AudioEventParams &, AudioEvent
     virtual void Release() = 0;
 };
 
-// The distance reported when no listener hears anything.
-constexpr float kNoListenerDistance = 999999.0f;
+// The distance reported when no player view has a camera.
+constexpr float kNoListenerDistance = 100000.0f;
 
-// m from the nearest listener to position (render axes).
+// m from the camera of the nearest player view (views 1 and 2, through each view's current camera
+// mover) to position (render axes).
 float DistanceToView(const bVector3 *position);
+// Whether the current camera mover of player view 1 or 2 follows the object with this world id.
+bool IsPrimaryTarget(unsigned int worldId);
 } // namespace Sound

@@ -6,6 +6,7 @@
 #include "audio/nis_rev_manager.h"
 #include "audio/snd_base.h"
 #include "audio/sound_utils.h"
+#include "audio/stitch_playback.h"
 #include "sfx/carsfx.h"
 
 #include <cstdint>
@@ -124,13 +125,6 @@ class RUDAvaziDev
     bool IsEnding[2][3] = {};
     int DriveONCarState[2] = {-1, -1};
     SFX_Base *m_pSFXOBJ_FEHUD = nullptr;
-};
-
-// TODO: the stitched samples complete this (the stitched collision, woosh and static loops).
-class cSTICH_PlayBack : public AudioMemBase
-{
-  public:
-    void Update(float) {}
 };
 
 // The cut-scene stream object (index 5 of the main state).

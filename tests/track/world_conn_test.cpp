@@ -5,6 +5,7 @@
 #include "audio/audio_event.h"
 #include "base/bmath.h"
 #include "camera/camera.h"
+#include "camera/camera_mover.h"
 #include "physics/world_conn_body.h"
 #include "render/eview.h"
 #include "sim/world_conn_effect.h"
@@ -131,6 +132,8 @@ class WorldConnTest : public testing::Test
         eViews[EVIEW_PLAYER1].Active = 1;
         eViews[EVIEW_PLAYER1].pCamera = &Player1Camera;
         eViews[EVIEW_PLAYER2].Active = 0;
+        // The sounds hear from the camera of the view's current mover.
+        mover = std::make_unique<CameraMover>(EVIEW_PLAYER1, CM_DRIVE_CUBIC);
         Listen(bVector3(0.0f, 0.0f, 0.0f));
     }
     void TearDown() override
@@ -138,6 +141,7 @@ class WorldConnTest : public testing::Test
         bodyClient.reset();
         effectClient.reset();
         audio.reset();
+        mover.reset();
         gSounds = nullptr;
         WorldConn::RestoreServices();
         loader.reset();
@@ -170,6 +174,7 @@ class WorldConnTest : public testing::Test
     }
 
     testsupport::ViewTableState views;
+    std::unique_ptr<CameraMover> mover;
     std::vector<uint8_t> pack;
     std::unique_ptr<testsupport::PackLoader> loader;
     SoundLog sounds;

@@ -194,8 +194,12 @@ void CARSFX_BottomOut::UpdateSample(cStichWrapper *&sample, int volume, bool end
 {
     if (sample == nullptr)
         return;
-    const SND_Params params = {0, std::clamp(volume, 0, kQ15Full), kUnchangedPitch,
-                               std::clamp(GetDMixOutput(eAZI_BOTTOMOUT, DMX_AZIM), 0, kAzimuthMax), 0, 0};
+    const SND_Params params = {0,
+                               std::clamp(volume, 0, kQ15Full),
+                               kUnchangedPitch,
+                               std::clamp(GetDMixOutput(eAZI_BOTTOMOUT, DMX_AZIM), 0, kAzimuthMax),
+                               0,
+                               0};
     sample->Update(&params);
     if (!sample->IsPlaying() || (endWhenPaused && g_JVXIsPaused()))
     {

@@ -29,8 +29,8 @@ class CARSFX_BottomOut : public CARSFX
     SND_DECLARE_TYPE_INFO()
   public:
     static constexpr int kLandingSlots = 3;
-    static constexpr float kMinHangTime = 0.12f;  // s off the ground before a landing sounds
-    static constexpr float kHardHangTime = 0.7f;  // s off the ground for a hard landing
+    static constexpr float kMinHangTime = 0.12f; // s off the ground before a landing sounds
+    static constexpr float kHardHangTime = 0.7f; // s off the ground for a hard landing
     static constexpr float DOT_PROD_FOR_HEAVY_LEAN = 0.8f;
     static constexpr int kVariants = 4;
 

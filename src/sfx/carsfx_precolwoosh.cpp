@@ -131,11 +131,10 @@ void CARSFX_PreColWoosh::ProcessUpdate()
 {
     if (m_pWoosh != nullptr)
     {
-        const int volume =
-            ClampToInt(static_cast<double>(GetDMixOutput(eVOL_PRE_COL_WOOSH_VOL, DMX_VOL)) * WooshFadeOut.CurValue, 0,
-                       kQ15Full);
-        const SND_Params params = {0, volume, kUnchangedPitch,
-                                   std::clamp(GetDMixOutput(eAZI_PRE_COL_WOOSH, DMX_AZIM), 0, kAzimuthMax), 0, 0};
+        const int volume = ClampToInt(
+            static_cast<double>(GetDMixOutput(eVOL_PRE_COL_WOOSH_VOL, DMX_VOL)) * WooshFadeOut.CurValue, 0, kQ15Full);
+        const SND_Params params = {
+            0, volume, kUnchangedPitch, std::clamp(GetDMixOutput(eAZI_PRE_COL_WOOSH, DMX_AZIM), 0, kAzimuthMax), 0, 0};
         m_pWoosh->Update(&params);
         if (!m_pWoosh->IsPlaying())
         {

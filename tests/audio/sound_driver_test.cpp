@@ -23,7 +23,12 @@ TEST(SoundDriverOwnProcessTest, StartOpensTheAudioPoolAndStartsTheLibraryOnce)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(),
               "bNewSlotPool(" + std::to_string(kPlexoSlotSize) + ", 256, \"AUD:Plexo SlotPools\", audio pool)");
-    EXPECT_EQ(calls.back(), "Snd::System::Init(591360)");
+    // The library starts, then the stitch player makes its two pools in the audio pool.
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "Snd::System::Init(591360)");
+    EXPECT_EQ(calls[calls.size() - 2].rfind("bNewSlotPool(", 0), 0u);
+    EXPECT_NE(calls[calls.size() - 2].find(", 129, \"SampleWrapper SlotPool\", audio pool)"), std::string::npos);
+    EXPECT_NE(calls.back().find(", 45, \"Stitch SlotPool\", audio pool)"), std::string::npos);
     ASSERT_NE(g_pJVXSound, nullptr);
     EXPECT_NE(g_pJVXSound->m_pJVXSND8Wrapper, nullptr);
     EXPECT_NE(g_pJVXSound->m_pKRZMixMaster, nullptr);

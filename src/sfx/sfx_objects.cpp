@@ -4,11 +4,6 @@ SndBase::TypeInfo SFXObj_TruckFX::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARS
                                                 &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_TruckFX>};
 SndBase::TypeInfo CARSFX_TruckWoosh::s_TypeInfo = {SndID::Type(eMM_TRUCK, eCARSFX_DRIVEBY), "CARSFX_TruckWoosh",
                                                    &CARSFX_TrafficWoosh::s_TypeInfo, &SndCreate<CARSFX_TruckWoosh>};
-SndBase::TypeInfo CARSFX_PreColWoosh::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_PRECOLWOOSH),
-                                                    "CARSFX_PreColWoosh", &SFX_Base::s_TypeInfo,
-                                                    &SndCreate<CARSFX_PreColWoosh>};
-SndBase::TypeInfo CARSFX_BottomOut::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_BOTTOMOUT), "CARSFX_BottomOut",
-                                                  &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_BottomOut>};
 SndBase::TypeInfo CARSFX_Rain::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_RAIN), "CARSFX_Rain",
                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Rain>};
 SndBase::TypeInfo SFXObj_Woosh::s_TypeInfo = {SndID::Type(eMM_DRIVEBY, eDRIVEBYSFX_WOOSH), "SFXObj_Woosh",

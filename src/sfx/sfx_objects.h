@@ -4,9 +4,11 @@
 // under its class name.
 #include "audio/snd_base.h"
 #include "sfx/carsfx.h"
+#include "sfx/carsfx_bottomout.h"
 #include "sfx/carsfx_engine.h"
 #include "sfx/carsfx_mandolo.h"
 #include "sfx/carsfx_nitrous.h"
+#include "sfx/carsfx_precolwoosh.h"
 #include "sfx/carsfx_road_noise.h"
 #include "sfx/carsfx_shift.h"
 #include "sfx/carsfx_skids.h"
@@ -57,18 +59,6 @@ class CARSFX_TruckHorn : public CARSFX_TrafficHorn
 // TODO: completed by the drive-by wooshes; until then each class here plays nothing.
 
 class SFXObj_Woosh : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the bottom-out, jump landing and pre-collision woosh; until then each class here plays nothing.
-
-class CARSFX_PreColWoosh : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_BottomOut : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };

@@ -15,6 +15,10 @@
 
 class KRZMixMap;
 
+// Half-word h of a block of 32-bit words (low half first), as the mix map writes an object's inputs
+// and SndBase::GetDMixOutput reads them.
+void WriteMixHalfword(int *block, int h, int value);
+
 using DMixGetPointerCB = int *(*)(int nid);
 using DMixSetBlockCB = void (*)(int nid, int *ptr);
 using DMixSetInputCB = int (*)(int nid, int *ptr);

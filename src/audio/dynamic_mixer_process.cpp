@@ -49,13 +49,14 @@ int Trunc(float v)
     return v < 2147483520.0f ? static_cast<int>(v) : INT_MAX;
 }
 
-void WriteHalfword(int *block, int h, int value)
+} // namespace
+
+void WriteMixHalfword(int *block, int h, int value)
 {
     auto &word = reinterpret_cast<unsigned int &>(block[h / 2]);
     const unsigned int half = static_cast<unsigned int>(value) & 0xFFFFu;
     word = h % 2 != 0 ? (word & 0x0000FFFFu) | (half << 16) : (word & 0xFFFF0000u) | half;
 }
-} // namespace
 
 void KRZMixMap::ProcessMixMap(float dt, eCamStates cam)
 {
@@ -427,7 +428,7 @@ void KRZMixMap::ProcessPresets()
         if ((O[15] & 1) == 0)
         {
             if (entries > 0)
-                WriteHalfword(O, (list[1] >> 26) & 0x1F,
+                WriteMixHalfword(O, (list[1] >> 26) & 0x1F,
                               format == DMX_PITCH  ? 0
                               : format == DMX_FREQ ? 25000
                                                    : kSilence);
@@ -443,7 +444,7 @@ void KRZMixMap::ProcessPresets()
             const int value = T != nullptr && (entry & static_cast<int>(0x80000000u))
                                   ? T->azimuth & 0xFFFF
                                   : PresetValue(format, u.Output, v, T);
-            WriteHalfword(O, (entry >> 26) & 0x1F, value);
+            WriteMixHalfword(O, (entry >> 26) & 0x1F, value);
         }
     }
 }

@@ -3,6 +3,7 @@
 // object's mixer outputs set by hand, and the probe's log of the instances made and released.
 #include "audio/audio_memory.h"
 #include "audio/audio_settings.h"
+#include "audio/dynamic_mixer.h"
 #include "audio/jvx_sound.h"
 #include "audio/plexo_handles.h"
 #include "audio/snd8_wrapper.h"
@@ -13,7 +14,7 @@
 #include "base/slot_pool.h"
 #include "gameplay/gmessages.h"
 #include "sfx/sfxobj_main.h"
-#include "support/plexo_writer.h"
+#include "support/sound_class_block.h"
 #include "support/sound_probe.h"
 
 #include <gtest/gtest.h>
@@ -82,19 +83,9 @@ class SoundPlayersTest : public testing::Test
 
     static void Publish(std::vector<uint8_t> &block, const char *system, std::vector<const char *> classes)
     {
-        testsupport::PlexoBlockWriter writer;
-        writer.systemCrc = static_cast<uint16_t>(Plexo::SoundInterfaceCrc(system));
-        for (const char *name : classes)
-            writer.classes.push_back({name, static_cast<uint16_t>(Plexo::SoundInterfaceCrc(name))});
-        block = writer.Write();
-        ASSERT_EQ(Plexo::System::Subscribe(block.data(), static_cast<unsigned>(block.size())), Plexo::RESULT_OK);
+        testsupport::PublishSoundClasses(block, system, classes);
     }
-    static void Withdraw(std::vector<uint8_t> &block)
-    {
-        if (!block.empty())
-            Plexo::System::Unsubscribe(block.data());
-        block.clear();
-    }
+    static void Withdraw(std::vector<uint8_t> &block) { testsupport::WithdrawSoundClasses(block); }
     static void ResetHandles()
     {
         for (Plexo::ClassHandle *h : {&Plexo::gPlayCommonSampleHandle, &Plexo::gPlayFrontEndSampleHandle,
@@ -105,9 +96,7 @@ class SoundPlayersTest : public testing::Test
     // HUD mixer output n.
     void SetInput(int n, int value)
     {
-        const unsigned int v = static_cast<unsigned int>(value) & 0xFFFFu;
-        unsigned int &word = reinterpret_cast<unsigned int &>(mIn[n / 2]);
-        word = n % 2 != 0 ? (word & 0xFFFFu) | (v << 16) : (word & 0xFFFF0000u) | v;
+        WriteMixHalfword(mIn, n, value);
     }
     std::vector<std::string> Log() { return mProbe.CallTexts(); }
     // The instance records logged, without the library's own calls.

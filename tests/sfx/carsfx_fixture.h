@@ -8,13 +8,14 @@
 #include "attrib/attrib_classes.h"
 #include "audio/audio_memory.h"
 #include "audio/audio_settings.h"
+#include "audio/dynamic_mixer.h"
 #include "audio/jvx_sound.h"
 #include "audio/plexo_handles.h"
 #include "audio/snd8_wrapper.h"
 #include "audio/sound_framework_fixture.h"
 #include "base/message_system.h"
 #include "base/slot_pool.h"
-#include "support/plexo_writer.h"
+#include "support/sound_class_block.h"
 #include "support/sound_probe.h"
 #include "support/vault_writer.h"
 
@@ -77,19 +78,9 @@ class CarSfxTest : public sndfwtest::FrameworkTest
 
     static void Publish(std::vector<uint8_t> &block, const char *system, std::vector<const char *> classes)
     {
-        testsupport::PlexoBlockWriter writer;
-        writer.systemCrc = static_cast<uint16_t>(Plexo::SoundInterfaceCrc(system));
-        for (const char *name : classes)
-            writer.classes.push_back({name, static_cast<uint16_t>(Plexo::SoundInterfaceCrc(name))});
-        block = writer.Write();
-        ASSERT_EQ(Plexo::System::Subscribe(block.data(), static_cast<unsigned>(block.size())), Plexo::RESULT_OK);
+        testsupport::PublishSoundClasses(block, system, classes);
     }
-    static void Withdraw(std::vector<uint8_t> &block)
-    {
-        if (!block.empty())
-            Plexo::System::Unsubscribe(block.data());
-        block.clear();
-    }
+    static void Withdraw(std::vector<uint8_t> &block) { testsupport::WithdrawSoundClasses(block); }
     // The registry goes with the probe: handles bound in one test must not outlive it.
     static void ResetHandles()
     {
@@ -102,9 +93,7 @@ class CarSfxTest : public sndfwtest::FrameworkTest
     // Input n of a 16-word mixer input block holds value in its half of word n / 2.
     static void SetInput(int *block, int n, int value)
     {
-        const unsigned int v = static_cast<unsigned int>(value) & 0xFFFFu;
-        unsigned int &word = reinterpret_cast<unsigned int &>(block[n / 2]);
-        word = n % 2 != 0 ? (word & 0xFFFFu) | (v << 16) : (word & 0xFFFF0000u) | v;
+        WriteMixHalfword(block, n, value);
     }
 
     testsupport::SoundProbe mProbe;

@@ -5,6 +5,7 @@
 #include "audio/audio_settings.h"
 #include "audio/car_sound_state.h"
 #include "audio/car_state.h"
+#include "audio/dynamic_mixer.h"
 #include "audio/jvx_sound.h"
 #include "audio/snd8_wrapper.h"
 #include "audio/sorq_manager.h"
@@ -132,9 +133,7 @@ class ReverbObjectTest : public sndfwtest::FrameworkTest
     // Mixer output n of the object's input block.
     void SetInput(int n, int value)
     {
-        const unsigned int v = static_cast<unsigned int>(value) & 0xFFFFu;
-        unsigned int &word = reinterpret_cast<unsigned int &>(mInputs[n / 2]);
-        word = n % 2 != 0 ? (word & 0xFFFFu) | (v << 16) : (word & 0xFFFF0000u) | v;
+        WriteMixHalfword(mInputs, n, value);
     }
 
     testsupport::SoundProbe mProbe;

@@ -38,14 +38,10 @@ class DriveByManagerTest : public FrameworkTest
         FrameworkTest::SetUp();
         g_pJVXSound = &mSound;
         mSound.m_eSndGameMode = SND_FREEROAM;
-        testsupport::StitchContainerDesc desc;
-        for (int i = 0; i < kWooshStitches; ++i)
-            desc.stitches.push_back(testsupport::IndexedStitch(i, STICH_TYPE_WOOSH, true));
-        mStitches = std::make_unique<testsupport::LoadedStitchContainer>(mSound, desc);
-        mDriveBys = new ("test: manager") CSTATEMGR_DriveBy;
-        mDriveBys->Initialize(eMM_DRIVEBY);
-        mDriveBys->EnterWorld(SND_FREEROAM);
-        mSound.m_pStateMgr[eMM_DRIVEBY] = mDriveBys;
+        mStitches = std::make_unique<testsupport::LoadedStitchContainer>(
+            mSound, testsupport::IndexedStitches(kWooshStitches, STICH_TYPE_WOOSH));
+        mHold = std::make_unique<sndfwtest::DriveByManagerHold>(mSound);
+        mDriveBys = mHold->Get();
         mPlayerState = mCars.AddState<JVXTunerCar>(0);
         mPlayerState->m_pCar = &mPlayer;
         SndCamera::m_PLayerCars[0] = mPlayerState;
@@ -55,9 +51,7 @@ class DriveByManagerTest : public FrameworkTest
     {
         SndCamera::m_PLayerCars[0] = nullptr;
         mPlayerState->m_pCar = nullptr;
-        mDriveBys->ExitWorld();
-        delete mDriveBys;
-        mSound.m_pStateMgr[eMM_DRIVEBY] = nullptr;
+        mHold.reset();
         mStitches.reset();
         g_pJVXSound = nullptr;
         FrameworkTest::TearDown();
@@ -78,14 +72,7 @@ class DriveByManagerTest : public FrameworkTest
         mDriveBys->UpdateParams(1.0f / 60.0f);
         mDriveBys->ProcessUpdate();
     }
-    // The records of the whooshes playing, by state.
-    std::vector<const stDriveByInfo *> Whooshes() const
-    {
-        std::vector<const stDriveByInfo *> played;
-        for (CSTATE_Base *s = mDriveBys->m_pHeadStateObj; s != nullptr; s = s->m_pNextState)
-            played.push_back(s->IsAttached() ? &static_cast<CSTATE_DriveBy *>(s)->m_DriveByInfo : nullptr);
-        return played;
-    }
+    std::vector<stDriveByInfo> Whooshes() const { return mHold->Playing(); }
     int Playing() const { return mDriveBys->GetAttachedStateCount(); }
     void StopAll()
     {
@@ -109,6 +96,7 @@ class DriveByManagerTest : public FrameworkTest
 
     JVXSound mSound;
     std::unique_ptr<testsupport::LoadedStitchContainer> mStitches;
+    std::unique_ptr<sndfwtest::DriveByManagerHold> mHold;
     CSTATEMGR_DriveBy *mDriveBys = nullptr;
     sndfwtest::FixtureManager mCars;
     JVX_CarState mPlayer{Sound::CONTEXT_PLAYER};
@@ -142,15 +130,16 @@ TEST_F(DriveByManagerTest, WithEveryStateBusyTheFirstCreatedOfEqualOrLowerRankGi
     for (int i = 0; i < CSTATEMGR_DriveBy::kNumStates; ++i)
         ASSERT_TRUE(Report(DRIVE_BY_TREE, bVector3(10.0f * static_cast<float>(i), 0.0f, 0.0f)));
     ASSERT_TRUE(Report(DRIVE_BY_LAMPPOST, bVector3(0.0f, 50.0f, 0.0f)));
-    std::vector<const stDriveByInfo *> played = Whooshes();
-    ASSERT_NE(played[0], nullptr);
-    EXPECT_EQ(played[0]->eDriveByType, DRIVE_BY_LAMPPOST) << "the first-created state taken over";
-    EXPECT_EQ(played[0]->vLocation.y, 50.0f);
+    std::vector<stDriveByInfo> played = Whooshes();
+    ASSERT_EQ(played.size(), 6u);
+    EXPECT_EQ(played[0].eDriveByType, DRIVE_BY_LAMPPOST) << "the first-created state taken over";
+    EXPECT_EQ(played[0].vLocation.y, 50.0f);
 
     ASSERT_TRUE(Report(DRIVE_BY_TREE, bVector3(0.0f, 60.0f, 0.0f))) << "equal rank";
     played = Whooshes();
-    EXPECT_EQ(played[0]->eDriveByType, DRIVE_BY_LAMPPOST);
-    EXPECT_EQ(played[1]->vLocation.y, 60.0f);
+    ASSERT_EQ(played.size(), 6u);
+    EXPECT_EQ(played[0].eDriveByType, DRIVE_BY_LAMPPOST);
+    EXPECT_EQ(played[1].vLocation.y, 60.0f);
 
     StopAll();
     for (int i = 0; i < CSTATEMGR_DriveBy::kNumStates; ++i)
@@ -251,20 +240,19 @@ TEST_F(RoadsideTest, ATriggerJustAheadWhooshesAsATreeOrALampPost)
         Drive(bVector3(row.speed, 0.0f, 0.0f));
         Frame();
         emProcessAllEvents();
-        const std::vector<const stDriveByInfo *> played = Whooshes();
+        const std::vector<stDriveByInfo> played = Whooshes();
         if (!row.whooshes)
         {
-            EXPECT_EQ(Playing(), 0);
+            EXPECT_TRUE(played.empty());
             continue;
         }
-        ASSERT_EQ(Playing(), 1);
-        ASSERT_NE(played[0], nullptr);
-        EXPECT_EQ(played[0]->eDriveByType, row.type);
-        EXPECT_EQ(played[0]->pJVXCar, mPlayerState);
-        EXPECT_EQ(played[0]->ClosingVelocity, row.speed);
-        EXPECT_EQ(played[0]->vLocation.x, x);
-        EXPECT_EQ(played[0]->vLocation.y, 1.0f);
-        EXPECT_EQ(played[0]->UniqueID, 0u);
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_EQ(played[0].eDriveByType, row.type);
+        EXPECT_EQ(played[0].pJVXCar, mPlayerState);
+        EXPECT_EQ(played[0].ClosingVelocity, row.speed);
+        EXPECT_EQ(played[0].vLocation.x, x);
+        EXPECT_EQ(played[0].vLocation.y, 1.0f);
+        EXPECT_EQ(played[0].UniqueID, 0u);
     }
 }
 
@@ -410,13 +398,13 @@ TEST_F(SmackableDriveByTest, AStandingPropWhooshesByItsOwnTypeWhenTheCarPassesCl
             continue;
         }
         ASSERT_EQ(Playing(), 1);
-        const stDriveByInfo *played = Whooshes()[0];
-        EXPECT_EQ(played->eDriveByType, DRIVE_BY_LAMPPOST);
-        EXPECT_EQ(played->UniqueID, id) << "the model's world id";
-        EXPECT_NEAR(played->vLocation.x, row.distance, 1e-5f) << "render axes";
-        EXPECT_NEAR(played->vLocation.y, 0.0f, 1e-5f);
-        EXPECT_EQ(played->ClosingVelocity, row.speed);
-        EXPECT_EQ(played->pJVXCar, mPlayerState);
+        const stDriveByInfo played = Whooshes()[0];
+        EXPECT_EQ(played.eDriveByType, DRIVE_BY_LAMPPOST);
+        EXPECT_EQ(played.UniqueID, id) << "the model's world id";
+        EXPECT_NEAR(played.vLocation.x, row.distance, 1e-5f) << "render axes";
+        EXPECT_NEAR(played.vLocation.y, 0.0f, 1e-5f);
+        EXPECT_EQ(played.ClosingVelocity, row.speed);
+        EXPECT_EQ(played.pJVXCar, mPlayerState);
     }
 }
 
@@ -439,7 +427,7 @@ TEST_F(SmackableDriveByTest, AKnockedOverPropNearThePredictedCameraPointIsACamer
             continue;
         }
         ASSERT_EQ(Playing(), 1);
-        EXPECT_EQ(Whooshes()[0]->eDriveByType, DRIVE_BY_CAMERA_BY);
+        EXPECT_EQ(Whooshes()[0].eDriveByType, DRIVE_BY_CAMERA_BY);
     }
 }
 

@@ -170,10 +170,7 @@ class TunnelControllerTest : public sndfwtest::FrameworkTest
         KRZMixShape::InitTables();
         g_pJVXSound = &mSound;
         mSound.m_eSndGameMode = SND_FREEROAM;
-        mDriveBys = new ("test: manager") CSTATEMGR_DriveBy;
-        mDriveBys->Initialize(eMM_DRIVEBY);
-        mDriveBys->EnterWorld(SND_FREEROAM);
-        mSound.m_pStateMgr[eMM_DRIVEBY] = mDriveBys;
+        mDriveBys = std::make_unique<sndfwtest::DriveByManagerHold>(mSound);
         SFXCTL_Tunnel::m_PlayerZoneType = TRACK_PATH_ZONE_RESET;
         gTunnelUpdates.clear();
         Vexil::System::Init();
@@ -184,21 +181,12 @@ class TunnelControllerTest : public sndfwtest::FrameworkTest
         Vexil::Handler::Destroy(mHandler);
         gTunnelUpdates.clear();
         SFXCTL_Tunnel::m_PlayerZoneType = TRACK_PATH_ZONE_RESET;
-        mDriveBys->ExitWorld();
-        delete mDriveBys;
-        mSound.m_pStateMgr[eMM_DRIVEBY] = nullptr;
+        mDriveBys.reset();
         g_pJVXSound = nullptr;
         FrameworkTest::TearDown();
     }
     // The records of the whooshes played so far, in the drive-by states' order.
-    std::vector<stDriveByInfo> Whooshes() const
-    {
-        std::vector<stDriveByInfo> played;
-        for (int i = 0; i < mDriveBys->GetStateObjCount(); ++i)
-            if (mDriveBys->GetStateObj(i)->IsAttached())
-                played.push_back(static_cast<CSTATE_DriveBy *>(mDriveBys->GetStateObj(i))->m_DriveByInfo);
-        return played;
-    }
+    std::vector<stDriveByInfo> Whooshes() const { return mDriveBys->Playing(); }
     // The Q15 level published for a gain of that many hundredths of a dB.
     static int Published(int hundredths)
     {
@@ -206,7 +194,7 @@ class TunnelControllerTest : public sndfwtest::FrameworkTest
     }
 
     JVXSound mSound;
-    CSTATEMGR_DriveBy *mDriveBys = nullptr;
+    std::unique_ptr<sndfwtest::DriveByManagerHold> mDriveBys;
     Vexil::_h_HHANDLER__ *mHandler = nullptr;
 };
 
@@ -360,7 +348,7 @@ TEST_F(TunnelControllerTest, EntryWhooshesAreSpacedPerZoneAndOnlyTunnelsWhooshOu
     // ended by then (the drive-by manager refuses a repeat of one still playing).
     player.At(-10.0f, 0.0f, 1.0f, 0.0f);
     player.Run(3.0f, 0.1f);
-    mDriveBys->GetStateObj(0)->Detach();
+    mDriveBys->Get()->GetStateObj(0)->Detach();
     player.At(5.0f, 0.0f, 1.0f, speed);
     player.Update(0.1f);
     ASSERT_EQ(Whooshes().size(), 1u);

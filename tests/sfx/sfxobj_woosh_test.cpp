@@ -74,14 +74,10 @@ class WooshTest : public FrameworkTest
         g_pJVXSound = &mSound;
         mSound.m_eSndGameMode = SND_FREEROAM;
         mSound.m_pCurAudioSettings = &mSettings;
-        testsupport::StitchContainerDesc desc;
-        for (int i = 0; i < kLoadedWooshes; ++i)
-            desc.stitches.push_back(testsupport::IndexedStitch(i, STICH_TYPE_WOOSH, true));
-        mStitches = std::make_unique<testsupport::LoadedStitchContainer>(mSound, desc);
-        mDriveBys = new ("test: manager") CSTATEMGR_DriveBy;
-        mDriveBys->Initialize(eMM_DRIVEBY);
-        mDriveBys->EnterWorld(SND_FREEROAM);
-        mSound.m_pStateMgr[eMM_DRIVEBY] = mDriveBys;
+        mStitches = std::make_unique<testsupport::LoadedStitchContainer>(
+            mSound, testsupport::IndexedStitches(kLoadedWooshes, STICH_TYPE_WOOSH));
+        mHold = std::make_unique<sndfwtest::DriveByManagerHold>(mSound);
+        mDriveBys = mHold->Get();
         mState = static_cast<CSTATE_DriveBy *>(mDriveBys->GetStateObj(0));
         mWoosh = static_cast<SFXObj_Woosh *>(mState->GetSFXObject(eDRIVEBYSFX_WOOSH));
         ASSERT_NE(mWoosh, nullptr);
@@ -92,9 +88,7 @@ class WooshTest : public FrameworkTest
     {
         mWoosh->SetInputsPtr(nullptr);
         mWoosh->SetOutputsPtr(nullptr);
-        mDriveBys->ExitWorld();
-        delete mDriveBys;
-        mSound.m_pStateMgr[eMM_DRIVEBY] = nullptr;
+        mHold.reset();
         mStitches.reset();
         mSound.m_pCurAudioSettings = nullptr;
         g_pJVXSound = nullptr;
@@ -116,6 +110,7 @@ class WooshTest : public FrameworkTest
     JVXSound mSound;
     AudioSettings mSettings; // stereo
     std::unique_ptr<testsupport::LoadedStitchContainer> mStitches;
+    std::unique_ptr<sndfwtest::DriveByManagerHold> mHold;
     CSTATEMGR_DriveBy *mDriveBys = nullptr;
     CSTATE_DriveBy *mState = nullptr;
     SFXObj_Woosh *mWoosh = nullptr;
@@ -239,10 +234,8 @@ class TrafficWooshTest : public FrameworkTest
         FrameworkTest::SetUp();
         g_pJVXSound = &mSound;
         mSound.m_pCurAudioSettings = &mSettings;
-        testsupport::StitchContainerDesc desc;
-        for (int i = 0; i < kLoadedWooshes; ++i)
-            desc.stitches.push_back(testsupport::IndexedStitch(i, STICH_TYPE_WOOSH, true));
-        mStitches = std::make_unique<testsupport::LoadedStitchContainer>(mSound, desc);
+        mStitches = std::make_unique<testsupport::LoadedStitchContainer>(
+            mSound, testsupport::IndexedStitches(kLoadedWooshes, STICH_TYPE_WOOSH));
         mPlayerState = mCars.AddState<JVXTunerCar>(0);
         mPlayerState->m_pCar = &mPlayer;
         SndCamera::m_PLayerCars[0] = mPlayerState;

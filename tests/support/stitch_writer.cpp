@@ -75,6 +75,14 @@ StitchDesc IndexedStitch(int index, int8_t type, bool withSample)
     return d;
 }
 
+StitchContainerDesc IndexedStitches(int count, int8_t type)
+{
+    StitchContainerDesc desc;
+    for (int i = 0; i < count; ++i)
+        desc.stitches.push_back(IndexedStitch(i, type, true));
+    return desc;
+}
+
 LoadedStitchContainer::LoadedStitchContainer(JVXSound &sound, const StitchContainerDesc &desc) : mSound(sound)
 {
     if (mSound.m_pSTICH_Playback == nullptr)

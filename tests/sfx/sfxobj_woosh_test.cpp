@@ -4,9 +4,12 @@
 #include "audio/dynamic_mixer.h"
 #include "audio/jvx_sound.h"
 #include "audio/mix_shape.h"
+#include "audio/plexo_handles.h"
 #include "audio/sound_framework.h"
 #include "audio/sound_framework_fixture.h"
 #include "audio/stitch_playback.h"
+#include "carsfx_fixture.h"
+#include "carsfx_probe_log.h"
 #include "sfx/sfxctl_position.h"
 #include "sfx/sfxobj_woosh.h"
 #include "support/car_writer.h"
@@ -210,6 +213,90 @@ TEST_F(WooshTest, TheStateIsFreedWhenTheWooshEndsOrCouldNotBeHad)
     EXPECT_TRUE(mState->IsAttached());
     mDriveBys->UpdateParams(0.02f);
     EXPECT_FALSE(mState->IsAttached());
+}
+
+// The drive-by wooshes over the real sound library, headless, with the probe logging the woosh
+// stitch class's instances.
+class WooshProbeTest : public carsfxtest::CarSfxTest
+{
+  protected:
+    void SetUp() override
+    {
+        CarSfxTest::SetUp();
+        mSound->m_eSndGameMode = SND_FREEROAM;
+        mStitches = std::make_unique<testsupport::LoadedStitchContainer>(
+            *mSound, testsupport::IndexedStitches(kLoadedWooshes, STICH_TYPE_WOOSH));
+        Publish(mStitchBlock, "STITCH", {"SORQ_StichCollision", "SORQ_StichWoosh", "SORQ_StichStatic"});
+        ASSERT_TRUE(mProbe.WatchClass(Plexo::SORQ_StichWooshId, 10));
+        mHold = std::make_unique<sndfwtest::DriveByManagerHold>(*mSound);
+    }
+    void TearDown() override
+    {
+        mHold.reset();
+        mStitches.reset();
+        Withdraw(mStitchBlock);
+        for (Plexo::ClassHandle *h :
+             {&Plexo::gSORQ_StichCollisionHandle, &Plexo::gSORQ_StichWooshHandle, &Plexo::gSORQ_StichStaticHandle})
+            *h = Plexo::ClassHandle{};
+        CarSfxTest::TearDown();
+    }
+    bool Report(eDRIVE_BY_TYPE type, float x)
+    {
+        stDriveByInfo info;
+        info.eDriveByType = type;
+        info.ClosingVelocity = 30.0f;
+        info.vLocation = bVector3(x, 0.0f, 0.0f);
+        CSTATE_Base *state = mHold->Get()->GetFreeState(&info);
+        if (state != nullptr)
+            state->Attach(&info);
+        return state != nullptr;
+    }
+    // A sound frame: the objects' updates, the stitch player starting what is queued, the objects'
+    // commits.
+    void Frame()
+    {
+        mHold->Get()->UpdateParams(1.0f / 60.0f);
+        mSound->m_pSTICH_Playback->Update(1.0f / 60.0f);
+        mHold->Get()->ProcessUpdate();
+    }
+
+    std::unique_ptr<testsupport::LoadedStitchContainer> mStitches;
+    std::vector<uint8_t> mStitchBlock;
+    std::unique_ptr<sndfwtest::DriveByManagerHold> mHold;
+    int mIn[SndBase::kBlockWords] = {};
+};
+
+TEST_F(WooshProbeTest, TheChosenWooshSamplePlaysAtItsTypesLevelUntilAHigherDriveByTakesItsState)
+{
+    auto *woosh = static_cast<SFXObj_Woosh *>(mHold->Get()->GetStateObj(0)->GetSFXObject(eDRIVEBYSFX_WOOSH));
+    woosh->SetInputsPtr(mIn);
+    SFXObj_Woosh::s_WooshCounter = 0;
+    ASSERT_TRUE(Report(DRIVE_BY_TREE, 0.0f));
+    Frame();
+    ASSERT_EQ(carsfxtest::CountCalls(mProbe, "create SORQ_StichWoosh #"), 1);
+    std::vector<int> sample = carsfxtest::LastMemberData(mProbe, "SORQ_StichWoosh");
+    ASSERT_EQ(sample.size(), 10u);
+    EXPECT_EQ(sample[0], STICH_TYPE_WOOSH);
+    EXPECT_EQ(sample[1], 63) << "the tree's middle block at 30 m/s, its first variant";
+    EXPECT_EQ(sample[2], 0) << "no level from the mixer yet";
+
+    WriteMixHalfword(mIn, eVOL_WOOSH_TREE, 16384);
+    Frame();
+    sample = carsfxtest::LastMemberData(mProbe, "SORQ_StichWoosh");
+    ASSERT_EQ(sample.size(), 10u);
+    EXPECT_GT(sample[2], 0);
+    EXPECT_EQ(carsfxtest::CountCalls(mProbe, "release SORQ_StichWoosh #"), 0) << "plays on";
+
+    // Five more trees fill the states; a lamp post takes the first one, and its woosh goes.
+    for (int i = 1; i < CSTATEMGR_DriveBy::kNumStates; ++i)
+        ASSERT_TRUE(Report(DRIVE_BY_TREE, 10.0f * static_cast<float>(i)));
+    Frame();
+    EXPECT_EQ(carsfxtest::CountCalls(mProbe, "create SORQ_StichWoosh #"), 6);
+    ASSERT_TRUE(Report(DRIVE_BY_LAMPPOST, 100.0f));
+    EXPECT_EQ(carsfxtest::CountCalls(mProbe, "release SORQ_StichWoosh #"), 1);
+    Frame();
+    EXPECT_EQ(carsfxtest::CountCalls(mProbe, "create SORQ_StichWoosh #"), 7);
+    woosh->SetInputsPtr(nullptr);
 }
 
 // ---- traffic and trucks ----

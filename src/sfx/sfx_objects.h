@@ -16,6 +16,7 @@
 #include "sfx/carsfx_wind.h"
 #include "sfx/sfx_common.h"
 #include "sfx/sfxobj_collision.h"
+#include "sfx/sfxobj_woosh.h"
 
 // TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
 
@@ -31,16 +32,6 @@ class SFXObj_WorldObject : public SFX_Base
 
 // TODO: completed by the traffic engine and horn; until then each class here plays nothing.
 
-class CARSFX_TrafficWoosh : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_TruckWoosh : public CARSFX_TrafficWoosh
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
 class CARSFX_TrafficEngine : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
@@ -52,13 +43,6 @@ class CARSFX_TrafficHorn : public SFX_Base
 };
 
 class CARSFX_TruckHorn : public CARSFX_TrafficHorn
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the drive-by wooshes; until then each class here plays nothing.
-
-class SFXObj_Woosh : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };

@@ -414,10 +414,7 @@ class DriveByTest : public CarSoundStateTest
     {
         CarSoundStateTest::SetUp();
         g_pJVXSound = &mSound;
-        mDriveBys = new ("test: manager") CSTATEMGR_DriveBy;
-        mDriveBys->Initialize(eMM_DRIVEBY);
-        mDriveBys->EnterWorld(SND_FREEROAM);
-        mSound.m_pStateMgr[eMM_DRIVEBY] = mDriveBys;
+        mDriveBys = std::make_unique<sndfwtest::DriveByManagerHold>(mSound);
         mPlayerState = mManager.AddState<JVXTunerCar>(0);
         mPlayerState->m_pCar = &mPlayer;
         SndCamera::m_PLayerCars[0] = mPlayerState;
@@ -431,22 +428,12 @@ class DriveByTest : public CarSoundStateTest
         gMoments.clear();
         SndCamera::m_PLayerCars[0] = nullptr;
         mPlayerState->m_pCar = nullptr;
-        mDriveBys->ExitWorld();
-        delete mDriveBys;
-        mSound.m_pStateMgr[eMM_DRIVEBY] = nullptr;
+        mDriveBys.reset();
         g_pJVXSound = nullptr;
         CarSoundStateTest::TearDown();
     }
-    const stDriveByInfo *PlayedDriveBy() const
-    {
-        for (int i = 0; i < mDriveBys->GetStateObjCount(); ++i)
-            if (mDriveBys->GetStateObj(i)->IsAttached())
-                return &static_cast<CSTATE_DriveBy *>(mDriveBys->GetStateObj(i))->m_DriveByInfo;
-        return nullptr;
-    }
-
     JVXSound mSound;
-    CSTATEMGR_DriveBy *mDriveBys = nullptr;
+    std::unique_ptr<sndfwtest::DriveByManagerHold> mDriveBys;
     JVX_CarState mPlayer{Sound::CONTEXT_PLAYER}; // at the origin, standing
     JVXTunerCar *mPlayerState = nullptr;
     Vexil::_h_HHANDLER__ *mHandler = nullptr;
@@ -477,10 +464,11 @@ TEST_F(DriveByTest, ACopOrTruckRushingPastThePlayerMakesADriveBy)
         Place(car, {row.x, 0.0f, 0.0f}, {-row.speed, 0.0f, 0.0f});
         state->Attach(&car);
         state->UpdateParams(0.1f);
-        const stDriveByInfo *played = PlayedDriveBy();
-        ASSERT_EQ(played != nullptr, row.driveBy);
-        if (played != nullptr)
+        const std::vector<stDriveByInfo> playing = mDriveBys->Playing();
+        ASSERT_EQ(playing.size(), row.driveBy ? 1u : 0u);
+        if (!playing.empty())
         {
+            const stDriveByInfo *played = &playing[0];
             EXPECT_EQ(played->eDriveByType, DRIVE_BY_AI_CAR);
             EXPECT_EQ(played->pJVXCar, state);
             EXPECT_FLOAT_EQ(played->ClosingVelocity, row.speed);
@@ -496,8 +484,8 @@ TEST_F(DriveByTest, ACopOrTruckRushingPastThePlayerMakesADriveBy)
             EXPECT_EQ(gMoments[0].GetPosition().x, 0.0f);
         }
         state->Detach();
-        for (int i = 0; i < mDriveBys->GetStateObjCount(); ++i)
-            mDriveBys->GetStateObj(i)->Detach();
+        for (int i = 0; i < mDriveBys->Get()->GetStateObjCount(); ++i)
+            mDriveBys->Get()->GetStateObj(i)->Detach();
     }
 }
 

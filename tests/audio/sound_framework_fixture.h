@@ -131,6 +131,42 @@ class FixtureManager : public CSTATEMGR_Base
     }
 };
 
+// The sound manager's drive-by manager, its six whoosh states made, while this lives.
+class DriveByManagerHold
+{
+  public:
+    explicit DriveByManagerHold(JVXSound &sound) : mSound(sound)
+    {
+        mManager = new ("test: manager") CSTATEMGR_DriveBy;
+        mManager->Initialize(eMM_DRIVEBY);
+        mManager->EnterWorld(SND_FREEROAM);
+        mSound.m_pStateMgr[eMM_DRIVEBY] = mManager;
+    }
+    ~DriveByManagerHold()
+    {
+        mManager->ExitWorld();
+        delete mManager;
+        mSound.m_pStateMgr[eMM_DRIVEBY] = nullptr;
+    }
+    DriveByManagerHold(const DriveByManagerHold &) = delete;
+    DriveByManagerHold &operator=(const DriveByManagerHold &) = delete;
+
+    CSTATEMGR_DriveBy *Get() const { return mManager; }
+    // The drive-bys of the attached states, in the states' order.
+    std::vector<stDriveByInfo> Playing() const
+    {
+        std::vector<stDriveByInfo> played;
+        for (CSTATE_Base *s = mManager->m_pHeadStateObj; s != nullptr; s = s->m_pNextState)
+            if (s->IsAttached())
+                played.push_back(static_cast<CSTATE_DriveBy *>(s)->m_DriveByInfo);
+        return played;
+    }
+
+  private:
+    JVXSound &mSound;
+    CSTATEMGR_DriveBy *mManager = nullptr;
+};
+
 class FrameworkTest : public testing::Test
 {
   protected:

@@ -170,10 +170,7 @@ class TunnelControllerTest : public sndfwtest::FrameworkTest
         KRZMixShape::InitTables();
         g_pJVXSound = &mSound;
         mSound.m_eSndGameMode = SND_FREEROAM;
-        mDriveBys = new ("test: manager") CSTATEMGR_DriveBy;
-        mDriveBys->Initialize(eMM_DRIVEBY);
-        mDriveBys->EnterWorld(SND_FREEROAM);
-        mSound.m_pStateMgr[eMM_DRIVEBY] = mDriveBys;
+        mDriveBys = std::make_unique<sndfwtest::DriveByManagerHold>(mSound);
         SFXCTL_Tunnel::m_PlayerZoneType = TRACK_PATH_ZONE_RESET;
         gTunnelUpdates.clear();
         Vexil::System::Init();
@@ -184,21 +181,12 @@ class TunnelControllerTest : public sndfwtest::FrameworkTest
         Vexil::Handler::Destroy(mHandler);
         gTunnelUpdates.clear();
         SFXCTL_Tunnel::m_PlayerZoneType = TRACK_PATH_ZONE_RESET;
-        mDriveBys->ExitWorld();
-        delete mDriveBys;
-        mSound.m_pStateMgr[eMM_DRIVEBY] = nullptr;
+        mDriveBys.reset();
         g_pJVXSound = nullptr;
         FrameworkTest::TearDown();
     }
     // The records of the whooshes played so far, in the drive-by states' order.
-    std::vector<stDriveByInfo> Whooshes() const
-    {
-        std::vector<stDriveByInfo> played;
-        for (int i = 0; i < mDriveBys->GetStateObjCount(); ++i)
-            if (mDriveBys->GetStateObj(i)->IsAttached())
-                played.push_back(static_cast<CSTATE_DriveBy *>(mDriveBys->GetStateObj(i))->m_DriveByInfo);
-        return played;
-    }
+    std::vector<stDriveByInfo> Whooshes() const { return mDriveBys->Playing(); }
     // The Q15 level published for a gain of that many hundredths of a dB.
     static int Published(int hundredths)
     {
@@ -206,7 +194,7 @@ class TunnelControllerTest : public sndfwtest::FrameworkTest
     }
 
     JVXSound mSound;
-    CSTATEMGR_DriveBy *mDriveBys = nullptr;
+    std::unique_ptr<sndfwtest::DriveByManagerHold> mDriveBys;
     Vexil::_h_HHANDLER__ *mHandler = nullptr;
 };
 
@@ -356,43 +344,45 @@ TEST_F(TunnelControllerTest, EntryWhooshesAreSpacedPerZoneAndOnlyTunnelsWhooshOu
     EXPECT_FALSE(player.ctl->bPlayDriveBy);
     EXPECT_EQ(Whooshes().size(), 1u);
 
-    // Once 3 s have passed the same tunnel whooshes again, under the same id.
+    // Once 3 s have passed the same tunnel whooshes again, under the same id; the first whoosh has
+    // ended by then (the drive-by manager refuses a repeat of one still playing).
     player.At(-10.0f, 0.0f, 1.0f, 0.0f);
     player.Run(3.0f, 0.1f);
+    mDriveBys->Get()->GetStateObj(0)->Detach();
     player.At(5.0f, 0.0f, 1.0f, speed);
     player.Update(0.1f);
-    ASSERT_EQ(Whooshes().size(), 2u);
-    EXPECT_EQ(Whooshes()[1].UniqueID, first.UniqueID);
+    ASSERT_EQ(Whooshes().size(), 1u);
+    EXPECT_EQ(Whooshes()[0].UniqueID, first.UniqueID);
 
     // Inside with open road 18 m ahead: the exit whoosh, with no zone named.
     player.At(30.0f, 0.0f, 1.0f, speed);
     player.Update(0.1f);
     EXPECT_TRUE(player.ctl->IsInTunnel());
-    ASSERT_EQ(Whooshes().size(), 3u);
+    ASSERT_EQ(Whooshes().size(), 2u);
     EXPECT_TRUE(player.ctl->bPlayTunnelExit);
-    EXPECT_EQ(Whooshes()[2].eDriveByType, DRIVE_BY_TUNNEL_OUT);
-    EXPECT_EQ(Whooshes()[2].UniqueID, 0u);
-    EXPECT_FLOAT_EQ(Whooshes()[2].vLocation.x, 48.0f);
+    EXPECT_EQ(Whooshes()[1].eDriveByType, DRIVE_BY_TUNNEL_OUT);
+    EXPECT_EQ(Whooshes()[1].UniqueID, 0u);
+    EXPECT_FLOAT_EQ(Whooshes()[1].vLocation.x, 48.0f);
     player.Update(0.1f);
     EXPECT_FALSE(player.ctl->bPlayTunnelExit) << "one exit whoosh per 3 s";
 
     // The second tunnel, well within 3 s of the last whoosh: its own whoosh and its own id.
     player.At(65.0f, 0.0f, 1.0f, speed);
     player.Update(0.1f);
-    ASSERT_EQ(Whooshes().size(), 4u);
-    EXPECT_EQ(Whooshes()[3].eDriveByType, DRIVE_BY_TUNNEL_IN);
-    EXPECT_NE(Whooshes()[3].UniqueID, 0u);
-    EXPECT_NE(Whooshes()[3].UniqueID, first.UniqueID);
+    ASSERT_EQ(Whooshes().size(), 3u);
+    EXPECT_EQ(Whooshes()[2].eDriveByType, DRIVE_BY_TUNNEL_IN);
+    EXPECT_NE(Whooshes()[2].UniqueID, 0u);
+    EXPECT_NE(Whooshes()[2].UniqueID, first.UniqueID);
 
     // An overpass whooshes on the way in and not on the way out.
     player.At(185.0f, 0.0f, 1.0f, speed);
     player.Update(0.1f);
-    ASSERT_EQ(Whooshes().size(), 5u);
+    ASSERT_EQ(Whooshes().size(), 4u);
     EXPECT_EQ(player.ctl->FutureZoneType, TRACK_PATH_ZONE_OVERPASS);
     player.At(205.0f, 0.0f, 1.0f, speed);
     player.Run(3.5f, 0.1f);
     EXPECT_TRUE(player.ctl->IsInTunnel());
-    EXPECT_EQ(Whooshes().size(), 5u);
+    EXPECT_EQ(Whooshes().size(), 4u);
 }
 
 // Below 18 m/s the whoosh has no volume and none is started; a garage is not looked ahead for.

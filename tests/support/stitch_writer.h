@@ -2,7 +2,8 @@
 // Builds sound-stitch containers for tests: pairs of a stitch chunk (one 20-byte record) and the
 // chunk of its 16-byte sample references, little-endian as on disc, with switches that damage a
 // container: a wrong first inner chunk, a reference chunk missing or shorter than the count, a
-// count beyond the references written, and a container cut short.
+// count beyond the references written, and a container cut short; and loads one into the sound
+// manager's stitch player for a test's time (LoadedStitchContainer).
 #include <cstdint>
 #include <vector>
 
@@ -51,4 +52,32 @@ struct StitchContainerDesc
 std::vector<uint8_t> WriteStitchSample(const StitchSampleDesc &sample);
 std::vector<uint8_t> WriteStitchRecord(const StitchDesc &stitch);
 std::vector<uint8_t> WriteStitchContainer(const StitchContainerDesc &desc);
+} // namespace testsupport
+
+class JVXSound;
+
+namespace testsupport
+{
+// A stitch of kind type named and indexed by index, with one sample (of that index) or none; one
+// without a sample ends at its first update.
+StitchDesc IndexedStitch(int index, int8_t type, bool withSample);
+// Stitches 0 to count - 1 of kind type, each with its sample.
+StitchContainerDesc IndexedStitches(int count, int8_t type);
+
+// The container loaded into the sound manager's stitch player while this lives; a player is made
+// for the time when the manager has none. Samples stay queued (nothing updates the player), so a
+// stitch with a sample plays until it is deleted.
+class LoadedStitchContainer
+{
+  public:
+    LoadedStitchContainer(JVXSound &sound, const StitchContainerDesc &desc);
+    ~LoadedStitchContainer();
+    LoadedStitchContainer(const LoadedStitchContainer &) = delete;
+    LoadedStitchContainer &operator=(const LoadedStitchContainer &) = delete;
+
+  private:
+    JVXSound &mSound;
+    std::vector<uint32_t> mContainer; // word-aligned
+    bool mOwnPlayback = false;
+};
 } // namespace testsupport

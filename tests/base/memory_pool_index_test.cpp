@@ -187,6 +187,37 @@ struct Live
     Block block;
 };
 
+// Whether every byte of [from, to) is the given one. Reads memory the pool marks as no one's.
+__attribute__((no_sanitize("address"))) bool AllBytes(uintptr_t from, uintptr_t to, unsigned char byte)
+{
+    for (uintptr_t a = from; a < to; ++a)
+    {
+        if (*reinterpret_cast<const unsigned char *>(a) != byte)
+            return false;
+    }
+    return true;
+}
+
+// The debug fill as the pool leaves it: every byte of a free block after its 16-byte record is
+// 0xEE and every byte of a live block but its header 0xAA (the trace writes into no block). A fill
+// that falls short or runs past its range breaks one of the two.
+bool FilledAsFreedAndTaken(const std::vector<Block> &free, const std::vector<Live> &live)
+{
+    for (const Block &b : free)
+    {
+        if (!AllBytes(b.start + sizeof(FreeBlock), b.start + b.size, 0xEE))
+            return false;
+    }
+    for (const Live &l : live)
+    {
+        const uintptr_t header = Addr(l.pointer) - ALLOCATION_HEADER_SIZE;
+        if (!AllBytes(l.block.start, header, 0xAA) ||
+            !AllBytes(header + ALLOCATION_HEADER_SIZE, l.block.start + l.block.size, 0xAA))
+            return false;
+    }
+    return true;
+}
+
 struct TraceShape
 {
     const char *name;
@@ -302,6 +333,11 @@ long long RunTrace(const TraceShape &shape, uint32_t seed)
             else if (MemoryPools[pool]->GetLargestFreeBlock() != largest)
             {
                 ADD_FAILURE() << shape.name << " seed " << seed << " op " << operations << ": largest block differs";
+                failed = true;
+            }
+            else if ((shape.regionSize <= 0x1000 || op % 997 == 0) && !FilledAsFreedAndTaken(reference.free, live))
+            {
+                ADD_FAILURE() << shape.name << " seed " << seed << " op " << operations << ": fill pattern differs";
                 failed = true;
             }
             if (op % 997 == 0)

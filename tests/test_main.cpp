@@ -4,9 +4,10 @@
 
 namespace
 {
-// Chooses how the next test's death tests run (support/death_test_style.h): the death-test
-// entries' suites run first, in a process with no thread but the main one, so they fork. A death
-// test whose fixture or body starts threads before its death statement chooses again there.
+// Chooses how the next test's death tests run (support/death_test_style.h): GoogleTest runs the
+// death-test suites before the others, while the process has no thread but the main one, so
+// they fork. A death test whose fixture or body starts threads before its death statement
+// chooses again there.
 class DeathTestStyle : public testing::EmptyTestEventListener
 {
     void OnTestStart(const testing::TestInfo &) override { testsupport::ChooseDeathTestStyle(); }

@@ -23,13 +23,13 @@
 
 #include "base/memory_pool.h"
 #include "support/death_test_style.h"
+#include "support/scratch_folder.h"
 #include "support/scripted_pads.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,11 +109,8 @@ class DiscErrorTask : public testing::Test
         SYNCTASK_del(&DVDErrorTask);
         HostTestClockEnable(true);
         savedOptions = HostGetOptions();
-        char pattern[] = "/tmp/platform_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        disc = pattern;
         HostOptions options = savedOptions;
-        options.discDir = disc;
+        options.discDir = disc.Path();
         HostSetOptions(options);
         DVDInit();
         HostDVDSetDriveStatus(DVD_STATE_END);
@@ -134,8 +131,6 @@ class DiscErrorTask : public testing::Test
         HostSetResetSwitchState(0);
         HostSetOptions(savedOptions);
         DVDInit();
-        std::error_code error;
-        std::filesystem::remove_all(disc, error);
         cFEng::mInstance = nullptr;
         cFEngJoyInput::mInstance = nullptr;
         gMoviePlayer = nullptr;
@@ -239,7 +234,7 @@ class DiscErrorTask : public testing::Test
     MoviePlayer movie;
     MemoryCard card;
     HostOptions savedOptions;
-    std::string disc;
+    testsupport::ScratchFolder disc{"platform_test_disc"};
     std::vector<s32> drive;
     std::vector<Seen> seen;
     int rendersBefore = 0;

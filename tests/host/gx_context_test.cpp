@@ -6,6 +6,7 @@
 #include "host/os_time.h"
 #include "host/vi.h"
 #include "support/gl_skip.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,6 @@
 
 namespace
 {
-// A scratch folder, removed with everything in it.
-struct TempDir
-{
-    TempDir()
-    {
-        char pattern[] = "/tmp/gx_context_test_XXXXXX";
-        path = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::filesystem::remove_all(path);
-    }
-    std::string path;
-};
-
 // Width and height from a PNG file's header; {0, 0} when it is not a PNG.
 std::pair<u32, u32> PngSize(const std::string &path)
 {
@@ -106,26 +91,26 @@ TEST_F(GXPixels, FencesPassOnceTheWorkIsDone)
 
 TEST(GXPng, WritesFramesNamedByCountAndRefusesFoldersItCannotWrite)
 {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
+    testsupport::ScratchFolder dir("gx_context_test");
+    ASSERT_FALSE(dir.Path().empty());
     std::string error;
-    EXPECT_TRUE(HostPNGCheckDir(dir.path + "/frames", &error)) << error << ": a missing folder is made";
-    EXPECT_EQ(HostPNGFramePath(dir.path, 42), dir.path + "/frame_000042.png");
+    EXPECT_TRUE(HostPNGCheckDir(dir.Path() + "/frames", &error)) << error << ": a missing folder is made";
+    EXPECT_EQ(HostPNGFramePath(dir.Path(), 42), dir.Path() + "/frame_000042.png");
 
     std::vector<u8> rgba(20 * 12 * 4, 200);
-    std::string path = HostPNGFramePath(dir.path, 1);
+    std::string path = HostPNGFramePath(dir.Path(), 1);
     ASSERT_TRUE(HostPNGWrite(path, 20, 12, rgba.data(), &error)) << error;
     EXPECT_EQ(PngSize(path), std::make_pair(20u, 12u));
 
-    std::ofstream(dir.path + "/file") << "x";
-    const std::string refused[] = {"", dir.path + "/file", dir.path + "/file/sub", dir.path + "/no/such/parent"};
+    std::ofstream(dir.Path() + "/file") << "x";
+    const std::string refused[] = {"", dir.Path() + "/file", dir.Path() + "/file/sub", dir.Path() + "/no/such/parent"};
     for (const std::string &bad : refused)
     {
         error.clear();
         EXPECT_FALSE(HostPNGCheckDir(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
-    EXPECT_FALSE(HostPNGWrite(dir.path + "/file/x.png", 1, 1, rgba.data(), &error));
+    EXPECT_FALSE(HostPNGWrite(dir.Path() + "/file/x.png", 1, 1, rgba.data(), &error));
     EXPECT_NE(error.find("file/x.png"), std::string::npos) << error;
 }
 
@@ -163,11 +148,11 @@ TEST(GXVideoOptions, ScreenshotEveryTakesAPositiveCount)
 // The run's video can be opened once per process: each suite below runs in a process of its own.
 TEST(GXVideoRefusedOwnProcessTest, RefusesAnUnwritablePngFolderAtStart)
 {
-    TempDir dir;
-    std::ofstream(dir.path + "/file") << "x";
+    testsupport::ScratchFolder dir("gx_context_test");
+    std::ofstream(dir.Path() + "/file") << "x";
     HostGXVideoRequest request;
     request.output = HostVideoOutput::Png;
-    request.pngDir = dir.path + "/file";
+    request.pngDir = dir.Path() + "/file";
     std::string error;
     EXPECT_FALSE(HostGXOpenVideo(request, &error));
     EXPECT_NE(error.find("PNG folder"), std::string::npos) << error;
@@ -212,10 +197,10 @@ TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayFallsBackToHeadlessDrawi
 
 TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize)
 {
-    TempDir dir;
+    testsupport::ScratchFolder dir("gx_context_test");
     HostGXVideoRequest request;
     request.output = HostVideoOutput::Png;
-    request.pngDir = dir.path;
+    request.pngDir = dir.Path();
     request.screenshotEvery = 3;
     std::string error;
     if (!HostGXOpenVideo(request, &error))
@@ -235,12 +220,12 @@ TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize
     HostTestClockEnable(false);
     EXPECT_EQ(HostGXShownFrames(), 7u);
     std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.path))
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"frame_000003.png", "frame_000006.png"}));
     for (const std::string &name : names)
-        EXPECT_EQ(PngSize(dir.path + "/" + name),
+        EXPECT_EQ(PngSize(dir.Path() + "/" + name),
                   std::make_pair(u32(GXNtsc480IntDf.fbWidth), u32(GXNtsc480IntDf.xfbHeight)));
 }
 } // namespace

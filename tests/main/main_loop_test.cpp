@@ -3,6 +3,7 @@
 #include "attrib/database.h"
 #include "base/bmath.h"
 #include "base/bprintf.h"
+#include "base/slot_pool.h"
 #include "base/support_startup.h"
 #include "data/file_fixture.h"
 #include "host/gx_context.h"
@@ -11,29 +12,29 @@
 #include "input/joylog.h"
 #include "main/game_flow.h"
 #include "main/global_load.h"
-#include "main/region_load.h"
 #include "main/main_program.h"
+#include "main/region_load.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
-#include "support/death_test_style.h"
-#include "base/slot_pool.h"
 #include "render/display_frame.h"
 #include "render/e_init_engine.h"
 #include "render/engine_plat.h"
-#include "render/frame_memory.h"
 #include "render/frame_counter.h"
+#include "render/frame_memory.h"
+#include "support/death_test_style.h"
 #include "support/disc_writer.h"
 #include "support/joylog_writer.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -77,12 +78,12 @@ float SecondsOf(const char *name)
     return -1.0f;
 }
 
-std::string DiscDir(const char *name)
+// Writes the start-up disc into the folder and gives its path.
+std::string DiscDir(const testsupport::ScratchFolder &folder)
 {
-    std::string dir = ::testing::TempDir() + "citydrive_disc_" + name + "_" + std::to_string(getpid());
     std::string error;
-    EXPECT_TRUE(testsupport::WriteStartupDisc(dir, &error)) << error;
-    return dir;
+    EXPECT_TRUE(testsupport::WriteStartupDisc(folder.Path(), &error)) << error;
+    return folder.Path();
 }
 
 const std::vector<std::string> kInitializeEverythingOrder = {
@@ -186,8 +187,9 @@ const std::vector<std::string> kFrontEndFrameOrder = {
 // Start-up runs once a process, so the whole life of one program is one test in its own process.
 TEST(StartupOwnProcessTest, InitializeEverythingThenFramesInTheirOrderAndPace)
 {
+    testsupport::ScratchFolder folder("citydrive_disc_order");
     HostOptions options;
-    options.discDir = DiscDir("order");
+    options.discDir = DiscDir(folder);
     options.headless = true;
     HostSetOptions(options);
     MainSetCallLog(&Record);
@@ -277,12 +279,11 @@ TEST(StartupOwnProcessTest, InitializeEverythingThenFramesInTheirOrderAndPace)
     HostTestClockEnable(false);
     gCalls.clear();
     MiniMainLoop();
-    EXPECT_EQ(Names(),
-              (std::vector<std::string>{"bThreadYield(8)", "Sim::Suspend", "PrepareRealTimestep",
-                                        "ServiceResourceLoading", "ServiceFileStats", "MainLoopCheckForFatalDiscError",
-                                        "IOModule::Update", "FEManager::Update", "TrackStreamer::ServiceGameState",
-                                        "TrackStreamer::ServiceNonGameState", "JVXSound::Update", "eDisplayFrame",
-                                        "AdvanceRealTime"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{
+                           "bThreadYield(8)", "Sim::Suspend", "PrepareRealTimestep", "ServiceResourceLoading",
+                           "ServiceFileStats", "MainLoopCheckForFatalDiscError", "IOModule::Update",
+                           "FEManager::Update", "TrackStreamer::ServiceGameState", "TrackStreamer::ServiceNonGameState",
+                           "JVXSound::Update", "eDisplayFrame", "AdvanceRealTime"}));
     MainSetCallLog(nullptr);
 }
 
@@ -423,8 +424,8 @@ class UnwaitedRetraces
                 while (!stop.load())
                 {
                     const auto real = std::chrono::steady_clock::now() - began;
-                    const OSTime due =
-                        from + OSMicrosecondsToTicks(std::chrono::duration_cast<std::chrono::microseconds>(real).count());
+                    const OSTime due = from + OSMicrosecondsToTicks(
+                                                  std::chrono::duration_cast<std::chrono::microseconds>(real).count());
                     const OSTime behind = due - OSGetTime();
                     if (behind > 0)
                         HostTestClockAdvance(behind);
@@ -448,9 +449,10 @@ class UnwaitedRetraces
 // waits for its retrace; no picture, which the display-frame and PNG runs check.
 TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
 {
-    std::string disc = DiscDir("boot");
-    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "600", "--video", "none",
-                          nullptr};
+    testsupport::ScratchFolder folder("citydrive_disc_boot");
+    std::string disc = DiscDir(folder);
+    const char *argv[] = {"citydrive", "--disc",  disc.c_str(), "--headless", "--frames",
+                          "600",       "--video", "none",       nullptr};
     MainSetCallLog(&Record);
     {
         UnwaitedRetraces clock;
@@ -460,19 +462,18 @@ TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
     EXPECT_EQ(CountOf("MainLoopBreakpoint"), 600);
     EXPECT_GE(FrameCounter, 600);
     EXPECT_GT(Scheduler::Get().GetEventTick(), 0u);
-    std::filesystem::remove_all(disc);
 }
 
 // Headless with PNG frames: every 15th shown frame of 30 loops is written, at the display size.
 TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryFifteenthFrameAsAPng)
 {
-    std::string disc = DiscDir("png");
-    std::string frames = ::testing::TempDir() + "citydrive_png_" + std::to_string(getpid());
-    std::filesystem::remove_all(frames);
-    std::filesystem::create_directories(frames);
+    testsupport::ScratchFolder folder("citydrive_disc_png");
+    testsupport::ScratchFolder framesFolder("citydrive_png");
+    std::string disc = DiscDir(folder);
+    const std::string &frames = framesFolder.Path();
     const std::string video = "png:" + frames;
-    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "30", "--video",
-                          video.c_str(), "--screenshot-every", "15", nullptr};
+    const char *argv[] = {"citydrive", "--disc",      disc.c_str(),         "--headless", "--frames", "30",
+                          "--video",   video.c_str(), "--screenshot-every", "15",         nullptr};
     ASSERT_EQ(CitydriveMain(10, const_cast<char **>(argv)), 0);
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(frames))
@@ -495,24 +496,26 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryFifteenthFrameAsAPng)
         unsigned char header[24] = {};
         in.read(reinterpret_cast<char *>(header), sizeof(header));
         const auto be32 = [&](int at)
-        { return (unsigned(header[at]) << 24) | (unsigned(header[at + 1]) << 16) | (unsigned(header[at + 2]) << 8) | header[at + 3]; };
+        {
+            return (unsigned(header[at]) << 24) | (unsigned(header[at + 1]) << 16) | (unsigned(header[at + 2]) << 8) |
+                   header[at + 3];
+        };
         EXPECT_EQ(be32(16), 640u) << name;
         EXPECT_EQ(be32(20), 480u) << name;
     }
-    std::filesystem::remove_all(frames);
-    std::filesystem::remove_all(disc);
 }
 
 // The display frame end to end: 30 frames headless, each paced by the host's retrace and shown
 // through the display buffers, written as PNGs of the cleared (black) 640 x 480 frame.
 TEST(DisplayFrameOwnProcessTest, HeadlessThirtyFramesArePacedByTheRetraceAndWrittenAsPngs)
 {
-    std::string disc = DiscDir("frames");
-    std::string frames = ::testing::TempDir() + "citydrive_frames_" + std::to_string(getpid());
-    std::filesystem::remove_all(frames);
+    testsupport::ScratchFolder folder("citydrive_disc_frames");
+    testsupport::ScratchFolder framesFolder("citydrive_frames");
+    std::string disc = DiscDir(folder);
+    const std::string &frames = framesFolder.Path();
     const std::string video = "png:" + frames;
-    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "30", "--video",
-                          video.c_str(), nullptr};
+    const char *argv[] = {"citydrive", "--disc",  disc.c_str(),  "--headless", "--frames",
+                          "30",        "--video", video.c_str(), nullptr};
     const int drawnBefore = eFrameCounter;
     const int retracesBefore = FrameCounter;
     ASSERT_EQ(CitydriveMain(8, const_cast<char **>(argv)), 0);
@@ -523,8 +526,8 @@ TEST(DisplayFrameOwnProcessTest, HeadlessThirtyFramesArePacedByTheRetraceAndWrit
     ASSERT_NE(ePolySlotPool, nullptr);
     EXPECT_EQ(ePolySlotPool->SlotSize, kEPolySize);
     EXPECT_EQ(ePolySlotPool->NumSlots, 32);
-    EXPECT_EQ(ePolySlotPool->GetFlags(), SLOTPOOL_FLAG_OVERFLOW_IF_FULL | SLOTPOOL_FLAG_WARN_IF_OVERFLOW |
-                                             SLOTPOOL_FLAG_WARN_IF_NONEMPTY_DELETE);
+    EXPECT_EQ(ePolySlotPool->GetFlags(),
+              SLOTPOOL_FLAG_OVERFLOW_IF_FULL | SLOTPOOL_FLAG_WARN_IF_OVERFLOW | SLOTPOOL_FLAG_WARN_IF_NONEMPTY_DELETE);
     ASSERT_NE(eAnimTextureSlotPool, nullptr);
     EXPECT_EQ(eAnimTextureSlotPool->SlotSize, 8);
     EXPECT_EQ(eAnimTextureSlotPool->NumSlots, 256);
@@ -549,22 +552,20 @@ TEST(DisplayFrameOwnProcessTest, HeadlessThirtyFramesArePacedByTheRetraceAndWrit
         EXPECT_EQ(image.height, 480u) << name;
         EXPECT_EQ(std::count(rgb.begin(), rgb.end(), 0), static_cast<long>(rgb.size())) << name << " is not cleared";
     }
-    std::filesystem::remove_all(frames);
-    std::filesystem::remove_all(disc);
 }
 
 TEST(MainProgramDeathTest, NoDiscNamesTheMissingFileAndFails)
 {
     // The program starts its threads in the child only.
     testsupport::ChooseDeathTestStyle();
-    std::string empty = ::testing::TempDir() + "citydrive_nodisc_" + std::to_string(getpid());
-    std::filesystem::create_directories(empty);
+    // Named by the test's process, so the re-executed child takes the same folder.
+    testsupport::ScratchFolder folder("citydrive_nodisc");
+    const std::string &empty = folder.Path();
     // No picture: the graphics start-up's GL work before the failure would only give the exit's
     // leak check driver allocations to symbolise.
-    const char *argv[] = {"citydrive", "--disc", empty.c_str(), "--headless", "--frames",
+    const char *argv[] = {"citydrive", "--disc",  empty.c_str(), "--headless", "--frames",
                           "1",         "--video", "none",        nullptr};
     EXPECT_EXIT(CitydriveMain(8, const_cast<char **>(argv)), ::testing::ExitedWithCode(1),
                 "cannot load \"GLOBAL.ATTRIBUTES\\.BIN\" from the disc");
-    std::filesystem::remove_all(empty);
 }
 } // namespace

@@ -9,10 +9,10 @@
 #   TEST_ENTRY_FILE  the CTest file to write
 #   TEST_CMAKE_COMMAND  cmake, which sets the listing's environment
 #
-# One entry per test folder runs all the suites of the folder in one process. A suite named
-# *DeathTest (GoogleTest's convention) or *OwnProcessTest gets an entry of its own: death tests
-# spawn processes of their own anyway, and an OwnProcessTest suite is one that cannot share its
-# process (its source says why).
+# One entry per test folder runs all the suites of the folder in one process. Its *DeathTest
+# suites (GoogleTest's convention) run there too: GoogleTest runs them before every other suite,
+# shuffled or not, and each death statement runs in a child process of its own. A suite named
+# *OwnProcessTest gets an entry of its own: it cannot share its process (its source says why).
 
 # Appends to script (and names) the entry that runs the tests matching filter.
 function(citydrive_append_gtest_entry entry filter)
@@ -58,7 +58,7 @@ function(citydrive_write_gtest_entries)
             set(suite_placed FALSE)
         elseif(in_tests AND line MATCHES "\"file\": \"(.*)\",?$")
             # The entry is named by the file's folder: tests/base/chunk_test.cpp runs in base;
-            # an own-process suite's entry also names its file (base/chunk_test:SuiteDeathTest).
+            # an own-process suite's entry also names its file (base/chunk_test:SuiteOwnProcessTest).
             string(REPLACE "\\/" "/" path "${CMAKE_MATCH_1}")
             string(REPLACE "\\\\" "/" path "${path}")
             get_filename_component(topic "${path}" NAME_WE)
@@ -66,7 +66,7 @@ function(citydrive_write_gtest_entries)
             get_filename_component(folder "${folder}" NAME)
             set(entry "${folder}")
             string(MAKE_C_IDENTIFIER "${entry}" key)
-            if(suite MATCHES "(DeathTest|OwnProcessTest)$")
+            if(suite MATCHES "OwnProcessTest$")
                 if(NOT suite_placed)
                     list(APPEND own "${folder}/${topic}:${suite}")
                 endif()
@@ -84,8 +84,8 @@ function(citydrive_write_gtest_entries)
         endif()
     endforeach()
 
-    # Own-process entries first: they are the slowest, and CTest starts them first before it
-    # has timings of its own.
+    # Own-process entries first: they are among the slowest, and CTest starts them first before
+    # it has timings of its own.
     set(script "# Written by gtest_entries.cmake from the list of ${TEST_EXECUTABLE}\n")
     set(names "")
     foreach(entry IN LISTS own)

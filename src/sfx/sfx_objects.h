@@ -11,11 +11,14 @@
 #include "sfx/carsfx_precolwoosh.h"
 #include "sfx/carsfx_road_noise.h"
 #include "sfx/carsfx_shift.h"
+#include "sfx/carsfx_siren.h"
 #include "sfx/carsfx_skids.h"
+#include "sfx/carsfx_traffic.h"
 #include "sfx/carsfx_turbo.h"
 #include "sfx/carsfx_wind.h"
 #include "sfx/sfx_common.h"
 #include "sfx/sfxobj_collision.h"
+#include "sfx/sfxobj_helicopter.h"
 
 // TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
 
@@ -41,21 +44,6 @@ class CARSFX_TruckWoosh : public CARSFX_TrafficWoosh
     SND_DECLARE_TYPE_INFO()
 };
 
-class CARSFX_TrafficEngine : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_TrafficHorn : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_TruckHorn : public CARSFX_TrafficHorn
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
 // TODO: completed by the drive-by wooshes; until then each class here plays nothing.
 
 class SFXObj_Woosh : public SFX_Base
@@ -66,20 +54,6 @@ class SFXObj_Woosh : public SFX_Base
 // TODO: completed by the rain and thunder; until then each class here plays nothing.
 
 class CARSFX_Rain : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the police siren; until then each class here plays nothing.
-
-class CARSFX_Siren : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the helicopter sound object; until then each class here plays nothing.
-
-class SFXObj_Helicopter : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };

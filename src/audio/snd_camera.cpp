@@ -33,11 +33,6 @@ bVector2 NormalXY(const bVector3 &v)
     return unit;
 }
 
-int CountedPlayers()
-{
-    return SndCamera::NumPlayers < SndCamera::kMaxPlayers ? SndCamera::NumPlayers : SndCamera::kMaxPlayers;
-}
-
 // The camera mix a new action gives, or the current one when the action chooses none.
 eCamStates CamStateForAction(const Attrib::StringKey &action, const JVXCar &player, eCamStates current)
 {
@@ -129,6 +124,11 @@ void SetNewSndCamAction(Attrib::StringKey camtype, EVIEW_ID viewID)
         SndCamera::m_NewCamAction[1] = camtype;
 }
 
+int SndCamera::CountedPlayers()
+{
+    return NumPlayers < kMaxPlayers ? NumPlayers : kMaxPlayers;
+}
+
 JVX_CarState *GetClosestPlayerCar(const bVector3 *vPosition, bool CameraRelative, int &CarID)
 {
     if (SndCamera::NumPlayers == 0)
@@ -149,7 +149,7 @@ JVX_CarState *GetClosestPlayerCar(const bVector3 *vPosition)
 
 JVXCar *GetPlayerCarInRadius(bVector3 &objectpos, float distance)
 {
-    for (int i = 0; i < CountedPlayers(); ++i)
+    for (int i = 0; i < SndCamera::CountedPlayers(); ++i)
         if (SndCamera::m_PLayerCars[i] != nullptr &&
             Sound::ExactLength(objectpos - SndCamera::m_v3WorldCarPos[i]) < distance)
             return SndCamera::m_PLayerCars[i];

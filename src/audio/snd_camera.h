@@ -38,6 +38,8 @@ class SndCamera
     static Camera *GetCam(int nPlayer);
 
     static int NumPlayers; // players counted by the last update; 1 at load
+    // NumPlayers, at most kMaxPlayers: the players whose entries of the tables are read.
+    static int CountedPlayers();
     static inline JVXCar *m_PLayerCars[kMaxPlayers] = {};
     static inline Camera *m_pCams[kMaxPlayers] = {};
     // The mixer reads player 0's.

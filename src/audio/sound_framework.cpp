@@ -443,18 +443,6 @@ void CSTATEMGR_Helicopter::EnterWorld(eSndGameMode mode)
     CSTATEMGR_Base::EnterWorld(mode);
 }
 
-void CSTATEMGR_DriveBy::EnterWorld(eSndGameMode mode)
-{
-    CreateStates(6, 0x1); // the whoosh
-    CSTATEMGR_Base::EnterWorld(mode);
-}
-
-void CSTATEMGR_Enviro::EnterWorld(eSndGameMode mode)
-{
-    CreateStates(5, 0x1); // the world object's sound
-    CSTATEMGR_Base::EnterWorld(mode);
-}
-
 // ---- collisions ----
 
 void CSTATEMGR_Collision::EnterWorld(eSndGameMode mode)

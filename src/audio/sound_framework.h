@@ -229,18 +229,5 @@ class CSTATEMGR_Helicopter : public CSTATEMGR_Base
     void EnterWorld(eSndGameMode mode) override;
 };
 
-// The drive-by and world-object managers.
-// TODO: the drive-by and world-object triggers complete these (the roadside and smashable-prop
-// searches, the drive-by ranking, the fountains by distance); until then they only create their
-// states.
-class CSTATEMGR_DriveBy : public CSTATEMGR_Base
-{
-  public:
-    void EnterWorld(eSndGameMode mode) override;
-};
-
-class CSTATEMGR_Enviro : public CSTATEMGR_Base
-{
-  public:
-    void EnterWorld(eSndGameMode mode) override;
-};
+// The managers that find their attachments in the world themselves see the base declared above.
+#include "audio/drive_by_triggers.h"

@@ -9,7 +9,7 @@
 #include "base/string_hash.h"
 #include "gameplay/gmessages.h"
 #include "sfx/carsfx_engine.h"
-#include "sfx/sfxctl_tunnel.h"
+#include "sfx/sfxobj_woosh.h"
 
 #include <algorithm>
 
@@ -22,13 +22,6 @@ int CARSFX_PreColWoosh::s_WooshCounter = 0;
 namespace
 {
 constexpr int kUnchangedPitch = 4096;
-constexpr float kMaxWooshVolume = 0.99f;
-constexpr float kMaxIntensity = 127.0f;
-// The pre-collision block of the woosh stitches (WHSH_Pre_Med_01 to WHSH_Pre_Big_03).
-// TODO: the drive-by wooshes' block table completes this (their entry for DRIVE_BY_PRE_COL).
-constexpr int kWooshFirst = 27;
-constexpr int kWooshBlocks = 2;
-constexpr int kWooshVariants = 3;
 } // namespace
 
 SndBase::TypeInfo CARSFX_PreColWoosh::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_PRECOLWOOSH),
@@ -102,19 +95,9 @@ void CARSFX_PreColWoosh::UpdateParams(float dt)
         {
             const JVX_CarState *car = GetPhysCar();
             const float speed = car != nullptr ? bLength(&car->mVel0) : 0.0f;
-            const float v = std::clamp(g_WooshVol_vs_Vel.GetValue(speed), 0.0f, kMaxWooshVolume);
-            const float intensity = std::clamp(v * kMaxIntensity, 0.0f, kMaxIntensity);
-            const int k = s_WooshCounter % kWooshVariants;
-            s_WooshCounter = k + 1;
-            const int index = kWooshFirst + static_cast<int>(intensity * kWooshBlocks / 128.0f) * kWooshVariants + k;
-            cSTICH_PlayBack *playback = g_pJVXSound != nullptr ? g_pJVXSound->m_pSTICH_Playback : nullptr;
-            const SND_Stich *stich = playback != nullptr ? playback->GetStich(STICH_TYPE_WOOSH, index) : nullptr;
-            if (stich != nullptr)
-            {
-                m_pWoosh = new cStichWrapper(*stich);
-                if (m_pWoosh != nullptr)
-                    m_pWoosh->Play(0, 0, 0);
-            }
+            const float intensity = Woosh::Intensity(g_WooshVol_vs_Vel.GetValue(speed));
+            const int index = Woosh::StitchIndex(DRIVE_BY_PRE_COL, intensity, s_WooshCounter);
+            m_pWoosh = Woosh::Start(Woosh::Find(index), SND_Params{0, 0, 0, 0, 0, 0});
         }
         if (!bBarrierDetected || mDurationActive > kMaxArmedTime)
             BailOnWoosh();

@@ -5,13 +5,7 @@ SndBase::TypeInfo SFXObj_TruckFX::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARS
 SndBase::TypeInfo SFXObj_WorldObject::s_TypeInfo = {SndID::Type(eMM_ENVIRONMENT, eENVIROSFX_WORLDOBJECT),
                                                     "SFXObj_WorldObject", &SFX_Base::s_TypeInfo,
                                                     &SndCreate<SFXObj_WorldObject>};
-SndBase::TypeInfo CARSFX_TruckWoosh::s_TypeInfo = {SndID::Type(eMM_TRUCK, eCARSFX_DRIVEBY), "CARSFX_TruckWoosh",
-                                                   &CARSFX_TrafficWoosh::s_TypeInfo, &SndCreate<CARSFX_TruckWoosh>};
 SndBase::TypeInfo CARSFX_Rain::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_RAIN), "CARSFX_Rain",
                                              &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Rain>};
-SndBase::TypeInfo SFXObj_Woosh::s_TypeInfo = {SndID::Type(eMM_DRIVEBY, eDRIVEBYSFX_WOOSH), "SFXObj_Woosh",
-                                              &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_Woosh>};
-SndBase::TypeInfo CARSFX_TrafficWoosh::s_TypeInfo = {SndID::Type(eMM_TRAFFIC, eTRAFFICSFX_WOOSH), "CARSFX_TrafficWoosh",
-                                                     &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_TrafficWoosh>};
 SndBase::TypeInfo SFXObj_MomentStrm::s_TypeInfo = {SndID::Type(eMM_MAIN, SFXOBJ_MOMENT_STRMS), "SFXObj_MomentStrm",
                                                    &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_MomentStrm>};

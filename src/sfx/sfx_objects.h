@@ -19,6 +19,7 @@
 #include "sfx/sfx_common.h"
 #include "sfx/sfxobj_collision.h"
 #include "sfx/sfxobj_helicopter.h"
+#include "sfx/sfxobj_woosh.h"
 
 // TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
 
@@ -28,25 +29,6 @@ class SFXObj_TruckFX : public SFX_Base
 };
 
 class SFXObj_WorldObject : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the traffic engine and horn; until then each class here plays nothing.
-
-class CARSFX_TrafficWoosh : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_TruckWoosh : public CARSFX_TrafficWoosh
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the drive-by wooshes; until then each class here plays nothing.
-
-class SFXObj_Woosh : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };

@@ -9,6 +9,7 @@
 #include "audio/sound_state.h"
 #include "base/bmath.h"
 #include "gameplay/gmessages.h"
+#include "sfx/sfxobj_woosh.h"
 #include "track/parameter_map.h"
 #include "track/track_path.h"
 #include "world/wcollision_mgr.h"
@@ -33,8 +34,6 @@ stREVERB_PARAMS g_REVERBFXMODULES[RVRB_MAX_TYPES] = {
 };
 
 int ReverbZoneCrossMap[RVRB_MAX_TYPES] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-
-Slope g_WooshVol_vs_Vel(0.0f, 1.0f, 18.0f, 45.0f);
 
 namespace
 {

@@ -45,9 +45,6 @@ extern stREVERB_PARAMS g_REVERBFXMODULES[RVRB_MAX_TYPES];
 // A city reverb zone number (the "Reverb" map's field 0) to its environment.
 extern int ReverbZoneCrossMap[RVRB_MAX_TYPES];
 
-// Whoosh volume factor by the car's speed, m/s.
-extern Slope g_WooshVol_vs_Vel;
-
 // The output words, Q15.
 enum eCTLOUT_TUNNEL
 {

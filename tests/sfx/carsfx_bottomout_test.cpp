@@ -38,21 +38,13 @@ class StitchCarSfxTest : public PlayerCarSfxTest
     void SetUp() override
     {
         PlayerCarSfxTest::SetUp();
-        if (mSound->m_pSTICH_Playback == nullptr)
-        {
-            mSound->m_pSTICH_Playback = new ("test: STICH_PlayBack") cSTICH_PlayBack;
-            mOwnPlayback = true;
-        }
-        ASSERT_NE(mSound->m_pSTICH_Playback, nullptr);
         testsupport::StitchContainerDesc desc;
         for (int i = 0; i < kCollisionStiches; ++i)
-            desc.stitches.push_back(Stitch(i, STICH_TYPE_COLLISION, i < kFirstEmpty || i > kLastEmpty));
+            desc.stitches.push_back(
+                testsupport::IndexedStitch(i, STICH_TYPE_COLLISION, i < kFirstEmpty || i > kLastEmpty));
         for (int i = 0; i < kWooshStiches; ++i)
-            desc.stitches.push_back(Stitch(i, STICH_TYPE_WOOSH, true));
-        const std::vector<uint8_t> bytes = testsupport::WriteStitchContainer(desc);
-        mContainer.assign(bytes.size() / 4 + 1, 0u);
-        memcpy(mContainer.data(), bytes.data(), bytes.size());
-        ASSERT_EQ(LoaderSoundStichs(Container()), 1);
+            desc.stitches.push_back(testsupport::IndexedStitch(i, STICH_TYPE_WOOSH, true));
+        mStitches = std::make_unique<testsupport::LoadedStitchContainer>(*mSound, desc);
         ASSERT_EQ(mSound->m_pSTICH_Playback->GetNumStichs(STICH_TYPE_COLLISION), kCollisionStiches);
         for (int i = 0; i < 4; ++i)
             mCar->mWheel[i].mWheelOnGround = 1;
@@ -60,33 +52,9 @@ class StitchCarSfxTest : public PlayerCarSfxTest
     void TearDown() override
     {
         mObjects.clear();
-        if (!mContainer.empty())
-            UnloaderSoundStichs(Container());
-        if (mOwnPlayback)
-        {
-            delete mSound->m_pSTICH_Playback;
-            mSound->m_pSTICH_Playback = nullptr;
-        }
+        mStitches.reset();
         Pause(false);
         PlayerCarSfxTest::TearDown();
-    }
-
-    bChunk *Container() { return reinterpret_cast<bChunk *>(mContainer.data()); }
-
-    static testsupport::StitchDesc Stitch(int index, STICH_TYPE type, bool withSample)
-    {
-        testsupport::StitchDesc d;
-        d.nameHash = static_cast<uint32_t>(index);
-        d.index = static_cast<uint16_t>(index);
-        d.type = static_cast<int8_t>(type);
-        if (withSample)
-        {
-            testsupport::StitchSampleDesc s;
-            s.sample = static_cast<uint8_t>(index);
-            s.type = static_cast<int8_t>(type);
-            d.samples.push_back(s);
-        }
-        return d;
     }
 
     // The index of the stitch a wrapper plays, -1 for none.
@@ -107,8 +75,7 @@ class StitchCarSfxTest : public PlayerCarSfxTest
         return ref;
     }
 
-    std::vector<uint32_t> mContainer;
-    bool mOwnPlayback = false;
+    std::unique_ptr<testsupport::LoadedStitchContainer> mStitches;
     std::vector<std::unique_ptr<SndBase>> mObjects;
 };
 

@@ -356,43 +356,45 @@ TEST_F(TunnelControllerTest, EntryWhooshesAreSpacedPerZoneAndOnlyTunnelsWhooshOu
     EXPECT_FALSE(player.ctl->bPlayDriveBy);
     EXPECT_EQ(Whooshes().size(), 1u);
 
-    // Once 3 s have passed the same tunnel whooshes again, under the same id.
+    // Once 3 s have passed the same tunnel whooshes again, under the same id; the first whoosh has
+    // ended by then (the drive-by manager refuses a repeat of one still playing).
     player.At(-10.0f, 0.0f, 1.0f, 0.0f);
     player.Run(3.0f, 0.1f);
+    mDriveBys->GetStateObj(0)->Detach();
     player.At(5.0f, 0.0f, 1.0f, speed);
     player.Update(0.1f);
-    ASSERT_EQ(Whooshes().size(), 2u);
-    EXPECT_EQ(Whooshes()[1].UniqueID, first.UniqueID);
+    ASSERT_EQ(Whooshes().size(), 1u);
+    EXPECT_EQ(Whooshes()[0].UniqueID, first.UniqueID);
 
     // Inside with open road 18 m ahead: the exit whoosh, with no zone named.
     player.At(30.0f, 0.0f, 1.0f, speed);
     player.Update(0.1f);
     EXPECT_TRUE(player.ctl->IsInTunnel());
-    ASSERT_EQ(Whooshes().size(), 3u);
+    ASSERT_EQ(Whooshes().size(), 2u);
     EXPECT_TRUE(player.ctl->bPlayTunnelExit);
-    EXPECT_EQ(Whooshes()[2].eDriveByType, DRIVE_BY_TUNNEL_OUT);
-    EXPECT_EQ(Whooshes()[2].UniqueID, 0u);
-    EXPECT_FLOAT_EQ(Whooshes()[2].vLocation.x, 48.0f);
+    EXPECT_EQ(Whooshes()[1].eDriveByType, DRIVE_BY_TUNNEL_OUT);
+    EXPECT_EQ(Whooshes()[1].UniqueID, 0u);
+    EXPECT_FLOAT_EQ(Whooshes()[1].vLocation.x, 48.0f);
     player.Update(0.1f);
     EXPECT_FALSE(player.ctl->bPlayTunnelExit) << "one exit whoosh per 3 s";
 
     // The second tunnel, well within 3 s of the last whoosh: its own whoosh and its own id.
     player.At(65.0f, 0.0f, 1.0f, speed);
     player.Update(0.1f);
-    ASSERT_EQ(Whooshes().size(), 4u);
-    EXPECT_EQ(Whooshes()[3].eDriveByType, DRIVE_BY_TUNNEL_IN);
-    EXPECT_NE(Whooshes()[3].UniqueID, 0u);
-    EXPECT_NE(Whooshes()[3].UniqueID, first.UniqueID);
+    ASSERT_EQ(Whooshes().size(), 3u);
+    EXPECT_EQ(Whooshes()[2].eDriveByType, DRIVE_BY_TUNNEL_IN);
+    EXPECT_NE(Whooshes()[2].UniqueID, 0u);
+    EXPECT_NE(Whooshes()[2].UniqueID, first.UniqueID);
 
     // An overpass whooshes on the way in and not on the way out.
     player.At(185.0f, 0.0f, 1.0f, speed);
     player.Update(0.1f);
-    ASSERT_EQ(Whooshes().size(), 5u);
+    ASSERT_EQ(Whooshes().size(), 4u);
     EXPECT_EQ(player.ctl->FutureZoneType, TRACK_PATH_ZONE_OVERPASS);
     player.At(205.0f, 0.0f, 1.0f, speed);
     player.Run(3.5f, 0.1f);
     EXPECT_TRUE(player.ctl->IsInTunnel());
-    EXPECT_EQ(Whooshes().size(), 5u);
+    EXPECT_EQ(Whooshes().size(), 4u);
 }
 
 // Below 18 m/s the whoosh has no volume and none is started; a garage is not looked ahead for.

@@ -314,6 +314,7 @@ void AddCarClasses(VaultSchema &schema)
     Laid(v, "TrafficEngType", "unsigned char", 77);
     v.LayoutSize(80);
     Field(v, "CLASS", "Attrib::StringKey");
+    Field(v, "WooshType", "int");
     Field(v, "Trailer", "Attrib::RefSpec");
     Field(v, "EventSequencer", "Attrib::StringKey");
     Array(v, "BEHAVIOR_ORDER", "Attrib::StringKey");

@@ -1,8 +1,8 @@
 #pragma once
 // ModelFake: a model whose answers a test sets (transform, hidden, simulation object, sequencer,
-// bounds, world id, visible parts, child models and the model SpawnModel gives) and whose actions
-// are written to one log as "Operation args", in call order; the effects it is asked to play are
-// kept whole. It stands in the model list and has a handle for its life. Tests add interfaces of
+// bounds, world id, attributes, visible parts, child models and the model SpawnModel gives) and
+// whose actions are written to one log as "Operation args", in call order; the effects it is asked
+// to play are kept whole. It stands in the model list and has a handle for its life. Tests add interfaces of
 // their own to it (room for extraInterfaces).
 #include "attrib/instance.h"
 #include "base/string_hash.h"
@@ -42,6 +42,7 @@ class ModelFake : public UTL::COM::Object, public IModel
     EventSequencer::IEngine *engine = nullptr;
     const CollisionGeometry::Bounds *geometry = nullptr;
     unsigned int worldID = 0;
+    Attrib::Instance attributes;
     std::set<uint32_t> visibleParts;
     std::map<uint32_t, IModel *> children; // GetChildModel by part
     IModel *spawn = nullptr;               // what SpawnModel gives
@@ -55,7 +56,7 @@ class ModelFake : public UTL::COM::Object, public IModel
     void HideModel() override { log.push_back("HideModel"); }
     void GetTransform(UMath::Matrix4 &out) const override { out = transform; }
     const CollisionGeometry::Bounds *GetCollisionGeometry() const override { return geometry; }
-    const Attrib::Instance &GetAttributes() const override { return mAttributes; }
+    const Attrib::Instance &GetAttributes() const override { return attributes; }
     IModel *GetChildModel(UCrc32 part) const override
     {
         auto it = children.find(part.GetValue());
@@ -103,6 +104,5 @@ class ModelFake : public UTL::COM::Object, public IModel
         std::snprintf(text, sizeof(text), "%08X", key.GetValue());
         return text;
     }
-    Attrib::Instance mAttributes;
 };
 } // namespace testsupport

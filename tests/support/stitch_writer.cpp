@@ -1,6 +1,12 @@
 #include "support/stitch_writer.h"
 
+#include "audio/jvx_sound.h"
+#include "audio/sound_stitch_loader.h"
+#include "audio/stitch_playback.h"
+#include "base/chunk.h"
 #include "support/chunk_writer.h"
+
+#include <cstring>
 
 namespace testsupport
 {
@@ -48,5 +54,47 @@ std::vector<uint8_t> WriteStitchContainer(const StitchContainerDesc &desc)
     std::vector<uint8_t> bytes = w.Bytes();
     bytes.resize(bytes.size() - static_cast<size_t>(desc.cutTail));
     return bytes;
+}
+} // namespace testsupport
+
+namespace testsupport
+{
+StitchDesc IndexedStitch(int index, int8_t type, bool withSample)
+{
+    StitchDesc d;
+    d.nameHash = static_cast<uint32_t>(index);
+    d.index = static_cast<uint16_t>(index);
+    d.type = type;
+    if (withSample)
+    {
+        StitchSampleDesc s;
+        s.sample = static_cast<uint8_t>(index);
+        s.type = type;
+        d.samples.push_back(s);
+    }
+    return d;
+}
+
+LoadedStitchContainer::LoadedStitchContainer(JVXSound &sound, const StitchContainerDesc &desc) : mSound(sound)
+{
+    if (mSound.m_pSTICH_Playback == nullptr)
+    {
+        mSound.m_pSTICH_Playback = new ("test: STICH_PlayBack") cSTICH_PlayBack;
+        mOwnPlayback = true;
+    }
+    const std::vector<uint8_t> bytes = WriteStitchContainer(desc);
+    mContainer.assign(bytes.size() / 4 + 1, 0u);
+    std::memcpy(mContainer.data(), bytes.data(), bytes.size());
+    LoaderSoundStichs(reinterpret_cast<bChunk *>(mContainer.data()));
+}
+
+LoadedStitchContainer::~LoadedStitchContainer()
+{
+    UnloaderSoundStichs(reinterpret_cast<bChunk *>(mContainer.data()));
+    if (mOwnPlayback)
+    {
+        delete mSound.m_pSTICH_Playback;
+        mSound.m_pSTICH_Playback = nullptr;
+    }
 }
 } // namespace testsupport

@@ -52,3 +52,29 @@ std::vector<uint8_t> WriteStitchSample(const StitchSampleDesc &sample);
 std::vector<uint8_t> WriteStitchRecord(const StitchDesc &stitch);
 std::vector<uint8_t> WriteStitchContainer(const StitchContainerDesc &desc);
 } // namespace testsupport
+
+class JVXSound;
+
+namespace testsupport
+{
+// A stitch of kind type named and indexed by index, with one sample (of that index) or none; one
+// without a sample ends at its first update.
+StitchDesc IndexedStitch(int index, int8_t type, bool withSample);
+
+// The container loaded into the sound manager's stitch player while this lives; a player is made
+// for the time when the manager has none. Samples stay queued (nothing updates the player), so a
+// stitch with a sample plays until it is deleted.
+class LoadedStitchContainer
+{
+  public:
+    LoadedStitchContainer(JVXSound &sound, const StitchContainerDesc &desc);
+    ~LoadedStitchContainer();
+    LoadedStitchContainer(const LoadedStitchContainer &) = delete;
+    LoadedStitchContainer &operator=(const LoadedStitchContainer &) = delete;
+
+  private:
+    JVXSound &mSound;
+    std::vector<uint32_t> mContainer; // word-aligned
+    bool mOwnPlayback = false;
+};
+} // namespace testsupport

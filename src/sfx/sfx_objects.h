@@ -20,18 +20,7 @@
 #include "sfx/sfxobj_collision.h"
 #include "sfx/sfxobj_helicopter.h"
 #include "sfx/sfxobj_woosh.h"
-
-// TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
-
-class SFXObj_TruckFX : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class SFXObj_WorldObject : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
+#include "sfx/sfxobj_world.h"
 
 // TODO: completed by the rain and thunder; until then each class here plays nothing.
 

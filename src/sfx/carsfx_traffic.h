@@ -29,13 +29,14 @@ struct FX_TRAFFICStruct
 };
 static_assert(sizeof(FX_TRAFFICStruct) == 9 * 4, "9 words");
 
-// The mixer inputs of the traffic engine and horn (input 3, the woosh's, is the woosh's own).
-enum eTRAFFIC_ENG_INPUTS
+// The mixer inputs of a traffic car's sound objects.
+enum eVOL_TRAFFIC_ENG
 {
     eAZI_TRAFFIC_ENG = 0, // DMX_AZIM
     eVOL_TRAFFIC_ENG_MAIN = 1,
     eVOL_TRAFFIC_HORN = 2, // also the horn's output word: 32767 while it honks
-    ePCH_TRAFFIC_ENG = 4,  // DMX_PITCH
+    eVOL_TRAFFIC_WOOSH = 3,
+    ePCH_TRAFFIC_ENG = 4, // DMX_PITCH
 };
 
 // The state time (s) at which any traffic horn last began; every horn object made resets it.

@@ -311,7 +311,6 @@ void AudioScenario::Answer(const Car &car, Sim::Packet &packet) const
     service.mGear = frame.gear;
     service.mSteering = frame.steering;
     service.mSirenState = frame.siren;
-    service.mBrakePercent = frame.brake;
     for (unsigned int slot = 0; slot < SoundConn::kNumWheelSlots; ++slot)
     {
         service.mWheelTerrain[slot] = SurfaceOf(frame.surfaces[slot]);

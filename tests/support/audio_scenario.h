@@ -63,7 +63,6 @@ struct AudioCarFrame
     std::array<bVector2, SoundConn::kNumWheelSlots> slip = {};
     bool answered = true; // false: the car does not answer this frame
     SirenState siren = SIREN_OFF;
-    float brake = 0.0f; // 0 to 1
 };
 
 struct AudioCarDesc

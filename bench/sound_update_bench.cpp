@@ -1,16 +1,22 @@
-// Cost of one sound frame at 60 Hz in a race: the player and 7 AI/cop cars (4 AI racers, 3 cops)
-// on scripted traces (full-throttle runs through the gears, lifts and coasting, each car a little
-// out of step with the others), their sound connections and car states, the car controllers the
-// engine sounds need (physics, gear shift, acceleration transition, engine, hybrid motor, 3-D
-// position) and the dynamic mixer over a map of those controllers. Printed: the cost of the whole
-// frame (connections' pull and JVXSound::Update) and of JVXSound::Update alone, per frame and as
-// a share of the 16.7-ms frame. Later issues add their sound objects to the same scenario.
+// Cost of one sound frame at 60 Hz in a race: the player, 4 AI racers, 4 cops with their sirens
+// (wailing, yelping and screaming in turn), 6 traffic cars and the police helicopter, on scripted
+// traces (full-throttle runs through the gears, lifts and coasting, each car a little out of step
+// with the others), their sound connections and car states, the car controllers the engine sounds
+// need (physics, gear shift, acceleration transition, engine, hybrid motor, 3-D position), the
+// banks' traffic, horn, siren and helicopter classes published, and the dynamic mixer over a map
+// of those controllers and objects. Printed: the cost of the whole frame (connections' pull and
+// JVXSound::Update) and of JVXSound::Update alone, per frame and as a share of the 16.7-ms frame.
+// The game lists at most 10 car sound connections: the cars opened after the tenth (five of the
+// traffic cars) have no sound. Later issues add their sound objects to the same scenario.
 #include "audio/jvx_sound.h"
+#include "audio/sound_conn.h"
 #include "audio/sound_framework.h"
 #include "audio/sound_switches.h"
 #include "sfx/sfxctl.h"
 #include "support/audio_scenario.h"
 #include "support/mix_map_writer.h"
+#include "support/plexo_writer.h"
+#include "support/sound_class_block.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +32,8 @@ using namespace testsupport;
 
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr int kAIRacers = 4;
-constexpr int kCops = 3;
+constexpr int kCops = 4;
+constexpr int kTraffic = 6;
 constexpr int kCycleFrames = 900; // 15 s
 // The controllers the engine sound objects will ask for; they bring the rest.
 constexpr int kEngineControllers = (1 << SFXCTL_ENGINE) | (1 << SFXCTL_HYBRID_MOTOR);
@@ -63,6 +70,17 @@ std::vector<AudioCarFrame> Trace()
         frames.push_back(frame);
     }
     return frames;
+}
+
+// A cop's trace with its siren: 5 s of wail, 5 s of yelp, a short scream.
+std::vector<AudioCarFrame> WithSiren(std::vector<AudioCarFrame> trace)
+{
+    for (size_t f = 0; f < trace.size(); ++f)
+    {
+        const size_t t = f % 660;
+        trace[f].siren = t < 300 ? SIREN_WAIL : t < 600 ? SIREN_YELP : SIREN_SCREAM;
+    }
+    return trace;
 }
 
 // The trace started later by offset frames.
@@ -119,6 +137,26 @@ void CarMap(MixStateDesc &s, int state, const std::vector<int> &objects)
     }
 }
 
+// A state whose objects are placed by one 3-D position controller: its roll-off on two camera sets
+// and a master-mix channel (volume, pitch, azimuth) to each object.
+void PlacedMap(MixStateDesc &s, int state, int position, const std::vector<int> &objects)
+{
+    CameraSetDesc nearSet, farSet;
+    nearSet.dopplerSpeed = farSet.dopplerSpeed = 340;
+    nearSet.shapes = farSet.shapes = {0, 2, 4, 8};
+    nearSet.minMax = {{{2, 60}, {2, 50}, {2, 40}, {2, 50}}};
+    farSet.camera = 2;
+    s.threeD.push_back({SfxCtlID(state, position, 0) & 0xFFFFFF, {nearSet, farSet}});
+    s.mixCtls.push_back({SfxCtlID(state, position, 0), -600, {}});
+    for (size_t m = 0; m < objects.size(); ++m)
+        s.masterMix.push_back({state,
+                               -200,
+                               SfxID(state, objects[m], 0),
+                               {ThreeDID(state, 0), MixCtlID(state, 0)},
+                               static_cast<int>(m % 3),
+                               {{0, 0, 0, true}, {1, -100, 0}, {2, 0, 0}, {4, 0, 0}}});
+}
+
 std::vector<uint8_t> RaceMap()
 {
     MixMapWriter w;
@@ -129,14 +167,38 @@ std::vector<uint8_t> RaceMap()
     CarMap(w.State(eMM_PLAYERCAR), eMM_PLAYERCAR, {0, 1, 3, 4, 5, 6, 7, 8, 9, 12});
     CarMap(w.State(eMM_AIRACECAR), eMM_AIRACECAR, {0, 4, 7});
     CarMap(w.State(eMM_COPCAR), eMM_COPCAR, {0, 7, 17});
+    // The engine and horn of a traffic car at its traffic position; the rotor at the helicopter's.
+    PlacedMap(w.State(eMM_TRAFFIC), eMM_TRAFFIC, SFXCTL_3DTRAFFIC_POS, {0, 2});
+    PlacedMap(w.State(eMM_HELICOPTER), eMM_HELICOPTER, SFXCTL_3DHELIPOS, {0});
     return w.Bytes();
 }
 
 struct Race
 {
+    // The banks' classes of the street sounds: published once the scene's library runs, withdrawn
+    // before it goes.
+    std::vector<uint8_t> mainClasses, enviroClasses, sirenClass;
     std::unique_ptr<AudioScenario> scene;
     bool ready = false;
 };
+
+void PublishStreetClasses(Race &race)
+{
+    PublishSoundClasses(race.mainClasses, "MAIN", {"FX_TRAFFIC", "FX_Helicopter"});
+    PublishSoundClasses(race.enviroClasses, "ENVIRO", {"ENV_STATIC"});
+    PlexoBlockWriter siren;
+    siren.systemCrc = static_cast<uint16_t>(Plexo::SIRENId.systemCrc);
+    siren.classes.push_back({"SIREN", static_cast<uint16_t>(Plexo::SIRENId.interfaceCrc)});
+    race.sirenClass = siren.Write();
+    Plexo::System::Subscribe(race.sirenClass.data(), static_cast<unsigned>(race.sirenClass.size()));
+}
+
+void WithdrawStreetClasses(Race &race)
+{
+    WithdrawSoundClasses(race.mainClasses);
+    WithdrawSoundClasses(race.enviroClasses);
+    WithdrawSoundClasses(race.sirenClass);
+}
 
 Race &Setup()
 {
@@ -145,18 +207,38 @@ Race &Setup()
         return race;
     const std::vector<AudioCarFrame> trace = Trace();
     std::vector<AudioCarDesc> cars;
-    const int count = 1 + kAIRacers + kCops;
+    const int count = 1 + kAIRacers + kCops + kTraffic;
     for (int i = 0; i < count; ++i)
     {
+        const bool cop = i > kAIRacers && i <= kAIRacers + kCops;
         const Sound::Context context = i == 0           ? Sound::CONTEXT_PLAYER
                                        : i <= kAIRacers ? Sound::CONTEXT_AIRACER
-                                                        : Sound::CONTEXT_COP;
+                                       : cop            ? Sound::CONTEXT_COP
+                                                        : Sound::CONTEXT_TRAFFIC;
         // Names are the cars' own collections: each car has its own.
-        const std::string name = (i == 0 ? "player" : i <= kAIRacers ? "racer" : "cop") + std::to_string(i);
+        const std::string name = (i == 0           ? "player"
+                                  : i <= kAIRacers ? "racer"
+                                  : cop            ? "cop"
+                                                   : "traffic") +
+                                 std::to_string(i);
         AudioCarDesc car(name, context);
-        car.engines = {"engine_" + name};
-        car.position = bVector3(-6.0f * static_cast<float>(i), 8.0f * static_cast<float>(i % 3), 0.0f);
-        car.script = Shifted(trace, 20 * i);
+        if (context == Sound::CONTEXT_TRAFFIC)
+            car.car.Set("pvehicle", "TrafficEngType", AttribValue::Of<unsigned char>(static_cast<unsigned char>(i)))
+                .Set("pvehicle", "HornType", AttribValue::Of<unsigned char>(static_cast<unsigned char>(2 * i)));
+        else
+            car.engines = {"engine_" + name};
+        if (context == Sound::CONTEXT_TRAFFIC)
+        {
+            // Beside the player's lane and close in step, so that they stay within the traffic range.
+            const int k = i - 1 - kAIRacers - kCops;
+            car.position = bVector3(12.0f - 6.0f * static_cast<float>(k), k % 2 ? 10.0f : -10.0f, 0.0f);
+            car.script = Shifted(trace, 10 * k);
+        }
+        else
+        {
+            car.position = bVector3(-6.0f * static_cast<float>(i), 8.0f * static_cast<float>(i % 3), 0.0f);
+            car.script = cop ? WithSiren(Shifted(trace, 20 * i)) : Shifted(trace, 20 * i);
+        }
         car.loop = true;
         cars.push_back(car);
     }
@@ -167,8 +249,14 @@ Race &Setup()
         fprintf(stderr, "the race scenario does not start\n");
         return race;
     }
+    PublishStreetClasses(race);
     scene.Step(3); // the connections commit their cars
     scene.EnterWorld(SND_STREETRACE, kAIRacers);
+    if (!scene.AddHelicopter(bVector3(0.0f, 30.0f, 40.0f)))
+    {
+        fprintf(stderr, "the helicopter does not open its connection\n");
+        return race;
+    }
     scene.AddCarControllers(kEngineControllers);
     if (!scene.UseMixMap(RaceMap()))
     {
@@ -188,10 +276,11 @@ void Frame(AudioScenario &scene)
     scene.Step();
 }
 
+// The attached car and helicopter states.
 int AttachedCars(AudioScenario &scene)
 {
     int attached = 0;
-    for (int kind : {eMM_PLAYERCAR, eMM_AIRACECAR, eMM_COPCAR})
+    for (int kind : {eMM_PLAYERCAR, eMM_AIRACECAR, eMM_COPCAR, eMM_TRAFFIC, eMM_HELICOPTER})
         attached += scene.Sound().m_pStateMgr[kind]->GetAttachedStateCount();
     return attached;
 }
@@ -235,12 +324,17 @@ int main(int argc, char **argv)
     Frame(scene);
     const double whole = TimeFrames(scene, frames, true);
     const double pullOnly = TimeFrames(scene, frames, false);
-    printf("sound frame, race of %d cars (%d car states attached), %d frames:\n", scene.NumCars(), AttachedCars(scene),
-           frames);
+    // The game lists at most UTL::Limits::kCarSoundConns car connections; cars opened after that
+    // have no sound.
+    printf("sound frame, race of %d cars (%u with a listed sound connection) and the helicopter (%d car and helicopter "
+           "states attached), %d frames:\n",
+           scene.NumCars(), UTL::Collections::Listable<CarSoundConn, UTL::Limits::kCarSoundConns>::Count(),
+           AttachedCars(scene), frames);
     printf("  whole frame (pull and JVXSound::Update): %.1f us, %.3f%% of the %.1f-ms frame\n", whole / 1000.0,
            100.0 * whole / (kFrameMs * 1e6), kFrameMs);
     printf("  JVXSound::Update alone:                  %.1f us, %.3f%% of the frame\n", (whole - pullOnly) / 1000.0,
            100.0 * (whole - pullOnly) / (kFrameMs * 1e6));
+    WithdrawStreetClasses(race);
     race.scene.reset();
     benchmark::Shutdown();
     return 0;

@@ -90,3 +90,18 @@ bool BoolAttrib(const Attrib::Instance &instance, uint32_t key);
 // Elements of an array attribute; 0 when missing.
 unsigned int AttribLength(const Attrib::Instance &instance, uint32_t key);
 } // namespace CarSfx
+
+// Member data of the sound banks' ENV_STATIC class: a static sound by id (a horn, a fountain).
+struct ENV_STATICStruct
+{
+    int32_t iD;
+    int32_t vOLUME; // Q15
+    int32_t pITCH;  // multiplier, 4096 unchanged
+    int32_t aZIMUTH;
+    int32_t tYPE;   // an ENVSTATICTYPEType
+    int32_t loPass; // Hz
+    int32_t hiPass;
+    int32_t fX_Dry; // Q15
+    int32_t fX_Wet;
+};
+static_assert(sizeof(ENV_STATICStruct) == 9 * 4, "9 words");

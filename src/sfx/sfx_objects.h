@@ -11,59 +11,20 @@
 #include "sfx/carsfx_precolwoosh.h"
 #include "sfx/carsfx_road_noise.h"
 #include "sfx/carsfx_shift.h"
+#include "sfx/carsfx_siren.h"
 #include "sfx/carsfx_skids.h"
+#include "sfx/carsfx_traffic.h"
 #include "sfx/carsfx_turbo.h"
 #include "sfx/carsfx_wind.h"
 #include "sfx/sfx_common.h"
 #include "sfx/sfxobj_collision.h"
+#include "sfx/sfxobj_helicopter.h"
 #include "sfx/sfxobj_woosh.h"
-
-// TODO: completed by the world-object and truck effect sounds; until then each class here plays nothing.
-
-class SFXObj_TruckFX : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class SFXObj_WorldObject : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the traffic engine and horn; until then each class here plays nothing.
-
-class CARSFX_TrafficEngine : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_TrafficHorn : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-class CARSFX_TruckHorn : public CARSFX_TrafficHorn
-{
-    SND_DECLARE_TYPE_INFO()
-};
+#include "sfx/sfxobj_world.h"
 
 // TODO: completed by the rain and thunder; until then each class here plays nothing.
 
 class CARSFX_Rain : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the police siren; until then each class here plays nothing.
-
-class CARSFX_Siren : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the helicopter sound object; until then each class here plays nothing.
-
-class SFXObj_Helicopter : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };

@@ -31,6 +31,7 @@
 
 World *pCurrentWorld = nullptr;
 RaceParameters TheRaceParameters;
+bool g_tweakIsDragRace = false;
 eTimeOfDay gTheTimeOfDay = eTOD_MIDDAY;
 eTimeOfDay desiredTOD = eTOD_MIDDAY;
 int TimeOfDaySwapEnable = 1;

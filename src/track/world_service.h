@@ -144,6 +144,8 @@ class RaceParameters
     bool bCareerEventRace = false;
 };
 extern RaceParameters TheRaceParameters;
+// Debug setting: run the race's sounds as for a drag race.
+extern bool g_tweakIsDragRace;
 
 enum eTimeOfDay
 {

@@ -219,6 +219,11 @@ AudioScenario::AudioScenario(const std::vector<AudioCarDesc> &cars, const Extra 
 
 AudioScenario::~AudioScenario()
 {
+    if (mHeli.client != nullptr)
+    {
+        mHeli.client.reset();
+        WorldConn::_Server->UnlockID(kHeliWorldID);
+    }
     for (std::unique_ptr<Car> &car : mCars)
     {
         car->client.reset(); // closes the service: the connection releases its car
@@ -305,6 +310,7 @@ void AudioScenario::Answer(const Car &car, Sim::Packet &packet) const
     service.mThrottlePercent = frame.throttle;
     service.mGear = frame.gear;
     service.mSteering = frame.steering;
+    service.mSirenState = frame.siren;
     for (unsigned int slot = 0; slot < SoundConn::kNumWheelSlots; ++slot)
     {
         service.mWheelTerrain[slot] = SurfaceOf(frame.surfaces[slot]);
@@ -389,6 +395,25 @@ bool AudioScenario::UseMixMap(const std::vector<uint8_t> &image)
     master->m_szMainMixMapName = "scenario.mxb";
     master->InitMixMap(0);
     return master->m_bMapReady;
+}
+
+bool AudioScenario::AddHelicopter(const bVector3 &position)
+{
+    if (mHeli.client != nullptr)
+        return false;
+    WorldConn::Server::Body *body = WorldConn::_Server->LockID(kHeliWorldID);
+    body->matrix.v3 = bVector4(position.x, position.y, position.z, 1.0f);
+    mHeli.client = std::make_unique<SimClientFake>();
+    mHeli.client->Script(SoundConn::Pkt_Heli_Service::SType(), [](Sim::Packet &) {});
+    mHeli.open = std::make_unique<SoundConn::Pkt_Heli_Open>(nullptr, kHeliWorldID);
+    mHeli.service = mHeli.client->Open(*mHeli.open);
+    return mHeli.service != nullptr;
+}
+
+JVX_HeliState *AudioScenario::Heli() const
+{
+    const HeliSoundConn *conn = HeliSoundConn::Find(kHeliWorldID);
+    return conn != nullptr ? conn->mState : nullptr;
 }
 
 void AudioScenario::PlaceCamera(int player, const bVector3 &eye, const bVector3 &target)

@@ -1,8 +1,9 @@
 #pragma once
 // Scripted inputs for the game-audio tests: cars whose sound services answer frame by frame from
-// a script, their bodies published to a world server of the scenario's, player cameras placed in
-// the player render views, and a frame stepper running the sound connections' pull and the sound
-// manager's update at 60 Hz, as the main loop does.
+// a script, their bodies published to a world server of the scenario's, optionally the police
+// helicopter hovering, player cameras placed in the player render views, and a frame stepper
+// running the sound connections' pull and the sound manager's update at 60 Hz, as the main loop
+// does.
 //
 //   testsupport::AudioCarDesc racer("racer", Sound::CONTEXT_PLAYER);
 //   racer.engines = {"v8_stock", "v8_top"};            // its "engineaudio" entries
@@ -61,6 +62,7 @@ struct AudioCarFrame
     std::array<const char *, SoundConn::kNumWheelSlots> surfaces = {}; // simsurface names; null: null
     std::array<bVector2, SoundConn::kNumWheelSlots> slip = {};
     bool answered = true; // false: the car does not answer this frame
+    SirenState siren = SIREN_OFF;
 };
 
 struct AudioCarDesc
@@ -122,6 +124,13 @@ class AudioScenario
     // built, connecting the objects and controllers there are; false when it fails its check.
     bool UseMixMap(const std::vector<uint8_t> &image);
 
+    // Opens the police helicopter's sound connection, its body hovering at position (render axes)
+    // and answering every frame; after EnterWorld, so that its sound state is there to take it.
+    // False when the connection does not open.
+    bool AddHelicopter(const bVector3 &position);
+    // The helicopter's audio state, or null.
+    JVX_HeliState *Heli() const;
+
     JVXSound &Sound() { return *mSound; }
     SoundProbe &Probe() { return mProbe; }
 
@@ -143,8 +152,17 @@ class AudioScenario
     bool StartSound();
     void StopSound();
 
+    struct Helicopter
+    {
+        std::unique_ptr<SimClientFake> client;
+        std::unique_ptr<SoundConn::Pkt_Heli_Open> open;
+        HSIMSERVICE__ *service = nullptr;
+    };
+    static constexpr unsigned int kHeliWorldID = 0x1F0;
+
     SoundProbe mProbe;
     std::unique_ptr<CarVault> mVault;
+    Helicopter mHeli;
     JVXSound *mSound = nullptr;
     std::vector<std::unique_ptr<Car>> mCars;
     Camera mCameras[2];

@@ -7,6 +7,7 @@
 #include "audio/sound_control.h"
 #include "base/bmath.h"
 #include "sfx/carsfx_engine.h"
+#include "sfx/carsfx_traffic.h"
 #include "sfx/sfxctl_position.h"
 
 #include <algorithm>
@@ -311,9 +312,9 @@ void CARSFX_TrafficWoosh::ProcessUpdate()
     if (m_DriveByWoosh == nullptr)
         return;
     const SND_Params params = {0,
-                               GetDMixOutput(kVolumeOutput, DMX_VOL),
-                               GetDMixOutput(kPitchOutput, DMX_VOL),
-                               GetDMixOutput(kAzimuthOutput, DMX_AZIM),
+                               GetDMixOutput(eVOL_TRAFFIC_WOOSH, DMX_VOL),
+                               GetDMixOutput(ePCH_TRAFFIC_ENG, DMX_VOL), // the raw 15-bit value
+                               GetDMixOutput(eAZI_TRAFFIC_ENG, DMX_AZIM),
                                0,
                                0};
     m_DriveByWoosh->Update(&params);

@@ -114,10 +114,7 @@ class CARSFX_TrafficWoosh : public CARSFX
     static constexpr float kMinRelativeSpeed = 10.0f; // m/s
     static constexpr float kLevelPerSpeed = 0.02f;    // per m/s above the minimum
     static constexpr float kSpacing = 3.0f;           // s between two wooshes of one car
-    // The traffic mix's outputs the woosh reads (halfwords of the input block) and its words.
-    static constexpr int kAzimuthOutput = 0; // DMX_AZIM
-    static constexpr int kVolumeOutput = 3;
-    static constexpr int kPitchOutput = 4;  // the raw 15-bit value
+    // The woosh reads the traffic mix's outputs (eVOL_TRAFFIC_ENG); its own words:
     static constexpr int kStartWord = 3;    // 32767 in the frame a woosh starts
     static constexpr int kBigWooshWord = 6; // the truck's: 32767 while the player crosses its path
 

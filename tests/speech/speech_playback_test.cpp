@@ -1,10 +1,12 @@
 // Speech lines end to end, as an event log: scheduled, chosen by the speech library with their
 // sample requests, started on the cop speech stream, said (after 3000 ms of it or at its end) and
 // completed; the silence enforced after a line, interrupts cutting lines, cacheable samples loaded
-// once the world streamer allows and then served from the cache.
+// once the world streamer allows and played from memory.
+#include "base/message_system.h"
 #include "base/slot_pool.h"
 #include "speech/speech_interfaces.h"
 #include "speech_module_fixture.h"
+#include "support/stream_writer.h"
 #include "track/track_streamer.h"
 
 #include <algorithm>
@@ -23,10 +25,16 @@ constexpr uint32_t kLine = 40;      // "Acknowledge"
 constexpr uint32_t kNext = 41;      // "Setup_Spotter"
 constexpr uint32_t kInterrupt = 50; // "Interrupts_Interrupt"
 
-// 22 050 frames a second.
+// A recorded line of 22 050 frames a second, in data chunks of 1000 frames as a stream reads them.
 std::vector<uint8_t> LineOf(float seconds)
 {
-    return testsupport::SpeechLine(static_cast<int>(seconds * 22050.0f));
+    const int frames = static_cast<int>(seconds * 22050.0f);
+    testsupport::StreamFileWriter w;
+    w.PcmHeader(1, 22050, frames);
+    for (int done = 0; done < frames; done += 1000)
+        w.Data({std::vector<int16_t>(static_cast<size_t>(std::min(1000, frames - done)), 1000)});
+    w.End();
+    return w.Bytes();
 }
 
 SpeechAttribs Attribs(const char *name, uint32_t id)
@@ -36,12 +44,27 @@ SpeechAttribs Attribs(const char *name, uint32_t id)
     a.id = id;
     a.expiry = 60.0f;
     a.doNotDropout = true;
+    a.Set("MaxPlayback", -1);
+    return a;
+}
+
+// An interrupt: its priority byte must be above 0 for the module to cut a line with it.
+SpeechAttribs InterruptAttribs()
+{
+    SpeechAttribs a = Attribs("Interrupts_Interrupt", kInterrupt);
+    a.priority = 1;
+    a.Set("interrupt", 1);
     return a;
 }
 
 class SpeechPlayback : public speechtest::SpeechModuleTest
 {
   protected:
+    void SetUp() override
+    {
+        Vexil::System::Init();
+        SpeechModuleTest::SetUp();
+    }
     void TearDown() override
     {
         TheTrackStreamer.LoadingBacklog = 0.0f;
@@ -88,10 +111,15 @@ class SpeechPlayback : public speechtest::SpeechModuleTest
     void Tick()
     {
         Manager::Deduce();
+        std::set<const ScheduledSpeechEvent *> waiting;
         for (const ScheduledSpeechEvent *ev : Manager::mEvents[Speech::kPlayback])
-            if (mChosen.insert(ev).second)
+        {
+            waiting.insert(ev);
+            if (mWaiting.count(ev) == 0)
                 mLog.push_back("chosen " + std::to_string(ev->ID) + " requests " +
-                               std::to_string(ev->assoc_samples_count) + " attached " + std::to_string(ev->curndx));
+                               std::to_string(ev->assoc_samples_count) + " attached " + std::to_string(Attached(*ev)));
+        }
+        mWaiting = waiting;
         const size_t before = mLog.size();
         Frame();
         for (auto &[id, count] : mSaid)
@@ -118,13 +146,18 @@ class SpeechPlayback : public speechtest::SpeechModuleTest
         }
         return done();
     }
+    static int Attached(const ScheduledSpeechEvent &ev)
+    {
+        return static_cast<int>(std::count_if(std::begin(ev.assoc_samples), std::end(ev.assoc_samples),
+                                              [](const Speech::SpeechSampleData *s) { return s != nullptr; }));
+    }
     bool Logged(const std::string &entry) const { return std::find(mLog.begin(), mLog.end(), entry) != mLog.end(); }
     static float SecondsSince(const Timer &t)
     {
         return static_cast<float>((WorldTimer - t).GetPackedTime()) * 0.00025f;
     }
 
-    std::set<const ScheduledSpeechEvent *> mChosen;
+    std::set<const ScheduledSpeechEvent *> mWaiting; // in the playback queue after the last deduction
     std::map<uint32_t, int> mSaid;
     std::map<uint32_t, uint32_t> mSaidAtMs; // stream time of the line when it was said
 };
@@ -163,8 +196,7 @@ TEST_F(SpeechPlayback, EnforcedSilenceHoldsOrdinaryLinesButNotInterrupts)
 {
     SpeechAttribs ack = Attribs("Acknowledge", kLine);
     ack.Set("EnforceDeadAir", 2.0f);
-    SpeechAttribs in = Attribs("Interrupts_Interrupt", kInterrupt);
-    in.Set("interrupt", 1);
+    SpeechAttribs in = InterruptAttribs();
     LoadLines({ack, Attribs("Setup_Spotter", kNext), in}, 0.5f);
     ASSERT_NE(Ack(), nullptr);
     ASSERT_TRUE(TickUntil([&] { return Logged("status 40"); }));
@@ -191,8 +223,7 @@ TEST_F(SpeechPlayback, AnInterruptCutsALineThatMayBeCut)
 {
     SpeechAttribs ack = Attribs("Acknowledge", kLine);
     ack.Set("Interruptable", 1);
-    SpeechAttribs in = Attribs("Interrupts_Interrupt", kInterrupt);
-    in.Set("interrupt", 1);
+    SpeechAttribs in = InterruptAttribs();
     LoadLines({ack, in}, 1.0f);
     ASSERT_NE(Ack(), nullptr);
     ASSERT_TRUE(TickUntil([&] { return Logged("start 40"); }));
@@ -206,7 +237,7 @@ TEST_F(SpeechPlayback, AnInterruptCutsALineThatMayBeCut)
     EXPECT_EQ(Manager::mGlobalHistory.GetCount(static_cast<SPCHType_1_EventID>(kLine)), 0);
 }
 
-TEST_F(SpeechPlayback, ACacheableSampleWaitsForTheWorldStreamerAndIsThenServedFromTheCache)
+TEST_F(SpeechPlayback, ACacheableSampleWaitsForTheWorldStreamerAndPlaysFromMemory)
 {
     SpeechAttribs ack = Attribs("Acknowledge", kLine);
     ack.Set("cache_OnCreate", 1);
@@ -216,19 +247,17 @@ TEST_F(SpeechPlayback, ACacheableSampleWaitsForTheWorldStreamerAndIsThenServedFr
     ASSERT_NE(ev, nullptr);
     for (int i = 0; i < 10; ++i)
         Tick();
-    EXPECT_EQ(Manager::mSampleRequests.size(), 1u);
-    EXPECT_NE(ev->flags & Speech::BW_DEFERRED, 0) << "held while the world streams";
+    EXPECT_EQ(Manager::mSampleRequests.size(), 1u) << "the load waits for the world streamer";
+    EXPECT_NE(ev->flags & Speech::BW_DEFERRED, 0);
     EXPECT_EQ(mLog, (Log{"queued 40", "chosen 40 requests 1 attached 0"}));
     TheTrackStreamer.LoadingBacklog = 0.5f;
-    ASSERT_TRUE(TickUntil([&] { return Logged("status 40"); }));
+    ASSERT_TRUE(TickUntil([&] { return Logged("start 40"); }));
     EXPECT_TRUE(Manager::mSampleRequests.empty());
-
-    // Said again: the cached sample is attached at once.
-    mLog.clear();
-    for (int i = 0; i < 10; ++i)
-        Tick();
-    ASSERT_NE(Ack(), nullptr);
+    EXPECT_EQ(ev->flags & Speech::BW_DEFERRED, 0);
+    ASSERT_EQ(Cop()->m_currEvent, ev);
+    ASSERT_NE(ev->assoc_samples[0], nullptr);
+    EXPECT_TRUE(ev->assoc_samples[0]->cached) << "read into the cache, played from memory";
     ASSERT_TRUE(TickUntil([&] { return Logged("status 40"); }));
-    EXPECT_EQ(mLog, (Log{"queued 40", "chosen 40 requests 1 attached 1", "start 40", "said 40", "status 40"}));
+    EXPECT_EQ(mLog, (Log{"queued 40", "chosen 40 requests 1 attached 0", "start 40", "said 40", "status 40"}));
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "audio/sound_switches.h"
 #include "base/bprintf.h"
 #include "base/memory_pool.h"
+#include "base/message_system.h"
 #include "base/slot_pool.h"
 #include "data/queued_file.h"
 #include "main/timer.h"
@@ -46,15 +47,8 @@ void TablePolicy_FixedAudio::Free(void *pointer, unsigned int)
 
 uint64_t Cache::CreateKey(int bank, int offset)
 {
-    const uint32_t b = static_cast<uint32_t>(bank);
-    const uint32_t o = static_cast<uint32_t>(offset);
-    uint64_t key = 0;
-    for (int i = 0; i < 32; ++i)
-    {
-        key |= static_cast<uint64_t>((b >> i) & 1u) << (2 * i);
-        key |= static_cast<uint64_t>((o >> i) & 1u) << (2 * i + 1);
-    }
-    return key;
+    // The post office keys its ports the same way: bank bits even, offset bits odd.
+    return Vexil::System::CreateKey(UCrc32(static_cast<unsigned int>(bank)), UCrc32(static_cast<unsigned int>(offset)));
 }
 
 void Cache::Init(int size)

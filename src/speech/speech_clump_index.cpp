@@ -78,10 +78,18 @@ CLUMP_IDX_FILEtag *ReadClumpIndex(const unsigned char *file, uint32_t size, cons
         idx->numbanks[t] = Word(file, 4 + 4 * static_cast<uint32_t>(t));
     idx->file = file;
     idx->fileSize = size;
+    const uint32_t tableEnd = kClumpHeaderBytes + count * kClumpItemBytes;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t at = kClumpHeaderBytes + i * kClumpItemBytes;
         const CLUMP_ITEMtag item = {Word(file, at), Word(file, at + 4), Word(file, at + 8), Word(file, at + 12)};
+        // The headers follow the item table: one inside it means the count does not match the file.
+        if (item.size != 0 && item.header < tableEnd)
+        {
+            reader.Fail(at, "item %u: header at %u lies inside the table of %u items", i, item.header, count);
+            FreeClumpIndex(idx);
+            return nullptr;
+        }
         // A bank header must lie whole inside the file; a bank without a header is kept as it is.
         if (item.size != 0 && (item.header > size || item.size > size - item.header))
         {

@@ -52,8 +52,9 @@ struct ClumpIndexError
 };
 
 // Null (with the fault reported under name and kept in error) when numtypes exceeds 20, the items
-// do not fit the file or the banks of the types outnumber the items. An item whose header lies
-// outside the file is skipped with a report; the others are kept.
+// do not fit the file, the banks of the types outnumber the items or a bank header lies inside the
+// item table (the count disagrees with the file). An item whose header lies outside the file is
+// skipped with a report; the others are kept.
 CLUMP_IDX_FILEtag *ReadClumpIndex(const unsigned char *file, uint32_t size, const char *name,
                                   ClumpIndexError *error = nullptr);
 void FreeClumpIndex(CLUMP_IDX_FILEtag *idx); // null is ignored

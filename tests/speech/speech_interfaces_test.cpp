@@ -4,6 +4,7 @@
 #include "sound/plexo.h"
 #include "sound/spch.h"
 #include "support/speech_data_writer.h"
+#include "support/speech_heap.h"
 
 #include <gtest/gtest.h>
 
@@ -85,20 +86,6 @@ TEST(SpeechInterfaces, OnlyTheScheduledInterfacesCarryAPayload)
 
 // ---- the interfaces against a published speech block and event database ----
 
-// The library's own allocations (its published events' links among them) until the test ends.
-std::set<void *> gLive;
-void *Alloc(unsigned size)
-{
-    void *p = ::operator new(size);
-    gLive.insert(p);
-    return p;
-}
-void Free(void *p)
-{
-    gLive.erase(p);
-    ::operator delete(p);
-}
-
 std::vector<SPCHType_SampleRequestData> gRequests;
 int Request(SPCHType_SampleRequestData *r)
 {
@@ -106,29 +93,17 @@ int Request(SPCHType_SampleRequestData *r)
     return 0;
 }
 
-class Core : public JV::Allocator::ICoreAllocator
-{
-  public:
-    void *Alloc(unsigned int size, const char *, unsigned int) override { return ::operator new(size); }
-    void *Alloc(unsigned int size, const char *n, unsigned int f, unsigned int, unsigned int) override
-    {
-        return Alloc(size, n, f);
-    }
-    void Free(void *p, unsigned int) override { ::operator delete(p); }
-};
-Core gCore;
-
 class SpeechInterfaceCallTest : public testing::Test
 {
   protected:
     void SetUp() override
     {
         gRequests.clear();
-        SPCH_SetMemCallbacks(::Alloc, ::Free);
+        SPCH_SetMemCallbacks(testsupport::SpeechHeapAlloc, testsupport::SpeechHeapFree);
         ASSERT_EQ(SPCH_Init(Request, 0, 4410), 1);
         mBankPtrs.assign(SPCH_GetBankPtrMemSize(4), 0);
         SPCH_InitBankMem(4, reinterpret_cast<char *>(mBankPtrs.data()));
-        Plexo::System::SetAllocator(&gCore);
+        Plexo::System::SetAllocator(&testsupport::gPlexoHeap);
         Plexo::System::Init();
     }
     void TearDown() override
@@ -140,8 +115,7 @@ class SpeechInterfaceCallTest : public testing::Test
             *entry.fh = Plexo::FunctionHandle();
         SPCH_Init(Request, 0, 4410);
         SPCH_SetMemCallbacks(nullptr, nullptr);
-        for (void *p : std::set<void *>(gLive))
-            Free(p);
+        testsupport::FreeSpeechHeap();
     }
 
     // Kept until the test ends: the registry and the library work in place.

@@ -202,8 +202,8 @@ void TypeOnce(VaultSchema &schema, const char *name, uint32_t size)
 void AddSpeechClasses(VaultSchema &schema)
 {
     const std::pair<const char *, uint32_t> types[] = {
-        {"float", 4},       {"int", 4},         {"unsigned short", 2},   {"unsigned char", 1},
-        {"signed char", 1}, {"const char*", 4}, {"Attrib::RefSpec", 12}, {"bVector2", 8}};
+        {"float", 4},       {"int", 4},         {"unsigned short", 2},  {"unsigned char", 1},
+        {"signed char", 1}, {"const char*", 4}, {"Attrib::RefSpec", 12}};
     for (const auto &[name, size] : types)
         TypeOnce(schema, name, size);
 
@@ -225,8 +225,11 @@ void AddSpeechClasses(VaultSchema &schema)
     speech.Field("MinHeat", "signed char").Field("MaxHeat", "signed char").Field("Clarity", "unsigned char");
     speech.Array("DepFollow", "Attrib::RefSpec").Array("RecallList", "Attrib::RefSpec");
 
+    // The ramp's x and y are declared one by one: the attribute database takes an 8-byte value
+    // only at an 8-byte offset, and the ramp lies at 36.
     schema.Class("speechtune")
-        .Laid("SpeechDropoffRamp", "bVector2", 36)
+        .Laid("SpeechDropoffRamp", "float", 36)
+        .Hidden("SpeechDropoffRampY", "float", 40)
         .LayoutSize(Attrib::Gen::speechtune::GetLayoutSize());
 }
 
@@ -258,7 +261,7 @@ void AddSpeechCollections(VaultDesc &vault, const std::vector<SpeechAttribs> &ev
         for (const auto &[attribute, value] : e.more)
             c.Set(attribute.c_str(), value);
     }
-    vault.Collection("speechtune", "default").Set("SpeechDropoffRamp", AttribValue::Of(bVector2(rampX, rampY)));
+    vault.Collection("speechtune", "default").Set("SpeechDropoffRamp", rampX).Set("SpeechDropoffRampY", rampY);
 }
 
 std::vector<uint8_t> SpeechVaultPack(const std::vector<SpeechAttribs> &events, float rampX, float rampY)

@@ -40,22 +40,11 @@ namespace
 unsigned int gSpeechSeed = 0;
 // The last message of the speech library's abort hook; it is kept, never printed.
 char gSpchLibAbortText[512];
-constexpr float kTicksToSeconds = 0.00025f;
 constexpr unsigned kMaxEvtHistory = 10;
-
-GameSpeech *CopSpeech()
-{
-    return static_cast<GameSpeech *>(Manager::GetSpeechModule(COPSPEECH_MODULE));
-}
 
 uint32_t TickerVec()
 {
     return static_cast<uint32_t>(Manager::GetTicker());
-}
-
-float SecondsSince(const Timer &t)
-{
-    return static_cast<float>((WorldTimer - t).GetPackedTime()) * kTicksToSeconds;
 }
 
 void DeliverOnGameplay(Vexil::Message &&message)
@@ -155,6 +144,16 @@ void DestroyQueue(SchedSpchEvents &queue)
 }
 } // namespace
 
+float SecondsSince(const Timer &t)
+{
+    return static_cast<float>((WorldTimer - t).GetPackedTime()) * 0.00025f;
+}
+
+GameSpeech *CopSpeech()
+{
+    return static_cast<GameSpeech *>(Manager::GetSpeechModule(COPSPEECH_MODULE));
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void Manager::Init(SPEECH_MODE mode)
@@ -176,8 +175,9 @@ void Manager::Init(SPEECH_MODE mode)
     else
         gSpeechSeed = static_cast<unsigned int>(JVXSound::Random(-1));
     SPCH_SetMemCallbacks(PLEXOAllocatorMemAlloc, PLEXOAllocatorMemFree);
-    const int seed = static_cast<int>(gSpeechSeed);
-    SPCH_Init(SampleRequestCallback, static_cast<unsigned>(seed < 0 ? -seed : seed), dataRate);
+    // The magnitude of the seed as a signed number, taken without overflow.
+    const unsigned seed = static_cast<int>(gSpeechSeed) < 0 ? 0u - gSpeechSeed : gSpeechSeed;
+    SPCH_Init(SampleRequestCallback, seed, dataRate);
     SPCHType_ExtVecs *vecs = SPCH_GetExtVecs();
     vecs->spchGetTick = TickerVec;
     vecs->spchAbortMessage = SpchLibAbort;

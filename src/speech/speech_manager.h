@@ -29,6 +29,7 @@ extern float TRACKSTREAMER_BACKLOG_THRESH;
 namespace Speech
 {
 class Module;
+class GameSpeech;
 
 enum SPEECH_MODE : int32_t
 {
@@ -176,4 +177,9 @@ class Manager
 
 // Destroys ev and answers true when it is an interrupt out of its initial delay.
 bool InteruptedAndNotDelayed(ScheduledSpeechEvent *ev);
+
+// Seconds of world time since t.
+float SecondsSince(const Timer &t);
+// The cop speech module, or null.
+GameSpeech *CopSpeech();
 } // namespace Speech

@@ -17,24 +17,13 @@ namespace Speech
 {
 namespace
 {
-constexpr float kTicksToSeconds = 0.00025f;
 // Priorities above this belong to interrupts.
 constexpr int kInterruptPriority = 100;
-
-float SecondsSince(const Timer &t)
-{
-    return static_cast<float>((WorldTimer - t).GetPackedTime()) * kTicksToSeconds;
-}
 
 Attrib::Gen::speech SpeechOf(const ScheduledSpeechEvent &ev)
 {
     return Attrib::Gen::speech(
         Attrib::FindCollectionWithDefault(Attrib::Gen::speech::ClassKey(), Manager::mHashMap.GetHash(ev.ID)));
-}
-
-GameSpeech *CopSpeech()
-{
-    return static_cast<GameSpeech *>(Manager::GetSpeechModule(COPSPEECH_MODULE));
 }
 
 void DestroyEvent(ScheduledSpeechEvent *ev)

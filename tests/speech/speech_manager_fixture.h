@@ -13,6 +13,7 @@
 #include "base/message_system.h"
 #include "base/slot_pool.h"
 #include "gameplay/gmessages.h"
+#include "main/timer.h"
 #include "sound/plexo.h"
 #include "sound/spch.h"
 #include "speech/speech_cache.h"
@@ -30,6 +31,11 @@
 namespace speechtest
 {
 using testsupport::SpeechAttribs;
+
+inline Timer Seconds(float s)
+{
+    return Timer().SetTime(s);
+}
 
 // A speech collection of an interface, built up by field.
 struct Speech_ : SpeechAttribs
@@ -61,6 +67,8 @@ class SpeechManagerTest : public testing::Test
         mSwitches = {IsSoundEnabled, IsSpeechEnabled, IsNISAudioEnabled};
         IsSoundEnabled = IsSpeechEnabled = 1;
         IsNISAudioEnabled = 0;
+        mSavedWorld = WorldTimer;
+        WorldTimer = Timer(4000000); // 1000 s
         mSound.m_pCurAudioSettings = &mSettings;
         g_pJVXSound = &mSound;
         gSpeechCache.Init(0x1B000);
@@ -95,6 +103,7 @@ class SpeechManagerTest : public testing::Test
         IsSoundEnabled = mSwitches[0];
         IsSpeechEnabled = mSwitches[1];
         IsNISAudioEnabled = mSwitches[2];
+        WorldTimer = mSavedWorld;
     }
 
     // The collections, then the manager in front-end mode.
@@ -160,6 +169,7 @@ class SpeechManagerTest : public testing::Test
 
     JVXSound mSound;
     std::vector<int> mSwitches;
+    Timer mSavedWorld;
     std::unique_ptr<testsupport::PackLoader> mLoader;
     std::vector<Vexil::_h_HHANDLER__ *> mHandlers;
     std::vector<void *> mBlocks;

@@ -24,11 +24,6 @@ constexpr uint32_t kAck = 30;
 constexpr uint32_t kSpotter = 31;
 constexpr uint32_t kInterrupt = 32;
 
-Timer Seconds(float s)
-{
-    return Timer().SetTime(s);
-}
-
 ScheduledSpeechEvent *ScheduleAck(JVXCharacter *actor, int speaker)
 {
     Plexo::AcknowledgeStruct s{};
@@ -50,17 +45,6 @@ int Speaker(const ScheduledSpeechEvent *ev)
 class SpeechScheduling : public SpeechManagerTest
 {
   protected:
-    void SetUp() override
-    {
-        SpeechManagerTest::SetUp();
-        mSavedWorld = WorldTimer;
-        WorldTimer = Seconds(100.0f);
-    }
-    void TearDown() override
-    {
-        SpeechManagerTest::TearDown();
-        WorldTimer = mSavedWorld;
-    }
     // A standard set: Acknowledge, CellCall, a spotter line recalling Acknowledge, an interrupt.
     void StartStandard()
     {
@@ -69,7 +53,6 @@ class SpeechScheduling : public SpeechManagerTest
              Speech_("Setup_Spotter", kSpotter).NoDropout().Recalls({"Acknowledge"}),
              Speech_("Interrupts_Interrupt", kInterrupt).Priority(0x107).With("interrupt", 1).With("InitDelay", 0.5f)});
     }
-    Timer mSavedWorld;
 };
 
 TEST_F(SpeechScheduling, InaudibleSpeechQueuesNothingAndACellCallCompletesAtOnce)

@@ -23,25 +23,13 @@ constexpr uint32_t kLine = 40;  // "Acknowledge"
 constexpr uint32_t kOther = 41; // "Setup_Spotter"
 constexpr uint32_t kDep = 42;   // "Setup_SpotterWanted"
 
-Timer Seconds(float s)
-{
-    return Timer().SetTime(s);
-}
-
 class SpeechValidation : public SpeechManagerTest
 {
   public:
-    void SetUp() override
-    {
-        SpeechManagerTest::SetUp();
-        mSavedWorld = WorldTimer;
-        WorldTimer = Seconds(1000.0f);
-    }
     void TearDown() override
     {
         mAI.reset();
         SpeechManagerTest::TearDown();
-        WorldTimer = mSavedWorld;
     }
     // An event of the interface, made directly (not scheduled), with its id from the hash map.
     ScheduledSpeechEvent *Make(const Plexo::InterfaceId &iid, Plexo::FunctionHandle &fh, uint8_t priority = 0)
@@ -83,7 +71,6 @@ class SpeechValidation : public SpeechManagerTest
         return *mAI;
     }
 
-    Timer mSavedWorld;
     std::unique_ptr<SoundAI> mAI;
 };
 

@@ -27,6 +27,7 @@
 #include "speech/speech_cache.h"
 #include "speech/speech_manager.h"
 #include "speech/speech_module.h"
+#include "speech_manager_reset.h"
 #include "support/audio_data_writer.h"
 #include "support/speech_data_writer.h"
 #include "support/vault_writer.h"
@@ -88,14 +89,7 @@ class SpeechModuleTest : public audiotest::GameStreamTest
         BlockWhileQueuedFileBusy();
         ServiceQueuedFiles();
         EventManager::RunEvents();
-        Speech::Manager::Destroy();
-        Speech::Manager::mHashMap.clear();
-        Speech::Manager::mGlobalHistory.clear();
-        Speech::Manager::mProbPlayback = 1.0f;
-        Speech::Manager::mLastSpeakerID = 0;
-        Speech::Manager::m_deadair = 0.0f;
-        Speech::Manager::m_SPEECH_initted = 0;
-        Speech::Manager::m_speechMode = Speech::SPEECH_NONE_MODE;
+        ResetSpeechManager();
         Plexo::System::Shutdown();
         mLoader.reset();
         gSpeechCache.Dump();

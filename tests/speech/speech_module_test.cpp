@@ -280,10 +280,9 @@ TEST_F(CopSpeech, ACachedSampleThatIsNoStreamFailsItsEventAtOnce)
 {
     Load(OneEvent(testsupport::SpeechLineWithoutHeader(100), true));
     Plexo::CellCallStruct call{};
-    ASSERT_NE(Speech::Manager::ScheduleSpeechPartII(sizeof(call), &call,
-                                                    const_cast<Plexo::InterfaceId &>(Plexo::CellCallId),
-                                                    Plexo::gCellCallHandle, nullptr),
-              nullptr);
+    ASSERT_NE(
+        Speech::Manager::ScheduleSpeechPartII(sizeof(call), &call, Plexo::CellCallId, Plexo::gCellCallHandle, nullptr),
+        nullptr);
     Speech::Manager::Deduce();
     ASSERT_EQ(Speech::Manager::mSampleRequests.size(), 1u) << "a cacheable line's sample waits to be read";
     ASSERT_TRUE(RunUntil([&] { return !mLog.empty(); }, 200));

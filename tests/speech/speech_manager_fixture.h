@@ -19,6 +19,7 @@
 #include "speech/speech_cache.h"
 #include "speech/speech_interfaces.h"
 #include "speech/speech_manager.h"
+#include "speech_manager_reset.h"
 #include "support/speech_data_writer.h"
 #include "support/vault_writer.h"
 
@@ -84,13 +85,7 @@ class SpeechManagerTest : public testing::Test
     {
         for (Vexil::_h_HHANDLER__ *key : mHandlers)
             Vexil::Handler::Destroy(key);
-        Speech::Manager::Destroy();
-        Speech::Manager::mHashMap.clear();
-        Speech::Manager::mGlobalHistory.clear();
-        Speech::Manager::mProbPlayback = 1.0f;
-        Speech::Manager::mLastSpeakerID = 0;
-        Speech::Manager::m_deadair = 0.0f;
-        Speech::Manager::m_speechMode = Speech::SPEECH_NONE_MODE;
+        speechtest::ResetSpeechManager();
         for (void *block : mBlocks)
             Plexo::System::Unsubscribe(block);
         for (unsigned char *p : mKept)

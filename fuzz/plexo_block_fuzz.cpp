@@ -5,6 +5,7 @@
 #include "fuzz_check.h"
 #include "game_buffer.h"
 #include "sound/plexo.h"
+#include "support/speech_heap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,18 +18,6 @@ void Check(bool condition, const char *what)
 {
     fuzz::Check(condition, "plexo_block", what);
 }
-
-class Core : public JV::Allocator::ICoreAllocator
-{
-  public:
-    void *Alloc(unsigned int size, const char *, unsigned int) override { return ::operator new(size); }
-    void *Alloc(unsigned int size, const char *name, unsigned int flags, unsigned int, unsigned int) override
-    {
-        return Alloc(size, name, flags);
-    }
-    void Free(void *p, unsigned int) override { ::operator delete(p); }
-};
-Core gCore;
 
 int gCalls;
 void Count(Plexo::Parameter *, void *)
@@ -97,7 +86,7 @@ void Exercise(unsigned char *block, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    Plexo::System::SetAllocator(&gCore);
+    Plexo::System::SetAllocator(&testsupport::gPlexoHeap);
     Plexo::System::Init();
     return 0;
 }

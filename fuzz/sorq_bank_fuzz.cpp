@@ -8,6 +8,7 @@
 #include "sound/snd_sorq.h"
 #include "sound/snd_sys.h"
 #include "support/plexo_writer.h"
+#include "support/speech_heap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +17,6 @@
 
 namespace
 {
-class Core : public JV::Allocator::ICoreAllocator
-{
-  public:
-    void *Alloc(unsigned int size, const char *, unsigned int) override { return ::operator new(size); }
-    void *Alloc(unsigned int size, const char *name, unsigned int flags, unsigned int, unsigned int) override
-    {
-        return Alloc(size, name, flags);
-    }
-    void Free(void *p, unsigned int) override { ::operator delete(p); }
-};
-Core gCore;
 Plexo::ClassHandle *gSiren;
 
 void *InPlace(ModuleBank *bank, int, int)
@@ -37,7 +27,7 @@ void *InPlace(ModuleBank *bank, int, int)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    Plexo::System::SetAllocator(&gCore);
+    Plexo::System::SetAllocator(&testsupport::gPlexoHeap);
     Plexo::System::Init();
     testsupport::PlexoBlockWriter w;
     w.systemCrc = 0x1234;

@@ -6,27 +6,15 @@
 #include "sound/plexo.h"
 #include "sound/spch.h"
 #include "sound/spch_internal.h"
+#include "support/speech_heap.h"
 #include "support/speech_writer.h"
 
 #include <cstdlib>
 #include <new>
-#include <set>
 #include <vector>
 
 namespace
 {
-std::set<void *> gLive;
-void *Alloc(unsigned size)
-{
-    void *p = ::operator new(size);
-    gLive.insert(p);
-    return p;
-}
-void Free(void *p)
-{
-    gLive.erase(p);
-    ::operator delete(p);
-}
 int Request(SPCHType_SampleRequestData *)
 {
     return 0;
@@ -39,24 +27,12 @@ void SetRule(EventSpec *, int, int, int)
 {
 }
 
-class Core : public JV::Allocator::ICoreAllocator
-{
-  public:
-    void *Alloc(unsigned int size, const char *, unsigned int) override { return ::operator new(size); }
-    void *Alloc(unsigned int size, const char *n, unsigned int f, unsigned int, unsigned int) override
-    {
-        return Alloc(size, n, f);
-    }
-    void Free(void *p, unsigned int) override { ::operator delete(p); }
-};
-Core gCore;
-
 std::vector<std::vector<uint8_t>> *gBanks;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    Plexo::System::SetAllocator(&gCore);
+    Plexo::System::SetAllocator(&testsupport::gPlexoHeap);
     Plexo::System::Init();
     gBanks = new std::vector<std::vector<uint8_t>>;
     // Banks of types 1 and 2 (2 a template of two sub-banks): six samples of two parameters.
@@ -81,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    SPCH_SetMemCallbacks(Alloc, Free);
+    SPCH_SetMemCallbacks(testsupport::SpeechHeapAlloc, testsupport::SpeechHeapFree);
     SPCH_Init(Request, 1, 4410);
     SPCH_InitRuleCallbacks(TestRule, SetRule);
     // The registry holds 32-bit pointers: it lives in game memory, as the global new gives.
@@ -108,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SPCH_Init(Request, 0, 4410);
     delete[] registry;
     // The published events' links are the game heap's to free.
-    for (void *p : std::set<void *>(gLive))
-        Free(p);
+    testsupport::FreeSpeechHeap();
     return 0;
 }

@@ -649,8 +649,78 @@ enum STICH_COLLISION_TYPE : int32_t;
 #define ATTRIB_GEN_SCHEMA_pursuitsupport(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR_ARRAY(float, MinimumSupportDelay)
 #define ATTRIB_GEN_SCHEMA_rigidbodyspecs ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_speech ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_speechtune ATTRIB_GEN_SCHEMA_NONE
+// One speech event, keyed by the lower-case key of its interface name. SpeechID is a speech event
+// id; the 32-bit flags (interrupt, Pan and the like) are true when non-zero; times in seconds.
+#define ATTRIB_GEN_SCHEMA_speech(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    LAID(bPtr32<const char>, CollectionName, 0) \
+    LAID(uint32_t, SpeechID, 4) \
+    LAID(float, BackTime, 8) \
+    LAID(float, expiry, 12) \
+    LAID(float, CullingRange, 16) \
+    LAID(float, Interval, 20) \
+    LAID(uint16_t, priority, 24) \
+    LAID(bool, DoNotDropout, 26) \
+    ATTR(int, interrupt) \
+    ATTR(int, Interruptable) \
+    ATTR(float, InitDelay) \
+    ATTR(float, DeadAir) \
+    ATTR(float, EnforceDeadAir) \
+    ATTR(int, MaxPlayback) \
+    ATTR(signed char, MinHeat) \
+    ATTR(signed char, MaxHeat) \
+    ATTR(float, MinPlayerSpeed) \
+    ATTR(float, MaxPlayerSpeed) \
+    ATTR(int, OnScreenOnly) \
+    ATTR(int, reqLOS) \
+    ATTR_ARRAY(Attrib::RefSpec, DepFollow) \
+    ATTR_ARRAY(Attrib::RefSpec, RecallList) \
+    ATTR(int, cache_OnCreate) \
+    ATTR(unsigned char, Clarity) \
+    ATTR(int, Pan) \
+    ATTR(int, RadioChirp) \
+    ATTR(int, cache_SysInit) \
+    ATTR(int, RedundancyCheckIsGlobal)
+// The sound AI's tuning. SpeechDropoffRamp (x, y): the pursuit durations (s) between which the
+// repeat probability of a line falls from 1 to 0.
+#define ATTRIB_GEN_SCHEMA_speechtune(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    LAID_ARRAY(float, PlayerSmashSpeedRange, 0, 2) \
+    LAID_ARRAY(float, PursuitInactivityTimer, 16, 3) \
+    LAID(bVector2, SpeechDropoffRamp, 36) \
+    LAID(float, OutcomeFailSpeed, 44) \
+    LAID(float, MinIntensitySideswipe, 48) \
+    LAID(float, SpeedDiffForBlowby, 52) \
+    LAID(float, BlowbyInterval, 56) \
+    LAID(float, HangTimeForCommentary, 60) \
+    LAID(float, BURemindTime, 64) \
+    LAID(float, AIRacerProximity, 68) \
+    LAID(float, MinIntensityCopSmash, 72) \
+    LAID(float, MaxRangeFor180, 76) \
+    LAID(float, MaxRangeForPrimaryBranch, 80) \
+    LAID(float, MinIntensityTrafficSmash, 84) \
+    LAID(float, MinPursuitDurationForBailouts, 88) \
+    LAID(float, FlipTimeForCommentary, 92) \
+    LAID(float, PriorityWeight, 96) \
+    LAID(float, OutcomeTrackTime, 100) \
+    LAID(float, RangeForSpotterBranch, 104) \
+    LAID(float, RBOutcomeTimer, 108) \
+    LAID(float, SpeedThreshFlyFlipIntensity, 112) \
+    LAID(float, PursuitInitDelay, 116) \
+    LAID(float, TimeWaitForSpotterReply, 120) \
+    LAID(float, TimeConsideredLostNoLOS, 124) \
+    LAID(float, RBPostOutcomeResetTime, 128) \
+    LAID(float, MinHeightAirborne, 132) \
+    LAID(int, MinHavocForSuspectBehavior, 136) \
+    LAID(float, MinSpeedConsideredStopped, 140) \
+    LAID(float, MinTimeConsideredStopped, 144) \
+    LAID(float, PursuitDurationHighIntensity, 148) \
+    LAID(float, CrashSlowdownPct, 152) \
+    LAID(float, MinHealthForCommentary, 156) \
+    LAID(float, CollisionMinClosingVelSq, 160) \
+    LAID(float, MaxTimeFor180, 164) \
+    LAID(float, SuspectOutrunRange, 168) \
+    LAID(float, NoLOSCommentaryTime, 172) \
+    LAID(signed char, HighIntensityMark, 176) \
+    LAID(signed char, MinContigFramesFor180, 177)
 #define ATTRIB_GEN_SCHEMA_timeofdaylighting ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_turbosfx ATTRIB_GEN_SCHEMA_NONE
 // A timed screen-look effect: column 1 of graph holds the curve's four control values; length in

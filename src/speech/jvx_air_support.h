@@ -4,16 +4,7 @@
 // announcement and its intent to ram. Main thread only.
 // TODO: the speech work schedules the phrases through the speech manager; until then the voice
 // keeps what it was last asked to say.
-
-// What the helicopter announces it is about to do.
-enum Type_heli_self_strategy_type : int
-{
-    offset_folloe = 1,
-    heli_roadblock = 2,
-    ram = 4,
-    smokescreen = 8,
-    rolling_spikes = 16,
-};
+#include "speech/speech_interfaces.h"
 
 class JVXAirSupport
 {

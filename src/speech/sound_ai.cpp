@@ -8,7 +8,11 @@ namespace
 Sim::IActivity::Prototype gSoundAIPrototype(UCrc32("SoundAI"), &SoundAI::Construct);
 } // namespace
 
-SoundAI::SoundAI() : Sim::Activity(0), UTL::Collections::Singleton<SoundAI>(this) {}
+SoundAI::SoundAI()
+    : Sim::Activity(0), UTL::Collections::Singleton<SoundAI>(this),
+      mTune(Attrib::FindCollectionWithDefault(Attrib::Gen::speechtune::ClassKey(), 0))
+{
+}
 
 SoundAI::~SoundAI() {}
 

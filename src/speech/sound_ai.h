@@ -4,9 +4,9 @@
 // whose TimeInactiveFor911 and siren attributes the police read, what the speech is about (focus)
 // and whether it is at high intensity. Made by the cop manager through the activity factory;
 // allocated from FastMem. Main thread only.
-// TODO: the speech work completes the activity (listening for MUnspawnCop on the port "SoundAI",
-// choosing its focus and intensity, scheduling speech); until then the fields are set by whoever
-// runs police speech.
+// TODO: the sound-AI work completes the activity (listening for MUnspawnCop on the port "SoundAI",
+// following the player's heat and speed and the pursuit's duration, choosing its focus and
+// intensity, scheduling speech); until then the fields are set by whoever runs police speech.
 #include "attrib/attrib_classes.h"
 #include "base/utl_listable.h"
 #include "sim/sim_activity.h"
@@ -49,6 +49,9 @@ class SoundAI : public Sim::Activity, public UTL::Collections::Singleton<SoundAI
     int mFocus = 0;                           // what the speech is about; 1 and 666 matter to the sirens
     int mPursuitCount = 0;                    // live pursuits it follows
     float mPursuitDuration = 0.0f;            // s of the pursuit it follows
+    int mPlayerHeat = 0;                      // the player's heat, truncated
+    float mPlayerSpeed = 0.0f;                // mph
+    Attrib::Gen::speechtune mTune;            // the speech tuning: the class's default collection
     Attrib::Gen::pursuitlevels mPursuitLevel; // the followed pursuit's level; invalid until one is set
     bool mHighIntensity = false;
     JVXAirSupport *mHeli = nullptr; // the helicopter's radio voice; none while no helicopter speaks

@@ -1,27 +1,42 @@
 #pragma once
-// Speech::Manager: the game speech's playback, asked by the police AI which cop event is playing.
+// Speech::Manager: the static speech manager (no instances). Voices and scripted speech schedule
+// speech events here; the manager keeps them in four queues (it owns every queued event),
+// validates them against their "speech" attributes and the game state, hands them to the speech
+// library, which chooses a sentence and asks for its samples, and lets the cop speech module play
+// them. Said lines go into its histories and are reported on the port "Gameplay". The scheduled
+// events live in the speech cache's slot pool. Main thread only; the speech library calls its
+// hooks synchronously from inside the manager's own library calls.
+#include "main/timer.h"
+#include "sound/spch.h"
+#include "speech/speech_cache.h"
+#include "speech/speech_types.h"
 
-// The cop-speech events the police AI asks about.
-enum SPCHType_1_EventID
-{
-    kSPCH1_EventID_ReInitPursuit,
-    kSPCH1_EventID_Spotted,
-    kSPCH1_EventID_BullhornArrest,
-    kSPCH1_EventID_Bullhorn,
-    kSPCH1_EventID_CellCall,
-};
+#include <cstdint>
 
 class SFX_Base;
+class JVXCharacter;
+struct CLUMP_IDX_FILEtag;
+struct SPEECH_BANK;
+namespace Plexo
+{
+struct InterfaceId;
+class FunctionHandle;
+} // namespace Plexo
+
+// The track streamer's loading backlog (s) at and above which speech sample loads wait.
+extern float TRACKSTREAMER_BACKLOG_THRESH;
 
 namespace Speech
 {
 class Module;
+class GameSpeech;
 
-enum SpeechMode
+enum SPEECH_MODE : int32_t
 {
-    SPEECH_FRONTEND_MODE = 0,
+    SPEECH_NONE_MODE = 0,
     SPEECH_GAME_MODE = 1,
-    SPEECH_SPLITSCREEN_MODE = 2,
+    SPEECH_FRONTEND_MODE = 2,
+    SPEECH_SPLITSCREEN_MODE = 3,
 };
 
 enum SpeechModuleIndex
@@ -30,50 +45,141 @@ enum SpeechModuleIndex
     COPSPEECH_MODULE = 1,
 };
 
+// The four queues of mEvents.
+enum SchedSpeechEventTypes
+{
+    kRequests = 0,   // new events and events waiting to be validated again
+    kFiltered = 1,   // accepted by the first validation, handed to the library this frame
+    kPlayback = 2,   // handed to the library, waiting for the cop speech module
+    kInterrupts = 3, // interrupts that passed every check
+    MAX_SPCHEVT_TYPES = 4,
+};
+
+// What a validation decides.
+enum SpeechValRtnType : int32_t
+{
+    kKeepEvt = 0,
+    kIntEvt = 1,
+    kDitchEvt = 2,
+    kEvtNotFound = 3,
+    kDeferEvt = 4,
+};
+
+// The check bits of PostValidate.
+enum SpeechCheckBits : unsigned
+{
+    kCheckExpiry = 0x001,
+    kCheckMaxPlayback = 0x002,
+    kCheckDeadAir = 0x004,
+    kCheckInterval = 0x008,
+    kCheckCulling = 0x010,
+    kCheckDepFollow = 0x020,
+    kCheckOnScreen = 0x040,
+    kCheckLOS = 0x080,
+    kCheckHeat = 0x100,
+    kCheckSpeed = 0x200,
+    kCheckAll = 0xFFFFFFFF,
+};
+
 class Manager
 {
   public:
-    // The module exists, has a stream channel and its stream plays.
-    static bool IsPlaying(SpeechModuleIndex m);
-    // The cop speech module exists and its current event is id.
-    static bool IsCopSpeechPlaying(SPCHType_1_EventID id);
-    // All game speech is switched off (the career's text messages wait meanwhile).
-    static inline bool m_speechDisable = false;
-    // The deduction step: picks and validates the next speech events.
-    // TODO: the speech work completes this (its modules' scheduled events weighed and started);
-    // until then only the steps asked for are counted.
-    static void Deduce() { ++mNumDeductions; }
-    static inline int mNumDeductions = 0;
-    // The speech modules by SpeechModuleIndex, null when absent; null for any other index.
-    // TODO: the speech work creates the modules; until then the table stays empty.
+    // Lifecycle, from the sound manager.
+    static void Init(SPEECH_MODE mode);
+    // Second stage, from each module once its data files are in.
+    static void Init2();
+    static void Destroy();
+    static void Update(float dt);
+
+    // Queues a speech event with its payload struct T.
+    template <typename T>
+    static void ScheduleSpeech(T &data, const Plexo::InterfaceId &iid, Plexo::FunctionHandle &fh, JVXCharacter *actor)
+    {
+        ScheduleSpeechPartII(static_cast<unsigned>(sizeof(T)), &data, iid, fh, actor);
+    }
+    // The new event, or null when refused (inaudible, pool full, duplicate, repeat refused).
+    static ScheduledSpeechEvent *ScheduleSpeechPartII(unsigned size, void *data, const Plexo::InterfaceId &iid,
+                                                      Plexo::FunctionHandle &fh, JVXCharacter *actor);
+    static void ClearPlayback();
+    static bool RecallSpeechEvent(SPCHType_1_EventID id);
+    // queue is a SchedSpeechEventTypes, or MAX_SPCHEVT_TYPES for any queue.
+    static bool IsQueued(SPCHType_1_EventID id, int queue);
+    // Takes ev out of kPlayback without destroying it.
+    static ScheduledSpeechEvent *Expire(ScheduledSpeechEvent *ev);
+    static int FlushSpeechForActor(JVXCharacter *actor);
+    static bool HasBeenSaid(SPCHType_1_EventID id);
+    static void ResetGlobalHistory();
+
+    // Queries.
     static Module *GetSpeechModule(int index) { return index == 0 || index == 1 ? m_SpeechModule[index] : nullptr; }
+    static bool IsPlaying(SpeechModuleIndex m);
+    static bool IsCopSpeechPlaying(SPCHType_1_EventID id);
+    static bool IsCopSpeechBusy();
+    // A time stamp: WorldTimer while the module is absent or playing, else its last event's end.
+    static Timer GetTimeSinceLastEvent(SpeechModuleIndex m);
+    static void AttachSFXOBJ(SpeechModuleIndex m, int type, SFX_Base *obj);
+    static bool IsCacheable(SPCHType_1_EventID id);
+
+    // Speech library hooks.
+    static int SampleRequestCallback(SPCHType_SampleRequestData *req);
+    static int GetTicker();
+    static void SpchLibAbort(const char *fmt, ...);
+    static int TestSentenceRuleCallback(EventSpec *, int, int, int);
+    static void SetSentenceRuleCallback(EventSpec *, int, int, int);
+    static int ReparmCallback(int, unsigned *);
+    static SPCHType_EventRuleResult EventRuleCallback(EventSpec *);
+
+    // From the cop speech module: finished false once the line counts as said, true at its end.
+    static void NotifyEventCompletion(ScheduledSpeechEvent *ev, bool finished);
+
+    // Validation and dispatch.
+    static void Deduce();
+    static SpeechValRtnType PreValidate(ScheduledSpeechEvent &ev);
+    static SpeechValRtnType PostValidate(ScheduledSpeechEvent *ev, unsigned mask);
+    static void ServiceFilteredEvents();
+    static bool ServiceInterruptEvents();
+    // The PLEXO call's result, -5 when no sentence was chosen, -2 when nothing can be played.
+    static int IndirectSpeechEvent(ScheduledSpeechEvent *ev, bool chooseOnly);
+    static ScheduledSpeechEvent *GetNextEvent();
+    // Seconds of enforced silence still due after ev ended, or -1.
+    static float IsEventDead(ScheduledSpeechEvent *ev);
+
+    // Banks of the modules' clump indexes (defined with the modules).
+    static int LoadSpeechBank(CLUMP_IDX_FILEtag *idx, int &type, int &index, SPEECH_BANK *out);
+    static void AddHeaders(char **block, SPEECH_BANK *banks, int n, Module *module);
+
     static inline Module *m_SpeechModule[2] = {};
+    static inline SPEECH_MODE m_speechMode = SPEECH_NONE_MODE;
+    static inline int m_numberSpeechBanks = 0;
+    static inline int m_SPEECH_initted = 0;
+    static inline char *m_SPEECH_bankPtrMem = nullptr;
+    // Every sample request is refused while set; never set by the game.
+    static inline int m_speechDisable = 0;
+    static inline int m_gameSpeechInitted = 0;
+    static inline int m_NISAudioInitted = 0;
+    static inline float m_clock_in_ms = 0.0f;
+    static inline float m_timestep = 0.0f; // s
+    static inline float m_deadair = 0.0f;  // s since the cop speech stream last finished an event
+    static inline ScheduledSpeechEvent *mCurrentEvent = nullptr;
+    static inline int16_t m_frameindex = 0;
+    static inline float mProbPlayback = 1.0f;
+    static inline uint16_t mLastSpeakerID = 0;
+    static SchedSpchEvents mEvents[MAX_SPCHEVT_TYPES];
+    static SPCHEventList mEvtHistory;
+    static SpeechHashIDMap mHashMap;
+    static EventHistory mGlobalHistory;
+    static SampleReqList mSampleRequests;
 
-    // TODO: the speech work completes these (the modules made for the mode, their update, the
-    // scheduled speech cleared, the speech objects handed to the modules); until then the mode
-    // asked for is kept and a cleared playback is counted.
-    static void Init(SpeechMode mode) { m_Mode = mode; }
-    static void Destroy() {}
-    static void Update(float) {}
-    // Stops the speech that plays and drops what is queued (a cut-scene begins or is skipped).
-    static void ClearPlayback() { ++mNumPlaybackClears; }
-    static void AttachSFXOBJ(SpeechModuleIndex, int, SFX_Base *) {}
-    static inline SpeechMode m_Mode = SPEECH_FRONTEND_MODE;
-    static inline int mNumPlaybackClears = 0;
+  private:
+    static void PopulateHashMap();
+    static void CalcProbPlayback();
 };
-} // namespace Speech
 
-namespace Speech
-{
-// The speech sample cache.
-// TODO: the speech sample cache completes this (its audio-pool block and the samples in it).
-class Cache
-{
-  public:
-    void Init(int bytes) { m_nSize = bytes; }
-    void Validate() {}
-    void Dump() {}
-    int m_nSize = 0;
-};
+// Destroys ev and answers true when it is an interrupt out of its initial delay.
+bool InteruptedAndNotDelayed(ScheduledSpeechEvent *ev);
+
+// Seconds of world time since t.
+float SecondsSince(const Timer &t);
+// The cop speech module, or null.
+GameSpeech *CopSpeech();
 } // namespace Speech
-inline Speech::Cache gSpeechCache;

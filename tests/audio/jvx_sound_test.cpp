@@ -709,7 +709,7 @@ TEST_F(JVXSoundTest, TwoPlayerInGameLoadHasNoCopSpeechAndTurnsSpeechOff)
     EXPECT_NE(mSound->m_pStreamManager->GetStreamChannel(STYPE_MUSIC), nullptr);
     EXPECT_EQ(mSound->m_ePlayerMixMode, JVXS3D_TWO_PLAYER_MIX);
     EXPECT_EQ(IsSpeechEnabled, 0);
-    EXPECT_EQ(Speech::Manager::m_Mode, Speech::SPEECH_SPLITSCREEN_MODE);
+    EXPECT_EQ(Speech::Manager::m_speechMode, Speech::SPEECH_SPLITSCREEN_MODE);
     EXPECT_EQ(mSound->m_eSndGameMode, SND_STREETRACE);
     EXPECT_TRUE(bHasDataLoadOccured);
     // The library starts again in the profile's mode.

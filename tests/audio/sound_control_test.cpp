@@ -263,7 +263,7 @@ TEST_F(SoundControl, TheMemoryCardScreenOverThePauseScreenLeavesThePauseAlone)
 
 TEST_F(SoundControl, ARaceSheetPurgesTheCopSpeechQueue)
 {
-    Speech::Module module;
+    Speech::GameSpeech module;
     module.m_strm = Channel(STYPE_COPSPEECH);
     std::vector<uint8_t> data = audiotest::PcmRequest(2, 500);
     ASSERT_GE(module.m_strm->AddToStream(-1, data.data(), static_cast<int>(data.size()), 0), 0);

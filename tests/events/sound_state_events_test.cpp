@@ -1,4 +1,5 @@
 #include "audio/sound_control.h"
+#include "audio/sound_switches.h"
 #include "base/message.h"
 #include "base/message_system.h"
 #include "base/string_hash.h"
@@ -44,7 +45,6 @@ class SoundStateEvents : public ::testing::Test
         mSavedLanguage = CurrentLanguage;
         MiscSpeech::mNumCellCalls = 0;
         MiscSpeech::mLastCellCall = -1;
-        Speech::Manager::mNumDeductions = 0;
     }
     void TearDown() override
     {
@@ -98,11 +98,19 @@ TEST_F(SoundStateEvents, EveryTerminationIsDeliveredToTheMusicFlow)
 TEST_F(SoundStateEvents, ACellCallIsSpokenAndPickedAtOnce)
 {
     CurrentLanguage = eLANGUAGE_FRENCH;
+    // A deduction empties the filtered queue: with speech off its line goes back to the requests.
+    const int speech = IsSpeechEnabled;
+    IsSpeechEnabled = 0;
+    Speech::ScheduledSpeechEvent line;
+    Speech::Manager::mEvents[Speech::kFiltered].push_back(&line);
     new ECellCall(12);
     EventManager::RunEvents();
+    IsSpeechEnabled = speech;
     EXPECT_EQ(MiscSpeech::mNumCellCalls, 1);
     EXPECT_EQ(MiscSpeech::mLastCellCall, 12);
-    EXPECT_EQ(Speech::Manager::mNumDeductions, 1);
+    EXPECT_TRUE(Speech::Manager::mEvents[Speech::kFiltered].empty()) << "picked at once";
+    ASSERT_EQ(Speech::Manager::mEvents[Speech::kRequests].size(), 1u);
+    Speech::Manager::mEvents[Speech::kRequests].clear();
     EXPECT_EQ(mFEng.mNumPackages, 0);
     EXPECT_EQ(Record(12).Flags, 0);
 }

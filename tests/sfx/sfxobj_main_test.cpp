@@ -60,6 +60,7 @@ class SpeechObjectTest : public audiotest::GameStreamTest
         mActor.reset();
         Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = nullptr;
         mModule.m_strm = nullptr;
+        mModule.m_currEvent = nullptr; // the test's own event, which the module must not delete
         mCops.ExitWorld();
         mSound.m_pStateMgr[eMM_COPCAR] = nullptr;
         g_pJVXSound = nullptr;
@@ -87,7 +88,8 @@ class SpeechObjectTest : public audiotest::GameStreamTest
 
     JVXSound mSound;
     CSTATEMGR_Base mCops;
-    Speech::Module mModule;
+    Speech::GameSpeech mModule;
+    Speech::ScheduledSpeechEvent mEvent; // the module's current line while a test sets it
     std::unique_ptr<SFXCTL_3DVoiceActorPos> mActor;
     std::unique_ptr<SFXObj_Speech> mSpeech;
     int mOut[SndBase::kBlockWords] = {};
@@ -104,11 +106,12 @@ TEST_F(SpeechObjectTest, ACellCallSetsItsWordAndClearsTheSpeechWordWhileTheModul
     Speak();
     Update();
     EXPECT_EQ(mOut[SFXObj_Speech::eTRG_SPEECH_PLAYING], kOn);
-    mModule.m_CurrentEventID = kSPCH1_EventID_CellCall;
+    mEvent.ID = kSPCH1_EventID_CellCall;
+    mModule.m_currEvent = &mEvent;
     Update();
     EXPECT_EQ(mOut[SFXObj_Speech::eTRG_SPEECH_PLAYING], 0);
     EXPECT_EQ(mOut[SFXObj_Speech::eTRG_CELL_CALL], kOn);
-    mModule.m_CurrentEventID = kSPCH1_EventID_Spotted;
+    mEvent.ID = kSPCH1_EventID_Spotted;
     Update();
     EXPECT_EQ(mOut[SFXObj_Speech::eTRG_SPEECH_PLAYING], kOn);
     EXPECT_EQ(mOut[SFXObj_Speech::eTRG_CELL_CALL], 0);

@@ -2,30 +2,17 @@
 #include "sound/spch.h"
 #include "sound/spch_internal.h"
 #include "support/plexo_writer.h"
+#include "support/speech_heap.h"
 #include "support/speech_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace
 {
 using namespace testsupport;
-
-std::set<void *> gLive;
-void *Alloc(unsigned size)
-{
-    void *p = ::operator new(size);
-    gLive.insert(p);
-    return p;
-}
-void Free(void *p)
-{
-    gLive.erase(p);
-    ::operator delete(p);
-}
 
 std::vector<SPCHType_SampleRequestData> gRequests;
 int (*gOnRequest)() = nullptr;
@@ -40,18 +27,6 @@ uint32_t Tick()
     return gTick;
 }
 
-class Core : public JV::Allocator::ICoreAllocator
-{
-  public:
-    void *Alloc(unsigned int size, const char *, unsigned int) override { return ::operator new(size); }
-    void *Alloc(unsigned int size, const char *n, unsigned int f, unsigned int, unsigned int) override
-    {
-        return Alloc(size, n, f);
-    }
-    void Free(void *p, unsigned int) override { ::operator delete(p); }
-};
-Core gCore;
-
 class SpeechTest : public testing::Test
 {
   protected:
@@ -60,11 +35,11 @@ class SpeechTest : public testing::Test
         gRequests.clear();
         gOnRequest = nullptr;
         gTick = 0;
-        SPCH_SetMemCallbacks(Alloc, Free);
+        SPCH_SetMemCallbacks(SpeechHeapAlloc, SpeechHeapFree);
         ASSERT_EQ(SPCH_Init(Request, 0, 4410), 1);
         SPCH_GetExtVecs()->spchGetTick = Tick;
         Registry(8);
-        Plexo::System::SetAllocator(&gCore);
+        Plexo::System::SetAllocator(&gPlexoHeap);
         Plexo::System::Init();
     }
     void TearDown() override
@@ -76,8 +51,7 @@ class SpeechTest : public testing::Test
         SPCH_GetExtVecs()->spchGetTick = nullptr;
         SPCH_SetMemCallbacks(nullptr, nullptr);
         // Published events' links belong to the library until the game frees its heap.
-        for (void *p : std::set<void *>(gLive))
-            Free(p);
+        FreeSpeechHeap();
         for (unsigned char *p : mKept)
             delete[] p;
     }
@@ -242,7 +216,7 @@ TEST_F(SpeechTest, CallbackSettersNeedInit)
     EXPECT_EQ(spch::gCallbacks.reparm, nullptr);
     SPCH_SetMemCallbacks(nullptr, nullptr);
     EXPECT_EQ(SPCH_Init(Request, 0, 4410), 0);
-    SPCH_SetMemCallbacks(Alloc, Free);
+    SPCH_SetMemCallbacks(SpeechHeapAlloc, SpeechHeapFree);
     ASSERT_EQ(SPCH_Init(Request, 0, 4410), 1);
     SPCH_InitReparmCallback(reparm);
     EXPECT_NE(spch::gCallbacks.reparm, nullptr);

@@ -19,6 +19,7 @@
 #include "render/render_maths.h"
 #include "sfx/sfx_registry.h"
 #include "sim/sim_surface.h"
+#include "speech/speech_manager.h"
 #include "support/vault_once.h"
 #include "track/world_conn.h"
 
@@ -153,6 +154,8 @@ void DestroySoundManager(JVXSound *sound, SoundProbe &probe)
 {
     // The loader's records, slots and event systems live in the audio pool and the registry.
     ReleaseBankLoader();
+    // The speech modules a mode made hold stream channels and audio-pool memory.
+    Speech::Manager::Destroy();
     delete sound->m_pStreamManager;
     sound->m_pStreamManager = nullptr;
     for (CSTATEMGR_Base *&manager : sound->m_pStateMgr)

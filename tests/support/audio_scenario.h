@@ -47,8 +47,9 @@ namespace testsupport
 // unloaded, the slots and the event-system files let go.
 void ReleaseBankLoader();
 // Takes down a sound manager that the driver start built, as a test ends: the bank loader, the
-// stream manager, the state managers (each leaving the world first), the mix master, the
-// stitched-sample player, the library and registry (through the probe), then the manager itself.
+// speech manager with the modules its modes made, the stream manager, the state managers (each
+// leaving the world first), the mix master, the stitched-sample player, the library and registry
+// (through the probe), then the manager itself.
 void DestroySoundManager(JVXSound *sound, SoundProbe &probe);
 
 // One frame of a scripted car: what its sound behaviour answers and how fast it moves.

@@ -2,13 +2,15 @@
 // For tests of game code that calls the sound manager: interface sound players that record the
 // triggers they are given (install with new; the sound manager deletes its players), and a main
 // sound state holding the cut-scene stream object (id 0x40000050) with sound and streaming on,
-// so that a button-through shows what it queued. The hook puts back the manager slot, the
-// switches and the cut-scene globals it found.
+// so that a button-through shows what it queued, and a cop speech module that counts its
+// releases. The hook puts back the manager slot, the cop speech module, the switches and the
+// cut-scene globals it found.
 #include "audio/jvx_sound.h"
 #include "audio/sound_framework.h"
 #include "audio/sound_players.h"
 #include "audio/sound_switches.h"
 #include "speech/speech_manager.h"
+#include "speech/speech_module.h"
 
 #include <vector>
 
@@ -26,6 +28,26 @@ struct RecordingFrontEndPlayer : RUDAvaziDev
     void Play(eMenuSoundTriggers trigger) override { played.push_back(trigger); }
     void Stop(eMenuSoundTriggers trigger) override { stopped.push_back(trigger); }
     std::vector<int> played, stopped;
+};
+
+// A cop speech module that counts the releases of its speech and does nothing else.
+struct CountingCopSpeech : Speech::Module
+{
+    void Init(int) override {}
+    void LoadBanks() override {}
+    int TestSentenceRuleCallback(int, int, int) override { return 0; }
+    int SetSentenceRuleCallback(int, int, int) override { return 0; }
+    int EventRuleCallback(int) override { return 1; }
+    void Update() override {}
+    int SampleRequestCallback(SPCHType_SampleRequestData *) override { return 0; }
+    char *GetPLXptr() override { return nullptr; }
+    unsigned int GetPLXSize() override { return 0; }
+    int GetChannel() override { return 0; }
+    char *GetEventDat() override { return nullptr; }
+    unsigned int GetEventDatSize() override { return 0; }
+    bool IsDataLoaded() override { return false; }
+    void ReleaseResource() override { ++releases; }
+    int releases = 0;
 };
 
 class NISStreamHook
@@ -46,11 +68,13 @@ class NISStreamHook
         state->m_pHeadSFXObj = &mNIS;
         state->m_NumLoadedSFXObj = 1;
         sound.m_pStateMgr[eMM_MAIN] = &mManager;
-        mClears = Speech::Manager::mNumPlaybackClears;
+        Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = &mCop;
     }
     ~NISStreamHook()
     {
         mManager.ExitWorld();
+        Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = mSavedCop;
+        delete &mCop;
         mSound.m_pStateMgr[eMM_MAIN] = mSaved;
         IsSoundEnabled = mSoundOn;
         IsAudioStreamingEnabled = mStreamingOn;
@@ -60,11 +84,11 @@ class NISStreamHook
     NISStreamHook(const NISStreamHook &) = delete;
     NISStreamHook &operator=(const NISStreamHook &) = delete;
 
-    // Every button-through clears the scheduled speech once.
-    int ButtonThroughs() const { return Speech::Manager::mNumPlaybackClears - mClears; }
+    // Every button-through clears the scheduled speech and releases the cop speech once.
+    int ButtonThroughs() const { return mCop.releases - mClears; }
     void Reset()
     {
-        mClears = Speech::Manager::mNumPlaybackClears;
+        mClears = mCop.releases;
         mNIS.m_animid = 0;
         SFXObj_NISStream::m_bIsButtonThrough = false;
     }
@@ -79,5 +103,7 @@ class NISStreamHook
     unsigned mLastStart;
     bool mWasStart;
     int mClears = 0;
+    Speech::Module *mSavedCop = Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE];
+    CountingCopSpeech &mCop = *new ("test: cop speech") CountingCopSpeech;
 };
 } // namespace testsupport

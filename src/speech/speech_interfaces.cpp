@@ -1,0 +1,40 @@
+#include "speech/speech_interfaces.h"
+
+#include "audio/plexo_handles.h"
+
+namespace
+{
+// An interface without a check value of its own has the default one of its name.
+int16_t InterfaceCrc(int16_t given, const char *name)
+{
+    return given != 0 ? given : Plexo::SoundInterfaceCrc(name);
+}
+} // namespace
+
+namespace Plexo
+{
+#define SPEECH_DEFINE_INTERFACE(NAME, CRC)                                                                             \
+    const InterfaceId NAME##Id = {#NAME, kSpeechSystemCrc, InterfaceCrc(CRC, #NAME)};                                  \
+    FunctionHandle g##NAME##Handle;
+SPEECH_INTERFACES(SPEECH_DEFINE_INTERFACE, SPEECH_DEFINE_INTERFACE)
+#undef SPEECH_DEFINE_INTERFACE
+} // namespace Plexo
+
+namespace Speech
+{
+#define SPEECH_SCHEDULED_ENTRY(NAME, CRC) {&Plexo::NAME##Id, &Plexo::g##NAME##Handle, sizeof(Plexo::NAME##Struct)},
+#define SPEECH_UNSCHEDULED_ENTRY(NAME, CRC) {&Plexo::NAME##Id, &Plexo::g##NAME##Handle, 0},
+const SpeechInterface kSpeechInterfaces[kNumSpeechInterfaces] = {
+    SPEECH_INTERFACES(SPEECH_SCHEDULED_ENTRY, SPEECH_UNSCHEDULED_ENTRY)};
+#undef SPEECH_SCHEDULED_ENTRY
+#undef SPEECH_UNSCHEDULED_ENTRY
+
+int SetSpeechHandles()
+{
+    int resolved = 0;
+    for (const SpeechInterface &entry : kSpeechInterfaces)
+        if (entry.fh->Set(entry.id) == Plexo::RESULT_OK)
+            ++resolved;
+    return resolved;
+}
+} // namespace Speech

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -290,7 +291,9 @@ TEST_F(TrafficSfxTest, AHonkLastsItsDurationFadesOutAndRestsThreeSeconds)
         HornFrame(0.05f);
         ASSERT_FALSE(mHorn->IsHonking()) << "3 s of rest after a honk";
     }
-    HornFrame(0.1f);
+    // Past the global spacing too, so that the next honk does not hang on the 30 % draw (a short
+    // honk ends its rest inside the spacing).
+    HornFrame(std::max(0.1f, g_LastTrafficHonkTime + 5.01f - mTraffic->t_CurTime));
     EXPECT_TRUE(mHorn->IsHonking());
 }
 

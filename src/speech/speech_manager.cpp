@@ -290,6 +290,8 @@ void Manager::Update(float dt)
 ScheduledSpeechEvent *Manager::ScheduleSpeechPartII(unsigned size, void *data, const Plexo::InterfaceId &iid,
                                                     Plexo::FunctionHandle &fh, JVXCharacter *actor)
 {
+    if (mScheduleTap != nullptr)
+        mScheduleTap(size, data, iid, actor);
     const uint32_t key = Attrib::StringToLowerCaseKey(iid.pString);
     const SPCHType_1_EventID id = mHashMap.GetID(key);
     if (!CanBeHeard())

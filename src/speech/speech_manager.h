@@ -100,6 +100,10 @@ class Manager
     // The new event, or null when refused (inaudible, pool full, duplicate, repeat refused).
     static ScheduledSpeechEvent *ScheduleSpeechPartII(unsigned size, void *data, const Plexo::InterfaceId &iid,
                                                       Plexo::FunctionHandle &fh, JVXCharacter *actor);
+    // Sees every speech request as it arrives, before it is judged; for speech logs and tools.
+    using ScheduleTap = void (*)(unsigned size, const void *data, const Plexo::InterfaceId &iid,
+                                 JVXCharacter *actor);
+    static inline ScheduleTap mScheduleTap = nullptr;
     static void ClearPlayback();
     static bool RecallSpeechEvent(SPCHType_1_EventID id);
     // queue is a SchedSpeechEventTypes, or MAX_SPCHEVT_TYPES for any queue.

@@ -6,6 +6,7 @@
 #include "speech/sound_ai.h"
 #include "speech/speech_cache.h"
 #include "speech/speech_module.h"
+#include "speech_event_log.h"
 #include "speech_manager_fixture.h"
 #include "track/track_streamer.h"
 
@@ -90,6 +91,24 @@ TEST_F(SpeechScheduling, InaudibleSpeechQueuesNothingAndACellCallCompletesAtOnce
     }
     ASSERT_NE(ScheduleCellCall(), nullptr);
     EXPECT_TRUE(mLog.empty()) << "an audible call completes when it has been played";
+}
+
+TEST_F(SpeechScheduling, TheSpeechLogSeesEveryRequestRefusedOrNot)
+{
+    StartStandard();
+    speechtest::SpeechEventLog log;
+    JVXCharacter voice;
+    voice.mSpeakerID = 4;
+    ASSERT_NE(ScheduleAck(&voice, 4), nullptr);
+    IsSpeechEnabled = 0;
+    EXPECT_EQ(ScheduleCellCall(), nullptr);
+    IsSpeechEnabled = 1;
+    ASSERT_EQ(log.Names(), (std::vector<std::string>{"Acknowledge", "CellCall"}));
+    EXPECT_EQ(log[0].speaker, 4);
+    EXPECT_EQ(log[0].actor, &voice);
+    EXPECT_EQ(log[0].As<Plexo::AcknowledgeStruct>().speaker_id, 4);
+    EXPECT_EQ(log[0].time, static_cast<unsigned>(WorldTimer.GetPackedTime()));
+    EXPECT_EQ(log[1].speaker, 0);
 }
 
 TEST_F(SpeechScheduling, AFullEventPoolRefusesAndAFreedSlotServesAgain)

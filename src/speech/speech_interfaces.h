@@ -31,6 +31,9 @@ enum Type_address_group_type : int32_t
 
 enum Type_backup_type : int32_t
 {
+    Type_backup_type_all_available_units = 1,
+    Type_backup_type_Air_support = 2,
+    Type_backup_type_Rhino_Unit = 4,
 };
 
 enum Type_bailout_type : int32_t
@@ -75,10 +78,15 @@ enum Type_encounter : int32_t
 
 enum Type_ev_type : int32_t
 {
+    Type_ev_type_heli_down = 1,
+    Type_ev_type_multiple_units_down = 2,
+    Type_ev_type_gas_station_fire = 4,
 };
 
 enum Type_first_subsequent : int32_t
 {
+    Type_first_subsequent_first = 1,
+    Type_first_subsequent_subsequent = 2,
 };
 
 enum Type_heat_level : int32_t
@@ -125,6 +133,9 @@ enum Type_location_region : int32_t
 
 enum Type_measurement : int32_t
 {
+    Type_measurement_generic = 1,
+    Type_measurement_imperial_only = 2,
+    Type_measurement_metric_only = 4,
 };
 
 enum Type_num_suspects : int32_t
@@ -133,6 +144,8 @@ enum Type_num_suspects : int32_t
 
 enum Type_num_units : int32_t
 {
+    Type_num_units_one_unit_in_pursuit = 1,
+    Type_num_units_multiple_units_in_pursuit = 2,
 };
 
 enum Type_offroad_moment_id : int32_t
@@ -141,6 +154,10 @@ enum Type_offroad_moment_id : int32_t
 
 enum Type_position : int32_t
 {
+    Type_position_Behind = 1,
+    Type_position_Ahead = 2,
+    Type_position_Left_Side = 4,
+    Type_position_Right_Side = 8,
 };
 
 enum Type_pursuit_type : int32_t
@@ -149,6 +166,7 @@ enum Type_pursuit_type : int32_t
 
 enum Type_region : int32_t
 {
+    Type_region_Coastal = 2,
 };
 
 enum Type_roadblock_engage_type : int32_t
@@ -161,18 +179,32 @@ enum Type_roadblock_type : int32_t
 
 enum Type_rolling_strategy_type : int32_t
 {
+    Type_rolling_strategy_type_Pit = 1,
+    Type_rolling_strategy_type_Box = 2,
+    Type_rolling_strategy_type_Rolling_Roadblock = 4,
+    Type_rolling_strategy_type_Herding = 8,
 };
 
 enum Type_same_new : int32_t
 {
+    Type_same_new_same = 1,
+    Type_same_new_new = 2,
 };
 
 enum Type_self_other : int32_t
 {
+    Type_self_other_self = 1,
+    Type_self_other_other = 2,
 };
 
 enum Type_self_strategy_type : int32_t
 {
+    Type_self_strategy_type_Pit = 1,
+    Type_self_strategy_type_Self_Pit = 2,
+    Type_self_strategy_type_Side_Ram = 4,
+    Type_self_strategy_type_Ram = 8,
+    Type_self_strategy_type_Herding = 16,
+    Type_self_strategy_type_Rolling_Roadblock = 32,
 };
 
 enum Type_speaker_battalion : int32_t
@@ -185,6 +217,18 @@ enum Type_speaker_call_sign_id : int32_t
 
 enum Type_speed : int32_t
 {
+    Type_speed_over_speed_limit = 1,
+    Type_speed_speeds_in_excess_of_100 = 2,
+    Type_speed_speeds_in_excess_of_120 = 4,
+    Type_speed_speeds_in_excess_of_140 = 8,
+    Type_speed_speeds_in_excess_of_160 = 16,
+    Type_speed_speeds_in_excess_of_180 = 32,
+    Type_speed_speeds_in_excess_of_200 = 64,
+    Type_speed_speeds_in_excess_of_220 = 128,
+    Type_speed_speeds_in_excess_of_240 = 256,
+    Type_speed_speeds_in_excess_of_260 = 512,
+    Type_speed_speeds_in_excess_of_280 = 1024,
+    Type_speed_speeds_in_excess_of_300 = 2048,
 };
 
 enum Type_spikebelt_position : int32_t
@@ -201,10 +245,19 @@ enum Type_subject_call_sign_id : int32_t
 
 enum Type_time_since_lost : int32_t
 {
+    Type_time_since_lost_lost_recently = 1,
+    Type_time_since_lost_lost_for_X_time = 2,
 };
 
 enum Type_world_object_type : int32_t
 {
+    Type_world_object_type_generic = 1,
+    Type_world_object_type_low_heat_collision = 2,
+    Type_world_object_type_semi = 4,
+    Type_world_object_type_train = 8,
+    Type_world_object_type_guardrail = 16,
+    Type_world_object_type_gas_station = 32,
+    Type_world_object_type_spike_belt = 64,
 };
 
 enum Type_yes_no : int32_t

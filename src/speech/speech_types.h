@@ -28,10 +28,15 @@ struct HSIMABLE__;
 // call and the end marker; the others are the events the police and gameplay code ask about.
 enum SPCHType_1_EventID : uint32_t
 {
+    kSPCH1_EventID_Spotter = 1,
+    kSPCH1_EventID_AttmptVehStp = 4,
     kSPCH1_EventID_ReInitPursuit = 9,
+    kSPCH1_EventID_LocationReport = 17,
     kSPCH1_EventID_Bullhorn = 19,
     kSPCH1_EventID_BullhornArrest = 56,
+    kSPCH1_EventID_CollisionWorld = 59,
     kSPCH1_EventID_Spotted = 89,
+    kSPCH1_EventID_HeliSpotter = 100,
     kSPCH1_EventID_CellCall = 204,
     kSPCH1_EventID_MaxEventID = 264, // also "no event"
 };

@@ -28,7 +28,6 @@ constexpr float kSpeedBands[] = {100.0f, 120.0f, 140.0f, 160.0f, 180.0f, 200.0f,
                                  220.0f, 240.0f, 260.0f, 280.0f, 300.0f};
 constexpr float kBailoutSpacing = 2.0f; // s between two bail-out lines of one voice
 
-// The road speech id under the car's drive-to navigator; MAX_ROADNAMES without one.
 RoadNames DriveToRoad(IVehicleAI *ai)
 {
     WRoadNav *nav = ai != nullptr ? ai->GetDriveToNav() : nullptr;
@@ -103,6 +102,11 @@ bool MetricSpeedo()
 }
 } // namespace
 
+RoadNames Speech::GetCarRoad(HSIMABLE__ *handle)
+{
+    return DriveToRoad(Find<IVehicleAI>(ISimable::FindInstance(handle)));
+}
+
 Type_backup_type GetBackupTypeFromDispatch(int t)
 {
     switch (t)
@@ -125,7 +129,7 @@ Type_backup_type GetBackupTypeFromDispatch(int t)
 JVXCop::JVXCop(int speakerID, HSIMABLE__ *handle, int callsign, int unitNumber)
     : JVXCharacter(speakerID, handle, callsign, unitNumber), mTimeAirborne(WorldTimer), mTimeNoLOS(WorldTimer)
 {
-    mOrigin = DriveToRoad(Find<IVehicleAI>(ISimable::FindInstance(handle)));
+    mOrigin = Speech::GetCarRoad(handle);
 }
 
 JVXCop::~JVXCop()

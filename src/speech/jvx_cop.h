@@ -165,3 +165,10 @@ class JVXCop : public JVXCharacter
 
 // The voice backup type of the dispatcher's backup type t.
 Type_backup_type GetBackupTypeFromDispatch(int t);
+
+namespace Speech
+{
+// The road speech id under the drive-to navigator of the car's vehicle AI; MAX_ROADNAMES for a
+// car without one (or on a road id past the named roads).
+RoadNames GetCarRoad(HSIMABLE__ *handle);
+} // namespace Speech

@@ -27,6 +27,11 @@ enum SpeakerID : int32_t
 
 enum Type_address_group_type : int32_t
 {
+    Type_address_group_type_college_town = 1,
+    Type_address_group_type_city = 2,
+    Type_address_group_type_coastal = 4,
+    Type_address_group_type_alpine = 8,
+    Type_address_group_type_generic = 16,
 };
 
 enum Type_backup_type : int32_t
@@ -38,6 +43,11 @@ enum Type_backup_type : int32_t
 
 enum Type_bailout_type : int32_t
 {
+    Type_bailout_type_Generic_low_intensity = 1,
+    Type_bailout_type_Heavy_traffic = 2,
+    Type_bailout_type_Road_conditions = 4,
+    Type_bailout_type_Damage_Sustained = 8,
+    Type_bailout_type_Generic_high_intensity = 16,
 };
 
 enum Type_car_color : int32_t
@@ -46,26 +56,64 @@ enum Type_car_color : int32_t
 
 enum Type_car_type : int32_t
 {
+    Type_car_type_Exotic = 0x800000,
 };
 
 enum Type_cell_call_bucket : int32_t
 {
+    Type_cell_call_bucket_situational_call = 1,
+    Type_cell_call_bucket_bucket_01 = 2,
+    Type_cell_call_bucket_bucket_02 = 4,
+    Type_cell_call_bucket_bucket_03 = 8,
+    Type_cell_call_bucket_bucket_04 = 16,
+    Type_cell_call_bucket_bucket_05 = 32,
+    Type_cell_call_bucket_bucket_06 = 64,
+    Type_cell_call_bucket_bucket_07 = 128,
+    Type_cell_call_bucket_bucket_08 = 256,
+    Type_cell_call_bucket_bucket_09 = 512,
+    Type_cell_call_bucket_bucket_10 = 1024,
+    Type_cell_call_bucket_bucket_11 = 2048,
+    Type_cell_call_bucket_bucket_12 = 4096,
+    Type_cell_call_bucket_bucket_13 = 8192,
+    Type_cell_call_bucket_bucket_14 = 16384,
+    Type_cell_call_bucket_bucket_15 = 32768,
+    Type_cell_call_bucket_bucket_16 = 0x10000,
 };
 
 enum Type_cell_call_number : int32_t
 {
+    Type_cell_call_number_call_01 = 1,
+    Type_cell_call_number_call_02 = 2,
+    Type_cell_call_number_call_03 = 4,
+    Type_cell_call_number_call_04 = 8,
+    Type_cell_call_number_call_05 = 16,
+    Type_cell_call_number_call_06 = 32,
+    Type_cell_call_number_call_07 = 64,
+    Type_cell_call_number_call_08 = 128,
+    Type_cell_call_number_call_09 = 256,
 };
 
 enum Type_code : int32_t
 {
+    Type_code_dont_use_10_code = 2,
 };
 
 enum Type_direction : int32_t
 {
+    Type_direction_Northbound = 1,
+    Type_direction_Southbound = 2,
+    Type_direction_Eastbound = 4,
+    Type_direction_Westbound = 8,
 };
 
 enum Type_disp_backup_eta : int32_t
 {
+    Type_disp_backup_eta_15sec = 1,
+    Type_disp_backup_eta_30sec = 2,
+    Type_disp_backup_eta_1min = 4,
+    Type_disp_backup_eta_1min30sec = 8,
+    Type_disp_backup_eta_2min = 16,
+    Type_disp_backup_eta_2min_ = 32,
 };
 
 enum Type_disp_backup_type : int32_t
@@ -74,6 +122,8 @@ enum Type_disp_backup_type : int32_t
 
 enum Type_encounter : int32_t
 {
+    Type_encounter_first_encounter = 1,
+    Type_encounter_subsequent_encounter = 2,
 };
 
 enum Type_ev_type : int32_t
@@ -95,6 +145,9 @@ enum Type_heat_level : int32_t
 
 enum Type_heli_bailout_type : int32_t
 {
+    Type_heli_bailout_type_flight_conditions = 1,
+    Type_heli_bailout_type_fuel_low = 4,
+    Type_heli_bailout_type_damage_sustained = 8,
 };
 
 enum Type_heli_hazard_alert_type : int32_t
@@ -103,6 +156,8 @@ enum Type_heli_hazard_alert_type : int32_t
 
 enum Type_heli_lost_visual : int32_t
 {
+    Type_heli_lost_visual_In_tunnel = 1,
+    Type_heli_lost_visual_Generic = 8,
 };
 
 // What the helicopter announces it is about to do.
@@ -117,10 +172,14 @@ enum Type_heli_self_strategy_type : int32_t
 
 enum Type_intensity : int32_t
 {
+    Type_intensity_Normal = 1,
+    Type_intensity_High = 2,
 };
 
 enum Type_jurisdiction : int32_t
 {
+    Type_jurisdiction_state = 1,
+    Type_jurisdiction_federal = 2,
 };
 
 enum Type_location : int32_t
@@ -129,6 +188,10 @@ enum Type_location : int32_t
 
 enum Type_location_region : int32_t
 {
+    Type_location_region_college_town = 1,
+    Type_location_region_coastal = 2,
+    Type_location_region_coastal_extra = 4,
+    Type_location_region_city = 8,
 };
 
 enum Type_measurement : int32_t
@@ -140,6 +203,8 @@ enum Type_measurement : int32_t
 
 enum Type_num_suspects : int32_t
 {
+    Type_num_suspects_one_suspect = 1,
+    Type_num_suspects_multiple_suspects = 2,
 };
 
 enum Type_num_units : int32_t
@@ -150,6 +215,7 @@ enum Type_num_units : int32_t
 
 enum Type_offroad_moment_id : int32_t
 {
+    Type_offroad_moment_id_gas_station = 1,
 };
 
 enum Type_position : int32_t
@@ -162,6 +228,11 @@ enum Type_position : int32_t
 
 enum Type_pursuit_type : int32_t
 {
+    Type_pursuit_type_Generic_Speeder = 1,
+    Type_pursuit_type_Possible_Wanted = 2,
+    Type_pursuit_type_Hit_and_Run = 4,
+    Type_pursuit_type_Reckless = 8,
+    Type_pursuit_type_Unit_Rammed = 16,
 };
 
 enum Type_region : int32_t
@@ -171,10 +242,15 @@ enum Type_region : int32_t
 
 enum Type_roadblock_engage_type : int32_t
 {
+    Type_roadblock_engage_type_roadblock = 1,
+    Type_roadblock_engage_type_spikes = 2,
 };
 
 enum Type_roadblock_type : int32_t
 {
+    Type_roadblock_type_Roadblock_Generic_ = 1,
+    Type_roadblock_type_Spikes = 2,
+    Type_roadblock_type_Multiple_Roadblocks_disp_only_ = 4,
 };
 
 enum Type_rolling_strategy_type : int32_t
@@ -233,6 +309,9 @@ enum Type_speed : int32_t
 
 enum Type_spikebelt_position : int32_t
 {
+    Type_spikebelt_position_left = 1,
+    Type_spikebelt_position_center = 2,
+    Type_spikebelt_position_right = 4,
 };
 
 enum Type_subject_battalion : int32_t
@@ -262,6 +341,8 @@ enum Type_world_object_type : int32_t
 
 enum Type_yes_no : int32_t
 {
+    Type_yes_no_Yes = 1,
+    Type_yes_no_No = 2,
 };
 
 // The speech interfaces in resolution order: X(name, interfaceCrc) for those the game schedules

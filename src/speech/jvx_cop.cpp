@@ -52,6 +52,12 @@ bool PursuitOn(const SoundAI &ai)
     return ai.GetPursuitState() == SoundAI::kActive || ai.GetPursuitState() == SoundAI::kSearching;
 }
 
+// Bail-out lines belong to a pursuit that has lasted a while.
+bool BailoutsAllowed(const SoundAI *ai)
+{
+    return ai != nullptr && ai->GetPursuitDuration() >= ai->GetTune().MinPursuitDurationForBailouts();
+}
+
 // Possible_Wanted once the suspect was reported or tried to be stopped before, else a speeder.
 Type_pursuit_type HistoryPursuitType()
 {
@@ -250,8 +256,7 @@ void JVXCop::BailoutLine()
     {
         BailoutTraffic();
         mTrafficHitCount = 0;
-        if (PursuitOn(*ai))
-            ai->RandomBailoutDeny(this);
+        DenyBailoutOf(*ai);
     }
     else if (IsHeli())
         Bailout();
@@ -266,11 +271,17 @@ void JVXCop::BailoutLine()
     else if (mHealth >= ai->GetTune().MinHealthForCommentary())
     {
         LoBailout();
-        if (PursuitOn(*ai))
-            ai->RandomBailoutDeny(this);
+        DenyBailoutOf(*ai);
     }
     else
         HiBailout();
+}
+
+void JVXCop::DenyBailoutOf(SoundAI &ai)
+{
+    // A denial answers a bail-out line: none when the pursuit was too short for one.
+    if (PursuitOn(ai) && BailoutsAllowed(&ai))
+        ai.RandomBailoutDeny(this);
 }
 
 void JVXCop::Reset()
@@ -653,8 +664,7 @@ void JVXCop::UnitDisabled(bool other)
 
 void JVXCop::SayBailout(Type_bailout_type type)
 {
-    const SoundAI *ai = SoundAI::Get();
-    if (ai == nullptr || ai->GetPursuitDuration() < ai->GetTune().MinPursuitDurationForBailouts())
+    if (!BailoutsAllowed(SoundAI::Get()))
         return;
     Plexo::AnytimeEvents_BailoutStruct data{mSpeakerID, type};
     JVX_SCHEDULE(AnytimeEvents_Bailout, data);

@@ -8,6 +8,8 @@
 #include "speech/jvx_character.h"
 #include "speech/misc_speech.h"
 
+class SoundAI;
+
 class JVXCop : public JVXCharacter
 {
   public:
@@ -145,6 +147,8 @@ class JVXCop : public JVXCharacter
     void SayCollisionWorld(Type_world_object_type type, bool alwaysOneUnit);
     // The bail-out chosen when the car leaves the pursuit.
     void BailoutLine();
+    // Another primary unit may deny this voice's bail-out.
+    void DenyBailoutOf(SoundAI &ai);
 
     int32_t mRank = 0; // non-zero while the voice leads
     bool mInFormation = false;

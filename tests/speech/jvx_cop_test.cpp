@@ -894,15 +894,27 @@ TEST_F(JVXCopTest, ACarLeavingThePursuitSaysTheBailoutLineOfHowItLeft)
          {"AnytimeEvents_Bailout"},
          {4},
          {4, Type_bailout_type_Generic_low_intensity}},
-        {"a pursuit shorter than MinPursuitDurationForBailouts: no bail-out line",
+        {"a pursuit shorter than MinPursuitDurationForBailouts: no bail-out line, so no denial",
          [&](JVXCop &, WorldCar &, VoiceDamage &) { ai.mPursuitDuration = 2.9f; },
-         {"AnytimeEvents_BailoutDeny"},
-         {3},
-         {3}},
+         {},
+         {},
+         {}},
+        {"two traffic hits while searching: denied too",
+         [&](JVXCop &c, WorldCar &, VoiceDamage &)
+         { c.JustHitTraffic(), c.JustHitTraffic(), ai.mPursuitState = SoundAI::kSearching; },
+         {"AnytimeEvents_Bailout", "AnytimeEvents_BailoutDeny"},
+         {4, 3},
+         {4, Type_bailout_type_Heavy_traffic}},
+        {"healthy with the pursuit inactive: not denied",
+         [&](JVXCop &, WorldCar &, VoiceDamage &) { ai.mPursuitState = SoundAI::kOtherTarget; },
+         {"AnytimeEvents_Bailout"},
+         {4},
+         {4, Type_bailout_type_Generic_low_intensity}},
     };
     for (const Case &c : cases)
     {
         ai.mPursuitDuration = 10.0f;
+        ai.mPursuitState = SoundAI::kActive;
         WorldCar &car = world.AddCop({0, 0, 30});
         car.pursuitAI->inFormation = true;
         VoiceDamage &damage = car.Add<VoiceDamage>();

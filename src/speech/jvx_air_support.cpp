@@ -7,12 +7,11 @@
 #include "speech/speech_manager.h"
 #include "speech/speech_observer.h"
 
-#define HELI_SCHEDULE(NAME, data) Speech::Manager::ScheduleSpeech(data, Plexo::NAME##Id, Plexo::g##NAME##Handle, this)
 #define HELI_SCHEDULE_SPEAKER(NAME)                                                                                    \
     do                                                                                                                 \
     {                                                                                                                  \
         Plexo::NAME##Struct data{mSpeakerID};                                                                          \
-        HELI_SCHEDULE(NAME, data);                                                                                     \
+        JVX_SCHEDULE(NAME, data);                                                                                      \
     } while (0)
 
 namespace
@@ -57,7 +56,7 @@ void JVXAirSupport::SelfStrategy(int type)
     Plexo::HeliSpecific_HeliSelfStrategyStruct data{};
     data.speaker_id = mSpeakerID;
     data.heli_self_strategy_type = static_cast<Type_heli_self_strategy_type>(type);
-    HELI_SCHEDULE(HeliSpecific_HeliSelfStrategy, data);
+    JVX_SCHEDULE(HeliSpecific_HeliSelfStrategy, data);
 }
 
 void JVXAirSupport::JoinRB()
@@ -73,7 +72,7 @@ void JVXAirSupport::LostVisual()
     data.speaker_id = mSpeakerID;
     data.heli_lost_visual = observer != nullptr && observer->PlayerInTunnel() ? Type_heli_lost_visual_In_tunnel
                                                                               : Type_heli_lost_visual_Generic;
-    HELI_SCHEDULE(HeliSpecific_HeliLostVisual, data);
+    JVX_SCHEDULE(HeliSpecific_HeliLostVisual, data);
 }
 
 void JVXAirSupport::IntentToBail()
@@ -81,7 +80,7 @@ void JVXAirSupport::IntentToBail()
     Plexo::HeliSpecific_HeliIntentToBailStruct data{};
     data.speaker_id = mSpeakerID;
     data.heli_bailout_type = GetCauseOfBailout();
-    HELI_SCHEDULE(HeliSpecific_HeliIntentToBail, data);
+    JVX_SCHEDULE(HeliSpecific_HeliIntentToBail, data);
 }
 
 void JVXAirSupport::Bailout()
@@ -89,7 +88,7 @@ void JVXAirSupport::Bailout()
     Plexo::HeliSpecific_HeliBailoutStruct data{};
     data.speaker_id = mSpeakerID;
     data.heli_bailout_type = GetCauseOfBailout();
-    HELI_SCHEDULE(HeliSpecific_HeliBailout, data);
+    JVX_SCHEDULE(HeliSpecific_HeliBailout, data);
 }
 
 void JVXAirSupport::Swarming()
@@ -117,7 +116,7 @@ void JVXAirSupport::HazardAlert(Type_heli_hazard_alert_type type)
     Plexo::HeliSpecific_HeliHazardAlertStruct data{};
     data.speaker_id = mSpeakerID;
     data.heli_hazard_alert_type = type;
-    HELI_SCHEDULE(HeliSpecific_HeliHazardAlert, data);
+    JVX_SCHEDULE(HeliSpecific_HeliHazardAlert, data);
 }
 
 void JVXAirSupport::BullhornArrest()

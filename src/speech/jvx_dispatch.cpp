@@ -8,9 +8,6 @@
 #include "speech/speech_manager.h"
 #include "speech/speech_observer.h"
 
-#define DISPATCH_SCHEDULE(NAME, data)                                                                                  \
-    Speech::Manager::ScheduleSpeech(data, Plexo::NAME##Id, Plexo::g##NAME##Handle, this)
-
 namespace
 {
 // Where and which way the suspect was last known to be heading.
@@ -154,13 +151,13 @@ void JVXDispatch::BackupReply(JVXCop *cop, bool yes, int type)
     data.subject_call_sign_id = static_cast<Type_subject_call_sign_id>(cop->GetUnitNumber());
     data.code = Type_code_dont_use_10_code;
     data.disp_backup_type = static_cast<Type_disp_backup_type>(type);
-    DISPATCH_SCHEDULE(Backup_DispBackupReply, data);
+    JVX_SCHEDULE(Backup_DispBackupReply, data);
 }
 
 void JVXDispatch::ArrestReply()
 {
     Plexo::Arrest_DispArrestReplyStruct data{mSpeakerID};
-    DISPATCH_SCHEDULE(Arrest_DispArrestReply, data);
+    JVX_SCHEDULE(Arrest_DispArrestReply, data);
 }
 
 void JVXDispatch::PursuitUpdate(JVXCop *cop)
@@ -171,7 +168,7 @@ void JVXDispatch::PursuitUpdate(JVXCop *cop)
     data.speaker_id = mSpeakerID;
     data.subject_battalion = static_cast<Type_subject_battalion>(cop->GetCallsign());
     data.subject_call_sign_id = static_cast<Type_subject_call_sign_id>(cop->GetUnitNumber());
-    DISPATCH_SCHEDULE(AnytimeEvents_DispPursuitUpdate, data);
+    JVX_SCHEDULE(AnytimeEvents_DispPursuitUpdate, data);
 }
 
 void JVXDispatch::PursuitEscalationGeneric()
@@ -181,7 +178,7 @@ void JVXDispatch::PursuitEscalationGeneric()
     Plexo::AnytimeEvents_DispPursEscGenStruct data{};
     data.speaker_id = mSpeakerID;
     data.num_suspects = Speech::Suspects();
-    DISPATCH_SCHEDULE(AnytimeEvents_DispPursEscGen, data);
+    JVX_SCHEDULE(AnytimeEvents_DispPursEscGen, data);
 }
 
 void JVXDispatch::PursuitEscalation()
@@ -206,7 +203,7 @@ void JVXDispatch::PursuitEscalation()
     data.direction = place.direction;
     data.location = place.location;
     data.location_region = place.region;
-    DISPATCH_SCHEDULE(AnytimeEvents_DispPursuitEscalation, data);
+    JVX_SCHEDULE(AnytimeEvents_DispPursuitEscalation, data);
 }
 
 void JVXDispatch::BackupUpdate(JVXCop *, bool yes)
@@ -214,7 +211,7 @@ void JVXDispatch::BackupUpdate(JVXCop *, bool yes)
     Plexo::Backup_DispBackupUpdateStruct data{};
     data.speaker_id = mSpeakerID;
     data.yes_no = YesNoOf(yes);
-    DISPATCH_SCHEDULE(Backup_DispBackupUpdate, data);
+    JVX_SCHEDULE(Backup_DispBackupUpdate, data);
 }
 
 void JVXDispatch::BreakAway()
@@ -228,19 +225,19 @@ void JVXDispatch::BreakAway()
     data.location_region = place.region;
     data.location = place.location;
     data.direction = place.direction;
-    DISPATCH_SCHEDULE(AnytimeEvents_DispBreakAway, data);
+    JVX_SCHEDULE(AnytimeEvents_DispBreakAway, data);
 }
 
 void JVXDispatch::GoAhead()
 {
     Plexo::Setup_DispGoAheadStruct data{mSpeakerID};
-    DISPATCH_SCHEDULE(Setup_DispGoAhead, data);
+    JVX_SCHEDULE(Setup_DispGoAhead, data);
 }
 
 void JVXDispatch::TimeExpired()
 {
     Plexo::AnytimeEvents_DispTimeExpiredStruct data{mSpeakerID};
-    DISPATCH_SCHEDULE(AnytimeEvents_DispTimeExpired, data);
+    JVX_SCHEDULE(AnytimeEvents_DispTimeExpired, data);
 }
 
 void JVXDispatch::Report911(Type_pursuit_type type)
@@ -260,7 +257,7 @@ void JVXDispatch::Report911(Type_pursuit_type type)
     data.address_group_type = AddressGroupOfRegion(place.region);
     if (bRandom(3) == 2)
         data.address_group_type = Type_address_group_type_generic;
-    DISPATCH_SCHEDULE(AnytimeEvents_Disp911Report, data);
+    JVX_SCHEDULE(AnytimeEvents_Disp911Report, data);
 }
 
 void JVXDispatch::RBUpdate(JVXCop *, signed char n)
@@ -270,7 +267,7 @@ void JVXDispatch::RBUpdate(JVXCop *, signed char n)
     data.code = GetRandomizedCode();
     data.yes_no = YesNoOf(n >= 1);
     data.roadblock_type = RoadblockTypeOfSetup(SoundAI::Get());
-    DISPATCH_SCHEDULE(StaticRoadblock_DispRBUpdate, data);
+    JVX_SCHEDULE(StaticRoadblock_DispRBUpdate, data);
 }
 
 void JVXDispatch::RBReply(JVXCop *cop, signed char n, int type)
@@ -290,7 +287,7 @@ void JVXDispatch::RBReply(JVXCop *cop, signed char n, int type)
     data.yes_no = YesNoOf(n >= 1);
     data.subject_battalion = static_cast<Type_subject_battalion>(cop->GetCallsign());
     data.subject_call_sign_id = static_cast<Type_subject_call_sign_id>(cop->GetUnitNumber());
-    DISPATCH_SCHEDULE(StaticRoadblock_DispRBReply, data);
+    JVX_SCHEDULE(StaticRoadblock_DispRBReply, data);
 }
 
 void JVXDispatch::JurisShift(Type_jurisdiction jurisdiction)
@@ -300,7 +297,7 @@ void JVXDispatch::JurisShift(Type_jurisdiction jurisdiction)
     Plexo::AnytimeEvents_DispJurisShiftStruct data{};
     data.speaker_id = mSpeakerID;
     data.jurisdiction = jurisdiction;
-    DISPATCH_SCHEDULE(AnytimeEvents_DispJurisShift, data);
+    JVX_SCHEDULE(AnytimeEvents_DispJurisShift, data);
 }
 
 void JVXDispatch::BackupETA()
@@ -315,7 +312,7 @@ void JVXDispatch::BackupETA()
     Plexo::Backup_DispBUETAStruct data{};
     data.speaker_id = mSpeakerID;
     data.disp_backup_eta = band;
-    DISPATCH_SCHEDULE(Backup_DispBUETA, data);
+    JVX_SCHEDULE(Backup_DispBUETA, data);
 }
 
 void JVXDispatch::VehicleDescription()
@@ -327,17 +324,17 @@ void JVXDispatch::VehicleDescription()
     data.speaker_id = mSpeakerID;
     data.car_color = static_cast<Type_car_color>(ai->GetPlayerCarColor());
     data.car_type = static_cast<Type_car_type>(ai->mPVehicle.VerbalType());
-    DISPATCH_SCHEDULE(Setup_DispVehDescrip, data);
+    JVX_SCHEDULE(Setup_DispVehDescrip, data);
 }
 
 void JVXDispatch::NoVehicleDescription()
 {
     Plexo::Setup_DispNoVehDescripStruct data{mSpeakerID};
-    DISPATCH_SCHEDULE(Setup_DispNoVehDescrip, data);
+    JVX_SCHEDULE(Setup_DispNoVehDescrip, data);
 }
 
 void JVXDispatch::SubRBReply()
 {
     Plexo::StaticRoadblock_DispSubRBStruct data{mSpeakerID};
-    DISPATCH_SCHEDULE(StaticRoadblock_DispSubRB, data);
+    JVX_SCHEDULE(StaticRoadblock_DispSubRB, data);
 }

@@ -176,15 +176,19 @@ TEST_F(DispatchTest, BackupArrivalTimesAreBandedAndTenSecondsOrLessSaysNothing)
     EXPECT_TRUE(log.Empty());
 }
 
-TEST_F(DispatchTest, BackupRepliesNameTheUnitAskingAndRefusalsSayNo)
+TEST_F(DispatchTest, RepliesNameTheUnitAskingAndRefusalsSayNo)
 {
     JVXCop *cop = AddCop(Primary2, Type_speaker_battalion_City, Type_speaker_call_sign_id_CallSign05);
     Dispatcher().BackupReply(cop, true, 8);
     Dispatcher().BackupReply(cop, false, 1);
     Dispatcher().BackupUpdate(cop, false);
-    Dispatcher().BackupReply(nullptr, true, 1); // nobody to answer
+    Dispatcher().PursuitUpdate(cop);
+    // A reply naming no unit has nobody to name: nothing is said.
+    Dispatcher().BackupReply(nullptr, true, 1);
+    Dispatcher().PursuitUpdate(nullptr);
+    Dispatcher().RBReply(nullptr, 1, 0);
     ASSERT_EQ(log.Names(), (std::vector<std::string>{"Backup_DispBackupReply", "Backup_DispBackupReply",
-                                                     "Backup_DispBackupUpdate"}));
+                                                     "Backup_DispBackupUpdate", "AnytimeEvents_DispPursuitUpdate"}));
     const auto yes = log[0].As<Plexo::Backup_DispBackupReplyStruct>();
     EXPECT_EQ(yes.speaker_id, Dispatch);
     EXPECT_EQ(yes.yes_no, Type_yes_no_Yes);
@@ -194,6 +198,9 @@ TEST_F(DispatchTest, BackupRepliesNameTheUnitAskingAndRefusalsSayNo)
     EXPECT_EQ(yes.disp_backup_type, 8);
     EXPECT_EQ(log[1].As<Plexo::Backup_DispBackupReplyStruct>().yes_no, Type_yes_no_No);
     EXPECT_EQ(log[2].As<Plexo::Backup_DispBackupUpdateStruct>().yes_no, Type_yes_no_No);
+    const auto update = log[3].As<Plexo::AnytimeEvents_DispPursuitUpdateStruct>();
+    EXPECT_EQ(update.subject_battalion, Type_speaker_battalion_City);
+    EXPECT_EQ(update.subject_call_sign_id, Type_speaker_call_sign_id_CallSign05);
     ClearCops();
 }
 

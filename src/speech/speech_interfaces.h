@@ -52,6 +52,19 @@ enum Type_bailout_type : int32_t
 
 enum Type_car_color : int32_t
 {
+    Type_car_color_Red = 1,
+    Type_car_color_Black = 2,
+    Type_car_color_White = 4,
+    Type_car_color_Blue = 8,
+    Type_car_color_Green = 16,
+    Type_car_color_Orange = 32,
+    Type_car_color_Silver = 64,
+    Type_car_color_Gold = 128,
+    Type_car_color_Purple = 256,
+    Type_car_color_Brown = 512,
+    Type_car_color_Yellow = 1024,
+    Type_car_color_Pink = 2048,
+    Type_car_color_Beige = 4096,
 };
 
 enum Type_car_type : int32_t
@@ -141,6 +154,11 @@ enum Type_first_subsequent : int32_t
 
 enum Type_heat_level : int32_t
 {
+    Type_heat_level_1 = 1,
+    Type_heat_level_2 = 2,
+    Type_heat_level_3 = 4,
+    Type_heat_level_4 = 8,
+    Type_heat_level_5 = 16,
 };
 
 enum Type_heli_bailout_type : int32_t
@@ -285,10 +303,22 @@ enum Type_self_strategy_type : int32_t
 
 enum Type_speaker_battalion : int32_t
 {
+    Type_speaker_battalion_Rosewood = 1,
+    Type_speaker_battalion_Coastal = 2,
+    Type_speaker_battalion_City = 4,
+    Type_speaker_battalion_Alpine = 8,
+    Type_speaker_battalion_Super_Pursuit = 16,
+    Type_speaker_battalion_Rhino_Units = 32,
+    Type_speaker_battalion_Air_Support = 64,
 };
 
 enum Type_speaker_call_sign_id : int32_t
 {
+    Type_speaker_call_sign_id_CallSign01 = 1,
+    Type_speaker_call_sign_id_CallSign05 = 16,
+    Type_speaker_call_sign_id_CallSign06 = 32,
+    Type_speaker_call_sign_id_CallSign10 = 512,
+    Type_speaker_call_sign_id_CallSign20 = 0x80000,
 };
 
 enum Type_speed : int32_t

@@ -38,13 +38,11 @@ RoadNames DriveToRoad(IVehicleAI *ai)
     return id < static_cast<unsigned int>(MAX_ROADNAMES) ? static_cast<RoadNames>(id) : MAX_ROADNAMES;
 }
 
+// The car's interface of class T, or null.
 template <typename T>
 T *Find(ISimable *simable)
 {
-    T *out = nullptr;
-    if (simable == nullptr || !simable->QueryInterface(&out))
-        return nullptr;
-    return out;
+    return simable != nullptr ? simable->GetCOMObject()->Find<T>() : nullptr;
 }
 
 bool PursuitOn(const SoundAI &ai)

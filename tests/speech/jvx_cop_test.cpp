@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -68,59 +67,11 @@ class VoiceSuspension : public testsupport::AbortingSuspension
     int onGround = 4;
 };
 
-class VoiceDriver : public testsupport::AbortingVehicleAI
-{
-  public:
-    explicit VoiceDriver(cartest::TestCar &car) : testsupport::AbortingVehicleAI(&car) {}
-    WRoadNav *GetDriveToNav() override { return &nav; }
-    WRoadNav nav; // off any network: untagged road 0
-};
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-// A road block of the cars the test names, with or without spike strips; nothing else is read.
-class VoiceRoadBlock : public UTL::COM::Object, public IRoadBlock
-{
-  public:
-    VoiceRoadBlock() : UTL::COM::Object(1), IRoadBlock(this) {}
-    int GetNumSpikeStrips() const override { return spikes; }
-    IVehicle *IsComprisedOf(HSIMABLE__ *h) override
-    {
-        for (WorldCar *car : members)
-            if (car->GetInstanceHandle() == h)
-                return car->vehicle;
-        return nullptr;
-    }
-    std::vector<WorldCar *> members;
-    int spikes = 0;
-
-    void AddVehicle(IVehicle *) override { std::abort(); }
-    void AddSmackable(IPlaceableScenery *, bool) override { std::abort(); }
-    void RemoveVehicle(IVehicle *) override { std::abort(); }
-    void ReleaseAllSmackables() override { std::abort(); }
-    int GetNumCops() const override { std::abort(); }
-    void SetPursuit(IPursuit *) override { std::abort(); }
-    IPursuit *GetPursuit() const override { return nullptr; }
-    void SetDodged(bool) override { std::abort(); }
-    bool GetDodged() const override { std::abort(); }
-    int GetNumCopsDamaged() const override { std::abort(); }
-    int GetNumCopsDestroyed() const override { std::abort(); }
-    void IncNumCopsDamaged() override { std::abort(); }
-    void IncNumCopsDestroyed() override { std::abort(); }
-    const UMath::Vector3 &GetRoadBlockCentre() const override { std::abort(); }
-    const UMath::Vector3 &GetRoadBlockDir() const override { std::abort(); }
-    void SetRoadBlockCentre(const UMath::Vector3 &, const UMath::Vector3 &) override { std::abort(); }
-    float GetMinDistanceToTarget(float, float &, IVehicle **) override { std::abort(); }
-    bool IsPerpCheating() const override { std::abort(); }
-    const VehicleList &GetVehicles() const override { std::abort(); }
-    const SmackableList &GetSmackables() const override { std::abort(); }
-};
-#pragma GCC diagnostic pop
-
 class JVXCopTest : public ::testing::Test
 {
   protected:
     JVXCopTest() { WorldTimer = Timer().SetTime(100.0f); }
+    ~JVXCopTest() override { bDefaultSeed = mSavedSeed; }
 
     // A voice the sound AI holds (so that its look-ups see it), for a car or a made-up handle.
     JVXCop &Voice(int speaker, WorldCar *car = nullptr)
@@ -149,6 +100,7 @@ class JVXCopTest : public ::testing::Test
         world.ai->mPlayerHeat = 5;
         world.ai->mFlags |= SoundAI::RACERS_PROXIMAL | SoundAI::SPIKES_ENABLED;
     }
+    unsigned int mSavedSeed = bDefaultSeed;
     SoundAIWorld world{soundaitest::TuneDesc(), testsupport::StandardPursuitFixture(), speechtest::PlayerVehicles()};
 };
 
@@ -706,7 +658,7 @@ TEST_F(JVXCopTest, StrategyRoadBlockCollisionAndReturnLinesFollowThePursuit)
     // Road-block lines need the current road block.
     EXPECT_EQ(said([&] { cop.RBApproach(); }), Words{-1});
     EXPECT_EQ(said([&] { cop.RBEngage(true); }), Words{-1});
-    VoiceRoadBlock roadBlock;
+    soundaitest::ScriptedRoadBlock roadBlock;
     pursuit.roadBlock = &roadBlock;
     EXPECT_EQ(said([&] { cop.RBApproach(); }), (Words{4, Type_roadblock_type_Roadblock_Generic_}));
     roadBlock.spikes = 2;
@@ -977,7 +929,7 @@ TEST_F(JVXCopTest, ACarJoiningAnnouncesItselfOnlyWhileLostOrInTheStrategyFlow)
 {
     SoundAI &ai = *world.ai;
     soundaitest::ScriptedPursuit &pursuit = world.AddPursuit(true);
-    VoiceRoadBlock roadBlock;
+    soundaitest::ScriptedRoadBlock roadBlock;
     pursuit.roadBlock = &roadBlock;
     ai.mPursuit = &pursuit;
     ai.mPursuitState = SoundAI::kActive;
@@ -1097,7 +1049,7 @@ TEST_F(JVXCopTest, TheRoadIsTheDriversNavigatorsAndAGoneCarLeavesTheVoiceWithout
 {
     auto car = std::make_unique<WorldCar>(world.carLog, 90);
     car->vehicle = &car->Add<soundaitest::ScriptedCar>(DRIVER_COP, "CAR", "copmidsize", VEHICLE_AICOPS);
-    car->Add<VoiceDriver>();
+    car->Add<soundaitest::ScriptedDriver>();
     JVXCop &cop = Voice(7, car.get());
     EXPECT_EQ(cop.GetOrigin(), ROAD_UNTAGGED) << "the driver's navigator is on no named road";
     EXPECT_EQ(cop.GetCurrRoad(), MAX_ROADNAMES);

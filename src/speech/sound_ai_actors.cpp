@@ -235,9 +235,14 @@ void SoundAI::SyncHeliCar(IVehicle *car)
     HSIMABLE__ *handle = HandleOf(car);
     if (mHeli->GetHandle() != handle)
     {
-        // The map keeps the helicopter under its car's current handle, so that an unspawn of the
-        // new car finds the voice.
-        mActors.ModifyHandle(mHeli->GetHandle(), handle);
+        // The map keeps the helicopter under its car's current handle (its pair found by the voice:
+        // the voice's own handle may already be cleared), so that an unspawn of the new car finds it.
+        for (const Speech::copPair &pair : mActors)
+            if (pair.cop == mHeli)
+            {
+                mActors.ModifyHandle(pair.hsimable, handle);
+                break;
+            }
         mHeli->SetHandle(handle);
     }
     const bool active = car->IsActive();
@@ -338,7 +343,8 @@ void SoundAI::RemoveDuplicateVoices(Speech::copList &active)
 
 void SoundAI::ChooseLeader(const Speech::copList &active)
 {
-    if (active.empty() || !(mLeader == nullptr || !mLeader->IsActive() || mLeader->IsHeli()))
+    const bool wanted = mLeader == nullptr || !mLeader->IsActive() || mLeader->IsHeli();
+    if (active.empty() || !wanted)
         return;
     for (JVXCop *cop : active)
     {

@@ -1163,13 +1163,18 @@ TEST_F(JVXCopTest, VoicesComeFromTheSoundAIsPoolWhichNeverGrows)
     EXPECT_EQ(pool->CountFreeSlots(), free);
 }
 
-TEST_F(JVXCopTest, ADestroyedVoiceLeavesTheQueuedSpeechWithoutAnActor)
+TEST_F(JVXCopTest, LeavingThePursuitOrBeingDestroyedDetachesTheVoiceFromQueuedSpeech)
 {
     JVXCop *cop = new JVXCop(4, nullptr, kCity, kUnit);
     ASSERT_NE(cop, nullptr);
     Speech::ScheduledSpeechEvent ev;
-    ev.actor = cop;
     Speech::Manager::mEvents[Speech::kRequests].push_back(&ev);
+    ev.actor = cop;
+    cop->SetActive(true);
+    cop->SetActive(false); // not in formation: no line, but its speech is dropped
+    EXPECT_EQ(ev.actor, nullptr);
+    EXPECT_TRUE(world.log.Empty());
+    ev.actor = cop;
     delete cop;
     EXPECT_EQ(ev.actor, nullptr);
     Speech::Manager::mEvents[Speech::kRequests].clear();

@@ -1,0 +1,284 @@
+#include "speech/sound_ai.h"
+
+#include "audio/sound_switches.h"
+#include "base/message.h"
+#include "gameplay/gmessages.h"
+#include "sim/sim_task.h"
+#include "speech/music_flow.h"
+#include "speech/sound_ai_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using soundaitest::SoundAIWorld;
+
+class SoundEnabledScope
+{
+  public:
+    explicit SoundEnabledScope(int on) : mWas(IsSoundEnabled) { IsSoundEnabled = on; }
+    ~SoundEnabledScope() { IsSoundEnabled = mWas; }
+
+  private:
+    int mWas;
+};
+
+TEST(SoundAIConstruction, NoneWithoutSoundOneSharedInstanceReleasedAtTheLastReference)
+{
+    testsupport::SimHarness sim;
+    sim.Init();
+    {
+        SoundEnabledScope off(0);
+        EXPECT_EQ(SoundAI::Construct(Sim::Param()), nullptr);
+    }
+    SoundEnabledScope on(1);
+    Sim::IActivity *first = SoundAI::Construct(Sim::Param());
+    ASSERT_NE(first, nullptr);
+    Sim::IActivity *second = SoundAI::Construct(Sim::Param());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(SoundAI::mRefCount, 2);
+    SoundAI *ai = SoundAI::Get();
+    SimTask *speech = SimTask::Find(ai->mMainUpdate);
+    SimTask *comment = SimTask::Find(ai->mProcessObservations);
+    ASSERT_NE(speech, nullptr);
+    ASSERT_NE(comment, nullptr);
+    EXPECT_FLOAT_EQ(speech->GetRate(), 0.1f);
+    EXPECT_FLOAT_EQ(comment->GetRate(), 0.25f);
+
+    std::vector<int> voices(ai->mUsage.voices.begin(), ai->mUsage.voices.end());
+    std::vector<int> sorted = voices;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{3, 4, 5, 6, 7, 8, 9}));
+
+    second->Release();
+    EXPECT_EQ(SoundAI::mRefCount, 1);
+    EXPECT_TRUE(SoundAI::Exists());
+    first->Release();
+    EXPECT_EQ(SoundAI::mRefCount, 0);
+    first->Release(); // nothing more to release
+    EXPECT_EQ(SoundAI::mRefCount, 0);
+    sim.Step(1); // the collector destroys it
+    EXPECT_FALSE(SoundAI::Exists());
+    sim.Shutdown();
+}
+
+TEST(SoundAIConstruction, NoneInSplitScreen)
+{
+    SoundEnabledScope on(1);
+    testsupport::SimHarness sim;
+    Sim::Init(UCrc32(testsupport::SimTestKernel::Name()), Sim::USER_SPLIT_SCREEN);
+    EXPECT_EQ(SoundAI::Construct(Sim::Param()), nullptr);
+    sim.Shutdown();
+}
+
+// The lost-suspect chatter runs between A (6 s) and B (22 s) without sight; past B the dispatcher
+// says time is up once and the next update resets the pursuit.
+TEST(SoundAIPursuit, ActiveSearchingInactiveWithTheQuadrantChatterBetweenAAndB)
+{
+    SoundAIWorld world;
+    soundaitest::ScriptedPursuit &pursuit = world.AddPursuit(true);
+    soundaitest::WorldCar &cop = world.AddCop({0.0f, 0.0f, 20.0f});
+    world.Tick(); // the cops' sight is counted after the pursuit is synced: active from the second
+    world.Tick();
+    EXPECT_EQ(world.ai->GetPursuit(), &pursuit);
+    EXPECT_EQ(world.ai->NumPursuits(), 1);
+    EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kActive);
+    const unsigned lastSeen = WorldTimer.GetPackedTime() - 400; // the tick just run
+
+    pursuit.inSight = false;
+    cop.pursuitAI->sinceSeen = 10.0f;
+    world.Tick();
+    EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kSearching);
+
+    world.RemovePursuit(pursuit);
+    world.ai->mFocus = SoundAI::kLost;
+    world.ai->mQuadrantState = SoundAI::kInitial;
+    world.log.Clear();
+    world.Tick();
+    EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kInactive);
+    EXPECT_EQ(world.ai->GetPursuit(), nullptr);
+    world.Run(25.0f);
+
+    std::vector<std::string> chatter;
+    unsigned expired = 0;
+    for (const speechtest::SpeechLogEntry &e : world.log.Entries())
+    {
+        const float t = (e.time - lastSeen) * 0.00025f;
+        if (e.interface == "AnytimeEvents_DispTimeExpired")
+        {
+            EXPECT_GT(t, 22.0f);
+            ++expired;
+            continue;
+        }
+        EXPECT_GT(t, 6.0f) << e.interface;
+        EXPECT_LT(t, 22.0f) << e.interface;
+        chatter.push_back(e.interface);
+    }
+    ASSERT_FALSE(chatter.empty());
+    EXPECT_EQ(chatter[0], "ExtraCops_QuadrentForming");
+    const std::vector<std::vector<std::string>> tellings = {
+        {"ExtraCops_QuadrentForming", "ExtraCops_SuspectPossiblyGone"},
+        {"ExtraCops_QuadrentForming", "ExtraCops_QuadrentMoving"},
+        {"ExtraCops_QuadrentForming", "ExtraCops_OtherLead"},
+        {"ExtraCops_QuadrentForming", "ExtraCops_PossibleSuspect", "ExtraCops_WrongSuspect"},
+    };
+    EXPECT_NE(std::find(tellings.begin(), tellings.end(), chatter), tellings.end());
+    EXPECT_EQ(expired, 1u);
+    EXPECT_EQ(world.ai->GetFocus(), SoundAI::kPursuitFlow) << "reset past B";
+    EXPECT_EQ(world.ai->mQuadrantState, SoundAI::kReset);
+    EXPECT_EQ(world.ai->mFlags & SoundAI::PURSUIT_EXPIRED, 0u) << "the reset clears the flags";
+}
+
+TEST(SoundAIPursuit, ACoolDownWithExactlyNothingLeftSaysNothingAndResetsPastB)
+{
+    SoundAIWorld world;
+    soundaitest::ScriptedPursuit &pursuit = world.AddPursuit(true);
+    pursuit.inSight = false;
+    pursuit.status = PS_COOL_DOWN;
+    pursuit.coolDownLeft = 0.0f;
+    world.ai->mFocus = SoundAI::kLost;
+    world.ai->mQuadrantState = SoundAI::kInitial;
+    world.Run(10.0f);
+    EXPECT_EQ(world.ai->mQuadrantState, SoundAI::kInitial);
+    EXPECT_EQ(world.log.Size(), 0u);
+    world.Run(13.0f);
+    EXPECT_EQ(world.ai->GetFocus(), SoundAI::kPursuitFlow);
+    EXPECT_EQ(world.ai->mQuadrantState, SoundAI::kReset);
+}
+
+TEST(SoundAIPursuit, OutrunTerminatesAndAReacquireReturnsToThePursuitFlow)
+{
+    SoundAIWorld world;
+    soundaitest::ScriptedPursuit &pursuit = world.AddPursuit(true);
+    soundaitest::WorldCar &cop = world.AddCop({0.0f, 0.0f, 20.0f});
+    world.Tick(); // the cops' sight is counted after the pursuit is synced: active from the second
+    world.Tick();
+    ASSERT_EQ(world.ai->GetPursuitState(), SoundAI::kActive);
+    world.ai->mFocus = SoundAI::kStrategyFlow;
+    cop.pursuitAI->sinceSeen = 10.0f;
+    pursuit.inSight = false;
+    pursuit.status = PS_COOL_DOWN;
+    pursuit.coolDownLeft = 5.0f;
+    world.Run(5.8f);
+    EXPECT_EQ(world.ai->GetFocus(), SoundAI::kStrategyFlow) << "not before A";
+    for (int i = 0; i < 5 && world.ai->GetFocus() == SoundAI::kStrategyFlow; ++i)
+        world.Tick();
+    EXPECT_EQ(world.ai->GetFocus(), SoundAI::kLost) << "outrun once past A";
+    EXPECT_EQ(world.log.Count("AnytimeEvents_DispBreakAway"), 1);
+    EXPECT_EQ(world.ai->mQuadrantState, SoundAI::kInitial) << "the lost chatter starts over";
+
+    pursuit.inSight = true;
+    pursuit.status = PS_INITIAL_CHASE;
+    cop.pursuitAI->sinceSeen = 0.0f;
+    world.Tick();
+    world.Tick();
+    EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kActive);
+    EXPECT_EQ(world.ai->GetFocus(), SoundAI::kPursuitFlow);
+    EXPECT_EQ(world.ai->mQuadrantState, SoundAI::kReset);
+}
+
+TEST(SoundAIPursuit, CalcPlayerDirectionIsZeroForThreeSecondsAfterAChange)
+{
+    SoundAIWorld world;
+    world.ai->mSmoothedFWRoad = {1.0f, 0.0f, 0.0f};
+    EXPECT_EQ(world.ai->CalcPlayerDirection(false), 0);
+    EXPECT_EQ(world.ai->CalcPlayerDirection(true), Type_direction_Eastbound);
+    WorldTimer += Timer().SetTime(2.9f);
+    EXPECT_EQ(world.ai->CalcPlayerDirection(false), 0);
+    WorldTimer += Timer().SetTime(0.2f);
+    EXPECT_EQ(world.ai->CalcPlayerDirection(false), Type_direction_Eastbound);
+    world.ai->mSmoothedFWRoad = {0.0f, 0.0f, -1.0f};
+    EXPECT_EQ(world.ai->CalcPlayerDirection(false), 0);
+    WorldTimer += Timer().SetTime(3.1f);
+    EXPECT_EQ(world.ai->CalcPlayerDirection(false), Type_direction_Northbound);
+
+    // A reset forgets the held heading: the next pursuit waits its own 3 s.
+    world.ai->ResetPursuit(true);
+    EXPECT_EQ(world.ai->CalcPlayerDirection(false), 0);
+}
+
+// Each heat cutoff crossed upwards speaks once; a second pursuit after a reset speaks again.
+TEST(SoundAIPursuit, HeatCrossingEachCutoffSpeaksOnceAndAgainAfterAReset)
+{
+    SoundAIWorld world;
+    world.AddCop({0.0f, 0.0f, 20.0f}, "copcross"); // a primary voice: the dispatcher or it speaks
+    const auto startPursuit = [&world]
+    {
+        world.AddPursuit(true);
+        world.Run(0.2f);
+        world.ai->mFocus = SoundAI::kStrategyFlow;
+        world.Run(6.0f); // a jump is announced after 5 s of pursuit
+        world.log.Clear();
+    };
+    const auto jumps = [&world] { return world.log.Count("AnytimeEvents_HeatJump"); };
+    const auto at = [&world](float heat)
+    {
+        world.player->heat = heat;
+        world.Tick();
+    };
+    startPursuit();
+    ASSERT_EQ(world.ai->GetPursuitState(), SoundAI::kActive);
+    at(2.5f);
+    EXPECT_EQ(jumps(), 1) << "crossing 2";
+    at(2.7f);
+    EXPECT_EQ(jumps(), 1) << "once per cutoff";
+    at(1.5f);
+    at(2.5f);
+    EXPECT_EQ(jumps(), 1) << "falling heat does not re-arm it";
+    at(5.0f);
+    EXPECT_EQ(jumps(), 2) << "crossing to 5 speaks the highest cutoff crossed, once";
+    EXPECT_EQ(world.log.Find("AnytimeEvents_HeatJump")->As<Plexo::AnytimeEvents_HeatJumpStruct>().heat_level,
+              Type_heat_level_5);
+    at(5.5f);
+    EXPECT_EQ(jumps(), 2);
+
+    // The second pursuit: heat 5 is announced again.
+    world.ai->ResetPursuit(true);
+    world.player->heat = 1.0f;
+    startPursuit();
+    at(5.0f);
+    EXPECT_EQ(jumps(), 1);
+}
+
+TEST(SoundAIPursuit, MPlayerFWFollowsThePlayersForwardVector)
+{
+    SoundAIWorld world;
+    world.playerCar->Drive({0.0f, 0.0f, 1.0f}, 20.0f);
+    world.Tick();
+    EXPECT_FLOAT_EQ(world.ai->mPlayerFW.z, 1.0f);
+    world.playerCar->Drive({1.0f, 0.0f, 0.0f}, 20.0f);
+    world.Tick();
+    EXPECT_FLOAT_EQ(world.ai->mPlayerFW.x, 1.0f);
+    EXPECT_FLOAT_EQ(world.ai->mPlayerFW.z, 0.0f);
+    EXPECT_NEAR(world.ai->GetPlayerSpeed(), 20.0f * 2.23699f, 1e-3f);
+}
+
+TEST(SoundAIMessages, PerpBustedSendsMusicEvent15AndFreezesTheSpeech)
+{
+    SoundAIWorld world;
+    static std::vector<unsigned> events;
+    events.clear();
+    auto onMusic = [](const MControlWayloom &m) { events.push_back(m.GetPathEvent()); };
+    Vexil::_h_HHANDLER__ *key = Vexil::Handler(+onMusic)._AddToPort(UCrc32("Event"));
+    MPerpBusted busted(nullptr);
+    busted.SetPort(UCrc32("Gameplay"));
+    busted.Deliver();
+    Vexil::Handler::Destroy(key);
+    EXPECT_EQ(events, std::vector<unsigned>{15});
+    EXPECT_EQ(world.ai->GetFocus(), SoundAI::kTerminal);
+    EXPECT_TRUE((world.ai->mFlags & SoundAI::BUSTED) != 0);
+}
+
+TEST(SoundAIMessages, InfractionIsKept)
+{
+    SoundAIWorld world;
+    MMiscSound infraction(64);
+    infraction.SetPort(UCrc32("Infraction"));
+    infraction.Deliver();
+    EXPECT_EQ(world.ai->GetLastInfraction(), 64);
+}
+} // namespace

@@ -52,6 +52,22 @@ bool IsCarVoice(int speakerID)
     return speakerID >= Primary1 && speakerID <= Cross;
 }
 
+// Each battalion's deck and the last call sign it is refilled up to.
+struct CallSignDeck
+{
+    Type_speaker_battalion battalion;
+    Speech::VoiceList Speech::VoiceUsage::*deck;
+    Type_speaker_call_sign_id last;
+};
+constexpr CallSignDeck kCallSignDecks[] = {
+    {Type_speaker_battalion_Rosewood, &Speech::VoiceUsage::cs_Rosewood, Type_speaker_call_sign_id_CallSign10},
+    {Type_speaker_battalion_Coastal, &Speech::VoiceUsage::cs_Coastal, Type_speaker_call_sign_id_CallSign10},
+    {Type_speaker_battalion_City, &Speech::VoiceUsage::cs_City, Type_speaker_call_sign_id_CallSign20},
+    {Type_speaker_battalion_Alpine, &Speech::VoiceUsage::cs_Alpine, Type_speaker_call_sign_id_CallSign10},
+    {Type_speaker_battalion_Super_Pursuit, &Speech::VoiceUsage::cs_SuperPursuit, Type_speaker_call_sign_id_CallSign05},
+    {Type_speaker_battalion_Rhino_Units, &Speech::VoiceUsage::cs_Rhino, Type_speaker_call_sign_id_CallSign06},
+};
+
 // Picks a voice among candidates: mode 0 any, 1 a primary one, 2 a non-primary one.
 JVXCop *PickByMode(const Speech::copList &candidates, int mode)
 {
@@ -532,41 +548,18 @@ int SoundAI::GetVoice(int type)
 
 int SoundAI::GetCallsign(Type_speaker_battalion battalion)
 {
-    Speech::VoiceList *deck = nullptr;
-    int last = Type_speaker_call_sign_id_CallSign10;
-    switch (battalion)
+    for (const CallSignDeck &row : kCallSignDecks)
     {
-        case Type_speaker_battalion_Rosewood:
-            deck = &mUsage.cs_Rosewood;
-            break;
-        case Type_speaker_battalion_Coastal:
-            deck = &mUsage.cs_Coastal;
-            break;
-        case Type_speaker_battalion_City:
-            deck = &mUsage.cs_City;
-            last = Type_speaker_call_sign_id_CallSign20;
-            break;
-        case Type_speaker_battalion_Alpine:
-            deck = &mUsage.cs_Alpine;
-            break;
-        case Type_speaker_battalion_Super_Pursuit:
-            deck = &mUsage.cs_SuperPursuit;
-            last = Type_speaker_call_sign_id_CallSign05;
-            break;
-        case Type_speaker_battalion_Rhino_Units:
-            deck = &mUsage.cs_Rhino;
-            last = Type_speaker_call_sign_id_CallSign06;
-            break;
-        default:
-            return -1;
+        if (row.battalion != battalion)
+            continue;
+        Speech::VoiceList &deck = mUsage.*row.deck;
+        if (deck.empty())
+            RandomizeCallsign(deck, Type_speaker_call_sign_id_CallSign01, row.last);
+        const int callsign = deck[0];
+        deck.erase(deck.begin());
+        return callsign;
     }
-    if (deck->empty())
-        RandomizeCallsign(*deck, Type_speaker_call_sign_id_CallSign01, last);
-    if (deck->empty())
-        return -1;
-    const int callsign = (*deck)[0];
-    deck->erase(deck->begin());
-    return callsign;
+    return -1;
 }
 
 void SoundAI::RandomizeCallsign(Speech::VoiceList &deck, int first, int last)

@@ -260,7 +260,7 @@ void JVXCop::BailoutLine()
         Bailout();
     else if (mDestroyed)
     {
-        JVXCop *witness = ai->FindClosestCop(true, true);
+        JVXCop *witness = ClosestWitness(*ai);
         if (witness != nullptr)
             witness->UnitDisabled(witness->GetSpeakerID() != GetSpeakerID());
         else
@@ -273,6 +273,21 @@ void JVXCop::BailoutLine()
     }
     else
         HiBailout();
+}
+
+JVXCop *JVXCop::ClosestWitness(const SoundAI &ai) const
+{
+    // Only another unit still in the pursuit can report this one down; the destroyed car itself
+    // may still count as seeing the player.
+    JVXCop *closest = nullptr;
+    for (const Speech::copPair &pair : ai.GetActors())
+    {
+        JVXCop *cop = pair.cop;
+        if (cop != this && cop->IsActive() && cop->HasLOS() &&
+            (closest == nullptr || cop->GetDistance() < closest->GetDistance()))
+            closest = cop;
+    }
+    return closest;
 }
 
 void JVXCop::DenyBailoutOf(SoundAI &ai)

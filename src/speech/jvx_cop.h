@@ -147,6 +147,8 @@ class JVXCop : public JVXCharacter
     void SayCollisionWorld(Type_world_object_type type, bool alwaysOneUnit);
     // The bail-out chosen when the car leaves the pursuit.
     void BailoutLine();
+    // The closest other active voice that sees the player (the helicopter too), or null.
+    JVXCop *ClosestWitness(const SoundAI &ai) const;
     // Another primary unit may deny this voice's bail-out.
     void DenyBailoutOf(SoundAI &ai);
 

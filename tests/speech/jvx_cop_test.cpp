@@ -622,7 +622,11 @@ TEST_F(JVXCopTest, ACarLeavingThePursuitSaysTheBailoutLineOfHowItLeft)
     SoundAI &ai = *world.ai;
     ai.mPursuitState = SoundAI::kActive;
     ai.mPursuitDuration = 10.0f; // MinPursuitDurationForBailouts 3 s
-    JVXCop &partner = Voice(3);  // the primary who may deny the bail-out
+    // The primary who may deny the bail-out or report the car down, 200 m from the player.
+    WorldCar &partnerCar = world.AddCop({0, 0, 200});
+    JVXCop &partner = Voice(3, &partnerCar);
+    partner.SetActive(true);
+    partner.Update();
     using Setup = std::function<void(JVXCop &, WorldCar &, VoiceDamage &)>;
     struct Case
     {
@@ -657,6 +661,17 @@ TEST_F(JVXCopTest, ACarLeavingThePursuitSaysTheBailoutLineOfHowItLeft)
          {"AnytimeEvents_UnitDisabled"},
          {3},
          {3, Type_intensity_Normal, Type_self_other_other}},
+        {"destroyed and still seeing, nearer than the seeing partner: still the partner reports",
+         [&](JVXCop &c, WorldCar &, VoiceDamage &d) { d.destroyed = true, c.SetLOS(true), partner.SetLOS(true); },
+         {"AnytimeEvents_UnitDisabled"},
+         {3},
+         {3, Type_intensity_Normal, Type_self_other_other}},
+        {"destroyed, only an inactive unit sees the player: the unit reports itself",
+         [&](JVXCop &, WorldCar &, VoiceDamage &d)
+         { d.destroyed = true, partner.SetLOS(true), partner.SetActive(false); },
+         {"AnytimeEvents_UnitDisabled"},
+         {4},
+         {4, Type_intensity_Normal, Type_self_other_self}},
         {"destroyed, nobody sees the player: the unit reports itself",
          [&](JVXCop &c, WorldCar &, VoiceDamage &d) { d.destroyed = true, c.SetLOS(false), partner.SetLOS(false); },
          {"AnytimeEvents_UnitDisabled"},
@@ -694,6 +709,7 @@ TEST_F(JVXCopTest, ACarLeavingThePursuitSaysTheBailoutLineOfHowItLeft)
     {
         ai.mPursuitDuration = 10.0f;
         ai.mPursuitState = SoundAI::kActive;
+        partner.SetActive(true);
         WorldCar &car = world.AddCop({0, 0, 30});
         car.pursuitAI->inFormation = true;
         VoiceDamage &damage = car.Add<VoiceDamage>();

@@ -233,6 +233,8 @@ class SoundAI : public Sim::Activity, public Sim::Collision::IListener, public U
     JVXCop *FindFurthestCop(bool heli);
     JVXCop *GetCop(int speakerID);
     JVXCop *GetCopInRB();
+    // Makes cop the leader, dealing it a primary id (swapped with another voice, or drawn from 3..5
+    // when none has one; the id it gives up is free again). False for a voice not in the map.
     bool MakeLeader(JVXCop *cop);
     // Other primary units deny a formation cop's bail-out.
     void RandomBailoutDeny(JVXCop *cop);
@@ -246,6 +248,7 @@ class SoundAI : public Sim::Activity, public Sim::Collision::IListener, public U
     void RemoveDeadVoice();
     void RemoveDuplicateVoices(Speech::copList &active);
     void ChooseLeader(const Speech::copList &active);
+    // From the key, else the road's region, else at random; -1 for a car on no road.
     static int DeriveBattalion(unsigned int key, int road);
     JVXCop *TakeOverFartherVoice(IVehicle *car, HSIMABLE__ *handle, unsigned int key, int road, int battalion);
     JVXCop *CreateVoice(HSIMABLE__ *handle, int voiceType, int battalion);

@@ -4,6 +4,7 @@
 #include "speech/sound_ai.h"
 
 #include "base/bmath.h"
+#include "base/slot_pool.h"
 #include "sound_ai_fixture.h"
 #include "speech/jvx_air_support.h"
 #include "speech/jvx_cop.h"
@@ -282,6 +283,24 @@ TEST_F(ActorsTest, ACarWithoutBattalionOrRoadGetsNoVoiceAndOneOnAnUnnamedRoadARa
                 battalion == Type_speaker_battalion_City || battalion == Type_speaker_battalion_Alpine)
         << battalion;
     EXPECT_NE(VoiceOf(unnamed)->GetUnitNumber(), -1);
+}
+
+TEST_F(ActorsTest, WithTheActorPoolFullACarGoesWithoutAVoiceAndItsIdStaysFree)
+{
+    std::vector<void *> slots;
+    while (void *slot = bOMalloc(ai.GetActorPool()))
+        slots.push_back(slot);
+    WorldCar &car = Cop(30.0f);
+    ai.SyncCarsToActors();
+    EXPECT_EQ(VoiceOf(car), nullptr);
+    EXPECT_EQ(Sorted(ai.mUsage.voices), (std::vector<int>{3, 4, 5, 6, 7, 8, 9}));
+
+    bFree(ai.GetActorPool(), slots.back());
+    slots.pop_back();
+    ai.SyncCarsToActors();
+    EXPECT_NE(VoiceOf(car), nullptr);
+    for (void *slot : slots)
+        bFree(ai.GetActorPool(), slot);
 }
 
 // ---- following the cars ----

@@ -8,7 +8,6 @@
 // the pool full). Main thread only (the sound AI's tasks).
 #include "audio/audio_memory.h"
 #include "base/umath.h"
-#include "main/timer.h"
 #include "speech/speech_interfaces.h"
 #include "speech/speech_manager.h"
 

@@ -5,6 +5,7 @@
 // with a fitting line when the sound AI deactivates it. Made, re-used and destroyed by the sound
 // AI; its destructor detaches it from every queued speech event. The helicopter voice derives
 // from it. Main thread only (the sound AI's tasks).
+#include "main/timer.h"
 #include "speech/jvx_character.h"
 #include "speech/misc_speech.h"
 

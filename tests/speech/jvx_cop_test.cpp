@@ -882,6 +882,16 @@ TEST_F(JVXCopTest, TheVoiceFollowsItsCarsPlaceRoleWheelsDamageAndRoad)
     cop.Update();
     EXPECT_TRUE(cop.IsDead());
 
+    // Sight is stamped only while the car sees the player; the clock starts at the voice's making.
+    EXPECT_NEAR(cop.GetTimeLastSeen(), 2.5f, 1e-3f);
+    cop.SetLOS(true);
+    cop.Update();
+    EXPECT_EQ(cop.GetTimeLastSeen(), 0.0f);
+    cop.SetLOS(false);
+    WorldTimer += Timer().SetTime(4.0f);
+    cop.Update();
+    EXPECT_NEAR(cop.GetTimeLastSeen(), 4.0f, 1e-3f);
+
     // Leaving the pursuit clears the role and the road.
     cop.SetActive(false);
     cop.Update();

@@ -8,7 +8,6 @@
 #include "sound_ai_fixture.h"
 #include "speech/jvx_air_support.h"
 #include "speech/jvx_cop.h"
-#include "speech/speech_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "speech/sound_ai.h"
 
+#include "ai/iperpetrator.h"
 #include "audio/audio_memory.h"
 #include "audio/sound_switches.h"
 #include "base/bmath.h"
-#include "ai/iperpetrator.h"
 #include "base/fastmem.h"
 #include "base/memory_pool.h"
 #include "base/message.h"
@@ -15,9 +15,9 @@
 #include "gameplay/iplayer.h"
 #include "physics/ivehicle.h"
 #include "police/icop_mgr.h"
-#include "profile/fe_customization_record.h"
 #include "police/ipursuit.h"
 #include "police/iroad_block.h"
+#include "profile/fe_customization_record.h"
 #include "sim/iattachable.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
@@ -204,15 +204,20 @@ void SoundAI::OnDetached(IAttachable *other)
     IVehicle *vehicle = nullptr;
     if (other->QueryInterface(&vehicle) && vehicle != nullptr)
         OnVehicleRemoved(vehicle);
-    if (mPursuit != nullptr && UTL::COM::ComparePtr(other, mPursuit))
+    // Compared by their objects: a pursuit detaches while it is being destroyed, when its IPursuit
+    // is already gone.
+    UTL::COM::Object *object = other->GetCOMObject();
+    if (mPursuit != nullptr && object == mPursuitObject)
     {
         mPursuit = nullptr;
+        mPursuitObject = nullptr;
         mT_pursuitStart = WorldTimer;
         mPursuitState = mAIPursuit != nullptr ? kOtherTarget : kInactive;
     }
-    if (mAIPursuit != nullptr && UTL::COM::ComparePtr(other, mAIPursuit))
+    if (mAIPursuit != nullptr && object == mAIPursuitObject)
     {
         mAIPursuit = nullptr;
+        mAIPursuitObject = nullptr;
         if (mPursuit == nullptr && mPursuitState == kOtherTarget)
             mPursuitState = kInactive;
     }
@@ -429,8 +434,8 @@ constexpr int kRacingNumberSlots[] = {CARSLOTID_DECAL_LEFT_DOOR_LNUMBER, CARSLOT
 static_assert(CARSLOTID_BASE_PAINT == 76 && CARSLOTID_VINYL_LAYER0 == 77, "the paint and vinyl slots");
 
 // The colour names of the paint parts' "SPEECHCOLOUR", in the order of their Type_car_color bits.
-constexpr const char *kColourNames[] = {"RED",    "BLACK", "WHITE",  "BLUE",   "GREEN", "ORANGE", "SILVER",
-                                        "GOLD",   "PURPLE", "BROWN", "YELLOW", "PINK",  "BEIGE"};
+constexpr const char *kColourNames[] = {"RED",  "BLACK",  "WHITE", "BLUE",   "GREEN", "ORANGE", "SILVER",
+                                        "GOLD", "PURPLE", "BROWN", "YELLOW", "PINK",  "BEIGE"};
 constexpr int NumberOfColourHashToSoundColourMaps = 13;
 static_assert(sizeof(kColourNames) / sizeof(kColourNames[0]) == NumberOfColourHashToSoundColourMaps);
 
@@ -459,7 +464,8 @@ bool SoundAI::GetCustomized(IVehicle *vehicle, CarCustomizations &custom)
     if (record == nullptr)
     {
         if (CarTypeInfoArray != nullptr && type >= 0 && type < NUM_CARTYPES)
-            paint = CarPartDB.NewGetFirstCarPart(type, CARSLOTID_BASE_PAINT, CarTypeInfoArray[type].DefaultBasePaint, -1);
+            paint =
+                CarPartDB.NewGetFirstCarPart(type, CARSLOTID_BASE_PAINT, CarTypeInfoArray[type].DefaultBasePaint, -1);
     }
     else
     {

@@ -338,9 +338,9 @@ class SoundAI : public Sim::Activity, public Sim::Collision::IListener, public U
     UMath::Vector3 mSmoothedFWRoad = {};
     IPursuit *mPursuit = nullptr;
     IPursuit *mAIPursuit = nullptr;
-    int32_t mFocus = kPursuitFlow;    // MachineState
-    float mPursuitDist = 0.0f;        // m to the closest active cop car, 65535 when none
-    float mPursuitDuration = 0.0f;    // s, -1 when there is no pursuit
+    int32_t mFocus = kPursuitFlow; // MachineState
+    float mPursuitDist = 0.0f;     // m to the closest active cop car, 65535 when none
+    float mPursuitDuration = 0.0f; // s, -1 when there is no pursuit
     Timer mT_PerpLastSeen;
     int16_t mLOSCount = 0;
     int32_t mTrafficHits911 = 0;
@@ -392,10 +392,13 @@ class SoundAI : public Sim::Activity, public Sim::Collision::IListener, public U
 
     // The heat-jump and direction memories: members (not statics) so that ResetPursuit re-arms
     // them for the next pursuit.
-    float mPrevHeat = 1.0f;                // the highest heat cutoff announced
-    uint32_t mLastDirection = 0;           // the last non-zero direction seen
-    Timer mT_directionChanged;             // when it changed
+    float mPrevHeat = 1.0f;                 // the highest heat cutoff announced
+    uint32_t mLastDirection = 0;            // the last non-zero direction seen
+    Timer mT_directionChanged;              // when it changed
     CarCustomizations mPlayerCarCustomData; // what mPlayerCarCustom points to once known
+    // The objects of mPursuit and mAIPursuit, to know them when they detach while being destroyed.
+    UTL::COM::Object *mPursuitObject = nullptr;
+    UTL::COM::Object *mAIPursuitObject = nullptr;
 
   private:
     void LostChatter(float t, float a, float b);

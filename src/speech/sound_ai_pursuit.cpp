@@ -3,7 +3,6 @@
 #include "speech/sound_ai.h"
 
 #include "ai/iperpetrator.h"
-#include "ai/ivehicle_ai.h"
 #include "audio/sound_switches.h"
 #include "base/bmath.h"
 #include "gameplay/g_race_status.h"
@@ -29,14 +28,13 @@
 #include "speech/strategy_flow.h"
 #include "track/parameter_map.h"
 #include "vehicle/irenderable.h"
-#include "world/road_nav.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr float kMetresPerSecondToMph = 2.23699f;
-constexpr float kHeatJumpMinDuration = 5.0f;   // s of pursuit before a heat jump is announced
+constexpr float kHeatJumpMinDuration = 5.0f;    // s of pursuit before a heat jump is announced
 constexpr float kPursuitUpdateDuration = 60.0f; // s of pursuit before the periodic updates
 constexpr float kLockoutReportTime = 20.0f;     // s of lock-out left under which a 911 report comes
 
@@ -266,6 +264,7 @@ void SoundAI::AttemptReattachPursuit()
                 else
                     mT_pursuitStart = WorldTimer;
                 mPursuit = pursuit;
+                mPursuitObject = pursuit->GetCOMObject();
                 if (!IsAttached(pursuit))
                     Attach(pursuit);
             }
@@ -277,6 +276,7 @@ void SoundAI::AttemptReattachPursuit()
                 if (mAIPursuit != nullptr && IsAttached(mAIPursuit))
                     Detach(mAIPursuit);
                 mAIPursuit = pursuit;
+                mAIPursuitObject = pursuit->GetCOMObject();
                 if (!IsAttached(pursuit))
                     Attach(pursuit);
             }
@@ -285,12 +285,14 @@ void SoundAI::AttemptReattachPursuit()
     if (!playerOk && !tookPlayer)
     {
         mPursuit = nullptr;
+        mPursuitObject = nullptr;
         mPursuitState = kInactive;
         mT_pursuitStart = WorldTimer;
     }
     if (!aiOk && !tookAI)
     {
         mAIPursuit = nullptr;
+        mAIPursuitObject = nullptr;
         if (mPursuit == nullptr && mPursuitState == kOtherTarget)
             mPursuitState = kInactive;
     }
@@ -357,10 +359,9 @@ void SoundAI::SyncPlayers()
 // Step 1 of SyncPlayers: the heading and road, and the direction-change line.
 void SoundAI::SyncHeading(IVehicle *car)
 {
-    IVehicleAI *ai = nullptr;
-    const WRoadNav *nav = car->QueryInterface(&ai) && ai != nullptr ? ai->GetDriveToNav() : nullptr;
+    const ISimable *simable = car->GetSimable();
     mPlayerCurrent[0] = {static_cast<uint32_t>(CalcPlayerDirection(false)),
-                         static_cast<RoadNames>(nav != nullptr ? nav->GetRoadSpeechId() : 0)};
+                         simable != nullptr ? Speech::GetCarRoad(simable->GetOwnerHandle()) : MAX_ROADNAMES};
     if (!IsHeadingValid())
         return;
     const bool roadChanged = mPlayerCurrent[0].roadID != mPlayerCurrent[1].roadID;
@@ -439,7 +440,8 @@ void SoundAI::Report911IfDue()
     const bool pursuitRace = race != nullptr && race->GetIsPursuitRace();
     const bool havoc = mCTS911 >= LevelValue<int>(mPursuitLevel, "CTSFor911") ||
                        mTrafficHits911 >= LevelValue<signed char>(mPursuitLevel, "NumCiviHitsFor911");
-    const bool report = (roaming && havoc) || (lockout > 0.0f && lockout < kLockoutReportTime && !pursuitRace && !roaming);
+    const bool report =
+        (roaming && havoc) || (lockout > 0.0f && lockout < kLockoutReportTime && !pursuitRace && !roaming);
     if (!IsDDayRace() && report)
         mDispatch->Report911(IsHighIntensity() ? Type_pursuit_type_Possible_Wanted : Type_pursuit_type_Generic_Speeder);
 }
@@ -557,6 +559,7 @@ void SoundAI::ResetPursuit(bool all)
     mLeader = nullptr;
     mCopsInFormation.clear();
     mPursuit = mAIPursuit = nullptr;
+    mPursuitObject = mAIPursuitObject = nullptr;
     mLastCopInFormation = mLatestCop = nullptr;
     mHavoc = 0;
     mT_pursuitStart = WorldTimer;

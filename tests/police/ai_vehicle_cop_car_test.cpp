@@ -748,8 +748,10 @@ TEST_F(CopSirenTest, ThePursuitOpeningChirpsAndSilenceStopsIt)
     EXPECT_EQ(At(2.8f), SIREN_YELP);
     speech->mFocus = AIVehiclePursuit::kFocusSilence;
     EXPECT_EQ(At(2.9f), SIREN_OFF);
-    // Past the opening the cop's own logic takes over, from the silence's restart.
+    // Past the opening the cop's own logic takes over, from the silence's restart (at low
+    // intensity: a duration of 0 s or more is at the untuned high-intensity duration).
     speech->mFocus = 0;
+    speech->mPursuitDuration = -1.0f;
     EXPECT_EQ(At(3.0f), SIREN_YELP);
     // Another pursuit in the speech's view: no chirping.
     speech->mFocus = AIVehiclePursuit::kFocusPursuitOpening;

@@ -13,19 +13,20 @@
 //   world.Run(5.0f);                                       // 5 s of "Speech" and "Comment" tasks
 //   EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kActive);
 //   world.log.Named("Setup_AttmptVehStp")...
-#include "ai/iperpetrator.h"
+#include "base/message_system.h"
 #include "cars/car_part_names.h"
 #include "events/car_event_fakes.h"
-#include "base/message_system.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
 #include "police/iroad_block.h"
-#include "sim/sim.h"
 #include "sim/iattachable.h"
+#include "sim/sim.h"
 #include "sim/sim_attachments.h"
 #include "speech/sound_ai.h"
 #include "speech/speech_event_log.h"
 #include "speech/speech_manager_reset.h"
+#include "support/cop_mgr_fake.h"
+#include "support/perpetrator_fake.h"
 #include "support/player_fake.h"
 #include "support/pursuit_fake.h"
 #include "support/pursuit_writer.h"
@@ -58,7 +59,7 @@ struct TuneDesc
     float AIRacerProximity = 50.0f;
     float MinTimeConsideredStopped = 3.0f;
     float PursuitInitDelay = 1.0f;
-    float MinHealthForCommentary = 0.5f;       // voices: at least this much health bails out calmly
+    float MinHealthForCommentary = 0.5f;        // voices: at least this much health bails out calmly
     float MinPursuitDurationForBailouts = 3.0f; // s
 };
 
@@ -92,37 +93,10 @@ inline testsupport::SimHarness::Extra TuneExtra(const TuneDesc &tune, const test
 }
 
 // The player's perpetrator: heat, pursuit level and the 911 call time it was given.
-class ScriptedPerp : public IPerpetrator
+class ScriptedPerp : public testsupport::PerpetratorFake
 {
   public:
-    explicit ScriptedPerp(cartest::TestCar &car) : IPerpetrator(&car) {}
-    float GetHeat() const override { return heat; }
-    void SetHeat(float h) override { heat = h; }
-    const Attrib::Gen::pursuitescalation *GetPursuitEscalationAttrib() const override { return nullptr; }
-    const Attrib::Gen::pursuitlevels *GetPursuitLevelAttrib() const override { return level.IsValid() ? &level : nullptr; }
-    const Attrib::Gen::pursuitsupport *GetPursuitSupportAttrib() const override { return nullptr; }
-    void AddCostToState(int) override {}
-    int GetCostToState() const override { return 0; }
-    void SetCostToState(int) override {}
-    bool IsRacing() const override { return false; }
-    bool IsBeingPursued() const override { return false; }
-    bool IsHiddenFromCars() const override { return false; }
-    bool IsHiddenFromHelicopters() const override { return false; }
-    bool IsPartiallyHidden(float &) const override { return false; }
-    void AddToPendingRepPointsFromCopDestruction(int) override {}
-    void AddToPendingRepPointsNormal(int) override {}
-    int GetPendingRepPointsNormal() const override { return 0; }
-    int GetPendingRepPointsFromCopDestruction() const override { return 0; }
-    void ClearPendingRepPoints() override {}
-    void SetRacerInfo(GRacerInfo *) override {}
-    GRacerInfo *GetRacerInfo() const override { return nullptr; }
-    float GetLastTrafficHitTime() const override { return 0.0f; }
-    void Set911CallTime(float t) override { callTime911 = t; }
-    float Get911CallTime() const override { return callTime911; }
-
-    float heat = 1.0f;
-    Attrib::Gen::pursuitlevels level;
-    float callTime911 = 0.0f;
+    explicit ScriptedPerp(cartest::TestCar &car) : testsupport::PerpetratorFake(&car) {}
 };
 
 // A cop's pursuit AI as the voices read it: in formation, in position, offset, time since seen.
@@ -145,8 +119,7 @@ class ScriptedPursuitAI : public cartest::AbortingPursuitAI
 class ScriptedCar : public cartest::AbortingVehicle
 {
   public:
-    ScriptedCar(cartest::TestCar &car, DriverClass driver, const char *vehicleClass, const char *key,
-                eVehicleList list)
+    ScriptedCar(cartest::TestCar &car, DriverClass driver, const char *vehicleClass, const char *key, eVehicleList list)
         : cartest::AbortingVehicle(&car), car(car), driver(driver), vclass(vehicleClass),
           key(key != nullptr ? UCrc32(key).GetValue() : 0)
     {
@@ -319,6 +292,9 @@ class ScriptedRoadBlock : public UTL::COM::Object, public IRoadBlock
     const VehicleList &GetVehicles() const override { std::abort(); }
     const SmackableList &GetSmackables() const override { std::abort(); }
 };
+
+// The cop manager as the sound AI asks it: the lock-out left and the lock-outs it was told.
+using ScriptedCopMgr = testsupport::CopMgrFake;
 
 // The world: simulation, vault, player, cars, pursuits, the sound AI and the speech log.
 class SoundAIWorld

@@ -2,8 +2,10 @@
 
 #include "audio/sound_switches.h"
 #include "base/message.h"
+#include "gameplay/g_race_status.h"
 #include "gameplay/gmessages.h"
 #include "sim/sim_task.h"
+#include "speech/jvx_cop.h"
 #include "speech/music_flow.h"
 #include "speech/sound_ai_fixture.h"
 
@@ -244,17 +246,76 @@ TEST(SoundAIPursuit, HeatCrossingEachCutoffSpeaksOnceAndAgainAfterAReset)
     EXPECT_EQ(jumps(), 1);
 }
 
-TEST(SoundAIPursuit, MPlayerFWFollowsThePlayersForwardVector)
+// The ahead test of the voices uses the player's forward vector, so an active cop in front of the
+// player counts as ahead.
+TEST(SoundAIPursuit, CopsAreAheadFollowsThePlayersHeading)
 {
     SoundAIWorld world;
+    world.AddCop({0.0f, 0.0f, 20.0f});
     world.playerCar->Drive({0.0f, 0.0f, 1.0f}, 20.0f);
-    world.Tick();
+    world.Run(0.2f);
     EXPECT_FLOAT_EQ(world.ai->mPlayerFW.z, 1.0f);
-    world.playerCar->Drive({1.0f, 0.0f, 0.0f}, 20.0f);
-    world.Tick();
-    EXPECT_FLOAT_EQ(world.ai->mPlayerFW.x, 1.0f);
-    EXPECT_FLOAT_EQ(world.ai->mPlayerFW.z, 0.0f);
+    EXPECT_EQ(world.ai->GetNumActiveCopCars(), 1);
+    EXPECT_TRUE(world.ai->AreCopsAhead());
     EXPECT_NEAR(world.ai->GetPlayerSpeed(), 20.0f * 2.23699f, 1e-3f);
+    world.playerCar->Drive({0.0f, 0.0f, -1.0f}, 20.0f);
+    world.Run(0.2f);
+    EXPECT_FLOAT_EQ(world.ai->mPlayerFW.z, -1.0f);
+    EXPECT_FALSE(world.ai->AreCopsAhead());
+}
+
+// The dispatcher's 911 report out of a pursuit: while roaming on enough havoc, otherwise while the
+// cop lock-out is about to end.
+TEST(SoundAIPursuit, The911ReportRoamingAgainstLockout)
+{
+    testsupport::PursuitFixture levels = testsupport::StandardPursuitFixture();
+    for (testsupport::PursuitLevelsDesc &level : levels.levels)
+    {
+        level.CTSFor911 = 5000;
+        level.NumCiviHitsFor911 = 3;
+    }
+    struct Row
+    {
+        const char *name;
+        bool roaming;
+        float lockout;
+        int hits;
+        int cts;
+        bool reported;
+    };
+    const Row rows[] = {
+        {"roaming, calm", true, 10.0f, 0, 0, false},
+        {"roaming, traffic hits", true, 0.0f, 3, 0, true},
+        {"roaming, cost to the state", true, 0.0f, 0, 5000, true},
+        {"roaming, one hit short", true, 0.0f, 2, 4999, false},
+        {"racing, lock-out ending", false, 10.0f, 0, 0, true},
+        {"racing, lock-out over", false, 0.0f, 0, 0, false},
+        {"racing, lock-out long", false, 20.0f, 0, 0, false},
+        {"racing, havoc without lock-out", false, 0.0f, 9, 9000, false},
+    };
+    for (const Row &row : rows)
+    {
+        SoundAIWorld world(soundaitest::TuneDesc(), levels);
+        soundaitest::ScriptedCopMgr cops;
+        GRaceStatus race(nullptr);
+        race.mPlayMode = row.roaming ? GRaceStatus::kPlayMode_Roaming : GRaceStatus::kPlayMode_Racing;
+        cops.lockout = row.lockout;
+        world.Tick(); // the pursuit level follows the player
+        world.log.Clear();
+        world.ai->mTrafficHits911 = row.hits;
+        world.ai->mCTS911 = row.cts;
+        world.Tick();
+        EXPECT_EQ(world.log.Count("AnytimeEvents_Disp911Report"), row.reported ? 1 : 0) << row.name;
+        if (const speechtest::SpeechLogEntry *e = world.log.Find("AnytimeEvents_Disp911Report"))
+        {
+            EXPECT_EQ(e->As<Plexo::AnytimeEvents_Disp911ReportStruct>().pursuit_type, Type_pursuit_type_Generic_Speeder)
+                << row.name;
+        }
+        world.ai->mFlags |= SoundAI::DISP911_ACTIVE;
+        world.log.Clear();
+        world.Tick();
+        EXPECT_EQ(world.log.Count("AnytimeEvents_Disp911Report"), 0) << row.name << ": once the report is active";
+    }
 }
 
 TEST(SoundAIMessages, PerpBustedSendsMusicEvent15AndFreezesTheSpeech)
@@ -271,6 +332,26 @@ TEST(SoundAIMessages, PerpBustedSendsMusicEvent15AndFreezesTheSpeech)
     EXPECT_EQ(events, std::vector<unsigned>{15});
     EXPECT_EQ(world.ai->GetFocus(), SoundAI::kTerminal);
     EXPECT_TRUE((world.ai->mFlags & SoundAI::BUSTED) != 0);
+}
+
+TEST(SoundAIMessages, UnspawnCopRemovesTheVoiceOrOnlyDeactivatesIt)
+{
+    SoundAIWorld world;
+    soundaitest::WorldCar &car = world.AddCop({0.0f, 0.0f, 20.0f});
+    world.Run(0.2f); // the voice is made, then follows its active car
+    JVXCop *cop = world.ai->GetActors().Find(car.GetOwnerHandle());
+    ASSERT_NE(cop, nullptr);
+    ASSERT_TRUE(cop->IsActive());
+    MUnspawnCop deactivate(car.GetOwnerHandle(), 1);
+    deactivate.SetPort(UCrc32("SoundAI"));
+    deactivate.Deliver();
+    EXPECT_EQ(world.ai->GetActors().Find(car.GetOwnerHandle()), cop);
+    EXPECT_FALSE(cop->IsActive());
+    MUnspawnCop remove(car.GetOwnerHandle(), 2);
+    remove.SetPort(UCrc32("SoundAI"));
+    remove.Deliver();
+    EXPECT_EQ(world.ai->GetActors().Find(car.GetOwnerHandle()), nullptr);
+    EXPECT_TRUE(world.ai->GetActors().empty());
 }
 
 TEST(SoundAIMessages, InfractionIsKept)

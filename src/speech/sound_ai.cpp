@@ -3,7 +3,6 @@
 #include "ai/iperpetrator.h"
 #include "audio/audio_memory.h"
 #include "audio/sound_switches.h"
-#include "base/bmath.h"
 #include "base/fastmem.h"
 #include "base/memory_pool.h"
 #include "base/message.h"
@@ -119,9 +118,7 @@ SoundAI::SoundAI()
 
     for (int id = Primary1; id <= Cross; ++id)
         mUsage.voices.push_back(id);
-    const int n = static_cast<int>(mUsage.voices.size());
-    for (int i = 0; i < n; ++i)
-        std::swap(mUsage.voices[i], mUsage.voices[bRandom(n)]);
+    mUsage.voices.Shuffle();
 
     ModifyTask(mMainUpdate, kSpeechTaskRate);
     ModifyTask(mProcessObservations, kCommentTaskRate);

@@ -282,6 +282,7 @@ void SoundAI::AttemptReattachPursuit()
             }
         }
     }
+    // Kept as the system has it: this also ends a kOtherTarget left by a detached player pursuit.
     if (!playerOk && !tookPlayer)
     {
         mPursuit = nullptr;

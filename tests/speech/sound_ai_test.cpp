@@ -1,6 +1,7 @@
 #include "speech/sound_ai.h"
 
 #include "audio/sound_switches.h"
+#include "base/bmath.h"
 #include "base/message.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/gmessages.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,11 +53,6 @@ TEST(SoundAIConstruction, NoneWithoutSoundOneSharedInstanceReleasedAtTheLastRefe
     EXPECT_FLOAT_EQ(speech->GetRate(), 0.1f);
     EXPECT_FLOAT_EQ(comment->GetRate(), 0.25f);
 
-    std::vector<int> voices(ai->mUsage.voices.begin(), ai->mUsage.voices.end());
-    std::vector<int> sorted = voices;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<int>{3, 4, 5, 6, 7, 8, 9}));
-
     second->Release();
     EXPECT_EQ(SoundAI::mRefCount, 1);
     EXPECT_TRUE(SoundAI::Exists());
@@ -66,6 +63,24 @@ TEST(SoundAIConstruction, NoneWithoutSoundOneSharedInstanceReleasedAtTheLastRefe
     sim.Step(1); // the collector destroys it
     EXPECT_FALSE(SoundAI::Exists());
     sim.Shutdown();
+}
+
+// The free voices are 3 to 9 dealt in an order that follows the random stream.
+TEST(SoundAIConstruction, FreeVoicesAreTheCarVoicesShuffled)
+{
+    const unsigned int seed = bDefaultSeed;
+    std::vector<std::vector<int>> orders;
+    for (unsigned int s : {1u, 2u, 3u, 4u})
+    {
+        bDefaultSeed = s;
+        auto ai = std::make_unique<SoundAI>();
+        orders.emplace_back(ai->mUsage.voices.begin(), ai->mUsage.voices.end());
+        std::vector<int> sorted = orders.back();
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<int>{3, 4, 5, 6, 7, 8, 9}));
+    }
+    bDefaultSeed = seed;
+    EXPECT_NE(std::count(orders.begin(), orders.end(), orders[0]), 4) << "the order changes with the stream";
 }
 
 TEST(SoundAIConstruction, NoneInSplitScreen)
@@ -316,6 +331,87 @@ TEST(SoundAIPursuit, The911ReportRoamingAgainstLockout)
         world.Tick();
         EXPECT_EQ(world.log.Count("AnytimeEvents_Disp911Report"), 0) << row.name << ": once the report is active";
     }
+}
+
+// Detaching the player's pursuit leaves the AI racer's pursuit as the other target until the next
+// sync; detaching that too leaves the sound AI inactive.
+TEST(SoundAIPursuit, AnAIRacersPursuitIsTheOtherTarget)
+{
+    SoundAIWorld world;
+    world.AddCop({0.0f, 0.0f, 20.0f});
+    soundaitest::ScriptedPursuit &racer = world.AddPursuit(false);
+    soundaitest::ScriptedPursuit &player = world.AddPursuit(true);
+    world.Run(0.2f);
+    EXPECT_EQ(world.ai->GetPursuit(), &player);
+    EXPECT_EQ(world.ai->mAIPursuit, &racer);
+    EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kActive);
+    EXPECT_GE(world.ai->GetPursuitDuration(), 0.0f);
+
+    world.RemovePursuit(player);
+    EXPECT_EQ(world.ai->GetPursuit(), nullptr);
+    EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kOtherTarget);
+    world.Tick();
+    EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kInactive) << "the next sync finds no player pursuit";
+    EXPECT_EQ(world.ai->mAIPursuit, &racer);
+    EXPECT_EQ(world.ai->GetPursuitDuration(), -1.0f);
+
+    world.RemovePursuit(racer);
+    EXPECT_EQ(world.ai->mAIPursuit, nullptr);
+    EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kInactive);
+    EXPECT_EQ(world.ai->NumPursuits(), 1);
+}
+
+// A forced bail-out ends the music, has a random active cop say the bail-out and ends the
+// speech's pursuit; the speech then stays inactive.
+TEST(SoundAIPursuit, AForcedBailOutSaysTheBailoutAndEndsThePursuitsSpeech)
+{
+    SoundAIWorld world;
+    world.AddCop({0.0f, 0.0f, 20.0f}, "copcross");
+    world.AddPursuit(true);
+    world.Run(0.3f);
+    ASSERT_EQ(world.ai->GetActors().size(), 1u);
+    world.log.Clear();
+    world.ai->TerminatePursuit(SoundAI::kForcedBail);
+    EXPECT_EQ(world.ai->GetFocus(), SoundAI::kTerminal);
+    EXPECT_EQ(world.ai->GetMusicFlow()->GetState(), Speech::MusicFlow::kTerminal);
+    const speechtest::SpeechLogEntry *bailout = world.log.Find("AnytimeEvents_Bailout");
+    ASSERT_NE(bailout, nullptr);
+    EXPECT_EQ(bailout->As<Plexo::AnytimeEvents_BailoutStruct>().speaker_id, Cross);
+    world.Tick();
+    EXPECT_EQ(world.ai->GetPursuitState(), SoundAI::kInactive);
+}
+
+// Dead air in an active pursuit: after a minute the dispatcher asks for an update and the leader
+// answers; once sight is lost long enough the leader says so.
+TEST(SoundAIPursuit, DeadAirIsFilledWithUpdatesAndTheLostVisual)
+{
+    SoundAIWorld world;
+    soundaitest::WorldCar &cop = world.AddCop({0.0f, 0.0f, 20.0f}, "copcross");
+    world.AddPursuit(true);
+    world.Run(0.3f);
+    ASSERT_NE(world.ai->GetLeader(), nullptr);
+    world.ai->mFocus = SoundAI::kStrategyFlow;
+    world.log.Clear();
+    world.ai->DealWithDeadAir();
+    EXPECT_TRUE(world.log.Empty()) << "nothing within the first minute";
+
+    world.ai->mPursuitDuration = 61.0f;
+    world.ai->DealWithDeadAir();
+    EXPECT_EQ(world.log.Names(),
+              (std::vector<std::string>{"AnytimeEvents_DispPursuitUpdate", "AnytimeEvents_PursuitUpdateRep"}));
+
+    world.log.Clear();
+    world.ai->mPursuitDuration = 10.0f;
+    world.ai->mT_noLOS = WorldTimer - Timer().SetTime(8.5f);
+    world.ai->DealWithDeadAir();
+    ASSERT_EQ(world.log.Names(), std::vector<std::string>{"AnytimeEvents_LostVisual"});
+    EXPECT_EQ(world.log[0].speaker, world.ai->GetLeader()->GetSpeakerID());
+
+    world.log.Clear();
+    world.ai->mFocus = SoundAI::kPursuitFlow;
+    world.ai->DealWithDeadAir();
+    EXPECT_TRUE(world.log.Empty()) << "the opening is never interrupted";
+    (void)cop;
 }
 
 TEST(SoundAIMessages, PerpBustedSendsMusicEvent15AndFreezesTheSpeech)

@@ -131,7 +131,7 @@ class ScriptedCar : public cartest::AbortingVehicle
     ISimable *GetSimable() override { return &car; }
     const ISimable *GetSimable() const override { return &car; }
     const UMath::Vector3 &GetPosition() const override { return car.GetPosition(); }
-    CarType GetModelType() const override { return NUM_CARTYPES; }
+    CarType GetModelType() const override { return modelType; }
     const UCrc32 &GetVehicleClass() const override { return vclass; }
     const Attrib::Gen::pvehicle &GetVehicleAttributes() const override { return attributes; }
     const char *GetVehicleName() const override { return "scripted"; }
@@ -143,7 +143,7 @@ class ScriptedCar : public cartest::AbortingVehicle
     float GetAbsoluteSpeed() const override { return speed; }
     float GetSpeedometer() const override { return speed; }
     IVehicleAI *GetAIVehiclePtr() const override { return nullptr; }
-    const FECustomizationRecord *GetCustomizations() const override { return nullptr; }
+    const FECustomizationRecord *GetCustomizations() const override { return customizations; }
     bool IsGlareOn(VehicleFX::ID) const override { return false; }
 
     cartest::TestCar &car;
@@ -153,6 +153,8 @@ class ScriptedCar : public cartest::AbortingVehicle
     bool active = true;
     float speed = 0.0f; // m/s
     Attrib::Gen::pvehicle attributes;
+    CarType modelType = NUM_CARTYPES;
+    const FECustomizationRecord *customizations = nullptr; // none: the car is stock
 };
 
 // One car of the world with the simable, rigid body and vehicle in one object.

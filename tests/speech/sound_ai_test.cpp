@@ -3,12 +3,16 @@
 #include "audio/sound_switches.h"
 #include "base/bmath.h"
 #include "base/message.h"
+#include "cars/car_info.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/gmessages.h"
+#include "profile/fe_customization_record.h"
 #include "sim/sim_task.h"
 #include "speech/jvx_cop.h"
 #include "speech/music_flow.h"
 #include "speech/sound_ai_fixture.h"
+#include "support/car_writer.h"
+#include "support/chunk_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -412,6 +416,102 @@ TEST(SoundAIPursuit, DeadAirIsFilledWithUpdatesAndTheLostVisual)
     world.ai->DealWithDeadAir();
     EXPECT_TRUE(world.log.Empty()) << "the opening is never interrupted";
     (void)cop;
+}
+
+// RACER00 paints: the stock one red, a blue one and one whose radio colour is no known colour.
+class CarColourData
+{
+  public:
+    CarColourData()
+    {
+        std::vector<CarTypeInfo> types = testsupport::DefaultCarTypes();
+        types[CARTYPE_RACER00].DefaultBasePaint = bStringHash("GLOSS_RED");
+        testsupport::CarPartPackDesc pack;
+        for (auto [name, colour] : {std::pair{"GLOSS_RED", "RED"}, {"METAL_BLUE", "BLUE"}, {"MATTE_MAUVE", "MAUVE"}})
+        {
+            testsupport::CarPartDesc paint("RACER00", name, CARPARTID_PAINT);
+            paint.attributes = {testsupport::PartAttr("SPEECHCOLOUR", bStringHash(colour))};
+            pack.parts.push_back(paint);
+        }
+        testsupport::ChunkWriter w;
+        testsupport::WriteCarTypeChunk(w, types);
+        testsupport::WriteSlotTypeChunk(w);
+        testsupport::WriteCarPartPack(w, pack);
+        mData = std::make_unique<testsupport::CarDataChunks>(w.Bytes());
+    }
+    static int Paint(const char *name)
+    {
+        return CarPartDB.GetPartIndex(
+            CarPartDB.NewGetFirstCarPart(CARTYPE_RACER00, CARSLOTID_BASE_PAINT, bStringHash(name), -1));
+    }
+
+  private:
+    std::unique_ptr<testsupport::CarDataChunks> mData;
+};
+
+TEST(SoundAICustomized, TheColourAndMarksOfAStockOrCustomisedCar)
+{
+    CarColourData data;
+    ASSERT_GE(CarColourData::Paint("METAL_BLUE"), 0);
+    struct Case
+    {
+        const char *what;
+        const char *paint;              // nullptr: no customisation record
+        std::vector<int> alsoInstalled; // slots
+        uint32_t color, flags;
+    } cases[] = {
+        {"stock: the car type's default paint", nullptr, {}, Type_car_color_Red, 0},
+        {"customised paint only", "METAL_BLUE", {}, Type_car_color_Blue, PAINT},
+        {"vinyl and a racing number",
+         "METAL_BLUE",
+         {CARSLOTID_VINYL_LAYER0, 113},
+         Type_car_color_Blue,
+         PAINT | VINYLS | RACING_NUMS},
+        {"the last racing number and a decal",
+         "GLOSS_RED",
+         {114, 75},
+         Type_car_color_Red,
+         PAINT | RACING_NUMS | DECALS},
+        {"the first decal; an unknown colour keeps the colour",
+         "MATTE_MAUVE",
+         {72},
+         Type_car_color_Black,
+         PAINT | DECALS},
+        {"slots beside the decals and numbers", "METAL_BLUE", {71, 78, 104, 107}, Type_car_color_Blue, PAINT},
+    };
+    SoundAI ai;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cartest::Log log;
+        cartest::TestCar simable(log, 1);
+        soundaitest::ScriptedCar car(simable, DRIVER_HUMAN, "CAR", "racer00", VEHICLE_PLAYERS);
+        car.modelType = CARTYPE_RACER00;
+        FECustomizationRecord record;
+        record.Default();
+        if (c.paint != nullptr)
+        {
+            record.InstalledPartIndices[CARSLOTID_BASE_PAINT] = static_cast<int16_t>(CarColourData::Paint(c.paint));
+            for (int slot : c.alsoInstalled)
+                record.InstalledPartIndices[slot] = 0;
+            car.customizations = &record;
+        }
+        CarCustomizations custom;
+        custom.color = Type_car_color_Black;
+        EXPECT_TRUE(ai.GetCustomized(&car, custom));
+        EXPECT_EQ(custom.color, c.color);
+        EXPECT_EQ(custom.flags, c.flags);
+    }
+}
+
+TEST(SoundAICustomized, ThePlayersCarColourIsKnownFromTheFirstSync)
+{
+    CarColourData data;
+    SoundAIWorld world;
+    world.playerCar->vehicle->modelType = CARTYPE_RACER00;
+    EXPECT_EQ(world.ai->GetPlayerCarColor(), 0u);
+    world.Tick();
+    EXPECT_EQ(world.ai->GetPlayerCarColor(), static_cast<uint32_t>(Type_car_color_Red));
 }
 
 TEST(SoundAIMessages, PerpBustedSendsMusicEvent15AndFreezesTheSpeech)

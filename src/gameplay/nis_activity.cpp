@@ -33,7 +33,7 @@
 #include "profile/player_settings.h"
 #include "render/emitter_system.h"
 #include "sim/sim.h"
-#include "speech/nis_speech.h"
+#include "speech/jvx_dispatch.h"
 #include "speech/sound_ai.h"
 #include "speech/speech_manager.h"
 #include "speech/speech_module.h"
@@ -426,8 +426,8 @@ void NISActivity::UpdateLoading()
     if (mNISType == kArrest)
     {
         Speech::Manager::ClearPlayback();
-        if (SoundAI::Exists())
-            JVXDispatch::ArrestReply();
+        if (SoundAI *speech = SoundAI::Get(); speech != nullptr && speech->GetDispatch() != nullptr)
+            speech->GetDispatch()->ArrestReply();
     }
     if (mNISType == kIntro)
         for (const auto &entry : mVehicleTable)

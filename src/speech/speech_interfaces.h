@@ -27,42 +27,106 @@ enum SpeakerID : int32_t
 
 enum Type_address_group_type : int32_t
 {
+    Type_address_group_type_college_town = 1,
+    Type_address_group_type_city = 2,
+    Type_address_group_type_coastal = 4,
+    Type_address_group_type_alpine = 8,
+    Type_address_group_type_generic = 16,
 };
 
 enum Type_backup_type : int32_t
 {
+    Type_backup_type_all_available_units = 1,
+    Type_backup_type_Air_support = 2,
+    Type_backup_type_Rhino_Unit = 4,
 };
 
 enum Type_bailout_type : int32_t
 {
+    Type_bailout_type_Generic_low_intensity = 1,
+    Type_bailout_type_Heavy_traffic = 2,
+    Type_bailout_type_Road_conditions = 4,
+    Type_bailout_type_Damage_Sustained = 8,
+    Type_bailout_type_Generic_high_intensity = 16,
 };
 
 enum Type_car_color : int32_t
 {
+    Type_car_color_Red = 1,
+    Type_car_color_Black = 2,
+    Type_car_color_White = 4,
+    Type_car_color_Blue = 8,
+    Type_car_color_Green = 16,
+    Type_car_color_Orange = 32,
+    Type_car_color_Silver = 64,
+    Type_car_color_Gold = 128,
+    Type_car_color_Purple = 256,
+    Type_car_color_Brown = 512,
+    Type_car_color_Yellow = 1024,
+    Type_car_color_Pink = 2048,
+    Type_car_color_Beige = 4096,
 };
 
 enum Type_car_type : int32_t
 {
+    Type_car_type_Exotic = 0x800000,
 };
 
 enum Type_cell_call_bucket : int32_t
 {
+    Type_cell_call_bucket_situational_call = 1,
+    Type_cell_call_bucket_bucket_01 = 2,
+    Type_cell_call_bucket_bucket_02 = 4,
+    Type_cell_call_bucket_bucket_03 = 8,
+    Type_cell_call_bucket_bucket_04 = 16,
+    Type_cell_call_bucket_bucket_05 = 32,
+    Type_cell_call_bucket_bucket_06 = 64,
+    Type_cell_call_bucket_bucket_07 = 128,
+    Type_cell_call_bucket_bucket_08 = 256,
+    Type_cell_call_bucket_bucket_09 = 512,
+    Type_cell_call_bucket_bucket_10 = 1024,
+    Type_cell_call_bucket_bucket_11 = 2048,
+    Type_cell_call_bucket_bucket_12 = 4096,
+    Type_cell_call_bucket_bucket_13 = 8192,
+    Type_cell_call_bucket_bucket_14 = 16384,
+    Type_cell_call_bucket_bucket_15 = 32768,
+    Type_cell_call_bucket_bucket_16 = 0x10000,
 };
 
 enum Type_cell_call_number : int32_t
 {
+    Type_cell_call_number_call_01 = 1,
+    Type_cell_call_number_call_02 = 2,
+    Type_cell_call_number_call_03 = 4,
+    Type_cell_call_number_call_04 = 8,
+    Type_cell_call_number_call_05 = 16,
+    Type_cell_call_number_call_06 = 32,
+    Type_cell_call_number_call_07 = 64,
+    Type_cell_call_number_call_08 = 128,
+    Type_cell_call_number_call_09 = 256,
 };
 
 enum Type_code : int32_t
 {
+    Type_code_dont_use_10_code = 2,
 };
 
 enum Type_direction : int32_t
 {
+    Type_direction_Northbound = 1,
+    Type_direction_Southbound = 2,
+    Type_direction_Eastbound = 4,
+    Type_direction_Westbound = 8,
 };
 
 enum Type_disp_backup_eta : int32_t
 {
+    Type_disp_backup_eta_15sec = 1,
+    Type_disp_backup_eta_30sec = 2,
+    Type_disp_backup_eta_1min = 4,
+    Type_disp_backup_eta_1min30sec = 8,
+    Type_disp_backup_eta_2min = 16,
+    Type_disp_backup_eta_2min_ = 32,
 };
 
 enum Type_disp_backup_type : int32_t
@@ -71,22 +135,37 @@ enum Type_disp_backup_type : int32_t
 
 enum Type_encounter : int32_t
 {
+    Type_encounter_first_encounter = 1,
+    Type_encounter_subsequent_encounter = 2,
 };
 
 enum Type_ev_type : int32_t
 {
+    Type_ev_type_heli_down = 1,
+    Type_ev_type_multiple_units_down = 2,
+    Type_ev_type_gas_station_fire = 4,
 };
 
 enum Type_first_subsequent : int32_t
 {
+    Type_first_subsequent_first = 1,
+    Type_first_subsequent_subsequent = 2,
 };
 
 enum Type_heat_level : int32_t
 {
+    Type_heat_level_1 = 1,
+    Type_heat_level_2 = 2,
+    Type_heat_level_3 = 4,
+    Type_heat_level_4 = 8,
+    Type_heat_level_5 = 16,
 };
 
 enum Type_heli_bailout_type : int32_t
 {
+    Type_heli_bailout_type_flight_conditions = 1,
+    Type_heli_bailout_type_fuel_low = 4,
+    Type_heli_bailout_type_damage_sustained = 8,
 };
 
 enum Type_heli_hazard_alert_type : int32_t
@@ -95,6 +174,8 @@ enum Type_heli_hazard_alert_type : int32_t
 
 enum Type_heli_lost_visual : int32_t
 {
+    Type_heli_lost_visual_In_tunnel = 1,
+    Type_heli_lost_visual_Generic = 8,
 };
 
 // What the helicopter announces it is about to do.
@@ -109,10 +190,14 @@ enum Type_heli_self_strategy_type : int32_t
 
 enum Type_intensity : int32_t
 {
+    Type_intensity_Normal = 1,
+    Type_intensity_High = 2,
 };
 
 enum Type_jurisdiction : int32_t
 {
+    Type_jurisdiction_state = 1,
+    Type_jurisdiction_federal = 2,
 };
 
 enum Type_location : int32_t
@@ -121,74 +206,142 @@ enum Type_location : int32_t
 
 enum Type_location_region : int32_t
 {
+    Type_location_region_college_town = 1,
+    Type_location_region_coastal = 2,
+    Type_location_region_coastal_extra = 4,
+    Type_location_region_city = 8,
 };
 
 enum Type_measurement : int32_t
 {
+    Type_measurement_generic = 1,
+    Type_measurement_imperial_only = 2,
+    Type_measurement_metric_only = 4,
 };
 
 enum Type_num_suspects : int32_t
 {
+    Type_num_suspects_one_suspect = 1,
+    Type_num_suspects_multiple_suspects = 2,
 };
 
 enum Type_num_units : int32_t
 {
+    Type_num_units_one_unit_in_pursuit = 1,
+    Type_num_units_multiple_units_in_pursuit = 2,
 };
 
 enum Type_offroad_moment_id : int32_t
 {
+    Type_offroad_moment_id_gas_station = 1,
 };
 
 enum Type_position : int32_t
 {
+    Type_position_Behind = 1,
+    Type_position_Ahead = 2,
+    Type_position_Left_Side = 4,
+    Type_position_Right_Side = 8,
 };
 
 enum Type_pursuit_type : int32_t
 {
+    Type_pursuit_type_Generic_Speeder = 1,
+    Type_pursuit_type_Possible_Wanted = 2,
+    Type_pursuit_type_Hit_and_Run = 4,
+    Type_pursuit_type_Reckless = 8,
+    Type_pursuit_type_Unit_Rammed = 16,
 };
 
 enum Type_region : int32_t
 {
+    Type_region_Coastal = 2,
 };
 
 enum Type_roadblock_engage_type : int32_t
 {
+    Type_roadblock_engage_type_roadblock = 1,
+    Type_roadblock_engage_type_spikes = 2,
 };
 
 enum Type_roadblock_type : int32_t
 {
+    Type_roadblock_type_Roadblock_Generic_ = 1,
+    Type_roadblock_type_Spikes = 2,
+    Type_roadblock_type_Multiple_Roadblocks_disp_only_ = 4,
 };
 
 enum Type_rolling_strategy_type : int32_t
 {
+    Type_rolling_strategy_type_Pit = 1,
+    Type_rolling_strategy_type_Box = 2,
+    Type_rolling_strategy_type_Rolling_Roadblock = 4,
+    Type_rolling_strategy_type_Herding = 8,
 };
 
 enum Type_same_new : int32_t
 {
+    Type_same_new_same = 1,
+    Type_same_new_new = 2,
 };
 
 enum Type_self_other : int32_t
 {
+    Type_self_other_self = 1,
+    Type_self_other_other = 2,
 };
 
 enum Type_self_strategy_type : int32_t
 {
+    Type_self_strategy_type_Pit = 1,
+    Type_self_strategy_type_Self_Pit = 2,
+    Type_self_strategy_type_Side_Ram = 4,
+    Type_self_strategy_type_Ram = 8,
+    Type_self_strategy_type_Herding = 16,
+    Type_self_strategy_type_Rolling_Roadblock = 32,
 };
 
 enum Type_speaker_battalion : int32_t
 {
+    Type_speaker_battalion_Rosewood = 1,
+    Type_speaker_battalion_Coastal = 2,
+    Type_speaker_battalion_City = 4,
+    Type_speaker_battalion_Alpine = 8,
+    Type_speaker_battalion_Super_Pursuit = 16,
+    Type_speaker_battalion_Rhino_Units = 32,
+    Type_speaker_battalion_Air_Support = 64,
 };
 
 enum Type_speaker_call_sign_id : int32_t
 {
+    Type_speaker_call_sign_id_CallSign01 = 1,
+    Type_speaker_call_sign_id_CallSign05 = 16,
+    Type_speaker_call_sign_id_CallSign06 = 32,
+    Type_speaker_call_sign_id_CallSign10 = 512,
+    Type_speaker_call_sign_id_CallSign20 = 0x80000,
 };
 
 enum Type_speed : int32_t
 {
+    Type_speed_over_speed_limit = 1,
+    Type_speed_speeds_in_excess_of_100 = 2,
+    Type_speed_speeds_in_excess_of_120 = 4,
+    Type_speed_speeds_in_excess_of_140 = 8,
+    Type_speed_speeds_in_excess_of_160 = 16,
+    Type_speed_speeds_in_excess_of_180 = 32,
+    Type_speed_speeds_in_excess_of_200 = 64,
+    Type_speed_speeds_in_excess_of_220 = 128,
+    Type_speed_speeds_in_excess_of_240 = 256,
+    Type_speed_speeds_in_excess_of_260 = 512,
+    Type_speed_speeds_in_excess_of_280 = 1024,
+    Type_speed_speeds_in_excess_of_300 = 2048,
 };
 
 enum Type_spikebelt_position : int32_t
 {
+    Type_spikebelt_position_left = 1,
+    Type_spikebelt_position_center = 2,
+    Type_spikebelt_position_right = 4,
 };
 
 enum Type_subject_battalion : int32_t
@@ -201,14 +354,25 @@ enum Type_subject_call_sign_id : int32_t
 
 enum Type_time_since_lost : int32_t
 {
+    Type_time_since_lost_lost_recently = 1,
+    Type_time_since_lost_lost_for_X_time = 2,
 };
 
 enum Type_world_object_type : int32_t
 {
+    Type_world_object_type_generic = 1,
+    Type_world_object_type_low_heat_collision = 2,
+    Type_world_object_type_semi = 4,
+    Type_world_object_type_train = 8,
+    Type_world_object_type_guardrail = 16,
+    Type_world_object_type_gas_station = 32,
+    Type_world_object_type_spike_belt = 64,
 };
 
 enum Type_yes_no : int32_t
 {
+    Type_yes_no_Yes = 1,
+    Type_yes_no_No = 2,
 };
 
 // The speech interfaces in resolution order: X(name, interfaceCrc) for those the game schedules

@@ -2,6 +2,7 @@
 
 #include "attrib/attrib_classes.h"
 #include "attrib/database.h"
+#include "base/bmath.h"
 #include "base/slot_pool.h"
 #include "speech/speech_cache.h"
 #include "speech/speech_manager.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace Speech
 {
@@ -271,5 +273,13 @@ JVXCop *copMap::Find(HSIMABLE__ *h) const
         if (pair.hsimable == h)
             return pair.cop;
     return nullptr;
+}
+// ---- VoiceList ----
+
+void VoiceList::Shuffle()
+{
+    const int n = static_cast<int>(size());
+    for (int i = 0; i < n; ++i)
+        std::swap((*this)[i], (*this)[bRandom(n)]);
 }
 } // namespace Speech

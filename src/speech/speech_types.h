@@ -2,9 +2,10 @@
 // The records the speech engine passes around: the scheduled speech event (record and payload in
 // one slot of the speech cache's event pool), the speech sample (a 64-byte header in the cache's
 // pool, its data behind it when held in memory), the deferred sample request, the histories of
-// what was said, the map from speech event ids to their attribute collections and the sound AI's
-// map from simulation handles to cop voices. The containers take their storage from FastMem and,
-// when created with new, live in the audio pool. Main thread only.
+// what was said, the map from speech event ids to their attribute collections, and the sound AI's
+// map from simulation handles to cop voices, its formation list and the voices it still deals.
+// The containers take their storage from FastMem and, when created with new, live in the audio
+// pool. Main thread only.
 #include "audio/audio_memory.h"
 #include "base/utl_vector.h"
 #include "main/timer.h"
@@ -28,10 +29,17 @@ struct HSIMABLE__;
 // call and the end marker; the others are the events the police and gameplay code ask about.
 enum SPCHType_1_EventID : uint32_t
 {
+    kSPCH1_EventID_Spotter = 1,
+    kSPCH1_EventID_AttmptVehStp = 4,
     kSPCH1_EventID_ReInitPursuit = 9,
+    kSPCH1_EventID_LocationReport = 17,
     kSPCH1_EventID_Bullhorn = 19,
     kSPCH1_EventID_BullhornArrest = 56,
+    kSPCH1_EventID_CollisionWorld = 59,
+    kSPCH1_EventID_DispPursuitUpdate = 64,
+    kSPCH1_EventID_PursuitUpdateRep = 65,
     kSPCH1_EventID_Spotted = 89,
+    kSPCH1_EventID_HeliSpotter = 100,
     kSPCH1_EventID_CellCall = 204,
     kSPCH1_EventID_MaxEventID = 264, // also "no event"
 };
@@ -219,6 +227,32 @@ class copMap : public UTL::FastVector<copPair, 16>, public AudioMemBase
     // The first pair with from takes handle to.
     void ModifyHandle(HSIMABLE__ *from, HSIMABLE__ *to);
     JVXCop *Find(HSIMABLE__ *h) const;
+};
+
+// The cop voices in a pursuit formation; the sound AI keeps it, the voices belong to its actor map.
+class copList : public UTL::FastVector<JVXCop *, 16>, public AudioMemBase
+{
+};
+
+// A growable list of speaker ids or call-sign bits.
+class VoiceList : public UTL::FastVector<int, 16>, public AudioMemBase
+{
+  public:
+    // For each index in order, swaps its element with one drawn by bRandom.
+    void Shuffle();
+};
+
+// What the sound AI still has to deal: the free car speaker ids and, per battalion, the call signs
+// (Type_speaker_call_sign_id bits) not yet given out.
+struct VoiceUsage
+{
+    VoiceList voices;
+    VoiceList cs_Rhino;
+    VoiceList cs_SuperPursuit;
+    VoiceList cs_City;
+    VoiceList cs_Coastal;
+    VoiceList cs_Rosewood;
+    VoiceList cs_Alpine;
 };
 
 // One speech queue; it owns the events it holds.

@@ -26,6 +26,7 @@
 #include "sim/sim_fakes.h"
 #include "sim/sim_test_objects.h"
 #include "support/ai_scenario.h"
+#include "support/cop_mgr_fake.h"
 #include "support/pursuit_fake.h"
 #include "support/pursuit_writer.h"
 #include "support/track_writer.h"
@@ -177,28 +178,7 @@ Behavior *MakeModelOnlyDraw(const BehaviorParams &params)
 }
 Behavior::Prototype gModelOnlyDraw(UCrc32("AIPerpVehicleTestDraw"), &MakeModelOnlyDraw);
 
-class FakeCopMgr : public UTL::COM::Object, public ICopMgr
-{
-  public:
-    FakeCopMgr() : UTL::COM::Object(1), ICopMgr(this) {}
-    bool VehicleSpawningEnabled(bool) override { return spawning; }
-    void ResetCopsForRestart(bool) override {}
-    void SetAllBustedTimersToZero() override {}
-    void PursuitIsEvaded(IPursuit *) override {}
-    bool IsCopRequestPending() override { return false; }
-    bool IsCopSpawnPending() const override { return false; }
-    void SpawnCop(UMath::Vector3 &, UMath::Vector3 &, const char *, bool, bool) override {}
-    bool PlayerPursuitHasCop() const override { return false; }
-    bool CanPursueRacers() override { return false; }
-    bool IsPlayerPursuitActive() override { return false; }
-    void LockoutCops(bool lockout) override { lockouts.push_back(lockout); }
-    void NoNewPursuitsOrCops() override {}
-    void PursueAtHeatLevel(int) override {}
-    float GetLockoutTimeRemaining() const override { return 0.0f; }
-
-    bool spawning = true;
-    std::vector<bool> lockouts;
-};
+using FakeCopMgr = testsupport::CopMgrFake;
 
 // An explosion the driver set off at a chosen time.
 class FakeExplosion : public UTL::COM::Object, public IExplosion

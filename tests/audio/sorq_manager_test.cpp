@@ -371,11 +371,22 @@ TEST_F(SorqManagerTest, TheBufferIsLentByTheTrackStreamerWhenTheMainPoolIsTight)
 {
     Put(SNDPATH_INGAME, "one.abk", BankFile("ONE"));
     g_LoadSndAsset(Attrib::StringKey("one.abk"), SNDPATH_INGAME, SDT_SORQ_ASYNCSPU);
+    // The pool is emptied but for one block that holds the buffer and stays far enough below the
+    // threshold that no block freed meanwhile (the loads' own) can grow it past it.
+    constexpr int kRoom = JVXSorqManager::kAsyncBuffSize + 0x8000;
+    static_assert(kRoom < JVXSorqManager::kMainPoolBuffThreshold - 0x4000);
+    void *room = bMalloc(kRoom, MAIN_MEMORY_POOL);
+    ASSERT_NE(room, nullptr);
     std::vector<void *> held;
-    constexpr int kTight = 0x1E000;
-    while (bLargestMalloc(MAIN_MEMORY_POOL) >= kTight)
-        held.push_back(bMalloc(bLargestMalloc(MAIN_MEMORY_POOL) - kTight + 4096, MAIN_MEMORY_POOL));
+    for (int largest = bLargestMalloc(MAIN_MEMORY_POOL); largest >= 256; largest = bLargestMalloc(MAIN_MEMORY_POOL))
+    {
+        void *p = bMalloc(largest, MAIN_MEMORY_POOL);
+        ASSERT_NE(p, nullptr);
+        held.push_back(p);
+    }
+    bFree(room);
     ASSERT_GT(bLargestMalloc(MAIN_MEMORY_POOL), JVXSorqManager::kAsyncBuffSize);
+    ASSERT_LT(bLargestMalloc(MAIN_MEMORY_POOL), JVXSorqManager::kMainPoolBuffThreshold);
     Frame();
     const eTEMPALLOCLOCATION location = gSORQMgr.m_AsyncBuffLocation;
     const bool lent = gSORQMgr.m_pAsyncBuff != nullptr;

@@ -499,8 +499,8 @@ TEST_F(JumpCamera, ALongFlightStartsTheJumpCameraForTwiceItsAirTime)
 {
     ISimable *car = Car({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 1.0f}, 30.0f, 8.0f);
     auto speech = std::make_unique<SoundAI>();
-    Speech::Observer observer;
-    speech->mObserver = &observer;
+    ASSERT_NE(speech->GetObserver(), nullptr);
+    const Speech::Observer &observer = *speech->GetObserver();
     float highest = 0.0f, air = 0.0f;
     const float average = CameraAI::AverageAir(car, 3.0f, &highest, &air);
     EXPECT_GT(average, 1.0f);

@@ -252,7 +252,7 @@ TEST_F(PursuitEventsTest, BailingWithBothFlagsOffDoesNothing)
     BailingPursuit a, b;
     new EBailPursuit(0, 0);
     EventManager::RunEvents();
-    EXPECT_EQ(speech->mFocus, 0);
+    EXPECT_EQ(speech->mFocus, SoundAI::kPursuitFlow);
     EXPECT_EQ(a.bails + b.bails, 0);
 
     new EBailPursuit(1, 0);

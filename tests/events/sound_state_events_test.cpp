@@ -7,8 +7,9 @@
 #include "gameplay/gmessages.h"
 #include "main/event_queue.h"
 #include "profile/fe_database_entry.h"
-#include "speech/misc_speech.h"
 #include "speech/sound_ai.h"
+#include "speech/speech_event_log.h"
+#include "speech/speech_interfaces.h"
 #include "speech/speech_manager.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
@@ -18,6 +19,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -43,8 +46,6 @@ class SoundStateEvents : public ::testing::Test
         for (int &state : GameFlowSndState)
             state = 0;
         mSavedLanguage = CurrentLanguage;
-        MiscSpeech::mNumCellCalls = 0;
-        MiscSpeech::mLastCellCall = -1;
     }
     void TearDown() override
     {
@@ -61,6 +62,7 @@ class SoundStateEvents : public ::testing::Test
     cFEng mFEng;
     cFrontendDatabase mDatabase;
     eLanguages mSavedLanguage = eLANGUAGE_NONE;
+    speechtest::SpeechEventLog mSpeech;
 };
 
 TEST_F(SoundStateEvents, TheStateFollowsTheLastEventOfTheDrain)
@@ -106,8 +108,10 @@ TEST_F(SoundStateEvents, ACellCallIsSpokenAndPickedAtOnce)
     new ECellCall(12);
     EventManager::RunEvents();
     IsSpeechEnabled = speech;
-    EXPECT_EQ(MiscSpeech::mNumCellCalls, 1);
-    EXPECT_EQ(MiscSpeech::mLastCellCall, 12);
+    ASSERT_EQ(mSpeech.Names(), std::vector<std::string>{"CellCall"});
+    const auto call = mSpeech[0].As<Plexo::CellCallStruct>(); // message 12: the third of the first bucket
+    EXPECT_EQ(call.cell_call_bucket, Type_cell_call_bucket_bucket_16);
+    EXPECT_EQ(call.cell_call_number, Type_cell_call_number_call_03);
     EXPECT_TRUE(Speech::Manager::mEvents[Speech::kFiltered].empty()) << "picked at once";
     ASSERT_EQ(Speech::Manager::mEvents[Speech::kRequests].size(), 1u);
     Speech::Manager::mEvents[Speech::kRequests].clear();
@@ -135,7 +139,7 @@ TEST_F(SoundStateEvents, InTheTextLanguagesACallOpensTheMailboxAtItsMessage)
         EventManager::RunEvents();
         EXPECT_EQ(GameFlowSndState[eFE_PauseMenu], 0x7FFF);
     }
-    EXPECT_EQ(MiscSpeech::mNumCellCalls, 0);
+    EXPECT_EQ(mSpeech.Count("CellCall"), 0);
 
     // Beyond the mailbox: no record to mark, the mailbox opens with none.
     mFEng.mNumPackages = 0;
@@ -156,13 +160,11 @@ TEST_F(SoundStateEvents, InTheTextLanguagesACallOpensTheMailboxAtItsMessage)
 
 TEST_F(SoundStateEvents, SpeechLinesAndTheStrategyFlow)
 {
-    const int dday = MiscSpeech::mNumDDay, intro = MiscSpeech::mNumIntroRace;
     new EDDaySpeech();
     new EDispIntroRace();
     new E911Call();
     EventManager::RunEvents();
-    EXPECT_EQ(MiscSpeech::mNumDDay, dday + 1);
-    EXPECT_EQ(MiscSpeech::mNumIntroRace, intro + 1);
+    EXPECT_EQ(mSpeech.Names(), (std::vector<std::string>{"D_Day", "DispIntroRace"}));
 
     new EJumpToStrategyFlow(); // no sound AI: nothing
     EventManager::RunEvents();

@@ -19,6 +19,7 @@
 #include "sim/ientity.h"
 #include "sim/sim_system.h"
 #include "gameplay/gameplay_fixture.h"
+#include "support/cop_mgr_fake.h"
 #include "support/player_fake.h"
 #include "ui/fe_manager.h"
 
@@ -102,29 +103,7 @@ Sim::IActivity *MakeLogged(Sim::Param)
 }
 
 // A cop manager whose pursuit gains a cop when the test says so.
-class FakeCopMgr : public UTL::COM::Object, public ICopMgr
-{
-  public:
-    FakeCopMgr() : UTL::COM::Object(1), ICopMgr(this) {}
-    bool VehicleSpawningEnabled(bool) override { return true; }
-    void ResetCopsForRestart(bool) override {}
-    void SetAllBustedTimersToZero() override {}
-    void PursuitIsEvaded(IPursuit *) override {}
-    bool IsCopRequestPending() override { return false; }
-    bool IsCopSpawnPending() const override { return false; }
-    void SpawnCop(UMath::Vector3 &, UMath::Vector3 &, const char *, bool, bool) override {}
-    bool PlayerPursuitHasCop() const override { return hasCop; }
-    bool CanPursueRacers() override { return false; }
-    bool IsPlayerPursuitActive() override { return false; }
-    void LockoutCops(bool lockout) override { lockouts.push_back(lockout); }
-    void NoNewPursuitsOrCops() override {}
-    void PursueAtHeatLevel(int heat) override { heats.push_back(heat); }
-    float GetLockoutTimeRemaining() const override { return 0.0f; }
-
-    bool hasCop = false;
-    std::vector<bool> lockouts;
-    std::vector<int> heats;
-};
+using FakeCopMgr = testsupport::CopMgrFake;
 
 constexpr float kStep = 1.0f / 60.0f;
 

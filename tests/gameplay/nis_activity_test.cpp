@@ -29,6 +29,9 @@
 #include "physics/pvehicle.h"
 #include "sim/sim.h"
 #include "sim/sim_fakes.h"
+#include "speech/jvx_dispatch.h"
+#include "speech/sound_ai.h"
+#include "speech/speech_event_log.h"
 #include "support/anim_scene_writer.h"
 #include "support/event_queue.h"
 #include "support/eventually.h"
@@ -175,10 +178,12 @@ class NISActivityTest : public testsupport::FileLayerTest
     // Services the resource loader until the animation player's load has read every file.
     void FinishLoading()
     {
-        EXPECT_TRUE(testsupport::Eventually([] {
-            ServiceResourceLoading();
-            return !gAnimLoader_InProgress && IsResourceLoadingComplete();
-        }));
+        EXPECT_TRUE(testsupport::Eventually(
+            []
+            {
+                ServiceResourceLoading();
+                return !gAnimLoader_InProgress && IsResourceLoadingComplete();
+            }));
     }
     void Start(Sim::eUserMode mode = Sim::USER_SINGLE)
     {
@@ -303,14 +308,17 @@ TEST_F(NISActivityTest, AReadySceneSettlesThirtyOneTicksAndAFrozenOneWaits)
     EXPECT_TRUE(nis->GetAnimScene()->IsPlaying());
 }
 
-TEST_F(NISActivityTest, AnArrestWaitsTwoSecondsOfRealTime)
+TEST_F(NISActivityTest, AnArrestWaitsTwoSecondsOfRealTimeAndHasTheDispatcherReply)
 {
     Start();
+    speechtest::SpeechEventLog speech;
+    auto police = std::make_unique<SoundAI>();
     NISActivity *nis = Make();
     ASSERT_NE(nis, nullptr);
     nis->Load(CAnimChooser::Arrest, "ArrestScene", 0, true);
     nis->ServiceLoads();
     EXPECT_EQ(nis->GetState(), NISACTIVITY_LOADING);
+    EXPECT_TRUE(speech.Empty()) << "nothing before the scene is in";
     FinishLoading();
     RealTimer.SetPackedTime(4000 + 2 * Timer::kTicksPerSecond - 40);
     nis->ServiceLoads();
@@ -318,6 +326,16 @@ TEST_F(NISActivityTest, AnArrestWaitsTwoSecondsOfRealTime)
     RealTimer.SetPackedTime(4000 + 2 * Timer::kTicksPerSecond + 40);
     nis->ServiceLoads();
     EXPECT_EQ(nis->GetState(), NISACTIVITY_READY_TO_PLAY);
+    // Asked while the loaded scene waits and again when it is ready; the speech manager keeps one.
+    ASSERT_FALSE(speech.Empty());
+    for (const speechtest::SpeechLogEntry &line : speech.Entries())
+    {
+        EXPECT_EQ(line.interface, "Arrest_DispArrestReply");
+        EXPECT_EQ(line.actor, police->GetDispatch());
+        EXPECT_EQ(line.speaker, Dispatch);
+    }
+    police.reset();
+    SoundAI::mRefCount = 0;
 }
 
 TEST_F(NISActivityTest, SkipRules)

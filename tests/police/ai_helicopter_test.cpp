@@ -23,6 +23,7 @@
 #include "sim/sim_test_objects.h"
 #include "speech/jvx_air_support.h"
 #include "speech/sound_ai.h"
+#include "speech/speech_event_log.h"
 #include "support/ai_scenario.h"
 #include "support/param_map_writer.h"
 #include "support/pursuit_fake.h"
@@ -225,6 +226,7 @@ class HeliAITest : public ::testing::Test
             player->Kill();
         if (SoundAI::Get() != nullptr)
             SoundAI::Get()->mHeli = nullptr;
+        voice.reset();
         speech.reset();
         scenario.reset();
         eViews[EVIEW_PLAYER1].Precipitation = nullptr;
@@ -289,7 +291,9 @@ class HeliAITest : public ::testing::Test
     void StartSpeech()
     {
         speech = std::make_unique<SoundAI>();
-        speech->mHeli = &voice;
+        voice.emplace(SpeakerID::Heli, nullptr, Type_speaker_battalion_Air_Support,
+                      Type_speaker_call_sign_id_CallSign01);
+        speech->mHeli = &*voice;
     }
     static ISimpleChopper *Chopper(AIVehicleHelicopter *heli)
     {
@@ -313,8 +317,8 @@ class HeliAITest : public ::testing::Test
     std::vector<AIVehicleHelicopter *> attached;
     std::vector<int> helis;
     int perp = -1;
-    Player *player = nullptr; // an entity: Kill releases it
-    JVXAirSupport voice;
+    Player *player = nullptr;           // an entity: Kill releases it
+    std::optional<JVXAirSupport> voice; // held here, not in the sound AI's actor pool
     std::unique_ptr<SoundAI> speech;
 };
 } // namespace
@@ -726,6 +730,7 @@ TEST_F(HeliAITest, SearchCirclesTheLastKnownPlaceAnEighthOfATurnAtATime)
 
 TEST_F(HeliAITest, SkidHitApproachesStrikesAndEndsAfterRepeatedHits)
 {
+    speechtest::SpeechEventLog log;
     StartSpeech();
     AddPerp(0.0f, 60.0f);
     Place(perp, {0.0f, 0.6f, 60.0f}, {0.0f, 0.0f, 20.0f});
@@ -747,8 +752,10 @@ TEST_F(HeliAITest, SkidHitApproachesStrikesAndEndsAfterRepeatedHits)
     action->Update(5.0f);
     ASSERT_EQ(action->GetPursuitMode(), AIActionHeliPursuit::kSkid_Hit_Approach);
     EXPECT_FLOAT_EQ(action->GetSkidKnockTimer(), 8.0f);
-    EXPECT_EQ(voice.mSelfStrategyRequests, 1);
-    EXPECT_TRUE(voice.mLastSelfStrategy == heli_roadblock || voice.mLastSelfStrategy == ram);
+    ASSERT_EQ(log.Names(), std::vector<std::string>{"HeliSpecific_HeliSelfStrategy"});
+    EXPECT_EQ(log[0].speaker, SpeakerID::Heli);
+    const int strategy = log[0].As<Plexo::HeliSpecific_HeliSelfStrategyStruct>().heli_self_strategy_type;
+    EXPECT_TRUE(strategy == heli_roadblock || strategy == ram) << strategy;
 
     // The approach aims beside the car; from there the strike begins.
     action->Update(0.1f);
@@ -758,7 +765,8 @@ TEST_F(HeliAITest, SkidHitApproachesStrikesAndEndsAfterRepeatedHits)
     Place(helis[0], beside);
     action->Update(0.1f);
     ASSERT_EQ(action->GetPursuitMode(), AIActionHeliPursuit::kSkid_Hit_Strike);
-    EXPECT_EQ(voice.mIntentToRamRequests, 1);
+    EXPECT_EQ(log.Count("AnytimeEvents_IntentToRam"), 1);
+    EXPECT_EQ(log.Last().speaker, SpeakerID::Heli);
     EXPECT_GE(action->GetSkidKnockTimer(), 2.0f);
     action->Update(0.1f);
     EXPECT_NEAR(heli->GetDriveTarget().x, -0.5f * beside.x, 1e-3f); // across the car's path

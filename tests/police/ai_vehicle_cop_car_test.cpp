@@ -677,6 +677,9 @@ class CopSirenTest : public CopCarTest
         speech->mPursuitLevel = *level;
         speech->mPursuitCount = 1;
         speech->mFocus = 0;
+        // Without a speechtune the high-intensity mark reads 0: heat and duration below it are low.
+        speech->mPlayerHeat = -1;
+        speech->mPursuitDuration = -1.0f;
         Attach(cop);
         WorldTimer = Timer(4000 * 100);
         cop->ResetInternals(); // the siren's clocks start now
@@ -716,7 +719,7 @@ TEST_F(CopSirenTest, TheOpeningYelpsThenTheSirenCyclesWailAndYelp)
 TEST_F(CopSirenTest, HighHeatScreamsFirstAndAtCollapsesInFormation)
 {
     SetUpCop();
-    speech->mHighIntensity = true;
+    speech->mPlayerHeat = 1; // at or above the mark
     EXPECT_EQ(At(2.0f), SIREN_SCREAM);
     EXPECT_EQ(At(4.0f), SIREN_YELP);
     EXPECT_EQ(At(6.5f), SIREN_YELP); // the opening ends on a yelp with high heat
@@ -728,7 +731,7 @@ TEST_F(CopSirenTest, HighHeatScreamsFirstAndAtCollapsesInFormation)
     EXPECT_EQ(At(11.2f), SIREN_YELP); // screamed longer than the most
     EXPECT_EQ(At(12.0f), SIREN_YELP);
     EXPECT_EQ(At(13.5f), SIREN_SCREAM); // the scream period again
-    speech->mHighIntensity = false;
+    speech->mPlayerHeat = -1;
     EXPECT_EQ(At(14.0f), SIREN_YELP);
 }
 
@@ -745,8 +748,10 @@ TEST_F(CopSirenTest, ThePursuitOpeningChirpsAndSilenceStopsIt)
     EXPECT_EQ(At(2.8f), SIREN_YELP);
     speech->mFocus = AIVehiclePursuit::kFocusSilence;
     EXPECT_EQ(At(2.9f), SIREN_OFF);
-    // Past the opening the cop's own logic takes over, from the silence's restart.
+    // Past the opening the cop's own logic takes over, from the silence's restart (at low
+    // intensity: a duration of 0 s or more is at the untuned high-intensity duration).
     speech->mFocus = 0;
+    speech->mPursuitDuration = -1.0f;
     EXPECT_EQ(At(3.0f), SIREN_YELP);
     // Another pursuit in the speech's view: no chirping.
     speech->mFocus = AIVehiclePursuit::kFocusPursuitOpening;

@@ -97,8 +97,7 @@ TEST_F(SpeechScheduling, TheSpeechLogSeesEveryRequestRefusedOrNot)
 {
     StartStandard();
     speechtest::SpeechEventLog log;
-    JVXCharacter voice;
-    voice.mSpeakerID = 4;
+    JVXCharacter voice(4, nullptr, 0, 0);
     ASSERT_NE(ScheduleAck(&voice, 4), nullptr);
     IsSpeechEnabled = 0;
     EXPECT_EQ(ScheduleCellCall(), nullptr);
@@ -130,7 +129,7 @@ TEST_F(SpeechScheduling, AFullEventPoolRefusesAndAFreedSlotServesAgain)
 TEST_F(SpeechScheduling, ADuplicateStaysWithItsActorUnlessAnotherActorTakesItOver)
 {
     StartStandard();
-    JVXCharacter a, b;
+    JVXCharacter a(0, nullptr, 0, 0), b(0, nullptr, 0, 0);
     ScheduledSpeechEvent *ev = ScheduleAck(&a, 3);
     ASSERT_NE(ev, nullptr);
     const Timer created = ev->entry_time;
@@ -225,7 +224,7 @@ TEST_F(SpeechScheduling, ARecallListWithdrawsTheEventsItNamesFromEveryQueue)
 TEST_F(SpeechScheduling, ANewEventCarriesItsIdPriorityDelayAndPayload)
 {
     StartStandard();
-    JVXCharacter actor;
+    JVXCharacter actor(0, nullptr, 0, 0);
     Manager::m_frameindex = 0;
     ScheduledSpeechEvent *ack = ScheduleAck(&actor, 9);
     Plexo::Interrupts_InterruptStruct payload{};
@@ -277,7 +276,7 @@ TEST_F(SpeechScheduling, APayloadLargerThanTheSlotHoldsIsRefused)
 TEST_F(SpeechScheduling, QueueQueriesRecallExpireAndFlush)
 {
     StartStandard();
-    JVXCharacter a, b;
+    JVXCharacter a(0, nullptr, 0, 0), b(0, nullptr, 0, 0);
     ScheduledSpeechEvent *ack = ScheduleAck(&a, 1);
     ScheduledSpeechEvent *call = ScheduleCellCall();
     ASSERT_NE(ack, nullptr);
@@ -319,8 +318,7 @@ TEST_F(SpeechScheduling, QueueQueriesRecallExpireAndFlush)
 TEST_F(SpeechScheduling, ALineSaidIsRecordedOnceAndItsEndIsReported)
 {
     StartStandard();
-    JVXCharacter cop;
-    cop.mSpeakerID = 7;
+    JVXCharacter cop(7, nullptr, 0, 0);
     ScheduledSpeechEvent *ack = ScheduleAck(&cop, 1);
     ScheduledSpeechEvent *call = ScheduleCellCall();
     ASSERT_NE(ack, nullptr);
@@ -340,7 +338,7 @@ TEST_F(SpeechScheduling, ALineSaidIsRecordedOnceAndItsEndIsReported)
     EXPECT_EQ(Manager::mGlobalHistory.GetCount(ackId), 1) << "the end records nothing";
 
     // The dispatcher (speaker 1) is not remembered as the last speaker.
-    cop.mSpeakerID = 1;
+    cop.SetSpeakerID(1);
     Manager::NotifyEventCompletion(ack, false);
     EXPECT_EQ(Manager::mLastSpeakerID, 7);
 

@@ -23,6 +23,14 @@ constexpr uint32_t kLine = 40;  // "Acknowledge"
 constexpr uint32_t kOther = 41; // "Setup_Spotter"
 constexpr uint32_t kDep = 42;   // "Setup_SpotterWanted"
 
+// A voice without a car whose distance to the player the rows set.
+class TestVoice : public JVXCharacter
+{
+  public:
+    TestVoice() : JVXCharacter(0, nullptr, 0, 0) {}
+    void SetDistance(float m) { mDistance = m; }
+};
+
 class SpeechValidation : public SpeechManagerTest
 {
   public:
@@ -88,7 +96,7 @@ TEST_F(SpeechValidation, EachCheckBitDecidesOnlyWhenItIsInTheMask)
     // Unlimited sayings unless a row limits them (a missing MaxPlayback reads 0: never again).
     auto line = [](float expiry = 100.0f, int maxPlayback = -1)
     { return Speech_("Acknowledge", kLine).Expiry(expiry).With("MaxPlayback", maxPlayback); };
-    auto actor = std::make_shared<JVXCharacter>();
+    auto actor = std::make_shared<TestVoice>();
     const Row rows[] = {
         {"expired", line(1.0f), [](auto &, auto &ev) { ev.entry_time = WorldTimer - Seconds(2.0f); }, 0x001,
          Speech::kDitchEvt},
@@ -116,7 +124,7 @@ TEST_F(SpeechValidation, EachCheckBitDecidesOnlyWhenItIsInTheMask)
              l.cullingRange = 50.0f;
              return l;
          }(),
-         [actor](auto &, auto &ev) { actor->mDistance = 60.0f, ev.actor = actor.get(); }, 0x010, Speech::kDeferEvt},
+         [actor](auto &, auto &ev) { actor->SetDistance(60.0f), ev.actor = actor.get(); }, 0x010, Speech::kDeferEvt},
         {"actor distance not a number",
          [&]
          {
@@ -124,7 +132,7 @@ TEST_F(SpeechValidation, EachCheckBitDecidesOnlyWhenItIsInTheMask)
              l.cullingRange = 50.0f;
              return l;
          }(),
-         [actor, nan](auto &, auto &ev) { actor->mDistance = nan, ev.actor = actor.get(); }, 0x010, Speech::kDeferEvt},
+         [actor, nan](auto &, auto &ev) { actor->SetDistance(nan), ev.actor = actor.get(); }, 0x010, Speech::kDeferEvt},
         {"actor in range",
          [&]
          {
@@ -132,7 +140,7 @@ TEST_F(SpeechValidation, EachCheckBitDecidesOnlyWhenItIsInTheMask)
              l.cullingRange = 50.0f;
              return l;
          }(),
-         [actor](auto &, auto &ev) { actor->mDistance = 40.0f, ev.actor = actor.get(); }, 0x010, Speech::kKeepEvt},
+         [actor](auto &, auto &ev) { actor->SetDistance(40.0f), ev.actor = actor.get(); }, 0x010, Speech::kKeepEvt},
         {"no actor, range",
          [&]
          {
@@ -198,9 +206,9 @@ TEST_F(SpeechValidation, EachCheckBitDecidesOnlyWhenItIsInTheMask)
         {"on screen only, actor unknown to the simulation", line().With("OnScreenOnly", 1),
          [actor](auto &, auto &ev) { ev.actor = actor.get(); }, 0x040, Speech::kKeepEvt},
         {"actor without sight", line().With("reqLOS", 1),
-         [actor](auto &, auto &ev) { actor->mLOS = false, ev.actor = actor.get(); }, 0x080, Speech::kDeferEvt},
+         [actor](auto &, auto &ev) { actor->SetLOS(false), ev.actor = actor.get(); }, 0x080, Speech::kDeferEvt},
         {"actor with sight", line().With("reqLOS", 1),
-         [actor](auto &, auto &ev) { actor->mLOS = true, ev.actor = actor.get(); }, 0x080, Speech::kKeepEvt},
+         [actor](auto &, auto &ev) { actor->SetLOS(true), ev.actor = actor.get(); }, 0x080, Speech::kKeepEvt},
         {"no actor, sight", line().With("reqLOS", 1), [](auto &, auto &) {}, 0x080, Speech::kKeepEvt},
         {"heat above MaxHeat",
          line()
@@ -234,7 +242,7 @@ TEST_F(SpeechValidation, EachCheckBitDecidesOnlyWhenItIsInTheMask)
     for (const Row &row : rows)
     {
         Start({row.line, Speech_("Setup_Spotter", kOther), Speech_("Setup_SpotterWanted", kDep)});
-        *actor = JVXCharacter();
+        *actor = TestVoice();
         ScheduledSpeechEvent *ev = Line();
         row.setup(*this, *ev);
         EXPECT_EQ(Manager::PostValidate(ev, row.bit), row.want) << row.what;
@@ -273,7 +281,7 @@ TEST_F(SpeechValidation, PreValidationPassesOrdinaryLinesAndChecksInterruptsInFu
 {
     Start({Speech_("Acknowledge", kLine).Expiry(1.0f).With("reqLOS", 1),
            Speech_("Interrupts_Interrupt", kOther).Expiry(1.0f).With("interrupt", 1)});
-    JVXCharacter blind;
+    JVXCharacter blind(0, nullptr, 0, 0);
     ScheduledSpeechEvent *line = Line();
     line->actor = &blind;
     EXPECT_EQ(Manager::PreValidate(*line), Speech::kKeepEvt) << "full checks later, when it is ready";

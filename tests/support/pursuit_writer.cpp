@@ -147,6 +147,8 @@ void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault)
     for (const char *name : {"BoxinTightness", "BoxinDuration", "RollingBlockTightness", "RollingBlockDuration"})
         levels.Array(name, "float");
     levels.Field("roadblockspikechance", "float");
+    levels.Field("roadblockhelichance", "float").Field("Lifetime911", "float").Field("CTSFor911", "int");
+    levels.Field("NumCiviHitsFor911", "char");
     schema.Class("pursuitsupport").Array("MinimumSupportDelay", "float");
     AddSupportOptions(schema);
     vault.ExportClass("pursuitescalation").ExportClass("pursuitlevels").ExportClass("pursuitsupport");
@@ -196,6 +198,11 @@ CollectionDesc &AddPursuitLevels(VaultDesc &vault, const PursuitLevelsDesc &desc
     SetIf(c, "SearchModeHeliSpawnChance", desc.SearchModeHeliSpawnChance);
     SetIf(c, "roadblockprobability", desc.roadblockprobability);
     SetIf(c, "roadblockspikechance", desc.roadblockspikechance);
+    SetIf(c, "roadblockhelichance", desc.roadblockhelichance);
+    SetIf(c, "CTSFor911", desc.CTSFor911);
+    SetIf(c, "Lifetime911", desc.Lifetime911);
+    if (desc.NumCiviHitsFor911)
+        c.Set("NumCiviHitsFor911", AttribValue::Of<int8_t>(*desc.NumCiviHitsFor911));
     SetIf(c, "SearchModeRoadblockChance", desc.SearchModeRoadblockChance);
     SetIf(c, "SearchModeRoadblockRadius", desc.SearchModeRoadblockRadius);
     SetIf(c, "TimePerHeatLevel", desc.TimePerHeatLevel);

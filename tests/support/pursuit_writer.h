@@ -20,6 +20,7 @@
 #include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ struct PursuitLevelsDesc
     std::optional<float> SearchModeRoadblockChance{};
     std::optional<float> SearchModeRoadblockRadius{};
     std::optional<float> roadblockspikechance{}; // percent chance that a road block lays spike strips
+    std::optional<float> roadblockhelichance{};  // percent chance of a helicopter road block
+    // The 911 report: cost to the state and traffic hits that make one, and its lifetime (s).
+    std::optional<int> CTSFor911{};
+    std::optional<int8_t> NumCiviHitsFor911{};
+    std::optional<float> Lifetime911{};
     // Heat: s per level and the factor per career bin 0..14; reputation every 10 s.
     std::optional<float> TimePerHeatLevel{};
     std::vector<float> ScaleEscalationPerBucket{};

@@ -131,6 +131,7 @@ enum Type_disp_backup_eta : int32_t
 
 enum Type_disp_backup_type : int32_t
 {
+    Type_disp_backup_type_Generic_ground_units = 32,
 };
 
 enum Type_encounter : int32_t

@@ -29,11 +29,17 @@ struct HSIMABLE__;
 // call and the end marker; the others are the events the police and gameplay code ask about.
 enum SPCHType_1_EventID : uint32_t
 {
+    kSPCH1_EventID_Acknowledge = 0,
     kSPCH1_EventID_Spotter = 1,
     kSPCH1_EventID_AttmptVehStp = 4,
     kSPCH1_EventID_ReInitPursuit = 9,
     kSPCH1_EventID_LocationReport = 17,
     kSPCH1_EventID_Bullhorn = 19,
+    kSPCH1_EventID_InitialCallForBU = 21,
+    kSPCH1_EventID_CallForBU = 23,
+    kSPCH1_EventID_BUReminder = 29,
+    kSPCH1_EventID_CallToPosition = 49,
+    kSPCH1_EventID_CallToPositionRem = 50,
     kSPCH1_EventID_BullhornArrest = 56,
     kSPCH1_EventID_CollisionWorld = 59,
     kSPCH1_EventID_DispPursuitUpdate = 64,

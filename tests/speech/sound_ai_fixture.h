@@ -61,6 +61,8 @@ struct TuneDesc
     float PursuitInitDelay = 1.0f;
     float MinHealthForCommentary = 0.5f;        // voices: at least this much health bails out calmly
     float MinPursuitDurationForBailouts = 3.0f; // s
+    float SuspectOutrunRange = 100.0f;          // m
+    float BURemindTime = 10.0f;                 // s
 };
 
 // more: the test's own classes and collections, added after the world's.
@@ -85,7 +87,9 @@ inline testsupport::SimHarness::Extra TuneExtra(const TuneDesc &tune, const test
             .Set("MinTimeConsideredStopped", tune.MinTimeConsideredStopped)
             .Set("PursuitInitDelay", tune.PursuitInitDelay)
             .Set("MinHealthForCommentary", tune.MinHealthForCommentary)
-            .Set("MinPursuitDurationForBailouts", tune.MinPursuitDurationForBailouts);
+            .Set("MinPursuitDurationForBailouts", tune.MinPursuitDurationForBailouts)
+            .Set("SuspectOutrunRange", tune.SuspectOutrunRange)
+            .Set("BURemindTime", tune.BURemindTime);
         testsupport::AddPursuitFixture(schema, vault, pursuit);
         if (more)
             more(schema, vault);
@@ -214,6 +218,9 @@ class ScriptedPursuit : public UTL::COM::Object, public testsupport::PursuitFake
     FormationType GetFormationType() const override { return formation; }
     float GetBackupETA() const override { return backupETA; }
     float TimeUntilBusted() const override { return untilBusted; }
+    bool IsCollapseActive() const override { return collapse; }
+    bool IsFinisherActive() const override { return finisher; }
+    float GetEvadeLevel() const override { return evadeLevel; }
 
     bool player;
     bool inSight = true;
@@ -224,6 +231,9 @@ class ScriptedPursuit : public UTL::COM::Object, public testsupport::PursuitFake
     FormationType formation = FOLLOW;
     float backupETA = 0.0f;
     float untilBusted = 0.0f;
+    bool collapse = false;
+    bool finisher = false;
+    float evadeLevel = 0.0f;
 
   private:
     Sim::Attachments mAttachments;

@@ -16,6 +16,7 @@
 #include "base/message_system.h"
 #include "cars/car_part_names.h"
 #include "events/car_event_fakes.h"
+#include "police/ai_road_block.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
 #include "police/iroad_block.h"
@@ -63,6 +64,8 @@ struct TuneDesc
     float MinPursuitDurationForBailouts = 3.0f; // s
     float SuspectOutrunRange = 100.0f;          // m
     float BURemindTime = 10.0f;                 // s
+    float RBOutcomeTimer = 2.0f;                // s a road block's outcome waits
+    float RBPostOutcomeResetTime = 4.0f;        // s before the next road block is followed
 };
 
 // more: the test's own classes and collections, added after the world's.
@@ -89,7 +92,9 @@ inline testsupport::SimHarness::Extra TuneExtra(const TuneDesc &tune, const test
             .Set("MinHealthForCommentary", tune.MinHealthForCommentary)
             .Set("MinPursuitDurationForBailouts", tune.MinPursuitDurationForBailouts)
             .Set("SuspectOutrunRange", tune.SuspectOutrunRange)
-            .Set("BURemindTime", tune.BURemindTime);
+            .Set("BURemindTime", tune.BURemindTime)
+            .Set("RBOutcomeTimer", tune.RBOutcomeTimer)
+            .Set("RBPostOutcomeResetTime", tune.RBPostOutcomeResetTime);
         testsupport::AddPursuitFixture(schema, vault, pursuit);
         if (more)
             more(schema, vault);
@@ -265,7 +270,8 @@ class ScriptedRenderable : public IRenderable
     float distance = 10.0f; // m
 };
 
-// A road block of the cars the test names, with or without spike strips; nothing else is read.
+// A road block of the cars the test names, with or without spike strips, its centre and its
+// damaged and destroyed cops; nothing else is read.
 class ScriptedRoadBlock : public UTL::COM::Object, public IRoadBlock
 {
   public:
@@ -280,9 +286,20 @@ class ScriptedRoadBlock : public UTL::COM::Object, public IRoadBlock
     }
     IPursuit *GetPursuit() const override { return pursuit; }
 
+    // A car of the block, as its voice and its vehicle list see it.
+    void Add(WorldCar &car)
+    {
+        members.push_back(&car);
+        vehicles.push_back(car.vehicle);
+    }
+
     std::vector<WorldCar *> members;
     int spikes = 0;
     IPursuit *pursuit = nullptr;
+    VehicleList vehicles;
+    UMath::Vector3 centre{};
+    int copsDamaged = 0;
+    int copsDestroyed = 0;
 
     void AddVehicle(IVehicle *) override { std::abort(); }
     void AddSmackable(IPlaceableScenery *, bool) override { std::abort(); }
@@ -292,16 +309,16 @@ class ScriptedRoadBlock : public UTL::COM::Object, public IRoadBlock
     void SetPursuit(IPursuit *) override { std::abort(); }
     void SetDodged(bool) override { std::abort(); }
     bool GetDodged() const override { std::abort(); }
-    int GetNumCopsDamaged() const override { std::abort(); }
-    int GetNumCopsDestroyed() const override { std::abort(); }
+    int GetNumCopsDamaged() const override { return copsDamaged; }
+    int GetNumCopsDestroyed() const override { return copsDestroyed; }
     void IncNumCopsDamaged() override { std::abort(); }
     void IncNumCopsDestroyed() override { std::abort(); }
-    const UMath::Vector3 &GetRoadBlockCentre() const override { std::abort(); }
+    const UMath::Vector3 &GetRoadBlockCentre() const override { return centre; }
     const UMath::Vector3 &GetRoadBlockDir() const override { std::abort(); }
     void SetRoadBlockCentre(const UMath::Vector3 &, const UMath::Vector3 &) override { std::abort(); }
     float GetMinDistanceToTarget(float, float &, IVehicle **) override { std::abort(); }
     bool IsPerpCheating() const override { std::abort(); }
-    const VehicleList &GetVehicles() const override { std::abort(); }
+    const VehicleList &GetVehicles() const override { return vehicles; }
     const SmackableList &GetSmackables() const override { std::abort(); }
 };
 

@@ -220,23 +220,6 @@ void SoundAI::OnDetached(IAttachable *other)
     }
 }
 
-void SoundAI::OnVehicleAdded(IVehicle *vehicle)
-{
-    Sim::Collision::AddListener(this, vehicle, "SoundAI");
-}
-
-void SoundAI::OnVehicleRemoved(IVehicle *vehicle)
-{
-    Sim::Collision::RemoveListener(this, vehicle);
-    // TODO: the speech-flow work also clears the observer's ram cop when it is this car's voice.
-}
-
-void SoundAI::OnCollision(const Sim::Collision::Info &)
-{
-    // TODO: the collision-commentary work classifies the collision here (cop rams and their lines,
-    // traffic and world hits, observations, road-block outcomes, the 911 counters).
-}
-
 bool SoundAI::OnTask(HSIMTASK__ *task, float)
 {
     mDeadAir = Speech::Manager::IsCopSpeechBusy()

@@ -66,6 +66,12 @@ struct TuneDesc
     float BURemindTime = 10.0f;                 // s
     float RBOutcomeTimer = 2.0f;                // s a road block's outcome waits
     float RBPostOutcomeResetTime = 4.0f;        // s before the next road block is followed
+    // Collisions: the mph of summed impulse from intensity 0 to 1, the intensities of a counted
+    // traffic hit and of a cop's bail-out, the share of the impact speed a crash loses.
+    float PlayerSmashSpeedRange[2] = {0.0f, 100.0f};
+    float MinIntensityTrafficSmash = 0.4f;
+    float MinIntensityCopSmash = 0.4f;
+    float CrashSlowdownPct = 0.5f;
 };
 
 // more: the test's own classes and collections, added after the world's.
@@ -94,7 +100,12 @@ inline testsupport::SimHarness::Extra TuneExtra(const TuneDesc &tune, const test
             .Set("SuspectOutrunRange", tune.SuspectOutrunRange)
             .Set("BURemindTime", tune.BURemindTime)
             .Set("RBOutcomeTimer", tune.RBOutcomeTimer)
-            .Set("RBPostOutcomeResetTime", tune.RBPostOutcomeResetTime);
+            .Set("RBPostOutcomeResetTime", tune.RBPostOutcomeResetTime)
+            .SetArray("PlayerSmashSpeedRange", {testsupport::AttribValue(tune.PlayerSmashSpeedRange[0]),
+                                                testsupport::AttribValue(tune.PlayerSmashSpeedRange[1])})
+            .Set("MinIntensityTrafficSmash", tune.MinIntensityTrafficSmash)
+            .Set("MinIntensityCopSmash", tune.MinIntensityCopSmash)
+            .Set("CrashSlowdownPct", tune.CrashSlowdownPct);
         testsupport::AddPursuitFixture(schema, vault, pursuit);
         if (more)
             more(schema, vault);
@@ -180,6 +191,15 @@ class WorldCar : public cartest::TestCar
         forward = {transform.v2.x, transform.v2.y, transform.v2.z};
     }
 
+    void GetRightVector(UMath::Vector3 &right) const override
+    {
+        right = {transform.v0.x, transform.v0.y, transform.v0.z};
+    }
+    void GetDimension(UMath::Vector3 &half) const override { half = dimension; }
+    UMath::Vector3 GetDimension() const override { return dimension; }
+    IModel *GetModel() override { return model; }
+    const IModel *GetModel() const override { return model; }
+
     void Place(const UMath::Vector3 &p) { transform.v3 = {p.x, p.y, p.z, 1.0f}; }
     // Heads the car along the unit direction d (y up) at speed m/s.
     void Drive(const UMath::Vector3 &d, float mps)
@@ -194,6 +214,8 @@ class WorldCar : public cartest::TestCar
     ScriptedCar *vehicle = nullptr;
     ScriptedPursuitAI *pursuitAI = nullptr;
     UMath::Vector3 velocity{};
+    UMath::Vector3 dimension = {1.0f, 0.7f, 2.4f}; // half extents: across, up, along
+    IModel *model = nullptr;
 };
 
 // A scripted pursuit: player pursuit or not, sight, re-acquiring, status, cool-down, road block.
@@ -297,6 +319,7 @@ class ScriptedRoadBlock : public UTL::COM::Object, public IRoadBlock
     int spikes = 0;
     IPursuit *pursuit = nullptr;
     VehicleList vehicles;
+    SmackableList smackables; // the props the suspect may hit
     UMath::Vector3 centre{};
     int copsDamaged = 0;
     int copsDestroyed = 0;
@@ -319,7 +342,7 @@ class ScriptedRoadBlock : public UTL::COM::Object, public IRoadBlock
     float GetMinDistanceToTarget(float, float &, IVehicle **) override { std::abort(); }
     bool IsPerpCheating() const override { std::abort(); }
     const VehicleList &GetVehicles() const override { return vehicles; }
-    const SmackableList &GetSmackables() const override { std::abort(); }
+    const SmackableList &GetSmackables() const override { return smackables; }
 };
 
 // The cop manager as the sound AI asks it: the lock-out left and the lock-outs it was told.

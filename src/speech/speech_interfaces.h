@@ -171,6 +171,7 @@ enum Type_heli_bailout_type : int32_t
 
 enum Type_heli_hazard_alert_type : int32_t
 {
+    Type_heli_hazard_alert_type_approaching_tunnel = 1,
 };
 
 enum Type_heli_lost_visual : int32_t

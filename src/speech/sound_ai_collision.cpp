@@ -39,11 +39,6 @@ constexpr float kNormalIntensity = 0.5f;
 constexpr float kHighIntensity = 0.75f;
 constexpr float kExpletiveChance = 0.67f;
 
-float Dot(const UMath::Vector3 &a, const UMath::Vector3 &b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 ISimable *SimableOf(HSIMABLE__ *handle)
 {
     return handle != nullptr ? ISimable::FindInstance(handle) : nullptr;
@@ -52,10 +47,7 @@ ISimable *SimableOf(HSIMABLE__ *handle)
 template <typename T>
 T *Interface(ISimable *simable)
 {
-    T *found = nullptr;
-    if (simable == nullptr || !simable->QueryInterface(&found))
-        return nullptr;
-    return found;
+    return simable != nullptr ? simable->GetCOMObject()->Find<T>() : nullptr;
 }
 
 bool InView(ISimable *simable)
@@ -77,7 +69,7 @@ LocalArm ToLocal(const IRigidBody &body, const UMath::Vector3 &arm)
     UMath::Vector3 forward;
     body.GetRightVector(right);
     body.GetForwardVector(forward);
-    return {Dot(arm, right), Dot(arm, forward)};
+    return {VU0_v3dotprod(arm, right), VU0_v3dotprod(arm, forward)};
 }
 
 bool IsHeavyCop(const IVehicle &car)
@@ -154,7 +146,7 @@ float SoundAI::CollisionIntensity(const Sim::Collision::Info &info) const
 
 void SoundAI::OnCollision(const Sim::Collision::Info &info)
 {
-    if (Dot(info.closingVel, info.closingVel) < CopMinClosingVelSq)
+    if (VU0_v3lengthsquare(info.closingVel) < CopMinClosingVelSq)
         return;
     ISimable *simA = SimableOf(info.objA);
     ISimable *simB = SimableOf(info.objB);
@@ -206,9 +198,9 @@ SoundAI::VehicleImpactType SoundAI::ClassifyImpact(const Sim::Collision::Info &i
     UMath::Vector3 copFW;
     player.GetForwardVector(playerFW);
     cop.GetForwardVector(copFW);
-    const float d = Dot(playerFW, copFW);
-    const float cn = std::fabs(Dot(cop.GetLinearVelocity(), info.normal));
-    const float pn = std::fabs(Dot(player.GetLinearVelocity(), info.normal));
+    const float d = VU0_v3dotprod(playerFW, copFW);
+    const float cn = std::fabs(VU0_v3dotprod(cop.GetLinearVelocity(), info.normal));
+    const float pn = std::fabs(VU0_v3dotprod(player.GetLinearVelocity(), info.normal));
     const LocalArm copArm = ToLocal(cop, copIsA ? info.armA : info.armB);
     const LocalArm playerArm = ToLocal(player, copIsA ? info.armB : info.armA);
     const UMath::Vector3 copHalf = cop.GetDimension();
@@ -340,7 +332,7 @@ bool SoundAI::CrashSlowedPlayer(const Sim::Collision::Info &info, bool playerIsA
     if (body == nullptr)
         return false;
     const UMath::Vector3 &v = playerIsA ? info.objAVel : info.objBVel;
-    const float atImpact = std::sqrt(Dot(v, v));
+    const float atImpact = VU0_sqrt(VU0_v3lengthsquare(v));
     const float ratio = atImpact > 0.0f ? body->GetSpeed() / atImpact : 1.0f;
     return ratio < 1.0f - mTune.CrashSlowdownPct();
 }

@@ -7,16 +7,16 @@
 #include "base/bmath.h"
 #include "physics/iplaceable_scenery.h"
 #include "sim/sim_collision.h"
+#include "sim/sim_fakes.h"
 #include "sim/sim_test_objects.h"
 #include "sound_ai_fixture.h"
 #include "speech/jvx_cop.h"
 #include "speech/pursuit_flow.h"
 #include "speech/roadblock_flow.h"
-#include "speech/speech_observer.h"
-#include "support/smackable_vault.h"
 #include "speech/speech_manager.h"
 #include "speech/speech_module.h"
-#include "vehicle/iinput.h"
+#include "speech/speech_observer.h"
+#include "support/smackable_vault.h"
 #include "vehicle/input_controls.h"
 
 #include <gtest/gtest.h>
@@ -85,26 +85,11 @@ class Prop : public cartest::TestCar, public IPlaceableScenery
 };
 
 // A cop car's pedals.
-class Pedals : public IInput
+class Pedals : public simtest::FakeIInput
 {
   public:
-    explicit Pedals(cartest::TestCar &car) : IInput(&car) {}
-    void ClearInput() override {}
+    explicit Pedals(cartest::TestCar &car) : simtest::FakeIInput(&car) {}
     const InputControls &GetControls() const override { return controls; }
-    bool GetControlHandBrake() const override { return controls.fHandBrake != 0.0f; }
-    bool GetControlActionButton() const override { return false; }
-    void SetControlSteering(float) override {}
-    void SetControlGas(float) override {}
-    void SetControlBrake(float) override {}
-    void SetControlNOS(bool) override {}
-    void SetControlHandBrake(float) override {}
-    void SetControlActionButton(bool) override {}
-    void SetControlSteeringVertical(float) override {}
-    void SetControlBanking(float) override {}
-    float GetControlBanking() const override { return 0.0f; }
-    bool IsLookBackButtonPressed() const override { return false; }
-    bool IsPullBackButtonPressed() const override { return false; }
-    bool IsAutomaticShift() const override { return false; }
 
     InputControls controls{};
 };

@@ -343,6 +343,7 @@ TEST_F(RoadblockFlowTest, TheDispatchersUpdateWaitsForAnActivePrimaryCop)
     EXPECT_EQ(Heard(), Lines{});
     EXPECT_NE(flow.mFlags & Flow::REQ_SERVICE, 0u) << "still to be said";
     Leader();
+    Seed({{0, 1}});
     Step();
     EXPECT_EQ(Heard(), (Lines{"StaticRoadblock_DispRBUpdate/1", "StaticRoadblock_PursuitApproaching/3"}));
 }

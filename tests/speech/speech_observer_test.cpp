@@ -125,6 +125,20 @@ class ObserverTest : public ::testing::Test
         road->nav.Forward(roadFw);
     }
     JVXCop *Voice(const WorldCar &car) { return world.ai->mActors.Find(car.GetInstanceHandle()); }
+    // The speech module tells that the event id with these payload words has finished.
+    void Finished(SPCHType_1_EventID id, const std::vector<int32_t> &words)
+    {
+        gSpeechCache.Init(0x1B000);
+        const auto size = static_cast<unsigned>(words.size() * 4);
+        Speech::ScheduledSpeechEvent *done = new (size) Speech::ScheduledSpeechEvent;
+        ASSERT_NE(done, nullptr);
+        done->ID = id;
+        if (size > 0)
+            std::memcpy(done->GetData(), words.data(), size);
+        observer.MessageEventComplete(MNotifySpeechStatus(done));
+        delete done;
+        gSpeechCache.Dump();
+    }
 
     SoundAIWorld world{soundaitest::TuneDesc(), testsupport::StandardPursuitFixture(), ObserverTune()};
     soundaitest::ScriptedPursuit &pursuit = world.AddPursuit(true);
@@ -345,14 +359,8 @@ TEST_F(ObserverTest, EachNewOffroadPlaceIsCommentedFirstThenAsARepeat)
     EXPECT_EQ(world.log.Size(), 1u) << "the same place once";
 
     // The moment said is remembered when its line finishes.
-    gSpeechCache.Init(0x1B000);
-    Speech::ScheduledSpeechEvent *done = new (12) Speech::ScheduledSpeechEvent;
-    ASSERT_NE(done, nullptr);
-    done->ID = kSPCH1_EventID_OffroadMoment;
-    std::memcpy(done->GetData(), &first, sizeof(first));
-    observer.MessageEventComplete(MNotifySpeechStatus(done));
-    delete done;
-    gSpeechCache.Dump();
+    Finished(kSPCH1_EventID_OffroadMoment, {first.speaker_id, static_cast<int32_t>(first.offroad_moment_id),
+                                            static_cast<int32_t>(first.first_subsequent)});
     EXPECT_EQ(observer.mOffroadHistory, 8u);
 
     world.ai->mPlayerOffroadID = 30; // no off-road place
@@ -439,6 +447,107 @@ TEST_F(ObserverTest, AHighLongJumpSeenByACopIsCommentedByItsSpeed)
         ASSERT_EQ(world.log.Names(), Names{c.line}) << c.what;
         EXPECT_EQ(world.log[0].As<Plexo::AnytimeEvents_CollWorld_AirStruct>().intensity, c.intensity) << c.what;
     }
+}
+// A ram announced is judged once OutcomeTrackTime has passed: the cop that rammed meanwhile
+// anticipates success, one that did not says it failed; the cops' immunity ends either way.
+TEST_F(ObserverTest, TheOutcomeOfAnAnnouncedRamIsJudgedAfterTheTrackTime)
+{
+    ASSERT_TRUE(world.ai->MakeLeader(Voice(cop)));
+    JVXCop &ram = *Voice(cop);
+    for (bool rammed : {false, true})
+    {
+        world.log.Clear();
+        Finished(kSPCH1_EventID_IntentToRam, {ram.GetSpeakerID(), Type_intensity_High});
+        EXPECT_EQ(observer.GetRamCop(), &ram);
+        EXPECT_NE(world.ai->mFlags & SoundAI::COPS_IMMUNE, 0u);
+        EXPECT_EQ(observer.mTracking & (Observer::Outcome | Observer::CarRam), Observer::Outcome | Observer::CarRam);
+        Comment(1.0f);
+        if (rammed)
+            ram.WasRammed();
+        Comment(1.0f);
+        EXPECT_TRUE(world.log.Empty()) << "before OutcomeTrackTime";
+        Comment();
+        EXPECT_EQ(world.log.Names(), Names{rammed ? "Outcome_AnticipateSuccess" : "Outcome_AnticipateFail"});
+        EXPECT_EQ(observer.mTracking & (Observer::Outcome | Observer::CarRam), 0u);
+        EXPECT_EQ(world.ai->mFlags & SoundAI::COPS_IMMUNE, 0u);
+    }
+
+    // A world collision without a ram: a fast player got away.
+    world.log.Clear();
+    world.ai->mPlayerSpeed = 50.0f;
+    Finished(kSPCH1_EventID_CollisionWorld, {ram.GetSpeakerID(), 64});
+    EXPECT_EQ(observer.mOutcomeIntensity, Type_intensity_Normal);
+    Comment(2.0f);
+    Comment();
+    EXPECT_EQ(world.log.Names(), Names{"Outcome_OutcomeFail"});
+}
+
+TEST_F(ObserverTest, SightLostIsRegainedByTheFirstCopThatSeesThePlayer)
+{
+    Finished(kSPCH1_EventID_HeliLostVisual, {});
+    EXPECT_NE(observer.mTracking & Observer::Lost, 0u) << "an event without data still counts";
+    world.ai->mT_LOS = Timer();
+    Comment();
+    EXPECT_EQ(world.log.Names(), Names{"AnytimeEvents_RegainVisual"});
+    EXPECT_EQ(observer.mTracking & Observer::Lost, 0u);
+
+    // Lost as the sound AI sees it, or re-initiated: no regained line.
+    world.log.Clear();
+    Finished(kSPCH1_EventID_LostVisual, {1, 1});
+    world.ai->SetFocus(SoundAI::kLost);
+    Comment();
+    EXPECT_EQ(observer.mTracking & Observer::Lost, 0u);
+    world.ai->SetFocus(SoundAI::kStrategyFlow);
+    Finished(kSPCH1_EventID_LostSuspect, {1, 1});
+    Finished(kSPCH1_EventID_ReInitPursuit, {1, 1});
+    Comment();
+    EXPECT_EQ(world.log.Count("AnytimeEvents_RegainVisual"), 0);
+}
+
+struct BlowByCase
+{
+    const char *what;
+    float playerMph;
+    int sighted; // the sound AI's count of cops with sight
+    bool spotted;
+};
+
+TEST_F(ObserverTest, BlowingPastACopFarFasterThanItDrivesGetsItSpotted)
+{
+    const BlowByCase cases[] = {
+        {"50 mph faster, one cop in sight", 81.0f, 1, true},
+        {"just 50 mph faster", 80.0f, 1, false},
+        {"two cops in sight", 120.0f, 2, false},
+    };
+    JVXCop &voice = *Voice(cop);
+    const UMath::Vector4 zero = {};
+    for (const BlowByCase &c : cases)
+    {
+        world.log.Clear();
+        voice.SetSpeed(30.0f);
+        world.ai->mPlayerSpeed = c.playerMph;
+        world.ai->mLOSCount = static_cast<int16_t>(c.sighted);
+        observer.MessageBlewPastCop(MGamePlayMoment(zero, zero, zero, cop.GetWorldID(), 0));
+        EXPECT_EQ(world.log.Count("AnytimeEvents_Spotted"), c.spotted ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(ObserverTest, EnteringATunnelHasTheHelicopterWarnOfIt)
+{
+    world.AddHeli({0.0f, 30.0f, 10.0f});
+    Sync();
+    Sync();
+    ASSERT_NE(world.ai->GetHeli(), nullptr);
+    world.ai->GetHeli()->SetActive(true);
+    world.log.Clear();
+    observer.MessageTunnelUpdate(MMiscSound(1));
+    EXPECT_TRUE(observer.PlayerInTunnel());
+    ASSERT_EQ(world.log.Names(), Names{"HeliSpecific_HeliHazardAlert"});
+    EXPECT_EQ(world.log[0].As<Plexo::HeliSpecific_HeliHazardAlertStruct>().heli_hazard_alert_type,
+              Type_heli_hazard_alert_type_approaching_tunnel);
+    observer.MessageTunnelUpdate(MMiscSound(0));
+    EXPECT_FALSE(observer.PlayerInTunnel());
+    EXPECT_EQ(world.log.Size(), 1u);
 }
 } // namespace
 

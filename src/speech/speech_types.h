@@ -31,7 +31,9 @@ enum SPCHType_1_EventID : uint32_t
 {
     kSPCH1_EventID_Acknowledge = 0,
     kSPCH1_EventID_Spotter = 1,
+    kSPCH1_EventID_SpotterReply = 3,
     kSPCH1_EventID_AttmptVehStp = 4,
+    kSPCH1_EventID_DispGoAhead = 5,
     kSPCH1_EventID_ReInitPursuit = 9,
     kSPCH1_EventID_MoreDetails = 16,
     kSPCH1_EventID_LocationReport = 17,

@@ -72,6 +72,9 @@ struct TuneDesc
     float MinIntensityTrafficSmash = 0.4f;
     float MinIntensityCopSmash = 0.4f;
     float CrashSlowdownPct = 0.5f;
+    float RangeForSpotterBranch = 0.0f; // m; 0: no blow-by starts a pursuit as spotted
+    float SpeedDiffForBlowby = 0.0f;    // mph
+    int MinHavocForSuspectBehavior = 0;
 };
 
 // more: the test's own classes and collections, added after the world's.
@@ -105,7 +108,10 @@ inline testsupport::SimHarness::Extra TuneExtra(const TuneDesc &tune, const test
                                                 testsupport::AttribValue(tune.PlayerSmashSpeedRange[1])})
             .Set("MinIntensityTrafficSmash", tune.MinIntensityTrafficSmash)
             .Set("MinIntensityCopSmash", tune.MinIntensityCopSmash)
-            .Set("CrashSlowdownPct", tune.CrashSlowdownPct);
+            .Set("CrashSlowdownPct", tune.CrashSlowdownPct)
+            .Set("RangeForSpotterBranch", tune.RangeForSpotterBranch)
+            .Set("SpeedDiffForBlowby", tune.SpeedDiffForBlowby)
+            .Set("MinHavocForSuspectBehavior", tune.MinHavocForSuspectBehavior);
         testsupport::AddPursuitFixture(schema, vault, pursuit);
         if (more)
             more(schema, vault);

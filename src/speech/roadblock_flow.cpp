@@ -105,6 +105,8 @@ void RoadblockFlow::NailedSomethingInRB(unsigned bits)
     mFlags |= ENGAGED | bits;
 }
 
+// Only the first of hit and dodge starts its timer; the other keeps its last time, so the outcome
+// waits for the first one's timer: kept on purpose.
 void RoadblockFlow::MessageRoadBlockDodged(const MReqRoadBlock &)
 {
     if ((mFlags & (OUTCOMETIMERSET | ENGAGED | AVERTED)) == 0)
@@ -301,6 +303,7 @@ void RoadblockFlow::Effect()
         mFlags &= ~static_cast<uint32_t>(OUTCOMETIMERSET);
     else if (engaged && !averted && te >= t && (mFlags & LOS) != 0)
     {
+        // The timer stays set, so the arrest line is asked for on every update: kept on purpose.
         if (JVXCop *cop = ai->GetRandomActiveCop(0, true))
             cop->Arrest();
     }

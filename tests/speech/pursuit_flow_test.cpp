@@ -364,3 +364,63 @@ TEST(PursuitFlow, NoVoiceNoPursuitOrAnotherTarget)
     }
 }
 } // namespace
+
+namespace
+{
+// The pursuit's history shapes the primary opening: a second pursuit confirms the suspect, a
+// third has the driver's history read out (by another primary cop, else the dispatcher); a
+// reacquired pursuit re-initiates instead of attempting a stop. The dispatcher escalates once a
+// re-initiation of a third or later pursuit has been said.
+TEST(PursuitFlow, ThePursuitsHistoryShapesThePrimaryOpening)
+{
+    struct Row
+    {
+        const char *name;
+        int pursuits;
+        bool reacquired;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {"first pursuit", 1, false, {"Setup_AttmptVehStp", "Setup_DispGoAhead"}},
+        {"second pursuit", 2, false, {"Setup_AttmptVehStp", "Setup_DispGoAhead", "Setup_SuspectConfirmed"}},
+        {"third pursuit", 3, false, {"Setup_AttmptVehStp", "Setup_DispGoAhead", "AnytimeEvents_DriverHistory"}},
+        {"reacquired", 1, true, {"Setup_ReInitPursuit"}},
+    };
+    for (const Row &row : rows)
+    {
+        Chase chase;
+        chase.log.RunUntil(Flow::kCloseInCheck, 1.0f);
+        chase.world.ai->mPursuitCount = row.pursuits;
+        if (row.reacquired)
+        {
+            chase.world.ai->mTimeSinceLastChase = 10.0f; // lost long enough to start over
+            chase.log.Flow()->Reacquire();
+        }
+        ASSERT_EQ(chase.log.Flow()->GetState(), row.reacquired ? Flow::kPrimaryBranch : Flow::kCloseInCheck)
+            << row.name;
+        chase.log.RunUntil(Flow::kTerminal, 2.0f);
+        std::vector<std::string> lines;
+        for (const FlowEvent &e : chase.log.events)
+            if (e.state == Flow::kPrimaryBranch && e.act.rfind("->", 0) != 0)
+                lines.push_back(e.act);
+        EXPECT_EQ(lines, row.lines) << row.name;
+        const bool history = row.pursuits >= 2 || row.reacquired;
+        EXPECT_EQ(chase.log.Flow()->GetPursuitCause(), history ? Flow::kReacquired : Flow::kUnknown) << row.name;
+    }
+
+    for (int pursuits : {2, 3})
+    {
+        Chase chase;
+        chase.world.ai->mPursuitCount = pursuits;
+        gSpeechCache.Init(0x1B000);
+        auto *ev = new (4u) Speech::ScheduledSpeechEvent();
+        ASSERT_NE(ev, nullptr);
+        ev->ID = kSPCH1_EventID_ReInitPursuit;
+        MNotifySpeechStatus done(ev);
+        done.SetPort(UCrc32("Gameplay"));
+        done.Deliver();
+        EXPECT_EQ(chase.world.log.Count("AnytimeEvents_DispPursEscGen"), pursuits > 2 ? 1 : 0) << pursuits;
+        delete ev;
+    }
+}
+} // namespace

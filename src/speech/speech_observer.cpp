@@ -189,6 +189,12 @@ void Observer::Reset()
     mFwRoad = {};
 }
 
+void Observer::OnCopRemoved(JVXCop *cop)
+{
+    if (cop == mRamCop)
+        DetachRamCop();
+}
+
 void Observer::Observe(int observation, int speakerID, float force)
 {
     const SoundAI *ai = SoundAI::Get();
@@ -294,7 +300,7 @@ void Observer::AssessArrest()
                 cop->BullhornArrest();
         }
     }
-    else if (v <= kBustedArrest || arrestSaid)
+    else if (v <= kBustedArrest || arrestSaid) // kept on purpose: the others run while the arrest is queued
         mTracking &= ~static_cast<uint32_t>(Arrest);
     if (module != nullptr && module->m_pSFXOBJ_Speech != nullptr)
         module->m_pSFXOBJ_Speech->SetOutputValue(kBustedMeterWord,

@@ -98,6 +98,8 @@ class Observer : public SpeechFlow
     // the player or its road navigator.
     float CalcFWVec_Road_Car();
 
+    // A voice going away must not stay the ram cop: the outcome would ask the deleted voice.
+    void OnCopRemoved(JVXCop *cop) override;
     JVXCop *GetRamCop() const { return mRamCop; }
     void DetachRamCop() { mRamCop = nullptr; }
     bool WeatherExists() const { return mWeather; }

@@ -472,6 +472,21 @@ TEST_F(ObserverTest, TheOutcomeOfAnAnnouncedRamIsJudgedAfterTheTrackTime)
         EXPECT_EQ(world.ai->mFlags & SoundAI::COPS_IMMUNE, 0u);
     }
 
+    // The ram cop's voice removed before the outcome: the outcome falls to the first cop.
+    WorldCar &other = world.AddCop({5.0f, 0.0f, 20.0f});
+    Sync();
+    Sync();
+    Finished(kSPCH1_EventID_IntentToRam, {Voice(other)->GetSpeakerID(), Type_intensity_High});
+    ASSERT_EQ(observer.GetRamCop(), Voice(other));
+    world.ai->RemoveCop(other.GetInstanceHandle());
+    EXPECT_EQ(observer.GetRamCop(), nullptr);
+    world.ai->mPlayerSpeed = 10.0f;
+    world.log.Clear();
+    Comment(2.0f);
+    Comment();
+    EXPECT_EQ(world.log.Names(), Names{"Outcome_AnticipateSuccess"});
+    EXPECT_EQ(world.log[0].speaker, ram.GetSpeakerID());
+
     // A world collision without a ram: a fast player got away.
     world.log.Clear();
     world.ai->mPlayerSpeed = 50.0f;

@@ -564,6 +564,24 @@ TEST_F(ObserverTest, EnteringATunnelHasTheHelicopterWarnOfIt)
     EXPECT_FALSE(observer.PlayerInTunnel());
     EXPECT_EQ(world.log.Size(), 1u);
 }
+// A 911 report asks a unit for details; once they are given outside an active pursuit the
+// dispatcher describes the car (when it can) and the unit replies.
+TEST_F(ObserverTest, The911DetailsAreFollowedByTheDescriptionAndTheUnitsReply)
+{
+    Finished(kSPCH1_EventID_Disp911Report, {});
+    ASSERT_EQ(world.log.Names(), Names{"Setup_MoreDetails"});
+    const int unit = world.log[0].As<Plexo::Setup_MoreDetailsStruct>().speaker_id;
+    EXPECT_GT(unit, 0);
+
+    world.log.Clear();
+    Finished(kSPCH1_EventID_MoreDetails, {});
+    EXPECT_TRUE(world.log.Empty()) << "the pursuit is active";
+    world.ai->mPursuitState = SoundAI::kInactive;
+    speechtest::SetPlayerVehicle(*world.ai, "player", 0);
+    Finished(kSPCH1_EventID_MoreDetails, {});
+    EXPECT_EQ(world.log.Names(), (Names{"Setup_DispNoVehDescrip", "AnytimeEvents_Unit911Reply"}));
+    EXPECT_EQ(world.log.Last().As<Plexo::AnytimeEvents_Unit911ReplyStruct>().speaker_id, unit);
+}
 } // namespace
 
 #pragma GCC diagnostic pop

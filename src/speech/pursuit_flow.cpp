@@ -26,16 +26,6 @@ constexpr float kStopInterruptTime = 1.0f;     // s stopped before the leader br
 constexpr float kStopInterruptSpeed = 10.0f;   // mph under which it does so at once
 constexpr float kInitiatePursuitSpeed = 60.0f; // mph for the leader to announce the pursuit itself
 
-bool Coin()
-{
-    return bRandom(1.0f) > 0.5f;
-}
-
-bool SpeechIdle()
-{
-    return !Manager::IsCopSpeechBusy();
-}
-
 bool IsPursuitRace()
 {
     const GRaceParameters *race = GRaceStatus::Exists() ? GRaceStatus::Get()->GetRaceParameters() : nullptr;
@@ -228,7 +218,7 @@ bool PursuitFlow::StoppedExit()
 
 void PursuitFlow::FinishTo(int next)
 {
-    if (SpeechIdle() && mBusy != 0)
+    if (CopSpeechIdle() && mBusy != 0)
     {
         ChangeStateTo(next);
         mBusy = 0;
@@ -383,7 +373,7 @@ void PursuitFlow::SpotterBranch()
         return;
     if (mBusy != 0)
     {
-        if (StoppedExit() || !SpeechIdle())
+        if (StoppedExit() || !CopSpeechIdle())
             return;
         if (ai->NumCopsWithLOS() > 0)
             ChangeStateTo(kWaitForSpotter);
@@ -499,7 +489,7 @@ void PursuitFlow::LostWhileSpotterWait()
         ChangeStateTo(kWaitForSpotter);
         return;
     }
-    if (SpeechIdle() && mBusy != 0)
+    if (CopSpeechIdle() && mBusy != 0)
     {
         Reset();
         ChangeStateTo(kCullCheck);
@@ -539,7 +529,7 @@ void PursuitFlow::Terminal()
         return;
     if (mBusy != 0)
     {
-        if (SpeechIdle())
+        if (CopSpeechIdle())
         {
             ChangeStateTo(kTransition);
             mFirstOnScene = nullptr;

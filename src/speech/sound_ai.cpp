@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 
+using Speech::SecondsSince;
+
 namespace
 {
 Sim::IActivity::Prototype gSoundAIPrototype(UCrc32("SoundAI"), &SoundAI::Construct);
@@ -47,11 +49,6 @@ constexpr float kNoneRammed = 65535.0f;
 // The voice slots hold the largest voice class.
 constexpr std::size_t kActorSlotSize = std::max({sizeof(JVXCop), sizeof(JVXAirSupport), sizeof(JVXDispatch)});
 static_assert(kActorSlotSize <= 512, "a voice actor fits a slot of the audio pool's voice pool");
-
-float SecondsSince(const Timer &t)
-{
-    return (WorldTimer - t).GetSeconds();
-}
 
 // The deck sizes reserved at construction.
 void ReserveUsage(Speech::VoiceUsage &usage)

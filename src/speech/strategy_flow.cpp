@@ -25,16 +25,6 @@ constexpr float kMaxBackupETA = 200.0f;
 constexpr float kOutcomeFailDistance = 50.0f;
 constexpr float kEvadeLevelForBackup = 0.25f;
 
-bool Coin()
-{
-    return bRandom(1.0f) > 0.5f;
-}
-
-bool SpeechIdle()
-{
-    return !Manager::IsCopSpeechBusy();
-}
-
 // The active voices in the sound AI's map order; the first is the one that speaks.
 void GetActiveCops(const SoundAI &ai, copList &active)
 {
@@ -139,7 +129,7 @@ void StrategyFlow::SoloCheck()
     }
     JVXCop *leader = ai->GetLeader();
     const IPursuit *pursuit = ai->GetPursuit();
-    if (leader == nullptr || pursuit == nullptr || !SpeechIdle())
+    if (leader == nullptr || pursuit == nullptr || !CopSpeechIdle())
         return;
     copList active;
     GetActiveCops(*ai, active);
@@ -173,7 +163,7 @@ void StrategyFlow::Waiting()
     if (ai == nullptr)
         return;
     JVXCop *leader = ai->GetLeader();
-    if (leader == nullptr || !SpeechIdle())
+    if (leader == nullptr || !CopSpeechIdle())
         return;
     if (ai->GetPursuitState() == SoundAI::kInactive)
     {
@@ -316,7 +306,7 @@ void StrategyFlow::ReqBackup()
         return;
     if (mBusy != 0)
     {
-        if (SpeechIdle())
+        if (CopSpeechIdle())
         {
             mBusy = 0;
             ChangeStateTo(mLastState);
@@ -325,7 +315,7 @@ void StrategyFlow::ReqBackup()
     }
     copList active;
     GetActiveCops(*ai, active);
-    if (!SpeechIdle() || active.empty())
+    if (!CopSpeechIdle() || active.empty())
         return;
     JVXCop *first = active[0];
     JVXDispatch *dispatch = ai->GetDispatch();
@@ -393,7 +383,7 @@ void StrategyFlow::Outcome()
         return;
     const IPursuit *pursuit = ai->GetPursuit();
     JVXCop *leader = ai->GetLeader();
-    if (pursuit == nullptr || !pursuit->IsPlayerPursuit() || leader == nullptr || !SpeechIdle())
+    if (pursuit == nullptr || !pursuit->IsPlayerPursuit() || leader == nullptr || !CopSpeechIdle())
         return;
     mDistance.end = ai->GetPursuitDistance();
     mSpeed.end = ai->GetPlayerSpeed();
@@ -425,7 +415,7 @@ void StrategyFlow::Outrun()
         ChangeStateTo(kTerminal);
         return;
     }
-    if (ai->GetLeader() == nullptr || !SpeechIdle())
+    if (ai->GetLeader() == nullptr || !CopSpeechIdle())
         return;
     copList active;
     GetActiveCops(*ai, active);

@@ -8,14 +8,20 @@
 // JVXSound::Update) and of JVXSound::Update alone, per frame and as a share of the 16.7-ms frame.
 // The game lists at most 10 car sound connections: the cars opened after the tenth (five of the
 // traffic cars) have no sound. Later issues add their sound objects to the same scenario.
+// The sound AI follows the player's pursuit by the 4 cops (two of them boxing the player in) and
+// the helicopter on its own scripted cars, running its "Speech" and "Comment" tasks at their rates
+// inside the frame; also printed: the time spent in those tasks, per frame.
 #include "audio/jvx_sound.h"
 #include "audio/sound_conn.h"
 #include "audio/sound_framework.h"
 #include "audio/sound_switches.h"
+#include "main/scheduler.h"
 #include "sfx/sfxctl.h"
+#include "speech/sound_ai_fixture.h"
 #include "support/audio_scenario.h"
 #include "support/mix_map_writer.h"
 #include "support/plexo_writer.h"
+#include "support/sim_fixture.h"
 #include "support/sound_class_block.h"
 
 #include <benchmark/benchmark.h>
@@ -173,12 +179,126 @@ std::vector<uint8_t> RaceMap()
     return w.Bytes();
 }
 
+// The simulation's system collection and the sound AI's tune and pursuit levels, in the scene's
+// database.
+SimHarness::Extra PursuitAttributes()
+{
+    const SimHarness::Extra speech =
+        soundaitest::TuneExtra(soundaitest::TuneDesc(), testsupport::StandardPursuitFixture());
+    return [speech](VaultSchema &schema, VaultDesc &vault)
+    {
+        AddSystemClass(schema);
+        vault.ExportClass("system");
+        AddSystemCollection(vault, SimTaskOrder(), {});
+        speech(schema, vault);
+    };
+}
+
+// The sound AI over a running simulation, with the player's car, its pursuit, 4 cop cars that see
+// the player (two in formation) and the helicopter: scripted cars of their own, as the sound AI's
+// tests make them.
+class PursuitSpeech
+{
+  public:
+    PursuitSpeech()
+    {
+        mPrevious = Scheduler::fgScheduler;
+        mScheduler = new Scheduler(SimHarness::StepTime());
+        Scheduler::fgScheduler = mScheduler;
+        Vexil::System::Init();
+        Sim::Init(UCrc32(SimTestKernel::Name()), Sim::USER_SINGLE);
+        soundaitest::WorldCar &player = AddCar(DRIVER_HUMAN, "CAR", nullptr, VEHICLE_PLAYERS);
+        player.Drive({0.0f, 0.0f, 1.0f}, 30.0f);
+        mPerp = &player.Add<soundaitest::ScriptedPerp>();
+        mPerp->level = Attrib::Gen::pursuitlevels(Attrib::StringToKey("heat1"));
+        mPerp->heat = 2.0f;
+        mPlayer = std::make_unique<LocalPlayer>(&player);
+        mPursuit = std::make_unique<soundaitest::ScriptedPursuit>(true);
+        mPursuit->formation = BOX_IN;
+        for (int i = 0; i < kCops; ++i)
+        {
+            soundaitest::WorldCar &cop = AddCar(DRIVER_COP, "CAR", "copsport", VEHICLE_AICOPS);
+            cop.Place({4.0f * static_cast<float>(i % 2 ? 1 : -1), 0.0f, -15.0f - 10.0f * static_cast<float>(i)});
+            cop.Drive({0.0f, 0.0f, 1.0f}, 29.0f);
+            cop.pursuitAI = &cop.Add<soundaitest::ScriptedPursuitAI>();
+            cop.pursuitAI->inFormation = i < 2;
+        }
+        soundaitest::WorldCar &heli = AddCar(DRIVER_COP, "CHOPPER", "copheli", VEHICLE_AICOPS);
+        heli.Place({0.0f, 40.0f, -20.0f});
+        heli.pursuitAI = &heli.Add<soundaitest::ScriptedPursuitAI>();
+        mAI = new SoundAI();
+    }
+    ~PursuitSpeech()
+    {
+        delete mAI;
+        SoundAI::mRefCount = 0;
+        mPlayer.reset();
+        mPursuit.reset();
+        mCars.clear();
+        if (Sim::Exists())
+            Sim::Shutdown();
+        Scheduler::fgScheduler = mPrevious;
+        delete mScheduler;
+    }
+    PursuitSpeech(const PursuitSpeech &) = delete;
+    PursuitSpeech &operator=(const PursuitSpeech &) = delete;
+
+    // One 60-Hz frame of world time: the "Speech" task every 6th frame, "Comment" every 15th;
+    // their wall-clock time is summed.
+    void Frame()
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (mFrame % 6 == 0)
+            mAI->OnTask(mAI->mMainUpdate, 0.1f);
+        if (mFrame % 15 == 0)
+            mAI->OnTask(mAI->mProcessObservations, 0.25f);
+        mTaskNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        ++mFrame;
+        WorldTimer += Timer().SetTime(1.0f / 60.0f);
+    }
+    SoundAI &AI() { return *mAI; }
+    // ns spent in the tasks since the last call.
+    double TakeTaskTime()
+    {
+        const double ns = mTaskNs;
+        mTaskNs = 0.0;
+        return ns;
+    }
+
+  private:
+    class LocalPlayer : public UTL::COM::Object, public NeutralPlayer
+    {
+      public:
+        explicit LocalPlayer(ISimable *car) : UTL::COM::Object(1), NeutralPlayer(this, car) {}
+    };
+
+    soundaitest::WorldCar &AddCar(DriverClass driver, const char *vehicleClass, const char *key, eVehicleList list)
+    {
+        mCars.push_back(std::make_unique<soundaitest::WorldCar>(mLog, 0x200u + static_cast<unsigned>(mCars.size())));
+        soundaitest::WorldCar &car = *mCars.back();
+        car.vehicle = &car.Add<soundaitest::ScriptedCar>(driver, vehicleClass, key, list);
+        return car;
+    }
+
+    Scheduler *mScheduler = nullptr;
+    Scheduler *mPrevious = nullptr;
+    cartest::Log mLog;
+    std::vector<std::unique_ptr<soundaitest::WorldCar>> mCars;
+    soundaitest::ScriptedPerp *mPerp = nullptr;
+    std::unique_ptr<LocalPlayer> mPlayer;
+    std::unique_ptr<soundaitest::ScriptedPursuit> mPursuit;
+    SoundAI *mAI = nullptr;
+    int mFrame = 0;
+    double mTaskNs = 0.0;
+};
+
 struct Race
 {
     // The banks' classes of the street sounds: published once the scene's library runs, withdrawn
     // before it goes.
     std::vector<uint8_t> mainClasses, enviroClasses, sirenClass;
     std::unique_ptr<AudioScenario> scene;
+    std::unique_ptr<PursuitSpeech> speech;
     bool ready = false;
 };
 
@@ -242,7 +362,7 @@ Race &Setup()
         car.loop = true;
         cars.push_back(car);
     }
-    race.scene = std::make_unique<AudioScenario>(cars);
+    race.scene = std::make_unique<AudioScenario>(cars, PursuitAttributes());
     AudioScenario &scene = *race.scene;
     if (!scene.IsReady())
     {
@@ -263,16 +383,20 @@ Race &Setup()
         fprintf(stderr, "the race mix map fails its check\n");
         return race;
     }
+    race.speech = std::make_unique<PursuitSpeech>();
     race.ready = true;
     return race;
 }
 
-// One frame: the camera behind the player, then the frame's pull and sound update.
-void Frame(AudioScenario &scene)
+// One frame: the camera behind the player, the sound AI's tasks when due, then the frame's pull
+// and sound update.
+void Frame(Race &race)
 {
+    AudioScenario &scene = *race.scene;
     const bVector4 &player = scene.Body(0).v3;
     scene.PlaceCamera(0, bVector3(player.x - 6.0f, player.y, player.z + 2.0f),
                       bVector3(player.x, player.y, player.z + 1.0f));
+    race.speech->Frame();
     scene.Step();
 }
 
@@ -294,18 +418,18 @@ void BM_SoundFrame(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-        Frame(*race.scene);
+        Frame(race);
     state.counters["attached"] = AttachedCars(*race.scene);
 }
 BENCHMARK(BM_SoundFrame);
 
 // Wall-clock ns per frame over frames frames, the sound update on or off.
-double TimeFrames(AudioScenario &scene, int frames, bool soundUpdate)
+double TimeFrames(Race &race, int frames, bool soundUpdate)
 {
     DisableSoundUpdate = !soundUpdate;
     const auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; ++f)
-        Frame(scene);
+        Frame(race);
     const auto t1 = std::chrono::steady_clock::now();
     DisableSoundUpdate = false;
     return std::chrono::duration<double, std::nano>(t1 - t0).count() / frames;
@@ -321,19 +445,28 @@ int main(int argc, char **argv)
         return 1;
     AudioScenario &scene = *race.scene;
     const int frames = 6 * kCycleFrames;
-    Frame(scene);
-    const double whole = TimeFrames(scene, frames, true);
-    const double pullOnly = TimeFrames(scene, frames, false);
+    Frame(race);
+    race.speech->TakeTaskTime();
+    const double whole = TimeFrames(race, frames, true);
+    const double tasks = race.speech->TakeTaskTime() / frames;
+    const double pullOnly = TimeFrames(race, frames, false);
     // The game lists at most UTL::Limits::kCarSoundConns car connections; cars opened after that
     // have no sound.
     printf("sound frame, race of %d cars (%u with a listed sound connection) and the helicopter (%d car and helicopter "
            "states attached), %d frames:\n",
            scene.NumCars(), UTL::Collections::Listable<CarSoundConn, UTL::Limits::kCarSoundConns>::Count(),
            AttachedCars(scene), frames);
-    printf("  whole frame (pull and JVXSound::Update): %.1f us, %.3f%% of the %.1f-ms frame\n", whole / 1000.0,
-           100.0 * whole / (kFrameMs * 1e6), kFrameMs);
-    printf("  JVXSound::Update alone:                  %.1f us, %.3f%% of the frame\n", (whole - pullOnly) / 1000.0,
-           100.0 * (whole - pullOnly) / (kFrameMs * 1e6));
+    SoundAI &ai = race.speech->AI();
+    printf("  the sound AI: pursuit %s, %u voices, %d in sight\n",
+           ai.GetPursuitState() == SoundAI::kActive ? "active" : "not active",
+           static_cast<unsigned>(ai.GetActors().size()), ai.NumCopsWithLOS());
+    printf("  whole frame (pull, sound AI tasks and JVXSound::Update): %.1f us, %.3f%% of the %.1f-ms frame\n",
+           whole / 1000.0, 100.0 * whole / (kFrameMs * 1e6), kFrameMs);
+    printf("  JVXSound::Update alone:                                  %.1f us, %.3f%% of the frame\n",
+           (whole - pullOnly) / 1000.0, 100.0 * (whole - pullOnly) / (kFrameMs * 1e6));
+    printf("  the sound AI tasks (\"Speech\", \"Comment\") per frame:     %.2f us, %.4f%% of the frame\n",
+           tasks / 1000.0, 100.0 * tasks / (kFrameMs * 1e6));
+    race.speech.reset();
     WithdrawStreetClasses(race);
     race.scene.reset();
     benchmark::Shutdown();

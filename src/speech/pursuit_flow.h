@@ -5,7 +5,14 @@
 // Owned by the sound AI. Main thread only.
 #include "audio/audio_memory.h"
 
+#include <cstdint>
+
 class JVXCop;
+class MNotifySpeechStatus;
+namespace Vexil
+{
+struct _h_HHANDLER__;
+}
 
 namespace Speech
 {
@@ -60,17 +67,52 @@ class PursuitFlow : public SpeechFlow
         kTerminal = 999,
     };
 
+    // Listens for finished lines on "Gameplay".
+    PursuitFlow();
+    ~PursuitFlow() override;
+    PursuitFlow(const PursuitFlow &) = delete;
+    PursuitFlow &operator=(const PursuitFlow &) = delete;
+
     void Update() override;
     bool IsTransitionable() override { return mState == kTransition; }
     void Reset() override;
     void OnCopRemoved(JVXCop *cop) override;
     // A lost pursuit picked up again re-enters the primary branch (not after a 911 report).
     void Reacquire();
+    // Asked when a cop is rammed during the opening: true when the attempt to stop must be said
+    // again (the flow's step restarts); false once a line about the rammed unit was said.
+    bool RequiresRestart();
     PursuitCause GetPursuitCause() const { return mCauseofPursuit; }
     void SetPursuitCause(PursuitCause cause) { mCauseofPursuit = cause; }
+
+    // Message handlers.
+    void MessageEventComplete(const MNotifySpeechStatus &message);
 
     PursuitCause mCauseofPursuit = kUnknown;
     JVXCop *mFirstOnScene = nullptr;
     bool mReqRestart = false;
+    bool mAVSUnitRammedSaid = false; // an attempt to stop about a rammed unit was said
+    int16_t mSpeaker = 0;            // speaker id of the cop who said the attempt to stop
+    Vexil::_h_HHANDLER__ *mMsgNotifyEventCompletion = nullptr;
+
+  private:
+    // The states' steps.
+    void CullCheck();
+    void CloseInCheck();
+    void PrimaryBranch();
+    void SpotterBranch();
+    void ScriptedBranch();
+    void SpotterWait();
+    void LostWhileSpotterWait();
+    void PlayerStopped();
+    void Bailout();
+    void ChangeTarget();
+    void Terminal();
+    // A pursuit gone or chasing another target ends the opening; true when it did.
+    bool LeftPursuit();
+    // A player stopped long enough (unless a cop was assaulted) diverts the opening; true when it did.
+    bool StoppedExit();
+    // Once the state has spoken and the radio is quiet, moves on to next.
+    void FinishTo(int next);
 };
 } // namespace Speech

@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 
+using Speech::SecondsSince;
+
 namespace
 {
 Sim::IActivity::Prototype gSoundAIPrototype(UCrc32("SoundAI"), &SoundAI::Construct);
@@ -47,11 +49,6 @@ constexpr float kNoneRammed = 65535.0f;
 // The voice slots hold the largest voice class.
 constexpr std::size_t kActorSlotSize = std::max({sizeof(JVXCop), sizeof(JVXAirSupport), sizeof(JVXDispatch)});
 static_assert(kActorSlotSize <= 512, "a voice actor fits a slot of the audio pool's voice pool");
-
-float SecondsSince(const Timer &t)
-{
-    return (WorldTimer - t).GetSeconds();
-}
 
 // The deck sizes reserved at construction.
 void ReserveUsage(Speech::VoiceUsage &usage)
@@ -218,23 +215,6 @@ void SoundAI::OnDetached(IAttachable *other)
         if (mPursuit == nullptr && mPursuitState == kOtherTarget)
             mPursuitState = kInactive;
     }
-}
-
-void SoundAI::OnVehicleAdded(IVehicle *vehicle)
-{
-    Sim::Collision::AddListener(this, vehicle, "SoundAI");
-}
-
-void SoundAI::OnVehicleRemoved(IVehicle *vehicle)
-{
-    Sim::Collision::RemoveListener(this, vehicle);
-    // TODO: the speech-flow work also clears the observer's ram cop when it is this car's voice.
-}
-
-void SoundAI::OnCollision(const Sim::Collision::Info &)
-{
-    // TODO: the collision-commentary work classifies the collision here (cop rams and their lines,
-    // traffic and world hits, observations, road-block outcomes, the 911 counters).
 }
 
 bool SoundAI::OnTask(HSIMTASK__ *task, float)

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 class IPerpetrator;
+class IRigidBody;
 class IPursuit;
 class IRoadBlock;
 class IVehicle;
@@ -50,6 +51,8 @@ class MusicFlow;
 // that goes inactive; have the next "Speech" task deal every voice anew.
 extern int DESTROY_COPS_ON_INACTIVITY;
 extern int FORCE_VOICE_RANDOMIZATION;
+// The squared closing speed (m/s) below which a collision is not commented: 25 mph squared.
+extern float CopMinClosingVelSq;
 
 // A car's heading as the radio names it.
 struct CarHeading
@@ -175,9 +178,28 @@ class SoundAI : public Sim::Activity, public Sim::Collision::IListener, public U
     void OnAttached(IAttachable *other) override;
     void OnDetached(IAttachable *other) override;
     bool OnTask(HSIMTASK__ *task, float dT) override;
-    void OnCollision(const Sim::Collision::Info &info) override;
+
+    // Collision commentary.
+    // Listens for the car's collisions; removing it also forgets the observer's ram cop when that
+    // is the car's voice.
     void OnVehicleAdded(IVehicle *vehicle);
     void OnVehicleRemoved(IVehicle *vehicle);
+    // Turns a collision of a listened car into cop lines, observations, road-block outcomes, a
+    // pursuit restart and the 911 counters.
+    void OnCollision(const Sim::Collision::Info &info) override;
+    // Who hit whom when the player's car meets a cop car, from both bodies, the contact arms and
+    // the normal; atFault: the player did the hitting.
+    static VehicleImpactType ClassifyImpact(const Sim::Collision::Info &info, const IRigidBody &player,
+                                            const IRigidBody &cop, bool copIsA, bool &atFault);
+    // 0 to 1 across PlayerSmashSpeedRange (mph) of the collision's summed impulses.
+    float CollisionIntensity(const Sim::Collision::Info &info) const;
+    void PlayerHitCop(const Sim::Collision::Info &info, JVXCop *cop, IVehicle *copCar, bool copIsA, float intensity);
+    void CopHitTraffic(JVXCop *cop, float intensity);
+    void SuspectCollision(const Sim::Collision::Info &info, bool playerIsA, float intensity);
+    void WorldCollision(const Sim::Collision::Info &info, IVehicle *car, JVXCop *cop, int inView, float intensity);
+    // The player's car slowed by more than CrashSlowdownPct since the impact.
+    bool CrashSlowedPlayer(const Sim::Collision::Info &info, bool playerIsA) const;
+    // End of collision commentary.
 
     // The per-"Speech" steps.
     void SyncPursuit();

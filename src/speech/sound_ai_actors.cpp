@@ -17,6 +17,7 @@
 #include "speech/sound_ai.h"
 #include "speech/speech_cache.h"
 #include "speech/speech_manager.h"
+#include "speech/speech_observer.h"
 #include "vehicle/irenderable.h"
 
 #include <vector>
@@ -501,6 +502,8 @@ void SoundAI::RemoveCop(HSIMABLE__ *handle)
         mLatestCop = nullptr;
     if (mPursuitFlow != nullptr)
         mPursuitFlow->OnCopRemoved(cop);
+    if (mObserver != nullptr)
+        mObserver->OnCopRemoved(cop);
     mActors.Remove(handle);
     FreeVoice(speaker);
     delete cop;

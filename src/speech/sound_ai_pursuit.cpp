@@ -31,22 +31,15 @@
 
 #include <cmath>
 
+using Speech::Coin;
+using Speech::SecondsSince;
+
 namespace
 {
 constexpr float kMetresPerSecondToMph = 2.23699f;
 constexpr float kHeatJumpMinDuration = 5.0f;    // s of pursuit before a heat jump is announced
 constexpr float kPursuitUpdateDuration = 60.0f; // s of pursuit before the periodic updates
 constexpr float kLockoutReportTime = 20.0f;     // s of lock-out left under which a 911 report comes
-
-float SecondsSince(const Timer &t)
-{
-    return (WorldTimer - t).GetSeconds();
-}
-
-bool Coin()
-{
-    return bRandom(1.0f) > 0.5f;
-}
 
 template <typename T>
 T LevelValue(const Attrib::Gen::pursuitlevels &levels, const char *name)

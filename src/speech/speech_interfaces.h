@@ -131,6 +131,7 @@ enum Type_disp_backup_eta : int32_t
 
 enum Type_disp_backup_type : int32_t
 {
+    Type_disp_backup_type_Generic_ground_units = 32,
 };
 
 enum Type_encounter : int32_t
@@ -170,6 +171,7 @@ enum Type_heli_bailout_type : int32_t
 
 enum Type_heli_hazard_alert_type : int32_t
 {
+    Type_heli_hazard_alert_type_approaching_tunnel = 1,
 };
 
 enum Type_heli_lost_visual : int32_t

@@ -9,6 +9,7 @@
 #include "audio/snd_stream_manager.h"
 #include "audio/sound_control.h"
 #include "audio/sound_switches.h"
+#include "base/bmath.h"
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
 #include "gameplay/gmessages.h"
@@ -147,6 +148,16 @@ void DestroyQueue(SchedSpchEvents &queue)
 float SecondsSince(const Timer &t)
 {
     return static_cast<float>((WorldTimer - t).GetPackedTime()) * 0.00025f;
+}
+
+bool Coin()
+{
+    return bRandom(1.0f) > 0.5f;
+}
+
+bool CopSpeechIdle()
+{
+    return !Manager::IsCopSpeechBusy();
 }
 
 GameSpeech *CopSpeech()

@@ -101,8 +101,7 @@ class Manager
     static ScheduledSpeechEvent *ScheduleSpeechPartII(unsigned size, void *data, const Plexo::InterfaceId &iid,
                                                       Plexo::FunctionHandle &fh, JVXCharacter *actor);
     // Sees every speech request as it arrives, before it is judged; for speech logs and tools.
-    using ScheduleTap = void (*)(unsigned size, const void *data, const Plexo::InterfaceId &iid,
-                                 JVXCharacter *actor);
+    using ScheduleTap = void (*)(unsigned size, const void *data, const Plexo::InterfaceId &iid, JVXCharacter *actor);
     static inline ScheduleTap mScheduleTap = nullptr;
     static void ClearPlayback();
     static bool RecallSpeechEvent(SPCHType_1_EventID id);
@@ -184,6 +183,10 @@ bool InteruptedAndNotDelayed(ScheduledSpeechEvent *ev);
 
 // Seconds of world time since t.
 float SecondsSince(const Timer &t);
+// One line or the other: a fair draw of the simulation's generator.
+bool Coin();
+// No cop speech is playing or due to play.
+bool CopSpeechIdle();
 // The cop speech module, or null.
 GameSpeech *CopSpeech();
 } // namespace Speech

@@ -13,8 +13,9 @@
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "profile/fe_database_entry.h"
+#include "speech/jvx_cop.h"
 #include "speech/sound_ai.h"
-#include "speech/speech_observer.h"
+#include "speech/speech_event_log.h"
 #include "support/ai_scenario.h"
 #include "support/nis_fake.h"
 #include "support/player_fake.h"
@@ -500,7 +501,15 @@ TEST_F(JumpCamera, ALongFlightStartsTheJumpCameraForTwiceItsAirTime)
     ISimable *car = Car({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 1.0f}, 30.0f, 8.0f);
     auto speech = std::make_unique<SoundAI>();
     ASSERT_NE(speech->GetObserver(), nullptr);
-    const Speech::Observer &observer = *speech->GetObserver();
+    // A cop that sees the player, to comment on the jump.
+    HSIMABLE__ *copHandle = reinterpret_cast<HSIMABLE__ *>(static_cast<uintptr_t>(0x7003));
+    JVXCop *cop = new JVXCop(Primary1, copHandle, Type_speaker_battalion_City, Type_speaker_call_sign_id_CallSign05);
+    ASSERT_NE(cop, nullptr);
+    cop->SetActive(true);
+    cop->SetLOS(true);
+    speech->mActors.Add(copHandle, cop);
+    speech->mLOSCount = 1;
+    speechtest::SpeechEventLog said;
     float highest = 0.0f, air = 0.0f;
     const float average = CameraAI::AverageAir(car, 3.0f, &highest, &air);
     EXPECT_GT(average, 1.0f);
@@ -513,9 +522,7 @@ TEST_F(JumpCamera, ALongFlightStartsTheJumpCameraForTwiceItsAirTime)
     EXPECT_NEAR(d->GetJumpTime(), std::clamp(2.0f * air, 1.0f, 4.0f) * 4.0f / 3.0f, 0.05f);
     EXPECT_EQ(Running(*d), "CDActionTrackCar");
     EXPECT_EQ(gMoments, std::vector<unsigned int>{CameraAI::kMomentJump});
-    EXPECT_EQ(observer.mNumAirborne, 1) << "the police speech hears of the jump";
-    EXPECT_FLOAT_EQ(observer.mLastAirTime, air);
-    EXPECT_FLOAT_EQ(observer.mLastAirHeight, highest);
+    EXPECT_EQ(said.Names(), std::vector<std::string>{"AnytimeEvents_CollWorld_Air"}) << "the police see the jump";
     speech.reset();
 
     CameraAI::MaybeKillJumpCam(car->GetWorldID() + 1);

@@ -16,6 +16,7 @@
 #include "base/message_system.h"
 #include "cars/car_part_names.h"
 #include "events/car_event_fakes.h"
+#include "police/ai_road_block.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
 #include "police/iroad_block.h"
@@ -61,6 +62,19 @@ struct TuneDesc
     float PursuitInitDelay = 1.0f;
     float MinHealthForCommentary = 0.5f;        // voices: at least this much health bails out calmly
     float MinPursuitDurationForBailouts = 3.0f; // s
+    float SuspectOutrunRange = 100.0f;          // m
+    float BURemindTime = 10.0f;                 // s
+    float RBOutcomeTimer = 2.0f;                // s a road block's outcome waits
+    float RBPostOutcomeResetTime = 4.0f;        // s before the next road block is followed
+    // Collisions: the mph of summed impulse from intensity 0 to 1, the intensities of a counted
+    // traffic hit and of a cop's bail-out, the share of the impact speed a crash loses.
+    float PlayerSmashSpeedRange[2] = {0.0f, 100.0f};
+    float MinIntensityTrafficSmash = 0.4f;
+    float MinIntensityCopSmash = 0.4f;
+    float CrashSlowdownPct = 0.5f;
+    float RangeForSpotterBranch = 0.0f; // m; 0: no blow-by starts a pursuit as spotted
+    float SpeedDiffForBlowby = 0.0f;    // mph
+    int MinHavocForSuspectBehavior = 0;
 };
 
 // more: the test's own classes and collections, added after the world's.
@@ -85,7 +99,19 @@ inline testsupport::SimHarness::Extra TuneExtra(const TuneDesc &tune, const test
             .Set("MinTimeConsideredStopped", tune.MinTimeConsideredStopped)
             .Set("PursuitInitDelay", tune.PursuitInitDelay)
             .Set("MinHealthForCommentary", tune.MinHealthForCommentary)
-            .Set("MinPursuitDurationForBailouts", tune.MinPursuitDurationForBailouts);
+            .Set("MinPursuitDurationForBailouts", tune.MinPursuitDurationForBailouts)
+            .Set("SuspectOutrunRange", tune.SuspectOutrunRange)
+            .Set("BURemindTime", tune.BURemindTime)
+            .Set("RBOutcomeTimer", tune.RBOutcomeTimer)
+            .Set("RBPostOutcomeResetTime", tune.RBPostOutcomeResetTime)
+            .SetArray("PlayerSmashSpeedRange", {testsupport::AttribValue(tune.PlayerSmashSpeedRange[0]),
+                                                testsupport::AttribValue(tune.PlayerSmashSpeedRange[1])})
+            .Set("MinIntensityTrafficSmash", tune.MinIntensityTrafficSmash)
+            .Set("MinIntensityCopSmash", tune.MinIntensityCopSmash)
+            .Set("CrashSlowdownPct", tune.CrashSlowdownPct)
+            .Set("RangeForSpotterBranch", tune.RangeForSpotterBranch)
+            .Set("SpeedDiffForBlowby", tune.SpeedDiffForBlowby)
+            .Set("MinHavocForSuspectBehavior", tune.MinHavocForSuspectBehavior);
         testsupport::AddPursuitFixture(schema, vault, pursuit);
         if (more)
             more(schema, vault);
@@ -171,6 +197,15 @@ class WorldCar : public cartest::TestCar
         forward = {transform.v2.x, transform.v2.y, transform.v2.z};
     }
 
+    void GetRightVector(UMath::Vector3 &right) const override
+    {
+        right = {transform.v0.x, transform.v0.y, transform.v0.z};
+    }
+    void GetDimension(UMath::Vector3 &half) const override { half = dimension; }
+    UMath::Vector3 GetDimension() const override { return dimension; }
+    IModel *GetModel() override { return model; }
+    const IModel *GetModel() const override { return model; }
+
     void Place(const UMath::Vector3 &p) { transform.v3 = {p.x, p.y, p.z, 1.0f}; }
     // Heads the car along the unit direction d (y up) at speed m/s.
     void Drive(const UMath::Vector3 &d, float mps)
@@ -185,6 +220,8 @@ class WorldCar : public cartest::TestCar
     ScriptedCar *vehicle = nullptr;
     ScriptedPursuitAI *pursuitAI = nullptr;
     UMath::Vector3 velocity{};
+    UMath::Vector3 dimension = {1.0f, 0.7f, 2.4f}; // half extents: across, up, along
+    IModel *model = nullptr;
 };
 
 // A scripted pursuit: player pursuit or not, sight, re-acquiring, status, cool-down, road block.
@@ -214,6 +251,9 @@ class ScriptedPursuit : public UTL::COM::Object, public testsupport::PursuitFake
     FormationType GetFormationType() const override { return formation; }
     float GetBackupETA() const override { return backupETA; }
     float TimeUntilBusted() const override { return untilBusted; }
+    bool IsCollapseActive() const override { return collapse; }
+    bool IsFinisherActive() const override { return finisher; }
+    float GetEvadeLevel() const override { return evadeLevel; }
 
     bool player;
     bool inSight = true;
@@ -224,6 +264,9 @@ class ScriptedPursuit : public UTL::COM::Object, public testsupport::PursuitFake
     FormationType formation = FOLLOW;
     float backupETA = 0.0f;
     float untilBusted = 0.0f;
+    bool collapse = false;
+    bool finisher = false;
+    float evadeLevel = 0.0f;
 
   private:
     Sim::Attachments mAttachments;
@@ -255,7 +298,8 @@ class ScriptedRenderable : public IRenderable
     float distance = 10.0f; // m
 };
 
-// A road block of the cars the test names, with or without spike strips; nothing else is read.
+// A road block of the cars the test names, with or without spike strips, its centre and its
+// damaged and destroyed cops; nothing else is read.
 class ScriptedRoadBlock : public UTL::COM::Object, public IRoadBlock
 {
   public:
@@ -270,9 +314,21 @@ class ScriptedRoadBlock : public UTL::COM::Object, public IRoadBlock
     }
     IPursuit *GetPursuit() const override { return pursuit; }
 
+    // A car of the block, as its voice and its vehicle list see it.
+    void Add(WorldCar &car)
+    {
+        members.push_back(&car);
+        vehicles.push_back(car.vehicle);
+    }
+
     std::vector<WorldCar *> members;
     int spikes = 0;
     IPursuit *pursuit = nullptr;
+    VehicleList vehicles;
+    SmackableList smackables; // the props the suspect may hit
+    UMath::Vector3 centre{};
+    int copsDamaged = 0;
+    int copsDestroyed = 0;
 
     void AddVehicle(IVehicle *) override { std::abort(); }
     void AddSmackable(IPlaceableScenery *, bool) override { std::abort(); }
@@ -282,17 +338,17 @@ class ScriptedRoadBlock : public UTL::COM::Object, public IRoadBlock
     void SetPursuit(IPursuit *) override { std::abort(); }
     void SetDodged(bool) override { std::abort(); }
     bool GetDodged() const override { std::abort(); }
-    int GetNumCopsDamaged() const override { std::abort(); }
-    int GetNumCopsDestroyed() const override { std::abort(); }
+    int GetNumCopsDamaged() const override { return copsDamaged; }
+    int GetNumCopsDestroyed() const override { return copsDestroyed; }
     void IncNumCopsDamaged() override { std::abort(); }
     void IncNumCopsDestroyed() override { std::abort(); }
-    const UMath::Vector3 &GetRoadBlockCentre() const override { std::abort(); }
+    const UMath::Vector3 &GetRoadBlockCentre() const override { return centre; }
     const UMath::Vector3 &GetRoadBlockDir() const override { std::abort(); }
     void SetRoadBlockCentre(const UMath::Vector3 &, const UMath::Vector3 &) override { std::abort(); }
     float GetMinDistanceToTarget(float, float &, IVehicle **) override { std::abort(); }
     bool IsPerpCheating() const override { std::abort(); }
-    const VehicleList &GetVehicles() const override { std::abort(); }
-    const SmackableList &GetSmackables() const override { std::abort(); }
+    const VehicleList &GetVehicles() const override { return vehicles; }
+    const SmackableList &GetSmackables() const override { return smackables; }
 };
 
 // The cop manager as the sound AI asks it: the lock-out left and the lock-outs it was told.

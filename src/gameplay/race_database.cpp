@@ -679,3 +679,10 @@ void GRaceDatabase::NotifyVaultLoaded(GVault *vault)
             mRaceParameters[i].NotifyParentVaultLoaded();
     }
 }
+
+bool IsFreeRoaming()
+{
+    if (GRaceStatus::Exists() && GRaceStatus::Get()->mPlayMode == GRaceStatus::kPlayMode_Roaming)
+        return true;
+    return GRaceDatabase::mObj != nullptr && GRaceDatabase::mObj->GetStartupRace() == nullptr;
+}

@@ -170,3 +170,6 @@ class GRaceDatabase
     GRace::Context mStartupRaceContext = GRace::kRaceContext_QuickRace;
     GRaceSaveInfo *mRaceScoreInfo = nullptr;
 };
+
+// Free roam: the race status roams, or the race database starts no race.
+bool IsFreeRoaming();

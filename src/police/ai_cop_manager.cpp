@@ -41,10 +41,10 @@ Sim::IActivity::Prototype gAICopManagerPrototype(UCrc32("AICopManager"), &AICopM
 const int kDefaultMaxCopCars = 8;
 const int kDefaultPlatformBudget = 8;
 const unsigned int kReservedVehicles = 10;
-const float kOutOfViewTime = 5.0f;      // s off screen before an active cop may be taken
+const float kOutOfViewTime = 5.0f;       // s off screen before an active cop may be taken
 const float kOutOfViewDistance = 100.0f; // m from the view
-const float kSpawnRaise = 1.0f;         // m above the asked spot
-const float kSpotClearance = 2.0f;      // m between bodies
+const float kSpawnRaise = 1.0f;          // m above the asked spot
+const float kSpotClearance = 2.0f;       // m between bodies
 
 const UCrc32 &CopManagerPort()
 {
@@ -69,14 +69,6 @@ IPerpetrator *PerpetratorOf(ISimable *simable)
 bool IsChopper(const IVehicle *vehicle)
 {
     return vehicle->GetVehicleClass() == VehicleClass::CHOPPER;
-}
-
-// The speech activity's current pursuit level, when the game mode lets 911 calls wait for it.
-bool TakesLockoutFromSpeech()
-{
-    if (GRaceStatus::Exists() && GRaceStatus::Get()->mPlayMode == GRaceStatus::kPlayMode_Roaming)
-        return true;
-    return GRaceDatabase::mObj != nullptr && GRaceDatabase::mObj->GetStartupRace() == nullptr;
 }
 } // namespace
 
@@ -103,8 +95,7 @@ AICopManager::AICopManager(Sim::Param)
     mMessSetAutoSpawn = Vexil::Handler(this, &AICopManager::MessageSetCopAutoSpawnMode)._AddToPort(CopManagerPort());
     mMessSetCopsEnabled = Vexil::Handler(this, &AICopManager::MessageSetCopsEnabled)._AddToPort(CopManagerPort());
     mMessBreakerStopCops = Vexil::Handler(this, &AICopManager::MessageBreakerStopCops)._AddToPort(CopManagerPort());
-    mMessForcePursuitStart =
-        Vexil::Handler(this, &AICopManager::MessageForcePursuitStart)._AddToPort(CopManagerPort());
+    mMessForcePursuitStart = Vexil::Handler(this, &AICopManager::MessageForcePursuitStart)._AddToPort(CopManagerPort());
 
     mSimulateTask = AddTask(UCrc32("AICopManager"), kTaskRate, 0.0f, Sim::TASK_FRAME_FIXED);
     Sim::ProfileTask(mSimulateTask, "AICopManager");
@@ -212,7 +203,7 @@ bool AICopManager::VehicleSpawningEnabled(bool isdespawn)
 float AICopManager::LockoutFromSpeech(float lockout) const
 {
     SoundAI *speech = SoundAI::Get();
-    if (mSpeech == nullptr || speech == nullptr || !TakesLockoutFromSpeech() || !speech->mPursuitLevel.IsValid())
+    if (mSpeech == nullptr || speech == nullptr || !IsFreeRoaming() || !speech->mPursuitLevel.IsValid())
         return lockout;
     return speech->mPursuitLevel.TimeInactiveFor911();
 }
@@ -480,8 +471,7 @@ bool AICopManager::IsPendingSupportVehicle(IVehicle *vehicle) const
 
 // The vehicle cache.
 
-eVehicleCacheResult AICopManager::OnQueryVehicleCache(const IVehicle *removethis,
-                                                      const IVehicleCache *whosasking) const
+eVehicleCacheResult AICopManager::OnQueryVehicleCache(const IVehicle *removethis, const IVehicleCache *whosasking) const
 {
     if (std::find(mIVehicleList.begin(), mIVehicleList.end(), removethis) == mIVehicleList.end())
         return VCR_DONTCARE;
@@ -491,7 +481,8 @@ eVehicleCacheResult AICopManager::OnQueryVehicleCache(const IVehicle *removethis
     const IVehicleCache *traffic = nullptr;
     if (ITrafficMgr *trafficMgr = ITrafficMgr::Get())
         trafficMgr->QueryInterface(&traffic);
-    if (UTL::COM::ComparePtr(whosasking, static_cast<const IVehicleCache *>(this)) || (traffic != nullptr && UTL::COM::ComparePtr(whosasking, traffic)))
+    if (UTL::COM::ComparePtr(whosasking, static_cast<const IVehicleCache *>(this)) ||
+        (traffic != nullptr && UTL::COM::ComparePtr(whosasking, traffic)))
         return VCR_WANT;
     return VCR_DONTCARE;
 }

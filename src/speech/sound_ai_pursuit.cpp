@@ -58,14 +58,6 @@ bool IsDDayRace()
     return race != nullptr && race->GetIsDDayRace();
 }
 
-// Free roam: the race status roams, or the race database starts no race.
-bool IsRoaming()
-{
-    if (GRaceStatus::Exists() && GRaceStatus::Get()->mPlayMode == GRaceStatus::kPlayMode_Roaming)
-        return true;
-    return GRaceDatabase::mObj != nullptr && GRaceDatabase::mObj->GetStartupRace() == nullptr;
-}
-
 bool InCoolDown(const IPursuit *pursuit)
 {
     return pursuit != nullptr && pursuit->GetPursuitStatus() == PS_COOL_DOWN;
@@ -428,7 +420,7 @@ void SoundAI::Report911IfDue()
     ICopMgr *cops = ICopMgr::Get();
     if (mPursuitState != kInactive || (mFlags & DISP911_ACTIVE) != 0 || cops == nullptr || ICopMgr::mDisableCops)
         return;
-    const bool roaming = IsRoaming();
+    const bool roaming = IsFreeRoaming();
     const float lockout = cops->GetLockoutTimeRemaining();
     const GRaceParameters *race = RaceParameters();
     const bool pursuitRace = race != nullptr && race->GetIsPursuitRace();

@@ -19,19 +19,13 @@
 #include "sfx/sfx_common.h"
 #include "sfx/sfxobj_collision.h"
 #include "sfx/sfxobj_helicopter.h"
+#include "sfx/sfxobj_moment_strm.h"
 #include "sfx/sfxobj_woosh.h"
 #include "sfx/sfxobj_world.h"
 
 // TODO: completed by the rain and thunder; until then each class here plays nothing.
 
 class CARSFX_Rain : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the gameplay moment streams; until then each class here plays nothing.
-
-class SFXObj_MomentStrm : public SFX_Base
 {
     SND_DECLARE_TYPE_INFO()
 };

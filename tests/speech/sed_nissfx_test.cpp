@@ -57,18 +57,7 @@ class NISSFX : public speechtest::SpeechModuleTest
     }
 
     // The data published and the module loaded, with only the cut-scene module in game mode.
-    void LoadNIS(const speechtest::SpeechData &data)
-    {
-        Publish(data);
-        Speech::Manager::Init(Speech::SPEECH_GAME_MODE);
-        ASSERT_NE(Module(), nullptr);
-        for (int i = 0; i < 200 && !Speech::Manager::m_SPEECH_initted; ++i)
-        {
-            BlockWhileQueuedFileBusy();
-            ServiceQueuedFiles();
-        }
-        ASSERT_TRUE(Module()->IsDataLoaded());
-    }
+    void LoadNIS(const speechtest::SpeechData &data) { LoadModule(data, Speech::NISSFX_MODULE); }
     static SED_NISSFX *Module() { return Speech::NISSFX(); }
     static bool SelectMoment()
     {
@@ -222,6 +211,7 @@ TEST_F(NISSFX, TheStreamVolumeFollowsTheOwnerOfTheKindOfPiece)
     cutScene.SetObjectID(SndID::Make(eMM_MAIN, 0, SFXOBJ_NISPROJ_STRMS));
     cutScene.SetInputsPtr(nisIn);
     cutScene.SetOutputsPtr(nisOut);
+    nisIn[SndBase::kConnectedWord] = 1;
     WriteMixHalfword(nisIn, SFXObj_NISStream::eVOL_NIS_INTRO, 0x2000);
     WriteMixHalfword(nisIn, SFXObj_NISStream::eVOL_NIS_END, 0x1000);
     SFXObj_MomentStrm moment;
@@ -230,6 +220,7 @@ TEST_F(NISSFX, TheStreamVolumeFollowsTheOwnerOfTheKindOfPiece)
     moment.SetObjectID(SndID::Make(eMM_MAIN, 0, SFXOBJ_MOMENT_STRMS));
     moment.SetInputsPtr(momentIn);
     moment.SetOutputsPtr(momentOut);
+    momentIn[SndBase::kConnectedWord] = 1;
     moment.VolSlot = 7;
     WriteMixHalfword(momentIn, 7, 0x3000);
 

@@ -114,17 +114,23 @@ class SpeechModuleTest : public audiotest::GameStreamTest
     // attached. With attach false the object stays detached.
     void Load(const SpeechData &data, bool attach = true)
     {
+        LoadModule(data, Speech::COPSPEECH_MODULE);
+        if (attach && !HasFatalFailure())
+            Speech::Manager::AttachSFXOBJ(Speech::COPSPEECH_MODULE, SFXOBJ_SPEECH, &mObject);
+    }
+    // The data on the device and the manager in game mode, run until the module has its data.
+    void LoadModule(const SpeechData &data, int module)
+    {
         Publish(data);
         Speech::Manager::Init(Speech::SPEECH_GAME_MODE);
-        ASSERT_NE(Cop(), nullptr);
+        Speech::Module *loaded = Speech::Manager::GetSpeechModule(module);
+        ASSERT_NE(loaded, nullptr);
         for (int i = 0; i < 200 && !Speech::Manager::m_SPEECH_initted; ++i)
         {
             BlockWhileQueuedFileBusy();
             ServiceQueuedFiles();
         }
-        ASSERT_TRUE(Cop()->IsDataLoaded());
-        if (attach)
-            Speech::Manager::AttachSFXOBJ(Speech::COPSPEECH_MODULE, SFXOBJ_SPEECH, &mObject);
+        ASSERT_TRUE(loaded->IsDataLoaded());
     }
 
     // The files on the device and the attributes loaded (the sound manager's local attributes).

@@ -134,6 +134,7 @@ bool SFXObj_NISStream::QueueNISStream(unsigned int anim, int track, bool buttonT
     const int type = end ? Speech::STRM_NIS_BUSTED : Speech::STRM_NIS_RACE_START;
     const bool queued = module != nullptr && module->QueStream(type, &SFXObj_NISStream::PlayNISStream, false) != 0;
 
+    // Set even for a stream the module refused, as the system does: the scene's end clears them.
     if (!end)
     {
         SetOutputValue(eTRG_NISPLAYTOGGLE, buttonThrough ? 0 : kQ15Full);

@@ -260,6 +260,20 @@ TEST_F(NISStreamTest, ASkippedStartClearsTheCountdownStateAndPurgesTheStream)
     EXPECT_EQ(status.state, 3) << "the first request was purged";
 }
 
+TEST_F(NISStreamTest, ASkipAfterAnEndSceneStopsItsStream)
+{
+    Load();
+    g_pJVXSound->QueueNISStream(Hash("ArrestM06"), 1, &Clock);
+    ASSERT_FALSE(g_bWasLastNISaStart);
+    const int held = Module()->m_SyncObject.handle;
+    mSelections.clear();
+    g_pJVXSound->QueueNISButtonThrough(Hash("ArrestM06"), 2);
+    EXPECT_TRUE(mSelections.empty()) << "nothing queued";
+    SNDREQUESTSTATUS status = {};
+    Module()->m_strm->GetRequestStatus(held, &status);
+    EXPECT_EQ(status.state, 3) << "purged";
+}
+
 TEST_F(NISStreamTest, TheAnimationWaitsForTheBufferedStream)
 {
     Load();

@@ -24,20 +24,20 @@ struct _h_HHANDLER__;
 
 enum eMUSIC_FLAGS : uint32_t
 {
-    NIS321_SET = 0x1,         // the race countdown has begun
-    IS_SPLITSCREEN = 0x2,     // two-player mix: no interactive project
-    IS_PATH_INITED = 0x4,     // the projects are registered
-    SWAP_INTERACTIVE = 0x8,   // a different interactive project is wanted
-    LOAD_INTERACTIVE = 0x10,  // the next interactive project must be loaded
-    MOVIE_ACTIVE = 0x20,      // (unused here)
-    CHYRON_SERVICED = 0x40,   // the current song's caption was shown or is not wanted
-    FADE_TRIGGERED = 0x80,    // (unused here)
-    WAIT_4_COMPOSED = 0x100,  // interactive music started, its first part awaited
-    NIS_ISPLAYING = 0x200,    // a cut-scene is playing
-    IS_PATH_PAUSED = 0x400,   // no path updates
-    USER_TUNES = 0x800,       // the player's own music replaces the game's
+    NIS321_SET = 0x1,           // the race countdown has begun
+    IS_SPLITSCREEN = 0x2,       // two-player mix: no interactive project
+    IS_PATH_INITED = 0x4,       // the projects are registered
+    SWAP_INTERACTIVE = 0x8,     // a different interactive project is wanted
+    LOAD_INTERACTIVE = 0x10,    // the next interactive project must be loaded
+    MOVIE_ACTIVE = 0x20,        // (unused here)
+    CHYRON_SERVICED = 0x40,     // the current song's caption was shown or is not wanted
+    FADE_TRIGGERED = 0x80,      // (unused here)
+    WAIT_4_COMPOSED = 0x100,    // interactive music started, its first part awaited
+    NIS_ISPLAYING = 0x200,      // a cut-scene is playing
+    IS_PATH_PAUSED = 0x400,     // no path updates
+    USER_TUNES = 0x800,         // the player's own music replaces the game's
     SYSTEM_UIOVERRIDE = 0x1000, // (unused here)
-    SYSTEM_UI_ISUP = 0x2000,  // a system overlay is up: no music decisions
+    SYSTEM_UI_ISUP = 0x2000,    // a system overlay is up: no music decisions
 };
 
 enum eMUSIC_TYPE : int
@@ -88,8 +88,8 @@ enum eWLMELVIX_MIX : int
 // The jukebox record of one mode (front end, in game).
 struct stMelvixParms
 {
-    uint32_t TraxMask;        // bit s: song s may play; bits 28-31 are markers, never songs
-    uint32_t PlayBits;        // songs not yet played in this cycle
+    uint32_t TraxMask; // bit s: song s may play; bits 28-31 are markers, never songs
+    uint32_t PlayBits; // songs not yet played in this cycle
     uint32_t NumEnabledSongs;
     int32_t LastPlaylistSong; // playlist position the sequential scan continues after
     int32_t PlayTrackIndex;   // song index now chosen, -1 none
@@ -182,6 +182,12 @@ class SFXObj_WLMelvix : public SFXObj_Wayloom
     // The music volume of the current mode (master x front-end or in-game music), 0 without settings.
     static float MusicVolume();
     static bool IsFrontEndMode();
+    // Defined with the decisions: settings and InteractiveMusicMode on; MelvixMode (0 without
+    // settings); the rap-sheet front-end mode; the event of m_nAmbientZone (zone 0 outside 0..13).
+    static bool IsInteractiveMusicOn();
+    static int MelvixMode();
+    static bool IsRapSheetMode();
+    uint32_t AmbientEvent() const;
     static bool IsStreaming();
     bool IsUserTunes() const { return (m_Flags & USER_TUNES) != 0; }
     bool IsSplitScreen() const { return (m_Flags & IS_SPLITSCREEN) != 0; }

@@ -163,7 +163,7 @@ void SFXCTL_Wayloom::CreateTrack(int i)
                      parms->musfile != nullptr ? parms->musfile : "");
     if (n < 0 || n >= static_cast<int>(sizeof(path)))
     {
-        bReleasePrintf("SFXCTL_Wayloom: music bank name \"%s\" is too long\n", parms->musfile);
+        bReleasePrintf("SFXCTL_Wayloom: music bank name too long: \"%s\"\n", parms->musfile);
         return;
     }
     if (PATH_createstreamtrack(parms->PATH_TRACK, path, kStreamLatency) < 0)

@@ -11,15 +11,28 @@
 // The sound AI follows the player's pursuit by the 4 cops (two of them boxing the player in) and
 // the helicopter on its own scripted cars, running its "Speech" and "Comment" tasks at their rates
 // inside the frame; also printed: the time spent in those tasks, per frame.
+// The music plays: the music object with its controller over the licensed project's map (a song
+// whose event starts the stream track) and the interactive one's, streaming on, the jukebox of the
+// first profile holding that song, the interactive score switched off so that the song plays
+// through the pursuit; the main loop's polled tasks run the music library's task pass each frame.
 #include "audio/jvx_sound.h"
+#include "audio/snd_stream_manager.h"
 #include "audio/sound_conn.h"
 #include "audio/sound_framework.h"
 #include "audio/sound_switches.h"
+#include "core/systask.h"
+#include "core/threads.h"
+#include "core/timer.h"
 #include "main/scheduler.h"
+#include "profile/fe_database_entry.h"
 #include "sfx/sfxctl.h"
+#include "sfx/sfxctl_wayloom.h"
+#include "sfx/sfxobj_wlmelvix.h"
 #include "speech/sound_ai_fixture.h"
 #include "support/audio_scenario.h"
 #include "support/mix_map_writer.h"
+#include "support/music_assets.h"
+#include "support/music_map_writer.h"
 #include "support/plexo_writer.h"
 #include "support/sim_fixture.h"
 #include "support/sound_class_block.h"
@@ -292,6 +305,35 @@ class PursuitSpeech
     double mTaskNs = 0.0;
 };
 
+// The licensed project: a stream track whose song event branches to its first playable node; the
+// interactive project: the same graph without events.
+constexpr uint32_t kSongEvent = 0x01A00001;
+
+std::vector<uint8_t> MusicMap(int projectID, bool song)
+{
+    MusicMapWriter m = SmallMap(projectID);
+    m.events.clear();
+    if (song)
+    {
+        MapEvent e;
+        e.eventID = static_cast<int>(kSongEvent & PATH_ALLTRACKS);
+        MapAction branch;
+        branch.type = PATHACTION_BRANCHTO;
+        branch.Act(31, 16, 1).Act(15, 8, -1);
+        e.actions.push_back(branch);
+        m.events.push_back(e);
+    }
+    return m.Bytes();
+}
+
+struct Music
+{
+    cFrontendDatabase database;
+    stSongInfo song = {"song", "artist", "album", "", static_cast<int32_t>(kSongEvent)};
+    const stSongInfo *songs[1] = {&song};
+    SFXObj_WLMelvix *object = nullptr;
+};
+
 struct Race
 {
     // The banks' classes of the street sounds: published once the scene's library runs, withdrawn
@@ -299,8 +341,47 @@ struct Race
     std::vector<uint8_t> mainClasses, enviroClasses, sirenClass;
     std::unique_ptr<AudioScenario> scene;
     std::unique_ptr<PursuitSpeech> speech;
+    Music music;
     bool ready = false;
 };
+
+// The music as the game has it once the race's banks are in and its countdown has begun.
+bool StartMusic(Race &race)
+{
+    JVXSound &sound = race.scene->Sound();
+    Music &music = race.music;
+    FEDatabase = &music.database;
+    UserProfile &profile = *music.database.GetUserProfile(0);
+    AudioSettings &settings = profile.TheOptionsSettings.TheAudioSettings;
+    settings.InteractiveMusicMode = 0;
+    sound.m_pCurAudioSettings = &settings;
+    profile.Playlist[0] = {0, ePLAY_ALL};
+    Songs = music.songs;
+    g_MaxSongs = 1;
+    InitializeMelvix(true);
+    if (sound.m_pStreamManager == nullptr)
+    {
+        sound.m_pStreamManager = new JVXS_StreamManager;
+        sound.m_pStreamManager->InitializeStreams(SNDGM_RACE);
+    }
+    music.object = static_cast<SFXObj_WLMelvix *>(sound.GetSFXBase_Object(SFXObj_WLMelvix::kObjectID));
+    if (music.object == nullptr || g_pSFXCTL_Wayloom == nullptr)
+        return false;
+    if (!ListMusicAsset(WLMusic::kLicensedMap, MusicMap(0, true)) ||
+        !ListMusicAsset(WLMusic::kInteractiveMaps[music.object->m_InteractiveProj], MusicMap(1, false)))
+        return false;
+    music.object->m_Flags |= NIS321_SET;
+    music.object->InitSFX();
+    return (music.object->m_Flags & IS_PATH_INITED) != 0;
+}
+
+// The music's state for the report.
+const char *TrackStatusName(int status)
+{
+    static const char *const names[] = {"invalid",        "stopped", "queueing", "paused",
+                                        "ready for next", "playing", "fading"};
+    return status >= 0 && status < 7 ? names[status] : "?";
+}
 
 void PublishStreetClasses(Race &race)
 {
@@ -384,6 +465,14 @@ Race &Setup()
         return race;
     }
     race.speech = std::make_unique<PursuitSpeech>();
+    // The music library's clock and its polled task pass, as the platform start runs them.
+    THREAD_init();
+    TIMER_init(0);
+    if (!StartMusic(race))
+    {
+        fprintf(stderr, "the music does not start\n");
+        return race;
+    }
     race.ready = true;
     return race;
 }
@@ -397,6 +486,7 @@ void Frame(Race &race)
     scene.PlaceCamera(0, bVector3(player.x - 6.0f, player.y, player.z + 2.0f),
                       bVector3(player.x, player.y, player.z + 1.0f));
     race.speech->Frame();
+    SYNCTASK_run();
     scene.Step();
 }
 
@@ -460,6 +550,11 @@ int main(int argc, char **argv)
     printf("  the sound AI: pursuit %s, %u voices, %d in sight\n",
            ai.GetPursuitState() == SoundAI::kActive ? "active" : "not active",
            static_cast<unsigned>(ai.GetActors().size()), ai.NumCopsWithLOS());
+    const SFXObj_WLMelvix &music = *race.music.object;
+    const stWLParms &licensed = music.m_WLParms[WL_LICENSED_MUSIC];
+    printf("  the music: type %d (0 licensed), event 0x%08X, licensed track %s, volume %d, filter %d Hz\n",
+           static_cast<int>(music.m_MusicType), music.m_CurPathEvent, TrackStatusName(licensed.track_status),
+           music.m_Volume, music.m_FilterFreq);
     printf("  whole frame (pull, sound AI tasks and JVXSound::Update): %.1f us, %.3f%% of the %.1f-ms frame\n",
            whole / 1000.0, 100.0 * whole / (kFrameMs * 1e6), kFrameMs);
     printf("  JVXSound::Update alone:                                  %.1f us, %.3f%% of the frame\n",
@@ -467,8 +562,12 @@ int main(int argc, char **argv)
     printf("  the sound AI tasks (\"Speech\", \"Comment\") per frame:     %.2f us, %.4f%% of the frame\n",
            tasks / 1000.0, 100.0 * tasks / (kFrameMs * 1e6));
     race.speech.reset();
+    Songs = nullptr;
+    g_MaxSongs = 0;
     WithdrawStreetClasses(race);
     race.scene.reset();
+    FEDatabase = nullptr;
+    TIMER_restore();
     benchmark::Shutdown();
     return 0;
 }

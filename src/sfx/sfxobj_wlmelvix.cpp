@@ -344,9 +344,10 @@ void SFXObj_WLMelvix::RestartRace()
     {
         StopActiveTrack();
         ClearAllEvents();
-        m_bPathFAILED = false;
         m_MusicType = eMUSIC_TYPE_LICENCED;
     }
+    // Whatever was playing: a refused ambience event would otherwise stop the music for good.
+    m_bPathFAILED = false;
     mT_ambienceStart = Timer(0);
 }
 
@@ -605,6 +606,9 @@ void SFXObj_WLMelvix::SendPathEvent()
     {
         m_bPathFAILED = true;
         m_PrevPathEvent = 0;
+        // A refused event reports no first part: nothing is pending once the race restarts.
+        m_bSkipUpdate = false;
+        m_bClearSkipUpdate = false;
     }
 }
 
@@ -728,10 +732,11 @@ void SFXObj_WLMelvix::ProcessUpdate()
 
 void SFXObj_WLMelvix::UpdatePursuitBreaker(float dt)
 {
-    const eSndGameMode mode = g_pJVXSound != nullptr ? g_pJVXSound->m_eSndGameMode : SND_MODE_NONE;
-    const eSndGameMode prev = g_pJVXSound != nullptr ? g_pJVXSound->m_prevSndGameMode : SND_MODE_NONE;
-    const bool inBreaker = mode == SND_PURSUITBREAKER;
-    const bool wasBreaker = prev == SND_PURSUITBREAKER;
+    // The sound manager keeps its previous mode until the next change, which would restart the
+    // sweep back every frame; the change is the one this object sees between two updates.
+    const bool inBreaker = g_pJVXSound != nullptr && g_pJVXSound->m_eSndGameMode == SND_PURSUITBREAKER;
+    const bool wasBreaker = m_bInPursuitBreaker;
+    m_bInPursuitBreaker = inBreaker;
     if (inBreaker && !wasBreaker && m_FilterFade == nullptr)
     {
         m_FilterFade = new (std::nothrow) cPathLine;

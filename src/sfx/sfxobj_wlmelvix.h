@@ -236,6 +236,8 @@ class SFXObj_WLMelvix : public SFXObj_Wayloom
     static inline stMelvixParms m_Melvix[2] = {{0, 0xFFFFFFFFu, 0, -1, -1, -1}, {0, 0xFFFFFFFFu, 0, -1, -1, -1}};
 
   private:
+    // The pursuit-breaker mode as the last update saw it: the sweeps start on the change itself.
+    bool m_bInPursuitBreaker = false;
     // Makes project p active: stops and detaches the other when attached, attaches p's stream.
     void MakeActive(eWAYLOOM_PROJ p);
     void StopActiveTrack();

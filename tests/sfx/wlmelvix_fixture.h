@@ -20,6 +20,7 @@
 #include "audio/audio_settings.h"
 #include "audio/dynamic_mixer.h"
 #include "audio/jvx_sound.h"
+#include "audio/mix_shape.h"
 #include "audio/snd8_wrapper.h"
 #include "audio/snd_stream_manager.h"
 #include "audio/sorq_manager.h"
@@ -110,6 +111,7 @@ class MusicObjectTest : public sndfwtest::FrameworkTest
     {
         FrameworkTest::SetUp();
         Vexil::System::Init();
+        KRZMixShape::InitTables();
         gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, kAudioPoolSize);
         ASSERT_GE(AudioMemoryPool, 0);
         mWrapper = new ("JVXSND8Wrapper") JVXSND8Wrapper;

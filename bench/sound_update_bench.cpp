@@ -15,6 +15,8 @@
 // whose event starts the stream track) and the interactive one's, streaming on, the jukebox of the
 // first profile holding that song, the interactive score switched off so that the song plays
 // through the pursuit; the main loop's polled tasks run the music library's task pass each frame.
+// The bank's audio is served from memory; the scenario runs no streaming layer or audio frames, so
+// the song's requests stay queued on the music channel and the track reports "queueing".
 #include "audio/jvx_sound.h"
 #include "audio/snd_stream_manager.h"
 #include "audio/sound_conn.h"
@@ -28,6 +30,7 @@
 #include "sfx/sfxctl.h"
 #include "sfx/sfxctl_wayloom.h"
 #include "sfx/sfxobj_wlmelvix.h"
+#include "sound/path_track.h"
 #include "speech/sound_ai_fixture.h"
 #include "support/audio_scenario.h"
 #include "support/mix_map_writer.h"
@@ -36,6 +39,7 @@
 #include "support/plexo_writer.h"
 #include "support/sim_fixture.h"
 #include "support/sound_class_block.h"
+#include "support/stream_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -308,10 +312,12 @@ class PursuitSpeech
 // The licensed project: a stream track whose song event branches to its first playable node; the
 // interactive project: the same graph without events.
 constexpr uint32_t kSongEvent = 0x01A00001;
+constexpr uint32_t kRequestUnits = 1040;
 
 std::vector<uint8_t> MusicMap(int projectID, bool song)
 {
     MusicMapWriter m = SmallMap(projectID);
+    m.samples = {{0, 2000}, {kRequestUnits, 2000}, {2 * kRequestUnits, 2000}};
     m.events.clear();
     if (song)
     {
@@ -326,11 +332,31 @@ std::vector<uint8_t> MusicMap(int projectID, bool song)
     return m.Bytes();
 }
 
+// The licensed bank's audio, served from memory in place of the disc: a mono 32-kHz request of
+// 2 s for each of the map's three samples, kRequestUnits 128-byte units apart.
+std::vector<char> MusicBank()
+{
+    constexpr int kFrames = 64000;
+    std::vector<char> bank;
+    for (uint32_t s = 0; s < 3; ++s)
+    {
+        StreamFileWriter w;
+        w.PcmHeader(1, 32000, kFrames);
+        w.Data({std::vector<int16_t>(kFrames, static_cast<int16_t>(1000 * (s + 1)))});
+        w.End();
+        const std::vector<uint8_t> &request = w.Bytes();
+        bank.resize(s * kRequestUnits * 128);
+        bank.insert(bank.end(), request.begin(), request.end());
+    }
+    return bank;
+}
+
 struct Music
 {
     cFrontendDatabase database;
     stSongInfo song = {"song", "artist", "album", "", static_cast<int32_t>(kSongEvent)};
     const stSongInfo *songs[1] = {&song};
+    std::vector<char> bank = MusicBank();
     SFXObj_WLMelvix *object = nullptr;
 };
 
@@ -372,6 +398,10 @@ bool StartMusic(Race &race)
         return false;
     music.object->m_Flags |= NIS321_SET;
     music.object->InitSFX();
+    Path::IPathTrack *track = PATH_gettrackimp(music.object->m_WLParms[WL_LICENSED_MUSIC].PATH_TRACK);
+    if (track == nullptr)
+        return false;
+    track->StreamCache(music.bank.data(), static_cast<int>(music.bank.size()));
     return (music.object->m_Flags & IS_PATH_INITED) != 0;
 }
 

@@ -482,4 +482,28 @@ TEST_F(WLMelvixJukeboxTest, APursuitTakesLicensedMusicToTheScore)
     EXPECT_EQ(Log().On("Init"), (std::vector<musictest::MusicEntry>{
                                     musictest::Flow("Init", static_cast<int32_t>(WLMusic::kInteractiveStartEvent))}));
 }
+TEST_F(WLMelvixJukeboxTest, TheScoreWithoutItsFlowFallsBackToAmbience)
+{
+    Playlist({ePLAY_ALL});
+    SFXObj_WLMelvix &music = Make();
+    music.StartInteractiveMusic(WLMusic::kInteractiveStartEvent);
+    ASSERT_EQ(music.m_MusicType, eMUSIC_TYPE_INTERACTIVE);
+    Hold(WL_INTERACTIVE_MUSIC, PATHTRACK_PLAYING);
+    Step();
+    EXPECT_EQ(music.m_MusicType, eMUSIC_TYPE_AMBIENCE);
+    EXPECT_EQ(music.m_CurPathEvent, WLMusic::AmbientCrossMap[0]);
+}
+
+TEST_F(WLMelvixJukeboxTest, SwitchingInteractiveMusicOffDuringTheScoreStartsASong)
+{
+    Playlist({ePLAY_OFF, ePLAY_ALL});
+    SFXObj_WLMelvix &music = Make();
+    music.StartInteractiveMusic(WLMusic::kInteractiveStartEvent);
+    Settings().InteractiveMusicMode = 0;
+    Hold(WL_INTERACTIVE_MUSIC, PATHTRACK_STOPPED);
+    Play(3, PATHTRACK_STOPPED);
+    EXPECT_EQ(music.m_MusicType, eMUSIC_TYPE_LICENCED);
+    EXPECT_EQ(music.m_ActiveProject, WL_LICENSED_MUSIC);
+    EXPECT_EQ(CurrentSong(), 1);
+}
 } // namespace

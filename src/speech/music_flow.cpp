@@ -27,12 +27,14 @@ constexpr float kCloseDistance = 32.0f;    // m: cops this close press the playe
 constexpr float kFarDistance = 50.0f;      // m: a reacquired pursuit this far is not pressing
 constexpr float kRestraintTime = 30.0f;    // s of neutral before the restraint lifts
 constexpr float kRestrainedIntensity = 0.5f;
-constexpr float kMoodHoldTime = 45.0f;  // s a lose or win mood holds
-constexpr float kMoodMaxTime = 90.0f;   // s before a held mood returns to neutral
-constexpr float kEludeHoldTime = 5.0f;  // s an elude mood holds
-constexpr float kRecentCrash = 2.5f;    // s a crash or a hit on a cop keeps the music up
-constexpr float kSightLostTime = 4.0f;  // s without sight for the suspect to be eluding
-constexpr float kBoostInterval = 10.0f; // s between intensity boosts while winning
+constexpr float kMoodHoldTime = 45.0f;     // s a lose or win mood holds
+constexpr float kMoodMaxTime = 90.0f;      // s before a held mood returns to neutral
+constexpr float kEludeHoldTime = 5.0f;     // s an elude mood holds
+constexpr float kRecentCrash = 2.5f;       // s a crash or a hit on a cop keeps the music up
+constexpr float kSightLostTime = 4.0f;     // s without sight for the suspect to be eluding
+constexpr float kWinHitTime = 2.0f;        // s a crash or a hit on a cop damps a win
+constexpr float kLoseSightLostTime = 5.0f; // s without sight for a lose mood to return to neutral
+constexpr float kBoostInterval = 10.0f;    // s between intensity boosts while winning
 constexpr float kBoost = 1.15f;
 constexpr float kEludeSpeed = 10.0f; // mph under which eluding is quiet
 
@@ -175,6 +177,19 @@ void MusicFlow::UpdateIntensity(float target)
     mIntensity = std::clamp(0.99f * mIntensity + 0.01f * target, 0.0f, 1.0f);
 }
 
+void MusicFlow::RequestMood(int s, float intensity)
+{
+    ChangeStateTo(s);
+    mIntensity = intensity;
+}
+
+void MusicFlow::UpdateForRecentHits(float level)
+{
+    const SoundAI &ai = *SoundAI::Get();
+    UpdateIntensity(ai.GetTimeLastCrashed() < kRecentCrash ? level : mIntensity);
+    UpdateIntensity(ai.GetTimeLastNailedCop() < kRecentCrash ? level : mIntensity);
+}
+
 void MusicFlow::ChangeStateTo(int s)
 {
     if (s == mState)
@@ -207,15 +222,9 @@ void MusicFlow::Reacquire()
     if (mState == kWin || mState == kElude)
     {
         if (ai->GetPursuitDistance() > kFarDistance)
-        {
-            ChangeStateTo(kNeutral);
-            mIntensity = 0.8f;
-        }
+            RequestMood(kNeutral, 0.8f);
         else
-        {
-            ChangeStateTo(kLose);
-            mIntensity = 0.5f;
-        }
+            RequestMood(kLose, 0.5f);
     }
     else if (mState == kNeutral)
         mIntensity = 1.0f;
@@ -292,8 +301,7 @@ void MusicFlow::Neutral()
         mBusy = mElapsed < kRestraintTime || mRestrained ? mBusy + 1 : 0;
 
     UpdateIntensity(mAvgPursuitDist >= kCloseDistance ? 0.0f : 1.0f);
-    UpdateIntensity(ai.GetTimeLastCrashed() < kRecentCrash ? 1.0f : mIntensity);
-    UpdateIntensity(ai.GetTimeLastNailedCop() < kRecentCrash ? 1.0f : mIntensity);
+    UpdateForRecentHits(1.0f);
     if (mRestrained)
         mIntensity = std::clamp(mIntensity, 0.0f, kRestrainedIntensity);
 
@@ -314,8 +322,7 @@ void MusicFlow::Neutral()
     {
         if (CollapseActive(ai))
         {
-            mIntensity = 0.86f;
-            ChangeStateTo(kLose);
+            RequestMood(kLose, 0.86f);
             return;
         }
         if (Searching(ai) && SightLostFor(ai) > kSightLostTime && ai.GetTimeLastCrashed() > kSightLostTime)
@@ -333,10 +340,7 @@ void MusicFlow::Neutral()
     else if (mAvgPlayerSpeed > top * 0.5f)
         ChangeStateTo(kWin);
     else if (mAvgPursuitDist < kCloseDistance)
-    {
-        ChangeStateTo(kLose);
-        mIntensity = 0.35f;
-    }
+        RequestMood(kLose, 0.35f);
 }
 
 void MusicFlow::Lose()
@@ -358,22 +362,17 @@ void MusicFlow::Lose()
         if (mIntensity >= 0.93f)
             mIntensity = 0.8f;
         UpdateIntensity(speed >= top * 0.375f ? 0.0f : 0.86f);
-        UpdateIntensity(ai.GetTimeLastCrashed() < kRecentCrash ? 0.86f : mIntensity);
-        UpdateIntensity(ai.GetTimeLastNailedCop() < kRecentCrash ? 0.86f : mIntensity);
+        UpdateForRecentHits(0.86f);
     }
     if ((Searching(ai) || InCoolDown(ai)) && SightLostFor(ai) > kSightLostTime)
     {
-        ChangeStateTo(speed >= top * 0.35f ? kWin : kElude);
-        mIntensity = 1.0f;
+        RequestMood(speed >= top * 0.35f ? kWin : kElude, 1.0f);
         return;
     }
     if (mBusy != 0)
         return;
-    if (mAvgPlayerSpeed > top * 0.5f || SightLostFor(ai) > 5.0f || mElapsed > kMoodMaxTime)
-    {
-        ChangeStateTo(kNeutral);
-        mIntensity = 0.65f;
-    }
+    if (mAvgPlayerSpeed > top * 0.5f || SightLostFor(ai) > kLoseSightLostTime || mElapsed > kMoodMaxTime)
+        RequestMood(kNeutral, 0.65f);
 }
 
 void MusicFlow::Win()
@@ -384,7 +383,7 @@ void MusicFlow::Win()
     const float nailed = ai.GetTimeLastNailedCop();
     mBusy = mElapsed >= kMoodHoldTime ? 0 : mBusy + 1;
     UpdateIntensity(mAvgPlayerSpeed <= top * 0.5f ? 0.0f : 1.0f);
-    if (crash < 2.0f || nailed < 2.0f)
+    if (crash < kWinHitTime || nailed < kWinHitTime)
         mIntensity = 0.25f;
     if (crash > kBoostInterval && nailed > kBoostInterval && ai.GetPlayerSpeed() > top * 0.8f &&
         SecondsSince(mBoostTimer) > kBoostInterval)
@@ -414,10 +413,7 @@ void MusicFlow::Elude()
     if (ai.GetPursuitState() == SoundAI::kActive)
     {
         if (ai.GetPursuitDistance() > kFarDistance)
-        {
-            ChangeStateTo(kNeutral);
-            mIntensity = 0.8f;
-        }
+            RequestMood(kNeutral, 0.8f);
         else
             ChangeStateTo(kLose);
     }

@@ -95,5 +95,9 @@ class MusicFlow : public SpeechFlow
     void Terminal();
     // The smoothed pursuit measures of Update.
     void UpdateAverages();
+    // Asks for state s and sets the intensity the new mood starts at.
+    void RequestMood(int s, float intensity);
+    // Moves the intensity toward level once for a recent crash and once for a recent hit on a cop.
+    void UpdateForRecentHits(float level);
 };
 } // namespace Speech

@@ -35,13 +35,13 @@
 #include "sfx/sfxobj_wlmelvix.h"
 #include "sound/path_core.h"
 #include "sound/path_map.h"
+#include "support/music_assets.h"
 #include "support/music_map_writer.h"
 #include "support/music_message_log.h"
 #include "support/sound_probe.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -274,30 +274,12 @@ class MusicObjectTest : public sndfwtest::FrameworkTest
     }
 
     // Resource loads pending (or not) for the bank loader from now on.
-    static void LoadsPending(bool pending)
-    {
-        gSORQMgr.m_nCurLoadedBankIndex = gSORQMgr.m_nEndOfList - (pending ? 2 : 1);
-    }
+    static void LoadsPending(bool pending) { testsupport::MusicLoadsPending(pending); }
     // Lists name as loaded with a copy of bytes in the audio pool, where the bank loader's records
     // keep their data; the list has nothing pending afterwards.
     static void List(const char *name, const std::vector<uint8_t> &bytes)
     {
-        int at = gSORQMgr.IsAssetInList(Attrib::StringKey(name));
-        if (at < 0)
-            at = gSORQMgr.m_nEndOfList++;
-        stSndDataLoadParams &record = g_SndAssetList[at];
-        void *mem = gAudioMemoryManager.AllocateMemory(static_cast<int>(bytes.size()), "test: music map", false);
-        ASSERT_NE(mem, nullptr);
-        memcpy(mem, bytes.data(), bytes.size());
-        record.Clear();
-        record.AssetDescription.FileName = Attrib::StringKey(name);
-        record.AssetDescription.eDataType = SDT_GENERIC_DATA;
-        record.AssetDescription.DataPath = SNDPATH_WAYLOOM;
-        record.MemLocation = TMP_ALLOC_AUDIO;
-        record.pmem = mem;
-        record.nSize = static_cast<int>(bytes.size());
-        record.bResolvedAsync = record.bResolvedSync = true;
-        LoadsPending(false);
+        ASSERT_TRUE(testsupport::ListMusicAsset(name, bytes));
     }
     static bool IsListed(const char *name) { return gSORQMgr.IsAssetInList(Attrib::StringKey(name)) >= 0; }
     // The object's interactive map arrives (listed from the writer) and the music state

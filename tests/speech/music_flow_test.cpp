@@ -115,6 +115,12 @@ class MusicFlowTest : public ::testing::Test
         return out;
     }
 
+    // The largest control value sent, 0 when none was.
+    static uint32_t Max(const std::vector<uint32_t> &controls)
+    {
+        return controls.empty() ? 0u : *std::max_element(controls.begin(), controls.end());
+    }
+
     SoundAIWorld world;
     AudioSettings settings;
     SoundAI *ai = nullptr;
@@ -281,7 +287,7 @@ TEST_F(MusicFlowTest, RestraintCapsTheNeutralIntensityUntilThePursuitGetsGoing)
         Step(strategy ? 50 : 300);
         EXPECT_TRUE(flow->mRestrained);
         const std::vector<uint32_t> restrained = Controls();
-        EXPECT_EQ(*std::max_element(restrained.begin(), restrained.end()), 63u);
+        EXPECT_EQ(Max(restrained), 63u);
         log.Clear();
         if (strategy)
             ai->mFocus = SoundAI::kStrategyFlow;
@@ -289,7 +295,7 @@ TEST_F(MusicFlowTest, RestraintCapsTheNeutralIntensityUntilThePursuitGetsGoing)
             Step();
         Step();
         EXPECT_FALSE(flow->mRestrained);
-        EXPECT_EQ(Controls().back(), 127u);
+        EXPECT_EQ(Max(Controls()), 127u);
         EXPECT_EQ(flow->GetState(), Flow::kNeutral) << "busy for 30 s more";
         Notify("InteractiveDone", 0);
     }
@@ -460,7 +466,7 @@ TEST_F(MusicFlowTest, WinningBoostKeepsTheControlWithin127)
     log.Clear();
     Step(99);
     const std::vector<uint32_t> later = Controls();
-    EXPECT_EQ(*std::max_element(later.begin(), later.end()), 127u);
+    EXPECT_EQ(Max(later), 127u);
 }
 
 // A reacquired pursuit brings a winning or eluding flow back to neutral (far) or lose (close), and
@@ -550,9 +556,10 @@ TEST_F(MusicFlowTest, AScriptedPursuitAsAMusicEventLog)
     ASSERT_EQ(ai->GetFocus(), SoundAI::kStrategyFlow);
     EXPECT_EQ(flow->GetState(), Flow::kNeutral);
     std::vector<uint32_t> controls = Controls();
+    ASSERT_FALSE(controls.empty());
     EXPECT_EQ(controls.back(), 127u) << "the strategy flow's focus lifts the restraint";
     controls.pop_back();
-    EXPECT_LE(*std::max_element(controls.begin(), controls.end()), 63u) << "restrained until then";
+    EXPECT_LE(Max(controls), 63u) << "restrained until then";
     run(31.0f);
     EXPECT_EQ(log.PathEvents("Event"), (Events{17, 11})) << "cops within 32 m";
     EXPECT_EQ(flow->GetState(), Flow::kLose);

@@ -407,8 +407,10 @@ TEST_F(WLMelvixTest, ARefusedEventStopsTheDecisionsUntilTheRaceRestarts)
         Hold(WL_LICENSED_MUSIC, PATHTRACK_STOPPED);
         Step(3);
         EXPECT_EQ(music.m_CurPathEvent, 0u) << "no decisions";
+        music.mT_ambienceStart = Timer(8000);
         music.RestartRace();
         EXPECT_FALSE(music.m_bPathFAILED) << "whatever was playing: " << type;
+        EXPECT_EQ(music.mT_ambienceStart, Timer(0));
         Step();
         EXPECT_NE(music.m_CurPathEvent, 0u);
     }
@@ -573,7 +575,11 @@ TEST_F(WLMelvixTest, StopAndTheMessagesWhileOff)
     EXPECT_TRUE(Queued(0).empty());
     Send("Wayloom5", SongEvent(1));
     EXPECT_NE(music.m_CurPathEvent, SongEvent(1)) << "off: the message only stops";
-    // The next update finds the volumes up again.
+    // Not while a movie or a story scene holds the music; then the update finds the volumes up.
+    g_ActiveCtlStates = 1u << SNDSTATE_FMV;
+    Step();
+    EXPECT_EQ(music.m_MelvixState, MELVIX_OFF);
+    g_ActiveCtlStates = 0;
     Step();
     EXPECT_EQ(music.m_MelvixState, MELVIX_IG);
 }

@@ -228,6 +228,30 @@ TEST_F(WLMelvixJukeboxTest, FrontEndAmbienceFollowsTheScreen)
     }
 }
 
+TEST_F(WLMelvixJukeboxTest, TheRapSheetPlaysItsBedMarkedWithTheScoreInUse)
+{
+    testsupport::MusicMapWriter licensed = wlmtest::LicensedMap();
+    licensed.vars.push_back({"rapsheet", 0});
+    List(WLMusic::kLicensedMap, licensed.Bytes());
+    Mode(SND_FRONTEND);
+    Playlist({ePLAY_MENU});
+    SFXObj_WLMelvix &music = Make(WL_INTERACTIVE_02);
+    Send("Wayloom5", 0);
+    ASSERT_EQ(music.m_MusicType, eMUSIC_TYPE_LICENCED);
+    mDatabase.FEGameMode = eFE_GAME_MODE_RAP_SHEET;
+    Play(1, PATHTRACK_STOPPED);
+    EXPECT_EQ(music.m_MusicType, eMUSIC_TYPE_AMBIENCE);
+    EXPECT_EQ(music.m_CurPathEvent, WLMusic::AmbientCrossMap[13]);
+    const WAYLOOMSTATE *project = nullptr;
+    for (const WAYLOOMSTATE *p : wlstates)
+        if (p != nullptr && PATHMAP_projectid(p->pmap) == 0)
+            project = p;
+    ASSERT_NE(project, nullptr);
+    const int var = PATHMAP_numnamedvars(project->pmap) - 1;
+    // Project 2 gives (2 + 1) & 3 = 3, read as 2; the value is one more.
+    EXPECT_EQ(PATHNAMEDVAR_value(PATHMAP_namedvar(project->pmap, var)), 3);
+}
+
 TEST_F(WLMelvixJukeboxTest, AZoneNotYetReadPlaysTheCitysDefaultBed)
 {
     SFXObj_WLMelvix &music = Make();

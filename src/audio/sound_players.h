@@ -8,6 +8,7 @@
 #include "audio/sound_utils.h"
 #include "audio/stitch_playback.h"
 #include "sfx/carsfx.h"
+#include "sfx/sfxobj_wlmelvix.h"
 
 #include <cstdint>
 
@@ -159,18 +160,3 @@ class SFXObj_NISStream : public SFX_Base
 inline unsigned g_laststartanimid = 0;
 inline bool g_bWasLastNISaStart = false;
 
-// The interactive music objects (index 1 of the music state; index 0, the plain one, has a record
-// but is never registered).
-// TODO: the interactive music object completes this (the music paths, the race restart).
-class SFXObj_Wayloom : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-class SFXObj_WLMelvix : public SFXObj_Wayloom
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    static constexpr int kObjectID = 0x40010010;
-    void RestartRace() {}
-    unsigned m_Flags = 0; // bit 0: countdown started; bit 1: two-player mix
-};

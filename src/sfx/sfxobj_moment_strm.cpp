@@ -16,6 +16,7 @@
 #include "gameplay/gmessages.h"
 #include "sfx/sfx_common.h"
 #include "sfx/sfxctl_position.h"
+#include "sfx/sfxobj_wlmelvix.h"
 #include "speech/sed_nissfx.h"
 #include "track/track_marker.h"
 
@@ -57,12 +58,14 @@ void PurgeModuleStream(Speech::SED_NISSFX *module)
         module->m_strm->PurgeStream();
 }
 
-// The music object plays interactive music.
-// TODO: the interactive music object answers its music type; until then no music counts as
-// interactive.
+// The music object plays interactive music; false without one.
 bool MusicIsInteractive()
 {
-    return false;
+    const auto *music =
+        g_pJVXSound != nullptr
+            ? static_cast<const SFXObj_WLMelvix *>(g_pJVXSound->GetSFXBase_Object(SFXObj_WLMelvix::kObjectID))
+            : nullptr;
+    return music != nullptr && music->GenMusicType() == eMUSIC_TYPE_INTERACTIVE;
 }
 
 void DeliverMiscSound(int id)

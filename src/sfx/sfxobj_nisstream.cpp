@@ -4,7 +4,7 @@
 #include "audio/nis_scene_names.h"
 #include "audio/snd_stream_manager.h"
 #include "audio/sound_control.h"
-#include "audio/sound_players.h"
+#include "sfx/sfxobj_wlmelvix.h"
 #include "sound/snd_sys.h"
 #include "speech/sed_nissfx.h"
 
@@ -19,8 +19,6 @@ constexpr int kAnyTrack = 0x2000;
 // NIS_Section of a start or blacklist selection: the scene as it plays, or skipped into.
 constexpr int kSectionPlay = 1;
 constexpr int kSectionButtonThrough = 4;
-// The music object's flag while a cut-scene plays.
-constexpr uint32_t kMusicNISPlaying = 0x200;
 constexpr int kPlayStreamNIS = 2;
 
 void Register(SFX_Base *object)
@@ -229,7 +227,7 @@ void SFXObj_NISStream::SetMusicNISPlaying(bool playing)
     if (music == nullptr)
         return;
     if (playing)
-        music->m_Flags |= kMusicNISPlaying;
+        music->m_Flags |= NIS_ISPLAYING;
     else
-        music->m_Flags &= ~kMusicNISPlaying;
+        music->m_Flags &= ~static_cast<uint32_t>(NIS_ISPLAYING);
 }

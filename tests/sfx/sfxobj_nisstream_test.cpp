@@ -4,10 +4,10 @@
 // clock fed back to the scene, and the scenes that must not wait for a stream.
 #include "audio/sound_control.h"
 #include "audio/sound_framework.h"
-#include "audio/sound_players.h"
 #include "audio/sound_state.h"
 #include "base/string_hash.h"
 #include "sfx/sfxobj_nisstream.h"
+#include "sfx/sfxobj_wlmelvix.h"
 #include "sound/snd_strm.h"
 #include "speech/sed_nissfx.h"
 #include "speech/speech_module_fixture.h"
@@ -21,7 +21,6 @@
 namespace
 {
 constexpr int kOn = 32767;
-constexpr uint32_t kMusicNISPlaying = 0x200;
 
 // One call of a selection function with its three fields in order.
 struct Selection
@@ -134,7 +133,7 @@ class NISStreamTest : public speechtest::SpeechModuleTest
 
     static Speech::SED_NISSFX *Module() { return Speech::NISSFX(); }
     static int Played() { return Module()->m_strm->GetCurrentTime(); }
-    bool MusicNISPlaying() const { return (mMusic->m_Flags & kMusicNISPlaying) != 0; }
+    bool MusicNISPlaying() const { return (mMusic->m_Flags & NIS_ISPLAYING) != 0; }
     // One frame of the game for the cut-scene: speech, then the object's update.
     void SoundFrame()
     {
@@ -210,7 +209,7 @@ TEST_F(NISStreamTest, EachKindOfSceneSelectsItsStreamAndSetsItsTrigger)
         mNIS->NISActivityDone();
         g_laststartanimid = 0;
         // The opposite of the expected flag, so that the scene must set or clear it.
-        mMusic->m_Flags = c.musicNIS ? 0u : kMusicNISPlaying;
+        mMusic->m_Flags = c.musicNIS ? 0u : static_cast<uint32_t>(NIS_ISPLAYING);
         EXPECT_TRUE(mNIS->QueueNISStream(Hash(c.scene), c.track, c.buttonThrough, true));
         EXPECT_EQ(mSelections, std::vector<Selection>{c.selection});
         EXPECT_EQ(mWords[c.word], c.value);

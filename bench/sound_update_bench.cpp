@@ -11,21 +11,44 @@
 // The sound AI follows the player's pursuit by the 4 cops (two of them boxing the player in) and
 // the helicopter on its own scripted cars, running its "Speech" and "Comment" tasks at their rates
 // inside the frame; also printed: the time spent in those tasks, per frame.
+// The music plays: the music object with its controller over the licensed project's map (a song
+// whose event starts the stream track) and the interactive one's, streaming on, the jukebox of the
+// first profile holding that song, the interactive score switched off so that the song plays
+// through the pursuit; the main loop's polled tasks run the music library's task pass each frame.
+// The bank's audio is served from memory through the music channel's stream; the audio frames run
+// in step with the frames (their time is the sound thread's, printed apart), and the core timer
+// runs on the test clock, one 60th of a second a frame, so that the music library's task pass
+// keeps the game's pace. Timing starts only once the licensed track reports playing and the
+// music object sets its volume and low pass every frame.
 #include "audio/jvx_sound.h"
+#include "audio/snd_stream_manager.h"
 #include "audio/sound_conn.h"
 #include "audio/sound_framework.h"
 #include "audio/sound_switches.h"
+#include "core/systask.h"
+#include "core/threads.h"
+#include "core/timer.h"
+#include "host/ax.h"
+#include "host/os_time.h"
 #include "main/scheduler.h"
+#include "profile/fe_database_entry.h"
 #include "sfx/sfxctl.h"
+#include "sfx/sfxctl_wayloom.h"
+#include "sfx/sfxobj_wlmelvix.h"
+#include "sound/path_track.h"
 #include "speech/sound_ai_fixture.h"
 #include "support/audio_scenario.h"
 #include "support/mix_map_writer.h"
+#include "support/music_assets.h"
+#include "support/music_map_writer.h"
 #include "support/plexo_writer.h"
 #include "support/sim_fixture.h"
 #include "support/sound_class_block.h"
+#include "support/stream_writer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -292,6 +315,72 @@ class PursuitSpeech
     double mTaskNs = 0.0;
 };
 
+// The licensed project: a stream track whose song event branches to the song's entry node (the
+// part report the music object waits for), from which its two 2-s nodes follow each other; the
+// interactive project: the same graph without events.
+constexpr uint32_t kSongEvent = 0x01A00001;
+// A track reports playing only while all it has queued is in the packet player and more than the
+// stream latency (2.5 s): the music channel's ring (96 KB) and its 8 packets hold two 2-s nodes
+// at 8 kHz mono in 0.5-s blocks, not at a higher rate.
+constexpr int kSongRate = 8000;
+constexpr int kNodeMs = 2000;
+constexpr int kBlocksPerNode = 4;
+constexpr uint32_t kRequestUnits = 260; // 128-byte units, above a node's 32 KB
+
+std::vector<uint8_t> MusicMap(int projectID, bool song)
+{
+    MusicMapWriter m = SmallMap(projectID);
+    m.samples = {{0, kNodeMs}, {kRequestUnits, kNodeMs}, {2 * kRequestUnits, kNodeMs}};
+    m.events.clear();
+    if (song)
+    {
+        MapEvent e;
+        e.eventID = static_cast<int>(kSongEvent & PATH_ALLTRACKS);
+        MapAction branch;
+        branch.type = PATHACTION_BRANCHTO;
+        branch.Act(31, 16, 0).Act(15, 8, -1);
+        e.actions.push_back(branch);
+        m.events.push_back(e);
+    }
+    return m.Bytes();
+}
+
+// The licensed bank's audio, served from memory in place of the disc: one request for each of the
+// map's three samples, kRequestUnits 128-byte units apart, each a node's length in blocks.
+std::vector<char> MusicBank()
+{
+    constexpr int kFrames = kSongRate * kNodeMs / 1000;
+    constexpr int kBlock = kFrames / kBlocksPerNode;
+    std::vector<char> bank;
+    for (uint32_t s = 0; s < 3; ++s)
+    {
+        StreamFileWriter w;
+        w.PcmHeader(1, kSongRate, kFrames);
+        for (int b = 0; b < kBlocksPerNode; ++b)
+        {
+            std::vector<int16_t> block(kBlock);
+            for (int i = 0; i < kBlock; ++i)
+                block[static_cast<size_t>(i)] =
+                    static_cast<int16_t>((i / (20 + 10 * static_cast<int>(s))) % 2 ? 3000 : -3000);
+            w.Data({block});
+        }
+        w.End();
+        const std::vector<uint8_t> &request = w.Bytes();
+        bank.resize(s * kRequestUnits * 128);
+        bank.insert(bank.end(), request.begin(), request.end());
+    }
+    return bank;
+}
+
+struct Music
+{
+    cFrontendDatabase database;
+    stSongInfo song = {"song", "artist", "album", "", static_cast<int32_t>(kSongEvent)};
+    const stSongInfo *songs[1] = {&song};
+    std::vector<char> bank = MusicBank();
+    SFXObj_WLMelvix *object = nullptr;
+};
+
 struct Race
 {
     // The banks' classes of the street sounds: published once the scene's library runs, withdrawn
@@ -299,8 +388,58 @@ struct Race
     std::vector<uint8_t> mainClasses, enviroClasses, sirenClass;
     std::unique_ptr<AudioScenario> scene;
     std::unique_ptr<PursuitSpeech> speech;
+    Music music;
     bool ready = false;
+    int frame = 0;
+    double audioNs = 0.0; // the audio frames' time, the sound thread's in the game
 };
+
+// The music as the game has it once the race's banks are in and its countdown has begun.
+bool StartMusic(Race &race)
+{
+    JVXSound &sound = race.scene->Sound();
+    Music &music = race.music;
+    FEDatabase = &music.database;
+    UserProfile &profile = *music.database.GetUserProfile(0);
+    AudioSettings &settings = profile.TheOptionsSettings.TheAudioSettings;
+    settings.InteractiveMusicMode = 0;
+    sound.m_pCurAudioSettings = &settings;
+    profile.Playlist[0] = {0, ePLAY_ALL};
+    Songs = music.songs;
+    g_MaxSongs = 1;
+    InitializeMelvix(true);
+    if (sound.m_pStreamManager == nullptr)
+    {
+        sound.m_pStreamManager = new JVXS_StreamManager;
+        sound.m_pStreamManager->InitializeStreams(SNDGM_RACE);
+    }
+    music.object = static_cast<SFXObj_WLMelvix *>(sound.GetSFXBase_Object(SFXObj_WLMelvix::kObjectID));
+    if (music.object == nullptr || g_pSFXCTL_Wayloom == nullptr)
+        return false;
+    if (!ListMusicAsset(WLMusic::kLicensedMap, MusicMap(0, true)) ||
+        !ListMusicAsset(WLMusic::kInteractiveMaps[music.object->m_InteractiveProj], MusicMap(1, false)))
+        return false;
+    music.object->m_Flags |= NIS321_SET;
+    music.object->InitSFX();
+    Path::IPathTrack *track = PATH_gettrackimp(music.object->m_WLParms[WL_LICENSED_MUSIC].PATH_TRACK);
+    if (track == nullptr)
+        return false;
+    track->StreamCache(music.bank.data(), static_cast<int>(music.bank.size()));
+    return (music.object->m_Flags & IS_PATH_INITED) != 0;
+}
+
+// The music's state for the report.
+const char *TrackStatusName(int status)
+{
+    static const char *const names[] = {"invalid",        "stopped", "queueing", "paused",
+                                        "ready for next", "playing", "fading"};
+    return status >= 0 && status < 7 ? names[status] : "?";
+}
+
+int LicensedStatus(const Race &race)
+{
+    return race.music.object->m_WLParms[WL_LICENSED_MUSIC].track_status;
+}
 
 void PublishStreetClasses(Race &race)
 {
@@ -320,11 +459,15 @@ void WithdrawStreetClasses(Race &race)
     WithdrawSoundClasses(race.sirenClass);
 }
 
+bool WaitForMusic(Race &race);
+
 Race &Setup()
 {
     static Race race;
     if (race.scene != nullptr)
         return race;
+    // The message ports, before the music object registers its handlers on them.
+    Vexil::System::Init();
     const std::vector<AudioCarFrame> trace = Trace();
     std::vector<AudioCarDesc> cars;
     const int count = 1 + kAIRacers + kCops + kTraffic;
@@ -384,20 +527,85 @@ Race &Setup()
         return race;
     }
     race.speech = std::make_unique<PursuitSpeech>();
-    race.ready = true;
+    // The music library's clock and its polled task pass, as the platform start runs them, on
+    // the frames' time.
+    HostTestClockEnable(true);
+    THREAD_init();
+    TIMER_init(0);
+    if (!StartMusic(race))
+    {
+        fprintf(stderr, "the music does not start\n");
+        return race;
+    }
+    race.ready = WaitForMusic(race);
     return race;
 }
 
-// One frame: the camera behind the player, the sound AI's tasks when due, then the frame's pull
-// and sound update.
+// One frame: the clock a 60th of a second on, the camera behind the player, the sound AI's tasks
+// when due, the polled tasks, the frame's pull and sound update, then the frame's 16.7 ms of audio
+// frames (5 ms each: 3, 3, 4), timed apart.
 void Frame(Race &race)
 {
+    const OSTime now = static_cast<OSTime>(race.frame) * OS_TIMER_CLOCK / 60;
+    const OSTime next = static_cast<OSTime>(race.frame + 1) * OS_TIMER_CLOCK / 60;
+    HostTestClockAdvance(next - now);
     AudioScenario &scene = *race.scene;
     const bVector4 &player = scene.Body(0).v3;
     scene.PlaceCamera(0, bVector3(player.x - 6.0f, player.y, player.z + 2.0f),
                       bVector3(player.x, player.y, player.z + 1.0f));
     race.speech->Frame();
+    SYNCTASK_run();
     scene.Step();
+    const auto t0 = std::chrono::steady_clock::now();
+    AXHostPumpFrames(race.frame % 3 == 2 ? 4 : 3);
+    race.audioNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    ++race.frame;
+}
+
+// Empty when the licensed song plays: its track reports playing, the object is past its hold
+// for the first part report and its last frame set the track's volume and the stream's low pass.
+std::string MusicFault(Race &race)
+{
+    const SFXObj_WLMelvix &music = *race.music.object;
+    if (music.m_MusicType != eMUSIC_TYPE_LICENCED)
+        return "the music type is " + std::to_string(static_cast<int>(music.m_MusicType)) + ", not licensed";
+    if (LicensedStatus(race) != PATHTRACK_PLAYING)
+        return std::string("the licensed track is ") + TrackStatusName(LicensedStatus(race));
+    if (music.m_bSkipUpdate)
+        return "the music object still waits for its first part report";
+    SoundProbe &probe = race.scene->Probe();
+    probe.ClearCalls();
+    Frame(race);
+    const std::string volume = "PATH_volume(" + std::to_string(music.m_WLParms[WL_LICENSED_MUSIC].PATH_TRACK) + ", ";
+    const std::string lowPass =
+        "SNDSTRM_lowpass(" + std::to_string(g_pSFXCTL_Wayloom->GetHandle(music.m_WLParms[WL_LICENSED_MUSIC].projnum)) +
+        ", ";
+    bool setVolume = false, setLowPass = false;
+    for (const SoundCall &call : probe.Calls())
+    {
+        setVolume = setVolume || call.text.rfind(volume, 0) == 0;
+        setLowPass = setLowPass || call.text.rfind(lowPass, 0) == 0;
+    }
+    probe.ClearCalls();
+    if (!setVolume || !setLowPass)
+        return "the music object's frame set no volume or no low pass";
+    return {};
+}
+
+// Runs frames until the song plays (the music library's first task pass comes a second after its
+// start); false, with the reason, when it does not within 20 s.
+bool WaitForMusic(Race &race)
+{
+    for (int f = 0; f < 1200; ++f)
+    {
+        Frame(race);
+        if (LicensedStatus(race) == PATHTRACK_PLAYING && !race.music.object->m_bSkipUpdate)
+            break;
+    }
+    const std::string fault = MusicFault(race);
+    if (!fault.empty())
+        fprintf(stderr, "the music does not play: %s\n", fault.c_str());
+    return fault.empty();
 }
 
 // The attached car and helicopter states.
@@ -418,21 +626,36 @@ void BM_SoundFrame(benchmark::State &state)
         return;
     }
     for (auto _ : state)
+    {
+        const double audio = race.audioNs;
+        const auto t0 = std::chrono::steady_clock::now();
         Frame(race);
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime((ns - (race.audioNs - audio)) * 1e-9);
+    }
     state.counters["attached"] = AttachedCars(*race.scene);
 }
-BENCHMARK(BM_SoundFrame);
+BENCHMARK(BM_SoundFrame)->UseManualTime();
 
-// Wall-clock ns per frame over frames frames, the sound update on or off.
-double TimeFrames(Race &race, int frames, bool soundUpdate)
+// The licensed track's status after each timed frame.
+using StatusCounts = std::array<int, 7>;
+
+// Wall-clock ns per frame over frames frames without the audio frames, the sound update on or off.
+double TimeFrames(Race &race, int frames, bool soundUpdate, StatusCounts &statuses)
 {
     DisableSoundUpdate = !soundUpdate;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double audio = race.audioNs;
+    double ns = 0.0;
     for (int f = 0; f < frames; ++f)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
         Frame(race);
-    const auto t1 = std::chrono::steady_clock::now();
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        const int status = LicensedStatus(race);
+        ++statuses[static_cast<size_t>(status >= 0 && status < 7 ? status : 0)];
+    }
     DisableSoundUpdate = false;
-    return std::chrono::duration<double, std::nano>(t1 - t0).count() / frames;
+    return (ns - (race.audioNs - audio)) / frames;
 }
 } // namespace
 
@@ -445,11 +668,17 @@ int main(int argc, char **argv)
         return 1;
     AudioScenario &scene = *race.scene;
     const int frames = 6 * kCycleFrames;
-    Frame(race);
+    // Measured only from a playing song: between its nodes the track reports queueing or ready
+    // for next for a few frames.
+    if (!WaitForMusic(race))
+        return 1;
     race.speech->TakeTaskTime();
-    const double whole = TimeFrames(race, frames, true);
+    StatusCounts statuses{}, pullStatuses{};
+    const double audio = race.audioNs;
+    const double whole = TimeFrames(race, frames, true, statuses);
+    const double audioPerFrame = (race.audioNs - audio) / frames;
     const double tasks = race.speech->TakeTaskTime() / frames;
-    const double pullOnly = TimeFrames(race, frames, false);
+    const double pullOnly = TimeFrames(race, frames, false, pullStatuses);
     // The game lists at most UTL::Limits::kCarSoundConns car connections; cars opened after that
     // have no sound.
     printf("sound frame, race of %d cars (%u with a listed sound connection) and the helicopter (%d car and helicopter "
@@ -460,15 +689,32 @@ int main(int argc, char **argv)
     printf("  the sound AI: pursuit %s, %u voices, %d in sight\n",
            ai.GetPursuitState() == SoundAI::kActive ? "active" : "not active",
            static_cast<unsigned>(ai.GetActors().size()), ai.NumCopsWithLOS());
+    const SFXObj_WLMelvix &music = *race.music.object;
+    const stWLParms &licensed = music.m_WLParms[WL_LICENSED_MUSIC];
+    printf("  the music: type %d (0 licensed), event 0x%08X, licensed track %s, volume %d, filter %d Hz\n",
+           static_cast<int>(music.m_MusicType), music.m_CurPathEvent, TrackStatusName(licensed.track_status),
+           music.m_Volume, music.m_FilterFreq);
+    printf("  the licensed track over the timed frames:");
+    for (size_t s = 0; s < statuses.size(); ++s)
+        if (statuses[s] != 0)
+            printf(" %s %.1f%%", TrackStatusName(static_cast<int>(s)), 100.0 * statuses[s] / frames);
+    printf("\n");
     printf("  whole frame (pull, sound AI tasks and JVXSound::Update): %.1f us, %.3f%% of the %.1f-ms frame\n",
            whole / 1000.0, 100.0 * whole / (kFrameMs * 1e6), kFrameMs);
     printf("  JVXSound::Update alone:                                  %.1f us, %.3f%% of the frame\n",
            (whole - pullOnly) / 1000.0, 100.0 * (whole - pullOnly) / (kFrameMs * 1e6));
     printf("  the sound AI tasks (\"Speech\", \"Comment\") per frame:     %.2f us, %.4f%% of the frame\n",
            tasks / 1000.0, 100.0 * tasks / (kFrameMs * 1e6));
+    printf("  not counted above, the frame's audio frames (the sound thread's mixing): %.1f us\n",
+           audioPerFrame / 1000.0);
     race.speech.reset();
+    Songs = nullptr;
+    g_MaxSongs = 0;
     WithdrawStreetClasses(race);
     race.scene.reset();
+    FEDatabase = nullptr;
+    TIMER_restore();
+    HostTestClockEnable(false);
     benchmark::Shutdown();
     return 0;
 }

@@ -594,7 +594,7 @@ void JVXSound::START_321Countdown()
     if (!NISAudioOn())
         return;
     if (auto *music = static_cast<SFXObj_WLMelvix *>(GetSFXBase_Object(SFXObj_WLMelvix::kObjectID)))
-        music->m_Flags |= 1u;
+        music->m_Flags |= NIS321_SET;
     if (auto *nis = static_cast<SFXObj_NISStream *>(GetSFXBase_Object(SFXObj_NISStream::kObjectID)))
         nis->StartNIS();
 }

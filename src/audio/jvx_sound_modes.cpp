@@ -127,9 +127,9 @@ void JVXSound::SetMusicPlayerMixFlag()
     if (music == nullptr)
         return;
     if (m_ePlayerMixMode == JVXS3D_TWO_PLAYER_MIX)
-        music->m_Flags |= 2u;
+        music->m_Flags |= IS_SPLITSCREEN;
     else
-        music->m_Flags &= ~2u;
+        music->m_Flags &= ~IS_SPLITSCREEN;
 }
 
 void JVXSound::RemoveWorldTestTask()

@@ -7,11 +7,6 @@
 
 #include <algorithm>
 
-SndBase::TypeInfo SFXObj_Wayloom::s_TypeInfo = {SndID::Type(eMM_MUSIC, SFXOBJ_WAYLOOM, 1), "SFXObj_Wayloom",
-                                                &SndBase::s_TypeInfo, &SndCreate<SFXObj_Wayloom>};
-SndBase::TypeInfo SFXObj_WLMelvix::s_TypeInfo = {SndID::Type(eMM_MUSIC, SFXOBJ_WLMELVIX, 1), "SFXObj_WLMelvix",
-                                                 &SFXObj_Wayloom::s_TypeInfo, &SndCreate<SFXObj_WLMelvix>};
-
 // ---- interface sound players ----
 
 namespace

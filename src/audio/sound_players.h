@@ -9,6 +9,7 @@
 #include "audio/stitch_playback.h"
 #include "sfx/carsfx.h"
 #include "sfx/sfxobj_nisstream.h"
+#include "sfx/sfxobj_wlmelvix.h"
 
 #include <cstdint>
 
@@ -128,18 +129,3 @@ class RUDAvaziDev
     SFX_Base *m_pSFXOBJ_FEHUD = nullptr;
 };
 
-// The interactive music objects (index 1 of the music state; index 0, the plain one, has a record
-// but is never registered).
-// TODO: the interactive music object completes this (the music paths, the race restart).
-class SFXObj_Wayloom : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-class SFXObj_WLMelvix : public SFXObj_Wayloom
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    static constexpr int kObjectID = 0x40010010;
-    void RestartRace() {}
-    unsigned m_Flags = 0; // bit 0: countdown started; bit 1: two-player mix
-};

@@ -33,7 +33,7 @@
     X(MEnteringGameplay, "Gameplay") \
     X(MNotifyEngineBlown, "Gameplay") \
     X(MJackKnife, "AIAction") \
-    X(MNotifyMusicFlow, "PartUpdate InteractiveDone Init Terminate") \
+    X(MNotifyMusicFlow, "PartUpdate InteractiveDone Init Terminate UserTunes") \
     X(MTriggerInside, "Gameplay") \
     X(MPerpBusted, "Gameplay and two police-side ports") \
     X(MUnspawnCop, "SoundAI") \

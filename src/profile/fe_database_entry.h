@@ -6,6 +6,7 @@
 // and a program without the database reads a one-player game with no mode.
 #include "audio/audio_settings.h"
 #include "profile/fe_career_record.h"
+#include "profile/jukebox.h"
 #include "profile/player_settings.h"
 
 enum eFEGameMode
@@ -19,6 +20,7 @@ enum eFEGameMode
     eFE_GAME_MODE_CUSTOMIZE = 0x20,
     eFE_GAME_MODE_LAN = 64,
     eFE_GAME_MODE_CAREER_MANAGER = 0x100,
+    eFE_GAME_MODE_RAP_SHEET = 0x200,
     eFE_GAME_MODE_CAR_LOT = 0x8000,
     eFE_GAME_MODE_POST_RIVAL = 0x20000,
     eFE_GAME_MODE_BEAT_GAME = 0x40000,
@@ -56,6 +58,7 @@ struct UserProfile
     OptionsSettings *GetOptions() { return &TheOptionsSettings; }
     CareerSettings TheCareerSettings;
     FEPlayerCarDB PlayersCarStable;
+    JukeboxEntry Playlist[kMaxPlaylistSongs];
     // TODO: the profile work names profiles when they are created or loaded; until then a profile
     // is unnamed (the empty text) unless one is written here.
     char ProfileName[32] = {};

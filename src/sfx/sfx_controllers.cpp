@@ -1,8 +1,6 @@
 #include "sfx/sfx_controllers.h"
 
 SndBase::TypeInfo SFXCTL::s_TypeInfo = {SndID::kAbstractType, "SFXCTL", &SndBase::s_TypeInfo, nullptr};
-SndBase::TypeInfo SFXCTL_Wayloom::s_TypeInfo = {SndID::Type(eMM_MUSIC, SFXCTL_WAYLOOM5, 1), "SFXCTL_Wayloom",
-                                                &SFXCTL::s_TypeInfo, &SndCreate<SFXCTL_Wayloom>};
 SndBase::TypeInfo SFXCTL_AccelTrans::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, SFXCTL_ACCELTRANS), "SFXCTL_AccelTrans",
                                                    &SFXCTL::s_TypeInfo, &SndCreate<SFXCTL_AccelTrans>};
 SndBase::TypeInfo SFXCTL_Engine::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, SFXCTL_ENGINE), "SFXCTL_Engine",

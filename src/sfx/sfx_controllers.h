@@ -11,13 +11,5 @@
 #include "sfx/sfxctl_position.h"
 #include "sfx/sfxctl_shifting.h"
 #include "sfx/sfxctl_tunnel.h"
+#include "sfx/sfxctl_wayloom.h"
 #include "sfx/sfxctl_wheel.h"
-
-// TODO: completed by the interactive music controller; until then each class here computes nothing and publishes
-// nothing.
-
-class SFXCTL_Wayloom : public SFXCTL
-{
-    SND_DECLARE_TYPE_INFO()
-};
-

@@ -377,7 +377,8 @@ TEST(SoundAIPursuit, AForcedBailOutSaysTheBailoutAndEndsThePursuitsSpeech)
     world.log.Clear();
     world.ai->TerminatePursuit(SoundAI::kForcedBail);
     EXPECT_EQ(world.ai->GetFocus(), SoundAI::kTerminal);
-    EXPECT_EQ(world.ai->GetMusicFlow()->GetState(), Speech::MusicFlow::kTerminal);
+    // The music flow has asked the music to end and waits for its answer.
+    EXPECT_EQ(world.ai->GetMusicFlow()->GetState(), Speech::MusicFlow::kWaiting);
     const speechtest::SpeechLogEntry *bailout = world.log.Find("AnytimeEvents_Bailout");
     ASSERT_NE(bailout, nullptr);
     EXPECT_EQ(bailout->As<Plexo::AnytimeEvents_BailoutStruct>().speaker_id, Cross);

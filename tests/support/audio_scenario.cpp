@@ -19,6 +19,7 @@
 #include "render/render_maths.h"
 #include "sfx/sfx_registry.h"
 #include "sim/sim_surface.h"
+#include "sound/path_core.h"
 #include "speech/speech_manager.h"
 #include "support/vault_once.h"
 #include "track/world_conn.h"
@@ -165,6 +166,8 @@ void DestroySoundManager(JVXSound *sound, SoundProbe &probe)
         delete manager;
         manager = nullptr;
     }
+    // The music controller's library bindings live in the audio pool too.
+    PATH_hostreset();
     delete sound->m_pKRZMixMaster;
     delete sound->m_pSTICH_Playback;
     probe.ShutDown();

@@ -1,0 +1,32 @@
+#include "hud/chyron.h"
+
+#include <cstdio>
+
+namespace
+{
+ChyronTexts gChyronTexts;
+
+void Keep(char (&to)[ChyronTexts::kMaxText], const char *text)
+{
+    snprintf(to, sizeof(to), "%s", text);
+}
+} // namespace
+
+void SummonChyron(const char *song, const char *artist, const char *album)
+{
+    if (song != nullptr && artist != nullptr && album != nullptr)
+    {
+        Keep(gChyronTexts.Song, song);
+        Keep(gChyronTexts.Artist, artist);
+        Keep(gChyronTexts.Album, album);
+    }
+    if (cFEng::mInstance == nullptr)
+        return;
+    DismissChyron();
+    cFEng::mInstance->PushNoControlPackage(kChyronPackage, 0);
+}
+
+const ChyronTexts &GetChyronTexts()
+{
+    return gChyronTexts;
+}

@@ -1,0 +1,44 @@
+// The song caption: its texts and its one package.
+#include "hud/chyron.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class ChyronTest : public testing::Test
+{
+  protected:
+    void SetUp() override { cFEng::mInstance = &mFEng; }
+    void TearDown() override { cFEng::mInstance = nullptr; }
+    int Captions() const
+    {
+        int n = 0;
+        for (int i = 0; i < mFEng.mNumPackages; ++i)
+            n += std::string(mFEng.mPackages[i]) == kChyronPackage;
+        return n;
+    }
+    cFEng mFEng;
+};
+
+TEST_F(ChyronTest, ASecondCaptionReplacesTheFirstAndMissingTextsKeepTheLast)
+{
+    SummonChyron("one", "band", "record");
+    SummonChyron("two", "group", "album");
+    EXPECT_EQ(Captions(), 1);
+    EXPECT_STREQ(GetChyronTexts().Song, "two");
+    EXPECT_STREQ(GetChyronTexts().Artist, "group");
+    EXPECT_STREQ(GetChyronTexts().Album, "album");
+
+    SummonChyron("three", nullptr, "album");
+    EXPECT_EQ(Captions(), 1);
+    EXPECT_STREQ(GetChyronTexts().Song, "two") << "the three texts are kept together or not at all";
+
+    const std::string longName(200, 's');
+    SummonChyron(longName.c_str(), "a", "b");
+    EXPECT_EQ(std::string(GetChyronTexts().Song), longName.substr(0, ChyronTexts::kMaxText - 1));
+    DismissChyron();
+    EXPECT_EQ(Captions(), 0);
+}
+} // namespace

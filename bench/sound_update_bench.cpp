@@ -23,10 +23,13 @@
 // Collisions and drive-bys come at a scripted rate: an impact every half second near the player
 // (in turn car against car and car against a wall, each on a collision state as the audio event
 // factory attaches it), a drive-by every third of a second (in turn a tree, a lamp post and a
-// smokable prop beside the player) on the drive-by states, all on the banks' stitches. It rains
-// hard: the player car's rain object plays its bed and asks the moment stream object for thunder
-// on "MomentStrm"; the cut-scene sound-effect module (speech module 0) is there as in a race with
-// cut-scene audio on. Timing starts only once an impact, a woosh and the rain bed each play.
+// smokable prop beside the player) on the drive-by states, all on the banks' stitches, whose
+// samples the bench plays for a fixed length as the sound library would. It rains hard: the
+// player car's rain object plays its bed and asks the moment stream object for thunder on
+// "MomentStrm"; the cut-scene sound-effect module (speech module 0) is there as in a race with
+// cut-scene audio on, without a data set of its own, so no thunder piece streams. The mix map
+// gives the licensed music, the rain, the impacts and the wooshes their channels. Timing starts
+// only once an impact, a woosh and the rain bed each play; the sources are printed.
 #include "audio/collision_event.h"
 #include "audio/drive_by_triggers.h"
 #include "audio/jvx_sound.h"
@@ -462,7 +465,7 @@ class StitchSamples
             Plexo::Class::UnsubscribeConstructor(&mKinds[i].handle, &mKinds[i].client);
         mBound = 0;
     }
-    // One frame: the samples past their length end.
+    // One frame: the samples past their length end; those over (ended or released) are let go.
     void Frame()
     {
         ++mFrame;
@@ -473,6 +476,14 @@ class StitchSamples
                 s->instance->UnsubscribeMemberData(&s->data);
                 s->instance->UnsubscribeDestructor(&s->destructor);
             }
+        std::erase_if(mSamples,
+                      [](Sample *s)
+                      {
+                          if (s->playing)
+                              return false;
+                          delete s;
+                          return true;
+                      });
     }
     // Samples started of the class bound i-th.
     int Started(int i) const { return mKinds[i].started; }
@@ -521,7 +532,7 @@ class StitchSamples
     Kind mKinds[2];
     int mBound = 0;
     int mFrame = 0;
-    std::vector<Sample *> mSamples; // kept: the registry may still name them
+    std::vector<Sample *> mSamples; // playing: the registry names their clients
 };
 
 // What the scripted sources started, and the thunder asked for on "MomentStrm".

@@ -657,13 +657,16 @@ bool StartSources(Race &race)
     race.rain->intensity = 0.6f; // above the close-thunder level
     view->Precipitation = &*race.rain;
     race.momentLog = Vexil::Handler(&OnMoment)._AddToPort(UCrc32("MomentStrm"));
-    // Module 0 with the data set the sound manager's attributes name (none here: it stays unloaded).
+    // The speech manager in game mode makes module 0 with the data set the sound manager's
+    // attributes name (none here: it stays unloaded); the cop speech module is left out, as the
+    // bench has no speech data for it.
     IsNISAudioEnabled = 1;
-    Speech::Manager::m_speechMode = Speech::SPEECH_GAME_MODE;
-    auto *nis = new ("AUD:NISSFXModule") Speech::SED_NISSFX;
-    Speech::Manager::m_SpeechModule[Speech::NISSFX_MODULE] = nis;
-    nis->Init(NISSFX_CHANNEL);
-    if (nis->m_strm == nullptr)
+    const int speech = IsSpeechEnabled;
+    IsSpeechEnabled = 0;
+    Speech::Manager::Init(Speech::SPEECH_GAME_MODE);
+    IsSpeechEnabled = speech;
+    Speech::SED_NISSFX *nis = Speech::NISSFX();
+    if (nis == nullptr || nis->m_strm == nullptr)
     {
         fprintf(stderr, "speech module 0 has no stream\n");
         return false;

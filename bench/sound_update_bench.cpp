@@ -20,23 +20,47 @@
 // runs on the test clock, one 60th of a second a frame, so that the music library's task pass
 // keeps the game's pace. Timing starts only once the licensed track reports playing and the
 // music object sets its volume and low pass every frame.
+// Collisions and drive-bys come at a scripted rate: an impact every half second near the player
+// (in turn car against car and car against a wall, each on a collision state as the audio event
+// factory attaches it), a drive-by every third of a second (in turn a tree, a lamp post and a
+// smokable prop beside the player) on the drive-by states, all on the banks' stitches, whose
+// samples the bench plays for a fixed length as the sound library would. It rains hard: the
+// player car's rain object plays its bed and asks the moment stream object for thunder on
+// "MomentStrm"; the cut-scene sound-effect module (speech module 0) is there as in a race with
+// cut-scene audio on, without a data set of its own, so no thunder piece streams. The mix map
+// gives the licensed music, the rain, the impacts and the wooshes their channels. Timing starts
+// only once an impact, a woosh and the rain bed each play; the sources are printed.
+#include "audio/collision_event.h"
+#include "audio/drive_by_triggers.h"
 #include "audio/jvx_sound.h"
+#include "audio/plexo_handles.h"
 #include "audio/snd_stream_manager.h"
 #include "audio/sound_conn.h"
 #include "audio/sound_framework.h"
+#include "audio/sound_state.h"
 #include "audio/sound_switches.h"
+#include "audio/stitch_playback.h"
+#include "base/message.h"
 #include "core/systask.h"
 #include "core/threads.h"
 #include "core/timer.h"
+#include "gameplay/gmessages.h"
 #include "host/ax.h"
 #include "host/os_time.h"
 #include "main/scheduler.h"
 #include "profile/fe_database_entry.h"
+#include "render/eview.h"
+#include "sfx/carsfx_rain.h"
 #include "sfx/sfxctl.h"
 #include "sfx/sfxctl_wayloom.h"
+#include "sfx/sfxobj_collision.h"
+#include "sfx/sfxobj_moment_strm.h"
 #include "sfx/sfxobj_wlmelvix.h"
+#include "sfx/sfxobj_woosh.h"
 #include "sound/path_track.h"
+#include "speech/sed_nissfx.h"
 #include "speech/sound_ai_fixture.h"
+#include "speech/speech_manager.h"
 #include "support/audio_scenario.h"
 #include "support/mix_map_writer.h"
 #include "support/music_assets.h"
@@ -44,7 +68,9 @@
 #include "support/plexo_writer.h"
 #include "support/sim_fixture.h"
 #include "support/sound_class_block.h"
+#include "support/stitch_writer.h"
 #include "support/stream_writer.h"
+#include "track/rain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +78,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,8 +194,10 @@ void CarMap(MixStateDesc &s, int state, const std::vector<int> &objects)
 }
 
 // A state whose objects are placed by one 3-D position controller: its roll-off on two camera sets
-// and a master-mix channel (volume, pitch, azimuth) to each object.
-void PlacedMap(MixStateDesc &s, int state, int position, const std::vector<int> &objects)
+// and a master-mix channel to each object, writing the halfwords of presets (by default the
+// azimuth in 0 and levels in 1, 2 and 4).
+void PlacedMap(MixStateDesc &s, int state, int position, const std::vector<int> &objects,
+               const std::vector<PresetEntryDesc> &presets = {{0, 0, 0, true}, {1, -100, 0}, {2, 0, 0}, {4, 0, 0}})
 {
     CameraSetDesc nearSet, farSet;
     nearSet.dopplerSpeed = farSet.dopplerSpeed = 340;
@@ -183,7 +212,7 @@ void PlacedMap(MixStateDesc &s, int state, int position, const std::vector<int> 
                                SfxID(state, objects[m], 0),
                                {ThreeDID(state, 0), MixCtlID(state, 0)},
                                static_cast<int>(m % 3),
-                               {{0, 0, 0, true}, {1, -100, 0}, {2, 0, 0}, {4, 0, 0}}});
+                               presets});
 }
 
 std::vector<uint8_t> RaceMap()
@@ -191,14 +220,25 @@ std::vector<uint8_t> RaceMap()
     MixMapWriter w;
     MixStateDesc &main = w.State(eMM_MAIN);
     main.mixCtls.push_back({SfxCtlID(eMM_MAIN, 0, 0), -600, {}});
-    // The engines, shifts, turbo, nitrous, spark chatter, skids, road noise, wind noise and weather wind of
-    // the player; engine, turbo and skids of an AI racer; engine, skids and siren of a cop.
-    CarMap(w.State(eMM_PLAYERCAR), eMM_PLAYERCAR, {0, 1, 3, 4, 5, 6, 7, 8, 9, 12});
+    // The engines, shifts, turbo, nitrous, spark chatter, skids, road noise, wind noise, rain and weather
+    // wind of the player; engine, turbo and skids of an AI racer; engine, skids and siren of a cop.
+    CarMap(w.State(eMM_PLAYERCAR), eMM_PLAYERCAR, {0, 1, 3, 4, 5, 6, 7, 8, 9, eCARSFX_RAIN, 12});
     CarMap(w.State(eMM_AIRACECAR), eMM_AIRACECAR, {0, 4, 7});
     CarMap(w.State(eMM_COPCAR), eMM_COPCAR, {0, 7, 17});
     // The engine and horn of a traffic car at its traffic position; the rotor at the helicopter's.
     PlacedMap(w.State(eMM_TRAFFIC), eMM_TRAFFIC, SFXCTL_3DTRAFFIC_POS, {0, 2});
     PlacedMap(w.State(eMM_HELICOPTER), eMM_HELICOPTER, SFXCTL_3DHELIPOS, {0});
+    // The in-game licensed music's volume: its channel at full level.
+    w.State(eMM_MUSIC).masterMix.push_back(
+        {eMM_MUSIC, 0, SfxID(eMM_MUSIC, SFXOBJ_WLMELVIX, 0), {}, 0, {{eVOL_IG_LICENSED, 0, 0}}});
+    // The impact at its contact point; the woosh at what is passed.
+    PlacedMap(w.State(eMM_COLLISION), eMM_COLLISION, SFXCTL_3DCOLPOS, {eCOLSFX_COLLISION},
+              {{eAZI_COLLISION_COL_AZIM, 0, 0, true},
+               {eVOL_COLLISION_CAR_FRONT, 0, 0},
+               {eVOL_COLLISION_WORLD_WALL_FRONT, -100, 0}});
+    PlacedMap(
+        w.State(eMM_DRIVEBY), eMM_DRIVEBY, SFXCTL_3DWOOSH_POS, {eDRIVEBYSFX_WOOSH},
+        {{eAZI_WOOSH, 0, 0, true}, {eVOL_WOOSH_TREE, 0, 0}, {eVOL_WOOSH_LAMPPOST, 0, 0}, {eVOL_WOOSH_SMOKABLE, 0, 0}});
     return w.Bytes();
 }
 
@@ -381,15 +421,149 @@ struct Music
     SFXObj_WLMelvix *object = nullptr;
 };
 
+// The collision and woosh stitches of the banks: impacts 0 to kImpacts - 1, and every woosh block.
+constexpr int kImpacts = 8;
+constexpr int kWooshes = WHSH_TunOut_Med_01 + 9;
+constexpr int kImpactEvery = 30;  // frames
+constexpr int kDriveByEvery = 20; // frames
+constexpr int kImpactFrames = 45; // a sample's length
+constexpr int kWooshFrames = 40;
+
+StitchContainerDesc BankStitches()
+{
+    StitchContainerDesc desc = IndexedStitches(kWooshes, STICH_TYPE_WOOSH);
+    for (const StitchDesc &impact : IndexedStitches(kImpacts, STICH_TYPE_COLLISION).stitches)
+        desc.stitches.push_back(impact);
+    return desc;
+}
+
+// The banks' stitch classes as the sound library plays them: each new sample instance holds the
+// library's references (a member-data and a destructor client) for the sample's length and then
+// lets them go, which the stitch player reads as the sample's end.
+class StitchSamples
+{
+  public:
+    // Plays the class's samples for frames frames each; false when the class is not published.
+    bool Bind(const Plexo::InterfaceId &id, int frames)
+    {
+        Kind &k = mKinds[mBound];
+        k = {};
+        k.owner = this;
+        k.frames = frames;
+        k.client.pClientFunc = &OnConstruct;
+        k.client.pClientData = &k;
+        Plexo::System::Lock();
+        const bool bound = k.handle.SetFast(&id) == Plexo::RESULT_OK &&
+                           Plexo::Class::SubscribeConstructorFast(&k.handle, &k.client) == Plexo::RESULT_OK;
+        Plexo::System::Unlock();
+        mBound += bound ? 1 : 0;
+        return bound;
+    }
+    void Unbind()
+    {
+        for (int i = 0; i < mBound; ++i)
+            Plexo::Class::UnsubscribeConstructor(&mKinds[i].handle, &mKinds[i].client);
+        mBound = 0;
+    }
+    // One frame: the samples past their length end; those over (ended or released) are let go.
+    void Frame()
+    {
+        ++mFrame;
+        for (Sample *s : mSamples)
+            if (s->playing && mFrame >= s->endFrame)
+            {
+                s->playing = false;
+                s->instance->UnsubscribeMemberData(&s->data);
+                s->instance->UnsubscribeDestructor(&s->destructor);
+            }
+        std::erase_if(mSamples,
+                      [](Sample *s)
+                      {
+                          if (s->playing)
+                              return false;
+                          delete s;
+                          return true;
+                      });
+    }
+    // Samples started of the class bound i-th.
+    int Started(int i) const { return mKinds[i].started; }
+
+  private:
+    struct Kind
+    {
+        Plexo::ClassHandle handle;
+        Plexo::ClassConstructorClient client{};
+        StitchSamples *owner = nullptr;
+        int frames = 0;
+        int started = 0;
+    };
+    struct Sample
+    {
+        Plexo::FunctionClient data{};
+        Plexo::ClassDestructorClient destructor{};
+        Plexo::Class *instance = nullptr;
+        int endFrame = 0;
+        bool playing = true;
+    };
+    static void OnConstruct(Plexo::Class *instance, Plexo::Parameter *, void *client)
+    {
+        Kind &k = *static_cast<Kind *>(client);
+        // Game memory: the registry links its clients in 32 bits.
+        auto *s = new Sample;
+        s->instance = instance;
+        s->endFrame = k.owner->mFrame + k.frames;
+        s->data.pClientFunc = [](Plexo::Parameter *, void *) {};
+        s->destructor.pClientFunc = &OnDestruct;
+        s->destructor.pClientData = s;
+        instance->SubscribeMemberDataFast(&s->data);
+        instance->SubscribeDestructorFast(&s->destructor);
+        k.owner->mSamples.push_back(s);
+        ++k.started;
+    }
+    static void OnDestruct(Plexo::Class *instance, void *client)
+    {
+        auto *s = static_cast<Sample *>(client);
+        if (s->playing)
+            instance->UnsubscribeMemberDataFast(&s->data);
+        s->playing = false;
+        instance->UnsubscribeDestructorFast(&s->destructor);
+    }
+
+    Kind mKinds[2];
+    int mBound = 0;
+    int mFrame = 0;
+    std::vector<Sample *> mSamples; // playing: the registry names their clients
+};
+
+// What the scripted sources started, and the thunder asked for on "MomentStrm".
+struct SourceCounts
+{
+    int impacts = 0, impactsRefused = 0, driveBys = 0, driveBysRefused = 0, thunder = 0;
+};
+SourceCounts gCounts;
+void OnMoment(const MGamePlayMoment &m);
+void OnMoment(const MGamePlayMoment &m)
+{
+    if (m.GetAttribKey() == CARSFX_Rain::kThunderCloseKey || m.GetAttribKey() == CARSFX_Rain::kThunderDistantKey)
+        ++gCounts.thunder;
+}
+
 struct Race
 {
     // The banks' classes of the street sounds: published once the scene's library runs, withdrawn
     // before it goes.
-    std::vector<uint8_t> mainClasses, enviroClasses, sirenClass;
+    std::vector<uint8_t> mainClasses, enviroClasses, sirenClass, stitchClasses;
+    std::unique_ptr<LoadedStitchContainer> stitches;
+    StitchSamples samples;
+    // The first player's view's rain while the race lasts.
+    std::optional<Rain> rain;
+    Rain *savedRain = nullptr;
+    Vexil::_h_HHANDLER__ *momentLog = nullptr;
     std::unique_ptr<AudioScenario> scene;
     std::unique_ptr<PursuitSpeech> speech;
     Music music;
     bool ready = false;
+    bool sourcesOn = false; // the scripted collisions and drive-bys run
     int frame = 0;
     double audioNs = 0.0; // the audio frames' time, the sound thread's in the game
 };
@@ -444,7 +618,8 @@ int LicensedStatus(const Race &race)
 void PublishStreetClasses(Race &race)
 {
     PublishSoundClasses(race.mainClasses, "MAIN", {"FX_TRAFFIC", "FX_Helicopter"});
-    PublishSoundClasses(race.enviroClasses, "ENVIRO", {"ENV_STATIC"});
+    PublishSoundClasses(race.enviroClasses, "ENVIRO", {"ENV_STATIC", "FX_Weather"});
+    PublishSoundClasses(race.stitchClasses, "STITCH", {"SORQ_StichCollision", "SORQ_StichWoosh"});
     PlexoBlockWriter siren;
     siren.systemCrc = static_cast<uint16_t>(Plexo::SIRENId.systemCrc);
     siren.classes.push_back({"SIREN", static_cast<uint16_t>(Plexo::SIRENId.interfaceCrc)});
@@ -456,10 +631,128 @@ void WithdrawStreetClasses(Race &race)
 {
     WithdrawSoundClasses(race.mainClasses);
     WithdrawSoundClasses(race.enviroClasses);
+    WithdrawSoundClasses(race.stitchClasses);
     WithdrawSoundClasses(race.sirenClass);
 }
 
 bool WaitForMusic(Race &race);
+bool WaitForSources(Race &race);
+
+// The banks' stitches, the rain, the thunder log and speech module 0, as a race with cut-scene
+// audio on has them; false, with the reason, when one is missing.
+bool StartSources(Race &race)
+{
+    AudioScenario &scene = *race.scene;
+    race.stitches = std::make_unique<LoadedStitchContainer>(scene.Sound(), BankStitches());
+    SoundProbe &probe = scene.Probe();
+    if (!race.samples.Bind(Plexo::SORQ_StichCollisionId, kImpactFrames) ||
+        !race.samples.Bind(Plexo::SORQ_StichWooshId, kWooshFrames) || !probe.WatchClass(Plexo::FX_WeatherId, 10))
+    {
+        fprintf(stderr, "the stitch or weather classes are not published\n");
+        return false;
+    }
+    eView *view = eGetView(EVIEW_PLAYER1);
+    race.savedRain = view->Precipitation;
+    race.rain.emplace(view, RAIN);
+    race.rain->intensity = 0.6f; // above the close-thunder level
+    view->Precipitation = &*race.rain;
+    race.momentLog = Vexil::Handler(&OnMoment)._AddToPort(UCrc32("MomentStrm"));
+    // The speech manager in game mode makes module 0 with the data set the sound manager's
+    // attributes name (none here: it stays unloaded); the cop speech module is left out, as the
+    // bench has no speech data for it.
+    IsNISAudioEnabled = 1;
+    const int speech = IsSpeechEnabled;
+    IsSpeechEnabled = 0;
+    Speech::Manager::Init(Speech::SPEECH_GAME_MODE);
+    IsSpeechEnabled = speech;
+    Speech::SED_NISSFX *nis = Speech::NISSFX();
+    if (nis == nullptr || nis->m_strm == nullptr)
+    {
+        fprintf(stderr, "speech module 0 has no stream\n");
+        return false;
+    }
+    if (g_MomentStream == nullptr)
+    {
+        fprintf(stderr, "the main state has no moment stream object\n");
+        return false;
+    }
+    return true;
+}
+
+void StopSources(Race &race)
+{
+    Vexil::Handler::Destroy(race.momentLog);
+    race.momentLog = nullptr;
+    eGetView(EVIEW_PLAYER1)->Precipitation = race.savedRain;
+    race.rain.reset();
+}
+
+// The scripted collisions and drive-bys due this frame, near the player.
+void ScriptSources(Race &race)
+{
+    AudioScenario &scene = *race.scene;
+    const bVector4 &p = scene.Body(0).v3;
+    if (race.frame % kImpactEvery == 0)
+    {
+        // In turn car against car and car against a wall, each harder than the last.
+        const int n = race.frame / kImpactEvery;
+        const bool wall = n % 2 != 0;
+        Sound::AudioEventParams params{};
+        params.mPosition = bVector3(p.x + 3.0f, p.y + 1.0f, p.z);
+        auto *event = new Sound::CollisionEvent(params, true);
+        event->Description = Sound::kCollidePrimaryTarget | Sound::kCollideCar | Sound::kCollideFront |
+                             (wall ? Sound::kCollideWall : 0u);
+        event->Intensity = 40 + 10 * (n % 8);
+        event->mActor = scene.WorldID(0);
+        event->mActee = wall ? 0u : scene.WorldID(1);
+        event->ImpactStich = scene.Sound().m_pSTICH_Playback->GetStich(STICH_TYPE_COLLISION, n % kImpacts);
+        CSTATEMGR_Base *collisions = scene.Sound().m_pStateMgr[eMM_COLLISION];
+        CSTATE_Base *state =
+            collisions != nullptr && event->ImpactStich != nullptr ? collisions->GetFreeState(event) : nullptr;
+        if (state != nullptr)
+        {
+            state->Attach(event);
+            ++gCounts.impacts;
+        }
+        else
+        {
+            delete event;
+            ++gCounts.impactsRefused;
+        }
+    }
+    if (race.frame % kDriveByEvery == 0)
+    {
+        static const eDRIVE_BY_TYPE kinds[] = {DRIVE_BY_TREE, DRIVE_BY_LAMPPOST, DRIVE_BY_SMOKABLE};
+        const int n = race.frame / kDriveByEvery;
+        stDriveByInfo info;
+        info.eDriveByType = kinds[n % 3];
+        info.ClosingVelocity = 30.0f;
+        info.vLocation = bVector3(p.x + 2.0f, p.y + (n % 2 ? 4.0f : -4.0f), p.z);
+        info.UniqueID = 0x5000u + static_cast<unsigned>(n);
+        CSTATEMGR_Base *driveBys = scene.Sound().m_pStateMgr[eMM_DRIVEBY];
+        CSTATE_Base *state = driveBys != nullptr ? driveBys->GetFreeState(&info) : nullptr;
+        if (state != nullptr)
+        {
+            state->Attach(&info);
+            ++gCounts.driveBys;
+        }
+        else
+            ++gCounts.driveBysRefused;
+    }
+}
+
+CARSFX_Rain *RainObject(Race &race)
+{
+    CSTATEMGR_Base *players = race.scene->Sound().m_pStateMgr[eMM_PLAYERCAR];
+    CSTATE_Base *player = players != nullptr ? players->GetStateObj(0) : nullptr;
+    return player != nullptr ? static_cast<CARSFX_Rain *>(player->GetSFXObject(eCARSFX_RAIN)) : nullptr;
+}
+
+bool RainBedPlays(Race &race)
+{
+    const CARSFX_Rain *rain = RainObject(race);
+    return rain != nullptr && rain->m_pPlexoRain != nullptr && !rain->bFadingOut;
+}
 
 Race &Setup()
 {
@@ -537,7 +830,10 @@ Race &Setup()
         fprintf(stderr, "the music does not start\n");
         return race;
     }
-    race.ready = WaitForMusic(race);
+    if (!StartSources(race))
+        return race;
+    race.sourcesOn = true;
+    race.ready = WaitForMusic(race) && WaitForSources(race);
     return race;
 }
 
@@ -555,7 +851,10 @@ void Frame(Race &race)
                       bVector3(player.x, player.y, player.z + 1.0f));
     race.speech->Frame();
     SYNCTASK_run();
+    if (race.sourcesOn)
+        ScriptSources(race);
     scene.Step();
+    race.samples.Frame();
     const auto t0 = std::chrono::steady_clock::now();
     AXHostPumpFrames(race.frame % 3 == 2 ? 4 : 3);
     race.audioNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
@@ -606,6 +905,34 @@ bool WaitForMusic(Race &race)
     if (!fault.empty())
         fprintf(stderr, "the music does not play: %s\n", fault.c_str());
     return fault.empty();
+}
+
+// Runs frames until an impact and a woosh have started their samples and the rain bed plays, fed
+// by its object (an impact is due every half second, a drive-by every third); false, with the
+// reason, when one does not within 5 s.
+bool WaitForSources(Race &race)
+{
+    SoundProbe &probe = race.scene->Probe();
+    const int impacts = race.samples.Started(0), wooshes = race.samples.Started(1);
+    bool impact = false, woosh = false, weather = false;
+    for (int f = 0; f < 300 && !(impact && woosh && weather && RainBedPlays(race)); ++f)
+    {
+        probe.ClearCalls();
+        Frame(race);
+        impact = race.samples.Started(0) > impacts;
+        woosh = race.samples.Started(1) > wooshes;
+        for (const SoundCall &call : probe.Calls())
+            weather = weather || call.text.rfind("member data FX_Weather #", 0) == 0;
+    }
+    probe.ClearCalls();
+    const char *fault = !impact               ? "no collision sample started"
+                        : !woosh              ? "no woosh sample started"
+                        : !weather            ? "the rain bed is not fed"
+                        : !RainBedPlays(race) ? "the rain bed does not play"
+                                              : nullptr;
+    if (fault != nullptr)
+        fprintf(stderr, "the scripted sources do not sound: %s\n", fault);
+    return fault == nullptr;
 }
 
 // The attached car and helicopter states.
@@ -675,7 +1002,15 @@ int main(int argc, char **argv)
     race.speech->TakeTaskTime();
     StatusCounts statuses{}, pullStatuses{};
     const double audio = race.audioNs;
+    const SourceCounts counts = gCounts;
+    const int impactSamples = race.samples.Started(0), wooshSamples = race.samples.Started(1);
+    const int thunder = gCounts.thunder;
     const double whole = TimeFrames(race, frames, true, statuses);
+    const SourceCounts timed = {gCounts.impacts - counts.impacts, gCounts.impactsRefused - counts.impactsRefused,
+                                gCounts.driveBys - counts.driveBys, gCounts.driveBysRefused - counts.driveBysRefused,
+                                gCounts.thunder - thunder};
+    const int timedImpactSamples = race.samples.Started(0) - impactSamples;
+    const int timedWooshSamples = race.samples.Started(1) - wooshSamples;
     const double audioPerFrame = (race.audioNs - audio) / frames;
     const double tasks = race.speech->TakeTaskTime() / frames;
     const double pullOnly = TimeFrames(race, frames, false, pullStatuses);
@@ -694,6 +1029,23 @@ int main(int argc, char **argv)
     printf("  the music: type %d (0 licensed), event 0x%08X, licensed track %s, volume %d, filter %d Hz\n",
            static_cast<int>(music.m_MusicType), music.m_CurPathEvent, TrackStatusName(licensed.track_status),
            music.m_Volume, music.m_FilterFreq);
+    const CARSFX_Rain *rain = RainObject(race);
+    Speech::SED_NISSFX *nis = Speech::NISSFX();
+    printf("  sources on: %d cars, %d traffic, %d cops with sirens, the helicopter, the sound AI, the music, "
+           "collisions, drive-bys, rain\n",
+           1 + kAIRacers, kTraffic, kCops);
+    printf("  over the whole-frame timing: impacts every %d frames, %d attached (%d refused), %d samples of %d frames; "
+           "drive-bys every %d frames, %d attached (%d refused), %d samples of %d frames\n",
+           kImpactEvery, timed.impacts, timed.impactsRefused, timedImpactSamples, kImpactFrames, kDriveByEvery,
+           timed.driveBys, timed.driveBysRefused, timedWooshSamples, kWooshFrames);
+    printf("  rain %.2f: bed %s, volume %d; thunder asked for %d times over the timing; moment stream object %s, "
+           "speech module 0 %s\n",
+           race.rain->GetRainIntensity(), RainBedPlays(race) ? "playing" : "not playing",
+           rain != nullptr && rain->m_pPlexoRain != nullptr ? rain->m_pPlexoRain->data.volume : -1, timed.thunder,
+           g_MomentStream != nullptr ? "present" : "absent",
+           nis == nullptr        ? "absent"
+           : nis->IsDataLoaded() ? "present, data loaded"
+                                 : "present, no data set");
     printf("  the licensed track over the timed frames:");
     for (size_t s = 0; s < statuses.size(); ++s)
         if (statuses[s] != 0)
@@ -707,11 +1059,19 @@ int main(int argc, char **argv)
            tasks / 1000.0, 100.0 * tasks / (kFrameMs * 1e6));
     printf("  not counted above, the frame's audio frames (the sound thread's mixing): %.1f us\n",
            audioPerFrame / 1000.0);
+    StopSources(race);
     race.speech.reset();
     Songs = nullptr;
     g_MaxSongs = 0;
+    // The impacts and wooshes go before the stitches they play.
+    for (int kind : {eMM_COLLISION, eMM_DRIVEBY})
+        scene.Sound().m_pStateMgr[kind]->ExitWorld();
+    race.samples.Unbind();
+    race.stitches.reset();
     WithdrawStreetClasses(race);
     race.scene.reset();
+    IsNISAudioEnabled = 0;
+    Speech::Manager::m_speechMode = Speech::SPEECH_NONE_MODE;
     FEDatabase = nullptr;
     TIMER_restore();
     HostTestClockEnable(false);

@@ -555,7 +555,16 @@ enum eENGINE_GROUP : int32_t
     ATTR(UMath::Matrix4, Up_Engage_Curve) \
     ATTR(stShiftPair, Up_Engage) \
     ATTR(int, Down_Engaging_Fall_RPM)
-#define ATTRIB_GEN_SCHEMA_aud_moment_strm ATTRIB_GEN_SCHEMA_NONE
+// A gameplay moment's stream: the stream selection handed to the sound library (a sound-effect
+// type and parameter), the mixer output of its volume, its priority, whether a player's approach
+// may interrupt another moment for it, and whether it is placed in the world.
+#define ATTRIB_GEN_SCHEMA_aud_moment_strm(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(int32_t, stream) \
+    ATTR(int32_t, param) \
+    ATTR(int32_t, VolSlot) \
+    ATTR(int8_t, strmpriority) \
+    ATTR(bool, CanInterupt) \
+    ATTR(bool, IsPositioned)
 // A looping stitch: the index of its stitch in the collision list and the interval at which it
 // starts again (ms, low 16 bits).
 #define ATTRIB_GEN_SCHEMA_aud_stitch_loop(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \

@@ -582,7 +582,7 @@ void JVXSound::QueueNISButtonThrough(unsigned anim_id, int camera_track_number)
         else if (g_bWasLastNISaStart)
             nis->QueueNISStream(anim_id, camera_track_number, nullptr, true);
         else
-            nis->Stop();
+            SFXObj_NISStream::StopStream();
     }
     Speech::Manager::ClearPlayback();
     if (Speech::Module *cop = Speech::Manager::GetSpeechModule(Speech::COPSPEECH_MODULE))

@@ -7,9 +7,6 @@
 
 #include <algorithm>
 
-SndBase::TypeInfo SFXObj_NISStream::s_TypeInfo = {SndID::Type(eMM_MAIN, SFXOBJ_NISPROJ_STRMS), "SFXObj_NISStream",
-                                                  &SndBase::s_TypeInfo, &SndCreate<SFXObj_NISStream>};
-
 // ---- interface sound players ----
 
 namespace

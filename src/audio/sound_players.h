@@ -8,6 +8,7 @@
 #include "audio/sound_utils.h"
 #include "audio/stitch_playback.h"
 #include "sfx/carsfx.h"
+#include "sfx/sfxobj_nisstream.h"
 #include "sfx/sfxobj_wlmelvix.h"
 
 #include <cstdint>
@@ -127,36 +128,4 @@ class RUDAvaziDev
     int DriveONCarState[2] = {-1, -1};
     SFX_Base *m_pSFXOBJ_FEHUD = nullptr;
 };
-
-// The cut-scene stream object (index 5 of the main state).
-// TODO: the cut-scene stream object completes this (the stream selection through the registry,
-// the cut-scene speech module's queue, the control states and the clock callback); until then
-// a queue request keeps what it was asked for.
-class SFXObj_NISStream : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-  public:
-    static constexpr int kObjectID = 0x40000050;
-    void QueueNISStream(unsigned anim, int track, void (*cb)(unsigned, int), bool buttonThrough)
-    {
-        m_mselapsedtimecb = cb;
-        m_mstimeelapsed = 0;
-        m_animid = anim;
-        (void)track;
-        m_bIsButtonThrough = buttonThrough;
-    }
-    void StartNIS() {}
-    void NISActivityDone() {}
-    void Stop() { m_bNISAnimationReady = false; }
-
-    bool m_bNISAnimationReady = false;
-    unsigned m_animid = 0;
-    void (*m_mselapsedtimecb)(unsigned, int) = nullptr;
-    static inline bool m_bNISAudioStreamReady = false;
-    static inline bool m_bIsButtonThrough = false;
-    static inline int m_mstimeelapsed = -1;
-};
-// The last start or blacklist cut-scene queued, and whether the last one queued was one.
-inline unsigned g_laststartanimid = 0;
-inline bool g_bWasLastNISaStart = false;
 

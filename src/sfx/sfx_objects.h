@@ -9,6 +9,7 @@
 #include "sfx/carsfx_mandolo.h"
 #include "sfx/carsfx_nitrous.h"
 #include "sfx/carsfx_precolwoosh.h"
+#include "sfx/carsfx_rain.h"
 #include "sfx/carsfx_road_noise.h"
 #include "sfx/carsfx_shift.h"
 #include "sfx/carsfx_siren.h"
@@ -19,19 +20,6 @@
 #include "sfx/sfx_common.h"
 #include "sfx/sfxobj_collision.h"
 #include "sfx/sfxobj_helicopter.h"
+#include "sfx/sfxobj_moment_strm.h"
 #include "sfx/sfxobj_woosh.h"
 #include "sfx/sfxobj_world.h"
-
-// TODO: completed by the rain and thunder; until then each class here plays nothing.
-
-class CARSFX_Rain : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};
-
-// TODO: completed by the gameplay moment streams; until then each class here plays nothing.
-
-class SFXObj_MomentStrm : public SFX_Base
-{
-    SND_DECLARE_TYPE_INFO()
-};

@@ -5,6 +5,7 @@
 #include "sfx/sfx_controllers.h"
 #include "sfx/sfx_objects.h"
 #include "sfx/sfxobj_main.h"
+#include "sfx/sfxobj_nisstream.h"
 #include "sfx/sfxobj_reverb.h"
 
 void RegisterSFX()

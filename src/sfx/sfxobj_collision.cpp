@@ -152,8 +152,7 @@ void SFXObj_Collision::StartSweetener()
     // Simulation axes of the render-axis contact point.
     const UMath::Vector4 position = {-vCollisionPos.y, vCollisionPos.z, vCollisionPos.x, 1.0f};
     const UMath::Vector4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    // The moment stream object hears the moment on "MomentStrm".
-    // TODO: the gameplay moment stream object plays it; until then the moment is heard by no one.
+    // The moment stream object hears the moment on "MomentStrm" and plays it.
     new EMomentStrm(position, zero, zero, simable, nullptr, chosen->StreamMoment.GetCollectionKey());
 }
 

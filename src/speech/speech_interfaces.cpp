@@ -29,12 +29,28 @@ const SpeechInterface kSpeechInterfaces[kNumSpeechInterfaces] = {
 #undef SPEECH_SCHEDULED_ENTRY
 #undef SPEECH_UNSCHEDULED_ENTRY
 
-int SetSpeechHandles()
+int ResolveSpeechHandles(const SpeechInterface *table, int count)
 {
     int resolved = 0;
-    for (const SpeechInterface &entry : kSpeechInterfaces)
-        if (entry.fh->Set(entry.id) == Plexo::RESULT_OK)
+    for (int i = 0; i < count; ++i)
+        if (table[i].fh->Set(table[i].id) == Plexo::RESULT_OK)
             ++resolved;
     return resolved;
+}
+
+int SetSpeechHandles()
+{
+    return ResolveSpeechHandles(kSpeechInterfaces, kNumSpeechInterfaces);
+}
+
+int CallSpeechFunction(Plexo::FunctionHandle &fh, const Plexo::InterfaceId &id, void *args)
+{
+    int r = Plexo::Function::Call(&fh, args);
+    if (r < 0)
+    {
+        fh.Set(&id);
+        r = Plexo::Function::Call(&fh, args);
+    }
+    return r;
 }
 } // namespace Speech

@@ -1252,7 +1252,12 @@ constexpr int kNumSpeechInterfaces = 139;
 // In resolution order.
 extern const SpeechInterface kSpeechInterfaces[kNumSpeechInterfaces];
 
+// Resolves the count handles of table from their ids, in order; how many resolved.
+int ResolveSpeechHandles(const SpeechInterface *table, int count);
 // Resolves every speech function handle from its id, in order (a published speech block must
 // carry them); returns how many resolved.
 int SetSpeechHandles();
+// Calls the function behind fh with args; when the call fails, binds fh to id and calls once more.
+// The function's result.
+int CallSpeechFunction(Plexo::FunctionHandle &fh, const Plexo::InterfaceId &id, void *args);
 } // namespace Speech

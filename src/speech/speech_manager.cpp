@@ -15,6 +15,7 @@
 #include "gameplay/gmessages.h"
 #include "sound/plexo.h"
 #include "speech/jvx_character.h"
+#include "speech/sed_nissfx.h"
 #include "speech/sound_ai.h"
 #include "speech/speech_interfaces.h"
 #include "speech/speech_module.h"
@@ -103,6 +104,16 @@ void RecallListed(const Attrib::Gen::speech &att)
     }
 }
 
+void InitNISSFXModule()
+{
+    if (!IsNISAudioEnabled)
+        return;
+    SED_NISSFX *nis = new ("AUD:NISSFXModule") SED_NISSFX;
+    Manager::m_SpeechModule[NISSFX_MODULE] = nis;
+    if (nis != nullptr)
+        nis->Init(NISSFX_CHANNEL);
+}
+
 void InitGameModules()
 {
     Manager::m_gameSpeechInitted = 0;
@@ -114,8 +125,7 @@ void InitGameModules()
         if (cop != nullptr)
             cop->Init(GAME_CHANNEL);
     }
-    // TODO: the cut-scene sound-effect speech module's work creates its module here (in game and
-    // split-screen mode, when IsNISAudioEnabled) and hands its data over in Init2.
+    InitNISSFXModule();
 }
 
 // Hands a loaded cop speech module's data to the library once; false while its files are out.
@@ -133,6 +143,23 @@ bool HandOverCopSpeech()
     SetSpeechHandles();
     SPCH_AddEventDB(cop->GetEventDat(), static_cast<unsigned>(cop->GetChannel()), cop->GetEventDatSize());
     Manager::m_gameSpeechInitted = 1;
+    return true;
+}
+
+// The same for the cut-scene sound-effect module; a module whose reads are over without its data
+// is never handed over and holds nothing back.
+bool HandOverNISSFX()
+{
+    SED_NISSFX *nis = NISSFX();
+    if (!IsNISAudioEnabled || nis == nullptr || Manager::m_NISAudioInitted)
+        return true;
+    if (!nis->IsDataLoaded())
+        return !nis->IsLoading();
+    Manager::m_numberSpeechBanks += nis->GetNumBanks();
+    Plexo::System::Subscribe(nis->GetPLXptr(), nis->GetPLXSize());
+    SetNISSFXHandles();
+    SPCH_AddEventDB(nis->GetEventDat(), static_cast<unsigned>(nis->GetChannel()), nis->GetEventDatSize());
+    Manager::m_NISAudioInitted = 1;
     return true;
 }
 
@@ -202,6 +229,7 @@ void Manager::Init(SPEECH_MODE mode)
     {
         m_gameSpeechInitted = 0;
         m_NISAudioInitted = 0;
+        InitNISSFXModule();
     }
     PopulateHashMap();
     mGlobalHistory.Init();
@@ -222,19 +250,21 @@ void Manager::Init2()
 {
     if (!IsSoundEnabled)
         return;
-    if (m_speechMode == SPEECH_GAME_MODE)
-    {
-        if (!HandOverCopSpeech())
-            return;
-    }
-    else if (m_speechMode != SPEECH_SPLITSCREEN_MODE)
+    const bool game = m_speechMode == SPEECH_GAME_MODE;
+    if (!game && m_speechMode != SPEECH_SPLITSCREEN_MODE)
+        return;
+    // Both modules are handed over before either waits for the other.
+    const bool copReady = !game || HandOverCopSpeech();
+    if (!HandOverNISSFX() || !copReady)
         return;
 
     m_SPEECH_bankPtrMem = gAudioMemoryManager.AllocateMemoryChar(SPCH_GetBankPtrMemSize(m_numberSpeechBanks),
                                                                  "AUD:Speech Bank Ptrs", false);
     SPCH_InitBankMem(m_numberSpeechBanks, m_SPEECH_bankPtrMem);
-    if (m_speechMode == SPEECH_GAME_MODE && IsSpeechEnabled && m_SpeechModule[COPSPEECH_MODULE] != nullptr)
+    if (game && IsSpeechEnabled && m_SpeechModule[COPSPEECH_MODULE] != nullptr)
         m_SpeechModule[COPSPEECH_MODULE]->LoadBanks();
+    if (IsNISAudioEnabled && m_NISAudioInitted && m_SpeechModule[NISSFX_MODULE] != nullptr)
+        m_SpeechModule[NISSFX_MODULE]->LoadBanks();
     m_SPEECH_initted = 1;
 }
 
@@ -277,8 +307,11 @@ void Manager::Update(float dt)
 {
     m_timestep = dt;
     m_frameindex = 0;
-    // TODO: the cut-scene sound-effect speech module's work updates its module here (split-screen
-    // and game mode, when IsNISAudioEnabled).
+    if (m_speechMode == SPEECH_GAME_MODE || m_speechMode == SPEECH_SPLITSCREEN_MODE)
+    {
+        if (Module *nis = m_SpeechModule[NISSFX_MODULE]; nis != nullptr && IsNISAudioEnabled)
+            nis->Update();
+    }
     if (m_speechMode != SPEECH_GAME_MODE)
         return;
     Module *cop = m_SpeechModule[COPSPEECH_MODULE];
@@ -504,8 +537,11 @@ int Manager::SampleRequestCallback(SPCHType_SampleRequestData *req)
         else if (SpeechSampleData *sample = gSpeechCache.GetUncached(cop, req))
             ev->AddSample(sample, 255);
     }
-    // TODO: the cut-scene sound-effect speech module's work answers NISSFX_CHANNEL requests through
-    // its module's SampleRequestCallback.
+    else if (req->channel == NISSFX_CHANNEL)
+    {
+        if (Module *nis = m_SpeechModule[NISSFX_MODULE])
+            return nis->SampleRequestCallback(req);
+    }
     return 0;
 }
 

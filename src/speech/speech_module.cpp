@@ -40,15 +40,6 @@ constexpr int kChirpEndLongFirst = 7;
 constexpr int kChirpEndLongCount = 15;
 constexpr int kChirpEndShortCount = 4;
 
-const char *AudioSystemPath(const Attrib::Gen::audiosystem &attr, const char *name)
-{
-    Attrib::Attribute path = attr.Get(Attrib::StringToKey(name));
-    if (path.GetLength() == 0)
-        return "";
-    const char *text = path.Get<Attrib::StringKey>(0).GetString();
-    return text != nullptr ? text : "";
-}
-
 bool IsStreamData(const Speech::SpeechSampleData &s)
 {
     return s.size >= static_cast<uint32_t>(kStreamChunkTagBytes) &&
@@ -181,6 +172,93 @@ void Manager::AddHeaders(char **block, SPEECH_BANK *banks, int n, Module *)
     }
 }
 
+// ---- Module: data files ----
+
+const char *AudioSystemPath(const Attrib::Gen::audiosystem &attr, const char *name)
+{
+    Attrib::Attribute path = attr.Get(Attrib::StringToKey(name));
+    if (path.GetLength() == 0)
+        return "";
+    const char *text = path.Get<Attrib::StringKey>(0).GetString();
+    return text != nullptr ? text : "";
+}
+
+char *Module::QueueDataFile(const char *path, int code, const char *label, std::deque<int> &loadState,
+                            void (*done)(void *, int), void *param, uint32_t &size)
+{
+    const int bytes = bFileSize(path);
+    size = 0;
+    if (bytes < 1)
+        return nullptr;
+    char *data = label != nullptr ? gAudioMemoryManager.AllocateMemoryChar(bytes, label, false)
+                                  : static_cast<char *>(bMalloc(bytes, kClumpIndexAllocFlags));
+    if (data == nullptr)
+        return nullptr;
+    size = static_cast<uint32_t>(bytes);
+    loadState.push_back(code);
+    AddQueuedFile(data, path, 0, bytes, done, param, nullptr);
+    return data;
+}
+
+CLUMP_IDX_FILEtag *Module::ReadBankIndex(char *&file, uint32_t size, const char *name)
+{
+    CLUMP_IDX_FILEtag *idx = ReadClumpIndex(reinterpret_cast<const unsigned char *>(file), size, name);
+    if (idx == nullptr)
+    {
+        // A bad index loads no banks.
+        bFree(file);
+        file = nullptr;
+        return nullptr;
+    }
+    m_numBanks += GetClumpNumBanks(*idx);
+    return idx;
+}
+
+void Module::LoadIndexedBanks(CLUMP_IDX_FILEtag *&idx, char *&file)
+{
+    if (m_numBanks > 0)
+        m_speechBanks = static_cast<SPEECH_BANK *>(gAudioMemoryManager.AllocateMemory(
+            m_numBanks * static_cast<int>(sizeof(SPEECH_BANK)), "AUD: Game speech banks", false));
+    if (m_speechBanks == nullptr)
+        m_numBanks = 0;
+    for (int i = 0; i < m_numBanks; ++i)
+    {
+        int type = 1;
+        int index = i;
+        Manager::LoadSpeechBank(idx, type, index, &m_speechBanks[i]);
+    }
+    Manager::AddHeaders(&m_bankHeaders, m_speechBanks, m_numBanks, this);
+    FreeClumpIndex(idx);
+    idx = nullptr;
+    bFree(file);
+    file = nullptr;
+}
+
+void Module::FreeLoadedData(char *&eventDat, uint32_t &eventDatSize, char *&plexoData, uint32_t &plexoDataSize,
+                            CLUMP_IDX_FILEtag *&clumpIdx, char *&indexFile)
+{
+    gAudioMemoryManager.FreeMemory(m_bankHeaders);
+    m_bankHeaders = nullptr;
+    gAudioMemoryManager.FreeMemory(eventDat);
+    eventDat = nullptr;
+    eventDatSize = 0;
+    gAudioMemoryManager.FreeMemory(m_speechBanks);
+    m_speechBanks = nullptr;
+    m_numBanks = 0;
+    if (plexoData != nullptr)
+    {
+        Plexo::System::Unsubscribe(plexoData);
+        gAudioMemoryManager.FreeMemory(plexoData);
+        plexoData = nullptr;
+        plexoDataSize = 0;
+    }
+    // An index whose banks were never loaded goes too.
+    FreeClumpIndex(clumpIdx);
+    clumpIdx = nullptr;
+    bFree(indexFile);
+    indexFile = nullptr;
+}
+
 // ---- GameSpeech: loading ----
 
 GameSpeech::GameSpeech()
@@ -194,26 +272,7 @@ GameSpeech::~GameSpeech()
     ClearCompletedRequests();
     if (m_strm != nullptr)
         m_strm->Stop();
-    gAudioMemoryManager.FreeMemory(m_bankHeaders);
-    m_bankHeaders = nullptr;
-    gAudioMemoryManager.FreeMemory(m_eventDat);
-    m_eventDat = nullptr;
-    m_eventDatSize = 0;
-    gAudioMemoryManager.FreeMemory(m_speechBanks);
-    m_speechBanks = nullptr;
-    m_numBanks = 0;
-    if (m_plexoData != nullptr)
-    {
-        Plexo::System::Unsubscribe(m_plexoData);
-        gAudioMemoryManager.FreeMemory(m_plexoData);
-        m_plexoData = nullptr;
-        m_plexoDataSize = 0;
-    }
-    // An index whose banks were never loaded goes too.
-    FreeClumpIndex(m_clumpIdx);
-    m_clumpIdx = nullptr;
-    bFree(m_tempCharPtr);
-    m_tempCharPtr = nullptr;
+    FreeLoadedData(m_eventDat, m_eventDatSize, m_plexoData, m_plexoDataSize, m_clumpIdx, m_tempCharPtr);
     mLoadState.clear();
     if (gpJVXS_StrmMgr != nullptr)
         gpJVXS_StrmMgr->RemoveStreamChannel(STYPE_COPSPEECH);
@@ -222,33 +281,6 @@ GameSpeech::~GameSpeech()
     m_pSFXOBJ_Speech = nullptr;
     delete m_Chirper;
     m_Chirper = nullptr;
-}
-
-char *GameSpeech::QueueDataFile(const char *path, eGameSpeechCallbackCodes code, uint32_t &size)
-{
-    const int bytes = bFileSize(path);
-    size = 0;
-    if (bytes < 1)
-        return nullptr;
-    char *data = nullptr;
-    switch (code)
-    {
-        case GAMESPEECH_DAT_LOAD:
-            data = gAudioMemoryManager.AllocateMemoryChar(bytes, "AUD: Game speech events", false);
-            break;
-        case GAMESPEECH_IDX_LOAD:
-            data = static_cast<char *>(bMalloc(bytes, kClumpIndexAllocFlags));
-            break;
-        case GAMESPEECH_PLX_LOAD:
-            data = gAudioMemoryManager.AllocateMemoryChar(bytes, "AUD: Game speech PLEXO data", false);
-            break;
-    }
-    if (data == nullptr)
-        return nullptr;
-    size = static_cast<uint32_t>(bytes);
-    mLoadState.push_back(code);
-    AddQueuedFile(data, path, 0, bytes, &GameSpeech::LoadingCallback, this, nullptr);
-    return data;
 }
 
 void GameSpeech::Init(int channel)
@@ -260,23 +292,12 @@ void GameSpeech::Init(int channel)
     m_strm = gpJVXS_StrmMgr != nullptr ? gpJVXS_StrmMgr->GetStreamChannel(STYPE_COPSPEECH) : nullptr;
     m_filename = Attrib::StringKey(AudioSystemPath(attr, "BIGPath"));
     // The reads complete in issue order; each pushes its code first, as a read may complete at once.
-    m_eventDat = QueueDataFile(AudioSystemPath(attr, "EVTPath"), GAMESPEECH_DAT_LOAD, m_eventDatSize);
-    m_tempCharPtr = QueueDataFile(AudioSystemPath(attr, "IDXPath"), GAMESPEECH_IDX_LOAD, m_tempCharSize);
-    m_plexoData = QueueDataFile(AudioSystemPath(attr, "PLXPath"), GAMESPEECH_PLX_LOAD, m_plexoDataSize);
-}
-
-void GameSpeech::ParseClumpIndex()
-{
-    m_clumpIdx =
-        ReadClumpIndex(reinterpret_cast<const unsigned char *>(m_tempCharPtr), m_tempCharSize, "of the cop speech");
-    if (m_clumpIdx == nullptr)
-    {
-        // A bad index loads no banks.
-        bFree(m_tempCharPtr);
-        m_tempCharPtr = nullptr;
-        return;
-    }
-    m_numBanks += GetClumpNumBanks(*m_clumpIdx);
+    m_eventDat = QueueDataFile(AudioSystemPath(attr, "EVTPath"), GAMESPEECH_DAT_LOAD, "AUD: Game speech events",
+                               mLoadState, &GameSpeech::LoadingCallback, this, m_eventDatSize);
+    m_tempCharPtr = QueueDataFile(AudioSystemPath(attr, "IDXPath"), GAMESPEECH_IDX_LOAD, nullptr, mLoadState,
+                                  &GameSpeech::LoadingCallback, this, m_tempCharSize);
+    m_plexoData = QueueDataFile(AudioSystemPath(attr, "PLXPath"), GAMESPEECH_PLX_LOAD, "AUD: Game speech PLEXO data",
+                                mLoadState, &GameSpeech::LoadingCallback, this, m_plexoDataSize);
 }
 
 void GameSpeech::LoadingCallback(void *param, int error)
@@ -293,7 +314,7 @@ void GameSpeech::LoadingCallback(void *param, int error)
             break;
         case GAMESPEECH_IDX_LOAD:
             if (error == 0)
-                module->ParseClumpIndex();
+                m_clumpIdx = module->ReadBankIndex(m_tempCharPtr, m_tempCharSize, "of the cop speech");
             module->m_flags |= kIDXLoaded;
             break;
         case GAMESPEECH_PLX_LOAD:
@@ -310,22 +331,7 @@ void GameSpeech::LoadingCallback(void *param, int error)
 
 void GameSpeech::LoadBanks()
 {
-    if (m_numBanks > 0)
-        m_speechBanks = static_cast<SPEECH_BANK *>(gAudioMemoryManager.AllocateMemory(
-            m_numBanks * static_cast<int>(sizeof(SPEECH_BANK)), "AUD: Game speech banks", false));
-    if (m_speechBanks == nullptr)
-        m_numBanks = 0;
-    for (int i = 0; i < m_numBanks; ++i)
-    {
-        int type = 1;
-        int index = i;
-        Manager::LoadSpeechBank(m_clumpIdx, type, index, &m_speechBanks[i]);
-    }
-    Manager::AddHeaders(&m_bankHeaders, m_speechBanks, m_numBanks, this);
-    FreeClumpIndex(m_clumpIdx);
-    m_clumpIdx = nullptr;
-    bFree(m_tempCharPtr);
-    m_tempCharPtr = nullptr;
+    LoadIndexedBanks(m_clumpIdx, m_tempCharPtr);
 }
 
 // ---- GameSpeech: playback ----

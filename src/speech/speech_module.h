@@ -18,6 +18,10 @@
 
 class JVXS_StreamChannel;
 class cStichWrapper;
+namespace Attrib::Gen
+{
+class audiosystem;
+}
 struct CLUMP_IDX_FILEtag;
 struct SPEECH_BANK;
 struct SPCHType_SampleRequestData;
@@ -98,7 +102,28 @@ class Module : public AudioMemBase
     SFX_Base *m_pSFXOBJ_Moment = nullptr;
     SFX_Base *m_pSFXOBJ_NISStream = nullptr;
     bool m_bIsStreamQueued = false;
+
+  protected:
+    // Queues the whole file at path for done(param, error), pushing code on loadState first (a
+    // read may complete at once); its buffer, from the audio pool under label, or with no label
+    // from the main pool's top, 64-byte aligned. Null (nothing queued) when the file is missing
+    // or empty or memory is short.
+    static char *QueueDataFile(const char *path, int code, const char *label, std::deque<int> &loadState,
+                               void (*done)(void *, int), void *param, uint32_t &size);
+    // The clump index in file, its banks added to m_numBanks; a bad index is reported under name,
+    // frees the file and gives null.
+    CLUMP_IDX_FILEtag *ReadBankIndex(char *&file, uint32_t size, const char *name);
+    // The banks of type 1 of the index handed to the speech library (m_speechBanks, m_bankHeaders);
+    // then the index and its file are freed.
+    void LoadIndexedBanks(CLUMP_IDX_FILEtag *&idx, char *&file);
+    // Frees the bank headers, the bank table and the data files (the PLEXO block withdrawn from the
+    // registry; an index whose banks were never loaded too).
+    void FreeLoadedData(char *&eventDat, uint32_t &eventDatSize, char *&plexoData, uint32_t &plexoDataSize,
+                        CLUMP_IDX_FILEtag *&clumpIdx, char *&indexFile);
 };
+
+// A path attribute of the audio system ("" when absent).
+const char *AudioSystemPath(const Attrib::Gen::audiosystem &attr, const char *name);
 
 // The file loads of the cop speech module, in issue order.
 enum eGameSpeechCallbackCodes
@@ -187,9 +212,6 @@ class GameSpeech : public Module
     void UpdatePlaying(int requests, int currentRequest);
     void UpdateIdle();
     void UpdateLineOutputs();
-    // Queues one whole data file with its load code; false when the file is missing or empty.
-    char *QueueDataFile(const char *path, eGameSpeechCallbackCodes code, uint32_t &size);
-    void ParseClumpIndex();
 
     int mLastRequests = -1;   // requests outstanding at the last reading; -1 before the first
     int mLastCurrentTime = 0; // ms of the current request at the last reading

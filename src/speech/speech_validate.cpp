@@ -6,6 +6,7 @@
 #include "sound/plexo.h"
 #include "speech/jvx_character.h"
 #include "speech/sound_ai.h"
+#include "speech/speech_interfaces.h"
 #include "speech/speech_manager.h"
 #include "speech/speech_module.h"
 #include "vehicle/irenderable.h"
@@ -291,12 +292,7 @@ int Manager::IndirectSpeechEvent(ScheduledSpeechEvent *ev, bool chooseOnly)
     if (!IsSpeechEnabled || m_speechMode == SPEECH_SPLITSCREEN_MODE || ev == nullptr)
         return -2;
     void *payload = ev->GetData(nullptr);
-    int r = Plexo::Function::Call(ev->fh, payload);
-    if (r < 0)
-    {
-        ev->fh->Set(ev->iid);
-        r = Plexo::Function::Call(ev->fh, payload);
-    }
+    const int r = CallSpeechFunction(*ev->fh, *ev->iid, payload);
     mCurrentEvent = ev;
     GameSpeech *cop = CopSpeech();
     const unsigned channel = static_cast<unsigned>(cop != nullptr ? cop->GetChannel() : int{GAME_CHANNEL});

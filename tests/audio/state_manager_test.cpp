@@ -98,9 +98,9 @@ TEST_F(StateManagerTest, TheStatesHoldTheirObjectsAndControllers)
     EXPECT_EQ(Names(global->GetHeadSFXOBJ()),
               (std::vector<std::string>{"SFXObj_Speech", "SFXObj_Ambience", "SFX_Common", "SFXObj_NISStream",
                                         "SFXObj_MomentStrm", "SFXObj_FEHUD"}));
-    EXPECT_EQ(Names(global->GetHeadSFXCTL()),
-              (std::vector<std::string>{"SFXCTL_3DVoiceActorPos", "SFXCTL_MasterVol", "SFXCTL_GameState"}))
-        << "the speech object's position first";
+    EXPECT_EQ(Names(global->GetHeadSFXCTL()), (std::vector<std::string>{"SFXCTL_3DMomentPos", "SFXCTL_3DVoiceActorPos",
+                                                                        "SFXCTL_MasterVol", "SFXCTL_GameState"}))
+        << "the objects' positions first, in type order";
     EXPECT_EQ(global->GetSFXObject(SFXOBJ_NISPROJ_STRMS)->objectID | SndID::kKindSFXObject,
               SFXObj_NISStream::kObjectID);
 

@@ -48,6 +48,10 @@ struct SpeechData
     std::vector<testsupport::SpeechEventDesc> events;
     std::vector<testsupport::SpeechBankData> banks;
     testsupport::ClumpFault indexFault = testsupport::ClumpFault::kNone;
+    // The cut-scene sound-effect data ("nis.evt", "nis.plx", "nis.idx", "mem:nis.big", database 2),
+    // published with its events: the sound manager's attributes name it by "nissfxstreams".
+    std::vector<testsupport::SpeechEventDesc> nisEvents;
+    std::vector<testsupport::SpeechBankData> nisBanks;
 };
 
 class SpeechModuleTest : public audiotest::GameStreamTest
@@ -95,6 +99,8 @@ class SpeechModuleTest : public audiotest::GameStreamTest
         gSpeechCache.Dump();
         delete mSound.mLocalAttr;
         mSound.mLocalAttr = nullptr;
+        delete mSound.mAttributes;
+        mSound.mAttributes = nullptr;
         g_pJVXSound = nullptr;
         mSound.m_pCurAudioSettings = nullptr;
         WorldTimer = mSavedTime;
@@ -108,17 +114,23 @@ class SpeechModuleTest : public audiotest::GameStreamTest
     // attached. With attach false the object stays detached.
     void Load(const SpeechData &data, bool attach = true)
     {
+        LoadModule(data, Speech::COPSPEECH_MODULE);
+        if (attach && !HasFatalFailure())
+            Speech::Manager::AttachSFXOBJ(Speech::COPSPEECH_MODULE, SFXOBJ_SPEECH, &mObject);
+    }
+    // The data on the device and the manager in game mode, run until the module has its data.
+    void LoadModule(const SpeechData &data, int module)
+    {
         Publish(data);
         Speech::Manager::Init(Speech::SPEECH_GAME_MODE);
-        ASSERT_NE(Cop(), nullptr);
+        Speech::Module *loaded = Speech::Manager::GetSpeechModule(module);
+        ASSERT_NE(loaded, nullptr);
         for (int i = 0; i < 200 && !Speech::Manager::m_SPEECH_initted; ++i)
         {
             BlockWhileQueuedFileBusy();
             ServiceQueuedFiles();
         }
-        ASSERT_TRUE(Cop()->IsDataLoaded());
-        if (attach)
-            Speech::Manager::AttachSFXOBJ(Speech::COPSPEECH_MODULE, SFXOBJ_SPEECH, &mObject);
+        ASSERT_TRUE(loaded->IsDataLoaded());
     }
 
     // The files on the device and the attributes loaded (the sound manager's local attributes).
@@ -133,6 +145,16 @@ class SpeechModuleTest : public audiotest::GameStreamTest
         for (const testsupport::SpeechEventDesc &e : data.events)
             names.push_back(e.name);
         mem.Put("speech.plx", testsupport::SpeechPlexoBlock(names));
+        if (!data.nisEvents.empty())
+        {
+            mNISFiles = testsupport::LayOutSpeechFiles(data.nisBanks);
+            mem.Put("nis.big", mNISFiles.big);
+            mem.Put("nis.idx", mNISFiles.index.Write());
+            testsupport::SpeechDbWriter nisDb = testsupport::SpeechDatabase(data.nisEvents);
+            nisDb.datID = 2;
+            mem.Put("nis.evt", nisDb.Write());
+            mem.Put("nis.plx", testsupport::NISSFXPlexoBlock());
+        }
 
         testsupport::VaultSchema schema;
         schema.AddCommonTypes();
@@ -146,6 +168,17 @@ class SpeechModuleTest : public audiotest::GameStreamTest
         sys.bigPath = "mem:speech.big";
         sys.idxPath = "speech.idx";
         sys.evtPath = "speech.evt";
+        if (!data.nisEvents.empty())
+        {
+            testsupport::AudioSystemDesc nis;
+            nis.name = "nistest";
+            nis.plxPath = "nis.plx";
+            nis.bigPath = "mem:nis.big";
+            nis.idxPath = "nis.idx";
+            nis.evtPath = "nis.evt";
+            testsupport::AddAudioSystemCollection(db, nis);
+            sys.nisSfxStreams = nis.name;
+        }
         testsupport::AddAudioSystemCollection(db, sys);
         testsupport::AddSpeechCollections(db, data.attribs);
         mLoader.reset();
@@ -153,6 +186,8 @@ class SpeechModuleTest : public audiotest::GameStreamTest
         ASSERT_NE(mLoader->Load("db"), nullptr);
         delete mSound.mLocalAttr;
         mSound.mLocalAttr = new Attrib::Gen::audiosystem(Attrib::StringToKey("speechtest"));
+        delete mSound.mAttributes;
+        mSound.mAttributes = new Attrib::Gen::audiosystem(Attrib::StringToKey("speechtest"));
         Speech::Manager::mHashMap.clear();
     }
 
@@ -190,6 +225,7 @@ class SpeechModuleTest : public audiotest::GameStreamTest
     std::vector<std::string> mLog;
     AudioSettings mSettings;
     testsupport::SpeechFiles mFiles;
+    testsupport::SpeechFiles mNISFiles;
     SFX_Base mObject;
     int mIn[SndBase::kBlockWords] = {};
     int mOut[SndBase::kBlockWords] = {};

@@ -30,6 +30,7 @@ ClassDesc &AddAudioSystemClass(VaultSchema &schema)
     for (uint16_t i = 0; i < 4; ++i)
         c.Laid(kPathNames[i], "Attrib::StringKey", static_cast<uint16_t>(i * kPathStride));
     c.Array("Locales", "Attrib::RefSpec");
+    c.Array("nissfxstreams", "Attrib::RefSpec");
     for (const char *name : kKeyArrays)
         c.Array(name, "Attrib::StringKey");
     return c.LayoutSize(kLayoutSize);
@@ -50,6 +51,8 @@ CollectionDesc &AddAudioSystemCollection(VaultDesc &vault, const AudioSystemDesc
             refs.push_back(AttribValue::Ref("audiosystem", name.c_str()));
         c.SetArray("Locales", refs);
     }
+    if (!desc.nisSfxStreams.empty())
+        c.SetArray("nissfxstreams", {AttribValue::Ref("audiosystem", desc.nisSfxStreams.c_str())});
     const std::vector<std::string> *arrays[] = {&desc.evtSys,  &desc.feBanks,     &desc.envBanks, &desc.miscBanks,
                                                 &desc.rnBanks, &desc.stitchBanks, &desc.wnBanks};
     for (int i = 0; i < 7; ++i)

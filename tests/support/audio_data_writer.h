@@ -28,6 +28,7 @@ struct AudioSystemDesc
     std::vector<std::string> evtSys;  // event-system file names, by eEVTSYS
     std::vector<std::string> feBanks, envBanks, miscBanks, rnBanks, stitchBanks, wnBanks;
     std::string plxPath, bigPath, idxPath, evtPath;
+    std::string nisSfxStreams; // "nissfxstreams": the audiosystem collection of the cut-scene sound effects
 };
 
 ClassDesc &AddAudioSystemClass(VaultSchema &schema);

@@ -1,6 +1,7 @@
 #include "support/speech_data_writer.h"
 
 #include "attrib/attrib_classes.h"
+#include "speech/sed_nissfx.h"
 #include "speech/speech_interfaces.h"
 #include "support/stream_writer.h"
 #include "support/vault_once.h"
@@ -135,6 +136,9 @@ const Speech::SpeechInterface *FindInterface(const std::string &name)
     for (const Speech::SpeechInterface &entry : Speech::kSpeechInterfaces)
         if (name == entry.id->pString)
             return &entry;
+    for (const Speech::SpeechInterface &entry : Speech::kNISSFXInterfaces)
+        if (name == entry.id->pString)
+            return &entry;
     ADD_FAILURE() << "no speech interface \"" << name << "\"";
     return nullptr;
 }
@@ -177,6 +181,15 @@ std::vector<uint8_t> SpeechPlexoBlock(const std::vector<std::string> &names)
         if (names.empty() || std::find(names.begin(), names.end(), entry.id->pString) != names.end())
             block.functions.push_back({entry.id->pString, static_cast<uint16_t>(entry.id->interfaceCrc)});
     }
+    return block.Write();
+}
+
+std::vector<uint8_t> NISSFXPlexoBlock()
+{
+    PlexoBlockWriter block;
+    block.systemCrc = static_cast<uint16_t>(Plexo::kSpeechSystemCrc);
+    for (const Speech::SpeechInterface &entry : Speech::kNISSFXInterfaces)
+        block.functions.push_back({entry.id->pString, static_cast<uint16_t>(entry.id->interfaceCrc)});
     return block.Write();
 }
 

@@ -100,7 +100,8 @@ struct SpeechEventDesc
     uint16_t priority = 0;
 };
 
-// The event of a speech interface: its name and check values from the interface table, as many
+// The event of a speech interface (or of a cut-scene sound-effect selection function): its name
+// and check values from the interface table, as many
 // parameters as its payload struct has words; a test failure for an unknown name.
 SpeechEvent SpeechEventFor(const SpeechEventDesc &desc);
 // A database (project 1, database 1) publishing the events.
@@ -108,6 +109,8 @@ SpeechDbWriter SpeechDatabase(const std::vector<SpeechEventDesc> &events);
 // The PLEXO speech block (system check value 0x5BA7) with a function for each name; with no
 // names, for every speech interface.
 std::vector<uint8_t> SpeechPlexoBlock(const std::vector<std::string> &names = {});
+// The PLEXO block of the cut-scene sound-effect data: its four selection functions.
+std::vector<uint8_t> NISSFXPlexoBlock();
 
 // ---- speech attributes ----
 

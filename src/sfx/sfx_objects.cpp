@@ -1,6 +1,0 @@
-#include "sfx/sfx_objects.h"
-
-SndBase::TypeInfo CARSFX_Rain::s_TypeInfo = {SndID::Type(eMM_PLAYERCAR, eCARSFX_RAIN), "CARSFX_Rain",
-                                             &SFX_Base::s_TypeInfo, &SndCreate<CARSFX_Rain>};
-SndBase::TypeInfo SFXObj_MomentStrm::s_TypeInfo = {SndID::Type(eMM_MAIN, SFXOBJ_MOMENT_STRMS), "SFXObj_MomentStrm",
-                                                   &SFX_Base::s_TypeInfo, &SndCreate<SFXObj_MomentStrm>};

@@ -15,6 +15,7 @@
 #include "audio/sound_framework_fixture.h"
 #include "base/message_system.h"
 #include "base/slot_pool.h"
+#include "sfx/sound_manager_fixture.h"
 #include "support/sound_class_block.h"
 #include "support/sound_probe.h"
 #include "support/vault_writer.h"
@@ -44,20 +45,14 @@ inline void DescribeEngineAudio(testsupport::VaultSchema &schema)
         .Array("#EE501C6A", "Attrib::StringKey");
 }
 
-class CarSfxTest : public sndfwtest::FrameworkTest
+class CarSfxTest : public sndfwtest::SoundManagerTest
 {
   protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
-        gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, kAudioPoolSize);
-        ASSERT_GE(AudioMemoryPool, 0);
-        mWrapper = new ("JVXSND8Wrapper") JVXSND8Wrapper;
-        ASSERT_TRUE(mWrapper->Initialize());
         Vexil::System::Init();
-        mSound = new ("test: JVXSound") JVXSound;
-        mSound->m_pCurAudioSettings = &mSettings;
-        g_pJVXSound = mSound;
+        ASSERT_NO_FATAL_FAILURE(OpenSoundManager(kAudioPoolSize, &mSettings));
         ResetHandles();
         Publish(mMainBlock, "MAIN", {"FX_Camera", "FX_UVES"});
         Publish(mEngineBlock, "ENGINE", {"CAR", "CAR_TRANNY"});
@@ -68,11 +63,7 @@ class CarSfxTest : public sndfwtest::FrameworkTest
         Withdraw(mMainBlock);
         Withdraw(mEngineBlock);
         ResetHandles();
-        g_pJVXSound = nullptr;
-        mSound->m_pCurAudioSettings = nullptr;
-        delete mSound;
-        mProbe.ShutDown();
-        delete mWrapper;
+        CloseSoundManager();
         FrameworkTest::TearDown();
     }
 
@@ -91,14 +82,8 @@ class CarSfxTest : public sndfwtest::FrameworkTest
     static int LiveSlots() { return pPlexoSlotPools->NumAllocatedSlots; }
 
     // Input n of a 16-word mixer input block holds value in its half of word n / 2.
-    static void SetInput(int *block, int n, int value)
-    {
-        WriteMixHalfword(block, n, value);
-    }
+    static void SetInput(int *block, int n, int value) { WriteMixHalfword(block, n, value); }
 
-    testsupport::SoundProbe mProbe;
-    JVXSND8Wrapper *mWrapper = nullptr;
-    JVXSound *mSound = nullptr;
     AudioSettings mSettings; // stereo
     std::vector<uint8_t> mMainBlock;
     std::vector<uint8_t> mEngineBlock;

@@ -12,6 +12,7 @@
 #include "audio/sound_framework_fixture.h"
 #include "sfx/sfxctl_tunnel.h"
 #include "sfx/sfxobj_reverb.h"
+#include "sfx/sound_manager_fixture.h"
 #include "sound/snd_fx.h"
 #include "sound/snd_voice.h"
 #include "support/fx_writer.h"
@@ -42,20 +43,14 @@ std::vector<uint8_t> Preset(int i)
     return bytes;
 }
 
-class ReverbObjectTest : public sndfwtest::FrameworkTest
+class ReverbObjectTest : public sndfwtest::SoundManagerTest
 {
   protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
-        gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, kAudioPoolSize);
-        ASSERT_GE(AudioMemoryPool, 0);
-        mWrapper = new ("JVXSND8Wrapper") JVXSND8Wrapper;
-        ASSERT_TRUE(mWrapper->Initialize());
-        mSound = new ("test: JVXSound") JVXSound;
-        mSound->m_pCurAudioSettings = &mSettings;
+        ASSERT_NO_FATAL_FAILURE(OpenSoundManager(kAudioPoolSize, &mSettings));
         mSound->m_eSndGameMode = SND_FREEROAM;
-        g_pJVXSound = mSound;
         for (int i = 0; i < SFXObj_Reverb::kNumPresets; ++i)
             mPresets[i] = Preset(i);
         // The files the table names twice are listed once, as the bank loader keeps them.
@@ -75,11 +70,7 @@ class ReverbObjectTest : public sndfwtest::FrameworkTest
         mTunnel.reset();
         delete mState;
         gSORQMgr.ClearAssetList();
-        g_pJVXSound = nullptr;
-        mSound->m_pCurAudioSettings = nullptr;
-        delete mSound;
-        mProbe.ShutDown();
-        delete mWrapper;
+        CloseSoundManager();
         FrameworkTest::TearDown();
     }
 
@@ -131,14 +122,8 @@ class ReverbObjectTest : public sndfwtest::FrameworkTest
     }
 
     // Mixer output n of the object's input block.
-    void SetInput(int n, int value)
-    {
-        WriteMixHalfword(mInputs, n, value);
-    }
+    void SetInput(int n, int value) { WriteMixHalfword(mInputs, n, value); }
 
-    testsupport::SoundProbe mProbe;
-    JVXSND8Wrapper *mWrapper = nullptr;
-    JVXSound *mSound = nullptr;
     AudioSettings mSettings;
     std::vector<uint8_t> mPresets[SFXObj_Reverb::kNumPresets];
     JVXCar *mState = nullptr;

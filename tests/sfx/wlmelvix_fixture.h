@@ -33,6 +33,7 @@
 #include "profile/jukebox.h"
 #include "sfx/sfxctl_wayloom.h"
 #include "sfx/sfxobj_wlmelvix.h"
+#include "sfx/sound_manager_fixture.h"
 #include "sound/path_core.h"
 #include "sound/path_map.h"
 #include "support/music_assets.h"
@@ -104,7 +105,7 @@ inline testsupport::MusicMapWriter InteractiveMap(int project)
     return ProjectMap(1, events);
 }
 
-class MusicObjectTest : public sndfwtest::FrameworkTest
+class MusicObjectTest : public sndfwtest::SoundManagerTest
 {
   protected:
     void SetUp() override
@@ -112,14 +113,8 @@ class MusicObjectTest : public sndfwtest::FrameworkTest
         FrameworkTest::SetUp();
         Vexil::System::Init();
         KRZMixShape::InitTables();
-        gAudioMemoryManager.InitMemoryPool(AUD_MAIN_MEM_POOL, kAudioPoolSize);
-        ASSERT_GE(AudioMemoryPool, 0);
-        mWrapper = new ("JVXSND8Wrapper") JVXSND8Wrapper;
-        ASSERT_TRUE(mWrapper->Initialize());
-        mSound = new ("test: JVXSound") JVXSound;
-        mSound->m_pCurAudioSettings = &Settings();
+        ASSERT_NO_FATAL_FAILURE(OpenSoundManager(kAudioPoolSize, &Settings()));
         mSound->m_eSndGameMode = mSound->m_prevSndGameMode = SND_FREEROAM;
-        g_pJVXSound = mSound;
         mSavedDatabase = FEDatabase;
         FEDatabase = &mDatabase;
         mSavedStreaming = IsAudioStreamingEnabled;
@@ -173,11 +168,7 @@ class MusicObjectTest : public sndfwtest::FrameworkTest
         WorldTimer = mSavedWorldTimer;
         IsAudioStreamingEnabled = mSavedStreaming;
         FEDatabase = mSavedDatabase;
-        g_pJVXSound = nullptr;
-        mSound->m_pCurAudioSettings = nullptr;
-        delete mSound;
-        mProbe.ShutDown();
-        delete mWrapper;
+        CloseSoundManager();
         FrameworkTest::TearDown();
     }
 
@@ -291,9 +282,6 @@ class MusicObjectTest : public sndfwtest::FrameworkTest
         mMusic->InitSFX();
     }
 
-    testsupport::SoundProbe mProbe;
-    JVXSND8Wrapper *mWrapper = nullptr;
-    JVXSound *mSound = nullptr;
     JVXS_StreamManager *mStreams = nullptr;
     cFrontendDatabase mDatabase;
     SFXCTL_Wayloom *mController = nullptr;

@@ -652,9 +652,17 @@ inline void MemoryPool::AddFreeMemory(void *memory, int size)
     }
     else
         IndexAdd(block);
+    // Only the freed bytes and the records they swallow change: the rest of a merged survivor is
+    // filled and unaddressable already (a free beside the pool's large remainder would otherwise
+    // mark all of it again). The sanitizer marks 8-byte granules, and one that a live header
+    // shared was left addressable in front of that header: merged into the survivor, it is
+    // marked from its start.
+    const uintptr_t changed = survivor == block ? start + sizeof(FreeBlock) : start;
     if (DebugFillEnabled)
-        Fill(survivor == block ? start + sizeof(FreeBlock) : start, fillEnd, kFreeFill);
-    Poison(Addr(survivor) + sizeof(FreeBlock), Addr(survivor) + survivor->Size);
+        Fill(changed, fillEnd, kFreeFill);
+    const uintptr_t granule = changed & ~uintptr_t{7};
+    const uintptr_t interior = Addr(survivor) + sizeof(FreeBlock);
+    Poison(granule > interior ? granule : interior, fillEnd);
 }
 
 void MemoryPool::FreeMemory(void *block, int size)

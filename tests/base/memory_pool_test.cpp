@@ -3,6 +3,9 @@
 #include "base/bprintf.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -544,6 +547,32 @@ TEST(MemoryPoolDeathTest, WriteToFreedMemoryIsFound)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+// Frees that merge with free neighbours, before, after and both, leave every byte of the merged
+// block behind its record unaddressable, the swallowed blocks' records included.
+TEST(MemoryPool, MergedFreeBlocksStayUnaddressableBehindTheirRecord)
+{
+    TestPool pool;
+    unsigned char *blocks[5];
+    for (unsigned char *&b : blocks)
+        b = static_cast<unsigned char *>(bMalloc(100, pool.num));
+    auto expectUnaddressable = [](const unsigned char *from, const unsigned char *to) {
+        for (const unsigned char *p = from; p < to; ++p)
+            ASSERT_TRUE(__asan_address_is_poisoned(p)) << "byte " << (p - from);
+    };
+    const unsigned char *low = std::min(blocks[0], blocks[3]);
+    const unsigned char *high = std::max(blocks[0], blocks[3]) + 100;
+    bFree(blocks[0]);
+    bFree(blocks[2]);
+    bFree(blocks[1]); // merges on both sides
+    bFree(blocks[3]); // merges with the three
+    expectUnaddressable(low, high);
+    void *again = bMalloc(100, pool.num);
+    static_cast<volatile unsigned char *>(again)[99] = 1;
+    bFree(again);
+    bFree(blocks[4]); // merges with the pool's remainder
+    expectUnaddressable(low, std::max(blocks[0], blocks[4]) + 100);
+}
+
 TEST(MemoryPoolDeathTest, SanitizerSeesOverrunsAndUseAfterFree)
 {
     TestPool pool;

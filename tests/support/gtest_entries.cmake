@@ -6,6 +6,7 @@
 #   TEST_ENVIRONMENT variables (NAME=VALUE) that the listing and every entry run with
 #   TEST_PROPERTIES  properties that every entry gets (set_tests_properties pairs)
 #   TEST_SHARDS      folder=N pairs: the folder's tests run in N shards, whatever their count
+#   TEST_GROUPS      name=folder,folder,... pairs: quick folders that share one entry, named so
 #   TEST_ENTRY_FILE  the CTest file to write
 #   TEST_CMAKE_COMMAND  cmake, which sets the listing's environment
 #
@@ -65,6 +66,16 @@ function(citydrive_write_gtest_entries)
             get_filename_component(folder "${path}" DIRECTORY)
             get_filename_component(folder "${folder}" NAME)
             set(entry "${folder}")
+            foreach(pair IN LISTS TEST_GROUPS)
+                if(pair MATCHES "^([^=]+)=(.*)$")
+                    set(group "${CMAKE_MATCH_1}")
+                    string(REPLACE "," ";" members "${CMAKE_MATCH_2}")
+                    list(FIND members "${folder}" member)
+                    if(member GREATER -1)
+                        set(entry "${group}")
+                    endif()
+                endif()
+            endforeach()
             string(MAKE_C_IDENTIFIER "${entry}" key)
             if(suite MATCHES "OwnProcessTest$")
                 if(NOT suite_placed)

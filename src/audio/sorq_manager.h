@@ -305,6 +305,9 @@ class JVXSorqManager : public AudioMemBase
     static inline int DISABLE_SLOT_LOADING = 0;
     static inline unsigned int StartBankLoadTicks = 0;
 
+    // Gives the load buffer back where it came from; the first idle update does so by itself.
+    void FreeAsyncBuffer();
+
   private:
     stSndDataLoadParams *AddBankListing(const stAssetDescription &asset);
     void RemoveBankListing(int Index);
@@ -314,7 +317,6 @@ class JVXSorqManager : public AudioMemBase
     int InitiateDataLoad(stSndDataLoadParams &record, const char *file);
     bool BuildFileName(eSNDDATAPATH path, Attrib::StringKey name);
     bool GetAsyncBuffer();
-    void FreeAsyncBuffer();
     void CheckForCompleteAsyncLoad();
     void CompleteAsyncLoad();
     void ResolveCurrentDataMemory();

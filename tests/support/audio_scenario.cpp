@@ -125,6 +125,9 @@ SimSurface SurfaceOf(const char *name)
 void ReleaseBankLoader()
 {
     gSORQMgr.FailPendingLoads();
+    // A test that ends with a load under way leaves the loader its buffer, which the game would
+    // give back on the next idle update; the next test starts without it.
+    gSORQMgr.FreeAsyncBuffer();
     while (gSORQMgr.m_nEndOfList > 0)
     {
         const int before = gSORQMgr.m_nEndOfList;

@@ -187,17 +187,24 @@ TEST_F(EmitterSystemTest, CreationRefusesWhatCannotBeBuilt)
 
 TEST_F(EmitterSystemTest, IntensityRangesApplyOnlyWithOneEntryPerEmitter)
 {
+    // Near the top of the open range a frame would spawn over a million particles: a short step
+    // spawns a few.
     struct Case
     {
         float intensity;
+        float dt;
         bool spawns;
-    } mismatched[] = {{0.0f, false}, {0.7f, true}, {5.0f, true}, {999999.0f, true}, {1000001.0f, false}};
+    } mismatched[] = {{0.0f, kFrame, false},
+                      {0.7f, kFrame, true},
+                      {5.0f, kFrame, true},
+                      {999999.0f, kFrame * 1e-5f, true},
+                      {1000001.0f, kFrame * 1e-5f, false}};
     for (const Case &c : mismatched)
     {
         EmitterGroup *g = Make("g_mismatch");
         ASSERT_NE(g, nullptr);
         g->SetIntensity(c.intensity);
-        g->Update(kFrame);
+        g->Update(c.dt);
         EXPECT_EQ(g->GetNumParticles() > 0, c.spawns) << c.intensity;
         delete g;
     }

@@ -69,8 +69,11 @@ class TrafficSfxTest : public carsfxtest::StreetSfxTest
     // A seed whose next draw of JVXSound::Random(1.0) is below (or not below) the honk chance.
     static unsigned int SeedDrawing(bool below)
     {
-        for (unsigned int seed = 1;; ++seed)
+        // The first draw is the seed itself over 2^31: seeds spread over the whole range find
+        // either side at once (counting up from 1 took 644 million seeds to reach 0.3).
+        for (unsigned int i = 1;; ++i)
         {
+            const unsigned int seed = i * 0x9E3779B1u;
             unsigned int copy = seed;
             if ((bRandom(1.0f, &copy) < CARSFX_TrafficHorn::kHonkChance) == below)
                 return seed;

@@ -378,9 +378,14 @@ TEST_F(SorqManagerTest, TheBufferIsLentByTheTrackStreamerWhenTheMainPoolIsTight)
     void *room = bMalloc(kRoom, MAIN_MEMORY_POOL);
     ASSERT_NE(room, nullptr);
     std::vector<void *> held;
-    for (int largest = bLargestMalloc(MAIN_MEMORY_POOL); largest >= 256; largest = bLargestMalloc(MAIN_MEMORY_POOL))
+    // Each block is taken but for 1 KB: the file and sound threads allocate small blocks from the
+    // main pool meanwhile, and a block that shrank between the look and the request would stop the
+    // program for want of memory. What is left is far too small to hold the buffer.
+    constexpr int kSlack = 1024;
+    for (int largest = bLargestMalloc(MAIN_MEMORY_POOL); largest >= 4 * kSlack;
+         largest = bLargestMalloc(MAIN_MEMORY_POOL))
     {
-        void *p = bMalloc(largest, MAIN_MEMORY_POOL);
+        void *p = bMalloc(largest - kSlack, MAIN_MEMORY_POOL);
         ASSERT_NE(p, nullptr);
         held.push_back(p);
     }

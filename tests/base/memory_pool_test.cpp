@@ -569,8 +569,9 @@ TEST(MemoryPool, MergedFreeBlocksStayUnaddressableBehindTheirRecord)
     void *again = bMalloc(100, pool.num);
     static_cast<volatile unsigned char *>(again)[99] = 1;
     bFree(again);
-    bFree(blocks[4]); // merges with the pool's remainder
-    expectUnaddressable(low, std::max(blocks[0], blocks[4]) + 100);
+    bFree(blocks[4]); // merges with the pool's remainder, swallowing block 3's record
+    const auto [lowest, highest] = std::minmax_element(std::begin(blocks), std::end(blocks));
+    expectUnaddressable(*lowest, *highest + 100);
 }
 
 TEST(MemoryPoolDeathTest, SanitizerSeesOverrunsAndUseAfterFree)

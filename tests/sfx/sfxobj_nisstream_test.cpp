@@ -78,8 +78,6 @@ class NISStreamTest : public speechtest::SpeechModuleTest
         mMain.ExitWorld();
         mMusicMgr.ExitWorld();
         g_pJVXSound->m_pStateMgr[eMM_MAIN] = g_pJVXSound->m_pStateMgr[eMM_MUSIC] = nullptr;
-        for (const Speech::SpeechInterface &entry : Speech::kNISSFXInterfaces)
-            *entry.fh = Plexo::FunctionHandle();
         g_ActiveCtlStates = g_ActiveSFXStates = 0;
         SFXObj_NISStream::m_bNISAudioStreamReady = SFXObj_NISStream::m_bIsButtonThrough = false;
         SFXObj_NISStream::m_mstimeelapsed = SFXObj_NISStream::m_mslengthofstream = -1;
@@ -116,7 +114,7 @@ class NISStreamTest : public speechtest::SpeechModuleTest
     {
         for (int i = 0; i < 3; ++i)
         {
-            const Plexo::InterfaceId *id = kSelections[i].id;
+            const Plexo::InterfaceId *id = kSelections[i];
             mClientLogs[i] = {this, id->pString};
             mClients[i].pClientFunc = &NISStreamTest::Logged;
             mClients[i].pClientData = &mClientLogs[i];
@@ -153,12 +151,8 @@ class NISStreamTest : public speechtest::SpeechModuleTest
         NISStreamTest *test;
         const char *function;
     };
-    struct NamedSelection
-    {
-        const Plexo::InterfaceId *id;
-    };
-    static inline const NamedSelection kSelections[3] = {
-        {&Plexo::NIS_Select_StartId}, {&Plexo::NIS_Select_BlacklistId}, {&Plexo::NIS_Select_EndId}};
+    static inline const Plexo::InterfaceId *const kSelections[3] = {
+        &Plexo::NIS_Select_StartId, &Plexo::NIS_Select_BlacklistId, &Plexo::NIS_Select_EndId};
 
     CSTATEMGR_Main mMain;
     CSTATEMGR_Base mMusicMgr;

@@ -1,6 +1,7 @@
 #pragma once
 // Returns the speech manager to the state of a fresh program between tests: its modules, banks and
 // playback go, and the statics a test may have set are back at their first values.
+#include "speech/sed_nissfx.h"
 #include "speech/speech_interfaces.h"
 #include "speech/speech_manager.h"
 
@@ -17,6 +18,8 @@ inline void ResetSpeechManager()
     // The registry frees its block records when it shuts down; a handle left pointing at one
     // would be read by the next test that checks it.
     for (const Speech::SpeechInterface &entry : Speech::kSpeechInterfaces)
+        *entry.fh = Plexo::FunctionHandle();
+    for (const Speech::SpeechInterface &entry : Speech::kNISSFXInterfaces)
         *entry.fh = Plexo::FunctionHandle();
 }
 } // namespace speechtest

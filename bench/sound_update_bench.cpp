@@ -57,6 +57,7 @@
 #include "sfx/sfxobj_moment_strm.h"
 #include "sfx/sfxobj_wlmelvix.h"
 #include "sfx/sfxobj_woosh.h"
+#include "sound/path_core.h"
 #include "sound/path_track.h"
 #include "speech/sed_nissfx.h"
 #include "speech/sound_ai_fixture.h"
@@ -541,7 +542,6 @@ struct SourceCounts
     int impacts = 0, impactsRefused = 0, driveBys = 0, driveBysRefused = 0, thunder = 0;
 };
 SourceCounts gCounts;
-void OnMoment(const MGamePlayMoment &m);
 void OnMoment(const MGamePlayMoment &m)
 {
     if (m.GetAttribKey() == CARSFX_Rain::kThunderCloseKey || m.GetAttribKey() == CARSFX_Rain::kThunderDistantKey)
@@ -602,12 +602,16 @@ bool StartMusic(Race &race)
     return (music.object->m_Flags & IS_PATH_INITED) != 0;
 }
 
+// The track play statuses, PATHTRACK_INVALID to PATHTRACK_FADING.
+constexpr int kTrackStatuses = PATHTRACK_FADING + 1;
+
 // The music's state for the report.
 const char *TrackStatusName(int status)
 {
     static const char *const names[] = {"invalid",        "stopped", "queueing", "paused",
                                         "ready for next", "playing", "fading"};
-    return status >= 0 && status < 7 ? names[status] : "?";
+    static_assert(std::size(names) == kTrackStatuses);
+    return status >= 0 && status < kTrackStatuses ? names[status] : "?";
 }
 
 int LicensedStatus(const Race &race)
@@ -839,9 +843,11 @@ Race &Setup()
 
 // One frame: the clock a 60th of a second on, the camera behind the player, the sound AI's tasks
 // when due, the polled tasks, the frame's pull and sound update, then the frame's 16.7 ms of audio
-// frames (5 ms each: 3, 3, 4), timed apart.
-void Frame(Race &race)
+// frames (5 ms each: 3, 3, 4), timed apart into race.audioNs. The frame's wall-clock ns without
+// its audio frames (the sound thread's work in the game).
+double Frame(Race &race)
 {
+    const auto start = std::chrono::steady_clock::now();
     const OSTime now = static_cast<OSTime>(race.frame) * OS_TIMER_CLOCK / 60;
     const OSTime next = static_cast<OSTime>(race.frame + 1) * OS_TIMER_CLOCK / 60;
     HostTestClockAdvance(next - now);
@@ -855,10 +861,11 @@ void Frame(Race &race)
         ScriptSources(race);
     scene.Step();
     race.samples.Frame();
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto pumpStart = std::chrono::steady_clock::now();
     AXHostPumpFrames(race.frame % 3 == 2 ? 4 : 3);
-    race.audioNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    race.audioNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - pumpStart).count();
     ++race.frame;
+    return std::chrono::duration<double, std::nano>(pumpStart - start).count();
 }
 
 // Empty when the licensed song plays: its track reports playing, the object is past its hold
@@ -953,36 +960,30 @@ void BM_SoundFrame(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-    {
-        const double audio = race.audioNs;
-        const auto t0 = std::chrono::steady_clock::now();
-        Frame(race);
-        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-        state.SetIterationTime((ns - (race.audioNs - audio)) * 1e-9);
-    }
+        state.SetIterationTime(Frame(race) * 1e-9);
     state.counters["attached"] = AttachedCars(*race.scene);
 }
 BENCHMARK(BM_SoundFrame)->UseManualTime();
 
 // The licensed track's status after each timed frame.
-using StatusCounts = std::array<int, 7>;
+using StatusCounts = std::array<int, kTrackStatuses>;
 
-// Wall-clock ns per frame over frames frames without the audio frames, the sound update on or off.
-double TimeFrames(Race &race, int frames, bool soundUpdate, StatusCounts &statuses)
+// Wall-clock ns per frame over frames frames without the audio frames, the sound update on or off;
+// the track's statuses counted into statuses unless it is null.
+double TimeFrames(Race &race, int frames, bool soundUpdate, StatusCounts *statuses)
 {
     DisableSoundUpdate = !soundUpdate;
-    const double audio = race.audioNs;
     double ns = 0.0;
     for (int f = 0; f < frames; ++f)
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        Frame(race);
-        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        ns += Frame(race);
+        if (statuses == nullptr)
+            continue;
         const int status = LicensedStatus(race);
-        ++statuses[static_cast<size_t>(status >= 0 && status < 7 ? status : 0)];
+        ++(*statuses)[static_cast<size_t>(status >= 0 && status < kTrackStatuses ? status : 0)];
     }
     DisableSoundUpdate = false;
-    return (ns - (race.audioNs - audio)) / frames;
+    return ns / frames;
 }
 } // namespace
 
@@ -1000,12 +1001,12 @@ int main(int argc, char **argv)
     if (!WaitForMusic(race))
         return 1;
     race.speech->TakeTaskTime();
-    StatusCounts statuses{}, pullStatuses{};
+    StatusCounts statuses{};
     const double audio = race.audioNs;
     const SourceCounts counts = gCounts;
     const int impactSamples = race.samples.Started(0), wooshSamples = race.samples.Started(1);
     const int thunder = gCounts.thunder;
-    const double whole = TimeFrames(race, frames, true, statuses);
+    const double whole = TimeFrames(race, frames, true, &statuses);
     const SourceCounts timed = {gCounts.impacts - counts.impacts, gCounts.impactsRefused - counts.impactsRefused,
                                 gCounts.driveBys - counts.driveBys, gCounts.driveBysRefused - counts.driveBysRefused,
                                 gCounts.thunder - thunder};
@@ -1013,7 +1014,7 @@ int main(int argc, char **argv)
     const int timedWooshSamples = race.samples.Started(1) - wooshSamples;
     const double audioPerFrame = (race.audioNs - audio) / frames;
     const double tasks = race.speech->TakeTaskTime() / frames;
-    const double pullOnly = TimeFrames(race, frames, false, pullStatuses);
+    const double pullOnly = TimeFrames(race, frames, false, nullptr);
     // The game lists at most UTL::Limits::kCarSoundConns car connections; cars opened after that
     // have no sound.
     printf("sound frame, race of %d cars (%u with a listed sound connection) and the helicopter (%d car and helicopter "

@@ -1,6 +1,6 @@
 #include "hud/chyron.h"
 
-#include <cstdio>
+#include "base/bstring.h"
 
 namespace
 {
@@ -8,7 +8,7 @@ ChyronTexts gChyronTexts;
 
 void Keep(char (&to)[ChyronTexts::kMaxText], const char *text)
 {
-    snprintf(to, sizeof(to), "%s", text);
+    bSafeStrCpy(to, text, static_cast<int>(sizeof(to)));
 }
 } // namespace
 

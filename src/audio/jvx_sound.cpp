@@ -201,7 +201,7 @@ void JVXSound::Update(float t)
             m_pKRZMixMaster->InitMixMap(0);
         if (Speech::Module *cop = Speech::Manager::GetSpeechModule(Speech::COPSPEECH_MODULE))
             cop->PurgeSpeech();
-        if (auto *music = static_cast<SFXObj_WLMelvix *>(GetSFXBase_Object(SFXObj_WLMelvix::kObjectID)))
+        if (auto *music = SFXObj_WLMelvix::Get(*this))
         {
             music->RestartRace();
             SetMusicPlayerMixFlag();
@@ -593,7 +593,7 @@ void JVXSound::START_321Countdown()
 {
     if (!NISAudioOn())
         return;
-    if (auto *music = static_cast<SFXObj_WLMelvix *>(GetSFXBase_Object(SFXObj_WLMelvix::kObjectID)))
+    if (auto *music = SFXObj_WLMelvix::Get(*this))
         music->m_Flags |= NIS321_SET;
     if (auto *nis = static_cast<SFXObj_NISStream *>(GetSFXBase_Object(SFXObj_NISStream::kObjectID)))
         nis->StartNIS();

@@ -123,7 +123,7 @@ void JVXSound::LeaveWorldForRestart()
 
 void JVXSound::SetMusicPlayerMixFlag()
 {
-    auto *music = static_cast<SFXObj_WLMelvix *>(GetSFXBase_Object(SFXObj_WLMelvix::kObjectID));
+    auto *music = SFXObj_WLMelvix::Get(*this);
     if (music == nullptr)
         return;
     if (m_ePlayerMixMode == JVXS3D_TWO_PLAYER_MIX)
@@ -293,7 +293,7 @@ void JVXSound::StartNewGamePlay()
         {
             if (race != nullptr)
             {
-                if (auto *music = static_cast<SFXObj_WLMelvix *>(GetSFXBase_Object(SFXObj_WLMelvix::kObjectID)))
+                if (auto *music = SFXObj_WLMelvix::Get(*this))
                     music->RestartRace();
                 SetGameMode(race->GetRaceType() == GRace::kRaceType_Challenge ? SND_CHALLENGERACE : SND_STREETRACE);
             }

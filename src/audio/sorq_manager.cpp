@@ -17,6 +17,7 @@
 #include "sound/snd_sys.h"
 #include "track/track_streamer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -24,6 +25,25 @@
 
 stSndDataLoadParams g_SndAssetList[JVXSorqManager::kMaxAssets];
 JVXSorqManager gSORQMgr;
+
+void *LoadedAssetBytes(int index, int &size)
+{
+    size = 0;
+    if (index < 0 || index >= JVXSorqManager::kMaxAssets)
+        return nullptr;
+    const stSndDataLoadParams &record = g_SndAssetList[index];
+    void *data = record.pmem;
+    int bytes = record.nSize;
+    if (record.mBankSlot != nullptr)
+    {
+        data = record.mBankSlot->MAINmemLocation;
+        bytes = std::min(bytes, record.mBankSlot->MAINmemSize);
+    }
+    if (data == nullptr || bytes <= 0)
+        return nullptr;
+    size = bytes;
+    return data;
+}
 
 const char *const g_DataPaths[MAX_SNDDATA_PATHS] = {
     "sound\\",         "sound\\Engine\\",    "sound\\evt_sys\\", "sound\\FE\\",

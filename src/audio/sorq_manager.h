@@ -340,6 +340,9 @@ class JVXSorqManager : public AudioMemBase
 void g_LoadSndAsset(Attrib::StringKey filename, eSNDDATAPATH path, eSNDDATATYPE datatype);
 
 extern stSndDataLoadParams g_SndAssetList[JVXSorqManager::kMaxAssets];
+// The bytes of asset-list record `index`: its bank slot's main-memory block (size clamped to the
+// block) or its plain-file data; null and size 0 when the index is outside the list or nothing is there.
+void *LoadedAssetBytes(int index, int &size);
 extern JVXSorqManager gSORQMgr;
 
 template <typename Pred>

@@ -138,24 +138,7 @@ int CARSFX_MandoloEngine::SlotCount() const
 
 const void *CARSFX_MandoloEngine::GetMandoloData(const Attrib::StringKey &name, int &size)
 {
-    size = 0;
-    const int index = gSORQMgr.IsAssetInList(name);
-    if (index < 0 || index >= JVXSorqManager::kMaxAssets)
-        return nullptr;
-    const stSndDataLoadParams &record = g_SndAssetList[index];
-    const void *data = record.pmem;
-    size = record.nSize;
-    if (record.mBankSlot != nullptr)
-    {
-        data = record.mBankSlot->MAINmemLocation;
-        size = std::min(size, record.mBankSlot->MAINmemSize);
-    }
-    if (data == nullptr || size <= 0)
-    {
-        size = 0;
-        return nullptr;
-    }
-    return data;
+    return LoadedAssetBytes(gSORQMgr.IsAssetInList(name), size);
 }
 
 bool CARSFX_MandoloEngine::StartSlot(stMandoloData &slot, const void *data, int size)

@@ -61,10 +61,7 @@ void PurgeModuleStream(Speech::SED_NISSFX *module)
 // The music object plays interactive music; false without one.
 bool MusicIsInteractive()
 {
-    const auto *music =
-        g_pJVXSound != nullptr
-            ? static_cast<const SFXObj_WLMelvix *>(g_pJVXSound->GetSFXBase_Object(SFXObj_WLMelvix::kObjectID))
-            : nullptr;
+    const SFXObj_WLMelvix *music = SFXObj_WLMelvix::Get();
     return music != nullptr && music->GenMusicType() == eMUSIC_TYPE_INTERACTIVE;
 }
 

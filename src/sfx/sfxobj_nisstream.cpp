@@ -221,9 +221,7 @@ void SFXObj_NISStream::NISActivityDone()
 
 void SFXObj_NISStream::SetMusicNISPlaying(bool playing)
 {
-    if (g_pJVXSound == nullptr)
-        return;
-    auto *music = static_cast<SFXObj_WLMelvix *>(g_pJVXSound->GetSFXBase_Object(SFXObj_WLMelvix::kObjectID));
+    SFXObj_WLMelvix *music = SFXObj_WLMelvix::Get();
     if (music == nullptr)
         return;
     if (playing)

@@ -19,7 +19,7 @@
 #include "sound/snd_strm.h"
 #include "sound/snd_sys.h"
 
-#include <algorithm>
+#include <new>
 
 SndBase::TypeInfo SFXObj_Wayloom::s_TypeInfo = {SndID::Type(eMM_MUSIC, SFXOBJ_WAYLOOM, 1), "SFXObj_Wayloom",
                                                 &SndBase::s_TypeInfo, &SndCreate<SFXObj_Wayloom>};
@@ -75,18 +75,9 @@ char *LoadedMap(const char *name)
 {
     if (name == nullptr)
         return nullptr;
-    const int index = gSORQMgr.IsAssetLoaded(Attrib::StringKey(name));
-    if (index < 0 || index >= JVXSorqManager::kMaxAssets)
-        return nullptr;
-    const stSndDataLoadParams &record = g_SndAssetList[index];
-    void *data = record.pmem;
-    int size = record.nSize;
-    if (record.mBankSlot != nullptr)
-    {
-        data = record.mBankSlot->MAINmemLocation;
-        size = std::min(size, record.mBankSlot->MAINmemSize);
-    }
-    if (data == nullptr || size <= 0)
+    int size = 0;
+    void *data = LoadedAssetBytes(gSORQMgr.IsAssetLoaded(Attrib::StringKey(name)), size);
+    if (data == nullptr)
         return nullptr;
     char *map = static_cast<char *>(data);
     if (PATHMAP_check(map, static_cast<uint32_t>(size)) != 0)
@@ -104,12 +95,6 @@ bool IsSplashEvent(uint32_t event)
 } // namespace
 
 // ---- construction ----
-
-SFXObj_Wayloom::SFXObj_Wayloom()
-{
-    m_WLParms[WL_LICENSED_MUSIC].pmapfile = nullptr;
-    m_WLParms[WL_INTERACTIVE_MUSIC].pmapfile = nullptr;
-}
 
 SFXObj_WLMelvix::SFXObj_WLMelvix()
 {
@@ -150,6 +135,16 @@ void SFXObj_WLMelvix::AttachController(SFXCTL *c)
 }
 
 // ---- small services ----
+
+SFXObj_WLMelvix *SFXObj_WLMelvix::Get()
+{
+    return g_pJVXSound != nullptr ? Get(*g_pJVXSound) : nullptr;
+}
+
+SFXObj_WLMelvix *SFXObj_WLMelvix::Get(JVXSound &sound)
+{
+    return static_cast<SFXObj_WLMelvix *>(sound.GetSFXBase_Object(kObjectID));
+}
 
 const AudioSettings *SFXObj_WLMelvix::Settings()
 {
@@ -260,8 +255,7 @@ void SFXObj_WLMelvix::SetupLoadData()
             m_Flags |= IS_SPLITSCREEN;
         else
         {
-            LoadAsset(Attrib::StringKey(m_WLParms[WL_INTERACTIVE_MUSIC].mapfile), SNDPATH_WAYLOOM, SDT_GENERIC_DATA,
-                      eBANK_SLOT_WAYLOOM, false);
+            LoadInteractiveMap();
             m_Flags &= ~IS_SPLITSCREEN;
         }
     }
@@ -275,17 +269,9 @@ void SFXObj_WLMelvix::InitSFX()
     SFXCTL_Wayloom::m_curinteractive = m_InteractiveProj;
     if (!IsStreaming())
         return;
-    stWLParms &licensed = m_WLParms[WL_LICENSED_MUSIC];
     // Registered once: the manager re-initialises its objects whenever assets arrive.
-    if ((m_Flags & SWAP_INTERACTIVE) == 0 && licensed.projnum < 0)
-    {
-        if (char *map = LoadedMap(licensed.mapfile))
-        {
-            licensed.pmapfile = map;
-            if (m_pSFXCTL_Wayloom != nullptr)
-                m_pSFXCTL_Wayloom->InitWLParms(&licensed, 0, 0);
-        }
-    }
+    if ((m_Flags & SWAP_INTERACTIVE) == 0)
+        RegisterProject(m_WLParms[WL_LICENSED_MUSIC], 0);
     if (IsFrontEndMode() || IsSplitScreen())
     {
         if (IsSplitScreen())
@@ -294,17 +280,42 @@ void SFXObj_WLMelvix::InitSFX()
         return;
     }
     m_MusicType = eMUSIC_TYPE_LICENCED;
-    stWLParms &interactive = m_WLParms[WL_INTERACTIVE_MUSIC];
-    if (interactive.projnum >= 0)
+    if (!RegisterProject(m_WLParms[WL_INTERACTIVE_MUSIC], 1))
         return;
-    char *map = LoadedMap(interactive.mapfile);
-    if (map == nullptr)
-        return;
-    interactive.pmapfile = map;
-    if (m_pSFXCTL_Wayloom != nullptr)
-        m_pSFXCTL_Wayloom->InitWLParms(&interactive, 1, 0);
     m_Flags |= IS_PATH_INITED;
     m_Flags &= ~SWAP_INTERACTIVE;
+}
+
+bool SFXObj_WLMelvix::RegisterProject(stWLParms &block, int projshift)
+{
+    if (block.projnum >= 0)
+        return false;
+    char *map = LoadedMap(block.mapfile);
+    if (map == nullptr)
+        return false;
+    block.pmapfile = map;
+    if (m_pSFXCTL_Wayloom != nullptr)
+        m_pSFXCTL_Wayloom->InitWLParms(&block, projshift, 0);
+    return true;
+}
+
+void SFXObj_WLMelvix::LoadInteractiveMap()
+{
+    LoadAsset(Attrib::StringKey(m_WLParms[WL_INTERACTIVE_MUSIC].mapfile), SNDPATH_WAYLOOM, SDT_GENERIC_DATA,
+              eBANK_SLOT_WAYLOOM, false);
+}
+
+void SFXObj_WLMelvix::ReleaseInteractive()
+{
+    stWLParms &interactive = m_WLParms[WL_INTERACTIVE_MUSIC];
+    // The library lets go of the map before its memory goes. While the object is destroyed the
+    // controller may already be gone; its destructor left projnum -1, which keeps the call out.
+    if (m_pSFXCTL_Wayloom != nullptr && interactive.projnum >= 0)
+        m_pSFXCTL_Wayloom->DestroyTrack(&interactive);
+    // DestroyTrack also cleared bdataloaded, which is never set on an unregistered project.
+    interactive.pmapfile = nullptr;
+    if (interactive.mapfile != nullptr)
+        gSORQMgr.UnloadSndData(Attrib::StringKey(interactive.mapfile));
 }
 
 void SFXObj_WLMelvix::Destroy()
@@ -315,15 +326,7 @@ void SFXObj_WLMelvix::Destroy()
     ActiveParms().queue_next = 0;
     m_MelvixState = MELVIX_UNINIT;
     if (!IsSplitScreen() && !IsFrontEndMode())
-    {
-        stWLParms &interactive = m_WLParms[WL_INTERACTIVE_MUSIC];
-        // The library lets go of the map before its memory goes.
-        if (m_pSFXCTL_Wayloom != nullptr && interactive.projnum >= 0)
-            m_pSFXCTL_Wayloom->DestroyTrack(&interactive);
-        interactive.pmapfile = nullptr;
-        if (interactive.mapfile != nullptr)
-            gSORQMgr.UnloadSndData(Attrib::StringKey(interactive.mapfile));
-    }
+        ReleaseInteractive();
     delete m_FilterFade;
     m_FilterFade = nullptr;
     if (IsStreaming())
@@ -634,16 +637,11 @@ void SFXObj_WLMelvix::UpdateParams(float dt)
         m_Flags &= ~LOAD_INTERACTIVE;
         m_InteractiveProj = static_cast<eINTERACTIVE_PROJ_ID>((m_InteractiveProj + 1) & 3);
         SFXCTL_Wayloom::m_curinteractive = m_InteractiveProj;
+        ReleaseInteractive();
         stWLParms &interactive = m_WLParms[WL_INTERACTIVE_MUSIC];
-        if (m_pSFXCTL_Wayloom != nullptr && interactive.projnum >= 0)
-            m_pSFXCTL_Wayloom->DestroyTrack(&interactive);
-        interactive.pmapfile = nullptr;
-        interactive.bdataloaded = false;
-        if (interactive.mapfile != nullptr)
-            gSORQMgr.UnloadSndData(Attrib::StringKey(interactive.mapfile));
         interactive.mapfile = WLMusic::kInteractiveMaps[m_InteractiveProj];
         interactive.musfile = WLMusic::kInteractiveBanks[m_InteractiveProj];
-        LoadAsset(Attrib::StringKey(interactive.mapfile), SNDPATH_WAYLOOM, SDT_GENERIC_DATA, eBANK_SLOT_WAYLOOM, false);
+        LoadInteractiveMap();
     }
 
     int licensed = 0, composed = 0, ambience = 0;

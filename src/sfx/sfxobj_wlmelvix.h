@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class cPathLine;
+class JVXSound;
 struct AudioSettings;
 class MControlWayloom;
 class MPerpBusted;
@@ -117,7 +118,6 @@ class SFXObj_Wayloom : public CARSFX
 {
     SND_DECLARE_TYPE_INFO()
   public:
-    SFXObj_Wayloom();
     ~SFXObj_Wayloom() override = default;
 
     stWLParms m_WLParms[2]; // by eWAYLOOM_PROJ
@@ -130,6 +130,11 @@ class SFXObj_WLMelvix : public SFXObj_Wayloom
     SND_DECLARE_TYPE_INFO()
   public:
     static constexpr int kObjectID = 0x40010010;
+
+    // The sound manager's music object; null without a sound manager or without the object.
+    static SFXObj_WLMelvix *Get();
+    // The music object among `sound`'s objects, null when it has none.
+    static SFXObj_WLMelvix *Get(JVXSound &sound);
 
     SFXObj_WLMelvix();
     // Removes the eight handlers and destroys.
@@ -245,6 +250,13 @@ class SFXObj_WLMelvix : public SFXObj_Wayloom
     void UnpauseActiveTrack();
     // The music low-pass on the active track's stream, inside the critical section.
     void ApplyLowPass();
+    // Registers a project whose map is resident (when a controller is attached); false when it
+    // was registered already or its map is not resident.
+    bool RegisterProject(stWLParms &block, int projshift);
+    // Queues the interactive project's map into the music bank slot.
+    void LoadInteractiveMap();
+    // Destroys the interactive project's track and unloads its map.
+    void ReleaseInteractive();
 };
 
 // Builds both modes' jukebox masks from the profile's playlist; reset also forgets the last song.

@@ -15,6 +15,7 @@
 #include "ui/fe_manager.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
@@ -46,9 +47,9 @@ int PlaylistLength()
     return Playlist() != nullptr ? std::clamp(g_MaxSongs, 0, kMaxPlaylistSongs) : 0;
 }
 
-bool IsPursuitOn(const SoundAI *ai)
+bool IsPursuitOn()
 {
-    return ai != nullptr && (ai->GetPursuitState() == SoundAI::kActive || ai->GetPursuitState() == SoundAI::kSearching);
+    return SoundAI::Exists() && SoundAI::Get()->IsPursuitOn();
 }
 
 bool IsMusicFlowRunning()
@@ -102,6 +103,13 @@ void Refill(stMelvixParms &p)
     p.PlayBits = p.TraxMask & kSongBits;
 }
 
+// A new cycle that plays the playlist from its start.
+void RestartCycle(stMelvixParms &p)
+{
+    Refill(p);
+    p.LastPlaylistSong = -1;
+}
+
 // Takes the chosen song out of the cycle; when that ends the cycle the next one starts without it,
 // so a new cycle never opens with the song just played.
 // Kept on purpose: that song then sits out the whole new cycle.
@@ -147,9 +155,8 @@ bool PickSequential(stMelvixParms &p)
 void PickRandom(stMelvixParms &p)
 {
     const int bits = std::clamp(g_MaxSongs, 0, 32);
-    int count = 0;
-    for (int s = 0; s < bits; ++s)
-        count += (p.PlayBits >> s) & 1u;
+    const uint32_t inList = bits < 32 ? (1u << bits) - 1u : ~0u;
+    const int count = std::popcount(p.PlayBits & inList);
     if (count == 0)
         return;
     // The sound manager's generator, seeded with the game: a replay of the same input picks the
@@ -210,8 +217,7 @@ eMUSIC_TYPE SFXObj_WLMelvix::GenMusicType() const
                 return quiet;
             if (IsUserTunes())
                 return eMUSIC_TYPE_LICENCED;
-            return IsPursuitOn(SoundAI::Exists() ? SoundAI::Get() : nullptr) ? eMUSIC_TYPE_INTERACTIVE
-                                                                             : eMUSIC_TYPE_LICENCED;
+            return IsPursuitOn() ? eMUSIC_TYPE_INTERACTIVE : eMUSIC_TYPE_LICENCED;
         case MELVIX_FE:
             if (s != nullptr && s->FEMusicVol > 0.0f)
                 return eMUSIC_TYPE_LICENCED;
@@ -234,7 +240,7 @@ bool SFXObj_WLMelvix::TestToPursuit()
 {
     if (!IsInteractiveMusicOn() || MusicVolume() == 0.0f || IsUserTunes() || IsSplitScreen())
         return false;
-    if (!IsPursuitOn(SoundAI::Exists() ? SoundAI::Get() : nullptr))
+    if (!IsPursuitOn())
         return false;
     m_CurPathEvent = 0;
     StartInteractiveMusic(WLMusic::kInteractiveStartEvent);
@@ -335,10 +341,10 @@ void SFXObj_WLMelvix::UpdateInGame(float dt)
     if (!userTunes && ((m_Flags & IS_PATH_INITED) == 0 || (m_Flags & IS_PATH_PAUSED) != 0 ||
                        ActiveParms().track_status == PATHTRACK_PAUSED || m_bSkipUpdate))
         return;
-    const int projnum = ActiveParms().projnum;
-    const stWLParms *record =
-        projnum >= 0 && projnum < SFXCTL_Wayloom::kMaxProjects ? SFXCTL_Wayloom::m_pWLParms[projnum] : nullptr;
-    const bool stopped = record == nullptr || record->track_status == PATHTRACK_STOPPED;
+    // A registered block is the controller's table entry at its projnum (InitWLParms and DestroyTrack
+    // keep both in step).
+    const stWLParms &active = ActiveParms();
+    const bool stopped = active.projnum < 0 || active.track_status == PATHTRACK_STOPPED;
     switch (m_MusicType)
     {
         case eMUSIC_TYPE_LICENCED:
@@ -350,10 +356,7 @@ void SFXObj_WLMelvix::UpdateInGame(float dt)
                     StartLicensedMusic(0);
             }
             else if (!userTunes)
-            {
-                UpdateAmbience(dt);
-                StartAmbience(AmbientEvent());
-            }
+                StartAmbience(AmbientEvent()); // TestToAmbience read the zone this frame
             break;
         case eMUSIC_TYPE_INTERACTIVE:
             if (!IsInteractiveMusicOn() || MusicVolume() == 0.0f)
@@ -410,10 +413,7 @@ void SFXObj_WLMelvix::GenNextMusicTrackID()
     if (p.TraxMask == 0)
         return;
     if (p.PlayBits == 0 && p.NumEnabledSongs != 0)
-    {
-        Refill(p);
-        p.LastPlaylistSong = -1;
-    }
+        RestartCycle(p);
     if (p.PBMode == eRANDOM)
     {
         PickRandom(p);
@@ -422,8 +422,7 @@ void SFXObj_WLMelvix::GenNextMusicTrackID()
     if (PickSequential(p) || p.NumEnabledSongs == 0)
         return;
     // The scan ran off the end: start the playlist over, once.
-    Refill(p);
-    p.LastPlaylistSong = -1;
+    RestartCycle(p);
     PickSequential(p);
 }
 

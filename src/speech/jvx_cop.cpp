@@ -45,11 +45,6 @@ T *Find(ISimable *simable)
     return simable != nullptr ? simable->GetCOMObject()->Find<T>() : nullptr;
 }
 
-bool PursuitOn(const SoundAI &ai)
-{
-    return ai.GetPursuitState() == SoundAI::kActive || ai.GetPursuitState() == SoundAI::kSearching;
-}
-
 // Bail-out lines belong to a pursuit that has lasted a while.
 bool BailoutsAllowed(const SoundAI *ai)
 {
@@ -293,7 +288,7 @@ JVXCop *JVXCop::ClosestWitness(const SoundAI &ai) const
 void JVXCop::DenyBailoutOf(SoundAI &ai)
 {
     // A denial answers a bail-out line: none when the pursuit was too short for one.
-    if (PursuitOn(ai) && BailoutsAllowed(&ai))
+    if (ai.IsPursuitOn() && BailoutsAllowed(&ai))
         ai.RandomBailoutDeny(this);
 }
 

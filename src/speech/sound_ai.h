@@ -285,6 +285,8 @@ class SoundAI : public Sim::Activity, public Sim::Collision::IListener, public U
     JVXDispatch *GetDispatch() const { return mDispatch; }
     IPursuit *GetPursuit() const { return mPursuit; }
     PursuitState GetPursuitState() const { return mPursuitState; }
+    // A pursuit is on while it is active or the cops are searching.
+    bool IsPursuitOn() const { return mPursuitState == kActive || mPursuitState == kSearching; }
     int GetHeat() const { return mPlayerHeat; }
     JVXCop *GetLatestCop() const { return mLatestCop; }
     const Speech::copList &GetCopsInFormation() const { return mCopsInFormation; }

@@ -621,8 +621,7 @@ void Observer::MessageEventComplete(const MNotifySpeechStatus &message)
 void Observer::MessageBlewPastCop(const MGamePlayMoment &message)
 {
     SoundAI *ai = SoundAI::Get();
-    if (ai == nullptr || ai->GetFocus() != SoundAI::kStrategyFlow || ai->NumCopsWithLOS() > 1 ||
-        (ai->GetPursuitState() != SoundAI::kActive && ai->GetPursuitState() != SoundAI::kSearching))
+    if (ai == nullptr || ai->GetFocus() != SoundAI::kStrategyFlow || ai->NumCopsWithLOS() > 1 || !ai->IsPursuitOn())
         return;
     IRoadBlock *roadblock = ai->GetRoadblock();
     for (const copPair &pair : ai->GetActors())

@@ -111,7 +111,7 @@ void StrategyFlow::Reset()
 void StrategyFlow::CullCheck()
 {
     const SoundAI *ai = SoundAI::Get();
-    if (ai != nullptr && (ai->GetPursuitState() == SoundAI::kActive || ai->GetPursuitState() == SoundAI::kSearching))
+    if (ai != nullptr && ai->IsPursuitOn())
         ChangeStateTo(kSoloCheck);
 }
 
@@ -410,7 +410,7 @@ void StrategyFlow::Outrun()
     SoundAI *ai = SoundAI::Get();
     if (ai == nullptr)
         return;
-    if (ai->GetPursuitState() != SoundAI::kActive && ai->GetPursuitState() != SoundAI::kSearching)
+    if (!ai->IsPursuitOn())
     {
         ChangeStateTo(kTerminal);
         return;

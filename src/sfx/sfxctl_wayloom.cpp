@@ -21,10 +21,9 @@ int32_t SFXCTL_Wayloom::m_curinteractive = 0;
 
 namespace
 {
-// Rows 9-20: the music events; rows 19 and 20 differ per project, the others are shared.
+// Rows 9-20: the music events; the action rows differ per project, the others are shared.
 constexpr int32_t kSplashClose = 0x02C3FA91, kToNeutral = 0x02C0DC6F, kToLose = 0x02E9222F, kToWin = 0x02518C15,
-                  kToElude = 0x02B39639, kPursuitOver = 0x02E2814E, kBusted = 0x024C6876, kSplashOpen = 0x01C53FC7,
-                  kPieceStart = 0x026E7282, kSwap = 0x0290B6DC;
+                  kToElude = 0x02B39639, kPursuitOver = 0x02E2814E, kBusted = 0x024C6876, kSwap = 0x0290B6DC;
 
 // The map of one project: its part nodes 0-8 and its two action events.
 constexpr int kNumParts = 9;
@@ -42,13 +41,15 @@ constexpr ProjectRows kProjects[kWLXMaps] = {
 
 constexpr int32_t Row(int map, int row)
 {
-    constexpr int32_t shared[] = {kSplashClose, kToNeutral, kToLose,     kToWin,      kToElude,
-                                  kPursuitOver, kBusted,    kSplashOpen, kPieceStart, kSwap};
+    constexpr int32_t shared[] = {
+        kSplashClose,        kToNeutral,          kToLose, kToWin, kToElude, kPursuitOver, kBusted,
+        kWLXSplashOpenEvent, kWLXPieceStartEvent, kSwap};
+    static_assert(kWLXRowSplashClose == kNumParts && kWLXRowSwap + 1 == kWLXRowAction0);
     if (row < kNumParts)
         return kProjects[map].parts[row];
-    if (row < kNumParts + 10)
-        return shared[row - kNumParts];
-    return row == 19 ? kProjects[map].action0 : kProjects[map].action1;
+    if (row < kWLXRowAction0)
+        return shared[row - kWLXRowSplashClose];
+    return row == kWLXRowAction0 ? kProjects[map].action0 : kProjects[map].action1;
 }
 
 constexpr WLXMapRows MakeWLXMap()
@@ -89,7 +90,6 @@ const WLXMapRows WLXMAP = MakeWLXMap();
 
 SFXCTL_Wayloom::SFXCTL_Wayloom()
 {
-    m_projrefcnt = 0;
     g_pSFXCTL_Wayloom = nullptr;
 }
 
@@ -98,8 +98,6 @@ SFXCTL_Wayloom::~SFXCTL_Wayloom()
     for (stWLParms *&parms : m_pWLParms)
         if (parms != nullptr)
             DestroyTrack(parms);
-    for (Path::IPathTrack *&imp : m_WLStrmImp)
-        imp = nullptr;
     // The global never outlives the controller it names.
     if (g_pSFXCTL_Wayloom == this)
         g_pSFXCTL_Wayloom = nullptr;
@@ -124,13 +122,13 @@ int SFXCTL_Wayloom::InitWLParms(stWLParms *parms, int projshift, int trackshift)
 {
     if (!IsAudioStreamingEnabled)
         return 0;
-    // The next index is the count while projects go in the order they came; a gap left by an
-    // earlier project's removal is filled first, so no registered project is overwritten.
+    // The lowest free index: a gap left by an earlier project's removal is filled first, so no
+    // registered project is overwritten.
     int i = -1;
     for (int k = 0; k < kMaxProjects && i < 0; ++k)
         if (m_pWLParms[k] == nullptr)
             i = k;
-    if (i < 0 || m_projrefcnt >= kMaxProjects)
+    if (i < 0)
     {
         bReleasePrintf("SFXCTL_Wayloom: no room for music project \"%s\" (%d registered)\n",
                        parms->mapfile != nullptr ? parms->mapfile : "", m_projrefcnt);
@@ -180,7 +178,7 @@ void SFXCTL_Wayloom::AttachStreamInstance(stWLParms *parms)
     if (imp != nullptr && channel != nullptr)
         imp->AttachStreamInstance(channel->m_handle, channel->m_buffer);
     parms->bAttached = true;
-    PATH_clearallevents(kAllProjects);
+    PATH_clearallevents(static_cast<int>(PATH_ALLPROJECTS));
 }
 
 void SFXCTL_Wayloom::DetachStreamInstance(stWLParms *parms)
@@ -276,5 +274,5 @@ void SFXCTL_Wayloom::EventActionCallback(int, int code, int param)
         DeliverFlow("InteractiveDone", 0);
     }
     else if (code == 3 && (param == 0 || param == 1))
-        DeliverWayloom("Event", param == 0 ? 19u : 20u, 0);
+        DeliverWayloom("Event", param == 0 ? kWLXRowAction0 : kWLXRowAction1, 0);
 }

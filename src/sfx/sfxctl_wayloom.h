@@ -50,6 +50,26 @@ struct WLXMAPROW
 };
 inline constexpr int kWLXMapRows = 21;
 inline constexpr int kWLXMaps = 4;
+// The event rows.
+enum : int
+{
+    kWLXRowSplashClose = 9,
+    kWLXRowToNeutral = 10, // the moods' rows: neutral, lose, win, elude, in the music flow's state order
+    kWLXRowToLose = 11,
+    kWLXRowToWin = 12,
+    kWLXRowToElude = 13,
+    kWLXRowPursuitOver = 14,
+    kWLXRowBusted = 15,
+    kWLXRowSplashOpen = 16,
+    kWLXRowPieceStart = 17,
+    kWLXRowSwap = 18,
+    kWLXRowAction0 = 19, // the project's own action events, sent for the library's action 0 and 1
+    kWLXRowAction1 = 20,
+};
+// Two shared events the music object also sends itself: the splash screen's music and the start
+// of an interactive piece.
+inline constexpr int32_t kWLXSplashOpenEvent = 0x01C53FC7;
+inline constexpr int32_t kWLXPieceStartEvent = 0x026E7282;
 using WLXMapRows = std::array<std::array<WLXMAPROW, kWLXMapRows>, kWLXMaps>;
 extern const WLXMapRows WLXMAP;
 
@@ -59,7 +79,6 @@ class SFXCTL_Wayloom : public SFXCTL
   public:
     static constexpr int kMaxProjects = 4;
     static constexpr int32_t kLicensedVoice = 0x11000000;
-    static constexpr int32_t kAllProjects = 0x0F000000;
     static constexpr int kStreamLatency = 2500;
 
     SFXCTL_Wayloom();
@@ -72,8 +91,8 @@ class SFXCTL_Wayloom : public SFXCTL
     void UpdateParams(float dt) override;
     void UpdateMixerOutputs() override {}
 
-    // Registers a project under the next index with handles from its shifts; answers the index,
-    // 0 and nothing registered with streaming disabled, -1 (reported) when the table is full.
+    // Registers a project under the lowest free index with handles from its shifts; answers the
+    // index, 0 and nothing registered with streaming disabled, -1 (reported) when the table is full.
     int InitWLParms(stWLParms *parms, int projshift, int trackshift);
     // Makes project i's stream track when its map was accepted; the first project is attached.
     void CreateTrack(int i);
@@ -93,7 +112,7 @@ class SFXCTL_Wayloom : public SFXCTL
 
     Path::IPathTrack *m_WLStrmImp[kMaxProjects] = {}; // stream implementation per registered project
     int32_t m_numprojects = 0;                        // not used
-    int32_t m_projrefcnt = 0;                         // registered projects; the next registration's index
+    int32_t m_projrefcnt = 0;                         // registered projects
 
     static stWLParms *m_pWLParms[kMaxProjects];
     static int32_t m_curinteractive; // the WLXMAP map in use (the music object's interactive project)

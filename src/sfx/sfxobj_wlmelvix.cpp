@@ -190,7 +190,7 @@ void SFXObj_WLMelvix::StopActiveTrack()
 void SFXObj_WLMelvix::ClearAllEvents()
 {
     if (IsStreaming())
-        PATH_clearallevents(SFXCTL_Wayloom::kAllProjects);
+        PATH_clearallevents(static_cast<int>(PATH_ALLPROJECTS));
 }
 
 void SFXObj_WLMelvix::UnpauseActiveTrack()

@@ -259,7 +259,7 @@ TEST_F(WLMelvixTest, MusicEventsOutsideTheScore)
     SFXObj_WLMelvix &music = Make();
     for (const Case &c : cases)
     {
-        PATH_clearallevents(SFXCTL_Wayloom::kAllProjects);
+        PATH_clearallevents(static_cast<int>(PATH_ALLPROJECTS));
         music.m_MusicType = c.type;
         music.m_CurPathEvent = music.m_PrevPathEvent = 0x0127205F;
         music.m_Flags &= ~(SWAP_INTERACTIVE | LOAD_INTERACTIVE);
@@ -270,7 +270,7 @@ TEST_F(WLMelvixTest, MusicEventsOutsideTheScore)
         EXPECT_EQ(music.m_Flags & SWAP_INTERACTIVE, 0u);
     }
     EXPECT_EQ(music.m_MusicType, eMUSIC_TYPE_LICENCED);
-    PATH_clearallevents(SFXCTL_Wayloom::kAllProjects);
+    PATH_clearallevents(static_cast<int>(PATH_ALLPROJECTS));
     music.m_CurPathEvent = 0;
     Send("Event", 16);
     EXPECT_EQ(music.m_MusicType, eMUSIC_TYPE_SPLASH) << "the splash start accepted";

@@ -1,13 +1,12 @@
 #include "speech/music_flow.h"
 
 #include "ai/ivehicle_ai.h"
-#include "audio/audio_settings.h"
-#include "audio/jvx_sound.h"
 #include "base/message.h"
 #include "base/string_hash.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/iplayer.h"
 #include "police/ipursuit.h"
+#include "sfx/sfxobj_wlmelvix.h"
 #include "sim/isimable.h"
 #include "speech/sound_ai.h"
 #include "speech/speech_manager.h"
@@ -38,13 +37,10 @@ constexpr float kBoostInterval = 10.0f;    // s between intensity boosts while w
 constexpr float kBoost = 1.15f;
 constexpr float kEludeSpeed = 10.0f; // mph under which eluding is quiet
 
-// Music event indices of the interactive score.
-constexpr unsigned kEventNeutral = 10;
-constexpr unsigned kEventLose = 11;
-constexpr unsigned kEventWin = 12;
-constexpr unsigned kEventElude = 13;
-constexpr unsigned kEventTerminal = 14;
-constexpr unsigned kEventStartPiece = 17;
+// The mood events are asked for by state: kWLXRowToNeutral + s.
+static_assert(kWLXRowToLose - kWLXRowToNeutral == MusicFlow::kLose &&
+              kWLXRowToWin - kWLXRowToNeutral == MusicFlow::kWin &&
+              kWLXRowToElude - kWLXRowToNeutral == MusicFlow::kElude && MusicFlow::kNeutral == 0);
 
 void DeliverMusic(const char *port, unsigned pathEvent, unsigned pathControl)
 {
@@ -90,31 +86,27 @@ unsigned EventOfRequest(int s, int part)
     switch (s)
     {
         case MusicFlow::kNeutral:
-            return part == 4 ? 0 : kEventNeutral;
         case MusicFlow::kLose:
-            return part == 1 ? 0 : kEventLose;
         case MusicFlow::kWin:
-            return part == 3 ? 0 : kEventWin;
         case MusicFlow::kElude:
-            return part == 2 ? 0 : kEventElude;
+            return StateOfPart(part) == s ? 0 : static_cast<unsigned>(kWLXRowToNeutral + s);
         case MusicFlow::kTerminal:
         {
             const SoundAI *ai = SoundAI::Get();
             const int focus = ai != nullptr ? ai->GetFocus() : SoundAI::kPursuitFlow;
             if (IsClosingPart(part) || focus == SoundAI::kTerminal || focus == SoundAI::kTransition)
                 return 0;
-            return kEventTerminal;
+            return kWLXRowPursuitOver;
         }
         default:
             return 0;
     }
 }
 
+// Without the sound manager or its settings the volume is 0 and the interactive music off.
 bool MusicSilenced()
 {
-    if (gXMP_DOWNSTATE || g_pJVXSound == nullptr || g_pJVXSound->m_pCurAudioSettings == nullptr)
-        return true;
-    return g_pJVXSound->GetCurMusicVolume() == 0.0f || g_pJVXSound->m_pCurAudioSettings->InteractiveMusicMode == 0;
+    return gXMP_DOWNSTATE || SFXObj_WLMelvix::MusicVolume() == 0.0f || !SFXObj_WLMelvix::IsInteractiveMusicOn();
 }
 
 float PlayerTopSpeed()
@@ -123,12 +115,6 @@ float PlayerTopSpeed()
     ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
     const IVehicleAI *ai = simable != nullptr ? simable->GetCOMObject()->Find<IVehicleAI>() : nullptr;
     return ai != nullptr ? ai->GetTopSpeed() * kMetresPerSecondToMph : kDefaultTopSpeed;
-}
-
-bool InCoolDown(const SoundAI &ai)
-{
-    const IPursuit *pursuit = ai.GetPursuit();
-    return pursuit != nullptr && pursuit->GetPursuitStatus() == PS_COOL_DOWN;
 }
 
 bool CollapseActive(const SoundAI &ai)
@@ -285,7 +271,7 @@ void MusicFlow::Waiting()
     if (mStartDelay && mElapsed > kStartDelay)
     {
         mStartDelay = false;
-        DeliverMusic("Event", kEventStartPiece, 0);
+        DeliverMusic("Event", kWLXRowPieceStart, 0);
         mT_currPiece = WorldTimer;
     }
 }
@@ -293,7 +279,7 @@ void MusicFlow::Waiting()
 void MusicFlow::Neutral()
 {
     const SoundAI &ai = *SoundAI::Get();
-    const bool cool = InCoolDown(ai);
+    const bool cool = InCoolDown(ai.GetPursuit());
     const float top = mTopSpeed;
     if (cool)
         mBusy = 0;
@@ -364,7 +350,7 @@ void MusicFlow::Lose()
         UpdateIntensity(speed >= top * 0.375f ? 0.0f : 0.86f);
         UpdateForRecentHits(0.86f);
     }
-    if ((Searching(ai) || InCoolDown(ai)) && SightLostFor(ai) > kSightLostTime)
+    if ((Searching(ai) || InCoolDown(ai.GetPursuit())) && SightLostFor(ai) > kSightLostTime)
     {
         RequestMood(speed >= top * 0.35f ? kWin : kElude, 1.0f);
         return;
@@ -396,7 +382,7 @@ void MusicFlow::Win()
         ChangeStateTo(kTerminal);
     else if (ai.GetPlayerSpeed() < top * 0.125f && CollapseActive(ai))
         ChangeStateTo(kLose);
-    else if (mAvgPlayerSpeed < top * 0.125f && (Searching(ai) || InCoolDown(ai)))
+    else if (mAvgPlayerSpeed < top * 0.125f && (Searching(ai) || InCoolDown(ai.GetPursuit())))
         ChangeStateTo(kElude);
     else if (mBusy == 0 && mElapsed > kMoodMaxTime)
         ChangeStateTo(kNeutral);

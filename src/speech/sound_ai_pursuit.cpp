@@ -32,6 +32,7 @@
 #include <cmath>
 
 using Speech::Coin;
+using Speech::InCoolDown;
 using Speech::SecondsSince;
 
 namespace
@@ -56,11 +57,6 @@ bool IsDDayRace()
 {
     const GRaceParameters *race = RaceParameters();
     return race != nullptr && race->GetIsDDayRace();
-}
-
-bool InCoolDown(const IPursuit *pursuit)
-{
-    return pursuit != nullptr && pursuit->GetPursuitStatus() == PS_COOL_DOWN;
 }
 
 // The pursuit is gone, or cooling down with time left.

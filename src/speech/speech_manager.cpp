@@ -13,6 +13,7 @@
 #include "base/slot_pool.h"
 #include "base/string_hash.h"
 #include "gameplay/gmessages.h"
+#include "police/ipursuit.h"
 #include "sound/plexo.h"
 #include "speech/jvx_character.h"
 #include "speech/sed_nissfx.h"
@@ -180,6 +181,11 @@ float SecondsSince(const Timer &t)
 bool Coin()
 {
     return bRandom(1.0f) > 0.5f;
+}
+
+bool InCoolDown(const IPursuit *pursuit)
+{
+    return pursuit != nullptr && pursuit->GetPursuitStatus() == PS_COOL_DOWN;
 }
 
 bool CopSpeechIdle()

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class IPursuit;
 class SFX_Base;
 class JVXCharacter;
 struct CLUMP_IDX_FILEtag;
@@ -185,6 +186,8 @@ bool InteruptedAndNotDelayed(ScheduledSpeechEvent *ev);
 float SecondsSince(const Timer &t);
 // One line or the other: a fair draw of the simulation's generator.
 bool Coin();
+// The pursuit is there and cooling down.
+bool InCoolDown(const IPursuit *pursuit);
 // No cop speech is playing or due to play.
 bool CopSpeechIdle();
 // The cop speech module, or null.

@@ -28,6 +28,8 @@
 #include "audio/sound_framework_fixture.h"
 #include "audio/sound_switches.h"
 #include "base/message_system.h"
+#include "base/string_hash.h"
+#include "gameplay/gmessages.h"
 #include "main/timer.h"
 #include "profile/fe_database_entry.h"
 #include "profile/jukebox.h"
@@ -61,6 +63,11 @@ constexpr uint32_t kInteractiveBit = 0x02000000;
 inline uint32_t SongEvent(int s)
 {
     return kSongEvent + static_cast<uint32_t>(s);
+}
+// The song an event plays, -1 for an event of no song.
+inline int SongOfEvent(uint32_t e)
+{
+    return e >= kSongEvent && e < kSongEvent + kMaxSongs ? static_cast<int>(e - kSongEvent) : -1;
 }
 
 // A map of the project (0 licensed, 1 interactive) that knows the events given.
@@ -136,8 +143,7 @@ class MusicObjectTest : public sndfwtest::SoundManagerTest
         }
         Songs = mSongList;
         g_MaxSongs = kMaxSongs;
-        for (stMelvixParms &p : SFXObj_WLMelvix::m_Melvix)
-            p = {0, 0xFFFFFFFFu, 0, -1, -1, -1};
+        ResetJukebox();
         PATH_hostreset();
         gSORQMgr.ClearAssetList();
         List(WLMusic::kLicensedMap, LicensedMap().Bytes());
@@ -155,8 +161,7 @@ class MusicObjectTest : public sndfwtest::SoundManagerTest
         mMusic = nullptr;
         PATH_hostreset();
         gSORQMgr.ClearAssetList();
-        for (stMelvixParms &p : SFXObj_WLMelvix::m_Melvix)
-            p = {0, 0xFFFFFFFFu, 0, -1, -1, -1};
+        ResetJukebox();
         SFXCTL_Wayloom::m_curinteractive = 0;
         Songs = mSavedSongs;
         g_MaxSongs = mSavedMaxSongs;
@@ -224,6 +229,20 @@ class MusicObjectTest : public sndfwtest::SoundManagerTest
         return *mLog;
     }
 
+    // A message to the music object on port.
+    static void Send(const char *port, uint32_t event = 0, uint32_t control = 0, uint32_t part = 0)
+    {
+        MControlWayloom msg(false, event, control, part);
+        msg.SetPort(UCrc32(port));
+        msg.Deliver();
+    }
+    // Both modes' jukebox records as before any playlist was read.
+    static void ResetJukebox()
+    {
+        for (stMelvixParms &p : SFXObj_WLMelvix::m_Melvix)
+            p = {0, 0xFFFFFFFFu, 0, -1, -1, -1};
+    }
+
     // The poll reports status for the project from now on; nullopt gives it back to the library.
     void Hold(eWAYLOOM_PROJ project, std::optional<int> status) { mHeld[project] = status; }
     // Frames of the controller's poll, the object's decisions and its update; WorldTimer advances.
@@ -253,15 +272,26 @@ class MusicObjectTest : public sndfwtest::SoundManagerTest
     static std::vector<uint32_t> Queued(int projectID)
     {
         std::vector<uint32_t> events;
-        for (WAYLOOMSTATE *p : wlstates)
-        {
-            if (p == nullptr || PATHMAP_projectid(p->pmap) != projectID)
-                continue;
+        if (const WAYLOOMSTATE *p = Project(projectID))
             for (int i = 0; i < p->eventindex; ++i)
                 events.push_back(static_cast<uint32_t>(PATHEVENT_eventid(p->eventqueue[i])) |
                                  (kLicensedBit << projectID));
-        }
         return events;
+    }
+    // The library's state for the project whose map carries id, null when none is registered; a
+    // second state of the same project (registered twice) fails the test.
+    static WAYLOOMSTATE *Project(int id)
+    {
+        WAYLOOMSTATE *found = nullptr;
+        for (WAYLOOMSTATE *p : wlstates)
+        {
+            if (p == nullptr || PATHMAP_projectid(p->pmap) != id)
+                continue;
+            if (found != nullptr)
+                ADD_FAILURE() << "project " << id << " is registered twice";
+            found = p;
+        }
+        return found;
     }
 
     // Resource loads pending (or not) for the bank loader from now on.

@@ -22,7 +22,6 @@
 
 namespace
 {
-using wlmtest::kSongEvent;
 using wlmtest::SongEvent;
 
 class WLMelvixJukeboxTest : public wlmtest::MusicObjectTest
@@ -34,22 +33,12 @@ class WLMelvixJukeboxTest : public wlmtest::MusicObjectTest
         mDatabase.FEGameMode = eFE_GAME_MODE_NONE;
         MusicObjectTest::TearDown();
     }
-    static void Send(const char *port, uint32_t event = 0)
-    {
-        MControlWayloom msg(false, event, 0, 0);
-        msg.SetPort(UCrc32(port));
-        msg.Deliver();
-    }
     // The first part of what was queued is reported, as the controller does.
     void PartReported() { Send("PartUpdate"); }
     stMelvixParms &Jukebox() { return *SFXObj_WLMelvix::ModeParms(Music().m_MelvixState); }
 
     // The song the music object wants now, -1 for an event of no song.
-    int CurrentSong()
-    {
-        const uint32_t e = Music().m_CurPathEvent;
-        return e >= kSongEvent && e < kSongEvent + wlmtest::kMaxSongs ? static_cast<int>(e - kSongEvent) : -1;
-    }
+    int CurrentSong() { return wlmtest::SongOfEvent(Music().m_CurPathEvent); }
     // n songs started one after the other the way the update starts the next song.
     std::vector<int> StartSongs(int n)
     {
@@ -72,18 +61,8 @@ class WLMelvixJukeboxTest : public wlmtest::MusicObjectTest
         }
         return songs;
     }
-    // Frames with the licensed track at status, each queued song or bed reported as playing.
-    void Play(int frames, int status = PATHTRACK_PLAYING)
-    {
-        Hold(WL_LICENSED_MUSIC, status);
-        for (int f = 0; f < frames; ++f)
-        {
-            Step();
-            if (Music().m_bSkipUpdate)
-                PartReported();
-        }
-    }
-    // Every event the object wanted over frames of play, in order, without repeats.
+    // Frames with the licensed track at status, each queued song or bed reported as playing; every
+    // event the object wanted over them, in order, without repeats.
     std::vector<uint32_t> EventsOver(int frames, int status = PATHTRACK_PLAYING)
     {
         std::vector<uint32_t> events;
@@ -98,10 +77,11 @@ class WLMelvixJukeboxTest : public wlmtest::MusicObjectTest
         }
         return events;
     }
+    // The same frames, the events not kept.
+    void Play(int frames, int status = PATHTRACK_PLAYING) { EventsOver(frames, status); }
     static bool AnySong(const std::vector<uint32_t> &events)
     {
-        return std::any_of(events.begin(), events.end(),
-                           [](uint32_t e) { return e >= kSongEvent && e < kSongEvent + wlmtest::kMaxSongs; });
+        return std::any_of(events.begin(), events.end(), [](uint32_t e) { return wlmtest::SongOfEvent(e) >= 0; });
     }
 };
 
@@ -242,10 +222,7 @@ TEST_F(WLMelvixJukeboxTest, TheRapSheetPlaysItsBedMarkedWithTheScoreInUse)
     Play(1, PATHTRACK_STOPPED);
     EXPECT_EQ(music.m_MusicType, eMUSIC_TYPE_AMBIENCE);
     EXPECT_EQ(music.m_CurPathEvent, WLMusic::AmbientCrossMap[13]);
-    const WAYLOOMSTATE *project = nullptr;
-    for (const WAYLOOMSTATE *p : wlstates)
-        if (p != nullptr && PATHMAP_projectid(p->pmap) == 0)
-            project = p;
+    const WAYLOOMSTATE *project = Project(0);
     ASSERT_NE(project, nullptr);
     const int var = PATHMAP_numnamedvars(project->pmap) - 1;
     // Project 2 gives (2 + 1) & 3 = 3, read as 2; the value is one more.
@@ -365,6 +342,9 @@ TEST_F(WLMelvixJukeboxTest, ALongerSongListStillReadsOnlyThePlaylist)
     // What lies after the playlist would read as song 5 playing everywhere.
     const JukeboxEntry beyond = {5, ePLAY_ALL};
     static_assert(sizeof(Profile().ProfileName) >= sizeof(beyond));
+    ASSERT_EQ(static_cast<const void *>(Profile().Playlist + kMaxPlaylistSongs),
+              static_cast<const void *>(Profile().ProfileName))
+        << "the profile's name follows its playlist";
     std::memcpy(Profile().ProfileName, &beyond, sizeof(beyond));
     g_MaxSongs = kMaxPlaylistSongs + 1;
     InitializeMelvix(true);
@@ -461,9 +441,17 @@ TEST_F(WLMelvixJukeboxTest, NoSongIsChosenWithoutEnabledSongs)
     Music().GenNextMusicTrackID();
     EXPECT_EQ(Jukebox().PlayTrackIndex, -1);
     EXPECT_EQ(Jukebox().TraxMask, 0u);
+    // Off has no record: neither mode's song 0, there to be taken, is chosen.
+    for (stMelvixParms &p : SFXObj_WLMelvix::m_Melvix)
+    {
+        p.TraxMask = p.PlayBits = 1u;
+        p.NumEnabledSongs = 1;
+        p.LastPlaylistSong = p.PlayTrackIndex = -1;
+    }
     Music().m_MelvixState = MELVIX_OFF;
     Music().GenNextMusicTrackID();
     EXPECT_EQ(SFXObj_WLMelvix::m_Melvix[MELVIX_IG].PlayTrackIndex, -1);
+    EXPECT_EQ(SFXObj_WLMelvix::m_Melvix[MELVIX_FE].PlayTrackIndex, -1);
 }
 
 // ---- the caption ----

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -20,12 +21,6 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 class WLMelvixTest : public wlmtest::MusicObjectTest
 {
   protected:
-    static void Send(const char *port, uint32_t event, uint32_t control = 0, uint32_t part = 0)
-    {
-        MControlWayloom msg(false, event, control, part);
-        msg.SetPort(UCrc32(port));
-        msg.Deliver();
-    }
     // Licensed music playing song 0 of a playlist of three, its first part reported.
     SFXObj_WLMelvix &PlayingFirstSong()
     {
@@ -80,7 +75,7 @@ TEST_F(WLMelvixTest, SetUpRegistersBothProjectsWithTheirHandles)
     EXPECT_EQ(Controller().m_projrefcnt, 2) << "no project registered twice";
 }
 
-TEST_F(WLMelvixTest, FrontEndAndSplitScreenRegisterOnlyTheLicensedProject)
+TEST_F(WLMelvixTest, TheFrontEndRegistersOnlyTheLicensedProjectAndStartsOnTheSplash)
 {
     mSound->m_eSndGameMode = SND_FRONTEND;
     SFXObj_WLMelvix &fe = Make();
@@ -88,6 +83,17 @@ TEST_F(WLMelvixTest, FrontEndAndSplitScreenRegisterOnlyTheLicensedProject)
     EXPECT_EQ(fe.m_WLParms[WL_INTERACTIVE_MUSIC].projnum, -1);
     EXPECT_NE(fe.m_Flags & IS_PATH_INITED, 0u);
     EXPECT_EQ(fe.m_MusicType, eMUSIC_TYPE_SPLASH) << "the front end starts on the splash";
+}
+
+TEST_F(WLMelvixTest, SplitScreenRegistersOnlyTheLicensedProject)
+{
+    mSound->m_ePlayerMixMode = JVXS3D_TWO_PLAYER_MIX;
+    SFXObj_WLMelvix &music = Make(); // the interactive map is listed: only the mix keeps it out
+    EXPECT_NE(music.m_Flags & IS_SPLITSCREEN, 0u);
+    EXPECT_EQ(music.m_WLParms[WL_INTERACTIVE_MUSIC].projnum, -1);
+    EXPECT_EQ(Controller().m_projrefcnt, 1);
+    EXPECT_NE(music.m_Flags & IS_PATH_INITED, 0u);
+    EXPECT_EQ(music.m_MusicType, eMUSIC_TYPE_LICENCED);
 }
 
 TEST_F(WLMelvixTest, AMapWhoseTablesRunPastItsDataIsNotRegistered)
@@ -339,6 +345,10 @@ TEST_F(WLMelvixTest, TheScoreStartsTheMusicFlowOnItsOwnTrack)
     music.StartInteractiveMusic(WLMusic::kInteractiveStartEvent);
     EXPECT_TRUE(Log().Empty());
     EXPECT_EQ(music.m_MusicType, eMUSIC_TYPE_AMBIENCE);
+    music.m_Flags &= ~(SWAP_INTERACTIVE | LOAD_INTERACTIVE | IS_PATH_INITED);
+    music.StartInteractiveMusic(WLMusic::kInteractiveStartEvent);
+    EXPECT_TRUE(Log().Empty()) << "not registered";
+    EXPECT_EQ(music.m_MusicType, eMUSIC_TYPE_AMBIENCE);
 }
 
 TEST_F(WLMelvixTest, ControlSetsTheScoreIntensityOnce)
@@ -560,15 +570,16 @@ TEST_F(WLMelvixTest, DestroyLetsGoOfTheScoreBeforeItsMap)
     EXPECT_EQ(music.m_MelvixState, MELVIX_UNINIT);
     EXPECT_EQ(music.m_WLParms[WL_INTERACTIVE_MUSIC].projnum, -1);
     EXPECT_FALSE(IsListed("ZEPH_Mus_1.mpf"));
-    for (WAYLOOMSTATE *p : wlstates)
-        EXPECT_TRUE(p == nullptr || PATHMAP_projectid(p->pmap) == 0) << "the library holds no freed map";
+    EXPECT_NE(Project(0), nullptr);
+    EXPECT_EQ(
+        std::count_if(std::begin(wlstates), std::end(wlstates), [](const WAYLOOMSTATE *p) { return p != nullptr; }), 1)
+        << "the library holds no freed map";
     EXPECT_EQ(music.m_WLParms[WL_LICENSED_MUSIC].projnum, 0) << "nor is it shut down";
     EXPECT_TRUE(pathgs.inited);
 }
 
 TEST_F(WLMelvixTest, StopAndTheMessagesWhileOff)
 {
-    Playlist({ePLAY_ALL});
     SFXObj_WLMelvix &music = PlayingFirstSong();
     music.Stop();
     EXPECT_EQ(music.m_MelvixState, MELVIX_OFF);

@@ -4,6 +4,7 @@
 #include "audio/jvx_sound.h"
 #include "base/message.h"
 #include "gameplay/gmessages.h"
+#include "sfx/sfxobj_wlmelvix.h"
 #include "speech/sound_ai_fixture.h"
 #include "support/music_message_log.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +25,9 @@ using musictest::Wayloom;
 using soundaitest::SoundAIWorld;
 using Events = std::vector<uint32_t>;
 
-constexpr float kTop = 160.0f;          // mph without a player's vehicle AI
-constexpr int kStartEvent = 0x026E7282; // what the music object starts the flow with
+constexpr float kTop = 160.0f; // mph without a player's vehicle AI
+// What the music object starts the flow with.
+constexpr int kStartEvent = static_cast<int>(WLMusic::kInteractiveStartEvent);
 
 void Notify(const char *port, int part)
 {
@@ -107,13 +110,7 @@ class MusicFlowTest : public ::testing::Test
             WorldTimer += Timer().SetTime(0.1f);
         }
     }
-    std::vector<uint32_t> Controls() const
-    {
-        std::vector<uint32_t> out;
-        for (const MusicEntry &e : log.On("Control"))
-            out.push_back(static_cast<uint32_t>(e.fields[2]));
-        return out;
-    }
+    std::vector<uint32_t> Controls() const { return log.PathControls("Control"); }
 
     // The largest control value sent, 0 when none was.
     static uint32_t Max(const std::vector<uint32_t> &controls)
@@ -539,7 +536,9 @@ TEST_F(MusicFlowTest, AScriptedPursuitAsAMusicEventLog)
         int *pending;
         void OnEvent(const MControlWayloom &m) { *pending = PartOfEvent(m.GetPathEvent()); }
     } answer{&pending};
-    Vexil::_h_HHANDLER__ *music = Vexil::Handler(&answer, &Music::OnEvent)._AddToPort(UCrc32("Event"));
+    // Released on every way out: it points at this frame.
+    const std::unique_ptr<Vexil::_h_HHANDLER__, void (*)(Vexil::_h_HHANDLER__ *)> music(
+        Vexil::Handler(&answer, &Music::OnEvent)._AddToPort(UCrc32("Event")), &Vexil::Handler::Destroy);
     const auto run = [&](float seconds)
     {
         for (int i = 0, n = static_cast<int>(seconds * 10.0f + 0.5f); i < n; ++i)
@@ -584,6 +583,5 @@ TEST_F(MusicFlowTest, AScriptedPursuitAsAMusicEventLog)
     log.Clear();
     run(1.0f);
     EXPECT_TRUE(log.Empty());
-    Vexil::Handler::Destroy(music);
 }
 } // namespace

@@ -9,7 +9,7 @@
 //                 musictest::Wayloom("PartUpdate", false, 0, 0, 7), musictest::Flow("PartUpdate", 4)}));
 //
 // Wayloom fields are {Licenced, PathEvent, PathControl, PartID}; Flow fields are {Part}. Every
-// message is heard whatever its ID (the ID is kept apart in `id`, not compared).
+// message is heard whatever its ID, and the ID is not kept.
 #include "base/message.h"
 #include "base/string_hash.h"
 #include "gameplay/gmessages.h"
@@ -27,9 +27,8 @@ struct MusicEntry
     std::string port;
     std::string message; // "MControlWayloom" or "MNotifyMusicFlow"
     std::vector<int64_t> fields;
-    unsigned int id = 0;
 
-    bool operator==(const MusicEntry &o) const { return port == o.port && message == o.message && fields == o.fields; }
+    bool operator==(const MusicEntry &o) const = default;
 };
 
 inline std::ostream &operator<<(std::ostream &os, const MusicEntry &e)
@@ -91,18 +90,21 @@ class MusicMessageLog
         return out;
     }
     // The PathEvent of every MControlWayloom heard on a port, in order.
-    std::vector<uint32_t> PathEvents(const char *port) const
-    {
-        std::vector<uint32_t> out;
-        for (const MusicEntry &e : mEntries)
-            if (e.port == port && e.message == "MControlWayloom")
-                out.push_back(static_cast<uint32_t>(e.fields[1]));
-        return out;
-    }
+    std::vector<uint32_t> PathEvents(const char *port) const { return WayloomField(port, 1); }
+    // The PathControl of every MControlWayloom heard on a port, in order.
+    std::vector<uint32_t> PathControls(const char *port) const { return WayloomField(port, 2); }
     bool Empty() const { return mEntries.empty(); }
     void Clear() { mEntries.clear(); }
 
   private:
+    std::vector<uint32_t> WayloomField(const char *port, size_t field) const
+    {
+        std::vector<uint32_t> out;
+        for (const MusicEntry &e : mEntries)
+            if (e.port == port && e.message == "MControlWayloom")
+                out.push_back(static_cast<uint32_t>(e.fields[field]));
+        return out;
+    }
     void Listen(Vexil::_h_HHANDLER__ *key)
     {
         Vexil::Handler::SetIDFilter(key, false);
@@ -119,12 +121,11 @@ class MusicMessageLog
     {
         mEntries.push_back({PortText(m.GetPort()),
                             "MControlWayloom",
-                            {m.GetLicenced() ? 1 : 0, m.GetPathEvent(), m.GetPathControl(), m.GetPartID()},
-                            m.GetID()});
+                            {m.GetLicenced() ? 1 : 0, m.GetPathEvent(), m.GetPathControl(), m.GetPartID()}});
     }
     void OnFlow(const MNotifyMusicFlow &m)
     {
-        mEntries.push_back({PortText(m.GetPort()), "MNotifyMusicFlow", {m.GetPart()}, m.GetID()});
+        mEntries.push_back({PortText(m.GetPort()), "MNotifyMusicFlow", {m.GetPart()}});
     }
 
     std::vector<std::string> mPorts;

@@ -102,9 +102,9 @@ namespace WLMusic
 constexpr int kNumAmbientZones = 14;
 // The licensed-project event of each ambient zone (9..13: the front-end screens).
 extern const uint32_t AmbientCrossMap[kNumAmbientZones];
-constexpr uint32_t kSplashStartEvent = 0x01C53FC7;
+constexpr uint32_t kSplashStartEvent = kWLXSplashOpenEvent;
 constexpr uint32_t kSplashEndEvent = 0x01C3FA91;
-constexpr uint32_t kInteractiveStartEvent = 0x026E7282;
+constexpr uint32_t kInteractiveStartEvent = kWLXPieceStartEvent;
 constexpr float PURSUIT_TO_LIC_DELAY = 40.0f; // s of ambience after a pursuit before a song
 constexpr uint32_t kTraxMarkerBits = 0xF0000000u;
 // Map and bank of each interactive project by eINTERACTIVE_PROJ_ID.

@@ -3,3 +3,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 jobs="$(nproc 2>/dev/null || echo 2)"
+# The test program's precompiled header: ccache may reuse a compilation that reads one.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_mtime,include_file_ctime"
+# The one test build: clang, the sanitizers, the tests and the fuzz targets (scripts/fuzz uses it).
+test_build=build/test
+configure_test_build() {
+    cmake -S . -B "$test_build" -G Ninja -DCITYDRIVE_SANITIZE=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+}

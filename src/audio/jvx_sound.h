@@ -77,7 +77,8 @@ constexpr int kGameFlowSndStateOn = 0x7FFF;
 extern int GameFlowSndState[NUM_GAMEFLOW_SND_STATES];
 
 // Interface sound triggers: 0..22 the common sounds, 23..159 the front end's.
-enum eMenuSoundTriggers
+// A fixed type: the front end passes any trigger number, and those out of range are refused.
+enum eMenuSoundTriggers : int
 {
     UISND_NONE = -1,
     UISND_COMMON_UP = 0,

@@ -7,7 +7,8 @@
 // destroyed while the program runs. Main thread only.
 #include "audio/audio_memory.h"
 
-enum eSndAudioMode
+// A fixed type: a mode read from the memory card may name none of these and is checked.
+enum eSndAudioMode : int
 {
     AUDIO_MODE_MONO = 0,
     AUDIO_MODE_STEREO = 1,

@@ -21,17 +21,9 @@
 #include <smmintrin.h>
 #endif
 
-// AddressSanitizer is announced by GCC's macro or by clang's feature test.
-#if defined(__SANITIZE_ADDRESS__)
-#define POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_ASAN 1
-#endif
-#endif
-#ifndef POOL_ASAN
-#define POOL_ASAN 0
-#endif
+#include "host/asan.h"
+
+#define POOL_ASAN HOST_ASAN
 
 #if POOL_ASAN
 #include <sanitizer/asan_interface.h>

@@ -11,7 +11,8 @@
 // fields are read byte by byte; after LOCALE_create the strings are in the processor's order.
 #include <cstdint>
 
-enum LOCALESTATE
+// A fixed type: a state the table does not know is asked for and answered, not undefined.
+enum LOCALESTATE : int
 {
     LOCALE_LANGUAGEID = 0,
     LOCALE_LANGUAGECOUNT = 1,

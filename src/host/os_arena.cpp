@@ -1,11 +1,12 @@
 #include "host/os_arena.h"
 
+#include "host/asan.h"
 #include "host/os_report.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
-#if defined(__SANITIZE_ADDRESS__)
+#if HOST_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -76,7 +77,7 @@ void Reserve()
     uintptr_t lo = reinterpret_cast<uintptr_t>(region);
     if (lo + size > 0x100000000ull)
         OSPanic(__FILE__, __LINE__, "low memory region is not below 4 GB");
-#if defined(__SANITIZE_ADDRESS__)
+#if HOST_ASAN
     // The pools live here, outside the sanitizer's heap: the leak check reads them as live memory,
     // so that a block of the C library's heap that only a pool block points to is not a leak.
     __lsan_register_root_region(region, size);

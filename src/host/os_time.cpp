@@ -30,7 +30,9 @@ std::atomic<OSTime> gRealOffset{0};
 
 OSTime RealTicks()
 {
-    s64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - Epoch()).count();
+    // The epoch first: taken after the host clock's reading, the first time base would be negative.
+    const Clock::time_point epoch = Epoch();
+    s64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - epoch).count();
     return static_cast<OSTime>(static_cast<__int128>(ns) * kTicksPerStep / kNanosecondsPerStep) + gRealOffset.load();
 }
 } // namespace

@@ -10,14 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OVERLAY_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OVERLAY_ASAN 1
-#endif
-#endif
-#ifdef OVERLAY_ASAN
+#include "host/asan.h"
+
+#if HOST_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -76,7 +71,7 @@ bool TryCloseOverlayPool()
     }
     bCloseMemoryPool(CodeOverlayMemoryPoolNumber);
     CodeOverlayMemoryPoolNumber = 0;
-#ifdef OVERLAY_ASAN
+#if HOST_ASAN
     // The closed pool leaves its free memory marked unaddressable; the region is the overlay's again.
     ASAN_UNPOISON_MEMORY_REGION(CodeOverlayStart, CODE_OVERLAY_SIZE);
 #endif

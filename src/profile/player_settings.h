@@ -3,7 +3,8 @@
 // TODO: the profile work completes this (the camera selectability that ScrollDriveCam skips by,
 // gauges and the rest of the saved options); until then every driving camera is selectable.
 
-enum eControllerAttribs
+// A fixed type: an unknown attribute set is asked for and answered, not undefined.
+enum eControllerAttribs : int
 {
     CA_HUD = 0,
     CA_DRIVING = 1,

@@ -111,7 +111,9 @@ void eBuildSunPoly(ePoly *poly, SunLayer *layer, float size, float x, float y)
         size = layer->Size;
     const float fraction = (x + size) / (kSunScreenWidth + 2.0f * size);
     const int sweep = TruncateSaturated(layer->SweepAngleAmount * fraction * 65536.0f);
-    const unsigned short angle = static_cast<unsigned short>((layer->Angle & 0xFFFF) + sweep);
+    // Added as unsigned: only the low 16 bits are kept, and a saturated sweep must not overflow.
+    const unsigned short angle =
+        static_cast<unsigned short>(static_cast<unsigned int>(layer->Angle & 0xFFFF) + static_cast<unsigned int>(sweep));
     const float h = layer->Size * 0.5f;
     const float c = bCos(angle), s = bSin(angle);
     const float u = h * c - h * s;

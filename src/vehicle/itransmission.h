@@ -2,7 +2,8 @@
 #include "base/utl_com.h"
 #include "input/shift_potential.h"
 
-enum GearID
+// Any int is a gear value: callers pass out-of-range gears (-1, past the top) to be refused.
+enum GearID : int
 {
     G_REVERSE = 0,
     G_NEUTRAL = 1,

@@ -250,7 +250,8 @@ TEST_F(AttribRefSpec, CachesOnFirstUseWithAReference)
         RefSpec assigned;
         assigned = ref;
         EXPECT_EQ(child->GetRefs(), refs + 3);
-        assigned = assigned;
+        RefSpec &self = assigned; // self-assignment through a reference, as a caller would reach it
+        assigned = self;
         EXPECT_EQ(child->GetRefs(), refs + 3);
     }
     EXPECT_EQ(child->GetRefs(), refs + 1);

@@ -449,6 +449,9 @@ TEST_F(JVXSoundTest, FrontEndMusicIsDeliveredToTheMusicPortAtOnce)
 
 TEST_F(JVXSoundTest, ObjectsAreFoundByIdAndTheMixerCallbacksUseThem)
 {
+    // The mixer buffers outlive the hook: leaving the world detaches the state, which writes to
+    // the input buffer it was given.
+    int out[16], in[16];
     testsupport::NISStreamHook hook(*mSound);
     SFXObj_NISStream &nis = hook.mNIS;
     EXPECT_EQ(mSound->GetSFXBase_Object(0x40000050), &nis);
@@ -461,7 +464,6 @@ TEST_F(JVXSoundTest, ObjectsAreFoundByIdAndTheMixerCallbacksUseThem)
     EXPECT_EQ(mSound->GetSFXBase_Object(0x40000060), nullptr) << "no object 6";
 
     EXPECT_EQ(JVXSound::GetPointerCallback(0x40000060), g_DMIX_DummyInputBlock);
-    int out[16], in[16];
     std::fill(std::begin(out), std::end(out), 9);
     JVXSound::SetSFXOutCallback(0x40000050, out);
     EXPECT_EQ(JVXSound::GetPointerCallback(0x40000050), out);

@@ -1,9 +1,10 @@
 #include "base/memory_pool.h"
 
 #include "base/bprintf.h"
+#include "host/asan.h"
 
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
+#if HOST_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -528,7 +529,7 @@ TEST(MemoryPoolDeathTest, OutOfMemoryStopsWithTheReason)
 namespace
 {
 // Stands for a stray write the sanitizer does not see (as on the console).
-#if defined(__SANITIZE_ADDRESS__)
+#if HOST_ASAN
 __attribute__((no_sanitize("address")))
 #endif
 void StrayWrite(void *p, int offset)
@@ -546,7 +547,7 @@ TEST(MemoryPoolDeathTest, WriteToFreedMemoryIsFound)
     EXPECT_DEATH(bVerifyPoolIntegrity(pool.num), "written after it was freed");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if HOST_ASAN
 // Frees that merge with free neighbours, before, after and both, leave every byte of the merged
 // block behind its record unaddressable, the swallowed blocks' records included.
 TEST(MemoryPool, MergedFreeBlocksStayUnaddressableBehindTheirRecord)

@@ -297,6 +297,7 @@ class TestCar : public UTL::COM::Object, public simtest::FakeISimable, public si
     }
     void GetTransform(UMath::Matrix4 &m) const override { m = transform; }
     void GetLinearVelocity(UMath::Vector3 &v) const override { v = {}; }
+    using simtest::FakeIRigidBody::GetLinearVelocity; // the body's own, by reference
     unsigned int GetWorldID() const override { return worldID; }
     void ProcessStimulus(unsigned int stimulus) override
     {

@@ -126,6 +126,7 @@ class Body : public UTL::COM::Object, public simtest::FakeISimable, public simte
     IRigidBody *GetRigidBody() override { return mRigid ? this : nullptr; }
     const IRigidBody *GetRigidBody() const override { return mRigid ? this : nullptr; }
     const UMath::Vector3 &GetLinearVelocity() const override { return mVel; }
+    using simtest::FakeISimable::GetLinearVelocity; // the simable's own, into a vector
     unsigned int Handle() const { return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(GetInstanceHandle())); }
     bool mRigid;
     UMath::Vector3 mVel{};

@@ -34,7 +34,7 @@ class InputMappingTest : public ::testing::Test
         : vault({{"drive", bindings}}), pad(0, {"ALX_L", "DLeft", "A", "R"}), devices({&pad})
     {
     }
-    InputMappingTest() : InputMappingTest({}) {}
+    InputMappingTest() : InputMappingTest(std::vector<ControllerBinding>{}) {}
 
     std::vector<ActionData> Frame()
     {

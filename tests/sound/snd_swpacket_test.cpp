@@ -17,8 +17,6 @@
 
 namespace
 {
-const int kN = AX_SAMPLES_PER_FRAME;
-
 class SndSoftwarePacket : public sndtest::SoftwarePacketTest
 {
   protected:

@@ -16,7 +16,7 @@ namespace
 {
 using namespace testsupport;
 
-constexpr int A1 = 101, A2 = 102, A3 = 103, A5 = 105, A15 = 115, B1 = 201, X01 = 2401;
+constexpr int A1 = 101, A2 = 102, A3 = 103, A5 = 105, A15 = 115, X01 = 2401;
 
 // Chunk data loaded through the chunk loaders while the object lives; unloaded at the end.
 class Loaded
@@ -33,7 +33,7 @@ class Loaded
 };
 
 // Three drivable squares along x: A1 [0, 10], A2 [10.5, 20.5] (a gap of 0.5), A3 [30, 40];
-// B1 outlines a non-drivable area; a loading section widens A1 with extra A5.
+// X01 outlines all three, drivable in no region; a loading section widens A1 with extra A5.
 VisibilitySpec Region()
 {
     VisibilitySpec spec;
@@ -196,7 +196,8 @@ TEST_F(VisibleSectionTest, VisibleListEditsKeepCapacityAndOrder)
     EXPECT_EQ(a3->MostVisibleSections, 3);
     EXPECT_TRUE(a3->RemoveVisibleSection(A3));
     EXPECT_EQ(a3->NumVisibleSections, 2);
-    EXPECT_EQ(a3->VisibleSections[2], 0) << "the freed slot is zeroed";
+    const short *slots = a3->VisibleSections; // the list runs on past its declared first entry
+    EXPECT_EQ(slots[2], 0) << "the freed slot is zeroed";
     a3->SortVisibleSections();
     EXPECT_EQ(Visible(A3), (std::vector<short>{A1, A2}));
     EXPECT_FALSE(a3->RemoveVisibleSection(A5));

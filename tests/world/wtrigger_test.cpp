@@ -64,6 +64,7 @@ class TriggerBody : public UTL::COM::Object, public simtest::FakeISimable, publi
     float GetRadius() const override { return mRadius; }
     const UMath::Vector3 &GetPosition() const override { return mPos; }
     const UMath::Vector3 &GetLinearVelocity() const override { return mVel; }
+    using simtest::FakeISimable::GetLinearVelocity; // the simable's own, into a vector
     float GetSpeed() const override { return std::sqrt(mVel.x * mVel.x + mVel.y * mVel.y + mVel.z * mVel.z); }
     void GetMatrix4(UMath::Matrix4 &matrix) const override { matrix = UMath::Matrix4::kIdentity; }
     void GetDimension(UMath::Vector3 &dimension) const override { dimension = {0.5f, 0.5f, 0.5f}; }

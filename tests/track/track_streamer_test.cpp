@@ -539,6 +539,17 @@ size_t FindChunkData(const std::vector<uint8_t> &bytes, uint32_t id)
     return 0;
 }
 
+// The first bundle's FileSize (little-endian, 4 bytes in) grown by bytes.
+void AddToBundleFileSize(std::vector<uint8_t> &c, size_t bundle, uint32_t bytes)
+{
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= uint32_t(c[bundle + 4 + i]) << (8 * i);
+    size += bytes;
+    for (int i = 0; i < 4; ++i)
+        c[bundle + 4 + i] = static_cast<uint8_t>(size >> (8 * i));
+}
+
 TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
 {
     const BadChunkCase cases[] = {
@@ -557,6 +568,15 @@ TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
              c[b + 4] = 0x10;
              c[b + 5] = 0;
          }},
+        // Both still inside FileSize: the read would write the gap or the tail into the pool.
+        {"gap between members",
+         [](std::vector<uint8_t> &c, size_t b, size_t)
+         {
+             AddToBundleFileSize(c, b, 256);
+             c[b + 30] = static_cast<uint8_t>(c[b + 30] + 1);
+         }},
+        {"bytes past the last member",
+         [](std::vector<uint8_t> &c, size_t b, size_t) { AddToBundleFileSize(c, b, 256); }},
         {"section in an unknown file", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 16] = 7; }},
         {"compressed size above the size", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 31] = 0x7F; }},
     };

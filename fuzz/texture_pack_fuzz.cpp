@@ -1,8 +1,9 @@
 // Texture chunks as the resource loader hands them on: the file's chunks are checked once with
 // bVerifyChunks, then every texture pack list (0xB3300000), VRAM data chunk (0xB3320000) and
 // texture animation pack (0xB0300100) goes to the texture loader. What loaded is then used as
-// the game uses it: every indexed hash looked up, the textures found bound, their palettes
-// locked and unlocked, the animations stepped; a pack header container of the input also goes
+// the game uses it: every indexed hash looked up, the textures found bound, a mesh submitted
+// with each (its bucket comes from the platform record), their palettes locked and unlocked,
+// the buckets flushed, the animations stepped; a pack header container of the input also goes
 // through the streaming phases with its first texture's bytes as a streamed entry. Everything
 // is unloaded again, and no pack, texture, cached look-up, waiting VRAM header or animation may
 // stay behind. Each input runs at every 16-byte distance from a 128-byte boundary.
@@ -15,9 +16,13 @@
 #include "main/game_flow.h"
 #include "main/timer.h"
 #include "render/engine_plat.h"
+#include "render/eview.h"
+#include "render/mesh_buckets.h"
 #include "render/render_loaders.h"
+#include "render/render_maths.h"
 #include "render/texture.h"
 #include "render/texture_plat.h"
+#include "support/mesh_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,15 +51,23 @@ void UseTextures()
         for (int i = 0; index && i < pack->NumTextures && i < 256; ++i)
             hashes.push_back(index[i].NameHash);
     }
+    testsupport::MeshSolidDesc desc;
+    desc.strips.resize(1);
+    testsupport::MeshSolid mesh(desc);
     for (unsigned int hash : hashes)
     {
         TextureInfo *texture = GetTextureInfo(hash, 1, 0);
         if (!texture)
             continue;
         eSetTexture(texture, 0);
+        // Queued but skipped when the buckets are drawn.
+        eSubmitMesh(mesh.solid->PlatInfo->StripEntryTable, 1, eGetView(EVIEW_PLAYER1), mesh.solid, EMESH_SKIP, texture,
+                    &eMathIdentityMatrix, nullptr, nullptr, nullptr, nullptr);
         void *colours = texture->LockPalette(TEXLOCK_READWRITE);
         texture->UnlockPalette(colours);
     }
+    eFlushTextureBucketList();
+    Check(g_NumTextureBuckets == 0, "a bucket outlived the flush");
     pTexPrev = nullptr;
     for (int frame = 0; frame < 4; ++frame)
     {
@@ -94,6 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     EnableReleasePrintf = getenv("CITYDRIVE_FUZZ_VERBOSE") != nullptr;
     bInitSharedStringPool(0x8000);
     eInitTextures();
+    InitSlotPoolsEx();
     eAnimTextureSlotPool = bNewSlotPool(8, 256, "eAnimTextureSlotPool", 0);
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
     return 0;

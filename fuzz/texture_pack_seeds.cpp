@@ -1,5 +1,6 @@
-// Seeds: a pack list with its VRAM data and a palette texture, a VRAM chunk followed by the pack
-// that claims it, and a pack with an animation pack over its frames.
+// Seeds: a pack list with its VRAM data and a palette texture (once more with junk in its
+// run-time fields), a VRAM chunk followed by the pack that claims it, and a pack with an
+// animation pack over its frames.
 #include "seeds.h"
 #include "support/render_writer.h"
 
@@ -30,6 +31,12 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     pack.textures = {SolidTexture("DEFAULTALPHA", 8, 0, 0, 0), SolidTexture("ROAD", 16, 90, 90, 90),
                      PaletteTexture("SIGN", 0x8, {0x8000, 0xFC00, 0x03E0, 0x7F0F})};
     seeds.push_back(TexturePackChunk(pack));
+
+    // The packing tool's memory left in the platform records' run-time fields.
+    TexturePackDesc junk = pack;
+    for (TextureDesc &t : junk.textures)
+        t.platRunTimeFill = 0xA7;
+    seeds.push_back(TexturePackChunk(junk));
 
     TexturePackDesc apart = pack;
     apart.vramData = false;

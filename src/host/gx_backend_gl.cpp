@@ -394,10 +394,10 @@ void ApplyRaster(const GXState &state, bool floatViewport)
         glCullFace(CullFace(r.cullMode));
         glFrontFace(GL_CCW);
     }
-    // A compare that is off still lets depth be written: GL's test is kept on, always passing.
+    // With the compare off the hardware writes no depth either, whatever the update flag says.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(r.depthTest ? GLenum(GL_NEVER + (r.depthFunc & 7)) : GL_ALWAYS);
-    glDepthMask(r.depthUpdate ? GL_TRUE : GL_FALSE);
+    glDepthMask(r.depthTest && r.depthUpdate ? GL_TRUE : GL_FALSE);
     GLboolean colour = r.colourUpdate ? GL_TRUE : GL_FALSE;
     glColorMask(colour, colour, colour, r.alphaUpdate ? GL_TRUE : GL_FALSE);
     glDisable(GL_COLOR_LOGIC_OP);

@@ -167,7 +167,8 @@ int TevCompare1(ivec3 ca, ivec3 cb, int a, int b, int c, int d, int op, bool cla
 }
 )";
 
-const char *kKonstFraction[8] = {"255", "223", "191", "159", "127", "95", "63", "31"};
+// 8/8 .. 1/8 as the hardware gives them: n x 32 - 1 at the top, n x 32 from one half down.
+const char *kKonstFraction[8] = {"255", "223", "191", "159", "128", "96", "64", "32"};
 
 const char *ColorArg(u8 arg)
 {
@@ -497,8 +498,11 @@ void Fog(Out &out, u8 type)
         out("    float f = uFog.x * zs - uFog.z;\n");
     else
     {
+        // A / (B - zs) - C as it stands: with A = 0 (far plane 0) that is -C, no fog; a divisor of
+        // 0 goes to the side A's sign gives.
         out("    float den = uFog.y - zs;\n");
-        out("    float f = den > 0.0 ? uFog.x / den - uFog.z : 1.0;\n");
+        out("    float edge = uFog.x > 0.0 ? 1.0 : (uFog.x < 0.0 ? 0.0 : -uFog.z);\n");
+        out("    float f = den != 0.0 ? uFog.x / den - uFog.z : edge;\n");
     }
     out("    f = clamp(f, 0.0, 1.0);\n");
     switch (type & 7)

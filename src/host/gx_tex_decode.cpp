@@ -91,7 +91,7 @@ void DecodeTiles(const u8 *src, u32 width, u32 height, const HostGXTileShape &ti
 }
 
 // One 4 x 4 block of CMPR: two RGB565 end colours and a 2-bit index a texel, leftmost texel in the
-// top bits of its row's byte. c0 > c1 gives two blends between them; otherwise one blend and
+// top bits of its row's byte. c0 > c1 gives two blends between them (3/8 and 5/8 of the way); otherwise one blend and
 // transparency.
 void CmprPalette(const u8 *block, u8 colours[4][4])
 {
@@ -105,8 +105,8 @@ void CmprPalette(const u8 *block, u8 colours[4][4])
         u32 b = colours[1][ch];
         if (c0 > c1)
         {
-            colours[2][ch] = static_cast<u8>((2 * a + b) / 3);
-            colours[3][ch] = static_cast<u8>((a + 2 * b) / 3);
+            colours[2][ch] = static_cast<u8>((5 * a + 3 * b) / 8);
+            colours[3][ch] = static_cast<u8>((3 * a + 5 * b) / 8);
         }
         else
         {

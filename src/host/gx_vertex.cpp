@@ -3,6 +3,7 @@
 #include "host/gx_backend.h"
 #include "host/gx_displaylist.h"
 #include "host/os_report.h"
+#include "host/os_time.h"
 
 #include <cstring>
 
@@ -44,11 +45,21 @@ struct Immediate
     std::vector<u8> bytes;
 };
 
+// Refused primitives are reported in full once a second at most, with a count of those left
+// unreported since, so that a bad display list drawn every frame cannot flood the log.
+struct RefusalReports
+{
+    bool reported = false;
+    OSTime lastReport = 0;
+    u32 unreported = 0;
+};
+
 struct VertexUnit
 {
     Immediate immediate;
     std::vector<HostGXVertex> fetched;
     u32 refused = 0;
+    RefusalReports reports;
 };
 
 VertexUnit &Unit()
@@ -574,6 +585,23 @@ HostGXFetchResult HostGXFetchVertices(u32 vtxfmt, u32 count, const u8 *data, u32
     return result;
 }
 
+// True when this refusal is to be reported in full; first says how many went unreported.
+static bool TakeRefusalReport(RefusalReports *reports)
+{
+    const OSTime now = OSGetTime();
+    if (reports->reported && now - reports->lastReport < OSSecondsToTicks(1))
+    {
+        ++reports->unreported;
+        return false;
+    }
+    if (reports->unreported != 0)
+        OSReport("GX: %u more primitives refused in the last second\n", reports->unreported);
+    reports->reported = true;
+    reports->lastReport = now;
+    reports->unreported = 0;
+    return true;
+}
+
 bool HostGXDrawPrimitive(GXPrimitive type, u32 vtxfmt, u32 count, const u8 *data, u32 size, u32 *consumed,
                          const char *from, HostGXFetchResult *result)
 {
@@ -585,6 +613,8 @@ bool HostGXDrawPrimitive(GXPrimitive type, u32 vtxfmt, u32 count, const u8 *data
     if (fetch.status != HOSTGX_FETCH_OK)
     {
         ++unit.refused;
+        if (!TakeRefusalReport(&unit.reports))
+            return false;
         if (fetch.status == HOSTGX_FETCH_INDEX_PAST_ARRAY || fetch.status == HOSTGX_FETCH_NO_ARRAY)
             OSReport("GX: %s of %u vertices (format %u) from %s refused at vertex %u, attribute %d index %u: %s\n",
                      PrimitiveName(type), count, vtxfmt, from, fetch.vertex, int(fetch.attr), fetch.index,

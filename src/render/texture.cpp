@@ -197,6 +197,20 @@ TextureIndexEntry *TexturePack::EntryOf(TextureInfo *texture, TextureIndexEntry 
     return GetTextureIndexEntry(texture->NameHash);
 }
 
+// The run-time fields of a platform record as a freshly loaded one needs them: whatever the
+// pack's bytes hold there is the packing tool's memory, never a list node, object or bucket of
+// this run (mesh submission takes a set active bucket as the texture's).
+static void ClearRunTimeFields(TextureInfoPlatInfo *plat)
+{
+    if (!plat)
+        return;
+    plat->Next = nullptr;
+    plat->Prev = nullptr;
+    plat->objClut = GXTlutObj();
+    plat->obj = GXTexObj();
+    plat->pActiveBucket = nullptr;
+}
+
 void TexturePack::AttachTextureInfo(TextureInfo *texture, TextureInfoPlatInfo *plat_info,
                                     TextureIndexEntry *index_entry)
 {
@@ -211,6 +225,7 @@ void TexturePack::AttachTextureInfo(TextureInfo *texture, TextureInfoPlatInfo *p
     texture->pTexturePack = this;
     texture->ImageData = nullptr;
     texture->PaletteData = nullptr;
+    ClearRunTimeFields(plat_info);
     texture->SetPlatInfo(plat_info);
     if (texture->NameHash == kDefaultAlphaTextureHash)
         DefaultTextureInfo = texture;

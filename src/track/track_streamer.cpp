@@ -14,8 +14,10 @@
 #include "render/solids.h"
 #include "render/texture.h"
 #include "track/loading_track_entry.h"
+#include "track/ts_memory_pool.h"
 #include "track/visible_section.h"
 
+#include <algorithm>
 #include <cstring>
 
 TrackStreamer TheTrackStreamer;
@@ -149,6 +151,30 @@ int TrackStreamer::LoadSectionTable(bChunk *chunk)
     return 1;
 }
 
+// The read writes all FileSize bytes from the first member's block on, so the members' blocks
+// must cover them with nothing between: in offset order each starts where the previous one's
+// block ends, and the last block reaches FileSize. A gap or a tail would land in pool memory
+// that is free or someone else's.
+static bool AreBundleMembersContiguous(const DiscBundleSection *bundle)
+{
+    int order[DISC_BUNDLE_MAX_MEMBERS];
+    for (int i = 0; i < bundle->NumMembers; ++i)
+        order[i] = i;
+    std::sort(order, order + bundle->NumMembers,
+              [bundle](int a, int b) { return bundle->Members[a].FileOffset < bundle->Members[b].FileOffset; });
+    // A block is the size rounded up to 128, and one granule at least.
+    constexpr long long kUnit = TS_MEMORY_POOL_GRANULARITY;
+    long long end = 0;
+    for (int i = 0; i < bundle->NumMembers; ++i)
+    {
+        const DiscBundleSectionMember &member = bundle->Members[order[i]];
+        if (member.FileOffset * static_cast<long long>(DISC_BUNDLE_FILE_OFFSET_UNIT) != end)
+            return false;
+        end += std::max((member.pSection->Size + kUnit - 1) / kUnit * kUnit, kUnit);
+    }
+    return bundle->FileSize <= end;
+}
+
 bool TrackStreamer::IsDiscBundleSound(DiscBundleSection *bundle, const char *end)
 {
     const char *record = reinterpret_cast<const char *>(bundle);
@@ -171,7 +197,7 @@ bool TrackStreamer::IsDiscBundleSound(DiscBundleSection *bundle, const char *end
             member.FileOffset * DISC_BUNDLE_FILE_OFFSET_UNIT + section->Size > bundle->FileSize)
             return false;
     }
-    return true;
+    return AreBundleMembersContiguous(bundle);
 }
 
 int TrackStreamer::LoadDiscBundles(bChunk *chunk)

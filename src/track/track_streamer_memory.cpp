@@ -197,8 +197,8 @@ bool TrackStreamer::HandleMemoryAllocation()
         if (DoHoleFilling(0))
             continue;
         CurrentZoneOutOfMemory = true;
-        // When the jettisoning above has made room for the rest, no further needed section is
-        // thrown out.
+        // The rest is tried before another section is thrown out: when the jettisoning above has
+        // made room for it, no further needed section goes.
         missing = AllocateSectionMemory(&needed);
         if (missing == 0)
             break;

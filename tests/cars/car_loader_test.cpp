@@ -9,11 +9,13 @@
 #include "render/texture.h"
 #include "support/car_loader_fixture.h"
 #include "support/car_pack_writer.h"
+#include "support/eventually.h"
 #include "support/report_log.h"
 #include "track/track_streamer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -204,6 +206,99 @@ TEST_F(CarLoaderTest, TheTwentyFirstCarInUseIsRefused)
     EXPECT_GT(more, 0);
     EXPECT_EQ(Record(handles[3]), nullptr);
     EXPECT_EQ(TheCarLoader.NumLoadedRideInfos, kNumCarLoadedRideInfoSlots);
+}
+
+TEST_F(CarLoaderTest, WithNineOrFewerFreeRecordsTheCacheIsTrimmed)
+{
+    // d cached of n records, f = 20 - n free: at f <= 9 the cache keeps d - min(10 - f, d) - 1
+    // (the trim unloads while that many or more are cached), none when that is 0.
+    struct TrimCase
+    {
+        int records;
+        int cached;
+        int cachedAfter;
+    };
+    const TrimCase cases[] = {
+        {10, 5, 5}, // ten free: no trim
+        {11, 5, 3}, // nine free: k = 1, keep 4
+        {12, 5, 2}, // eight free: k = 2, keep 3
+        {12, 1, 0}, // k = d: keep 0, everything cached goes
+    };
+    RideInfo ride = Ride(CARTYPE_RACER00);
+    for (const TrimCase &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.records) + " records, " + std::to_string(c.cached) + " cached");
+        std::vector<int> handles;
+        for (int i = 0; i < c.records; ++i)
+            handles.push_back(TheCarLoader.Load(&ride));
+        ASSERT_TRUE(LoadAll());
+        for (int i = 0; i < c.cached; ++i)
+            TheCarLoader.Unload(handles[i]);
+        ASSERT_EQ(TheCarLoader.NumLoadedRideInfos - TheCarLoader.NumAllocatedRideInfos, c.cached);
+        TheCarLoader.ServiceLoading();
+        EXPECT_EQ(TheCarLoader.NumLoadedRideInfos - TheCarLoader.NumAllocatedRideInfos, c.cachedAfter);
+        EXPECT_EQ(TheCarLoader.NumAllocatedRideInfos, c.records - c.cached) << "cars in use stay";
+        for (int i = c.cached; i < c.records; ++i)
+            TheCarLoader.Unload(handles[i]);
+        TheCarLoader.UnloadUnallocatedRideInfos(0);
+        ASSERT_EQ(TheCarLoader.NumLoadedRideInfos, 0);
+    }
+}
+
+// Which pool a block lies in: the "Cars" pool, the rest of the track-streaming pool, or neither.
+const char *CarLoaderTestPoolOf(const void *block)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t cars = reinterpret_cast<uintptr_t>(TheCarLoader.MemoryPoolMem);
+    const uintptr_t track = reinterpret_cast<uintptr_t>(TheTrackStreamer.pMemoryPoolMem);
+    if (at >= cars && at < cars + uintptr_t(TheCarLoader.MemoryPoolSize))
+        return "Cars";
+    if (at >= track && at < track + uintptr_t(TheTrackStreamer.MemoryPoolSize))
+        return "track streaming";
+    return "main";
+}
+
+TEST_F(CarLoaderTest, TemporarySkinTexturesAreReadIntoThePoolOfTheLoadingMode)
+{
+    struct TempPoolCase
+    {
+        CarLoader::eLoadingMode mode;
+        const char *pool;
+    };
+    const TempPoolCase cases[] = {
+        {CarLoader::MODE_FRONT_END, "main"},
+        {CarLoader::MODE_LOADING_GAME, "track streaming"},
+        {CarLoader::MODE_IN_GAME, "Cars"},
+    };
+    for (const TempPoolCase &c : cases)
+    {
+        SCOPED_TRACE(c.pool);
+        TheCarLoader.SetLoadingMode(c.mode, 0);
+        RideInfo ride = CompositeRide(CARTYPE_RACER00);
+        const int handle = TheCarLoader.Load(&ride);
+        const int before = sCallbacks;
+        // The buffer is taken when the read is asked for, and outside the front end the
+        // temporaries go again as soon as the skin is composited: the services run without
+        // waiting for the reads, so the read in flight is seen.
+        const char *pool = nullptr;
+        TheCarLoader.BeginLoading(CountCallback, 7);
+        const bool done = testsupport::Eventually(
+            [&]
+            {
+                LoadedRideInfo *record = Record(handle);
+                eStreamingEntry *entry = StreamingTexturePackLoader.GetStreamingEntry(H("RACER00_STRIPES"));
+                if (!pool && record && record->TheLoadedSkin.LoadStateTemp == CARLOADSTATE_LOADING && entry &&
+                    entry->GetChunkData())
+                    pool = CarLoaderTestPoolOf(entry->GetChunkData());
+                ServiceResourceLoading();
+                return sCallbacks > before;
+            });
+        ASSERT_TRUE(done);
+        ASSERT_NE(pool, nullptr) << "no temporary read seen";
+        EXPECT_STREQ(pool, c.pool);
+        TheCarLoader.Unload(handle);
+        TheCarLoader.UnloadUnallocatedRideInfos(0);
+    }
 }
 
 TEST_F(CarLoaderTest, ACarTypeWithoutItsTextureFileIsRefused)

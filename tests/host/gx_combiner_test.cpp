@@ -589,7 +589,30 @@ TEST_F(GXCombinerPixels, KonstSelectorsAndSwapTablesPickTheirChannels)
              GX_TEVPREV);
     GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
     Rect(200, 100, 16, 16, GXColor{10, 20, 30, 40});
-    EXPECT_TRUE(Near(At(208, 108), GXColor{95, 95, 95, 63}, 0));
+    EXPECT_TRUE(Near(At(208, 108), GXColor{96, 96, 96, 64}, 0));
+}
+
+TEST_F(GXCombinerPixels, KonstFractionsAreTheHardwaresEighths)
+{
+    // 8/8 .. 1/8 in colour and alpha, each compared for equality with the console's value held in
+    // register 0: a hit writes 255 (register 1), a miss 0, so even one step off shows.
+    const u8 want[8] = {255, 223, 191, 159, 128, 96, 64, 32};
+    for (int n = 0; n < 8; ++n)
+    {
+        HostGXResetState();
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevColor(GX_TEVREG0, GXColor{want[n], want[n], want[n], want[n]});
+        GXSetTevColor(GX_TEVREG1, GXColor{255, 255, 255, 255});
+        GXSetTevKColorSel(GX_TEVSTAGE0, GXTevKColorSel(GX_TEV_KCSEL_8_8 + n));
+        GXSetTevKAlphaSel(GX_TEVSTAGE0, GXTevKAlphaSel(GX_TEV_KASEL_8_8 + n));
+        OneStage(GX_TEVSTAGE0, GX_CC_KONST, GX_CC_C0, GX_CC_C1, GX_CC_ZERO, GX_TEV_COMP_RGB8_EQ, GX_TB_ZERO,
+                 GX_CS_SCALE_1, 1, GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_KONST, GX_CA_A0, GX_CA_A1, GX_CA_ZERO);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_COMP_A8_EQ, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{1, 2, 3, 4});
+        EXPECT_TRUE(Near(At(108, 108), GXColor{255, 255, 255, 255}, 1)) << (8 - n) << "/8 is not " << int(want[n]);
+    }
 }
 
 TEST_F(GXCombinerPixels, AlphaCompareDiscardsThePixelsThatFail)
@@ -690,6 +713,15 @@ TEST_F(GXCombinerPixels, FogCurvesAndOrthographicFog)
     GXSetFog(GX_FOG_ORTHO_LIN, 0, 1, 0, 1, GXColor{0, 0, 255, 0});
     Rect(200, 200, 16, 16, GXColor{255, 255, 255, 255}, -0.75f);
     EXPECT_TRUE(Near(At(208, 208), GXColor{191, 191, 255, 255}, 2));
+    // A far plane of 0 makes A zero: f is -C, no fog at any depth (the game sends this when a
+    // region gives no fog after a foggy one).
+    Perspective();
+    GXSetFog(GX_FOG_PERSP_LIN, 30, 200, 1, 0, GXColor{0, 0, 255, 0});
+    Rect(300, 200, 16, 16, GXColor{255, 255, 255, 255}, 0, 5);
+    Rect(350, 200, 16, 16, GXColor{255, 255, 255, 255}, 0, 90);
+    EXPECT_TRUE(Near(At(308, 208), GXColor{255, 255, 255, 255}, 1));
+    EXPECT_TRUE(Near(At(358, 208), GXColor{255, 255, 255, 255}, 1));
+    HostGXResetState();
     // No distance between start and end: no fog, never a division by zero.
     GXSetFog(GX_FOG_PERSP_LIN, 5, 5, 1, 100, GXColor{0, 0, 255, 0});
     Rect(250, 200, 16, 16, GXColor{255, 255, 255, 255}, -0.75f);

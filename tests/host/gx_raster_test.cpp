@@ -184,12 +184,20 @@ TEST_F(GXRasterPixels, RasterStateShapesWhatADrawWrites)
         {"logic xor", {0xF0, 0x0F, 0xFF, 0xFF},
          [] { GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_XOR); }, false, {0xFF, 0xFF, 0x0F, 0xFF},
          {{320, 240, {0x0F, 0xF0, 0xF0, 0x00}}}},
-        {"depth compare off still writes", black,
+        {"depth compare off draws but writes no depth", black,
          []
          {
+             // Nearer than the red rectangle: had its depth been written, the red one would fail.
              GXSetZMode(GX_FALSE, GX_NEVER, GX_TRUE);
-             Rect(0, 0, 640, 480, -900, {0, 0, 255, 255});
+             Rect(0, 0, 640, 480, -5, {0, 0, 255, 255});
              GXSetZMode(GX_TRUE, GX_LESS, GX_TRUE);
+         },
+         false, {255, 0, 0, 255}, {{320, 240, {255, 0, 0, 255}}}},
+        {"depth compare off draws through a nearer depth", black,
+         []
+         {
+             Rect(0, 0, 640, 480, -5, {0, 0, 255, 255});
+             GXSetZMode(GX_FALSE, GX_NEVER, GX_TRUE);
          },
          false, {255, 0, 0, 255}, {{320, 240, {255, 0, 0, 255}}}},
     };

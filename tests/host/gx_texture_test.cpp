@@ -152,8 +152,8 @@ const std::vector<KnownBlock> &KnownBlocks()
          {},
          {{0, 0, {0xFF, 0, 0, 0xFF}},
           {1, 0, {0, 0, 0xFF, 0xFF}},
-          {2, 0, {170, 0, 85, 0xFF}},
-          {3, 0, {85, 0, 170, 0xFF}},
+          {2, 0, {159, 0, 95, 0xFF}}, // 5/8 and 3/8 of the ends, not thirds
+          {3, 0, {95, 0, 159, 0xFF}},
           {0, 3, {0, 0, 0xFF, 0xFF}},
           {0, 4, {0, 0xFF, 0, 0xFF}},
           {8, 0, {0, 0, 0xFF, 0xFF}}}},

@@ -1,5 +1,6 @@
 #include "host/gx_backend.h"
 #include "host/gx_vertex.h"
+#include "host/os_time.h"
 #include "support/be_writer.h"
 #include "support/gx_draw_fixture.h"
 
@@ -219,6 +220,44 @@ TEST_F(GXVertexTest, IndicesStridesAndCountsPastTheirDataAreRefusedAndNotDrawn)
         EXPECT_EQ(Draws() - draws, drawn ? 1u : 0u);
         EXPECT_EQ(Refused() - refused, drawn ? 0u : 1u);
     }
+}
+
+TEST_F(GXVertexTest, RefusalReportsAreTheFirstThenACountOnceASecond)
+{
+    IndexedFixture f;
+    f.Declare();
+    GXSetArray(GX_VA_POS, f.positions.data(), 8);
+    HostGXSetArraySize(GX_VA_POS, 32);
+    const std::vector<u8> stream = Indices({{4, 0}});
+    auto refuse = [&] {
+        return HostGXDrawPrimitive(GX_POINTS, GX_VTXFMT2, 1, stream.data(), u32(stream.size()), nullptr, "flood",
+                                   nullptr);
+    };
+    auto lines = [](const std::string &text) { return std::count(text.begin(), text.end(), '\n'); };
+    HostTestClockEnable(true);
+    // Whatever earlier tests left unreported goes out with the first report here.
+    HostTestClockAdvance(OSSecondsToTicks(2));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(refuse());
+    const std::string first = testing::internal::GetCapturedStderr();
+    EXPECT_NE(first.find("from flood refused"), std::string::npos) << first;
+
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(refuse());
+    HostTestClockAdvance(OSSecondsToTicks(1) - 1);
+    EXPECT_FALSE(refuse());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "within the second: counted only";
+
+    HostTestClockAdvance(1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(refuse());
+    const std::string later = testing::internal::GetCapturedStderr();
+    HostTestClockEnable(false);
+    EXPECT_EQ(lines(later), 2) << later;
+    EXPECT_NE(later.find("51 more primitives refused"), std::string::npos) << later;
+    EXPECT_NE(later.find("from flood refused"), std::string::npos) << later;
+    EXPECT_EQ(Refused(), 53u) << "every refusal is still counted";
 }
 
 TEST_F(GXVertexTest, NormalBinormalTangentThroughOneOrThreeIndices)

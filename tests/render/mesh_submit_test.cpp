@@ -7,6 +7,7 @@
 #include "host/gx_backend.h"
 #include "host/gx_state.h"
 #include "host/gx_vertex.h"
+#include "main/timer.h"
 #include "render/eview.h"
 #include "render/render_target.h"
 #include "render/texture.h"
@@ -179,6 +180,36 @@ TEST_F(MeshSubmit, MeshWithoutTextureIsNotQueued)
     EXPECT_EQ(g_NumTextureBuckets, 0);
 }
 
+TEST_F(MeshSubmit, TexturesOfAPackWithJunkInTheirRunTimeFieldsTakeFreshBuckets)
+{
+    eInitTextures();
+    SharedStringPoolHold strings;
+    strings.Open();
+    TexturePackDesc desc;
+    desc.textures = {SolidTexture("ROAD", 8, 255, 0, 0), SolidTexture("KERB", 8, 0, 255, 0)};
+    for (TextureDesc &t : desc.textures)
+        t.platRunTimeFill = 0xA7; // the active bucket reads 0xA7A7A7A7
+    {
+        LoadedChunks pack(TexturePackChunk(desc));
+        TextureInfo *road = GetTextureInfo(bStringHash("ROAD"), 0, 0);
+        TextureInfo *kerb = GetTextureInfo(bStringHash("KERB"), 0, 0);
+        ASSERT_NE(road, nullptr);
+        ASSERT_NE(kerb, nullptr);
+        EXPECT_EQ(road->PlatInfo->pActiveBucket.Get(), nullptr);
+        EXPECT_EQ(road->PlatInfo->Next.Get(), nullptr);
+        MeshSolid &s = Make(OneStrip(6));
+        SubmitSkipped(s.solid, road);
+        SubmitSkipped(s.solid, kerb);
+        SubmitSkipped(s.solid, road);
+        EXPECT_EQ(g_NumTextureBuckets, 2);
+        ASSERT_NE(road->PlatInfo->pActiveBucket.Get(), nullptr);
+        EXPECT_EQ(static_cast<eTextureBucket *>(road->PlatInfo->pActiveBucket.Get())->Texture, road);
+        eFlushTextureBucketList();
+        pack.Unload();
+    }
+    strings.Close();
+}
+
 // Drawing records: a loaded texture, the player view with identity matrices, the null back end.
 class MeshDraw : public MeshSubmit
 {
@@ -326,5 +357,37 @@ TEST_F(MeshDraw, OffsetScrollTranslatesTextureMatrixZero)
     EXPECT_FLOAT_EQ(t[0][0], 1.0f);
     texture->ScrollType = TEXSCROLL_NONE;
     texture->OffsetS = texture->OffsetT = 0;
+}
+
+TEST_F(MeshDraw, TimedScrollMovesBySpeedOver1024PerWorldSecond)
+{
+    // 11000 ticks of the world timer are 2.75 s; speeds 256 and -128 are 0.25 and -0.125 per
+    // second; a time step of 128 is 0.5 s, so snapping counts 5 steps.
+    struct ScrollCase
+    {
+        int type;
+        float s, t;
+    };
+    const ScrollCase cases[] = {
+        {TEXSCROLL_SMOOTH, 0.6875f, -0.34375f},
+        {TEXSCROLL_SNAP, 0.25f, -0.625f},
+    };
+    const int ticks = WorldTimer.GetPackedTime();
+    WorldTimer.SetPackedTime(11000);
+    texture->ScrollSpeedS = 256;
+    texture->ScrollSpeedT = -128;
+    texture->ScrollTimeStep = 128;
+    MeshSolid &m = Make(Skinned(3, 0));
+    for (const ScrollCase &c : cases)
+    {
+        texture->ScrollType = static_cast<int8_t>(c.type);
+        Draw(m, bones);
+        const float(&t)[3][4] = HostGXState().matrices.tex[0];
+        EXPECT_FLOAT_EQ(t[0][3], c.s) << "type " << c.type;
+        EXPECT_FLOAT_EQ(t[1][3], c.t) << "type " << c.type;
+    }
+    WorldTimer.SetPackedTime(ticks);
+    texture->ScrollType = TEXSCROLL_NONE;
+    texture->ScrollSpeedS = texture->ScrollSpeedT = texture->ScrollTimeStep = 0;
 }
 } // namespace

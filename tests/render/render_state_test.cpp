@@ -211,6 +211,57 @@ TEST_F(RenderState, FogStateByPassTextureAndBlending)
     EXPECT_EQ(fog.type, GX_FOG_NONE);
 }
 
+// The world pass's fog drawn over the GX layer and read back.
+class RenderStateFogPixels : public testsupport::GXDrawPixels
+{
+  protected:
+    void SetUp() override
+    {
+        GXDrawPixels::SetUp();
+        eSetFogEnable(0);
+        fog_enable = -1;
+    }
+    void TearDown() override
+    {
+        eSetFogEnable(0);
+        fog_enable = -1;
+        g_FogParams = eFogParams{0.0f, 0.0f, 0.0f, 0.0f, {0, 0, 0, 0}};
+        FogEnableState = 0;
+        FogCurrentBrightness = 1.0f;
+        FogControlOverRide = 0;
+        GXDrawPixels::TearDown();
+    }
+    // One frame's world pass: the region query, fog on for an unblended draw of white far away,
+    // then fog off as the frame ends. The pixel drawn.
+    static GXColor FogFrame(int overRide)
+    {
+        TextureInfo texture{};
+        FogControlOverRide = overRide;
+        eSetupFog(nullptr);
+        eSetFogEnableState(1);
+        eSetFogBrightnessConstant(1.0f);
+        eSetFogState(&texture, GX_BM_NONE);
+        HostGXClearEFB();
+        Rect(0, 0, 640, 480, -999, GXColor{255, 255, 255, 255});
+        eSetFogEnableState(0);
+        eSetFogState(&texture, GX_BM_NONE);
+        std::vector<u8> efb = ReadEFB();
+        const u8 *p = At(efb, 320, 240);
+        return GXColor{p[0], p[1], p[2], p[3]};
+    }
+};
+
+TEST_F(RenderStateFogPixels, AFrameWithoutFogAfterAFoggyOneDrawsUnfogged)
+{
+    // The overridden region's fog, then no region: zero power sends far 0 with the old range.
+    const GXColor foggy = FogFrame(1);
+    EXPECT_LT(foggy.r, 230) << "the foggy frame is fogged";
+    const GXColor clear = FogFrame(0);
+    EXPECT_EQ(g_FogParams.Intensity, 0.0f);
+    for (u8 channel : {clear.r, clear.g, clear.b})
+        EXPECT_GE(channel, 254) << "got " << int(clear.r) << ", " << int(clear.g) << ", " << int(clear.b);
+}
+
 TEST_F(RenderState, ContrastGain)
 {
     EXPECT_FLOAT_EQ(gain(0.5f, 0.25f), 0.5f);

@@ -72,8 +72,8 @@ void BlockColours(uint32_t c0, uint32_t c1, int colours[4][4])
     {
         int a = colours[0][ch];
         int b = colours[1][ch];
-        colours[2][ch] = c0 > c1 ? (2 * a + b) / 3 : (a + b) / 2;
-        colours[3][ch] = c0 > c1 ? (a + 2 * b) / 3 : (a + b) / 2;
+        colours[2][ch] = c0 > c1 ? (5 * a + 3 * b) / 8 : (a + b) / 2;
+        colours[3][ch] = c0 > c1 ? (3 * a + 5 * b) / 8 : (a + b) / 2;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/gx_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace testsupport
@@ -87,6 +88,7 @@ TextureInfo Info(const TextureDesc &t, int32_t imagePlacement, int32_t palettePl
 TextureInfoPlatInfo Plat(const TextureDesc &t)
 {
     TextureInfoPlatInfo plat{};
+    std::memset(static_cast<void *>(&plat), t.platRunTimeFill, offsetof(TextureInfoPlatInfo, FormatBE));
     plat.SetFormat(t.format);
     return plat;
 }

@@ -34,6 +34,9 @@ struct TextureDesc
     int32_t imagePlacement = -1;
     int32_t imageSize = -1;      // -1: the image's size
     uint8_t compression = 0;     // ImageCompressionType (TEXCOMP_8BIT, TEXCOMP_32BIT), 0: default
+    // Written over every byte of the platform record before its format (list node, objects,
+    // active bucket), as the packing tool's memory may leave them; 0 leaves them zero.
+    uint8_t platRunTimeFill = 0;
 };
 
 // A size x size RGB5A3 texture of one colour, with no mip maps.

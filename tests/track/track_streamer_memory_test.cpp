@@ -460,12 +460,12 @@ TEST_F(StreamingMemoryTest, ABundleIsPlacedWholeWithItsMembersAtTheirOffsets)
     void *records = bMalloc(sizeof(DiscBundleSection) + sizeof(DiscBundleSectionMember), MAIN_MEMORY_POOL);
     memset(records, 0, sizeof(DiscBundleSection) + sizeof(DiscBundleSectionMember));
     DiscBundleSection *bundle = reinterpret_cast<DiscBundleSection *>(records);
-    bundle->FileSize = 8 * K;
+    bundle->FileSize = 5 * K;
     bSPrintf(bundle->SectionName, "BUNDLE");
     bundle->NumMembers = 2;
     bundle->Members[0] = {104, 0, first};
     DiscBundleSectionMember *members = bundle->Members;
-    members[1] = {105, 40, second}; // 5K into the bundle
+    members[1] = {105, 24, second}; // 3K into the bundle, where the first one's block ends
     mStreamer->pDiscBundleSections = bundle;
     mStreamer->pLastDiscBundleSection = bundle->GetNext();
     Spacer(100 * K);
@@ -473,12 +473,12 @@ TEST_F(StreamingMemoryTest, ABundleIsPlacedWholeWithItsMembersAtTheirOffsets)
 
     int total = 0;
     EXPECT_EQ(mStreamer->AllocateSectionMemory(&total), 0);
-    EXPECT_EQ(total, 8 * K);
+    EXPECT_EQ(total, 5 * K);
     const uintptr_t at = reinterpret_cast<uintptr_t>(first->pMemory.Get());
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(second->pMemory.Get()), at + 5 * K);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(second->pMemory.Get()), at + 3 * K);
     EXPECT_EQ(first->pDiscBundle.Get(), bundle);
     EXPECT_EQ(second->Status, ALLOCATED);
-    EXPECT_EQ(at, Base() + kPoolSize - 8 * K); // the best fit's top end
+    EXPECT_EQ(at, Base() + kPoolSize - 5 * K); // the best fit's top end
 
     mStreamer->FreeSectionMemory();
     EXPECT_EQ(first->Status, UNLOADED);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -309,6 +310,46 @@ TEST_F(TrackStreamerTest, LoadingPriorityIsTheClassTimesOneHundredThousandPlusTh
     TheTrackStreamer.RemoveCurrentStreamingSections();
 }
 
+TEST_F(TrackStreamerTest, SpeedAndHeadingShortenTheDistanceThatSetsTheClass)
+{
+    // class = d (1 - 0.67 s a) / 75, s = min(speed / 60, 1), a = (90 - angle) / 70 with the angle
+    // clamped to [20, 90]. Each distance puts the class within 3% of a whole number, so a changed
+    // factor, scale or clamp moves it across.
+    struct PriorityCase
+    {
+        float speed;
+        float headingDegrees; // from the line toward the section's centre
+        float distance;       // of the point one second ahead from A3's boundary
+        int expected;
+    };
+    const PriorityCase cases[] = {
+        {60, 0, 450, 1},   // 450 x 0.33 / 75 = 1.98
+        {60, 0, 460, 2},   // 2.02
+        {120, 0, 460, 2},  // s stops at 1
+        {30, 0, 222, 1},   // s = 0.5: 222 x 0.665 / 75 = 1.97
+        {30, 0, 229, 2},   // 2.03
+        {60, 55, 222, 1},  // a = 0.5: 1.97
+        {60, 55, 229, 2},  // 2.03
+        {60, 10, 460, 2},  // below 20 degrees counts as 20
+        {60, 150, 140, 1}, // behind counts as 90 degrees: a = 0, 140 / 75 = 1.87
+    };
+    std::vector<TrackSectionSpec> sections = DefaultSections();
+    sections[2].centre = bVector2(100, 0); // A3, whose boundary starts at x = 95
+    LoadRegion(sections);
+    StreamingPositionEntry &entry = TheTrackStreamer.StreamingPositionEntries[0];
+    for (const PriorityCase &c : cases)
+    {
+        const float r = c.headingDegrees * (3.14159265f / 180.0f);
+        const bVector3 v = At(c.speed * std::cos(r), c.speed * std::sin(r));
+        const bVector3 ahead = At(95.0f - c.distance, 0);
+        const bVector3 p = At(ahead.x - v.x, ahead.y - v.y);
+        const bVector3 d = At(1, 0);
+        TheTrackStreamer.PredictStreamingPosition(0, &p, &v, &d, true);
+        EXPECT_EQ(TheTrackStreamer.GetLoadingPriority(Section(A3), &entry, false), c.expected)
+            << "speed " << c.speed << ", heading " << c.headingDegrees << ", distance " << c.distance;
+    }
+}
+
 TEST_F(TrackStreamerTest, DiscBundleMembersAreReadFirstInOneRequest)
 {
     std::vector<TrackSectionSpec> sections = DefaultSections();
@@ -539,6 +580,17 @@ size_t FindChunkData(const std::vector<uint8_t> &bytes, uint32_t id)
     return 0;
 }
 
+// The first bundle's FileSize (little-endian, 4 bytes in) grown by bytes.
+void AddToBundleFileSize(std::vector<uint8_t> &c, size_t bundle, uint32_t bytes)
+{
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= uint32_t(c[bundle + 4 + i]) << (8 * i);
+    size += bytes;
+    for (int i = 0; i < 4; ++i)
+        c[bundle + 4 + i] = static_cast<uint8_t>(size >> (8 * i));
+}
+
 TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
 {
     const BadChunkCase cases[] = {
@@ -557,6 +609,15 @@ TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
              c[b + 4] = 0x10;
              c[b + 5] = 0;
          }},
+        // Both still inside FileSize: the read would write the gap or the tail into the pool.
+        {"gap between members",
+         [](std::vector<uint8_t> &c, size_t b, size_t)
+         {
+             AddToBundleFileSize(c, b, 256);
+             c[b + 30] = static_cast<uint8_t>(c[b + 30] + 1);
+         }},
+        {"bytes past the last member",
+         [](std::vector<uint8_t> &c, size_t b, size_t) { AddToBundleFileSize(c, b, 256); }},
         {"section in an unknown file", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 16] = 7; }},
         {"compressed size above the size", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 31] = 0x7F; }},
     };

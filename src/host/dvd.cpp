@@ -38,6 +38,7 @@ struct Disc
     DVDCommandBlock *head[DVD_PRIO_COUNT] = {};
     DVDCommandBlock *tail[DVD_PRIO_COUNT] = {};
     DVDCommandBlock *current = nullptr;
+    bool working = false; // a request taken by the disc thread, until its callback has returned
     s32 scriptedState = DVD_STATE_END;
     bool threadStarted = false;
     DVDDiskID id{};
@@ -233,6 +234,7 @@ void DiscThread()
         DVDCommandBlock *block = PopNext(disc);
         block->state = DVD_STATE_BUSY;
         disc.current = block;
+        disc.working = true;
         DVDFileInfo *file = FileOf(block);
         int fd = file->hostFd;
         u32 fileLength = file->length;
@@ -252,10 +254,13 @@ void DiscThread()
         block->transferredSize = result >= 0 ? static_cast<u32>(result) : 0;
         disc.current = nullptr;
         callback = file->callback;
-        disc.wake.notify_all();
+        HostWakeNotify(disc.wake);
         lock.unlock();
         if (callback)
             callback(result, file);
+        lock.lock();
+        disc.working = false;
+        lock.unlock();
         OSRestoreInterrupts(level);
     }
 }
@@ -390,7 +395,7 @@ BOOL DVDClose(DVDFileInfo *fileInfo)
             Unlink(disc, &fileInfo->cb);
             fileInfo->cb.state = DVD_STATE_CANCELED;
             cancelled = fileInfo->callback;
-            disc.wake.notify_all();
+            HostWakeNotify(disc.wake);
         }
         HostBlockOn(disc.wake, lock, [fileInfo] { return fileInfo->cb.state != DVD_STATE_BUSY; });
         close(fileInfo->hostFd);
@@ -426,7 +431,7 @@ BOOL DVDReadAsyncPrio(DVDFileInfo *fileInfo, void *addr, s32 length, s32 offset,
         disc.head[prio] = block;
     disc.tail[prio] = block;
     StartDiscThread(disc);
-    disc.wake.notify_all();
+    HostWakeNotify(disc.wake);
     return 1;
 }
 
@@ -502,5 +507,12 @@ void HostDVDSetDriveStatus(s32 state)
     Disc &disc = TheDisc();
     std::lock_guard<std::mutex> lock(disc.mutex);
     disc.scriptedState = state;
-    disc.wake.notify_all();
+    HostWakeNotify(disc.wake);
+}
+
+bool HostDiscIdle()
+{
+    Disc &disc = TheDisc();
+    std::lock_guard<std::mutex> lock(disc.mutex);
+    return !disc.working && !(disc.scriptedState == DVD_STATE_END && AnyWaiting(disc));
 }

@@ -7,6 +7,11 @@
 #include "host/os_types.h"
 
 constexpr u32 kHostDefaultLowMemoryMB = 256;
+// The sizes the program itself runs in (the synthesised quick race loads in the smallest; the
+// largest is what the low 2 GB that the reservation can use leave beside the program). Tests of
+// single layers take smaller regions, down to 16.
+constexpr u32 kHostMinRunLowMemoryMB = 24;
+constexpr u32 kHostMaxRunLowMemoryMB = 900;
 
 void *OSGetArenaLo();
 void *OSGetArenaHi();

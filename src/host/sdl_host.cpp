@@ -80,3 +80,18 @@ bool HostSDLRunning(HostSDLSubsystem subsystem)
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.running[static_cast<int>(subsystem)];
 }
+
+bool HostSDLPumpEvents()
+{
+    if (!HostSDLRunning(HostSDLSubsystem::Video))
+        return false;
+    static bool closeAsked = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+    {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            closeAsked = true;
+    }
+    return closeAsked;
+}

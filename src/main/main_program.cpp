@@ -1,9 +1,12 @@
 #include "main/main_program.h"
 
+#include "attrib/attrib_classes.h"
 #include "base/bprintf.h"
 #include "core/timer.h"
 #include "data/bfile.h"
+#include "data/resource_file.h"
 #include "gameplay/g_race_status.h"
+#include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
 #include "core/file_hd_device.h"
 #include "host/ai.h"
@@ -117,8 +120,9 @@ bool Refuse(const std::string &what)
 
 bool CheckDisc(const std::string &dir)
 {
+    // With no disc the game would wait on its disc-error screen for ever.
     if (dir.empty())
-        return true;
+        return Refuse("no --disc DIR: the program needs the folder that holds the game disc");
     struct stat st;
     if (stat(dir.c_str(), &st) != 0)
         return Refuse("--disc \"" + dir + "\": no such folder");
@@ -221,6 +225,29 @@ void ApplyGameOptions(const HostOptions &options)
     }
 }
 
+// The race that SkipFE starts must be one the disc holds, with a car it holds and no more opponents
+// than the race has cars for.
+bool CheckSkipFERace()
+{
+    if (!SkipFE)
+        return true;
+    if (SkipFERaceID[0] != '\0')
+    {
+        const GRaceParameters *race =
+            GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromHash(Attrib::StringHash32(SkipFERaceID)) : nullptr;
+        if (!race)
+            return Refuse(std::string("--config SkipFERaceID=") + SkipFERaceID + ": no such race on the disc");
+        unsigned int opponents = race->GetNumOpponents();
+        if (SkipFENumAICars < 0 || static_cast<unsigned int>(SkipFENumAICars) > opponents)
+            return Refuse("--config SkipFENumAICars=" + std::to_string(SkipFENumAICars) + ": the race " + SkipFERaceID +
+                          " has cars for 0 to " + std::to_string(opponents) + " opponents");
+    }
+    if (SkipFEPlayerCar[0] != '\0' &&
+        !Attrib::FindCollection(Attrib::Gen::pvehicle::ClassKey(), Attrib::StringHash32(SkipFEPlayerCar)))
+        return Refuse(std::string("--config SkipFEPlayerCar=") + SkipFEPlayerCar + ": no such car on the disc");
+    return true;
+}
+
 // Where a run stopped: the game flow and, in a world, how far the simulation got.
 void ReportGameState()
 {
@@ -247,6 +274,29 @@ void MainStopOnMissingDiscFile(const char *name, const char *what)
     // What was written so far stays a whole file.
     AIHostClose();
     exit(1);
+}
+
+void MainStopOnRefusedDiscFile(const char *name, const char *what)
+{
+    if (bFileExists(name))
+        MainStopOnMissingDiscFile(name, what);
+}
+
+const char *MainResourceFileErrorText(int error)
+{
+    switch (error)
+    {
+    case RESOURCE_FILE_ERROR_READ:
+        return "the read failed or came short";
+    case RESOURCE_FILE_ERROR_CONTAINER:
+        return "not a valid compressed container";
+    case RESOURCE_FILE_ERROR_CHUNKS:
+        return "a chunk runs past its parent or the file";
+    case RESOURCE_FILE_ERROR_NO_MEMORY:
+        return "no memory for its chunks";
+    default:
+        return "refused";
+    }
 }
 
 int CitydriveMain(int argc, char **argv)
@@ -286,7 +336,18 @@ int CitydriveMain(int argc, char **argv)
     std::signal(SIGTERM, OnStopSignal);
 
     InitializeEverything(argc, argv);
+    if (!CheckSkipFERace())
+    {
+        AIHostClose();
+        return 1;
+    }
     WriteHobbinBaseAddressBeacon();
+    // Said apart from the closing report, which a recorded run and its replay share.
+    if (Joylog::IsCapturing())
+        OSReport("citydrive input: recording into \"%s\"\n", options.recordFile.c_str());
+    bool replaying = Joylog::IsReplaying();
+    if (replaying)
+        OSReport("citydrive input: replaying \"%s\"\n", options.replayFile.c_str());
     // Stepped, the loop starts on a retrace and its first frame is one retrace long, as every later
     // one; the WAV holds the sound of the frames, from the first one on.
     if (stepped)
@@ -328,6 +389,9 @@ int CitydriveMain(int argc, char **argv)
              Scheduler::Get().GetStepsRun() - stepsAtStart, static_cast<double>((RealTimer - loopStart).GetSeconds()),
              closed ? ", the window was closed" : (sStopRequested != 0 ? ", stopped by a signal" : ""));
     ReportGameState();
+    if (replaying)
+        OSReport("citydrive input: %s\n", Joylog::IsReplaying() ? "the replay goes on past the run's end"
+                                                                 : "the replay ran to its end");
     // Only a host run stops: keep what the recording captured, finish the sound file and stop the
     // platform's threads.
     Joylog::Shutdown();

@@ -12,3 +12,9 @@ int CitydriveMain(int argc, char **argv);
 // Start-up data the program cannot run without is missing or unusable: says which file and why,
 // and stops the program with status 1.
 [[noreturn]] void MainStopOnMissingDiscFile(const char *name, const char *what);
+
+// A start-up file that is on the disc but that its loader refused: stops as above, naming it. A file
+// that is absent is left to its caller (a partial disc runs on without it).
+void MainStopOnRefusedDiscFile(const char *name, const char *what);
+// Why a resource file finished without its chunks, in words.
+const char *MainResourceFileErrorText(int error);

@@ -323,6 +323,9 @@ int CitydriveMain(int argc, char **argv)
     {
         HostSteppedClockStart();
         AXHostFollowSteppedClock();
+        if (options.audio == HostAudioOutput::Device)
+            OSReport("citydrive: the stepped clock runs faster than a sound device plays: sound goes nowhere "
+                     "(--clock real plays it, --audio wav:FILE keeps it)\n");
     }
     HostSetOptions(options);
     ApplyGameOptions(options);

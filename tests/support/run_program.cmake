@@ -1,8 +1,12 @@
 # Runs the program on a freshly written quick-race disc and checks how the run ended:
 #   cmake -DWRITER=<disc writer> -DPROGRAM=<citydrive> -DDISC=<dir> -DFRAMES=<n> -DEXPECT=<regex>
 #         "-DARGS=<option;option...>" -P run_program.cmake
-# The program runs headless (unless -DWINDOW=1) with --frames FRAMES, and must exit with STATUS
-# (default 0) with output that matches EXPECT. Optional:
+# The program runs headless with --frames FRAMES, and must exit with STATUS (default 0) with output
+# that matches EXPECT. Optional:
+#   -DWINDOW=<closer>      in a window under Xvfb (xvfb-run) instead, where the closer
+#                          (tools/close_window.cpp) asks the window to close and fails the run
+#                          unless the program then ends within a second; skipped, saying so, where
+#                          no X server can start
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
 #   -DDAMAGE=<file>:truncate|flip    the disc writer damages that file of the disc (its --damage)
@@ -55,17 +59,29 @@ if(INPUT_TEXT)
 endif()
 
 set(mode --headless)
+set(launcher)
 if(WINDOW)
+    find_program(XVFB_RUN xvfb-run)
+    find_program(XVFB Xvfb)
+    if(NOT XVFB_RUN OR NOT XVFB OR NOT EXISTS "${WINDOW}")
+        message("no X server: skipped (xvfb-run, Xvfb or the window closer is missing)")
+        return()
+    endif()
     set(mode)
+    set(launcher "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 --)
 endif()
 
 # One run: its options with @OUT@ and @FIRST@ filled in; sets <prefix>_out and checks its status.
 function(run_once prefix options dir expect)
     string(REPLACE "@OUT@" "${dir}" options "${options}")
     string(REPLACE "@FIRST@" "${OUT}/1" options "${options}")
-    execute_process(COMMAND ${environment} "${PROGRAM}" --disc "${DISC}" ${mode} --frames ${FRAMES} ${options}
+    execute_process(COMMAND ${environment} ${launcher} "${PROGRAM}" --disc "${DISC}" ${mode} --frames ${FRAMES} ${options}
                     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
     message("${out}${err}")
+    if(WINDOW AND "${out}${err}" MATCHES "Xvfb failed to start|no display")
+        message("no X server: skipped (Xvfb did not start)")
+        return()
+    endif()
     if(NOT status STREQUAL STATUS)
         message(FATAL_ERROR "the program exited with ${status}, not ${STATUS}")
     endif()
@@ -112,29 +128,34 @@ endif()
 
 if(WAV)
     set(wav "${OUT}/${WAV}")
-    # 32,000 stereo 16-bit frames a second.
-    math(EXPR want_bytes "${WAV_MS} * 128")
     file(SIZE "${wav}" size)
     math(EXPR data_bytes "${size} - 44")
     file(READ "${wav}" header LIMIT 44 HEX)
     string(SUBSTRING "${header}" 80 8 length_le)
     string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" length_be "${length_le}")
     math(EXPR header_bytes "0x${length_be}")
-    if(NOT data_bytes EQUAL want_bytes OR NOT header_bytes EQUAL want_bytes)
-        message(FATAL_ERROR "${wav}: ${data_bytes} bytes of sound, the header says ${header_bytes}, not ${want_bytes}")
+    if(NOT header_bytes EQUAL data_bytes OR data_bytes LESS_EQUAL 0)
+        message(FATAL_ERROR "${wav}: ${data_bytes} bytes of sound, and its header says ${header_bytes}")
     endif()
-    find_program(SOX sox)
-    if(SOX)
-        execute_process(COMMAND "${SOX}" --i -D "${wav}" OUTPUT_VARIABLE seconds OUTPUT_STRIP_TRAILING_WHITESPACE)
-        math(EXPR whole "${WAV_MS} / 1000")
-        math(EXPR part "${WAV_MS} % 1000 + 1000")
-        string(SUBSTRING "${part}" 1 3 part)
-        if(NOT seconds MATCHES "^${whole}\\.${part}0*$")
-            message(FATAL_ERROR "sox reads ${wav} as ${seconds} s, not ${WAV_MS} ms")
+    if(DEFINED WAV_MS)
+        # 32,000 stereo 16-bit frames a second.
+        math(EXPR want_bytes "${WAV_MS} * 128")
+        if(NOT data_bytes EQUAL want_bytes)
+            message(FATAL_ERROR "${wav}: ${data_bytes} bytes of sound, not ${want_bytes}")
         endif()
-        message("sox: ${seconds} s")
-    else()
-        message("sox is not installed: the WAV's length is checked by its header only")
+        find_program(SOX sox)
+        if(SOX)
+            execute_process(COMMAND "${SOX}" --i -D "${wav}" OUTPUT_VARIABLE seconds OUTPUT_STRIP_TRAILING_WHITESPACE)
+            math(EXPR whole "${WAV_MS} / 1000")
+            math(EXPR part "${WAV_MS} % 1000 + 1000")
+            string(SUBSTRING "${part}" 1 3 part)
+            if(NOT seconds MATCHES "^${whole}\\.${part}0*$")
+                message(FATAL_ERROR "sox reads ${wav} as ${seconds} s, not ${WAV_MS} ms")
+            endif()
+            message("sox: ${seconds} s")
+        else()
+            message("sox is not installed: the WAV's length is checked by its header and size only")
+        endif()
     endif()
 endif()
 

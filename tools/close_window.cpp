@@ -124,7 +124,7 @@ int main(int argc, char **argv)
         if (int status = Ended(child); status >= 0)
         {
             double took = std::chrono::duration<double>(Clock::now() - asked).count();
-            std::printf("citydrive_close_window: the program ended %.2f s after the request\n", took);
+            std::fprintf(stderr, "citydrive_close_window: the program ended %.2f s after the request\n", took);
             XCloseDisplay(display);
             return status;
         }

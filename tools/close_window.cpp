@@ -68,10 +68,14 @@ int Ended(pid_t child)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int Stop(pid_t child, int code)
+int Stop(Display *display, pid_t child, int code)
 {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    if (child > 0)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    XCloseDisplay(display);
     return code;
 }
 } // namespace
@@ -106,12 +110,12 @@ int main(int argc, char **argv)
         {
             std::fprintf(stderr, "citydrive_close_window: the program ended (%d) with no window \"%s\"\n", status,
                          name);
-            return 4;
+            return Stop(display, 0, 4);
         }
         if (Clock::now() - start > kWindowWait)
         {
             std::fprintf(stderr, "citydrive_close_window: no window \"%s\"\n", name);
-            return Stop(child, 4);
+            return Stop(display, child, 4);
         }
         std::this_thread::sleep_for(kPoll);
     }
@@ -125,14 +129,13 @@ int main(int argc, char **argv)
         {
             double took = std::chrono::duration<double>(Clock::now() - asked).count();
             std::fprintf(stderr, "citydrive_close_window: the program ended %.2f s after the request\n", took);
-            XCloseDisplay(display);
-            return status;
+            return Stop(display, 0, status);
         }
         if (Clock::now() - asked > limit)
         {
             std::fprintf(stderr, "citydrive_close_window: the program still runs %.1f s after the request\n",
                          limit.count());
-            return Stop(child, 3);
+            return Stop(display, child, 3);
         }
         std::this_thread::sleep_for(kPoll);
     }

@@ -170,7 +170,8 @@ void InitGameLayers()
 {
     Log("GManager::Init(GLOBAL\\GAMEPLAY.BIN)");
     Attrib::VaultError gameplayError;
-    if (!GManager::Init("GLOBAL\\GAMEPLAY.BIN", &gameplayError))
+    // The pack's table comes from GAMEPLAY.LZC: a disc with both that refuses them stops here.
+    if (!GManager::Init("GLOBAL\\GAMEPLAY.BIN", &gameplayError) && bFileExists("GLOBAL\\GAMEPLAY.LZC"))
         MainStopOnRefusedDiscFile("GLOBAL\\GAMEPLAY.BIN", gameplayError.mText);
     Log("GRaceDatabase::Init");
     GRaceDatabase::Init();

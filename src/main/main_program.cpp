@@ -175,7 +175,9 @@ std::string RecordingPath(const std::string &path)
     return "hd:" + (slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-bool CheckLowMemory()
+} // namespace
+
+bool MainLowMemoryAccepted()
 {
     const char *text = getenv("CITYDRIVE_LOW_MEMORY_MB");
     if (!text)
@@ -191,10 +193,13 @@ bool CheckLowMemory()
     return true;
 }
 
+namespace
+{
+
 // Everything a run names is checked before the first layer starts: a refusal writes nothing.
 bool CheckOptions(const HostOptions &options)
 {
-    if (!CheckLowMemory() || !CheckDisc(options.discDir) || !CheckInput(options.inputFile))
+    if (!CheckDisc(options.discDir) || !CheckInput(options.inputFile))
         return false;
     if (!options.replayFile.empty() && !CheckReadable("--replay", options.replayFile))
         return false;

@@ -68,7 +68,9 @@ if(WINDOW)
         return()
     endif()
     set(mode)
-    set(launcher "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 --)
+    # The run is timed to its end: the leak check at exit (which scans the 256 MB region) would
+    # take more than the second it has. Other program tests check the program's leaks.
+    set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 --)
 endif()
 
 # One run: its options with @OUT@ and @FIRST@ filled in; sets <prefix>_out and checks its status.

@@ -117,8 +117,8 @@ struct RunningAlarms
     RunningAlarms &operator=(const RunningAlarms &) = delete;
 };
 
-// The stepped clock's keeper: once the program is quiet, the clock jumps to the first alarm and
-// runs what is due there.
+// The stepped clock's keeper: once the program is quiet, the disc's finished transfers complete,
+// or else the clock jumps to the first alarm and runs what is due there.
 void SteppedPass(AlarmList &list)
 {
     if (!HostSteppedQuiet(false))
@@ -126,6 +126,9 @@ void SteppedPass(AlarmList &list)
         std::this_thread::sleep_for(std::chrono::microseconds(20));
         return;
     }
+    // Finished disc transfers complete before any time passes.
+    if (HostDiscDeliverCompleted())
+        return;
     OSTime fire;
     {
         std::lock_guard<std::mutex> lock(list.mutex);

@@ -60,6 +60,9 @@ void HostSteppedWaitQuiet();
 // Device sides (dvd.cpp, arq.cpp): no request queued for the device thread or in its hands.
 bool HostDiscIdle();
 bool HostARQIdle();
+// Stepped: completes the disc's finished transfers (state and callback, in the order they were
+// done) at a quiet point; false when there were none.
+bool HostDiscDeliverCompleted();
 
 // Blocks on cv until ready() holds. A thread that holds the interrupt lock lets go of it while it
 // sleeps and takes it back before it checks again, as a console thread that waits with interrupts

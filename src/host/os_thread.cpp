@@ -339,8 +339,14 @@ void HostSteppedWaitQuiet()
     bool held = HostInterruptsHeld();
     if (held)
         HostInterruptsRelease();
-    while (!HostSteppedQuiet(true))
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    // Finished disc transfers complete here, and what they set going runs, until nothing is left.
+    for (;;)
+    {
+        while (!HostSteppedQuiet(true))
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        if (!HostDiscDeliverCompleted())
+            break;
+    }
     if (held)
         HostInterruptsAcquire();
 }

@@ -19,6 +19,7 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr auto kWindowWait = std::chrono::seconds(60);
 constexpr auto kPoll = std::chrono::milliseconds(10);
+constexpr auto kStartUp = std::chrono::seconds(4);
 
 bool NameIs(Display *display, Window window, const char *name)
 {
@@ -119,8 +120,9 @@ int main(int argc, char **argv)
         }
         std::this_thread::sleep_for(kPoll);
     }
-    // Let the program reach its frame loop before the request.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The window opens before start-up loads the game; the frame loop, which reads the window's
+    // events, starts a few seconds later on a loaded machine. The request comes after that.
+    std::this_thread::sleep_for(kStartUp);
     AskToClose(display, window);
     auto asked = Clock::now();
     for (;;)

@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -194,6 +195,18 @@ void AIHostClose()
     }
     st.output = HostAIOutput::None;
     st.inited = false;
+}
+
+void AIHostRestartWav()
+{
+    AIState &st = State();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    if (!st.wav)
+        return;
+    st.wavFrames = 0;
+    if (std::fflush(st.wav) != 0 || ftruncate(fileno(st.wav), 44) != 0 || std::fseek(st.wav, 44, SEEK_SET) != 0 ||
+        !WriteWavHeaderLocked(st))
+        WavFailedLocked(st);
 }
 
 void AIHostSetDeviceAbsent(bool absent)

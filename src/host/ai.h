@@ -24,5 +24,8 @@ HostAIOutput AIHostOutput();
 // Host only: writes the WAV header's sizes and closes the file, closes the device, and forgets the
 // output, so that a later AIInit opens it again. For the program's end and for tests.
 void AIHostClose();
+// Host only: empties the WAV file being written (its header stays), so that it holds the sound from
+// here on: the program's stepped runs keep the sound of their frames, not that of start-up.
+void AIHostRestartWav();
 // Host only, for tests: makes the sound device count as absent, as on a machine without one.
 void AIHostSetDeviceAbsent(bool absent);

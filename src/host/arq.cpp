@@ -1,6 +1,7 @@
 #include "host/arq.h"
 
 #include "host/ar.h"
+#include "host/os_internal.h"
 #include "host/os_interrupt.h"
 #include "host/os_report.h"
 
@@ -21,6 +22,7 @@ struct Queue
     ARQRequest *tail[2] = {};
     u32 pending = 0;
     bool hold = false;
+    bool working = false; // a request popped by the DMA thread, until its callback has returned
     bool threadStarted = false;
 };
 
@@ -89,9 +91,14 @@ void Complete(ARQRequest *r)
         {
             std::lock_guard<std::mutex> lock(q.mutex);
             r = PopLocked(q);
+            q.working = r != nullptr;
         }
         if (r)
             Complete(r);
+        {
+            std::lock_guard<std::mutex> lock(q.mutex);
+            q.working = false;
+        }
         OSRestoreInterrupts(level);
     }
 }
@@ -182,10 +189,18 @@ void ARQHostCompleteQueued()
         {
             std::lock_guard<std::mutex> lock(q.mutex);
             r = PopLocked(q);
+            q.working = r != nullptr;
         }
         if (!r)
             break;
         Complete(r);
     }
     OSRestoreInterrupts(level);
+}
+
+bool HostARQIdle()
+{
+    Queue &q = TheQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return !q.working && (q.hold || q.pending == 0);
 }

@@ -4,9 +4,11 @@
 #include "host/ar.h"
 #include "host/arq.h"
 #include "host/audio_internal.h"
+#include "host/os_alarm.h"
 #include "host/os_interrupt.h"
 #include "host/os_report.h"
 #include "host/os_thread_queue.h"
+#include "host/os_time.h"
 
 #include <atomic>
 #include <cmath>
@@ -655,6 +657,38 @@ void AXHostPumpFrames(u32 n)
         HostAIWriteFrame(stereo);
         HostThreadQueueWaitAsleep();
     }
+}
+
+namespace
+{
+// One frame at a due time of the stepped clock. The alarm holds the interrupt lock, which the frame
+// mutex must come before: a frame that would have to wait for it (AXQuit or a clock change under
+// way) is skipped rather than taken out of order.
+void SteppedFrame(OSAlarm *, OSContext *)
+{
+    if (!AXIsInit())
+        return;
+    FrameClock &clock = Clock();
+    std::unique_lock<std::mutex> frame(clock.frameMutex, std::try_to_lock);
+    if (!frame.owns_lock())
+        return;
+    HostThreadQueueForgetWoken();
+    s16 stereo[2 * kN];
+    RunFrame(stereo);
+    frame.unlock();
+    HostAIWriteFrame(stereo);
+    HostThreadQueueWaitAsleep();
+}
+} // namespace
+
+void AXHostFollowSteppedClock()
+{
+    AXHostStopClock(true);
+    static OSAlarm alarm;
+    BOOL level = OSDisableInterrupts();
+    OSCreateAlarm(&alarm);
+    OSSetPeriodicAlarm(&alarm, 0, OS_TIMER_CLOCK / (kAIOutputRate / AX_SAMPLES_PER_FRAME), SteppedFrame);
+    OSRestoreInterrupts(level);
 }
 
 void AXHostSetFrameTap(AXHostFrameTap tap, void *context)

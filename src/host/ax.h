@@ -250,6 +250,10 @@ u32 AXHostCurrentAddress(const AXVPB *voice);
 // AXHostPumpFrames and the sound device stays closed (host/ai.h). Tests stop it before AXInit and
 // restart it when done.
 void AXHostStopClock(bool stopped);
+// The program under the stepped clock (--clock stepped): the frame clock stops and frames follow the
+// time base instead, one every 5 ms of it, run by an OS alarm on the thread that steps the clock
+// (with the same wait for the sound thread as AXHostPumpFrames), so that a run's sound repeats.
+void AXHostFollowSteppedClock();
 // Runs n frames now, one after another on the calling thread; after each it waits until every
 // thread the frame woke (the sound thread) has done that wake's work and sleeps again
 // (HostThreadQueueWaitAsleep), so a run renders the same samples every time. The caller must not

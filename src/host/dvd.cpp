@@ -38,6 +38,12 @@ struct Disc
     DVDCommandBlock *head[DVD_PRIO_COUNT] = {};
     DVDCommandBlock *tail[DVD_PRIO_COUNT] = {};
     DVDCommandBlock *current = nullptr;
+    bool working = false; // a request taken by the disc thread, until its callback has returned
+    // Under the stepped clock, transfers done and not yet completed (HostDiscDeliverCompleted).
+    static constexpr int kMaxParked = 64;
+    DVDCommandBlock *parked[kMaxParked] = {};
+    s32 parkedResult[kMaxParked] = {};
+    int numParked = 0;
     s32 scriptedState = DVD_STATE_END;
     bool threadStarted = false;
     DVDDiskID id{};
@@ -233,6 +239,7 @@ void DiscThread()
         DVDCommandBlock *block = PopNext(disc);
         block->state = DVD_STATE_BUSY;
         disc.current = block;
+        disc.working = true;
         DVDFileInfo *file = FileOf(block);
         int fd = file->hostFd;
         u32 fileLength = file->length;
@@ -243,6 +250,21 @@ void DiscThread()
 
         s32 result = Transfer(fd, fileLength, addr, offset, length);
 
+        // Stepped, the completion waits for the program's next quiet point, so that it lands at
+        // the same place in every run whatever the host's disc took.
+        if (HostSteppedOn())
+        {
+            lock.lock();
+            disc.current = nullptr;
+            disc.working = false;
+            HostBlockOn(disc.wake, lock, [&disc] { return disc.numParked < Disc::kMaxParked; });
+            disc.parked[disc.numParked] = block;
+            disc.parkedResult[disc.numParked] = result;
+            ++disc.numParked;
+            lock.unlock();
+            continue;
+        }
+
         // Completion and callback form one section under the interrupt lock, so that a caller that
         // sees the request done (with interrupts disabled) also sees its callback finished.
         BOOL level = OSDisableInterrupts();
@@ -252,10 +274,13 @@ void DiscThread()
         block->transferredSize = result >= 0 ? static_cast<u32>(result) : 0;
         disc.current = nullptr;
         callback = file->callback;
-        disc.wake.notify_all();
+        HostWakeNotify(disc.wake);
         lock.unlock();
         if (callback)
             callback(result, file);
+        lock.lock();
+        disc.working = false;
+        lock.unlock();
         OSRestoreInterrupts(level);
     }
 }
@@ -390,7 +415,7 @@ BOOL DVDClose(DVDFileInfo *fileInfo)
             Unlink(disc, &fileInfo->cb);
             fileInfo->cb.state = DVD_STATE_CANCELED;
             cancelled = fileInfo->callback;
-            disc.wake.notify_all();
+            HostWakeNotify(disc.wake);
         }
         HostBlockOn(disc.wake, lock, [fileInfo] { return fileInfo->cb.state != DVD_STATE_BUSY; });
         close(fileInfo->hostFd);
@@ -426,7 +451,7 @@ BOOL DVDReadAsyncPrio(DVDFileInfo *fileInfo, void *addr, s32 length, s32 offset,
         disc.head[prio] = block;
     disc.tail[prio] = block;
     StartDiscThread(disc);
-    disc.wake.notify_all();
+    HostWakeNotify(disc.wake);
     return 1;
 }
 
@@ -502,5 +527,52 @@ void HostDVDSetDriveStatus(s32 state)
     Disc &disc = TheDisc();
     std::lock_guard<std::mutex> lock(disc.mutex);
     disc.scriptedState = state;
-    disc.wake.notify_all();
+    HostWakeNotify(disc.wake);
+}
+
+bool HostDiscIdle()
+{
+    Disc &disc = TheDisc();
+    std::lock_guard<std::mutex> lock(disc.mutex);
+    return !disc.working && !(disc.scriptedState == DVD_STATE_END && AnyWaiting(disc));
+}
+
+bool HostDiscDeliverCompleted()
+{
+    Disc &disc = TheDisc();
+    DVDCommandBlock *done[Disc::kMaxParked];
+    s32 results[Disc::kMaxParked];
+    int count;
+    {
+        std::lock_guard<std::mutex> lock(disc.mutex);
+        count = disc.numParked;
+        for (int i = 0; i < count; ++i)
+        {
+            done[i] = disc.parked[i];
+            results[i] = disc.parkedResult[i];
+        }
+        disc.numParked = 0;
+        if (count > 0)
+            HostWakeNotify(disc.wake);
+    }
+    if (count == 0)
+        return false;
+    BOOL level = OSDisableInterrupts();
+    for (int i = 0; i < count; ++i)
+    {
+        DVDCommandBlock *block = done[i];
+        DVDFileInfo *file = FileOf(block);
+        DVDCallback callback;
+        {
+            std::lock_guard<std::mutex> lock(disc.mutex);
+            block->state = results[i] >= 0 ? DVD_STATE_END : DVD_STATE_FATAL_ERROR;
+            block->transferredSize = results[i] >= 0 ? static_cast<u32>(results[i]) : 0;
+            callback = file->callback;
+            HostWakeNotify(disc.wake);
+        }
+        if (callback)
+            callback(results[i], file);
+    }
+    OSRestoreInterrupts(level);
+    return true;
 }

@@ -52,6 +52,18 @@ bool ParseVideo(std::string_view value, HostOptions *options)
     return true;
 }
 
+bool ParseClock(std::string_view value, HostOptions *options)
+{
+    if (value == "real")
+        options->clock = HostClockMode::Real;
+    else if (value == "stepped")
+        options->clock = HostClockMode::Stepped;
+    else
+        return false;
+    options->clockGiven = true;
+    return true;
+}
+
 bool ParseFrames(std::string_view value, HostOptions *options)
 {
     long long frames = 0;
@@ -88,6 +100,12 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
         options->cardDir = value;
     else if (name == "--input")
         options->inputFile = value;
+    else if (name == "--record")
+        options->recordFile = value;
+    else if (name == "--replay")
+        options->replayFile = value;
+    else if (name == "--clock")
+        return ParseClock(value, options);
     else if (name == "--audio")
         return ParseAudio(value, options);
     else if (name == "--video")
@@ -102,7 +120,8 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
 bool TakesValue(std::string_view name)
 {
     return name == "--disc" || name == "--card" || name == "--audio" || name == "--video" || name == "--input" ||
-           name == "--frames" || name == "--screenshot-every";
+           name == "--frames" || name == "--screenshot-every" || name == "--clock" || name == "--record" ||
+           name == "--replay";
 }
 } // namespace
 
@@ -121,6 +140,11 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
         if (arg == "--headless")
         {
             options->headless = true;
+            continue;
+        }
+        if (arg == "--debug-print")
+        {
+            options->debugPrint = true;
             continue;
         }
         std::string_view name = arg.substr(0, arg.find('='));
@@ -145,12 +169,18 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
             return false;
         }
     }
-    if (options->headless)
+    if (!options->recordFile.empty() && !options->replayFile.empty())
     {
-        options->audio = HostAudioOutput::None;
-        options->audioFile.clear();
-        // The picture still goes where --video says; a window becomes headless drawing.
+        *error = "--record and --replay cannot be given together";
+        return false;
     }
+    // Headless turns the sound device into none; a WAV is still written, and the picture still
+    // goes where --video says (a window becomes headless drawing).
+    if (options->headless && options->audio == HostAudioOutput::Device)
+        options->audio = HostAudioOutput::None;
+    if (!options->clockGiven)
+        options->clock = options->video == HostVideoOutput::Window && !options->headless ? HostClockMode::Real
+                                                                                           : HostClockMode::Stepped;
     return true;
 }
 
@@ -164,7 +194,13 @@ const char *HostUsageText()
            "  --screenshot-every N        with png:DIR, write every Nth shown frame (default: 1)\n"
            "  --input FILE                scripted controller input in place of the devices\n"
            "  --frames N                  stop after N frames (default: run until stopped)\n"
-           "  --headless                  no window and no sound device (as --audio none)\n"
+           "  --headless                  no window and no sound device (a WAV file is still written)\n"
+           "  --clock real|stepped        real: game time follows the wall clock; stepped: each frame is\n"
+           "                              one retrace of game time (1/60 s, PAL 1/50 s) and runs as fast\n"
+           "                              as it can, so runs repeat (default: real in a window, else stepped)\n"
+           "  --record FILE               record the controller input into FILE\n"
+           "  --replay FILE               replay the controller input recorded in FILE\n"
+           "  --debug-print               the game's debug output (loaders' refusals) to standard error\n"
            "  --help                      print this text\n";
 }
 

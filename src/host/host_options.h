@@ -1,7 +1,8 @@
 #pragma once
 // The host program's options: where the disc and the memory card live, where sound and picture
-// go, and a scripted input file for tests. Parsed once by main; the record is then read by the
-// host layers. Parsing only stores what it reads; each layer checks its own paths when it starts.
+// go, which clock paces the run, a scripted input file, and the input recording. Parsed once by
+// main; the record is then read by the host layers. Parsing only stores what it reads; main checks
+// the paths before anything starts.
 #include <string>
 
 enum class HostAudioOutput
@@ -18,6 +19,12 @@ enum class HostVideoOutput
     Window, // a window on the display
 };
 
+enum class HostClockMode
+{
+    Real,    // the time base follows the host's steady clock; frames come at the retrace rate
+    Stepped, // each frame moves the time base by one retrace period, as fast as the host runs it
+};
+
 struct HostOptions
 {
     std::string discDir; // --disc DIR: the folder that stands for the game disc; empty: no disc
@@ -29,7 +36,13 @@ struct HostOptions
     int screenshotEvery = 1; // --screenshot-every N: every Nth shown frame becomes a PNG
     std::string inputFile; // --input FILE: scripted controller input in place of the devices
     int frames = 0;        // --frames N: stop after N frames; 0: run until stopped
-    bool headless = false; // --headless: no window and no sound device (picture and sound go nowhere)
+    bool headless = false; // --headless: no window and no sound device (a WAV is still written)
+    // --clock real|stepped; unless given, stepped except for a run in a window.
+    HostClockMode clock = HostClockMode::Stepped;
+    bool clockGiven = false;
+    std::string recordFile; // --record FILE: record the input in place of "CaptureJoylog.jlg"
+    std::string replayFile; // --replay FILE: replay a recording in place of "ReplayJoylog.jlg"
+    bool debugPrint = false; // --debug-print: the release debug prints go to standard error
     bool help = false;     // --help: print the usage text and stop
 };
 

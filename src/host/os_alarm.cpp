@@ -5,6 +5,8 @@
 #include "host/os_report.h"
 #include "host/os_time.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -105,11 +107,57 @@ bool RunOneDue(OSTime limit, bool testClock)
     return true;
 }
 
+std::atomic<int> gRunningAlarms{0};
+
+struct RunningAlarms
+{
+    RunningAlarms() { gRunningAlarms.fetch_add(1); }
+    ~RunningAlarms() { gRunningAlarms.fetch_sub(1); }
+    RunningAlarms(const RunningAlarms &) = delete;
+    RunningAlarms &operator=(const RunningAlarms &) = delete;
+};
+
+// The stepped clock's keeper: once the program is quiet, the disc's finished transfers complete,
+// or else the clock jumps to the first alarm and runs what is due there.
+void SteppedPass(AlarmList &list)
+{
+    if (!HostSteppedQuiet(false))
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        return;
+    }
+    // Finished disc transfers complete before any time passes.
+    if (HostDiscDeliverCompleted())
+        return;
+    OSTime fire;
+    {
+        std::lock_guard<std::mutex> lock(list.mutex);
+        if (!list.head)
+            fire = -1;
+        else
+            fire = list.head->fire;
+    }
+    if (fire < 0)
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return;
+    }
+    BOOL level = OSDisableInterrupts();
+    if (HostSteppedQuiet(false))
+        HostAlarmRunDueUntil(fire > OSGetTime() ? fire : OSGetTime());
+    OSRestoreInterrupts(level);
+}
+
 void TimerThread()
 {
     AlarmList &list = Alarms();
     for (;;)
     {
+        if (HostSteppedOn() && HostTestClockOn())
+        {
+            SteppedPass(list);
+            continue;
+        }
         {
             std::unique_lock<std::mutex> lock(list.mutex);
             for (;;)
@@ -215,6 +263,8 @@ void OSCancelAlarm(OSAlarm *alarm)
 
 void HostAlarmRunDueUntil(OSTime target)
 {
+    // A handler may wait for the threads it woke; meanwhile the program is not quiet.
+    RunningAlarms running;
     BOOL level = OSDisableInterrupts();
     while (RunOneDue(target, true))
     {
@@ -253,4 +303,9 @@ void HostAlarmClockChanged()
         }
     }
     list.wake.notify_all();
+}
+
+bool HostAlarmsRunning()
+{
+    return gRunningAlarms.load() > 0;
 }

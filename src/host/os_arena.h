@@ -7,6 +7,11 @@
 #include "host/os_types.h"
 
 constexpr u32 kHostDefaultLowMemoryMB = 256;
+// The sizes the program itself accepts: the synthesised quick race, drawn, runs in 19 MB and no
+// less (17 with no picture); above about 980 MB the reservation below 2 GB fails beside the program
+// and the virtual-memory window. Tests of single layers take smaller regions, down to 16.
+constexpr u32 kHostMinRunLowMemoryMB = 19;
+constexpr u32 kHostMaxRunLowMemoryMB = 960;
 
 void *OSGetArenaLo();
 void *OSGetArenaHi();

@@ -34,6 +34,35 @@ void HostTestClockSet(OSTime t);
 // order on the calling thread; and wakes the timer thread after the clock source changed.
 void HostAlarmRunDueUntil(OSTime target);
 void HostAlarmClockChanged();
+// True while a thread runs the test clock's due alarms.
+bool HostAlarmsRunning();
+
+// The stepped clock's view of the threads. Under it, time passes only while the program is quiet:
+// every counted thread (the OS threads that were started, and the thread that started the clock)
+// is blocked in HostBlockOn and has looked at its condition since the last wake-up, and the disc
+// and DMA devices have no request in hand. Then nothing that happens next depends on how fast the
+// host ran what came before, which is what makes two runs repeat.
+// The wake-up count of cv: every notify of a condition HostBlockOn waits on goes through these.
+u64 HostSchedEpoch(const std::condition_variable &cv);
+void HostSchedNotify();                         // HostSchedCondition, with the count
+void HostWakeNotify(std::condition_variable &cv); // any other condition HostBlockOn waits on
+bool HostSteppedOn();
+// The calling thread is counted (HostSteppedClockStart's caller; OS threads from their resume).
+void HostSteppedCountCaller();
+// Records the calling counted thread as blocked, having found its condition false at epoch.
+void HostSteppedBlocked(u64 epoch);
+void HostSteppedUnblocked();
+// True when the program is quiet; except the calling thread (a counted thread that is about to
+// move the clock itself) when exceptCaller.
+bool HostSteppedQuiet(bool exceptCaller);
+// Waits until every other counted thread and the devices are quiet (no interrupt lock held meanwhile).
+void HostSteppedWaitQuiet();
+// Device sides (dvd.cpp, arq.cpp): no request queued for the device thread or in its hands.
+bool HostDiscIdle();
+bool HostARQIdle();
+// Stepped: completes the disc's finished transfers (state and callback, in the order they were
+// done) at a quiet point; false when there were none.
+bool HostDiscDeliverCompleted();
 
 // Blocks on cv until ready() holds. A thread that holds the interrupt lock lets go of it while it
 // sleeps and takes it back before it checks again, as a console thread that waits with interrupts
@@ -41,8 +70,11 @@ void HostAlarmClockChanged();
 template <class Ready>
 void HostBlockOn(std::condition_variable &cv, std::unique_lock<std::mutex> &lock, Ready ready)
 {
-    while (!ready())
+    for (;;)
     {
+        u64 epoch = HostSchedEpoch(cv);
+        if (ready())
+            break;
         if (HostThreadCancelPending())
         {
             lock.unlock();
@@ -53,7 +85,9 @@ void HostBlockOn(std::condition_variable &cv, std::unique_lock<std::mutex> &lock
         bool held = HostInterruptsHeld();
         if (held)
             HostInterruptsRelease();
+        HostSteppedBlocked(epoch);
         cv.wait(lock);
+        HostSteppedUnblocked();
         if (held)
         {
             lock.unlock();

@@ -37,7 +37,7 @@ BOOL OSSendMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
         return 0;
     queue->msgArray[(queue->firstIndex + queue->usedCount) % queue->msgCount] = msg;
     ++queue->usedCount;
-    HostSchedCondition().notify_all();
+    HostSchedNotify();
     return 1;
 }
 
@@ -49,7 +49,7 @@ BOOL OSJamMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
     queue->firstIndex = (queue->firstIndex + queue->msgCount - 1) % queue->msgCount;
     queue->msgArray[queue->firstIndex] = msg;
     ++queue->usedCount;
-    HostSchedCondition().notify_all();
+    HostSchedNotify();
     return 1;
 }
 
@@ -66,6 +66,6 @@ BOOL OSReceiveMessage(OSMessageQueue *queue, OSMessage *msg, s32 flags)
         *msg = queue->msgArray[queue->firstIndex];
     queue->firstIndex = (queue->firstIndex + 1) % queue->msgCount;
     --queue->usedCount;
-    HostSchedCondition().notify_all();
+    HostSchedNotify();
     return 1;
 }

@@ -127,7 +127,7 @@ void OSUnlockMutex(OSMutex *mutex)
     if (waiters > 0)
     {
         std::lock_guard<std::mutex> lock(HostSchedMutex());
-        HostSchedCondition().notify_all();
+        HostSchedNotify();
     }
 }
 

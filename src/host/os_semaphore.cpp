@@ -28,7 +28,7 @@ s32 OSSignalSemaphore(OSSemaphore *sem)
 {
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     s32 count = sem->count++;
-    HostSchedCondition().notify_all();
+    HostSchedNotify();
     return count;
 }
 

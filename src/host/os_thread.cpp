@@ -3,9 +3,12 @@
 #include "host/os_internal.h"
 #include "host/os_report.h"
 
+#include <atomic>
+#include <chrono>
 #include <new>
 #include <pthread.h>
 #include <sched.h>
+#include <thread>
 
 namespace
 {
@@ -22,6 +25,30 @@ bool CancelRequested(const OSThread *thread)
     return __atomic_load_n(&thread->cancel, __ATOMIC_ACQUIRE) != 0;
 }
 
+// --- The stepped clock's count of threads ---
+
+constexpr int kMaxCounted = 64;
+std::atomic<bool> gSteppedOn{false};
+// Wake-ups so far: of HostSchedCondition, and of the other conditions (the disc's).
+std::atomic<u64> gEpoch[2] = {1, 1};
+// Threads counted: started (resumed) and not ended, and the clock's own thread.
+std::atomic<int> gCounted{0};
+// One slot a counted thread: 0 while it runs, else the epoch at which it blocked, times two, plus
+// the condition's index.
+std::atomic<u64> gBlockedAt[kMaxCounted];
+std::atomic<int> gSlotsUsed{0};
+thread_local int tSlot = -1;
+
+void HostSteppedUncount(OSThread *thread)
+{
+    if (!thread->hostCounted)
+        return;
+    thread->hostCounted = false;
+    gCounted.fetch_sub(1);
+    if (tSlot >= 0)
+        gBlockedAt[tSlot].store(0);
+}
+
 // Marks the thread ended however it leaves, by returning or by cancellation (whose unwinding runs
 // this destructor). A thread that dies with interrupts disabled gives them back.
 struct EndOfThread
@@ -33,7 +60,8 @@ struct EndOfThread
             HostInterruptsRelease();
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         thread->state = (thread->attr & OS_THREAD_ATTR_DETACH) ? 0 : OS_THREAD_STATE_MORIBUND;
-        HostSchedCondition().notify_all();
+        HostSteppedUncount(thread);
+        HostSchedNotify();
     }
 };
 
@@ -48,6 +76,8 @@ void *ThreadEntry(void *arg)
         if (CancelRequested(thread))
             return nullptr;
         thread->state = OS_THREAD_STATE_RUNNING;
+        if (thread->hostCounted)
+            HostSteppedCountCaller();
     }
     void *val = thread->func(thread->param);
     std::lock_guard<std::mutex> lock(HostSchedMutex());
@@ -127,7 +157,15 @@ s32 OSResumeThread(OSThread *thread)
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     s32 previous = thread->suspend;
     if (thread->suspend > 0 && --thread->suspend == 0)
-        HostSchedCondition().notify_all();
+    {
+        // Counted from here, before it runs, so that the clock cannot move while it starts.
+        if (gSteppedOn.load() && thread->state == OS_THREAD_STATE_READY && !thread->hostCounted)
+        {
+            thread->hostCounted = true;
+            gCounted.fetch_add(1);
+        }
+        HostSchedNotify();
+    }
     return previous;
 }
 
@@ -145,7 +183,7 @@ void OSCancelThread(OSThread *thread)
         if (Ended(thread))
             return;
         __atomic_store_n(&thread->cancel, 1, __ATOMIC_RELEASE);
-        HostSchedCondition().notify_all();
+        HostSchedNotify();
     }
     if (thread == tCurrent)
         HostThreadCancelPoint();
@@ -222,4 +260,93 @@ BOOL OSJoinThread(OSThread *thread, void **val)
         *val = thread->val;
     thread->state = 0;
     return 1;
+}
+
+u64 HostSchedEpoch(const std::condition_variable &cv)
+{
+    int which = &cv == &HostSchedCondition() ? 0 : 1;
+    return gEpoch[which].load() * 2 + static_cast<u64>(which);
+}
+
+void HostSchedNotify()
+{
+    gEpoch[0].fetch_add(1);
+    HostSchedCondition().notify_all();
+}
+
+void HostWakeNotify(std::condition_variable &cv)
+{
+    gEpoch[1].fetch_add(1);
+    cv.notify_all();
+}
+
+bool HostSteppedOn()
+{
+    return gSteppedOn.load();
+}
+
+void HostSteppedCountCaller()
+{
+    if (tSlot < 0)
+    {
+        int slot = gSlotsUsed.fetch_add(1);
+        if (slot >= kMaxCounted)
+        {
+            OSReport("host: more than %d threads for the stepped clock\n", kMaxCounted);
+            return;
+        }
+        tSlot = slot;
+    }
+    gBlockedAt[tSlot].store(0);
+    if (!gSteppedOn.exchange(true))
+    {
+        // The thread that starts the clock.
+        gCounted.fetch_add(1);
+        OSGetCurrentThread()->hostCounted = true;
+    }
+}
+
+void HostSteppedBlocked(u64 epoch)
+{
+    if (tSlot >= 0 && tCurrent && tCurrent->hostCounted)
+        gBlockedAt[tSlot].store(epoch);
+}
+
+void HostSteppedUnblocked()
+{
+    if (tSlot >= 0)
+        gBlockedAt[tSlot].store(0);
+}
+
+bool HostSteppedQuiet(bool exceptCaller)
+{
+    if (HostAlarmsRunning() || !HostDiscIdle() || !HostARQIdle())
+        return false;
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    const u64 epochs[2] = {gEpoch[0].load() * 2, gEpoch[1].load() * 2 + 1};
+    int quiet = 0;
+    int used = gSlotsUsed.load();
+    for (int i = 0; i < used && i < kMaxCounted; ++i)
+    {
+        u64 at = gBlockedAt[i].load();
+        quiet += at != 0 && at == epochs[at & 1] ? 1 : 0;
+    }
+    return quiet >= gCounted.load() - (exceptCaller ? 1 : 0);
+}
+
+void HostSteppedWaitQuiet()
+{
+    bool held = HostInterruptsHeld();
+    if (held)
+        HostInterruptsRelease();
+    // Finished disc transfers complete here, and what they set going runs, until nothing is left.
+    for (;;)
+    {
+        while (!HostSteppedQuiet(true))
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        if (!HostDiscDeliverCompleted())
+            break;
+    }
+    if (held)
+        HostInterruptsAcquire();
 }

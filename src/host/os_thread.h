@@ -32,6 +32,7 @@ struct OSThread
     void *val;        // what the thread function returned
     s32 cancel;       // set by OSCancelThread; read atomically
     bool hostAdopted; // a host thread the OS layer did not create (the main thread)
+    bool hostCounted; // counted among the threads the stepped clock waits for (os_internal.h)
     u64 hostThread;
 };
 

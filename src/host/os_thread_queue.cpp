@@ -62,7 +62,7 @@ struct SleepGuard
             s->queue = nullptr;
             s->woken = false;
         }
-        HostSchedCondition().notify_all();
+        HostSchedNotify();
     }
 };
 } // namespace
@@ -93,7 +93,7 @@ void OSSleepThread(OSThreadQueue *queue)
     }
     ++queue->sleepers;
     u32 wakeups = queue->wakeups;
-    HostSchedCondition().notify_all();
+    HostSchedNotify();
     HostBlockOn(HostSchedCondition(), lock, [queue, wakeups] { return queue->wakeups != wakeups; });
     guard.done = true;
 }
@@ -109,7 +109,7 @@ void OSWakeupThread(OSThreadQueue *queue)
             gSleepers[i].woken = true;
         }
     queue->sleepers = 0;
-    HostSchedCondition().notify_all();
+    HostSchedNotify();
 }
 
 void HostThreadQueueForgetWoken()

@@ -104,3 +104,12 @@ void HostTestClockAdvance(OSTime ticks)
     }
     HostAlarmRunDueUntil(gTestNow.load() + ticks);
 }
+
+void HostSteppedClockStart()
+{
+    HostSteppedCountCaller();
+    HostTestClockEnable(true);
+    if (OSGetTime() > kHostSteppedClockStart)
+        OSReport("host: the stepped clock starts late, at %lld ticks\n", static_cast<long long>(OSGetTime()));
+    HostTestClockSet(kHostSteppedClockStart);
+}

@@ -41,3 +41,12 @@ void HostTestClockEnable(bool on);
 // Steps the test clock by ticks (0 or more) and runs the alarms due up to the new time before it
 // returns. Ignored, with a report, while the test clock is off.
 void HostTestClockAdvance(OSTime ticks);
+
+// Host only: the program's stepped clock (--clock stepped) is the test clock, started at one second
+// of the time base whenever the program starts, so that every run sees the same times. Called
+// before anything reads the time base, by the thread that runs the frames. Besides that thread's
+// retrace waits, the clock moves on by itself when the program is quiet (every OS thread waits and
+// the devices have nothing in hand): then it jumps to the next alarm, so that timed waits end and
+// no completion depends on how fast the host ran (os_internal.h).
+constexpr OSTime kHostSteppedClockStart = OSSecondsToTicks(1);
+void HostSteppedClockStart();

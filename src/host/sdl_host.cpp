@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace
@@ -48,6 +49,24 @@ void Prepare(SDLState &state)
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
 }
 
+// The ALSA library, which SDL's sound driver loads, prints every failed look-up of a device to
+// standard error; with no sound card that is a screenful before the one-line notice that says
+// the same. Its handler is set to one that prints nothing, in the library SDL will use.
+void QuietAlsaErrors(const char *, int, const char *, int, const char *, ...)
+{
+}
+
+void QuietAlsa()
+{
+    void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa)
+        return;
+    typedef int (*SetHandler)(void (*)(const char *, int, const char *, int, const char *, ...));
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(QuietAlsaErrors);
+    // Stays loaded: SDL opens the same library and keeps the handler.
+}
+
 bool HaveDisplay()
 {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -65,6 +84,8 @@ bool HostSDLStart(HostSDLSubsystem subsystem)
     Prepare(state);
     if (subsystem == HostSDLSubsystem::Video && !HaveDisplay())
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (subsystem == HostSDLSubsystem::Audio)
+        QuietAlsa();
     if (SDL_InitSubSystem(kSubsystems[index].flag) != 0)
     {
         OSReport("SDL: %s unavailable: %s\n", kSubsystems[index].name, SDL_GetError());
@@ -79,4 +100,19 @@ bool HostSDLRunning(HostSDLSubsystem subsystem)
     SDLState &state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.running[static_cast<int>(subsystem)];
+}
+
+bool HostSDLPumpEvents()
+{
+    if (!HostSDLRunning(HostSDLSubsystem::Video))
+        return false;
+    static bool closeAsked = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+    {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            closeAsked = true;
+    }
+    return closeAsked;
 }

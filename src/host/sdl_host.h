@@ -15,3 +15,8 @@ enum class HostSDLSubsystem
 // Starts the subsystem if it is not running; true when it runs.
 bool HostSDLStart(HostSDLSubsystem subsystem);
 bool HostSDLRunning(HostSDLSubsystem subsystem);
+
+// Once a frame on the thread that opened the window: takes the window system's events from the
+// queue, so that keys reach the keyboard state the pads read. True once the window was asked to
+// close (its close button, or the window system's quit). Does nothing while no window is open.
+bool HostSDLPumpEvents();

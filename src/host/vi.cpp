@@ -233,6 +233,10 @@ void VIWaitForRetrace()
     VideoState &video = Video();
     if (HostTestClockOn())
     {
+        // Under the program's stepped clock the others finish what they were given first, so that
+        // what lands before the retrace does not depend on the host's speed.
+        if (HostSteppedOn())
+            HostSteppedWaitQuiet();
         OSTime period = PeriodOf(HostVIGetState().retraceHz);
         OSTime now = OSGetTime();
         HostTestClockAdvance((now / period + 1) * period - now);

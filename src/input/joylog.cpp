@@ -282,26 +282,40 @@ bool JoylogBuffer::GetData(JoylogChannel channel, unsigned int *value)
 
 // --- Joylog ---
 
+namespace
+{
+const char *sCaptureFilename = JOYLOG_CAPTURE_FILENAME;
+const char *sReplayFilename = JOYLOG_REPLAY_FILENAME;
+} // namespace
+
+void JoylogSetFilenames(const char *capture, const char *replay)
+{
+    sCaptureFilename = capture;
+    sReplayFilename = replay;
+}
+
 void Joylog::Init()
 {
     Shutdown();
     if (!EnableJoylog)
         return;
     ResetThrottle();
-    if (bFileExists(JOYLOG_REPLAY_FILENAME))
+    if (sReplayFilename && bFileExists(sReplayFilename))
     {
-        pReplayingBuffer = new JoylogBuffer(JOYLOG_REPLAY_FILENAME, std::max(bFileSize(JOYLOG_REPLAY_FILENAME), 0));
+        pReplayingBuffer = new JoylogBuffer(sReplayFilename, std::max(bFileSize(sReplayFilename), 0));
         ReplayingFlag = true;
         return;
     }
-    bFile *file = bOpen(JOYLOG_CAPTURE_FILENAME, BOPEN_MODE_WRITE);
+    if (!sCaptureFilename)
+        return;
+    bFile *file = bOpen(sCaptureFilename, BOPEN_MODE_WRITE);
     if (!file)
     {
-        bReleasePrintf("Joylog: %s cannot be created; no capture\n", JOYLOG_CAPTURE_FILENAME);
+        bReleasePrintf("Joylog: %s cannot be created; no capture\n", sCaptureFilename);
         return;
     }
     bClose(file);
-    pCapturingBuffer = new JoylogBuffer(JOYLOG_CAPTURE_FILENAME, 0);
+    pCapturingBuffer = new JoylogBuffer(sCaptureFilename, 0);
     CapturingFlag = true;
 }
 

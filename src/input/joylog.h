@@ -160,6 +160,9 @@ class Joylog
 // capture window to be written now.
 extern int EnableJoylog;
 extern int SaveJoylog;
+// Host only: the program's --record and --replay name their own file (any device path) in place of
+// "CaptureJoylog.jlg" and "ReplayJoylog.jlg"; null leaves that side off. Takes effect at Init.
+void JoylogSetFilenames(const char *capture, const char *replay);
 
 // Capture throttle: two alternating buckets of payload bytes and their start ticks.
 extern int JoylogThrottleCounter[2];

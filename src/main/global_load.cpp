@@ -145,13 +145,16 @@ void LoadGlobalChunks()
     else
         MainStopOnMissingDiscFile(attributes, "no such file");
 
-    RenameResourceFile(LoadNamedResourceFile("GLOBAL\\GLOBALB.LZC", RESOURCE_FILE_GLOBAL, 9), "GLOBAL\\GLOBALB.BUN");
+    ResourceFile *globalB = LoadNamedResourceFile("GLOBAL\\GLOBALB.LZC", RESOURCE_FILE_GLOBAL, 9);
+    RenameResourceFile(globalB, "GLOBAL\\GLOBALB.BUN");
     LoadingTrace("LoadFileIntoVirtualMemory", "GLOBAL\\GLOBALB_VM_NGC.LZC");
     TheRegionLoader.pResourceGlobalB_VM = LoadFileIntoVirtualMemory("GLOBAL\\GLOBALB_VM_NGC.LZC", true, false);
 
     LoadNamedResourceFile("CARS\\BRAKES\\GEOMETRY.BIN", RESOURCE_FILE_CAR, 0);
     LoadNamedResourceFile("CARS\\BRAKES\\TEXTURES.BIN", RESOURCE_FILE_CAR, 0);
     WaitForResourceLoadingComplete();
+    if (globalB && globalB->LoadError != RESOURCE_FILE_ERROR_NONE)
+        MainStopOnRefusedDiscFile("GLOBAL\\GLOBALB.LZC", MainResourceFileErrorText(globalB->LoadError));
 
     LoadingTrace("eLoadStreamingTexturePack", "GLOBAL\\DYNTEX.BIN");
     eLoadStreamingTexturePack("GLOBAL\\DYNTEX.BIN", nullptr, nullptr, 0);
@@ -209,6 +212,8 @@ void LoadGlobalChunks()
 
     CheckDiscMatchesRecording();
     LoadFrontEndVault(true);
+    if (!sFrontEndVault)
+        MainStopOnRefusedDiscFile("GLOBAL\\FE_ATTRIB.BIN", "no usable \"frontend\" vault in it");
 }
 
 Attrib::Vault *InitializeSingleAttributeVault(void *pack, int packSize, const char *packName, const char *name,

@@ -2,5 +2,7 @@
 
 int main(int argc, char **argv)
 {
+    if (!MainLowMemoryAccepted())
+        return 1;
     return CitydriveMain(argc, argv);
 }

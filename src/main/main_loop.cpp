@@ -2,6 +2,7 @@
 
 #include "anim/anim_startup.h"
 #include "attrib/database.h"
+#include "attrib/vault.h"
 #include "audio/audio_startup.h"
 #include "audio/sound_control.h"
 #include "base/blist.h"
@@ -27,6 +28,7 @@
 #include "main/event_sequencer.h"
 #include "main/game_flow.h"
 #include "main/global_load.h"
+#include "main/main_program.h"
 #include "main/region_load.h"
 #include "main/override_stack.h"
 #include "main/scheduler.h"
@@ -167,7 +169,10 @@ void InitInputAndFramework()
 void InitGameLayers()
 {
     Log("GManager::Init(GLOBAL\\GAMEPLAY.BIN)");
-    GManager::Init("GLOBAL\\GAMEPLAY.BIN");
+    Attrib::VaultError gameplayError;
+    // The pack's table comes from GAMEPLAY.LZC: a disc with both that refuses them stops here.
+    if (!GManager::Init("GLOBAL\\GAMEPLAY.BIN", &gameplayError) && bFileExists("GLOBAL\\GAMEPLAY.LZC"))
+        MainStopOnRefusedDiscFile("GLOBAL\\GAMEPLAY.BIN", gameplayError.mText);
     Log("GRaceDatabase::Init");
     GRaceDatabase::Init();
     Log("GManager::InitializeRaceStreaming");

@@ -1,23 +1,39 @@
 #include "main/main_program.h"
 
+#include "attrib/attrib_classes.h"
 #include "base/bprintf.h"
 #include "core/timer.h"
 #include "data/bfile.h"
+#include "data/resource_file.h"
 #include "gameplay/g_race_status.h"
+#include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
+#include "core/file_hd_device.h"
+#include "host/ai.h"
+#include "host/ax.h"
 #include "host/gx_context.h"
 #include "host/host_options.h"
+#include "host/os_arena.h"
 #include "host/os_report.h"
+#include "host/os_time.h"
+#include "host/pad_script.h"
+#include "host/sdl_host.h"
+#include "host/vi.h"
 #include "input/joylog.h"
 #include "main/config_item.h"
 #include "main/game_flow.h"
 #include "main/main_loop.h"
 #include "main/scheduler.h"
+#include "main/timer.h"
 #include "sim/sim.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -87,6 +103,156 @@ const char *GameFlowStateName(GameFlowState state)
     }
 }
 
+// An interrupt (Ctrl-C) or a termination request ends the frame loop as --frames does, so that the
+// output files are finished.
+volatile std::sig_atomic_t sStopRequested = 0;
+
+void OnStopSignal(int)
+{
+    sStopRequested = 1;
+}
+
+bool Refuse(const std::string &what)
+{
+    OSReport("citydrive: %s\n", what.c_str());
+    return false;
+}
+
+bool CheckDisc(const std::string &dir)
+{
+    // With no disc the game would wait on its disc-error screen for ever.
+    if (dir.empty())
+        return Refuse("no --disc DIR: the program needs the folder that holds the game disc");
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0)
+        return Refuse("--disc \"" + dir + "\": no such folder");
+    if (!S_ISDIR(st.st_mode))
+        return Refuse("--disc \"" + dir + "\": not a folder");
+    return true;
+}
+
+bool CheckReadable(const char *option, const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return Refuse(std::string(option) + " \"" + path + "\": no such file");
+    if (!S_ISREG(st.st_mode))
+        return Refuse(std::string(option) + " \"" + path + "\": not a file");
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return Refuse(std::string(option) + " \"" + path + "\": cannot be read: " + strerror(errno));
+    std::fclose(file);
+    return true;
+}
+
+// Creates (empties) the file the run is going to write, so that a path that cannot be written stops
+// the run before anything starts.
+bool CheckWritable(const char *option, const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return Refuse(std::string(option) + " \"" + path + "\": cannot be written: " + strerror(errno));
+    std::fclose(file);
+    return true;
+}
+
+bool CheckInput(const std::string &path)
+{
+    if (path.empty())
+        return true;
+    HostInputScript script;
+    std::string error;
+    if (!HostLoadInputScript(path.c_str(), &script, &error))
+        return Refuse("--input: " + error);
+    return true;
+}
+
+// The recording goes through the development computer's device: its folder is the file's own.
+std::string RecordingPath(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    GcHd_fdd.SetRootDirectory(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
+    return "hd:" + (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+} // namespace
+
+bool MainLowMemoryAccepted()
+{
+    const char *text = getenv("CITYDRIVE_LOW_MEMORY_MB");
+    if (!text)
+        return true;
+    char *end = nullptr;
+    unsigned long mb = strtoul(text, &end, 10);
+    if (end == text || *end != 0 || mb < kHostMinRunLowMemoryMB || mb > kHostMaxRunLowMemoryMB)
+    {
+        OSReport("citydrive: CITYDRIVE_LOW_MEMORY_MB=%s: the program runs in %u to %u (MB)\n", text,
+                 kHostMinRunLowMemoryMB, kHostMaxRunLowMemoryMB);
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+
+// Everything a run names is checked before the first layer starts: a refusal writes nothing.
+bool CheckOptions(const HostOptions &options)
+{
+    if (!CheckDisc(options.discDir) || !CheckInput(options.inputFile))
+        return false;
+    if (!options.replayFile.empty() && !CheckReadable("--replay", options.replayFile))
+        return false;
+    if (!options.recordFile.empty() && !CheckWritable("--record", options.recordFile))
+        return false;
+    if (options.audio == HostAudioOutput::Wav && !CheckWritable("--audio wav:", options.audioFile))
+        return false;
+    return true;
+}
+
+// The options that switch the game's own facilities: the input recording and the debug prints.
+void ApplyGameOptions(const HostOptions &options)
+{
+    if (options.debugPrint)
+        EnableReleasePrintf = 1;
+    static std::string recording;
+    if (!options.recordFile.empty())
+    {
+        recording = RecordingPath(options.recordFile);
+        JoylogSetFilenames(recording.c_str(), nullptr);
+        EnableJoylog = 1;
+    }
+    else if (!options.replayFile.empty())
+    {
+        recording = RecordingPath(options.replayFile);
+        JoylogSetFilenames(nullptr, recording.c_str());
+        EnableJoylog = 1;
+    }
+}
+
+// The race that SkipFE starts must be one the disc holds, with a car it holds and no more opponents
+// than the race has cars for.
+bool CheckSkipFERace()
+{
+    if (!SkipFE)
+        return true;
+    if (SkipFERaceID[0] != '\0')
+    {
+        const GRaceParameters *race =
+            GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromHash(Attrib::StringHash32(SkipFERaceID)) : nullptr;
+        if (!race)
+            return Refuse(std::string("--config SkipFERaceID=") + SkipFERaceID + ": no such race on the disc");
+        unsigned int opponents = race->GetNumOpponents();
+        if (SkipFENumAICars < 0 || static_cast<unsigned int>(SkipFENumAICars) > opponents)
+            return Refuse("--config SkipFENumAICars=" + std::to_string(SkipFENumAICars) + ": the race " + SkipFERaceID +
+                          " has cars for 0 to " + std::to_string(opponents) + " opponents");
+    }
+    if (SkipFEPlayerCar[0] != '\0' &&
+        !Attrib::FindCollection(Attrib::Gen::pvehicle::ClassKey(), Attrib::StringHash32(SkipFEPlayerCar)))
+        return Refuse(std::string("--config SkipFEPlayerCar=") + SkipFEPlayerCar + ": no such car on the disc");
+    return true;
+}
+
 // Where a run stopped: the game flow and, in a world, how far the simulation got.
 void ReportGameState()
 {
@@ -110,7 +276,32 @@ void ReportGameState()
 void MainStopOnMissingDiscFile(const char *name, const char *what)
 {
     OSReport("citydrive: cannot load \"%s\" from the disc: %s\n", name, what);
+    // What was written so far stays a whole file.
+    AIHostClose();
     exit(1);
+}
+
+void MainStopOnRefusedDiscFile(const char *name, const char *what)
+{
+    if (bFileExists(name))
+        MainStopOnMissingDiscFile(name, what);
+}
+
+const char *MainResourceFileErrorText(int error)
+{
+    switch (error)
+    {
+    case RESOURCE_FILE_ERROR_READ:
+        return "the read failed or came short";
+    case RESOURCE_FILE_ERROR_CONTAINER:
+        return "not a valid compressed container";
+    case RESOURCE_FILE_ERROR_CHUNKS:
+        return "a chunk runs past its parent or the file";
+    case RESOURCE_FILE_ERROR_NO_MEMORY:
+        return "no memory for its chunks";
+    default:
+        return "refused";
+    }
 }
 
 int CitydriveMain(int argc, char **argv)
@@ -130,27 +321,89 @@ int CitydriveMain(int argc, char **argv)
         OSReport("%s%s", HostUsageText(), kConfigUsage);
         return 0;
     }
+    if (!CheckOptions(options))
+        return 1;
+    bool stepped = options.clock == HostClockMode::Stepped;
+    if (stepped)
+    {
+        HostSteppedClockStart();
+        AXHostFollowSteppedClock();
+        if (options.audio == HostAudioOutput::Device)
+            OSReport("citydrive: the stepped clock runs faster than a sound device plays: sound goes nowhere "
+                     "(--clock real plays it, --audio wav:FILE keeps it)\n");
+    }
     HostSetOptions(options);
+    ApplyGameOptions(options);
     // The picture's context comes before the graphics start-up draws into it.
     if (!HostGXOpenVideoFromOptions(options.headless, &error))
     {
         OSReport("citydrive: %s\n", error.c_str());
         return 1;
     }
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
 
     InitializeEverything(argc, argv);
-    WriteHobbinBaseAddressBeacon();
-    MainLoopStart();
-    int frames = 0;
-    while (ExitTheGameFlag == 0)
+    if (!CheckSkipFERace())
     {
-        if (MainLoopPass(bGetTicker()) && ++frames == options.frames)
-            break;
+        AIHostClose();
+        return 1;
     }
-    OSReport("citydrive: %d frames, %u scheduler steps\n", frames, Scheduler::Get().GetEventTick());
+    WriteHobbinBaseAddressBeacon();
+    // Said apart from the closing report, which a recorded run and its replay share.
+    if (Joylog::IsCapturing())
+        OSReport("citydrive input: recording into \"%s\"\n", options.recordFile.c_str());
+    bool replaying = Joylog::IsReplaying();
+    if (replaying)
+        OSReport("citydrive input: replaying \"%s\"\n", options.replayFile.c_str());
+    // Stepped, the loop starts on a retrace and its first frame is one retrace long, as every later
+    // one; the WAV holds the sound of the frames, from the first one on.
+    if (stepped)
+        VIWaitForRetrace();
+    MainLoopStart();
+    Timer loopStart = RealTimer;
+    unsigned int stepsAtStart = Scheduler::Get().GetStepsRun();
+    OSTime firstFrame = 0;
+    if (stepped)
+    {
+        VIWaitForRetrace();
+        AIHostRestartWav();
+        firstFrame = OSGetTime();
+    }
+    int frames = 0;
+    bool closed = false;
+    while (ExitTheGameFlag == 0 && sStopRequested == 0)
+    {
+        if (MainLoopPass(bGetTicker()))
+        {
+            closed = HostSDLPumpEvents();
+            if (++frames == options.frames || closed)
+                break;
+        }
+        else if (stepped)
+        {
+            // A frame that did not wait for the display itself: the next frame is one retrace on.
+            VIWaitForRetrace();
+        }
+    }
+    // A last frame that drew nothing has not waited for its retrace yet: the sound runs to its end.
+    if (stepped)
+    {
+        OSTime period = OS_TIMER_CLOCK / HostVIGetState().retraceHz;
+        while (OSGetTime() < firstFrame + frames * period)
+            VIWaitForRetrace();
+    }
+    OSReport("citydrive: %d frames, %u scheduler steps, %.2f s of game time%s\n", frames,
+             Scheduler::Get().GetStepsRun() - stepsAtStart, static_cast<double>((RealTimer - loopStart).GetSeconds()),
+             closed ? ", the window was closed" : (sStopRequested != 0 ? ", stopped by a signal" : ""));
     ReportGameState();
-    // Only a host run stops: keep what the recording captured and stop the platform's threads.
+    if (replaying)
+        OSReport("citydrive input: %s\n", Joylog::IsReplaying() ? "the replay goes on past the run's end"
+                                                                 : "the replay ran to its end");
+    // Only a host run stops: keep what the recording captured, finish the sound file and stop the
+    // platform's threads.
     Joylog::Shutdown();
+    AIHostClose();
     bWaitUntilAsyncDone(nullptr);
     TIMER_restore();
     return 0;

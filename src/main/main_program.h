@@ -3,12 +3,22 @@
 // --config NAME=VALUE for the development configuration items), runs InitializeEverything and the
 // outer loop, and (with --frames N) stops after N frames, prints the frame and scheduler step
 // counts and where the run stood (game flow, simulation, race), and shuts the platform down
-// again. main is this and no more.
+// again. main checks the memory setting (MainLowMemoryAccepted) and runs this, no more.
 
 // The program's exit status: 0 after a clean stop, 2 for bad options, 1 when the video cannot be
 // opened or start-up data is missing.
 int CitydriveMain(int argc, char **argv);
+// The program's own process only (main, before anything else): false, with a message, when
+// CITYDRIVE_LOW_MEMORY_MB is outside the sizes the program runs in. Tests that run CitydriveMain
+// in their own small region do not ask.
+bool MainLowMemoryAccepted();
 
 // Start-up data the program cannot run without is missing or unusable: says which file and why,
 // and stops the program with status 1.
 [[noreturn]] void MainStopOnMissingDiscFile(const char *name, const char *what);
+
+// A start-up file that is on the disc but that its loader refused: stops as above, naming it. A file
+// that is absent is left to its caller (a partial disc runs on without it).
+void MainStopOnRefusedDiscFile(const char *name, const char *what);
+// Why a resource file finished without its chunks, in words.
+const char *MainResourceFileErrorText(int error);

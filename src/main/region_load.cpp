@@ -21,6 +21,7 @@
 #include "main/game_flow.h"
 #include "main/global_load.h"
 #include "main/loading_trace.h"
+#include "main/main_program.h"
 #include "main/scheduler.h"
 #include "profile/fe_database_entry.h"
 #include "render/loading_render_entry.h"
@@ -206,6 +207,8 @@ void RegionLoader::LoadHandler()
     }
     else if (Phase == 3)
     {
+        if (pResourceRegion && pResourceRegion->LoadError != RESOURCE_FILE_ERROR_NONE)
+            MainStopOnRefusedDiscFile(pResourceRegion->Filename, MainResourceFileErrorText(pResourceRegion->LoadError));
         LOADING_CALL(LoadPrecullerBooBooScripts());
         LOADING_CALL(LoadSorqInGame(RegionLoader::LoadHandler, 0));
     }

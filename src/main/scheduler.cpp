@@ -254,6 +254,7 @@ void Scheduler::RunNormalSpeed(unsigned int steps)
                 node->fSchedule->Process(static_cast<int>(mEventTick), priority);
         EventManager::RunEvents();
         ++mEventTick;
+        ++mStepsRun;
     }
     for (unsigned short priority = 0; priority < Schedule::kNumPriorities; ++priority)
         fSchedule_OncePerGameLoop->Process(0, priority);

@@ -131,6 +131,8 @@ class Scheduler
     float GetTickBank() const { return mTickBank; }
     float GetTime() const { return mTime; }
     unsigned int GetEventTick() const { return mEventTick; }
+    // Host only: steps run since the scheduler was made, across Synchronize (the program's report).
+    unsigned int GetStepsRun() const { return mStepsRun; }
 
     Schedule *fSchedule_OncePerGameLoop;
     Schedule *fSchedule_SimRate;
@@ -149,6 +151,7 @@ class Scheduler
     ScheduleNode *fScheduleList = nullptr; // full, half, quarter
     Timer mTimer;
     float mTime = 0.0f;
+    unsigned int mStepsRun = 0;
     float mTickBank = 0.0f;
     const float fTimeStep;
     bool fSingleStepMode = false;

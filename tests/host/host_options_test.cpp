@@ -44,6 +44,11 @@ TEST(HostOptionsParse, AcceptsAndRefusesLines)
         {{"--frames", "12x"}, false, "bad value"},
         {{"--frames", "99999999999"}, false, "bad value"},
         {{"--headless=1"}, false, "unknown option"},
+        {{"--clock", "stepped"}, true, ""},
+        {{"--clock=real"}, true, ""},
+        {{"--clock", "fast"}, false, "bad value 'fast' for option '--clock'"},
+        {{"--record", "a.jlg", "--replay", "b.jlg"}, false, "--record and --replay"},
+        {{"--debug-print=1"}, false, "unknown option"},
     };
     for (const OptionCase &c : cases)
     {
@@ -73,15 +78,25 @@ TEST(HostOptionsParse, StoresEveryOption)
     EXPECT_FALSE(options.help);
     EXPECT_EQ(options.frames, 0);
 
-    // Headless sends sound nowhere, whatever else was asked; PNG frames are still written.
+    // Headless keeps the WAV and the PNG frames; only the sound device becomes none.
     ASSERT_TRUE(
         Parse({"--video", "png:frames", "--headless", "--audio", "wav:a.wav", "--frames=600"}, &options, &error));
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.video, HostVideoOutput::Png);
     EXPECT_EQ(options.videoDir, "frames");
-    EXPECT_EQ(options.audio, HostAudioOutput::None);
-    EXPECT_TRUE(options.audioFile.empty());
+    EXPECT_EQ(options.audio, HostAudioOutput::Wav);
+    EXPECT_EQ(options.audioFile, "a.wav");
     EXPECT_EQ(options.frames, 600);
+    ASSERT_TRUE(Parse({"--headless"}, &options, &error));
+    EXPECT_EQ(options.audio, HostAudioOutput::None);
+
+    ASSERT_TRUE(Parse({"--record", "in.jlg", "--debug-print"}, &options, &error));
+    EXPECT_EQ(options.recordFile, "in.jlg");
+    EXPECT_TRUE(options.replayFile.empty());
+    EXPECT_TRUE(options.debugPrint);
+    ASSERT_TRUE(Parse({"--replay=in.jlg"}, &options, &error));
+    EXPECT_EQ(options.replayFile, "in.jlg");
+    EXPECT_FALSE(options.debugPrint);
 
     // Defaults, and a later option overriding an earlier one.
     ASSERT_TRUE(Parse({"--audio", "wav:a.wav", "--audio", "device", "--help"}, &options, &error));
@@ -90,6 +105,32 @@ TEST(HostOptionsParse, StoresEveryOption)
     EXPECT_EQ(options.video, HostVideoOutput::Window);
     EXPECT_TRUE(options.discDir.empty());
     EXPECT_TRUE(options.help);
+}
+
+// The clock steps unless the picture goes to a window; --clock says otherwise either way.
+TEST(HostOptionsParse, ClockDefaultsToSteppedOutsideAWindow)
+{
+    struct ClockCase
+    {
+        std::vector<const char *> args;
+        HostClockMode clock;
+    };
+    const ClockCase cases[] = {
+        {{}, HostClockMode::Real},
+        {{"--headless"}, HostClockMode::Stepped},
+        {{"--video", "png:f"}, HostClockMode::Stepped},
+        {{"--video", "none"}, HostClockMode::Stepped},
+        {{"--video", "window", "--headless"}, HostClockMode::Stepped},
+        {{"--clock", "stepped"}, HostClockMode::Stepped},
+        {{"--headless", "--clock", "real"}, HostClockMode::Real},
+    };
+    for (const ClockCase &c : cases)
+    {
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, &options, &error)) << error;
+        EXPECT_EQ(options.clock, c.clock) << (c.args.empty() ? "(none)" : c.args[0]);
+    }
 }
 
 TEST(HostOptionsParse, RecordIsSharedAndUsageNamesEveryOption)
@@ -101,7 +142,8 @@ TEST(HostOptionsParse, RecordIsSharedAndUsageNamesEveryOption)
     HostSetOptions(HostOptions{});
     EXPECT_TRUE(HostGetOptions().discDir.empty());
     std::string usage = HostUsageText();
-    for (const char *name : {"--disc", "--card", "--audio", "--video", "--input", "--frames", "--headless", "--help"})
+    for (const char *name : {"--disc", "--card", "--audio", "--video", "--input", "--frames", "--headless", "--help", "--clock",
+                             "--record", "--replay", "--debug-print"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 } // namespace

@@ -451,12 +451,13 @@ TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
 {
     testsupport::ScratchFolder folder("citydrive_disc_boot");
     std::string disc = DiscDir(folder);
-    const char *argv[] = {"citydrive", "--disc",  disc.c_str(), "--headless", "--frames",
-                          "600",       "--video", "none",       nullptr};
+    // The test keeps the clock itself: the program's own clock stays the real one.
+    const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "600",
+                          "--video",   "none",   "--clock",    "real",       nullptr};
     MainSetCallLog(&Record);
     {
         UnwaitedRetraces clock;
-        EXPECT_EQ(CitydriveMain(8, const_cast<char **>(argv)), 0);
+        EXPECT_EQ(CitydriveMain(10, const_cast<char **>(argv)), 0);
     }
     MainSetCallLog(nullptr);
     EXPECT_EQ(CountOf("MainLoopBreakpoint"), 600);

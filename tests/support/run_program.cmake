@@ -1,27 +1,166 @@
-# Runs the program headless on a freshly written quick-race disc and checks how the run ended:
+# Runs the program on a freshly written quick-race disc and checks how the run ended:
 #   cmake -DWRITER=<disc writer> -DPROGRAM=<citydrive> -DDISC=<dir> -DFRAMES=<n> -DEXPECT=<regex>
 #         "-DARGS=<option;option...>" -P run_program.cmake
-#   optional: -DPNG_DIR=<dir> -DPNG_COUNT=<n> -DPNG_SIZE=<width>x<height>
-# Fails unless both programs exit 0 and the program's output matches EXPECT; with PNG_DIR, unless the
-# run left exactly PNG_COUNT PNG files there, each of PNG_SIZE.
+# The program runs headless with --frames FRAMES, and must exit with STATUS (default 0) with output
+# that matches EXPECT. Optional:
+#   -DWINDOW=<closer>      in a window under Xvfb (xvfb-run) instead, where the closer
+#                          (tools/close_window.cpp) asks the window to close and fails the run
+#                          unless the program then ends within a second; skipped, saying so, where
+#                          no X server can start
+#   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
+#   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
+#   -DDAMAGE=<file>:truncate|flip    the disc writer damages that file of the disc (its --damage)
+#   -DLOW_MEMORY=<MB>      CITYDRIVE_LOW_MEMORY_MB for the run
+#   -DINPUT_TEXT=<text>    written to @OUT@/input.txt before the run
+#   -DSECOND_ARGS=<list>   a second run with these options (@OUT@ is then OUT/2, and the first run's
+#                          @OUT@ is OUT/1, also named @FIRST@); then -DCOMPARE=<glob;...> names the
+#                          files (relative to each run's folder) that must be the same bytes, and
+#                          the two runs' closing reports ("citydrive: " lines) must be the same;
+#                          -DSECOND_EXPECT=<regex> in place of EXPECT for the second run
+#   -DWAV=<file> -DWAV_MS=<ms>   the WAV (relative to OUT) holds exactly that much sound, by its
+#                          header and by its size, and by sox when sox is installed
+#   -DPNG_DIR=<dir> -DPNG_COUNT=<n> -DPNG_SIZE=<width>x<height>   exactly PNG_COUNT PNG files
+#                          of that size in PNG_DIR, named by their shown-frame count
+cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED STATUS)
+    set(STATUS 0)
+endif()
 file(REMOVE_RECURSE "${DISC}")
+if(OUT)
+    file(REMOVE_RECURSE "${OUT}")
+    file(MAKE_DIRECTORY "${OUT}")
+endif()
 if(PNG_DIR)
     file(REMOVE_RECURSE "${PNG_DIR}")
     file(MAKE_DIRECTORY "${PNG_DIR}")
 endif()
-execute_process(COMMAND "${WRITER}" "${DISC}" RESULT_VARIABLE written)
-if(NOT written EQUAL 0)
-    message(FATAL_ERROR "the disc writer failed (${written})")
+if(DISC_KIND STREQUAL "file")
+    file(WRITE "${DISC}" "not a disc\n")
+elseif(DISC_KIND STREQUAL "empty")
+    file(MAKE_DIRECTORY "${DISC}")
+elseif(NOT DISC_KIND STREQUAL "missing")
+    set(damage)
+    if(DAMAGE)
+        set(damage --damage "${DAMAGE}")
+    endif()
+    execute_process(COMMAND "${WRITER}" "${DISC}" ${damage} RESULT_VARIABLE written OUTPUT_QUIET)
+    if(NOT written EQUAL 0)
+        message(FATAL_ERROR "the disc writer failed (${written})")
+    endif()
 endif()
-execute_process(COMMAND "${PROGRAM}" --disc "${DISC}" --headless --frames ${FRAMES} ${ARGS}
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-message("${out}${err}")
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "the program exited with ${status}")
+# For the program only: the disc writer keeps its own region.
+set(environment)
+if(LOW_MEMORY)
+    set(environment ${CMAKE_COMMAND} -E env CITYDRIVE_LOW_MEMORY_MB=${LOW_MEMORY})
 endif()
-if(NOT "${out}${err}" MATCHES "${EXPECT}")
-    message(FATAL_ERROR "the run did not end as expected: ${EXPECT}")
+if(INPUT_TEXT)
+    string(REPLACE "|" "\n" input "${INPUT_TEXT}")
+    file(WRITE "${OUT}/input.txt" "${input}\n")
 endif()
+
+set(mode --headless)
+set(launcher)
+if(WINDOW)
+    find_program(XVFB_RUN xvfb-run)
+    find_program(XVFB Xvfb)
+    if(NOT XVFB_RUN OR NOT XVFB OR NOT EXISTS "${WINDOW}")
+        message("no X server: skipped (xvfb-run, Xvfb or the window closer is missing)")
+        return()
+    endif()
+    set(mode)
+    # The run is timed to its end: the leak check at exit (which scans the 256 MB region) would
+    # take more than the second it has. Other program tests check the program's leaks.
+    set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 --)
+endif()
+
+# One run: its options with @OUT@ and @FIRST@ filled in; sets <prefix>_out and checks its status.
+function(run_once prefix options dir expect)
+    string(REPLACE "@OUT@" "${dir}" options "${options}")
+    string(REPLACE "@FIRST@" "${OUT}/1" options "${options}")
+    execute_process(COMMAND ${environment} ${launcher} "${PROGRAM}" --disc "${DISC}" ${mode} --frames ${FRAMES} ${options}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    message("${out}${err}")
+    if(WINDOW AND "${out}${err}" MATCHES "Xvfb failed to start|no display")
+        message("no X server: skipped (Xvfb did not start)")
+        return()
+    endif()
+    if(NOT status STREQUAL STATUS)
+        message(FATAL_ERROR "the program exited with ${status}, not ${STATUS}")
+    endif()
+    if(NOT "${out}${err}" MATCHES "${expect}")
+        message(FATAL_ERROR "the run did not end as expected: ${expect}")
+    endif()
+    string(REGEX MATCHALL "citydrive: [^\n]*" report "${out}${err}")
+    set(${prefix}_report "${report}" PARENT_SCOPE)
+endfunction()
+
+if(SECOND_ARGS)
+    file(MAKE_DIRECTORY "${OUT}/1" "${OUT}/2")
+    if(INPUT_TEXT)
+        file(COPY "${OUT}/input.txt" DESTINATION "${OUT}/1")
+        file(COPY "${OUT}/input.txt" DESTINATION "${OUT}/2")
+    endif()
+    if(NOT SECOND_EXPECT)
+        set(SECOND_EXPECT "${EXPECT}")
+    endif()
+    run_once(first "${ARGS}" "${OUT}/1" "${EXPECT}")
+    run_once(second "${SECOND_ARGS}" "${OUT}/2" "${SECOND_EXPECT}")
+    if(NOT first_report STREQUAL second_report)
+        message(FATAL_ERROR "the closing reports differ:\n${first_report}\n${second_report}")
+    endif()
+    set(compared 0)
+    foreach(pattern IN LISTS COMPARE)
+        file(GLOB files RELATIVE "${OUT}/1" "${OUT}/1/${pattern}")
+        if(NOT files)
+            message(FATAL_ERROR "the first run left no ${pattern}")
+        endif()
+        foreach(name IN LISTS files)
+            execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUT}/1/${name}" "${OUT}/2/${name}"
+                            RESULT_VARIABLE differ)
+            if(NOT differ EQUAL 0)
+                message(FATAL_ERROR "${name} differs between the two runs")
+            endif()
+            math(EXPR compared "${compared} + 1")
+        endforeach()
+    endforeach()
+    message("the two runs left ${compared} identical files")
+else()
+    run_once(first "${ARGS}" "${OUT}" "${EXPECT}")
+endif()
+
+if(WAV)
+    set(wav "${OUT}/${WAV}")
+    file(SIZE "${wav}" size)
+    math(EXPR data_bytes "${size} - 44")
+    file(READ "${wav}" header LIMIT 44 HEX)
+    string(SUBSTRING "${header}" 80 8 length_le)
+    string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" length_be "${length_le}")
+    math(EXPR header_bytes "0x${length_be}")
+    if(NOT header_bytes EQUAL data_bytes OR data_bytes LESS_EQUAL 0)
+        message(FATAL_ERROR "${wav}: ${data_bytes} bytes of sound, and its header says ${header_bytes}")
+    endif()
+    if(DEFINED WAV_MS)
+        # 32,000 stereo 16-bit frames a second.
+        math(EXPR want_bytes "${WAV_MS} * 128")
+        if(NOT data_bytes EQUAL want_bytes)
+            message(FATAL_ERROR "${wav}: ${data_bytes} bytes of sound, not ${want_bytes}")
+        endif()
+        find_program(SOX sox)
+        if(SOX)
+            execute_process(COMMAND "${SOX}" --i -D "${wav}" OUTPUT_VARIABLE seconds OUTPUT_STRIP_TRAILING_WHITESPACE)
+            math(EXPR whole "${WAV_MS} / 1000")
+            math(EXPR part "${WAV_MS} % 1000 + 1000")
+            string(SUBSTRING "${part}" 1 3 part)
+            if(NOT seconds MATCHES "^${whole}\\.${part}0*$")
+                message(FATAL_ERROR "sox reads ${wav} as ${seconds} s, not ${WAV_MS} ms")
+            endif()
+            message("sox: ${seconds} s")
+        else()
+            message("sox is not installed: the WAV's length is checked by its header and size only")
+        endif()
+    endif()
+endif()
+
 if(PNG_DIR)
     file(GLOB frames "${PNG_DIR}/*")
     list(LENGTH frames count)

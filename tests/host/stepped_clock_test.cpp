@@ -1,0 +1,81 @@
+#include "host/os_alarm.h"
+#include "host/os_message.h"
+#include "host/os_thread.h"
+#include "host/os_time.h"
+#include "host/vi.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace stepped_clock_test
+{
+// A worker that, for each message, does a slow piece of host work and answers; asked with a null
+// message it first sleeps on the time base (an alarm, as the file system's yields do).
+OSMessageQueue gAsk, gDone;
+OSMessage gAskSlots[4], gDoneSlots[4];
+OSThread gWorker;
+std::atomic<int> gWorkDone{0};
+constexpr OSTime kSleep = OSMillisecondsToTicks(8);
+
+OSMessageQueue gWake;
+OSMessage gWakeSlot[1];
+OSAlarm gAlarm;
+
+void WakeSleeper(OSAlarm *, OSContext *)
+{
+    OSSendMessage(&gWake, nullptr, OS_MESSAGE_NOBLOCK);
+}
+
+void *Worker(void *)
+{
+    for (;;)
+    {
+        OSMessage message;
+        OSReceiveMessage(&gAsk, &message, OS_MESSAGE_BLOCK);
+        if (message == nullptr)
+        {
+            OSCreateAlarm(&gAlarm);
+            OSSetAlarm(&gAlarm, kSleep, WakeSleeper);
+            OSReceiveMessage(&gWake, nullptr, OS_MESSAGE_BLOCK);
+        }
+        // Real time that the stepped clock must not count.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        gWorkDone.fetch_add(1);
+        OSSendMessage(&gDone, message, OS_MESSAGE_BLOCK);
+    }
+    return nullptr;
+}
+
+// The stepped clock never goes back to the host clock: this runs in a process of its own.
+TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
+{
+    HostSteppedClockStart();
+    EXPECT_EQ(OSGetTime(), kHostSteppedClockStart);
+    OSInitMessageQueue(&gAsk, gAskSlots, 4);
+    OSInitMessageQueue(&gDone, gDoneSlots, 4);
+    OSInitMessageQueue(&gWake, gWakeSlot, 1);
+    ASSERT_TRUE(OSCreateThread(&gWorker, Worker, nullptr, nullptr, 0, 12, OS_THREAD_ATTR_DETACH));
+    OSResumeThread(&gWorker);
+
+    // Waiting on the worker, the main thread is quiet too: the clock jumps to the worker's alarm,
+    // whatever the host took, and not beyond it (the retrace alarm comes later).
+    VIInit();
+    OSSendMessage(&gAsk, nullptr, OS_MESSAGE_BLOCK);
+    OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
+    EXPECT_EQ(OSGetTime(), kHostSteppedClockStart + kSleep);
+    EXPECT_EQ(gWorkDone.load(), 1);
+
+    // A retrace wait lets the worker finish what it was given before the clock moves: the work
+    // lands before the retrace, and the retrace comes at its boundary of the time base.
+    static int work;
+    OSSendMessage(&gAsk, &work, OS_MESSAGE_BLOCK);
+    VIWaitForRetrace();
+    EXPECT_EQ(gWorkDone.load(), 2);
+    OSTime period = OS_TIMER_CLOCK / kHostRetraceHz;
+    EXPECT_EQ(OSGetTime(), kHostSteppedClockStart + period);
+    OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
+}
+} // namespace stepped_clock_test

@@ -405,7 +405,11 @@ TEST_P(GManagerDamagedPackTest, IsRefusedWithItsReasonAndNothingRegistered)
     if (c.damage == kDependsOnAnotherVault)
         pack.Vault("race_a").DependOn("bin1");
     if (c.damage == kNamesAnotherVaultsBin)
-        pack.Vault("race_a").BinFileName("bin1.bin");
+    {
+        // "aaa" lists no ".bin" of its own, so its file is free for "bbb" to take.
+        pack.Vault("aaa").BinFileName("none.bin");
+        pack.Vault("bbb").BinFileName("aaa.bin");
+    }
     std::vector<testsupport::VaultImages> images = pack.Images();
     if (c.damage == kNoCore)
     {
@@ -503,6 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "vault \"bin2\" does not load as it was measured"},
                     DamageCase{"DependsOnAnotherVault", kDependsOnAnotherVault,
                                "race_a.vlt: dependency 2 (asset 0x"},
-                    DamageCase{"NamesAnotherVaultsBin", kNamesAnotherVaultsBin, "belongs to another vault"}),
+                    DamageCase{"NamesAnotherVaultsBin", kNamesAnotherVaultsBin,
+                               "bbb.vlt: dependency 1 (asset 0x"}),
     [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
 } // namespace

@@ -4,7 +4,8 @@
 // the pack file are served from memory as "GLOBAL\GAMEPLAY.LZC" and "GLOBAL\GAMEPLAY.BIN", and
 // start-up runs: GManager::Init, the race database, race streaming; then every transient vault is
 // streamed in, gameplay begins and ends, and everything is shut down again. Nothing may stay: the
-// attribute runtime's memory and the main pool's allocations are back where they started.
+// attribute runtime's memory and the main pool's allocations are back where they started, and no
+// file or vault is left registered.
 #include "attrib/asset.h"
 #include "attrib/attrib_alloc.h"
 #include "attrib/database.h"
@@ -111,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const uint8_t *classes = data + 12;
     const uint32_t baseline = Attrib::gCurrMemory;
+    const unsigned int records = CountAssetRecords();
 
     // The class pack as the attributes loader holds it: its own buffer, its ".bin" copied out.
     void *classFile = ::operator new(classSize ? classSize : 1, std::align_val_t(16));
@@ -153,5 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ::operator delete(dbBin, std::align_val_t(16));
     Check(Attrib::Database::sThis == nullptr, "the database outlived its vault");
     Check(Attrib::gCurrMemory == baseline, "attribute memory left behind");
+    // A record left behind points into freed memory, and the next input's vaults could be given it.
+    Check(CountAssetRecords() == records, "a file or vault stays registered");
     return 0;
 }

@@ -13,6 +13,9 @@ struct FileRecord
     uint32_t mRefCount;
     void *mData; // not owned
     uint32_t mBytes;
+    // Its owner has let the data go while a vault still used it (a record in use is never handed
+    // out): it is removed when the last user releases it, before anything could take it again.
+    bool mDead = false;
 };
 
 using FileMap = std::map<unsigned int, FileRecord>;
@@ -39,6 +42,22 @@ void ForgetImage(unsigned int id, bool created)
         return;
     if (created && it->second.mRefCount == 0)
         Files().erase(it);
+}
+
+// A private vault may use its own image and its one data file: whatever else of the registry it
+// names belongs to another vault, whose data it would read and patch. The first such dependency.
+int FindForeignDependency(const Attrib::Vault &vault, unsigned int imageId, unsigned int privateId)
+{
+    unsigned int count = 0;
+    const unsigned int *ids = vault.GetDependencyList(count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (!vault.IsAssetDependency(i) || ids[i] == imageId || ids[i] == privateId)
+            continue;
+        if (Vaults().count(ids[i]) != 0 || Files().count(ids[i]) != 0)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 // imageId is the vault's own ".vlt" image, which is released once the vault is made: a list that
@@ -94,6 +113,8 @@ void FileGarbageCollector::ReleaseData(unsigned int assetId, void *, unsigned in
     FileMap::iterator it = Files().find(assetId);
     if (it != Files().end() && it->second.mRefCount != 0)
         --it->second.mRefCount;
+    if (it != Files().end() && it->second.mDead && it->second.mRefCount == 0)
+        Files().erase(it);
 }
 
 void VaultGarbageCollector::ReleaseData(unsigned int, void *data, unsigned int)
@@ -120,7 +141,22 @@ bool RemoveDepFile(const char *name)
     return true;
 }
 
-Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attrib::VaultError *error)
+bool RetireDepFile(const char *name)
+{
+    FileMap::iterator it = Files().find(Attrib::StringToAssetID(name));
+    if (it == Files().end())
+        return false;
+    if (it->second.mRefCount == 0)
+    {
+        Files().erase(it);
+        return true;
+    }
+    it->second.mDead = true;
+    return false;
+}
+
+Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attrib::VaultError *error,
+                        const char *privateFile)
 {
     const unsigned int id = Attrib::StringToAssetID(name);
     VaultMap::iterator existing = Vaults().find(id);
@@ -144,6 +180,19 @@ Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attri
         ForgetImage(id, created);
         return nullptr;
     }
+    const int foreign = privateFile ? FindForeignDependency(*vault, id, Attrib::StringToAssetID(privateFile)) : -1;
+    if (foreign >= 0)
+    {
+        unsigned int count = 0;
+        const unsigned int foreignId = vault->GetDependencyList(count)[foreign];
+        if (error)
+            error->Set(Attrib::kVaultBadDependency, 0,
+                       "%s: dependency %d (asset 0x%08x) belongs to another vault", name, foreign + 1, foreignId);
+        // Releasing the vault gives back the image it holds.
+        vault->Release();
+        ForgetImage(id, created);
+        return nullptr;
+    }
     ResolveDependencies(*vault, id);
     if (!vault->Initialize())
     {
@@ -162,6 +211,11 @@ bool RemoveVault(const char *name)
 {
     Vaults().erase(Attrib::StringToAssetID(name));
     return RemoveDepFile(name);
+}
+
+unsigned int CountAssetRecords()
+{
+    return static_cast<unsigned int>(Files().size() + Vaults().size());
 }
 
 int GetDepFileRefCount(const char *name)

@@ -9,13 +9,21 @@
 bool AddDepFile(const char *name, void *data, unsigned int bytes);
 // False when the name is not registered or a vault still uses the image.
 bool RemoveDepFile(const char *name);
+// For an owner about to free the data: removes the record at once when no vault uses the image
+// (true); else the record is never handed to a vault again and goes when its last user lets go.
+bool RetireDepFile(const char *name);
 // Makes, resolves and initialises the vault of the image; the registered vault when the name is
 // taken (image unused, no reference added). Null for a refused image, with error set when given
-// and nothing left registered. The caller holds the vault's first reference.
-Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attrib::VaultError *error = nullptr);
+// and nothing left registered. The caller holds the vault's first reference. With privateFile
+// (the vault's own data file), the vault may depend on no other registered vault or image: one
+// that does would read and patch another vault's data, and is refused.
+Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attrib::VaultError *error = nullptr,
+                        const char *privateFile = nullptr);
 // Drops the vault's entry (without releasing it) and the record of its image.
 bool RemoveVault(const char *name);
 
+// Image records and vault entries registered, retired ones included.
+unsigned int CountAssetRecords();
 // Number of vaults using the image of that name; -1 when it is not registered.
 int GetDepFileRefCount(const char *name);
 Attrib::Vault *FindVault(const char *name);

@@ -383,18 +383,20 @@ void GRaceStatus::EnterBin(int binNumber)
         mRaceBin->DisableBarriers();
     GRaceDatabase *db = GRaceDatabase::mObj;
     mRaceBin = db != nullptr ? db->GetBinNumber(binNumber) : nullptr;
+    bool binLoaded = true;
     if (mRaceBin != nullptr)
     {
         mRaceBin->EnableBarriers();
         GVault *vault = mRaceBin->GetChildVault();
         if (vault != nullptr && GManager::Exists() && !vault->IsLoaded())
-            GManager::Get()->LoadVaultSync(vault);
+            binLoaded = GManager::Get()->LoadVaultSync(vault);
     }
     if (GManager::Exists() && GManager::Get()->GetInGameplay())
     {
         GManager &manager = *GManager::Get();
         manager.StartWorldActivities(true);
-        manager.StartBinActivity(mRaceBin);
+        // A bin whose vault could not be loaded has none of its races and objects to run with.
+        manager.StartBinActivity(binLoaded ? mRaceBin : nullptr);
         manager.RefreshEngageTriggerIcons();
         manager.RefreshSpeedTrapIcons();
     }

@@ -13,6 +13,7 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -311,7 +312,14 @@ void GActivity::EnterState(GState *state)
     if (state == mCurrentState)
         return;
     if (mCurrentState)
+    {
+        const uint32_t key = GetCollection();
+        const uint32_t destroyed = GetDestroyedCount();
         HandleLocalMessage(MStateExit::_GetKind());
+        // An exit handler that loaded a vault may have destroyed this activity with its vault.
+        if (!IsLive(this, kType, key, destroyed))
+            return;
+    }
     UnregisterMessageHandlers();
     // The exit handlers' delivery may have reset the heap and sent the variables out.
     if (!mVarsInLuaVM)
@@ -361,11 +369,26 @@ void GActivity::HandleMessage(LuaMessageDeliveryInfo &delivery)
     const std::vector<GHandler *> *current = mCurrentState ? GetStateHandlers(mCurrentState) : nullptr;
     if (L == nullptr || current == nullptr)
         return;
-    // A handler may suspend its own activity, which empties the map: walk a copy.
-    const std::vector<GHandler *> handlers = *current;
-    int tablesAt = 0;
-    for (GHandler *handler : handlers)
+    // A handler may suspend its own activity, which empties the map: walk a copy. A handler may
+    // also load a vault, destroying the objects of the one it evicts (handlers, this activity):
+    // each handler is checked before it runs, and the walk ends when this activity has gone.
+    struct Pending
     {
+        GHandler *mHandler;
+        uint32_t mKey;
+    };
+    std::vector<Pending> handlers;
+    handlers.reserve(current->size());
+    for (GHandler *handler : *current)
+        handlers.push_back({handler, handler->GetCollection()});
+    const uint32_t self = GetCollection();
+    const uint32_t destroyed = GetDestroyedCount();
+    int tablesAt = 0;
+    for (const Pending &pending : handlers)
+    {
+        GHandler *handler = pending.mHandler;
+        if (!IsLive(handler, GHandler::kType, pending.mKey, destroyed))
+            continue;
         if (handler->GetMessageKind() != delivery.GetKind())
             continue;
         delivery.SetActivity(this);
@@ -379,6 +402,8 @@ void GActivity::HandleMessage(LuaMessageDeliveryInfo &delivery)
             BuildActivityTables(L);
         }
         handler->HandleMessage(delivery, tablesAt);
+        if (!IsLive(this, kType, self, destroyed))
+            break;
     }
     if (tablesAt != 0)
         lua_settop(L, tablesAt - 1);
@@ -474,7 +499,9 @@ void GActivity::DeserializeVars()
         GatherStatesAndHandlers();
     SerializedHeader header;
     header.Read(block);
-    if (header.mStateNameHash != 0)
+    // The saved state is the activity's only when it has none (made from a save, or after Reset):
+    // an activity that left its saved state since, say a "done" without variables, keeps the new one.
+    if (header.mStateNameHash != 0 && mCurrentState == nullptr)
     {
         for (const auto &entry : mStateHandlers)
         {
@@ -683,8 +710,12 @@ void GHandler::ExecuteScriptedHandler(LuaMessageDeliveryInfo &delivery, int tabl
     else
         lua_pushnil(L);
     lua_pushvalue(L, tablesAt + 1);
-    // A script error drops this call alone (reported with the handler's name).
-    LuaPostOffice::CallScriptHandler(L, GetHandlerName(), 3);
+    // A script error drops this call alone (reported with the handler's name). The name is copied
+    // out: the script may load a vault and so destroy this handler and the text it reads from.
+    char name[128] = "";
+    if (const char *own = GetHandlerName())
+        snprintf(name, sizeof(name), "%s", own);
+    LuaPostOffice::CallScriptHandler(L, name, 3);
 }
 
 

@@ -102,6 +102,7 @@ class GActivity : public GRuntimeInstance, public ILuaMessageSubscriber
     // A message to this activity alone, with no message record and no table.
     void HandleLocalMessage(UCrc32 kind);
     void HandleMessage(LuaMessageDeliveryInfo &delivery) override;
+    const GRuntimeInstance *GetSubscriberInstance() const override { return this; }
 
     // Leaves the variable table on the stack, made empty when none exists.
     void PushActivityVars(lua_State *L);

@@ -77,6 +77,9 @@ bool MeasureTail(const SavedGameplayDataHeader &header, unsigned int size, Gamep
         static_cast<unsigned int>(flagBytes < S::kHidingSpotBytes ? flagBytes : S::kHidingSpotBytes);
     if (!cursor.Take(S::kHidingSpotBytes, &out.mHidingSpots.mAt) || !cursor.Align())
         return SectionFault("hiding spots", cursor.At(), size);
+    // The bin section is placed by the header's count, checked here against the block before anything
+    // is restored, not by the length the race database reads back (known only while restoring); the
+    // save writes that length as the count, so the two agree for every block the game writes.
     if (!TakeRecords(cursor, header.mNumBytesBinStats, 1, out.mBins) || !cursor.Align())
         return SectionFault("bin progress", cursor.At(), size);
     if (!TakeRecords(cursor, header.mNumPendingSMS, S::kSMSBytes, out.mPendingSMS) || !cursor.Align())

@@ -529,6 +529,16 @@ bool GManager::LoadVaultSync(GVault *v, Attrib::VaultError *error)
     Attrib::VaultError &e = error ? *error : local;
     if (v == nullptr || v->IsResident() || v->IsLoaded())
         return v && v->IsLoaded();
+    const bool loaded = StreamIntoSlot(v, e);
+    // The evicted vaults' objects are gone: whatever the outcome, the objects left are connected
+    // again, so that none points into the freed blocks.
+    if (mInGameplay)
+        ConnectRuntimeInstances();
+    return loaded;
+}
+
+bool GManager::StreamIntoSlot(GVault *v, Attrib::VaultError &e)
+{
     GetAvailableRaceSlot();
     unsigned char *slot = mStreamedRaceSlots;
     unsigned int room = mRaceSlotSize;
@@ -558,8 +568,6 @@ bool GManager::LoadVaultSync(GVault *v, Attrib::VaultError *error)
     if (!read || v->InitTransient(slot, mTempLoadData, &e) == 0)
         return false;
     (v->IsRaceBin() ? mBinVaultInSlot : mRaceVaultInSlot)[0] = v;
-    if (mInGameplay)
-        ConnectRuntimeInstances();
     return true;
 }
 

@@ -95,7 +95,8 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     unsigned int GetVaultCount() const { return mVaultCount; }
     GVault *GetVault(unsigned int index) const;
     // Reads a transient vault into its slot; false (with a report) when it cannot be read or is
-    // refused, leaving the slot empty.
+    // refused, leaving the slot empty. In gameplay the objects are connected again after a load
+    // and after any eviction, whether or not the load succeeded.
     bool LoadVaultSync(GVault *vault, Attrib::VaultError *error = nullptr);
     int GetAvailableBinSlot();
     int GetAvailableRaceSlot();
@@ -405,6 +406,8 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     // Frees what only start-up uses: the image, the class's temporary table.
     void ReleaseStartupData(unsigned int classTableNodes);
     bool ReadBlob(int offset, unsigned int bytes, unsigned char *into, Attrib::VaultError &error);
+    // LoadVaultSync's eviction and read, without the connection pass.
+    bool StreamIntoSlot(GVault *vault, Attrib::VaultError &error);
     GRuntimeInstance *FindInstanceSlot(uint32_t key, unsigned int *slot) const;
     bool WriteSaveSections(unsigned char *block, unsigned int size, SavedGameplayDataHeader &header) const;
     // The sections were measured against the block's end.

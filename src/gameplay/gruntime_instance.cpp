@@ -9,6 +9,7 @@
 #include <new>
 
 GRuntimeInstance *GRuntimeInstance::sRingListHead[kGameplayObjType_Count] = {};
+uint32_t GRuntimeInstance::sDestroyedCount = 0;
 
 GRuntimeInstance::GRuntimeInstance(uint32_t collectionKey, GameplayObjType type) : Attrib::Gen::gameplay(collectionKey)
 {
@@ -19,8 +20,23 @@ GRuntimeInstance::GRuntimeInstance(uint32_t collectionKey, GameplayObjType type)
     mFlags |= kFlag_Valid;
 }
 
+bool GRuntimeInstance::IsLive(const GRuntimeInstance *instance, GameplayObjType type, uint32_t collectionKey,
+                              uint32_t destroyedCount)
+{
+    if (destroyedCount == sDestroyedCount)
+        return true;
+    const GRuntimeInstance *head = sRingListHead[type];
+    for (const GRuntimeInstance *at = head; at; at = at->mNext == head ? nullptr : at->mNext)
+    {
+        if (at == instance)
+            return at->GetCollection() == collectionKey;
+    }
+    return false;
+}
+
 GRuntimeInstance::~GRuntimeInstance()
 {
+    ++sDestroyedCount;
     if (GManager::Exists())
         GManager::Get()->UnregisterInstance(this);
     DisconnectInstances();

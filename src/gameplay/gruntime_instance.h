@@ -84,6 +84,14 @@ class GRuntimeInstance : public Attrib::Gen::gameplay
     GRuntimeInstance *GetPrev() const { return mPrev; }
 
     static GRuntimeInstance *GetRingListHead(GameplayObjType type) { return sRingListHead[type]; }
+    // Whether instance, a pointer taken while it lived and GetDestroyedCount() was destroyedCount,
+    // is still an object of the type's ring list with that collection key (at once when nothing
+    // was destroyed since). Code that runs scripts checks the objects it holds with it: a script
+    // may load a vault, which destroys the objects of the vault it evicts.
+    static bool IsLive(const GRuntimeInstance *instance, GameplayObjType type, uint32_t collectionKey,
+                       uint32_t destroyedCount);
+    // Objects destroyed so far.
+    static uint32_t GetDestroyedCount() { return sDestroyedCount; }
 
     template <typename T>
     static T *FindObject(uint32_t collectionKey);
@@ -102,6 +110,7 @@ class GRuntimeInstance : public Attrib::Gen::gameplay
     GRuntimeInstance *mNext = nullptr;
 
     static GRuntimeInstance *sRingListHead[kGameplayObjType_Count];
+    static uint32_t sDestroyedCount;
 };
 
 // A reference to a gameplay object by its collection key.

@@ -206,7 +206,9 @@ Attrib::Vault *GVault::Register(void *bin, void *vlt, Attrib::VaultError *error)
         return nullptr;
     }
     const bool addedBin = AddDepFile(binName, bin, mBinBytes);
-    Attrib::Vault *vault = AddVault(vltName, vlt, mVltBytes, error);
+    // The vault's blobs live in memory that is freed or reused when it goes: it may use no other
+    // vault's data, and no other vault its.
+    Attrib::Vault *vault = AddVault(vltName, vlt, mVltBytes, error, binName);
     if (vault == nullptr && addedBin)
         RemoveDepFile(binName);
     return vault;
@@ -367,7 +369,13 @@ void GVault::DropVault()
     if (ImageName(binName, mVaultName, "bin") && ImageName(vltName, mVaultName, "vlt"))
     {
         RemoveVault(vltName);
-        RemoveDepFile(binName);
+        // The blobs are about to be freed or overwritten: a record still in use is never handed
+        // out again and goes with its last user.
+        for (const char *file : {vltName, binName})
+        {
+            if (GetDepFileRefCount(file) >= 0 && !RetireDepFile(file))
+                bReleasePrintf("GVault: \"%s\" is still in use as it goes\n", file);
+        }
     }
 }
 

@@ -165,9 +165,11 @@ void Activity_Run(GRuntimeInstance *activityInstance)
     GActivity *activity = As<GActivity>(activityInstance);
     if (activity == nullptr)
         return;
+    // A race whose vaults cannot be loaded has no objects to run with.
     if (GRaceDatabase::mObj != nullptr)
         if (GRaceParameters *race = GRaceDatabase::mObj->GetRaceFromActivity(activity))
-            race->BlockUntilLoaded();
+            if (!race->BlockUntilLoaded())
+                return;
     activity->Reset();
     activity->Run();
 }

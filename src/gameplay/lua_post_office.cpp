@@ -1,6 +1,7 @@
 #include "gameplay/lua_post_office.h"
 
 #include "base/message.h"
+#include "gameplay/gruntime_instance.h"
 #include "gameplay/lua_runtime.h"
 #include "main/event_queue.h"
 
@@ -78,12 +79,28 @@ void LuaPostOffice::RouteMessage(LuaMessageDeliveryInfo &delivery)
     const std::vector<ILuaMessageSubscriber *> &subscribers = mSubscribers[delivery.GetKind().GetValue()];
     if (subscribers.empty())
         return;
-    const std::vector<ILuaMessageSubscriber *> pass = subscribers;
-    delivery.SetLuaState(LuaRuntime::Get() != nullptr ? LuaRuntime::Get()->GetState() : nullptr);
-    for (ILuaMessageSubscriber *activity : pass)
+    struct Subscriber
     {
-        delivery.SetActivity(activity);
-        activity->HandleMessage(delivery);
+        ILuaMessageSubscriber *mActivity;
+        const GRuntimeInstance *mInstance;
+        uint32_t mKey;
+    };
+    std::vector<Subscriber> pass;
+    pass.reserve(subscribers.size());
+    for (ILuaMessageSubscriber *activity : subscribers)
+    {
+        const GRuntimeInstance *instance = activity->GetSubscriberInstance();
+        pass.push_back({activity, instance, instance ? instance->GetCollection() : 0u});
+    }
+    delivery.SetLuaState(LuaRuntime::Get() != nullptr ? LuaRuntime::Get()->GetState() : nullptr);
+    const uint32_t destroyed = GRuntimeInstance::GetDestroyedCount();
+    for (const Subscriber &s : pass)
+    {
+        // An earlier handler may have loaded a vault, destroying the activities of the one evicted.
+        if (s.mInstance && !GRuntimeInstance::IsLive(s.mInstance, kGameplayObjType_Activity, s.mKey, destroyed))
+            continue;
+        delivery.SetActivity(s.mActivity);
+        s.mActivity->HandleMessage(delivery);
     }
 }
 

@@ -13,6 +13,7 @@
 
 struct lua_State;
 class GHandler;
+class GRuntimeInstance;
 class LuaMessageDeliveryInfo;
 namespace Vexil
 {
@@ -30,6 +31,9 @@ class ILuaMessageSubscriber
 {
   public:
     virtual void HandleMessage(LuaMessageDeliveryInfo &delivery) = 0;
+    // The gameplay object behind the subscriber (an activity), which a pass checks is still alive
+    // before each call; null for one that cannot be destroyed during a pass.
+    virtual const GRuntimeInstance *GetSubscriberInstance() const { return nullptr; }
 
   protected:
     ~ILuaMessageSubscriber() = default;
@@ -96,7 +100,8 @@ class LuaPostOffice
     void RegisterHandler(UCrc32 kind, ILuaMessageSubscriber *activity);
     void UnregisterHandler(UCrc32 kind, ILuaMessageSubscriber *activity);
     // Hands the delivery to each activity subscribed to its kind, over a copy of the list, so
-    // handlers may subscribe and unsubscribe activities during the pass.
+    // handlers may subscribe and unsubscribe activities during the pass. An activity destroyed
+    // during the pass (its vault evicted by a load a handler made) is skipped.
     void RouteMessage(LuaMessageDeliveryInfo &delivery);
     // The subscribers of a kind, in order; empty for a kind never used.
     std::vector<ILuaMessageSubscriber *> GetSubscribers(UCrc32 kind) const;

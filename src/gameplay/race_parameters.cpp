@@ -4,6 +4,7 @@
 #include "attrib/collection.h"
 #include "attrib/vault.h"
 #include "base/bptr32.h"
+#include "base/bprintf.h"
 #include "base/fastmem.h"
 #include "base/support_startup.h"
 #include "gameplay/g_race_status.h"
@@ -301,13 +302,18 @@ void GRaceParameters::NotifyParentVaultLoaded()
     mRaceRecord->SetDefaultLayout(Attrib::Gen::gameplay::GetLayoutSize());
 }
 
-void GRaceParameters::EnsureLoaded() const
+bool GRaceParameters::EnsureLoaded() const
 {
+    bool loaded = true;
     for (GVault *vault : {mParentVault, mChildVault})
     {
-        if (vault && !vault->IsLoaded())
-            vault->LoadSyncTransient();
+        if (vault && !vault->IsLoaded() && !vault->LoadSyncTransient())
+        {
+            bReleasePrintf("GRaceParameters: vault \"%s\" of a race cannot be loaded\n", vault->GetName());
+            loaded = false;
+        }
     }
+    return loaded;
 }
 
 bool GRaceParameters::GetIsLoaded() const

@@ -133,8 +133,9 @@ class GRaceParameters
     // Life with the parent vault.
     void NotifyParentVaultUnloading();
     void NotifyParentVaultLoaded();
-    void EnsureLoaded() const;
-    void BlockUntilLoaded() const { EnsureLoaded(); }
+    // Loads the race's vaults that are not loaded; false (reported) when one cannot be loaded.
+    bool EnsureLoaded() const;
+    bool BlockUntilLoaded() const { return EnsureLoaded(); }
     bool GetIsLoaded() const;
     Attrib::Gen::gameplay *GetGameplayObj() const { return mRaceRecord; }
     GVault *GetParentVault() const { return mParentVault; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -79,6 +80,73 @@ TEST(AttribAssets, MissingDependencyResolvesToNull)
     vault->Release();
     EXPECT_TRUE(RemoveVault("lone.vlt"));
     EXPECT_EQ(FindVault("lone.vlt"), nullptr);
+}
+
+// A vault image listing its own ".vlt", then the files named, with one record and no patches
+// through the files.
+std::vector<uint8_t> AssetTestDependentImage(const char *name, std::vector<const char *> files)
+{
+    testsupport::VltImage image;
+    image.Dependency(name);
+    for (const char *file : files)
+        image.Dependency(file);
+    std::vector<uint32_t> words(4, 0);
+    image.Record(words.data(), 16);
+    image.AddFixup(testsupport::VltImage::kPtrSetFixupTarget, 0, 0, 0);
+    return image.Build();
+}
+
+TEST(AttribAssets, ARetiredFileStaysNamedWhileUsedAndGoesWithItsLastUser)
+{
+    const unsigned int records = CountAssetRecords();
+    uint32_t data[4] = {};
+    ASSERT_TRUE(AddDepFile("shared.bin", data, sizeof(data)));
+    std::vector<uint8_t> vlt = AssetTestDependentImage("user.vlt", {"shared.bin"});
+    Attrib::Vault *user = AddVault("user.vlt", vlt.data(), unsigned(vlt.size()));
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(GetDepFileRefCount("shared.bin"), 1);
+    RemoveVault("user.vlt");
+
+    EXPECT_FALSE(RetireDepFile("shared.bin")) << "in use: it cannot go yet";
+    EXPECT_FALSE(AddDepFile("shared.bin", data, sizeof(data))) << "nor can its name be taken again";
+    user->Deinitialize();
+    user->Release();
+    EXPECT_EQ(GetDepFileRefCount("shared.bin"), -1) << "gone with its last user, not left for the next vault";
+    EXPECT_EQ(CountAssetRecords(), records);
+
+    ASSERT_TRUE(AddDepFile("shared.bin", data, sizeof(data)));
+    EXPECT_TRUE(RetireDepFile("shared.bin")) << "unused: removed at once";
+    EXPECT_FALSE(RetireDepFile("shared.bin"));
+    EXPECT_EQ(CountAssetRecords(), records);
+}
+
+TEST(AttribAssets, AVaultWithAPrivateFileThatNamesAnotherVaultsIsRefused)
+{
+    const unsigned int records = CountAssetRecords();
+    uint32_t data[4] = {};
+    ASSERT_TRUE(AddDepFile("own.bin", data, sizeof(data)));
+    ASSERT_TRUE(AddDepFile("theirs.bin", data, sizeof(data)));
+    std::vector<uint8_t> vlt = AssetTestDependentImage("own.vlt", {"own.bin", "nowhere.bin", "theirs.bin"});
+    Attrib::VaultError error;
+    EXPECT_EQ(AddVault("own.vlt", vlt.data(), unsigned(vlt.size()), &error, "own.bin"), nullptr);
+    EXPECT_EQ(error.mStatus, Attrib::kVaultBadDependency);
+    EXPECT_NE(std::string(error.mText).find("dependency 3"), std::string::npos) << error.mText;
+    EXPECT_NE(std::string(error.mText).find("belongs to another vault"), std::string::npos) << error.mText;
+    EXPECT_EQ(GetDepFileRefCount("own.vlt"), -1);
+    EXPECT_EQ(GetDepFileRefCount("own.bin"), 0);
+    EXPECT_EQ(GetDepFileRefCount("theirs.bin"), 0);
+
+    // Its own file and names nobody registered are its to use.
+    vlt = AssetTestDependentImage("own.vlt", {"own.bin", "nowhere.bin"});
+    Attrib::Vault *vault = AddVault("own.vlt", vlt.data(), unsigned(vlt.size()), &error, "own.bin");
+    ASSERT_NE(vault, nullptr);
+    EXPECT_EQ(GetDepFileRefCount("own.bin"), 1);
+    vault->Deinitialize();
+    vault->Release();
+    RemoveVault("own.vlt");
+    EXPECT_TRUE(RemoveDepFile("own.bin"));
+    EXPECT_TRUE(RemoveDepFile("theirs.bin"));
+    EXPECT_EQ(CountAssetRecords(), records);
 }
 
 // Allocation ------------------------------------------------------------------------------------

@@ -183,6 +183,24 @@ const QuickCase kQuickCases[] = {
 INSTANTIATE_TEST_SUITE_P(Difficulties, QuickRaceGlueTest, ::testing::ValuesIn(kQuickCases),
                          [](const ::testing::TestParamInfo<QuickCase> &info) { return info.param.name; });
 
+TEST_F(GlueTest, WithoutTheRacesOwnTablesTheTableGainsWeighTheIntegralAndDerivative)
+{
+    Build({Race("race_a", "1.1.0", 90, true)});
+    Status("1.1.0", GRace::kRaceContext_QuickRace);
+    // The error grew from 0 to 6 m in a second: a derivative of 6 and an integral of the window.
+    PidError growing(4, 1);
+    growing.Record(0.0f, 1.0f, false, false);
+    growing.Record(6.0f, 1.0f, false, false);
+    ASSERT_FLOAT_EQ(growing.GetErrorDerivative(), 6.0f);
+    const float integral = growing.GetErrorIntegral();
+    ASSERT_GT(integral, 0.0f);
+    mRacer.SetPctRaceComplete(75.0f);
+    float output = 0.0f, skill = 0.0f;
+    ASSERT_TRUE(mStatus->ComputeCatchUpSkill(&mRacer, &growing, &output, &skill, false));
+    // Hard: spread 150 m at 75 percent; gains 0.00005 (integral) and 0.01 (derivative).
+    EXPECT_FLOAT_EQ(output, 2.0f * 6.0f / 150.0f + integral * 0.00005f + 6.0f * 0.01f);
+}
+
 TEST_F(GlueTest, NoCatchUpWithoutTheRacesSwitchOnlineOrWithoutARaceInQuickRace)
 {
     Build({Race("race_a", "1.1.0", 90, false), Race("race_b", "1.2.0", 90, true)});
@@ -252,6 +270,8 @@ TEST_F(GlueTest, ARaceWithItsOwnTablesUsesThemAndItsGains)
     Status("2.2.0", GRace::kRaceContext_Career);
     ASSERT_TRUE(Glue(40.0f, 150.0f, output, skill));
     EXPECT_FLOAT_EQ(output, 1.0f) << "2 x 150 / max(100, 50) = 3, clamped";
+    ASSERT_TRUE(Glue(40.0f, 30.0f, output, skill));
+    EXPECT_FLOAT_EQ(output, 0.6f) << "2 x 30 / max(100, 50), within the clamp";
 
     // The error grew by 60 m in the second: the race's derivative gain adds 60 x 0.005.
     Status("2.3.0", GRace::kRaceContext_Career);

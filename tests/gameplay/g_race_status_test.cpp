@@ -265,6 +265,15 @@ TEST_F(RaceStatusTest, PointsDecideOnlyAboveOnePointTogether)
     a.mPointTotal = 2.0f;
     race.CalculateRankings();
     EXPECT_EQ(a.GetRanking(), 2) << "2 points beat 0.6 though b is further on";
+
+    // Exactly 1.0 point together is not above it: the racer rule still decides.
+    a.mPointTotal = 0.75f;
+    b.mPointTotal = 0.25f;
+    c.mPointTotal = 0.0f;
+    race.CalculateRankings();
+    EXPECT_EQ(b.GetRanking(), 1) << "0.25 + 0.75 points: b is further on";
+    EXPECT_EQ(a.GetRanking(), 2);
+    EXPECT_EQ(c.GetRanking(), 3);
 }
 
 TEST_F(RaceStatusTest, HumansWeighAsMuchAsAllTheAIRacersInTheAverageCompletion)

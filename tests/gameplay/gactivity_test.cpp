@@ -322,6 +322,66 @@ TEST_F(GActivityTest, VariablesSurviveAHeapResetAndADoneStateSavesNone)
     lua_settop(L, 0);
 }
 
+TEST_F(GActivityTest, LeavingDoneAfterAHeapResetKeepsTheNewStateAndItsHandlers)
+{
+    Start(ActivityPack(false));
+    RunToSecond();
+    GActivity *act = Act();
+    act->EnterState(Find<GState>("st_done"));
+    LuaRuntime::Get()->ResetHeap();
+    ASSERT_FALSE(act->GetVarsInLuaVM());
+    ASSERT_EQ(SavedHeader(act->GetCollection()).mStateNameHash, stringhash32("done"));
+    sLog.clear();
+    act->EnterState(Find<GState>("st_second"));
+    EXPECT_EQ(act->GetCurrentState(), Find<GState>("st_second")) << "the saved \"done\" is not taken back";
+    EXPECT_EQ(sLog, "enter second;");
+    SendTimer("t");
+    EXPECT_EQ(sLog, "enter second;a t 1;b t;") << "the new state's handlers answer";
+}
+
+// "loader" (in gpcore) and "listener" (in bin1) both answer MNotifyTimer in "initial"; the
+// loader's handler loads bin2, which evicts bin1.
+GameplayPackWriter DeliveryLoadPack()
+{
+    GameplayPackWriter pack;
+    pack.DeclareScriptFields();
+    pack.Template("racer", "activity");
+    pack.Collection("gpcore", "loader", "racer");
+    pack.State("gpcore", "st_initial", "initial", "racer");
+    pack.Bin("bin_1", "bin1");
+    pack.Bin("bin_2", "bin2");
+    pack.Collection("bin1", "listener", "racer");
+    pack.Collection("bin2", "bin2/marker", "marker");
+    const uint32_t timer = MNotifyTimer::_GetKind().GetValue();
+    pack.Handler("gpcore", "loader_timer", "st_initial", "loader", timer, LuaChunk("delivery_load_bin"));
+    pack.Handler("bin1", "listener_timer", "st_initial", "listener", timer, LuaChunk("delivery_listener"));
+    return pack;
+}
+
+int GActivityTestLoadBin(lua_State *L)
+{
+    GManager *manager = GManager::Get();
+    manager->LoadVaultSync(manager->FindVault(lua_tostring(L, 1)));
+    return 0;
+}
+
+TEST_F(GActivityTest, AHandlerThatLoadsABinSkipsTheActivitiesOfTheBinItEvicts)
+{
+    Start(DeliveryLoadPack());
+    lua_register(L, "LoadBin", &GActivityTestLoadBin);
+    ASSERT_TRUE(Load("bin1"));
+    Find<GActivity>("loader")->Run();
+    Find<GActivity>("listener")->Run();
+    EventManager::RunEvents();
+    ASSERT_EQ(TimerSubscribers().size(), 2u);
+    ASSERT_EQ(TimerSubscribers()[0], Find<GActivity>("loader"));
+    SendTimer("t");
+    EXPECT_EQ(sLog, "load;") << "the evicted listener hears nothing";
+    EXPECT_EQ(GManager::Get()->GetBinVaultInSlot(), Vault("bin2"));
+    EXPECT_EQ(Find<GActivity>("listener"), nullptr);
+    EXPECT_EQ(TimerSubscribers().size(), 1u);
+}
+
 TEST_F(GActivityTest, TheSerializedHeaderIsBigEndianFieldByField)
 {
     GActivity::SerializedHeader header;

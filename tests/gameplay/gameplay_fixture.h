@@ -2,6 +2,7 @@
 // A disc in memory with a gameplay pack on it, the attribute classes loaded, pool 7 lent as the
 // track streamer lends it, and the event queue for what gameplay posts. Tear-down ends the race
 // database and the gameplay manager, then everything else, so no state reaches the next test.
+#include "attrib/asset.h"
 #include "attrib/vault.h"
 #include "base/bprintf.h"
 #include "base/memory_pool.h"
@@ -30,6 +31,7 @@ class GameplayTest : public FileLayerTest
     void SetUp() override
     {
         FileLayerTest::SetUp();
+        mAssetRecords = CountAssetRecords();
         Vexil::System::Init();
         EventManager::Init();
         if (MemoryPools[kTrackPool] == nullptr && MemoryPoolInfoTable[kTrackPool].OverrideInfo == nullptr)
@@ -46,6 +48,7 @@ class GameplayTest : public FileLayerTest
         // A race finished by the hooks shows the photo finish; the next test starts without it.
         PhotoFinishScreen::mActive = 0;
         mClasses.reset();
+        EXPECT_EQ(CountAssetRecords(), mAssetRecords) << "a file or vault stays registered after shutdown";
         if (mTrackPoolMemory)
         {
             bCloseMemoryPool(kTrackPool);
@@ -90,5 +93,6 @@ class GameplayTest : public FileLayerTest
 
     std::unique_ptr<PackLoader> mClasses;
     void *mTrackPoolMemory = nullptr;
+    unsigned int mAssetRecords = 0;
 };
 } // namespace testsupport

@@ -64,6 +64,24 @@ TEST_F(GManagerObjectStateTest, SmallerReallocationKeepsItsPlaceLargerMovesToThe
     EXPECT_EQ(mManager.GetObjectStateBlock(2), mManager.GetObjectStateBuffer() + 8);
 }
 
+TEST_F(GManagerObjectStateTest, ABlockTakesItsHeaderAndDataRoundedUpTo16)
+{
+    struct Case
+    {
+        unsigned int size, footprint;
+    };
+    // Sizes of 8 and under modulo 16 fit the header in their last 16 bytes, those of 9 to 16 do not.
+    const Case cases[] = {{1, 16}, {8, 16}, {9, 32}, {15, 32}, {16, 32}, {24, 32}, {25, 48}, {32, 48}};
+    unsigned int used = 0;
+    uint32_t key = 1;
+    for (const Case &c : cases)
+    {
+        ASSERT_NE(mManager.AllocObjectStateBlock(key++, c.size, false), nullptr) << c.size;
+        used += c.footprint;
+        EXPECT_EQ(mManager.GetObjectStateBytesUsed(), used) << "a block of " << c.size << " bytes";
+    }
+}
+
 TEST_F(GManagerObjectStateTest, ExactFillSucceedsAndCompactionComesBeforeARefusal)
 {
     // Two blocks of 8,192 bytes each fill the buffer exactly.

@@ -5,6 +5,7 @@
 #include "gameplay/gactivity.h"
 #include "gameplay/gameplay_fixture.h"
 #include "main/config_item.h"
+#include "support/race_writer.h"
 
 #include <cstring>
 #include <utility>
@@ -237,6 +238,65 @@ TEST_F(GManagerPackTest, RepeatedLoadsAndGameplayCyclesLeaveRingListsAndMapAsThe
     m->EndGameplay();
 }
 
+// The streaming pack with a trigger of gpcore that names bin1's activity.
+GameplayPackWriter LinkedStreamingPack(uint32_t stateTableReserve)
+{
+    GameplayPackWriter pack = StreamingPack(stateTableReserve);
+    pack.Schema().Class("gameplay").Field("TargetActivity", "GCollectionKey");
+    pack.Collection("gpcore", "world/link", "trigger").Set("TargetActivity", CollectionKey("bin1/act"));
+    return pack;
+}
+
+TEST_F(GManagerPackTest, ObjectsAreConnectedAgainAfterAStreamedLoadAndAfterAFailedOne)
+{
+    // The file's bin2 asks for a larger table than was measured: its load fails after bin1 went.
+    const GameplayPackWriter measured = LinkedStreamingPack(0);
+    PutFiles(LinkedStreamingPack(40).Pack(), measured.Lzc());
+    LoadClasses(measured);
+    StartUp();
+    GManager *m = GManager::Get();
+    m->BeginGameplay();
+    const uint32_t target = Attrib::StringToKey("TargetActivity");
+    GRuntimeInstance *link = m->FindInstance(Attrib::StringToKey("world/link"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetConnectedInstance(target, 0), nullptr);
+    ASSERT_TRUE(Load("bin1"));
+    ASSERT_NE(Activity("bin1/act"), nullptr);
+    EXPECT_EQ(link->GetConnectedInstance(target, 0), Activity("bin1/act")) << "connected after a streamed load";
+
+    testsupport::ReportLog log;
+    Attrib::VaultError error;
+    EXPECT_FALSE(m->LoadVaultSync(Vault("bin2"), &error));
+    EXPECT_FALSE(Vault("bin1")->IsLoaded());
+    EXPECT_EQ(link->GetConnectedInstance(target, 0), nullptr) << "nothing points into the evicted block";
+    m->EndGameplay();
+}
+
+TEST_F(GManagerPackTest, ARestartOnReloadMakesTheRaceTheStartUpCareerRaceOnce)
+{
+    GameplayPackWriter pack;
+    testsupport::RaceBinDesc bin;
+    bin.name = "bin_1";
+    bin.vault = "bin1";
+    bin.binIndex = 1;
+    bin.races = {testsupport::RaceDesc("race_q", "1.1.0"), testsupport::RaceDesc("race_r", "1.4.0")};
+    testsupport::AddRaceBin(pack, bin);
+    PutPack(pack);
+    StartUp();
+    GManager *m = GManager::Get();
+    GRaceDatabase *db = GRaceDatabase::mObj;
+    m->PreBeginGameplay();
+    EXPECT_EQ(db->GetStartupRace(), nullptr) << "nothing pending, nothing set";
+
+    m->SetRestartEvent(Attrib::StringHash32("1.4.0"));
+    ASSERT_TRUE(m->GetHasPendingRestartEvent());
+    m->PreBeginGameplay();
+    EXPECT_FALSE(m->GetHasPendingRestartEvent()) << "taken once";
+    ASSERT_NE(db->GetStartupRace(), nullptr);
+    EXPECT_EQ(db->GetStartupRace()->GetEventHash(), Attrib::StringHash32("1.4.0"));
+    EXPECT_EQ(db->GetStartupRaceContext(), GRace::kRaceContext_Career);
+}
+
 TEST_F(GManagerPackTest, BeginGameplayStartsTheAutoStartActivities)
 {
     PutPack(StreamingPack());
@@ -317,6 +377,8 @@ enum Damage
     kNoTwin,
     kNameTwice,
     kBinDiffersFromMeasure,
+    kDependsOnAnotherVault,
+    kNamesAnotherVaultsBin,
 };
 
 struct DamageCase
@@ -339,6 +401,15 @@ TEST_P(GManagerDamagedPackTest, IsRefusedWithItsReasonAndNothingRegistered)
 {
     const DamageCase &c = GetParam();
     GameplayPackWriter pack = StreamingPack();
+    // A vault's blobs go with it: another vault that used them would read freed memory.
+    if (c.damage == kDependsOnAnotherVault)
+        pack.Vault("race_a").DependOn("bin1");
+    if (c.damage == kNamesAnotherVaultsBin)
+    {
+        // "aaa" lists no ".bin" of its own, so its file is free for "bbb" to take.
+        pack.Vault("aaa").BinFileName("none.bin");
+        pack.Vault("bbb").BinFileName("aaa.bin");
+    }
     std::vector<testsupport::VaultImages> images = pack.Images();
     if (c.damage == kNoCore)
     {
@@ -433,6 +504,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"NoTwin", kNoTwin, "GLOBAL\\GAMEPLAY.LZC: no compressed vault pack"},
                     DamageCase{"NameTwice", kNameTwice, "entry 1 (offset 36) names vault \"bin1\" a second time"},
                     DamageCase{"BinDiffersFromMeasure", kBinDiffersFromMeasure,
-                               "vault \"bin2\" does not load as it was measured"}),
+                               "vault \"bin2\" does not load as it was measured"},
+                    DamageCase{"DependsOnAnotherVault", kDependsOnAnotherVault,
+                               "race_a.vlt: dependency 2 (asset 0x"},
+                    DamageCase{"NamesAnotherVaultsBin", kNamesAnotherVaultsBin,
+                               "bbb.vlt: dependency 1 (asset 0x"}),
     [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
 } // namespace

@@ -410,8 +410,11 @@ class GTriggerEffects : public GTriggerTest
     void TearDown() override
     {
         testsupport::ResetEmitterSystem();
-        GTriggerTest::TearDown();
+        // The effect vault goes before the fixture checks that nothing stays registered.
+        GRaceDatabase::Shutdown();
+        GManager::Shutdown();
         mEffects.reset();
+        GTriggerTest::TearDown();
     }
     std::unique_ptr<testsupport::PackLoader> mEffects;
 };

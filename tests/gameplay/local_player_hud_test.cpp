@@ -867,8 +867,11 @@ class LocalPlayerCareerTest : public testsupport::GameplayTest
         race.reset();
         if (rig)
             rig->Stop();
-        GameplayTest::TearDown();
+        // The rig's attribute vault goes before the fixture checks that nothing stays registered.
+        GRaceDatabase::Shutdown();
+        GManager::Shutdown();
         rig.reset();
+        GameplayTest::TearDown();
     }
     static void Milestone(testsupport::GameplayPackWriter &pack, const char *name, const char *type, int bin,
                           float goal)

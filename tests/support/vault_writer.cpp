@@ -314,6 +314,12 @@ VaultDesc &VaultDesc::DependOn(const char *vaultName)
     return *this;
 }
 
+VaultDesc &VaultDesc::BinFileName(const char *fileName)
+{
+    mBinFile = fileName;
+    return *this;
+}
+
 uint32_t VaultExportId(const char *className, const char *collectionName)
 {
     std::string name = className ? std::string("class:") + className : std::string("database");
@@ -555,7 +561,7 @@ class VaultCompiler
         mOk = true;
         VaultImages out;
         out.name = vault.Name();
-        mImage.Dependency(vault.Name() + ".vlt").Dependency(vault.Name() + ".bin");
+        mImage.Dependency(vault.Name() + ".vlt").Dependency(vault.GetBinFileName());
         for (const std::string &dep : vault.Dependencies())
             mImage.Dependency(dep + ".vlt");
         if (vault.ExportsDatabase())

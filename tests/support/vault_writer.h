@@ -235,6 +235,10 @@ class VaultDesc
     CollectionDesc &Collection(const char *className, const char *name, const char *parent = nullptr);
     // Another vault (by vault name) that this one lists as a dependency, after its ".bin".
     VaultDesc &DependOn(const char *vaultName);
+    // The file name its dependency list gives its ".bin" ("<name>.bin" unless set): another
+    // vault's, for the cases where a list names what is not its own.
+    VaultDesc &BinFileName(const char *fileName);
+    std::string GetBinFileName() const { return mBinFile.empty() ? mName + ".bin" : mBinFile; }
 
     const std::string &Name() const { return mName; }
     bool ExportsDatabase() const { return mDatabase; }
@@ -248,6 +252,7 @@ class VaultDesc
     std::vector<std::string> mClasses;
     std::vector<CollectionDesc> mCollections;
     std::vector<std::string> mDeps;
+    std::string mBinFile;
 };
 
 // The export id the writer gives a record: the database (both names null), a class (collection

@@ -1,0 +1,3 @@
+function listener_timer(activity, message, vars)
+    Record("listener " .. message.Name)
+end

@@ -19,7 +19,11 @@ uint64_t gLoadBuf[kLoadBufSize / 8 + 1];
 std::vector<void *> gBlocks;
 void *Resident(int n)
 {
-    void *p = ::operator new(static_cast<size_t>(n > 0 ? n : 1), std::nothrow);
+    // A size the file names is capped (the inputs are at most 1 MB): the loader sees a failed
+    // allocation, as it would with the game's memory short.
+    if (n <= 0 || n > (1 << 20))
+        return nullptr;
+    void *p = ::operator new(static_cast<size_t>(n), std::nothrow);
     gBlocks.push_back(p);
     return p;
 }

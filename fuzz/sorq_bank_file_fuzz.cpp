@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
+    fuzz::SoundFiles().ForgetRecords();
     fuzz::SoundFiles().Put("bank.abk", std::vector<unsigned char>(data, data + size));
     int h = SNDSORQ_asyncloadmodulebank("mem:bank.abk", 0, nullptr, 0, gLoadBuf, kLoadBufSize, Resident);
     for (int i = 0; i < 4000 && h >= 0 && SNDSORQ_asyncloadmodulebankdone() == 0; ++i)

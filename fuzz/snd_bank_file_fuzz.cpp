@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    fuzz::SoundFiles().ForgetRecords();
+    fuzz::ForgetFileRecords();
     fuzz::SoundFiles().Put("bank.bin", std::vector<unsigned char>(data, data + size));
     int h = SNDBANK_asyncload("mem:bank.bin", 0, gLoadBuf, kLoadBufSize, Header);
     for (int i = 0; i < 4000 && h >= 0 && SNDBANK_asyncdone() == 0; ++i)

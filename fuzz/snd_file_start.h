@@ -13,8 +13,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace fuzz
 {
@@ -22,6 +26,22 @@ inline testsupport::MemoryDevice &SoundFiles()
 {
     static testsupport::MemoryDevice *mem = new testsupport::MemoryDevice;
     return *mem;
+}
+
+// Forgets the device's records of opens, reads and seeks, and its handles once no file is open:
+// a fuzz run opens files without end, and the records would fill the pool.
+inline void ForgetFileRecords()
+{
+    testsupport::MemoryDevice &d = SoundFiles();
+    std::lock_guard<std::mutex> lock(d.m);
+    std::vector<std::string>().swap(d.opened);
+    std::vector<std::string>().swap(d.paths);
+    std::vector<std::string>().swap(d.reads);
+    std::vector<testsupport::MemoryDevice::ReadCall>().swap(d.readCalls);
+    std::vector<uint64_t>().swap(d.seeks);
+    std::vector<std::pair<uint64_t, unsigned>>().swap(d.writes);
+    if (d.openCount == 0)
+        std::vector<testsupport::MemoryDevice::Handle>().swap(d.handles);
 }
 
 inline void StartSoundOverFiles()

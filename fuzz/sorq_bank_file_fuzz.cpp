@@ -42,11 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    fuzz::SoundFiles().ForgetRecords();
+    fuzz::ForgetFileRecords();
     fuzz::SoundFiles().Put("bank.abk", std::vector<unsigned char>(data, data + size));
     int h = SNDSORQ_asyncloadmodulebank("mem:bank.abk", 0, nullptr, 0, gLoadBuf, kLoadBufSize, Resident);
     for (int i = 0; i < 4000 && h >= 0 && SNDSORQ_asyncloadmodulebankdone() == 0; ++i)
         fuzz::SoundStep();
+    if (h >= 0 && SNDSORQ_asyncloadmodulebankdone() == 0)
+    {
+        // A load still running here would hold the loader for every later input.
+        fprintf(stderr, "sorq_bank_file: a load did not finish\n");
+        abort();
+    }
     if (h > 0 && SNDSORQ_asyncloadmodulebankdone() == 1 && SNDSORQ_removemodulebank(h) != 0)
     {
         fprintf(stderr, "sorq_bank_file: a loaded bank could not be removed\n");

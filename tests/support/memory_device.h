@@ -166,21 +166,6 @@ class MemoryDevice : public TernFile::DeviceDriver
         Refresh(handles);
     }
 
-    // Forgets the records of opens, reads, seeks and writes, and the handles once no file is open:
-    // for a run that opens files without end (a fuzz target), whose records would otherwise grow.
-    void ForgetRecords()
-    {
-        std::lock_guard<std::mutex> lock(m);
-        std::vector<std::string>().swap(opened);
-        std::vector<std::string>().swap(paths);
-        std::vector<std::string>().swap(reads);
-        std::vector<ReadCall>().swap(readCalls);
-        std::vector<uint64_t>().swap(seeks);
-        std::vector<std::pair<uint64_t, unsigned>>().swap(writes);
-        if (openCount == 0)
-            std::vector<Handle>().swap(handles);
-    }
-
     struct Handle
     {
         std::string name;

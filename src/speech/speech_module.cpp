@@ -576,9 +576,8 @@ void GameSpeech::IssuePlayback(ScheduledSpeechEvent *ev)
             failed = true;
             continue;
         }
-        // The stream reads a cached sample in place: it belongs to the pending list from now on,
+        // The stream reads a cached sample in place: it is on the pending list from now on,
         // locked until its request completes, whatever becomes of the event.
-        ev->assoc_samples[i] = nullptr;
         s->lock = true;
         s->t_play = WorldTimer;
         m_pendingList.push_back(s);
@@ -601,6 +600,13 @@ void GameSpeech::IssuePlayback(ScheduledSpeechEvent *ev)
             complete.Deliver();
         }
         Manager::Expire(ev);
+        // The samples already queued stay locked on the pending list: deleting the event must
+        // not unlock them while the stream still reads them.
+        for (SpeechSampleData *&s : ev->assoc_samples)
+        {
+            if (s != nullptr && std::find(m_pendingList.begin(), m_pendingList.end(), s) != m_pendingList.end())
+                s = nullptr;
+        }
         delete ev;
         m_currEvent = nullptr;
     }

@@ -410,8 +410,6 @@ void KRZMixMapState::CreateMixCtls()
         u->nScaleCount =
             AddScaleIDs(p->ScaleIDs(), (p->nUScaleCntSwing >> 16) & 0xF, MixID::State(p->nINPUTID), &u->ppScaleRatios);
         u->CmpdBOut = 0;
-        if (m_ObjectIndex == 0)
-            p->nUScaleCntSwing = (p->nUScaleCntSwing & 0x00FFFFFF) | ((u->nScaleCount & 0xFF) << 24);
         map.m_pMixCtlProcs[idx] = {shared, u};
         ++m_MixCtlsAdded;
     }
@@ -482,16 +480,6 @@ void KRZMixMapState::CreateEvtMixCtls()
             }
             shared = &map.m_pEvtShared[s];
             shared->pMapParms = p;
-            // A zero duration lasts one frame.
-            const int kind = (p->nEVTCTLID >> 24) & 0xF;
-            if (kind == DMENV_AR || kind == DMENV_ATR || kind == DMENV_ASR)
-            {
-                for (int32_t *w : {&p->nParam_00, &p->nParam_02})
-                    if ((*w & 0xFFF) == 0)
-                        *w |= 1;
-                if (kind == DMENV_ASR && (p->nParam_01 & 0xFFF) == 0)
-                    p->nParam_01 |= 1;
-            }
         }
         else if (c < m_pFirstInstance->m_EvtMixCtlsAdded)
             shared = m_pFirstInstance->m_MixStateParams.pEvtProc[c].psdata;
@@ -507,8 +495,6 @@ void KRZMixMapState::CreateEvtMixCtls()
         u->nTriggerID = MixID::WithInstance(p->nTriggerID, m_ObjectIndex);
         u->pTriggerPtr = DUMMYINPUT;
         u->nScaleCount = AddScaleIDs(p->ScaleIDs(), (p->nUScaleCntSwing >> 16) & 0xF, m_StateIndex, &u->ppScaleRatios);
-        if (m_ObjectIndex == 0)
-            p->nUScaleCntSwing = (p->nUScaleCntSwing & 0x00FFFFFF) | ((u->nScaleCount & 0xFF) << 24);
         map.m_pEvtProcs[idx] = {shared, u};
         ++m_EvtMixCtlsAdded;
     }

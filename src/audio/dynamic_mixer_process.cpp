@@ -211,6 +211,13 @@ void KRZMixMap::Process3DMixCtls()
 
 namespace
 {
+// A duration word's frames (bits 0-11) in ms; a zero duration lasts one frame.
+float EnvelopeMs(int32_t word)
+{
+    const int frames = word & 0xFFF;
+    return static_cast<float>(frames == 0 ? 1 : frames) * kMsPerFrame;
+}
+
 struct Envelope
 {
     const stMixEvtParams &R;
@@ -318,9 +325,9 @@ void KRZMixMap::ProcessEvtMixCtls()
         stEvtMixCtlUniqueData &E = *m_pEvtProcs[i].pudata;
         Envelope env{R,
                      E,
-                     static_cast<float>(R.nParam_00 & 0xFFF) * kMsPerFrame,
-                     static_cast<float>(R.nParam_01 & 0xFFF) * kMsPerFrame,
-                     static_cast<float>(R.nParam_02 & 0xFFF) * kMsPerFrame,
+                     EnvelopeMs(R.nParam_00),
+                     EnvelopeMs(R.nParam_01),
+                     EnvelopeMs(R.nParam_02),
                      static_cast<int16_t>(R.nUScaleCntSwing & 0xFFFF),
                      *E.pTriggerPtr};
         if (E.msTimeElapsed == 0.0f && env.t == 0)

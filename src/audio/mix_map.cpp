@@ -58,6 +58,29 @@ class Checker
         mLimit = next != mStarts.end() ? *next : mBytes;
     }
     void Unbound() { mLimit = mBytes; }
+    // The file header, the state table and the state headers are structures of their own: the
+    // build reads their offsets again, so no section and no other structure may lie in them.
+    void AddStruct(int state, long long from, long long to) { mStructs.push_back({state, from, to}); }
+    bool StructsApart()
+    {
+        for (size_t i = 0; i < mStructs.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (mStructs[i].from < mStructs[j].to && mStructs[j].from < mStructs[i].to)
+                {
+                    mState = mStructs[i].state;
+                    return Fail(static_cast<int>(mStructs[i].from), mStructs[i].state < 0
+                                                                        ? "state table overlaps the file header"
+                                                                        : "state header overlaps another structure");
+                }
+        return true;
+    }
+    bool InStruct(long long at) const
+    {
+        for (const Struct &t : mStructs)
+            if (at >= t.from && at < t.to)
+                return true;
+        return false;
+    }
     int32_t Word(int offset) const { return mImage[offset / 4]; }
 
     bool Header(int *numStates, int *table)
@@ -88,6 +111,8 @@ class Checker
             const long long at = static_cast<long long>(hdrOffset) + offset;
             if (!Inside(at, 4))
                 return Fail(hdrOffset + 4 + 4 * s, "section outside the file");
+            if (InStruct(at))
+                return Fail(hdrOffset + 4 + 4 * s, "section inside a header or the state table");
             const int count = Word(static_cast<int>(at));
             if (count < 0)
                 return Fail(static_cast<int>(at), "negative record count");
@@ -105,10 +130,19 @@ class Checker
         const long long at = static_cast<long long>(hdrOffset) + presets;
         if (!Inside(at, 0))
             return Fail(hdrOffset + 4 + 4 * MIXSEC_PRESET, "section outside the file");
+        if (InStruct(at))
+            return Fail(hdrOffset + 4 + 4 * MIXSEC_PRESET, "section inside a header or the state table");
         return Records(MIXSEC_PRESET, static_cast<int>(at), masters);
     }
 
   private:
+    struct Struct
+    {
+        int state; // -1: the file header or the state table
+        long long from;
+        long long to;
+    };
+
     bool Records(eMixSection section, int at, int count)
     {
         if (section == MIXSEC_3DMIXCTL && count > 255)
@@ -201,6 +235,7 @@ class Checker
     int mBytes;
     int mLimit = mBytes;
     std::vector<int> mStarts;
+    std::vector<Struct> mStructs;
     MixMapFault &mFault;
     int mState = -1;
     const char *mSection = nullptr;
@@ -232,16 +267,24 @@ bool MixMapCheck(const int32_t *image, int bytes, MixMapFault &fault)
         return false;
     check.AddStart(0);
     check.AddStart(table);
+    check.AddStruct(-1, 0, static_cast<long long>(sizeof(stMixMapHeader)));
+    if (numStates > 0)
+        check.AddStruct(-1, table, table + 4LL * numStates);
     for (int i = 0; i < numStates; ++i)
     {
         const int hdr = check.Word(table + 4 * i);
         check.AddStart(hdr);
         if (hdr >= 0 && hdr % 4 == 0 && static_cast<long long>(hdr) + 32 <= bytes)
+        {
+            check.AddStruct(i, hdr, hdr + static_cast<long long>(sizeof(stMixMapStateHdr)));
             for (int s = 0; s < MIXSEC_COUNT; ++s)
                 if (check.Word(hdr + 4 + 4 * s) >= 0)
                     check.AddStart(static_cast<long long>(hdr) + check.Word(hdr + 4 + 4 * s));
+        }
     }
     check.SortStarts();
+    if (!check.StructsApart())
+        return false;
     for (int i = 0; i < numStates; ++i)
     {
         const int hdr = check.Word(table + 4 * i);

@@ -1,11 +1,11 @@
 #pragma once
 // The ".mxb" mix map image: what the dynamic mixer is wired from. On disc every field is a
 // big-endian 32-bit word; MixMapHostImage copies the file into a private host-order block of the
-// audio pool, so the mixer's two load-time write-backs (expanded scale counts, zero durations)
-// touch the copy only and the file bytes read as fresh on every build. MixMapCheck walks the
-// whole copy once before anything is built: the map carries no magic, version or checksum, and
-// its offsets and counts drive pointer arithmetic and writes, so every offset, count and record
-// length is held against the image size and the state table. Main thread only.
+// audio pool, which the mixer only reads (scale counts are kept per instance, and a zero duration
+// is read as one frame). MixMapCheck walks the whole copy once before anything is built: the map
+// carries no magic, version or checksum, and its offsets and counts drive pointer arithmetic, so
+// every offset, count and record length is held against the image size, and the file header, the
+// state table and the state headers against each other and every section. Main thread only.
 #include <cstdint>
 
 // Kinds of mixer identifiers, bits 29-31 (eMIX_OBJ_TYPE).
@@ -99,7 +99,7 @@ static_assert(sizeof(stMixSectionHdr) == 16);
 struct stMixCtlParams
 {
     int32_t nINPUTID;
-    int32_t nUScaleCntSwing; // swing bits 0-15, N bits 16-19, expanded count bits 24-31
+    int32_t nUScaleCntSwing; // swing bits 0-15, N bits 16-19 (the expanded count is kept per instance)
     int32_t *ScaleIDs() { return &nUScaleCntSwing + 1; }
 };
 static_assert(sizeof(stMixCtlParams) == 8);

@@ -1,5 +1,6 @@
 #include "camera/camera_ai.h"
 
+#include "base/bprintf.h"
 #include "camera/camera_director.h"
 #include "camera/ice_manager.h"
 #include "gameplay/g_race_status.h"
@@ -16,6 +17,7 @@ namespace
 {
 IBody *gAvoidables[CameraAI::kMaxAvoidables];
 unsigned int gNumAvoidables = 0;
+unsigned int gDroppedAvoidables = 0; // bodies a full list could not take
 
 Sim::SubSystem gCameraAISystem("CameraAI", &CameraAI::Init, &CameraAI::Shutdown);
 
@@ -54,6 +56,7 @@ namespace CameraAI
 void Init()
 {
     gNumAvoidables = 0;
+    gDroppedAvoidables = 0;
 }
 
 void Shutdown()
@@ -78,8 +81,15 @@ void Update(float seconds)
 
 void AddAvoidable(IBody *body)
 {
-    if (body == nullptr || IsAvoidable(body) || gNumAvoidables >= kMaxAvoidables)
+    if (body == nullptr || IsAvoidable(body))
         return;
+    if (gNumAvoidables >= kMaxAvoidables)
+    {
+        // The cameras will not steer around it: said once, counted always.
+        if (gDroppedAvoidables++ == 0)
+            bReleasePrintf("CameraAI: more than %u bodies to avoid, further ones are not avoided\n", kMaxAvoidables);
+        return;
+    }
     gAvoidables[gNumAvoidables++] = body;
 }
 
@@ -90,6 +100,11 @@ void RemoveAvoidable(IBody *body)
         if (gAvoidables[i] != body)
             gAvoidables[kept++] = gAvoidables[i];
     gNumAvoidables = kept;
+}
+
+unsigned int NumDroppedAvoidables()
+{
+    return gDroppedAvoidables;
 }
 
 bool IsAvoidable(const IBody *body)

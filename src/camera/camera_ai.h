@@ -19,8 +19,11 @@ void Shutdown();
 // Directors come and go with the local players' views, then each chooses and updates its action.
 void Update(float seconds);
 
-// Nothing when the body is already listed or the list is full.
+// Nothing when the body is already listed; a body a full list cannot take is counted and the
+// first one reported.
 void AddAvoidable(IBody *body);
+// Bodies AddAvoidable could not take since Init.
+unsigned int NumDroppedAvoidables();
 // Nothing when the body is not listed.
 void RemoveAvoidable(IBody *body);
 bool IsAvoidable(const IBody *body);

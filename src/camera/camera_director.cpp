@@ -357,9 +357,12 @@ float AverageAir(ISimable *simable, float horizon, float *highest, float *airTim
     const float s = car.body->GetSpeed();
     if (s < kJumpCameraMinSpeed)
         return 0.0f;
-    const int n = static_cast<int>(s * horizon / 3.0f);
-    if (n <= 0)
+    // One step per 3 m of travel; a NaN or a count past the cap must not reach the int cast.
+    constexpr float kMaxAirSteps = 1024.0f;
+    const float steps = s * horizon / 3.0f;
+    if (!(steps >= 1.0f))
         return 0.0f;
+    const int n = static_cast<int>(std::min(steps, kMaxAirSteps));
 
     const UMath::Vector3 c = MeanContactPoint(car);
     constexpr float kProbeRaise = 4.0f; // m

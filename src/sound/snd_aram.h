@@ -80,6 +80,9 @@ int SNDDRV_dmapost(int priority, const void *src, uint32_t dest, uint32_t length
 void SNDDRV_initdma();
 // Withdraws every transfer still queued; the library calls it when it shuts down.
 void SNDDRV_canceldma();
+// Withdraws the queued transfers into bytes of auxiliary RAM from aram, waiting for one in flight,
+// so that neither their source nor their destination is touched once its owner lets it go.
+void SNDDRV_canceldmato(uint32_t aram, uint32_t bytes);
 // Flushes the source and posts a low-priority transfer; the DMA handle.
 int SNDPLATFORM_download(int kind, const void *src, int aramaddr, int size);
 // 1 when the transfer is done, 0 while it is pending (a stalled one is posted again).

@@ -67,6 +67,27 @@ void SNDDRV_canceldma()
     OSRestoreInterrupts(level);
 }
 
+void SNDDRV_canceldmato(uint32_t aram, uint32_t bytes)
+{
+    // As SNDDRV_canceldma, for the transfers into one block of auxiliary RAM only; one that the
+    // DMA is copying right now cannot be withdrawn, so its completion is waited for (the sleep
+    // lets go of the interrupt lock).
+    BOOL level = OSDisableInterrupts();
+    for (SNDDRVDMATYPE &b : snddrvdma.dmablocks)
+    {
+        const int h = b.handle.load();
+        if (h == -1 || b.dest < aram || b.dest - aram >= bytes)
+            continue;
+        if (ARQRemoveRequest(&b.arq))
+            b.handle.store(-1);
+        else
+            while (b.handle.load() == h)
+                OSSleepThread(&snddrvdma.slotfreed);
+    }
+    OSWakeupThread(&snddrvdma.slotfreed);
+    OSRestoreInterrupts(level);
+}
+
 int SNDDRV_dmapost(int priority, const void *src, uint32_t dest, uint32_t length, int slot)
 {
     BOOL level = OSDisableInterrupts();

@@ -283,13 +283,33 @@ void ForEachTimbre(BANKVER5 *bank, Fn fn)
             continue;
         const void *stream = patch->bytes + 4;
         SNDIPATCHHEADER hdr;
-        bool more = true;
-        while (more)
+        int more = 1;
+        while (more == 1)
         {
-            more = SNDI_parsetimbre(&stream, &hdr);
+            more = SNDBANKI_parsetimbre(&stream, &hdr, SNDBANKI_hdrend(bank));
+            if (more < 0)
+                break;
             fn(hdr);
         }
     }
+}
+
+// One patch's bytes, from its offset to the end of its tag stream.
+struct PatchSpan
+{
+    int32_t from;
+    int32_t to;
+};
+
+// Resolving writes each timbre's address into its own tag (which lies in its patch's stream), so
+// a patch whose stream shares bytes with another's would rewrite that stream after the check.
+bool SpansApart(const PatchSpan *spans, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (spans[i].from < spans[j].to && spans[j].from < spans[i].to)
+                return false;
+    return true;
 }
 } // namespace
 
@@ -339,6 +359,10 @@ int SNDBANKI_check(const BANKVER5 *bank, uint64_t size, bool headeronly)
         return SNDERR_INVDATAFORMAT;
     const auto *base = reinterpret_cast<const uint8_t *>(bank);
     const uint8_t *end = base + hdrsize;
+    // The patch streams follow the offset table; one inside it would be rewritten by resolving.
+    const int64_t table = SNDBANK_HEADERSIZE + 4 * numpatches;
+    PatchSpan spans[SNDBANK_MAXPATCHES];
+    int numspans = 0;
     for (int p = 0; p < numpatches; ++p)
     {
         int64_t entry = SNDBANK_HEADERSIZE + 4 * p;
@@ -346,8 +370,10 @@ int SNDBANKI_check(const BANKVER5 *bank, uint64_t size, bool headeronly)
         if (off == 0)
             continue;
         int64_t at = entry + off;
-        if (at < 0 || at + 5 > static_cast<int64_t>(hdrsize))
+        if (at < table || at + 5 > static_cast<int64_t>(hdrsize))
             return SNDERR_INVDATAFORMAT;
+        PatchSpan &span = spans[numspans++];
+        span = PatchSpan{static_cast<int32_t>(at), static_cast<int32_t>(at)};
         const void *stream = base + at + 4;
         int more = 1;
         while (more == 1)
@@ -358,8 +384,15 @@ int SNDBANKI_check(const BANKVER5 *bank, uint64_t size, bool headeronly)
             if (more < 0 || !TimbreFits(bank, tags, hdr))
                 return SNDERR_INVDATAFORMAT;
         }
+        // The last timbre ends on its 0xFF, which the parse leaves in place.
+        span.to = static_cast<int32_t>(static_cast<const uint8_t *>(stream) - base + 1);
     }
-    return 0;
+    return SpansApart(spans, numspans) ? 0 : SNDERR_INVDATAFORMAT;
+}
+
+const uint8_t *SNDBANKI_hdrend(const BANKVER5 *bank)
+{
+    return reinterpret_cast<const uint8_t *>(bank) + SNDBANKI_hdrsize(bank);
 }
 
 bool SNDI_parsetimbre(const void **stream, SNDIPATCHHEADER *hdr)
@@ -412,14 +445,17 @@ void SNDBANKI_userdatacallback(SNDIPATCHHEADER *hdr, int shandle, int type, int 
 
 namespace
 {
-void ResolvePatch(int rendermask, const TAGGEDPATCH *patch, uint32_t ram, int *state, bool report)
+void ResolvePatch(int rendermask, const TAGGEDPATCH *patch, const uint8_t *end, uint32_t ram, int *state,
+                  bool report)
 {
     const void *stream = patch->bytes + 4;
-    bool more = true;
-    while (more)
+    int more = 1;
+    while (more == 1)
     {
         SNDIPATCHHEADER hdr;
-        more = SNDI_parsetimbre(&stream, &hdr);
+        more = SNDBANKI_parsetimbre(&stream, &hdr, end);
+        if (more < 0)
+            return;
         if (!(hdr.rendermode & rendermask))
             continue;
         // The resolved address is written into the timbre's own address tag, which the check
@@ -434,9 +470,10 @@ void ResolvePatch(int rendermask, const TAGGEDPATCH *patch, uint32_t ram, int *s
 }
 } // namespace
 
-void SNDBANKI_asyncresolvepatch(int rendermask, const TAGGEDPATCH *patch, uint32_t ram, int *state)
+void SNDBANKI_asyncresolvepatch(int rendermask, const BANKVER5 *bank, const TAGGEDPATCH *patch, uint32_t ram,
+                                int *state)
 {
-    ResolvePatch(rendermask, patch, ram, state, true);
+    ResolvePatch(rendermask, patch, SNDBANKI_hdrend(bank), ram, state, true);
 }
 
 uint32_t SNDBANKI_timbreaddress(const SNDIPATCHHEADER *hdr, int bhandle)
@@ -458,7 +495,7 @@ void SNDBANKI_resolve(BANKVER5 *bank, uint32_t ram, bool report)
     int n = SNDBANKI_numpatches(bank);
     for (int p = 0; p < n; ++p)
         if (const TAGGEDPATCH *patch = SNDBANKI_getppatch(bank, p))
-            ResolvePatch(512, patch, ram, &first, report);
+            ResolvePatch(512, patch, SNDBANKI_hdrend(bank), ram, &first, report);
 }
 
 // ---- adding and removing ----

@@ -111,8 +111,12 @@ bool SNDI_parsetimbre(const void **stream, SNDIPATCHHEADER *hdr);
 int SNDBANKI_parsetimbre(const void **stream, SNDIPATCHHEADER *hdr, const uint8_t *end);
 // Reports the header's user data to the user-data clients, last item first, and clears its count.
 void SNDBANKI_userdatacallback(SNDIPATCHHEADER *hdr, int shandle, int type, int request = -1);
-// Resolves the sample addresses of every timbre with a bit of rendermask against ram.
-void SNDBANKI_asyncresolvepatch(int rendermask, const TAGGEDPATCH *patch, uint32_t ram, int *state);
+// Resolves the sample addresses of every timbre with a bit of rendermask against ram; the patch
+// is one of bank's, whose header bounds the parse.
+void SNDBANKI_asyncresolvepatch(int rendermask, const BANKVER5 *bank, const TAGGEDPATCH *patch, uint32_t ram,
+                                int *state);
+// The end of a bank's header part, which bounds every tag stream in it.
+const uint8_t *SNDBANKI_hdrend(const BANKVER5 *bank);
 // Resolves every patch of a bank against its auxiliary-RAM block; report: their user data too.
 void SNDBANKI_resolve(BANKVER5 *bank, uint32_t ram, bool report);
 // Auxiliary-RAM byte address of a parsed timbre's sample data in a bank (0 when it has none).

@@ -42,6 +42,13 @@ uint16_t Be16(const void *p)
     return static_cast<uint16_t>((b[0] << 8) | b[1]);
 }
 
+// The nibble of ADPCM sample p from its channel's start: each 16-nibble frame holds a 2-nibble
+// header, then 14 samples.
+uint32_t SampleNibble(uint32_t p)
+{
+    return p / 14 * 16 + 2 + p % 14;
+}
+
 // An ADPCM address that falls on a frame header moves past it.
 uint32_t PastHeader(uint32_t nibble)
 {
@@ -76,8 +83,8 @@ DspLayout Layout(const SNDIPATCHHEADER &hdr)
     {
         l.length = static_cast<uint32_t>((hdr.totalframes + 13) / 14 * 16);
         l.base = aram * 2;
-        l.loopstart = loopstart * 8 / 7;
-        l.endpos = endpos * 8 / 7;
+        l.loopstart = SampleNibble(loopstart);
+        l.endpos = SampleNibble(endpos);
     }
     else
     {
@@ -113,16 +120,13 @@ void StartDspChannel(const SNDIPATCHHEADER &hdr, const DspLayout &l, int j, _AXV
         adpcm.gain = 0x800;
     }
     uint32_t start = l.base + l.length * static_cast<uint32_t>(j);
-    uint32_t silence = l.adpcm ? snddrv.silentaramaddradpcm : snddrv.silentaramaddr16;
+    uint32_t silence = l.adpcm ? PastHeader(snddrv.silentaramaddradpcm) : snddrv.silentaramaddr16;
     uint32_t loopaddr = hdr.sustainend > 0 ? start + l.loopstart : silence;
-    // Kept as the system has it: the end lies two units before the end position.
-    uint32_t end = start + l.endpos - 2;
+    // The DSP plays through the end address, as the packet rings rely on: it is the last sample's
+    // own, so that a loop of N frames repeats every N samples, as on a software voice.
+    uint32_t end = start + l.endpos;
     if (l.adpcm)
-    {
         start += 2;
-        loopaddr = PastHeader(loopaddr);
-        end = PastHeader(end);
-    }
     _AXPBADDR addr = {};
     addr.loopFlag = l.loops ? 1 : 0;
     addr.format = l.adpcm ? AX_PB_FORMAT_ADPCM : AX_PB_FORMAT_PCM16;
@@ -238,6 +242,8 @@ int SNDPLATFORM_packetplaydestroy(int pc)
     if (pc < 0 || pc >= SNDDRV_MAXPKTCHANS || snddrv.pc[pc] == nullptr)
         return 0;
     SNDDRVPKTCHAN *p = snddrv.pc[pc];
+    // The rings' transfers read the player's buffers and write its auxiliary RAM, both let go here.
+    SNDDRV_canceldmato(p->aramaddr[0], SNDDRV_PKTARAMSIZE);
     SNDPLATFORM_memfree(0, p->aramaddr[0]);
     memset(p->aramaddr, 0, sizeof(p->aramaddr));
     snddrv.pc[pc] = nullptr;

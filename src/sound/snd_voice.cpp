@@ -441,12 +441,14 @@ int SNDBANK_play(int bank, int patnum, SNDPLAYOPTS *po)
     int last = SNDERR_NOVOICEORMEM;
     int masterdetune = 0;
     const void *stream = patch->bytes + 4;
-    bool more = true;
+    int more = 1;
     bool firstTimbre = true;
-    while (more && started < 256)
+    while (more == 1 && started < 256)
     {
         SNDIPATCHHEADER hdr;
-        more = SNDI_parsetimbre(&stream, &hdr);
+        more = SNDBANKI_parsetimbre(&stream, &hdr, SNDBANKI_hdrend(b));
+        if (more < 0)
+            break;
         if (firstTimbre && hdr.masterranddetune)
             masterdetune = randrange(hdr.masterranddetune);
         firstTimbre = false;

@@ -103,6 +103,7 @@ SED_NISSFX::SED_NISSFX()
 
 SED_NISSFX::~SED_NISSFX()
 {
+    WaitForReads(mLoadState);
     if (m_strm != nullptr)
         m_strm->Stop();
     FreeLoadedData(m_eventDat, m_eventDatSize, m_plexoData, m_plexoDataSize, m_clumpIdx, m_tempCharPtr);
@@ -135,6 +136,11 @@ void SED_NISSFX::LoadingCallback(void *param, int error)
     auto *module = static_cast<SED_NISSFX *>(param);
     if (module->mLoadState.empty())
         return;
+    if (module->m_unloading)
+    {
+        module->mLoadState.pop_front();
+        return;
+    }
     switch (module->mLoadState.front())
     {
         case NISSFX_SED_IDX_LOAD:

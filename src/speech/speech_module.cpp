@@ -5,6 +5,7 @@
 #include "audio/snd_stream_manager.h"
 #include "audio/sound_switches.h"
 #include "base/bmath.h"
+#include "base/bprintf.h"
 #include "base/memory_pool.h"
 #include "data/bfile.h"
 #include "data/queued_file.h"
@@ -200,6 +201,31 @@ char *Module::QueueDataFile(const char *path, int code, const char *label, std::
     return data;
 }
 
+void Module::DropFile(char *&data, uint32_t &size, bool audioPool)
+{
+    if (audioPool)
+        gAudioMemoryManager.FreeMemory(data);
+    else
+        bFree(data);
+    data = nullptr;
+    size = 0;
+}
+
+void Module::WaitForReads(const std::deque<int> &loadState)
+{
+    // What lands now is let go with the module: nothing starts from it.
+    m_unloading = true;
+    for (int i = 0; i < kUnloadWaitServices && !loadState.empty(); ++i)
+    {
+        ServiceQueuedFiles();
+        if (!loadState.empty())
+            bThreadYield(kUnloadWaitYieldMs);
+    }
+    if (!loadState.empty())
+        bReleasePrintf("Speech module \"%s\": unloaded with %d file reads still queued\n", GetFilename(),
+                       static_cast<int>(loadState.size()));
+}
+
 CLUMP_IDX_FILEtag *Module::ReadBankIndex(char *&file, uint32_t size, const char *name)
 {
     CLUMP_IDX_FILEtag *idx = ReadClumpIndex(reinterpret_cast<const unsigned char *>(file), size, name);
@@ -269,6 +295,7 @@ GameSpeech::GameSpeech()
 
 GameSpeech::~GameSpeech()
 {
+    WaitForReads(mLoadState);
     ClearCompletedRequests();
     if (m_strm != nullptr)
         m_strm->Stop();
@@ -307,18 +334,31 @@ void GameSpeech::LoadingCallback(void *param, int error)
         return;
     const int code = module->mLoadState.front();
     module->mLoadState.pop_front();
+    if (module->m_unloading)
+        return;
+    // A file that could not be read stays unloaded, and with it the module.
     switch (code)
     {
         case GAMESPEECH_DAT_LOAD:
-            module->m_flags |= kDATLoaded;
+            if (error == 0)
+                module->m_flags |= kDATLoaded;
+            else
+                module->DropFile(module->m_eventDat, module->m_eventDatSize, true);
             break;
         case GAMESPEECH_IDX_LOAD:
             if (error == 0)
+            {
                 m_clumpIdx = module->ReadBankIndex(m_tempCharPtr, m_tempCharSize, "of the cop speech");
-            module->m_flags |= kIDXLoaded;
+                module->m_flags |= kIDXLoaded;
+            }
+            else
+                module->DropFile(m_tempCharPtr, m_tempCharSize, false);
             break;
         case GAMESPEECH_PLX_LOAD:
-            module->m_flags |= kPLXLoaded;
+            if (error == 0)
+                module->m_flags |= kPLXLoaded;
+            else
+                module->DropFile(module->m_plexoData, module->m_plexoDataSize, true);
             break;
     }
     const unsigned int all = kDATLoaded | kIDXLoaded | kPLXLoaded;
@@ -464,6 +504,10 @@ void GameSpeech::UpdateIdle()
     }
     if (m_currEvent == nullptr)
     {
+        // A failed line's samples that reached the stream: it has run dry, so they are done.
+        for (SpeechSampleData *s : m_pendingList)
+            s->lock = false;
+        RemoveUnlocked(m_pendingList);
         mLastRequests = 0;
         m_flags &= ~(kForcingSilence | kBusy);
         return;
@@ -532,6 +576,8 @@ void GameSpeech::IssuePlayback(ScheduledSpeechEvent *ev)
             failed = true;
             continue;
         }
+        // The stream reads a cached sample in place: it is on the pending list from now on,
+        // locked until its request completes, whatever becomes of the event.
         s->lock = true;
         s->t_play = WorldTimer;
         m_pendingList.push_back(s);
@@ -554,6 +600,13 @@ void GameSpeech::IssuePlayback(ScheduledSpeechEvent *ev)
             complete.Deliver();
         }
         Manager::Expire(ev);
+        // The samples already queued stay locked on the pending list: deleting the event must
+        // not unlock them while the stream still reads them.
+        for (SpeechSampleData *&s : ev->assoc_samples)
+        {
+            if (s != nullptr && std::find(m_pendingList.begin(), m_pendingList.end(), s) != m_pendingList.end())
+                s = nullptr;
+        }
         delete ev;
         m_currEvent = nullptr;
     }

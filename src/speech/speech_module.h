@@ -102,6 +102,7 @@ class Module : public AudioMemBase
     SFX_Base *m_pSFXOBJ_Moment = nullptr;
     SFX_Base *m_pSFXOBJ_NISStream = nullptr;
     bool m_bIsStreamQueued = false;
+    bool m_unloading = false; // the destructor is waiting for the data files' reads
 
   protected:
     // Queues the whole file at path for done(param, error), pushing code on loadState first (a
@@ -113,6 +114,14 @@ class Module : public AudioMemBase
     // The clump index in file, its banks added to m_numBanks; a bad index is reported under name,
     // frees the file and gives null.
     CLUMP_IDX_FILEtag *ReadBankIndex(char *&file, uint32_t size, const char *name);
+    // Frees a data file whose read failed (from the audio pool, else the main pool).
+    static void DropFile(char *&data, uint32_t &size, bool audioPool);
+    // Services the queued files until none of loadState's reads is in flight, for at most about
+    // kUnloadWaitServices * kUnloadWaitYieldMs: a read that lands later would write into freed
+    // buffers and call back into a freed module.
+    void WaitForReads(const std::deque<int> &loadState);
+    static constexpr int kUnloadWaitServices = 1250;
+    static constexpr int kUnloadWaitYieldMs = 8;
     // The banks of type 1 of the index handed to the speech library (m_speechBanks, m_bankHeaders);
     // then the index and its file are freed.
     void LoadIndexedBanks(CLUMP_IDX_FILEtag *&idx, char *&file);

@@ -117,6 +117,36 @@ TEST_F(DynamicLoaderTest, RelocationTypesPatchTheConvertedWord)
     delete loader;
 }
 
+// Symbols of types 0 to 3 relocate with their address; a higher type relocates with the value 0.
+TEST_F(DynamicLoaderTest, SymbolTypesAboveThreeRelocateWithZero)
+{
+    struct Row
+    {
+        uint8_t type;
+        bool addressed;
+    } rows[] = {{0, true}, {2, true}, {3, true}, {4, false}, {13, false}};
+    for (const Row &r : rows)
+    {
+        SCOPED_TRACE(static_cast<int>(r.type));
+        Elf32Writer w;
+        int text = w.Section(".text");
+        int data = w.Section(".data");
+        int target = w.Section(".rodata");
+        w.Zeros(target, 16);
+        int sym = w.Symbol("object", target, 8, r.type);
+        uint32_t word = w.LE32(data, 0x100);
+        w.Reloc(data, word, sym, 2);
+        w.Zeros(text, 4);
+        Elf32Writer::Layout layout;
+        ElfImage image(w.Build(&layout));
+        DynamicLoader *loader = DynamicLoader::Load(image.Data(), image.Size(), nullptr);
+        ASSERT_NE(loader, nullptr);
+        const uint32_t S = image.Address(layout.offset[target]) + 8;
+        EXPECT_EQ(image.Word(layout.offset[data] + word), r.addressed ? 0x100 + S : 0x100u);
+        delete loader;
+    }
+}
+
 TEST_F(DynamicLoaderTest, ImportsResolveAgainstEarlierImagesAndAreNotExported)
 {
     Elf32Writer a;

@@ -80,9 +80,7 @@ TEST_F(DynamicMixerTest, CrossStateScalesExpandToEveryInstanceOfTheirState)
         EXPECT_EQ(u.ppScaleRatios[2].pValue, &Obj(MixID::WithInstance(SfxCtlID(kAI, 1, 0), k)).own[4]);
     }
     const auto *record = mMap->GetInstance(kAI, 0)->m_MixStateParams.pMixCtlProc[0].psdata->pstMixCtlParms;
-    EXPECT_EQ(static_cast<unsigned int>(record->nUScaleCntSwing) >> 24, 3u) << "the expanded count, written back";
-    EXPECT_EQ(mBytes[4 * (static_cast<const int32_t *>(&record->nUScaleCntSwing) - mMap->m_pMixMap)], 0)
-        << "into the copy only";
+    EXPECT_EQ(static_cast<unsigned int>(record->nUScaleCntSwing) >> 24, 0u) << "the count is the instance's own";
 }
 
 TEST_F(DynamicMixerTest, CurvesAreSharedPerInputShapeAndInstance)
@@ -413,6 +411,57 @@ TEST_F(DynamicMixerTest, AnATREnvelopeReleasesFromItsLevelAndRetriggersFromItsOu
         ctl.own[0] = r.trigger;
         Frame();
         EXPECT_EQ(Value(EventID(kPlayer, 0)), r.output);
+    }
+}
+
+// The trigger back at full (not 1) during the release holds the level at once: only 1 attacks again.
+TEST_F(DynamicMixerTest, AnATRTriggerOtherThanOneInTheReleaseHoldsTheTop)
+{
+    struct Row
+    {
+        const char *what;
+        int trigger;
+        int output;
+    } rows[] = {
+        {"attack", 0x7FFF, -199},  {"attack", 0x7FFF, -399}, {"attack", 0x7FFF, -599},      {"attack", 0x7FFF, -799},
+        {"attack", 0x7FFF, -999},  {"top", 0x7FFF, -1199},   {"release", 0, -1199},         {"release", 0, -999},
+        {"held again", 0x7FFF, -1199}, {"held", 0x7FFF, -1199},
+    };
+    FakeMixObject &ctl = Object(kCtl);
+    MixMapWriter w;
+    w.State(kPlayer).events.push_back({DMENV_ATR, -1200, kCtl, 6, SHAPE_DWN_LINEAR, 0, 6, SHAPE_DWN_LINEAR, {}});
+    ASSERT_TRUE(Build(w));
+    for (const Row &r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        ctl.own[0] = r.trigger;
+        Frame();
+        EXPECT_EQ(Value(EventID(kPlayer, 0)), r.output);
+    }
+}
+
+// Attack and release 0 in the file last one frame each: frames of 10 ms see the attack part way,
+// then (AR at once, ATR once the trigger drops) the release part way. Read so, not written back.
+TEST_F(DynamicMixerTest, ZeroAttackAndReleaseLastOneFrame)
+{
+    FakeMixObject &ctl = Object(kCtl);
+    for (int kind : {DMENV_AR, DMENV_ATR})
+    {
+        SCOPED_TRACE(kind);
+        MixMapWriter w;
+        w.State(kPlayer).events.push_back({kind, -1200, kCtl, 0, SHAPE_DWN_LINEAR, 0, 0, SHAPE_DWN_LINEAR, {}});
+        ASSERT_TRUE(Build(w));
+        std::vector<int> out;
+        for (int trigger : {0x7FFF, 0x7FFF, 0, 0, 0})
+        {
+            ctl.own[0] = trigger;
+            Frame(0.01f);
+            out.push_back(Value(EventID(kPlayer, 0)));
+        }
+        const std::vector<int> expected = kind == DMENV_AR ? std::vector<int>{-719, -959, -239, 0, 0}
+                                                           : std::vector<int>{-719, -1199, -1199, -479, -479};
+        EXPECT_EQ(out, expected);
+        mMap->DestroyMainMixMap();
     }
 }
 

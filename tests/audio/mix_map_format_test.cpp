@@ -35,6 +35,24 @@ void PutWord(std::vector<uint8_t> &bytes, size_t offset, uint32_t value)
         bytes[offset + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
+// One state whose mix-control section starts 4 bytes into its header (at 20): the section's count
+// is its own offset (4), and record 0 is the header's preset and event words, the event offset
+// 0xF0000 read as 15 scale ids.
+std::vector<uint8_t> MixControlsOnTheirHeader()
+{
+    const uint32_t hdr = 20, events = 0xF0000;
+    std::vector<uint8_t> b(hdr + events + 40, 0);
+    PutWord(b, 4, 1);
+    PutWord(b, 8, 16);
+    PutWord(b, 16, hdr);
+    PutWord(b, hdr + 4, 4);
+    for (uint32_t s : {8u, 12u, 16u})
+        PutWord(b, hdr + s, 0xFFFFFFFFu);
+    PutWord(b, hdr + 24, events);
+    PutWord(b, hdr + events, 1);
+    return b;
+}
+
 class MixMapFormatTest : public audiotest::MixerTest
 {
   protected:
@@ -177,6 +195,33 @@ TEST_F(MixMapFormatTest, EachRecordIsAsLongAsItsCountsSay)
     }
 }
 
+// Building reads the image and writes nothing into it (scale counts are kept per instance, zero
+// durations read as one frame): built, run and built again, it is the file's words.
+TEST_F(MixMapFormatTest, BuildingTwiceLeavesTheImageAsTheFileHasIt)
+{
+    MixMapWriter w = FullMap();
+    MixStateDesc &p = w.State(kPlayer);
+    p.mixCtls[0].scales = {MixCtlID(kAI, 0)};
+    p.events = {{DMENV_AR, -600, SfxCtlID(kPlayer, 1, 1), 0, 8, 0, 0, 8, {MixCtlID(kAI, 0)}},
+                {DMENV_ASR, -600, SfxCtlID(kPlayer, 1, 1), 0, 8, 0, 0, 8, {}},
+                {DMENV_ATR, -600, SfxCtlID(kPlayer, 1, 1), 0, 8, 0, 0, 8, {}}};
+    const std::vector<uint8_t> file = w.Bytes();
+    for (int build = 0; build < 2; ++build)
+    {
+        SCOPED_TRACE(build);
+        ASSERT_TRUE(Build(file));
+        Frame();
+        Frame();
+        ASSERT_EQ(mMap->m_nMixMapBytes, static_cast<int>(file.size()));
+        for (size_t i = 0; i + 4 <= file.size(); i += 4)
+        {
+            const uint32_t word = (uint32_t{file[i]} << 24) | (uint32_t{file[i + 1]} << 16) |
+                                  (uint32_t{file[i + 2]} << 8) | uint32_t{file[i + 3]};
+            ASSERT_EQ(static_cast<uint32_t>(mMap->m_pMixMap[i / 4]), word) << "byte " << i;
+        }
+    }
+}
+
 // Every damaged image is refused before anything is built: the map stays unbound, the fault names
 // the state, section and byte, and the file bytes are as read.
 TEST_F(MixMapFormatTest, DamagedImagesAreRefusedWithTheirPlace)
@@ -265,6 +310,34 @@ TEST_F(MixMapFormatTest, DamagedImagesAreRefusedWithTheirPlace)
              return w.Bytes();
          },
          kPlayer, "3-D mix controls", -1},
+        // Found by fuzzing: the mix controls start on the state header's own words, so record 0's
+        // scale word is the event offset, and writing its expanded count back moved the events.
+        {"mix controls on their state header's offsets", [] { return MixControlsOnTheirHeader(); }, 0,
+         "mix controls", 20 + 4},
+        {"a section inside its state header",
+         [&]
+         {
+             auto b = full.Bytes();
+             PutWord(b, playerHdr + 4 + 4 * MIXSEC_EVENT, 8);
+             return b;
+         },
+         kPlayer, "event controls", playerHdr + 4 + 4 * MIXSEC_EVENT},
+        {"a state header on the state table",
+         [&]
+         {
+             auto b = full.Bytes();
+             PutWord(b, 16 + 4 * kAI, 16 + 4 * 4);
+             return b;
+         },
+         kAI, nullptr, 16 + 4 * 4},
+        {"the state table on the file header",
+         [&]
+         {
+             auto b = full.Bytes();
+             PutWord(b, 8, 4);
+             return b;
+         },
+         -1, nullptr, 4},
         {"master-mix channels without presets",
          [&]
          {

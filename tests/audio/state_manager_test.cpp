@@ -3,7 +3,9 @@
 #include "audio/sound_conn.h"
 #include "audio/sound_players.h"
 #include "events/event_dynamic_data.h"
+#include "gameplay/g_race_status.h"
 #include "gameplay/inis.h"
+#include "profile/fe_database_entry.h"
 #include "sound_framework_fixture.h"
 #include "support/nis_car_fake.h"
 #include "support/nis_fake.h"
@@ -460,6 +462,41 @@ TEST_F(StateManagerTest, AIEngineSlotsAreFourWithoutARace)
     CSTATEMGR_AICar::QueueSlots();
     EXPECT_EQ(slots, 5) << "added to what was asked for";
     EXPECT_FALSE(CSTATEMGR_AICar::bUsingMandolo);
+    slots = saved;
+}
+
+// In a race one engine slot per AI and remote racer, and one more outside a quick race (the cops'
+// engine), at most four.
+TEST_F(StateManagerTest, AIEngineSlotsInARaceCountTheRacersAndTheCopsOutsideAQuickRace)
+{
+    struct Row
+    {
+        bool quickRace;
+        int racers;
+        int slots;
+    } rows[] = {{false, 2, 3}, {true, 2, 2}, {false, 3, 4}, {true, 3, 3}, {false, 5, 4}};
+    int &slots = JVXSorqManager::m_RequiredSlots[eBANK_SLOT_AI_SORQ_ENGINE];
+    const int saved = slots;
+    GRaceParameters race(GRace::kRaceType_Circuit);
+    auto status = std::make_unique<GRaceStatus>(&race);
+    cFrontendDatabase database;
+    FEDatabase = &database;
+    for (const Row &r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << (r.quickRace ? "quick race, " : "race, ") << r.racers);
+        database.FEGameMode = r.quickRace ? eFE_GAME_MODE_QUICK_RACE : 0;
+        std::vector<std::unique_ptr<nistest::NISCarFake>> cars;
+        for (int i = 0; i < r.racers; ++i)
+        {
+            cars.push_back(std::make_unique<nistest::NISCarFake>());
+            cars.back()->Vehicle()->AddToList(i == 0 ? VEHICLE_REMOTE : VEHICLE_AIRACERS);
+        }
+        ASSERT_NE(JVXSound::CurrentRace(), nullptr);
+        slots = 0;
+        CSTATEMGR_AICar::QueueSlots();
+        EXPECT_EQ(slots, r.slots);
+    }
+    FEDatabase = nullptr;
     slots = saved;
 }
 } // namespace

@@ -177,6 +177,20 @@ TEST_F(CameraCraft, ChopperNoiseOnlyWithinFortyMetres)
     farChopper.UnList();
 }
 
+TEST_F(CameraCraft, AFullAvoidablesListCountsTheBodiesItDrops)
+{
+    // Only the addresses matter to the list.
+    static unsigned char craftBodies[CameraAI::kMaxAvoidables + 3];
+    auto body = [](unsigned int i) { return reinterpret_cast<IBody *>(&craftBodies[i]); };
+    const unsigned int before = CameraAI::NumDroppedAvoidables();
+    for (unsigned int i = 0; i < CameraAI::kMaxAvoidables + 3; ++i)
+        CameraAI::AddAvoidable(body(i));
+    CameraAI::AddAvoidable(body(0)); // listed already: not a drop
+    EXPECT_EQ(CameraAI::NumAvoidables(), CameraAI::kMaxAvoidables);
+    EXPECT_EQ(CameraAI::NumDroppedAvoidables() - before, 3u);
+    EXPECT_FALSE(CameraAI::IsAvoidable(body(CameraAI::kMaxAvoidables)));
+}
+
 TEST_F(CameraCraft, BodiesLiftTheEyeInsideTheirRoundedBox)
 {
     aitest::TestCar car; // half extents (1, 0.7, 2.3) in simulation axes, at the origin

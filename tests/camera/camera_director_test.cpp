@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -494,6 +495,16 @@ TEST_F(JumpCamera, AWallWithinHalfASecondIsNoJump)
     EXPECT_EQ(CameraAI::AverageAir(car, 3.0f, &highest, &air), 0.0f);
     EXPECT_EQ(highest, -7.0f) << "outputs untouched";
     EXPECT_EQ(air, -7.0f);
+}
+
+TEST_F(JumpCamera, AStepCountPastTheIntRangeIsCappedAndANaNIsNoFlight)
+{
+    ISimable *car = Car({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 1.0f}, 30.0f, 8.0f);
+    float highest = -7.0f, air = -7.0f;
+    EXPECT_EQ(CameraAI::AverageAir(car, std::nanf(""), &highest, &air), 0.0f);
+    EXPECT_EQ(highest, -7.0f) << "outputs untouched";
+    CameraAI::AverageAir(car, 3.0e9f, &highest, &air);
+    EXPECT_GT(highest, 7.0f) << "already 8 m up: the flight is measured, not dropped";
 }
 
 TEST_F(JumpCamera, ALongFlightStartsTheJumpCameraForTwiceItsAirTime)

@@ -659,6 +659,40 @@ TEST_F(MandoloSynth, AConstantTargetLoopsByWholeCycleJumpsBackEachCrossfaded)
     }
 }
 
+// A jump lands where the tracked-played offset crosses its whole cycle inside the packet: with
+// jumping allowed from the packet's start, after round(x P) samples, x = (J - o) / d.
+TEST_F(MandoloSynth, AJumpSplicesAtTheExactCrossingPointInsideThePacket)
+{
+    Sweep sweep;
+    Make(sweep);
+    MandoloSynthesis &s = *mSynth->synth;
+    const float hz = 0.5f * (sweep.rec.minFrequency + sweep.rec.maxFrequency);
+    ASSERT_GE(s.StartSynthesis(hz), 0);
+    const MandoloSynthData &data = *mSynth->data;
+    std::vector<short> packet(static_cast<size_t>(s.mMaxPacketSize), 0);
+    ScopedSndLock lock;
+    const int p0 = s.mPlaybackPos;
+    // The tracked position 1.3 cycles ahead and holding still: the played position runs into it.
+    s.mCurrentPos = s.mTargetPos = data.CycleToSample(data.SampleToCycle(p0) + 1.3f);
+    s.mPacketCountdown = 1;
+    s.mNoJumpRemaining = 0;
+    const float P = static_cast<float>(s.mPacketSize);
+    const float o = data.SampleToCycle(s.mCurrentPos) - data.SampleToCycle(p0);
+    const float d = 0.0f - P / data.CyclePeriod(data.SampleToCycle(p0));
+    ASSERT_NE(std::floor(o), std::floor(o + d));
+    const float J = o < o + d ? std::ceil(o) : std::floor(o);
+    ASSERT_NE(J, 0.0f);
+    const float x = (J - o) / d;
+    const int n = static_cast<int>(std::lround(x * P));
+    ASSERT_GT(n, 0);
+    ASSERT_LT(n + s.mOverlapSize, s.mPacketSize);
+    s.HandlePacketRelease(packet.data());
+    EXPECT_EQ(s.mNoJumpRemaining, s.mNoJumpSize - s.mPacketSize + n) << "the rest of the packet after the splice";
+    // The same phase J cycles from the splice point, then the crossfade and the packet's rest.
+    const int spliced = data.CycleToSample(data.SampleToCycle(p0 + n) + J);
+    EXPECT_EQ(s.mPlaybackPos, spliced + s.mPacketSize - n);
+}
+
 TEST_F(MandoloSynth, CrossfadedSplicesStayWithinTheRecordingsOwnStepsAndHardOnesDoNot)
 {
     Sweep sweep;

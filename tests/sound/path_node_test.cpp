@@ -101,6 +101,24 @@ TEST_F(PathNodeTest, BranchChoiceByControl)
     EXPECT_EQ(PATHI_nextnode(99, 0, 1), -1);
 }
 
+// A random node picks its branch by a fresh control of 0..127, whatever control came in.
+TEST_F(PathNodeTest, RandomNodeSpreadsOverAllOfItsBranches)
+{
+    MusicMapWriter m;
+    m.nodes = {N(1, {To(1)}), N(-2, {To(2, 0, 63), To(3, 64, 127)}), N(1), N(2)};
+    Load(m);
+    int low = 0, high = 0;
+    for (int i = 0; i < 64; ++i)
+    {
+        const int n = PATHI_enternode(0, 1, 0, 1);
+        low += n == 2;
+        high += n == 3;
+    }
+    EXPECT_EQ(low + high, 64);
+    EXPECT_GT(low, 16);
+    EXPECT_GT(high, 16) << "the upper half of the controls is reached too";
+}
+
 TEST_F(PathNodeTest, RepeatNodePlaysItsBodyThenExits)
 {
     MusicMapWriter m;

@@ -168,6 +168,25 @@ TEST_F(SndBank, BadBanksAreRefusedAndNothingIsDownloaded)
          nullptr},
         {"loop end past the frames", [](BankWriter &w) { w.patches[0].timbres[0].Int(134, 0, 4).Int(135, 5000, 4); },
          nullptr},
+        // Resolving writes each timbre's address into its own tag: a stream two patches share would
+        // be rewritten under the other one after the check.
+        {"two patches on one tag stream", [](BankWriter &w) { w.AddPatch(w.patches[0]); },
+         [](std::vector<uint8_t> &b, const BankWriter &w) { Snd::BeWrite32(&b[24], w.PatchAt(0) - 24); }},
+        {"a patch inside another's tag stream",
+         [](BankWriter &w)
+         {
+             w.patches[0].timbres.push_back(w.patches[0].timbres[0]);
+             w.AddPatch(SndPatch{});
+         },
+         [](std::vector<uint8_t> &b, const BankWriter &w)
+         {
+             // Patch 1 starts so that its tags are patch 0's second timbre, address tag and all.
+             const void *stream = b.data() + w.PatchAt(0) + 4;
+             SNDIPATCHHEADER h;
+             ASSERT_EQ(SNDBANKI_parsetimbre(&stream, &h, b.data() + w.HeaderSize()), 1);
+             const auto second = static_cast<uint32_t>(static_cast<const uint8_t *>(stream) - b.data());
+             Snd::BeWrite32(&b[24], second - 4 - 24);
+         }},
     };
     for (const Case &c : cases)
     {

@@ -117,6 +117,37 @@ TEST_F(SndCodec, XaRawBlockHistoryWithinAndAcrossRuns)
     }
 }
 
+// Filters 2 and 3 each predict from the two samples before, with their own pair.
+TEST_F(SndCodec, XaFiltersTwoAndThreePredictFromTwoSamples)
+{
+    struct Row
+    {
+        int filter;
+        float k0, k1;
+    } rows[] = {{2, 1.796875f, -0.8125f}, {3, 1.53125f, -0.859375f}};
+    int16_t raw[28] = {};
+    raw[26] = 640;
+    raw[27] = -320;
+    for (const Row &r : rows)
+    {
+        SCOPED_TRACE(r.filter);
+        std::vector<uint8_t> data;
+        XaRaw(data, 0, 0, raw);
+        XaCompressedAll(data, r.filter, 12, 1);
+        Snd::CJVXABLKDecf d;
+        ASSERT_EQ(d.Feed(data.data(), static_cast<int>(data.size()), 56), 0);
+        std::vector<float> out = Decode(d, 56);
+        float s1 = -320.0f, s2 = 640.0f;
+        for (int k = 28; k < 56; ++k)
+        {
+            const float y = r.k0 * s1 + r.k1 * s2 + 1.0f;
+            ASSERT_EQ(out[static_cast<size_t>(k)], y) << k;
+            s2 = s1;
+            s1 = y;
+        }
+    }
+}
+
 TEST_F(SndCodec, XaPartialBlocksWaitBetweenCalls)
 {
     std::vector<int16_t> pcm(28 * 4);

@@ -10,6 +10,7 @@
 #include "sound/snd_drv_mix.h"
 #include "sound/snd_mix.h"
 #include "sound/snd_util.h"
+#include "support/adpcm_writer.h"
 
 #include <atomic>
 #include <chrono>
@@ -235,7 +236,7 @@ TEST_F(SndDriver, AdpcmAddressArithmetic)
     EXPECT_EQ(c0.loopFlag, 0);
     EXPECT_EQ(Addr(c0.currentAddressHi, c0.currentAddressLo), a * 2 + 2);
     EXPECT_EQ(Addr(c1.currentAddressHi, c1.currentAddressLo), a * 2 + 16 + 2);
-    EXPECT_EQ(Addr(c0.endAddressHi, c0.endAddressLo), a * 2 + 13 * 8 / 7 - 2);
+    EXPECT_EQ(Addr(c0.endAddressHi, c0.endAddressLo), a * 2 + 15) << "the last sample's own nibble";
     EXPECT_EQ(Addr(c0.loopAddressHi, c0.loopAddressLo), snddrv.silentaramaddradpcm + 2);
     EXPECT_EQ(snddrv.voice[0].paxvpb->pb.adpcm.a[0], 2048);
     EXPECT_EQ(snddrv.voice[0].paxvpb->pb.adpcm.pred_scale, 0x12);
@@ -254,7 +255,7 @@ TEST_F(SndDriver, AdpcmAddressArithmetic)
     const _AXPB &pb = snddrv.voice[2].paxvpb->pb;
     EXPECT_EQ(pb.addr.loopFlag, 1);
     EXPECT_EQ(Addr(pb.addr.loopAddressHi, pb.addr.loopAddressLo), a * 2 + 18);
-    EXPECT_EQ(Addr(pb.addr.endAddressHi, pb.addr.endAddressLo), a * 2 + 27 * 8 / 7 - 2);
+    EXPECT_EQ(Addr(pb.addr.endAddressHi, pb.addr.endAddressLo), a * 2 + 16 + 2 + 13);
     EXPECT_EQ(pb.adpcmLoop.loop_yn1, 0x0102);
     EXPECT_EQ(pb.adpcmLoop.loop_yn2, 0x0304);
     EXPECT_EQ(pb.adpcmLoop.loop_pred_scale, 0x21);
@@ -283,10 +284,10 @@ TEST_F(SndDriver, OneShotPlaysThenSilenceAndIsReaped)
     int sounding = 0;
     for (int i = 0; i < kN; ++i)
         sounding += Left(i) != 0;
-    EXPECT_GE(sounding, 90);
-    EXPECT_LE(sounding, 104);
-    for (int i = 104; i < kN; ++i) // the conversion's short tail, then silence
-        EXPECT_EQ(Left(i), 0) << i;
+    EXPECT_EQ(sounding, 100) << "every sample, the last one too";
+    // The 4-tap conversion at the output's rate delays by two samples.
+    for (int i = 0; i < kN; ++i)
+        EXPECT_EQ(Left(i) != 0, i >= 2 && i < 102) << i;
 
     AXHostPumpFrames(1); // the service after this frame reaps the voice
     EXPECT_EQ(snddrv.voice[0].paxvpb, nullptr);
@@ -295,6 +296,64 @@ TEST_F(SndDriver, OneShotPlaysThenSilenceAndIsReaped)
     EXPECT_EQ(vpb->priority, AX_PRIORITY_FREE);
     for (int i = kN; i < 2 * kN; ++i)
         EXPECT_EQ(Left(i), 0);
+}
+
+// A loop of N frames repeats every N output samples on a DSP voice at the output's rate, PCM or
+// ADPCM, as it does on a software voice.
+TEST_F(SndDriver, ADspLoopRepeatsEveryFrameOfIt)
+{
+    struct Case
+    {
+        bool adpcm;
+        int frames;
+    } cases[] = {{false, 50}, {false, 64}, {true, 56}, {true, 50}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.adpcm ? "ADPCM " : "PCM ") << c.frames);
+        StartIn(Snd::OUTPUTMODE_STEREO);
+        AXHostPumpFrames(1);
+        mOut.clear();
+        std::vector<int16_t> ramp(static_cast<size_t>(c.frames));
+        for (int i = 0; i < c.frames; ++i)
+            ramp[static_cast<size_t>(i)] = static_cast<int16_t>(1000 + 400 * i);
+        uint32_t addr = 0;
+        uint8_t book[40] = {};
+        uint8_t loopstate[6] = {};
+        if (c.adpcm)
+        {
+            std::vector<uint8_t> enc = testsupport::AdpcmEncode(ramp);
+            addr = SNDPLATFORM_memalloc(0, static_cast<int>(enc.size()));
+            memcpy(HostARAMData() + addr, enc.data(), enc.size());
+            for (int k = 0; k < 16; ++k)
+            {
+                book[2 * k] = static_cast<uint8_t>(static_cast<uint16_t>(testsupport::kAdpcmCoefs[k]) >> 8);
+                book[2 * k + 1] = static_cast<uint8_t>(testsupport::kAdpcmCoefs[k]);
+            }
+            book[32] = enc[0];
+            loopstate[4] = enc[0]; // the loop starts at the first frame, with no history
+        }
+        else
+            addr = PlacePcm(ramp);
+        Sound({0});
+        SNDIPATCHHEADER h = Header(c.adpcm ? 18 : 7, addr, 32000, c.frames, 0, c.frames - 1);
+        h.pcodebookdata[0] = book;
+        h.ploopstatedata[0] = loopstate;
+        ASSERT_EQ(Play(h, 0), 0);
+        AXHostPumpFrames(10);
+        const int from = 5 * kN; // past the volume's ramps
+        ASSERT_GE(static_cast<int>(mOut.size()) / 2, from + 3 * c.frames);
+        int differ = 0;
+        for (int i = from; i < from + 2 * c.frames; ++i)
+        {
+            EXPECT_EQ(Left(i + c.frames), Left(i)) << i;
+            differ += Left(i + c.frames - 2) != Left(i);
+        }
+        EXPECT_GT(differ, c.frames) << "no shorter period";
+        SNDSYS_entercritical();
+        SNDPLATFORM_stop(0);
+        SNDSYS_leavecritical();
+        SNDSYS_restore();
+    }
 }
 
 TEST_F(SndDriver, ServerRunsOnEveryOtherFrame)

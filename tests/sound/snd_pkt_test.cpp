@@ -1,5 +1,6 @@
 // Packet players: the per-channel rings, releases after every channel took a packet, frame
 // reports, the callback queue, and packets played through the driver's rings.
+#include "host/arq.h"
 #include "host/ax.h"
 #include "snd_fixture.h"
 #include "sound/snd_codec_parlix.h"
@@ -201,6 +202,26 @@ TEST_F(SndPacket, PacketsPlayThroughTheDriver)
         played += n;
     EXPECT_EQ(played, 4000);
     EXPECT_EQ(SNDPKTPLAY_framesoutstanding(mPlayer), 0);
+}
+
+// A player destroyed with ring transfers still queued withdraws them: their source is the
+// player's memory and their destination auxiliary RAM that goes back with it.
+TEST_F(SndPacket, DestroyWithdrawsTheRingTransfersStillQueued)
+{
+    Start();
+    mMem.assign(static_cast<size_t>(SNDPKTPLAY_overhead(4)) / 8 + 1, 0);
+    mPlayer = SNDPKTPLAY_create(OnRelease, OnFrames, &mLog, mMem.data(), SNDPKTPLAY_overhead(4));
+    ASSERT_GE(mPlayer, 0);
+    const u32 before = ARQHostPendingCount();
+    ARQHostHoldRequests(true);
+    StartPlayer(2);
+    EXPECT_EQ(ARQHostPendingCount(), before + 2) << "one first half per channel, held";
+    EXPECT_EQ(SNDPKTPLAY_destroy(mPlayer), 0);
+    mPlayer = -1;
+    EXPECT_EQ(ARQHostPendingCount(), before) << "withdrawn before the memory went back";
+    ARQHostHoldRequests(false);
+    AXHostPumpFrames(2);
+    EXPECT_EQ(ARQHostPendingCount(), 0u);
 }
 
 // Compressed packets on a software voice, each held in a heap block of exactly the bytes it has

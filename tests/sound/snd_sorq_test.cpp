@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -443,6 +444,28 @@ TEST(SorqNodes, SemanticsOverHandBuiltRecords)
             ++i;
         }
     }
+}
+
+// Weights of 20, 30 and 50 percent give min + 0, 1 and 2 that often; without its trigger the node
+// holds its output.
+TEST(SorqNodes, WeightedRandomDrawsEachEntryByItsWeight)
+{
+    BeBlock b;
+    // table offset 32, min 10, range 3, output -1, trigger 1; the table: one-byte weights 20, 30, 50
+    b.I32(0, 32).I32(4, 10).I32(8, 3).I32(12, -1).I32(16, 1);
+    b.U8(32, 1).U16(34, 3).U8(48, 20).U8(49, 30).U8(50, 50).Size(64);
+    SNDI_randomseed(4321);
+    std::map<int32_t, int> counts;
+    for (int i = 0; i < 2000; ++i)
+        ++counts[RunNode(9, b)];
+    EXPECT_EQ(counts.size(), 3u);
+    EXPECT_NEAR(counts[10], 400, 80);
+    EXPECT_NEAR(counts[11], 600, 90);
+    EXPECT_NEAR(counts[12], 1000, 100);
+    const int32_t held = RunNode(9, b);
+    b.I32(16, 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(RunNode(9, b), held);
 }
 
 TEST(SorqNodes, ShuffleOverFourNeverRepeatsAcrossThePassBoundary)

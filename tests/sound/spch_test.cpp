@@ -613,6 +613,54 @@ TEST_F(SpeechTest, EqualPriorityInOneTickVoicesTheLatestAndClearsOlder)
     EXPECT_EQ(SPCH_Play(0), 0);
 }
 
+// An event older than its expiry is dropped when the next is chosen; one without expiry waits.
+TEST_F(SpeechTest, AnEventPastItsExpiryIsDroppedUnchosen)
+{
+    SpeechDbWriter w;
+    w.events.push_back(OnePhrase(1, 30));
+    w.events[0].expiry = 10;
+    w.events.push_back(OnePhrase(2, 20));
+    ASSERT_EQ(AddDb(w), 1);
+    ASSERT_EQ(AddBank(Bank(4)), 0);
+    for (uint32_t played : {5u, 11u})
+    {
+        SCOPED_TRACE(played);
+        gTick = 100;
+        ASSERT_EQ(SPCH_AddEventV(static_cast<int>(Spec(1)), 0), 1);
+        ASSERT_EQ(SPCH_AddEventV(static_cast<int>(Spec(2)), 0), 1);
+        gTick = 100 + played;
+        ASSERT_EQ(SPCH_Play(0), 1);
+        EXPECT_EQ(gRequests.back().eventSpec.eventID, played <= 10 ? 1 : 2);
+        while (SPCH_Play(0))
+        {
+        }
+    }
+}
+
+// After an event with a follow group, an event of the group goes before a more important one.
+TEST_F(SpeechTest, AFollowGroupGoesBeforeHigherPriorities)
+{
+    SpeechDbWriter w;
+    w.events.push_back(OnePhrase(1));
+    w.events[0].flags = 0x10;
+    w.events[0].follow = {3};
+    w.events.push_back(OnePhrase(2, 20));
+    w.events.push_back(OnePhrase(3, 10));
+    ASSERT_EQ(AddDb(w), 1);
+    ASSERT_EQ(AddBank(Bank(4)), 0);
+    ASSERT_EQ(SPCH_AddEventV(static_cast<int>(Spec(1)), 0), 1);
+    ASSERT_EQ(SPCH_Play(0), 1);
+    ASSERT_EQ(gRequests.back().eventSpec.eventID, 1);
+    ++gTick;
+    // Queued first, so that choosing it clears nothing (choosing clears the older entries).
+    ASSERT_EQ(SPCH_AddEventV(static_cast<int>(Spec(3)), 0), 1);
+    ASSERT_EQ(SPCH_AddEventV(static_cast<int>(Spec(2)), 0), 1);
+    ASSERT_EQ(SPCH_Play(0), 1);
+    EXPECT_EQ(gRequests.back().eventSpec.eventID, 3) << "the follow group first";
+    ASSERT_EQ(SPCH_Play(0), 1);
+    EXPECT_EQ(gRequests.back().eventSpec.eventID, 2);
+}
+
 TEST_F(SpeechTest, InterruptEventPlaysWhileQueued)
 {
     SpeechDbWriter w;

@@ -1,8 +1,10 @@
 // The cop speech module: the clump index reader and its checks, the three data files loaded into
-// the banks, the volume per speaker, the sound objects it takes, and an event whose cached sample
-// is no stream failing with its completion at once.
+// the banks (a failed read leaving its file unloaded, an unload waiting for the reads), the volume
+// per speaker, the sound objects it takes, and an event whose cached sample is no stream failing
+// with its completion at once while the samples it queued stay locked.
 #include "speech/speech_module.h"
 
+#include "base/slot_pool.h"
 #include "speech/speech_clump_index.h"
 #include "speech/speech_interfaces.h"
 #include "speech_module_fixture.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace
@@ -293,5 +296,83 @@ TEST_F(CopSpeech, ACachedSampleThatIsNoStreamFailsItsEventAtOnce)
     SNDSTREAMSTATUS status = {0, -1, 0};
     Cop()->m_strm->GetStatus(&status);
     EXPECT_EQ(status.outstandingrequests, 0) << "nothing went to the stream";
+}
+// The three files are queued in the order data, index, PLEXO block; a module unloaded before they
+// arrive waits for them, so no read lands in freed memory or calls back into a freed module.
+TEST_F(CopSpeech, UnloadingWaitsForTheThreeFileReads)
+{
+    Publish(OneEvent(testsupport::SpeechLine(100), false));
+    Speech::Manager::Init(Speech::SPEECH_GAME_MODE);
+    ASSERT_NE(Cop(), nullptr);
+    EXPECT_EQ(Cop()->mLoadState,
+              (std::deque<int>{Speech::GAMESPEECH_DAT_LOAD, Speech::GAMESPEECH_IDX_LOAD, Speech::GAMESPEECH_PLX_LOAD}));
+    ASSERT_TRUE(IsQueuedFileBusy());
+    Speech::Manager::Destroy();
+    EXPECT_FALSE(IsQueuedFileBusy()) << "no read of the module is left in flight";
+    EXPECT_FALSE(Speech::Manager::m_SPEECH_initted) << "nothing started from the late reads";
+    EXPECT_EQ(Speech::GameSpeech::m_eventDat, nullptr);
+    EXPECT_EQ(Speech::GameSpeech::m_tempCharPtr, nullptr);
+}
+
+// A read that fails leaves its file unloaded, and the module with it.
+TEST_F(CopSpeech, AFailedReadLeavesItsFileUnloaded)
+{
+    Publish(OneEvent(testsupport::SpeechLine(100), false));
+    Speech::Manager::Init(Speech::SPEECH_GAME_MODE);
+    ASSERT_NE(Cop(), nullptr);
+    mem.Put("speech.evt", {1, 2, 3, 4}); // shorter than the size queued: the read runs past the end
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_TRUE(Cop()->mLoadState.empty());
+    EXPECT_EQ(Cop()->m_flags & Speech::Module::kDATLoaded, 0u);
+    EXPECT_EQ(Cop()->GetEventDat(), nullptr);
+    EXPECT_EQ(Cop()->GetEventDatSize(), 0u);
+    EXPECT_FALSE(Cop()->IsDataLoaded());
+    EXPECT_FALSE(Speech::Manager::m_SPEECH_initted);
+}
+
+// A line that fails after queuing some of its samples on the stream lets its event go, but the
+// queued samples stay locked (the stream reads them in place) until the stream is done with them.
+TEST_F(CopSpeech, AFailedLineKeepsItsQueuedSamplesLockedUntilTheStreamIsDone)
+{
+    Load(OneEvent(testsupport::SpeechLine(100), false));
+    Speech::GameSpeech *cop = Cop();
+    const std::vector<uint8_t> line = testsupport::SpeechLine(4000);
+    SPCHType_SampleRequestData req = {};
+    req.numBytes = static_cast<int>(line.size());
+    req.eventSpec.eventID = kSPCH1_EventID_CellCall;
+    Speech::SpeechSampleData *played = Speech::SpeechSampleData::Construct(&req, 1, true);
+    Speech::SpeechSampleData *noStream = Speech::SpeechSampleData::Construct(&req, 2, true);
+    ASSERT_NE(played, nullptr);
+    ASSERT_NE(noStream, nullptr);
+    memcpy(played->GetData(), line.data(), line.size());
+    memset(noStream->GetData(), 0, line.size());
+    Speech::ScheduledSpeechEvent *ev = new (0) Speech::ScheduledSpeechEvent;
+    ASSERT_NE(ev, nullptr);
+    ev->ID = kSPCH1_EventID_CellCall;
+    ev->AddSample(played, 255);
+    ev->AddSample(noStream, 255);
+    ev->assoc_samples_count = 2;
+    cop->IssuePlayback(ev);
+    EXPECT_EQ(cop->m_currEvent, nullptr) << "the line failed";
+    EXPECT_EQ(gSpeechCache.GetEventPool()->CountAllocatedSlots(), 0) << "and its event is gone";
+    EXPECT_TRUE(played->lock) << "queued on the stream";
+    EXPECT_FALSE(noStream->lock);
+    SNDSTREAMSTATUS status = {0, -1, 0};
+    cop->m_strm->GetStatus(&status);
+    EXPECT_EQ(status.outstandingrequests, 1);
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            cop->m_strm->GetStatus(&status);
+            return status.outstandingrequests == 0;
+        },
+        600));
+    Frame();
+    Frame();
+    EXPECT_FALSE(played->lock) << "let go once the stream is done";
+    EXPECT_TRUE(cop->m_pendingList.empty());
+    Speech::SpeechSampleData::Destruct(played);
+    Speech::SpeechSampleData::Destruct(noStream);
 }
 } // namespace

@@ -318,6 +318,34 @@ TEST_F(PathFinderTest, ARouteLongerThanTheArrayIsCutFromTheGoalEnd)
         ASSERT_EQ(nav.GetPathSegment(i), i);
 }
 
+TEST_F(PathFinderTest, OfEqualTotalsTheNodeInsertedLastIsExpandedFirst)
+{
+    // From Q-S two mirror-image chains of 50-m segments meet at G; the goal lies on G-H. Every
+    // node of one chain has the same total as its twin, so the tie rule alone picks the route.
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    int q = roads.Node(V(0, 0, -99), p), start = roads.Node(V(0, 0, -90), p);
+    int g = roads.Node(V(0, 0, 0), p), h = roads.Node(V(0, 0, 20), p);
+    roads.Segment(q, start);
+    roads.Segment(g, h);
+    std::vector<int> chains[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        int middle = roads.Node(V(side == 0 ? -20.0f : 20.0f, 0, -45), p);
+        chains[side] = {roads.Segment(start, middle), roads.Segment(middle, g)};
+        for (int s : chains[side])
+            roads.segments[s].length = 50.0f;
+    }
+    ASSERT_TRUE(Load(roads));
+    Finder();
+    WRoadNav nav;
+    nav.InitAtPoint(V(0, 0, -92), kNorth, true, 0.0f);
+    ASSERT_TRUE(nav.FindPathNow(V(0, 0, 10), nullptr, nullptr));
+    const std::vector<unsigned short> west = {0, static_cast<unsigned short>(chains[0][0]),
+                                              static_cast<unsigned short>(chains[0][1]), 1};
+    EXPECT_EQ(Route(nav), west);
+}
+
 TEST_F(PathFinderTest, CostsBeyondSixteenKilometresStayInOrder)
 {
     // From Q-S two chains of 1-km segments (lengths as recorded, not as drawn) meet at G: the west

@@ -122,7 +122,7 @@ TEST_F(RigidBodyWorldTest, ABoxOneCentimetreIntoTheGroundTakesOneImpulseAndIsPus
     EXPECT_EQ(r.impulseB, 0.0f);
 }
 
-// The standard patch with a deck 2.5 m over the ground.
+// The standard patch with a deck 2.5 m up beside it.
 class RigidBodyUnderDeckTest : public RigidBodyWorldTest
 {
   protected:
@@ -131,9 +131,9 @@ class RigidBodyUnderDeckTest : public RigidBodyWorldTest
 
 TEST_F(RigidBodyUnderDeckTest, ABoxDrivingUnderADeckIsNotLiftedOntoIt)
 {
-    // The upper corners (y 1) reach no higher than the body's top, so the deck's face 1.5 m above
-    // them stays out of the probe's reach even at 12 m/s.
-    RigidBody *body = Box({2.0f, 0.5f, 0.0f}, {12.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 1.0f});
+    // Beyond the ground, under the deck: the upper corners (y 1) probe no higher than the body's
+    // top, so the deck's face 1.5 m above them stays out of reach even at 12 m/s.
+    RigidBody *body = Box({24.0f, 0.5f, 0.0f}, {12.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 1.0f});
     Step();
     const RigidBody::Volatile &s = body->GetState();
     EXPECT_EQ(s.leversInContact, 0);

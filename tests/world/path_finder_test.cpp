@@ -320,30 +320,29 @@ TEST_F(PathFinderTest, ARouteLongerThanTheArrayIsCutFromTheGoalEnd)
 
 TEST_F(PathFinderTest, OfEqualTotalsTheNodeInsertedLastIsExpandedFirst)
 {
-    // From Q-S two mirror-image chains of 50-m segments meet at G; the goal lies on G-H. Every
-    // node of one chain has the same total as its twin, so the tie rule alone picks the route.
+    // From Q-S, G is 100 m away either by one segment or by two of 50 m through W; the goal lies
+    // on G-H. G by the direct segment enters the open list first, G by W later with the same
+    // total: the later one is expanded first and its way is the route.
     RoadNetworkDesc roads;
     int p = roads.Profile(TwoLaneProfile());
     int q = roads.Node(V(0, 0, -99), p), start = roads.Node(V(0, 0, -90), p);
     int g = roads.Node(V(0, 0, 0), p), h = roads.Node(V(0, 0, 20), p);
+    int w = roads.Node(V(-20, 0, -45), p);
     roads.Segment(q, start);
     roads.Segment(g, h);
-    std::vector<int> chains[2];
-    for (int side = 0; side < 2; ++side)
-    {
-        int middle = roads.Node(V(side == 0 ? -20.0f : 20.0f, 0, -45), p);
-        chains[side] = {roads.Segment(start, middle), roads.Segment(middle, g)};
-        for (int s : chains[side])
-            roads.segments[s].length = 50.0f;
-    }
+    const int direct = roads.Segment(start, g);
+    const int first = roads.Segment(start, w), second = roads.Segment(w, g);
+    roads.segments[direct].length = 100.0f;
+    roads.segments[first].length = 50.0f;
+    roads.segments[second].length = 50.0f;
     ASSERT_TRUE(Load(roads));
     Finder();
     WRoadNav nav;
     nav.InitAtPoint(V(0, 0, -92), kNorth, true, 0.0f);
     ASSERT_TRUE(nav.FindPathNow(V(0, 0, 10), nullptr, nullptr));
-    const std::vector<unsigned short> west = {0, static_cast<unsigned short>(chains[0][0]),
-                                              static_cast<unsigned short>(chains[0][1]), 1};
-    EXPECT_EQ(Route(nav), west);
+    const std::vector<unsigned short> throughW = {0, static_cast<unsigned short>(first),
+                                                  static_cast<unsigned short>(second), 1};
+    EXPECT_EQ(Route(nav), throughW);
 }
 
 TEST_F(PathFinderTest, CostsBeyondSixteenKilometresStayInOrder)

@@ -1,14 +1,26 @@
-// Spawner-pack chunks as the resource loader hands them on: the input is one chunk given to the
-// pack loader, then (when its counts lie inside the chunk) loaded into the section memory as a
-// section load would, with an override table for the spawners' instances, unloaded, and handed
-// to the loader again from the same memory (already swapped) and to the unloader.
+// Spawner-pack chunks as the resource loader hands them on: the input is one chunk, with an
+// override table for the spawners' instances. It is loaded and unloaded by the chunk loaders under
+// a running split-screen simulation (so props flagged 1 are left out), then, when its counts lie
+// inside the chunk, loaded into the section memory as a section load would, with and without the
+// racing exclusion, and unloaded; last it is handed to the loader again from the same memory
+// (already swapped) before a simulation exists, and unloaded under a new one.
 #include "base/chunk.h"
+#include "base/bprintf.h"
+#include "base/string_hash.h"
 #include "game_buffer.h"
 #include "physics/smokeable_spawner.h"
+#include "sim/sim.h"
 #include "track/scenery_lookup.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    EnableReleasePrintf = getenv("CITYDRIVE_FUZZ_VERBOSE") != nullptr;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -24,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     overrides[1] = 64 * sizeof(SceneryOverrideInfo);
     bChunk *overrideChunk = reinterpret_cast<bChunk *>(overrides.data());
     LoaderScenery(overrideChunk);
+
+    Sim::Init(UCrc32(), Sim::USER_SPLIT_SCREEN);
     SmokeableSpawnerPack::Loader(chunk);
+    SmokeableSpawnerPack::Unloader(chunk);
     if (SmokeableSpawnerPack *pack = SmokeableSpawnerPack::FromChunk(chunk, false))
     {
         pack->EndianSwap();
@@ -38,8 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             pack->Spawners()[i].GetRenderHeirarchy();
         }
     }
+    Sim::Shutdown();
+
     SmokeableSpawnerPack::Loader(chunk);
+    Sim::Init(UCrc32(), Sim::USER_SINGLE);
     SmokeableSpawnerPack::Unloader(chunk);
+    Sim::Shutdown();
     UnloaderScenery(overrideChunk);
     TheSmokeableSections.ResetPropTimers();
     return 0;

@@ -1,5 +1,6 @@
 // Seeds: an empty pack, a pack of three props (one flagged off while racing, one on a missing
-// override entry) and a pack of 257 props.
+// override entry), a pack of 257 props, and packs whose run-time words hold a file's garbage (one
+// prop flagged off in split-screen play; the same with the swapped flag set).
 #include "seeds.h"
 #include "support/spawner_writer.h"
 
@@ -24,11 +25,31 @@ std::vector<uint8_t> Pack(int n)
     return pack.Chunk();
 }
 
+std::vector<uint8_t> GarbageWords(bool swapped)
+{
+    SpawnerPackWriter pack(3, 10);
+    for (int i = 0; i < 2; ++i)
+    {
+        SpawnerDesc s;
+        s.attributes = 0x5678u;
+        s.overrideInfo = static_cast<uint32_t>(i);
+        s.excludeFlags = i == 0 ? 1u : 0u;
+        s.simModel = 0x00BAD000u;
+        s.pad = 0xFFFFFFFFu;
+        pack.Add(s);
+    }
+    std::vector<uint8_t> bytes = pack.Chunk();
+    bytes[SpawnerPackWriter::kPackOffset + 14] = swapped ? 1 : 0;
+    return bytes;
+}
+
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
     seeds.push_back(Pack(0));
     seeds.push_back(Pack(3));
     seeds.push_back(Pack(257));
+    seeds.push_back(GarbageWords(false));
+    seeds.push_back(GarbageWords(true));
 }
 } // namespace
 

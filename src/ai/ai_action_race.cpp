@@ -339,9 +339,11 @@ float AIActionRace::GetPursuitSpeed(float cap) const
     const UMath::Vector3 offset = Sub(own, targetPos);
     const float lead = Dot(offset, u);
 
-    const float follow =
-        std::clamp(targetSpeed - lead * (lead > 0.0f ? 0.2777778f : 0.5555556f), kMinPursuitFollow, cap);
-    const float ahead = std::clamp(lead > 0.0f ? 0.1388889f * lead - targetSpeed : cap, kMinPursuitAhead, cap);
+    // A cap under the floors (MAXIMUM_AI_SPEED under 40 km/h, or missing) lowers them to the cap.
+    const float follow = std::clamp(targetSpeed - lead * (lead > 0.0f ? 0.2777778f : 0.5555556f),
+                                    std::min(kMinPursuitFollow, cap), cap);
+    const float ahead =
+        std::clamp(lead > 0.0f ? 0.1388889f * lead - targetSpeed : cap, std::min(kMinPursuitAhead, cap), cap);
     UMath::Vector3 forward = kZero;
     if (mIRigidBody != nullptr)
         mIRigidBody->GetForwardVector(forward);

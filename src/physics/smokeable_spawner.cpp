@@ -232,6 +232,9 @@ int SmokeableSpawnerPack::Loader(bChunk *chunk)
         return 1;
     }
     pack->EndianSwap();
+    // The run-time words hold whatever the file had: clear them before anything reads or deletes
+    // them, also for spawners left out in this mode and for packs loaded without a simulation.
+    pack->ClearRunTimeWords();
     if (Sim::Exists())
     {
         unsigned int mask = 0;
@@ -293,6 +296,15 @@ void SmokeableSpawnerPack::OnUnload()
         if (i < static_cast<int>(SmokeableBits::kBits))
             record->Rebuilds.Set(static_cast<unsigned int>(i), !Spawners()[i].IsInstanceVisible());
         Spawners()[i].OnUnload();
+    }
+}
+
+void SmokeableSpawnerPack::ClearRunTimeWords()
+{
+    for (int i = 0; i < NumSmokeableSpawners; ++i)
+    {
+        Spawners()[i].mSimModel = nullptr;
+        Spawners()[i].pad = 0;
     }
 }
 

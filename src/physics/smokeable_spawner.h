@@ -113,6 +113,8 @@ struct SmokeableSpawnerPack
     static SmokeableSpawnerPack *FromChunk(bChunk *chunk, bool report);
 
     void EndianSwap();
+    // Nulls every spawner's mSimModel and pad (after the swap, which leaves them alone).
+    void ClearRunTimeWords();
     void OnLoad(unsigned int excludeMask);
     void OnUnload();
     void OnMoved();

@@ -78,6 +78,9 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     ~AICopManager() override;
 
     static Sim::IActivity *Construct(Sim::Param params);
+    // The cops a road block asks for across width m (the road's width and its margin): 2 up to
+    // 8 m, one more for each further 8 m, 5 from 24 m on.
+    static int RoadBlockCopsForWidth(float width);
     static void *operator new(std::size_t size);
     static void operator delete(void *ptr, std::size_t size);
 

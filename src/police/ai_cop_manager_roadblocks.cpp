@@ -145,6 +145,11 @@ void CheckDodged(IRoadBlock *roadBlock)
 
 // Building.
 
+int AICopManager::RoadBlockCopsForWidth(float width)
+{
+    return MinCopsForWidth[std::min(static_cast<int>(width * 0.25f), kMaxWidthClass)];
+}
+
 struct AICopManager::RoadBlockFrame
 {
     UMath::Vector3 centre;  // world m: half the layout's width in from the road edge nearer the target
@@ -211,7 +216,7 @@ int AICopManager::CreateRoadBlock(IPursuit *pursuit, int, IVehicle *, std::vecto
 
     const float crW = VU0_sqrt(VU0_v3distancesquare(nav.GetLeftPosition(), nav.GetRightPosition()));
     const float crWidth = crW + kWidthMargin;
-    const int numCopsToAskFor = MinCopsForWidth[std::min(static_cast<int>(crWidth * 0.25f), kMaxWidthClass)];
+    const int numCopsToAskFor = RoadBlockCopsForWidth(crWidth);
     std::vector<IVehicle *> vehicles;
     if (!GatherRoadBlockCops(numCopsToAskFor, suvList, vehicles))
         return 0;

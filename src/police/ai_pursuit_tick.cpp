@@ -196,8 +196,9 @@ void AIPursuit::UpdateHeat(float dT, float oldTime, IPerpetrator *perp)
         const int bucket = EscalationBucket();
         if (bucket >= 0)
             perLevel *= levels->ScaleEscalationPerBucket(static_cast<unsigned int>(bucket));
-        // Data without a time per level does not escalate (rather than jump to the maximum).
-        if (perLevel > 0.0f)
+        // Data without a time per level (or a bucket scale, which reads 0) does not escalate,
+        // rather than divide by 0: the maximum at once, and a NaN heat in a step of dT 0.
+        if (perLevel != 0.0f)
             heat += dT / perLevel;
     }
     perp->SetHeat(std::min(std::max(heat, mBaseHeat), mMaximumHeat));

@@ -186,6 +186,9 @@ bool AIRoadBlock::TargetPosition(UMath::Vector3 &position) const
 
 float AIRoadBlock::GetMinDistanceToTarget(float dT, float &distanceXZ, IVehicle **nearest)
 {
+    // Null first: with no live cop the caller's pointer would keep a cop that may be gone.
+    if (nearest != nullptr)
+        *nearest = nullptr;
     UMath::Vector3 target;
     if (!TargetPosition(target))
         return kNoPursuitDistance;

@@ -200,6 +200,17 @@ bool EngineRacer::DoPerfectLaunch(bool isStaging, float &engineTorque, float &br
     return true;
 }
 
+void EngineRacer::HoldAtIdle(float idleW)
+{
+    mDriveTorque = 0.0f;
+    mAngularAcceleration = 0.0f;
+    mAngularVelocity = idleW;
+    mTransmissionVelocity = idleW;
+    mEngineBraking = false;
+    mRPM = idleW * kRadToRPM;
+    mShiftPotential = SHIFT_POTENTIAL_NONE;
+}
+
 void EngineRacer::OnTaskSimulate(float dT)
 {
     if (mIInput == nullptr || mSuspension == nullptr || mSuspension->GetNumWheels() != 4)
@@ -217,6 +228,13 @@ void EngineRacer::OnTaskSimulate(float dT)
     const float maxRPM = UseRevLimiter() ? mEngineInfo.RED_LINE() : mEngineInfo.MAX_RPM();
     const float minW = idle * kRPMToRad;
     const float maxW = maxRPM * kRPMToRad;
+    if (!(maxW > minW))
+    {
+        // A limit at or below idle (a record without RED_LINE reads 0) maps no wheel speed onto
+        // the engine: no drive, the engine held at idle, instead of dividing by the limit.
+        HoldAtIdle(minW);
+        return;
+    }
     const float inertia = Physics::Info::EngineInertia(mEngineInfo, mGear != G_NEUTRAL);
     const float axleW = GetDifferentialAngularVelocity(false);
     const float differentialW = GetDifferentialAngularVelocity(true);

@@ -129,6 +129,8 @@ class EngineRacer : public VehicleBehavior,
     // A perfect launch under way (not staging, throttle on): full throttle, no engine braking and
     // the peak torque times the nitrous boost in place of the curve's. True when it applied.
     bool DoPerfectLaunch(bool isStaging, float &engineTorque, float &brakingTorque);
+    // The step with no usable engine-speed limit: no drive torque, engine speed idleW (rad/s).
+    void HoldAtIdle(float idleW);
 
     // Gearbox side.
     int GetNumGearRatios() const { return mNumGears; }

@@ -40,6 +40,7 @@ void EngineRacer::CalcShiftPoints()
 
 GearID EngineRacer::GetTopGear() const
 {
+    // Not -1 without gears: GearID has no value below 0, so a gearless box tops out at reverse.
     return static_cast<GearID>(std::max(mNumGears - 1, 0));
 }
 
@@ -296,9 +297,10 @@ void EngineRacer::LimitFreeWheels(float w)
         if (!driven || mSuspension->IsWheelOnGround(static_cast<unsigned int>(i)))
             continue;
         const float ww = mSuspension->GetWheelAngularVelocity(i);
+        // The branch goes by the limit's sign: a stopped wheel (0 rad/s) stays stopped.
         if (ww * w < 0.0f)
             mSuspension->SetWheelAngularVelocity(i, 0.0f);
-        else if (ww > 0.0f)
+        else if (w > 0.0f)
             mSuspension->SetWheelAngularVelocity(i, std::min(ww, w));
         else
             mSuspension->SetWheelAngularVelocity(i, std::max(ww, w));

@@ -122,6 +122,7 @@ void EngineSpline::ChargeNOS(float amount)
 
 GearID EngineSpline::GetTopGear() const
 {
+    // Not -1 without gears: GearID has no value below 0, so a gearless box tops out at reverse.
     return static_cast<GearID>(std::max(mNumGears - 1, 0));
 }
 

@@ -105,6 +105,7 @@ float EngineTraffic::GetHorsePower() const
 
 GearID EngineTraffic::GetTopGear() const
 {
+    // Not -1 without gears: GearID has no value below 0, so a gearless box tops out at reverse.
     return static_cast<GearID>(std::max(mNumGears - 1, 0));
 }
 

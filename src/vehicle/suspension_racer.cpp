@@ -338,10 +338,7 @@ void SuspensionRacer::DoWheelForces(Chassis::State &state)
             if (load < 0.0f)
                 load = 0.0f;
 
-            const float along = Dot(n, heading[i]);
-            float slope = 4.0f * (1.0f - along * along) - 3.0f;
-            if (slope < 0.3f)
-                slope = 0.3f;
+            const float slope = SlopeLoadFactor(Dot(n, heading[i]));
 
             const float lateralSpeed = Dot(tire.GetVelocity(), lateral);
             const float roadSpeed = Dot(tire.GetVelocity(), heading[i]);
@@ -503,6 +500,12 @@ void SuspensionRacer::DoDriveForces(Chassis::State &state)
             wheels[j]->ScaleTractionBoost(tractionScale[j]);
         }
     }
+}
+
+float SuspensionRacer::SlopeLoadFactor(float along)
+{
+    const float slope = 4.0f * (1.0f - along * along) - 3.0f;
+    return slope < 0.3f ? 0.3f : slope;
 }
 
 bool SuspensionRacer::RearWheelDrive() const

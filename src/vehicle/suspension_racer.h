@@ -154,6 +154,9 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
 
     // Least ground normal . body up for a wheel to take force (VehicleSystem's threshold).
     static constexpr float ENABLE_ROLL_STOPS_THRESHOLD = 0.2f;
+    // The share of a tyre's load it keeps where the ground slopes along its heading, from the
+    // ground normal . heading: 1 on the flat, cut as the slope steepens, never below 0.3.
+    static float SlopeLoadFactor(float along);
 
   private:
     void CreateTires();
@@ -236,6 +239,7 @@ class SuspensionRacer::Tire : public Wheel
     void ScaleTractionBoost(float scale) { mTractionBoost *= scale; }
     float GetTractionBoost() const { return mTractionBoost; }
     void SetDriftFriction(float friction) { mDriftFriction = friction; }
+    float GetDriftFriction() const { return mDriftFriction; }
     void ApplyDriveTorque(float torque) { mDriveTorque += torque; }
     void ApplyBrakeTorque(float torque) { mBrakeTorque += torque; }
     float GetDriveTorque() const { return mDriveTorque; }

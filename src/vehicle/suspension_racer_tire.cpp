@@ -214,10 +214,10 @@ float SuspensionRacer::Tire::UpdateLoaded(float lateralSpeed, float roadSpeed, f
     }
     else
     {
-        // Cornering drag. A tyre record without a grip scale has no lateral table to take it from,
-        // and dividing by its zero would put an infinity into the body.
+        // Cornering drag. A tyre record without a grip scale (0) has no lateral force to take it
+        // from, and dividing by its zero would put a NaN into the body.
         const float gripScale = Axle(mSpecs->GRIP_SCALE());
-        if (gripScale > 0.0f)
+        if (gripScale != 0.0f)
         {
             float turns = mSlipAngle;
             float sinA, cosA;

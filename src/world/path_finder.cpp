@@ -111,6 +111,8 @@ AStarSearch::AStarSearch(WRoadNav *nav, const UMath::Vector3 &goal, const UMath:
     goalNav.SetDecisionFilter(nav->bDecisionFilter);
     goalNav.SetRaceFilter(nav->bRaceFilter && WRoadNetwork::IsRaceFilterValid());
     goalNav.InitAtPoint(goal, goalDirection != nullptr ? *goalDirection : kDefaultGoalDirection, false, 0.0f);
+    // A requester without a valid segment has no node to start from (its index would read past
+    // the network), so it gets no way, as an unplaced goal does.
     if (!goalNav.IsValid() || !nav->OnRoad())
     {
         nState = ASTAR_NO_WAY;

@@ -17,6 +17,8 @@
 
 WCollisionAssets *WCollisionAssets::sWCollisionAssets = nullptr;
 WCollisionPack **WCollisionAssets::mCollisionPackList = nullptr;
+const void *WCollisionAssets::sOriginalTriggerData = nullptr;
+const void *WCollisionAssets::sSavedTriggerData = nullptr;
 
 namespace
 {
@@ -357,6 +359,8 @@ void WCollisionAssets::Init(const UGroup *group, const UData *data)
     {
         sWCollisionAssets->fStaticTriggers = nullptr;
         sWCollisionAssets->fStaticTriggersCount = 0;
+        sSavedTriggerData = nullptr;
+        sOriginalTriggerData = nullptr;
     }
     WTriggerManager::Init();
     WGrid::Init(group);

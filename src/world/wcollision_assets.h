@@ -128,4 +128,7 @@ class WCollisionAssets
 
     static WCollisionAssets *sWCollisionAssets;
     static WCollisionPack **mCollisionPackList;
+    // The trigger data as loaded and as saved; a world opened without saved data clears both.
+    static const void *sOriginalTriggerData;
+    static const void *sSavedTriggerData;
 };

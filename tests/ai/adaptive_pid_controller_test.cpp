@@ -79,7 +79,7 @@ TEST_F(AdaptivePID, ATermBelowItsThresholdIsNeverAdapted)
     EXPECT_EQ(c.GetCoefficient(eI_TERM), 0.5f);
     EXPECT_EQ(c.GetCoefficientRate(eI_TERM), 0.0f);
 
-    c.SetTerm(eI_TERM, -0.02f); // at or above the threshold in magnitude
+    c.SetTerm(eI_TERM, -0.01f); // exactly at the threshold in magnitude: adapted
     c.Update(0.0f, 1.0f, 0.1f, 0.0f);
     // Sensitivity: the sign of the error rate (1); rate -1 x 1 x 1.
     EXPECT_FLOAT_EQ(c.GetCoefficient(eI_TERM), 0.4f);

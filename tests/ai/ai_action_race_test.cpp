@@ -61,6 +61,11 @@ void RaceAttributes(testsupport::VaultSchema &schema, testsupport::VaultDesc &va
     vault.ExportClass("gameplay");
     vault.Collection("gameplay", "ace").Set("#B1ECE070", kCharacterSkill);
     vault.Collection("gameplay", "finish_race").Set("racefinish", 1); // a race with a finish line
+    // Capped under the pursuit speed floors (10 and 40 km/h).
+    vault.Collection("aivehicle", "crawler_ai")
+        .Set("MAXIMUM_AI_SPEED", 7.2f)
+        .Set("TopSpeedMultiplier", 1.0f)
+        .Set("AccelerationMultiplier", 1.0f);
 }
 
 // The AI car grips, boosts and holds more than the player's car.
@@ -802,7 +807,8 @@ struct PursuitCase
     float lead;    // m ahead of the quarry
     float forward; // +1 facing the quarry's way, -1 facing back
     bool jerk;
-    float expected; // m/s
+    float expected;                 // m/s
+    const char *aiRecord = "racer_ai"; // its MAXIMUM_AI_SPEED is the cap
 };
 
 class RacePursuitSpeed : public RacePursuitTest, public ::testing::WithParamInterface<PursuitCase>
@@ -813,6 +819,7 @@ TEST_P(RacePursuitSpeed, FollowsNearTheQuarryAndRacesWhenFarFromIt)
 {
     const PursuitCase &c = GetParam();
     pursuit.jerk = c.jerk;
+    own.ai.attributes = Attrib::Gen::aivehicle(Attrib::StringToKey(c.aiRecord));
     Chase();
     AIActionRace &a = Make(own);
     Drive(own, -10.0f + c.lead, 20.0f, c.forward);
@@ -832,7 +839,12 @@ INSTANTIATE_TEST_SUITE_P(Race, RacePursuitSpeed,
                                                        20.0f + 20.0f * 0.5555556f},
                                            PursuitCase{"Ahead1kmAlong", 1000.0f, 1.0f, false, 50.0f},
                                            PursuitCase{"Ahead1kmBack", 1000.0f, -1.0f, false, 50.0f},
-                                           PursuitCase{"JerkAhead1km", 1000.0f, 1.0f, true, 55.0f}),
+                                           PursuitCase{"JerkAhead1km", 1000.0f, 1.0f, true, 55.0f},
+                                           // A 2 m/s cap: both floors come down to it.
+                                           PursuitCase{"SlowCapAhead100Back", 100.0f, -1.0f, false, 2.0f,
+                                                       "crawler_ai"},
+                                           PursuitCase{"SlowCapAhead100Along", 100.0f, 1.0f, false, 2.0f,
+                                                       "crawler_ai"}),
                          [](const ::testing::TestParamInfo<PursuitCase> &info)
                          { return std::string(info.param.name); });
 
@@ -888,10 +900,15 @@ TEST_F(RacePursuitTest, APursuerTurnsAroundForATargetBehindItAndThenFiresNoNitro
     struct Row
     {
         const char *name;
-        float z;   // the car's place; its navigator stays at the origin
-        bool turn; // the navigator lies behind its motion
+        float z;           // the car's place; its navigator stays at the origin
+        float along;       // the cosine between its motion and +z
+        bool turn;         // the navigator lies behind its motion
+        bool nitrous;      // whether its nitrous is checked
     };
-    for (const Row &r : {Row{"navigator ahead", -50.0f, false}, Row{"navigator behind", 50.0f, true}})
+    // Turning round takes a navigator more than 0.3 of the way behind the motion (cosine -0.3).
+    for (const Row &r : {Row{"navigator ahead", -50.0f, 1.0f, false, true}, Row{"navigator behind", 50.0f, 1.0f, true, true},
+                         Row{"navigator 0.31 behind", 50.0f, 0.31f, true, false},
+                         Row{"navigator 0.29 behind", 50.0f, 0.29f, false, false}})
     {
         AIActionRace &a = Make(own);
         Drive(own, r.z, 19.5f);
@@ -903,12 +920,16 @@ TEST_F(RacePursuitTest, APursuerTurnsAroundForATargetBehindItAndThenFiresNoNitro
         {
             speed -= 0.001f;
             Drive(own, r.z, speed);
+            own.car.velocity = {speed * std::sqrt(1.0f - r.along * r.along), 0.0f, speed * r.along};
             a.Update(kDt);
             fired = fired || own.input.controls.fNOS;
             turned = turned && a.IsTurnAroundActive();
         }
         EXPECT_EQ(turned, r.turn) << r.name;
-        EXPECT_EQ(fired, !r.turn) << r.name;
+        if (r.nitrous)
+        {
+            EXPECT_EQ(fired, !r.turn) << r.name;
+        }
         if (r.turn)
         {
             EXPECT_EQ(own.ai.driveSpeed, 0.0f) << r.name;

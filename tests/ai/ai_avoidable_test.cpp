@@ -105,6 +105,10 @@ const Layout kLayouts[] = {
     {"touching x edges", {{0, 0, 1}, {2, 0, 1}}},
     {"touching x edges, added the other way", {{2, 0, 1}, {0, 0, 1}}},
     {"touching z edges", {{0, 0, 1}, {0, 2, 1}}},
+    // A row sharing one z band makes x the sweep axis of the second update, where only the
+    // equal-coordinate order (a minimum end before a maximum end) keeps the touching pair.
+    {"touching x edges in a row", {{0, 0, 1}, {2, 0, 1}, {10, 0, 1}, {20, 0, 1}}},
+    {"touching x edges in a row, added the other way", {{2, 0, 1}, {0, 0, 1}, {10, 0, 1}, {20, 0, 1}}},
     {"touching corners", {{0, 0, 1}, {2, 2, 1}, {-2, -2, 1}}},
     // Within the first's x range but enclosing it on z: neither z end lies inside the first.
     {"enclosed on one axis", {{0, 0, 4}, {0.5f, 0, 1}, {0, 0.5f, 1}}},

@@ -300,6 +300,26 @@ TEST_F(RigidBodyTest, ZeroAngularVelocityKeepsTheQuaternionExactly)
     EXPECT_FLOAT_EQ(body->GetInvWorldTensor().v1.y, 1.0f / 8.0f);
 }
 
+TEST_F(RigidBodyTest, ASpinTurnsTheBodyAboutItsWorldAxis)
+{
+    // Yawed a quarter turn (forward along world +x), spinning at 6 rad/s about world +x: the
+    // forward axis stays put and the up axis turns towards +z by the step's angle.
+    BodyStart start;
+    start.matrix.v0 = {0.0f, 0.0f, -1.0f, 0.0f};
+    start.matrix.v2 = {1.0f, 0.0f, 0.0f, 0.0f};
+    start.angularVelocity = {6.0f, 0.0f, 0.0f};
+    RigidBody *body = Make("still", start);
+    RigidBody::Update(kDt);
+    UMath::Matrix4 m;
+    body->GetMatrix4(m);
+    const float angle = 2.0f * std::atan(0.5f * 6.0f * kDt); // q += dq / 2, then normalised
+    EXPECT_NEAR(m.v2.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(m.v2.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(m.v2.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(m.v1.y, std::cos(angle), 1e-5f);
+    EXPECT_NEAR(m.v1.z, std::sin(angle), 1e-5f);
+}
+
 TEST_F(RigidBodyTest, SetMassIgnoresNonPositiveAndUnchangedMass)
 {
     BodyStart start;

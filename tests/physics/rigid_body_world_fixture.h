@@ -76,14 +76,15 @@ class LoadedWorld
 // box objects can be filed): flat ground of "asphalt" at y 0 over x and z -20..20; an "ice" ramp
 // over x -18..-10, z -4..4, falling from 3 m at x -18 to the ground at x -10; a two-sided wall
 // along x 12 (z -10..10) and a one-sided wall along z -12 (x -10..10) facing the patch (+z), both
-// 3 m high.
+// 3 m high. With a deck: a flat "asphalt" deck at y 2.5 over x 22..30, z -4..4 as well, beyond the
+// ground.
 struct Scenery
 {
     testsupport::WorldDesc world{-50.0f, -50.0f, 10.0f, 10, 10};
     testsupport::PackDesc pack{1};
 };
 
-inline Scenery GroundPatch()
+inline Scenery GroundPatch(bool withDeck = false)
 {
     using namespace testsupport;
     Scenery scenery;
@@ -100,6 +101,15 @@ inline Scenery GroundPatch()
     at.article = scenery.pack.Article(ramp);
     at.position = {-14.0f, 0.0f, 0.0f};
     scenery.pack.Instance(at);
+    if (withDeck)
+    {
+        ArticleDesc deck;
+        deck.strips = {GroundStrip(22, -4, 30, 4, 2.5f, 2)};
+        deck.surfaces = {"asphalt"};
+        at.article = scenery.pack.Article(deck);
+        at.position = {0.0f, 0.0f, 0.0f};
+        scenery.pack.Instance(at);
+    }
     for (uint32_t cell = 0; cell < 100; ++cell)
         scenery.world.File(cell, WGrid_kRoadSegment, cell);
     scenery.world.FileInstances(scenery.pack);

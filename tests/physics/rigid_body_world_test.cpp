@@ -122,6 +122,24 @@ TEST_F(RigidBodyWorldTest, ABoxOneCentimetreIntoTheGroundTakesOneImpulseAndIsPus
     EXPECT_EQ(r.impulseB, 0.0f);
 }
 
+// The standard patch with a deck 2.5 m up beside it.
+class RigidBodyUnderDeckTest : public RigidBodyWorldTest
+{
+  protected:
+    RigidBodyUnderDeckTest() { patch = rbtest::GroundPatch(true); }
+};
+
+TEST_F(RigidBodyUnderDeckTest, ABoxDrivingUnderADeckIsNotLiftedOntoIt)
+{
+    // Beyond the ground, under the deck: the upper corners (y 1) probe no higher than the body's
+    // top, so the deck's face 1.5 m above them stays out of reach even at 12 m/s.
+    RigidBody *body = Box({24.0f, 0.5f, 0.0f}, {12.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 1.0f});
+    Step();
+    const RigidBody::Volatile &s = body->GetState();
+    EXPECT_EQ(s.leversInContact, 0);
+    EXPECT_NEAR(s.position.y, 0.5f, 1e-3f);
+}
+
 TEST_F(RigidBodyWorldTest, GroundPacketsStopAtSixteenDeepestFirst)
 {
     // Two ground boxes of eight corners each, all under the face, and a mesh under them: 20

@@ -3,6 +3,7 @@
 #include "attrib/attrib_key.h"
 #include "base/chunk.h"
 #include "data/resource_file.h"
+#include "gameplay/g_race_status.h"
 #include "physics/bounds_loader.h"
 #include "physics/scenery_model.h"
 #include "support/bounds_writer.h"
@@ -134,6 +135,18 @@ TEST_F(PropMemory, BrokenPropsStayBrokenFor180Seconds)
         Unload(*pack);
     }
     EXPECT_FALSE(TheSmokeableSections.Find(kSection)->Rebuilds.Test(1));
+
+    // While a race is actively running the memory never expires.
+    pack = &Load(bytes);
+    Spawners(*pack)[1].mSimModel->StartOverride();
+    Unload(*pack);
+    GRaceStatus race(nullptr);
+    race.SetActivelyRacing(true);
+    TheSmokeableSections.Find(kSection)->LastLoadTime = Sim::GetTime() - 1000.0f;
+    pack = &Load(bytes);
+    EXPECT_FALSE(Visible(1));
+    EXPECT_TRUE(Visible(0));
+    Unload(*pack);
 }
 
 TEST_F(PropMemory, SpawnersBeyond255AreAlwaysRebuiltAndExcludedOnesHidden)
@@ -270,4 +283,46 @@ TEST_F(PropMemory, ASpawnerWithoutAttributesOrBoundsGetsNoModelAndIsHidden)
     EXPECT_EQ(m.v3.w, 1.0f);
     EXPECT_EQ(Spawners(pack)[0].GetRenderMesh(), SmokeableSpawner::kFallbackRenderMesh);
     EXPECT_EQ(Spawners(pack)[0].GetRenderHeirarchy(), nullptr);
+}
+
+// A file's mSimModel word is never taken for a model: neither for a prop left out in this mode
+// nor for a pack loaded before the simulation exists (swapped flag set or not).
+TEST_F(PropMemory, AFilesRunTimeWordsAreClearedOnLoad)
+{
+    std::vector<uint8_t> bytes = Cones(2);
+    SmokeableSpawner *raw = reinterpret_cast<SmokeableSpawner *>(bytes.data() + SpawnerPackWriter::SpawnerOffset(0));
+    raw[1].mExcludeFlags = SmokeableSpawner::kExcludeSplitScreen;
+    for (int i = 0; i < 2; ++i)
+    {
+        raw[i].mSimModel.SetRaw(0x00BAD000u + static_cast<uint32_t>(i));
+        raw[i].pad = 0xFFFFFFFFu;
+    }
+    // Keeps the process alive on a failure: a word left in place would be deleted by the unload.
+    auto expectCleared = [](SmokeableSpawner &spawner) {
+        EXPECT_EQ(spawner.mSimModel.Raw(), 0u);
+        EXPECT_EQ(spawner.pad, 0u);
+        if (spawner.mSimModel.Raw() >= 0x00BAD000u && spawner.mSimModel.Raw() <= 0x00BAD001u)
+            spawner.mSimModel = nullptr;
+    };
+
+    sim.Shutdown();
+    sim.Init(SimTestKernel::Name(), Sim::USER_SPLIT_SCREEN);
+    UBlock *pack = &Load(bytes);
+    EXPECT_EQ(SceneryModel::GetSceneryCount(), 1);
+    EXPECT_FALSE(Visible(1));
+    expectCleared(Spawners(*pack)[1]);
+    Unload(*pack);
+
+    for (uint8_t swapped : {0, 1})
+    {
+        SCOPED_TRACE(swapped);
+        bytes[SpawnerPackWriter::kPackOffset + 14] = swapped;
+        sim.Shutdown();
+        pack = &Load(bytes);
+        sim.Init();
+        for (int i = 0; i < 2; ++i)
+            expectCleared(Spawners(*pack)[i]);
+        Unload(*pack);
+        EXPECT_EQ(SceneryModel::GetSceneryCount(), 0);
+    }
 }

@@ -6,6 +6,7 @@
 #include "gameplay/g_race_status.h"
 #include "gameplay/ginfraction_manager.h"
 #include "hud/post_race_pursuit_screen.h"
+#include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "police/cop_fakes.h"
 #include "police/iroad_block.h"
@@ -70,6 +71,14 @@ class OneCopRoadBlock : public Sim::Activity, public IRoadBlock
 };
 
 const UMath::Vector3 kOrigin = {0.0f, 0.0f, 0.0f};
+
+// The cop's own AI target on the perpetrator, with its clear way there found.
+void AimAtPerpOf(pursuittest::TestCop *cop, IVehicle *perp)
+{
+    cop->GetTarget()->Aquire(perp->GetSimable());
+    AITarget::TrackAll();
+    cop->UpdateTargeting();
+}
 
 UMath::Vector3 East(float x)
 {
@@ -463,6 +472,47 @@ TEST_F(PursuitTest, SpikesPullTheRoadBlocksNearestCopIntoThePursuitOnce)
     EXPECT_EQ(Cop(cop)->pursuits, 1);
     pursuit->Detach(static_cast<IRoadBlock *>(roadBlock));
     roadBlock->Release();
+}
+
+TEST_F(PursuitTest, OnlyCopsWithinSixtyMetresOfTheTargetCollapseOnIt)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    const int inside = AddCop(East(59.5f)), outside = AddCop(East(60.5f));
+    Join(inside);
+    Join(outside);
+    Tick();
+    AimAtPerpOf(Cop(inside), Vehicle(perp));
+    AimAtPerpOf(Cop(outside), Vehicle(perp));
+    ASSERT_TRUE(Cop(inside)->GetDrivableToTargetPos() && Cop(outside)->GetDrivableToTargetPos());
+    EXPECT_TRUE(pursuit->SetupCollapse({Cop(inside), Cop(outside)}, 4, 5, 10.0f));
+    EXPECT_EQ(Cop(inside)->inPositionGoals, 1);
+    EXPECT_EQ(Cop(outside)->inPositionGoals, 0);
+}
+
+TEST_F(PursuitTest, ACopInFormationHoldsItsSlotWithinFourMetres)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    const int cop = AddCop(East(20.0f));
+    Join(cop);
+    Tick();
+    AimAtPerpOf(Cop(cop), Vehicle(perp));
+    pursuit->InitFormation(1);
+    pursuit->UpdateFormation(pursuittest::kTick);
+    ASSERT_TRUE(Cop(cop)->GetInFormation());
+    const IRigidBody *target = Vehicle(perp)->GetSimable()->GetRigidBody();
+    for (float miss : {3.9f, 4.1f})
+    {
+        // Beside its slot in the target's frame, by miss m.
+        const UMath::Vector3 slot = Cop(cop)->GetPursuitOffset();
+        UMath::Vector3 at = {slot.x + miss, 0.0f, slot.z};
+        target->ConvertLocalToWorld(at, true);
+        Place(cop, {at.x, Vehicle(cop)->GetPosition().y, at.z});
+        pursuit->UpdateFormation(pursuittest::kTick);
+        ASSERT_EQ(Cop(cop)->GetPursuitOffset().x, slot.x) << miss;
+        EXPECT_EQ(Cop(cop)->GetInPosition(), miss < 4.0f) << miss;
+    }
 }
 
 TEST_F(PursuitTest, TheCostToTheStateWeighsEveryCount)

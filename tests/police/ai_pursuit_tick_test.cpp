@@ -128,28 +128,31 @@ TEST_F(PursuitTickTest, AfterAManualResetACopWithinNinetyMetresBustsFourTimesAsF
     EXPECT_LT(t, 1.25f + 3.0f * kTick);
 }
 
-// A cop 10 m away counts for busting only within 1.5 m of height.
+// A cop counts for busting only within 1.5 m of height and 15 m across.
 struct HeightCase
 {
     const char *name;
     float height; // m above the perpetrator
     bool busts;
+    float distance = 10.0f; // m away on the level
 };
 
 class PursuitBustHeightTest : public PursuitTickTest, public ::testing::WithParamInterface<HeightCase>
 {
 };
 
-TEST_P(PursuitBustHeightTest, CountsOnlyCopsOnTheSameLevel)
+TEST_P(PursuitBustHeightTest, CountsOnlyCopsOnTheSameLevelAndNearBy)
 {
-    Chase(10.0f, GetParam().height);
+    Chase(GetParam().distance, GetParam().height);
     EXPECT_EQ(TimeToBust(7.0f) > 0.0f, GetParam().busts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, PursuitBustHeightTest,
                          ::testing::Values(HeightCase{"Level", 0.0f, true}, HeightCase{"OneMetreUp", 1.0f, true},
                                            HeightCase{"TwoMetresUp", 2.0f, false},
-                                           HeightCase{"TwoMetresDown", -2.0f, false}),
+                                           HeightCase{"TwoMetresDown", -2.0f, false},
+                                           HeightCase{"JustInsideFifteenMetres", 0.0f, true, 14.8f},
+                                           HeightCase{"JustBeyondFifteenMetres", 0.0f, false, 15.2f}),
                          [](const ::testing::TestParamInfo<HeightCase> &info) { return info.param.name; });
 
 TEST_F(PursuitTickTest, HeatRisesWithinItsRangeAndFreezesInCoolDown)
@@ -277,6 +280,21 @@ TEST_F(PursuitTickTest, TheEvadeLevelNeverShowsBelowItsFloorInCoolDown)
     Cop(cop)->unseen = 0.0f;
     Ticks(3);
     EXPECT_EQ(pursuit->GetEvadeLevel(), 0.05f);
+}
+
+TEST_F(PursuitTickTest, TheMeterLeansToEvadingOnlyAfterMoreThanAGlimpseUnseen)
+{
+    Chase(60.0f);
+    RunFor(6.0f); // seen all along: the unseen time has climbed from its start to 0
+    ASSERT_EQ(pursuit->GetTimeSinceAnyCopSawPerp(), 0.0f);
+    Cop(cop)->unseen = 100.0f;
+    // Four ticks (0.27 s) unseen are still a glimpse: the chase meter, never below -0.5.
+    Ticks(4);
+    ASSERT_NEAR(pursuit->GetTimeSinceAnyCopSawPerp(), 4.0f * kTick, 1e-5f);
+    EXPECT_GE(pursuit->GetPursuitMeter(), -0.5f);
+    // The fifth (0.33 s): below -0.5 by the time unseen.
+    Tick();
+    EXPECT_NEAR(pursuit->GetPursuitMeter(), -0.5f - 5.0f * kTick * 0.0714285746f, 1e-5f);
 }
 
 TEST_F(PursuitTickTest, UnseenLongEnoughThePerpetratorEscapes)

@@ -12,6 +12,7 @@
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "police/ai_action_roadblock.h"
+#include "police/ai_cop_manager.h"
 #include "police/cop_fakes.h"
 #include "police/ipursuit_ai.h"
 #include "police/road_block_fixture.h"
@@ -75,6 +76,19 @@ INSTANTIATE_TEST_SUITE_P(Tables, PickRoadblockSetupTest,
                                            PickCase{"EqualFitsTakeTheFirst", 16.0f, 3, true, 15.0f, 3},
                                            PickCase{"NoCarsNoLayout", 30.0f, 0, true, 0.0f, 0}),
                          [](const ::testing::TestParamInfo<PickCase> &info) { return std::string(info.param.name); });
+
+TEST(RoadBlockCops, OneMoreCopForEachFourMetresOfWidthClassUpToFive)
+{
+    // Width classes of 4 m: {2, 2, 3, 3, 4, 4, 5}, the last for everything wider.
+    const struct
+    {
+        float width; // m, margin included
+        int cops;
+    } cases[] = {{1.0f, 2},  {3.99f, 2}, {4.0f, 2},  {7.99f, 2}, {8.0f, 3},  {12.0f, 3}, {15.99f, 3},
+                 {16.0f, 4}, {20.0f, 4}, {23.99f, 4}, {24.0f, 5}, {27.99f, 5}, {60.0f, 5}};
+    for (const auto &c : cases)
+        EXPECT_EQ(AICopManager::RoadBlockCopsForWidth(c.width), c.cops) << c.width;
+}
 
 TEST(PickRoadblockSetupTest, FirstOfEqualSpikeLayoutsIsTheOneWithThreeCars)
 {
@@ -201,6 +215,25 @@ TEST_F(RoadBlockTest, TurningBackNeverDodgesDrivingThroughDodgesOnce)
     EXPECT_EQ(roadblocktest::gHeard.dodged, std::vector<int>{0});
 }
 
+TEST_F(RoadBlockTest, ATargetBesideTheCentreDodgesItOnlyOncePastItsLine)
+{
+    // 10 m to the side of the centre, half a metre short of it and then half a metre past it
+    // along the road: the direction to the centre turns from just ahead to just behind.
+    Start(testsupport::WideRoadMap(), 100.0f);
+    ASSERT_EQ(Build(), 1);
+    IRoadBlock *block = Block();
+    const UMath::Vector3 c = block->GetRoadBlockCentre();
+    const UMath::Vector3 d = block->GetRoadBlockDir();
+    const UMath::Vector3 side = {d.z, 0.0f, -d.x};
+    for (float along : {-0.5f, 0.5f})
+    {
+        PlacePerp({c.x + side.x * 10.0f + d.x * along, 0.5f, c.z + side.z * 10.0f + d.z * along});
+        manager->UpdateRoadBlocks();
+        EXPECT_EQ(block->GetDodged(), along > 0.0f) << along;
+    }
+    EXPECT_EQ(pursuit->dodged, 1);
+}
+
 TEST_F(RoadBlockTest, BlockWithoutCopsIsRemovedWithItsProps)
 {
     Start();
@@ -208,11 +241,18 @@ TEST_F(RoadBlockTest, BlockWithoutCopsIsRemovedWithItsProps)
     IRoadBlock *block = Block();
     ASSERT_EQ(IPlaceableScenery::Count(), 1u);
     const std::vector<IVehicle *> cops(block->GetVehicles().begin(), block->GetVehicles().end());
+    PlacePerp({0.0f, 0.5f, 100.0f});
+    float flat = 0.0f;
+    IVehicle *nearest = nullptr;
+    block->GetMinDistanceToTarget(0.0f, flat, &nearest);
+    ASSERT_NE(nearest, nullptr);
     manager->RemoveActiveCopVehicle(cops[0]);
     manager->UpdateRoadBlocks();
     EXPECT_EQ(manager->GetRoadBlocks().size(), 1u); // one cop still stands
     manager->RemoveActiveCopVehicle(cops[1]);
     EXPECT_EQ(block->GetNumCops(), 0);
+    block->GetMinDistanceToTarget(0.0f, flat, &nearest);
+    EXPECT_EQ(nearest, nullptr); // no cop is left to be the nearest
     manager->UpdateRoadBlocks();
     EXPECT_TRUE(manager->GetRoadBlocks().empty());
     Step(2);

@@ -97,9 +97,9 @@ SimHarness::~SimHarness()
     mLoader.reset();
 }
 
-void SimHarness::Init(const char *kernel)
+void SimHarness::Init(const char *kernel, Sim::eUserMode mode)
 {
-    Sim::Init(UCrc32(kernel), Sim::USER_SINGLE);
+    Sim::Init(UCrc32(kernel), mode);
 }
 
 void SimHarness::Shutdown()

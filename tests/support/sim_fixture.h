@@ -10,6 +10,7 @@
 //   sim.Step(4);                                 // four Sim::Update calls
 #include "sim/istate_manager.h"
 #include "sim/itime_manager.h"
+#include "sim/sim.h"
 #include "sim/sim_activity.h"
 #include "support/vault_writer.h"
 
@@ -69,7 +70,7 @@ class SimHarness
 
     bool IsLoaded() const { return mLoaded; }
     // Sim::Init with the test kernel (or another kernel name).
-    void Init(const char *kernel = SimTestKernel::Name());
+    void Init(const char *kernel = SimTestKernel::Name(), Sim::eUserMode mode = Sim::USER_SINGLE);
     void Shutdown();
     void Step(int count = 1);
     SimTestKernel *Kernel() const { return SimTestKernel::Current(); }

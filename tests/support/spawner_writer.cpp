@@ -36,7 +36,7 @@ std::vector<uint8_t> SpawnerPackWriter::Chunk(int countOverride) const
         Put(out, s.orientation);
         Put(out, s.position);
         for (uint32_t word : {s.model, s.collisionName, s.attributes, s.overrideInfo, s.uniqueID, s.excludeFlags,
-                              uint32_t{0}, uint32_t{0}})
+                              s.simModel, s.pad})
             Put(out, word);
     }
     return out;

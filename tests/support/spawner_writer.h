@@ -21,6 +21,8 @@ struct SpawnerDesc
     uint32_t overrideInfo = 0;  // scenery override entry
     uint32_t uniqueID = 0;
     uint32_t excludeFlags = 0;
+    uint32_t simModel = 0; // run-time words as a file may hold them
+    uint32_t pad = 0;
 };
 
 class SpawnerPackWriter

@@ -65,6 +65,8 @@ class EngineRacerTest : public ::testing::Test
         cars[3].Set("transmission", "TORQUE_SPLIT", 1.0f);
         cars[4].Set("transmission", "TORQUE_SPLIT", 0.5f);
         cars[5].Set("transmission", "TORQUE_SPLIT", 0.0f);
+        cars.push_back(EngineCar("noredline"));
+        cars[6].Unset("engine", "RED_LINE");
         return cars;
     }
 
@@ -205,6 +207,20 @@ TEST_F(EngineRacerTest, ShiftPointsAndGearGuessing)
     EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
 }
 
+TEST_F(EngineRacerTest, OffThrottleTheDownshiftWaitsForSixtyFivePercentOfItsSpanAboveIdle)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->GetThrottle(), 0.0f);
+    // Third gear of the test car: ratios 2.1 and 1.5 (second and third).
+    const float down = engine->GetShiftDownRPM(G_THIRD);
+    const float offThrottle = 800.0f + (down - 800.0f) * 0.65f;
+    const float landing = engine->GetShiftUpRPM(G_SECOND) * 1.5f / 2.1f - 200.0f;
+    ASSERT_LT(offThrottle, landing); // the threshold, not the landing limit, decides
+    EXPECT_EQ(engine->FindShiftPotential(G_THIRD, offThrottle - 2.0f), SHIFT_POTENTIAL_DOWN);
+    EXPECT_EQ(engine->FindShiftPotential(G_THIRD, offThrottle + 2.0f), SHIFT_POTENTIAL_NONE);
+}
+
 TEST_F(EngineRacerTest, GearChangeTimeIsShiftSpeedTimesRatioAndAQuarterDown)
 {
     EngineRacer *engine = Make("racer");
@@ -295,7 +311,8 @@ TEST_F(EngineRacerTest, FreeWheelLimitTouchesOnlyTheDrivenWheels)
         ASSERT_NE(suspension, nullptr);
         for (unsigned int i = 0; i < 4; ++i)
             ASSERT_FALSE(suspension->IsWheelOnGround(i));
-        const float start[4] = {100.0f, -5.0f, 100.0f, -5.0f};
+        // Over the limit, stopped (stays stopped), and turning against it, on each axle.
+        const float start[4] = {100.0f, 0.0f, 0.0f, -5.0f};
         for (int i = 0; i < 4; ++i)
             suspension->SetWheelAngularVelocity(i, start[i]);
         engine->LimitFreeWheels(40.0f);
@@ -306,6 +323,43 @@ TEST_F(EngineRacerTest, FreeWheelLimitTouchesOnlyTheDrivenWheels)
             EXPECT_FLOAT_EQ(suspension->GetWheelAngularVelocity(i), expected) << c.car << " wheel " << i;
         }
     }
+}
+
+TEST_F(EngineRacerTest, WithoutARedLineTheEngineIdlesAndGivesNoDrive)
+{
+    EngineRacer *engine = Make("noredline");
+    ASSERT_NE(engine, nullptr);
+    ASSERT_FLOAT_EQ(engine->GetRedline(), 0.0f);
+    world.Step(90);
+    const UMath::Vector3 start = vehicle->GetPosition();
+    Input(vehicle)->controls.fGas = 1.0f;
+    for (int i = 0; i < 240; ++i)
+    {
+        world.Step(1);
+        ASSERT_FLOAT_EQ(engine->GetRPM(), 800.0f) << "step " << i;
+        ASSERT_FLOAT_EQ(engine->GetDriveTorque(), 0.0f) << "step " << i;
+    }
+    const UMath::Vector3 end = vehicle->GetPosition();
+    ASSERT_TRUE(std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z));
+    EXPECT_NEAR(end.z, start.z, 0.01f);
+    EXPECT_NEAR(end.x, start.x, 0.01f);
+}
+
+TEST_F(EngineRacerTest, ADroppedCarAtZeroThrottleDoesNotSpinItsWheelsOrCreep)
+{
+    Make("rwd");
+    ASSERT_NE(vehicle, nullptr);
+    ISuspension *suspension = vehicle->Find<ISuspension>();
+    ASSERT_NE(suspension, nullptr);
+    world.Step(1); // in the air
+    ASSERT_FALSE(suspension->IsWheelOnGround(2));
+    EXPECT_FLOAT_EQ(suspension->GetWheelAngularVelocity(2), 0.0f);
+    EXPECT_FLOAT_EQ(suspension->GetWheelAngularVelocity(3), 0.0f);
+    world.Step(60);
+    const UMath::Vector3 landed = vehicle->GetPosition();
+    world.Step(120);
+    const UMath::Vector3 now = vehicle->GetPosition();
+    EXPECT_LT(std::hypot(now.x - landed.x, now.z - landed.z), 0.005f);
 }
 
 TEST_F(EngineRacerTest, OffThrottleTheEngineBrakesAgainstTheWheels)
@@ -322,6 +376,15 @@ TEST_F(EngineRacerTest, OffThrottleTheEngineBrakesAgainstTheWheels)
     EXPECT_TRUE(engine->IsEngineBraking());
     EXPECT_LT(engine->GetDriveTorque(), 0.0f);
     EXPECT_FLOAT_EQ(engine->GetHorsePower(), 0.0f);
+
+    // Wheels turning against the gear: the braking turns round, so the engine pulls them back.
+    ISuspension *suspension = vehicle->Find<ISuspension>();
+    ASSERT_NE(suspension, nullptr);
+    for (unsigned int i = 0; i < 4; ++i)
+        suspension->SetWheelAngularVelocity(i, -20.0f);
+    engine->OnTaskSimulate(1.0f / 60.0f);
+    ASSERT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
+    EXPECT_FALSE(engine->IsEngineBraking());
 }
 
 TEST_F(EngineRacerTest, SabotagedEngineBlowsWhenItsTimeComesAndRepairs)

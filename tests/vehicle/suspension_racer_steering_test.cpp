@@ -4,6 +4,7 @@
 #include "input/isteering_wheel.h"
 #include "main/average.h"
 #include "physics/irigidbody.h"
+#include "physics/rigid_body.h"
 #include "physics/ivehicle.h"
 #include "profile/player_settings.h"
 #include "sim/sim.h"
@@ -589,6 +590,44 @@ TEST_F(SteeringTest, DriftEntersWithTheHandBrakeAtSpeedButNeverOnADragCar)
         EXPECT_EQ(racer->GetDrift().State, SuspensionRacer::Drift::D_OUT);
         EXPECT_EQ(racer->GetDrift().Value, 0.0f);
     }
+}
+
+TEST_F(SteeringTest, AFullDriftLoosensTheRearAndSlowsTheSnapBack)
+{
+    PVehicle *car = Settled("racer");
+    ASSERT_NE(car, nullptr);
+    SuspensionRacer *racer = Suspension(car);
+    Chassis::State state = StateOf(racer);
+    state.speed = 20.0f;
+    state.ebrake_input = 1.0f;
+    state.gas_input = 1.0f;
+    state.steer_input = 0.0f;
+    state.slipangle = 0.6f / (2.0f * kPi); // 0.6 rad
+    state.local_angular_vel.y = -1.0f;      // turning back out of the slide
+    racer->GetDrift().State = SuspensionRacer::Drift::D_IN;
+    racer->GetDrift().Value = 1.0f;
+    const RigidBody *body = dynamic_cast<const RigidBody *>(Body(car));
+    ASSERT_NE(body, nullptr);
+    const UMath::Vector3 before = body->GetTorque();
+    racer->DoDrifting(state);
+    ASSERT_EQ(racer->GetDrift().Value, 1.0f);
+
+    // Rear friction: the table over 0..1 at 1 x 0.5 + 0.6 x 0.5 = 0.8, between 0.43 and 0.37.
+    const float friction = 0.43f + 0.2f * (0.37f - 0.43f);
+    EXPECT_NEAR(racer->GetWheel(2).GetDriftFriction(), friction, 1e-5f);
+    EXPECT_NEAR(racer->GetWheel(3).GetDriftFriction(), friction, 1e-5f);
+    EXPECT_EQ(racer->GetWheel(0).GetDriftFriction(), 1.0f);
+
+    // Stabiliser: 1 x 1 rad/s x the curve at 34.4 degrees (0.45 + 4.38 / 15 x 0.4) x 4 x the
+    // yaw inertia, about the body's up axis, against the turn back.
+    const float curve = 0.45f + (0.6f * 57.29578f - 30.0f) / 15.0f * 0.4f;
+    const float k = curve * 4.0f * state.inertia.y;
+    const UMath::Vector3 up = state.GetUpVector();
+    const UMath::Vector3 after = body->GetTorque();
+    EXPECT_NEAR(after.x - before.x, up.x * k, std::fabs(k) * 1e-4f + 1e-3f);
+    EXPECT_NEAR(after.y - before.y, up.y * k, std::fabs(k) * 1e-4f + 1e-3f);
+    EXPECT_NEAR(after.z - before.z, up.z * k, std::fabs(k) * 1e-4f + 1e-3f);
+    EXPECT_GT(k, 0.0f);
 }
 
 Sim::Collision::Info WallHit(PVehicle *car, const UMath::Vector3 &position, const UMath::Vector3 &normal)

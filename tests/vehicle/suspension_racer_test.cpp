@@ -145,6 +145,23 @@ TEST(SuspensionRacerDifferential, SplitsTorque)
     }
 }
 
+TEST(SuspensionRacerSlope, TheLoadShareFallsWithTheSlopeAlongTheHeadingDownToAFloor)
+{
+    const struct
+    {
+        float along; // ground normal . heading
+        float share;
+    } cases[] = {
+        {0.0f, 1.0f},             // flat
+        {-0.1f, 0.96f},           // a 10 % slope either way
+        {0.4f, 0.36f},            // just above the floor
+        {0.45f, 0.3f},            // 0.19 held at the floor
+        {1.0f, 0.3f},             // a wall: -3 held at the floor
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(SuspensionRacer::SlopeLoadFactor(c.along), c.share, 1e-5f) << c.along;
+}
+
 TEST_F(SuspensionRacerTest, OpenCentreSplitsByTorqueSplitAndLimitedSlipFavoursTheSlowerWheel)
 {
     PVehicle *awd = world.Create("awd", Above(0.0f, -20.0f));

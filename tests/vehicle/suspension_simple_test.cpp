@@ -311,6 +311,54 @@ TEST_F(SuspensionSimpleTest, DriveTorqueReachesOnlyLoadedWheels)
     EXPECT_FALSE(simple->GetWheel(0).IsSlipAllowed());
 }
 
+TEST_F(SuspensionSimpleTest, ATyresSideForceStopsAtMostAQuarterOfTheCarInOneStep)
+{
+    // Just over 1 m/s ahead and 5 cm/s sideways: the slip angle's grip is above the force that
+    // stops a quarter of the mass sideways in one step, so every loaded tyre gives that.
+    PVehicle *car = nullptr;
+    SuspensionSimple *simple = Settled("simple", &car);
+    ASSERT_NE(simple, nullptr);
+    Body(car)->SetLinearVelocity({0.05f, 0.0f, 1.02f});
+    Body(car)->SetAngularVelocity({0.0f, 0.0f, 0.0f});
+    Chassis::State state = StateOf(*simple);
+    simple->BeginTires(state);
+    simple->DoWheelForces(state);
+    for (unsigned int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const SuspensionSimple::Tire &tire = simple->GetWheel(i);
+        ASSERT_GT(tire.GetLoad(), 0.0f);
+        const float cap = std::fabs(tire.GetLateralSpeed() * state.mass * 0.25f / kDT);
+        ASSERT_GT(cap, 100.0f);
+        EXPECT_NEAR(std::fabs(tire.GetLateralForce()), cap, cap * 1e-4f);
+    }
+}
+
+TEST_F(SuspensionSimpleTest, ASpinningWheelIsPulledTowardsTheRoadBySlipAndLimitFactor)
+{
+    // A rear tyre rolling at 5 m/s, spun 2 m/s faster with 2000 N m on it: slip-limited with
+    // f = 0.5 / 2. Its spin integrates the smoothed torque and is drawn towards the road's pace
+    // (no road acceleration here) by f.
+    SuspensionSimple *simple = Settled("simple");
+    ASSERT_NE(simple, nullptr);
+    SuspensionSimple::Tire &tire = simple->GetWheel(2);
+    tire.MatchSpeed(5.0f);
+    tire.BeginFrame(0.5f, 1.0f, 1.0f);
+    tire.AllowSlip(true);
+    tire.ApplyTorque(2000.0f);
+    const float r = tire.GetRadius();
+    const float w0 = (5.0f + 2.0f) / r;
+    tire.SetAngularVelocity(w0);
+    tire.UpdateLoaded(0.0f, 5.0f, 5.0f, 3000.0f, kDT, 0.5f);
+    const float f = 0.25f;
+    ASSERT_FLOAT_EQ(tire.GetTraction(), f); // no friction limit on top
+    const float torque = 0.5f * (2000.0f - tire.GetLongitudeForce() * r);
+    const float a0 = (torque - 1.5f * w0) * 0.1f - f * 2.0f / (r * kDT);
+    const float acc = a0 + (0.0f - a0) * f;
+    EXPECT_NEAR(tire.GetAngularAcc(), acc, std::fabs(acc) * 1e-4f);
+    EXPECT_NEAR(tire.GetAngularVelocity(), w0 + acc * kDT, 1e-3f);
+}
+
 struct DriftCase
 {
     const char *name;

@@ -168,6 +168,20 @@ TEST_F(TireTest, BelowWalkingPaceBrakesDampAndTheHandBrakeCutsDrive)
     EXPECT_FLOAT_EQ(tire->GetTotalTorque(), 50.0f + damping);
 }
 
+TEST_F(TireTest, ADriveAlongTheMotionIsTestedAtOneAndAHalfTimesAndAppliedWholeUnderTheLimit)
+{
+    // Rolling at 10 m/s with 100 N m of drive: 312.5 N at the contact, tested as 468.75 N against
+    // a limit far above it, then taken back to the whole.
+    auto tire = Make(2);
+    tire->MatchSpeed(10.0f);
+    tire->UpdateLoaded(0.0f, 10.0f, 10.0f, 5000.0f, kDt);
+    tire->BeginFrame(0.5f, 1.0f, 1.0f, 0.15f);
+    tire->ApplyDriveTorque(100.0f);
+    tire->UpdateLoaded(0.0f, 10.0f, 10.0f, 5000.0f, kDt);
+    ASSERT_EQ(tire->GetTraction(), 1.0f);
+    EXPECT_NEAR(tire->GetLongitudeForce(), 100.0f / tire->GetRadius(), 1.0f);
+}
+
 TEST_F(TireTest, CreepingSlideIsDividedByItsGripBelowOneMphAndScaledByLateralSpeed)
 {
     // A tyre sliding sideways at 0.4 m/s on its first loaded step (traction 0 after the air), with

@@ -318,6 +318,33 @@ TEST_F(PathFinderTest, ARouteLongerThanTheArrayIsCutFromTheGoalEnd)
         ASSERT_EQ(nav.GetPathSegment(i), i);
 }
 
+TEST_F(PathFinderTest, OfEqualTotalsTheNodeInsertedLastIsExpandedFirst)
+{
+    // From Q-S, G is 100 m away either by one segment or by two of 50 m through W; the goal lies
+    // on G-H. G by the direct segment enters the open list first, G by W later with the same
+    // total: the later one is expanded first and its way is the route.
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    int q = roads.Node(V(0, 0, -99), p), start = roads.Node(V(0, 0, -90), p);
+    int g = roads.Node(V(0, 0, 0), p), h = roads.Node(V(0, 0, 20), p);
+    int w = roads.Node(V(-20, 0, -45), p);
+    roads.Segment(q, start);
+    roads.Segment(g, h);
+    const int direct = roads.Segment(start, g);
+    const int first = roads.Segment(start, w), second = roads.Segment(w, g);
+    roads.segments[direct].length = 100.0f;
+    roads.segments[first].length = 50.0f;
+    roads.segments[second].length = 50.0f;
+    ASSERT_TRUE(Load(roads));
+    Finder();
+    WRoadNav nav;
+    nav.InitAtPoint(V(0, 0, -92), kNorth, true, 0.0f);
+    ASSERT_TRUE(nav.FindPathNow(V(0, 0, 10), nullptr, nullptr));
+    const std::vector<unsigned short> throughW = {0, static_cast<unsigned short>(first),
+                                                  static_cast<unsigned short>(second), 1};
+    EXPECT_EQ(Route(nav), throughW);
+}
+
 TEST_F(PathFinderTest, CostsBeyondSixteenKilometresStayInOrder)
 {
     // From Q-S two chains of 1-km segments (lengths as recorded, not as drawn) meet at G: the west

@@ -10,7 +10,7 @@ using worldtest::Surface;
 
 namespace
 {
-const uint16_t kGrass = 1, kSkip = 0x0800;
+const uint16_t kGrass = 1, kSkip = 0x0800, kOverlap = 0x0400;
 
 InstanceDesc At(uint16_t article, UMath::Vector3 position)
 {
@@ -21,7 +21,8 @@ InstanceDesc At(uint16_t article, UMath::Vector3 position)
 }
 
 // Section 1: a ground patch at the origin, an up-facing patch, stacked strips, a skipped face
-// over a lower one, a tilted instance and a road deck with nothing beneath.
+// over a lower one, a tilted instance, a road deck with nothing beneath, and stacked strips whose
+// lower faces overlap.
 PackDesc Scenery()
 {
     PackDesc pack(1);
@@ -53,6 +54,10 @@ PackDesc Scenery()
     tilted.flags = kCollisionInstanceFlag_YVecNotUp;
     pack.Instance(tilted);
     pack.Instance(At(flatArticle, {-30, 5, 30})); // the deck
+    // Stacked strips whose lower faces are marked overlapping.
+    ArticleDesc overlapping = stacked;
+    overlapping.strips[0].faces = {kOverlap, kOverlap};
+    pack.Instance(At(pack.Article(overlapping), {0, 0, -30}));
     return pack;
 }
 
@@ -178,6 +183,31 @@ TEST_F(WorldHeights, UpdateKeepsALostFaceOnlyWhenAsked)
     EXPECT_EQ(wheel.GetSurface(), Surface("grass"));
     EXPECT_NEAR(normal.w, -0.9999f, 1e-5f);
     WCollider::Destroy(collider);
+}
+
+TEST_F(WorldHeights, AWheelsWalkGoesOnPastAnOverlappingFaceOnly)
+{
+    // The collider lists the lower strip first: the walk stops on a plain face, and goes on past
+    // an overlapping one to the nearer face below the point.
+    struct Case
+    {
+        const char *name;
+        UMath::Vector3 point;
+        float height;
+    } cases[] = {
+        {"stacked: the first face taken ends the walk", {30, 5, 30}, 0.0f},
+        {"overlapping: the walk goes on to the upper face", {0, 5, -30}, 2.0f},
+    };
+    for (const Case &c : cases)
+    {
+        WCollider *collider = WCollider::Create(0, WCollider::kColliderShape_Sphere, WCollider::kCheck_All, 0);
+        collider->Refresh(c.point, 6.0f, false);
+        WWorldPos wheel;
+        UMath::Vector4 normal;
+        EXPECT_TRUE(wheel.Update(c.point, normal, false, collider, false)) << c.name;
+        EXPECT_NEAR(wheel.HeightAtPoint(c.point), c.height, 1e-5f) << c.name;
+        WCollider::Destroy(collider);
+    }
 }
 
 TEST(FaceNormal, TheRuleTurnsFacesUpAndClampsFlatOnes)

@@ -72,11 +72,12 @@ class TriggerBody : public UTL::COM::Object, public simtest::FakeISimable, publi
     unsigned int GetTriggerFlags() const override { return mMask; }
     IRigidBody *GetRigidBody() override { return this; }
     const IRigidBody *GetRigidBody() const override { return this; }
-    bool IsOwnedByPlayer() const override { return false; }
+    bool IsOwnedByPlayer() const override { return mPlayer; }
     unsigned int Handle() const { return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(GetInstanceHandle())); }
 
     bool mSimple;
     unsigned int mMask;
+    bool mPlayer = false;
     float mRadius = 0.5f;
     UMath::Vector3 mPos{};
     UMath::Vector3 mVel{};
@@ -103,6 +104,7 @@ struct Row
     std::function<void(int step, WTrigger *&trigger)> before = nullptr;
     UMath::Vector3 zAxis = {0, 0, 1};
     unsigned int mask = kTriggerFlag_BodyActivated;
+    bool player = false; // the body's owner is the player's
 };
 
 constexpr unsigned int kOn = kTriggerFlag_Enabled | kTriggerFlag_BodyActivated | kTriggerFlag_UnManaged;
@@ -181,6 +183,19 @@ std::vector<Row> Rows()
         {"exactly at reach, simple body", 2, kOn, true, {{21.5f, 1, 0}}, {}},
         {"destroyed trigger drops its exit", 2, kOn | kTriggerFlag_FireOnExit, false, kThrough, {}, deleteAt2},
         {"disabling keeps a pending exit", 2, kOn | kTriggerFlag_FireOnExit, false, kThrough, {{4, 2}}, disableAt2},
+        // A time-activated trigger ignores simple bodies that are not the player's.
+        {"time-activated, simple body", 2, kOn | kTriggerFlag_TimeActivated, true, kThrough, {}},
+        {"time-activated, the player's simple body",
+         2,
+         kOn | kTriggerFlag_TimeActivated,
+         true,
+         kThrough,
+         {{1, 1}, {2, 1}, {3, 1}},
+         nullptr,
+         {0, 0, 1},
+         kTriggerFlag_BodyActivated,
+         true},
+        {"time-activated, complex body", 2, kOn | kTriggerFlag_TimeActivated, false, kThrough, {{1, 1}, {2, 1}, {3, 1}}},
     };
 }
 
@@ -237,6 +252,7 @@ TEST_F(Triggers, ScriptedBodyPathTable)
         WTrigger *trigger = Make(row.shape, row.flags, row.zAxis, list);
         {
             TriggerBody body(row.simple, row.mask);
+            body.mPlayer = row.player;
             for (gStep = 0; gStep < static_cast<int>(row.path.size()); ++gStep)
             {
                 if (row.before)

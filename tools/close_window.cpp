@@ -31,6 +31,15 @@ bool NameIs(Display *display, Window window, const char *name)
     return same;
 }
 
+// Windows come and go while the program starts (the sound and video set-up make and drop their
+// own): one that vanishes between the tree's listing and its own query is skipped, not fatal.
+int IgnoreVanishedWindows(Display *, XErrorEvent *error)
+{
+    if (error->error_code != BadWindow)
+        std::fprintf(stderr, "citydrive_close_window: X error %d\n", error->error_code);
+    return 0;
+}
+
 // The first window below root (depth first) that carries the name.
 Window Find(Display *display, Window root, const char *name)
 {
@@ -96,6 +105,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "citydrive_close_window: no display\n");
         return 2;
     }
+    XSetErrorHandler(IgnoreVanishedWindows);
     pid_t child = fork();
     if (child == 0)
     {

@@ -8,6 +8,7 @@
 #include "core/threads.h"
 #include "data/bfile.h"
 #include "host/ax.h"
+#include "memory_file_system.h"
 #include "sound/snd_sys.h"
 #include "support/memory_device.h"
 
@@ -46,14 +47,7 @@ inline void ForgetFileRecords()
 
 inline void StartSoundOverFiles()
 {
-    THREAD_init();
-    bInitSharedStringPool(0x8000);
-    FILESYSOPTS opts = gFileSysOpts;
-    opts.allocator = gMemoryAllocator;
-    opts.MaxDevices = 8;
-    opts.MaxOpenFiles = 48;
-    FILE_setopts(&opts);
-    if (FILE_init(nullptr, 0) != 1 || TernFile::AddDevice(&SoundFiles()) <= 2)
+    if (!StartFileSystemOver(SoundFiles()))
     {
         fprintf(stderr, "sound fuzz: the file system did not start\n");
         abort();

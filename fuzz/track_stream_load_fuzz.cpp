@@ -17,6 +17,7 @@
 #include "data/resource_file.h"
 #include "fuzz_check.h"
 #include "game_buffer.h"
+#include "memory_file_system.h"
 #include "support/memory_device.h"
 #include "track/track_streamer.h"
 #include "world/wworld.h"
@@ -43,16 +44,8 @@ void Check(bool condition, const char *what)
 // them up; once for the whole run.
 void OpenFileSystem()
 {
-    THREAD_init();
-    bInitSharedStringPool(0x8000);
-    FILESYSOPTS opts = gFileSysOpts;
-    opts.allocator = gMemoryAllocator;
-    opts.MaxDevices = 8;
-    opts.MaxOpenFiles = 48;
-    FILE_setopts(&opts);
-    Check(FILE_init(nullptr, 0) == 1, "no file system");
     gFuzzDevice = new testsupport::MemoryDevice();
-    Check(TernFile::AddDevice(gFuzzDevice) > 2, "no memory device");
+    Check(fuzz::StartFileSystemOver(*gFuzzDevice), "no file system over the memory device");
     TernFile::SetSearchPath("mem:");
     bInitFileSystem();
     InitQueuedFiles();

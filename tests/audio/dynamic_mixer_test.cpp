@@ -27,6 +27,28 @@ int Word(int id, int w)
 class DynamicMixerTest : public audiotest::MixerTest
 {
   protected:
+    // One frame of an ATR envelope's run: the trigger set before the frame, the output after it.
+    struct AtrFrame
+    {
+        const char *what;
+        int trigger;
+        int output;
+    };
+    // Attack 6 frames, release 6, linear, swing -1200, triggered by the control object.
+    template <size_t N> void RunAtrFrames(const AtrFrame (&rows)[N])
+    {
+        FakeMixObject &ctl = Object(kCtl);
+        MixMapWriter w;
+        w.State(kPlayer).events.push_back({DMENV_ATR, -1200, kCtl, 6, SHAPE_DWN_LINEAR, 0, 6, SHAPE_DWN_LINEAR, {}});
+        ASSERT_TRUE(Build(w));
+        for (const AtrFrame &r : rows)
+        {
+            SCOPED_TRACE(r.what);
+            ctl.own[0] = r.trigger;
+            Frame();
+            EXPECT_EQ(Value(EventID(kPlayer, 0)), r.output);
+        }
+    }
     void SetUp() override
     {
         MixerTest::SetUp();
@@ -384,12 +406,7 @@ TEST_F(DynamicMixerTest, PitchIsClampedWithAndWithoutA3DInput)
 // the level reached), then comes back with 1 in the release (attack again from there).
 TEST_F(DynamicMixerTest, AnATREnvelopeReleasesFromItsLevelAndRetriggersFromItsOutput)
 {
-    struct Row
-    {
-        const char *what;
-        int trigger;
-        int output;
-    } rows[] = {
+    const AtrFrame rows[] = {
         {"idle", 0, 0},
         {"attack", 0x7FFF, -199},
         {"attack", 0x7FFF, -399},
@@ -401,43 +418,18 @@ TEST_F(DynamicMixerTest, AnATREnvelopeReleasesFromItsLevelAndRetriggersFromItsOu
         {"attack from -499", 1, -615},
         {"attack", 1, -732},
     };
-    FakeMixObject &ctl = Object(kCtl);
-    MixMapWriter w;
-    w.State(kPlayer).events.push_back({DMENV_ATR, -1200, kCtl, 6, SHAPE_DWN_LINEAR, 0, 6, SHAPE_DWN_LINEAR, {}});
-    ASSERT_TRUE(Build(w));
-    for (const Row &r : rows)
-    {
-        SCOPED_TRACE(r.what);
-        ctl.own[0] = r.trigger;
-        Frame();
-        EXPECT_EQ(Value(EventID(kPlayer, 0)), r.output);
-    }
+    RunAtrFrames(rows);
 }
 
 // The trigger back at full (not 1) during the release holds the level at once: only 1 attacks again.
 TEST_F(DynamicMixerTest, AnATRTriggerOtherThanOneInTheReleaseHoldsTheTop)
 {
-    struct Row
-    {
-        const char *what;
-        int trigger;
-        int output;
-    } rows[] = {
+    const AtrFrame rows[] = {
         {"attack", 0x7FFF, -199},  {"attack", 0x7FFF, -399}, {"attack", 0x7FFF, -599},      {"attack", 0x7FFF, -799},
         {"attack", 0x7FFF, -999},  {"top", 0x7FFF, -1199},   {"release", 0, -1199},         {"release", 0, -999},
         {"held again", 0x7FFF, -1199}, {"held", 0x7FFF, -1199},
     };
-    FakeMixObject &ctl = Object(kCtl);
-    MixMapWriter w;
-    w.State(kPlayer).events.push_back({DMENV_ATR, -1200, kCtl, 6, SHAPE_DWN_LINEAR, 0, 6, SHAPE_DWN_LINEAR, {}});
-    ASSERT_TRUE(Build(w));
-    for (const Row &r : rows)
-    {
-        SCOPED_TRACE(r.what);
-        ctl.own[0] = r.trigger;
-        Frame();
-        EXPECT_EQ(Value(EventID(kPlayer, 0)), r.output);
-    }
+    RunAtrFrames(rows);
 }
 
 // Attack and release 0 in the file last one frame each: frames of 10 ms see the attack part way,

@@ -1,5 +1,7 @@
 #include "seeds.h"
 
+#include <cstring>
+
 namespace fuzz
 {
 namespace
@@ -14,11 +16,28 @@ std::vector<RegisteredSeeds> &Registry()
 
 SeedRegistration::SeedRegistration(const char *target, void (*writer)(std::vector<std::vector<uint8_t>> &))
 {
-    Registry().push_back({target, writer});
+    Registry().push_back({target, writer, nullptr});
+}
+
+SeedRegistration::SeedRegistration(const char *target, const char *seedsOf)
+{
+    Registry().push_back({target, nullptr, seedsOf});
 }
 
 const std::vector<RegisteredSeeds> &SeedWriters()
 {
     return Registry();
+}
+
+void WriteSeedsOf(const RegisteredSeeds &entry, std::vector<std::vector<uint8_t>> &seeds)
+{
+    if (entry.Writer)
+    {
+        entry.Writer(seeds);
+        return;
+    }
+    for (const RegisteredSeeds &other : Registry())
+        if (other.Writer && strcmp(other.Target, entry.SeedsOf) == 0)
+            other.Writer(seeds);
 }
 } // namespace fuzz

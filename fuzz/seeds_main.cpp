@@ -23,7 +23,7 @@ bool Wanted(const char *target, int argc, char **argv)
 bool WriteTarget(const std::filesystem::path &root, const fuzz::RegisteredSeeds &entry)
 {
     std::vector<std::vector<uint8_t>> seeds;
-    entry.Writer(seeds);
+    fuzz::WriteSeedsOf(entry, seeds);
     if (seeds.empty())
     {
         fprintf(stderr, "fuzz seeds: %s wrote no seeds\n", entry.Target);

@@ -11,25 +11,6 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
-constexpr int kLoadBufSize = 460 + 4 * 0x1000;
-uint64_t gLoadBuf[kLoadBufSize / 8 + 1];
-
-// The header part, in game memory: the bank holds 32-bit addresses.
-std::vector<void *> gHeaders;
-void *Header(int n)
-{
-    // A size the file names is capped (the inputs are at most 1 MB): the loader sees a failed
-    // allocation, as it would with the game's memory short.
-    if (n <= 0 || n > (1 << 20))
-        return nullptr;
-    void *p = ::operator new(static_cast<size_t>(n), std::nothrow);
-    gHeaders.push_back(p);
-    return p;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::StartSoundOverFiles();
@@ -42,15 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     fuzz::ForgetFileRecords();
     fuzz::SoundFiles().Put("bank.bin", std::vector<unsigned char>(data, data + size));
-    int h = SNDBANK_asyncload("mem:bank.bin", 0, gLoadBuf, kLoadBufSize, Header);
+    int h = SNDBANK_asyncload("mem:bank.bin", 0, fuzz::LoadBuffer(), fuzz::kLoadBufSize, fuzz::TakeLoaderBlock);
     for (int i = 0; i < 4000 && h >= 0 && SNDBANK_asyncdone() == 0; ++i)
         fuzz::SoundStep();
     for (int i = 0; i < 400 && sndbas.pi != nullptr; ++i)
         fuzz::SoundStep();
     if (h >= 0 && SNDBANKI_valid(h) == 0)
         SNDbankremove(h);
-    for (void *p : gHeaders)
-        ::operator delete(p);
-    gHeaders.clear();
+    fuzz::FreeLoaderBlocks();
     return 0;
 }

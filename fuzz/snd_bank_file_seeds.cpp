@@ -1,16 +1,7 @@
-// Seeds: the sample banks of the in-memory target, as files.
+// Seeds: the sample banks of the snd_bank target, as files.
 #include "seeds.h"
-
-#include <cstring>
 
 namespace
 {
-void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
-{
-    for (const fuzz::RegisteredSeeds &r : fuzz::SeedWriters())
-        if (strcmp(r.Target, "snd_bank") == 0)
-            r.Writer(seeds);
-}
-
-fuzz::SeedRegistration reg("snd_bank_file", &WriteSeeds);
+fuzz::SeedRegistration reg("snd_bank_file", "snd_bank");
 } // namespace

@@ -12,6 +12,7 @@
 #include "sound/snd_sys.h"
 #include "support/memory_device.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -59,6 +60,39 @@ inline void StartSoundOverFiles()
     static unsigned char *heap = new (std::align_val_t(16)) unsigned char[kHeapSize];
     Snd::Memory::SetHeap(Snd::DEVICE_MAIN, heap, kHeapSize);
     Snd::System::Init(0);
+}
+
+// The bank loaders' read buffer: a header part of 460 bytes and four 4 KB reads.
+constexpr int kLoadBufSize = 460 + 4 * 0x1000;
+inline void *LoadBuffer()
+{
+    static uint64_t buffer[kLoadBufSize / 8 + 1];
+    return buffer;
+}
+
+// The blocks a loader asks for by a size its file names, in game memory (the banks hold 32-bit
+// addresses), all freed after each input. A size is capped (the inputs are at most 1 MB): the
+// loader then sees a failed allocation, as it would with the game's memory short.
+inline std::vector<void *> &LoaderBlocks()
+{
+    static std::vector<void *> blocks;
+    return blocks;
+}
+
+inline void *TakeLoaderBlock(int n)
+{
+    if (n <= 0 || n > (1 << 20))
+        return nullptr;
+    void *p = ::operator new(static_cast<size_t>(n), std::nothrow);
+    LoaderBlocks().push_back(p);
+    return p;
+}
+
+inline void FreeLoaderBlocks()
+{
+    for (void *p : LoaderBlocks())
+        ::operator delete(p);
+    LoaderBlocks().clear();
 }
 
 inline void SoundStep()

@@ -11,24 +11,6 @@
 #include <new>
 #include <vector>
 
-namespace
-{
-constexpr int kLoadBufSize = 460 + 4 * 0x1000;
-uint64_t gLoadBuf[kLoadBufSize / 8 + 1];
-
-std::vector<void *> gBlocks;
-void *Resident(int n)
-{
-    // A size the file names is capped (the inputs are at most 1 MB): the loader sees a failed
-    // allocation, as it would with the game's memory short.
-    if (n <= 0 || n > (1 << 20))
-        return nullptr;
-    void *p = ::operator new(static_cast<size_t>(n), std::nothrow);
-    gBlocks.push_back(p);
-    return p;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     Plexo::System::SetAllocator(&testsupport::gPlexoHeap);
@@ -44,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     fuzz::ForgetFileRecords();
     fuzz::SoundFiles().Put("bank.abk", std::vector<unsigned char>(data, data + size));
-    int h = SNDSORQ_asyncloadmodulebank("mem:bank.abk", 0, nullptr, 0, gLoadBuf, kLoadBufSize, Resident);
+    int h = SNDSORQ_asyncloadmodulebank("mem:bank.abk", 0, nullptr, 0, fuzz::LoadBuffer(), fuzz::kLoadBufSize,
+                                        fuzz::TakeLoaderBlock);
     for (int i = 0; i < 4000 && h >= 0 && SNDSORQ_asyncloadmodulebankdone() == 0; ++i)
         fuzz::SoundStep();
     if (h >= 0 && SNDSORQ_asyncloadmodulebankdone() == 0)
@@ -58,8 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fprintf(stderr, "sorq_bank_file: a loaded bank could not be removed\n");
         abort();
     }
-    for (void *p : gBlocks)
-        ::operator delete(p);
-    gBlocks.clear();
+    fuzz::FreeLoaderBlocks();
     return 0;
 }

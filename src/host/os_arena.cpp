@@ -10,6 +10,19 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+long HostLowMemoryRequestedMB()
+{
+    const char *text = getenv("CITYDRIVE_LOW_MEMORY_MB");
+    if (!text)
+        return -1;
+    char *end = nullptr;
+    unsigned long mb = strtoul(text, &end, 10);
+    // Past a terabyte (a negative number wraps there) is no size either.
+    if (end == text || *end != 0 || mb > (1ul << 20))
+        return 0;
+    return static_cast<long>(mb);
+}
+
 namespace
 {
 constexpr int kMaxHeaps = 4;
@@ -45,15 +58,12 @@ uintptr_t AlignUp(uintptr_t v, uintptr_t a)
 
 u32 LowMemorySetting()
 {
-    const char *text = getenv("CITYDRIVE_LOW_MEMORY_MB");
-    if (text)
-    {
-        char *end = nullptr;
-        unsigned long mb = strtoul(text, &end, 10);
-        if (end != text && *end == 0 && mb >= 16 && mb <= 1536)
-            return static_cast<u32>(mb);
-        OSReport("host: ignoring CITYDRIVE_LOW_MEMORY_MB=%s (16 to 1536)\n", text);
-    }
+    long mb = HostLowMemoryRequestedMB();
+    if (mb < 0)
+        return kHostDefaultLowMemoryMB;
+    if (mb >= 16 && mb <= 1536)
+        return static_cast<u32>(mb);
+    OSReport("host: ignoring CITYDRIVE_LOW_MEMORY_MB=%s (16 to 1536)\n", getenv("CITYDRIVE_LOW_MEMORY_MB"));
     return kHostDefaultLowMemoryMB;
 }
 

@@ -13,6 +13,9 @@ constexpr u32 kHostDefaultLowMemoryMB = 256;
 constexpr u32 kHostMinRunLowMemoryMB = 19;
 constexpr u32 kHostMaxRunLowMemoryMB = 960;
 
+// CITYDRIVE_LOW_MEMORY_MB as written: -1 where it is unset, 0 where it is no number of MB.
+long HostLowMemoryRequestedMB();
+
 void *OSGetArenaLo();
 void *OSGetArenaHi();
 void OSSetArenaLo(void *newLo);

@@ -179,15 +179,13 @@ std::string RecordingPath(const std::string &path)
 
 bool MainLowMemoryAccepted()
 {
-    const char *text = getenv("CITYDRIVE_LOW_MEMORY_MB");
-    if (!text)
+    long mb = HostLowMemoryRequestedMB();
+    if (mb < 0)
         return true;
-    char *end = nullptr;
-    unsigned long mb = strtoul(text, &end, 10);
-    if (end == text || *end != 0 || mb < kHostMinRunLowMemoryMB || mb > kHostMaxRunLowMemoryMB)
+    if (mb < long(kHostMinRunLowMemoryMB) || mb > long(kHostMaxRunLowMemoryMB))
     {
-        OSReport("citydrive: CITYDRIVE_LOW_MEMORY_MB=%s: the program runs in %u to %u (MB)\n", text,
-                 kHostMinRunLowMemoryMB, kHostMaxRunLowMemoryMB);
+        OSReport("citydrive: CITYDRIVE_LOW_MEMORY_MB=%s: the program runs in %u to %u (MB)\n",
+                 getenv("CITYDRIVE_LOW_MEMORY_MB"), kHostMinRunLowMemoryMB, kHostMaxRunLowMemoryMB);
         return false;
     }
     return true;

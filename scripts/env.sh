@@ -4,7 +4,10 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 jobs="$(nproc 2>/dev/null || echo 2)"
 # The test program's precompiled header: ccache may reuse a compilation that reads one.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_mtime,include_file_ctime"
+case ",${CCACHE_SLOPPINESS:-}," in
+    *,pch_defines,*) ;; # set already (this file is read again by the scripts it starts)
+    *) export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros,include_file_mtime,include_file_ctime" ;;
+esac
 # The one test build: clang, the sanitizers, the tests and the fuzz targets (scripts/fuzz uses it).
 test_build=build/test
 configure_test_build() {

@@ -3,6 +3,7 @@
 #include "host/os_internal.h"
 #include "host/os_interrupt.h"
 #include "host/os_report.h"
+#include "host/os_thread.h"
 #include "host/os_time.h"
 
 #include <atomic>
@@ -142,9 +143,15 @@ void SteppedPass(AlarmList &list)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
         return;
     }
+    // One alarm a pass: what it wakes runs to its next wait (the next quiet point) before the next
+    // alarm fires, even one due at the same tick, so the threads never race each other.
     BOOL level = OSDisableInterrupts();
     if (HostSteppedQuiet(false))
-        HostAlarmRunDueUntil(fire > OSGetTime() ? fire : OSGetTime());
+    {
+        RunningAlarms running;
+        if (!RunOneDue(fire, true))
+            HostTestClockSet(fire);
+    }
     OSRestoreInterrupts(level);
 }
 
@@ -263,11 +270,24 @@ void OSCancelAlarm(OSAlarm *alarm)
 
 void HostAlarmRunDueUntil(OSTime target)
 {
-    // A handler may wait for the threads it woke; meanwhile the program is not quiet.
-    RunningAlarms running;
+    // A counted thread that moves the stepped clock itself lets what each alarm wakes run to its
+    // next wait before the next alarm, and before it goes on itself: otherwise the timer thread's
+    // tick and the caller's next read of it would race.
+    const OSThread *caller = OSGetCurrentThread();
+    const bool settle = HostSteppedOn() && caller != nullptr && caller->hostCounted;
     BOOL level = OSDisableInterrupts();
-    while (RunOneDue(target, true))
+    for (;;)
     {
+        bool ran;
+        {
+            // A handler may wait for the threads it woke; meanwhile the program is not quiet.
+            RunningAlarms running;
+            ran = RunOneDue(target, true);
+        }
+        if (!ran)
+            break;
+        if (settle)
+            HostSteppedWaitQuiet();
     }
     HostTestClockSet(target);
     OSRestoreInterrupts(level);

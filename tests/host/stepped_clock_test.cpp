@@ -29,6 +29,25 @@ void WakeSleeper(OSAlarm *, OSContext *)
     OSSendMessage(&gWake, nullptr, OS_MESSAGE_NOBLOCK);
 }
 
+// Alarms that hand the worker a piece of work, and one that notes how much work was done when it
+// fired and tells the main thread.
+int gAlarmWork;
+OSAlarm gGiveAlarm, gNoteAlarm;
+OSMessageQueue gNoted;
+OSMessage gNotedSlot[1];
+std::atomic<int> gWorkSeenByNote{-1};
+
+void GiveWork(OSAlarm *, OSContext *)
+{
+    OSSendMessage(&gAsk, &gAlarmWork, OS_MESSAGE_NOBLOCK);
+}
+
+void NoteWork(OSAlarm *, OSContext *)
+{
+    gWorkSeenByNote.store(gWorkDone.load());
+    OSSendMessage(&gNoted, nullptr, OS_MESSAGE_NOBLOCK);
+}
+
 void *Worker(void *)
 {
     for (;;)
@@ -76,6 +95,25 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
     EXPECT_EQ(gWorkDone.load(), 2);
     OSTime period = OS_TIMER_CLOCK / kHostRetraceHz;
     EXPECT_EQ(OSGetTime(), kHostSteppedClockStart + period);
+    OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
+
+    // An alarm that fires while the retrace wait moves the clock: what it wakes finishes before
+    // the wait returns.
+    OSCreateAlarm(&gGiveAlarm);
+    OSSetAlarm(&gGiveAlarm, period / 2, GiveWork);
+    VIWaitForRetrace();
+    EXPECT_EQ(gWorkDone.load(), 3);
+    EXPECT_EQ(OSGetTime(), kHostSteppedClockStart + 2 * period);
+    OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
+
+    // Two alarms due at the same tick: the work the first hands out is done before the second
+    // fires, however slow the host is.
+    OSInitMessageQueue(&gNoted, gNotedSlot, 1);
+    OSCreateAlarm(&gNoteAlarm);
+    OSSetAlarm(&gGiveAlarm, kSleep, GiveWork);
+    OSSetAlarm(&gNoteAlarm, kSleep, NoteWork);
+    OSReceiveMessage(&gNoted, nullptr, OS_MESSAGE_BLOCK);
+    EXPECT_EQ(gWorkSeenByNote.load(), 4);
     OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
 }
 } // namespace stepped_clock_test

@@ -120,7 +120,7 @@ void RecordQueuedFilename(const char *filename)
     {
         // The run no longer loads what the recording loaded: go on live from here.
         bReleasePrintf("QueuedFile: replay recorded %s where %s is queued; replay ends\n", recorded, name);
-        Joylog::StopReplaying();
+        Joylog::BreakOffReplay();
     }
 }
 

@@ -34,6 +34,7 @@ const JoylogChannelInfo KrzJoylogChannelInfoTable[NUM_JOYLOG_CHANNELS] = {
 };
 
 bool Joylog::ReplayingFlag = false;
+bool Joylog::ReplayBrokeOff = false;
 bool Joylog::CapturingFlag = false;
 JoylogBuffer *Joylog::pReplayingBuffer = nullptr;
 JoylogBuffer *Joylog::pCapturingBuffer = nullptr;
@@ -168,6 +169,7 @@ void JoylogBuffer::Fail(const char *reason, int offset)
 {
     bReleasePrintf("Joylog: %s: %s at byte %d; the replay ends here\n", Filename, reason, offset);
     CurrentPosition = TopPosition;
+    Joylog::ReplayBrokeOff = true;
 }
 
 // Refills the window from the read position once little of it is left ahead (open, seek, read,
@@ -277,6 +279,7 @@ bool JoylogBuffer::GetData(JoylogChannel channel, unsigned int *value)
                    ChannelName(channel), ChannelName(entry.ChannelNumber), start);
     PrintEntriesFrom(start);
     CurrentPosition = TopPosition;
+    Joylog::ReplayBrokeOff = true;
     return false;
 }
 
@@ -297,6 +300,7 @@ void JoylogSetFilenames(const char *capture, const char *replay)
 void Joylog::Init()
 {
     Shutdown();
+    ReplayBrokeOff = false;
     if (!EnableJoylog)
         return;
     ResetThrottle();
@@ -337,6 +341,13 @@ void Joylog::StopReplaying()
     delete pReplayingBuffer;
     pReplayingBuffer = nullptr;
     FreeReadAheadBuffer();
+}
+
+void Joylog::BreakOffReplay()
+{
+    if (ReplayingFlag)
+        ReplayBrokeOff = true;
+    StopReplaying();
 }
 
 void Joylog::Save()

@@ -111,6 +111,9 @@ class Joylog
     static bool IsCapturing() { return CapturingFlag; }
     static bool IsReplaying() { return ReplayingFlag; }
     static void StopReplaying();
+    // The run no longer does what the recording did: the replay ends here, and ReplayBrokeOff
+    // tells the closing report that it did not run to its end.
+    static void BreakOffReplay();
     // Appends the capture window to the file now.
     static void Save();
 
@@ -143,6 +146,7 @@ class Joylog
     static void FreeReadAheadBuffer();
 
     static bool ReplayingFlag;
+    static bool ReplayBrokeOff; // set when the replay ended early, until the next Init
     static bool CapturingFlag;
     static JoylogBuffer *pReplayingBuffer;
     static JoylogBuffer *pCapturingBuffer;

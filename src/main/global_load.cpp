@@ -90,7 +90,7 @@ void CheckDiscMatchesRecording()
     if (Joylog::IsReplaying() && recorded != present)
     {
         bReleasePrintf("LoadGlobalChunks: the replay was recorded from other disc contents; replay ends\n");
-        Joylog::StopReplaying();
+        Joylog::BreakOffReplay();
     }
 }
 } // namespace

@@ -451,7 +451,7 @@ void VerifyJoylogChecksum()
         if (static_cast<uint16_t>(Joylog::GetData(16, JOYLOG_CHANNEL_CHECKSUM)) != value)
             ++mismatches;
     if (mismatches != 0 && Joylog::IsReplaying())
-        Joylog::StopReplaying();
+        Joylog::BreakOffReplay();
 }
 
 void InitBigFiles()

@@ -396,8 +396,9 @@ int CitydriveMain(int argc, char **argv)
              closed ? ", the window was closed" : (sStopRequested != 0 ? ", stopped by a signal" : ""));
     ReportGameState();
     if (replaying)
-        OSReport("citydrive input: %s\n", Joylog::IsReplaying() ? "the replay goes on past the run's end"
-                                                                 : "the replay ran to its end");
+        OSReport("citydrive input: %s\n", Joylog::IsReplaying()      ? "the replay goes on past the run's end"
+                                           : Joylog::ReplayBrokeOff ? "the replay broke off before its end"
+                                                                    : "the replay ran to its end");
     // Only a host run stops: keep what the recording captured, finish the sound file and stop the
     // platform's threads.
     Joylog::Shutdown();

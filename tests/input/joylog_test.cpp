@@ -217,6 +217,7 @@ TEST_F(JoylogTest, ReplayReadsBackWhatCaptureWrote)
     // The end of the data ends the replay: the game goes on live and nothing is recorded.
     EXPECT_FALSE(Joylog::IsReplaying());
     EXPECT_FALSE(Joylog::IsCapturing());
+    EXPECT_FALSE(Joylog::ReplayBrokeOff);
     EXPECT_EQ(Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP), 0);
     EXPECT_EQ(Joylog::AddOrGetData(5u, 32, JOYLOG_CHANNEL_RANDOM), 5u);
 }
@@ -327,6 +328,7 @@ TEST_F(JoylogTest, ReplayEndsOnAChannelMismatchAndTheGameGoesOnLive)
     EXPECT_EQ(Joylog::AddOrGetData(33u, 16, JOYLOG_CHANNEL_TIMESTEP), 33u);
     EXPECT_FALSE(Joylog::IsReplaying());
     EXPECT_FALSE(Joylog::IsCapturing());
+    EXPECT_TRUE(Joylog::ReplayBrokeOff);
     EXPECT_EQ(Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP), 0);
     EXPECT_NE(log.Text().find("JOYLOG_CHANNEL_TIMESTEP expected, JOYLOG_CHANNEL_JOYEVENTS found after byte 3"),
               std::string::npos)
@@ -369,6 +371,7 @@ TEST_F(JoylogTest, BadReplayDataIsRefusedWithItsOffset)
         EXPECT_EQ(Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP), 1);
         EXPECT_EQ(Joylog::AddOrGetData(77u, 32, JOYLOG_CHANNEL_TIMESTEP), 77u);
         EXPECT_FALSE(Joylog::IsReplaying());
+        EXPECT_TRUE(Joylog::ReplayBrokeOff);
         EXPECT_NE(log.Text().find(c.report), std::string::npos) << log.Text();
         EXPECT_NE(log.Text().find(JOYLOG_REPLAY_FILENAME), std::string::npos);
     }
@@ -390,11 +393,13 @@ TEST_F(JoylogTest, ReplayedTextLongerThanItsDestinationIsRefused)
     EXPECT_STREQ(dest.text, "live");
     EXPECT_EQ(std::string(dest.guard, 8), std::string(8, 0x5A));
     EXPECT_FALSE(Joylog::IsReplaying());
+    EXPECT_TRUE(Joylog::ReplayBrokeOff);
     EXPECT_NE(log.Text().find("a text is longer than its destination at byte 0"), std::string::npos) << log.Text();
 
-    // One character less fits with its terminator.
+    // One character less fits with its terminator; a new replay starts unbroken.
     PutReplay(JoylogWriter().Text(JOYLOG_CHANNEL_CONFIG, "0123456").Data());
     Joylog::Init();
+    EXPECT_FALSE(Joylog::ReplayBrokeOff);
     Joylog::AddOrGetData(dest.text, sizeof(dest.text), JOYLOG_CHANNEL_CONFIG);
     EXPECT_STREQ(dest.text, "0123456");
 }

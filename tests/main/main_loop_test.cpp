@@ -403,6 +403,7 @@ TEST_F(StartupJoylogTest, ChecksumMismatchInAnyFieldStopsTheReplay)
         VerifyJoylogChecksum();
         EXPECT_EQ(bDefaultSeed, 0xBEEF1234u);
         EXPECT_EQ(Joylog::IsReplaying(), differing < 0) << "field " << differing;
+        EXPECT_EQ(Joylog::ReplayBrokeOff, differing >= 0) << "field " << differing;
         Joylog::Shutdown();
     }
 }

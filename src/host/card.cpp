@@ -160,6 +160,12 @@ void DecodeEntry(const u8 *p, Entry *e)
     e->blocks = Get16(p + 58);
 }
 
+// Over the whole copy but its own field: a copy torn anywhere, its serial too, fails.
+u32 DirectoryChecksum(const u8 *copy)
+{
+    return Crc32(copy + 8, kDirBytes - 8, Crc32(copy, 4));
+}
+
 std::vector<u8> EncodeDirectory(const Directory &dir, u32 blocks)
 {
     std::vector<u8> bytes(kDirBytes, 0);
@@ -170,7 +176,7 @@ std::vector<u8> EncodeDirectory(const Directory &dir, u32 blocks)
         EncodeEntry(dir.entries[i], &bytes[kEntriesAt + i * kEntryBytes]);
     for (u32 b = 0; b < blocks; ++b)
         Put16(&bytes[kTableAt + 2 * b], dir.table[b]);
-    Put32(&bytes[4], Crc32(&bytes[8], kDirBytes - 8));
+    Put32(&bytes[4], DirectoryChecksum(bytes.data()));
     return bytes;
 }
 
@@ -211,7 +217,7 @@ const char *CheckChains(const Directory &dir, u32 blocks)
 
 const char *DecodeDirectory(const u8 *bytes, u32 blocks, Directory *dir)
 {
-    if (Get32(bytes + 4) != Crc32(bytes + 8, kDirBytes - 8))
+    if (Get32(bytes + 4) != DirectoryChecksum(bytes))
         return "checksum";
     if (Get32(bytes + 8) != CARD_MAX_FILE || Get32(bytes + 12) != blocks)
         return "entry or block count";
@@ -1034,6 +1040,13 @@ int HostCardWritePoints(s32 chan, s64 *ends, int maxEnds)
     for (int i = 0; i < n; ++i)
         ends[i] = all[size_t(i)];
     return int(all.size());
+}
+
+int HostCardCalls(s32 chan)
+{
+    Card &card = TheCard();
+    std::lock_guard<std::mutex> lock(card.mutex);
+    return chan >= 0 && chan < CARD_NUM_SLOTS ? card.slots[chan].calls : 0;
 }
 
 bool HostCardPowerWasCut(s32 chan)

@@ -8,7 +8,7 @@
 // Image format, version 1 (every integer little-endian), in 8192-byte sectors:
 //   sector 0       header: "citydrive card\0\0", version, sector size (8192), user blocks (1 to
 //                  2043), then the CRC-32 (reflected, 0xEDB88320) of those 28 bytes
-//   sectors 1-2    directory copy 0 | each copy: serial, CRC-32 of the copy from byte 8 on,
+//   sectors 1-2    directory copy 0 | each copy: serial, CRC-32 of the copy but this field,
 //   sectors 3-4    directory copy 1 | entry count (127), block count, 127 entries of 64 bytes,
 //                                   | then one u16 a user block (kCardBlockFree, kCardBlockLast or
 //                                   | the file's next block)
@@ -140,6 +140,8 @@ void HostCardSetFaults(s32 chan, const HostCardFaults &faults);
 s64 HostCardBytesWritten(s32 chan);
 int HostCardWritePoints(s32 chan, s64 *ends, int maxEnds);
 bool HostCardPowerWasCut(s32 chan);
+// The CARD calls on the slot since its faults were set.
+int HostCardCalls(s32 chan);
 // Puts another game's file on the card (the codes are 4 and 2 characters), as another game
 // would; the card must be readable.
 s32 HostCardAddForeignFile(s32 chan, const char *fileName, const char *gameName, const char *company, u32 blocks);

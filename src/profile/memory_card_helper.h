@@ -33,6 +33,7 @@ class MyThread : public Ternmc::IThread
     bool IsActive() const { return mActive.load(); }
     int GetStackSize() const { return mStackSize; }
     int GetPriority() const { return mPriority; }
+    int GetStackBufferSize() const { return mStackBufferSize; }
 
   private:
     std::atomic<int> mRefcount{1};

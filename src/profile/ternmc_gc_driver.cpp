@@ -157,6 +157,8 @@ void GcFileDescriptor::Clear()
     mErrorCode = 0;
     mWriteSystemData = false;
     mReplacing = false;
+    mBytesWritten = 0;
+    mWriteFailure = CR_SUCCESS;
     memset(mCompanionName, 0, sizeof mCompanionName);
 }
 
@@ -597,6 +599,9 @@ ICardResult GCDriver::WriteFile(OpenFileDescriptor *handle, const void *data, in
         {
             if (written)
                 *written = sectorStart;
+            d->mBytesWritten += sectorStart;
+            if (d->mWriteFailure == CR_SUCCESS)
+                d->mWriteFailure = r;
             return r;
         }
         d->mNeedFlush = 0;
@@ -607,6 +612,7 @@ ICardResult GCDriver::WriteFile(OpenFileDescriptor *handle, const void *data, in
     }
     if (written)
         *written = consumed;
+    d->mBytesWritten += consumed;
     return CR_SUCCESS;
 }
 
@@ -819,10 +825,12 @@ ICardResult GCDriver::CloseFile(OpenFileDescriptor *handle)
         d->mOpen = false;
         return r;
     }
-    ICardResult flushed = FlushWriteBuffer(d);
+    ICardResult flushed = d->mWriteFailure != CR_SUCCESS ? d->mWriteFailure : FlushWriteBuffer(d);
     ICardResult r = ConvertCardResult(RetryWhileBusy([&] { return CARDClose(&d->mGcFileInfo); }));
     if (flushed != CR_SUCCESS)
         r = flushed;
+    if (r == CR_SUCCESS && d->mReplacing && d->mBytesWritten < long(d->mFileHeader.mFileSize))
+        r = CR_ERROR;
     if (r == CR_SUCCESS && SetHeaderInfo(d) != 0)
         r = CR_ERROR;
     d->mOpen = false;

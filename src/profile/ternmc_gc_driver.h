@@ -200,6 +200,10 @@ struct GcFileDescriptor : CmnFileDescriptor
     bool mWriteSystemData = false;
     // A replace in progress: the descriptor writes the companion of mFileInfo's name.
     bool mReplacing = false;
+    // The bytes a created file has accepted, and the first write failure: a file that failed or
+    // was left short never takes an old file's place.
+    long mBytesWritten = 0;
+    ICardResult mWriteFailure = CR_SUCCESS;
     char mCompanionName[CARD_FILENAME_MAX] = {};
 
     void Clear() override;

@@ -40,8 +40,13 @@ std::string CardFolder::ImagePath(int slot) const
 
 std::vector<uint8_t> CardFolder::ReadImage(int slot) const
 {
-    std::ifstream in(ImagePath(slot), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(ImagePath(slot), std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    std::vector<uint8_t> bytes(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(bytes.size()));
+    return bytes;
 }
 
 void CardFolder::WriteImage(int slot, const std::vector<uint8_t> &bytes) const

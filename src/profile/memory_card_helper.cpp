@@ -147,3 +147,14 @@ MyMutex::~MyMutex()
 {
     mMutex.Destroy();
 }
+
+Ternmc::SystemInterface MakeMemcardSystemInterface(Ternmc::GetStrCallback getString)
+{
+    Ternmc::SystemInterface system;
+    system.Clear();
+    system.mAllocator = gMemoryAllocator;
+    system.mThread = new MyThread;
+    system.mMutex = new MyMutex;
+    system.mGetStrCallback = getString;
+    return system;
+}

@@ -61,3 +61,7 @@ class MyMutex : public Ternmc::IMutex
     TernSystem::Mutex mMutex;
     std::atomic<int> mRefcount{1};
 };
+
+// The card library's system services as start-up wires them: the game's allocator (the top of
+// the main pool), a new MyThread, a new MyMutex and the text callback.
+Ternmc::SystemInterface MakeMemcardSystemInterface(Ternmc::GetStrCallback getString);

@@ -128,3 +128,18 @@ TEST(TernmcAllocateMemSize, AsksTheAllocatorWithAlignmentAndName)
     Ternmc::FreeMemSize(aligned, 64);
     Ternmc::SetMemAllocator(saved);
 }
+
+TEST(MakeMemcardSystemInterface, WiresTheGamesAllocatorThreadMutexAndText)
+{
+    auto text = [](int) -> const char16_t * { return u"t"; };
+    Ternmc::SystemInterface system = MakeMemcardSystemInterface(text);
+    EXPECT_EQ(system.mAllocator, gMemoryAllocator);
+    ASSERT_NE(system.mThread, nullptr);
+    ASSERT_NE(system.mMutex, nullptr);
+    EXPECT_FALSE(static_cast<MyThread *>(system.mThread)->IsActive());
+    EXPECT_EQ(system.mGetStrCallback(0), std::u16string(u"t"));
+    EXPECT_EQ(system.mThread->Release(), 0);
+    EXPECT_EQ(system.mMutex->Release(), 0);
+    system.Clear();
+    EXPECT_EQ(system.mThread, nullptr);
+}

@@ -416,7 +416,7 @@ struct Gate
 
 // Counts the call and applies the slot's faults; a pulled card's callback is fired by the caller
 // once the lock is let go.
-Gate EnterCall(Slot &s, s32 chan)
+Gate EnterCall(Slot &s)
 {
     Gate g;
     HostCardFaults &f = s.faults;
@@ -432,7 +432,6 @@ Gate EnterCall(Slot &s, s32 chan)
         g.pulled = s.mounted ? s.detach : nullptr;
         s.mounted = false;
         g.result = CARD_RESULT_NOCARD;
-        (void)chan;
         return g;
     }
     if (f.busyCalls > 0)
@@ -479,7 +478,7 @@ template <typename Body> s32 Call(s32 chan, Needs needs, Body body)
     {
         std::lock_guard<std::mutex> lock(card.mutex);
         Slot &s = card.slots[chan];
-        g = EnterCall(s, chan);
+        g = EnterCall(s);
         result = g.result;
         if (result == CARD_RESULT_READY)
         {

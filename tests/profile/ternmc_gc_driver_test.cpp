@@ -2,6 +2,7 @@
 
 #include "host/card.h"
 #include "host/dvd.h"
+#include "profile/ternmc_utilities.h"
 
 #include "support/card_fixture.h"
 
@@ -86,6 +87,55 @@ TEST(GCDriver, ConvertsEveryCardResult)
     };
     for (auto [card, result] : table)
         EXPECT_EQ(GCDriver::ConvertCardResult(card), result) << card;
+}
+
+TEST(GCDriverSaveRecord, AcceptsOnlyARecordThatChecksThroughout)
+{
+    const std::vector<uint8_t> header = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<uint8_t> body(100, 0x42);
+    std::vector<uint8_t> good(kFileHeaderRecordSize);
+    good.insert(good.end(), header.begin(), header.end());
+    good.insert(good.end(), body.begin(), body.end());
+    WriteSaveRecord(good.data(), 16384, header.data(), 8, body.data(), 100);
+    SaveRecordHeader record;
+    const unsigned char *part = nullptr;
+    const unsigned char *bodyAt = nullptr;
+    ASSERT_TRUE(CheckSaveRecord(good.data(), int(good.size()), 16384, &record, &part, &bodyAt));
+    EXPECT_EQ(BE32(good, 0), 0x4D433032u);
+    EXPECT_EQ(record.mUserHeaderSize, 8u);
+    EXPECT_EQ(record.mFileHeaderSignature, BE32(good, 24));
+    EXPECT_EQ(part, good.data() + 28);
+    EXPECT_EQ(bodyAt, good.data() + 36);
+
+    const struct
+    {
+        const char *what;
+        size_t at;
+        uint8_t flip;
+        uint32_t allocated;
+        size_t cut;
+    } table[] = {
+        {"another allocated length", 0, 0, 8192, 0},   {"the version", 3, 1, 16384, 0},
+        {"the record's own CRC", 26, 1, 16384, 0},     {"a header byte", 30, 1, 16384, 0},
+        {"a body byte", 120, 1, 16384, 0},             {"a body cut short", 0, 0, 16384, 1},
+        {"a record alone", 0, 0, 16384, 108},
+    };
+    for (const auto &row : table)
+    {
+        std::vector<uint8_t> bad = good;
+        bad[row.at] ^= row.flip;
+        bad.resize(bad.size() - row.cut);
+        EXPECT_FALSE(CheckSaveRecord(bad.data(), int(bad.size()), row.allocated, nullptr, nullptr, nullptr))
+            << row.what;
+    }
+    // Sizes from the record that run past the data, however large, are refused.
+    std::vector<uint8_t> huge = good;
+    huge[8] = 0xFF;
+    huge[9] = 0xFF;
+    uint32_t crc = TernmcUtils::Crc32(huge.data(), 24);
+    for (int i = 0; i < 4; ++i)
+        huge[size_t(24 + i)] = uint8_t(crc >> (24 - 8 * i));
+    EXPECT_FALSE(CheckSaveRecord(huge.data(), int(huge.size()), 16384, nullptr, nullptr, nullptr));
 }
 
 TEST(GCDriver, WaitsOutABusyCardButAsksForFreeSpaceOnce)

@@ -522,6 +522,25 @@ TEST(GCDriver, AReplaceInterruptedAnywhereLeavesTheOldSaveOrTheNew)
     run(damaged, "a damaged sector");
 }
 
+TEST(GCDriver, AReplaceClosedShortKeepsTheOldSave)
+{
+    CardFolder folder(24);
+    GCDriver driver(CardTestSystem());
+    ASSERT_EQ(driver.Mount(kSlotA), CR_SUCCESS);
+    const CardSave oldSave = MakeProfileSave(1, 1000);
+    ASSERT_EQ(WriteCardSave(driver, kSlotA, oldSave, kSaveName), CR_SUCCESS);
+    CardSave newSave = MakeProfileSave(2, 1000);
+    OpenFileDescriptor *handle = nullptr;
+    ASSERT_EQ(driver.OpenFile(kSlotA, newSave.Info(kSaveName), FileOpenMode(FOM_CREATE | FOM_WRITE), &handle),
+              CR_SUCCESS);
+    ASSERT_EQ(driver.WriteFile(handle, newSave.userData.data(), 500), CR_SUCCESS);
+    EXPECT_EQ(driver.CloseFile(handle), CR_ERROR);
+    std::vector<uint8_t> body;
+    EXPECT_EQ(ReadCardSave(driver, kSlotA, kSaveName, &body), CR_SUCCESS);
+    EXPECT_EQ(body, BodyOf(oldSave));
+    EXPECT_EQ(OurFiles(CARD_SLOT_A), std::vector<std::string>{kSaveName});
+}
+
 TEST(GCDriver, AnInterruptedReplaceIsFinishedAtMount)
 {
     CardFolder folder(24);
@@ -562,6 +581,15 @@ TEST(GCDriver, CloseReportsAFailedLastSectorAndAWriteItsTrueCount)
     EXPECT_EQ(driver.WriteFile(handle, save.userData.data(), int(save.userData.size()), &written), CR_DAMAGED);
     EXPECT_EQ(written, (8192 - 80) + 8192);
     driver.CloseFile(handle);
+    ASSERT_EQ(driver.DeleteFile(kSlotA, info), CR_SUCCESS);
+
+    // A sector that failed once fails the close, though the flush that follows writes.
+    HostCardSetFaults(CARD_SLOT_A, {});
+    ASSERT_EQ(driver.OpenFile(kSlotA, info, FileOpenMode(FOM_CREATE | FOM_WRITE), &handle), CR_SUCCESS);
+    HostCardSetFaults(CARD_SLOT_A, {.ioErrorAtCall = 2});
+    EXPECT_EQ(driver.WriteFile(handle, save.userData.data(), int(save.userData.size()), &written), CR_DAMAGED);
+    EXPECT_EQ(written, 8192 - 80);
+    EXPECT_EQ(driver.CloseFile(handle), CR_DAMAGED);
     ASSERT_EQ(driver.DeleteFile(kSlotA, info), CR_SUCCESS);
 
     HostCardSetFaults(CARD_SLOT_A, {.damagedBlock = 8});

@@ -3,8 +3,8 @@
 // banner and icons against the header's signed sum, then the user data is read whole and its
 // "MC02" record and both parts checked, the file is sought through and listed. Whatever opens
 // must keep its header within the file; a record that checks must keep its parts in the data.
-#include "fuzz_check.h"
 #include "base/memory_pool.h"
+#include "fuzz_check.h"
 #include "host/card.h"
 #include "host/host_options.h"
 #include "profile/ternmc_gc_driver.h"

@@ -3,8 +3,8 @@
 // entry is asked for and each of this game's files read whole, and a file is made, written and
 // deleted where the card takes one. A refused image must answer broken to every file call and
 // stay byte for byte as it was; a read one must keep its counts within the card.
-#include "fuzz_check.h"
 #include "base/memory_pool.h"
+#include "fuzz_check.h"
 #include "host/card.h"
 #include "host/host_options.h"
 

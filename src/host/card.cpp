@@ -468,7 +468,8 @@ enum Needs
     kNeedsFiles, // mounted and readable
 };
 
-template <typename Body> s32 Call(s32 chan, Needs needs, Body body)
+template <typename Body>
+s32 Call(s32 chan, Needs needs, Body body)
 {
     if (chan < 0 || chan >= CARD_NUM_SLOTS)
         return CARD_RESULT_FATAL_ERROR;
@@ -635,7 +636,8 @@ u32 NthBlock(const Slot &s, const Entry &e, u32 n)
     return b;
 }
 
-template <typename Piece> s32 Transfer(Slot &s, const CARDFileInfo *fileInfo, s32 length, s32 offset, Piece piece)
+template <typename Piece>
+s32 Transfer(Slot &s, const CARDFileInfo *fileInfo, s32 length, s32 offset, Piece piece)
 {
     int fileNo = OpenEntry(s, fileInfo);
     if (fileNo < 0)
@@ -876,7 +878,8 @@ s32 CARDRead(CARDFileInfo *fileInfo, void *addr, s32 length, s32 offset)
     return Call(fileInfo->chan, kNeedsFiles,
                 [&](Slot &s)
                 {
-                    return Transfer(s, fileInfo, length, offset, [&](off_t at, s32 done, s32 size)
+                    return Transfer(s, fileInfo, length, offset,
+                                    [&](off_t at, s32 done, s32 size)
                                     { return ReadAt(s.fd, static_cast<u8 *>(addr) + done, size_t(size), at); });
                 });
 }
@@ -888,7 +891,8 @@ s32 CARDWrite(CARDFileInfo *fileInfo, const void *addr, s32 length, s32 offset)
     return Call(fileInfo->chan, kNeedsFiles,
                 [&](Slot &s)
                 {
-                    return Transfer(s, fileInfo, length, offset, [&](off_t at, s32 done, s32 size)
+                    return Transfer(s, fileInfo, length, offset,
+                                    [&](off_t at, s32 done, s32 size)
                                     { return Persist(s, static_cast<const u8 *>(addr) + done, size_t(size), at); });
                 });
 }

@@ -121,9 +121,9 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
 
 bool TakesValue(std::string_view name)
 {
-    return name == "--disc" || name == "--card" || name == "--card-blocks" || name == "--audio" || name == "--video" || name == "--input" ||
-           name == "--frames" || name == "--screenshot-every" || name == "--clock" || name == "--record" ||
-           name == "--replay";
+    return name == "--disc" || name == "--card" || name == "--card-blocks" || name == "--audio" || name == "--video" ||
+           name == "--input" || name == "--frames" || name == "--screenshot-every" || name == "--clock" ||
+           name == "--record" || name == "--replay";
 }
 } // namespace
 

@@ -142,9 +142,9 @@ enum SeekFrom
 
 struct GcFileHeader
 {
-    uint32_t mFileSize;     // 16 + IPL size + user data size
+    uint32_t mFileSize; // 16 + IPL size + user data size
     uint32_t mUserDataSize;
-    uint32_t mIplDataSize;  // 64 + banner + icons
+    uint32_t mIplDataSize;    // 64 + banner + icons
     int32_t mIplDataChecksum; // the signed bytes of the comments, banner and icons, summed
 };
 constexpr int kGcFileHeaderSize = 16;
@@ -161,8 +161,8 @@ struct SaveRecordHeader
     uint32_t mFileHeaderSignature; // of bytes 0 to 23
 };
 // Builds the 28 record bytes for a header part and a body part of a file of allocated length.
-void WriteSaveRecord(unsigned char *out, uint32_t allocatedLength, const void *header, int headerSize,
-                     const void *body, int bodySize);
+void WriteSaveRecord(unsigned char *out, uint32_t allocatedLength, const void *header, int headerSize, const void *body,
+                     int bodySize);
 // Reads and checks a record followed by its two parts in data (size bytes): the allocated length
 // the card reports, "MC02", the record's own CRC and both parts' CRCs. The parts' places are
 // set on success.
@@ -283,7 +283,8 @@ class GCDriver : public DeviceDriver
 
   private:
     void SleepOneMs();
-    template <typename Call> int32_t RetryWhileBusy(Call call);
+    template <typename Call>
+    int32_t RetryWhileBusy(Call call);
     ICardResult CreateLibraryFile(GcFileDescriptor *d, const char *name, int blocks);
     ICardResult OpenLibraryFile(GcFileDescriptor *d, const char *name);
     ICardResult FinishReplace(GcFileDescriptor *d);

@@ -146,8 +146,8 @@ TEST(HostOptionsParse, RecordIsSharedAndUsageNamesEveryOption)
     HostSetOptions(HostOptions{});
     EXPECT_TRUE(HostGetOptions().discDir.empty());
     std::string usage = HostUsageText();
-    for (const char *name : {"--disc", "--card", "--audio", "--video", "--input", "--frames", "--headless", "--help", "--clock",
-                             "--record", "--replay", "--debug-print", "--card-blocks"})
+    for (const char *name : {"--disc", "--card", "--audio", "--video", "--input", "--frames", "--headless", "--help",
+                             "--clock", "--record", "--replay", "--debug-print", "--card-blocks"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 } // namespace

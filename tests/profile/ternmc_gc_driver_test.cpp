@@ -75,15 +75,24 @@ TEST(GCDriver, ConvertsEveryCardResult)
         int32_t card;
         ICardResult result;
     } table[] = {
-        {CARD_RESULT_READY, CR_SUCCESS},         {CARD_RESULT_BUSY, CR_BUSY},
-        {CARD_RESULT_WRONGDEVICE, CR_WRONGDEVICE}, {CARD_RESULT_NOCARD, CR_NOCARD},
-        {CARD_RESULT_NOFILE, CR_NOFILE},         {CARD_RESULT_IOERROR, CR_DAMAGED},
-        {CARD_RESULT_BROKEN, CR_CORRUPT},        {CARD_RESULT_EXIST, CR_FILE_EXIST},
-        {CARD_RESULT_NOENT, CR_ENTRY_FULL},      {CARD_RESULT_INSSPACE, CR_INSUFFICIENT_SPACE},
-        {CARD_RESULT_NOPERM, CR_NOPERM},         {CARD_RESULT_LIMIT, CR_RANGE_ERROR},
-        {CARD_RESULT_NAMETOOLONG, CR_NAMETOOLONG}, {CARD_RESULT_ENCODING, CR_ENCODINGERROR},
-        {CARD_RESULT_CANCELED, CR_CANCELLED},    {CARD_RESULT_FATAL_ERROR, CR_ERROR},
-        {-15, CR_OTHERERROR},                    {1, CR_OTHERERROR},
+        {CARD_RESULT_READY, CR_SUCCESS},
+        {CARD_RESULT_BUSY, CR_BUSY},
+        {CARD_RESULT_WRONGDEVICE, CR_WRONGDEVICE},
+        {CARD_RESULT_NOCARD, CR_NOCARD},
+        {CARD_RESULT_NOFILE, CR_NOFILE},
+        {CARD_RESULT_IOERROR, CR_DAMAGED},
+        {CARD_RESULT_BROKEN, CR_CORRUPT},
+        {CARD_RESULT_EXIST, CR_FILE_EXIST},
+        {CARD_RESULT_NOENT, CR_ENTRY_FULL},
+        {CARD_RESULT_INSSPACE, CR_INSUFFICIENT_SPACE},
+        {CARD_RESULT_NOPERM, CR_NOPERM},
+        {CARD_RESULT_LIMIT, CR_RANGE_ERROR},
+        {CARD_RESULT_NAMETOOLONG, CR_NAMETOOLONG},
+        {CARD_RESULT_ENCODING, CR_ENCODINGERROR},
+        {CARD_RESULT_CANCELED, CR_CANCELLED},
+        {CARD_RESULT_FATAL_ERROR, CR_ERROR},
+        {-15, CR_OTHERERROR},
+        {1, CR_OTHERERROR},
     };
     for (auto [card, result] : table)
         EXPECT_EQ(GCDriver::ConvertCardResult(card), result) << card;
@@ -115,9 +124,9 @@ TEST(GCDriverSaveRecord, AcceptsOnlyARecordThatChecksThroughout)
         uint32_t allocated;
         size_t cut;
     } table[] = {
-        {"another allocated length", 0, 0, 8192, 0},   {"the version", 3, 1, 16384, 0},
-        {"the record's own CRC", 26, 1, 16384, 0},     {"a header byte", 30, 1, 16384, 0},
-        {"a body byte", 120, 1, 16384, 0},             {"a body cut short", 0, 0, 16384, 1},
+        {"another allocated length", 0, 0, 8192, 0}, {"the version", 3, 1, 16384, 0},
+        {"the record's own CRC", 26, 1, 16384, 0},   {"a header byte", 30, 1, 16384, 0},
+        {"a body byte", 120, 1, 16384, 0},           {"a body cut short", 0, 0, 16384, 1},
         {"a record alone", 0, 0, 16384, 108},
     };
     for (const auto &row : table)

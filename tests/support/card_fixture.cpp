@@ -83,9 +83,10 @@ void FrameUserData(CardSave *save, const std::vector<uint8_t> &header, const std
     save->userData.insert(save->userData.end(), header.begin(), header.end());
     save->userData.insert(save->userData.end(), body.begin(), body.end());
     Ternmc::FileInfo info = save->Info("x");
-    int ipl = Ternmc::kGcFileHeaderSize + 64 + Ternmc::GCDriver::GetBannerSize(info) +
-              Ternmc::GCDriver::GetIconSize(info);
-    uint32_t blocks = uint32_t((ipl + info.fileByteSize + Ternmc::MEMCARD_SECTOR_SIZE - 1) / Ternmc::MEMCARD_SECTOR_SIZE);
+    int ipl =
+        Ternmc::kGcFileHeaderSize + 64 + Ternmc::GCDriver::GetBannerSize(info) + Ternmc::GCDriver::GetIconSize(info);
+    uint32_t blocks =
+        uint32_t((ipl + info.fileByteSize + Ternmc::MEMCARD_SECTOR_SIZE - 1) / Ternmc::MEMCARD_SECTOR_SIZE);
     Ternmc::WriteSaveRecord(save->userData.data(), blocks * Ternmc::MEMCARD_SECTOR_SIZE, header.data(),
                             int(header.size()), body.data(), int(body.size()));
 }
@@ -124,8 +125,8 @@ CardSave MakeProfileSave(uint8_t fill, int bodySize)
     return save;
 }
 
-Ternmc::ICardResult WriteCardSave(Ternmc::GCDriver &driver, Ternmc::CardID card, const CardSave &save,
-                                  const char *name, int chunk)
+Ternmc::ICardResult WriteCardSave(Ternmc::GCDriver &driver, Ternmc::CardID card, const CardSave &save, const char *name,
+                                  int chunk)
 {
     Ternmc::FileInfo info = save.Info(name);
     Ternmc::OpenFileDescriptor *handle = nullptr;

@@ -62,8 +62,8 @@ void FrameUserData(CardSave *save, const std::vector<uint8_t> &header, const std
 void Reframe(CardSave *save, size_t headerSize = 8);
 
 // Creates name through the driver and writes the user data in writes of chunk bytes.
-Ternmc::ICardResult WriteCardSave(Ternmc::GCDriver &driver, Ternmc::CardID card, const CardSave &save,
-                                  const char *name, int chunk = 4096);
+Ternmc::ICardResult WriteCardSave(Ternmc::GCDriver &driver, Ternmc::CardID card, const CardSave &save, const char *name,
+                                  int chunk = 4096);
 // Opens name, reads its record and parts and checks them; the body's first byte goes to *fill.
 // CR_CORRUPT when the record or a part does not verify.
 Ternmc::ICardResult ReadCardSave(Ternmc::GCDriver &driver, Ternmc::CardID card, const char *name,

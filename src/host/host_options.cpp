@@ -114,14 +114,16 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
         return ParseFrames(value, options);
     else if (name == "--screenshot-every")
         return ParsePositive(value, &options->screenshotEvery);
+    else if (name == "--card-blocks")
+        return ParsePositive(value, &options->cardBlocks) && options->cardBlocks <= 2043;
     return true;
 }
 
 bool TakesValue(std::string_view name)
 {
-    return name == "--disc" || name == "--card" || name == "--audio" || name == "--video" || name == "--input" ||
-           name == "--frames" || name == "--screenshot-every" || name == "--clock" || name == "--record" ||
-           name == "--replay";
+    return name == "--disc" || name == "--card" || name == "--card-blocks" || name == "--audio" || name == "--video" ||
+           name == "--input" || name == "--frames" || name == "--screenshot-every" || name == "--clock" ||
+           name == "--record" || name == "--replay";
 }
 } // namespace
 
@@ -189,6 +191,7 @@ const char *HostUsageText()
     return "usage: citydrive [options]\n"
            "  --disc DIR                  folder that holds the game disc's files\n"
            "  --card DIR                  folder of memory-card images\n"
+           "  --card-blocks N             user blocks of a slot-A card image made afresh (1 to 2043, default 59)\n"
            "  --audio none|wav:FILE|device  where the sound goes (default: device)\n"
            "  --video none|png:DIR|window   where the picture goes (default: window)\n"
            "  --screenshot-every N        with png:DIR, write every Nth shown frame (default: 1)\n"

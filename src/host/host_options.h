@@ -29,6 +29,7 @@ struct HostOptions
 {
     std::string discDir; // --disc DIR: the folder that stands for the game disc; empty: no disc
     std::string cardDir; // --card DIR: the folder of memory-card images; empty: no card
+    int cardBlocks = 59; // --card-blocks N: the user blocks of a slot-A image made afresh (1 to 2043)
     HostAudioOutput audio = HostAudioOutput::Device;
     std::string audioFile; // --audio wav:FILE
     HostVideoOutput video = HostVideoOutput::Window;

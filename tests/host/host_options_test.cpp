@@ -49,6 +49,9 @@ TEST(HostOptionsParse, AcceptsAndRefusesLines)
         {{"--clock", "fast"}, false, "bad value 'fast' for option '--clock'"},
         {{"--record", "a.jlg", "--replay", "b.jlg"}, false, "--record and --replay"},
         {{"--debug-print=1"}, false, "unknown option"},
+        {{"--card-blocks", "2043"}, true, ""},
+        {{"--card-blocks", "2044"}, false, "bad value '2044' for option '--card-blocks'"},
+        {{"--card-blocks", "0"}, false, "bad value"},
     };
     for (const OptionCase &c : cases)
     {
@@ -70,6 +73,7 @@ TEST(HostOptionsParse, StoresEveryOption)
               &options, &error));
     EXPECT_EQ(options.discDir, "/d");
     EXPECT_EQ(options.cardDir, "/c");
+    EXPECT_EQ(options.cardBlocks, 59);
     EXPECT_EQ(options.audio, HostAudioOutput::Wav);
     EXPECT_EQ(options.audioFile, "out.wav");
     EXPECT_EQ(options.video, HostVideoOutput::Png);
@@ -142,8 +146,8 @@ TEST(HostOptionsParse, RecordIsSharedAndUsageNamesEveryOption)
     HostSetOptions(HostOptions{});
     EXPECT_TRUE(HostGetOptions().discDir.empty());
     std::string usage = HostUsageText();
-    for (const char *name : {"--disc", "--card", "--audio", "--video", "--input", "--frames", "--headless", "--help", "--clock",
-                             "--record", "--replay", "--debug-print"})
+    for (const char *name : {"--disc", "--card", "--audio", "--video", "--input", "--frames", "--headless", "--help",
+                             "--clock", "--record", "--replay", "--debug-print", "--card-blocks"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 } // namespace

@@ -1,0 +1,388 @@
+#include "host/card.h"
+
+#include "host/dvd.h"
+#include "host/host_options.h"
+#include "host/os_interrupt.h"
+
+#include "support/card_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace card_test
+{
+using testsupport::CardFolder;
+
+alignas(32) unsigned char gWorkArea[CARD_WORKAREA_SIZE];
+
+s32 Mount(s32 chan, CARDCallback callback = nullptr)
+{
+    return CARDMount(chan, gWorkArea, callback);
+}
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(seed + i * 3);
+    return bytes;
+}
+
+// Creates name with one sector of the pattern of seed.
+s32 CreateWritten(s32 chan, const char *name, uint8_t seed)
+{
+    CARDFileInfo file;
+    s32 r = CARDCreate(chan, name, CARD_SECTOR_SIZE, &file);
+    if (r != CARD_RESULT_READY)
+        return r;
+    std::vector<uint8_t> bytes = Pattern(CARD_SECTOR_SIZE, seed);
+    r = CARDWrite(&file, bytes.data(), s32(bytes.size()), 0);
+    CARDClose(&file);
+    return r;
+}
+
+bool HoldsPattern(s32 chan, const char *name, uint8_t seed)
+{
+    CARDFileInfo file;
+    if (CARDOpen(chan, name, &file) != CARD_RESULT_READY)
+        return false;
+    std::vector<uint8_t> bytes(CARD_SECTOR_SIZE);
+    s32 r = CARDRead(&file, bytes.data(), s32(bytes.size()), 0);
+    CARDClose(&file);
+    return r == CARD_RESULT_READY && bytes == Pattern(CARD_SECTOR_SIZE, seed);
+}
+} // namespace card_test
+
+using namespace card_test;
+
+TEST(HostCard, SlotAIsMadeFormattedAndReopeningLeavesItAsItWas)
+{
+    {
+        const HostOptions saved = HostGetOptions();
+        HostOptions none = saved;
+        none.cardDir.clear();
+        HostSetOptions(none);
+        CARDInit();
+        EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, nullptr, nullptr), CARD_RESULT_NOCARD);
+        EXPECT_EQ(CARDProbeEx(CARD_SLOT_B, nullptr, nullptr), CARD_RESULT_NOCARD);
+        HostSetOptions(saved);
+    }
+    CardFolder folder(8);
+    std::vector<uint8_t> made = folder.ReadImage(CARD_SLOT_A);
+    EXPECT_EQ(made.size(), size_t(5 + 8) * CARD_SECTOR_SIZE);
+    s32 memSize = 0;
+    s32 sectorSize = 0;
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, &memSize, &sectorSize), CARD_RESULT_READY);
+    EXPECT_EQ(sectorSize, s32(CARD_SECTOR_SIZE));
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_B, nullptr, nullptr), CARD_RESULT_NOCARD);
+    EXPECT_EQ(CARDOpen(CARD_SLOT_A, "x", nullptr), CARD_RESULT_NOCARD) << "not mounted";
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_READY);
+    s32 bytes = 0;
+    s32 files = 0;
+    EXPECT_EQ(CARDFreeBlocks(CARD_SLOT_A, &bytes, &files), CARD_RESULT_READY);
+    EXPECT_EQ(bytes, s32(8 * CARD_SECTOR_SIZE));
+    EXPECT_EQ(files, CARD_MAX_FILE);
+    u32 size = 0;
+    EXPECT_EQ(CARDGetSectorSize(CARD_SLOT_A, &size), CARD_RESULT_READY);
+    EXPECT_EQ(size, CARD_SECTOR_SIZE);
+
+    CARDInit();
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    CARDStat stat;
+    for (s32 i = 0; i < CARD_MAX_FILE; ++i)
+        EXPECT_EQ(CARDGetStatus(CARD_SLOT_A, i, &stat), CARD_RESULT_NOFILE);
+    EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_EQ(folder.ReadImage(CARD_SLOT_A), made);
+}
+
+TEST(HostCard, FilesKeepTheirBytesCodesAndNamesAcrossARestart)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "Save", 1), CARD_RESULT_READY);
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "save", 2), CARD_RESULT_READY) << "names are case-sensitive";
+    EXPECT_EQ(CARDCreate(CARD_SLOT_A, "Save", CARD_SECTOR_SIZE, nullptr), CARD_RESULT_EXIST);
+    const std::string longest(31, 'n');
+    EXPECT_EQ(CreateWritten(CARD_SLOT_A, longest.c_str(), 3), CARD_RESULT_READY);
+    EXPECT_EQ(CARDCreate(CARD_SLOT_A, (longest + "n").c_str(), CARD_SECTOR_SIZE, nullptr), CARD_RESULT_NAMETOOLONG);
+
+    CARDInit();
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "Save", 1));
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "save", 2));
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, longest.c_str(), 3));
+    CARDStat stat;
+    ASSERT_EQ(CARDGetStatus(CARD_SLOT_A, 0, &stat), CARD_RESULT_READY);
+    EXPECT_STREQ(stat.fileName, "Save");
+    EXPECT_EQ(stat.length, CARD_SECTOR_SIZE);
+    const DVDDiskID *id = DVDGetCurrentDiskID();
+    EXPECT_EQ(memcmp(stat.gameName, id->gameName, 4), 0);
+    EXPECT_EQ(memcmp(stat.company, id->company, 2), 0);
+
+    // Whole transfers past the allocated length are refused.
+    CARDFileInfo file;
+    ASSERT_EQ(CARDOpen(CARD_SLOT_A, "Save", &file), CARD_RESULT_READY);
+    std::vector<uint8_t> two(2 * CARD_SECTOR_SIZE);
+    EXPECT_EQ(CARDRead(&file, two.data(), s32(two.size()), 0), CARD_RESULT_LIMIT);
+    EXPECT_EQ(CARDWrite(&file, two.data(), s32(CARD_SECTOR_SIZE), s32(CARD_SECTOR_SIZE)), CARD_RESULT_LIMIT);
+    CARDClose(&file);
+
+    EXPECT_EQ(CARDRename(CARD_SLOT_A, "Save", "save"), CARD_RESULT_EXIST);
+    EXPECT_EQ(CARDRename(CARD_SLOT_A, "none", "other"), CARD_RESULT_NOFILE);
+    EXPECT_EQ(CARDRename(CARD_SLOT_A, "Save", "Kept"), CARD_RESULT_READY);
+    EXPECT_EQ(CARDDelete(CARD_SLOT_A, "save"), CARD_RESULT_READY);
+    CARDInit();
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "Kept", 1));
+    EXPECT_EQ(CARDOpen(CARD_SLOT_A, "save", &file), CARD_RESULT_NOFILE);
+    EXPECT_EQ(CARDOpen(CARD_SLOT_A, "Save", &file), CARD_RESULT_NOFILE);
+}
+
+namespace card_test
+{
+struct DamagedImage
+{
+    const char *what;
+    void (*damage)(std::vector<uint8_t> &image);
+};
+
+const DamagedImage kDamagedImages[] = {
+    {"truncated", [](std::vector<uint8_t> &i) { i.resize(i.size() - 100); }},
+    {"empty", [](std::vector<uint8_t> &i) { i.clear(); }},
+    {"foreign", [](std::vector<uint8_t> &i) { std::fill(i.begin(), i.end(), uint8_t('Z')); }},
+    {"header byte", [](std::vector<uint8_t> &i) { i[24] ^= 1; }},
+    {"both directory copies",
+     [](std::vector<uint8_t> &i)
+     {
+         i[1 * CARD_SECTOR_SIZE + 20] ^= 1;
+         i[3 * CARD_SECTOR_SIZE + 20] ^= 1;
+     }},
+};
+
+class HostCardDamagedImage : public ::testing::TestWithParam<DamagedImage>
+{
+};
+} // namespace card_test
+
+TEST_P(HostCardDamagedImage, IsABrokenCardNeverWrittenUntilFormatted)
+{
+    CardFolder folder(4);
+    std::vector<uint8_t> image = folder.ReadImage(CARD_SLOT_A);
+    GetParam().damage(image);
+    folder.WriteImage(CARD_SLOT_A, image);
+    CARDInit();
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, nullptr, nullptr), CARD_RESULT_READY);
+    EXPECT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_BROKEN);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_BROKEN);
+    EXPECT_EQ(CARDCreate(CARD_SLOT_A, "new", CARD_SECTOR_SIZE, nullptr), CARD_RESULT_BROKEN);
+    EXPECT_EQ(CARDDelete(CARD_SLOT_A, "new"), CARD_RESULT_BROKEN);
+    CARDStat stat;
+    EXPECT_EQ(CARDGetStatus(CARD_SLOT_A, 0, &stat), CARD_RESULT_BROKEN);
+    EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
+    CARDInit();
+    EXPECT_EQ(folder.ReadImage(CARD_SLOT_A), image);
+
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_BROKEN);
+    ASSERT_EQ(CARDFormat(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_EQ(CreateWritten(CARD_SLOT_A, "new", 9), CARD_RESULT_READY);
+    CARDInit();
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "new", 9));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, HostCardDamagedImage, ::testing::ValuesIn(kDamagedImages),
+                         [](const auto &info)
+                         {
+                             std::string name = info.param.what;
+                             for (char &c : name)
+                                 if (c == ' ')
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(HostCard, APowerCutDuringADirectoryChangeLeavesTheOlderCopy)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "first", 1), CARD_RESULT_READY);
+    const std::vector<uint8_t> before = folder.ReadImage(CARD_SLOT_A);
+    // The change that creates a file is one write of a directory copy: torn after its first byte,
+    // inside the new entry, or not at all.
+    for (s64 cut : {s64(1), s64(100), s64(-1)})
+    {
+        folder.WriteImage(CARD_SLOT_A, before);
+        CARDInit();
+        ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+        HostCardFaults faults;
+        faults.powerCutAfterByte = cut;
+        HostCardSetFaults(CARD_SLOT_A, faults);
+        s32 r = CARDCreate(CARD_SLOT_A, "second", CARD_SECTOR_SIZE, nullptr);
+        EXPECT_EQ(HostCardPowerWasCut(CARD_SLOT_A), cut >= 0);
+        if (cut >= 0)
+        {
+            EXPECT_EQ(r, CARD_RESULT_NOCARD);
+            EXPECT_EQ(HostCardBytesWritten(CARD_SLOT_A), cut);
+            EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, nullptr, nullptr), CARD_RESULT_NOCARD) << "the power is gone";
+        }
+        CARDInit();
+        ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY) << cut;
+        EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "first", 1)) << cut;
+        CARDFileInfo file;
+        EXPECT_EQ(CARDOpen(CARD_SLOT_A, "second", &file), cut >= 0 ? CARD_RESULT_NOFILE : CARD_RESULT_READY) << cut;
+    }
+    // Every write is one write point.
+    HostCardSetFaults(CARD_SLOT_A, HostCardFaults{});
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "third", 3), CARD_RESULT_READY);
+    s64 ends[4] = {};
+    ASSERT_EQ(HostCardWritePoints(CARD_SLOT_A, ends, 4), 2);
+    EXPECT_EQ(ends[0], s64(2 * CARD_SECTOR_SIZE));
+    EXPECT_EQ(ends[1], s64(3 * CARD_SECTOR_SIZE));
+}
+
+TEST(HostCard, FaultsAnswerAsTheConsoleCardWould)
+{
+    CardFolder folder(4);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "kept", 5), CARD_RESULT_READY);
+    auto with = [](auto set)
+    {
+        HostCardFaults faults;
+        set(faults);
+        HostCardSetFaults(CARD_SLOT_A, faults);
+    };
+
+    with([](HostCardFaults &f) { f.busyCalls = 2; });
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, nullptr, nullptr), CARD_RESULT_BUSY);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_BUSY);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_READY);
+
+    with([](HostCardFaults &f) { f.ioErrorAtCall = 2; });
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_IOERROR);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_READY);
+
+    // The file "kept" has block 0.
+    with([](HostCardFaults &f) { f.damagedBlock = 0; });
+    EXPECT_FALSE(HoldsPattern(CARD_SLOT_A, "kept", 5));
+    CARDFileInfo file;
+    ASSERT_EQ(CARDOpen(CARD_SLOT_A, "kept", &file), CARD_RESULT_READY);
+    std::vector<uint8_t> sector(CARD_SECTOR_SIZE);
+    EXPECT_EQ(CARDRead(&file, sector.data(), s32(sector.size()), 0), CARD_RESULT_IOERROR);
+    EXPECT_EQ(CARDWrite(&file, sector.data(), s32(sector.size()), 0), CARD_RESULT_IOERROR);
+
+    s32 bytes = -1;
+    s32 files = -1;
+    with([](HostCardFaults &f) { f.fullBlocks = true; });
+    EXPECT_EQ(CARDCreate(CARD_SLOT_A, "more", CARD_SECTOR_SIZE, nullptr), CARD_RESULT_INSSPACE);
+    EXPECT_EQ(CARDFreeBlocks(CARD_SLOT_A, &bytes, &files), CARD_RESULT_READY);
+    EXPECT_EQ(bytes, 0);
+    with([](HostCardFaults &f) { f.fullEntries = true; });
+    EXPECT_EQ(CARDCreate(CARD_SLOT_A, "more", CARD_SECTOR_SIZE, nullptr), CARD_RESULT_NOENT);
+    EXPECT_EQ(CARDFreeBlocks(CARD_SLOT_A, &bytes, &files), CARD_RESULT_READY);
+    EXPECT_EQ(files, 0);
+    with([](HostCardFaults &) {});
+    EXPECT_EQ(CARDCreate(CARD_SLOT_A, "more", 5 * CARD_SECTOR_SIZE, nullptr), CARD_RESULT_INSSPACE);
+
+    with([](HostCardFaults &f) { f.wrongDevice = true; });
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, nullptr, nullptr), CARD_RESULT_WRONGDEVICE);
+    EXPECT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_WRONGDEVICE);
+    with([](HostCardFaults &f) { f.bigSectors = true; });
+    s32 sectorSize = 0;
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, nullptr, &sectorSize), CARD_RESULT_READY);
+    EXPECT_EQ(sectorSize, 16384);
+    with([](HostCardFaults &f) { f.checkResult = CARD_RESULT_ENCODING; });
+    EXPECT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_ENCODING);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_ENCODING);
+    with([](HostCardFaults &f) { f.empty = true; });
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, nullptr, nullptr), CARD_RESULT_NOCARD);
+    with([](HostCardFaults &) {});
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "kept", 5));
+}
+
+namespace card_test
+{
+std::atomic<int> gRemovals{0};
+std::atomic<bool> gRemovalOnOwnThread{false};
+std::atomic<bool> gRemovalMasked{false};
+std::thread::id gCaller;
+
+void OnRemoval(s32 chan, s32 result)
+{
+    gRemovals += chan == CARD_SLOT_A && result == CARD_RESULT_NOCARD;
+    gRemovalOnOwnThread = std::this_thread::get_id() != gCaller;
+    // Interrupts are already disabled: the level before this call is 0.
+    BOOL level = OSDisableInterrupts();
+    gRemovalMasked = level == 0;
+    OSRestoreInterrupts(level);
+}
+} // namespace card_test
+
+TEST(HostCard, APulledCardFiresTheRemovalCallbackOnItsOwnThread)
+{
+    CardFolder folder(4);
+    gRemovals = 0;
+    gCaller = std::this_thread::get_id();
+    ASSERT_EQ(Mount(CARD_SLOT_A, OnRemoval), CARD_RESULT_READY);
+    HostCardFaults faults;
+    faults.pullAtCall = 2;
+    HostCardSetFaults(CARD_SLOT_A, faults);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_NOCARD);
+    EXPECT_EQ(gRemovals, 1);
+    EXPECT_TRUE(gRemovalOnOwnThread);
+    EXPECT_TRUE(gRemovalMasked);
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, nullptr, nullptr), CARD_RESULT_NOCARD);
+    EXPECT_EQ(Mount(CARD_SLOT_A, OnRemoval), CARD_RESULT_NOCARD);
+    EXPECT_EQ(gRemovals, 1);
+    // Put back in: the next start finds it.
+    CARDInit();
+    EXPECT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+}
+
+TEST(HostCard, AnotherGamesFilesAreListedButNotOurs)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    ASSERT_EQ(HostCardAddForeignFile(CARD_SLOT_A, "RORORUR0", "GZZE", "99", 2), CARD_RESULT_READY);
+    CARDStat stat;
+    ASSERT_EQ(CARDGetStatus(CARD_SLOT_A, 0, &stat), CARD_RESULT_READY);
+    EXPECT_STREQ(stat.fileName, "RORORUR0");
+    EXPECT_EQ(memcmp(stat.gameName, "GZZE", 4), 0);
+    EXPECT_EQ(stat.length, 2 * CARD_SECTOR_SIZE);
+    CARDFileInfo file;
+    EXPECT_EQ(CARDOpen(CARD_SLOT_A, "RORORUR0", &file), CARD_RESULT_NOFILE);
+    EXPECT_EQ(CARDFastOpen(CARD_SLOT_A, 0, &file), CARD_RESULT_NOPERM);
+    EXPECT_EQ(CARDFastDelete(CARD_SLOT_A, 0), CARD_RESULT_NOPERM);
+    EXPECT_EQ(CARDSetStatus(CARD_SLOT_A, 0, &stat), CARD_RESULT_NOPERM);
+    EXPECT_EQ(CARDSetAttributes(CARD_SLOT_A, 0, 0x40), CARD_RESULT_NOPERM);
+    EXPECT_EQ(CARDDelete(CARD_SLOT_A, "RORORUR0"), CARD_RESULT_NOFILE);
+    // Our own file of the same name stands beside it.
+    EXPECT_EQ(CreateWritten(CARD_SLOT_A, "RORORUR0", 4), CARD_RESULT_READY);
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "RORORUR0", 4));
+}
+
+TEST(HostCard, TheGameThreadProbesWhileTheWorkerWrites)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::thread prober(
+        [&]
+        {
+            while (!done)
+                bad += CARDProbeEx(CARD_SLOT_A, nullptr, nullptr) != CARD_RESULT_READY;
+        });
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(CreateWritten(CARD_SLOT_A, "churn", uint8_t(i)), CARD_RESULT_READY);
+        EXPECT_EQ(CARDDelete(CARD_SLOT_A, "churn"), CARD_RESULT_READY);
+    }
+    done = true;
+    prober.join();
+    EXPECT_EQ(bad, 0);
+}

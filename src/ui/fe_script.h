@@ -37,9 +37,10 @@ constexpr uint32_t FE_SCRIPT_PLAY_MODE_MASK = 0x3;
 // The event that moves a package's button focus.
 constexpr uint32_t FE_MSG_SET_CURRENT_BUTTON = 0x1B3909AA; // "SET CURRENT BUTTON"
 
-// One value of any FEParamType.
+// One value of any FEParamType. The bytes come first, so that {} zeroes all of them.
 union FEGenericVal
 {
+    uint8_t bytes[16];
     int32_t b; // PT_Bool
     int32_t i;
     float f;
@@ -47,7 +48,6 @@ union FEGenericVal
     FEVector3 v3;
     FEQuaternion q;
     FEColor c;
-    uint8_t bytes[16];
 };
 static_assert(sizeof(FEGenericVal) == 16, "a key value is 16 bytes");
 

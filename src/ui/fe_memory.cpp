@@ -38,8 +38,8 @@ void InitFEngMemoryPool()
 void *FEngMalloc(unsigned int size, const char *, int)
 {
     int pool = 0;
-    if (FEngMemoryPoolNumber != -1 &&
-        static_cast<int64_t>(bLargestMalloc(FEngMemoryPoolNumber)) > static_cast<int64_t>(size) + FENG_MEMORY_POOL_RESERVE)
+    if (FEngMemoryPoolNumber != -1 && static_cast<int64_t>(bLargestMalloc(FEngMemoryPoolNumber)) >
+                                          static_cast<int64_t>(size) + FENG_MEMORY_POOL_RESERVE)
         pool = FEngMemoryPoolNumber;
     return bMalloc(static_cast<int>(size), (pool & MEMORY_POOL_NUM_MASK) | kFEngAllocAlignment);
 }

@@ -39,9 +39,9 @@ constexpr uint32_t FF_DirtyMask = FF_Dirty | FF_DirtyTransform | FF_DirtyColor |
 enum FEObjectGameFlags : uint32_t
 {
     FEOBJ_HIDDEN = 0x1,
-    FEOBJ_CODE_TEXT = 0x2,        // a string's text set by code
-    FEOBJ_GROUP_PASS_DOWN = 0x4,  // passed from a group to its descendants at load
-    FEOBJ_NOT_ON_PLATFORM = 0x8,  // not shown on this platform
+    FEOBJ_CODE_TEXT = 0x2,       // a string's text set by code
+    FEOBJ_GROUP_PASS_DOWN = 0x4, // passed from a group to its descendants at load
+    FEOBJ_NOT_ON_PLATFORM = 0x8, // not shown on this platform
     FEOBJ_THEME_COLOURED = 0x10, // coloured with the theme colour of the current game mode
 };
 
@@ -165,7 +165,7 @@ struct FEAnimImage : public FEImage
 
 struct FEMultiImage : public FEImage
 {
-    uint32_t hTexture[FEMI_NUM_TEXTURES] = {};                // texture name hashes, per layer
+    uint32_t hTexture[FEMI_NUM_TEXTURES] = {};               // texture name hashes, per layer
     uint32_t TextureFlags[FEMI_NUM_TEXTURES] = {1u, 1u, 1u}; // eFEMultiImageUsage bits, per layer
 
     FEMultiImage() { Type = FE_MultiImage; }

@@ -114,8 +114,7 @@ class MouseStateObjectCounter : public FEObjectCallback
 class MouseStateArrayVisitor : public FEObjectCallback
 {
   public:
-    MouseStateArrayVisitor(FEPackage &package, bool build,
-                           FEPoint (*offset)(const FEPackage &, FEObject *))
+    MouseStateArrayVisitor(FEPackage &package, bool build, FEPoint (*offset)(const FEPackage &, FEObject *))
         : mPackage(package), mBuild(build), mOffset(offset)
     {
     }
@@ -208,7 +207,8 @@ FEPackage::~FEPackage()
 
 bool FEPackage::Startup(FEGameInterface *pGameInterface)
 {
-    const bool loaded = !pGameInterface || pGameInterface->LoadResources(this, static_cast<long>(NumRequests), pRequests);
+    const bool loaded =
+        !pGameInterface || pGameInterface->LoadResources(this, static_cast<long>(NumRequests), pRequests);
     ConnectObjectResources();
     BuildMouseObjectStateList();
     return loaded;
@@ -483,8 +483,7 @@ bool FEPackage::AdvanceScript(FEObject *pObject, long tDeltaTicks)
     return parked;
 }
 
-void FEPackage::IssueScriptMessages(FEMessageQueue *pEngine, FEObject *pObjPtr, FEScript *pScript, long tFrom,
-                                    long tTo)
+void FEPackage::IssueScriptMessages(FEMessageQueue *pEngine, FEObject *pObjPtr, FEScript *pScript, long tFrom, long tTo)
 {
     if (!pEngine || !pScript || tTo < tFrom)
         return;
@@ -547,7 +546,8 @@ void FEPackage::UpdateObjectTracks(FEObject *pObject, FEScript *pScript)
     if (!pScript)
         return;
     const long t = pScript->CurTime;
-    FEKeyTrack *colour = pScript->TrackCount > 0 && pScript->pTracks[0].LongOffset == 0 ? &pScript->pTracks[0] : nullptr;
+    FEKeyTrack *colour =
+        pScript->TrackCount > 0 && pScript->pTracks[0].LongOffset == 0 ? &pScript->pTracks[0] : nullptr;
     if (bExecuting)
     {
         if (colour && !colour->IsSettled())

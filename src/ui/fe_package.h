@@ -132,8 +132,8 @@ struct FEPackage : public FENode
     FELibraryRef *pLibRefs = nullptr; // owned (new[])
     FEObject *pCurrentButton = nullptr;
     FEButtonMap ButtonMap;
-    char *pResourceNames = nullptr; // owned (FEngMalloc)
-    FEMinList Comments;             // of FEObjectComment
+    char *pResourceNames = nullptr;                  // owned (FEngMalloc)
+    FEMinList Comments;                              // of FEObjectComment
     FEObjectMouseState *MouseObjectStates = nullptr; // owned (new[])
     int NumMouseObjects = 0;
     int NumMouseObjectsCounter = 0;

@@ -15,8 +15,8 @@ constexpr int FE_SLOTS_PER_NODE = 32;
 
 struct FESlotNode : public FEMinNode
 {
-    uint16_t SlotSize = 0;   // bytes per slot
-    uint16_t SlotsUsed = 0;  // 0..32
+    uint16_t SlotSize = 0;    // bytes per slot
+    uint16_t SlotsUsed = 0;   // 0..32
     uint8_t SlotMask[4] = {}; // slot i in use: bit i % 8 of byte i / 8
     uint8_t *pData = nullptr; // owned: 32 x SlotSize bytes
 

@@ -140,9 +140,12 @@ struct FETypeLibEntry
 };
 
 constexpr FETypeLibEntry kFETypeLibOrder[] = {
-    {"Image", FE_Image},   {"CBV Image", FE_ColoredImage}, {"Anim Image", FE_AnimImage}, {"Simple Image", FE_SimpleImage},
-    {"MultiImage", FE_MultiImage}, {"String", FE_String},   {"Model", FE_Model},          {"Movie", FE_Movie},
-    {"Effect", FE_Effect}, {"List", FE_List},              {"Group", FE_Group},          {"Code List", FE_CodeList},
+    {"Image", FE_Image},           {"CBV Image", FE_ColoredImage},
+    {"Anim Image", FE_AnimImage},  {"Simple Image", FE_SimpleImage},
+    {"MultiImage", FE_MultiImage}, {"String", FE_String},
+    {"Model", FE_Model},           {"Movie", FE_Movie},
+    {"Effect", FE_Effect},         {"List", FE_List},
+    {"Group", FE_Group},           {"Code List", FE_CodeList},
 };
 } // namespace
 

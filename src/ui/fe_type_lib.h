@@ -10,8 +10,8 @@
 struct FEFieldNode : public FENode
 {
     FEParamType Type = PT_Bool;
-    uint32_t Size = 0;   // FEKeyTypeSize of Type
-    uint32_t Offset = 0; // byte offset in the data block
+    uint32_t Size = 0;           // FEKeyTypeSize of Type
+    uint32_t Offset = 0;         // byte offset in the data block
     uint8_t *pDefault = nullptr; // owned, Size bytes
 
     ~FEFieldNode() override;

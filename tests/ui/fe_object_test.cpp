@@ -53,6 +53,11 @@ const SetterCase kSetterCases[] = {
     {"rotation to the same", [](FEObject *o) { o->SetRotation(FEQuaternion(0, 0, 0, 1), false); }, true},
     {"relative identity rotation", [](FEObject *o) { o->SetRotation(FEQuaternion(0, 0, 0, 1), true); }, true},
 };
+
+void PrintTo(const SetterCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 } // namespace fe_object_test
 
 class FEObjectSetterTest : public ::testing::TestWithParam<fe_object_test::SetterCase>

@@ -110,8 +110,8 @@ TEST(FEPackage, SetCurrentButtonQueuesFocusMessagesEvenForTheSameButton)
     package->SetCurrentButton(b, false);
     EXPECT_EQ(package->pCurrentButton, b);
     ASSERT_EQ(queue.Messages.size(), 6u);
-    EXPECT_EQ(queue.IDs(), (std::vector<uint32_t>{0xABC08912, 0xABC08912, 0x55D1E635, 0x55D1E635, 0xABC08912,
-                                                  0xABC08912}));
+    EXPECT_EQ(queue.IDs(),
+              (std::vector<uint32_t>{0xABC08912, 0xABC08912, 0x55D1E635, 0x55D1E635, 0xABC08912, 0xABC08912}));
     EXPECT_EQ(queue.Messages[0].Target, FEMsgTargetValue(a));
     EXPECT_EQ(queue.Messages[1].Target, FE_MSG_TARGET_SOUND);
     EXPECT_EQ(queue.Messages[1].pFrom, a);

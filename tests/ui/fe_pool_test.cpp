@@ -35,8 +35,14 @@ class FEngMallocTest : public ::testing::Test
     {
         mPool = bGetFreeMemoryPoolNum();
         ASSERT_GT(mPool, 0);
-        mInfo = {"probe", nullptr, ProbePool::memory, static_cast<int>(sizeof(ProbePool::memory)),
-                 &ProbePool::Malloc, &ProbePool::Free, &ProbePool::Largest, &ProbePool::Largest};
+        mInfo = {"probe",
+                 nullptr,
+                 ProbePool::memory,
+                 static_cast<int>(sizeof(ProbePool::memory)),
+                 &ProbePool::Malloc,
+                 &ProbePool::Free,
+                 &ProbePool::Largest,
+                 &ProbePool::Largest};
         bSetMemoryPoolOverrideInfo(mPool, &mInfo);
         ProbePool::calls = 0;
         FEngMemoryPoolNumber = mPool;

@@ -31,18 +31,41 @@ struct ScriptCase
 };
 
 const ScriptCase kScriptCases[] = {
-    {"once past its end fires 0 to length and parks", AT_Once, 400, {0, 200, 399, 400}, 0, {}, 0, 500,
-     {0, 200, 399, 400}, 401, false},
+    {"once past its end fires 0 to length and parks",
+     AT_Once,
+     400,
+     {0, 200, 399, 400},
+     0,
+     {},
+     0,
+     500,
+     {0, 200, 399, 400},
+     401,
+     false},
     {"once within its length", AT_Once, 400, {0, 100, 150}, 0, {}, 100, 50, {100}, 150, false},
     {"loop wraps and fires both ends", AT_Loop, 100, {2, 5, 94, 96, 100}, 0, {}, 95, 10, {96, 100, 2}, 5, false},
     {"loop to exactly its length", AT_Loop, 100, {0, 100}, 0, {}, 50, 50, {100}, 0, false},
-    {"chain starts the target with the time over", AT_Once, 400, {389, 395, 400}, 100, {0, 19, 20}, 390, 30,
-     {395, 400, 0x100 + 0, 0x100 + 19}, 20, true},
+    {"chain starts the target with the time over",
+     AT_Once,
+     400,
+     {389, 395, 400},
+     100,
+     {0, 19, 20},
+     390,
+     30,
+     {395, 400, 0x100 + 0, 0x100 + 19},
+     20,
+     true},
     {"ping-pong turns without events", AT_PingPong, 100, {95, 100, 105}, 0, {}, 90, 20, {}, 110, false},
     {"ping-pong on the way out", AT_PingPong, 100, {5, 50}, 0, {}, 0, 30, {5}, 30, false},
     {"ping-pong back to its start", AT_PingPong, 100, {5}, 0, {}, 190, 15, {}, 5, false},
     {"loop of length 0 holds time 0", AT_Loop, 0, {0}, 0, {}, 0, 30, {}, 0, false},
 };
+
+void PrintTo(const ScriptCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class ScriptFixture
 {
@@ -250,6 +273,11 @@ const LinearCase kLinearCases[] = {
     {AT_Loop, {{0, 0}, {60, 10}}, 60, 10.0f},
     {AT_PingPong, {{0, 0}, {100, 10}}, 150, 5.0f}, // the way back mirrors the time
 };
+
+void PrintTo(const LinearCase &c, std::ostream *os)
+{
+    *os << "mode " << c.mode << " at " << c.t;
+}
 } // namespace fe_script_test
 
 class FELinearTrackTest : public ::testing::TestWithParam<fe_script_test::LinearCase>
@@ -295,7 +323,7 @@ TEST(FEKeyInterp, StepTracksShowTheLastKeyAtOrBeforeTheTime)
 {
     fe_script_test::TrackFixture f(PT_Int, IT_None, AT_Once, 100);
     f.track.BaseKey.Val.i = 1000; // never added to a step track's keys
-    EXPECT_EQ(f.Int(30), 1000);    // no delta keys: the base
+    EXPECT_EQ(f.Int(30), 1000);   // no delta keys: the base
     AddKey(f.track, 10, 1);
     AddKey(f.track, 50, 2);
     AddKey(f.track, 100, 3);
@@ -462,8 +490,14 @@ TEST(FEScript, CopiesAndTrackCounts)
     script->SetTrackCount(2);
     FEKeyTrack &track = script->pTracks[1];
     track.LongOffset = FETrackOffsets[FETrack_Size];
+    // Length and LongOffset share one word: the offset in the low byte, the length above it.
+    track.Length = -5;
+    uint32_t word;
+    memcpy(&word, reinterpret_cast<const uint8_t *>(&track) + 4, sizeof(word));
+    EXPECT_EQ(word, (static_cast<uint32_t>(-5) << 8) | static_cast<uint32_t>(FETrackOffsets[FETrack_Size]));
     track.Length = 50;
     EXPECT_EQ(track.Length, 50);
+    EXPECT_EQ(track.LongOffset, 14);
     EXPECT_EQ(script->FindTrack(FETrack_Size), &track);
     EXPECT_EQ(script->FindTrack(FETrack_Pivot), nullptr);
     AddKey(track, 10, FEVector3(1, 2, 3));

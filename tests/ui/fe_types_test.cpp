@@ -150,6 +150,11 @@ const TypeFieldCase kTypeFieldCases[] = {
     {FE_MultiImage, "Pivot Rot (Z)", 13, 132, PT_Vector3},
     {FE_MultiImage, "upper left", 5, 68, PT_Vector2}, // names ignore case
 };
+
+void PrintTo(const TypeFieldCase &c, std::ostream *os)
+{
+    *os << c.field;
+}
 } // namespace fe_types_test
 
 class FETypeLibFieldTest : public ::testing::TestWithParam<fe_types_test::TypeFieldCase>

@@ -280,3 +280,21 @@ TEST(FEPackage, LibraryReferencesAndMessageTargets)
     EXPECT_STREQ(package->pFilename, "Lib.fng");
     delete package;
 }
+
+TEST(FEPackage, ACloneShowsItsScriptsValuesAtItsNextUpdate)
+{
+    FEPackage *package = MakePackage("Clone", 0);
+    package->bExecuting = true;
+    FEObject *object = AddObject(package, "Source");
+    FEScript *init = AddScript(object, "INIT", 100, AT_Once, 2);
+    SetupTrack(init, 0, FETrack_Color, PT_Color, IT_Linear).BaseKey.Val.c = FEColor(0xFF102030u);
+    SetupTrack(init, 1, FETrack_Position, PT_Vector3, IT_Linear).BaseKey.Val.v3 = FEVector3(4, 5, 6);
+    object->SetScript(init, true);
+    FEObject *copy = object->Clone(true);
+    package->Objects.AddTail(copy);
+    EXPECT_FLOAT_EQ(Data(copy)->Pos.x, 0.0f); // a zero-filled block until then
+    package->Update(nullptr, 1);
+    EXPECT_EQ(static_cast<uint32_t>(Data(copy)->Col), 0xFF102030u);
+    EXPECT_FLOAT_EQ(Data(copy)->Pos.z, 6.0f);
+    delete package;
+}

@@ -531,3 +531,19 @@ TEST(FEScript, CopiesAndTrackCounts)
     EXPECT_EQ(script->pName, nullptr);
     delete script;
 }
+
+TEST(FEScript, ALoopPreparesItsMoveToTracksAgain)
+{
+    ScriptFixture f;
+    FEScript *script = AddScript(f.object, "INIT", 100, AT_Loop, 1);
+    FEKeyTrack &track = SetupTrack(script, 0, FETrack_Position, PT_Vector3, IT_MoveToLinear, AT_Loop);
+    AddKey(track, 0, FEVector3(0, 0, 0));
+    AddKey(track, 50, FEVector3(10, 0, 0));
+    f.object->SetScript(script, true);
+    f.Update(95); // after the last key: back towards the first, f = 45 / 50
+    EXPECT_NEAR(Data(f.object)->Pos.x, 1.0f, 1e-4f);
+    Data(f.object)->Pos.x = 30.0f; // moved by something else
+    f.Update(10);                  // wraps to 5 and starts again from where the object is
+    EXPECT_FLOAT_EQ(track.GetFirstDeltaKey()->Val.v3.x, 30.0f);
+    EXPECT_NEAR(Data(f.object)->Pos.x, 28.0f, 1e-4f);
+}

@@ -92,6 +92,9 @@ struct FEMessageResponse : public FEMinNode
     void PurgeResponses();
     // The index of the first command with that ID, or -1.
     int FindResponse(uint32_t CommandID) const;
+    // Where a conditional or an MR_Else at Index jumps to: its matching MR_Else or MR_EndIf (the
+    // commands after it run next), or Count when there is none.
+    uint32_t FindConditionBranchTarget(uint32_t Index) const;
     FEResponse *GetResponse(uint32_t i) const { return i < Count ? &pResponseList[i] : nullptr; }
 };
 

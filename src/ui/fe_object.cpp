@@ -10,8 +10,6 @@
 
 #include <cstring>
 
-uint32_t FEngine::SysGUID = 1;
-
 namespace
 {
 constexpr float kFEPositionTolerance = 1e-6f;

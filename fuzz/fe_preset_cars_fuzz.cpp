@@ -4,13 +4,13 @@
 // unloaded again and no preset may stay listed.
 #include "base/bprintf.h"
 #include "base/chunk.h"
-#include "base/string_hash.h"
 #include "cars/car_chunk_loaders.h"
 #include "cars/car_info.h"
 #include "cars/fe_preset_cars.h"
 #include "cars/ride_info.h"
 #include "fuzz_check.h"
 #include "game_buffer.h"
+#include "ui/fe_hash.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Check(preset != nullptr, "a listed preset is missing");
         char name[sizeof(preset->PresetName) + 1] = {};
         memcpy(name, preset->PresetName, sizeof(preset->PresetName));
-        Check(FindFEPresetCar(bStringHashUpper(name)) != nullptr, "a listed preset is not found by its name");
+        // Presets are keyed by the front end's hash, which adds bytes of 0x80 and above unsigned.
+        Check(FindFEPresetCar(FEHashUpper(name)) != nullptr, "a listed preset is not found by its name");
         RideInfo ride;
         ride.Init(CARTYPE_RACER00, CarRenderUsage_Player, 0, 0);
-        ride.FillWithPreset(bStringHashUpper(name));
+        ride.FillWithPreset(FEHashUpper(name));
     }
     for (size_t i = chunks.size(); i-- > 0;)
         if (UnloaderCarInfo(chunks[i]) == 0)

@@ -1,0 +1,3 @@
+#include "ui/fengine.h"
+
+uint32_t FEngine::SysGUID = 1;

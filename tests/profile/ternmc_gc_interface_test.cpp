@@ -208,6 +208,44 @@ TEST_F(GcInterfaceWorker, ClearTaskUnmountsTheCardAndEmptiesTheStack)
     EXPECT_EQ(gc->GetMessage(0), nullptr);
 }
 
+TEST_F(GcInterfaceWorker, TheBlockCalculatorAddsTheDriversBlocksForEachFile)
+{
+    BlockCalculator *calculator = gc->GetBlockCalculator();
+    EXPECT_EQ(GCInterface::mBlockCalculator.mBlockSize, 8192u);
+    EXPECT_EQ(GCInterface::mBlockCalculator.mDriver, GCInterface::mpDriver);
+    FileInfo small{};
+    small.fileName = "!";
+    small.fileByteSize = 100;
+    FileInfo large = small;
+    large.fileByteSize = 3 * 8192;
+    calculator->Clear();
+    calculator->SetFileInfo(kGcTestSlotA, small);
+    calculator->SetFileInfo(kGcTestSlotA, large);
+    const uint32_t expected = uint32_t(GCInterface::mpDriver->GetFileBlocks(kGcTestSlotA, small) +
+                                       GCInterface::mpDriver->GetFileBlocks(kGcTestSlotA, large));
+    EXPECT_EQ(calculator->GetResult(), expected);
+    EXPECT_EQ(expected, 1u + 4u) << "the header and comments push the large file into a fourth block";
+    EXPECT_EQ(GCInterface::mBlockCalculator.mFileCount, 2u);
+    calculator->Clear();
+    EXPECT_EQ(calculator->GetResult(), 0u);
+    EXPECT_FALSE(GCInterface::mBlockCalculator.mFileInfoSet);
+    EXPECT_EQ(gc->GetBlockSize(kGcTestSlotA), 8192);
+}
+
+TEST_F(GcInterfaceWorker, AnUnmountedCardCountsAsRemovedForAutosaveUntilReset)
+{
+    gc->Mount(kGcTestSlotA);
+    Answer(LMSG_MOUNT_DONE);
+    EXPECT_FALSE(gc->CheckForAutosaveCardRemoval());
+    EXPECT_FALSE(gc->CheckCard(kGcTestSlotA));
+    gc->Unmount(kGcTestSlotA);
+    Answer(LMSG_UNMOUNT_DONE);
+    EXPECT_TRUE(gc->CheckCard(kGcTestSlotA));
+    EXPECT_TRUE(gc->CheckForAutosaveCardRemoval());
+    gc->ResetAutosaveCardDetection();
+    EXPECT_FALSE(gc->CheckForAutosaveCardRemoval());
+}
+
 // Counts the blocks the interface takes and returns.
 class GcTestAllocator : public JV::Allocator::IAllocator
 {

@@ -184,6 +184,13 @@ MemcardInterfaceImpl::~MemcardInterfaceImpl()
     mIMemcard = nullptr;
 }
 
+const TitleInfo *MemcardInterfaceImpl::FilterTitleInfo(const TitleInfo *titleInfo)
+{
+    if (titleInfo != nullptr && (titleInfo->mTitleType == TITLE_ALTERNATE || titleInfo->mDataFormat == FORMAT_RAW))
+        return titleInfo;
+    return nullptr;
+}
+
 MemcardInterfaceImpl::ProcessKind MemcardInterfaceImpl::ProcessKindOf(MemcardTask task)
 {
     switch (task)

@@ -42,6 +42,9 @@ class MemcardInterfaceImpl
 
     static TaskResult _TranslateTaskResult(Ternmc::TaskResult result);
     static CardStatus _TranslateCardStatus(Ternmc::CardStatus status);
+    // The title information Load and FindEntries pass on: only one that asks for the alternate
+    // title or the raw format; any other counts as none.
+    static const TitleInfo *FilterTitleInfo(const TitleInfo *titleInfo);
     // The processing step a kind of step uses; kNumProcessKinds for none (the monitor).
     static ProcessKind ProcessKindOf(MemcardTask task);
 

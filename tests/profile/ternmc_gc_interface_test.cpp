@@ -275,7 +275,11 @@ TEST(GcInterfaceLifetime, ReleasedTwiceTheInterfaceIsFreedOnceAndForgotten)
     system.mAllocator = &allocator;
     Interface *first = Interface::CreateInstance(system);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Interface::CreateInstance(system), first);
+    GcTestAllocator other;
+    SystemInterface otherSystem = system;
+    otherSystem.mAllocator = &other;
+    EXPECT_EQ(Interface::CreateInstance(otherSystem), first);
+    EXPECT_EQ(other.allocs + other.refs, 1) << "a later call keeps the first allocator";
     EXPECT_EQ(allocator.refs, 2) << "the interface holds the allocator";
     EXPECT_EQ(first->Release(), 1);
     EXPECT_EQ(gInterface, first);

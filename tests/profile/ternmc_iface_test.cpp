@@ -128,6 +128,22 @@ TEST(TernmcIfaceTranslation, ResultsPassUpToRetryAndAnythingElseIsUnknown)
             << row.worker;
 }
 
+TEST(TernmcIfaceTranslation, OnlyAnAlternateTitleOrTheRawFormatPassesTheTitleOn)
+{
+    TitleInfo plain;
+    TitleInfo alternate;
+    alternate.Init(TITLE_ALTERNATE, 9, NAME_ENTRY, FORMAT_LAYER2);
+    TitleInfo raw;
+    raw.Init(TITLE_DEFAULT, 9, NAME_PATH, FORMAT_RAW);
+    EXPECT_EQ(MemcardInterfaceImpl::FilterTitleInfo(nullptr), nullptr);
+    EXPECT_EQ(MemcardInterfaceImpl::FilterTitleInfo(&plain), nullptr) << "as if none were given";
+    EXPECT_EQ(MemcardInterfaceImpl::FilterTitleInfo(&alternate), &alternate);
+    EXPECT_EQ(MemcardInterfaceImpl::FilterTitleInfo(&raw), &raw);
+    plain.mTitleId = 5;
+    plain.Clear();
+    EXPECT_EQ(plain.mTitleId, 0u);
+}
+
 TEST(TernmcIfaceVersion, ReadsThreeNumbersFromTheVersionText)
 {
     const char16_t *cursor = u" 3.04.01";

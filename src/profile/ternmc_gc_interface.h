@@ -7,7 +7,8 @@
 // One mutex (gInterfaceMutex, recursive) guards the mailbox, the answer, the task records, the
 // stack and every task step, and every request takes it too, so a request never meets a half-run
 // step. The mailbox pointer is atomic: the worker tests it before it takes the mutex.
-// There is one instance (gInterface); its state is class-wide, as the task steps are.
+// There is one instance (gInterface); its state is class-wide, as the task steps are. Without a
+// thread object in the system interface no worker starts, and the owner steps WorkerStep itself.
 #include "profile/ternmc_interface.h"
 
 #include <atomic>

@@ -291,6 +291,26 @@ TEST(GcInterfaceLifetime, ReleasedTwiceTheInterfaceIsFreedOnceAndForgotten)
     EXPECT_EQ(gInterfaceThread, nullptr) << "the worker was joined";
 }
 
+TEST(GcInterfaceLifetime, WithoutAThreadTheOwnerStepsTheWorker)
+{
+    testsupport::CardLibraryHarness harness;
+    SystemInterface system = harness.System();
+    system.mThread = nullptr;
+    Interface *gc = Interface::CreateInstance(system);
+    ASSERT_NE(gc, nullptr);
+    gc->CardExists(kGcTestSlotB);
+    EXPECT_EQ(gc->GetMessage(0), nullptr);
+    GCInterface::WorkerStep();
+    const Message *done = gc->GetMessage(0);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->mMsg, LMSG_CARD_EXISTS_DONE);
+    EXPECT_EQ(done->mCardStatus, STATUS_NO_CARD);
+    EXPECT_EQ(done->info.cardInfo.cardID.slot, 1);
+    EXPECT_FALSE(gc->IsBusy());
+    EXPECT_EQ(gc->Release(), 0);
+    EXPECT_EQ(gInterface, nullptr);
+}
+
 // Every request, the record it fills and what it keeps.
 TEST_F(GcInterfaceWorker, EachRequestFillsItsOwnRecord)
 {

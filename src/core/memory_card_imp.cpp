@@ -56,8 +56,9 @@ void MemoryCardImp::BootupCheckDone(TernmcIface::CardStatus status, TernmcIface:
     MemoryCard *card = GetMemcard();
     if (!card || !card->m_bRetryBootCheck || !cFEng::mInstance)
         return;
-    int value = status;
-    unsigned message = value == 1 || (value >= 4 && value <= 6) ? kBootCheckCardProblemMessage : kBootCheckOtherMessage;
+    const bool cardProblem = status == TernmcIface::STATUS_NO_CARD || status == TernmcIface::STATUS_CARD_UNFORMATTED ||
+                             status == TernmcIface::STATUS_CARD_DAMAGED || status == TernmcIface::STATUS_WRONG_DEVICE;
+    unsigned message = cardProblem ? kBootCheckCardProblemMessage : kBootCheckOtherMessage;
     const char *package = card->m_pFEScreen ? card->m_pFEScreen->GetPackageName() : nullptr;
     cFEng::mInstance->QueuePackageMessage(message, package, nullptr);
 }

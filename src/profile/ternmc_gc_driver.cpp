@@ -78,8 +78,8 @@ void *AllocNamed(JV::Allocator::IAllocator *allocator, const char *name, unsigne
 
 // --- The game-save record ---
 
-void WriteSaveRecord(unsigned char *out, uint32_t allocatedLength, const void *header, int headerSize,
-                     const void *body, int bodySize)
+void WriteSaveRecord(unsigned char *out, uint32_t allocatedLength, const void *header, int headerSize, const void *body,
+                     int bodySize)
 {
     PutBE32(out, kFileHeaderVersion);
     PutBE32(out + 4, allocatedLength);
@@ -254,7 +254,8 @@ void GCDriver::SleepOneMs()
         THREAD_yield(1);
 }
 
-template <typename Call> int32_t GCDriver::RetryWhileBusy(Call call)
+template <typename Call>
+int32_t GCDriver::RetryWhileBusy(Call call)
 {
     int32_t r;
     while ((r = call()) == CARD_RESULT_BUSY)
@@ -442,7 +443,8 @@ ICardResult GCDriver::OpenFile(CardID card, const FileInfo &fileInfo, FileOpenMo
             CARDClose(&existing);
             d->mReplacing = true;
             CompanionOf(name, d->mCompanionName);
-            ICardResult stale = ConvertCardResult(RetryWhileBusy([&] { return CARDDelete(card.slot, d->mCompanionName); }));
+            ICardResult stale =
+                ConvertCardResult(RetryWhileBusy([&] { return CARDDelete(card.slot, d->mCompanionName); }));
             if (stale != CR_SUCCESS && stale != CR_NOFILE)
                 return stale;
         }
@@ -560,14 +562,14 @@ void GCDriver::RecordIplDataChecksum(GcFileDescriptor *d)
 
 ICardResult GCDriver::WriteSector(GcFileDescriptor *d)
 {
-    return ConvertCardResult(RetryWhileBusy(
-        [&] { return CARDWrite(&d->mGcFileInfo, mpIOBuffer, mSectorSize, s32(d->mFileSectorOffset)); }));
+    return ConvertCardResult(
+        RetryWhileBusy([&] { return CARDWrite(&d->mGcFileInfo, mpIOBuffer, mSectorSize, s32(d->mFileSectorOffset)); }));
 }
 
 ICardResult GCDriver::ReadSector(GcFileDescriptor *d)
 {
-    return ConvertCardResult(RetryWhileBusy(
-        [&] { return CARDRead(&d->mGcFileInfo, mpIOBuffer, mSectorSize, s32(d->mFileSectorOffset)); }));
+    return ConvertCardResult(
+        RetryWhileBusy([&] { return CARDRead(&d->mGcFileInfo, mpIOBuffer, mSectorSize, s32(d->mFileSectorOffset)); }));
 }
 
 ICardResult GCDriver::WriteFile(OpenFileDescriptor *handle, const void *data, int length, int *written)
@@ -682,8 +684,8 @@ ICardResult GCDriver::ReadFile(OpenFileDescriptor *handle, void *destination, in
     ICardResult r = CR_SUCCESS;
     while (consumed < length)
     {
-        long position = (d->readNextSector ? d->mFileSectorOffset : d->mFileSectorOffset - mSectorSize) +
-                        d->mBufferOffset;
+        long position =
+            (d->readNextSector ? d->mFileSectorOffset : d->mFileSectorOffset - mSectorSize) + d->mBufferOffset;
         if (position < 0 || position >= long(d->mGcFileInfo.length))
         {
             r = CR_RANGE_ERROR;
@@ -961,9 +963,10 @@ ICardResult GCDriver::FindFileNumber(CardID card, const char *fileName, int *num
 
 int32_t GCDriver::NGCLaurelCreate(GcFileDescriptor *d)
 {
-    s32 r = RetryWhileBusy([&]
-                           { return CARDCreate(d->mCardID.slot, d->mFileInfo.fileName, u32(d->mFileInfo.fileByteSize),
-                                               &d->mGcFileInfo); });
+    s32 r = RetryWhileBusy(
+        [&] {
+            return CARDCreate(d->mCardID.slot, d->mFileInfo.fileName, u32(d->mFileInfo.fileByteSize), &d->mGcFileInfo);
+        });
     switch (r)
     {
         case CARD_RESULT_READY:

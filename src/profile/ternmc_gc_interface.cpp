@@ -38,8 +38,9 @@ TaskSetAttribute GCInterface::mTaskSetAttribute;
 TaskFind GCInterface::mTaskFind;
 GCMessage GCInterface::mTaskMsg;
 std::atomic<GCMessage *> GCInterface::mpNewTaskMsg{nullptr};
+LibMessage GCInterface::mRefusedAnswers[kMaxNestedTasks];
+int GCInterface::mNumRefusedAnswers = 0;
 GCMessage GCInterface::mRefusedMsg;
-std::atomic<bool> GCInterface::mRefusedPending{false};
 UserMessage GCInterface::mUserMsg = UMSG_NONE;
 MessageTimer GCInterface::mMsgTimer;
 std::atomic<bool> GCInterface::mExitThread{false};
@@ -252,7 +253,7 @@ GCInterface::GCInterface(const SystemInterface &system) : InterfaceImp(system)
     mFindResult.Clear();
     mFindInfo = FindInfoStruct{};
     mpNewTaskMsg = nullptr;
-    mRefusedPending = false;
+    mNumRefusedAnswers = 0;
     mTaskManager.Reset();
     InitRecords();
 
@@ -318,9 +319,15 @@ void GCInterface::WorkerStep()
     InterfaceLock lock;
     if (mpNewTaskMsg.load() != nullptr)
         return;
-    if (mRefusedPending.load())
+    if (mNumRefusedAnswers > 0)
     {
-        mRefusedPending = false;
+        mRefusedMsg.Clear();
+        mRefusedMsg.mMsg = mRefusedAnswers[0];
+        mRefusedMsg.mTaskResult = RESULT_FAILED;
+        mRefusedMsg.mCardStatus = STATUS_FAILED;
+        --mNumRefusedAnswers;
+        for (int i = 0; i < mNumRefusedAnswers; ++i)
+            mRefusedAnswers[i] = mRefusedAnswers[i + 1];
         mpNewTaskMsg = &mRefusedMsg;
         return;
     }
@@ -431,7 +438,7 @@ void GCInterface::ClearTask()
         if (mpDriver != nullptr)
             mpDriver->Unmount(static_cast<GcTask *>(task)->mCardID);
     mpNewTaskMsg = nullptr;
-    mRefusedPending = false;
+    mNumRefusedAnswers = 0;
     mTaskMsg.Clear();
     while (mTaskManager.mCurrentTask != nullptr)
         mTaskManager.EndTask(mTaskManager.mCurrentTask);

@@ -410,9 +410,11 @@ class GCInterface : public InterfaceImp
 
     static GCMessage mTaskMsg;                    // the message the worker composes
     static std::atomic<GCMessage *> mpNewTaskMsg; // the mailbox; null when empty
-    // A request's failure answer, published by the worker once the mailbox is free.
+    // Refused requests' failure answers, published by the worker in order, one a pass, while
+    // the mailbox is free; mRefusedMsg is the one in the mailbox.
+    static LibMessage mRefusedAnswers[kMaxNestedTasks];
+    static int mNumRefusedAnswers;
     static GCMessage mRefusedMsg;
-    static std::atomic<bool> mRefusedPending;
     static UserMessage mUserMsg; // the game thread's last answer
     static MessageTimer mMsgTimer;
     static std::atomic<bool> mExitThread;

@@ -22,11 +22,10 @@ void GCInterface::StartRequest(GcTask *task, LibMessage doneMessage)
     if (mTaskManager.StartTask(task))
         return;
     // The stack is full: the request is answered with a failure and the running task goes on.
-    mRefusedMsg.Clear();
-    mRefusedMsg.mMsg = doneMessage;
-    mRefusedMsg.mTaskResult = RESULT_FAILED;
-    mRefusedMsg.mCardStatus = STATUS_FAILED;
-    mRefusedPending = true;
+    // The answers wait in order for the mailbox; more than sixteen refusals waiting at once is
+    // beyond any flow, and those past sixteen go unanswered.
+    if (mNumRefusedAnswers < kMaxNestedTasks)
+        mRefusedAnswers[mNumRefusedAnswers++] = doneMessage;
 }
 
 void GCInterface::TrcStartGame(const StartGameInfo &info)

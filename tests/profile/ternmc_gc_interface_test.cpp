@@ -179,10 +179,13 @@ TEST_F(GcInterfaceWorker, ARequestPastAFullStackFailsAndTheWorkerGoesOn)
         for (Task &task : waiting)
             ASSERT_TRUE(GCInterface::mTaskManager.StartTask(&task));
         gc->CardExists(kGcTestSlotA);
+        gc->Mount(kGcTestSlotA);
     }
     Message refused = Answer(LMSG_CARD_EXISTS_DONE);
     EXPECT_EQ(refused.mTaskResult, RESULT_FAILED);
     EXPECT_EQ(refused.mCardStatus, STATUS_FAILED);
+    Message second = Answer(LMSG_MOUNT_DONE);
+    EXPECT_EQ(second.mTaskResult, RESULT_FAILED) << "each refused request has its answer";
     EXPECT_EQ(GCInterface::mTaskManager.mCurrentTask, &waiting[kMaxNestedTasks]);
     gc->ClearTask();
     EXPECT_FALSE(gc->IsBusy());

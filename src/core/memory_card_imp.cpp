@@ -4,8 +4,11 @@
 #include "ui/feng.h"
 
 const char gComment1[] = "Ortavel\x99 Kestrune";
-const char gContentName[] = "Ortavel Kestrune";
-const unsigned gEntryType[3] = {MemoryCard::ST_PROFILE, MemoryCard::ST_THUMBNAIL, MemoryCard::ST_IMAGE};
+const char16_t gContentName[kSaveContentNameUnits] = u"Ortavel Kestrune";
+char16_t gSaveType0[kSaveTypeNameUnits[0]] = {};
+char16_t gSaveType1[kSaveTypeNameUnits[1]] = {};
+char16_t gSaveType2[kSaveTypeNameUnits[2]] = {};
+const char16_t *const gEntryType[3] = {gSaveType0, gSaveType1, gSaveType2};
 char gDisplayName[kSaveDisplayNameSize] = {};
 
 namespace
@@ -24,20 +27,20 @@ void MemoryCardImp::ConstructSaveInfo(MemoryCard::SaveType type, const char *nam
     auto *info = new TernmcIface::SaveInfo;
     TernmcIface::GcSaveInfo &gc = info->mGcSaveInfo;
     gc.mComment1 = gComment1;
-    gc.mComment1Size = bStrLen(gComment1);
+    gc.mComment1Size = uint32_t(bStrLen(gComment1));
     // A profile name longer than the buffer is cut, never written past it.
     if (type == MemoryCard::ST_PROFILE)
         bSafeStrCpy(gDisplayName, name, kSaveDisplayNameSize);
     gc.mComment2 = gDisplayName;
-    gc.mComment2Size = bStrLen(gDisplayName);
+    gc.mComment2Size = uint32_t(bStrLen(gDisplayName));
     if (MemoryCard *card = GetMemcard())
     {
-        gc.mIconDataInfo = card->m_pRMIcon;
-        gc.mBannerDataInfo = card->m_pRMBanner;
+        gc.mIconDataInfo = static_cast<const TernmcIface::GCIconDataInfo *>(card->m_pRMIcon);
+        gc.mBannerDataInfo = static_cast<const TernmcIface::GCBannerDataInfo *>(card->m_pRMBanner);
     }
     info->mHeaderSize = kSaveHeaderSize;
-    info->mBodySize = size;
-    info->mTypeName = type >= MemoryCard::ST_PROFILE && type <= MemoryCard::ST_IMAGE ? gEntryType[type] : 0;
+    info->mBodySize = uint32_t(size);
+    info->mTypeName = type >= MemoryCard::ST_PROFILE && type <= MemoryCard::ST_IMAGE ? gEntryType[type] : nullptr;
     info->mContentName = gContentName;
     m_SaveReq.mSaveInfo = info;
 }
@@ -53,8 +56,9 @@ void MemoryCardImp::BootupCheckDone(TernmcIface::CardStatus status, TernmcIface:
     MemoryCard *card = GetMemcard();
     if (!card || !card->m_bRetryBootCheck || !cFEng::mInstance)
         return;
-    int value = status;
-    unsigned message = value == 1 || (value >= 4 && value <= 6) ? kBootCheckCardProblemMessage : kBootCheckOtherMessage;
+    const bool cardProblem = status == TernmcIface::STATUS_NO_CARD || status == TernmcIface::STATUS_CARD_UNFORMATTED ||
+                             status == TernmcIface::STATUS_CARD_DAMAGED || status == TernmcIface::STATUS_WRONG_DEVICE;
+    unsigned message = cardProblem ? kBootCheckCardProblemMessage : kBootCheckOtherMessage;
     const char *package = card->m_pFEScreen ? card->m_pFEScreen->GetPackageName() : nullptr;
     cFEng::mInstance->QueuePackageMessage(message, package, nullptr);
 }

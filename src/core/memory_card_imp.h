@@ -9,11 +9,19 @@
 // The display-name buffer holds at most this many characters and its terminator.
 constexpr int kSaveDisplayNameSize = 32;
 
+constexpr int kSaveContentNameUnits = 32;
+constexpr int kSaveTypeNameUnits[3] = {32, 32, 16};
+
 // The save description's fixed first comment line and content name.
 extern const char gComment1[];
-extern const char gContentName[];
-// The entry type of each save type.
-extern const unsigned gEntryType[3];
+extern const char16_t gContentName[kSaveContentNameUnits];
+// The type names of the save types (profile, thumbnail, image): empty until the card service
+// gives the profile's its localised text.
+extern char16_t gSaveType0[kSaveTypeNameUnits[0]];
+extern char16_t gSaveType1[kSaveTypeNameUnits[1]];
+extern char16_t gSaveType2[kSaveTypeNameUnits[2]];
+// The type name of each save type.
+extern const char16_t *const gEntryType[3];
 // The second comment line: the last profile name saved.
 extern char gDisplayName[kSaveDisplayNameSize];
 

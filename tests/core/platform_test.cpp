@@ -16,6 +16,7 @@
 #include "main/game_flow.h"
 #include "menus/movie_player.h"
 #include "profile/memory_card.h"
+#include "profile/ternmc_gc_driver.h"
 #include "render/display.h"
 #include "track/track_streamer.h"
 #include "ui/fe_manager.h"
@@ -433,8 +434,8 @@ class MemoryCardSaveInfo : public testing::Test
     }
 
     char savedName[kSaveDisplayNameSize];
-    int icon = 0;
-    int banner = 0;
+    Ternmc::GCIconDataInfo icon{};
+    Ternmc::GCBannerDataInfo banner{};
     MemoryCard card;
     cFEng feng;
     MemoryCardImp imp;
@@ -448,21 +449,23 @@ TEST_F(MemoryCardSaveInfo, DescribesASaveWithTheProfileNameCutToItsBuffer)
     const TernmcIface::SaveInfo *info = imp.m_SaveReq.mSaveInfo;
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->mGcSaveInfo.mComment1, gComment1);
-    EXPECT_EQ(info->mGcSaveInfo.mComment1Size, static_cast<int>(std::strlen(gComment1)));
+    EXPECT_EQ(info->mGcSaveInfo.mComment1Size, std::strlen(gComment1));
     EXPECT_EQ(std::string(info->mGcSaveInfo.mComment2), longName.substr(0, kSaveDisplayNameSize - 1));
-    EXPECT_EQ(info->mGcSaveInfo.mComment2Size, kSaveDisplayNameSize - 1);
+    EXPECT_EQ(info->mGcSaveInfo.mComment2Size, uint32_t(kSaveDisplayNameSize - 1));
     EXPECT_EQ(info->mGcSaveInfo.mIconDataInfo, &icon);
     EXPECT_EQ(info->mGcSaveInfo.mBannerDataInfo, &banner);
-    EXPECT_EQ(info->mHeaderSize, 8);
-    EXPECT_EQ(info->mBodySize, 0x6000);
-    EXPECT_EQ(info->mTypeName, gEntryType[MemoryCard::ST_PROFILE]);
-    EXPECT_STREQ(info->mContentName, gContentName);
+    EXPECT_EQ(info->mHeaderSize, 8u);
+    EXPECT_EQ(info->mBodySize, 0x6000u);
+    // Wide names: the profile type's is empty until the card service gives it its text.
+    EXPECT_EQ(info->mTypeName, gSaveType0);
+    EXPECT_EQ(std::u16string(info->mTypeName), u"");
+    EXPECT_EQ(std::u16string(info->mContentName), u"Ortavel Kestrune");
 
     // A picture's description keeps the last profile name.
     imp.ConstructSaveInfo(MemoryCard::ST_PROFILE, "Rei", 10);
     imp.ConstructSaveInfo(MemoryCard::ST_IMAGE, "ignored", 20);
     EXPECT_STREQ(imp.m_SaveReq.mSaveInfo->mGcSaveInfo.mComment2, "Rei");
-    EXPECT_EQ(imp.m_SaveReq.mSaveInfo->mTypeName, gEntryType[MemoryCard::ST_IMAGE]);
+    EXPECT_EQ(imp.m_SaveReq.mSaveInfo->mTypeName, gSaveType2);
     imp.DestructSaveInfo();
     EXPECT_EQ(imp.m_SaveReq.mSaveInfo, nullptr);
 }
@@ -478,8 +481,15 @@ TEST_F(MemoryCardSaveInfo, RepeatedBootCheckTellsTheCardScreen)
     {
         int status;
         unsigned message;
-    } rows[] = {{0, kBootCheckOtherMessage},       {1, kBootCheckCardProblemMessage}, {2, kBootCheckOtherMessage},
-                {4, kBootCheckCardProblemMessage}, {6, kBootCheckCardProblemMessage}, {7, kBootCheckOtherMessage}};
+    } rows[] = {{TernmcIface::STATUS_OK, kBootCheckOtherMessage},
+                {TernmcIface::STATUS_NO_CARD, kBootCheckCardProblemMessage},
+                {TernmcIface::STATUS_CARD_CHANGED, kBootCheckOtherMessage},
+                {TernmcIface::STATUS_CARD_REMOVED, kBootCheckOtherMessage},
+                {TernmcIface::STATUS_CARD_UNFORMATTED, kBootCheckCardProblemMessage},
+                {TernmcIface::STATUS_CARD_DAMAGED, kBootCheckCardProblemMessage},
+                {TernmcIface::STATUS_WRONG_DEVICE, kBootCheckCardProblemMessage},
+                {TernmcIface::STATUS_CARD_ERROR, kBootCheckOtherMessage},
+                {TernmcIface::STATUS_UNKNOWN, kBootCheckOtherMessage}};
     for (const auto &row : rows)
     {
         int before = feng.GetNumQueuedMessages();

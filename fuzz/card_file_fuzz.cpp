@@ -3,7 +3,7 @@
 // banner and icons against the header's signed sum, then the user data is read whole and its
 // "MC02" record and both parts checked, the file is sought through and listed. Whatever opens
 // must keep its header within the file; a record that checks must keep its parts in the data.
-#include "base/memory_pool.h"
+#include "card_folder.h"
 #include "fuzz_check.h"
 #include "host/card.h"
 #include "host/host_options.h"
@@ -28,14 +28,7 @@ void Check(bool condition, const char *what)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    bMemoryInit();
-    char folder[] = "/tmp/citydrive-card-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        abort();
-    HostOptions options;
-    options.cardDir = folder;
-    options.cardBlocks = kMaxBlocks + 2;
-    HostSetOptions(options);
+    fuzz::StartOnTemporaryCardFolder(kMaxBlocks + 2);
     Ternmc::SystemInterface system;
     system.Clear();
     system.mAllocator = gMemoryAllocator;

@@ -3,7 +3,7 @@
 // entry is asked for and each of this game's files read whole, and a file is made, written and
 // deleted where the card takes one. A refused image must answer broken to every file call and
 // stay byte for byte as it was; a read one must keep its counts within the card.
-#include "base/memory_pool.h"
+#include "card_folder.h"
 #include "fuzz_check.h"
 #include "host/card.h"
 #include "host/host_options.h"
@@ -38,14 +38,7 @@ std::vector<uint8_t> ReadBack()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    bMemoryInit();
-    char folder[] = "/tmp/citydrive-card-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        abort();
-    HostOptions options;
-    options.cardDir = folder;
-    options.cardBlocks = 4;
-    HostSetOptions(options);
+    fuzz::StartOnTemporaryCardFolder(4);
     sImage = HostCardImagePath(CARD_SLOT_A);
     return 0;
 }

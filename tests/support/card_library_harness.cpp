@@ -30,16 +30,8 @@ const char16_t *CardLibraryHarness::GetText(int id)
     }
 }
 
-CardLibraryHarness::CardLibraryHarness(int blocks) : mSaved(HostGetOptions())
+CardLibraryHarness::CardLibraryHarness(int blocks) : mFolder(blocks)
 {
-    char pattern[] = "/tmp/citydrive-cardlib-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    mPath = made ? made : "";
-    HostOptions options = mSaved;
-    options.cardDir = mPath;
-    options.cardBlocks = blocks;
-    HostSetOptions(options);
-    CARDInit();
     mThread = new MyThread;
     mMutex = new MyMutex;
 }
@@ -49,11 +41,6 @@ CardLibraryHarness::~CardLibraryHarness()
     Stop();
     mThread->Release();
     mMutex->Release();
-    HostSetOptions(mSaved);
-    CARDInit();
-    for (const char *name : kCardImageName)
-        unlink((mPath + "/" + name).c_str());
-    rmdir(mPath.c_str());
 }
 
 Ternmc::SystemInterface CardLibraryHarness::System() const

@@ -2,8 +2,8 @@
 // The card library's worker on the host card, for tests: a card folder of its own (slot A made
 // with the given blocks), the game's thread, mutex and allocator as system services, a small text
 // table for the library's guideline texts, and bounded polling of the worker's messages.
-#include "host/host_options.h"
 #include "profile/ternmc_gc_interface.h"
+#include "support/card_fixture.h"
 
 #include <string>
 #include <vector>
@@ -36,11 +36,10 @@ class CardLibraryHarness
     static const char16_t *sSlotNameText;
     static const char16_t *GetText(int id);
 
-    const std::string &Path() const { return mPath; }
+    const std::string &Path() const { return mFolder.Path(); }
 
   private:
-    std::string mPath;
-    HostOptions mSaved;
+    CardFolder mFolder; // the card folder goes after the worker is joined
     MyThread *mThread = nullptr;
     MyMutex *mMutex = nullptr;
     Ternmc::GCInterface *mInterface = nullptr;

@@ -98,6 +98,7 @@ VP6_CODEC_INTERNAL::~VP6_CODEC_INTERNAL()
     if (m_pPB_INST)
         VP6_StopDecoder(&m_pPB_INST);
     VP6_VPDeInitLibrary();
+    Vp6::SetAllocator(nullptr); // every block of the kit went back through myalloc above
 }
 
 int VP6_CODEC_INTERNAL::Init(DECODER *decoder, CHUNK *)

@@ -211,3 +211,35 @@ TEST(Vp6Picture, KitBufferLayoutStepsOverTheBorderAndRunsBottomUp)
     EXPECT_EQ(Vidra::KitBufferPicture(nullptr, 640, 480).planes[0], nullptr);
 }
 } // namespace vidra_vp6_test
+
+namespace vidra_vp6_test
+{
+// The writer's all-zero key frame: every block's DC token is zero, so every block is the decoder's
+// starting DC prediction: luma mid-grey, both chroma planes alike (their level set by the
+// quantiser).
+TEST(Vp6Kit, AllZeroKeyFrameIsFlatWithMidGreyLuma)
+{
+    VP6_INSTANCE inst = nullptr;
+    ASSERT_EQ(VP6_StartDecoder(&inst, 16, 16), 0);
+    std::vector<uint8_t> key = testsupport::Vp6KeyFrame(Vp6FrameSpec{});
+    ASSERT_EQ(VP6_DecodeFrameToYUV(inst, key.data(), int(key.size()), 16, 16), 0);
+    YUV_BUFFER_CONFIG c;
+    VP6_GetYUVConfig(inst, &c);
+    ASSERT_NE(c.YBufferStart, nullptr);
+    EXPECT_EQ(c.YBuffer[0], 128);
+    EXPECT_EQ(c.UBuffer[0], c.VBuffer[0]);
+    EXPECT_EQ(c.UBuffer[7 * c.UVStride + 7], c.UBuffer[0]);
+    // A key frame of random tokens decodes too, to a picture that is not flat.
+    Vp6FrameSpec noisy;
+    noisy.noiseSeed = 7;
+    noisy.secondPartitionBytes = 512;
+    std::vector<uint8_t> busy = testsupport::Vp6KeyFrame(noisy);
+    ASSERT_EQ(VP6_DecodeFrameToYUV(inst, busy.data(), int(busy.size()), 16, 16), 0);
+    VP6_GetYUVConfig(inst, &c);
+    int distinct = 0;
+    for (int i = 1; i < 16; ++i)
+        distinct += c.YBuffer[i * c.YStride + i] != c.YBuffer[0];
+    EXPECT_GT(distinct, 0);
+    VP6_StopDecoder(&inst);
+}
+} // namespace vidra_vp6_test

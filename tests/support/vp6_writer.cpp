@@ -10,7 +10,7 @@ void Partitions(std::vector<uint8_t> *frame, size_t offsetField, const Vp6FrameS
     size_t second = frame->size() + size_t(spec.partitionBytes);
     (*frame)[offsetField] = uint8_t(second >> 8);
     (*frame)[offsetField + 1] = uint8_t(second);
-    frame->resize(second + size_t(spec.partitionBytes), 0);
+    frame->resize(second + size_t(spec.secondPartitionBytes), 0);
 }
 } // namespace
 
@@ -26,6 +26,16 @@ std::vector<uint8_t> Vp6KeyFrame(const Vp6FrameSpec &spec)
     f.push_back(uint8_t(spec.mbRows)); // shown size
     f.push_back(uint8_t(spec.mbCols));
     Partitions(&f, 2, spec);
+    if (spec.noiseSeed)
+    {
+        uint32_t x = spec.noiseSeed;
+        size_t second = (size_t(f[2]) << 8) | f[3];
+        for (size_t i = second; i < f.size(); ++i)
+        {
+            x = x * 1664525u + 1013904223u;
+            f[i] = uint8_t(x >> 24);
+        }
+    }
     return f;
 }
 

@@ -23,7 +23,12 @@ struct Vp6FrameSpec
     int mbRows = 1;
     int quantiser = 20; // 0..63
     int version = 6;    // sub-version of the format: 6, 7 or 8
-    int partitionBytes = 64;
+    int partitionBytes = 64;        // of the first partition (its offset field is 16 bits)
+    int secondPartitionBytes = 64;
+    // Nonzero: the second partition of a key frame holds pseudo-random bytes from this seed, so
+    // its tokens are a random mix of coefficients, runs and ends of block (a busier stream,
+    // whose picture is noise).
+    uint32_t noiseSeed = 0;
 };
 
 std::vector<uint8_t> Vp6KeyFrame(const Vp6FrameSpec &spec);

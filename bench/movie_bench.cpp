@@ -84,8 +84,8 @@ std::vector<std::vector<uint8_t>> Vp6Stream(bool busy)
     Vp6FrameSpec spec;
     spec.mbCols = kW / 16;
     spec.mbRows = kH / 16;
-    spec.partitionBytes = 1024;
-    spec.secondPartitionBytes = busy ? 96 * 1024 : 1024;
+    spec.partitionBytes = 8192; // room for every macroblock's decisions
+    spec.secondPartitionBytes = busy ? 96 * 1024 : 32 * 1024;
     for (int i = 0; i < kFrames; ++i)
     {
         MovieFileWriter w;
@@ -195,9 +195,7 @@ void Run(benchmark::State &state, bool vp6, bool busy, int work)
         PlatFinishMovie();
         decoder.ReleaseFrame(frame);
     }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["budget_33ms"] = 33.3;
+    state.counters["budget_ms"] = 33.3;
 }
 
 void VP6DecodeDcOnly(benchmark::State &s) { Run(s, true, false, DECODE); }
@@ -211,21 +209,21 @@ void MADDecodeAndDisplayDcOnly(benchmark::State &s) { Run(s, false, false, DECOD
 void MADDecodeAndDisplayBusy(benchmark::State &s) { Run(s, false, true, DECODE | DRAW); }
 } // namespace
 
-BENCHMARK(VP6DecodeDcOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(VP6DecodeBusy)->Unit(benchmark::kMillisecond);
-BENCHMARK(MADDecodeDcOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(MADDecodeBusy)->Unit(benchmark::kMillisecond);
-BENCHMARK(DisplayUploadDrawFinish)->Unit(benchmark::kMillisecond);
-BENCHMARK(VP6DecodeAndDisplayDcOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(VP6DecodeAndDisplayBusy)->Unit(benchmark::kMillisecond);
-BENCHMARK(MADDecodeAndDisplayDcOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(MADDecodeAndDisplayBusy)->Unit(benchmark::kMillisecond);
+BENCHMARK(VP6DecodeDcOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VP6DecodeBusy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MADDecodeDcOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MADDecodeBusy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DisplayUploadDrawFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VP6DecodeAndDisplayDcOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VP6DecodeAndDisplayBusy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MADDecodeAndDisplayDcOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MADDecodeAndDisplayBusy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nmovie_bench: times are per frame at %d x %d; the 30-fps budget is 33.3 ms a frame, and the "
+    std::printf("\nmovie_bench: times (wall) are per frame at %d x %d; the 30-fps budget is 33.3 ms a frame, and the "
                 "front end's own frame needs part of it. The DC-only streams are flat blocks and understate "
                 "what real footage costs to decode; the busy VP6 stream is random tokens, not footage.\n",
                 kW, kH);

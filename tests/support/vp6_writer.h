@@ -23,6 +23,8 @@ struct Vp6FrameSpec
     int mbRows = 1;
     int quantiser = 20; // 0..63
     int version = 6;    // sub-version of the format: 6, 7 or 8
+    // The partitions' lengths: the decoder refuses a frame whose decisions run past the end, so
+    // a large frame needs a few bytes a macroblock.
     int partitionBytes = 64;        // of the first partition (its offset field is 16 bits)
     int secondPartitionBytes = 64;
     // Nonzero: the second partition of a key frame holds pseudo-random bytes from this seed, so

@@ -153,18 +153,12 @@ TEST_F(MadCodec, GoldenThirtyTwoSquareStreamThroughTheThreeModes)
     const int w = 32, h = 32;
     // Key: every block flat at a value of its own, so motion shows at block edges.
     feed.Add(FlatKey(w, h, [](int mb, int j) { return -100 + mb * 40 + j * 7; }));
-    // "m": macroblock 0 copied with motion (-1, -1) and delta 0; macroblock 1 "01" with no mask
-    // bits (motion, then all six coded: DC 10 with escape -1 at run 0); macroblock 2 "00" coded
-    // with AC codes; macroblock 3 "01" copying blocks 0 and 5 with deltas 0 and 3, the rest coded.
+    // "m": macroblock 0 "01" copying blocks 0 and 5 with deltas 0 and 3, the rest coded flat;
+    // macroblock 1 "01" with no mask bits (motion, then all six coded: DC 10 with escape -1 at
+    // run 0); macroblock 2 "00" coded with AC codes; macroblock 3 copied with motion (-1, -1) and
+    // delta 0, reading across the other macroblocks' edges.
     MadBitstreamWriter m;
     const int zero[6] = {0, 0, 0, 0, 0, 0};
-    m.CopyAll(-1, -1, zero);
-    m.MaskHead(0, 2, 2);
-    for (int j = 0; j < 6; ++j)
-        m.Block(10, {Coef{0, -1, true}});
-    m.IntraInInter();
-    for (int j = 0; j < 6; ++j)
-        m.Block(-30, {Coef{0, 1}, Coef{1, 1}, Coef{0, 2}, Coef{2, 1}, Coef{0, 3}, Coef{1, 2}});
     m.MaskHead(0x21, 0, 0);
     for (int j = 0; j < 6; ++j)
     {
@@ -175,6 +169,13 @@ TEST_F(MadCodec, GoldenThirtyTwoSquareStreamThroughTheThreeModes)
         else
             m.Block(j * 5);
     }
+    m.MaskHead(0, 2, 2);
+    for (int j = 0; j < 6; ++j)
+        m.Block(10, {Coef{0, -1, true}});
+    m.IntraInInter();
+    for (int j = 0; j < 6; ++j)
+        m.Block(-30, {Coef{0, 1}, Coef{1, 1}, Coef{0, 2}, Coef{2, 1}, Coef{0, 3}, Coef{1, 2}});
+    m.CopyAll(-1, -1, zero);
     feed.Add(MadChunk("MADm", w, h, 2, m.Finish()));
     // "e": the clip wrap: DC 127 and a large escape coefficient at q 4.
     MadBitstreamWriter e;
@@ -201,22 +202,22 @@ TEST_F(MadCodec, GoldenThirtyTwoSquareStreamThroughTheThreeModes)
     Vidra::FRAME *f = Next(1);
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(Vidra::MAD_damaged());
-    // Motion (-1, -1) at the top-left: reads clamp to the picture; chroma moves by (-1, -1).
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
+    // Motion (-1, -1) at the bottom-right macroblock; chroma moves by (-1, -1) too.
+    for (int y = 16; y < 32; ++y)
+        for (int x = 16; x < 32; ++x)
             ASSERT_EQ(Y(f, x, y), keyY(x - 1, y - 1)) << x << "," << y;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
+    for (int y = 8; y < 16; ++y)
+        for (int x = 8; x < 16; ++x)
             ASSERT_EQ(Cb(f, x, y), keyCb(x - 1, y - 1)) << x << "," << y;
-    // Macroblock 3, block 0 a delta-0 copy, Cr a copy + 2 x 3; block 1 coded flat at 5 + 128.
-    EXPECT_EQ(Y(f, 16, 16), keyY(16, 16));
-    EXPECT_EQ(Y(f, 23, 23), keyY(23, 23));
-    EXPECT_EQ(Y(f, 24, 16), 133);
-    EXPECT_EQ(Cr(f, 8, 8), key[size_t(w * h * 5 / 4 + 8 * 16 + 8)] + 6);
+    // Macroblock 0: block 0 a delta-0 copy, Cr a copy + 2 x 3; block 1 coded flat at 5 + 128.
+    EXPECT_EQ(Y(f, 0, 0), keyY(0, 0));
+    EXPECT_EQ(Y(f, 7, 7), keyY(7, 7));
+    EXPECT_EQ(Y(f, 8, 0), 133);
+    EXPECT_EQ(Cr(f, 0, 0), key[size_t(w * h * 5 / 4)] + 6);
     // Escape -1 on a DC of 10: not flat, centred near 138.
     EXPECT_NE(Y(f, 16, 0), Y(f, 23, 0));
     EXPECT_NEAR((Y(f, 16, 0) + Y(f, 23, 7)) / 2.0, 138, 2);
-    EXPECT_EQ(Hash(f), 0x78ac7791u) << std::hex << Hash(f);
+    EXPECT_EQ(Hash(f), 0xe5ae9cc5u) << std::hex << Hash(f);
     decoder.ReleaseFrame(f);
 
     Vidra::FRAME *g = Next(2);
@@ -234,7 +235,7 @@ TEST_F(MadCodec, GoldenThirtyTwoSquareStreamThroughTheThreeModes)
     EXPECT_GT(full, 0);
     // "e" copies from the reference ("m"), delta 1: + 2.
     EXPECT_EQ(Y(g, 31, 31), std::min(255, int(Y(f, 31, 31)) + 2));
-    EXPECT_EQ(Hash(g), 0xd60d872du) << std::hex << Hash(g);
+    EXPECT_EQ(Hash(g), 0x7e1d2fcdu) << std::hex << Hash(g);
     decoder.ReleaseFrame(g);
     EXPECT_EQ(Next(3), nullptr);
 }
@@ -246,7 +247,7 @@ TEST_F(MadCodec, GoldenSixteenSquareFlatBlockAndEscape)
     b.Block(0, {Coef{0, -1, true}});           // escape -1 at position 1
     b.Block(0, {Coef{3, 2}, Coef{5, 1, true}}); // run 3 level 2, escape run 5 level 1
     b.Block(60, {Coef{0, 1}});
-    b.Block(0);
+    b.Block(0, {Coef{8, 200, true}, Coef{5, -150, true}, Coef{0, 90, true}, Coef{4, 60, true}});
     b.Block(0);
     feed.Add(MadChunk("MADk", 16, 16, 6, b.Finish()));
     Start();
@@ -255,7 +256,7 @@ TEST_F(MadCodec, GoldenSixteenSquareFlatBlockAndEscape)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(Y(f, x, y), 123);
-    EXPECT_EQ(Hash(f), 0x8993f52du) << std::hex << Hash(f);
+    EXPECT_EQ(Hash(f), 0x36b44787u) << std::hex << Hash(f);
     decoder.ReleaseFrame(f);
 }
 

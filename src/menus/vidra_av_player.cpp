@@ -105,7 +105,9 @@ bool AUDIO_PLAYER::IsAudioFinished()
     SNDREQUESTSTATUS request;
     if (SNDSTRM_requeststatus(stream.currentrequest, &request) < 0)
         return false;
-    return request.timetoend <= 0;
+    // Gone (played out and freed), or read and played to its end; a request still waiting for its
+    // header has no length yet and is not finished.
+    return request.state == 3 || (request.state != 0 && request.timetoend <= 0);
 }
 
 bool AUDIO_PLAYER::GetPlayedTime(int *ms)

@@ -183,4 +183,62 @@ TEST_F(MovieDisplay, DecodedMadAndVp6FramesDrawTheirPlanes)
         decoder.ReleaseFrame(f);
     }
 }
+// A VP6 key frame of random tokens: the drawn picture matches the kit's planes texel by texel, the
+// right way up (a flip would read other rows of the noise).
+TEST_F(MovieDisplay, DecodedVp6NoiseFrameDrawsUpright)
+{
+    testsupport::VidraTestMemory memory;
+    testsupport::VidraChunkFeed feed;
+    testsupport::MovieFileWriter w;
+    w.Head(32, 32, 30, 1);
+    feed.Add(w.Data());
+    testsupport::Vp6FrameSpec spec;
+    spec.mbCols = spec.mbRows = 2;
+    spec.noiseSeed = 11;
+    spec.secondPartitionBytes = 2048;
+    testsupport::MovieFileWriter k;
+    k.Vp6Frame(true, testsupport::Vp6KeyFrame(spec));
+    feed.Add(k.Data());
+    Vidra::CODEC_IDATA idata = feed.IData();
+    Vidra::DECODER decoder(&idata);
+    decoder.ChooseCodec(Vidra::VP6_CODEC_create(), feed.Take());
+    Vidra::FRAME *f = decoder.GetFrame(0);
+    ASSERT_NE(f, nullptr);
+    const Vidra::PICTURE &p = f->m_Picture;
+    ASSERT_NE(p.planes[0], nullptr);
+    PlatSetFirstMovieFrame(nullptr, f, true);
+    GCDrawMovie();
+    std::vector<u8> efb = ReadEFB();
+    // GL's linear filter over a plane (picture rows top first) at the EFB pixel's centre.
+    auto sample = [&](int plane, int n, int ex, int ey) {
+        double x = (ex + 0.5) / 640.0 * n - 0.5, y = (ey + 0.5) / 480.0 * n - 0.5;
+        int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        double fx = x - x0, fy = y - y0, sum = 0;
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+            {
+                int cx = std::clamp(x0 + dx, 0, n - 1), cy = std::clamp(y0 + dy, 0, n - 1);
+                int row = p.bottomUp ? n - 1 - cy : cy;
+                sum += p.planes[plane][row * p.strides[plane] + cx] * (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+            }
+        return sum;
+    };
+    int checked = 0, flatRows = 0;
+    for (int ty = 0; ty < 32; ty += 3)
+        flatRows += p.planes[0][ty * p.strides[0]] == p.planes[0][(31 - ty) * p.strides[0]];
+    for (int ey = 5; ey < 480; ey += 37)
+        for (int ex = 3; ex < 640; ex += 41)
+        {
+            double y = sample(0, 32, ex, ey), cb = sample(1, 16, ex, ey) - 128, cr = sample(2, 16, ex, ey) - 128;
+            double want[3] = {y + 1.402 * cr, y - 0.34410 * cb - 0.71410 * cr, y + 1.772 * cb};
+            const u8 *got = At(efb, ex, ey);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(int(got[i]), std::clamp(want[i], 0.0, 255.0), 4) << ex << "," << ey << " channel " << i;
+            ++checked;
+        }
+    EXPECT_GT(checked, 100);
+    EXPECT_LT(flatRows, 8); // the noise differs between top and bottom rows
+    PlatFinishMovie();
+    decoder.ReleaseFrame(f);
+}
 } // namespace movie_display_test

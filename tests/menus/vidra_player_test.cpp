@@ -376,3 +376,60 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"frameBeforeHead", &FrameBeforeHead, false}),
     [](const testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
 } // namespace vidra_player_test
+
+#include "core/file_async.h"
+#include "data/file_fixture.h"
+
+namespace vidra_player_test
+{
+// Movies read from files: streamed while playing, or loaded whole first; one file, or video and
+// audio apart.
+class MoviePlayerFiles : public testsupport::FileLayerTest
+{
+  protected:
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        ASYNCFILE_init(8, 0);
+    }
+    // Plays every frame (goal one ahead each time); the number of frames shown.
+    static int PlayAll(Vidra::AV_PLAYER &player)
+    {
+        Vidra::FRAME *f = player.GetFirstFrame(2, 0);
+        int shown = 0;
+        for (int i = 0; f && i < 50; ++i)
+        {
+            EXPECT_EQ(Shown(f), shown);
+            ++shown;
+            player.ReleaseFrame(f);
+            f = player.GetFrame(float(player.GetCurFrame() + 1));
+        }
+        return shown;
+    }
+    testsupport::VidraTestMemory memory;
+};
+
+TEST_F(MoviePlayerFiles, StreamedAndPreloadedFilesPlayEveryFrame)
+{
+    mem.Put("MOVIE.MAD", MadMovie(6, true).Data());
+    for (Vidra::AV_PLAYER::LOAD_ENUM load : {Vidra::AV_PLAYER::STREAM, Vidra::AV_PLAYER::PRELOAD})
+    {
+        SCOPED_TRACE(load == Vidra::AV_PLAYER::STREAM ? "stream" : "preload");
+        Vidra::AV_PLAYER player("mem:MOVIE.MAD", kBuffer, load, Vidra::AV_PLAYER::SOUND_ON);
+        EXPECT_EQ(PlayAll(player), 6);
+        EXPECT_TRUE(player.IsAudioFinished());
+    }
+}
+
+TEST_F(MoviePlayerFiles, VideoAndAudioFromSeparateFiles)
+{
+    mem.Put("VIDEO.MAD", MadMovie(5, false).Data());
+    testsupport::StreamFileWriter audio;
+    audio.PcmHeader(1, 22050, 800).Data({std::vector<int16_t>(800, 3)});
+    mem.Put("AUDIO.SND", audio.Bytes());
+    Vidra::AV_PLAYER player;
+    ASSERT_TRUE(player.Init("mem:VIDEO.MAD", 0, kBuffer, 0, "mem:AUDIO.SND", 0, kBuffer, 0, Vidra::AV_PLAYER::STREAM,
+                            Vidra::AV_PLAYER::SOUND_OFF));
+    EXPECT_EQ(PlayAll(player), 5);
+}
+} // namespace vidra_player_test

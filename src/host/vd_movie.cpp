@@ -1,0 +1,257 @@
+#include "host/vd_movie.h"
+
+#include "host/gx_backend.h"
+#include "host/gx_backend_gl.h"
+#include "host/os_report.h"
+
+#include <epoxy/gl.h>
+
+#include <new>
+
+class HostMovieDisplay
+{
+  public:
+    GLuint textures[3] = {0, 0, 0};
+    GLuint program = 0;
+    GLuint vertexArray = 0;
+    GLint bottomUp = -1, size = -1;
+    int width = 0, height = 0;
+};
+
+namespace
+{
+u32 gMovieDraws = 0;
+
+const char *const kVertex = R"(#version 330 core
+void main()
+{
+    // One triangle covering the viewport.
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// EFB row 0 (the top) is GL row 0, so the window y counts rows from the top, as the picture does.
+const char *const kFragment = R"(#version 330 core
+uniform sampler2D planeY;
+uniform sampler2D planeCb;
+uniform sampler2D planeCr;
+uniform vec2 size;
+uniform int bottomUp;
+out vec4 colour;
+void main()
+{
+    vec2 uv = gl_FragCoord.xy / size;
+    if (bottomUp != 0)
+        uv.y = 1.0 - uv.y;
+    float y = texture(planeY, uv).r * 255.0;
+    float cb = texture(planeCb, uv).r * 255.0 - 128.0;
+    float cr = texture(planeCr, uv).r * 255.0 - 128.0;
+    vec3 rgb = vec3(y + 1.402 * cr, y - 0.34410 * cb - 0.71410 * cr, y + 1.772 * cb);
+    colour = vec4(clamp(rgb, 0.0, 255.0) / 255.0, 1.0);
+}
+)";
+
+GLuint Compile(GLenum kind, const char *source)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        OSReport("VD: movie shader does not compile: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link()
+{
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
+    GLuint program = 0;
+    if (vs && fs)
+    {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok)
+        {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vs)
+        glDeleteShader(vs);
+    if (fs)
+        glDeleteShader(fs);
+    return program;
+}
+
+// The GL state the draw changes, put back as it was.
+class SavedState
+{
+  public:
+    SavedState()
+    {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        for (int unit = 0; unit < 3; ++unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[unit]);
+            glGetIntegerv(GL_SAMPLER_BINDING, &samplers[unit]);
+        }
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        for (int i = 0; i < kCount; ++i)
+            enabled[i] = glIsEnabled(kCaps[i]);
+    }
+    ~SavedState()
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        glUseProgram(GLuint(program));
+        glBindVertexArray(GLuint(vertexArray));
+        for (int unit = 0; unit < 3; ++unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, GLuint(textures[unit]));
+            glBindSampler(GLuint(unit), GLuint(samplers[unit]));
+        }
+        glActiveTexture(GLenum(active));
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        for (int i = 0; i < kCount; ++i)
+        {
+            if (enabled[i])
+                glEnable(kCaps[i]);
+            else
+                glDisable(kCaps[i]);
+        }
+    }
+    SavedState(const SavedState &) = delete;
+    SavedState &operator=(const SavedState &) = delete;
+
+    static constexpr int kCount = 6;
+    static constexpr GLenum kCaps[kCount] = {GL_SCISSOR_TEST, GL_BLEND,         GL_DEPTH_TEST,
+                                             GL_CULL_FACE,    GL_COLOR_LOGIC_OP, GL_STENCIL_TEST};
+
+  private:
+    GLint draw = 0, read = 0, viewport[4] = {}, program = 0, vertexArray = 0, active = 0;
+    GLint textures[3] = {}, samplers[3] = {}, rowLength = 0, alignment = 4;
+    GLboolean colourMask[4] = {};
+    GLboolean enabled[kCount] = {};
+};
+
+bool GLInForce()
+{
+    return HostGLEFB() != nullptr;
+}
+} // namespace
+
+HostMovieDisplay *HostMovieDisplayCreate(int width, int height)
+{
+    if (!GLInForce() || width <= 0 || height <= 0 || (width & 1) || (height & 1))
+        return nullptr;
+    HostMovieDisplay *d = new (std::nothrow) HostMovieDisplay;
+    if (!d)
+        return nullptr;
+    d->width = width;
+    d->height = height;
+    SavedState saved;
+    d->program = Link();
+    glGenVertexArrays(1, &d->vertexArray);
+    glGenTextures(3, d->textures);
+    for (int i = 0; i < 3; ++i)
+    {
+        glActiveTexture(GL_TEXTURE0 + i);
+        glBindTexture(GL_TEXTURE_2D, d->textures[i]);
+        int w = i ? width / 2 : width, h = i ? height / 2 : height;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    if (d->program)
+    {
+        glUseProgram(d->program);
+        glUniform1i(glGetUniformLocation(d->program, "planeY"), 0);
+        glUniform1i(glGetUniformLocation(d->program, "planeCb"), 1);
+        glUniform1i(glGetUniformLocation(d->program, "planeCr"), 2);
+        d->bottomUp = glGetUniformLocation(d->program, "bottomUp");
+        d->size = glGetUniformLocation(d->program, "size");
+    }
+    if (!d->program)
+    {
+        HostMovieDisplayDestroy(d);
+        return nullptr;
+    }
+    return d;
+}
+
+void HostMovieDisplayDestroy(HostMovieDisplay *d)
+{
+    if (!d)
+        return;
+    if (GLInForce())
+    {
+        glDeleteTextures(3, d->textures);
+        glDeleteVertexArrays(1, &d->vertexArray);
+        glDeleteProgram(d->program);
+    }
+    delete d;
+}
+
+bool HostMovieDisplayDraw(HostMovieDisplay *d, const HostMoviePlanes &pic)
+{
+    const HostGLTarget *efb = HostGLEFB();
+    if (!d || !efb || !pic.planes[0] || !pic.planes[1] || !pic.planes[2] || pic.width != d->width ||
+        pic.height != d->height)
+        return false;
+    SavedState saved;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        glActiveTexture(GL_TEXTURE0 + i);
+        glBindTexture(GL_TEXTURE_2D, d->textures[i]);
+        glBindSampler(GLuint(i), 0);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, pic.strides[i]);
+        int w = i ? d->width / 2 : d->width, h = i ? d->height / 2 : d->height;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RED, GL_UNSIGNED_BYTE, pic.planes[i]);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, efb->framebuffer);
+    glViewport(0, 0, efb->width, efb->height);
+    for (GLenum cap : SavedState::kCaps)
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(d->program);
+    glUniform1i(d->bottomUp, pic.bottomUp ? 1 : 0);
+    glUniform2f(d->size, float(efb->width), float(efb->height));
+    glBindVertexArray(d->vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++HostGXGetBackend().counts.draws;
+    ++gMovieDraws;
+    return true;
+}
+
+u32 HostMovieDisplayDraws()
+{
+    return gMovieDraws;
+}

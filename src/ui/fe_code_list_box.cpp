@@ -249,6 +249,8 @@ bool FECodeListBox::MakeMove(int delta, Axis &axis)
     axis.target = wrap(int64_t(oldTarget) + delta);
     if (delta > 0)
     {
+        // A move from the first visible cell never takes the window along (with one visible
+        // cell the selection leaves it): the engine's own rule, kept on purpose.
         if (oldTarget != axis.first && wrap(int64_t(axis.target) - axis.first) >= axis.visible)
         {
             axis.first = wrap(int64_t(axis.first) + delta);

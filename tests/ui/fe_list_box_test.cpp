@@ -261,6 +261,19 @@ TEST_F(CodeListBox, AWindowMoveRotatesTheCellsWithTheirBuffersAndFillsTheNewLine
     EXPECT_EQ(game.cellFills[5].column, 3u);
 }
 
+TEST_F(CodeListBox, TheWindowFollowsForwardsOnlyFromACellPastItsFirst)
+{
+    box.mulFlags = 0;
+    box.Initialize(1, 1);
+    box.SetTotalNumRows(4);
+    box.ScrollSelection(0, 1); // from the first visible cell: the window stays
+    EXPECT_EQ(box.mulTargetRow, 1u);
+    EXPECT_EQ(box.mulCurrentVirtualRow, 0u);
+    box.ScrollSelection(0, 1); // from outside it: the window moves by the step
+    EXPECT_EQ(box.mulTargetRow, 2u);
+    EXPECT_EQ(box.mulCurrentVirtualRow, 1u);
+}
+
 TEST_F(CodeListBox, TheStringPoolIsAStackAndKeepsTextsWhenReplaced)
 {
     box.Initialize(1, 2);

@@ -245,6 +245,11 @@ const ResponseCase kResponseCases[] = {
      nullptr, true},
 };
 
+void PrintTo(const ResponseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class MessageResponses : public ::testing::TestWithParam<ResponseCase>
 {
 };

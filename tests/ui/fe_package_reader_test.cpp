@@ -614,6 +614,11 @@ const HostileCase kHostileCases[] = {
      }},
 };
 
+void PrintTo(const HostileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PackageReaderHostile : public PackageReader, public ::testing::WithParamInterface<HostileCase>
 {
 };
@@ -648,6 +653,18 @@ TEST_F(PackageReader, TheUnchangedHostileBasesLoad)
     EXPECT_NE(Load(WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(6, 16, 1, 0, 1))), nullptr);
     game.packages["OK.FNG"] = Named("OK", {}).Write();
     EXPECT_NE(Load(Named("USER", {"OK.FNG"}).Write()), nullptr);
+}
+
+TEST_F(PackageReader, ALibraryCycleIsRefusedWhereItCloses)
+{
+    std::vector<uint8_t> self = Named("SELF", {"SELF.FNG"}).Write();
+    game.packages["SELF.FNG"] = self;
+    EXPECT_EQ(Load(self), nullptr);
+    EXPECT_EQ(game.dataRequests, 0); // the package itself is under way: nothing is asked for
+    game.packages["A.FNG"] = Named("A", {"B.FNG"}).Write();
+    game.packages["B.FNG"] = Named("B", {"A.FNG"}).Write();
+    EXPECT_EQ(Load(game.packages["A.FNG"]), nullptr);
+    EXPECT_EQ(game.dataRequests, 1); // B only
 }
 
 TEST_F(PackageReader, EveryTruncationIsRefusedOrLoadsCleanly)

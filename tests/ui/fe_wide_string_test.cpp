@@ -66,6 +66,11 @@ struct GrowthCase
     bool reallocates;
 };
 
+void PrintTo(const GrowthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class WideStringGrowth : public ::testing::TestWithParam<GrowthCase>
 {
 };

@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         engine.bLoadObjectNames = engine.bLoadScriptNames = pass == 0;
         FEPackageReader reader;
-        FEPackage *package = reader.Load(bytes, static_cast<uint32_t>(size), &game, &engine, pass == 0, pass == 0,
-                                         pass == 1);
+        FEPackage *package =
+            reader.Load(bytes, static_cast<uint32_t>(size), &game, &engine, pass == 0, pass == 0, pass == 1);
         if (!package)
             continue;
         Check(package->bIsLibrary == (pass == 1), "the library switch was not kept");

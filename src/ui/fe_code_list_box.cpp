@@ -274,9 +274,8 @@ void FECodeListBox::ShiftCells(bool horizontal, bool forwards)
     const uint32_t length = horizontal ? columns : rows;
     for (uint32_t line = 0; line < lines; ++line)
     {
-        auto at = [&](uint32_t i) -> FEListBoxCell & {
-            return horizontal ? mpstCells[i + line * columns] : mpstCells[line + i * columns];
-        };
+        auto at = [&](uint32_t i) -> FEListBoxCell &
+        { return horizontal ? mpstCells[i + line * columns] : mpstCells[line + i * columns]; };
         if (forwards)
         {
             FEListBoxCell first = at(0);
@@ -310,7 +309,8 @@ void FECodeListBox::ScrollAxis(int delta, Axis axis)
         if (line >= mulNumTotalColumns)
             return;
         for (uint32_t row = 0; row < mulNumVisibleRows && row < mulNumTotalRows; ++row)
-            FillCell(virtualLine, static_cast<uint32_t>(FEWrapIndex(int64_t(mulCurrentVirtualRow) + row, mulNumTotalRows)));
+            FillCell(virtualLine,
+                     static_cast<uint32_t>(FEWrapIndex(int64_t(mulCurrentVirtualRow) + row, mulNumTotalRows)));
     }
     else
     {
@@ -344,8 +344,8 @@ int FECodeListBox::GetRealColumn(uint32_t virtualColumn) const
 {
     if (mulNumTotalColumns == 0 || mulNumVisibleColumns == 0)
         return -1;
-    const int64_t shown = FEWrapIndex(int64_t(virtualColumn % mulNumTotalColumns) - mulCurrentVirtualColumn,
-                                      mulNumTotalColumns);
+    const int64_t shown =
+        FEWrapIndex(int64_t(virtualColumn % mulNumTotalColumns) - mulCurrentVirtualColumn, mulNumTotalColumns);
     return static_cast<int>(shown % mulNumVisibleColumns);
 }
 
@@ -381,8 +381,7 @@ void FECodeListBox::SetCellScale(uint32_t column, uint32_t row, const FEPoint &v
     ForCells(column, row, columns, rows, [&value](FEListBoxCell &cell) { cell.stScale = value; });
 }
 
-void FECodeListBox::SetCellJustification(uint32_t column, uint32_t row, uint32_t value, uint32_t columns,
-                                         uint32_t rows)
+void FECodeListBox::SetCellJustification(uint32_t column, uint32_t row, uint32_t value, uint32_t columns, uint32_t rows)
 {
     ForCells(column, row, columns, rows, [value](FEListBoxCell &cell) { cell.ulJustification = value; });
 }

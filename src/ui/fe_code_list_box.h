@@ -16,9 +16,9 @@ class FECodeListBox;
 enum FECodeListBoxFlags : uint32_t
 {
     FECLB_INITIALISED = 0x1,
-    FECLB_BOUNDED = 0x2,  // the selection does not wrap around the ends
-    FECLB_PAGING = 0x4,   // with FECLB_BOUNDED the window itself moves
-    FECLB_CENTRED = 0x8,  // the selection stays centred in the window
+    FECLB_BOUNDED = 0x2, // the selection does not wrap around the ends
+    FECLB_PAGING = 0x4,  // with FECLB_BOUNDED the window itself moves
+    FECLB_CENTRED = 0x8, // the selection stays centred in the window
 };
 
 using FECodeListBoxSelectCallback = void (*)(FECodeListBox *pBox);

@@ -24,17 +24,21 @@ bool FEScrollStep(uint32_t MsgID, int &columns, int &rows)
     rows = 0;
     switch (MsgID)
     {
-        case kFEMsgScrollRight: columns = 1; return true;
-        case kFEMsgScrollDown: rows = 1; return true;
-        case kFEMsgScrollLeft: columns = -1; return true;
-        case kFEMsgScrollUp: rows = -1; return true;
-        default: return false;
+        case kFEMsgScrollRight:
+            columns = 1;
+            return true;
+        case kFEMsgScrollDown:
+            rows = 1;
+            return true;
+        case kFEMsgScrollLeft:
+            columns = -1;
+            return true;
+        case kFEMsgScrollUp:
+            rows = -1;
+            return true;
+        default:
+            return false;
     }
-}
-
-bool FEIsCondition(uint32_t id)
-{
-    return id == MR_IfScriptEquals || id == MR_IfScriptNotEquals;
 }
 
 // Whether the subject's current script has the ID. A package-level response has no subject:
@@ -46,26 +50,6 @@ bool FEScriptTest(const FEObject *pObj, uint32_t scriptID, bool equals)
     return (pObj->pCurrentScript->ID == scriptID) == equals;
 }
 } // namespace
-
-uint32_t FEMessageResponse::FindConditionBranchTarget(uint32_t Index) const
-{
-    if (Index + 1 >= Count)
-        return Count;
-    int depth = 1;
-    for (uint32_t i = Index + 1; i < Count; ++i)
-    {
-        const uint32_t id = pResponseList[i].ResponseID;
-        if (FEIsCondition(id))
-            ++depth;
-        else if (id == MR_Else && depth == 1)
-            depth = 0;
-        else if (id == MR_EndIf)
-            --depth;
-        if (depth == 0)
-            return i;
-    }
-    return Count;
-}
 
 void FEngine::ProcessObjectMessage(FEObject *pObj, FEPackage *pPack, uint32_t MsgID, uint32_t ControlMask)
 {

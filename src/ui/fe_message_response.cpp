@@ -84,6 +84,35 @@ int FEMessageResponse::FindResponse(uint32_t CommandID) const
     return -1;
 }
 
+uint32_t FEMessageResponse::FindConditionBranchTarget(uint32_t Index) const
+{
+    if (Index + 1 >= Count)
+        return Count;
+    int depth = 1;
+    for (uint32_t i = Index + 1; i < Count; ++i)
+    {
+        switch (pResponseList[i].ResponseID)
+        {
+            case MR_IfScriptEquals:
+            case MR_IfScriptNotEquals:
+                ++depth;
+                break;
+            case MR_Else:
+                if (depth == 1)
+                    depth = 0;
+                break;
+            case MR_EndIf:
+                --depth;
+                break;
+            default:
+                break;
+        }
+        if (depth == 0)
+            return i;
+    }
+    return Count;
+}
+
 void FEMsgTargetList::Allocate(uint32_t NewAlloc)
 {
     if (NewAlloc == 0)

@@ -2,7 +2,7 @@
 // The data of message responses: per message ID a short list of commands that an object or a
 // package runs when the message reaches it, and a package's per-message lists of target objects.
 // Responses come from ObjectPool<FEMessageResponse, 64>. The commands' interpreter belongs to the
-// engine (fe_engine_responses.cpp). Main thread only.
+// engine. Main thread only.
 #include "ui/fe_list.h"
 #include "ui/fe_pool.h"
 
@@ -92,8 +92,8 @@ struct FEMessageResponse : public FEMinNode
     void PurgeResponses();
     // The index of the first command with that ID, or -1.
     int FindResponse(uint32_t CommandID) const;
-    // Where a conditional or MR_Else at Index continues: the index of its matching MR_Else or
-    // MR_EndIf, or Count when there is none (or Index is the last).
+    // Where a conditional or an MR_Else at Index jumps to: its matching MR_Else or MR_EndIf (the
+    // commands after it run next), or Count when there is none.
     uint32_t FindConditionBranchTarget(uint32_t Index) const;
     FEResponse *GetResponse(uint32_t i) const { return i < Count ? &pResponseList[i] : nullptr; }
 };

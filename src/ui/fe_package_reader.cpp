@@ -21,7 +21,7 @@ namespace
 {
 constexpr uint32_t kFEChunkHeaderSize = 8;
 constexpr uint32_t kFETagHeaderSize = 4;
-constexpr uint32_t kFEHeaderFixedSize = 24;   // the words before the package name
+constexpr uint32_t kFEHeaderFixedSize = 24; // the words before the package name
 constexpr uint32_t kFELibraryRefSize = 12;
 constexpr uint32_t kFERequestSize = 24;
 constexpr uint32_t kFETypeSizeRecord = 8;
@@ -94,18 +94,30 @@ FEObject *FENewObject(uint32_t type)
 {
     switch (type)
     {
-        case FE_Image: return new FEImage;
-        case FE_String: return new FEString;
-        case FE_Model: return new FEModel;
-        case FE_List: return new FEListBox;
-        case FE_Group: return new FEGroup;
-        case FE_CodeList: return new FECodeListBox;
-        case FE_Movie: return new FEMovie;
-        case FE_ColoredImage: return new FEColoredImage;
-        case FE_AnimImage: return new FEAnimImage;
-        case FE_SimpleImage: return new FESimpleImage;
-        case FE_MultiImage: return new FEMultiImage;
-        default: return new FEObject; // effects and the game's own types: the plain object
+        case FE_Image:
+            return new FEImage;
+        case FE_String:
+            return new FEString;
+        case FE_Model:
+            return new FEModel;
+        case FE_List:
+            return new FEListBox;
+        case FE_Group:
+            return new FEGroup;
+        case FE_CodeList:
+            return new FECodeListBox;
+        case FE_Movie:
+            return new FEMovie;
+        case FE_ColoredImage:
+            return new FEColoredImage;
+        case FE_AnimImage:
+            return new FEAnimImage;
+        case FE_SimpleImage:
+            return new FESimpleImage;
+        case FE_MultiImage:
+            return new FEMultiImage;
+        default:
+            return new FEObject; // effects and the game's own types: the plain object
     }
 }
 } // namespace
@@ -344,13 +356,13 @@ FEPackage *FEPackageReader::Load(const unsigned char *data, uint32_t size, FEGam
     if (ok)
     {
         ok = FindChild(root, FE_CHUNK_RESOURCES, chunk, failed) ? ReadResourceChunk(chunk)
-                                                               : failed || Fail(FE_CHUNK_RESOURCES, 0, "no resources");
+                                                                : failed || Fail(FE_CHUNK_RESOURCES, 0, "no resources");
         ok = ok && !failed;
     }
     if (ok)
     {
         ok = FindChild(root, FE_CHUNK_OBJECTS, chunk, failed) ? ReadObjectChunk(chunk)
-                                                             : failed || Fail(FE_CHUNK_OBJECTS, 0, "no objects");
+                                                              : failed || Fail(FE_CHUNK_OBJECTS, 0, "no objects");
         ok = ok && !failed;
     }
     if (ok && FindChild(root, FE_CHUNK_PKG_RESPONSES, chunk, failed))
@@ -571,10 +583,17 @@ bool FEPackageReader::ReadObject(const Span &chunk)
         bool ok = true;
         switch (child.id)
         {
-            case FE_CHUNK_OBJECT_DATA: ok = ReadObjectTags(child); break;
-            case FE_CHUNK_SCRIPT: ok = ReadScriptTags(child); break;
-            case FE_CHUNK_MSG_RESPONSES: ok = ReadMessageResponseTags(child, false); break;
-            default: break;
+            case FE_CHUNK_OBJECT_DATA:
+                ok = ReadObjectTags(child);
+                break;
+            case FE_CHUNK_SCRIPT:
+                ok = ReadScriptTags(child);
+                break;
+            case FE_CHUNK_MSG_RESPONSES:
+                ok = ReadMessageResponseTags(child, false);
+                break;
+            default:
+                break;
         }
         if (!ok)
             return false;
@@ -709,7 +728,9 @@ bool FEPackageReader::ReadObjectTags(const Span &chunk)
         bool ok = true;
         switch (tag.id)
         {
-            case FETAG_ObjParams: ok = ReadObjectParams(tag); break;
+            case FETAG_ObjParams:
+                ok = ReadObjectParams(tag);
+                break;
             case FETAG_ObjName:
                 if (bLoadObjectNames)
                 {
@@ -778,13 +799,26 @@ bool FEPackageReader::ProcessMultiImageTag(const Span &tag)
     uint32_t *field = nullptr;
     switch (tag.id)
     {
-        case FETAG_MultiTex1: field = &image->hTexture[FEMI_TEXTURE_1]; break;
-        case FETAG_MultiTex2: field = &image->hTexture[FEMI_TEXTURE_2]; break;
-        case FETAG_MultiTex3: field = &image->hTexture[FEMI_TEXTURE_3]; break;
-        case FETAG_MultiTexFlags1: field = &image->TextureFlags[FEMI_TEXTURE_1]; break;
-        case FETAG_MultiTexFlags2: field = &image->TextureFlags[FEMI_TEXTURE_2]; break;
-        case FETAG_MultiTexFlags3: field = &image->TextureFlags[FEMI_TEXTURE_3]; break;
-        default: return ProcessImageTag(tag);
+        case FETAG_MultiTex1:
+            field = &image->hTexture[FEMI_TEXTURE_1];
+            break;
+        case FETAG_MultiTex2:
+            field = &image->hTexture[FEMI_TEXTURE_2];
+            break;
+        case FETAG_MultiTex3:
+            field = &image->hTexture[FEMI_TEXTURE_3];
+            break;
+        case FETAG_MultiTexFlags1:
+            field = &image->TextureFlags[FEMI_TEXTURE_1];
+            break;
+        case FETAG_MultiTexFlags2:
+            field = &image->TextureFlags[FEMI_TEXTURE_2];
+            break;
+        case FETAG_MultiTexFlags3:
+            field = &image->TextureFlags[FEMI_TEXTURE_3];
+            break;
+        default:
+            return ProcessImageTag(tag);
     }
     if (tag.size < 4)
         return Fail(tag.id, tag.at, "tag too short");
@@ -822,16 +856,25 @@ bool FEPackageReader::ProcessStringTag(const Span &tag)
     const uint32_t value = U32(tag.offset);
     switch (tag.id)
     {
-        case FETAG_StringLabelHash: string->SetLabelHash(value); break;
+        case FETAG_StringLabelHash:
+            string->SetLabelHash(value);
+            break;
         case FETAG_StringBufferLength:
             if (!Charge((uint64_t(value) + 1) * sizeof(uint16_t), tag.id, tag.at))
                 return false;
             string->string.SetLength(value);
             break;
-        case FETAG_StringFormat: string->Format = value; break;
-        case FETAG_StringLeading: string->Leading = static_cast<int>(value); break;
-        case FETAG_StringMaxWidth: string->MaxWidth = value; break;
-        default: break;
+        case FETAG_StringFormat:
+            string->Format = value;
+            break;
+        case FETAG_StringLeading:
+            string->Leading = static_cast<int>(value);
+            break;
+        case FETAG_StringMaxWidth:
+            string->MaxWidth = value;
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -854,15 +897,22 @@ bool FEPackageReader::ProcessListBoxTag(const Span &tag)
         case FETAG_ListAutoWrap:
         case FETAG_CellColor:
         case FETAG_CellResource:
-        case FETAG_CellType: need = 4; break;
+        case FETAG_CellType:
+            need = 4;
+            break;
         case FETAG_ListDimensions:
         case FETAG_ListView:
         case FETAG_ListSpeed:
         case FETAG_ListColumn:
         case FETAG_ListRow:
-        case FETAG_CellScale: need = 8; break;
-        case FETAG_CellRect: need = 16; break;
-        default: return true;
+        case FETAG_CellScale:
+            need = 8;
+            break;
+        case FETAG_CellRect:
+            need = 16;
+            break;
+        default:
+            return true;
     }
     if (tag.size < need)
         return Fail(tag.id, tag.at, "tag too short");
@@ -873,8 +923,8 @@ bool FEPackageReader::ProcessListBoxTag(const Span &tag)
         {
             const uint32_t columns = U32(tag.offset);
             const uint32_t rows = U32(tag.offset + 4);
-            const uint64_t bytes = (uint64_t(columns) + rows) * sizeof(FEListEntryData) +
-                                   uint64_t(columns) * rows * sizeof(FEListBoxCell);
+            const uint64_t bytes =
+                (uint64_t(columns) + rows) * sizeof(FEListEntryData) + uint64_t(columns) * rows * sizeof(FEListBoxCell);
             if (!Charge(bytes, tag.id, tag.at))
                 return false;
             list->SetNumColumns(columns);
@@ -884,15 +934,22 @@ bool FEPackageReader::ProcessListBoxTag(const Span &tag)
             list->mulCurrentRow = 0;
             break;
         }
-        case FETAG_ListAutoWrap: list->SetAutoWrap(U32(tag.offset) != 0); break;
-        case FETAG_ListView: list->mstViewDimensions = {F32(tag.offset), F32(tag.offset + 4)}; break;
-        case FETAG_ListSpeed: list->mstSelectionSpeed = {F32(tag.offset), F32(tag.offset + 4)}; break;
+        case FETAG_ListAutoWrap:
+            list->SetAutoWrap(U32(tag.offset) != 0);
+            break;
+        case FETAG_ListView:
+            list->mstViewDimensions = {F32(tag.offset), F32(tag.offset + 4)};
+            break;
+        case FETAG_ListSpeed:
+            list->mstSelectionSpeed = {F32(tag.offset), F32(tag.offset + 4)};
+            break;
         case FETAG_ListColumn:
         case FETAG_ListRow:
         {
             const bool column = tag.id == FETAG_ListColumn;
             int &at = column ? CurListCol : CurListRow;
-            FEListEntryData *entry = column ? list->GetColumnData(uint32_t(at + 1)) : list->GetRowData(uint32_t(at + 1));
+            FEListEntryData *entry =
+                column ? list->GetColumnData(uint32_t(at + 1)) : list->GetRowData(uint32_t(at + 1));
             if (!entry)
                 return Fail(tag.id, tag.at, column ? "column past the list's columns" : "row past the list's rows");
             ++at;
@@ -918,13 +975,16 @@ bool FEPackageReader::ProcessListBoxTag(const Span &tag)
             if (cell)
                 cell->stResource = {0, 0, U32(tag.offset)};
             break;
-        case FETAG_CellType: list->SetCellType(U32(tag.offset)); break;
+        case FETAG_CellType:
+            list->SetCellType(U32(tag.offset));
+            break;
         case FETAG_CellRect:
             // A text cell's union holds its string.
             if (cell && cell->ulType != FE_CELL_TEXT)
                 cell->u.rect = {F32(tag.offset), F32(tag.offset + 4), F32(tag.offset + 8), F32(tag.offset + 12)};
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -937,12 +997,17 @@ bool FEPackageReader::ProcessCodeListBoxTag(const Span &tag)
     {
         case FETAG_CodeListFlags:
         case FETAG_CodeListJustification:
-        case FETAG_CellColor: need = 4; break;
+        case FETAG_CellColor:
+            need = 4;
+            break;
         case FETAG_CodeListInit:
         case FETAG_ListView:
         case FETAG_CodeListStrings:
-        case FETAG_CellScale: need = 8; break;
-        default: return true;
+        case FETAG_CellScale:
+            need = 8;
+            break;
+        default:
+            return true;
     }
     if (tag.size < need)
         return Fail(tag.id, tag.at, "tag too short");
@@ -959,7 +1024,9 @@ bool FEPackageReader::ProcessCodeListBoxTag(const Span &tag)
             code->Initialize(visibleColumns, visibleRows);
             break;
         }
-        case FETAG_ListView: code->mstViewDimensions = {F32(tag.offset), F32(tag.offset + 4)}; break;
+        case FETAG_ListView:
+            code->mstViewDimensions = {F32(tag.offset), F32(tag.offset + 4)};
+            break;
         case FETAG_CodeListStrings:
         {
             const uint32_t count = U32(tag.offset);
@@ -973,10 +1040,17 @@ bool FEPackageReader::ProcessCodeListBoxTag(const Span &tag)
         case FETAG_CodeListFlags:
             code->mulFlags = (code->mulFlags & FECLB_INITIALISED) | (U32(tag.offset) & ~uint32_t(FECLB_INITIALISED));
             break;
-        case FETAG_CodeListJustification: code->SetCellJustification(0, 0, U32(tag.offset), columns, rows); break;
-        case FETAG_CellColor: code->SetCellColor(0, 0, U32(tag.offset), columns, rows); break;
-        case FETAG_CellScale: code->SetCellScale(0, 0, {F32(tag.offset), F32(tag.offset + 4)}, columns, rows); break;
-        default: break;
+        case FETAG_CodeListJustification:
+            code->SetCellJustification(0, 0, U32(tag.offset), columns, rows);
+            break;
+        case FETAG_CellColor:
+            code->SetCellColor(0, 0, U32(tag.offset), columns, rows);
+            break;
+        case FETAG_CellScale:
+            code->SetCellScale(0, 0, {F32(tag.offset), F32(tag.offset + 4)}, columns, rows);
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -1019,7 +1093,8 @@ bool FEPackageReader::ReadScriptTags(const Span &chunk)
 
 bool FEPackageReader::ReadScriptTag(const Span &tag, uint32_t chunkSize)
 {
-    auto newScript = [this]() {
+    auto newScript = [this]()
+    {
         pScript = new FEScript;
         pScript->Init();
         bScriptIsNew = true;
@@ -1118,14 +1193,15 @@ bool FEPackageReader::ReadScriptTag(const Span &tag, uint32_t chunkSize)
 bool FEPackageReader::ReadTrackTag(const Span &tag)
 {
     auto needs = [&](uint32_t bytes) { return tag.size >= bytes || Fail(tag.id, tag.at, "tag too short"); };
-    auto fits = [&](FEKeyTrack &track) {
+    auto fits = [&](FEKeyTrack &track)
+    {
         // Every value a track holds fits a key, and the track its object's data block.
         if (track.ParamType >= PT_ParamTypeCount || track.ParamSize > sizeof(FEGenericVal) || track.ParamSize % 4 != 0)
             return Fail(tag.id, tag.at, "track parameter not a key's");
         if (track.InterpType > IT_MoveToSpline || (track.InterpAction & 0x7F) > AT_PingPong)
             return Fail(tag.id, tag.at, "unknown interpolation or action");
-        const uint32_t bytes = track.ParamSize > FEKeyTypeSize[track.ParamType] ? track.ParamSize
-                                                                               : FEKeyTypeSize[track.ParamType];
+        const uint32_t bytes =
+            track.ParamSize > FEKeyTypeSize[track.ParamType] ? track.ParamSize : FEKeyTypeSize[track.ParamType];
         if (track.LongOffset < 0 || uint32_t(track.LongOffset) * 4 + bytes > pObj->DataSize)
             return Fail(tag.id, tag.at, "track past the object's data");
         return true;

@@ -11,7 +11,7 @@
 enum FEStringFormatting : uint32_t
 {
     _FESTRING_JUSTIFY_HCENTER = 0x01,
-    _FESTRING_JUSTIFY_HRIGHT = 0x02,  // the centring bit wins when both are set
+    _FESTRING_JUSTIFY_HRIGHT = 0x02, // the centring bit wins when both are set
     _FESTRING_JUSTIFY_VCENTER = 0x04,
     _FESTRING_JUSTIFY_VBOTTOM = 0x08, // likewise
     _FESTRING_FORMAT_WORDWRAP = 0x10,
@@ -33,8 +33,8 @@ struct FEString : public FEObject
     char *pLabelName = nullptr; // owned; only when the package kept object names
     uint32_t LabelHash = FE_NO_LABEL;
     FEWideString string;
-    uint32_t Format = 0; // FEStringFormatting
-    int Leading = 0;     // added to the font's line height
+    uint32_t Format = 0;   // FEStringFormatting
+    int Leading = 0;       // added to the font's line height
     uint32_t MaxWidth = 0; // word-wrap width; 0 for none
 
     static FELabelCallback *pLabelCallback;

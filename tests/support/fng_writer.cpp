@@ -267,8 +267,8 @@ FngMessage &FngMessage::Target(uint32_t target)
 
 std::vector<std::pair<uint32_t, uint32_t>> FngStandardTypeSizes()
 {
-    return {{1, 84}, {2, 68}, {3, 68}, {4, 68}, {5, 68}, {6, 68}, {7, 68}, {8, 68}, {9, 148}, {10, 88}, {11, 68},
-            {12, 144}};
+    return {{1, 84}, {2, 68}, {3, 68},  {4, 68},  {5, 68},  {6, 68},
+            {7, 68}, {8, 68}, {9, 148}, {10, 88}, {11, 68}, {12, 144}};
 }
 
 // ---- the package ----
@@ -295,7 +295,8 @@ std::vector<uint8_t> FngPackage::Write()
     offsets.clear();
     FngOut out(offsets);
     const size_t root = out.Begin(kFngRoot, "root");
-    auto writeTypes = [&] {
+    auto writeTypes = [&]
+    {
         if (!writeTypeSizes)
             return;
         const size_t c = out.Begin(kFngTypeSizes, "TypS");
@@ -472,8 +473,11 @@ FngPackage FngSamplePackage()
     group.guid = 10;
     group.nameHash = 0xA0;
     group.name = "GROUP";
-    group.scripts.push_back(FngScript().Name("INIT").Header(kInit, 100, 0, 0).TrackIndex(2).BaseKey(
-        0, {FngFloatBits(5.0f), FngFloatBits(6.0f), 0}));
+    group.scripts.push_back(FngScript()
+                                .Name("INIT")
+                                .Header(kInit, 100, 0, 0)
+                                .TrackIndex(2)
+                                .BaseKey(0, {FngFloatBits(5.0f), FngFloatBits(6.0f), 0}));
     p.objects.push_back(group);
 
     FngObject image;
@@ -491,15 +495,25 @@ FngPackage FngSamplePackage()
     init.TrackIndex(5).Keys({{0, {0, 0}}, {400, {FngFloatBits(1.0f), FngFloatBits(1.0f)}}});
     init.Events({{0xC98356BA, 0xFFFFFFFF, 0}, {0x35F8620B, 0, 400}});
     image.scripts.push_back(init);
-    image.scripts.push_back(FngScript().Name("FLASH").Header(kFlash, 60, 2, 1).Length(120).Flags(1).TrackInfo(
-        2, 4, 0, 0, 120).TrackOffset(0));
+    image.scripts.push_back(FngScript()
+                                .Name("FLASH")
+                                .Header(kFlash, 60, 2, 1)
+                                .Length(120)
+                                .Flags(1)
+                                .TrackInfo(2, 4, 0, 0, 120)
+                                .TrackOffset(0));
     image.responses.push_back(FngMessage{0x0C407210, {}, {}}
-                                  .Command(768).Param(kInit)
-                                  .Command(0).Param(kFlash)
+                                  .Command(768)
+                                  .Param(kInit)
+                                  .Command(0)
+                                  .Param(kFlash)
                                   .Command(1280)
-                                  .Command(1).Param(0x911AB364).Target(0xFFFFFFFC)
+                                  .Command(1)
+                                  .Param(0x911AB364)
+                                  .Target(0xFFFFFFFC)
                                   .Command(1281)
-                                  .Command(514).Text("OTHER.FNG"));
+                                  .Command(514)
+                                  .Text("OTHER.FNG"));
     p.objects.push_back(image);
 
     FngObject multi;
@@ -507,7 +521,7 @@ FngPackage FngSamplePackage()
     multi.guid = 12;
     multi.flags = 0x10000000;
     multi.parent = 10;
-    multi.tags = {fng::ImageFlags(1), fng::MultiTexture(1, 0x111), fng::MultiTexture(2, 0x222),
+    multi.tags = {fng::ImageFlags(1),          fng::MultiTexture(1, 0x111),  fng::MultiTexture(2, 0x222),
                   fng::MultiTexture(3, 0x333), fng::MultiTextureFlags(1, 2), fng::MultiTextureFlags(2, 4),
                   fng::MultiTextureFlags(3, 1)};
     multi.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
@@ -517,8 +531,9 @@ FngPackage FngSamplePackage()
     text.type = 2;
     text.guid = 13;
     text.name = "TITLE";
-    text.tags = {fng::StringLabel("TITLE_LABEL"), fng::StringLabelHash(0xBEEF), fng::StringBufferLength(32),
-                 fng::StringText(u"Caf\u00e9 \u263A"), fng::StringFormat(0x11), fng::StringLeading(-2),
+    text.tags = {fng::StringLabel("TITLE_LABEL"), fng::StringLabelHash(0xBEEF),
+                 fng::StringBufferLength(32),     fng::StringText(u"Caf\u00e9 \u263A"),
+                 fng::StringFormat(0x11),         fng::StringLeading(-2),
                  fng::StringMaxWidth(200)};
     text.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
     p.objects.push_back(text);
@@ -526,20 +541,20 @@ FngPackage FngSamplePackage()
     FngObject list;
     list.type = 4;
     list.guid = 14;
-    list.tags = {fng::ListDimensions(2, 2), fng::ListAutoWrap(true), fng::ListView(30.0f, 20.0f),
-                 fng::ListSpeed(2.0f, 2.0f), fng::ListColumn(20.0f, 1), fng::ListColumn(10.0f, 2),
-                 fng::ListRow(10.0f, 0), fng::ListRow(12.0f, 0),
-                 fng::CellColor(0xFF0000FF), fng::CellType(2), fng::CellText(u"A1"), fng::CellScale(1.5f, 1.5f),
-                 fng::CellColor(0xFF00FF00), fng::CellType(1), fng::CellRect(0.0f, 0.0f, 0.5f, 0.5f),
-                 fng::CellResource(1), fng::CellColor(0xFFFF0000), fng::CellColor(0xFFFFFFFF)};
+    list.tags = {fng::ListDimensions(2, 2),  fng::ListAutoWrap(true),    fng::ListView(30.0f, 20.0f),
+                 fng::ListSpeed(2.0f, 2.0f), fng::ListColumn(20.0f, 1),  fng::ListColumn(10.0f, 2),
+                 fng::ListRow(10.0f, 0),     fng::ListRow(12.0f, 0),     fng::CellColor(0xFF0000FF),
+                 fng::CellType(2),           fng::CellText(u"A1"),       fng::CellScale(1.5f, 1.5f),
+                 fng::CellColor(0xFF00FF00), fng::CellType(1),           fng::CellRect(0.0f, 0.0f, 0.5f, 0.5f),
+                 fng::CellResource(1),       fng::CellColor(0xFFFF0000), fng::CellColor(0xFFFFFFFF)};
     list.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
     p.objects.push_back(list);
 
     FngObject code;
     code.type = 6;
     code.guid = 15;
-    code.tags = {fng::CodeListInit(2, 3), fng::ListView(40.0f, 30.0f), fng::CodeListStrings(8, 16),
-                 fng::CodeListFlags(0x2), fng::CodeListJustification(1), fng::CellColor(0xFF808080),
+    code.tags = {fng::CodeListInit(2, 3),   fng::ListView(40.0f, 30.0f),   fng::CodeListStrings(8, 16),
+                 fng::CodeListFlags(0x2),   fng::CodeListJustification(1), fng::CellColor(0xFF808080),
                  fng::CellScale(1.0f, 2.0f)};
     code.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
     p.objects.push_back(code);
@@ -554,23 +569,62 @@ FngPackage FngSamplePackage()
 
 namespace fng
 {
-FngTag StringLabel(const std::string &label) { return FngTagText(0x4C53, label); }
-FngTag StringLabelHash(uint32_t hash) { return FngTagWords(0x4853, {hash}); }
-FngTag StringBufferLength(uint32_t length) { return FngTagWords(0x6253, {length}); }
-FngTag StringText(const std::u16string &text) { return FngTagWide(0x7453, text); }
-FngTag StringFormat(uint32_t format) { return FngTagWords(0x6A53, {format}); }
-FngTag StringLeading(int32_t leading) { return FngTagWords(0x6C53, {static_cast<uint32_t>(leading)}); }
-FngTag StringMaxWidth(uint32_t width) { return FngTagWords(0x7753, {width}); }
-FngTag ImageFlags(uint32_t flags) { return FngTagWords(0x6649, {flags}); }
-FngTag MultiTexture(int layer, uint32_t hash) { return FngTagWords(static_cast<uint16_t>(0x304D + layer * 0x100), {hash}); }
+FngTag StringLabel(const std::string &label)
+{
+    return FngTagText(0x4C53, label);
+}
+FngTag StringLabelHash(uint32_t hash)
+{
+    return FngTagWords(0x4853, {hash});
+}
+FngTag StringBufferLength(uint32_t length)
+{
+    return FngTagWords(0x6253, {length});
+}
+FngTag StringText(const std::u16string &text)
+{
+    return FngTagWide(0x7453, text);
+}
+FngTag StringFormat(uint32_t format)
+{
+    return FngTagWords(0x6A53, {format});
+}
+FngTag StringLeading(int32_t leading)
+{
+    return FngTagWords(0x6C53, {static_cast<uint32_t>(leading)});
+}
+FngTag StringMaxWidth(uint32_t width)
+{
+    return FngTagWords(0x7753, {width});
+}
+FngTag ImageFlags(uint32_t flags)
+{
+    return FngTagWords(0x6649, {flags});
+}
+FngTag MultiTexture(int layer, uint32_t hash)
+{
+    return FngTagWords(static_cast<uint16_t>(0x304D + layer * 0x100), {hash});
+}
 FngTag MultiTextureFlags(int layer, uint32_t flags)
 {
     return FngTagWords(static_cast<uint16_t>(0x604D + layer * 0x100), {flags});
 }
-FngTag ListDimensions(uint32_t columns, uint32_t rows) { return FngTagWords(0x644C, {columns, rows}); }
-FngTag ListAutoWrap(bool on) { return FngTagWords(0x774C, {on ? 1u : 0u}); }
-FngTag ListView(float width, float height) { return FngTagFloats(0x764C, {width, height}); }
-FngTag ListSpeed(float h, float v) { return FngTagFloats(0x734C, {h, v}); }
+FngTag ListDimensions(uint32_t columns, uint32_t rows)
+{
+    return FngTagWords(0x644C, {columns, rows});
+}
+FngTag ListAutoWrap(bool on)
+{
+    return FngTagWords(0x774C, {on ? 1u : 0u});
+}
+FngTag ListView(float width, float height)
+{
+    return FngTagFloats(0x764C, {width, height});
+}
+FngTag ListSpeed(float h, float v)
+{
+    return FngTagFloats(0x734C, {h, v});
+}
 FngTag ListColumn(float width, uint32_t justification)
 {
     return FngTagWords(0x634C, {FngFloatBits(width), justification});
@@ -579,11 +633,26 @@ FngTag ListRow(float height, uint32_t justification)
 {
     return FngTagWords(0x724C, {FngFloatBits(height), justification});
 }
-FngTag CellColor(uint32_t argb) { return FngTagWords(0x6343, {argb}); }
-FngTag CellScale(float h, float v) { return FngTagFloats(0x7343, {h, v}); }
-FngTag CellResource(uint32_t index) { return FngTagWords(0x7243, {index}); }
-FngTag CellType(uint32_t type) { return FngTagWords(0x5443, {type}); }
-FngTag CellText(const std::u16string &text) { return FngTagWide(0x7443, text); }
+FngTag CellColor(uint32_t argb)
+{
+    return FngTagWords(0x6343, {argb});
+}
+FngTag CellScale(float h, float v)
+{
+    return FngTagFloats(0x7343, {h, v});
+}
+FngTag CellResource(uint32_t index)
+{
+    return FngTagWords(0x7243, {index});
+}
+FngTag CellType(uint32_t type)
+{
+    return FngTagWords(0x5443, {type});
+}
+FngTag CellText(const std::u16string &text)
+{
+    return FngTagWide(0x7443, text);
+}
 FngTag CellRect(float left, float top, float right, float bottom)
 {
     return FngTagFloats(0x6943, {left, top, right, bottom});
@@ -592,8 +661,17 @@ FngTag CodeListInit(uint32_t visibleColumns, uint32_t visibleRows)
 {
     return FngTagWords(0x444C, {visibleColumns, visibleRows});
 }
-FngTag CodeListStrings(uint32_t count, uint32_t size) { return FngTagWords(0x4953, {count, size}); }
-FngTag CodeListFlags(uint32_t flags) { return FngTagWords(0x744C, {flags}); }
-FngTag CodeListJustification(uint32_t justification) { return FngTagWords(0x6A4C, {justification}); }
+FngTag CodeListStrings(uint32_t count, uint32_t size)
+{
+    return FngTagWords(0x4953, {count, size});
+}
+FngTag CodeListFlags(uint32_t flags)
+{
+    return FngTagWords(0x744C, {flags});
+}
+FngTag CodeListJustification(uint32_t justification)
+{
+    return FngTagWords(0x6A4C, {justification});
+}
 } // namespace fng
 } // namespace testsupport

@@ -86,10 +86,10 @@ struct FngObject
     uint32_t nameHash = 0;
     uint32_t flags = 0;
     uint16_t resourceIndex = 0xFFFF;
-    std::string name;              // a name tag when not empty
+    std::string name;               // a name tag when not empty
     std::optional<uint32_t> parent; // parent group's GUID
-    std::vector<uint32_t> data;    // the data-block words tag when not empty
-    std::vector<FngTag> tags;      // type tags, after the ones above
+    std::vector<uint32_t> data;     // the data-block words tag when not empty
+    std::vector<FngTag> tags;       // type tags, after the ones above
     std::vector<FngScript> scripts;
     std::vector<FngMessage> responses;
     bool writeType = true;
@@ -171,7 +171,7 @@ FngTag StringFormat(uint32_t format);
 FngTag StringLeading(int32_t leading);
 FngTag StringMaxWidth(uint32_t width);
 FngTag ImageFlags(uint32_t flags);
-FngTag MultiTexture(int layer, uint32_t hash);      // layer 1..3
+FngTag MultiTexture(int layer, uint32_t hash);       // layer 1..3
 FngTag MultiTextureFlags(int layer, uint32_t flags); // layer 1..3
 FngTag ListDimensions(uint32_t columns, uint32_t rows);
 FngTag ListAutoWrap(bool on);

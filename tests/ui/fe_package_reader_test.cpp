@@ -131,7 +131,7 @@ TEST_F(PackageReader, ReadsTheSamplePackageWithParentsChainsAndEveryObjectKind)
     // The keys' first record replaced the base key the base-key tag wrote.
     EXPECT_EQ(init->pTracks[0].BaseKey.tTime, 200);
     EXPECT_EQ(init->pTracks[0].DeltaKeys.GetNumElements(), 1u);
-    ASSERT_EQ(init->TrackCount, 3u);            // two described, one added by index
+    ASSERT_EQ(init->TrackCount, 3u); // two described, one added by index
     EXPECT_EQ(init->pTracks[1].InterpAction, AT_Loop);
     EXPECT_EQ(group->GetObjData()->Pos.x, 5.0f); // a track added by index, evaluated at 0
 
@@ -258,8 +258,8 @@ FngPackage Library(const std::string &name)
     library.name = name;
     library.fileName = "C:" + name + ".FNG";
     library.resources = {{1, "A", 1, 0}, {2, "B", 1, 0}, {3, "C", 1, 0}};
-    FngObject object = Image(7, {FngScript().Name("INIT").Header(kInit, 10, 0, 1).TrackInfo(6, 16, 1, 0, 10).BaseKey(
-                                     0, {1, 2, 3, 4})});
+    FngObject object = Image(
+        7, {FngScript().Name("INIT").Header(kInit, 10, 0, 1).TrackInfo(6, 16, 1, 0, 10).BaseKey(0, {1, 2, 3, 4})});
     object.resourceIndex = 2;
     object.flags = 0x20;
     library.objects.push_back(object);
@@ -449,85 +449,118 @@ FngPackage Named(const std::string &name, std::vector<std::string> libraries)
 
 const HostileCase kHostileCases[] = {
     {"ChunkSizePastItsParent",
-     [](FngGameInterface &) {
-         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b) { FngPackage::Patch32(b, d.Offset("ObjD#1.size"), 0x4000); });
+     [](FngGameInterface &)
+     {
+         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b)
+                           { FngPackage::Patch32(b, d.Offset("ObjD#1.size"), 0x4000); });
      }},
     {"TagSizePastItsChunk",
-     [](FngGameInterface &) {
-         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b) { FngPackage::Patch16(b, d.Offset("ObjD#3.tag#4.size"), 0x3000); });
+     [](FngGameInterface &)
+     {
+         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b)
+                           { FngPackage::Patch16(b, d.Offset("ObjD#3.tag#4.size"), 0x3000); });
      }},
     {"RootSizePastThePackage",
-     [](FngGameInterface &) {
-         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b) { FngPackage::Patch32(b, d.Offset("root.size"), uint32_t(b.size())); });
+     [](FngGameInterface &)
+     {
+         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b)
+                           { FngPackage::Patch32(b, d.Offset("root.size"), uint32_t(b.size())); });
      }},
     {"LibraryNameOffsetPastTheChunk",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d = Named("USER", {"LIB.FNG"});
          std::vector<uint8_t> b = d.Write();
          FngPackage::Patch32(b, d.Offset("LibL.offset#0"), 0x100);
          return b;
      }},
     {"LibraryCountPastTheChunk",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d = Named("USER", {"LIB.FNG"});
          std::vector<uint8_t> b = d.Write();
          FngPackage::Patch32(b, d.Offset("LibL.count"), 0x40000000);
          return b;
      }},
     {"RequestCountPastTheRequests",
-     [](FngGameInterface &) {
-         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b) { FngPackage::Patch32(b, d.Offset("RsRq.count"), 4); });
+     [](FngGameInterface &)
+     {
+         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b)
+                           { FngPackage::Patch32(b, d.Offset("RsRq.count"), 4); });
      }},
     {"RequestNameOffsetPastTheNames",
-     [](FngGameInterface &) {
-         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b) { FngPackage::Patch32(b, d.Offset("RsRq.nameOffset#2"), 0x1000); });
+     [](FngGameInterface &)
+     {
+         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b)
+                           { FngPackage::Patch32(b, d.Offset("RsRq.nameOffset#2"), 0x1000); });
      }},
     {"TargetListsPastTheTargetCount",
-     [](FngGameInterface &) {
-         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b) { FngPackage::Patch32(b, d.Offset("Targ.count"), 1); });
+     [](FngGameInterface &)
+     {
+         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b)
+                           { FngPackage::Patch32(b, d.Offset("Targ.count"), 1); });
      }},
     {"TargetCountPastItsChunk",
-     [](FngGameInterface &) {
-         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b) { FngPackage::Patch32(b, d.Offset("Targ.count"), 0x10000000); });
+     [](FngGameInterface &)
+     {
+         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b)
+                           { FngPackage::Patch32(b, d.Offset("Targ.count"), 0x10000000); });
      }},
     {"ButtonCountPastTheObjects",
-     [](FngGameInterface &) {
-         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b) { FngPackage::Patch32(b, d.Offset("Butn.count"), 0x7FFFFFFF); });
+     [](FngGameInterface &)
+     {
+         return SampleWith([](FngPackage &d, std::vector<uint8_t> &b)
+                           { FngPackage::Patch32(b, d.Offset("Butn.count"), 0x7FFFFFFF); });
      }},
-    {"TrackIndexEleven",
-     [](FngGameInterface &) { return WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 0).TrackIndex(11)); }},
-    {"TrackIndexWithoutAFieldOfTheType",
-     [](FngGameInterface &) { return WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 0).TrackIndex(7)); }},
+    {"TrackIndexEleven", [](FngGameInterface &)
+     { return WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 0).TrackIndex(11)); }},
+    {"TrackIndexWithoutAFieldOfTheType", [](FngGameInterface &)
+     { return WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 0).TrackIndex(7)); }},
     {"LongOffset127OnA68ByteBlock",
-     [](FngGameInterface &) {
-         return WithScript(FE_String, FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(2, 4, 1, 0, 1).TrackOffset(127));
+     [](FngGameInterface &)
+     {
+         return WithScript(FE_String,
+                           FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(2, 4, 1, 0, 1).TrackOffset(127));
      }},
     {"TrackPastTheDataBlock",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          // Word 16 + 16 bytes on a 68-byte block.
-         return WithScript(FE_String, FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(6, 16, 1, 0, 1).TrackOffset(16));
+         return WithScript(FE_String,
+                           FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(6, 16, 1, 0, 1).TrackOffset(16));
      }},
     {"TrackOfATypeWithoutASize",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d;
          d.typeSizes = {{FE_String, 68}};
          d.objects = {Image(1, {FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(2, 4, 1, 0, 1)})};
          return d.Write();
      }},
     {"TrackInfoPastTheTrackCount",
-     [](FngGameInterface &) {
-         return WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(6, 16, 1, 0, 1).TrackInfo(4, 12, 1, 0, 1));
+     [](FngGameInterface &)
+     {
+         return WithScript(
+             FE_Image,
+             FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(6, 16, 1, 0, 1).TrackInfo(4, 12, 1, 0, 1));
      }},
     {"TrackCountPastTheScript",
      [](FngGameInterface &) { return WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 0x10000000)); }},
     {"KeysBeforeAnyTrack",
-     [](FngGameInterface &) { return WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 1).Keys({{0, {1, 2, 3, 4}}})); }},
-    {"BaseKeyBeforeAnyScript",
-     [](FngGameInterface &) { return WithScript(FE_Image, FngScript().BaseKey(0, {1, 2, 3, 4})); }},
-    {"EventsBeforeAnyScript",
-     [](FngGameInterface &) { return WithScript(FE_Image, FngScript().Events({{1, 2, 3}})); }},
-    {"ResponseCountPastItsChunk",
      [](FngGameInterface &) {
+         return WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 1).Keys({{0, {1, 2, 3, 4}}}));
+     }},
+    {"BaseKeyBeforeAnyScript",
+     [](FngGameInterface &) {
+         return WithScript(FE_Image, FngScript().BaseKey(0, {1, 2, 3, 4}));
+     }},
+    {"EventsBeforeAnyScript",
+     [](FngGameInterface &) {
+         return WithScript(FE_Image, FngScript().Events({{1, 2, 3}}));
+     }},
+    {"ResponseCountPastItsChunk",
+     [](FngGameInterface &)
+     {
          FngPackage d;
          FngObject o = Image(1);
          o.responses.push_back(FngMessage{0x10, 0x100000, {}}.Command(515));
@@ -535,7 +568,8 @@ const HostileCase kHostileCases[] = {
          return d.Write();
      }},
     {"CommandPastTheResponseCount",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d;
          FngObject o = Image(1);
          o.responses.push_back(FngMessage{0x10, 1, {}}.Command(515).Command(515));
@@ -543,7 +577,8 @@ const HostileCase kHostileCases[] = {
          return d.Write();
      }},
     {"TextParameterOfAValueCommand",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d;
          FngObject o = Image(1);
          o.responses.push_back(FngMessage{0x10, {}, {}}.Command(0).Text("NOT A SCRIPT"));
@@ -551,7 +586,8 @@ const HostileCase kHostileCases[] = {
          return d.Write();
      }},
     {"ParentThatIsNotAGroup",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d;
          FngObject child = Image(2);
          child.parent = 1;
@@ -559,14 +595,16 @@ const HostileCase kHostileCases[] = {
          return d.Write();
      }},
     {"UnterminatedPackageName",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d;
          std::vector<uint8_t> b = d.Write();
          FngPackage::Patch32(b, d.Offset("PkHd.fileNameAt"), 0x200);
          return b;
      }},
     {"ListGridLargerThanThePackageCanNeed",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d;
          FngObject list;
          list.type = FE_List;
@@ -576,7 +614,8 @@ const HostileCase kHostileCases[] = {
          return d.Write();
      }},
     {"ColumnPastTheListsColumns",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d;
          FngObject list;
          list.type = FE_List;
@@ -586,7 +625,8 @@ const HostileCase kHostileCases[] = {
          return d.Write();
      }},
     {"ObjectTypeOutOfRange",
-     [](FngGameInterface &) {
+     [](FngGameInterface &)
+     {
          FngPackage d;
          FngObject o = Image(1);
          o.type = 0x02000000;
@@ -594,19 +634,22 @@ const HostileCase kHostileCases[] = {
          return d.Write();
      }},
     {"SelfReferencingLibrary",
-     [](FngGameInterface &game) {
+     [](FngGameInterface &game)
+     {
          std::vector<uint8_t> b = Named("SELF", {"SELF.FNG"}).Write();
          game.packages["SELF.FNG"] = b;
          return b;
      }},
     {"LibrariesNamingEachOther",
-     [](FngGameInterface &game) {
+     [](FngGameInterface &game)
+     {
          game.packages["A.FNG"] = Named("A", {"B.FNG"}).Write();
          game.packages["B.FNG"] = Named("B", {"A.FNG"}).Write();
          return game.packages["A.FNG"];
      }},
     {"LibraryThatFailsToLoad",
-     [](FngGameInterface &game) {
+     [](FngGameInterface &game)
+     {
          std::vector<uint8_t> broken = Named("LIB", {}).Write();
          broken.resize(broken.size() - 1);
          game.packages["LIB.FNG"] = broken;
@@ -644,13 +687,17 @@ TEST_P(PackageReaderHostile, IsRefusedWithNothingLeftBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PackageReaderHostile, ::testing::ValuesIn(kHostileCases),
-                         [](const ::testing::TestParamInfo<HostileCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HostileCase> &info)
+                         { return std::string(info.param.name); });
 
 TEST_F(PackageReader, TheUnchangedHostileBasesLoad)
 {
     EXPECT_NE(Load(FngSamplePackage().Write()), nullptr);
-    EXPECT_NE(Load(WithScript(FE_String, FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(2, 4, 1, 0, 1).TrackOffset(16))), nullptr);
-    EXPECT_NE(Load(WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(6, 16, 1, 0, 1))), nullptr);
+    EXPECT_NE(Load(WithScript(
+                  FE_String, FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(2, 4, 1, 0, 1).TrackOffset(16))),
+              nullptr);
+    EXPECT_NE(Load(WithScript(FE_Image, FngScript().Name("INIT").Header(kInit, 1, 0, 1).TrackInfo(6, 16, 1, 0, 1))),
+              nullptr);
     game.packages["OK.FNG"] = Named("OK", {}).Write();
     EXPECT_NE(Load(Named("USER", {"OK.FNG"}).Write()), nullptr);
 }

@@ -159,7 +159,11 @@ TEST(StringObject, ACopyRecomputesTheLabelAndKeepsTheRoom)
 class RecordingLabelCallback : public FELabelCallback
 {
   public:
-    void LabelChanged(FEString *pString) override { last = pString; ++calls; }
+    void LabelChanged(FEString *pString) override
+    {
+        last = pString;
+        ++calls;
+    }
     FEString *last = nullptr;
     int calls = 0;
 };

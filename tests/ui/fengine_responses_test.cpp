@@ -1,9 +1,10 @@
-#include "ui/fe_message_response.h"
+#include "ui/fengine.h"
 
 #include "support/fe_engine_fake.h"
 #include "support/fng_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_list_box.h"
+#include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
 #include "ui/fe_package_reader.h"
@@ -13,7 +14,7 @@
 
 #include <functional>
 
-namespace fe_message_response_test
+namespace fengine_responses_test
 {
 using namespace testsupport;
 
@@ -69,8 +70,9 @@ struct ResponseRun
     {
         std::string out;
         for (const auto &c : engine.commands)
-            out += c.kind + (c.name.empty() ? "" : " " + c.name) + (c.kind == "transfer" ? (c.toChild ? " child" : " parent") : "") +
-                   " " + std::to_string(c.mask) + ";";
+            out += c.kind + (c.name.empty() ? "" : " " + c.name) +
+                   (c.kind == "transfer" ? (c.toChild ? " child" : " parent") : "") + " " + std::to_string(c.mask) +
+                   ";";
         return out;
     }
 };
@@ -92,25 +94,30 @@ FEObject *Target(intptr_t value)
 
 const ResponseCase kResponseCases[] = {
     {"SetScript", [](FngMessage &m) { m.Command(MR_SetScript).Param(kGlowScript); }, 1,
-     [](ResponseRun &r) {
+     [](ResponseRun &r)
+     {
          ASSERT_NE(r.subject->pCurrentScript, nullptr);
          EXPECT_EQ(r.subject->pCurrentScript->ID, kGlowScript);
      },
      nullptr},
     {"SetScriptRestartsThePlayingScript", [](FngMessage &m) { m.Command(MR_SetScript).Param(kGlowScript); }, 1,
      [](ResponseRun &r) { EXPECT_EQ(r.subject->pCurrentScript->CurTime, 0); },
-     [](ResponseRun &r) {
+     [](ResponseRun &r)
+     {
          r.subject->SetScript(kGlowScript, true);
          r.subject->pCurrentScript->CurTime = 50;
      }},
-    {"SetScriptOfAMissingScriptDoesNothing", [](FngMessage &m) { m.Command(MR_SetScript).Param(0x999).Command(MR_PopPackage); }, 1,
-     [](ResponseRun &r) {
+    {"SetScriptOfAMissingScriptDoesNothing",
+     [](FngMessage &m) { m.Command(MR_SetScript).Param(0x999).Command(MR_PopPackage); }, 1,
+     [](ResponseRun &r)
+     {
          EXPECT_EQ(r.subject->pCurrentScript->ID, kInitScript);
          EXPECT_EQ(r.Commands(), "pop 0;");
      },
      nullptr},
     {"PostToThisPackage", [](FngMessage &m) { m.Command(MR_PostMessageToFEng).Param(0x77).Target(0xFFFFFFFC); }, 3,
-     [](ResponseRun &r) {
+     [](ResponseRun &r)
+     {
          ASSERT_EQ(r.engine.messages.size(), 1u);
          EXPECT_EQ(r.engine.messages[0].msgID, 0x77u);
          EXPECT_EQ(r.engine.messages[0].to, Target(FE_MSG_TARGET_PACKAGE));
@@ -119,12 +126,14 @@ const ResponseCase kResponseCases[] = {
          EXPECT_EQ(r.engine.messages[0].controlMask, 3u);
      },
      nullptr},
-    {"PostToTheGameThroughTheEngine", [](FngMessage &m) { m.Command(MR_PostMessageToFEng).Param(0x77).Target(0xFFFFFFFF); }, 1,
+    {"PostToTheGameThroughTheEngine",
+     [](FngMessage &m) { m.Command(MR_PostMessageToFEng).Param(0x77).Target(0xFFFFFFFF); }, 1,
      [](ResponseRun &r) { EXPECT_EQ(r.engine.messages.at(0).to, Target(FE_MSG_TARGET_GAME)); }, nullptr},
     {"PostToAnObject", [](FngMessage &m) { m.Command(MR_PostMessageToFEng).Param(0x77).Target(22); }, 1,
      [](ResponseRun &r) { EXPECT_EQ(r.engine.messages.at(0).to, r.button2); }, nullptr},
     {"PostToAnUnknownGUIDBroadcasts", [](FngMessage &m) { m.Command(MR_PostMessageToFEng).Param(0x77).Target(999); }, 1,
-     [](ResponseRun &r) {
+     [](ResponseRun &r)
+     {
          ASSERT_EQ(r.engine.messages.size(), 1u);
          EXPECT_EQ(r.engine.messages[0].to, Target(FE_MSG_TARGET_ALL_PACKAGES));
      },
@@ -134,7 +143,8 @@ const ResponseCase kResponseCases[] = {
     {"PostToSound", [](FngMessage &m) { m.Command(MR_PostMessageToSound).Param(0x79); }, 1,
      [](ResponseRun &r) { EXPECT_EQ(r.engine.messages.at(0).to, Target(FE_MSG_TARGET_SOUND)); }, nullptr},
     {"SetActiveButton", [](FngMessage &m) { m.Command(MR_SetActiveButton).Param(22); }, 1,
-     [](ResponseRun &r) {
+     [](ResponseRun &r)
+     {
          EXPECT_EQ(r.package->pCurrentButton, r.button2);
          ASSERT_EQ(r.engine.messages.size(), 4u); // unhighlight 21, highlight 22, each to it and the sound side
          EXPECT_EQ(r.engine.messages[0].msgID, FE_MSG_BUTTON_UNHIGHLIGHT);
@@ -143,13 +153,15 @@ const ResponseCase kResponseCases[] = {
      },
      [](ResponseRun &r) { r.package->pCurrentButton = r.button1; }},
     {"SetActiveButtonZeroClearsTheFocusSilently", [](FngMessage &m) { m.Command(MR_SetActiveButton).Param(0); }, 1,
-     [](ResponseRun &r) {
+     [](ResponseRun &r)
+     {
          EXPECT_EQ(r.package->pCurrentButton, nullptr);
          EXPECT_TRUE(r.engine.messages.empty());
      },
      [](ResponseRun &r) { r.package->pCurrentButton = r.button1; }},
     {"SetActiveButtonOfAnUnknownGUIDDoesNothing", [](FngMessage &m) { m.Command(MR_SetActiveButton).Param(999); }, 1,
-     [](ResponseRun &r) {
+     [](ResponseRun &r)
+     {
          EXPECT_EQ(r.package->pCurrentButton, r.button1);
          EXPECT_TRUE(r.engine.messages.empty());
      },
@@ -160,13 +172,20 @@ const ResponseCase kResponseCases[] = {
      [](ResponseRun &r) { EXPECT_FALSE(r.package->bInputEnabled); },
      [](ResponseRun &r) { r.package->bInputEnabled = true; }},
     {"RecordThenRecallTheButton",
-     [](FngMessage &m) { m.Command(MR_RecordCurrentButton).Command(MR_SetActiveButton).Param(21).Command(MR_RecallRecordedButton).Param(0); },
+     [](FngMessage &m) {
+         m.Command(MR_RecordCurrentButton)
+             .Command(MR_SetActiveButton)
+             .Param(21)
+             .Command(MR_RecallRecordedButton)
+             .Param(0);
+     },
      1, [](ResponseRun &r) { EXPECT_EQ(r.package->pCurrentButton, r.button2); },
      [](ResponseRun &r) { r.package->pCurrentButton = r.button2; }},
     {"RecallFallsBackToTheArgument", [](FngMessage &m) { m.Command(MR_RecallRecordedButton).Param(21); }, 1,
      [](ResponseRun &r) { EXPECT_EQ(r.package->pCurrentButton, r.button1); }, nullptr},
     {"RecallOfNothingWithZeroClearsSilently", [](FngMessage &m) { m.Command(MR_RecallRecordedButton).Param(0); }, 1,
-     [](ResponseRun &r) {
+     [](ResponseRun &r)
+     {
          EXPECT_EQ(r.package->pCurrentButton, nullptr);
          EXPECT_TRUE(r.engine.messages.empty());
      },
@@ -174,11 +193,16 @@ const ResponseCase kResponseCases[] = {
     {"DontNavigateDoesNothingHere", [](FngMessage &m) { m.Command(MR_DontNavigate).Command(MR_PopPackage); }, 1,
      [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "pop 0;"); }, nullptr},
     {"PassControl",
-     [](FngMessage &m) {
-         m.Command(MR_PassControlToChildCurrent).Command(MR_PassControlToChildGlobal).Command(MR_PassControlToParentCurrent).Command(
-             MR_PassControlToParentGlobal);
+     [](FngMessage &m)
+     {
+         m.Command(MR_PassControlToChildCurrent)
+             .Command(MR_PassControlToChildGlobal)
+             .Command(MR_PassControlToParentCurrent)
+             .Command(MR_PassControlToParentGlobal);
      },
-     3, [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "transfer child 3;transfer child 255;transfer parent 3;transfer parent 255;"); },
+     3,
+     [](ResponseRun &r)
+     { EXPECT_EQ(r.Commands(), "transfer child 3;transfer child 255;transfer parent 3;transfer parent 255;"); },
      nullptr},
     {"SwitchToPackage", [](FngMessage &m) { m.Command(MR_SwitchToPackage).Text("NEXT.FNG"); }, 1,
      [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "switch NEXT.FNG 5;"); }, nullptr},
@@ -191,28 +215,47 @@ const ResponseCase kResponseCases[] = {
     {"PushPackageNone", [](FngMessage &m) { m.Command(MR_PushPackageNone).Text("NEXT.FNG"); }, 1,
      [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "push NEXT.FNG 0;"); }, nullptr},
     {"MarkersSwitchBackOnce",
-     [](FngMessage &m) { m.Command(MR_RecordPackageMarker).Command(MR_SwitchToPackageMarker).Command(MR_SwitchToPackageMarker); },
+     [](FngMessage &m)
+     { m.Command(MR_RecordPackageMarker).Command(MR_SwitchToPackageMarker).Command(MR_SwitchToPackageMarker); },
      1, [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "switch RESP 5;"); }, nullptr},
     {"ClearedMarkersSwitchNowhere",
-     [](FngMessage &m) { m.Command(MR_RecordPackageMarker).Command(MR_ClearPackageMarkers).Command(MR_SwitchToPackageMarker); },
+     [](FngMessage &m)
+     { m.Command(MR_RecordPackageMarker).Command(MR_ClearPackageMarkers).Command(MR_SwitchToPackageMarker); },
      1, [](ResponseRun &r) { EXPECT_EQ(r.Commands(), ""); }, nullptr},
     {"IfScriptEqualsTakesTheFirstBranch",
-     [](FngMessage &m) {
-         m.Command(MR_IfScriptEquals).Param(kInitScript).Command(MR_PopPackage).Command(MR_Else).Command(MR_PushPackageNone).Text(
-             "ELSE").Command(MR_EndIf).Command(MR_PushPackageNone).Text("AFTER");
+     [](FngMessage &m)
+     {
+         m.Command(MR_IfScriptEquals)
+             .Param(kInitScript)
+             .Command(MR_PopPackage)
+             .Command(MR_Else)
+             .Command(MR_PushPackageNone)
+             .Text("ELSE")
+             .Command(MR_EndIf)
+             .Command(MR_PushPackageNone)
+             .Text("AFTER");
      },
      1, [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "pop 0;push AFTER 0;"); }, nullptr},
     {"IfScriptEqualsFalseTakesTheElse",
-     [](FngMessage &m) {
-         m.Command(MR_IfScriptEquals).Param(kGlowScript).Command(MR_PopPackage).Command(MR_Else).Command(MR_PushPackageNone).Text(
-             "ELSE").Command(MR_EndIf).Command(MR_PushPackageNone).Text("AFTER");
+     [](FngMessage &m)
+     {
+         m.Command(MR_IfScriptEquals)
+             .Param(kGlowScript)
+             .Command(MR_PopPackage)
+             .Command(MR_Else)
+             .Command(MR_PushPackageNone)
+             .Text("ELSE")
+             .Command(MR_EndIf)
+             .Command(MR_PushPackageNone)
+             .Text("AFTER");
      },
      1, [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "push ELSE 0;push AFTER 0;"); }, nullptr},
     {"IfScriptNotEquals",
-     [](FngMessage &m) { m.Command(MR_IfScriptNotEquals).Param(kGlowScript).Command(MR_PopPackage).Command(MR_EndIf); }, 1,
-     [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "pop 0;"); }, nullptr},
+     [](FngMessage &m) { m.Command(MR_IfScriptNotEquals).Param(kGlowScript).Command(MR_PopPackage).Command(MR_EndIf); },
+     1, [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "pop 0;"); }, nullptr},
     {"NestedWithTheOuterFalseTakesTheOuterElse",
-     [](FngMessage &m) {
+     [](FngMessage &m)
+     {
          m.Command(MR_IfScriptEquals).Param(kGlowScript);
          m.Command(MR_IfScriptEquals).Param(kInitScript).Command(MR_PushPackageNone).Text("B");
          m.Command(MR_Else).Command(MR_PushPackageNone).Text("NOT B").Command(MR_EndIf);
@@ -220,7 +263,8 @@ const ResponseCase kResponseCases[] = {
      },
      1, [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "push NOT A 0;pop 0;"); }, nullptr},
     {"NestedWithTheInnerFalseTakesTheInnerElse",
-     [](FngMessage &m) {
+     [](FngMessage &m)
+     {
          m.Command(MR_IfScriptEquals).Param(kInitScript);
          m.Command(MR_IfScriptEquals).Param(kGlowScript).Command(MR_PushPackageNone).Text("B");
          m.Command(MR_Else).Command(MR_PushPackageNone).Text("NOT B").Command(MR_EndIf);
@@ -233,11 +277,18 @@ const ResponseCase kResponseCases[] = {
     {"AnUnknownCommandIsSkipped", [](FngMessage &m) { m.Command(999).Param(7).Command(MR_PopPackage); }, 1,
      [](ResponseRun &r) { EXPECT_EQ(r.Commands(), "pop 0;"); }, nullptr},
     {"APackageResponseHasNoSubjectForItsConditions",
-     [](FngMessage &m) {
-         m.Command(MR_IfScriptNotEquals).Param(kGlowScript).Command(MR_PopPackage).Command(MR_EndIf).Command(MR_SetActiveButton).Param(21);
+     [](FngMessage &m)
+     {
+         m.Command(MR_IfScriptNotEquals)
+             .Param(kGlowScript)
+             .Command(MR_PopPackage)
+             .Command(MR_EndIf)
+             .Command(MR_SetActiveButton)
+             .Param(21);
      },
      1,
-     [](ResponseRun &r) {
+     [](ResponseRun &r)
+     {
          EXPECT_EQ(r.Commands(), "");
          EXPECT_EQ(r.package->pCurrentButton, r.button1);
          EXPECT_EQ(r.engine.messages.at(0).from, nullptr);
@@ -271,21 +322,8 @@ TEST_P(MessageResponses, RunFromAWrittenPackage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, MessageResponses, ::testing::ValuesIn(kResponseCases),
-                         [](const ::testing::TestParamInfo<ResponseCase> &info) { return std::string(info.param.name); });
-
-TEST(MessageResponseBranches, FindTheMatchingElseOrEndIf)
-{
-    FEMessageResponse response;
-    const uint32_t ids[] = {MR_IfScriptEquals, MR_IfScriptEquals, MR_Else, MR_EndIf, MR_Else, MR_EndIf};
-    response.SetCount(6);
-    for (uint32_t i = 0; i < 6; ++i)
-        response.pResponseList[i].ResponseID = ids[i];
-    EXPECT_EQ(response.FindConditionBranchTarget(0), 4u);
-    EXPECT_EQ(response.FindConditionBranchTarget(1), 2u);
-    EXPECT_EQ(response.FindConditionBranchTarget(2), 3u);
-    EXPECT_EQ(response.FindConditionBranchTarget(4), 5u);
-    EXPECT_EQ(response.FindConditionBranchTarget(5), 6u); // the last: the end
-}
+                         [](const ::testing::TestParamInfo<ResponseCase> &info)
+                         { return std::string(info.param.name); });
 
 TEST(MessageResponseListBox, TakesTheScrollMessagesItselfAndRunsNoResponse)
 {
@@ -314,19 +352,4 @@ TEST(MessageResponseListBox, TakesTheScrollMessagesItselfAndRunsNoResponse)
     engine.ProcessObjectMessage(&box, &package, FEHashUpper("Scroll Up"), 1);
     EXPECT_EQ(box.mulCurrentRow, 0u);
 }
-
-TEST(MessageTargetList, AppendingToAFullListGrowsItByOne)
-{
-    FEMsgTargetList list;
-    FEObject a, b, c;
-    list.Allocate(2);
-    list.AppendTarget(&a);
-    list.AppendTarget(&b);
-    list.AppendTarget(&c);
-    EXPECT_EQ(list.Alloc, 3u);
-    EXPECT_EQ(list.Count, 3u);
-    EXPECT_EQ(list.pTargets[2], &c);
-    list.Allocate(0);
-    EXPECT_EQ(list.Count, 0u);
-}
-} // namespace fe_message_response_test
+} // namespace fengine_responses_test

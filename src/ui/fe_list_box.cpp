@@ -2,6 +2,7 @@
 
 #include "base/memory_pool.h"
 #include "ui/fe_memory.h"
+#include "ui/fe_package.h"
 #include "ui/fe_wide_string.h"
 
 namespace
@@ -236,6 +237,17 @@ void FEListBox::RecalculateCummulative()
     {
         mpstRowData[i].fCummulativeValue = sum;
         sum += mpstRowData[i].fValue;
+    }
+}
+
+void FEListBox::ConnectResources(const FEResourceRequest *requests, uint32_t count)
+{
+    for (uint32_t i = 0; mpstCells && i < mulNumColumns * mulNumRows; ++i)
+    {
+        ListBoxResource &resource = mpstCells[i].stResource;
+        const bool known = requests && resource.ResourceIndex < count;
+        resource.Handle = known ? requests[resource.ResourceIndex].Handle : 0;
+        resource.UserParam = known ? requests[resource.ResourceIndex].UserParam : 0;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct FEResourceRequest;
+
 // A cell's resource; Handle and UserParam are pointer-sized as an object's are on this host.
 struct ListBoxResource
 {
@@ -87,6 +89,9 @@ class FEListBox : public FEObject
     FEListEntryData *GetColumnData(uint32_t i) const { return i < mulNumColumns ? &mpstColumnData[i] : nullptr; }
     FEListEntryData *GetRowData(uint32_t i) const { return i < mulNumRows ? &mpstRowData[i] : nullptr; }
     void RecalculateCummulative();
+    // Each cell, row by row, takes Handle and UserParam of the request its resource index selects;
+    // an index of no request (0xFFFFFFFF among them) gives 0 and 0.
+    void ConnectResources(const FEResourceRequest *requests, uint32_t count);
     // Two signed steps; see the algorithm in the source.
     void ScrollSelection(int columns, int rows);
     void Update(long tDeltaTicks);

@@ -4,6 +4,7 @@
 #include "support/fe_engine_fake.h"
 #include "ui/fe_code_list_box.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_package.h"
 #include "ui/fe_wide_string.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,24 @@ TEST(ListBox, ResizingKeepsTheCellsThatStillFitAndFreesTheRest)
     }
     // Nothing of the list box stays: its arrays go with it though flag 0x1 was never set.
     EXPECT_EQ(bCountFreeMemory(0), freeBefore);
+}
+
+TEST(ListBox, CellsTakeTheirRequestsHandlesAndNoneForAnUnknownIndex)
+{
+    FEResourceRequest requests[2];
+    requests[1].Handle = 7;
+    requests[1].UserParam = 8;
+    FEListBox box;
+    box.SetNumColumns(3);
+    box.SetNumRows(1);
+    box.GetPCellData(0, 0)->stResource.ResourceIndex = 1;
+    box.GetPCellData(1, 0)->stResource = {5, 6, 0xFFFFFFFF};
+    box.GetPCellData(2, 0)->stResource = {5, 6, 2};
+    box.ConnectResources(requests, 2);
+    EXPECT_EQ(box.GetPCellData(0, 0)->stResource.Handle, 7u);
+    EXPECT_EQ(box.GetPCellData(0, 0)->stResource.UserParam, 8u);
+    EXPECT_EQ(box.GetPCellData(1, 0)->stResource.Handle, 0u);
+    EXPECT_EQ(box.GetPCellData(2, 0)->stResource.UserParam, 0u);
 }
 
 // ---- code list boxes ----

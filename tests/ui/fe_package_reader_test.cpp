@@ -155,6 +155,10 @@ TEST_F(PackageReader, ReadsTheSamplePackageWithParentsChainsAndEveryObjectKind)
     EXPECT_EQ(list->GetRowData(1)->fCummulativeValue, 10.0f);
     EXPECT_EQ(list->GetPCellData(1, 1)->ulColor, 0xFFFFFFFFu);
     EXPECT_FALSE(list->mulFlags & FELB_NO_AUTO_WRAP);
+    EXPECT_EQ(list->GetPCellData(1, 0)->stResource.Handle, 2u); // request 1, connected at start-up
+    EXPECT_EQ(list->GetPCellData(1, 0)->stResource.UserParam, 101u);
+    EXPECT_EQ(list->GetPCellData(0, 0)->stResource.Handle, 1u); // index 0 of a cell without a tag
+    EXPECT_EQ(list->GetPCellData(0, 0)->u.string.psString[1], u'1');
 
     auto *code = dynamic_cast<FECodeListBox *>(list->GetNext());
     ASSERT_NE(code, nullptr);

@@ -379,6 +379,28 @@ TEST_F(PackageReader, AMissingTrackIndexIsInsertedInWordOffsetOrder)
     EXPECT_EQ(FindObject(package, 1)->GetObjData()->Pos.x, 3.0f);
 }
 
+TEST_F(PackageReader, ColourAndIntegerValuesWrapAsTheConsolesDo)
+{
+    FngPackage description;
+    FngScript script;
+    script.Name("INIT").Header(kInit, 10, 0, 2).TrackInfo(6, 16, 1, 0, 10);
+    script.Keys({{0, {0x7FFFFFFF, 0x7FFFFFFF, 0, 0}}, {0, {1, 0x80000000, 0, 0}}, {10, {0x80000000, 1, 0, 0}}});
+    // An integer track at the frame number of an animated image, moved to from the data block.
+    script.TrackInfo(1, 4, IT_MoveToLinear, 0, 10).TrackOffset(21).Keys({{0, {0x80000000}}, {10, {5}}});
+    FngObject image = Image(1, {script});
+    image.type = FE_AnimImage;
+    image.data.assign(22, 0);
+    image.data[21] = 0x7FFFFFFF;
+    description.objects = {image};
+    FEPackage *package = Load(description);
+    ASSERT_NE(package, nullptr);
+    const auto *data = reinterpret_cast<const FEAnimImageData *>(FindObject(package, 1)->pData);
+    EXPECT_EQ(data->Col.b, INT32_MIN); // 0x7FFFFFFF + 1
+    EXPECT_EQ(data->Col.g, -1);        // 0x7FFFFFFF + 0x80000000
+    package->Update(&engine, 5);       // blends across the whole int range
+    package->Update(&engine, 10);
+}
+
 TEST_F(PackageReader, TheFirstCellColourDoesNotAdvanceTheCell)
 {
     FngPackage description;

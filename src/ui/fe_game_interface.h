@@ -33,6 +33,17 @@ class FEGameInterface
     // The package's data by name, or null; with deleteAfter set the engine deletes the buffer
     // stored through ppData once it is read.
     virtual unsigned char *GetPackageData(const char *pPackageName, unsigned char **ppData, bool &deleteAfter) = 0;
+    // As GetPackageData, with the data's size in bytes: the package reader bounds every chunk by
+    // it. The default knows no size and gives no data, so a library loads only through a game
+    // interface that answers this.
+    virtual unsigned char *GetPackageDataWithSize(const char *, unsigned char **ppData, bool &deleteAfter,
+                                                  uint32_t &size)
+    {
+        *ppData = nullptr;
+        deleteAfter = false;
+        size = 0;
+        return nullptr;
+    }
     // Fills Handle and UserParam of every request; false on failure.
     virtual bool LoadResources(FEPackage *pPackage, long Count, FEResourceRequest *pList) = 0;
     virtual bool UnloadResources(FEPackage *pPackage, long Count, FEResourceRequest *pList) = 0;

@@ -6,6 +6,7 @@
 #include "ui/fe_message_response.h"
 #include "ui/fe_pool.h"
 #include "ui/fe_script.h"
+#include "ui/fe_wrap_math.h"
 #include "ui/fengine.h"
 
 #include <cstring>
@@ -259,7 +260,7 @@ void FESetMoveToKey(FEKeyTrack &track, const uint8_t *value)
     switch (track.ParamType)
     {
         case PT_Int:
-            first->Val.i = now.i - base.i;
+            first->Val.i = FEWrapSub(now.i, base.i);
             break;
         case PT_Float:
             first->Val.f = now.f - base.f;

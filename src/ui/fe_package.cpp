@@ -2,6 +2,7 @@
 
 #include "base/memory_pool.h"
 #include "ui/fe_game_interface.h"
+#include "ui/fe_list_box.h"
 #include "ui/fe_memory.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -77,7 +78,8 @@ class ResourceConnector : public FEObjectCallback
         switch (pObj->Type)
         {
             case FE_List:
-                // TODO: the list boxes connect each cell's resource, row by row, once they exist.
+                if (auto *list = dynamic_cast<FEListBox *>(pObj))
+                    list->ConnectResources(mPackage.pRequests, mPackage.NumRequests);
                 return true;
             case FE_Group:
             case FE_CodeList:

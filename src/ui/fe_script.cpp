@@ -4,6 +4,7 @@
 #include "ui/fe_hash.h"
 #include "ui/fe_memory.h"
 #include "ui/fe_object.h"
+#include "ui/fe_wrap_math.h"
 
 #include <cmath>
 #include <cstring>
@@ -198,8 +199,8 @@ FEKeyTrack *FEScript::FindTrack(FEKeyTrack_Indices TrackIndex) const
 
 void FELerpInteger(const int *a, const int *b, float t, const int *pOffset, int *pDest)
 {
-    const float step = static_cast<float>(*b - *a) * t + 0.5f;
-    *pDest = *pOffset + *a + static_cast<int>(std::trunc(step));
+    const float step = static_cast<float>(FEWrapSub(*b, *a)) * t + 0.5f;
+    *pDest = FEWrapAdd(FEWrapAdd(*pOffset, *a), FEIntOfFloat(std::trunc(step)));
 }
 
 void FELerpFloat(const float *a, const float *b, float t, const float *pOffset, float *pDest)
@@ -269,7 +270,7 @@ void FECombineKey(FEParamType type, const FEGenericVal &base, const FEGenericVal
     {
         case PT_Int:
         {
-            const int v = base.i + k.i;
+            const int v = FEWrapAdd(base.i, k.i);
             memcpy(out, &v, sizeof(v));
             break;
         }

@@ -1,6 +1,7 @@
 #include "ui/fe_types.h"
 
 #include "ui/fe_memory.h"
+#include "ui/fe_wrap_math.h"
 
 #include <cstring>
 
@@ -118,19 +119,19 @@ FEColor::operator uint32_t() const
 
 FEColor &FEColor::operator+=(const FEColor &o)
 {
-    b += o.b;
-    g += o.g;
-    r += o.r;
-    a += o.a;
+    b = FEWrapAdd(b, o.b);
+    g = FEWrapAdd(g, o.g);
+    r = FEWrapAdd(r, o.r);
+    a = FEWrapAdd(a, o.a);
     return *this;
 }
 
 FEColor FEColor::operator-(const FEColor &o) const
 {
     FEColor d;
-    d.b = b - o.b;
-    d.g = g - o.g;
-    d.r = r - o.r;
-    d.a = a - o.a;
+    d.b = FEWrapSub(b, o.b);
+    d.g = FEWrapSub(g, o.g);
+    d.r = FEWrapSub(r, o.r);
+    d.a = FEWrapSub(a, o.a);
     return d;
 }

@@ -122,27 +122,29 @@ FEObject *FENewObject(uint32_t type)
 }
 } // namespace
 
-// Walks the children of a chunk, refusing a child whose header or data leaves the parent.
-class FEPackageReader::ChildWalk
+// Walks the children of a chunk (8-byte headers, 32-bit id and size) or the tags of a chunk (4-byte
+// headers, 16-bit id and size), refusing one whose header or data leaves its parent.
+class FEPackageReader::Walk
 {
   public:
-    ChildWalk(FEPackageReader &reader, const Span &parent)
-        : mReader(reader), mAt(parent.offset), mEnd(parent.offset + parent.size)
+    Walk(FEPackageReader &reader, const Span &parent, bool tags)
+        : mReader(reader), mAt(parent.offset), mEnd(parent.offset + parent.size), mTags(tags)
     {
     }
-    // The next child in child; false at the end or on failure (failed() tells which).
+    // The next child in child; false at the end or on failure (Failed() tells which).
     bool Next(Span &child)
     {
         if (mAt >= mEnd || mFailed)
             return false;
-        if (mEnd - mAt < kFEChunkHeaderSize)
-            return Refuse(0, "chunk header past its parent");
-        const uint32_t id = mReader.U32(mAt);
-        const uint32_t size = mReader.U32(mAt + 4);
-        if (size > mEnd - mAt - kFEChunkHeaderSize)
-            return Refuse(id, "chunk size past its parent");
-        child = {id, mAt, mAt + kFEChunkHeaderSize, size};
-        mAt += kFEChunkHeaderSize + size;
+        const uint32_t headerSize = mTags ? kFETagHeaderSize : kFEChunkHeaderSize;
+        if (mEnd - mAt < headerSize)
+            return Refuse(0, mTags ? "tag header past its chunk" : "chunk header past its parent");
+        const uint32_t id = mTags ? mReader.U16(mAt) : mReader.U32(mAt);
+        const uint32_t size = mTags ? mReader.U16(mAt + 2) : mReader.U32(mAt + 4);
+        if (size > mEnd - mAt - headerSize)
+            return Refuse(id, mTags ? "tag size past its chunk" : "chunk size past its parent");
+        child = {id, mAt, mAt + headerSize, size};
+        mAt += headerSize + size;
         return true;
     }
     bool Failed() const { return mFailed; }
@@ -157,44 +159,20 @@ class FEPackageReader::ChildWalk
     FEPackageReader &mReader;
     uint32_t mAt;
     uint32_t mEnd;
+    bool mTags;
     bool mFailed = false;
 };
 
-// Walks the tags of a chunk, refusing a tag whose header or data leaves the chunk.
-class FEPackageReader::TagWalk
+class FEPackageReader::ChildWalk : public Walk
 {
   public:
-    TagWalk(FEPackageReader &reader, const Span &chunk)
-        : mReader(reader), mAt(chunk.offset), mEnd(chunk.offset + chunk.size)
-    {
-    }
-    bool Next(Span &tag)
-    {
-        if (mAt >= mEnd || mFailed)
-            return false;
-        if (mEnd - mAt < kFETagHeaderSize)
-            return Refuse(0, "tag header past its chunk");
-        const uint16_t id = mReader.U16(mAt);
-        const uint16_t size = mReader.U16(mAt + 2);
-        if (size > mEnd - mAt - kFETagHeaderSize)
-            return Refuse(id, "tag size past its chunk");
-        tag = {id, mAt, mAt + kFETagHeaderSize, size};
-        mAt += kFETagHeaderSize + size;
-        return true;
-    }
-    bool Failed() const { return mFailed; }
+    ChildWalk(FEPackageReader &reader, const Span &parent) : Walk(reader, parent, false) {}
+};
 
-  private:
-    bool Refuse(uint32_t id, const char *why)
-    {
-        mFailed = true;
-        mReader.Fail(id, mAt, why);
-        return false;
-    }
-    FEPackageReader &mReader;
-    uint32_t mAt;
-    uint32_t mEnd;
-    bool mFailed = false;
+class FEPackageReader::TagWalk : public Walk
+{
+  public:
+    TagWalk(FEPackageReader &reader, const Span &chunk) : Walk(reader, chunk, true) {}
 };
 
 // ---- bytes ----

@@ -122,6 +122,7 @@ class FEPackageReader
         uint32_t offset;
         uint32_t size;
     };
+    class Walk;
     class ChildWalk;
     class TagWalk;
 

@@ -196,7 +196,9 @@ TEST_F(VideoModeTest, FrontEndMatricesFollowWideScreenAndPalChanges)
     cFrontendDatabase database;
     FEDatabase = &database;
 
-    // Nothing changed since start-up: the matrices stay as they are.
+    // Nothing changed since the last calculation (forced here, since an earlier test may have left
+    // another mode behind): the matrices stay as they are.
+    eRecalculateOthographicProjection(1, 0.0f);
     viewMOrthographic[0][0] = 123.0f;
     eRecalculateOthographicProjection(0, 0.0f);
     EXPECT_EQ(viewMOrthographic[0][0], 123.0f);

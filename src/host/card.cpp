@@ -1016,6 +1016,13 @@ void HostCardSetFaults(s32 chan, const HostCardFaults &faults)
     s.writeEnds.clear();
 }
 
+int HostCardCalls(s32 chan)
+{
+    Card &card = TheCard();
+    std::lock_guard<std::mutex> lock(card.mutex);
+    return chan >= 0 && chan < CARD_NUM_SLOTS ? card.slots[chan].calls : 0;
+}
+
 s64 HostCardBytesWritten(s32 chan)
 {
     Card &card = TheCard();

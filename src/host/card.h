@@ -140,6 +140,8 @@ void HostCardSetFaults(s32 chan, const HostCardFaults &faults);
 s64 HostCardBytesWritten(s32 chan);
 int HostCardWritePoints(s32 chan, s64 *ends, int maxEnds);
 bool HostCardPowerWasCut(s32 chan);
+// CARD calls made on the slot since its faults were set (the call numbers a pull may fall on).
+int HostCardCalls(s32 chan);
 // Puts another game's file on the card (the codes are 4 and 2 characters), as another game
 // would; the card must be readable.
 s32 HostCardAddForeignFile(s32 chan, const char *fileName, const char *gameName, const char *company, u32 blocks);

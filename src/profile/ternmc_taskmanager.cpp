@@ -312,7 +312,10 @@ void TaskManager::_StartTask()
     if (mCurTask >= kNumTaskSlots)
         return;
     McTask &task = mTaskList[mCurTask];
-    if (!(task.mTask == TASK_FINDENTRIES && _InBootupCheck()))
+    // The monitor's check and a boot-up check's find keep the memory: repeats stay hidden.
+    const bool keepMemory = (task.mTask == TASK_FINDENTRIES && _InBootupCheck()) ||
+                            (task.mTask == TASK_CHECKCARD && mMainTask == TASK_MONITOR);
+    if (!keepMemory)
         _ClearOldMsgs();
     MemcardInterfaceImpl &impl = *mMemcardImpl;
     switch (task.mTask)

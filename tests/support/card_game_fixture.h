@@ -55,6 +55,14 @@ class ScriptedCardGame : public TernmcIface::IGameInterface
     // The answer to give to message id once (queued) or every time (defaults).
     void Answer(int id, TernmcIface::MessageChoices choice) { mQueued[id].push_back(choice); }
     void AnswerAlways(int id, TernmcIface::MessageChoices choice) { mDefaults[id] = choice; }
+    // Forgets the messages shown and every answer still queued.
+    void ClearShown()
+    {
+        mShown.clear();
+        mTexts.clear();
+        mOptionCounts.clear();
+        mQueued.clear();
+    }
     // The answer due now, if any (taken once).
     TernmcIface::MessageChoices TakePendingAnswer();
     // The message ids shown, in order; the texts and option counts with them.

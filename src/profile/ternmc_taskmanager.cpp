@@ -255,10 +255,15 @@ void TaskManager::CheckCard(CardId cardId)
 {
     if (mMainTask != TASK_NONE)
     {
-        // Answered at once from what the last check found; a step waiting behind goes.
-        _FreeLoadList(mTaskList[1]);
-        if (mCurTask < 1)
+        // Answered at once from what the last check found. A step waiting behind goes, and is
+        // answered as cancelled rather than dropped unanswered.
+        if (mCurTask < 1 && mTaskList[1].mTask != TASK_NONE)
+        {
+            _FreeLoadList(mTaskList[1]);
             mTaskList[1] = McTask{};
+            if (mIGame != nullptr)
+                mIGame->Failed(RESULT_CANCELLED, STATUS_UNKNOWN);
+        }
         if (mIGame != nullptr)
             mIGame->CardChecked(&mRecentCardInfo);
         return;

@@ -315,6 +315,26 @@ TEST(CardFlowsSave, ASaveInAnotherFormatThanTheLibrarysFailsAtOnce)
 
 // --- Delete and queries ---
 
+TEST(CardFlowsDelete, AMultipleDeleteOfNamesNoneOfWhichExistsAsksOnceAndReportsThemMissing)
+{
+    CardGameFixture f;
+    ASSERT_TRUE(f.Create());
+    f.game.Answer(37, CHOICE_OPTION2); // delete
+    f.game.Answer(39, CHOICE_OPTION1); // retry: the whole list again
+    f.game.Answer(37, CHOICE_OPTION2);
+    f.game.Answer(39, CHOICE_OPTION2); // continue
+    const char *names[] = {"KESTRUNE_A", "KESTRUNE_B", "KESTRUNE_C"};
+    f.mc->GetImpl()->mTaskManager->Delete(3, names, u"Profile");
+    ASSERT_TRUE(f.RunUntilEvent({"DeleteDone", "Failed"})) << FlowsTrace(f);
+    // The worker's own 39 for each missing name is answered by the library; the game sees the
+    // question for the first name and one 39 for the list, each time round.
+    EXPECT_EQ(f.game.mShown, (std::vector<int>{37, 38, 39, 37, 38, 39})) << FlowsTrace(f);
+    EXPECT_EQ(f.game.mEvents.front().what, "Retry");
+    EXPECT_EQ(f.Last().result, RESULT_CANCELLED);
+    EXPECT_EQ(f.Last().status, STATUS_ENTRY_NOT_FOUND);
+    EXPECT_EQ(f.mc->GetImpl()->mHiddenMessages, 0u) << "the groups it hid are shown again";
+}
+
 TEST(CardFlowsDelete, DeletingAMissingNameAsksFirstThenReportsItMissing)
 {
     CardGameFixture f;
@@ -387,11 +407,29 @@ TEST(CardTaskManager, ARequestWaitsBehindTheRunningOneAndAThirdIsRefused)
     ASSERT_EQ(f.game.mEvents.size(), 1u) << "the third request is answered at once";
     EXPECT_EQ(f.Last().what, "Failed");
     EXPECT_EQ(f.Last().result, RESULT_CANCELLED);
-    ASSERT_TRUE(f.RunUntilEvent({"LoadDone"}));
-    ASSERT_EQ(f.game.mEvents.size(), 3u);
-    EXPECT_EQ(f.game.mEvents[1].what, "SaveDone");
+    f.game.mEvents.clear();
+    ASSERT_TRUE(f.RunUntilEvent({"LoadDone", "Failed"})) << FlowsTrace(f);
+    ASSERT_EQ(f.game.mEvents.size(), 2u) << FlowsTrace(f);
+    EXPECT_EQ(f.game.mEvents[0].what, "SaveDone");
+    EXPECT_EQ(f.game.mEvents[1].what, "LoadDone");
     EXPECT_EQ(body, data.body);
     EXPECT_EQ(f.mc->Update(0), TASK_NONE);
+
+    // A card check during a save is answered at once from the last card information; the step
+    // waiting behind the save goes, answered as cancelled.
+    f.game.mEvents.clear();
+    f.game.Answer(25, CHOICE_OPTION2);
+    f.game.Answer(26, CHOICE_OPTION1);
+    f.mc->Save(kFlowsSaveName, data.header.data(), data.body.data(), FlowsSaveInfo(), nullptr);
+    f.mc->Load(kFlowsSaveName, header.data(), 8, body.data(), kFlowsBodySize, u"Profile", nullptr, nullptr);
+    f.mc->CheckCard(CARD_UNKNOWN);
+    ASSERT_EQ(f.game.mEvents.size(), 2u) << FlowsTrace(f);
+    EXPECT_EQ(f.game.mEvents[0].what, "Failed");
+    EXPECT_EQ(f.game.mEvents[1].what, "CardChecked");
+    ASSERT_TRUE(f.RunUntilEvent({"SaveDone", "Failed"})) << FlowsTrace(f);
+    f.RunUntil([] { return false; }, 20);
+    EXPECT_EQ(f.game.mEvents.size(), 3u) << FlowsTrace(f);
+    EXPECT_EQ(f.Last().what, "SaveDone");
 }
 
 TEST(CardTaskManager, TheBootCheckLoadsTheKnownEntriesAndMissesTheOthers)

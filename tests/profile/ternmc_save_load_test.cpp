@@ -113,6 +113,21 @@ TEST(CardSaveLoad, ASaveLoadsBackTheSameBytesThroughThePublicInterface)
     EXPECT_EQ(f.game.mBodyBuffer, saved.body);
 }
 
+TEST(CardSaveLoad, ASaveAndALoadRunOnTheWorkerThreadAsWell)
+{
+    CardGameFixture f;
+    ASSERT_TRUE(f.Create(false, true));
+    AnswerLikeAPlayer(f.game);
+    const SaveLoadParts saved = MakeSaveLoadParts(7);
+    ASSERT_EQ(SaveParts(f, saved, SaveLoadInfo()), "SaveDone");
+    SaveLoadParts loaded;
+    ASSERT_EQ(LoadParts(f, loaded), "LoadDone");
+    EXPECT_EQ(loaded.body, saved.body);
+    EXPECT_EQ(loaded.header, saved.header);
+    f.Destroy();
+    EXPECT_EQ(Ternmc::gInterfaceThread, nullptr) << "the worker was joined";
+}
+
 TEST(CardSaveLoad, AnEmptyHeaderPartIsSignedZeroAndTheBodyFollowsTheRecord)
 {
     CardGameFixture f;

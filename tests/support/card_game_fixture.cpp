@@ -1,6 +1,7 @@
 #include "support/card_game_fixture.h"
 
 #include "base/memory_pool.h"
+#include "core/threads.h"
 #include "host/card.h"
 #include "profile/memory_card_helper.h"
 #include "profile/ternmc_gc_interface.h"
@@ -213,13 +214,14 @@ CardGameFixture::~CardGameFixture()
     rmdir(mPath.c_str());
 }
 
-bool CardGameFixture::Create(bool multipleSaveTypes)
+bool CardGameFixture::Create(bool multipleSaveTypes, bool withThread)
 {
     Destroy();
     Ternmc::SystemInterface system;
     system.Clear();
     system.mAllocator = gMemoryAllocator;
-    system.mThread = nullptr; // the fixture steps the worker itself
+    mThreaded = withThread;
+    system.mThread = withThread ? mThread : nullptr; // without one the fixture steps the worker
     system.mMutex = mMutex;
     system.mGetStrCallback = Text;
     TernmcIface::GameInfo info(kTitle, 1, multipleSaveTypes, false);
@@ -242,7 +244,10 @@ void CardGameFixture::Pass(uint32_t elapsedMs)
     const TernmcIface::MessageChoices answer = game.TakePendingAnswer();
     if (answer != TernmcIface::CHOICE_NONE)
         mc->MessageDone(answer);
-    Ternmc::GCInterface::WorkerStep();
+    if (mThreaded)
+        THREAD_yield(1);
+    else
+        Ternmc::GCInterface::WorkerStep();
     mc->Update(elapsedMs);
 }
 

@@ -95,8 +95,9 @@ class CardGameFixture
     CardGameFixture(const CardGameFixture &) = delete;
     CardGameFixture &operator=(const CardGameFixture &) = delete;
 
-    // Builds the interface (again, after Destroy); false when it could not be made.
-    bool Create(bool multipleSaveTypes = false);
+    // Builds the interface (again, after Destroy); false when it could not be made. With a
+    // thread the worker runs on its own and each pass only updates the game.
+    bool Create(bool multipleSaveTypes = false, bool withThread = false);
     void Destroy();
     // Passes of worker step, answer, game update (elapsedMs each) until done says so; false when
     // maxPasses ran out.
@@ -132,6 +133,7 @@ class CardGameFixture
     std::string mPath;
     HostOptions mSaved;
     ::MyThread *mThread = nullptr;
+    bool mThreaded = false;
     ::MyMutex *mMutex = nullptr;
 };
 } // namespace testsupport

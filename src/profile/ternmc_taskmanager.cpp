@@ -98,6 +98,17 @@ void TaskManager::_EndRequest()
         mMainTask = TASK_NONE;
 }
 
+unsigned TaskManager::_WaitingSlot() const
+{
+    // The slot after the running step; inside a callback, after its step has ended, the slot the
+    // next-step rule looks at (past the monitor's own check, which runs again first).
+    const bool running = mMemcardImpl->mActiveTask != TASK_NONE;
+    unsigned slot = running ? mCurTask + 1 : mCurTask;
+    if (!running && mMainTask == TASK_MONITOR && slot < kNumTaskSlots && mTaskList[slot].mTask == TASK_CHECKCARD)
+        ++slot;
+    return slot;
+}
+
 bool TaskManager::_PlaceTask(McTask &&task)
 {
     if (mMainTask == TASK_NONE)
@@ -108,18 +119,17 @@ bool TaskManager::_PlaceTask(McTask &&task)
         _StartTask();
         return true;
     }
-    // A step already waits in slot 1: this request is refused rather than losing that one.
-    if (mCurTask < 1 && mTaskList[1].mTask != TASK_NONE)
+    // One step waits behind the running one. A request finding that place taken is refused
+    // rather than replacing the step there, which would be lost unanswered.
+    const unsigned slot = _WaitingSlot();
+    if (slot >= kNumTaskSlots || mTaskList[slot].mTask != TASK_NONE)
     {
         _FreeLoadList(task);
         if (mIGame != nullptr)
             mIGame->Failed(RESULT_CANCELLED, STATUS_UNKNOWN);
         return false;
     }
-    _FreeLoadList(mTaskList[1]);
-    mTaskList[1] = std::move(task);
-    if (mMemcardImpl->mActiveTask == TASK_NONE && mCurTask > 0)
-        --mCurTask;
+    mTaskList[slot] = std::move(task);
     return true;
 }
 
@@ -255,12 +265,14 @@ void TaskManager::CheckCard(CardId cardId)
 {
     if (mMainTask != TASK_NONE)
     {
-        // Answered at once from what the last check found. A step waiting behind goes, and is
-        // answered as cancelled rather than dropped unanswered.
-        if (mCurTask < 1 && mTaskList[1].mTask != TASK_NONE)
+        // Answered at once from what the last check found. A request waiting behind goes, and
+        // is answered as cancelled rather than dropped unanswered; a boot-up check's own steps
+        // stay.
+        const unsigned slot = _WaitingSlot();
+        if (mMainTask != TASK_BOOTUPCHECK && slot < kNumTaskSlots && mTaskList[slot].mTask != TASK_NONE)
         {
-            _FreeLoadList(mTaskList[1]);
-            mTaskList[1] = McTask{};
+            _FreeLoadList(mTaskList[slot]);
+            mTaskList[slot] = McTask{};
             if (mIGame != nullptr)
                 mIGame->Failed(RESULT_CANCELLED, STATUS_UNKNOWN);
         }

@@ -1,9 +1,9 @@
 #pragma once
 // TernmcIface::TaskManager: turns each public card request into at most three steps, starts one
 // at a time on the interface implementation, receives each step's outcome in CompleteTask, tells
-// the game, and picks the next step. A request made while another runs waits in slot 1; one made
-// while slot 1 already holds a waiting step is refused with Failed(RESULT_CANCELLED), never
-// dropped silently. The load list of a load step is one block from the library allocator, freed
+// the game, and picks the next step. A request made while another runs waits in the slot after the
+// running step; one made while a step already waits there is refused with
+// Failed(RESULT_CANCELLED), never dropped silently, and mCurTask never moves below slot 0. The load list of a load step is one block from the library allocator, freed
 // with the size it was allocated with. Owned by the implementation; game thread only.
 #include "profile/ternmc_iface.h"
 
@@ -154,6 +154,7 @@ class TaskManager
   private:
     // Places a step by the placement rule; false when it was refused.
     bool _PlaceTask(McTask &&task);
+    unsigned _WaitingSlot() const;
     void _StartTask();
     void _ClearTaskList();
     void _ClearOldMsgs();

@@ -151,8 +151,17 @@ TEST(CardFlowsStartGame, AnEmptySlotAAndAnUnformattedSlotBOffersToFormatSlotB)
     EXPECT_EQ(f.game.mTexts[1].substr(0, 6), u"[34] B");
     EXPECT_EQ(f.game.mOptionCounts[1], 3u);
     // The formatting message stays at least 3 s: nothing happens at 3,000 ms, the format after.
-    // 1,000 ms passed with the pass that showed it; 2,500 ms in all is not yet enough.
-    ASSERT_FALSE(f.RunUntil([&] { return Ternmc::GCInterface::mTaskTrcFormat.mState == Ternmc::TS_DONE; }, 3, 500));
+    // The pass that showed it counted 1,000 ms; then 100 ms a pass until the card is formatted.
+    uint32_t elapsed = 1000;
+    ASSERT_TRUE(f.RunUntil(
+        [&]
+        {
+            elapsed += 100;
+            return Ternmc::GCInterface::mTaskTrcFormat.mState == Ternmc::TS_DONE;
+        },
+        100, 100));
+    EXPECT_GT(elapsed, 3000u);
+    EXPECT_LE(elapsed, 3200u);
     ASSERT_TRUE(f.RunUntilEvent({"BootupCheckDone"}));
     EXPECT_EQ(f.Last().status, STATUS_OK);
     EXPECT_EQ(f.game.mBootupResults.mFirstGoodCard, PORT2_SLOT1);

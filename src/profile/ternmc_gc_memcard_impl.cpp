@@ -631,16 +631,31 @@ void MemcardInterfaceImpl::LoadAlternate(const char *name, void *header, uint32_
     mDataFormat = titleInfo.mDataFormat;
 }
 
-namespace
+bool MemcardInterfaceImpl::_RecordAccepted(const unsigned char *record, uint32_t allocatedLength)
 {
-// The record read into bytes describes a file of the card's allocated length.
-bool RecordAccepted(const unsigned char *bytes, uint32_t allocatedLength)
-{
-    const RecordView r = ReadRecord(bytes);
+    const RecordView r = ReadRecord(record);
     return r.version == Ternmc::kFileHeaderVersion && r.fileSize == allocatedLength &&
-           r.recordCrc == TernmcUtils::Crc32(bytes, 24);
+           r.recordCrc == TernmcUtils::Crc32(record, 24);
 }
-} // namespace
+
+bool MemcardInterfaceImpl::_PartsFitBuffers(const unsigned char *record, const void *header,
+                                            uint32_t headerBufferSize, const void *body, uint32_t bodyBufferSize)
+{
+    const RecordView r = ReadRecord(record);
+    return (header == nullptr || r.headerSize <= headerBufferSize) && (body == nullptr || r.bodySize <= bodyBufferSize);
+}
+
+bool MemcardInterfaceImpl::_VerifyLoadedSave(const unsigned char *record, uint32_t allocatedLength,
+                                             const void *header, uint32_t headerBufferSize, const void *body,
+                                             uint32_t bodyBufferSize)
+{
+    if (!_RecordAccepted(record, allocatedLength) ||
+        !_PartsFitBuffers(record, header, headerBufferSize, body, bodyBufferSize))
+        return false;
+    const RecordView r = ReadRecord(record);
+    return (header == nullptr || _CalcSignature(header, int(r.headerSize)) == r.headerCrc) &&
+           (body == nullptr || _CalcSignature(body, int(r.bodySize)) == r.bodyCrc);
+}
 
 void MemcardInterfaceImpl::_ProcessLoad(const Message &m)
 {
@@ -722,7 +737,7 @@ void MemcardInterfaceImpl::_ProcessLoad(const Message &m)
             }
             if (mActiveSubtask == SUBTASK_READ_FILE_HEADER)
             {
-                if (!RecordAccepted(mFileHeader, mFileSize))
+                if (!_RecordAccepted(mFileHeader, mFileSize))
                 {
                     endReading();
                     break;
@@ -744,8 +759,7 @@ void MemcardInterfaceImpl::_ProcessLoad(const Message &m)
                 }
                 // Parts larger than the buffers they go to are never read: the save counts as
                 // corrupted.
-                if ((mLoadHeader != nullptr && record.headerSize > mUserHeaderSize) ||
-                    (mLoadBody != nullptr && record.bodySize > mUserBodySize))
+                if (!_PartsFitBuffers(mFileHeader, mLoadHeader, mUserHeaderSize, mLoadBody, mUserBodySize))
                 {
                     mTaskStatus = TASK_CANCEL;
                     endReading();
@@ -789,13 +803,7 @@ void MemcardInterfaceImpl::_ProcessLoad(const Message &m)
             else if (mDataFormat == FORMAT_RAW)
                 ok = mIGame->CheckLoadedData(mLoadBody) == DATA_OK;
             else
-                ok = RecordAccepted(mFileHeader, mFileSize) &&
-                     (mLoadHeader == nullptr || (record.headerSize <= mUserHeaderSize &&
-                                                 _CalcSignature(mLoadHeader, int(record.headerSize)) ==
-                                                     record.headerCrc)) &&
-                     (mLoadBody == nullptr ||
-                      (record.bodySize <= mUserBodySize &&
-                       _CalcSignature(mLoadBody, int(record.bodySize)) == record.bodyCrc));
+                ok = _VerifyLoadedSave(mFileHeader, mFileSize, mLoadHeader, mUserHeaderSize, mLoadBody, mUserBodySize);
             mIMemcard->SendMessage(ok ? Ternmc::UMSG_DATA_OK : Ternmc::UMSG_DATA_CORRUPT, 0);
             break;
         }

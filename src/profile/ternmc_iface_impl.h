@@ -118,6 +118,16 @@ class MemcardInterfaceImpl
     // Text 19, then text 20 for each request with a size, then text 21, cut to the buffer.
     void _MakeInsufficientSpaceMessage(uint32_t count, SaveRequest *const *saveReqs);
     void _ReleaseInsufficientSpaceMessage();
+    // A game-save record read from the card (28 bytes) against the card's allocated length: "MC02",
+    // the length and the record's own CRC.
+    static bool _RecordAccepted(const unsigned char *record, uint32_t allocatedLength);
+    // The parts the record names fit the buffers they are read into (a null buffer takes none).
+    static bool _PartsFitBuffers(const unsigned char *record, const void *header, uint32_t headerBufferSize,
+                                 const void *body, uint32_t bodyBufferSize);
+    // The loaded data is the save the record describes: the record accepted, the parts within
+    // their buffers, and each part read matching its CRC. Reads no byte past either buffer.
+    static bool _VerifyLoadedSave(const unsigned char *record, uint32_t allocatedLength, const void *header,
+                                  uint32_t headerBufferSize, const void *body, uint32_t bodyBufferSize);
     // The group a guideline message belongs to (0 for none) and the answer given when hidden.
     static uint32_t _MessageGroup(uint32_t messageId);
     static Ternmc::UserMessage _DefaultAnswer(uint32_t messageId);

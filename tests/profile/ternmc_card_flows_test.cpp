@@ -620,6 +620,40 @@ TEST(CardConsoleInterface, HiddenTimedMessagesAreAnsweredByTheLibrary)
     EXPECT_TRUE(f.mc->IsResettable());
 }
 
+TEST(CardConsoleInterface, NoResetWhileTheSavingMessageIsUp)
+{
+    CardGameFixture f;
+    ASSERT_TRUE(f.Create());
+    f.game.Answer(26, CHOICE_OPTION1);
+    FlowsSaveData data;
+    f.mc->Save(kFlowsSaveName, data.header.data(), data.body.data(), FlowsSaveInfo(), nullptr);
+    ASSERT_TRUE(f.RunUntil([&] { return Shown(f, 26); }));
+    EXPECT_TRUE(f.mc->IsResettable());
+    ASSERT_TRUE(f.RunUntil([&] { return Shown(f, 27); }, 100, 1));
+    EXPECT_FALSE(f.mc->IsResettable()) << "message 27 must not be interrupted";
+    ASSERT_TRUE(f.RunUntilEvent({"SaveDone", "Failed"}));
+    EXPECT_TRUE(f.mc->IsResettable());
+}
+
+TEST(CardConsoleInterface, TheAutosaveCardPulledOutEndsAutosave)
+{
+    CardGameFixture f;
+    ASSERT_TRUE(f.Create());
+    f.mc->SetAutosave(AUTOSAVE_ENABLE, 0, nullptr, nullptr, CARD_UNKNOWN);
+    ASSERT_TRUE(f.RunUntilEvent({"SetAutosaveDone on", "SetAutosaveDone off"})) << FlowsTrace(f);
+    EXPECT_EQ(f.Last().what, "SetAutosaveDone on");
+    EXPECT_TRUE(f.mc->GetImpl()->mAutosaveEnabled);
+    f.RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(f.mc->GetImpl()->mAutosaveEnabled) << "the card is still there";
+    HostCardFaults empty;
+    empty.empty = true;
+    HostCardSetFaults(0, empty);
+    ASSERT_TRUE(f.RunUntilEvent({"CardRemoved"}, 5));
+    EXPECT_FALSE(f.mc->GetImpl()->mAutosaveEnabled);
+    f.mc->SetAutosave(AUTOSAVE_DISABLE, 0, nullptr, nullptr, CARD_UNKNOWN);
+    EXPECT_EQ(f.Last().what, "SetAutosaveDone off") << "switched off at once";
+}
+
 TEST(CardConsoleInterface, AStatusWithoutAMessageOfItsOwnShowsTheDamagedCardMessage)
 {
     testsupport::CardGameFixture f;

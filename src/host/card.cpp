@@ -1025,6 +1025,13 @@ void HostCardSetFaults(s32 chan, const HostCardFaults &faults)
     s.writeEnds.clear();
 }
 
+int HostCardCalls(s32 chan)
+{
+    Card &card = TheCard();
+    std::lock_guard<std::mutex> lock(card.mutex);
+    return chan >= 0 && chan < CARD_NUM_SLOTS ? card.slots[chan].calls : 0;
+}
+
 s64 HostCardBytesWritten(s32 chan)
 {
     Card &card = TheCard();
@@ -1043,13 +1050,6 @@ int HostCardWritePoints(s32 chan, s64 *ends, int maxEnds)
     for (int i = 0; i < n; ++i)
         ends[i] = all[size_t(i)];
     return int(all.size());
-}
-
-int HostCardCalls(s32 chan)
-{
-    Card &card = TheCard();
-    std::lock_guard<std::mutex> lock(card.mutex);
-    return chan >= 0 && chan < CARD_NUM_SLOTS ? card.slots[chan].calls : 0;
 }
 
 bool HostCardPowerWasCut(s32 chan)

@@ -846,6 +846,19 @@ ICardResult GCDriver::CloseFile(OpenFileDescriptor *handle)
     return FinishReplace(d);
 }
 
+ICardResult GCDriver::AbandonFile(OpenFileDescriptor *handle)
+{
+    GcFileDescriptor *d = ConvertFileHandleToDescriptor(handle);
+    if (d == nullptr || !d->mOpen)
+        return CR_ERROR;
+    if (!d->mWriteSystemData || (d->mMode & FOM_CREATE) == 0)
+        return CloseFile(handle);
+    RetryWhileBusy([&] { return CARDClose(&d->mGcFileInfo); });
+    d->mOpen = false;
+    const char *made = d->mReplacing ? d->mCompanionName : d->mFileInfo.fileName;
+    return ConvertCardResult(RetryWhileBusy([&] { return CARDDelete(d->mCardID.slot, made); }));
+}
+
 int GCDriver::GetOpenFileSize(OpenFileDescriptor *handle)
 {
     GcFileDescriptor *d = ConvertFileHandleToDescriptor(handle);

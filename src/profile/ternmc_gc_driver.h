@@ -256,6 +256,9 @@ class GCDriver : public DeviceDriver
     ICardResult ReadFile(OpenFileDescriptor *handle, void *destination, int length, int *read = nullptr);
     // A created file's flush failure is the close's result; so is a replace that does not finish.
     ICardResult CloseFile(OpenFileDescriptor *handle);
+    // Closes a file being created without keeping it: after a failed write the new data is
+    // incomplete, so the file made for it goes and a replaced file stays as it was.
+    ICardResult AbandonFile(OpenFileDescriptor *handle);
     int GetOpenFileSize(OpenFileDescriptor *handle);
     ICardResult GetFreeCardSpace(CardID card, int *freeBlocks, int *freeFiles);
     ICardResult DeleteFile(CardID card, const FileInfo &fileInfo);

@@ -179,6 +179,18 @@ void MessageTimer::Start(uint32_t seconds)
     mNumTicksToExpire = seconds * 1000;
 }
 
+bool MessageTimer::IsExpired()
+{
+    if (!mIsActive)
+        return true;
+    if (mNumTicksElapsed > mNumTicksToExpire)
+    {
+        mIsActive = false;
+        return true;
+    }
+    return false;
+}
+
 Interface *Interface::CreateInstance(const SystemInterface &system)
 {
     if (gInterface != nullptr)
@@ -377,8 +389,7 @@ void GCInterface::WorkerStep()
             UpdateTaskFindFile();
             break;
         default:
-            // TODO: the guideline flows' steps (start game, card exists and card info, load,
-            // save check and save, delete, list, mount, format, space check, card status).
+            UpdateGuidelineTask(task);
             break;
     }
     if (mTaskMsg.mMsg != LMSG_NONE)

@@ -61,8 +61,48 @@ bool IsPublicTrcTask(TaskID id);
 enum TaskState : int
 {
     TS_START = 0,
+    TS_CHECK_RESULT = 2,
+    TS_FAILED = 3,
+    TS_WAIT_FOR_USER_REPLY = 5,
     TS_FIND_FIRST = 10,
     TS_FIND_NEXT = 11,
+    TS_FIND_FILE = 12,
+    TS_FIND_FILE_RESULT = 13,
+    TS_CHECK_CARD = 18,
+    TS_CHECK_NEXT_CARD = 20,
+    TS_GET_CARD_INFO = 21,
+    TS_CHECK_SPACE = 24,
+    TS_CHECK_SPACE_RESULT = 25,
+    TS_INSUFFICIENT_SPACE_MSG = 28,
+    TS_OVERWRITE_ASK_USER = 60,
+    TS_OVERWRITE_CHECK_USER_REPLY = 61,
+    TS_FORMAT_WAIT_FOR_USER_CONFIRMATION = 63,
+    TS_FORMAT = 64,
+    TS_FORMAT_WAIT_FOR_RESULT = 65,
+    TS_WRITE_READY = 66,
+    TS_WRITE_WAIT = 67,
+    TS_READ_WAIT = 75,
+    TS_USER_CHECK_DATA = 77,
+    TS_USER_CHECK_DATA_RESULT = 78,
+    TS_OPEN_FILE = 79,
+    TS_DELETE_FILE_ASK_USER = 85,
+    TS_DELETE_WAIT_FOR_USER_REPLY = 86,
+    TS_DELETE_FILE = 87,
+    TS_DISPLAY_RESULT = 92,
+    TS_WAIT_FOR_RESULT = 94,
+    TS_LOAD_READY = 97,
+    TS_MOUNT = 98,
+    TS_CHECK_REMOUNT = 100,
+    TS_CHECK_MOUNT_RESULT = 102,
+    TS_SAVE_READY = 107,
+    TS_UPDATE_SPACE_USED = 108,
+    TS_LOAD_FAILED_INFORM_USER = 111,
+    TS_LOAD_FAILED_WAIT_FOR_USER_REPLY = 112,
+    TS_DELETE_FAILED_INFORM_USER = 113,
+    TS_DELETE_FAILED_WAIT_FOR_USER_REPLY = 114,
+    TS_FAILED_CARD_REMOVED_INFORM_USER = 115,
+    TS_FAILED_CARD_REMOVED_WAIT_FOR_USER_REPLY = 116,
+    TS_SHOW_CARD_STATUS_MSG = 120,
     TS_DONE = 122,
 };
 
@@ -164,6 +204,7 @@ struct TaskTrcListFiles : TaskTrc
 struct TaskTrcMount : TaskTrc
 {
     TaskID mTrcTaskID = TID_NONE; // the flow that started it
+    int mProbeSteps = 0;          // steps whose probes decided nothing
 };
 
 struct TaskTrcFormat : TaskTrc
@@ -308,6 +349,11 @@ struct MessageTimer
     void Start(uint32_t seconds);
     void Stop() { mIsActive = false; }
     bool HasExpired() const { return mNumTicksElapsed >= mNumTicksToExpire; }
+    // What the guideline flows test before each step: true when inactive; true, stopping the
+    // timer, once the elapsed time exceeds the expiry.
+    bool IsExpired();
+    // Starts the default delay.
+    void Set() { Start(mNumSecondsDefaultDelay); }
 };
 
 class GCInterface : public InterfaceImp
@@ -380,6 +426,26 @@ class GCInterface : public InterfaceImp
     static void UpdateTaskDelete();
     static void UpdateTaskSetAttribute();
     static void UpdateTaskFindFile();
+
+    // The guideline flows and their sub-tasks (ternmc_gc_guidelines.cpp, ternmc_gc_flows.cpp).
+    static void UpdateGuidelineTask(Task *task);
+    static void UpdateTaskTrcStartGame();
+    static void UpdateTaskTrcCardExists();
+    static void UpdateTaskTrcGetCardInfo();
+    static void UpdateTaskTrcLoadFile();
+    static void UpdateTaskTrcSaveCheck();
+    static void UpdateTaskTrcSaveFile();
+    static void UpdateTaskTrcDeleteFile();
+    static void UpdateTaskTrcListFiles();
+    static void UpdateTaskTrcMount();
+    static void UpdateTaskTrcFormat();
+    static void UpdateTaskShowCardStatusMessage();
+    static void UpdateTaskTrcCheckSpace();
+    // Sub-task starters: each initialises its record for the flow and puts it on the stack.
+    static void StartTrcMount(const GcTask &flow);
+    static void StartCardStatusMessage(const GcTask &flow, TaskResult result, CardStatus status);
+    static void StartCheckSpace(const GcTask &flow, const FileInfo &fileInfo, bool notify, uint32_t blocksNeeded,
+                                uint32_t filesNeeded);
 
     static GCDriver *mpDriver;
     static TaskManager mTaskManager;

@@ -175,10 +175,12 @@ MemcardInterfaceImpl::MemcardInterfaceImpl(const Ternmc::SystemInterface &system
     mIMemcard = Ternmc::Interface::CreateInstance(mISystem);
     mActiveCard = Ternmc::CardID{0, Ternmc::NGCSD_LIBRARY};
     mAutosaveCard = mActiveCard;
+    _InitConsoleHalf();
 }
 
 MemcardInterfaceImpl::~MemcardInterfaceImpl()
 {
+    _ReleaseConsoleHalf();
     if (mIMemcard != nullptr)
         mIMemcard->Release();
     mIMemcard = nullptr;

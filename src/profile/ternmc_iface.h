@@ -390,6 +390,21 @@ class MemcardInterface
     // it and change nothing, so that blocks are always freed by the allocator that gave them.
     static MemcardInterface *CreateInstance(Ternmc::SystemInterface *system, IGameInterface *game,
                                             const GameInfo *gameInfo);
+    // The requests (ternmc_taskmanager.cpp): each returns at once and ends in its callbacks.
+    void BootupCheck(const BootupCheckParams &params, uint32_t numEntries, const char *const *entryNames,
+                     const char16_t *contentName);
+    void Save(const char *entryName, const void *header, const void *body, const SaveInfo &saveInfo,
+              const TitleInfo *titleInfo);
+    // Null buffers are asked for through LoadReady; given buffers come with their sizes, and a save
+    // whose parts are larger loads as corrupted.
+    void Load(const char *entryName, void *header, uint32_t headerBufferSize, void *body, uint32_t bodyBufferSize,
+              const char16_t *contentName, const TitleInfo *titleInfo, const char16_t *typeName);
+    void Delete(const char *entryName, const char16_t *contentName);
+    void FindEntries(const char *pattern, const TitleInfo *titleInfo);
+    void CheckCard(CardId cardId);
+    void SetAutosave(AutosaveState state, uint32_t numSaveReqs, SaveRequest *const *saveReqs, const char *entryName,
+                     CardId cardId);
+    void SetMonitor(MonitorState state);
     // The user's answer to the message on screen.
     void MessageDone(MessageChoices choice);
     void SetMessage(MessageState state, MessageIds ids);

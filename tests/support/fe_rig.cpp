@@ -187,9 +187,12 @@ bool FERig::LoadResources(FEPackage *, long Count, FEResourceRequest *pList)
 
 void FERig::PackageWasLoaded(FEPackage *pPackage)
 {
-    // As the game does: the package starts from its initial scripts, executing.
+    // As the game does: the package starts from its initial scripts, executing, its objects holding
+    // their initial values.
     pPackage->InitializePackage();
     pPackage->bExecuting = engine.IsExecuting();
+    if (!pPackage->bIsLibrary)
+        pPackage->Update(&engine, 0);
     loadLog.push_back(std::string("loaded ") + (pPackage->GetName() ? pPackage->GetName() : "?"));
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The per-package list of objects to draw with their depth keys, sorted ascending by a
-// least-significant-digit radix sort (four stable 8-bit counting passes). Room for Capacity
-// entries is taken once; a screen with more objects grows both lists instead of losing objects,
-// so every visible object is drawn. Main thread only.
+// least-significant-digit radix sort (stable 8-bit counting passes from the lowest byte). Room
+// for Capacity entries is taken once; a screen with more objects grows both lists instead of
+// losing objects, so every visible object is drawn. Main thread only.
 #include "ui/fe_game_interface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -27,32 +28,42 @@ class FEObjectSorter
             mastFinalList[mulNumObjects] = {pObj, uSortKey};
         ++mulNumObjects;
     }
-    // Ascending by key; equal keys keep the order they were added in.
+    // Ascending by key; equal keys keep the order they were added in. The four byte counts are
+    // taken in one walk, and a byte that every key shares needs no pass.
     void SortObjects()
     {
         if (mastScratchList.size() < mulNumObjects)
             mastScratchList.resize(mulNumObjects);
+        uint32_t counts[4][256] = {};
+        for (uint32_t i = 0; i < mulNumObjects; ++i)
+        {
+            const uint32_t key = mastFinalList[i].uSortKey;
+            for (uint32_t pass = 0; pass < 4; ++pass)
+                ++counts[pass][(key >> (pass * 8)) & 0xFF];
+        }
         FEObjectListEntry *from = mastFinalList.data();
         FEObjectListEntry *to = mastScratchList.data();
-        for (uint32_t shift = 0; shift < 32; shift += 8)
+        for (uint32_t pass = 0; pass < 4; ++pass)
         {
-            uint32_t counts[256] = {};
-            for (uint32_t i = 0; i < mulNumObjects; ++i)
-                ++counts[(from[i].uSortKey >> shift) & 0xFF];
+            const uint32_t shift = pass * 8;
+            uint32_t *count = counts[pass];
+            if (mulNumObjects == 0 || count[(from[0].uSortKey >> shift) & 0xFF] == mulNumObjects)
+                continue;
             uint32_t total = 0;
-            for (uint32_t &count : counts)
+            for (uint32_t b = 0; b < 256; ++b)
             {
-                const uint32_t n = count;
-                count = total;
+                const uint32_t n = count[b];
+                count[b] = total;
                 total += n;
             }
             for (uint32_t i = 0; i < mulNumObjects; ++i)
-                to[counts[(from[i].uSortKey >> shift) & 0xFF]++] = from[i];
+                to[count[(from[i].uSortKey >> shift) & 0xFF]++] = from[i];
             FEObjectListEntry *swap = from;
             from = to;
             to = swap;
         }
-        // An even number of passes: the result is back in the final list.
+        if (from != mastFinalList.data())
+            std::copy(from, from + mulNumObjects, mastFinalList.data());
     }
     uint32_t GetNumObjects() const { return mulNumObjects; }
     FEObjectListEntry *GetList() { return mastFinalList.data(); }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -571,5 +572,36 @@ TEST(EngRender, ElevenHundredObjectsAreAllDrawn)
     ASSERT_EQ(r.rig.drawn.size(), 1100u);
     for (size_t k = 1; k < r.rig.drawn.size(); ++k)
         EXPECT_GE(r.rig.drawn[k - 1]->GetObjData()->Pos.z, r.rig.drawn[k]->GetObjData()->Pos.z);
+}
+TEST(EngSorter, SortsLikeAStableSortWhateverBytesTheKeysShare)
+{
+    // Keys that differ in every byte, in the top byte only, and in the lowest byte only.
+    const std::vector<std::vector<uint32_t>> tables = {
+        {0x12345678, 0x00000001, 0xFFFFFFFF, 0x12345678, 0x80000000, 0x00010000, 0x7F7F7F7F},
+        {0x05000000, 0x01000000, 0x03000000, 0x01000000},
+        {0xAB000003, 0xAB000001, 0xAB000002, 0xAB000001},
+        {},
+    };
+    FEObjectSorter<4> sorter;
+    for (const std::vector<uint32_t> &keys : tables)
+    {
+        sorter.Reset();
+        std::vector<FEObjectListEntry> expected;
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            auto *tag = reinterpret_cast<FEObject *>(static_cast<uintptr_t>(0x1000 + 16 * i));
+            sorter.AddObject(tag, keys[i]);
+            expected.push_back({tag, keys[i]});
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const FEObjectListEntry &a, const FEObjectListEntry &b) { return a.uSortKey < b.uSortKey; });
+        sorter.SortObjects();
+        ASSERT_EQ(sorter.GetNumObjects(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(sorter.GetEntry(static_cast<uint32_t>(i)).uSortKey, expected[i].uSortKey);
+            EXPECT_EQ(sorter.GetEntry(static_cast<uint32_t>(i)).pObj, expected[i].pObj);
+        }
+    }
 }
 } // namespace fengine_test

@@ -168,7 +168,7 @@ TEST(EngPackages, ParentLinksFollowPushSwitchAndPop)
 TEST(EngPackages, TheControlPassedMessageReachesTheReceiver)
 {
     FERig rig;
-    FngMessage passed{FE_MSG_CONTROL_PASSED, {}, {}};
+    FngMessage passed{0x334C5493, {}, {}}; // the control-passed message
     passed.Command(MR_PostMessageToGame).Param(kEngEcho);
     rig.AddPackage("A", EngPackage("A", {}, {passed}));
     rig.AddPackage("B", EngPackage("B"));
@@ -180,7 +180,7 @@ TEST(EngPackages, TheControlPassedMessageReachesTheReceiver)
     ASSERT_EQ(rig.notifications.size(), 1u);
     EXPECT_EQ(rig.notifications[0].msgID, kEngEcho);
     EXPECT_EQ(rig.notifications[0].package, rig.FindPackage("A"));
-    EXPECT_EQ(rig.Deliveries(FE_MSG_CONTROL_PASSED), (std::vector<std::string>{"-4 1"}));
+    EXPECT_EQ(rig.Deliveries(0x334C5493), (std::vector<std::string>{"-4 1"}));
 }
 
 TEST(EngPackages, AnIdlePackageIsRevivedWithoutBeingReadAgain)
@@ -367,11 +367,12 @@ TEST(EngMessages, TheInputSwitchTurnsThePackagesInputOnAndOff)
 TEST(EngMessages, AMessageToAPackageNoLongerActiveIsDropped)
 {
     EngMessageRig r;
-    r.other->bUseIdleList = true; // stays alive off the stack
-    r.rig.engine.QueuePackagePop();
-    r.rig.Step(1, 0, false);
-    r.rig.ClearLogs();
-    r.rig.engine.QueueMessage(kEngPing, nullptr, r.other, FEMsgTargetObject(FE_MSG_TARGET_PACKAGE), 0);
+    FEPackageList &list = r.rig.engine.GetPackageList();
+    list.RemovePackage(r.m); // off the stack, still alive
+    r.rig.engine.QueueMessage(kEngPing, nullptr, r.m, FEMsgTargetObject(FE_MSG_TARGET_PACKAGE), 0);
+    r.rig.engine.ProcessMessageQueue();
+    EXPECT_TRUE(r.Heard().empty());
+    list.AddPackage(r.m);
     r.rig.engine.QueueMessage(kEngPing, nullptr, r.m, FEMsgTargetObject(FE_MSG_TARGET_PACKAGE), 0);
     r.rig.engine.ProcessMessageQueue();
     EXPECT_EQ(r.Heard(), (std::vector<std::string>{"global", "object"}));

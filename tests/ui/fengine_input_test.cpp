@@ -298,4 +298,62 @@ TEST(InJoyPad, CountsHoldsAndReleases)
     EXPECT_EQ(PadButtonHash[FEPAD_BUTTON0 + 9], FEHash("PAD_BUTTON9"));
     EXPECT_EQ(FEDirection_Message[FEBM_Dir_DownLeft], FEHash("PAD_DOWNLEFT"));
 }
+// ---- mouse ----
+
+class InMouseRig : public FERig
+{
+  public:
+    bool touch = false;
+    FEMouseInfo info;
+    void GetMouseInfo(FEMouseInfo &Info) override { Info = info; }
+    bool DoesPointTouchObject(float, float, FEObject *) override { return touch; }
+};
+
+TEST(InMouse, ThePointerEntersPressesReleasesAndLeaves)
+{
+    InMouseRig rig;
+    FngPackage package;
+    package.name = "MOUSE";
+    package.fileName = "C:MOUSE";
+    FngObject object;
+    object.type = FE_Image;
+    object.guid = 1;
+    object.name = "HOT";
+    object.nameHash = FEHashUpper("HOT");
+    object.flags = FF_MouseObject;
+    object.scripts = {FngScript().Name("INIT").Header(kInInit, 100, 0, 0)};
+    package.objects = {object};
+    rig.AddPackage("MOUSE", package.Write());
+    FEPackage *p = rig.Push("MOUSE", 1);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->NumMouseObjects, 1);
+    p->bInputEnabled = true;
+    rig.engine.SetUseMouse(true);
+    struct Frame
+    {
+        bool touch;
+        uint16_t buttons;
+        std::vector<std::string> messages;
+    };
+    const Frame frames[] = {
+        {true, 0, {"0x13F4BD45 HOT"}},                         // enter
+        {true, 1, {"0xB30D0683 HOT", "0xF459B307 HOT"}},       // over, left pressed
+        {false, 1, {"0xB30793C1 HOT", "0x1E646B2E HOT"}},      // exit, left held wherever it is
+        {true, 0, {"0x13F4BD45 HOT", "0x7EABCA56 HOT"}},       // enter, left released inside
+        {true, 2, {"0xB30D0683 HOT", "0xCE59C3DA HOT"}},       // over, right pressed
+    };
+    for (const Frame &f : frames)
+    {
+        rig.touch = f.touch;
+        rig.info.ButtonMask = f.buttons;
+        rig.ClearLogs();
+        rig.Step(1, 20, false);
+        EXPECT_EQ(rig.MessageTable(), f.messages);
+    }
+    // Without pad 0 the package takes no mouse.
+    p->Controllers = 2;
+    rig.ClearLogs();
+    rig.Step(1, 20, false);
+    EXPECT_TRUE(rig.MessageTable().empty());
+}
 } // namespace fengine_input_test

@@ -574,6 +574,29 @@ TEST(EngRender, ElevenHundredObjectsAreAllDrawn)
     for (size_t k = 1; k < r.rig.drawn.size(); ++k)
         EXPECT_GE(r.rig.drawn[k - 1]->GetObjData()->Pos.z, r.rig.drawn[k]->GetObjData()->Pos.z);
 }
+TEST(EngRig, ReportsObjectsAndTheEventsTheirScriptsFire)
+{
+    FERig rig;
+    FngObject dot = EngImage(1, "DOT");
+    FngScript script;
+    script.Name("INIT").Header(kEngInit, 100, 0, 2);
+    script.TrackInfo(6, 16, 0, 0, 100).TrackOffset(0).BaseKey(0, {255, 255, 255, 255});
+    script.TrackInfo(4, 12, 1, 0, 100).TrackOffset(7).BaseKey(0, {FngFloatBits(7.0f), 0, FngFloatBits(1.0f)});
+    script.Events({{0xE001, 0xFFFFFFFC, 50}});
+    dot.scripts = {script};
+    FngObject hidden = EngImage(2, "GONE", FEOBJ_HIDDEN);
+    rig.AddPackage("P", EngPackage("P", {dot, hidden}));
+    ASSERT_NE(rig.Push("P", 1), nullptr);
+    rig.ClearLogs();
+    rig.Step(6, 10);
+    EXPECT_EQ(rig.ObjectTable({"DOT", "GONE", "NONE"}),
+              (std::vector<std::string>{"DOT visible INIT 60 7 0 0xFFFFFFFF", "GONE hidden INIT 60 0 0 0x00000000",
+                                        "NONE absent"}));
+    EXPECT_EQ(rig.EventTable(), (std::vector<std::string>{"DOT 0x0000E001"}));
+    EXPECT_EQ(rig.Deliveries(0xE001), (std::vector<std::string>{"-4 0"}));
+    EXPECT_EQ(rig.StackTable(), (std::vector<std::string>{"P 0 0x1"}));
+}
+
 TEST(EngSorter, SortsLikeAStableSortWhateverBytesTheKeysShare)
 {
     // Keys that differ in every byte, in the top byte only, and in the lowest byte only.

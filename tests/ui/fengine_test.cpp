@@ -434,6 +434,33 @@ TEST(EngMessages, ErrorScreenModeUpdatesOnlyErrorPackagesAndCommandsWait)
     EXPECT_EQ(a->FindObjectByGUID(3)->pCurrentScript->CurTime, 10);
 }
 
+TEST(EngMessages, AStoppedEngineAdvancesScriptsButRunsNoCommandsOrInput)
+{
+    FERig rig;
+    FngMessage back{0x911AB364, {}, {}}; // "PAD_BACK"
+    back.Command(MR_PostMessageToGame).Param(0xB);
+    rig.AddPackage("A", EngPackage("A", {EngImage(3, "PIC")}, {back}));
+    rig.AddPackage("B", EngPackage("B"));
+    FEPackage *a = rig.Push("A", 1);
+    a->bInputEnabled = true;
+    rig.engine.SetExecution(false);
+    EXPECT_FALSE(a->bExecuting);
+    rig.engine.QueuePackagePush("B", 0);
+    rig.SetPadScript({{0, 0, 1u << FEPAD_BACK}});
+    rig.ClearLogs();
+    rig.Step(1, 10, false);
+    EXPECT_EQ(a->FindObjectByGUID(3)->pCurrentScript->CurTime, 10);
+    EXPECT_EQ(rig.FindPackage("B"), nullptr);
+    EXPECT_TRUE(rig.notifications.empty());
+    rig.engine.SetExecution(true);
+    EXPECT_TRUE(a->bExecuting);
+    rig.Step(1, 10, false);
+    EXPECT_NE(rig.FindPackage("B"), nullptr);
+    // Back to the initial scripts from time 0.
+    rig.engine.SetInitialState();
+    EXPECT_EQ(a->FindObjectByGUID(3)->pCurrentScript->CurTime, 0);
+}
+
 // ---- render ----
 
 struct EngRenderRig

@@ -33,14 +33,6 @@ FEPackage *FEngine::GetFirstLibrary() const
     return static_cast<FEPackage *>(LibraryList.GetHead());
 }
 
-void FEngine::QueuePackagePush(const char *, uint32_t) {}
-
-void FEngine::QueuePackageSwitch(const char *, uint32_t) {}
-
-void FEngine::QueuePackagePop() {}
-
-void FEngine::QueuePackageUserTransfer(FEPackage *, bool, uint32_t) {}
-
 void FEngine::RecordLastPackageButton(uint32_t PackageHash, uint32_t ButtonGUID)
 {
     for (FEPackageButtonRec &record : RecordedPackageButtons)
@@ -62,7 +54,12 @@ bool FEngine::RecordPackageMarker(const char *pPackageName)
 {
     if (!pPackageName || CurrentPackageRecordIndex >= kMaxPackageMarkers ||
         FEngStrLen(pPackageName) >= static_cast<unsigned int>(kMaxPackageMarkerLength))
+    {
+        if (pInterface)
+            pInterface->OutputWarning("package marker refused: the stack is full or the name too long",
+                                      FEng_SoftWarning);
         return false;
+    }
     FEngStrCpy(RecordedPackageNames[CurrentPackageRecordIndex++], pPackageName);
     return true;
 }

@@ -87,6 +87,12 @@ struct FEButtonMap
         if (i < Count)
             pList[i] = pButton;
     }
+    // The button's position on screen: through its render context's transform when the game
+    // has one, else its Pos.
+    static void ComputeButtonLocation(FEObject *pButton, FEGameInterface *pInterface, FEVector2 &Dest);
+    // The best button in an FEButtonMap_Directions direction, or null; WrapMode is an
+    // FEButtonWrapMode.
+    FEObject *GetButtonFrom(FEObject *pButton, long Direction, FEGameInterface *pInterface, uint32_t WrapMode) const;
 };
 
 // A walk over objects; returning false stops it.

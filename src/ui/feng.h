@@ -171,6 +171,10 @@ class cFEngJoyInput
     static cFEngJoyInput *mInstance; // null before the front end starts
     // TODO: the front-end input work completes this (reading the "fe" action queues).
     void HandleJoy() { ++mNumHandled; }
+    // The UI pad bits held on a pad of the UI engine.
+    // TODO: the front-end pad input completes this (the mapped actions of the pad's port); until
+    // then no bit is held.
+    uint32_t GetJoyPadMask(unsigned char) const { return 0; }
     int GetNumHandled() const { return mNumHandled; }
     // Controller input to the front end, per port (JOYSTICK_PORT_ALL, 4, is every port). The
     // flags only say which ports the front end reads.

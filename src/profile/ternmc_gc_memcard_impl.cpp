@@ -45,8 +45,9 @@ template <int N>
 void CopyCut(char (&out)[N], const char *name, int units)
 {
     std::memset(out, 0, N);
-    if (name != nullptr)
-        std::strncpy(out, name, size_t(units < N - 1 ? units : N - 1));
+    const int limit = units < N - 1 ? units : N - 1;
+    for (int i = 0; name != nullptr && i < limit && name[i] != 0; ++i)
+        out[i] = name[i];
 }
 
 uint32_t GetBE32(const unsigned char *p)

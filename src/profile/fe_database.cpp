@@ -93,7 +93,9 @@ const char *GetDefaultProfileName(bool isPlayerOne)
 void GameplaySettings::Default()
 {
     *this = GameplaySettings();
-    SpeedoUnits = GetCurrentLanguage() == eLANGUAGE_ENGLISH ? 0 : 1;
+    // No language chosen yet reads as English, the language the game starts in.
+    const eLanguages language = GetCurrentLanguage();
+    SpeedoUnits = language == eLANGUAGE_ENGLISH || language == eLANGUAGE_NONE ? 0 : 1;
 }
 
 bool GameplaySettings::operator==(const GameplaySettings &o) const

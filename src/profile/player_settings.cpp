@@ -91,6 +91,9 @@ bool IsPlayerCameraSelectable(int pov)
                 modelKey = Attrib::StringToKey(model);
         }
     const Attrib::Gen::ecar car(Attrib::FindCollectionWithDefault(Attrib::Gen::ecar::ClassKey(), modelKey));
+    // Without any camera records (not even "default") nothing restricts the choice.
+    if (!car.IsValid())
+        return true;
     const Attrib::RefSpec *views[kNumDriveCams] = {&car.CameraInfo_Bumper(), &car.CameraInfo_Hood(),
                                                    &car.CameraInfo_Close(),  &car.CameraInfo_Far(),
                                                    &car.CameraInfo_SuperFar(), &car.CameraInfo_Drift(),

@@ -32,7 +32,8 @@ enum ePlayerSettingsCameras : int
 int GetPOVTypeFromPlayerCamera(int camera);
 int GetPlayerCameraFromPOVType(int pov);
 // Whether the first local player's car offers the point of view in the current view mode (its
-// "ecar" record's camera-info collection of that view, or camera-info "default").
+// "ecar" record's camera-info collection of that view, or camera-info "default"); every view
+// when no "ecar" record exists at all.
 bool IsPlayerCameraSelectable(int pov);
 
 struct PlayerSettings

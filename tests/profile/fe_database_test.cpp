@@ -243,6 +243,35 @@ TEST_F(DatabaseTest, TheAudioModeComparesOnOneSideOnly)
     EXPECT_EQ(b.CurCam, PSC_CLOSE);
 }
 
+TEST_F(DatabaseTest, TheDriveCameraStepsPastTheOnesTheCarDoesNotOffer)
+{
+    struct Case
+    {
+        int from, direction, to;
+    } cases[] = {{PSC_PURSUIT, 1, PSC_HOOD}, {PSC_HOOD, -1, PSC_PURSUIT}, {PSC_CLOSE, 1, PSC_PURSUIT},
+                 {PSC_CLOSE, -1, PSC_HOOD}, {PSC_CLOSE, 2, PSC_CLOSE}, {PSC_CLOSE, 0, PSC_CLOSE}};
+    for (const Case &c : cases)
+    {
+        PlayerSettings settings;
+        settings.CurCam = c.from;
+        settings.ScrollDriveCam(c.direction);
+        EXPECT_EQ(settings.CurCam, c.to) << c.from << " by " << c.direction;
+    }
+    EXPECT_FALSE(IsPlayerCameraSelectable(PSC_BUMPER));
+    EXPECT_TRUE(IsPlayerCameraSelectable(PSC_HOOD));
+    // With no camera offered at all the step ends after one turn round the seven.
+    mDatabase.reset();
+    FEDatabase = nullptr;
+    mFixture.reset();
+    testsupport::ProfileFixtureOptions none;
+    none.noCamerasOffered = true;
+    mFixture = std::make_unique<testsupport::ProfileFixture>(none);
+    PlayerSettings settings;
+    settings.CurCam = PSC_FAR;
+    settings.ScrollDriveCam(1);
+    EXPECT_EQ(settings.CurCam, PSC_FAR);
+}
+
 TEST_F(DatabaseTest, LabelHashes)
 {
     EXPECT_EQ(cFrontendDatabase::CalcLanguageHash("RACE_NAME_", "1.8.1"), FEHashUpper("RACE_NAME_1_8_1"));

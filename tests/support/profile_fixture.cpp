@@ -28,6 +28,10 @@ void AddProfileClasses(VaultSchema &schema)
                              "NewRoofScoop", "NewSpoiler", "NewWindowTint"})
         cooling.Field(name, "float");
     schema.Class("infractions").Field("amount", "int");
+    ClassDesc &ecar = schema.Class("ecar");
+    for (const char *view : {"Bumper", "Hood", "Close", "Far", "SuperFar", "Drift", "Pursuit"})
+        ecar.Field((std::string("CameraInfo_") + view).c_str(), "Attrib::RefSpec");
+    schema.Class("camerainfo").Array("SELECTABLE", "unsigned char");
     schema.Class("gameplay")
         .Field("#06A077D5", "const char*")
         .Field("#3C2FDAAB", "const char*")
@@ -60,6 +64,19 @@ void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &option
     cooling.Set("NewPaint", 0.5f).Set("NewVinyl", 0.25f);
     vault.Collection("infractions", "speeding").Set("amount", 100);
     vault.Collection("infractions", "racing").Set("amount", 250);
+    // Bumper, far, super far and drift are not offered; hood, close and pursuit are (and only the
+    // full screen offers the hood).
+    vault.ExportClass("ecar").ExportClass("camerainfo");
+    vault.Collection("camerainfo", "pf_cam_yes").SetArray("SELECTABLE", {AttribValue::Of<uint8_t>(1), AttribValue::Of<uint8_t>(1)});
+    vault.Collection("camerainfo", "pf_cam_full").SetArray("SELECTABLE", {AttribValue::Of<uint8_t>(1), AttribValue::Of<uint8_t>(0)});
+    vault.Collection("camerainfo", "pf_cam_no").SetArray("SELECTABLE", {AttribValue::Of<uint8_t>(0), AttribValue::Of<uint8_t>(0)});
+    const char *views[][2] = {{"Bumper", "pf_cam_no"}, {"Hood", "pf_cam_full"}, {"Close", "pf_cam_yes"},
+                              {"Far", "pf_cam_no"},    {"SuperFar", "pf_cam_no"}, {"Drift", "pf_cam_no"},
+                              {"Pursuit", "pf_cam_yes"}};
+    CollectionDesc &cameras = vault.Collection("ecar", "default");
+    for (const auto &view : views)
+        cameras.Set((std::string("CameraInfo_") + view[0]).c_str(),
+                    AttribValue::Ref("camerainfo", options.noCamerasOffered ? "pf_cam_no" : view[1]));
     vault.ExportClass("gameplay");
     vault.Collection("gameplay", "pf_award_pinkslip").Set("#06A077D5", AttribValue::String("pink_slip"));
     vault.Collection("gameplay", "pf_award_cash")

@@ -11,6 +11,8 @@
 //   "pursuitlevels" "default": EventWinHeatAdjust 0.5, EvadeSuccessHeatAdjust 0.75.
 //   "fecooling" "default": NewPaint 0.5, NewVinyl 0.25, the others 1.
 //   "infractions": "speeding" 100 and "racing" 250 (the other types missing).
+//   "ecar" "default": the bumper, far, super-far and drift cameras not selectable, the hood only
+//   full screen, close and pursuit always.
 //   "gameplay" awards: "pf_award_pinkslip", "pf_award_cash" (1500.75) and "pf_award_nos".
 //   Every car has three upgrade levels per part.
 //   Presets (car type RACER00 on "fe_lot"/"pf_lot", filter bits 0x10010): "HEROCAREERSTART", the rival presets
@@ -26,6 +28,7 @@ struct ProfileFixtureOptions
 {
     int racerCost = 20000;
     bool withPresets = true;
+    bool noCamerasOffered = false; // every view of "ecar" "default" not selectable
 };
 
 class ProfileFixture

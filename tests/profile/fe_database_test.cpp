@@ -159,6 +159,14 @@ TEST_F(DatabaseTest, TheStableHashIsStableAndFollowsTheStockRecords)
     mDatabase.reset();
     FEDatabase = nullptr;
     mFixture.reset();
+    testsupport::ProfileFixtureOptions otherRegion;
+    otherRegion.racerRegion = 1; // one stock record's filter bits
+    mFixture = std::make_unique<testsupport::ProfileFixture>(otherRegion);
+    Make();
+    EXPECT_NE(Db().iDefaultStableHash, first) << "one changed stock record, another hash";
+    mDatabase.reset();
+    FEDatabase = nullptr;
+    mFixture.reset();
     testsupport::ProfileFixtureOptions noPresets;
     noPresets.withPresets = false;
     mFixture = std::make_unique<testsupport::ProfileFixture>(noPresets);

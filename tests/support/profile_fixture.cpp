@@ -44,7 +44,7 @@ void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &option
         vault.ExportClass(cls);
     vault.Collection("frontend", "default").Set("default_car", AttribValue::Ref("pvehicle", "pf_racer"));
     vault.Collection("frontend", "fe_racer")
-        .Set("region", AttribValue::Of<uint8_t>(0))
+        .Set("region", AttribValue::Of<uint8_t>(options.racerRegion))
         .Set("IsCustomizable", 1)
         .Set("Cost", options.racerCost)
         .Set("UnlockedAt", AttribValue::Of<uint8_t>(16))

@@ -5,7 +5,7 @@
 //   "pvehicle": "pf_racer" (model RACER00, listed, frontend "fe_racer": region 0, customisable,
 //   cost 20000, maker 1, "RACER"), "pf_lot" (model RACER01, listed, "fe_lot": region 3, not
 //   customisable), "pf_template" (listed but not instantiable) and "pf_nomodel" (listed, no model);
-//   ProfileFixtureOptions::racerCost changes one stock record.
+//   ProfileFixtureOptions::racerCost and racerRegion change the racer's "frontend" record.
 //   "frontend" "default": default_car = "pf_racer".
 //   "presetride" "herocareerstart" (engine 1) and "bl2" (engine 2, tires 1).
 //   "pursuitlevels" "default": EventWinHeatAdjust 0.5, EvadeSuccessHeatAdjust 0.75.
@@ -27,6 +27,7 @@ namespace testsupport
 struct ProfileFixtureOptions
 {
     int racerCost = 20000;
+    unsigned char racerRegion = 0;
     bool withPresets = true;
     bool noCamerasOffered = false; // every view of "ecar" "default" not selectable
 };

@@ -13,6 +13,7 @@
 #include "profile/fe_database_entry.h"
 #include "sfx/sfxobj_wlmelvix.h"
 #include "main/config_item.h"
+#include "menus/in_game_screens_entry.h"
 #include "ui/fe_hash.h"
 #include "ui/feng.h"
 #include "ui/language.h"
@@ -388,6 +389,17 @@ void cFrontendDatabase::BuildCurrentRideForPlayer(int player, RideInfo *ride)
                                     ? GetQuickRaceSettings(RaceMode)->SelectedCar[player]
                                     : CurrentUserProfiles[0].TheCareerSettings.CurrentCar;
     CurrentUserProfiles[player].PlayersCarStable.BuildRideForPlayer(handle, player, ride);
+}
+
+void cFrontendDatabase::RefreshCurrentRide()
+{
+    RideInfo ride;
+    if (MatchesGameMode(eFE_GAME_MODE_CAREER | eFE_GAME_MODE_SAFEHOUSE | eFE_GAME_MODE_CAREER_MANAGER))
+        BuildCurrentRideForPlayer(0, &ride);
+    else
+        CurrentUserProfiles[0].PlayersCarStable.BuildRideForPlayer(GetQuickRaceSettings(RaceMode)->SelectedCar[0], 0,
+                                                                   &ride);
+    CarViewer::SetRideInfo(&ride, CarViewer::SET_RIDE_INFO_REASON_CATCHALL, CarViewer::eCARVIEWER_PLAYER1_CAR);
 }
 
 void cFrontendDatabase::BackupCarStable()

@@ -278,6 +278,9 @@ class cFrontendDatabase
     // Every selected-car slot holding the handle goes back to the default car.
     void NotifyDeleteCar(unsigned int handle);
     void BuildCurrentRideForPlayer(int player, RideInfo *ride);
+    // Shows player 1's current car in the garage viewer: the career's in the career, safehouse and
+    // career-manager modes, else slot 0 of the current race type's selected car.
+    void RefreshCurrentRide();
 
     // The stable backup around a garage visit: serialised images, compared byte for byte.
     void BackupCarStable();

@@ -5,6 +5,7 @@
 #include "gameplay/race_parameters.h"
 #include "base/string_hash.h"
 #include "main/config_item.h"
+#include "menus/in_game_screens_entry.h"
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
 #include "profile/profile_startup.h"
@@ -278,6 +279,22 @@ TEST_F(DatabaseTest, TheDriveCameraStepsPastTheOnesTheCarDoesNotOffer)
     settings.CurCam = PSC_FAR;
     settings.ScrollDriveCam(1);
     EXPECT_EQ(settings.CurCam, PSC_FAR);
+}
+
+TEST_F(DatabaseTest, TheGarageShowsTheModesCurrentCar)
+{
+    FEPlayerCarDB &stable = Db().GetUserProfile(0)->PlayersCarStable;
+    // The career drives a preset car (on RACER01's vehicle), the quick race the stock RACER00.
+    Career().CurrentCar = FEHashUpper("HEROCAREERSTART");
+    const int shown = CarViewer::sNumRidesSet;
+    Db().SetGameMode(eFE_GAME_MODE_SAFEHOUSE);
+    Db().RefreshCurrentRide();
+    EXPECT_EQ(CarViewer::sNumRidesSet, shown + 1);
+    EXPECT_EQ(CarViewer::sRides[0].Type, stable.GetCarRecordByHandle(Career().CurrentCar)->GetType());
+    EXPECT_EQ(CarViewer::sRides[0].Type, CARTYPE_RACER01);
+    Db().ResetGameMode();
+    Db().RefreshCurrentRide();
+    EXPECT_EQ(CarViewer::sRides[0].Type, CARTYPE_RACER00);
 }
 
 TEST_F(DatabaseTest, LabelHashes)

@@ -81,7 +81,7 @@ void AIVehicleHuman::StoreCareerHeat() const
     if (FEDatabase == nullptr || !FEDatabase->IsCareerMode())
         return;
     UserProfile *profile = FEDatabase->GetUserProfile(0);
-    FECarRecord *car = profile->PlayersCarStable.GetCarByIndex(profile->TheCareerSettings.CurrentCar);
+    FECarRecord *car = profile->PlayersCarStable.GetCarRecordByHandle(profile->TheCareerSettings.CurrentCar);
     if (car == nullptr)
         return;
     FECareerRecord *record = profile->PlayersCarStable.GetCareerRecordByHandle(car->CareerHandle);

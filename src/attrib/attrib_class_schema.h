@@ -206,6 +206,8 @@ static_assert(sizeof(CopFormationRecord) == 12, "CopFormationRecord is 12 bytes"
     LAID(unsigned char, HornType, 76) \
     LAID(unsigned char, TrafficEngType, 77) \
     ATTR(Attrib::StringKey, CLASS) \
+    ATTR(Attrib::RefSpec, frontend) \
+    ATTR(bool, NotInstantiable) \
     ATTR(Attrib::RefSpec, Trailer) \
     ATTR(Attrib::StringKey, EventSequencer) \
     ATTR_ARRAY(Attrib::StringKey, BEHAVIOR_ORDER) \
@@ -600,9 +602,31 @@ enum STICH_COLLISION_TYPE : int32_t;
 #define ATTRIB_GEN_SCHEMA_collisionreactions ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_controller ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_explosion ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_fecooling ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_frontend ATTRIB_GEN_SCHEMA_NONE
-#define ATTRIB_GEN_SCHEMA_infractions ATTRIB_GEN_SCHEMA_NONE
+// The heat factors of the customisation shop's visual changes.
+#define ATTRIB_GEN_SCHEMA_fecooling(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(float, NewDecal) \
+    ATTR(float, NewPaint) \
+    ATTR(float, NewVinyl) \
+    ATTR(float, NewBodyKit) \
+    ATTR(float, NewHood) \
+    ATTR(float, NewRim) \
+    ATTR(float, NewRimPaint) \
+    ATTR(float, NewRoofScoop) \
+    ATTR(float, NewSpoiler) \
+    ATTR(float, NewWindowTint)
+// A car as the front end lists it (region group 0..3, maker code from 1, price, the bin it is
+// available from); the collection "default" names the default car.
+#define ATTRIB_GEN_SCHEMA_frontend(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(Attrib::RefSpec, default_car) \
+    ATTR(unsigned char, region) \
+    ATTR(bool, IsCustomizable) \
+    ATTR(int, Cost) \
+    ATTR(unsigned char, UnlockedAt) \
+    ATTR(int, manufacturer) \
+    ATTR(bPtr32<const char>, CollectionName)
+// The fine of one infraction type.
+#define ATTRIB_GEN_SCHEMA_infractions(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
+    ATTR(int, amount)
 #define ATTRIB_GEN_SCHEMA_lightmaterials ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_lightshaders ATTRIB_GEN_SCHEMA_NONE
 #define ATTRIB_GEN_SCHEMA_milestonetypes ATTRIB_GEN_SCHEMA_NONE
@@ -612,6 +636,8 @@ enum STICH_COLLISION_TYPE : int32_t;
 // (m), the siren's timing (s) and the search-mode cruising speeds (mph).
 #define ATTRIB_GEN_SCHEMA_pursuitlevels(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(int, NumPatrolCars) \
+    ATTR(float, EventWinHeatAdjust) \
+    ATTR(float, EvadeSuccessHeatAdjust) \
     ATTR(float, TimeInactiveFor911) \
     ATTR(float, frontLOSdistance) \
     ATTR(float, rearLOSdistance) \

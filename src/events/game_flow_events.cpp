@@ -201,6 +201,7 @@ void EQuitToFE::ActAtDrain()
         db.NotifyExitRaceToFrontend(EXIT_RACE_FROM_PAUSE);
     TheGameFlowManager.UnloadTrack();
     db.SetPlayersJoystickPort(1, -1);
+    db.ReleaseSplitScreenCar();
 }
 
 void EQuitDemo::ActAtOnce()

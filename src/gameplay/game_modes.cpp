@@ -397,19 +397,26 @@ void QuickGame::CreatePlayers()
 
 namespace
 {
-// The front end's car for player 1: the career's current car (with its heat) or the quick race's.
-// TODO: the profile work completes this (the quick-race settings' selected car, and each car's
-// customisation record); until then a quick race also drives the first profile's current car.
+// The front end's car for player 1: the career's current car (with its heat), or in a quick race
+// slot 0 of the current race type's selected car; each with its customisation record.
 void ChooseFrontEndCar(CarBuilder &builder, float &heat)
 {
     if (FEDatabase == nullptr)
         return;
     UserProfile &profile = *FEDatabase->GetUserProfile(0);
     FEPlayerCarDB &stable = profile.PlayersCarStable;
-    const FECarRecord *car = stable.GetCarByIndex(profile.TheCareerSettings.CurrentCar);
+    const unsigned int handle = FEDatabase->IsCareerMode() || !FEDatabase->IsQuickRaceMode()
+                                    ? profile.TheCareerSettings.CurrentCar
+                                    : FEDatabase->GetQuickRaceSettings(FEDatabase->RaceMode)->SelectedCar[0];
+    const FECarRecord *car = stable.GetCarRecordByHandle(handle);
     if (car == nullptr)
         return;
-    builder.Key = car->FEKey;
+    builder.Key = car->VehicleKey;
+    if (const FECustomizationRecord *record = stable.GetCustomizationRecordByHandle(car->Customization))
+    {
+        builder.mCustomization = *record;
+        builder.Customization = &builder.mCustomization;
+    }
     if (!FEDatabase->IsCareerMode())
         return;
     if (const FECareerRecord *record = stable.GetCareerRecordByHandle(car->CareerHandle))
@@ -441,12 +448,42 @@ void ChoosePlayer1Car(CarBuilder &builder, float &heat)
         ChooseFrontEndCar(builder, heat);
 }
 
-// TODO: the profile work completes this (the split-screen car type and customisation of the front
-// end); until then the second player drives SkipFEPlayer2Car, or nothing.
+// Player 2: SkipFEPlayer2Car, else slot 1 of the current race type's selected car in player 2's
+// profile, else the car type and customisation kept when that profile was deleted.
 void ChoosePlayer2Car(CarBuilder &builder)
 {
     if (SkipFEPlayer2Car[0] != '\0')
+    {
         builder.Key = Attrib::StringHash32(SkipFEPlayer2Car);
+        return;
+    }
+    if (FEDatabase == nullptr)
+        return;
+    if (UserProfile *profile = FEDatabase->GetMultiplayerProfile(1))
+    {
+        FEPlayerCarDB &stable = profile->PlayersCarStable;
+        const FECarRecord *car =
+            stable.GetCarRecordByHandle(FEDatabase->GetQuickRaceSettings(FEDatabase->RaceMode)->SelectedCar[1]);
+        if (car != nullptr)
+        {
+            builder.Key = car->VehicleKey;
+            if (const FECustomizationRecord *record = stable.GetCustomizationRecordByHandle(car->Customization))
+            {
+                builder.mCustomization = *record;
+                builder.Customization = &builder.mCustomization;
+            }
+            return;
+        }
+    }
+    if (FEDatabase->SplitScreenCarType[0] != '\0')
+    {
+        builder.Key = Attrib::StringHash32(FEDatabase->SplitScreenCarType);
+        if (FEDatabase->SplitScreenCustomization != nullptr)
+        {
+            builder.mCustomization = *FEDatabase->SplitScreenCustomization;
+            builder.Customization = &builder.mCustomization;
+        }
+    }
 }
 
 ISimable *MakeCar(const CarBuilder &builder, const UMath::Vector3 &position, const UMath::Vector3 &direction,

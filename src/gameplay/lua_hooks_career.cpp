@@ -180,7 +180,7 @@ bool Game_DoSpecialSetup(GRuntimeInstance *race)
     if (car == nullptr)
         return false;
     career->CurrentCar = stable.GetHandle(car);
-    career->SpecialFlags |= CS_BEEN_AWARDED_EPIC_CAR;
+    career->SetHasBeenAwardedEpicCar();
     return true;
 }
 

@@ -38,6 +38,7 @@ int IsSpeechEnabled = 1;
 int IsNISAudioEnabled = 1;
 int SkipMovies = 0;
 int SkipCareerIntro = 0;
+int SkipDDayRaces = 0;
 int IsMemcardEnabled = 1;
 int IsAutoSaveEnabled = 1;
 int EmergencySaveMemory = 0;
@@ -115,6 +116,7 @@ constexpr ConfigItemEntry kConfigItems[] = {
     {"IsNISAudioEnabled", &IsNISAudioEnabled, nullptr, nullptr},
     {"SkipMovies", &SkipMovies, nullptr, nullptr},
     {"SkipCareerIntro", &SkipCareerIntro, nullptr, nullptr},
+    {"SkipDDayRaces", &SkipDDayRaces, nullptr, nullptr},
     {"IsMemcardEnabled", &IsMemcardEnabled, nullptr, nullptr},
     {"IsAutoSaveEnabled", &IsAutoSaveEnabled, nullptr, nullptr},
     {"EmergencySaveMemory", &EmergencySaveMemory, nullptr, nullptr},

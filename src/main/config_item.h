@@ -32,6 +32,7 @@ extern int IsSpeechEnabled;
 extern int IsNISAudioEnabled;
 extern int SkipMovies;
 extern int SkipCareerIntro; // 1: the career starts without its introduction (not recorded)
+extern int SkipDDayRaces;   // 1: a new career skips its opening races (not recorded)
 extern int IsMemcardEnabled;
 extern int IsAutoSaveEnabled;
 extern int EmergencySaveMemory;

@@ -1,6 +1,9 @@
 #include "main/main_program.h"
 
 #include "attrib/attrib_classes.h"
+#include "camera/camera_mover.h"
+#include "gameplay/iplayer.h"
+#include "render/eview.h"
 #include "base/bprintf.h"
 #include "core/timer.h"
 #include "data/bfile.h"
@@ -268,6 +271,17 @@ void ReportGameState()
                  static_cast<double>(race.GetRaceTimeElapsed()));
     }
     OSReport("\n");
+    // Who films the first player's view and which pad drives the first local player.
+    static const char *const kMoverNames[] = {"none",        "drive cubic", "debug world", "road editor", "orbit car",
+                                              "rear-view mirror", "track car", "track cop", "max", "select car",
+                                              "still",       "zone freeze", "zone preview", "auto pilot", "ice",
+                                              "animation controller", "cop view", "animation entity", "showcase"};
+    const CameraMover *mover = eGetView(EVIEW_PLAYER1)->GetCameraMover();
+    const int type = mover != nullptr ? static_cast<int>(mover->GetType()) : 0;
+    const IPlayer *player = IPlayer::First(PLAYER_LOCAL);
+    OSReport("citydrive: view 1 camera mover %s, player 1 port %d\n",
+             type >= 0 && type < static_cast<int>(sizeof(kMoverNames) / sizeof(kMoverNames[0])) ? kMoverNames[type] : "?",
+             player != nullptr ? player->GetControllerPort() : -1);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // TODO: the menu screens complete these (the movie screen sets its playing state while a movie
 // runs; the car viewer sets haveLoadedOnce once its car is loaded); until then nothing sets them
 // but tests.
+#include "cars/ride_info.h"
 
 class InGameAnyMovieScreen
 {
@@ -31,10 +32,34 @@ class InGameAnyTutorialScreen
     static inline int sNumLaunched = 0;
 };
 
+// The garage's car viewer.
+// TODO: the garage work completes this (the car loaders, the shown car and its camera); until then
+// the ride last given for each car is kept.
 class CarViewer
 {
   public:
+    enum eSetRideInfoReasons
+    {
+        SET_RIDE_INFO_REASON_CATCHALL = 0,
+    };
+    enum eCarViewerWhichCar
+    {
+        eCARVIEWER_PLAYER1_CAR = 0,
+        eCARVIEWER_PLAYER2_CAR = 1,
+    };
+    static void SetRideInfo(const RideInfo *ride, eSetRideInfoReasons reason, eCarViewerWhichCar which)
+    {
+        if (ride == nullptr || (which != eCARVIEWER_PLAYER1_CAR && which != eCARVIEWER_PLAYER2_CAR))
+            return;
+        sRides[which] = *ride;
+        sLastReason = reason;
+        ++sNumRidesSet;
+    }
+
     static inline bool haveLoadedOnce = false;
+    static inline RideInfo sRides[2];
+    static inline eSetRideInfoReasons sLastReason = SET_RIDE_INFO_REASON_CATCHALL;
+    static inline int sNumRidesSet = 0;
 };
 
 // The front end's movie screen: its package name (the wide-screen package on a wide display).

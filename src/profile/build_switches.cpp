@@ -1,8 +1,9 @@
 #include "profile/build_switches.h"
 
 int UnlockAllThings = 0;
+int TobrinBuild = 0;
 
-bool GetTobrinBuild()
+int GetTobrinBuild()
 {
-    return false;
+    return TobrinBuild;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Build switches of the profile layer.
 
-// When true, every created vehicle gets nitrous at its maximum level.
-// TODO: the profile work completes this with the build's own switch; this build has none, so it
-// answers false.
-bool GetTobrinBuild();
+// The limited-build setting: 0 restricts nothing; the screens restrict different quick-race
+// content for 1 and 2, and a created vehicle gets nitrous at its maximum level while it is set.
+extern int TobrinBuild;
+int GetTobrinBuild();
 
 // Development switch, off in every build: makes every race available in every context.
 extern int UnlockAllThings;

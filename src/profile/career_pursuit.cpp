@@ -1,25 +1,59 @@
 #include "profile/career_pursuit.h"
 
-void AdjustStableImpound_EvadePursuit(int)
+#include "gameplay/gmanager.h"
+#include "profile/fe_database_entry.h"
+
+namespace
 {
-    // TODO: the front-end database work updates the car stable's impound strikes; no stable is
-    // loaded before it exists.
+// The stable of local player playerNum's profile, null without one.
+FEPlayerCarDB *StableOf(int playerNum)
+{
+    if (FEDatabase == nullptr || playerNum < 0 || playerNum > 1)
+        return nullptr;
+    UserProfile *profile = FEDatabase->GetMultiplayerProfile(playerNum);
+    return profile != nullptr ? &profile->PlayersCarStable : nullptr;
 }
 
-void AdjustStableHeat_EvadePursuit(int)
+// Each career record of the stable, through its car records.
+template <typename F>
+void ForEachCareerRecord(FEPlayerCarDB &stable, F f)
 {
-    // TODO: the front-end database work stores the car's heat in the stable.
+    for (FECarRecord &car : stable.CarTable)
+        if (car.IsValid())
+            if (FECareerRecord *record = stable.GetCareerRecordByHandle(car.CareerHandle))
+                f(*record);
+}
+} // namespace
+
+void AdjustStableImpound_EvadePursuit(int playerNum)
+{
+    if (FEPlayerCarDB *stable = StableOf(playerNum))
+        ForEachCareerRecord(*stable, [](FECareerRecord &record) { record.TheImpoundData.NotifyEvade(); });
 }
 
-void AdjustStableImpound_EventWin(int)
+void AdjustStableHeat_EvadePursuit(int playerNum)
 {
-    // TODO: the front-end database work takes impound strikes back after a win; no stable is
-    // loaded before it exists.
+    if (FEPlayerCarDB *stable = StableOf(playerNum))
+        ForEachCareerRecord(*stable, [](FECareerRecord &record) { record.AdjustHeatOnEvadePursuit(); });
 }
 
-void AdjustStableHeat_EventWin(int)
+void AdjustStableImpound_EventWin(int playerNum)
 {
-    // TODO: the front-end database work lowers the stable's stored heat after a win.
+    FEPlayerCarDB *stable = StableOf(playerNum);
+    if (stable == nullptr)
+        return;
+    ForEachCareerRecord(*stable, [](FECareerRecord &record) {
+        // A car released by this win tells the player.
+        constexpr int kCarReleasedMessage = 120;
+        if (record.TheImpoundData.NotifyWin() && GManager::Exists())
+            GManager::Get()->AddSMS(kCarReleasedMessage);
+    });
+}
+
+void AdjustStableHeat_EventWin(int playerNum)
+{
+    if (FEPlayerCarDB *stable = StableOf(playerNum))
+        ForEachCareerRecord(*stable, [](FECareerRecord &record) { record.AdjustHeatOnEventWin(); });
 }
 
 bool CommitPursuitToCareer(int, IPursuit *, unsigned int, bool)

@@ -5,6 +5,9 @@
 #include "cars/car_info.h"
 #include "cars/fe_preset_cars.h"
 #include "cars/ride_info.h"
+#include "ui/fe_hash.h"
+
+#include <cstring>
 
 static_assert(FECustomizationRecord::kNumSlots == CARSLOTID_NUM, "the record keeps one part per car slot");
 
@@ -24,9 +27,24 @@ void FECustomizationRecord::BecomePreset(const PresetCar *preset)
     Default();
     if (preset == nullptr)
         return;
+    char typeName[sizeof(preset->CarTypeName) + 1] = {};
+    memcpy(typeName, preset->CarTypeName, sizeof(preset->CarTypeName));
+    const CarTypeInfo *info = GetCarTypeInfoFromHash(FEHashUpper(typeName));
+    if (info != nullptr)
+    {
+        const CarType type = static_cast<CarType>(info->Type);
+        for (int slot = 0; slot < kNumSlots; ++slot)
+        {
+            const uint32_t hash = preset->PartNameHashes[slot];
+            if (hash <= kPresetCarEntryStock)
+                continue; // no part, or the stock part
+            const CarPart *part = CarPartDB.NewGetCarPart(type, slot, hash, nullptr, -1);
+            if (part != nullptr)
+                InstalledPartIndices[slot] = static_cast<int16_t>(CarPartDB.GetPartIndex(part));
+        }
+    }
     char name[sizeof(preset->PresetName) + 1] = {};
-    for (size_t i = 0; i < sizeof(preset->PresetName); ++i)
-        name[i] = preset->PresetName[i];
+    memcpy(name, preset->PresetName, sizeof(preset->PresetName));
     Preset = static_cast<int32_t>(bStringHashUpper(name));
 }
 

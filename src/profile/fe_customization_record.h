@@ -32,19 +32,14 @@ struct FECustomizationRecord
 
     // Every slot stock, no upgrades, neutral tunings, the first set active, made from no preset.
     void Default();
-    // Becomes the customisation of a preset car.
-    // TODO: the profile work completes this with the preset's parts (the car type from its car type
-    // name and each slot's part looked up in the car-part database); until then the record is the
-    // default one marked with the preset's name.
+    // Becomes the customisation of a preset car: the preset's part in each slot it names (the
+    // car type from its car type name), stock elsewhere, marked with the preset's name.
     void BecomePreset(const PresetCar *preset);
-    // Keeps the ride's part in each slot as its index in the car-part database (-1: none).
-    // TODO: the profile work completes this (stock parts and the paint and vinyl records as the
-    // profile stores them); until then every slot holds the database index of the ride's part.
+    // Keeps the ride's part in each slot (paint and vinyl slots too) as its index in the car-part
+    // database (-1: none).
     void WriteRideIntoRecord(const RideInfo *ride);
-    // Installs the record's chosen parts into the ride, each enabled; a stock slot (-1) or an index
-    // the part database does not hold keeps the ride's part.
-    // TODO: the profile work completes this (the paint and vinyl records as the profile stores
-    // them); until then only the parts are installed.
+    // Installs the record's chosen parts (paint and vinyls too) into the ride, each enabled; a
+    // stock slot (-1) or an index the part database does not hold keeps the ride's part.
     void WriteRecordIntoRide(RideInfo *ride) const;
     // Installs the record's performance package in the vehicle's attributes; false when the
     // package cannot be installed (the attributes are then unchanged).

@@ -35,9 +35,8 @@ struct stSongInfo
     int32_t PathEvent; // the song's event of the licensed music project
 };
 
-// The song list and its length; the texts belong to whoever fills the list.
-// TODO: the profile work builds them from the `music` attribute records in UserProfile::Default
-// (and fills the default playlist from them); until then a program without that fills them
-// itself and the list is empty otherwise.
+// The song list of the licensed music and its length, read once per run by the first profile
+// default (UserProfile::Default) from the audio system's "LicensedMusic" records; the texts live as
+// long as the program.
 inline const stSongInfo *const *Songs = nullptr;
 inline int g_MaxSongs = 0;

@@ -1,5 +1,11 @@
 #include "profile/player_settings.h"
 
+#include "attrib/attrib_classes.h"
+#include "attrib/attrib_key.h"
+#include "gameplay/iplayer.h"
+#include "render/render_target.h"
+#include "sim/isimable.h"
+
 namespace
 {
 constexpr int kNumConfigs = 5;
@@ -41,7 +47,61 @@ void PlayerSettings::ScrollDriveCam(int direction)
         CurCam = (CurCam + 1) % kNumDriveCams;
     else if (direction == -1)
         CurCam = (CurCam + kNumDriveCams - 1) % kNumDriveCams;
-    // TODO: the profile work repeats the step while the camera is not selectable for the car.
+    else
+        return;
+    // Past the cameras the car does not offer; with none selectable one full turn ends it.
+    for (int step = 1; step < kNumDriveCams && !IsPlayerCameraSelectable(GetPOVTypeFromPlayerCamera(CurCam)); ++step)
+        CurCam = (CurCam + kNumDriveCams + direction) % kNumDriveCams;
+}
+
+void PlayerSettings::DefaultFromOptionsScreen()
+{
+    const bool rumble = Rumble;
+    const bool analog = DriveWithAnalog;
+    const int config = Config;
+    Default();
+    Rumble = rumble;
+    DriveWithAnalog = analog;
+    Config = config;
+}
+
+bool PlayerSettings::operator==(const PlayerSettings &o) const
+{
+    return GaugesOn == o.GaugesOn && PositionOn == o.PositionOn && LapInfoOn == o.LapInfoOn && ScoreOn == o.ScoreOn &&
+           LeaderboardOn == o.LeaderboardOn && TransmissionPromptOn == o.TransmissionPromptOn &&
+           SplitTimeType == o.SplitTimeType && Rumble == o.Rumble && Handling == o.Handling &&
+           DriveWithAnalog == o.DriveWithAnalog && Config == o.Config && CurCam == o.CurCam &&
+           Transmission == o.Transmission;
+}
+
+int GetPlayerCameraFromPOVType(int pov)
+{
+    return GetPOVTypeFromPlayerCamera(pov);
+}
+
+bool IsPlayerCameraSelectable(int pov)
+{
+    const uint32_t defaultKey = Attrib::StringToKey("default");
+    uint32_t modelKey = defaultKey;
+    if (IPlayer *player = IPlayer::First(PLAYER_LOCAL))
+        if (ISimable *car = player->GetSimable())
+        {
+            const char *model = Attrib::Gen::pvehicle(car->GetAttributes()).MODEL().GetString();
+            if (model != nullptr && model[0] != '\0')
+                modelKey = Attrib::StringToKey(model);
+        }
+    const Attrib::Gen::ecar car(Attrib::FindCollectionWithDefault(Attrib::Gen::ecar::ClassKey(), modelKey));
+    // Without any camera records (not even "default") nothing restricts the choice.
+    if (!car.IsValid())
+        return true;
+    const Attrib::RefSpec *views[kNumDriveCams] = {&car.CameraInfo_Bumper(), &car.CameraInfo_Hood(),
+                                                   &car.CameraInfo_Close(),  &car.CameraInfo_Far(),
+                                                   &car.CameraInfo_SuperFar(), &car.CameraInfo_Drift(),
+                                                   &car.CameraInfo_Pursuit()};
+    const Attrib::Gen::camerainfo info = pov >= 0 && pov < kNumDriveCams ? Attrib::Gen::camerainfo(*views[pov])
+                                                                         : Attrib::Gen::camerainfo(defaultKey);
+    const unsigned int element = eGetCurrentViewMode() == EVIEWMODE_TWOH ? 1 : 0;
+    return info.SELECTABLE(element);
 }
 
 int GetPOVTypeFromPlayerCamera(int camera)

@@ -33,7 +33,7 @@ bool cFrontendDatabase::IsFinalEpicChase() const
     return event != nullptr && strcmp(event, kFinalEpicChase) == 0;
 }
 
-void cFrontendDatabase::DefaultProfile()
+void ResetNewProfileGameplayData()
 {
     if (GManager::Exists())
         GManager::Get()->ResetAllGameplayData();

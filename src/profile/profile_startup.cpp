@@ -1,5 +1,6 @@
 #include "profile/profile_startup.h"
 
+#include "profile/fe_database_entry.h"
 #include "profile/memory_card_helper.h"
 #include "profile/ternmc_gc_driver.h"
 
@@ -22,4 +23,11 @@ void InitMemoryCard()
     sCardDriver = new Ternmc::GCDriver(sMemcardSystem);
 }
 
-void InitFrontendDatabase() {}
+void InitFrontendDatabase()
+{
+    // Once per run: the database lives for the whole program (ordinary game memory here).
+    if (FEDatabase != nullptr)
+        return;
+    FEDatabase = new cFrontendDatabase();
+    FEDatabase->Default();
+}

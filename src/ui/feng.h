@@ -182,8 +182,18 @@ class cFEngJoyInput
     static void JoyEnable(int port, bool) { SetEnabled(port, true); }
     static void JoyDisable(int port, bool) { SetEnabled(port, false); }
     static bool IsJoyEnabled(int port);
+    // Whether the front end's input requires the controller port.
+    // TODO: the front-end pad-input work acts on the required ports (the controller-unplugged
+    // check); until then they are only kept.
+    static void SetRequiredJoy(int port, bool required)
+    {
+        if (port >= 0 && port < 32)
+            mRequiredPorts = required ? mRequiredPorts | (1u << port) : mRequiredPorts & ~(1u << port);
+    }
+    static bool IsJoyRequired(int port) { return port >= 0 && port < 32 && (mRequiredPorts & (1u << port)) != 0; }
 
   private:
+    static inline unsigned mRequiredPorts = 0;
     static void SetEnabled(int port, bool enabled);
     static inline unsigned mDisabledPorts = 0;
     int mNumHandled = 0;

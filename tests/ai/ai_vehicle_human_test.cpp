@@ -214,8 +214,12 @@ TEST_P(AIVehicleHumanHeatTest, DestructionStoresTheCappedHeatInCareerOnly)
     cFrontendDatabase database;
     database.FEGameMode = c.mode;
     UserProfile &profile = database.CurrentUserProfiles[0];
-    profile.TheCareerSettings.CurrentCar = 2;
-    profile.PlayersCarStable.CarTable[2].CareerHandle = 3;
+    FEPlayerCarDB &stable = profile.PlayersCarStable;
+    const unsigned int stock = stable.CreateNewCarRecord()->Handle;
+    const FECarRecord *other = stable.CreateNewCareerCar(stock);
+    const FECarRecord *current = stable.CreateNewCareerCar(stock);
+    ASSERT_TRUE(other != nullptr && current != nullptr);
+    profile.TheCareerSettings.CurrentCar = current->Handle;
     cFrontendDatabase *saved = FEDatabase;
     FEDatabase = &database;
     scenario = AIScenario::ChaseRoute();
@@ -228,8 +232,8 @@ TEST_P(AIVehicleHumanHeatTest, DestructionStoresTheCappedHeatInCareerOnly)
     scenario->Step(2);
     scenario.reset();
     FEDatabase = saved;
-    EXPECT_EQ(profile.PlayersCarStable.CareerTable[3].GetVehicleHeat(), c.stored);
-    EXPECT_EQ(profile.PlayersCarStable.CareerTable[2].GetVehicleHeat(), 0.0f);
+    EXPECT_EQ(stable.GetCareerRecordByHandle(current->CareerHandle)->GetVehicleHeat(), c.stored);
+    EXPECT_EQ(stable.GetCareerRecordByHandle(other->CareerHandle)->GetVehicleHeat(), 0.0f);
 }
 
 const HeatCase kHeatCases[] = {

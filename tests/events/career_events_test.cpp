@@ -41,14 +41,14 @@ class CareerEventsTest : public testsupport::GameplayTest
         GameplayTest::SetUp();
         FEDatabase = &mDatabase;
         TheCareerAwardLog = {};
-        TheFEMarkerManager = {};
+        TheFEMarkerManager.Default();
     }
     void TearDown() override
     {
         mStatus.reset();
         FEDatabase = nullptr;
         TheCareerAwardLog = {};
-        TheFEMarkerManager = {};
+        TheFEMarkerManager.Default();
         GameplayTest::TearDown();
     }
 
@@ -61,13 +61,19 @@ class CareerEventsTest : public testsupport::GameplayTest
             if (cls.Find(name) == nullptr)
                 cls.Field(name, "float");
         cls.Field(kUpgradeAward, "int");
-        cls.Field(kMarkerAward, "int");
+        cls.Field(kMarkerAward, "const char*");
+        cls.Field(kMarkerPart, "const char*");
         pack.MilestoneType("cops_damaged", 1);
         pack.Template("milestone");
         pack.Template("speedtrap", "trigger");
         pack.Collection("gpcore", "award_up").Set(kUpgradeAward, 1);
-        pack.Collection("gpcore", "award_marker").Set(kMarkerAward, 1);
-        pack.Collection("gpcore", "award_both").Set(kUpgradeAward, 1).Set(kMarkerAward, 1);
+        pack.Collection("gpcore", "award_marker")
+            .Set(kMarkerAward, AttribValue::String("backroom"))
+            .Set(kMarkerPart, AttribValue::String("brakes"));
+        pack.Collection("gpcore", "award_both")
+            .Set(kUpgradeAward, 1)
+            .Set(kMarkerAward, AttribValue::String("backroom"))
+            .Set(kMarkerPart, AttribValue::String("brakes"));
         std::vector<AttribValue> milestones, traps;
         for (int bin = 13; bin <= 16; ++bin)
         {
@@ -129,6 +135,8 @@ class CareerEventsTest : public testsupport::GameplayTest
 
     static constexpr const char *kUpgradeAward = "#0E0113FE";
     static constexpr const char *kMarkerAward = "#06A077D5";
+    static constexpr const char *kMarkerPart = "#3C2FDAAB";
+    static int BrakeMarkers() { return TheFEMarkerManager.GetNumMarkers(FEMarkerManager::MARKER_BRAKES, 0); }
     cFrontendDatabase mDatabase;
     std::unique_ptr<GRaceStatus> mStatus;
 };
@@ -151,7 +159,7 @@ TEST_F(CareerEventsTest, EnteringABinWalksDownOneBinAtATime)
     EXPECT_EQ(TheCareerAwardLog.mNumNewStatusClears, 1);
     EXPECT_EQ(TheCareerAwardLog.mNumUpgradesAwarded, 1);
     EXPECT_EQ(TheCareerAwardLog.mLastUpgradeKey, Attrib::StringToKey("award_up"));
-    EXPECT_EQ(TheFEMarkerManager.mNumMarkersAwarded, 0);
+    EXPECT_EQ(BrakeMarkers(), 0);
 }
 
 TEST_F(CareerEventsTest, InGameplayTheStepsEnableRecordsOnly)
@@ -166,7 +174,7 @@ TEST_F(CareerEventsTest, InGameplayTheStepsEnableRecordsOnly)
         EXPECT_FALSE(VaultLoaded(bin)) << bin;
     EXPECT_EQ(TheCareerAwardLog.mNumNewStatusClears, 0);
     EXPECT_EQ(TheCareerAwardLog.mNumUpgradesAwarded, 0);
-    EXPECT_EQ(TheFEMarkerManager.mNumMarkersAwarded, 0);
+    EXPECT_EQ(BrakeMarkers(), 0);
     GManager::Get()->EndGameplay();
 }
 
@@ -199,14 +207,12 @@ TEST_F(CareerEventsTest, AnAwardIsAnUpgradeBeforeAMarker)
     {
         SCOPED_TRACE(c.collection);
         TheCareerAwardLog = {};
-        TheFEMarkerManager = {};
+        TheFEMarkerManager.Default();
         new EAwardUpgrade(Attrib::StringToKey(c.collection));
         EXPECT_EQ(TheCareerAwardLog.mNumUpgradesAwarded, c.upgrades);
-        EXPECT_EQ(TheFEMarkerManager.mNumMarkersAwarded, c.markers);
-        if (c.markers > 0)
-        {
-            EXPECT_TRUE(TheFEMarkerManager.mLastImmediate) << "outside a marker race: into the inventory at once";
-        }
+        // Outside a marker race the marker goes into the inventory at once, not into the offers.
+        EXPECT_EQ(BrakeMarkers(), c.markers);
+        EXPECT_EQ(TheFEMarkerManager.GetNumTempMarkers(), 0);
     }
 }
 

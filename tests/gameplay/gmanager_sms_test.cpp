@@ -105,6 +105,9 @@ class GManagerSMSTest : public testing::Test
         EventManager::Init();
         mManager = std::make_unique<GManager>("GLOBAL\\GAMEPLAY.BIN");
         FEDatabase = &mDatabase;
+        // A career whose language has every message: each slot holds its own number.
+        for (int i = 0; i < CareerSettings::kNumSMSMessages; ++i)
+            mDatabase.GetUserProfile(0)->TheCareerSettings.SMSMessages[i].SetHandle(static_cast<unsigned char>(i));
         mSavedFlow = TheGameFlowManager.GetState();
         TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
         Roam();

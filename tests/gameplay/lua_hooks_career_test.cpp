@@ -212,13 +212,22 @@ TEST_F(CareerHooksTest, TheSpecialRewardCarIsAwardedOnce)
     testsupport::CarDataChunks cars(w.Bytes());
     ASSERT_TRUE(cars.IsVerified());
     FEPlayerCarDB &stable = mDatabase.CurrentUserProfiles[0].PlayersCarStable;
-    stable.CarTable[0].FEKey = 0x99u; // the car the player has
+    // The reward's record in the catalogue, and the car the player has.
+    FECarRecord *catalogue = stable.CreateNewCarRecord();
+    catalogue->Handle = bStringHash("E3_DEMO_CAR");
+    catalogue->FEKey = 0x1234u;
+    FECarRecord *own = stable.CreateNewCareerCar(catalogue->Handle);
+    ASSERT_NE(own, nullptr);
+    own->FEKey = 0x99u;
     EXPECT_TRUE(Game_DoSpecialSetup(epic));
-    EXPECT_EQ(stable.CarTable[1].FEKey, 0x1234u);
-    EXPECT_EQ(Career(0).CurrentCar, 1);
+    const FECarRecord *awarded = stable.GetCarRecordByHandle(Career(0).CurrentCar);
+    ASSERT_NE(awarded, nullptr);
+    EXPECT_NE(awarded, own);
+    EXPECT_EQ(awarded->FEKey, 0x1234u);
+    EXPECT_NE(awarded->FilterBits & FILTER_AWARDED, 0u);
     EXPECT_NE(Career(0).SpecialFlags & CS_BEEN_AWARDED_EPIC_CAR, 0u);
     EXPECT_FALSE(Game_DoSpecialSetup(epic)) << "awarded once";
-    EXPECT_EQ(stable.CarTable[2].FEKey, 0u);
+    EXPECT_EQ(stable.GetNumCareerCars(), 2);
 }
 
 TEST_F(CareerHooksTest, TheSafehouseIntroStartsFreeRoamAtTheMarkerBehindTheMovie)

@@ -151,19 +151,29 @@ TEST_F(HooksTest, BountyIsTheFirstPlayersWholeStable)
 {
     cFrontendDatabase &db = Database();
     FEPlayerCarDB &stable = db.GetUserProfile(0)->PlayersCarStable;
-    stable.CarTable[0].CareerHandle = 0;
-    stable.CarTable[3].CareerHandle = 4;
-    stable.CareerTable[0].Bounty = 100;
-    stable.CareerTable[4].Bounty = 250;
-    db.GetUserProfile(0)->TheCareerSettings.CurrentCar = 3;
-    db.GetUserProfile(1)->PlayersCarStable.CarTable[3].CareerHandle = 4;
+    FEPlayerCarDB &second = db.GetUserProfile(1)->PlayersCarStable;
+    FECareerRecord *records[2][2] = {};
+    for (FEPlayerCarDB *each : {&stable, &second})
+    {
+        const unsigned int stock = each->CreateNewCarRecord()->Handle;
+        for (int i = 0; i < 2; ++i)
+        {
+            const FECarRecord *car = each->CreateNewCareerCar(stock);
+            ASSERT_NE(car, nullptr);
+            records[each == &second][i] = each->GetCareerRecordByHandle(car->CareerHandle);
+        }
+    }
+    FECareerRecord &other = *records[0][0], &current = *records[0][1];
+    other.Bounty = 100;
+    current.Bounty = 250;
+    db.GetUserProfile(0)->TheCareerSettings.CurrentCar = stable.CarTable[2].Handle;
     EXPECT_EQ(Game_GetPlayerBounty(), 0) << "no player";
     Drive();
     EXPECT_EQ(Game_GetPlayerBounty(), 350);
     Game_AwardPlayerBounty(50);
-    EXPECT_EQ(stable.CareerTable[4].Bounty, 300) << "the current car's record";
-    EXPECT_EQ(stable.CareerTable[0].Bounty, 100);
-    EXPECT_EQ(db.GetUserProfile(1)->PlayersCarStable.CareerTable[4].Bounty, 0) << "the second profile is not touched";
+    EXPECT_EQ(current.Bounty, 300u) << "the current car's record";
+    EXPECT_EQ(other.Bounty, 100u);
+    EXPECT_EQ(records[1][1]->Bounty, 0u) << "the second profile is not touched";
     EventManager::RunEvents();
     EXPECT_EQ(gHeard, (std::vector<std::string>{"rep 400"}));
     EXPECT_EQ(gRepRacer, mCar.Handle());
@@ -174,7 +184,7 @@ TEST_F(HooksTest, BountyIsTheFirstPlayersWholeStable)
     Game_AwardPlayerBounty(50);
     EventManager::RunEvents();
     EXPECT_TRUE(gHeard.empty());
-    EXPECT_EQ(stable.CareerTable[4].Bounty, 300);
+    EXPECT_EQ(current.Bounty, 300u);
 }
 
 TEST_F(HooksTest, ZoneMenuActionSetsTheSafeHouseMarkerOnlyAtTheSafeHouse)

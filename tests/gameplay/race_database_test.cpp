@@ -3,6 +3,7 @@
 #include "attrib/attrib_key.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gvault.h"
+#include "profile/fe_database_entry.h"
 #include "sim/sim_fakes.h"
 #include "support/be_writer.h"
 #include "support/race_writer.h"
@@ -493,5 +494,31 @@ TEST_F(RaceDatabaseTest, TheNextDDayRaceIsTheFirstNotDoneInTheCareer)
     for (const char *id : GRaceDatabase::sDDayRaces)
         Db().GetScoreInfo(Hash(id))->mFlags = GRaceDatabase::kCompleted_ContextCareer;
     EXPECT_EQ(Db().GetNextDDayRace(), nullptr);
+}
+// The quick-race settings of the front end fill a custom race: traffic 1, 2, 3 as 10, 30, 50 %.
+TEST_F(RaceDatabaseTest, FrontEndSettingsFillACustomRace)
+{
+    Build({Race("race_a", "1.1.0")});
+    struct Case
+    {
+        uint8_t traffic;
+        int percent;
+    } cases[] = {{0, 0}, {1, 10}, {2, 30}, {3, 50}, {4, 0}};
+    for (const Case &c : cases)
+    {
+        GRaceCustom *custom = Db().AllocCustomRace(ByID("1.1.0"));
+        ASSERT_NE(custom, nullptr);
+        RaceSettings settings;
+        settings.TrafficDensity = c.traffic;
+        settings.TrackDirection = 1;
+        settings.CopsOn = true;
+        settings.CopDensity = 2;
+        cFrontendDatabase::FillCustomRace(custom, &settings);
+        EXPECT_EQ(custom->GetTrafficDensity(), c.percent) << static_cast<int>(c.traffic);
+        EXPECT_TRUE(custom->GetReversed());
+        EXPECT_EQ(custom->GetHeatLevel(), 2);
+        Db().FreeCustomRace(custom);
+    }
+    cFrontendDatabase::FillCustomRace(nullptr, nullptr); // nothing to fill
 }
 } // namespace

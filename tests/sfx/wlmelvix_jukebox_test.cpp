@@ -341,11 +341,11 @@ TEST_F(WLMelvixJukeboxTest, ALongerSongListStillReadsOnlyThePlaylist)
     Playlist({});
     // What lies after the playlist would read as song 5 playing everywhere.
     const JukeboxEntry beyond = {5, ePLAY_ALL};
-    static_assert(sizeof(Profile().ProfileName) >= sizeof(beyond));
+    static_assert(sizeof(Profile().PlayersCarStable) >= sizeof(beyond));
     ASSERT_EQ(static_cast<const void *>(Profile().Playlist + kMaxPlaylistSongs),
-              static_cast<const void *>(Profile().ProfileName))
-        << "the profile's name follows its playlist";
-    std::memcpy(Profile().ProfileName, &beyond, sizeof(beyond));
+              static_cast<const void *>(&Profile().PlayersCarStable))
+        << "the profile's car stable follows its playlist";
+    std::memcpy(static_cast<void *>(&Profile().PlayersCarStable), &beyond, sizeof(beyond));
     g_MaxSongs = kMaxPlaylistSongs + 1;
     InitializeMelvix(true);
     EXPECT_EQ(SFXObj_WLMelvix::m_Melvix[MELVIX_FE].TraxMask, 0u);

@@ -125,6 +125,41 @@ QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db)
     return out;
 }
 
+namespace
+{
+// What the front-end database reads at start-up: a "frontend" record for each car (region 0,
+// customisable), the "default" record naming the player's car as the default car, and the
+// licensed music's list of two songs.
+void AddProfileAttributes(VaultSchema &schema, VaultDesc &db)
+{
+    schema.Class("frontend")
+        .Field("default_car", "Attrib::RefSpec")
+        .Field("region", "unsigned char")
+        .Field("IsCustomizable", "bool")
+        .Field("Cost", "int");
+    schema.Type("SongRecord", 20);
+    schema.Class("audiosystem").Field("LicensedMusic", "Attrib::RefSpec");
+    schema.Class("music").Array("#737714DE", "SongRecord");
+    db.ExportClass("frontend").ExportClass("audiosystem").ExportClass("music");
+    db.Collection("frontend", "default").Set("default_car", AttribValue::Ref("pvehicle", QuickRaceLayout::kPlayerCar));
+    for (const CarDesc &car : QuickRaceCars())
+        db.Collection("frontend", ("fe_" + car.Name()).c_str())
+            .Set("region", AttribValue::Of<uint8_t>(0))
+            .Set("IsCustomizable", 1)
+            .Set("Cost", 30000);
+    db.Collection("audiosystem", "#7E4B0ED2").Set("LicensedMusic", AttribValue::Ref("music", "licensed"));
+    std::vector<AttribValue> songs;
+    for (const char *name : {"Night Drive", "Overpass"})
+    {
+        AttribValue song;
+        song.bytes.assign(20, 0);
+        song.strings = {{0, name}, {4, "The Band"}, {8, "The Album"}, {12, "AL"}};
+        songs.push_back(song);
+    }
+    db.Collection("music", "licensed").SetArray("#737714DE", songs);
+}
+} // namespace
+
 std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more)
 {
     VaultSchema schema;
@@ -134,9 +169,18 @@ std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more)
     db.ExportDatabase().ExportClass("system");
     QuickRaceGameplay gameplay;
     const std::vector<SimSurfaceDesc> surfaces = {{"null"}, {"unknown"}, {"asphalt"}};
-    CarAttributes(QuickRaceCars(), SimSurfaces(surfaces,
+    // Each car listed in the front end with its "frontend" record.
+    std::vector<CarDesc> cars = QuickRaceCars();
+    for (CarDesc &car : cars)
+        car.Set("pvehicle", "frontend", AttribValue::Ref("frontend", ("fe_" + car.Name()).c_str()))
+            .Set("pvehicle", "#F099B6AC", 1);
+    CarAttributes(cars, SimSurfaces(surfaces,
                                                [&](VaultSchema &s, VaultDesc &v)
                                                {
+                                                   s.Class("pvehicle")
+                                                       .Field("frontend", "Attrib::RefSpec")
+                                                       .Field("#F099B6AC", "bool");
+                                                   AddProfileAttributes(s, v);
                                                    RacerAttributes(s, v);
                                                    gameplay = AddQuickRace(s, v);
                                                    if (more)

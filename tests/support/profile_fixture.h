@@ -1,0 +1,52 @@
+#pragma once
+// The attributes and car data the profile and menu tests read, built with the vault writer and
+// the car writer, loaded by the constructor and unloaded by the destructor:
+//
+//   "pvehicle": "pf_racer" (model RACER00, listed, frontend "fe_racer": region 0, customisable,
+//   cost 20000, maker 1, "RACER"), "pf_lot" (model RACER01, listed, "fe_lot": region 3, not
+//   customisable), "pf_template" (listed but not instantiable) and "pf_nomodel" (listed, no model);
+//   ProfileFixtureOptions::racerCost and racerRegion change the racer's "frontend" record.
+//   "frontend" "default": default_car = "pf_racer".
+//   "presetride" "herocareerstart" (engine 1) and "bl2" (engine 2, tires 1).
+//   "pursuitlevels" "default": EventWinHeatAdjust 0.5, EvadeSuccessHeatAdjust 0.75.
+//   "fecooling" "default": NewPaint 0.5, NewVinyl 0.25, the others 1.
+//   "infractions": "speeding" 100 and "racing" 250 (the other types missing).
+//   "ecar" "default": the bumper, far, super-far and drift cameras not selectable, the hood only
+//   full screen, close and pursuit always.
+//   "gameplay" awards: "pf_award_pinkslip", "pf_award_cash" (1500.75) and "pf_award_nos".
+//   Every car has three upgrade levels per part.
+//   Presets (car type RACER00 on "fe_lot"/"pf_lot", filter bits 0x10010): "HEROCAREERSTART", the rival presets
+//   "BL2".."BL15", "E3_DEMO_CAR" and "OTHERPRESET" (neither bonus nor start).
+#include "support/car_writer.h"
+
+#include <memory>
+#include <vector>
+
+namespace testsupport
+{
+struct ProfileFixtureOptions
+{
+    int racerCost = 20000;
+    unsigned char racerRegion = 0;
+    bool withPresets = true;
+    bool noCamerasOffered = false; // every view of "ecar" "default" not selectable
+};
+
+class ProfileFixture
+{
+  public:
+    explicit ProfileFixture(const ProfileFixtureOptions &options = {});
+    ~ProfileFixture();
+    ProfileFixture(const ProfileFixture &) = delete;
+    ProfileFixture &operator=(const ProfileFixture &) = delete;
+
+    bool IsLoaded() const { return mLoaded; }
+    // The preset names in chunk order.
+    static std::vector<std::string> PresetNames();
+
+  private:
+    std::unique_ptr<CarVault> mVault;
+    std::unique_ptr<CarDataChunks> mData;
+    bool mLoaded = false;
+};
+} // namespace testsupport

@@ -72,6 +72,13 @@ void *AudioMemoryManager::AllocateMemory(int size, const char *debug_name, bool 
     return bMalloc(size, MAIN_MEMORY_POOL | placement);
 }
 
+bool AudioMemoryManager::HasRoomFor(int size) const
+{
+    if (AudioMemoryPool >= 0 && size <= bLargestMalloc(AudioMemoryPool | kBlockAlignment))
+        return true;
+    return size <= bLargestMalloc(MAIN_MEMORY_POOL | kBlockAlignment);
+}
+
 char *AudioMemoryManager::AllocateMemoryChar(int size, const char *debug_name, bool FromTop)
 {
     return static_cast<char *>(AllocateMemory(size, debug_name, FromTop));

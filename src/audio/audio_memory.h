@@ -32,6 +32,9 @@ class AudioMemoryManager
     // 64-byte aligned, from the pool's top end when FromTop. Null only when the main pool fails
     // as well. debug_name is not kept.
     void *AllocateMemory(int size, const char *debug_name, bool FromTop);
+    // True when AllocateMemory can give size bytes (from the audio pool or else the main pool)
+    // rather than stop the program: for blocks whose size comes from a file.
+    bool HasRoomFor(int size) const;
     char *AllocateMemoryChar(int size, const char *debug_name, bool FromTop);
     // Null is ignored; a block the main pool served is freed there.
     void FreeMemory(void *mem);

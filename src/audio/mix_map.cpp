@@ -249,6 +249,12 @@ int32_t *MixMapHostImage(const void *fileBytes, int bytes, MixMapFault &fault)
         Checker(nullptr, 0, fault).Fail(bytes < 0 ? 0 : bytes, "file shorter than its header or not whole words");
         return nullptr;
     }
+    // The size is the file's: a file larger than any pool can take is refused, not a stop.
+    if (!gAudioMemoryManager.HasRoomFor(bytes))
+    {
+        Checker(nullptr, 0, fault).Fail(0, "no memory for the file's host copy");
+        return nullptr;
+    }
     auto *copy = static_cast<int32_t *>(gAudioMemoryManager.AllocateMemory(bytes, "Dyn MixMap Host Copy", false));
     if (copy == nullptr)
         return nullptr;

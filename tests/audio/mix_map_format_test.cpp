@@ -2,7 +2,10 @@
 
 #include "mixer_fixture.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 using namespace testsupport;
@@ -375,4 +378,19 @@ TEST_F(MixMapFormatTest, DamagedImagesAreRefusedWithTheirPlace)
     }
     // The undamaged map passes.
     EXPECT_TRUE(Build(full));
+}
+
+// A file larger than any pool can take is refused with its fault; it does not stop the program.
+TEST_F(MixMapFormatTest, AFileNoPoolCanHoldIsRefused)
+{
+    const std::vector<uint8_t> map = FullMap().Bytes();
+    // From the C library: the program's own operator new takes from the main pool.
+    const size_t size = size_t(bLargestMalloc(MAIN_MEMORY_POOL)) + 4096;
+    std::unique_ptr<uint8_t, decltype(&free)> file(static_cast<uint8_t *>(calloc(size, 1)), &free);
+    ASSERT_NE(file, nullptr);
+    memcpy(file.get(), map.data(), map.size());
+    MixMapFault fault;
+    EXPECT_EQ(MixMapHostImage(file.get(), static_cast<int>(size), fault), nullptr);
+    ASSERT_TRUE(fault.Failed());
+    EXPECT_STREQ(fault.reason, "no memory for the file's host copy");
 }

@@ -1,6 +1,7 @@
 #include "ui/feng_chunk_loaders.h"
 
 #include "base/chunk.h"
+#include "ui/language.h"
 
 namespace
 {
@@ -22,12 +23,19 @@ int UnloaderFEngFont(bChunk *chunk)
 
 int LoaderLanguage(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_LANGUAGE ? 1 : 0;
+    if (chunk->GetID() != BCHUNK_LANGUAGE)
+        return 0;
+    // A refused chunk is still taken: no other loader reads it.
+    InstallStringTable(chunk);
+    return 1;
 }
 
 int UnloaderLanguage(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_LANGUAGE ? 1 : 0;
+    if (chunk->GetID() != BCHUNK_LANGUAGE)
+        return 0;
+    RemoveStringTable(chunk);
+    return 1;
 }
 
 int LoaderFEngPackage(bChunk *chunk)

@@ -1,6 +1,7 @@
 #include "ui/feng_chunk_loaders.h"
 
 #include "base/chunk.h"
+#include "ui/feng_font.h"
 #include "ui/language.h"
 
 namespace
@@ -13,12 +14,12 @@ bool IsFEngPackageChunk(uint32_t id)
 
 int LoaderFEngFont(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_FENG_FONT ? 1 : 0;
+    return LoadFEngFontChunk(chunk);
 }
 
 int UnloaderFEngFont(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_FENG_FONT ? 1 : 0;
+    return UnloadFEngFontChunk(chunk);
 }
 
 int LoaderLanguage(bChunk *chunk)

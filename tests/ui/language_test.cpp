@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UnpackCase{"ZeroEntryIsTheCodeItself", {}, 256, "\xE0", u"\u00E0", true},
                     UnpackCase{"CodePastNumEntries", {}, 200, "\xD0" "c", u"_c", false},
                     UnpackCase{"TwoByteEntryPastNumEntries", {{0xC1, 3}}, 300, "\xC1\x85", u"_", false},
+                    // Entry 258 would be the first record's hash, the word after the histogram.
+                    UnpackCase{"TwoByteEntryJustPastNumEntries", {{0xC1, 2}}, 258, "\xC1\x82", u"_", false},
                     UnpackCase{"FirstByteBeforeTerminator", {{0xC1, 3}}, 400, "\xC1", u"_", false}),
     [](const testing::TestParamInfo<UnpackCase> &info) { return std::string(info.param.name); });
 
@@ -326,7 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileLanguageCase{"HistogramOffsetHuge",
                             [](std::vector<uint8_t> &d, const W &) { W::PatchWord(d, W::kHistogramOffsetField, 0xFFFFFFFEu); }},
         HostileLanguageCase{"NumEntriesOverTheRoom",
-                            [](std::vector<uint8_t> &d, const W &w) { W::PatchWord(d, w.HistogramOffset(), 3073); }},
+                            [](std::vector<uint8_t> &d, const W &) {
+                                d = W(std::vector<uint16_t>(3073, 0)).Add(1, "ONE").Add(2, "TWO").Data();
+                            }},
         HostileLanguageCase{"NumEntriesPastChunk",
                             [](std::vector<uint8_t> &d, const W &w) { W::PatchWord(d, w.HistogramOffset(), 3000); }},
         HostileLanguageCase{"RecordCountPastChunk",
@@ -351,6 +355,17 @@ INSTANTIATE_TEST_SUITE_P(
                             }},
         HostileLanguageCase{"LastStringUnterminated", [](std::vector<uint8_t> &d, const W &) { d.back() = 'X'; }}),
     [](const testing::TestParamInfo<HostileLanguageCase> &info) { return std::string(info.param.name); });
+
+TEST(LanguageTable, FullHistogramIsAccepted)
+{
+    LanguageChunkWriter writer(std::vector<uint16_t>(WideCharHistogram::kMaxEntries, 0));
+    writer.Entry(0xC1, 20).Entry(20 * 128 + 127, 0x3042).Add(1, "\xC1\xFF");
+    HeldLanguageChunk chunk(writer.Data());
+    ASSERT_EQ(chunk.Load(), 1);
+    uint16_t wide[4];
+    EXPECT_TRUE(GetLocalizedWideString(wide, 4, 1u));
+    EXPECT_EQ(wide[0], 0x3042);
+}
 
 TEST(LanguageTable, LoaderTakesOnlyTheLanguageChunk)
 {

@@ -7,6 +7,7 @@
 #include "base/string_hash.h"
 #include "render/texture.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_string.h"
 #include "ui/fe_memory.h"
 #include "ui/feng.h"
 #include "ui/feng_chunk_loaders.h"
@@ -257,6 +258,110 @@ float FEngFont::GetTextHeight(const uint16_t *text, int leading, unsigned int op
     if (lineHasGlyph)
         height += Height;
     return height;
+}
+
+void FEngFont::LayoutString(unsigned int colour, const uint16_t *text, const FEString &string,
+                            FEFontQuadSink &sink) const
+{
+    if (!text)
+        return;
+    const unsigned int format = string.Format;
+    const unsigned int options = string.Flags;
+    const unsigned int maxWidth = string.MaxWidth;
+    const bool wrap = (format & 0x10) != 0;
+    const int leading = static_cast<int>(static_cast<float>(string.Leading) * fLeadingScale);
+    const float height = GetTextHeight(text, leading, options, maxWidth, wrap);
+    float y = CalculateYOffset(format, height);
+    float lineStart = CalculateXOffset(format, GetLineWidth(text, options, maxWidth, wrap));
+    float x = lineStart;
+    if (!pTextureInfo)
+        return;
+    const float textureWidth = pTextureInfo->Width > 0 ? pTextureInfo->Width : 1.0f;
+    const float textureHeight = pTextureInfo->Height > 0 ? pTextureInfo->Height : 1.0f;
+    bool iconsOn = !(options & (kFontOptionLineBreaksAsGlyphs | kFontOptionNoIcons));
+    bool atLineStart = true;
+    unsigned int previous = 0;
+    auto newLine = [&](const uint16_t *next) {
+        lineStart = CalculateXOffset(format, GetLineWidth(next, options, maxWidth, wrap));
+        x = lineStart;
+        y += Height + static_cast<float>(leading);
+        previous = 0;
+        atLineStart = true;
+    };
+    for (const uint16_t *at = text; *at != 0; ++at)
+    {
+        const unsigned int c = *at;
+        if (c == ' ' && wrap && atLineStart)
+            continue;
+        if (IsLineBreak(c) && !(options & kFontOptionLineBreaksAsGlyphs))
+        {
+            if (at[1] == 0)
+                break;
+            newLine(at + 1);
+            continue;
+        }
+        if (c == ' ' && wrap && maxWidth != 0 &&
+            (x - lineStart) + GetNextWordWidth(at, options) > static_cast<float>(maxWidth))
+        {
+            newLine(at + 1);
+            continue;
+        }
+        if (c == '$' && iconsOn && at[1] == '$')
+        {
+            // "$$" is one dollar sign, and the rest of the string has no icons.
+            iconsOn = false;
+            ++at;
+        }
+        else if (c == '$' && iconsOn && at[1] != 0)
+        {
+            float advance = 0.0f;
+            at = HandleJoyEventTexture(at, x, colour, sink, advance) - 1;
+            x += advance;
+            previous = 0;
+            atLineStart = false;
+            continue;
+        }
+        const TernFontOld::Glyph *glyph = FindGlyph(ConvertCharacter(c));
+        if (!glyph)
+            continue;
+        const float kern = previous != 0 ? static_cast<float>(pFont->GetKern(glyph, static_cast<uint16_t>(previous))) : 0.0f;
+        FEFontQuad quad;
+        quad.x0 = x + kern + static_cast<float>(glyph->mOffsetX);
+        quad.y0 = y + static_cast<float>(glyph->mOffsetY) + fBaselineOffset;
+        quad.x1 = quad.x0 + static_cast<float>(glyph->mWidth > 4 ? glyph->mWidth : 4);
+        quad.y1 = quad.y0 + static_cast<float>(glyph->mHeight);
+        quad.u0 = static_cast<float>(glyph->mU) / textureWidth;
+        quad.u1 = static_cast<float>(glyph->mU + glyph->mWidth + 1) / textureWidth;
+        quad.v0 = static_cast<float>(glyph->mV) / textureHeight;
+        quad.v1 = static_cast<float>(glyph->mV + glyph->mHeight) / textureHeight;
+        quad.z = 1.0f;
+        quad.texture = pTextureInfo;
+        quad.colour = colour;
+        quad.icon = false;
+        sink.AddQuad(quad);
+        // The advance takes the string's format as its option bits: kept as the layout was made.
+        x += GetCharacterWidth(c, previous, format);
+        previous = c;
+        atLineStart = false;
+    }
+}
+
+const uint16_t *FEngFont::HandleJoyEventTexture(const uint16_t *text, float x, unsigned int colour,
+                                                FEFontQuadSink &sink, float &advance)
+{
+    advance = 0.0f;
+    TextureInfo *info = GetJoyEventTextureInfo(text);
+    if (info)
+    {
+        const float width = info->Width;
+        const float height = info->Height;
+        sink.AddQuad({x, -height / 2.0f, x + width, height / 2.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, info, colour, true});
+        advance = width;
+    }
+    const uint16_t *at = text + 1;
+    while (*at != 0 && *at != '$')
+        ++at;
+    return *at == '$' ? at + 1 : at;
 }
 
 bool FEngFont::IsJoyEventTexture(const uint16_t *text, unsigned int options)

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct bChunk;
+struct FEString;
 struct TextureInfo;
 class TexturePack;
 
@@ -26,6 +27,26 @@ struct ExtraFontData
     uint32_t FontHash; // of the name before the language suffix is removed
     float BaselineOffset;
     float LeadingScale;
+};
+
+// One textured quad of a laid-out string, in the string's own space (origin at the string's
+// position, y down), at depth z.
+struct FEFontQuad
+{
+    float x0, y0, x1, y1;
+    float u0, v0, u1, v1;
+    float z;
+    TextureInfo *texture;
+    unsigned int colour;
+    bool icon;
+};
+
+// Receives the quads of a string as the font lays it out.
+class FEFontQuadSink
+{
+  public:
+    virtual ~FEFontQuadSink() = default;
+    virtual void AddQuad(const FEFontQuad &quad) = 0;
 };
 
 class FEngFont : public bTNode<FEngFont>
@@ -56,6 +77,14 @@ class FEngFont : public bTNode<FEngFont>
     float GetLineWidth(const uint16_t *text, unsigned int options, unsigned int maxWidth, bool wrap) const;
     float GetTextWidth(const uint16_t *text, unsigned int options) const;
     float GetTextHeight(const uint16_t *text, int leading, unsigned int options, unsigned int maxWidth, bool wrap) const;
+
+    // Lays text out with the format, flags, leading and maximum width of string, glyph by glyph
+    // and icon by icon, into sink; nothing while the font's texture is not loaded.
+    void LayoutString(unsigned int colour, const uint16_t *text, const FEString &string, FEFontQuadSink &sink) const;
+    // Draws the icon that text (at its dollar sign) names at x; returns the position after the
+    // closing dollar sign (the terminator when it is not closed), advance the icon's width.
+    static const uint16_t *HandleJoyEventTexture(const uint16_t *text, float x, unsigned int colour,
+                                                 FEFontQuadSink &sink, float &advance);
 
     static bool IsJoyEventTexture(const uint16_t *text, unsigned int options);
     static const uint16_t *SkipJoyEventTexture(const uint16_t *text, unsigned int options);

@@ -4,6 +4,8 @@
 #include "support/font_chunk_writer.h"
 #include "support/report_log.h"
 #include "ui/fe_hash.h"
+#include "render/texture.h"
+#include "ui/fe_string.h"
 #include "ui/feng_chunk_loaders.h"
 
 #include <gtest/gtest.h>
@@ -286,5 +288,131 @@ TEST(FEngFontRegistry, LoaderTakesOnlyTheFontChunk)
     EXPECT_EQ(chunk.Load(), 0);
     EXPECT_EQ(UnloaderFEngFont(chunk.Chunk()), 0);
     EXPECT_EQ(NumFonts(), 0);
+}
+} // namespace feng_font_test
+
+namespace feng_font_test
+{
+class RecordingFontQuads : public FEFontQuadSink
+{
+  public:
+    void AddQuad(const FEFontQuad &quad) override { quads.push_back(quad); }
+    std::vector<FEFontQuad> quads;
+};
+
+class FEngFontLayout : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mChunk.Load(), 1);
+        mFont = FindFont(FEHashUpper("BODY"));
+        ASSERT_NE(mFont, nullptr);
+        mTexture.Width = 1024;
+        mTexture.Height = 64;
+        mFont->pTextureInfo = &mTexture;
+    }
+    std::vector<FEFontQuad> Layout(const std::string &text, uint32_t format, uint32_t flags = 0, int leading = 0,
+                                   uint32_t maxWidth = 0)
+    {
+        FEString string;
+        string.Format = format;
+        string.Flags = flags;
+        string.Leading = leading;
+        string.MaxWidth = maxWidth;
+        RecordingFontQuads sink;
+        mFont->LayoutString(0xFF336699u, Text(text).data(), string, sink);
+        return sink.quads;
+    }
+    HeldFontChunk mChunk{BoxFontWriter().Chunk()};
+    FEngFont *mFont = nullptr;
+    TextureInfo mTexture;
+};
+
+TEST_F(FEngFontLayout, CentredStringStartsAtMinusHalfItsWidth)
+{
+    const auto quads = Layout("ABCDEFGHIJ", 0x01);
+    ASSERT_EQ(quads.size(), 10u);
+    EXPECT_EQ(quads[0].x0, -50.0f);
+    EXPECT_EQ(quads[9].x0, 40.0f);
+    EXPECT_EQ(quads[0].x1, -40.0f);
+    EXPECT_EQ(quads[0].y1 - quads[0].y0, 16.0f);
+    // Glyph "A" lies at u = 33 * 11 in a 1024 x 64 texture; one texel more to the right.
+    EXPECT_EQ(quads[0].u0, 363.0f / 1024.0f);
+    EXPECT_EQ(quads[0].u1, 374.0f / 1024.0f);
+    EXPECT_EQ(quads[0].v1, 16.0f / 64.0f);
+    EXPECT_EQ(quads[0].z, 1.0f);
+    EXPECT_EQ(quads[0].colour, 0xFF336699u);
+}
+
+TEST_F(FEngFontLayout, BottomAlignedLinesWithLeading)
+{
+    const auto quads = Layout("AB^CD", 0x08, 0, 2);
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_EQ(quads[0].y0, -42.0f);
+    EXPECT_EQ(quads[2].y0, -20.0f);
+    EXPECT_EQ(quads[2].x0, 0.0f);
+    // With option 0x20 the break is a glyph: one line of five.
+    const auto one = Layout("AB^CD", 0x00, 0x20);
+    ASSERT_EQ(one.size(), 5u);
+    EXPECT_EQ(one[4].y0, one[0].y0);
+    // The advance reads the format as its options, so the break glyph takes no room.
+    EXPECT_EQ(one[2].x0, 20.0f);
+    EXPECT_EQ(one[3].x0, 20.0f);
+    EXPECT_EQ(one[4].x0, 30.0f);
+    // The leading scale of the font multiplies the leading, truncated.
+    mFont->fLeadingScale = 1.5f;
+    mFont->fBaselineOffset = 18.0f;
+    const auto scaled = Layout("A^B", 0x00, 0, 3);
+    ASSERT_EQ(scaled.size(), 2u);
+    EXPECT_EQ(scaled[0].y0, 18.0f);
+    EXPECT_EQ(scaled[1].y0, 18.0f + 20.0f + 4.0f);
+}
+
+TEST_F(FEngFontLayout, WordWrapDropsTheSpace)
+{
+    const auto quads = Layout("AAA BBB", 0x10, 0, 0, 50);
+    ASSERT_EQ(quads.size(), 6u);
+    EXPECT_EQ(quads[3].x0, 0.0f);
+    EXPECT_EQ(quads[3].y0, quads[0].y0 + 20.0f);
+    const auto unwrapped = Layout("AAA BBB", 0x00, 0, 0, 50);
+    ASSERT_EQ(unwrapped.size(), 7u);
+    EXPECT_EQ(unwrapped[4].x0, 40.0f);
+}
+
+TEST_F(FEngFontLayout, KerningMovesTheGlyph)
+{
+    const auto quads = Layout("AV", 0x00);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[1].x0, 8.0f);
+}
+
+TEST_F(FEngFontLayout, DoubleDollarDrawsOneAndEndsIcons)
+{
+    const auto quads = Layout("$$5$A$", 0x00);
+    ASSERT_EQ(quads.size(), 5u);
+    for (const FEFontQuad &q : quads)
+        EXPECT_FALSE(q.icon);
+    EXPECT_EQ(quads[0].u0, (('$' - 32) * 11.0f) / 1024.0f);
+    EXPECT_EQ(quads[1].u0, (('5' - 32) * 11.0f) / 1024.0f);
+    // A dollar sign that ends the text is a glyph.
+    EXPECT_EQ(Layout("A$", 0x00).size(), 2u);
+}
+
+TEST_F(FEngFontLayout, IconSequenceIsNotDrawnAsGlyphs)
+{
+    const auto quads = Layout("P $A$ N", 0x00);
+    size_t glyphs = 0;
+    for (const FEFontQuad &q : quads)
+        glyphs += q.icon ? 0 : 1;
+    EXPECT_EQ(glyphs, 4u); // "P", " ", " ", "N"
+    EXPECT_EQ(quads.back().u0, (('N' - 32) * 11.0f) / 1024.0f);
+    EXPECT_EQ(Layout("$A$", 0x00, 0x800).size(), 3u);
+}
+
+TEST_F(FEngFontLayout, NothingWithoutTexture)
+{
+    mFont->pTextureInfo = nullptr;
+    EXPECT_TRUE(Layout("ABC", 0x00).empty());
 }
 } // namespace feng_font_test

@@ -7,8 +7,8 @@
 #include "base/string_hash.h"
 #include "render/texture.h"
 #include "ui/fe_hash.h"
-#include "ui/fe_string.h"
 #include "ui/fe_memory.h"
+#include "ui/fe_string.h"
 #include "ui/feng.h"
 #include "ui/feng_chunk_loaders.h"
 #include "ui/language.h"
@@ -44,7 +44,8 @@ void ShortenByLanguageSuffix(char *name)
 {
     for (int i = 0; i < static_cast<int>(strlen(name)); ++i)
         for (int language = 0; language < eLANGUAGE_MAX; ++language)
-            if (i > 0 && name[i - 1] == '_' && bStrICmp(name + i, GetLanguageName(static_cast<eLanguages>(language))) == 0)
+            if (i > 0 && name[i - 1] == '_' &&
+                bStrICmp(name + i, GetLanguageName(static_cast<eLanguages>(language))) == 0)
                 name[i - 1] = 0;
 }
 } // namespace
@@ -92,7 +93,8 @@ FEngFont::FEngFont(bChunk *chunk) : pChunk(chunk)
     pTextureName = textureName;
     const unsigned int fullHash = FEHashUpper(fontName);
     ShortenByLanguageSuffix(fontName);
-    pFont = static_cast<TernFontOld::Font *>(TernFontOld::Font::Create(reinterpret_cast<char *>(chunk) + kGlyphFontOffset));
+    pFont =
+        static_cast<TernFontOld::Font *>(TernFontOld::Font::Create(reinterpret_cast<char *>(chunk) + kGlyphFontOffset));
     FontHash = FEHashUpper(fontName);
     TextureHash = FEHashUpper(textureName);
     // The font library keeps the line height in the second state word.
@@ -116,14 +118,14 @@ unsigned int FEngFont::ConvertCharacter(unsigned int c)
         c &= 0xFF;
     switch (c)
     {
-    case 0x99:
-        return 0x2122;
-    case 0x9C:
-        return 0x0153;
-    case 0xA0:
-        return 0x20;
-    default:
-        return c;
+        case 0x99:
+            return 0x2122;
+        case 0x9C:
+            return 0x0153;
+        case 0xA0:
+            return 0x20;
+        default:
+            return c;
     }
 }
 
@@ -281,7 +283,8 @@ void FEngFont::LayoutString(unsigned int colour, const uint16_t *text, const FES
     bool iconsOn = !(options & (kFontOptionLineBreaksAsGlyphs | kFontOptionNoIcons));
     bool atLineStart = true;
     unsigned int previous = 0;
-    auto newLine = [&](const uint16_t *next) {
+    auto newLine = [&](const uint16_t *next)
+    {
         lineStart = CalculateXOffset(format, GetLineWidth(next, options, maxWidth, wrap));
         x = lineStart;
         y += Height + static_cast<float>(leading);
@@ -324,7 +327,8 @@ void FEngFont::LayoutString(unsigned int colour, const uint16_t *text, const FES
         const TernFontOld::Glyph *glyph = FindGlyph(ConvertCharacter(c));
         if (!glyph)
             continue;
-        const float kern = previous != 0 ? static_cast<float>(pFont->GetKern(glyph, static_cast<uint16_t>(previous))) : 0.0f;
+        const float kern =
+            previous != 0 ? static_cast<float>(pFont->GetKern(glyph, static_cast<uint16_t>(previous))) : 0.0f;
         FEFontQuad quad;
         quad.x0 = x + kern + static_cast<float>(glyph->mOffsetX);
         quad.y0 = y + static_cast<float>(glyph->mOffsetY) + fBaselineOffset;
@@ -366,8 +370,8 @@ const uint16_t *FEngFont::HandleJoyEventTexture(const uint16_t *text, float x, u
 
 bool FEngFont::IsJoyEventTexture(const uint16_t *text, unsigned int options)
 {
-    return !(options & (kFontOptionLineBreaksAsGlyphs | kFontOptionNoIcons)) && text && text[0] == '$' && text[1] != 0 &&
-           text[1] != '$';
+    return !(options & (kFontOptionLineBreaksAsGlyphs | kFontOptionNoIcons)) && text && text[0] == '$' &&
+           text[1] != 0 && text[1] != '$';
 }
 
 const uint16_t *FEngFont::SkipJoyEventTexture(const uint16_t *text, unsigned int options)

@@ -76,7 +76,8 @@ class FEngFont : public bTNode<FEngFont>
     float GetNextWordWidth(const uint16_t *text, unsigned int options) const;
     float GetLineWidth(const uint16_t *text, unsigned int options, unsigned int maxWidth, bool wrap) const;
     float GetTextWidth(const uint16_t *text, unsigned int options) const;
-    float GetTextHeight(const uint16_t *text, int leading, unsigned int options, unsigned int maxWidth, bool wrap) const;
+    float GetTextHeight(const uint16_t *text, int leading, unsigned int options, unsigned int maxWidth,
+                        bool wrap) const;
 
     // Lays text out with the format, flags, leading and maximum width of string, glyph by glyph
     // and icon by icon, into sink; nothing while the font's texture is not loaded.

@@ -30,12 +30,7 @@ constexpr bPrintfLocaleInfo DanishLocaleInfo = {',', '.', 3};
 
 // Texture name hashes of the European fonts.
 FontNameInfo EuropeanFontNameInfo = {
-    {bStringHash("FONT_ZEPH_BODY"), 0xA87927BEu, 0x5B9D84DBu},
-    {0x01424892u},
-    {0xAB6215C1u, 0x0920075Cu},
-    0,
-    0,
-    0,
+    {bStringHash("FONT_ZEPH_BODY"), 0xA87927BEu, 0x5B9D84DBu}, {0x01424892u}, {0xAB6215C1u, 0x0920075Cu}, 0, 0, 0,
 };
 
 // The pool holds the global fonts of the language and this much besides (the resource file).
@@ -371,7 +366,8 @@ bool InstallStringTable(bChunk *chunk)
     const int chunkSize = chunk->GetSize();
     auto *data = reinterpret_cast<unsigned char *>(chunk->GetData());
     const uint64_t size = chunkSize > 0 ? static_cast<uint64_t>(chunkSize) : 0;
-    auto refuse = [](const char *why) {
+    auto refuse = [](const char *why)
+    {
         bReleasePrintf("Language chunk refused: %s\n", why);
         return false;
     };
@@ -508,13 +504,13 @@ const char *GetLocalizedPercentSign()
 {
     switch (CurrentLanguage)
     {
-    case eLANGUAGE_FRENCH:
-    case eLANGUAGE_GERMAN:
-    case eLANGUAGE_SWEDISH:
-    case eLANGUAGE_DANISH:
-    case eLANGUAGE_FINNISH:
-        return " %";
-    default:
-        return "%";
+        case eLANGUAGE_FRENCH:
+        case eLANGUAGE_GERMAN:
+        case eLANGUAGE_SWEDISH:
+        case eLANGUAGE_DANISH:
+        case eLANGUAGE_FINNISH:
+            return " %";
+        default:
+            return "%";
     }
 }

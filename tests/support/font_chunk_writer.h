@@ -50,8 +50,7 @@ struct FontChunkWriter
 
 // Glyphs from first to last, each a filled box of width x height advancing by advance, laid out in
 // one texture row.
-inline std::vector<GlyphSpec> BoxGlyphs(uint16_t first, uint16_t last, uint8_t width, uint8_t height,
-                                        int16_t advance)
+inline std::vector<GlyphSpec> BoxGlyphs(uint16_t first, uint16_t last, uint8_t width, uint8_t height, int16_t advance)
 {
     std::vector<GlyphSpec> glyphs;
     for (uint32_t c = first; c <= last; ++c)

@@ -49,8 +49,7 @@ class LanguageChunkWriter
     std::vector<uint8_t> Data() const
     {
         std::vector<std::pair<uint32_t, std::string>> sorted = mStrings;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         ChunkWriter w;
         w.Word(static_cast<uint32_t>(HistogramOffset()))
             .Word(static_cast<uint32_t>(sorted.size()))

@@ -1,10 +1,10 @@
 #include "ui/feng_font.h"
 
 #include "base/chunk.h"
+#include "render/texture.h"
 #include "support/font_chunk_writer.h"
 #include "support/report_log.h"
 #include "ui/fe_hash.h"
-#include "render/texture.h"
 #include "ui/fe_string.h"
 #include "ui/feng_chunk_loaders.h"
 
@@ -63,14 +63,17 @@ int NumFonts()
     return n;
 }
 
+
 TEST(FEngFontRegistry, LanguageSuffixIsRemovedFromTheName)
 {
+    const int fontsBefore = NumFonts();
     const struct
     {
         const char *name;
         const char *registeredAs;
-    } cases[] = {{"BODY_GERMAN", "BODY"},   {"BODY_GERMANY", "BODY_GERMANY"}, {"body_french", "body"},
-                 {"TITLE_UNKNOWN", "TITLE"}, {"GERMAN", "GERMAN"},             {"BODYGERMAN", "BODYGERMAN"}};
+    } cases[] = {{"BODY_GERMAN", "BODY"}, {"BODY_GERMANY", "BODY_GERMANY"},
+                 {"body_french", "body"}, {"TITLE_UNKNOWN", "TITLE"},
+                 {"GERMAN", "GERMAN"},    {"BODYGERMAN", "BODYGERMAN"}};
     for (const auto &c : cases)
     {
         HeldFontChunk chunk(BoxFontWriter(c.name).Chunk());
@@ -83,11 +86,12 @@ TEST(FEngFontRegistry, LanguageSuffixIsRemovedFromTheName)
         EXPECT_EQ(font->fBaselineOffset, 0.0f);
         EXPECT_EQ(font->fLeadingScale, 1.0f);
     }
-    EXPECT_EQ(NumFonts(), 0);
+    EXPECT_EQ(NumFonts(), fontsBefore);
 }
 
 TEST(FEngFontRegistry, NewestFirstAndReplacement)
 {
+    const int fontsBefore = NumFonts();
     HeldFontChunk older(BoxFontWriter("BODY").Chunk());
     HeldFontChunk newer(BoxFontWriter("BODY_ITALIAN").Chunk());
     ASSERT_EQ(older.Load(), 1);
@@ -105,13 +109,13 @@ TEST(FEngFontRegistry, NewestFirstAndReplacement)
     EXPECT_EQ(FindExtraFontData(0x9583AA1Au), nullptr);
     // Unloading takes only the chunk's own font.
     UnloaderFEngFont(newer.Chunk());
-    ASSERT_EQ(NumFonts(), 1);
+    ASSERT_EQ(NumFonts(), fontsBefore + 1);
     EXPECT_EQ(FindFont(FEHashUpper("BODY"))->pChunk, older.Chunk());
 }
 
 TEST(FEngFontRegistry, ConvertCharacter)
 {
-    const std::pair<unsigned, unsigned> cases[] = {{0xFF99, 0x2122}, {0x99, 0x2122}, {0x9C, 0x0153}, {0xA0, 0x20},
+    const std::pair<unsigned, unsigned> cases[] = {{0xFF99, 0x2122}, {0x99, 0x2122}, {0x9C, 0x0153},   {0xA0, 0x20},
                                                    {0xFF41, 0xFF41}, {0xFF80, 0x80}, {0xFF7F, 0xFF7F}, {0x41, 0x41}};
     for (const auto &[in, out] : cases)
         EXPECT_EQ(FEngFont::ConvertCharacter(in), out) << std::hex << in;
@@ -242,38 +246,40 @@ void PatchFontWord(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
 
 TEST_P(FEngFontHostileChunk, IsRefusedWithNoFontMade)
 {
+    const int fontsBefore = NumFonts();
     std::vector<uint8_t> bytes = BoxFontWriter().Chunk();
     GetParam().damage(bytes);
     HeldFontChunk chunk(bytes);
     testsupport::ReportLog log;
     EXPECT_EQ(chunk.Load(), 1);
     EXPECT_NE(log.Text().find("Font chunk refused"), std::string::npos);
-    EXPECT_EQ(NumFonts(), 0);
+    EXPECT_EQ(NumFonts(), fontsBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FEngFontHostileChunk,
-    testing::Values(
-        HostileFontCase{"NoRoomForTheGlyphFont",
-                        [](std::vector<uint8_t> &b) {
-                            b.resize(kHostileFontAt + 20);
-                            PatchFontWord(b, 12, static_cast<uint32_t>(b.size() - 16));
-                        }},
-        HostileFontCase{"GlyphTablePastTheChunk",
-                        [](std::vector<uint8_t> &b) { PatchFontWord(b, kHostileFontAt + 20, 0x100000u); }},
-        HostileFontCase{"FontSizePastTheChunk",
-                        [](std::vector<uint8_t> &b) { PatchFontWord(b, kHostileFontAt + 4, 0x100000u); }},
-        HostileFontCase{"KernTablePastTheChunk",
-                        [](std::vector<uint8_t> &b) { PatchFontWord(b, kHostileFontAt + 24, 0x100000u); }}),
-    [](const testing::TestParamInfo<HostileFontCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FEngFontHostileChunk,
+                         testing::Values(HostileFontCase{"NoRoomForTheGlyphFont",
+                                                         [](std::vector<uint8_t> &b)
+                                                         {
+                                                             b.resize(kHostileFontAt + 20);
+                                                             PatchFontWord(b, 12, static_cast<uint32_t>(b.size() - 16));
+                                                         }},
+                                         HostileFontCase{"GlyphTablePastTheChunk", [](std::vector<uint8_t> &b)
+                                                         { PatchFontWord(b, kHostileFontAt + 20, 0x100000u); }},
+                                         HostileFontCase{"FontSizePastTheChunk", [](std::vector<uint8_t> &b)
+                                                         { PatchFontWord(b, kHostileFontAt + 4, 0x100000u); }},
+                                         HostileFontCase{"KernTablePastTheChunk", [](std::vector<uint8_t> &b)
+                                                         { PatchFontWord(b, kHostileFontAt + 24, 0x100000u); }}),
+                         [](const testing::TestParamInfo<HostileFontCase> &info)
+                         { return std::string(info.param.name); });
 
 TEST(FEngFontRegistry, UnterminatedNameIsCutInItsField)
 {
+    const int fontsBefore = NumFonts();
     FontChunkWriter w = BoxFontWriter("ABCDEFGH");
     w.unterminatedFontName = true;
     HeldFontChunk chunk(w.Chunk());
     ASSERT_EQ(chunk.Load(), 1);
-    ASSERT_EQ(NumFonts(), 1);
+    ASSERT_EQ(NumFonts(), fontsBefore + 1);
     FEngFont *font = FEngFonts.GetHead();
     EXPECT_EQ(strlen(font->pFontName), 255u);
     EXPECT_EQ(font->pTextureName, font->pFontName + 256);
@@ -282,12 +288,13 @@ TEST(FEngFontRegistry, UnterminatedNameIsCutInItsField)
 
 TEST(FEngFontRegistry, LoaderTakesOnlyTheFontChunk)
 {
+    const int fontsBefore = NumFonts();
     std::vector<uint8_t> bytes = BoxFontWriter().Chunk();
     bytes[8] = 0x02;
     HeldFontChunk chunk(bytes);
     EXPECT_EQ(chunk.Load(), 0);
     EXPECT_EQ(UnloaderFEngFont(chunk.Chunk()), 0);
-    EXPECT_EQ(NumFonts(), 0);
+    EXPECT_EQ(NumFonts(), fontsBefore);
 }
 } // namespace feng_font_test
 

@@ -64,7 +64,7 @@ TEST(LanguageTable, SearchFindsExactLabelsOnlyAcrossTableSizes)
             EXPECT_EQ(std::string(SearchForString(hash)), "T" + std::to_string(i));
             EXPECT_EQ(SearchForString(hash + 1), nullptr);
         }
-        EXPECT_EQ(SearchForString(0x0FFFu), nullptr); // below the smallest
+        EXPECT_EQ(SearchForString(0x0FFFu), nullptr);     // below the smallest
         EXPECT_EQ(SearchForString(0xFFFFFFFFu), nullptr); // above the largest (unsigned order)
         EXPECT_EQ(SearchForString(0), nullptr);
     }
@@ -101,7 +101,9 @@ TEST(LanguageTable, WithoutTableEveryLookupIsNull)
     EXPECT_STREQ(buffer, "");
     // Unpacking without a histogram widens each byte.
     uint16_t wide[4];
-    EXPECT_TRUE(PackedStringToWideString(wide, 4, "\xE9" "a"));
+    EXPECT_TRUE(PackedStringToWideString(wide, 4,
+                                         "\xE9"
+                                         "a"));
     EXPECT_EQ(wide[0], 0xE9);
     EXPECT_EQ(wide[1], 'a');
 }
@@ -139,9 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageUnpack,
     testing::Values(UnpackCase{"OneByteEntry", {{0xC1, 0x00E9}}, 256, "a\xC1", u"a\u00E9", true},
                     UnpackCase{"TwoByteCode", {{0xC1, 3}, {389, 0x4E2D}}, 400, "\xC1\x85", u"\u4E2D", true},
-                    UnpackCase{"SecondByteWithoutTopBit", {{0xC1, 3}, {389, 0x4E2D}}, 400, "\xC1\x05" "b", u"_b", false},
+                    UnpackCase{"SecondByteWithoutTopBit",
+                               {{0xC1, 3}, {389, 0x4E2D}},
+                               400,
+                               "\xC1\x05"
+                               "b",
+                               u"_b",
+                               false},
                     UnpackCase{"ZeroEntryIsTheCodeItself", {}, 256, "\xE0", u"\u00E0", true},
-                    UnpackCase{"CodePastNumEntries", {}, 200, "\xD0" "c", u"_c", false},
+                    UnpackCase{"CodePastNumEntries",
+                               {},
+                               200,
+                               "\xD0"
+                               "c",
+                               u"_c",
+                               false},
                     UnpackCase{"TwoByteEntryPastNumEntries", {{0xC1, 3}}, 300, "\xC1\x85", u"_", false},
                     // Entry 258 would be the first record's hash, the word after the histogram.
                     UnpackCase{"TwoByteEntryJustPastNumEntries", {{0xC1, 2}}, 258, "\xC1\x82", u"_", false},
@@ -193,20 +207,21 @@ TEST(LanguageTable, PackWithoutHistogramKeepsBytesAndDropsWideCharacters)
 {
     char packed[8];
     EXPECT_FALSE(WideStringToPackedString(packed, 8, WideOf(u"\u00E9\u4E2Da").data()));
-    EXPECT_EQ(std::string(packed), "\xE9" "a");
+    EXPECT_EQ(std::string(packed), "\xE9"
+                                   "a");
 }
 
 TEST(LanguageTable, LanguageRowsNamesAndPool)
 {
-    const eLanguages order[kNumLanguageInfos] = {eLANGUAGE_ENGLISH, eLANGUAGE_FRENCH,  eLANGUAGE_GERMAN,
-                                                 eLANGUAGE_ITALIAN, eLANGUAGE_SPANISH, eLANGUAGE_DUTCH,
-                                                 eLANGUAGE_SWEDISH, eLANGUAGE_POLISH,  eLANGUAGE_FINNISH,
-                                                 eLANGUAGE_DANISH};
+    const eLanguages order[kNumLanguageInfos] = {
+        eLANGUAGE_ENGLISH, eLANGUAGE_FRENCH,  eLANGUAGE_GERMAN, eLANGUAGE_ITALIAN, eLANGUAGE_SPANISH,
+        eLANGUAGE_DUTCH,   eLANGUAGE_SWEDISH, eLANGUAGE_POLISH, eLANGUAGE_FINNISH, eLANGUAGE_DANISH};
     for (int i = 0; i < kNumLanguageInfos; ++i)
     {
         EXPECT_EQ(LanguageInfoTable[i].Language, order[i]);
         EXPECT_EQ(GetLanguageInfo(order[i]), &LanguageInfoTable[i]);
-        EXPECT_EQ(std::string(LanguageInfoTable[i].Filename), std::string("LANGUAGES\\") + GetLanguageName(order[i]) + ".BIN");
+        EXPECT_EQ(std::string(LanguageInfoTable[i].Filename),
+                  std::string("LANGUAGES\\") + GetLanguageName(order[i]) + ".BIN");
     }
     EXPECT_STREQ(GetLanguageName(eLANGUAGE_KOREAN), "UNKNOWN");
     EXPECT_EQ(GetLanguageInfo(eLANGUAGE_JAPANESE), nullptr);
@@ -258,15 +273,15 @@ TEST_F(LanguageSwitchTest, SwitchSetsSpeedoUnitsAndNumberFormat)
 TEST_F(LanguageSwitchTest, MissingLanguageFileIsReportedOnceAndLeavesNoTable)
 {
     testsupport::ReportLog log;
-    SetCurrentLanguage(eLANGUAGE_ITALIAN);
+    SetCurrentLanguage(eLANGUAGE_DUTCH);
     SetCurrentLanguage(eLANGUAGE_NONE);
-    SetCurrentLanguage(eLANGUAGE_ITALIAN);
+    SetCurrentLanguage(eLANGUAGE_DUTCH);
     EXPECT_EQ(pLanguageResourceFile, nullptr);
     EXPECT_EQ(RecordTable, nullptr);
     const std::string &text = log.Text();
-    const size_t first = text.find("LANGUAGES\\ITALIAN.BIN");
+    const size_t first = text.find("LANGUAGES\\DUTCH.BIN");
     ASSERT_NE(first, std::string::npos) << text;
-    EXPECT_EQ(text.find("LANGUAGES\\ITALIAN.BIN", first + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("LANGUAGES\\DUTCH.BIN", first + 1), std::string::npos) << text;
 }
 
 TEST_F(LanguageSwitchTest, PercentSignHasSpaceWhereTheLanguageWantsIt)
@@ -275,13 +290,13 @@ TEST_F(LanguageSwitchTest, PercentSignHasSpaceWhereTheLanguageWantsIt)
     {
         eLanguages language;
         const char *sign;
-    } cases[] = {{eLANGUAGE_FRENCH, " %"},  {eLANGUAGE_GERMAN, " %"},  {eLANGUAGE_SWEDISH, " %"},
-                 {eLANGUAGE_DANISH, " %"},  {eLANGUAGE_FINNISH, " %"}, {eLANGUAGE_ENGLISH, "%"},
-                 {eLANGUAGE_SPANISH, "%"},  {eLANGUAGE_ITALIAN, "%"},  {eLANGUAGE_DUTCH, "%"},
+    } cases[] = {{eLANGUAGE_FRENCH, " %"}, {eLANGUAGE_GERMAN, " %"},  {eLANGUAGE_SWEDISH, " %"},
+                 {eLANGUAGE_DANISH, " %"}, {eLANGUAGE_FINNISH, " %"}, {eLANGUAGE_ENGLISH, "%"},
+                 {eLANGUAGE_SPANISH, "%"}, {eLANGUAGE_ITALIAN, "%"},  {eLANGUAGE_DUTCH, "%"},
                  {eLANGUAGE_POLISH, "%"}};
     for (const auto &c : cases)
     {
-        SetCurrentLanguage(c.language);
+        CurrentLanguage = c.language; // no files are loaded for this
         EXPECT_STREQ(GetLocalizedPercentSign(), c.sign) << GetLanguageName(c.language);
     }
 }
@@ -321,38 +336,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageHostileChunk,
     testing::Values(
         HostileLanguageCase{"HeaderCut", [](std::vector<uint8_t> &d, const W &) { d.resize(12); }},
-        HostileLanguageCase{"HistogramPastChunk",
-                            [](std::vector<uint8_t> &d, const W &) {
-                                W::PatchWord(d, W::kHistogramOffsetField, static_cast<uint32_t>(d.size() - 2));
-                            }},
-        HostileLanguageCase{"HistogramOffsetHuge",
-                            [](std::vector<uint8_t> &d, const W &) { W::PatchWord(d, W::kHistogramOffsetField, 0xFFFFFFFEu); }},
-        HostileLanguageCase{"NumEntriesOverTheRoom",
-                            [](std::vector<uint8_t> &d, const W &) {
-                                d = W(std::vector<uint16_t>(3073, 0)).Add(1, "ONE").Add(2, "TWO").Data();
-                            }},
+        HostileLanguageCase{"HistogramPastChunk", [](std::vector<uint8_t> &d, const W &)
+                            { W::PatchWord(d, W::kHistogramOffsetField, static_cast<uint32_t>(d.size() - 2)); }},
+        HostileLanguageCase{"HistogramOffsetHuge", [](std::vector<uint8_t> &d, const W &)
+                            { W::PatchWord(d, W::kHistogramOffsetField, 0xFFFFFFFEu); }},
+        HostileLanguageCase{"NumEntriesOverTheRoom", [](std::vector<uint8_t> &d, const W &)
+                            { d = W(std::vector<uint16_t>(3073, 0)).Add(1, "ONE").Add(2, "TWO").Data(); }},
         HostileLanguageCase{"NumEntriesPastChunk",
                             [](std::vector<uint8_t> &d, const W &w) { W::PatchWord(d, w.HistogramOffset(), 3000); }},
-        HostileLanguageCase{"RecordCountPastChunk",
-                            [](std::vector<uint8_t> &d, const W &) { W::PatchWord(d, W::kNumRecordsField, 0x20000000u); }},
-        HostileLanguageCase{"RecordsOffsetPastChunk",
-                            [](std::vector<uint8_t> &d, const W &) {
-                                W::PatchWord(d, W::kRecordsOffsetField, static_cast<uint32_t>(d.size() - 8));
-                            }},
-        HostileLanguageCase{"StringsOffsetPastChunk",
-                            [](std::vector<uint8_t> &d, const W &) {
-                                W::PatchWord(d, W::kStringsOffsetField, static_cast<uint32_t>(d.size() + 1));
-                            }},
+        HostileLanguageCase{"RecordCountPastChunk", [](std::vector<uint8_t> &d, const W &)
+                            { W::PatchWord(d, W::kNumRecordsField, 0x20000000u); }},
+        HostileLanguageCase{"RecordsOffsetPastChunk", [](std::vector<uint8_t> &d, const W &)
+                            { W::PatchWord(d, W::kRecordsOffsetField, static_cast<uint32_t>(d.size() - 8)); }},
+        HostileLanguageCase{"StringsOffsetPastChunk", [](std::vector<uint8_t> &d, const W &)
+                            { W::PatchWord(d, W::kStringsOffsetField, static_cast<uint32_t>(d.size() + 1)); }},
         HostileLanguageCase{"RecordPastTheStrings",
                             [](std::vector<uint8_t> &d, const W &w) { W::PatchWord(d, w.RecordsOffset() + 12, 8); }},
-        HostileLanguageCase{"RecordsOverTheStrings",
-                            [](std::vector<uint8_t> &d, const W &w) {
-                                W::PatchWord(d, W::kStringsOffsetField, static_cast<uint32_t>(w.StringsOffset() - 4));
-                            }},
-        HostileLanguageCase{"RecordsOverTheHistogram",
-                            [](std::vector<uint8_t> &d, const W &w) {
-                                W::PatchWord(d, W::kHistogramOffsetField, static_cast<uint32_t>(w.RecordsOffset()));
-                            }},
+        HostileLanguageCase{"RecordsOverTheStrings", [](std::vector<uint8_t> &d, const W &w)
+                            { W::PatchWord(d, W::kStringsOffsetField, static_cast<uint32_t>(w.StringsOffset() - 4)); }},
+        HostileLanguageCase{"RecordsOverTheHistogram", [](std::vector<uint8_t> &d, const W &w)
+                            { W::PatchWord(d, W::kHistogramOffsetField, static_cast<uint32_t>(w.RecordsOffset())); }},
         HostileLanguageCase{"LastStringUnterminated", [](std::vector<uint8_t> &d, const W &) { d.back() = 'X'; }}),
     [](const testing::TestParamInfo<HostileLanguageCase> &info) { return std::string(info.param.name); });
 

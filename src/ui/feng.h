@@ -200,5 +200,5 @@ class cFEngJoyInput
 };
 
 class TexturePack;
-// TODO: the front-end engine's fonts re-resolve their textures here; until then no font holds one.
-inline void FEngFontNotifyTextureLoading(TexturePack *, bool) {}
+// Every font re-resolves its texture when a texture pack loads or unloads (feng_font.cpp).
+void FEngFontNotifyTextureLoading(TexturePack *pack, bool loaded);

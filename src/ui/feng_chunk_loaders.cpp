@@ -1,6 +1,8 @@
 #include "ui/feng_chunk_loaders.h"
 
 #include "base/chunk.h"
+#include "ui/feng_font.h"
+#include "ui/language.h"
 
 namespace
 {
@@ -12,22 +14,29 @@ bool IsFEngPackageChunk(uint32_t id)
 
 int LoaderFEngFont(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_FENG_FONT ? 1 : 0;
+    return LoadFEngFontChunk(chunk);
 }
 
 int UnloaderFEngFont(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_FENG_FONT ? 1 : 0;
+    return UnloadFEngFontChunk(chunk);
 }
 
 int LoaderLanguage(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_LANGUAGE ? 1 : 0;
+    if (chunk->GetID() != BCHUNK_LANGUAGE)
+        return 0;
+    // A refused chunk is still taken: no other loader reads it.
+    InstallStringTable(chunk);
+    return 1;
 }
 
 int UnloaderLanguage(bChunk *chunk)
 {
-    return chunk->GetID() == BCHUNK_LANGUAGE ? 1 : 0;
+    if (chunk->GetID() != BCHUNK_LANGUAGE)
+        return 0;
+    RemoveStringTable(chunk);
+    return 1;
 }
 
 int LoaderFEngPackage(bChunk *chunk)

@@ -2,10 +2,11 @@
 // The front-end engine as the loading chains reach it: the manager, the package stack, objects,
 // localisation and the loading-screen packages.
 // TODO: the front-end engine completes these (packages, their objects and messages, the
-// manager's screens, garage types and pause requests, the localised string tables); until then
+// manager's screens, garage types and pause requests); until then
 // the package stack is a list of names and the rest keeps only what the chains read back.
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/language.h"
 
 #include <cstring>
 
@@ -22,6 +23,3 @@ inline const char *GetLoadingScreenPackageName()
 {
     return "Loading.fng";
 }
-inline void InitLocalization() {}
-inline void LoadCurrentLanguage() {}
-inline void LoadLanguageResources(bool, bool, bool, bool) {}

@@ -58,6 +58,13 @@ struct GlyphSpec
     uint8_t numKern = 0;
     uint16_t kernIndex = 0;
     int16_t advanceX = 8;
+    // The glyph's box in the texture and its drawing offsets.
+    uint8_t width = 8;
+    uint8_t height = 12;
+    uint16_t u = 0;
+    uint16_t v = 0;
+    int8_t offsetX = 0;
+    int8_t offsetY = 0;
 };
 
 struct KernSpec
@@ -70,6 +77,7 @@ struct KernSpec
 struct FontWriter
 {
     bool glyphKernLists = false; // flag 0x40000
+    uint32_t lineHeight = 0;     // the second state word
     std::vector<GlyphSpec> glyphs;
     std::vector<KernSpec> kerns;
     std::vector<uint8_t> shape;
@@ -87,8 +95,12 @@ struct FontWriter
         {
             size_t g = glyphTable + 16 * i;
             PutU16(out, g, glyphs[i].code);
-            out[g + 2] = 8;
-            out[g + 3] = 12;
+            out[g + 2] = glyphs[i].width;
+            out[g + 3] = glyphs[i].height;
+            PutU16(out, g + 4, glyphs[i].u);
+            PutU16(out, g + 6, glyphs[i].v);
+            out[g + 9] = static_cast<uint8_t>(glyphs[i].offsetX);
+            out[g + 10] = static_cast<uint8_t>(glyphs[i].offsetY);
             out[g + 11] = glyphs[i].numKern;
             PutU16(out, g + 12, glyphs[i].kernIndex);
             PutU16(out, g + 14, static_cast<uint16_t>(glyphs[i].advanceX));
@@ -117,6 +129,7 @@ struct FontWriter
         PutU32(out, 20, glyphTable);
         PutU32(out, 24, kernTable);
         PutU32(out, 28, shapeOffset);
+        PutU32(out, 36, lineHeight);
         return out;
     }
 };

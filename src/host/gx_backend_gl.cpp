@@ -287,24 +287,6 @@ int CopyFormatCode(u32 format)
     }
 }
 
-GLuint CompileShader(GLenum kind, const char *source)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        OSReport("GX: copy shader does not compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 struct CopyProgram
 {
     GLuint program = 0;
@@ -319,28 +301,9 @@ bool MakeCopyProgram(CopyProgram *p)
     if (p->tried)
         return p->program != 0;
     p->tried = true;
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kCopyVertexShader);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kCopyFragmentShader);
-    if (!vs || !fs)
-    {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+    GLuint program = HostGLLinkProgram(kCopyVertexShader, kCopyFragmentShader, "GX: copy");
+    if (!program)
         return false;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
-    {
-        OSReport("GX: copy program does not link\n");
-        glDeleteProgram(program);
-        return false;
-    }
     p->program = program;
     p->src = glGetUniformLocation(program, "uSrc");
     p->rowStep = glGetUniformLocation(program, "uRowStep");
@@ -872,6 +835,51 @@ HostGXBackend *HostGXMakeGLBackend(HostGLPresent present)
     GLBackend *backend = new GLBackend(std::move(present));
     gInForce = backend;
     return backend;
+}
+
+u32 HostGLCompileShader(u32 kind, const char *source, const char *what)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+        OSReport("%s shader does not compile: %s\n", what, log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+u32 HostGLLinkProgram(const char *vertexSource, const char *fragmentSource, const char *what)
+{
+    GLuint vs = HostGLCompileShader(GL_VERTEX_SHADER, vertexSource, what);
+    GLuint fs = vs ? HostGLCompileShader(GL_FRAGMENT_SHADER, fragmentSource, what) : 0;
+    GLuint program = 0;
+    if (vs && fs)
+    {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok)
+        {
+            OSReport("%s program does not link\n", what);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vs)
+        glDeleteShader(vs);
+    if (fs)
+        glDeleteShader(fs);
+    return program;
 }
 
 const HostGLTarget *HostGLEFB()

@@ -32,3 +32,10 @@ const HostGLTarget *HostGLDisplayBuffer(const void *xfb, int width, int height);
 // issued twice, to count the pixels passing and entering the depth test. Every draw of the draw
 // path goes through here.
 void HostGLMetricDraw(const std::function<void()> &issue);
+
+// A shader of kind (GL_VERTEX_SHADER, GL_FRAGMENT_SHADER) from source, or 0 with its log reported
+// as "<what> shader does not compile".
+u32 HostGLCompileShader(u32 kind, const char *source, const char *what);
+// The program of the two sources, linked, or 0 with "<what> program does not link" reported; the
+// shaders go once linked.
+u32 HostGLLinkProgram(const char *vertexSource, const char *fragmentSource, const char *what);

@@ -5,6 +5,7 @@
 #include "support/bundle_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
+#include "support/city_writer.h"
 #include "support/quick_race_pack.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
@@ -134,13 +135,22 @@ std::vector<uint8_t> QuickRaceRegion()
     AppendChunkOn16(w, map.pack.Chunk());
     return w.Bytes();
 }
+
+// The quick race's attribute and gameplay files, with the city's content in "db".
+bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *error)
+{
+    for (const DiscFile &file : QuickRaceDiscFiles(&AddCityAttributes))
+        if (!WriteFile(root / file.first, file.second, error))
+            return false;
+    return true;
+}
 } // namespace
 
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
 {
-    if (!WriteStartupDisc(dir, error) || !WriteQuickRaceDisc(dir, error))
-        return false;
     const std::filesystem::path root(dir);
+    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, error))
+        return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            WriteFile(root / "TRACKS" / (std::string(kQuickRaceRegion) + ".BUN"), QuickRaceRegion(), error);

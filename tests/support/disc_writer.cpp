@@ -113,26 +113,12 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
         type.UsageType = CAR_USAGE_TYPE_RACING;
         type.CarMemTypeHash = bStringHash("Racing");
     }
-    // After the sample bundle's chunks, aligned from the start of the file.
     ChunkWriter w;
-    const std::vector<uint8_t> sample = SampleBundle();
-    w.Bytes(sample.data(), sample.size());
     WriteCarTypeChunk(w, types);
     AppendChunkOn16(w, CarBounds(cars).Chunk());
     w.Align(4);
     const std::vector<uint8_t> tracks = WriteTrackInfo({{kQuickRaceTrack, kQuickRaceRegion}});
     w.Bytes(tracks.data(), tracks.size());
-    return w.Bytes();
-}
-
-// The region of the quick race's track: the straight road the race runs on, its ground and the
-// ground's collision pack.
-std::vector<uint8_t> QuickRaceRegion()
-{
-    const ScenarioMap map = WideRoadMap();
-    ChunkWriter w;
-    AppendChunkOn16(w, map.world.Chunk());
-    AppendChunkOn16(w, map.pack.Chunk());
     return w.Bytes();
 }
 
@@ -152,7 +138,10 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, error))
         return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
+    const CityFiles city = WriteCity();
+    const std::string region(kQuickRaceRegion);
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
-           WriteFile(root / "TRACKS" / (std::string(kQuickRaceRegion) + ".BUN"), QuickRaceRegion(), error);
+           WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
+           WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error);
 }
 } // namespace testsupport

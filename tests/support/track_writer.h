@@ -50,7 +50,7 @@ struct TrackSectionSpec
     int baseLoadingPriority = 0;
     float radius = 50.0f;
     // The section's real bytes (its chunks, 128-aligned inside); empty: the test tree above.
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes = {};
 };
 
 // Names the members by section number, in file order.

@@ -458,6 +458,8 @@ CityFiles WriteCity()
     city.stream = stream.streamFile;
     for (size_t i = 0; i < sections.size(); ++i)
         city.sections.push_back({sections[i].number, stream.sectionSizes[i]});
+    // Two empty chunks lead, so the world's header lies where a damaged file's flipped bytes are.
+    city.region.assign(16, 0);
     Place(city.region, world.Chunk(), 16);
     city.region.resize((city.region.size() + 15) & ~size_t(15), 0);
     city.sectionTableAt = city.region.size();

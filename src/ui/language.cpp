@@ -199,6 +199,9 @@ void SetCurrentLanguage(eLanguages language)
         bPrintfSetLocaleInfo(locale->decimal_char, locale->group_char, locale->group_len);
     }
     LanguageHasChanged(language);
+    // A profile that has no name yet takes the default name, in the new language.
+    if (FEDatabase && FEDatabase->GetUserProfile(0)->GetProfileName()[0] == 0)
+        FEDatabase->GetUserProfile(0)->SetProfileName(nullptr, true);
 }
 
 eLanguages GetCurrentLanguage()

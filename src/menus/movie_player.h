@@ -1,7 +1,9 @@
 #pragma once
-// The movie player of the front-end menus: at most one exists, while a movie is shown.
-// TODO: the movie work completes this (opening, decoding and showing a movie, its status in the
-// input recording); until then Stop only marks the movie stopped.
+// The movie player of the front-end menus: at most one exists, while a movie is shown (made by
+// MoviePlayer_StartUp, destroyed by MoviePlayer_ShutDown). Main thread only.
+// TODO: the movie work completes this (opening, decoding and showing a movie through the movie
+// library, its status in the input recording); until then a movie is over as soon as it is played
+// and Stop only marks it stopped.
 
 enum MoviePlayerStatus
 {

@@ -270,4 +270,10 @@ TEST_F(VisMovies, NoMovieFileQueuesTheFinishedMessageAndMakesNoPlayer)
     EXPECT_NE(gMoviePlayer, nullptr);
     EXPECT_EQ(skipped.MoviesFinished(), 2);
 }
+TEST(VisStartup, TheThemeColoursAreSetBeforeAnyScreen)
+{
+    EXPECT_EQ(static_cast<uint32_t>(gNormal), 0xFFE6E6C8u);
+    EXPECT_EQ(static_cast<uint32_t>(gTint), 0xFFFFAF41u);
+    EXPECT_EQ(static_cast<uint32_t>(gRapsheet), 0xFFAAE646u);
+}
 } // namespace feng_object_visitors_test

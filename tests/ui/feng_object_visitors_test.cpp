@@ -60,7 +60,7 @@ struct VisRun
     int MoviesFinished() const
     {
         return static_cast<int>(std::count_if(engine.messages.begin(), engine.messages.end(), [&](const auto &m) {
-            return m.msgID == FE_MSG_MOVIE_FINISHED && m.package == package &&
+            return m.msgID == 0xC3960EB9 && m.package == package &&
                    FEMsgTargetValue(m.to) == FE_MSG_TARGET_GAME;
         }));
     }

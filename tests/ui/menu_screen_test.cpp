@@ -19,6 +19,12 @@ namespace menu_screen_test
 {
 using namespace testsupport;
 
+// The system's message hashes, written out so that a changed constant shows.
+constexpr uint32_t kMsTick = 0xC98356BA;
+constexpr uint32_t kMsPadAccept = 0x406415E3;
+constexpr uint32_t kMsPadBack = 0x911AB364;
+constexpr uint32_t kMsMouseScroll = 0x9803F6E2;
+
 // A screen that records what reaches it and can answer sound messages its own way.
 class MsRecordingScreen : public MenuScreen
 {
@@ -85,6 +91,18 @@ TEST(MsSoundTriggers, TheMapGivesEachMessageItsTrigger)
     EXPECT_EQ(GetMenuSoundTrigger(FEHash("UISND_COMMON_UP")), UISND_COMMON_UP);
 }
 
+TEST(MsSoundTriggers, TriggersHaveTheValuesTheSoundSetsNumber)
+{
+    const std::pair<eMenuSoundTriggers, int> values[] = {
+        {UISND_NONE, -1},           {UISND_COMMON_UP, 0},          {UISND_COMMON_WRONG, 7},
+        {UISND_COMMON_DLGBOX_IN, 10}, {UISND_COMMON_COOL_DOWN_FLIP, 12}, {UISND_COMMON_MAX_NUM, 23},
+        {UISND_CUST_INST_PAINT, 38}, {UISND_JV_MSGR_OPEN, 74},       {UISND_BUSTED_SCREEN, 89},
+        {UISND_RAPSHEET_LOGIN, 103}, {UISND_MAIN_MENU_ENTER, 123},   {UISND_RIV_BIO_LOGO_FLY_IN, 159},
+        {UISND_FRONTEND_MAX_NUM, 160}, {UISND_FIRST_FE, 23},          {UISND_LAST, 159}};
+    for (const auto &[trigger, value] : values)
+        EXPECT_EQ(static_cast<int>(trigger), value);
+}
+
 TEST(MsSoundTriggers, TheScreenMayVetoOrAddASound)
 {
     ScreenConstructorData data{"Sound.fng", nullptr, 0};
@@ -105,13 +123,13 @@ TEST(MsNotify, TheMouseScrollReachesOnlyAPackageThatTakesPads)
     ScreenConstructorData data{"Scroll.fng", &package, 0};
     MsRecordingScreen screen(&data);
     package.Controllers = 0;
-    screen.BaseNotify(FE_MSG_MOUSE_SCROLL, nullptr, 0, 0);
+    screen.BaseNotify(kMsMouseScroll, nullptr, 0, 0);
     screen.BaseNotify(0x72619778, nullptr, 3, 0);
     EXPECT_EQ(screen.notified, (std::vector<uint32_t>{0x72619778}));
     EXPECT_EQ(screen.lastParam1, 3u);
     package.Controllers = 1;
-    screen.BaseNotify(FE_MSG_MOUSE_SCROLL, nullptr, 0, 0);
-    EXPECT_EQ(screen.notified, (std::vector<uint32_t>{0x72619778, FE_MSG_MOUSE_SCROLL}));
+    screen.BaseNotify(kMsMouseScroll, nullptr, 0, 0);
+    EXPECT_EQ(screen.notified, (std::vector<uint32_t>{0x72619778, kMsMouseScroll}));
 }
 
 FEPackage *MsIconPackage(FngRecordingEngine &engine, uint32_t acceptType)
@@ -178,19 +196,19 @@ TEST(MsKeyboard, CaptureStartsOnTheSecondTickAndEveryMessageIsTheTextInputs)
     screen.AttachTextInput(new MsTextInput(&log));
     EXPECT_EQ(screen.GetKeyboardCaptureStep(), 1);
 
-    screen.BaseNotify(FE_MSG_TICK, nullptr, 0, 0); // swallowed
+    screen.BaseNotify(kMsTick, nullptr, 0, 0); // swallowed
     EXPECT_EQ(screen.GetKeyboardCaptureStep(), 2);
     EXPECT_FALSE(gKeyboardManager.IsCapturing());
-    screen.BaseNotify(FE_MSG_PAD_ACCEPT, nullptr, 0, 0); // consumed before capture
+    screen.BaseNotify(kMsPadAccept, nullptr, 0, 0); // consumed before capture
     EXPECT_TRUE(log.empty());
 
-    screen.BaseNotify(FE_MSG_TICK, nullptr, 0, 0); // capture on, and the tick goes to the object
+    screen.BaseNotify(kMsTick, nullptr, 0, 0); // capture on, and the tick goes to the object
     EXPECT_EQ(screen.GetKeyboardCaptureStep(), 3);
     EXPECT_TRUE(gKeyboardManager.IsCapturing());
-    screen.BaseNotify(FE_MSG_PAD_ACCEPT, nullptr, 0, 0);
-    screen.BaseNotify(FE_MSG_PAD_BACK, nullptr, 0, 0);
+    screen.BaseNotify(kMsPadAccept, nullptr, 0, 0);
+    screen.BaseNotify(kMsPadBack, nullptr, 0, 0);
     screen.BaseNotify(0x72619778, nullptr, 0, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"notify " + std::to_string(FE_MSG_TICK), "return", "escape",
+    EXPECT_EQ(log, (std::vector<std::string>{"notify " + std::to_string(kMsTick), "return", "escape",
                                              "notify " + std::to_string(0x72619778u)}));
     EXPECT_TRUE(screen.notified.empty());
 
@@ -199,8 +217,8 @@ TEST(MsKeyboard, CaptureStartsOnTheSecondTickAndEveryMessageIsTheTextInputs)
     EXPECT_FALSE(gKeyboardManager.IsCapturing());
     EXPECT_EQ(gKeyboardManager.TextInputObject, nullptr);
     EXPECT_EQ(screen.GetKeyboardCaptureStep(), 0);
-    screen.BaseNotify(FE_MSG_TICK, nullptr, 0, 0);
-    EXPECT_EQ(screen.notified, (std::vector<uint32_t>{FE_MSG_TICK}));
+    screen.BaseNotify(kMsTick, nullptr, 0, 0);
+    EXPECT_EQ(screen.notified, (std::vector<uint32_t>{kMsTick}));
 }
 
 TEST(MsKeyboard, TheScreenDeletesItsTextInputWhenItGoes)
@@ -241,8 +259,8 @@ TEST_F(MsKeyboardRequest, TheRequestIsFilledWithTheModeOfTheKeyboardType)
         EXPECT_EQ(database.mFEKeyboardSettings.Mode, modes[type]) << type;
     }
     const FEKeyboardSettings &settings = database.mFEKeyboardSettings;
-    EXPECT_EQ(static_cast<uint32_t>(settings.AcceptCallbackHash), FE_MSG_KEYBOARD_ACCEPT);
-    EXPECT_EQ(static_cast<uint32_t>(settings.DeclineCallbackHash), FE_MSG_KEYBOARD_DECLINE);
+    EXPECT_EQ(static_cast<uint32_t>(settings.AcceptCallbackHash), 0xDA5B8712u);
+    EXPECT_EQ(static_cast<uint32_t>(settings.DeclineCallbackHash), 0xC9D30688u);
     EXPECT_EQ(settings.DefaultTextHash, 0);
     EXPECT_EQ(settings.MaxTextLength, 12);
     EXPECT_STREQ(settings.Buffer, "Rei");

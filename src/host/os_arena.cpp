@@ -61,9 +61,12 @@ u32 LowMemorySetting()
     long mb = HostLowMemoryRequestedMB();
     if (mb < 0)
         return kHostDefaultLowMemoryMB;
-    if (mb >= 16 && mb <= 1536)
+    // Past the program's largest size the reservation below 2 GB may fail, depending on where the
+    // rest of the process landed: such a size takes the default, and the program refuses it itself.
+    if (mb >= 16 && mb <= long(kHostMaxRunLowMemoryMB))
         return static_cast<u32>(mb);
-    OSReport("host: ignoring CITYDRIVE_LOW_MEMORY_MB=%s (16 to 1536)\n", getenv("CITYDRIVE_LOW_MEMORY_MB"));
+    OSReport("host: ignoring CITYDRIVE_LOW_MEMORY_MB=%s (16 to %u)\n", getenv("CITYDRIVE_LOW_MEMORY_MB"),
+             kHostMaxRunLowMemoryMB);
     return kHostDefaultLowMemoryMB;
 }
 

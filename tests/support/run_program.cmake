@@ -7,6 +7,7 @@
 #                          (tools/close_window.cpp) asks the window to close and fails the run
 #                          unless the program then ends within a second; skipped, saying so, where
 #                          no X server can start
+#   -DREJECT=<regex>       the output of every run must not match it
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
 #   -DDAMAGE=<file>:truncate|flip    the disc writer damages that file of the disc (its --damage)
@@ -21,6 +22,11 @@
 #                          header and by its size, and by sox when sox is installed
 #   -DPNG_DIR=<dir> -DPNG_COUNT=<n> -DPNG_SIZE=<width>x<height>   exactly PNG_COUNT PNG files
 #                          of that size in PNG_DIR, named by their shown-frame count
+#   -DPIXELS=<FILE:CHECK;...> -DPNG_PROBE=<citydrive_png_probe>   after the runs, each PNG FILE
+#                          (relative to OUT; @LAST@ is the last *.png in OUT by name) must pass
+#                          its region CHECK: X,Y,W,H=R,G,B~TOL (the region's mean colour within
+#                          TOL in every channel) or X,Y,W,H!=R,G,B~TOL (further than TOL in some
+#                          channel); X,Y is the region's top-left pixel
 #   -DCARD=<dir>           the memory-card folder, emptied first and kept between the two runs;
 #                          @CARD@ in ARGS stands for it. Slot A's image (slot-a.card) must be there
 #                          after the first run, and the second run must leave it byte for byte
@@ -108,6 +114,9 @@ function(run_once prefix options dir expect)
     endif()
     if(NOT "${out}${err}" MATCHES "${expect}")
         message(FATAL_ERROR "the run did not end as expected: ${expect}")
+    endif()
+    if(REJECT AND "${out}${err}" MATCHES "${REJECT}")
+        message(FATAL_ERROR "the run printed what it must not: ${CMAKE_MATCH_0}")
     endif()
     string(REGEX MATCHALL "citydrive: [^\n]*" report "${out}${err}")
     set(${prefix}_report "${report}" PARENT_SCOPE)
@@ -225,6 +234,38 @@ if(PNG_DIR)
         math(EXPR got "0x${dims}")
         if(NOT got EQUAL want)
             message(FATAL_ERROR "${frame} is ${got}, not ${PNG_SIZE} (${want})")
+        endif()
+    endforeach()
+endif()
+
+if(PIXELS)
+    if(NOT PNG_PROBE)
+        message(FATAL_ERROR "PIXELS needs PNG_PROBE, the citydrive_png_probe program")
+    endif()
+    file(GLOB shown "${OUT}/*.png")
+    list(SORT shown)
+    list(LENGTH shown shown_count)
+    foreach(entry IN LISTS PIXELS)
+        string(FIND "${entry}" ":" colon REVERSE)
+        if(colon LESS 1)
+            message(FATAL_ERROR "pixel check \"${entry}\" is not FILE:CHECK")
+        endif()
+        string(SUBSTRING "${entry}" 0 ${colon} name)
+        math(EXPR after "${colon} + 1")
+        string(SUBSTRING "${entry}" ${after} -1 check)
+        if(name STREQUAL "@LAST@")
+            if(shown_count EQUAL 0)
+                message(FATAL_ERROR "pixel check \"${entry}\": the run left no PNG file in ${OUT}")
+            endif()
+            list(GET shown -1 frame)
+        else()
+            set(frame "${OUT}/${name}")
+        endif()
+        execute_process(COMMAND "${PNG_PROBE}" "${frame}" "${check}" RESULT_VARIABLE probed
+                        OUTPUT_VARIABLE probe_out ERROR_VARIABLE probe_err)
+        message("${probe_out}${probe_err}")
+        if(NOT probed EQUAL 0)
+            message(FATAL_ERROR "pixel check \"${entry}\" failed on ${frame}")
         endif()
     endforeach()
 endif()

@@ -38,8 +38,3 @@ bool RenderObjectDisconnect::Callback(FEObject *pObj)
     cFEngRender::Get()->RemoveCachedRender(pObj);
     return true;
 }
-
-bool FEngTestForIntersection(float, float, FEObject *)
-{
-    return false;
-}

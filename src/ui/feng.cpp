@@ -186,6 +186,8 @@ bool cFEng::UnloadNewestErrorPackage(bool &addedPause)
         return false;
     const ErrorPackage top = mErrorPackages[--mNumErrorPackages];
     addedPause = top.addedPause;
+    // What the screen queued before it goes is still delivered (a queued pop would come after it).
+    mFEng->ProcessMessageQueue();
     mFEng->UnloadPackage(top.package);
     // The mode stays while another error screen is up, so nothing runs over it.
     if (mNumErrorPackages == 0 && mFEng->IsErrorScreenMode())

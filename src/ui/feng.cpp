@@ -109,8 +109,7 @@ void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long Con
         cFEngJoyInput::JoyEnable(cFEngJoyInput::kPortAll, true);
 }
 
-void cFEng::QueuePackagePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask,
-                             bool pSuppressSimPause)
+void cFEng::QueuePackagePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask, bool pSuppressSimPause)
 {
     QueuePush(pPackageName, pArg, ControlMask, pSuppressSimPause, false);
 }

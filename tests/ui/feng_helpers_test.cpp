@@ -36,8 +36,23 @@ constexpr uint32_t kButtonA = 0xD1, kButtonB = 0xD2;
 // An object data block: colour, pivot, position, identity rotation, size, then the extra words.
 std::vector<uint32_t> Block(float x, float y, float w, float h, std::vector<uint32_t> extra = {})
 {
-    std::vector<uint32_t> words = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, FngFloatBits(x), FngFloatBits(y), 0, 0, 0, 0,
-                                   FngFloatBits(1.0f), FngFloatBits(w), FngFloatBits(h), FngFloatBits(1.0f)};
+    std::vector<uint32_t> words = {0xFF,
+                                   0xFF,
+                                   0xFF,
+                                   0xFF,
+                                   0,
+                                   0,
+                                   0,
+                                   FngFloatBits(x),
+                                   FngFloatBits(y),
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   FngFloatBits(1.0f),
+                                   FngFloatBits(w),
+                                   FngFloatBits(h),
+                                   FngFloatBits(1.0f)};
     words.insert(words.end(), extra.begin(), extra.end());
     return words;
 }

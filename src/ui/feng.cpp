@@ -96,6 +96,8 @@ void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long Con
     {
         manager->RequestPauseSimulation(pPackageName);
         HideEverySingleHud();
+        // A switch replaces what holds control when it runs, so a first switch takes the place
+        // of this background: kept as the system has it (the pause and its lifting are the same).
         if (!IsPackagePushed(kInGameBackground))
             mFEng->QueuePackagePush(kInGameBackground, 0);
     }

@@ -9,6 +9,7 @@
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_object.h"
+#include "ui/feng.h"
 #include "ui/feng_render.h"
 
 #include <cstring>
@@ -48,25 +49,6 @@ FEGroup *AsGroup(FEObject *obj)
 bool IsPALConsole()
 {
     return GetFoundationVideoMode() != kFoundationVideoMode_NTSC;
-}
-
-// Hidden, as FEngSetInvisible leaves an object: every child of a group too.
-void HideObject(FEObject *obj)
-{
-    obj->Flags |= uint32_t(FEOBJ_HIDDEN) | FF_Dirty | FF_DirtyCode;
-    if (FEGroup *group = AsGroup(obj))
-        for (FEObject *child = group->GetFirstChild(); child; child = child->GetNext())
-            HideObject(child);
-}
-
-// Shown, as FEngSetVisible leaves an object: a PC-only object stays hidden, each child tested alone.
-void ShowObject(FEObject *obj)
-{
-    if (!(obj->Flags & FEOBJ_NOT_ON_PLATFORM))
-        obj->Flags = (obj->Flags & ~uint32_t(FEOBJ_HIDDEN)) | FF_Dirty | FF_DirtyCode;
-    if (FEGroup *group = AsGroup(obj))
-        for (FEObject *child = group->GetFirstChild(); child; child = child->GetNext())
-            ShowObject(child);
 }
 
 // The movie file for the language on the disc, or false.
@@ -167,7 +149,7 @@ bool FEngHidePCObjects::Callback(FEObject *pObj)
 {
     if (pObj->Flags & FEOBJ_NOT_ON_PLATFORM)
     {
-        HideObject(pObj);
+        FEngSetInvisible(pObj);
         pObj->Flags = (pObj->Flags & ~uint32_t(FF_IsButton)) | FF_DirtyCode;
     }
     return true;
@@ -207,13 +189,9 @@ bool ObjectDirtySetter::Callback(FEObject *pObj)
 bool ObjectVisibilitySetter::Callback(FEObject *pObj)
 {
     if (Visible)
-        ShowObject(pObj);
+        FEngSetVisible(pObj);
     else
-        HideObject(pObj);
+        FEngSetInvisible(pObj);
     return true;
 }
 
-bool FEngTestForIntersection(float, float, FEObject *)
-{
-    return false;
-}

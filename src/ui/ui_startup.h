@@ -27,6 +27,14 @@ class FEPackageManager
                                    uintptr_t pPackagePtr);
     // Whether the package's record is loaded and marked visible.
     static bool GetVisibility(FEPackage *pPackage);
+    // The argument for a package's screen, kept in its record; false when it has none.
+    // TODO: the package manager completes these (the argument kept in the package's data record,
+    // refused when no record is loaded, handed to the screen it builds); until then the arguments
+    // of the last kMaxPackageArgs package names are kept by name.
+    static constexpr int kMaxPackageArgs = 32;
+    static bool SetPackageDataArg(const char *pPackageName, intptr_t arg);
+    // The argument kept for the package, 0 when none.
+    static intptr_t GetPackageDataArg(const char *pPackageName);
 };
 
 // FEManager::Init, FEManager::InitInput and FEManager::Update, until the manager has them.

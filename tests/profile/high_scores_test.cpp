@@ -2,7 +2,9 @@
 // cost-to-state rows.
 #include "profile/high_scores.h"
 
+#include "attrib/attrib_key.h"
 #include "base/bmath.h"
+#include "main/timer.h"
 #include "profile/fe_database_entry.h"
 #include "support/profile_fixture.h"
 #include "support/pursuit_fake.h"
@@ -11,6 +13,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -194,5 +197,35 @@ TEST_F(PursuitRankTest, CompletionCountsRapSheetPoints)
     EXPECT_EQ(stats.m_nOverall, 1);
     Scores().CareerPursuitDetails.Value[PD_COPS_INVOLVED] = 60;
     EXPECT_EQ(mProfile.Db().GetGameCompletionStats().m_nRapSheetRankings, 0);
+}
+} // namespace
+
+namespace
+{
+std::string MilestoneText(const char *type, float current, float goal, bool progress)
+{
+    char text[64];
+    cFrontendDatabase::SetMilestoneDescriptionString(text, static_cast<int>(sizeof(text)),
+                                                     Attrib::StringHash32(type), current, goal, progress);
+    return text;
+}
+
+std::string TimeText(float seconds)
+{
+    char text[32];
+    Timer().SetTime(seconds).PrintToString(text, 0);
+    return text;
+}
+
+TEST(MilestoneText, CountsAndTimesWithAndWithoutProgress)
+{
+    EXPECT_EQ(MilestoneText("cops_damaged", 7.0f, 10.0f, true), "7/10");
+    EXPECT_EQ(MilestoneText("cops_damaged", 12.0f, 10.0f, true), "10/10") << "progress stops at the goal";
+    EXPECT_EQ(MilestoneText("cops_damaged", 12.0f, 10.0f, false), "10");
+    EXPECT_EQ(MilestoneText("pursuit_length", 65.0f, 120.0f, true), TimeText(65.0f) + "/" + TimeText(120.0f));
+    EXPECT_EQ(MilestoneText("pursuit_length", 65.0f, 120.0f, false), TimeText(120.0f));
+    // Without a pursuit the evasion time still to go is the whole goal.
+    EXPECT_EQ(MilestoneText("pursuit_evasion_time", 0.0f, 30.0f, true), TimeText(30.0f) + "/" + TimeText(30.0f));
+    EXPECT_NE(TimeText(65.0f), TimeText(120.0f));
 }
 } // namespace

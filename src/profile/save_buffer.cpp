@@ -491,11 +491,11 @@ const unsigned char *FEPlayerCarDB::LoadFromBuffer(const unsigned char *buffer, 
     if (buffer == nullptr || size < kSaveBufferSize)
         return nullptr;
     SaveBufferReader r(buffer, kSaveBufferSize);
-    FEPlayerCarDB staged;
-    ReadStableImage(r, staged);
+    std::unique_ptr<FEPlayerCarDB> staged = std::make_unique<FEPlayerCarDB>();
+    ReadStableImage(r, *staged);
     if (!r.Ok())
         return nullptr;
-    *this = staged;
+    *this = *staged;
     return buffer + r.At();
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,36 @@ TEST_F(SaveBufferTest, TheBackupRestoresTheProfileItWasTakenFrom)
     EXPECT_EQ(Db().m_pDBBackup, nullptr);
     Db().AllocBackupDB(false);
     EXPECT_EQ(Db().m_pDBBackup, nullptr);
+}
+
+TEST_F(SaveBufferTest, StableAndMarkerImagesReadBackOrNotAtAll)
+{
+    const int size = FEPlayerCarDB::kSaveBufferSize;
+    Bytes image(static_cast<size_t>(size));
+    ASSERT_EQ(Profile().PlayersCarStable.SaveToBuffer(image.data(), size), image.data() + size);
+    auto copy = std::make_unique<FEPlayerCarDB>();
+    ASSERT_EQ(copy->LoadFromBuffer(image.data(), size), image.data() + size);
+    Bytes again(image.size());
+    copy->SaveToBuffer(again.data(), size);
+    EXPECT_EQ(again, image);
+    image[17] = 25; // car 0's career record past the table
+    copy->CarTable[1].FEKey = 0x99u;
+    EXPECT_EQ(copy->LoadFromBuffer(image.data(), size), nullptr);
+    EXPECT_EQ(copy->LoadFromBuffer(again.data(), size - 1), nullptr);
+    EXPECT_EQ(copy->CarTable[1].FEKey, 0x99u);
+
+    TheFEMarkerManager.Default();
+    TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_PINK_SLIP, 0x1234);
+    Bytes markers(static_cast<size_t>(FEMarkerManager::GetSaveBufferSize()));
+    TheFEMarkerManager.SaveToBuffer(markers.data());
+    EXPECT_EQ(markers[3], FEMarkerManager::MARKER_PINK_SLIP);
+    EXPECT_EQ(markers[6], 0x12);
+    FEMarkerManager other;
+    ASSERT_NE(other.LoadFromBuffer(markers.data()), nullptr);
+    EXPECT_EQ(other.GetNumMarkers(FEMarkerManager::MARKER_PINK_SLIP, 0x1234), 1);
+    markers[12 + 11] = 3; // the second slot's state
+    EXPECT_EQ(other.LoadFromBuffer(markers.data()), nullptr);
+    TheFEMarkerManager.Default();
 }
 
 TEST(SaveSomeData, CopiesOnlyWithinTheEnd)

@@ -431,9 +431,11 @@ struct CareerSettings
     void ResumeCareer();
 
     // The gameplay part of the profile buffer (GManager::kSaveBlockSize bytes): written by the
-    // gameplay manager, or zeros when none exists; read back by it, skipped when none exists.
+    // gameplay manager, or zeros when none exists; read back by it, skipped when none exists or
+    // the part is all zeros (a save made without one). False only when the manager refused the
+    // part (it then changed nothing).
     bool SaveGameplayData(unsigned char *gameplayPart) const;
-    void LoadGameplayData(const unsigned char *gameplayPart) const;
+    bool LoadGameplayData(const unsigned char *gameplayPart) const;
 
     unsigned int CurrentCar = 0;   // handle of the career car in the stable
     unsigned int SpecialFlags = 0; // CS_SpecialFlags bits

@@ -814,10 +814,12 @@ bool UserProfile::LoadFromBuffer(const unsigned char *buffer, int size, bool, in
     if (!r.Ok())
         return Refuse(r.Fault(), r.FaultOffset());
 
-    // Applied only now, all of it.
+    // Applied only now, all of it: first the gameplay part, whose manager checks it on its own
+    // and changes nothing when it refuses.
+    if (player == 0 && !TheCareerSettings.LoadGameplayData(buffer + kGameplayOffset))
+        return Refuse("gameplay block refused", kGameplayOffset);
     if (player == 0)
     {
-        TheCareerSettings.LoadGameplayData(buffer + kGameplayOffset);
         if (GRaceDatabase::mObj != nullptr)
             GRaceDatabase::mObj->LoadBestScores(staged->races, staged->numRaces);
         memcpy(TheUnlockData, staged->unlocks, sizeof(TheUnlockData));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,19 @@ TEST_F(SaveGameplayTest, ARefusedBufferLeavesScoresAndGameplayAlone)
     EXPECT_FALSE(Races().CheckRaceScoreFlags(Attrib::StringHash32("1.1.0"), GRaceDatabase::kCompleted_ContextCareer));
     EXPECT_EQ(Gameplay(), gameplay);
 
-    testsupport::SaveWriter().U32(L::kMarkers, 0).Apply(saved);
+    // A gameplay block its manager refuses refuses the whole load; a block of zeros (a save made
+    // without a manager) is skipped.
+    testsupport::SaveWriter().U32(L::kMarkers, 0).U32(L::kGameplay + 16, 0x12345678u).Apply(saved);
+    EXPECT_FALSE(mDatabase.LoadUserProfileFromBuffer(saved.data(), static_cast<int>(saved.size()), 0));
+    EXPECT_FALSE(Races().CheckRaceScoreFlags(Attrib::StringHash32("1.1.0"), GRaceDatabase::kCompleted_ContextCareer));
+    EXPECT_EQ(Gameplay(), gameplay);
+    Bytes zeros = saved;
+    std::fill(zeros.begin() + L::kGameplay, zeros.begin() + L::kGameplay + GManager::kSaveBlockSize, 0);
+    testsupport::SaveWriter::Sign(zeros);
+    EXPECT_TRUE(mDatabase.LoadUserProfileFromBuffer(zeros.data(), static_cast<int>(zeros.size()), 0));
+    EXPECT_EQ(Gameplay(), gameplay);
+
+    testsupport::SaveWriter().U32(L::kGameplay + 16, 0x656D6147u).Apply(saved);
     EXPECT_TRUE(mDatabase.LoadUserProfileFromBuffer(saved.data(), static_cast<int>(saved.size()), 0));
     EXPECT_TRUE(Races().CheckRaceScoreFlags(Attrib::StringHash32("1.1.0"), GRaceDatabase::kCompleted_ContextCareer));
     EXPECT_NE(Gameplay(), gameplay) << "the saved block, without the pending message, came back";

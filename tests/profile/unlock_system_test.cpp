@@ -144,6 +144,17 @@ TEST_F(UnlockSystemTest, CarsByBinTypeAndBonusRules)
     EXPECT_FALSE(UnlockSystem::IsCarUnlocked(UNLOCK_QUICK_RACE, racer->Handle, 0));
     EXPECT_FALSE(UnlockSystem::IsCarUnlocked(UNLOCK_CAREER_MODE, racer->Handle, 0));
 
+    // A car available only from bin 2 is locked, unless it is one of the ten always-unlocked types.
+    Career().CurrentBin = 16;
+    stable.CarTable[150] = {150, Attrib::StringToKey("fe_late"), Attrib::StringToKey("pf_racer05"), 0x10001u,
+                            FECarRecord::kNoCustomization, FECarRecord::kNoCareerHandle, 0};
+    stable.CarTable[151] = stable.CarTable[150];
+    stable.CarTable[151].Handle = 151;
+    stable.CarTable[151].VehicleKey = Attrib::StringToKey("pf_racer");
+    EXPECT_TRUE(UnlockSystem::IsCarUnlocked(UNLOCK_QUICK_RACE, 150, 0));
+    EXPECT_FALSE(UnlockSystem::IsCarUnlocked(UNLOCK_QUICK_RACE, 151, 0));
+    EXPECT_FALSE(UnlockSystem::IsCarUnlocked(UNLOCK_CAREER_MODE, 150, 0)) << "the career goes by the bin only";
+
     // The rival cars open once their rival is beaten.
     const unsigned int bl5 = FEHashUpper("BL5");
     ASSERT_NE(stable.GetCarRecordByHandle(bl5), nullptr);

@@ -98,6 +98,10 @@ void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &option
     vault.Collection("frontend", "pursuit_length_in_pursuit").SetArray("#F9A7D5F7", Thresholds(15, 200.0f));
     vault.Collection("frontend", "cops_damaged").SetArray("#F9A7D5F7", Thresholds(14, 200.0f));
     vault.Collection("frontend", "cops_destroyed").SetArray("#F9A7D5F7", Thresholds(16, 200.0f));
+    vault.Collection("frontend", "fe_late")
+        .Set("region", AttribValue::Of<uint8_t>(0))
+        .Set("IsCustomizable", 1)
+        .Set("UnlockedAt", AttribValue::Of<uint8_t>(2));
     vault.Collection("pursuitlevels", "default").Set("EventWinHeatAdjust", 0.5f).Set("EvadeSuccessHeatAdjust", 0.75f);
     CollectionDesc &cooling = vault.Collection("fecooling", "default");
     for (const char *name : {"NewDecal", "NewBodyKit", "NewHood", "NewRim", "NewRimPaint", "NewRoofScoop",
@@ -155,8 +159,10 @@ std::vector<std::string> ProfileFixture::PresetNames()
 ProfileFixture::ProfileFixture(const ProfileFixtureOptions &options)
 {
     std::vector<CarDesc> cars = {ListedCar("pf_racer", "RACER00", "fe_racer"), ListedCar("pf_lot", "RACER01", "fe_lot"),
-                                 ListedCar("pf_template", "RACER00", "fe_racer"), ListedCar("pf_nomodel", "", "fe_racer")};
+                                 ListedCar("pf_template", "RACER00", "fe_racer"), ListedCar("pf_nomodel", "", "fe_racer"),
+                                 ListedCar("pf_racer05", "RACER05", "fe_late")};
     cars[2].Set("pvehicle", "NotInstantiable", 1);
+    cars[4].Set("pvehicle", kListingFlag, 0);
     for (CarDesc &car : cars)
         car.NoBounds().AllUpgrades(3);
     mVault = std::make_unique<CarVault>(cars, [options](VaultSchema &schema, VaultDesc &vault) {

@@ -4,7 +4,8 @@
 //
 //   "pvehicle": "pf_racer" (model RACER00, listed, frontend "fe_racer": region 0, customisable,
 //   cost 20000, maker 1, "RACER"), "pf_lot" (model RACER01, listed, "fe_lot": region 3, not
-//   customisable), "pf_template" (listed but not instantiable) and "pf_nomodel" (listed, no model);
+//   customisable), "pf_template" (listed but not instantiable), "pf_nomodel" (listed, no model) and
+//   "pf_racer05" (model RACER05, not listed, "fe_late": region 0, available from bin 2);
 //   ProfileFixtureOptions::racerCost and racerRegion change the racer's "frontend" record.
 //   "frontend" "default": default_car = "pf_racer".
 //   "presetride" "herocareerstart" (engine 1) and "bl2" (engine 2, tires 1).

@@ -8,8 +8,8 @@
 #include "game_buffer.h"
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
-#include "profile_save_setup.h"
 #include "profile/save_buffer.h"
+#include "profile_save_setup.h"
 
 #include <cstring>
 #include <vector>
@@ -48,7 +48,8 @@ void LoadOne(unsigned char *buffer, int size, int player, bool bothImages)
     {
         std::vector<unsigned char> saved(ProfileSave::kBufferSize);
         sDatabase->SaveUserProfileToBuffer(saved.data(), ProfileSave::kBufferSize);
-        Check(sDatabase->LoadUserProfileFromBuffer(saved.data(), ProfileSave::kBufferSize, 0), "its own save did not load");
+        Check(sDatabase->LoadUserProfileFromBuffer(saved.data(), ProfileSave::kBufferSize, 0),
+              "its own save did not load");
         Check(Image(0) == std::vector<unsigned char>(saved.begin(), saved.begin() + ProfileSave::kDigestOffset),
               "a save loaded and saved again came out otherwise");
     }

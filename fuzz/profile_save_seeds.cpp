@@ -28,7 +28,8 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     full.U32(L::kMarkers, 2).U32(L::kMarkers + 8, 1).U32(L::kMarkers + 12, 18).U32(L::kMarkers + 16, 0x1357u);
     full.Text(L::kName, "FUZZ", 32);
     full.U32(L::kOptions + L::kOptFEScale, 0x3F570A3Du).U32(L::kOptions + L::kOptAudioMode, 2);
-    full.U32(L::kOptions + L::kOptPlayer1 + L::kPlayerConfig, 4).U32(L::kOptions + L::kOptPlayer2 + L::kPlayerCurCam, 6);
+    full.U32(L::kOptions + L::kOptPlayer1 + L::kPlayerConfig, 4)
+        .U32(L::kOptions + L::kOptPlayer2 + L::kPlayerCurCam, 6);
     const size_t car0 = L::kStable, cz0 = L::kStable + L::kCustomizations, cr0 = L::kStable + L::kCareers;
     full.U32(car0, 0).U32(car0 + 4, 0xFE00u).U32(car0 + 12, 0x10002u).U8(car0 + 16, 0).U8(car0 + 17, 0);
     full.U8(cz0 + 404, 0).U16(cz0, 3).U32(cz0 + 396, 1).U8(cr0, 0).U8(cr0 + 2, 3).U32(cr0 + 16, 5000);

@@ -27,7 +27,8 @@ void CountCareer(int &total, int &completed)
             const GRaceBin *bin = races->GetBinNumber(binNumber);
             if (bin == nullptr)
                 continue;
-            const auto count = [&](uint32_t hash) {
+            const auto count = [&](uint32_t hash)
+            {
                 ++total;
                 completed += races->CheckRaceScoreFlags(hash, GRaceDatabase::kCompleted_ContextCareer) ? 1 : 0;
             };
@@ -58,7 +59,8 @@ void CountChallenges(int &total, int &completed)
         if (race == nullptr || !race->GetIsChallengeSeriesRace() || (id != nullptr && strcmp(id, "19.8.31") == 0))
             continue;
         ++total;
-        completed += races->CheckRaceScoreFlags(race->GetEventHash(), GRaceDatabase::kCompleted_ContextQuickRace) ? 1 : 0;
+        completed +=
+            races->CheckRaceScoreFlags(race->GetEventHash(), GRaceDatabase::kCompleted_ContextQuickRace) ? 1 : 0;
     }
 }
 

@@ -80,16 +80,11 @@ void HighScoresDatabase::CommitPursuitInfo(const IPursuit *pursuit, uint32_t car
     cts.mNumTrafficCarsHit += pursuit->GetNumTrafficCarsHit();
     cts.mPropertyDamageValue += pursuit->GetValueOfPropertyDamaged();
 
-    const int values[PD_NUM_PD_TYPES] = {Ticks(pursuit->GetPursuitDuration()),
-                                         pursuit->GetTotalNumCopsInvolved(),
-                                         pursuit->GetNumCopsDamaged(),
-                                         pursuit->GetNumCopsDestroyed(),
-                                         pursuit->GetNumSpikeStripsDodged(),
-                                         pursuit->GetNumRoadblocksDodged(),
-                                         pursuit->GetNumHeliSpawns(),
-                                         cost,
-                                         static_cast<int>(infractions),
-                                         bounty};
+    const int values[PD_NUM_PD_TYPES] = {Ticks(pursuit->GetPursuitDuration()), pursuit->GetTotalNumCopsInvolved(),
+                                         pursuit->GetNumCopsDamaged(),         pursuit->GetNumCopsDestroyed(),
+                                         pursuit->GetNumSpikeStripsDodged(),   pursuit->GetNumRoadblocksDodged(),
+                                         pursuit->GetNumHeliSpawns(),          cost,
+                                         static_cast<int>(infractions),        bounty};
     for (int type = 0; type < PD_NUM_CAREER_TO_STORE; ++type)
         CareerPursuitDetails.IncValue(type, values[type]);
     // The best single pursuit: only a strictly greater value takes a ranking, so a tie keeps the
@@ -124,8 +119,8 @@ void HighScoresDatabase::CommitPursuitInfo(const IPursuit *pursuit, uint32_t car
 int HighScoresDatabase::CalcPursuitRank(int type, bool career) const
 {
     static const char *const kNames[PD_NUM_PD_TYPES] = {
-        "pursuit_length",     "cops_involved",     "cops_damaged",  "cops_destroyed",    "tire_spikes_dodged",
-        "roadblocks_dodged", "helis_involved",    "cost_to_state", "total_infractions", "bounty"};
+        "pursuit_length",    "cops_involved",  "cops_damaged",  "cops_destroyed",    "tire_spikes_dodged",
+        "roadblocks_dodged", "helis_involved", "cost_to_state", "total_infractions", "bounty"};
     uint32_t key = 0;
     if (type >= 0 && type < PD_NUM_PD_TYPES)
     {

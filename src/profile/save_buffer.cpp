@@ -180,8 +180,8 @@ void ReadPlayer(SaveBufferReader &r, PlayerSettings &p)
 
 float *Volumes(AudioSettings &a, int i)
 {
-    float *const all[] = {&a.MasterVol, &a.SpeechVol,  &a.FEMusicVol, &a.IGMusicVol, &a.SoundEffectsVol,
-                          &a.EngineVol, &a.CarVol,     &a.AmbientVol, &a.SpeedVol};
+    float *const all[] = {&a.MasterVol, &a.SpeechVol, &a.FEMusicVol, &a.IGMusicVol, &a.SoundEffectsVol,
+                          &a.EngineVol, &a.CarVol,    &a.AmbientVol, &a.SpeedVol};
     return all[i];
 }
 constexpr int kNumVolumes = 9;
@@ -556,9 +556,9 @@ void WriteHighScoresImage(SaveBufferWriter &w, const HighScoresDatabase &h)
         w.I32(s.Value);
     }
     const CostToStateScores &c = h.CostToStateDetails;
-    for (int32_t v : {c.mNumRoadblocksDeployed, c.mNumTrafficCarsHit, c.mNumSpikeStripsDeployed,
-                      c.mNumHeliSpikeStripsDeployed, c.mNumCopCarsDeployed, c.mNumSupportVehiclesDeployed,
-                      c.mPropertyDamageValue, c.mNumPropertiesDamaged})
+    for (int32_t v :
+         {c.mNumRoadblocksDeployed, c.mNumTrafficCarsHit, c.mNumSpikeStripsDeployed, c.mNumHeliSpikeStripsDeployed,
+          c.mNumCopCarsDeployed, c.mNumSupportVehiclesDeployed, c.mPropertyDamageValue, c.mNumPropertiesDamaged})
         w.I32(v);
     w.U32(h.PreviouslyPursuedCarFEKey);
 }
@@ -589,9 +589,9 @@ void ReadHighScoresImage(SaveBufferReader &r, HighScoresDatabase &h)
         r.Bytes(d.PursuitName, TopEvadedPursuitDetail::kNameSize);
         r.Require(d.PursuitName[TopEvadedPursuitDetail::kNameSize - 1] == '\0', "pursuit name without terminator");
         d.CarFEKey = r.U32();
-        for (int32_t *v : {&d.Bounty, &d.Length, &d.NumCops, &d.NumCopsDamaged, &d.NumCopsDestroyed,
-                           &d.NumRoadblocksDodged, &d.NumSpikeStripsDodged, &d.TotalCostToState, &d.NumInfractions,
-                           &d.NumHelicopters})
+        for (int32_t *v :
+             {&d.Bounty, &d.Length, &d.NumCops, &d.NumCopsDamaged, &d.NumCopsDestroyed, &d.NumRoadblocksDodged,
+              &d.NumSpikeStripsDodged, &d.TotalCostToState, &d.NumInfractions, &d.NumHelicopters})
             *v = r.I32();
     }
     for (int32_t &v : h.CareerPursuitDetails.Value)
@@ -602,9 +602,9 @@ void ReadHighScoresImage(SaveBufferReader &r, HighScoresDatabase &h)
         s.Value = r.I32();
     }
     CostToStateScores &c = h.CostToStateDetails;
-    for (int32_t *v : {&c.mNumRoadblocksDeployed, &c.mNumTrafficCarsHit, &c.mNumSpikeStripsDeployed,
-                       &c.mNumHeliSpikeStripsDeployed, &c.mNumCopCarsDeployed, &c.mNumSupportVehiclesDeployed,
-                       &c.mPropertyDamageValue, &c.mNumPropertiesDamaged})
+    for (int32_t *v :
+         {&c.mNumRoadblocksDeployed, &c.mNumTrafficCarsHit, &c.mNumSpikeStripsDeployed, &c.mNumHeliSpikeStripsDeployed,
+          &c.mNumCopCarsDeployed, &c.mNumSupportVehiclesDeployed, &c.mPropertyDamageValue, &c.mNumPropertiesDamaged})
         *v = r.I32();
     h.PreviouslyPursuedCarFEKey = r.U32();
 }
@@ -693,7 +693,8 @@ void ReadPlaylist(SaveBufferReader &r, JukeboxEntry (&playlist)[kMaxPlaylistSong
         e.SongIndex = r.U32();
         e.PlayabilityField = static_cast<uint8_t>(r.U8());
         r.Require(e.PlayabilityField <= ePLAY_ALL, "song playability out of range");
-        r.Require(e.SongIndex < static_cast<uint32_t>(g_MaxSongs) || (e.SongIndex == 0 && e.PlayabilityField == ePLAY_OFF),
+        r.Require(e.SongIndex < static_cast<uint32_t>(g_MaxSongs) ||
+                      (e.SongIndex == 0 && e.PlayabilityField == ePLAY_OFF),
                   "playlist song index out of range");
         r.Skip(3);
     }
@@ -843,7 +844,8 @@ bool cFrontendDatabase::LoadUserProfileFromBuffer(const unsigned char *buffer, i
         return false;
     // Player 2's own controller settings apply in the split-screen race.
     if (player == 1)
-        CurrentUserProfiles[0].TheOptionsSettings.ThePlayerSettings[1] = profile->TheOptionsSettings.ThePlayerSettings[0];
+        CurrentUserProfiles[0].TheOptionsSettings.ThePlayerSettings[1] =
+            profile->TheOptionsSettings.ThePlayerSettings[0];
     return true;
 }
 

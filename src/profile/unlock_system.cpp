@@ -207,14 +207,13 @@ void DefaultUnlockData()
     {
         eUnlockableEntity entity;
         uint8_t level;
-    } kMax[] = {{UNLOCKABLE_THING_PUT_TIRES, 3},       {UNLOCKABLE_THING_PUT_BRAKES, 4},
-                {UNLOCKABLE_THING_PUT_CHASSIS, 3},     {UNLOCKABLE_THING_PUT_TRANSMISSION, 4},
-                {UNLOCKABLE_THING_PUT_ENGINE, 4},      {UNLOCKABLE_THING_PUT_INDUCTION, 3},
-                {UNLOCKABLE_THING_PUT_NOS, 3},         {UNLOCKABLE_THING_BODY_KIT, 4},
-                {UNLOCKABLE_THING_SPOILERS, 5},        {UNLOCKABLE_THING_RIM_BRANDS, 6},
-                {UNLOCKABLE_THING_HOODS, 6},           {UNLOCKABLE_THING_ROOF_SCOOPS, 6},
-                {UNLOCKABLE_THING_CUSTOM_HUD, 4},      {UNLOCKABLE_THING_WINDOW_TINT, 4},
-                {UNLOCKABLE_THING_PAINTABLE_BODY, 3},  {UNLOCKABLE_VINYLS_GROUP_BODY, 6}};
+    } kMax[] = {
+        {UNLOCKABLE_THING_PUT_TIRES, 3},        {UNLOCKABLE_THING_PUT_BRAKES, 4},  {UNLOCKABLE_THING_PUT_CHASSIS, 3},
+        {UNLOCKABLE_THING_PUT_TRANSMISSION, 4}, {UNLOCKABLE_THING_PUT_ENGINE, 4},  {UNLOCKABLE_THING_PUT_INDUCTION, 3},
+        {UNLOCKABLE_THING_PUT_NOS, 3},          {UNLOCKABLE_THING_BODY_KIT, 4},    {UNLOCKABLE_THING_SPOILERS, 5},
+        {UNLOCKABLE_THING_RIM_BRANDS, 6},       {UNLOCKABLE_THING_HOODS, 6},       {UNLOCKABLE_THING_ROOF_SCOOPS, 6},
+        {UNLOCKABLE_THING_CUSTOM_HUD, 4},       {UNLOCKABLE_THING_WINDOW_TINT, 4}, {UNLOCKABLE_THING_PAINTABLE_BODY, 3},
+        {UNLOCKABLE_VINYLS_GROUP_BODY, 6}};
     for (const auto &row : kMax)
         gMaxPartLevels[row.entity] = row.level;
 }
@@ -251,7 +250,8 @@ void MarkUnlockableThingSeen(eUnlockableEntity entity, int filters)
     if (!ValidEntity(entity))
         return;
     UnlockDatum &datum = TheUnlockData[entity];
-    const auto see = [](int8_t &seen, int8_t &isNew) {
+    const auto see = [](int8_t &seen, int8_t &isNew)
+    {
         if (++seen > 3)
         {
             seen = 0;
@@ -278,10 +278,10 @@ bool DoesCategoryHaveNewUnlock(int category)
     static const eUnlockableEntity kParts[] = {UNLOCKABLE_THING_BODY_KIT, UNLOCKABLE_THING_SPOILERS,
                                                UNLOCKABLE_THING_RIM_BRANDS, UNLOCKABLE_THING_HOODS,
                                                UNLOCKABLE_THING_ROOF_SCOOPS};
-    static const eUnlockableEntity kPerformance[] = {
-        UNLOCKABLE_THING_PUT_TIRES,  UNLOCKABLE_THING_PUT_BRAKES,    UNLOCKABLE_THING_PUT_CHASSIS,
-        UNLOCKABLE_THING_PUT_TRANSMISSION, UNLOCKABLE_THING_PUT_ENGINE, UNLOCKABLE_THING_PUT_INDUCTION,
-        UNLOCKABLE_THING_PUT_NOS};
+    static const eUnlockableEntity kPerformance[] = {UNLOCKABLE_THING_PUT_TIRES,   UNLOCKABLE_THING_PUT_BRAKES,
+                                                     UNLOCKABLE_THING_PUT_CHASSIS, UNLOCKABLE_THING_PUT_TRANSMISSION,
+                                                     UNLOCKABLE_THING_PUT_ENGINE,  UNLOCKABLE_THING_PUT_INDUCTION,
+                                                     UNLOCKABLE_THING_PUT_NOS};
     static const eUnlockableEntity kVisual[] = {UNLOCKABLE_THING_CUSTOM_HUD,     UNLOCKABLE_THING_WINDOW_TINT,
                                                 UNLOCKABLE_THING_PAINTABLE_BODY, UNLOCKABLE_VINYLS_GROUP_BODY,
                                                 UNLOCKABLE_DECAL_NUMBERS,        UNLOCKABLE_DECAL_HOOD};
@@ -304,19 +304,28 @@ void AwardUnlockUpgrade(const Attrib::Gen::gameplay &collection)
     {
         const char *id;
         eUnlockableEntity entity;
-    } kParts[] = {{"brakes", UNLOCKABLE_THING_PUT_BRAKES},      {"chassis", UNLOCKABLE_THING_PUT_CHASSIS},
-                  {"engine", UNLOCKABLE_THING_PUT_ENGINE},      {"induction", UNLOCKABLE_THING_PUT_INDUCTION},
-                  {"nos", UNLOCKABLE_THING_PUT_NOS},            {"tires", UNLOCKABLE_THING_PUT_TIRES},
-                  {"transmission", UNLOCKABLE_THING_PUT_TRANSMISSION}, {"bodykit", UNLOCKABLE_THING_BODY_KIT},
-                  {"decals", UNLOCKABLE_DECAL_HOOD},            {"hood", UNLOCKABLE_THING_HOODS},
-                  {"hud", UNLOCKABLE_THING_CUSTOM_HUD},         {"numbers", UNLOCKABLE_DECAL_NUMBERS},
-                  {"paint", UNLOCKABLE_THING_PAINTABLE_BODY},   {"rims", UNLOCKABLE_THING_RIM_BRANDS},
-                  {"roofscoop", UNLOCKABLE_THING_ROOF_SCOOPS},  {"spoiler", UNLOCKABLE_THING_SPOILERS},
-                  {"tint", UNLOCKABLE_THING_WINDOW_TINT},       {"vinyls", UNLOCKABLE_VINYLS_GROUP_BODY}};
+    } kParts[] = {{"brakes", UNLOCKABLE_THING_PUT_BRAKES},
+                  {"chassis", UNLOCKABLE_THING_PUT_CHASSIS},
+                  {"engine", UNLOCKABLE_THING_PUT_ENGINE},
+                  {"induction", UNLOCKABLE_THING_PUT_INDUCTION},
+                  {"nos", UNLOCKABLE_THING_PUT_NOS},
+                  {"tires", UNLOCKABLE_THING_PUT_TIRES},
+                  {"transmission", UNLOCKABLE_THING_PUT_TRANSMISSION},
+                  {"bodykit", UNLOCKABLE_THING_BODY_KIT},
+                  {"decals", UNLOCKABLE_DECAL_HOOD},
+                  {"hood", UNLOCKABLE_THING_HOODS},
+                  {"hud", UNLOCKABLE_THING_CUSTOM_HUD},
+                  {"numbers", UNLOCKABLE_DECAL_NUMBERS},
+                  {"paint", UNLOCKABLE_THING_PAINTABLE_BODY},
+                  {"rims", UNLOCKABLE_THING_RIM_BRANDS},
+                  {"roofscoop", UNLOCKABLE_THING_ROOF_SCOOPS},
+                  {"spoiler", UNLOCKABLE_THING_SPOILERS},
+                  {"tint", UNLOCKABLE_THING_WINDOW_TINT},
+                  {"vinyls", UNLOCKABLE_VINYLS_GROUP_BODY}};
     const char *id =
         static_cast<const bPtr32<const char> *>(Attrib::Gen::ReadAttribute(collection, kUpgradePartIDKey, 0, 4))->Get();
-    const int level =
-        *static_cast<const int32_t *>(Attrib::Gen::ReadAttribute(collection, Attrib::StringToKey("UpgradeLevel"), 0, 4));
+    const int level = *static_cast<const int32_t *>(
+        Attrib::Gen::ReadAttribute(collection, Attrib::StringToKey("UpgradeLevel"), 0, 4));
     if (id == nullptr)
         return;
     eUnlockableEntity entity = UNLOCKABLE_THING_UNKNOWN;
@@ -407,7 +416,8 @@ const FECarPartInfo *LookupFEPartInfo(eUnlockableEntity entity, int level)
     for (uint32_t key = frontend->GetFirstCollection(); key != 0; key = frontend->GetNextCollection(key))
     {
         const Attrib::Collection *collection = frontend->GetCollection(key);
-        if (collection == nullptr || collection->GetParent() == nullptr || collection->GetParent()->GetKey() != carparts)
+        if (collection == nullptr || collection->GetParent() == nullptr ||
+            collection->GetParent()->GetKey() != carparts)
             continue;
         const Attrib::Gen::frontend part(key);
         if (*static_cast<const int32_t *>(Attrib::Gen::ReadAttribute(part, kFECarPartNameKey, 0, 4)) != entity)
@@ -501,13 +511,13 @@ bool CareerUnlocker::IsCarUnlocked(int, unsigned int carHandle, int)
 
 bool CareerUnlocker::IsBackroomAvailable(int filters, eUnlockableEntity entity, int player)
 {
-    static const eUnlockableEntity kParts[] = {UNLOCKABLE_THING_BODY_KIT,    UNLOCKABLE_THING_SPOILERS,
-                                               UNLOCKABLE_THING_RIM_BRANDS,  UNLOCKABLE_THING_HOODS,
-                                               UNLOCKABLE_THING_ROOF_SCOOPS, UNLOCKABLE_THING_CUSTOM_HUD,
-                                               UNLOCKABLE_THING_RIM_BRAND_01};
+    static const eUnlockableEntity kParts[] = {
+        UNLOCKABLE_THING_BODY_KIT,    UNLOCKABLE_THING_SPOILERS,   UNLOCKABLE_THING_RIM_BRANDS,  UNLOCKABLE_THING_HOODS,
+        UNLOCKABLE_THING_ROOF_SCOOPS, UNLOCKABLE_THING_CUSTOM_HUD, UNLOCKABLE_THING_RIM_BRAND_01};
     static const eUnlockableEntity kVisual[] = {UNLOCKABLE_THING_PAINT_METALLIC, UNLOCKABLE_VINYLS_GROUP_FLAME,
                                                 UNLOCKABLE_DECAL_WINDSHIELD};
-    const auto any = [filters, player](const eUnlockableEntity *members, size_t count) {
+    const auto any = [filters, player](const eUnlockableEntity *members, size_t count)
+    {
         for (size_t i = 0; i < count; ++i)
             if (IsBackroomAvailable(filters, members[i], player))
                 return true;
@@ -561,42 +571,55 @@ bool OnlineUnlocker::IsCarUnlocked(int filters, unsigned int carHandle, int)
 
 // ---- The facade ----
 
-#define UNLOCK_SYSTEM_OR(CALL)                                                                                         \
-    ((filters & UNLOCK_QUICK_RACE) != 0 && QuickRaceUnlocker::CALL) ||                                                 \
-        ((filters & UNLOCK_CAREER_MODE) != 0 && CareerUnlocker::CALL) ||                                               \
-        ((filters & UNLOCK_ONLINE) != 0 && OnlineUnlocker::CALL)
+namespace
+{
+// The OR of the answers of the contexts the filters name; ask(unlocker) asks one of them.
+template <typename Ask>
+bool AnyContext(int filters, Ask ask)
+{
+    return ((filters & UNLOCK_QUICK_RACE) != 0 && ask(QuickRaceUnlocker())) ||
+           ((filters & UNLOCK_CAREER_MODE) != 0 && ask(CareerUnlocker())) ||
+           ((filters & UNLOCK_ONLINE) != 0 && ask(OnlineUnlocker()));
+}
+} // namespace
 
 bool UnlockSystem::IsUnlockableUnlocked(int filters, eUnlockableEntity entity, int level, int player, bool next)
 {
-    return UnlockAllThings != 0 || UNLOCK_SYSTEM_OR(IsUnlockableUnlocked(filters, entity, level, player, next));
+    return UnlockAllThings != 0 ||
+           AnyContext(filters,
+                      [&](auto u) { return decltype(u)::IsUnlockableUnlocked(filters, entity, level, player, next); });
 }
 
 bool UnlockSystem::IsCarPartUnlocked(int filters, int slot, const CarPart *part, int player, bool next)
 {
-    return UnlockAllThings != 0 || UNLOCK_SYSTEM_OR(IsCarPartUnlocked(filters, slot, part, player, next));
+    return UnlockAllThings != 0 ||
+           AnyContext(filters,
+                      [&](auto u) { return decltype(u)::IsCarPartUnlocked(filters, slot, part, player, next); });
 }
 
 bool UnlockSystem::IsPerfPackageUnlocked(int filters, int type, int level, int player, bool next)
 {
-    return UnlockAllThings != 0 || UNLOCK_SYSTEM_OR(IsPerfPackageUnlocked(filters, type, level, player, next));
+    return UnlockAllThings != 0 ||
+           AnyContext(filters,
+                      [&](auto u) { return decltype(u)::IsPerfPackageUnlocked(filters, type, level, player, next); });
 }
 
 bool UnlockSystem::IsTrackUnlocked(int filters, uint32_t raceHash, int player)
 {
-    return UnlockAllThings != 0 || UNLOCK_SYSTEM_OR(IsTrackUnlocked(filters, raceHash, player));
+    return UnlockAllThings != 0 ||
+           AnyContext(filters, [&](auto u) { return decltype(u)::IsTrackUnlocked(filters, raceHash, player); });
 }
 
 bool UnlockSystem::IsCarUnlocked(int filters, unsigned int carHandle, int player)
 {
-    return UnlockAllThings != 0 || UNLOCK_SYSTEM_OR(IsCarUnlocked(filters, carHandle, player));
+    return UnlockAllThings != 0 ||
+           AnyContext(filters, [&](auto u) { return decltype(u)::IsCarUnlocked(filters, carHandle, player); });
 }
 
 bool UnlockSystem::IsBackroomAvailable(int filters, eUnlockableEntity entity, int player)
 {
-    return UNLOCK_SYSTEM_OR(IsBackroomAvailable(filters, entity, player));
+    return AnyContext(filters, [&](auto u) { return decltype(u)::IsBackroomAvailable(filters, entity, player); });
 }
-
-#undef UNLOCK_SYSTEM_OR
 
 bool UnlockSystem::IsUnlockableNew(int filters, eUnlockableEntity entity, int level)
 {
@@ -627,7 +650,8 @@ void UnlockSystem::ClearNewUnlock(eUnlockableEntity entity, int filters)
 int UnlockSystem::GetCarPartCost(int, int slot, const CarPart *part, int)
 {
     const eUnlockableEntity entity = MapCarPartToUnlockable(slot, part);
-    const FECarPartInfo *info = entity != UNLOCKABLE_THING_UNKNOWN ? LookupFEPartInfo(entity, PartLevel(part)) : nullptr;
+    const FECarPartInfo *info =
+        entity != UNLOCKABLE_THING_UNKNOWN ? LookupFEPartInfo(entity, PartLevel(part)) : nullptr;
     return info != nullptr ? static_cast<int>(info->Cost) : 0;
 }
 

@@ -115,9 +115,8 @@ TEST_F(CareerPursuitTest, ThePlayersEvadedPursuitEndedByTheCopManagerReachesTheP
 {
     Vexil::System::Init();
     coptest::CopFakesScope fakes;
-    testsupport::AIScenario scenario(testsupport::JunctionMap(),
-                                     {testsupport::ScenarioCar(testsupport::kScenarioCar),
-                                      testsupport::ScenarioCar("copmidsize")});
+    testsupport::AIScenario scenario(testsupport::JunctionMap(), {testsupport::ScenarioCar(testsupport::kScenarioCar),
+                                                                  testsupport::ScenarioCar("copmidsize")});
     ASSERT_TRUE(scenario.IsReady());
     const eView savedView = eViews[EVIEW_PLAYER1];
     Camera camera;

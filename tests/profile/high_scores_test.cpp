@@ -88,7 +88,8 @@ TEST(HighScores, TheTopFiveByBountyTakeAnEqualBountyBelow)
     Pursuit pursuit;
     for (int bounty : {500, 400, 300, 200, 100})
         scores.CommitPursuitInfo(&pursuit, static_cast<uint32_t>(bounty), bounty, 0);
-    const auto bounties = [&scores]() {
+    const auto bounties = [&scores]()
+    {
         std::vector<int> b;
         for (const TopEvadedPursuitDetail &d : scores.TopEvadedPursuitScores)
             b.push_back(d.Bounty);
@@ -172,8 +173,8 @@ TEST_F(PursuitRankTest, FifteenThresholdsRankAndOtherCountsNever)
         int type;
         int value;
         int rank;
-    } cases[] = {{PD_COPS_INVOLVED, 200, 1}, {PD_COPS_INVOLVED, 199, 2}, {PD_COPS_INVOLVED, 250, 1},
-                 {PD_COPS_INVOLVED, 60, 15}, {PD_COPS_INVOLVED, 59, 16}, {PD_COPS_DAMAGED, 500, 16},
+    } cases[] = {{PD_COPS_INVOLVED, 200, 1},   {PD_COPS_INVOLVED, 199, 2},      {PD_COPS_INVOLVED, 250, 1},
+                 {PD_COPS_INVOLVED, 60, 15},   {PD_COPS_INVOLVED, 59, 16},      {PD_COPS_DAMAGED, 500, 16},
                  {PD_COPS_DESTROYED, 500, 16}, {PD_SPIKESTRIPS_DODGED, 500, 16}};
     for (const Case &c : cases)
     {
@@ -205,8 +206,8 @@ namespace
 std::string MilestoneText(const char *type, float current, float goal, bool progress)
 {
     char text[64];
-    cFrontendDatabase::SetMilestoneDescriptionString(text, static_cast<int>(sizeof(text)),
-                                                     Attrib::StringHash32(type), current, goal, progress);
+    cFrontendDatabase::SetMilestoneDescriptionString(text, static_cast<int>(sizeof(text)), Attrib::StringHash32(type),
+                                                     current, goal, progress);
     return text;
 }
 

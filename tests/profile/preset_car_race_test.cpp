@@ -49,7 +49,8 @@ class PresetCarRaceTest : public testsupport::GameplayTest
         cFEng::mInstance = &mFEng;
         mScenario = std::make_unique<testsupport::AIScenario>(
             testsupport::WideRoadMap(), testsupport::QuickRaceCars(),
-            [this](testsupport::VaultSchema &schema, testsupport::VaultDesc &db) {
+            [this](testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
+            {
                 testsupport::RacerAttributes(schema, db);
                 mGameplay = testsupport::AddQuickRace(schema, db);
             });
@@ -100,8 +101,13 @@ TEST_F(PresetCarRaceTest, TheCareersPresetCarByItsHandleDrivesTheRace)
     const unsigned int handle = FEHashUpper("QRPRESET");
     FEPlayerCarDB &stable = mDatabase.GetUserProfile(0)->PlayersCarStable;
     // Record 3 holds the preset: a look-up by index would find another record or none.
-    stable.CarTable[3] = {handle, 0, Attrib::StringHash32(QuickRaceLayout::kPlayerCar), 0xF0010u,
-                          FECarRecord::kNoCustomization, FECarRecord::kNoCareerHandle, 0};
+    stable.CarTable[3] = {handle,
+                          0,
+                          Attrib::StringHash32(QuickRaceLayout::kPlayerCar),
+                          0xF0010u,
+                          FECarRecord::kNoCustomization,
+                          FECarRecord::kNoCareerHandle,
+                          0};
     mDatabase.GetUserProfile(0)->TheCareerSettings.CurrentCar = handle;
 
     Sim::Init(UCrc32("QuickGame"), Sim::USER_SINGLE);

@@ -98,7 +98,8 @@ uint32_t FloatBits(float f)
 SaveWriter GoldenTable(uint32_t stableCrc)
 {
     SaveWriter t;
-    const size_t opt = L::kOptions, car0 = L::kStable, cz3 = L::kStable + L::kCustomizations + 3 * L::kCustomizationRecord,
+    const size_t opt = L::kOptions, car0 = L::kStable,
+                 cz3 = L::kStable + L::kCustomizations + 3 * L::kCustomizationRecord,
                  cr4 = L::kStable + L::kCareers + 4 * L::kCareerRecord, hs = L::kHighScores;
     t.U32(L::kCurrentCar, 0x11223344u).U8(L::kCurrentBin, 7).U32(L::kCurrentCash, 0xA1B2C3D4u);
     t.U16(L::kAdaptiveDifficulty, 0xFFFE).U32(L::kSpecialFlags, 0x00162030u);
@@ -236,7 +237,8 @@ TEST_F(SaveBufferTest, RefusedBuffersChangeNothing)
     Bytes digest = good;
     digest[L::kDigest + 3] ^= 1;
     cases.push_back({"flipped digest", digest});
-    const auto resigned = [&good](const SaveWriter &w) {
+    const auto resigned = [&good](const SaveWriter &w)
+    {
         Bytes b = good;
         w.Apply(b);
         return b;

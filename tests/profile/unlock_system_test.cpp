@@ -56,8 +56,8 @@ TEST_F(UnlockSystemTest, StockPartsAreUnlockedInEveryContextAndHigherLevelsByThe
     EXPECT_TRUE(UnlockSystem::IsCarPartUnlocked(UNLOCK_QUICK_RACE, CARSLOTID_SPOILER, &level2, 0, false));
     EXPECT_TRUE(UnlockSystem::IsCarPartUnlocked(UNLOCK_ONLINE, CARSLOTID_SPOILER, &level2, 0, false));
     EXPECT_FALSE(UnlockSystem::IsCarPartUnlocked(UNLOCK_CAREER_MODE, CARSLOTID_SPOILER, &level2, 0, false));
-    EXPECT_TRUE(UnlockSystem::IsCarPartUnlocked(UNLOCK_CAREER_MODE | UNLOCK_QUICK_RACE, CARSLOTID_SPOILER, &level2, 0,
-                                                false));
+    EXPECT_TRUE(
+        UnlockSystem::IsCarPartUnlocked(UNLOCK_CAREER_MODE | UNLOCK_QUICK_RACE, CARSLOTID_SPOILER, &level2, 0, false));
     // A beaten career opens every quick-race level, and the development switch every query.
     Career().SetHasBeatenCareer();
     const CarPart level7 = PartOfLevel(7);
@@ -70,9 +70,8 @@ TEST_F(UnlockSystemTest, StockPartsAreUnlockedInEveryContextAndHigherLevelsByThe
 TEST_F(UnlockSystemTest, TheCareerOffersTheNextLevelAndAtTheTopEveryLevel)
 {
     Datum(UNLOCKABLE_THING_SPOILERS).CareerUnlockLevel = 2;
-    const auto unlocked = [](int level, bool next) {
-        return UnlockSystem::IsUnlockableUnlocked(UNLOCK_CAREER_MODE, UNLOCKABLE_THING_SPOILERS, level, 0, next);
-    };
+    const auto unlocked = [](int level, bool next)
+    { return UnlockSystem::IsUnlockableUnlocked(UNLOCK_CAREER_MODE, UNLOCKABLE_THING_SPOILERS, level, 0, next); };
     EXPECT_TRUE(unlocked(2, false));
     EXPECT_FALSE(unlocked(3, false));
     EXPECT_TRUE(unlocked(3, true));
@@ -146,8 +145,9 @@ TEST_F(UnlockSystemTest, CarsByBinTypeAndBonusRules)
 
     // A car available only from bin 2 is locked, unless it is one of the ten always-unlocked types.
     Career().CurrentBin = 16;
-    stable.CarTable[150] = {150, Attrib::StringToKey("fe_late"), Attrib::StringToKey("pf_racer05"), 0x10001u,
-                            FECarRecord::kNoCustomization, FECarRecord::kNoCareerHandle, 0};
+    stable.CarTable[150] = {150,      Attrib::StringToKey("fe_late"), Attrib::StringToKey("pf_racer05"),
+                            0x10001u, FECarRecord::kNoCustomization,  FECarRecord::kNoCareerHandle,
+                            0};
     stable.CarTable[151] = stable.CarTable[150];
     stable.CarTable[151].Handle = 151;
     stable.CarTable[151].VehicleKey = Attrib::StringToKey("pf_racer");

@@ -200,6 +200,8 @@ bool AnyCareerNew(const eUnlockableEntity (&members)[N])
 
 void DefaultUnlockData()
 {
+    // Kept as the game has it: the "new" markers start at 0, not UNLOCK_IS_OLD, so a fresh table
+    // reads stock (level 0) as new until the first visits or the first bin clears them.
     for (UnlockDatum &datum : TheUnlockData)
         datum = UnlockDatum();
     memset(gMaxPartLevels, 0, sizeof(gMaxPartLevels));

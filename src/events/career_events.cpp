@@ -12,6 +12,7 @@
 #include "hud/hud_elements.h"
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
+#include "profile/unlock_system.h"
 #include "sim/isimable.h"
 #include "ui/language.h"
 

@@ -493,6 +493,9 @@ void AICopManager::CommitPursuitDetails(IPursuit *pursuit)
     if (!CommitPursuitToCareer(index, pursuit, rep, !pursuit->IsPerpBusted()))
         return;
     perp->ClearPendingRepPoints();
+    // TODO: the player reputation work hands the stable's total bounty to the player's
+    // IReputation (SetReputationCareer) and, after an escape, posts MNotifyPlayerRep with the car
+    // record's bounty; neither exists yet.
 }
 
 // Queries.

@@ -8,18 +8,6 @@
 #include "ui/fe_hash.h"
 
 FEMarkerManager TheFEMarkerManager;
-CareerAwardLog TheCareerAwardLog;
-
-void AwardUnlockUpgrade(const Attrib::Gen::gameplay &collection)
-{
-    TheCareerAwardLog.mLastUpgradeKey = collection.GetCollection();
-    ++TheCareerAwardLog.mNumUpgradesAwarded;
-}
-
-void ClearAllNewStatus()
-{
-    ++TheCareerAwardLog.mNumNewStatusClears;
-}
 
 namespace
 {

@@ -1,8 +1,7 @@
 #pragma once
-// What the career's progress events award through the profile: an upgrade unlocked, the "new"
-// marks of the unlockable entities cleared on entering a bin, and the reward markers: the tokens
-// the player owns (spent once in the shop or on the impound) and the few offered for choosing
-// after a rival race. Main thread only.
+// The reward markers the career's progress events award: the tokens the player owns (spent once in
+// the shop or on the impound) and the few offered for choosing after a rival race. Main thread
+// only.
 #include "vehicle/upgrades.h"
 
 #include <cstdint>
@@ -14,14 +13,6 @@ namespace Gen
 class gameplay;
 }
 } // namespace Attrib
-
-// Unlocks the upgrade that the collection's award attributes name.
-// TODO: the unlock-system work completes this (the unlock table with its 57 entities); until then
-// the call is only recorded.
-void AwardUnlockUpgrade(const Attrib::Gen::gameplay &collection);
-// Clears the "new" marks of every unlockable entity.
-// TODO: the unlock-system work completes this; until then the call is only recorded.
-void ClearAllNewStatus();
 
 class FEMarkerManager
 {
@@ -100,6 +91,8 @@ class FEMarkerManager
     static constexpr int GetSaveBufferSize() { return kNumOwned * 12; }
     // The inventory, big-endian; the position after it.
     unsigned char *SaveToBuffer(unsigned char *buffer) const;
+    // Reads the inventory back; null, with it unchanged, when a kind or state is out of range.
+    const unsigned char *LoadFromBuffer(const unsigned char *buffer);
 
     OwnedMarker OwnedMarkers[kNumOwned];
     OwnedMarker TempSelectionMarkers[kNumOffers];
@@ -109,12 +102,3 @@ class FEMarkerManager
 };
 
 extern FEMarkerManager TheFEMarkerManager;
-
-// The recorded unlocks.
-struct CareerAwardLog
-{
-    uint32_t mLastUpgradeKey = 0;
-    int mNumUpgradesAwarded = 0;
-    int mNumNewStatusClears = 0;
-};
-extern CareerAwardLog TheCareerAwardLog;

@@ -1,5 +1,6 @@
 #include "profile/career_pursuit.h"
 
+#include "gameplay/ginfraction_manager.h"
 #include "gameplay/gmanager.h"
 #include "profile/fe_database_entry.h"
 
@@ -56,10 +57,20 @@ void AdjustStableHeat_EventWin(int playerNum)
         ForEachCareerRecord(*stable, [](FECareerRecord &record) { record.AdjustHeatOnEventWin(); });
 }
 
-bool CommitPursuitToCareer(int, IPursuit *, unsigned int, bool)
+bool CommitPursuitToCareer(int playerNum, IPursuit *pursuit, unsigned int rep, bool evaded)
 {
-    // TODO: the front-end database work commits to UserProfile::CommitPursuitInfo and the career
-    // record (CommitPursuitCarData, SetReputationCareer, MNotifyPlayerRep); no profile is loaded
-    // before it exists, so nothing is committed.
-    return false;
+    if (FEDatabase == nullptr || playerNum < 0 || playerNum > 1)
+        return false;
+    UserProfile *profile = FEDatabase->GetMultiplayerProfile(playerNum);
+    FEPlayerCarDB *stable = profile != nullptr ? &profile->PlayersCarStable : nullptr;
+    FECarRecord *car =
+        stable != nullptr ? stable->GetCarRecordByHandle(profile->TheCareerSettings.CurrentCar) : nullptr;
+    FECareerRecord *record = car != nullptr ? stable->GetCareerRecordByHandle(car->CareerHandle) : nullptr;
+    if (record == nullptr)
+        return false;
+    const GInfractionManager *infractions = GInfractionManager::Get();
+    profile->CommitPursuitInfo(pursuit, car->FEKey, static_cast<int32_t>(rep),
+                               infractions != nullptr ? infractions->GetNumInfractions() : 0);
+    record->CommitPursuitCarData(infractions != nullptr ? infractions->GetInfractions() : 0, rep, evaded);
+    return true;
 }

@@ -2,7 +2,7 @@
 // A profile's car stable and career: the car records (the buyable catalogue and the player's own
 // cars, all in one table), their customisation and career records, the sold history, and the
 // career settings with their one-time flags and mailbox. Plain records: the stable holds no
-// pointers and is saved as one image (fe_stable_image.cpp). Main thread only.
+// pointers and is saved as one image (save_buffer.cpp). Main thread only.
 #include "profile/fe_customization_record.h"
 
 #include <cstdint>
@@ -279,6 +279,9 @@ class FEPlayerCarDB
     // The stable's save image (big-endian, field by field); the position after it, or null when
     // size is short.
     unsigned char *SaveToBuffer(unsigned char *buffer, int size) const;
+    // Reads an image back; null, with the stable unchanged, when size is short or a record's
+    // customisation or career handle is outside its table.
+    const unsigned char *LoadFromBuffer(const unsigned char *buffer, int size);
     static constexpr int GetSaveBufferSize() { return kSaveBufferSize; }
 
     FECarRecord CarTable[kNumCars];
@@ -428,9 +431,11 @@ struct CareerSettings
     void ResumeCareer();
 
     // The gameplay part of the profile buffer (GManager::kSaveBlockSize bytes): written by the
-    // gameplay manager, or zeros when none exists; read back by it, skipped when none exists.
+    // gameplay manager, or zeros when none exists; read back by it, skipped when none exists or
+    // the part is all zeros (a save made without one). False only when the manager refused the
+    // part (it then changed nothing).
     bool SaveGameplayData(unsigned char *gameplayPart) const;
-    void LoadGameplayData(const unsigned char *gameplayPart) const;
+    bool LoadGameplayData(const unsigned char *gameplayPart) const;
 
     unsigned int CurrentCar = 0;   // handle of the career car in the stable
     unsigned int SpecialFlags = 0; // CS_SpecialFlags bits

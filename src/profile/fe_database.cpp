@@ -11,6 +11,7 @@
 #include "gameplay/race_parameters.h"
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
+#include "profile/unlock_system.h"
 #include "sfx/sfxobj_wlmelvix.h"
 #include "main/config_item.h"
 #include "menus/in_game_screens_entry.h"
@@ -177,7 +178,7 @@ void UserProfile::Default(int player, bool)
     {
         TheOptionsSettings.Default();
         TheCareerSettings.Default();
-        // TODO: the high-score work defaults the high scores here (HighScoresDatabase::Default).
+        HighScores.Default();
         CareerModeHasBeenCompletedAtLeastOnce = false;
         ReadSongList();
         for (JukeboxEntry &entry : Playlist)
@@ -204,6 +205,7 @@ cFrontendDatabase::cFrontendDatabase()
 cFrontendDatabase::~cFrontendDatabase()
 {
     delete[] m_pCarStableBackup;
+    DeallocBackupDB();
     delete SplitScreenCustomization;
 }
 
@@ -281,7 +283,7 @@ void cFrontendDatabase::DefaultProfile()
     bIsOptionsDirty = false;
     CurrentUserProfiles[0].PlayersCarStable.Default();
     // TODO: the memory-card service work clears its card-removed flag here.
-    // TODO: the unlock-system work resets the unlock table here (DefaultUnlockData).
+    DefaultUnlockData();
     TheFEMarkerManager.Default();
     if (GRaceDatabase::mObj != nullptr)
         GRaceDatabase::mObj->ClearRaceScores();

@@ -6,7 +6,9 @@
 // and kept for the run; profile 0 is the saved one, profile 1 exists only for a split-screen
 // race. Main thread only.
 #include "audio/audio_settings.h"
+#include "main/timer.h"
 #include "profile/fe_career_record.h"
+#include "profile/high_scores.h"
 #include "profile/jukebox.h"
 #include "profile/player_settings.h"
 
@@ -14,6 +16,7 @@
 
 class GRaceCustom;
 class GRaceParameters;
+class IPursuit;
 struct RideInfo;
 
 enum eFEGameMode : unsigned int
@@ -180,6 +183,25 @@ struct UserProfile
     void SetProfileNamed(bool named) { m_bNamed = named; }
     OptionsSettings *GetOptions() { return &TheOptionsSettings; }
 
+    void CommitHighScoresPauseQuit() { HighScores.CommitHighScoresPauseQuit(); }
+    void CommitPursuitInfo(const IPursuit *pursuit, uint32_t car, int32_t bounty, uint32_t infractions)
+    {
+        HighScores.CommitPursuitInfo(pursuit, car, bounty, infractions);
+    }
+
+    // The profile save buffer (save_buffer.cpp): 62,653 bytes; short, 41,465 (counted without the
+    // gameplay data and the race results; nothing writes that size).
+    static int GetSaveBufferSize(bool shortForm);
+    // Writes profile 0's buffer; size is the buffer's (the exact size: a short one is cut).
+    void SaveToBuffer(unsigned char *buffer, int size);
+    // Loads a buffer into the profile of player (0 with the career, 1 without career and
+    // playlist). False, with nothing changed, unless the buffer has the exact size, its digest and
+    // the running game's default-stable CRC, and every count and handle in it is in bounds.
+    bool LoadFromBuffer(const unsigned char *buffer, int size, bool unused, int player);
+    // The MD5 of len bytes at data, written (bounded by end) or compared at pos.
+    static void WriteProfileHash(const unsigned char *data, unsigned char *pos, int len, const unsigned char *end);
+    static bool VerifyProfileHash(const unsigned char *data, const unsigned char *pos, int len);
+
     char ProfileName[kNameSize] = {}; // zero-padded; a 32-character name has no terminator
     bool m_bNamed = false;
     OptionsSettings TheOptionsSettings;
@@ -187,6 +209,26 @@ struct UserProfile
     JukeboxEntry Playlist[kMaxPlaylistSongs];
     FEPlayerCarDB PlayersCarStable;
     bool CareerModeHasBeenCompletedAtLeastOnce = false;
+    HighScoresDatabase HighScores;
+};
+
+// The per-racer statistics of the last race, filled by the race and read by the post-race
+// screens; cleared with every time at zero.
+struct cFinishedRaceStats
+{
+    static constexpr int kMaxRacers = 8;
+    struct RacerStats
+    {
+        Timer mRaceTime;
+        Timer mBestLapTime;
+        float mTopSpeed = 0.0f; // m/s
+        int mPosition = 0;      // 1 the winner, 0 not placed
+    };
+
+    void Clear() { *this = cFinishedRaceStats(); }
+
+    RacerStats mRacers[kMaxRacers];
+    int mNumRacers = 0;
 };
 
 // The profile name as a terminated string (at most 32 characters).
@@ -259,13 +301,12 @@ class cFrontendDatabase
     void SetOptionsDirty(bool dirty) { bIsOptionsDirty = dirty; }
     bool IsOptionsDirty() const { return bIsOptionsDirty; }
 
-    // Marks a return from a race to the front end.
-    // TODO: the high-score work commits the pause quit's loss (UserProfile::CommitHighScoresPauseQuit).
+    // Marks a return from a race to the front end; a quit from the pause menu counts a loss.
     void NotifyExitRaceToFrontend(eExitRacePlaces place)
     {
         PostRaceOptionChosen = POST_RACE_OPT_QUIT;
-        mLastExitPlace = place;
-        ++mNumRaceExits;
+        if (place == EXIT_RACE_FROM_PAUSE)
+            CurrentUserProfiles[0].CommitHighScoresPauseQuit();
     }
     // A port of -1 first releases the player's old port from the front end's required ports.
     void SetPlayersJoystickPort(int player, int port);
@@ -285,6 +326,23 @@ class cFrontendDatabase
     // The stable backup around a garage visit: serialised images, compared byte for byte.
     void BackupCarStable();
     bool IsCarStableDirty();
+
+    // Profile 0's save buffer; player 1's load also hands its controls to profile 0's second
+    // player settings.
+    static int GetUserProfileSaveSize(bool shortForm) { return UserProfile::GetSaveBufferSize(shortForm); }
+    void SaveUserProfileToBuffer(unsigned char *buffer, int size) { CurrentUserProfiles[0].SaveToBuffer(buffer, size); }
+    bool LoadUserProfileFromBuffer(const unsigned char *buffer, int size, int player);
+    // The whole-profile backup around a card operation: taken once (take set), restored into
+    // profile 0 and freed, or freed.
+    void AllocBackupDB(bool take);
+    void RestoreFromBackupDB();
+    void DeallocBackupDB();
+
+    // The career's share of races and milestones, of challenge races and of rap-sheet ranks.
+    GameCompletionStats GetGameCompletionStats() const;
+    // A milestone's goal (and with progress, "current/goal") as the milestone screens show it.
+    static void SetMilestoneDescriptionString(char *out, int outSize, unsigned int typeKey, float current, float goal,
+                                              bool progress);
 
     // Label and icon helpers.
     static unsigned int GetChallengeHeaderHash(int n);
@@ -318,6 +376,7 @@ class cFrontendDatabase
     int RaceMode = 1; // GRace::Type of the quick race
     RaceSettings TheQuickRaceSettings[kNumRaceTypes];
     unsigned char *m_pCarStableBackup = nullptr;
+    unsigned char *m_pDBBackup = nullptr;
     unsigned int FEGameMode = eFE_GAME_MODE_NONE; // eFEGameMode bits
     eLoadSaveGame LoadSaveGame = eLOADSAVE_LOAD;
     FEKeyboardSettings mFEKeyboardSettings;
@@ -325,10 +384,9 @@ class cFrontendDatabase
     int iCurPauseOptionType = 0;
     FECustomizationRecord *SplitScreenCustomization = nullptr;
     char SplitScreenCarType[256] = {};
+    cFinishedRaceStats FinishedRaceStats;
     ePostRaceOptions PostRaceOptionChosen = POST_RACE_OPT_NEXT_RACE;
     int iCurrentViewBin = 0; // the career bin the race sheet shows
-    int mLastExitPlace = -1;
-    int mNumRaceExits = 0;
 
   private:
     bool mHasProfile1 = false;

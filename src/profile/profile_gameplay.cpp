@@ -18,11 +18,15 @@ bool CareerSettings::SaveGameplayData(unsigned char *gameplayPart) const
     return GManager::Get()->SaveGameplayData(gameplayPart, GManager::kSaveBlockSize);
 }
 
-void CareerSettings::LoadGameplayData(const unsigned char *gameplayPart) const
+bool CareerSettings::LoadGameplayData(const unsigned char *gameplayPart) const
 {
+    if (!GManager::Exists())
+        return true;
+    bool empty = true;
+    for (unsigned int i = 0; i < GManager::kSaveBlockSize && empty; ++i)
+        empty = gameplayPart[i] == 0;
     // A refused block leaves the gameplay data as it is: a new profile's after DefaultProfile.
-    if (GManager::Exists())
-        GManager::Get()->LoadGameplayData(gameplayPart, GManager::kSaveBlockSize);
+    return empty || GManager::Get()->LoadGameplayData(gameplayPart, GManager::kSaveBlockSize);
 }
 
 bool cFrontendDatabase::IsFinalEpicChase() const

@@ -12,6 +12,7 @@
 #include "main/event_queue.h"
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
+#include "profile/unlock_system.h"
 #include "support/ai_fixture.h"
 #include "support/message_hud.h"
 #include "support/player_fake.h"
@@ -40,14 +41,14 @@ class CareerEventsTest : public testsupport::GameplayTest
     {
         GameplayTest::SetUp();
         FEDatabase = &mDatabase;
-        TheCareerAwardLog = {};
+        DefaultUnlockData();
         TheFEMarkerManager.Default();
     }
     void TearDown() override
     {
         mStatus.reset();
         FEDatabase = nullptr;
-        TheCareerAwardLog = {};
+        DefaultUnlockData();
         TheFEMarkerManager.Default();
         GameplayTest::TearDown();
     }
@@ -63,15 +64,20 @@ class CareerEventsTest : public testsupport::GameplayTest
         cls.Field(kUpgradeAward, "int");
         cls.Field(kMarkerAward, "const char*");
         cls.Field(kMarkerPart, "const char*");
+        cls.Field("UpgradeLevel", "int");
         pack.MilestoneType("cops_damaged", 1);
         pack.Template("milestone");
         pack.Template("speedtrap", "trigger");
-        pack.Collection("gpcore", "award_up").Set(kUpgradeAward, 1);
+        pack.Collection("gpcore", "award_up")
+            .Set(kUpgradeAward, 1)
+            .Set(kMarkerPart, AttribValue::String("engine"))
+            .Set("UpgradeLevel", 2);
         pack.Collection("gpcore", "award_marker")
             .Set(kMarkerAward, AttribValue::String("backroom"))
             .Set(kMarkerPart, AttribValue::String("brakes"));
         pack.Collection("gpcore", "award_both")
             .Set(kUpgradeAward, 1)
+            .Set("UpgradeLevel", 1)
             .Set(kMarkerAward, AttribValue::String("backroom"))
             .Set(kMarkerPart, AttribValue::String("brakes"));
         std::vector<AttribValue> milestones, traps;
@@ -145,20 +151,24 @@ TEST_F(CareerEventsTest, EnteringABinWalksDownOneBinAtATime)
 {
     Build();
     CurrentBin() = 16;
+    TheUnlockData[UNLOCKABLE_THING_SPOILERS].CareerIsNewPart = 3;
     new EEnterBin(16);
     EXPECT_EQ(CurrentBin(), 16);
     EXPECT_TRUE(EnabledBins().empty());
-    EXPECT_EQ(TheCareerAwardLog.mNumNewStatusClears, 0);
+    EXPECT_EQ(TheUnlockData[UNLOCKABLE_THING_SPOILERS].CareerIsNewPart, 3);
 
-    // Outside gameplay each bin reached loads its vault, clears the new marks and awards its unlocks.
+    // Outside gameplay each bin reached loads its vault, clears the new marks and then awards its
+    // unlocks: bin 15's engine upgrade of level 2 is unlocked and new in the career.
     new EEnterBin(15);
     EXPECT_EQ(CurrentBin(), 15);
     EXPECT_EQ(EnabledBins(), (std::vector<int>{15}));
     EXPECT_TRUE(VaultLoaded(15));
     EXPECT_FALSE(VaultLoaded(14));
-    EXPECT_EQ(TheCareerAwardLog.mNumNewStatusClears, 1);
-    EXPECT_EQ(TheCareerAwardLog.mNumUpgradesAwarded, 1);
-    EXPECT_EQ(TheCareerAwardLog.mLastUpgradeKey, Attrib::StringToKey("award_up"));
+    EXPECT_EQ(TheUnlockData[UNLOCKABLE_THING_SPOILERS].CareerIsNewPart, UNLOCK_IS_OLD);
+    EXPECT_EQ(TheUnlockData[UNLOCKABLE_THING_PUT_ENGINE].CareerUnlockLevel, 2);
+    EXPECT_EQ(TheUnlockData[UNLOCKABLE_THING_PUT_ENGINE].CareerIsNewPart, 2);
+    EXPECT_TRUE(UnlockSystem::IsPerfPackageUnlocked(UNLOCK_CAREER_MODE, Physics::Upgrades::PUT_ENGINE, 2, 0, false));
+    EXPECT_FALSE(UnlockSystem::IsPerfPackageUnlocked(UNLOCK_CAREER_MODE, Physics::Upgrades::PUT_ENGINE, 3, 0, false));
     EXPECT_EQ(BrakeMarkers(), 0);
 }
 
@@ -167,13 +177,14 @@ TEST_F(CareerEventsTest, InGameplayTheStepsEnableRecordsOnly)
     Build();
     GManager::Get()->BeginGameplay();
     CurrentBin() = 16;
+    TheUnlockData[UNLOCKABLE_THING_SPOILERS].CareerIsNewPart = 3;
     new EEnterBin(13);
     EXPECT_EQ(CurrentBin(), 13);
     EXPECT_EQ(EnabledBins(), (std::vector<int>{15, 14, 13}));
     for (int bin : {15, 14, 13})
         EXPECT_FALSE(VaultLoaded(bin)) << bin;
-    EXPECT_EQ(TheCareerAwardLog.mNumNewStatusClears, 0);
-    EXPECT_EQ(TheCareerAwardLog.mNumUpgradesAwarded, 0);
+    EXPECT_EQ(TheUnlockData[UNLOCKABLE_THING_SPOILERS].CareerIsNewPart, 3);
+    EXPECT_EQ(TheUnlockData[UNLOCKABLE_THING_PUT_ENGINE].CareerUnlockLevel, 0);
     EXPECT_EQ(BrakeMarkers(), 0);
     GManager::Get()->EndGameplay();
 }
@@ -201,15 +212,20 @@ TEST_F(CareerEventsTest, AnAwardIsAnUpgradeBeforeAMarker)
     struct Case
     {
         const char *collection;
-        int upgrades, markers;
-    } cases[] = {{"award_both", 1, 0}, {"award_up", 1, 0}, {"award_marker", 0, 1}, {"nosuch", 0, 0}};
+        eUnlockableEntity unlocked; // unknown: none
+        int level, markers;
+    } cases[] = {{"award_both", UNLOCKABLE_THING_PUT_BRAKES, 1, 0},
+                 {"award_up", UNLOCKABLE_THING_PUT_ENGINE, 2, 0},
+                 {"award_marker", UNLOCKABLE_THING_UNKNOWN, 0, 1},
+                 {"nosuch", UNLOCKABLE_THING_UNKNOWN, 0, 0}};
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.collection);
-        TheCareerAwardLog = {};
+        DefaultUnlockData();
         TheFEMarkerManager.Default();
         new EAwardUpgrade(Attrib::StringToKey(c.collection));
-        EXPECT_EQ(TheCareerAwardLog.mNumUpgradesAwarded, c.upgrades);
+        for (int e = 0; e < NUM_UNLOCKABLES; ++e)
+            EXPECT_EQ(TheUnlockData[e].CareerUnlockLevel, e == c.unlocked ? c.level : 0) << e;
         // Outside a marker race the marker goes into the inventory at once, not into the offers.
         EXPECT_EQ(BrakeMarkers(), c.markers);
         EXPECT_EQ(TheFEMarkerManager.GetNumTempMarkers(), 0);

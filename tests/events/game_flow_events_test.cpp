@@ -289,10 +289,11 @@ TEST_F(GameFlowEvents, QuittingFromThePauseMenuTellsTheDatabase)
     mFE.feng.QueuePackagePush("Pause_Main.fng", 0, 0, false);
     mFE.Service();
     new EQuitToFE(GARAGETYPE_MAIN_FE, nullptr);
-    // The unload pops the pause menu later: the database is told first.
+    // The unload pops the pause menu later: the database is told first, and the quit counts a loss.
+    const int losses = mDatabase.GetUserProfile(0)->HighScores.TotalLosses;
     EventManager::RunEvents();
-    EXPECT_EQ(mDatabase.mNumRaceExits, 1);
-    EXPECT_EQ(mDatabase.mLastExitPlace, EXIT_RACE_FROM_PAUSE);
+    EXPECT_EQ(mDatabase.PostRaceOptionChosen, POST_RACE_OPT_QUIT);
+    EXPECT_EQ(mDatabase.GetUserProfile(0)->HighScores.TotalLosses, losses + 1);
 }
 
 int gRestarts = 0;

@@ -1,6 +1,10 @@
 #include "support/profile_fixture.h"
 
 #include "attrib/attrib_key.h"
+#include "profile/build_switches.h"
+#include "profile/career_awards.h"
+#include "profile/fe_database_entry.h"
+#include "profile/unlock_system.h"
 
 #include <string>
 
@@ -21,7 +25,11 @@ void AddProfileClasses(VaultSchema &schema)
         .Field("Cost", "int")
         .Field("UnlockedAt", "unsigned char")
         .Field("manufacturer", "int")
-        .Field("CollectionName", "const char*");
+        .Field("CollectionName", "const char*")
+        .Field("#3B874697", "int")
+        .Array("#1002EA65", "FECarPartInfo")
+        .Array("#F9A7D5F7", "float");
+    schema.Type("FECarPartInfo", 12);
     schema.Class("pursuitlevels").Field("EventWinHeatAdjust", "float").Field("EvadeSuccessHeatAdjust", "float");
     ClassDesc &cooling = schema.Class("fecooling");
     for (const char *name : {"NewDecal", "NewPaint", "NewVinyl", "NewBodyKit", "NewHood", "NewRim", "NewRimPaint",
@@ -35,7 +43,27 @@ void AddProfileClasses(VaultSchema &schema)
     schema.Class("gameplay")
         .Field("#06A077D5", "const char*")
         .Field("#3C2FDAAB", "const char*")
-        .Field("#AB0179F4", "float");
+        .Field("#AB0179F4", "float")
+        .Field("#0E0113FE", "int")
+        .Field("UpgradeLevel", "int");
+}
+
+AttribValue PartInfo(int level, float rep, float cost)
+{
+    struct
+    {
+        int32_t level;
+        float rep, cost;
+    } info = {level, rep, cost};
+    return AttribValue::Bytes(&info, sizeof(info));
+}
+
+std::vector<AttribValue> Thresholds(int count, float best)
+{
+    std::vector<AttribValue> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(AttribValue::Of<float>(best - 10.0f * static_cast<float>(i)));
+    return values;
 }
 
 void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &options)
@@ -56,6 +84,24 @@ void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &option
         .Set("Cost", 5000)
         .Set("manufacturer", 2)
         .Set("CollectionName", AttribValue::String("LOT"));
+    // Part prices: the spoilers and the engine under "carparts", the body kits outside it.
+    vault.Collection("frontend", "carparts");
+    vault.Collection("frontend", "pf_spoilers", "carparts")
+        .Set("#3B874697", 12)
+        .SetArray("#1002EA65", {PartInfo(1, 5.0f, 1500.9f), PartInfo(2, 8.0f, 2500.0f)});
+    vault.Collection("frontend", "pf_engine", "carparts")
+        .Set("#3B874697", 8)
+        .SetArray("#1002EA65", {PartInfo(3, 5.0f, 7000.0f)});
+    vault.Collection("frontend", "pf_bodykit").Set("#3B874697", 11).SetArray("#1002EA65", {PartInfo(1, 1.0f, 999.0f)});
+    // Rank thresholds, best first: 15 (200 down to 60), 14 and 16 values (never rank).
+    vault.Collection("frontend", "cops_involved").SetArray("#F9A7D5F7", Thresholds(15, 200.0f));
+    vault.Collection("frontend", "pursuit_length_in_pursuit").SetArray("#F9A7D5F7", Thresholds(15, 200.0f));
+    vault.Collection("frontend", "cops_damaged").SetArray("#F9A7D5F7", Thresholds(14, 200.0f));
+    vault.Collection("frontend", "cops_destroyed").SetArray("#F9A7D5F7", Thresholds(16, 200.0f));
+    vault.Collection("frontend", "fe_late")
+        .Set("region", AttribValue::Of<uint8_t>(0))
+        .Set("IsCustomizable", 1)
+        .Set("UnlockedAt", AttribValue::Of<uint8_t>(2));
     vault.Collection("pursuitlevels", "default").Set("EventWinHeatAdjust", 0.5f).Set("EvadeSuccessHeatAdjust", 0.75f);
     CollectionDesc &cooling = vault.Collection("fecooling", "default");
     for (const char *name : {"NewDecal", "NewBodyKit", "NewHood", "NewRim", "NewRimPaint", "NewRoofScoop",
@@ -82,6 +128,9 @@ void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &option
     vault.Collection("gameplay", "pf_award_cash")
         .Set("#06A077D5", AttribValue::String("Cash_Bonus"))
         .Set("#AB0179F4", 1500.75f);
+    vault.Collection("gameplay", "pf_upgrade_decals1").Set("#3C2FDAAB", AttribValue::String("decals")).Set("UpgradeLevel", 1);
+    vault.Collection("gameplay", "pf_upgrade_decals5").Set("#3C2FDAAB", AttribValue::String("decals")).Set("UpgradeLevel", 5);
+    vault.Collection("gameplay", "pf_upgrade_Tires").Set("#3C2FDAAB", AttribValue::String("Tires")).Set("UpgradeLevel", 2);
     vault.Collection("gameplay", "pf_award_nos")
         .Set("#06A077D5", AttribValue::String("backroom"))
         .Set("#3C2FDAAB", AttribValue::String("NOS"));
@@ -110,8 +159,10 @@ std::vector<std::string> ProfileFixture::PresetNames()
 ProfileFixture::ProfileFixture(const ProfileFixtureOptions &options)
 {
     std::vector<CarDesc> cars = {ListedCar("pf_racer", "RACER00", "fe_racer"), ListedCar("pf_lot", "RACER01", "fe_lot"),
-                                 ListedCar("pf_template", "RACER00", "fe_racer"), ListedCar("pf_nomodel", "", "fe_racer")};
+                                 ListedCar("pf_template", "RACER00", "fe_racer"), ListedCar("pf_nomodel", "", "fe_racer"),
+                                 ListedCar("pf_racer05", "RACER05", "fe_late")};
     cars[2].Set("pvehicle", "NotInstantiable", 1);
+    cars[4].Set("pvehicle", kListingFlag, 0);
     for (CarDesc &car : cars)
         car.NoBounds().AllUpgrades(3);
     mVault = std::make_unique<CarVault>(cars, [options](VaultSchema &schema, VaultDesc &vault) {
@@ -145,5 +196,30 @@ ProfileFixture::~ProfileFixture()
 {
     mData.reset();
     mVault.reset();
+}
+
+ProfileDatabase::ProfileDatabase(const ProfileFixtureOptions &options) : mFixture(options)
+{
+    Remake();
+}
+
+ProfileDatabase::~ProfileDatabase()
+{
+    FEDatabase = nullptr;
+    mDatabase.reset();
+    TheFEMarkerManager.Default();
+    DefaultUnlockData();
+    UnlockAllThings = 0;
+}
+
+void ProfileDatabase::Remake()
+{
+    FEDatabase = nullptr;
+    mDatabase.reset();
+    TheFEMarkerManager.Default();
+    mDatabase = std::make_unique<cFrontendDatabase>();
+    FEDatabase = mDatabase.get();
+    mDatabase->Default();
+    mDatabase->DefaultProfile();
 }
 } // namespace testsupport

@@ -15,6 +15,7 @@
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "support/ai_scenario.h"
+#include "support/feng_queue_rig.h"
 #include "support/quick_race_pack.h"
 #include "ui/fe_hash.h"
 #include "ui/feng.h"
@@ -45,8 +46,6 @@ class PresetCarRaceTest : public testsupport::GameplayTest
         SkipFENumAICars = QuickRaceLayout::kOpponents;
         SkipFEDisableCops = 1;
         SkipFEDisableTraffic = 1;
-        mSavedFEng = cFEng::mInstance;
-        cFEng::mInstance = &mFEng;
         mScenario = std::make_unique<testsupport::AIScenario>(
             testsupport::WideRoadMap(), testsupport::QuickRaceCars(),
             [this](testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
@@ -75,7 +74,6 @@ class PresetCarRaceTest : public testsupport::GameplayTest
         Physics::Info::Shutdown();
         mScenario.reset();
         FEDatabase = nullptr;
-        cFEng::mInstance = mSavedFEng;
         PhotoFinishScreen::mActive = 0;
         SkipFE = mSaved[0];
         SkipFENumAICars = mSaved[1];
@@ -90,8 +88,7 @@ class PresetCarRaceTest : public testsupport::GameplayTest
     std::unique_ptr<testsupport::AIScenario> mScenario;
     testsupport::QuickRaceGameplay mGameplay;
     cFrontendDatabase mDatabase;
-    cFEng mFEng;
-    cFEng *mSavedFEng = nullptr;
+    testsupport::FEngQueueRig mFE; // the package queue the race's screens go through
     std::vector<int> mSaved;
     std::string mSavedRaceID, mSavedPlayerCar;
 };

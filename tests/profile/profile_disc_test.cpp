@@ -69,7 +69,7 @@ TEST(ProfileSaveOwnProcessTest, TheDiscsDefaultProfileRoundTrips)
 {
     testsupport::ScratchFolder folder("citydrive_profile_save");
     std::string error;
-    ASSERT_TRUE(testsupport::WriteQuickRaceStartupDisc(folder.Path(), &error)) << error;
+    ASSERT_TRUE(testsupport::WriteQuickRaceFrontEndDisc(folder.Path(), &error)) << error;
     const std::string disc = folder.Path();
     const char *argv[] = {"citydrive", "--disc", disc.c_str(), "--headless", "--frames", "12",
                           "--video",   "none",   "--clock",    "stepped",    nullptr};

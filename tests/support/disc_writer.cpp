@@ -132,16 +132,23 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
 }
 } // namespace
 
-bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
+bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error)
 {
     const std::filesystem::path root(dir);
     if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, error))
         return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
+    return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error);
+}
+
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
+{
+    const std::filesystem::path root(dir);
+    if (!WriteQuickRaceFrontEndDisc(dir, error))
+        return false;
     const CityFiles city = WriteCity();
     const std::string region(kQuickRaceRegion);
-    return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
-           WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
+    return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error);
 }
 } // namespace testsupport

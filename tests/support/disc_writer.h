@@ -21,4 +21,7 @@ bool WriteStartupDisc(const std::string &dir, std::string *error);
 // place of the start-up one, and its gameplay pack. Without the front end the race runs with the
 // configuration items SkipFE=1 and SkipFERaceID=QuickRaceLayout::kEventID.
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error);
+// That disc without the city's track files: what the front end reads (the vaults, the global
+// bundle), small enough to write inside a test's 16-MB region.
+bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error);
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include "base/bstring.h"
 #include "ui/feng.h"
+#include "ui/menu_screen.h"
 
 const char gComment1[] = "Ortavel\x99 Kestrune";
 const char16_t gContentName[kSaveContentNameUnits] = u"Ortavel Kestrune";

@@ -152,18 +152,6 @@ extern FEngLastButtonLog TheFEngLastButtonLog;
 void SetLoadingScreenPackageName(const char *package);
 const char *GetLoadingScreenPackageName();
 
-// The screen that the memory card talks to.
-// TODO: the front-end screens complete this class; until then it only names its package.
-class MenuScreen
-{
-  public:
-    explicit MenuScreen(const char *package) : mPackageName(package) {}
-    const char *GetPackageName() const { return mPackageName; }
-
-  private:
-    const char *mPackageName;
-};
-
 // Lets the front end consume the actions of its "fe" queues.
 class cFEngJoyInput
 {

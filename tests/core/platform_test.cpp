@@ -21,6 +21,7 @@
 #include "track/track_streamer.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/menu_screen.h"
 
 #include "base/memory_pool.h"
 #include "support/death_test_style.h"
@@ -472,7 +473,14 @@ TEST_F(MemoryCardSaveInfo, DescribesASaveWithTheProfileNameCutToItsBuffer)
 
 TEST_F(MemoryCardSaveInfo, RepeatedBootCheckTellsTheCardScreen)
 {
-    MenuScreen screen("MC_Bootup.fng");
+    struct BootScreen : MenuScreen
+    {
+        using MenuScreen::MenuScreen;
+        void NotificationMessage(uint32_t, FEObject *, uint32_t, uintptr_t) override {}
+    };
+    ScreenConstructorData data;
+    data.PackageFilename = "MC_Bootup.fng";
+    BootScreen screen(&data);
     card.m_pFEScreen = &screen;
     imp.BootupCheckDone(TernmcIface::CardStatus(1), nullptr);
     EXPECT_EQ(feng.GetNumQueuedMessages(), 0) << "only a repeated boot check";

@@ -7,7 +7,6 @@
 #include <cstdarg>
 
 cFEng *cFEng::mInstance = nullptr;
-cFEngJoyInput *cFEngJoyInput::mInstance = nullptr;
 
 bool cFEng::IsPackagePushed(const char *package) const
 {
@@ -118,47 +117,7 @@ bool FEngIsScriptSet(const char *package, unsigned objectHash, unsigned scriptHa
            cFEng::mInstance->IsObjectScriptSet(package, objectHash, scriptHash);
 }
 
-FEngLastButtonLog TheFEngLastButtonLog;
 
-void FEngSetLastButton(const char *package, int button)
-{
-    TheFEngLastButtonLog.package = package;
-    TheFEngLastButtonLog.button = button;
-    ++TheFEngLastButtonLog.calls;
-}
-
-namespace
-{
-const char *gLoadingScreenPackage = nullptr;
-} // namespace
-
-void SetLoadingScreenPackageName(const char *package)
-{
-    gLoadingScreenPackage = package;
-}
-
-const char *GetLoadingScreenPackageName()
-{
-    return gLoadingScreenPackage;
-}
-
-bool cFEngJoyInput::IsJoyEnabled(int port)
-{
-    if (port == kPortAll)
-        return mDisabledPorts == 0;
-    return port >= 0 && port < kPortAll && (mDisabledPorts & (1u << port)) == 0;
-}
-
-void cFEngJoyInput::SetEnabled(int port, bool enabled)
-{
-    const unsigned bits = port == kPortAll ? (1u << kPortAll) - 1u : (port >= 0 && port < kPortAll ? 1u << port : 0u);
-    mDisabledPorts = enabled ? (mDisabledPorts & ~bits) : (mDisabledPorts | bits);
-}
-
-unsigned long FEngMapJoyportToJoyParam(int port)
-{
-    return port >= 0 && port < 32 ? 1ul << port : 0ul;
-}
 
 void cFEng::PushErrorPackage(const char *package, int, unsigned long)
 {
@@ -217,6 +176,21 @@ void cFEng::SetLastTick(const char *package, unsigned pass)
 {
     mTickedPackageHash = bStringHash(package);
     mLastTick = static_cast<long>(pass);
+}
+
+namespace
+{
+char gLoadingScreenPackage[64] = {};
+} // namespace
+
+void SetLoadingScreenPackageName(const char *package)
+{
+    bSafeStrCpy(gLoadingScreenPackage, package ? package : "", sizeof(gLoadingScreenPackage));
+}
+
+const char *GetLoadingScreenPackageName()
+{
+    return gLoadingScreenPackage;
 }
 
 void FEPrintf(const char *package, int objectHash, const char *format, ...)

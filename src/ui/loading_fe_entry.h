@@ -19,7 +19,3 @@ inline FEObject *FEngFindObject(const char *, unsigned int)
 }
 inline void FEngSetInvisible(FEObject *) {}
 
-inline const char *GetLoadingScreenPackageName()
-{
-    return "Loading.fng";
-}

@@ -5,6 +5,8 @@
 // BaseNotifySound (a UI sound trigger the subclass may veto or replace). It also asks the
 // on-screen keyboard for text and routes messages to an attached text-input object, which it
 // owns. The audio side hears of the screen at construction and destruction. Main thread only.
+#include "ui/fe_joy_pad.h" // FE_MSG_PAD_ACCEPT
+
 #include <cstdint>
 
 struct FEObject;
@@ -24,7 +26,6 @@ struct ScreenConstructorData
 // The messages of the screen base.
 constexpr uint32_t FE_MSG_TICK = 0xC98356BA;
 constexpr uint32_t FE_MSG_PAD_BACK = 0x911AB364;   // "PAD_BACK"
-constexpr uint32_t FE_MSG_PAD_ACCEPT = 0x406415E3; // "PAD_ACCEPT"
 constexpr uint32_t FE_MSG_MOUSE_SCROLL = 0x9803F6E2;
 constexpr uint32_t FE_MSG_KEYBOARD_ACCEPT = 0xDA5B8712;
 constexpr uint32_t FE_MSG_KEYBOARD_DECLINE = 0xC9D30688;

@@ -4,19 +4,6 @@
 #include "main/game_flow.h"
 #include "track/loading_track_entry.h"
 
-void FEPackageManager::Init() {}
-
-void FEManagerInit() {}
-
-void FEManagerInitInput() {}
-
-void FEManagerUpdate(FEManager *) {}
-
-unsigned int FEngGetActiveScreensChecksum()
-{
-    return 0;
-}
-
 // The development race in place of the front end: its track, then the load as for free roam (from
 // the front end through its unload, otherwise straight to the track).
 // TODO: the front-end work completes the race parameters this fills (online flag, direction,

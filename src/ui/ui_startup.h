@@ -1,40 +1,5 @@
 #pragma once
-// The front-end engine's entry points as start-up and the frame loop call them.
-// TODO: the front-end engine completes these (packages, the screen manager's start-up, its input
-// and its per-frame update as FEManager::Init, FEManager::InitInput and FEManager::Update, the
-// screens' checksum); until then the manager has no screens, the
-// checksum is 0 and the calls do nothing.
-#include <cstdint>
-
-class FEManager;
-struct FEObject;
-struct FEPackage;
-
-class FEPackageManager
-{
-  public:
-    static void Init();
-    // The package manager as the UI engine's game interface calls it.
-    // TODO: the package manager completes these (one data record per package chunk, bound to its
-    // package with its screen object, messages to that screen, visibility per record); until
-    // then no chunk is loaded (no data), packages are visible, and messages reach no screen.
-    static unsigned char *GetPackageData(const char *pPackageName, unsigned int &size);
-    static void PackageWasLoaded(FEPackage *pPackage);
-    static void PackageWillBeUnloaded(FEPackage *pPackage);
-    static void NotificationMessage(unsigned int Message, FEObject *pObject, unsigned int Param1,
-                                    uintptr_t Param2);
-    static void NotifySoundMessage(unsigned int Message, FEObject *pObject, unsigned int ControlMask,
-                                   uintptr_t pPackagePtr);
-    // Whether the package's record is loaded and marked visible.
-    static bool GetVisibility(FEPackage *pPackage);
-};
-
-// FEManager::Init, FEManager::InitInput and FEManager::Update, until the manager has them.
-void FEManagerInit();
-void FEManagerInitInput();
-void FEManagerUpdate(FEManager *manager);
-
-unsigned int FEngGetActiveScreensChecksum();
+// The development race that start-up runs in place of the front end (SkipFE).
 
 namespace RaceStarter
 {

@@ -21,6 +21,7 @@
 #include "track/track_streamer.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 #include "ui/menu_screen.h"
 
 #include "base/memory_pool.h"

@@ -9,6 +9,7 @@
 #include "profile/fe_database_entry.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "support/race_writer.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 #include <gtest/gtest.h>
 

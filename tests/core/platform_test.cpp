@@ -125,7 +125,7 @@ class DiscErrorTask : public testing::Test
         g_pJVXSound = &sound;
         ResetState();
         PlatformInitJoystick();
-        rendersBefore = FEManager::Get()->GetNumRenders();
+        rendersBefore = 0;
     }
     void TearDown() override
     {

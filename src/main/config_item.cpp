@@ -31,6 +31,12 @@ int SkipFEDisableCops = 0;
 char SkipFEPlayerCar[SKIPFE_RACE_ID_SIZE] = {};
 char SkipFEPlayer2Car[SKIPFE_RACE_ID_SIZE] = {};
 float SkipFEPlayerPerformance = 0.0f;
+int SkipFEPoint2Point = 0;
+int SkipFEDamageEnabled = 1;
+int SkipFEControllerConfig1 = -1;
+int SkipFEControllerConfig2 = -1;
+int SkipFEPovType1 = 2; // the close chase camera, the profile's own default
+int OnlineEnabled = 0;
 int SkipFESplitScreen = 0;
 int IsSoundEnabled = 1;
 int IsAudioStreamingEnabled = 1;
@@ -110,6 +116,12 @@ constexpr ConfigItemEntry kConfigItems[] = {
     {"SkipFEPlayerCar", nullptr, nullptr, SkipFEPlayerCar},
     {"SkipFEPlayer2Car", nullptr, nullptr, SkipFEPlayer2Car},
     {"SkipFEPlayerPerformance", nullptr, &SkipFEPlayerPerformance, nullptr},
+    {"SkipFEPoint2Point", &SkipFEPoint2Point, nullptr, nullptr},
+    {"SkipFEDamageEnabled", &SkipFEDamageEnabled, nullptr, nullptr},
+    {"SkipFEControllerConfig1", &SkipFEControllerConfig1, nullptr, nullptr},
+    {"SkipFEControllerConfig2", &SkipFEControllerConfig2, nullptr, nullptr},
+    {"SkipFEPovType1", &SkipFEPovType1, nullptr, nullptr},
+    {"OnlineEnabled", &OnlineEnabled, nullptr, nullptr},
     {"IsSoundEnabled", &IsSoundEnabled, nullptr, nullptr},
     {"IsAudioStreamingEnabled", &IsAudioStreamingEnabled, nullptr, nullptr},
     {"IsSpeechEnabled", &IsSpeechEnabled, nullptr, nullptr},

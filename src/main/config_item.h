@@ -26,6 +26,13 @@ extern int SkipFEDisableCops;
 extern char SkipFEPlayerCar[SKIPFE_RACE_ID_SIZE];  // pvehicle name; empty: the front end's car
 extern char SkipFEPlayer2Car[SKIPFE_RACE_ID_SIZE]; // the split-screen player's pvehicle name
 extern float SkipFEPlayerPerformance;              // > 0: the car is matched to this rating
+// Read by the front end's race starter (not recorded).
+extern int SkipFEPoint2Point;        // the race runs point to point
+extern int SkipFEDamageEnabled;      // cars take damage
+extern int SkipFEControllerConfig1;  // player 1's pad configuration, -1 keeps the profile's
+extern int SkipFEControllerConfig2;  // player 2's, the same
+extern int SkipFEPovType1;           // both players' driving camera (POVTypes)
+extern int OnlineEnabled;            // the race is an online race
 extern int IsSoundEnabled;
 extern int IsAudioStreamingEnabled;
 extern int IsSpeechEnabled;

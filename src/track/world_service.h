@@ -56,7 +56,8 @@ class World
 };
 extern World *pCurrentWorld;
 
-enum eTrackDirection
+// Fixed types: the development settings hand any number through.
+enum eTrackDirection : int
 {
     eDIRECTION_FORWARD = 0,
     eDIRECTION_BACKWARD = 1,
@@ -70,7 +71,7 @@ enum eTrafficDensity
     eTRAFFICDENSITY_HIGH = 3,
 };
 
-enum RaceTypes
+enum RaceTypes : int
 {
     RACE_TYPE_NONE = 0,
 };
@@ -81,7 +82,7 @@ enum eHandlingMode
     HANDLING_MODE_EXTREME = 1,
 };
 
-enum eOpponentStrength
+enum eOpponentStrength : int
 {
     eOPPONENTSTRENGTH_LOW = 0,
     eOPPONENTSTRENGTH_MEDIUM = 1,

@@ -1,14 +1,32 @@
 #pragma once
-// Walks that the game interface runs over a package's objects when it is loaded and unloaded:
-// starting and stopping its movie, hiding objects meant for the PC only, passing a group flag down
-// to every descendant, and dropping cached renders. Main thread only.
+// Walks that the game interface, the package queue and the object helpers run over a package's
+// objects: starting and stopping its movie, hiding objects meant for the PC only, passing a group
+// flag down to every descendant, dropping cached renders, marking objects dirty and showing or
+// hiding them; and the movie names and file names the movie objects play. Main thread only.
 #include "ui/fe_package.h"
+#include "ui/language.h"
 
 #include <cstdint>
 
-// Starts the package's first movie object.
-// TODO: the movie work completes this (file by language, the movie player, the finished message);
-// until then no movie plays.
+class cFEngRender;
+struct FEPackageRenderInfo;
+
+// The movie-finished game message: the package that showed a movie hears that it ended.
+constexpr uint32_t FE_MSG_MOVIE_FINISHED = 0xC3960EB9;
+constexpr int FE_MOVIE_FILENAME_SIZE = 64;
+
+// The id of a known movie (its per-movie settings in the movie player), by its base name without
+// regard to case; -1 for a name the game does not know.
+int GetMovieNameEnum(const char *name);
+// "MOVIES\<name>_<LANGUAGE>_<ntsc|pal>.vp6" into at most size bytes. A name that reaches out of
+// the movie folder (a path separator or "..") is refused: false and an empty buffer.
+bool CalculateMovieFilename(char *buffer, int size, const char *name, eLanguages language);
+// Queues the movie-finished message to the game for the package (nothing for null).
+void FEngQueueMovieFinished(FEPackage *pPackage);
+
+// Plays the package's first movie object: the movie of the current language, else the English
+// one. Without either file (or a movie name the disc cannot hold) the package hears at once that
+// the movie finished, and no player is made.
 class FEngMovieStarter : public FEObjectCallback
 {
   public:
@@ -19,7 +37,6 @@ class FEngMovieStarter : public FEObjectCallback
 };
 
 // Stops and shuts the movie player down when the package has a movie object.
-// TODO: the movie work completes this; until then there is no player to stop.
 class FEngMovieStopper : public FEObjectCallback
 {
   public:
@@ -44,10 +61,36 @@ class FEngTransferFlagsToChildren : public FEObjectCallback
 };
 
 // Frees the cached render of every object.
+// TODO: the rendering back end completes this (its cached renders kept per package, found
+// through the package's render information); until then the back end drops the object's own.
 class RenderObjectDisconnect : public FEObjectCallback
 {
   public:
+    explicit RenderObjectDisconnect(FEPackageRenderInfo *info = nullptr);
     bool Callback(FEObject *pObj) override;
+
+    FEPackageRenderInfo *PkgRenderInfo;
+    cFEngRender *pFEngRenderer;
+};
+
+// Marks every object changed by code and drops its cached render, so the next frame rebuilds it.
+class ObjectDirtySetter : public FEObjectCallback
+{
+  public:
+    explicit ObjectDirtySetter(FEPackageRenderInfo *info = nullptr) : pRenderInfo(info) {}
+    bool Callback(FEObject *pObj) override;
+
+    FEPackageRenderInfo *pRenderInfo;
+};
+
+// Shows or hides every object; a PC-only object (flag 0x8) is never shown.
+class ObjectVisibilitySetter : public FEObjectCallback
+{
+  public:
+    explicit ObjectVisibilitySetter(bool visible) : Visible(visible) {}
+    bool Callback(FEObject *pObj) override;
+
+    bool Visible;
 };
 
 // Whether the point lies inside the object's 2-D extent, edges included.

@@ -5,7 +5,7 @@
 // BaseNotifySound (a UI sound trigger the subclass may veto or replace). It also asks the
 // on-screen keyboard for text and routes messages to an attached text-input object, which it
 // owns. The audio side hears of the screen at construction and destruction. Main thread only.
-#include "ui/fe_joy_pad.h" // FE_MSG_PAD_ACCEPT
+#include "ui/fe_joy_pad.h"
 
 #include <cstdint>
 

@@ -1,0 +1,20 @@
+// Seeds: little- and big-endian files, with and without a final line end.
+#include "seeds.h"
+#include "support/unicode_text_writer.h"
+
+namespace
+{
+using testsupport::UnicodeTextFile;
+
+void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
+{
+    for (bool bigEndian : {false, true})
+    {
+        seeds.push_back(UnicodeTextFile(u"Credits\r\n\r\nDirector of the city\r\nA. N. Other\r\n", bigEndian, true));
+        seeds.push_back(UnicodeTextFile(u"Zw\u00f6lf St\u00e4dte und   mehr\nEnde", bigEndian, true));
+    }
+    seeds.push_back(UnicodeTextFile(u"no mark\rat all", false, false));
+}
+
+fuzz::SeedRegistration reg("unicode_file", &WriteSeeds);
+} // namespace

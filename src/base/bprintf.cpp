@@ -804,6 +804,67 @@ int _bOutput(bOutputInfo *info, const char *fmt, va_list argsIn)
     return sink.count;
 }
 
+bool bScanFormat(const char *fmt, bool (*visit)(const bFormatConversion &conversion, void *context), void *context)
+{
+    State state = ST_NORMAL;
+    bFormatConversion conversion = {};
+    for (const char *p = fmt; p != nullptr && *p != '\0'; p++)
+    {
+        const State before = state;
+        state = NextState(ClassOf(*p), state);
+        const bool inSpec = before != ST_NORMAL && before != ST_TYPE;
+        if (inSpec && state == ST_NORMAL && conversion.stars > 0)
+        {
+            // Cut short: the stars were still taken.
+            conversion.end = static_cast<int>(p - fmt);
+            conversion.type = 0;
+            if (!visit(conversion, context))
+                return false;
+        }
+        switch (state)
+        {
+            case ST_PERCENT:
+                conversion = {static_cast<int>(p - fmt), 0, 0, 0, false, false, 0};
+                break;
+            case ST_WIDTH:
+            case ST_PRECIS:
+                conversion.stars += *p == '*' ? 1 : 0;
+                break;
+            case ST_SIZE:
+                // As _bOutput: the last size letter holds.
+                if (*p == 'h' || *p == 'l')
+                {
+                    conversion.shortSize = *p == 'h';
+                    conversion.int64Size = false;
+                }
+                else if (*p == 'I' && p[1] == '6' && p[2] == '4')
+                {
+                    conversion.shortSize = false;
+                    conversion.int64Size = true;
+                    p += 2;
+                }
+                break;
+            case ST_TYPE:
+                conversion.type = *p;
+                if (*p == 'v' && p[1] != '\0')
+                    conversion.count = *++p;
+                conversion.end = static_cast<int>(p - fmt) + 1;
+                if (!visit(conversion, context))
+                    return false;
+                break;
+            default:
+                break;
+        }
+    }
+    if (state != ST_NORMAL && state != ST_TYPE && conversion.stars > 0)
+    {
+        conversion.end = static_cast<int>(strlen(fmt));
+        conversion.type = 0;
+        return visit(conversion, context);
+    }
+    return true;
+}
+
 int bVSNPrintf(char *dst, int size, const char *fmt, va_list args)
 {
     if (size < 1 || dst == nullptr)

@@ -38,6 +38,24 @@ int bVSPrintf(char *dst, const char *fmt, va_list args);
 int bSNPrintf(char *dst, int size, const char *fmt, ...);
 int bVSNPrintf(char *dst, int size, const char *fmt, va_list args);
 
+// One argument-taking step of a format as _bOutput reads it: a conversion (its letter in type,
+// the component count of 'v' in count) or, with type 0, a specification cut short after a '*'.
+// start is the offset of its '%', end one past its last character; stars counts the '*' widths
+// and precisions, each of which takes an int.
+struct bFormatConversion
+{
+    int start;
+    int end;
+    char type;
+    char count;
+    bool shortSize; // 'h'
+    bool int64Size; // "I64"
+    int stars;
+};
+// Calls visit for each conversion of fmt in order, and for each cut-short specification that
+// took a '*'; stops, returning false, when visit returns false.
+bool bScanFormat(const char *fmt, bool (*visit)(const bFormatConversion &conversion, void *context), void *context);
+
 // Debug channel output (channel 0). bReleasePrintf does nothing unless EnableReleasePrintf.
 int bReleasePrintf(const char *fmt, ...);
 int bVPrintf(const char *fmt, va_list args);

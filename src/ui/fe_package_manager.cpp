@@ -148,6 +148,12 @@ bool FEPackageManager::SetPackageDataArg(const char *name, intptr_t arg)
     return true;
 }
 
+intptr_t FEPackageManager::GetPackageDataArg(const char *name)
+{
+    FEPackageData *data = FindFEPackageData(name);
+    return data ? data->GetArgument() : 0;
+}
+
 void FEPackageManager::PackageWasLoaded(FEPackage *package)
 {
     FEPackageData *data = mInstance && package && package->GetName() ? FindFEPackageData(package->GetName()) : nullptr;

@@ -45,6 +45,8 @@ class FEPackageManager
     // The package's record is loaded and visible (packages without a record are drawn).
     static bool GetVisibility(FEPackage *package);
     static bool SetPackageDataArg(const char *name, intptr_t arg);
+    // The argument stored in the package's record; 0 without one.
+    static intptr_t GetPackageDataArg(const char *name);
     // The part after the last backslash.
     static const char *GetBasePkgName(const char *name);
 

@@ -1,181 +1,337 @@
 #include "ui/feng.h"
 
+#include "audio/sound_control.h"
 #include "base/bprintf.h"
 #include "base/bstring.h"
-#include "base/string_hash.h"
+#include "gameplay/inis.h"
+#include "hud/hide_hud_entry.h"
+#include "main/game_flow.h"
+#include "main/timer.h"
+#include "profile/fe_database_entry.h"
+#include "ui/fe_manager.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_object.h"
+#include "ui/fe_package.h"
+#include "ui/feng_game_interface.h"
+#include "ui/feng_render.h"
+#include "ui/fengine.h"
+#include "ui/fe_package_data.h"
+#include "ui/fe_package_manager.h"
+#include "ui/feng_joy_input.h"
 
-#include <cstdarg>
+#include <cstring>
 
 cFEng *cFEng::mInstance = nullptr;
 
-bool cFEng::IsPackagePushed(const char *package) const
+namespace
 {
-    for (int i = 0; i < mNumErrorPackages; ++i)
-        if (bStrICmp(mErrorPackages[i], package) == 0)
-            return true;
-    return Find(package) >= 0;
-}
-
-int cFEng::Find(const char *package) const
+// Every object rebuilt: dirty by code, its cached render dropped.
+class MakeDirty : public FEObjectCallback
 {
-    for (int i = 0; package && i < mNumPackages; ++i)
-        if (bStrICmp(mPackages[i], package) == 0)
-            return i;
-    return -1;
-}
-
-bool cFEng::IsPackageInControl(const char *package) const
-{
-    return mNumPackages > 0 && package && bStrICmp(mPackages[mNumPackages - 1], package) == 0;
-}
-
-void cFEng::QueuePackageSwitch(const char *package, int arg, unsigned long mask, bool)
-{
-    if (mNumPackages > 0)
-        --mNumPackages;
-    QueuePackagePush(package, arg, mask, false);
-}
-
-void cFEng::RemoveAt(int index)
-{
-    for (int i = index; i + 1 < mNumPackages; ++i)
+  public:
+    bool Callback(FEObject *pObj) override
     {
-        mPackages[i] = mPackages[i + 1];
-        mPackageArgs[i] = mPackageArgs[i + 1];
-        mPackageMasks[i] = mPackageMasks[i + 1];
-        mPackagePriorities[i] = mPackagePriorities[i + 1];
+        pObj->Flags |= FF_DirtyCode;
+        cFEngRender::Get()->RemoveCachedRender(pObj);
+        return true;
     }
-    --mNumPackages;
+};
+
+bool Racing()
+{
+    return TheGameFlowManager.IsInGame();
 }
 
-void cFEng::PopNoControlPackage(const char *package)
+FEObject *Target(intptr_t target)
 {
-    int at = Find(package);
-    if (at >= 0)
-        RemoveAt(at);
+    return FEMsgTargetObject(target);
 }
+} // namespace
 
-void cFEng::QueuePackagePop(int count)
+void cFEng::Init()
 {
-    int popped = 0;
-    for (int i = mNumPackages - 1; i >= 0 && (count == 0 || popped < count); --i)
-        if (mPackagePriorities[i] < kPersistentPriority)
-        {
-            RemoveAt(i);
-            ++popped;
-        }
-}
-
-void cFEng::QueuePackagePush(const char *package, intptr_t arg, unsigned long mask, bool, int priority)
-{
-    if (mNumPackages == kMaxPackages)
+    if (mInstance)
         return;
-    mPackages[mNumPackages] = package;
-    mPackageArgs[mNumPackages] = arg;
-    mPackageMasks[mNumPackages] = mask;
-    mPackagePriorities[mNumPackages] = priority;
-    ++mNumPackages;
+    mInstance = new cFEng(cFEngGameInterface::pInstance);
+    if (cFEngGameInterface::pInstance)
+        cFEngGameInterface::pInstance->SetEngine(mInstance->mFEng);
 }
 
-void cFEng::Push(const char *package)
+cFEng::cFEng(FEGameInterface *gameInterface) : mFEng(new FEngine)
 {
-    QueuePackagePush(package, 0, 0, false);
+    mFEng->SetInterface(gameInterface);
+    mFEng->SetNumJoyPads(2);
+    mFEng->SetInitialState();
+    mFEng->SetExecution(true);
 }
 
-void cFEng::SetObjectScript(const char *package, unsigned objectHash, unsigned scriptHash)
+cFEng::~cFEng()
 {
-    const unsigned packageHash = bStringHash(package);
-    int i = 0;
-    while (i < mNumScripts && !(mScripts[i].packageHash == packageHash && mScripts[i].objectHash == objectHash))
-        ++i;
-    if (i == kMaxObjectScripts)
+    delete mFEng;
+}
+
+void cFEng::Service()
+{
+    const long ticks = static_cast<long>(RealTimeElapsed * 1200.0f);
+    const bool running = Racing() && WorldTimeElapsed > 0.0f;
+    mFEng->Update(ticks, running ? 1u : 0u);
+}
+
+void cFEng::ServiceFengOnly()
+{
+    mFEng->Update(0, 0);
+}
+
+void cFEng::DrawForeground()
+{
+    mFEng->Render();
+}
+
+// ---- the package stack ----
+
+void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask, bool pSuppressSimPause,
+                      bool switching)
+{
+    FEManager *manager = FEManager::Get();
+    if (Racing() && !pSuppressSimPause && manager->mPauseRequests <= 0)
+    {
+        manager->RequestPauseSimulation(pPackageName);
+        HideEverySingleHud();
+        if (!IsPackagePushed(kInGameBackground))
+            mFEng->QueuePackagePush(kInGameBackground, 0);
+    }
+    FEPackageManager::SetPackageDataArg(pPackageName, pArg);
+    const uint32_t mask = static_cast<uint32_t>(ControlMask);
+    if (switching)
+        mFEng->QueuePackageSwitch(pPackageName, mask);
+    else
+        mFEng->QueuePackagePush(pPackageName, mask);
+    if (cFEngJoyInput::mInstance && !cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll))
+        cFEngJoyInput::JoyEnable(cFEngJoyInput::kPortAll, true);
+}
+
+void cFEng::QueuePackagePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask,
+                             bool pSuppressSimPause)
+{
+    QueuePush(pPackageName, pArg, ControlMask, pSuppressSimPause, false);
+}
+
+void cFEng::QueuePackageSwitch(const char *pPackageName, intptr_t pArg, unsigned long ControlMask,
+                               bool pSuppressSimPause)
+{
+    QueuePush(pPackageName, pArg, ControlMask, pSuppressSimPause, true);
+}
+
+void cFEng::QueuePackagePop(int numPackagesToPop)
+{
+    const int screens = mFEng->GetNumPackagesBelowPriority(kPersistentPriority);
+    const int count = numPackagesToPop <= 0 || numPackagesToPop > screens ? screens : numPackagesToPop;
+    for (int i = 0; i < count; ++i)
+        mFEng->QueuePackagePop();
+    if (mFEng->GetNumPackagesBelowPriority(kPersistentPriority) > 0)
         return;
-    if (i == mNumScripts)
-        ++mNumScripts;
-    mScripts[i] = ObjectScript{packageHash, objectHash, scriptHash};
-    ++mNumScriptsStarted;
+    // The last screen goes ("InGameBackground.fng" is a screen too): the pause and the pads with it.
+    if (Racing() && FEManager::Get()->mPauseRequests > 0)
+        FEManager::Get()->RequestUnPauseSimulation("QueuePackagePop");
+    if (cFEngJoyInput::mInstance && cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll))
+        cFEngJoyInput::JoyDisable(cFEngJoyInput::kPortAll, true);
 }
 
-bool cFEng::IsObjectScriptSet(const char *package, unsigned objectHash, unsigned scriptHash) const
+void cFEng::PushNoControlPackage(const char *pPackageName, int pPriority)
 {
-    const unsigned packageHash = bStringHash(package);
-    for (int i = 0; i < mNumScripts; ++i)
-        if (mScripts[i].packageHash == packageHash && mScripts[i].objectHash == objectHash)
-            return mScripts[i].scriptHash == scriptHash;
-    return false;
+    mFEng->PushPackage(pPackageName, static_cast<unsigned char>(pPriority), 0);
 }
 
-void FEngSetScript(const char *package, unsigned objectHash, unsigned scriptHash, bool)
+void cFEng::PopNoControlPackage(const char *pPackageName)
 {
-    if (cFEng::mInstance != nullptr && cFEng::mInstance->IsPackagePushed(package))
-        cFEng::mInstance->SetObjectScript(package, objectHash, scriptHash);
+    mFEng->UnloadPackage(FindPackageActive(pPackageName));
 }
 
-bool FEngIsScriptSet(const char *package, unsigned objectHash, unsigned scriptHash)
+void cFEng::PushErrorPackage(const char *pPackageName, int pArg, unsigned long ControlMask)
 {
-    return cFEng::mInstance != nullptr && cFEng::mInstance->IsPackagePushed(package) &&
-           cFEng::mInstance->IsObjectScriptSet(package, objectHash, scriptHash);
+    if (FEDatabase == nullptr && IsPackagePushed(pPackageName))
+        return;
+    if (mNumErrorPackages == kMaxErrorPackages)
+    {
+        bReleasePrintf("cFEng: no room for the error package %s\n", pPackageName ? pPackageName : "(null)");
+        return;
+    }
+    FEPackageManager::SetPackageDataArg(pPackageName, pArg);
+    FEPackage *package =
+        mFEng->PushPackage(pPackageName, FE_PACKAGE_PRIORITY_ERROR, static_cast<uint32_t>(ControlMask));
+    // Without its screen the error mode would hold every other package with nothing to show.
+    if (!package)
+    {
+        bReleasePrintf("cFEng: the error package %s is not available\n", pPackageName ? pPackageName : "(null)");
+        return;
+    }
+    package->bErrorScreen = true;
+    if (!mFEng->IsErrorScreenMode())
+        mFEng->ToggleErrorScreenMode();
+    FEManager *manager = FEManager::Get();
+    // When something else has already paused the game, the first error screen adds no request.
+    const bool addPause = !(manager->mPauseRequests > 0 && !bWasPaused);
+    if (addPause)
+    {
+        bWasPaused = true;
+        manager->RequestPauseSimulation(pPackageName);
+        PauseAllSystems();
+    }
+    mErrorPackages[mNumErrorPackages++] = ErrorPackage{package, addPause};
 }
 
-
-
-void cFEng::PushErrorPackage(const char *package, int, unsigned long)
+bool cFEng::UnloadNewestErrorPackage(bool &addedPause)
 {
-    if (mNumErrorPackages < kMaxErrorPackages)
-        mErrorPackages[mNumErrorPackages++] = package;
+    addedPause = false;
+    if (mNumErrorPackages == 0)
+        return false;
+    const ErrorPackage top = mErrorPackages[--mNumErrorPackages];
+    addedPause = top.addedPause;
+    // What the screen queued before it goes is still delivered (a queued pop would come after it).
+    mFEng->ProcessMessageQueue();
+    mFEng->UnloadPackage(top.package);
+    // The mode stays while another error screen is up, so nothing runs over it.
+    if (mNumErrorPackages == 0 && mFEng->IsErrorScreenMode())
+        mFEng->ToggleErrorScreenMode();
+    return true;
 }
 
 void cFEng::PopErrorPackage()
 {
-    if (mNumErrorPackages > 0)
-        --mNumErrorPackages;
-}
-
-void cFEng::QueueGameMessage(unsigned message, const char *package, unsigned mask)
-{
-    if (mNumQueuedMessages < kMaxQueuedMessages)
-        mQueuedMessages[mNumQueuedMessages++] = QueuedMessage{message, package, mask, nullptr, true};
-}
-
-void cFEng::QueuePackageMessage(unsigned message, const char *package, FEObject *object)
-{
-    if (mNumQueuedMessages < kMaxQueuedMessages)
-        mQueuedMessages[mNumQueuedMessages++] = QueuedMessage{message, package, 0, object, false};
-}
-
-const char *cFEng::GetObjectText(const char *package, unsigned objectHash) const
-{
-    unsigned packageHash = bStringHash(package);
-    for (int i = 0; i < mNumTexts; ++i)
-        if (mTexts[i].packageHash == packageHash && mTexts[i].objectHash == objectHash)
-            return mTexts[i].text;
-    return nullptr;
-}
-
-void cFEng::SetObjectText(const char *package, unsigned objectHash, const char *text)
-{
-    unsigned packageHash = bStringHash(package);
-    int i = 0;
-    while (i < mNumTexts && !(mTexts[i].packageHash == packageHash && mTexts[i].objectHash == objectHash))
-        ++i;
-    if (i == kMaxPrintedTexts)
+    bool addedPause = false;
+    if (!UnloadNewestErrorPackage(addedPause))
         return;
-    if (i == mNumTexts)
-        ++mNumTexts;
-    mTexts[i].packageHash = packageHash;
-    mTexts[i].objectHash = objectHash;
-    bSafeStrCpy(mTexts[i].text, text, kMaxTextLength);
+    ServiceFengOnly();
+    if (!addedPause)
+        return;
+    const bool database = FEDatabase != nullptr;
+    ResumeAllSystems(database);
+    if (!database || FEManager::Get()->mPauseRequests > 0)
+        FEManager::Get()->RequestUnPauseSimulation("PopErrorPackage");
 }
 
-long cFEng::GetLastTick(const char *package) const
+void cFEng::PopErrorPackage(int port)
 {
-    return bStringHash(package) == mTickedPackageHash ? mLastTick : -1;
+    FEManager *manager = FEManager::Get();
+    for (int i = 0; i < FE_NUM_CONTROLLER_PORTS; ++i)
+        if (port == 4 || port == i)
+            manager->bWantControllerError[i] = false;
+    bool addedPause = false;
+    if (!UnloadNewestErrorPackage(addedPause) || !addedPause)
+        return;
+    bool pending = false;
+    for (bool wanted : manager->bWantControllerError)
+        pending = pending || wanted;
+    if (!pending)
+        ResumeAllSystems(true);
+    manager->RequestUnPauseSimulation("PopErrorPackage");
 }
 
-void cFEng::SetLastTick(const char *package, unsigned pass)
+void cFEng::PauseAllSystems()
 {
-    mTickedPackageHash = bStringHash(package);
-    mLastTick = static_cast<long>(pass);
+    if (INIS *nis = INIS::Get())
+        nis->Pause();
+    SoundPause(true, ePAUSE_ERROR);
+    SetSoundControlState(true, SNDSTATE_ERROR, "PauseAllSystems");
+}
+
+void cFEng::ResumeAllSystems(bool flushActions)
+{
+    SoundPause(false, ePAUSE_ERROR);
+    SetSoundControlState(false, SNDSTATE_ERROR, "PauseAllSystems");
+    if (INIS *nis = INIS::Get())
+        nis->UnPause();
+    if (flushActions && cFEngJoyInput::mInstance)
+        cFEngJoyInput::mInstance->FlushActions();
+}
+
+int cFEng::GetNumErrorPackages() const
+{
+    int count = 0;
+    for (FEPackage *package = mFEng->GetPackageList().GetFirstPackage(); package; package = package->GetNext())
+        count += package->bErrorScreen ? 1 : 0;
+    return count;
+}
+
+// ---- look-ups ----
+
+FEPackage *cFEng::FindPackageActive(const char *pPackageName) const
+{
+    if (!pPackageName || !*pPackageName)
+        return nullptr;
+    return static_cast<FEPackage *>(mFEng->GetPackageList().Packages.FindNode(pPackageName));
+}
+
+FEPackage *cFEng::FindPackageIdle(const char *pPackageName) const
+{
+    if (!pPackageName || !*pPackageName)
+        return nullptr;
+    return mFEng->FindIdlePackage(pPackageName);
+}
+
+// While a screen constructor runs, the package being built is on no engine list yet: the package
+// manager answers.
+FEPackage *cFEng::FindPackage(const char *pPackageName) const
+{
+    if (FEPackageData::IsInScreenConstructor())
+        return pPackageName && *pPackageName ? FEPackageManager::FindPackage(pPackageName) : nullptr;
+    FEPackage *package = FindPackageActive(pPackageName);
+    return package ? package : FindPackageIdle(pPackageName);
+}
+
+bool cFEng::IsPackagePushed(const char *pPackageName) const
+{
+    if (FEPackageData::IsInScreenConstructor())
+        return pPackageName && FEPackageManager::FindPackage(pPackageName) != nullptr;
+    return FindPackageActive(pPackageName) != nullptr;
+}
+
+bool cFEng::IsPackageInControl(const char *pPackageName) const
+{
+    const FEPackage *package = mFEng->FindPackageWithControl();
+    return package && pPackageName && package->GetName() && strcmp(package->GetName(), pPackageName) == 0;
+}
+
+// ---- messages ----
+
+void cFEng::QueueMessage(unsigned int pMessage, const char *pPackageName, FEObject *to, unsigned int controlMask)
+{
+    if (pPackageName)
+    {
+        if (FEPackage *package = FindPackage(pPackageName))
+            mFEng->QueueMessage(pMessage, nullptr, package, to, controlMask);
+        return;
+    }
+    for (FEPackage *package = mFEng->GetPackageList().GetLastPackage(); package; package = package->GetPrev())
+        mFEng->QueueMessage(pMessage, nullptr, package, to, 0);
+}
+
+void cFEng::QueueGameMessage(unsigned int pMessage, const char *pPackageName, unsigned int controlMask)
+{
+    QueueMessage(pMessage, pPackageName, Target(FE_MSG_TARGET_GAME), controlMask);
+}
+
+void cFEng::QueueGameMessagePkg(unsigned int pMessage, FEPackage *topkg)
+{
+    mFEng->QueueMessage(pMessage, nullptr, topkg, Target(FE_MSG_TARGET_GAME), 0);
+}
+
+void cFEng::QueuePackageMessage(unsigned int pMessage, const char *pPackageName, FEObject *obj)
+{
+    QueueMessage(pMessage, pPackageName, obj ? obj : Target(FE_MSG_TARGET_PACKAGE), 0xFF);
+}
+
+void cFEng::QueueSoundMessage(unsigned int pMessage, const char *pPackageName)
+{
+    if (FEPackage *package = FindPackage(pPackageName))
+        mFEng->QueueMessage(pMessage, nullptr, package, Target(FE_MSG_TARGET_SOUND), 0);
+}
+
+void cFEng::MakeLoadedPackagesDirty()
+{
+    MakeDirty dirty;
+    for (FEPackage *package = mFEng->GetPackageList().GetFirstPackage(); package; package = package->GetNext())
+        package->ForAllObjects(dirty);
 }
 
 namespace
@@ -191,22 +347,4 @@ void SetLoadingScreenPackageName(const char *package)
 const char *GetLoadingScreenPackageName()
 {
     return gLoadingScreenPackage;
-}
-
-void FEPrintf(const char *package, int objectHash, const char *format, ...)
-{
-    if (!cFEng::mInstance)
-        return;
-    char text[cFEng::kMaxTextLength];
-    va_list args;
-    va_start(args, format);
-    bVSNPrintf(text, sizeof(text), format, args);
-    va_end(args);
-    cFEng::mInstance->SetObjectText(package, static_cast<unsigned>(objectHash), text);
-}
-
-void FEngTickSinglePackage(const char *package, unsigned pass)
-{
-    if (cFEng::mInstance)
-        cFEng::mInstance->SetLastTick(package, pass);
 }

@@ -1,142 +1,231 @@
 #pragma once
-// The front-end engine as the layers below it call it: the package stack's error packages, the
-// game and package message queues, texts printed into a package's objects and the per-package tick.
-// TODO: the front-end engine work completes this (packages and their objects, rendering, the
-// message dispatch); until then cFEng keeps the pushed error packages, the queued messages and
-// the printed texts, so that its callers' effects can be seen. Main thread only.
+// The game's side of the UI engine. cFEng is the one wrapper around the engine (FEngine, mFEng),
+// which it creates and owns: every subsystem pushes, pops and switches packages, queues messages
+// and raises error screens through it, with the game's rules on top (the first screen pushed in a
+// race pauses the simulation, hides every HUD and brings the in-game background; front-end pad
+// input follows the screens; error packages sit above everything at FE_PACKAGE_PRIORITY_ERROR and
+// put the engine in error-screen mode). The FEng* functions find objects of loaded packages by
+// package name and name hash and read or change them, marking each change dirty for the renderer;
+// a null object, or a package or object that is not found, is ignored (null, 0, false or -1).
+// Localised texts used as formats go through the checked formatter (ui/fe_checked_format.h).
+// Main thread only; FEPrintf's 1024-character buffer is shared and not reentrant.
+
+#include "ui/fe_types.h"
 
 #include <cstdint>
 
 struct FEObject;
+struct FEGroup;
+struct FEImage;
+struct FEMultiImage;
+struct FEMovie;
+struct FEString;
+struct FEPackage;
+class FEngine;
+class FEGameInterface;
 
+// The priorities of the packages that are no screens of the stack; screens stay below 100.
 enum FE_PACKAGE_PRIORITY
 {
+    FE_PACKAGE_PRIORITY_FIFTH_CLOSEST = 100, // no-control packages: HUD, overlays, fades, caption
+    FE_PACKAGE_PRIORITY_FOURTH_CLOSEST = 101,
+    FE_PACKAGE_PRIORITY_THIRD_CLOSEST = 102,
     FE_PACKAGE_PRIORITY_SECOND_CLOSEST = 103, // the fade screens: above every screen package
+    FE_PACKAGE_PRIORITY_CLOSEST = 104,
+    FE_PACKAGE_PRIORITY_ERROR = 105, // error packages, above everything
 };
 
 class cFEng
 {
   public:
-    static constexpr int kMaxErrorPackages = 4;
-    static constexpr int kMaxQueuedMessages = 16;
-    static constexpr int kMaxPrintedTexts = 8;
-    static constexpr int kMaxTextLength = 256;
+    // Packages at or above this priority are no screens of the stack: pops leave them.
+    static constexpr int kPersistentPriority = FE_PACKAGE_PRIORITY_FIFTH_CLOSEST;
+    static constexpr int kMaxErrorPackages = 8;
+    static constexpr const char *kInGameBackground = "InGameBackground.fng";
 
-    struct QueuedMessage
-    {
-        unsigned message;
-        const char *package;
-        unsigned mask;
-        FEObject *object;
-        bool isGameMessage;
-    };
-
-    // The one engine, or null before the front end starts.
+    // The one instance, or null before the front-end manager makes it.
     static cFEng *mInstance;
-    // TODO: the package command queue work makes the engine here and runs it.
-    static void Init() {}
-    void Service() {}
-    void DrawForeground() {}
-    void PopErrorPackage(int) { PopErrorPackage(); }
-    class FEngine *mFEng = nullptr;
+    static cFEng *Get() { return mInstance; }
+    // Makes the instance once, on the game interface singleton.
+    static void Init();
 
-    static constexpr int kMaxPackages = 16;
-    // Packages at or above this priority stay when the screen packages are popped.
-    static constexpr int kPersistentPriority = 100;
+    // The engine on gameInterface, with two pads, in its initial state and executing.
+    explicit cFEng(FEGameInterface *gameInterface);
+    ~cFEng();
+    cFEng(const cFEng &) = delete;
+    cFEng &operator=(const cFEng &) = delete;
 
-    // Pushed as a package of the stack or as an error package.
-    bool IsPackagePushed(const char *package) const;
-    // The top of the package stack is in control.
-    bool IsPackageInControl(const char *package) const;
-    // Pops count packages below kPersistentPriority from the top, or all of them when count is 0.
-    void QueuePackagePop(int count);
-    // TODO: the front-end engine work completes this (the package loaded, started and given its
-    // argument when the queue is serviced); until then it is recorded on the stack at once. The
-    // argument is pointer-sized: some packages take the address of a record (an SMS record, a race
-    // activity's instance), which a 32-bit int cannot hold.
-    void QueuePackagePush(const char *package, intptr_t arg, unsigned long mask, bool, int priority = 0);
-    void QueuePackageSwitch(const char *package, int, unsigned long, bool);
-    // Pushes a package that takes no controller input at priority.
-    void PushNoControlPackage(const char *package, int priority) { QueuePackagePush(package, 0, 0, false, priority); }
-    void PopNoControlPackage(const char *package);
-    void ServiceFengOnly() {}
-    void Push(const char *package);
-    void PushErrorPackage(const char *package, int arg, unsigned long mask);
+    // One engine update with the frame's real time (1200 ticks a second), animation running
+    // only while racing with world time passing; the queued commands are carried out in it.
+    void Service();
+    // One update of zero time: queued messages and package commands only.
+    void ServiceFengOnly();
+    void DrawForeground();
+
+    // ---- the package stack ----
+    // The argument is pointer-sized: some screens take the address of a record (an SMS record,
+    // a race activity's instance). In a race, unless suppressed, the first screen requests the
+    // pause, hides every HUD and brings kInGameBackground behind it.
+    void QueuePackagePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask, bool pSuppressSimPause);
+    // Replaces the top screen.
+    void QueuePackageSwitch(const char *pPackageName, intptr_t pArg, unsigned long ControlMask,
+                            bool pSuppressSimPause);
+    // Pops that many screens; 0 or less, or more than there are, pops all of them.
+    void QueuePackagePop(int numPackagesToPop);
+    // At once, at the priority, taking no pad input; never pauses or touches pad input.
+    void PushNoControlPackage(const char *pPackageName, int pPriority);
+    void PopNoControlPackage(const char *pPackageName);
+    // At once at FE_PACKAGE_PRIORITY_ERROR; the engine then updates only error screens and
+    // holds queued commands. Pauses the game unless something else paused it first.
+    void PushErrorPackage(const char *pPackageName, int pArg, unsigned long ControlMask);
+    // Pops the newest error package this pushed (not whatever holds control) and lifts the pause
+    // only when its push added one. The port form is the controller-unplugged screen's: it
+    // clears that port's controller-error flag (4 all, -1 none) first.
     void PopErrorPackage();
-    void MakeLoadedPackagesDirty() { ++mNumDirtyMarks; }
-    void QueueGameMessage(unsigned message, const char *package, unsigned mask);
-    void QueuePackageMessage(unsigned message, const char *package, FEObject *object);
+    void PopErrorPackage(int port);
+    void PauseAllSystems();
+    void ResumeAllSystems(bool flushActions);
+    int GetNumErrorPackages() const;
 
-    int GetNumErrorPackages() const { return mNumErrorPackages; }
-    int GetNumQueuedMessages() const { return mNumQueuedMessages; }
-    const QueuedMessage &GetQueuedMessage(int index) const { return mQueuedMessages[index]; }
-    int GetNumDirtyMarks() const { return mNumDirtyMarks; }
-    // The text last printed into the object of the package, or null.
-    const char *GetObjectText(const char *package, unsigned objectHash) const;
-    void SetObjectText(const char *package, unsigned objectHash, const char *text);
-    // The last pass a package was ticked with, or -1.
-    long GetLastTick(const char *package) const;
-    void SetLastTick(const char *package, unsigned pass);
+    // ---- look-ups ----
+    FEPackage *FindPackage(const char *pPackageName) const;
+    FEPackage *FindPackageActive(const char *pPackageName) const;
+    FEPackage *FindPackageIdle(const char *pPackageName) const;
+    // On the active list (idle packages do not count).
+    bool IsPackagePushed(const char *pPackageName) const;
+    // The package with control has exactly this name.
+    bool IsPackageInControl(const char *pPackageName) const;
+    void PrintLoadedPackages() const {}
 
-    // The script an object of a pushed package runs: started by FEngSetScript, asked by
-    // FEngIsScriptSet. TODO: the front-end engine work completes this (the object found in the
-    // loaded package and its script run frame by frame); until then the last script started on
-    // each object is kept, with the count of starts.
-    void SetObjectScript(const char *package, unsigned objectHash, unsigned scriptHash);
-    bool IsObjectScriptSet(const char *package, unsigned objectHash, unsigned scriptHash) const;
-    int GetNumScriptsStarted() const { return mNumScriptsStarted; }
+    // ---- messages ----
+    // With a package name: to that package (dropped when it is not loaded); without: to every
+    // active package, top first.
+    void QueueMessage(unsigned int pMessage, const char *pPackageName, FEObject *to, unsigned int controlMask);
+    void QueueGameMessage(unsigned int pMessage, const char *pPackageName, unsigned int controlMask);
+    void QueueGameMessagePkg(unsigned int pMessage, FEPackage *topkg);
+    // To the object's responses, or with a null object to the package itself.
+    void QueuePackageMessage(unsigned int pMessage, const char *pPackageName, FEObject *obj);
+    void QueueSoundMessage(unsigned int pMessage, const char *pPackageName);
+    // Every object of every active package rebuilt at the next frame.
+    void MakeLoadedPackagesDirty();
 
-    intptr_t GetPackageArg(int index) const { return mPackageArgs[index]; }
-    unsigned long GetPackageMask(int index) const { return mPackageMasks[index]; }
-    int GetPackagePriority(int index) const { return mPackagePriorities[index]; }
-
-    const char *mPackages[kMaxPackages] = {};
-    int mNumPackages = 0;
+    FEngine *mFEng;
+    bool bWasPaused = false; // an error package paused the game once
 
   private:
-    int Find(const char *package) const;
-
-    struct PrintedText
+    struct ErrorPackage
     {
-        unsigned packageHash;
-        unsigned objectHash;
-        char text[kMaxTextLength];
+        FEPackage *package;
+        bool addedPause;
     };
+    void QueuePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask, bool pSuppressSimPause,
+                   bool switching);
+    // Takes the newest error package off the engine; false when none is up.
+    bool UnloadNewestErrorPackage(bool &addedPause);
 
-    void RemoveAt(int index);
-
-    intptr_t mPackageArgs[kMaxPackages] = {};
-    unsigned long mPackageMasks[kMaxPackages] = {};
-    int mPackagePriorities[kMaxPackages] = {};
-    const char *mErrorPackages[kMaxErrorPackages] = {};
+    ErrorPackage mErrorPackages[kMaxErrorPackages] = {};
     int mNumErrorPackages = 0;
-    QueuedMessage mQueuedMessages[kMaxQueuedMessages] = {};
-    int mNumQueuedMessages = 0;
-    int mNumDirtyMarks = 0;
-    PrintedText mTexts[kMaxPrintedTexts] = {};
-    int mNumTexts = 0;
-    struct ObjectScript
-    {
-        unsigned packageHash;
-        unsigned objectHash;
-        unsigned scriptHash;
-    };
-    static constexpr int kMaxObjectScripts = 8;
-    ObjectScript mScripts[kMaxObjectScripts] = {};
-    int mNumScripts = 0;
-    int mNumScriptsStarted = 0;
-    unsigned mTickedPackageHash = 0;
-    long mLastTick = -1;
 };
 
-// Prints into a text object of a package (the base library's formats). Nothing without an engine.
-void FEPrintf(const char *package, int objectHash, const char *format, ...);
-// Advances one package's scripts by the pass number.
-void FEngTickSinglePackage(const char *package, unsigned pass);
-// Starts the script on the object of a pushed package; nothing when the package is not pushed.
-void FEngSetScript(const char *package, unsigned objectHash, unsigned scriptHash, bool);
-// The object of a pushed package runs the script.
-bool FEngIsScriptSet(const char *package, unsigned objectHash, unsigned scriptHash);
+// ---- finding objects ----
+FEObject *FEngFindObject(const char *pkg_name, unsigned int obj_hash);
+FEGroup *FEngFindGroup(const char *pkg_name, unsigned int grp_hash);
+FEImage *FEngFindImage(const char *pkg_name, unsigned int name_hash); // plain images only
+FEString *FEngFindString(const char *pkg_name, unsigned int name_hash);
+
+// ---- visibility ----
+// Hidden and dirty, a group with every descendant.
+void FEngSetInvisible(FEObject *obj);
+// Shown and dirty, a group with every descendant, except objects flagged 0x8 (not on this
+// platform), which stay hidden.
+void FEngSetVisible(FEObject *obj);
+void FEngSetAllObjectsInPackageVisibility(const char *pkg_name, bool visible);
+
+// ---- scripts ----
+// Makes the script current without restarting it when it already is; start_at_beginning sets
+// its time to 0. Null when the object has no such script.
+FEObject *FEngSetScript(FEObject *object, unsigned int script_hash, bool start_at_beginning);
+FEObject *FEngSetScript(const char *pkg_name, unsigned int obj_hash, unsigned int script_hash, bool start_at_beginning);
+struct FEScript *FEngGetScript(FEObject *object, unsigned int script_hash);
+struct FEScript *FEngGetScript(const char *pkg_name, unsigned int obj_hash, unsigned int script_hash);
+bool FEngIsScriptSet(FEObject *obj, unsigned int script_hash);
+bool FEngIsScriptSet(const char *pkg_name, unsigned int obj_hash, unsigned int script_hash);
+// The current script has that hash and has not passed its length (true at CurTime == Length).
+bool FEngIsScriptRunning(FEObject *object, unsigned int script_hash);
+bool FEngIsScriptRunning(const char *pkg_name, unsigned int obj_hash, unsigned int script_hash);
+
+// ---- geometry (screen units; images by their centre and size, strings by their font) ----
+void FEngGetTopLeft(FEObject *object, float &x, float &y);
+void FEngSetTopLeft(FEObject *object, float x, float y);
+void FEngGetBottomRight(FEObject *object, float &x, float &y);
+void FEngSetBottomRight(FEObject *object, float x, float y);
+void FEngGetCenter(FEObject *object, float &x, float &y);
+void FEngSetCenter(FEObject *object, float x, float y);
+void FEngGetSize(FEObject *object, float &x, float &y);
+void FEngSetSize(FEObject *object, float x, float y);
+float FEngGetScaleX(FEObject *object);
+float FEngGetScaleY(FEObject *object);
+void FEngSetScaleX(FEObject *object, float x);
+void FEngSetScaleY(FEObject *object, float y);
+
+// ---- texture coordinates, rotation, colour, textures ----
+// The bottom-right corner in texels.
+void FEngGetBottomRightUV(FEImage *img, float &u, float &v);
+void FEngSetBottomRightUV(FEImage *img, float u, float v);
+void FEngSetMultiImageBottomRightUVs(FEMultiImage *image, FEVector2 &bottomRightUVs, int textureNumber);
+void FEngSetMultiImageRot(FEMultiImage *image, float angle_degrees);
+// A rotation about the screen's z axis.
+void FEngSetRotationZ(FEObject *obj, float angle_degrees);
+// color: a packed ARGB word.
+void FEngSetColor(FEObject *object, unsigned int color);
+FEColor FEngGetObjectColor(FEObject *obj);
+unsigned int FEngGetTextureHash(FEImage *image);
+// Dirty only when the hash changes.
+void FEngSetTextureHash(FEImage *image, unsigned int texture_hash);
+void FEngSetButtonTexture(FEImage *img, unsigned int tex_hash);
+// At most 256 characters into the movie's name buffer.
+void FEngSetMovieName(FEMovie *movie, const char *name);
+
+// ---- text ----
+// The string shows the localised text of the label (the label callback told).
+void FEngSetLanguageHash(FEString *text, unsigned int hash);
+// A string, or every string among a group's descendants.
+void FEngSetLanguageHash(const char *pkg_name, unsigned int obj_hash, unsigned int language);
+// The string shows this text of its own.
+void FESetString(FEString *text, const uint16_t *string);
+// Formats with the base library's print engine (bSNPrintf, within the 1024-character buffer)
+// and assigns the result as the string's own text, cut to the room its buffer has.
+void FEPrintf(FEString *text, const char *fmt, ...);
+// -1 when the object is not found, else 0; a group: the text goes to every string among its
+// descendants.
+int FEPrintf(const char *pkg_name, int object_hash, const char *fmt, ...);
+int FEPrintf(const char *pkg_name, FEObject *obj, const char *fmt, ...);
+// A printed text assigned as FEPrintf assigns it, to a string or every string of a group.
+void FEngSetPrintedText(FEObject *obj, const char *printed);
+// At most buf_size bytes, the terminator included.
+int FEngSNPrintf(char *buffer, int buf_size, const char *fmt, ...);
+// bStringHash of the formatted text (at most 255 characters).
+unsigned int FEngHashString(const char *fmt, ...);
+// One '*' per input character, at most out_buf_size - 1, and a terminator; returns the input's
+// length.
+int FEngSNMakeHidden(char *outBuffer, int out_buf_size, const char *strInput);
+int FEngSNMakeHidden(char *outBuffer, int out_buf_size, const uint16_t *strInput);
+
+// ---- buttons ----
+void FEngSetCurrentButton(const char *pkg_name, unsigned int hash);
+FEObject *FEngGetCurrentButton(const char *pkg_name);
+void FEngSetButtonState(const char *pkg_name, unsigned int button_hash, bool enabled);
+
+// ---- other ----
+// Advances every top-level object of the package by ticks, for a package the engine is not
+// updating (the disc-error screen).
+void FEngTickSinglePackage(const char *pkg_name, unsigned int ticks);
+// The point lies inside the object's 2-D extent, edges included.
+bool FEngTestForIntersection(float xPos, float yPos, FEObject *obj);
+// The object's extent plus offset (a group: widened by each child's); false for null objects,
+// effects and types without an extent.
+bool FEngGet2DExtentsForMouse(FEObject *pObject, FERect &Rect, FEVector2 offset);
+void FixInvertedRect(FERect &rect);
 
 // The name of the current loading-screen package, kept for the event that takes it down; empty
 // before a loading screen is shown. The name is copied (at most 63 characters); null clears it.

@@ -213,7 +213,3 @@ bool ObjectVisibilitySetter::Callback(FEObject *pObj)
     return true;
 }
 
-bool FEngTestForIntersection(float, float, FEObject *)
-{
-    return false;
-}

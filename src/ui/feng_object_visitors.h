@@ -92,8 +92,3 @@ class ObjectVisibilitySetter : public FEObjectCallback
 
     bool Visible;
 };
-
-// Whether the point lies inside the object's 2-D extent, edges included.
-// TODO: the object helper functions complete this (extents of every type, groups widened by their
-// children); until then no point touches an object, as the engine's mouse is off on this platform.
-bool FEngTestForIntersection(float xPos, float yPos, FEObject *pObject);

@@ -7,6 +7,8 @@
 #include "support/view_fixture.h"
 #include "ui/feng.h"
 
+#include "support/feng_queue_rig.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -188,15 +190,16 @@ TEST_F(IceManagerTest, AnOverlayIsReplacedOnlyOnceHidden)
     EXPECT_STREQ(ICE::GetOverlayName(3), "BUSTED_OVERLAY.fng");
     EXPECT_STREQ(ICE::GetOverlayName(9), "<NONE>");
 
-    cFEng engine;
-    cFEng::mInstance = &engine;
-    ICE::gOverlay = 0;
-    ICE::ShowOverlay(4);
-    EXPECT_TRUE(engine.IsPackagePushed("BLACK_BACKGROUND.fng"));
-    ICE::HideOverlay();
-    EXPECT_FALSE(engine.IsPackagePushed("BLACK_BACKGROUND.fng"));
-    EXPECT_EQ(ICE::gOverlay, 0);
-    cFEng::mInstance = nullptr;
+    {
+        testsupport::FEngQueueRig engine;
+        ICE::gOverlay = 0;
+        ICE::ShowOverlay(4);
+        EXPECT_TRUE(engine.feng.IsPackagePushed("BLACK_BACKGROUND.fng"));
+        ICE::HideOverlay();
+        EXPECT_FALSE(engine.feng.IsPackagePushed("BLACK_BACKGROUND.fng"));
+        EXPECT_EQ(ICE::gOverlay, 0);
+    }
+    EXPECT_EQ(cFEng::mInstance, nullptr);
 }
 
 TEST_F(IceManagerTest, TheSceneTrackWhoseOpeningShotFacesTheCarWins)

@@ -20,6 +20,9 @@
 #include "render/display.h"
 #include "track/track_streamer.h"
 #include "ui/fe_manager.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_object.h"
+#include "ui/fe_package.h"
 #include "ui/feng.h"
 #include "ui/feng_joy_input.h"
 #include "ui/menu_screen.h"
@@ -28,6 +31,8 @@
 #include "support/death_test_style.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_pads.h"
+
+#include "support/feng_queue_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +123,6 @@ class DiscErrorTask : public testing::Test
         DVDInit();
         HostDVDSetDriveStatus(DVD_STATE_END);
 
-        cFEng::mInstance = &feng;
         cFEngJoyInput::mInstance = &joyInput;
         gMoviePlayer = &movie;
         MemoryCard::s_pThis = &card;
@@ -134,7 +138,6 @@ class DiscErrorTask : public testing::Test
         HostSetResetSwitchState(0);
         HostSetOptions(savedOptions);
         DVDInit();
-        cFEng::mInstance = nullptr;
         cFEngJoyInput::mInstance = nullptr;
         gMoviePlayer = nullptr;
         MemoryCard::s_pThis = nullptr;
@@ -173,8 +176,10 @@ class DiscErrorTask : public testing::Test
     static void Script(void *self, int)
     {
         auto *t = static_cast<DiscErrorTask *>(self);
-        const char *text = t->feng.GetObjectText(kDiscErrorPackage, kDiscErrorTextHash);
-        t->seen.push_back(Seen{text ? text : "", t->feng.GetNumErrorPackages(), g_JVXIsPaused(),
+        if (FEPackage *screen = t->feng.FindPackage(kDiscErrorPackage))
+            t->errorScreen = screen;
+        t->seen.push_back(Seen{t->fe.Text(kDiscErrorPackage, kDiscErrorTextHash), t->feng.GetNumErrorPackages(),
+                               g_JVXIsPaused(),
                                IsSoundControlStateOn(SNDSTATE_ERROR),
                                FEManager::Get()->GetNumRenders() - t->rendersBefore});
         size_t next = t->seen.size();
@@ -231,7 +236,9 @@ class DiscErrorTask : public testing::Test
     }
 
     ScriptedPads pads;
-    cFEng feng;
+    testsupport::FEngQueueRig fe;
+    cFEng &feng = fe.feng;
+    const FEPackage *errorScreen = nullptr; // compared, never read: it is gone after the error
     cFEngJoyInput joyInput;
     JVXSound sound;
     MoviePlayer movie;
@@ -261,6 +268,12 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     pads.Sample();
     plat_lgwheels->ReadAll();
     plat_lgwheels->PlayConstantForce(0, 100, 270);
+
+    // A package that stays loaded through the error, to be redrawn after it.
+    feng.PushNoControlPackage("Hud.fng", FE_PACKAGE_PRIORITY_FIFTH_CLOSEST);
+    FEObject *hud = FEngFindObject("Hud.fng", testsupport::kScreenBlack);
+    ASSERT_NE(hud, nullptr);
+    hud->Flags &= ~FF_DirtyCode;
 
     std::vector<s32> states = {DVD_STATE_COVER_OPEN, DVD_STATE_COVER_OPEN};
     states.insert(states.end(), 80, DVD_STATE_BUSY);
@@ -292,10 +305,20 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     EXPECT_FALSE(g_JVXIsPaused());
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_ERROR));
     EXPECT_EQ(feng.GetNumErrorPackages(), 0);
-    EXPECT_EQ(feng.GetNumDirtyMarks(), 1);
-    ASSERT_EQ(feng.GetNumQueuedMessages(), 1);
-    EXPECT_EQ(feng.GetQueuedMessage(0).message, kDiscErrorRecoveredMessage);
-    EXPECT_TRUE(feng.GetQueuedMessage(0).isGameMessage);
+    EXPECT_FALSE(feng.IsPackagePushed(kDiscErrorPackage));
+    EXPECT_NE(hud->Flags & FF_DirtyCode, 0u) << "loaded packages made dirty";
+    ASSERT_NE(errorScreen, nullptr);
+    std::vector<testsupport::FERig::Recorded> fromErrorScreen;
+    for (const auto &queued : fe.rig.queued)
+        if (queued.package == errorScreen)
+            fromErrorScreen.push_back(queued);
+    ASSERT_EQ(fromErrorScreen.size(), 1u);
+    EXPECT_EQ(fromErrorScreen[0].msgID, kDiscErrorRecoveredMessage);
+    EXPECT_EQ(fromErrorScreen[0].target, FE_MSG_TARGET_GAME) << "a game message";
+    int delivered = 0;
+    for (const auto &notification : fe.rig.notifications)
+        delivered += notification.package == errorScreen && notification.msgID == kDiscErrorRecoveredMessage;
+    EXPECT_EQ(delivered, 1) << "delivered before the screen went";
     EXPECT_EQ(movie.GetNumStops(), 3) << "stopped on both error passes and on recovery";
     EXPECT_EQ(FEManager::Get()->GetNumRenders() - rendersBefore, static_cast<int>(states.size()) - 1);
     EXPECT_EQ(card.GetTickedMs(), 16 * static_cast<int>(seen.size() + 80));
@@ -426,20 +449,20 @@ class MemoryCardSaveInfo : public testing::Test
         card.m_pRMIcon = &icon;
         card.m_pRMBanner = &banner;
         MemoryCard::s_pThis = &card;
-        cFEng::mInstance = &feng;
+        fe.feng.PushNoControlPackage("MC_Bootup.fng", FE_PACKAGE_PRIORITY_FIFTH_CLOSEST);
+        fe.rig.ClearLogs();
     }
     void TearDown() override
     {
         std::memcpy(gDisplayName, savedName, sizeof(savedName));
         MemoryCard::s_pThis = nullptr;
-        cFEng::mInstance = nullptr;
     }
 
     char savedName[kSaveDisplayNameSize];
     Ternmc::GCIconDataInfo icon{};
     Ternmc::GCBannerDataInfo banner{};
     MemoryCard card;
-    cFEng feng;
+    testsupport::FEngQueueRig fe;
     MemoryCardImp imp;
 };
 
@@ -484,7 +507,7 @@ TEST_F(MemoryCardSaveInfo, RepeatedBootCheckTellsTheCardScreen)
     BootScreen screen(&data);
     card.m_pFEScreen = &screen;
     imp.BootupCheckDone(TernmcIface::CardStatus(1), nullptr);
-    EXPECT_EQ(feng.GetNumQueuedMessages(), 0) << "only a repeated boot check";
+    EXPECT_EQ(fe.rig.queued.size(), 0u) << "only a repeated boot check";
     card.m_bRetryBootCheck = true;
     const struct
     {
@@ -501,11 +524,11 @@ TEST_F(MemoryCardSaveInfo, RepeatedBootCheckTellsTheCardScreen)
                 {TernmcIface::STATUS_UNKNOWN, kBootCheckOtherMessage}};
     for (const auto &row : rows)
     {
-        int before = feng.GetNumQueuedMessages();
+        const size_t before = fe.rig.queued.size();
         imp.BootupCheckDone(TernmcIface::CardStatus(row.status), nullptr);
-        ASSERT_EQ(feng.GetNumQueuedMessages(), before + 1);
-        EXPECT_EQ(feng.GetQueuedMessage(before).message, row.message) << row.status;
-        EXPECT_STREQ(feng.GetQueuedMessage(before).package, "MC_Bootup.fng");
+        ASSERT_EQ(fe.rig.queued.size(), before + 1);
+        EXPECT_EQ(fe.rig.queued[before].msgID, row.message) << row.status;
+        EXPECT_STREQ(fe.rig.queued[before].package->GetName(), "MC_Bootup.fng");
     }
 }
 

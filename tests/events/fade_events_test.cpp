@@ -8,8 +8,12 @@
 #include "menus/rep_sheet_rival_flow.h"
 #include "profile/fe_database_entry.h"
 #include "ui/fe_manager.h"
+#include "ui/fe_object.h"
+#include "ui/fe_script.h"
 #include "ui/feng.h"
 #include "ui/feng_joy_input.h"
+
+#include "support/feng_queue_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +32,6 @@ class FadeEvents : public ::testing::Test
     void SetUp() override
     {
         EventManager::Init();
-        cFEng::mInstance = &mFEng;
         FEDatabase = &mDatabase;
         mDatabase.PlayerJoyports[0] = 1;
         FEManager::Get()->bSuppressControllerError = false;
@@ -41,7 +44,6 @@ class FadeEvents : public ::testing::Test
     void TearDown() override
     {
         EventManager::RunEvents();
-        cFEng::mInstance = nullptr;
         FEDatabase = nullptr;
         FEManager::Get()->bSuppressControllerError = false;
         FEManager::Get()->bAllowControllerError = true;
@@ -58,15 +60,21 @@ class FadeEvents : public ::testing::Test
         uiRepSheetRivalFlow::mInstance = nullptr;
     }
     bool Black(unsigned script) const { return FEngIsScriptSet("FadeScreen.fng", kBlack, script); }
-    int Count(const char *package) const
+    // The time the black's current script has run.
+    int BlackTime() const
+    {
+        FEObject *black = FEngFindObject("FadeScreen.fng", kBlack);
+        return black && black->pCurrentScript ? black->pCurrentScript->CurTime : -1;
+    }
+    int Count(const char *package)
     {
         int n = 0;
-        for (int i = 0; i < mFEng.mNumPackages; ++i)
-            n += std::string(mFEng.mPackages[i]) == package;
+        for (int i = 0; i < mFE.NumPackages(); ++i)
+            n += mFE.PackageName(i) == package;
         return n;
     }
 
-    cFEng mFEng;
+    testsupport::FEngQueueRig mFE;
     cFrontendDatabase mDatabase;
     JVXSound mSound;
     GameFlowState mSavedState = GAMEFLOW_STATE_NONE;
@@ -76,11 +84,12 @@ TEST_F(FadeEvents, TwoFadesPushOnceAndAppearOnce)
 {
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
     new EFadeScreenOn(false);
+    mFE.rig.Step(1, 100, false); // the black's script runs on
     new EFadeScreenOn(false);
     EXPECT_EQ(Count("FadeScreen.fng"), 1);
-    EXPECT_EQ(mFEng.GetPackagePriority(0), 103);
+    EXPECT_EQ(mFE.Priority(0), 103);
     EXPECT_TRUE(Black(kAppear));
-    EXPECT_EQ(mFEng.GetNumScriptsStarted(), 1);
+    EXPECT_EQ(BlackTime(), 100) << "started once";
     EXPECT_TRUE(FEManager::Get()->bSuppressControllerError);
     EXPECT_FALSE(cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll)) << "the front end's input waits";
     EXPECT_TRUE(IsSoundControlStateOn(SNDSTATE_MINILOAD));
@@ -127,10 +136,10 @@ TEST_F(FadeEvents, TheNoLoadingBarFadeIsPushedAndPoppedOnce)
     new EFadeScreenNoLoadingBarOn();
     new EFadeScreenNoLoadingBarOn();
     EXPECT_EQ(Count("FadeScreenNoLoadingBar.fng"), 1);
-    EXPECT_EQ(mFEng.GetPackagePriority(0), 103);
+    EXPECT_EQ(mFE.Priority(0), 103);
     EXPECT_TRUE(FEManager::Get()->bSuppressControllerError);
     new EFadeScreenNoLoadingBarOff();
-    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mFE.NumPackages(), 0);
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_MINILOAD));
 }
 
@@ -152,15 +161,15 @@ TEST_F(FadeEvents, TheLoadingScreenIsChosenByTip)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.package);
-        mFEng.mNumPackages = 0;
+        mFE.Clear();
         LoadingTips::mTipForToday = c.tip;
         LoadingTips::mDoneLoading = true;
         bSawLoadingScreen = true;
         new ELoadingScreenOn(c.type);
-        ASSERT_EQ(mFEng.mNumPackages, 1);
-        EXPECT_STREQ(mFEng.mPackages[0], c.package);
-        EXPECT_EQ(mFEng.GetPackageArg(0), c.arg);
-        EXPECT_EQ(mFEng.GetPackageMask(0), 1ul << 1);
+        ASSERT_EQ(mFE.NumPackages(), 1);
+        EXPECT_EQ(mFE.PackageName(0), c.package);
+        EXPECT_EQ(mFE.Arg(0), c.arg);
+        EXPECT_EQ(mFE.Mask(0), 1ul << 1);
         EXPECT_STREQ(GetLoadingScreenPackageName(), c.package);
         EXPECT_EQ(LoadingTips::mDoneLoading, c.doneLoading);
         EXPECT_FALSE(bSawLoadingScreen);
@@ -170,7 +179,8 @@ TEST_F(FadeEvents, TheLoadingScreenIsChosenByTip)
 
 TEST_F(FadeEvents, TheLoadingScreenTakesTheBootScreensPlaceAndFadesInFromBlack)
 {
-    mFEng.Push(LoadingBootName);
+    mFE.feng.QueuePackagePush(LoadingBootName, 0, 0, false);
+    mFE.Service();
     FadeScreen::SetFadeScreenOn(true);
     new ELoadingScreenOn(1);
     EXPECT_EQ(Count(LoadingBootName), 0);
@@ -185,8 +195,9 @@ TEST_F(FadeEvents, TheLoadingScreenTakesTheBootScreensPlaceAndFadesInFromBlack)
 TEST_F(FadeEvents, TakingTheLoadingScreenDownWhileRacingFadesTheGameIn)
 {
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
-    mFEng.QueuePackagePush("SomeScreen.fng", 0, 0, false);
+    mFE.feng.QueuePackagePush("SomeScreen.fng", 0, 0, false);
     new ELoadingScreenOn(1);
+    mFE.Service();
     new ELoadingScreenOff();
     EXPECT_EQ(Count("Loading.fng"), 0);
     EXPECT_EQ(Count("SomeScreen.fng"), 0) << "every screen package goes";
@@ -195,22 +206,24 @@ TEST_F(FadeEvents, TakingTheLoadingScreenDownWhileRacingFadesTheGameIn)
 
     // In the front end only the loading screen goes; the rival flow moves on from its free-roam stage.
     EventManager::RunEvents();
-    mFEng.mNumPackages = 0;
+    mFE.Clear();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
     uiRepSheetRivalFlow flow;
     flow.mStage = uiRepSheetRivalFlow::BACK_TO_FREE_ROAM;
     uiRepSheetRivalFlow::mInstance = &flow;
     new ELoadingScreenOn(1);
+    mFE.Service();
     new ELoadingScreenOff();
-    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mFE.NumPackages(), 0);
     EXPECT_EQ(flow.mStage, uiRepSheetRivalFlow::BACK_TO_FREE_ROAM);
     EventManager::RunEvents();
     EXPECT_EQ(flow.mStage, uiRepSheetRivalFlow::IN_GAME_BLACKLIST);
 
     // Not in control: nothing is popped.
-    mFEng.QueuePackagePush("Loading.fng", 1, 0, false);
-    mFEng.QueuePackagePush("Other.fng", 0, 0, false);
+    mFE.feng.QueuePackagePush("Loading.fng", 1, 0, false);
+    mFE.feng.QueuePackagePush("Other.fng", 0, 0, false);
+    mFE.Service();
     new ELoadingScreenOff();
-    EXPECT_EQ(mFEng.mNumPackages, 2);
+    EXPECT_EQ(mFE.NumPackages(), 2);
 }
 } // namespace

@@ -19,6 +19,8 @@
 #include "ui/feng.h"
 #include "ui/feng_joy_input.h"
 
+#include "support/feng_queue_rig.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,7 +36,6 @@ class GameFlowEvents : public testsupport::GameplayTest
     void SetUp() override
     {
         GameplayTest::SetUp();
-        cFEng::mInstance = &mFEng;
         FEDatabase = &mDatabase;
         g_pJVXSound = &mSound;
         mDatabase.PlayerJoyports[0] = 0;
@@ -50,7 +51,6 @@ class GameFlowEvents : public testsupport::GameplayTest
     {
         EventManager::RunEvents();
         mStatus.reset();
-        cFEng::mInstance = nullptr;
         FEDatabase = nullptr;
         TheGameFlowManager.SetState(mSavedState);
         TheGameFlowManager.SetSingleFunction(nullptr, "", 0);
@@ -100,11 +100,11 @@ class GameFlowEvents : public testsupport::GameplayTest
         mStatus->SetRaceContext(context);
         return *mStatus;
     }
-    int Count(const char *package) const
+    int Count(const char *package)
     {
         int n = 0;
-        for (int i = 0; i < mFEng.mNumPackages; ++i)
-            n += std::string(mFEng.mPackages[i]) == package;
+        for (int i = 0; i < mFE.NumPackages(); ++i)
+            n += mFE.PackageName(i) == package;
         return n;
     }
     const char *FirstScreen() const
@@ -114,7 +114,7 @@ class GameFlowEvents : public testsupport::GameplayTest
     }
     CareerSettings &Career() { return mDatabase.CurrentUserProfiles[0].TheCareerSettings; }
 
-    cFEng mFEng;
+    testsupport::FEngQueueRig mFE;
     cFrontendDatabase mDatabase;
     JVXSound mSound;
     std::unique_ptr<GRaceStatus> mStatus;
@@ -128,8 +128,8 @@ TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)
     EXPECT_EQ(Count("Pause_Main.fng"), 0) << "at the drain";
     EventManager::RunEvents();
     ASSERT_EQ(Count("Pause_Main.fng"), 1);
-    EXPECT_EQ(mFEng.GetPackageMask(0), 1ul << 0);
-    EXPECT_EQ(mFEng.GetPackageArg(0), 0);
+    EXPECT_EQ(mFE.Mask(0), 1ul << 0);
+    EXPECT_EQ(mFE.Arg(0), 0);
     EXPECT_EQ(gPlayerToEditForOptions, 0);
     EXPECT_EQ(mDatabase.FEGameMode & eFE_GAME_MODE_OPTIONS, 0u);
     new EPause(1, 0, 0); // already up
@@ -137,28 +137,28 @@ TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)
     EXPECT_EQ(Count("Pause_Main.fng"), 1);
 
     // Refused when pausing is not allowed, unless asked from the post-race screen.
-    mFEng.mNumPackages = 0;
+    mFE.Clear();
     FEManager::Get()->mOkayToRequestPause = false;
     new EPause(1, 0, 0);
     EventManager::RunEvents();
-    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mFE.NumPackages(), 0);
     FadeScreen::SetFadeScreenOn(true);
     new EPause(1, 1, 0);
     EventManager::RunEvents();
     ASSERT_EQ(Count("Pause_Main.fng"), 1);
-    EXPECT_EQ(mFEng.GetPackageMask(0), 1ul << 3);
-    EXPECT_EQ(mFEng.GetPackageArg(0), 1);
+    EXPECT_EQ(mFE.Mask(0), 1ul << 3);
+    EXPECT_EQ(mFE.Arg(0), 1);
     EXPECT_EQ(gPlayerToEditForOptions, 1);
 
     // A player without a controller port gets every controller.
-    mFEng.mNumPackages = 0;
+    mFE.Clear();
     mDatabase.PlayerJoyports[1] = -1;
     new EPause(1, 1, 0);
     EventManager::RunEvents();
-    EXPECT_EQ(mFEng.GetPackageMask(0), 0xFFul);
+    EXPECT_EQ(mFE.Mask(0), 0xFFul);
 
     // Unpausing takes every screen package down and keeps the fade.
-    mFEng.PushNoControlPackage("FadeScreen.fng", FE_PACKAGE_PRIORITY_SECOND_CLOSEST);
+    mFE.feng.PushNoControlPackage("FadeScreen.fng", FE_PACKAGE_PRIORITY_SECOND_CLOSEST);
     new EUnPause();
     EventManager::RunEvents();
     EXPECT_EQ(Count("Pause_Main.fng"), 0);
@@ -222,7 +222,7 @@ TEST_F(GameFlowEvents, QuittingChoosesTheFrontEndByContext)
         Career().CurrentBin = static_cast<unsigned char>(c.bin);
         FEManager::Get()->mFirstScreen = nullptr;
         GManager::Get()->SetStartingFreeRoamFromSafeHouse(false);
-        mFEng.mNumPackages = 0;
+        mFE.Clear();
         new EQuitToFE(c.garage, c.firstScreenName);
         EXPECT_EQ(Count("FadeScreen.fng"), 1) << "the fade comes at once";
         EventManager::RunEvents();
@@ -287,7 +287,8 @@ TEST_F(GameFlowEvents, QuittingFromThePauseMenuTellsTheDatabase)
     Build();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     Status("16.2.0", GRace::kRaceContext_QuickRace);
-    mFEng.Push("Pause_Main.fng");
+    mFE.feng.QueuePackagePush("Pause_Main.fng", 0, 0, false);
+    mFE.Service();
     new EQuitToFE(GARAGETYPE_MAIN_FE, nullptr);
     // The unload pops the pause menu later: the database is told first.
     EventManager::RunEvents();
@@ -318,7 +319,7 @@ TEST_F(GameFlowEvents, RestartingTheRaceRestartsItsSound)
         Status(c.race, GRace::kRaceContext_QuickRace).SetActivelyRacing(c.activelyRacing);
         gb_DORESTART_RACE = false;
         gb_Is321 = !c.countdown;
-        mFEng.mNumPackages = 0;
+        mFE.Clear();
         new ERestartRace();
         EXPECT_TRUE(gb_DORESTART_RACE); // the next sound update restarts
         EXPECT_EQ(gb_Is321, c.countdown);

@@ -25,7 +25,11 @@
 #include "sim/sim_test_objects.h"
 #include "support/event_queue.h"
 #include "support/nis_car_fake.h"
+#include "ui/fe_hash.h"
+#include "ui/fe_package.h"
 #include "ui/feng.h"
+
+#include "support/feng_queue_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -167,15 +171,17 @@ TEST_F(NISEvents, TwoVisualLooksGiveTheMaterialItsOwnScalesBack)
 
 TEST_F(NISEvents, OverlayMessageNeedsBothNames)
 {
-    cFEng fe;
-    cFEng::mInstance = &fe;
+    testsupport::FEngQueueRig fe;
+    fe.feng.PushNoControlPackage("NisOverlay.fng", FE_PACKAGE_PRIORITY_CLOSEST);
+    fe.rig.ClearLogs();
     new ENISOverlayMessage("NisOverlay.fng", "");
     new ENISOverlayMessage(nullptr, "FadeIn");
-    EXPECT_EQ(fe.GetNumQueuedMessages(), 0);
+    EXPECT_EQ(fe.rig.queued.size(), 0u);
     new ENISOverlayMessage("NisOverlay.fng", "FadeIn");
-    ASSERT_EQ(fe.GetNumQueuedMessages(), 1);
-    EXPECT_STREQ(fe.GetQueuedMessage(0).package, "NisOverlay.fng");
-    cFEng::mInstance = nullptr;
+    ASSERT_EQ(fe.rig.queued.size(), 1u);
+    EXPECT_STREQ(fe.rig.queued[0].package->GetName(), "NisOverlay.fng");
+    EXPECT_EQ(fe.rig.queued[0].msgID, FEHashUpper("FadeIn"));
+    EXPECT_EQ(fe.rig.queued[0].target, FE_MSG_TARGET_PACKAGE);
 }
 
 TEST_F(NISEvents, SceneryGroupNameIsTheEventsOwnCopy)

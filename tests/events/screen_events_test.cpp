@@ -13,6 +13,7 @@
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
 
+#include "support/feng_queue_rig.h"
 #include "support/sound_manager_hooks.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,6 @@ class ScreenEvents : public ::testing::Test
     void SetUp() override
     {
         EventManager::Init();
-        cFEng::mInstance = &mFEng;
         FEDatabase = &mDatabase;
         mDatabase.PlayerJoyports[0] = 2;
         mDatabase.PlayerJoyports[1] = 3;
@@ -89,7 +89,6 @@ class ScreenEvents : public ::testing::Test
     void TearDown() override
     {
         EventManager::RunEvents();
-        cFEng::mInstance = nullptr;
         FEDatabase = nullptr;
         g_pJVXSound = nullptr;
         FEManager::Get()->mOkayToRequestPause = true;
@@ -97,9 +96,9 @@ class ScreenEvents : public ::testing::Test
         PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
         Sim::Internal::mUserMode = Sim::USER_SINGLE;
     }
-    const char *Top() const { return mFEng.mNumPackages > 0 ? mFEng.mPackages[mFEng.mNumPackages - 1] : ""; }
+    std::string Top() { return mFE.Top(); }
 
-    cFEng mFEng;
+    testsupport::FEngQueueRig mFE;
     cFrontendDatabase mDatabase;
     JVXSound mSound;
     testsupport::NISStreamHook mNis{mSound};
@@ -108,41 +107,41 @@ class ScreenEvents : public ::testing::Test
 TEST_F(ScreenEvents, ResultsOpenByTypeAndAskWhetherPausingIsAllowedOnlyWhileDriving)
 {
     new EShowResults(0, true);
-    EXPECT_STREQ(Top(), "PostRace_Results.fng");
-    EXPECT_EQ(mFEng.GetPackageMask(0), 1ul << 2);
+    EXPECT_EQ(Top(), "PostRace_Results.fng");
+    EXPECT_EQ(mFE.Mask(0), 1ul << 2);
     new EShowResults(1, false);
-    EXPECT_STREQ(Top(), "PostRace_Pursuit.fng");
+    EXPECT_EQ(Top(), "PostRace_Pursuit.fng");
     new EShowResults(2, false); // speed trap: nothing opens
-    EXPECT_EQ(mFEng.mNumPackages, 2);
+    EXPECT_EQ(mFE.NumPackages(), 2);
 
     FEManager::Get()->mOkayToRequestPause = false;
     new EShowResults(0, true);
-    EXPECT_EQ(mFEng.mNumPackages, 2);
+    EXPECT_EQ(mFE.NumPackages(), 2);
     new EShowResults(0, false);
-    EXPECT_EQ(mFEng.mNumPackages, 3);
+    EXPECT_EQ(mFE.NumPackages(), 3);
 }
 
 TEST_F(ScreenEvents, ResultsInSplitScreenOrATwoPlayerQuickRaceTakeBothControllers)
 {
     Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;
     new EShowResults(0, false);
-    EXPECT_EQ(mFEng.GetPackageMask(0), (1ul << 2) | (1ul << 3));
+    EXPECT_EQ(mFE.Mask(0), (1ul << 2) | (1ul << 3));
     Sim::Internal::mUserMode = Sim::USER_SINGLE;
     mDatabase.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
     mDatabase.iNumPlayers = 2;
     new EShowResults(0, false);
-    EXPECT_EQ(mFEng.GetPackageMask(1), (1ul << 2) | (1ul << 3));
+    EXPECT_EQ(mFE.Mask(1), (1ul << 2) | (1ul << 3));
     mDatabase.iNumPlayers = 1;
     new EShowResults(0, false);
-    EXPECT_EQ(mFEng.GetPackageMask(2), 1ul << 2);
+    EXPECT_EQ(mFE.Mask(2), 1ul << 2);
 }
 
 TEST_F(ScreenEvents, MilestonesOpenWithoutAskingToPause)
 {
     FEManager::Get()->mOkayToRequestPause = false;
     new EShowMilestones(1);
-    EXPECT_STREQ(Top(), "PostRace_MilestoneRewards.fng");
-    EXPECT_EQ(mFEng.GetPackageMask(0), 0ul);
+    EXPECT_EQ(Top(), "PostRace_MilestoneRewards.fng");
+    EXPECT_EQ(mFE.Mask(0), 0xFFul) << "pushed with mask 0: on an empty stack the engine gives it every pad";
 }
 
 TEST_F(ScreenEvents, RaceSheetRivalFlowTwoIgnoresTheGates)
@@ -150,88 +149,91 @@ TEST_F(ScreenEvents, RaceSheetRivalFlowTwoIgnoresTheGates)
     mDatabase.GetUserProfile(0)->TheCareerSettings.CurrentBin = 7;
     PostRacePursuitScreen::mPursuitData.mPursuitIsActive = true;
     new ERaceSheetOn(0);
-    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mFE.NumPackages(), 0);
     EXPECT_EQ(mDatabase.iCurrentViewBin, 0);
     FEManager::Get()->mOkayToRequestPause = false;
     new ERaceSheetOn(2);
-    EXPECT_STREQ(Top(), "InGameRivalChallenge.fng");
-    EXPECT_EQ(mFEng.GetPackageArg(0), 2);
+    EXPECT_EQ(Top(), "InGameRivalChallenge.fng");
+    EXPECT_EQ(mFE.Arg(0), 2);
     EXPECT_EQ(mDatabase.iCurrentViewBin, 7);
 
     PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
     FEManager::Get()->mOkayToRequestPause = true;
     new ERaceSheetOn(0);
-    EXPECT_STREQ(Top(), "InGameReputationOverview.fng");
-    EXPECT_EQ(mFEng.GetPackageArg(1), 1);
+    EXPECT_EQ(Top(), "InGameReputationOverview.fng");
+    EXPECT_EQ(mFE.Arg(1), 1);
     new ERaceSheetOff();
-    EXPECT_EQ(mFEng.mNumPackages, 2); // closes when the queue drains
+    EXPECT_EQ(mFE.NumPackages(), 2); // closes when the queue drains
     EventManager::RunEvents();
-    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mFE.NumPackages(), 0);
 }
 
 TEST_F(ScreenEvents, ScreenPopsKeepPersistentPackages)
 {
-    mFEng.QueuePackagePush("Persistent.fng", 0, 0, false, cFEng::kPersistentPriority);
-    mFEng.QueuePackagePush("A.fng", 0, 0, false);
-    mFEng.QueuePackagePush("B.fng", 0, 0, false);
-    mFEng.QueuePackagePop(1);
-    EXPECT_STREQ(Top(), "A.fng");
-    mFEng.QueuePackagePop(0);
-    ASSERT_EQ(mFEng.mNumPackages, 1);
-    EXPECT_STREQ(Top(), "Persistent.fng");
+    mFE.feng.PushNoControlPackage("Persistent.fng", cFEng::kPersistentPriority);
+    mFE.feng.QueuePackagePush("A.fng", 0, 0, false);
+    mFE.feng.QueuePackagePush("B.fng", 0, 0, false);
+    mFE.feng.QueuePackagePop(1);
+    EXPECT_EQ(Top(), "A.fng");
+    mFE.feng.QueuePackagePop(0);
+    ASSERT_EQ(mFE.NumPackages(), 1);
+    EXPECT_EQ(mFE.PackageName(0), "Persistent.fng");
 }
 
 TEST_F(ScreenEvents, WorldMapClosesOnlyWhenOpen)
 {
-    mFEng.QueuePackagePush("Other.fng", 0, 0, false);
+    mFE.feng.QueuePackagePush("Other.fng", 0, 0, false);
     new EWorldMapOff();
     EventManager::RunEvents();
-    EXPECT_EQ(mFEng.mNumPackages, 1);
+    EXPECT_EQ(mFE.NumPackages(), 1);
     new EWorldMapOn();
-    EXPECT_STREQ(Top(), "WorldMapMain.fng"); // switched to
-    EXPECT_EQ(mFEng.mNumPackages, 1);
+    EXPECT_EQ(Top(), "WorldMapMain.fng"); // switched to
+    EXPECT_EQ(mFE.NumPackages(), 1);
     new EWorldMapOff();
     EventManager::RunEvents();
-    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mFE.NumPackages(), 0);
 }
 
 TEST_F(ScreenEvents, MailboxOpensOnTheRecordOrOnItsList)
 {
     new EShowSMS(200);
-    EXPECT_STREQ(Top(), "SMS_Mailboxes.fng");
-    EXPECT_EQ(mFEng.GetPackageArg(0), 0);
+    EXPECT_EQ(Top(), "SMS_Mailboxes.fng");
+    EXPECT_EQ(mFE.Arg(0), 0);
     new EShowSMS(3); // already open
-    EXPECT_EQ(mFEng.mNumPackages, 1);
-    mFEng.QueuePackagePop(0);
+    EXPECT_EQ(mFE.NumPackages(), 1);
+    mFE.feng.QueuePackagePop(0);
+    mFE.Service();
     new EShowSMS(3);
-    EXPECT_EQ(mFEng.GetPackageArg(0),
+    EXPECT_EQ(mFE.Arg(0),
               reinterpret_cast<intptr_t>(&mDatabase.GetUserProfile(0)->TheCareerSettings.SMSMessages[3]));
-    mFEng.QueuePackagePop(0);
+    mFE.feng.QueuePackagePop(0);
+    mFE.Service();
     FEManager::Get()->mOkayToRequestPause = false;
     new EShowSMS(3);
-    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mFE.NumPackages(), 0);
 }
 
 TEST_F(ScreenEvents, MarketingMessageAndEngageDialog)
 {
-    mFEng.QueuePackagePush(LoadingBootName, 0, 0, false);
+    mFE.feng.QueuePackagePush(LoadingBootName, 0, 0, false);
+    mFE.Service();
     new EShowMarketingScreen(5);
-    ASSERT_EQ(mFEng.mNumPackages, 1);
-    EXPECT_STREQ(Top(), "Marketing1.fng");
-    EXPECT_EQ(mFEng.GetPackageArg(0), 5);
+    ASSERT_EQ(mFE.NumPackages(), 1);
+    EXPECT_EQ(Top(), "Marketing1.fng");
+    EXPECT_EQ(mFE.Arg(0), 5);
     new EShowMarketingScreen(6);
-    EXPECT_EQ(mFEng.mNumPackages, 1);
+    EXPECT_EQ(mFE.NumPackages(), 1);
 
     new EShowMessageScreen(0x1234u);
     EXPECT_TRUE(FEManager::Get()->bSuppressControllerError);
-    EXPECT_EQ(mFEng.mNumPackages, 1);
+    EXPECT_EQ(mFE.NumPackages(), 1);
     EventManager::RunEvents();
-    EXPECT_STREQ(Top(), "SixDaysLater.fng");
-    EXPECT_EQ(mFEng.GetPackageArg(1), 0x1234);
+    EXPECT_EQ(Top(), "SixDaysLater.fng");
+    EXPECT_EQ(mFE.Arg(1), 0x1234);
 
     new ERequestEventInfoDialog(0, nullptr);
     EventManager::RunEvents();
-    EXPECT_STREQ(Top(), "EngageEventDialog.fng");
+    EXPECT_EQ(Top(), "EngageEventDialog.fng");
 }
 
 TEST_F(ScreenEvents, ReloadHudGivesSplitScreenTypesAndOneButtonThroughEach)

@@ -15,6 +15,8 @@
 #include "ui/feng.h"
 #include "ui/language.h"
 
+#include "support/feng_queue_rig.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,7 +41,6 @@ class SoundStateEvents : public ::testing::Test
     {
         Vexil::System::Init();
         EventManager::Init();
-        cFEng::mInstance = &mFEng;
         FEDatabase = &mDatabase;
         mDatabase.PlayerJoyports[0] = 2;
         FEManager::Get()->mOkayToRequestPause = true;
@@ -53,13 +54,12 @@ class SoundStateEvents : public ::testing::Test
         for (int &state : GameFlowSndState)
             state = 0;
         CurrentLanguage = mSavedLanguage;
-        cFEng::mInstance = nullptr;
         FEDatabase = nullptr;
         FEManager::Get()->mOkayToRequestPause = true;
     }
     SMSMessage &Record(int id) { return mDatabase.CurrentUserProfiles[0].TheCareerSettings.SMSMessages[id]; }
 
-    cFEng mFEng;
+    testsupport::FEngQueueRig mFE;
     cFrontendDatabase mDatabase;
     eLanguages mSavedLanguage = eLANGUAGE_NONE;
     speechtest::SpeechEventLog mSpeech;
@@ -115,7 +115,7 @@ TEST_F(SoundStateEvents, ACellCallIsSpokenAndPickedAtOnce)
     EXPECT_TRUE(Speech::Manager::mEvents[Speech::kFiltered].empty()) << "picked at once";
     ASSERT_EQ(Speech::Manager::mEvents[Speech::kRequests].size(), 1u);
     Speech::Manager::mEvents[Speech::kRequests].clear();
-    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mFE.NumPackages(), 0);
     EXPECT_EQ(Record(12).Flags, 0);
 }
 
@@ -126,36 +126,36 @@ TEST_F(SoundStateEvents, InTheTextLanguagesACallOpensTheMailboxAtItsMessage)
     {
         SCOPED_TRACE(language);
         CurrentLanguage = language;
-        mFEng.mNumPackages = 0;
+        mFE.Clear();
         Record(12).Flags = 0;
         GameFlowSndState[eFE_PauseMenu] = 0;
         new ECellCall(12);
         EventManager::RunEvents();
         EXPECT_EQ(Record(12).Flags, 2);
-        ASSERT_EQ(mFEng.mNumPackages, 1);
-        EXPECT_STREQ(mFEng.mPackages[0], "SMS_Mailboxes.fng");
-        EXPECT_EQ(mFEng.GetPackageArg(0), reinterpret_cast<intptr_t>(&Record(12)));
-        EXPECT_EQ(mFEng.GetPackageMask(0), 1ul << 2);
+        ASSERT_EQ(mFE.NumPackages(), 1);
+        EXPECT_EQ(mFE.PackageName(0), "SMS_Mailboxes.fng");
+        EXPECT_EQ(mFE.Arg(0), reinterpret_cast<intptr_t>(&Record(12)));
+        EXPECT_EQ(mFE.Mask(0), 1ul << 2);
         EventManager::RunEvents();
         EXPECT_EQ(GameFlowSndState[eFE_PauseMenu], 0x7FFF);
     }
     EXPECT_EQ(mSpeech.Count("CellCall"), 0);
 
     // Beyond the mailbox: no record to mark, the mailbox opens with none.
-    mFEng.mNumPackages = 0;
+    mFE.Clear();
     new ECellCall(200);
     EventManager::RunEvents();
-    ASSERT_EQ(mFEng.mNumPackages, 1);
-    EXPECT_EQ(mFEng.GetPackageArg(0), 0);
+    ASSERT_EQ(mFE.NumPackages(), 1);
+    EXPECT_EQ(mFE.Arg(0), 0);
 
     // While no pause may be asked for, nothing happens.
-    mFEng.mNumPackages = 0;
+    mFE.Clear();
     Record(13).Flags = 0;
     FEManager::Get()->mOkayToRequestPause = false;
     new ECellCall(13);
     EventManager::RunEvents();
     EXPECT_EQ(Record(13).Flags, 0);
-    EXPECT_EQ(mFEng.mNumPackages, 0);
+    EXPECT_EQ(mFE.NumPackages(), 0);
 }
 
 TEST_F(SoundStateEvents, SpeechLinesAndTheStrategyFlow)

@@ -24,6 +24,8 @@
 #include "support/race_writer.h"
 #include "ui/feng.h"
 
+#include "support/feng_queue_rig.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,7 +61,6 @@ class CareerHooksTest : public testsupport::GameplayTest
     {
         GameplayTest::SetUp();
         FEDatabase = &mDatabase;
-        cFEng::mInstance = &mFEng;
         gMoviesFinished = 0;
         mHandler = Vexil::Handler(&OnMovieFinished)._AddToPort(UCrc32("Gameplay"));
         mSkipFE = SkipFE;
@@ -73,7 +74,6 @@ class CareerHooksTest : public testsupport::GameplayTest
         mPlayer.reset();
         mActivities.clear();
         FEDatabase = nullptr;
-        cFEng::mInstance = nullptr;
         SkipFE = mSkipFE;
         SkipCareerIntro = 0;
         GameplayTest::TearDown();
@@ -119,7 +119,7 @@ class CareerHooksTest : public testsupport::GameplayTest
     int Tutorials() { return testsupport::CountQueuedEvents("EPlayRaceMovie"); }
 
     cFrontendDatabase mDatabase;
-    cFEng mFEng;
+    testsupport::FEngQueueRig mFE;
     aitest::TestCar mCar;
     std::unique_ptr<SettingsPlayer> mPlayer;
     std::unique_ptr<GRaceStatus> mStatus;

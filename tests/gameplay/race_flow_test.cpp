@@ -30,6 +30,8 @@
 #include "vehicle/performance_info.h"
 #include "world/path_finder.h"
 
+#include "support/feng_queue_rig.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -165,7 +167,6 @@ class RaceFlowTest : public testsupport::GameplayTest
         SkipFEDisableCops = 1;
         SkipFEDisableTraffic = 1;
         mSavedFEng = cFEng::mInstance;
-        cFEng::mInstance = &mFEng;
         PhotoFinishScreen::mActive = 0;
         mScenario = std::make_unique<testsupport::AIScenario>(
             testsupport::WideRoadMap(), testsupport::QuickRaceCars(),
@@ -281,7 +282,7 @@ class RaceFlowTest : public testsupport::GameplayTest
     std::unique_ptr<testsupport::AIScenario> mScenario;
     testsupport::QuickRaceGameplay mGameplay;
     Vexil::_h_HHANDLER__ *mHandler = nullptr;
-    cFEng mFEng;
+    testsupport::FEngQueueRig mFE;
     cFEng *mSavedFEng = nullptr;
     std::vector<int> mStates;
     std::vector<int> mSaved;
@@ -347,9 +348,10 @@ TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToThePhotoFinish)
     const float step = testsupport::SimHarness::StepTime();
     const float expected = (L::kFinishZ - L::kStartZ) / kMetresPerStep * step;
     EXPECT_NEAR(player->GetRaceTime(), expected, 4.0f * step);
-    EXPECT_TRUE(mFEng.IsPackagePushed("InGamePhotoMaster.fng"));
+    mFE.Service(); // the front end's next update carries the queued push out
+    EXPECT_TRUE(mFE.feng.IsPackagePushed("InGamePhotoMaster.fng"));
     EXPECT_EQ(PhotoFinishScreen::mActive, 1);
-    EXPECT_FALSE(mFEng.IsPackagePushed("PostRace_Results.fng"));
+    EXPECT_FALSE(mFE.feng.IsPackagePushed("PostRace_Results.fng"));
 }
 
 // Two players share the screen: a split HUD each, no AI field, and the winner's end of the race
@@ -378,8 +380,9 @@ TEST_F(RaceFlowTest, SplitScreenRaceEndsOnTheResults)
     GRacerInfo *player = race->GetRacerInfo(Player()->GetSimable());
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetRanking(), 1);
-    EXPECT_TRUE(mFEng.IsPackagePushed("PostRace_Results.fng"));
-    EXPECT_FALSE(mFEng.IsPackagePushed("InGamePhotoMaster.fng"));
+    mFE.Service(); // the front end's next update carries the queued push out
+    EXPECT_TRUE(mFE.feng.IsPackagePushed("PostRace_Results.fng"));
+    EXPECT_FALSE(mFE.feng.IsPackagePushed("InGamePhotoMaster.fng"));
     EXPECT_EQ(PhotoFinishScreen::mActive, 0);
 }
 } // namespace

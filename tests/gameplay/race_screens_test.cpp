@@ -23,6 +23,8 @@
 
 #include "support/sound_manager_hooks.h"
 
+#include "support/feng_queue_rig.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -124,7 +126,6 @@ class RaceScreensTest : public testsupport::GameplayTest
     void SetUp() override
     {
         GameplayTest::SetUp();
-        cFEng::mInstance = &mFEng;
         g_pJVXSound = &mSound;
         PostRacePursuitScreen::mPursuitData = PursuitData();
         mKeys.push_back(Vexil::Handler(&OnMusic)._AddToPort(UCrc32("Event")));
@@ -136,7 +137,6 @@ class RaceScreensTest : public testsupport::GameplayTest
         for (Vexil::_h_HHANDLER__ *key : mKeys)
             Vexil::Handler::Destroy(key);
         mStatus.reset();
-        cFEng::mInstance = nullptr;
         g_pJVXSound = nullptr;
         PostRacePursuitScreen::mPursuitData = PursuitData();
         Sim::Internal::mUserMode = Sim::USER_SINGLE;
@@ -167,13 +167,13 @@ class RaceScreensTest : public testsupport::GameplayTest
         mStatus = std::make_unique<GRaceStatus>(GRaceDatabase::mObj->GetRaceFromHash(Attrib::StringHash32(eventID)));
         return *mStatus;
     }
-    const char *Top() const { return mFEng.mNumPackages > 0 ? mFEng.mPackages[mFEng.mNumPackages - 1] : ""; }
+    std::string Top() { return mFE.Top(); }
     static void OnMusic(const MControlWayloom &) { ++sMusic; }
 
     static inline int sMusic = 0;
     std::vector<Vexil::_h_HHANDLER__ *> mKeys;
     std::unique_ptr<GRaceStatus> mStatus;
-    cFEng mFEng;
+    testsupport::FEngQueueRig mFE;
     JVXSound mSound;
     testsupport::NISStreamHook mNis{mSound};
 };
@@ -185,12 +185,12 @@ TEST_F(RaceScreensTest, APursuitEndedWithoutMusicShowsMilestonesWhenWonAndPauses
     ASSERT_TRUE(status.GetRaceParameters()->GetIsPursuitRace());
     status.mPlayMode = GRaceStatus::kPlayMode_Roaming; // a pursuit's screens do not wait for racing
     FE_ShowPostRaceScreen(true);
-    EXPECT_STREQ(Top(), "PostRace_MilestoneRewards.fng");
-    EXPECT_EQ(mFEng.mNumPackages, 1);
+    EXPECT_EQ(Top(), "PostRace_MilestoneRewards.fng");
+    EXPECT_EQ(mFE.NumPackages(), 1);
     EXPECT_EQ(PostRacePursuitScreen::mPursuitData.mExitToSafehouse, 0) << "not to the safehouse";
 
     FE_ShowPostRaceScreen(false);
-    EXPECT_EQ(mFEng.mNumPackages, 1) << "a lost pursuit opens no screen of its own";
+    EXPECT_EQ(mFE.NumPackages(), 1) << "a lost pursuit opens no screen of its own";
     EXPECT_EQ(testsupport::CountQueuedEvents("EPause"), 1);
     EventManager::RunEvents();
     EXPECT_EQ(sMusic, 0) << "no music path without music";
@@ -202,7 +202,7 @@ TEST_F(RaceScreensTest, ANonPursuitRaceStillGoesThroughTheResults)
     GRaceStatus &status = Run("1.2.0");
     status.mPlayMode = GRaceStatus::kPlayMode_Racing;
     FE_ShowPostRaceScreen(false);
-    EXPECT_STREQ(Top(), "PostRace_Results.fng");
+    EXPECT_EQ(Top(), "PostRace_Results.fng");
     EXPECT_EQ(testsupport::CountQueuedEvents("EPause"), 0);
 }
 
@@ -280,7 +280,7 @@ TEST_F(RaceScreensTest, ThePursuitScreensTakeTheFiguresOfThePlayersPursuit)
     car.perp.normal = 700;
     HudPlayer player(&car.car);
     new EShowMilestones(1);
-    EXPECT_STREQ(Top(), "PostRace_MilestoneRewards.fng");
+    EXPECT_EQ(Top(), "PostRace_MilestoneRewards.fng");
     const PursuitData &data = PostRacePursuitScreen::mPursuitData;
     EXPECT_TRUE(data.mPursuitIsActive);
     EXPECT_EQ(data.mNumCopsDestroyed, 6);
@@ -289,7 +289,7 @@ TEST_F(RaceScreensTest, ThePursuitScreensTakeTheFiguresOfThePlayersPursuit)
 
     pursuit.duration = 31.0f;
     new EShowResults(1, false);
-    EXPECT_STREQ(Top(), "PostRace_Pursuit.fng");
+    EXPECT_EQ(Top(), "PostRace_Pursuit.fng");
     EXPECT_EQ(data.mPursuitLength, 31.0f);
     EXPECT_EQ(data.mExitToSafehouse, 1) << "the results keep the safehouse choice";
 

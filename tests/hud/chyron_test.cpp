@@ -1,6 +1,8 @@
 // The song caption: its texts and its one package.
 #include "hud/chyron.h"
 
+#include "support/feng_queue_rig.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,16 +12,14 @@ namespace
 class ChyronTest : public testing::Test
 {
   protected:
-    void SetUp() override { cFEng::mInstance = &mFEng; }
-    void TearDown() override { cFEng::mInstance = nullptr; }
-    int Captions() const
+    int Captions()
     {
         int n = 0;
-        for (int i = 0; i < mFEng.mNumPackages; ++i)
-            n += std::string(mFEng.mPackages[i]) == kChyronPackage;
+        for (int i = 0; i < mFE.NumPackages(); ++i)
+            n += mFE.PackageName(i) == kChyronPackage;
         return n;
     }
-    cFEng mFEng;
+    testsupport::FEngQueueRig mFE;
 };
 
 TEST_F(ChyronTest, ASecondCaptionReplacesTheFirstAndMissingTextsKeepTheLast)

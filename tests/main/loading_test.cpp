@@ -32,6 +32,8 @@
 #include "ui/loading_fe_entry.h"
 #include "world/wworld.h"
 
+#include "support/feng_queue_rig.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,8 +123,8 @@ std::vector<uint8_t> ResidentOverlay()
     return image;
 }
 
-// The front-end engine the chains push their packages on.
-cFEng TheFEng;
+// The front-end engine the chains push their packages on, made for each test.
+std::unique_ptr<testsupport::FEngQueueRig> TheFE;
 
 // The loaders over a disc tree on the memory device, with the call log installed. Tear-down
 // unloads what a test left loaded and puts every global the chains touch back.
@@ -137,7 +139,7 @@ class LoadingTest : public testsupport::FileLayerTest
     void SetUp() override
     {
         FileLayerTest::SetUp();
-        cFEng::mInstance = &TheFEng;
+        TheFE = std::make_unique<testsupport::FEngQueueRig>();
         // Start-up makes the world once, before any region load can place it in the overlay.
         WWorld::Init();
         InitQueuedFiles();
@@ -201,9 +203,8 @@ class LoadingTest : public testsupport::FileLayerTest
         TheTrackStreamer.CloseMemoryPool();
         std::destroy_at(&TheTrackStreamer);
         std::construct_at(&TheTrackStreamer);
+        TheFE.reset();
         *FEManager::Get() = FEManager{};
-        TheFEng = cFEng{};
-        cFEng::mInstance = nullptr;
         LoadingTips::mDoneLoading = false;
         LoadingTips::mDoneShowingLoadingTips = true;
         FEDatabase = nullptr;
@@ -660,8 +661,8 @@ TEST_F(LoadingTest, BootScreenIsPushedOnce)
 {
     BootLoadingScreen();
     BootLoadingScreen();
-    EXPECT_TRUE(TheFEng.IsPackageInControl("loading_boot.fng"));
-    EXPECT_EQ(TheFEng.mNumPackages, 1);
+    EXPECT_EQ(TheFE->NumPackages(), 1);
+    EXPECT_TRUE(TheFE->feng.IsPackageInControl("loading_boot.fng"));
     // Outside the American build the boot screen's American object is hidden.
     EXPECT_EQ(log.Only({"FEngSetInvisible"}).size(), 2u);
 }

@@ -21,8 +21,8 @@ FERig::~FERig() = default;
 
 FEPackage *FERig::Push(const std::string &name, uint32_t mask)
 {
-    engine.QueuePackagePush(name.c_str(), mask);
-    engine.Update(0, 0);
+    served->QueuePackagePush(name.c_str(), mask);
+    served->Update(0, 0);
     return FindPackage(name);
 }
 
@@ -30,12 +30,12 @@ void FERig::Step(uint32_t frames, long ticks, bool render)
 {
     for (uint32_t i = 0; i < frames; ++i)
     {
-        engine.Update(ticks, 0);
+        served->Update(ticks, 0);
         if (render)
         {
             drawn.clear();
             rendering.clear();
-            engine.Render();
+            served->Render();
         }
         ++frame;
     }
@@ -52,7 +52,7 @@ void FERig::ClearLogs()
 
 FEPackage *FERig::FindPackage(const std::string &name) const
 {
-    FEPackageList &list = const_cast<FEngine &>(engine).GetPackageList();
+    FEPackageList &list = served->GetPackageList();
     for (FEPackage *package = list.GetFirstPackage(); package; package = package->GetNext())
         if (package->GetName() && name == package->GetName())
             return package;
@@ -61,7 +61,7 @@ FEPackage *FERig::FindPackage(const std::string &name) const
 
 FEObject *FERig::FindObject(const std::string &name) const
 {
-    FEPackageList &list = const_cast<FEngine &>(engine).GetPackageList();
+    FEPackageList &list = served->GetPackageList();
     for (FEPackage *package = list.GetFirstPackage(); package; package = package->GetNext())
         if (FEObject *object = package->FindObjectByHash(FEHashUpper(name.c_str())))
             return object;
@@ -79,7 +79,7 @@ std::string FERig::TargetName(intptr_t target)
 std::vector<std::string> FERig::StackTable() const
 {
     std::vector<std::string> rows;
-    FEPackageList &list = const_cast<FEngine &>(engine).GetPackageList();
+    FEPackageList &list = served->GetPackageList();
     for (FEPackage *package = list.GetFirstPackage(); package; package = package->GetNext())
     {
         char row[160];
@@ -165,13 +165,17 @@ unsigned char *FERig::GetPackageDataWithSize(const char *pPackageName, unsigned 
     deleteAfter = false;
     size = 0;
     auto it = packages.find(pPackageName ? pPackageName : "");
-    if (it == packages.end() || it->second.empty())
+    std::vector<uint8_t> made;
+    if (it == packages.end() && packageMaker && pPackageName)
+        made = packageMaker(pPackageName);
+    const std::vector<uint8_t> &bytes = it != packages.end() ? it->second : made;
+    if (bytes.empty())
         return nullptr;
-    auto *copy = new unsigned char[it->second.size()];
-    memcpy(copy, it->second.data(), it->second.size());
+    auto *copy = new unsigned char[bytes.size()];
+    memcpy(copy, bytes.data(), bytes.size());
     *ppData = copy;
     deleteAfter = true;
-    size = static_cast<uint32_t>(it->second.size());
+    size = static_cast<uint32_t>(bytes.size());
     return copy;
 }
 
@@ -190,9 +194,9 @@ void FERig::PackageWasLoaded(FEPackage *pPackage)
     // As the game does: the package starts from its initial scripts, executing, its objects holding
     // their initial values.
     pPackage->InitializePackage();
-    pPackage->bExecuting = engine.IsExecuting();
+    pPackage->bExecuting = served->IsExecuting();
     if (!pPackage->bIsLibrary)
-        pPackage->Update(&engine, 0);
+        pPackage->Update(served, 0);
     loadLog.push_back(std::string("loaded ") + (pPackage->GetName() ? pPackage->GetName() : "?"));
 }
 
@@ -214,7 +218,7 @@ void FERig::NotifySoundMessage(uint32_t MsgID, FEObject *pObj, uint32_t ControlM
 
 void FERig::GenerateRenderContext(uint16_t Context, FEObject *pObj)
 {
-    contexts[Context] = engine.GetCurrentGroupTransform();
+    contexts[Context] = served->GetCurrentGroupTransform();
     contextGroups[Context] = pObj;
 }
 

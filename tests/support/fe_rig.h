@@ -11,6 +11,7 @@
 #include "ui/fengine.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ class FERig : public FEGameInterface
     // A package the game can supply, by the name it is pushed with.
     void AddPackage(const std::string &name, std::vector<uint8_t> bytes) { packages[name] = std::move(bytes); }
     void SetPadScript(std::vector<PadStep> script) { padScript = std::move(script); }
+    // Serves another engine (one a cFEng made on this rig) in place of its own: the tables and
+    // the load hooks then read that one.
+    void Serve(FEngine *other) { served = other; }
+    FEngine &Served() const { return *served; }
     // Pushes through the engine's command queue and runs one update of zero ticks to carry it out.
     FEPackage *Push(const std::string &name, uint32_t mask);
     // frames updates of ticks each, each followed by a render.
@@ -91,7 +96,10 @@ class FERig : public FEGameInterface
                                uint32_t ControlMask) override;
 
     FEngine engine;
+    FEngine *served = &engine;
     std::map<std::string, std::vector<uint8_t>> packages;
+    // The bytes of a package that was not added, by name; none when unset or empty.
+    std::function<std::vector<uint8_t>(const std::string &name)> packageMaker;
     std::vector<PadStep> padScript;
     uint32_t frame = 0;
     bool unloadLibraries = false;

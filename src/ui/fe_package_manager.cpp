@@ -12,6 +12,19 @@
 
 namespace
 {
+// The records hold a virtual table, so the list's sentinel is never cast to one: walks go by node.
+FEPackageData *First(bTList<FEPackageData> &list)
+{
+    bNode *node = static_cast<bList &>(list).GetHead();
+    return static_cast<bList &>(list).EndOfList(node) ? nullptr : static_cast<FEPackageData *>(node);
+}
+
+FEPackageData *After(bTList<FEPackageData> &list, FEPackageData *data)
+{
+    bNode *node = static_cast<bNode *>(data)->Next;
+    return static_cast<bList &>(list).EndOfList(node) ? nullptr : static_cast<FEPackageData *>(node);
+}
+
 // The music screen opens and closes by itself; replays must not depend on it.
 constexpr const char *kChecksumSkippedPackage = "MEL_VIX.fng";
 } // namespace
@@ -24,7 +37,11 @@ void FEPackageManager::Init()
 
 FEPackageManager::~FEPackageManager()
 {
-    ScreenList.DeleteAllElements();
+    while (FEPackageData *data = First(ScreenList))
+    {
+        ScreenList.Remove(data);
+        delete data;
+    }
 }
 
 const char *FEPackageManager::GetBasePkgName(const char *name)
@@ -71,7 +88,7 @@ FEPackageData *FEPackageManager::FindFEPackageData(const char *name)
         return nullptr;
     const uint32_t hash = FEHashUpper(GetBasePkgName(name));
     bTList<FEPackageData> &list = mInstance->ScreenList;
-    for (FEPackageData *data = list.GetHead(); !list.EndOfList(data); data = data->GetNext())
+    for (FEPackageData *data = First(list); data; data = After(list, data))
         if (data->GetNameHash() == hash)
         {
             list.Remove(data);
@@ -86,7 +103,7 @@ FEPackageData *FEPackageManager::FindFEPackageData(bChunk *chunk)
     if (!mInstance)
         return nullptr;
     bTList<FEPackageData> &list = mInstance->ScreenList;
-    for (FEPackageData *data = list.GetHead(); !list.EndOfList(data); data = data->GetNext())
+    for (FEPackageData *data = First(list); data; data = After(list, data))
         if (data->GetChunk() == chunk)
             return data;
     return nullptr;
@@ -173,9 +190,9 @@ void FEPackageManager::NotificationMessage(uint32_t msg, FEObject *object, uint3
     if (!mInstance)
         return;
     bTList<FEPackageData> &list = mInstance->ScreenList;
-    for (FEPackageData *data = list.GetHead(); !list.EndOfList(data);)
+    for (FEPackageData *data = First(list); data;)
     {
-        FEPackageData *next = data->GetNext();
+        FEPackageData *next = After(list, data);
         if (reinterpret_cast<uintptr_t>(data->GetPackage()) == param2 && data->GetPackage())
             data->NotificationMessage(msg, object, param1, param2);
         data = next;
@@ -187,9 +204,9 @@ void FEPackageManager::NotifySoundMessage(uint32_t msg, FEObject *object, uint32
     if (!mInstance)
         return;
     bTList<FEPackageData> &list = mInstance->ScreenList;
-    for (FEPackageData *data = list.GetHead(); !list.EndOfList(data);)
+    for (FEPackageData *data = First(list); data;)
     {
-        FEPackageData *next = data->GetNext();
+        FEPackageData *next = After(list, data);
         if (reinterpret_cast<uintptr_t>(data->GetPackage()) == package && data->GetPackage())
             data->NotifySoundMessage(msg, object, controlMask, package);
         data = next;
@@ -204,7 +221,7 @@ void FEPackageManager::BroadcastMessage(uint32_t msg)
     FEPackageData *targets[kMaxBroadcast];
     int count = 0;
     bTList<FEPackageData> &list = mInstance->ScreenList;
-    for (FEPackageData *data = list.GetHead(); !list.EndOfList(data) && count < kMaxBroadcast; data = data->GetNext())
+    for (FEPackageData *data = First(list); data && count < kMaxBroadcast; data = After(list, data))
         if (data->GetPackage())
             targets[count++] = data;
     for (int i = 0; i < count; ++i)
@@ -217,7 +234,7 @@ void FEPackageManager::CloseAllPackages(int close_permanent)
     if (!mInstance)
         return;
     bTList<FEPackageData> &list = mInstance->ScreenList;
-    for (FEPackageData *data = list.GetHead(); !list.EndOfList(data); data = data->GetNext())
+    for (FEPackageData *data = First(list); data; data = After(list, data))
     {
         if (!data->GetPermanent() || close_permanent)
             data->Close();
@@ -232,7 +249,7 @@ unsigned int FEPackageManager::GetActiveScreensChecksum()
         return 0;
     unsigned int sum = 0;
     bTList<FEPackageData> &list = mInstance->ScreenList;
-    for (FEPackageData *data = list.GetHead(); !list.EndOfList(data); data = data->GetNext())
+    for (FEPackageData *data = First(list); data; data = After(list, data))
     {
         const FEPackage *package = data->GetPackage();
         if (!package || !package->GetName() || bStrICmp(package->GetName(), kChecksumSkippedPackage) == 0)
@@ -249,7 +266,7 @@ int FEPackageManager::GetNumRecords()
 
 FEPackageData *FEPackageManager::GetFirstRecord()
 {
-    return mInstance && !mInstance->ScreenList.IsEmpty() ? mInstance->ScreenList.GetHead() : nullptr;
+    return mInstance ? First(mInstance->ScreenList) : nullptr;
 }
 
 MenuScreen *FEngFindScreen(const char *name)

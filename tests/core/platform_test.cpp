@@ -23,6 +23,7 @@
 #include "ui/fe_message_queue.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
+#include "input/action_queue.h"
 #include "ui/feng.h"
 #include "ui/feng_joy_input.h"
 #include "ui/menu_screen.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,7 +131,6 @@ class DiscErrorTask : public testing::Test
         g_pJVXSound = &sound;
         ResetState();
         PlatformInitJoystick();
-        rendersBefore = 0;
     }
     void TearDown() override
     {
@@ -181,7 +182,7 @@ class DiscErrorTask : public testing::Test
         t->seen.push_back(Seen{t->fe.Text(kDiscErrorPackage, kDiscErrorTextHash), t->feng.GetNumErrorPackages(),
                                g_JVXIsPaused(),
                                IsSoundControlStateOn(SNDSTATE_ERROR),
-                               FEManager::Get()->GetNumRenders() - t->rendersBefore});
+                               t->ErrorScreenDraws()});
         size_t next = t->seen.size();
         HostDVDSetDriveStatus(next < t->drive.size() ? t->drive[next] : DVD_STATE_END);
         t->pads.Sample();
@@ -247,16 +248,27 @@ class DiscErrorTask : public testing::Test
     testsupport::ScratchFolder disc{"platform_test_disc"};
     std::vector<s32> drive;
     std::vector<Seen> seen;
-    int rendersBefore = 0;
     bool registered = false;
+
+    // The passes on which the front end drew the disc-error screen.
+    int ErrorScreenDraws() const
+    {
+        return errorScreen ? static_cast<int>(std::count(fe.rig.rendering.begin(), fe.rig.rendering.end(), errorScreen))
+                           : 0;
+    }
 };
 
 TEST_F(DiscErrorTask, ReturnsAtOnceWhileTheDriveWorks)
 {
+    // A pad action queued for the front end is taken by the one pass.
+    ActionQueue *queue = joyInput.GetQueue(0);
+    queue->IO_SetConnected(true);
+    queue->ReceiveAction(ActionData{FRONTENDACTION_ACCEPT, 0, 1.0f});
     DVDErrorTask(nullptr, 0);
     EXPECT_FALSE(g_discErrorOccured);
     EXPECT_EQ(feng.GetNumErrorPackages(), 0);
-    EXPECT_EQ(joyInput.GetNumHandled(), 1);
+    EXPECT_TRUE(queue->IsEmpty());
+    EXPECT_EQ(joyInput.GetJoyPadMask(0), 0x10u);
     EXPECT_EQ(movie.GetNumStops(), 0);
     EXPECT_FALSE(g_JVXIsPaused());
 }
@@ -320,7 +332,7 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
         delivered += notification.package == errorScreen && notification.msgID == kDiscErrorRecoveredMessage;
     EXPECT_EQ(delivered, 1) << "delivered before the screen went";
     EXPECT_EQ(movie.GetNumStops(), 3) << "stopped on both error passes and on recovery";
-    EXPECT_EQ(FEManager::Get()->GetNumRenders() - rendersBefore, static_cast<int>(states.size()) - 1);
+    EXPECT_EQ(ErrorScreenDraws(), static_cast<int>(states.size()) - 1);
     EXPECT_EQ(card.GetTickedMs(), 16 * static_cast<int>(seen.size() + 80));
 
     // Frozen passes stop the motors hard and hold the wheel where it stands.

@@ -42,7 +42,7 @@ class GameFlowEvents : public testsupport::GameplayTest
         mDatabase.PlayerJoyports[1] = 3;
         mSavedState = TheGameFlowManager.GetState();
         FEManager *fe = FEManager::Get();
-        fe->mOkayToRequestPause = true;
+        fe->mPauseRequests = 0;
         fe->mFirstScreen = nullptr;
         fe->mGarageType = GARAGETYPE_NONE;
         FEngHud::bIsRestartingRace = false;
@@ -55,7 +55,7 @@ class GameFlowEvents : public testsupport::GameplayTest
         TheGameFlowManager.SetState(mSavedState);
         TheGameFlowManager.SetSingleFunction(nullptr, "", 0);
         FEManager *fe = FEManager::Get();
-        fe->mOkayToRequestPause = true;
+        fe->mPauseRequests = 0;
         fe->mFirstScreen = nullptr;
         fe->mGarageType = fe->mPreviousGarageType = GARAGETYPE_NONE;
         fe->bAllowControllerError = true;
@@ -138,7 +138,7 @@ TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)
 
     // Refused when pausing is not allowed, unless asked from the post-race screen.
     mFE.Clear();
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new EPause(1, 0, 0);
     EventManager::RunEvents();
     EXPECT_EQ(mFE.NumPackages(), 0);

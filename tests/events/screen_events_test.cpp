@@ -82,7 +82,7 @@ class ScreenEvents : public ::testing::Test
         mDatabase.PlayerJoyports[0] = 2;
         mDatabase.PlayerJoyports[1] = 3;
         g_pJVXSound = &mSound;
-        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::mPauseRequests = 0;
         FEManager::Get()->bSuppressControllerError = false;
         PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
     }
@@ -91,7 +91,7 @@ class ScreenEvents : public ::testing::Test
         EventManager::RunEvents();
         FEDatabase = nullptr;
         g_pJVXSound = nullptr;
-        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::mPauseRequests = 0;
         FEManager::Get()->bSuppressControllerError = false;
         PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
         Sim::Internal::mUserMode = Sim::USER_SINGLE;
@@ -114,7 +114,7 @@ TEST_F(ScreenEvents, ResultsOpenByTypeAndAskWhetherPausingIsAllowedOnlyWhileDriv
     new EShowResults(2, false); // speed trap: nothing opens
     EXPECT_EQ(mFE.NumPackages(), 2);
 
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new EShowResults(0, true);
     EXPECT_EQ(mFE.NumPackages(), 2);
     new EShowResults(0, false);
@@ -138,7 +138,7 @@ TEST_F(ScreenEvents, ResultsInSplitScreenOrATwoPlayerQuickRaceTakeBothController
 
 TEST_F(ScreenEvents, MilestonesOpenWithoutAskingToPause)
 {
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new EShowMilestones(1);
     EXPECT_EQ(Top(), "PostRace_MilestoneRewards.fng");
     EXPECT_EQ(mFE.Mask(0), 0xFFul) << "pushed with mask 0: on an empty stack the engine gives it every pad";
@@ -151,14 +151,14 @@ TEST_F(ScreenEvents, RaceSheetRivalFlowTwoIgnoresTheGates)
     new ERaceSheetOn(0);
     EXPECT_EQ(mFE.NumPackages(), 0);
     EXPECT_EQ(mDatabase.iCurrentViewBin, 0);
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new ERaceSheetOn(2);
     EXPECT_EQ(Top(), "InGameRivalChallenge.fng");
     EXPECT_EQ(mFE.Arg(0), 2);
     EXPECT_EQ(mDatabase.iCurrentViewBin, 7);
 
     PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
-    FEManager::Get()->mOkayToRequestPause = true;
+    FEManager::mPauseRequests = 0;
     new ERaceSheetOn(0);
     EXPECT_EQ(Top(), "InGameReputationOverview.fng");
     EXPECT_EQ(mFE.Arg(1), 1);
@@ -208,7 +208,7 @@ TEST_F(ScreenEvents, MailboxOpensOnTheRecordOrOnItsList)
               reinterpret_cast<intptr_t>(&mDatabase.GetUserProfile(0)->TheCareerSettings.SMSMessages[3]));
     mFE.feng.QueuePackagePop(0);
     mFE.Service();
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new EShowSMS(3);
     EXPECT_EQ(mFE.NumPackages(), 0);
 }

@@ -43,7 +43,7 @@ class SoundStateEvents : public ::testing::Test
         EventManager::Init();
         FEDatabase = &mDatabase;
         mDatabase.PlayerJoyports[0] = 2;
-        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::mPauseRequests = 0;
         for (int &state : GameFlowSndState)
             state = 0;
         mSavedLanguage = CurrentLanguage;
@@ -55,7 +55,7 @@ class SoundStateEvents : public ::testing::Test
             state = 0;
         CurrentLanguage = mSavedLanguage;
         FEDatabase = nullptr;
-        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::mPauseRequests = 0;
     }
     SMSMessage &Record(int id) { return mDatabase.CurrentUserProfiles[0].TheCareerSettings.SMSMessages[id]; }
 
@@ -151,7 +151,7 @@ TEST_F(SoundStateEvents, InTheTextLanguagesACallOpensTheMailboxAtItsMessage)
     // While no pause may be asked for, nothing happens.
     mFE.Clear();
     Record(13).Flags = 0;
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new ECellCall(13);
     EventManager::RunEvents();
     EXPECT_EQ(Record(13).Flags, 0);

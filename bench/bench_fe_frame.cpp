@@ -4,11 +4,27 @@
 // box (425 objects). "Update": FEngine::Update for one frame of 20 ticks (1/60 s). "Render": the
 // render traversal to the sorted list (the game's drawing left out). Yardsticks: the 16.7 ms
 // frame, and std::sort of the same keys (not stable) against the radix sort.
+// The rendering back end on the same package held still (textures and a box font loaded): the
+// objects of one frame handed to cFEngRender, their polygons going to a recording batch sink.
+// "BackEndClean": nothing changed since the last frame, every object drawn from its cache.
+// "BackEndDirty": every object dirty, its polygons built again (the marking included). Yardstick
+// ("BackEndListWalk"): one walk over the objects' cached polygons into the same sink, what an
+// unchanged object should cost.
+#include "base/chunk.h"
+#include "render/texture.h"
+#include "support/fe_render_rig.h"
 #include "support/fe_rig.h"
 #include "support/fng_writer.h"
+#include "support/font_chunk_writer.h"
+#include "support/render_writer.h"
+#include "support/string_pool_hold.h"
 #include "ui/fe_object.h"
 #include "ui/fe_object_sorter.h"
+#include "ui/feng_chunk_loaders.h"
+#include "ui/feng_render.h"
 #include "ui/fengine.h"
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +47,13 @@ class BenchInterface : public FERig
     void GenerateRenderContext(uint16_t, FEObject *) override {}
 };
 
+FngScript BenchStillScript()
+{
+    FngScript script;
+    script.Name("INIT").Header(kBenchInit, 0, 0, 0);
+    return script;
+}
+
 FngScript BenchLoopingScript(float x, float y, float z)
 {
     FngScript script;
@@ -42,18 +65,42 @@ FngScript BenchLoopingScript(float x, float y, float z)
     return script;
 }
 
-std::vector<uint8_t> BenchPackage(uint32_t &objectCount)
+// The words of an object's data block at (x, y, z), opaque white, 16 x 16.
+std::vector<uint32_t> BenchData(uint32_t type, float x, float y, float z)
+{
+    std::vector<uint32_t> words = {255, 255, 255, 255};
+    for (float f : {0.0f, 0.0f, 0.0f, x, y, z, 0.0f, 0.0f, 0.0f, 1.0f, 16.0f, 16.0f, 1.0f})
+        words.push_back(FngFloatBits(f));
+    if (type == FE_Image || type == FE_ColoredImage)
+        for (float f : {0.0f, 0.0f, 1.0f, 1.0f})
+            words.push_back(FngFloatBits(f));
+    if (type == FE_ColoredImage)
+        for (int corner = 0; corner < 4; ++corner)
+            words.insert(words.end(), {255, 128, 64, 255});
+    return words;
+}
+
+// still: the objects hold their place and colour (no tracks), with their data, texture and font.
+std::vector<uint8_t> BenchPackage(uint32_t &objectCount, bool still = false)
 {
     FngPackage package;
     package.name = "FRAME";
     package.fileName = "C:FRAME.FNG";
+    if (still)
+        package.resources = {{1, "FE_BENCH", 1, 0}, {2, "BODY", 2, 0}};
     uint32_t guid = 1;
     auto add = [&](uint32_t type, std::optional<uint32_t> parent, float x, float y, float z) {
         FngObject object;
         object.type = type;
         object.guid = guid++;
         object.parent = parent;
-        object.scripts = {BenchLoopingScript(x, y, z)};
+        object.scripts = {still ? BenchStillScript() : BenchLoopingScript(x, y, z)};
+        if (still)
+        {
+            object.data = BenchData(type, x, y, z);
+            if (type != FE_Group)
+                object.resourceIndex = type == FE_String ? 1 : 0;
+        }
         if (type == FE_String)
             object.tags = {fng::StringBufferLength(16), fng::StringText(u"Sixteen chars")};
         package.objects.push_back(object);
@@ -79,7 +126,7 @@ std::vector<uint8_t> BenchPackage(uint32_t &objectCount)
     list.guid = guid++;
     list.tags = {fng::ListDimensions(2, 2), fng::ListView(30.0f, 20.0f), fng::ListColumn(20.0f, 1),
                  fng::ListColumn(10.0f, 2), fng::ListRow(10.0f, 0), fng::ListRow(12.0f, 0)};
-    list.scripts = {BenchLoopingScript(0.0f, 200.0f, 1.0f)};
+    list.scripts = {still ? BenchStillScript() : BenchLoopingScript(0.0f, 200.0f, 1.0f)};
     package.objects.push_back(list);
     objectCount = guid - 1;
     return package.Write();
@@ -173,6 +220,115 @@ void BM_SortStd(benchmark::State &state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(keys.size()));
 }
 BENCHMARK(BM_SortStd);
+// The still package drawn through the back end, its texture and box font loaded; objects are
+// the ones one frame hands over, in drawing order.
+struct BackEndFrame
+{
+    SharedStringPoolHold stringPool;
+    std::unique_ptr<LoadedChunks> textures;
+    std::vector<uint8_t> fontBytes;
+    FEBatchRecorder recorder;
+    std::unique_ptr<FEBatchSinkScope> scope;
+    std::unique_ptr<FERenderRig> game;
+    std::vector<FEObject *> objects;
+    uint32_t count = 0;
+
+    BackEndFrame()
+    {
+        eInitTextures();
+        stringPool.Open();
+        TexturePackDesc pack;
+        pack.name = "FEBENCH";
+        pack.filename = "FRONTEND\\FEBENCH.BIN";
+        pack.textures = {SolidTexture("FE_BENCH", 16, 255, 255, 255), SolidTexture("FONT_BODY", 256, 255, 255, 255)};
+        textures = std::make_unique<LoadedChunks>(TexturePackChunk(pack));
+        FontChunkWriter font;
+        font.fontName = "BODY";
+        font.textureName = "FONT_BODY";
+        font.font.lineHeight = 16;
+        font.font.glyphs = BoxGlyphs(32, 'z', 8, 12, 9);
+        fontBytes = font.Chunk();
+        LoaderFEngFont(FontChunk());
+        scope = std::make_unique<FEBatchSinkScope>(&recorder);
+        game = std::make_unique<FERenderRig>();
+        game->engine.DebugMessages(false);
+        game->AddPackage("FRAME", BenchPackage(count, true));
+        game->Push("FRAME", 1);
+        // Settled: the load's dirty marks have gone down the three levels of groups.
+        game->Step(10, 20);
+        objects = game->drawn;
+        recorder.Clear();
+    }
+    ~BackEndFrame()
+    {
+        game.reset();
+        scope.reset();
+        UnloaderFEngFont(FontChunk());
+        textures.reset();
+        stringPool.Close();
+    }
+    bChunk *FontChunk() { return reinterpret_cast<bChunk *>(fontBytes.data() + 8); }
+
+    void DrawFrame()
+    {
+        recorder.Clear();
+        cFEngRender *render = cFEngRender::Get();
+        render->PrepForPackage(game->FindPackage("FRAME"));
+        for (FEObject *object : objects)
+            render->AddToRenderList(object);
+    }
+    int64_t Polygons() const { return static_cast<int64_t>(recorder.drawn.size()); }
+};
+
+void BM_BackEndClean(benchmark::State &state)
+{
+    BackEndFrame frame;
+    frame.DrawFrame();
+    cFEngRender::Get()->ClearAddedCount();
+    for (auto _ : state)
+        frame.DrawFrame();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(frame.objects.size()));
+    state.counters["objects"] = static_cast<double>(frame.objects.size());
+    state.counters["polys"] = static_cast<double>(frame.Polygons());
+    state.counters["rebuilt"] = static_cast<double>(cFEngRender::Get()->GetNumRebuiltSinceClear());
+}
+BENCHMARK(BM_BackEndClean);
+
+void BM_BackEndDirty(benchmark::State &state)
+{
+    BackEndFrame frame;
+    for (auto _ : state)
+    {
+        for (FEObject *object : frame.objects)
+            object->Flags |= FF_Dirty;
+        frame.DrawFrame();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(frame.objects.size()));
+    state.counters["objects"] = static_cast<double>(frame.objects.size());
+    state.counters["polys"] = static_cast<double>(frame.Polygons());
+}
+BENCHMARK(BM_BackEndDirty);
+
+void BM_BackEndListWalk(benchmark::State &state)
+{
+    BackEndFrame frame;
+    frame.DrawFrame();
+    for (auto _ : state)
+    {
+        frame.recorder.Clear();
+        for (FEObject *object : frame.objects)
+        {
+            FERenderObject *cached = object->Cached;
+            if (!cached)
+                continue;
+            for (FERenderEPoly *p = cached->mobPolyList.GetHead(); !cached->mobPolyList.EndOfList(p); p = p->GetNext())
+                frame.recorder.Draw(&p->EPoly, p->pTexture ? p->pTexture : cached->mpobTexture, nullptr);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(frame.objects.size()));
+    state.counters["polys"] = static_cast<double>(frame.Polygons());
+}
+BENCHMARK(BM_BackEndListWalk);
 } // namespace
 
 BENCHMARK_MAIN();

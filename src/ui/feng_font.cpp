@@ -11,6 +11,7 @@
 #include "ui/fe_string.h"
 #include "ui/feng.h"
 #include "ui/feng_chunk_loaders.h"
+#include "ui/feng_render.h"
 #include "ui/language.h"
 
 #include <cstring>
@@ -348,6 +349,38 @@ void FEngFont::LayoutString(unsigned int colour, const uint16_t *text, const FES
         previous = c;
         atLineStart = false;
     }
+}
+
+namespace
+{
+// Glyph quads into a render object; icons carry their own texture.
+class RenderObjectQuadSink : public FEFontQuadSink
+{
+  public:
+    RenderObjectQuadSink(FERenderObject *object, FEPackageRenderInfo *info) : mObject(object), mInfo(info) {}
+    void AddQuad(const FEFontQuad &q) override
+    {
+        const unsigned int colours[4] = {q.colour, q.colour, q.colour, q.colour};
+        if (q.icon)
+            mObject->AddPoly(q.x0, q.y0, q.x1, q.y1, q.z, q.u0, q.v0, q.u1, q.v1, colours, mInfo, q.texture);
+        else
+            mObject->AddPoly(q.x0, q.y0, q.x1, q.y1, q.z, q.u0, q.v0, q.u1, q.v1, colours, mInfo);
+    }
+
+  private:
+    FERenderObject *mObject;
+    FEPackageRenderInfo *mInfo;
+};
+} // namespace
+
+void FEngFont::RenderString(const FEColor &colour, const uint16_t *text, const FEString &string,
+                            const bMatrix4 *transform, FERenderObject *renderObject,
+                            FEPackageRenderInfo *renderInfo) const
+{
+    renderObject->SetTransform(transform);
+    RenderObjectQuadSink sink(renderObject, renderInfo);
+    LayoutString(FEngColorToEpolyColor(colour), text, string, sink);
+    renderObject->Render();
 }
 
 const uint16_t *FEngFont::HandleJoyEventTexture(const uint16_t *text, float x, unsigned int colour,

@@ -10,6 +10,10 @@
 #include <cstdint>
 
 struct bChunk;
+struct bMatrix4;
+struct FEColor;
+struct FEPackageRenderInfo;
+struct FERenderObject;
 struct FEString;
 struct TextureInfo;
 class TexturePack;
@@ -82,6 +86,9 @@ class FEngFont : public bTNode<FEngFont>
     // Lays text out with the format, flags, leading and maximum width of string, glyph by glyph
     // and icon by icon, into sink; nothing while the font's texture is not loaded.
     void LayoutString(unsigned int colour, const uint16_t *text, const FEString &string, FEFontQuadSink &sink) const;
+    // Lays text out into the render object (its transform set first) and hands it to the renderer.
+    void RenderString(const FEColor &colour, const uint16_t *text, const FEString &string, const bMatrix4 *transform,
+                      FERenderObject *renderObject, FEPackageRenderInfo *renderInfo) const;
     // Draws the icon that text (at its dollar sign) names at x; returns the position after the
     // closing dollar sign (the terminator when it is not closed), advance the icon's width.
     static const uint16_t *HandleJoyEventTexture(const uint16_t *text, float x, unsigned int colour,

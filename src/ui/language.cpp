@@ -8,9 +8,11 @@
 #include "core/platform.h"
 #include "data/bfile.h"
 #include "data/resource_file.h"
+#include "data/vm_file.h"
 #include "main/game_flow.h"
 #include "profile/fe_database_entry.h"
 #include "render/stream_pack.h"
+#include "render/texture.h"
 #include "ui/feng.h"
 
 #include <cstring>
@@ -68,7 +70,7 @@ void ReportMissingLanguageFile(const char *name)
 {
     // One report a file (the language files and the texture pack): a disc without them runs
     // without texts.
-    static const char *reported[kNumLanguageInfos + 1];
+    static const char *reported[2 * kNumLanguageInfos + 1];
     for (const char *&slot : reported)
     {
         if (slot == name)
@@ -127,6 +129,7 @@ FontSizeInfo FontSizeInfoTable[kNumFontSizeInfos] = {
 
 eLanguages CurrentLanguage = eLANGUAGE_NONE;
 ResourceFile *pLanguageResourceFile = nullptr;
+VMFile *pLanguageResourceFile_VM = nullptr;
 int LanguageMemoryPoolNumber = -1;
 void *pLanguageMemoryPoolMemory = nullptr;
 int LanguageMemoryPoolSize = 0;
@@ -196,6 +199,9 @@ void SetCurrentLanguage(eLanguages language)
         bPrintfSetLocaleInfo(locale->decimal_char, locale->group_char, locale->group_len);
     }
     LanguageHasChanged(language);
+    // A profile that has no name yet takes the default name, in the new language.
+    if (FEDatabase && FEDatabase->GetUserProfile(0)->GetProfileName()[0] == 0)
+        FEDatabase->GetUserProfile(0)->SetProfileName(nullptr, true);
 }
 
 eLanguages GetCurrentLanguage()
@@ -226,32 +232,100 @@ void LanguageHasChanged(eLanguages language)
         cFEng::mInstance->MakeLoadedPackagesDirty();
 }
 
-void LoadLanguageResources(bool text, bool, bool, bool wait)
+namespace
 {
-    // TODO: the font textures stream with the texture work (the global group with the text, the
-    // front-end and in-game groups by their flags); until then only the text is loaded.
-    const LanguageInfo *info = GetLanguageInfo(CurrentLanguage);
-    if (!text && pLanguageResourceFile)
+int CountFontHashes(const unsigned int (&hashes)[8])
+{
+    int count = 0;
+    while (count < 8 && hashes[count] != 0)
+        ++count;
+    return count;
+}
+
+// Streams a group of font textures into the language pool once; nothing while the language
+// texture pack is not there to stream from.
+void LoadFontGroup(unsigned int (&hashes)[8], int &loaded)
+{
+    if (loaded || !eIsStreamingTexturePackLoaded(kLanguageTexturePackName))
+        return;
+    eLoadStreamingTexture(hashes, CountFontHashes(hashes), static_cast<eStreamingPackCallback>(nullptr), nullptr,
+                          LanguageMemoryPoolNumber > 0 ? LanguageMemoryPoolNumber : 0);
+    loaded = 1;
+}
+
+void UnloadFontGroup(unsigned int (&hashes)[8], int &loaded)
+{
+    if (!loaded)
+        return;
+    eUnloadStreamingTexture(hashes, CountFontHashes(hashes));
+    loaded = 0;
+}
+
+void UnloadLanguageText()
+{
+    if (pLanguageResourceFile)
     {
         UnloadResourceFile(pLanguageResourceFile);
         pLanguageResourceFile = nullptr;
     }
-    if (!info || !text || pLanguageResourceFile)
-        return;
-    const int size = bFileSize(info->Filename);
+    if (pLanguageResourceFile_VM)
+    {
+        UnloadFileFromVirtualMemory(pLanguageResourceFile_VM);
+        pLanguageResourceFile_VM = nullptr;
+    }
+}
+
+// The text-only file in auxiliary memory and the resource file of the language; false (reported
+// once) when the language file is not on the disc.
+bool LoadLanguageText(const LanguageInfo &info, bool wait)
+{
+    const int size = bFileSize(info.Filename);
     if (size <= 0)
     {
-        ReportMissingLanguageFile(info->Filename);
-        return;
+        ReportMissingLanguageFile(info.Filename);
+        return false;
+    }
+    if (!pLanguageResourceFile_VM)
+    {
+        if (bFileExists(info.FilenameTextOnly))
+            pLanguageResourceFile_VM = LoadFileIntoVirtualMemory(info.FilenameTextOnly, false, false);
+        else
+            ReportMissingLanguageFile(info.FilenameTextOnly);
     }
     const int pool = LanguageAllocationPool(size);
-    pLanguageResourceFile = CreateResourceFile(info->Filename, RESOURCE_FILE_LANGUAGE, 0, 0, 0);
+    pLanguageResourceFile = CreateResourceFile(info.Filename, RESOURCE_FILE_LANGUAGE, 0, 0, 0);
     if (!pLanguageResourceFile)
-        return;
-    pLanguageResourceFile->SetAllocationParams((pool & 0xF) | 0x2000, info->Filename);
+        return false;
+    pLanguageResourceFile->SetAllocationParams((pool & 0xF) | 0x2000, info.Filename);
     pLanguageResourceFile->BeginLoading(nullptr, nullptr);
     if (wait)
         WaitForResourceLoadingComplete();
+    return true;
+}
+} // namespace
+
+void LoadLanguageResources(bool text, bool frontEndFonts, bool inGameFonts, bool wait)
+{
+    LanguageInfo *info = GetLanguageInfo(CurrentLanguage);
+    if (!text)
+        UnloadLanguageText();
+    if (!info)
+        return;
+    FontNameInfo &fonts = *info->pFontNameInfo;
+    if (!text)
+        UnloadFontGroup(fonts.GlobalFonts, fonts.GlobalFontsLoaded);
+    if (!frontEndFonts)
+        UnloadFontGroup(fonts.FrontendFonts, fonts.FrontendFontsLoaded);
+    if (!inGameFonts)
+        UnloadFontGroup(fonts.InGameFonts, fonts.InGameFontsLoaded);
+    if (text && !pLanguageResourceFile && LoadLanguageText(*info, wait))
+        LoadFontGroup(fonts.GlobalFonts, fonts.GlobalFontsLoaded);
+    if (frontEndFonts)
+        LoadFontGroup(fonts.FrontendFonts, fonts.FrontendFontsLoaded);
+    if (inGameFonts)
+        LoadFontGroup(fonts.InGameFonts, fonts.InGameFontsLoaded);
+    if (wait)
+        eWaitForStreamingTexturePackLoading(kLanguageTexturePackName);
 }
 
 bool WideCharHistogram::UnpackString(uint16_t *buffer, int count, const char *packed) const

@@ -9,6 +9,7 @@
 
 struct bChunk;
 class ResourceFile;
+struct VMFile;
 
 enum eLanguages
 {
@@ -76,6 +77,7 @@ extern FontSizeInfo FontSizeInfoTable[kNumFontSizeInfos];
 
 extern eLanguages CurrentLanguage; // eLANGUAGE_NONE until a language is chosen
 extern ResourceFile *pLanguageResourceFile;
+extern VMFile *pLanguageResourceFile_VM; // the language's text-only file in auxiliary memory
 extern int LanguageMemoryPoolNumber; // -1 until made; 0 keeps the language in the main pool
 extern void *pLanguageMemoryPoolMemory;
 extern int LanguageMemoryPoolSize;
@@ -89,7 +91,9 @@ eLanguages GetCurrentLanguage();
 LanguageInfo *GetLanguageInfo(eLanguages language);
 // The row's name, or "UNKNOWN".
 const char *GetLanguageName(eLanguages language);
-// Loads (a flag set) or unloads (clear) the current language's text and font groups.
+// Loads (a flag set) or unloads (clear) the current language's text (its resource file, and its
+// text-only file in auxiliary memory) and font groups (global fonts with the text, front-end and
+// in-game fonts by their flags, streamed from the language texture pack into the language pool).
 void LoadLanguageResources(bool text, bool frontEndFonts, bool inGameFonts, bool wait);
 // Profile units and the loaded packages follow the new language.
 void LanguageHasChanged(eLanguages language);

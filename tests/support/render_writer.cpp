@@ -166,6 +166,27 @@ TextureDesc SolidTexture(const std::string &name, uint16_t size, uint8_t r, uint
     return t;
 }
 
+TextureDesc PictureTexture(const std::string &name, uint16_t width, uint16_t height,
+                           std::vector<uint8_t> (*rgba)(int x, int y))
+{
+    GXRgbaImage picture;
+    picture.width = width;
+    picture.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const std::vector<uint8_t> texel = rgba(x, y);
+            picture.pixels.insert(picture.pixels.end(), texel.begin(), texel.begin() + 4);
+        }
+    TextureDesc t;
+    t.name = name;
+    t.format = 0x6; // RGBA8
+    t.width = width;
+    t.height = height;
+    t.image = GXEncodeLevel(t.format, picture);
+    return t;
+}
+
 TextureDesc PaletteTexture(const std::string &name, uint32_t format, const std::vector<uint16_t> &entries)
 {
     TextureDesc t;

@@ -41,6 +41,9 @@ struct TextureDesc
 
 // A size x size RGB5A3 texture of one colour, with no mip maps.
 TextureDesc SolidTexture(const std::string &name, uint16_t size, uint8_t r, uint8_t g, uint8_t b);
+// A width x height RGBA8 texture whose texels rgba(x, y) gives, with no mip maps.
+TextureDesc PictureTexture(const std::string &name, uint16_t width, uint16_t height,
+                           std::vector<uint8_t> (*rgba)(int x, int y));
 // A 16-colour (C4) or 256-colour (C8) texture whose palette holds the RGB5A3 entries given.
 TextureDesc PaletteTexture(const std::string &name, uint32_t format, const std::vector<uint16_t> &entries);
 

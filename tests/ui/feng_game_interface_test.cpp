@@ -249,7 +249,7 @@ std::vector<std::string> GiDrawn(const char *single, bool discError)
     {
         list.AddPackage(package);
         engine.Render();
-        if (render->GetNumListed() > 0)
+        if (render->GetNumAddedToPackage() > 0)
             drawn.push_back(package->GetName());
         list.RemovePackage(package);
     }
@@ -273,7 +273,7 @@ TEST(GiMessages, InputSwitchNotificationsAreIgnored)
     cFEngGameInterface game;
     FEMatrix4 m;
     m.m11 = 7.0f;
-    EXPECT_TRUE(game.GetContextTransform(3, m));
+    EXPECT_TRUE(game.GetContextTransform(cFEngRender::kNumRenderContexts, m));
     EXPECT_EQ(m.m11, 1.0f); // identity for a context the back end does not have
     EXPECT_EQ(game.GetJoyPadMask(0), 0u);
 }

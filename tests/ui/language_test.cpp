@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,19 @@ TEST_F(LanguageSwitchTest, SwitchSetsSpeedoUnitsAndNumberFormat)
     EXPECT_EQ(units, 0);
     bSPrintf(text, "%$.1f", 1234.5);
     EXPECT_STREQ(text, "1,234.5");
+}
+
+TEST_F(LanguageSwitchTest, ProfileWithoutANameTakesTheDefaultOne)
+{
+    UserProfile *profile = mDatabase.GetUserProfile(0);
+    memset(profile->ProfileName, 0, sizeof(profile->ProfileName));
+    SetCurrentLanguage(eLANGUAGE_FRENCH);
+    EXPECT_EQ(std::string(profile->GetProfileName(), strnlen(profile->GetProfileName(), UserProfile::kNameSize)),
+              GetDefaultProfileName(true));
+    EXPECT_FALSE(profile->IsProfileNamed());
+    profile->SetProfileName("RACER", true);
+    SetCurrentLanguage(eLANGUAGE_GERMAN);
+    EXPECT_STREQ(profile->GetProfileName(), "RACER") << "a named profile keeps its name";
 }
 
 TEST_F(LanguageSwitchTest, MissingLanguageFileIsReportedOnceAndLeavesNoTable)

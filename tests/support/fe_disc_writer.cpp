@@ -9,10 +9,12 @@
 #include "support/language_writer.h"
 #include "support/render_writer.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
 #include "ui/fe_script.h"
+#include "ui/fengine.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -107,10 +109,11 @@ FngPackage MainMenu()
     package.fileName = "MainMenu.fng";
     package.resources = {{1, "FE_BACKGROUND", 1, 0}, {2, "FE_WHITE", 1, 0}, {3, kFontName, 2, 0}};
     package.buttonCount = 3;
-    // The background, whose start makes the first button current.
+    // The background, whose start makes the first button current and turns the package's pad
+    // input on.
     FngObject background = Image(1, 0, ObjWords({255, 255, 255}, 0, 0, 640, 480, 100.0f));
-    background.scripts[0] =
-        FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events({{FE_MSG_SET_CURRENT_BUTTON, 3, 0}});
+    background.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(
+        {{FE_MSG_SET_CURRENT_BUTTON, 3, 0}, {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
     package.objects.push_back(background);
     FngObject title = Object(FE_String, 2, ObjWords(kTitle, 0, static_cast<float>(kTitleRow - 240), 1, 1));
     title.resourceIndex = 2;

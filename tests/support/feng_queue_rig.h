@@ -9,9 +9,11 @@
 #include "support/fe_rig.h"
 #include "support/fng_writer.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -41,6 +43,8 @@ class FEngQueueRig
     // The highest-priority screen (a package below cFEng::kPersistentPriority), "" for none.
     std::string Top();
     int Count(const std::string &name);
+    // The index of the lowest package of that name, -1 for none.
+    int IndexOf(const std::string &name);
     int Priority(int index);
     // The pads the package has, or, for one that gave them to a package above it, had.
     unsigned long Mask(int index);
@@ -60,6 +64,7 @@ class FEngQueueRig
     cFEng *mSavedFEng;
     cFEngJoyInput *mSavedJoyInput;
     int mSavedPauseRequests;
+    std::vector<std::vector<uint8_t>> mArgRecords;
     bool mSavedPads[cFEngJoyInput::kPortAll];
 };
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include "gameplay/iplayer.h"
 #include "render/eview.h"
 #include "base/bprintf.h"
+#include "core/debug.h"
 #include "core/timer.h"
 #include "data/bfile.h"
 #include "data/resource_file.h"
@@ -29,6 +30,7 @@
 #include "main/scheduler.h"
 #include "main/timer.h"
 #include "sim/sim.h"
+#include "track/track_streamer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -215,7 +217,14 @@ bool CheckOptions(const HostOptions &options)
 void ApplyGameOptions(const HostOptions &options)
 {
     if (options.debugPrint)
+    {
         EnableReleasePrintf = 1;
+        // The core library's alerts (the loaders' refusals among them) go to the console too.
+        PRINTchannellist[PRINT_ALERT].enabled = true;
+        for (PRINTDEVICEINFO &device : PRINTdevicelist)
+            if (device.func == PRINT_console)
+                device.enabled = true;
+    }
     static std::string recording;
     if (!options.recordFile.empty())
     {
@@ -282,6 +291,10 @@ void ReportGameState()
     OSReport("citydrive: view 1 camera mover %s, player 1 port %d\n",
              type >= 0 && type < static_cast<int>(sizeof(kMoverNames) / sizeof(kMoverNames[0])) ? kMoverNames[type] : "?",
              player != nullptr ? player->GetControllerPort() : -1);
+    // Where the streaming stood: the zone that drives loading and the sections it brought in.
+    const char *zone = TheTrackStreamer.GetCurrentZoneName();
+    OSReport("citydrive: streamer zone %s, %d sections activated, %d out of memory\n", zone[0] != '\0' ? zone : "none",
+             TheTrackStreamer.NumSectionsActivated, TheTrackStreamer.NumSectionsOutOfMemory);
 }
 } // namespace
 

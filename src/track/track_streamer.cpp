@@ -130,6 +130,11 @@ int TrackStreamer::LoadSectionTable(bChunk *chunk)
         ReportBadChunk(chunk, "section table not aligned");
         return 1;
     }
+    if (chunk->GetSize() % kSectionRecordSize != 0)
+    {
+        ReportBadChunk(chunk, "section table cut short");
+        return 1;
+    }
     TrackStreamingSection *sections = reinterpret_cast<TrackStreamingSection *>(chunk->GetData());
     const int count = chunk->GetSize() / kSectionRecordSize;
     for (int i = 0; i < count; ++i)
@@ -146,6 +151,9 @@ int TrackStreamer::LoadSectionTable(bChunk *chunk)
     }
     pTrackStreamingSections = sections;
     NumTrackStreamingSections = count;
+    // The table is the region's that is loading; its stream file is named by InitRegion once the
+    // region has loaded, and until then no section of it may be read from another region's file.
+    StreamFilenames[TRACK_STREAMING_FILE_REGION][0] = '\0';
     // No hibernating copies are ever made, so none come back here.
     NumHibernatingSections = 0;
     return 1;

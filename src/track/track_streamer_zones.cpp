@@ -157,7 +157,8 @@ bool TrackStreamer::DetermineCurrentZones(short *zones)
 
 void TrackStreamer::HandleZoneSwitching()
 {
-    if (ZoneSwitchingDisabled || !HasMemoryPool())
+    // Before InitRegion names the region's stream file there is nothing to read its sections from.
+    if (ZoneSwitchingDisabled || !HasMemoryPool() || StreamFilenames[TRACK_STREAMING_FILE_REGION][0] == '\0')
         return;
     short zones[MAX_STREAMING_POSITIONS];
     if (DetermineCurrentZones(zones))

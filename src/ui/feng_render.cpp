@@ -93,11 +93,6 @@ void FillColours(unsigned int colours[4], unsigned int colour)
     for (int i = 0; i < 4; ++i)
         colours[i] = colour;
 }
-
-FEObject *Owner(FERenderObject *object)
-{
-    return object ? object->mpobOwner : nullptr;
-}
 } // namespace
 
 // ---- render objects ----
@@ -392,7 +387,7 @@ FEClipInfo *cFEngRender::MakeRenderMatrix(const FEObjData *pData, bMatrix4 *tran
     (*trans)[3].x += pData->Pivot.x + pData->Pos.x;
     (*trans)[3].y += pData->Pivot.y + pData->Pos.y;
     (*trans)[3].z += pData->Pivot.z + pData->Pos.z;
-    const RenderContext *context = GroupIndex != 0 ? GetRenderContext(static_cast<uint16_t>(GroupIndex)) : nullptr;
+    RenderContext *context = GroupIndex != 0 ? GetRenderContext(static_cast<uint16_t>(GroupIndex)) : nullptr;
     if (!context)
     {
         color = pData->Col;
@@ -405,7 +400,7 @@ FEClipInfo *cFEngRender::MakeRenderMatrix(const FEObjData *pData, bMatrix4 *tran
     group.a = context->a;
     color = FEngModulateColor(pData->Col, group);
     Then(trans, context->matrix);
-    return context->clipObject ? const_cast<FEClipInfo *>(&context->clipInfo) : nullptr;
+    return context->clipObject ? &context->clipInfo : nullptr;
 }
 
 void cFEngRender::ScreenMatrix(const FEObjData *data, int context, float extra_scale, bMatrix4 *m, FEColor &colour,
@@ -476,7 +471,7 @@ void cFEngRender::RemoveCachedRender(FEObject *object, FEPackageRenderInfo *info
 FERenderObject *cFEngRender::ReadyCache(FEObject *object, FERenderObject *cached, TextureInfo *texture,
                                         FEPackageRenderInfo *info)
 {
-    if (cached && Owner(cached) == object)
+    if (cached)
     {
         cached->Clear(info);
         cached->mpobTexture = texture;

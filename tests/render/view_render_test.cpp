@@ -520,6 +520,39 @@ TEST_F(MeshPixels, IndexedAndDisplayListStripsDrawTheTexture)
     ExpectClear(efb, 31, 31);
 }
 
+// The same squares written as a solid list's chunks and loaded: the loader points the vertex
+// arrays and strips into the chunk's strip data, and the draw matches the in-memory form's.
+TEST_F(MeshPixels, LoadedSolidListDrawsItsVertexArraysAndStrips)
+{
+    const std::vector<u8> expected = [&] {
+        eModel model;
+        model.Solid = Make(TwoSquares(red)).solid;
+        view->Render(&model, &eMathIdentityMatrix, nullptr, EMESH_VISIBLE, nullptr);
+        eFlushTextureBucketList();
+        return ReadEFB();
+    }();
+    HostGXClearEFB();
+    SolidDesc squares;
+    squares.name = "PIX_SQUARES";
+    squares.textures = {"PIX_RED"};
+    squares.geometry = std::make_shared<MeshSolidDesc>(TwoSquares(nullptr));
+    SolidListDesc list;
+    list.solids = {squares};
+    LoadedChunks chunks(SolidListChunk(list));
+    eSolid *loaded = eFindSolid(bStringHash("PIX_SQUARES"));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->pTextureTable[0].pTextureInfo.Get(), red);
+    eModel model;
+    model.Solid = loaded;
+    view->Render(&model, &eMathIdentityMatrix, nullptr, EMESH_VISIBLE, nullptr);
+    eFlushTextureBucketList();
+    const std::vector<u8> efb = ReadEFB();
+    ExpectRed(efb, 20, 20);
+    ExpectRed(efb, 60, 20);
+    ExpectClear(efb, 40, 20);
+    EXPECT_EQ(efb, expected);
+}
+
 TEST_F(MeshPixels, SkinnedStripFollowsItsBones)
 {
     MeshSolidDesc d;

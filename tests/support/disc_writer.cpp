@@ -5,6 +5,7 @@
 #include "support/bundle_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
+#include "support/city_writer.h"
 #include "support/quick_race_pack.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
@@ -112,10 +113,7 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
         type.UsageType = CAR_USAGE_TYPE_RACING;
         type.CarMemTypeHash = bStringHash("Racing");
     }
-    // After the sample bundle's chunks, aligned from the start of the file.
     ChunkWriter w;
-    const std::vector<uint8_t> sample = SampleBundle();
-    w.Bytes(sample.data(), sample.size());
     WriteCarTypeChunk(w, types);
     AppendChunkOn16(w, CarBounds(cars).Chunk());
     w.Align(4);
@@ -124,25 +122,26 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     return w.Bytes();
 }
 
-// The region of the quick race's track: the straight road the race runs on, its ground and the
-// ground's collision pack.
-std::vector<uint8_t> QuickRaceRegion()
+// The quick race's attribute and gameplay files, with the city's content in "db".
+bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *error)
 {
-    const ScenarioMap map = WideRoadMap();
-    ChunkWriter w;
-    AppendChunkOn16(w, map.world.Chunk());
-    AppendChunkOn16(w, map.pack.Chunk());
-    return w.Bytes();
+    for (const DiscFile &file : QuickRaceDiscFiles(&AddCityAttributes))
+        if (!WriteFile(root / file.first, file.second, error))
+            return false;
+    return true;
 }
 } // namespace
 
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
 {
-    if (!WriteStartupDisc(dir, error) || !WriteQuickRaceDisc(dir, error))
-        return false;
     const std::filesystem::path root(dir);
+    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, error))
+        return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
+    const CityFiles city = WriteCity();
+    const std::string region(kQuickRaceRegion);
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
-           WriteFile(root / "TRACKS" / (std::string(kQuickRaceRegion) + ".BUN"), QuickRaceRegion(), error);
+           WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
+           WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error);
 }
 } // namespace testsupport

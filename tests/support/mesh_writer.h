@@ -39,25 +39,64 @@ struct MeshSolidDesc
     float boxMax[3] = {1, 1, 1};
 };
 
+// The strip data of a solid as its platform record points into it: the four vertex arrays
+// (positions, normals, colours, texture coordinates) then each strip's bytes, every part at a
+// 32-byte boundary. Offsets count from the data's start, as on disc.
+struct MeshStripData
+{
+    std::vector<uint8_t> bytes;
+    uint32_t arrayAt[4] = {0, 0, 0, 0};
+    std::vector<uint32_t> stripAt;
+    // NumIdxClrTable: the index of the colour table's last entry.
+    uint16_t lastColour = 0;
+};
+
+inline MeshStripData LayOutMeshStrips(const MeshSolidDesc &d)
+{
+    auto align = [](size_t n) { return (n + 31) & ~size_t(31); };
+    MeshStripData out;
+    int k = 0;
+    for (const std::vector<uint8_t> *a : {&d.positions, &d.normals, &d.colours, &d.uvs})
+    {
+        out.arrayAt[k++] = static_cast<uint32_t>(out.bytes.size());
+        out.bytes.insert(out.bytes.end(), a->begin(), a->end());
+        out.bytes.resize(align(out.bytes.size()), 0);
+    }
+    for (const MeshStripDesc &s : d.strips)
+    {
+        out.stripAt.push_back(static_cast<uint32_t>(out.bytes.size()));
+        out.bytes.insert(out.bytes.end(), s.data.begin(), s.data.end());
+        out.bytes.resize(align(out.bytes.size()), 0);
+    }
+    out.lastColour = static_cast<uint16_t>(d.colours.size() / 4 ? d.colours.size() / 4 - 1 : 0);
+    return out;
+}
+
+// A strip's entry as the data holds it, DataOffset the given value.
+inline eStripEntry MeshStripEntry(const MeshStripDesc &s, uint32_t dataOffset)
+{
+    eStripEntry e{};
+    e.DataOffset.Set(dataOffset);
+    e.DataSize.Set(static_cast<uint16_t>(s.data.size()));
+    e.Flags.Set(s.flags);
+    e.NumVerts = s.numVerts;
+    e.PolyGroupNumber = s.polyGroup;
+    e.TextureNumber = s.textureNumber;
+    e.LightMaterialIndex = s.lightMaterialIndex;
+    e.VertexDescription = s.description;
+    e.VertexFormat = s.format;
+    e.DataDisplayListSize.Set(s.displayListSize);
+    return e;
+}
+
 class MeshSolid
 {
   public:
     explicit MeshSolid(const MeshSolidDesc &d)
     {
         const size_t strips = d.strips.size();
-        size_t dataSize = 0;
-        std::vector<uint32_t> arrayAt;
-        for (const std::vector<uint8_t> *a : {&d.positions, &d.normals, &d.colours, &d.uvs})
-        {
-            arrayAt.push_back(static_cast<uint32_t>(dataSize));
-            dataSize = Align(dataSize + a->size(), 32);
-        }
-        std::vector<uint32_t> stripAt;
-        for (const MeshStripDesc &s : d.strips)
-        {
-            stripAt.push_back(static_cast<uint32_t>(dataSize));
-            dataSize = Align(dataSize + s.data.size(), 32);
-        }
+        const MeshStripData data = LayOutMeshStrips(d);
+        const size_t dataSize = data.bytes.size();
         const size_t platAt = Align(sizeof(eSolid), 16);
         const size_t entriesAt = Align(platAt + sizeof(eSolidPlatInfo), 16);
         const size_t texturesAt = Align(entriesAt + strips * sizeof(eStripEntry), 16);
@@ -89,34 +128,16 @@ class MeshSolid
         plat = reinterpret_cast<eSolidPlatInfo *>(mBlock + platAt);
         plat->StripFlags.Set(d.stripFlags);
         plat->NumStrips.Set(static_cast<uint16_t>(strips));
-        plat->NumIdxClrTable.Set(static_cast<uint16_t>(d.colours.size() / 4 ? d.colours.size() / 4 - 1 : 0));
+        plat->NumIdxClrTable.Set(data.lastColour);
         plat->SizeofStripData.Set(static_cast<uint32_t>(dataSize));
-        int k = 0;
-        for (const std::vector<uint8_t> *a : {&d.positions, &d.normals, &d.colours, &d.uvs})
-        {
-            plat->DataOffset[k].Set(arrayAt[k]);
-            if (!a->empty())
-                std::memcpy(stripData + arrayAt[k], a->data(), a->size());
-            ++k;
-        }
+        for (int k = 0; k < 4; ++k)
+            plat->DataOffset[k].Set(data.arrayAt[k]);
+        if (dataSize)
+            std::memcpy(stripData, data.bytes.data(), dataSize);
         entries = reinterpret_cast<eStripEntry *>(mBlock + entriesAt);
         for (size_t i = 0; i < strips; ++i)
-        {
-            const MeshStripDesc &s = d.strips[i];
-            eStripEntry &e = entries[i];
-            if (!s.data.empty())
-                std::memcpy(stripData + stripAt[i], s.data.data(), s.data.size());
-            e.DataOffset.Set(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(stripData + stripAt[i])));
-            e.DataSize.Set(static_cast<uint16_t>(s.data.size()));
-            e.Flags.Set(s.flags);
-            e.NumVerts = s.numVerts;
-            e.PolyGroupNumber = s.polyGroup;
-            e.TextureNumber = s.textureNumber;
-            e.LightMaterialIndex = s.lightMaterialIndex;
-            e.VertexDescription = s.description;
-            e.VertexFormat = s.format;
-            e.DataDisplayListSize.Set(s.displayListSize);
-        }
+            entries[i] = MeshStripEntry(
+                d.strips[i], static_cast<uint32_t>(reinterpret_cast<uintptr_t>(stripData + data.stripAt[i])));
         plat->StripEntryTable = entries;
         plat->StripDataStart = stripData;
         solid->PlatInfo = plat;

@@ -117,6 +117,8 @@ QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db)
     GameplayPackWriter pack;
     Describe(pack);
     Merge(pack.Schema(), schema);
+    // The gameplay vaults' layout blocks are sized as db's classes lay them out.
+    schema.LayOutAsGenerated();
     pack.Schema() = schema;
     db.ExportClass("gameplay").ExportClass("milestonetypes");
     QuickRaceGameplay out;
@@ -187,7 +189,13 @@ std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more)
                                                        more(s, v);
                                                }))(schema, db);
     AddSystemCollection(db, SimTaskOrder(), SimSubSystemNames());
+    schema.LayOutAsGenerated();
+    // The front end's vault, on the same schema: a child of the player's front-end record.
+    VaultDesc fe("frontend");
+    fe.DependOn("db");
+    fe.Collection("frontend", "fe_attrib", "default");
     return {{"GLOBAL/ATTRIBUTES.BIN", BuildVaultPack(schema, {db})},
+            {"GLOBAL/FE_ATTRIB.BIN", BuildVaultPack(schema, {fe})},
             {"GLOBAL/GAMEPLAY.BIN", gameplay.pack},
             {"GLOBAL/GAMEPLAY.LZC", gameplay.lzc}};
 }

@@ -61,8 +61,9 @@ QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db);
 using DiscFile = std::pair<std::string, std::vector<uint8_t>>;
 
 // "GLOBAL/ATTRIBUTES.BIN" (the vault "db": the simulation's "system" collection, the cars, the
-// road surfaces, the racers' AI record and the gameplay classes), "GLOBAL/GAMEPLAY.BIN" and
-// "GLOBAL/GAMEPLAY.LZC". more adds the caller's own classes and collections to "db" after the
+// road surfaces, the racers' AI record and the gameplay classes), "GLOBAL/FE_ATTRIB.BIN" (the vault
+// "frontend"), "GLOBAL/GAMEPLAY.BIN" and "GLOBAL/GAMEPLAY.LZC", every class laid out as the
+// generated classes expect. more adds the caller's own classes and collections to "db" after the
 // race's (other start-up vaults may depend on them).
 std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more = {});
 

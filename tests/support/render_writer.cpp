@@ -10,6 +10,7 @@
 #include "render/texture_plat.h"
 #include "data/compressed_container.h"
 #include "support/gx_writer.h"
+#include "support/mesh_writer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -157,6 +158,28 @@ TextureDesc SolidTexture(const std::string &name, uint16_t size, uint8_t r, uint
     {
         picture.pixels.insert(picture.pixels.end(), {r, g, b, 255});
     }
+    TextureDesc t;
+    t.name = name;
+    t.format = 0x5; // RGB5A3
+    t.width = size;
+    t.height = size;
+    t.image = GXEncodeLevel(t.format, picture);
+    return t;
+}
+
+TextureDesc PatternTexture(const std::string &name, uint16_t size, const uint8_t base[3], const uint8_t line[3],
+                           int period)
+{
+    GXRgbaImage picture;
+    picture.width = size;
+    picture.height = size;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x)
+        {
+            const bool onLine = period > 0 && (x % uint32_t(period) == 0 || y % uint32_t(period) == 0);
+            const uint8_t *c = onLine ? line : base;
+            picture.pixels.insert(picture.pixels.end(), {c[0], c[1], c[2], 255});
+        }
     TextureDesc t;
     t.name = name;
     t.format = 0x5; // RGB5A3
@@ -374,6 +397,29 @@ void WriteSolidListHeader(ChunkWriter &w, const SolidListDesc &list)
     w.End();
 }
 
+// The platform chunk of real geometry: the record with the vertex arrays' offsets, the strip
+// entries (offsets from the strip data's start, as on disc) and the strip data.
+void WriteSolidGeometry(ChunkWriter &w, const MeshSolidDesc &mesh)
+{
+    const MeshStripData data = LayOutMeshStrips(mesh);
+    w.Begin(BCHUNK_SOLID_PLAT);
+    eSolidPlatInfo plat{};
+    plat.Version.Set(1);
+    plat.StripFlags.Set(mesh.stripFlags);
+    plat.NumStrips.Set(static_cast<uint16_t>(mesh.strips.size()));
+    plat.NumIdxClrTable.Set(data.lastColour);
+    plat.SizeofStripData.Set(static_cast<uint32_t>(data.bytes.size()));
+    for (int k = 0; k < 4; ++k)
+        plat.DataOffset[k].Set(data.arrayAt[k]);
+    Records(w, BCHUNK_SOLID_PLAT_INFO, std::vector<eSolidPlatInfo>{plat});
+    std::vector<eStripEntry> strips;
+    for (size_t i = 0; i < mesh.strips.size(); ++i)
+        strips.push_back(MeshStripEntry(mesh.strips[i], data.stripAt[i]));
+    Records(w, BCHUNK_SOLID_STRIPS, strips);
+    Records(w, BCHUNK_SOLID_STRIP_DATA, data.bytes, 32);
+    w.End();
+}
+
 void WriteSolid(ChunkWriter &w, const SolidDesc &desc)
 {
     w.Begin(BCHUNK_SOLID);
@@ -384,14 +430,24 @@ void WriteSolid(ChunkWriter &w, const SolidDesc &desc)
     int numTextures = desc.numTexturesOverride >= 0 ? desc.numTexturesOverride : static_cast<int>(desc.textures.size());
     solid.NumTextureTableEntries = static_cast<int8_t>(numTextures);
     solid.NumLightMaterials = static_cast<int8_t>(desc.lightMaterials.size());
-    solid.AABBMinX = desc.boxMin[0];
-    solid.AABBMinY = desc.boxMin[1];
-    solid.AABBMinZ = desc.boxMin[2];
-    solid.AABBMaxX = desc.boxMax[0];
-    solid.AABBMaxY = desc.boxMax[1];
-    solid.AABBMaxZ = desc.boxMax[2];
-    solid.PivotMatrix.v3.x = 5.0f;
-    solid.PivotMatrix.v3.w = 1.0f;
+    const float *boxMin = desc.geometry ? desc.geometry->boxMin : desc.boxMin;
+    const float *boxMax = desc.geometry ? desc.geometry->boxMax : desc.boxMax;
+    solid.AABBMinX = boxMin[0];
+    solid.AABBMinY = boxMin[1];
+    solid.AABBMinZ = boxMin[2];
+    solid.AABBMaxX = boxMax[0];
+    solid.AABBMaxY = boxMax[1];
+    solid.AABBMaxZ = boxMax[2];
+    if (desc.geometry)
+    {
+        for (int i = 0; i < 4; ++i)
+            solid.PivotMatrix[i][i] = 1.0f;
+    }
+    else
+    {
+        solid.PivotMatrix.v3.x = 5.0f;
+        solid.PivotMatrix.v3.w = 1.0f;
+    }
     strncpy(solid.Name, desc.name.c_str(), sizeof(solid.Name) - 1);
     Records(w, BCHUNK_SOLID_INFO, std::vector<eSolid>{solid});
     std::vector<eTextureEntry> textures;
@@ -414,7 +470,9 @@ void WriteSolid(ChunkWriter &w, const SolidDesc &desc)
     }
     if (!markers.empty())
         Records(w, BCHUNK_SOLID_POSITION_MARKERS, markers);
-    if (desc.platform)
+    if (desc.platform && desc.geometry)
+        WriteSolidGeometry(w, *desc.geometry);
+    else if (desc.platform)
     {
         w.Begin(BCHUNK_SOLID_PLAT);
         eSolidPlatInfo plat{};

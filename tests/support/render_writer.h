@@ -8,6 +8,7 @@
 #include "support/chunk_writer.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ struct bChunk;
 
 namespace testsupport
 {
+struct MeshSolidDesc;
+
 struct TextureDesc
 {
     std::string name;
@@ -41,6 +44,11 @@ struct TextureDesc
 
 // A size x size RGB5A3 texture of one colour, with no mip maps.
 TextureDesc SolidTexture(const std::string &name, uint16_t size, uint8_t r, uint8_t g, uint8_t b);
+// A size x size RGB5A3 texture of one colour with a pattern in a second: every `period`-th row
+// and column (a grid of lines, as paving or windows), or with period 0 none. Its mean colour is
+// the blend of the two by their share of the texels.
+TextureDesc PatternTexture(const std::string &name, uint16_t size, const uint8_t base[3], const uint8_t line[3],
+                           int period);
 // A width x height RGBA8 texture whose texels rgba(x, y) gives, with no mip maps.
 TextureDesc PictureTexture(const std::string &name, uint16_t width, uint16_t height,
                            std::vector<uint8_t> (*rgba)(int x, int y));
@@ -116,6 +124,10 @@ struct SolidDesc
     int numStripsOverride = -1;
     float boxMin[3] = {-1, -1, -1};
     float boxMax[3] = {1, 1, 1};
+    // Real geometry (mesh_writer.h's form; its texture and material pointers are not read): the
+    // vertex arrays and strips in place of strips and stripDataSize above, the box from it and
+    // an identity pivot. The solid's textures and light materials stay the names above.
+    std::shared_ptr<const MeshSolidDesc> geometry;
 };
 
 // Where a stream table record points; written over the table's zeros.

@@ -7,6 +7,7 @@
 #                          (tools/close_window.cpp) asks the window to close and fails the run
 #                          unless the program then ends within a second; skipped, saying so, where
 #                          no X server can start
+#   -DREJECT=<regex>       the output of every run must not match it
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
 #   -DDAMAGE=<file>:truncate|flip    the disc writer damages that file of the disc (its --damage)
@@ -113,6 +114,9 @@ function(run_once prefix options dir expect)
     endif()
     if(NOT "${out}${err}" MATCHES "${expect}")
         message(FATAL_ERROR "the run did not end as expected: ${expect}")
+    endif()
+    if(REJECT AND "${out}${err}" MATCHES "${REJECT}")
+        message(FATAL_ERROR "the run printed what it must not: ${CMAKE_MATCH_0}")
     endif()
     string(REGEX MATCHALL "citydrive: [^\n]*" report "${out}${err}")
     set(${prefix}_report "${report}" PARENT_SCOPE)

@@ -99,7 +99,7 @@ std::vector<uint8_t> SectionRecord(const TrackSectionSpec &spec, int offset, int
     PutWord(r, static_cast<uint32_t>(spec.priority));
     PutFloat(r, spec.centre.x);
     PutFloat(r, spec.centre.y);
-    PutFloat(r, 50.0f); // Radius
+    PutFloat(r, spec.radius);
     PutWord(r, 0);      // Checksum
     PutWord(r, 0);      // LastNeededTimestamp
     PutWord(r, 0);      // UnactivatedFrameCount
@@ -145,7 +145,7 @@ TrackStreamFiles WriteTrackStream(const std::vector<TrackSectionSpec> &sections,
     std::vector<uint8_t> table;
     for (const TrackSectionSpec &spec : sections)
     {
-        std::vector<uint8_t> tree = WriteTrackSectionTree(spec);
+        std::vector<uint8_t> tree = spec.bytes.empty() ? WriteTrackSectionTree(spec) : spec.bytes;
         PadTo(files.streamFile, kSectionAlignment);
         const int offset = static_cast<int>(files.streamFile.size());
         files.streamFile.insert(files.streamFile.end(), tree.begin(), tree.end());

@@ -48,6 +48,9 @@ struct TrackSectionSpec
     int priority = 0;    // SectionPriority
     bVector2 centre{0.0f, 0.0f};
     int baseLoadingPriority = 0;
+    float radius = 50.0f;
+    // The section's real bytes (its chunks, 128-aligned inside); empty: the test tree above.
+    std::vector<uint8_t> bytes = {};
 };
 
 // Names the members by section number, in file order.

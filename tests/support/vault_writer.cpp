@@ -1,6 +1,7 @@
 #include "support/vault_writer.h"
 
 #include "attrib/asset.h"
+#include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
 #include "attrib/database.h"
 #include "attrib/vault.h"
@@ -203,6 +204,18 @@ ClassDesc &VaultSchema::Class(const char *name)
     if (it == mClasses.end())
         it = mClasses.emplace(name, ClassDesc(name)).first;
     return it->second;
+}
+
+VaultSchema &VaultSchema::LayOutAsGenerated()
+{
+    for (unsigned int i = 0; i < Attrib::Gen::kNumClasses; ++i)
+    {
+        const Attrib::Gen::ClassInfo &info = Attrib::Gen::kClassInfo[i];
+        auto it = mClasses.find(info.mName);
+        if (it != mClasses.end() && it->second.GetLayoutSize(*this) < info.mLayoutSize)
+            it->second.LayoutSize(static_cast<uint16_t>(info.mLayoutSize));
+    }
+    return *this;
 }
 
 const ClassDesc *VaultSchema::FindClass(const std::string &name) const

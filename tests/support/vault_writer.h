@@ -164,6 +164,9 @@ class VaultSchema
     // "Attrib::RefSpec" 12, "UMath::Vector4" 16, "UMath::Matrix4" 64.
     VaultSchema &AddCommonTypes();
     ClassDesc &Class(const char *name);
+    // Gives every class of the schema named like a generated attribute class at least that
+    // class's layout block, as the data tools lay the game's classes out (a disc's vaults).
+    VaultSchema &LayOutAsGenerated();
 
     const ClassDesc *FindClass(const std::string &name) const;
     bool HasType(const std::string &name) const;

@@ -7,6 +7,7 @@
 #include "data/queued_file.h"
 #include "data/resource_file.h"
 #include "sim/sim.h"
+#include "support/chunk_writer.h"
 #include "support/eventually.h"
 #include "support/sim_fixture.h"
 #include "support/track_writer.h"
@@ -641,6 +642,37 @@ TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
     EXPECT_EQ(TheTrackStreamer.NumTrackStreamingSections, 10);
     ASSERT_NE(TheTrackStreamer.pInfo, nullptr);
     EXPECT_EQ(TheTrackStreamer.pInfo->FileSize[TRACK_STREAMING_FILE_REGION], static_cast<int>(good.streamFile.size()));
+}
+
+// A table whose last record is cut short is refused whole; a table that loads names no stream
+// file until its region's InitRegion, so no zone switches (and no section is read) before it.
+TEST_F(TrackStreamerTest, CutShortTableIsRefusedAndNoZoneSwitchesBeforeInitRegion)
+{
+    testsupport::TrackStreamFiles f = testsupport::WriteTrackStream(DefaultSections());
+    const size_t table = FindChunkData(f.trackChunks, BCHUNK_TRACK_STREAMING_SECTIONS);
+    uint32_t size;
+    memcpy(&size, &f.trackChunks[table - 4], 4);
+    testsupport::ChunkWriter cut;
+    cut.Align(16).Data(BCHUNK_TRACK_STREAMING_SECTIONS, &f.trackChunks[table], size - 4);
+    LoadTrackChunks(cut.Bytes());
+    EXPECT_EQ(TheTrackStreamer.NumTrackStreamingSections, 0);
+    UnloadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()), "track");
+    trackChunks.clear();
+
+    TheTrackStreamer.InitRegion(kStreamFile, false); // the previous region's file
+    mem.Put(kStreamFile, f.streamFile);
+    LoadTrackChunks(f.trackChunks);
+    EXPECT_EQ(TheTrackStreamer.NumTrackStreamingSections, 10);
+    const bVector3 start = At(0, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &start);
+    TheTrackStreamer.ServiceGameState();
+    TheTrackStreamer.ServiceNonGameState();
+    EXPECT_EQ(TheTrackStreamer.NumCurrentStreamingSections, 0);
+    EXPECT_EQ(TheTrackStreamer.LoadingPhase, TrackStreamer::LOADING_IDLE);
+    TheTrackStreamer.InitRegion(kStreamFile, false);
+    TheTrackStreamer.SetStreamingPosition(0, &start);
+    ASSERT_TRUE(LoadUntilComplete());
+    EXPECT_STREQ(TheTrackStreamer.GetCurrentZoneName(), "A1");
 }
 
 TEST_F(TrackStreamerTest, CombinedSectionNumberFallsBackToTheLowDetailVariant)

@@ -367,6 +367,9 @@ TEST_F(FERenderBackEnd, OverflowPoolComesWhenThePolygonPoolIsFullAndGoesWhenEmpt
         cFEngRender::Get()->RenderObject(image, nullptr);
     ASSERT_NE(FERenderEPolySlotPoolOverflow, nullptr);
     EXPECT_EQ(FERenderEPolySlotPoolOverflow->CountAllocatedSlots(), 2);
+    EXPECT_EQ(FERenderEPolySlotPool->CountTotalSlots(), 840) << "the main pool does not grow";
+    EXPECT_EQ(FERenderEPolySlotPoolOverflow->NumSlots, 512);
+    EXPECT_EQ(FERenderObjectSlotPool->NumSlots, 384);
     EXPECT_EQ(recorder.drawn.size(), size_t(room) + 2) << "nothing dropped";
     cFEngRender::Get()->RemoveCachedRender(extra[0]);
     EXPECT_NE(FERenderEPolySlotPoolOverflow, nullptr) << "one polygon still there";

@@ -1,0 +1,595 @@
+#include "support/city_writer.h"
+
+#include "base/string_hash.h"
+#include "support/chunk_writer.h"
+#include "support/mesh_writer.h"
+#include "support/render_writer.h"
+#include "support/road_writer.h"
+#include "support/scenery_writer.h"
+#include "support/track_writer.h"
+#include "support/vault_writer.h"
+#include "support/world_writer.h"
+#include "track/path_zone.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace testsupport
+{
+using C = CityLayout;
+
+const CityTexture kCityRoad = {"ROAD", 256, {64, 64, 72}, {200, 190, 60}, 64};
+const CityTexture kCityPavement = {"PAVEMENT", 128, {150, 150, 140}, {110, 110, 100}, 16};
+const CityTexture kCityWall = {"WALL", 256, {176, 88, 56}, {96, 48, 32}, 16};
+const CityTexture kCityRoof = {"ROOF", 128, {64, 112, 64}, {40, 80, 40}, 32};
+
+namespace
+{
+// The chunk placed so that it starts at a multiple of alignment of out, after a padding chunk
+// (the chunk's own tables are aligned from its start).
+void Place(std::vector<uint8_t> &out, const std::vector<uint8_t> &chunk, size_t alignment)
+{
+    if (out.size() % alignment != 0)
+    {
+        size_t pad = alignment - out.size() % alignment;
+        while (pad < 8)
+            pad += alignment;
+        ChunkWriter w;
+        w.Word(0).Word(static_cast<uint32_t>(pad - 8));
+        out.insert(out.end(), w.Bytes().begin(), w.Bytes().end());
+        out.resize(out.size() + pad - 8, 0);
+    }
+    out.insert(out.end(), chunk.begin(), chunk.end());
+}
+
+// Track coordinates of a simulation point: the ground plane (z, -x), height y.
+UMath::Vector3 Track(float x, float y, float z)
+{
+    return {z, -x, y};
+}
+
+std::string SectionName(int number)
+{
+    return TrackSectionName(number);
+}
+
+// --- Drawn geometry: quads in a solid's space (track axes about its tile's centre), each drawn
+// from both sides, one strip a side, one byte per index (position, colour, coordinate).
+class QuadSolid
+{
+  public:
+    // Corners in order around the quad.
+    void Quad(const UMath::Vector3 c[4], int8_t texture)
+    {
+        const int first = mVertices;
+        const int order[4] = {0, 1, 3, 2}; // strip order
+        for (int v = 0; v < 4; ++v)
+        {
+            const UMath::Vector3 &p = c[order[v]];
+            PutBEFloat(mDesc.positions, p.x);
+            PutBEFloat(mDesc.positions, p.y);
+            PutBEFloat(mDesc.positions, p.z);
+            PutBE16(mDesc.uvs, static_cast<uint16_t>((v & 1) << 12));
+            PutBE16(mDesc.uvs, static_cast<uint16_t>((v >> 1) << 12));
+            for (int a = 0; a < 3; ++a)
+            {
+                mMin[a] = std::min(mMin[a], p[a]);
+                mMax[a] = std::max(mMax[a], p[a]);
+            }
+        }
+        mVertices += 4;
+        for (int side = 0; side < 2; ++side)
+        {
+            MeshStripDesc strip;
+            strip.format = 1;
+            strip.numVerts = 4;
+            strip.textureNumber = texture;
+            const int sideOrder[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
+            for (int v : sideOrder[side])
+                strip.data.insert(strip.data.end(), {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
+            mDesc.strips.push_back(strip);
+        }
+    }
+    // A flat rectangle on the ground (simulation x0..x1, z0..z1 about the centre), at height y.
+    void Ground(float x0, float z0, float x1, float z1, float y, int8_t texture)
+    {
+        const UMath::Vector3 c[4] = {Track(x0, y, z0), Track(x1, y, z0), Track(x1, y, z1), Track(x0, y, z1)};
+        Quad(c, texture);
+    }
+    // A box's four walls and roof.
+    void Box(float x0, float z0, float x1, float z1, float height, int8_t wall, int8_t roof)
+    {
+        const float xs[4] = {x0, x1, x1, x0}, zs[4] = {z0, z0, z1, z1};
+        for (int i = 0; i < 4; ++i)
+        {
+            const int j = (i + 1) % 4;
+            const UMath::Vector3 c[4] = {Track(xs[i], 0, zs[i]), Track(xs[j], 0, zs[j]), Track(xs[j], height, zs[j]),
+                                         Track(xs[i], height, zs[i])};
+            Quad(c, wall);
+        }
+        Ground(x0, z0, x1, z1, height, roof);
+    }
+    std::shared_ptr<const MeshSolidDesc> Desc()
+    {
+        PutBE32(mDesc.colours, 0x808080FFu); // 1.0 in the half range
+        PutBE32(mDesc.normals, 0x00004000u);
+        for (int a = 0; a < 3; ++a)
+        {
+            mDesc.boxMin[a] = mMin[a];
+            mDesc.boxMax[a] = mMax[a];
+        }
+        return std::make_shared<MeshSolidDesc>(mDesc);
+    }
+
+  private:
+    MeshSolidDesc mDesc;
+    int mVertices = 0;
+    float mMin[3] = {1e9f, 1e9f, 1e9f};
+    float mMax[3] = {-1e9f, -1e9f, -1e9f};
+};
+
+// The quarters of a tile: signs of x and z.
+constexpr float kQuarters[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+
+struct Tile
+{
+    int row, column, number;
+    float cx, cz;
+    std::string name;
+};
+
+Tile MakeTile(int row, int column)
+{
+    Tile t{row, column, C::Section(row, column), C::CentreX(column), C::CentreZ(row), SectionName(C::Section(row, column))};
+    return t;
+}
+
+// Texture numbers in each section solid's table.
+enum
+{
+    kRoadTexture,
+    kPavementTexture,
+    kWallTexture,
+    kRoofTexture
+};
+
+std::string TextureName(const Tile &t, const CityTexture &kind)
+{
+    return t.name + "_" + kind.kind;
+}
+
+// Every tile's textures share their images, encoded once.
+const TextureDesc &Encoded(const CityTexture &kind)
+{
+    static std::map<const CityTexture *, TextureDesc> cache;
+    auto it = cache.find(&kind);
+    if (it == cache.end())
+        it = cache.emplace(&kind, PatternTexture(kind.kind, kind.size, kind.base, kind.line, kind.period)).first;
+    return it->second;
+}
+
+std::vector<uint8_t> TileTextures(const Tile &t)
+{
+    TexturePackDesc pack;
+    pack.name = t.name;
+    pack.filename = "TRACKS\\STREAMQR_" + t.name + ".BIN";
+    for (const CityTexture *kind : {&kCityRoad, &kCityPavement, &kCityWall, &kCityRoof})
+    {
+        TextureDesc texture = Encoded(*kind);
+        texture.name = TextureName(t, *kind);
+        pack.textures.push_back(texture);
+    }
+    return TexturePackChunk(pack);
+}
+
+// The street cross and the pavements of a tile, and its four buildings, about its centre.
+std::vector<uint8_t> TileSolids(const Tile &t)
+{
+    const float h = C::kStreetHalf, e = C::kTile * 0.5f;
+    QuadSolid ground;
+    ground.Ground(-h, -e, h, e, 0.0f, kRoadTexture);  // north-south
+    ground.Ground(-e, -h, -h, h, 0.0f, kRoadTexture); // east-west, either side of the crossing
+    ground.Ground(h, -h, e, h, 0.0f, kRoadTexture);
+    for (const auto &q : kQuarters)
+        ground.Ground(std::min(q[0] * h, q[0] * e), std::min(q[1] * h, q[1] * e), std::max(q[0] * h, q[0] * e),
+                      std::max(q[1] * h, q[1] * e), 0.0f, kPavementTexture);
+    QuadSolid blocks;
+    const float n = C::kBuildingNear, f = C::kBuildingFar;
+    for (const auto &q : kQuarters)
+        blocks.Box(std::min(q[0] * n, q[0] * f), std::min(q[1] * n, q[1] * f), std::max(q[0] * n, q[0] * f),
+                   std::max(q[1] * n, q[1] * f), C::BuildingHeight(t.row, t.column), kWallTexture, kRoofTexture);
+    SolidListDesc list;
+    list.filename = "TRACKS\\STREAMQR_" + t.name + ".BIN";
+    const std::vector<std::string> textures = {TextureName(t, kCityRoad), TextureName(t, kCityPavement),
+                                               TextureName(t, kCityWall), TextureName(t, kCityRoof)};
+    SolidDesc groundSolid;
+    groundSolid.name = t.name + "_GROUND";
+    groundSolid.textures = textures;
+    groundSolid.geometry = ground.Desc();
+    SolidDesc blockSolid;
+    blockSolid.name = t.name + "_BLOCKS";
+    blockSolid.textures = textures;
+    blockSolid.geometry = blocks.Desc();
+    list.solids = {groundSolid, blockSolid};
+    return SolidListChunk(list);
+}
+
+std::vector<uint8_t> TileScenery(const Tile &t)
+{
+    std::vector<SceneryInfoDesc> kinds;
+    std::vector<SceneryInstanceDesc> instances;
+    for (const char *part : {"_GROUND", "_BLOCKS"})
+    {
+        SceneryInfoDesc kind;
+        kind.name = t.name + part;
+        const uint32_t hash = bStringHash(kind.name.c_str());
+        kind.modelHashes = {hash, hash, hash, 0};
+        kind.radius = C::kTile * 0.75f;
+        SceneryInstanceDesc instance;
+        instance.kind = static_cast<int>(kinds.size());
+        const UMath::Vector3 at = Track(t.cx, 0.0f, t.cz);
+        instance.position[0] = at.x;
+        instance.position[1] = at.y;
+        instance.position[2] = at.z;
+        instance.halfSize = C::kTile * 0.5f;
+        kinds.push_back(kind);
+        instances.push_back(instance);
+    }
+    ScenerySectionDesc d = BalancedScenerySection(instances, kinds);
+    d.sectionNumber = t.number;
+    return ScenerySectionChunk(d);
+}
+
+// The tile's collision, about its centre: the streets "asphalt", the pavements "kerb", the
+// buildings' sides "wall" (one-sided, facing out).
+PackDesc TileCollision(const Tile &t)
+{
+    const float h = C::kStreetHalf, e = C::kTile * 0.5f;
+    ArticleDesc article;
+    article.surfaces = {"asphalt", "kerb", "wall"};
+    auto ground = [&](float x0, float z0, float x1, float z1, uint16_t surface) {
+        StripDesc strip = GroundStrip(x0, z0, x1, z1, 0.0f, 4);
+        strip.faces.assign(8, surface);
+        article.strips.push_back(strip);
+    };
+    ground(-h, -e, h, e, 0);
+    ground(-e, -h, -h, h, 0);
+    ground(h, -h, e, h, 0);
+    const float n = C::kBuildingNear, f = C::kBuildingFar;
+    for (const auto &q : kQuarters)
+    {
+        ground(std::min(q[0] * h, q[0] * e), std::min(q[1] * h, q[1] * e), std::max(q[0] * h, q[0] * e),
+               std::max(q[1] * h, q[1] * e), 1);
+        const float x0 = std::min(q[0] * n, q[0] * f), x1 = std::max(q[0] * n, q[0] * f);
+        const float z0 = std::min(q[1] * n, q[1] * f), z1 = std::max(q[1] * n, q[1] * f);
+        const float height = C::BuildingHeight(t.row, t.column);
+        // Around the box so that each wall's front (the side of its normal) faces out.
+        const UMath::Vector3 c[4] = {{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}};
+        for (int i = 0; i < 4; ++i)
+            article.barriers.push_back(OneSidedWall(c[i], c[(i + 1) % 4], height, 2));
+    }
+    PackDesc pack(t.number);
+    InstanceDesc at;
+    at.article = pack.Article(article);
+    at.position = {t.cx, 0.0f, t.cz};
+    pack.Instance(at);
+    return pack;
+}
+
+std::vector<uint8_t> TileSection(const Tile &t, const PackDesc &collision)
+{
+    std::vector<uint8_t> bytes;
+    Place(bytes, TileTextures(t), 128);
+    Place(bytes, TileSolids(t), 128);
+    Place(bytes, TileScenery(t), 128);
+    Place(bytes, collision.Chunk(), 16);
+    bytes.resize((bytes.size() + 127) & ~size_t(127), 0);
+    return bytes;
+}
+
+// --- The region's track data.
+
+std::vector<short> Neighbours(const Tile &t)
+{
+    std::vector<short> visible;
+    for (int row = 0; row < C::kRows; ++row)
+        for (int column = 0; column < C::kColumns; ++column)
+        {
+            const bool dense = t.number == C::kDenseZone;
+            if (dense || (std::abs(row - t.row) <= 1 && std::abs(column - t.column) <= 1))
+                visible.push_back(static_cast<short>(C::Section(row, column)));
+        }
+    return visible;
+}
+
+// A tile's outline in track coordinates.
+void TileBox(const Tile &t, bVector2 *min, bVector2 *max)
+{
+    const float e = C::kTile * 0.5f;
+    *min = bVector2(t.cz - e, -(t.cx + e));
+    *max = bVector2(t.cz + e, -(t.cx - e));
+}
+
+std::vector<uint8_t> Visibility(const std::vector<Tile> &tiles)
+{
+    VisibilitySpec spec;
+    for (const Tile &t : tiles)
+    {
+        bVector2 min, max;
+        TileBox(t, &min, &max);
+        spec.drivableInRegion.push_back(static_cast<short>(t.number));
+        spec.boundaries.push_back(SquareOutline(t.number, min, max));
+        // Records are used in place with 32-bit links: an even capacity keeps the next one aligned.
+        const std::vector<short> visible = Neighbours(t);
+        spec.drivables.push_back({t.number, visible, static_cast<int>((visible.size() + 1) & ~size_t(1))});
+    }
+    return WriteVisibleSections(spec);
+}
+
+std::vector<uint8_t> TrackPathOf(const std::vector<Tile> &tiles)
+{
+    std::vector<ZoneSpec> zones;
+    for (const Tile &t : tiles)
+    {
+        bVector2 min, max;
+        TileBox(t, &min, &max);
+        zones.push_back({TRACK_PATH_ZONE_STREAMER_PREDICTION, SquareOutline(t.number, min, max).points, {t.number}});
+    }
+    return WriteTrackPath(zones);
+}
+
+// The buildings' sides as prediction barriers, in track coordinates.
+std::vector<uint8_t> Barriers(const std::vector<Tile> &tiles)
+{
+    std::vector<BarrierSpec> barriers;
+    const float n = C::kBuildingNear, f = C::kBuildingFar;
+    for (const Tile &t : tiles)
+        for (const auto &q : kQuarters)
+        {
+            const float x0 = t.cx + std::min(q[0] * n, q[0] * f), x1 = t.cx + std::max(q[0] * n, q[0] * f);
+            const float z0 = t.cz + std::min(q[1] * n, q[1] * f), z1 = t.cz + std::max(q[1] * n, q[1] * f);
+            const bVector2 c[4] = {bVector2(z0, -x0), bVector2(z1, -x0), bVector2(z1, -x1), bVector2(z0, -x1)};
+            for (int i = 0; i < 4; ++i)
+                barriers.push_back({c[i], c[(i + 1) % 4], bStringHash("CITY_BLOCKS")});
+        }
+    return WriteTrackPathBarriers(barriers);
+}
+
+// Two lanes each way, stored kerb to kerb with the backward ones first.
+RoadProfileDesc CityStreetProfile()
+{
+    const float w = C::kLaneWidth;
+    RoadProfileDesc p;
+    p.lanes = {{1, w, w * 1.5f}, {1, w, w * 0.5f}, {1, w, w * 0.5f}, {1, w, w * 1.5f}};
+    p.middle = 2;
+    return p;
+}
+
+// The streets: a node at every crossing, a segment between neighbours.
+void AddRoads(WorldDesc &world)
+{
+    RoadNetworkDesc roads;
+    const int profile = roads.Profile(CityStreetProfile());
+    const int nx = C::kColumns;
+    // Crossings at each tile's centre.
+    std::vector<std::vector<int>> grid(static_cast<size_t>(C::kRows), std::vector<int>(static_cast<size_t>(nx)));
+    for (int row = 0; row < C::kRows; ++row)
+        for (int column = 0; column < nx; ++column)
+            grid[size_t(row)][size_t(column)] = roads.Node({C::CentreX(column), 0.0f, C::CentreZ(row)}, profile);
+    for (int row = 0; row < C::kRows; ++row)
+        for (int column = 0; column < nx; ++column)
+        {
+            if (column + 1 < nx)
+                roads.Segment(grid[size_t(row)][size_t(column)], grid[size_t(row)][size_t(column + 1)]);
+            if (row + 1 < C::kRows)
+                roads.Segment(grid[size_t(row)][size_t(column)], grid[size_t(row + 1)][size_t(column)]);
+        }
+    roads.AddTo(world, 2.0f);
+}
+
+std::vector<uint8_t> SharedGeometry()
+{
+    // The lamp post: a thin box, drawn from the shared textures.
+    QuadSolid lamp;
+    lamp.Box(-0.15f, -0.15f, 0.15f, 0.15f, 6.0f, 0, 0);
+    SolidDesc solid;
+    solid.name = "LAMP_POST";
+    solid.textures = {"SHARED_LAMP"};
+    solid.geometry = lamp.Desc();
+    SolidListDesc list;
+    list.filename = "TRACKS\\STREAMQR_X00.BIN";
+    list.solids = {solid};
+    std::vector<uint8_t> bytes;
+    Place(bytes, SolidListChunk(list), 128);
+    bytes.resize((bytes.size() + 127) & ~size_t(127), 0);
+    return bytes;
+}
+
+std::vector<uint8_t> SharedTextures()
+{
+    TexturePackDesc pack;
+    pack.name = "Y00";
+    pack.filename = "TRACKS\\STREAMQR_Y00.BIN";
+    const uint8_t grey[3] = {90, 90, 96}, light[3] = {230, 220, 160};
+    pack.textures = {PatternTexture("SHARED_LAMP", 16, grey, light, 8)};
+    std::vector<uint8_t> bytes;
+    Place(bytes, TexturePackChunk(pack), 128);
+    bytes.resize((bytes.size() + 127) & ~size_t(127), 0);
+    return bytes;
+}
+} // namespace
+
+CityFiles WriteCity()
+{
+    std::vector<Tile> tiles;
+    for (int row = 0; row < C::kRows; ++row)
+        for (int column = 0; column < C::kColumns; ++column)
+            tiles.push_back(MakeTile(row, column));
+
+    const float edge = 10.0f;
+    WorldDesc world(C::kMinX - edge, C::kMinZ - edge, edge, static_cast<uint32_t>(C::kRows * C::kTile / edge) + 2,
+                    static_cast<uint32_t>(C::kColumns * C::kTile / edge) + 2);
+    std::vector<TrackSectionSpec> sections;
+    for (int shared : {C::kSharedTextures, C::kSharedGeometry})
+    {
+        TrackSectionSpec spec;
+        spec.number = shared;
+        spec.bytes = shared == C::kSharedTextures ? SharedTextures() : SharedGeometry();
+        spec.radius = 0.0f;
+        sections.push_back(spec);
+    }
+    for (const Tile &t : tiles)
+    {
+        const PackDesc collision = TileCollision(t);
+        world.FileInstances(collision);
+        TrackSectionSpec spec;
+        spec.number = t.number;
+        spec.centre = bVector2(t.cz, -t.cx);
+        spec.radius = C::kTile * 0.71f;
+        spec.bytes = TileSection(t, collision);
+        sections.push_back(spec);
+    }
+    AddRoads(world);
+
+    CityFiles city;
+    const TrackStreamFiles stream = WriteTrackStream(sections);
+    city.stream = stream.streamFile;
+    for (size_t i = 0; i < sections.size(); ++i)
+        city.sections.push_back({sections[i].number, stream.sectionSizes[i]});
+    // Two empty chunks lead, so the world's header lies where a damaged file's flipped bytes are.
+    city.region.assign(16, 0);
+    Place(city.region, world.Chunk(), 16);
+    city.region.resize((city.region.size() + 15) & ~size_t(15), 0);
+    city.sectionTableAt = city.region.size();
+    city.region.insert(city.region.end(), stream.trackChunks.begin(), stream.trackChunks.end());
+    city.sectionTableSize = stream.trackChunks.size();
+    Place(city.region, Visibility(tiles), 16);
+    Place(city.region, TrackPathOf(tiles), 16);
+    Place(city.region, Barriers(tiles), 16);
+    return city;
+}
+
+namespace
+{
+// A look's curve: each row's first two columns are a control point (time, value) of the ramp.
+UMath::Matrix4 Curve(float v0, float v1, float v2, float v3)
+{
+    UMath::Matrix4 m{};
+    const float values[4] = {v0, v1, v2, v3};
+    for (int r = 0; r < 4; ++r)
+    {
+        m[r][0] = static_cast<float>(r) / 3.0f;
+        m[r][1] = values[r];
+    }
+    return m;
+}
+
+struct LookDesc
+{
+    const char *name;
+    float bloomIntensity;
+    float desaturation;
+    float tint[3];
+};
+
+void AddLooks(VaultSchema &schema, VaultDesc &db)
+{
+    schema.Class("visuallook")
+        .Laid("DetailMapCurve", "UMath::Matrix4", 0)
+        .Laid("BlackBloomCurve", "UMath::Matrix4", 64)
+        .Laid("ColourBloomCurve", "UMath::Matrix4", 128)
+        .Laid("ColourBloomTint", "UMath::Vector4", 192)
+        .Laid("ColourBloomIntensity", "float", 208)
+        .Laid("Desaturation", "float", 212)
+        .Laid("DetailMapIntensity", "float", 216)
+        .Laid("BlackBloomIntensity", "float", 220);
+    db.ExportClass("visuallook");
+    // Midday leaves the picture as drawn; the others grade it.
+    const LookDesc looks[] = {{"default", 0.0f, 0.0f, {1.0f, 1.0f, 1.0f}},
+                              {"sunset", 0.2f, 0.1f, {1.0f, 0.7f, 0.5f}},
+                              {"uves", 0.4f, 0.3f, {0.8f, 0.9f, 1.0f}},
+                              {"copcam", 0.1f, 0.5f, {1.0f, 1.0f, 1.0f}}};
+    for (const LookDesc &look : looks)
+    {
+        const UMath::Vector4 tint = {look.tint[0], look.tint[1], look.tint[2], 1.0f};
+        db.Collection("visuallook", look.name)
+            .Set("DetailMapCurve", AttribValue::Of(Curve(0.0f, 0.33f, 0.67f, 1.0f)))
+            .Set("BlackBloomCurve", AttribValue::Of(Curve(0.0f, 0.1f, 0.2f, 0.3f)))
+            .Set("ColourBloomCurve", AttribValue::Of(Curve(0.0f, 0.2f, 0.6f, 1.0f)))
+            .Set("ColourBloomTint", AttribValue::Of(tint))
+            .Set("ColourBloomIntensity", look.bloomIntensity)
+            .Set("Desaturation", look.desaturation)
+            .Set("DetailMapIntensity", 0.0f)
+            .Set("BlackBloomIntensity", 0.0f);
+    }
+}
+
+// Kerbs grip a little less than the road; walls are what the cars scrape along.
+void AddSurfaces(VaultDesc &db)
+{
+    struct
+    {
+        const char *name;
+        float grip;
+        float friction;
+    } const surfaces[] = {{"kerb", 0.9f, 0.9f}, {"wall", 0.5f, 0.4f}};
+    for (const auto &s : surfaces)
+        db.Collection("simsurface", s.name)
+            .Set("GROUND_FRICTION", s.friction)
+            .Set("WORLD_FRICTION", s.friction)
+            .Set("DRIVE_GRIP", s.grip)
+            .Set("LATERAL_GRIP", s.grip)
+            .Set("ROLLING_RESISTANCE", 0.02f)
+            .Set("STICK", 0.0f);
+}
+
+// Entry 0 the full screen, entry 1 the split screen; degrees and metres.
+struct CameraViewDesc
+{
+    const char *name;
+    float lag, height, fov, angle, stiffness;
+};
+
+void AddCameras(VaultSchema &schema, VaultDesc &db)
+{
+    ClassDesc &info = schema.Class("camerainfo");
+    for (const char *name : {"STIFFNESS", "LATOFFSET", "LAG", "FOV", "HEIGHT", "ANGLE"})
+        if (info.Find(name) == nullptr)
+            info.Array(name, "float");
+    ClassDesc &ecar = schema.Class("ecar");
+    const char *views[] = {"Bumper", "Hood", "Close", "Far", "SuperFar", "Drift", "Pursuit"};
+    for (const char *view : views)
+    {
+        const std::string name = std::string("CameraInfo_") + view;
+        if (ecar.Find(name) == nullptr)
+            ecar.Field(name.c_str(), "Attrib::RefSpec");
+    }
+    db.ExportClass("camerainfo").ExportClass("ecar");
+    const CameraViewDesc cameras[] = {{"default", -6.0f, 1.6f, 70.0f, 6.0f, 0.5f},
+                                      {"city_close", -5.0f, 1.4f, 70.0f, 5.0f, 0.6f},
+                                      {"city_far", -7.0f, 1.8f, 70.0f, 7.0f, 0.5f},
+                                      {"city_inside", 0.5f, 1.1f, 75.0f, 0.0f, 1.0f}};
+    for (const CameraViewDesc &c : cameras)
+        db.Collection("camerainfo", c.name)
+            .SetArray("STIFFNESS", {c.stiffness, c.stiffness})
+            .SetArray("LATOFFSET", {0.0f, 0.0f})
+            .SetArray("LAG", {c.lag, c.lag * 0.9f})
+            .SetArray("FOV", {c.fov, c.fov - 5.0f})
+            .SetArray("HEIGHT", {c.height, c.height * 0.9f})
+            .SetArray("ANGLE", {c.angle, c.angle});
+    const char *chosen[] = {"city_inside", "city_inside", "city_close", "city_far", "city_far", "city_far", "city_far"};
+    CollectionDesc &record = db.Collection("ecar", "default");
+    for (size_t i = 0; i < sizeof(views) / sizeof(views[0]); ++i)
+        record.Set((std::string("CameraInfo_") + views[i]).c_str(), AttribValue::Ref("camerainfo", chosen[i]));
+}
+} // namespace
+
+void AddCityAttributes(VaultSchema &schema, VaultDesc &db)
+{
+    AddLooks(schema, db);
+    AddSurfaces(db);
+    AddCameras(schema, db);
+}
+} // namespace testsupport

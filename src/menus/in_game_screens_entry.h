@@ -46,6 +46,7 @@ class CarViewer
     enum eSetRideInfoReasons
     {
         SET_RIDE_INFO_REASON_CATCHALL = 0,
+        SET_RIDE_INFO_REASON_LOAD_CAR = 2,
     };
     enum eCarViewerWhichCar
     {

@@ -1,6 +1,7 @@
 #include "ui/fe_manager.h"
 
 #include "audio/jvx_sound.h"
+#include "base/bprintf.h"
 #include "base/bstring.h"
 #include "base/message.h"
 #include "base/string_hash.h"
@@ -266,7 +267,7 @@ void FEManager::RestartFrontEnd()
         CarViewer::ShowCarScreen();
         if (FEDatabase)
             FEDatabase->BuildCurrentRideForPlayer(0, &ride);
-        CarViewer::SetRideInfo(&ride, static_cast<CarViewer::eSetRideInfoReasons>(2), CarViewer::eCARVIEWER_PLAYER1_CAR);
+        CarViewer::SetRideInfo(&ride, CarViewer::SET_RIDE_INFO_REASON_LOAD_CAR, CarViewer::eCARVIEWER_PLAYER1_CAR);
         CarViewer::haveLoadedOnce = true;
     }
     CarViewer::ShowAllCars();
@@ -340,6 +341,7 @@ void FEManager::RequestPauseSimulation(const char *reason)
     if (mPauseRequests >= 0 && mPauseRequests < kMaxPauseReasons)
         mPauseReason[mPauseRequests] = reason;
     ++mPauseRequests;
+
 }
 
 void FEManager::RequestUnPauseSimulation(const char *)
@@ -398,6 +400,17 @@ void FEManager::WantControllerError(int port)
         const ICountdown *countdown = FindHudElement<ICountdown>(first ? first->GetHud() : nullptr);
         if (countdown && countdown->IsActive())
             return;
+    }
+    if (!FEPackageManager::FindFEPackageData(kControllerUnpluggedPackage))
+    {
+        // Without its screen nothing could tell the player why the game stands still, nor lift
+        // the pause: the error is reported and not raised.
+        static bool reported = false;
+        if (!reported)
+            bReleasePrintf("FEManager: no \"%s\" loaded: controller errors are not raised\n",
+                           kControllerUnpluggedPackage);
+        reported = true;
+        return;
     }
     bWantControllerError[port] = true;
 }

@@ -7,6 +7,7 @@
 #include "menus/boot_flow_manager.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim.h"
+#include "ui/fe_checked_format.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
@@ -349,7 +350,8 @@ class ControllerUnplugged : public MenuScreen
     {
         // The text comes from the language file: the checked formatter prints it only when its
         // conversions take the port's number.
-        FEPrintf(GetPackageName(), kUnpluggedTextObject, "%s %d", GetLocalizedString(kUnpluggedTextLabel), port + 1); // MERGE-CHECKED-FORMAT
+        FECheckedPrintf(GetPackageName(), kUnpluggedTextObject, GetLocalizedString(kUnpluggedTextLabel),
+                        {FEFormatArg::Int(port + 1)});
     }
 
     void NotificationMessage(uint32_t msg, FEObject *, uint32_t param1, uintptr_t) override

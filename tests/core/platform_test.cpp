@@ -25,6 +25,7 @@
 #include "ui/fe_package.h"
 #include "input/action_queue.h"
 #include "ui/feng.h"
+#include "ui/feng_render.h"
 #include "ui/feng_joy_input.h"
 #include "ui/menu_screen.h"
 
@@ -286,6 +287,9 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     FEObject *hud = FEngFindObject("Hud.fng", testsupport::kScreenBlack);
     ASSERT_NE(hud, nullptr);
     hud->Flags &= ~FF_DirtyCode;
+    // A render object the back end keeps for it: making the package dirty drops it, so the next
+    // frame rebuilds the object (the flag itself is the engine's to clear on its next update).
+    ASSERT_NE(cFEngRender::Get()->CreateCachedRender(hud, nullptr), nullptr);
 
     std::vector<s32> states = {DVD_STATE_COVER_OPEN, DVD_STATE_COVER_OPEN};
     states.insert(states.end(), 80, DVD_STATE_BUSY);
@@ -318,7 +322,7 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_ERROR));
     EXPECT_EQ(feng.GetNumErrorPackages(), 0);
     EXPECT_FALSE(feng.IsPackagePushed(kDiscErrorPackage));
-    EXPECT_NE(hud->Flags & FF_DirtyCode, 0u) << "loaded packages made dirty";
+    EXPECT_EQ(hud->Cached, nullptr) << "loaded packages made dirty";
     ASSERT_NE(errorScreen, nullptr);
     std::vector<testsupport::FERig::Recorded> fromErrorScreen;
     for (const auto &queued : fe.rig.queued)

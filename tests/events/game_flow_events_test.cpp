@@ -123,13 +123,15 @@ class GameFlowEvents : public testsupport::GameplayTest
 
 TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)
 {
-    // Player -1 is player 0, on its controller's mask; the argument says where it came from.
+    // In a race, player -1 is player 0, on its controller's mask; the argument says where it
+    // came from.
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     new EPause(-1, 0, 0);
     EXPECT_EQ(Count("Pause_Main.fng"), 0) << "at the drain";
     EventManager::RunEvents();
     ASSERT_EQ(Count("Pause_Main.fng"), 1);
-    EXPECT_EQ(mFE.Mask(0), 1ul << 0);
-    EXPECT_EQ(mFE.Arg(0), 0);
+    EXPECT_EQ(mFE.Mask(mFE.IndexOf("Pause_Main.fng")), 1ul << 0);
+    EXPECT_EQ(mFE.Arg(mFE.IndexOf("Pause_Main.fng")), 0);
     EXPECT_EQ(gPlayerToEditForOptions, 0);
     EXPECT_EQ(mDatabase.FEGameMode & eFE_GAME_MODE_OPTIONS, 0u);
     new EPause(1, 0, 0); // already up

@@ -49,7 +49,7 @@ FEngQueueRig::FEngQueueRig()
     // The packages come from the rig, but their screens' arguments live in the package manager's
     // records: one record (a stored one-byte container under the package's name) per screen name.
     FEPackageManager::Init();
-    std::vector<std::string> names = {cFEng::kInGameBackground};
+    std::vector<std::string> names = {cFEng::kInGameBackground, "Marketing1.fng"};
     for (const ScreenFactoryDatum &row : ScreenFactoryData)
         names.push_back(row.FEngPackageFilename);
     for (const std::string &name : names)
@@ -108,6 +108,14 @@ int FEngQueueRig::Count(const std::string &name)
     for (int i = 0; i < NumPackages(); ++i)
         count += PackageName(i) == name ? 1 : 0;
     return count;
+}
+
+int FEngQueueRig::IndexOf(const std::string &name)
+{
+    for (int i = 0; i < NumPackages(); ++i)
+        if (PackageName(i) == name)
+            return i;
+    return -1;
 }
 
 int FEngQueueRig::Priority(int index)

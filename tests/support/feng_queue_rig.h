@@ -43,6 +43,8 @@ class FEngQueueRig
     // The highest-priority screen (a package below cFEng::kPersistentPriority), "" for none.
     std::string Top();
     int Count(const std::string &name);
+    // The index of the lowest package of that name, -1 for none.
+    int IndexOf(const std::string &name);
     int Priority(int index);
     // The pads the package has, or, for one that gave them to a package above it, had.
     unsigned long Mask(int index);

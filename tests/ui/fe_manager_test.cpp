@@ -1,0 +1,266 @@
+#include "ui/fe_manager.h"
+
+#include "hud/fade_screen.h"
+#include "main/game_flow.h"
+#include "menus/boot_flow_manager.h"
+#include "menus/movie_player.h"
+#include "profile/fe_database_entry.h"
+#include "profile/memory_card.h"
+#include "ui/fe_package_manager.h"
+#include "ui/feng_joy_input.h"
+#include "ui/fengine.h"
+
+#include "support/feng_queue_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fe_manager_test
+{
+std::vector<std::string> gSteps;
+
+void Record(void *, const char *step)
+{
+    gSteps.push_back(step);
+}
+
+// A fresh manager on the real package queue (whose rig loads a record for every screen package,
+// the controller-unplugged screen among them), and a front-end database without player ports, so
+// that only the tests raise controller errors.
+class Manager : public ::testing::Test
+{
+  public:
+    void SetUp() override
+    {
+        mSavedFlow = TheGameFlowManager.GetState();
+        *FEManager::Get() = FEManager();
+        FEManager::mPauseRequests = 0;
+        FEDatabase = &mDatabase;
+        mDatabase.PlayerJoyports[0] = -1;
+        mDatabase.PlayerJoyports[1] = -1;
+        FEManager::SetUpdateTraceSink(Record, nullptr);
+        gSteps.clear();
+        SummonChyronNow = 0;
+    }
+    void TearDown() override
+    {
+        FEManager::SetUpdateTraceSink(nullptr, nullptr);
+        TheGameFlowManager.SetState(mSavedFlow);
+        *FEManager::Get() = FEManager();
+        FEManager::mPauseRequests = 0;
+        FEDatabase = nullptr;
+        gMoviePlayer = nullptr;
+        MemoryCard::s_pThis = nullptr;
+        FadeScreen::SetFadeScreenOn(false);
+        BootFlowManager::Destroy();
+        SummonChyronNow = 1;
+    }
+    FEManager &fe() { return *FEManager::Get(); }
+
+    testsupport::FEngQueueRig mFE;
+    cFrontendDatabase mDatabase;
+    GameFlowState mSavedFlow = GAMEFLOW_STATE_NONE;
+};
+
+TEST_F(Manager, UpdateRunsItsStepsInOrder)
+{
+    MemoryCard card;
+    MoviePlayer movie;
+    MemoryCard::s_pThis = &card;
+    gMoviePlayer = &movie;
+    SummonChyronNow = 1;
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+    fe().Update();
+    const std::vector<std::string> full = {
+        "MemoryCard::Tick",          "SteeringWheels_StopAllForces", "cFEngJoyInput::HandleJoy",
+        "ControllerErrors",          "cFEng::Service",               "FEPackageManager::Tick",
+        "UpdateGarageCarLoaders",    "MoviePlayer::Update",          "SummonChyron"};
+    EXPECT_EQ(gSteps, full);
+    EXPECT_EQ(movie.GetNumUpdates(), 1);
+    EXPECT_EQ(SummonChyronNow, 0);
+
+    // The caption once only; outside the front end no garage loaders; an error screen takes the
+    // error tick and ends the update.
+    gSteps.clear();
+    gMoviePlayer = nullptr;
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    fe().Update();
+    EXPECT_EQ(gSteps.back(), "FEPackageManager::Tick");
+    gSteps.clear();
+    mFE.feng.PushErrorPackage("DiscError.fng", 0, 0xFF);
+    fe().Update();
+    EXPECT_EQ(gSteps.back(), "FEPackageManager::ErrorTick");
+}
+
+TEST_F(Manager, ShouldPauseFollowsThePauseCountAndThePendingControllerError)
+{
+    struct Case
+    {
+        int requests;
+        bool want;
+        bool suppress;
+        bool useErrors;
+        bool movie;
+        bool pause;
+    } cases[] = {
+        {0, false, false, true, false, false}, {1, false, false, true, false, true},
+        {0, true, false, true, false, true},   {0, true, true, true, false, false},
+        {2, true, true, true, false, true},    {0, true, false, false, false, false},
+        {0, true, false, true, true, false},   {1, true, false, true, true, true},
+    };
+    MoviePlayer movie;
+    for (const Case &c : cases)
+    {
+        FEManager::mPauseRequests = c.requests;
+        fe().bWantControllerError[5] = c.want;
+        fe().bSuppressControllerError = c.suppress;
+        gMoviePlayer = c.movie ? &movie : nullptr;
+        EXPECT_EQ(FEManager::ShouldPauseSimulation(c.useErrors), c.pause)
+            << c.requests << c.want << c.suppress << c.useErrors << c.movie;
+    }
+}
+
+TEST_F(Manager, PausingIsRefusedOneReasonAtATime)
+{
+    MemoryCard card;
+    MemoryCard::s_pThis = &card;
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    ASSERT_TRUE(FEManager::IsOkayToRequestPauseSimulation(0, true, false));
+    struct Refusal
+    {
+        const char *why;
+        void (*hold)(Manager &);
+        void (*release)(Manager &);
+    } refusals[] = {
+        {"the front end", [](Manager &) { TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND); },
+         [](Manager &) { TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING); }},
+        {"the photo finish", [](Manager &m) { m.mFE.feng.PushNoControlPackage("InGamePhotoMaster.fng", 100); },
+         [](Manager &m) { m.mFE.feng.PopNoControlPackage("InGamePhotoMaster.fng"); }},
+        {"an auto-save", [](Manager &) { MemoryCard::s_pThis->m_bInAutoSave = true; },
+         [](Manager &) { MemoryCard::s_pThis->m_bInAutoSave = false; }},
+        {"a fade", [](Manager &) { FadeScreen::SetFadeScreenOn(true); },
+         [](Manager &) { FadeScreen::SetFadeScreenOn(false); }},
+        {"the fade without bar", [](Manager &m) { m.mFE.feng.PushNoControlPackage("FadeScreenNoLoadingBar.fng", 103); },
+         [](Manager &m) { m.mFE.feng.PopNoControlPackage("FadeScreenNoLoadingBar.fng"); }},
+        {"a pause in force", [](Manager &) { FEManager::RequestPauseSimulation("menu"); },
+         [](Manager &) { FEManager::RequestUnPauseSimulation("menu"); }},
+        {"a controller error", [](Manager &m) { m.fe().WantControllerError(1); },
+         [](Manager &m) { m.fe().ClearControllerError(1); }},
+    };
+    for (const Refusal &r : refusals)
+    {
+        r.hold(*this);
+        EXPECT_FALSE(FEManager::IsOkayToRequestPauseSimulation(0, true, false)) << r.why;
+        r.release(*this);
+        EXPECT_TRUE(FEManager::IsOkayToRequestPauseSimulation(0, true, false)) << r.why;
+    }
+    card.m_bInAutoSave = true;
+    EXPECT_TRUE(FEManager::IsOkayToRequestPauseSimulation(0, true, true)) << "allowed during an auto-save";
+    card.m_bInAutoSave = false;
+    fe().WantControllerError(1);
+    EXPECT_TRUE(FEManager::IsOkayToRequestPauseSimulation(0, false, false)) << "controller errors not asked";
+}
+
+TEST_F(Manager, TheErrorScanTakesOnePortAFrameAndWaitsDuringAMovie)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    MoviePlayer movie;
+    gMoviePlayer = &movie;
+    fe().WantControllerError(3);
+    fe().WantControllerError(1);
+    fe().Update();
+    EXPECT_EQ(mFE.Count("ControllerUnplugged.fng"), 0) << "not during a movie";
+    gMoviePlayer = nullptr;
+    fe().Update();
+    ASSERT_EQ(mFE.Count("ControllerUnplugged.fng"), 1);
+    const int at = mFE.IndexOf("ControllerUnplugged.fng");
+    EXPECT_EQ(mFE.Mask(at), 0x2ul) << "the lower port first, only its pad dismisses it";
+    EXPECT_EQ(mFE.Arg(at), 1);
+    fe().Update();
+    EXPECT_EQ(mFE.Count("ControllerUnplugged.fng"), 1) << "never pushed twice";
+    mFE.feng.PopErrorPackage(1);
+    EXPECT_FALSE(fe().bWantControllerError[1]);
+    fe().Update();
+    fe().Update();
+    ASSERT_EQ(mFE.Count("ControllerUnplugged.fng"), 1);
+    EXPECT_EQ(mFE.Mask(mFE.IndexOf("ControllerUnplugged.fng")), 0x8ul) << "then the second port";
+}
+
+TEST_F(Manager, APortWithoutAMaskBitGetsAScreenForEveryPad)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    fe().WantControllerError(6);
+    fe().Update();
+    ASSERT_EQ(mFE.Count("ControllerUnplugged.fng"), 1);
+    EXPECT_EQ(mFE.Mask(mFE.IndexOf("ControllerUnplugged.fng")), 0xFFul);
+}
+
+TEST_F(Manager, GarageTypesNameTheirFilesAndPrefixes)
+{
+    struct Case
+    {
+        eGarageType type;
+        const char *file;
+        const char *prefix;
+    } cases[] = {
+        {GARAGETYPE_NONE, "", ""},
+        {GARAGETYPE_MAIN_FE, "FRONTEND\\PLATFORMS\\PLATFORMCRIB.BIN", "QRACE"},
+        {GARAGETYPE_CAREER_SAFEHOUSE, "FRONTEND\\PLATFORMS\\CAREER_SAFEHOUSE.BIN", "CAREER"},
+        {GARAGETYPE_CUSTOMIZATION_SHOP, "FRONTEND\\PLATFORMS\\CUSTOMIZATION_SHOP.BIN", "CSHOP"},
+        {GARAGETYPE_CUSTOMIZATION_SHOP_BACKROOM, "FRONTEND\\PLATFORMS\\CUSTOMIZATION_SHOP_BACKROOM.BIN", "CSHOP"},
+        {GARAGETYPE_CAR_LOT, "FRONTEND\\PLATFORMS\\CAR_LOT.BIN", "CARLOT"},
+    };
+    for (const Case &c : cases)
+    {
+        fe().SetGarageType(c.type);
+        EXPECT_STREQ(fe().GetGarageNameFromType(), c.file) << c.type;
+        EXPECT_STREQ(FEManager::GetGaragePrefixFromType(c.type), c.prefix) << c.type;
+    }
+    EXPECT_EQ(fe().GetPreviousGarageType(), GARAGETYPE_CUSTOMIZATION_SHOP_BACKROOM);
+}
+
+TEST_F(Manager, PauseRequestsCountEveryReasonAndNeverGoBelowZero)
+{
+    FEManager::RequestUnPauseSimulation("unbalanced");
+    EXPECT_EQ(FEManager::GetNumPauseRequests(), 0);
+    EXPECT_FALSE(FEManager::IsPaused());
+    const char *reasons[10] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    for (const char *reason : reasons)
+        FEManager::RequestPauseSimulation(reason);
+    EXPECT_EQ(FEManager::GetNumPauseRequests(), 10);
+    EXPECT_STREQ(FEManager::GetPauseReason(7), "h");
+    EXPECT_EQ(FEManager::GetPauseReason(8), nullptr) << "past the table: counted, not recorded";
+    for (int i = 0; i < 10; ++i)
+        FEManager::RequestUnPauseSimulation("any");
+    EXPECT_FALSE(FEManager::IsPaused());
+}
+
+TEST_F(Manager, TheFirstStartRunsTheBootFlowAndPushesItsFirstScreen)
+{
+    ASSERT_TRUE(fe().IsFirstBoot());
+    EXPECT_EQ(fe().mFirstScreenMask, 0xFFu);
+    fe().bAllowControllerError = true;
+    fe().bWantControllerError[2] = true;
+    FEManager::mPauseRequests = 3;
+    fe().StartFE();
+    EXPECT_FALSE(fe().IsFirstBoot());
+    EXPECT_NE(BootFlowManager::Get(), nullptr);
+    EXPECT_FALSE(fe().bAllowControllerError || fe().WaitingForControllerError());
+    EXPECT_EQ(FEManager::mPauseRequests, 0);
+    EXPECT_EQ(mFE.Top(), "MainMenu.fng");
+    EXPECT_EQ(mFE.Mask(mFE.IndexOf("MainMenu.fng")), 0xFFul) << "mask 0 on an empty stack";
+    fe().StopFE();
+    EXPECT_EQ(BootFlowManager::Get(), nullptr);
+    EXPECT_FALSE(cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll));
+
+    // Later starts push the screen chosen between races.
+    mFE.Clear();
+    fe().SetFirstScreen("Car_Select.fng", 4, 0x1);
+    fe().StartFE();
+    EXPECT_EQ(BootFlowManager::Get(), nullptr);
+    EXPECT_EQ(mFE.Top(), "Car_Select.fng");
+    EXPECT_EQ(mFE.Arg(mFE.IndexOf("Car_Select.fng")), 4);
+}
+} // namespace fe_manager_test

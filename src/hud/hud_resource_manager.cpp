@@ -356,19 +356,26 @@ bool HudResourceManager::ChooseMinimapTextureName(ePlayerHudType type, char *nam
     }
     else if (parms != nullptr)
     {
-        const char *id = parms->GetEventID() != nullptr ? parms->GetEventID() : "";
-        // The ID comes from the race data: it names a map in the minimap folder and nothing else.
-        if (IsUnsafeFileName(id))
-        {
-            bReleasePrintf("HudResourceManager: race event ID \"%s\" names no minimap file\n", id);
+        if (!MiniMapNameForEvent(parms->GetEventID(), name, nameSize))
             return false;
-        }
-        bSNPrintf(name, size, "MINI_MAP_%s", id);
     }
     for (char *c = name; *c != '\0'; ++c)
         *c = *c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     bSNPrintf(file, static_cast<int>(fileSize), "TRACKS\\L2RA\\%s.BIN", name);
     return bFileExists(file);
+}
+
+bool HudResourceManager::MiniMapNameForEvent(const char *eventId, char *name, unsigned nameSize)
+{
+    const char *id = eventId != nullptr ? eventId : "";
+    // The ID comes from the race data: it names a map in the minimap folder and nothing else.
+    if (IsUnsafeFileName(id))
+    {
+        bReleasePrintf("HudResourceManager: race event ID \"%s\" names no minimap file\n", id);
+        return false;
+    }
+    bSNPrintf(name, static_cast<int>(nameSize), "MINI_MAP_%s", id);
+    return true;
 }
 
 float HudResourceManager::RedlineAngle(float scale, float redline, bool drag)

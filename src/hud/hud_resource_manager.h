@@ -81,6 +81,9 @@ class HudResourceManager
     // that does not exist.
     static bool ChooseMinimapTextureName(ePlayerHudType type, char *name, unsigned nameSize, char *file,
                                          unsigned fileSize);
+    // "MINI_MAP_%s" of a race's event ID; false (nothing written) for an ID that holds a path
+    // separator, a drive colon or "..", which would name a file outside the minimap folder.
+    static bool MiniMapNameForEvent(const char *eventId, char *name, unsigned nameSize);
     // The tachometer scale texture and the red-line marker's rotation (degrees) for the car.
     static void ChooseLoadableTextures(ePlayerHudType type, unsigned int &tachLinesHash, float &redlineAngle);
     // The red-line rotation of the table by scale and red line; drag: the drag HUD's column.

@@ -40,7 +40,7 @@ struct Builder
     uint32_t guid = 1;
 
     FngObject &Add(uint32_t type, const std::string &name, std::vector<uint32_t> data, uint32_t parent,
-                   std::vector<const char *> scripts = {})
+                   std::vector<const char *> scripts = {}, std::vector<uint32_t> hashed = {})
     {
         FngObject object;
         object.type = type;
@@ -53,6 +53,8 @@ struct Builder
         object.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
         for (const char *script : scripts)
             object.scripts.push_back(FngScript().Name(script).Header(FEHashUpper(script), 600, 0, 0));
+        for (uint32_t script : hashed)
+            object.scripts.push_back(FngScript().Header(script, 600, 0, 0));
         package.objects.push_back(object);
         return package.objects.back();
     }
@@ -62,9 +64,10 @@ struct Builder
         return Add(5, name, Words(kWhite, 0, 0, 1, 1), parent, scripts).guid;
     }
     void Image(const std::string &name, uint16_t resource, const uint8_t rgb[3], float x, float y, float w, float h,
-               uint32_t parent, uint32_t type = 1)
+               uint32_t parent, uint32_t type = 1, std::vector<const char *> scripts = {},
+               std::vector<uint32_t> hashed = {})
     {
-        FngObject &image = Add(type, name, Words(rgb, x, y, w, h), parent);
+        FngObject &image = Add(type, name, Words(rgb, x, y, w, h), parent, scripts, hashed);
         image.resourceIndex = resource;
         for (float f : {0.0f, 0.0f, 1.0f, 1.0f})
             image.data.push_back(Bits(f));
@@ -107,6 +110,31 @@ FngPackage HudSingleRacePackage()
     b.Text("321_GO_SHADOW", 2, -58, countdown);
     const uint32_t message = b.Group("GENERICMESSAGE", 0, {"ZOOMIN", "HIDE"});
     b.Text("GENERICMESSAGE_TEXT", 0, -120, message);
+    // The leaderboard's first two rows, their names leaving and appearing by script.
+    const uint32_t board = b.Group("LeaderBoardGroup", 0, {"HIDE"});
+    for (const char *row : {"LBData_1", "LBData_2"})
+        b.Text(row, -250, -200, board, {"LEAVE", "APPEAR"});
+    b.Image("WRONGWAYIMAGE", 1, kWhite, 0, -180, 40, 20, 0, 1, {"HIDE"}, {0x47510B1E, 0x908E787E});
+    return b.package;
+}
+
+FngPackage HudDragPackage()
+{
+    using L = HudLayout;
+    Builder b;
+    b.package.name = "HUD_Drag.fng";
+    b.package.fileName = "C:HUD_Drag.fng";
+    b.package.resources = {{1, L::kFontName, 2, 0}, {2, "TACH_NEEDLE_00", 1, 0}};
+    static const uint8_t kWhite[3] = {255, 255, 255};
+    b.Image("Shift_light", 1, kWhite, 0, 100, 10, 10, 0, 1, {"PulseBlue", "PulseGreen", "PulseRed"});
+    b.Group("ENGINE_HEAT_SHIFTLIGHT_GROUP", 0, {"OVERHEAT_PULSE"});
+    const uint32_t shift = b.Group("SHIFT_GROUP", 0, {"EARLY", "GOOD", "PERFECT", "OVERREV"});
+    b.Text("ShiftMessage", 0, 60, shift);
+    b.Text("ShiftMessage_Shadow", 2, 62, shift);
+    b.Image("ENGINE_HEAT_ICON_GROUP", 1, kWhite, 100, 100, 10, 10, 0, 1, {"ACTIVATE", "OVERHEAT_PULSE"});
+    b.Image("ENGINE_METER", 1, kWhite, 100, 120, 10, 10, 0, 12, {"OVERHEAT_PULSE"});
+    b.Image("NOS_ICON", 1, kWhite, -100, 100, 10, 10, 0, 1, {"PULSE", "ACTIVATE"});
+    b.package.objects.back().nameHash = 0x27DDF583;
     return b.package;
 }
 

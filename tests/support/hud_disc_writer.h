@@ -40,6 +40,9 @@ struct HudLayout
 };
 
 FngPackage HudSingleRacePackage();
+// "HUD_Drag.fng" for the drag gauges' tests: the shift light, overheat group and shift message,
+// the engine-heat light and bar, the nitrous icon (0x27DDF583), each with its scripts.
+FngPackage HudDragPackage();
 // The HUD font chunk (0x30201) after a padding chunk, its data 16-byte aligned.
 std::vector<uint8_t> HudFontChunk();
 // The race HUD's pack: the font's texture.

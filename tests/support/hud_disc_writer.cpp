@@ -134,6 +134,7 @@ FngPackage HudDragPackage()
     b.Image("ENGINE_HEAT_ICON_GROUP", 1, kWhite, 100, 100, 10, 10, 0, 1, {"ACTIVATE", "OVERHEAT_PULSE"});
     b.Image("ENGINE_METER", 1, kWhite, 100, 120, 10, 10, 0, 12, {"OVERHEAT_PULSE"});
     b.Image("NOS_ICON", 1, kWhite, -100, 100, 10, 10, 0, 1, {"PULSE", "ACTIVATE"});
+    b.package.objects.back().name.clear(); // known only by its hash
     b.package.objects.back().nameHash = 0x27DDF583;
     return b.package;
 }

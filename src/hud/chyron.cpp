@@ -23,7 +23,7 @@ void SummonChyron(const char *song, const char *artist, const char *album)
     if (cFEng::mInstance == nullptr)
         return;
     DismissChyron();
-    cFEng::mInstance->PushNoControlPackage(kChyronPackage, 0);
+    cFEng::mInstance->PushNoControlPackage(kChyronPackage, FE_PACKAGE_PRIORITY_CLOSEST);
 }
 
 const ChyronTexts &GetChyronTexts()

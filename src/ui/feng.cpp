@@ -97,6 +97,8 @@ void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long Con
     {
         manager->RequestPauseSimulation(pPackageName);
         HideEverySingleHud();
+        // A switch replaces what holds control when it runs, so a first switch takes the place
+        // of this background: kept as the system has it (the pause and its lifting are the same).
         if (!IsPackagePushed(kInGameBackground))
             mFEng->QueuePackagePush(kInGameBackground, 0);
     }
@@ -110,8 +112,7 @@ void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long Con
         cFEngJoyInput::JoyEnable(cFEngJoyInput::kPortAll, true);
 }
 
-void cFEng::QueuePackagePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask,
-                             bool pSuppressSimPause)
+void cFEng::QueuePackagePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask, bool pSuppressSimPause)
 {
     QueuePush(pPackageName, pArg, ControlMask, pSuppressSimPause, false);
 }

@@ -68,8 +68,7 @@ class cFEng
     // pause, hides every HUD and brings kInGameBackground behind it.
     void QueuePackagePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask, bool pSuppressSimPause);
     // Replaces the top screen.
-    void QueuePackageSwitch(const char *pPackageName, intptr_t pArg, unsigned long ControlMask,
-                            bool pSuppressSimPause);
+    void QueuePackageSwitch(const char *pPackageName, intptr_t pArg, unsigned long ControlMask, bool pSuppressSimPause);
     // Pops that many screens; 0 or less, or more than there are, pops all of them.
     void QueuePackagePop(int numPackagesToPop);
     // At once, at the priority, taking no pad input; never pauses or touches pad input.

@@ -45,8 +45,7 @@ bool IsImageLike(const FEObject *object)
 
 FEImageData *ImageData(FEObject *object)
 {
-    return object && object->DataSize >= sizeof(FEImageData) ? reinterpret_cast<FEImageData *>(object->pData)
-                                                              : nullptr;
+    return object && object->DataSize >= sizeof(FEImageData) ? reinterpret_cast<FEImageData *>(object->pData) : nullptr;
 }
 
 // The texture's size in texels; 1 by 1 while it is not loaded, so scales stay the sizes.
@@ -148,7 +147,7 @@ void AssignPrinted(FEString *text, const char *printed)
     if (length > kPrintfBufferSize - 1)
         length = kPrintfBufferSize - 1;
     const uint32_t room = text->string.GetBufferLength();
-    if (room >= 1 && room < kPrintfBufferSize && static_cast<uint32_t>(length) > room - 1)
+    if (room >= 1 && room<kPrintfBufferSize &&static_cast<uint32_t>(length)> room - 1)
         length = static_cast<int>(room - 1);
     for (int i = 0; i < length; ++i)
         wide[i] = static_cast<unsigned char>(printed[i]);
@@ -568,9 +567,8 @@ void FEngSetLanguageHash(FEString *text, unsigned int hash)
 
 void FEngSetLanguageHash(const char *pkg_name, unsigned int obj_hash, unsigned int language)
 {
-    ForEachString(FEngFindObject(pkg_name, obj_hash), [language](FEString *string) {
-        FEngSetLanguageHash(string, language);
-    });
+    ForEachString(FEngFindObject(pkg_name, obj_hash),
+                  [language](FEString *string) { FEngSetLanguageHash(string, language); });
 }
 
 void FESetString(FEString *text, const uint16_t *string)

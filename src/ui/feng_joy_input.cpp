@@ -145,7 +145,7 @@ cFEngJoyInput::cFEngJoyInput()
 {
     for (int port = 0; port < kNumPorts; ++port)
     {
-        mActionQ[port] = new ActionQueue(port, kFEActionMappingKey, "FEng", false);
+        mActionQ[port] = new ActionQueue(port, ActionQueueConfig::kFrontEnd, "FEng", false);
         mActionQ[port]->Enable(true);
     }
 }

@@ -32,7 +32,6 @@ class cFEngJoyInput
     static constexpr int kPortAll = 4; // JOYSTICK_PORT_ALL
     static constexpr int kNumPorts = 2;
     static constexpr int kNumPadRows = 16;
-    static constexpr unsigned int kFEActionMappingKey = 0x82D21520;
     // An analogue action at or above this holds its button.
     static constexpr float kHeldThreshold = 0.5f;
 

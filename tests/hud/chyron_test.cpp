@@ -27,6 +27,7 @@ TEST_F(ChyronTest, ASecondCaptionReplacesTheFirstAndMissingTextsKeepTheLast)
     SummonChyron("one", "band", "record");
     SummonChyron("two", "group", "album");
     EXPECT_EQ(Captions(), 1);
+    EXPECT_EQ(mFE.Priority(0), FE_PACKAGE_PRIORITY_CLOSEST) << "above the screens, never one of them";
     EXPECT_STREQ(GetChyronTexts().Song, "two");
     EXPECT_STREQ(GetChyronTexts().Artist, "group");
     EXPECT_STREQ(GetChyronTexts().Album, "album");

@@ -6,6 +6,7 @@
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_writer.h"
+#include "support/fe_disc_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/quick_race_pack.h"
 #include "support/track_writer.h"
@@ -144,6 +145,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
-           WriteHudDiscFiles(root, error);
+           WriteFrontEndDisc(dir, error) && WriteHudDiscFiles(root, error);
 }
 } // namespace testsupport

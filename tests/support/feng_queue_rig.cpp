@@ -41,6 +41,8 @@ FEngQueueRig::FEngQueueRig()
     : feng(&rig), mSavedFEng(cFEng::mInstance), mSavedJoyInput(cFEngJoyInput::mInstance),
       mSavedPauseRequests(FEManager::Get()->mPauseRequests)
 {
+    for (int port = 0; port < cFEngJoyInput::kPortAll; ++port)
+        mSavedPads[port] = cFEngJoyInput::IsJoyEnabled(port);
     rig.Serve(feng.mFEng);
     rig.packageMaker = [](const std::string &name) { return ScreenPackage(name).Write(); };
     feng.mFEng->DebugMessages(true);
@@ -70,6 +72,13 @@ FEngQueueRig::~FEngQueueRig()
     cFEng::mInstance = mSavedFEng;
     cFEngJoyInput::mInstance = mSavedJoyInput;
     FEManager::Get()->mPauseRequests = mSavedPauseRequests;
+    for (int port = 0; port < cFEngJoyInput::kPortAll; ++port)
+    {
+        if (mSavedPads[port])
+            cFEngJoyInput::JoyEnable(port, false);
+        else
+            cFEngJoyInput::JoyDisable(port, false);
+    }
 }
 
 FEPackage *FEngQueueRig::At(int index)

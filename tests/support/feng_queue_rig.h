@@ -2,7 +2,7 @@
 // The real package command queue (cFEng) over the front-end test rig, for the tests of code that
 // pushes, pops, switches and messages packages. While it lives cFEng::mInstance and
 // cFEngJoyInput::mInstance point at it (the ones before come back after, with the front-end
-// manager's count of pause requests). Every package name
+// manager's count of pause requests and the ports the front end reads). Every package name
 // pushed loads a ScreenPackage of that name unless the rig was given one. Reads carry out the
 // queued commands first, as the next frame's update would, and index the active packages from the
 // lowest priority up. Main thread only.
@@ -65,5 +65,6 @@ class FEngQueueRig
     cFEngJoyInput *mSavedJoyInput;
     int mSavedPauseRequests;
     std::vector<std::vector<uint8_t>> mArgRecords;
+    bool mSavedPads[cFEngJoyInput::kPortAll];
 };
 } // namespace testsupport

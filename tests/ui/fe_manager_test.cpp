@@ -10,7 +10,12 @@
 #include "ui/feng_joy_input.h"
 #include "ui/fengine.h"
 
+#include "host/lg_wheels.h"
+#include "input/steering_wheel_device.h"
+#include "sim/sim.h"
 #include "support/feng_queue_rig.h"
+#include "support/scripted_pads.h"
+#include "support/sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -262,5 +267,34 @@ TEST_F(Manager, TheFirstStartRunsTheBootFlowAndPushesItsFirstScreen)
     EXPECT_EQ(BootFlowManager::Get(), nullptr);
     EXPECT_EQ(mFE.Top(), "Car_Select.fng");
     EXPECT_EQ(mFE.Arg(mFE.IndexOf("Car_Select.fng")), 4);
+}
+} // namespace fe_manager_test
+
+namespace fe_manager_test
+{
+TEST_F(Manager, TheWheelsForcesStopOutsideAnActiveSimulationOnly)
+{
+    testsupport::ScriptedPads pads;
+    pads.Plug(0, HostPadKind::Wheel);
+    pads.Sample();
+    SteeringWheelDevice::InitWheelSupport();
+    SteeringWheelDevice::PollWheels();
+    LGWheels *wheels = SteeringWheelDevice::GetWheels();
+    ASSERT_NE(wheels, nullptr);
+    wheels->PlayDamperForce(0, 50);
+    fe().Update();
+    EXPECT_FALSE(wheels->GetForces(0).damperPlaying) << "no simulation: the wheel is centred";
+    EXPECT_EQ(wheels->GetForces(0).springSaturation, 200);
+
+    testsupport::SimHarness sim;
+    sim.Init();
+    sim.Step(1);
+    ASSERT_EQ(Sim::GetState(), Sim::STATE_ACTIVE);
+    wheels->PlayDamperForce(0, 50);
+    fe().Update();
+    EXPECT_TRUE(wheels->GetForces(0).damperPlaying) << "active play drives the wheel";
+    pads.Unplug(0);
+    pads.Sample();
+    SteeringWheelDevice::PollWheels();
 }
 } // namespace fe_manager_test

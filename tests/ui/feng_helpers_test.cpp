@@ -32,12 +32,28 @@ constexpr uint32_t kInit = 0x001744B3;
 constexpr uint32_t kRun = 0x500;
 constexpr uint32_t kGroup = 0xA0, kShown = 0xA1, kPcOnly = 0xA2, kImage = 0xB0, kText = 0xC0, kWrapped = 0xC1;
 constexpr uint32_t kButtonA = 0xD1, kButtonB = 0xD2;
+constexpr uint32_t kMulti = 0xE0;
 
 // An object data block: colour, pivot, position, identity rotation, size, then the extra words.
 std::vector<uint32_t> Block(float x, float y, float w, float h, std::vector<uint32_t> extra = {})
 {
-    std::vector<uint32_t> words = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, FngFloatBits(x), FngFloatBits(y), 0, 0, 0, 0,
-                                   FngFloatBits(1.0f), FngFloatBits(w), FngFloatBits(h), FngFloatBits(1.0f)};
+    std::vector<uint32_t> words = {0xFF,
+                                   0xFF,
+                                   0xFF,
+                                   0xFF,
+                                   0,
+                                   0,
+                                   0,
+                                   FngFloatBits(x),
+                                   FngFloatBits(y),
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   FngFloatBits(1.0f),
+                                   FngFloatBits(w),
+                                   FngFloatBits(h),
+                                   FngFloatBits(1.0f)};
     words.insert(words.end(), extra.begin(), extra.end());
     return words;
 }
@@ -78,6 +94,9 @@ std::vector<uint8_t> HelperPackage()
     wrapped.tags = {fng::StringText(u"AAA BBB"), fng::StringFormat(_FESTRING_FORMAT_WORDWRAP), fng::StringLeading(2),
                     fng::StringMaxWidth(50)};
     package.objects.push_back(wrapped);
+    std::vector<uint32_t> layers(19, 0);
+    layers[2] = layers[3] = FngFloatBits(1.0f);
+    package.objects.push_back(Object(12, 50, kMulti, Block(0, 0, 8, 8, layers)));
     package.objects.push_back(Object(1, 40, kButtonA, Block(0, 0, 1, 1, {0, 0, 0, 0}), FF_IsButton));
     package.objects.push_back(Object(1, 41, kButtonB, Block(0, 0, 1, 1, {0, 0, 0, 0}), FF_IsButton));
     return package.Write();
@@ -306,6 +325,34 @@ TEST_F(FEngHelpers, TexturesRotationColourAndButtons)
     EXPECT_NE(Find(kButtonA)->Flags & FF_IgnoreButton, 0u);
     FEngSetButtonState(kPackage, kButtonA, true);
     EXPECT_EQ(Find(kButtonA)->Flags & FF_IgnoreButton, 0u);
+}
+
+TEST_F(FEngHelpers, TextureCoordinatesAndMaskRotation)
+{
+    // Without its texture loaded a texel is the whole texture.
+    auto *image = static_cast<FEImage *>(Find(kImage));
+    float u = 0, v = 0;
+    FEngGetBottomRightUV(image, u, v);
+    EXPECT_EQ(std::make_pair(u, v), std::make_pair(1.0f, 1.0f));
+    image->Flags &= ~FF_DirtyCode;
+    FEngSetBottomRightUV(image, 0.5f, 0.25f);
+    FEngGetBottomRightUV(image, u, v);
+    EXPECT_EQ(std::make_pair(u, v), std::make_pair(0.5f, 0.25f));
+    EXPECT_NE(image->Flags & FF_DirtyCode, 0u);
+
+    auto *multi = static_cast<FEMultiImage *>(Find(kMulti));
+    ASSERT_EQ(multi->Type, FE_MultiImage);
+    FEVector2 topLeft{0.25f, 0.5f};
+    FEVector2 bottomRight{0.0f, 0.0f};
+    multi->SetUVs(1, topLeft, FEVector2(0.75f, 0.75f));
+    FEVector2 corner{0.9f, 0.8f};
+    FEngSetMultiImageBottomRightUVs(multi, corner, 1);
+    multi->GetUVs(1, topLeft, bottomRight);
+    EXPECT_EQ(std::make_pair(topLeft.x, topLeft.y), std::make_pair(0.25f, 0.5f)) << "the top-left stays";
+    EXPECT_EQ(std::make_pair(bottomRight.x, bottomRight.y), std::make_pair(0.9f, 0.8f));
+    FEngSetMultiImageRot(multi, 30.0f);
+    EXPECT_EQ(reinterpret_cast<FEMultiImageData *>(multi->pData)->PivotRot.z, 30.0f);
+    FEngSetMultiImageRot(nullptr, 30.0f);
 }
 
 TEST_F(FEngHelpers, TickSinglePackageRunsItsScripts)

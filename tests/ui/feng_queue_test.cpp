@@ -3,10 +3,12 @@
 #include "audio/jvx_sound.h"
 #include "audio/sound_control.h"
 #include "main/game_flow.h"
+#include "main/timer.h"
 #include "profile/fe_database_entry.h"
 #include "ui/fe_manager.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
+#include "ui/fe_script.h"
 #include "ui/feng.h"
 #include "ui/fengine.h"
 
@@ -72,6 +74,35 @@ TEST_F(FEngQueue, InARaceTheFirstScreenPausesAndBringsTheBackground)
     EXPECT_EQ(Pauses(), 0) << "the pop that empties the stack lifts the pause";
     EXPECT_FALSE(PadsOn());
     EXPECT_EQ(mFE.NumPackages(), 0) << "the background is a screen too";
+}
+
+TEST_F(FEngQueue, ASwitchInARaceFollowsTheSameRules)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    mFE.feng.QueuePackageSwitch("WorldMapMain.fng", 3, 0x1, false);
+    EXPECT_EQ(Pauses(), 1);
+    // The switch replaces what holds control when it runs: the background queued before it.
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"WorldMapMain.fng 0"}));
+    EXPECT_EQ(mFE.Arg(0), 3);
+    mFE.feng.QueuePackageSwitch("Pause_Main.fng", 0, 0x1, false);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"Pause_Main.fng 0"})) << "replaced";
+    EXPECT_EQ(Pauses(), 1);
+    mFE.feng.QueuePackagePop(0);
+    EXPECT_EQ(Pauses(), 0);
+}
+
+TEST_F(FEngQueue, ServiceRunsTheFramesRealTimeInUITicks)
+{
+    mFE.feng.PushNoControlPackage("A.fng", FE_PACKAGE_PRIORITY_FIFTH_CLOSEST);
+    FEObject *black = FEngSetScript("A.fng", testsupport::kScreenBlack, testsupport::kScreenBlackScripts[0], true);
+    ASSERT_NE(black, nullptr);
+    const float saved = RealTimeElapsed;
+    RealTimeElapsed = 0.05f;
+    mFE.feng.Service();
+    EXPECT_EQ(black->pCurrentScript->CurTime, 60) << "1200 ticks a second";
+    mFE.feng.ServiceFengOnly();
+    EXPECT_EQ(black->pCurrentScript->CurTime, 60) << "no time passes";
+    RealTimeElapsed = saved;
 }
 
 TEST_F(FEngQueue, SuppressedAndFrontEndPushesNeverPause)

@@ -359,16 +359,18 @@ void EngageEvent(IPlayer *player, IHud &hud, bool inPursuit, int port)
     const bool racing = race != nullptr && race->GetPlayMode() == GRaceStatus::kPlayMode_Racing;
     const bool pursuitRace = race != nullptr && race->GetRaceParameters() != nullptr &&
                              race->GetRaceParameters()->GetIsPursuitRace();
-    if (pursuit != nullptr && pursuit->GetPursuitStatus() == PS_COOL_DOWN && zone != nullptr &&
-        zone->IsType("safehouse"))
+    const bool inside = zone != nullptr && zone->IsPlayerInsideTrigger();
+    if (pursuit != nullptr && pursuit->GetPursuitStatus() == PS_COOL_DOWN && inside && zone->IsType("safehouse"))
         pursuit->EndPursuitEnteringSafehouse();
     else if (racing && !pursuitRace)
         new EShowResults(0, true); // FERESULTTYPE_RACE
     else if (inPursuit)
         new EShowResults(1, true); // FERESULTTYPE_PURSUIT
-    else if (zone != nullptr)
-        zone->RequestDoAction();
-    (void)port;
+    else if (inside)
+    {
+        zone->RequestEventInfoDialog(port);
+        zone->RequestZoneInfoDialog(port);
+    }
 }
 } // namespace
 

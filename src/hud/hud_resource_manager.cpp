@@ -154,6 +154,9 @@ void HudResourceManager::LoadRequiredResources(ePlayerHudType type, const char *
 
 void HudResourceManager::LoadingCompleteCallback()
 {
+    // A completion after the HUD went (its load was cut short by the unload) changes nothing.
+    if (mHudResourcesState != HRM_LOADING_IN_PROGRESS)
+        return;
     ++mPhase;
     if (mPhase == 1)
     {
@@ -203,6 +206,8 @@ void HudResourceManager::LoadingCompleteCallback()
 
 void HudResourceManager::LoadedCustomHudTexturePackCallback()
 {
+    if (mHudResourcesState != HRM_LOADING_IN_PROGRESS)
+        return;
     unsigned int *textures = mCustomizeHUDTexTextureResources;
     textures[CHT_TACH_FILL] = FEngHashString("TACH_FILL_%2.2d", mCustIndex);
     textures[CHT_TACH_LINES] = mTachLinesHash;
@@ -214,6 +219,8 @@ void HudResourceManager::LoadedCustomHudTexturePackCallback()
 
 void HudResourceManager::LoadedCustomHudTexturesCallback()
 {
+    if (mHudResourcesState != HRM_LOADING_IN_PROGRESS)
+        return;
     struct Target
     {
         CAR_SLOT_ID slot;

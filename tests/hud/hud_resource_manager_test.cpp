@@ -42,6 +42,16 @@ TEST_F(HudTest, TheChainRunsItsThreePhasesAndEndsWithoutThePacks)
     TheHudResourceManager.UnloadRequiredResources(PHT_SPLIT1);
 }
 
+TEST_F(HudTest, AnUnloadCutsTheChainShort)
+{
+    TheHudResourceManager.LoadRequiredResources(PHT_STANDARD, testsupport::HudLayout::kPackage);
+    TheHudResourceManager.UnloadRequiredResources(PHT_STANDARD);
+    for (int i = 0; i < 8; ++i)
+        ServiceResourceLoading();
+    EXPECT_EQ(TheHudResourceManager.GetState(), HRM_NOT_LOADED) << "late completions load nothing";
+    EXPECT_FALSE(TheHudResourceManager.AreResourcesLoaded(PHT_STANDARD));
+}
+
 TEST_F(HudTest, MinimapNamesFollowTheBinAndTheRace)
 {
     char name[32], file[64];

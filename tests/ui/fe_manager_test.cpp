@@ -13,12 +13,24 @@
 #include "host/lg_wheels.h"
 #include "input/steering_wheel_device.h"
 #include "sim/sim.h"
+#include "base/chunk.h"
+#include "input/action_queue.h"
+#include "support/fe_package_chunk_writer.h"
 #include "support/feng_queue_rig.h"
+#include "support/fng_writer.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_message_response.h"
+#include "ui/fe_object.h"
+#include "ui/feng_chunk_loaders.h"
+#include "ui/feng_game_interface.h"
+#include "ui/menu_screen.h"
+#include "ui/screen_factory.h"
 #include "support/scripted_pads.h"
 #include "support/sim_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -296,5 +308,92 @@ TEST_F(Manager, TheWheelsForcesStopOutsideAnActiveSimulationOnly)
     pads.Unplug(0);
     pads.Sample();
     SteeringWheelDevice::PollWheels();
+}
+} // namespace fe_manager_test
+
+namespace fe_manager_test
+{
+constexpr uint32_t kToldGame = 0x0C0FFEE0;
+int gSwitches = 0;
+
+// Switches to "Loading.fng" when its package tells the game.
+class SwitchingScreen : public MenuScreen
+{
+  public:
+    using MenuScreen::MenuScreen;
+    void NotificationMessage(uint32_t msg, FEObject *, uint32_t, uintptr_t) override
+    {
+        if (msg != kToldGame)
+            return;
+        ++gSwitches;
+        cFEng::mInstance->QueuePackageSwitch("Loading.fng", 0, 0, false);
+    }
+};
+
+MenuScreen *CreateSwitching(ScreenConstructorData *sd)
+{
+    return new SwitchingScreen(sd);
+}
+
+// The whole path of a pad press in the front end: an action on the front end's queue, the pad
+// input's held bits read by the engine through the game's interface, the package's response telling
+// the game, the package manager handing it to the package's screen, and the package queue's switch.
+TEST(FrontEndFrame, AnAcceptOnThePadReachesTheScreenWhichSwitchesPackages)
+{
+    FEPackageManager::Init();
+    ScreenFactoryDatum saved[kNumScreenFactoryRows];
+    memcpy(saved, ScreenFactoryData, sizeof(saved));
+    FEngSetCreateCallback("MainMenu.fng", CreateSwitching);
+    cFEngGameInterface game;
+    cFEng feng(&game);
+    game.SetEngine(feng.mFEng);
+    cFEng *savedFEng = cFEng::mInstance;
+    cFEngJoyInput *savedInput = cFEngJoyInput::mInstance;
+    cFEngGameInterface::pInstance = &game;
+    cFEng::mInstance = &feng;
+    cFEngJoyInput input;
+    cFEngJoyInput::mInstance = &input;
+    input.GetQueue(0)->IO_SetConnected(true);
+
+    testsupport::FngPackage menu;
+    menu.name = menu.fileName = "MainMenu.fng";
+    testsupport::FngObject object;
+    object.type = FE_Image;
+    object.guid = 1;
+    object.scripts.push_back(testsupport::FngScript().Name("INIT").Header(0x001744B3, 1, 0, 0).Events(
+        {{FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}}));
+    menu.objects.push_back(object);
+    testsupport::FngMessage tell{FE_MSG_PAD_ACCEPT, {}, {}};
+    tell.Command(MR_PostMessageToGame).Param(kToldGame);
+    menu.packageResponses = {tell};
+    testsupport::FngPackage loading;
+    loading.name = loading.fileName = "Loading.fng";
+    std::vector<uint8_t> chunks[2] = {testsupport::FECompressedPackageChunk("MainMenu.fng", menu.Write()),
+                                      testsupport::FEPlainPackageChunk(loading.Write())};
+    for (std::vector<uint8_t> &chunk : chunks)
+        ASSERT_EQ(LoaderFEngPackage(reinterpret_cast<bChunk *>(chunk.data())), 1);
+
+    feng.QueuePackagePush("MainMenu.fng", 0, 0x1, false);
+    feng.ServiceFengOnly();
+    feng.ServiceFengOnly();
+    ASSERT_TRUE(feng.IsPackageInControl("MainMenu.fng"));
+    feng.mFEng->Update(20, 0); // the start-up script turns the package's input on
+    ASSERT_TRUE(feng.FindPackage("MainMenu.fng")->bInputEnabled);
+    gSwitches = 0;
+    input.GetQueue(0)->ReceiveAction(ActionData{FRONTENDACTION_ACCEPT, 0, 1.0f});
+    input.HandleJoy();
+    EXPECT_EQ(game.GetJoyPadMask(0), 0x10u);
+    feng.mFEng->Update(20, 0);
+    EXPECT_GT(gSwitches, 0);
+    feng.ServiceFengOnly();
+    EXPECT_TRUE(feng.IsPackageInControl("Loading.fng"));
+    EXPECT_EQ(FEPackageManager::FindScreen("MainMenu.fng"), nullptr) << "the switched-from screen is gone";
+
+    for (std::vector<uint8_t> &chunk : chunks)
+        UnloaderFEngPackage(reinterpret_cast<bChunk *>(chunk.data()));
+    cFEng::mInstance = savedFEng;
+    cFEngJoyInput::mInstance = savedInput;
+    cFEngGameInterface::pInstance = nullptr;
+    memcpy(ScreenFactoryData, saved, sizeof(saved));
 }
 } // namespace fe_manager_test

@@ -1,57 +1,92 @@
 #pragma once
-// FEngHud: a player's in-race HUD, built by the local player for its HUD type from the type's
-// package; a component object carrying IHud (and, once built, the element interfaces of
-// hud/hud_elements.h). Owned by the player, which ends it with Release. Main thread only.
-// TODO: the in-game interface completes this (the package's element widgets, their drawing and
-// fades, the HUD's own mirror widget and the screens that hide it); until then the HUD keeps its
-// type, package, player and settings index and carries only the countdown element, and the mirror
-// shows in the player-1 view while racing and never while the simulation is paused.
+// FEngHud: a local player's in-race HUD. It pushes the HUD package of its type (no control,
+// priority 102), builds the type's elements in it, each publishing its interface on this
+// component object, and once a frame works out which features the game situation allows (a 64-bit
+// set; an element shows when the set meets its mask), toggles the elements whose bits changed,
+// updates the switched-on ones and reads the HUD's own pad actions ("FEngHud" queue, one action a
+// frame). It enters TheHuds while it lives and loads (or, split-screen player 2, shares) the HUD
+// resources. Built by the local player's SetHud, ended by Release. Main thread only.
 #include "base/utl_com.h"
 #include "gameplay/iplayer.h"
-#include "hud/hud_elements.h"
 #include "hud/ihud.h"
-#include "main/game_flow.h"
 #include "render/eview.h"
-#include "ui/fe_manager.h"
 
-class FEngHud : public UTL::COM::Object, public IHud, public ICountdown
+class ActionQueue;
+class HudElement;
+
+class FEngHud : public UTL::COM::Object, public IHud
 {
   public:
+    // The feature word that is always on (countdown, radar, menu zone, busted meter, message,
+    // shift updater, ...) and its high word (infractions).
+    static constexpr unsigned long long kAlwaysOn = 0x31E80400ull | (3ull << 32);
     // Set while the HUD is rebuilt for a race restart; a race start clears it.
     static inline bool bIsRestartingRace = false;
+
     FEngHud(ePlayerHudType type, const char *packageName, IPlayer *player, int settingsIndex);
     ~FEngHud() override;
     FEngHud(const FEngHud &) = delete;
     FEngHud &operator=(const FEngHud &) = delete;
 
-    static bool ShouldRearViewMirrorBeVisible(EVIEW_ID view)
-    {
-        if (view != EVIEW_PLAYER1 || TheGameFlowManager.GetState() != GAMEFLOW_STATE_RACING)
-            return false;
-        return !FEManager::Get()->ShouldPauseSimulation(true);
-    }
+    // The renderer asks before it draws the mirror: only the bumper and hood cameras of the
+    // single-player HUD, while it shows, unpaused and not looking back.
+    static bool ShouldRearViewMirrorBeVisible(EVIEW_ID view);
+    // The tachometer scale of a car: 7000, 8000, 9000 or 10000 (the first above maxRpm).
+    static float ChooseMaxRpmTextureNumber(float maxRpm);
 
-    void JoyEnable() override {}
-    UTL::COM::Object *GetCOMObject() const override { return const_cast<FEngHud *>(this); }
+    // ---- IHud ----
+    void Update(IPlayer *player, float dT) override;
     void Release() override;
+    void HideAll() override { SetHudFeatures(0); }
+    void FadeAll(bool fade) override;
+    bool AreResourcesLoaded() const override;
+    bool IsHudVisible() const override { return CurrentHudFeatures != 0; }
+    void SetInPursuit(bool inPursuit) override { mInPursuit = inPursuit; }
+    void SetHasTurbo(bool hasTurbo) override { mHasTurbo = hasTurbo; }
+    void JoyEnable() override;
+    void JoyDisable() override;
+    void RefreshMiniMapItems() override {}
+    UTL::COM::Object *GetCOMObject() const override { return const_cast<FEngHud *>(this); }
 
-    ePlayerHudType GetHudType() const { return mType; }
-    const char *GetPackageName() const { return mPackageName; }
-    IPlayer *GetPlayer() const { return mPlayer; }
-    int GetSettingsIndex() const { return mSettingsIndex; }
+    // The features the player's situation allows now; 0 hides everything.
+    unsigned long long DetermineHudFeatures(IPlayer *player) const;
+    // Toggles, in order, each element whose trigger bits changed, then stores the set.
+    void SetHudFeatures(unsigned long long features);
+    // Acts on at most one HUD action of the queue and drops the rest.
+    void JoyHandle(IPlayer *player);
+    void SetWideScreenMode();
 
-    // ICountdown. TODO: the in-game interface completes this (the countdown widget's 3-2-1 run,
-    // whose end posts MCountdownDone on "Gameplay"); until then the HUD counts the starts it is asked for.
-    void BeginCountdown() override { ++mCountdownsBegun; }
-    // TODO: the in-game interface completes this (the countdown widget's time left); until then
-    // no countdown is shown, so no second is left before the start.
-    float GetSecondsBeforeRaceStart() const override { return 0.0f; }
-    int GetCountdownsBegun() const { return mCountdownsBegun; }
+    ePlayerHudType GetHudType() const { return mPlayerHudType; }
+    const char *GetPackageName() const { return pPackageName; }
+    IPlayer *GetPlayer() const { return pPlayer; }
+    int GetSettingsIndex() const { return PlayerNumber; }
+    unsigned long long GetCurrentHudFeatures() const { return CurrentHudFeatures; }
+    ActionQueue *GetActionQueue() const { return mActionQ; }
 
   private:
-    ePlayerHudType mType;
-    const char *mPackageName; // a constant package name, not owned
-    IPlayer *mPlayer;
-    int mSettingsIndex;
-    int mCountdownsBegun = 0;
+    void BuildElements();
+    void UpdateElements(IPlayer *player);
+    void EnterList();
+    void LeaveList();
+
+    unsigned long long CurrentHudFeatures = 0;
+    ePlayerHudType mPlayerHudType;
+    const char *pPackageName; // a constant package name, not owned
+    IPlayer *pPlayer;
+    int PlayerNumber;
+    ActionQueue *mActionQ;
+    bool mInPursuit = false;
+    bool mHasTurbo = false;
+    bool mCurrentWidescreenSetting = false;
+    // One per feature, null until built; the pursuit, minimap and menu-zone elements are other
+    // HUD work's and stay null here.
+    HudElement *pSpeedometer = nullptr, *pTachometer = nullptr, *pTachometerDrag = nullptr,
+               *pShiftUpdater = nullptr, *pCostToState = nullptr, *pReputation = nullptr, *pHeatMeter = nullptr,
+               *pTurboMeter = nullptr, *pEngineTemp = nullptr, *pNitrous = nullptr, *pSpeedBreakerMeter = nullptr,
+               *pRaceOverMessage = nullptr, *pGenericMessage = nullptr, *pAutoSaveIcon = nullptr,
+               *pRaceInformation = nullptr, *pLeaderBoard = nullptr, *pPursuitBoard = nullptr,
+               *pMilestoneBoard = nullptr, *pBustedMeter = nullptr, *pTimeExtension = nullptr,
+               *pWrongWIndi = nullptr, *pOnlineSupport = nullptr, *p321Go = nullptr, *pRadarDetector = nullptr,
+               *pMinimap = nullptr, *pGetAwayMeter = nullptr, *pMenuZoneTrigger = nullptr,
+               *pInfractions = nullptr;
 };

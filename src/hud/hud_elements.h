@@ -2,8 +2,8 @@
 // The element interfaces of a player's HUD, each found on the HUD's component object
 // (IHud::GetCOMObject); a HUD type without an element simply lacks its interface. Speeds are
 // metres per second, times seconds, fractions 0..1. Main thread only.
-// TODO: the in-game interface completes this (the element widgets of each HUD package, built by
-// FEngHud for its type); until then the interfaces are declared and no HUD carries them.
+// FEngHud builds the elements of its type (hud/hud_race_elements.h, hud/hud_gauges.h); each adds
+// its interface to the HUD's object under the interface's handle, the address of its _IHandle.
 #include "base/string_hash.h"
 #include "base/utl_com.h"
 #include "hud/ihud.h"
@@ -173,6 +173,26 @@ class IHeatMeter : public UTL::COM::IUnknown
 {
     HUD_ELEMENT_INTERFACE(IHeatMeter)
     virtual void SetVehicleHeat(float heat) = 0;
+    virtual void SetPursuitHeat(float heat) = 0;
+};
+
+class IGetAwayMeter : public UTL::COM::IUnknown
+{
+    HUD_ELEMENT_INTERFACE(IGetAwayMeter)
+    virtual void SetGetAwayDistance(float distance) = 0; // m
+};
+
+class IReputation : public UTL::COM::IUnknown
+{
+    HUD_ELEMENT_INTERFACE(IReputation)
+    virtual void SetReputationCareer(int points) = 0;
+    virtual void SetReputationPursuit(int points) = 0;
+};
+
+// Marks the drag form of the tachometer; it has no operations of its own.
+class ITachometerDrag : public UTL::COM::IUnknown
+{
+    HUD_ELEMENT_INTERFACE(ITachometerDrag)
 };
 
 enum RadarTarget
@@ -193,6 +213,7 @@ class IRadarDetector : public UTL::COM::IUnknown
 
 enum GenericMessage_Priority
 {
+    GenericMessage_Priority_None = 0, // the slot is free
     GenericMessage_Priority_5 = 1, // the lowest
     GenericMessage_Priority_4 = 2,
     GenericMessage_Priority_3 = 3,
@@ -207,6 +228,10 @@ class IGenericMessage : public UTL::COM::IUnknown
     virtual bool RequestGenericMessage(const char *text, bool oneFrame, unsigned int messageScript,
                                        unsigned int iconTexture, unsigned int iconScript,
                                        GenericMessage_Priority priority) = 0;
+    // Plays the message root's zoom-out; the argument is not used.
+    virtual void RequestGenericMessageZoomOut(unsigned int) = 0;
+    virtual bool IsGenericMessageShowing() const = 0;
+    virtual GenericMessage_Priority GetCurrentGenericMessagePriority() const = 0;
 };
 
 class IInfractions : public UTL::COM::IUnknown
@@ -221,8 +246,8 @@ class ICountdown : public UTL::COM::IUnknown
     virtual void BeginCountdown() = 0;
     // Seconds left before the start the countdown shows.
     virtual float GetSecondsBeforeRaceStart() const = 0;
-    // The countdown is running. TODO: the HUD work's Countdown answers it; until then none is.
-    virtual bool IsActive() const { return false; }
+    // The countdown is running (3, 2 or 1 still to show).
+    virtual bool IsActive() const = 0;
 };
 
 class IRaceOverMessage : public UTL::COM::IUnknown
@@ -230,6 +255,7 @@ class IRaceOverMessage : public UTL::COM::IUnknown
     HUD_ELEMENT_INTERFACE(IRaceOverMessage)
     virtual void RequestRaceOverMessage(IPlayer *player) = 0;
     virtual void DismissRaceOverMessage() = 0;
+    virtual bool ShouldShowRaceOverMessage() const = 0;
 };
 
 #undef HUD_ELEMENT_INTERFACE

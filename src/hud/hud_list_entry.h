@@ -1,7 +1,6 @@
 #pragma once
-// The players' HUDs, as the race start enables them.
-// TODO: the in-game interface completes this (its HUDs enter themselves here when created);
-// until then no HUD exists.
+// The players' HUDs: each FEngHud enters the first free slot when built and leaves it when
+// destroyed; the race start enables them and the loading waits for their resources.
 #include "hud/ihud.h"
 
 constexpr int MAX_HUDS = 2;

@@ -1,7 +1,6 @@
 #pragma once
-// A player's HUD as the game flow reaches it.
-// TODO: the in-game interface completes this (the HUD screens, their widgets and input); until
-// then it is the interface alone.
+// A player's HUD as game code reaches it (FEngHud in hud/fe_eng_hud.h is the one HUD of the game;
+// the tests' HUDs answer only what they need). Main thread only.
 
 class IMenuZoneTrigger;
 class IPlayer;
@@ -17,30 +16,28 @@ class IHud
 {
   public:
     virtual ~IHud() = default;
-    // Lets the HUD take its actions again; called on every HUD when a race starts.
-    virtual void JoyEnable() = 0;
-    // The HUD's engage-trigger offer, or null. TODO: the in-game interface gives its HUDs one; until
-    // then none has it.
-    virtual IMenuZoneTrigger *GetMenuZoneTrigger() { return nullptr; }
-    // The HUD's packages and textures are in memory. TODO: the in-game interface answers from its
-    // resource manager; until then a HUD has nothing to load.
-    virtual bool AreResourcesLoaded() const { return true; }
-    // Some HUD feature is shown. TODO: the in-game interface answers from its current features;
-    // until then a HUD is visible.
-    virtual bool IsHudVisible() const { return true; }
-    // The component object on which the HUD's element interfaces (hud/hud_elements.h) are found,
-    // or null for a HUD without elements.
-    virtual UTL::COM::Object *GetCOMObject() const { return nullptr; }
-    // Once per player task, after the player has fed the elements; dT in seconds.
+    // Once per player task, after the player has fed the elements; dT in seconds (not used).
     virtual void Update(IPlayer *, float) {}
     // Ends the HUD; its owner forgets it.
     virtual void Release() {}
-    virtual void SetInPursuit(bool) {}
-    // Redraws the mini-map's race and engage icons. TODO: the in-game interface redraws them; until
-    // then a HUD has no mini-map.
-    virtual void RefreshMiniMapItems() {}
-    virtual void SetHasTurbo(bool) {}
-    // Fades every HUD feature out (false) or back in (true). TODO: the in-game interface fades its
-    // widgets; until then a HUD has nothing to fade.
+    // Every element hidden until the next frame's features show them again.
+    virtual void HideAll() {}
+    // Fades every HUD feature in (true) or out (false) through the package's scripts.
     virtual void FadeAll(bool) {}
+    // The HUD's textures are in memory; until then it shows nothing.
+    virtual bool AreResourcesLoaded() const { return true; }
+    // Some HUD feature is shown.
+    virtual bool IsHudVisible() const { return true; }
+    virtual void SetInPursuit(bool) {}
+    virtual void SetHasTurbo(bool) {}
+    // Lets the HUD take its actions again; called on every HUD when a race starts.
+    virtual void JoyEnable() = 0;
+    virtual void JoyDisable() {}
+    // Redraws the mini-map's race and engage icons.
+    virtual void RefreshMiniMapItems() {}
+    // The HUD's engage-trigger offer, or null for a HUD without one.
+    virtual IMenuZoneTrigger *GetMenuZoneTrigger() { return nullptr; }
+    // The component object on which the HUD's element interfaces (hud/hud_elements.h) are found,
+    // or null for a HUD without elements.
+    virtual UTL::COM::Object *GetCOMObject() const { return nullptr; }
 };

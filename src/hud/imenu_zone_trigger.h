@@ -18,6 +18,12 @@ class IMenuZoneTrigger
     virtual void EnterTrigger(const char *) {}
     virtual bool IsType(const char *) const { return false; }
     virtual void RequestDoAction() {}
+    // The player's car stands in an engage or gate trigger; the engage button then asks for the
+    // event's and the zone's info dialogs with the HUD's controller port. TODO: the in-game
+    // interface's menu-zone element answers them; until then the car stands in no trigger.
+    virtual bool IsPlayerInsideTrigger() const { return false; }
+    virtual void RequestEventInfoDialog(int) {}
+    virtual void RequestZoneInfoDialog(int) {}
     // Shows the phone sponsor's logo with the next text message. TODO: the in-game interface's
     // menu-zone element shows it; until then nothing is shown.
     virtual void RequestSponsorLogo() {}

@@ -108,6 +108,10 @@ class MessageHud : public IHud, public UTL::COM::Object, public IGenericMessage,
         return true;
     }
     void RequestRaceOverMessage(IPlayer *) override { log.push_back("hud.RequestRaceOverMessage"); }
+    void RequestGenericMessageZoomOut(unsigned int) override {}
+    bool IsGenericMessageShowing() const override { return false; }
+    GenericMessage_Priority GetCurrentGenericMessagePriority() const override { return GenericMessage_Priority_None; }
+    bool ShouldShowRaceOverMessage() const override { return false; }
     void DismissRaceOverMessage() override {}
     Log &log;
 };

@@ -36,6 +36,9 @@ class LogHud : public IHud, public UTL::COM::Object, public IInfractions, public
     UTL::COM::Object *GetCOMObject() const override { return const_cast<LogHud *>(this); }
     void FadeAll(bool in) override { log.push_back(in ? "fade in" : "fade out"); }
     void RequestInfraction(const char *text) override { log.push_back(std::string("infraction ") + text); }
+    void RequestGenericMessageZoomOut(unsigned int) override {}
+    bool IsGenericMessageShowing() const override { return false; }
+    GenericMessage_Priority GetCurrentGenericMessagePriority() const override { return GenericMessage_Priority_None; }
     bool RequestGenericMessage(const char *text, bool, unsigned int script, unsigned int, unsigned int,
                                GenericMessage_Priority priority) override
     {

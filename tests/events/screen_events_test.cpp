@@ -36,6 +36,8 @@ class ElementHud : public IHud,
     void JoyEnable() override {}
     UTL::COM::Object *GetCOMObject() const override { return const_cast<ElementHud *>(this); }
     void BeginCountdown() override { ++mCountdowns; }
+    bool IsActive() const override { return false; }
+    bool ShouldShowRaceOverMessage() const override { return false; }
     float GetSecondsBeforeRaceStart() const override { return 0.0f; }
     void RequestRaceOverMessage(IPlayer *player) override { mRaceOverFor = player; }
     void DismissRaceOverMessage() override { ++mDismissals; }

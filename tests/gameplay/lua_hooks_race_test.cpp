@@ -147,6 +147,9 @@ class Message : public IGenericMessage
 {
   public:
     explicit Message(UTL::COM::Object *hud) : IGenericMessage(hud) {}
+    void RequestGenericMessageZoomOut(unsigned int) override {}
+    bool IsGenericMessageShowing() const override { return false; }
+    GenericMessage_Priority GetCurrentGenericMessagePriority() const override { return GenericMessage_Priority_None; }
     bool RequestGenericMessage(const char *t, bool, unsigned int script, unsigned int icon, unsigned int,
                                GenericMessage_Priority p) override
     {

@@ -2,6 +2,7 @@
 #include "ai/itraffic_mgr.h"
 #include "attrib/attrib_key.h"
 #include "base/message_system.h"
+#include "data/resource_file.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/gactivity.h"
 #include "gameplay/game_modes.h"
@@ -14,6 +15,7 @@
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
 #include "hud/fe_eng_hud.h"
+#include "hud/hud_elements.h"
 #include "hud/photo_finish_screen.h"
 #include "main/config_item.h"
 #include "physics/irigidbody.h"
@@ -240,6 +242,7 @@ class RaceFlowTest : public testsupport::GameplayTest
                 Sim::GetState() == Sim::STATE_ACTIVE)
                 return true;
             mScenario->Step(1);
+            ServiceResourceLoading(); // as the frame's loading service does: the HUD's textures
         }
         return false;
     }
@@ -329,7 +332,9 @@ TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToThePhotoFinish)
     auto *hud = static_cast<FEngHud *>(Player()->GetHud());
     ASSERT_NE(hud, nullptr);
     EXPECT_EQ(hud->GetHudType(), PHT_STANDARD);
-    EXPECT_EQ(hud->GetCountdownsBegun(), 1);
+    const ICountdown *countdown = FindHudElement<ICountdown>(hud);
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_TRUE(countdown->IsActive()) << "the race began the HUD's countdown";
     // Racing from the start, told every tick; the clock stands until the countdown ends.
     ASSERT_FALSE(gHeard.raceTimes.empty());
     for (float t : gHeard.raceTimes)
@@ -370,7 +375,9 @@ TEST_F(RaceFlowTest, SplitScreenRaceEndsOnTheResults)
         auto *hud = static_cast<FEngHud *>(player->GetHud());
         ASSERT_NE(hud, nullptr);
         huds.push_back(hud->GetHudType());
-        EXPECT_EQ(hud->GetCountdownsBegun(), 1);
+        const ICountdown *countdown = FindHudElement<ICountdown>(hud);
+        ASSERT_NE(countdown, nullptr);
+        EXPECT_TRUE(countdown->IsActive()) << "the race began each HUD's countdown";
     }
     EXPECT_EQ(huds, (std::vector<ePlayerHudType>{PHT_SPLIT1, PHT_SPLIT2}));
 

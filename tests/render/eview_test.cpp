@@ -2,7 +2,6 @@
 
 #include "camera/camera_movers_entry.h"
 #include "gameplay/g_race_status.h"
-#include "hud/fe_eng_hud.h"
 #include "sim/sim_system.h"
 #include "support/sim_fixture.h"
 #include "support/view_fixture.h"
@@ -204,18 +203,5 @@ TEST_F(ViewQueries, SimulationFetchesThePlayerViewsMovers)
     eGetView(EVIEW_PLAYER1)->UnattachCameraMover(&mover1);
     eGetView(EVIEW_PLAYER2)->UnattachCameraMover(&mover2);
     sim.Shutdown();
-}
-
-TEST_F(ViewQueries, HudShowsTheMirrorOnlyInTheRunningRace)
-{
-    FEManager *manager = FEManager::Get();
-    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
-    EXPECT_TRUE(FEngHud::ShouldRearViewMirrorBeVisible(EVIEW_PLAYER1));
-    EXPECT_FALSE(FEngHud::ShouldRearViewMirrorBeVisible(EVIEW_PLAYER2));
-    manager->mPauseRequests = 1;
-    EXPECT_FALSE(FEngHud::ShouldRearViewMirrorBeVisible(EVIEW_PLAYER1)) << "paused";
-    manager->mPauseRequests = 0;
-    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
-    EXPECT_FALSE(FEngHud::ShouldRearViewMirrorBeVisible(EVIEW_PLAYER1));
 }
 } // namespace

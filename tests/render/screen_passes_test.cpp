@@ -5,6 +5,8 @@
 #include "render/texture.h"
 #include "track/face_pixelation.h"
 #include "ui/fe_manager.h"
+#include "profile/fe_database_entry.h"
+#include "support/feng_queue_rig.h"
 #include "host/gx_backend.h"
 #include "render/engine_plat.h"
 #include "render/pixel_shading.h"
@@ -364,27 +366,35 @@ TEST_F(ScreenPassQuads, MirrorOnlyWhileTheHudShowsItAndTheMirrorViewIsActive)
     SphereMap.cubeBuffer[0].pCaptureTexture = texture;
     eView &mirror = eViews[EVIEW_PLAYER1_RVM];
     mirror.RenderTarget = &mTarget;
+    // The single-race HUD's package pushed, the bumper camera chosen: the HUD shows the mirror.
+    testsupport::FEngQueueRig fe;
+    cFrontendDatabase database;
+    cFrontendDatabase *savedDatabase = FEDatabase;
+    FEDatabase = &database;
+    database.CurrentUserProfiles[0].TheOptionsSettings.ThePlayerSettings[0].CurCam = 0;
     const struct
     {
-        GameFlowState state;
+        bool hud;
         int active;
         bool mask;
         size_t quads;
-    } cases[] = {{GAMEFLOW_STATE_IN_FRONTEND, 1, true, 0},
-                 {GAMEFLOW_STATE_RACING, 0, true, 0},
-                 {GAMEFLOW_STATE_RACING, 1, false, 0},
-                 {GAMEFLOW_STATE_RACING, 1, true, 1}};
+    } cases[] = {{false, 1, true, 0}, {true, 0, true, 0}, {true, 1, false, 0}, {true, 1, true, 1}};
     std::vector<SentQuad> quads;
     for (const auto &c : cases)
     {
-        TheGameFlowManager.SetState(c.state);
+        if (c.hud)
+            fe.feng.PushNoControlPackage("HUD_SingleRace.fng", 102);
+        else
+            fe.feng.PopNoControlPackage("HUD_SingleRace.fng");
         mirror.Active = static_cast<signed char>(c.active);
         pTextureInfoRVMMask = c.mask ? texture : nullptr;
         HostGXLogClear();
         DisplayRVMs(&mView);
         quads = SentQuads();
-        EXPECT_EQ(quads.size(), c.quads) << c.state << " " << c.active << " " << c.mask;
+        EXPECT_EQ(quads.size(), c.quads) << c.hud << " " << c.active << " " << c.mask;
+        fe.feng.PopNoControlPackage("HUD_SingleRace.fng");
     }
+    FEDatabase = savedDatabase;
     TheGameFlowManager.SetState(state);
     pTextureInfoRVMMask = savedMask;
     SphereMap.cubeBuffer[0].pCaptureTexture = savedCube;

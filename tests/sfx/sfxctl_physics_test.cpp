@@ -68,6 +68,7 @@ class CountdownHud : public UTL::COM::Object, public IHud, public ICountdown
     void JoyEnable() override {}
     UTL::COM::Object *GetCOMObject() const override { return const_cast<CountdownHud *>(this); }
     void BeginCountdown() override {}
+    bool IsActive() const override { return mSeconds > 0.0f; }
     float GetSecondsBeforeRaceStart() const override { return mSeconds; }
     float mSeconds = 3.0f;
 };

@@ -7,6 +7,7 @@
 #include "support/chunk_writer.h"
 #include "support/city_writer.h"
 #include "support/fe_disc_writer.h"
+#include "support/hud_disc_writer.h"
 #include "support/quick_race_pack.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
@@ -151,6 +152,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     const CityFiles city = WriteCity();
     const std::string region(kQuickRaceRegion);
     return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
-           WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error);
+           WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
+           WriteHudDiscFiles(root, error);
 }
 } // namespace testsupport

@@ -1,7 +1,8 @@
 #pragma once
 // RecordingHud: one recorder for each HUD element interface, all added to the component object of
 // a HUD (IHud::GetCOMObject) so the code under test finds them there; every call is written to one
-// log as "element.Operation args" (floats as %g, bools as 0 or 1), in call order. Drop() takes an
+// log as "element.Operation args" (floats as %g, bools as 0 or 1), in call order; on a real HUD they
+// stand in for its own elements of those interfaces. Drop() takes an
 // element off the HUD again, so a test can show a missing element being skipped. The recorders
 // leave the HUD's object when the RecordingHud goes, which must be before the HUD itself.
 #include "hud/hud_elements.h"
@@ -208,6 +209,7 @@ HUD_NOTE1(SetWrongWay, bool)
 ;
 HUD_FAKE(HeatMeterFake, IHeatMeter, "heat")
 HUD_NOTE1(SetVehicleHeat, float)
+HUD_NOTE1(SetPursuitHeat, float)
 }
 ;
 HUD_FAKE(RadarDetectorFake, IRadarDetector, "radar")
@@ -233,6 +235,15 @@ bool RequestGenericMessage(const char *text, bool oneFrame, unsigned int script,
     Note("RequestGenericMessage", text, oneFrame, script, icon, iconScript, priority);
     return true;
 }
+HUD_NOTE1(RequestGenericMessageZoomOut, unsigned int)
+bool IsGenericMessageShowing() const override
+{
+    return false;
+}
+GenericMessage_Priority GetCurrentGenericMessagePriority() const override
+{
+    return GenericMessage_Priority_None;
+}
 }
 ;
 
@@ -246,7 +257,7 @@ class RecordingHud
 {
   public:
     explicit RecordingHud(UTL::COM::Object *hud)
-        : mElements(std::make_unique<SpeedometerFake>(hud, log), std::make_unique<TachometerFake>(hud, log),
+        : mStandIn(StandIn(hud)), mElements(std::make_unique<SpeedometerFake>(hud, log), std::make_unique<TachometerFake>(hud, log),
                     std::make_unique<ShiftUpdaterFake>(hud, log), std::make_unique<TurbometerFake>(hud, log),
                     std::make_unique<EngineTempGaugeFake>(hud, log), std::make_unique<NosFake>(hud, log),
                     std::make_unique<SpeedBreakerMeterFake>(hud, log), std::make_unique<PursuitBoardFake>(hud, log),
@@ -282,6 +293,23 @@ class RecordingHud
     HudLog log;
 
   private:
+    // A real HUD's own elements leave its object, so that the recorders stand in for them (the
+    // elements stay the HUD's and go with it).
+    static bool StandIn(UTL::COM::Object *hud)
+    {
+        const void *handles[] = {ISpeedometer::_IHandle(),    ITachometer::_IHandle(),      IShiftUpdater::_IHandle(),
+                                 ITurbometer::_IHandle(),     IEngineTempGauge::_IHandle(), INos::_IHandle(),
+                                 ISpeedBreakerMeter::_IHandle(), IPursuitBoard::_IHandle(), IMilestoneBoard::_IHandle(),
+                                 IBustedMeter::_IHandle(),    ITimeExtension::_IHandle(),   IRaceInformation::_IHandle(),
+                                 ILeaderBoard::_IHandle(),    ICostToState::_IHandle(),     IWrongWay::_IHandle(),
+                                 IHeatMeter::_IHandle(),      IRadarDetector::_IHandle(),   IGenericMessage::_IHandle()};
+        for (const void *handle : handles)
+            while (UTL::COM::IUnknown *own = hud->Find(handle))
+                hud->_mInterfaces.Remove(own);
+        return true;
+    }
+
+    bool mStandIn;
     std::tuple<std::unique_ptr<SpeedometerFake>, std::unique_ptr<TachometerFake>, std::unique_ptr<ShiftUpdaterFake>,
                std::unique_ptr<TurbometerFake>, std::unique_ptr<EngineTempGaugeFake>, std::unique_ptr<NosFake>,
                std::unique_ptr<SpeedBreakerMeterFake>, std::unique_ptr<PursuitBoardFake>,

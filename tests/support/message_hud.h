@@ -19,6 +19,9 @@ class MessageHud : public IHud, public UTL::COM::Object, public IGenericMessage
     MessageHud() : UTL::COM::Object(1), IGenericMessage(this) {}
     void JoyEnable() override {}
     UTL::COM::Object *GetCOMObject() const override { return const_cast<MessageHud *>(this); }
+    void RequestGenericMessageZoomOut(unsigned int) override {}
+    bool IsGenericMessageShowing() const override { return false; }
+    GenericMessage_Priority GetCurrentGenericMessagePriority() const override { return GenericMessage_Priority_None; }
     bool RequestGenericMessage(const char *text, bool oneFrame, unsigned int script, unsigned int icon,
                                unsigned int iconScript, GenericMessage_Priority priority) override
     {

@@ -1,0 +1,137 @@
+// The driving gauges: speedometer digits and units, needle and dial angles, gear letters, the
+// drag HUD's shift messages on upshifts only, the nitrous scripts and the engine-heat thresholds.
+#include "hud/hud_gauges.h"
+#include "support/fe_render_rig.h"
+#include "hud_fixture.h"
+
+#include <string>
+
+namespace
+{
+using namespace hudtest;
+using testsupport::HudLayout;
+
+class Gauges : public HudTest
+{
+  protected:
+    std::string Text(const char *package, const char *name) { return mFE.Text(package, FEHashUpper(name)); }
+    FEObject *In(const char *package, const char *name) { return FEngFindObject(package, FEHashUpper(name)); }
+    UTL::COM::Object owner{8};
+};
+
+TEST_F(Gauges, TheSpeedometerShowsTheUnitsDigitsWithoutLeadingZeros)
+{
+    Build();
+    auto *speedo = static_cast<Speedometer *>(hud->GetCOMObject()->Find<ISpeedometer>());
+    const char *pkg = HudLayout::kPackage;
+    const struct
+    {
+        float speed; // m/s
+        int units;   // SpeedoUnits
+        const char *hundreds, *tens, *ones;
+        bool showHundreds, showTens;
+    } rows[] = {
+        {27.8f, 1, "1", "0", "0", true, true},   // 100 km/h
+        {27.8f, 0, "0", "6", "2", false, true},  // 62 mph
+        {-27.8f, 0, "0", "6", "2", false, true}, // reversing: the magnitude
+        {2.0f, 0, "0", "0", "4", false, false},  // 4 mph
+    };
+    for (const auto &row : rows)
+    {
+        database.CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.SpeedoUnits = row.units;
+        speedo->SetSpeed(row.speed);
+        speedo->Update(&player);
+        EXPECT_EQ(Text(pkg, "SPEED_DIGIT_3"), row.hundreds) << row.speed;
+        EXPECT_EQ(Text(pkg, "SPEED_DIGIT_2"), row.tens) << row.speed;
+        EXPECT_EQ(Text(pkg, "SPEED_DIGIT_1"), row.ones) << row.speed;
+        EXPECT_EQ(Shown(In(pkg, "SPEED_DIGIT_3")), row.showHundreds) << row.speed;
+        EXPECT_EQ(Shown(In(pkg, "SPEED_DIGIT_2")), row.showTens) << row.speed;
+        EXPECT_TRUE(Shown(In(pkg, "SPEED_DIGIT_1"))) << row.speed;
+    }
+}
+
+TEST(GaugeAngles, NeedlesFollowTheScaleAndTheDials)
+{
+    // A 7500-rpm car reads on the 8000 scale.
+    EXPECT_FLOAT_EQ(CalcAngleForRPM(0.0f, 7500.0f), 66.0f);
+    EXPECT_FLOAT_EQ(CalcAngleForRPM(4000.0f, 7500.0f), 180.0f);
+    EXPECT_FLOAT_EQ(CalcAngleForRPM(8000.0f, 7500.0f), 294.0f);
+    EXPECT_FLOAT_EQ(CalcAngleForRPM(12000.0f, 7500.0f), 294.0f) << "clamped at full scale";
+    EXPECT_FLOAT_EQ(DragTachometer::CalcAngleForRPMDrag(0.0f, 7500.0f), -43.0f);
+    EXPECT_FLOAT_EQ(DragTachometer::CalcAngleForRPMDrag(4000.0f, 7500.0f), 0.75f);
+    EXPECT_FLOAT_EQ(DragTachometer::CalcAngleForRPMDrag(8000.0f, 7500.0f), 44.5f);
+    EXPECT_FLOAT_EQ(TurboMeter::CalcNeedleAngle(0.0f, -45.0f, 45.0f), 0.0f);
+    EXPECT_FLOAT_EQ(TurboMeter::CalcNeedleAngle(0.0f, 200.0f, 270.0f), -235.0f);
+    EXPECT_FLOAT_EQ(TurboMeter::CalcNeedleAngle(40.0f, -45.0f, 45.0f), -90.0f) << "no clamping";
+    const struct
+    {
+        GearID gear;
+        char letter;
+    } gears[] = {{G_REVERSE, 'R'}, {G_NEUTRAL, 'N'}, {G_FIRST, '1'}, {G_EIGHTH, '8'}, {static_cast<GearID>(10), 'N'}};
+    for (const auto &g : gears)
+        EXPECT_EQ(Tachometer::GetLetterForGear(g.gear), g.letter) << g.gear;
+}
+
+TEST_F(Gauges, ShiftMessagesFollowUpshiftsOnly)
+{
+    mFE.rig.AddPackage("HUD_Drag.fng", testsupport::HudDragPackage().Write());
+    mFE.feng.PushNoControlPackage("HUD_Drag.fng", 102);
+    ShiftUpdater shift(&owner, "HUD_Drag.fng", 0);
+    FEObject *group = In("HUD_Drag.fng", "SHIFT_GROUP");
+    shift.SetGear(static_cast<GearID>(G_FIRST + 2), SHIFT_STATUS_NONE, SHIFT_POTENTIAL_NONE, true);
+    shift.Update(&player);
+    shift.SetGear(static_cast<GearID>(G_FIRST + 1), SHIFT_STATUS_GOOD, SHIFT_POTENTIAL_NONE, true);
+    shift.Update(&player);
+    EXPECT_FALSE(FEngIsScriptSet(group, FEHashUpper("GOOD"))) << "a downshift shows nothing";
+    shift.SetGear(static_cast<GearID>(G_FIRST + 2), SHIFT_STATUS_GOOD, SHIFT_POTENTIAL_NONE, true);
+    shift.Update(&player);
+    EXPECT_TRUE(FEngIsScriptSet(group, FEHashUpper("GOOD")));
+    shift.SetGear(static_cast<GearID>(G_FIRST + 3), SHIFT_STATUS_PERFECT, SHIFT_POTENTIAL_NONE, false);
+    shift.Update(&player);
+    EXPECT_TRUE(FEngIsScriptSet(group, FEHashUpper("EARLY"))) << "while staging every shift is early";
+    // The light: pulses by the potential, the overheat group once the engine is hot.
+    FEObject *light = In("HUD_Drag.fng", "Shift_light");
+    shift.SetGear(static_cast<GearID>(G_FIRST + 3), SHIFT_STATUS_NONE, SHIFT_POTENTIAL_PERFECT, true);
+    shift.Update(&player);
+    EXPECT_TRUE(FEngIsScriptSet(light, FEHashUpper("PulseGreen")));
+    EXPECT_TRUE(Shown(light));
+    shift.SetEngineTemp(0.8f);
+    shift.SetGear(static_cast<GearID>(G_FIRST + 3), SHIFT_STATUS_NONE, SHIFT_POTENTIAL_MISS, true);
+    shift.Update(&player);
+    EXPECT_FALSE(Shown(light));
+    EXPECT_TRUE(FEngIsScriptSet(In("HUD_Drag.fng", "ENGINE_HEAT_SHIFTLIGHT_GROUP"), FEHashUpper("OVERHEAT_PULSE")));
+}
+
+TEST_F(Gauges, NitrousAndEngineHeatSetTheirScriptsByValue)
+{
+    mFE.rig.AddPackage("HUD_Drag.fng", testsupport::HudDragPackage().Write());
+    mFE.feng.PushNoControlPackage("HUD_Drag.fng", 102);
+    NitrousGauge nos(&owner, "HUD_Drag.fng", 0);
+    FEObject *icon = FEngFindObject("HUD_Drag.fng", 0x27DDF583);
+    const struct
+    {
+        float nos;
+        unsigned int script;
+    } fills[] = {{0.8f, HudScripts::ACTIVATE}, {0.7f, HudScripts::PULSE}, {0.75f, HudScripts::ACTIVATE},
+                 {0.0f, HudScripts::INIT}};
+    for (const auto &f : fills)
+    {
+        nos.SetNos(f.nos);
+        EXPECT_TRUE(FEngIsScriptSet(icon, f.script)) << f.nos;
+    }
+    EngineTempGauge heat(&owner, "HUD_Drag.fng", 0);
+    FEObject *light = In("HUD_Drag.fng", "ENGINE_HEAT_ICON_GROUP");
+    const struct
+    {
+        float heat;
+        unsigned int script;
+    } heats[] = {{0.05f, HudScripts::INIT}, {0.3f, HudScripts::ACTIVATE}, {0.8f, FEHashUpper("OVERHEAT_PULSE")},
+                 {0.5f, HudScripts::ACTIVATE}, {0.1f, HudScripts::INIT}};
+    for (const auto &h : heats)
+    {
+        heat.SetEngineTemp(h.heat);
+        heat.Update(&player);
+        EXPECT_TRUE(FEngIsScriptSet(light, h.script)) << h.heat;
+    }
+}
+} // namespace

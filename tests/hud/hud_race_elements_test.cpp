@@ -1,0 +1,247 @@
+// The race elements on the written race HUD: the countdown's timeline, the message slot's
+// priorities and one-frame messages, the finish labels, the leaderboard's splits and laps and its
+// name/gap toggle, the toll-booth warnings and the wrong-way delays.
+#include "gameplay/gmessages.h"
+#include "hud/hud_race_elements.h"
+#include "support/event_queue.h"
+#include "hud_fixture.h"
+
+#include <string>
+
+namespace
+{
+using namespace hudtest;
+using testsupport::HudLayout;
+
+int gCountdownsDone = 0;
+void HearCountdownDone(const MCountdownDone &)
+{
+    ++gCountdownsDone;
+}
+
+class RaceElements : public HudTest
+{
+  protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        Build();
+        hud->SetHudFeatures(FEngHud::kAlwaysOn | 0x18 | 0x20 | 0x2000000);
+    }
+    template <typename T>
+    T *Element()
+    {
+        return hud->GetCOMObject()->Find<T>();
+    }
+    std::string Text(const char *name) { return mFE.Text(HudLayout::kPackage, FEHashUpper(name)); }
+    bool Script(const char *object, unsigned int script) { return FEngIsScriptSet(Object(object), script); }
+};
+
+TEST_F(RaceElements, TheCountdownShowsThreeTwoOneGoASecondApartAndPostsItsEnd)
+{
+    gCountdownsDone = 0;
+    Vexil::_h_HHANDLER__ *handler = Vexil::Handler(&HearCountdownDone)._AddToPort(UCrc32("Gameplay"));
+    auto *countdown = static_cast<Countdown *>(Element<ICountdown>());
+    EXPECT_FALSE(countdown->IsActive());
+    countdown->BeginCountdown();
+    EXPECT_TRUE(countdown->IsActive());
+    EXPECT_EQ(countdown->GetSecondsBeforeRaceStart(), 3.0f);
+    countdown->Update(&player);
+    EXPECT_EQ(Text("321_GO"), "3");
+    EXPECT_EQ(Text("321_GO_SHADOW"), "3");
+    EXPECT_TRUE(Script("321_GO_GROUP", HudScripts::THREE));
+    EXPECT_EQ(testsupport::CountQueuedEvents("ENISWorldAnimTrigger"), 4) << "the four toll-booth arms";
+    Advance(0.5f);
+    EXPECT_NEAR(countdown->GetSecondsBeforeRaceStart(), 2.5f, 0.01f);
+    countdown->Update(&player);
+    EXPECT_EQ(Text("321_GO"), "3") << "not a second yet";
+    const struct
+    {
+        float after;
+        const char *text;
+        unsigned int script;
+    } steps[] = {{0.5f, "2", HudScripts::TWO}, {1.0f, "1", HudScripts::ONE}};
+    for (const auto &step : steps)
+    {
+        Advance(step.after);
+        countdown->Update(&player);
+        EXPECT_EQ(Text("321_GO"), step.text);
+        EXPECT_TRUE(Script("321_GO_GROUP", step.script)) << step.text;
+    }
+    EXPECT_EQ(gCountdownsDone, 0);
+    Advance(1.0f);
+    countdown->Update(&player);
+    EXPECT_TRUE(Script("321_GO_GROUP", HudScripts::GO));
+    EXPECT_FALSE(countdown->IsActive());
+    EXPECT_EQ(testsupport::CountQueuedEvents("ENISWorldAnimTrigger"), 8) << "and the arms again at GO";
+    EventManager::RunEvents();
+    EXPECT_EQ(gCountdownsDone, 1);
+    Advance(5.9f);
+    countdown->Update(&player);
+    EXPECT_TRUE(Script("321_GO_GROUP", HudScripts::GO)) << "GO stays six seconds";
+    Advance(0.1f);
+    countdown->Update(&player);
+    EXPECT_TRUE(Script("321_GO_GROUP", HudScripts::HIDE));
+    EXPECT_EQ(countdown->GetCountdownNumber(), -1);
+    Vexil::Handler::Destroy(handler);
+}
+
+TEST_F(RaceElements, TheMessageSlotTakesEqualOrHigherPrioritiesAndOneFrameMessagesLastAFrame)
+{
+    auto *message = static_cast<GenericMessage *>(Element<IGenericMessage>());
+    EXPECT_TRUE(message->RequestGenericMessage("race over", false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1));
+    EXPECT_FALSE(message->RequestGenericMessage("split", false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_3));
+    EXPECT_STREQ(message->GetText(), "race over");
+    EXPECT_EQ(message->GetCurrentGenericMessagePriority(), GenericMessage_Priority_1);
+    EXPECT_EQ(Text("GENERICMESSAGE_TEXT"), "race over");
+    EXPECT_TRUE(message->RequestGenericMessage("again", false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1));
+    EXPECT_STREQ(message->GetText(), "again");
+
+    // A one-frame message goes on the update after its request unless it is asked again.
+    EXPECT_TRUE(message->RequestGenericMessage("warning", true, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1));
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        message->Update(&player);
+        EXPECT_TRUE(message->IsGenericMessageShowing()) << frame;
+        message->RequestGenericMessage("warning", true, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1);
+    }
+    message->Update(&player);
+    message->Update(&player);
+    EXPECT_FALSE(message->IsGenericMessageShowing());
+    EXPECT_STREQ(message->GetText(), "");
+
+    const std::string longText(100, 'x');
+    message->RequestGenericMessage(longText.c_str(), false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_5);
+    EXPECT_EQ(std::string(message->GetText()), longText.substr(0, 63)) << "63 characters and the terminator";
+}
+
+TEST(RaceOverLabels, PlacesPastTheTableTakeTheLastPlaceLabel)
+{
+    constexpr unsigned int kLast = 0xEAC720D3;
+    const struct
+    {
+        int place, racers;
+        unsigned int label;
+    } rows[] = {{1, 10, 0xE815BC6D}, {2, 10, 0xC9A64EFB}, {8, 10, kLast}, {9, 10, kLast},
+                {10, 10, kLast},     {3, 3, kLast},       {2, 3, 0xC9A64EFB}, {1, 1, 0xE815BC6D}};
+    for (const auto &row : rows)
+        EXPECT_EQ(RaceOverMessage::FinishLabel(row.place, row.racers), row.label) << row.place << " of " << row.racers;
+}
+
+TEST_F(RaceElements, SplitsAreRecordedAtTheirPointsAndNeverPastTheTable)
+{
+    Race(GRace::kRaceType_P2P, true);
+    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+    board->SetNumRacers(2);
+    board->SetNumLaps(1);
+    board->SetPlayerIndex(0);
+    board->SetRacerPercentComplete(0, 24.0f, 9.0f, &player);
+    board->SetRacerPercentComplete(0, 25.0f, 10.0f, &player);
+    EXPECT_EQ(board->Row(0).mRaceTimeOfSegment[1], 10.0f);
+    EXPECT_FALSE(board->IsSplitTimeQueued()) << "the leader's own crossing shows nothing";
+    board->SetRacerPercentComplete(1, 20.0f, 11.0f, &player);
+    board->SetRacerPercentComplete(1, 25.0f, 12.0f, &player);
+    EXPECT_EQ(board->Row(1).mRaceTimeOfSegment[1], 12.0f);
+    EXPECT_TRUE(board->IsSplitTimeQueued()) << "the second-placed racer's crossing";
+    board->Update(&player);
+    EXPECT_FALSE(board->IsSplitTimeQueued());
+    EXPECT_TRUE(Element<IGenericMessage>()->IsGenericMessageShowing());
+    board->SetRacerPercentComplete(0, 50.0f, 20.0f, &player);
+    EXPECT_EQ(board->Row(0).mRaceTimeOfSegment[2], 20.0f);
+    board->SetRacerPercentComplete(0, 51.0f, 21.0f, &player);
+    EXPECT_EQ(board->Row(0).mRaceTimeOfSegment[3], 0.0f) << "not a split point";
+
+    // A circuit of twelve laps: its split past the twentieth half lap is not recorded.
+    Race(GRace::kRaceType_Circuit, true);
+    board->SetNumLaps(12);
+    board->SetRacerPercentComplete(1, 80.0f, 1.0f, &player);
+    board->SetRacerPercentComplete(1, 1000.0f / 12.0f + 0.001f, 99.0f, &player);
+    for (float t : board->Row(1).mRaceTimeOfSegment)
+        EXPECT_NE(t, 99.0f);
+    EXPECT_EQ(board->Row(2).mPercentComplete, 0.0f) << "the next row is untouched";
+    board->SetRacerPercentComplete(7, 50.0f, 1.0f, &player); // not a row: ignored
+}
+
+TEST_F(RaceElements, LapTimesShowForEveryLapButTheLast)
+{
+    Race(GRace::kRaceType_Circuit, true);
+    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+    IGenericMessage *message = Element<IGenericMessage>();
+    board->SetNumRacers(2);
+    board->SetNumLaps(3);
+    board->SetPlayerIndex(0);
+    board->SetRacerNumLapsCompleted(0, 3, 30.0f, &player);
+    EXPECT_FALSE(message->IsGenericMessageShowing()) << "no lap message after the last lap";
+    board->SetRacerNumLapsCompleted(1, 1, 30.0f, &player);
+    EXPECT_FALSE(message->IsGenericMessageShowing()) << "another racer's lap";
+    board->SetPlayerIndex(1);
+    board->SetRacerNumLapsCompleted(1, 2, 31.0f, &player);
+    EXPECT_TRUE(message->IsGenericMessageShowing());
+    EXPECT_EQ(message->GetCurrentGenericMessagePriority(), GenericMessage_Priority_3);
+}
+
+TEST_F(RaceElements, RowsToggleBetweenNamesAndGapsAfterNinetyUpdates)
+{
+    Race(GRace::kRaceType_Circuit, true);
+    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+    board->SetNumRacers(2);
+    board->SetNumLaps(1);
+    board->SetRacerName(0, "A racer with a very long name");
+    EXPECT_STREQ(board->Row(0).mRacerName, "A racer with a ") << "cut to fit";
+    for (int i = 0; i < 89; ++i)
+        board->Update(&player);
+    EXPECT_FALSE(Script("LBData_1", HudScripts::LEAVE));
+    board->Update(&player);
+    EXPECT_TRUE(Script("LBData_1", HudScripts::LEAVE));
+    board->Update(&player);
+    EXPECT_FALSE(board->IsShowingRacerTimes()) << "the leave animation still runs";
+    mFE.rig.Step(1, 700); // past the leave script's end
+    board->Update(&player);
+    EXPECT_TRUE(Script("LBData_1", HudScripts::APPEAR));
+    EXPECT_TRUE(board->IsShowingRacerTimes());
+}
+
+TEST_F(RaceElements, TheTollBoothWarningSwitchesItsAnimationAtFiveSeconds)
+{
+    Race(GRace::kRaceType_Tollbooth, true);
+    auto *extension = static_cast<TimeExtension *>(Element<ITimeExtension>());
+    extension->SetPlayerLapTime(7.0f);
+    extension->Update(&player);
+    EXPECT_EQ(extension->GetScriptHash(), TimeExtension::kWarningScript);
+    EXPECT_TRUE(Element<IGenericMessage>()->IsGenericMessageShowing());
+    EXPECT_EQ(Element<IGenericMessage>()->GetCurrentGenericMessagePriority(), GenericMessage_Priority_5);
+    extension->SetPlayerLapTime(4.0f);
+    extension->Update(&player);
+    EXPECT_EQ(extension->GetScriptHash(), TimeExtension::kLastSecondsScript);
+    extension->SetPlayerLapTime(20.0f);
+    extension->Update(&player);
+    EXPECT_EQ(extension->GetScriptHash(), 0u);
+}
+
+TEST_F(RaceElements, WrongWayShowsAndGoesOnlyAfterTwoSeconds)
+{
+    IWrongWay *wrongWay = Element<IWrongWay>();
+    auto *element = static_cast<WrongWIndi *>(wrongWay);
+    wrongWay->SetWrongWay(true);
+    Advance(1.5f);
+    element->Update(&player);
+    wrongWay->SetWrongWay(false);
+    Advance(1.0f);
+    element->Update(&player);
+    EXPECT_FALSE(Script("WRONGWAYIMAGE", WrongWIndi::kShowScript)) << "1.5 s the wrong way shows nothing";
+    wrongWay->SetWrongWay(true);
+    Advance(1.9f);
+    element->Update(&player);
+    EXPECT_FALSE(Script("WRONGWAYIMAGE", WrongWIndi::kShowScript));
+    Advance(0.1f);
+    element->Update(&player);
+    EXPECT_TRUE(Script("WRONGWAYIMAGE", WrongWIndi::kShowScript));
+    wrongWay->SetWrongWay(false);
+    Advance(1.0f);
+    element->Update(&player);
+    EXPECT_TRUE(Script("WRONGWAYIMAGE", WrongWIndi::kShowScript)) << "still shown a second later";
+    Advance(1.0f);
+    element->Update(&player);
+    EXPECT_TRUE(Script("WRONGWAYIMAGE", HudScripts::HIDE));
+}
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// The single-player race HUD as the synthesised disc and the HUD tests carry it: the package
+// "HUD_SingleRace.fng" (speedometer digits and units, the tachometer scale "TAC_LINES_7500" with its
+// needle, red-line marker and gear letter, the countdown group "321_GO_GROUP" with "321_GO" and
+// "321_GO_SHADOW", the generic message), the HUD font, the race HUD's texture pack
+// "GLOBAL\HUDTEXRACE.BIN" (the font's texture) and the custom look 0 "GLOBAL\HUDS_Custom_00.bin"
+// (the scales of every rpm range, the needle and the fills, as streaming textures). HudLayout says
+// where things are drawn (screen pixels of the 640 x 480 frame) and in which colours.
+#include "support/fng_writer.h"
+#include "support/render_writer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+struct HudLayout
+{
+    // The tachometer dial: a square scale centred at (kTachX, kTachY), kTachSize across, in the
+    // package's blue; the needle a kNeedleLength x kNeedleWidth bar turning about the same centre,
+    // in red, drawn over it.
+    static constexpr float kTachX = 220.0f, kTachY = 120.0f; // from the screen centre, y down
+    static constexpr float kTachSize = 160.0f;
+    static constexpr float kNeedleLength = 140.0f, kNeedleWidth = 8.0f;
+    static constexpr uint8_t kScaleRGB[3] = {40, 60, 200};
+    static constexpr uint8_t kNeedleRGB[3] = {250, 30, 30};
+    // The speedometer's three digits, right to left from (kOnesX, kDigitsY), kDigitAdvance apart,
+    // white boxes of the HUD font (every glyph a kGlyphWidth x kGlyphHeight box).
+    static constexpr float kOnesX = -220.0f, kDigitsY = 150.0f, kDigitAdvance = 30.0f;
+    static constexpr int kGlyphWidth = 14, kGlyphHeight = 20;
+    static constexpr const char *kPackage = "HUD_SingleRace.fng";
+    static constexpr const char *kFontName = "HUDFONT";
+    static constexpr const char *kFontTexture = "FONT_HUD";
+
+    // The screen pixel of a package position.
+    static int ScreenX(float x) { return static_cast<int>(320.0f + x); }
+    static int ScreenY(float y) { return static_cast<int>(240.0f + y); }
+};
+
+FngPackage HudSingleRacePackage();
+// "HUD_Drag.fng" for the drag gauges' tests: the shift light, overheat group and shift message,
+// the engine-heat light and bar, the nitrous icon (0x27DDF583), each with its scripts.
+FngPackage HudDragPackage();
+// The HUD font chunk (0x30201) after a padding chunk, its data 16-byte aligned.
+std::vector<uint8_t> HudFontChunk();
+// The race HUD's pack: the font's texture.
+TexturePackDesc HudRaceTexturePack();
+// The custom look index's streaming textures: "%d_LINES_%2.2d" of each scale, "TACH_FILL_%2.2d",
+// "TURBO_LINES_%2.2d", "TACH_NEEDLE_%2.2d", "TURBO_NEEDLE_%2.2d", all white.
+TexturePackDesc HudCustomTexturePack(int index);
+// "GLOBAL\INGAMEB.LZC" (the font and the package), "GLOBAL\HUDTEXRACE.BIN" and
+// "GLOBAL\HUDS_Custom_00.bin" under root.
+bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error);
+} // namespace testsupport

@@ -6,6 +6,7 @@
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_writer.h"
+#include "support/input_fixture.h"
 #include "support/quick_race_pack.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
@@ -122,10 +123,22 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     return w.Bytes();
 }
 
-// The quick race's attribute and gameplay files, with the city's content in "db".
+// The pad's driving mappings, which the players' input reads.
+void AddPadControls(VaultSchema &schema, VaultDesc &db)
+{
+    AddControllerCollections(schema, db, DrivingControls(), {"drive", "drive_analog"});
+}
+
+// The quick race's attribute and gameplay files, with the city's content and the pad's mappings
+// in "db".
 bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *error)
 {
-    for (const DiscFile &file : QuickRaceDiscFiles(&AddCityAttributes))
+    const auto extra = [](VaultSchema &schema, VaultDesc &db)
+    {
+        AddCityAttributes(schema, db);
+        AddPadControls(schema, db);
+    };
+    for (const DiscFile &file : QuickRaceDiscFiles(extra))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
     return true;

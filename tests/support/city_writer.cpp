@@ -265,8 +265,9 @@ PackDesc TileCollision(const Tile &t)
         const float x0 = std::min(q[0] * n, q[0] * f), x1 = std::max(q[0] * n, q[0] * f);
         const float z0 = std::min(q[1] * n, q[1] * f), z1 = std::max(q[1] * n, q[1] * f);
         const float height = C::BuildingHeight(t.row, t.column);
-        // Around the box so that each wall's front (the side of its normal) faces out.
-        const UMath::Vector3 c[4] = {{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}};
+        // Around the box so that each wall's front (the side of its normal, (dz, 0, -dx) of its
+        // run) faces out: the south side runs west to east.
+        const UMath::Vector3 c[4] = {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
         for (int i = 0; i < 4; ++i)
             article.barriers.push_back(OneSidedWall(c[i], c[(i + 1) % 4], height, 2));
     }

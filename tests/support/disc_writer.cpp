@@ -155,6 +155,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     const std::string region(kQuickRaceRegion);
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
-           WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error);
+           WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
+           WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error);
 }
 } // namespace testsupport

@@ -7,15 +7,21 @@
 #include "attrib/attrib_key.h"
 #include "gameplay/iplayer.h"
 #include "physics/irigidbody.h"
+#include "render/lights.h"
+#include "render/sun.h"
+#include "base/string_hash.h"
 #include "sim/isimable.h"
 #include "support/city_writer.h"
 #include "support/disc_writer.h"
 #include "support/scratch_folder.h"
+#include "track/track_marker.h"
 #include "track/track_streamer.h"
+#include "track/weather_region.h"
 #include "world/world_pos.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -37,6 +43,11 @@ struct Sample
     bool onFace = false;
     float ground = 0.0f;
     unsigned int surface = 0; // the key of the face's "simsurface" collection
+    // The region's look and markers, and the lit sections (a light pack a section in memory).
+    bool midday = false;
+    int fogRegions = 0;
+    int crossings = 0;
+    std::vector<int> litSections;
 };
 std::vector<Sample> gSamples;
 
@@ -68,6 +79,17 @@ void SampleFrame(const char *call, float)
         s.onFace = below.OnValidFace();
         s.ground = below.HeightAtPoint(probe);
         s.surface = below.GetSurface() != nullptr ? below.GetSurface()->GetKey() : 0;
+    }
+    s.midday = SunInfo != nullptr && SunInfo->NameHash == bStringHash("MIDDAY");
+    s.fogRegions = RegionCount[REGION_FOG];
+    s.crossings = GetNumTrackPositionMarkers(C::kTrack, bStringHash("CityCrossing"));
+    // The list is empty (no head yet) until the lights are first set up.
+    for (eNode32 *node = LightPackList.GetHead(); node != nullptr && !LightPackList.EndOfList(node);
+         node = node->Next.Get())
+    {
+        const eLightPack *pack = reinterpret_cast<const eLightPack *>(node);
+        if (pack->NumLights == 4)
+            s.litSections.push_back(pack->ScenerySectionNumber);
     }
     gSamples.push_back(s);
 }
@@ -173,6 +195,19 @@ TEST(CityDriveOwnProcessTest, FreeRoamStreamsTheZonesOfTheRouteAndTheWallsHold)
         if (zone == C::Section(2, 2))
             EXPECT_TRUE(unloadedBehind) << "A2 to A4, two rows behind the car, unloaded";
     }
+
+    // The region's midday sun, its haze and a marker at each crossing; each activated tile's lamp
+    // lights in memory with it, the lights of the sections let go gone with them.
+    const Sample &end = gSamples.back();
+    EXPECT_TRUE(end.midday);
+    EXPECT_EQ(end.fogRegions, 1);
+    EXPECT_EQ(end.crossings, C::kRows * C::kColumns);
+    for (int row = 0; row < C::kRows; ++row)
+        for (int column = 0; column < C::kColumns; ++column)
+        {
+            const bool lit = std::count(end.litSections.begin(), end.litSections.end(), C::Section(row, column)) == 1;
+            EXPECT_EQ(lit, end.status[row][column] == ACTIVATED) << "section " << C::Section(row, column);
+        }
 
     // On the avenue the car rides the road: its height and its "asphalt".
     int onAvenue = 0;

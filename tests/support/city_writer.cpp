@@ -3,12 +3,15 @@
 #include "base/string_hash.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
+#include "support/light_writer.h"
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
 #include "support/road_writer.h"
 #include "support/scenery_writer.h"
+#include "support/sun_writer.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
+#include "support/weather_writer.h"
 #include "support/world_writer.h"
 #include "track/path_zone.h"
 
@@ -42,6 +45,7 @@ const char kSkySpecular[] = "SKY_SPECULAR";
 const char kSkyClouds[] = "SKY_MIDDAY_A_CLOUDS_A";
 const char kSkyCap[] = "SKY_MIDDAY_A_CAP_A";
 const char kSkyReflection[] = "SKY_MIDDAY_A_REFLECTION";
+const char kCityCrossingMarker[] = "CityCrossing";
 } // namespace
 
 namespace
@@ -303,6 +307,35 @@ PackDesc TileCollision(const Tile &t)
     return pack;
 }
 
+// The lamp posts' lights: one on each corner of the tile's crossing, on the pavement, at the
+// post's top, warm white, reaching across the street.
+std::vector<uint8_t> TileLights(const Tile &t)
+{
+    LightPackDesc pack;
+    pack.section = t.number;
+    pack.withTree = false;
+    const float corner = C::kStreetHalf + 2.0f;
+    for (const auto &q : kQuarters)
+    {
+        LightDesc light;
+        light.name = t.name + "_LAMP_" + std::to_string(pack.lights.size());
+        light.nameHash = bStringHash(light.name.c_str());
+        light.colour = 0xFFC8E6FFu; // the data's byte order: red, green, blue, alpha
+        const UMath::Vector3 at = Track(t.cx + q[0] * corner, C::kLampHeight, t.cz + q[1] * corner);
+        light.position[0] = at.x;
+        light.position[1] = at.y;
+        light.position[2] = at.z;
+        light.size = 1.0f;
+        light.intensity = 1.0f;
+        light.farStart = 10.0f;
+        light.farEnd = 30.0f;
+        light.falloff = 1.0f;
+        light.section = static_cast<int16_t>(t.number);
+        pack.lights.push_back(light);
+    }
+    return LightPackChunk(pack);
+}
+
 std::vector<uint8_t> TileSection(const Tile &t, const PackDesc &collision)
 {
     std::vector<uint8_t> bytes;
@@ -310,6 +343,7 @@ std::vector<uint8_t> TileSection(const Tile &t, const PackDesc &collision)
     Place(bytes, TileSolids(t), 128);
     Place(bytes, TileScenery(t), 128);
     Place(bytes, collision.Chunk(), 16);
+    Place(bytes, TileLights(t), 16);
     Pad(bytes, 128);
     return bytes;
 }
@@ -464,7 +498,7 @@ std::vector<uint8_t> SharedGeometry()
 {
     // The lamp post: a thin box, drawn from the shared textures.
     QuadSolid lamp;
-    lamp.Box(-0.15f, -0.15f, 0.15f, 0.15f, 6.0f, 0, 0);
+    lamp.Box(-0.15f, -0.15f, 0.15f, 0.15f, C::kLampHeight, 0, 0);
     SolidDesc solid;
     solid.name = "LAMP_POST";
     solid.textures = {"SHARED_LAMP"};
@@ -503,6 +537,66 @@ std::vector<uint8_t> SharedTextures()
     Pad(bytes, 128);
     return bytes;
 }
+// A marker at each crossing, its tile's section number its parameter.
+std::vector<uint8_t> Markers(const std::vector<Tile> &tiles)
+{
+    std::vector<MarkerSpec> markers;
+    for (const Tile &t : tiles)
+    {
+        MarkerSpec m;
+        m.nameHash = bStringHash(kCityCrossingMarker);
+        m.trackNumber = C::kTrack;
+        const UMath::Vector3 at = Track(t.cx, 0.0f, t.cz);
+        m.position = bVector3(at.x, at.y, at.z);
+        m.param = t.number;
+        markers.push_back(m);
+    }
+    return WriteTrackPositionMarkers(markers);
+}
+
+// The midday sun, high in the south-west, behind the chase camera at the start; one warm layer.
+SunRecordDesc MiddaySun()
+{
+    SunRecordDesc sun;
+    sun.name = "MIDDAY";
+    sun.nameHash = bStringHash("MIDDAY");
+    const UMath::Vector3 at = Track(-2000.0f, 4000.0f, -3000.0f);
+    const float position[3] = {at.x, at.y, at.z};
+    for (int i = 0; i < 3; ++i)
+        sun.position[i] = sun.carShadowPosition[i] = position[i];
+    SunLayerDesc &glow = sun.layers[0];
+    glow.intensityScale = 1.0f;
+    glow.size = 80.0f;
+    const uint8_t warm[4] = {255, 244, 214, 255};
+    memcpy(glow.colour, warm, sizeof(warm));
+    return sun;
+}
+
+// A thin blue haze over the whole city: it starts well beyond the blocks' fronts and reaches only
+// the far sky.
+WeatherRegionDesc CityHaze()
+{
+    WeatherRegionDesc haze;
+    haze.name = "CITY_HAZE";
+    haze.group = "CITY";
+    haze.nameHash = bStringHash(haze.name.c_str());
+    haze.groupNameHash = bStringHash(haze.group.c_str());
+    haze.type = 1; // fog
+    haze.fogColour = 0x20E6B496u; // alpha (the strength), blue, green, red
+    haze.fogStart = 212.0f;
+    const UMath::Vector3 centre = Track(0.0f, 0.0f, C::kMinZ + C::kRows * C::kTile * 0.5f);
+    haze.x = centre.x;
+    haze.y = centre.y;
+    haze.z = centre.z;
+    haze.radius = 2000.0f;
+    haze.farFalloffStart = 1500.0f;
+    haze.intensity = 0.5f;
+    haze.fogFalloff = 0.5f;
+    haze.fogFalloffX = 0.3f;
+    haze.fogFalloffY = 1.3f;
+    return haze;
+}
+
 // The sky's streamed textures. The game streams them from the one in-game streaming pack that is
 // no HUD's and whose streamed textures the region unload gives back: "GLOBAL\DYNTEX.BIN".
 std::vector<uint8_t> SkyTexturePack()
@@ -564,6 +658,9 @@ CityFiles WriteCity()
     Place(city.region, Visibility(tiles), 16);
     Place(city.region, TrackPathOf(tiles), 16);
     Place(city.region, Barriers(tiles), 16);
+    Place(city.region, Markers(tiles), 16);
+    Place(city.region, SunChunk({MiddaySun()}), 16);
+    Place(city.region, WeatherChunk({CityHaze()}), 16);
     return city;
 }
 

@@ -35,6 +35,8 @@ struct CityLayout
     static constexpr float kBuildingNear = 15.0f; // a building's sides from its tile's centre lines
     static constexpr float kBuildingFar = 45.0f;
     static constexpr float kLaneWidth = 3.5f;
+    static constexpr float kLampHeight = 6.0f; // the lamp posts' lights, m above the pavement
+    static constexpr int kTrack = 2000;
     // The shared sections, always resident: geometry (the lamp post) and textures.
     static constexpr int kSharedGeometry = 2400;
     static constexpr int kSharedTextures = 2500;

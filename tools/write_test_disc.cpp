@@ -1,9 +1,12 @@
 // Writes the small start-up disc of the test writers, with the quick race on it, into the folder
-// given. With --damage FILE:truncate|flip it then damages one of the disc's files, as the program
-// tests of refused start-up files need: truncate leaves its first 40 bytes, flip inverts 16 bytes
-// from offset 16 (where a file's header keeps its sizes and offsets).
+// given. With --damage FILE:truncate|flip|cut-section-table it then damages one of the disc's
+// files, as the program tests of refused files need: truncate leaves its first 40 bytes, flip
+// inverts 16 bytes from offset 16 (where a file's header keeps its sizes and offsets), and
+// cut-section-table gives the last 8 bytes of the file's track-streaming section table (chunk
+// 0x34110) to an empty chunk, so that the table ends inside a record while the chunks still walk.
 #include "support/disc_writer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,14 +17,48 @@ constexpr long kTruncatedSize = 40;
 constexpr long kFlipOffset = 16;
 constexpr long kFlipBytes = 16;
 
+constexpr uint32_t kSectionTableChunk = 0x34110;
+
+uint32_t ReadWord(const std::vector<unsigned char> &bytes, size_t at)
+{
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+void WriteWord(std::vector<unsigned char> &bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The first top-level section table of the file loses its last 8 bytes to an empty chunk.
+bool CutSectionTable(std::vector<unsigned char> &bytes)
+{
+    for (size_t at = 0; at + 8 <= bytes.size();)
+    {
+        const uint32_t id = ReadWord(bytes, at), size = ReadWord(bytes, at + 4);
+        if (size > bytes.size() - at - 8)
+            return false;
+        if (id == kSectionTableChunk && size >= 8)
+        {
+            WriteWord(bytes, at + 4, size - 8);
+            WriteWord(bytes, at + 8 + size - 8, 0);
+            WriteWord(bytes, at + 8 + size - 4, 0);
+            return true;
+        }
+        at += 8 + size;
+    }
+    return false;
+}
+
 bool Damage(const std::string &disc, const std::string &what, std::string *error)
 {
     size_t colon = what.rfind(':');
     std::string how = colon == std::string::npos ? "" : what.substr(colon + 1);
     std::string path = disc + "/" + what.substr(0, colon);
-    if (how != "truncate" && how != "flip")
+    if (how != "truncate" && how != "flip" && how != "cut-section-table")
     {
-        *error = "--damage " + what + ": FILE:truncate or FILE:flip";
+        *error = "--damage " + what + ": FILE:truncate, FILE:flip or FILE:cut-section-table";
         return false;
     }
     std::FILE *file = std::fopen(path.c_str(), "rb");
@@ -42,6 +79,11 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
         for (long i = kFlipOffset; i < kFlipOffset + kFlipBytes && size_t(i) < bytes.size(); ++i)
             bytes[size_t(i)] = static_cast<unsigned char>(~bytes[size_t(i)]);
     }
+    if (how == "cut-section-table" && !CutSectionTable(bytes))
+    {
+        *error = "--damage: " + path + " has no section table";
+        return false;
+    }
     file = std::fopen(path.c_str(), "wb");
     bool ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (file)
@@ -56,7 +98,7 @@ int main(int argc, char **argv)
 {
     if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--damage"))
     {
-        fprintf(stderr, "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip]\n");
+        fprintf(stderr, "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|cut-section-table]\n");
         return 2;
     }
     std::string error;

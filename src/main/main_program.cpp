@@ -14,6 +14,8 @@
 #include "gameplay/race_parameters.h"
 #include "core/file_hd_device.h"
 #include "host/ai.h"
+#include "physics/irigidbody.h"
+#include "sim/isimable.h"
 #include "host/ax.h"
 #include "host/gx_context.h"
 #include "host/host_options.h"
@@ -291,6 +293,17 @@ void ReportGameState()
     OSReport("citydrive: view 1 camera mover %s, player 1 port %d\n",
              type >= 0 && type < static_cast<int>(sizeof(kMoverNames) / sizeof(kMoverNames[0])) ? kMoverNames[type] : "?",
              player != nullptr ? player->GetControllerPort() : -1);
+    // Where the first player's car stood and how fast it went.
+    if (const ISimable *car = player != nullptr ? player->GetSimable() : nullptr)
+    {
+        const UMath::Vector3 &at = car->GetPosition();
+        const IRigidBody *body = car->GetRigidBody();
+        OSReport("citydrive: player 1 car at (%.1f, %.1f, %.1f), %.1f m/s\n", static_cast<double>(at.x),
+                 static_cast<double>(at.y), static_cast<double>(at.z),
+                 body != nullptr ? static_cast<double>(body->GetSpeed()) : 0.0);
+    }
+    else
+        OSReport("citydrive: player 1 has no car\n");
     // Where the streaming stood: the zone that drives loading and the sections it brought in.
     const char *zone = TheTrackStreamer.GetCurrentZoneName();
     OSReport("citydrive: streamer zone %s, %d sections activated, %d out of memory\n", zone[0] != '\0' ? zone : "none",

@@ -1,7 +1,12 @@
 #include "track/ts_memory_pool.h"
 
 #include "base/bprintf.h"
+#include "host/asan.h"
 #include "track/track_streamer.h"
+
+#if HOST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -186,6 +191,11 @@ uintptr_t TSMemoryPool::Malloc(int size, const char *name, bool bestFit, bool fr
     ++AllocationNumber;
     Updated = true;
     TraceAlloc(block, size, name);
+#if HOST_ASAN
+    // A borrower that opened a base pool in its block left the pool's free memory marked
+    // unaddressable when it gave the block back: whoever is given it now owns all of it.
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void *>(block), static_cast<size_t>(size));
+#endif
     return block;
 }
 

@@ -3,6 +3,7 @@
 #include "attrib/attrib_classes.h"
 #include "input/action_queue.h"
 #include "input/io_module.h"
+#include "profile/player_settings.h"
 #include "support/input_fixture.h"
 
 #include <gtest/gtest.h>
@@ -261,4 +262,47 @@ TEST_F(InputMappingTest, ActivationTimeFollowsPlugAndEnable)
     EXPECT_EQ(queue->ActivationTime(), Timer(0));
     // An unplug is no activity.
     EXPECT_EQ(ActionQueue::LastAnyActionTime(), Timer(4000));
+}
+
+// The disc's driving mappings under the keys the players' settings bind (analog steering on and
+// off): the pad's A is the gas, B the brake, and the main stick steers, so a scripted pad drives.
+TEST(DrivingControls, TheSettingsKeysFindMappingsThatDriveWithThePad)
+{
+    testsupport::ControllerVault vault(testsupport::DrivingControls());
+    ASSERT_TRUE(vault.IsLoaded());
+    testsupport::TestInputDevice pad(0, {"ALX_L", "ALX_R", "DLeft", "DRight", "A", "B", "L", "R"});
+    testsupport::InstalledDevices devices({&pad});
+    for (bool analog : {true, false})
+    {
+        PlayerSettings settings;
+        settings.DriveWithAnalog = analog;
+        ActionQueue queue(0, settings.GetControllerAttribs(CA_DRIVING, false), "InputPlayer", false);
+        ASSERT_NE(queue.GetMappings(), nullptr) << "analog " << analog;
+        pad.Set("A", 1.0f);
+        pad.Set("ALX_R", 0.8f);
+        pad.PollDevice();
+        queue.IO_UpdateFromDevice();
+        float gas = -1.0f, right = -1.0f;
+        for (const ActionData &a : Drain(queue))
+        {
+            if (a.id == GAMEACTION_GAS)
+                gas = a.data;
+            else if (a.id == GAMEACTION_STEERRIGHT)
+                right = a.data;
+        }
+        EXPECT_EQ(gas, 1.0f) << "analog " << analog;
+        EXPECT_GT(right, 0.7f) << "analog " << analog;
+        pad.Set("A", 0.0f);
+        pad.Set("ALX_R", 0.0f);
+        pad.Set("B", 1.0f);
+        pad.PollDevice();
+        queue.IO_UpdateFromDevice();
+        bool braked = false;
+        for (const ActionData &a : Drain(queue))
+            braked |= a.id == GAMEACTION_BRAKE && a.data == 1.0f;
+        EXPECT_TRUE(braked) << "analog " << analog;
+        pad.Set("B", 0.0f);
+        pad.PollDevice();
+        queue.IO_UpdateFromDevice();
+    }
 }

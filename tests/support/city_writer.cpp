@@ -1,17 +1,22 @@
 #include "support/city_writer.h"
 
 #include "base/string_hash.h"
+#include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
+#include "support/light_writer.h"
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
 #include "support/road_writer.h"
 #include "support/scenery_writer.h"
+#include "support/sun_writer.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
+#include "support/weather_writer.h"
 #include "support/world_writer.h"
 #include "track/path_zone.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,23 +29,46 @@ const CityTexture kCityRoad = {"ROAD", 256, {64, 64, 72}, {200, 190, 60}, 64};
 const CityTexture kCityPavement = {"PAVEMENT", 128, {150, 150, 140}, {110, 110, 100}, 16};
 const CityTexture kCityWall = {"WALL", 256, {176, 88, 56}, {96, 48, 32}, 16};
 const CityTexture kCityRoof = {"ROOF", 128, {64, 112, 64}, {40, 80, 40}, 32};
+const CityTexture kCitySkyTextures[kNumCitySkyTextures] = {
+    {"SKY_MIDDAY_A_GRADIENT_A", 64, {70, 110, 170}, {76, 116, 176}, 8},
+    {"SKY_MIDDAY_A_CAP_A", 64, {60, 100, 165}, {66, 106, 170}, 8},
+    {"SKY_MIDDAY_A_CLOUDS_A", 64, {80, 115, 165}, {150, 160, 175}, 16},
+    {"SKY_MIDDAY_A_ENVIRONMENT_A", 64, {90, 120, 150}, {96, 126, 156}, 8},
+    {"SKY_MIDDAY_A_ENVIRONMENT_CAP_A_NATIVE", 64, {80, 110, 150}, {86, 116, 156}, 8},
+    {"SKY_MIDDAY_A_REFLECTION", 64, {230, 225, 200}, {240, 235, 210}, 8},
+};
+
+namespace
+{
+const char kSkyDome[] = "SKYDOME";
+const char kSkySpecular[] = "SKY_SPECULAR";
+const char kSkyClouds[] = "SKY_MIDDAY_A_CLOUDS_A";
+const char kSkyCap[] = "SKY_MIDDAY_A_CAP_A";
+const char kSkyReflection[] = "SKY_MIDDAY_A_REFLECTION";
+const char kCityCrossingMarker[] = "CityCrossing";
+} // namespace
 
 namespace
 {
 // The chunk placed so that it starts at a multiple of alignment of out, after a padding chunk
 // (the chunk's own tables are aligned from its start).
+// Pads out to a multiple of alignment with one empty chunk, so that the chunk walk stays whole.
+void Pad(std::vector<uint8_t> &out, size_t alignment)
+{
+    if (out.size() % alignment == 0)
+        return;
+    size_t pad = alignment - out.size() % alignment;
+    while (pad < 8)
+        pad += alignment;
+    ChunkWriter w;
+    w.Word(0).Word(static_cast<uint32_t>(pad - 8));
+    out.insert(out.end(), w.Bytes().begin(), w.Bytes().end());
+    out.resize(out.size() + pad - 8, 0);
+}
+
 void Place(std::vector<uint8_t> &out, const std::vector<uint8_t> &chunk, size_t alignment)
 {
-    if (out.size() % alignment != 0)
-    {
-        size_t pad = alignment - out.size() % alignment;
-        while (pad < 8)
-            pad += alignment;
-        ChunkWriter w;
-        w.Word(0).Word(static_cast<uint32_t>(pad - 8));
-        out.insert(out.end(), w.Bytes().begin(), w.Bytes().end());
-        out.resize(out.size() + pad - 8, 0);
-    }
+    Pad(out, alignment);
     out.insert(out.end(), chunk.begin(), chunk.end());
 }
 
@@ -265,8 +293,9 @@ PackDesc TileCollision(const Tile &t)
         const float x0 = std::min(q[0] * n, q[0] * f), x1 = std::max(q[0] * n, q[0] * f);
         const float z0 = std::min(q[1] * n, q[1] * f), z1 = std::max(q[1] * n, q[1] * f);
         const float height = C::BuildingHeight(t.row, t.column);
-        // Around the box so that each wall's front (the side of its normal) faces out.
-        const UMath::Vector3 c[4] = {{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}};
+        // Around the box so that each wall's front (the side of its normal, (dz, 0, -dx) of its
+        // run) faces out: the south side runs west to east.
+        const UMath::Vector3 c[4] = {{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}};
         for (int i = 0; i < 4; ++i)
             article.barriers.push_back(OneSidedWall(c[i], c[(i + 1) % 4], height, 2));
     }
@@ -278,6 +307,35 @@ PackDesc TileCollision(const Tile &t)
     return pack;
 }
 
+// The lamp posts' lights: one on each corner of the tile's crossing, on the pavement, at the
+// post's top, warm white, reaching across the street.
+std::vector<uint8_t> TileLights(const Tile &t)
+{
+    LightPackDesc pack;
+    pack.section = t.number;
+    pack.withTree = false;
+    const float corner = C::kStreetHalf + 2.0f;
+    for (const auto &q : kQuarters)
+    {
+        LightDesc light;
+        light.name = t.name + "_LAMP_" + std::to_string(pack.lights.size());
+        light.nameHash = bStringHash(light.name.c_str());
+        light.colour = 0xFFC8E6FFu; // the data's byte order: red, green, blue, alpha
+        const UMath::Vector3 at = Track(t.cx + q[0] * corner, C::kLampHeight, t.cz + q[1] * corner);
+        light.position[0] = at.x;
+        light.position[1] = at.y;
+        light.position[2] = at.z;
+        light.size = 1.0f;
+        light.intensity = 1.0f;
+        light.farStart = 10.0f;
+        light.farEnd = 30.0f;
+        light.falloff = 1.0f;
+        light.section = static_cast<int16_t>(t.number);
+        pack.lights.push_back(light);
+    }
+    return LightPackChunk(pack);
+}
+
 std::vector<uint8_t> TileSection(const Tile &t, const PackDesc &collision)
 {
     std::vector<uint8_t> bytes;
@@ -285,7 +343,8 @@ std::vector<uint8_t> TileSection(const Tile &t, const PackDesc &collision)
     Place(bytes, TileSolids(t), 128);
     Place(bytes, TileScenery(t), 128);
     Place(bytes, collision.Chunk(), 16);
-    bytes.resize((bytes.size() + 127) & ~size_t(127), 0);
+    Place(bytes, TileLights(t), 16);
+    Pad(bytes, 128);
     return bytes;
 }
 
@@ -389,21 +448,80 @@ void AddRoads(WorldDesc &world)
     roads.AddTo(world, 2.0f);
 }
 
+// The sky dome, in its own track axes (z up) about the camera it is centred on: a ring of walls
+// from below the horizon up to the cap's edge, drawn with the base main texture, and the cap
+// closing it overhead, drawn with the base cap texture.
+std::shared_ptr<const MeshSolidDesc> SkyDome()
+{
+    constexpr int kSegments = 12;
+    constexpr float kRadius = 1000.0f, kBottom = -300.0f, kEdge = 400.0f, kTop = 700.0f; // m
+    QuadSolid dome;
+    for (int i = 0; i < kSegments; ++i)
+    {
+        const float a0 = 6.2831853f * static_cast<float>(i) / kSegments;
+        const float a1 = 6.2831853f * static_cast<float>(i + 1) / kSegments;
+        const float x0 = kRadius * std::cos(a0), y0 = kRadius * std::sin(a0);
+        const float x1 = kRadius * std::cos(a1), y1 = kRadius * std::sin(a1);
+        const UMath::Vector3 wall[4] = {{x0, y0, kBottom}, {x1, y1, kBottom}, {x1, y1, kEdge}, {x0, y0, kEdge}};
+        dome.Quad(wall, 0);
+        const UMath::Vector3 cap[4] = {{x0, y0, kEdge}, {x1, y1, kEdge}, {0, 0, kTop}, {0, 0, kTop}};
+        dome.Quad(cap, 1);
+    }
+    return dome.Desc();
+}
+
+// The sky objects as scenery of the shared geometry section, which the sky takes over once the
+// streamer has loaded them.
+std::vector<uint8_t> SkyScenery()
+{
+    std::vector<SceneryInfoDesc> kinds;
+    std::vector<SceneryInstanceDesc> instances;
+    for (const char *name : {kSkyDome, kSkySpecular})
+    {
+        SceneryInfoDesc kind;
+        kind.name = name;
+        const uint32_t hash = bStringHash(name);
+        kind.modelHashes = {hash, hash, hash, 0};
+        kind.radius = 1000.0f;
+        SceneryInstanceDesc instance;
+        instance.kind = static_cast<int>(kinds.size());
+        instance.halfSize = 1000.0f;
+        kinds.push_back(kind);
+        instances.push_back(instance);
+    }
+    ScenerySectionDesc d = BalancedScenerySection(instances, kinds);
+    d.sectionNumber = C::kSharedGeometry;
+    return ScenerySectionChunk(d);
+}
+
 std::vector<uint8_t> SharedGeometry()
 {
     // The lamp post: a thin box, drawn from the shared textures.
     QuadSolid lamp;
-    lamp.Box(-0.15f, -0.15f, 0.15f, 0.15f, 6.0f, 0, 0);
+    lamp.Box(-0.15f, -0.15f, 0.15f, 0.15f, C::kLampHeight, 0, 0);
     SolidDesc solid;
     solid.name = "LAMP_POST";
     solid.textures = {"SHARED_LAMP"};
     solid.geometry = lamp.Desc();
+    SolidDesc dome;
+    dome.name = kSkyDome;
+    dome.textures = {kSkyClouds, kSkyCap};
+    dome.geometry = SkyDome();
+    // The sun's glint: a flat square the sky turns towards the sun.
+    QuadSolid glint;
+    const UMath::Vector3 square[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
+    glint.Quad(square, 0);
+    SolidDesc specular;
+    specular.name = kSkySpecular;
+    specular.textures = {kSkyReflection};
+    specular.geometry = glint.Desc();
     SolidListDesc list;
     list.filename = "TRACKS\\STREAMQR_X00.BIN";
-    list.solids = {solid};
+    list.solids = {solid, dome, specular};
     std::vector<uint8_t> bytes;
     Place(bytes, SolidListChunk(list), 128);
-    bytes.resize((bytes.size() + 127) & ~size_t(127), 0);
+    Place(bytes, SkyScenery(), 128);
+    Pad(bytes, 128);
     return bytes;
 }
 
@@ -416,8 +534,79 @@ std::vector<uint8_t> SharedTextures()
     pack.textures = {PatternTexture("SHARED_LAMP", 16, grey, light, 8)};
     std::vector<uint8_t> bytes;
     Place(bytes, TexturePackChunk(pack), 128);
-    bytes.resize((bytes.size() + 127) & ~size_t(127), 0);
+    Pad(bytes, 128);
     return bytes;
+}
+// A marker at each crossing, its tile's section number its parameter.
+std::vector<uint8_t> Markers(const std::vector<Tile> &tiles)
+{
+    std::vector<MarkerSpec> markers;
+    for (const Tile &t : tiles)
+    {
+        MarkerSpec m;
+        m.nameHash = bStringHash(kCityCrossingMarker);
+        m.trackNumber = C::kTrack;
+        const UMath::Vector3 at = Track(t.cx, 0.0f, t.cz);
+        m.position = bVector3(at.x, at.y, at.z);
+        m.param = t.number;
+        markers.push_back(m);
+    }
+    return WriteTrackPositionMarkers(markers);
+}
+
+// The midday sun, high in the south-west, behind the chase camera at the start; one warm layer.
+SunRecordDesc MiddaySun()
+{
+    SunRecordDesc sun;
+    sun.name = "MIDDAY";
+    sun.nameHash = bStringHash("MIDDAY");
+    const UMath::Vector3 at = Track(-2000.0f, 4000.0f, -3000.0f);
+    const float position[3] = {at.x, at.y, at.z};
+    for (int i = 0; i < 3; ++i)
+        sun.position[i] = sun.carShadowPosition[i] = position[i];
+    SunLayerDesc &glow = sun.layers[0];
+    glow.intensityScale = 1.0f;
+    glow.size = 80.0f;
+    const uint8_t warm[4] = {255, 244, 214, 255};
+    memcpy(glow.colour, warm, sizeof(warm));
+    return sun;
+}
+
+// A thin blue haze over the whole city: it starts well beyond the blocks' fronts and reaches only
+// the far sky.
+WeatherRegionDesc CityHaze()
+{
+    WeatherRegionDesc haze;
+    haze.name = "CITY_HAZE";
+    haze.group = "CITY";
+    haze.nameHash = bStringHash(haze.name.c_str());
+    haze.groupNameHash = bStringHash(haze.group.c_str());
+    haze.type = 1; // fog
+    haze.fogColour = 0x20E6B496u; // alpha (the strength), blue, green, red
+    haze.fogStart = 212.0f;
+    const UMath::Vector3 centre = Track(0.0f, 0.0f, C::kMinZ + C::kRows * C::kTile * 0.5f);
+    haze.x = centre.x;
+    haze.y = centre.y;
+    haze.z = centre.z;
+    haze.radius = 2000.0f;
+    haze.farFalloffStart = 1500.0f;
+    haze.intensity = 0.5f;
+    haze.fogFalloff = 0.5f;
+    haze.fogFalloffX = 0.3f;
+    haze.fogFalloffY = 1.3f;
+    return haze;
+}
+
+// The sky's streamed textures. The game streams them from the one in-game streaming pack that is
+// no HUD's and whose streamed textures the region unload gives back: "GLOBAL\DYNTEX.BIN".
+std::vector<uint8_t> SkyTexturePack()
+{
+    TexturePackDesc pack;
+    pack.name = "GLOBAL\\DYNTEX.BIN";
+    pack.filename = "GLOBAL\\DYNTEX.BIN";
+    for (const CityTexture &sky : kCitySkyTextures)
+        pack.textures.push_back(PatternTexture(sky.kind, sky.size, sky.base, sky.line, sky.period));
+    return StreamingTexturePackFile(pack);
 }
 } // namespace
 
@@ -454,6 +643,7 @@ CityFiles WriteCity()
     AddRoads(world);
 
     CityFiles city;
+    city.dynamicTextures = SkyTexturePack();
     const TrackStreamFiles stream = WriteTrackStream(sections);
     city.stream = stream.streamFile;
     for (size_t i = 0; i < sections.size(); ++i)
@@ -468,6 +658,9 @@ CityFiles WriteCity()
     Place(city.region, Visibility(tiles), 16);
     Place(city.region, TrackPathOf(tiles), 16);
     Place(city.region, Barriers(tiles), 16);
+    Place(city.region, Markers(tiles), 16);
+    Place(city.region, SunChunk({MiddaySun()}), 16);
+    Place(city.region, WeatherChunk({CityHaze()}), 16);
     return city;
 }
 
@@ -506,10 +699,11 @@ void AddLooks(VaultSchema &schema, VaultDesc &db)
         .Laid("DetailMapIntensity", "float", 216)
         .Laid("BlackBloomIntensity", "float", 220);
     db.ExportClass("visuallook");
-    // Midday leaves the picture as drawn; the others grade it.
-    const LookDesc looks[] = {{"default", 0.0f, 0.0f, {1.0f, 1.0f, 1.0f}},
-                              {"sunset", 0.2f, 0.1f, {1.0f, 0.7f, 0.5f}},
-                              {"uves", 0.4f, 0.3f, {0.8f, 0.9f, 1.0f}},
+    // Midday leaves the picture as drawn; the others grade it. The screen pass weighs the scene's
+    // colour by "Desaturation" against its luminance: 1 keeps the colour, 0 leaves grey.
+    const LookDesc looks[] = {{"default", 0.0f, 1.0f, {1.0f, 1.0f, 1.0f}},
+                              {"sunset", 0.2f, 0.9f, {1.0f, 0.7f, 0.5f}},
+                              {"uves", 0.4f, 0.7f, {0.8f, 0.9f, 1.0f}},
                               {"copcam", 0.1f, 0.5f, {1.0f, 1.0f, 1.0f}}};
     for (const LookDesc &look : looks)
     {

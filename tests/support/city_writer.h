@@ -4,7 +4,7 @@
 // data in the game's own formats; the disc writer composes it.
 //
 //   AddCityAttributes(schema, db)      the looks, the cameras, the road surfaces in "db"
-//   CityFiles city = WriteCity();      "TRACKS\QR.BUN" and "TRACKS\STREAMQR.BUN"
+//   CityFiles city = WriteCity();      "TRACKS\QR.BUN", "TRACKS\STREAMQR.BUN", "GLOBAL\DYNTEX.BIN"
 //
 // Simulation coordinates (x across, y up, z north); the track data's ground plane is (z, -x).
 // The grid: 5 x 5 tiles of 100 m, rows along +z lettered A to E from z = -50, columns 1 to 5
@@ -35,6 +35,8 @@ struct CityLayout
     static constexpr float kBuildingNear = 15.0f; // a building's sides from its tile's centre lines
     static constexpr float kBuildingFar = 45.0f;
     static constexpr float kLaneWidth = 3.5f;
+    static constexpr float kLampHeight = 6.0f; // the lamp posts' lights, m above the pavement
+    static constexpr int kTrack = 2000;
     // The shared sections, always resident: geometry (the lamp post) and textures.
     static constexpr int kSharedGeometry = 2400;
     static constexpr int kSharedTextures = 2500;
@@ -59,6 +61,9 @@ struct CityTexture
     int period;
 };
 extern const CityTexture kCityRoad, kCityPavement, kCityWall, kCityRoof;
+// The sky's six textures, as the sky names them (main and cap of each layer; no overcast pair).
+constexpr int kNumCitySkyTextures = 6;
+extern const CityTexture kCitySkyTextures[kNumCitySkyTextures];
 
 struct CitySection
 {
@@ -70,6 +75,7 @@ struct CityFiles
 {
     std::vector<uint8_t> region; // "TRACKS\QR.BUN"
     std::vector<uint8_t> stream; // "TRACKS\STREAMQR.BUN"
+    std::vector<uint8_t> dynamicTextures; // "GLOBAL\DYNTEX.BIN": the sky's streamed textures
     std::vector<CitySection> sections;
     // The region's section table chunk (0x34110) within region, for tests that damage it.
     size_t sectionTableAt = 0;

@@ -8,6 +8,7 @@
 #include "support/city_writer.h"
 #include "support/fe_disc_writer.h"
 #include "support/hud_disc_writer.h"
+#include "support/input_fixture.h"
 #include "support/quick_race_pack.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
@@ -124,10 +125,22 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     return w.Bytes();
 }
 
-// The quick race's attribute and gameplay files, with the city's content in "db".
+// The pad's driving mappings, which the players' input reads.
+void AddPadControls(VaultSchema &schema, VaultDesc &db)
+{
+    AddControllerCollections(schema, db, DrivingControls(), {"drive", "drive_analog"});
+}
+
+// The quick race's attribute and gameplay files, with the city's content and the pad's mappings
+// in "db".
 bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *error)
 {
-    for (const DiscFile &file : QuickRaceDiscFiles(&AddCityAttributes))
+    const auto extra = [](VaultSchema &schema, VaultDesc &db)
+    {
+        AddCityAttributes(schema, db);
+        AddPadControls(schema, db);
+    };
+    for (const DiscFile &file : QuickRaceDiscFiles(extra))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
     return true;
@@ -153,6 +166,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     const std::string region(kQuickRaceRegion);
     return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
-           WriteHudDiscFiles(root, error);
+           WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error);
 }
 } // namespace testsupport

@@ -7,6 +7,8 @@
 #   TEST_PROPERTIES  properties that every entry gets (set_tests_properties pairs)
 #   TEST_SHARDS      folder=N pairs: the folder's tests run in N shards, whatever their count
 #   TEST_GROUPS      name=folder,folder,... pairs: quick folders that share one entry, named so
+#   TEST_OWN_ENVIRONMENT  Suite=NAME=VALUE items: an own-process suite's entry runs with NAME set
+#                    so in place of the common environment's value
 #   TEST_ENTRY_FILE  the CTest file to write
 #   TEST_CMAKE_COMMAND  cmake, which sets the listing's environment
 #
@@ -139,6 +141,22 @@ function(citydrive_write_gtest_entries)
         if(properties)
             string(APPEND script "set_tests_properties(${names} PROPERTIES${properties})\n")
         endif()
+        foreach(item IN LISTS TEST_OWN_ENVIRONMENT)
+            if(NOT item MATCHES "^([^=]+)=(([^=]+)=.*)$")
+                continue()
+            endif()
+            set(own_suite "${CMAKE_MATCH_1}")
+            set(own_setting "${CMAKE_MATCH_2}")
+            set(own_name "${CMAKE_MATCH_3}")
+            set(environment ${TEST_ENVIRONMENT})
+            list(FILTER environment EXCLUDE REGEX "^${own_name}=")
+            list(APPEND environment "${own_setting}")
+            foreach(entry IN LISTS own)
+                if(entry MATCHES ":${own_suite}$")
+                    string(APPEND script "set_tests_properties([==[${entry}]==] PROPERTIES ENVIRONMENT [==[${environment}]==])\n")
+                endif()
+            endforeach()
+        endforeach()
         foreach(item IN LISTS sharded)
             string(REPLACE "|" ";" parts "${item}")
             list(GET parts 0 entry)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 // The input module keeps its device slots private; tests reach them through this class alone.
@@ -38,16 +39,20 @@ void AddControllerClass(VaultSchema &schema)
     schema.Type("ControllerDataRecord", 32);
     ClassDesc &cls = schema.Class("controller");
     for (int id = 0; id < MAX_ACTIONID; ++id)
-        cls.Array(getActionIDString(static_cast<ActionID>(id)), "ControllerDataRecord");
+    {
+        const char *name = getActionIDString(static_cast<ActionID>(id));
+        if (cls.Find(name) == nullptr)
+            cls.Array(name, "ControllerDataRecord");
+    }
+    if (cls.Find("Pauseable") == nullptr)
+        cls.Field("Pauseable", "bool");
 }
 
-ControllerVault::ControllerVault(const std::map<std::string, std::vector<ControllerBinding>> &collections)
+void AddControllerCollections(VaultSchema &schema, VaultDesc &db, const ControllerCollections &collections,
+                              const std::vector<std::string> &pauseable)
 {
-    VaultSchema schema;
-    schema.AddCommonTypes();
     AddControllerClass(schema);
-    VaultDesc db("db");
-    db.ExportDatabase().ExportClass("controller");
+    db.ExportClass("controller");
     for (const auto &[name, bindings] : collections)
     {
         CollectionDesc &collection = db.Collection("controller", name.c_str());
@@ -56,7 +61,39 @@ ControllerVault::ControllerVault(const std::map<std::string, std::vector<Control
             arrays[b.action].push_back(ControllerRecord(b.scalar, b.type, b.lowerDZ, b.upperDZ));
         for (const auto &[action, records] : arrays)
             collection.SetArray(action.c_str(), records);
+        if (std::find(pauseable.begin(), pauseable.end(), name) != pauseable.end())
+            collection.Set("Pauseable", 1);
     }
+}
+
+ControllerCollections DrivingControls()
+{
+    const std::vector<ControllerBinding> common = {
+        {"GAMEACTION_GAS", "A", kUpdate, 0.0f, 0.0f},
+        {"GAMEACTION_GAS", "R", kUpdate, 0.05f, 0.0f},
+        {"GAMEACTION_BRAKE", "B", kUpdate, 0.0f, 0.0f},
+        {"GAMEACTION_BRAKE", "L", kUpdate, 0.05f, 0.0f},
+        {"GAMEACTION_STEERLEFT", "ALX_L", kUpdate, 0.1f, 0.05f},
+        {"GAMEACTION_STEERRIGHT", "ALX_R", kUpdate, 0.1f, 0.05f},
+        {"GAMEACTION_HANDBRAKE", "X", kUpdate, 0.0f, 0.0f},
+        {"GAMEACTION_NOS", "Y", kUpdate, 0.0f, 0.0f},
+        {"GAMEACTION_GAMEBREAKER", "Z", kPress, 0.0f, 0.0f},
+        {"CAMERAACTION_CHANGE", "DUp", kPress, 0.0f, 0.0f},
+        {"CAMERAACTION_LOOKBACK", "DDown", kUpdate, 0.0f, 0.0f},
+    };
+    std::vector<ControllerBinding> digital = common;
+    digital.push_back({"GAMEACTION_STEERLEFT", "DLeft", kUpdate, 0.0f, 0.0f});
+    digital.push_back({"GAMEACTION_STEERRIGHT", "DRight", kUpdate, 0.0f, 0.0f});
+    return {{"drive", digital}, {"drive_analog", common}};
+}
+
+ControllerVault::ControllerVault(const ControllerCollections &collections)
+{
+    VaultSchema schema;
+    schema.AddCommonTypes();
+    VaultDesc db("db");
+    db.ExportDatabase();
+    AddControllerCollections(schema, db, collections);
     mLoader = std::make_unique<PackLoader>(BuildVaultPack(schema, {db}));
     mLoaded = mLoader->IsOpen() && mLoader->Load("db") != nullptr;
 }

@@ -36,12 +36,24 @@ AttribValue ControllerRecord(const std::string &scalar, InputUpdateType type, fl
 // per action name.
 void AddControllerClass(VaultSchema &schema);
 
+// One "controller" collection per entry in db (the class declared first), each binding an element
+// of the action's array in the order given, and with "Pauseable" set for the names in pauseable.
+using ControllerCollections = std::map<std::string, std::vector<ControllerBinding>>;
+void AddControllerCollections(VaultSchema &schema, VaultDesc &db, const ControllerCollections &collections,
+                              const std::vector<std::string> &pauseable = {});
+
+// The pad's driving mappings, "drive" (digital steering on the pad's cross as well) and
+// "drive_analog": A or the right trigger is the gas, B or the left trigger the brake, the main
+// stick steers, X is the hand brake, Y the nitrous, Z the game breaker, up on the cross changes
+// the camera and down looks back. Both follow the simulation's pause.
+ControllerCollections DrivingControls();
+
 // A loaded vault with one "controller" collection per entry, each binding an element of the
 // action's array in the order given.
 class ControllerVault
 {
   public:
-    explicit ControllerVault(const std::map<std::string, std::vector<ControllerBinding>> &collections);
+    explicit ControllerVault(const ControllerCollections &collections);
     bool IsLoaded() const { return mLoaded; }
 
   private:

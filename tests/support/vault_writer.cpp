@@ -311,7 +311,9 @@ VaultDesc &VaultDesc::ExportDatabase()
 
 VaultDesc &VaultDesc::ExportClass(const char *className)
 {
-    mClasses.push_back(className);
+    // Writers that add to one vault may each export the class they fill.
+    if (std::find(mClasses.begin(), mClasses.end(), className) == mClasses.end())
+        mClasses.push_back(className);
     return *this;
 }
 

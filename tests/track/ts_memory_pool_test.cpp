@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -233,5 +234,26 @@ TEST_F(TSMemoryPoolTest, NamesAreCutTo31CharactersAndEmptiedOnFree)
     EXPECT_TRUE(mPool->IsUpdated());
     EXPECT_STREQ(mPool->GetFirstNode()->DebugName, "");
     EXPECT_EQ(mPool->GetAllocationNumber(), 1);
+}
+
+// A borrower may open a base pool in a block (the gameplay's temporary pool does), whose free
+// memory the sanitizer build marks unaddressable; after the pool is closed and the block given
+// back, whoever is given that memory next may write all of it.
+TEST_F(TSMemoryPoolTest, ABlockThatHeldAClosedPoolIsWholeForItsNextOwner)
+{
+    Make(64);
+    const int size = 32 * G;
+    const uintptr_t lent = mPool->Malloc(size, "lent", false, true, 0);
+    ASSERT_NE(lent, 0u);
+    const int number = bGetFreeMemoryPoolNum();
+    ASSERT_GE(number, 0);
+    bInitMemoryPool(number, reinterpret_cast<void *>(lent), size, "Borrowed");
+    bCloseMemoryPool(number);
+    mPool->Free(lent);
+    const uintptr_t again = mPool->Malloc(size, "section", false, true, 0);
+    ASSERT_EQ(again, lent);
+    // A disc read fills a section's memory whole.
+    memset(reinterpret_cast<void *>(again), 0x5A, static_cast<size_t>(size));
+    EXPECT_EQ(reinterpret_cast<const unsigned char *>(again)[size - 1], 0x5A);
 }
 } // namespace

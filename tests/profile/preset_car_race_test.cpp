@@ -2,6 +2,7 @@
 // stable record that is not at that index, and the quick race started from the game mode (without
 // a SkipFE car) builds the player's car from that record.
 #include "attrib/attrib_key.h"
+#include "data/resource_file.h"
 #include "gameplay/game_modes.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gmanager.h"
@@ -114,7 +115,10 @@ TEST_F(PresetCarRaceTest, TheCareersPresetCarByItsHandleDrivesTheRace)
         ready = Game() != nullptr && Game()->GetState() == QuickGame::RACESTATE_READY &&
                 Sim::GetState() == Sim::STATE_ACTIVE;
         if (!ready)
+        {
             mScenario->Step(1);
+            ServiceResourceLoading(); // as the frame's loading service does: the HUD's textures
+        }
     }
     ASSERT_TRUE(ready);
     IPlayer *player = IPlayer::First(PLAYER_LOCAL);

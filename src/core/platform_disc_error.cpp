@@ -19,6 +19,7 @@
 #include "track/track_streamer.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 bool g_discErrorOccured = false;
 s32 g_discErrorNumber = 0;

@@ -12,6 +12,7 @@
 #include "render/video_mode.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 namespace
 {

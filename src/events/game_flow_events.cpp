@@ -30,6 +30,8 @@
 #include "track/world_service.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
+#include "ui/screen_factory.h"
 
 namespace
 {
@@ -50,14 +52,6 @@ bool Pushed(const char *package)
     return cFEng::mInstance != nullptr && cFEng::mInstance->IsPackagePushed(package);
 }
 
-void SetFirstScreen(const char *package)
-{
-    FEManager *fe = FEManager::Get();
-    fe->mFirstScreen = package;
-    fe->mFirstScreenArg = 0;
-    fe->mFirstScreenMask = 0;
-}
-
 void PopFadeScreen()
 {
     if (Pushed(kFadePackage))
@@ -69,7 +63,7 @@ void EnterCareerManager(cFrontendDatabase &db)
 {
     db.FEGameMode = (db.FEGameMode & ~static_cast<unsigned int>(eFE_GAME_MODE_CAREER)) | eFE_GAME_MODE_CAREER_MANAGER;
     FEManager::Get()->SetGarageType(GARAGETYPE_MAIN_FE);
-    SetFirstScreen("MainMenu_Sub.fng");
+    FEManager::Get()->SetFirstScreen("MainMenu_Sub.fng", 0, 0);
 }
 
 // The front end a career race or free roam is left for, the first of the rules that applies.
@@ -84,7 +78,7 @@ void QuitCareer(cFrontendDatabase &db, eGarageType garage, const char *firstScre
     else if (garage == GARAGETYPE_CAR_LOT)
     {
         db.FEGameMode |= eFE_GAME_MODE_CAR_LOT;
-        SetFirstScreen("Car_Select.fng");
+        FEManager::Get()->SetFirstScreen("Car_Select.fng", 0, 0);
     }
     else if (race != nullptr && race->GetIsDDayRace())
         EnterCareerManager(db);
@@ -98,7 +92,7 @@ void QuitCareer(cFrontendDatabase &db, eGarageType garage, const char *firstScre
             db.FEGameMode |= eFE_GAME_MODE_BEAT_GAME;
             FEManager::Get()->SetGarageType(GARAGETYPE_CAREER_SAFEHOUSE);
             FEGameWonScreen::Initialize();
-            SetFirstScreen("GameWon.fng");
+            FEManager::Get()->SetFirstScreen("GameWon.fng", 0, 0);
         }
         else
             EnterCareerManager(db);
@@ -106,14 +100,14 @@ void QuitCareer(cFrontendDatabase &db, eGarageType garage, const char *firstScre
     else if (race != nullptr)
     {
         db.iCurrentViewBin = career.CurrentBin;
-        SetFirstScreen("SafeHouseRaceSheet.fng");
+        FEManager::Get()->SetFirstScreen("SafeHouseRaceSheet.fng", 0, 0);
     }
     else if (career.CurrentBin == 16)
     {
         db.FEGameMode =
             (db.FEGameMode & ~static_cast<unsigned int>(eFE_GAME_MODE_CAREER)) | eFE_GAME_MODE_CAREER_MANAGER;
         FEManager::Get()->SetGarageType(GARAGETYPE_MAIN_FE);
-        SetFirstScreen("MainMenu_Sub.fng");
+        FEManager::Get()->SetFirstScreen("MainMenu_Sub.fng", 0, 0);
     }
     if (garage == GARAGETYPE_CAREER_SAFEHOUSE && race == nullptr && GManager::Exists())
         GManager::Get()->SetStartingFreeRoamFromSafeHouse(true);
@@ -179,22 +173,22 @@ void EQuitToFE::ActAtDrain()
             break;
         case GRace::kRaceContext_QuickRace:
             if ((db.FEGameMode & eFE_GAME_MODE_CHALLENGE) != 0)
-                SetFirstScreen("MainMenu.fng");
+                FEManager::Get()->SetFirstScreen("MainMenu.fng", 0, 0);
             else
             {
                 db.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
-                SetFirstScreen("MainMenu_Sub.fng");
+                FEManager::Get()->SetFirstScreen("MainMenu_Sub.fng", 0, 0);
             }
             break;
         case GRace::kRaceContext_Career:
             QuitCareer(db, garage, fFirstScreenName);
             break;
         default:
-            SetFirstScreen("MainMenu.fng");
+            FEManager::Get()->SetFirstScreen("MainMenu.fng", 0, 0);
             break;
     }
     if (fFirstScreenName != nullptr)
-        SetFirstScreen(fFirstScreenName);
+        FEManager::Get()->SetFirstScreen(fFirstScreenName, 0, 0);
     DismissChyron();
     PopFadeScreen();
     if (Pushed(kPausePackage))

@@ -20,6 +20,7 @@
 #include "sim/sim.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 #include <cstdint>
 

@@ -9,6 +9,7 @@
 #include "speech/speech_manager.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 #include "ui/language.h"
 
 namespace

@@ -17,6 +17,7 @@
 #include "sim/sim.h"
 #include "speech/sound_ai.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 namespace
 {

@@ -25,5 +25,9 @@ struct ChyronTexts
 // TODO: the in-game interface work completes this (the caption screen reading the texts and
 // timing itself out); until then the texts are kept and the package pushed.
 void SummonChyron(const char *song, const char *artist, const char *album);
+// Reserves the caption screen's memory at start-up.
+// TODO: the in-game interface work keeps the caption screen in this memory; until then the screen
+// is allocated as the others are and nothing is reserved.
+inline void InitChyron() {}
 // The texts the last caption was given.
 const ChyronTexts &GetChyronTexts();

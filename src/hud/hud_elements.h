@@ -221,6 +221,8 @@ class ICountdown : public UTL::COM::IUnknown
     virtual void BeginCountdown() = 0;
     // Seconds left before the start the countdown shows.
     virtual float GetSecondsBeforeRaceStart() const = 0;
+    // The countdown is running. TODO: the HUD work's Countdown answers it; until then none is.
+    virtual bool IsActive() const { return false; }
 };
 
 class IRaceOverMessage : public UTL::COM::IUnknown

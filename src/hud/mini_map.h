@@ -12,6 +12,23 @@ struct TrackInfo;
 
 constexpr uint32_t BCHUNK_MINI_MAP = 0x0003A100;
 
+// The holder of the minimap's compressed tiles.
+// TODO: the minimap work completes this (the tiles kept from their chunks, the nearest ones
+// decompressed); until then Init makes the one empty manager.
+class ChoppedMiniMapManager
+{
+  public:
+    static void Init()
+    {
+        if (!gInstance)
+            gInstance = new ChoppedMiniMapManager;
+    }
+    static ChoppedMiniMapManager *Get() { return gInstance; }
+
+  private:
+    static inline ChoppedMiniMapManager *gInstance = nullptr;
+};
+
 int LoaderMiniMap(bChunk *chunk);
 int UnloaderMiniMap(bChunk *chunk);
 

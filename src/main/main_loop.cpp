@@ -44,6 +44,7 @@
 #include "track/track_startup.h"
 #include "track/track_streamer.h"
 #include "ui/fe_manager.h"
+#include "ui/fe_package_manager.h"
 #include "ui/ui_startup.h"
 #include "vehicle/vehicle_startup.h"
 #include "world/wworld.h"
@@ -131,7 +132,7 @@ void InitPresentationAndData()
     Log("LoadGlobalAChunks");
     LoadGlobalAChunks();
     Log("FEManager::Init");
-    FEManagerInit();
+    FEManager::Init();
     Log("BootLoadingScreen");
     BootLoadingScreen();
     Log("InitBigFiles");
@@ -149,7 +150,7 @@ void InitInputAndFramework()
     Log("IOModule::Initialize");
     IOModule::GetIOModule()->Initialize();
     Log("FEManager::InitInput");
-    FEManagerInitInput();
+    FEManager::InitInput();
     Log("IOModule::EnableUpdating(true)");
     IOModule::GetIOModule()->EnableUpdating(true);
     Log("EventManager::Init");
@@ -283,7 +284,7 @@ void MainLoop(float elapsedMilliseconds)
     Log("ServicePreculler");
     ServicePreculler();
     Log("FEManager::Update");
-    FEManagerUpdate(FEManager::Get());
+    FEManager::Get()->Update();
     Log("EventManager::RunEvents");
     EventManager::RunEvents();
     if (g_pJVXSound)
@@ -345,7 +346,7 @@ void MiniMainLoop()
     Log("IOModule::Update");
     IOModule::GetIOModule()->Update();
     Log("FEManager::Update");
-    FEManagerUpdate(FEManager::Get());
+    FEManager::Get()->Update();
     Log("TrackStreamer::ServiceGameState");
     TheTrackStreamer.ServiceGameState();
     Log("TrackStreamer::ServiceNonGameState");

@@ -4,6 +4,12 @@
 // no garage screen exists, GetInstance answers null unless a test opens one, and HandleRender
 // only counts its calls.
 
+class MenuScreen;
+struct ScreenConstructorData;
+
+// The creator of "GarageMain.fng"'s screen (menu_screen_creators.cpp).
+MenuScreen *CreateGarageMainScreen(ScreenConstructorData *sd);
+
 class GarageMainScreen
 {
   public:

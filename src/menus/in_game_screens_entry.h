@@ -5,9 +5,13 @@
 // but tests.
 #include "cars/ride_info.h"
 
+class MenuScreen;
+struct ScreenConstructorData;
+
 class InGameAnyMovieScreen
 {
   public:
+    static MenuScreen *Create(ScreenConstructorData *sd);
     static bool IsPlaying() { return sPlaying; }
     static inline bool sPlaying = false;
     // Plays the movie of that name during play; MNotifyMovieFinished (port "Gameplay") tells its
@@ -27,6 +31,7 @@ struct FEObject;
 class InGameAnyTutorialScreen
 {
   public:
+    static MenuScreen *Create(ScreenConstructorData *sd);
     static bool LaunchMovie(const char *name, FEObject *object);
     static inline char sLastMovie[64] = {};
     static inline int sNumLaunched = 0;
@@ -41,6 +46,7 @@ class CarViewer
     enum eSetRideInfoReasons
     {
         SET_RIDE_INFO_REASON_CATCHALL = 0,
+        SET_RIDE_INFO_REASON_LOAD_CAR = 2,
     };
     enum eCarViewerWhichCar
     {
@@ -56,6 +62,13 @@ class CarViewer
         ++sNumRidesSet;
     }
 
+    // The garage shows the car screen and every car.
+    // TODO: the garage work shows them; until then the calls are counted.
+    static void ShowCarScreen() { ++sNumCarScreens; }
+    static void ShowAllCars() { ++sNumShowAllCars; }
+    static inline int sNumCarScreens = 0;
+    static inline int sNumShowAllCars = 0;
+
     static inline bool haveLoadedOnce = false;
     static inline RideInfo sRides[2];
     static inline eSetRideInfoReasons sLastReason = SET_RIDE_INFO_REASON_CATCHALL;
@@ -66,11 +79,19 @@ class CarViewer
 class FEAnyMovieScreen
 {
   public:
+    static MenuScreen *Create(ScreenConstructorData *sd);
     static const char *GetFEngPackageName();
     // Selects the safehouse introduction for the screen's next movie.
     // TODO: the menu screens play it when the screen opens; until then the choice is only kept.
     static void PlaySafehouseIntroMovie() { sSafehouseIntroChosen = true; }
     static inline bool sSafehouseIntroChosen = false;
+};
+
+// The front end's tutorial movie screen.
+class FEAnyTutorialScreen
+{
+  public:
+    static MenuScreen *Create(ScreenConstructorData *sd);
 };
 
 // The end-game screens.

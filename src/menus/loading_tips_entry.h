@@ -5,9 +5,32 @@
 // while it shows and sets it once finished; the garage car loaders); until then no tips screen
 // exists, so showing is always done.
 
+class MenuScreen;
+struct ScreenConstructorData;
+
+// The creators of the three loading screens (menu_screen_creators.cpp).
+// TODO: the menu screens construct these in the memory their Init functions reserve at start-up;
+// until then each is a plain screen allocated as the others are, and the reservations do nothing.
+MenuScreen *CreateLoadingTipsScreen(ScreenConstructorData *sd);
+MenuScreen *CreateLoadingScreen(ScreenConstructorData *sd);
+MenuScreen *CreateLoadingControllerScreen(ScreenConstructorData *sd);
+
+class LoadingScreen
+{
+  public:
+    static void InitLoadingScreen() {}
+};
+
+class LoadingControllerScreen
+{
+  public:
+    static void InitLoadingControllerScreen() {}
+};
+
 class LoadingTips
 {
   public:
+    static void InitLoadingTipsScreen() {}
     static constexpr int kNoTip = 28;         // no tip applies
     static constexpr int kControllerTip = 27; // the controller screen in place of a tip
     // The tip to show for a loading type (LoadingScreen::LoadingScreenTypes): 0 to 27, or kNoTip.
@@ -25,3 +48,10 @@ inline bool bSawLoadingScreen = false;
 
 inline void InitGarageCarLoaders() {}
 inline void CleanUpGarageCarLoaders() {}
+// Once a frame in the front end, from the front-end manager.
+// TODO: the garage work loads the shown cars here; until then the calls are counted.
+inline int gNumGarageCarLoaderUpdates = 0;
+inline void UpdateGarageCarLoaders()
+{
+    ++gNumGarageCarLoaderUpdates;
+}

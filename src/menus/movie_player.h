@@ -56,11 +56,16 @@ class MoviePlayer
     }
     bool IsPlaying() const { return mPlaying; }
     int GetNumStops() const { return mNumStops; }
+    // Once a frame from the front-end manager.
+    // TODO: the movie work decodes and shows the next frame here; until then the calls are counted.
+    void Update() { ++mNumUpdates; }
+    int GetNumUpdates() const { return mNumUpdates; }
 
   private:
     bool mPlaying = true;
     int mStatus = MOVIEPLAYER_PLAYING;
     int mNumStops = 0;
+    int mNumUpdates = 0;
     Settings mSettings;
 };
 

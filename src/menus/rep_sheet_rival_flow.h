@@ -19,6 +19,14 @@ class uiRepSheetRivalFlow
     };
 
     static uiRepSheetRivalFlow *Get() { return mInstance; }
+    // Creates the flow singleton at start-up.
+    // TODO: the menu screens start the flow from a rival's defeat; until then Init makes the object
+    // only, so the flow is present from start-up.
+    static void Init()
+    {
+        if (!mInstance)
+            mInstance = new uiRepSheetRivalFlow;
+    }
     // Advances the flow one stage.
     void Next() { mStage = static_cast<Stage>(mStage + 1); }
 

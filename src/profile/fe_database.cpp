@@ -16,6 +16,7 @@
 #include "menus/in_game_screens_entry.h"
 #include "ui/fe_hash.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 #include "ui/language.h"
 
 #include <cstring>

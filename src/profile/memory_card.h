@@ -36,6 +36,8 @@ class MemoryCard
     bool m_bRetryBootCheck = false;    // a repeated boot check is running
     MenuScreen *m_pFEScreen = nullptr; // the screen whose package hears of the boot check
     bool m_bBusy = false;
+    // An auto-save runs. TODO: the memory-card work sets it for the auto-save's length.
+    bool m_bInAutoSave = false;
     bool m_bAutoSaveRequested = false;  // the memory-card flow saves when it next runs
     bool m_bCancelNextAutoSave = false; // the next auto-save is skipped
 

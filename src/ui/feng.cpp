@@ -16,12 +16,13 @@
 #include "ui/feng_object_visitors.h"
 #include "ui/feng_render.h"
 #include "ui/fengine.h"
-#include "ui/ui_startup.h"
+#include "ui/fe_package_data.h"
+#include "ui/fe_package_manager.h"
+#include "ui/feng_joy_input.h"
 
 #include <cstring>
 
 cFEng *cFEng::mInstance = nullptr;
-cFEngJoyInput *cFEngJoyInput::mInstance = nullptr;
 
 namespace
 {
@@ -230,9 +231,8 @@ void cFEng::ResumeAllSystems(bool flushActions)
     SetSoundControlState(false, SNDSTATE_ERROR, "PauseAllSystems");
     if (INIS *nis = INIS::Get())
         nis->UnPause();
-    // TODO: the front-end pad input work flushes its queued actions here when flushActions is set
-    // (cFEngJoyInput::FlushActions); until then it keeps no actions to flush.
-    (void)flushActions;
+    if (flushActions && cFEngJoyInput::mInstance)
+        cFEngJoyInput::mInstance->FlushActions();
 }
 
 int cFEng::GetNumErrorPackages() const
@@ -259,16 +259,20 @@ FEPackage *cFEng::FindPackageIdle(const char *pPackageName) const
     return mFEng->FindIdlePackage(pPackageName);
 }
 
-// TODO: the screen factory work answers from the package manager while a screen constructor runs
-// (the package being built is on no engine list yet); until then there are no screen constructors.
+// While a screen constructor runs, the package being built is on no engine list yet: the package
+// manager answers.
 FEPackage *cFEng::FindPackage(const char *pPackageName) const
 {
+    if (FEPackageData::IsInScreenConstructor())
+        return pPackageName && *pPackageName ? FEPackageManager::FindPackage(pPackageName) : nullptr;
     FEPackage *package = FindPackageActive(pPackageName);
     return package ? package : FindPackageIdle(pPackageName);
 }
 
 bool cFEng::IsPackagePushed(const char *pPackageName) const
 {
+    if (FEPackageData::IsInScreenConstructor())
+        return pPackageName && FEPackageManager::FindPackage(pPackageName) != nullptr;
     return FindPackageActive(pPackageName) != nullptr;
 }
 
@@ -320,44 +324,17 @@ void cFEng::MakeLoadedPackagesDirty()
         package->ForAllObjects(dirty);
 }
 
-FEngLastButtonLog TheFEngLastButtonLog;
-
-void FEngSetLastButton(const char *package, int button)
-{
-    TheFEngLastButtonLog.package = package;
-    TheFEngLastButtonLog.button = button;
-    ++TheFEngLastButtonLog.calls;
-}
-
 namespace
 {
-const char *gLoadingScreenPackage = nullptr;
+char gLoadingScreenPackage[64] = {};
 } // namespace
 
 void SetLoadingScreenPackageName(const char *package)
 {
-    gLoadingScreenPackage = package;
+    bSafeStrCpy(gLoadingScreenPackage, package ? package : "", sizeof(gLoadingScreenPackage));
 }
 
 const char *GetLoadingScreenPackageName()
 {
     return gLoadingScreenPackage;
-}
-
-bool cFEngJoyInput::IsJoyEnabled(int port)
-{
-    if (port == kPortAll)
-        return mDisabledPorts == 0;
-    return port >= 0 && port < kPortAll && (mDisabledPorts & (1u << port)) == 0;
-}
-
-void cFEngJoyInput::SetEnabled(int port, bool enabled)
-{
-    const unsigned bits = port == kPortAll ? (1u << kPortAll) - 1u : (port >= 0 && port < kPortAll ? 1u << port : 0u);
-    mDisabledPorts = enabled ? (mDisabledPorts & ~bits) : (mDisabledPorts | bits);
-}
-
-unsigned long FEngMapJoyportToJoyParam(int port)
-{
-    return port >= 0 && port < 32 ? 1ul << port : 0ul;
 }

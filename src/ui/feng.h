@@ -126,9 +126,6 @@ class cFEng
     int mNumErrorPackages = 0;
 };
 
-// The controller mask of a controller port (one bit a port); 0 for a port out of range.
-unsigned long FEngMapJoyportToJoyParam(int port);
-
 // ---- finding objects ----
 FEObject *FEngFindObject(const char *pkg_name, unsigned int obj_hash);
 FEGroup *FEngFindGroup(const char *pkg_name, unsigned int grp_hash);
@@ -229,57 +226,10 @@ bool FEngTestForIntersection(float xPos, float yPos, FEObject *obj);
 bool FEngGet2DExtentsForMouse(FEObject *pObject, FERect &Rect, FEVector2 offset);
 void FixInvertedRect(FERect &rect);
 
-// Remembers the last button of a screen, per screen name and front-end game mode.
-// TODO: the front-end engine work completes this (the table the screens read when they open);
-// until then the last call is kept, with the count of calls.
-void FEngSetLastButton(const char *package, int button);
-struct FEngLastButtonLog
-{
-    const char *package = nullptr;
-    int button = -1;
-    int calls = 0;
-};
-extern FEngLastButtonLog TheFEngLastButtonLog;
-
-// The name of the current loading-screen package, kept for the event that takes it down; null
-// before a loading screen is shown.
+// The name of the current loading-screen package, kept for the event that takes it down; empty
+// before a loading screen is shown. The name is copied (at most 63 characters); null clears it.
 void SetLoadingScreenPackageName(const char *package);
 const char *GetLoadingScreenPackageName();
-
-// Lets the front end consume the actions of its "fe" queues.
-class cFEngJoyInput
-{
-  public:
-    static cFEngJoyInput *mInstance; // null before the front end starts
-    // TODO: the front-end input work completes this (reading the "fe" action queues).
-    void HandleJoy() { ++mNumHandled; }
-    // The UI pad bits held on a pad of the UI engine.
-    // TODO: the front-end pad input completes this (the mapped actions of the pad's port); until
-    // then no bit is held.
-    uint32_t GetJoyPadMask(unsigned char) const { return 0; }
-    int GetNumHandled() const { return mNumHandled; }
-    // Controller input to the front end, per port (JOYSTICK_PORT_ALL, 4, is every port). The
-    // flags only say which ports the front end reads.
-    static constexpr int kPortAll = 4;
-    static void JoyEnable(int port, bool) { SetEnabled(port, true); }
-    static void JoyDisable(int port, bool) { SetEnabled(port, false); }
-    static bool IsJoyEnabled(int port);
-    // Whether the front end's input requires the controller port.
-    // TODO: the front-end pad-input work acts on the required ports (the controller-unplugged
-    // check); until then they are only kept.
-    static void SetRequiredJoy(int port, bool required)
-    {
-        if (port >= 0 && port < 32)
-            mRequiredPorts = required ? mRequiredPorts | (1u << port) : mRequiredPorts & ~(1u << port);
-    }
-    static bool IsJoyRequired(int port) { return port >= 0 && port < 32 && (mRequiredPorts & (1u << port)) != 0; }
-
-  private:
-    static inline unsigned mRequiredPorts = 0;
-    static void SetEnabled(int port, bool enabled);
-    static inline unsigned mDisabledPorts = 0;
-    int mNumHandled = 0;
-};
 
 class TexturePack;
 // Every font re-resolves its texture when a texture pack loads or unloads (feng_font.cpp).

@@ -1,6 +1,8 @@
 #include "ui/feng_chunk_loaders.h"
 
 #include "base/chunk.h"
+#include "data/resource_file.h"
+#include "ui/fe_package_manager.h"
 #include "ui/feng_font.h"
 #include "ui/language.h"
 
@@ -41,10 +43,17 @@ int UnloaderLanguage(bChunk *chunk)
 
 int LoaderFEngPackage(bChunk *chunk)
 {
-    return IsFEngPackageChunk(chunk->GetID()) ? 1 : 0;
+    if (!IsFEngPackageChunk(chunk->GetID()))
+        return 0;
+    // A refused chunk is still taken: no other loader reads it.
+    FEPackageManager::Loader(chunk, IsCurrentlyHotChunking());
+    return 1;
 }
 
 int UnloaderFEngPackage(bChunk *chunk)
 {
-    return IsFEngPackageChunk(chunk->GetID()) ? 1 : 0;
+    if (!IsFEngPackageChunk(chunk->GetID()))
+        return 0;
+    FEPackageManager::UnLoader(chunk, IsCurrentlyHotChunking());
+    return 1;
 }

@@ -1,9 +1,7 @@
 #pragma once
 // Chunks of the front-end engine that the older loader table hands on: fonts (entry 0), the
-// language table (13) and front-end packages (15).
-// TODO: the front-end engine completes these (font registration, the language string tables,
-// package loading, which asks IsCurrentlyHotChunking); until then each loader accepts its own
-// chunks and keeps nothing.
+// language table (13) and front-end packages (15, plain and compressed, through the package
+// manager). Each takes only its own chunk IDs.
 #include <cstdint>
 
 struct bChunk;

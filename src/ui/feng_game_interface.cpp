@@ -9,10 +9,11 @@
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 #include "ui/feng_object_visitors.h"
 #include "ui/feng_render.h"
 #include "ui/fengine.h"
-#include "ui/ui_startup.h"
+#include "ui/fe_package_manager.h"
 
 FEColor gNormal(0xFFE6E6C8u);
 FEColor gTint(0xFFFFAF41u);

@@ -42,6 +42,7 @@ class cFEngGameInterface : public FEGameInterface
 
     // The engine whose packages this interface serves (for the zero-tick update at load).
     void SetEngine(FEngine *pEngine) { mEngine = pEngine; }
+    FEngine *GetEngine() const { return mEngine; }
     int GetGameMode() const { return iGameMode; }
     bool IsRenderingThisPackage() const { return RenderThisPackage; }
     static void HackClearCache(FEPackage *pkg);

@@ -7,19 +7,6 @@
 #include "profile/player_settings.h"
 #include "track/loading_track_entry.h"
 
-void FEPackageManager::Init() {}
-
-void FEManagerInit() {}
-
-void FEManagerInitInput() {}
-
-void FEManagerUpdate(FEManager *) {}
-
-unsigned int FEngGetActiveScreensChecksum()
-{
-    return 0;
-}
-
 namespace
 {
 // The pads here take their configuration from the profile as they are read; nothing is handed

@@ -23,7 +23,10 @@
 #include "ui/fe_message_queue.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
+#include "input/action_queue.h"
 #include "ui/feng.h"
+#include "ui/feng_render.h"
+#include "ui/feng_joy_input.h"
 #include "ui/menu_screen.h"
 
 #include "base/memory_pool.h"
@@ -36,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -128,7 +132,6 @@ class DiscErrorTask : public testing::Test
         g_pJVXSound = &sound;
         ResetState();
         PlatformInitJoystick();
-        rendersBefore = FEManager::Get()->GetNumRenders();
     }
     void TearDown() override
     {
@@ -180,7 +183,7 @@ class DiscErrorTask : public testing::Test
         t->seen.push_back(Seen{t->fe.Text(kDiscErrorPackage, kDiscErrorTextHash), t->feng.GetNumErrorPackages(),
                                g_JVXIsPaused(),
                                IsSoundControlStateOn(SNDSTATE_ERROR),
-                               FEManager::Get()->GetNumRenders() - t->rendersBefore});
+                               t->ErrorScreenDraws()});
         size_t next = t->seen.size();
         HostDVDSetDriveStatus(next < t->drive.size() ? t->drive[next] : DVD_STATE_END);
         t->pads.Sample();
@@ -246,16 +249,27 @@ class DiscErrorTask : public testing::Test
     testsupport::ScratchFolder disc{"platform_test_disc"};
     std::vector<s32> drive;
     std::vector<Seen> seen;
-    int rendersBefore = 0;
     bool registered = false;
+
+    // The passes on which the front end drew the disc-error screen.
+    int ErrorScreenDraws() const
+    {
+        return errorScreen ? static_cast<int>(std::count(fe.rig.rendering.begin(), fe.rig.rendering.end(), errorScreen))
+                           : 0;
+    }
 };
 
 TEST_F(DiscErrorTask, ReturnsAtOnceWhileTheDriveWorks)
 {
+    // A pad action queued for the front end is taken by the one pass.
+    ActionQueue *queue = joyInput.GetQueue(0);
+    queue->IO_SetConnected(true);
+    queue->ReceiveAction(ActionData{FRONTENDACTION_ACCEPT, 0, 1.0f});
     DVDErrorTask(nullptr, 0);
     EXPECT_FALSE(g_discErrorOccured);
     EXPECT_EQ(feng.GetNumErrorPackages(), 0);
-    EXPECT_EQ(joyInput.GetNumHandled(), 1);
+    EXPECT_TRUE(queue->IsEmpty());
+    EXPECT_EQ(joyInput.GetJoyPadMask(0), 0x10u);
     EXPECT_EQ(movie.GetNumStops(), 0);
     EXPECT_FALSE(g_JVXIsPaused());
 }
@@ -273,6 +287,9 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     FEObject *hud = FEngFindObject("Hud.fng", testsupport::kScreenBlack);
     ASSERT_NE(hud, nullptr);
     hud->Flags &= ~FF_DirtyCode;
+    // A render object the back end keeps for it: making the package dirty drops it, so the next
+    // frame rebuilds the object (the flag itself is the engine's to clear on its next update).
+    ASSERT_NE(cFEngRender::Get()->CreateCachedRender(hud, nullptr), nullptr);
 
     std::vector<s32> states = {DVD_STATE_COVER_OPEN, DVD_STATE_COVER_OPEN};
     states.insert(states.end(), 80, DVD_STATE_BUSY);
@@ -305,7 +322,7 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_ERROR));
     EXPECT_EQ(feng.GetNumErrorPackages(), 0);
     EXPECT_FALSE(feng.IsPackagePushed(kDiscErrorPackage));
-    EXPECT_NE(hud->Flags & FF_DirtyCode, 0u) << "loaded packages made dirty";
+    EXPECT_EQ(hud->Cached, nullptr) << "loaded packages made dirty";
     ASSERT_NE(errorScreen, nullptr);
     std::vector<testsupport::FERig::Recorded> fromErrorScreen;
     for (const auto &queued : fe.rig.queued)
@@ -319,7 +336,7 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
         delivered += notification.package == errorScreen && notification.msgID == kDiscErrorRecoveredMessage;
     EXPECT_EQ(delivered, 1) << "delivered before the screen went";
     EXPECT_EQ(movie.GetNumStops(), 3) << "stopped on both error passes and on recovery";
-    EXPECT_EQ(FEManager::Get()->GetNumRenders() - rendersBefore, static_cast<int>(states.size()) - 1);
+    EXPECT_EQ(ErrorScreenDraws(), static_cast<int>(states.size()) - 1);
     EXPECT_EQ(card.GetTickedMs(), 16 * static_cast<int>(seen.size() + 80));
 
     // Frozen passes stop the motors hard and hold the wheel where it stands.

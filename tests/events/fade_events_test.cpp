@@ -11,6 +11,7 @@
 #include "ui/fe_object.h"
 #include "ui/fe_script.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 #include "support/feng_queue_rig.h"
 

@@ -17,6 +17,7 @@
 #include "support/race_writer.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 #include "support/feng_queue_rig.h"
 
@@ -41,7 +42,7 @@ class GameFlowEvents : public testsupport::GameplayTest
         mDatabase.PlayerJoyports[1] = 3;
         mSavedState = TheGameFlowManager.GetState();
         FEManager *fe = FEManager::Get();
-        fe->mOkayToRequestPause = true;
+        fe->mPauseRequests = 0;
         fe->mFirstScreen = nullptr;
         fe->mGarageType = GARAGETYPE_NONE;
         FEngHud::bIsRestartingRace = false;
@@ -54,7 +55,7 @@ class GameFlowEvents : public testsupport::GameplayTest
         TheGameFlowManager.SetState(mSavedState);
         TheGameFlowManager.SetSingleFunction(nullptr, "", 0);
         FEManager *fe = FEManager::Get();
-        fe->mOkayToRequestPause = true;
+        fe->mPauseRequests = 0;
         fe->mFirstScreen = nullptr;
         fe->mGarageType = fe->mPreviousGarageType = GARAGETYPE_NONE;
         fe->bAllowControllerError = true;
@@ -122,13 +123,15 @@ class GameFlowEvents : public testsupport::GameplayTest
 
 TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)
 {
-    // Player -1 is player 0, on its controller's mask; the argument says where it came from.
+    // In a race, player -1 is player 0, on its controller's mask; the argument says where it
+    // came from.
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     new EPause(-1, 0, 0);
     EXPECT_EQ(Count("Pause_Main.fng"), 0) << "at the drain";
     EventManager::RunEvents();
     ASSERT_EQ(Count("Pause_Main.fng"), 1);
-    EXPECT_EQ(mFE.Mask(0), 1ul << 0);
-    EXPECT_EQ(mFE.Arg(0), 0);
+    EXPECT_EQ(mFE.Mask(mFE.IndexOf("Pause_Main.fng")), 1ul << 0);
+    EXPECT_EQ(mFE.Arg(mFE.IndexOf("Pause_Main.fng")), 0);
     EXPECT_EQ(gPlayerToEditForOptions, 0);
     EXPECT_EQ(mDatabase.FEGameMode & eFE_GAME_MODE_OPTIONS, 0u);
     new EPause(1, 0, 0); // already up
@@ -137,7 +140,7 @@ TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)
 
     // Refused when pausing is not allowed, unless asked from the post-race screen.
     mFE.Clear();
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new EPause(1, 0, 0);
     EventManager::RunEvents();
     EXPECT_EQ(mFE.NumPackages(), 0);

@@ -6,6 +6,7 @@
 #include "hud/ihud.h"
 #include "hud/post_race_pursuit_screen.h"
 #include "main/event_queue.h"
+#include "main/game_flow.h"
 #include "main/global_load.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim_fakes.h"
@@ -78,11 +79,12 @@ class ScreenEvents : public ::testing::Test
     void SetUp() override
     {
         EventManager::Init();
+        mSavedState = TheGameFlowManager.GetState();
         FEDatabase = &mDatabase;
         mDatabase.PlayerJoyports[0] = 2;
         mDatabase.PlayerJoyports[1] = 3;
         g_pJVXSound = &mSound;
-        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::mPauseRequests = 0;
         FEManager::Get()->bSuppressControllerError = false;
         PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
     }
@@ -91,10 +93,11 @@ class ScreenEvents : public ::testing::Test
         EventManager::RunEvents();
         FEDatabase = nullptr;
         g_pJVXSound = nullptr;
-        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::mPauseRequests = 0;
         FEManager::Get()->bSuppressControllerError = false;
         PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
         Sim::Internal::mUserMode = Sim::USER_SINGLE;
+        TheGameFlowManager.SetState(mSavedState);
     }
     std::string Top() { return mFE.Top(); }
 
@@ -102,23 +105,26 @@ class ScreenEvents : public ::testing::Test
     cFrontendDatabase mDatabase;
     JVXSound mSound;
     testsupport::NISStreamHook mNis{mSound};
+    GameFlowState mSavedState = GAMEFLOW_STATE_NONE;
 };
 
 TEST_F(ScreenEvents, ResultsOpenByTypeAndAskWhetherPausingIsAllowedOnlyWhileDriving)
 {
+    // In a race the first screen brings the background behind it and pauses.
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     new EShowResults(0, true);
     EXPECT_EQ(Top(), "PostRace_Results.fng");
-    EXPECT_EQ(mFE.Mask(0), 1ul << 2);
+    EXPECT_EQ(mFE.Mask(mFE.IndexOf("PostRace_Results.fng")), 1ul << 2);
     new EShowResults(1, false);
     EXPECT_EQ(Top(), "PostRace_Pursuit.fng");
     new EShowResults(2, false); // speed trap: nothing opens
-    EXPECT_EQ(mFE.NumPackages(), 2);
-
-    FEManager::Get()->mOkayToRequestPause = false;
-    new EShowResults(0, true);
-    EXPECT_EQ(mFE.NumPackages(), 2);
-    new EShowResults(0, false);
     EXPECT_EQ(mFE.NumPackages(), 3);
+
+    FEManager::RequestPauseSimulation("a menu");
+    new EShowResults(0, true);
+    EXPECT_EQ(mFE.NumPackages(), 3);
+    new EShowResults(0, false);
+    EXPECT_EQ(mFE.NumPackages(), 4);
 }
 
 TEST_F(ScreenEvents, ResultsInSplitScreenOrATwoPlayerQuickRaceTakeBothControllers)
@@ -138,7 +144,7 @@ TEST_F(ScreenEvents, ResultsInSplitScreenOrATwoPlayerQuickRaceTakeBothController
 
 TEST_F(ScreenEvents, MilestonesOpenWithoutAskingToPause)
 {
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new EShowMilestones(1);
     EXPECT_EQ(Top(), "PostRace_MilestoneRewards.fng");
     EXPECT_EQ(mFE.Mask(0), 0xFFul) << "pushed with mask 0: on an empty stack the engine gives it every pad";
@@ -148,22 +154,23 @@ TEST_F(ScreenEvents, RaceSheetRivalFlowTwoIgnoresTheGates)
 {
     mDatabase.GetUserProfile(0)->TheCareerSettings.CurrentBin = 7;
     PostRacePursuitScreen::mPursuitData.mPursuitIsActive = true;
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     new ERaceSheetOn(0);
     EXPECT_EQ(mFE.NumPackages(), 0);
     EXPECT_EQ(mDatabase.iCurrentViewBin, 0);
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new ERaceSheetOn(2);
     EXPECT_EQ(Top(), "InGameRivalChallenge.fng");
     EXPECT_EQ(mFE.Arg(0), 2);
     EXPECT_EQ(mDatabase.iCurrentViewBin, 7);
 
     PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
-    FEManager::Get()->mOkayToRequestPause = true;
+    FEManager::mPauseRequests = 0;
     new ERaceSheetOn(0);
     EXPECT_EQ(Top(), "InGameReputationOverview.fng");
-    EXPECT_EQ(mFE.Arg(1), 1);
+    EXPECT_EQ(mFE.Arg(mFE.IndexOf("InGameReputationOverview.fng")), 1);
     new ERaceSheetOff();
-    EXPECT_EQ(mFE.NumPackages(), 2); // closes when the queue drains
+    EXPECT_EQ(mFE.NumPackages(), 3); // closes when the queue drains (the race's background too)
     EventManager::RunEvents();
     EXPECT_EQ(mFE.NumPackages(), 0);
 }
@@ -182,13 +189,15 @@ TEST_F(ScreenEvents, ScreenPopsKeepPersistentPackages)
 
 TEST_F(ScreenEvents, WorldMapClosesOnlyWhenOpen)
 {
-    mFE.feng.QueuePackagePush("Other.fng", 0, 0, false);
+    // A screen of the race that does not pause it.
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    mFE.feng.QueuePackagePush("Other.fng", 0, 0, true);
     new EWorldMapOff();
     EventManager::RunEvents();
     EXPECT_EQ(mFE.NumPackages(), 1);
     new EWorldMapOn();
-    EXPECT_EQ(Top(), "WorldMapMain.fng"); // switched to
-    EXPECT_EQ(mFE.NumPackages(), 1);
+    EXPECT_EQ(Top(), "WorldMapMain.fng"); // switched to, pausing the race behind its background
+    EXPECT_EQ(mFE.NumPackages(), 2);
     new EWorldMapOff();
     EventManager::RunEvents();
     EXPECT_EQ(mFE.NumPackages(), 0);
@@ -196,19 +205,20 @@ TEST_F(ScreenEvents, WorldMapClosesOnlyWhenOpen)
 
 TEST_F(ScreenEvents, MailboxOpensOnTheRecordOrOnItsList)
 {
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     new EShowSMS(200);
     EXPECT_EQ(Top(), "SMS_Mailboxes.fng");
-    EXPECT_EQ(mFE.Arg(0), 0);
+    EXPECT_EQ(mFE.Arg(mFE.IndexOf("SMS_Mailboxes.fng")), 0);
     new EShowSMS(3); // already open
-    EXPECT_EQ(mFE.NumPackages(), 1);
+    EXPECT_EQ(mFE.NumPackages(), 2) << "the mailbox and the race's background";
     mFE.feng.QueuePackagePop(0);
     mFE.Service();
     new EShowSMS(3);
-    EXPECT_EQ(mFE.Arg(0),
+    EXPECT_EQ(mFE.Arg(mFE.IndexOf("SMS_Mailboxes.fng")),
               reinterpret_cast<intptr_t>(&mDatabase.GetUserProfile(0)->TheCareerSettings.SMSMessages[3]));
     mFE.feng.QueuePackagePop(0);
     mFE.Service();
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new EShowSMS(3);
     EXPECT_EQ(mFE.NumPackages(), 0);
 }

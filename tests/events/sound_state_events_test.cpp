@@ -6,6 +6,7 @@
 #include "events/event_catalogue.h"
 #include "gameplay/gmessages.h"
 #include "main/event_queue.h"
+#include "main/game_flow.h"
 #include "profile/fe_database_entry.h"
 #include "speech/sound_ai.h"
 #include "speech/speech_event_log.h"
@@ -43,10 +44,11 @@ class SoundStateEvents : public ::testing::Test
         EventManager::Init();
         FEDatabase = &mDatabase;
         mDatabase.PlayerJoyports[0] = 2;
-        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::mPauseRequests = 0;
         for (int &state : GameFlowSndState)
             state = 0;
         mSavedLanguage = CurrentLanguage;
+        mSavedFlow = TheGameFlowManager.GetState();
     }
     void TearDown() override
     {
@@ -55,8 +57,10 @@ class SoundStateEvents : public ::testing::Test
             state = 0;
         CurrentLanguage = mSavedLanguage;
         FEDatabase = nullptr;
-        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::mPauseRequests = 0;
+        TheGameFlowManager.SetState(mSavedFlow);
     }
+    GameFlowState mSavedFlow = GAMEFLOW_STATE_NONE;
     SMSMessage &Record(int id) { return mDatabase.CurrentUserProfiles[0].TheCareerSettings.SMSMessages[id]; }
 
     testsupport::FEngQueueRig mFE;
@@ -121,21 +125,25 @@ TEST_F(SoundStateEvents, ACellCallIsSpokenAndPickedAtOnce)
 
 TEST_F(SoundStateEvents, InTheTextLanguagesACallOpensTheMailboxAtItsMessage)
 {
+    // In a race: the mailbox comes with the race's background and pauses it.
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     for (eLanguages language :
          {eLANGUAGE_DUTCH, eLANGUAGE_SWEDISH, eLANGUAGE_DANISH, eLANGUAGE_POLISH, eLANGUAGE_FINNISH})
     {
         SCOPED_TRACE(language);
         CurrentLanguage = language;
         mFE.Clear();
+        FEManager::mPauseRequests = 0;
         Record(12).Flags = 0;
         GameFlowSndState[eFE_PauseMenu] = 0;
         new ECellCall(12);
         EventManager::RunEvents();
         EXPECT_EQ(Record(12).Flags, 2);
-        ASSERT_EQ(mFE.NumPackages(), 1);
-        EXPECT_EQ(mFE.PackageName(0), "SMS_Mailboxes.fng");
-        EXPECT_EQ(mFE.Arg(0), reinterpret_cast<intptr_t>(&Record(12)));
-        EXPECT_EQ(mFE.Mask(0), 1ul << 2);
+        ASSERT_EQ(mFE.NumPackages(), 2);
+        const int mailbox = mFE.IndexOf("SMS_Mailboxes.fng");
+        ASSERT_NE(mailbox, -1);
+        EXPECT_EQ(mFE.Arg(mailbox), reinterpret_cast<intptr_t>(&Record(12)));
+        EXPECT_EQ(mFE.Mask(mailbox), 1ul << 2);
         EventManager::RunEvents();
         EXPECT_EQ(GameFlowSndState[eFE_PauseMenu], 0x7FFF);
     }
@@ -143,15 +151,17 @@ TEST_F(SoundStateEvents, InTheTextLanguagesACallOpensTheMailboxAtItsMessage)
 
     // Beyond the mailbox: no record to mark, the mailbox opens with none.
     mFE.Clear();
+    FEManager::mPauseRequests = 0;
     new ECellCall(200);
     EventManager::RunEvents();
-    ASSERT_EQ(mFE.NumPackages(), 1);
-    EXPECT_EQ(mFE.Arg(0), 0);
+    ASSERT_EQ(mFE.NumPackages(), 2);
+    EXPECT_EQ(mFE.Arg(mFE.IndexOf("SMS_Mailboxes.fng")), 0);
 
     // While no pause may be asked for, nothing happens.
     mFE.Clear();
+    FEManager::mPauseRequests = 0;
     Record(13).Flags = 0;
-    FEManager::Get()->mOkayToRequestPause = false;
+    FEManager::RequestPauseSimulation("a menu");
     new ECellCall(13);
     EventManager::RunEvents();
     EXPECT_EQ(Record(13).Flags, 0);

@@ -129,7 +129,7 @@ class GManagerSMSTest : public testing::Test
         FEDatabase = nullptr;
         Speech::Manager::m_speechDisable = false;
         PhotoFinishScreen::mActive = 0;
-        FEManager::Get()->mOkayToRequestPause = true;
+        FEManager::mPauseRequests = 0;
         mManager.reset();
     }
 
@@ -282,8 +282,8 @@ TEST_F(GManagerSMSTest, MessagesWaitWhileAnythingElseIsGoingOn)
         {"speech off", [&] { Speech::Manager::m_speechDisable = true; },
          [&] { Speech::Manager::m_speechDisable = false; }},
         {"the photo finish", [&] { PhotoFinishScreen::mActive = 1; }, [&] { PhotoFinishScreen::mActive = 0; }},
-        {"a menu", [&] { FEManager::Get()->mOkayToRequestPause = false; },
-         [&] { FEManager::Get()->mOkayToRequestPause = true; }},
+        {"a menu", [&] { FEManager::RequestPauseSimulation("a menu"); },
+         [&] { FEManager::mPauseRequests = 0; }},
         {"a drag start", [&] { mVehicle->staging = true; }, [&] { mVehicle->staging = false; }},
         {"an animated car", [&] { mVehicle->animating = true; }, [&] { mVehicle->animating = false; }},
         {"a loading car", [&] { mVehicle->loading = true; }, [&] { mVehicle->loading = false; }},

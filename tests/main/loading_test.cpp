@@ -140,6 +140,10 @@ class LoadingTest : public testsupport::FileLayerTest
     {
         FileLayerTest::SetUp();
         TheFE = std::make_unique<testsupport::FEngQueueRig>();
+        // A front-end manager as start-up leaves it: first boot, the main front end's garage.
+        savedManager = *FEManager::Get();
+        *FEManager::Get() = FEManager();
+        FEManager::Get()->SetGarageType(GARAGETYPE_MAIN_FE);
         // Start-up makes the world once, before any region load can place it in the overlay.
         WWorld::Init();
         InitQueuedFiles();
@@ -212,6 +216,7 @@ class LoadingTest : public testsupport::FileLayerTest
         UnloadChunks(reinterpret_cast<bChunk *>(trackInfo.data()), static_cast<int>(trackInfo.size()), "track info");
         TrackInfo::LoadedTrackInfo = nullptr;
         SkipFE = savedSkipFE;
+        *FEManager::Get() = savedManager;
         EmergencySaveMemory = 0;
         FinishedLoadingGlobalSuccesful = false;
         TrackStreamerLoadingBarUp = false;
@@ -263,6 +268,7 @@ class LoadingTest : public testsupport::FileLayerTest
     std::vector<uint8_t> trackInfo;
     CallLog log;
     int savedSkipFE = 0;
+    FEManager savedManager;
 };
 
 TEST_F(LoadingTest, GlobalLoadReadsItsFilesInOrder)
@@ -320,7 +326,10 @@ TEST_F(LoadingTest, FrontEndRegionTrackAndUnloadChainsRunInOrder)
 
     TheGameFlowManager.LoadFrontend();
     ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
-    EXPECT_TRUE(FEManager::Get()->mStarted);
+    // The first start ran the boot flow, which pushed its first screen for every pad.
+    EXPECT_FALSE(FEManager::Get()->IsFirstBoot());
+    EXPECT_EQ(TheFE->Top(), "MainMenu.fng");
+    EXPECT_EQ(TheFE->Mask(TheFE->NumPackages() - 1), 0xFFul);
     EXPECT_TRUE(LoadingTips::mDoneLoading);
     EXPECT_EQ(EnableCodeOverlay, 1) << "the mirror file matches";
 
@@ -363,7 +372,7 @@ TEST_F(LoadingTest, FrontEndRegionTrackAndUnloadChainsRunInOrder)
         "LoadResourceFile FRONTEND\\FRONTA.BUN",
         "LoadResourceFile FRONTEND\\FRONTB.LZC",
         "GameFlowLoadingFrontEndPart1",
-        "LoadResourceFile FRONTEND\\GARAGE.BUN",
+        "LoadResourceFile FRONTEND\\PLATFORMS\\PLATFORMCRIB.BIN",
         "GameFlowLoadingFrontEndPart2",
         "GameFlowLoadingFrontEndPart3",
         "DelayWaitForLoadingScreen",
@@ -372,7 +381,7 @@ TEST_F(LoadingTest, FrontEndRegionTrackAndUnloadChainsRunInOrder)
     std::vector<std::string> expected = frontEnd;
     for (const char *line : {
              "BeginGameFlowUnloadingFrontEnd",
-             "UnloadResourceFile FRONTEND\\GARAGE.BUN",
+             "UnloadResourceFile FRONTEND\\PLATFORMS\\PLATFORMCRIB.BIN",
              "UnloadResourceFile FRONTEND\\FRONTB.BUN",
              "UnloadResourceFile FRONTEND\\FRONTA.BUN",
              "UnloadFileFromVirtualMemory FRONTEND\\FRONTB_VM_NGC.LZC",

@@ -12,6 +12,7 @@
 #include "support/profile_fixture.h"
 #include "ui/fe_hash.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 #include "ui/language.h"
 
 #include <gtest/gtest.h>

@@ -88,7 +88,7 @@ inline DiscTree BuildDiscTree(const std::string &region, const std::string &time
     disc.Put("FRONTEND\\FRONTB_VM_NGC.LZC", LZCFile(DiscBundle(seed++)));
     disc.Put("FRONTEND\\FRONTA.BUN", DiscBundle(seed++));
     disc.Put("FRONTEND\\FRONTB.LZC", LZCFile(DiscBundle(seed++)));
-    disc.Put("FRONTEND\\GARAGE.BUN", DiscBundle(seed++));
+    disc.Put("FRONTEND\\PLATFORMS\\PLATFORMCRIB.BIN", DiscBundle(seed++));
 
     disc.Put("Global\\InGameMemoryFile.bin", MemoryFileImageWriter().Add("GLOBAL\\INGAME.TXT", {1, 2, 3}).Image());
     disc.Put("Global\\InGameA.bun", DiscBundle(seed++));

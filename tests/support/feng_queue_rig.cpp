@@ -6,7 +6,10 @@
 #include "ui/fe_string.h"
 #include "ui/fe_wide_string.h"
 #include "ui/fengine.h"
-#include "ui/ui_startup.h"
+#include "base/chunk.h"
+#include "support/fe_package_chunk_writer.h"
+#include "ui/fe_package_manager.h"
+#include "ui/screen_factory.h"
 
 namespace testsupport
 {
@@ -45,10 +48,27 @@ FEngQueueRig::FEngQueueRig()
     feng.mFEng->DebugMessages(true);
     cFEng::mInstance = &feng;
     cFEngJoyInput::mInstance = &joyInput;
+    // The packages come from the rig, but their screens' arguments live in the package manager's
+    // records: one record (a stored one-byte container under the package's name) per screen name.
+    FEPackageManager::Init();
+    std::vector<std::string> names = {cFEng::kInGameBackground, "Marketing1.fng"};
+    for (const ScreenFactoryDatum &row : ScreenFactoryData)
+        names.push_back(row.FEngPackageFilename);
+    for (const std::string &name : names)
+    {
+        std::vector<uint8_t> body;
+        FEChunkPut32(body, FEHashUpper(name.c_str()));
+        const std::vector<uint8_t> container = FEPackageContainer({0});
+        body.insert(body.end(), container.begin(), container.end());
+        mArgRecords.push_back(FEChunkOf(0x00030210, body));
+        FEPackageManager::Loader(reinterpret_cast<bChunk *>(mArgRecords.back().data()), false);
+    }
 }
 
 FEngQueueRig::~FEngQueueRig()
 {
+    for (std::vector<uint8_t> &chunk : mArgRecords)
+        FEPackageManager::UnLoader(reinterpret_cast<bChunk *>(chunk.data()), false);
     cFEng::mInstance = mSavedFEng;
     cFEngJoyInput::mInstance = mSavedJoyInput;
     FEManager::Get()->mPauseRequests = mSavedPauseRequests;
@@ -97,6 +117,14 @@ int FEngQueueRig::Count(const std::string &name)
     for (int i = 0; i < NumPackages(); ++i)
         count += PackageName(i) == name ? 1 : 0;
     return count;
+}
+
+int FEngQueueRig::IndexOf(const std::string &name)
+{
+    for (int i = 0; i < NumPackages(); ++i)
+        if (PackageName(i) == name)
+            return i;
+    return -1;
 }
 
 int FEngQueueRig::Priority(int index)

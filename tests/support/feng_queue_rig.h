@@ -9,9 +9,11 @@
 #include "support/fe_rig.h"
 #include "support/fng_writer.h"
 #include "ui/feng.h"
+#include "ui/feng_joy_input.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -41,6 +43,8 @@ class FEngQueueRig
     // The highest-priority screen (a package below cFEng::kPersistentPriority), "" for none.
     std::string Top();
     int Count(const std::string &name);
+    // The index of the lowest package of that name, -1 for none.
+    int IndexOf(const std::string &name);
     int Priority(int index);
     // The pads the package has, or, for one that gave them to a package above it, had.
     unsigned long Mask(int index);
@@ -61,5 +65,6 @@ class FEngQueueRig
     cFEngJoyInput *mSavedJoyInput;
     int mSavedPauseRequests;
     bool mSavedPads[cFEngJoyInput::kPortAll];
+    std::vector<std::vector<uint8_t>> mArgRecords;
 };
 } // namespace testsupport

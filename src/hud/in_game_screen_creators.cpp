@@ -1,0 +1,84 @@
+#include "hud/in_game_screen_creators.h"
+
+#include "hud/photo_finish_screen.h"
+#include "ui/screen_factory.h"
+
+MenuScreen *CreateCustomTuningScreen(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "CustomTuningScreen");
+}
+
+MenuScreen *CreateFadeScreen(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "FadeScreen");
+}
+
+MenuScreen *CreateWorldMap(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "WorldMap");
+}
+
+MenuScreen *CreateEngageEventDialog(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "nsEngageEventDialog::EngageEventDialog");
+}
+
+MenuScreen *CreateSixDaysLaterScreen(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "SixDaysLater");
+}
+
+MenuScreen *CreateSMS(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "uiSMS");
+}
+
+MenuScreen *CreateSMSMessage(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "uiSMSMessage");
+}
+
+MenuScreen *CreateGameWonScreen(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "FEGameWonScreen");
+}
+
+MenuScreen *CreateChyronScreen(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "Chyron");
+}
+
+MenuScreen *CreatePostRaceResultsScreen(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "PostRaceResultsScreen");
+}
+
+MenuScreen *CreateBustedOverlayScreen(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "BustedOverlayScreen");
+}
+
+MenuScreen *CreatePostRacePursuitScreen(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "PostRacePursuitScreen");
+}
+
+MenuScreen *CreatePostRaceMilestonesScreen(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "PostRaceMilestonesScreen");
+}
+
+MenuScreen *CreatePauseMenu(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "PauseMenu");
+}
+
+MenuScreen *PostPursuitInfractionsScreen::Create(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "PostPursuitInfractionsScreen");
+}
+
+MenuScreen *PhotoFinishScreen::Create(ScreenConstructorData *sd)
+{
+    return CreatePlainMenuScreen(sd, "PhotoFinishScreen");
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The creators of the in-game screens, as the screen factory's table names them.
+// TODO: the in-game interface work builds each screen class (pause menu, tuning, fade, world map,
+// engage dialog, SMS, end-game, caption, results, busted, pursuit, photo finish); until then each
+// creator gives a plain screen (no behaviour of its own) named after the class it stands for.
+
+class MenuScreen;
+struct ScreenConstructorData;
+
+MenuScreen *CreateCustomTuningScreen(ScreenConstructorData *sd);
+MenuScreen *CreateFadeScreen(ScreenConstructorData *sd);
+MenuScreen *CreateWorldMap(ScreenConstructorData *sd);
+MenuScreen *CreateEngageEventDialog(ScreenConstructorData *sd);
+MenuScreen *CreateSixDaysLaterScreen(ScreenConstructorData *sd);
+MenuScreen *CreateSMS(ScreenConstructorData *sd);
+MenuScreen *CreateSMSMessage(ScreenConstructorData *sd);
+MenuScreen *CreateGameWonScreen(ScreenConstructorData *sd);
+MenuScreen *CreateChyronScreen(ScreenConstructorData *sd);
+MenuScreen *CreatePostRaceResultsScreen(ScreenConstructorData *sd);
+MenuScreen *CreateBustedOverlayScreen(ScreenConstructorData *sd);
+MenuScreen *CreatePostRacePursuitScreen(ScreenConstructorData *sd);
+MenuScreen *CreatePostRaceMilestonesScreen(ScreenConstructorData *sd);
+MenuScreen *CreatePauseMenu(ScreenConstructorData *sd);
+
+class PostPursuitInfractionsScreen
+{
+  public:
+    static MenuScreen *Create(ScreenConstructorData *sd);
+};
+

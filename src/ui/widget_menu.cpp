@@ -195,16 +195,17 @@ FEWidget *UIWidgetMenu::Last() const
     return Options.IsEmpty() ? nullptr : Options.GetTail();
 }
 
+// The list's own head is no widget: links are compared as nodes before they are cast.
 FEWidget *UIWidgetMenu::Next(FEWidget *widget) const
 {
-    FEWidget *next = widget->GetNext();
-    return Options.EndOfList(next) ? nullptr : next;
+    bNode *next = static_cast<bNode *>(widget)->GetNext();
+    return Options.bList::EndOfList(next) ? nullptr : static_cast<FEWidget *>(next);
 }
 
 FEWidget *UIWidgetMenu::Prev(FEWidget *widget) const
 {
-    FEWidget *prev = widget->GetPrev();
-    return Options.EndOfList(prev) ? nullptr : prev;
+    bNode *prev = static_cast<bNode *>(widget)->GetPrev();
+    return Options.bList::EndOfList(prev) ? nullptr : static_cast<FEWidget *>(prev);
 }
 
 void UIWidgetMenu::ClearWidgets()

@@ -219,7 +219,9 @@ TEST_F(DialogBoxes, TheChosenButtonIsTheAnswerQueuedWhenTheScreenGoes)
     EXPECT_EQ(FEngGetCurrentButton("Dialog.fng")->NameHash, kButtons[1]);
     EXPECT_EQ(screen->NotifySoundMessage(FE_MSG_SOUND_RIGHT, UISND_COMMON_LEFT), UISND_COMMON_LEFT);
     EXPECT_EQ(screen->NotifySoundMessage(FE_MSG_SOUND_RIGHT, UISND_COMMON_LEFT), UISND_NONE) << "the focus stayed";
-    EXPECT_EQ(screen->NotifySoundMessage(FE_MSG_SOUND_BACK, UISND_COMMON_BACK), UISND_COMMON_BACK);
+    EXPECT_EQ(screen->NotifySoundMessage(FE_MSG_SOUND_BACK, UISND_COMMON_BACK), UISND_NONE) << "not dismissable";
+    screen->NotificationMessage(FE_MSG_PAD_BACK, nullptr, 0, 0);
+    EXPECT_NE(DialogInterface::GetCurrentConfig().DialogHandle, 0);
     screen->NotificationMessage(FE_MSG_BUTTON_PRESSED, Obj(kButtons[1]), 0, 0);
     EXPECT_EQ(DialogInterface::GetCurrentConfig().DialogHandle, 0);
     mFE.rig.ClearLogs();

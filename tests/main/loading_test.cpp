@@ -329,7 +329,7 @@ TEST_F(LoadingTest, FrontEndRegionTrackAndUnloadChainsRunInOrder)
     // The first start ran the boot flow, which pushed its first screen for every pad.
     EXPECT_FALSE(FEManager::Get()->IsFirstBoot());
     EXPECT_EQ(TheFE->Top(), "MainMenu.fng");
-    EXPECT_EQ(TheFE->Mask(TheFE->NumPackages() - 1), 0xFFul);
+    EXPECT_EQ(TheFE->Mask(TheFE->IndexOf("MainMenu.fng")), 0xFFul);
     EXPECT_TRUE(LoadingTips::mDoneLoading);
     EXPECT_EQ(EnableCodeOverlay, 1) << "the mirror file matches";
 
@@ -670,7 +670,8 @@ TEST_F(LoadingTest, BootScreenIsPushedOnce)
 {
     BootLoadingScreen();
     BootLoadingScreen();
-    EXPECT_EQ(TheFE->NumPackages(), 1);
+    // The front-end update beside it summons the music caption once.
+    EXPECT_EQ(TheFE->Count("loading_boot.fng"), 1);
     EXPECT_TRUE(TheFE->feng.IsPackageInControl("loading_boot.fng"));
     // Outside the American build the boot screen's American object is hidden.
     EXPECT_EQ(log.Only({"FEngSetInvisible"}).size(), 2u);

@@ -549,11 +549,8 @@ void UIWidgetMenu::AcceptTextEntry(uint32_t msg)
     KBCreationTimer = RealTimer;
     if (FEInputWidget *input = GetCurrentInputWidget())
     {
-        const char *edited = FEngGetEditedString();
-        size_t i = 0;
-        for (; i < sizeof(input->InputText) - 1 && edited[i]; ++i)
-            input->InputText[i] = edited[i];
-        input->InputText[i] = '\0';
+        // Read once: a password does not stay in the keyboard request.
+        FEngReadEditedString(input->InputText, sizeof(input->InputText));
         if (input->IsEnabled())
             input->Act(GetPackageName(), msg);
         input->Draw();

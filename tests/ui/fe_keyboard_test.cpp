@@ -81,6 +81,14 @@ class Keyboard : public ScreenTest
     std::unique_ptr<FEKeyboard> keyboard;
 };
 
+TEST(KeyboardColours, AreSetAtStartUp)
+{
+    EXPECT_EQ(static_cast<uint32_t>(FEKeyboard::ButtonHighlight), 0xC8CFE9F2u);
+    EXPECT_EQ(static_cast<uint32_t>(FEKeyboard::LetterHighlight), 0xFFFFFFFFu);
+    EXPECT_EQ(static_cast<uint32_t>(FEKeyboard::ButtonIdle), 0x50549AC0u);
+    EXPECT_EQ(static_cast<uint32_t>(FEKeyboard::LetterIdle), 0xFF323232u);
+}
+
 TEST_F(Keyboard, TheLetterMapByCaseAndMode)
 {
     FEKeyboard *kb = Open(FEKeyboard::MODE_ALL_KEYS, "");

@@ -7,6 +7,7 @@
 #include "ui/fe_keyboard.h"
 #include "ui/widget_menu.h"
 
+#include <cstring>
 #include <memory>
 
 namespace widget_menu_test
@@ -279,5 +280,12 @@ TEST_F(WidgetMenuText, ATextEntryOpensOnlyAfterTheDelayAndTheResultComesBack)
     EXPECT_EQ(KBCreationTimer, RealTimer) << "the delay runs from the entry's end";
     menu->NotificationMessage(FE_MSG_TEXT_ENTRY_REQUESTED, nullptr, 0, 0);
     EXPECT_TRUE(menu->bAllowScroll) << "a second entry within 0.75 s of the first's end";
+
+    // A password is copied and no longer kept in the request.
+    mDatabase.mFEKeyboardSettings.Mode = FEKeyboard::MODE_ALPHANUMERIC_PASSWORD;
+    strcpy(mDatabase.mFEKeyboardSettings.Buffer, "OPEN");
+    menu->NotificationMessage(FE_MSG_KEYBOARD_ACCEPT, nullptr, 0, 0);
+    EXPECT_STREQ(name->InputText, "OPEN");
+    EXPECT_STREQ(mDatabase.mFEKeyboardSettings.Buffer, "");
 }
 } // namespace widget_menu_test

@@ -137,7 +137,7 @@ void cFEng::PopNoControlPackage(const char *pPackageName)
     mFEng->UnloadPackage(FindPackageActive(pPackageName));
 }
 
-void cFEng::PushErrorPackage(const char *pPackageName, int pArg, unsigned long ControlMask)
+void cFEng::PushErrorPackage(const char *pPackageName, intptr_t pArg, unsigned long ControlMask)
 {
     if (FEDatabase == nullptr && IsPackagePushed(pPackageName))
         return;
@@ -172,14 +172,22 @@ void cFEng::PushErrorPackage(const char *pPackageName, int pArg, unsigned long C
 
 bool cFEng::UnloadNewestErrorPackage(bool &addedPause)
 {
+    return UnloadErrorPackageAt(mNumErrorPackages - 1, addedPause);
+}
+
+bool cFEng::UnloadErrorPackageAt(int index, bool &addedPause)
+{
     addedPause = false;
-    if (mNumErrorPackages == 0)
+    if (index < 0 || index >= mNumErrorPackages)
         return false;
-    const ErrorPackage top = mErrorPackages[--mNumErrorPackages];
-    addedPause = top.addedPause;
+    const ErrorPackage entry = mErrorPackages[index];
+    for (int i = index + 1; i < mNumErrorPackages; ++i)
+        mErrorPackages[i - 1] = mErrorPackages[i];
+    --mNumErrorPackages;
+    addedPause = entry.addedPause;
     // What the screen queued before it goes is still delivered (a queued pop would come after it).
     mFEng->ProcessMessageQueue();
-    mFEng->UnloadPackage(top.package);
+    mFEng->UnloadPackage(entry.package);
     // The mode stays while another error screen is up, so nothing runs over it.
     if (mNumErrorPackages == 0 && mFEng->IsErrorScreenMode())
         mFEng->ToggleErrorScreenMode();
@@ -188,8 +196,26 @@ bool cFEng::UnloadNewestErrorPackage(bool &addedPause)
 
 void cFEng::PopErrorPackage()
 {
+    PopErrorPackageAt(mNumErrorPackages - 1);
+}
+
+void cFEng::PopErrorPackageNamed(const char *pPackageName)
+{
+    for (int i = mNumErrorPackages - 1; i >= 0; --i)
+    {
+        const char *name = mErrorPackages[i].package->GetName();
+        if (pPackageName && name && strcmp(name, pPackageName) == 0)
+        {
+            PopErrorPackageAt(i);
+            return;
+        }
+    }
+}
+
+void cFEng::PopErrorPackageAt(int index)
+{
     bool addedPause = false;
-    if (!UnloadNewestErrorPackage(addedPause))
+    if (!UnloadErrorPackageAt(index, addedPause))
         return;
     ServiceFengOnly();
     if (!addedPause)

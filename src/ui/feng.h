@@ -76,12 +76,14 @@ class cFEng
     void PopNoControlPackage(const char *pPackageName);
     // At once at FE_PACKAGE_PRIORITY_ERROR; the engine then updates only error screens and
     // holds queued commands. Pauses the game unless something else paused it first.
-    void PushErrorPackage(const char *pPackageName, int pArg, unsigned long ControlMask);
+    void PushErrorPackage(const char *pPackageName, intptr_t pArg, unsigned long ControlMask);
     // Pops the newest error package this pushed (not whatever holds control) and lifts the pause
     // only when its push added one. The port form is the controller-unplugged screen's: it
     // clears that port's controller-error flag (4 all, -1 none) first.
     void PopErrorPackage();
     void PopErrorPackage(int port);
+    // Pops the newest error package of that name, wherever it sits among the error packages.
+    void PopErrorPackageNamed(const char *pPackageName);
     void PauseAllSystems();
     void ResumeAllSystems(bool flushActions);
     int GetNumErrorPackages() const;
@@ -121,6 +123,8 @@ class cFEng
                    bool switching);
     // Takes the newest error package off the engine; false when none is up.
     bool UnloadNewestErrorPackage(bool &addedPause);
+    bool UnloadErrorPackageAt(int index, bool &addedPause);
+    void PopErrorPackageAt(int index);
 
     ErrorPackage mErrorPackages[kMaxErrorPackages] = {};
     int mNumErrorPackages = 0;

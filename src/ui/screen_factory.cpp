@@ -223,13 +223,6 @@ MenuScreen *CreateCommonPauseMenu(ScreenConstructorData *sd)
     return CreatePauseMenu(sd);
 }
 
-// TODO: the on-screen keyboard work builds FEKeyboard; until then its package runs under a plain
-// screen.
-MenuScreen *CreateFEKeyboard(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "FEKeyboard");
-}
-
 namespace
 {
 ScreenButtonDatum ScreenButtonData[kNumScreenButtonData] = {};

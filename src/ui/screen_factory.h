@@ -32,7 +32,7 @@ void FEngSetCreateCallback(const char *packageName, ScreenConstructorFunc creato
 // The two screens whose class follows the front-end game mode.
 MenuScreen *CreateSubMenu(ScreenConstructorData *sd);
 MenuScreen *CreateCommonPauseMenu(ScreenConstructorData *sd);
-// The on-screen keyboard's screen.
+// The on-screen keyboard's screen (ui/fe_keyboard.cpp).
 MenuScreen *CreateFEKeyboard(ScreenConstructorData *sd);
 
 // A screen with no behaviour of its own, standing for a screen class that is not built yet: the

@@ -5,6 +5,7 @@
 #include "support/bundle_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
+#include "support/memcard_disc_writer.h"
 #include "support/city_writer.h"
 #include "support/quick_race_pack.h"
 #include "support/track_writer.h"
@@ -138,7 +139,8 @@ bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error)
     if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, error))
         return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
-    return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error);
+    return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
+           WriteMemcardDiscFiles(dir, error);
 }
 
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)

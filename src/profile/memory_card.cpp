@@ -1,7 +1,7 @@
 #include "profile/memory_card.h"
 
-#include "base/bstring.h"
 #include "base/bprintf.h"
+#include "base/bstring.h"
 #include "base/memory_pool.h"
 #include "core/debug.h"
 #include "core/locale.h"
@@ -137,8 +137,8 @@ void MemoryCard::LoadLocale(eLanguages language)
     if (s_pThis == nullptr)
         return;
     MemoryCard &card = *s_pThis;
-    const char *name = language == eLANGUAGE_LARGEST || language == eLANGUAGE_LABELS ? "ENGLISH"
-                                                                                     : GetLanguageName(language);
+    const char *name =
+        language == eLANGUAGE_LARGEST || language == eLANGUAGE_LABELS ? "ENGLISH" : GetLanguageName(language);
     char path[64];
     bSNPrintf(path, sizeof path, "memcard/LOCALE_%s.loc", name);
     card.m_bLocaleLoaded = false;
@@ -166,8 +166,7 @@ void MemoryCard::LoadLocale(eLanguages language)
     }
     bFree(file);
     const char *typeName = GetLocalizedString(kSaveTypeLabel);
-    bStrNCpy(reinterpret_cast<uint16_t *>(gSaveType0), typeName != nullptr ? typeName : "",
-             kSaveTypeNameUnits[0] - 1);
+    bStrNCpy(reinterpret_cast<uint16_t *>(gSaveType0), typeName != nullptr ? typeName : "", kSaveTypeNameUnits[0] - 1);
     gSaveType0[kSaveTypeNameUnits[0] - 1] = 0;
 }
 
@@ -483,9 +482,9 @@ void MemoryCard::ShowOnlyAutoSaveMessages()
     m_bManualSave = false;
     for (MessageIds id : {ID_NOCARD, ID_BADCARD, ID_SAVE_FAILED})
         SetMessageMode(id, true);
-    for (MessageIds id : {ID_CHECKINGFORCARD, ID_SAVE_READY, ID_SAVE_WARNING, ID_SAVE_COMPLETE, ID_LOAD_READY,
-                          ID_LOAD_WARNING, ID_LOAD_COMPLETE, ID_LOAD_FAILED, ID_DELETE_READY, ID_DELETE_WARNING,
-                          ID_DELETE_COMPLETE, ID_DELETE_FAILED})
+    for (MessageIds id :
+         {ID_CHECKINGFORCARD, ID_SAVE_READY, ID_SAVE_WARNING, ID_SAVE_COMPLETE, ID_LOAD_READY, ID_LOAD_WARNING,
+          ID_LOAD_COMPLETE, ID_LOAD_FAILED, ID_DELETE_READY, ID_DELETE_WARNING, ID_DELETE_COMPLETE, ID_DELETE_FAILED})
         SetMessageMode(id, false);
 }
 
@@ -669,8 +668,7 @@ void MemoryCard::UpdateControllerErrors()
     cFEng *feng = cFEng::mInstance;
     const bool cardScreen = feng != nullptr && (feng->IsPackagePushed(kCardScreenPackage) ||
                                                 feng->IsPackagePushed(kInGameCardScreenPackage));
-    if ((cardScreen || IsAutoSaveIconVisible()) &&
-        (manager->bAllowControllerError || TheGameFlowManager.IsInGame()))
+    if ((cardScreen || IsAutoSaveIconVisible()) && (manager->bAllowControllerError || TheGameFlowManager.IsInGame()))
     {
         if (feng != nullptr &&
             (feng->IsPackagePushed("InGamePhotoMaster.fng") || feng->IsPackagePushed("PostRace_Pursuit.fng")))

@@ -249,7 +249,8 @@ TaskStatus MemcardCallbacks::LoadReady(const char *entryName, uint32_t headerSiz
     JLogText(name, kNameUnits, entryName);
     headerSize = JLog(headerSize, 32);
     bodySize = JLog(bodySize, 32);
-    if (headerSize != uint32_t(ProfileSave::kSaveHeaderSize) || bodySize != card.m_DataSize || card.m_pBuffer == nullptr)
+    if (headerSize != uint32_t(ProfileSave::kSaveHeaderSize) || bodySize != card.m_DataSize ||
+        card.m_pBuffer == nullptr)
         return TASK_CANCEL;
     header = card.m_Header;
     body = card.m_pBuffer;
@@ -676,24 +677,61 @@ void MemcardCallbacks::EmulateMemoryCardLibrary(int event)
     void *body = nullptr;
     switch (event)
     {
-        case MJ_ShowMesssage: ShowMessage(kEmpty, 0, options); break;
-        case MJ_ClearMessage: ClearMessage(); break;
-        case MJ_BootupCheckDone: BootupCheckDone(STATUS_OK, results); break;
-        case MJ_SaveCheckDone: SaveCheckDone(RESULT_SUCCESS, STATUS_OK); break;
-        case MJ_SaveDone: SaveDone(""); break;
-        case MJ_CheckLoadedData: CheckLoadedData(nullptr); break;
-        case MJ_LoadDone: LoadDone(""); break;
-        case MJ_DeleteDone: DeleteDone(""); break;
-        case MJ_ClearEntries: ClearEntries(); break;
-        case MJ_FoundEntry: FoundEntry(&entry); break;
-        case MJ_FindEntriesDone: FindEntriesDone(STATUS_OK); break;
-        case MJ_Retry: Retry(STATUS_OK); break;
-        case MJ_Failed: Failed(RESULT_SUCCESS, STATUS_OK); break;
-        case MJ_CardChecked: CardChecked(&info); break;
-        case MJ_CardRemoved: CardRemoved(); break;
-        case MJ_SetAutosaveDone: SetAutosaveDone(RESULT_SUCCESS, STATUS_OK, AUTOSAVE_DISABLE); break;
-        case MJ_LoadReady: LoadReady("", 0, 0, header, body); break;
-        case MJ_SetMonitorDone: SetMonitorDone(STATUS_OK, MONITOR_ON); break;
-        default: break; // MJ_None, or a number outside the table
+        case MJ_ShowMesssage:
+            ShowMessage(kEmpty, 0, options);
+            break;
+        case MJ_ClearMessage:
+            ClearMessage();
+            break;
+        case MJ_BootupCheckDone:
+            BootupCheckDone(STATUS_OK, results);
+            break;
+        case MJ_SaveCheckDone:
+            SaveCheckDone(RESULT_SUCCESS, STATUS_OK);
+            break;
+        case MJ_SaveDone:
+            SaveDone("");
+            break;
+        case MJ_CheckLoadedData:
+            CheckLoadedData(nullptr);
+            break;
+        case MJ_LoadDone:
+            LoadDone("");
+            break;
+        case MJ_DeleteDone:
+            DeleteDone("");
+            break;
+        case MJ_ClearEntries:
+            ClearEntries();
+            break;
+        case MJ_FoundEntry:
+            FoundEntry(&entry);
+            break;
+        case MJ_FindEntriesDone:
+            FindEntriesDone(STATUS_OK);
+            break;
+        case MJ_Retry:
+            Retry(STATUS_OK);
+            break;
+        case MJ_Failed:
+            Failed(RESULT_SUCCESS, STATUS_OK);
+            break;
+        case MJ_CardChecked:
+            CardChecked(&info);
+            break;
+        case MJ_CardRemoved:
+            CardRemoved();
+            break;
+        case MJ_SetAutosaveDone:
+            SetAutosaveDone(RESULT_SUCCESS, STATUS_OK, AUTOSAVE_DISABLE);
+            break;
+        case MJ_LoadReady:
+            LoadReady("", 0, 0, header, body);
+            break;
+        case MJ_SetMonitorDone:
+            SetMonitorDone(STATUS_OK, MONITOR_ON);
+            break;
+        default:
+            break; // MJ_None, or a number outside the table
     }
 }

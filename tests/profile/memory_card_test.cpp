@@ -141,7 +141,8 @@ class MemoryCardService : public testsupport::FileLayerTest
     testsupport::ProfileDatabase db;
     testsupport::FEngQueueRig fe;
     MyMutex *mutex = new MyMutex;
-    ScreenConstructorData screenData = [] {
+    ScreenConstructorData screenData = []
+    {
         ScreenConstructorData data;
         data.PackageFilename = "MC_Bootup.fng";
         return data;
@@ -602,5 +603,28 @@ TEST_F(MemoryCardReplay, OverLongRecordedTextIsBounded)
     EXPECT_TRUE(Joylog::ReplayBrokeOff) << "the replay ends at the text that does not fit";
     if (const MemoryCardMessage *message = card->GetPendingMessage())
         EXPECT_LT(std::u16string(message->mText).size(), size_t(MemoryCardMessage::kTextUnits));
+}
+} // namespace
+
+namespace
+{
+// During a silent autosave a notice is dropped; a question opens the card screens over the game.
+TEST_F(MemoryCardService, SilentAutosaveDropsNoticesAndOpensTheScreensForQuestions)
+{
+    Start(false);
+    card->m_bInAutoSave = true;
+    gMemcardCallbacks.ShowMessage(u"Saving...", 0, nullptr);
+    EXPECT_FALSE(card->m_bWaitingForResponse);
+    EXPECT_EQ(card->GetPendingMessage(), nullptr);
+    EXPECT_EQ(fe.Count("MC_Main_GC.fng") + fe.Count("InGame_MC_Main_GC.fng"), 0);
+
+    const char16_t *options[] = {u"Retry", u"Continue"};
+    gMemcardCallbacks.ShowMessage(u"No Memory Card", 2, options);
+    EXPECT_TRUE(card->m_bWaitingForResponse);
+    ASSERT_NE(card->GetPendingMessage(), nullptr);
+    EXPECT_EQ(std::u16string(card->GetPendingMessage()->mText), u"No Memory Card");
+    EXPECT_EQ(fe.Count("MC_Main_GC.fng") + fe.Count("InGame_MC_Main_GC.fng"), 1) << "entered modal";
+    EXPECT_EQ(card->m_FlowCommand, uint32_t(MemoryCard::MCO_AutoSaveError));
+    EXPECT_FALSE(MemoryCard::IsCardBusy()) << "the player is answering";
 }
 } // namespace

@@ -628,3 +628,33 @@ TEST_F(MemoryCardService, SilentAutosaveDropsNoticesAndOpensTheScreensForQuestio
     EXPECT_FALSE(MemoryCard::IsCardBusy()) << "the player is answering";
 }
 } // namespace
+
+namespace
+{
+// Each answer is recorded as its event number, then its values at their widths, least significant
+// byte first.
+TEST_F(MemoryCardReplay, AnswersAreRecordedAtTheirWidths)
+{
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start(false);
+    TernmcIface::BootupCheckResults results;
+    results.mEntryFound = true;
+    gMemcardCallbacks.BootupCheckDone(TernmcIface::STATUS_CARD_DAMAGED, results);
+    gMemcardCallbacks.Failed(TernmcIface::RESULT_CANCELLED, TernmcIface::STATUS_UNKNOWN);
+    gMemcardCallbacks.SetMonitorDone(TernmcIface::STATUS_OK, TernmcIface::MONITOR_ON_USER_CANCELLED);
+    gMemcardCallbacks.SetAutosaveDone(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_NO_CARD,
+                                      TernmcIface::AUTOSAVE_ENABLE);
+    Stop();
+    Joylog::Shutdown();
+    constexpr int kCard = JOYLOG_CHANNEL_MEMORY_CARD;
+    testsupport::JoylogWriter expected;
+    expected.Value(kCard, MJ_BootupCheckDone, 8).Value(kCard, 5, 16).Value(kCard, 1, 1);
+    expected.Value(kCard, MJ_Failed, 8).Value(kCard, 0xFFFF, 16).Value(kCard, 2, 8);
+    expected.Value(kCard, MJ_SetMonitorDone, 8).Value(kCard, 0, 16).Value(kCard, 2, 16);
+    expected.Value(kCard, MJ_SetAutosaveDone, 8).Value(kCard, 1, 8).Value(kCard, 1, 16).Value(kCard, 1, 32);
+    const Bytes capture = mem.Get(JOYLOG_CAPTURE_FILENAME);
+    EXPECT_EQ(capture, Bytes(expected.Data().begin(), expected.Data().end()));
+}
+} // namespace

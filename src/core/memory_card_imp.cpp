@@ -5,7 +5,7 @@
 #include "ui/menu_screen.h"
 
 const char gComment1[] = "Ortavel\x99 Kestrune";
-const char16_t gContentName[kSaveContentNameUnits] = u"Ortavel Kestrune";
+char16_t gContentName[kSaveContentNameUnits] = u"RORORURSD";
 char16_t gSaveType0[kSaveTypeNameUnits[0]] = {};
 char16_t gSaveType1[kSaveTypeNameUnits[1]] = {};
 char16_t gSaveType2[kSaveTypeNameUnits[2]] = {};
@@ -36,8 +36,8 @@ void MemoryCardImp::ConstructSaveInfo(MemoryCard::SaveType type, const char *nam
     gc.mComment2Size = uint32_t(bStrLen(gDisplayName));
     if (MemoryCard *card = GetMemcard())
     {
-        gc.mIconDataInfo = static_cast<const TernmcIface::GCIconDataInfo *>(card->m_pRMIcon);
-        gc.mBannerDataInfo = static_cast<const TernmcIface::GCBannerDataInfo *>(card->m_pRMBanner);
+        gc.mIconDataInfo = card->m_pRMIcon;
+        gc.mBannerDataInfo = card->m_pRMBanner;
     }
     info->mHeaderSize = kSaveHeaderSize;
     info->mBodySize = uint32_t(size);

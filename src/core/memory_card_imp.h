@@ -12,9 +12,10 @@ constexpr int kSaveDisplayNameSize = 32;
 constexpr int kSaveContentNameUnits = 32;
 constexpr int kSaveTypeNameUnits[3] = {32, 32, 16};
 
-// The save description's fixed first comment line and content name.
+// The save description's fixed first comment line.
 extern const char gComment1[];
-extern const char16_t gContentName[kSaveContentNameUnits];
+// The content name the card shows: the profile name being saved ("RORORURSD" at start-up).
+extern char16_t gContentName[kSaveContentNameUnits];
 // The type names of the save types (profile, thumbnail, image): empty until the card service
 // gives the profile's its localised text.
 extern char16_t gSaveType0[kSaveTypeNameUnits[0]];

@@ -10,6 +10,7 @@
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
 #include "profile/career_awards.h"
+#include "profile/memory_card.h"
 #include "profile/fe_database_entry.h"
 #include "profile/unlock_system.h"
 #include "sfx/sfxobj_wlmelvix.h"
@@ -283,7 +284,8 @@ void cFrontendDatabase::DefaultProfile()
     CurrentUserProfiles[0].TheCareerSettings.CurrentCar = GetDefaultCar();
     bIsOptionsDirty = false;
     CurrentUserProfiles[0].PlayersCarStable.Default();
-    // TODO: the memory-card service work clears its card-removed flag here.
+    if (MemoryCard::s_pThis != nullptr)
+        MemoryCard::s_pThis->SetCardRemovedWithAutoSaveEnabled(false);
     DefaultUnlockData();
     TheFEMarkerManager.Default();
     if (GRaceDatabase::mObj != nullptr)

@@ -1,26 +1,28 @@
 #include "profile/profile_startup.h"
 
+#include "core/memory_card_imp.h"
 #include "profile/fe_database_entry.h"
+#include "profile/memory_card.h"
 #include "profile/memory_card_helper.h"
-#include "profile/ternmc_gc_driver.h"
 
 namespace
 {
-Ternmc::SystemInterface sMemcardSystem{};
-Ternmc::GCDriver *sCardDriver = nullptr;
+constexpr const char *kStartContentName = "RORORURSD";
 } // namespace
 
 void InitMemoryCard()
 {
-    // Once per run: the services and the driver live for the whole program.
-    if (sCardDriver != nullptr)
+    // Once per run: the service, its system interface and its library live for the whole program.
+    if (MemoryCard::s_pThis != nullptr)
         return;
-    // TODO: the memory-card service's GetLocaleString becomes the text callback once its message
-    // table loads.
-    sMemcardSystem = MakeMemcardSystemInterface(nullptr);
-    // TODO: the card library's worker thread object creates the driver over these services; until
-    // it exists start-up makes it, so that the card folder is read (slot A's image made) at start.
-    sCardDriver = new Ternmc::GCDriver(sMemcardSystem);
+    static Ternmc::SystemInterface sMemcardSystem = MakeMemcardSystemInterface(&MemoryCard::GetLocaleString);
+    for (char16_t *typeName : {gSaveType0, gSaveType1, gSaveType2})
+        typeName[0] = 0;
+    MemoryCard::SetContentName(kStartContentName);
+    MemoryCard::s_pThis = new MemoryCard;
+    MemoryCard::s_pThis->Init(sMemcardSystem);
+    // The language is chosen before the card starts; later changes load their own table.
+    MemoryCard::LoadLocale(GetCurrentLanguage() != eLANGUAGE_NONE ? GetCurrentLanguage() : eLANGUAGE_ENGLISH);
 }
 
 void InitFrontendDatabase()

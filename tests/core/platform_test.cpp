@@ -16,6 +16,8 @@
 #include "main/game_flow.h"
 #include "menus/movie_player.h"
 #include "profile/memory_card.h"
+#include "profile/memory_card_helper.h"
+#include "profile/ternmc_iface_impl.h"
 #include "profile/ternmc_gc_driver.h"
 #include "render/display.h"
 #include "track/track_streamer.h"
@@ -30,6 +32,7 @@
 #include "ui/menu_screen.h"
 
 #include "base/memory_pool.h"
+#include "support/card_game_fixture.h"
 #include "support/death_test_style.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_pads.h"
@@ -105,6 +108,84 @@ TEST(PlatformDisplay, EuropeanSixtyHertzChoiceSetsModeOne)
     EXPECT_STREQ(gVMStatsManager_LS.DebugName, "Loading");
     EXPECT_EQ(gVMStatsManager_IG.mFrameStats.mServiceTimeMin, 0xFFFFFFFFu);
 }
+
+// The card library with its console half scripted: the test says when the library may not be
+// reset (a save under way), and every update's elapsed time is kept.
+class ScriptedCardLibrary : public Ternmc::Interface
+{
+  public:
+    explicit ScriptedCardLibrary(MemoryCard &card) : mCard(card)
+    {
+        Ternmc::SystemInterface system;
+        system.Clear();
+        system.mAllocator = gMemoryAllocator;
+        system.mMutex = mMutex;
+        TernmcIface::GameInfo info(u"Kestrune", 0, false, false);
+        mLibrary = TernmcIface::MemcardInterface::CreateInstance(&system, &mGame, &info);
+        TernmcIface::MemcardInterfaceImpl *impl = mLibrary->GetImpl();
+        mOriginal = impl->mIMemcard;
+        impl->mIMemcard = this;
+        impl->mActiveTask = TernmcIface::TASK_SAVE; // so that each update asks for a message
+        card.m_pIMemcard = mLibrary;
+    }
+    ~ScriptedCardLibrary() override
+    {
+        mCard.m_pIMemcard = nullptr;
+        TernmcIface::MemcardInterfaceImpl *impl = mLibrary->GetImpl();
+        impl->mIMemcard = mOriginal;
+        impl->mActiveTask = TernmcIface::TASK_NONE;
+        impl->mIsResettable = true;
+        TernmcIface::MemcardInterface::DestroyInstance();
+        while (Ternmc::gInterface != nullptr)
+            Ternmc::gInterface->Release();
+        mMutex->Release();
+    }
+    void SetSaving(bool saving) { mLibrary->GetImpl()->mIsResettable = !saving; }
+    uint32_t elapsedMs = 0;
+
+    const Ternmc::Message *GetMessage(uint32_t ms) override
+    {
+        elapsedMs += ms;
+        return nullptr;
+    }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    void TrcStartGame(const Ternmc::StartGameInfo &) override {}
+    void TrcCardExists(Ternmc::CardID) override {}
+    void TrcGetCardInfo(Ternmc::CardID) override {}
+    void TrcLoadFile(Ternmc::CardID, const Ternmc::FileInfo &) override {}
+    void TrcSaveFile(Ternmc::CardID, const Ternmc::FileInfo &, Ternmc::SaveTaskType, uint32_t, uint32_t) override {}
+    void TrcDeleteFile(Ternmc::CardID, const Ternmc::FileInfo &) override {}
+    void TrcListFiles(Ternmc::CardID, const Ternmc::FileInfo &, Ternmc::ListTaskType) override {}
+    void CardExists(Ternmc::CardID) override {}
+    void GetCardInfo(Ternmc::CardID) override {}
+    void OpenFile(Ternmc::CardID, Ternmc::FileInfo *, Ternmc::FileOpenMode) override {}
+    void CloseFile(Ternmc::OpenFileDescriptor *) override {}
+    void DeleteFile(Ternmc::CardID, const char *, const char *) override {}
+    void Read(Ternmc::OpenFileDescriptor *, void *, int) override {}
+    void Write(Ternmc::OpenFileDescriptor *, const void *, int) override {}
+    void Seek(Ternmc::OpenFileDescriptor *, int, Ternmc::SeekFrom) override {}
+    void Flush(Ternmc::OpenFileDescriptor *) override {}
+    void SetFileAttribute(Ternmc::CardID, const char *, const char *, Ternmc::FileAttribute) override {}
+    void FindFile(Ternmc::CardID, const char *, const char *) override {}
+    void SendMessage(Ternmc::UserMessage, int) override {}
+    bool IsBusy() override { return false; }
+    const char16_t *GetCardName(Ternmc::CardID) override { return u"A"; }
+    int GetBlockSize(Ternmc::CardID) override { return 8192; }
+    Ternmc::BlockCalculator *GetBlockCalculator() override { return nullptr; }
+    void Mount(Ternmc::CardID) override {}
+    void Unmount(Ternmc::CardID) override {}
+    bool CheckForAutosaveCardRemoval() override { return false; }
+    void ResetAutosaveCardDetection() override {}
+    void ClearTask() override {}
+
+  private:
+    MemoryCard &mCard;
+    MyMutex *mMutex = new MyMutex;
+    testsupport::ScriptedCardGame mGame;
+    TernmcIface::MemcardInterface *mLibrary = nullptr;
+    Ternmc::Interface *mOriginal = nullptr;
+};
 
 // The disc-error handler with an empty disc folder, live pads, the test clock and every callee
 // it reaches in place: front end, front-end input, movie player, memory card and wheel reader.
@@ -245,6 +326,7 @@ class DiscErrorTask : public testing::Test
     JVXSound sound;
     MoviePlayer movie;
     MemoryCard card;
+    ScriptedCardLibrary library{card};
     HostOptions savedOptions;
     testsupport::ScratchFolder disc{"platform_test_disc"};
     std::vector<s32> drive;
@@ -337,7 +419,7 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     EXPECT_EQ(delivered, 1) << "delivered before the screen went";
     EXPECT_EQ(movie.GetNumStops(), 3) << "stopped on both error passes and on recovery";
     EXPECT_EQ(ErrorScreenDraws(), static_cast<int>(states.size()) - 1);
-    EXPECT_EQ(card.GetTickedMs(), 16 * static_cast<int>(seen.size() + 80));
+    EXPECT_EQ(library.elapsedMs, 16u * static_cast<uint32_t>(seen.size() + 80));
 
     // Frozen passes stop the motors hard and hold the wheel where it stands.
     EXPECT_GT(HostPadGetMotorRecord(0).hardStopCount, 0u);
@@ -410,7 +492,7 @@ TEST_F(DiscErrorTask, SoftResetHeldForLessThanHalfASecondDoesNothing)
 
 TEST_F(DiscErrorTask, ResetsWaitForACardOperation)
 {
-    card.m_bBusy = true;
+    library.SetSaving(true);
     HoldSoftReset();
     Advance(600);
     DVDErrorTask(nullptr, 0);
@@ -423,7 +505,7 @@ TEST_F(DiscErrorTask, ResetsWaitForACardOperation)
     HostSetResetSwitchState(1);
     DVDErrorTask(nullptr, 0);
     EXPECT_EQ(NumQueuedResets, 2) << "the reset button too";
-    EXPECT_EQ(card.GetTickedMs(), 5 * 16) << "the card is ticked on every pass";
+    EXPECT_EQ(library.elapsedMs, 5u * 16u) << "the card is ticked on every pass";
 
     HostVIState before = HostVIGetState();
     CheckReset(0);
@@ -443,13 +525,13 @@ TEST_F(DiscErrorTaskDeathTest, SoftResetHeldForMoreThanHalfASecondRestarts)
 
 TEST_F(DiscErrorTaskDeathTest, ResetPressedDuringASaveRestartsOnceItIsDone)
 {
-    card.m_bBusy = true;
+    library.SetSaving(true);
     HostSetResetSwitchState(1);
     DVDErrorTask(nullptr, 0);
     HostSetResetSwitchState(0);
     DVDErrorTask(nullptr, 0);
     ASSERT_TRUE(bQueuedResetWhileSaving);
-    card.m_bBusy = false;
+    library.SetSaving(false);
     // As above, the alarm thread runs by now.
     testsupport::ChooseDeathTestStyle();
     EXPECT_EXIT(DVDErrorTask(nullptr, 0), testing::ExitedWithCode(0), "OSResetSystem: reset 0, code 1");
@@ -500,7 +582,7 @@ TEST_F(MemoryCardSaveInfo, DescribesASaveWithTheProfileNameCutToItsBuffer)
     // Wide names: the profile type's is empty until the card service gives it its text.
     EXPECT_EQ(info->mTypeName, gSaveType0);
     EXPECT_EQ(std::u16string(info->mTypeName), u"");
-    EXPECT_EQ(std::u16string(info->mContentName), u"Ortavel Kestrune");
+    EXPECT_EQ(info->mContentName, gContentName);
 
     // A picture's description keeps the last profile name.
     imp.ConstructSaveInfo(MemoryCard::ST_PROFILE, "Rei", 10);

@@ -5,6 +5,7 @@
 #include "support/bundle_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
+#include "support/memcard_disc_writer.h"
 #include "support/city_writer.h"
 #include "support/fe_disc_writer.h"
 #include "support/hud_disc_writer.h"
@@ -154,7 +155,7 @@ bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error)
         return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
-           WriteFrontEndDisc(dir, error);
+           WriteFrontEndDisc(dir, error) && WriteMemcardDiscFiles(dir, error);
 }
 
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)

@@ -1,0 +1,660 @@
+// The memory-card service over the real card library on the host card (the worker stepped by the
+// test), and its answers driven directly where only their rules are under test.
+#include "profile/memory_card.h"
+
+#include "core/memory_card_imp.h"
+#include "host/card.h"
+#include "host/dvd.h"
+#include "input/joylog.h"
+#include "main/config_item.h"
+#include "profile/fe_database_entry.h"
+#include "profile/memory_card_callbacks.h"
+#include "profile/memory_card_helper.h"
+#include "profile/save_buffer.h"
+#include "profile/ternmc_gc_interface.h"
+#include "profile/ternmc_iface_impl.h"
+#include "ui/menu_screen.h"
+
+#include "data/file_fixture.h"
+#include "support/card_fixture.h"
+#include "support/feng_queue_rig.h"
+#include "support/joylog_writer.h"
+#include "support/locale_writer.h"
+#include "support/profile_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<unsigned char>;
+namespace Msg = MemcardMessage;
+using TernmcIface::CardStatus;
+
+// A card screen up on the package the rig has loaded.
+struct CardScreen : MenuScreen
+{
+    using MenuScreen::MenuScreen;
+    void NotificationMessage(uint32_t, FEObject *, uint32_t, uintptr_t) override {}
+};
+
+class MemoryCardService : public testsupport::FileLayerTest
+{
+  protected:
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        ASSERT_TRUE(db.IsLoaded());
+        fe.feng.PushNoControlPackage("MC_Bootup.fng", FE_PACKAGE_PRIORITY_FIFTH_CLOSEST);
+        fe.Service();
+        fe.rig.ClearLogs();
+        Profile().SetProfileName("Rei", true);
+        Profile().GetOptions()->TheGameplaySettings.AutoSaveOn = false;
+    }
+    void TearDown() override
+    {
+        Stop();
+        FileLayerTest::TearDown();
+    }
+
+    // A service; with the library, over a worker this test steps.
+    void Start(bool withLibrary = true)
+    {
+        card = std::make_unique<MemoryCard>();
+        MemoryCard::s_pThis = card.get();
+        if (withLibrary)
+        {
+            Ternmc::SystemInterface system;
+            system.Clear();
+            system.mAllocator = gMemoryAllocator;
+            system.mMutex = mutex;
+            system.mGetStrCallback = &MemoryCard::GetLocaleString;
+            card->Init(system);
+            ASSERT_NE(card->m_pIMemcard, nullptr);
+        }
+        card->m_bInBootSequence = false;
+        card->ShowMessages(false); // hidden messages take the library's default answers
+    }
+    void Stop()
+    {
+        if (card == nullptr)
+            return;
+        const bool library = card->m_pIMemcard != nullptr;
+        card.reset();
+        if (library)
+        {
+            TernmcIface::MemcardInterface::DestroyInstance();
+            while (Ternmc::gInterface != nullptr)
+                Ternmc::gInterface->Release();
+        }
+    }
+    bool Idle()
+    {
+        return card->m_MemOp == MemoryCard::MO_NONE &&
+               card->m_pIMemcard->GetImpl()->mActiveTask == TernmcIface::TASK_NONE;
+    }
+    bool RunUntilIdle(int maxPasses = 20000)
+    {
+        for (int i = 0; i < maxPasses; ++i)
+        {
+            Ternmc::GCInterface::WorkerStep();
+            card->Tick(16);
+            if (Idle())
+                return true;
+        }
+        return false;
+    }
+    // The game messages queued since the last call.
+    std::vector<uint32_t> Messages()
+    {
+        fe.Service();
+        std::vector<uint32_t> ids;
+        for (const auto &queued : fe.rig.queued)
+            ids.push_back(queued.msgID);
+        fe.rig.ClearLogs();
+        return ids;
+    }
+    static bool Has(const std::vector<uint32_t> &ids, uint32_t id)
+    {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+    UserProfile &Profile() { return *db.Db().GetUserProfile(0); }
+    Bytes ProfileBytes()
+    {
+        Bytes bytes(ProfileSave::kBufferSize);
+        db.Db().SaveUserProfileToBuffer(bytes.data(), int(bytes.size()));
+        return bytes;
+    }
+    void Reopen()
+    {
+        Stop();
+        CARDInit();
+        Start();
+    }
+
+    testsupport::CardFolder folder{64};
+    testsupport::ProfileDatabase db;
+    testsupport::FEngQueueRig fe;
+    MyMutex *mutex = new MyMutex;
+    ScreenConstructorData screenData = []
+    {
+        ScreenConstructorData data;
+        data.PackageFilename = "MC_Bootup.fng";
+        return data;
+    }();
+    CardScreen screen{&screenData};
+    std::unique_ptr<MemoryCard> card;
+    ~MemoryCardService() override { mutex->Release(); }
+};
+
+// The card's file holds the record, the save header and the profile's buffer, and a restarted
+// service's boot check finds the save and loads it.
+TEST_F(MemoryCardService, SaveIsLoadedBackByTheBootCheckAfterARestart)
+{
+    Start();
+    Profile().TheCareerSettings.CurrentCash = 123456;
+    const Bytes saved = ProfileBytes();
+    card->Save("Rei");
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_TRUE(Messages().empty()) << "a save with hidden messages ends silently";
+    EXPECT_TRUE(db.Db().bProfileLoaded);
+    EXPECT_EQ(card->m_pBuffer, nullptr) << "the save's buffer is freed";
+
+    Bytes image = folder.ReadImage(0);
+    Bytes expected = {0, 0, 1, 0x0D, 0, 0, 0xF4, 0xBD};
+    expected.insert(expected.end(), saved.begin(), saved.end());
+    auto at = std::search(image.begin(), image.end(), expected.begin(), expected.end());
+    ASSERT_NE(at, image.end()) << "header {269, 62,653} and the buffer";
+    const size_t offset = size_t(at - image.begin());
+    ASSERT_GE(offset, 28u);
+    EXPECT_EQ(std::string(image.begin() + long(offset) - 28, image.begin() + long(offset) - 24), "MC02");
+
+    Profile().TheCareerSettings.CurrentCash = 1;
+    Stop();
+    Start();
+    card->m_bInBootSequence = true;
+    card->Load("Rei");
+    EXPECT_EQ(card->m_pIMemcard->GetImpl()->mActiveTask, TernmcIface::TASK_BOOTUPCHECK) << "a boot check, not a load";
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(Profile().TheCareerSettings.CurrentCash, 123456u);
+    EXPECT_EQ(ProfileBytes(), saved);
+    EXPECT_TRUE(card->m_bAutoLoading);
+    EXPECT_EQ(db.Db().m_pDBBackup, nullptr) << "the backup goes with the load";
+    EXPECT_EQ(card->m_pBuffer, nullptr);
+}
+
+// A save cut short leaves the profile as it is and the earlier save on the card.
+TEST_F(MemoryCardService, FailedSaveKeepsTheProfileAndTheEarlierSave)
+{
+    struct Case
+    {
+        const char *what;
+        HostCardFaults faults;
+    };
+    HostCardFaults powerCut;
+    powerCut.powerCutAfterByte = 30000;
+    HostCardFaults pulled;
+    pulled.pullAtCall = 12;
+    HostCardFaults full;
+    full.fullBlocks = true;
+    full.fullEntries = true;
+    const Case cases[] = {{"power cut mid-write", powerCut}, {"card pulled", pulled}, {"card full", full}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Stop();
+        HostCardSetFaults(0, HostCardFaults{});
+        CARDInit();
+        Start();
+        Profile().TheCareerSettings.CurrentCash = 1000;
+        const Bytes first = ProfileBytes();
+        card->Save("Rei");
+        ASSERT_TRUE(RunUntilIdle());
+        Messages();
+
+        Profile().TheCareerSettings.CurrentCash = 2000;
+        const Bytes live = ProfileBytes();
+        HostCardSetFaults(0, c.faults);
+        card->Save("Rei");
+        RunUntilIdle(40000);
+        card->m_MemOp = MemoryCard::MO_NONE;
+        const std::vector<uint32_t> messages = Messages();
+        EXPECT_FALSE(Has(messages, Msg::kSucceeded));
+        EXPECT_EQ(ProfileBytes(), live) << "the live profile is unchanged";
+
+        HostCardSetFaults(0, HostCardFaults{});
+        Reopen();
+        card->m_bInBootSequence = true;
+        card->Load("Rei");
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(ProfileBytes(), first) << "the earlier save loads";
+    }
+}
+
+// A loaded save the profile cannot take restores the backup byte for byte.
+TEST_F(MemoryCardService, RefusedLoadRestoresTheBackup)
+{
+    Start(false);
+    Profile().TheCareerSettings.CurrentCash = 777;
+    const Bytes before = ProfileBytes();
+    Profile().TheCareerSettings.CurrentCash = 999;
+    Bytes other = ProfileBytes();
+    db.Db().SaveUserProfileToBuffer(other.data(), int(other.size()));
+    Profile().TheCareerSettings.CurrentCash = 777;
+    struct Case
+    {
+        const char *what;
+        uint32_t version;
+        uint32_t size;
+        bool badDigest;
+        bool accepted;
+    } cases[] = {{"version 268", 268, ProfileSave::kBufferSize, false, false},
+                 {"wrong size", 269, ProfileSave::kBufferSize - 1, false, false},
+                 {"bad digest", 269, ProfileSave::kBufferSize, true, false},
+                 {"accepted", 269, ProfileSave::kBufferSize, false, true}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        db.Db().LoadUserProfileFromBuffer(before.data(), int(before.size()), 0);
+        card->Load("Other");
+        ASSERT_NE(card->m_pBuffer, nullptr);
+        ASSERT_NE(db.Db().m_pDBBackup, nullptr);
+        memcpy(card->m_pBuffer, other.data(), other.size());
+        if (c.badDigest)
+            card->m_pBuffer[ProfileSave::kCurrentCashOffset] ^= 0x40;
+        auto *header = reinterpret_cast<unsigned char *>(card->m_Header);
+        SaveBufferWriter(header, 8).U32(c.version);
+        SaveBufferWriter(header, 8, 4).U32(c.size);
+        gMemcardCallbacks.LoadDone("RORORUROther");
+        const std::vector<uint32_t> messages = Messages();
+        EXPECT_EQ(Has(messages, Msg::kLoadRefused), !c.accepted);
+        EXPECT_EQ(Has(messages, Msg::kSucceeded), c.accepted);
+        EXPECT_EQ(ProfileBytes(), c.accepted ? other : before);
+        EXPECT_EQ(db.Db().m_pDBBackup, nullptr);
+        EXPECT_EQ(card->m_pBuffer, nullptr);
+    }
+}
+
+TEST_F(MemoryCardService, LoadReadyCancelsPartsOfAnotherSize)
+{
+    Start(false);
+    card->Load("Rei");
+    void *header = nullptr;
+    void *body = nullptr;
+    EXPECT_EQ(gMemcardCallbacks.LoadReady("RORORURRei", 8, ProfileSave::kBufferSize - 1, header, body),
+              TernmcIface::TASK_CANCEL);
+    EXPECT_EQ(gMemcardCallbacks.LoadReady("RORORURRei", 12, ProfileSave::kBufferSize, header, body),
+              TernmcIface::TASK_CANCEL);
+    EXPECT_EQ(gMemcardCallbacks.LoadReady("RORORURRei", 8, ProfileSave::kBufferSize, header, body),
+              TernmcIface::TASK_CONTINUE);
+    EXPECT_EQ(header, card->m_Header);
+    EXPECT_EQ(body, card->m_pBuffer);
+    gMemcardCallbacks.Failed(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_CARD_ERROR);
+    EXPECT_EQ(db.Db().m_pDBBackup, nullptr) << "a failed load ends its backup";
+    EXPECT_EQ(card->m_pBuffer, nullptr);
+}
+
+TEST_F(MemoryCardService, DeletingTheLoadedProfilesSaveResetsIt)
+{
+    Start(false);
+    db.Db().bProfileLoaded = true;
+    Profile().TheCareerSettings.CurrentCash = 4242;
+    gMemcardCallbacks.DeleteDone("RORORURZed");
+    EXPECT_TRUE(db.Db().bProfileLoaded) << "another profile's save";
+    EXPECT_EQ(Profile().TheCareerSettings.CurrentCash, 4242u);
+    gMemcardCallbacks.DeleteDone("RORORURRei");
+    EXPECT_FALSE(db.Db().bProfileLoaded);
+    EXPECT_NE(Profile().TheCareerSettings.CurrentCash, 4242u);
+    EXPECT_TRUE(Has(Messages(), Msg::kSucceeded));
+}
+
+// A failure while the player answered a message runs the load once more, never twice; the boot
+// flow's retry status starts a new boot check.
+TEST_F(MemoryCardService, FailedRetriesOnceAndRestartsTheBootCheck)
+{
+    Start(false);
+    card->Load("Rei");
+    card->m_bWaitingForResponse = true;
+    gMemcardCallbacks.Failed(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_CARD_ERROR);
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_Load) << "loaded again";
+    EXPECT_TRUE(Messages().empty());
+    card->m_bWaitingForResponse = true;
+    gMemcardCallbacks.Failed(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_CARD_ERROR);
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_NONE);
+    EXPECT_EQ(Messages(), std::vector<uint32_t>{Msg::kFailed});
+    EXPECT_EQ(card->m_SpecialError, TernmcIface::STATUS_CARD_ERROR);
+
+    card->Load("Rei");
+    gMemcardCallbacks.Failed(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_RETRY_BOOT_FLOW);
+    EXPECT_TRUE(card->m_bRetryBootCheck);
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_BootUp);
+    EXPECT_TRUE(Messages().empty()) << "no report, a new check";
+
+    card->m_MemOp = MemoryCard::MO_Save;
+    gMemcardCallbacks.Failed(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_INSUFFICIENT_SPACE);
+    EXPECT_EQ(Messages(), std::vector<uint32_t>{Msg::kSaveFailed});
+    EXPECT_TRUE(MemoryCard::IsCardAvailable()) << "a card without room is still usable";
+    card->m_LastError = TernmcIface::STATUS_NO_CARD;
+    EXPECT_FALSE(MemoryCard::IsCardAvailable());
+}
+
+TEST_F(MemoryCardService, ListingKeepsThisGamesProfilesOnly)
+{
+    Start(false);
+    card->List(nullptr, nullptr);
+    EXPECT_STREQ(card->m_Filename, "RORORUR*");
+    TernmcIface::EntryInfo entry;
+    entry.mName = "RORORURRei";
+    entry.mStatus = TernmcIface::STATUS_OK;
+    entry.mUserDataSize = 62689;
+    memcpy(entry.mGameCode, DVDGetCurrentDiskID()->gameName, 4);
+    gMemcardCallbacks.FoundEntry(&entry);
+    entry.mName = "RORORURBad";
+    entry.mStatus = TernmcIface::STATUS_ENTRY_CORRUPTED;
+    gMemcardCallbacks.FoundEntry(&entry);
+    entry.mName = "RORORURFoe";
+    entry.mGameCode[0] ^= 1;
+    gMemcardCallbacks.FoundEntry(&entry);
+    card->m_Type = MemoryCard::ST_IMAGE;
+    memcpy(entry.mGameCode, DVDGetCurrentDiskID()->gameName, 4);
+    gMemcardCallbacks.FoundEntry(&entry);
+    ASSERT_EQ(card->GetEntryCount(), 2) << "other games and other save types are dropped";
+    EXPECT_STREQ(card->GetEntry(0)->mName, "RORORURRei");
+    EXPECT_EQ(card->GetEntry(0)->mSize, 62689u);
+    EXPECT_EQ(card->GetEntry(0)->mFlag, MemoryCardEntry::MCFF_OK);
+    EXPECT_EQ(card->GetEntry(1)->mFlag, MemoryCardEntry::MCFF_Corrupted);
+    gMemcardCallbacks.FindEntriesDone(TernmcIface::STATUS_OK);
+    EXPECT_TRUE(card->m_bBootFoundFile);
+    EXPECT_EQ(Messages(), std::vector<uint32_t>{Msg::kListDone});
+}
+
+TEST_F(MemoryCardService, QueuedRequestWaitsAndIsDroppedWithoutACardScreen)
+{
+    Start();
+    card->CheckCard(0);
+    card->RequestTask(MemoryCard::MO_List, "");
+    card->Tick(16);
+    EXPECT_EQ(card->m_ReqOp, MemoryCard::MO_List) << "waits while the check runs";
+    ASSERT_TRUE(RunUntilIdle());
+    card->Tick(16);
+    EXPECT_EQ(card->m_ReqOp, MemoryCard::MO_NONE) << "dropped with no card screen up";
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_NONE);
+    EXPECT_EQ(card->m_pIMemcard->GetImpl()->mActiveTask, TernmcIface::TASK_NONE);
+
+    card->m_pFEScreen = &screen;
+    card->RequestTask(MemoryCard::MO_List, "");
+    Messages();
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_STREQ(card->m_Filename, "RORORUR*") << "listed with the screen up";
+    EXPECT_TRUE(Has(Messages(), Msg::kListDone));
+    card->m_pFEScreen = nullptr;
+}
+
+TEST_F(MemoryCardService, IsBusyWhileTheLibraryCannotResetOrAnAutosaveRuns)
+{
+    Start();
+    EXPECT_FALSE(MemoryCard::IsCardBusy());
+    card->m_bInAutoSave = true;
+    EXPECT_TRUE(MemoryCard::IsCardBusy());
+    card->m_bWaitingForResponse = true;
+    EXPECT_FALSE(MemoryCard::IsCardBusy()) << "the player is answering";
+    card->m_bInAutoSave = card->m_bWaitingForResponse = false;
+    card->m_bAutoSaveIconShowing = true;
+    EXPECT_TRUE(MemoryCard::IsCardBusy());
+    card->m_bAutoSaveIconShowing = false;
+    card->m_pIMemcard->GetImpl()->mIsResettable = false;
+    EXPECT_TRUE(MemoryCard::IsCardBusy());
+    card->m_pIMemcard->GetImpl()->mIsResettable = true;
+}
+
+TEST_F(MemoryCardService, AutoSavePolicy)
+{
+    Start(false);
+    struct Case
+    {
+        const char *what;
+        bool force;
+        bool cancel;
+        unsigned int mode;
+        int memcard;
+        int autoSave;
+        bool profileOn;
+        bool cardRemoved;
+        bool due;
+    } cases[] = {
+        {"plain", false, false, eFE_GAME_MODE_CAREER, 1, 1, true, false, true},
+        {"forced past everything", true, true, eFE_GAME_MODE_ONLINE, 0, 0, false, false, true},
+        {"cancelled once", false, true, eFE_GAME_MODE_CAREER, 1, 1, true, false, false},
+        {"online", false, false, eFE_GAME_MODE_ONLINE, 1, 1, true, false, false},
+        {"LAN", false, false, eFE_GAME_MODE_LAN, 1, 1, true, false, false},
+        {"card switched off", false, false, eFE_GAME_MODE_CAREER, 0, 1, true, false, false},
+        {"autosave switched off", false, false, eFE_GAME_MODE_CAREER, 1, 0, true, false, false},
+        {"profile's autosave off", false, false, eFE_GAME_MODE_CAREER, 1, 1, false, false, false},
+        {"profile's off, card pulled", false, false, eFE_GAME_MODE_CAREER, 1, 1, false, true, true},
+    };
+    const int savedMemcard = IsMemcardEnabled, savedAutoSave = IsAutoSaveEnabled;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        card->m_bCancelNextAutoSave = c.cancel;
+        db.Db().FEGameMode = c.mode;
+        IsMemcardEnabled = c.memcard;
+        IsAutoSaveEnabled = c.autoSave;
+        Profile().GetOptions()->TheGameplaySettings.AutoSaveOn = c.profileOn;
+        card->m_bCardRemoved = c.cardRemoved;
+        EXPECT_EQ(card->ShouldDoAutoSave(c.force), c.due);
+        if (c.cancel && !c.force)
+        {
+            EXPECT_FALSE(card->m_bCancelNextAutoSave) << "consumed";
+            EXPECT_TRUE(card->ShouldDoAutoSave(false)) << "the next one decides normally";
+        }
+    }
+    IsMemcardEnabled = savedMemcard;
+    IsAutoSaveEnabled = savedAutoSave;
+}
+
+// --- The card texts ---
+
+class MemoryCardLocale : public MemoryCardService
+{
+  protected:
+    Bytes Table(size_t strings, size_t length)
+    {
+        testsupport::LocaleTableWriter writer;
+        writer.languages.resize(1);
+        for (size_t i = 0; i < strings; ++i)
+            writer.languages[0].push_back(std::u16string(length, char16_t(u'a' + i % 26)));
+        return writer.Write();
+    }
+};
+
+TEST_F(MemoryCardLocale, LoadsTheLanguagesTableAndRefusesBadOnes)
+{
+    Start(false);
+    mem.Put("memcard/LOCALE_ENGLISH.loc", Table(3, 10));
+    MemoryCard::LoadLocale(eLANGUAGE_LABELS);
+    ASSERT_TRUE(card->HasLocale());
+    EXPECT_EQ(std::u16string(MemoryCard::GetLocaleString(1)), std::u16string(10, u'b'));
+    EXPECT_EQ(MemoryCard::GetLocaleString(3), nullptr);
+
+    mem.Put("memcard/LOCALE_UNKNOWN.loc", Table(1, 4));
+    MemoryCard::LoadLocale(eLANGUAGE_KOREAN);
+    EXPECT_TRUE(card->HasLocale()) << "a language outside the table reads UNKNOWN";
+
+    struct Case
+    {
+        const char *what;
+        Bytes table;
+    };
+    Bytes large = Table(2, 5000);
+    ASSERT_GT(large.size(), size_t(MemoryCard::kLocaleTableSize));
+    Bytes pastEnd = Table(2, 4);
+    testsupport::LocaleTableWriter::Put32(pastEnd, 16, uint32_t(pastEnd.size() + 64));
+    for (const Case &c : {Case{"larger than 8,192 bytes", large}, Case{"a block past the end", pastEnd}})
+    {
+        SCOPED_TRACE(c.what);
+        bFileFlushCachedFiles();
+        mem.Put("memcard/LOCALE_FRENCH.loc", c.table);
+        MemoryCard::LoadLocale(eLANGUAGE_FRENCH);
+        EXPECT_FALSE(card->HasLocale());
+        EXPECT_EQ(MemoryCard::GetLocaleString(0), nullptr) << "no card texts";
+    }
+    bFileFlushCachedFiles();
+    MemoryCard::LoadLocale(eLANGUAGE_GERMAN);
+    EXPECT_FALSE(card->HasLocale()) << "missing";
+}
+
+TEST_F(MemoryCardLocale, CardImagesOfTheirSizeAreUsed)
+{
+    mem.Put("memcard/icon1.raw", Bytes(MemoryCard::kIconBytes, 0x81));
+    mem.Put("memcard/banner.raw", Bytes(MemoryCard::kBannerBytes - 2, 0x81));
+    Start(false);
+    ASSERT_NE(card->m_pRMIcon, nullptr);
+    EXPECT_EQ(card->m_pRMIcon->numIconFrames, 1);
+    EXPECT_EQ(card->m_pRMIcon->imageFormat, Ternmc::GCIF_RGB5A3);
+    EXPECT_EQ(static_cast<unsigned char>(card->m_pRMIcon->imageData[0]), 0x81);
+    EXPECT_EQ(card->m_pRMBanner, nullptr) << "a banner of another size is left out";
+}
+
+// --- Recorded answers ---
+
+class MemoryCardReplay : public MemoryCardService
+{
+  protected:
+    void TearDown() override
+    {
+        ShutdownJoylog();
+        EnableJoylog = 0;
+        MemoryCardService::TearDown();
+    }
+    // The answers a listing gets, as the library gives them in one frame.
+    void Answer(const std::u16string &text)
+    {
+        TernmcIface::EntryInfo entry;
+        entry.mName = "RORORURRei";
+        entry.mStatus = TernmcIface::STATUS_OK;
+        entry.mUserDataSize = 4321;
+        memcpy(entry.mGameCode, DVDGetCurrentDiskID()->gameName, 4);
+        card->m_pFEScreen = &screen;
+        gMemcardCallbacks.FoundEntry(&entry);
+        const char16_t *options[] = {u"Yes", u"No"};
+        gMemcardCallbacks.ShowMessage(text.c_str(), 2, options);
+        gMemcardCallbacks.FindEntriesDone(TernmcIface::STATUS_OK);
+        card->m_pFEScreen = nullptr;
+    }
+};
+
+TEST_F(MemoryCardReplay, RecordedAnswersReplayWithoutTheCard)
+{
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start(false);
+    card->List(nullptr, nullptr);
+    const std::u16string longText(3000, u'x');
+    Answer(longText);
+    card->Tick(16);
+    const std::vector<uint32_t> live = Messages();
+    Stop();
+    Joylog::Shutdown();
+
+    bFileFlushCachedFiles();
+    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    Start(false);
+    card->List(nullptr, nullptr);
+    card->m_pFEScreen = &screen;
+    card->Tick(16);
+    card->m_pFEScreen = nullptr;
+    EXPECT_EQ(Messages(), live);
+    ASSERT_EQ(card->GetEntryCount(), 1);
+    EXPECT_STREQ(card->GetEntry(0)->mName, "RORORURRei");
+    EXPECT_EQ(card->GetEntry(0)->mSize, 4321u);
+    ASSERT_NE(card->GetPendingMessage(), nullptr);
+    EXPECT_EQ(std::u16string(card->GetPendingMessage()->mText), longText.substr(0, MemoryCardMessage::kTextUnits - 1));
+    EXPECT_EQ(card->GetPendingMessage()->mNumOptions, 2u);
+    EXPECT_EQ(std::u16string(card->GetPendingMessage()->mOptions[1]), u"No");
+    EXPECT_FALSE(Joylog::ReplayBrokeOff) << "the frame's answers end at its mark";
+}
+
+TEST_F(MemoryCardReplay, OverLongRecordedTextIsBounded)
+{
+    testsupport::JoylogWriter writer;
+    writer.Value(JOYLOG_CHANNEL_MEMORY_CARD, MJ_ShowMesssage, 8);
+    writer.Value(JOYLOG_CHANNEL_MEMORY_CARD, MemoryCardMessage::kTextUnits + 10, 16);
+    for (int i = 0; i < MemoryCardMessage::kTextUnits + 10; ++i)
+        writer.Value(JOYLOG_CHANNEL_MEMORY_CARD, 'y', 16);
+    writer.Value(JOYLOG_CHANNEL_MEMORY_CARD, 0, 32);
+    writer.Value(JOYLOG_CHANNEL_MEMORY_CARD, MJ_None, 8);
+    mem.Put(JOYLOG_REPLAY_FILENAME, writer.Data());
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    Start(false);
+    card->m_pFEScreen = &screen;
+    card->Tick(16);
+    card->m_pFEScreen = nullptr;
+    EXPECT_TRUE(Joylog::ReplayBrokeOff) << "the replay ends at the text that does not fit";
+    if (const MemoryCardMessage *message = card->GetPendingMessage())
+        EXPECT_LT(std::u16string(message->mText).size(), size_t(MemoryCardMessage::kTextUnits));
+}
+} // namespace
+
+namespace
+{
+// During a silent autosave a notice is dropped; a question opens the card screens over the game.
+TEST_F(MemoryCardService, SilentAutosaveDropsNoticesAndOpensTheScreensForQuestions)
+{
+    Start(false);
+    card->m_bInAutoSave = true;
+    gMemcardCallbacks.ShowMessage(u"Saving...", 0, nullptr);
+    EXPECT_FALSE(card->m_bWaitingForResponse);
+    EXPECT_EQ(card->GetPendingMessage(), nullptr);
+    EXPECT_EQ(fe.Count("MC_Main_GC.fng") + fe.Count("InGame_MC_Main_GC.fng"), 0);
+
+    const char16_t *options[] = {u"Retry", u"Continue"};
+    gMemcardCallbacks.ShowMessage(u"No Memory Card", 2, options);
+    EXPECT_TRUE(card->m_bWaitingForResponse);
+    ASSERT_NE(card->GetPendingMessage(), nullptr);
+    EXPECT_EQ(std::u16string(card->GetPendingMessage()->mText), u"No Memory Card");
+    EXPECT_EQ(fe.Count("MC_Main_GC.fng") + fe.Count("InGame_MC_Main_GC.fng"), 1) << "entered modal";
+    EXPECT_EQ(card->m_FlowCommand, uint32_t(MemoryCard::MCO_AutoSaveError));
+    EXPECT_FALSE(MemoryCard::IsCardBusy()) << "the player is answering";
+}
+} // namespace
+
+namespace
+{
+// Each answer is recorded as its event number, then its values at their widths, least significant
+// byte first.
+TEST_F(MemoryCardReplay, AnswersAreRecordedAtTheirWidths)
+{
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start(false);
+    TernmcIface::BootupCheckResults results;
+    results.mEntryFound = true;
+    gMemcardCallbacks.BootupCheckDone(TernmcIface::STATUS_CARD_DAMAGED, results);
+    gMemcardCallbacks.Failed(TernmcIface::RESULT_CANCELLED, TernmcIface::STATUS_UNKNOWN);
+    gMemcardCallbacks.SetMonitorDone(TernmcIface::STATUS_OK, TernmcIface::MONITOR_ON_USER_CANCELLED);
+    gMemcardCallbacks.SetAutosaveDone(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_NO_CARD,
+                                      TernmcIface::AUTOSAVE_ENABLE);
+    Stop();
+    Joylog::Shutdown();
+    constexpr int kCard = JOYLOG_CHANNEL_MEMORY_CARD;
+    testsupport::JoylogWriter expected;
+    expected.Value(kCard, MJ_BootupCheckDone, 8).Value(kCard, 5, 16).Value(kCard, 1, 1);
+    expected.Value(kCard, MJ_Failed, 8).Value(kCard, 0xFFFF, 16).Value(kCard, 2, 8);
+    expected.Value(kCard, MJ_SetMonitorDone, 8).Value(kCard, 0, 16).Value(kCard, 2, 16);
+    expected.Value(kCard, MJ_SetAutosaveDone, 8).Value(kCard, 1, 8).Value(kCard, 1, 16).Value(kCard, 1, 32);
+    const Bytes capture = mem.Get(JOYLOG_CAPTURE_FILENAME);
+    EXPECT_EQ(capture, Bytes(expected.Data().begin(), expected.Data().end()));
+}
+} // namespace

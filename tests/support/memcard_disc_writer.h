@@ -1,0 +1,21 @@
+#pragma once
+// The memory-card service's files on the synthesised disc: the save icon "memcard/icon1.raw" (one
+// 32 x 32 RGB5A3 frame, 2,048 bytes), the banner "memcard/banner.raw" (96 x 32 RGB5A3, 6,144
+// bytes), both in 4 x 4 tiles of two colours in turn, and the English card texts
+// "memcard/LOCALE_ENGLISH.loc" (one language, a text for each guideline message id).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+constexpr uint16_t kMemcardTexelA = 0xFC00; // opaque red
+constexpr uint16_t kMemcardTexelB = 0x83FF; // opaque cyan
+constexpr int kMemcardTextCount = 64;
+
+// The texels of an RGB5A3 image width x height, big-endian as the graphics chip reads them.
+std::vector<uint8_t> MemcardImageTexels(int width, int height);
+std::vector<uint8_t> MemcardLocaleTable();
+// Writes the three files under dir; false with error set when one cannot be written.
+bool WriteMemcardDiscFiles(const std::string &dir, std::string *error);
+} // namespace testsupport

@@ -11,6 +11,7 @@
 #include "data/vm_file.h"
 #include "main/game_flow.h"
 #include "profile/fe_database_entry.h"
+#include "profile/memory_card.h"
 #include "render/stream_pack.h"
 #include "render/texture.h"
 #include "ui/feng.h"
@@ -199,6 +200,8 @@ void SetCurrentLanguage(eLanguages language)
         bPrintfSetLocaleInfo(locale->decimal_char, locale->group_char, locale->group_len);
     }
     LanguageHasChanged(language);
+    // The card's messages follow the language (nothing before the card service starts).
+    MemoryCard::LoadLocale(language);
     // A profile that has no name yet takes the default name, in the new language.
     if (FEDatabase && FEDatabase->GetUserProfile(0)->GetProfileName()[0] == 0)
         FEDatabase->GetUserProfile(0)->SetProfileName(nullptr, true);

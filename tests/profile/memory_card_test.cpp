@@ -1,6 +1,7 @@
 // The memory-card service over the real card library on the host card (the worker stepped by the
 // test), and its answers driven directly where only their rules are under test.
 #include "profile/memory_card.h"
+#include "ui/language.h"
 
 #include "core/memory_card_imp.h"
 #include "host/card.h"
@@ -507,6 +508,19 @@ TEST_F(MemoryCardLocale, LoadsTheLanguagesTableAndRefusesBadOnes)
     bFileFlushCachedFiles();
     MemoryCard::LoadLocale(eLANGUAGE_GERMAN);
     EXPECT_FALSE(card->HasLocale()) << "missing";
+}
+
+TEST_F(MemoryCardLocale, ALanguageSwitchLoadsThatLanguagesTable)
+{
+    Start(false);
+    const eLanguages before = GetCurrentLanguage();
+    mem.Put("memcard/LOCALE_FRENCH.loc", Table(2, 6));
+    SetCurrentLanguage(eLANGUAGE_FRENCH);
+    EXPECT_TRUE(card->HasLocale());
+    EXPECT_EQ(std::u16string(MemoryCard::GetLocaleString(0)), std::u16string(6, u'a'));
+    SetCurrentLanguage(eLANGUAGE_GERMAN);
+    EXPECT_FALSE(card->HasLocale()) << "no German table on the disc";
+    SetCurrentLanguage(before);
 }
 
 TEST_F(MemoryCardLocale, CardImagesOfTheirSizeAreUsed)

@@ -1,6 +1,8 @@
 // The save buffer with the gameplay side running: the race catalogue's score records (at most
 // 300) and the gameplay manager's block go through the buffer, a refused buffer leaves both as
-// they were, and the completion figures count the catalogue's races.
+// they were, and the completion figures count the catalogue's races. A process of their own: a
+// catalogue of 301 races takes one block of about 480 KB, which the profile folder's other tests,
+// in a shuffled order, can leave no room for in the tests' 16-MB region.
 #include "attrib/attrib_key.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gmanager.h"
@@ -22,7 +24,7 @@ namespace
 namespace L = testsupport::SaveLayout;
 using Bytes = std::vector<uint8_t>;
 
-class SaveGameplayTest : public testsupport::GameplayTest
+class SaveGameplayOwnProcessTest : public testsupport::GameplayTest
 {
   protected:
     void SetUp() override
@@ -91,7 +93,7 @@ uint32_t Be32(const Bytes &b, size_t at)
     return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
 }
 
-TEST_F(SaveGameplayTest, AtMostThreeHundredScoreRecordsGoThroughTheBuffer)
+TEST_F(SaveGameplayOwnProcessTest, AtMostThreeHundredScoreRecordsGoThroughTheBuffer)
 {
     Build(300); // and "19.8.31": 301 records
     ASSERT_EQ(Races().GetScoreCount(), 301u);
@@ -116,7 +118,7 @@ TEST_F(SaveGameplayTest, AtMostThreeHundredScoreRecordsGoThroughTheBuffer)
     EXPECT_TRUE(Races().CheckRaceScoreFlags(Attrib::StringHash32("1.7.0"), GRaceDatabase::kCompleted_ContextCareer));
 }
 
-TEST_F(SaveGameplayTest, ARefusedBufferLeavesScoresAndGameplayAlone)
+TEST_F(SaveGameplayOwnProcessTest, ARefusedBufferLeavesScoresAndGameplayAlone)
 {
     Build(6);
     Flag("1.1.0", GRaceDatabase::kCompleted_ContextCareer);
@@ -148,7 +150,7 @@ TEST_F(SaveGameplayTest, ARefusedBufferLeavesScoresAndGameplayAlone)
     EXPECT_NE(Gameplay(), gameplay) << "the saved block, without the pending message, came back";
 }
 
-TEST_F(SaveGameplayTest, CompletionCountsBinRacesAndChallengeRaces)
+TEST_F(SaveGameplayOwnProcessTest, CompletionCountsBinRacesAndChallengeRaces)
 {
     Build(6);
     Flag("1.0.0", GRaceDatabase::kCompleted_ContextCareer);

@@ -18,6 +18,9 @@
 #include "track/visible_section.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <algorithm>
 #include <cstring>
 
 TrackStreamer TheTrackStreamer;
@@ -137,9 +140,18 @@ int TrackStreamer::LoadSectionTable(bChunk *chunk)
     }
     TrackStreamingSection *sections = reinterpret_cast<TrackStreamingSection *>(chunk->GetData());
     const int count = chunk->GetSize() / kSectionRecordSize;
+    // The streamer adds sections' sizes up (to load, loaded, jettisoned) in ints: a table whose
+    // sizes together pass what an int holds is refused, so no such sum can overflow.
+    int64_t totalSize = 0;
     for (int i = 0; i < count; ++i)
     {
         SwapSectionRecord(sections[i]);
+        totalSize += std::max<int64_t>(sections[i].Size, 0) + std::max<int64_t>(sections[i].PermSize, 0);
+        if (totalSize > INT32_MAX)
+        {
+            ReportBadChunk(chunk, "section sizes add up past 2 GB");
+            return 1;
+        }
         ResetRunTimeFields(sections[i]);
         if (!IsSectionRecordSound(sections[i]))
         {

@@ -675,6 +675,20 @@ TEST_F(TrackStreamerTest, CutShortTableIsRefusedAndNoZoneSwitchesBeforeInitRegio
     EXPECT_STREQ(TheTrackStreamer.GetCurrentZoneName(), "A1");
 }
 
+// Sections whose sizes together pass what an int holds are refused whole: the streamer adds
+// their sizes up in ints.
+TEST_F(TrackStreamerTest, TableWhoseSizesAddPastTwoGigabytesIsRefused)
+{
+    testsupport::TrackStreamFiles f = testsupport::WriteTrackStream(DefaultSections());
+    const size_t table = FindChunkData(f.trackChunks, BCHUNK_TRACK_STREAMING_SECTIONS);
+    const int32_t huge = 0x40000000; // two of them pass INT32_MAX
+    for (size_t record = 0; record < 2; ++record)
+        memcpy(&f.trackChunks[table + record * sizeof(TrackStreamingSection) + offsetof(TrackStreamingSection, Size)],
+               &huge, 4);
+    LoadTrackChunks(f.trackChunks);
+    EXPECT_EQ(TheTrackStreamer.NumTrackStreamingSections, 0);
+}
+
 TEST_F(TrackStreamerTest, CombinedSectionNumberFallsBackToTheLowDetailVariant)
 {
     std::vector<TrackSectionSpec> sections = DefaultSections();

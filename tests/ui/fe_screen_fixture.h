@@ -17,6 +17,7 @@
 #include "ui/feng.h"
 #include "ui/feng_chunk_loaders.h"
 #include "ui/feng_font.h"
+#include "ui/screen_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,29 @@ class HeldFont
     std::vector<uint8_t> mBytes;
 };
 
+// The screen factory's creators as they were, put back when the test ends: showing a dialog
+// registers the dialog packages' creator, as the game does once, which the factory's own tests
+// must not see.
+class HeldScreenFactory
+{
+  public:
+    HeldScreenFactory()
+    {
+        for (int i = 0; i < kNumScreenFactoryRows; ++i)
+            mCreators[i] = ScreenFactoryData[i].ConstructorFunction;
+    }
+    ~HeldScreenFactory()
+    {
+        for (int i = 0; i < kNumScreenFactoryRows; ++i)
+            ScreenFactoryData[i].ConstructorFunction = mCreators[i];
+    }
+    HeldScreenFactory(const HeldScreenFactory &) = delete;
+    HeldScreenFactory &operator=(const HeldScreenFactory &) = delete;
+
+  private:
+    ScreenConstructorFunc mCreators[kNumScreenFactoryRows];
+};
+
 class ScreenTest : public ::testing::Test
 {
   protected:
@@ -171,6 +195,7 @@ class ScreenTest : public ::testing::Test
         return ids;
     }
 
+    HeldScreenFactory mFactory;
     HeldFont mFont;
     FEngQueueRig mFE;
 };

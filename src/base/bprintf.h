@@ -39,7 +39,7 @@ int bSNPrintf(char *dst, int size, const char *fmt, ...);
 int bVSNPrintf(char *dst, int size, const char *fmt, va_list args);
 
 // One argument-taking step of a format as _bOutput reads it: a conversion (its letter in type,
-// the component count of 'v' in count) or, with type 0, a specification cut short after a '*'.
+// the component count of 'v' in count) or, with type 0, a conversion cut short after a '*'.
 // start is the offset of its '%', end one past its last character; stars counts the '*' widths
 // and precisions, each of which takes an int.
 struct bFormatConversion
@@ -52,7 +52,7 @@ struct bFormatConversion
     bool int64Size; // "I64"
     int stars;
 };
-// Calls visit for each conversion of fmt in order, and for each cut-short specification that
+// Calls visit for each conversion of fmt in order, and for each cut-short conversion that
 // took a '*'; stops, returning false, when visit returns false.
 bool bScanFormat(const char *fmt, bool (*visit)(const bFormatConversion &conversion, void *context), void *context);
 

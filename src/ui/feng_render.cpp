@@ -480,6 +480,23 @@ FERenderObject *cFEngRender::ReadyCache(FEObject *object, FERenderObject *cached
     return CreateCachedRender(object, texture);
 }
 
+namespace
+{
+// The image's quad over its unit square, its corners' UVs scaled to the texture's used fraction.
+template <typename Data>
+void DrawImageQuad(FERenderObject *object, bMatrix4 *m, const Data *data, TextureInfo *texture,
+                   const unsigned int colours[4], FEPackageRenderInfo *info, FEClipInfo *clip)
+{
+    float su, sv;
+    TextureFraction(texture, &su, &sv);
+    object->SetTransform(m);
+    object->AddPoly(-0.5f, -0.5f, 0.5f, 0.5f, kImageDepth, data->UpperLeft.x * su, data->UpperLeft.y * sv,
+                    data->LowerRight.x * su, data->LowerRight.y * sv, colours, info, clip);
+    object->mpobTexture = texture;
+    object->Render();
+}
+} // namespace
+
 void cFEngRender::RenderImage(FEImage *image, FERenderObject *cached, FEPackageRenderInfo *info)
 {
     const FEImageData *data = DataOf<FEImageData>(image);
@@ -493,15 +510,9 @@ void cFEngRender::RenderImage(FEImage *image, FERenderObject *cached, FEPackageR
     FERenderObject *object = ReadyCache(image, cached, texture, info);
     if (!object)
         return;
-    float su, sv;
-    TextureFraction(texture, &su, &sv);
     unsigned int colours[4];
     FillColours(colours, FEngColorToEpolyColor(colour));
-    object->SetTransform(&m);
-    object->AddPoly(-0.5f, -0.5f, 0.5f, 0.5f, kImageDepth, data->UpperLeft.x * su, data->UpperLeft.y * sv,
-                    data->LowerRight.x * su, data->LowerRight.y * sv, colours, info, clip);
-    object->mpobTexture = texture;
-    object->Render();
+    DrawImageQuad(object, &m, data, texture, colours, info, clip);
 }
 
 void cFEngRender::RenderCBVImage(FEImage *image, FERenderObject *cached, FEPackageRenderInfo *info)
@@ -517,16 +528,10 @@ void cFEngRender::RenderCBVImage(FEImage *image, FERenderObject *cached, FEPacka
     FERenderObject *object = ReadyCache(image, cached, texture, info);
     if (!object)
         return;
-    float su, sv;
-    TextureFraction(texture, &su, &sv);
     unsigned int colours[4];
     for (int i = 0; i < 4; ++i)
         colours[i] = FEngColorToEpolyColor(data->VertexColors[i]);
-    object->SetTransform(&m);
-    object->AddPoly(-0.5f, -0.5f, 0.5f, 0.5f, kImageDepth, data->UpperLeft.x * su, data->UpperLeft.y * sv,
-                    data->LowerRight.x * su, data->LowerRight.y * sv, colours, info, clip);
-    object->mpobTexture = texture;
-    object->Render();
+    DrawImageQuad(object, &m, data, texture, colours, info, clip);
 }
 
 void cFEngRender::RenderMultiImage(FEMultiImage *image, FERenderObject *cached, FEPackageRenderInfo *info)

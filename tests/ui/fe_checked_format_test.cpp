@@ -29,7 +29,7 @@ TEST(FECheckedFormat, TextsWhoseConversionsDoNotMatchPrintLiterally)
         {"%f", "a float conversion for a string"},
         {"%*s", "a star width takes an int"},
         {"%.*s", "a star precision takes an int"},
-        {"%*q", "a cut-short specification still takes its star"},
+        {"%*q", "a cut-short conversion still takes its star"},
         {"%p", "pointers are never printed from a text"},
         {"%I64s", "a 64-bit size"},
         {"%v3", "vectors"},

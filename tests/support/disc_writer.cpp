@@ -126,10 +126,12 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     return w.Bytes();
 }
 
-// The pad's driving mappings, which the players' input reads.
+// The pad's driving mappings, which the players' input reads, and the front end's.
 void AddPadControls(VaultSchema &schema, VaultDesc &db)
 {
-    AddControllerCollections(schema, db, DrivingControls(), {"drive", "drive_analog"});
+    ControllerCollections collections = DrivingControls();
+    collections.merge(FrontEndControls());
+    AddControllerCollections(schema, db, collections, {"drive", "drive_analog"});
 }
 
 // The quick race's attribute and gameplay files, with the city's content and the pad's mappings

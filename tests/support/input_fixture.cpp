@@ -87,6 +87,29 @@ ControllerCollections DrivingControls()
     return {{"drive", digital}, {"drive_analog", common}};
 }
 
+ControllerCollections FrontEndControls()
+{
+    return {{"fe",
+             {
+                 {"FRONTENDACTION_UP", "DUp", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_UP", "ALY_U", kUpdate, 0.1f, 0.05f},
+                 {"FRONTENDACTION_DOWN", "DDown", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_DOWN", "ALY_D", kUpdate, 0.1f, 0.05f},
+                 {"FRONTENDACTION_LEFT", "DLeft", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_LEFT", "ALX_L", kUpdate, 0.1f, 0.05f},
+                 {"FRONTENDACTION_RIGHT", "DRight", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_RIGHT", "ALX_R", kUpdate, 0.1f, 0.05f},
+                 {"FRONTENDACTION_ACCEPT", "A", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_CANCEL", "B", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_START", "Start", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_BUTTON0", "X", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_BUTTON1", "Y", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_BUTTON2", "Z", kUpdate, 0.0f, 0.0f},
+                 {"FRONTENDACTION_LTRIGGER", "L", kUpdate, 0.05f, 0.0f},
+                 {"FRONTENDACTION_RTRIGGER", "R", kUpdate, 0.05f, 0.0f},
+             }}};
+}
+
 ControllerVault::ControllerVault(const ControllerCollections &collections)
 {
     VaultSchema schema;

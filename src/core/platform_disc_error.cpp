@@ -11,6 +11,7 @@
 #include "base/bstring.h"
 #include "data/resource_file.h"
 #include "input/io_module.h"
+#include "input/joylog.h"
 #include "main/game_flow.h"
 #include "main/global_load.h"
 #include "menus/movie_player.h"
@@ -167,7 +168,11 @@ bool SoftResetHeld(int port)
 // Step 1: the controllers, read directly until the input module has the global data it needs.
 void ReadControllers()
 {
-    IOModule::GetIOModule()->Update();
+    // This pass runs on the ticker, as often as the waits around it last, so with an input recording
+    // its frames of the input module would not repeat: the recording's frames are the frame loop's
+    // alone, and the queues fill there.
+    if (!Joylog::IsCapturing() && !Joylog::IsReplaying())
+        IOModule::GetIOModule()->Update();
     if (cFEngJoyInput::mInstance)
         cFEngJoyInput::mInstance->HandleJoy();
     if (!FinishedLoadingGlobalSuccesful)

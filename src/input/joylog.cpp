@@ -35,6 +35,8 @@ const JoylogChannelInfo KrzJoylogChannelInfoTable[NUM_JOYLOG_CHANNELS] = {
 
 bool Joylog::ReplayingFlag = false;
 bool Joylog::ReplayBrokeOff = false;
+int Joylog::ReplayStopPosition = -1;
+int Joylog::ReplayFileSize = 0;
 bool Joylog::CapturingFlag = false;
 JoylogBuffer *Joylog::pReplayingBuffer = nullptr;
 JoylogBuffer *Joylog::pCapturingBuffer = nullptr;
@@ -168,6 +170,13 @@ void JoylogBuffer::Flush()
 void JoylogBuffer::Fail(const char *reason, int offset)
 {
     bReleasePrintf("Joylog: %s: %s at byte %d; the replay ends here\n", Filename, reason, offset);
+    EndAt(offset);
+}
+
+void JoylogBuffer::EndAt(int offset)
+{
+    if (Joylog::ReplayStopPosition < 0)
+        Joylog::ReplayStopPosition = offset;
     CurrentPosition = TopPosition;
     Joylog::ReplayBrokeOff = true;
 }
@@ -278,8 +287,7 @@ bool JoylogBuffer::GetData(JoylogChannel channel, unsigned int *value)
     bReleasePrintf("Joylog: %s: %s expected, %s found after byte %d; the replay ends here\n", Filename,
                    ChannelName(channel), ChannelName(entry.ChannelNumber), start);
     PrintEntriesFrom(start);
-    CurrentPosition = TopPosition;
-    Joylog::ReplayBrokeOff = true;
+    EndAt(start);
     return false;
 }
 
@@ -301,12 +309,15 @@ void Joylog::Init()
 {
     Shutdown();
     ReplayBrokeOff = false;
+    ReplayStopPosition = -1;
+    ReplayFileSize = 0;
     if (!EnableJoylog)
         return;
     ResetThrottle();
     if (sReplayFilename && bFileExists(sReplayFilename))
     {
-        pReplayingBuffer = new JoylogBuffer(sReplayFilename, std::max(bFileSize(sReplayFilename), 0));
+        ReplayFileSize = std::max(bFileSize(sReplayFilename), 0);
+        pReplayingBuffer = new JoylogBuffer(sReplayFilename, ReplayFileSize);
         ReplayingFlag = true;
         return;
     }
@@ -337,6 +348,8 @@ void Joylog::Shutdown()
 
 void Joylog::StopReplaying()
 {
+    if (pReplayingBuffer && ReplayStopPosition < 0)
+        ReplayStopPosition = pReplayingBuffer->CurrentPosition;
     ReplayingFlag = false;
     delete pReplayingBuffer;
     pReplayingBuffer = nullptr;
@@ -348,6 +361,21 @@ void Joylog::BreakOffReplay()
     if (ReplayingFlag)
         ReplayBrokeOff = true;
     StopReplaying();
+}
+
+int Joylog::CapturedBytes()
+{
+    if (!pCapturingBuffer)
+        return 0;
+    pCapturingBuffer->Flush();
+    return pCapturingBuffer->TopPosition;
+}
+
+int Joylog::ReplayBytesRead()
+{
+    if (ReplayStopPosition >= 0)
+        return ReplayStopPosition;
+    return pReplayingBuffer ? pReplayingBuffer->CurrentPosition : 0;
 }
 
 void Joylog::Save()

@@ -81,6 +81,8 @@ class JoylogBuffer
     bool IsAtEnd() const { return CurrentPosition >= TopPosition; }
     // Replay: ends the data here with a report of what was wrong at which offset.
     void Fail(const char *reason, int offset);
+    // Replay: the data ends here, the replay having read up to offset.
+    void EndAt(int offset);
 
     int CurrentPosition;     // next entry to write or read
     int NumBytesInBuffer;    // capture: bytes in the window
@@ -145,8 +147,16 @@ class Joylog
     static int ReadAheadFromChannel(void *buffer, int count, int channel);
     static void FreeReadAheadBuffer();
 
+    // The closing report's figures: the capture's size once its window is written out (0 when
+    // not capturing), and how far the replay read before it stopped (or has read so far) of the
+    // recording's size.
+    static int CapturedBytes();
+    static int ReplayBytesRead();
+    static int ReplayFileSize;
+
     static bool ReplayingFlag;
     static bool ReplayBrokeOff; // set when the replay ended early, until the next Init
+    static int ReplayStopPosition; // where the replay stopped reading; -1 while it reads on
     static bool CapturingFlag;
     static JoylogBuffer *pReplayingBuffer;
     static JoylogBuffer *pCapturingBuffer;

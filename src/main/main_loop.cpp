@@ -37,7 +37,7 @@
 #include "physics/ivehicle.h"
 #include "physics/physics_startup.h"
 #include "profile/profile_startup.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "render/render_startup.h"
 #include "sim/istate_manager.h"
 #include "sim/sim.h"
@@ -373,14 +373,16 @@ float Main_AnimateFrame(float schedulerSeconds)
     if (!TweakerPauseCamera)
         camera_dt += schedulerSeconds;
     float consumed = 0.0f;
+    // Pulled once per drawn frame (eFrameCounter): the retraces seen follow the wall clock, which a
+    // replay of an input recording does not repeat.
     if (Sim::Exists() && Sim::GetState() == Sim::STATE_ACTIVE &&
-        static_cast<int>(Sim::GetTick()) != last_sim_tick_animated && FrameCounter != last_render_frame_animated)
+        static_cast<int>(Sim::GetTick()) != last_sim_tick_animated && eFrameCounter != last_render_frame_animated)
     {
         consumed = Sim::GetFrameTimeElapsed();
         if (!(consumed > 0.0f))
             return 0.0f;
         last_sim_tick_animated = static_cast<int>(Sim::GetTick());
-        last_render_frame_animated = FrameCounter;
+        last_render_frame_animated = eFrameCounter;
         Log("WorldConn::UpdateServices", consumed);
         WorldConn::UpdateServices(consumed);
         Log("SoundConn::UpdateServices", consumed);
@@ -447,10 +449,17 @@ void VerifyJoylogChecksum()
             Joylog::AddData(value, 16, JOYLOG_CHANNEL_CHECKSUM);
         return;
     }
+    static const char *const kSumNames[4] = {"vehicles", "active screens", "random seed", "loop counter"};
     int mismatches = 0;
-    for (uint16_t value : values)
-        if (static_cast<uint16_t>(Joylog::GetData(16, JOYLOG_CHANNEL_CHECKSUM)) != value)
-            ++mismatches;
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint16_t recorded = static_cast<uint16_t>(Joylog::GetData(16, JOYLOG_CHANNEL_CHECKSUM));
+        if (recorded == values[i])
+            continue;
+        ++mismatches;
+        bReleasePrintf("VerifyJoylogChecksum: loop %d: the %s sum is 0x%04x, recorded 0x%04x\n", RealLoopCounter,
+                       kSumNames[i], values[i], recorded);
+    }
     if (mismatches != 0 && Joylog::IsReplaying())
         Joylog::BreakOffReplay();
 }

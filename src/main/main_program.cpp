@@ -309,6 +309,22 @@ void ReportGameState()
     OSReport("citydrive: streamer zone %s, %d sections activated, %d out of memory\n", zone[0] != '\0' ? zone : "none",
              TheTrackStreamer.NumSectionsActivated, TheTrackStreamer.NumSectionsOutOfMemory);
 }
+
+// What the input recording did: the bytes a capture wrote, or how far a replay read of its
+// recording. Said apart from the "citydrive: " lines, which a recorded run and its replay share.
+void ReportRecording(const HostOptions &options, bool replayed)
+{
+    if (Joylog::IsCapturing())
+        OSReport("citydrive input: captured %d bytes into \"%s\"\n", Joylog::CapturedBytes(),
+                 options.recordFile.c_str());
+    if (!replayed)
+        return;
+    const char *how = Joylog::IsReplaying()     ? "the replay goes on past the run's end"
+                      : Joylog::ReplayBrokeOff ? "the replay broke off before its end"
+                                               : "the replay ran to its end";
+    OSReport("citydrive input: replayed %d of %d bytes of \"%s\": %s\n", Joylog::ReplayBytesRead(),
+             Joylog::ReplayFileSize, options.replayFile.c_str(), how);
+}
 } // namespace
 
 void MainStopOnMissingDiscFile(const char *name, const char *what)
@@ -435,10 +451,7 @@ int CitydriveMain(int argc, char **argv)
              Scheduler::Get().GetStepsRun() - stepsAtStart, static_cast<double>((RealTimer - loopStart).GetSeconds()),
              closed ? ", the window was closed" : (sStopRequested != 0 ? ", stopped by a signal" : ""));
     ReportGameState();
-    if (replaying)
-        OSReport("citydrive input: %s\n", Joylog::IsReplaying()      ? "the replay goes on past the run's end"
-                                           : Joylog::ReplayBrokeOff ? "the replay broke off before its end"
-                                                                    : "the replay ran to its end");
+    ReportRecording(options, replaying);
     // Only a host run stops: keep what the recording captured, finish the sound file and stop the
     // platform's threads.
     Joylog::Shutdown();

@@ -9,7 +9,7 @@
 #include "physics/irigidbody.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/isimable.h"
 #include "sim/sim_collision.h"
 #include "sim/sim_system.h"
@@ -44,7 +44,7 @@ void Init(UCrc32 kernel, eUserMode mode)
         bReleasePrintf("Sim::Init: a simulation already exists\n");
         return;
     }
-    mRenderFrame = FrameCounter;
+    mRenderFrame = eFrameCounter;
     mTime = 0.0f;
     mTick = 0;
     mFrameTime = 0.0f;

@@ -16,7 +16,7 @@
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
 #include "render/eview.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/iactivity.h"
 #include "sim/imodel.h"
 #include "sim/isimable.h"
@@ -191,9 +191,11 @@ void SimSystem::UpdateFrame()
         mTime += mTimeStep;
         ++mTick;
         float variableTime = 0.0f;
-        if (FrameCounter != mRenderFrame)
+        // The frames drawn, not the retraces seen: those follow the wall clock, and an input
+        // recording's replay must give the tasks their variable time at the same steps.
+        if (eFrameCounter != mRenderFrame)
         {
-            mRenderFrame = FrameCounter;
+            mRenderFrame = eFrameCounter;
             variableTime = mFrameTime;
             mFrameTime = 0.0f;
         }
@@ -204,7 +206,7 @@ void SimSystem::UpdateFrame()
     }
     else
     {
-        mRenderFrame = FrameCounter;
+        mRenderFrame = eFrameCounter;
         mFrameTime = 0.0f;
     }
 }

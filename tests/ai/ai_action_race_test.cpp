@@ -17,7 +17,7 @@
 #include "physics/pvehicle.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/sim.h"
 #include "sim/sim_fakes.h"
 #include "support/ai_fixture.h"
@@ -1071,7 +1071,7 @@ TEST_F(RaceActionTest, ARaceWithoutAValidTargetOrRouteStops)
 // it and down the west straight. Whole laps are the racer's steering and braking to show.
 TEST(RaceActionScenario, APlayersCarUnderAIRacesAlongTheLoopOnItsRoad)
 {
-    const int savedFrame = FrameCounter;
+    const int savedFrame = eFrameCounter;
     {
         auto scenario = testsupport::AIScenario::Loop(&RaceAttributes);
         ASSERT_TRUE(scenario->IsReady());
@@ -1109,12 +1109,12 @@ TEST(RaceActionScenario, APlayersCarUnderAIRacesAlongTheLoopOnItsRoad)
         EXPECT_GT(straight, 30.0f);
         EXPECT_LT(turn, std::sqrt(9.8f * 1.2f * testsupport::LoopLayout::kRadius) * 1.1f);
     }
-    FrameCounter = savedFrame;
+    eFrameCounter = savedFrame;
 }
 
 TEST(RaceActionScenario, ACarFarOffItsNavigatorsRoadIsPutBackOnTheRoadItIsOn)
 {
-    const int savedFrame = FrameCounter;
+    const int savedFrame = eFrameCounter;
     {
         auto scenario = testsupport::AIScenario::Loop(&RaceAttributes);
         ASSERT_TRUE(scenario->IsReady());
@@ -1140,7 +1140,7 @@ TEST(RaceActionScenario, ACarFarOffItsNavigatorsRoadIsPutBackOnTheRoadItIsOn)
         EXPECT_NEAR(nav->GetPosition().x, west.x, testsupport::LoopLayout::kLaneWidth);
         EXPECT_GT(nav->GetPosition().z, west.z + 20.0f);
     }
-    FrameCounter = savedFrame;
+    eFrameCounter = savedFrame;
 }
 
 #pragma GCC diagnostic pop

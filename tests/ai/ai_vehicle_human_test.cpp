@@ -9,7 +9,7 @@
 #include "physics/physics_object.h"
 #include "physics/pvehicle.h"
 #include "profile/fe_database_entry.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/isimable.h"
 #include "support/event_queue.h"
 #include "support/ai_scenario.h"
@@ -45,12 +45,12 @@ class AIVehicleHumanTest : public ::testing::Test
     {
         race.reset();
         scenario.reset();
-        FrameCounter = savedFrame;
+        eFrameCounter = savedFrame;
     }
 
     AIVehicleHuman *Human(int car) { return dynamic_cast<AIVehicleHuman *>(scenario->AI(car)); }
 
-    int savedFrame = FrameCounter;
+    int savedFrame = eFrameCounter;
     std::unique_ptr<AIScenario> scenario;
     std::unique_ptr<GRaceStatus> race;
 };

@@ -8,7 +8,7 @@
 #include "main/timer.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/sim.h"
 #include "support/ai_scenario.h"
 #include "vehicle/isuspension.h"
@@ -115,7 +115,7 @@ class AIVehiclePidTest : public ::testing::Test
     }
     void TearDown() override
     {
-        FrameCounter = savedFrame;
+        eFrameCounter = savedFrame;
         WorldTimer = savedTimer;
         if (world != nullptr)
             world->Clear();
@@ -147,7 +147,7 @@ class AIVehiclePidTest : public ::testing::Test
     }
     float SteeringRange() const { return 2.0f * 3.14159265f * racertest::Suspension(car)->GetMaxSteering(); }
 
-    int savedFrame = FrameCounter;
+    int savedFrame = eFrameCounter;
     Timer savedTimer;
     std::unique_ptr<racertest::RacerWorld> world;
     PVehicle *car = nullptr;

@@ -9,7 +9,7 @@
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "police/iroad_block.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/iattachable.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
@@ -205,7 +205,7 @@ class AIVehicleTest : public ::testing::Test
     void SetUp() override { Build("AIVehicle"); }
     void TearDown() override
     {
-        FrameCounter = savedFrame;
+        eFrameCounter = savedFrame;
         if (world != nullptr)
             world->Clear();
         world.reset();
@@ -225,12 +225,12 @@ class AIVehicleTest : public ::testing::Test
     {
         for (int i = 0; i < steps; ++i)
         {
-            ++FrameCounter;
+            ++eFrameCounter;
             world->Step(1);
         }
     }
 
-    int savedFrame = FrameCounter;
+    int savedFrame = eFrameCounter;
     std::unique_ptr<racertest::RacerWorld> world;
     PVehicle *car = nullptr;
     AIVehicle *ai = nullptr;
@@ -671,10 +671,10 @@ class AIVehicleScenarioTest : public ::testing::Test
     void TearDown() override
     {
         scenario.reset();
-        FrameCounter = savedFrame;
+        eFrameCounter = savedFrame;
     }
 
-    int savedFrame = FrameCounter;
+    int savedFrame = eFrameCounter;
     std::unique_ptr<AIScenario> scenario;
 };
 } // namespace

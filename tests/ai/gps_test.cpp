@@ -14,7 +14,7 @@
 #include "physics/pvehicle.h"
 #include "render/ematrix.h"
 #include "render/eview.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "render/frame_memory.h"
 #include "render/mesh_buckets.h"
 #include "render/models.h"
@@ -100,7 +100,7 @@ class GpsTest : public ::testing::Test
         {
             if (car >= 0 && speed >= 0.0f)
                 scenario->Vehicle(car)->SetSpeed(speed);
-            ++FrameCounter; // one frame per step, as the scenario runs
+            ++eFrameCounter; // one frame per step, as the scenario runs
             scenario->Sim().Step(1);
             raised.lost += CountQueued("EGPSLost");
             raised.finished += CountQueued("EGPSFinished");

@@ -2,7 +2,7 @@
 #include "ai/ai_vehicle.h"
 #include "ai/road_walker.h"
 #include "physics/irigidbody.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/isimable.h"
 #include "support/ai_scenario.h"
 #include "support/pursuit_fake.h"
@@ -66,7 +66,7 @@ class RoadProbeTest : public ::testing::Test
     void TearDown() override
     {
         scenario.reset();
-        FrameCounter = savedFrame;
+        eFrameCounter = savedFrame;
     }
 
     // A car of the base AI class at p facing forward, settled for a few steps.
@@ -79,7 +79,7 @@ class RoadProbeTest : public ::testing::Test
         return ai;
     }
 
-    int savedFrame = FrameCounter;
+    int savedFrame = eFrameCounter;
     std::unique_ptr<AIScenario> scenario;
 };
 } // namespace

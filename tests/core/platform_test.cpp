@@ -26,6 +26,8 @@
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
 #include "input/action_queue.h"
+#include "input/io_module.h"
+#include "input/joylog.h"
 #include "ui/feng.h"
 #include "ui/feng_render.h"
 #include "ui/feng_joy_input.h"
@@ -354,6 +356,28 @@ TEST_F(DiscErrorTask, ReturnsAtOnceWhileTheDriveWorks)
     EXPECT_EQ(joyInput.GetJoyPadMask(0), 0x10u);
     EXPECT_EQ(movie.GetNumStops(), 0);
     EXPECT_FALSE(g_JVXIsPaused());
+}
+
+// The pass runs as often as the waits around it last: while an input recording is captured its
+// frames of the input module would not repeat in the replay, so the pass leaves the module to the
+// frame loop, whose update records the frame's end.
+TEST_F(DiscErrorTask, WhileARecordingRunsThePassLeavesTheInputModuleToTheFrameLoop)
+{
+    IOModule *io = IOModule::GetIOModule();
+    io->EnableUpdating(true);
+    JoylogBuffer *capture = new JoylogBuffer("unused.jlg", 0);
+    Joylog::pCapturingBuffer = capture;
+    Joylog::CapturingFlag = true;
+    DVDErrorTask(nullptr, 0);
+    const int afterPass = capture->CurrentPosition;
+    io->Update();
+    const int afterFrame = capture->CurrentPosition;
+    Joylog::CapturingFlag = false;
+    Joylog::pCapturingBuffer = nullptr;
+    delete capture;
+    io->EnableUpdating(false);
+    EXPECT_EQ(afterPass, 0);
+    EXPECT_EQ(afterFrame, 2) << "the frame loop's update ends its frame with a mark";
 }
 
 TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)

@@ -336,6 +336,87 @@ TEST_F(JoylogTest, ReplayEndsOnAChannelMismatchAndTheGameGoesOnLive)
     EXPECT_NE(log.Text().find("byte 3: JOYLOG_CHANNEL_JOYEVENTS, 1 bytes, 0x5"), std::string::npos) << log.Text();
 }
 
+// How far a replay read, as the closing report gives it: to the end, to the entry where it lost
+// step or met a bad entry, to where the game broke it off, or as far as it has read so far.
+TEST_F(JoylogTest, TheReplayKnowsHowFarItReadBeforeItStopped)
+{
+    const Bytes steps = JoylogWriter()
+                            .Value(JOYLOG_CHANNEL_TIMESTEP, 60, 16)
+                            .Value(JOYLOG_CHANNEL_JOYEVENTS, 0xFF, 8)
+                            .Value(JOYLOG_CHANNEL_TIMESTEP, 61, 16)
+                            .Data();
+    struct Case
+    {
+        const char *name;
+        Bytes file;
+        void (*read)();
+        int read_to;
+        bool replaying;
+        bool broke_off;
+    };
+    Bytes bad = steps;
+    bad[3] = 0x52; // five payload bytes
+    const Case cases[] = {
+        {"ToTheEnd", steps,
+         []
+         {
+             Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP);
+             Joylog::GetData(8, JOYLOG_CHANNEL_JOYEVENTS);
+             Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP);
+         },
+         8, false, false},
+        {"SoFar", steps, [] { Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP); }, 3, true, false},
+        {"LostStep", steps,
+         []
+         {
+             Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP);
+             Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP);
+         },
+         3, false, true},
+        {"BadEntry", bad,
+         []
+         {
+             Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP);
+             Joylog::GetData(8, JOYLOG_CHANNEL_JOYEVENTS);
+         },
+         3, false, true},
+        {"BrokenOff", steps,
+         []
+         {
+             Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP);
+             Joylog::GetData(8, JOYLOG_CHANNEL_JOYEVENTS);
+             Joylog::BreakOffReplay();
+             Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP);
+         },
+         5, false, true},
+    };
+    testsupport::ReportLog log;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PutReplay(c.file);
+        Joylog::Init();
+        EXPECT_EQ(Joylog::ReplayFileSize, static_cast<int>(c.file.size()));
+        c.read();
+        EXPECT_EQ(Joylog::ReplayBytesRead(), c.read_to);
+        EXPECT_EQ(Joylog::IsReplaying(), c.replaying);
+        EXPECT_EQ(Joylog::ReplayBrokeOff, c.broke_off);
+    }
+}
+
+TEST_F(JoylogTest, TheCapturedSizeIsWhatReachedTheFile)
+{
+    Joylog::Init();
+    EXPECT_EQ(Joylog::CapturedBytes(), 0);
+    Joylog::AddData(0x1234, 16, JOYLOG_CHANNEL_TIMESTEP);
+    Joylog::AddData(-1, 8, JOYLOG_CHANNEL_JOYEVENTS);
+    EXPECT_EQ(Joylog::CapturedBytes(), 5);
+    EXPECT_EQ(Capture(), (Bytes{0x23, 0x34, 0x12, 0x12, 0xFF}));
+    Joylog::AddData(1, 8, JOYLOG_CHANNEL_JOYEVENTS);
+    EXPECT_EQ(Joylog::CapturedBytes(), 7);
+    EXPECT_EQ(Capture().size(), 7u);
+}
+
 TEST_F(JoylogTest, ReplayWinsWhenBothFilesExist)
 {
     const Bytes oldCapture = {0x12, 0x01, 0x12, 0x02};

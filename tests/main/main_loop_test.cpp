@@ -25,6 +25,7 @@
 #include "support/disc_writer.h"
 #include "support/joylog_writer.h"
 #include "support/scratch_folder.h"
+#include "support/sim_fixture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -316,6 +317,35 @@ TEST(MainLoop, AnimateFrameWithoutStepsMovesCamerasOnlyInTheFrontEnd)
     }
     MainSetCallLog(nullptr);
     TheGameFlowManager.SetState(saved);
+}
+
+// The presentation pulls the simulation once per drawn frame: a retrace seen with no frame drawn
+// (the retraces follow the wall clock, which a replay does not repeat) pulls nothing.
+TEST(MainLoop, AnimateFramePullsOncePerDrawnFrameNotPerRetrace)
+{
+    testsupport::SimHarness sim;
+    ASSERT_TRUE(sim.IsLoaded());
+    const int savedDrawn = eFrameCounter;
+    const int savedRetraces = FrameCounter;
+    sim.Init();
+    const float step = testsupport::SimHarness::StepTime();
+    ++eFrameCounter;
+    sim.Step(1);
+    ++eFrameCounter;
+    sim.Step(2);
+    const float first = Main_AnimateFrame(2 * step);
+    ++FrameCounter;
+    sim.Step(1);
+    const float retraceOnly = Main_AnimateFrame(step);
+    ++eFrameCounter;
+    sim.Step(1);
+    const float drawn = Main_AnimateFrame(step);
+    sim.Shutdown();
+    eFrameCounter = savedDrawn;
+    FrameCounter = savedRetraces;
+    EXPECT_FLOAT_EQ(first, 2 * step);
+    EXPECT_EQ(retraceOnly, 0.0f);
+    EXPECT_FLOAT_EQ(drawn, step) << "the time the simulation took since the frame it last saw";
 }
 
 // Capture and replay of the seed and the per-frame checksum, over a memory disc.

@@ -15,7 +15,7 @@
 #include "physics/pvehicle.h"
 #include "police/ai_action_heli.h"
 #include "render/eview.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/iattachable.h"
 #include "sim/isimable.h"
 #include "sim/sim_collision.h"
@@ -232,7 +232,7 @@ class HeliAITest : public ::testing::Test
         eViews[EVIEW_PLAYER1].Precipitation = nullptr;
         eViews[EVIEW_PLAYER1].pCamera = savedCamera;
         bIgnoreHeliSheet = 0;
-        FrameCounter = savedFrame;
+        eFrameCounter = savedFrame;
         WorldTimer = savedWorld;
     }
 
@@ -308,7 +308,7 @@ class HeliAITest : public ::testing::Test
         return v;
     }
 
-    int savedFrame = FrameCounter;
+    int savedFrame = eFrameCounter;
     Timer savedWorld = WorldTimer;
     Camera *savedCamera = eViews[EVIEW_PLAYER1].pCamera;
     std::unique_ptr<AIScenario> scenario;

@@ -11,7 +11,7 @@
 #include "police/icop_mgr.h"
 #include "police/ipursuit.h"
 #include "police/iroad_block.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/iattachable.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
@@ -216,7 +216,7 @@ class CopCarTest : public ::testing::Test
             if (Alive(cop))
                 cop->OnOwnerDetached(&pursuit);
         scenario.reset();
-        FrameCounter = savedFrame;
+        eFrameCounter = savedFrame;
         WorldTimer = savedWorld;
     }
 
@@ -269,7 +269,7 @@ class CopCarTest : public ::testing::Test
         AITarget::TrackAll();
     }
 
-    int savedFrame = FrameCounter;
+    int savedFrame = eFrameCounter;
     Timer savedWorld = WorldTimer;
     FakePursuit pursuit;
     std::vector<AIVehicleCopCar *> attached;

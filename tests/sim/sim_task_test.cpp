@@ -1,5 +1,5 @@
 #include "main/scheduler.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/sim.h"
 #include "sim/sim_task.h"
 #include "sim/sim_test_objects.h"
@@ -23,14 +23,14 @@ class SimTasks : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(sim.IsLoaded());
-        savedFrame = FrameCounter;
+        savedFrame = eFrameCounter;
         sim.Init();
         ASSERT_NE(sim.Kernel(), nullptr);
     }
     void TearDown() override
     {
         sim.Shutdown();
-        FrameCounter = savedFrame;
+        eFrameCounter = savedFrame;
     }
 
     SimHarness sim;
@@ -156,14 +156,14 @@ TEST_F(SimTasks, VariableTasksRunOncePerRenderedFrame)
     const float step = SimHarness::StepTime();
 
     // Frame 1 takes two steps, frame 2 three, frame 3 one.
-    ++FrameCounter;
+    ++eFrameCounter;
     sim.Step(2);
     EXPECT_FLOAT_EQ(Sim::GetFrameTimeElapsed(), 2 * step);
-    ++FrameCounter;
+    ++eFrameCounter;
     sim.Step(3);
-    ++FrameCounter;
+    ++eFrameCounter;
     sim.Step(1);
-    ++FrameCounter;
+    ++eFrameCounter;
     sim.Step(1);
 
     // A run sees the simulated time of the frame before; the first frame follows none.

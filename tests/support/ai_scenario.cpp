@@ -7,7 +7,7 @@
 #include "physics/pvehicle.h"
 #include "physics/rigid_body_world_fixture.h"
 #include "physics/vehicle_fixture.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/isimable.h"
 #include "world/road_nav.h"
 #include "world/road_network.h"
@@ -357,7 +357,7 @@ std::unique_ptr<AIScenario> AIScenario::ChaseRoute(const Extra &more)
 }
 
 AIScenario::AIScenario(ScenarioMap map, const std::vector<CarDesc> &cars, const Extra &more)
-    : mMap(std::move(map)), mFrameCounterAtStart(FrameCounter)
+    : mMap(std::move(map)), mFrameCounterAtStart(eFrameCounter)
 {
     mInfo = std::make_unique<vehtest::CarInfoScope>();
     for (const CarDesc &car : cars)
@@ -391,7 +391,7 @@ AIScenario::~AIScenario()
     mBounds.reset();
     mSim.reset();
     mInfo.reset();
-    FrameCounter = mFrameCounterAtStart;
+    eFrameCounter = mFrameCounterAtStart;
 }
 
 void AIScenario::FlagRaceRoute()
@@ -464,7 +464,7 @@ void AIScenario::Step(int steps)
     {
         // One render frame per step, as at 60 Hz: the frame-variable tasks (the AI's think, the
         // car reset) run on every step.
-        ++FrameCounter;
+        ++eFrameCounter;
         mSim->Step(1);
         EventManager::RunEvents(); // as the frame's drain does
         ++mSteps;

@@ -8,7 +8,7 @@
 #include "physics/pvehicle.h"
 #include "physics/rb_vehicle.h"
 #include "physics/vehicle_fixture.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "sim/isimable.h"
 #include "sim/sim_effect.h"
 #include "vehicle/draw_fixture.h"
@@ -429,13 +429,13 @@ TEST_F(DrawCarTest, RotorWashFollowsTheGroundBelowAndPausesHigh)
     ASSERT_TRUE(low != nullptr && high != nullptr);
     ASSERT_NE(DrawOf<DrawHeli>(low)->GetWashTask(), nullptr);
     // The wash runs once a rendered frame.
-    const int savedFrame = FrameCounter;
+    const int savedFrame = eFrameCounter;
     for (int i = 0; i < 2; ++i)
     {
-        ++FrameCounter;
+        ++eFrameCounter;
         draw->world.Step(1);
     }
-    FrameCounter = savedFrame;
+    eFrameCounter = savedFrame;
     const Sim::Effect &wash = DrawOf<DrawHeli>(low)->GetWash();
     ASSERT_TRUE(low->GetWPos().OnValidFace());
     const float altitude = low->GetPosition().y;

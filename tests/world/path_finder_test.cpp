@@ -2,7 +2,7 @@
 
 #include "base/slot_pool.h"
 #include "input/joylog.h"
-#include "render/frame_counter.h"
+#include "render/display_frame.h"
 #include "support/joylog_writer.h"
 #include "world/path_finder.h"
 #include "world/road_nav_math.h"
@@ -468,12 +468,12 @@ TEST_F(PathFinderTest, TheActivityServicesSearchesOnItsTask)
     ASSERT_TRUE(nav.FindPath(V(0, 0, 40), nullptr, nullptr));
     EXPECT_TRUE(nav.FindingPath());
     // The task runs with the time of each drawn frame.
-    int frames = FrameCounter;
+    int frames = eFrameCounter;
     vault.Step(1);
     EXPECT_TRUE(nav.FindingPath());
-    ++FrameCounter;
+    ++eFrameCounter;
     vault.Step(1);
-    FrameCounter = frames;
+    eFrameCounter = frames;
     EXPECT_FALSE(nav.FindingPath());
     EXPECT_EQ(nav.GetNumPathSegments(), 1);
     EXPECT_NEAR(nav.GetPathDistanceRemaining(), 30.0f, 0.05f);

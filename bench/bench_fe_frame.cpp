@@ -10,16 +10,24 @@
 // "BackEndDirty": every object dirty, its polygons built again (the marking included). Yardstick
 // ("BackEndListWalk"): one walk over the objects' cached polygons into the same sink, what an
 // unchanged object should cost.
+// "IconScrollerGlide": the busiest menu, an icon carousel of 32 options (36 images with the
+// book-ends) kept gliding (a step every 10 frames, back and forth), per frame: the carousel's
+// update and one engine frame over its package. Yardstick: "FrameUpdate" above.
 #include "base/chunk.h"
 #include "render/texture.h"
 #include "support/fe_render_rig.h"
 #include "support/fe_rig.h"
+#include "support/feng_queue_rig.h"
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
 #include "ui/fe_object.h"
 #include "ui/fe_object_sorter.h"
+#include "ui/fe_screen_hashes.h"
+#include "main/timer.h"
+#include "ui/fe_hash.h"
+#include "ui/icon_scroller.h"
 #include "ui/feng_chunk_loaders.h"
 #include "ui/feng_render.h"
 #include "ui/fengine.h"
@@ -329,6 +337,92 @@ void BM_BackEndListWalk(benchmark::State &state)
     state.counters["polys"] = static_cast<double>(frame.Polygons());
 }
 BENCHMARK(BM_BackEndListWalk);
+
+constexpr int kCarouselOptions = 32;
+constexpr const char *kCarouselPackage = "Carousel.fng";
+
+std::vector<uint8_t> CarouselPackage()
+{
+    FngPackage package;
+    package.name = kCarouselPackage;
+    package.fileName = "C:Carousel.fng";
+    uint32_t guid = 1;
+    auto add = [&](const std::string &name, float x, float w, uint32_t flags) {
+        FngObject object;
+        object.type = FE_Image;
+        object.guid = guid++;
+        object.nameHash = FEHashUpper(name.c_str());
+        object.flags = flags;
+        object.scripts = {BenchStillScript()};
+        object.data = BenchData(FE_Image, x, 0.0f, 1.0f);
+        object.data[14] = FngFloatBits(w);
+        object.data[15] = FngFloatBits(w);
+        package.objects.push_back(object);
+    };
+    add("OPTION_MASTER", 0.0f, 16.0f, 0);
+    add("ICON_SCROLL_REGION", 0.0f, 350.0f, 0);
+    for (int k = 1; k <= kCarouselOptions + 4; ++k)
+        add("option_" + std::to_string(k), 0.0f, 64.0f, FF_IsButton);
+    package.buttonCount = kCarouselOptions + 4;
+    return package.Write();
+}
+
+class BenchOption : public IconOption
+{
+  public:
+    BenchOption() : IconOption(0, 1, 2) {}
+    void React(const char *, uint32_t, FEObject *, uint32_t, uint32_t) override {}
+};
+
+class BenchCarousel : public IconScrollerMenu
+{
+  public:
+    using IconScrollerMenu::IconScrollerMenu;
+    void Setup() override
+    {
+        for (int k = 0; k < kCarouselOptions; ++k)
+            AddOption(new BenchOption);
+        SetInitialOption(1);
+    }
+};
+
+void BM_IconScrollerGlide(benchmark::State &state)
+{
+    FEngQueueRig fe;
+    fe.feng.mFEng->DebugMessages(false);
+    fe.rig.AddPackage(kCarouselPackage, CarouselPackage());
+    fe.feng.QueuePackagePush(kCarouselPackage, 0, 0xFF, false);
+    fe.Service();
+    ScreenConstructorData data{kCarouselPackage, fe.feng.FindPackage(kCarouselPackage), 0};
+    if (!data.pPackage)
+    {
+        state.SkipWithError("the package did not load");
+        return;
+    }
+    BenchCarousel menu(&data);
+    menu.Setup();
+    const float savedElapsed = RealTimeElapsed;
+    RealTimeElapsed = 1.0f / 60.0f;
+    int frame = 0;
+    uint32_t step = FE_MSG_PAD_RIGHT;
+    for (auto _ : state)
+    {
+        if (frame++ % 10 == 0)
+        {
+            if (menu.Options.AtTail())
+                step = FE_MSG_PAD_LEFT;
+            else if (menu.Options.AtHead())
+                step = FE_MSG_PAD_RIGHT;
+            menu.NotificationMessage(step, nullptr, 0, 0);
+        }
+        menu.NotificationMessage(FE_MSG_TICK, nullptr, 0, 0);
+        fe.feng.mFEng->Update(20, 0);
+    }
+    RealTimeElapsed = savedElapsed;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.counters["icons"] = menu.Options.CountElements();
+}
+BENCHMARK(BM_IconScrollerGlide);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // TODO: the menu screens complete these (the movie screen sets its playing state while a movie
 // runs; the car viewer sets haveLoadedOnce once its car is loaded); until then nothing sets them
 // but tests.
+#include "base/bstring.h"
 #include "cars/ride_info.h"
 
 class MenuScreen;
@@ -92,6 +93,19 @@ class FEAnyTutorialScreen
 {
   public:
     static MenuScreen *Create(ScreenConstructorData *sd);
+    // Records the tutorial movie to play and the package to come back to (null: none), then
+    // pushes the tutorial movie screen.
+    // TODO: the menu screens push the tutorial movie screen's package and play the movie; until
+    // then the movie and the package are kept and the launches counted.
+    static void LaunchMovie(const char *movie, const char *package)
+    {
+        bSafeStrCpy(sLastMovie, movie ? movie : "", sizeof(sLastMovie));
+        bSafeStrCpy(sReturnPackage, package ? package : "", sizeof(sReturnPackage));
+        ++sNumLaunched;
+    }
+    static inline char sLastMovie[64] = {};
+    static inline char sReturnPackage[64] = {};
+    static inline int sNumLaunched = 0;
 };
 
 // The end-game screens.

@@ -10,21 +10,13 @@
 #include "ui/fe_scroll_bar.h"
 #include "ui/fe_widget.h"
 #include "ui/menu_screen.h"
+#include "ui/scroll_dir.h"
 
 #include <cstdint>
 
 struct FEObject;
 struct FEImage;
 struct FEString;
-
-enum eScrollDir
-{
-    eSD_PREV = -1,
-    eSD_NEXT = 1,
-    eSD_PAGE_PREV = -10000,
-    eSD_PAGE_NEXT = 10000,
-    eSD_NONE = 10001,
-};
 
 constexpr uint32_t FE_MSG_TEXT_ENTRY_REQUESTED = 0x81017864;
 constexpr uint32_t FE_MSG_WIDGETS_REFRESH = 0x92B703B5;

@@ -184,11 +184,14 @@ class Minimap : public HudElement
     const FEVector2 &GetTrackMapCentre() const { return mTrackMapCentre; }
     int GetCopFlashCounter() const { return mCopFlashCounter; }
     float GetSpeedZoomScale() const { return mSpeedZoomScale; }
-    // Overrides the screen centre, for placements measured from a known point.
-    void SetTrackTarget(const bVector2 &normalised, float rotationDegrees)
+    // The car's map position, heading and track as the last update left them, set from outside
+    // for placements measured from a known point.
+    void SetTrackTarget(const bVector2 &normalised, float rotationDegrees, const TrackInfo *track)
     {
         mTrackTargetNormalized = normalised;
         mPolyRotation = rotationDegrees;
+        CurrentTrack = track;
+        mSpeedZoomScale = 1.0f;
     }
 
   private:

@@ -7,6 +7,7 @@
 #include "support/font_chunk_writer.h"
 #include "support/minimap_tile_writer.h"
 #include "hud/mini_map.h"
+#include "base/string_hash.h"
 #include "ui/fe_hash.h"
 
 #include <cstdio>
@@ -20,6 +21,17 @@ constexpr uint32_t kInit = 0x001744B3;
 std::vector<uint8_t> OpaqueWhite(int, int)
 {
     return {255, 255, 255, 255};
+}
+
+// The minimap's window: opaque inside a circle filling the texture, transparent outside and on
+// the rim (the sampler clamps, so beyond the texture stays transparent too).
+std::vector<uint8_t> RoundMask(int x, int y)
+{
+    const float dx = static_cast<float>(x) + 0.5f - HudLayout::kMapMaskSize * 0.5f;
+    const float dy = static_cast<float>(y) + 0.5f - HudLayout::kMapMaskSize * 0.5f;
+    const float r = HudLayout::kMapMaskSize * 0.5f - 1.0f;
+    // Black: the masked blend adds the mask's colour to the tile's.
+    return {0, 0, 0, static_cast<uint8_t>(dx * dx + dy * dy <= r * r ? 255 : 0)};
 }
 
 uint32_t Bits(float v)
@@ -106,9 +118,21 @@ void AddMiniMap(Builder &b)
     b.package.objects.back().data = Words(kWhiteRGB, L::kMapX, L::kMapY, 1, 1);
     const float half = Minimap::kTilePixels * 0.5f;
     const float at[4][2] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
+    // The window: the round mask, one tile across, centred where the four tiles meet; each tile
+    // takes the quarter of it at its inner corner (the mask clamps to its transparent rim).
+    const float maskUV[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
     for (int i = 0; i < 4; ++i)
+    {
         b.Image("TRACK_MAP" + std::to_string(i + 1), 2, kWhiteRGB, at[i][0], at[i][1], Minimap::kTilePixels,
                 Minimap::kTilePixels, map, 12);
+        FngObject &tile = b.package.objects.back();
+        constexpr size_t kTopLeftUV0 = 21, kBottomRightUV0 = 27; // words of the multi-image record
+        tile.data[kTopLeftUV0] = Bits(maskUV[i][0]);
+        tile.data[kTopLeftUV0 + 1] = Bits(maskUV[i][1]);
+        tile.data[kBottomRightUV0] = Bits(maskUV[i][0] + 1.0f);
+        tile.data[kBottomRightUV0 + 1] = Bits(maskUV[i][1] + 1.0f);
+        tile.tags.push_back(fng::MultiTexture(1, bStringHash(HudLayout::kMapMaskTexture)));
+    }
     b.Image("PLAYERCARINDICATOR", 1, L::kArrowRGB, L::kMapX, L::kMapY, L::kArrowSize * 0.5f, L::kArrowSize, 0);
 }
 } // namespace
@@ -308,7 +332,9 @@ TexturePackDesc HudRaceTexturePack()
     TexturePackDesc pack;
     pack.name = "HUDTEXRACE";
     pack.filename = "GLOBAL\\HUDTEXRACE.BIN";
-    pack.textures = {PictureTexture(HudLayout::kFontTexture, 1024, 32, &OpaqueWhite)};
+    pack.textures = {PictureTexture(HudLayout::kFontTexture, 1024, 32, &OpaqueWhite),
+                     PictureTexture(HudLayout::kMapMaskTexture, HudLayout::kMapMaskSize, HudLayout::kMapMaskSize,
+                                    &RoundMask)};
     return pack;
 }
 

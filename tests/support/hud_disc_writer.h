@@ -35,11 +35,13 @@ struct HudLayout
     static constexpr const char *kFontTexture = "FONT_HUD";
 
     // The minimap: "TRACK_MAP" (the four 128-pixel tiles "TRACK_MAP1" .. "TRACK_MAP4" about its
-    // centre) and "PLAYERCARINDICATOR" at (kMapX, kMapY), drawn first, under everything else. The
-    // window is the disc of kMapWindowRadius pixels about that point (the arrow covers its centre,
-    // kArrowSize across).
+    // centre, masked by the round "MINIMAP_MASK" of the race HUD's pack) and "PLAYERCARINDICATOR"
+    // at (kMapX, kMapY). The window is the disc of kMapWindowRadius pixels about that point (the
+    // arrow covers its centre, kArrowSize tall).
     static constexpr float kMapX = 220.0f, kMapY = -120.0f;
-    static constexpr float kMapWindowRadius = 60.0f;
+    static constexpr float kMapWindowRadius = 60.0f; // the mask's circle: one tile across
+    static constexpr const char *kMapMaskTexture = "MINIMAP_MASK";
+    static constexpr int kMapMaskSize = 64;
     static constexpr float kArrowSize = 12.0f;
     static constexpr uint8_t kArrowRGB[3] = {255, 255, 255};
 

@@ -6,7 +6,6 @@
 #include "base/bprintf.h"
 #include "base/chunk.h"
 #include "base/shared_string.h"
-#include "base/slot_pool.h"
 #include "fuzz_check.h"
 #include "game_buffer.h"
 #include "hud/mini_map.h"
@@ -28,7 +27,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     EnableReleasePrintf = getenv("CITYDRIVE_FUZZ_VERBOSE") != nullptr;
     bInitSharedStringPool(0x8000);
     eInitTextures();
-    InitSlotPoolsEx();
     ChoppedMiniMapManager::Init();
     ChoppedMiniMapManager::Get()->SetMapHeader("MINI_MAP");
     return 0;

@@ -658,6 +658,8 @@ BustedMeter::BustedMeter(UTL::COM::Object *owner, const char *package, int)
 {
 }
 
+// Nothing here ever sets the flasher flag (the pursuit board shows the busted message); clearing
+// it on a release is kept on purpose.
 void BustedMeter::SetIsBusted(bool busted)
 {
     mIsBusted = busted;

@@ -273,7 +273,14 @@ TEST_F(PursuitElements, TheHeatRingFillsHalfABarPerHalfLevel)
     EXPECT_NEAR(rotation(0x862824C9), 0.0f, 1e-3f);
     EXPECT_NEAR(rotation(0x4B2CBE1B), 140.0f, 1e-3f);
     EXPECT_EQ(Text(0x7F91DA62), "x2");
+    EXPECT_TRUE(Script(0x7F91DA62, INIT)) << "the second half of a level";
     EXPECT_TRUE(Script(0x6F85ED55, ACTIVATE));
+    heat.SetPursuitHeat(3.25f);
+    heat.Update(&player);
+    EXPECT_EQ(Text(0x7F91DA62), "x3");
+    EXPECT_TRUE(Script(0x7F91DA62, 0x41E1FEDCu)) << "LEVEL_CHANGE in a level's first half";
+    EXPECT_NEAR(rotation(0x862824C9), 175.0f - 350.0f * 0.25f, 1e-3f);
+    EXPECT_NEAR(rotation(0x4B2CBE1B), 175.0f, 1e-3f);
     heat.SetPursuitHeat(2.8f);
     heat.Update(&player);
     EXPECT_TRUE(Script(0x6F85ED55, 0xDA600155u)) << "WARNING";

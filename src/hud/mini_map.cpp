@@ -57,7 +57,7 @@ uint64_t ContainerExtent(const LZHeader &h)
 } // namespace
 
 ChoppedMiniMapManager::ChoppedMiniMapManager(int slots)
-    : NumSections(slots > 0 ? slots : 1), UncompressedMiniMaps(new UncompressedMiniMap[NumSections > 0 ? NumSections : 1])
+    : NumSections(slots > 0 ? slots : 1), UncompressedMiniMaps(new UncompressedMiniMap[NumSections])
 {
 }
 
@@ -67,10 +67,10 @@ ChoppedMiniMapManager::~ChoppedMiniMapManager()
     delete[] UncompressedMiniMaps;
 }
 
-bool ChoppedMiniMapManager::Refuse(bChunk *chunk, const char *why)
+int ChoppedMiniMapManager::Refuse(bChunk *chunk, const char *why)
 {
     bReleasePrintf("LoaderMiniMap: tile chunk of %d bytes refused: %s; nothing kept\n", chunk->GetSize(), why);
-    return false;
+    return 1; // handled: the chunk is a tile chunk, though none is kept
 }
 
 int ChoppedMiniMapManager::Loader(bChunk *chunk)
@@ -82,21 +82,21 @@ int ChoppedMiniMapManager::Loader(bChunk *chunk)
     // The header is read from its bytes, never swapped in place: the chunk stays as loaded.
     LZHeader header;
     if (!LZReadHeader(container, size, &header))
-        return Refuse(chunk, "no container header"), 1;
+        return Refuse(chunk, "no container header");
     if (!LZValidHeader(&header))
-        return Refuse(chunk, "not a compressed container"), 1;
+        return Refuse(chunk, "not a compressed container");
     const uint64_t extent = ContainerExtent(header);
     if (extent < uint64_t(LZ_HEADER_SIZE) || extent > size)
-        return Refuse(chunk, "the container runs past the chunk"), 1;
+        return Refuse(chunk, "the container runs past the chunk");
     if (header.UncompressedSize == 0 || header.UncompressedSize > kMaxUncompressedChop)
-        return Refuse(chunk, "its tile does not fit a slot"), 1;
+        return Refuse(chunk, "its tile does not fit a slot");
     // The next number in load order; after out-of-order unloads, the lowest one free.
     int chop = -1;
     for (int i = 0; i < kNumChops && chop < 0; ++i)
         if (CompressedMiniMaps[i] == nullptr)
             chop = i;
     if (chop < 0)
-        return Refuse(chunk, "all 64 tiles are loaded"), 1;
+        return Refuse(chunk, "all 64 tiles are loaded");
     CompressedMiniMaps[chop] = container;
     CompressedSizes[chop] = static_cast<unsigned>(extent);
     ++LoadingChopNum;

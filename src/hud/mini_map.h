@@ -95,13 +95,7 @@ class ChoppedMiniMapManager
     int GetNumSections() const { return NumSections; }
 
   private:
-    // The container inside a loaded tile chunk and the chunk's bytes from it to the chunk's end.
-    struct CompressedChop
-    {
-        const unsigned char *Container = nullptr;
-        unsigned Size = 0;
-    };
-    bool Refuse(bChunk *chunk, const char *why);
+    int Refuse(bChunk *chunk, const char *why);
     void FreeSlot(UncompressedMiniMap &slot);
     void Decompress(UncompressedMiniMap &slot, int chop);
 
@@ -110,6 +104,8 @@ class ChoppedMiniMapManager
     int LoadingChopNum = 0;
     int NumSections;
     char map_header[64] = {};
+    // Per chop, the container inside its loaded chunk (its header is read from these bytes, never
+    // swapped in place) and the container's size as checked against the chunk.
     const unsigned char *CompressedMiniMaps[kNumChops] = {};
     unsigned CompressedSizes[kNumChops] = {};
     UncompressedMiniMap *UncompressedMiniMaps;

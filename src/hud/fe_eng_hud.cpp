@@ -11,9 +11,13 @@
 #include "hud/hide_hud_entry.h"
 #include "hud/hud_gauges.h"
 #include "hud/hud_list_entry.h"
+#include "hud/hud_pursuit_elements.h"
 #include "hud/hud_race_elements.h"
 #include "hud/hud_resource_manager.h"
 #include "hud/imenu_zone_trigger.h"
+#include "hud/menu_zone_trigger.h"
+#include "hud/mini_map.h"
+#include "hud/radar_detector.h"
 #include "input/action_queue.h"
 #include "input/isteering_wheel.h"
 #include "main/game_flow.h"
@@ -147,8 +151,38 @@ void FEngHud::BuildElements()
         pTimeExtension = new TimeExtension(this, p, n);
         pTachometer = new Tachometer(this, p, n);
     }
+    if (t == PHT_STANDARD)
+    {
+        GRaceStatus *race = Race();
+        if (race != nullptr && race->GetRaceContext() == GRace::kRaceContext_Career)
+            pReputation = new Reputation(this, p, n);
+        pHeatMeter = new HeatMeter(this, p, n);
+        pCostToState = new CostToState(this, p, n);
+        pPursuitBoard = new PursuitBoard(this, p, n);
+        pMilestoneBoard = new MilestoneBoard(this, p, n);
+        pBustedMeter = new BustedMeter(this, p, n);
+        pMenuZoneTrigger = new MenuZoneTrigger(this, p, n);
+        pInfractions = new Infractions(this, p, n);
+        pRadarDetector = new RadarDetector(this, p, n);
+    }
+    if (t == PHT_STANDARD || t == PHT_SPLIT1)
+        pMinimap = new Minimap(p, n);
     if (t == PHT_STANDARD || t == PHT_DRAG)
+    {
         pSpeedBreakerMeter = new SpeedBreakerMeter(this, p, n);
+        pGetAwayMeter = new GetAwayMeter(this, p, n);
+    }
+}
+
+IMenuZoneTrigger *FEngHud::GetMenuZoneTrigger()
+{
+    return static_cast<MenuZoneTrigger *>(pMenuZoneTrigger);
+}
+
+void FEngHud::RefreshMiniMapItems()
+{
+    if (pMinimap != nullptr)
+        static_cast<Minimap *>(pMinimap)->RefreshMapItems();
 }
 
 bool FEngHud::AreResourcesLoaded() const
@@ -338,6 +372,8 @@ void FEngHud::SetWideScreenMode()
     mCurrentWidescreenSetting = wide;
     if (cFEng::Get() != nullptr)
         cFEng::Get()->QueuePackageMessage(wide ? 0x62ED04ECu : 0x53EC068Cu, pPackageName, nullptr);
+    if (pMinimap != nullptr)
+        static_cast<Minimap *>(pMinimap)->AdjustForWidescreen(wide);
 }
 
 namespace

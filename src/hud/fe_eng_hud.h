@@ -45,7 +45,8 @@ class FEngHud : public UTL::COM::Object, public IHud
     void SetHasTurbo(bool hasTurbo) override { mHasTurbo = hasTurbo; }
     void JoyEnable() override;
     void JoyDisable() override;
-    void RefreshMiniMapItems() override {}
+    void RefreshMiniMapItems() override;
+    IMenuZoneTrigger *GetMenuZoneTrigger() override;
     UTL::COM::Object *GetCOMObject() const override { return const_cast<FEngHud *>(this); }
 
     // The features the player's situation allows now; 0 hides everything.
@@ -78,8 +79,7 @@ class FEngHud : public UTL::COM::Object, public IHud
     bool mInPursuit = false;
     bool mHasTurbo = false;
     bool mCurrentWidescreenSetting = false;
-    // One per feature, null until built; the pursuit, minimap and menu-zone elements are other
-    // HUD work's and stay null here.
+    // One per feature, null until built (pAutoSaveIcon and pOnlineSupport never are).
     HudElement *pSpeedometer = nullptr, *pTachometer = nullptr, *pTachometerDrag = nullptr,
                *pShiftUpdater = nullptr, *pCostToState = nullptr, *pReputation = nullptr, *pHeatMeter = nullptr,
                *pTurboMeter = nullptr, *pEngineTemp = nullptr, *pNitrous = nullptr, *pSpeedBreakerMeter = nullptr,

@@ -1,4 +1,5 @@
 #include "hud/hud_resource_manager.h"
+#include "hud/mini_map.h"
 
 #include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
@@ -167,6 +168,8 @@ void HudResourceManager::LoadingCompleteCallback()
             LoadingCompleteCallback();
             return;
         }
+        if (ChoppedMiniMapManager *tiles = ChoppedMiniMapManager::Get())
+            tiles->SetMapHeader(name);
         pMiniMapTexture = LoadResourceFile(file, RESOURCE_FILE_TRACK, 0, nullptr, nullptr, 0, 0);
         unsigned int hash = bStringHash(name);
         eLoadStreamingTexture(&hash, 1, LoadingCompleteCallbackBridge, this, 0);
@@ -278,6 +281,8 @@ void HudResourceManager::UnloadRequiredResources(ePlayerHudType)
     pHudTextures = nullptr;
     UnloadResourceFile(pMiniMapTexture);
     pMiniMapTexture = nullptr;
+    if (ChoppedMiniMapManager *tiles = ChoppedMiniMapManager::Get())
+        tiles->UncompressMaps(nullptr, 0);
     if (mCustHudTexPackName[0] != '\0')
     {
         eUnloadStreamingTexture(mCustomizeHUDTexTextureResources, CHT_NUM);

@@ -39,7 +39,11 @@ TEST_F(HudTest, EachTypeBuildsItsElements)
         EXPECT_EQ(o->Find<ITimeExtension>() != nullptr, row.extension) << row.type;
         EXPECT_EQ(o->Find<ISpeedBreakerMeter>() != nullptr, row.breaker) << row.type;
         EXPECT_EQ(o->Find<ITachometer>() != nullptr, true) << row.type;
-        EXPECT_EQ(o->Find<IPursuitBoard>(), nullptr) << "the pursuit elements are not this HUD's";
+        const bool standard = row.type == PHT_STANDARD;
+        EXPECT_EQ(o->Find<IPursuitBoard>() != nullptr, standard) << "the pursuit elements are the single player's";
+        EXPECT_EQ(o->Find<IRadarDetector>() != nullptr, standard) << row.type;
+        EXPECT_EQ(hud->GetMenuZoneTrigger() != nullptr, standard) << row.type;
+        EXPECT_EQ(o->Find<IGetAwayMeter>() != nullptr, row.breaker) << row.type;
         hud->Release();
         hud = nullptr;
         EXPECT_EQ(TheHuds[0], nullptr) << "a released HUD leaves the list";

@@ -6,6 +6,7 @@
 #include "data/compressed_container.h"
 #include "support/chunk_writer.h"
 #include "support/lz_writer.h"
+#include "support/minimap_tile_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ namespace testsupport
 {
 // Ids the game's dispatch knows: one of the chunk-loader registry, some of the older loader table
 // (the sun, one the table's last entry accepts, the collision packs) and one no loader handles.
-constexpr uint32_t kBundleRegisteredId = 0x0003A100; // the mini-map
+constexpr uint32_t kBundleRegisteredId = 0x0003A100; // the minimap's tiles
 constexpr uint32_t kBundleOlderId = 0x00034202;      // the sun
 constexpr uint32_t kBundleStubId = 0x00034A07;
 constexpr uint32_t kBundleCollisionPackId = 0x0003B801;
@@ -46,18 +47,28 @@ inline uint32_t ChunkIndex(const void *chunk)
     return uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
 }
 
+// A registered chunk as its loader takes it: one minimap tile.
+inline void SampleTile(ChunkWriter &w, int index)
+{
+    MiniMapTileSpec tile;
+    tile.texture = MiniMapChopTexture("SAMPLE_MAP", index);
+    tile.size = 8;
+    const std::vector<uint8_t> chunk = MiniMapTileChunk(tile);
+    w.Bytes(chunk.data(), chunk.size());
+}
+
 // A bundle as the resource loader meets them: a registered chunk, older-table chunks, a chunk
 // whose data is aligned to 128 bytes by padding, and a nested chunk holding more of both.
 inline std::vector<uint8_t> SampleBundle()
 {
     ChunkWriter w;
-    IndexedChunk(w, kBundleRegisteredId, 0);
+    SampleTile(w, 0);
     IndexedChunk(w, kBundleOlderId, 1, 13);
     w.Align(128);
     IndexedChunk(w, kBundleCollisionPackId, 2, 64);
     IndexedChunk(w, kBundleStubId, 3);
     w.Begin(kBundleNestedId);
-    IndexedChunk(w, kBundleRegisteredId, 4);
+    SampleTile(w, 4);
     w.Align(16);
     IndexedChunk(w, kBundleOlderId, 5, 7);
     w.End();

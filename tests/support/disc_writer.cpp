@@ -121,7 +121,10 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     WriteCarTypeChunk(w, types);
     AppendChunkOn16(w, CarBounds(cars).Chunk());
     w.Align(4);
-    const std::vector<uint8_t> tracks = WriteTrackInfo({{kQuickRaceTrack, kQuickRaceRegion}});
+    TrackInfoSpec track{kQuickRaceTrack, kQuickRaceRegion};
+    track.mapUpperLeft = bVector2(QuickRaceMiniMap::kUpperLeftX, QuickRaceMiniMap::kUpperLeftY);
+    track.mapWidthMetres = QuickRaceMiniMap::kWidth;
+    const std::vector<uint8_t> tracks = WriteTrackInfo({track});
     w.Bytes(tracks.data(), tracks.size());
     return w.Bytes();
 }

@@ -5,6 +5,9 @@
 #include "support/chunk_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/font_chunk_writer.h"
+#include "support/minimap_tile_writer.h"
+#include "hud/mini_map.h"
+#include "base/string_hash.h"
 #include "ui/fe_hash.h"
 
 #include <cstdio>
@@ -18,6 +21,17 @@ constexpr uint32_t kInit = 0x001744B3;
 std::vector<uint8_t> OpaqueWhite(int, int)
 {
     return {255, 255, 255, 255};
+}
+
+// The minimap's window: opaque inside a circle filling the texture, transparent outside and on
+// the rim (the sampler clamps, so beyond the texture stays transparent too).
+std::vector<uint8_t> RoundMask(int x, int y)
+{
+    const float dx = static_cast<float>(x) + 0.5f - HudLayout::kMapMaskSize * 0.5f;
+    const float dy = static_cast<float>(y) + 0.5f - HudLayout::kMapMaskSize * 0.5f;
+    const float r = HudLayout::kMapMaskSize * 0.5f - 1.0f;
+    // Black: the masked blend adds the mask's colour to the tile's.
+    return {0, 0, 0, static_cast<uint8_t>(dx * dx + dy * dy <= r * r ? 255 : 0)};
 }
 
 uint32_t Bits(float v)
@@ -82,7 +96,170 @@ struct Builder
         text.resourceIndex = 0;
         text.tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0x01)};
     }
+    // The last object is known by this hash (the code's), whatever its name hashes to.
+    uint32_t Hash(uint32_t hash)
+    {
+        // A named object is found by its name's hash: the name goes.
+        if (FEHashUpper(package.objects.back().name.c_str()) != hash)
+            package.objects.back().name.clear();
+        package.objects.back().nameHash = hash;
+        return package.objects.back().guid;
+    }
 };
+
+constexpr uint8_t kWhiteRGB[3] = {255, 255, 255};
+
+// The minimap's tiles, first in the package so everything else draws over them, and its arrow.
+void AddMiniMap(Builder &b)
+{
+    using L = HudLayout;
+    const uint32_t map = b.Group("TRACK_MAP");
+    // The group's record: its position is the map's home, where the car stands.
+    b.package.objects.back().data = Words(kWhiteRGB, L::kMapX, L::kMapY, 1, 1);
+    const float half = Minimap::kTilePixels * 0.5f;
+    const float at[4][2] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
+    // The window: the round mask, one tile across, centred where the four tiles meet; each tile
+    // takes the quarter of it at its inner corner (the mask clamps to its transparent rim).
+    const float maskUV[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        b.Image("TRACK_MAP" + std::to_string(i + 1), 2, kWhiteRGB, at[i][0], at[i][1], Minimap::kTilePixels,
+                Minimap::kTilePixels, map, 12);
+        FngObject &tile = b.package.objects.back();
+        constexpr size_t kTopLeftUV0 = 21, kBottomRightUV0 = 27; // words of the multi-image record
+        tile.data[kTopLeftUV0] = Bits(maskUV[i][0]);
+        tile.data[kTopLeftUV0 + 1] = Bits(maskUV[i][1]);
+        tile.data[kBottomRightUV0] = Bits(maskUV[i][0] + 1.0f);
+        tile.data[kBottomRightUV0 + 1] = Bits(maskUV[i][1] + 1.0f);
+        tile.tags.push_back(fng::MultiTexture(1, bStringHash(HudLayout::kMapMaskTexture)));
+    }
+    b.Image("PLAYERCARINDICATOR", 1, L::kArrowRGB, L::kMapX, L::kMapY, L::kArrowSize * 0.5f, L::kArrowSize, 0);
+}
+} // namespace
+
+std::vector<uint8_t> QuickRaceMiniMapFile()
+{
+    return MiniMapFile(QuickRaceMiniMap::kName,
+                       [](int chop, uint8_t rgb[3])
+                       {
+                           const uint8_t *c = QuickRaceMiniMap::IsStartTile(chop) ? QuickRaceMiniMap::kStartRGB
+                                                                                  : QuickRaceMiniMap::kOtherRGB;
+                           rgb[0] = c[0];
+                           rgb[1] = c[1];
+                           rgb[2] = c[2];
+                       });
+}
+
+FngPackage HudPursuitPackage()
+{
+    Builder b;
+    b.package.name = "HUD_PursuitTest.fng";
+    b.package.fileName = "C:HUD_PursuitTest.fng";
+    b.package.resources = {{1, HudLayout::kFontName, 2, 0}, {2, "TACH_NEEDLE_00", 1, 0}};
+    // The minimap with the images of its police cars and racers.
+    AddMiniMap(b);
+    for (const char *kind : {"MMICON_COPCAR_", "MMICON_AIRACER_"})
+        for (int i = 0; i < 8; ++i)
+            b.Image(kind + std::to_string(i), 1, kWhiteRGB, 0, 0, 6, 6, 0);
+    const auto group = [&](const char *name, uint32_t hash, std::vector<const char *> scripts, uint32_t parent = 0)
+    {
+        b.Group(name, parent, scripts);
+        return b.Hash(hash);
+    };
+    const auto text = [&](const char *name, uint32_t hash, uint32_t parent, std::vector<const char *> scripts = {})
+    {
+        b.Text(name, 0, 0, parent, scripts);
+        return b.Hash(hash);
+    };
+    const auto image = [&](const char *name, uint32_t hash, float w, std::vector<const char *> scripts,
+                           uint32_t parent = 0, uint32_t type = 1)
+    {
+        b.Image(name, 1, kWhiteRGB, 0, 0, w, 10, parent, type, scripts);
+        return b.Hash(hash);
+    };
+    // The pursuit board.
+    const uint32_t board = group("PURSUITBOARDGROUP", 0xDE89E070, {"APPEAR", "LEAVE"});
+    text("PURSUITTIME", 0xFC39CB0A, board);
+    const uint32_t meter = group("PURSUIT_METER_GROUP", 0x7B422BA3, {"APPEAR", "LEAVE", "HIDE", "ROTATE_OUT"});
+    static const uint32_t kBars[] = {0xE0E0169B, 0x8EEEBD33, 0x47A4E2A9, 0x8E3653A6, 0x30F39A6F};
+    for (int i = 0; i < 5; ++i)
+        image(("BUSTED_BAR_" + std::to_string(i)).c_str(), kBars[i], 100.0f, {"ALERT", "SHOW", "PULSE"}, meter);
+    const uint32_t icons = group("PURSUIT_METER_ICON_GROUP", 0xE0B1430B, {"APPEAR", "LEAVE"});
+    text("PURSUIT_COPS_NUMBERS", 0x814918CA, icons);
+    text("COPS_TAKENOUT", 0xA16F9F1E, icons);
+    text("COPS_DAMAGED", 0x5FA70D4C, icons, {"ACTIVE"});
+    image("COPS_ICON", 0x3787231C, 10, {"ACTIVE", "INACTIVE"}, icons);
+    image("COPS_LEAVE_ICON", 0x3B9919A8, 10, {"COP_REMOVED"}, icons);
+    const uint32_t summary = group("PURSUIT_SUMMARY_GROUP", 0x8674E6D4, {"APPEAR", "LEAVE"});
+    text("PURSUIT_SUMMARY_TOTAL", 0x875E92EB, summary);
+    const uint32_t cooldown =
+        group("COOLDOWN_METER_GROUP", 0x84A226EC, {"APPEAR", "LEAVE", "ROTATE_IN", "ROTATE_OUT"});
+    image("COOLDOWN_BAR", 0xCF817638, 200.0f, {}, cooldown);
+    image("HIDING_BACKING", 0x5C2A4F20, 10, {"APPEAR", "LEAVE"}, cooldown);
+    const uint32_t backup = group("BACKUP_TIMER_TEXT_GROUP", 0x6A144066, {});
+    text("BACKUP_TEXT", 0x3C165F39, backup);
+    text("BACKUP_TIMER", 0xBEE44775, backup);
+    image("BACKUP_BACKING", 0x8C20A763, 10, {"ALERT", "APPEAR", "LEAVE"});
+    // The milestone board.
+    const uint32_t info = group("MILESTONE_INFO_GROUP", FEHashUpper("MILESTONE_INFO_GROUP"), {"APPEAR", "LEAVE"});
+    text("MILESTONES_TOTAL", 0x894662C5, info);
+    text("MILESTONES_PERCENTAGE", 0xC3E48FBF, info);
+    const uint32_t milestoneIcons =
+        group("MILESTONE_ICON_GROUP", FEHashUpper("MILESTONE_ICON_GROUP"), {"APPEAR", "LEAVE"});
+    for (int i = 1; i <= 4; ++i)
+    {
+        const std::string n = std::to_string(i);
+        image(("MILSTONE_ICON_" + n).c_str(), FEHashUpper(("MILSTONE_ICON_" + n).c_str()), 10, {"SHOW", "HIDE"},
+              milestoneIcons);
+        image(("MILESTONE_ICON_BACKING_" + n).c_str(), FEHashUpper(("MILESTONE_ICON_BACKING_" + n).c_str()), 10,
+              {"PULSE", "HIGHLIGHT"}, milestoneIcons);
+    }
+    image("MILESTONE_DETAILS_BACKING", 0x5C697702, 10, {"PULSE", "SHOW", "HIDE"});
+    group("MILESTONE_DETAILS_GROUP", 0xF4405EC0, {"FLIP_IN", "FLIP_OUT", "SHOW", "HIDE"});
+    // The heat meter and the pop-ups.
+    const uint32_t heat = group("HEAT_METER_GROUP", 0xC46A80A9, {});
+    image("HEAT_RING_1", 0x862824C9, 10, {}, heat, 12);
+    image("HEAT_RING_2", 0x4B2CBE1B, 10, {}, heat, 12);
+    text("HEAT_MULTIPLIER", 0x7F91DA62, heat, {"LEVEL_CHANGE"});
+    image("HEAT_ICON_GROUP", 0x6F85ED55, 10, {"ACTIVATE", "WARNING"}, heat);
+    const uint32_t cts = group("CTS_GROUP", FEHashUpper("CTS_GROUP"), {"HIDE", "APPEAR", "LEAVE"});
+    text("COSTTOSTATE", 0x3FF5F33C, cts);
+    text("COSTTOSTATETEXT", 0x64247241, cts);
+    const uint32_t rep = group("REP_GROUP", 0xEA903012, {"HIDE", "APPEAR", "LEAVE"});
+    text("TOTALREP", 0x9B0AC8CA, rep);
+    text("TOTALREPTEXT", 0x41A55ECF, rep);
+    // The infractions.
+    group("INFRACTIONS_HEADER_GROUP", FEHashUpper("INFRACTIONS_HEADER_GROUP"), {});
+    image("GENERIC_ICONS", FEHashUpper("GENERIC_ICONS"), 10, {"APPEAR", "PULSE", "LEAVE"});
+    text("TOTAL_INFRACTIONS_TEXT", FEHashUpper("TOTAL_INFRACTIONS_TEXT"), 0);
+    for (int i = 1; i <= 4; ++i)
+    {
+        const std::string n = std::to_string(i);
+        const uint32_t line =
+            group(("INFRACTION_GROUP_" + n).c_str(), FEHashUpper(("INFRACTION_GROUP_" + n).c_str()), {"HIDE", "APPEAR"});
+        text(("INFRACTION_TEXT_" + n).c_str(), FEHashUpper(("INFRACTION_TEXT_" + n).c_str()), line);
+    }
+    // The radar detector.
+    const uint32_t radar = group("RADAR_GROUP", 0x062743F5, {"APPEAR", "LEAVE", "HIDE"});
+    image("RADAR_BACKING", 0x839E7D77, 10, {"APPEAR", "LEAVE", "HIDE"});
+    image("MIRROR_RADAR_BACKING", 0x9EE06631, 10, {"APPEAR", "HIDE"});
+    image("RADAR_LED_LEFT", 0x69AA01E7, 10, {"SPEEDTRAP"}, radar, 12);
+    image("RADAR_LED_RIGHT", 0x9F59065A, 10, {"SPEEDTRAP"}, radar, 12);
+    image("Radar_DirectionArrow", FEHashUpper("Radar_DirectionArrow"), 10, {"HIDE", "SPEEDTRAP"}, radar);
+    image("Radar_Icon", FEHashUpper("Radar_Icon"), 10, {"SPEEDTRAP"}, radar);
+    // The engage prompts.
+    const uint32_t engage = group("Engage_Mechanic", FEHashUpper("Engage_Mechanic"), {"APPEAR", "LEAVE"});
+    static const uint32_t kDirections[] = {0x0A729B1B, 0x717C82AE, 0x7180B901, 0xA206A0B4};
+    for (int i = 0; i < 4; ++i)
+        image(("DPAD_" + std::to_string(i)).c_str(), kDirections[i], 10, {"APPEAR", "LEAVE"}, engage);
+    image("EventIcon", FEHashUpper("EventIcon"), 10, {"APPEAR", "LEAVE", "BLINK", "HIDE"});
+    const uint32_t sponsor = group("PHONE_LOGO", 0xDA8141D4, {"APPEAR", "LEAVE", "HIDE"});
+    image("PHONE_LOGO_IMAGE", FEHashUpper("PHONE_LOGO_IMAGE"), 10, {}, sponsor);
+    return b.package;
+}
+
+namespace
+{
 } // namespace
 
 FngPackage HudSingleRacePackage()
@@ -93,6 +270,7 @@ FngPackage HudSingleRacePackage()
     b.package.fileName = std::string("C:") + L::kPackage;
     // Resource 0 the font; the images take the textures the HUD's resources give them.
     b.package.resources = {{1, L::kFontName, 2, 0}, {2, "TACH_NEEDLE_00", 1, 0}, {3, "8000_LINES_00", 1, 0}};
+    AddMiniMap(b);
     static const uint8_t kWhite[3] = {255, 255, 255};
     const uint32_t speedo = b.Group("SpeedometerGroup");
     b.Text("SPEED_DIGIT_1", L::kOnesX, L::kDigitsY, speedo);
@@ -154,7 +332,9 @@ TexturePackDesc HudRaceTexturePack()
     TexturePackDesc pack;
     pack.name = "HUDTEXRACE";
     pack.filename = "GLOBAL\\HUDTEXRACE.BIN";
-    pack.textures = {PictureTexture(HudLayout::kFontTexture, 1024, 32, &OpaqueWhite)};
+    pack.textures = {PictureTexture(HudLayout::kFontTexture, 1024, 32, &OpaqueWhite),
+                     PictureTexture(HudLayout::kMapMaskTexture, HudLayout::kMapMaskSize, HudLayout::kMapMaskSize,
+                                    &RoundMask)};
     return pack;
 }
 
@@ -176,6 +356,8 @@ TexturePackDesc HudCustomTexturePack(int index)
         std::snprintf(name, sizeof(name), "%s_%02d", base, index);
         pack.textures.push_back(SolidTexture(name, 32, 255, 255, 255));
     }
+    // The quick race's whole map, which the HUD's resources ask for by name.
+    pack.textures.push_back(SolidTexture(QuickRaceMiniMap::kName, 32, 255, 255, 255));
     return pack;
 }
 
@@ -189,6 +371,7 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         {root / "GLOBAL" / "INGAMEB.LZC", std::vector<uint8_t>(ingame.begin(), ingame.end())},
         {root / "GLOBAL" / "HUDTEXRACE.BIN", TexturePackChunk(HudRaceTexturePack())},
         {root / "GLOBAL" / "HUDS_Custom_00.bin", StreamingTexturePackFile(HudCustomTexturePack(0))},
+        {root / "TRACKS" / "L2RA" / (std::string(QuickRaceMiniMap::kName) + ".BIN"), QuickRaceMiniMapFile()},
     };
     for (const auto &file : files)
     {

@@ -34,12 +34,43 @@ struct HudLayout
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";
 
+    // The minimap: "TRACK_MAP" (the four 128-pixel tiles "TRACK_MAP1" .. "TRACK_MAP4" about its
+    // centre, masked by the round "MINIMAP_MASK" of the race HUD's pack) and "PLAYERCARINDICATOR"
+    // at (kMapX, kMapY). The window is the disc of kMapWindowRadius pixels about that point (the
+    // arrow covers its centre, kArrowSize tall).
+    static constexpr float kMapX = 220.0f, kMapY = -120.0f;
+    static constexpr float kMapWindowRadius = 60.0f; // the mask's circle: one tile across
+    static constexpr const char *kMapMaskTexture = "MINIMAP_MASK";
+    static constexpr int kMapMaskSize = 64;
+    static constexpr float kArrowSize = 12.0f;
+    static constexpr uint8_t kArrowRGB[3] = {255, 255, 255};
+
     // The screen pixel of a package position.
     static int ScreenX(float x) { return static_cast<int>(320.0f + x); }
     static int ScreenY(float y) { return static_cast<int>(240.0f + y); }
 };
 
 FngPackage HudSingleRacePackage();
+// "HUD_PursuitTest.fng" for the pursuit elements' and the menu zone trigger's tests: the objects
+// each of them finds or registers (the pursuit board, milestone board, heat meter, pop-ups,
+// infractions, radar detector, engage prompts), each with the scripts it sets.
+FngPackage HudPursuitPackage();
+// The quick race's minimap, "MINI_MAP_QR_1_0": calibration and the tiles' colours. Its map
+// square's upper-left is (kUpperLeftX, kUpperLeftY) on the map plane (z, -x), kWidth metres across,
+// so the race's start (z = 40, x = 0) lies at (0.30, 0.70) on chop 42; the 4 x 3 chops about it
+// (rows 4 to 6, columns 1 to 4) are kStartRGB and the rest kOtherRGB.
+struct QuickRaceMiniMap
+{
+    static constexpr const char *kName = "MINI_MAP_QR_1_0";
+    static constexpr const char *kFile = "TRACKS\\L2RA\\MINI_MAP_QR_1_0.BIN";
+    static constexpr float kUpperLeftX = -200.0f, kUpperLeftY = -240.0f, kWidth = 800.0f;
+    static constexpr int kStartChop = 42;
+    static constexpr uint8_t kStartRGB[3] = {230, 120, 20};
+    static constexpr uint8_t kOtherRGB[3] = {40, 90, 160};
+    static bool IsStartTile(int chop) { return chop / 8 >= 4 && chop / 8 <= 6 && chop % 8 >= 1 && chop % 8 <= 4; }
+};
+// The quick race's minimap file: its 64 tiles.
+std::vector<uint8_t> QuickRaceMiniMapFile();
 // "HUD_Drag.fng" for the drag gauges' tests: the shift light, overheat group and shift message,
 // the engine-heat light and bar, the nitrous icon (0x27DDF583), each with its scripts.
 FngPackage HudDragPackage();
@@ -50,7 +81,8 @@ TexturePackDesc HudRaceTexturePack();
 // The custom look index's streaming textures: "%d_LINES_%2.2d" of each scale, "TACH_FILL_%2.2d",
 // "TURBO_LINES_%2.2d", "TACH_NEEDLE_%2.2d", "TURBO_NEEDLE_%2.2d", all white.
 TexturePackDesc HudCustomTexturePack(int index);
-// "GLOBAL\INGAMEB.LZC" (the font and the package), "GLOBAL\HUDTEXRACE.BIN" and
-// "GLOBAL\HUDS_Custom_00.bin" under root.
+// "GLOBAL\INGAMEB.LZC" (the font and the package), "GLOBAL\HUDTEXRACE.BIN",
+// "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0") and the quick race's
+// minimap file under root.
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error);
 } // namespace testsupport

@@ -12,6 +12,7 @@
 #include "track/visible_section.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace testsupport
@@ -415,6 +416,9 @@ std::vector<uint8_t> WriteTrackInfo(const std::vector<TrackInfoSpec> &tracks)
         rec[139] = static_cast<uint8_t>(number >> 8);
         memcpy(rec.data() + 152, &t.trackLength, 4);
         memcpy(rec.data() + 156, &t.timeToBeatForwards, 4);
+        memcpy(rec.data() + offsetof(TrackInfo, TrackMapCalibrationUpperLeft), &t.mapUpperLeft.x, 4);
+        memcpy(rec.data() + offsetof(TrackInfo, TrackMapCalibrationUpperLeft) + 4, &t.mapUpperLeft.y, 4);
+        memcpy(rec.data() + offsetof(TrackInfo, TrackMapCalibrationMapWidthMetres), &t.mapWidthMetres, 4);
         r.insert(r.end(), rec.begin(), rec.end());
     }
     ChunkWriter w;

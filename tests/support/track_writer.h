@@ -142,6 +142,10 @@ struct TrackInfoSpec
     std::string name = "";
     unsigned int trackLength = 0; // stored unswapped
     float timeToBeatForwards = 0.0f;
+    // The map's calibration: the map-plane point of its upper-left corner and its width (m); 0
+    // leaves the track without a map.
+    bVector2 mapUpperLeft{0.0f, 0.0f};
+    float mapWidthMetres = 0.0f;
 };
 // Chunk 0x34201.
 std::vector<uint8_t> WriteTrackInfo(const std::vector<TrackInfoSpec> &tracks);

@@ -10,6 +10,7 @@
 #include "input/joylog.h"
 #include "main/game_flow.h"
 #include "profile/fe_database_entry.h"
+#include "profile/memcard_screens.h"
 #include "profile/memory_card_callbacks.h"
 #include "profile/save_buffer.h"
 #include "ui/fe_hash.h"
@@ -437,7 +438,8 @@ void MemoryCard::SetAutoSaveEnabled(bool on)
     m_DataSize = uint32_t(cFrontendDatabase::GetUserProfileSaveSize(false));
     SetFilename(name);
     SetContentName(name);
-    // TODO: the card screens show their card-checking state here when one is up.
+    if (UIMemcardBase *screen = GetMemcardScreen())
+        screen->SetStringCheckingCard();
     ShowMessages(m_pFEScreen != nullptr && m_FlowCommand == MCO_EnableAutoSave);
     SetMessageMode(TernmcIface::ID_CHECKINGFORCARD, true);
     if (on)
@@ -574,7 +576,8 @@ void MemoryCard::HandleAutoSaveError()
 {
     if (m_FlowCommand == MCO_AutoSave || m_pFEScreen != nullptr)
     {
-        // TODO: the card screens handle it here (their HandleAutoSaveError).
+        if (UIMemcardBase *screen = GetMemcardScreen())
+            screen->HandleAutoSaveError();
         return;
     }
     EnterCardScreens(kEnterAutoSaveError);
@@ -584,7 +587,8 @@ void MemoryCard::HandleAutoSaveOverwriteMessage()
 {
     if (m_FlowCommand == MCO_AutoSave || m_pFEScreen != nullptr)
     {
-        // TODO: the card screens handle it here (their HandleAutoSaveOverwriteMessage).
+        if (UIMemcardBase *screen = GetMemcardScreen())
+            screen->HandleAutoSaveOverwriteMessage();
         return;
     }
     EnterCardScreens(kEnterAutoSaveOverwrite);
@@ -592,16 +596,7 @@ void MemoryCard::HandleAutoSaveOverwriteMessage()
 
 void MemoryCard::EnterCardScreens(uint32_t op)
 {
-    // TODO: the card screens' MemcardEnter takes this over (its setup record and callbacks);
-    // until then the service pushes the card screen modal itself with the same operation.
-    m_FlowCommand = op & 0xF0u;
-    ShowMessages(true);
-    m_bMemcardScreenShowing = true;
-    if (cFEng::mInstance != nullptr)
-    {
-        const char *package = TheGameFlowManager.IsInFrontend() ? kCardScreenPackage : kInGameCardScreenPackage;
-        cFEng::mInstance->QueuePackagePush(package, intptr_t(op), 0xFF, false);
-    }
+    MemcardEnter(nullptr, nullptr, op, nullptr, nullptr, 0, 0);
 }
 
 void MemoryCard::ReleasePendingMessage()

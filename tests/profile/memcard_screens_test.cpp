@@ -6,6 +6,7 @@
 #include "profile/memcard_screens.h"
 #include "profile/profile_manager_screens.h"
 
+#include "base/bstring.h"
 #include "core/memory_card_imp.h"
 #include "host/card.h"
 #include "main/config_item.h"
@@ -15,7 +16,6 @@
 #include "profile/memory_card.h"
 #include "profile/memory_card_callbacks.h"
 #include "profile/memory_card_helper.h"
-#include "base/bstring.h"
 #include "profile/save_buffer.h"
 #include "profile/ternmc_gc_interface.h"
 #include "profile/ternmc_iface_impl.h"
@@ -23,6 +23,8 @@
 
 #include "data/file_fixture.h"
 #include "support/card_fixture.h"
+#include "support/locale_writer.h"
+#include "support/memcard_disc_writer.h"
 #include "support/profile_fixture.h"
 #include "ui/fe_screen_fixture.h"
 
@@ -212,7 +214,8 @@ class CardScreens : public testsupport::FileLayerTest
                 auto it = screens.find(loaded[n.package]);
                 if (it != screens.end())
                 {
-                    it->second->screen->BaseNotify(n.msgID, n.from, n.controlMask, reinterpret_cast<uintptr_t>(n.package));
+                    it->second->screen->BaseNotify(n.msgID, n.from, n.controlMask,
+                                                   reinterpret_cast<uintptr_t>(n.package));
                     any = true;
                 }
             }
@@ -231,7 +234,8 @@ class CardScreens : public testsupport::FileLayerTest
             Pump();
             // A library message with buttons is answered with its first option.
             UIMemcardBase *screen = Card();
-            if (screen && screen->m_ExpectingInput && screen->m_nMsgOptions > 0 && (gMemcardSetup.mOp & MCP_PromptMask) == 0)
+            if (screen && screen->m_ExpectingInput && screen->m_nMsgOptions > 0 &&
+                (gMemcardSetup.mOp & MCP_PromptMask) == 0)
             {
                 shownMessages.push_back(Text(screen->GetPackageName(), FEHashUpper("message_blurb")));
                 screen->BaseNotify(0xC502DF5D, FEngFindObject(screen->GetPackageName(), kButtons[0]), 1, 0);
@@ -417,7 +421,8 @@ TEST_F(CardScreens, EnteringTheBootListExitsAtOnceAndAnAutoSaveNotDueBecomesASav
 TEST_F(CardScreens, ABootListWithOneProfileLoadsItAndWithNoneChecksAgain)
 {
     // The card screen waits on a question; the list's end is then handed to it.
-    auto enter = [this] {
+    auto enter = [this]
+    {
         Start();
         Opener();
         MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_Save, nullptr, nullptr, 0, 0);
@@ -504,5 +509,129 @@ TEST_F(CardScreens, TheFileListShowsOnlyProfileNames)
     list->BaseNotify(Msg::kMonitorOffInList, nullptr, 0, 0);
     EXPECT_STREQ(screen->m_FileName, "Seven77");
     EXPECT_EQ(card->m_ReqOp, MemoryCard::MO_Delete);
+}
+} // namespace memcard_screens_test
+
+namespace memcard_screens_test
+{
+// A save through the card screens cut short by a power cut, a pulled card or a full card: the
+// card screen shows the library's failure message, the live profile stays, and the earlier save
+// is what a boot check loads after the image is opened again.
+TEST_F(CardScreens, AFailedSaveShowsTheFailureAndKeepsTheEarlierSave)
+{
+    struct Case
+    {
+        const char *what;
+        HostCardFaults faults;
+    };
+    HostCardFaults powerCut;
+    powerCut.powerCutAfterByte = 30000;
+    HostCardFaults pulled;
+    pulled.pullAtCall = 12;
+    HostCardFaults full;
+    full.fullBlocks = true;
+    full.fullEntries = true;
+    const Case cases[] = {{"power cut mid-write", powerCut}, {"card pulled", pulled}, {"card full", full}};
+    // Every card text is "M" and its number, so that a shown message is known.
+    testsupport::LocaleTableWriter writer;
+    writer.languages.resize(1);
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string text = "M" + std::to_string(i);
+        writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
+    }
+    mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Stop();
+        HostCardSetFaults(0, HostCardFaults{});
+        CARDInit();
+        Start();
+        MemoryCard::LoadLocale(eLANGUAGE_ENGLISH);
+        ASSERT_TRUE(card->HasLocale());
+        Opener();
+        db.Db().bProfileLoaded = true;
+        Profile().TheCareerSettings.CurrentCash = 1000;
+        const Bytes first = ProfileBytes();
+        card->Save("Rei");
+        ASSERT_TRUE(Run());
+
+        Profile().TheCareerSettings.CurrentCash = 2000;
+        const Bytes live = ProfileBytes();
+        HostCardSetFaults(0, c.faults);
+        log.clear();
+        shownMessages.clear();
+        MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_Save, nullptr, nullptr, 0, 0);
+        Pump();
+        Press(1);
+        Run(40000);
+        EXPECT_FALSE(Logged(Msg::kSucceeded));
+        ASSERT_FALSE(shownMessages.empty()) << "the card screen shows the library's failure message";
+        EXPECT_EQ(shownMessages[0].rfind("M", 0), 0u) << shownMessages[0];
+        EXPECT_EQ(ProfileBytes(), live) << "the live profile is unchanged";
+
+        screens.clear();
+        fe.Clear();
+        HostCardSetFaults(0, HostCardFaults{});
+        Stop();
+        CARDInit();
+        Start();
+        card->m_bInBootSequence = true;
+        card->Load("Rei");
+        ASSERT_TRUE(Run());
+        EXPECT_EQ(ProfileBytes(), first) << "the earlier save loads";
+    }
+}
+} // namespace memcard_screens_test
+
+namespace memcard_screens_test
+{
+// The disc's bundle of the card and profile screens' packages: every package is there, stored,
+// and the card screen and the profile manager find their objects on them.
+TEST_F(CardScreens, TheDiscsScreenPackagesCarryWhatTheScreensLookUp)
+{
+    const std::vector<uint8_t> bundle = testsupport::MemcardScreenBundle();
+    const std::vector<std::string> names = testsupport::MemcardScreenPackageNames();
+    std::vector<std::vector<uint8_t>> bodies;
+    for (size_t at = 0; at + 8 <= bundle.size();)
+    {
+        uint32_t id = 0, size = 0;
+        memcpy(&id, &bundle[at], 4);
+        memcpy(&size, &bundle[at + 4], 4);
+        ASSERT_LE(at + 8 + size, bundle.size());
+        if (id == 0x00030203)
+            bodies.emplace_back(bundle.begin() + long(at + 8), bundle.begin() + long(at + 8 + size));
+        else
+            EXPECT_EQ(id, 0u) << "only packages and padding";
+        at += 8 + size;
+    }
+    ASSERT_EQ(bodies.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        fe.rig.AddPackage(names[i], bodies[i]);
+
+    Start(false);
+    Opener();
+    db.Db().bProfileLoaded = true;
+    MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_Save, nullptr, nullptr, 0, 0);
+    Pump();
+    UIMemcardBase *screen = Card();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(screen->m_pDisplayMsg, nullptr);
+    EXPECT_NE(screen->m_pDisplayMsgShadow, nullptr);
+    EXPECT_NE(screen->m_pOK, nullptr);
+    EXPECT_NE(screen->m_pCancel, nullptr);
+    EXPECT_EQ(FEngFindObject("MC_Main_GC.fng", kButtons[1])->Flags & FEOBJ_HIDDEN, 0u) << "yes is shown";
+    EXPECT_NE(FEngFindObject("MC_Main_GC.fng", kButtons[2])->Flags & FEOBJ_HIDDEN, 0u) << "the third is not";
+    Press(0);
+    fe.Service();
+
+    fe.feng.QueuePackageSwitch("MC_ProfileManager.fng", 0, 0xFF, false);
+    Pump();
+    auto *menu = Screen<UIProfileManager>("MC_ProfileManager.fng");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Options.CountElements(), 8) << "four options between their book-ends";
+    EXPECT_NE(menu->pOptionName, nullptr);
+    EXPECT_EQ(Text("MC_ProfileManager.fng", kProfileNameText), "Rei");
 }
 } // namespace memcard_screens_test

@@ -40,8 +40,8 @@ void ShowProfileName(const char *package)
 void StartOn(IconScrollerMenu &menu, const char *package)
 {
     menu.SetInitialOption(FEngGetLastButton(package));
-    if (menu.bFadeInIconsImmediately)
-        menu.Options.SetAllowFade(true);
+    if (!menu.bFadeInIconsImmediately)
+        menu.Options.StartFadeIn();
 }
 } // namespace
 

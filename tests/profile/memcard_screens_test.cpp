@@ -19,6 +19,7 @@
 #include "profile/save_buffer.h"
 #include "profile/ternmc_gc_interface.h"
 #include "profile/ternmc_iface_impl.h"
+#include "ui/fe_keyboard.h"
 #include "ui/fe_object.h"
 
 #include "data/file_fixture.h"
@@ -633,5 +634,78 @@ TEST_F(CardScreens, TheDiscsScreenPackagesCarryWhatTheScreensLookUp)
     EXPECT_EQ(menu->Options.CountElements(), 8) << "four options between their book-ends";
     EXPECT_NE(menu->pOptionName, nullptr);
     EXPECT_EQ(Text("MC_ProfileManager.fng", kProfileNameText), "Rei");
+}
+} // namespace memcard_screens_test
+
+namespace memcard_screens_test
+{
+// A new profile: yes to the create question, the autosave warning, then the name keyboard; the
+// name becomes the profile's before the save is confirmed, and a cancelled keyboard without a
+// profile asks the create question again.
+TEST_F(CardScreens, TheNameKeyboardNamesTheProfileBeforeTheSaveIsConfirmed)
+{
+    Start(false);
+    Opener();
+    Profile().SetProfileNamed(false);
+    MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_CreateNew, nullptr, nullptr, 0, 0);
+    Pump();
+    ASSERT_NE(Card(), nullptr);
+    ASSERT_EQ(Prompt(), uint32_t(MCP_Create));
+    Press(1);
+    EXPECT_EQ(Prompt(), uint32_t(MCP_AutoSaveWarning2)) << "the autosave warning";
+    EXPECT_NE(db.Db().m_pDBBackup, nullptr) << "the old profile is kept until the new one is named";
+    Press(0);
+    EXPECT_EQ(fe.Top(), "Keyboard_GC.fng");
+    EXPECT_EQ(db.Db().mFEKeyboardSettings.MaxTextLength, UIMemcardKeyboard::kNameChars);
+    EXPECT_EQ(db.Db().mFEKeyboardSettings.Mode, FEKeyboard::MODE_PROFILE_ENTRY);
+
+    bSafeStrCpy(db.Db().mFEKeyboardSettings.Buffer, "Kai", sizeof(db.Db().mFEKeyboardSettings.Buffer));
+    Card()->BaseNotify(FE_MSG_KEYBOARD_ACCEPT, nullptr, 0, 0);
+    EXPECT_STREQ(Profile().GetProfileName(), "Kai");
+    EXPECT_TRUE(Profile().IsProfileNamed());
+    EXPECT_TRUE(db.Db().bProfileLoaded);
+    EXPECT_EQ(db.Db().m_pDBBackup, nullptr);
+    EXPECT_EQ(Prompt(), uint32_t(MCP_ConfirmSave));
+    EXPECT_STREQ(Card()->m_FileName, "Kai");
+
+    // Cancelled without a profile: the create question again.
+    db.Db().bProfileLoaded = false;
+    Card()->BaseNotify(FE_MSG_KEYBOARD_DECLINE, nullptr, 0, 0);
+    EXPECT_EQ(Prompt(), uint32_t(MCP_Create));
+    // With neither: the failure waits for the next tick.
+    gMemcardSetup.mOp = MCF_Modal | MCO_LoadList;
+    Card()->BaseNotify(FE_MSG_KEYBOARD_DECLINE, nullptr, 0, 0);
+    EXPECT_TRUE(Card()->m_bDelayedFailed);
+    log.clear();
+    Card()->BaseNotify(FE_MSG_TICK, nullptr, 0, 0);
+    Pump();
+    EXPECT_TRUE(Logged(Msg::kFailed));
+}
+
+// The caller hears the visit's result: the term message itself, or its own success or failure
+// message; and its callback runs once.
+TEST_F(CardScreens, TheCallerHearsTheResultItAskedFor)
+{
+    Start(false);
+    Opener();
+    static int calls = 0;
+    calls = 0;
+    auto term = [](void *param) { calls += *static_cast<int *>(param); };
+    int weight = 1;
+    MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_Save | MCE_SendCustomizedMessage, term, &weight,
+                 0x5C5C0001, 0x5C5C0002);
+    Pump();
+    log.clear();
+    Press(0); // no: the save is declined
+    EXPECT_TRUE(Logged(0x5C5C0002));
+    EXPECT_FALSE(Logged(0x5C5C0001));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(gMemcardSetup.mLastMessage, Msg::kSaveFailed) << "the result outlives the set-up";
+
+    MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_Save | MCE_SendTermMessage, nullptr, nullptr, 0, 0);
+    Pump();
+    log.clear();
+    Press(0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), Msg::kSaveFailed), 2) << "to the card screen, then to the caller";
 }
 } // namespace memcard_screens_test

@@ -185,7 +185,8 @@ class CardScreens : public testsupport::FileLayerTest
                 continue;
             MenuScreen *screen = hosted->screen.get();
             screens[name] = std::move(hosted);
-            screen->BaseNotify(FE_MSG_INIT_COMPLETE, nullptr, 0, 0);
+            if (hostAnimates)
+                screen->BaseNotify(FE_MSG_INIT_COMPLETE, nullptr, 0, 0);
             built = true;
         }
         return built;
@@ -201,7 +202,7 @@ class CardScreens : public testsupport::FileLayerTest
             std::vector<testsupport::FERig::Recorded> delivered = fe.rig.delivered;
             fe.rig.ClearLogs();
             for (const auto &d : delivered)
-                if (d.msgID == kLeaveScreen && d.package)
+                if (hostAnimates && d.msgID == kLeaveScreen && d.package)
                     notes.push_back({FE_MSG_EXIT_COMPLETE, nullptr, d.package, 0, 0});
             // Only packages still loaded are looked at: a popped one's pointer is stale.
             std::map<const FEPackage *, std::string> loaded;
@@ -284,6 +285,9 @@ class CardScreens : public testsupport::FileLayerTest
     std::map<std::string, std::unique_ptr<Hosted>> screens;
     std::vector<uint32_t> log;
     std::vector<std::string> shownMessages;
+    // The host stands in for the packages' start-up and exit animations; the disc's packages
+    // send their own.
+    bool hostAnimates = true;
     GameFlowState mSavedState = GAMEFLOW_STATE_NONE;
     ~CardScreens() override { mutex->Release(); }
 };
@@ -610,6 +614,7 @@ TEST_F(CardScreens, TheDiscsScreenPackagesCarryWhatTheScreensLookUp)
     ASSERT_EQ(bodies.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i)
         fe.rig.AddPackage(names[i], bodies[i]);
+    hostAnimates = false;
 
     Start(false);
     Opener();
@@ -624,8 +629,10 @@ TEST_F(CardScreens, TheDiscsScreenPackagesCarryWhatTheScreensLookUp)
     EXPECT_NE(screen->m_pCancel, nullptr);
     EXPECT_EQ(FEngFindObject("MC_Main_GC.fng", kButtons[1])->Flags & FEOBJ_HIDDEN, 0u) << "yes is shown";
     EXPECT_NE(FEngFindObject("MC_Main_GC.fng", kButtons[2])->Flags & FEOBJ_HIDDEN, 0u) << "the third is not";
+    EXPECT_EQ(Prompt(), uint32_t(MCP_ConfirmSave)) << "the package told the screen it started";
     Press(0);
-    fe.Service();
+    EXPECT_EQ(fe.Top(), "MainMenu.fng") << "the package's exit answered the leave";
+    EXPECT_EQ(std::count(log.begin(), log.end(), FE_MSG_EXIT_COMPLETE), 1);
 
     fe.feng.QueuePackageSwitch("MC_ProfileManager.fng", 0, 0xFF, false);
     Pump();

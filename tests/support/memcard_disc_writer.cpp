@@ -5,6 +5,7 @@
 #include "support/fng_writer.h"
 #include "support/locale_writer.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_message_response.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +31,11 @@ bool WriteBytes(const std::filesystem::path &path, const std::vector<uint8_t> &b
 namespace
 {
 constexpr uint32_t kButtonFlag = 0x10000000;
-constexpr uint32_t kInitScript = 0x001744B3; // "INIT"
+constexpr uint32_t kInitScript = 0x001744B3;   // "INIT"
+constexpr uint32_t kInitComplete = 0x35F8620B; // "INIT_COMPLETE"
+constexpr uint32_t kLeaveScreen = 0x587C018B;  // "LEAVE_SCREEN"
+constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
+constexpr uint32_t kToGame = 0xFFFFFFFF;
 
 // An object's data block: white, at (x, y), w x h; images add their texture corners.
 std::vector<uint32_t> ObjectData(float x, float y, float w, float h, bool image)
@@ -47,10 +52,15 @@ std::vector<uint32_t> ObjectData(float x, float y, float w, float h, bool image)
 class CardPackage
 {
   public:
+    // The screen hears "INIT_COMPLETE" as its package starts, and "EXIT_COMPLETE" once it asked
+    // to leave (the package has no animations to wait for).
     explicit CardPackage(const std::string &name)
     {
         mPackage.name = name;
         mPackage.fileName = name;
+        FngMessage leave{kLeaveScreen, {}, {}};
+        leave.Command(MR_PostMessageToGame).Param(kExitComplete);
+        mPackage.packageResponses.push_back(leave);
     }
     CardPackage &Image(uint32_t hash, float x, float y, float w, float h, uint32_t flags = 0)
     {
@@ -81,7 +91,10 @@ class CardPackage
         object.flags = flags;
         object.data = std::move(data);
         object.tags = std::move(tags);
-        object.scripts.push_back(FngScript().Name("INIT").Header(kInitScript, 0, 0, 0));
+        FngScript init = FngScript().Name("INIT").Header(kInitScript, 0, 0, 0);
+        if (mPackage.objects.empty())
+            init.Events({{kInitComplete, kToGame, 0}});
+        object.scripts.push_back(init);
         mPackage.objects.push_back(object);
         if (flags & kButtonFlag)
             ++mButtons;

@@ -13,6 +13,7 @@
 #include "profile/memcard_screens.h"
 #include "profile/memory_card_callbacks.h"
 #include "profile/save_buffer.h"
+#include "ui/dialog_interface.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
@@ -36,6 +37,9 @@ constexpr const char *kAutoSaveOverlay = "Autosave_Overlay.fng";
 constexpr unsigned int kGameMessageTarget = 0xFF;
 // The card screens' entry codes for the service's own visits: modal, autosave error or overwrite.
 constexpr uint32_t kEnterAutoSaveError = 0x91;
+constexpr uint32_t kLabelOK = 0x417B2601;
+constexpr uint32_t kMsgOldSaveFound = 0x34DC1BEC;
+constexpr uint32_t kLabelOldSaveFound = 0xC5E2BEAC;
 constexpr uint32_t kEnterAutoSaveOverwrite = 0xD1;
 constexpr unsigned int kMsgAutoSaveCardGone = 0x7E998E5E;
 constexpr char16_t kFullGameTitle[] = u"Ortavel Kestrune";
@@ -415,8 +419,9 @@ void MemoryCard::EndListingOldSaveFiles()
     if (m_bOldSaveFileExists)
     {
         QueueMessage(kMsgAutoSaveCardGone, nullptr);
-        // TODO: the dialog work shows its one-button information dialog here (button label
-        // 0x417B2601, answer 0x34DC1BEC, text label 0xC5E2BEAC).
+        // The player hears of the earlier title's save (and of the bonus it brings): OK only.
+        DialogInterface::ShowOneButton(ScreenPackage(), nullptr, dialog_info, kLabelOK, kMsgOldSaveFound,
+                                       kLabelOldSaveFound);
     }
     if (FEDatabase != nullptr)
         FEDatabase->GetUserProfile(0)->TheCareerSettings.AwardOneTimeCashBonus(m_bOldSaveFileExists);

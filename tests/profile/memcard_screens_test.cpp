@@ -19,6 +19,7 @@
 #include "profile/save_buffer.h"
 #include "profile/ternmc_gc_interface.h"
 #include "profile/ternmc_iface_impl.h"
+#include "ui/dialog_interface.h"
 #include "ui/fe_keyboard.h"
 #include "ui/fe_object.h"
 
@@ -714,5 +715,36 @@ TEST_F(CardScreens, TheCallerHearsTheResultItAskedFor)
     log.clear();
     Press(0);
     EXPECT_EQ(std::count(log.begin(), log.end(), Msg::kSaveFailed), 2) << "to the card screen, then to the caller";
+}
+} // namespace memcard_screens_test
+
+namespace memcard_screens_test
+{
+// A save of the earlier title found on the card: everyone hears it, and an information dialog
+// with one OK button tells the player; nothing is shown when there was none.
+TEST_F(CardScreens, AnEarlierTitlesSaveIsToldInAOneButtonDialog)
+{
+    Start(false);
+    Opener();
+    card->m_bListingOldSaveFiles = true;
+    card->m_bOldSaveFileExists = false;
+    card->EndListingOldSaveFiles();
+    fe.Service();
+    EXPECT_EQ(fe.Top(), "MainMenu.fng");
+
+    card->m_bListingOldSaveFiles = true;
+    card->m_bOldSaveFileExists = true;
+    log.clear();
+    card->EndListingOldSaveFiles();
+    Pump();
+    EXPECT_TRUE(Logged(kProfileChanged));
+    EXPECT_EQ(fe.Top(), "Dialog.fng");
+    const feDialogConfig &config = DialogInterface::GetCurrentConfig();
+    EXPECT_EQ(config.NumButtons, 1);
+    EXPECT_EQ(config.Title, dialog_info);
+    EXPECT_EQ(config.Button1TextHash, 0x417B2601u);
+    EXPECT_EQ(config.Button1PressedMessage, 0x34DC1BECu);
+    DialogInterface::DismissDialog(config.DialogHandle);
+    fe.Service();
 }
 } // namespace memcard_screens_test

@@ -9,6 +9,7 @@
 #include "profile/memory_card.h"
 #include "profile/memory_card_callbacks.h"
 #include "sfx/sfxobj_wlmelvix.h"
+#include "ui/fe_checked_format.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_keyboard.h"
 #include "ui/fe_node_list.h"
@@ -376,11 +377,13 @@ void UIMemcardBase::SetMessageBlurbLabel(uint32_t label)
 
 void UIMemcardBase::SetMessageFormatted(uint32_t label)
 {
-    // The file name is cut to its 32 characters; the format is the label's text in the checked form.
+    // The file name is cut to its 32 characters; the label's text is a format from the language
+    // file, so it only prints when its conversions take the two names.
     char text[kMessageChars];
     char name[33];
     bSafeStrCpy(name, m_FileName, sizeof(name));
-    FEngSNPrintf(text, sizeof(text), GetLocalizedString(label), name, name);
+    FECheckedSNPrintf(text, sizeof(text), GetLocalizedString(label),
+                      {FEFormatArg::String(name), FEFormatArg::String(name)});
     SetMessageBlurbText(text);
 }
 

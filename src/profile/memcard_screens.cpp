@@ -1318,8 +1318,14 @@ void UIMemcardList::NotificationMessage(uint32_t msg, FEObject *, uint32_t param
             return;
         case FE_MSG_PAD_ACCEPT:
             gMemcardSetup.mLastController = param1;
+            // The pad message carries the mask of the pads that sent it: the lowest is the port.
             if (FEDatabase && !FEDatabase->IsSplitScreenMode() && card)
-                FEDatabase->SetPlayersJoystickPort(card->m_nPlayer, static_cast<int>(param1));
+                for (int port = 0; port < 4; ++port)
+                    if (param1 & (1u << port))
+                    {
+                        FEDatabase->SetPlayersJoystickPort(card->m_nPlayer, port);
+                        break;
+                    }
             if (card)
                 card->SetMonitor(false);
             return;

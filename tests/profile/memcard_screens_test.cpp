@@ -511,7 +511,8 @@ TEST_F(CardScreens, TheFileListShowsOnlyProfileNames)
 
     // Picking one deletes it by name.
     list->BaseNotify(FE_MSG_PAD_DOWN, nullptr, 1, 0);
-    list->BaseNotify(FE_MSG_PAD_ACCEPT, nullptr, 0, 0);
+    list->BaseNotify(FE_MSG_PAD_ACCEPT, nullptr, 1u << 2, 0);
+    EXPECT_EQ(db.Db().GetPlayersJoystickPort(0), 2) << "the pad that accepted plays";
     list->BaseNotify(Msg::kMonitorOffInList, nullptr, 0, 0);
     EXPECT_STREQ(screen->m_FileName, "Seven77");
     EXPECT_EQ(card->m_ReqOp, MemoryCard::MO_Delete);

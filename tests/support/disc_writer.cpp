@@ -6,6 +6,7 @@
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/memcard_disc_writer.h"
+#include "support/city_race.h"
 #include "support/city_writer.h"
 #include "support/fe_disc_writer.h"
 #include "support/hud_disc_writer.h"
@@ -146,7 +147,8 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
         AddCityAttributes(schema, db);
         AddPadControls(schema, db);
     };
-    for (const DiscFile &file : QuickRaceDiscFiles(extra))
+    const std::vector<std::string> rivals(CityRaceLayout::kOpponents, QuickRaceLayout::kOpponentCar);
+    for (const DiscFile &file : QuickRaceDiscFiles(extra, CityRace(rivals)))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
     return true;
@@ -172,6 +174,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     const std::string region(kQuickRaceRegion);
     return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
-           WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error);
+           WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
+           WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error);
 }
 } // namespace testsupport

@@ -17,7 +17,7 @@ namespace
 using L = QuickRaceLayout;
 
 const char *const kBin = "qr_bin";
-const char *const kBinVault = "qrbin";
+const char *const kBinVault = L::kBinVault;
 const char *const kFinishLine = "qr_race/finishline";
 const char *const kRivals[L::kOpponents] = {"qr_rival_a", "qr_rival_b"};
 
@@ -47,19 +47,19 @@ RaceDesc Race()
 
 void AddStates(GameplayPackWriter &pack)
 {
-    pack.State(kBinVault, "qr_st_initial", "initial", "race");
-    pack.State(kBinVault, "qr_st_countdown", "countdown", "race");
-    pack.State(kBinVault, "qr_st_racing", "racing", "race");
+    pack.State(kBinVault, L::kStateInitial, "initial", "race");
+    pack.State(kBinVault, L::kStateCountdown, "countdown", "race");
+    pack.State(kBinVault, L::kStateRacing, "racing", "race");
     pack.State(kBinVault, "qr_st_finished", "finished", "race");
-    pack.Handler(kBinVault, "qr_setup_enter", "qr_st_initial", L::kRace, MStateEnter::_GetKind().GetValue(),
+    pack.Handler(kBinVault, "qr_setup_enter", L::kStateInitial, L::kRace, MStateEnter::_GetKind().GetValue(),
                  LuaChunk("qr_setup_enter"));
-    pack.Handler(kBinVault, "qr_countdown_done", "qr_st_countdown", L::kRace, MCountdownDone::_GetKind().GetValue(),
+    pack.Handler(kBinVault, "qr_countdown_done", L::kStateCountdown, L::kRace, MCountdownDone::_GetKind().GetValue(),
                  LuaChunk("qr_countdown_done"));
-    pack.Handler(kBinVault, "qr_racing_trigger", "qr_st_racing", L::kRace, MTriggerEnter::_GetKind().GetValue(),
+    pack.Handler(kBinVault, "qr_racing_trigger", L::kStateRacing, L::kRace, MTriggerEnter::_GetKind().GetValue(),
                  LuaChunk("qr_racing_trigger"));
 }
 
-void Describe(GameplayPackWriter &pack)
+void Describe(GameplayPackWriter &pack, const QuickRaceBinExtra &races)
 {
     pack.DeclareScriptFields();
     DeclareRaceFields(pack);
@@ -77,6 +77,8 @@ void Describe(GameplayPackWriter &pack)
     bin.vault = kBinVault;
     bin.binIndex = 1;
     bin.races.push_back(Race());
+    if (races)
+        races(pack, bin);
     AddRaceBin(pack, bin);
     AddStates(pack);
 }
@@ -109,13 +111,13 @@ std::vector<CarDesc> QuickRaceCars()
     return {ScenarioCar(L::kPlayerCar), ScenarioCar(L::kOpponentCar).Set("pvehicle", "RandomOpponent", 1)};
 }
 
-QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db)
+QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db, const QuickRaceBinExtra &races)
 {
     ClassDesc &vehicle = schema.Class("pvehicle");
     if (vehicle.Find("RandomOpponent") == nullptr)
         vehicle.Field("RandomOpponent", "bool");
     GameplayPackWriter pack;
-    Describe(pack);
+    Describe(pack, races);
     Merge(pack.Schema(), schema);
     // The gameplay vaults' layout blocks are sized as db's classes lay them out.
     schema.LayOutAsGenerated();
@@ -162,7 +164,7 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db)
 }
 } // namespace
 
-std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more)
+std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more, const QuickRaceBinExtra &races)
 {
     VaultSchema schema;
     schema.AddCommonTypes();
@@ -184,7 +186,7 @@ std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more)
                                                        .Field("#F099B6AC", "bool");
                                                    AddProfileAttributes(s, v);
                                                    RacerAttributes(s, v);
-                                                   gameplay = AddQuickRace(s, v);
+                                                   gameplay = AddQuickRace(s, v, races);
                                                    if (more)
                                                        more(s, v);
                                                }))(schema, db);

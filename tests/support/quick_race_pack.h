@@ -23,6 +23,7 @@
 #include "support/vault_writer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,11 @@ struct QuickRaceLayout
     static constexpr float kCheckpointZ[kCheckpoints] = {150.0f, 250.0f};
     static constexpr float kFinishZ = 350.0f;
     static constexpr float kGateWidth = 14.0f; // m across the road
+    // The bin's vault and the race template's script states, which other races of the bin share.
+    static constexpr const char *kBinVault = "qrbin";
+    static constexpr const char *kStateInitial = "qr_st_initial";
+    static constexpr const char *kStateCountdown = "qr_st_countdown";
+    static constexpr const char *kStateRacing = "qr_st_racing";
 };
 
 // The player's car and the opponents' car (flagged "RandomOpponent").
@@ -53,9 +59,15 @@ struct QuickRaceGameplay
     std::vector<uint8_t> lzc;  // "GLOBAL\GAMEPLAY.LZC"
 };
 
+class GameplayPackWriter;
+struct RaceBinDesc;
+// Adds further races to the quick race's bin before the bin is written: their collections and
+// handlers go in kBinVault, and their handlers answer in the shared script states.
+using QuickRaceBinExtra = std::function<void(GameplayPackWriter &pack, RaceBinDesc &bin)>;
+
 // Declares the gameplay classes (and the car attribute "RandomOpponent") on the schema, exports
 // "gameplay" and "milestonetypes" in db, and gives the gameplay pack and its twin built on it.
-QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db);
+QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db, const QuickRaceBinExtra &races = {});
 
 // One file of a disc: its path below the disc's root ("GLOBAL/ATTRIBUTES.BIN") and its bytes.
 using DiscFile = std::pair<std::string, std::vector<uint8_t>>;
@@ -65,7 +77,8 @@ using DiscFile = std::pair<std::string, std::vector<uint8_t>>;
 // "frontend"), "GLOBAL/GAMEPLAY.BIN" and "GLOBAL/GAMEPLAY.LZC", every class laid out as the
 // generated classes expect. more adds the caller's own classes and collections to "db" after the
 // race's (other start-up vaults may depend on them).
-std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more = {});
+// races adds the bin's further races (the disc's circuit race).
+std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more = {}, const QuickRaceBinExtra &races = {});
 
 // Writes those files below dir; false with a message naming the file when one cannot be written.
 bool WriteQuickRaceDisc(const std::string &dir, std::string *error);

@@ -1149,7 +1149,7 @@ TEST(RaceActionScenario, ACarFarOffItsNavigatorsRoadIsPutBackOnTheRoadItIsOn)
 // instead of leading the car along no route.
 TEST(RaceActionScenario, ANavigatorOnNoneOfItsRoutesRoadsIsPutBackOnTheRoute)
 {
-    const int savedFrame = FrameCounter;
+    const int savedFrame = eFrameCounter;
     {
         auto scenario = testsupport::AIScenario::Junction(&RaceAttributes);
         ASSERT_TRUE(scenario->IsReady());
@@ -1177,7 +1177,7 @@ TEST(RaceActionScenario, ANavigatorOnNoneOfItsRoutesRoadsIsPutBackOnTheRoute)
                 << "segment " << nav->GetSegmentInd();
         }
     }
-    FrameCounter = savedFrame;
+    eFrameCounter = savedFrame;
 }
 
 #pragma GCC diagnostic pop

@@ -55,7 +55,15 @@ struct QuickRaceGameplay
 
 // Declares the gameplay classes (and the car attribute "RandomOpponent") on the schema, exports
 // "gameplay" and "milestonetypes" in db, and gives the gameplay pack and its twin built on it.
-QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db);
+// rivalCars names the car of each rival in turn ("qr_opponent" for those it does not name).
+QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db, const std::vector<std::string> &rivalCars = {});
+
+// The cars of a disc's race: the vehicle records (empty: QuickRaceCars()) and the rivals' cars.
+struct QuickRaceCarSet
+{
+    std::vector<CarDesc> cars;
+    std::vector<std::string> rivalCars;
+};
 
 // One file of a disc: its path below the disc's root ("GLOBAL/ATTRIBUTES.BIN") and its bytes.
 using DiscFile = std::pair<std::string, std::vector<uint8_t>>;
@@ -65,7 +73,7 @@ using DiscFile = std::pair<std::string, std::vector<uint8_t>>;
 // "frontend"), "GLOBAL/GAMEPLAY.BIN" and "GLOBAL/GAMEPLAY.LZC", every class laid out as the
 // generated classes expect. more adds the caller's own classes and collections to "db" after the
 // race's (other start-up vaults may depend on them).
-std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more = {});
+std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more = {}, const QuickRaceCarSet &cars = {});
 
 // Writes those files below dir; false with a message naming the file when one cannot be written.
 bool WriteQuickRaceDisc(const std::string &dir, std::string *error);

@@ -93,6 +93,8 @@ TEST_F(CityCarsOwnProcessTest, EveryTypeLoadsWithItsPartsAndTheSkinShowsTheVinyl
         EXPECT_EQ(GetTextureInfo(bStringHash(skin.c_str()), 0, 0) != nullptr, !specs[size_t(type)].skinned) << skin;
     }
 
+    for (const char *n : {"qr_player_KIT00_HEADLIGHT_ON", "qr_player_KIT00_HEADLIGHT_OFF", "qr_player_KIT00_BRAKELIGHT_OFF", "CITYRIM_WHEEL", "qr_player_TIRE"})
+        EXPECT_NE(GetTextureInfo(bStringHash(n), 0, 0), nullptr) << "DBG " << n;
     // The composited skin: the paint above the vinyl's rows, the vinyl's colour through its mask.
     const CityCarSpec *skinned = FindCityCarSpec(kCitySkinnedCar);
     ASSERT_NE(skinned, nullptr);

@@ -69,8 +69,7 @@ uint32_t Abgr(const uint8_t rgb[3])
 
 TextureDesc Solid(const std::string &name, const uint8_t rgb[3])
 {
-    return SolidTexture(name, 8, static_cast<uint8_t>(rgb[0] >> 3), static_cast<uint8_t>(rgb[1] >> 3),
-                        static_cast<uint8_t>(rgb[2] >> 3));
+    return SolidTexture(name, 8, rgb[0], rgb[1], rgb[2]);
 }
 
 // An 8-bit indexed texture, size x size, with a 256-entry palette of these colours (the rest black).
@@ -114,7 +113,7 @@ SolidDesc Body(const CityCarSpec &spec, int lod)
         kBrakeLeft,
         kBrakeRight
     };
-    QuadMesh mesh;
+    QuadMesh mesh(true);
     mesh.Box({-kHalfLength, -kHalfWidth, kBodyBottom}, {kHalfLength, kHalfWidth, kBodyTop}, kSkin);
     mesh.Box({kCabinRear, -kCabinHalfWidth, kBodyTop}, {kCabinFront, kCabinHalfWidth, kCabinTop}, kSkin);
     const float nose = kHalfLength + 0.01f, tail = -kHalfLength - 0.01f;

@@ -2,7 +2,9 @@
 // Drawn geometry for the synthesised disc's solids: quads given by their corners in the solid's
 // own space, each drawn from both sides (one strip a side, one byte per index for position,
 // colour and texture coordinate), one white vertex colour and one normal for all. At most 256
-// vertices (64 quads) a solid, as the byte indices allow.
+// vertices (64 quads) a solid, as the byte indices allow. The renderer draws each run of strips
+// of one poly group with the texture of the run's first strip: a mesh that groups by texture
+// puts each texture's strips in a group of their own (add them texture by texture).
 #include "base/umath.h"
 #include "support/mesh_writer.h"
 
@@ -14,6 +16,8 @@ namespace testsupport
 class QuadMesh
 {
   public:
+    explicit QuadMesh(bool groupByTexture = false) : mGroupByTexture(groupByTexture) {}
+
     // Corners in order around the quad; texture is the number in the solid's texture table.
     void Quad(const UMath::Vector3 c[4], int8_t texture)
     {
@@ -40,6 +44,8 @@ class QuadMesh
             strip.format = 1;
             strip.numVerts = 4;
             strip.textureNumber = texture;
+            if (mGroupByTexture)
+                strip.polyGroup = static_cast<uint8_t>(texture);
             const int sideOrder[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
             for (int v : sideOrder[side])
                 strip.data.insert(strip.data.end(), {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
@@ -78,6 +84,7 @@ class QuadMesh
     }
 
   private:
+    bool mGroupByTexture;
     MeshSolidDesc mDesc;
     int mVertices = 0;
     float mMin[3] = {1e9f, 1e9f, 1e9f};

@@ -12,7 +12,9 @@
 #include "support/quad_mesh.h"
 #include "support/render_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace testsupport
@@ -281,14 +283,27 @@ std::vector<uint8_t> SharedTextures()
     return Pack("CARS", "CARS\\TEXTURES.BIN", textures);
 }
 
-// The resident brake and glass textures, as a texture pack chunk.
+// The cars' shadows: a dark patch fading out toward its edges, and a ramp that fades along u.
+std::vector<uint8_t> ShadowTexel(int x, int y)
+{
+    const int dx = x * 2 - 15, dy = y * 2 - 15, d = std::max(std::abs(dx), std::abs(dy));
+    return {0, 0, 0, static_cast<uint8_t>(d >= 15 ? 0 : 255 - d * 17)};
+}
+
+std::vector<uint8_t> RampTexel(int x, int)
+{
+    return {0, 0, 0, static_cast<uint8_t>(255 - x * 17)};
+}
+
+// The resident brake, glass and shadow textures, as a texture pack chunk.
 std::vector<uint8_t> BrakeTextures()
 {
     const uint8_t disc[3] = {120, 120, 128}, glass[3] = {40, 56, 72};
     TexturePackDesc pack;
     pack.name = "BRAKES";
     pack.filename = "CARS\\BRAKES\\TEXTURES.BIN";
-    pack.textures = {Solid(kBrakeTexture, disc), Solid(kGlassTexture, glass)};
+    pack.textures = {Solid(kBrakeTexture, disc), Solid(kGlassTexture, glass),
+                     PictureTexture("CARSHADOW", 16, 16, &ShadowTexel), PictureTexture("SHADOWRAMP", 16, 16, &RampTexel)};
     return TexturePackChunk(pack);
 }
 

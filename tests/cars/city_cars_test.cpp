@@ -1,7 +1,11 @@
 #include "base/string_hash.h"
 #include "cars/car_info.h"
 #include "cars/car_loader_entry.h"
+#include "cars/car_render_info.h"
+#include "cars/cars_startup.h"
 #include "cars/ride_info.h"
+#include "render/models.h"
+#include "render/solids.h"
 #include "render/texture.h"
 #include "render/texture_plat.h"
 #include "support/car_loader_fixture.h"
@@ -9,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,17 @@ class CityCarsWithoutATexturePackOwnProcessTest : public CityCarsOwnProcessTest
     }
 };
 
+// With the car part models' pool made first, below the pools the loader takes.
+class CityCarsDrawnOwnProcessTest : public CityCarsOwnProcessTest
+{
+  protected:
+    void SetUp() override
+    {
+        InitCarRender();
+        CityCarsOwnProcessTest::SetUp();
+    }
+};
+
 unsigned int Stored(const uint8_t rgb[3])
 {
     return eRGB5A3ToColour(eColourToRGB5A3(0xFF000000u | (uint32_t(rgb[2]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[0]));
@@ -93,8 +109,6 @@ TEST_F(CityCarsOwnProcessTest, EveryTypeLoadsWithItsPartsAndTheSkinShowsTheVinyl
         EXPECT_EQ(GetTextureInfo(bStringHash(skin.c_str()), 0, 0) != nullptr, !specs[size_t(type)].skinned) << skin;
     }
 
-    for (const char *n : {"qr_player_KIT00_HEADLIGHT_ON", "qr_player_KIT00_HEADLIGHT_OFF", "qr_player_KIT00_BRAKELIGHT_OFF", "CITYRIM_WHEEL", "qr_player_TIRE"})
-        EXPECT_NE(GetTextureInfo(bStringHash(n), 0, 0), nullptr) << "DBG " << n;
     // The composited skin: the paint above the vinyl's rows, the vinyl's colour through its mask.
     const CityCarSpec *skinned = FindCityCarSpec(kCitySkinnedCar);
     ASSERT_NE(skinned, nullptr);
@@ -111,6 +125,47 @@ TEST_F(CityCarsOwnProcessTest, EveryTypeLoadsWithItsPartsAndTheSkinShowsTheVinyl
     delete[] palette;
     for (int handle : handles)
         TheCarLoader.Unload(handle);
+}
+
+// A car drawn from the pool keeps its parts and skin when the pool defragments under it: the
+// player's car goes, the rival loaded after it slides down, and the rival's models and replacement
+// table follow their solids and textures to the new places.
+TEST_F(CityCarsDrawnOwnProcessTest, ADrawnCarFollowsItsBlocksThroughADefragmentation)
+{
+    RideInfo player = CityRide(0), rival = CityRide(1);
+    const int first = TheCarLoader.Load(&player);
+    ASSERT_TRUE(LoadAll());
+    const int second = TheCarLoader.Load(&rival);
+    ASSERT_TRUE(LoadAll());
+    ASSERT_TRUE(TheCarLoader.IsLoaded(second));
+    rival.mMinLodLevel = rival.mMaxLodLevel = CARPART_LOD_C;
+    std::unique_ptr<CarRenderInfo> car = std::make_unique<CarRenderInfo>(&rival);
+    const std::string bodyName = std::string(kCityRivalCars[0]) + "_BODY_C";
+    const std::string skinName = std::string(kCityRivalCars[0]) + "_SKIN1";
+    eModel *body = car->mCarPartModels[CARSLOTID_BODY][CARPART_LOD_C].GetModel();
+    ASSERT_NE(body, nullptr);
+    const eSolid *before = body->GetSolid();
+    ASSERT_EQ(before, eFindSolid(bStringHash(bodyName.c_str())));
+    eReplacementTextureTable &skin = car->MasterReplacementTextureTable[CarRenderInfo::REPLACETEX_CARSKIN];
+    skin.pTextureInfo = GetTextureInfo(skin.hNewNameHash, 0, 0);
+    const TextureInfo *skinBefore = skin.pTextureInfo;
+    ASSERT_NE(skinBefore, nullptr);
+
+    TheCarLoader.Unload(first);
+    TheCarLoader.UnloadUnallocatedRideInfos(0);
+    ASSERT_TRUE(TheCarLoader.DefragmentPool());
+
+    const eSolid *after = eFindSolid(bStringHash(bodyName.c_str()));
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before) << "the rival's geometry slid into the player's place";
+    EXPECT_EQ(body->GetSolid(), after) << "the body model follows its solid";
+    EXPECT_STREQ(after->Name, bodyName.c_str());
+    const TextureInfo *moved = GetTextureInfo(bStringHash(skinName.c_str()), 0, 0);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(skin.IsUnresolved() || skin.pTextureInfo.Get() == moved) << "the skin entry follows its texture";
+    EXPECT_TRUE(TheCarLoader.IsLoaded(second));
+    car.reset();
+    TheCarLoader.Unload(second);
 }
 
 TEST_F(CityCarsWithoutATexturePackOwnProcessTest, ThatCarIsRefusedAndTheOthersLoad)

@@ -1,3 +1,4 @@
+#include "base/bprintf.h"
 #include "base/string_hash.h"
 #include "cars/car_info.h"
 #include "cars/car_loader_entry.h"
@@ -174,9 +175,16 @@ TEST_F(CityCarsWithoutATexturePackOwnProcessTest, ThatCarIsRefusedAndTheOthersLo
     for (int type = 0; type < 4; ++type)
         rides.push_back(CityRide(type));
     std::vector<int> handles;
+    const int printing = EnableReleasePrintf;
+    EnableReleasePrintf = 1;
+    testing::internal::CaptureStderr();
     for (RideInfo &ride : rides)
         handles.push_back(TheCarLoader.Load(&ride));
+    const std::string report = testing::internal::GetCapturedStderr();
+    EnableReleasePrintf = printing;
     EXPECT_EQ(handles[3], 0) << "a car without its texture pack gets no handle";
+    const std::string missing = std::string("\"CARS\\") + kCityRivalCars[2] + "\\TEXTURES.BIN\" is missing";
+    EXPECT_NE(report.find(missing), std::string::npos) << report;
     ASSERT_TRUE(LoadAll());
     for (int type = 0; type < 3; ++type)
         EXPECT_TRUE(TheCarLoader.IsLoaded(handles[size_t(type)])) << CityCarSpecs()[size_t(type)].name;

@@ -22,10 +22,10 @@ namespace testsupport
 namespace
 {
 const std::vector<CityCarSpec> kSpecs = {
-    {"qr_player", {248, 24, 24}, false, 1.00f, 3.4f, 1.00f},
-    {"city_rival_1", {24, 232, 24}, false, 1.10f, 3.2f, 1.05f},
-    {"city_rival_2", {24, 64, 248}, true, 0.95f, 3.6f, 0.95f},
-    {"city_rival_3", {248, 216, 16}, false, 1.05f, 3.3f, 1.10f},
+    {"qr_player", {248, 24, 24}, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f},
+    {"city_rival_1", {24, 232, 24}, false, 1.10f, 3.2f, 1.05f, 0.42f, 340.0f},
+    {"city_rival_2", {24, 64, 248}, true, 0.95f, 3.6f, 0.95f, 0.48f, 280.0f},
+    {"city_rival_3", {248, 216, 16}, false, 1.05f, 3.3f, 1.10f, 0.44f, 320.0f},
 };
 
 // Render axes about the body's centre: x forward, y to the left, z up; metres.
@@ -356,7 +356,9 @@ std::vector<CarDesc> CityCars()
             .Set("pvehicle", "RandomOpponent", std::string(spec.name) != kCityPlayerCar ? 1 : 0)
             .SetArray("pvehicle", "engineaudio",
                       std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())})
-            .Set("transmission", "FINAL_GEAR", spec.finalGear);
+            .Set("transmission", "FINAL_GEAR", spec.finalGear)
+            .Set("chassis", "DRAG_COEFFICIENT", spec.drag)
+            .Set("chassis", "SPRING_STIFFNESS", Pair(spec.spring, spec.spring));
         std::vector<AttribValue> torque;
         for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
             torque.emplace_back(t * spec.torqueScale);

@@ -41,6 +41,8 @@ struct CityCarSpec
     float torqueScale; // of RacerCar's torque curve
     float finalGear;   // the lower, the higher the top speed
     float grip;        // static and dynamic tyre grip scale
+    float drag;        // the chassis's drag coefficient
+    float spring;      // both axles' spring rate, lb/in
 };
 // The player's car first, then the three rivals in kCityRivalCars order.
 const std::vector<CityCarSpec> &CityCarSpecs();

@@ -14,7 +14,7 @@
 //     markers, and the front and rear glass; the skinned type's "VINYLS.BIN" and "PREVINYL.BIN".
 // The shared files start-up opens: "CARS\TEXTURES.BIN" (the composite targets "DUMMY_SKIN1" to
 // "DUMMY_SKIN4"), "CARS\WHEELS\" with the one wheel "CITY_WHEEL" of all cars, "CARS\BRAKES\"
-// (resident: the brake disc and the glass texture), and the spoiler and roof packs.
+// (resident: the brake disc, and the glass and shadow textures), and the spoiler and roof packs.
 //
 //   std::vector<CarDesc> cars = CityCars();
 //   ChunkWriter bundle;  WriteCityCarChunks(bundle, cars);     // types of these cars first

@@ -2,7 +2,8 @@
 // The quick race that the race-flow scenario and the headless program run: one point-to-point
 // race "qr_race" (EventID "qr.1.0") on a straight road north along +z at x = 0, with its start
 // marker, two checkpoint gates, a finish marker and a finish-line gate (the race's child
-// "qr_race/finishline"), and two AI opponents ("qr_rival_a", "qr_rival_b") driving "qr_opponent".
+// "qr_race/finishline"), and two AI opponents ("qr_rival_a", "qr_rival_b") driving "qr_opponent"
+// (or the cars a disc's QuickRaceCarSet names).
 // Its script states, all Lua compiled by luac5.1 at build time:
 //   "initial"   MStateEnter   qr_setup_enter: SetRaceActivity, InitRacers, WarpPlayerToTrigger,
 //                             StartRace, SetAllStaging, EShowRaceCountdown, then "countdown"

@@ -33,8 +33,10 @@ constexpr float kHalfLength = 2.2f, kHalfWidth = 0.9f;
 constexpr float kBodyBottom = -0.35f, kBodyTop = 0.2f;
 constexpr float kCabinRear = -1.3f, kCabinFront = 0.5f, kCabinHalfWidth = 0.8f, kCabinTop = 0.65f;
 constexpr float kLampY = 0.6f, kLampHalf = 0.15f, kLampZ = 0.0f, kLampHalfHeight = 0.08f;
-// Front and rear axles, the track's half width, the wheels' centre height and radius.
-constexpr float kAxle = 1.3f, kTrackHalf = 0.8f, kWheelZ = -0.37f, kWheelRadius = 0.33f, kWheelHalfWidth = 0.11f;
+// Front and rear axles, the track's half width, the wheels' centre height with the springs let
+// out (the suspension's compression lifts them about 0.2 m to the ground; the body's centre
+// rides 0.84 m up) and their radius.
+constexpr float kAxle = 1.3f, kTrackHalf = 0.8f, kWheelZ = -0.71f, kWheelRadius = 0.33f, kWheelHalfWidth = 0.11f;
 constexpr int kLods = 5;
 const char kLodLetters[] = "ABCDE";
 

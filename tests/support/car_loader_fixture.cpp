@@ -130,7 +130,6 @@ void CarLoaderTest::WriteCars()
     mem.Put("CARS/TEXTURES.BIN", Textures("CARS", {"AUDIO_SKIN"}));
     mem.Put("CARS/WHEELS/TEXTURES.BIN", Textures("WHEELS", {"RIM5_WHEEL"}));
     mem.Put("CARS/WHEELS/GEOMETRY.BIN", Solids({"WHEEL5_A"}));
-
 }
 
 void CarLoaderTest::TearDown()

@@ -135,7 +135,7 @@ SolidDesc Body(const CityCarSpec &spec, int lod)
     SolidDesc solid;
     solid.name = Lod(Car(spec, "_BODY"), lod);
     solid.textures = {Car(spec, "_SKIN1"), "HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT", "BRAKELIGHT_RIGHT"};
-    solid.markers = {"LEFT_HEADLIGHT", "RIGHT_HEADLIGHT", "CENTRE_HEADLIGHT",
+    solid.markers = {"LEFT_HEADLIGHT",  "RIGHT_HEADLIGHT",  "CENTRE_HEADLIGHT",
                      "LEFT_BRAKELIGHT", "RIGHT_BRAKELIGHT", "CENTRE_BRAKELIGHT"};
     solid.markerPositions = {{nose, kLampY, kLampZ}, {nose, -kLampY, kLampZ}, {nose, 0.0f, kLampZ},
                              {tail, kLampY, kLampZ}, {tail, -kLampY, kLampZ}, {tail, 0.0f, kBodyTop}};
@@ -210,12 +210,15 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
 {
     const std::string type = spec.name;
     pack.parts.push_back(ModelPart(type, Car(spec, "_BODY"), CARSLOTID_BODY, Car(spec, "_BODY")));
-    pack.parts.push_back(ModelPart(type, Car(spec, "_FRONT_WINDOW"), CARSLOTID_FRONT_WINDOW, Car(spec, "_FRONT_WINDOW")));
+    pack.parts.push_back(
+        ModelPart(type, Car(spec, "_FRONT_WINDOW"), CARSLOTID_FRONT_WINDOW, Car(spec, "_FRONT_WINDOW")));
     pack.parts.push_back(ModelPart(type, Car(spec, "_REAR_WINDOW"), CARSLOTID_REAR_WINDOW, Car(spec, "_REAR_WINDOW")));
     pack.parts.push_back(ModelPart(type, Car(spec, "_FRONT_BRAKE"), CARSLOTID_FRONT_BRAKE, kBrakeModel));
     CarPartDesc paint(type, Car(spec, "_PAINT"), CARPARTID_PAINT);
-    paint.attributes = {PartAttr("RED", spec.colour[0]), PartAttr("GREEN", spec.colour[1]),
-                        PartAttr("BLUE", spec.colour[2]), PartAttr("GLOSS", 0xFF),
+    paint.attributes = {PartAttr("RED", spec.colour[0]),
+                        PartAttr("GREEN", spec.colour[1]),
+                        PartAttr("BLUE", spec.colour[2]),
+                        PartAttr("GLOSS", 0xFF),
                         {kCarPartAttribBrandName, bStringHash("GLOSS"), {}}};
     pack.parts.push_back(paint);
     if (spec.skinned)
@@ -305,7 +308,8 @@ std::vector<uint8_t> BrakeTextures()
     pack.name = "BRAKES";
     pack.filename = "CARS\\BRAKES\\TEXTURES.BIN";
     pack.textures = {Solid(kBrakeTexture, disc), Solid(kGlassTexture, glass),
-                     PictureTexture("CARSHADOW", 16, 16, &ShadowTexel), PictureTexture("SHADOWRAMP", 16, 16, &RampTexel)};
+                     PictureTexture("CARSHADOW", 16, 16, &ShadowTexel),
+                     PictureTexture("SHADOWRAMP", 16, 16, &RampTexel)};
     return TexturePackChunk(pack);
 }
 
@@ -457,11 +461,12 @@ std::vector<DiscFile> CityCarFiles()
         files.push_back({folder + "GEOMETRY.BIN", SolidPack(GeometryFile(spec), solids)});
         if (spec.skinned)
         {
-            files.push_back({folder + "VINYLS.BIN", Pack(Car(spec, "V"), "CARS\\" + std::string(spec.name) + "\\VINYLS.BIN",
-                                                         Vinyl(spec, "_"))});
-            files.push_back({folder + "PREVINYL.BIN",
-                             Pack(Car(spec, "P"), "CARS\\" + std::string(spec.name) + "\\PREVINYL.BIN",
-                                  Vinyl(spec, "_PRECOM_"))});
+            files.push_back(
+                {folder + "VINYLS.BIN",
+                 Pack(Car(spec, "V"), "CARS\\" + std::string(spec.name) + "\\VINYLS.BIN", Vinyl(spec, "_"))});
+            files.push_back(
+                {folder + "PREVINYL.BIN",
+                 Pack(Car(spec, "P"), "CARS\\" + std::string(spec.name) + "\\PREVINYL.BIN", Vinyl(spec, "_PRECOM_"))});
         }
     }
     files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});

@@ -48,7 +48,8 @@ class QuadMesh
                 strip.polyGroup = static_cast<uint8_t>(texture);
             const int sideOrder[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
             for (int v : sideOrder[side])
-                strip.data.insert(strip.data.end(), {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
+                strip.data.insert(strip.data.end(),
+                                  {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
             mDesc.strips.push_back(strip);
         }
     }

@@ -15,7 +15,7 @@
 //               ("NotifyRaceFinished"); the results follow once every racer is done. At the first
 //               gate the player's car goes to its AI ("ForceAIControl").
 //
-//   QuickRaceDiscFiles(extra, CityRace({"car_a", "car_b", "car_c"}));
+//   QuickRaceDiscFiles(extra, {}, CityRace({"car_a", "car_b", "car_c"}));
 //   WriteFile(disc / CityRaceLayout::kPadScript, CityRacePadScript());
 //
 // The pad script drives the player's car off the grid once the countdown is over (gas held

@@ -59,13 +59,14 @@ void AddStates(GameplayPackWriter &pack)
                  LuaChunk("qr_racing_trigger"));
 }
 
-void Describe(GameplayPackWriter &pack, const QuickRaceBinExtra &races)
+void Describe(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars, const QuickRaceBinExtra &races)
 {
     pack.DeclareScriptFields();
     DeclareRaceFields(pack);
     pack.Schema().Class("gameplay").Field("CarType", "const char*");
-    for (const char *rival : kRivals)
-        pack.Collection("gpcore", rival, "character").Set("CarType", AttribValue::String(L::kOpponentCar));
+    for (size_t i = 0; i < L::kOpponents; ++i)
+        pack.Collection("gpcore", kRivals[i], "character")
+            .Set("CarType", AttribValue::String(i < rivalCars.size() ? rivalCars[i].c_str() : L::kOpponentCar));
     pack.Vault(kBinVault);
     const RacePlace finish = OnRoad(L::kFinishZ, L::kGateWidth);
     pack.Collection(kBinVault, kFinishLine, "trigger")
@@ -111,13 +112,14 @@ std::vector<CarDesc> QuickRaceCars()
     return {ScenarioCar(L::kPlayerCar), ScenarioCar(L::kOpponentCar).Set("pvehicle", "RandomOpponent", 1)};
 }
 
-QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db, const QuickRaceBinExtra &races)
+QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db, const std::vector<std::string> &rivalCars,
+                               const QuickRaceBinExtra &races)
 {
     ClassDesc &vehicle = schema.Class("pvehicle");
     if (vehicle.Find("RandomOpponent") == nullptr)
         vehicle.Field("RandomOpponent", "bool");
     GameplayPackWriter pack;
-    Describe(pack, races);
+    Describe(pack, rivalCars, races);
     Merge(pack.Schema(), schema);
     // The gameplay vaults' layout blocks are sized as db's classes lay them out.
     schema.LayOutAsGenerated();
@@ -134,7 +136,7 @@ namespace
 // What the front-end database reads at start-up: a "frontend" record for each car (region 0,
 // customisable), the "default" record naming the player's car as the default car, and the
 // licensed music's list of two songs.
-void AddProfileAttributes(VaultSchema &schema, VaultDesc &db)
+void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CarDesc> &cars)
 {
     schema.Class("frontend")
         .Field("default_car", "Attrib::RefSpec")
@@ -146,7 +148,7 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db)
     schema.Class("music").Array("#737714DE", "SongRecord");
     db.ExportClass("frontend").ExportClass("audiosystem").ExportClass("music");
     db.Collection("frontend", "default").Set("default_car", AttribValue::Ref("pvehicle", QuickRaceLayout::kPlayerCar));
-    for (const CarDesc &car : QuickRaceCars())
+    for (const CarDesc &car : cars)
         db.Collection("frontend", ("fe_" + car.Name()).c_str())
             .Set("region", AttribValue::Of<uint8_t>(0))
             .Set("IsCustomizable", 1)
@@ -164,7 +166,8 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db)
 }
 } // namespace
 
-std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more, const QuickRaceBinExtra &races)
+std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more, const QuickRaceCarSet &set,
+                                         const QuickRaceBinExtra &races)
 {
     VaultSchema schema;
     schema.AddCommonTypes();
@@ -174,7 +177,7 @@ std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more, const Qu
     QuickRaceGameplay gameplay;
     const std::vector<SimSurfaceDesc> surfaces = {{"null"}, {"unknown"}, {"asphalt"}};
     // Each car listed in the front end with its "frontend" record.
-    std::vector<CarDesc> cars = QuickRaceCars();
+    std::vector<CarDesc> cars = set.cars.empty() ? QuickRaceCars() : set.cars;
     for (CarDesc &car : cars)
         car.Set("pvehicle", "frontend", AttribValue::Ref("frontend", ("fe_" + car.Name()).c_str()))
             .Set("pvehicle", "#F099B6AC", 1);
@@ -184,9 +187,9 @@ std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more, const Qu
                                                    s.Class("pvehicle")
                                                        .Field("frontend", "Attrib::RefSpec")
                                                        .Field("#F099B6AC", "bool");
-                                                   AddProfileAttributes(s, v);
+                                                   AddProfileAttributes(s, v, cars);
                                                    RacerAttributes(s, v);
-                                                   gameplay = AddQuickRace(s, v, races);
+                                                   gameplay = AddQuickRace(s, v, set.rivalCars, races);
                                                    if (more)
                                                        more(s, v);
                                                }))(schema, db);

@@ -5,11 +5,6 @@
 #include "menus/loading_tips_entry.h"
 #include "ui/screen_factory.h"
 
-MenuScreen *CreateMainMenu(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIMain");
-}
-
 MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "UIOptionsScreen");
@@ -283,11 +278,6 @@ MenuScreen *FEAnyMovieScreen::Create(ScreenConstructorData *sd)
 MenuScreen *FEAnyTutorialScreen::Create(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "FEAnyTutorialScreen");
-}
-
-MenuScreen *CreateGarageMainScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "GarageMainScreen");
 }
 
 MenuScreen *CreateLoadingTipsScreen(ScreenConstructorData *sd)

@@ -35,16 +35,6 @@ MenuScreen *CreateQRPressStart(ScreenConstructorData *sd)
     return CreatePlainMenuScreen(sd, "uiQRPressStart");
 }
 
-MenuScreen *CreateQRChallengeSeries(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRChallengeSeries");
-}
-
-MenuScreen *CreateShowcase(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "Showcase");
-}
-
 MenuScreen *CreateUISafeHouseRaceSheet(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "UISafehouseRaceSheet");

@@ -231,6 +231,7 @@ void FEGeometryModels::UnInit()
 
 void FEGeometryModels::Render(eView *view, bMatrix4 *matrix, unsigned int flags)
 {
+    mNumDrawn = 0;
     if (view == nullptr)
         return;
     for (int i = 0; i < mNumModels; ++i)
@@ -243,6 +244,7 @@ void FEGeometryModels::Render(eView *view, bMatrix4 *matrix, unsigned int flags)
         if ((flags & 2) && (mModelCurrGenOnly & bit))
             continue;
         view->Render(mModels[i], matrix, nullptr, 4, nullptr);
+        ++mNumDrawn;
     }
 }
 
@@ -665,6 +667,7 @@ void GarageMainScreen::BackgroundLoaded(void *)
 
 void GarageMainScreen::HandleRender(unsigned int flags)
 {
+    mGeometryModels.mNumDrawn = 0;
     if (HideEntireScreen)
         return;
     bMatrix4 *matrix = static_cast<bMatrix4 *>(eFrameMalloc(sizeof(bMatrix4)));

@@ -48,6 +48,8 @@ class FEGeometryModels
     // flags 4: only shadow-map casters; 1: not next-gen-only models; 2: not current-gen-only ones.
     void Render(eView *view, bMatrix4 *matrix, unsigned int flags);
     int GetNumModels() const { return mNumModels; }
+    // Models the last Render submitted to its view.
+    int GetNumDrawn() const { return mNumDrawn; }
     eModel *GetModel(int i) const { return i >= 0 && i < mNumModels ? mModels[i] : nullptr; }
 
     uint32_t mModelCastsShadowMapFlags = 0;
@@ -55,6 +57,7 @@ class FEGeometryModels
     uint32_t mModelNextGenOnly = 0;
     int mNumModels = 0;
     eModel **mModels = nullptr;
+    int mNumDrawn = 0;
 };
 
 // The camera views, as keys of "frontend" collections.

@@ -140,6 +140,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
     {
         AddCityAttributes(schema, db);
         AddPadControls(schema, db);
+        AddGarageCameraAttributes(schema, db);
     };
     for (const DiscFile &file : QuickRaceDiscFiles(extra))
         if (!WriteFile(root / file.first, file.second, error))

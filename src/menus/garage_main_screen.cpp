@@ -435,7 +435,8 @@ void GarageMainScreen::HandleTick()
         --sNumTicksSinceUserMovedCamera;
     // The turntable starts once the camera has come back and the menu lets the car be turned.
     const bool turntable = TurntableReady();
-    if (turntable && bPass1)
+    const bool pass1 = bPass1;
+    if (turntable && pass1)
     {
         pCameraMover->SetHRotateSpeed(CarRotateSpeed);
         bPass1 = false;
@@ -456,7 +457,7 @@ void GarageMainScreen::HandleTick()
         bPass1 = false;
         AimCamera(menuKey, cameraKey);
     }
-    else if (turntable && !bPass1)
+    else if (turntable && !pass1)
     {
         sNumTicksSinceUserMovedCamera = static_cast<int>(CameraView(cameraKey).cam_anim_speed() * kTicksPerSecond);
         bPass1 = true;

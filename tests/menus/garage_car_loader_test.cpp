@@ -18,6 +18,7 @@ class GarageCarLoaderTest : public CarLoaderTest
         CarLoaderTest::SetUp();
         TheCarLoader.SetLoadingMode(CarLoader::MODE_FRONT_END, 0);
         InitGarageCarLoaders();
+        GetGarageCarLoader()->UseFirstDummyTexturesForNextLoad = true;
     }
     void TearDown() override
     {

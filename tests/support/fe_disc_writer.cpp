@@ -285,7 +285,7 @@ class BackdropSolid
 };
 
 // The backdrop file: its textures, then its solids.
-std::vector<uint8_t> GarageBackdrop()
+std::vector<uint8_t> Backdrop()
 {
     TexturePackDesc pack;
     pack.name = "PLATFORMCRIB";
@@ -328,6 +328,11 @@ std::vector<uint8_t> StreamedPack(const char *name, const char *file, std::vecto
 }
 } // namespace
 
+std::vector<uint8_t> GarageBackdropFile()
+{
+    return Backdrop();
+}
+
 void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db)
 {
     ClassDesc &frontend = schema.Class("frontend");
@@ -367,7 +372,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error) &&
-           Put(root / "FRONTEND" / "PLATFORMS" / "PLATFORMCRIB.BIN", GarageBackdrop(), error) &&
+           Put(root / "FRONTEND" / "PLATFORMS" / "PLATFORMCRIB.BIN", GarageBackdropFile(), error) &&
            Put(root / "TRACKS" / "L2RA" / "TrackMaps.bin",
                StreamedPack("TRACKMAPS", "TRACKS\\L2RA\\TrackMaps.bin", {SolidTexture("TRACK_MAP", 64, 90, 90, 200)}),
                error) &&

@@ -11,6 +11,7 @@
 // the program tests that check the frames.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -49,6 +50,10 @@ class VaultDesc;
 // The garage's camera fields of the "frontend" class and the main front end's camera views (the
 // entry and final views and the main menu's), into the database vault.
 void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db);
+
+// The main front end's backdrop file: the textures, then the solids "BACKDROP_FLOOR" and
+// "BACKDROP_WALLS" (the 128-byte alignment of the solid list kept from the file's start).
+std::vector<uint8_t> GarageBackdropFile();
 
 // False with a message naming the file when one cannot be written.
 bool WriteFrontEndDisc(const std::string &dir, std::string *error);

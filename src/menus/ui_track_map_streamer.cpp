@@ -26,6 +26,16 @@ void InitAxis(tCubic1D &axis, float value, short state)
     axis.state = state;
 }
 
+// The target it already has leaves a running move alone: the owners aim again at every new map,
+// and restarting the ease each time would stall it.
+void MoveTo(tCubic2D &cubic, const bVector2 &target)
+{
+    if (cubic.x.ValDesired == target.x && cubic.y.ValDesired == target.y &&
+        cubic.x.state != tCubic1D::STATE_RETARGETED && cubic.y.state != tCubic1D::STATE_RETARGETED)
+        return;
+    cubic.SetValDesired(&target);
+}
+
 void Jump(tCubic2D &cubic, const bVector2 &value)
 {
     cubic.SetValDesired(&value);
@@ -206,12 +216,12 @@ void UITrackMapStreamer::UpdateMap()
 
 void UITrackMapStreamer::ZoomTo(const bVector2 &zoom)
 {
-    ZoomCubic.SetValDesired(&zoom);
+    MoveTo(ZoomCubic, zoom);
 }
 
 void UITrackMapStreamer::PanTo(const bVector2 &pan)
 {
-    PanCubic.SetValDesired(&pan);
+    MoveTo(PanCubic, pan);
 }
 
 void UITrackMapStreamer::SetZoom(const bVector2 &zoom)

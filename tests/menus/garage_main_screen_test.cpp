@@ -12,6 +12,8 @@
 #include "profile/fe_database_entry.h"
 #include "render/eview.h"
 #include "render/models.h"
+#include "render/stream_pack.h"
+#include "render/texture.h"
 #include "render/solids.h"
 #include "base/string_hash.h"
 #include "support/car_writer.h"
@@ -55,6 +57,10 @@ class GarageScreen : public FileLayerTest
     void SetUp() override
     {
         FileLayerTest::SetUp();
+        InitQueuedFiles();
+        InitResourceLoader();
+        eInitTextures();
+        InitStreamingPacks();
         EventManager::Init();
         eInitModels();
         mVault = std::make_unique<CarVault>(std::vector<CarDesc>{}, Cameras);

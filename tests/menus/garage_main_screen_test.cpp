@@ -1,6 +1,7 @@
 // The garage screen: the menu camera keys with their fallbacks, the placement table, the wheel
 // fallback, the turntable and its 300-tick return, and the backdrop reload on a garage change.
 #include "menus/garage_main_screen.h"
+#include "menus/garage_car_loader.h"
 
 #include "attrib/attrib_key.h"
 #include "camera/select_car_camera_mover.h"
@@ -296,5 +297,33 @@ TEST_F(GarageScreen, AGarageChangeReloadsTheBackdrop)
     EXPECT_EQ(screen->GetGeometryModels().GetNumModels(), 0) << "the old backdrop went with its file";
     for (int i = 0; i < 50; ++i)
         Service();
+}
+} // namespace garage_main_screen_test
+
+namespace garage_main_screen_test
+{
+TEST_F(GarageScreen, TheCarViewerPushesTheGarageOnceAndHandsItTheRide)
+{
+    CarViewer::ShowCarScreen();
+    CarViewer::ShowCarScreen();
+    mFE.Service();
+    EXPECT_EQ(mFE.Count(GarageMainScreen::kPackage), 1);
+    EXPECT_EQ(CarViewer::FindWhichScreenToUpdate(CarViewer::eCARVIEWER_PLAYER1_CAR), nullptr) << "no screen yet";
+    Open("MainMenu.fng");
+    EXPECT_EQ(CarViewer::FindWhichScreenToUpdate(CarViewer::eCARVIEWER_PLAYER2_CAR), screen.get());
+    RideInfo ride;
+    ride.Type = CARTYPE_RACER01;
+    CarViewer::SetRideInfo(&ride, CarViewer::SET_RIDE_INFO_REASON_CATCHALL, CarViewer::eCARVIEWER_PLAYER1_CAR);
+    EXPECT_EQ(CarViewer::GetRideInfo(CarViewer::eCARVIEWER_PLAYER1_CAR)->Type, CARTYPE_RACER01);
+    EXPECT_EQ(TopOrFullScreenLoadingReason, CarViewer::SET_RIDE_INFO_REASON_CATCHALL);
+    EXPECT_EQ(screen->TheGarageCarLoader->LoadingRideInfo.Type, CARTYPE_RACER01) << "the garage loads it";
+    EXPECT_EQ(screen->CarState, 0);
+    CarViewer::CancelCarLoad(CarViewer::eCARVIEWER_PLAYER1_CAR);
+    EXPECT_EQ(screen->CarState, 1);
+    EXPECT_FALSE(screen->TheGarageCarLoader->IsLoading());
+    CarViewer::HideAllCars();
+    EXPECT_EQ(static_cast<int>(mFE.rig.Deliveries(GarageMainScreen::kMsgHide).size()), 0);
+    mFE.Service();
+    EXPECT_EQ(static_cast<int>(mFE.rig.Deliveries(GarageMainScreen::kMsgHide).size()), 1);
 }
 } // namespace garage_main_screen_test

@@ -325,5 +325,10 @@ TEST_F(GarageScreen, TheCarViewerPushesTheGarageOnceAndHandsItTheRide)
     EXPECT_EQ(static_cast<int>(mFE.rig.Deliveries(GarageMainScreen::kMsgHide).size()), 0);
     mFE.Service();
     EXPECT_EQ(static_cast<int>(mFE.rig.Deliveries(GarageMainScreen::kMsgHide).size()), 1);
+    // The front end unloading deletes its screens: no garage is left to reach.
+    screen.reset();
+    EXPECT_EQ(GarageMainScreen::GetInstance(), nullptr);
+    CarViewer::SetRideInfo(&ride, CarViewer::SET_RIDE_INFO_REASON_LOAD_CAR, CarViewer::eCARVIEWER_PLAYER1_CAR);
+    EXPECT_EQ(CarViewer::FindWhichScreenToUpdate(CarViewer::eCARVIEWER_PLAYER1_CAR), nullptr);
 }
 } // namespace garage_main_screen_test

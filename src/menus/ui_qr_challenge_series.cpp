@@ -276,8 +276,9 @@ void UIQRChallengeSeries::RefreshHeader()
     FEPrintf(package, static_cast<int>(kCashString), "%.0f", race->GetCashValue());
     const OptionsSettings *options = Options();
     const uint32_t unit = options && options->TheGameplaySettings.SpeedoUnits == 1 ? kKilometres : kMiles;
+    const char *unitText = GetLocalizedString(unit);
     FEPrintf(package, static_cast<int>(kLengthString), "%$0.1f %s - %d laps", race->GetRaceLengthMeters() * 0.001f,
-             GetLocalizedString(unit), race->GetNumLaps());
+             unitText ? unitText : "", race->GetNumLaps());
     if (FEObject *hidden = FEngFindObject(package, kHiddenObject))
         FEngSetInvisible(hidden);
     const uint32_t type = race->GetChallengeType();

@@ -120,6 +120,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
         AddCityAttributes(schema, db);
         AddCityCarAttributes(schema, db);
         AddPadControls(schema, db);
+        AddGarageCameraAttributes(schema, db);
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);

@@ -13,6 +13,7 @@
 #include "profile/unlock_system.h"
 #include "render/stream_pack.h"
 #include "ui/dialog_interface.h"
+#include "ui/fe_node_list.h"
 #include "ui/feng.h"
 #include "vehicle/performance_info.h"
 
@@ -244,7 +245,7 @@ ShoppingCartItem *CarCustomizeManager::IsPartTypeInCart(const SelectablePart *pa
 
 ShoppingCartItem *CarCustomizeManager::IsPartTypeInCart(int slot)
 {
-    for (ShoppingCartItem *item = ShoppingCart.GetHead(); item != ShoppingCart.EndOfList(); item = item->GetNext())
+    for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
         if (!item->GetBuyingPart()->IsPerformancePkg() && item->GetBuyingPart()->GetSlotID() == slot)
             return item;
     return nullptr;
@@ -252,7 +253,7 @@ ShoppingCartItem *CarCustomizeManager::IsPartTypeInCart(int slot)
 
 ShoppingCartItem *CarCustomizeManager::IsPartTypeInCart(Type type)
 {
-    for (ShoppingCartItem *item = ShoppingCart.GetHead(); item != ShoppingCart.EndOfList(); item = item->GetNext())
+    for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
         if (item->GetBuyingPart()->IsPerformancePkg() && item->GetBuyingPart()->GetPhysicsType() == type)
             return item;
     return nullptr;
@@ -262,7 +263,7 @@ ShoppingCartItem *CarCustomizeManager::IsPartInCart(const SelectablePart *part)
 {
     if (part == nullptr)
         return nullptr;
-    for (ShoppingCartItem *item = ShoppingCart.GetHead(); item != ShoppingCart.EndOfList(); item = item->GetNext())
+    for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
     {
         const SelectablePart *bought = item->GetBuyingPart();
         if (part->IsPerformancePkg())
@@ -331,7 +332,7 @@ CarPart *CarCustomizeManager::GetActivePartFromSlot(int slot)
 
 bool CarCustomizeManager::DoesCartHaveActiveParts()
 {
-    for (ShoppingCartItem *item = ShoppingCart.GetHead(); item != ShoppingCart.EndOfList(); item = item->GetNext())
+    for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
     {
         const SelectablePart *bought = item->GetBuyingPart();
         if (item->IsActive() && (bought->IsPerformancePkg() || !IsFreeSlot(bought->GetSlotID())))
@@ -344,7 +345,7 @@ int CarCustomizeManager::GetCartTotal(eCustomizeCartTotals kind)
 {
     const bool backRoom = CustomizeIsInBackRoom();
     int total = 0;
-    for (ShoppingCartItem *item = ShoppingCart.GetHead(); item != ShoppingCart.EndOfList(); item = item->GetNext())
+    for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
     {
         if (!item->IsActive())
             continue;
@@ -368,7 +369,7 @@ bool CarCustomizeManager::CanAffordCheckout()
     if (!CustomizeIsInBackRoom() || !IsCareerMode())
         return true;
     int needed[FEMarkerManager::MARKER_LAST + 1] = {};
-    for (ShoppingCartItem *item = ShoppingCart.GetHead(); item != ShoppingCart.EndOfList(); item = item->GetNext())
+    for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
     {
         const SelectablePart *bought = item->GetBuyingPart();
         if (!item->IsActive() || bought->GetSlotID() == CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER)
@@ -397,7 +398,7 @@ bool CarCustomizeManager::Checkout(const char *alertParent)
         bReleasePrintf("CarCustomizeManager: checkout refused, too few reward markers\n");
         return false;
     }
-    for (ShoppingCartItem *item = ShoppingCart.GetHead(); item != ShoppingCart.EndOfList(); item = item->GetNext())
+    for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
     {
         if (!item->IsActive())
             continue;
@@ -508,7 +509,7 @@ void CarCustomizeManager::ResetPreview()
     if (const FECustomizationRecord *record = GetStableRecord())
         PreviewRecord = *record;
     ShowPreview();
-    for (ShoppingCartItem *item = ShoppingCart.GetHead(); item != ShoppingCart.EndOfList(); item = item->GetNext())
+    for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
     {
         const SelectablePart *bought = item->GetBuyingPart();
         if (bought->IsPerformancePkg())
@@ -687,7 +688,7 @@ float CarCustomizeManager::GetActualHeat()
 float CarCustomizeManager::HeatWithCart(float start, int skipSlot)
 {
     FECareerRecord scratch = ScratchCareerRecord(start);
-    for (ShoppingCartItem *item = ShoppingCart.GetHead(); item != ShoppingCart.EndOfList(); item = item->GetNext())
+    for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
     {
         const SelectablePart *bought = item->GetBuyingPart();
         if (item->IsActive() && !(skipSlot >= 0 && !bought->IsPerformancePkg() && bought->GetSlotID() == skipSlot))

@@ -7,6 +7,7 @@
 #include "cars/car_part_names.h"
 #include "menus/car_customize_manager.h"
 #include "profile/unlock_system.h"
+#include "ui/fe_node_list.h"
 #include "ui/feng.h"
 #include "ui/language.h"
 
@@ -274,7 +275,7 @@ bool CarCustomizeManager::IsRimCategoryLocked(int category, bool backRoom)
     bTList<SelectablePart> rims;
     GetCarPartList(CARSLOTID_FRONT_WHEEL, rims, brand);
     bool locked = true;
-    for (SelectablePart *rim = rims.GetHead(); rim != rims.EndOfList(); rim = rim->GetNext())
+    for (SelectablePart *rim = ListFirst(rims); rim != nullptr; rim = ListNext(rims, rim))
     {
         if (rim->GetPart() != nullptr &&
             (brand == 0 || rim->GetPart()->GetAppliedAttributeUParam(kCarPartAttribBrandName, 0) == brand) &&
@@ -296,7 +297,7 @@ bool CarCustomizeManager::IsVinylCategoryLocked(int category, bool backRoom)
     bTList<SelectablePart> vinyls;
     GetCarPartList(CARSLOTID_VINYL_LAYER0, vinyls, group);
     bool locked = true;
-    for (SelectablePart *vinyl = vinyls.GetHead(); vinyl != vinyls.EndOfList(); vinyl = vinyl->GetNext())
+    for (SelectablePart *vinyl = ListFirst(vinyls); vinyl != nullptr; vinyl = ListNext(vinyls, vinyl))
     {
         if (vinyl->GetPart() != nullptr && static_cast<unsigned int>(vinyl->GetPart()->GetGroupNumber()) == group &&
             !IsPartLocked(vinyl, 0))

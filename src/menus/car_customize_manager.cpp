@@ -231,6 +231,9 @@ void CarCustomizeManager::RelinquishControl()
     if (Db() != nullptr)
         Db()->ClearGameMode(eFE_GAME_MODE_CUSTOMIZE);
     ClearTempColoredPart();
+    // The vehicle's generated package collections are let go, so that the database can collect
+    // them before the car data goes away.
+    ThePVehicle = Attrib::Gen::pvehicle();
     g_bCustomizeManagerHasControl = false;
 }
 

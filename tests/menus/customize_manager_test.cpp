@@ -79,6 +79,7 @@ class CustomizeManagerTest : public ::testing::Test
         M().RelinquishControl();
         g_bCustomizeInBackRoom = false;
         g_bTestCareerCustomization = false;
+        Physics::Upgrades::Flush();
     }
 
     static CarCustomizeManager &M() { return gCarCustomizeManager; }

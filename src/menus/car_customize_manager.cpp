@@ -8,6 +8,7 @@
 #include "cars/ride_info.h"
 #include "cars/skin_composite_hashes.h"
 #include "menus/in_game_screens_entry.h"
+#include "menus/showcase.h"
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
 #include "profile/unlock_system.h"
@@ -210,8 +211,8 @@ bool CarCustomizeManager::TakeControl(eCustomizeEntryPoint entry, FECarRecord *c
     }
     Db()->SetGameMode(eFE_GAME_MODE_CUSTOMIZE);
     g_bCustomizeManagerHasControl = true;
-    // TODO: the showcase's three vinyl colour choices (Showcase::FromColor) are emptied here once
-    // the showcase screen is built.
+    for (SelectablePart *&colour : Showcase::FromColor)
+        colour = nullptr; // given up with the last visit
     ClearTempColoredPart();
     EntryPoint = entry;
     TuningCar = car;
@@ -230,6 +231,11 @@ void CarCustomizeManager::RelinquishControl()
 {
     if (Db() != nullptr)
         Db()->ClearGameMode(eFE_GAME_MODE_CUSTOMIZE);
+    for (SelectablePart *&colour : Showcase::FromColor)
+    {
+        delete colour;
+        colour = nullptr;
+    }
     ClearTempColoredPart();
     // The vehicle's generated package collections are let go, so that the database can collect
     // them before the car data goes away.

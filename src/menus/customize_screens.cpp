@@ -5,6 +5,8 @@
 #include "base/bstring.h"
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
+#include "menus/garage_main_screen.h"
+#include "menus/showcase.h"
 #include "profile/fe_database_entry.h"
 #include "profile/unlock_system.h"
 #include "ui/fe_node_list.h"
@@ -59,6 +61,23 @@ void ShowIconWith(FEObject *icon, uint32_t texture, uint32_t script)
     FEngSetTextureHash(static_cast<FEImage *>(icon), texture);
     if (FEngGetScript(icon, script) != nullptr)
         FEngSetScript(icon, script, true);
+}
+
+void SetGarageCategory(int category)
+{
+    if (GarageMainScreen *garage = GarageMainScreen::GetInstance())
+        garage->SetCustomizationCategory(category);
+}
+
+// The showcase presents the tuning car and switches back to the recorded screen when it closes.
+void OpenShowcase(const char *fromPackage, int fromArgs, int fromIndex)
+{
+    Showcase::FromPackage = fromPackage;
+    Showcase::FromArgs = fromArgs;
+    Showcase::FromIndex = fromIndex;
+    if (cFEng::Get() != nullptr)
+        cFEng::Get()->QueuePackageSwitch("Showcase.fng", reinterpret_cast<intptr_t>(gCarCustomizeManager.GetTuningCar()),
+                                         0, false);
 }
 
 void PlayWrongSound()
@@ -293,8 +312,8 @@ CustomizeCategoryScreen::CustomizeCategoryScreen(ScreenConstructorData *sd)
     : IconScrollerMenu(sd), Category(GetCustomizeToCategory(static_cast<unsigned int>(sd->Arg))),
       FromCategory(GetCustomizeFromCategory(static_cast<unsigned int>(sd->Arg)))
 {
-    // TODO: the garage's current category (its camera view) follows Category once the garage
-    // screen is built.
+    if (!(Category == CC_NO_CATEGORY && CustomizeIsInBackRoom()))
+        SetGarageCategory(Category);
     HeatMeter.Init(GetPackageName(), "HEAT_METER", 1.0f, 5.0f, M().GetActualHeat(), M().GetCartHeat());
 }
 
@@ -381,6 +400,16 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
             if (feng != nullptr)
                 feng->QueuePackageMessage(FE_MSG_LEAVE_SCREEN, GetPackageName(), nullptr);
             break;
+        case kCustomizePadButton0:
+        {
+            const IconOption *current = Options.GetCurrentOption();
+            const unsigned int highlighted = current != nullptr && !Options.IsEndOfList(current)
+                                                 ? static_cast<const CustomizeMainOption *>(current)->Category & 0xFFFFu
+                                                 : 0u;
+            OpenShowcase(GetPackageName(), static_cast<int>(PackCustomizeArgs(Category, static_cast<int>(highlighted))),
+                         0);
+            break;
+        }
         case kCustomizeExitComplete:
             if (bBackingOut && BackToPkg != nullptr && feng != nullptr)
                 feng->QueuePackageSwitch(BackToPkg, static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)),
@@ -409,12 +438,14 @@ CustomizationScreen::CustomizationScreen(ScreenConstructorData *sd)
       FromCategory(GetCustomizeFromCategory(static_cast<unsigned int>(sd->Arg))), DisplayHelper(GetPackageName())
 {
     DelayFadeIn();
-    // TODO: the garage's current category (the decal location for the six decal positions)
-    // follows Category once the garage screen is built.
+    // The six decal positions keep the view of their decal location, which the decals screen set.
+    if (!(Category >= CC_DECAL_SLOT_1 && Category <= CC_DECAL_SLOT_6))
+        SetGarageCategory(Category);
 }
 
 CustomizationScreen::~CustomizationScreen()
 {
+    SetGarageCategory(-1);
     Options.RemoveAll();
 }
 
@@ -556,6 +587,11 @@ void CustomizationScreen::NotificationMessage(uint32_t msg, FEObject *object, ui
             break;
         case FEMSG_ADD_TO_CART:
             AddHighlightedToCart();
+            break;
+        case kCustomizePadButton0:
+            if (!((Category >= CC_ENGINE && Category <= CC_FORCED_INDUCTION) || Category == CC_CUSTOM_HUD))
+                OpenShowcase(GetPackageName(), static_cast<int>(PackCustomizeArgs(Category, FromCategory)),
+                             Options.GetCurrentIndex());
             break;
         case FE_MSG_TICK:
             if (bNeedsRefresh && (RealTimer - ScrollTime).GetSeconds() > kRefreshRestSeconds)

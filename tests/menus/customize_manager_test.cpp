@@ -6,6 +6,7 @@
 #include "cars/car_info.h"
 #include "cars/car_part_names.h"
 #include "menus/customize_categories.h"
+#include "menus/showcase.h"
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
 #include "profile/unlock_system.h"
@@ -361,10 +362,15 @@ TEST_F(CustomizeManagerTest, AnInvalidPackageIsUndone)
 TEST_F(CustomizeManagerTest, TakeControlNeedsARecordAndSetsTheCustomiseMode)
 {
     EXPECT_TRUE(FEDatabase->IsCustomizeMode());
+    Showcase::FromColor[1] = new SelectablePart(nullptr, CARSLOTID_VINYL_COLOUR0_1, 0, PUT_MAX, false, CPS_AVAILABLE,
+                                                0, false);
+    M().SetTempColoredPart(new SelectablePart(nullptr, CARSLOTID_BASE_PAINT, 0, PUT_MAX, false, CPS_AVAILABLE, 0, false));
     EXPECT_TRUE(M().TakeControl(CEP_MAIN_MENU, nullptr)) << "ignored while a visit is on";
     EXPECT_EQ(M().GetTuningCar(), mCar);
     M().RelinquishControl();
     EXPECT_FALSE(FEDatabase->IsCustomizeMode());
+    EXPECT_EQ(Showcase::FromColor[1], nullptr) << "the vinyl colours are freed with the visit";
+    EXPECT_EQ(M().GetTempColoredPart(), nullptr);
     FECarRecord *stock = Stable().GetCarRecordByHandle(FEDatabase->GetDefaultCar());
     ASSERT_NE(stock, nullptr);
     ASSERT_FALSE(stock->IsCustomized());

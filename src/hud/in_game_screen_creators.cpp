@@ -8,11 +8,6 @@ MenuScreen *CreateCustomTuningScreen(ScreenConstructorData *sd)
     return CreatePlainMenuScreen(sd, "CustomTuningScreen");
 }
 
-MenuScreen *CreateFadeScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "FadeScreen");
-}
-
 MenuScreen *CreateWorldMap(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "WorldMap");
@@ -41,11 +36,6 @@ MenuScreen *CreateSMSMessage(ScreenConstructorData *sd)
 MenuScreen *CreateGameWonScreen(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "FEGameWonScreen");
-}
-
-MenuScreen *CreateChyronScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "Chyron");
 }
 
 MenuScreen *CreatePostRaceResultsScreen(ScreenConstructorData *sd)

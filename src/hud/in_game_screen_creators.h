@@ -1,7 +1,7 @@
 #pragma once
 // The creators of the in-game screens, as the screen factory's table names them.
-// TODO: the in-game interface work builds each screen class (pause menu, tuning, fade, world map,
-// engage dialog, SMS, end-game, caption, results, busted, pursuit, photo finish); until then each
+// TODO: the in-game interface work builds each screen class (pause menu, tuning, world map,
+// engage dialog, SMS, end-game, results, busted, pursuit, photo finish); until then each
 // creator gives a plain screen (no behaviour of its own) named after the class it stands for.
 
 class MenuScreen;

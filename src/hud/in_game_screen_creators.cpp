@@ -58,11 +58,6 @@ MenuScreen *CreatePostRaceMilestonesScreen(ScreenConstructorData *sd)
     return CreatePlainMenuScreen(sd, "PostRaceMilestonesScreen");
 }
 
-MenuScreen *CreatePauseMenu(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "PauseMenu");
-}
-
 MenuScreen *PostPursuitInfractionsScreen::Create(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "PostPursuitInfractionsScreen");

@@ -1,6 +1,6 @@
 #pragma once
 // The creators of the in-game screens, as the screen factory's table names them.
-// TODO: the in-game interface work builds each screen class (pause menu, tuning, world map,
+// TODO: the in-game interface work builds each screen class (tuning, world map,
 // engage dialog, SMS, end-game, results, busted, pursuit, photo finish); until then each
 // creator gives a plain screen (no behaviour of its own) named after the class it stands for.
 

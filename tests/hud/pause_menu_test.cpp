@@ -2,6 +2,14 @@
 // out, on a written "Pause_Main.fng" over the front-end rig.
 #include "hud/pause_menu.h"
 
+#include "cars/car_part_names.h"
+#include "gameplay/g_race_status.h"
+#include "gameplay/race_parameters.h"
+#include "hud/custom_tuning_screen.h"
+#include "profile/fe_career_record.h"
+#include "profile/fe_customization_record.h"
+#include "profile/memory_card.h"
+
 #include "audio/jvx_sound.h"
 #include "events/event_catalogue.h"
 #include "main/event_queue.h"
@@ -13,6 +21,7 @@
 
 #include "support/event_queue.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -341,5 +350,153 @@ TEST_F(PauseMenuTest, AfterARaceStartAndBackDoNothingAndTheTitleAsksToRestart)
     EXPECT_EQ(PauseMenu::GetSelectionHash(), 0u);
     EXPECT_FALSE(Exiting());
     EXPECT_EQ(menu->NotifySoundMessage(FE_MSG_SOUND_BACK, UISND_COMMON_BACK), UISND_NONE);
+}
+} // namespace pause_menu_test
+
+namespace pause_menu_test
+{
+// The menu over a race status of the race given.
+class PauseMenuRaceTest : public PauseMenuTest
+{
+  protected:
+    void SetUp() override
+    {
+        PauseMenuTest::SetUp();
+        MemoryCard::s_pThis = &mCard;
+    }
+    void TearDown() override
+    {
+        PauseMenuTest::TearDown();
+        MemoryCard::s_pThis = nullptr;
+        mStatus.reset();
+    }
+    void Race(GRace::Context context, bool racing, bool dDay = false)
+    {
+        mIndex.mFlags = dDay ? static_cast<uint32_t>(GRaceIndexData::kFlag_IsDDayRace) : 0u;
+        mStatus.reset(); // one race status at a time: the old one's end clears the instance
+        mStatus = std::make_unique<GRaceStatus>(&mParms);
+        mStatus->SetRaceContext(context);
+        if (racing)
+            mStatus->SetRacing();
+        else
+            mStatus->SetRoaming();
+    }
+
+    MemoryCard mCard;
+    GRaceIndexData mIndex{};
+    GRaceParameters mParms{0, &mIndex};
+    std::unique_ptr<GRaceStatus> mStatus;
+};
+
+TEST_F(PauseMenuRaceTest, ACareerRacePastTheOpeningOffersSixIconsAndQuitsToTheSafehouse)
+{
+    mDatabase.GetUserProfile(0)->TheCareerSettings.SetCurrentBin(15);
+    Race(GRace::kRaceContext_Career, true);
+    Make();
+    EXPECT_EQ(Names(), (std::vector<uint32_t>{kResume, kRestart, kQuitSafehouse, kQuitFreeRoam, kTuning, kOptions}));
+    Press(kQuitSafehouse);
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().Button1PressedMessage, PauseMenu::CONFIRM_QUIT_TO_FE);
+    Send(PauseMenu::CONFIRM_QUIT_TO_FE);
+    Send(FE_MSG_EXIT_COMPLETE);
+    ASSERT_EQ(Queued("EQuitToFE"), 1);
+    const auto *quit = static_cast<const EQuitToFE *>(testsupport::QueuedEvents("EQuitToFE")[0]);
+    EXPECT_EQ(quit->fGarageType, GARAGETYPE_CAREER_SAFEHOUSE);
+    EventManager::RunEvents();
+
+    menu.reset();
+    mFE.Clear();
+    mDatabase.GetUserProfile(0)->TheCareerSettings.SetCurrentBin(16);
+    Make();
+    EXPECT_EQ(Names(), (std::vector<uint32_t>{kResume, kRestart, kQuitCareer, kOptions})) << "the opening bin";
+}
+
+TEST_F(PauseMenuRaceTest, QuittingTheRaceToFreeRoamResumesAndAbandonsIt)
+{
+    mDatabase.GetUserProfile(0)->TheCareerSettings.SetCurrentBin(15);
+    Race(GRace::kRaceContext_Career, true);
+    Make();
+    Press(kQuitFreeRoam);
+    EXPECT_EQ(PauseMenu::GetSelectionHash(), PauseMenu::SELECTION_QUIT_RACE_TO_FREE_ROAM);
+    Send(PauseMenu::CONFIRM_BACK_TO_FREE_ROAM);
+    Send(FE_MSG_EXIT_COMPLETE);
+    EXPECT_EQ(Queued("EUnPause"), 1);
+    EXPECT_EQ(Queued("EQuitToFE"), 0);
+}
+
+TEST_F(PauseMenuRaceTest, RestartingTheDDayRaceCancelsTheNextAutoSave)
+{
+    for (bool dDay : {false, true})
+    {
+        mCard.m_bCancelNextAutoSave = false;
+        Race(GRace::kRaceContext_QuickRace, true, dDay);
+        Make();
+        Press(kRestart);
+        Send(PauseMenu::CONFIRM_RESTART);
+        Send(FE_MSG_EXIT_COMPLETE);
+        EXPECT_EQ(mCard.m_bCancelNextAutoSave, dDay);
+        EXPECT_EQ(Queued("ERestartRace"), 1);
+        EventManager::RunEvents();
+        menu.reset();
+        mFE.Clear();
+    }
+}
+
+TEST_F(PauseMenuRaceTest, OnlineOnlyQuits)
+{
+    Race(GRace::kRaceContext_Online, true);
+    Make();
+    EXPECT_EQ(Names(), (std::vector<uint32_t>{0xF95320B8}));
+    Press(0xF95320B8);
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().Button1PressedMessage, PauseMenu::CONFIRM_QUIT_TO_FE);
+}
+
+// The car in use and its customisation: which paths can be tuned.
+TEST_F(PauseMenuTest, TuningNeedsAnUpgradeOrANonStockAeroPart)
+{
+    FEPlayerCarDB &stable = mDatabase.GetUserProfile(0)->PlayersCarStable;
+    FECarRecord *car = stable.CreateNewCarRecord();
+    ASSERT_NE(car, nullptr);
+    mDatabase.GetQuickRaceSettings(11)->SelectedCar[0] = car->Handle;
+    using Physics::Tunings;
+    EXPECT_FALSE(CustomTuningScreen::IsTuningAvailable(&stable, car, Tunings::STEERING)) << "no customisation";
+    EXPECT_FALSE(PauseMenu::IsTuningAvailable());
+    FECustomizationRecord *record = stable.CreateNewCustomizationRecord();
+    ASSERT_NE(record, nullptr);
+    record->Default();
+    car->Customization = record->Handle;
+    EXPECT_FALSE(PauseMenu::IsTuningAvailable()) << "all stock";
+
+    const struct
+    {
+        Physics::Upgrades::Type part;
+        std::vector<Tunings::Path> paths;
+    } cases[] = {
+        {Physics::Upgrades::PUT_CHASSIS, {Tunings::STEERING, Tunings::HANDLING, Tunings::RIDEHEIGHT}},
+        {Physics::Upgrades::PUT_BRAKES, {Tunings::BRAKES}},
+        {Physics::Upgrades::PUT_NOS, {Tunings::NOS}},
+        {Physics::Upgrades::PUT_INDUCTION, {Tunings::INDUCTION}},
+        {Physics::Upgrades::PUT_ENGINE, {}},
+    };
+    for (const auto &c : cases)
+    {
+        record->Default();
+        record->InstalledPhysics.Part[c.part] = 1;
+        for (int path = 0; path < Tunings::MAX_TUNINGS; ++path)
+        {
+            const bool expected = std::find(c.paths.begin(), c.paths.end(), path) != c.paths.end();
+            EXPECT_EQ(CustomTuningScreen::IsTuningAvailable(&stable, car, static_cast<Tunings::Path>(path)), expected)
+                << "upgrade " << c.part << ", path " << path;
+        }
+        EXPECT_EQ(PauseMenu::IsTuningAvailable(), !c.paths.empty());
+    }
+    record->Default();
+    record->InstalledPartIndices[CARSLOTID_SPOILER] = 3; // no car part database: not the stock spoiler
+    EXPECT_TRUE(CustomTuningScreen::IsTuningAvailable(&stable, car, Tunings::AERODYNAMICS));
+    EXPECT_FALSE(CustomTuningScreen::IsTuningAvailable(&stable, car, Tunings::STEERING));
+    record->InstalledPartIndices[CARSLOTID_SPOILER] = -1;
+    record->InstalledPartIndices[CARSLOTID_BODY] = 7;
+    EXPECT_TRUE(CustomTuningScreen::IsTuningAvailable(&stable, car, Tunings::AERODYNAMICS));
+    record->InstalledPartIndices[CARSLOTID_BODY] = -1;
+    EXPECT_FALSE(CustomTuningScreen::IsTuningAvailable(&stable, car, Tunings::AERODYNAMICS));
 }
 } // namespace pause_menu_test

@@ -556,6 +556,12 @@ void AIActionRace::FindRacePath(bool &stop)
         return;
     }
     WRoadNav *nav = mAI->GetDriveToNav();
+    // While a route is being found the navigator runs on ahead of the car, and past a junction it
+    // may take another branch than the route that then arrives: a navigator on none of its route's
+    // roads goes back onto the route, nearest the car, instead of leading the car along no route.
+    if (nav->GetNavType() == WRoadNav::kTypePath && !nav->FindingPath() &&
+        !nav->IsSegmentInPath(static_cast<unsigned int>(nav->GetSegmentInd())))
+        nav->InitAtPath(GetOwner()->GetPosition(), false);
     if (nav->GetNavType() == WRoadNav::kTypePath || nav->FindingPath())
         return;
     if (VU0_v3distancesquare(target->GetPosition(), mLastFindPosition) >= 1.0f ||

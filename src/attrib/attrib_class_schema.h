@@ -615,7 +615,10 @@ enum STICH_COLLISION_TYPE : int32_t;
     ATTR(float, NewSpoiler) \
     ATTR(float, NewWindowTint)
 // A car as the front end lists it (region group 0..3, maker code from 1, price, the bin it is
-// available from); the collection "default" names the default car.
+// available from); the collection "default" names the default car. The garage's camera views are
+// collections of this class too: a menu's entry refers (cam_angle) to the view it frames, whose
+// orbit (degrees, metres), look-at (world), field of view and roll (degrees), move time (s),
+// damping and periods the garage camera takes.
 #define ATTRIB_GEN_SCHEMA_frontend(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(Attrib::RefSpec, default_car) \
     ATTR(unsigned char, region) \
@@ -623,7 +626,21 @@ enum STICH_COLLISION_TYPE : int32_t;
     ATTR(int, Cost) \
     ATTR(unsigned char, UnlockedAt) \
     ATTR(int, manufacturer) \
-    ATTR(bPtr32<const char>, CollectionName)
+    ATTR(bPtr32<const char>, CollectionName) \
+    ATTR(Attrib::RefSpec, cam_angle) \
+    ATTR(float, cam_damping) \
+    ATTR(float, cam_anim_speed) \
+    ATTR(float, cam_fov) \
+    ATTR(float, cam_blur) \
+    ATTR(float, cam_lookat_x) \
+    ATTR(float, cam_lookat_y) \
+    ATTR(float, cam_lookat_z) \
+    ATTR(float, cam_orbit_vertical) \
+    ATTR(float, cam_roll_angle) \
+    ATTR(int, cam_periods) \
+    ATTR(float, cam_orbit_radius) \
+    ATTR(float, cam_orbit_horizontal) \
+    ATTR(bool, cam_user_rotate)
 // The fine of one infraction type.
 #define ATTRIB_GEN_SCHEMA_infractions(LAID, LAID_ARRAY, ATTR, ATTR_ARRAY) \
     ATTR(int, amount)

@@ -251,8 +251,12 @@ void CarRenderInfo::InitMasterOldNames()
     }
     m[REPLACETEX_HEADLIGHT_LEFT].hOldNameHash = bStringHash("HEADLIGHT_LEFT");
     m[REPLACETEX_HEADLIGHT_RIGHT].hOldNameHash = bStringHash("HEADLIGHT_RIGHT");
+    // The ten lamp entries run head lamps, head glass, brake lamps, brake glass; the names run
+    // head lamps, brake lamps, head glass, brake glass. Each entry takes its own lamp's name, so a
+    // model's brake lamp shows the brake-light texture and not the windscreen's.
+    static const int kOldLightName[10] = {0, 1, 5, 6, 2, 3, 4, 7, 8, 9};
     for (int i = 0; i < 10; ++i)
-        m[REPLACETEX_OLD_HEADLIGHT_LEFT + i].hOldNameHash = u.MappedLightHash[i];
+        m[REPLACETEX_OLD_HEADLIGHT_LEFT + i].hOldNameHash = u.MappedLightHash[kOldLightName[i]];
     BrakeLeftReplacementTextureTable[0].hOldNameHash = kBrakeTextureHash;
     BrakeLeftReplacementTextureTable[1].hOldNameHash = u.MappedGlobalHash;
     BrakeRightReplacementTextureTable[0].hOldNameHash = kBrakeTextureHash;

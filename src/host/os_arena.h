@@ -7,10 +7,11 @@
 #include "host/os_types.h"
 
 constexpr u32 kHostDefaultLowMemoryMB = 256;
-// The sizes the program itself accepts: the synthesised quick race, drawn, runs in 19 MB and no
-// less (17 with no picture); above about 980 MB the reservation below 2 GB fails beside the program
+// The sizes the program itself accepts: the synthesised quick race, its three cars drawn, runs in
+// 21 MB and no less (18 with no picture; the host's GL driver compiles the cars' shaders through
+// the game's allocator); above about 980 MB the reservation below 2 GB fails beside the program
 // and the virtual-memory window. Tests of single layers take smaller regions, down to 16.
-constexpr u32 kHostMinRunLowMemoryMB = 19;
+constexpr u32 kHostMinRunLowMemoryMB = 21;
 constexpr u32 kHostMaxRunLowMemoryMB = 960;
 
 // CITYDRIVE_LOW_MEMORY_MB as written: -1 where it is unset, 0 where it is no number of MB.

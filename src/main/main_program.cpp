@@ -10,6 +10,7 @@
 #include "data/bfile.h"
 #include "data/resource_file.h"
 #include "gameplay/g_race_status.h"
+#include "gameplay/g_racer_info.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
 #include "core/file_hd_device.h"
@@ -265,6 +266,20 @@ bool CheckSkipFERace()
     return true;
 }
 
+// Every racer of the race, in the race status's order: how its race stood when the run stopped.
+void ReportRacers()
+{
+    if (!GRaceStatus::Exists())
+        return;
+    const GRaceStatus &race = *GRaceStatus::Get();
+    for (unsigned int i = 0; i < race.GetRacerCount(); ++i)
+    {
+        char line[160];
+        MainFormatRacerLine(*race.GetRacerInfo(i), i + 1, line, sizeof(line));
+        OSReport("citydrive: %s\n", line);
+    }
+}
+
 // Where a run stopped: the game flow and, in a world, how far the simulation got.
 void ReportGameState()
 {
@@ -308,6 +323,7 @@ void ReportGameState()
     const char *zone = TheTrackStreamer.GetCurrentZoneName();
     OSReport("citydrive: streamer zone %s, %d sections activated, %d out of memory\n", zone[0] != '\0' ? zone : "none",
              TheTrackStreamer.NumSectionsActivated, TheTrackStreamer.NumSectionsOutOfMemory);
+    ReportRacers();
 }
 
 // What the input recording did: the bytes a capture wrote, or how far a replay read of its
@@ -326,6 +342,15 @@ void ReportRecording(const HostOptions &options, bool replayed)
              Joylog::ReplayFileSize, options.replayFile.c_str(), how);
 }
 } // namespace
+
+int MainFormatRacerLine(const GRacerInfo &racer, unsigned int number, char *out, int size)
+{
+    const char *name = racer.GetName();
+    return bSNPrintf(out, size, "racer %u %s, place %d, %s, race time %.2f s, %.1f m driven", number,
+                     name != nullptr && name[0] != '\0' ? name : (racer.GetIsHuman() ? "(player)" : "(no name)"),
+                     racer.GetRanking(), racer.IsFinishedRacing() ? "finished" : "not finished",
+                     static_cast<double>(racer.GetRaceTime()), static_cast<double>(racer.GetDistDriven()));
+}
 
 void MainStopOnMissingDiscFile(const char *name, const char *what)
 {

@@ -22,3 +22,9 @@ bool MainLowMemoryAccepted();
 void MainStopOnRefusedDiscFile(const char *name, const char *what);
 // Why a resource file finished without its chunks, in words.
 const char *MainResourceFileErrorText(int error);
+
+class GRacerInfo;
+// The closing report's line for racer number (counted from 1): its name, place, whether it has
+// finished, its race time and the distance it drove; written into out (at most size - 1
+// characters and a terminator, as bSNPrintf writes). Gives the characters written.
+int MainFormatRacerLine(const GRacerInfo &racer, unsigned int number, char *out, int size);

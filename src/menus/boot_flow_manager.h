@@ -5,7 +5,8 @@
 // TODO: the boot-flow work builds the list of boot screens (logos, movies, language, memory card,
 // press start) and walks it; until then the list is its last node, the main menu, which Init makes
 // the front end's first screen (mask 0: on an empty stack every pad drives it), as the real list
-// does for its own first node. Main thread only.
+// does for its own first node, and the flow's end shows the garage with the player's car under
+// it at once. Main thread only.
 
 class BootFlowManager
 {

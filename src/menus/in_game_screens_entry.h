@@ -1,8 +1,7 @@
 #pragma once
 // The in-game movie screen and the front-end car viewer as the game mode reaches them.
-// TODO: the menu screens complete these (the movie screen sets its playing state while a movie
-// runs; the car viewer sets haveLoadedOnce once its car is loaded); until then nothing sets them
-// but tests.
+// TODO: the menu screens complete the movie screen (it sets its playing state while a movie
+// runs); until then nothing sets it but tests.
 #include "base/bstring.h"
 #include "cars/ride_info.h"
 
@@ -38,43 +37,43 @@ class InGameAnyTutorialScreen
     static inline int sNumLaunched = 0;
 };
 
-// The garage's car viewer.
-// TODO: the garage work completes this (the car loaders, the shown car and its camera); until then
-// the ride last given for each car is kept.
+// The garage's car viewer: the static interface through which menus set, cancel, hide and show
+// the car behind them (car_viewer.cpp). The ride is kept in TopOrFullScreenRide and handed to the
+// garage screen while "GarageMain.fng" is pushed; the garage shows it when it has loaded.
+class GarageMainScreen;
 class CarViewer
 {
   public:
     enum eSetRideInfoReasons
     {
-        SET_RIDE_INFO_REASON_CATCHALL = 0,
-        SET_RIDE_INFO_REASON_LOAD_CAR = 2,
+        SET_RIDE_INFO_REASON_VINYL = 0,
+        SET_RIDE_INFO_REASON_LOAD_CAR = 1,
+        SET_RIDE_INFO_REASON_CATCHALL = 2,
     };
     enum eCarViewerWhichCar
     {
         eCARVIEWER_PLAYER1_CAR = 0,
         eCARVIEWER_PLAYER2_CAR = 1,
     };
-    static void SetRideInfo(const RideInfo *ride, eSetRideInfoReasons reason, eCarViewerWhichCar which)
-    {
-        if (ride == nullptr || (which != eCARVIEWER_PLAYER1_CAR && which != eCARVIEWER_PLAYER2_CAR))
-            return;
-        sRides[which] = *ride;
-        sLastReason = reason;
-        ++sNumRidesSet;
-    }
 
-    // The garage shows the car screen and every car.
-    // TODO: the garage work shows them; until then the calls are counted.
-    static void ShowCarScreen() { ++sNumCarScreens; }
-    static void ShowAllCars() { ++sNumShowAllCars; }
-    static inline int sNumCarScreens = 0;
-    static inline int sNumShowAllCars = 0;
+    static void SetRideInfo(const RideInfo *ride, eSetRideInfoReasons reason, eCarViewerWhichCar which);
+    static void CancelCarLoad(eCarViewerWhichCar which);
+    static RideInfo *GetRideInfo(eCarViewerWhichCar which);
+    // Game messages to "GarageMain.fng": the backdrop and car hidden, or shown again.
+    static void HideAllCars();
+    static void ShowAllCars();
+    // Pushes "GarageMain.fng" without control under the menus, unless it is pushed already.
+    static void ShowCarScreen();
+    // The garage screen while its package is pushed, else null (both cars share it).
+    static GarageMainScreen *FindWhichScreenToUpdate(eCarViewerWhichCar which);
 
+    // Cleared when a race builds its cars, so that the next front end shows the current car again.
     static inline bool haveLoadedOnce = false;
-    static inline RideInfo sRides[2];
-    static inline eSetRideInfoReasons sLastReason = SET_RIDE_INFO_REASON_CATCHALL;
-    static inline int sNumRidesSet = 0;
 };
+
+// The ride the car viewer shows and the reason it was last set.
+extern RideInfo TopOrFullScreenRide;
+extern CarViewer::eSetRideInfoReasons TopOrFullScreenLoadingReason;
 
 // The front end's movie screen: its package name (the wide-screen package on a wide display).
 class FEAnyMovieScreen

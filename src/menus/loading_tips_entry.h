@@ -1,9 +1,9 @@
 #pragma once
 // The front-end menus as the loading chains reach them: the loading tips and the garage's car
 // loaders.
-// TODO: the menu screens complete these (the tips screen, which clears mDoneShowingLoadingTips
-// while it shows and sets it once finished; the garage car loaders); until then no tips screen
-// exists, so showing is always done.
+// TODO: the menu screens complete the tips (the tips screen, which clears mDoneShowingLoadingTips
+// while it shows and sets it once finished); until then no tips screen exists, so showing is
+// always done.
 
 class MenuScreen;
 struct ScreenConstructorData;
@@ -46,12 +46,8 @@ class LoadingTips
 // A loading screen has been seen.
 inline bool bSawLoadingScreen = false;
 
-inline void InitGarageCarLoaders() {}
-inline void CleanUpGarageCarLoaders() {}
-// Once a frame in the front end, from the front-end manager.
-// TODO: the garage work loads the shown cars here; until then the calls are counted.
-inline int gNumGarageCarLoaderUpdates = 0;
-inline void UpdateGarageCarLoaders()
-{
-    ++gNumGarageCarLoaderUpdates;
-}
+// The garage's car loader (garage_car_loader.cpp): made ready when the front end has loaded,
+// both cars released before it unloads, and polled once a frame by the front-end manager.
+void InitGarageCarLoaders();
+void CleanUpGarageCarLoaders();
+void UpdateGarageCarLoaders();

@@ -5,11 +5,6 @@
 #include "menus/loading_tips_entry.h"
 #include "ui/screen_factory.h"
 
-MenuScreen *CreateMainMenu(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIMain");
-}
-
 MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "UIOptionsScreen");
@@ -38,16 +33,6 @@ MenuScreen *CreateQRCarSelect(ScreenConstructorData *sd)
 MenuScreen *CreateQRPressStart(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "uiQRPressStart");
-}
-
-MenuScreen *CreateQRChallengeSeries(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRChallengeSeries");
-}
-
-MenuScreen *CreateShowcase(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "Showcase");
 }
 
 MenuScreen *CreateUISafeHouseRaceSheet(ScreenConstructorData *sd)
@@ -283,11 +268,6 @@ MenuScreen *FEAnyMovieScreen::Create(ScreenConstructorData *sd)
 MenuScreen *FEAnyTutorialScreen::Create(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "FEAnyTutorialScreen");
-}
-
-MenuScreen *CreateGarageMainScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "GarageMainScreen");
 }
 
 MenuScreen *CreateLoadingTipsScreen(ScreenConstructorData *sd)

@@ -8,6 +8,7 @@
 #include "main/config_item.h"
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
+#include "profile/memcard_screens.h"
 #include "profile/memory_card.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_manager.h"
@@ -145,7 +146,8 @@ void CareerSettings::StartNewCareer(bool start)
         return;
     }
     SelectStartingCar(*this);
-    // TODO: the memory-card screens work clears their setup record (thirteen words) here.
+    // The career leaves the front end for its opening race: no card-screen visit goes on.
+    gMemcardSetup.Clear();
     SetCareerStartupRace("16.1.0");
     StartCareerFreeRoam();
 }

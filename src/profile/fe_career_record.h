@@ -293,8 +293,10 @@ class FEPlayerCarDB
     FEInfractionsData SoldHistoryUnservedInfractions;
     FEInfractionsData SoldHistoryServedInfractions;
 
-  private:
+    // Frees the record with its customisation and career records.
     void FreeCar(FECarRecord &car);
+
+  private:
     void ClearSoldHistory();
 };
 

@@ -1,7 +1,6 @@
 #pragma once
-// The creators of the profile and memory-card screens, as the screen factory's table names them.
-// TODO: the memory-card work builds each screen class; until then each creator gives a plain
-// screen (no behaviour of its own) named after the class it stands for.
+// The creators of the profile and memory-card screens, as the screen factory's table names them:
+// the profile menus (profile_manager_screens.h) and the card screens (memcard_screens.h).
 
 class MenuScreen;
 struct ScreenConstructorData;

@@ -10,8 +10,10 @@
 #include "input/joylog.h"
 #include "main/game_flow.h"
 #include "profile/fe_database_entry.h"
+#include "profile/memcard_screens.h"
 #include "profile/memory_card_callbacks.h"
 #include "profile/save_buffer.h"
+#include "ui/dialog_interface.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_manager.h"
 #include "ui/feng.h"
@@ -35,6 +37,9 @@ constexpr const char *kAutoSaveOverlay = "Autosave_Overlay.fng";
 constexpr unsigned int kGameMessageTarget = 0xFF;
 // The card screens' entry codes for the service's own visits: modal, autosave error or overwrite.
 constexpr uint32_t kEnterAutoSaveError = 0x91;
+constexpr uint32_t kLabelOK = 0x417B2601;
+constexpr uint32_t kMsgOldSaveFound = 0x34DC1BEC;
+constexpr uint32_t kLabelOldSaveFound = 0xC5E2BEAC;
 constexpr uint32_t kEnterAutoSaveOverwrite = 0xD1;
 constexpr unsigned int kMsgAutoSaveCardGone = 0x7E998E5E;
 constexpr char16_t kFullGameTitle[] = u"Ortavel Kestrune";
@@ -414,8 +419,9 @@ void MemoryCard::EndListingOldSaveFiles()
     if (m_bOldSaveFileExists)
     {
         QueueMessage(kMsgAutoSaveCardGone, nullptr);
-        // TODO: the dialog work shows its one-button information dialog here (button label
-        // 0x417B2601, answer 0x34DC1BEC, text label 0xC5E2BEAC).
+        // The player hears of the earlier title's save (and of the bonus it brings): OK only.
+        DialogInterface::ShowOneButton(ScreenPackage(), nullptr, dialog_info, kLabelOK, kMsgOldSaveFound,
+                                       kLabelOldSaveFound);
     }
     if (FEDatabase != nullptr)
         FEDatabase->GetUserProfile(0)->TheCareerSettings.AwardOneTimeCashBonus(m_bOldSaveFileExists);
@@ -437,7 +443,8 @@ void MemoryCard::SetAutoSaveEnabled(bool on)
     m_DataSize = uint32_t(cFrontendDatabase::GetUserProfileSaveSize(false));
     SetFilename(name);
     SetContentName(name);
-    // TODO: the card screens show their card-checking state here when one is up.
+    if (UIMemcardBase *screen = GetMemcardScreen())
+        screen->SetStringCheckingCard();
     ShowMessages(m_pFEScreen != nullptr && m_FlowCommand == MCO_EnableAutoSave);
     SetMessageMode(TernmcIface::ID_CHECKINGFORCARD, true);
     if (on)
@@ -574,7 +581,8 @@ void MemoryCard::HandleAutoSaveError()
 {
     if (m_FlowCommand == MCO_AutoSave || m_pFEScreen != nullptr)
     {
-        // TODO: the card screens handle it here (their HandleAutoSaveError).
+        if (UIMemcardBase *screen = GetMemcardScreen())
+            screen->HandleAutoSaveError();
         return;
     }
     EnterCardScreens(kEnterAutoSaveError);
@@ -584,7 +592,8 @@ void MemoryCard::HandleAutoSaveOverwriteMessage()
 {
     if (m_FlowCommand == MCO_AutoSave || m_pFEScreen != nullptr)
     {
-        // TODO: the card screens handle it here (their HandleAutoSaveOverwriteMessage).
+        if (UIMemcardBase *screen = GetMemcardScreen())
+            screen->HandleAutoSaveOverwriteMessage();
         return;
     }
     EnterCardScreens(kEnterAutoSaveOverwrite);
@@ -592,16 +601,7 @@ void MemoryCard::HandleAutoSaveOverwriteMessage()
 
 void MemoryCard::EnterCardScreens(uint32_t op)
 {
-    // TODO: the card screens' MemcardEnter takes this over (its setup record and callbacks);
-    // until then the service pushes the card screen modal itself with the same operation.
-    m_FlowCommand = op & 0xF0u;
-    ShowMessages(true);
-    m_bMemcardScreenShowing = true;
-    if (cFEng::mInstance != nullptr)
-    {
-        const char *package = TheGameFlowManager.IsInFrontend() ? kCardScreenPackage : kInGameCardScreenPackage;
-        cFEng::mInstance->QueuePackagePush(package, intptr_t(op), 0xFF, false);
-    }
+    MemcardEnter(nullptr, nullptr, op, nullptr, nullptr, 0, 0);
 }
 
 void MemoryCard::ReleasePendingMessage()

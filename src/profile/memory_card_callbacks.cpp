@@ -7,6 +7,7 @@
 #include "host/dvd.h"
 #include "input/joylog.h"
 #include "profile/fe_database_entry.h"
+#include "profile/memcard_screens.h"
 #include "profile/memory_card.h"
 #include "profile/save_buffer.h"
 #include "ui/feng.h"
@@ -155,9 +156,12 @@ void MemcardCallbacks::ShowMessage(const char16_t *text, uint32_t numOptions, co
     }
     else if (card.m_pFEScreen != nullptr)
     {
-        // TODO: the card screens show it at once unless their buttons animate; until they are built
-        // it waits as the pending message, which they show when they can.
+        // It waits as the pending message; the card screen shows it at once unless a button of its
+        // own animates, and then once the press is answered.
         keep();
+        UIMemcardBase *screen = GetMemcardScreen();
+        if (screen && !screen->m_bInButtonAnimation)
+            screen->ShowMessage(card.m_PendingMessage);
     }
     delete message;
 }
@@ -187,9 +191,10 @@ void MemcardCallbacks::BootupCheckDone(CardStatus status, BootupCheckResults res
     }
     card.m_pImp->BootupCheckDone(status, &results);
     card.m_bBootFoundFile = results.mEntryFound;
-    // TODO: the card screens return to their card-checking state on a retried check.
     if (!card.m_bRetryBootCheck)
         ToScreen(Msg::kSucceeded);
+    else if (UIMemcardBase *screen = GetMemcardScreen())
+        screen->SetStringCheckingCard();
 }
 
 void MemcardCallbacks::SaveCheckDone(TaskResult, CardStatus)
@@ -404,7 +409,8 @@ void MemcardCallbacks::Retry(CardStatus status)
     MemoryCard &card = Card();
     CaptureJoyOp(MJ_Retry);
     JLogStatus(status);
-    // TODO: the card screens return to their card-checking state here.
+    if (UIMemcardBase *screen = GetMemcardScreen())
+        screen->SetStringCheckingCard();
     if (card.m_pFEScreen != nullptr && card.m_MemOp == MemoryCard::MO_List)
         card.m_EntryCount = 0;
 }

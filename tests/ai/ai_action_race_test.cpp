@@ -1143,4 +1143,41 @@ TEST(RaceActionScenario, ACarFarOffItsNavigatorsRoadIsPutBackOnTheRoadItIsOn)
     eFrameCounter = savedFrame;
 }
 
+// While a new route is being found the navigator runs on ahead of the car and may take another
+// branch at a junction: here it has gone straight on to the north arm, and the route that arrives
+// turns east. It is put back on the route, nearest the car, and follows it round the corner,
+// instead of leading the car along no route.
+TEST(RaceActionScenario, ANavigatorOnNoneOfItsRoutesRoadsIsPutBackOnTheRoute)
+{
+    const int savedFrame = eFrameCounter;
+    {
+        auto scenario = testsupport::AIScenario::Junction(&RaceAttributes);
+        ASSERT_TRUE(scenario->IsReady());
+        const int car = scenario->AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
+        AIVehicleHuman *ai = dynamic_cast<AIVehicleHuman *>(scenario->AI(car));
+        ASSERT_NE(ai, nullptr);
+        ai->SetAiControl(true);
+        scenario->Step(10);
+        {
+            GRaceParameters race(Attrib::StringToKey("finish_race"), nullptr);
+            GRaceStatus status(&race);
+            status.mPlayMode = GRaceStatus::kPlayMode_Racing;
+            const float arm = testsupport::JunctionLayout::kArm;
+            ai->GetTarget()->Aquire(UMath::Vector3{arm, 0.0f, 0.0f}, UMath::Vector3{1.0f, 0.0f, 0.0f});
+            WRoadNav *nav = ai->GetDriveToNav();
+            // Segments: the arms north 0, east 1, south 2; the corner from the south arm to the east 7.
+            const unsigned short route[] = {2, 7, 1};
+            nav->InitAtSegment(0, 0, 0.3f);
+            nav->SetPath(route, 3);
+            nav->SetNavType(WRoadNav::kTypePath);
+            ASSERT_FALSE(nav->IsSegmentInPath(0));
+            scenario->Step(5);
+            EXPECT_EQ(nav->GetNavType(), WRoadNav::kTypePath);
+            EXPECT_TRUE(nav->IsSegmentInPath(static_cast<unsigned int>(nav->GetSegmentInd())))
+                << "segment " << nav->GetSegmentInd();
+        }
+    }
+    eFrameCounter = savedFrame;
+}
+
 #pragma GCC diagnostic pop

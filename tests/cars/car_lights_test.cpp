@@ -346,6 +346,23 @@ TEST_F(CarLights, BrakeTexturesFollowTheLampsAndTheHeadlightGlassTheWindscreen)
     u.ReplaceHeadlightGlassHash[1] = 0x7777;
     using T = CarRenderInfo;
     eReplacementTextureTable *m = car.MasterReplacementTextureTable, *c = car.CarbonReplacementTextureTable;
+    // Each lamp entry answers its own lamp's texture name in the car's models.
+    const struct
+    {
+        int id;
+        const char *name;
+    } names[] = {{T::REPLACETEX_OLD_HEADLIGHT_LEFT, "HEADLIGHT_LEFT"},
+                 {T::REPLACETEX_OLD_HEADLIGHT_RIGHT, "HEADLIGHT_RIGHT"},
+                 {T::REPLACETEX_OLD_HEADLIGHT_GLASS_LEFT, "HEADLIGHT_GLASS_LEFT"},
+                 {T::REPLACETEX_OLD_HEADLIGHT_GLASS_RIGHT, "HEADLIGHT_GLASS_RIGHT"},
+                 {T::REPLACETEX_OLD_BRAKELIGHT_LEFT, "BRAKELIGHT_LEFT"},
+                 {T::REPLACETEX_OLD_BRAKELIGHT_RIGHT, "BRAKELIGHT_RIGHT"},
+                 {T::REPLACETEX_OLD_BRAKELIGHT_CENTRE, "BRAKELIGHT_CENTRE"},
+                 {T::REPLACETEX_OLD_BRAKELIGHT_GLASS_LEFT, "BRAKELIGHT_GLASS_LEFT"},
+                 {T::REPLACETEX_OLD_BRAKELIGHT_GLASS_RIGHT, "BRAKELIGHT_GLASS_RIGHT"},
+                 {T::REPLACETEX_OLD_BRAKELIGHT_GLASS_CENTRE, "BRAKELIGHT_GLASS_CENTRE"}};
+    for (const auto &n : names)
+        EXPECT_EQ(m[n.id].hOldNameHash, bStringHash(n.name)) << n.name;
     struct Case
     {
         unsigned int onLights, broken;

@@ -28,6 +28,7 @@
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
 #include "support/sim_client_fake.h"
+#include "support/scratch_folder.h"
 #include "support/string_pool_hold.h"
 #include "support/vault_writer.h"
 #include "support/view_fixture.h"
@@ -626,7 +627,9 @@ TEST_F(CarConnPicture, AScriptedCarMovesAcrossTheFrames)
             speed = 30.0f;
         car.mGear = G_FIRST;
     });
-    const std::string dir = testing::TempDir() + "car_render_conn_picture";
+    // A folder of this process's own: test runs of other builds share the temporary directory.
+    const ScratchFolder scratch("car_render_conn_picture");
+    const std::string dir = scratch.Path();
     std::string error;
     ASSERT_TRUE(HostPNGCheckDir(dir, &error)) << error;
     std::vector<u8> first, last;
@@ -666,7 +669,5 @@ TEST_F(CarConnPicture, AScriptedCarMovesAcrossTheFrames)
     const std::string a = Slurp(HostPNGFramePath(dir, 1)), b = Slurp(HostPNGFramePath(dir, 120));
     EXPECT_FALSE(a.empty());
     EXPECT_NE(a, b);
-    std::remove(HostPNGFramePath(dir, 1).c_str());
-    std::remove(HostPNGFramePath(dir, 120).c_str());
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/resource_file.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/gactivity.h"
+#include "gameplay/gcharacter.h"
 #include "gameplay/game_modes.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gmanager.h"
@@ -358,6 +359,36 @@ TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToThePhotoFinish)
     EXPECT_EQ(PhotoFinishScreen::mActive, 1);
     EXPECT_FALSE(mFE.feng.IsPackagePushed("PostRace_Results.fng"));
 }
+
+// The field is the player and one racer per opponent asked for (SkipFENumAICars): fewer than the
+// race names take its first characters, more go round its list again, and each has its car.
+class RaceFieldTest : public RaceFlowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RaceFieldTest, OneRacerPerOpponentAskedFor)
+{
+    const int asked = GetParam();
+    SkipFENumAICars = asked;
+    Start();
+    ASSERT_TRUE(Load());
+    GRaceStatus *race = Race();
+    ASSERT_NE(race, nullptr);
+    ASSERT_EQ(race->GetRacerCount(), static_cast<unsigned int>(1 + asked));
+    const char *const rivals[] = {"qr_rival_a", "qr_rival_b"};
+    int next = 0;
+    for (unsigned int i = 0; i < race->GetRacerCount(); ++i)
+    {
+        const GRacerInfo &racer = *race->GetRacerInfo(i);
+        if (racer.GetIsHuman())
+            continue;
+        ASSERT_NE(racer.GetSimable(), nullptr) << "racer " << i << " has its car";
+        EXPECT_EQ(racer.GetGameCharacter()->GetCollection(), Attrib::StringToKey(rivals[next++ % 2])) << i;
+    }
+    EXPECT_EQ(next, asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Asked, RaceFieldTest, ::testing::Values(0, 1, 3));
 
 // Two players share the screen: a split HUD each, no AI field, and the winner's end of the race
 // opens the results for both instead of the photo finish.

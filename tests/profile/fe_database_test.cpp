@@ -287,15 +287,15 @@ TEST_F(DatabaseTest, TheGarageShowsTheModesCurrentCar)
     FEPlayerCarDB &stable = Db().GetUserProfile(0)->PlayersCarStable;
     // The career drives a preset car (on RACER01's vehicle), the quick race the stock RACER00.
     Career().CurrentCar = FEHashUpper("HEROCAREERSTART");
-    const int shown = CarViewer::sNumRidesSet;
+    TopOrFullScreenRide.Type = CARTYPE_NONE;
     Db().SetGameMode(eFE_GAME_MODE_SAFEHOUSE);
     Db().RefreshCurrentRide();
-    EXPECT_EQ(CarViewer::sNumRidesSet, shown + 1);
-    EXPECT_EQ(CarViewer::sRides[0].Type, stable.GetCarRecordByHandle(Career().CurrentCar)->GetType());
-    EXPECT_EQ(CarViewer::sRides[0].Type, CARTYPE_RACER01);
+    EXPECT_NE(TopOrFullScreenRide.Type, CARTYPE_NONE);
+    EXPECT_EQ(CarViewer::GetRideInfo(CarViewer::eCARVIEWER_PLAYER1_CAR)->Type, stable.GetCarRecordByHandle(Career().CurrentCar)->GetType());
+    EXPECT_EQ(CarViewer::GetRideInfo(CarViewer::eCARVIEWER_PLAYER1_CAR)->Type, CARTYPE_RACER01);
     Db().ResetGameMode();
     Db().RefreshCurrentRide();
-    EXPECT_EQ(CarViewer::sRides[0].Type, CARTYPE_RACER00);
+    EXPECT_EQ(CarViewer::GetRideInfo(CarViewer::eCARVIEWER_PLAYER1_CAR)->Type, CARTYPE_RACER00);
 }
 
 TEST_F(DatabaseTest, LabelHashes)

@@ -6,6 +6,7 @@
 #include "host/os_time.h"
 #include "host/vi.h"
 #include "main/game_flow.h"
+#include "cars/front_end_car.h"
 #include "main/timer.h"
 #include "menus/garage_main_screen.h"
 #include "menus/movie_player.h"
@@ -13,7 +14,9 @@
 #include "render/draw_sync.h"
 #include "render/eview.h"
 #include "render/frame_counter.h"
+#include "render/frame_memory.h"
 #include "render/lights.h"
+#include "render/models.h"
 #include "render/render_target.h"
 #include "render/video_mode.h"
 #include "ui/fe_manager.h"
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,7 +98,6 @@ class DisplayFrame : public testing::Test
         TheGameFlowManager.SetState(savedState);
         FEDatabase = savedDatabase;
         gMoviePlayer = nullptr;
-        GarageMainScreen::sInstance = nullptr;
         bFirstTime = savedFirstTime;
         eFrameCounter = savedFrameCounter;
         e_resync = savedResync;
@@ -256,14 +259,50 @@ TEST_F(DisplayFrame, FrontEndDrawsTheGarageAndFrontEndCarsWithoutTheGameOnlyPass
 {
     BindSinglePlayerViews();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
-    GarageMainScreen garage;
-    GarageMainScreen::sInstance = &garage;
+    // Frame memory of the test's own, for the backdrop's matrix.
+    alignas(16) static unsigned char frameMemory[2][1024];
+    unsigned char *savedFrame[2] = {FrameMemoryBuffer[0], FrameMemoryBuffer[1]};
+    unsigned char *savedPos = CurrentBufferPos, *savedEnd = CurrentBufferEnd;
+    const unsigned int savedSize = FrameMemoryBufferSize;
+    FrameMemoryBuffer[0] = frameMemory[0];
+    FrameMemoryBuffer[1] = frameMemory[1];
+    FrameMemoryBufferSize = sizeof(frameMemory[0]);
+    CurrentBufferPos = frameMemory[0];
+    CurrentBufferEnd = frameMemory[0] + sizeof(frameMemory[0]);
+    ScreenConstructorData data{GarageMainScreen::kPackage, nullptr, 0};
+    RideInfo none;
+    auto garage = std::make_unique<GarageMainScreen>(&data, EVIEW_PLAYER1, &none, 0);
+    // Two backdrop models, as the backdrop file's solids would give them.
+    FEGeometryModels &backdrop = garage->GetGeometryModels();
+    eModel models[2];
+    eModel *list[2] = {&models[0], &models[1]};
+    backdrop.mModels = new eModel *[2];
+    backdrop.mModels[0] = list[0];
+    backdrop.mModels[1] = list[1];
+    backdrop.mNumModels = 2;
+    garage->NotificationMessage(GarageMainScreen::kMsgShow, nullptr, 0, 0);
     Steps expected = Opening(false);
     Append(expected, ThreeDPasses(false, true));
     Append(expected, Closing(false));
     EXPECT_EQ(FrameSteps(), expected);
     EXPECT_EQ(bNoWait, 0);
-    EXPECT_EQ(garage.GetNumRenders(), 1);
+    EXPECT_EQ(backdrop.GetNumDrawn(), 2) << "the backdrop goes to the player's view";
+    EXPECT_EQ(garage->GetRenderingCar()->ViewID, EVIEW_PLAYER1) << "and the car with it";
+
+    // Hidden (a movie or a rival biography over it), the garage draws nothing.
+    garage->NotificationMessage(GarageMainScreen::kMsgHide, nullptr, 0, 0);
+    FrameSteps();
+    EXPECT_EQ(backdrop.GetNumDrawn(), 0);
+    EXPECT_FALSE(garage->IsCarRendering());
+    // The models are the test's: the screen only forgets them.
+    delete[] backdrop.mModels;
+    backdrop.mModels = nullptr;
+    backdrop.mNumModels = 0;
+    FrameMemoryBuffer[0] = savedFrame[0];
+    FrameMemoryBuffer[1] = savedFrame[1];
+    FrameMemoryBufferSize = savedSize;
+    CurrentBufferPos = savedPos;
+    CurrentBufferEnd = savedEnd;
 }
 
 TEST_F(DisplayFrame, MovieOnScreenKeepsOnlyTheTwoDimensionalLayers)

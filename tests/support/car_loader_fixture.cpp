@@ -72,6 +72,26 @@ void CarLoaderTest::SetUp()
     sCallbacks = 0;
     sWatchedHandle = 0;
 
+    WriteCars();
+    ASSERT_NE(CarTypeInfoArray, nullptr);
+
+    ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\TEXTURES.BIN", nullptr, nullptr, 0));
+    ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN", nullptr, nullptr, 0));
+    ASSERT_TRUE(eLoadStreamingSolidPack("CARS\\WHEELS\\GEOMETRY.BIN", nullptr, nullptr, 0));
+    for (int i = 0; i < 50 && !(eIsStreamingTexturePackLoaded("CARS\\TEXTURES.BIN") &&
+                                eIsStreamingTexturePackLoaded("CARS\\WHEELS\\TEXTURES.BIN"));
+         ++i)
+        Service();
+    eWaitForStreamingSolidPackLoading("CARS\\WHEELS\\GEOMETRY.BIN");
+
+    TheTrackStreamer.InitMemoryPool(kTrackPool);
+    TheCarLoader.SetLoadingMode(CarLoader::MODE_IN_GAME, 0);
+    TheCarLoader.SetMemoryPoolSize(kCarPool);
+    ASSERT_GE(CarLoaderMemoryPoolNumber, 0);
+}
+
+void CarLoaderTest::WriteCars()
+{
     std::vector<CarTypeInfo> types = DefaultCarTypes();
     CarPartPackDesc parts;
     for (const RacerFiles &r : kRacers)
@@ -107,24 +127,9 @@ void CarLoaderTest::SetUp()
     WriteSlotTypeChunk(w);
     WriteCarPartPack(w, parts);
     mData = std::make_unique<CarDataChunks>(w.Bytes());
-    ASSERT_NE(CarTypeInfoArray, nullptr);
-
     mem.Put("CARS/TEXTURES.BIN", Textures("CARS", {"AUDIO_SKIN"}));
     mem.Put("CARS/WHEELS/TEXTURES.BIN", Textures("WHEELS", {"RIM5_WHEEL"}));
     mem.Put("CARS/WHEELS/GEOMETRY.BIN", Solids({"WHEEL5_A"}));
-    ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\TEXTURES.BIN", nullptr, nullptr, 0));
-    ASSERT_TRUE(eLoadStreamingTexturePack("CARS\\WHEELS\\TEXTURES.BIN", nullptr, nullptr, 0));
-    ASSERT_TRUE(eLoadStreamingSolidPack("CARS\\WHEELS\\GEOMETRY.BIN", nullptr, nullptr, 0));
-    for (int i = 0; i < 50 && !(eIsStreamingTexturePackLoaded("CARS\\TEXTURES.BIN") &&
-                                eIsStreamingTexturePackLoaded("CARS\\WHEELS\\TEXTURES.BIN"));
-         ++i)
-        Service();
-    eWaitForStreamingSolidPackLoading("CARS\\WHEELS\\GEOMETRY.BIN");
-
-    TheTrackStreamer.InitMemoryPool(kTrackPool);
-    TheCarLoader.SetLoadingMode(CarLoader::MODE_IN_GAME, 0);
-    TheCarLoader.SetMemoryPoolSize(kCarPool);
-    ASSERT_GE(CarLoaderMemoryPoolNumber, 0);
 }
 
 void CarLoaderTest::TearDown()

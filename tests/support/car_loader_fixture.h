@@ -23,6 +23,10 @@ class CarLoaderTest : public FileLayerTest
 
     void SetUp() override;
     void TearDown() override;
+    // The car database's chunks into mData and the cars' files, with the shared packs
+    // "CARS\TEXTURES.BIN", "CARS\WHEELS\TEXTURES.BIN" and "CARS\WHEELS\GEOMETRY.BIN", on the
+    // memory disc; the racers above unless a fixture writes its own.
+    virtual void WriteCars();
 
     // A ride of the type with its body (and, when asked, the shared wheel), drawn at level A.
     RideInfo Ride(CarType type, bool wheel = false, CarRenderUsage usage = CarRenderUsage_AIRacer);

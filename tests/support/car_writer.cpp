@@ -264,6 +264,12 @@ CarDesc &CarDesc::Half(const UMath::Vector3 &half)
     return *this;
 }
 
+CarDesc &CarDesc::Radius(float radius)
+{
+    mRadius = radius;
+    return *this;
+}
+
 CarDesc &CarDesc::NoBounds()
 {
     mBounds = false;
@@ -481,6 +487,7 @@ BoundsWriter CarBounds(const std::vector<CarDesc> &cars)
                                              CollisionGeometry::kBounds_Box | CollisionGeometry::kBounds_PrimVsWorld |
                                                  CollisionGeometry::kBounds_PrimVsObjects |
                                                  CollisionGeometry::kBounds_PrimVsGround));
+        collection.nodes.back().radius = car.BoundsRadius();
         for (const std::pair<std::string, UMath::Vector3> &part : car.PartBoxes())
             collection.nodes.back().children.push_back(BoundsBox(part.first, part.second, {0.0f, 0.0f, 0.0f}, 0));
         writer.Add(collection);

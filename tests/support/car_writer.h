@@ -82,6 +82,8 @@ class CarDesc
     CarDesc &Mechanic(const char *mechanic, const char *prototype);
     // Half dimensions of the root collision box, m.
     CarDesc &Half(const UMath::Vector3 &half);
+    // The root bounds' radius, m (0 unless given).
+    CarDesc &Radius(float radius);
     // No collision bounds for this car.
     CarDesc &NoBounds();
     // A child box of the root bounds (the bounds of a part that may break off), half size in m.
@@ -104,6 +106,7 @@ class CarDesc
     int Levels(const std::string &part) const;
     bool HasBounds() const { return mBounds; }
     const UMath::Vector3 &HalfDimensions() const { return mHalf; }
+    float BoundsRadius() const { return mRadius; }
     const std::vector<std::pair<std::string, UMath::Vector3>> &PartBoxes() const { return mPartBoxes; }
     // Collection names.
     std::string PartName(const std::string &part) const { return mName + "_" + part; }
@@ -118,6 +121,7 @@ class CarDesc
     std::map<std::string, int> mLevels;
     std::map<std::string, std::vector<JunkmanModDesc>> mJunkman;
     UMath::Vector3 mHalf = {0.9f, 0.7f, 2.2f};
+    float mRadius = 0.0f;
     std::vector<std::pair<std::string, UMath::Vector3>> mPartBoxes;
     bool mBounds = true;
 };

@@ -5,6 +5,7 @@
 #include "support/chunk_writer.h"
 #include "support/light_writer.h"
 #include "support/mesh_writer.h"
+#include "support/quad_mesh.h"
 #include "support/render_writer.h"
 #include "support/road_writer.h"
 #include "support/scenery_writer.h"
@@ -83,43 +84,10 @@ std::string SectionName(int number)
     return TrackSectionName(number);
 }
 
-// --- Drawn geometry: quads in a solid's space (track axes about its tile's centre), each drawn
-// from both sides, one strip a side, one byte per index (position, colour, coordinate).
-class QuadSolid
+// --- Drawn geometry: quads in a solid's space (track axes about its tile's centre).
+class QuadSolid : public QuadMesh
 {
   public:
-    // Corners in order around the quad.
-    void Quad(const UMath::Vector3 c[4], int8_t texture)
-    {
-        const int first = mVertices;
-        const int order[4] = {0, 1, 3, 2}; // strip order
-        for (int v = 0; v < 4; ++v)
-        {
-            const UMath::Vector3 &p = c[order[v]];
-            PutBEFloat(mDesc.positions, p.x);
-            PutBEFloat(mDesc.positions, p.y);
-            PutBEFloat(mDesc.positions, p.z);
-            PutBE16(mDesc.uvs, static_cast<uint16_t>((v & 1) << 12));
-            PutBE16(mDesc.uvs, static_cast<uint16_t>((v >> 1) << 12));
-            for (int a = 0; a < 3; ++a)
-            {
-                mMin[a] = std::min(mMin[a], p[a]);
-                mMax[a] = std::max(mMax[a], p[a]);
-            }
-        }
-        mVertices += 4;
-        for (int side = 0; side < 2; ++side)
-        {
-            MeshStripDesc strip;
-            strip.format = 1;
-            strip.numVerts = 4;
-            strip.textureNumber = texture;
-            const int sideOrder[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
-            for (int v : sideOrder[side])
-                strip.data.insert(strip.data.end(), {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
-            mDesc.strips.push_back(strip);
-        }
-    }
     // A flat rectangle on the ground (simulation x0..x1, z0..z1 about the centre), at height y.
     void Ground(float x0, float z0, float x1, float z1, float y, int8_t texture)
     {
@@ -139,23 +107,6 @@ class QuadSolid
         }
         Ground(x0, z0, x1, z1, height, roof);
     }
-    std::shared_ptr<const MeshSolidDesc> Desc()
-    {
-        PutBE32(mDesc.colours, 0x808080FFu); // 1.0 in the half range
-        PutBE32(mDesc.normals, 0x00004000u);
-        for (int a = 0; a < 3; ++a)
-        {
-            mDesc.boxMin[a] = mMin[a];
-            mDesc.boxMax[a] = mMax[a];
-        }
-        return std::make_shared<MeshSolidDesc>(mDesc);
-    }
-
-  private:
-    MeshSolidDesc mDesc;
-    int mVertices = 0;
-    float mMin[3] = {1e9f, 1e9f, 1e9f};
-    float mMax[3] = {-1e9f, -1e9f, -1e9f};
 };
 
 // The quarters of a tile: signs of x and z.

@@ -5,7 +5,9 @@
 #include "support/bundle_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
+#include "support/city_cars.h"
 #include "support/memcard_disc_writer.h"
+#include "support/city_race.h"
 #include "support/city_writer.h"
 #include "support/fe_disc_writer.h"
 #include "support/hud_disc_writer.h"
@@ -87,39 +89,11 @@ namespace
 constexpr int kQuickRaceTrack = 2000;
 const char kQuickRaceRegion[] = "QR";
 
-// Chunks whose layout takes a header on a 16-byte boundary: an empty padding chunk after the
-// alignment puts it there.
-void AppendChunkOn16(ChunkWriter &w, const std::vector<uint8_t> &chunk)
-{
-    w.Align(16);
-    w.Word(0).Word(0);
-    w.Bytes(chunk.data(), chunk.size());
-}
-
-// The global bundle B with the quick race's cars and track: the car types (the race's cars first,
-// racing cars of the "Racing" memory class), their collision bounds and the track table.
+// The global bundle B with the city's cars and the quick race's track.
 std::vector<uint8_t> QuickRaceGlobalBundle()
 {
-    const std::vector<CarDesc> cars = QuickRaceCars();
-    std::vector<CarTypeInfo> types = DefaultCarTypes();
-    for (size_t i = 0; i < types.size(); ++i)
-    {
-        CarTypeInfo &type = types[i];
-        memset(type.BaseModelName, 0, sizeof(type.BaseModelName));
-        memset(type.CarTypeName, 0, sizeof(type.CarTypeName));
-        if (i >= cars.size())
-        {
-            snprintf(type.BaseModelName, sizeof(type.BaseModelName), "UNUSED%02u", static_cast<unsigned>(i % 100));
-            continue;
-        }
-        strncpy(type.BaseModelName, cars[i].ModelName().c_str(), sizeof(type.BaseModelName) - 1);
-        strncpy(type.CarTypeName, cars[i].ModelName().c_str(), sizeof(type.CarTypeName) - 1);
-        type.UsageType = CAR_USAGE_TYPE_RACING;
-        type.CarMemTypeHash = bStringHash("Racing");
-    }
     ChunkWriter w;
-    WriteCarTypeChunk(w, types);
-    AppendChunkOn16(w, CarBounds(cars).Chunk());
+    WriteCityCarChunks(w, CityCars());
     w.Align(4);
     TrackInfoSpec track{kQuickRaceTrack, kQuickRaceRegion};
     track.mapUpperLeft = bVector2(QuickRaceMiniMap::kUpperLeftX, QuickRaceMiniMap::kUpperLeftY);
@@ -145,9 +119,16 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
     const auto extra = [](VaultSchema &schema, VaultDesc &db)
     {
         AddCityAttributes(schema, db);
+        AddCityCarAttributes(schema, db);
         AddPadControls(schema, db);
+        AddGarageCameraAttributes(schema, db);
     };
-    for (const DiscFile &file : QuickRaceDiscFiles(extra))
+    const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
+    const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
+    for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, CityRace(rivals)))
+        if (!WriteFile(root / file.first, file.second, error))
+            return false;
+    for (const DiscFile &file : CityCarFiles())
         if (!WriteFile(root / file.first, file.second, error))
             return false;
     return true;
@@ -173,6 +154,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     const std::string region(kQuickRaceRegion);
     return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
-           WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error);
+           WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
+           WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error);
 }
 } // namespace testsupport

@@ -2,12 +2,15 @@
 
 #include "base/string_hash.h"
 #include "support/bundle_writer.h"
+#include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
 #include "support/language_writer.h"
+#include "support/mesh_writer.h"
 #include "support/render_writer.h"
+#include "support/vault_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -16,9 +19,12 @@
 #include "ui/fe_script.h"
 #include "ui/fengine.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace testsupport
@@ -28,6 +34,16 @@ namespace
 using namespace fedisc;
 
 constexpr uint32_t kInit = 0x001744B3; // "INIT"
+constexpr uint32_t kFirstOptionGuid = 3;                  // the first option button
+constexpr uint32_t FE_MSG_LEAVE_SCREEN_HASH = 0x587C018B;  // "LEAVE_SCREEN"
+constexpr uint32_t FE_MSG_EXIT_COMPLETE_HASH = 0xE1FDE1D1; // "EXIT_COMPLETE"
+constexpr uint32_t kHeaderString = 0xB71B576D;
+constexpr uint32_t kHeaderLabel = 0xB24AAE58;
+// The six options' name labels, in the main menu's order with the memory card on.
+constexpr uint32_t kOptionLabels[kNumOptions] = {0x5815A2B5, 0xCC8CB746, 0x54020A7A,
+                                                 0x1AFD5BE6, 0xBCB18F38, 0x19A8C0AF};
+constexpr const char *kOptionNames[kNumOptions] = {"CAREER", "CHALLENGE", "QUICK RACE", "MY CARS", "PROFILES",
+                                                   "OPTIONS"};
 constexpr const char *kFontName = "FE_TITLE";
 
 bool Put(const std::filesystem::path &path, const std::vector<uint8_t> &bytes, std::string *error)
@@ -102,34 +118,68 @@ FngMessage RunScript(uint32_t msg, const char *script)
     return m;
 }
 
+FngObject NamedString(uint32_t guid, uint32_t nameHash, const uint8_t (&rgb)[3], float x, float y, uint32_t label)
+{
+    FngObject text = Object(FE_String, guid, ObjWords(rgb, x, y, 1, 1));
+    text.nameHash = nameHash;
+    text.resourceIndex = 2;
+    text.tags = {fng::StringBufferLength(32), fng::StringLabelHash(label), fng::StringFormat(0x01)};
+    return text;
+}
+
+// The main menu over the garage: no background of its own, a title, and kNumOptions option
+// buttons down the left side, each with its name; "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once.
 FngPackage MainMenu()
 {
     FngPackage package;
     package.name = "MainMenu.fng";
     package.fileName = "MainMenu.fng";
     package.resources = {{1, "FE_BACKGROUND", 1, 0}, {2, "FE_WHITE", 1, 0}, {3, kFontName, 2, 0}};
-    package.buttonCount = 3;
-    // The background, whose start makes the first button current and turns the package's pad
-    // input on.
-    FngObject background = Image(1, 0, ObjWords({255, 255, 255}, 0, 0, 640, 480, 100.0f));
-    background.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(
-        {{FE_MSG_SET_CURRENT_BUTTON, 3, 0}, {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
-    package.objects.push_back(background);
-    FngObject title = Object(FE_String, 2, ObjWords(kTitle, 0, static_cast<float>(kTitleRow - 240), 1, 1));
-    title.resourceIndex = 2;
-    title.tags = {fng::StringBufferLength(32), fng::StringLabelHash(kTitleLabel), fng::StringFormat(0x01)};
-    package.objects.push_back(title);
-    for (int i = 0; i < 3; ++i)
+    package.buttonCount = kNumOptions;
+    uint32_t guid = 1;
+    // An empty corner image whose start makes the first option current and turns the package's
+    // pad input on.
+    FngObject starter = Image(guid++, 1, ObjWords({0, 0, 0}, -318, -238, 1, 1));
+    starter.data[3] = 0; // transparent
+    starter.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(
+        {{FE_MSG_SET_CURRENT_BUTTON, kFirstOptionGuid, 0},
+         {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
+    package.objects.push_back(starter);
+    package.objects.push_back(
+        NamedString(guid++, kHeaderString, kTitle, static_cast<float>(kTitleX - 320), static_cast<float>(kTitleRow - 240),
+                    kHeaderLabel));
+    for (int i = 0; i < kNumOptions; ++i)
     {
-        const float centre = static_cast<float>(kButtonTop[i] + kButtonHeight / 2 - 240);
-        FngObject button = Image(3 + i, 1, ObjWords(kButton, 0, centre, kButtonWidth, kButtonHeight));
+        const float centreX = static_cast<float>(kButtonLeft + kButtonWidth / 2 - 320);
+        const float centreY = static_cast<float>(kButtonTop[i] + kButtonHeight / 2 - 240);
+        FngObject button = Image(guid++, 1, ObjWords(kButton, centreX, centreY, kButtonWidth, kButtonHeight, 2.0f));
+        button.nameHash = bStringHash(("OPTION_" + std::to_string(i + 1)).c_str());
         button.flags = FF_IsButton;
         button.scripts.push_back(ColourScript("HIGHLIGHT", kHighlight));
         button.scripts.push_back(ColourScript("UNHIGHLIGHT", kButton));
         button.responses = {RunScript(FE_MSG_BUTTON_HIGHLIGHT, "HIGHLIGHT"),
                             RunScript(FE_MSG_BUTTON_UNHIGHLIGHT, "UNHIGHLIGHT")};
         package.objects.push_back(button);
+        package.objects.push_back(NamedString(guid++, bStringHash(("OPTION_NAME_" + std::to_string(i + 1)).c_str()), kOptionText,
+                                              static_cast<float>(kButtonLeft + 8 - 320),
+                                              static_cast<float>(kButtonTop[i] + 10 - 240), kOptionLabels[i]));
     }
+    FngMessage leave{FE_MSG_LEAVE_SCREEN_HASH, {}, {}};
+    leave.Command(MR_PostMessageToGame).Param(FE_MSG_EXIT_COMPLETE_HASH);
+    package.packageResponses.push_back(leave);
+    return package;
+}
+
+// A package with nothing to show: the garage's invisible screen and the shared sub-menu.
+FngPackage EmptyPackage(const char *name)
+{
+    FngPackage package;
+    package.name = name;
+    package.fileName = name;
+    package.resources = {{1, "FE_WHITE", 1, 0}};
+    FngObject dot = Image(1, 0, ObjWords({0, 0, 0}, -318, -238, 1, 1));
+    dot.data[3] = 0;
+    package.objects.push_back(dot);
     return package;
 }
 
@@ -170,17 +220,163 @@ std::vector<uint8_t> FrontEndBundle()
     w.Align(4);
     const std::vector<uint8_t> loading = FEPlainPackageChunk(Loading().Write());
     w.Bytes(loading.data(), loading.size());
+    for (const char *name : {"GarageMain.fng", "MainMenu_Sub.fng"})
+    {
+        w.Align(4);
+        const std::vector<uint8_t> empty = FEPlainPackageChunk(EmptyPackage(name).Write());
+        w.Bytes(empty.data(), empty.size());
+    }
     return w.Bytes();
 }
+// --- The garage: two backdrop solids in render axes (z up) about the turntable, each a quad drawn
+// from both sides with one strip a side, one byte per index (position, colour, coordinate).
+class BackdropSolid
+{
+  public:
+    BackdropSolid &Quad(const float (&c)[4][3])
+    {
+        const int first = mVertices;
+        const int order[4] = {0, 1, 3, 2};
+        for (int v = 0; v < 4; ++v)
+        {
+            for (int a = 0; a < 3; ++a)
+            {
+                const float p = c[order[v]][a];
+                PutBEFloat(mDesc.positions, p);
+                mDesc.boxMin[a] = std::min(mDesc.boxMin[a], p);
+                mDesc.boxMax[a] = std::max(mDesc.boxMax[a], p);
+            }
+            PutBE16(mDesc.uvs, static_cast<uint16_t>((v & 1) << 12));
+            PutBE16(mDesc.uvs, static_cast<uint16_t>((v >> 1) << 12));
+        }
+        mVertices += 4;
+        const int sides[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
+        for (const auto &side : sides)
+        {
+            MeshStripDesc strip;
+            strip.format = 1;
+            strip.numVerts = 4;
+            for (int v : side)
+                strip.data.insert(strip.data.end(), {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
+            mDesc.strips.push_back(strip);
+        }
+        return *this;
+    }
+    SolidDesc Solid(const std::string &name, const std::string &texture)
+    {
+        PutBE32(mDesc.colours, 0x808080FFu); // 1.0 in the half range
+        PutBE32(mDesc.normals, 0x00004000u);
+        SolidDesc solid;
+        solid.name = name;
+        solid.textures = {texture};
+        solid.geometry = std::make_shared<MeshSolidDesc>(mDesc);
+        return solid;
+    }
+
+  private:
+    MeshSolidDesc mDesc = []
+    {
+        MeshSolidDesc d;
+        for (int a = 0; a < 3; ++a)
+            d.boxMin[a] = 1e9f, d.boxMax[a] = -1e9f;
+        return d;
+    }();
+    int mVertices = 0;
+};
+
+// The backdrop file: its textures, then its solids.
+std::vector<uint8_t> Backdrop()
+{
+    TexturePackDesc pack;
+    pack.name = "PLATFORMCRIB";
+    pack.filename = kGarageBackdropFile;
+    pack.textures = {SolidTexture("BACKDROP_FLOOR_TEX", 32, kBackdropFloor[0], kBackdropFloor[1], kBackdropFloor[2]),
+                     SolidTexture("BACKDROP_WALL_TEX", 32, kBackdropWall[0], kBackdropWall[1], kBackdropWall[2])};
+    SolidListDesc list;
+    list.filename = kGarageBackdropFile;
+    const float f = 30.0f;
+    list.solids = {BackdropSolid().Quad({{-f, -f, 0}, {f, -f, 0}, {f, f, 0}, {-f, f, 0}})
+                       .Solid("BACKDROP_FLOOR", "BACKDROP_FLOOR_TEX"),
+                   BackdropSolid().Quad({{-f, -f, 0}, {-f, f, 0}, {-f, f, 20}, {-f, -f, 20}})
+                       .Quad({{-f, f, 0}, {f, f, 0}, {f, f, 20}, {-f, f, 20}})
+                       .Quad({{f, f, 0}, {f, -f, 0}, {f, -f, 20}, {f, f, 20}})
+                       .Quad({{f, -f, 0}, {-f, -f, 0}, {-f, -f, 20}, {f, -f, 20}})
+                       .Solid("BACKDROP_WALLS", "BACKDROP_WALL_TEX")};
+    std::vector<uint8_t> bytes = TexturePackChunk(pack);
+    // The solid list's data keeps its 128-byte alignment from the file's start: an empty chunk
+    // fills up to it.
+    size_t pad = 128 - bytes.size() % 128;
+    while (pad < 8)
+        pad += 128;
+    ChunkWriter filler;
+    filler.Word(0).Word(static_cast<uint32_t>(pad - 8));
+    bytes.insert(bytes.end(), filler.Bytes().begin(), filler.Bytes().end());
+    bytes.resize(bytes.size() + pad - 8, 0);
+    const std::vector<uint8_t> solids = SolidListChunk(list);
+    bytes.insert(bytes.end(), solids.begin(), solids.end());
+    return bytes;
+}
+
+// One texture-map pack and one rival portrait pack, streamed as the menus stream them.
+std::vector<uint8_t> StreamedPack(const char *name, const char *file, std::vector<TextureDesc> textures)
+{
+    TexturePackDesc pack;
+    pack.name = name;
+    pack.filename = file;
+    pack.textures = std::move(textures);
+    return StreamingTexturePackFile(pack);
+}
 } // namespace
+
+std::vector<uint8_t> GarageBackdropFile()
+{
+    return Backdrop();
+}
+
+void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db)
+{
+    ClassDesc &frontend = schema.Class("frontend");
+    frontend.Field("cam_angle", "Attrib::RefSpec").Field("cam_user_rotate", "bool").Field("cam_periods", "int");
+    for (const char *name : {"cam_damping", "cam_anim_speed", "cam_fov", "cam_blur", "cam_lookat_x", "cam_lookat_y",
+                             "cam_lookat_z", "cam_orbit_vertical", "cam_roll_angle", "cam_orbit_radius",
+                             "cam_orbit_horizontal"})
+        frontend.Field(name, "float");
+    const auto view = [&db](const char *name, float vertical, float horizontal, float radius)
+    {
+        db.Collection("frontend", name)
+            .Set("cam_orbit_vertical", vertical)
+            .Set("cam_orbit_horizontal", horizontal)
+            .Set("cam_orbit_radius", radius)
+            .Set("cam_fov", kGarageCameraFov)
+            .Set("cam_lookat_z", kGarageCameraLookAtZ)
+            .Set("cam_anim_speed", 0.5f)
+            .Set("cam_damping", 0.0f)
+            .Set("cam_periods", 0);
+    };
+    view("angle_entry_main_fe", kGarageCameraVertical, kGarageCameraHorizontal + 40.0f, kGarageCameraRadius + 4.0f);
+    view("angle_final_main_fe", kGarageCameraVertical, kGarageCameraHorizontal, kGarageCameraRadius);
+    view("cam_mainmenu", kGarageCameraVertical, kGarageCameraHorizontal, kGarageCameraRadius);
+    db.Collection("frontend", "mainmenu")
+        .Set("cam_angle", AttribValue::Ref("frontend", "cam_mainmenu"))
+        .Set("cam_user_rotate", 0);
+}
 
 bool WriteFrontEndDisc(const std::string &dir, std::string *error)
 {
     const std::filesystem::path root(dir);
     const LZBytes bundle = LZCFile(FrontEndBundle());
-    const std::vector<uint8_t> english =
-        FEChunkOf(LanguageChunkWriter::kLanguageChunkId, LanguageChunkWriter().Add(kTitleLabel, kTitleText).Data());
+    LanguageChunkWriter labels;
+    labels.Add(kTitleLabel, kTitleText).Add(kHeaderLabel, kTitleText);
+    for (int i = 0; i < kNumOptions; ++i)
+        labels.Add(kOptionLabels[i], kOptionNames[i]);
+    const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
-           Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error);
+           Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error) &&
+           Put(root / "FRONTEND" / "PLATFORMS" / "PLATFORMCRIB.BIN", GarageBackdropFile(), error) &&
+           Put(root / "TRACKS" / "L2RA" / "TrackMaps.bin",
+               StreamedPack("TRACKMAPS", "TRACKS\\L2RA\\TrackMaps.bin", {SolidTexture("TRACK_MAP", 64, 90, 90, 200)}),
+               error) &&
+           Put(root / "Global" / "Rivals.bin",
+               StreamedPack("RIVALS", "Global\\Rivals.bin", {SolidTexture("RIVAL_01", 64, 200, 60, 60)}), error);
 }
 } // namespace testsupport

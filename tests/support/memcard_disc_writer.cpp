@@ -1,6 +1,11 @@
 #include "support/memcard_disc_writer.h"
 
+#include "support/chunk_writer.h"
+#include "support/fe_package_chunk_writer.h"
+#include "support/fng_writer.h"
 #include "support/locale_writer.h"
+#include "ui/fe_hash.h"
+#include "ui/fe_message_response.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +27,146 @@ bool WriteBytes(const std::filesystem::path &path, const std::vector<uint8_t> &b
     return ok;
 }
 } // namespace
+
+namespace
+{
+constexpr uint32_t kButtonFlag = 0x10000000;
+constexpr uint32_t kInitScript = 0x001744B3;   // "INIT"
+constexpr uint32_t kInitComplete = 0x35F8620B; // "INIT_COMPLETE"
+constexpr uint32_t kLeaveScreen = 0x587C018B;  // "LEAVE_SCREEN"
+constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
+constexpr uint32_t kToGame = 0xFFFFFFFF;
+
+// An object's data block: white, at (x, y), w x h; images add their texture corners.
+std::vector<uint32_t> ObjectData(float x, float y, float w, float h, bool image)
+{
+    std::vector<uint32_t> words = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+    for (float v : {x, y, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, w, h, 1.0f})
+        words.push_back(FngFloatBits(v));
+    if (image)
+        for (float v : {0.0f, 0.0f, 1.0f, 1.0f})
+            words.push_back(FngFloatBits(v));
+    return words;
+}
+
+class CardPackage
+{
+  public:
+    // The screen hears "INIT_COMPLETE" as its package starts, and "EXIT_COMPLETE" once it asked
+    // to leave (the package has no animations to wait for).
+    explicit CardPackage(const std::string &name)
+    {
+        mPackage.name = name;
+        mPackage.fileName = name;
+        FngMessage leave{kLeaveScreen, {}, {}};
+        leave.Command(MR_PostMessageToGame).Param(kExitComplete);
+        mPackage.packageResponses.push_back(leave);
+    }
+    CardPackage &Image(uint32_t hash, float x, float y, float w, float h, uint32_t flags = 0)
+    {
+        return Add(1, hash, ObjectData(x, y, w, h, true), {}, flags);
+    }
+    CardPackage &Image(const char *name, float x, float y, float w, float h, uint32_t flags = 0)
+    {
+        return Image(FEHashUpper(name), x, y, w, h, flags);
+    }
+    CardPackage &String(uint32_t hash, float x, float y)
+    {
+        return Add(2, hash, ObjectData(x, y, 1, 1, false), {fng::StringBufferLength(256)}, 0);
+    }
+    CardPackage &String(const char *name, float x, float y) { return String(FEHashUpper(name), x, y); }
+    std::vector<uint8_t> Chunk()
+    {
+        mPackage.buttonCount = mButtons;
+        return FEPlainPackageChunk(mPackage.Write());
+    }
+
+  private:
+    CardPackage &Add(uint32_t type, uint32_t hash, std::vector<uint32_t> data, std::vector<FngTag> tags, uint32_t flags)
+    {
+        FngObject object;
+        object.type = type;
+        object.guid = static_cast<uint32_t>(mPackage.objects.size() + 1);
+        object.nameHash = hash;
+        object.flags = flags;
+        object.data = std::move(data);
+        object.tags = std::move(tags);
+        FngScript init = FngScript().Name("INIT").Header(kInitScript, 0, 0, 0);
+        if (mPackage.objects.empty())
+            init.Events({{kInitComplete, kToGame, 0}});
+        object.scripts.push_back(init);
+        mPackage.objects.push_back(object);
+        if (flags & kButtonFlag)
+            ++mButtons;
+        return *this;
+    }
+    FngPackage mPackage;
+    uint32_t mButtons = 0;
+};
+
+// The card screen's and the dialogs' layout: the title, the message and its shadow, three
+// buttons with their texts, the icon images and the button frame.
+std::vector<uint8_t> MessageScreen(const std::string &name)
+{
+    CardPackage p(name);
+    p.String(kMemcardTitleText, 0, -160).String("message_blurb", 0, -40).String("message_blurb_shadow", 2, -38);
+    for (int i = 0; i < 3; ++i)
+        p.Image(kMemcardButtons[i], -150.0f + 150.0f * i, 120, 120, 32, kButtonFlag)
+            .String(kMemcardButtonTexts[i], -150.0f + 150.0f * i, 120);
+    p.Image(0x0D4F4069u, -200, -160, 32, 32).Image(0xFAC88427u, 200, -160, 32, 32).Image(0x07F9DCA9u, 0, 120, 460, 48);
+    return p.Chunk();
+}
+
+std::vector<uint8_t> ProfileMenu(const std::string &name)
+{
+    CardPackage p(name);
+    p.Image("OPTION_MASTER", 0, 0, 10, 10).Image("ICON_SCROLL_REGION", 0, 0, 350, 96);
+    for (int k = 1; k <= 8; ++k)
+        p.Image(("option_" + std::to_string(k)).c_str(), 0, 0, 80, 80, kButtonFlag);
+    p.String("ICON_TITLE", 0, -120).String("ICON_TITLE_SHADOW", 2, -118).String(kMemcardTitleText, 0, -180);
+    p.Image("NAME_GROUP", 0, 150, 200, 24).String(kMemcardProfileNameText, 0, 150);
+    return p.Chunk();
+}
+
+std::vector<uint8_t> FileList()
+{
+    CardPackage p("MC_List.fng");
+    for (int k = 1; k <= 8; ++k)
+    {
+        const float y = -120.0f + 30.0f * k;
+        p.String(("option_name_" + std::to_string(k)).c_str(), -150, y)
+            .String(("option_data_" + std::to_string(k)).c_str(), 50, y)
+            .Image(("option_mouse_" + std::to_string(k)).c_str(), 0, y, 400, 28);
+    }
+    p.Image("Scrollbar_Backing", 220, 0, 10, 240).Image("Scrollbar_Handle", 220, -100, 10, 30);
+    p.String(kMemcardProfileNameText, 0, -180).String(0x48D4FCAEu, 0, -150).String(0x426C7B4Du, 2, -148);
+    return p.Chunk();
+}
+} // namespace
+
+std::vector<std::string> MemcardScreenPackageNames()
+{
+    return {"MC_Bootup_GC.fng", "MC_Main_GC.fng",   "InGame_MC_Main_GC.fng", "MC_List.fng",         "Keyboard_GC.fng",
+            "Dialog.fng",       "InGameDialog.fng", "MC_ProfileManager.fng", "MC_Deleteprofile.fng"};
+}
+
+std::vector<uint8_t> MemcardScreenBundle()
+{
+    ChunkWriter w;
+    for (const std::string &name : MemcardScreenPackageNames())
+    {
+        std::vector<uint8_t> chunk;
+        if (name == "MC_List.fng")
+            chunk = FileList();
+        else if (name.rfind("MC_ProfileManager", 0) == 0 || name.rfind("MC_Deleteprofile", 0) == 0)
+            chunk = ProfileMenu(name);
+        else
+            chunk = MessageScreen(name);
+        w.Align(4);
+        w.Bytes(chunk.data(), chunk.size());
+    }
+    return w.Bytes();
+}
 
 std::vector<uint8_t> MemcardImageTexels(int width, int height)
 {
@@ -57,6 +202,7 @@ bool WriteMemcardDiscFiles(const std::string &dir, std::string *error)
     const std::filesystem::path root = std::filesystem::path(dir) / "memcard";
     return WriteBytes(root / "icon1.raw", MemcardImageTexels(32, 32), error) &&
            WriteBytes(root / "banner.raw", MemcardImageTexels(96, 32), error) &&
-           WriteBytes(root / "LOCALE_ENGLISH.loc", MemcardLocaleTable(), error);
+           WriteBytes(root / "LOCALE_ENGLISH.loc", MemcardLocaleTable(), error) &&
+           WriteBytes(std::filesystem::path(dir) / "FRONTEND" / "FRONTA.BUN", MemcardScreenBundle(), error);
 }
 } // namespace testsupport

@@ -2,7 +2,10 @@
 // The memory-card service's files on the synthesised disc: the save icon "memcard/icon1.raw" (one
 // 32 x 32 RGB5A3 frame, 2,048 bytes), the banner "memcard/banner.raw" (96 x 32 RGB5A3, 6,144
 // bytes), both in 4 x 4 tiles of two colours in turn, and the English card texts
-// "memcard/LOCALE_ENGLISH.loc" (one language, a text for each guideline message id).
+// "memcard/LOCALE_ENGLISH.loc" (one language, a text for each guideline message id); and the
+// card and profile screens' packages, stored, in the bundle "FRONTEND\FRONTA.BUN": the boot,
+// main and in-game card screens, the file list, the keyboard, the dialogs and the two profile
+// menus, each with the objects its screen looks up.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,10 +15,18 @@ namespace testsupport
 constexpr uint16_t kMemcardTexelA = 0xFC00; // opaque red
 constexpr uint16_t kMemcardTexelB = 0x83FF; // opaque cyan
 constexpr int kMemcardTextCount = 64;
+constexpr uint32_t kMemcardButtons[3] = {0xB8A7C6CC, 0xB8A7C6CD, 0xB8A7C6CE};
+constexpr uint32_t kMemcardButtonTexts[3] = {0xF9363F30, 0xFB8B67D1, 0xFDE09072};
+constexpr uint32_t kMemcardTitleText = 0x42ADB44C;
+constexpr uint32_t kMemcardProfileNameText = 0xEB406FEC;
+
+std::vector<std::string> MemcardScreenPackageNames();
+// The chunks of the screens' packages, each on 4 bytes.
+std::vector<uint8_t> MemcardScreenBundle();
 
 // The texels of an RGB5A3 image width x height, big-endian as the graphics chip reads them.
 std::vector<uint8_t> MemcardImageTexels(int width, int height);
 std::vector<uint8_t> MemcardLocaleTable();
-// Writes the three files under dir; false with error set when one cannot be written.
+// Writes the four files under dir; false with error set when one cannot be written.
 bool WriteMemcardDiscFiles(const std::string &dir, std::string *error);
 } // namespace testsupport

@@ -17,7 +17,7 @@ namespace
 using L = QuickRaceLayout;
 
 const char *const kBin = "qr_bin";
-const char *const kBinVault = "qrbin";
+const char *const kBinVault = L::kBinVault;
 const char *const kFinishLine = "qr_race/finishline";
 const char *const kRivals[L::kOpponents] = {"qr_rival_a", "qr_rival_b"};
 
@@ -47,25 +47,26 @@ RaceDesc Race()
 
 void AddStates(GameplayPackWriter &pack)
 {
-    pack.State(kBinVault, "qr_st_initial", "initial", "race");
-    pack.State(kBinVault, "qr_st_countdown", "countdown", "race");
-    pack.State(kBinVault, "qr_st_racing", "racing", "race");
+    pack.State(kBinVault, L::kStateInitial, "initial", "race");
+    pack.State(kBinVault, L::kStateCountdown, "countdown", "race");
+    pack.State(kBinVault, L::kStateRacing, "racing", "race");
     pack.State(kBinVault, "qr_st_finished", "finished", "race");
-    pack.Handler(kBinVault, "qr_setup_enter", "qr_st_initial", L::kRace, MStateEnter::_GetKind().GetValue(),
+    pack.Handler(kBinVault, "qr_setup_enter", L::kStateInitial, L::kRace, MStateEnter::_GetKind().GetValue(),
                  LuaChunk("qr_setup_enter"));
-    pack.Handler(kBinVault, "qr_countdown_done", "qr_st_countdown", L::kRace, MCountdownDone::_GetKind().GetValue(),
+    pack.Handler(kBinVault, "qr_countdown_done", L::kStateCountdown, L::kRace, MCountdownDone::_GetKind().GetValue(),
                  LuaChunk("qr_countdown_done"));
-    pack.Handler(kBinVault, "qr_racing_trigger", "qr_st_racing", L::kRace, MTriggerEnter::_GetKind().GetValue(),
+    pack.Handler(kBinVault, "qr_racing_trigger", L::kStateRacing, L::kRace, MTriggerEnter::_GetKind().GetValue(),
                  LuaChunk("qr_racing_trigger"));
 }
 
-void Describe(GameplayPackWriter &pack)
+void Describe(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars, const QuickRaceBinExtra &races)
 {
     pack.DeclareScriptFields();
     DeclareRaceFields(pack);
     pack.Schema().Class("gameplay").Field("CarType", "const char*");
-    for (const char *rival : kRivals)
-        pack.Collection("gpcore", rival, "character").Set("CarType", AttribValue::String(L::kOpponentCar));
+    for (size_t i = 0; i < L::kOpponents; ++i)
+        pack.Collection("gpcore", kRivals[i], "character")
+            .Set("CarType", AttribValue::String(i < rivalCars.size() ? rivalCars[i].c_str() : L::kOpponentCar));
     pack.Vault(kBinVault);
     const RacePlace finish = OnRoad(L::kFinishZ, L::kGateWidth);
     pack.Collection(kBinVault, kFinishLine, "trigger")
@@ -77,6 +78,8 @@ void Describe(GameplayPackWriter &pack)
     bin.vault = kBinVault;
     bin.binIndex = 1;
     bin.races.push_back(Race());
+    if (races)
+        races(pack, bin);
     AddRaceBin(pack, bin);
     AddStates(pack);
 }
@@ -109,13 +112,14 @@ std::vector<CarDesc> QuickRaceCars()
     return {ScenarioCar(L::kPlayerCar), ScenarioCar(L::kOpponentCar).Set("pvehicle", "RandomOpponent", 1)};
 }
 
-QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db)
+QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db, const std::vector<std::string> &rivalCars,
+                               const QuickRaceBinExtra &races)
 {
     ClassDesc &vehicle = schema.Class("pvehicle");
     if (vehicle.Find("RandomOpponent") == nullptr)
         vehicle.Field("RandomOpponent", "bool");
     GameplayPackWriter pack;
-    Describe(pack);
+    Describe(pack, rivalCars, races);
     Merge(pack.Schema(), schema);
     // The gameplay vaults' layout blocks are sized as db's classes lay them out.
     schema.LayOutAsGenerated();
@@ -132,7 +136,7 @@ namespace
 // What the front-end database reads at start-up: a "frontend" record for each car (region 0,
 // customisable), the "default" record naming the player's car as the default car, and the
 // licensed music's list of two songs.
-void AddProfileAttributes(VaultSchema &schema, VaultDesc &db)
+void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CarDesc> &cars)
 {
     schema.Class("frontend")
         .Field("default_car", "Attrib::RefSpec")
@@ -144,7 +148,7 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db)
     schema.Class("music").Array("#737714DE", "SongRecord");
     db.ExportClass("frontend").ExportClass("audiosystem").ExportClass("music");
     db.Collection("frontend", "default").Set("default_car", AttribValue::Ref("pvehicle", QuickRaceLayout::kPlayerCar));
-    for (const CarDesc &car : QuickRaceCars())
+    for (const CarDesc &car : cars)
         db.Collection("frontend", ("fe_" + car.Name()).c_str())
             .Set("region", AttribValue::Of<uint8_t>(0))
             .Set("IsCustomizable", 1)
@@ -162,7 +166,8 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db)
 }
 } // namespace
 
-std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more)
+std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more, const QuickRaceCarSet &set,
+                                         const QuickRaceBinExtra &races)
 {
     VaultSchema schema;
     schema.AddCommonTypes();
@@ -172,7 +177,7 @@ std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more)
     QuickRaceGameplay gameplay;
     const std::vector<SimSurfaceDesc> surfaces = {{"null"}, {"unknown"}, {"asphalt"}};
     // Each car listed in the front end with its "frontend" record.
-    std::vector<CarDesc> cars = QuickRaceCars();
+    std::vector<CarDesc> cars = set.cars.empty() ? QuickRaceCars() : set.cars;
     for (CarDesc &car : cars)
         car.Set("pvehicle", "frontend", AttribValue::Ref("frontend", ("fe_" + car.Name()).c_str()))
             .Set("pvehicle", "#F099B6AC", 1);
@@ -182,9 +187,9 @@ std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more)
                                                    s.Class("pvehicle")
                                                        .Field("frontend", "Attrib::RefSpec")
                                                        .Field("#F099B6AC", "bool");
-                                                   AddProfileAttributes(s, v);
+                                                   AddProfileAttributes(s, v, cars);
                                                    RacerAttributes(s, v);
-                                                   gameplay = AddQuickRace(s, v);
+                                                   gameplay = AddQuickRace(s, v, set.rivalCars, races);
                                                    if (more)
                                                        more(s, v);
                                                }))(schema, db);

@@ -2,7 +2,8 @@
 // The quick race that the race-flow scenario and the headless program run: one point-to-point
 // race "qr_race" (EventID "qr.1.0") on a straight road north along +z at x = 0, with its start
 // marker, two checkpoint gates, a finish marker and a finish-line gate (the race's child
-// "qr_race/finishline"), and two AI opponents ("qr_rival_a", "qr_rival_b") driving "qr_opponent".
+// "qr_race/finishline"), and two AI opponents ("qr_rival_a", "qr_rival_b") driving "qr_opponent"
+// (or the cars a disc's QuickRaceCarSet names).
 // Its script states, all Lua compiled by luac5.1 at build time:
 //   "initial"   MStateEnter   qr_setup_enter: SetRaceActivity, InitRacers, WarpPlayerToTrigger,
 //                             StartRace, SetAllStaging, EShowRaceCountdown, then "countdown"
@@ -23,6 +24,7 @@
 #include "support/vault_writer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,11 @@ struct QuickRaceLayout
     static constexpr float kCheckpointZ[kCheckpoints] = {150.0f, 250.0f};
     static constexpr float kFinishZ = 350.0f;
     static constexpr float kGateWidth = 14.0f; // m across the road
+    // The bin's vault and the race template's script states, which other races of the bin share.
+    static constexpr const char *kBinVault = "qrbin";
+    static constexpr const char *kStateInitial = "qr_st_initial";
+    static constexpr const char *kStateCountdown = "qr_st_countdown";
+    static constexpr const char *kStateRacing = "qr_st_racing";
 };
 
 // The player's car and the opponents' car (flagged "RandomOpponent").
@@ -53,9 +60,25 @@ struct QuickRaceGameplay
     std::vector<uint8_t> lzc;  // "GLOBAL\GAMEPLAY.LZC"
 };
 
+class GameplayPackWriter;
+struct RaceBinDesc;
+// Adds further races to the quick race's bin before the bin is written: their collections and
+// handlers go in kBinVault, and their handlers answer in the shared script states.
+using QuickRaceBinExtra = std::function<void(GameplayPackWriter &pack, RaceBinDesc &bin)>;
+
 // Declares the gameplay classes (and the car attribute "RandomOpponent") on the schema, exports
 // "gameplay" and "milestonetypes" in db, and gives the gameplay pack and its twin built on it.
-QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db);
+// rivalCars names the car of each rival in turn ("qr_opponent" for those it does not name); races
+// adds the bin's further races (the disc's circuit race).
+QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db, const std::vector<std::string> &rivalCars = {},
+                               const QuickRaceBinExtra &races = {});
+
+// The cars of a disc's race: the vehicle records (empty: QuickRaceCars()) and the rivals' cars.
+struct QuickRaceCarSet
+{
+    std::vector<CarDesc> cars;
+    std::vector<std::string> rivalCars;
+};
 
 // One file of a disc: its path below the disc's root ("GLOBAL/ATTRIBUTES.BIN") and its bytes.
 using DiscFile = std::pair<std::string, std::vector<uint8_t>>;
@@ -65,7 +88,9 @@ using DiscFile = std::pair<std::string, std::vector<uint8_t>>;
 // "frontend"), "GLOBAL/GAMEPLAY.BIN" and "GLOBAL/GAMEPLAY.LZC", every class laid out as the
 // generated classes expect. more adds the caller's own classes and collections to "db" after the
 // race's (other start-up vaults may depend on them).
-std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more = {});
+// races adds the bin's further races (the disc's circuit race).
+std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more = {}, const QuickRaceCarSet &cars = {},
+                                         const QuickRaceBinExtra &races = {});
 
 // Writes those files below dir; false with a message naming the file when one cannot be written.
 bool WriteQuickRaceDisc(const std::string &dir, std::string *error);

@@ -466,6 +466,13 @@ void WriteSolid(ChunkWriter &w, const SolidDesc &desc)
         ePositionMarker m{};
         m.NameHash = bStringHash(desc.markers[i].c_str());
         m.iParam0 = static_cast<int32_t>(i);
+        if (i < desc.markerPositions.size())
+        {
+            for (int k = 0; k < 4; ++k)
+                m.Matrix[k][k] = 1.0f;
+            for (int k = 0; k < 3; ++k)
+                m.Matrix[3][k] = desc.markerPositions[i][k];
+        }
         markers.push_back(m);
     }
     if (!markers.empty())

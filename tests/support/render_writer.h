@@ -7,6 +7,7 @@
 // 128-aligned (LoadedChunks below is).
 #include "support/chunk_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -117,6 +118,9 @@ struct SolidDesc
     std::vector<std::string> textures;
     std::vector<std::string> lightMaterials;
     std::vector<std::string> markers; // position markers by name
+    // Where each marker lies (identity axes), in marker order; markers past the list keep a zero
+    // matrix.
+    std::vector<std::array<float, 3>> markerPositions;
     std::vector<SolidStripDesc> strips = {SolidStripDesc{}};
     uint32_t stripDataSize = 64;
     bool platform = true;              // the platform chunk 0x80134100

@@ -27,6 +27,9 @@
 #                          its region CHECK: X,Y,W,H=R,G,B~TOL (the region's mean colour within
 #                          TOL in every channel) or X,Y,W,H!=R,G,B~TOL (further than TOL in some
 #                          channel); X,Y is the region's top-left pixel
+#   -DRACERS=<regex>       the closing report's lines of the racers whose names match it (at least
+#                          two): each drove more than 0 m, and taken by place their distances never
+#                          rise and, among those finished, their race times never fall
 #   -DCARD=<dir>           the memory-card folder, emptied first and kept between the two runs;
 #                          @CARD@ in ARGS stands for it. Slot A's image (slot-a.card) must be there
 #                          after the first run, and the second run must leave it byte for byte
@@ -164,6 +167,51 @@ if(SECOND_ARGS)
     message("the two runs left ${compared} identical files")
 else()
     run_once(first "${ARGS}" "${OUT}" "${EXPECT}")
+endif()
+
+if(RACERS)
+    set(ranked)
+    foreach(line IN LISTS first_report)
+        if(NOT line MATCHES "^citydrive: racer [0-9]+ (.+), place ([0-9]+), (finished|not finished), race time ([0-9]+)\\.([0-9][0-9]) s, ([0-9]+)\\.([0-9]) m driven$")
+            continue()
+        endif()
+        set(name "${CMAKE_MATCH_1}")
+        math(EXPR place "${CMAKE_MATCH_2} + 100")
+        set(finished "${CMAKE_MATCH_3}")
+        math(EXPR time "${CMAKE_MATCH_4} * 100 + 1${CMAKE_MATCH_5} - 100")
+        math(EXPR distance "${CMAKE_MATCH_6} * 10 + ${CMAKE_MATCH_7}")
+        if(name MATCHES "${RACERS}")
+            list(APPEND ranked "${place}|${finished}|${time}|${distance}")
+        endif()
+    endforeach()
+    list(LENGTH ranked count)
+    if(count LESS 2)
+        message(FATAL_ERROR "the report has ${count} lines of racers matching \"${RACERS}\", not two or more")
+    endif()
+    list(SORT ranked)
+    set(last_distance -1)
+    set(last_time -1)
+    foreach(entry IN LISTS ranked)
+        string(REPLACE "|" ";" fields "${entry}")
+        list(GET fields 0 place)
+        list(GET fields 1 finished)
+        list(GET fields 2 time)
+        list(GET fields 3 distance)
+        if(distance EQUAL 0)
+            message(FATAL_ERROR "a racer in place ${place} - 100 drove no distance")
+        endif()
+        if(last_distance GREATER_EQUAL 0 AND distance GREATER last_distance)
+            message(FATAL_ERROR "racers by place: ${ranked} (place + 100, finish, time x 100, distance x 10): a distance rises")
+        endif()
+        if(finished STREQUAL "finished")
+            if(time LESS last_time)
+                message(FATAL_ERROR "racers by place: ${ranked}: a finished racer's time falls")
+            endif()
+            set(last_time ${time})
+        endif()
+        set(last_distance ${distance})
+    endforeach()
+    message("racers by place (place + 100, finish, time x 100, distance x 10): ${ranked}")
 endif()
 
 if(CARD)

@@ -97,6 +97,13 @@ TEST_F(ArrayTest, AReadOnlyListScrollsOneRowAPress)
     menu->SetInitialPosition(9);
     EXPECT_EQ(menu->GetCurrentDatumNum(), 9);
     EXPECT_EQ(menu->GetStartDatumNum(), 6);
+    // The bar: 4 of 10 rows from the seventh, along a backing 200 high from -100.
+    float x = 0, y = 0, w = 0, h = 0;
+    FEObject *handle = FEngFindObject(kPkg, FEHashUpper("scrollbar_Handle"));
+    FEngGetTopLeft(handle, x, y);
+    FEngGetSize(handle, w, h);
+    EXPECT_NEAR(h, 80.0f, 1e-3f);
+    EXPECT_NEAR(y, -100.0f + 6 * 20.0f, 1e-3f);
     menu->SetInitialPosition(10);
     EXPECT_EQ(menu->GetCurrentDatumNum(), 9) << "past the end nothing changes";
     menu->SetInitialPosition(2);

@@ -1,5 +1,6 @@
 #include "ui/screen_factory.h"
 
+#include "menus/ui_main.h"
 #include "profile/fe_database_entry.h"
 #include "ui/fe_hash.h"
 
@@ -66,7 +67,8 @@ TEST(ScreenFactory, TheSubMenuAndThePauseMenuFollowTheGameMode)
         EXPECT_EQ(ClassOf("Pause_Main.fng"), c.pauseMenu) << std::hex << c.mode;
     }
     FEDatabase = nullptr;
-    EXPECT_EQ(ClassOf("MainMenu.fng"), "UIMain");
+    std::unique_ptr<MenuScreen> mainMenu(ScreenFactory(FEHashUpper("MainMenu.fng"), nullptr, 0));
+    EXPECT_NE(dynamic_cast<UIMain *>(mainMenu.get()), nullptr);
     EXPECT_EQ(ClassOf("WS_Loading.fng"), "LoadingScreen");
 }
 

@@ -105,6 +105,12 @@ TEST_F(ScrollerinaTest, FiveRowsOverTwelveEntriesScrollTheViewAtTheBottomRow)
     EXPECT_EQ(HighlightedRow(), 5) << "the highlight stays on the bottom row";
     EXPECT_EQ(RowText(1), "Entry 2");
     EXPECT_EQ(RowText(5, "ROW_EXTRA_"), "Extra 6");
+    // The bar: 5 of 12 rows from the second, along a backing 200 high from -100.
+    float x = 0, y = 0, w = 0, h = 0;
+    FEngGetTopLeft(Find("scrollbar_Handle"), x, y);
+    FEngGetSize(Find("scrollbar_Handle"), w, h);
+    EXPECT_NEAR(h, 200.0f * 5 / 12, 1e-3f);
+    EXPECT_NEAR(y, -100.0f + (200.0f - h) / 7, 1e-3f);
     EXPECT_EQ(sounds.Take(), std::vector<int>(5, UISND_COMMON_UP));
 
     Next(6);

@@ -1,0 +1,328 @@
+#include "menus/ui_main.h"
+
+#include "main/config_item.h"
+#include "menus/garage_main_screen.h"
+#include "profile/build_switches.h"
+#include "profile/fe_database_entry.h"
+#include "profile/memory_card.h"
+#include "ui/fe_hash.h"
+#include "ui/fe_object.h"
+#include "ui/fe_screen_hashes.h"
+#include "ui/feng.h"
+#include "ui/language.h"
+#include "ui/screen_factory.h"
+
+#include <string>
+
+MainMenuMemcardRequest gLastMainMenuMemcardRequest;
+
+namespace
+{
+constexpr const char *kMainMenu = "MainMenu.fng";
+constexpr const char *kCardScreen = "MC_Main_GC.fng";
+constexpr uint32_t kPadButton5 = FE_MSG_PAD_BUTTON_0 + 5;
+
+bool MemcardEnabled()
+{
+    return IsMemcardEnabled != 0;
+}
+
+bool ProfileLoaded()
+{
+    return FEDatabase != nullptr && FEDatabase->bProfileLoaded;
+}
+
+void SetMode(uint32_t msg, unsigned int mode)
+{
+    if (msg == FE_MSG_BUTTON_PRESSED && FEDatabase)
+        FEDatabase->SetGameMode(mode);
+}
+
+void SetVisible(const char *package, const char *name, bool visible)
+{
+    if (FEObject *object = FEngFindObject(package, FEHashUpper(name)))
+    {
+        if (visible)
+            FEngSetVisible(object);
+        else
+            FEngSetInvisible(object);
+    }
+}
+} // namespace
+
+void MainMenuEnterMemcard(const char *from, const char *to, unsigned int flags)
+{
+    gLastMainMenuMemcardRequest = {from, to, flags, gLastMainMenuMemcardRequest.count + 1};
+    if (cFEng::mInstance)
+        cFEng::mInstance->QueuePackagePush(kCardScreen, static_cast<intptr_t>(flags), 0xFF, false);
+}
+
+// ---- options ----
+
+void MainCareer::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+{
+    SetMode(msg, MemcardEnabled() ? eFE_GAME_MODE_CAREER_MANAGER : eFE_GAME_MODE_CAREER);
+}
+
+void Challenge::React(UIMain *menu, uint32_t msg, FEObject *object, uint32_t param1, uintptr_t)
+{
+    if (msg != FE_MSG_BUTTON_PRESSED)
+        return;
+    // A profile is created before the series opens, so that its results have somewhere to go.
+    if (!ProfileLoaded() && MemcardEnabled())
+    {
+        MainMenuEnterMemcard(kMainMenu, "ChallengeSeries.fng", kMemcardCreateForChallenge);
+        return;
+    }
+    if (FEDatabase)
+        FEDatabase->SetGameMode(eFE_GAME_MODE_CHALLENGE);
+    ReactImmediately = false;
+    if (cFEng::mInstance)
+        cFEng::mInstance->QueueMessage(FE_MSG_BUTTON_PRESSED, menu->GetPackageName(), object, param1);
+}
+
+void MainQuickRace::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+{
+    SetMode(msg, eFE_GAME_MODE_QUICK_RACE);
+}
+
+void MainCustomize::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+{
+    SetMode(msg, eFE_GAME_MODE_CUSTOMIZE);
+}
+
+void MainProfileManager::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+{
+    SetMode(msg, eFE_GAME_MODE_PROFILE_MANAGER);
+}
+
+void MainOptions::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+{
+    SetMode(msg, eFE_GAME_MODE_OPTIONS);
+}
+
+// ---- the screen ----
+
+MenuScreen *CreateMainMenu(ScreenConstructorData *sd)
+{
+    return new UIMain(sd);
+}
+
+UIMain::UIMain(ScreenConstructorData *sd) : MenuScreen(sd)
+{
+    m_bStatsShowing = false;
+    Setup();
+}
+
+UIMain::~UIMain()
+{
+    for (int i = 0; i < mNumOptions; ++i)
+        delete mOptions[i];
+}
+
+uint32_t UIMain::OptionButtonHash(int i)
+{
+    return FEngHashString("OPTION_%d", i + 1);
+}
+
+void UIMain::AddOption(MainMenuOption *option)
+{
+    if (mNumOptions >= kMaxOptions)
+    {
+        delete option;
+        return;
+    }
+    const int i = mNumOptions;
+    mOptions[mNumOptions++] = option;
+    const char *package = GetPackageName();
+    if (FEString *name = FEngFindString(package, FEngHashString("OPTION_NAME_%d", i + 1)))
+        FEngSetLanguageHash(name, option->NameLabel);
+    if (FEImage *icon = FEngFindImage(package, FEngHashString("OPTION_ICON_%d", i + 1)))
+        FEngSetTextureHash(icon, option->Icon);
+}
+
+void UIMain::Setup()
+{
+    if (FEDatabase)
+    {
+        FEDatabase->ResetGameMode();
+        FEDatabase->SetPlayersJoystickPort(0, -1);
+    }
+    if (GetTobrinBuild() != 0)
+    {
+        AddOption(new Challenge);
+        AddOption(new MainQuickRace);
+        AddOption(new MainCustomize);
+        AddOption(new MainOptions);
+        UnlockAllThings = 1;
+    }
+    else
+    {
+        AddOption(new MainCareer);
+        AddOption(new Challenge);
+        AddOption(new MainQuickRace);
+        AddOption(new MainCustomize);
+        if (MemcardEnabled())
+            AddOption(new MainProfileManager);
+        AddOption(new MainOptions);
+    }
+    const char *package = GetPackageName();
+    // Buttons the build has no option for are taken out of the navigation.
+    for (int i = mNumOptions; i < kMaxOptions; ++i)
+    {
+        FEngSetButtonState(package, OptionButtonHash(i), false);
+        if (FEObject *button = FEngFindObject(package, OptionButtonHash(i)))
+            FEngSetInvisible(button);
+        SetVisible(package, ("OPTION_NAME_" + std::to_string(i + 1)).c_str(), false);
+    }
+    FEngSetLanguageHash(package, kHeaderString, kHeaderLabel);
+    int last = FEngGetLastButton(package);
+    if (last >= mNumOptions)
+        last = 0;
+    if (mNumOptions > 0 && FEngFindObject(package, OptionButtonHash(last)))
+        FEngSetCurrentButton(package, OptionButtonHash(last));
+    UpdateProfileData();
+}
+
+const char *UIMain::PercentSuffix()
+{
+    switch (GetCurrentLanguage())
+    {
+        case eLANGUAGE_FRENCH:
+        case eLANGUAGE_GERMAN:
+        case eLANGUAGE_SWEDISH:
+        case eLANGUAGE_DANISH:
+        case eLANGUAGE_FINNISH:
+            return " %";
+        default:
+            return "%";
+    }
+}
+
+void UIMain::UpdateProfileData()
+{
+    const char *package = GetPackageName();
+    if (!ProfileLoaded())
+    {
+        SetVisible(package, "NAME_GROUP", false);
+        SetVisible(package, "GAME STATS GROUP", false);
+        return;
+    }
+    const GameCompletionStats stats = FEDatabase->GetGameCompletionStats();
+    const char *suffix = PercentSuffix();
+    FEPrintf(package, FEHashUpper("GAME_COMPLETED_DATA"), "%d%s", stats.m_nOverall, suffix);
+    FEPrintf(package, FEHashUpper("CAREER_COMPLETED_DATA"), "%d%s", stats.m_nCareer, suffix);
+    SetVisible(package, "RAP_SHEET_ITEMS_DATA_1", false);
+    FEPrintf(package, FEHashUpper("RAP_SHEET_ITEMS_DATA_2"), "%d%s", stats.m_nRapSheetRankings, suffix);
+    FEPrintf(package, FEHashUpper("CHALLENGE_SERIES_DATA_1"), "%d/%d", stats.m_nCompletedChallengeRaces,
+             stats.m_nTotalChallengeRaces);
+    FEPrintf(package, FEHashUpper("CHALLENGE_SERIES_DATA_2"), "%d%s", stats.m_nChallenge, suffix);
+    FEPrintf(package, static_cast<int>(kProfileNameString), "%s", FEDatabase->GetUserProfile(0)->GetProfileName());
+    SetVisible(package, "NAME_GROUP", true);
+    SetVisible(package, "GAME STATS GROUP", true);
+}
+
+int UIMain::FindOption(const FEObject *button) const
+{
+    if (button == nullptr)
+        return -1;
+    for (int i = 0; i < mNumOptions; ++i)
+        if (button->NameHash == OptionButtonHash(i))
+            return i;
+    return -1;
+}
+
+void UIMain::Activate(int index, uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2)
+{
+    MainMenuOption *option = GetOption(index);
+    if (option == nullptr || mLeaving)
+        return;
+    if (option->ReactImmediately)
+    {
+        option->React(this, msg, object, param1, param2);
+        return;
+    }
+    FEngSetLastButton(GetPackageName(), static_cast<uint8_t>(index));
+    mLeaving = true;
+    mStoredOption = index;
+    mStoredMsg = msg;
+    mStoredObject = object;
+    mStoredParam1 = param1;
+    mStoredParam2 = param2;
+    if (cFEng::mInstance)
+        cFEng::mInstance->QueuePackageMessage(FE_MSG_LEAVE_SCREEN, GetPackageName(), nullptr);
+}
+
+void UIMain::Back()
+{
+    if (mLeaving)
+        return;
+    mLeaving = true;
+    mStoredOption = -1;
+    mStoredMsg = FE_MSG_PAD_BACK;
+    FEngSetLastButton(GetPackageName(), 0);
+}
+
+void UIMain::ExitComplete()
+{
+    if (!mLeaving)
+        return;
+    mLeaving = false;
+    if (MainMenuOption *option = GetOption(mStoredOption))
+        option->React(this, mStoredMsg, mStoredObject, mStoredParam1, mStoredParam2);
+    if (mStoredMsg != FE_MSG_BUTTON_PRESSED || FEDatabase == nullptr || cFEng::mInstance == nullptr)
+        return;
+    const char *next = nullptr;
+    if (FEDatabase->MatchesGameMode(eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAREER_MANAGER | eFE_GAME_MODE_QUICK_RACE |
+                                    eFE_GAME_MODE_OPTIONS))
+        next = "MainMenu_Sub.fng";
+    else if (FEDatabase->MatchesGameMode(eFE_GAME_MODE_PROFILE_MANAGER))
+        next = "MC_ProfileManager.fng";
+    else if (FEDatabase->MatchesGameMode(eFE_GAME_MODE_CHALLENGE))
+        next = "ChallengeSeries.fng";
+    else if (FEDatabase->MatchesGameMode(eFE_GAME_MODE_CUSTOMIZE))
+        next = "MyCarsManager.fng";
+    if (next)
+        cFEng::mInstance->QueuePackageSwitch(next, 0, 0, false);
+}
+
+void UIMain::NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2)
+{
+    switch (msg)
+    {
+        case FE_MSG_BUTTON_PRESSED:
+            Activate(FindOption(object), msg, object, param1, param2);
+            break;
+        case FE_MSG_PAD_BACK:
+            Back();
+            break;
+        case FE_MSG_EXIT_COMPLETE:
+            ExitComplete();
+            break;
+        case FE_MSG_INIT_COMPLETE:
+            // The flag is set before the load starts, so the load runs once after start-up.
+            if (MemoryCard::s_pThis && !MemoryCard::s_pThis->m_bAutoLoadDone)
+            {
+                MemoryCard::s_pThis->m_bAutoLoadDone = true;
+                MainMenuEnterMemcard(nullptr, nullptr, kMemcardAutoLoad);
+            }
+            break;
+        case FE_MSG_GARAGE_CAMERA_CUE:
+            if (GarageMainScreen *garage = GarageMainScreen::GetInstance())
+                garage->UpdateCurrentCameraView(false);
+            break;
+        case FE_MSG_PROFILE_CHANGED:
+            UpdateProfileData();
+            break;
+        case kPadButton5:
+            if (!ProfileLoaded())
+                break;
+            if (cFEng::mInstance)
+                cFEng::mInstance->QueuePackageMessage(
+                    FEHashUpper(m_bStatsShowing ? "GAMESTATS_LEAVE" : "GAMESTATS_APPEAR"), GetPackageName(), nullptr);
+            m_bStatsShowing = !m_bStatsShowing;
+            break;
+        default:
+            break;
+    }
+}

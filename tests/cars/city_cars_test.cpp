@@ -1,0 +1,195 @@
+#include "base/bprintf.h"
+#include "base/string_hash.h"
+#include "cars/car_info.h"
+#include "cars/car_loader_entry.h"
+#include "cars/car_render_info.h"
+#include "cars/cars_startup.h"
+#include "cars/ride_info.h"
+#include "render/models.h"
+#include "render/solids.h"
+#include "render/texture.h"
+#include "render/texture_plat.h"
+#include "support/car_loader_fixture.h"
+#include "support/city_cars.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace testsupport;
+
+// The city's four cars as the disc holds them, loaded by the car loader: the car types (in
+// CityCarSpecs order), parts and presets from the global bundle's chunks, the files on the disc.
+// A fixture may leave one file off the disc.
+class CityCarsOwnProcessTest : public CarLoaderTest
+{
+  protected:
+    void WriteCars() override
+    {
+        ChunkWriter w;
+        WriteCityCarChunks(w, CityCars());
+        mData = std::make_unique<CarDataChunks>(w.Bytes());
+        for (const DiscFile &file : CityCarFiles())
+            if (file.first != mMissing)
+                mem.Put(file.first, file.second);
+    }
+
+    // A ride of the type as the race's render connection makes it: stock parts, the skinned
+    // type composited into skin slot 1 and given its vinyl.
+    RideInfo CityRide(int type)
+    {
+        RideInfo ride;
+        ride.Init(static_cast<CarType>(type), type == 0 ? CarRenderUsage_Player : CarRenderUsage_AIRacer, 0, 0);
+        const CityCarSpec &spec = CityCarSpecs()[size_t(type)];
+        if (spec.skinned)
+            ride.SetCompositeNameHash(1);
+        ride.SetStockParts();
+        if (spec.skinned)
+            ride.SetPart(CARSLOTID_VINYL_LAYER0, Part((std::string(spec.name) + "_STRIPES").c_str()), true);
+        return ride;
+    }
+
+    std::string mMissing;
+};
+
+class CityCarsWithoutATexturePackOwnProcessTest : public CityCarsOwnProcessTest
+{
+  protected:
+    void SetUp() override
+    {
+        mMissing = std::string("CARS/") + kCityRivalCars[2] + "/TEXTURES.BIN";
+        CityCarsOwnProcessTest::SetUp();
+    }
+};
+
+// With the car part models' pool made first, below the pools the loader takes.
+class CityCarsDrawnOwnProcessTest : public CityCarsOwnProcessTest
+{
+  protected:
+    void SetUp() override
+    {
+        InitCarRender();
+        CityCarsOwnProcessTest::SetUp();
+    }
+};
+
+unsigned int Stored(const uint8_t rgb[3])
+{
+    return eRGB5A3ToColour(eColourToRGB5A3(0xFF000000u | (uint32_t(rgb[2]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[0]));
+}
+
+TEST_F(CityCarsOwnProcessTest, EveryTypeLoadsWithItsPartsAndTheSkinShowsTheVinyl)
+{
+    const std::vector<CityCarSpec> &specs = CityCarSpecs();
+    ASSERT_EQ(specs.size(), 4u);
+    std::vector<RideInfo> rides;
+    for (int type = 0; type < 4; ++type)
+    {
+        ASSERT_STREQ(GetCarTypeName(static_cast<CarType>(type)), specs[size_t(type)].name);
+        rides.push_back(CityRide(type));
+        const RideInfo &ride = rides.back();
+        for (int slot : {CARSLOTID_BODY, CARSLOTID_FRONT_WINDOW, CARSLOTID_REAR_WINDOW, CARSLOTID_FRONT_BRAKE,
+                         CARSLOTID_FRONT_WHEEL, CARSLOTID_BASE_PAINT})
+            EXPECT_NE(ride.GetPart(slot), nullptr) << specs[size_t(type)].name << " slot " << slot;
+    }
+    std::vector<int> handles;
+    for (RideInfo &ride : rides)
+        handles.push_back(TheCarLoader.Load(&ride));
+    ASSERT_TRUE(LoadAll());
+    for (int type = 0; type < 4; ++type)
+    {
+        EXPECT_NE(handles[size_t(type)], 0) << specs[size_t(type)].name;
+        EXPECT_TRUE(TheCarLoader.IsLoaded(handles[size_t(type)])) << specs[size_t(type)].name;
+        // Each type's own body colour is in memory under its skin name, but the skinned type's,
+        // whose skin is composited in its place.
+        const std::string skin = std::string(specs[size_t(type)].name) + "_SKIN1";
+        EXPECT_EQ(GetTextureInfo(bStringHash(skin.c_str()), 0, 0) != nullptr, !specs[size_t(type)].skinned) << skin;
+    }
+
+    // The composited skin: the paint above the vinyl's rows, the vinyl's colour through its mask.
+    const CityCarSpec *skinned = FindCityCarSpec(kCitySkinnedCar);
+    ASSERT_NE(skinned, nullptr);
+    TextureInfo *target = GetTextureInfo(bStringHash("DUMMY_SKIN1"), 0, 0);
+    ASSERT_NE(target, nullptr);
+    unsigned int *palette = static_cast<unsigned int *>(target->LockPalette(TEXLOCK_READ));
+    ASSERT_NE(palette, nullptr);
+    // 8-bit texels lie in tiles of 8 x 4: row 0 starts the image, row kCityVinylRow its tile row.
+    const int tilesPerRow = target->Width / 8;
+    const unsigned char top = target->ImageData[0];
+    const unsigned char striped = target->ImageData[(kCityVinylRow / 4) * tilesPerRow * 32];
+    EXPECT_EQ(palette[top], Stored(skinned->colour));
+    EXPECT_EQ(palette[striped], Stored(kCityVinylColour));
+    delete[] palette;
+    for (int handle : handles)
+        TheCarLoader.Unload(handle);
+}
+
+// A car drawn from the pool keeps its parts and skin when the pool defragments under it: the
+// player's car goes, the rival loaded after it slides down, and the rival's models and replacement
+// table follow their solids and textures to the new places.
+TEST_F(CityCarsDrawnOwnProcessTest, ADrawnCarFollowsItsBlocksThroughADefragmentation)
+{
+    RideInfo player = CityRide(0), rival = CityRide(1);
+    const int first = TheCarLoader.Load(&player);
+    ASSERT_TRUE(LoadAll());
+    const int second = TheCarLoader.Load(&rival);
+    ASSERT_TRUE(LoadAll());
+    ASSERT_TRUE(TheCarLoader.IsLoaded(second));
+    rival.mMinLodLevel = rival.mMaxLodLevel = CARPART_LOD_C;
+    std::unique_ptr<CarRenderInfo> car = std::make_unique<CarRenderInfo>(&rival);
+    const std::string bodyName = std::string(kCityRivalCars[0]) + "_BODY_C";
+    const std::string skinName = std::string(kCityRivalCars[0]) + "_SKIN1";
+    eModel *body = car->mCarPartModels[CARSLOTID_BODY][CARPART_LOD_C].GetModel();
+    ASSERT_NE(body, nullptr);
+    const eSolid *before = body->GetSolid();
+    ASSERT_EQ(before, eFindSolid(bStringHash(bodyName.c_str())));
+    eReplacementTextureTable &skin = car->MasterReplacementTextureTable[CarRenderInfo::REPLACETEX_CARSKIN];
+    skin.pTextureInfo = GetTextureInfo(skin.hNewNameHash, 0, 0);
+    const TextureInfo *skinBefore = skin.pTextureInfo;
+    ASSERT_NE(skinBefore, nullptr);
+
+    TheCarLoader.Unload(first);
+    TheCarLoader.UnloadUnallocatedRideInfos(0);
+    ASSERT_TRUE(TheCarLoader.DefragmentPool());
+
+    const eSolid *after = eFindSolid(bStringHash(bodyName.c_str()));
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before) << "the rival's geometry slid into the player's place";
+    EXPECT_EQ(body->GetSolid(), after) << "the body model follows its solid";
+    EXPECT_STREQ(after->Name, bodyName.c_str());
+    const TextureInfo *moved = GetTextureInfo(bStringHash(skinName.c_str()), 0, 0);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(skin.IsUnresolved() || skin.pTextureInfo.Get() == moved) << "the skin entry follows its texture";
+    EXPECT_TRUE(TheCarLoader.IsLoaded(second));
+    car.reset();
+    TheCarLoader.Unload(second);
+}
+
+TEST_F(CityCarsWithoutATexturePackOwnProcessTest, ThatCarIsRefusedAndTheOthersLoad)
+{
+    std::vector<RideInfo> rides;
+    for (int type = 0; type < 4; ++type)
+        rides.push_back(CityRide(type));
+    std::vector<int> handles;
+    const int printing = EnableReleasePrintf;
+    EnableReleasePrintf = 1;
+    testing::internal::CaptureStderr();
+    for (RideInfo &ride : rides)
+        handles.push_back(TheCarLoader.Load(&ride));
+    const std::string report = testing::internal::GetCapturedStderr();
+    EnableReleasePrintf = printing;
+    EXPECT_EQ(handles[3], 0) << "a car without its texture pack gets no handle";
+    const std::string missing = std::string("\"CARS\\") + kCityRivalCars[2] + "\\TEXTURES.BIN\" is missing";
+    EXPECT_NE(report.find(missing), std::string::npos) << report;
+    ASSERT_TRUE(LoadAll());
+    for (int type = 0; type < 3; ++type)
+        EXPECT_TRUE(TheCarLoader.IsLoaded(handles[size_t(type)])) << CityCarSpecs()[size_t(type)].name;
+    EXPECT_FALSE(TheCarLoader.IsLoaded(0));
+    for (int type = 0; type < 3; ++type)
+        TheCarLoader.Unload(handles[size_t(type)]);
+}
+} // namespace

@@ -1,0 +1,13 @@
+-- The HUD's countdown has ended: the clocks start, the cars are let go and every racer is sent on
+-- to the second gate, past the first two corners (the first gate, before the first corner, only
+-- counts: a goal just before a corner would leave the racer no route round it).
+function cr_countdown_done(activity, message, vars)
+    Game.SetAllStaging(false)
+    Game.StartRaceTimers()
+    Game.NotifyCountdownDone()
+    local goal = activity.Checkpoint[2]
+    for n = 1, Game.GetNumRacers() do
+        Game.SetRacerGoal(n, goal)
+    end
+    ChangeState("racing")
+end

@@ -1,0 +1,229 @@
+// The main menu on a written package over the real package queue: its options by build and card
+// switch, the one auto-load, the percent suffix, the challenge series' profile detour, the
+// statistics panel and the switch to the next package after the exit animation.
+#include "ui/fe_screen_fixture.h"
+
+#include "main/config_item.h"
+#include "menus/ui_main.h"
+#include "profile/build_switches.h"
+#include "profile/fe_database_entry.h"
+#include "profile/memory_card.h"
+#include "ui/language.h"
+
+#include <memory>
+#include <string>
+
+namespace ui_main_test
+{
+using namespace fe_screen_fixture;
+
+constexpr const char *kPkg = "MainMenu.fng";
+constexpr uint32_t kCareer = 0x5815A2B5, kChallenge = 0xCC8CB746, kQuickRace = 0x54020A7A, kCustomize = 0x1AFD5BE6,
+                   kProfiles = 0xBCB18F38, kOptions = 0x19A8C0AF;
+
+std::vector<uint8_t> MenuPackage()
+{
+    ScreenPackageBuilder b(kPkg);
+    for (int i = 1; i <= UIMain::kMaxOptions; ++i)
+        b.Button(FEHashUpper(("OPTION_" + std::to_string(i)).c_str()))
+            .String("OPTION_NAME_" + std::to_string(i), 0, 0);
+    for (const char *name : {"GAME_COMPLETED_DATA", "CAREER_COMPLETED_DATA", "RAP_SHEET_ITEMS_DATA_1",
+                             "RAP_SHEET_ITEMS_DATA_2", "CHALLENGE_SERIES_DATA_1", "CHALLENGE_SERIES_DATA_2"})
+        b.String(name, 0, 0);
+    b.String(UIMain::kProfileNameString, 0, 0).String(UIMain::kHeaderString, 0, 0);
+    b.Image("NAME_GROUP", 0, 0, 10, 10).Image("GAME STATS GROUP", 0, 0, 10, 10);
+    return b.Write();
+}
+
+class MainMenu : public ScreenTest
+{
+  protected:
+    void SetUp() override
+    {
+        mSavedDatabase = FEDatabase;
+        FEDatabase = &mDatabase;
+        mSavedCard = IsMemcardEnabled;
+        mSavedBuild = TobrinBuild;
+        mSavedLanguage = GetCurrentLanguage();
+        mSavedService = MemoryCard::s_pThis;
+        MemoryCard::s_pThis = &mCard;
+        gLastMainMenuMemcardRequest = {};
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        mFE.Clear();
+        FEDatabase = mSavedDatabase;
+        IsMemcardEnabled = mSavedCard;
+        TobrinBuild = mSavedBuild;
+        UnlockAllThings = 0;
+        SetCurrentLanguage(mSavedLanguage);
+        MemoryCard::s_pThis = mSavedService;
+        FEngClearLastButtons();
+    }
+    void Make()
+    {
+        FEPackage *package = PushOver(kPkg, MenuPackage());
+        ASSERT_NE(package, nullptr);
+        data = ScreenConstructorData{kPkg, package, 0};
+        menu = std::make_unique<UIMain>(&data);
+    }
+    std::vector<uint32_t> Labels() const
+    {
+        std::vector<uint32_t> labels;
+        for (int i = 0; i < menu->GetNumOptions(); ++i)
+            labels.push_back(menu->GetOption(i)->NameLabel);
+        return labels;
+    }
+    // The option's button chosen: the activate message as the engine sends it.
+    void Choose(int i)
+    {
+        menu->NotificationMessage(FE_MSG_BUTTON_PRESSED, FEngFindObject(kPkg, UIMain::OptionButtonHash(i)), 1, 0);
+    }
+    int Delivered(uint32_t msg)
+    {
+        mFE.Service();
+        return static_cast<int>(mFE.rig.Deliveries(msg).size());
+    }
+    std::string Text(const char *name) { return mFE.Text(kPkg, FEHashUpper(name)); }
+    bool Hidden(const char *name) { return (FEngFindObject(kPkg, FEHashUpper(name))->Flags & FEOBJ_HIDDEN) != 0; }
+
+    cFrontendDatabase mDatabase;
+    cFrontendDatabase *mSavedDatabase = nullptr;
+    MemoryCard mCard;
+    MemoryCard *mSavedService = nullptr;
+    int mSavedCard = 1, mSavedBuild = 0;
+    eLanguages mSavedLanguage = eLANGUAGE_ENGLISH;
+    ScreenConstructorData data;
+    std::unique_ptr<UIMain> menu;
+};
+
+TEST_F(MainMenu, TheOptionsFollowTheBuildAndTheCardSwitch)
+{
+    struct Case
+    {
+        int build, card;
+        std::vector<uint32_t> labels;
+        int unlockAll;
+    } cases[] = {
+        {0, 1, {kCareer, kChallenge, kQuickRace, kCustomize, kProfiles, kOptions}, 0},
+        {0, 0, {kCareer, kChallenge, kQuickRace, kCustomize, kOptions}, 0},
+        {1, 1, {kChallenge, kQuickRace, kCustomize, kOptions}, 1},
+    };
+    for (const Case &c : cases)
+    {
+        TobrinBuild = c.build;
+        IsMemcardEnabled = c.card;
+        UnlockAllThings = 0;
+        mDatabase.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
+        Make();
+        EXPECT_EQ(Labels(), c.labels) << "build " << c.build << ", card " << c.card;
+        EXPECT_EQ(UnlockAllThings, c.unlockAll);
+        EXPECT_EQ(mDatabase.FEGameMode, 0u) << "every entry starts without a mode";
+        // A button without an option is out of the navigation.
+        const int spare = static_cast<int>(c.labels.size());
+        if (spare < UIMain::kMaxOptions)
+            EXPECT_TRUE(FEngFindObject(kPkg, UIMain::OptionButtonHash(spare))->Flags & FEOBJ_HIDDEN);
+        menu.reset();
+        mFE.Clear();
+    }
+    // With the card off, career is the plain career.
+    IsMemcardEnabled = 0;
+    TobrinBuild = 0;
+    Make();
+    Choose(0);
+    menu->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    EXPECT_EQ(mDatabase.FEGameMode, unsigned(eFE_GAME_MODE_CAREER));
+}
+
+TEST_F(MainMenu, TheAutoLoadRunsOnceAfterStartUp)
+{
+    Make();
+    menu->NotificationMessage(FE_MSG_INIT_COMPLETE, nullptr, 0, 0);
+    EXPECT_TRUE(mCard.m_bAutoLoadDone);
+    EXPECT_EQ(gLastMainMenuMemcardRequest.count, 1);
+    EXPECT_EQ(gLastMainMenuMemcardRequest.flags, kMemcardAutoLoad);
+    menu->NotificationMessage(FE_MSG_INIT_COMPLETE, nullptr, 0, 0);
+    menu.reset();
+    Make();
+    menu->NotificationMessage(FE_MSG_INIT_COMPLETE, nullptr, 0, 0);
+    EXPECT_EQ(gLastMainMenuMemcardRequest.count, 1) << "neither a second ready nor a second visit loads again";
+}
+
+TEST_F(MainMenu, TheProfilePanelUsesTheLanguagesPercentSign)
+{
+    Make();
+    EXPECT_TRUE(Hidden("NAME_GROUP")) << "no profile loaded";
+    EXPECT_TRUE(Hidden("GAME STATS GROUP"));
+    mDatabase.bProfileLoaded = true;
+    struct
+    {
+        eLanguages language;
+        const char *text;
+    } cases[] = {{eLANGUAGE_ENGLISH, "0%"}, {eLANGUAGE_DANISH, "0 %"}, {eLANGUAGE_FRENCH, "0 %"},
+                 {eLANGUAGE_GERMAN, "0 %"},  {eLANGUAGE_SWEDISH, "0 %"}, {eLANGUAGE_FINNISH, "0 %"},
+                 {eLANGUAGE_ITALIAN, "0%"}};
+    for (const auto &c : cases)
+    {
+        SetCurrentLanguage(c.language);
+        menu->NotificationMessage(FE_MSG_PROFILE_CHANGED, nullptr, 0, 0);
+        EXPECT_EQ(Text("GAME_COMPLETED_DATA"), c.text) << c.language;
+    }
+    EXPECT_FALSE(Hidden("NAME_GROUP"));
+    EXPECT_TRUE(Hidden("RAP_SHEET_ITEMS_DATA_1"));
+    EXPECT_EQ(mFE.Text(kPkg, UIMain::kProfileNameString), mDatabase.GetUserProfile(0)->GetProfileName());
+    EXPECT_EQ(Text("CHALLENGE_SERIES_DATA_1"), "0/" + std::to_string(mDatabase.GetGameCompletionStats().m_nTotalChallengeRaces));
+}
+
+TEST_F(MainMenu, TheChallengeSeriesAsksForAProfileFirst)
+{
+    Make();
+    Choose(1);
+    EXPECT_EQ(gLastMainMenuMemcardRequest.flags, kMemcardCreateForChallenge);
+    EXPECT_STREQ(gLastMainMenuMemcardRequest.to, "ChallengeSeries.fng");
+    EXPECT_EQ(Delivered(FE_MSG_LEAVE_SCREEN), 0) << "the menu stays";
+
+    mDatabase.bProfileLoaded = true;
+    Choose(1);
+    EXPECT_TRUE(mDatabase.IsChallengeMode());
+    EXPECT_FALSE(menu->GetOption(1)->ReactImmediately);
+    // The activate message comes back and runs the normal leave.
+    mFE.Service();
+    for (const FERig::Recorded &r : mFE.rig.delivered)
+        if (r.msgID == FE_MSG_BUTTON_PRESSED)
+            menu->NotificationMessage(r.msgID, FEngFindObject(kPkg, UIMain::OptionButtonHash(1)), r.controlMask, 0);
+    EXPECT_EQ(Delivered(FE_MSG_LEAVE_SCREEN), 1);
+    menu->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    mFE.Service();
+    EXPECT_EQ(mFE.Top(), "ChallengeSeries.fng");
+    EXPECT_EQ(FEngGetLastButton(kPkg), 1) << "the menu reopens on the series";
+}
+
+TEST_F(MainMenu, TheProfileManagerOpensAfterTheExitAnimation)
+{
+    Make();
+    Choose(4);
+    EXPECT_EQ(Delivered(FE_MSG_LEAVE_SCREEN), 1);
+    EXPECT_EQ(mDatabase.FEGameMode, 0u) << "the choice waits for the exit animation";
+    Choose(2);
+    menu->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    EXPECT_TRUE(mDatabase.IsProfileManagerMode()) << "a second choice during the leave is ignored";
+    mFE.Service();
+    EXPECT_EQ(mFE.Top(), "MC_ProfileManager.fng");
+}
+
+TEST_F(MainMenu, PadButtonFiveTogglesTheStatisticsOnlyWithAProfile)
+{
+    Make();
+    const uint32_t button5 = FE_MSG_PAD_BUTTON_0 + 5;
+    menu->NotificationMessage(button5, nullptr, 0, 0);
+    EXPECT_EQ(Delivered(FEHashUpper("GAMESTATS_APPEAR")), 0);
+    EXPECT_FALSE(menu->IsStatsShowing());
+    mDatabase.bProfileLoaded = true;
+    menu->NotificationMessage(button5, nullptr, 0, 0);
+    menu->NotificationMessage(button5, nullptr, 0, 0);
+    EXPECT_EQ(Delivered(FEHashUpper("GAMESTATS_APPEAR")), 1);
+    EXPECT_EQ(Delivered(FEHashUpper("GAMESTATS_LEAVE")), 1);
+    EXPECT_FALSE(menu->IsStatsShowing());
+}
+} // namespace ui_main_test

@@ -1,0 +1,486 @@
+#include "support/city_cars.h"
+
+#include "attrib/attrib_class_schema.h"
+#include "attrib/attrib_key.h"
+#include "base/string_hash.h"
+#include "cars/car_part_names.h"
+#include "host/gx_texture.h"
+#include "render/texture.h"
+#include "render/texture_plat.h"
+#include "support/car_pack_writer.h"
+#include "support/gx_writer.h"
+#include "support/quad_mesh.h"
+#include "support/render_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace testsupport
+{
+namespace
+{
+const std::vector<CityCarSpec> kSpecs = {
+    {"qr_player", {248, 24, 24}, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f},
+    {"city_rival_1", {24, 232, 24}, false, 1.10f, 3.2f, 1.05f, 0.42f, 340.0f},
+    {"city_rival_2", {24, 64, 248}, true, 0.95f, 3.6f, 0.95f, 0.48f, 280.0f},
+    {"city_rival_3", {248, 216, 16}, false, 1.05f, 3.3f, 1.10f, 0.44f, 320.0f},
+};
+
+// Render axes about the body's centre: x forward, y to the left, z up; metres.
+constexpr float kHalfLength = 2.2f, kHalfWidth = 0.9f;
+constexpr float kBodyBottom = -0.35f, kBodyTop = 0.2f;
+constexpr float kCabinRear = -1.3f, kCabinFront = 0.5f, kCabinHalfWidth = 0.8f, kCabinTop = 0.65f;
+constexpr float kLampY = 0.6f, kLampHalf = 0.15f, kLampZ = 0.0f, kLampHalfHeight = 0.08f;
+// Front and rear axles, the track's half width, the wheels' centre height with the springs let
+// out (the suspension's compression lifts them about 0.2 m to the ground; the body's centre
+// rides 0.84 m up) and their radius.
+constexpr float kAxle = 1.3f, kTrackHalf = 0.8f, kWheelZ = -0.71f, kWheelRadius = 0.33f, kWheelHalfWidth = 0.11f;
+constexpr int kLods = 5;
+const char kLodLetters[] = "ABCDE";
+
+constexpr const char *kWheelsType = "WHEELS";
+constexpr const char *kWheelPart = "CITY_WHEEL";
+constexpr const char *kWheelTexture = "CITYRIM"; // the wheel's texture base: "CITYRIM_WHEEL"
+constexpr const char *kBrakeModel = "CITY_BRAKE";
+constexpr const char *kGlassTexture = "WINDOW_FRONT"; // every pane's intact glass
+constexpr const char *kBrakeTexture = "CITY_BRAKE_DISC";
+constexpr int kSkinSlots = 4; // "DUMMY_SKIN1" to "DUMMY_SKIN4"
+constexpr int kSkinSize = 16;
+constexpr int kSkinColours = 4;
+
+std::string Lod(const std::string &model, int lod)
+{
+    return model + "_" + kLodLetters[lod];
+}
+
+std::string Car(const CityCarSpec &spec, const char *suffix)
+{
+    return std::string(spec.name) + suffix;
+}
+
+AttribValue Pair(float front, float rear)
+{
+    return AttribValue::Of(AxlePair{front, rear});
+}
+
+// 8-bit colours as the texture palettes hold them (alpha high, then blue, green, red).
+uint32_t Abgr(const uint8_t rgb[3])
+{
+    return 0xFF000000u | (uint32_t(rgb[2]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[0];
+}
+
+TextureDesc Solid(const std::string &name, const uint8_t rgb[3])
+{
+    return SolidTexture(name, 8, rgb[0], rgb[1], rgb[2]);
+}
+
+// An 8-bit indexed texture, size x size, with a 256-entry palette of these colours (the rest black).
+TextureDesc Indexed(const std::string &name, int size, const std::vector<uint16_t> &indices,
+                    const std::vector<uint32_t> &colours)
+{
+    TextureDesc t;
+    t.name = name;
+    t.format = GX_TF_C8;
+    t.width = t.height = static_cast<uint16_t>(size);
+    t.compression = TEXCOMP_8BIT;
+    t.image = GXEncodeIndices(GX_TF_C8, t.width, t.height, indices);
+    for (size_t i = 0; i < 256; ++i)
+    {
+        const uint16_t e = eColourToRGB5A3(i < colours.size() ? colours[i] : 0xFF000000u);
+        t.palette.push_back(static_cast<uint8_t>(e >> 8));
+        t.palette.push_back(static_cast<uint8_t>(e));
+    }
+    return t;
+}
+
+std::vector<uint8_t> Pack(const std::string &name, const std::string &filename, std::vector<TextureDesc> textures)
+{
+    TexturePackDesc pack;
+    pack.name = name;
+    pack.filename = filename;
+    pack.textures = std::move(textures);
+    return StreamingTexturePackFile(pack);
+}
+
+// --- Geometry ---
+
+// The body with its cabin in the skin, the lamps on its nose and tail, and the light markers.
+SolidDesc Body(const CityCarSpec &spec, int lod)
+{
+    enum
+    {
+        kSkin,
+        kHeadLeft,
+        kHeadRight,
+        kBrakeLeft,
+        kBrakeRight
+    };
+    QuadMesh mesh(true);
+    mesh.Box({-kHalfLength, -kHalfWidth, kBodyBottom}, {kHalfLength, kHalfWidth, kBodyTop}, kSkin);
+    mesh.Box({kCabinRear, -kCabinHalfWidth, kBodyTop}, {kCabinFront, kCabinHalfWidth, kCabinTop}, kSkin);
+    const float nose = kHalfLength + 0.01f, tail = -kHalfLength - 0.01f;
+    const float z0 = kLampZ - kLampHalfHeight, z1 = kLampZ + kLampHalfHeight;
+    for (int side = 0; side < 2; ++side)
+    {
+        const float y = side == 0 ? kLampY : -kLampY;
+        const UMath::Vector3 head[4] = {
+            {nose, y - kLampHalf, z0}, {nose, y + kLampHalf, z0}, {nose, y + kLampHalf, z1}, {nose, y - kLampHalf, z1}};
+        mesh.Quad(head, static_cast<int8_t>(side == 0 ? kHeadLeft : kHeadRight));
+        const UMath::Vector3 brake[4] = {
+            {tail, y - kLampHalf, z0}, {tail, y + kLampHalf, z0}, {tail, y + kLampHalf, z1}, {tail, y - kLampHalf, z1}};
+        mesh.Quad(brake, static_cast<int8_t>(side == 0 ? kBrakeLeft : kBrakeRight));
+    }
+    SolidDesc solid;
+    solid.name = Lod(Car(spec, "_BODY"), lod);
+    solid.textures = {Car(spec, "_SKIN1"), "HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT", "BRAKELIGHT_RIGHT"};
+    solid.markers = {"LEFT_HEADLIGHT",  "RIGHT_HEADLIGHT",  "CENTRE_HEADLIGHT",
+                     "LEFT_BRAKELIGHT", "RIGHT_BRAKELIGHT", "CENTRE_BRAKELIGHT"};
+    solid.markerPositions = {{nose, kLampY, kLampZ}, {nose, -kLampY, kLampZ}, {nose, 0.0f, kLampZ},
+                             {tail, kLampY, kLampZ}, {tail, -kLampY, kLampZ}, {tail, 0.0f, kBodyTop}};
+    solid.geometry = mesh.Desc();
+    return solid;
+}
+
+// A pane of glass across the cabin's front or back.
+SolidDesc Glass(const CityCarSpec &spec, bool front, int lod)
+{
+    QuadMesh mesh;
+    const float x = front ? kCabinFront + 0.01f : kCabinRear - 0.01f, y = kCabinHalfWidth - 0.1f;
+    const float z0 = kBodyTop + 0.05f, z1 = kCabinTop - 0.05f;
+    const UMath::Vector3 pane[4] = {{x, -y, z0}, {x, y, z0}, {x, y, z1}, {x, -y, z1}};
+    mesh.Quad(pane, 0);
+    SolidDesc solid;
+    solid.name = Lod(Car(spec, front ? "_FRONT_WINDOW" : "_REAR_WINDOW"), lod);
+    solid.textures = {kGlassTexture};
+    solid.geometry = mesh.Desc();
+    return solid;
+}
+
+// The wheel about its hub: a square tyre across the wheel's width.
+SolidDesc Wheel(int lod)
+{
+    QuadMesh mesh;
+    mesh.Box({-kWheelRadius, -kWheelHalfWidth, -kWheelRadius}, {kWheelRadius, kWheelHalfWidth, kWheelRadius}, 0);
+    SolidDesc solid;
+    solid.name = Lod(kWheelPart, lod);
+    solid.textures = {std::string(kWheelTexture) + "_WHEEL"};
+    solid.geometry = mesh.Desc();
+    return solid;
+}
+
+SolidDesc Brake(int lod)
+{
+    QuadMesh mesh;
+    const float r = kWheelRadius * 0.7f;
+    mesh.Box({-r, -0.02f, -r}, {r, 0.02f, r}, 0);
+    SolidDesc solid;
+    solid.name = Lod(kBrakeModel, lod);
+    solid.textures = {kBrakeTexture};
+    solid.geometry = mesh.Desc();
+    return solid;
+}
+
+std::vector<uint8_t> SolidPack(const std::string &filename, std::vector<SolidDesc> solids)
+{
+    SolidPackDesc pack;
+    pack.list.filename = filename;
+    pack.list.solids = std::move(solids);
+    return StreamingSolidPackFile(pack);
+}
+
+std::string GeometryFile(const CityCarSpec &spec)
+{
+    return std::string("CARS\\") + spec.name + "\\GEOMETRY.BIN";
+}
+
+// --- Parts ---
+
+CarPartDesc ModelPart(const std::string &type, const std::string &name, CAR_SLOT_ID slot, const std::string &model)
+{
+    CarPartDesc part(type, name, GetCarPartFromSlot(slot));
+    part.hasModel = true;
+    for (int lod = 0; lod < kLods; ++lod)
+        part.model.hashes[size_t(lod)] = bStringHash(Lod(model, lod).c_str());
+    return part;
+}
+
+void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
+{
+    const std::string type = spec.name;
+    pack.parts.push_back(ModelPart(type, Car(spec, "_BODY"), CARSLOTID_BODY, Car(spec, "_BODY")));
+    pack.parts.push_back(
+        ModelPart(type, Car(spec, "_FRONT_WINDOW"), CARSLOTID_FRONT_WINDOW, Car(spec, "_FRONT_WINDOW")));
+    pack.parts.push_back(ModelPart(type, Car(spec, "_REAR_WINDOW"), CARSLOTID_REAR_WINDOW, Car(spec, "_REAR_WINDOW")));
+    pack.parts.push_back(ModelPart(type, Car(spec, "_FRONT_BRAKE"), CARSLOTID_FRONT_BRAKE, kBrakeModel));
+    CarPartDesc paint(type, Car(spec, "_PAINT"), CARPARTID_PAINT);
+    paint.attributes = {PartAttr("RED", spec.colour[0]),
+                        PartAttr("GREEN", spec.colour[1]),
+                        PartAttr("BLUE", spec.colour[2]),
+                        PartAttr("GLOSS", 0xFF),
+                        {kCarPartAttribBrandName, bStringHash("GLOSS"), {}}};
+    pack.parts.push_back(paint);
+    if (spec.skinned)
+    {
+        CarPartDesc vinyl(type, Car(spec, "_STRIPES"), CARPARTID_VINYL);
+        vinyl.attributes = {PartStringAttr("TEXTURE", "STRIPES"), PartAttr("NUMCOLOURS", 1)};
+        pack.parts.push_back(vinyl);
+    }
+}
+
+CarPartPackDesc Parts()
+{
+    CarPartPackDesc pack;
+    for (const CityCarSpec &spec : kSpecs)
+        AddParts(pack, spec);
+    CarPartDesc wheel = ModelPart(kWheelsType, kWheelPart, CARSLOTID_FRONT_WHEEL, kWheelPart);
+    wheel.attributes = {{kCarPartAttribTextureName, bStringHash(kWheelTexture), {}}};
+    pack.parts.push_back(wheel);
+    return pack;
+}
+
+void Name(char *field, size_t size, const std::string &text)
+{
+    memset(field, 0, size);
+    strncpy(field, text.c_str(), size - 1);
+}
+
+// --- Files ---
+
+std::vector<uint8_t> CarTextures(const CityCarSpec &spec)
+{
+    const uint8_t headOff[3] = {96, 96, 88}, headOn[3] = {248, 248, 232};
+    const uint8_t brakeOff[3] = {96, 16, 16}, brakeOn[3] = {248, 32, 32}, tire[3] = {24, 24, 24};
+    const std::string name = spec.name;
+    return Pack(name, "CARS\\" + name + "\\TEXTURES.BIN",
+                {Solid(Car(spec, "_SKIN1"), spec.colour), Solid(Car(spec, "_KIT00_HEADLIGHT_OFF"), headOff),
+                 Solid(Car(spec, "_KIT00_HEADLIGHT_ON"), headOn), Solid(Car(spec, "_KIT00_BRAKELIGHT_OFF"), brakeOff),
+                 Solid(Car(spec, "_KIT00_BRAKELIGHT_ON"), brakeOn), Solid(Car(spec, "_TIRE"), tire)});
+}
+
+// The vinyl: colour 0 over the whole texture, its mask full at and below kCityVinylRow.
+std::vector<TextureDesc> Vinyl(const CityCarSpec &spec, const char *infix)
+{
+    const int n = kCityVinylSize * kCityVinylSize;
+    std::vector<uint16_t> image(size_t(n), 0), mask(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        mask[size_t(i)] = i / kCityVinylSize >= kCityVinylRow ? 1 : 0;
+    const std::string name = std::string(spec.name) + infix + "STRIPES";
+    return {Indexed(name, kCityVinylSize, image, {Abgr(kCityVinylColour)}),
+            Indexed(name + "_MASK", kCityVinylSize, mask, {0xFF000000u, 0xFFF8F8F8u})};
+}
+
+std::vector<uint8_t> SharedTextures()
+{
+    std::vector<TextureDesc> textures;
+    for (int i = 1; i <= kSkinSlots; ++i)
+    {
+        textures.push_back(Indexed("DUMMY_SKIN" + std::to_string(i), kSkinSize,
+                                   std::vector<uint16_t>(size_t(kSkinSize * kSkinSize), 0),
+                                   std::vector<uint32_t>(kSkinColours, 0xFF808080u)));
+        textures.push_back(Indexed("DUMMY_WHEEL" + std::to_string(i), kSkinSize,
+                                   std::vector<uint16_t>(size_t(kSkinSize * kSkinSize), 0),
+                                   std::vector<uint32_t>(kSkinColours, 0xFF202020u)));
+    }
+    const uint8_t grey[3] = {128, 128, 128};
+    textures.push_back(Solid("AUDIO_SKIN", grey));
+    return Pack("CARS", "CARS\\TEXTURES.BIN", textures);
+}
+
+// The cars' shadows: a dark patch fading out toward its edges, and a ramp that fades along u.
+std::vector<uint8_t> ShadowTexel(int x, int y)
+{
+    const int dx = x * 2 - 15, dy = y * 2 - 15, d = std::max(std::abs(dx), std::abs(dy));
+    return {0, 0, 0, static_cast<uint8_t>(d >= 15 ? 0 : 255 - d * 17)};
+}
+
+std::vector<uint8_t> RampTexel(int x, int)
+{
+    return {0, 0, 0, static_cast<uint8_t>(255 - x * 17)};
+}
+
+// The resident brake, glass and shadow textures, as a texture pack chunk.
+std::vector<uint8_t> BrakeTextures()
+{
+    const uint8_t disc[3] = {120, 120, 128}, glass[3] = {40, 56, 72};
+    TexturePackDesc pack;
+    pack.name = "BRAKES";
+    pack.filename = "CARS\\BRAKES\\TEXTURES.BIN";
+    pack.textures = {Solid(kBrakeTexture, disc), Solid(kGlassTexture, glass),
+                     PictureTexture("CARSHADOW", 16, 16, &ShadowTexel),
+                     PictureTexture("SHADOWRAMP", 16, 16, &RampTexel)};
+    return TexturePackChunk(pack);
+}
+
+std::vector<uint8_t> BrakeGeometry()
+{
+    SolidListDesc list;
+    list.filename = "CARS\\BRAKES\\GEOMETRY.BIN";
+    for (int lod = 0; lod < kLods; ++lod)
+        list.solids.push_back(Brake(lod));
+    return SolidListChunk(list);
+}
+
+// A shared pack that no city car takes a part from: one plain solid.
+std::vector<uint8_t> UnusedSolidPack(const std::string &folder)
+{
+    QuadMesh mesh;
+    mesh.Box({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.1f}, 0);
+    SolidDesc solid;
+    solid.name = folder + "_CITY_A";
+    solid.textures = {kBrakeTexture};
+    solid.geometry = mesh.Desc();
+    return SolidPack("CARS\\" + folder + "\\GEOMETRY.BIN", {solid});
+}
+} // namespace
+
+const std::vector<CityCarSpec> &CityCarSpecs()
+{
+    return kSpecs;
+}
+
+const CityCarSpec *FindCityCarSpec(const std::string &name)
+{
+    for (const CityCarSpec &spec : kSpecs)
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
+std::vector<CarDesc> CityCars()
+{
+    std::vector<CarDesc> cars;
+    for (const CityCarSpec &spec : kSpecs)
+    {
+        CarDesc car = RacerCar(spec.name);
+        // The body's bounding sphere: the renderer sizes the car on screen by it.
+        const UMath::Vector3 &half = car.HalfDimensions();
+        car.Radius(std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z))
+            .Mechanic("BEHAVIOR_MECHANIC_INPUT", "PInput")
+            .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageVehicle")
+            .Set("pvehicle", "RandomOpponent", std::string(spec.name) != kCityPlayerCar ? 1 : 0)
+            .SetArray("pvehicle", "engineaudio",
+                      std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())})
+            .Set("transmission", "FINAL_GEAR", spec.finalGear)
+            .Set("chassis", "DRAG_COEFFICIENT", spec.drag)
+            .Set("chassis", "SPRING_STIFFNESS", Pair(spec.spring, spec.spring));
+        std::vector<AttribValue> torque;
+        for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
+            torque.emplace_back(t * spec.torqueScale);
+        car.SetArray("engine", "TORQUE", torque);
+        const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
+        car.Set("tires", "STATIC_GRIP", Pair(grip, grip)).Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic));
+        cars.push_back(car);
+    }
+    return cars;
+}
+
+void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db)
+{
+    AddEcarClass(schema);
+    ClassDesc &ecar = schema.Class("ecar");
+    if (ecar.Find("TireOffsets") == nullptr)
+        ecar.Array("TireOffsets", "UMath::Vector4");
+    ClassDesc &vehicle = schema.Class("pvehicle");
+    if (vehicle.Find("engineaudio") == nullptr)
+        vehicle.Array("engineaudio", "Attrib::RefSpec");
+    if (vehicle.Find("RandomOpponent") == nullptr)
+        vehicle.Field("RandomOpponent", "bool");
+    const float x[4] = {kAxle, kAxle, -kAxle, -kAxle}, y[4] = {kTrackHalf, -kTrackHalf, -kTrackHalf, kTrackHalf};
+    std::vector<AttribValue> tires;
+    for (int i = 0; i < 4; ++i)
+        tires.push_back(AttribValue::Of(UMath::Vector4{x[i], y[i], kWheelZ, kWheelRadius}));
+    for (const CityCarSpec &spec : kSpecs)
+    {
+        CollectionDesc &record = db.Collection("ecar", spec.name, "default");
+        record.SetArray("TireOffsets", tires).Set("IsSkinned", spec.skinned ? 1 : 0);
+        // The chase cameras of the city's "default" record, named again for each car.
+        record.Set("CameraInfo_Close", AttribValue::Ref("camerainfo", "city_close"))
+            .Set("CameraInfo_Far", AttribValue::Ref("camerainfo", "city_far"));
+    }
+}
+
+void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars)
+{
+    std::vector<CarTypeInfo> types = DefaultCarTypes();
+    std::vector<PresetCar> presets;
+    for (size_t i = 0; i < types.size(); ++i)
+    {
+        CarTypeInfo &type = types[i];
+        memset(type.BaseModelName, 0, sizeof(type.BaseModelName));
+        memset(type.CarTypeName, 0, sizeof(type.CarTypeName));
+        if (i >= cars.size())
+        {
+            snprintf(type.BaseModelName, sizeof(type.BaseModelName), "UNUSED%02u", static_cast<unsigned>(i % 100));
+            continue;
+        }
+        const std::string name = cars[i].ModelName();
+        Name(type.BaseModelName, sizeof(type.BaseModelName), name);
+        Name(type.CarTypeName, sizeof(type.CarTypeName), name);
+        type.CarTypeNameHash = bStringHashUpper(name.c_str());
+        type.UsageType = CAR_USAGE_TYPE_RACING;
+        type.CarMemTypeHash = bStringHash("Racing");
+        const CityCarSpec *spec = FindCityCarSpec(name);
+        if (spec == nullptr)
+            continue;
+        Name(type.GeometryFilename, sizeof(type.GeometryFilename), GeometryFile(*spec));
+        type.Skinnable = spec->skinned ? 1 : 0;
+        type.DefaultBasePaint = bStringHash(Car(*spec, "_PAINT").c_str());
+        type.HeadlightPosition[0] = kHalfLength;
+        type.HeadlightPosition[2] = kLampZ;
+        PresetCar preset = StockPreset(spec->name, Car(*spec, "_stock").c_str());
+        preset.VehicleKey = Attrib::StringToKey(spec->name);
+        presets.push_back(preset);
+    }
+    WriteCarTypeChunk(w, types);
+    w.Align(16);
+    w.Word(0).Word(0);
+    const std::vector<uint8_t> bounds = CarBounds(cars).Chunk();
+    w.Bytes(bounds.data(), bounds.size());
+    w.Align(4);
+    WriteCarPartPack(w, Parts());
+    WriteSlotTypeChunk(w, {}, bStringHash(kWheelsType));
+    WritePresetChunk(w, presets);
+}
+
+std::vector<DiscFile> CityCarFiles()
+{
+    std::vector<DiscFile> files;
+    for (const CityCarSpec &spec : kSpecs)
+    {
+        const std::string folder = std::string("CARS/") + spec.name + "/";
+        files.push_back({folder + "TEXTURES.BIN", CarTextures(spec)});
+        std::vector<SolidDesc> solids;
+        for (int lod = 0; lod < kLods; ++lod)
+        {
+            solids.push_back(Body(spec, lod));
+            solids.push_back(Glass(spec, true, lod));
+            solids.push_back(Glass(spec, false, lod));
+        }
+        files.push_back({folder + "GEOMETRY.BIN", SolidPack(GeometryFile(spec), solids)});
+        if (spec.skinned)
+        {
+            files.push_back(
+                {folder + "VINYLS.BIN",
+                 Pack(Car(spec, "V"), "CARS\\" + std::string(spec.name) + "\\VINYLS.BIN", Vinyl(spec, "_"))});
+            files.push_back(
+                {folder + "PREVINYL.BIN",
+                 Pack(Car(spec, "P"), "CARS\\" + std::string(spec.name) + "\\PREVINYL.BIN", Vinyl(spec, "_PRECOM_"))});
+        }
+    }
+    files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});
+    const uint8_t rim[3] = {40, 40, 44};
+    files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN",
+                                                      {Solid(std::string(kWheelTexture) + "_WHEEL", rim)})});
+    std::vector<SolidDesc> wheels;
+    for (int lod = 0; lod < kLods; ++lod)
+        wheels.push_back(Wheel(lod));
+    files.push_back({"CARS/WHEELS/GEOMETRY.BIN", SolidPack("CARS\\WHEELS\\GEOMETRY.BIN", wheels)});
+    files.push_back({"CARS/BRAKES/GEOMETRY.BIN", BrakeGeometry()});
+    files.push_back({"CARS/BRAKES/TEXTURES.BIN", BrakeTextures()});
+    for (const char *folder : {"SPOILER", "SPOILER_WIDE", "SPOILER_HATCH", "SPOILER_REARENGINE", "ROOF"})
+        files.push_back({std::string("CARS/") + folder + "/GEOMETRY.BIN", UnusedSolidPack(folder)});
+    return files;
+}
+} // namespace testsupport

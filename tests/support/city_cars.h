@@ -1,0 +1,68 @@
+#pragma once
+// The cars of the synthesised city: the player's "qr_player" and three rival types, test and demo
+// data in the game's own formats. Each type has
+//   - its vehicle record in "db" (CityCars): a racing car with its drawing ("DrawRaceCar"), sound
+//     ("SoundRacer") and effects ("EffectsCar") kept, its own engine, gearing and tyre grip, and
+//     the name of its engine sound record; its "ecar" record (AddCityCarAttributes): the chase
+//     cameras, the tyre places and, for the skinned type, "IsSkinned";
+//   - its car type, parts and stock preset in the global bundle (WriteCityCarChunks), with the
+//     cars' collision bounds; the slot types let every slot take the type's own parts and the
+//     shared "WHEELS" ones;
+//   - its files (CityCarFiles): "CARS\<type>\TEXTURES.BIN" with a body colour of its own
+//     (CityCarSpec::colour), "CARS\<type>\GEOMETRY.BIN", a streaming solid pack holding at each
+//     level of detail A to E the body with its cabin, head and brake lamps and the six light
+//     markers, and the front and rear glass; the skinned type's "VINYLS.BIN" and "PREVINYL.BIN".
+// The shared files start-up opens: "CARS\TEXTURES.BIN" (the composite targets "DUMMY_SKIN1" to
+// "DUMMY_SKIN4"), "CARS\WHEELS\" with the one wheel "CITY_WHEEL" of all cars, "CARS\BRAKES\"
+// (resident: the brake disc, and the glass and shadow textures), and the spoiler and roof packs.
+//
+//   std::vector<CarDesc> cars = CityCars();
+//   ChunkWriter bundle;  WriteCityCarChunks(bundle, cars);     // types of these cars first
+//   for (const DiscFile &file : CityCarFiles()) ...           // paths below the disc's root
+#include "support/car_writer.h"
+#include "support/quick_race_pack.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+constexpr const char *kCityPlayerCar = "qr_player";
+constexpr const char *kCityRivalCars[3] = {"city_rival_1", "city_rival_2", "city_rival_3"};
+// The rival whose skin is composited: its paint with the vinyl "STRIPES" through a mask.
+constexpr const char *kCitySkinnedCar = "city_rival_2";
+
+struct CityCarSpec
+{
+    const char *name;
+    uint8_t colour[3]; // the body's colour, 8 bits a channel, as its skin texture holds it
+    bool skinned;
+    float torqueScale; // of RacerCar's torque curve
+    float finalGear;   // the lower, the higher the top speed
+    float grip;        // static and dynamic tyre grip scale
+    float drag;        // the chassis's drag coefficient
+    float spring;      // both axles' spring rate, lb/in
+};
+// The player's car first, then the three rivals in kCityRivalCars order.
+const std::vector<CityCarSpec> &CityCarSpecs();
+const CityCarSpec *FindCityCarSpec(const std::string &name);
+
+// The vinyl of the skinned type: its texture "STRIPES" (kCityVinylSize square, 8-bit indexed)
+// shows kCityVinylColour where its mask lets it through, the rows at and below kCityVinylRow.
+constexpr int kCityVinylSize = 16;
+constexpr int kCityVinylRow = 8;
+constexpr uint8_t kCityVinylColour[3] = {248, 248, 248};
+
+// The four vehicle records.
+std::vector<CarDesc> CityCars();
+// Their "ecar" records, children of "ecar" "default" (which the city's attributes describe).
+void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db);
+
+// The car types (the cars given first, in order; the other records unused), the cars' bounds,
+// the part pack, the slot types and a stock preset per city car.
+void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars);
+
+// The files below the disc's root ("CARS/qr_player/TEXTURES.BIN").
+std::vector<DiscFile> CityCarFiles();
+} // namespace testsupport

@@ -1,0 +1,98 @@
+#include "support/city_race.h"
+
+#include "gameplay/gmessages.h"
+#include "support/gameplay_pack_writer.h"
+#include "support/lua_chunks.h"
+#include "support/race_writer.h"
+#include "support/scripted_input_writer.h"
+
+namespace testsupport
+{
+namespace
+{
+using C = CityRaceLayout;
+using Q = QuickRaceLayout;
+
+const char *const kLine = "cr_race/finishline";
+const char *const kRivals[C::kOpponents] = {"cr_rival_1", "cr_rival_2", "cr_rival_3"};
+
+// Rotations (degrees) of the gates' headings; a heading is (-sin R, 0, cos R).
+constexpr float kNorth = 0.0f, kSouth = 180.0f, kWest = 90.0f;
+
+// A place at simulation (x, z) on the ground, in the stored axes: X is the simulation's z, Y its -x.
+RacePlace At(float x, float z, float rotation, float width = 0.0f)
+{
+    RacePlace place;
+    place.x = z;
+    place.y = -x;
+    place.rotation = rotation;
+    place.width = width;
+    return place;
+}
+
+// Clockwise: north up the west street, east along the north one, south down the east one and west
+// along the south one back to the avenue. The first gate stands on the approach to the first
+// corner, where the player's car reaches it; the others just past their corners, so that a racer
+// sent on to the next gate already has the corner before it on its route.
+std::vector<RacePlace> CornerGates()
+{
+    const float d = C::kGateFromCorner, w = C::kGateWidth;
+    return {At(C::kWestX, C::kNorthZ - d, kNorth, w), At(C::kEastX, C::kNorthZ - d, kSouth, w),
+            At(C::kEastX - d, C::kSouthZ, kWest, w), At(C::kWestX, C::kSouthZ + d, kNorth, w)};
+}
+
+RaceDesc Race()
+{
+    RaceDesc race(C::kRace, C::kEventID);
+    race.type = "circuit";
+    race.looping = true;
+    race.numLaps = C::kLaps;
+    race.raceLength = C::kLaps * C::kLapLength + (C::kLineZ - C::kStartZ);
+    race.opponents.assign(std::begin(kRivals), std::end(kRivals));
+    race.start = At(C::kStartX, C::kStartZ, kNorth);
+    race.finish = At(C::kWestX, C::kLineZ, kNorth);
+    race.checkpoints = CornerGates();
+    race.children = {kLine};
+    race.initiallyUnlocked = true;
+    return race;
+}
+
+void AddHandlers(GameplayPackWriter &pack)
+{
+    pack.Handler(Q::kBinVault, "cr_setup_enter", Q::kStateInitial, C::kRace, MStateEnter::_GetKind().GetValue(),
+                 LuaChunk("cr_setup_enter"));
+    pack.Handler(Q::kBinVault, "cr_countdown_done", Q::kStateCountdown, C::kRace,
+                 MCountdownDone::_GetKind().GetValue(), LuaChunk("cr_countdown_done"));
+    pack.Handler(Q::kBinVault, "cr_racing_trigger", Q::kStateRacing, C::kRace, MTriggerEnter::_GetKind().GetValue(),
+                 LuaChunk("cr_racing_trigger"));
+}
+} // namespace
+
+QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
+{
+    return [opponentCarTypes](GameplayPackWriter &pack, RaceBinDesc &bin)
+    {
+        for (size_t i = 0; i < C::kOpponents; ++i)
+        {
+            const std::string &car = opponentCarTypes.at(i);
+            pack.Collection("gpcore", kRivals[i], "character").Set("CarType", AttribValue::String(car.c_str()));
+        }
+        const RacePlace line = At(C::kWestX, C::kLineZ, kNorth, C::kGateWidth);
+        pack.Collection(Q::kBinVault, kLine, "trigger")
+            .Set("Position", AttribValue::Of(UMath::Vector3{line.x, line.y, line.z}))
+            .Set("Rotation", line.rotation)
+            .Set("Width", line.width);
+        AddHandlers(pack);
+        bin.races.push_back(Race());
+    };
+}
+
+std::vector<uint8_t> CityRacePadScript()
+{
+    ScriptedInputWriter pads;
+    pads.Comment("the player's pad: plugged in; after the countdown the gas, held to the first corner's gate")
+        .Plug(0, 0)
+        .Press(C::kGasFrame, 0, "a");
+    return pads.Bytes();
+}
+} // namespace testsupport

@@ -1,0 +1,64 @@
+#pragma once
+// The circuit race of the synthesised disc: "cr_race" (EventID "cr.1.0"), two laps clockwise
+// round the city block between the streets x = 0 and x = 100 and z = 200 and z = 300
+// (support/city_writer.h), three AI opponents. It starts on the avenue's inner northbound lane at
+// z = 250, a short run before the first corner; the start line (the race's finish marker and its
+// gate "cr_race/finishline") lies at z = 258, and a checkpoint gate stands at each corner, across
+// the whole street: before the first corner, past the other three. It lives in the quick
+// race's bin and answers in its script states (support/quick_race_pack.h):
+//   "initial"   MStateEnter    cr_setup_enter: the field on the grid, the start, the countdown
+//   "countdown" MCountdownDone cr_countdown_done: the cars launch, each sent to the second gate
+//   "racing"    MTriggerEnter  cr_racing_trigger: the gates in their order; a racer's goal is the
+//               next gate past a corner (the first gate is only counted), and on its last lap after
+//               the last corner the start line; the start line ends a lap once every gate of it
+//               was passed ("NotifyLapFinished"), and after the last lap finishes the racer
+//               ("NotifyRaceFinished"); the results follow once every racer is done. At the first
+//               gate the player's car goes to its AI ("ForceAIControl").
+//
+//   QuickRaceDiscFiles(extra, {}, CityRace({"car_a", "car_b", "car_c"}));
+//   WriteFile(disc / CityRaceLayout::kPadScript, CityRacePadScript());
+//
+// The pad script drives the player's car off the grid once the countdown is over (gas held
+// through the countdown spins the wheels at the launch), straight up the avenue to the first
+// corner's gate: there the race hands it to its AI. Run as
+//   citydrive --disc DIR --input DIR/circuit_pads.txt --config SkipFE=1 --config SkipFERaceID=cr.1.0
+//       --config SkipFENumAICars=3 ...
+#include "support/quick_race_pack.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+struct CityRaceLayout
+{
+    static constexpr const char *kEventID = "cr.1.0";
+    static constexpr const char *kRace = "cr_race";
+    static constexpr int kOpponents = 3;
+    static constexpr int kLaps = 2;
+    static constexpr int kCheckpoints = 4;
+    // Simulation metres: the loop's streets, the start and the start line on the west street.
+    static constexpr float kWestX = 0.0f, kEastX = 100.0f;
+    static constexpr float kSouthZ = 200.0f, kNorthZ = 300.0f;
+    static constexpr float kStartX = kWestX + 1.75f; // the inner northbound lane's centre
+    static constexpr float kStartZ = 250.0f;
+    static constexpr float kLineZ = 258.0f;
+    // The corner gates stand this far from each crossing's centre, across the whole street: the
+    // first before its corner, the others past theirs.
+    static constexpr float kGateFromCorner = 20.0f;
+    static constexpr float kGateWidth = 20.0f;
+    // A lap along the streets' centre lines, m.
+    static constexpr float kLapLength = 2.0f * ((kEastX - kWestX) + (kNorthZ - kSouthZ));
+    // The pad script's file on the disc, and the frame its gas goes down, after the countdown.
+    static constexpr const char *kPadScript = "circuit_pads.txt";
+    static constexpr uint32_t kGasFrame = 300;
+};
+
+// The race added to the quick race's bin, its opponents driving these car types (one per
+// opponent, kOpponents of them).
+QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes);
+
+// The player's pad: plugged in, the gas held from kGasFrame on, the stick straight.
+std::vector<uint8_t> CityRacePadScript();
+} // namespace testsupport

@@ -35,9 +35,9 @@ class Chyron : public MenuScreen
     static constexpr uint32_t kTrackTitle = 0xF5387816; // "TRACKTITLE"
     static constexpr uint32_t kArtistName = 0x11DB9E17; // "ARTISTNAME"
     static constexpr uint32_t kAlbumTitle = 0x48097852; // "ALBUMTITLE"
-    static constexpr float kInGameDelay = 5.0f;        // s
-    static constexpr float kSmallWidth = 185.0f;       // widest text of "MELVIX_SML"
-    static constexpr float kMediumWidth = 250.0f;      // widest text of "MELVIX_MED"
+    static constexpr float kInGameDelay = 5.0f;         // s
+    static constexpr float kSmallWidth = 185.0f;        // widest text of "MELVIX_SML"
+    static constexpr float kMediumWidth = 250.0f;       // widest text of "MELVIX_MED"
 
     explicit Chyron(ScreenConstructorData *sd) : MenuScreen(sd) {}
     void NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2) override;

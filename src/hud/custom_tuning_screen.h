@@ -11,7 +11,7 @@ class CustomTuningScreen
 {
   public:
     // The car the tunings apply to: the career's current car in career mode, else the quick race's
-// selected car; null without the front-end database or a record for it.
+    // selected car; null without the front-end database or a record for it.
     static FECarRecord *CarInUse(FEPlayerCarDB *&stable);
     // False without the car's customisation record.
     static bool IsTuningAvailable(FEPlayerCarDB *stable, const FECarRecord *car, Physics::Tunings::Path path);

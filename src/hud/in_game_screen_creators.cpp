@@ -43,26 +43,6 @@ MenuScreen *CreatePostRaceResultsScreen(ScreenConstructorData *sd)
     return CreatePlainMenuScreen(sd, "PostRaceResultsScreen");
 }
 
-MenuScreen *CreateBustedOverlayScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "BustedOverlayScreen");
-}
-
-MenuScreen *CreatePostRacePursuitScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "PostRacePursuitScreen");
-}
-
-MenuScreen *CreatePostRaceMilestonesScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "PostRaceMilestonesScreen");
-}
-
-MenuScreen *PostPursuitInfractionsScreen::Create(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "PostPursuitInfractionsScreen");
-}
-
 MenuScreen *PhotoFinishScreen::Create(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "PhotoFinishScreen");

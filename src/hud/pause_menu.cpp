@@ -24,15 +24,15 @@ namespace
 {
 constexpr const char *kDialogPackage = "InGameDialog.fng";
 constexpr const char *kTuningPackage = "Pause_Performance_Tuning.fng";
-constexpr uint32_t kMenuTitle = 0x863404B5;        // "MENU_TITLE"
-constexpr uint32_t kPauseTitle = 0x6C839FBE;       // "PAUSE_TITLE"
+constexpr uint32_t kMenuTitle = 0x863404B5;         // "MENU_TITLE"
+constexpr uint32_t kPauseTitle = 0x6C839FBE;        // "PAUSE_TITLE"
 constexpr uint32_t kPauseRestartTitle = 0x376EB982; // "PAUSE_RESTART_TITLE"
-constexpr uint32_t kDemoBack = 0x812A09D4;         // "DEMO_BACK"
+constexpr uint32_t kDemoBack = 0x812A09D4;          // "DEMO_BACK"
 constexpr uint32_t kIdleColor = 0xFFFFAE40;
 constexpr uint32_t kFadeColor = 0x00FFAE40;
 
 // Name labels.
-constexpr uint32_t kLabelResumeRace = 0xDED357E7;    // "PAUSE_RESUME_RACE"
+constexpr uint32_t kLabelResumeRace = 0xDED357E7;     // "PAUSE_RESUME_RACE"
 constexpr uint32_t kLabelResumeFreeRoam = 0x01BD185C; // "PAUSE_RESUME_FREE_ROAM"
 constexpr uint32_t kLabelRestart = 0xF893AFA1;        // "PAUSE_RESTART"
 constexpr uint32_t kLabelTuning = 0x6A3672A2;         // "PAUSE_PERFORMANCE_TUNING"
@@ -45,14 +45,14 @@ constexpr uint32_t kLabelQuitMain = 0xE950B7AF;       // "PAUSE_QUIT_TO_FE_MAIN"
 constexpr uint32_t kLabelQuitQuickRace = 0x4349998B;  // "PAUSE_QUIT_TO_FE"
 
 // Confirmation texts.
-constexpr uint32_t kConfirmRestart = 0x4D3399A8;          // "PAUSE_CONFIRM_RESTART_RACE"
-constexpr uint32_t kConfirmQuitGame = 0x1DB1CDE5;         // "PAUSE_CONFIRM_QUIT_GAME"
-constexpr uint32_t kConfirmQuitMain = 0xA2E9B449;         // "PAUSE_CONFIRM_QUIT_GAME_MAIN"
+constexpr uint32_t kConfirmRestart = 0x4D3399A8;  // "PAUSE_CONFIRM_RESTART_RACE"
+constexpr uint32_t kConfirmQuitGame = 0x1DB1CDE5; // "PAUSE_CONFIRM_QUIT_GAME"
+constexpr uint32_t kConfirmQuitMain = 0xA2E9B449; // "PAUSE_CONFIRM_QUIT_GAME_MAIN"
 constexpr uint32_t kConfirmFreeRoam = 0x9887EB98;
-constexpr uint32_t kConfirmQuitCareer = 0xECD92696;       // "PAUSE_CONFIRM_QUIT_GAME_CAREER"
-constexpr uint32_t kConfirmQuitRace = 0xCDE4CAE8;         // "PAUSE_CONFIRM_QUIT_RACE_SAFEHOUSE"
-constexpr uint32_t kConfirmQuitPursuit = 0x15A1B5A9;      // "PAUSE_CONFIRM_QUIT_PURSUIT_SAFEHOUSE"
-constexpr uint32_t kConfirmQuitFreeRoam = 0x6925D0BE;     // "PAUSE_CONFIRM_QUIT_FREEROAM_SAFEHOUSE"
+constexpr uint32_t kConfirmQuitCareer = 0xECD92696;   // "PAUSE_CONFIRM_QUIT_GAME_CAREER"
+constexpr uint32_t kConfirmQuitRace = 0xCDE4CAE8;     // "PAUSE_CONFIRM_QUIT_RACE_SAFEHOUSE"
+constexpr uint32_t kConfirmQuitPursuit = 0x15A1B5A9;  // "PAUSE_CONFIRM_QUIT_PURSUIT_SAFEHOUSE"
+constexpr uint32_t kConfirmQuitFreeRoam = 0x6925D0BE; // "PAUSE_CONFIRM_QUIT_FREEROAM_SAFEHOUSE"
 constexpr uint32_t kTuningUnavailable = 0xA7EE8554;
 
 // Icon textures.
@@ -135,8 +135,8 @@ IconOption *MakeOption(const PauseIcon &icon, const PauseSituation &s)
             return new PauseOption(kIconQuit, icon.label, PauseMenu::SELECTION_QUIT_TO_FE,
                                    PauseMenu::CONFIRM_BACK_TO_MAIN, kConfirmQuitMain);
         case PI_QUIT_QUICK_RACE:
-            return new PauseOption(kIconQuit, icon.label, PauseMenu::SELECTION_QUIT_TO_FE,
-                                   PauseMenu::CONFIRM_QUIT_RACE, kConfirmQuitGame);
+            return new PauseOption(kIconQuit, icon.label, PauseMenu::SELECTION_QUIT_TO_FE, PauseMenu::CONFIRM_QUIT_RACE,
+                                   kConfirmQuitGame);
     }
     return nullptr;
 }
@@ -266,7 +266,8 @@ uint32_t PauseQuitToFEConfirmLabel(const PauseSituation &s)
     return s.inPursuit ? kConfirmQuitPursuit : kConfirmQuitFreeRoam;
 }
 
-PauseMenu::PauseMenu(ScreenConstructorData *sd) : IconScrollerMenu(sd), mCalledFromPostRace(sd != nullptr && sd->Arg != 0)
+PauseMenu::PauseMenu(ScreenConstructorData *sd)
+    : IconScrollerMenu(sd), mCalledFromPostRace(sd != nullptr && sd->Arg != 0)
 {
     Options.SetIdleColor(kIdleColor);
     Options.SetFadeColor(kFadeColor);

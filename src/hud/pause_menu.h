@@ -15,7 +15,7 @@ struct PauseSituation
     bool postRace = false;
     bool online = false;
     bool career = false;
-    bool racing = false; // else roaming
+    bool racing = false;  // else roaming
     bool opening = false; // the career's current bin is above 15
     bool finalChase = false;
     bool inPursuit = false;

@@ -172,8 +172,8 @@ TEST(ChyronSize, TheWidestTextChoosesTheCaptionSize)
     {
         float width;
         const char *message;
-    } cases[] = {{0.0f, "MELVIX_SML"},   {184.0f, "MELVIX_SML"},   {185.0f, "MELVIX_SML"},
-                 {185.5f, "MELVIX_MED"}, {250.0f, "MELVIX_MED"},   {251.0f, "MELVIX_LARGE"}};
+    } cases[] = {{0.0f, "MELVIX_SML"},   {184.0f, "MELVIX_SML"}, {185.0f, "MELVIX_SML"},
+                 {185.5f, "MELVIX_MED"}, {250.0f, "MELVIX_MED"}, {251.0f, "MELVIX_LARGE"}};
     for (const auto &c : cases)
         EXPECT_STREQ(Chyron::SizeMessage(c.width), c.message) << c.width;
 }

@@ -9,6 +9,7 @@
 #include "profile/fe_database_entry.h"
 #include "ui/dialog_interface.h"
 #include "ui/fe_screen_fixture.h"
+#include "ui/language.h"
 
 #include <memory>
 #include <string>
@@ -213,5 +214,25 @@ TEST(BustedOverlay, TheArrestTickerChoosesItsLabelFromThePursuit)
         EXPECT_EQ(BustedOverlayScreen::ArrestLabel(), c.label) << std::hex << c.label;
     }
     PostRacePursuitScreen::mPursuitData = saved;
+}
+} // namespace post_pursuit_screens_test
+
+namespace post_pursuit_screens_test
+{
+TEST(BustedStamp, EachLanguageHasItsStampAndAnyOtherTakesEnglish)
+{
+    const eLanguages saved = CurrentLanguage;
+    const struct
+    {
+        int language;
+        unsigned int hash;
+    } cases[] = {{eLANGUAGE_ENGLISH, 0xB419EC5F}, {eLANGUAGE_FRENCH, 0xB419F122},  {eLANGUAGE_SPANISH, 0xB41A2829},
+                 {eLANGUAGE_FINNISH, 0xB419F002}, {eLANGUAGE_LARGEST, 0xB419EC5F}, {eLANGUAGE_NONE, 0xB419EC5F}};
+    for (const auto &c : cases)
+    {
+        CurrentLanguage = static_cast<eLanguages>(c.language);
+        EXPECT_EQ(PostPursuitInfractionsScreen::CalcBustedTexture(), c.hash) << c.language;
+    }
+    CurrentLanguage = saved;
 }
 } // namespace post_pursuit_screens_test

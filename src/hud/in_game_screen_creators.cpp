@@ -8,11 +8,6 @@ MenuScreen *CreateCustomTuningScreen(ScreenConstructorData *sd)
     return CreatePlainMenuScreen(sd, "CustomTuningScreen");
 }
 
-MenuScreen *CreateFadeScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "FadeScreen");
-}
-
 MenuScreen *CreateWorldMap(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "WorldMap");
@@ -43,39 +38,9 @@ MenuScreen *CreateGameWonScreen(ScreenConstructorData *sd)
     return CreatePlainMenuScreen(sd, "FEGameWonScreen");
 }
 
-MenuScreen *CreateChyronScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "Chyron");
-}
-
 MenuScreen *CreatePostRaceResultsScreen(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "PostRaceResultsScreen");
-}
-
-MenuScreen *CreateBustedOverlayScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "BustedOverlayScreen");
-}
-
-MenuScreen *CreatePostRacePursuitScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "PostRacePursuitScreen");
-}
-
-MenuScreen *CreatePostRaceMilestonesScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "PostRaceMilestonesScreen");
-}
-
-MenuScreen *CreatePauseMenu(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "PauseMenu");
-}
-
-MenuScreen *PostPursuitInfractionsScreen::Create(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "PostPursuitInfractionsScreen");
 }
 
 MenuScreen *PhotoFinishScreen::Create(ScreenConstructorData *sd)

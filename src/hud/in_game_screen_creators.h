@@ -1,8 +1,10 @@
 #pragma once
 // The creators of the in-game screens, as the screen factory's table names them.
-// TODO: the in-game interface work builds each screen class (pause menu, tuning, fade, world map,
-// engage dialog, SMS, end-game, caption, results, busted, pursuit, photo finish); until then each
+// TODO: the in-game interface work builds each screen class (tuning, world map,
+// engage dialog, SMS, end-game, results, photo finish); until then each
 // creator gives a plain screen (no behaviour of its own) named after the class it stands for.
+
+#include "hud/post_pursuit_screens.h"
 
 class MenuScreen;
 struct ScreenConstructorData;
@@ -21,10 +23,4 @@ MenuScreen *CreateBustedOverlayScreen(ScreenConstructorData *sd);
 MenuScreen *CreatePostRacePursuitScreen(ScreenConstructorData *sd);
 MenuScreen *CreatePostRaceMilestonesScreen(ScreenConstructorData *sd);
 MenuScreen *CreatePauseMenu(ScreenConstructorData *sd);
-
-class PostPursuitInfractionsScreen
-{
-  public:
-    static MenuScreen *Create(ScreenConstructorData *sd);
-};
 

@@ -55,7 +55,6 @@ class FadeEvents : public ::testing::Test
             state = 0;
         LoadingTips::mTipForToday = LoadingTips::kNoTip;
         LoadingTips::mDoneLoading = false;
-        FadeScreen::SetFadeScreenOn(false);
         SetLoadingScreenPackageName(nullptr);
         uiRepSheetRivalFlow::mInstance = nullptr;
     }
@@ -181,7 +180,7 @@ TEST_F(FadeEvents, TheLoadingScreenTakesTheBootScreensPlaceAndFadesInFromBlack)
 {
     mFE.feng.QueuePackagePush(LoadingBootName, 0, 0, false);
     mFE.Service();
-    FadeScreen::SetFadeScreenOn(true);
+    mFE.ShowFadeScreen();
     new ELoadingScreenOn(1);
     EXPECT_EQ(Count(LoadingBootName), 0);
     new EFadeScreenOn(false); // the black the loading screen fades in from

@@ -60,7 +60,6 @@ class GameFlowEvents : public testsupport::GameplayTest
         fe->mGarageType = fe->mPreviousGarageType = GARAGETYPE_NONE;
         fe->bAllowControllerError = true;
         fe->bSuppressControllerError = false;
-        FadeScreen::SetFadeScreenOn(false);
         FEngHud::bIsRestartingRace = false;
         MemoryCard::s_pThis = nullptr;
         cFEngJoyInput::JoyEnable(cFEngJoyInput::kPortAll, false);
@@ -144,7 +143,7 @@ TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)
     new EPause(1, 0, 0);
     EventManager::RunEvents();
     EXPECT_EQ(mFE.NumPackages(), 0);
-    FadeScreen::SetFadeScreenOn(true);
+    mFE.ShowFadeScreen();
     new EPause(1, 1, 0);
     EventManager::RunEvents();
     ASSERT_EQ(Count("Pause_Main.fng"), 1);

@@ -30,6 +30,7 @@
 #include "profile/fe_database_entry.h"
 #include "sim/sim_system.h"
 #include "support/event_queue.h"
+#include "support/feng_queue_rig.h"
 #include "support/ai_fixture.h"
 #include "support/lua_chunks.h"
 #include "support/player_fake.h"
@@ -242,7 +243,6 @@ class RaceHooksTest : public testsupport::GameplayTest
         for (Vexil::_h_HHANDLER__ *key : mKeys)
             Vexil::Handler::Destroy(key);
         FEDatabase = nullptr;
-        FadeScreen::SetFadeScreenOn(false);
         FEngHud::bIsRestartingRace = false;
         g_pJVXSound = nullptr;
         GameplayTest::TearDown();
@@ -654,7 +654,8 @@ TEST_F(RaceHooksTest, StartRaceForcesTrafficExceptInADragRaceAndRaisesHeat)
 
     GRaceStatus &dragRace = Run("4.2.0");
     Car &dragster = AI();
-    FadeScreen::SetFadeScreenOn(true);
+    testsupport::FEngQueueRig fe;
+    fe.ShowFadeScreen();
     Game_StartRace(RaceActivity("race_d"));
     EXPECT_EQ(dragRace.GetTrafficDensity(), 0);
     EXPECT_EQ(dragster.racer.style, STYLE_DRAG);

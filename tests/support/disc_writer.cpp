@@ -103,11 +103,12 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     return w.Bytes();
 }
 
-// The pad's driving mappings, which the players' input reads, and the front end's.
+// The pad's driving mappings, which the players' input reads, the front end's and the HUD's.
 void AddPadControls(VaultSchema &schema, VaultDesc &db)
 {
     ControllerCollections collections = DrivingControls();
     collections.merge(FrontEndControls());
+    collections.merge(HudControls());
     AddControllerCollections(schema, db, collections, {"drive", "drive_analog"});
 }
 

@@ -3,6 +3,7 @@
 #include "ui/fe_hash.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
+#include "ui/fe_package_manager.h"
 #include "ui/fe_script.h"
 
 #include <cstdio>
@@ -198,11 +199,15 @@ void FERig::PackageWasLoaded(FEPackage *pPackage)
     if (!pPackage->bIsLibrary)
         pPackage->Update(served, 0);
     loadLog.push_back(std::string("loaded ") + (pPackage->GetName() ? pPackage->GetName() : "?"));
+    if (makeScreens)
+        FEPackageManager::PackageWasLoaded(pPackage);
 }
 
 bool FERig::PackageWillUnload(FEPackage *pPackage)
 {
     loadLog.push_back(std::string("unloaded ") + (pPackage->GetName() ? pPackage->GetName() : "?"));
+    if (makeScreens)
+        FEPackageManager::PackageWillBeUnloaded(pPackage);
     return true;
 }
 

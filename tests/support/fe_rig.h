@@ -103,6 +103,8 @@ class FERig : public FEGameInterface
     std::vector<PadStep> padScript;
     uint32_t frame = 0;
     bool unloadLibraries = false;
+    // Loaded packages get their screens from the package manager's records, as in the game.
+    bool makeScreens = false;
     int dataRequests = 0;
     std::vector<std::string> loadLog; // "loaded NAME" / "unloaded NAME"
     std::vector<Recorded> queued;

@@ -111,6 +111,19 @@ std::string FEngQueueRig::Top()
     return top;
 }
 
+void FEngQueueRig::ShowFadeScreen()
+{
+    if (!feng.IsPackagePushed("FadeScreen.fng"))
+        feng.PushNoControlPackage("FadeScreen.fng", FE_PACKAGE_PRIORITY_SECOND_CLOSEST);
+    FEngSetScript("FadeScreen.fng", kScreenBlack, kScreenBlackScripts[0], true);
+}
+
+void FEngQueueRig::HideFadeScreen()
+{
+    if (feng.IsPackagePushed("FadeScreen.fng"))
+        feng.PopNoControlPackage("FadeScreen.fng");
+}
+
 int FEngQueueRig::Count(const std::string &name)
 {
     int count = 0;

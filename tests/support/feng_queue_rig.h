@@ -54,6 +54,9 @@ class FEngQueueRig
     std::string Text(const char *package, uint32_t objectHash);
     // The queued commands carried out, then every package but the error packages unloaded.
     void Clear();
+    // "FadeScreen.fng" pushed as the fade events push it, its black showing "APPEAR"; and taken down.
+    void ShowFadeScreen();
+    void HideFadeScreen();
 
     FERig rig;
     cFEng feng;

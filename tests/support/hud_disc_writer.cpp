@@ -9,6 +9,11 @@
 #include "hud/mini_map.h"
 #include "base/string_hash.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_joy_pad.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_object.h"
+#include "ui/fe_screen_hashes.h"
+#include "ui/fengine.h"
 
 #include <cstdio>
 
@@ -258,9 +263,42 @@ FngPackage HudPursuitPackage()
     return b.package;
 }
 
-namespace
+FngPackage PauseMainPackage()
 {
-} // namespace
+    using P = PauseLayout;
+    constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
+    constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
+    Builder b;
+    b.package.name = "Pause_Main.fng";
+    b.package.fileName = "C:Pause_Main.fng";
+    b.package.resources = {{1, HudLayout::kFontName, 2, 0}, {2, P::kIconTexture, 1, 0}};
+    // The master starts the package: its pads on, then the menu told that it is up.
+    b.Image("OPTION_MASTER", 1, kWhiteRGB, 0, 0, 1, 1, 0);
+    b.package.objects.back().scripts[0] =
+        FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events({{FE_MSG_INPUT_ON, kInputSwitch, 0}, {FE_MSG_INIT_COMPLETE, kToGame, 0}});
+    b.Image("ICON_SCROLL_REGION", 1, kWhiteRGB, 0, 0, P::kPauseRegionWidth, P::kPauseIconSize, 0);
+    b.package.objects.back().flags = FEOBJ_HIDDEN; // it only places the row
+    for (int k = 1; k <= 10; ++k)
+    {
+        b.Image("option_" + std::to_string(k), 1, kWhiteRGB, 0, 0, P::kPauseIconSize, P::kPauseIconSize, 0);
+        b.package.objects.back().flags |= FF_IsButton;
+    }
+    b.package.buttonCount = 10;
+    b.Text("ICON_TITLE", 0, P::kPauseIconSize, 0);
+    b.Text("MENU_TITLE", 0, -P::kPauseIconSize, 0);
+    // The exit: "FORWARD" ends the menu.
+    b.Group("PAUSE_EXIT");
+    b.Hash(0x47FF4E7C);
+    b.package.objects.back().scripts.push_back(
+        FngScript().Header(0xDE6EFF34, 100, 0, 0).Events({{FE_MSG_EXIT_COMPLETE, kToGame, 100}}));
+    return b.package;
+}
+
+ControllerCollections HudControls()
+{
+    const std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
+    return {{"hud", hud}, {"hud_analog", hud}};
+}
 
 FngPackage HudSingleRacePackage()
 {
@@ -334,7 +372,8 @@ TexturePackDesc HudRaceTexturePack()
     pack.filename = "GLOBAL\\HUDTEXRACE.BIN";
     pack.textures = {PictureTexture(HudLayout::kFontTexture, 1024, 32, &OpaqueWhite),
                      PictureTexture(HudLayout::kMapMaskTexture, HudLayout::kMapMaskSize, HudLayout::kMapMaskSize,
-                                    &RoundMask)};
+                                    &RoundMask),
+                     PictureTexture(PauseLayout::kIconTexture, 32, 32, &OpaqueWhite)};
     return pack;
 }
 
@@ -364,8 +403,11 @@ TexturePackDesc HudCustomTexturePack(int index)
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
 {
     std::vector<uint8_t> bundle = HudFontChunk();
-    const std::vector<uint8_t> package = FEPlainPackageChunk(HudSingleRacePackage().Write());
-    bundle.insert(bundle.end(), package.begin(), package.end());
+    for (FngPackage fng : {HudSingleRacePackage(), PauseMainPackage()})
+    {
+        const std::vector<uint8_t> package = FEPlainPackageChunk(fng.Write());
+        bundle.insert(bundle.end(), package.begin(), package.end());
+    }
     const LZBytes ingame = LZCFile(bundle);
     const std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files = {
         {root / "GLOBAL" / "INGAMEB.LZC", std::vector<uint8_t>(ingame.begin(), ingame.end())},

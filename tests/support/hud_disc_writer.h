@@ -7,6 +7,7 @@
 // (the scales of every rpm range, the needle and the fills, as streaming textures). HudLayout says
 // where things are drawn (screen pixels of the 640 x 480 frame) and in which colours.
 #include "support/fng_writer.h"
+#include "support/input_fixture.h"
 #include "support/render_writer.h"
 
 #include <cstdint>
@@ -81,7 +82,19 @@ TexturePackDesc HudRaceTexturePack();
 // The custom look index's streaming textures: "%d_LINES_%2.2d" of each scale, "TACH_FILL_%2.2d",
 // "TURBO_LINES_%2.2d", "TACH_NEEDLE_%2.2d", "TURBO_NEEDLE_%2.2d", all white.
 TexturePackDesc HudCustomTexturePack(int index);
-// "GLOBAL\INGAMEB.LZC" (the font and the package), "GLOBAL\HUDTEXRACE.BIN",
+// "Pause_Main.fng": the pause menu's icon row about the screen's centre (the master, the scroll
+// region kPauseRegionWidth wide, ten numbered images kPauseIconSize square of the HUD pack's white
+// "PAUSE_ICON"), its title strings, and the object whose "FORWARD" ends in "EXIT_COMPLETE".
+struct PauseLayout
+{
+    static constexpr float kPauseRegionWidth = 350.0f;
+    static constexpr float kPauseIconSize = 64.0f;
+    static constexpr const char *kIconTexture = "PAUSE_ICON";
+};
+FngPackage PauseMainPackage();
+// The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause.
+ControllerCollections HudControls();
+// "GLOBAL\INGAMEB.LZC" (the font, the race HUD and the pause menu), "GLOBAL\HUDTEXRACE.BIN",
 // "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0") and the quick race's
 // minimap file under root.
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error);

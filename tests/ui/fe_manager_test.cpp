@@ -70,7 +70,6 @@ class Manager : public ::testing::Test
         FEDatabase = nullptr;
         gMoviePlayer = nullptr;
         MemoryCard::s_pThis = nullptr;
-        FadeScreen::SetFadeScreenOn(false);
         BootFlowManager::Destroy();
         SummonChyronNow = 1;
     }
@@ -157,8 +156,7 @@ TEST_F(Manager, PausingIsRefusedOneReasonAtATime)
          [](Manager &m) { m.mFE.feng.PopNoControlPackage("InGamePhotoMaster.fng"); }},
         {"an auto-save", [](Manager &) { MemoryCard::s_pThis->m_bInAutoSave = true; },
          [](Manager &) { MemoryCard::s_pThis->m_bInAutoSave = false; }},
-        {"a fade", [](Manager &) { FadeScreen::SetFadeScreenOn(true); },
-         [](Manager &) { FadeScreen::SetFadeScreenOn(false); }},
+        {"a fade", [](Manager &m) { m.mFE.ShowFadeScreen(); }, [](Manager &m) { m.mFE.HideFadeScreen(); }},
         {"the fade without bar", [](Manager &m) { m.mFE.feng.PushNoControlPackage("FadeScreenNoLoadingBar.fng", 103); },
          [](Manager &m) { m.mFE.feng.PopNoControlPackage("FadeScreenNoLoadingBar.fng"); }},
         {"a pause in force", [](Manager &) { FEManager::RequestPauseSimulation("menu"); },

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 
 namespace screen_factory_test
 {
@@ -34,6 +35,11 @@ TEST(ScreenFactory, TheTableHas137DistinctRowsAndNineWithoutAScreen)
 std::string ClassOf(const char *package)
 {
     std::unique_ptr<MenuScreen> screen(ScreenFactory(FEHashUpper(package), nullptr, 0));
+    // The pause menu is a screen of its own now (hud/pause_menu.h, whose messages clash with the
+    // menus' header included here): known by its type's name.
+    const MenuScreen *made = screen.get();
+    if (made != nullptr && std::string(typeid(*made).name()).find("PauseMenu") != std::string::npos)
+        return "PauseMenu";
     auto *plain = dynamic_cast<PlainMenuScreen *>(screen.get());
     return plain ? plain->GetClassName() : "";
 }

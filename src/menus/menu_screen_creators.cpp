@@ -1,5 +1,6 @@
 #include "menus/menu_screen_creators.h"
 
+#include "menus/debug_customize_screen.h"
 #include "menus/garage_main_screen.h"
 #include "menus/in_game_screens_entry.h"
 #include "menus/loading_tips_entry.h"
@@ -127,7 +128,7 @@ MenuScreen *CreateUISafeHouseMarkers(ScreenConstructorData *sd)
 
 MenuScreen *CreateDebugCarCustomize(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "DebugCarCustomizeScreen");
+    return new DebugCarCustomizeScreen(sd);
 }
 
 MenuScreen *CreateMyCarsManager(ScreenConstructorData *sd)

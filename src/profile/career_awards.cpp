@@ -58,54 +58,56 @@ void FEMarkerManager::UtilizeMarker(ePossibleMarker marker, int param)
     }
 }
 
-void FEMarkerManager::UtilizeMarker(int carSlot)
+FEMarkerManager::ePossibleMarker FEMarkerManager::GetMarkerForCarSlot(int carSlot)
 {
-    ePossibleMarker marker = MARKER_NONE;
     const auto decalTexture = [carSlot](int first, int count) { return carSlot >= first && carSlot < first + count; };
     switch (carSlot)
     {
         case CARSLOTID_BODY:
-            marker = MARKER_BODY;
-            break;
+            return MARKER_BODY;
         case CARSLOTID_SPOILER:
-            marker = MARKER_SPOILER;
-            break;
+            return MARKER_SPOILER;
         case CARSLOTID_ROOF:
-            marker = MARKER_ROOF_SCOOP;
-            break;
+            return MARKER_ROOF_SCOOP;
         case CARSLOTID_HOOD:
-            marker = MARKER_HOOD;
-            break;
+            return MARKER_HOOD;
         case CARSLOTID_FRONT_WHEEL:
-            marker = MARKER_RIMS;
-            break;
+            return MARKER_RIMS;
         case CARSLOTID_BASE_PAINT:
-            marker = MARKER_PAINT;
-            break;
+            return MARKER_PAINT;
         case CARSLOTID_VINYL_LAYER0:
-            marker = MARKER_VINYL;
-            break;
+            return MARKER_VINYL;
         case CARSLOTID_CUSTOM_HUD:
-            marker = MARKER_CUSTOM_HUD;
-            break;
+            return MARKER_CUSTOM_HUD;
         default:
             // The window and quarter decals, and the doors' textures 0 to 5 (not their numbers).
             if (decalTexture(CARSLOTID_DECAL_FRONT_WINDOW_TEX0, 8) || decalTexture(CARSLOTID_DECAL_REAR_WINDOW_TEX0, 8) ||
                 decalTexture(CARSLOTID_DECAL_LEFT_DOOR_TEX0, 6) || decalTexture(CARSLOTID_DECAL_RIGHT_DOOR_TEX0, 6) ||
                 decalTexture(CARSLOTID_DECAL_LEFT_QUARTER_TEX0, 8) || decalTexture(CARSLOTID_DECAL_RIGHT_QUARTER_TEX0, 8))
-                marker = MARKER_DECAL;
-            break;
+                return MARKER_DECAL;
+            return MARKER_NONE;
     }
+}
+
+FEMarkerManager::ePossibleMarker FEMarkerManager::GetMarkerForPerfType(Physics::Upgrades::Type type)
+{
+    static const ePossibleMarker kByType[Physics::Upgrades::PUT_MAX] = {
+        MARKER_TIRES, MARKER_BRAKES, MARKER_CHASSIS, MARKER_TRANSMISSION, MARKER_ENGINE, MARKER_INDUCTION, MARKER_NOS};
+    return type >= 0 && type < Physics::Upgrades::PUT_MAX ? kByType[type] : MARKER_NONE;
+}
+
+void FEMarkerManager::UtilizeMarker(int carSlot)
+{
+    const ePossibleMarker marker = GetMarkerForCarSlot(carSlot);
     if (marker != MARKER_NONE)
         UtilizeMarker(marker, 0);
 }
 
 void FEMarkerManager::UtilizeMarker(Physics::Upgrades::Type type)
 {
-    static const ePossibleMarker kByType[Physics::Upgrades::PUT_MAX] = {
-        MARKER_TIRES, MARKER_BRAKES, MARKER_CHASSIS, MARKER_TRANSMISSION, MARKER_ENGINE, MARKER_INDUCTION, MARKER_NOS};
-    if (type >= 0 && type < Physics::Upgrades::PUT_MAX)
-        UtilizeMarker(kByType[type], 0);
+    const ePossibleMarker marker = GetMarkerForPerfType(type);
+    if (marker != MARKER_NONE)
+        UtilizeMarker(marker, 0);
 }
 
 int FEMarkerManager::GetNumMarkers(ePossibleMarker marker, int param) const

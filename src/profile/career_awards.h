@@ -71,6 +71,9 @@ class FEMarkerManager
     // The marker a back-room part of a car-part slot uses.
     void UtilizeMarker(int carSlot);
     void UtilizeMarker(Physics::Upgrades::Type type);
+    // The marker kind those two spend; MARKER_NONE for a slot or type paid by none.
+    static ePossibleMarker GetMarkerForCarSlot(int carSlot);
+    static ePossibleMarker GetMarkerForPerfType(Physics::Upgrades::Type type);
     // A vinyl asked with parameter 0 matches any parameter; other kinds need the exact one.
     bool IsMarkerAvailable(ePossibleMarker marker, int param) const;
     int GetNumMarkers(ePossibleMarker marker, int param) const;

@@ -78,6 +78,20 @@ bool FECustomizationRecord::WriteRecordIntoPhysics(Attrib::Gen::pvehicle &vehicl
     return Physics::Upgrades::SetPackage(vehicle, InstalledPhysics);
 }
 
+CarPart *FECustomizationRecord::GetInstalledPart(int, int slot) const
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return nullptr;
+    return CarPartDB.GetCarPartByIndex(InstalledPartIndices[slot]);
+}
+
+void FECustomizationRecord::SetInstalledPart(int slot, const CarPart *part)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    InstalledPartIndices[slot] = static_cast<int16_t>(part != nullptr ? CarPartDB.GetPartIndex(part) : -1);
+}
+
 const Physics::Tunings *FECustomizationRecord::GetActiveTunings() const
 {
     if (ActiveTuning < CTT_SETTING_1 || ActiveTuning >= CTT_NUM_SETTINGS)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct CarPart;
 struct PresetCar;
 struct RideInfo;
 
@@ -44,6 +45,12 @@ struct FECustomizationRecord
     // Installs the record's performance package in the vehicle's attributes; false when the
     // package cannot be installed (the attributes are then unchanged).
     bool WriteRecordIntoPhysics(Attrib::Gen::pvehicle &vehicle) const;
+
+    // The part stored for a slot (null for a stock slot or an index the database does not hold);
+    // the car type is not needed to find it.
+    CarPart *GetInstalledPart(int carType, int slot) const;
+    // Stores the part's database index (-1 for none).
+    void SetInstalledPart(int slot, const CarPart *part);
 
     bool IsPreset() const { return Preset != 0; }
     eCustomTuningType GetActiveTuning() const { return ActiveTuning; }

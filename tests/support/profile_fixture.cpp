@@ -6,6 +6,7 @@
 #include "profile/fe_database_entry.h"
 #include "profile/unlock_system.h"
 
+#include <map>
 #include <string>
 
 namespace testsupport
@@ -92,6 +93,14 @@ void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &option
     vault.Collection("frontend", "pf_engine", "carparts")
         .Set("#3B874697", 8)
         .SetArray("#1002EA65", {PartInfo(3, 5.0f, 7000.0f)});
+    // One collection per entity: the price look-up reads the first collection of an entity.
+    std::map<int, std::vector<AttribValue>> extraPrices;
+    for (const FixturePartPrice &price : options.extraPrices)
+        extraPrices[price.entity].push_back(PartInfo(price.level, 1.0f, price.cost));
+    for (const auto &[entity, infos] : extraPrices)
+        vault.Collection("frontend", ("pf_price" + std::to_string(entity)).c_str(), "carparts")
+            .Set("#3B874697", entity)
+            .SetArray("#1002EA65", infos);
     vault.Collection("frontend", "pf_bodykit").Set("#3B874697", 11).SetArray("#1002EA65", {PartInfo(1, 1.0f, 999.0f)});
     // Rank thresholds, best first: 15 (200 down to 60), 14 and 16 values (never rank).
     vault.Collection("frontend", "cops_involved").SetArray("#F9A7D5F7", Thresholds(15, 200.0f));
@@ -104,9 +113,12 @@ void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &option
         .Set("UnlockedAt", AttribValue::Of<uint8_t>(2));
     vault.Collection("pursuitlevels", "default").Set("EventWinHeatAdjust", 0.5f).Set("EvadeSuccessHeatAdjust", 0.75f);
     CollectionDesc &cooling = vault.Collection("fecooling", "default");
-    for (const char *name : {"NewDecal", "NewBodyKit", "NewHood", "NewRim", "NewRimPaint", "NewRoofScoop",
-                             "NewSpoiler", "NewWindowTint"})
-        cooling.Set(name, 1.0f);
+    const std::pair<const char *, float> factors[] = {{"NewDecal", 0.9f},     {"NewBodyKit", 0.8f}, {"NewHood", 0.7f},
+                                                      {"NewRim", 0.6f},       {"NewRimPaint", 0.45f},
+                                                      {"NewRoofScoop", 0.4f}, {"NewSpoiler", 0.35f},
+                                                      {"NewWindowTint", 0.3f}};
+    for (const auto &factor : factors)
+        cooling.Set(factor.first, options.distinctCooling ? factor.second : 1.0f);
     cooling.Set("NewPaint", 0.5f).Set("NewVinyl", 0.25f);
     vault.Collection("infractions", "speeding").Set("amount", 100);
     vault.Collection("infractions", "racing").Set("amount", 250);
@@ -165,6 +177,7 @@ ProfileFixture::ProfileFixture(const ProfileFixtureOptions &options)
     cars[4].Set("pvehicle", kListingFlag, 0);
     for (CarDesc &car : cars)
         car.NoBounds().AllUpgrades(3);
+    cars[0].Upgrades("tires", options.racerTireLevels);
     mVault = std::make_unique<CarVault>(cars, [options](VaultSchema &schema, VaultDesc &vault) {
         AddProfileClasses(schema);
         AddProfileCollections(vault, options);
@@ -176,6 +189,8 @@ ProfileFixture::ProfileFixture(const ProfileFixtureOptions &options)
     WriteSlotTypeChunk(w);
     CarPartPackDesc pack;
     pack.parts.push_back(CarPartDesc("RACER00", "RACER00_BODY_KIT01", CARPARTID_BODY));
+    for (const CarPartDesc &part : options.extraParts)
+        pack.parts.push_back(part);
     WriteCarPartPack(w, pack);
     std::vector<PresetCar> presets;
     if (options.withPresets)

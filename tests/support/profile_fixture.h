@@ -32,12 +32,26 @@ class cFrontendDatabase;
 
 namespace testsupport
 {
+// A price row under "carparts": the entity's part info at a level.
+struct FixturePartPrice
+{
+    int entity;
+    int level;
+    float cost;
+};
+
 struct ProfileFixtureOptions
 {
     int racerCost = 20000;
     unsigned char racerRegion = 0;
     bool withPresets = true;
     bool noCamerasOffered = false; // every view of "ecar" "default" not selectable
+    // "fecooling" factors apart: NewDecal 0.9, NewBodyKit 0.8, NewHood 0.7, NewRim 0.6, NewRimPaint
+    // 0.45, NewRoofScoop 0.4, NewSpoiler 0.35, NewWindowTint 0.3 (paint and vinyl as ever).
+    bool distinctCooling = false;
+    int racerTireLevels = 3;       // "pf_racer"'s tire upgrade levels
+    std::vector<CarPartDesc> extraParts;   // added to the part pack behind the body kit
+    std::vector<FixturePartPrice> extraPrices; // one "carparts" collection each
 };
 
 class ProfileFixture

@@ -4,6 +4,7 @@
 #include "menus/garage_main_screen.h"
 #include "profile/build_switches.h"
 #include "profile/fe_database_entry.h"
+#include "profile/memcard_screens.h"
 #include "profile/memory_card.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_object.h"
@@ -14,12 +15,9 @@
 
 #include <string>
 
-MainMenuMemcardRequest gLastMainMenuMemcardRequest;
-
 namespace
 {
 constexpr const char *kMainMenu = "MainMenu.fng";
-constexpr const char *kCardScreen = "MC_Main_GC.fng";
 constexpr uint32_t kPadButton5 = FE_MSG_PAD_BUTTON_0 + 5;
 
 bool MemcardEnabled()
@@ -50,13 +48,6 @@ void SetVisible(const char *package, const char *name, bool visible)
 }
 } // namespace
 
-void MainMenuEnterMemcard(const char *from, const char *to, unsigned int flags)
-{
-    gLastMainMenuMemcardRequest = {from, to, flags, gLastMainMenuMemcardRequest.count + 1};
-    if (cFEng::mInstance)
-        cFEng::mInstance->QueuePackagePush(kCardScreen, static_cast<intptr_t>(flags), 0xFF, false);
-}
-
 // ---- options ----
 
 void MainCareer::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
@@ -71,7 +62,7 @@ void Challenge::React(UIMain *menu, uint32_t msg, FEObject *object, uint32_t par
     // A profile is created before the series opens, so that its results have somewhere to go.
     if (!ProfileLoaded() && MemcardEnabled())
     {
-        MainMenuEnterMemcard(kMainMenu, "ChallengeSeries.fng", kMemcardCreateForChallenge);
+        MemcardEnter(kMainMenu, "ChallengeSeries.fng", kMemcardCreateForChallenge, nullptr, nullptr, 0, 0);
         return;
     }
     if (FEDatabase)
@@ -304,7 +295,7 @@ void UIMain::NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1
             if (MemoryCard::s_pThis && !MemoryCard::s_pThis->m_bAutoLoadDone)
             {
                 MemoryCard::s_pThis->m_bAutoLoadDone = true;
-                MainMenuEnterMemcard(nullptr, nullptr, kMemcardAutoLoad);
+                MemcardEnter(nullptr, nullptr, kMemcardAutoLoad, nullptr, nullptr, 0, 0);
             }
             break;
         case FE_MSG_GARAGE_CAMERA_CUE:

@@ -21,23 +21,11 @@ constexpr uint32_t FE_MSG_GARAGE_CAMERA_CUE = 0x1265ECE9;
 constexpr uint32_t FE_MSG_PROFILE_CHANGED = 0x7E998E5E;
 constexpr uint32_t FE_MSG_PAD_BUTTON_0 = 0xC519BFBF; // + k for pad button k
 
-// The flags the main menu enters the card screens with.
+// The flags the main menu enters the card screens with (modal auto-load; modal switch to a new
+// profile for the challenge series).
 constexpr unsigned int kMemcardAutoLoad = 0xF1;
 constexpr unsigned int kMemcardCreateForChallenge = 0x10063;
 
-// Enters the card screens from one package towards another with a card operation's flags.
-// TODO: the card screens' MemcardEnter takes this over (its setup record and the return to the
-// "to" package); until then the card screen is pushed modal with the flags as its argument, as
-// the card service itself enters it, and the last request is kept.
-void MainMenuEnterMemcard(const char *from, const char *to, unsigned int flags);
-struct MainMenuMemcardRequest
-{
-    const char *from = nullptr;
-    const char *to = nullptr;
-    unsigned int flags = 0;
-    int count = 0;
-};
-extern MainMenuMemcardRequest gLastMainMenuMemcardRequest;
 
 class UIMain;
 

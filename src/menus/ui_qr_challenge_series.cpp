@@ -4,6 +4,7 @@
 #include "base/bstring.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
+#include "menus/in_game_screens_entry.h"
 #include "menus/ui_track_map_streamer.h"
 #include "profile/build_switches.h"
 #include "profile/fe_database_entry.h"
@@ -82,17 +83,7 @@ void PlaySound(eMenuSoundTriggers trigger)
     if (g_pJVXSound)
         g_pJVXSound->PlayUISoundFX(trigger);
 }
-
-// Plays a race-type tutorial over the package.
-// TODO: FEAnyTutorialScreen::LaunchMovie takes this over once the tutorial screen declares it;
-// until then the launch is kept for the screen that plays it.
-void LaunchTutorial(const char *movie, const char *package)
-{
-    gLastTutorialLaunch = {movie, package, gLastTutorialLaunch.count + 1};
-}
 } // namespace
-
-ChallengeTutorialLaunch gLastTutorialLaunch;
 
 void ChallengeDatum::NotificationMessage(uint32_t msg)
 {
@@ -389,7 +380,7 @@ void UIQRChallengeSeries::NotificationMessage(uint32_t msg, FEObject *, uint32_t
             if (ChallengeDatum *datum = Selected(); datum && datum->race->GetChallengeType() == 0)
             {
                 FEngSetScript(GetPackageName(), kTutorialHint, FE_SCRIPT_HIDE, true);
-                LaunchTutorial(gTUTORIAL_MOVIE_TOLLBOOTH, GetPackageName());
+                FEAnyTutorialScreen::LaunchMovie(gTUTORIAL_MOVIE_TOLLBOOTH, GetPackageName());
             }
             break;
         case kTutorialDone:

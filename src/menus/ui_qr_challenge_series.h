@@ -32,15 +32,8 @@ struct ChallengeDatum
 // The race picked by the last activation in the grid; null when it was locked.
 extern GRaceParameters *theChallengeRace;
 
-// The tollbooth tutorial's movie, and the last tutorial the series asked for.
+// The tollbooth tutorial's movie.
 extern const char *gTUTORIAL_MOVIE_TOLLBOOTH;
-struct ChallengeTutorialLaunch
-{
-    const char *movie = nullptr;
-    const char *package = nullptr;
-    int count = 0;
-};
-extern ChallengeTutorialLaunch gLastTutorialLaunch;
 
 class UIQRChallengeSeries : public MenuScreen
 {

@@ -7,6 +7,7 @@
 #include "menus/ui_main.h"
 #include "profile/build_switches.h"
 #include "profile/fe_database_entry.h"
+#include "profile/memcard_screens.h"
 #include "profile/memory_card.h"
 #include "ui/language.h"
 
@@ -47,7 +48,7 @@ class MainMenu : public ScreenTest
         mSavedLanguage = GetCurrentLanguage();
         mSavedService = MemoryCard::s_pThis;
         MemoryCard::s_pThis = &mCard;
-        gLastMainMenuMemcardRequest = {};
+        gMemcardSetup.Clear();
     }
     void TearDown() override
     {
@@ -59,6 +60,7 @@ class MainMenu : public ScreenTest
         UnlockAllThings = 0;
         SetCurrentLanguage(mSavedLanguage);
         MemoryCard::s_pThis = mSavedService;
+        gMemcardSetup.Clear();
         FEngClearLastButtons();
     }
     void Make()
@@ -141,13 +143,19 @@ TEST_F(MainMenu, TheAutoLoadRunsOnceAfterStartUp)
     Make();
     menu->NotificationMessage(FE_MSG_INIT_COMPLETE, nullptr, 0, 0);
     EXPECT_TRUE(mCard.m_bAutoLoadDone);
-    EXPECT_EQ(gLastMainMenuMemcardRequest.count, 1);
-    EXPECT_EQ(gLastMainMenuMemcardRequest.flags, kMemcardAutoLoad);
+    EXPECT_EQ(gMemcardSetup.mOp, kMemcardAutoLoad);
+    EXPECT_EQ(gMemcardSetup.mOp, uint32_t(MCF_Modal | MCO_AutoLoad));
+    EXPECT_EQ(gMemcardSetup.mFromScreen, nullptr);
+    EXPECT_EQ(mCard.m_FlowCommand, uint32_t(MCO_AutoLoad));
+    mFE.Service();
+    EXPECT_NE(mFE.Top().find("MC_Main_GC.fng"), std::string::npos) << "the card screen is pushed over the menu";
+    gMemcardSetup.Clear();
     menu->NotificationMessage(FE_MSG_INIT_COMPLETE, nullptr, 0, 0);
     menu.reset();
+    mFE.Clear();
     Make();
     menu->NotificationMessage(FE_MSG_INIT_COMPLETE, nullptr, 0, 0);
-    EXPECT_EQ(gLastMainMenuMemcardRequest.count, 1) << "neither a second ready nor a second visit loads again";
+    EXPECT_EQ(gMemcardSetup.mOp, 0u) << "neither a second ready nor a second visit loads again";
 }
 
 TEST_F(MainMenu, TheProfilePanelUsesTheLanguagesPercentSign)
@@ -179,8 +187,9 @@ TEST_F(MainMenu, TheChallengeSeriesAsksForAProfileFirst)
 {
     Make();
     Choose(1);
-    EXPECT_EQ(gLastMainMenuMemcardRequest.flags, kMemcardCreateForChallenge);
-    EXPECT_STREQ(gLastMainMenuMemcardRequest.to, "ChallengeSeries.fng");
+    EXPECT_EQ(gMemcardSetup.mOp, uint32_t(MCF_ModalSwitch | MCO_CreateNew | MCE_ChallengeSeries));
+    EXPECT_STREQ(gMemcardSetup.mFromScreen, kPkg);
+    EXPECT_STREQ(gMemcardSetup.mToScreen, "ChallengeSeries.fng");
     EXPECT_EQ(Delivered(FE_MSG_LEAVE_SCREEN), 0) << "the menu stays";
 
     mDatabase.bProfileLoaded = true;

@@ -147,11 +147,18 @@ void EngineRacer::AutoShift()
         case SHIFT_POTENTIAL_UP:
         case SHIFT_POTENTIAL_PERFECT:
         case SHIFT_POTENTIAL_MISS:
+        {
+            // Spinning wheels hold the gear, but not at the limiter: the gear has nothing more to
+            // give there, and wheels spun up to the engine would keep the car in it for good, with
+            // no grip left for the line.
+            const float limitRPM = UseRevLimiter() ? mEngineInfo.RED_LINE() : mEngineInfo.MAX_RPM();
+            const bool atLimiter = mTransmissionVelocity * kRadToRPM >= limitRPM * 0.99f;
             for (unsigned int i = 0; i < 4; ++i)
-                if (!mSuspension->IsWheelOnGround(i) || mSuspension->GetWheelSlip(i) >= 4.0f)
+                if (!mSuspension->IsWheelOnGround(i) || (!atLimiter && mSuspension->GetWheelSlip(i) >= 4.0f))
                     return;
             DoGearChange(static_cast<GearID>(mGear + 1), true);
             break;
+        }
         default:
             break;
     }

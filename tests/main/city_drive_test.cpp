@@ -125,14 +125,14 @@ float DepthInsideBuildings(const UMath::Vector3 &p)
 
 // The route: from the crossing at the origin up the avenue (A3) at a steady part throttle, through
 // the dense zone B3 into C3, where the car is steered left across the pavement and the east-west
-// street into the south wall of C3's north-west building (z = 215), and braked against it.
+// street into the south wall of C3's north-west building (z = 215), and left against it off the
+// gas (B there would be reverse, backing the car away).
 const char kRoute[] = "0 0 plug pad\n"
                       "2 0 triggers 0 60\n"
                       "430 0 stick -127 0\n"
                       "445 0 stick 0 0\n"
-                      "590 0 triggers 0 0\n"
-                      "590 0 press b\n";
-constexpr int kFrames = 640;
+                      "590 0 triggers 0 0\n";
+constexpr int kFrames = 700;
 constexpr float kWallZ = 215.0f; // C3's north-west building, its south side
 
 // Start-up runs once a process: the whole drive is one test in its own process.

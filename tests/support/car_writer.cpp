@@ -132,7 +132,8 @@ CarDesc::CarDesc(const std::string &name) : mName(name), mModel(name)
     e["TORQUE"] = Many({200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f});
 
     Record &t = mRecords["transmission"];
-    t["GEAR_RATIO"] = Many({-3.0f, 0.0f, 3.2f, 2.1f, 1.5f, 1.15f, 0.9f, 0.75f});
+    // Reverse's ratio is a magnitude like the others: the gearbox turns the drive round in reverse.
+    t["GEAR_RATIO"] = Many({3.0f, 0.0f, 3.2f, 2.1f, 1.5f, 1.15f, 0.9f, 0.75f});
     t["GEAR_EFFICIENCY"] = Many({0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
     t["FINAL_GEAR"] = One(3.4f);
     t["TORQUE_CONVERTER"] = One(0.0f);

@@ -56,7 +56,7 @@ class EngineRacerTest : public ::testing::Test
     {
         std::vector<testsupport::CarDesc> cars = {EngineCar("racer"), EngineCar("twelve"), EngineCar("limited")};
         cars[1].SetArray("transmission", "GEAR_RATIO",
-                         {-3.0f, 0.0f, 3.2f, 2.6f, 2.1f, 1.8f, 1.5f, 1.3f, 1.15f, 1.0f, 0.9f, 0.8f});
+                         {3.0f, 0.0f, 3.2f, 2.6f, 2.1f, 1.8f, 1.5f, 1.3f, 1.15f, 1.0f, 0.9f, 0.8f});
         cars[1].SetArray("transmission", "GEAR_EFFICIENCY",
                          {0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
         cars[2].SetArray("engine", "SPEED_LIMITER", {20.0f, 10.0f});
@@ -165,7 +165,15 @@ TEST_F(EngineRacerTest, RevLimiterHoldsTheRedLine)
     }
     EXPECT_GT(highest, 6900.0f); // the limiter was reached, not just never approached
 
-    // Wheels that would drive the gearbox past the red line get no drive torque that way.
+    // Wheels that would drive the gearbox past the red line get no drive torque that way (in
+    // first, short of the limiter, where the gearbox holds its gear).
+    world.Clear();
+    engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90);
+    Input(vehicle)->controls.fGas = 1.0f;
+    world.Step(30);
+    ASSERT_EQ(engine->GetGear(), G_FIRST);
     ISuspension *suspension = vehicle->Find<ISuspension>();
     ASSERT_NE(suspension, nullptr);
     ASSERT_NE(engine->GetGear(), G_NEUTRAL);
@@ -457,7 +465,7 @@ TEST_F(EngineRacerTest, NeutralBecomesFirstWithoutAShiftEvent)
     EXPECT_TRUE(enginetest::Queued<EPlayerShift>().empty());
 }
 
-TEST_F(EngineRacerTest, NoUpshiftWhileAWheelSlips)
+TEST_F(EngineRacerTest, SpinningWheelsHoldTheGearBelowTheLimiterOnly)
 {
     EngineRacer *engine = Make("racer");
     ASSERT_NE(engine, nullptr);
@@ -477,8 +485,10 @@ TEST_F(EngineRacerTest, NoUpshiftWhileAWheelSlips)
     for (unsigned int i = 0; i < 4; ++i)
         slip = std::max(slip, suspension->GetWheelSlip(i));
     EXPECT_GE(slip, 4.0f);
-    EXPECT_EQ(engine->GetShiftPotential(), SHIFT_POTENTIAL_UP);
-    EXPECT_EQ(engine->GetGear(), G_FIRST);
+    // Spun up to the engine at the limiter, the gearbox shifts up all the same.
+    EXPECT_EQ(engine->GetGear(), G_SECOND);
+    EXPECT_TRUE(engine->IsGearChanging());
+
 }
 
 TEST_F(EngineRacerTest, SlowingInATallGearDropsSeveralGearsAtOnceButNotBelowFirst)
@@ -652,5 +662,52 @@ TEST(EngineSmoothRPM, LimitsTheFallAndBlends)
     EXPECT_FLOAT_EQ(Engine_SmoothRPM(false, G_NEUTRAL, 0.1f, 5000.0f, 1000.0f, 1.0f), 3500.0f * 0.55f + 2250.0f);
     EXPECT_FLOAT_EQ(Engine_SmoothRPM(true, G_THIRD, 0.1f, 5000.0f, 1000.0f, 1.0f), 3500.0f * 0.55f + 2250.0f);
     EXPECT_FLOAT_EQ(Engine_SmoothRPM(true, G_FIRST, 0.1f, 5000.0f, 1000.0f, 1.0f), 4750.0f * 0.55f + 2250.0f);
+}
+} // namespace
+
+namespace
+{
+// Reverse gear turns the drive round: the gas then backs the car away.
+TEST_F(EngineRacerTest, InReverseTheGasDrivesBackwards)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(60);
+    const float start = vehicle->GetPosition().z;
+    ASSERT_TRUE(engine->Shift(G_REVERSE));
+    Input(vehicle)->controls.fGas = 1.0f;
+    world.Step(120);
+    EXPECT_EQ(engine->GetGear(), G_REVERSE);
+    EXPECT_LT(engine->GetDriveTorque(), 0.0f);
+    EXPECT_LT(vehicle->GetSpeed(), -1.0f);
+    EXPECT_LT(vehicle->GetPosition().z, start - 1.0f);
+}
+
+// Full gas from a standstill with the wheel centred: the rear-driven racer's wheels spin up to the
+// engine in first, which must not hold the gear at the limiter once the car rolls (spinning on,
+// the rear tyres would lose their grip and the car its line). It shifts up and keeps straight.
+TEST_F(EngineRacerTest, FullGasWithTheWheelCentredShiftsUpAndDrivesStraight)
+{
+    PVehicle *car = world.Create("rwd", {0.0f, 1.2f, -38.0f});
+    ASSERT_NE(car, nullptr);
+    vehicle = car;
+    EngineRacer *engine = dynamic_cast<EngineRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
+    ASSERT_NE(engine, nullptr);
+    world.Step(60);
+    float peak = 0.0f;
+    int highest = G_FIRST;
+    for (int step = 0; step < 900 && car->GetPosition().z < 38.0f; ++step)
+    {
+        Input(car)->controls.fGas = 1.0f;
+        world.Step(1);
+        peak = std::max(peak, car->GetSpeed());
+        highest = std::max(highest, static_cast<int>(engine->GetGear()));
+    }
+    EXPECT_GT(peak, 17.0f);
+    EXPECT_GT(highest, G_FIRST);
+    EXPECT_NEAR(car->GetPosition().x, 0.0f, 0.5f);
+    UMath::Vector3 forward;
+    racertest::Body(car)->GetForwardVector(forward);
+    EXPECT_GT(forward.z, 0.995f);
 }
 } // namespace

@@ -36,7 +36,7 @@ class EngineTrafficTest : public ::testing::Test
     {
         std::vector<testsupport::CarDesc> cars = {TrafficCar("traffic"), TrafficCar("twelve")};
         cars[1].SetArray("transmission", "GEAR_RATIO",
-                         {-3.0f, 0.0f, 3.2f, 2.6f, 2.1f, 1.8f, 1.5f, 1.3f, 1.15f, 1.0f, 0.9f, 0.8f});
+                         {3.0f, 0.0f, 3.2f, 2.6f, 2.1f, 1.8f, 1.5f, 1.3f, 1.15f, 1.0f, 0.9f, 0.8f});
         return cars;
     }
 

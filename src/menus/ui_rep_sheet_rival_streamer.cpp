@@ -11,14 +11,9 @@
 
 namespace
 {
-UIStreamerHandles<uiRepSheetRivalStreamer, 8> sHandles;
-
 // Callbacks name the streamer by its handle: one that arrives after the streamer has gone (a
 // completion the loader delays to the next frame) finds none.
-void *HandleParam(int handle)
-{
-    return reinterpret_cast<void *>(static_cast<intptr_t>(handle));
-}
+UIStreamerHandles<uiRepSheetRivalStreamer, 8> sHandles;
 
 void Hide(FEImage *image)
 {
@@ -59,7 +54,7 @@ uiRepSheetRivalStreamer::~uiRepSheetRivalStreamer()
 
 void uiRepSheetRivalStreamer::RequestPack()
 {
-    eLoadStreamingTexturePack(kPackName, TexturePackLoadedCallbackBridge, HandleParam(mHandle), 0);
+    eLoadStreamingTexturePack(kPackName, TexturePackLoadedCallbackBridge, sHandles.Param(mHandle), 0);
 }
 
 void uiRepSheetRivalStreamer::MakeSpaceInPoolCallback()
@@ -76,7 +71,7 @@ void uiRepSheetRivalStreamer::MakeSpaceInPoolCallbackBridge(int handle)
 
 void uiRepSheetRivalStreamer::TexturePackLoadedCallbackBridge(void *handle)
 {
-    if (uiRepSheetRivalStreamer *streamer = sHandles.Find(static_cast<int>(reinterpret_cast<intptr_t>(handle))))
+    if (uiRepSheetRivalStreamer *streamer = sHandles.Find(handle))
         streamer->TexturePackLoadedCallback();
 }
 

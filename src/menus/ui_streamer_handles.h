@@ -1,7 +1,9 @@
 #pragma once
 // Handles for the menu streamers whose completion callbacks pass an int: a live streamer is
 // registered under a number that is never reused, and a callback that names a streamer which has
-// gone since finds none. Up to N live streamers. Main thread only.
+// gone since finds none. Up to N live streamers. Main thread only. Callbacks that pass a pointer
+// carry the handle as the pointer's value (Param), never the streamer's address.
+#include <cstdint>
 
 template <typename T, int N>
 class UIStreamerHandles
@@ -31,6 +33,8 @@ class UIStreamerHandles
                 return mLive[i];
         return nullptr;
     }
+    static void *Param(int handle) { return reinterpret_cast<void *>(static_cast<intptr_t>(handle)); }
+    T *Find(void *param) const { return Find(static_cast<int>(reinterpret_cast<intptr_t>(param))); }
 
   private:
     T *mLive[N] = {};

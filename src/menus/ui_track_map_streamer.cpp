@@ -12,7 +12,6 @@
 #include "ui/fe_object.h"
 #include "ui/feng.h"
 
-#include <cstdint>
 
 namespace
 {
@@ -93,7 +92,7 @@ UITrackMapStreamer::~UITrackMapStreamer()
 void UITrackMapStreamer::RequestPack()
 {
     // The callback names the streamer by its handle: one delayed past the streamer finds none.
-    eLoadStreamingTexturePack(kPackName, MapPackLoadCallback, reinterpret_cast<void *>(static_cast<intptr_t>(mHandle)),
+    eLoadStreamingTexturePack(kPackName, MapPackLoadCallback, sHandles.Param(mHandle),
                               MemPoolNum);
 }
 
@@ -111,7 +110,7 @@ void UITrackMapStreamer::MakeSpaceInPoolCallbackBridge(int handle)
 
 void UITrackMapStreamer::MapPackLoadCallback(void *handle)
 {
-    if (UITrackMapStreamer *streamer = sHandles.Find(static_cast<int>(reinterpret_cast<intptr_t>(handle))))
+    if (UITrackMapStreamer *streamer = sHandles.Find(handle))
         streamer->SetMapPackLoaded();
 }
 

@@ -2,7 +2,8 @@
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
-jobs="$(nproc 2>/dev/null || echo 2)"
+# JOBS caps the parallel builds and tests where several checkouts share one machine.
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # The test program's precompiled header: ccache may reuse a compilation that reads one.
 case ",${CCACHE_SLOPPINESS:-}," in
     *,pch_defines,*) ;; # set already (this file is read again by the scripts it starts)

@@ -396,6 +396,17 @@ TEST_F(CustomTuningTest, ACarWithoutACustomisationRecordTunesNothing)
     EXPECT_EQ(testsupport::CountQueuedEvents("ETuneVehicle"), 0);
 }
 
+// The pause menu's switch to the package builds this screen for it, on the car in use.
+TEST_F(CustomTuningTest, TheScreenFactoryBuildsTheTuningScreen)
+{
+    ASSERT_NE(PushOver(kPkg, TuningPackage()), nullptr);
+    std::unique_ptr<MenuScreen> built(ScreenFactory(FEHashUpper(kPkg), mFE.feng.FindPackage(kPkg), 0));
+    auto *tuning = dynamic_cast<CustomTuningScreen *>(built.get());
+    ASSERT_NE(tuning, nullptr);
+    EXPECT_EQ(tuning->GetNumWidgets(), 7u);
+    EXPECT_EQ(tuning->TuningRecord, record);
+}
+
 // A stored choice past the three settings (a damaged save) opens on the first.
 TEST_F(CustomTuningTest, ADamagedActiveSettingOpensOnTheFirst)
 {

@@ -1,11 +1,12 @@
 #include "hud/in_game_screen_creators.h"
 
+#include "hud/custom_tuning_screen.h"
 #include "hud/photo_finish_screen.h"
 #include "ui/screen_factory.h"
 
 MenuScreen *CreateCustomTuningScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomTuningScreen");
+    return new CustomTuningScreen(sd);
 }
 
 MenuScreen *CreateWorldMap(ScreenConstructorData *sd)

@@ -11,6 +11,7 @@
 #include "ui/fe_hash.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
+#include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
 #include "ui/fe_screen_hashes.h"
 #include "ui/fengine.h"
@@ -22,6 +23,7 @@ namespace testsupport
 namespace
 {
 constexpr uint32_t kInit = 0x001744B3;
+constexpr uint32_t FE_MSG_LEAVE_SCREEN_HASH = 0x587C018B; // "LEAVE_SCREEN"
 
 std::vector<uint8_t> OpaqueWhite(int, int)
 {
@@ -294,6 +296,53 @@ FngPackage PauseMainPackage()
     return b.package;
 }
 
+FngPackage PausePerformanceTuningPackage()
+{
+    using T = TuningLayout;
+    constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
+    constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
+    Builder b;
+    b.package.name = "Pause_Performance_Tuning.fng";
+    b.package.fileName = "C:Pause_Performance_Tuning.fng";
+    b.package.resources = {{1, HudLayout::kFontName, 2, 0}, {2, PauseLayout::kIconTexture, 1, 0}};
+    // The master starts the package: its pads on, then the screen told that it is up.
+    b.Image("TUNING_MASTER", 1, kWhiteRGB, 0, 0, 1, 1, 0);
+    b.package.objects.back().scripts[0] =
+        FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events({{FE_MSG_INPUT_ON, kInputSwitch, 0}, {FE_MSG_INIT_COMPLETE, kToGame, 0}});
+    b.Image("TITLE_MASTER", 1, kWhiteRGB, -200, T::kFirstRowY, 175, 24, 0);
+    b.package.objects.back().flags = FEOBJ_HIDDEN; // they only lay the rows out
+    b.Image("DATA_MASTER", 1, kWhiteRGB, 200, T::kFirstRowY, 60, 24, 0);
+    b.package.objects.back().flags = FEOBJ_HIDDEN;
+    const float half = T::kBarLength * 0.5f;
+    for (int n = 1; n <= 7; ++n)
+    {
+        const std::string row = std::to_string(n);
+        const float top = T::kFirstRowY + static_cast<float>(n - 1) * T::kRowStep;
+        b.Text("OPTION_NAME_" + row, -280, top, 0, {"UNHIGHLIGHT", "GREY"});
+        b.Text("OPTION_DATA_" + row, 180, top, 0);
+        const uint32_t group = b.Group("SLIDER_GROUP" + row, 0, {"GREY"});
+        // A fill's top-left goes 12 above its base's and its length follows the value.
+        const float baseY = top + 12.0f + T::kBarHeight * 0.5f;
+        b.Image("BASE_LEFT_SLIDER_" + row, 1, T::kBaseRGB, T::kMiddleX - half, baseY, -T::kBarLength, T::kBarHeight,
+                group);
+        b.Image("BASE_RIGHT_SLIDER_" + row, 1, T::kBaseRGB, T::kMiddleX + half, baseY, T::kBarLength, T::kBarHeight,
+                group);
+        b.Image("FILLBAR_LEFT_SLIDER_" + row, 1, T::kLeftFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
+        b.Image("FILLBAR_RIGHT_SLIDER_" + row, 1, T::kRightFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
+    }
+    b.Image("LEFT_ARROW_0", 1, kWhiteRGB, T::kMiddleX - T::kBarLength - 12, T::kFirstRowY, 8, 8, 0);
+    b.package.objects.back().flags = FEOBJ_HIDDEN;
+    b.Image("RIGHT_ARROW_0", 1, kWhiteRGB, T::kMiddleX + T::kBarLength + 12, T::kFirstRowY, 8, 8, 0);
+    b.package.objects.back().flags = FEOBJ_HIDDEN;
+    b.Text("SETUP_TEXT", 0, T::kFirstRowY - 40, 0);
+    for (int n = 1; n <= 7; ++n)
+        b.Text("HELP_TEXT_LINE" + std::to_string(n), -280, 150 + 14.0f * static_cast<float>(n - 1), 0);
+    FngMessage leave{FE_MSG_LEAVE_SCREEN_HASH, {}, {}};
+    leave.Command(MR_PostMessageToGame).Param(FE_MSG_EXIT_COMPLETE);
+    b.package.packageResponses.push_back(leave);
+    return b.package;
+}
+
 ControllerCollections HudControls()
 {
     const std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
@@ -403,7 +452,7 @@ TexturePackDesc HudCustomTexturePack(int index)
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
 {
     std::vector<uint8_t> bundle = HudFontChunk();
-    for (FngPackage fng : {HudSingleRacePackage(), PauseMainPackage()})
+    for (FngPackage fng : {HudSingleRacePackage(), PauseMainPackage(), PausePerformanceTuningPackage()})
     {
         const std::vector<uint8_t> package = FEPlainPackageChunk(fng.Write());
         bundle.insert(bundle.end(), package.begin(), package.end());

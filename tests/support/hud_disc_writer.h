@@ -92,9 +92,26 @@ struct PauseLayout
     static constexpr const char *kIconTexture = "PAUSE_ICON";
 };
 FngPackage PauseMainPackage();
+// "Pause_Performance_Tuning.fng": the tuning screen's seven rows down the screen, each a name and
+// a value string and the two bars of its slider meeting at kMiddleX (each bar a grey base and a
+// fill of its own colour, kBarLength long: the left one's size is negative, so its top-left is the
+// middle too), its group; the setting's name, seven help lines and "LEAVE_SCREEN" answered with
+// "EXIT_COMPLETE" at once. Row n's bars have their top at kFirstRowY + (n - 1) * kRowStep.
+struct TuningLayout
+{
+    static constexpr float kMiddleX = 60.0f;
+    static constexpr float kFirstRowY = -110.0f;
+    static constexpr float kRowStep = 36.0f;
+    static constexpr float kBarLength = 82.0f;
+    static constexpr float kBarHeight = 8.0f;
+    static constexpr uint8_t kLeftFillRGB[3] = {40, 120, 255};
+    static constexpr uint8_t kRightFillRGB[3] = {255, 140, 0};
+    static constexpr uint8_t kBaseRGB[3] = {70, 70, 70};
+};
+FngPackage PausePerformanceTuningPackage();
 // The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause.
 ControllerCollections HudControls();
-// "GLOBAL\INGAMEB.LZC" (the font, the race HUD and the pause menu), "GLOBAL\HUDTEXRACE.BIN",
+// "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the pause menu and its tuning screen), "GLOBAL\HUDTEXRACE.BIN",
 // "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0") and the quick race's
 // minimap file under root.
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error);

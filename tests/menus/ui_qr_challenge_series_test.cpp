@@ -33,15 +33,14 @@ TEST(ChallengeSeries, TheLockTextNamesTheRacesThatOpenTheSlot)
 TEST(ChallengeSeries, ALockedRaceIsNeverPicked)
 {
     GRaceParameters *race = reinterpret_cast<GRaceParameters *>(0x1000);
-    ChallengeDatum open;
-    open.race = race;
-    ChallengeDatum locked = open;
+    ChallengeDatum open(0, 0, race);
+    ChallengeDatum locked(0, 0, race);
     locked.locked = true;
-    open.NotificationMessage(FE_MSG_BUTTON_PRESSED);
+    open.NotificationMessage(FE_MSG_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(theChallengeRace, race);
-    locked.NotificationMessage(FE_MSG_PAD_ACCEPT);
+    locked.NotificationMessage(FE_MSG_PAD_ACCEPT, nullptr, 0, 0);
     EXPECT_EQ(theChallengeRace, race) << "only the activate message picks";
-    locked.NotificationMessage(FE_MSG_BUTTON_PRESSED);
+    locked.NotificationMessage(FE_MSG_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(theChallengeRace, nullptr);
 }
 } // namespace ui_qr_challenge_series_test

@@ -1,8 +1,10 @@
-// The list item screens over the profile fixture's racer: the tachometer scale, the HUD list's
-// pack chain holding accept and back until it ends (also when packs are refused), spoilers by
-// filter, and the HUD colour screen's layers and cart.
+// The customisation item screens over the profile fixture's racer: the tachometer scale, the HUD
+// list's pack chain holding accept and back until it ends (also when packs are refused or never
+// answer), spoilers by filter, the HUD colour screen's layers and cart, decals' variants, the
+// racing numbers' cart items, paint filters and vinyl colours, and the junkman rules.
 #include "menus/customize_parts.h"
 
+#include "audio/jvx_sound.h"
 #include "base/string_hash.h"
 #include "cars/car_info.h"
 #include "cars/car_part_names.h"
@@ -13,9 +15,12 @@
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
 #include "menus/customize_numbers.h"
+#include "menus/customize_paint.h"
+#include "menus/customize_performance.h"
 #include "menus/customize_rims_decals.h"
 #include "menus/showcase.h"
 #include "profile/build_switches.h"
+#include "profile/fe_career_record.h"
 #include "profile/fe_database_entry.h"
 #include "profile/unlock_system.h"
 #include "render/stream_pack.h"
@@ -79,6 +84,7 @@ CarPartDesc Colour(const char *name, int slot, uint32_t r, uint32_t g, uint32_t 
     return Part(name, slot, 0, 0, {PartAttr("RED", r), PartAttr("GREEN", g), PartAttr("BLUE", b)});
 }
 
+constexpr uint32_t kRemapColorCount = 0x6212682b;
 const uint32_t kBrandA = bStringHash("DECALBRAND_A");
 const uint32_t kBrandB = bStringHash("DECALBRAND_B");
 
@@ -91,6 +97,7 @@ CarPartDesc Decal(const char *name, uint32_t brand, uint32_t nameHash)
 ProfileFixtureOptions Options()
 {
     ProfileFixtureOptions options;
+    options.racerJunkmanEngine = true;
     options.extraParts = {
         Part("HUD_A", CARSLOTID_CUSTOM_HUD, 1, 0, {PartAttr("HUDINDEX", 1)}),
         Part("HUD_B", CARSLOTID_CUSTOM_HUD, 1, 0, {PartAttr("HUDINDEX", 2)}),
@@ -116,6 +123,17 @@ ProfileFixtureOptions Options()
             Part(("NR" + std::to_string(digit)).c_str(), CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, 1, 0,
                  {CarPartAttribDesc{kCarPartAttribBrandName, bStringHash("NUMBER_RIGHT"), ""}}));
     }
+    for (const char *name : {"PAINT_GLOSS_A", "PAINT_METAL_A", "PAINT_METAL_B"})
+        options.extraParts.push_back(Part(
+            name, CARSLOTID_BASE_PAINT, 0, 0,
+            {CarPartAttribDesc{
+                kCarPartAttribBrandName,
+                std::string(name).find("METAL") != std::string::npos ? kPaintKindMetallic : kPaintKindGloss, ""}}));
+    options.extraParts.push_back(
+        Part("VINYL_ONE", CARSLOTID_VINYL_LAYER0, 0, 0, {CarPartAttribDesc{kRemapColorCount, 1, ""}}));
+    for (const char *name : {"VCOL_A", "VCOL_B"})
+        options.extraParts.push_back(Part(name, CARSLOTID_VINYL_COLOUR0_0, 0, 0,
+                                          {CarPartAttribDesc{kCarPartAttribBrandName, kPaintKindVinyl, ""}}));
     options.extraPrices = {{UNLOCKABLE_DECAL_NUMBERS, 1, 300.0f}};
     return options;
 }
@@ -486,5 +504,90 @@ TEST_F(CustomizePartsTest, ButtonFourQueuesTheRemovalOfInstalledNumbers)
         EXPECT_EQ(item->GetBuyingPart()->GetPart(), nullptr) << slot;
     }
     EXPECT_EQ(numbers.LeftDisplayValue, -1);
+}
+
+TEST_F(CustomizePartsTest, BodyPaintOpensOnTheFilterOfTheCarsPaint)
+{
+    M().InstallPart(CARSLOTID_BASE_PAINT, Find(CARSLOTID_BASE_PAINT, "PAINT_METAL_B"));
+    CustomizePaint &paint = Open<CustomizePaint>(CC_PAINT, CC_VISUAL);
+    EXPECT_EQ(paint.TheFilter, CP_BASE_PAINT_FILTER_METALLIC);
+    ASSERT_NE(paint.GetSelectedPart(), nullptr);
+    EXPECT_EQ(paint.GetSelectedPart()->GetPart(), Find(CARSLOTID_BASE_PAINT, "PAINT_METAL_B"));
+    EXPECT_EQ(paint.ThePaints.GetNumDatum(), 2) << "metallic paints only";
+    Pad(kCustomizePadLeftTrigger);
+    EXPECT_EQ(paint.TheFilter, CP_BASE_PAINT_FILTER_GLOSS);
+    ASSERT_NE(paint.GetSelectedPart(), nullptr);
+    EXPECT_EQ(paint.GetSelectedPart()->GetPart(), Find(CARSLOTID_BASE_PAINT, "PAINT_GLOSS_A"));
+    Pad(kCustomizePadLeftTrigger);
+    EXPECT_EQ(paint.TheFilter, CP_BASE_PAINT_FILTER_PEARL) << "the filters wrap";
+}
+
+TEST_F(CustomizePartsTest, VinylColoursTheCarAlreadyWearsAddNothing)
+{
+    CarPart *vinyl = Find(CARSLOTID_VINYL_LAYER0, "VINYL_ONE");
+    ASSERT_NE(vinyl, nullptr);
+    M().InstallPart(CARSLOTID_VINYL_LAYER0, vinyl);
+    M().InstallPart(CARSLOTID_VINYL_COLOUR0_0, Find(CARSLOTID_VINYL_COLOUR0_0, "VCOL_A"));
+    M().SetTempColoredPart(new SelectablePart(Item(CARSLOTID_VINYL_LAYER0, "VINYL_ONE")));
+    CustomizePaint &paint = Open<CustomizePaint>(CC_VINYL_GROUP_FLAME, CC_VINYL_TYPES);
+    EXPECT_EQ(paint.NumRemapColors, 1);
+    EXPECT_EQ(paint.NotifySoundMessage(0, UISND_CUST_PAINT_TYPE_LEFT), UISND_NONE) << "one layer: no type sounds";
+    ASSERT_NE(paint.GetSelectedPart(), nullptr);
+    EXPECT_EQ(paint.GetSelectedPart()->GetPart(), Find(CARSLOTID_VINYL_COLOUR0_0, "VCOL_A"));
+    Pad(kCustomizePadAccept);
+    EXPECT_EQ(M().GetNumPartsInCart(), 0);
+    EXPECT_EQ(Top(), "");
+
+    Pad(FE_MSG_PAD_RIGHT);
+    ASSERT_NE(paint.GetSelectedPart(), nullptr);
+    EXPECT_EQ(paint.GetSelectedPart()->GetPart(), Find(CARSLOTID_VINYL_COLOUR0_0, "VCOL_B"));
+    Pad(kCustomizePadAccept);
+    ShoppingCartItem *colour = M().IsPartTypeInCart(CARSLOTID_VINYL_COLOUR0_0);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->GetBuyingPart()->GetPart(), Find(CARSLOTID_VINYL_COLOUR0_0, "VCOL_B"));
+    ASSERT_NE(M().IsPartTypeInCart(CARSLOTID_VINYL_LAYER0), nullptr) << "the vinyl goes with its colours";
+    EXPECT_EQ(SwitchedTo(), "CustomizeParts.fng");
+}
+
+TEST_F(CustomizePartsTest, TheCareerBackRoomOffersOnlyTheJunkmanPart)
+{
+    FEDatabase->SetGameMode(eFE_GAME_MODE_CAREER);
+    g_bCustomizeInBackRoom = true;
+    CustomizePerformance &perf = Open<CustomizePerformance>(CC_ENGINE, CC_PERFORMANCE);
+    ASSERT_EQ(Listed(perf).size(), 1u);
+    ASSERT_NE(perf.GetSelectedPart(), nullptr);
+    EXPECT_TRUE(perf.GetSelectedPart()->IsJunkmanPart());
+    mScreen.reset();
+    g_bCustomizeInBackRoom = false;
+    FEDatabase->ClearGameMode(eFE_GAME_MODE_CAREER);
+}
+
+TEST_F(CustomizePartsTest, TheJunkmanPartFollowsTheRulesOfTheMode)
+{
+    ASSERT_TRUE(M().CanInstallJunkman(Physics::Upgrades::PUT_ENGINE));
+    ASSERT_FALSE(M().CanInstallJunkman(Physics::Upgrades::PUT_BRAKES));
+    const int category = CC_ENGINE;
+    UserProfile &profile = *FEDatabase->GetUserProfile(0);
+    auto offered = [&]
+    {
+        CustomizePerformance &perf = Open<CustomizePerformance>(category, CC_PERFORMANCE);
+        const bool junkman = perf.OffersJunkman();
+        mScreen.reset();
+        return junkman;
+    };
+    EXPECT_FALSE(offered());
+    profile.TheCareerSettings.SpecialFlags |= CS_AWARDED_BK_REWARD;
+    {
+        CustomizePerformance &brakes = Open<CustomizePerformance>(CC_BRAKES, CC_PERFORMANCE);
+        EXPECT_FALSE(brakes.OffersJunkman()) << "not on a car without the part";
+        mScreen.reset();
+    }
+    EXPECT_TRUE(offered()) << "the reward outside the career";
+    FEDatabase->SetGameMode(eFE_GAME_MODE_CAREER);
+    EXPECT_FALSE(offered()) << "the reward counts only outside the career";
+    profile.CareerModeHasBeenCompletedAtLeastOnce = true;
+    EXPECT_EQ(offered(), !M().IsHeroCar()) << "after the career, on any car but the hero car";
+    FEDatabase->ClearGameMode(eFE_GAME_MODE_CAREER);
+    profile.TheCareerSettings.SpecialFlags &= ~CS_AWARDED_BK_REWARD;
 }
 } // namespace customize_parts_test

@@ -267,7 +267,6 @@ void CustomizeNumbers::RemoveNumbers()
 
 void CustomizeNumbers::NotificationMessage(uint32_t msg, FEObject *, uint32_t, uintptr_t)
 {
-    cFEng *feng = cFEng::Get();
     switch (msg)
     {
         case kCustomizePackageReady:
@@ -302,9 +301,7 @@ void CustomizeNumbers::NotificationMessage(uint32_t msg, FEObject *, uint32_t, u
             break;
         case kCustomizePadBack:
             bShowcaseOn = false;
-            if (feng != nullptr)
-                feng->QueuePackageSwitch(g_pCustomizeSubPkg,
-                                         static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)), 0, false);
+            CustomizeSwitchTo(g_pCustomizeSubPkg, PackCustomizeArgs(FromCategory, Category));
             break;
         case FEMSG_BACK_OUT:
             if (M().IsPartTypeInCart(kLeftDoorLeft) == nullptr && M().IsPartTypeInCart(kLeftDoorRight) == nullptr)

@@ -23,8 +23,6 @@ constexpr uint32_t kBodyFilterLabels[3] = {0xb6763cde, 0x452b5481, 0xb715070a};
 constexpr uint32_t kTwoLayerLabels[2] = {0x5198ba16, 0x5198be57};
 constexpr uint32_t kThreeLayerLabels[3] = {0x5198ba17, 0x5198be58, 0x5198c299};
 constexpr uint32_t kRimFilterLabel = 0xb3100a3e;
-constexpr uint32_t kLeftTriggerImage = 0x091c4a50;
-constexpr uint32_t kRightTriggerImage = 0x2d145be3;
 constexpr int kSwatchColumns = 20;
 constexpr int kSwatchRows = 4;
 
@@ -105,12 +103,6 @@ int CustomizePaint::SwatchSlot() const
     return CARSLOTID_VINYL_COLOUR0_0 + (TheFilter < 0 ? 0 : TheFilter);
 }
 
-void CustomizePaint::SwitchTo(const char *package, unsigned int args)
-{
-    if (cFEng::Get() != nullptr)
-        cFEng::Get()->QueuePackageSwitch(package, static_cast<intptr_t>(args), 0, false);
-}
-
 void CustomizePaint::DestroyVinylColors()
 {
     for (SelectablePart *&color : VinylColors)
@@ -123,8 +115,7 @@ void CustomizePaint::DestroyVinylColors()
 void CustomizePaint::Setup()
 {
     const char *package = GetPackageName();
-    FEngSetButtonTexture(FEngFindImage(package, kLeftTriggerImage), 1468);
-    FEngSetButtonTexture(FEngFindImage(package, kRightTriggerImage), 1666);
+    SetCustomizeTriggerButtons(package);
     for (int i = 1; i <= CP_NUM_PAINT_SWATCHES; ++i)
         ThePaints.AddSlot(new CustomizePaintSlot(FEngFindObject(package, FEngHashString("COLOR_%d", i))));
     for (int &index : SelectedIndex)
@@ -400,7 +391,7 @@ void CustomizePaint::NotificationMessage(uint32_t msg, FEObject *object, uint32_
                 if (VinylChoiceDiffers())
                 {
                     AddVinylAndColorsToCart();
-                    SwitchTo(g_pCustomizePartsPkg, PackCustomizeArgs(Category, FromCategory));
+                    CustomizeSwitchTo(g_pCustomizePartsPkg, PackCustomizeArgs(Category, FromCategory));
                 }
             }
             break;
@@ -411,9 +402,7 @@ void CustomizePaint::NotificationMessage(uint32_t msg, FEObject *object, uint32_
             ScrollFilters(1);
             break;
         case FEMSG_BACK_OUT:
-            if (SelectablePart *marked = FindInCartPart())
-                if (M().IsPartInCart(marked) == nullptr)
-                    marked->UnSetInCart();
+            ClearStaleCartMark(*this);
             RefreshHeader();
             break;
         case FE_MSG_PAD_UP:
@@ -432,10 +421,10 @@ void CustomizePaint::NotificationMessage(uint32_t msg, FEObject *object, uint32_
                     color = nullptr;
                 }
                 M().ResetPreview();
-                SwitchTo(g_pCustomizePartsPkg, PackCustomizeArgs(Category, FromCategory));
+                CustomizeSwitchTo(g_pCustomizePartsPkg, PackCustomizeArgs(Category, FromCategory));
             }
             else
-                SwitchTo(g_pCustomizeSubPkg, PackCustomizeArgs(FromCategory, Category));
+                CustomizeSwitchTo(g_pCustomizeSubPkg, PackCustomizeArgs(FromCategory, Category));
             break;
         case kCustomizePadButton0:
             Showcase::FromFilter = TheFilter;

@@ -91,5 +91,4 @@ class CustomizePaint : public CustomizationScreen
     void DestroyVinylColors();
     void KeepHighlightedAsLayerColor();
     bool VinylChoiceDiffers();
-    void SwitchTo(const char *package, unsigned int args);
 };

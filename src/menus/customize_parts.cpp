@@ -62,10 +62,6 @@ constexpr HudLayer kHudLayers[] = {{CARSLOTID_HUD_NEEDLE_COLOUR, 0x70f56628, 0xe
 
 constexpr uint32_t kSpoilerTitle = 0x94e73021;
 constexpr uint32_t kSpoilerFilterLabels[CSF_NUM_FILTERS] = {0x01f0e2b2, 0x0205b328, 0x09912746, 0x0e7416fc};
-constexpr uint32_t kLeftTriggerImage = 0x091c4a50;
-constexpr uint32_t kRightTriggerImage = 0x2d145be3;
-constexpr unsigned int kLeftTriggerTexture = 1468;
-constexpr unsigned int kRightTriggerTexture = 1666;
 
 CarCustomizeManager &M()
 {
@@ -126,12 +122,6 @@ void SetShown(const char *package, uint32_t object, bool shown)
 {
     if (FEObject *o = Find(package, object))
         shown ? FEngSetVisible(o) : FEngSetInvisible(o);
-}
-
-void SetTriggerButtons(const char *package)
-{
-    FEngSetButtonTexture(FEngFindImage(package, kLeftTriggerImage), kLeftTriggerTexture);
-    FEngSetButtonTexture(FEngFindImage(package, kRightTriggerImage), kRightTriggerTexture);
 }
 
 // The part's display name into "ICON_TITLE": its text label when it has one, else its name.
@@ -221,15 +211,6 @@ int IndexOfPart(IconScroller &options, const CarPart *part)
     return 0;
 }
 
-// The showcase's remembered index when one is set (then consumed), else fallback.
-int TakeShowcaseIndex(int fallback)
-{
-    if (Showcase::FromIndex == 0)
-        return fallback;
-    const int index = Showcase::FromIndex;
-    Showcase::FromIndex = 0;
-    return index;
-}
 } // namespace
 
 int GetCustomizeTachScale(float redline)
@@ -551,12 +532,6 @@ void CustomizeParts::RefreshHeader()
     ShowPartName(GetPackageName(), part);
 }
 
-void CustomizeParts::SwitchTo(const char *package, unsigned int args)
-{
-    if (FE() != nullptr)
-        FE()->QueuePackageSwitch(package, static_cast<intptr_t>(args), 0, false);
-}
-
 void CustomizeParts::AcceptHud()
 {
     SelectablePart *hud = GetSelectedPart();
@@ -568,7 +543,7 @@ void CustomizeParts::AcceptHud()
         return;
     }
     M().SetTempColoredPart(new SelectablePart(*hud));
-    SwitchTo(g_pCustomizeHudColorPkg, PackCustomizeArgs(Category, FromCategory));
+    CustomizeSwitchTo(g_pCustomizeHudColorPkg, PackCustomizeArgs(Category, FromCategory));
 }
 
 bool CustomizeParts::AcceptVinyl()
@@ -582,7 +557,7 @@ bool CustomizeParts::AcceptVinyl()
     if (RemapColorCount(vinyl) == 0)
         return false;
     M().SetTempColoredPart(new SelectablePart(*vinyl));
-    SwitchTo(g_pCustomizePaintPkg, PackCustomizeArgs(Category, FromCategory));
+    CustomizeSwitchTo(g_pCustomizePaintPkg, PackCustomizeArgs(Category, FromCategory));
     return true;
 }
 
@@ -591,15 +566,15 @@ void CustomizeParts::Back()
     if (IsCustomHud())
     {
         bTexturesNeedUnload = true;
-        SwitchTo(g_pCustomizeSubPkg, PackCustomizeArgs(FromCategory, kArgsVisualHud));
+        CustomizeSwitchTo(g_pCustomizeSubPkg, PackCustomizeArgs(FromCategory, kArgsVisualHud));
     }
     else if (IsVinylGroup())
     {
         M().ClearTempColoredPart();
-        SwitchTo(g_pCustomizeSubTopPkg, PackCustomizeArgs(FromCategory, Category));
+        CustomizeSwitchTo(g_pCustomizeSubTopPkg, PackCustomizeArgs(FromCategory, Category));
     }
     else
-        SwitchTo(g_pCustomizeSubPkg, PackCustomizeArgs(FromCategory, Category));
+        CustomizeSwitchTo(g_pCustomizeSubPkg, PackCustomizeArgs(FromCategory, Category));
 }
 
 void CustomizeParts::NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2)
@@ -622,9 +597,7 @@ void CustomizeParts::NotificationMessage(uint32_t msg, FEObject *object, uint32_
     switch (msg)
     {
         case FEMSG_BACK_OUT:
-            if (SelectablePart *marked = FindInCartPart())
-                if (M().IsPartInCart(marked) == nullptr)
-                    marked->UnSetInCart();
+            ClearStaleCartMark(*this);
             RefreshHeader();
             break;
         case kCustomizePadBack:
@@ -662,7 +635,7 @@ CustomizeSpoiler::CustomizeSpoiler(ScreenConstructorData *sd) : CustomizationScr
 void CustomizeSpoiler::Setup()
 {
     DisplayHelper.TitleHash = kSpoilerTitle;
-    SetTriggerButtons(GetPackageName());
+    SetCustomizeTriggerButtons(GetPackageName());
     CarPart *active = M().GetActivePartFromSlot(CARSLOTID_SPOILER);
     if (Showcase::FromFilter != -1)
     {
@@ -750,15 +723,11 @@ void CustomizeSpoiler::NotificationMessage(uint32_t msg, FEObject *object, uint3
             ScrollFilters(1);
             break;
         case FEMSG_BACK_OUT:
-            if (SelectablePart *marked = FindInCartPart())
-                if (M().IsPartInCart(marked) == nullptr)
-                    marked->UnSetInCart();
+            ClearStaleCartMark(*this);
             RefreshHeader();
             break;
         case kCustomizePadBack:
-            if (cFEng::Get() != nullptr)
-                cFEng::Get()->QueuePackageSwitch(
-                    g_pCustomizeSubPkg, static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)), 0, false);
+            CustomizeSwitchTo(g_pCustomizeSubPkg, PackCustomizeArgs(FromCategory, Category));
             break;
         case kCustomizePadLeft:
         case kCustomizePadRight:
@@ -968,9 +937,7 @@ void CustomizeHUDColor::RefreshHeader()
 
 void CustomizeHUDColor::Leave()
 {
-    if (cFEng::Get() != nullptr)
-        cFEng::Get()->QueuePackageSwitch(g_pCustomizeHudPkg,
-                                         static_cast<intptr_t>(PackCustomizeArgs(Category, FromCategory)), 0, false);
+    CustomizeSwitchTo(g_pCustomizeHudPkg, PackCustomizeArgs(Category, FromCategory));
 }
 
 void CustomizeHUDColor::AddToCart()

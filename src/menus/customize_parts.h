@@ -96,7 +96,6 @@ class CustomizeParts : public CustomizationScreen
     void HudStepDone();
     bool IsCustomHud() const;
     bool IsVinylGroup() const;
-    void SwitchTo(const char *package, unsigned int args);
     void AcceptHud();
     bool AcceptVinyl();
     void Back();

@@ -321,9 +321,7 @@ void CustomizePerformance::NotificationMessage(uint32_t msg, FEObject *object, u
     switch (msg)
     {
         case FEMSG_BACK_OUT:
-            if (SelectablePart *marked = FindInCartPart())
-                if (M().IsPartInCart(marked) == nullptr)
-                    marked->UnSetInCart();
+            ClearStaleCartMark(*this);
             RefreshHeader();
             break;
         case kCustomizePadBack:
@@ -331,9 +329,7 @@ void CustomizePerformance::NotificationMessage(uint32_t msg, FEObject *object, u
                 feng->QueuePackageMessage(FE_MSG_LEAVE_SCREEN, GetPackageName(), nullptr);
             break;
         case kCustomizeExitComplete:
-            if (feng != nullptr)
-                feng->QueuePackageSwitch(g_pCustomizeSubPkg,
-                                         static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)), 0, false);
+            CustomizeSwitchTo(g_pCustomizeSubPkg, PackCustomizeArgs(FromCategory, Category));
             break;
         default:
             break;

@@ -17,44 +17,11 @@
 namespace
 {
 constexpr uint32_t kRimSizeAttribute = 0xeb0101e2;
-constexpr uint32_t kLeftTriggerImage = 0x091c4a50;
-constexpr uint32_t kRightTriggerImage = 0x2d145be3;
-constexpr unsigned int kLeftTriggerTexture = 1468;
-constexpr unsigned int kRightTriggerTexture = 1666;
 constexpr int kRimNameSuffix = 6; // the size part of a rim's name, which the size text shows
 
 CarCustomizeManager &M()
 {
     return gCarCustomizeManager;
-}
-
-void SetTriggerButtons(const char *package)
-{
-    FEngSetButtonTexture(FEngFindImage(package, kLeftTriggerImage), kLeftTriggerTexture);
-    FEngSetButtonTexture(FEngFindImage(package, kRightTriggerImage), kRightTriggerTexture);
-}
-
-void SwitchTo(const char *package, unsigned int args)
-{
-    if (cFEng::Get() != nullptr)
-        cFEng::Get()->QueuePackageSwitch(package, static_cast<intptr_t>(args), 0, false);
-}
-
-// The in-cart mark stays only on a part the cart still holds.
-void ClearStaleCartMark(CustomizationScreen &screen)
-{
-    if (SelectablePart *marked = screen.FindInCartPart())
-        if (M().IsPartInCart(marked) == nullptr)
-            marked->UnSetInCart();
-}
-
-int TakeShowcaseIndex(int fallback)
-{
-    if (Showcase::FromIndex == 0)
-        return fallback;
-    const int index = Showcase::FromIndex;
-    Showcase::FromIndex = 0;
-    return index;
 }
 
 unsigned int NameOf(const CarPart *part)
@@ -94,7 +61,7 @@ CustomizeRims::CustomizeRims(ScreenConstructorData *sd) : CustomizationScreen(sd
 
 void CustomizeRims::Setup()
 {
-    SetTriggerButtons(GetPackageName());
+    SetCustomizeTriggerButtons(GetPackageName());
     DisplayHelper.TitleHash = kTitleLabel;
     MinRadius = M().GetMinInnerRadius();
     MaxRadius = M().GetMaxInnerRadius();
@@ -189,7 +156,7 @@ void CustomizeRims::NotificationMessage(uint32_t msg, FEObject *object, uint32_t
             RefreshHeader();
             break;
         case kCustomizePadBack:
-            SwitchTo(g_pCustomizeSubTopPkg, PackCustomizeArgs(FromCategory, Category));
+            CustomizeSwitchTo(g_pCustomizeSubTopPkg, PackCustomizeArgs(FromCategory, Category));
             break;
         default:
             break;
@@ -234,7 +201,7 @@ bool CustomizeDecals::IsDecalOfVariant(const CarPart *part, bool black)
 
 void CustomizeDecals::Setup()
 {
-    SetTriggerButtons(GetPackageName());
+    SetCustomizeTriggerButtons(GetPackageName());
     Slot = GetSlotIDFromCategory(Category, FromCategory);
     switch (Category)
     {
@@ -349,7 +316,7 @@ void CustomizeDecals::NotificationMessage(uint32_t msg, FEObject *object, uint32
             RefreshHeader();
             break;
         case kCustomizePadBack:
-            SwitchTo(g_pCustomizeSubTopPkg, PackCustomizeArgs(FromCategory, Category));
+            CustomizeSwitchTo(g_pCustomizeSubTopPkg, PackCustomizeArgs(FromCategory, Category));
             break;
         default:
             break;

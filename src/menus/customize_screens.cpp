@@ -622,3 +622,33 @@ void CustomizationScreen::NotificationMessage(uint32_t msg, FEObject *object, ui
             break;
     }
 }
+
+void ClearStaleCartMark(CustomizationScreen &screen)
+{
+    if (SelectablePart *marked = screen.FindInCartPart())
+        if (M().IsPartInCart(marked) == nullptr)
+            marked->UnSetInCart();
+}
+
+void CustomizeSwitchTo(const char *package, unsigned int args)
+{
+    if (cFEng::Get() != nullptr)
+        cFEng::Get()->QueuePackageSwitch(package, static_cast<intptr_t>(args), 0, false);
+}
+
+int TakeShowcaseIndex(int fallback)
+{
+    if (Showcase::FromIndex == 0)
+        return fallback;
+    const int index = Showcase::FromIndex;
+    Showcase::FromIndex = 0;
+    return index;
+}
+
+void SetCustomizeTriggerButtons(const char *package)
+{
+    constexpr uint32_t kLeftTriggerImage = 0x091c4a50;
+    constexpr uint32_t kRightTriggerImage = 0x2d145be3;
+    FEngSetButtonTexture(FEngFindImage(package, kLeftTriggerImage), 1468);
+    FEngSetButtonTexture(FEngFindImage(package, kRightTriggerImage), 1666);
+}

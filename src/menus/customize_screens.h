@@ -208,3 +208,13 @@ class CustomizePartOption : public IconOption
 
 // The part option an icon of an item menu is; null for the row's book-ends and for none.
 CustomizePartOption *AsPartOption(IconOption *option);
+
+// Helpers of the item screens.
+// The in-cart mark stays only on a part the cart still holds (after the cart was backed out of).
+void ClearStaleCartMark(CustomizationScreen &screen);
+// Switches the customisation to package with the argument target | (from << 16).
+void CustomizeSwitchTo(const char *package, unsigned int args);
+// The entry the showcase parked (Showcase::FromIndex, then cleared), else fallback.
+int TakeShowcaseIndex(int fallback);
+// The trigger button images of a screen with filters.
+void SetCustomizeTriggerButtons(const char *package);

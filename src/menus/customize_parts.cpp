@@ -845,9 +845,9 @@ void CustomizeHUDColor::BuildColorOptions()
     }
     SelectablePart *want = layer->SelectedPart;
     CarPart *wantPart = nullptr;
+    bool fromInstalled = false;
     if (want == nullptr)
     {
-        bool fromInstalled = false;
         wantPart = ScratchHudLayerColor(layer->HUDLayer, fromInstalled);
     }
     for (HUDColorOption *o = ListFirst(ColorOptions); o != nullptr; o = ListNext(ColorOptions, o))
@@ -859,8 +859,9 @@ void CustomizeHUDColor::BuildColorOptions()
         }
     if (SelectedColor == nullptr)
         SelectedColor = ListFirst(ColorOptions);
-    if (SelectedColor != nullptr && layer->SelectedPart == nullptr && wantPart != nullptr &&
-        SelectedColor->ThePart->GetPart() == wantPart && wantPart == M().GetInstalledCarPart(layer->HUDLayer))
+    // The installed colour is kept as the layer's choice: it goes into the cart with the HUD.
+    if (fromInstalled && SelectedColor != nullptr && wantPart != nullptr &&
+        SelectedColor->ThePart->GetPart() == wantPart)
         layer->SelectedPart = SelectedColor->ThePart;
     if (SelectedColor != nullptr && SelectedColor->FEngObject != nullptr)
         FEngSetScript(SelectedColor->FEngObject, FE_SCRIPT_HIGHLIGHT, true);

@@ -418,6 +418,21 @@ TEST_F(CustomizePartsTest, HudColoursReplaceThoseLeftFromAnotherHud)
     EXPECT_EQ(SwitchedTo(), "CustomHUD.fng");
 }
 
+TEST_F(CustomizePartsTest, TheInstalledHudStartsOnItsOwnColours)
+{
+    M().InstallPart(CARSLOTID_CUSTOM_HUD, Find(CARSLOTID_CUSTOM_HUD, "HUD_A"));
+    M().InstallPart(CARSLOTID_HUD_NEEDLE_COLOUR, Find(CARSLOTID_HUD_NEEDLE_COLOUR, "NEEDLE_BLUE"));
+    M().SetTempColoredPart(new SelectablePart(Item(CARSLOTID_CUSTOM_HUD, "HUD_A")));
+    CustomizeHUDColor &colours = Open<CustomizeHUDColor>(CC_CUSTOM_HUD, CC_VISUAL);
+    ASSERT_NE(colours.GetSelectedColor(), nullptr);
+    EXPECT_EQ(colours.GetSelectedColor()->ThePart->GetPart(), Find(CARSLOTID_HUD_NEEDLE_COLOUR, "NEEDLE_BLUE"));
+    EXPECT_EQ(FEngGetObjectColor(FEngFindObject(kPkg, CustomizeParts::kHudTachNeedle)).b, 255);
+    Pad(FEMSG_ADD_TO_CART);
+    ShoppingCartItem *needle = M().IsPartTypeInCart(CARSLOTID_HUD_NEEDLE_COLOUR);
+    ASSERT_NE(needle, nullptr) << "the installed colour goes with the HUD";
+    EXPECT_EQ(needle->GetBuyingPart()->GetPart(), Find(CARSLOTID_HUD_NEEDLE_COLOUR, "NEEDLE_BLUE"));
+}
+
 TEST(CustomizeRimSizes, StepsWrapInsideTheCarsRange)
 {
     const struct

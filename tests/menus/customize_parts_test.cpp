@@ -85,6 +85,7 @@ CarPartDesc Colour(const char *name, int slot, uint32_t r, uint32_t g, uint32_t 
 }
 
 constexpr uint32_t kRemapColorCount = 0x6212682b;
+constexpr uint32_t kRimSizeAttribute = 0xeb0101e2;
 const uint32_t kBrandA = bStringHash("DECALBRAND_A");
 const uint32_t kBrandB = bStringHash("DECALBRAND_B");
 
@@ -134,6 +135,11 @@ ProfileFixtureOptions Options()
     for (const char *name : {"VCOL_A", "VCOL_B"})
         options.extraParts.push_back(Part(name, CARSLOTID_VINYL_COLOUR0_0, 0, 0,
                                           {CarPartAttribDesc{kCarPartAttribBrandName, kPaintKindVinyl, ""}}));
+    for (const auto &[name, size] : {std::pair<const char *, uint32_t>{"RIM_A_SIZE17", 17}, {"RIM_A_SIZE18", 18}})
+        options.extraParts.push_back(
+            Part(name, CARSLOTID_FRONT_WHEEL, 1, 0,
+                 {CarPartAttribDesc{kCarPartAttribBrandName, GetRimBrandHashFromCategory(CC_RIM_BRAND_01), ""},
+                  CarPartAttribDesc{kRimSizeAttribute, size, ""}}));
     options.extraPrices = {{UNLOCKABLE_DECAL_NUMBERS, 1, 300.0f}};
     return options;
 }
@@ -441,6 +447,23 @@ TEST(CustomizeRimSizes, StepsWrapInsideTheCarsRange)
     } rows[] = {{17, 1, 18}, {19, 1, 17}, {17, -1, 19}, {18, -1, 17}, {16, -1, 19}};
     for (const auto &row : rows)
         EXPECT_EQ(WrapRimSize(row.size, row.direction, 17, 19), row.expected) << row.size << " " << row.direction;
+}
+
+TEST_F(CustomizePartsTest, RimsOfTheShownSizeAndTheSizeWrap)
+{
+    M().InstallPart(CARSLOTID_FRONT_WHEEL, Find(CARSLOTID_FRONT_WHEEL, "RIM_A_SIZE18"));
+    CustomizeRims &rims = Open<CustomizeRims>(CC_RIM_BRAND_01, CC_RIM_BRANDS);
+    EXPECT_EQ(rims.InnerRadius, 18) << "the active rim's size";
+    EXPECT_EQ(Listed(rims), (std::vector<std::string>{"RIM_A_SIZE18"}));
+    EXPECT_EQ(mFE.Text(kPkg, CustomizeParts::kPartName), "RIM_A_") << "the name without its size";
+    rims.MinRadius = 17;
+    rims.MaxRadius = 19;
+    Pad(kCustomizePadRightTrigger);
+    EXPECT_EQ(rims.InnerRadius, 19);
+    EXPECT_TRUE(Listed(rims).empty()) << "the brand has no 19-inch rim";
+    Pad(kCustomizePadRightTrigger);
+    EXPECT_EQ(rims.InnerRadius, 17) << "19 wraps to 17";
+    EXPECT_EQ(Listed(rims), (std::vector<std::string>{"RIM_A_SIZE17"}));
 }
 
 TEST_F(CustomizePartsTest, DecalsListOneVariantAfterTheNoDecalOption)

@@ -16,6 +16,19 @@
 
 #include <initializer_list>
 
+const char *g_pCustomizeMainPkg = "CustomizeMain.fng";
+const char *g_pCustomizeSubPkg = "CustomizeCategory.fng";
+const char *g_pCustomizeSubTopPkg = "CustomizeGenericTop.fng";
+const char *g_pCustomizePartsPkg = "CustomizeParts.fng";
+const char *g_pCustomizeHudPkg = "CustomHUD.fng";
+const char *g_pCustomizeHudColorPkg = "CustomHUDColor.fng";
+const char *g_pCustomizeSpoilerPkg = "Spoilers.fng";
+const char *g_pCustomizeRimsPkg = "Rims.fng";
+const char *g_pCustomizePaintPkg = "Paint.fng";
+const char *g_pCustomizeDecalsPkg = "Decals.fng";
+const char *g_pCustomizePerfPkg = "CustomizePerformance.fng";
+const char *g_pCustomizeShoppingCartPkg = "ShoppingCart.fng";
+
 namespace
 {
 constexpr uint32_t kMeterMultiplier = 0x5ffee1d8;
@@ -86,6 +99,11 @@ void PlayWrongSound()
         g_pJVXSound->PlayUISoundFX(UISND_COMMON_WRONG);
 }
 } // namespace
+
+void OpenCustomizeShowcase(const char *fromPackage, int fromArgs, int fromIndex)
+{
+    OpenShowcase(fromPackage, fromArgs, fromIndex);
+}
 
 // ---- Heat meter ----
 
@@ -433,6 +451,12 @@ CustomizePartOption::~CustomizePartOption()
     delete ThePart;
 }
 
+CustomizePartOption *AsPartOption(IconOption *option)
+{
+    // The row's book-ends (two at each end) are icons of their own kind.
+    return dynamic_cast<CustomizePartOption *>(option);
+}
+
 CustomizationScreen::CustomizationScreen(ScreenConstructorData *sd)
     : IconScrollerMenu(sd), Category(GetCustomizeToCategory(static_cast<unsigned int>(sd->Arg))),
       FromCategory(GetCustomizeFromCategory(static_cast<unsigned int>(sd->Arg))), DisplayHelper(GetPackageName())
@@ -459,19 +483,16 @@ void CustomizationScreen::AddPartOption(SelectablePart *part, uint32_t iconTextu
 
 SelectablePart *CustomizationScreen::GetSelectedPart()
 {
-    IconOption *current = Options.GetCurrentOption();
-    if (current == nullptr || Options.IsEndOfList(current))
-        return nullptr;
-    return static_cast<CustomizePartOption *>(current)->ThePart;
+    CustomizePartOption *current = AsPartOption(Options.GetCurrentOption());
+    return current != nullptr ? current->ThePart : nullptr;
 }
 
 SelectablePart *CustomizationScreen::FindInCartPart()
 {
     for (IconOption *o = ListFirst(Options.Options); o != nullptr; o = ListNext(Options.Options, o))
     {
-        if (Options.IsEndOfList(o))
-            continue;
-        SelectablePart *part = static_cast<CustomizePartOption *>(o)->ThePart;
+        CustomizePartOption *option = AsPartOption(o);
+        SelectablePart *part = option != nullptr ? option->ThePart : nullptr;
         if (part != nullptr && part->IsInCart())
             return part;
     }
@@ -484,9 +505,8 @@ IconOption *CustomizationScreen::FindMatchingOption(SelectablePart *part)
         return nullptr;
     for (IconOption *o = ListFirst(Options.Options); o != nullptr; o = ListNext(Options.Options, o))
     {
-        if (Options.IsEndOfList(o))
-            continue;
-        const SelectablePart *mine = static_cast<CustomizePartOption *>(o)->ThePart;
+        const CustomizePartOption *option = AsPartOption(o);
+        const SelectablePart *mine = option != nullptr ? option->ThePart : nullptr;
         if (mine == nullptr)
             continue;
         if (part->IsPerformancePkg() ? mine->IsPerformancePkg() && mine->GetPhysicsType() == part->GetPhysicsType() &&
@@ -514,13 +534,11 @@ void CustomizationScreen::RefreshHeader()
                 gTradeInFactor);
     }
     DisplayHelper.SetCareerStuff(part, Category, tradeIn);
-    IconOption *current = Options.GetCurrentOption();
-    const uint32_t blurb = current != nullptr && !Options.IsEndOfList(current)
-                               ? static_cast<CustomizePartOption *>(current)->UnlockBlurb
-                               : 0;
+    const CustomizePartOption *current = AsPartOption(Options.GetCurrentOption());
+    const uint32_t blurb = current != nullptr ? current->UnlockBlurb : 0;
     int count = 0;
     for (IconOption *o = ListFirst(Options.Options); o != nullptr; o = ListNext(Options.Options, o))
-        count += Options.IsEndOfList(o) ? 0 : 1;
+        count += AsPartOption(o) != nullptr ? 1 : 0;
     DisplayHelper.SetPartStatus(part, blurb, Options.GetCurrentIndex(), count);
 }
 
@@ -603,4 +621,34 @@ void CustomizationScreen::NotificationMessage(uint32_t msg, FEObject *object, ui
         default:
             break;
     }
+}
+
+void ClearStaleCartMark(CustomizationScreen &screen)
+{
+    if (SelectablePart *marked = screen.FindInCartPart())
+        if (M().IsPartInCart(marked) == nullptr)
+            marked->UnSetInCart();
+}
+
+void CustomizeSwitchTo(const char *package, unsigned int args)
+{
+    if (cFEng::Get() != nullptr)
+        cFEng::Get()->QueuePackageSwitch(package, static_cast<intptr_t>(args), 0, false);
+}
+
+int TakeShowcaseIndex(int fallback)
+{
+    if (Showcase::FromIndex == 0)
+        return fallback;
+    const int index = Showcase::FromIndex;
+    Showcase::FromIndex = 0;
+    return index;
+}
+
+void SetCustomizeTriggerButtons(const char *package)
+{
+    constexpr uint32_t kLeftTriggerImage = 0x091c4a50;
+    constexpr uint32_t kRightTriggerImage = 0x2d145be3;
+    FEngSetButtonTexture(FEngFindImage(package, kLeftTriggerImage), 1468);
+    FEngSetButtonTexture(FEngFindImage(package, kRightTriggerImage), 1666);
 }

@@ -4,6 +4,7 @@
 #include "menus/ui_qr_car_select.h"
 
 #include "attrib/attrib_key.h"
+#include "data/resource_file.h"
 #include "gameplay/race_parameters.h"
 #include "ui/language.h"
 #include "menus/ui_qr_menus.h"
@@ -42,6 +43,9 @@ class CarSelect : public ::testing::Test
     }
     void TearDown() override
     {
+        // The stamp's load answers through a delayed callback: run it, so that it holds no memory.
+        ServiceResourceLoading();
+        EXPECT_EQ(NumDelayedResourceCallbacks, 0);
         RealTimer = mSavedClock;
         ForceCar = 0xFFFFFFFF;
         CheatCanAddImpoundBox = 0;

@@ -49,6 +49,7 @@ class CarSelect : public ::testing::Test
         RealTimer = mSavedClock;
         ForceCar = 0xFFFFFFFF;
         CheatCanAddImpoundBox = 0;
+        CheatReleasable = 0;
     }
     cFrontendDatabase &Db() { return mProfile.Db(); }
     FEPlayerCarDB &Stable() { return Db().GetUserProfile(0)->PlayersCarStable; }
@@ -356,5 +357,16 @@ TEST_F(ImpoundPanel, TheLastCarImpoundedWithoutAMarkerEndsTheGame)
     manager.NotificationMessage(QRCarSelectBustedManager::kMsgGameOverOk, nullptr, 0, 0);
     EXPECT_EQ(Db().FEGameMode & (eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAREER_MANAGER),
               unsigned(eFE_GAME_MODE_CAREER_MANAGER));
+}
+TEST_F(ImpoundPanel, TheReleaseSwitchRunsTheHoldDownAndEndsOnAReleasedCar)
+{
+    CheatReleasable = 1;
+    QRCarSelectBustedManager manager("Car_Select.fng", 0);
+    mRecord->TheImpoundData.BecomeImpounded(FEImpoundData::IMPOUND_REASON_STRIKE_LIMIT_REACHED);
+    manager.SetSelectedCar(mCar);
+    EXPECT_TRUE(mRecord->TheImpoundData.IsReleasable());
+    // A car already released never reports its release again: the loop still ends.
+    manager.SetSelectedCar(mCar);
+    EXPECT_TRUE(mRecord->TheImpoundData.IsReleasable());
 }
 } // namespace ui_qr_car_select_test

@@ -2,7 +2,11 @@
 // start-up race the track options make, press start's controller bit, and the brief's candidate
 // lists, roulette and start record.
 #include "menus/ui_qr_brief.h"
+#include "menus/ui_qr_car_select.h"
 #include "menus/ui_qr_menus.h"
+#include "menus/ui_qr_track_select.h"
+#include "ui/fe_hash.h"
+#include "ui/screen_factory.h"
 #include "menus/qr_race_fixture.h"
 
 #include "attrib/attrib_classes.h"
@@ -196,6 +200,26 @@ TEST(QRTrackOptions, KnockoutLapsFollowTheOpponents)
     circuit.Act(nullptr, FE_MSG_PAD_RIGHT);
     EXPECT_EQ(s.NumOpponents, 1);
     EXPECT_EQ(s.NumLaps, 3) << "other modes keep their laps";
+}
+
+TEST(QRMenus, TheScreenFactoryMakesTheQuickRaceScreens)
+{
+    cFrontendDatabase db;
+    cFrontendDatabase *saved = FEDatabase;
+    FEDatabase = &db;
+    auto make = [](const char *package) {
+        return std::unique_ptr<MenuScreen>(ScreenFactory(FEHashUpper(package), nullptr, 0));
+    };
+    EXPECT_NE(dynamic_cast<UIQRTrackSelect *>(make("Track_Select.fng").get()), nullptr);
+    EXPECT_NE(dynamic_cast<UIQRTrackOptions *>(make("Track_Options.fng").get()), nullptr);
+    EXPECT_NE(dynamic_cast<UIQRCarSelect *>(make("Car_Select.fng").get()), nullptr);
+    EXPECT_NE(dynamic_cast<uiQRPressStart *>(make("PressStart.fng").get()), nullptr);
+    EXPECT_NE(dynamic_cast<UIQRBrief *>(make("Quick_Race_Brief.fng").get()), nullptr);
+    db.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
+    EXPECT_NE(dynamic_cast<UIQRMainMenu *>(make("MainMenu_Sub.fng").get()), nullptr);
+    db.SetGameMode(eFE_GAME_MODE_MODE_SELECT);
+    EXPECT_NE(dynamic_cast<UIQRModeSelect *>(make("MainMenu_Sub.fng").get()), nullptr);
+    FEDatabase = saved;
 }
 
 TEST(QRPressStart, TheControllerBitIsItsLowestPadBit)

@@ -1,6 +1,7 @@
 #pragma once
 // A race catalogue for the quick-race screens' tests: bins of races written with the race writer
-// and a plain front-end database installed as FEDatabase for the test.
+// and a plain front-end database installed as FEDatabase for the test. The gameplay start-up keeps
+// allocations of its own in the main pool, so suites on it run in a process of their own.
 #include "attrib/attrib_key.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/race_database_entry.h"
@@ -23,7 +24,7 @@ inline testsupport::RaceDesc Race(const char *name, const char *eventID, const c
     return race;
 }
 
-class QRRaceScreens : public testsupport::GameplayTest
+class QRRaceScreensOwnProcessTest : public testsupport::GameplayTest
 {
   protected:
     void SetUp() override

@@ -234,10 +234,10 @@ TEST(QRPressStart, TheControllerBitIsItsLowestPadBit)
 
 // ---- screens over a race catalogue ----
 
-using qr_race_fixture::QRRaceScreens;
+using qr_race_fixture::QRRaceScreensOwnProcessTest;
 using qr_race_fixture::Race;
 
-TEST_F(QRRaceScreens, TrackOptionsAcceptMakesTheStartupRaceFromTheSettingsOfItsType)
+TEST_F(QRRaceScreensOwnProcessTest, TrackOptionsAcceptMakesTheStartupRaceFromTheSettingsOfItsType)
 {
     Build({Race("r_sprint", "1.1.0", "p2p", true), Race("r_circuit", "1.2.0", "circuit"),
            Race("r_drag", "1.3.0", "drag"), Race("r_ko", "1.4.0", "knockout")});
@@ -283,7 +283,7 @@ TEST_F(QRRaceScreens, TrackOptionsAcceptMakesTheStartupRaceFromTheSettingsOfItsT
     }
 }
 
-TEST_F(QRRaceScreens, TrackOptionsWithoutARaceMakeNoRace)
+TEST_F(QRRaceScreensOwnProcessTest, TrackOptionsWithoutARaceMakeNoRace)
 {
     Build({Race("r_circuit", "1.2.0", "circuit")});
     mDb.RaceMode = GRace::kRaceType_Circuit;
@@ -295,7 +295,7 @@ TEST_F(QRRaceScreens, TrackOptionsWithoutARaceMakeNoRace)
     EXPECT_EQ(GRaceDatabase::mObj->GetStartupRace(), nullptr);
 }
 
-TEST_F(QRRaceScreens, TheBriefDrawsFromRacesOutsideTheExcludedTypesAndEvent)
+TEST_F(QRRaceScreensOwnProcessTest, TheBriefDrawsFromRacesOutsideTheExcludedTypesAndEvent)
 {
     UnlockAllThings = 1;
     testsupport::RaceDesc locked = Race("r_locked", "1.4.0", "p2p");
@@ -319,7 +319,7 @@ TEST_F(QRRaceScreens, TheBriefDrawsFromRacesOutsideTheExcludedTypesAndEvent)
 }
 
 
-TEST_F(QRRaceScreens, TheRouletteRunsThirtyTicksAndTheStartTakesTheScratchRecord)
+TEST_F(QRRaceScreensOwnProcessTest, TheRouletteRunsThirtyTicksAndTheStartTakesTheScratchRecord)
 {
     UnlockAllThings = 1;
     Build({Race("r_sprint", "1.1.0", "p2p"), Race("r_circuit", "1.2.0", "circuit"), Race("r_drag", "1.3.0", "drag")});

@@ -26,7 +26,7 @@ RaceBinDesc Bin(const char *name, const char *vault, int index)
     return bin;
 }
 
-class TrackSelect : public qr_race_fixture::QRRaceScreens
+class TrackSelectOwnProcessTest : public qr_race_fixture::QRRaceScreensOwnProcessTest
 {
   protected:
     // Bin 1: world "1.1" (sprint, coastal), "1.2" (circuit), boss "1.3" (sprint, city); bin 15:
@@ -34,7 +34,7 @@ class TrackSelect : public qr_race_fixture::QRRaceScreens
     // (sprint, D-Day), "21.2" (sprint, college, locked); bin 2 (not listed): "2.1" (sprint).
     void SetUp() override
     {
-        QRRaceScreens::SetUp();
+        QRRaceScreensOwnProcessTest::SetUp();
         UnlockAllThings = 1;
         RaceDesc a = Race("r11", "1.1", "p2p"), b = Race("r12", "1.2", "circuit"), c = Race("r13", "1.3", "p2p");
         a.region = "coastal";
@@ -71,7 +71,7 @@ class TrackSelect : public qr_race_fixture::QRRaceScreens
     RaceSettings &Settings() { return *mDb.GetQuickRaceSettings(GRace::kRaceType_P2P); }
 };
 
-TEST_F(TrackSelect, ListsBin21ThenFifteenDownWorldRacesBeforeBossRaces)
+TEST_F(TrackSelectOwnProcessTest, ListsBin21ThenFifteenDownWorldRacesBeforeBossRaces)
 {
     ScreenConstructorData data = Data("Track_Select.fng");
     const struct
@@ -97,7 +97,7 @@ TEST_F(TrackSelect, ListsBin21ThenFifteenDownWorldRacesBeforeBossRaces)
     EXPECT_EQ(Listed(circuits), (std::vector<std::string>{"1.2"})) << "only the race mode's races";
 }
 
-TEST_F(TrackSelect, TheChosenRaceIsHighlightedAndScrollingWraps)
+TEST_F(TrackSelectOwnProcessTest, TheChosenRaceIsHighlightedAndScrollingWraps)
 {
     Settings().EventHash = Attrib::StringHash32("2.1");
     ScreenConstructorData data = Data("Track_Select.fng");
@@ -128,7 +128,7 @@ TEST_F(TrackSelect, TheChosenRaceIsHighlightedAndScrollingWraps)
     EXPECT_EQ(Settings().EventHash, 0u);
 }
 
-TEST_F(TrackSelect, LockedRacesShowButAreNotAcceptedAndModeMinusOneTakesTheRaceType)
+TEST_F(TrackSelectOwnProcessTest, LockedRacesShowButAreNotAcceptedAndModeMinusOneTakesTheRaceType)
 {
     UnlockAllThings = 0;
     ScreenConstructorData data = Data("Track_Select.fng");
@@ -147,7 +147,7 @@ TEST_F(TrackSelect, LockedRacesShowButAreNotAcceptedAndModeMinusOneTakesTheRaceT
     EXPECT_EQ(Settings().EventHash, Attrib::StringHash32("21.2"));
 }
 
-TEST_F(TrackSelect, AnEmptyListHasNoRaceAndNeverOpensTheOptions)
+TEST_F(TrackSelectOwnProcessTest, AnEmptyListHasNoRaceAndNeverOpensTheOptions)
 {
     mDb.RaceMode = GRace::kRaceType_Knockout;
     ScreenConstructorData data = Data("Track_Select.fng");
@@ -161,7 +161,7 @@ TEST_F(TrackSelect, AnEmptyListHasNoRaceAndNeverOpensTheOptions)
     EXPECT_EQ(GRaceDatabase::mObj->GetStartupRace(), nullptr);
 }
 
-TEST_F(TrackSelect, SplitScreenStraightRacesSkipTheOptionsWithOneOpponentAndNoCops)
+TEST_F(TrackSelectOwnProcessTest, SplitScreenStraightRacesSkipTheOptionsWithOneOpponentAndNoCops)
 {
     mDb.iNumPlayers = 2;
     ScreenConstructorData data = Data("Track_Select.fng");
@@ -174,7 +174,7 @@ TEST_F(TrackSelect, SplitScreenStraightRacesSkipTheOptionsWithOneOpponentAndNoCo
     GRaceDatabase::mObj->ClearStartupRace();
 }
 
-TEST_F(TrackSelect, TheLimitedBuildListsItsOwnRacesUnlocked)
+TEST_F(TrackSelectOwnProcessTest, TheLimitedBuildListsItsOwnRacesUnlocked)
 {
     EXPECT_TRUE(UIQRTrackSelect::IsLimitedBuildRace(1, "5.4.1"));
     EXPECT_TRUE(UIQRTrackSelect::IsLimitedBuildRace(2, "16.1.1.R")) << "case is ignored";

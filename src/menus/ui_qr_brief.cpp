@@ -257,12 +257,7 @@ void UIQRBrief::RefreshDisplay()
             FEPrintf(package, static_cast<int>(0xB515499B), "%d", raceSettings.NumLaps);
         else
             FEPrintf(package, static_cast<int>(0xB515499B), "--");
-        FEPrintf(package, static_cast<int>(0xB515499C), "%d", raceSettings.NumOpponents);
-        const bool noTraffic = type == GRace::kRaceType_P2P || type == GRace::kRaceType_Drag;
-        FEngSetLanguageHash(package, 0xB515499D, noTraffic ? kNoTraffic : QRTrafficLabel(raceSettings.TrafficDensity));
-        // Each setting in a string of its own, so that the catch-up does not hide the AI skill.
-        FEngSetLanguageHash(package, 0xB515499E, QRAISkillLabel(raceSettings.AISkill));
-        FEngSetLanguageHash(package, kCatchUpString, QRCatchUpLabel(raceSettings.CatchUp));
+        ShowSettings(package, type, raceSettings);
     }
     Physics::Info::Performance performance;
     QRCarPerformance(stable, car, performance);
@@ -279,6 +274,16 @@ void UIQRBrief::RefreshDisplay()
         bar.slider.SetPreviewValue(bar.value);
         bar.slider.Draw();
     }
+}
+
+void UIQRBrief::ShowSettings(const char *package, int raceType, const RaceSettings &settings)
+{
+    FEPrintf(package, static_cast<int>(0xB515499C), "%d", settings.NumOpponents);
+    const bool noTraffic = raceType == GRace::kRaceType_P2P || raceType == GRace::kRaceType_Drag;
+    FEngSetLanguageHash(package, 0xB515499D, noTraffic ? kNoTraffic : QRTrafficLabel(settings.TrafficDensity));
+    // Each setting in a string of its own, so that the catch-up does not hide the AI skill.
+    FEngSetLanguageHash(package, kAISkillString, QRAISkillLabel(settings.AISkill));
+    FEngSetLanguageHash(package, kCatchUpString, QRCatchUpLabel(settings.CatchUp));
 }
 
 void UIQRBrief::StartRace()

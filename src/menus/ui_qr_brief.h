@@ -31,6 +31,7 @@ class UIQRBrief : public MenuScreen
   public:
     static constexpr int kRouletteSteps = 30;
     static constexpr uint32_t kUnlockNotice = 0xFE8FDBF7;
+    static constexpr uint32_t kAISkillString = 0xB515499E;
     static constexpr uint32_t kCatchUpString = 0xB515499F;
     static constexpr uint32_t kMsgLoaderAppear = 0xA05A328E;
 
@@ -45,6 +46,8 @@ class UIQRBrief : public MenuScreen
     // One tick of the roulette; the last one shows the drawn car.
     void StepRoulette();
     void RefreshDisplay();
+    // The drawn settings: opponents, traffic (none shown for sprint and drag), AI skill, catch-up.
+    static void ShowSettings(const char *package, int raceType, const RaceSettings &settings);
     // The race on the drawn car and race.
     void StartRace();
     // The drawn car into the scratch record and the drawn race as the start-up race; false when

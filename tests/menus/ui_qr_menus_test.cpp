@@ -6,6 +6,7 @@
 #include "menus/ui_qr_menus.h"
 #include "menus/ui_qr_track_select.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_screen_fixture.h"
 #include "ui/screen_factory.h"
 #include "menus/qr_race_fixture.h"
 
@@ -452,3 +453,37 @@ TEST_F(QRBriefCars, CandidatesAreStockCarsAvailableNearTheCareersBin)
 }
 
 } // namespace ui_qr_menus_test
+
+namespace ui_qr_menus_display_test
+{
+using namespace fe_screen_fixture;
+
+class BriefStrings : public ScreenTest
+{
+  protected:
+    void TearDown() override { mFE.Clear(); }
+    uint32_t Label(uint32_t hash) { return FEngFindString(kPkg, hash)->GetLabelHash(); }
+    static constexpr const char *kPkg = "Quick_Race_Brief.fng";
+};
+
+TEST_F(BriefStrings, AISkillAndCatchUpEachKeepAStringOfTheirOwn)
+{
+    ScreenPackageBuilder b(kPkg);
+    for (uint32_t hash = 0xB515499C; hash <= 0xB515499F; ++hash)
+        b.String(hash, 0, 0);
+    ASSERT_NE(PushOver(kPkg, b.Write()), nullptr);
+    RaceSettings s;
+    s.Default();
+    s.AISkill = 2;
+    s.CatchUp = false;
+    s.TrafficDensity = 3;
+    s.NumOpponents = 2;
+    UIQRBrief::ShowSettings(kPkg, GRace::kRaceType_Circuit, s);
+    EXPECT_EQ(Label(UIQRBrief::kAISkillString), 0x6198E2EEu) << "the hard AI's label";
+    EXPECT_EQ(Label(UIQRBrief::kCatchUpString), 0x70DFE5C2u) << "catch-up off";
+    EXPECT_EQ(Label(0xB515499D), 0x61D1C5A5u) << "heavy traffic";
+    EXPECT_EQ(mFE.Text(kPkg, 0xB515499C), "2");
+    UIQRBrief::ShowSettings(kPkg, GRace::kRaceType_Drag, s);
+    EXPECT_EQ(Label(0xB515499D), 0x7F2F7AD6u) << "no traffic shown for a drag";
+}
+} // namespace ui_qr_menus_display_test

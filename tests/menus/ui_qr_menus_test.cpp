@@ -487,3 +487,52 @@ TEST_F(BriefStrings, AISkillAndCatchUpEachKeepAStringOfTheirOwn)
     EXPECT_EQ(Label(0xB515499D), 0x7F2F7AD6u) << "no traffic shown for a drag";
 }
 } // namespace ui_qr_menus_display_test
+
+namespace ui_qr_menus_leave_test
+{
+using namespace fe_screen_fixture;
+
+class QRLeaves : public ScreenTest
+{
+  protected:
+    void SetUp() override
+    {
+        mSaved = FEDatabase;
+        FEDatabase = &mDb;
+        mDb.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
+        for (const char *name : {"Track_Select.fng", "Track_Options.fng"})
+            mFE.rig.AddPackage(name, ScreenPackageBuilder(name).Write());
+    }
+    void TearDown() override
+    {
+        mFE.Clear();
+        FEDatabase = mSaved;
+    }
+    bool Active(const char *name) { return mFE.feng.FindPackageActive(name) != nullptr; }
+
+    cFrontendDatabase mDb;
+    cFrontendDatabase *mSaved = nullptr;
+};
+
+TEST_F(QRLeaves, OptionsOfNoRaceGoBackAndAnEmptyTrackListNeverOpensThem)
+{
+    FEPackage *options = PushOver("Track_Options.fng", ScreenPackageBuilder("Track_Options.fng").Write());
+    ASSERT_NE(options, nullptr);
+    ScreenConstructorData data{"Track_Options.fng", options, 0};
+    {
+        UIQRTrackOptions screen(&data);
+        EXPECT_EQ(screen.race, nullptr);
+        mFE.Service();
+    }
+    EXPECT_TRUE(Active("Track_Select.fng")) << "track options of no race leave at once";
+    EXPECT_FALSE(Active("Track_Options.fng"));
+
+    ScreenConstructorData select{"Track_Select.fng", mFE.feng.FindPackageActive("Track_Select.fng"), 0};
+    UIQRTrackSelect tracks(&select);
+    ASSERT_EQ(tracks.pCurrentTrack, nullptr);
+    tracks.NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    mFE.Service();
+    EXPECT_FALSE(Active("Track_Options.fng")) << "no switch with a null race";
+    EXPECT_TRUE(Active("Track_Select.fng"));
+}
+} // namespace ui_qr_menus_leave_test

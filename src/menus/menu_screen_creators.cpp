@@ -16,31 +16,6 @@ MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
     return CreatePlainMenuScreen(sd, "UIOptionsScreen");
 }
 
-MenuScreen *CreateQRBrief(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRBrief");
-}
-
-MenuScreen *CreateQRTrackSelect(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRTrackSelect");
-}
-
-MenuScreen *CreateQRTrackOptions(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRTrackOptions");
-}
-
-MenuScreen *CreateQRCarSelect(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRCarSelect");
-}
-
-MenuScreen *CreateQRPressStart(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiQRPressStart");
-}
-
 MenuScreen *CreateUISafeHouseRaceSheet(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "UISafehouseRaceSheet");
@@ -244,16 +219,6 @@ MenuScreen *CreateUICareerCrib(ScreenConstructorData *sd)
 MenuScreen *CreateUICareerManager(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "uiCareerManager");
-}
-
-MenuScreen *CreateUIQRModeSelect(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRModeSelect");
-}
-
-MenuScreen *CreateUIQRMainMenu(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRMainMenu");
 }
 
 MenuScreen *InGameAnyMovieScreen::Create(ScreenConstructorData *sd)

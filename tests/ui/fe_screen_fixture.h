@@ -79,6 +79,19 @@ class ScreenPackageBuilder
         return Add(2, hash, Block(x, y, 1, 1, false), tags, flags);
     }
     ScreenPackageBuilder &Button(uint32_t hash) { return Add(1, hash, Block(0, 0, 10, 10, true), {}, FF_IsButton); }
+    // A multi-image (a streamed map's image) by its centre and size.
+    ScreenPackageBuilder &MultiImage(uint32_t hash, float cx, float cy, float w, float h)
+    {
+        std::vector<uint32_t> words = Block(cx, cy, w, h, true);
+        words.resize(words.size() + 15, 0); // three textures' corners and the pivot rotation
+        return Add(FE_MultiImage, hash, std::move(words), {}, 0);
+    }
+    // Scripts that the objects added from here on hold besides the usual ones.
+    ScreenPackageBuilder &ExtraScripts(std::vector<uint32_t> ids)
+    {
+        mExtraScripts = std::move(ids);
+        return *this;
+    }
     std::vector<uint8_t> Write()
     {
         mPackage.buttonCount = mButtons;
@@ -99,6 +112,8 @@ class ScreenPackageBuilder
         object.scripts.push_back(FngScript().Name("INIT").Header(FE_SCRIPT_INIT, 0, 0, 0));
         for (uint32_t id : ScriptIds())
             object.scripts.push_back(FngScript().Header(id, 1000, 0, 0));
+        for (uint32_t id : mExtraScripts)
+            object.scripts.push_back(FngScript().Header(id, 1000, 0, 0));
         mPackage.objects.push_back(object);
         if (flags & FF_IsButton)
             ++mButtons;
@@ -107,6 +122,7 @@ class ScreenPackageBuilder
 
     FngPackage mPackage;
     uint32_t mButtons = 0;
+    std::vector<uint32_t> mExtraScripts;
 };
 
 // The font "BODY": every character from ' ' to '~' 10 units wide, lines 24 high.

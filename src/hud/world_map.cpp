@@ -970,7 +970,8 @@ void WorldMap::NotificationMessage(uint32_t msg, FEObject *object, uint32_t para
                 current->UnsetFocus();
             break;
         case FE_MSG_TICK:
-            Tick();
+            if (cFEng::Get() != nullptr && cFEng::Get()->IsPackageInControl(package))
+                Tick();
             break;
         case FE_MSG_BUTTON_PRESSED:
             if (!bInToggleMode)

@@ -13,7 +13,6 @@
 #include "profile/fe_career_record.h"
 #include "profile/fe_database_entry.h"
 #include "support/event_queue.h"
-#include "support/language_writer.h"
 #include "support/race_writer.h"
 #include "ui/fe_screen_fixture.h"
 #include "ui/language.h"
@@ -27,27 +26,6 @@
 namespace story_screens_test
 {
 using namespace fe_screen_fixture;
-
-// A language table loaded while it lives.
-class HeldLanguage
-{
-  public:
-    explicit HeldLanguage(const std::vector<std::pair<uint32_t, std::string>> &texts)
-    {
-        LanguageChunkWriter writer;
-        for (const auto &[hash, text] : texts)
-            writer.Add(hash, text);
-        mBytes = LanguageChunkWriter::Chunk(writer.Data());
-        LoaderLanguage(Chunk());
-    }
-    ~HeldLanguage() { UnloaderLanguage(Chunk()); }
-    HeldLanguage(const HeldLanguage &) = delete;
-    HeldLanguage &operator=(const HeldLanguage &) = delete;
-
-  private:
-    bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBytes.data() + 8); }
-    std::vector<uint8_t> mBytes;
-};
 
 class StoryTest : public ScreenTest
 {

@@ -7,7 +7,6 @@
 #include "menus/ui_track_map_streamer.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim_fakes.h"
-#include "support/language_writer.h"
 #include "support/player_fake.h"
 #include "track/track_info.h"
 #include "track/world_service.h"
@@ -64,27 +63,6 @@ class Player : public UTL::COM::Object, public testsupport::NeutralPlayer
 {
   public:
     explicit Player(ISimable *car) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, car) {}
-};
-
-// A language table loaded while it lives.
-class HeldLanguage
-{
-  public:
-    explicit HeldLanguage(const std::vector<std::pair<uint32_t, std::string>> &texts)
-    {
-        LanguageChunkWriter writer;
-        for (const auto &[hash, text] : texts)
-            writer.Add(hash, text);
-        mBytes = LanguageChunkWriter::Chunk(writer.Data());
-        LoaderLanguage(Chunk());
-    }
-    ~HeldLanguage() { UnloaderLanguage(Chunk()); }
-    HeldLanguage(const HeldLanguage &) = delete;
-    HeldLanguage &operator=(const HeldLanguage &) = delete;
-
-  private:
-    bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBytes.data() + 8); }
-    std::vector<uint8_t> mBytes;
 };
 
 class WorldMapTest : public ScreenTest
@@ -177,11 +155,17 @@ TEST_F(WorldMapTest, ZoomStepsWrapBetweenTheWholeMapAndTheClosestLevel)
     EXPECT_EQ(Gameplay().LastMapZoom, WMZ_LEVEL_1);
     EXPECT_EQ(Gameplay().LastPursuitMapZoom, 2) << "the pursuit view's level is its own";
 
-    // The level comes back with the next map.
+    // The level comes back with the next map; one a damaged save holds reads as the whole map.
     screen.reset();
     Make();
     EXPECT_EQ(screen->CurrentZoom, WMZ_LEVEL_1);
     EXPECT_FLOAT_EQ(screen->MapStreamer->GetZoomFactor(), 2.0f);
+    screen.reset();
+    Gameplay().LastMapZoom = 9;
+    Gameplay().LastMapView = 7;
+    Make();
+    EXPECT_EQ(screen->CurrentZoom, WMZ_ALL);
+    EXPECT_EQ(screen->CurrentView, WMV_NAVIGATION);
 }
 
 TEST_F(WorldMapTest, TheCursorPansTheMapAgainstItsEdgeOnlyWhenZoomedIn)
@@ -380,5 +364,49 @@ TEST_F(WorldMapTest, LeftAndRightSwitchNavigationAndEventButNotThePursuitView)
     Send(FE_MSG_PAD_RIGHT);
     EXPECT_EQ(screen->CurrentView, WMV_PURSUIT);
     EXPECT_EQ(Gameplay().LastMapView, WMV_NAVIGATION);
+}
+} // namespace world_map_test
+
+namespace world_map_test
+{
+TEST_F(WorldMapTest, MarkersFollowTheZoomAndThePanAndGrowWithTheZoom)
+{
+    Make();
+    MapItem *shop = Shop(0, 50.0f, 50.0f);
+    const struct
+    {
+        float zoom, panX;
+        float x, y, size;
+    } cases[] = {
+        {1.0f, 0.0f, 50.0f, 50.0f, 10.0f},
+        {2.0f, 0.1f, 20.0f, 100.0f, 10.0f * (1.0f + 0.5f / 4.0f)}, // 2 x 50 less 0.1 of the map at factor 2
+        {5.0f, 0.0f, 250.0f, 250.0f, 15.0f},                       // the closest level: half as large again
+    };
+    for (const auto &c : cases)
+    {
+        screen->MapStreamer->SetZoom(bVector2(1.0f / c.zoom, 1.0f / c.zoom));
+        screen->MapStreamer->SetPan(bVector2(0.5f + c.panX, 0.5f));
+        screen->Tick();
+        EXPECT_NEAR(Centre(shop->pIcon).x, c.x, 1e-3f) << c.zoom;
+        EXPECT_NEAR(Centre(shop->pIcon).y, c.y, 1e-3f) << c.zoom;
+        float w = 0, h = 0;
+        FEngGetSize(shop->pIcon, w, h);
+        EXPECT_NEAR(w, c.size, 1e-3f) << c.zoom;
+    }
+}
+
+TEST_F(WorldMapTest, APoliceCarFlashesBlueRedAndGrey)
+{
+    Make();
+    FEObject *object = FEngFindObject(kPkg, FEHashUpper("SHOP_0"));
+    CopItem cop(object, WMIT_COP_CAR, bVector2(0, 0), bVector2(0, 0), 0.0f, nullptr);
+    // FlashTimer from -1: blue to 2, grey at 3 and 4, red at 5 and 6, grey at 7 and 8, then from 1.
+    const uint32_t expected[] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFFCCCCCC, 0xFFCCCCCC,
+                                 0xFFA00000, 0xFFA00000, 0xFFCCCCCC, 0xFFCCCCCC, 0xFF0000FF};
+    for (size_t i = 0; i < sizeof(expected) / sizeof(expected[0]); ++i)
+    {
+        cop.Draw();
+        EXPECT_EQ(static_cast<uint32_t>(FEngGetObjectColor(object)), expected[i]) << i;
+    }
 }
 } // namespace world_map_test

@@ -8,6 +8,7 @@
 #include "support/feng_queue_rig.h"
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
+#include "support/language_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fe_screen_fixture
@@ -141,6 +143,27 @@ class HeldFont
     HeldFont(const HeldFont &) = delete;
     HeldFont &operator=(const HeldFont &) = delete;
     FEngFont *Font() const { return FindFont(FEHashUpper("BODY")); }
+
+  private:
+    bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBytes.data() + 8); }
+    std::vector<uint8_t> mBytes;
+};
+
+// A language table of the given texts, loaded while it lives.
+class HeldLanguage
+{
+  public:
+    explicit HeldLanguage(const std::vector<std::pair<uint32_t, std::string>> &texts)
+    {
+        LanguageChunkWriter writer;
+        for (const auto &[hash, text] : texts)
+            writer.Add(hash, text);
+        mBytes = LanguageChunkWriter::Chunk(writer.Data());
+        LoaderLanguage(Chunk());
+    }
+    ~HeldLanguage() { UnloaderLanguage(Chunk()); }
+    HeldLanguage(const HeldLanguage &) = delete;
+    HeldLanguage &operator=(const HeldLanguage &) = delete;
 
   private:
     bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBytes.data() + 8); }

@@ -5,6 +5,7 @@
 #include "base/bstring.h"
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
+#include "menus/customize_shopping_cart.h"
 #include "menus/garage_main_screen.h"
 #include "menus/showcase.h"
 #include "profile/fe_database_entry.h"
@@ -86,6 +87,37 @@ void PlayWrongSound()
         g_pJVXSound->PlayUISoundFX(UISND_COMMON_WRONG);
 }
 } // namespace
+
+const char *g_pCustomizeMainPkg = "CustomizeMain.fng";
+const char *g_pCustomizeSubPkg = "CustomizeCategory.fng";
+const char *g_pCustomizeSubTopPkg = "CustomizeGenericTop.fng";
+const char *g_pCustomizePartsPkg = "CustomizeParts.fng";
+const char *g_pCustomizeHudPkg = "CustomHUD.fng";
+const char *g_pCustomizeHudColorPkg = "CustomHUDColor.fng";
+const char *g_pCustomizeSpoilerPkg = "Spoilers.fng";
+const char *g_pCustomizeRimsPkg = "Rims.fng";
+const char *g_pCustomizePaintPkg = "Paint.fng";
+const char *g_pCustomizeDecalsPkg = "Decals.fng";
+const char *g_pCustomizePerfPkg = "CustomizePerformance.fng";
+const char *g_pCustomizeShoppingCartPkg = "ShoppingCart.fng";
+
+void SetScreenNames(bool backRoom)
+{
+    g_pCustomizeSubPkg = backRoom ? "CustomizeCategory_BACKROOM.fng" : "CustomizeCategory.fng";
+    g_pCustomizeSubTopPkg = backRoom ? "CustomizeGenericTop_BACKROOM.fng" : "CustomizeGenericTop.fng";
+    g_pCustomizePartsPkg = backRoom ? "CustomizeParts_BACKROOM.fng" : "CustomizeParts.fng";
+    g_pCustomizeHudPkg = backRoom ? "CustomHUD_BACKROOM.fng" : "CustomHUD.fng";
+    g_pCustomizeHudColorPkg = backRoom ? "CustomHUDColor_BACKROOM.fng" : "CustomHUDColor.fng";
+    g_pCustomizeSpoilerPkg = backRoom ? "Spoilers_BACKROOM.fng" : "Spoilers.fng";
+    g_pCustomizeRimsPkg = backRoom ? "Rims_BACKROOM.fng" : "Rims.fng";
+    g_pCustomizePaintPkg = backRoom ? "Paint_BACKROOM.fng" : "Paint.fng";
+    g_pCustomizeDecalsPkg = backRoom ? "Decals_BACKROOM.fng" : "Decals.fng";
+    g_pCustomizePerfPkg = backRoom ? "CustomizePerformance_BACKROOM.fng" : "CustomizePerformance.fng";
+    if (backRoom)
+        g_pCustomizeShoppingCartPkg = "ShoppingCart_BACKROOM.fng";
+    else
+        g_pCustomizeShoppingCartPkg = CarCustomizeManager::IsCareerMode() ? "ShoppingCart.fng" : "ShoppingCart_QR.fng";
+}
 
 // ---- Heat meter ----
 
@@ -308,6 +340,26 @@ void CustomizeMainOption::React(const char *, uint32_t msg, FEObject *, uint32_t
         cFEng::Get()->QueuePackageSwitch(ToPkg, static_cast<intptr_t>(Category), 0, false);
 }
 
+SetStockPartOption::SetStockPartOption(SelectablePart *stockPart, uint32_t texture, uint32_t nameLabel,
+                                       unsigned int category)
+    : CustomizeMainOption(nullptr, texture, nameLabel, category), StockPart(stockPart)
+{
+    bReactImmediately = true;
+}
+
+SetStockPartOption::~SetStockPartOption()
+{
+    delete StockPart;
+}
+
+void SetStockPartOption::React(const char *, uint32_t msg, FEObject *, uint32_t, uint32_t)
+{
+    if (msg != kCustomizeActivate || StockPart == nullptr || StockPart->IsInstalled())
+        return;
+    M().AddToCart(StockPart);
+    StockPart->SetInCart();
+}
+
 CustomizeCategoryScreen::CustomizeCategoryScreen(ScreenConstructorData *sd)
     : IconScrollerMenu(sd), Category(GetCustomizeToCategory(static_cast<unsigned int>(sd->Arg))),
       FromCategory(GetCustomizeFromCategory(static_cast<unsigned int>(sd->Arg)))
@@ -335,9 +387,11 @@ int CustomizeCategoryScreen::AddCustomOption(const char *package, uint32_t iconT
 void CustomizeCategoryScreen::RefreshHeader()
 {
     IconScrollerMenu::RefreshHeader();
-    const CustomizeMainOption *current = static_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
+    const IconOption *current = Options.GetCurrentOption();
     FEObject *icon = FEngFindObject(GetPackageName(), kCareerIcon);
-    const int status = current != nullptr && !Options.IsEndOfList(current) ? current->UnlockStatus : CPS_AVAILABLE;
+    const int status = current != nullptr && !Options.IsEndOfList(current)
+                           ? static_cast<const CustomizeMainOption *>(current)->UnlockStatus
+                           : CPS_AVAILABLE;
     if (status == CPS_LOCKED)
         ShowIconWith(icon, kCareerIconLockedTexture, kScriptAppear);
     else if (status == CPS_NEW)
@@ -376,6 +430,13 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
     cFEng *feng = cFEng::Get();
     switch (msg)
     {
+        case kCustomizeReactAgain:
+            StartInput();
+            break;
+        case kCustomizePadStart:
+        case FEMSG_EXIT_PURCHASE:
+            CustomizeShoppingCart::ShowShoppingCart(GetPackageName());
+            break;
         case FEMSG_EXIT_NO_PURCHASE:
             M().EmptyCart();
             M().ResetPreview();
@@ -581,6 +642,12 @@ void CustomizationScreen::NotificationMessage(uint32_t msg, FEObject *object, ui
     {
         case FEMSG_ICON_START:
             Options.StartFadeIn();
+            break;
+        case kCustomizePadStart:
+            CustomizeShoppingCart::ShowShoppingCart(GetPackageName());
+            break;
+        case FEMSG_FROM_CART:
+            CustomizeShoppingCart::ExitShoppingCart();
             break;
         case kCustomizePadAccept:
             AcceptHighlighted();

@@ -29,6 +29,23 @@ constexpr uint32_t kCustomizePadButton0 = 0xc519bfbf;
 constexpr uint32_t kCustomizeExitComplete = 0xe1fde1d1;
 constexpr uint32_t kCustomizeActivate = 0x0c407210;
 constexpr uint32_t kCustomizePackageReady = 0x35f8620b;
+constexpr uint32_t kCustomizeReactAgain = 0xb4edeb6d;
+
+// The packages the screens switch to: the back room's twins while it is open, the front room's
+// otherwise; the cart's is the quick-race one outside the career.
+extern const char *g_pCustomizeMainPkg;
+extern const char *g_pCustomizeSubPkg;
+extern const char *g_pCustomizeSubTopPkg;
+extern const char *g_pCustomizePartsPkg;
+extern const char *g_pCustomizeHudPkg;
+extern const char *g_pCustomizeHudColorPkg;
+extern const char *g_pCustomizeSpoilerPkg;
+extern const char *g_pCustomizeRimsPkg;
+extern const char *g_pCustomizePaintPkg;
+extern const char *g_pCustomizeDecalsPkg;
+extern const char *g_pCustomizePerfPkg;
+extern const char *g_pCustomizeShoppingCartPkg;
+void SetScreenNames(bool backRoom);
 
 enum eCustomizeMeterConstants
 {
@@ -139,6 +156,19 @@ class CustomizeMainOption : public IconOption
     const char *ToPkg;
     unsigned int Category; // the target in the low half, the menu's own category in the high
     int UnlockStatus;      // eCustomizePartState game state
+};
+
+// The stock choice of a menu of brands or groups: it puts the slot's stock part (owned) in the
+// cart at once instead of opening a package.
+class SetStockPartOption : public CustomizeMainOption
+{
+  public:
+    SetStockPartOption(SelectablePart *stockPart, uint32_t texture, uint32_t nameLabel, unsigned int category);
+    ~SetStockPartOption() override;
+    void React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2) override;
+    bool IsStockOption() const override { return true; }
+
+    SelectablePart *StockPart;
 };
 
 // A horizontal icon menu of selectable parts.

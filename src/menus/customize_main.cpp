@@ -523,7 +523,7 @@ CustomizeMainOption *CustomizeSub::FindInCartOption()
     if (InCartPartOptionIndex == 0)
         return nullptr;
     IconOption *option = Options.GetOption(InCartPartOptionIndex + Options.iNumBookEnds / 2);
-    return option != nullptr && !Options.IsEndOfList(option) ? static_cast<CustomizeMainOption *>(option) : nullptr;
+    return dynamic_cast<CustomizeMainOption *>(option);
 }
 
 void CustomizeSub::RefreshHeader()
@@ -553,9 +553,8 @@ void CustomizeSub::RefreshHeader()
 
 bool CustomizeSub::IsRimPaintHighlighted() const
 {
-    const IconOption *current = Options.GetCurrentOption();
-    return Category == CC_VISUAL && current != nullptr && !Options.IsEndOfList(current) &&
-           GetCustomizeToCategory(static_cast<const CustomizeMainOption *>(current)->Category) == CC_RIM_PAINT;
+    const CustomizeMainOption *current = dynamic_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
+    return Category == CC_VISUAL && current != nullptr && GetCustomizeToCategory(current->Category) == CC_RIM_PAINT;
 }
 
 void CustomizeSub::NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2)
@@ -568,11 +567,10 @@ void CustomizeSub::NotificationMessage(uint32_t msg, FEObject *object, uint32_t 
     {
         case FE_MSG_BUTTON_PRESSED:
         {
-            IconOption *current = Options.GetCurrentOption();
-            if (current == nullptr || Options.IsEndOfList(current) || object != current->FEngObject ||
-                object == nullptr)
+            // The row's book-ends are icons of their own kind.
+            CustomizeMainOption *option = dynamic_cast<CustomizeMainOption *>(Options.GetCurrentOption());
+            if (option == nullptr || object != option->FEngObject || object == nullptr)
                 break;
-            CustomizeMainOption *option = static_cast<CustomizeMainOption *>(current);
             if (option->IsStockOption() && static_cast<SetStockPartOption *>(option)->StockPart->IsInstalled())
             {
                 // Back to stock: what the cart held for the slot goes, a vinyl with its first colours.

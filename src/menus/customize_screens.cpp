@@ -17,6 +17,19 @@
 
 #include <initializer_list>
 
+const char *g_pCustomizeMainPkg = "CustomizeMain.fng";
+const char *g_pCustomizeSubPkg = "CustomizeCategory.fng";
+const char *g_pCustomizeSubTopPkg = "CustomizeGenericTop.fng";
+const char *g_pCustomizePartsPkg = "CustomizeParts.fng";
+const char *g_pCustomizeHudPkg = "CustomHUD.fng";
+const char *g_pCustomizeHudColorPkg = "CustomHUDColor.fng";
+const char *g_pCustomizeSpoilerPkg = "Spoilers.fng";
+const char *g_pCustomizeRimsPkg = "Rims.fng";
+const char *g_pCustomizePaintPkg = "Paint.fng";
+const char *g_pCustomizeDecalsPkg = "Decals.fng";
+const char *g_pCustomizePerfPkg = "CustomizePerformance.fng";
+const char *g_pCustomizeShoppingCartPkg = "ShoppingCart.fng";
+
 namespace
 {
 constexpr uint32_t kMeterMultiplier = 0x5ffee1d8;
@@ -77,8 +90,8 @@ void OpenShowcase(const char *fromPackage, int fromArgs, int fromIndex)
     Showcase::FromArgs = fromArgs;
     Showcase::FromIndex = fromIndex;
     if (cFEng::Get() != nullptr)
-        cFEng::Get()->QueuePackageSwitch("Showcase.fng", reinterpret_cast<intptr_t>(gCarCustomizeManager.GetTuningCar()),
-                                         0, false);
+        cFEng::Get()->QueuePackageSwitch("Showcase.fng",
+                                         reinterpret_cast<intptr_t>(gCarCustomizeManager.GetTuningCar()), 0, false);
 }
 
 void PlayWrongSound()
@@ -87,19 +100,6 @@ void PlayWrongSound()
         g_pJVXSound->PlayUISoundFX(UISND_COMMON_WRONG);
 }
 } // namespace
-
-const char *g_pCustomizeMainPkg = "CustomizeMain.fng";
-const char *g_pCustomizeSubPkg = "CustomizeCategory.fng";
-const char *g_pCustomizeSubTopPkg = "CustomizeGenericTop.fng";
-const char *g_pCustomizePartsPkg = "CustomizeParts.fng";
-const char *g_pCustomizeHudPkg = "CustomHUD.fng";
-const char *g_pCustomizeHudColorPkg = "CustomHUDColor.fng";
-const char *g_pCustomizeSpoilerPkg = "Spoilers.fng";
-const char *g_pCustomizeRimsPkg = "Rims.fng";
-const char *g_pCustomizePaintPkg = "Paint.fng";
-const char *g_pCustomizeDecalsPkg = "Decals.fng";
-const char *g_pCustomizePerfPkg = "CustomizePerformance.fng";
-const char *g_pCustomizeShoppingCartPkg = "ShoppingCart.fng";
 
 void SetScreenNames(bool backRoom)
 {
@@ -117,6 +117,11 @@ void SetScreenNames(bool backRoom)
         g_pCustomizeShoppingCartPkg = "ShoppingCart_BACKROOM.fng";
     else
         g_pCustomizeShoppingCartPkg = CarCustomizeManager::IsCareerMode() ? "ShoppingCart.fng" : "ShoppingCart_QR.fng";
+}
+
+void OpenCustomizeShowcase(const char *fromPackage, int fromArgs, int fromIndex)
+{
+    OpenShowcase(fromPackage, fromArgs, fromIndex);
 }
 
 // ---- Heat meter ----
@@ -304,8 +309,8 @@ void CustomizationScreenHelper::SetCareerStuff(SelectablePart *part, int categor
     {
         const SelectablePart *priced = part != nullptr ? part : M().GetTempColoredPart();
         FEPrintf(pPackageName, static_cast<int>(kPartPrice), "%$d", priced != nullptr ? priced->GetPrice() : -1);
-        const CareerSettings *career = FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings
-                                                             : nullptr;
+        const CareerSettings *career =
+            FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
         FEPrintf(pPackageName, static_cast<int>(kCareerCash), "%$d",
                  career != nullptr ? static_cast<int>(career->GetCash()) : 0);
         FEPrintf(pPackageName, static_cast<int>(kCartTotal), "%$d", M().GetCartTotal(CCT_TOTAL));
@@ -328,8 +333,7 @@ void CustomizationScreenHelper::FlashStatusIcon(int state, bool playSound)
 
 // ---- Category menu ----
 
-CustomizeMainOption::CustomizeMainOption(const char *toPkg, uint32_t texture, uint32_t nameLabel,
-                                         unsigned int category)
+CustomizeMainOption::CustomizeMainOption(const char *toPkg, uint32_t texture, uint32_t nameLabel, unsigned int category)
     : IconOption(texture, nameLabel, 0), ToPkg(toPkg), Category(category), UnlockStatus(CPS_AVAILABLE)
 {
 }
@@ -387,11 +391,9 @@ int CustomizeCategoryScreen::AddCustomOption(const char *package, uint32_t iconT
 void CustomizeCategoryScreen::RefreshHeader()
 {
     IconScrollerMenu::RefreshHeader();
-    const IconOption *current = Options.GetCurrentOption();
+    const CustomizeMainOption *current = dynamic_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
     FEObject *icon = FEngFindObject(GetPackageName(), kCareerIcon);
-    const int status = current != nullptr && !Options.IsEndOfList(current)
-                           ? static_cast<const CustomizeMainOption *>(current)->UnlockStatus
-                           : CPS_AVAILABLE;
+    const int status = current != nullptr ? current->UnlockStatus : CPS_AVAILABLE;
     if (status == CPS_LOCKED)
         ShowIconWith(icon, kCareerIconLockedTexture, kScriptAppear);
     else if (status == CPS_NEW)
@@ -417,8 +419,8 @@ void CustomizeCategoryScreen::RefreshHeader()
     else
     {
         FEPrintf(GetPackageName(), static_cast<int>(kCartTotal), "%$d", M().GetCartTotal(CCT_TOTAL));
-        const CareerSettings *career = FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings
-                                                             : nullptr;
+        const CareerSettings *career =
+            FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
         FEPrintf(GetPackageName(), static_cast<int>(kCareerCash), "%$d",
                  career != nullptr ? static_cast<int>(career->GetCash()) : 0);
     }
@@ -463,18 +465,16 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
             break;
         case kCustomizePadButton0:
         {
-            const IconOption *current = Options.GetCurrentOption();
-            const unsigned int highlighted = current != nullptr && !Options.IsEndOfList(current)
-                                                 ? static_cast<const CustomizeMainOption *>(current)->Category & 0xFFFFu
-                                                 : 0u;
+            const CustomizeMainOption *current = dynamic_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
+            const unsigned int highlighted = current != nullptr ? current->Category & 0xFFFFu : 0u;
             OpenShowcase(GetPackageName(), static_cast<int>(PackCustomizeArgs(Category, static_cast<int>(highlighted))),
                          0);
             break;
         }
         case kCustomizeExitComplete:
             if (bBackingOut && BackToPkg != nullptr && feng != nullptr)
-                feng->QueuePackageSwitch(BackToPkg, static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)),
-                                         0, false);
+                feng->QueuePackageSwitch(BackToPkg, static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)), 0,
+                                         false);
             break;
         default:
             break;
@@ -483,8 +483,8 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
 
 // ---- Item menu ----
 
-CustomizePartOption::CustomizePartOption(SelectablePart *part, uint32_t texture, uint32_t nameLabel,
-                                         uint32_t descLabel, uint32_t unlockLabel)
+CustomizePartOption::CustomizePartOption(SelectablePart *part, uint32_t texture, uint32_t nameLabel, uint32_t descLabel,
+                                         uint32_t unlockLabel)
     : IconOption(texture, nameLabel, descLabel), ThePart(part), UnlockBlurb(unlockLabel)
 {
 }
@@ -492,6 +492,12 @@ CustomizePartOption::CustomizePartOption(SelectablePart *part, uint32_t texture,
 CustomizePartOption::~CustomizePartOption()
 {
     delete ThePart;
+}
+
+CustomizePartOption *AsPartOption(IconOption *option)
+{
+    // The row's book-ends (two at each end) are icons of their own kind.
+    return dynamic_cast<CustomizePartOption *>(option);
 }
 
 CustomizationScreen::CustomizationScreen(ScreenConstructorData *sd)
@@ -520,19 +526,16 @@ void CustomizationScreen::AddPartOption(SelectablePart *part, uint32_t iconTextu
 
 SelectablePart *CustomizationScreen::GetSelectedPart()
 {
-    IconOption *current = Options.GetCurrentOption();
-    if (current == nullptr || Options.IsEndOfList(current))
-        return nullptr;
-    return static_cast<CustomizePartOption *>(current)->ThePart;
+    CustomizePartOption *current = AsPartOption(Options.GetCurrentOption());
+    return current != nullptr ? current->ThePart : nullptr;
 }
 
 SelectablePart *CustomizationScreen::FindInCartPart()
 {
     for (IconOption *o = ListFirst(Options.Options); o != nullptr; o = ListNext(Options.Options, o))
     {
-        if (Options.IsEndOfList(o))
-            continue;
-        SelectablePart *part = static_cast<CustomizePartOption *>(o)->ThePart;
+        CustomizePartOption *option = AsPartOption(o);
+        SelectablePart *part = option != nullptr ? option->ThePart : nullptr;
         if (part != nullptr && part->IsInCart())
             return part;
     }
@@ -545,9 +548,8 @@ IconOption *CustomizationScreen::FindMatchingOption(SelectablePart *part)
         return nullptr;
     for (IconOption *o = ListFirst(Options.Options); o != nullptr; o = ListNext(Options.Options, o))
     {
-        if (Options.IsEndOfList(o))
-            continue;
-        const SelectablePart *mine = static_cast<CustomizePartOption *>(o)->ThePart;
+        const CustomizePartOption *option = AsPartOption(o);
+        const SelectablePart *mine = option != nullptr ? option->ThePart : nullptr;
         if (mine == nullptr)
             continue;
         if (part->IsPerformancePkg() ? mine->IsPerformancePkg() && mine->GetPhysicsType() == part->GetPhysicsType() &&
@@ -569,19 +571,16 @@ void CustomizationScreen::RefreshHeader()
     if (CarCustomizeManager::IsCareerMode() && !CustomizeIsInBackRoom() && part != nullptr && M().CanTradeIn(part))
     {
         if (CarPart *installed = M().GetInstalledCarPart(part->GetSlotID()))
-            tradeIn = static_cast<int>(
-                static_cast<float>(UnlockSystem::GetCarPartCost(CarCustomizeManager::GetUnlockFilter(),
-                                                                part->GetSlotID(), installed, 0)) *
-                gTradeInFactor);
+            tradeIn = static_cast<int>(static_cast<float>(UnlockSystem::GetCarPartCost(
+                                           CarCustomizeManager::GetUnlockFilter(), part->GetSlotID(), installed, 0)) *
+                                       gTradeInFactor);
     }
     DisplayHelper.SetCareerStuff(part, Category, tradeIn);
-    IconOption *current = Options.GetCurrentOption();
-    const uint32_t blurb = current != nullptr && !Options.IsEndOfList(current)
-                               ? static_cast<CustomizePartOption *>(current)->UnlockBlurb
-                               : 0;
+    const CustomizePartOption *current = AsPartOption(Options.GetCurrentOption());
+    const uint32_t blurb = current != nullptr ? current->UnlockBlurb : 0;
     int count = 0;
     for (IconOption *o = ListFirst(Options.Options); o != nullptr; o = ListNext(Options.Options, o))
-        count += Options.IsEndOfList(o) ? 0 : 1;
+        count += AsPartOption(o) != nullptr ? 1 : 0;
     DisplayHelper.SetPartStatus(part, blurb, Options.GetCurrentIndex(), count);
 }
 

@@ -31,8 +31,8 @@ constexpr uint32_t kCustomizeActivate = 0x0c407210;
 constexpr uint32_t kCustomizePackageReady = 0x35f8620b;
 constexpr uint32_t kCustomizeReactAgain = 0xb4edeb6d;
 
-// The packages the screens switch to: the back room's twins while it is open, the front room's
-// otherwise; the cart's is the quick-race one outside the career.
+// The packages the customisation screens switch to: the main screen names the front-room or
+// back-room twins as the rooms change; these are the front-room names it starts from.
 extern const char *g_pCustomizeMainPkg;
 extern const char *g_pCustomizeSubPkg;
 extern const char *g_pCustomizeSubTopPkg;
@@ -45,6 +45,7 @@ extern const char *g_pCustomizePaintPkg;
 extern const char *g_pCustomizeDecalsPkg;
 extern const char *g_pCustomizePerfPkg;
 extern const char *g_pCustomizeShoppingCartPkg;
+// Names the twins of the room (the cart's is the quick race's outside the career).
 void SetScreenNames(bool backRoom);
 
 enum eCustomizeMeterConstants
@@ -97,6 +98,10 @@ class CustomizeMeter
     FEImage *pBases[NUM_STAGE_SEGMENTS] = {};
     FEObject *pMeterGroup = nullptr;
 };
+
+// Opens the showcase on the tuning car; it switches back to fromPackage with fromArgs when it
+// closes, and the screen finds its highlighted entry again from fromIndex.
+void OpenCustomizeShowcase(const char *fromPackage, int fromArgs, int fromIndex);
 
 // Lower-cases ASCII A to Z of a title, unless the language keeps its capitals (German, Finnish).
 void CustomizeTitleCase(char *title, int language);
@@ -216,3 +221,6 @@ class CustomizePartOption : public IconOption
     SelectablePart *ThePart;
     uint32_t UnlockBlurb;
 };
+
+// The part option an icon of an item menu is; null for the row's book-ends and for none.
+CustomizePartOption *AsPartOption(IconOption *option);

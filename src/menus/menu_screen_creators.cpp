@@ -1,6 +1,11 @@
 #include "menus/menu_screen_creators.h"
 
 #include "menus/customize_main.h"
+#include "menus/customize_numbers.h"
+#include "menus/customize_paint.h"
+#include "menus/customize_parts.h"
+#include "menus/customize_performance.h"
+#include "menus/customize_rims_decals.h"
 #include "menus/customize_shopping_cart.h"
 #include "menus/debug_customize_screen.h"
 #include "menus/garage_main_screen.h"
@@ -156,42 +161,42 @@ MenuScreen *CreateCustomizeShoppingCartScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreateCustomizePartsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeParts");
+    return new CustomizeParts(sd);
 }
 
 MenuScreen *CreateCustomHUDColorScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeHUDColor");
+    return new CustomizeHUDColor(sd);
 }
 
 MenuScreen *CreateDecalsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeDecals");
+    return new CustomizeDecals(sd);
 }
 
 MenuScreen *CreateNumbersScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeNumbers");
+    return new CustomizeNumbers(sd);
 }
 
 MenuScreen *CreatePaintScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizePaint");
+    return new CustomizePaint(sd);
 }
 
 MenuScreen *CreateRimmingScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeRims");
+    return new CustomizeRims(sd);
 }
 
 MenuScreen *CreateSpoilersScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeSpoiler");
+    return new CustomizeSpoiler(sd);
 }
 
 MenuScreen *CreateCustomizePerformanceScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizePerformance");
+    return new CustomizePerformance(sd);
 }
 
 MenuScreen *CreateUIMelvixScreen(ScreenConstructorData *sd)

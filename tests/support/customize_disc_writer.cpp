@@ -50,7 +50,7 @@ class Package
     {
         mPackage.name = name;
         mPackage.fileName = name;
-        mPackage.resources = {{1, "FE_WHITE", 1, 0}};
+        mPackage.resources = {{1, "FE_WHITE", 1, 0}, {2, "FE_TITLE", 2, 0}};
         FngMessage leave{kLeaveScreen, {}, {}};
         leave.Command(MR_PostMessageToGame).Param(kExitComplete);
         mPackage.packageResponses.push_back(leave);
@@ -73,14 +73,7 @@ class Package
                    Words(rgb, static_cast<float>(left + w / 2 - 320), static_cast<float>(top + h / 2 - 240),
                          static_cast<float>(w), static_cast<float>(h), true));
         if (button)
-        {
-            // A button answers accept with "BUTTON_PRESSED" only when it has a response to it.
-            image.flags = FF_IsButton;
-            FngMessage pressed{FE_MSG_BUTTON_PRESSED_HASH, {}, {}};
-            pressed.Command(MR_SetScript).Param(kInit);
-            image.responses.push_back(pressed);
-            ++mButtons;
-        }
+            MakeButton(image);
         mPackage.objects.push_back(image);
         return *this;
     }
@@ -94,6 +87,19 @@ class Package
         mPackage.objects.push_back(text);
         return *this;
     }
+    // A text in the front end's title font by its top-left corner, a button when asked.
+    Package &Text(const std::string &name, const std::u16string &text, int left, int top, bool button)
+    {
+        FngObject label = Object(FE_String, FEHashUpper(name.c_str()),
+                                 Words({255, 255, 255}, static_cast<float>(left - 320), static_cast<float>(top - 240),
+                                       1, 1, false));
+        label.resourceIndex = 1;
+        label.tags = {fng::StringBufferLength(32), fng::StringText(text), fng::StringFormat(0x01)};
+        if (button)
+            MakeButton(label);
+        mPackage.objects.push_back(label);
+        return *this;
+    }
     std::vector<uint8_t> Chunk()
     {
         mPackage.buttonCount = mButtons;
@@ -101,6 +107,15 @@ class Package
     }
 
   private:
+    // A button answers accept with "BUTTON_PRESSED" only when it has a response to it.
+    void MakeButton(FngObject &object)
+    {
+        object.flags = FF_IsButton;
+        FngMessage pressed{FE_MSG_BUTTON_PRESSED_HASH, {}, {}};
+        pressed.Command(MR_SetScript).Param(kInit);
+        object.responses.push_back(pressed);
+        ++mButtons;
+    }
     FngObject Object(uint32_t type, uint32_t nameHash, std::vector<uint32_t> data)
     {
         FngObject object;
@@ -119,9 +134,9 @@ class Package
 std::vector<uint8_t> MyCarsManager()
 {
     Package p("MyCarsManager.fng");
+    // The cells are texts, drawn without the icon textures the entries name (the disc has none).
     for (int cell = 1; cell <= 10; ++cell)
-        p.Image("CAR_ICON_" + std::to_string(cell), kCellColour, CellX(cell), CellY(cell), kCellWidth, kCellHeight,
-                true);
+        p.Text("CAR_ICON_" + std::to_string(cell), u"CAR", CellX(cell), CellY(cell), true);
     p.String(0x6F25A248u, 40, 240).String(0xB2037BDCu, 80, 240);
     return p.Chunk();
 }

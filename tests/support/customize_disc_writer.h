@@ -1,7 +1,7 @@
 #pragma once
 // The garage's customisation packages on the synthesised disc, stored and appended to the bundle
-// "FRONTEND\FRONTA.BUN" that the card screens' writer made: "MyCarsManager.fng" (the ten car
-// icons "CAR_ICON_1".."CAR_ICON_10" on a 5 x 2 grid, buttons in reading order), the main and
+// "FRONTEND\FRONTA.BUN" that the card screens' writer made: "MyCarsManager.fng" (the ten cells
+// "CAR_ICON_1".."CAR_ICON_10" on a 5 x 2 grid, buttons in reading order), the main and
 // category screens ("CustomizeMain.fng", "CustomizeCategory.fng", "CustomizeGenericTop.fng": a
 // row of "option_1".. icons), the parts screen ("CustomizeParts.fng": the same row) and the cart
 // ("ShoppingCart.fng", "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the
@@ -15,14 +15,12 @@ namespace testsupport
 {
 namespace customizedisc
 {
-// Screen pixels (640 x 480 from the top left): the car grid's cells.
+// Screen pixels (640 x 480 from the top left): the car grid's cells, each the text "CAR" in the
+// title font (white glyph boxes 10 x 16, 16 apart) shown while the cell has an entry.
 constexpr int kCellLeft = 40;
 constexpr int kCellTop = 120;
-constexpr int kCellWidth = 48;
-constexpr int kCellHeight = 36;
 constexpr int kCellStepX = 60;
 constexpr int kCellStepY = 50;
-constexpr uint8_t kCellColour[3] = {250, 250, 250};
 // The cell's top-left corner, for cell 1 to 10.
 constexpr int CellX(int cell)
 {

@@ -247,8 +247,10 @@ TEST_F(CustomizeCartTest, NotEnoughCashRefusesTheCheckoutAndTheHeaderShowsWhatIs
     FEDatabase->GetUserProfile(0)->TheCareerSettings.CurrentCash = 2000;
     Add(CARSLOTID_SPOILER, "PF_SPOILER_B"); // 2500
     Make();
-    EXPECT_EQ(mFE.Text(kPkg, FEHashUpper("PRICE_1")), "2,500");
-    EXPECT_EQ(mFE.Text(kPkg, kTotal), "2,500");
+    char money[32];
+    FEngSNPrintf(money, sizeof(money), "%$d", 2500); // the language's separators
+    EXPECT_EQ(mFE.Text(kPkg, FEHashUpper("PRICE_1")), money);
+    EXPECT_EQ(mFE.Text(kPkg, kTotal), money);
     EXPECT_EQ(mFE.Text(kPkg, kCashLeft), "-500");
     EXPECT_FALSE(screen->CanCheckout());
     Send(kCustomizePadAccept);

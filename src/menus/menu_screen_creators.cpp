@@ -1,14 +1,17 @@
 #include "menus/menu_screen_creators.h"
 
+#include "menus/customize_main.h"
 #include "menus/customize_numbers.h"
 #include "menus/customize_paint.h"
 #include "menus/customize_parts.h"
 #include "menus/customize_performance.h"
 #include "menus/customize_rims_decals.h"
+#include "menus/customize_shopping_cart.h"
 #include "menus/debug_customize_screen.h"
 #include "menus/garage_main_screen.h"
 #include "menus/in_game_screens_entry.h"
 #include "menus/loading_tips_entry.h"
+#include "menus/my_cars_manager.h"
 #include "ui/screen_factory.h"
 
 MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
@@ -113,22 +116,22 @@ MenuScreen *CreateDebugCarCustomize(ScreenConstructorData *sd)
 
 MenuScreen *CreateMyCarsManager(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "MyCarsManager");
+    return new MyCarsManager(sd);
 }
 
 MenuScreen *CreateCustomizeMainScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeMain");
+    return new CustomizeMain(sd);
 }
 
 MenuScreen *CreateCustomizeSubScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeSub");
+    return new CustomizeSub(sd);
 }
 
 MenuScreen *CreateCustomizeShoppingCartScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeShoppingCart");
+    return new CustomizeShoppingCart(sd);
 }
 
 MenuScreen *CreateCustomizePartsScreen(ScreenConstructorData *sd)

@@ -1183,8 +1183,9 @@ TEST(RaceActionScenario, ANavigatorOnNoneOfItsRoutesRoadsIsPutBackOnTheRoute)
 
 // A racer sent round the city block, from gate to gate as the circuit race's script sends it: each
 // gate stands just past its corner, across the whole street. It keeps to the road at every
-// corner (none of them has a turn segment: the streets meet at four-way crossings), never touches
-// a building, and takes two laps in the time a racer needs.
+// corner (each a four-way crossing, its turns decision segments), never touches a building, and
+// takes two laps in the time a racer needs; also when, as at a race's start, its navigator was
+// sent on ahead of the car into the first crossing before the first goal came.
 namespace
 {
 struct BlockGate
@@ -1199,9 +1200,10 @@ struct BlockRun
     float worstOffset = 0.0f; // m from the streets' centre lines
     int gates = 0;            // gates passed
     int wallSteps = 0;        // steps with the car within a metre of a building's face
+    bool firstTurnRouted = false; // a few steps after the first goal, its route turns at the first crossing
 };
 
-BlockRun RaceRoundTheBlock(int steps)
+BlockRun RaceRoundTheBlock(int steps, float lead)
 {
     using B = testsupport::BlockLayout;
     BlockRun run;
@@ -1213,7 +1215,7 @@ BlockRun RaceRoundTheBlock(int steps)
                                {{B::kEastX - d, 0.0f, B::kSouthZ}, {-1.0f, 0.0f, 0.0f}},
                                {{B::kWestX, 0.0f, B::kSouthZ + d}, {0.0f, 0.0f, 1.0f}},
                                {{B::kWestX + d, 0.0f, B::kNorthZ}, {1.0f, 0.0f, 0.0f}}};
-    const UMath::Vector3 start = {B::kWestX + 0.5f * B::kLaneWidth, 0.0f, 0.5f * (B::kSouthZ + B::kNorthZ)};
+    const UMath::Vector3 start = {B::kWestX + 0.5f * B::kLaneWidth, 0.0f, B::kNorthZ - 60.0f};
     const int car = scenario.AddVehicle("AIVehicleRacecar", start, {0.0f, 0.0f, 1.0f}, DRIVER_RACER);
     EXPECT_GE(car, 0);
     if (car < 0)
@@ -1223,6 +1225,9 @@ BlockRun RaceRoundTheBlock(int steps)
     status.mPlayMode = GRaceStatus::kPlayMode_Racing;
     PathFinder::Construct(Sim::Param()); // the routes from gate to gate
     IVehicleAI *ai = scenario.AI(car);
+    scenario.Step(1);
+    if (lead > 0.0f)
+        ai->GetDriveToNav()->IncNavPosition(lead, {0.0f, 0.0f, 1.0f}, 0.0f);
     int next = 0;
     ai->GetTarget()->Aquire(gates[next].position, gates[next].direction);
     for (int step = 0; step < steps; ++step)
@@ -1243,6 +1248,14 @@ BlockRun RaceRoundTheBlock(int steps)
         const float ez = std::min(std::fabs(p.z - B::kSouthZ), std::fabs(p.z - B::kNorthZ));
         if (std::min(ex, ez) > B::kBuildingNear - 1.0f)
             ++run.wallSteps;
+        if (step == 5)
+        {
+            // The loop's second piece: the right turn at the north-west crossing.
+            const int turn = scenario.Map().route.Segments()[1];
+            const WRoadNav *nav = ai->GetDriveToNav();
+            run.firstTurnRouted = nav->GetNavType() == WRoadNav::kTypePath &&
+                                  nav->IsSegmentInPath(static_cast<unsigned int>(turn));
+        }
     }
     PathFinder::Get()->Release();
     Sim::Activity::GetGC().Collect();
@@ -1258,13 +1271,16 @@ BlockRun RaceRoundTheBlock(int steps)
 TEST(RaceActionScenario, ARacerKeepsToTheStreetsRoundACityBlockFromGateToGate)
 {
     const int savedFrame = eFrameCounter;
+    for (float lead : {0.0f, 60.0f})
     {
-        const BlockRun run = RaceRoundTheBlock(60 * 60);
+        SCOPED_TRACE(lead);
+        const BlockRun run = RaceRoundTheBlock(60 * 60, lead);
         const float lap = 4.0f * 100.0f;
         EXPECT_GT(run.travelled, 2.0f * lap);
         EXPECT_GE(run.gates, 8);
         EXPECT_LT(run.worstOffset, testsupport::BlockLayout::kKerb);
         EXPECT_EQ(run.wallSteps, 0);
+        EXPECT_TRUE(run.firstTurnRouted);
     }
     eFrameCounter = savedFrame;
 }

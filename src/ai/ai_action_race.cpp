@@ -562,11 +562,22 @@ void AIActionRace::FindRacePath(bool &stop)
     if (nav->GetNavType() == WRoadNav::kTypePath && !nav->FindingPath() &&
         !nav->IsSegmentInPath(static_cast<unsigned int>(nav->GetSegmentInd())))
         nav->InitAtPath(GetOwner()->GetPosition(), false);
-    if (nav->GetNavType() == WRoadNav::kTypePath || nav->FindingPath())
+    if (nav->FindingPath())
         return;
-    if (VU0_v3distancesquare(target->GetPosition(), mLastFindPosition) >= 1.0f ||
-        !nav->IsSegmentInCookieTrail(nav->GetPathGoalSegment(), true))
+    // A new goal is routed at once, also while the navigator still runs along the route to the
+    // old one: that route ends at the old goal's road, and a navigator let run off its end takes
+    // the junction beyond it straight on before the new route is even asked for.
+    const bool moved = VU0_v3distancesquare(target->GetPosition(), mLastFindPosition) >= 1.0f;
+    if (nav->GetNavType() == WRoadNav::kTypePath && !moved)
+        return;
+    if (moved || !nav->IsSegmentInCookieTrail(nav->GetPathGoalSegment(), true))
     {
+        // A route starts on the navigator's segment, and one that starts inside a junction can
+        // take none of its turns: a navigator that has run on into a junction ahead of the car
+        // (the start's lead, a look-ahead) is put back where the car is first.
+        if (nav->IsValid() &&
+            WRoadNetwork::GetSegment(static_cast<unsigned int>(nav->GetSegmentInd())).IsDecision())
+            mAI->ResetDriveToNav(SELECT_VALID_LANE);
         nav->FindPath(target->GetPosition(), &target->GetDirection(), nullptr);
         mLastFindPosition = target->GetPosition();
     }

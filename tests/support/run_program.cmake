@@ -28,8 +28,9 @@
 #                          TOL in every channel) or X,Y,W,H!=R,G,B~TOL (further than TOL in some
 #                          channel); X,Y is the region's top-left pixel
 #   -DRACERS=<regex>       the closing report's lines of the racers whose names match it (at least
-#                          two): each drove more than 0 m, and taken by place their distances never
-#                          rise and, among those finished, their race times never fall
+#                          two): each drove more than 0 m, and taken by place, among those still
+#                          racing their distances never rise and among those finished their race
+#                          times never fall (finished racers drove the same race, each on its line)
 #   -DCARD=<dir>           the memory-card folder, emptied first and kept between the two runs;
 #                          @CARD@ in ARGS stands for it. Slot A's image (slot-a.card) must be there
 #                          after the first run, and the second run must leave it byte for byte
@@ -200,16 +201,17 @@ if(RACERS)
         if(distance EQUAL 0)
             message(FATAL_ERROR "a racer in place ${place} - 100 drove no distance")
         endif()
-        if(last_distance GREATER_EQUAL 0 AND distance GREATER last_distance)
-            message(FATAL_ERROR "racers by place: ${ranked} (place + 100, finish, time x 100, distance x 10): a distance rises")
-        endif()
         if(finished STREQUAL "finished")
             if(time LESS last_time)
                 message(FATAL_ERROR "racers by place: ${ranked}: a finished racer's time falls")
             endif()
             set(last_time ${time})
+        else()
+            if(last_distance GREATER_EQUAL 0 AND distance GREATER last_distance)
+                message(FATAL_ERROR "racers by place: ${ranked} (place + 100, finish, time x 100, distance x 10): a distance rises")
+            endif()
+            set(last_distance ${distance})
         endif()
-        set(last_distance ${distance})
     endforeach()
     message("racers by place (place + 100, finish, time x 100, distance x 10): ${ranked}")
 endif()

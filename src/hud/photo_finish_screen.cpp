@@ -86,7 +86,8 @@ Timer Now()
 
 bool Metric()
 {
-    return FEDatabase != nullptr && FEDatabase->CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.SpeedoUnits == 1;
+    return FEDatabase != nullptr &&
+           FEDatabase->CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.SpeedoUnits == 1;
 }
 
 GRaceStatus *Race()
@@ -247,8 +248,8 @@ PhotoFinishScreen::PhotoFinishScreen(ScreenConstructorData *sd)
     if (fResultType == FERESULTTYPE_RACE)
     {
         const GRaceParameters *parms = RaceParameters();
-        const char *photo = CareerBossRace() ? "PHOTOFINISH_RIVAL"
-                                             : (parms != nullptr ? parms->GetPhotoFinishTexture() : nullptr);
+        const char *photo =
+            CareerBossRace() ? "PHOTOFINISH_RIVAL" : (parms != nullptr ? parms->GetPhotoFinishTexture() : nullptr);
         mPhotoHash = static_cast<int>(bStringHash(photo != nullptr ? photo : ""));
         StreamTex.Load(static_cast<uint32_t>(mPhotoHash), FEngFindImage(GetPackageName(), kPhotoImage));
     }
@@ -347,8 +348,7 @@ void PhotoFinishScreen::SetupSpeedTrap(const char *unit)
     const char *package = GetPackageName();
     const float speed = mSpeedtrapSpeed * (Metric() ? kMpsToKmh : kMpsToMph);
     FEPrintf(package, static_cast<int>(FEHashUpper("SPEEDTRAP_SPEED")), "%$0.0f %s", speed, unit);
-    FECheckedPrintf(package, FEHashUpper("BOUNTY_TEXT"), Localized(kLabelBounty),
-                    {FEFormatArg::Int(mSpeedtrapBounty)});
+    FECheckedPrintf(package, FEHashUpper("BOUNTY_TEXT"), Localized(kLabelBounty), {FEFormatArg::Int(mSpeedtrapBounty)});
 }
 
 void PhotoFinishScreen::SetupRace(const char *unit)
@@ -387,8 +387,7 @@ void PhotoFinishScreen::SetupRace(const char *unit)
         const uint32_t result = rival ? kRivalResult : kSprintResult;
         cashString = rival ? kRivalCash : kSprintCash;
         if (parms != nullptr && parms->GetRaceType() == GRace::kRaceType_SpeedTrap)
-            FEPrintf(package, static_cast<int>(result), "%s: %$0.0f %s", Localized(kLabelTrapScore), points,
-                     unit);
+            FEPrintf(package, static_cast<int>(result), "%s: %$0.0f %s", Localized(kLabelTrapScore), points, unit);
         else
             FEPrintf(package, static_cast<int>(result), "%s", summary);
     }
@@ -473,7 +472,8 @@ void PhotoFinishScreen::AcceptCareerRace()
         MFlowReadyForOutro().Post(UCrc32("Gameplay"));
         return;
     }
-    const unsigned int bin = FEDatabase != nullptr ? FEDatabase->GetUserProfile(0)->TheCareerSettings.GetCurrentBin() : 0;
+    const unsigned int bin =
+        FEDatabase != nullptr ? FEDatabase->GetUserProfile(0)->TheCareerSettings.GetCurrentBin() : 0;
     AcceptBossRace(bin, BossRacesLeft(bin));
 }
 

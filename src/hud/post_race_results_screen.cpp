@@ -72,7 +72,8 @@ const char *Localized(uint32_t label)
 
 bool Metric()
 {
-    return FEDatabase != nullptr && FEDatabase->CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.SpeedoUnits == 1;
+    return FEDatabase != nullptr &&
+           FEDatabase->CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.SpeedoUnits == 1;
 }
 
 uint32_t SpeedUnit()
@@ -132,7 +133,10 @@ void Ensure(FEObject *object, uint32_t script)
 FEString *ColumnString(const char *package, int column, int line)
 {
     char name[32];
-    FEngSNPrintf(name, sizeof(name), "%s%d", column == 1 ? "COLUMN1_DATA" : column == 2 ? "COLUMN2_DATA" : "COLUMN3_DATA",
+    FEngSNPrintf(name, sizeof(name), "%s%d",
+                 column == 1   ? "COLUMN1_DATA"
+                 : column == 2 ? "COLUMN2_DATA"
+                               : "COLUMN3_DATA",
                  line);
     return FEngFindString(package, FEHashUpper(name));
 }
@@ -321,8 +325,8 @@ void StatsPanel::AddInfoStat(uint32_t titleHash, uint32_t infoHash)
 void StatsPanel::AddGenericStat(float value, uint32_t titleHash, uint32_t unitsHash, const char *format)
 {
     InitLine();
-    TheStats.AddTail(new GenericStat(LineString(1, iWidgetToAdd), LineString(3, iWidgetToAdd), value, titleHash,
-                                     unitsHash, format));
+    TheStats.AddTail(
+        new GenericStat(LineString(1, iWidgetToAdd), LineString(3, iWidgetToAdd), value, titleHash, unitsHash, format));
     ++iWidgetToAdd;
 }
 
@@ -415,9 +419,9 @@ void PostRaceResultsScreen::Setup()
             break;
         }
     }
-    const bool hidePosition = mPostRaceScreenMode == POSTRACESCREENMODE_STATS ||
-                              (mPostRaceScreenMode == POSTRACESCREENMODE_LAPSTATS &&
-                               mRaceType == GRace::kRaceType_Tollbooth);
+    const bool hidePosition =
+        mPostRaceScreenMode == POSTRACESCREENMODE_STATS ||
+        (mPostRaceScreenMode == POSTRACESCREENMODE_LAPSTATS && mRaceType == GRace::kRaceType_Tollbooth);
     for (int n = 1; n <= mMaxSlotsLeftSide; ++n)
     {
         if (FEObject *group = LineGroup(package, n))

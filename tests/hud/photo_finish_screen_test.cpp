@@ -118,8 +118,7 @@ TEST_F(PhotoFinishTest, TheRaceSummaryReadsThePlayersRecordAndShowsCashOutsideQu
     Racer(1).mFinishingSpeed = 50.0f;
     MakePhoto(FERESULTTYPE_RACE);
     photo->Setup();
-    const std::string summary =
-        TimeText(65.0f) + " " + Loc(0x474) + " " + "112" + " " + Loc(0x8569AB44);
+    const std::string summary = TimeText(65.0f) + " " + Loc(0x474) + " " + "112" + " " + Loc(0x8569AB44);
     EXPECT_EQ(Text(kPhoto, 0xAB6AAFDD), summary) << "the player's time and finishing speed, not the winner's";
     EXPECT_EQ(Text(kPhoto, 0x3D1773DD), std::string(Loc(0xB7F2B3C8)) + ": " + Printed("%$0.0f", 1000));
 

@@ -155,7 +155,8 @@ TEST_F(ResultsTest, ATollBoothRaceOpensOnItsLapsAndNeverShowsTheTable)
     ASSERT_NE(position, nullptr);
     EXPECT_NE(position->Flags & FEOBJ_HIDDEN, 0u) << "no position column";
     EXPECT_EQ(Playing(kResults, PostRaceResultsScreen::kRacerNameGroup), kHide) << "a single racer has no name";
-    for (PostRaceScreenMode expected : {POSTRACESCREENMODE_STATS, POSTRACESCREENMODE_LAPSTATS, POSTRACESCREENMODE_STATS})
+    for (PostRaceScreenMode expected :
+         {POSTRACESCREENMODE_STATS, POSTRACESCREENMODE_LAPSTATS, POSTRACESCREENMODE_STATS})
     {
         Send(kPadButton4);
         EXPECT_EQ(results->mPostRaceScreenMode, expected);

@@ -27,8 +27,11 @@ Builder Start(const char *name, const char *master)
     // The master starts the package: its pads on, then the screen told that it is up.
     b.Image(master, 1, kWhite, 0, 0, 1, 1, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
-    b.package.objects.back().scripts[0] = FngScript().Name("INIT").Header(hudpkg::kInitScript, 1, 0, 0).Events(
-        {{FE_MSG_INPUT_ON, kInputSwitch, 0}, {FE_MSG_INIT_COMPLETE, kToGame, 0}});
+    b.package.objects.back().scripts[0] =
+        FngScript()
+            .Name("INIT")
+            .Header(hudpkg::kInitScript, 1, 0, 0)
+            .Events({{FE_MSG_INPUT_ON, kInputSwitch, 0}, {FE_MSG_INIT_COMPLETE, kToGame, 0}});
     return b;
 }
 
@@ -46,8 +49,8 @@ FngPackage PhotoFinishPackage()
 {
     using L = PostRaceLayout;
     Builder b = Start("InGamePhotoMaster.fng", "CARD_START");
-    b.Image("CARD_BACKING", 1, L::kCardRGB, L::kCardX - L::kCardW / 2, L::kCardY - L::kCardH / 2, L::kCardW,
-            L::kCardH, 0);
+    b.Image("CARD_BACKING", 1, L::kCardRGB, L::kCardX - L::kCardW / 2, L::kCardY - L::kCardH / 2, L::kCardW, L::kCardH,
+            0);
     b.Image("PHOTO", 1, kWhite, -140, -170, 100, 70, 0, 1, {"APPEAR", "HIDE"});
     b.Hash(0x286A9CD4);
     ContinueButton(b, L::kContinueScript);

@@ -43,13 +43,6 @@ constexpr uint32_t kDontNavigate = 0x00080000;    // the screen moves the curren
 constexpr uint32_t kButtonPressed = 0x0C407210;   // "BUTTON_PRESSED"
 constexpr uint32_t kButtonAnimationStarts = 0xC502DF5D;
 
-// A response that hands the message on to the game.
-FngMessage ToGame(uint32_t msg)
-{
-    FngMessage m{msg, {}, {}};
-    m.Command(MR_PostMessageToGame).Param(msg);
-    return m;
-}
 
 // An object's data block: white, at (x, y), w x h; images add their texture corners.
 std::vector<uint32_t> ObjectData(float x, float y, float w, float h, bool image)
@@ -77,7 +70,7 @@ class CardPackage
         mPackage.packageResponses.push_back(leave);
         // The pad reaches the screen: its moves, back, start and accept.
         for (uint32_t pad : {0x9120409Eu, 0xB5971BF1u, 0x72619778u, 0x911C0A4Bu, 0x911AB364u, 0xB5AF2461u, 0x406415E3u})
-            mPackage.packageResponses.push_back(ToGame(pad));
+            mPackage.packageResponses.push_back(FngMessage::ToGame(pad));
     }
     // The package's first object starts with this button current.
     CardPackage &FirstCurrent(uint32_t guid)
@@ -128,7 +121,10 @@ class CardPackage
         if (flags & kButtonFlag)
         {
             FngMessage press{kButtonPressed, {}, {}};
-            press.Command(MR_PostMessageToGame).Param(kButtonAnimationStarts).Command(MR_PostMessageToGame).Param(kButtonPressed);
+            press.Command(MR_PostMessageToGame)
+                .Param(kButtonAnimationStarts)
+                .Command(MR_PostMessageToGame)
+                .Param(kButtonPressed);
             object.responses.push_back(press);
         }
         mPackage.objects.push_back(object);
@@ -173,7 +169,8 @@ std::vector<uint8_t> Keyboard()
     uint32_t first = 0;
     for (int key = 0; key < 45; ++key)
     {
-        const float x = -210.0f + 30.0f * static_cast<float>(key % 15), y = -60.0f + 40.0f * static_cast<float>(key / 15);
+        const float x = -210.0f + 30.0f * static_cast<float>(key % 15);
+        const float y = -60.0f + 40.0f * static_cast<float>(key / 15);
         char name[16];
         snprintf(name, sizeof(name), "KEY %.2d", key + 1);
         p.Image(name, x, y, 24, 32, kButtonFlag);

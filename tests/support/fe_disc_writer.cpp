@@ -114,13 +114,6 @@ FngObject NamedString(uint32_t guid, uint32_t nameHash, const uint8_t (&rgb)[3],
     return text;
 }
 
-// A response that hands the message on to the game.
-FngMessage ToGame(uint32_t msg)
-{
-    FngMessage m{msg, {}, {}};
-    m.Command(MR_PostMessageToGame).Param(msg);
-    return m;
-}
 
 // A string with no label of its own: the menu prints into it. Left-justified, from its top-left.
 FngObject PrintString(uint32_t guid, uint32_t nameHash, float x, float y, std::optional<uint32_t> parent = {})
@@ -171,7 +164,7 @@ FngPackage MainMenu()
         // The carousel moves the current button itself: the engine's own navigation stays out.
         icon.flags = static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
                      static_cast<uint32_t>(FEOBJ_HIDDEN);
-        icon.responses = {ToGame(FE_MSG_BUTTON_PRESSED)};
+        icon.responses = {FngMessage::ToGame(FE_MSG_BUTTON_PRESSED)};
         package.objects.push_back(icon);
     }
     package.objects.push_back(PrintString(guid++, FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY));
@@ -201,7 +194,7 @@ FngPackage MainMenu()
     package.packageResponses.push_back(leave);
     // The pad's moves and the statistics button go on to the menu.
     for (uint32_t pad : {kPadLeft, kPadRight, kPadButton5})
-        package.packageResponses.push_back(ToGame(pad));
+        package.packageResponses.push_back(FngMessage::ToGame(pad));
     return package;
 }
 

@@ -13,6 +13,7 @@
 #   -DDAMAGE=<file>:truncate|flip    the disc writer damages that file of the disc (its --damage)
 #   -DLOW_MEMORY=<MB>      CITYDRIVE_LOW_MEMORY_MB for the run
 #   -DINPUT_TEXT=<text>    written to @OUT@/input.txt before the run
+#   -DSECOND_INPUT_TEXT=<text>   the second run's @OUT@/input.txt in place of INPUT_TEXT
 #   -DSECOND_ARGS=<list>   a second run with these options (@OUT@ is then OUT/2, and the first run's
 #                          @OUT@ is OUT/1, also named @FIRST@); then -DCOMPARE=<glob;...> names the
 #                          files (relative to each run's folder) that must be the same bytes, and
@@ -34,6 +35,7 @@
 #   -DCARD=<dir>           the memory-card folder, emptied first and kept between the two runs;
 #                          @CARD@ in ARGS stands for it. Slot A's image (slot-a.card) must be there
 #                          after the first run, and the second run must leave it byte for byte
+#   -DCARD_HOLDS=<text;...>   slot A's image holds each text after the first run
 #   -DCARD_IMAGE=short|foreign   slot A's image is first a short file or another program's bytes;
 #                          the runs must leave it as it was
 cmake_minimum_required(VERSION 3.25)
@@ -101,6 +103,17 @@ if(WINDOW)
     set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 --)
 endif()
 
+# Slot A's image holds every text of CARD_HOLDS.
+function(check_card_holds)
+    foreach(text IN LISTS CARD_HOLDS)
+        file(STRINGS "${CARD}/slot-a.card" found REGEX "${text}" LIMIT_COUNT 1)
+        if(NOT found)
+            message(FATAL_ERROR "${CARD}/slot-a.card does not hold \"${text}\"")
+        endif()
+        message("slot-a.card holds \"${text}\"")
+    endforeach()
+endfunction()
+
 # One run: its options with @OUT@ and @FIRST@ filled in; sets <prefix>_out and checks its status.
 function(run_once prefix options dir expect)
     string(REPLACE "@OUT@" "${dir}" options "${options}")
@@ -132,6 +145,10 @@ if(SECOND_ARGS)
         file(COPY "${OUT}/input.txt" DESTINATION "${OUT}/1")
         file(COPY "${OUT}/input.txt" DESTINATION "${OUT}/2")
     endif()
+    if(SECOND_INPUT_TEXT)
+        string(REPLACE "|" "\n" input "${SECOND_INPUT_TEXT}")
+        file(WRITE "${OUT}/2/input.txt" "${input}\n")
+    endif()
     if(NOT SECOND_EXPECT)
         set(SECOND_EXPECT "${EXPECT}")
     endif()
@@ -140,11 +157,13 @@ if(SECOND_ARGS)
         if(NOT EXISTS "${CARD}/slot-a.card")
             message(FATAL_ERROR "the first run left no slot-a.card in ${CARD}")
         endif()
-        file(READ "${CARD}/slot-a.card" card_magic LIMIT 14)
-        if(NOT card_magic STREQUAL "citydrive card")
+        # Read as hex: read as text, what follows the first bytes can change what they read as.
+        file(READ "${CARD}/slot-a.card" card_magic LIMIT 14 HEX)
+        if(NOT card_magic STREQUAL "6369747964726976652063617264")
             message(FATAL_ERROR "${CARD}/slot-a.card is not a card image")
         endif()
         file(SHA256 "${CARD}/slot-a.card" card_before)
+        check_card_holds()
     endif()
     run_once(second "${SECOND_ARGS}" "${OUT}/2" "${SECOND_EXPECT}")
     if(NOT first_report STREQUAL second_report)
@@ -168,6 +187,9 @@ if(SECOND_ARGS)
     message("the two runs left ${compared} identical files")
 else()
     run_once(first "${ARGS}" "${OUT}" "${EXPECT}")
+    if(CARD)
+        check_card_holds()
+    endif()
 endif()
 
 if(RACERS)

@@ -4,11 +4,12 @@
 #include "menus/garage_main_screen.h"
 #include "menus/in_game_screens_entry.h"
 #include "menus/loading_tips_entry.h"
+#include "menus/ui_options.h"
 #include "ui/screen_factory.h"
 
 MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsScreen");
+    return new UIOptionsScreen(sd);
 }
 
 MenuScreen *CreateQRBrief(ScreenConstructorData *sd)
@@ -218,17 +219,17 @@ MenuScreen *CreateLanguageSelectScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreateOptionsControllerScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsController");
+    return new UIOptionsController(sd);
 }
 
 MenuScreen *CreateUIOptionsMain(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsMain");
+    return new UIOptionsMain(sd);
 }
 
 MenuScreen *CreateUIOptionsTrailers(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsTrailers");
+    return new UIOptionsTrailers(sd);
 }
 
 MenuScreen *CreateUICareerCrib(ScreenConstructorData *sd)

@@ -4,6 +4,8 @@
 #include "menus/garage_main_screen.h"
 #include "menus/in_game_screens_entry.h"
 #include "menus/loading_tips_entry.h"
+#include "menus/ui_credits.h"
+#include "menus/ui_melvix.h"
 #include "menus/ui_options.h"
 #include "ui/screen_factory.h"
 
@@ -194,12 +196,12 @@ MenuScreen *CreateCustomizePerformanceScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreateUIMelvixScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIMelvixScreen");
+    return new UIMelvixScreen(sd);
 }
 
 MenuScreen *CreateCreditsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "uiCredits");
+    return new uiCredits(sd);
 }
 
 MenuScreen *CreateMovieScreen(ScreenConstructorData *sd)

@@ -61,9 +61,9 @@ void Deliver(const char *port, uint32_t pathEvent)
 // The datum's n-th text (from 0).
 ScrollerDatumNode *Column(ScrollerDatum *datum, int n)
 {
-    ScrollerDatumNode *node = datum->Strings.GetHead();
+    ScrollerDatumNode *node = ListFirst(datum->Strings);
     for (int i = 0; node != nullptr && i < n; ++i)
-        node = node->GetNext();
+        node = ListNext(datum->Strings, node);
     return node;
 }
 
@@ -208,7 +208,7 @@ void UIMelvixScreen::ChangePlayability(bool right)
 void UIMelvixScreen::Renumber()
 {
     int n = 1;
-    for (ScrollerDatum *d = Tracks.GetFirstDatum(); d != nullptr; d = d->GetNext(), ++n)
+    for (ScrollerDatum *d = Tracks.GetFirstDatum(); d != nullptr; d = ListNext(Tracks.Data, d), ++n)
     {
         char number[8];
         FEngSNPrintf(number, sizeof(number), "%d", n);
@@ -222,7 +222,7 @@ void UIMelvixScreen::WriteBack()
     if (profile == nullptr)
         return;
     int i = 0;
-    for (ScrollerDatum *d = Tracks.GetFirstDatum(); d != nullptr && i < NumSongs; d = d->GetNext(), ++i)
+    for (ScrollerDatum *d = Tracks.GetFirstDatum(); d != nullptr && i < NumSongs; d = ListNext(Tracks.Data, d), ++i)
     {
         const auto *datum = static_cast<const JukeBoxScrollerDatum *>(d);
         profile->Playlist[i].SongIndex = datum->SongIndex;

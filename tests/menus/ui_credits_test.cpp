@@ -79,18 +79,23 @@ class CreditsTest : public testsupport::FileLayerTest
         FileLayerTest::SetUp();
         mSaved = FEDatabase;
         FEDatabase = &mDatabase;
+        mSavedLanguage = CurrentLanguage;
+        CurrentLanguage = eLANGUAGE_ENGLISH;
     }
     void TearDown() override
     {
         screen.reset();
         mFE.Clear();
         FEDatabase = mSaved;
+        CurrentLanguage = mSavedLanguage;
         FileLayerTest::TearDown();
     }
     void Make(const std::vector<uint8_t> *file = nullptr)
     {
         if (file != nullptr)
-            mem.Put(testsupport::kCreditsFileName, *file);
+            mem.Put(DeviceName(), *file);
+        bFileFlushCachedFiles(); // a file written again is read again
+
         mFE.rig.AddPackage(kOpener, ScreenPackageBuilder(kOpener).Write());
         mFE.rig.AddPackage(kPkg, CreditsPackage());
         mFE.feng.QueuePackagePush(kOpener, 0, 0xFF, false);
@@ -100,6 +105,15 @@ class CreditsTest : public testsupport::FileLayerTest
         ASSERT_NE(data.pPackage, nullptr);
         screen = std::make_unique<uiCredits>(&data);
         Send(FE_MSG_INIT_COMPLETE);
+    }
+    // The memory device names files with forward slashes.
+    static std::string DeviceName()
+    {
+        std::string name = testsupport::kCreditsFileName;
+        for (char &c : name)
+            if (c == '\\')
+                c = '/';
+        return name;
     }
     void Send(uint32_t msg, FEObject *object = nullptr) { screen->NotificationMessage(msg, object, 0, 0); }
     // The rolled lines in the package, oldest first.
@@ -129,6 +143,7 @@ class CreditsTest : public testsupport::FileLayerTest
     FEngQueueRig mFE;
     cFrontendDatabase mDatabase;
     cFrontendDatabase *mSaved = nullptr;
+    eLanguages mSavedLanguage = eLANGUAGE_NONE;
     ScreenConstructorData data;
     std::unique_ptr<uiCredits> screen;
 };
@@ -200,7 +215,8 @@ TEST_F(CreditsTest, FilesWithoutLinesOrCutShortEndCleanly)
         mFE.Clear();
     }
     // An empty file: the screen shows nothing and leaves as usual.
-    mem.Put(testsupport::kCreditsFileName, {});
+    mem.Put(DeviceName(), {});
+    bFileFlushCachedFiles();
     Make();
     Roll(2);
     EXPECT_TRUE(Texts().empty());

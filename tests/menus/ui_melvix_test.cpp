@@ -5,6 +5,7 @@
 
 #include "audio/audio_settings.h"
 #include "base/message.h"
+#include "base/message_system.h"
 #include "gameplay/gmessages.h"
 #include "profile/fe_database_entry.h"
 #include "ui/dialog_interface.h"
@@ -66,6 +67,7 @@ class MelvixTest : public ScreenTest
         mSavedMaxSongs = g_MaxSongs;
         UseSongs(5);
         gHeard.clear();
+        Vexil::System::Init(); // the post office lives for the program once made
         mReRead = Vexil::Handler(&HearReRead)._AddToPort(UCrc32("MelvixInit"));
         mPreview = Vexil::Handler(&HearPreview)._AddToPort(UCrc32("Wayloom5"));
     }

@@ -682,3 +682,113 @@ TEST_F(OptionsMenuTest, LeavingDirtyOptionsAsksToSaveOnlyWithTheCardOn)
     EXPECT_EQ(Next(), "MainMenu.fng");
 }
 } // namespace ui_options_test
+
+// ---- the controller screen ----
+
+namespace ui_options_test
+{
+std::vector<uint8_t> ControllerPackage()
+{
+    ScreenPackageBuilder b("UI_OptionsController.fng");
+    b.Image("TITLE_MASTER", -100, -150, 175, 24).Image("DATA_MASTER", 100, -150, 60, 24);
+    for (int n = 1; n <= 2; ++n)
+    {
+        const float y = -150.0f + 26.0f * static_cast<float>(n);
+        b.String(Row("OPTION_NAME_", n), -180, y).String(Row("OPTION_DATA_", n), 150, y);
+        b.Image(Row("OPTION_BACKING_", n), 0, y, 400, 24);
+    }
+    b.Image("LEFT_ARROW_0", -40, 0, 10, 10).Image("RIGHT_ARROW_0", 140, 0, 12, 10);
+    b.Image(UIOptionsController::kPictureGroup, 0, 60, 200, 100).Image(UIOptionsController::kPicture, 0, 60, 200, 100);
+    for (int k = 1; k <= UIOptionsController::kNumButtons; ++k)
+        b.String(Row("CButton_", k), 0, 0).Image(Row("BUTTON_", k), 0, 0, 4, 4);
+    b.String(0x53BF826D, 0, -220);
+    return b.Write();
+}
+
+class ControllerTest : public OptionsTest
+{
+  protected:
+    void TearDown() override
+    {
+        controller.reset();
+        OptionsTest::TearDown();
+    }
+    void MakeController()
+    {
+        controller.reset();
+        mFE.Clear();
+        const char *name = "UI_OptionsController.fng";
+        ASSERT_NE(PushOver(name, ControllerPackage()), nullptr);
+        data = ScreenConstructorData{name, mFE.feng.FindPackage(name), 0};
+        controller = std::make_unique<UIOptionsController>(&data);
+        mFE.Service();
+        mFE.rig.ClearLogs();
+    }
+    void Tell(uint32_t msg) { controller->NotificationMessage(msg, nullptr, 0, 0); }
+    uint32_t Picture() { return FEngGetTextureHash(FEngFindImage(data.PackageFilename, UIOptionsController::kPicture)); }
+    PlayerSettings &Player() { return Opts().ThePlayerSettings[0]; }
+
+    std::unique_ptr<UIOptionsController> controller;
+};
+
+TEST_F(ControllerTest, TheLayoutRowSwitchesThePictureBetweenAnalogAndDigital)
+{
+    Player().Config = 4;
+    Player().DriveWithAnalog = true;
+    MakeController();
+    EXPECT_EQ(controller->WhichControllerTexture, UIOptionsController::kAnalogTexture);
+    EXPECT_EQ(Picture(), UIOptionsController::kAnalogTexture);
+    controller->SetOption(controller->GetWidget(1));
+    Tell(FE_MSG_PAD_RIGHT); // layout 5 to 6
+    EXPECT_FALSE(Player().DriveWithAnalog);
+    EXPECT_EQ(Delivered(FE_MSG_WIDGETS_REFRESH), 1u) << "the rows and picture redraw";
+    Tell(FE_MSG_TICK);
+    EXPECT_EQ(controller->WhichControllerTexture, UIOptionsController::kDigitalTexture);
+    EXPECT_EQ(Picture(), UIOptionsController::kDigitalTexture);
+    EXPECT_EQ(mFE.Text(data.PackageFilename, FEHashUpper("OPTION_DATA_1")), "6");
+}
+
+TEST_F(ControllerTest, BackAfterAChangeAsksAndYesRestoresTheLayout)
+{
+    Player().Config = 1;
+    Player().Rumble = true;
+    MakeController();
+    Tell(FE_MSG_PAD_BACK);
+    EXPECT_EQ(Delivered(kLeave), 1u) << "unchanged";
+    mFE.rig.ClearLogs();
+    controller->SetOption(controller->GetWidget(1));
+    Tell(FE_MSG_PAD_LEFT);
+    controller->SetOption(controller->GetWidget(2));
+    Tell(FE_MSG_PAD_LEFT);
+    EXPECT_EQ(Player().Config, 0);
+    EXPECT_FALSE(Player().Rumble);
+    Tell(FE_MSG_PAD_BACK);
+    EXPECT_EQ(Delivered(kLeave), 0u);
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().Button1PressedMessage, kOptionsDiscardYes);
+    DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);
+    Tell(kOptionsDiscardYes);
+    EXPECT_EQ(Player().Config, 1);
+    EXPECT_TRUE(Player().Rumble);
+    EXPECT_EQ(Delivered(kLeave), 1u);
+}
+
+TEST_F(ControllerTest, LeavingChangedMarksTheOptionsDirtyAndSwitchingPlayerKeepsTheChange)
+{
+    MakeController();
+    controller->SetOption(controller->GetWidget(1));
+    Tell(FE_MSG_PAD_RIGHT);
+    mDatabase.SetOptionsDirty(false);
+    Tell(kPadLTrigger);
+    EXPECT_EQ(Delivered(kOptionsSwitchPlayerKeep), 0u) << "changed: asks";
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().Button1PressedMessage, kOptionsSwitchPlayerKeep);
+    DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);
+    Tell(kOptionsSwitchPlayerKeep);
+    EXPECT_TRUE(mDatabase.IsOptionsDirty()) << "the kept change counts";
+    EXPECT_EQ(GetPlayerToEditForOptions(), 1);
+    EXPECT_EQ(Player().Config, 1);
+    EXPECT_TRUE(controller->OptionsDidNotChange()) << "player 2's originals now";
+    Tell(FE_MSG_EXIT_COMPLETE);
+    mFE.Service();
+    EXPECT_EQ(mFE.Top(), kMenu);
+}
+} // namespace ui_options_test

@@ -13,8 +13,6 @@
 #include "ui/language.h"
 #include "ui/screen_factory.h"
 
-#include <string>
-
 namespace
 {
 constexpr const char *kMainMenu = "MainMenu.fng";
@@ -50,12 +48,12 @@ void SetVisible(const char *package, const char *name, bool visible)
 
 // ---- options ----
 
-void MainCareer::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+void MainCareer::React(const char *, uint32_t msg, FEObject *, uint32_t, uint32_t)
 {
     SetMode(msg, MemcardEnabled() ? eFE_GAME_MODE_CAREER_MANAGER : eFE_GAME_MODE_CAREER);
 }
 
-void Challenge::React(UIMain *menu, uint32_t msg, FEObject *object, uint32_t param1, uintptr_t)
+void Challenge::React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t)
 {
     if (msg != FE_MSG_BUTTON_PRESSED)
         return;
@@ -67,27 +65,28 @@ void Challenge::React(UIMain *menu, uint32_t msg, FEObject *object, uint32_t par
     }
     if (FEDatabase)
         FEDatabase->SetGameMode(eFE_GAME_MODE_CHALLENGE);
-    ReactImmediately = false;
-    if (cFEng::mInstance)
-        cFEng::mInstance->QueueMessage(FE_MSG_BUTTON_PRESSED, menu->GetPackageName(), object, param1);
+    // The activate message comes back through the menu's normal leave.
+    bReactImmediately = false;
+    if (cFEng *feng = cFEng::Get())
+        feng->QueueMessage(FE_MSG_BUTTON_PRESSED, package, object, param1);
 }
 
-void MainQuickRace::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+void MainQuickRace::React(const char *, uint32_t msg, FEObject *, uint32_t, uint32_t)
 {
     SetMode(msg, eFE_GAME_MODE_QUICK_RACE);
 }
 
-void MainCustomize::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+void MainCustomize::React(const char *, uint32_t msg, FEObject *, uint32_t, uint32_t)
 {
     SetMode(msg, eFE_GAME_MODE_CUSTOMIZE);
 }
 
-void MainProfileManager::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+void MainProfileManager::React(const char *, uint32_t msg, FEObject *, uint32_t, uint32_t)
 {
     SetMode(msg, eFE_GAME_MODE_PROFILE_MANAGER);
 }
 
-void MainOptions::React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t)
+void MainOptions::React(const char *, uint32_t msg, FEObject *, uint32_t, uint32_t)
 {
     SetMode(msg, eFE_GAME_MODE_OPTIONS);
 }
@@ -99,37 +98,10 @@ MenuScreen *CreateMainMenu(ScreenConstructorData *sd)
     return new UIMain(sd);
 }
 
-UIMain::UIMain(ScreenConstructorData *sd) : MenuScreen(sd)
+UIMain::UIMain(ScreenConstructorData *sd) : IconScrollerMenu(sd)
 {
     m_bStatsShowing = false;
     Setup();
-}
-
-UIMain::~UIMain()
-{
-    for (int i = 0; i < mNumOptions; ++i)
-        delete mOptions[i];
-}
-
-uint32_t UIMain::OptionButtonHash(int i)
-{
-    return FEngHashString("OPTION_%d", i + 1);
-}
-
-void UIMain::AddOption(MainMenuOption *option)
-{
-    if (mNumOptions >= kMaxOptions)
-    {
-        delete option;
-        return;
-    }
-    const int i = mNumOptions;
-    mOptions[mNumOptions++] = option;
-    const char *package = GetPackageName();
-    if (FEString *name = FEngFindString(package, FEngHashString("OPTION_NAME_%d", i + 1)))
-        FEngSetLanguageHash(name, option->NameLabel);
-    if (FEImage *icon = FEngFindImage(package, FEngHashString("OPTION_ICON_%d", i + 1)))
-        FEngSetTextureHash(icon, option->Icon);
 }
 
 void UIMain::Setup()
@@ -158,20 +130,11 @@ void UIMain::Setup()
         AddOption(new MainOptions);
     }
     const char *package = GetPackageName();
-    // Buttons the build has no option for are taken out of the navigation.
-    for (int i = mNumOptions; i < kMaxOptions; ++i)
-    {
-        FEngSetButtonState(package, OptionButtonHash(i), false);
-        if (FEObject *button = FEngFindObject(package, OptionButtonHash(i)))
-            FEngSetInvisible(button);
-        SetVisible(package, ("OPTION_NAME_" + std::to_string(i + 1)).c_str(), false);
-    }
     FEngSetLanguageHash(package, kHeaderString, kHeaderLabel);
-    int last = FEngGetLastButton(package);
-    if (last >= mNumOptions)
-        last = 0;
-    if (mNumOptions > 0 && FEngFindObject(package, OptionButtonHash(last)))
-        FEngSetCurrentButton(package, OptionButtonHash(last));
+    if (bFadeInIconsImmediately)
+        Options.StartFadeIn();
+    Options.SetInitialPos(FEngGetLastButton(package));
+    RefreshHeader();
     UpdateProfileData();
 }
 
@@ -213,55 +176,9 @@ void UIMain::UpdateProfileData()
     SetVisible(package, "GAME STATS GROUP", true);
 }
 
-int UIMain::FindOption(const FEObject *button) const
+void UIMain::SwitchToChosenMode()
 {
-    if (button == nullptr)
-        return -1;
-    for (int i = 0; i < mNumOptions; ++i)
-        if (button->NameHash == OptionButtonHash(i))
-            return i;
-    return -1;
-}
-
-void UIMain::Activate(int index, uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2)
-{
-    MainMenuOption *option = GetOption(index);
-    if (option == nullptr || mLeaving)
-        return;
-    if (option->ReactImmediately)
-    {
-        option->React(this, msg, object, param1, param2);
-        return;
-    }
-    FEngSetLastButton(GetPackageName(), static_cast<uint8_t>(index));
-    mLeaving = true;
-    mStoredOption = index;
-    mStoredMsg = msg;
-    mStoredObject = object;
-    mStoredParam1 = param1;
-    mStoredParam2 = param2;
-    if (cFEng::mInstance)
-        cFEng::mInstance->QueuePackageMessage(FE_MSG_LEAVE_SCREEN, GetPackageName(), nullptr);
-}
-
-void UIMain::Back()
-{
-    if (mLeaving)
-        return;
-    mLeaving = true;
-    mStoredOption = -1;
-    mStoredMsg = FE_MSG_PAD_BACK;
-    FEngSetLastButton(GetPackageName(), 0);
-}
-
-void UIMain::ExitComplete()
-{
-    if (!mLeaving)
-        return;
-    mLeaving = false;
-    if (MainMenuOption *option = GetOption(mStoredOption))
-        option->React(this, mStoredMsg, mStoredObject, mStoredParam1, mStoredParam2);
-    if (mStoredMsg != FE_MSG_BUTTON_PRESSED || FEDatabase == nullptr || cFEng::mInstance == nullptr)
+    if (FEDatabase == nullptr || cFEng::Get() == nullptr)
         return;
     const char *next = nullptr;
     if (FEDatabase->MatchesGameMode(eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAREER_MANAGER | eFE_GAME_MODE_QUICK_RACE |
@@ -274,21 +191,19 @@ void UIMain::ExitComplete()
     else if (FEDatabase->MatchesGameMode(eFE_GAME_MODE_CUSTOMIZE))
         next = "MyCarsManager.fng";
     if (next)
-        cFEng::mInstance->QueuePackageSwitch(next, 0, 0, false);
+        cFEng::Get()->QueuePackageSwitch(next, 0, 0, false);
 }
 
 void UIMain::NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2)
 {
+    // The hub has nothing to go back to: back must not stop the carousel's input.
+    if (msg != FE_MSG_PAD_BACK)
+        IconScrollerMenu::NotificationMessage(msg, object, param1, param2);
     switch (msg)
     {
-        case FE_MSG_BUTTON_PRESSED:
-            Activate(FindOption(object), msg, object, param1, param2);
-            break;
-        case FE_MSG_PAD_BACK:
-            Back();
-            break;
         case FE_MSG_EXIT_COMPLETE:
-            ExitComplete();
+            if (PrevButtonMessage == FE_MSG_BUTTON_PRESSED)
+                SwitchToChosenMode();
             break;
         case FE_MSG_INIT_COMPLETE:
             // The flag is set before the load starts, so the load runs once after start-up.
@@ -308,9 +223,9 @@ void UIMain::NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1
         case kPadButton5:
             if (!ProfileLoaded())
                 break;
-            if (cFEng::mInstance)
-                cFEng::mInstance->QueuePackageMessage(
-                    FEHashUpper(m_bStatsShowing ? "GAMESTATS_LEAVE" : "GAMESTATS_APPEAR"), GetPackageName(), nullptr);
+            if (cFEng *feng = cFEng::Get())
+                feng->QueuePackageMessage(FEHashUpper(m_bStatsShowing ? "GAMESTATS_LEAVE" : "GAMESTATS_APPEAR"),
+                                          GetPackageName(), nullptr);
             m_bStatsShowing = !m_bStatsShowing;
             break;
         default:

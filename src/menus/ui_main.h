@@ -1,22 +1,17 @@
 #pragma once
-// UIMain: the screen of "MainMenu.fng", the hub the front end returns to. It builds the options
-// the build and the memory card allow (career, challenge series, quick race, My Cars, profile
-// manager, options), shows the loaded profile's name and completion figures, starts the one
-// automatic profile load after start-up and leaves in two steps: "LEAVE_SCREEN" to its package,
-// then on "EXIT_COMPLETE" the chosen option's react and the switch to the next package. The
-// options sit on the package's buttons "OPTION_1".. with their names in "OPTION_NAME_<n>" and
-// icons in "OPTION_ICON_<n>"; the engine's button navigation moves the highlight.
-// TODO: the icon scroller menu takes the options over (its IconOption rows, the glide and the
-// leave sequence it owns); until then this screen keeps its options on the package's buttons
-// and runs the leave sequence itself. Owns its options. Main thread only.
-#include "ui/menu_screen.h"
+// UIMain: the screen of "MainMenu.fng", the hub the front end returns to. Its options are an icon
+// carousel (the icon scroller menu's "option_<n>" images, the selected one's name in
+// "ICON_TITLE"): career, challenge series, quick race, My Cars, the profile manager when the
+// memory card is on, and options. It shows the loaded profile's name and completion figures,
+// starts the one automatic profile load after start-up, and leaves in the base's two steps: on
+// "EXIT_COMPLETE" the chosen option's mode picks the next package. The carousel owns the options.
+// Main thread only.
+#include "ui/icon_scroller.h"
 
 #include <cstdint>
 
 struct FEObject;
 
-// The messages the menus share (activate is FE_MSG_BUTTON_PRESSED, ui/fe_joy_pad.h).
-constexpr uint32_t FE_MSG_LEAVE_SCREEN = 0x587C018B;
 constexpr uint32_t FE_MSG_GARAGE_CAMERA_CUE = 0x1265ECE9;
 constexpr uint32_t FE_MSG_PROFILE_CHANGED = 0x7E998E5E;
 constexpr uint32_t FE_MSG_PAD_BUTTON_0 = 0xC519BFBF; // + k for pad button k
@@ -26,102 +21,63 @@ constexpr uint32_t FE_MSG_PAD_BUTTON_0 = 0xC519BFBF; // + k for pad button k
 constexpr unsigned int kMemcardAutoLoad = 0xF1;
 constexpr unsigned int kMemcardCreateForChallenge = 0x10063;
 
-
-class UIMain;
-
-// One option of the main menu: icon texture, name label, and what choosing it does.
-class MainMenuOption
+class MainCareer : public IconOption
 {
   public:
-    MainMenuOption(uint32_t icon, uint32_t name, bool reactImmediately = false)
-        : Icon(icon), NameLabel(name), ReactImmediately(reactImmediately)
-    {
-    }
-    virtual ~MainMenuOption() = default;
-    virtual void React(UIMain *menu, uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2) = 0;
-
-    uint32_t Icon;
-    uint32_t NameLabel;
-    bool ReactImmediately;
+    MainCareer() : IconOption(0x03704F3D, 0x5815A2B5, 0) {}
+    void React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2) override;
+};
+class Challenge : public IconOption
+{
+  public:
+    Challenge() : IconOption(0x9A962438, 0xCC8CB746, 0) { bReactImmediately = true; }
+    void React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2) override;
+};
+class MainQuickRace : public IconOption
+{
+  public:
+    MainQuickRace() : IconOption(0x4E6FBB02, 0x54020A7A, 0) {}
+    void React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2) override;
+};
+class MainCustomize : public IconOption
+{
+  public:
+    MainCustomize() : IconOption(0xB0C46023, 0x1AFD5BE6, 0) {}
+    void React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2) override;
+};
+class MainProfileManager : public IconOption
+{
+  public:
+    MainProfileManager() : IconOption(0x6B303856, 0xBCB18F38, 0) {}
+    void React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2) override;
+};
+class MainOptions : public IconOption
+{
+  public:
+    MainOptions() : IconOption(0x3058FE37, 0x19A8C0AF, 0) {}
+    void React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2) override;
 };
 
-class MainCareer : public MainMenuOption
+class UIMain : public IconScrollerMenu
 {
   public:
-    MainCareer() : MainMenuOption(0x03704F3D, 0x5815A2B5) {}
-    void React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t) override;
-};
-class Challenge : public MainMenuOption
-{
-  public:
-    Challenge() : MainMenuOption(0x9A962438, 0xCC8CB746, true) {}
-    void React(UIMain *menu, uint32_t msg, FEObject *object, uint32_t, uintptr_t) override;
-};
-class MainQuickRace : public MainMenuOption
-{
-  public:
-    MainQuickRace() : MainMenuOption(0x4E6FBB02, 0x54020A7A) {}
-    void React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t) override;
-};
-class MainCustomize : public MainMenuOption
-{
-  public:
-    MainCustomize() : MainMenuOption(0xB0C46023, 0x1AFD5BE6) {}
-    void React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t) override;
-};
-class MainProfileManager : public MainMenuOption
-{
-  public:
-    MainProfileManager() : MainMenuOption(0x6B303856, 0xBCB18F38) {}
-    void React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t) override;
-};
-class MainOptions : public MainMenuOption
-{
-  public:
-    MainOptions() : MainMenuOption(0x3058FE37, 0x19A8C0AF) {}
-    void React(UIMain *, uint32_t msg, FEObject *, uint32_t, uintptr_t) override;
-};
-
-class UIMain : public MenuScreen
-{
-  public:
-    static constexpr int kMaxOptions = 6;
     static constexpr uint32_t kHeaderString = 0xB71B576D;
     static constexpr uint32_t kHeaderLabel = 0xB24AAE58;
     static constexpr uint32_t kProfileNameString = 0xB514E2D8;
 
     explicit UIMain(ScreenConstructorData *sd);
-    ~UIMain() override;
+    ~UIMain() override = default;
 
     void NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2) override;
-    void Setup();
+    void Setup() override;
     void UpdateProfileData();
 
-    int GetNumOptions() const { return mNumOptions; }
-    MainMenuOption *GetOption(int i) const { return i >= 0 && i < mNumOptions ? mOptions[i] : nullptr; }
-    // The option of a button of the package, or -1.
-    int FindOption(const FEObject *button) const;
     bool IsStatsShowing() const { return m_bStatsShowing; }
-    // The option's button: "OPTION_<i + 1>".
-    static uint32_t OptionButtonHash(int i);
-
     // The "%" that follows a percentage in the current language.
     static const char *PercentSuffix();
 
   private:
-    void AddOption(MainMenuOption *option);
-    void Activate(int index, uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2);
-    void Back();
-    void ExitComplete();
+    void SwitchToChosenMode();
 
     bool m_bStatsShowing = false;
-    MainMenuOption *mOptions[kMaxOptions] = {};
-    int mNumOptions = 0;
-    // The stored choice of the two-step leave.
-    bool mLeaving = false;
-    int mStoredOption = -1;
-    uint32_t mStoredMsg = 0;
-    FEObject *mStoredObject = nullptr;
-    uint32_t mStoredParam1 = 0;
-    uintptr_t mStoredParam2 = 0;
 };

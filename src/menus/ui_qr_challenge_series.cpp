@@ -12,6 +12,7 @@
 #include "ui/dialog_interface.h"
 #include "ui/fe_checked_format.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_node_list.h"
 #include "ui/fe_object.h"
 #include "ui/fe_screen_hashes.h"
 #include "ui/feng.h"
@@ -28,10 +29,6 @@ namespace
 {
 constexpr int kChallengeBin = 19;
 constexpr uint32_t kNoChallengeIcon = 0x65818EE8;
-constexpr uint32_t kGridDescription = 0x0790CE49;
-constexpr uint32_t kPositionString = 0x5A856A34;
-constexpr uint32_t kCountString = 0x2D4D22C8;
-constexpr uint32_t kCashString = 0x0013C45E;
 constexpr uint32_t kLengthString = 0x080C9DAA;
 constexpr uint32_t kKilometres = 0x8569A26A;
 constexpr uint32_t kMiles = 0x867DCFD9;
@@ -85,7 +82,7 @@ void PlaySound(eMenuSoundTriggers trigger)
 }
 } // namespace
 
-void ChallengeDatum::NotificationMessage(uint32_t msg)
+void ChallengeDatum::NotificationMessage(uint32_t msg, FEObject *, uint32_t, uintptr_t)
 {
     if (msg == FE_MSG_BUTTON_PRESSED)
         theChallengeRace = locked ? nullptr : race;
@@ -97,16 +94,13 @@ MenuScreen *CreateQRChallengeSeries(ScreenConstructorData *sd)
 }
 
 UIQRChallengeSeries::UIQRChallengeSeries(ScreenConstructorData *sd)
-    : MenuScreen(sd), TrackMapStreamer(new UITrackMapStreamer)
+    : ArrayScrollerMenu(sd, kWidth, kHeight, true), TrackMapStreamer(new UITrackMapStreamer)
 {
     theChallengeRace = nullptr;
     const char *package = GetPackageName();
     for (int k = 1; k <= kWidth * kHeight; ++k)
-    {
-        const uint32_t hash = FEngHashString("EVENT_ICON_%d", k);
-        if (FEngFindObject(package, hash))
-            mSlotImages[mNumSlots++] = hash;
-    }
+        if (FEObject *image = FEngFindObject(package, FEngHashString("EVENT_ICON_%d", k)))
+            AddSlot(new ImageArraySlot(image));
     FEObject *map = FEngFindObject(package, FEHashUpper("TRACK_MAP"));
     TrackMap = map && map->Type == FE_MultiImage ? static_cast<FEMultiImage *>(map) : nullptr;
     Setup();
@@ -119,21 +113,16 @@ UIQRChallengeSeries::~UIQRChallengeSeries()
 
 void UIQRChallengeSeries::AddRace(GRaceParameters *race)
 {
-    if (race == nullptr || mNumData >= kMaxData)
+    if (race == nullptr)
         return;
-    ChallengeDatum &datum = mData[mNumData++];
-    datum = ChallengeDatum();
-    datum.race = race;
     const uint32_t type = race->GetChallengeType();
-    datum.icon = type != 0 ? cFrontendDatabase::GetMilestoneIconHash(type, true) : kNoChallengeIcon;
-    datum.description = cFrontendDatabase::GetChallengeHeaderHash(race->GetLocalizationTag());
+    AddDatum(new ChallengeDatum(type != 0 ? cFrontendDatabase::GetMilestoneIconHash(type, true) : kNoChallengeIcon,
+                                cFrontendDatabase::GetChallengeHeaderHash(race->GetLocalizationTag()), race));
 }
 
 void UIQRChallengeSeries::Setup()
 {
-    mNumData = 0;
-    mSelected = -1;
-    mStart = 0;
+    ClearData();
     GRaceDatabase *database = GRaceDatabase::mObj;
     GRaceBin *bin = database ? database->GetBinNumber(kChallengeBin) : nullptr;
     const unsigned int count = bin ? bin->GetWorldRaceCount() : 0;
@@ -152,54 +141,13 @@ void UIQRChallengeSeries::Setup()
         if (!UnlockSystem::IsEventAvailable(hash))
             continue;
         AddRace(race);
-        ChallengeDatum &datum = mData[mNumData - 1];
-        datum.locked = !UnlockSystem::IsTrackUnlocked(UNLOCK_QUICK_RACE, hash, 0);
-        datum.checked = database->CheckRaceScoreFlags(hash, GRaceDatabase::kCompleted_ContextQuickRace);
+        auto *datum = static_cast<ChallengeDatum *>(ListLast(data));
+        datum->locked = !UnlockSystem::IsTrackUnlocked(UNLOCK_QUICK_RACE, hash, 0);
+        datum->checked = database->CheckRaceScoreFlags(hash, GRaceDatabase::kCompleted_ContextQuickRace);
     }
-    FEngSetLanguageHash(GetPackageName(), kGridDescription, mNumData > 0 ? mData[0].description : kGridDescription);
-    SetSelected(mNumData > 0 ? 0 : -1);
-}
-
-void UIQRChallengeSeries::SetSelected(int index)
-{
-    if (index < 0 || index >= mNumData)
-        return;
-    mSelected = index;
-    const int slots = mNumSlots > 0 ? mNumSlots : kWidth * kHeight;
-    // The grid scrolls by whole rows to keep the selection in view.
-    while (mSelected < mStart)
-        mStart -= kWidth;
-    while (mSelected >= mStart + slots)
-        mStart += kWidth;
-    if (mStart < 0)
-        mStart = 0;
-    const char *package = GetPackageName();
-    for (int k = 0; k < mNumSlots; ++k)
-    {
-        const ChallengeDatum *datum = GetDatum(mStart + k);
-        FEObject *slot = FEngFindObject(package, mSlotImages[k]);
-        if (slot == nullptr)
-            continue;
-        if (datum == nullptr)
-        {
-            FEngSetInvisible(slot);
-            continue;
-        }
-        FEngSetVisible(slot);
-        if (slot->Type == FE_Image)
-            FEngSetTextureHash(static_cast<FEImage *>(slot), datum->icon);
-        FEngSetScript(slot, mStart + k == mSelected ? FE_SCRIPT_HIGHLIGHT : FE_SCRIPT_UNHIGHLIGHT, true);
-    }
+    SetDescLabel(kGridDescription);
+    SetInitialPosition(0);
     RefreshHeader();
-}
-
-void UIQRChallengeSeries::Move(int dx, int dy)
-{
-    if (mSelected < 0)
-        return;
-    const int target = mSelected + dx + dy * kWidth;
-    if (target >= 0 && target < mNumData)
-        SetSelected(target);
 }
 
 uint32_t UIQRChallengeSeries::LockText(int n, int *first, int *second)
@@ -232,13 +180,13 @@ uint32_t UIQRChallengeSeries::LockText(int n, int *first, int *second)
 void UIQRChallengeSeries::RefreshMarks()
 {
     const char *package = GetPackageName();
-    const int slots = mNumSlots > 0 ? mNumSlots : kWidth * kHeight;
+    const int slots = GetNumSlots();
     for (int k = 1; k <= slots; ++k)
     {
         FEObject *mark = FEngFindObject(package, FEngHashString("CHECK_%d", k));
         if (mark == nullptr)
             continue;
-        const ChallengeDatum *datum = GetDatum(mStart + k - 1);
+        const auto *datum = static_cast<const ChallengeDatum *>(GetDatumAt(GetStartDatumNum() + k - 1));
         if (datum && (datum->locked || datum->checked))
         {
             FEngSetScript(mark, FEHashUpper("APPEAR"), true);
@@ -252,13 +200,14 @@ void UIQRChallengeSeries::RefreshMarks()
 
 void UIQRChallengeSeries::RefreshHeader()
 {
-    ChallengeDatum *datum = Selected();
+    ArrayScrollerMenu::RefreshHeader();
+    ChallengeDatum *datum = GetSelectedDatum();
     if (datum == nullptr)
         return;
+    const int selected = GetCurrentDatumNum();
     const char *package = GetPackageName();
-    FEPrintf(package, static_cast<int>(kPositionString), "%d", mSelected + 1);
-    FEPrintf(package, static_cast<int>(kCountString), "%d", mNumData);
-    RefreshMarks();
+    FEPrintf(package, static_cast<int>(kPositionString), "%d", selected + 1);
+    FEPrintf(package, static_cast<int>(kCountString), "%d", GetNumDatum());
     GRaceParameters *race = datum->race;
     const unsigned int hash = race->GetEventHash();
     if (hash == prev_race_hash)
@@ -291,7 +240,7 @@ void UIQRChallengeSeries::RefreshHeader()
         if (cFEng::mInstance)
             cFEng::mInstance->QueuePackageMessage(kMsgLocked, package, nullptr);
         int first = 0, second = 0;
-        const uint32_t label = LockText(mSelected + 1, &first, &second);
+        const uint32_t label = LockText(selected + 1, &first, &second);
         char lock[256];
         FECheckedSNPrintf(lock, sizeof(lock), GetLocalizedString(label),
                           {FEFormatArg::Int(first), FEFormatArg::Int(second)});
@@ -299,12 +248,15 @@ void UIQRChallengeSeries::RefreshHeader()
     }
     else if (cFEng::mInstance)
         cFEng::mInstance->QueuePackageMessage(kMsgUnlocked, package, nullptr);
+    RefreshMarks();
     TrackMapStreamer->Init(race, TrackMap, 0, 0);
 }
 
 eMenuSoundTriggers UIQRChallengeSeries::NotifySoundMessage(uint32_t msg, eMenuSoundTriggers trigger)
 {
-    return msg == FE_MSG_SOUND_BACK ? UISND_COMMON_BACK : trigger;
+    if (msg == FE_MSG_SOUND_BACK)
+        return UISND_COMMON_BACK;
+    return ArrayScrollerMenu::NotifySoundMessage(msg, trigger);
 }
 
 void UIQRChallengeSeries::ChooseTransmission()
@@ -329,30 +281,17 @@ void UIQRChallengeSeries::StartRace()
     RaceStarter::StartRace();
 }
 
-void UIQRChallengeSeries::NotificationMessage(uint32_t msg, FEObject *, uint32_t param1, uintptr_t)
+void UIQRChallengeSeries::NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2)
 {
+    ArrayScrollerMenu::NotificationMessage(msg, object, param1, param2);
     OptionsSettings *options = Options();
     switch (msg)
     {
         case FE_MSG_TICK:
             TrackMapStreamer->UpdateAnimation();
             break;
-        case FE_MSG_PAD_LEFT:
-            Move(-1, 0);
-            break;
-        case FE_MSG_PAD_RIGHT:
-            Move(1, 0);
-            break;
-        case FE_MSG_PAD_UP:
-            Move(0, -1);
-            break;
-        case FE_MSG_PAD_DOWN:
-            Move(0, 1);
-            break;
         case FE_MSG_BUTTON_PRESSED:
-        case FE_MSG_PAD_ACCEPT:
-            if (ChallengeDatum *datum = Selected())
-                datum->NotificationMessage(FE_MSG_BUTTON_PRESSED);
+            // The grid's datum has picked the race (or none, when it is locked) before this.
             if (theChallengeRace == nullptr)
             {
                 PlaySound(UISND_COMMON_WRONG);
@@ -377,7 +316,7 @@ void UIQRChallengeSeries::NotificationMessage(uint32_t msg, FEObject *, uint32_t
             StartRace();
             break;
         case kPadButton4:
-            if (ChallengeDatum *datum = Selected(); datum && datum->race->GetChallengeType() == 0)
+            if (ChallengeDatum *datum = GetSelectedDatum(); datum && datum->race->GetChallengeType() == 0)
             {
                 FEngSetScript(GetPackageName(), kTutorialHint, FE_SCRIPT_HIDE, true);
                 FEAnyTutorialScreen::LaunchMovie(gTUTORIAL_MOVIE_TOLLBOOTH, GetPackageName());

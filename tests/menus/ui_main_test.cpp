@@ -1,6 +1,7 @@
 // The main menu on a written package over the real package queue: its options by build and card
 // switch, the one auto-load, the percent suffix, the challenge series' profile detour, the
-// statistics panel and the switch to the next package after the exit animation.
+// statistics panel, the carousel's highlight and the switch to the next package after the exit
+// animation.
 #include "ui/fe_screen_fixture.h"
 
 #include "main/config_item.h"
@@ -9,6 +10,7 @@
 #include "profile/fe_database_entry.h"
 #include "profile/memcard_screens.h"
 #include "profile/memory_card.h"
+#include "ui/fe_node_list.h"
 #include "ui/language.h"
 
 #include <memory>
@@ -25,9 +27,11 @@ constexpr uint32_t kCareer = 0x5815A2B5, kChallenge = 0xCC8CB746, kQuickRace = 0
 std::vector<uint8_t> MenuPackage()
 {
     ScreenPackageBuilder b(kPkg);
-    for (int i = 1; i <= UIMain::kMaxOptions; ++i)
-        b.Button(FEHashUpper(("OPTION_" + std::to_string(i)).c_str()))
-            .String("OPTION_NAME_" + std::to_string(i), 0, 0);
+    b.Image("OPTION_MASTER", 0, 0, 10, 10).Image("ICON_SCROLL_REGION", 0, 150, 350, 64);
+    // Two book-ends at each end and room for all six options.
+    for (int k = 1; k <= 10; ++k)
+        b.Image("option_" + std::to_string(k), 0, 0, 60, 60, FF_IsButton);
+    b.String("ICON_TITLE", 0, 100);
     for (const char *name : {"GAME_COMPLETED_DATA", "CAREER_COMPLETED_DATA", "RAP_SHEET_ITEMS_DATA_1",
                              "RAP_SHEET_ITEMS_DATA_2", "CHALLENGE_SERIES_DATA_1", "CHALLENGE_SERIES_DATA_2"})
         b.String(name, 0, 0);
@@ -73,14 +77,18 @@ class MainMenu : public ScreenTest
     std::vector<uint32_t> Labels() const
     {
         std::vector<uint32_t> labels;
-        for (int i = 0; i < menu->GetNumOptions(); ++i)
-            labels.push_back(menu->GetOption(i)->NameLabel);
+        for (IconOption *o = menu->Options.GetHead(); o && !menu->Options.IsEndOfList(o);
+             o = ListNext(menu->Options.Options, o))
+            labels.push_back(o->NameHash);
         return labels;
     }
-    // The option's button chosen: the activate message as the engine sends it.
+    // The i-th option (from 0) of the carousel.
+    IconOption *Option(int i) const { return menu->Options.GetOption(i + 1 + menu->Options.iNumBookEnds / 2); }
+    // The i-th option highlighted, then the activate message sent to its image as the engine does.
     void Choose(int i)
     {
-        menu->NotificationMessage(FE_MSG_BUTTON_PRESSED, FEngFindObject(kPkg, UIMain::OptionButtonHash(i)), 1, 0);
+        ASSERT_TRUE(menu->Options.SetSelection(Option(i)));
+        menu->NotificationMessage(FE_MSG_BUTTON_PRESSED, Option(i)->GetFEngObject(), 1, 0);
     }
     int Delivered(uint32_t msg)
     {
@@ -122,10 +130,7 @@ TEST_F(MainMenu, TheOptionsFollowTheBuildAndTheCardSwitch)
         EXPECT_EQ(Labels(), c.labels) << "build " << c.build << ", card " << c.card;
         EXPECT_EQ(UnlockAllThings, c.unlockAll);
         EXPECT_EQ(mDatabase.FEGameMode, 0u) << "every entry starts without a mode";
-        // A button without an option is out of the navigation.
-        const int spare = static_cast<int>(c.labels.size());
-        if (spare < UIMain::kMaxOptions)
-            EXPECT_TRUE(FEngFindObject(kPkg, UIMain::OptionButtonHash(spare))->Flags & FEOBJ_HIDDEN);
+        EXPECT_EQ(menu->Options.GetCurrentOption(), Option(0)) << "a first visit starts on the first option";
         menu.reset();
         mFE.Clear();
     }
@@ -195,17 +200,26 @@ TEST_F(MainMenu, TheChallengeSeriesAsksForAProfileFirst)
     mDatabase.bProfileLoaded = true;
     Choose(1);
     EXPECT_TRUE(mDatabase.IsChallengeMode());
-    EXPECT_FALSE(menu->GetOption(1)->ReactImmediately);
+    EXPECT_FALSE(Option(1)->bReactImmediately);
     // The activate message comes back and runs the normal leave.
     mFE.Service();
+    int replayed = 0;
     for (const FERig::Recorded &r : mFE.rig.delivered)
         if (r.msgID == FE_MSG_BUTTON_PRESSED)
-            menu->NotificationMessage(r.msgID, FEngFindObject(kPkg, UIMain::OptionButtonHash(1)), r.controlMask, 0);
+        {
+            menu->NotificationMessage(r.msgID, Option(1)->GetFEngObject(), r.controlMask, 0);
+            ++replayed;
+        }
+    EXPECT_EQ(replayed, 1);
     EXPECT_EQ(Delivered(FE_MSG_LEAVE_SCREEN), 1);
     menu->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
     mFE.Service();
     EXPECT_EQ(mFE.Top(), "ChallengeSeries.fng");
-    EXPECT_EQ(FEngGetLastButton(kPkg), 1) << "the menu reopens on the series";
+    EXPECT_EQ(FEngGetLastButton(kPkg), 2) << "the menu reopens on the series";
+    menu.reset();
+    mFE.Clear();
+    Make();
+    EXPECT_EQ(menu->Options.GetCurrentOption(), Option(1));
 }
 
 TEST_F(MainMenu, TheProfileManagerOpensAfterTheExitAnimation)
@@ -214,11 +228,51 @@ TEST_F(MainMenu, TheProfileManagerOpensAfterTheExitAnimation)
     Choose(4);
     EXPECT_EQ(Delivered(FE_MSG_LEAVE_SCREEN), 1);
     EXPECT_EQ(mDatabase.FEGameMode, 0u) << "the choice waits for the exit animation";
-    Choose(2);
+    // Moving and choosing again while the exit animation plays.
+    menu->NotificationMessage(FE_MSG_PAD_RIGHT, nullptr, 0, 0);
+    menu->NotificationMessage(FE_MSG_BUTTON_PRESSED, menu->Options.GetCurrentOption()->GetFEngObject(), 1, 0);
+    EXPECT_EQ(menu->Options.GetCurrentOption(), Option(4));
     menu->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
     EXPECT_TRUE(mDatabase.IsProfileManagerMode()) << "a second choice during the leave is ignored";
     mFE.Service();
     EXPECT_EQ(mFE.Top(), "MC_ProfileManager.fng");
+}
+
+TEST_F(MainMenu, EveryOptionLeadsToItsPackage)
+{
+    struct
+    {
+        int option;
+        const char *next;
+    } cases[] = {{0, "MainMenu_Sub.fng"}, {2, "MainMenu_Sub.fng"}, {3, "MyCarsManager.fng"}, {5, "MainMenu_Sub.fng"}};
+    for (const auto &c : cases)
+    {
+        Make();
+        Choose(c.option);
+        menu->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+        mFE.Service();
+        EXPECT_EQ(mFE.Top(), c.next) << c.option;
+        menu.reset();
+        mFE.Clear();
+    }
+}
+
+TEST_F(MainMenu, PadRightMovesTheHighlightAndBackDoesNotStopIt)
+{
+    Make();
+    menu->NotificationMessage(FE_MSG_PAD_LEFT, nullptr, 0, 0);
+    EXPECT_EQ(menu->Options.GetCurrentOption(), Option(0)) << "the row does not wrap";
+    menu->NotificationMessage(FE_MSG_PAD_RIGHT, nullptr, 0, 0);
+    EXPECT_EQ(menu->Options.GetCurrentOption(), Option(1));
+    EXPECT_EQ(FEngFindString(kPkg, FEHashUpper("ICON_TITLE"))->GetLabelHash(), kChallenge)
+        << "the title names the highlighted option";
+    // The hub has nothing to go back to: back leaves the carousel live.
+    menu->NotificationMessage(FE_MSG_PAD_BACK, nullptr, 0, 0);
+    menu->NotificationMessage(FE_MSG_PAD_RIGHT, nullptr, 0, 0);
+    EXPECT_EQ(menu->Options.GetCurrentOption(), Option(2));
+    menu->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    mFE.Service();
+    EXPECT_NE(mFE.Top(), "MainMenu_Sub.fng") << "no leave was stored";
 }
 
 TEST_F(MainMenu, PadButtonFiveTogglesTheStatisticsOnlyWithAProfile)

@@ -1,9 +1,16 @@
-// The challenge series' lock texts and its activation of locked and open races.
-#include "menus/ui_qr_challenge_series.h"
+// The challenge series' lock texts and its activation of locked and open races, and the screen
+// on a written package: the grid's marks, the header refreshed once a race, and the confirmation
+// only for an open race.
+#include "ui/fe_screen_fixture.h"
 
+#include "gameplay/race_parameters.h"
+#include "menus/ui_qr_challenge_series.h"
+#include "ui/dialog_interface.h"
 #include "ui/fe_joy_pad.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace ui_qr_challenge_series_test
 {
@@ -33,15 +40,135 @@ TEST(ChallengeSeries, TheLockTextNamesTheRacesThatOpenTheSlot)
 TEST(ChallengeSeries, ALockedRaceIsNeverPicked)
 {
     GRaceParameters *race = reinterpret_cast<GRaceParameters *>(0x1000);
-    ChallengeDatum open;
-    open.race = race;
-    ChallengeDatum locked = open;
+    ChallengeDatum open(0, 0, race);
+    ChallengeDatum locked(0, 0, race);
     locked.locked = true;
-    open.NotificationMessage(FE_MSG_BUTTON_PRESSED);
+    open.NotificationMessage(FE_MSG_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(theChallengeRace, race);
-    locked.NotificationMessage(FE_MSG_PAD_ACCEPT);
+    locked.NotificationMessage(FE_MSG_PAD_ACCEPT, nullptr, 0, 0);
     EXPECT_EQ(theChallengeRace, race) << "only the activate message picks";
-    locked.NotificationMessage(FE_MSG_BUTTON_PRESSED);
+    locked.NotificationMessage(FE_MSG_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(theChallengeRace, nullptr);
+}
+
+using namespace fe_screen_fixture;
+
+constexpr const char *kPkg = "ChallengeSeries.fng";
+constexpr uint32_t kLockedMark = 0x0018ED48, kCheckedMark = 0x028FEADD;
+constexpr uint32_t kMsgLocked = 0xC5DD9D68, kMsgUnlocked = 0x38091FA1;
+
+std::vector<uint8_t> SeriesPackage()
+{
+    ScreenPackageBuilder b(kPkg);
+    for (int k = 1; k <= 12; ++k)
+        b.Image(FEngHashString("EVENT_ICON_%d", k), 0, 0, 40, 40, FF_IsButton)
+            .Image(FEngHashString("CHECK_%d", k), 0, 0, 10, 10);
+    for (uint32_t s : {UIQRChallengeSeries::kPositionString, UIQRChallengeSeries::kCountString,
+                       UIQRChallengeSeries::kCashString, UIQRChallengeSeries::kLockString,
+                       UIQRChallengeSeries::kGoalString, UIQRChallengeSeries::kGridDescription, 0x080C9DAAu})
+        b.String(s, 0, 0);
+    return b.Write();
+}
+
+class ChallengeSeriesScreen : public ScreenTest
+{
+  protected:
+    void TearDown() override
+    {
+        DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);
+        series.reset();
+        mFE.Clear();
+        theChallengeRace = nullptr;
+    }
+    // Eight races, the sixth locked, the second completed; the last two slots hold one race.
+    void Make()
+    {
+        FEPackage *package = PushOver(kPkg, SeriesPackage());
+        ASSERT_NE(package, nullptr);
+        data = ScreenConstructorData{kPkg, package, 0};
+        series = std::make_unique<UIQRChallengeSeries>(&data);
+        ASSERT_EQ(series->GetNumDatum(), 0) << "no race database";
+        for (int i = 0; i < 7; ++i)
+        {
+            index[i] = GRaceIndexData{};
+            races[i] = std::make_unique<GRaceParameters>(0, &index[i]);
+            // Set after the race is made: it fills its index from its (empty) collection.
+            index[i].mRaceHash = 0x100 + i;
+            index[i].mNumLaps = 2;
+        }
+        for (int i = 0; i < 8; ++i)
+            series->AddRace(races[i < 7 ? i : 6].get());
+        Datum(5)->locked = true;
+        Datum(1)->checked = true;
+        series->SetInitialPosition(0);
+        series->RefreshHeader();
+    }
+    ChallengeDatum *Datum(int i) { return static_cast<ChallengeDatum *>(series->GetDatumAt(i)); }
+    void Select(int i)
+    {
+        series->SetSelection(Datum(i), 0);
+        series->RefreshHeader();
+    }
+    void Activate()
+    {
+        series->NotificationMessage(FE_MSG_BUTTON_PRESSED, nullptr, 1, 0);
+    }
+    int Delivered(uint32_t msg)
+    {
+        mFE.Service();
+        return static_cast<int>(mFE.rig.Deliveries(msg).size());
+    }
+    uint32_t MarkTexture(int k) { return FEngGetTextureHash(FEngFindImage(kPkg, FEngHashString("CHECK_%d", k))); }
+
+    GRaceIndexData index[7];
+    std::unique_ptr<GRaceParameters> races[7];
+    ScreenConstructorData data;
+    std::unique_ptr<UIQRChallengeSeries> series;
+};
+
+TEST_F(ChallengeSeriesScreen, TheGridMarksLockedAndCompletedRaces)
+{
+    Make();
+    EXPECT_EQ(MarkTexture(2), kCheckedMark);
+    EXPECT_EQ(MarkTexture(6), kLockedMark);
+    EXPECT_EQ(Playing(kPkg, FEngHashString("CHECK_1")), FE_SCRIPT_HIDE);
+    EXPECT_EQ(Playing(kPkg, FEngHashString("CHECK_9")), FE_SCRIPT_HIDE) << "a slot without a race";
+    EXPECT_EQ(mFE.Text(kPkg, UIQRChallengeSeries::kCountString), "8");
+    // The pad moves the grid's selection, and the header follows.
+    series->NotificationMessage(FE_MSG_PAD_RIGHT, nullptr, 0, 0);
+    EXPECT_EQ(series->GetCurrentDatumNum(), 1);
+    EXPECT_EQ(mFE.Text(kPkg, UIQRChallengeSeries::kPositionString), "2");
+    series->NotificationMessage(FE_MSG_PAD_DOWN, nullptr, 0, 0);
+    EXPECT_EQ(series->GetCurrentDatumNum(), 5);
+    EXPECT_EQ(Delivered(kMsgLocked), 1) << "the sixth race tells how it opens";
+}
+
+TEST_F(ChallengeSeriesScreen, OnlyAnOpenRaceAsksForConfirmation)
+{
+    Make();
+    Select(5);
+    Activate();
+    EXPECT_EQ(theChallengeRace, nullptr);
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().NumButtons, 0) << "a locked race opens no dialog";
+    Select(0);
+    Activate();
+    EXPECT_EQ(theChallengeRace, races[0].get());
+    const feDialogConfig &dialog = DialogInterface::GetCurrentConfig();
+    EXPECT_EQ(dialog.NumButtons, 2);
+    EXPECT_EQ(dialog.Button1PressedMessage, unsigned(dialog_message_yes));
+    EXPECT_EQ(dialog.FirstButton, unsigned(first_dialog_button2));
+}
+
+TEST_F(ChallengeSeriesScreen, TheRaceTextsRefreshOnceARace)
+{
+    Make();
+    const int first = Delivered(kMsgUnlocked);
+    Select(6);
+    EXPECT_EQ(Delivered(kMsgUnlocked), first + 1);
+    Select(7);
+    EXPECT_EQ(Delivered(kMsgUnlocked), first + 1) << "the same race in the next slot";
+    EXPECT_EQ(mFE.Text(kPkg, UIQRChallengeSeries::kPositionString), "8") << "the position still follows";
+    Select(0);
+    EXPECT_EQ(Delivered(kMsgUnlocked), first + 2);
 }
 } // namespace ui_qr_challenge_series_test

@@ -12,6 +12,7 @@
 #include "support/render_writer.h"
 #include "support/vault_writer.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
@@ -34,11 +35,14 @@ namespace
 using namespace fedisc;
 
 constexpr uint32_t kInit = 0x001744B3; // "INIT"
-constexpr uint32_t kFirstOptionGuid = 3;                  // the first option button
 constexpr uint32_t FE_MSG_LEAVE_SCREEN_HASH = 0x587C018B;  // "LEAVE_SCREEN"
 constexpr uint32_t FE_MSG_EXIT_COMPLETE_HASH = 0xE1FDE1D1; // "EXIT_COMPLETE"
 constexpr uint32_t kHeaderString = 0xB71B576D;
 constexpr uint32_t kHeaderLabel = 0xB24AAE58;
+constexpr uint32_t kProfileNameString = 0xB514E2D8;
+constexpr uint32_t kPadLeft = 0x9120409E;    // "PAD_LEFT"
+constexpr uint32_t kPadRight = 0xB5971BF1;   // "PAD_RIGHT"
+constexpr uint32_t kPadButton5 = 0xC519BFC4; // "PAD_BUTTON5"
 // The six options' name labels, in the main menu's order with the memory card on.
 constexpr uint32_t kOptionLabels[kNumOptions] = {0x5815A2B5, 0xCC8CB746, 0x54020A7A,
                                                  0x1AFD5BE6, 0xBCB18F38, 0x19A8C0AF};
@@ -101,23 +105,6 @@ FngObject Image(uint32_t guid, uint16_t resource, std::vector<uint32_t> data)
     return image;
 }
 
-// A script that sets the object's colour and stays.
-FngScript ColourScript(const char *name, const uint8_t (&rgb)[3])
-{
-    return FngScript()
-        .Name(name)
-        .Header(FEHashUpper(name), 1, 0, 1)
-        .TrackInfo(PT_Color, 16, 0, 0, 1)
-        .BaseKey(0, {rgb[2], rgb[1], rgb[0], 255});
-}
-
-FngMessage RunScript(uint32_t msg, const char *script)
-{
-    FngMessage m{msg, {}, {}};
-    m.Command(MR_SetScript).Param(FEHashUpper(script));
-    return m;
-}
-
 FngObject NamedString(uint32_t guid, uint32_t nameHash, const uint8_t (&rgb)[3], float x, float y, uint32_t label)
 {
     FngObject text = Object(FE_String, guid, ObjWords(rgb, x, y, 1, 1));
@@ -127,46 +114,94 @@ FngObject NamedString(uint32_t guid, uint32_t nameHash, const uint8_t (&rgb)[3],
     return text;
 }
 
-// The main menu over the garage: no background of its own, a title, and kNumOptions option
-// buttons down the left side, each with its name; "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once.
+// A response that hands the message on to the game.
+FngMessage ToGame(uint32_t msg)
+{
+    FngMessage m{msg, {}, {}};
+    m.Command(MR_PostMessageToGame).Param(msg);
+    return m;
+}
+
+// A string with no label of its own: the menu prints into it. Left-justified, from its top-left.
+FngObject PrintString(uint32_t guid, uint32_t nameHash, float x, float y, std::optional<uint32_t> parent = {})
+{
+    FngObject text = Object(FE_String, guid, ObjWords(kOptionText, x - 320, y - 240, 1, 1));
+    text.nameHash = nameHash;
+    text.resourceIndex = 2;
+    text.parent = parent;
+    text.tags = {fng::StringBufferLength(32), fng::StringText(u""), fng::StringFormat(0)};
+    return text;
+}
+
+// The main menu over the garage: no background of its own, a title, the icon carousel along the
+// bottom (the master, the scroll region and ten numbered images: two book-ends at each end and the
+// six options, each option image its own colour, all hidden until the carousel places them), the
+// highlighted option's name above the row, and the profile panel (name and completion figures in
+// their groups) on the left. "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once.
 FngPackage MainMenu()
 {
     FngPackage package;
     package.name = "MainMenu.fng";
     package.fileName = "MainMenu.fng";
     package.resources = {{1, "FE_BACKGROUND", 1, 0}, {2, "FE_WHITE", 1, 0}, {3, kFontName, 2, 0}};
-    package.buttonCount = kNumOptions;
+    for (int i = 0; i < kNumOptions; ++i)
+        package.resources.push_back({static_cast<uint32_t>(4 + i), "FE_OPTION_" + std::to_string(i + 1), 1, 0});
+    package.buttonCount = kOptionImages;
     uint32_t guid = 1;
-    // An empty corner image whose start makes the first option current and turns the package's
-    // pad input on.
-    FngObject starter = Image(guid++, 1, ObjWords({0, 0, 0}, -318, -238, 1, 1));
-    starter.data[3] = 0; // transparent
-    starter.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(
-        {{FE_MSG_SET_CURRENT_BUTTON, kFirstOptionGuid, 0},
-         {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
-    package.objects.push_back(starter);
+    const float cx = static_cast<float>(kCarouselX - 320), cy = static_cast<float>(kCarouselY - 240);
+    // The master: its start turns the package's pad input on.
+    FngObject master = Image(guid++, 1, ObjWords({0, 0, 0}, -318, -238, 1, 1));
+    master.nameHash = FEHashUpper("OPTION_MASTER");
+    master.data[3] = 0; // transparent
+    master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(
+        {{FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
+    package.objects.push_back(master);
     package.objects.push_back(
         NamedString(guid++, kHeaderString, kTitle, static_cast<float>(kTitleX - 320), static_cast<float>(kTitleRow - 240),
                     kHeaderLabel));
-    for (int i = 0; i < kNumOptions; ++i)
+    FngObject region = Image(guid++, 1, ObjWords({255, 255, 255}, cx, cy, 350, kIconSize));
+    region.nameHash = FEHashUpper("ICON_SCROLL_REGION");
+    package.objects.push_back(region);
+    for (int k = 1; k <= kOptionImages; ++k)
     {
-        const float centreX = static_cast<float>(kButtonLeft + kButtonWidth / 2 - 320);
-        const float centreY = static_cast<float>(kButtonTop[i] + kButtonHeight / 2 - 240);
-        FngObject button = Image(guid++, 1, ObjWords(kButton, centreX, centreY, kButtonWidth, kButtonHeight, 2.0f));
-        button.nameHash = bStringHash(("OPTION_" + std::to_string(i + 1)).c_str());
-        button.flags = FF_IsButton;
-        button.scripts.push_back(ColourScript("HIGHLIGHT", kHighlight));
-        button.scripts.push_back(ColourScript("UNHIGHLIGHT", kButton));
-        button.responses = {RunScript(FE_MSG_BUTTON_HIGHLIGHT, "HIGHLIGHT"),
-                            RunScript(FE_MSG_BUTTON_UNHIGHLIGHT, "UNHIGHLIGHT")};
-        package.objects.push_back(button);
-        package.objects.push_back(NamedString(guid++, bStringHash(("OPTION_NAME_" + std::to_string(i + 1)).c_str()), kOptionText,
-                                              static_cast<float>(kButtonLeft + 8 - 320),
-                                              static_cast<float>(kButtonTop[i] + 10 - 240), kOptionLabels[i]));
+        const bool bookEnd = k <= 2 || k > 2 + kNumOptions;
+        FngObject icon = Image(guid++, static_cast<uint16_t>(bookEnd ? 1 : 3 + (k - 3)),
+                               ObjWords({255, 255, 255}, cx, cy, kIconSize, kIconSize, 2.0f));
+        icon.nameHash = FEHashUpper(("option_" + std::to_string(k)).c_str());
+        // The carousel moves the current button itself: the engine's own navigation stays out.
+        icon.flags = static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
+                     static_cast<uint32_t>(FEOBJ_HIDDEN);
+        icon.responses = {ToGame(FE_MSG_BUTTON_PRESSED)};
+        package.objects.push_back(icon);
     }
+    package.objects.push_back(PrintString(guid++, FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY));
+    // The profile panel, hidden by the menu while no profile is loaded.
+    FngObject nameGroup = Object(FE_Group, guid++, ObjWords({255, 255, 255}, 0, 0, 1, 1));
+    nameGroup.nameHash = FEHashUpper("NAME_GROUP");
+    package.objects.push_back(nameGroup);
+    package.objects.push_back(PrintString(guid++, kProfileNameString, kPanelX, kProfileNameY, nameGroup.guid));
+    FngObject statsGroup = Object(FE_Group, guid++, ObjWords({255, 255, 255}, 0, 0, 1, 1));
+    statsGroup.nameHash = FEHashUpper("GAME STATS GROUP");
+    package.objects.push_back(statsGroup);
+    const struct
+    {
+        const char *name;
+        int x, y;
+    } figures[] = {{"GAME_COMPLETED_DATA", kPanelX, kPanelFiguresY},
+                   {"CAREER_COMPLETED_DATA", kPanelX, kPanelFiguresY + kPanelRow},
+                   {"RAP_SHEET_ITEMS_DATA_1", kPanelX + 100, kPanelFiguresY + 2 * kPanelRow},
+                   {"RAP_SHEET_ITEMS_DATA_2", kPanelX, kPanelFiguresY + 2 * kPanelRow},
+                   {"CHALLENGE_SERIES_DATA_1", kPanelX, kPanelFiguresY + 3 * kPanelRow},
+                   {"CHALLENGE_SERIES_DATA_2", kPanelX + 100, kPanelFiguresY + 3 * kPanelRow}};
+    for (const auto &f : figures)
+        package.objects.push_back(PrintString(guid++, FEHashUpper(f.name), static_cast<float>(f.x),
+                                              static_cast<float>(f.y), statsGroup.guid));
     FngMessage leave{FE_MSG_LEAVE_SCREEN_HASH, {}, {}};
     leave.Command(MR_PostMessageToGame).Param(FE_MSG_EXIT_COMPLETE_HASH);
     package.packageResponses.push_back(leave);
+    // The pad's moves and the statistics button go on to the menu.
+    for (uint32_t pad : {kPadLeft, kPadRight, kPadButton5})
+        package.packageResponses.push_back(ToGame(pad));
     return package;
 }
 
@@ -203,6 +238,9 @@ std::vector<uint8_t> FrontEndBundle()
     pack.textures = {PictureTexture("FE_BACKGROUND", 32, 32, BackgroundTexel),
                      PictureTexture("FE_WHITE", 32, 32, WhiteTexel),
                      PictureTexture("FE_TITLE_FONT", 512, 32, WhiteTexel)};
+    for (int i = 0; i < kNumOptions; ++i)
+        pack.textures.push_back(SolidTexture("FE_OPTION_" + std::to_string(i + 1), 32, kOptionColour[i][0],
+                                             kOptionColour[i][1], kOptionColour[i][2]));
     ChunkWriter w;
     const std::vector<uint8_t> textures = TexturePackChunk(pack);
     w.Bytes(textures.data(), textures.size());

@@ -1,14 +1,14 @@
 #pragma once
 // The front end of the synthesised disc: "FRONTEND\FRONTB.LZC", a bundle with the front end's
 // texture pack, the title font and its packages: "MainMenu.fng" (compressed: no background, so
-// the garage shows behind it; a title showing a language label in the font; six option buttons
-// "OPTION_1".. down the left side whose "HIGHLIGHT" and "UNHIGHLIGHT" scripts change their colour,
-// stacked for the engine's up/down navigation, the first one current, each with its name string
-// "OPTION_NAME_<n>"), "Loading.fng" (stored), and the empty "GarageMain.fng" and
-// "MainMenu_Sub.fng"; "LANGUAGES\ENGLISH.BIN" holding the title's and the options' labels; and the
-// garage: its backdrop file (two "BACKDROP" solids, a floor and a wall, with their textures) and
-// the "frontend" camera collections of the main front end. The colours and places are below, for
-// the program tests that check the frames.
+// the garage shows behind it; a title showing a language label in the font; the icon carousel
+// along the bottom, ten "option_<n>" images of which the six options' are each a colour of their
+// own, the highlighted option's name in "ICON_TITLE" above the row; the profile panel on the
+// left, its name and completion figures in "NAME_GROUP" and "GAME STATS GROUP"), "Loading.fng"
+// (stored), and the empty "GarageMain.fng" and "MainMenu_Sub.fng"; "LANGUAGES\ENGLISH.BIN"
+// holding the title's and the options' labels; and the garage: its backdrop file (two "BACKDROP"
+// solids, a floor and a wall, with their textures) and the "frontend" camera collections of the
+// main front end. The colours and places are below, for the program tests that check the frames.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,14 +20,25 @@ namespace fedisc
 // Screen pixels (640 x 480 from the top left) and colours.
 constexpr uint8_t kBackground[3] = {30, 60, 140};
 constexpr uint8_t kTitle[3] = {255, 220, 40};
-constexpr uint8_t kButton[3] = {120, 120, 120};
-constexpr uint8_t kHighlight[3] = {230, 40, 40};
 constexpr uint8_t kOptionText[3] = {255, 255, 255};
 constexpr int kNumOptions = 6;
-constexpr int kButtonLeft = 40;
-constexpr int kButtonWidth = 200;
-constexpr int kButtonHeight = 36;
-constexpr int kButtonTop[kNumOptions] = {120, 168, 216, 264, 312, 360}; // x 40..240
+constexpr int kOptionImages = kNumOptions + 4; // two book-ends at each end of the row
+// The options' colours in the main menu's order with the memory card on: career, challenge, quick
+// race, My Cars, profiles, options.
+constexpr uint8_t kOptionColour[kNumOptions][3] = {{200, 40, 40}, {40, 200, 40},  {40, 40, 200},
+                                                   {200, 200, 40}, {200, 40, 200}, {40, 200, 200}};
+// The carousel: the highlighted option's centre and the icons' size; its neighbours shrink
+// towards the row's ends, 59 apart at full size.
+constexpr int kCarouselX = 320;
+constexpr int kCarouselY = 400;
+constexpr int kIconSize = 64;
+constexpr int kIconTitleX = 240; // the highlighted option's name, its top-left
+constexpr int kIconTitleY = 320;
+// The profile panel: the name, then the figures in rows.
+constexpr int kPanelX = 40;
+constexpr int kProfileNameY = 80;
+constexpr int kPanelFiguresY = 110;
+constexpr int kPanelRow = 20;
 constexpr int kTitleRow = 40;                                           // y 40..56, glyph boxes from x 40
 constexpr int kTitleX = 40;
 // The garage behind the menu: the floor's and the wall's colours.

@@ -155,10 +155,10 @@ TEST_F(CreditsTest, LinesRollWrappedAt45AndLoop)
     ASSERT_TRUE(screen->initComplete_);
     ASSERT_NE(screen->prototypeStr_, nullptr);
     Roll(7);
-    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"CITY DRIVE", u"Produced by the city team",
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"CITY DRIVE", u"PRODUCED BY THE CITY TEAM",
                                                      testsupport::kCreditsLongFirst, testsupport::kCreditsLongSecond,
-                                                     u"Thank you for playing", u"CITY DRIVE",
-                                                     u"Produced by the city team"}));
+                                                     u"THANK YOU FOR PLAYING", u"CITY DRIVE",
+                                                     u"PRODUCED BY THE CITY TEAM"}));
     for (FEString *line : Lines())
     {
         ASSERT_NE(line->pCurrentScript, nullptr);
@@ -181,7 +181,7 @@ TEST_F(CreditsTest, AFinishedLineIsDeletedOnTheNextTickButNeverTheModel)
     Send(uiCredits::kLineFinished, lines[0]);
     EXPECT_EQ(Lines().size(), 2u) << "kept until the tick";
     Send(FE_MSG_TICK);
-    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"Produced by the city team"}));
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"PRODUCED BY THE CITY TEAM"}));
     EXPECT_EQ(screen->pendingDelete_, nullptr);
     Send(uiCredits::kLineFinished, screen->prototypeStr_);
     Send(FE_MSG_TICK);

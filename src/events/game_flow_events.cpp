@@ -20,6 +20,7 @@
 #include "hud/chyron.h"
 #include "hud/fade_screen.h"
 #include "hud/fe_eng_hud.h"
+#include "hud/game_won_screen.h"
 #include "main/camera_shake.h"
 #include "main/game_flow.h"
 #include "menus/in_game_screens_entry.h"

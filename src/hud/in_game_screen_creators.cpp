@@ -9,36 +9,6 @@ MenuScreen *CreateCustomTuningScreen(ScreenConstructorData *sd)
     return new CustomTuningScreen(sd);
 }
 
-MenuScreen *CreateWorldMap(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "WorldMap");
-}
-
-MenuScreen *CreateEngageEventDialog(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "nsEngageEventDialog::EngageEventDialog");
-}
-
-MenuScreen *CreateSixDaysLaterScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "SixDaysLater");
-}
-
-MenuScreen *CreateSMS(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiSMS");
-}
-
-MenuScreen *CreateSMSMessage(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiSMSMessage");
-}
-
-MenuScreen *CreateGameWonScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "FEGameWonScreen");
-}
-
 MenuScreen *CreatePostRaceResultsScreen(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "PostRaceResultsScreen");

@@ -1,8 +1,7 @@
 #pragma once
 // The creators of the in-game screens, as the screen factory's table names them.
-// TODO: the in-game interface work builds each screen class (world map,
-// engage dialog, SMS, end-game, results, photo finish); until then each
-// creator gives a plain screen (no behaviour of its own) named after the class it stands for.
+// TODO: the in-game interface work builds the results and photo-finish screens; until then
+// their creators give a plain screen (no behaviour of its own) named after the class it stands for.
 
 #include "hud/post_pursuit_screens.h"
 

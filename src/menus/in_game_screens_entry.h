@@ -107,16 +107,6 @@ class FEAnyTutorialScreen
     static inline int sNumLaunched = 0;
 };
 
-// The end-game screens.
-// TODO: the menu screens complete this (the sequence of screens after the game is beaten); until
-// then only the resets are counted.
-class FEGameWonScreen
-{
-  public:
-    static void Initialize() { ++sNumInitializations; }
-    static inline int sNumInitializations = 0;
-};
-
 // Which player's settings the options screens edit (UIOptionsScreen::PlayerToEdit, 0 or 1).
 int GetPlayerToEditForOptions();
 void SetPlayerToEditForOptions(int player);

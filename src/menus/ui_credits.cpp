@@ -1,7 +1,7 @@
 #include "menus/ui_credits.h"
 
+#include "hud/game_won_screen.h"
 #include "main/build_region.h"
-#include "menus/in_game_screens_entry.h"
 #include "profile/fe_database_entry.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_object.h"
@@ -146,10 +146,12 @@ void uiCredits::NotificationMessage(uint32_t msg, FEObject *object, uint32_t, ui
         case FE_MSG_EXIT_COMPLETE:
             uf_.Unload();
             initComplete_ = false;
-            // TODO: after the beaten game the end-of-game sequence goes on from here
-            // (FEGameWonScreen::QueuePackageSwitchForNextScreen, being built with that screen).
+            // After the beaten game the end-of-game sequence goes on from here.
             if (mBeatGame)
+            {
+                FEGameWonScreen::QueuePackageSwitchForNextScreen();
                 return;
+            }
             if (cFEng *feng = cFEng::Get())
                 feng->QueuePackageSwitch("MainMenu_Sub.fng", 0, GetPackage() ? GetPackage()->Controllers : 0xFF,
                                          false);

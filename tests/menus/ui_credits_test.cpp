@@ -3,6 +3,7 @@
 // finished line deleted on the next tick, files without lines or cut short, and the exits.
 #include "menus/ui_credits.h"
 
+#include "hud/game_won_screen.h"
 #include "profile/fe_database_entry.h"
 #include "ui/fe_package.h"
 #include "ui/fe_screen_fixture.h"
@@ -255,5 +256,14 @@ TEST_F(CreditsTest, AfterTheBeatenGameTheEndGameRollIsUsedAndAcceptLeaves)
     Send(FE_MSG_PAD_ACCEPT);
     mFE.Service();
     EXPECT_EQ(mFE.rig.Deliveries(kLeave).size(), 1u);
+    // The end-of-game sequence goes on past the credits (its first step switched to them).
+    FEGameWonScreen::mCurrentScreen = 1;
+    const char *next = FEGameWonScreen::NextPackage(1);
+    ASSERT_NE(next, nullptr);
+    Send(FE_MSG_EXIT_COMPLETE);
+    EXPECT_EQ(FEGameWonScreen::mCurrentScreen, 2);
+    mFE.Service();
+    EXPECT_EQ(mFE.Top(), next);
+    FEGameWonScreen::Initialize();
 }
 } // namespace ui_credits_test

@@ -8,6 +8,7 @@
 #include "support/feng_queue_rig.h"
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
+#include "support/language_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fe_screen_fixture
@@ -79,6 +81,19 @@ class ScreenPackageBuilder
         return Add(2, hash, Block(x, y, 1, 1, false), tags, flags);
     }
     ScreenPackageBuilder &Button(uint32_t hash) { return Add(1, hash, Block(0, 0, 10, 10, true), {}, FF_IsButton); }
+    // A multi-image (a streamed map's image) by its centre and size.
+    ScreenPackageBuilder &MultiImage(uint32_t hash, float cx, float cy, float w, float h)
+    {
+        std::vector<uint32_t> words = Block(cx, cy, w, h, true);
+        words.resize(words.size() + 15, 0); // three textures' corners and the pivot rotation
+        return Add(FE_MultiImage, hash, std::move(words), {}, 0);
+    }
+    // Scripts that the objects added from here on hold besides the usual ones.
+    ScreenPackageBuilder &ExtraScripts(std::vector<uint32_t> ids)
+    {
+        mExtraScripts = std::move(ids);
+        return *this;
+    }
     std::vector<uint8_t> Write()
     {
         mPackage.buttonCount = mButtons;
@@ -99,6 +114,8 @@ class ScreenPackageBuilder
         object.scripts.push_back(FngScript().Name("INIT").Header(FE_SCRIPT_INIT, 0, 0, 0));
         for (uint32_t id : ScriptIds())
             object.scripts.push_back(FngScript().Header(id, 1000, 0, 0));
+        for (uint32_t id : mExtraScripts)
+            object.scripts.push_back(FngScript().Header(id, 1000, 0, 0));
         mPackage.objects.push_back(object);
         if (flags & FF_IsButton)
             ++mButtons;
@@ -107,6 +124,7 @@ class ScreenPackageBuilder
 
     FngPackage mPackage;
     uint32_t mButtons = 0;
+    std::vector<uint32_t> mExtraScripts;
 };
 
 // The font "BODY": every character from ' ' to '~' 10 units wide, lines 24 high.
@@ -125,6 +143,27 @@ class HeldFont
     HeldFont(const HeldFont &) = delete;
     HeldFont &operator=(const HeldFont &) = delete;
     FEngFont *Font() const { return FindFont(FEHashUpper("BODY")); }
+
+  private:
+    bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBytes.data() + 8); }
+    std::vector<uint8_t> mBytes;
+};
+
+// A language table of the given texts, loaded while it lives.
+class HeldLanguage
+{
+  public:
+    explicit HeldLanguage(const std::vector<std::pair<uint32_t, std::string>> &texts)
+    {
+        LanguageChunkWriter writer;
+        for (const auto &[hash, text] : texts)
+            writer.Add(hash, text);
+        mBytes = LanguageChunkWriter::Chunk(writer.Data());
+        LoaderLanguage(Chunk());
+    }
+    ~HeldLanguage() { UnloaderLanguage(Chunk()); }
+    HeldLanguage(const HeldLanguage &) = delete;
+    HeldLanguage &operator=(const HeldLanguage &) = delete;
 
   private:
     bChunk *Chunk() { return reinterpret_cast<bChunk *>(mBytes.data() + 8); }

@@ -149,7 +149,8 @@ TEST_F(ChallengeSeriesScreen, OnlyAnOpenRaceAsksForConfirmation)
     Select(5);
     Activate();
     EXPECT_EQ(theChallengeRace, nullptr);
-    EXPECT_EQ(DialogInterface::GetCurrentConfig().NumButtons, 0) << "a locked race opens no dialog";
+    // A dismissed dialog of an earlier test keeps its description, but no handle.
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().DialogHandle, 0) << "a locked race opens no dialog";
     Select(0);
     Activate();
     EXPECT_EQ(theChallengeRace, races[0].get());

@@ -5,6 +5,7 @@
 #include "base/bstring.h"
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
+#include "menus/customize_shopping_cart.h"
 #include "menus/garage_main_screen.h"
 #include "menus/showcase.h"
 #include "profile/fe_database_entry.h"
@@ -15,6 +16,19 @@
 #include "ui/language.h"
 
 #include <initializer_list>
+
+const char *g_pCustomizeMainPkg = "CustomizeMain.fng";
+const char *g_pCustomizeSubPkg = "CustomizeCategory.fng";
+const char *g_pCustomizeSubTopPkg = "CustomizeGenericTop.fng";
+const char *g_pCustomizePartsPkg = "CustomizeParts.fng";
+const char *g_pCustomizeHudPkg = "CustomHUD.fng";
+const char *g_pCustomizeHudColorPkg = "CustomHUDColor.fng";
+const char *g_pCustomizeSpoilerPkg = "Spoilers.fng";
+const char *g_pCustomizeRimsPkg = "Rims.fng";
+const char *g_pCustomizePaintPkg = "Paint.fng";
+const char *g_pCustomizeDecalsPkg = "Decals.fng";
+const char *g_pCustomizePerfPkg = "CustomizePerformance.fng";
+const char *g_pCustomizeShoppingCartPkg = "ShoppingCart.fng";
 
 namespace
 {
@@ -76,8 +90,8 @@ void OpenShowcase(const char *fromPackage, int fromArgs, int fromIndex)
     Showcase::FromArgs = fromArgs;
     Showcase::FromIndex = fromIndex;
     if (cFEng::Get() != nullptr)
-        cFEng::Get()->QueuePackageSwitch("Showcase.fng", reinterpret_cast<intptr_t>(gCarCustomizeManager.GetTuningCar()),
-                                         0, false);
+        cFEng::Get()->QueuePackageSwitch("Showcase.fng",
+                                         reinterpret_cast<intptr_t>(gCarCustomizeManager.GetTuningCar()), 0, false);
 }
 
 void PlayWrongSound()
@@ -86,6 +100,29 @@ void PlayWrongSound()
         g_pJVXSound->PlayUISoundFX(UISND_COMMON_WRONG);
 }
 } // namespace
+
+void SetScreenNames(bool backRoom)
+{
+    g_pCustomizeSubPkg = backRoom ? "CustomizeCategory_BACKROOM.fng" : "CustomizeCategory.fng";
+    g_pCustomizeSubTopPkg = backRoom ? "CustomizeGenericTop_BACKROOM.fng" : "CustomizeGenericTop.fng";
+    g_pCustomizePartsPkg = backRoom ? "CustomizeParts_BACKROOM.fng" : "CustomizeParts.fng";
+    g_pCustomizeHudPkg = backRoom ? "CustomHUD_BACKROOM.fng" : "CustomHUD.fng";
+    g_pCustomizeHudColorPkg = backRoom ? "CustomHUDColor_BACKROOM.fng" : "CustomHUDColor.fng";
+    g_pCustomizeSpoilerPkg = backRoom ? "Spoilers_BACKROOM.fng" : "Spoilers.fng";
+    g_pCustomizeRimsPkg = backRoom ? "Rims_BACKROOM.fng" : "Rims.fng";
+    g_pCustomizePaintPkg = backRoom ? "Paint_BACKROOM.fng" : "Paint.fng";
+    g_pCustomizeDecalsPkg = backRoom ? "Decals_BACKROOM.fng" : "Decals.fng";
+    g_pCustomizePerfPkg = backRoom ? "CustomizePerformance_BACKROOM.fng" : "CustomizePerformance.fng";
+    if (backRoom)
+        g_pCustomizeShoppingCartPkg = "ShoppingCart_BACKROOM.fng";
+    else
+        g_pCustomizeShoppingCartPkg = CarCustomizeManager::IsCareerMode() ? "ShoppingCart.fng" : "ShoppingCart_QR.fng";
+}
+
+void OpenCustomizeShowcase(const char *fromPackage, int fromArgs, int fromIndex)
+{
+    OpenShowcase(fromPackage, fromArgs, fromIndex);
+}
 
 // ---- Heat meter ----
 
@@ -272,8 +309,8 @@ void CustomizationScreenHelper::SetCareerStuff(SelectablePart *part, int categor
     {
         const SelectablePart *priced = part != nullptr ? part : M().GetTempColoredPart();
         FEPrintf(pPackageName, static_cast<int>(kPartPrice), "%$d", priced != nullptr ? priced->GetPrice() : -1);
-        const CareerSettings *career = FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings
-                                                             : nullptr;
+        const CareerSettings *career =
+            FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
         FEPrintf(pPackageName, static_cast<int>(kCareerCash), "%$d",
                  career != nullptr ? static_cast<int>(career->GetCash()) : 0);
         FEPrintf(pPackageName, static_cast<int>(kCartTotal), "%$d", M().GetCartTotal(CCT_TOTAL));
@@ -296,8 +333,7 @@ void CustomizationScreenHelper::FlashStatusIcon(int state, bool playSound)
 
 // ---- Category menu ----
 
-CustomizeMainOption::CustomizeMainOption(const char *toPkg, uint32_t texture, uint32_t nameLabel,
-                                         unsigned int category)
+CustomizeMainOption::CustomizeMainOption(const char *toPkg, uint32_t texture, uint32_t nameLabel, unsigned int category)
     : IconOption(texture, nameLabel, 0), ToPkg(toPkg), Category(category), UnlockStatus(CPS_AVAILABLE)
 {
 }
@@ -306,6 +342,26 @@ void CustomizeMainOption::React(const char *, uint32_t msg, FEObject *, uint32_t
 {
     if (msg == kCustomizeActivate && cFEng::Get() != nullptr)
         cFEng::Get()->QueuePackageSwitch(ToPkg, static_cast<intptr_t>(Category), 0, false);
+}
+
+SetStockPartOption::SetStockPartOption(SelectablePart *stockPart, uint32_t texture, uint32_t nameLabel,
+                                       unsigned int category)
+    : CustomizeMainOption(nullptr, texture, nameLabel, category), StockPart(stockPart)
+{
+    bReactImmediately = true;
+}
+
+SetStockPartOption::~SetStockPartOption()
+{
+    delete StockPart;
+}
+
+void SetStockPartOption::React(const char *, uint32_t msg, FEObject *, uint32_t, uint32_t)
+{
+    if (msg != kCustomizeActivate || StockPart == nullptr || StockPart->IsInstalled())
+        return;
+    M().AddToCart(StockPart);
+    StockPart->SetInCart();
 }
 
 CustomizeCategoryScreen::CustomizeCategoryScreen(ScreenConstructorData *sd)
@@ -335,9 +391,9 @@ int CustomizeCategoryScreen::AddCustomOption(const char *package, uint32_t iconT
 void CustomizeCategoryScreen::RefreshHeader()
 {
     IconScrollerMenu::RefreshHeader();
-    const CustomizeMainOption *current = static_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
+    const CustomizeMainOption *current = dynamic_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
     FEObject *icon = FEngFindObject(GetPackageName(), kCareerIcon);
-    const int status = current != nullptr && !Options.IsEndOfList(current) ? current->UnlockStatus : CPS_AVAILABLE;
+    const int status = current != nullptr ? current->UnlockStatus : CPS_AVAILABLE;
     if (status == CPS_LOCKED)
         ShowIconWith(icon, kCareerIconLockedTexture, kScriptAppear);
     else if (status == CPS_NEW)
@@ -363,8 +419,8 @@ void CustomizeCategoryScreen::RefreshHeader()
     else
     {
         FEPrintf(GetPackageName(), static_cast<int>(kCartTotal), "%$d", M().GetCartTotal(CCT_TOTAL));
-        const CareerSettings *career = FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings
-                                                             : nullptr;
+        const CareerSettings *career =
+            FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
         FEPrintf(GetPackageName(), static_cast<int>(kCareerCash), "%$d",
                  career != nullptr ? static_cast<int>(career->GetCash()) : 0);
     }
@@ -376,6 +432,13 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
     cFEng *feng = cFEng::Get();
     switch (msg)
     {
+        case kCustomizeReactAgain:
+            StartInput();
+            break;
+        case kCustomizePadStart:
+        case FEMSG_EXIT_PURCHASE:
+            CustomizeShoppingCart::ShowShoppingCart(GetPackageName());
+            break;
         case FEMSG_EXIT_NO_PURCHASE:
             M().EmptyCart();
             M().ResetPreview();
@@ -402,18 +465,16 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
             break;
         case kCustomizePadButton0:
         {
-            const IconOption *current = Options.GetCurrentOption();
-            const unsigned int highlighted = current != nullptr && !Options.IsEndOfList(current)
-                                                 ? static_cast<const CustomizeMainOption *>(current)->Category & 0xFFFFu
-                                                 : 0u;
+            const CustomizeMainOption *current = dynamic_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
+            const unsigned int highlighted = current != nullptr ? current->Category & 0xFFFFu : 0u;
             OpenShowcase(GetPackageName(), static_cast<int>(PackCustomizeArgs(Category, static_cast<int>(highlighted))),
                          0);
             break;
         }
         case kCustomizeExitComplete:
             if (bBackingOut && BackToPkg != nullptr && feng != nullptr)
-                feng->QueuePackageSwitch(BackToPkg, static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)),
-                                         0, false);
+                feng->QueuePackageSwitch(BackToPkg, static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)), 0,
+                                         false);
             break;
         default:
             break;
@@ -422,8 +483,8 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
 
 // ---- Item menu ----
 
-CustomizePartOption::CustomizePartOption(SelectablePart *part, uint32_t texture, uint32_t nameLabel,
-                                         uint32_t descLabel, uint32_t unlockLabel)
+CustomizePartOption::CustomizePartOption(SelectablePart *part, uint32_t texture, uint32_t nameLabel, uint32_t descLabel,
+                                         uint32_t unlockLabel)
     : IconOption(texture, nameLabel, descLabel), ThePart(part), UnlockBlurb(unlockLabel)
 {
 }
@@ -431,6 +492,12 @@ CustomizePartOption::CustomizePartOption(SelectablePart *part, uint32_t texture,
 CustomizePartOption::~CustomizePartOption()
 {
     delete ThePart;
+}
+
+CustomizePartOption *AsPartOption(IconOption *option)
+{
+    // The row's book-ends (two at each end) are icons of their own kind.
+    return dynamic_cast<CustomizePartOption *>(option);
 }
 
 CustomizationScreen::CustomizationScreen(ScreenConstructorData *sd)
@@ -459,19 +526,16 @@ void CustomizationScreen::AddPartOption(SelectablePart *part, uint32_t iconTextu
 
 SelectablePart *CustomizationScreen::GetSelectedPart()
 {
-    IconOption *current = Options.GetCurrentOption();
-    if (current == nullptr || Options.IsEndOfList(current))
-        return nullptr;
-    return static_cast<CustomizePartOption *>(current)->ThePart;
+    CustomizePartOption *current = AsPartOption(Options.GetCurrentOption());
+    return current != nullptr ? current->ThePart : nullptr;
 }
 
 SelectablePart *CustomizationScreen::FindInCartPart()
 {
     for (IconOption *o = ListFirst(Options.Options); o != nullptr; o = ListNext(Options.Options, o))
     {
-        if (Options.IsEndOfList(o))
-            continue;
-        SelectablePart *part = static_cast<CustomizePartOption *>(o)->ThePart;
+        CustomizePartOption *option = AsPartOption(o);
+        SelectablePart *part = option != nullptr ? option->ThePart : nullptr;
         if (part != nullptr && part->IsInCart())
             return part;
     }
@@ -484,9 +548,8 @@ IconOption *CustomizationScreen::FindMatchingOption(SelectablePart *part)
         return nullptr;
     for (IconOption *o = ListFirst(Options.Options); o != nullptr; o = ListNext(Options.Options, o))
     {
-        if (Options.IsEndOfList(o))
-            continue;
-        const SelectablePart *mine = static_cast<CustomizePartOption *>(o)->ThePart;
+        const CustomizePartOption *option = AsPartOption(o);
+        const SelectablePart *mine = option != nullptr ? option->ThePart : nullptr;
         if (mine == nullptr)
             continue;
         if (part->IsPerformancePkg() ? mine->IsPerformancePkg() && mine->GetPhysicsType() == part->GetPhysicsType() &&
@@ -508,19 +571,16 @@ void CustomizationScreen::RefreshHeader()
     if (CarCustomizeManager::IsCareerMode() && !CustomizeIsInBackRoom() && part != nullptr && M().CanTradeIn(part))
     {
         if (CarPart *installed = M().GetInstalledCarPart(part->GetSlotID()))
-            tradeIn = static_cast<int>(
-                static_cast<float>(UnlockSystem::GetCarPartCost(CarCustomizeManager::GetUnlockFilter(),
-                                                                part->GetSlotID(), installed, 0)) *
-                gTradeInFactor);
+            tradeIn = static_cast<int>(static_cast<float>(UnlockSystem::GetCarPartCost(
+                                           CarCustomizeManager::GetUnlockFilter(), part->GetSlotID(), installed, 0)) *
+                                       gTradeInFactor);
     }
     DisplayHelper.SetCareerStuff(part, Category, tradeIn);
-    IconOption *current = Options.GetCurrentOption();
-    const uint32_t blurb = current != nullptr && !Options.IsEndOfList(current)
-                               ? static_cast<CustomizePartOption *>(current)->UnlockBlurb
-                               : 0;
+    const CustomizePartOption *current = AsPartOption(Options.GetCurrentOption());
+    const uint32_t blurb = current != nullptr ? current->UnlockBlurb : 0;
     int count = 0;
     for (IconOption *o = ListFirst(Options.Options); o != nullptr; o = ListNext(Options.Options, o))
-        count += Options.IsEndOfList(o) ? 0 : 1;
+        count += AsPartOption(o) != nullptr ? 1 : 0;
     DisplayHelper.SetPartStatus(part, blurb, Options.GetCurrentIndex(), count);
 }
 
@@ -582,6 +642,12 @@ void CustomizationScreen::NotificationMessage(uint32_t msg, FEObject *object, ui
         case FEMSG_ICON_START:
             Options.StartFadeIn();
             break;
+        case kCustomizePadStart:
+            CustomizeShoppingCart::ShowShoppingCart(GetPackageName());
+            break;
+        case FEMSG_FROM_CART:
+            CustomizeShoppingCart::ExitShoppingCart();
+            break;
         case kCustomizePadAccept:
             AcceptHighlighted();
             break;
@@ -603,4 +669,34 @@ void CustomizationScreen::NotificationMessage(uint32_t msg, FEObject *object, ui
         default:
             break;
     }
+}
+
+void ClearStaleCartMark(CustomizationScreen &screen)
+{
+    if (SelectablePart *marked = screen.FindInCartPart())
+        if (M().IsPartInCart(marked) == nullptr)
+            marked->UnSetInCart();
+}
+
+void CustomizeSwitchTo(const char *package, unsigned int args)
+{
+    if (cFEng::Get() != nullptr)
+        cFEng::Get()->QueuePackageSwitch(package, static_cast<intptr_t>(args), 0, false);
+}
+
+int TakeShowcaseIndex(int fallback)
+{
+    if (Showcase::FromIndex == 0)
+        return fallback;
+    const int index = Showcase::FromIndex;
+    Showcase::FromIndex = 0;
+    return index;
+}
+
+void SetCustomizeTriggerButtons(const char *package)
+{
+    constexpr uint32_t kLeftTriggerImage = 0x091c4a50;
+    constexpr uint32_t kRightTriggerImage = 0x2d145be3;
+    FEngSetButtonTexture(FEngFindImage(package, kLeftTriggerImage), 1468);
+    FEngSetButtonTexture(FEngFindImage(package, kRightTriggerImage), 1666);
 }

@@ -29,6 +29,24 @@ constexpr uint32_t kCustomizePadButton0 = 0xc519bfbf;
 constexpr uint32_t kCustomizeExitComplete = 0xe1fde1d1;
 constexpr uint32_t kCustomizeActivate = 0x0c407210;
 constexpr uint32_t kCustomizePackageReady = 0x35f8620b;
+constexpr uint32_t kCustomizeReactAgain = 0xb4edeb6d;
+
+// The packages the customisation screens switch to: the main screen names the front-room or
+// back-room twins as the rooms change; these are the front-room names it starts from.
+extern const char *g_pCustomizeMainPkg;
+extern const char *g_pCustomizeSubPkg;
+extern const char *g_pCustomizeSubTopPkg;
+extern const char *g_pCustomizePartsPkg;
+extern const char *g_pCustomizeHudPkg;
+extern const char *g_pCustomizeHudColorPkg;
+extern const char *g_pCustomizeSpoilerPkg;
+extern const char *g_pCustomizeRimsPkg;
+extern const char *g_pCustomizePaintPkg;
+extern const char *g_pCustomizeDecalsPkg;
+extern const char *g_pCustomizePerfPkg;
+extern const char *g_pCustomizeShoppingCartPkg;
+// Names the twins of the room (the cart's is the quick race's outside the career).
+void SetScreenNames(bool backRoom);
 
 enum eCustomizeMeterConstants
 {
@@ -80,6 +98,10 @@ class CustomizeMeter
     FEImage *pBases[NUM_STAGE_SEGMENTS] = {};
     FEObject *pMeterGroup = nullptr;
 };
+
+// Opens the showcase on the tuning car; it switches back to fromPackage with fromArgs when it
+// closes, and the screen finds its highlighted entry again from fromIndex.
+void OpenCustomizeShowcase(const char *fromPackage, int fromArgs, int fromIndex);
 
 // Lower-cases ASCII A to Z of a title, unless the language keeps its capitals (German, Finnish).
 void CustomizeTitleCase(char *title, int language);
@@ -141,6 +163,19 @@ class CustomizeMainOption : public IconOption
     int UnlockStatus;      // eCustomizePartState game state
 };
 
+// The stock choice of a menu of brands or groups: it puts the slot's stock part (owned) in the
+// cart at once instead of opening a package.
+class SetStockPartOption : public CustomizeMainOption
+{
+  public:
+    SetStockPartOption(SelectablePart *stockPart, uint32_t texture, uint32_t nameLabel, unsigned int category);
+    ~SetStockPartOption() override;
+    void React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2) override;
+    bool IsStockOption() const override { return true; }
+
+    SelectablePart *StockPart;
+};
+
 // A horizontal icon menu of selectable parts.
 class CustomizationScreen : public IconScrollerMenu
 {
@@ -186,3 +221,16 @@ class CustomizePartOption : public IconOption
     SelectablePart *ThePart;
     uint32_t UnlockBlurb;
 };
+
+// The part option an icon of an item menu is; null for the row's book-ends and for none.
+CustomizePartOption *AsPartOption(IconOption *option);
+
+// Helpers of the item screens.
+// The in-cart mark stays only on a part the cart still holds (after the cart was backed out of).
+void ClearStaleCartMark(CustomizationScreen &screen);
+// Switches the customisation to package with the argument target | (from << 16).
+void CustomizeSwitchTo(const char *package, unsigned int args);
+// The entry the showcase parked (Showcase::FromIndex, then cleared), else fallback.
+int TakeShowcaseIndex(int fallback);
+// The trigger button images of a screen with filters.
+void SetCustomizeTriggerButtons(const char *package);

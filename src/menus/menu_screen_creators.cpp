@@ -1,9 +1,17 @@
 #include "menus/menu_screen_creators.h"
 
+#include "menus/customize_main.h"
+#include "menus/customize_numbers.h"
+#include "menus/customize_paint.h"
+#include "menus/customize_parts.h"
+#include "menus/customize_performance.h"
+#include "menus/customize_rims_decals.h"
+#include "menus/customize_shopping_cart.h"
 #include "menus/debug_customize_screen.h"
 #include "menus/garage_main_screen.h"
 #include "menus/in_game_screens_entry.h"
 #include "menus/loading_tips_entry.h"
+#include "menus/my_cars_manager.h"
 #include "menus/ui_credits.h"
 #include "menus/ui_melvix.h"
 #include "menus/ui_options.h"
@@ -12,31 +20,6 @@
 MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
 {
     return new UIOptionsScreen(sd);
-}
-
-MenuScreen *CreateQRBrief(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRBrief");
-}
-
-MenuScreen *CreateQRTrackSelect(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRTrackSelect");
-}
-
-MenuScreen *CreateQRTrackOptions(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRTrackOptions");
-}
-
-MenuScreen *CreateQRCarSelect(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRCarSelect");
-}
-
-MenuScreen *CreateQRPressStart(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiQRPressStart");
 }
 
 MenuScreen *CreateUISafeHouseRaceSheet(ScreenConstructorData *sd)
@@ -136,62 +119,62 @@ MenuScreen *CreateDebugCarCustomize(ScreenConstructorData *sd)
 
 MenuScreen *CreateMyCarsManager(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "MyCarsManager");
+    return new MyCarsManager(sd);
 }
 
 MenuScreen *CreateCustomizeMainScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeMain");
+    return new CustomizeMain(sd);
 }
 
 MenuScreen *CreateCustomizeSubScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeSub");
+    return new CustomizeSub(sd);
 }
 
 MenuScreen *CreateCustomizeShoppingCartScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeShoppingCart");
+    return new CustomizeShoppingCart(sd);
 }
 
 MenuScreen *CreateCustomizePartsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeParts");
+    return new CustomizeParts(sd);
 }
 
 MenuScreen *CreateCustomHUDColorScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeHUDColor");
+    return new CustomizeHUDColor(sd);
 }
 
 MenuScreen *CreateDecalsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeDecals");
+    return new CustomizeDecals(sd);
 }
 
 MenuScreen *CreateNumbersScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeNumbers");
+    return new CustomizeNumbers(sd);
 }
 
 MenuScreen *CreatePaintScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizePaint");
+    return new CustomizePaint(sd);
 }
 
 MenuScreen *CreateRimmingScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeRims");
+    return new CustomizeRims(sd);
 }
 
 MenuScreen *CreateSpoilersScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeSpoiler");
+    return new CustomizeSpoiler(sd);
 }
 
 MenuScreen *CreateCustomizePerformanceScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizePerformance");
+    return new CustomizePerformance(sd);
 }
 
 MenuScreen *CreateUIMelvixScreen(ScreenConstructorData *sd)
@@ -242,16 +225,6 @@ MenuScreen *CreateUICareerCrib(ScreenConstructorData *sd)
 MenuScreen *CreateUICareerManager(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "uiCareerManager");
-}
-
-MenuScreen *CreateUIQRModeSelect(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRModeSelect");
-}
-
-MenuScreen *CreateUIQRMainMenu(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UIQRMainMenu");
 }
 
 MenuScreen *InGameAnyMovieScreen::Create(ScreenConstructorData *sd)

@@ -324,6 +324,7 @@ enum CS_SpecialFlags : unsigned int
     CS_AWARDED_BONUS_CARS = 0x40000,
     CS_MAP_LOADING_TIP_DONE = 0x80000,
     CS_BEEN_AWARDED_EPIC_CAR = 0x100000,
+    CS_AWARDED_BK_REWARD = 0x200000, // the promotional reward: the junkman parts outside the career
 };
 
 // One message slot of the career's mailbox; saved as its 4-byte form.

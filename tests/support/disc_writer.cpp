@@ -8,6 +8,7 @@
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_cars.h"
+#include "support/customize_disc_writer.h"
 #include "support/memcard_disc_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/city_race.h"
@@ -158,6 +159,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
-           WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) && WriteCreditsFile(root, error);
+           WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
+           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error);
 }
 } // namespace testsupport

@@ -178,6 +178,8 @@ ProfileFixture::ProfileFixture(const ProfileFixtureOptions &options)
     for (CarDesc &car : cars)
         car.NoBounds().AllUpgrades(3);
     cars[0].Upgrades("tires", options.racerTireLevels);
+    if (options.racerJunkmanEngine)
+        cars[0].Junkman("engine", {{"engine", "FLYWHEEL_MASS", 0.5f}});
     mVault = std::make_unique<CarVault>(cars, [options](VaultSchema &schema, VaultDesc &vault) {
         AddProfileClasses(schema);
         AddProfileCollections(vault, options);

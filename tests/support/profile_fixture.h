@@ -50,6 +50,7 @@ struct ProfileFixtureOptions
     // 0.45, NewRoofScoop 0.4, NewSpoiler 0.35, NewWindowTint 0.3 (paint and vinyl as ever).
     bool distinctCooling = false;
     int racerTireLevels = 3;       // "pf_racer"'s tire upgrade levels
+    bool racerJunkmanEngine = false; // "pf_racer" takes the junkman engine
     std::vector<CarPartDesc> extraParts;   // added to the part pack behind the body kit
     std::vector<FixturePartPrice> extraPrices; // one "carparts" collection each
 };

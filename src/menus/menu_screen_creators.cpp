@@ -12,11 +12,14 @@
 #include "menus/in_game_screens_entry.h"
 #include "menus/loading_tips_entry.h"
 #include "menus/my_cars_manager.h"
+#include "menus/ui_credits.h"
+#include "menus/ui_melvix.h"
+#include "menus/ui_options.h"
 #include "ui/screen_factory.h"
 
 MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsScreen");
+    return new UIOptionsScreen(sd);
 }
 
 MenuScreen *CreateUISafeHouseRaceSheet(ScreenConstructorData *sd)
@@ -176,12 +179,12 @@ MenuScreen *CreateCustomizePerformanceScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreateUIMelvixScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIMelvixScreen");
+    return new UIMelvixScreen(sd);
 }
 
 MenuScreen *CreateCreditsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "uiCredits");
+    return new uiCredits(sd);
 }
 
 MenuScreen *CreateMovieScreen(ScreenConstructorData *sd)
@@ -201,17 +204,17 @@ MenuScreen *CreateLanguageSelectScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreateOptionsControllerScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsController");
+    return new UIOptionsController(sd);
 }
 
 MenuScreen *CreateUIOptionsMain(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsMain");
+    return new UIOptionsMain(sd);
 }
 
 MenuScreen *CreateUIOptionsTrailers(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsTrailers");
+    return new UIOptionsTrailers(sd);
 }
 
 MenuScreen *CreateUICareerCrib(ScreenConstructorData *sd)

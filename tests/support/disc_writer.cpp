@@ -1,5 +1,7 @@
 #include "support/disc_writer.h"
 
+#include "support/options_disc_writer.h"
+
 #include "support/ai_scenario.h"
 #include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
@@ -8,6 +10,7 @@
 #include "support/city_cars.h"
 #include "support/customize_disc_writer.h"
 #include "support/memcard_disc_writer.h"
+#include "support/options_disc_writer.h"
 #include "support/city_race.h"
 #include "support/city_writer.h"
 #include "support/fe_disc_writer.h"
@@ -157,6 +160,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
-           WriteCustomizeDiscFiles(dir, error);
+           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error);
 }
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include "support/font_chunk_writer.h"
 #include "support/language_writer.h"
 #include "support/mesh_writer.h"
+#include "support/options_disc_writer.h"
 #include "support/render_writer.h"
 #include "support/vault_writer.h"
 #include "ui/fe_hash.h"
@@ -251,12 +252,13 @@ std::vector<uint8_t> FrontEndBundle()
     w.Align(4);
     const std::vector<uint8_t> loading = FEPlainPackageChunk(Loading().Write());
     w.Bytes(loading.data(), loading.size());
-    for (const char *name : {"GarageMain.fng", "MainMenu_Sub.fng"})
+    for (const char *name : {"GarageMain.fng"})
     {
         w.Align(4);
         const std::vector<uint8_t> empty = FEPlainPackageChunk(EmptyPackage(name).Write());
         w.Bytes(empty.data(), empty.size());
     }
+    AppendOptionsPackages(w, kFontName);
     return w.Bytes();
 }
 // --- The garage: two backdrop solids in render axes (z up) about the turntable, each a quad drawn
@@ -400,6 +402,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     labels.Add(kTitleLabel, kTitleText).Add(kHeaderLabel, kTitleText);
     for (int i = 0; i < kNumOptions; ++i)
         labels.Add(kOptionLabels[i], kOptionNames[i]);
+    AddOptionsLabels(labels);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error) &&

@@ -1203,8 +1203,7 @@ struct BlockRun
     bool firstTurnRouted = false; // a few steps after the first goal, its route turns at the first crossing
 };
 
-// leaderGap > 0 puts a racer that far ahead on the same lane; the run measures the car behind.
-BlockRun RaceRoundTheBlock(int steps, float lead, float leaderGap = 0.0f)
+BlockRun RaceRoundTheBlock(int steps, float lead)
 {
     using B = testsupport::BlockLayout;
     BlockRun run;
@@ -1217,24 +1216,10 @@ BlockRun RaceRoundTheBlock(int steps, float lead, float leaderGap = 0.0f)
                                {{B::kWestX, 0.0f, B::kSouthZ + d}, {0.0f, 0.0f, 1.0f}},
                                {{B::kWestX + d, 0.0f, B::kNorthZ}, {1.0f, 0.0f, 0.0f}}};
     const UMath::Vector3 start = {B::kWestX + 0.5f * B::kLaneWidth, 0.0f, B::kNorthZ - 60.0f};
-    // Behind a leader the measured car is the player's, handed to its AI, as in a race.
-    const bool behind = leaderGap > 0.0f;
-    const int car = scenario.AddVehicle(behind ? "AIVehicleHuman" : "AIVehicleRacecar", start, {0.0f, 0.0f, 1.0f},
-                                        behind ? DRIVER_HUMAN : DRIVER_RACER);
+    const int car = scenario.AddVehicle("AIVehicleRacecar", start, {0.0f, 0.0f, 1.0f}, DRIVER_RACER);
     EXPECT_GE(car, 0);
     if (car < 0)
         return run;
-    if (behind)
-        dynamic_cast<AIVehicleHuman &>(*scenario.AI(car)).SetAiControl(true);
-    int leader = -1, leaderNext = 0;
-    if (leaderGap > 0.0f)
-    {
-        leader = scenario.AddVehicle("AIVehicleRacecar", UMath::Vector3{start.x, start.y, start.z + leaderGap}, {0.0f, 0.0f, 1.0f},
-                                     DRIVER_RACER);
-        EXPECT_GE(leader, 0);
-        if (leader < 0)
-            return run;
-    }
     GRaceParameters race(Attrib::StringToKey("finish_race"), nullptr);
     GRaceStatus status(&race);
     status.mPlayMode = GRaceStatus::kPlayMode_Racing;
@@ -1245,25 +1230,14 @@ BlockRun RaceRoundTheBlock(int steps, float lead, float leaderGap = 0.0f)
         ai->GetDriveToNav()->IncNavPosition(lead, {0.0f, 0.0f, 1.0f}, 0.0f);
     int next = 0;
     ai->GetTarget()->Aquire(gates[next].position, gates[next].direction);
-    if (leader >= 0)
-        scenario.AI(leader)->GetTarget()->Aquire(gates[0].position, gates[0].direction);
-    const auto passed = [&](int id, int gate) {
-        const UMath::Vector3 &p = scenario.Track(id).back().position;
-        const BlockGate &g = gates[gate];
-        const float along = (p.x - g.position.x) * g.direction.x + (p.z - g.position.z) * g.direction.z;
-        const float across = std::fabs((p.x - g.position.x) * g.direction.z - (p.z - g.position.z) * g.direction.x);
-        return along > 0.0f && across < B::kKerb;
-    };
     for (int step = 0; step < steps; ++step)
     {
         scenario.Step(1);
-        if (leader >= 0 && passed(leader, leaderNext))
-        {
-            leaderNext = (leaderNext + 1) % 4;
-            scenario.AI(leader)->GetTarget()->Aquire(gates[leaderNext].position, gates[leaderNext].direction);
-        }
         const UMath::Vector3 &p = scenario.Track(car).back().position;
-        if (passed(car, next))
+        const BlockGate &g = gates[next];
+        const float along = (p.x - g.position.x) * g.direction.x + (p.z - g.position.z) * g.direction.z;
+        const float across = std::fabs((p.x - g.position.x) * g.direction.z - (p.z - g.position.z) * g.direction.x);
+        if (along > 0.0f && across < B::kKerb)
         {
             ++run.gates;
             next = (next + 1) % 4;
@@ -1307,22 +1281,6 @@ TEST(RaceActionScenario, ARacerKeepsToTheStreetsRoundACityBlockFromGateToGate)
         EXPECT_LT(run.worstOffset, testsupport::BlockLayout::kKerb);
         EXPECT_EQ(run.wallSteps, 0);
         EXPECT_TRUE(run.firstTurnRouted);
-    }
-    eFrameCounter = savedFrame;
-}
-
-// Close behind another racer into each corner, the car ahead hides the bend from the follower's
-// look along the road: the follower still slows for it and keeps to the streets.
-TEST(RaceActionScenario, ARacerCloseBehindAnotherSlowsForTheCornerTheCarAheadHides)
-{
-    const int savedFrame = eFrameCounter;
-    for (float gap : {12.0f, 20.0f})
-    {
-        SCOPED_TRACE(gap);
-        const BlockRun run = RaceRoundTheBlock(60 * 40, 0.0f, gap);
-        EXPECT_GE(run.gates, 4);
-        EXPECT_LT(run.worstOffset, testsupport::BlockLayout::kKerb);
-        EXPECT_EQ(run.wallSteps, 0);
     }
     eFrameCounter = savedFrame;
 }

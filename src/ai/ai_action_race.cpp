@@ -744,7 +744,17 @@ void AIActionRace::Update(float dT)
     UMath::Vector3 driveTarget = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
 
     const float skill = mAI->GetSkill();
-    fPotentialSpeed = GetPotentialSpeed(nav->CookieTrailCurvature(own, mIRigidBody->GetLinearVelocity()), skill, drag);
+    const UMath::Vector3 velocity = mIRigidBody->GetLinearVelocity();
+    float curvature = nav->CookieTrailCurvature(own, velocity);
+    if (nav->IsOccludedByAvoidable() != 0)
+    {
+        // The car ahead ends the look along the band before the bend behind it, and a car moving
+        // as fast as this one asks for no slowing: the road's own bend still sets the speed.
+        nav->UpdateOccludedPosition(false);
+        curvature = std::max(curvature, nav->CookieTrailCurvature(own, velocity));
+        nav->UpdateOccludedPosition(true);
+    }
+    fPotentialSpeed = GetPotentialSpeed(curvature, skill, drag);
     const float v = mVehicle->GetSpeed();
     const bool nitrousOn =
         mIInput != nullptr && mIInput->GetControls().fNOS && mIEngine != nullptr && mIEngine->GetNOSCapacity() > 0.0f;

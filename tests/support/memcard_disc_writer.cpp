@@ -36,6 +36,9 @@ constexpr uint32_t kInitComplete = 0x35F8620B; // "INIT_COMPLETE"
 constexpr uint32_t kLeaveScreen = 0x587C018B;  // "LEAVE_SCREEN"
 constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
 constexpr uint32_t kToGame = 0xFFFFFFFF;
+constexpr uint32_t kInputOn = 0x59BED120;      // turns the package's pad input on
+constexpr uint32_t kInputSwitch = 0xFFFFFFFA;  // at the package's input switch
+constexpr uint32_t kButtonPressed = 0x0C407210; // "BUTTON_PRESSED"
 
 // An object's data block: white, at (x, y), w x h; images add their texture corners.
 std::vector<uint32_t> ObjectData(float x, float y, float w, float h, bool image)
@@ -91,10 +94,14 @@ class CardPackage
         object.flags = flags;
         object.data = std::move(data);
         object.tags = std::move(tags);
-        FngScript init = FngScript().Name("INIT").Header(kInitScript, 0, 0, 0);
+        // The first object's start lasts a tick, so its events are sent.
+        FngScript init = FngScript().Name("INIT").Header(kInitScript, mPackage.objects.empty() ? 1 : 0, 0, 0);
         if (mPackage.objects.empty())
-            init.Events({{kInitComplete, kToGame, 0}});
+            init.Events({{kInitComplete, kToGame, 0}, {kInputOn, kInputSwitch, 0}});
         object.scripts.push_back(init);
+        // A button's press goes on to the screen (a dialog answers by the button pressed).
+        if (flags & kButtonFlag)
+            object.responses.push_back(FngMessage{kButtonPressed, {}, {}}.Command(MR_PostMessageToGame).Param(kButtonPressed));
         mPackage.objects.push_back(object);
         if (flags & kButtonFlag)
             ++mButtons;

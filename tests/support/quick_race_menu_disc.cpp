@@ -25,6 +25,7 @@ constexpr uint32_t kButtonPressed = 0x0C407210; // "BUTTON_PRESSED"
 constexpr uint32_t kPadAccept = 0x406415E3, kPadBack = 0x911AB364, kPadUp = 0x72619778, kPadDown = 0x911C0A4B,
                    kPadLeft = 0x9120409E, kPadRight = 0xB5971BF1, kPadLTrigger = 0x5073EF13,
                    kPadRTrigger = 0xD9FEEC59, kStartPressed = 0xEBFCDA65;
+constexpr uint32_t kAISkillString = 0xB515499E, kCatchUpString = 0xB515499F;
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 
 // A screen's package: the white texture and the title font, a master whose start turns the
@@ -103,6 +104,13 @@ class MenuPackage
         for (const auto &[name, alpha] : {std::pair<const char *, uint32_t>{"SHOW", 255u}, {"HIDE", 0u}})
             object.scripts.push_back(
                 FngScript().Name(name).Header(FEHashUpper(name), 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(0, {b, g, r, alpha}));
+        return *this;
+    }
+    MenuPackage &AcceptLeaves()
+    {
+        FngMessage m{kPadAccept, {}, {}};
+        m.Command(MR_PostMessageToGame).Param(kPadAccept).Command(MR_PostMessageToGame).Param(kExitComplete);
+        mPackage.packageResponses.push_back(m);
         return *this;
     }
     MenuPackage &Respond(uint32_t msg)
@@ -207,12 +215,17 @@ std::vector<uint8_t> PressStart()
     return p.Chunk();
 }
 
+// The brief has no backdrop either: the drawn car stands in the garage. Accept hands the pad on
+// and leaves at once, which starts the race.
 std::vector<uint8_t> Brief()
 {
-    MenuPackage p("Quick_Race_Brief.fng", {kPadAccept, kPadBack});
-    p.Image(0u, kTrackOptionsBackdrop, 320, 240, 640, 480, 5.0f);
-    p.Text(0xB515499E, 60, 100).Text(0xB515499F, 60, 130).Text(0xFE8FDBF7, 60, 160).Text("ICON_TITLE", 60, 60);
-    p.Image("TRACK_MAP", kWhite, kMapX, kMapY, kMapSize, kMapSize, 1.0f, FE_MultiImage);
+    MenuPackage p("Quick_Race_Brief.fng", {kPadBack});
+    p.AcceptLeaves();
+    p.Text(0xB5154999, 40, 40)  // the track's name
+        .Text(0xB515499C, 40, 70)  // the opponents
+        .Text(kAISkillString, 40, 100)
+        .Text(kCatchUpString, 40, 130)
+        .Text(0xFE8FDBF7, 40, 160); // the drawn car's unlock
     return p.Chunk();
 }
 } // namespace

@@ -57,7 +57,9 @@ class CardPackage
   public:
     // The screen hears "INIT_COMPLETE" as its package starts, and "EXIT_COMPLETE" once it asked
     // to leave (the package has no animations to wait for).
-    explicit CardPackage(const std::string &name)
+    // startLasts: the first object's start lasts a tick (the dialogs', which the running program
+    // pushes over a screen: their start is sent then).
+    explicit CardPackage(const std::string &name, bool startLasts = false) : mStartLasts(startLasts)
     {
         mPackage.name = name;
         mPackage.fileName = name;
@@ -94,8 +96,7 @@ class CardPackage
         object.flags = flags;
         object.data = std::move(data);
         object.tags = std::move(tags);
-        // The first object's start lasts a tick, so its events are sent.
-        FngScript init = FngScript().Name("INIT").Header(kInitScript, mPackage.objects.empty() ? 1 : 0, 0, 0);
+        FngScript init = FngScript().Name("INIT").Header(kInitScript, mStartLasts && mPackage.objects.empty() ? 1 : 0, 0, 0);
         if (mPackage.objects.empty())
             init.Events({{kInitComplete, kToGame, 0}, {kInputOn, kInputSwitch, 0}});
         object.scripts.push_back(init);
@@ -109,13 +110,14 @@ class CardPackage
     }
     FngPackage mPackage;
     uint32_t mButtons = 0;
+    bool mStartLasts = false;
 };
 
 // The card screen's and the dialogs' layout: the title, the message and its shadow, three
 // buttons with their texts, the icon images and the button frame.
 std::vector<uint8_t> MessageScreen(const std::string &name)
 {
-    CardPackage p(name);
+    CardPackage p(name, name.find("Dialog") != std::string::npos);
     p.String(kMemcardTitleText, 0, -160).String("message_blurb", 0, -40).String("message_blurb_shadow", 2, -38);
     for (int i = 0; i < 3; ++i)
         p.Image(kMemcardButtons[i], -150.0f + 150.0f * i, 120, 120, 32, kButtonFlag)

@@ -299,8 +299,10 @@ bool UIQRBrief::CommitDraw()
     GRaceDatabase *database = GRaceDatabase::mObj;
     if (stable == nullptr || chosen == nullptr || pSelectedTrack == nullptr || database == nullptr)
         return false;
-    FEDatabase->GetQuickRaceSettings(cFrontendDatabase::kNumRaceTypes)->SelectedCar[0] = FEPlayerCarDB::kScratchHandle;
     FECarRecord *scratch = stable->GetCarRecordByHandle(FEPlayerCarDB::kScratchHandle);
+    // A stable without the scratch record races the drawn car itself, never a car it does not hold.
+    FEDatabase->GetQuickRaceSettings(cFrontendDatabase::kNumRaceTypes)->SelectedCar[0] =
+        scratch != nullptr ? FEPlayerCarDB::kScratchHandle : chosen->Handle;
     if (scratch != nullptr)
     {
         scratch->FEKey = chosen->FEKey;

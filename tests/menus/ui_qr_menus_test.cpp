@@ -390,6 +390,31 @@ TEST_F(QRRaceScreensOwnProcessTest, TheRouletteRunsThirtyTicksAndTheStartTakesTh
     GRaceDatabase::mObj->ClearStartupRace();
 }
 
+// Without the scratch record (a stable of no preset cars) the start names the drawn car itself.
+TEST_F(QRRaceScreensOwnProcessTest, TheStartWithoutAScratchRecordTakesTheDrawnCar)
+{
+    UnlockAllThings = 1;
+    Build({Race("r_sprint", "1.1.0", "p2p")});
+    FEPlayerCarDB &stable = mDb.GetUserProfile(0)->PlayersCarStable;
+    mDb.GetUserProfile(0)->TheCareerSettings.SetCurrentBin(1);
+    FECarRecord *car = stable.GetCarByIndex(1);
+    car->Default();
+    car->Handle = 7;
+    car->FEKey = 0x107;
+    car->VehicleKey = 0x207;
+    car->FilterBits = 0xF0001;
+    ASSERT_EQ(stable.GetCarRecordByHandle(FEPlayerCarDB::kScratchHandle), nullptr);
+    ScreenConstructorData data = Data("Quick_Race_Brief.fng");
+    UIQRBrief brief(&data);
+    ASSERT_EQ(brief.FilteredCarsList.CountElements(), 1);
+    brief.StartRoulette();
+    mDb.RaceMode = GRace::kRaceType_P2P;
+    ASSERT_TRUE(brief.CommitDraw());
+    EXPECT_EQ(mDb.GetQuickRaceSettings(GRace::kRaceType_P2P)->SelectedCar[0], 7u);
+    ASSERT_NE(GRaceDatabase::mObj->GetStartupRace(), nullptr);
+    GRaceDatabase::mObj->ClearStartupRace();
+}
+
 // ---- the brief's cars ----
 
 class QRBriefCars : public ::testing::Test

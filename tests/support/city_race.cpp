@@ -53,7 +53,9 @@ RaceDesc Race()
     race.finish = At(C::kWestX, C::kLineZ, kNorth);
     race.checkpoints = CornerGates();
     race.children = {kLine};
-    race.initiallyUnlocked = true;
+    // Not open on a new profile: quick play draws the quick race alone.
+    race.initiallyUnlocked = false;
+    race.availableQR = false;
     return race;
 }
 

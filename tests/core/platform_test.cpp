@@ -45,6 +45,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -210,7 +211,7 @@ class DiscErrorTask : public testing::Test
         HostDVDSetDriveStatus(DVD_STATE_END);
 
         cFEngJoyInput::mInstance = &joyInput;
-        gMoviePlayer = &movie;
+        gMoviePlayer = movie.get();
         MemoryCard::s_pThis = &card;
         g_pJVXSound = &sound;
         ResetState();
@@ -263,6 +264,12 @@ class DiscErrorTask : public testing::Test
         auto *t = static_cast<DiscErrorTask *>(self);
         if (FEPackage *screen = t->feng.FindPackage(kDiscErrorPackage))
             t->errorScreen = screen;
+        if (t->movie->GetStatus() == MOVIEPLAYER_INTERRUPTED)
+        {
+            ++t->movieStops;
+            t->movie = std::make_unique<MoviePlayer>(0);
+            gMoviePlayer = t->movie.get();
+        }
         t->seen.push_back(Seen{t->fe.Text(kDiscErrorPackage, kDiscErrorTextHash), t->feng.GetNumErrorPackages(),
                                g_JVXIsPaused(),
                                IsSoundControlStateOn(SNDSTATE_ERROR),
@@ -326,7 +333,10 @@ class DiscErrorTask : public testing::Test
     const FEPackage *errorScreen = nullptr; // compared, never read: it is gone after the error
     cFEngJoyInput joyInput;
     JVXSound sound;
-    MoviePlayer movie;
+    // A stop leaves the player interrupted: the script counts it and puts a fresh player up.
+    std::unique_ptr<MoviePlayer> movie = std::make_unique<MoviePlayer>(0);
+    int movieStops = 0;
+    int MovieStops() const { return movieStops + (movie->GetStatus() == MOVIEPLAYER_INTERRUPTED); }
     MemoryCard card;
     ScriptedCardLibrary library{card};
     HostOptions savedOptions;
@@ -354,7 +364,7 @@ TEST_F(DiscErrorTask, ReturnsAtOnceWhileTheDriveWorks)
     EXPECT_EQ(feng.GetNumErrorPackages(), 0);
     EXPECT_TRUE(queue->IsEmpty());
     EXPECT_EQ(joyInput.GetJoyPadMask(0), 0x10u);
-    EXPECT_EQ(movie.GetNumStops(), 0);
+    EXPECT_EQ(MovieStops(), 0);
     EXPECT_FALSE(g_JVXIsPaused());
 }
 
@@ -441,7 +451,7 @@ TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)
     for (const auto &notification : fe.rig.notifications)
         delivered += notification.package == errorScreen && notification.msgID == kDiscErrorRecoveredMessage;
     EXPECT_EQ(delivered, 1) << "delivered before the screen went";
-    EXPECT_EQ(movie.GetNumStops(), 3) << "stopped on both error passes and on recovery";
+    EXPECT_EQ(MovieStops(), 3) << "stopped on both error passes and on recovery";
     EXPECT_EQ(ErrorScreenDraws(), static_cast<int>(states.size()) - 1);
     EXPECT_EQ(library.elapsedMs, 16u * static_cast<uint32_t>(seen.size() + 80));
 

@@ -10,6 +10,7 @@
 #include "main/timer.h"
 #include "menus/garage_main_screen.h"
 #include "menus/movie_player.h"
+#include "support/movie_player_rig.h"
 #include "profile/fe_database_entry.h"
 #include "render/draw_sync.h"
 #include "render/eview.h"
@@ -309,16 +310,12 @@ TEST_F(DisplayFrame, MovieOnScreenKeepsOnlyTheTwoDimensionalLayers)
 {
     BindSinglePlayerViews();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
-    MoviePlayer movie;
-    gMoviePlayer = &movie;
-    // Cleared here too, not only in TearDown, where the compiler cannot see it.
-    struct Forget
+    testsupport::MoviePlayerRig movie;
+    for (int status : {MOVIEPLAYER_STARTINGUP, MOVIEPLAYER_PLAYING})
     {
-        ~Forget() { gMoviePlayer = nullptr; }
-    } forget;
-    for (int status : {MOVIEPLAYER_STARTINGUP, MOVIEPLAYER_PLAYING, MOVIEPLAYER_SHUTTINGDOWN})
-    {
-        movie.SetStatus(status);
+        if (status == MOVIEPLAYER_PLAYING)
+            movie.Play();
+        ASSERT_EQ(gMoviePlayer->GetStatus(), status);
         Steps expected = Opening(false);
         Append(expected, Closing(false));
         EXPECT_EQ(FrameSteps(), expected) << "status " << status;

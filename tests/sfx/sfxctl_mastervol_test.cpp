@@ -11,6 +11,7 @@
 #include "hud/radar_detector.h"
 #include "main/event_queue.h"
 #include "menus/movie_player.h"
+#include "support/movie_player_rig.h"
 #include "sfx/sfx_controllers.h"
 #include "sfx/sfxctl_mastervol.h"
 
@@ -144,9 +145,7 @@ TEST_F(MasterVolTest, GlobalStatesBecomeFlags)
 
     SetSoundControlState(true, SNDSTATE_PAUSE, "test");
     ASSERT_TRUE(g_JVXIsPaused());
-    MoviePlayer movie;
-    movie.SetStatus(MOVIEPLAYER_STARTINGUP);
-    gMoviePlayer = &movie;
+    testsupport::MoviePlayerRig movie; // starting up
     SndCamera::m_CurCamState[0] = DMIX_KRZ_JUMP_CAM;
     RadarDetector::mStaticRange = 0.5f;
     Update();
@@ -156,7 +155,8 @@ TEST_F(MasterVolTest, GlobalStatesBecomeFlags)
     EXPECT_EQ(mOut[eCTLOUT_RADAR_INTENSITY], 16383);
 
     SetSoundControlState(false, SNDSTATE_PAUSE, "test");
-    movie.SetStatus(MOVIEPLAYER_PLAYING);
+    movie.Play();
+    ASSERT_EQ(gMoviePlayer->GetStatus(), MOVIEPLAYER_PLAYING);
     SndCamera::m_CurCamState[0] = DMIX_KRZ_INCAR_CAM;
     SndCamera::m_CurCamState[1] = DMIX_KRZ_JUMP_CAM; // the mixer follows player 0 only
     RadarDetector::mStaticRange = 1.0f;
@@ -165,7 +165,7 @@ TEST_F(MasterVolTest, GlobalStatesBecomeFlags)
     EXPECT_EQ(mOut[eCTLOUT_MOVIE_TRIG], kFull);
     EXPECT_EQ(mOut[eCTLOUT_JUMPCAM_TRIGGER], 0);
     EXPECT_EQ(mOut[eCTLOUT_RADAR_INTENSITY], kFull);
-    gMoviePlayer = nullptr;
+    movie.ShutDown();
     Update();
     EXPECT_EQ(mOut[eCTLOUT_MOVIE_TRIG], 0);
 }

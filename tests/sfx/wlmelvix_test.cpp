@@ -5,6 +5,7 @@
 
 #include "hud/chyron.h"
 #include "menus/movie_player.h"
+#include "support/movie_player_rig.h"
 #include "sound/snd_strm.h"
 
 #include <gtest/gtest.h>
@@ -149,13 +150,13 @@ TEST_F(WLMelvixTest, LicensedMusicStartsTheFirstSongAndSendsItOnce)
 
 TEST_F(WLMelvixTest, NoCaptionWhileAMovieRuns)
 {
-    MoviePlayer movie;
-    gMoviePlayer = &movie;
+    testsupport::MoviePlayerRig movie;
+    movie.Play();
     PlayingFirstSong();
     EXPECT_EQ(Music().m_Flags & CHYRON_SERVICED, 0u);
-    movie.SetStatus(MOVIEPLAYER_COMPLETED);
+    movie.PlayToEnd();
+    ASSERT_EQ(gMoviePlayer->GetStatus(), MOVIEPLAYER_COMPLETED);
     Step();
-    gMoviePlayer = nullptr;
     EXPECT_NE(Music().m_Flags & CHYRON_SERVICED, 0u);
 }
 

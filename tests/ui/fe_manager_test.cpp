@@ -4,6 +4,8 @@
 #include "main/game_flow.h"
 #include "menus/boot_flow_manager.h"
 #include "menus/movie_player.h"
+#include "support/movie_player_rig.h"
+#include "host/os_time.h"
 #include "profile/fe_database_entry.h"
 #include "profile/memory_card.h"
 #include "ui/fe_package_manager.h"
@@ -83,9 +85,13 @@ class Manager : public ::testing::Test
 TEST_F(Manager, UpdateRunsItsStepsInOrder)
 {
     MemoryCard card;
-    MoviePlayer movie;
+    // A one-frame movie: the update's decode step finds its end.
+    testsupport::MoviePlayerRig movie(1);
+    movie.Play();
+    ASSERT_EQ(gMoviePlayer->GetStatus(), MOVIEPLAYER_PLAYING);
+    HostTestClockAdvance(OSMillisecondsToTicks(100));
+    HostTestClockEnable(false); // the movie's end closes its stream on the running clock
     MemoryCard::s_pThis = &card;
-    gMoviePlayer = &movie;
     SummonChyronNow = 1;
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
     fe().Update();
@@ -94,13 +100,13 @@ TEST_F(Manager, UpdateRunsItsStepsInOrder)
         "ControllerErrors",          "cFEng::Service",               "FEPackageManager::Tick",
         "UpdateGarageCarLoaders",    "MoviePlayer::Update",          "SummonChyron"};
     EXPECT_EQ(gSteps, full);
-    EXPECT_EQ(movie.GetNumUpdates(), 1);
+    EXPECT_EQ(gMoviePlayer->GetStatus(), MOVIEPLAYER_COMPLETED) << "updated";
     EXPECT_EQ(SummonChyronNow, 0);
 
     // The caption once only; outside the front end no garage loaders; an error screen takes the
     // error tick and ends the update.
     gSteps.clear();
-    gMoviePlayer = nullptr;
+    movie.ShutDown();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     fe().Update();
     EXPECT_EQ(gSteps.back(), "FEPackageManager::Tick");

@@ -219,7 +219,9 @@ TEST_F(VisMovies, AFrenchConsoleTriesTheFrenchMovieThenPlaysTheEnglishOne)
     VisRun run(MoviePackage());
     ASSERT_NE(run.package, nullptr);
     run.game.PackageWasLoaded(run.package);
-    EXPECT_EQ(MovieOpens(), (std::vector<std::string>{"MOVIES/INTRO_FRENCH_ntsc.vp6", "MOVIES/INTRO_ENGLISH_ntsc.vp6"}));
+    // The two looks, then the player opening the English one.
+    EXPECT_EQ(MovieOpens(), (std::vector<std::string>{"MOVIES/INTRO_FRENCH_ntsc.vp6", "MOVIES/INTRO_ENGLISH_ntsc.vp6",
+                                                      "MOVIES/INTRO_ENGLISH_ntsc.vp6"}));
     ASSERT_NE(gMoviePlayer, nullptr);
     const MoviePlayer::Settings &settings = gMoviePlayer->GetSettings();
     EXPECT_STREQ(settings.filename, "MOVIES\\INTRO_ENGLISH_ntsc.vp6");
@@ -230,8 +232,8 @@ TEST_F(VisMovies, AFrenchConsoleTriesTheFrenchMovieThenPlaysTheEnglishOne)
     EXPECT_FALSE(settings.pal);
     EXPECT_FALSE(settings.preload);
     EXPECT_EQ(settings.sound, IsSoundEnabled != 0);
-    // No movie plays yet: it is over at once, once for the package.
-    EXPECT_EQ(gMoviePlayer->GetStatus(), MOVIEPLAYER_COMPLETED);
+    // The file holds no movie: no first frame, so it is over at once, once for the package.
+    EXPECT_EQ(gMoviePlayer->GetStatus(), MOVIEPLAYER_STARTINGUP);
     EXPECT_EQ(run.MoviesFinished(), 1);
 
     EXPECT_TRUE(run.game.PackageWillUnload(run.package));

@@ -29,6 +29,16 @@ constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
 constexpr uint32_t kToGame = 0xFFFFFFFF;
 constexpr uint32_t FE_MSG_BUTTON_PRESSED_HASH = 0x0C407210; // "BUTTON_PRESSED"
 constexpr uint8_t kGrey[3] = {120, 120, 120};
+// The pad's messages the screens act on: up, down, left, right, accept, back, buttons 0 to 5.
+constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971BF1, 0x406415E3, 0x911AB364,
+                                     0xC519BFBF, 0xC519BFC0, 0xC519BFC1, 0xC519BFC2, 0xC519BFC3, 0xC519BFC4};
+
+FngMessage ToGame(uint32_t msg)
+{
+    FngMessage m{msg, {}, {}};
+    m.Command(MR_PostMessageToGame).Param(msg);
+    return m;
+}
 
 // The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
 // size; images add their texture corners.
@@ -54,6 +64,8 @@ class Package
         FngMessage leave{kLeaveScreen, {}, {}};
         leave.Command(MR_PostMessageToGame).Param(kExitComplete);
         mPackage.packageResponses.push_back(leave);
+        for (uint32_t pad : kPadMessages)
+            mPackage.packageResponses.push_back(ToGame(pad));
         // A clear corner dot whose start tells the screen it is up and turns the input on.
         FngObject dot = Object(FE_Image, 0, Words({0, 0, 0}, -318, -238, 1, 1, true));
         dot.data[3] = 0;
@@ -107,13 +119,12 @@ class Package
     }
 
   private:
-    // A button answers accept with "BUTTON_PRESSED" only when it has a response to it.
+    // A button answers accept with "BUTTON_PRESSED" only when it has a response to it; the
+    // screens' scrollers move the focus, the engine's own navigation stays out.
     void MakeButton(FngObject &object)
     {
-        object.flags = FF_IsButton;
-        FngMessage pressed{FE_MSG_BUTTON_PRESSED_HASH, {}, {}};
-        pressed.Command(MR_SetScript).Param(kInit);
-        object.responses.push_back(pressed);
+        object.flags = static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate);
+        object.responses.push_back(ToGame(FE_MSG_BUTTON_PRESSED_HASH));
         ++mButtons;
     }
     FngObject Object(uint32_t type, uint32_t nameHash, std::vector<uint32_t> data)

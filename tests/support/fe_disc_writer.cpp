@@ -9,6 +9,7 @@
 #include "support/font_chunk_writer.h"
 #include "support/language_writer.h"
 #include "support/mesh_writer.h"
+#include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
 #include "support/vault_writer.h"
 #include "ui/fe_hash.h"
@@ -258,11 +259,17 @@ std::vector<uint8_t> FrontEndBundle()
     w.Align(4);
     const std::vector<uint8_t> loading = FEPlainPackageChunk(Loading().Write());
     w.Bytes(loading.data(), loading.size());
-    for (const char *name : {"GarageMain.fng", "MainMenu_Sub.fng"})
+    for (const char *name : {"GarageMain.fng"})
     {
         w.Align(4);
         const std::vector<uint8_t> empty = FEPlainPackageChunk(EmptyPackage(name).Write());
         w.Bytes(empty.data(), empty.size());
+    }
+    // The quick-race screens, "MainMenu_Sub.fng" among them.
+    for (const auto &package : QuickRaceMenuPackages())
+    {
+        w.Align(4);
+        w.Bytes(package.second.data(), package.second.size());
     }
     return w.Bytes();
 }
@@ -407,12 +414,18 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     labels.Add(kTitleLabel, kTitleText).Add(kHeaderLabel, kTitleText);
     for (int i = 0; i < kNumOptions; ++i)
         labels.Add(kOptionLabels[i], kOptionNames[i]);
+    for (const auto &[hash, text] : QuickRaceMenuLabels())
+        labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error) &&
            Put(root / "FRONTEND" / "PLATFORMS" / "PLATFORMCRIB.BIN", GarageBackdropFile(), error) &&
            Put(root / "TRACKS" / "L2RA" / "TrackMaps.bin",
-               StreamedPack("TRACKMAPS", "TRACKS\\L2RA\\TrackMaps.bin", {SolidTexture("TRACK_MAP", 64, 90, 90, 200)}),
+               StreamedPack("TRACKMAPS", "TRACKS\\L2RA\\TrackMaps.bin", {SolidTexture("TRACK_MAP", 64, 90, 90, 200),
+                                                                        SolidTexture(qrmenus::kTrackMapTexture, 64,
+                                                                                     qrmenus::kTrackMapColour[0],
+                                                                                     qrmenus::kTrackMapColour[1],
+                                                                                     qrmenus::kTrackMapColour[2])}),
                error) &&
            Put(root / "Global" / "Rivals.bin",
                StreamedPack("RIVALS", "Global\\Rivals.bin", {SolidTexture("RIVAL_01", 64, 200, 60, 60)}), error);

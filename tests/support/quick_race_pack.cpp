@@ -78,6 +78,7 @@ void Describe(GameplayPackWriter &pack, const std::vector<std::string> &rivalCar
     bin.vault = kBinVault;
     bin.binIndex = 1;
     bin.races.push_back(Race());
+    bin.worldRaces.push_back(L::kRace); // listed, so the front end's track lists find it
     if (races)
         races(pack, bin);
     AddRaceBin(pack, bin);
@@ -142,7 +143,8 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
         .Field("default_car", "Attrib::RefSpec")
         .Field("region", "unsigned char")
         .Field("IsCustomizable", "bool")
-        .Field("Cost", "int");
+        .Field("Cost", "int")
+        .Field("UnlockedAt", "unsigned char");
     schema.Type("SongRecord", 20);
     schema.Class("audiosystem").Field("LicensedMusic", "Attrib::RefSpec");
     schema.Class("music").Array("#737714DE", "SongRecord");
@@ -152,7 +154,9 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
         db.Collection("frontend", ("fe_" + car.Name()).c_str())
             .Set("region", AttribValue::Of<uint8_t>(0))
             .Set("IsCustomizable", 1)
-            .Set("Cost", 30000);
+            .Set("Cost", 30000)
+            // The player's car is open in a new career (bin 16); the others come later.
+            .Set("UnlockedAt", AttribValue::Of<uint8_t>(car.Name() == QuickRaceLayout::kPlayerCar ? 16 : 2));
     db.Collection("audiosystem", "#7E4B0ED2").Set("LicensedMusic", AttribValue::Ref("music", "licensed"));
     std::vector<AttribValue> songs;
     for (const char *name : {"Night Drive", "Overpass"})

@@ -1,0 +1,231 @@
+#include "support/quick_race_menu_disc.h"
+
+#include "support/fe_disc_writer.h"
+#include "support/fe_package_chunk_writer.h"
+#include "support/fng_writer.h"
+#include "ui/fe_hash.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_message_response.h"
+#include "ui/fe_object.h"
+#include "ui/fe_types.h"
+#include "ui/fengine.h"
+
+namespace testsupport
+{
+namespace
+{
+using namespace qrmenus;
+
+constexpr uint32_t kInit = 0x001744B3;         // "INIT"
+constexpr uint32_t kLeaveScreen = 0x587C018B;  // "LEAVE_SCREEN"
+constexpr uint32_t kLeaveAccept = 0x2E76EDFB;  // "LEAVE_ACCEPT"
+constexpr uint32_t kLeaveBack = 0x93E8A57C;    // "LEAVE_BACK"
+constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
+constexpr uint32_t kButtonPressed = 0x0C407210; // "BUTTON_PRESSED"
+constexpr uint32_t kPadAccept = 0x406415E3, kPadBack = 0x911AB364, kPadUp = 0x72619778, kPadDown = 0x911C0A4B,
+                   kPadLeft = 0x9120409E, kPadRight = 0xB5971BF1, kPadLTrigger = 0x5073EF13,
+                   kPadRTrigger = 0xD9FEEC59, kStartPressed = 0xEBFCDA65;
+constexpr uint8_t kWhite[3] = {255, 255, 255};
+
+// A screen's package: the white texture and the title font, a master whose start turns the
+// package's pad input on, the leave messages answered at once, and the pad messages it hands on.
+class MenuPackage
+{
+  public:
+    MenuPackage(const char *name, std::vector<uint32_t> toGame)
+    {
+        mPackage.name = name;
+        mPackage.fileName = name;
+        mPackage.resources = {{1, "FE_WHITE", 1, 0}, {2, "FE_TITLE", 2, 0}};
+        Image(0u, kWhite, 1, 1, 1, 1).Alpha(0);
+        mPackage.objects.back().scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(
+            {{FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
+        for (uint32_t leave : {kLeaveScreen, kLeaveAccept, kLeaveBack})
+        {
+            FngMessage m{leave, {}, {}};
+            m.Command(MR_PostMessageToGame).Param(kExitComplete);
+            mPackage.packageResponses.push_back(m);
+        }
+        for (uint32_t msg : toGame)
+            mPackage.packageResponses.push_back(ToGame(msg));
+    }
+
+    // An image by its centre (screen pixels from the top left); the larger z lies further back.
+    MenuPackage &Image(uint32_t hash, const uint8_t (&rgb)[3], float x, float y, float w, float h, float z = 1.0f,
+                       uint32_t type = FE_Image)
+    {
+        FngObject &image = Add(type, hash, rgb, x - 320, y - 240, w, h, z);
+        image.resourceIndex = 0;
+        for (float f : {0.0f, 0.0f, 1.0f, 1.0f})
+            image.data.push_back(FngFloatBits(f));
+        if (type == FE_MultiImage) // its texture layers' corners and its own turn
+            for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.0f})
+                image.data.push_back(FngFloatBits(f));
+        return *this;
+    }
+    MenuPackage &Image(const char *name, const uint8_t (&rgb)[3], float x, float y, float w, float h, float z = 1.0f,
+                       uint32_t type = FE_Image)
+    {
+        return Image(FEHashUpper(name), rgb, x, y, w, h, z, type);
+    }
+    // A string the screen prints into, left-justified from its top-left.
+    MenuPackage &Text(uint32_t hash, float x, float y)
+    {
+        FngObject &text = Add(FE_String, hash, kWhite, x - 320, y - 240, 1, 1, 1.0f);
+        text.resourceIndex = 1;
+        text.tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0)};
+        return *this;
+    }
+    MenuPackage &Text(const char *name, float x, float y) { return Text(FEHashUpper(name), x, y); }
+    MenuPackage &Alpha(uint32_t alpha)
+    {
+        mPackage.objects.back().data[3] = alpha;
+        return *this;
+    }
+    MenuPackage &Flags(uint32_t flags)
+    {
+        mPackage.objects.back().flags |= flags;
+        return *this;
+    }
+    // Scripts that do nothing but exist: the screen may start them.
+    MenuPackage &Scripts(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names)
+            mPackage.objects.back().scripts.push_back(FngScript().Name(name).Header(FEHashUpper(name), 1, 0, 0));
+        return *this;
+    }
+    // "SHOW" turns the last object opaque, "HIDE" transparent: it starts hidden.
+    MenuPackage &ShowHide()
+    {
+        FngObject &object = mPackage.objects.back();
+        object.data[3] = 0;
+        const uint32_t b = object.data[0], g = object.data[1], r = object.data[2];
+        for (const auto &[name, alpha] : {std::pair<const char *, uint32_t>{"SHOW", 255u}, {"HIDE", 0u}})
+            object.scripts.push_back(
+                FngScript().Name(name).Header(FEHashUpper(name), 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(0, {b, g, r, alpha}));
+        return *this;
+    }
+    MenuPackage &Respond(uint32_t msg)
+    {
+        mPackage.objects.back().responses.push_back(ToGame(msg));
+        return *this;
+    }
+    std::vector<uint8_t> Chunk()
+    {
+        uint32_t buttons = 0;
+        for (const FngObject &object : mPackage.objects)
+            buttons += (object.flags & static_cast<uint32_t>(FF_IsButton)) ? 1 : 0;
+        mPackage.buttonCount = buttons;
+        return FEPlainPackageChunk(mPackage.Write());
+    }
+
+  private:
+    static FngMessage ToGame(uint32_t msg)
+    {
+        FngMessage m{msg, {}, {}};
+        m.Command(MR_PostMessageToGame).Param(msg);
+        return m;
+    }
+    FngObject &Add(uint32_t type, uint32_t hash, const uint8_t (&rgb)[3], float x, float y, float w, float h, float z)
+    {
+        FngObject object;
+        object.type = type;
+        object.guid = static_cast<uint32_t>(mPackage.objects.size() + 1);
+        object.nameHash = hash;
+        object.data = {rgb[2], rgb[1], rgb[0], 255};
+        for (float f : {0.0f, 0.0f, 0.0f, x, y, z, 0.0f, 0.0f, 0.0f, 1.0f, w, h, 1.0f})
+            object.data.push_back(FngFloatBits(f));
+        object.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
+        mPackage.objects.push_back(std::move(object));
+        return mPackage.objects.back();
+    }
+
+    FngPackage mPackage;
+};
+
+// The quick-race menu and the race-mode menu share one package: the carousel of the main menu
+// (master, scroll region, numbered images that are buttons, the highlighted option's name).
+std::vector<uint8_t> SubMenu()
+{
+    MenuPackage p("MainMenu_Sub.fng", {kPadLeft, kPadRight, kPadBack});
+    p.Image("OPTION_MASTER", kWhite, 2, 2, 1, 1).Alpha(0).Image("ICON_SCROLL_REGION", kWhite, 320, 400, 350, 64).Alpha(0);
+    for (int k = 1; k <= 10; ++k)
+        p.Image(("option_" + std::to_string(k)).c_str(), kWhite, 320, 400, 64, 64, 2.0f)
+            .Flags(static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
+                   static_cast<uint32_t>(FEOBJ_HIDDEN))
+            .Respond(kButtonPressed);
+    p.Text("ICON_TITLE", 240, 320).Text(0xB71B576D, 40, 40); // the option's name, the header
+    return p.Chunk();
+}
+
+std::vector<uint8_t> TrackSelect()
+{
+    MenuPackage p("Track_Select.fng", {kPadAccept, kPadBack, kPadLeft, kPadRight, kPadLTrigger, kPadRTrigger});
+    p.Image(0u, kTrackSelectBackdrop, 320, 240, 640, 480, 5.0f);
+    p.Text(0xB71B576D, 40, 40)                    // the race mode's title
+        .Text("ICON_TITLE", kTrackNameX, kTrackNameY) // the track's name
+        .Text(0x0DFB7A2E, kTrackNameX + 2, kTrackNameY + 2)
+        .Text(0x6F25A248, 60, 140)  // its place in the list
+        .Text(0xB2037BDC, 100, 140) // the list's length
+        .Text(0xB5154999, 60, 170)  // the race's length
+        .Text(0xB515499C, 60, 200)  // the record
+        .Text(0x68215623, 60, 230); // why it is locked
+    p.Image("TRACK_MAP", kWhite, kMapX, kMapY, kMapSize, kMapSize, 1.0f, FE_MultiImage);
+    return p.Chunk();
+}
+
+std::vector<uint8_t> TrackOptions()
+{
+    MenuPackage p("Track_Options.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight});
+    p.Image(0u, kTrackOptionsBackdrop, 320, 240, 640, 480, 5.0f);
+    p.Text(0xB71B576D, 40, 40).Text("TITLE_MASTER", 80, 100).Text("DATA_MASTER", 400, 100);
+    for (int i = 1; i <= 6; ++i)
+    {
+        const float y = 100.0f + 30.0f * static_cast<float>(i - 1);
+        p.Text(("OPTION_NAME_" + std::to_string(i)).c_str(), 80, y).Text(("OPTION_DATA_" + std::to_string(i)).c_str(), 400, y);
+    }
+    p.Image("LEFT_ARROW_0", kWhite, 380, 106, 10, 10).Image("RIGHT_ARROW_0", kWhite, 520, 106, 10, 10);
+    return p.Chunk();
+}
+
+// The car select has no backdrop: the garage and its car show through.
+std::vector<uint8_t> CarSelect()
+{
+    MenuPackage p("Car_Select.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight});
+    p.Text(0xD6D32016, 40, 40).Text(0x79D6E45C, 42, 42) // the car's name
+        .Text(0x6F25A248, 40, 440)
+        .Text(0xB2037BDC, 80, 440)
+        .Text(0x2D25B2C4, 40, 70); // what unlocks it
+    p.Image(0xD0F7C7CC, kLockColour, kLockX, kLockY, kLockSize, kLockSize).ShowHide();
+    return p.Chunk();
+}
+
+std::vector<uint8_t> PressStart()
+{
+    MenuPackage p("PressStart.fng", {kStartPressed, kPadBack});
+    p.Text(0xB244CF71, 200, 200).Text(0x545570C6, 200, 240); // the player, the prompt
+    return p.Chunk();
+}
+
+std::vector<uint8_t> Brief()
+{
+    MenuPackage p("Quick_Race_Brief.fng", {kPadAccept, kPadBack});
+    p.Image(0u, kTrackOptionsBackdrop, 320, 240, 640, 480, 5.0f);
+    p.Text(0xB515499E, 60, 100).Text(0xB515499F, 60, 130).Text(0xFE8FDBF7, 60, 160).Text("ICON_TITLE", 60, 60);
+    p.Image("TRACK_MAP", kWhite, kMapX, kMapY, kMapSize, kMapSize, 1.0f, FE_MultiImage);
+    return p.Chunk();
+}
+} // namespace
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages()
+{
+    return {{"MainMenu_Sub.fng", SubMenu()}, {"Track_Select.fng", TrackSelect()},
+            {"Track_Options.fng", TrackOptions()}, {"Car_Select.fng", CarSelect()},
+            {"PressStart.fng", PressStart()}, {"Quick_Race_Brief.fng", Brief()}};
+}
+
+std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
+{
+    return {{FEHashUpper("TRACKNAME_QR_1_0"), kTrackNameText}};
+}
+} // namespace testsupport

@@ -1,0 +1,35 @@
+#pragma once
+// The quick-race screens' packages on the synthesised disc, stored in the front end's bundle:
+// "MainMenu_Sub.fng" (the icon carousel of the quick-race menu and the race-mode menu),
+// "Track_Select.fng", "Track_Options.fng", "Car_Select.fng", "PressStart.fng" and
+// "Quick_Race_Brief.fng", each with the objects its screen looks up and the pad messages it hands
+// on; the labels they show; and the quick race's track map. Places and colours below, for the
+// program tests that check the frames (640 x 480 from the top left).
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+namespace qrmenus
+{
+// Track select: a dark backdrop, the track's name as the list's first row, the race's map.
+constexpr uint8_t kTrackSelectBackdrop[3] = {20, 20, 60};
+constexpr int kTrackNameX = 60, kTrackNameY = 100; // top-left of the name's text
+constexpr int kMapX = 460, kMapY = 240, kMapSize = 160; // the map's centre and size
+constexpr uint8_t kTrackMapColour[3] = {90, 200, 90};   // the race's map texture
+constexpr const char *kTrackMapTexture = "TRACK_MAP_QR_1_0";
+constexpr const char *kTrackNameText = "HARBOUR SPRINT";
+// Track options: a backdrop and the rows, title left and value right.
+constexpr uint8_t kTrackOptionsBackdrop[3] = {60, 20, 20};
+// Car select: the garage shows through; the lock over a locked car, in its colour.
+constexpr int kLockX = 560, kLockY = 80, kLockSize = 48;
+constexpr uint8_t kLockColour[3] = {250, 200, 0};
+} // namespace qrmenus
+
+// Each package's chunk, as the front end's bundle stores it.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages();
+// The labels the screens show, by hash.
+std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels();
+} // namespace testsupport

@@ -107,7 +107,6 @@ std::vector<uint8_t> Pack(const std::string &name, const std::string &filename, 
 // --- Geometry ---
 
 // The player car's second body: the stock one with a tall wing across the tail.
-constexpr const char *kKitSuffix = "_BODY_KIT01";
 constexpr float kWingFront = -1.9f, kWingTop = 1.1f;
 
 // The body with its cabin in the skin, the lamps on its nose and tail, and the light markers.
@@ -139,7 +138,7 @@ SolidDesc Body(const CityCarSpec &spec, int lod, bool kit = false)
         mesh.Quad(brake, static_cast<int8_t>(side == 0 ? kBrakeLeft : kBrakeRight));
     }
     SolidDesc solid;
-    solid.name = Lod(Car(spec, kit ? kKitSuffix : "_BODY"), lod);
+    solid.name = Lod(kit ? kCityBodyKit : Car(spec, "_BODY"), lod);
     solid.textures = {Car(spec, "_SKIN1"), "HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT", "BRAKELIGHT_RIGHT"};
     solid.markers = {"LEFT_HEADLIGHT",  "RIGHT_HEADLIGHT",  "CENTRE_HEADLIGHT",
                      "LEFT_BRAKELIGHT", "RIGHT_BRAKELIGHT", "CENTRE_BRAKELIGHT"};
@@ -218,9 +217,8 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
     pack.parts.push_back(ModelPart(type, Car(spec, "_BODY"), CARSLOTID_BODY, Car(spec, "_BODY")));
     if (type == kCityPlayerCar)
     {
-        CarPartDesc kit = ModelPart(type, Car(spec, kKitSuffix), CARSLOTID_BODY, Car(spec, kKitSuffix));
-        kit.level = 1;
-        pack.parts.push_back(kit);
+        // At the stock level: a new profile may buy it.
+        pack.parts.push_back(ModelPart(type, kCityBodyKit, CARSLOTID_BODY, kCityBodyKit));
     }
     pack.parts.push_back(
         ModelPart(type, Car(spec, "_FRONT_WINDOW"), CARSLOTID_FRONT_WINDOW, Car(spec, "_FRONT_WINDOW")));

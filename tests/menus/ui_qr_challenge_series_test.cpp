@@ -73,6 +73,12 @@ std::vector<uint8_t> SeriesPackage()
 class ChallengeSeriesScreen : public ScreenTest
 {
   protected:
+    // A dialog another test left open is not this screen's.
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);
+    }
     void TearDown() override
     {
         DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);
@@ -149,7 +155,8 @@ TEST_F(ChallengeSeriesScreen, OnlyAnOpenRaceAsksForConfirmation)
     Select(5);
     Activate();
     EXPECT_EQ(theChallengeRace, nullptr);
-    EXPECT_EQ(DialogInterface::GetCurrentConfig().NumButtons, 0) << "a locked race opens no dialog";
+    // The last dialog's settings outlive it: no open dialog is what shows none came up.
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().DialogHandle, 0) << "a locked race opens no dialog";
     Select(0);
     Activate();
     EXPECT_EQ(theChallengeRace, races[0].get());

@@ -901,6 +901,8 @@ void UIQRCarSelect::Leave()
     const bool accept = iPrevButtonMsg == FE_MSG_PAD_ACCEPT;
     if (iPrevButtonMsg != FE_MSG_PAD_ACCEPT && iPrevButtonMsg != FE_MSG_PAD_BACK)
         return;
+    // One leave per press: a repeated exit must not copy the car or switch again.
+    iPrevButtonMsg = 0;
     CareerSettings *career = Career();
     if (IsOnline())
     {

@@ -193,8 +193,13 @@ void FEPackageManager::NotificationMessage(uint32_t msg, FEObject *object, uint3
     for (FEPackageData *data = First(list); data;)
     {
         FEPackageData *next = After(list, data);
+        // A package has one record. The handler may move records to the front (a push or a
+        // switch looks its package up), so the walk ends here rather than meet this one again.
         if (reinterpret_cast<uintptr_t>(data->GetPackage()) == param2 && data->GetPackage())
+        {
             data->NotificationMessage(msg, object, param1, param2);
+            return;
+        }
         data = next;
     }
 }
@@ -208,7 +213,10 @@ void FEPackageManager::NotifySoundMessage(uint32_t msg, FEObject *object, uint32
     {
         FEPackageData *next = After(list, data);
         if (reinterpret_cast<uintptr_t>(data->GetPackage()) == package && data->GetPackage())
+        {
             data->NotifySoundMessage(msg, object, controlMask, package);
+            return;
+        }
         data = next;
     }
 }

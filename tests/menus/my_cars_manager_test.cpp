@@ -43,6 +43,8 @@ class MyCarsManagerTest : public ScreenTest
         gMemcardSetup.Clear();
         mSavedClock = RealTimer;
         RealTimer = Timer(400000);
+        // A dialog another test left open is not this screen's.
+        DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);
     }
     void TearDown() override
     {

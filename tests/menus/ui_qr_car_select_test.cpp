@@ -142,6 +142,23 @@ TEST_F(CarSelect, ALoneCarIsNotReloadedAndBackRestoresTheOriginalCar)
     EXPECT_EQ(Settings().SelectedCar[0], 1u);
 }
 
+TEST_F(CarSelect, CustomiseAcceptMakesOneCopyHoweverOftenTheExitArrives)
+{
+    Put(10, 1, kStock);
+    Db().FEGameMode = eFE_GAME_MODE_CUSTOMIZE;
+    UIQRCarSelect screen(&mData);
+    ASSERT_NE(screen.pSelectedCar, nullptr);
+    Advance(1.0f);
+    screen.NotificationMessage(FE_MSG_PAD_ACCEPT, nullptr, 1, 0);
+    ASSERT_EQ(screen.iPrevButtonMsg, FE_MSG_PAD_ACCEPT);
+    screen.NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    screen.NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    EXPECT_EQ(Stable().GetNumCars(kQuickRace), 1) << "one custom copy";
+    const FECarRecord *copy = Stable().GetCarRecordByHandle(Db().GetQuickRaceSettings(11)->SelectedCar[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsCustomized()) << "the copy is the car My Cars highlights";
+}
+
 TEST_F(CarSelect, LockedCarsAndTheStockListOrder)
 {
     Put(10, 1, kStock, "fe_late");

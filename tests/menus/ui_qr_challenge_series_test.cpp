@@ -73,6 +73,12 @@ std::vector<uint8_t> SeriesPackage()
 class ChallengeSeriesScreen : public ScreenTest
 {
   protected:
+    // A dialog another test left open is not this screen's.
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);
+    }
     void TearDown() override
     {
         DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);

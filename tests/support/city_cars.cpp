@@ -106,8 +106,11 @@ std::vector<uint8_t> Pack(const std::string &name, const std::string &filename, 
 
 // --- Geometry ---
 
+// The player car's second body: the stock one with a tall wing across the tail.
+constexpr float kWingFront = -1.9f, kWingTop = 1.1f;
+
 // The body with its cabin in the skin, the lamps on its nose and tail, and the light markers.
-SolidDesc Body(const CityCarSpec &spec, int lod)
+SolidDesc Body(const CityCarSpec &spec, int lod, bool kit = false)
 {
     enum
     {
@@ -120,6 +123,8 @@ SolidDesc Body(const CityCarSpec &spec, int lod)
     QuadMesh mesh(true);
     mesh.Box({-kHalfLength, -kHalfWidth, kBodyBottom}, {kHalfLength, kHalfWidth, kBodyTop}, kSkin);
     mesh.Box({kCabinRear, -kCabinHalfWidth, kBodyTop}, {kCabinFront, kCabinHalfWidth, kCabinTop}, kSkin);
+    if (kit)
+        mesh.Box({-kHalfLength, -kHalfWidth, kBodyTop}, {kWingFront, kHalfWidth, kWingTop}, kSkin);
     const float nose = kHalfLength + 0.01f, tail = -kHalfLength - 0.01f;
     const float z0 = kLampZ - kLampHalfHeight, z1 = kLampZ + kLampHalfHeight;
     for (int side = 0; side < 2; ++side)
@@ -133,7 +138,7 @@ SolidDesc Body(const CityCarSpec &spec, int lod)
         mesh.Quad(brake, static_cast<int8_t>(side == 0 ? kBrakeLeft : kBrakeRight));
     }
     SolidDesc solid;
-    solid.name = Lod(Car(spec, "_BODY"), lod);
+    solid.name = Lod(kit ? kCityBodyKit : Car(spec, "_BODY"), lod);
     solid.textures = {Car(spec, "_SKIN1"), "HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT", "BRAKELIGHT_RIGHT"};
     solid.markers = {"LEFT_HEADLIGHT",  "RIGHT_HEADLIGHT",  "CENTRE_HEADLIGHT",
                      "LEFT_BRAKELIGHT", "RIGHT_BRAKELIGHT", "CENTRE_BRAKELIGHT"};
@@ -210,6 +215,11 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
 {
     const std::string type = spec.name;
     pack.parts.push_back(ModelPart(type, Car(spec, "_BODY"), CARSLOTID_BODY, Car(spec, "_BODY")));
+    if (type == kCityPlayerCar)
+    {
+        // At the stock level: a new profile may buy it.
+        pack.parts.push_back(ModelPart(type, kCityBodyKit, CARSLOTID_BODY, kCityBodyKit));
+    }
     pack.parts.push_back(
         ModelPart(type, Car(spec, "_FRONT_WINDOW"), CARSLOTID_FRONT_WINDOW, Car(spec, "_FRONT_WINDOW")));
     pack.parts.push_back(ModelPart(type, Car(spec, "_REAR_WINDOW"), CARSLOTID_REAR_WINDOW, Car(spec, "_REAR_WINDOW")));
@@ -455,6 +465,8 @@ std::vector<DiscFile> CityCarFiles()
         for (int lod = 0; lod < kLods; ++lod)
         {
             solids.push_back(Body(spec, lod));
+            if (std::string(spec.name) == kCityPlayerCar)
+                solids.push_back(Body(spec, lod, true));
             solids.push_back(Glass(spec, true, lod));
             solids.push_back(Glass(spec, false, lod));
         }

@@ -29,6 +29,10 @@
 namespace testsupport
 {
 constexpr const char *kCityPlayerCar = "qr_player";
+// The player car's second body "qr_player_BODY_KIT01" (a tall wing over the tail) and what the
+// disc's price list asks for it.
+constexpr const char *kCityBodyKit = "qr_player_BODY_KIT01";
+constexpr int kCityBodyKitCost = 2500;
 constexpr const char *kCityRivalCars[3] = {"city_rival_1", "city_rival_2", "city_rival_3"};
 // The rival whose skin is composited: its paint with the vinyl "STRIPES" through a mask.
 constexpr const char *kCitySkinnedCar = "city_rival_2";

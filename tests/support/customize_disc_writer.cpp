@@ -29,6 +29,16 @@ constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
 constexpr uint32_t kToGame = 0xFFFFFFFF;
 constexpr uint32_t FE_MSG_BUTTON_PRESSED_HASH = 0x0C407210; // "BUTTON_PRESSED"
 constexpr uint8_t kGrey[3] = {120, 120, 120};
+// The pad's messages the screens act on: up, down, left, right, accept, back, start, buttons 0 to 5.
+constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971BF1, 0x406415E3, 0x911AB364, 0xB5AF2461,
+                                     0xC519BFBF, 0xC519BFC0, 0xC519BFC1, 0xC519BFC2, 0xC519BFC3, 0xC519BFC4};
+
+FngMessage ToGame(uint32_t msg)
+{
+    FngMessage m{msg, {}, {}};
+    m.Command(MR_PostMessageToGame).Param(msg);
+    return m;
+}
 
 // The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
 // size; images add their texture corners.
@@ -54,6 +64,8 @@ class Package
         FngMessage leave{kLeaveScreen, {}, {}};
         leave.Command(MR_PostMessageToGame).Param(kExitComplete);
         mPackage.packageResponses.push_back(leave);
+        for (uint32_t pad : kPadMessages)
+            mPackage.packageResponses.push_back(ToGame(pad));
         // A clear corner dot whose start tells the screen it is up and turns the input on.
         FngObject dot = Object(FE_Image, 0, Words({0, 0, 0}, -318, -238, 1, 1, true));
         dot.data[3] = 0;
@@ -65,15 +77,17 @@ class Package
         mPackage.objects.push_back(dot);
     }
     // An image by its top-left corner in screen pixels.
+    // A pressable button answers accept with "BUTTON_PRESSED"; the others let accept reach the
+    // screen as the pad's own message.
     Package &Image(const std::string &name, const uint8_t (&rgb)[3], int left, int top, int w, int h,
-                   bool button = false)
+                   bool button = false, bool pressable = true)
     {
         FngObject image =
             Object(FE_Image, FEHashUpper(name.c_str()),
                    Words(rgb, static_cast<float>(left + w / 2 - 320), static_cast<float>(top + h / 2 - 240),
                          static_cast<float>(w), static_cast<float>(h), true));
         if (button)
-            MakeButton(image);
+            MakeButton(image, pressable);
         mPackage.objects.push_back(image);
         return *this;
     }
@@ -83,6 +97,7 @@ class Package
         FngObject text =
             Object(FE_String, hash,
                    Words({255, 255, 255}, static_cast<float>(left - 320), static_cast<float>(top - 240), 1, 1, false));
+        text.resourceIndex = 1;
         text.tags = {fng::StringBufferLength(64), fng::StringFormat(0x01)};
         mPackage.objects.push_back(text);
         return *this;
@@ -90,9 +105,9 @@ class Package
     // A text in the front end's title font by its top-left corner, a button when asked.
     Package &Text(const std::string &name, const std::u16string &text, int left, int top, bool button)
     {
-        FngObject label = Object(FE_String, FEHashUpper(name.c_str()),
-                                 Words({255, 255, 255}, static_cast<float>(left - 320), static_cast<float>(top - 240),
-                                       1, 1, false));
+        FngObject label =
+            Object(FE_String, FEHashUpper(name.c_str()),
+                   Words({255, 255, 255}, static_cast<float>(left - 320), static_cast<float>(top - 240), 1, 1, false));
         label.resourceIndex = 1;
         label.tags = {fng::StringBufferLength(32), fng::StringText(text), fng::StringFormat(0x01)};
         if (button)
@@ -107,13 +122,13 @@ class Package
     }
 
   private:
-    // A button answers accept with "BUTTON_PRESSED" only when it has a response to it.
-    void MakeButton(FngObject &object)
+    // A button answers accept with "BUTTON_PRESSED" only when it has a response to it; the
+    // screens' scrollers move the focus, the engine's own navigation stays out.
+    void MakeButton(FngObject &object, bool pressable = true)
     {
-        object.flags = FF_IsButton;
-        FngMessage pressed{FE_MSG_BUTTON_PRESSED_HASH, {}, {}};
-        pressed.Command(MR_SetScript).Param(kInit);
-        object.responses.push_back(pressed);
+        object.flags = static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate);
+        if (pressable)
+            object.responses.push_back(ToGame(FE_MSG_BUTTON_PRESSED_HASH));
         ++mButtons;
     }
     FngObject Object(uint32_t type, uint32_t nameHash, std::vector<uint32_t> data)
@@ -141,13 +156,14 @@ std::vector<uint8_t> MyCarsManager()
     return p.Chunk();
 }
 
-// A row of icons along the bottom with the title and the option's name.
-std::vector<uint8_t> IconMenu(const char *name)
+// A row of icons along the bottom with the title and the option's name. The category menus act
+// on the pressed icon, the item screens on the pad's accept.
+std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
 {
     Package p(name);
     p.Image("OPTION_MASTER", kGrey, 300, 400, 1, 1).Image("ICON_SCROLL_REGION", kGrey, 20, 400, 600, 40);
     for (int n = 1; n <= 20; ++n)
-        p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true);
+        p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, pressable);
     p.String("ICON_TITLE", 40, 370).String(0xb71b576du, 40, 40);
     return p.Chunk();
 }
@@ -195,7 +211,7 @@ bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
                                                   IconMenu("CustomizeMain.fng"),
                                                   IconMenu("CustomizeCategory.fng"),
                                                   IconMenu("CustomizeGenericTop.fng"),
-                                                  IconMenu("CustomizeParts.fng"),
+                                                  IconMenu("CustomizeParts.fng", false),
                                                   Cart("ShoppingCart.fng"),
                                                   Cart("ShoppingCart_QR.fng")};
     ChunkWriter w;

@@ -5,6 +5,7 @@
 #include "support/gameplay_pack_writer.h"
 #include "support/lua_chunks.h"
 #include "support/race_writer.h"
+#include "support/city_cars.h"
 #include "support/sim_fixture.h"
 
 #include <cstdio>
@@ -144,7 +145,10 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
         .Field("region", "unsigned char")
         .Field("IsCustomizable", "bool")
         .Field("Cost", "int")
-        .Field("UnlockedAt", "unsigned char");
+        .Field("UnlockedAt", "unsigned char")
+        .Field("#3B874697", "int")
+        .Array("#1002EA65", "FECarPartInfo");
+    schema.Type("FECarPartInfo", 12);
     schema.Type("SongRecord", 20);
     schema.Class("audiosystem").Field("LicensedMusic", "Attrib::RefSpec");
     schema.Class("music").Array("#737714DE", "SongRecord");
@@ -157,6 +161,17 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
             .Set("Cost", 30000)
             // The player's car is open in a new career (bin 16); the others come later.
             .Set("UnlockedAt", AttribValue::Of<uint8_t>(car.Name() == QuickRaceLayout::kPlayerCar ? 16 : 2));
+    // The body kits' price at the stock level, which a new profile may buy: the player car's
+    // second body.
+    struct
+    {
+        int32_t level;
+        float rep, cost;
+    } bodyKit = {0, 1.0f, kCityBodyKitCost};
+    db.Collection("frontend", "carparts");
+    db.Collection("frontend", "bodykits", "carparts")
+        .Set("#3B874697", 11)
+        .SetArray("#1002EA65", {AttribValue::Bytes(&bodyKit, sizeof(bodyKit))});
     db.Collection("audiosystem", "#7E4B0ED2").Set("LicensedMusic", AttribValue::Ref("music", "licensed"));
     std::vector<AttribValue> songs;
     for (const char *name : {"Night Drive", "Overpass"})

@@ -46,6 +46,25 @@ MenuScreen *CreateLogging(ScreenConstructorData *sd)
     return new LoggingScreen(sd);
 }
 
+// A screen that looks another package's record up while it handles a message, as a screen does
+// that pushes or switches to that package.
+std::string gLookedUp;
+class LookingUpScreen : public LoggingScreen
+{
+  public:
+    using LoggingScreen::LoggingScreen;
+    void NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2) override
+    {
+        LoggingScreen::NotificationMessage(msg, object, param1, param2);
+        FEPackageManager::FindFEPackageData(gLookedUp.c_str());
+    }
+};
+
+MenuScreen *CreateLookingUp(ScreenConstructorData *sd)
+{
+    return new LookingUpScreen(sd);
+}
+
 std::vector<uint8_t> PackageBytes(const std::string &name, uint32_t version = 0x20000)
 {
     FngPackage p;
@@ -195,6 +214,23 @@ TEST_F(PackageManager, ABroadcastReachesTheFirst32BoundRecords)
     gScreenLog.clear();
     FEPackageManager::ErrorTick();
     EXPECT_EQ(gScreenLog.front(), names.back() + " d0678849");
+}
+
+TEST_F(PackageManager, AScreenHearsItsMessageOnceWhenItsHandlerMovesTheNextRecordToTheFront)
+{
+    const std::string before = ScreenFactoryData[20].FEngPackageFilename;
+    const std::string screen = ScreenFactoryData[21].FEngPackageFilename;
+    gLookedUp = ScreenFactoryData[22].FEngPackageFilename;
+    FEngSetCreateCallback(screen.c_str(), CreateLookingUp);
+    for (const std::string &name : {before, screen, gLookedUp})
+        Load(FEPlainPackageChunk(PackageBytes(name)));
+    FEPackage *package = Push(screen.c_str());
+    ASSERT_NE(package, nullptr);
+    // The records run before, screen, looked-up: the handler brings the last to the front.
+    FEPackageManager::FindFEPackageData(before.c_str());
+    gScreenLog.clear();
+    FEPackageManager::NotificationMessage(0xABCD0002, nullptr, 0, reinterpret_cast<uintptr_t>(package));
+    EXPECT_EQ(gScreenLog, std::vector<std::string>{screen + " abcd0002"});
 }
 
 TEST_F(PackageManager, TheChecksumSumsTheBoundPackagesButTheMusicScreen)

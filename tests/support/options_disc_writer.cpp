@@ -153,6 +153,9 @@ std::vector<uint8_t> OptionsMenu(const char *font)
     FngMessage back{kPadBack, {}, {}};
     back.Command(MR_PostMessageToGame).Param(kPadBack).Command(MR_PostMessageToGame).Param(kExitComplete);
     b.package.packageResponses.push_back(back);
+    // The quick-race menus share the package and leave through "LEAVE_SCREEN": it ends at once.
+    // The options menu's own leave runs "FORWARD", whose later end finds the next screen up.
+    b.LeaveAtOnce();
     return b.Chunk();
 }
 

@@ -21,7 +21,6 @@ constexpr uint32_t kLeaveScreen = 0x587C018B;  // "LEAVE_SCREEN"
 constexpr uint32_t kLeaveAccept = 0x2E76EDFB;  // "LEAVE_ACCEPT"
 constexpr uint32_t kLeaveBack = 0x93E8A57C;    // "LEAVE_BACK"
 constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
-constexpr uint32_t kButtonPressed = 0x0C407210; // "BUTTON_PRESSED"
 constexpr uint32_t kPadAccept = 0x406415E3, kPadBack = 0x911AB364, kPadUp = 0x72619778, kPadDown = 0x911C0A4B,
                    kPadLeft = 0x9120409E, kPadRight = 0xB5971BF1, kPadLTrigger = 0x5073EF13,
                    kPadRTrigger = 0xD9FEEC59, kStartPressed = 0xEBFCDA65;
@@ -151,21 +150,6 @@ class MenuPackage
     FngPackage mPackage;
 };
 
-// The quick-race menu and the race-mode menu share one package: the carousel of the main menu
-// (master, scroll region, numbered images that are buttons, the highlighted option's name).
-std::vector<uint8_t> SubMenu()
-{
-    MenuPackage p("MainMenu_Sub.fng", {kPadLeft, kPadRight, kPadBack});
-    p.Image("OPTION_MASTER", kWhite, 2, 2, 1, 1).Alpha(0).Image("ICON_SCROLL_REGION", kWhite, 320, 400, 350, 64).Alpha(0);
-    for (int k = 1; k <= 10; ++k)
-        p.Image(("option_" + std::to_string(k)).c_str(), kWhite, 320, 400, 64, 64, 2.0f)
-            .Flags(static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
-                   static_cast<uint32_t>(FEOBJ_HIDDEN))
-            .Respond(kButtonPressed);
-    p.Text("ICON_TITLE", 240, 320).Text(0xB71B576D, 40, 40); // the option's name, the header
-    return p.Chunk();
-}
-
 std::vector<uint8_t> TrackSelect()
 {
     MenuPackage p("Track_Select.fng", {kPadAccept, kPadBack, kPadLeft, kPadRight, kPadLTrigger, kPadRTrigger});
@@ -232,7 +216,8 @@ std::vector<uint8_t> Brief()
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages()
 {
-    return {{"MainMenu_Sub.fng", SubMenu()}, {"Track_Select.fng", TrackSelect()},
+    // "MainMenu_Sub.fng", which the quick-race menus share with the options, is the options writer's.
+    return {{"Track_Select.fng", TrackSelect()},
             {"Track_Options.fng", TrackOptions()}, {"Car_Select.fng", CarSelect()},
             {"PressStart.fng", PressStart()}, {"Quick_Race_Brief.fng", Brief()}};
 }

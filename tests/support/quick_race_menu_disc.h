@@ -1,9 +1,9 @@
 #pragma once
 // The quick-race screens' packages on the synthesised disc, stored in the front end's bundle:
-// "MainMenu_Sub.fng" (the icon carousel of the quick-race menu and the race-mode menu),
 // "Track_Select.fng", "Track_Options.fng", "Car_Select.fng", "PressStart.fng" and
 // "Quick_Race_Brief.fng", each with the objects its screen looks up and the pad messages it hands
-// on; the labels they show; and the quick race's track map. Places and colours below, for the
+// on; the labels they show; and the quick race's track map. Their menus' "MainMenu_Sub.fng" is the
+// options writer's, which both kinds of menu share. Places and colours below, for the
 // program tests that check the frames (640 x 480 from the top left).
 #include <cstdint>
 #include <string>

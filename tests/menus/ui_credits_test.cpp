@@ -46,7 +46,8 @@ TEST(CreditsFileName, ThePrefixIsTheRegionsForEnglishOnly)
     }
 }
 
-// "CreditsArea" with both roll scripts, and the two objects the two modes hide.
+// "CreditsArea" with both roll scripts (each carrying the line 300 up over its length from the
+// model's place), and the two objects the two modes hide.
 std::vector<uint8_t> CreditsPackage()
 {
     FngPackage p;
@@ -63,7 +64,13 @@ std::vector<uint8_t> CreditsPackage()
             object.tags = {fng::StringBufferLength(256)};
         object.scripts.push_back(FngScript().Name("INIT").Header(FE_SCRIPT_INIT, 0, 0, 0));
         for (const char *script : {"RollCredit", "RollCredit_ENDGAME"})
-            object.scripts.push_back(FngScript().Header(FEHashUpper(script), 1000, 0, 0));
+            object.scripts.push_back(
+                FngScript()
+                    .Header(FEHashUpper(script), 1000, 0, 0)
+                    .TrackIndex(FETrack_Position)
+                    .Keys({{0, {FngFloatBits(-200.0f), FngFloatBits(200.0f), 0}},
+                           {0, {0, 0, 0}},
+                           {1000, {0, FngFloatBits(-300.0f), 0}}}));
         p.objects.push_back(object);
     };
     add(2, FEHashUpper("CreditsArea"), Block(-200, 200, 1, 1, false));
@@ -170,6 +177,31 @@ TEST_F(CreditsTest, LinesRollWrappedAt45AndLoop)
         FEngGetTopLeft(screen->prototypeStr_, px, py);
         EXPECT_EQ(x, px) << "placed as the model line";
     }
+}
+
+// Each line is cloned with the model's roll and moves up from the model's place as it runs, while
+// the model stays where it is.
+TEST_F(CreditsTest, ALineRollsUpFromTheModelsPlace)
+{
+    const std::vector<uint8_t> file = testsupport::CreditsFile();
+    Make(&file);
+    const float mx = screen->prototypeStr_->GetObjData()->Pos.x;
+    const float my = screen->prototypeStr_->GetObjData()->Pos.y;
+    Roll(1);
+    ASSERT_EQ(Lines().size(), 1u);
+    FEString *line = Lines()[0];
+    const struct
+    {
+        long ticks;
+        float rise;
+    } steps[] = {{0, 0.0f}, {500, 150.0f}, {500, 300.0f}, {200, 300.0f}};
+    for (const auto &step : steps)
+    {
+        data.pPackage->Update(nullptr, step.ticks);
+        EXPECT_FLOAT_EQ(line->GetObjData()->Pos.x, mx) << step.rise;
+        EXPECT_NEAR(line->GetObjData()->Pos.y, my - step.rise, 0.5f) << step.rise;
+    }
+    EXPECT_EQ(screen->prototypeStr_->GetObjData()->Pos.y, my) << "the model line stays";
 }
 
 TEST_F(CreditsTest, AFinishedLineIsDeletedOnTheNextTickButNeverTheModel)

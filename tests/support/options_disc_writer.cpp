@@ -201,8 +201,8 @@ std::vector<uint8_t> ControllerPage(const char *font)
     return b.Chunk();
 }
 
-// The credits: a cue every half second, and the model line whose roll carries it up the screen and
-// then tells the screen that it is done.
+// The credits: a cue every quarter second, and the model line whose roll carries a line from the
+// model's place up the screen and then tells the screen that it is done.
 std::vector<uint8_t> Credits(const char *font)
 {
     Builder b("Credits.fng", font);
@@ -210,16 +210,23 @@ std::vector<uint8_t> Credits(const char *font)
     FngObject &cue = b.Image(FEHashUpper("CREDITS_CUE"), 1, 1, 1, 1, FEOBJ_HIDDEN);
     cue.scripts[0] = FngScript()
                          .Name("INIT")
-                         .Header(kInit, kCreditCueMs, 0, 0)
+                         .Header(kInit, kCreditCueTicks, 0, 0)
                          .Chain(kInit)
                          .Events({{kNextCreditCue, kToGame, 0}});
     FngObject &line = b.Text(FEHashUpper("CreditsArea"), kCreditX, kCreditY);
-    // A roll shows the line where the model stands for its time, then tells the screen it is done.
+    // The position track's first key is its base (the model's place, depth 1 as every object here
+    // stands), the others add to it.
+    const std::vector<uint32_t> at = {FngFloatBits(kCreditX - 320.0f), FngFloatBits(kCreditY - 240.0f),
+                                      FngFloatBits(1.0f)};
+    const std::vector<uint32_t> still = {0, 0, 0};
+    const std::vector<uint32_t> risen = {0, FngFloatBits(-static_cast<float>(kCreditRise)), 0};
     for (const char *name : {"RollCredit", "RollCredit_ENDGAME"})
         line.scripts.push_back(FngScript()
                                    .Name(name)
-                                   .Header(FEHashUpper(name), kCreditRollMs, 0, 0)
-                                   .Events({{kCreditFinished, kToGame, kCreditRollMs}}));
+                                   .Header(FEHashUpper(name), kCreditRollTicks, 0, 0)
+                                   .TrackIndex(FETrack_Position)
+                                   .Keys({{0, at}, {0, still}, {kCreditRollTicks, risen}})
+                                   .Events({{kCreditFinished, kToGame, kCreditRollTicks}}));
     b.Image(0x0BF41045, 1, 1, 1, 1, FEOBJ_HIDDEN);
     b.Image(0xEB4CF244, 1, 1, 1, 1, FEOBJ_HIDDEN);
     b.Pads({kPadBack, kPadAccept});

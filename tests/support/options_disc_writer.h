@@ -23,11 +23,13 @@ constexpr int kRowNameX = 60;
 constexpr int kRowValueX = 400;
 constexpr int kFirstRowY = 100;
 constexpr int kRowStep = 30;
-// A credit line's place and how long it shows.
+// A credit line starts at the model line's place and rolls up by kCreditRise over its roll; a new
+// line starts every cue. Times in script ticks (1200 a second).
 constexpr int kCreditX = 60;
 constexpr int kCreditY = 420;
-constexpr int kCreditRollMs = 1000;
-constexpr int kCreditCueMs = 500;
+constexpr int kCreditRise = 360;
+constexpr int kCreditRollTicks = 2400;
+constexpr int kCreditCueTicks = 300;
 } // namespace optionsdisc
 
 // The packages, appended to the front end's bundle (each 4-aligned).

@@ -3,10 +3,12 @@
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "ui/fe_message_queue.h"
+#include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
 #include "ui/fe_screen_hashes.h"
 #include "ui/fengine.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace testsupport
@@ -17,6 +19,11 @@ using hudpkg::Builder;
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
 constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
+constexpr uint32_t kPadAccept = 0x406415E3;   // "PAD_ACCEPT"
+constexpr uint32_t kPadLTrigger = 0x5073EF13; // "PAD_LTRIGGER"
+constexpr uint32_t kPadRTrigger = 0xD9FEEC59; // "PAD_RTRIGGER"
+constexpr uint32_t kPadButton4 = 0xC519BFC3;  // "PAD_BUTTON4"
+constexpr uint32_t kPadButton5 = 0xC519BFC4;  // "PAD_BUTTON5"
 
 Builder Start(const char *name, const char *master)
 {
@@ -35,6 +42,17 @@ Builder Start(const char *name, const char *master)
     return b;
 }
 
+// The pads the screen acts on: the package hands each press on to the screen.
+void Pads(Builder &b, std::initializer_list<uint32_t> pads)
+{
+    for (uint32_t pad : pads)
+    {
+        FngMessage m{pad, {}, {}};
+        m.Command(MR_PostMessageToGame).Param(pad);
+        b.package.packageResponses.push_back(m);
+    }
+}
+
 // A continue button whose script ends the screen.
 void ContinueButton(Builder &b, uint32_t script)
 {
@@ -49,6 +67,7 @@ FngPackage PhotoFinishPackage()
 {
     using L = PostRaceLayout;
     Builder b = Start("InGamePhotoMaster.fng", "CARD_START");
+    Pads(b, {kPadAccept, kPadButton4, kPadButton5});
     b.Image("CARD_BACKING", 1, L::kCardRGB, L::kCardX - L::kCardW / 2, L::kCardY - L::kCardH / 2, L::kCardW, L::kCardH,
             0);
     b.Image("PHOTO", 1, kWhite, -140, -170, 100, 70, 0, 1, {"APPEAR", "HIDE"});
@@ -86,6 +105,7 @@ FngPackage PostRaceResultsPackage()
 {
     using L = PostRaceLayout;
     Builder b = Start("PostRace_Results.fng", "TABLE_START");
+    Pads(b, {kPadAccept, kPadLTrigger, kPadRTrigger, kPadButton4, kPadButton5});
     b.Image("TABLE_BACKING", 1, L::kTableRGB, L::kTableX - L::kTableW / 2, L::kTableY - L::kTableH / 2, L::kTableW,
             L::kTableH, 0);
     const auto text = [&b](const char *name, uint32_t hash, float x, float y, uint32_t parent = 0)

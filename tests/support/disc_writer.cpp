@@ -6,6 +6,7 @@
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_cars.h"
+#include "support/city_police.h"
 #include "support/memcard_disc_writer.h"
 #include "support/city_race.h"
 #include "support/city_writer.h"
@@ -93,7 +94,7 @@ const char kQuickRaceRegion[] = "QR";
 std::vector<uint8_t> QuickRaceGlobalBundle()
 {
     ChunkWriter w;
-    WriteCityCarChunks(w, CityCars());
+    WriteCityCarChunks(w, CityCarsWithTraffic(), CityTrafficCarSpecs());
     w.Align(4);
     TrackInfoSpec track{kQuickRaceTrack, kQuickRaceRegion};
     track.mapUpperLeft = bVector2(QuickRaceMiniMap::kUpperLeftX, QuickRaceMiniMap::kUpperLeftY);
@@ -119,18 +120,20 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
     const auto extra = [](VaultSchema &schema, VaultDesc &db)
     {
         AddCityAttributes(schema, db);
-        AddCityCarAttributes(schema, db);
+        AddCityCarAttributes(schema, db, CityTrafficCarSpecs());
+        AddCityTraffic(schema, db);
         AddPadControls(schema, db);
         AddGarageCameraAttributes(schema, db);
     };
-    const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
+    const QuickRaceCarSet cars = {CityCarsWithTraffic(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
     for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, CityRace(rivals)))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
-    for (const DiscFile &file : CityCarFiles())
-        if (!WriteFile(root / file.first, file.second, error))
-            return false;
+    for (const std::vector<DiscFile> &files : {CityCarFiles(), CityTrafficCarFiles()})
+        for (const DiscFile &file : files)
+            if (!WriteFile(root / file.first, file.second, error))
+                return false;
     return true;
 }
 } // namespace
@@ -150,7 +153,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     const std::filesystem::path root(dir);
     if (!WriteQuickRaceFrontEndDisc(dir, error))
         return false;
-    const CityFiles city = WriteCity();
+    const CityFiles city = WriteCity(CityTrafficZones());
     const std::string region(kQuickRaceRegion);
     return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&

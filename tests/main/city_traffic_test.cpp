@@ -4,7 +4,9 @@
 #include "main/main_program.h"
 
 #include "attrib/attrib_key.h"
+#include "gameplay/iplayer.h"
 #include "physics/ivehicle.h"
+#include "sim/isimable.h"
 #include "support/city_police.h"
 #include "support/city_writer.h"
 #include "support/disc_writer.h"
@@ -30,6 +32,7 @@ struct TrafficCar
     UMath::Vector3 position;
 };
 std::vector<std::vector<TrafficCar>> gFrames;
+std::vector<UMath::Vector3> gPlayer; // the player's car
 
 void SampleTraffic(const char *call, float)
 {
@@ -39,12 +42,16 @@ void SampleTraffic(const char *call, float)
     for (IVehicle *car : IVehicle::GetList(VEHICLE_AITRAFFIC))
         cars.push_back({car, car->GetVehicleKey(), car->IsActive(), car->GetPosition()});
     gFrames.push_back(cars);
+    const IPlayer *player = IPlayer::First(PLAYER_LOCAL);
+    const ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
+    gPlayer.push_back(simable != nullptr ? simable->GetPosition() : UMath::Vector3{});
 }
 
 // Runs free roam for `frames` frames at this traffic density (percent), the pad left alone.
 void RunFreeRoam(const char *name, int density, int frames)
 {
     gFrames.clear();
+    gPlayer.clear();
     testsupport::ScratchFolder folder(name);
     std::string error;
     const std::string disc = folder.Path() + "/disc";
@@ -143,7 +150,8 @@ TEST(CityTrafficOwnProcessTest, BothTypesDriveInTheirLanesAndAreParkedFarAway)
         if (!o.parked)
             continue;
         ++parked;
-        EXPECT_GT(std::hypot(o.to.x, o.to.z), kParkedBeyond)
+        const UMath::Vector3 &player = gPlayer[o.last];
+        EXPECT_GT(std::hypot(o.to.x - player.x, o.to.z - player.z), kParkedBeyond)
             << "parked at (" << o.to.x << ", " << o.to.z << ") frame " << o.last;
     }
     EXPECT_EQ(types, (std::set<unsigned int>{Attrib::StringToKey(testsupport::kCityTrafficCars[0]),

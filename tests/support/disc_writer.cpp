@@ -122,10 +122,13 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
         AddCityAttributes(schema, db);
         AddCityCarAttributes(schema, db, CityTrafficCarSpecs());
         AddCityTraffic(schema, db);
+        // Traffic cars are no player's choice: they stay out of the front end's car lists.
+        for (const CarDesc &car : CityTrafficCars())
+            AddCar(schema, db, car);
         AddPadControls(schema, db);
         AddGarageCameraAttributes(schema, db);
     };
-    const QuickRaceCarSet cars = {CityCarsWithTraffic(), {kCityRivalCars[0], kCityRivalCars[1]}};
+    const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
     for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, CityRace(rivals)))
         if (!WriteFile(root / file.first, file.second, error))

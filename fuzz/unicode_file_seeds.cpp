@@ -1,5 +1,6 @@
-// Seeds: little- and big-endian files, with and without a final line end.
+// Seeds: little- and big-endian files, with and without a final line end, and the disc's credits.
 #include "seeds.h"
+#include "support/credits_writer.h"
 #include "support/unicode_text_writer.h"
 
 namespace
@@ -14,6 +15,8 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
         seeds.push_back(UnicodeTextFile(u"Zw\u00f6lf St\u00e4dte und   mehr\nEnde", bigEndian, true));
     }
     seeds.push_back(UnicodeTextFile(u"no mark\rat all", false, false));
+    // The credits file of the disc.
+    seeds.push_back(testsupport::CreditsFile());
 }
 
 fuzz::SeedRegistration reg("unicode_file", &WriteSeeds);

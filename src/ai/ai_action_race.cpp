@@ -562,11 +562,22 @@ void AIActionRace::FindRacePath(bool &stop)
     if (nav->GetNavType() == WRoadNav::kTypePath && !nav->FindingPath() &&
         !nav->IsSegmentInPath(static_cast<unsigned int>(nav->GetSegmentInd())))
         nav->InitAtPath(GetOwner()->GetPosition(), false);
-    if (nav->GetNavType() == WRoadNav::kTypePath || nav->FindingPath())
+    if (nav->FindingPath())
         return;
-    if (VU0_v3distancesquare(target->GetPosition(), mLastFindPosition) >= 1.0f ||
-        !nav->IsSegmentInCookieTrail(nav->GetPathGoalSegment(), true))
+    // A new goal is routed at once, also while the navigator still runs along the route to the
+    // old one: that route ends at the old goal's road, and a navigator let run off its end takes
+    // the junction beyond it straight on before the new route is even asked for.
+    const bool moved = VU0_v3distancesquare(target->GetPosition(), mLastFindPosition) >= 1.0f;
+    if (nav->GetNavType() == WRoadNav::kTypePath && !moved)
+        return;
+    if (moved || !nav->IsSegmentInCookieTrail(nav->GetPathGoalSegment(), true))
     {
+        // A route starts on the navigator's segment, and one that starts inside a junction can
+        // take none of its turns: a navigator that has run on into a junction ahead of the car
+        // (the start's lead, a look-ahead) is put back where the car is first.
+        if (nav->IsValid() &&
+            WRoadNetwork::GetSegment(static_cast<unsigned int>(nav->GetSegmentInd())).IsDecision())
+            mAI->ResetDriveToNav(SELECT_VALID_LANE);
         nav->FindPath(target->GetPosition(), &target->GetDirection(), nullptr);
         mLastFindPosition = target->GetPosition();
     }
@@ -733,7 +744,17 @@ void AIActionRace::Update(float dT)
     UMath::Vector3 driveTarget = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
 
     const float skill = mAI->GetSkill();
-    fPotentialSpeed = GetPotentialSpeed(nav->CookieTrailCurvature(own, mIRigidBody->GetLinearVelocity()), skill, drag);
+    const UMath::Vector3 velocity = mIRigidBody->GetLinearVelocity();
+    float curvature = nav->CookieTrailCurvature(own, velocity);
+    if (nav->IsOccludedByAvoidable() != 0)
+    {
+        // The car ahead ends the look along the band before the bend behind it, and a car moving
+        // as fast as this one asks for no slowing: the road's own bend still sets the speed.
+        nav->UpdateOccludedPosition(false);
+        curvature = std::max(curvature, nav->CookieTrailCurvature(own, velocity));
+        nav->UpdateOccludedPosition(true);
+    }
+    fPotentialSpeed = GetPotentialSpeed(curvature, skill, drag);
     const float v = mVehicle->GetSpeed();
     const bool nitrousOn =
         mIInput != nullptr && mIInput->GetControls().fNOS && mIEngine != nullptr && mIEngine->GetNOSCapacity() > 0.0f;

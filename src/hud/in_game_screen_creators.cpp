@@ -1,7 +1,7 @@
 #include "hud/in_game_screen_creators.h"
 
 #include "hud/custom_tuning_screen.h"
-#include "hud/photo_finish_screen.h"
+#include "hud/post_race_results_screen.h"
 #include "ui/screen_factory.h"
 
 MenuScreen *CreateCustomTuningScreen(ScreenConstructorData *sd)
@@ -11,10 +11,5 @@ MenuScreen *CreateCustomTuningScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreatePostRaceResultsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "PostRaceResultsScreen");
-}
-
-MenuScreen *PhotoFinishScreen::Create(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "PhotoFinishScreen");
+    return new PostRaceResultsScreen(sd);
 }

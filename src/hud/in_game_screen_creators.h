@@ -1,7 +1,5 @@
 #pragma once
 // The creators of the in-game screens, as the screen factory's table names them.
-// TODO: the in-game interface work builds the results and photo-finish screens; until then
-// their creators give a plain screen (no behaviour of its own) named after the class it stands for.
 
 #include "hud/post_pursuit_screens.h"
 

@@ -5,6 +5,7 @@
 #include "base/bstring.h"
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
+#include "menus/customize_shopping_cart.h"
 #include "menus/garage_main_screen.h"
 #include "menus/showcase.h"
 #include "profile/fe_database_entry.h"
@@ -89,8 +90,8 @@ void OpenShowcase(const char *fromPackage, int fromArgs, int fromIndex)
     Showcase::FromArgs = fromArgs;
     Showcase::FromIndex = fromIndex;
     if (cFEng::Get() != nullptr)
-        cFEng::Get()->QueuePackageSwitch("Showcase.fng", reinterpret_cast<intptr_t>(gCarCustomizeManager.GetTuningCar()),
-                                         0, false);
+        cFEng::Get()->QueuePackageSwitch("Showcase.fng",
+                                         reinterpret_cast<intptr_t>(gCarCustomizeManager.GetTuningCar()), 0, false);
 }
 
 void PlayWrongSound()
@@ -99,6 +100,24 @@ void PlayWrongSound()
         g_pJVXSound->PlayUISoundFX(UISND_COMMON_WRONG);
 }
 } // namespace
+
+void SetScreenNames(bool backRoom)
+{
+    g_pCustomizeSubPkg = backRoom ? "CustomizeCategory_BACKROOM.fng" : "CustomizeCategory.fng";
+    g_pCustomizeSubTopPkg = backRoom ? "CustomizeGenericTop_BACKROOM.fng" : "CustomizeGenericTop.fng";
+    g_pCustomizePartsPkg = backRoom ? "CustomizeParts_BACKROOM.fng" : "CustomizeParts.fng";
+    g_pCustomizeHudPkg = backRoom ? "CustomHUD_BACKROOM.fng" : "CustomHUD.fng";
+    g_pCustomizeHudColorPkg = backRoom ? "CustomHUDColor_BACKROOM.fng" : "CustomHUDColor.fng";
+    g_pCustomizeSpoilerPkg = backRoom ? "Spoilers_BACKROOM.fng" : "Spoilers.fng";
+    g_pCustomizeRimsPkg = backRoom ? "Rims_BACKROOM.fng" : "Rims.fng";
+    g_pCustomizePaintPkg = backRoom ? "Paint_BACKROOM.fng" : "Paint.fng";
+    g_pCustomizeDecalsPkg = backRoom ? "Decals_BACKROOM.fng" : "Decals.fng";
+    g_pCustomizePerfPkg = backRoom ? "CustomizePerformance_BACKROOM.fng" : "CustomizePerformance.fng";
+    if (backRoom)
+        g_pCustomizeShoppingCartPkg = "ShoppingCart_BACKROOM.fng";
+    else
+        g_pCustomizeShoppingCartPkg = CarCustomizeManager::IsCareerMode() ? "ShoppingCart.fng" : "ShoppingCart_QR.fng";
+}
 
 void OpenCustomizeShowcase(const char *fromPackage, int fromArgs, int fromIndex)
 {
@@ -290,8 +309,8 @@ void CustomizationScreenHelper::SetCareerStuff(SelectablePart *part, int categor
     {
         const SelectablePart *priced = part != nullptr ? part : M().GetTempColoredPart();
         FEPrintf(pPackageName, static_cast<int>(kPartPrice), "%$d", priced != nullptr ? priced->GetPrice() : -1);
-        const CareerSettings *career = FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings
-                                                             : nullptr;
+        const CareerSettings *career =
+            FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
         FEPrintf(pPackageName, static_cast<int>(kCareerCash), "%$d",
                  career != nullptr ? static_cast<int>(career->GetCash()) : 0);
         FEPrintf(pPackageName, static_cast<int>(kCartTotal), "%$d", M().GetCartTotal(CCT_TOTAL));
@@ -314,8 +333,7 @@ void CustomizationScreenHelper::FlashStatusIcon(int state, bool playSound)
 
 // ---- Category menu ----
 
-CustomizeMainOption::CustomizeMainOption(const char *toPkg, uint32_t texture, uint32_t nameLabel,
-                                         unsigned int category)
+CustomizeMainOption::CustomizeMainOption(const char *toPkg, uint32_t texture, uint32_t nameLabel, unsigned int category)
     : IconOption(texture, nameLabel, 0), ToPkg(toPkg), Category(category), UnlockStatus(CPS_AVAILABLE)
 {
 }
@@ -324,6 +342,26 @@ void CustomizeMainOption::React(const char *, uint32_t msg, FEObject *, uint32_t
 {
     if (msg == kCustomizeActivate && cFEng::Get() != nullptr)
         cFEng::Get()->QueuePackageSwitch(ToPkg, static_cast<intptr_t>(Category), 0, false);
+}
+
+SetStockPartOption::SetStockPartOption(SelectablePart *stockPart, uint32_t texture, uint32_t nameLabel,
+                                       unsigned int category)
+    : CustomizeMainOption(nullptr, texture, nameLabel, category), StockPart(stockPart)
+{
+    bReactImmediately = true;
+}
+
+SetStockPartOption::~SetStockPartOption()
+{
+    delete StockPart;
+}
+
+void SetStockPartOption::React(const char *, uint32_t msg, FEObject *, uint32_t, uint32_t)
+{
+    if (msg != kCustomizeActivate || StockPart == nullptr || StockPart->IsInstalled())
+        return;
+    M().AddToCart(StockPart);
+    StockPart->SetInCart();
 }
 
 CustomizeCategoryScreen::CustomizeCategoryScreen(ScreenConstructorData *sd)
@@ -353,9 +391,9 @@ int CustomizeCategoryScreen::AddCustomOption(const char *package, uint32_t iconT
 void CustomizeCategoryScreen::RefreshHeader()
 {
     IconScrollerMenu::RefreshHeader();
-    const CustomizeMainOption *current = static_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
+    const CustomizeMainOption *current = dynamic_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
     FEObject *icon = FEngFindObject(GetPackageName(), kCareerIcon);
-    const int status = current != nullptr && !Options.IsEndOfList(current) ? current->UnlockStatus : CPS_AVAILABLE;
+    const int status = current != nullptr ? current->UnlockStatus : CPS_AVAILABLE;
     if (status == CPS_LOCKED)
         ShowIconWith(icon, kCareerIconLockedTexture, kScriptAppear);
     else if (status == CPS_NEW)
@@ -381,8 +419,8 @@ void CustomizeCategoryScreen::RefreshHeader()
     else
     {
         FEPrintf(GetPackageName(), static_cast<int>(kCartTotal), "%$d", M().GetCartTotal(CCT_TOTAL));
-        const CareerSettings *career = FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings
-                                                             : nullptr;
+        const CareerSettings *career =
+            FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
         FEPrintf(GetPackageName(), static_cast<int>(kCareerCash), "%$d",
                  career != nullptr ? static_cast<int>(career->GetCash()) : 0);
     }
@@ -394,6 +432,13 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
     cFEng *feng = cFEng::Get();
     switch (msg)
     {
+        case kCustomizeReactAgain:
+            StartInput();
+            break;
+        case kCustomizePadStart:
+        case FEMSG_EXIT_PURCHASE:
+            CustomizeShoppingCart::ShowShoppingCart(GetPackageName());
+            break;
         case FEMSG_EXIT_NO_PURCHASE:
             M().EmptyCart();
             M().ResetPreview();
@@ -420,18 +465,16 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
             break;
         case kCustomizePadButton0:
         {
-            const IconOption *current = Options.GetCurrentOption();
-            const unsigned int highlighted = current != nullptr && !Options.IsEndOfList(current)
-                                                 ? static_cast<const CustomizeMainOption *>(current)->Category & 0xFFFFu
-                                                 : 0u;
+            const CustomizeMainOption *current = dynamic_cast<const CustomizeMainOption *>(Options.GetCurrentOption());
+            const unsigned int highlighted = current != nullptr ? current->Category & 0xFFFFu : 0u;
             OpenShowcase(GetPackageName(), static_cast<int>(PackCustomizeArgs(Category, static_cast<int>(highlighted))),
                          0);
             break;
         }
         case kCustomizeExitComplete:
             if (bBackingOut && BackToPkg != nullptr && feng != nullptr)
-                feng->QueuePackageSwitch(BackToPkg, static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)),
-                                         0, false);
+                feng->QueuePackageSwitch(BackToPkg, static_cast<intptr_t>(PackCustomizeArgs(FromCategory, Category)), 0,
+                                         false);
             break;
         default:
             break;
@@ -440,8 +483,8 @@ void CustomizeCategoryScreen::NotificationMessage(uint32_t msg, FEObject *object
 
 // ---- Item menu ----
 
-CustomizePartOption::CustomizePartOption(SelectablePart *part, uint32_t texture, uint32_t nameLabel,
-                                         uint32_t descLabel, uint32_t unlockLabel)
+CustomizePartOption::CustomizePartOption(SelectablePart *part, uint32_t texture, uint32_t nameLabel, uint32_t descLabel,
+                                         uint32_t unlockLabel)
     : IconOption(texture, nameLabel, descLabel), ThePart(part), UnlockBlurb(unlockLabel)
 {
 }
@@ -528,10 +571,9 @@ void CustomizationScreen::RefreshHeader()
     if (CarCustomizeManager::IsCareerMode() && !CustomizeIsInBackRoom() && part != nullptr && M().CanTradeIn(part))
     {
         if (CarPart *installed = M().GetInstalledCarPart(part->GetSlotID()))
-            tradeIn = static_cast<int>(
-                static_cast<float>(UnlockSystem::GetCarPartCost(CarCustomizeManager::GetUnlockFilter(),
-                                                                part->GetSlotID(), installed, 0)) *
-                gTradeInFactor);
+            tradeIn = static_cast<int>(static_cast<float>(UnlockSystem::GetCarPartCost(
+                                           CarCustomizeManager::GetUnlockFilter(), part->GetSlotID(), installed, 0)) *
+                                       gTradeInFactor);
     }
     DisplayHelper.SetCareerStuff(part, Category, tradeIn);
     const CustomizePartOption *current = AsPartOption(Options.GetCurrentOption());
@@ -599,6 +641,12 @@ void CustomizationScreen::NotificationMessage(uint32_t msg, FEObject *object, ui
     {
         case FEMSG_ICON_START:
             Options.StartFadeIn();
+            break;
+        case kCustomizePadStart:
+            CustomizeShoppingCart::ShowShoppingCart(GetPackageName());
+            break;
+        case FEMSG_FROM_CART:
+            CustomizeShoppingCart::ExitShoppingCart();
             break;
         case kCustomizePadAccept:
             AcceptHighlighted();

@@ -29,6 +29,7 @@ constexpr uint32_t kCustomizePadButton0 = 0xc519bfbf;
 constexpr uint32_t kCustomizeExitComplete = 0xe1fde1d1;
 constexpr uint32_t kCustomizeActivate = 0x0c407210;
 constexpr uint32_t kCustomizePackageReady = 0x35f8620b;
+constexpr uint32_t kCustomizeReactAgain = 0xb4edeb6d;
 
 // The packages the customisation screens switch to: the main screen names the front-room or
 // back-room twins as the rooms change; these are the front-room names it starts from.
@@ -44,6 +45,8 @@ extern const char *g_pCustomizePaintPkg;
 extern const char *g_pCustomizeDecalsPkg;
 extern const char *g_pCustomizePerfPkg;
 extern const char *g_pCustomizeShoppingCartPkg;
+// Names the twins of the room (the cart's is the quick race's outside the career).
+void SetScreenNames(bool backRoom);
 
 enum eCustomizeMeterConstants
 {
@@ -158,6 +161,19 @@ class CustomizeMainOption : public IconOption
     const char *ToPkg;
     unsigned int Category; // the target in the low half, the menu's own category in the high
     int UnlockStatus;      // eCustomizePartState game state
+};
+
+// The stock choice of a menu of brands or groups: it puts the slot's stock part (owned) in the
+// cart at once instead of opening a package.
+class SetStockPartOption : public CustomizeMainOption
+{
+  public:
+    SetStockPartOption(SelectablePart *stockPart, uint32_t texture, uint32_t nameLabel, unsigned int category);
+    ~SetStockPartOption() override;
+    void React(const char *package, uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2) override;
+    bool IsStockOption() const override { return true; }
+
+    SelectablePart *StockPart;
 };
 
 // A horizontal icon menu of selectable parts.

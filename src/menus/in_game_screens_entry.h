@@ -107,10 +107,6 @@ class FEAnyTutorialScreen
     static inline int sNumLaunched = 0;
 };
 
-// Selects which player's settings the options screens edit.
-// TODO: the options screens read it; until then it is only kept.
-inline int gPlayerToEditForOptions = 0;
-inline void SetPlayerToEditForOptions(int player)
-{
-    gPlayerToEditForOptions = player;
-}
+// Which player's settings the options screens edit (UIOptionsScreen::PlayerToEdit, 0 or 1).
+int GetPlayerToEditForOptions();
+void SetPlayerToEditForOptions(int player);

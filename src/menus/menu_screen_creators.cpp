@@ -1,19 +1,25 @@
 #include "menus/menu_screen_creators.h"
 
+#include "menus/customize_main.h"
 #include "menus/customize_numbers.h"
 #include "menus/customize_paint.h"
 #include "menus/customize_parts.h"
 #include "menus/customize_performance.h"
 #include "menus/customize_rims_decals.h"
+#include "menus/customize_shopping_cart.h"
 #include "menus/debug_customize_screen.h"
 #include "menus/garage_main_screen.h"
 #include "menus/in_game_screens_entry.h"
 #include "menus/loading_tips_entry.h"
+#include "menus/my_cars_manager.h"
+#include "menus/ui_credits.h"
+#include "menus/ui_melvix.h"
+#include "menus/ui_options.h"
 #include "ui/screen_factory.h"
 
 MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsScreen");
+    return new UIOptionsScreen(sd);
 }
 
 MenuScreen *CreateUISafeHouseRaceSheet(ScreenConstructorData *sd)
@@ -113,22 +119,22 @@ MenuScreen *CreateDebugCarCustomize(ScreenConstructorData *sd)
 
 MenuScreen *CreateMyCarsManager(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "MyCarsManager");
+    return new MyCarsManager(sd);
 }
 
 MenuScreen *CreateCustomizeMainScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeMain");
+    return new CustomizeMain(sd);
 }
 
 MenuScreen *CreateCustomizeSubScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeSub");
+    return new CustomizeSub(sd);
 }
 
 MenuScreen *CreateCustomizeShoppingCartScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "CustomizeShoppingCart");
+    return new CustomizeShoppingCart(sd);
 }
 
 MenuScreen *CreateCustomizePartsScreen(ScreenConstructorData *sd)
@@ -173,12 +179,12 @@ MenuScreen *CreateCustomizePerformanceScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreateUIMelvixScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIMelvixScreen");
+    return new UIMelvixScreen(sd);
 }
 
 MenuScreen *CreateCreditsScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "uiCredits");
+    return new uiCredits(sd);
 }
 
 MenuScreen *CreateMovieScreen(ScreenConstructorData *sd)
@@ -198,17 +204,17 @@ MenuScreen *CreateLanguageSelectScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreateOptionsControllerScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsController");
+    return new UIOptionsController(sd);
 }
 
 MenuScreen *CreateUIOptionsMain(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsMain");
+    return new UIOptionsMain(sd);
 }
 
 MenuScreen *CreateUIOptionsTrailers(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "UIOptionsTrailers");
+    return new UIOptionsTrailers(sd);
 }
 
 MenuScreen *CreateUICareerCrib(ScreenConstructorData *sd)

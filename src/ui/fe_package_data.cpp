@@ -154,6 +154,15 @@ unsigned char *FEPackageData::GetDataChunk(unsigned int &size)
         bFree(buffer);
         return nullptr;
     }
+    // The record was found by the chunk's name: a container holding another package would be
+    // loaded under that name and never bound to this record.
+    const uint32_t inner = PlainPackageNameHash(buffer, static_cast<int>(want));
+    if (inner != GetNameHash())
+    {
+        bReleasePrintf("UI package %08x: its container holds package %08x\n", GetNameHash(), inner);
+        bFree(buffer);
+        return nullptr;
+    }
     DataChunk = buffer;
     size = want;
     return DataChunk;

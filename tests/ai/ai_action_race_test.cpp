@@ -30,6 +30,7 @@
 #include "vehicle/iengine.h"
 #include "vehicle/input_controls.h"
 #include "vehicle/performance_info.h"
+#include "world/path_finder.h"
 #include "world/road_nav.h"
 
 #include <gtest/gtest.h>
@@ -1176,6 +1177,110 @@ TEST(RaceActionScenario, ANavigatorOnNoneOfItsRoutesRoadsIsPutBackOnTheRoute)
             EXPECT_TRUE(nav->IsSegmentInPath(static_cast<unsigned int>(nav->GetSegmentInd())))
                 << "segment " << nav->GetSegmentInd();
         }
+    }
+    eFrameCounter = savedFrame;
+}
+
+// A racer sent round the city block, from gate to gate as the circuit race's script sends it: each
+// gate stands just past its corner, across the whole street. It keeps to the road at every
+// corner (each a four-way crossing, its turns decision segments), never touches a building, and
+// takes two laps in the time a racer needs; also when, as at a race's start, its navigator was
+// sent on ahead of the car into the first crossing before the first goal came.
+namespace
+{
+struct BlockGate
+{
+    UMath::Vector3 position;
+    UMath::Vector3 direction;
+};
+
+struct BlockRun
+{
+    float travelled = 0.0f;   // m along the loop
+    float worstOffset = 0.0f; // m from the streets' centre lines
+    int gates = 0;            // gates passed
+    int wallSteps = 0;        // steps with the car within a metre of a building's face
+    bool firstTurnRouted = false; // a few steps after the first goal, its route turns at the first crossing
+};
+
+BlockRun RaceRoundTheBlock(int steps, float lead)
+{
+    using B = testsupport::BlockLayout;
+    BlockRun run;
+    testsupport::AIScenario scenario(testsupport::BlockMap(), {testsupport::ScenarioCar(testsupport::kScenarioCar)},
+                                     &RaceAttributes);
+    EXPECT_TRUE(scenario.IsReady());
+    const float d = 20.0f; // the gates' distance past their corners
+    const BlockGate gates[] = {{{B::kEastX, 0.0f, B::kNorthZ - d}, {0.0f, 0.0f, -1.0f}},
+                               {{B::kEastX - d, 0.0f, B::kSouthZ}, {-1.0f, 0.0f, 0.0f}},
+                               {{B::kWestX, 0.0f, B::kSouthZ + d}, {0.0f, 0.0f, 1.0f}},
+                               {{B::kWestX + d, 0.0f, B::kNorthZ}, {1.0f, 0.0f, 0.0f}}};
+    const UMath::Vector3 start = {B::kWestX + 0.5f * B::kLaneWidth, 0.0f, B::kNorthZ - 60.0f};
+    const int car = scenario.AddVehicle("AIVehicleRacecar", start, {0.0f, 0.0f, 1.0f}, DRIVER_RACER);
+    EXPECT_GE(car, 0);
+    if (car < 0)
+        return run;
+    GRaceParameters race(Attrib::StringToKey("finish_race"), nullptr);
+    GRaceStatus status(&race);
+    status.mPlayMode = GRaceStatus::kPlayMode_Racing;
+    PathFinder::Construct(Sim::Param()); // the routes from gate to gate
+    IVehicleAI *ai = scenario.AI(car);
+    scenario.Step(1);
+    if (lead > 0.0f)
+        ai->GetDriveToNav()->IncNavPosition(lead, {0.0f, 0.0f, 1.0f}, 0.0f);
+    int next = 0;
+    ai->GetTarget()->Aquire(gates[next].position, gates[next].direction);
+    for (int step = 0; step < steps; ++step)
+    {
+        scenario.Step(1);
+        const UMath::Vector3 &p = scenario.Track(car).back().position;
+        const BlockGate &g = gates[next];
+        const float along = (p.x - g.position.x) * g.direction.x + (p.z - g.position.z) * g.direction.z;
+        const float across = std::fabs((p.x - g.position.x) * g.direction.z - (p.z - g.position.z) * g.direction.x);
+        if (along > 0.0f && across < B::kKerb)
+        {
+            ++run.gates;
+            next = (next + 1) % 4;
+            ai->GetTarget()->Aquire(gates[next].position, gates[next].direction);
+        }
+        // A building's face is B::kBuildingNear from both centre lines of its crossing.
+        const float ex = std::min(std::fabs(p.x - B::kWestX), std::fabs(p.x - B::kEastX));
+        const float ez = std::min(std::fabs(p.z - B::kSouthZ), std::fabs(p.z - B::kNorthZ));
+        if (std::min(ex, ez) > B::kBuildingNear - 1.0f)
+            ++run.wallSteps;
+        if (step == 5)
+        {
+            // The loop's second piece: the right turn at the north-west crossing.
+            const int turn = scenario.Map().route.Segments()[1];
+            const WRoadNav *nav = ai->GetDriveToNav();
+            run.firstTurnRouted = nav->GetNavType() == WRoadNav::kTypePath &&
+                                  nav->IsSegmentInPath(static_cast<unsigned int>(turn));
+        }
+    }
+    PathFinder::Get()->Release();
+    Sim::Activity::GetGC().Collect();
+    const std::vector<UMath::Vector3> positions = scenario.Positions(car);
+    const testsupport::ScenarioRoute &route = scenario.Map().route;
+    run.travelled = route.Travelled(positions);
+    for (const UMath::Vector3 &p : positions)
+        run.worstOffset = std::max(run.worstOffset, route.OffsetOf(p));
+    return run;
+}
+} // namespace
+
+TEST(RaceActionScenario, ARacerKeepsToTheStreetsRoundACityBlockFromGateToGate)
+{
+    const int savedFrame = eFrameCounter;
+    for (float lead : {0.0f, 60.0f})
+    {
+        SCOPED_TRACE(lead);
+        const BlockRun run = RaceRoundTheBlock(60 * 60, lead);
+        const float lap = 4.0f * 100.0f;
+        EXPECT_GT(run.travelled, 2.0f * lap);
+        EXPECT_GE(run.gates, 8);
+        EXPECT_LT(run.worstOffset, testsupport::BlockLayout::kKerb);
+        EXPECT_EQ(run.wallSteps, 0);
+        EXPECT_TRUE(run.firstTurnRouted);
     }
     eFrameCounter = savedFrame;
 }

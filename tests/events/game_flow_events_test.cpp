@@ -131,7 +131,7 @@ TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)
     ASSERT_EQ(Count("Pause_Main.fng"), 1);
     EXPECT_EQ(mFE.Mask(mFE.IndexOf("Pause_Main.fng")), 1ul << 0);
     EXPECT_EQ(mFE.Arg(mFE.IndexOf("Pause_Main.fng")), 0);
-    EXPECT_EQ(gPlayerToEditForOptions, 0);
+    EXPECT_EQ(GetPlayerToEditForOptions(), 0);
     EXPECT_EQ(mDatabase.FEGameMode & eFE_GAME_MODE_OPTIONS, 0u);
     new EPause(1, 0, 0); // already up
     EventManager::RunEvents();
@@ -149,7 +149,7 @@ TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)
     ASSERT_EQ(Count("Pause_Main.fng"), 1);
     EXPECT_EQ(mFE.Mask(0), 1ul << 3);
     EXPECT_EQ(mFE.Arg(0), 1);
-    EXPECT_EQ(gPlayerToEditForOptions, 1);
+    EXPECT_EQ(GetPlayerToEditForOptions(), 1);
 
     // A player without a controller port gets every controller.
     mFE.Clear();

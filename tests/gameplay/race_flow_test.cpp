@@ -18,6 +18,9 @@
 #include "hud/fe_eng_hud.h"
 #include "hud/hud_elements.h"
 #include "hud/photo_finish_screen.h"
+#include "hud/post_race_results_screen.h"
+#include "main/event_queue.h"
+#include "main/timer.h"
 #include "main/config_item.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
@@ -29,11 +32,14 @@
 #include "support/ai_scenario.h"
 #include "support/quick_race_pack.h"
 #include "support/vault_writer.h"
+#include "ui/fe_hash.h"
+#include "ui/fe_package_manager.h"
 #include "ui/feng.h"
 #include "vehicle/performance_info.h"
 #include "world/path_finder.h"
 
 #include "support/feng_queue_rig.h"
+#include "support/post_race_disc_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +176,11 @@ class RaceFlowTest : public testsupport::GameplayTest
         SkipFEDisableCops = 1;
         SkipFEDisableTraffic = 1;
         mSavedFEng = cFEng::mInstance;
+        mSavedRealTimer = RealTimer;
         PhotoFinishScreen::mActive = 0;
+        mFE.rig.makeScreens = true; // the end-of-race screens are the real ones
+        mFE.rig.AddPackage("InGamePhotoMaster.fng", testsupport::PhotoFinishPackage().Write());
+        mFE.rig.AddPackage("PostRace_Results.fng", testsupport::PostRaceResultsPackage().Write());
         mScenario = std::make_unique<testsupport::AIScenario>(
             testsupport::WideRoadMap(), testsupport::QuickRaceCars(),
             [this](testsupport::VaultSchema &schema, testsupport::VaultDesc &db)
@@ -203,6 +213,7 @@ class RaceFlowTest : public testsupport::GameplayTest
         Physics::Info::Shutdown();
         mScenario.reset();
         cFEng::mInstance = mSavedFEng;
+        RealTimer = mSavedRealTimer;
         PhotoFinishScreen::mActive = 0;
         Sim::Internal::mUserMode = Sim::USER_SINGLE;
         RestoreSwitches();
@@ -288,6 +299,7 @@ class RaceFlowTest : public testsupport::GameplayTest
     Vexil::_h_HHANDLER__ *mHandler = nullptr;
     testsupport::FEngQueueRig mFE;
     cFEng *mSavedFEng = nullptr;
+    Timer mSavedRealTimer;
     std::vector<int> mStates;
     std::vector<int> mSaved;
     std::string mSavedRaceID, mSavedPlayerCar, mSavedPlayer2Car;
@@ -358,6 +370,39 @@ TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToThePhotoFinish)
     EXPECT_TRUE(mFE.feng.IsPackagePushed("InGamePhotoMaster.fng"));
     EXPECT_EQ(PhotoFinishScreen::mActive, 1);
     EXPECT_FALSE(mFE.feng.IsPackagePushed("PostRace_Results.fng"));
+
+    // The card: slow motion and the camera each 0.75 s of real time, then the summary of the
+    // player's race; its results button opens the race's results over it.
+    auto *card = static_cast<PhotoFinishScreen *>(FEngFindScreen("InGamePhotoMaster.fng"));
+    ASSERT_NE(card, nullptr);
+    const Timer opened = card->mSlowdownTimer;
+    const auto tickAt = [&](float seconds)
+    {
+        RealTimer = opened + Timer().SetTime(seconds);
+        card->NotificationMessage(0xC98356BA, nullptr, 0, 0);
+    };
+    tickAt(0.7f);
+    EXPECT_EQ(card->mIceCamTimer.GetPackedTime(), 0);
+    tickAt(0.75f);
+    EXPECT_NE(card->mIceCamTimer.GetPackedTime(), 0) << "the camera from 0.75 s";
+    tickAt(1.45f);
+    EXPECT_TRUE(mFE.Text("InGamePhotoMaster.fng", 0xAB6AAFDD).empty()) << "no card before 1.5 s";
+    tickAt(1.5f);
+    EXPECT_EQ(card->mIceCamTimer.GetPackedTime(), 0);
+    char raceTime[32];
+    Timer().SetTime(player->GetRaceTime()).PrintToString(raceTime, 0);
+    EXPECT_EQ(mFE.Text("InGamePhotoMaster.fng", 0xAB6AAFDD).rfind(raceTime, 0), 0u) << "the player's race time";
+    card->NotificationMessage(0xC519BFC3, nullptr, 0, 0); // the results button
+    EventManager::RunEvents();
+    mFE.Service();
+    ASSERT_TRUE(mFE.feng.IsPackagePushed("PostRace_Results.fng"));
+    EXPECT_TRUE(mFE.feng.IsPackagePushed("InGamePhotoMaster.fng")) << "the results come up over the card";
+    auto *results = static_cast<PostRaceResultsScreen *>(FEngFindScreen("PostRace_Results.fng"));
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->mIndexOfCurrentRacer, static_cast<int>(index));
+    EXPECT_EQ(results->RaceResults.GetNumStats(), static_cast<int>(race->GetRacerCount()));
+    EXPECT_EQ(mFE.Text("PostRace_Results.fng", FEHashUpper("COLUMN2_DATA1")), player->GetName()) << "the winner first";
+    EXPECT_EQ(mFE.Text("PostRace_Results.fng", FEHashUpper("COLUMN3_DATA1")), raceTime);
 }
 
 // The field is the player and one racer per opponent asked for (SkipFENumAICars): fewer than the

@@ -54,6 +54,9 @@ class HudTest : public testing::Test
   protected:
     void SetUp() override
     {
+        // Tests run before these in the same process may leave a restart or a pause behind.
+        FEngHud::bIsRestartingRace = false;
+        FEManager::mPauseRequests = 0;
         Vexil::System::Init();
         EventManager::Init();
         ASSERT_TRUE(sim.IsLoaded());

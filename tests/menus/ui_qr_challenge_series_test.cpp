@@ -146,10 +146,12 @@ TEST_F(ChallengeSeriesScreen, TheGridMarksLockedAndCompletedRaces)
 TEST_F(ChallengeSeriesScreen, OnlyAnOpenRaceAsksForConfirmation)
 {
     Make();
+    // Earlier tests in the process may have shown dialogs: a new one takes a new handle.
+    const int before = DialogInterface::GetCurrentConfig().DialogHandle;
     Select(5);
     Activate();
     EXPECT_EQ(theChallengeRace, nullptr);
-    EXPECT_EQ(DialogInterface::GetCurrentConfig().NumButtons, 0) << "a locked race opens no dialog";
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().DialogHandle, before) << "a locked race opens no dialog";
     Select(0);
     Activate();
     EXPECT_EQ(theChallengeRace, races[0].get());

@@ -623,6 +623,9 @@ TEST_F(CardScreens, TheDiscsScreenPackagesCarryWhatTheScreensLookUp)
     db.Db().bProfileLoaded = true;
     MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_Save, nullptr, nullptr, 0, 0);
     Pump();
+    // The package's start runs a frame before it tells the screen.
+    fe.feng.mFEng->Update(1, 0);
+    Pump();
     UIMemcardBase *screen = Card();
     ASSERT_NE(screen, nullptr);
     EXPECT_NE(screen->m_pDisplayMsg, nullptr);

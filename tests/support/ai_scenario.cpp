@@ -288,6 +288,41 @@ ScenarioMap ChaseRouteMap()
     return map;
 }
 
+ScenarioMap BlockMap()
+{
+    using B = BlockLayout;
+    ScenarioMap map;
+    map.name = "block";
+    const float xs[2] = {B::kWestX, B::kEastX}, zs[2] = {B::kSouthZ, B::kNorthZ};
+    const JunctionGrid grid(map.roads, {xs[0], xs[1]}, {zs[0], zs[1]}, B::kKerb, B::kArm,
+                            map.roads.Profile(FourLaneProfile(B::kLaneWidth)));
+    std::vector<BarrierDesc> walls;
+    const float n = B::kBuildingNear, f = B::kBuildingFar;
+    for (float x : xs)
+        for (float z : zs)
+            for (float qx : {-1.0f, 1.0f})
+                for (float qz : {-1.0f, 1.0f})
+                {
+                    const float x0 = x + std::min(qx * n, qx * f), x1 = x + std::max(qx * n, qx * f);
+                    const float z0 = z + std::min(qz * n, qz * f), z1 = z + std::max(qz * n, qz * f);
+                    const UMath::Vector3 c[4] = {V(x0, 0, z0), V(x1, 0, z0), V(x1, 0, z1), V(x0, 0, z1)};
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        walls.push_back(TwoSidedWall(c[k], c[(k + 1) % 4], B::kWallHeight));
+                        map.barriers.push_back({c[k], c[(k + 1) % 4], false});
+                    }
+                }
+    const float reach = B::kKerb + B::kArm;
+    AddGround(map, B::kWestX - reach, B::kSouthZ - reach, B::kEastX + reach, B::kNorthZ + reach, walls);
+    // Clockwise, each street and then the turn at its end (arms: north 0, east 1, south 2, west 3).
+    map.route = ScenarioRoute(map.roads,
+                              {grid.Street(0, 0, 0), grid.Decision(0, 1, 2, 1), grid.Street(0, 1, 1),
+                               grid.Decision(1, 1, 3, 2), grid.Street(1, 1, 2), grid.Decision(1, 0, 0, 3),
+                               grid.Street(1, 0, 3), grid.Decision(0, 0, 1, 0)},
+                              true);
+    return map;
+}
+
 ScenarioMap WideRoadMap(uint16_t blockFlags, float blockLength)
 {
     using W = WideRoadLayout;

@@ -137,6 +137,25 @@ struct ChaseLayout
     static constexpr int kSideStreet = 6;
 };
 
+// Block: the city's loop round one block. Four crossings of four-lane streets (two traffic lanes
+// each way, 3.5 m) at x = 0, 100 and z = 200, 300, junctions as the road data holds them (entry
+// nodes at the kerbs, decision segments across and round each corner: support/road_writer.h
+// JunctionGrid), and a street of 60 m out of each crossing on each side off the loop, so that
+// every corner is a four-way crossing. Each crossing has a 3-m-high building in each of its quarters,
+// 15 to 45 m from its centre lines, so a car that runs wide hits a wall 5 m past the kerb. The
+// route runs clockwise from the west street's south crossing: north, east, south, west.
+struct BlockLayout
+{
+    static constexpr float kWestX = 0.0f, kEastX = 100.0f;
+    static constexpr float kSouthZ = 200.0f, kNorthZ = 300.0f;
+    static constexpr float kArm = 50.0f;            // m of street beyond the outer entry nodes
+    static constexpr float kLaneWidth = 3.5f;       // m
+    static constexpr float kKerb = 10.0f;           // m from a street's centre line
+    static constexpr float kBuildingNear = 15.0f;   // m of a building's sides from the centre lines
+    static constexpr float kBuildingFar = 45.0f;
+    static constexpr float kWallHeight = 3.0f;      // m
+};
+
 // WideRoad: a straight one-way road north from (0, 0, 0) to (0, 0, 600) in three segments, two
 // 6.99-m lanes: 9 m between the edges a road navigator gives (the 14-m band less 2.5 m each side
 // for a car's half width and margin; 8.98 m once the lanes are quantised, so just under 9). The middle segment, from z 200 to 400, takes the given flags and
@@ -155,6 +174,7 @@ struct WideRoadLayout
 ScenarioMap LoopMap();
 ScenarioMap JunctionMap();
 ScenarioMap ChaseRouteMap();
+ScenarioMap BlockMap();
 ScenarioMap WideRoadMap(uint16_t blockFlags = 0, float blockLength = 0.0f);
 
 // The scenario car: RacerCar with RIGIDBODY "RBVehicle", INPUT "PInput", ENGINE "EngineRacer",

@@ -378,25 +378,19 @@ RoadProfileDesc CityStreetProfile()
     return p;
 }
 
-// The streets: a node at every crossing, a segment between neighbours.
+// The streets, with a junction at every crossing: entry nodes at its kerbs and decision segments
+// across it and round its corners, as road data has them (a navigator takes a node's one other
+// directional segment, so streets that met at one node would leave it no choice of turn).
 void AddRoads(WorldDesc &world)
 {
     RoadNetworkDesc roads;
     const int profile = roads.Profile(CityStreetProfile());
-    const int nx = C::kColumns;
-    // Crossings at each tile's centre.
-    std::vector<std::vector<int>> grid(static_cast<size_t>(C::kRows), std::vector<int>(static_cast<size_t>(nx)));
+    std::vector<float> xs, zs;
+    for (int column = 0; column < C::kColumns; ++column)
+        xs.push_back(C::CentreX(column));
     for (int row = 0; row < C::kRows; ++row)
-        for (int column = 0; column < nx; ++column)
-            grid[size_t(row)][size_t(column)] = roads.Node({C::CentreX(column), 0.0f, C::CentreZ(row)}, profile);
-    for (int row = 0; row < C::kRows; ++row)
-        for (int column = 0; column < nx; ++column)
-        {
-            if (column + 1 < nx)
-                roads.Segment(grid[size_t(row)][size_t(column)], grid[size_t(row)][size_t(column + 1)]);
-            if (row + 1 < C::kRows)
-                roads.Segment(grid[size_t(row)][size_t(column)], grid[size_t(row + 1)][size_t(column)]);
-        }
+        zs.push_back(C::CentreZ(row));
+    const JunctionGrid grid(roads, xs, zs, C::kStreetHalf, 0.0f, profile);
     roads.AddTo(world, 2.0f);
 }
 

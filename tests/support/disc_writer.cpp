@@ -1,5 +1,7 @@
 #include "support/disc_writer.h"
 
+#include "support/options_disc_writer.h"
+
 #include "support/ai_scenario.h"
 #include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
@@ -7,7 +9,9 @@
 #include "support/chunk_writer.h"
 #include "support/city_cars.h"
 #include "support/city_police.h"
+#include "support/customize_disc_writer.h"
 #include "support/memcard_disc_writer.h"
+#include "support/options_disc_writer.h"
 #include "support/city_race.h"
 #include "support/city_writer.h"
 #include "support/fe_disc_writer.h"
@@ -161,6 +165,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
-           WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error);
+           WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
+           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error);
 }
 } // namespace testsupport

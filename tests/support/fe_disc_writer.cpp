@@ -9,6 +9,7 @@
 #include "support/font_chunk_writer.h"
 #include "support/language_writer.h"
 #include "support/mesh_writer.h"
+#include "support/options_disc_writer.h"
 #include "support/render_writer.h"
 #include "support/vault_writer.h"
 #include "ui/fe_hash.h"
@@ -114,13 +115,6 @@ FngObject NamedString(uint32_t guid, uint32_t nameHash, const uint8_t (&rgb)[3],
     return text;
 }
 
-// A response that hands the message on to the game.
-FngMessage ToGame(uint32_t msg)
-{
-    FngMessage m{msg, {}, {}};
-    m.Command(MR_PostMessageToGame).Param(msg);
-    return m;
-}
 
 // A string with no label of its own: the menu prints into it. Left-justified, from its top-left.
 FngObject PrintString(uint32_t guid, uint32_t nameHash, float x, float y, std::optional<uint32_t> parent = {})
@@ -171,7 +165,7 @@ FngPackage MainMenu()
         // The carousel moves the current button itself: the engine's own navigation stays out.
         icon.flags = static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
                      static_cast<uint32_t>(FEOBJ_HIDDEN);
-        icon.responses = {ToGame(FE_MSG_BUTTON_PRESSED)};
+        icon.responses = {FngMessage::ToGame(FE_MSG_BUTTON_PRESSED)};
         package.objects.push_back(icon);
     }
     package.objects.push_back(PrintString(guid++, FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY));
@@ -201,7 +195,7 @@ FngPackage MainMenu()
     package.packageResponses.push_back(leave);
     // The pad's moves and the statistics button go on to the menu.
     for (uint32_t pad : {kPadLeft, kPadRight, kPadButton5})
-        package.packageResponses.push_back(ToGame(pad));
+        package.packageResponses.push_back(FngMessage::ToGame(pad));
     return package;
 }
 
@@ -258,12 +252,13 @@ std::vector<uint8_t> FrontEndBundle()
     w.Align(4);
     const std::vector<uint8_t> loading = FEPlainPackageChunk(Loading().Write());
     w.Bytes(loading.data(), loading.size());
-    for (const char *name : {"GarageMain.fng", "MainMenu_Sub.fng"})
+    for (const char *name : {"GarageMain.fng"})
     {
         w.Align(4);
         const std::vector<uint8_t> empty = FEPlainPackageChunk(EmptyPackage(name).Write());
         w.Bytes(empty.data(), empty.size());
     }
+    AppendOptionsPackages(w, kFontName);
     return w.Bytes();
 }
 // --- The garage: two backdrop solids in render axes (z up) about the turntable, each a quad drawn
@@ -407,6 +402,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     labels.Add(kTitleLabel, kTitleText).Add(kHeaderLabel, kTitleText);
     for (int i = 0; i < kNumOptions; ++i)
         labels.Add(kOptionLabels[i], kOptionNames[i]);
+    AddOptionsLabels(labels);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error) &&

@@ -265,6 +265,12 @@ FngMessage &FngMessage::Target(uint32_t target)
     return *this;
 }
 
+FngMessage FngMessage::ToGame(uint32_t msg)
+{
+    FngMessage m{msg, {}, {}};
+    return m.Command(2).Param(msg); // MR_PostMessageToGame
+}
+
 std::vector<std::pair<uint32_t, uint32_t>> FngStandardTypeSizes()
 {
     return {{1, 84}, {2, 68}, {3, 68},  {4, 68},  {5, 68},  {6, 68},

@@ -77,6 +77,8 @@ struct FngMessage
     FngMessage &Param(uint32_t value);
     FngMessage &Text(const std::string &text);
     FngMessage &Target(uint32_t target);
+    // A response that hands the message on to the game, as it is.
+    static FngMessage ToGame(uint32_t msg);
 };
 
 struct FngObject

@@ -5,7 +5,9 @@
 #include "support/chunk_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/font_chunk_writer.h"
+#include "support/hud_package_builder.h"
 #include "support/minimap_tile_writer.h"
+#include "support/post_race_disc_writer.h"
 #include "hud/mini_map.h"
 #include "base/string_hash.h"
 #include "ui/fe_hash.h"
@@ -24,6 +26,9 @@ namespace
 {
 constexpr uint32_t kInit = 0x001744B3;
 constexpr uint32_t FE_MSG_LEAVE_SCREEN_HASH = 0x587C018B; // "LEAVE_SCREEN"
+using hudpkg::Bits;
+using hudpkg::Builder;
+using hudpkg::Words;
 
 std::vector<uint8_t> OpaqueWhite(int, int)
 {
@@ -40,79 +45,6 @@ std::vector<uint8_t> RoundMask(int x, int y)
     // Black: the masked blend adds the mask's colour to the tile's.
     return {0, 0, 0, static_cast<uint8_t>(dx * dx + dy * dy <= r * r ? 255 : 0)};
 }
-
-uint32_t Bits(float v)
-{
-    return FngFloatBits(v);
-}
-
-// The shared record's words: colour (b, g, r, a), pivot 0, position, no turn, size.
-std::vector<uint32_t> Words(const uint8_t rgb[3], float x, float y, float w, float h)
-{
-    std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
-    for (float f : {0.0f, 0.0f, 0.0f, x, y, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, w, h, 1.0f})
-        words.push_back(Bits(f));
-    return words;
-}
-
-struct Builder
-{
-    FngPackage package;
-    uint32_t guid = 1;
-
-    FngObject &Add(uint32_t type, const std::string &name, std::vector<uint32_t> data, uint32_t parent,
-                   std::vector<const char *> scripts = {}, std::vector<uint32_t> hashed = {})
-    {
-        FngObject object;
-        object.type = type;
-        object.guid = guid++;
-        object.name = name;
-        object.nameHash = FEHashUpper(name.c_str());
-        if (parent != 0)
-            object.parent = parent;
-        object.data = std::move(data);
-        object.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
-        for (const char *script : scripts)
-            object.scripts.push_back(FngScript().Name(script).Header(FEHashUpper(script), 600, 0, 0));
-        for (uint32_t script : hashed)
-            object.scripts.push_back(FngScript().Header(script, 600, 0, 0));
-        package.objects.push_back(object);
-        return package.objects.back();
-    }
-    uint32_t Group(const std::string &name, uint32_t parent = 0, std::vector<const char *> scripts = {})
-    {
-        static const uint8_t kWhite[3] = {255, 255, 255};
-        return Add(5, name, Words(kWhite, 0, 0, 1, 1), parent, scripts).guid;
-    }
-    void Image(const std::string &name, uint16_t resource, const uint8_t rgb[3], float x, float y, float w, float h,
-               uint32_t parent, uint32_t type = 1, std::vector<const char *> scripts = {},
-               std::vector<uint32_t> hashed = {})
-    {
-        FngObject &image = Add(type, name, Words(rgb, x, y, w, h), parent, scripts, hashed);
-        image.resourceIndex = resource;
-        for (float f : {0.0f, 0.0f, 1.0f, 1.0f})
-            image.data.push_back(Bits(f));
-        if (type == 12) // a multi-image: its texture layers' corners and its own turn
-            for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.0f})
-                image.data.push_back(Bits(f));
-    }
-    void Text(const std::string &name, float x, float y, uint32_t parent, std::vector<const char *> scripts = {})
-    {
-        static const uint8_t kWhite[3] = {255, 255, 255};
-        FngObject &text = Add(2, name, Words(kWhite, x, y, 1, 1), parent, scripts);
-        text.resourceIndex = 0;
-        text.tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0x01)};
-    }
-    // The last object is known by this hash (the code's), whatever its name hashes to.
-    uint32_t Hash(uint32_t hash)
-    {
-        // A named object is found by its name's hash: the name goes.
-        if (FEHashUpper(package.objects.back().name.c_str()) != hash)
-            package.objects.back().name.clear();
-        package.objects.back().nameHash = hash;
-        return package.objects.back().guid;
-    }
-};
 
 constexpr uint8_t kWhiteRGB[3] = {255, 255, 255};
 
@@ -452,7 +384,8 @@ TexturePackDesc HudCustomTexturePack(int index)
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
 {
     std::vector<uint8_t> bundle = HudFontChunk();
-    for (FngPackage fng : {HudSingleRacePackage(), PauseMainPackage(), PausePerformanceTuningPackage()})
+    for (FngPackage fng : {HudSingleRacePackage(), PauseMainPackage(), PausePerformanceTuningPackage(),
+                           PhotoFinishPackage(), PostRaceResultsPackage()})
     {
         const std::vector<uint8_t> package = FEPlainPackageChunk(fng.Write());
         bundle.insert(bundle.end(), package.begin(), package.end());

@@ -111,7 +111,8 @@ struct TuningLayout
 FngPackage PausePerformanceTuningPackage();
 // The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause.
 ControllerCollections HudControls();
-// "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the pause menu and its tuning screen), "GLOBAL\HUDTEXRACE.BIN",
+// "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the pause menu and its tuning screen, the end-of-race
+// screens), "GLOBAL\HUDTEXRACE.BIN",
 // "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0") and the quick race's
 // minimap file under root.
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error);

@@ -105,6 +105,8 @@ ControllerCollections FrontEndControls()
                  {"FRONTENDACTION_BUTTON0", "X", kUpdate, 0.0f, 0.0f},
                  {"FRONTENDACTION_BUTTON1", "Y", kUpdate, 0.0f, 0.0f},
                  {"FRONTENDACTION_BUTTON2", "Z", kUpdate, 0.0f, 0.0f},
+                 // The results button of the end-of-race card: the C-stick pushed down.
+                 {"FRONTENDACTION_BUTTON4", "ARY_D", kUpdate, 0.1f, 0.05f},
                  {"FRONTENDACTION_LTRIGGER", "L", kUpdate, 0.05f, 0.0f},
                  {"FRONTENDACTION_RTRIGGER", "R", kUpdate, 0.05f, 0.0f},
              }}};

@@ -5,7 +5,10 @@
 #include "support/fng_writer.h"
 #include "support/locale_writer.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
+#include "ui/fe_script.h"
+#include "ui/fengine.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +39,10 @@ constexpr uint32_t kInitComplete = 0x35F8620B; // "INIT_COMPLETE"
 constexpr uint32_t kLeaveScreen = 0x587C018B;  // "LEAVE_SCREEN"
 constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
 constexpr uint32_t kToGame = 0xFFFFFFFF;
+constexpr uint32_t kDontNavigate = 0x00080000;    // the screen moves the current button itself
+constexpr uint32_t kButtonPressed = 0x0C407210;   // "BUTTON_PRESSED"
+constexpr uint32_t kButtonAnimationStarts = 0xC502DF5D;
+
 
 // An object's data block: white, at (x, y), w x h; images add their texture corners.
 std::vector<uint32_t> ObjectData(float x, float y, float w, float h, bool image)
@@ -61,7 +68,19 @@ class CardPackage
         FngMessage leave{kLeaveScreen, {}, {}};
         leave.Command(MR_PostMessageToGame).Param(kExitComplete);
         mPackage.packageResponses.push_back(leave);
+        // The pad reaches the screen: its moves, back, start and accept.
+        for (uint32_t pad : {0x9120409Eu, 0xB5971BF1u, 0x72619778u, 0x911C0A4Bu, 0x911AB364u, 0xB5AF2461u, 0x406415E3u})
+            mPackage.packageResponses.push_back(FngMessage::ToGame(pad));
     }
+    // The package's first object starts with this button current.
+    CardPackage &FirstCurrent(uint32_t guid)
+    {
+        mPackage.objects.front().scripts.front().Events(
+            {{kInitComplete, kToGame, 0}, {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0},
+             {FE_MSG_SET_CURRENT_BUTTON, guid, 0}});
+        return *this;
+    }
+    uint32_t LastGuid() const { return static_cast<uint32_t>(mPackage.objects.size()); }
     CardPackage &Image(uint32_t hash, float x, float y, float w, float h, uint32_t flags = 0)
     {
         return Add(1, hash, ObjectData(x, y, w, h, true), {}, flags);
@@ -91,10 +110,23 @@ class CardPackage
         object.flags = flags;
         object.data = std::move(data);
         object.tags = std::move(tags);
-        FngScript init = FngScript().Name("INIT").Header(kInitScript, 0, 0, 0);
+        // The first object's start runs a frame, so that its events fire.
+        FngScript init = FngScript().Name("INIT").Header(kInitScript, mPackage.objects.empty() ? 1 : 0, 0, 0);
         if (mPackage.objects.empty())
-            init.Events({{kInitComplete, kToGame, 0}});
+            init.Events({{kInitComplete, kToGame, 0},
+                         {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
         object.scripts.push_back(init);
+        // A press starts the button's animation (which answers a card message), then reaches the
+        // screen.
+        if (flags & kButtonFlag)
+        {
+            FngMessage press{kButtonPressed, {}, {}};
+            press.Command(MR_PostMessageToGame)
+                .Param(kButtonAnimationStarts)
+                .Command(MR_PostMessageToGame)
+                .Param(kButtonPressed);
+            object.responses.push_back(press);
+        }
         mPackage.objects.push_back(object);
         if (flags & kButtonFlag)
             ++mButtons;
@@ -122,10 +154,32 @@ std::vector<uint8_t> ProfileMenu(const std::string &name)
     CardPackage p(name);
     p.Image("OPTION_MASTER", 0, 0, 10, 10).Image("ICON_SCROLL_REGION", 0, 0, 350, 96);
     for (int k = 1; k <= 8; ++k)
-        p.Image(("option_" + std::to_string(k)).c_str(), 0, 0, 80, 80, kButtonFlag);
+        p.Image(("option_" + std::to_string(k)).c_str(), 0, 0, 80, 80, kButtonFlag | kDontNavigate);
     p.String("ICON_TITLE", 0, -120).String("ICON_TITLE_SHADOW", 2, -118).String(kMemcardTitleText, 0, -180);
     p.Image("NAME_GROUP", 0, 150, 200, 24).String(kMemcardProfileNameText, 0, 150);
     return p.Chunk();
+}
+
+// The on-screen keyboard: 45 keys in three rows of 15 (the first current), the text typed and
+// the header.
+std::vector<uint8_t> Keyboard()
+{
+    CardPackage p("Keyboard_GC.fng");
+    p.String(0xADDA7E89u, 0, -150).String(0x42ADB44Cu, 0, -190);
+    uint32_t first = 0;
+    for (int key = 0; key < 45; ++key)
+    {
+        const float x = -210.0f + 30.0f * static_cast<float>(key % 15);
+        const float y = -60.0f + 40.0f * static_cast<float>(key / 15);
+        char name[16];
+        snprintf(name, sizeof(name), "KEY %.2d", key + 1);
+        p.Image(name, x, y, 24, 32, kButtonFlag);
+        if (key == 0)
+            first = p.LastGuid();
+        snprintf(name, sizeof(name), "KEYNUM %.2d", key + 1);
+        p.String(name, x, y);
+    }
+    return p.FirstCurrent(first).Chunk();
 }
 
 std::vector<uint8_t> FileList()
@@ -158,6 +212,8 @@ std::vector<uint8_t> MemcardScreenBundle()
         std::vector<uint8_t> chunk;
         if (name == "MC_List.fng")
             chunk = FileList();
+        else if (name == "Keyboard_GC.fng")
+            chunk = Keyboard();
         else if (name.rfind("MC_ProfileManager", 0) == 0 || name.rfind("MC_Deleteprofile", 0) == 0)
             chunk = ProfileMenu(name);
         else

@@ -4,8 +4,9 @@
 // bytes), both in 4 x 4 tiles of two colours in turn, and the English card texts
 // "memcard/LOCALE_ENGLISH.loc" (one language, a text for each guideline message id); and the
 // card and profile screens' packages, stored, in the bundle "FRONTEND\FRONTA.BUN": the boot,
-// main and in-game card screens, the file list, the keyboard, the dialogs and the two profile
-// menus, each with the objects its screen looks up.
+// main and in-game card screens, the file list, the keyboard (its 45 keys in three rows), the
+// dialogs and the two profile menus, each with the objects its screen looks up and the responses
+// that hand the pad and the buttons' presses on to it.
 #include <cstdint>
 #include <string>
 #include <vector>

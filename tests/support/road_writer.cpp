@@ -306,4 +306,85 @@ BlockGrid BlockGridOfStreets(float spacing)
     grid.turnAroundGoal = {a.x, 0.0f, a.z + 0.5f * spacing - 8.0f};
     return grid;
 }
+JunctionGrid::JunctionGrid(RoadNetworkDesc &roads, const std::vector<float> &xs, const std::vector<float> &zs,
+                           float entry, float arm, int profile)
+    : mColumns(static_cast<int>(xs.size()))
+{
+    const int nx = static_cast<int>(xs.size()), nz = static_cast<int>(zs.size());
+    const float dx[4] = {0.0f, 1.0f, 0.0f, -1.0f}, dz[4] = {1.0f, 0.0f, -1.0f, 0.0f};
+    std::array<int, 4> none;
+    none.fill(-1);
+    std::array<std::array<int, 4>, 4> noDecisions;
+    noDecisions.fill(none);
+    mStreets.assign(static_cast<size_t>(nx * nz), none);
+    mDecisions.assign(static_cast<size_t>(nx * nz), noDecisions);
+    // Whether crossing (i, j) has a street on the arm.
+    auto has = [&](int i, int j, int a)
+    {
+        const int ni = i + static_cast<int>(dx[a]), nj = j + static_cast<int>(dz[a]);
+        return arm > 0.0f || (ni >= 0 && ni < nx && nj >= 0 && nj < nz);
+    };
+    std::vector<std::array<int, 4>> entries(static_cast<size_t>(nx * nz), none);
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i)
+            for (int a = 0; a < 4; ++a)
+                if (has(i, j, a))
+                    entries[Index(i, j)][a] =
+                        roads.Node({xs[i] + dx[a] * entry, 0.0f, zs[j] + dz[a] * entry}, profile);
+    const float k = entry * 0.5522847f; // a cubic's handles for a quarter circle
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i)
+        {
+            const std::array<int, 4> &e = entries[Index(i, j)];
+            std::array<std::array<int, 4>, 4> &d = mDecisions[Index(i, j)];
+            auto join = [&](int a, int b, int segment) { d[a][b] = d[b][a] = segment; };
+            if (e[2] >= 0 && e[0] >= 0)
+                join(2, 0, roads.Segment(e[2], e[0], kRoadDecision));
+            if (e[3] >= 0 && e[1] >= 0)
+                join(3, 1, roads.Segment(e[3], e[1], kRoadDecision));
+            for (int a = 0; a < 4; ++a)
+            {
+                const int b = (a + 1) % 4;
+                if (e[a] >= 0 && e[b] >= 0)
+                    join(a, b, roads.CurvedSegment(e[a], e[b], {-dx[a] * k, 0.0f, -dz[a] * k},
+                                                   {-dx[b] * k, 0.0f, -dz[b] * k}, kRoadDecision));
+            }
+        }
+    // The streets, west to east and south to north; past the outer crossings to their end nodes.
+    auto street = [&](int from, int to, int i0, int j0, int a0, int i1, int j1, int a1)
+    {
+        const int s = roads.Segment(from, to);
+        if (i0 >= 0)
+            mStreets[Index(i0, j0)][a0] = s;
+        if (i1 >= 0)
+            mStreets[Index(i1, j1)][a1] = s;
+    };
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i)
+        {
+            const std::array<int, 4> &e = entries[Index(i, j)];
+            if (i + 1 < nx)
+                street(e[1], entries[Index(i + 1, j)][3], i, j, 1, i + 1, j, 3);
+            if (j + 1 < nz)
+                street(e[0], entries[Index(i, j + 1)][2], i, j, 0, i, j + 1, 2);
+            if (arm > 0.0f && i == 0)
+                street(roads.Node({xs[i] - entry - arm, 0.0f, zs[j]}, profile), e[3], -1, 0, 0, i, j, 3);
+            if (arm > 0.0f && i + 1 == nx)
+                street(e[1], roads.Node({xs[i] + entry + arm, 0.0f, zs[j]}, profile), i, j, 1, -1, 0, 0);
+            if (arm > 0.0f && j == 0)
+                street(roads.Node({xs[i], 0.0f, zs[j] - entry - arm}, profile), e[2], -1, 0, 0, i, j, 2);
+            if (arm > 0.0f && j + 1 == nz)
+                street(e[0], roads.Node({xs[i], 0.0f, zs[j] + entry + arm}, profile), i, j, 0, -1, 0, 0);
+        }
+}
+
+int JunctionGrid::Street(int i, int j, int arm) const
+{
+    return mStreets[static_cast<size_t>(Index(i, j))][static_cast<size_t>(arm)];
+}
+
+int JunctionGrid::Decision(int i, int j, int arm0, int arm1) const
+{
+    return mDecisions[static_cast<size_t>(Index(i, j))][static_cast<size_t>(arm0)][static_cast<size_t>(arm1)];
+}
 } // namespace testsupport

@@ -14,6 +14,7 @@
 #include "support/udata_writer.h"
 #include "support/world_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -132,4 +133,29 @@ struct BlockGrid
     int NorthStreet(int row, int col) const { return kSide * kBlocks + row * kSide + col; }
 };
 BlockGrid BlockGridOfStreets(float spacing = 30.0f);
+
+// Streets on a grid whose crossings are junctions as road data holds them: each street ends at an
+// entry node `entry` metres from its crossing's centre, and inside the crossing decision segments
+// join the entries, straight across and a quarter turn of radius `entry` between each two
+// neighbouring arms (one segment for both ways). The streets run between the entries of
+// neighbouring crossings, west to east and south to north, and with arm > 0 on that far beyond
+// the outer crossings to an end node. Every node takes the profile. Crossing (i, j) stands at
+// (xs[i], 0, zs[j]); arms are numbered north 0, east 1, south 2, west 3.
+class JunctionGrid
+{
+  public:
+    JunctionGrid(RoadNetworkDesc &roads, const std::vector<float> &xs, const std::vector<float> &zs, float entry,
+                 float arm, int profile);
+
+    // The street leaving crossing (i, j) by the arm, or -1.
+    int Street(int i, int j, int arm) const;
+    // The decision segment inside crossing (i, j) joining the two arms, or -1.
+    int Decision(int i, int j, int arm0, int arm1) const;
+
+  private:
+    int Index(int i, int j) const { return j * mColumns + i; }
+    int mColumns;
+    std::vector<std::array<int, 4>> mStreets;        // per crossing and arm
+    std::vector<std::array<std::array<int, 4>, 4>> mDecisions; // per crossing, arm by arm
+};
 } // namespace testsupport

@@ -13,6 +13,7 @@
 #   -DDAMAGE=<file>:truncate|flip    the disc writer damages that file of the disc (its --damage)
 #   -DLOW_MEMORY=<MB>      CITYDRIVE_LOW_MEMORY_MB for the run
 #   -DINPUT_TEXT=<text>    written to @OUT@/input.txt before the run
+#   -DSECOND_INPUT_TEXT=<text>   the second run's @OUT@/input.txt in place of INPUT_TEXT
 #   -DSECOND_ARGS=<list>   a second run with these options (@OUT@ is then OUT/2, and the first run's
 #                          @OUT@ is OUT/1, also named @FIRST@); then -DCOMPARE=<glob;...> names the
 #                          files (relative to each run's folder) that must be the same bytes, and
@@ -28,11 +29,13 @@
 #                          TOL in every channel) or X,Y,W,H!=R,G,B~TOL (further than TOL in some
 #                          channel); X,Y is the region's top-left pixel
 #   -DRACERS=<regex>       the closing report's lines of the racers whose names match it (at least
-#                          two): each drove more than 0 m, and taken by place their distances never
-#                          rise and, among those finished, their race times never fall
+#                          two): each drove more than 0 m, and taken by place, among those still
+#                          racing their distances never rise and among those finished their race
+#                          times never fall (finished racers drove the same race, each on its line)
 #   -DCARD=<dir>           the memory-card folder, emptied first and kept between the two runs;
 #                          @CARD@ in ARGS stands for it. Slot A's image (slot-a.card) must be there
 #                          after the first run, and the second run must leave it byte for byte
+#   -DCARD_HOLDS=<text;...>   slot A's image holds each text after the first run
 #   -DCARD_IMAGE=short|foreign   slot A's image is first a short file or another program's bytes;
 #                          the runs must leave it as it was
 cmake_minimum_required(VERSION 3.25)
@@ -100,6 +103,17 @@ if(WINDOW)
     set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 --)
 endif()
 
+# Slot A's image holds every text of CARD_HOLDS.
+function(check_card_holds)
+    foreach(text IN LISTS CARD_HOLDS)
+        file(STRINGS "${CARD}/slot-a.card" found REGEX "${text}" LIMIT_COUNT 1)
+        if(NOT found)
+            message(FATAL_ERROR "${CARD}/slot-a.card does not hold \"${text}\"")
+        endif()
+        message("slot-a.card holds \"${text}\"")
+    endforeach()
+endfunction()
+
 # One run: its options with @OUT@ and @FIRST@ filled in; sets <prefix>_out and checks its status.
 function(run_once prefix options dir expect)
     string(REPLACE "@OUT@" "${dir}" options "${options}")
@@ -131,6 +145,10 @@ if(SECOND_ARGS)
         file(COPY "${OUT}/input.txt" DESTINATION "${OUT}/1")
         file(COPY "${OUT}/input.txt" DESTINATION "${OUT}/2")
     endif()
+    if(SECOND_INPUT_TEXT)
+        string(REPLACE "|" "\n" input "${SECOND_INPUT_TEXT}")
+        file(WRITE "${OUT}/2/input.txt" "${input}\n")
+    endif()
     if(NOT SECOND_EXPECT)
         set(SECOND_EXPECT "${EXPECT}")
     endif()
@@ -139,11 +157,13 @@ if(SECOND_ARGS)
         if(NOT EXISTS "${CARD}/slot-a.card")
             message(FATAL_ERROR "the first run left no slot-a.card in ${CARD}")
         endif()
-        file(READ "${CARD}/slot-a.card" card_magic LIMIT 14)
-        if(NOT card_magic STREQUAL "citydrive card")
+        # Read as hex: read as text, what follows the first bytes can change what they read as.
+        file(READ "${CARD}/slot-a.card" card_magic LIMIT 14 HEX)
+        if(NOT card_magic STREQUAL "6369747964726976652063617264")
             message(FATAL_ERROR "${CARD}/slot-a.card is not a card image")
         endif()
         file(SHA256 "${CARD}/slot-a.card" card_before)
+        check_card_holds()
     endif()
     run_once(second "${SECOND_ARGS}" "${OUT}/2" "${SECOND_EXPECT}")
     if(NOT first_report STREQUAL second_report)
@@ -167,6 +187,9 @@ if(SECOND_ARGS)
     message("the two runs left ${compared} identical files")
 else()
     run_once(first "${ARGS}" "${OUT}" "${EXPECT}")
+    if(CARD)
+        check_card_holds()
+    endif()
 endif()
 
 if(RACERS)
@@ -200,16 +223,17 @@ if(RACERS)
         if(distance EQUAL 0)
             message(FATAL_ERROR "a racer in place ${place} - 100 drove no distance")
         endif()
-        if(last_distance GREATER_EQUAL 0 AND distance GREATER last_distance)
-            message(FATAL_ERROR "racers by place: ${ranked} (place + 100, finish, time x 100, distance x 10): a distance rises")
-        endif()
         if(finished STREQUAL "finished")
             if(time LESS last_time)
                 message(FATAL_ERROR "racers by place: ${ranked}: a finished racer's time falls")
             endif()
             set(last_time ${time})
+        else()
+            if(last_distance GREATER_EQUAL 0 AND distance GREATER last_distance)
+                message(FATAL_ERROR "racers by place: ${ranked} (place + 100, finish, time x 100, distance x 10): a distance rises")
+            endif()
+            set(last_distance ${distance})
         endif()
-        set(last_distance ${distance})
     endforeach()
     message("racers by place (place + 100, finish, time x 100, distance x 10): ${ranked}")
 endif()

@@ -317,6 +317,17 @@ TEST_F(PackageManager, AContainerWritingPastItsSizeIsRefusedAtThePush)
     EXPECT_FALSE(FEPackageManager::FindFEPackageData("MainMenu.fng")->IsActive());
 }
 
+TEST_F(PackageManager, ACompressedChunkHoldingAnotherPackageIsRefusedAtThePush)
+{
+    // The chunk says "MainMenu.fng"; its container holds "Loading.fng".
+    std::vector<uint8_t> chunk = FECompressedPackageChunk("MainMenu.fng", PackageBytes("Loading.fng"));
+    Load(chunk);
+    ASSERT_EQ(FEPackageManager::GetNumRecords(), 1);
+    EXPECT_EQ(Push("MainMenu.fng"), nullptr);
+    EXPECT_FALSE(FEPackageManager::FindFEPackageData("MainMenu.fng")->IsActive());
+    EXPECT_EQ(Push("Loading.fng"), nullptr);
+}
+
 TEST_F(PackageManager, APlainChunkThatIsNoPackageGetsNoNameAndNoScreen)
 {
     Load(FEPlainPackageChunk(PackageBytes("MainMenu.fng", 0x10000)));

@@ -1,0 +1,334 @@
+// The photo-finish card: its phases on real time, the card's texts per race kind and unit, the
+// accept flows, the results and restart buttons; and its texture streamer over the real streaming
+// texture loader.
+#include "hud/end_of_race_fixture.h"
+
+#include "base/message.h"
+#include "base/string_hash.h"
+#include "data/file_fixture.h"
+#include "data/queued_file.h"
+#include "data/resource_file.h"
+#include "gameplay/gmessages.h"
+#include "render/stream_pack.h"
+#include "render/texture.h"
+#include "support/car_pack_writer.h"
+#include "track/track_streamer.h"
+#include "ui/fe_manager.h"
+#include "ui/fe_types.h"
+#include "ui/language.h"
+
+namespace photo_finish_screen_test
+{
+using namespace end_of_race_fixture;
+
+constexpr uint32_t kTick = 0xC98356BA;
+constexpr uint32_t kPadAccept = 0x406415E3;
+constexpr uint32_t kPadButton4 = 0xC519BFC3;
+constexpr uint32_t kPadButton5 = 0xC519BFC4;
+
+class PhotoFinishTest : public EndOfRaceTest
+{
+  protected:
+    // One tick at ticks real-time ticks after t0.
+    void TickAt(int ticks)
+    {
+        RealTimer = Timer(kT0 + ticks);
+        photo->NotificationMessage(kTick, nullptr, 0, 0);
+    }
+    // The card up: both phases run out.
+    void ToCard()
+    {
+        TickAt(3000);
+        TickAt(6000);
+    }
+    static constexpr int kT0 = 40000;
+};
+
+TEST_F(PhotoFinishTest, SlowMotionThenCameraThenCardEachAfterThreeQuartersOfASecond)
+{
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME", "RIVAL"}, 0);
+    RealTimer = Timer(kT0);
+    const int pauses = FEManager::GetNumPauseRequests();
+    MakePhoto(FERESULTTYPE_RACE);
+    EXPECT_EQ(photo->mSlowdownTimer.GetPackedTime(), kT0);
+    EXPECT_EQ(Queued("EMomentStrm"), 1);
+
+    TickAt(2999);
+    EXPECT_EQ(photo->mIceCamTimer.GetPackedTime(), 0) << "still slow motion";
+    EXPECT_EQ(Queued("ECinematicMoment"), 0);
+    TickAt(3000);
+    EXPECT_EQ(photo->mSlowdownTimer.GetPackedTime(), 0);
+    EXPECT_EQ(photo->mIceCamTimer.GetPackedTime(), kT0 + 3000);
+    EXPECT_EQ(Queued("ECinematicMoment"), 1);
+    EXPECT_EQ(FEManager::GetNumPauseRequests(), pauses + 1) << "the simulation stands from the camera on";
+    EXPECT_NE(Playing(kPhoto, "SPRINT_GROUP"), kAppear);
+
+    TickAt(5999);
+    EXPECT_NE(Playing(kPhoto, "SPRINT_GROUP"), kAppear) << "the camera still runs";
+    TickAt(6000);
+    EXPECT_EQ(photo->mIceCamTimer.GetPackedTime(), 0);
+    EXPECT_EQ(Playing(kPhoto, "SPRINT_GROUP"), kAppear);
+    EXPECT_NE(Playing(kPhoto, "RIVAL_GROUP"), kAppear);
+    EXPECT_EQ(Playing(kPhoto, 0x286A9CD4), kAppear) << "the photo";
+    EXPECT_EQ(Playing(kPhoto, 0x47FF4E7C), testsupport::PostRaceLayout::kContinueScript);
+    EXPECT_EQ(Queued("ESndGameState"), 1);
+    TickAt(20000);
+    EXPECT_EQ(Queued("ECinematicMoment"), 1) << "each phase once";
+}
+
+TEST_F(PhotoFinishTest, ASpeedTrapShowsItsSpeedInTheProfileUnitAndIgnoresResultsAndRestart)
+{
+    const struct
+    {
+        bool metric;
+        const char *speed;
+        uint32_t unit;
+    } cases[] = {{true, "180", 0x8569A25F}, {false, "112", 0x8569AB44}};
+    for (const auto &c : cases)
+    {
+        Metric(c.metric);
+        PhotoFinishScreen::mSpeedtrapSpeed = 180.0f * 0.27778f;
+        PhotoFinishScreen::mSpeedtrapBounty = 250;
+        RealTimer = Timer(kT0);
+        MakePhoto(FERESULTTYPE_SPEEDTRAP);
+        EXPECT_EQ(photo->mPhotoHash, 0);
+        ToCard();
+        EXPECT_EQ(Text(kPhoto, "SPEEDTRAP_SPEED"), std::string(c.speed) + " " + Loc(c.unit));
+        EXPECT_EQ(Playing(kPhoto, "SPEEDTRAP_GROUP"), kAppear);
+        EXPECT_EQ(Playing(kPhoto, 0x857FB472), kAppear) << "the badge";
+        photo->NotificationMessage(kPadButton4, nullptr, 0, 0);
+        photo->NotificationMessage(kPadButton5, nullptr, 0, 0);
+        EXPECT_EQ(Queued("EShowResults"), 0);
+        EXPECT_FALSE(mFE.feng.IsPackagePushed("InGameDialog.fng"));
+        photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+        EXPECT_EQ(Queued("EUnPause"), 1);
+        EXPECT_EQ(Queued("EAutoSave"), 1);
+        EXPECT_EQ(Posted(), 1) << "the outro";
+        photo.reset();
+        mFE.Clear();
+        EventManager::Reset();
+    }
+}
+
+TEST_F(PhotoFinishTest, TheRaceSummaryReadsThePlayersRecordAndShowsCashOutsideQuickRaces)
+{
+    mIndex.mCash = GRacePacking::PackDecimal(1000.0f);
+    Metric(false);
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_Career, {"RIVAL", "ME"}, 1);
+    Racer(1).mFinishingSpeed = 50.0f;
+    MakePhoto(FERESULTTYPE_RACE);
+    photo->Setup();
+    const std::string summary = TimeText(65.0f) + " " + Loc(0x474) + " " + "112" + " " + Loc(0x8569AB44);
+    EXPECT_EQ(Text(kPhoto, 0xAB6AAFDD), summary) << "the player's time and finishing speed, not the winner's";
+    EXPECT_EQ(Text(kPhoto, 0x3D1773DD), std::string(Loc(0xB7F2B3C8)) + ": " + Printed("%$0.0f", 1000));
+
+    photo.reset();
+    mFE.Clear();
+    mStatus->SetRaceContext(GRace::kRaceContext_QuickRace);
+    MakePhoto(FERESULTTYPE_RACE);
+    photo->Setup();
+    const FEObject *cash = FEngFindObject(kPhoto, 0x3D1773DD);
+    ASSERT_NE(cash, nullptr);
+    EXPECT_NE(cash->Flags & FEOBJ_HIDDEN, 0u) << "a quick race never shows cash";
+}
+
+TEST_F(PhotoFinishTest, WithoutAPlayerTheLastRacerIsReadAndWithoutRacersTheTextsStayEmpty)
+{
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"A", "B", "C"}, -1);
+    MakePhoto(FERESULTTYPE_RACE);
+    photo->Setup();
+    EXPECT_EQ(Text(kPhoto, 0xAB6AAFDD).rfind(TimeText(70.0f), 0), 0u) << "the last racer's time";
+    photo.reset();
+    mFE.Clear();
+
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_Career, {}, -1);
+    MakePhoto(FERESULTTYPE_RACE);
+    photo->Setup();
+    for (uint32_t text : {0xAB6AAFDDu, 0x3D1773DDu, 0x37BEA03Bu, 0x8BB39726u})
+        EXPECT_EQ(Text(kPhoto, text), "") << std::hex << text;
+}
+
+TEST_F(PhotoFinishTest, TheBossRaceAcceptFollowsTheBinAndTheBossRacesLeft)
+{
+    const struct
+    {
+        unsigned int bin, left;
+        int outros, raceSheets, safehouse, pops;
+    } cases[] = {
+        {1, 1, 1, 0, 0, 1}, // the last boss race of the first bin: the outro
+        {1, 0, 0, 1, 0, 1}, {1, 2, 0, 1, 0, 1},
+        {5, 0, 0, 0, 1, 0}, // every boss race of the bin beaten: the rival challenge
+        {5, 1, 0, 1, 0, 1},
+    };
+    for (const auto &c : cases)
+    {
+        MakePhoto(FERESULTTYPE_RACE);
+        photo->AcceptBossRace(c.bin, c.left);
+        EXPECT_EQ(Posted(), c.outros) << c.bin << " " << c.left;
+        EXPECT_EQ(Queued("ERaceSheetOn"), c.raceSheets) << c.bin << " " << c.left;
+        EXPECT_EQ(Queued("EQuitToFE"), c.safehouse) << c.bin << " " << c.left;
+        EXPECT_GE(Queued("EFadeScreenOn"), 1) << "the screen fades first";
+        EXPECT_EQ(mFE.Count(kPhoto), 1 - c.pops) << c.bin << " " << c.left;
+        photo.reset();
+        mFE.Clear();
+        EventManager::Reset();
+    }
+}
+
+TEST_F(PhotoFinishTest, AcceptWaitsForThePhotoAndLeadsByRaceContext)
+{
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_Career, {"ME"}, 0);
+    MakePhoto(FERESULTTYPE_RACE);
+    ToCard();
+    photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+    EXPECT_EQ(Queued("EUnPause"), 0) << "the photo's APPEAR still runs";
+    FEObject *image = FEngFindObject(kPhoto, 0x286A9CD4);
+    ASSERT_NE(image, nullptr);
+    mFE.rig.Step(1, 700, false); // past the photo's APPEAR
+    ASSERT_FALSE(FEngIsScriptRunning(image, kAppear));
+    photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+    EXPECT_EQ(Queued("EUnPause"), 1) << "a career race that is no boss race goes on";
+    EXPECT_EQ(Posted(), 1) << "the outro";
+
+    EventManager::Reset();
+    mStatus->SetRaceContext(GRace::kRaceContext_QuickRace);
+    photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+    const auto quit = testsupport::QueuedEvents("EQuitToFE");
+    ASSERT_EQ(quit.size(), 1u) << "a quick race goes back to the front end";
+    EXPECT_EQ(static_cast<const EQuitToFE *>(quit[0])->fGarageType, GARAGETYPE_MAIN_FE);
+}
+
+TEST_F(PhotoFinishTest, ARestartConfirmedHereOrOnTheResultsHappensOnlyWhenTheCardGoes)
+{
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME"}, 0);
+    MakePhoto(FERESULTTYPE_RACE);
+    photo->NotificationMessage(kPadButton5, nullptr, 0, 0);
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().Button1PressedMessage, PhotoFinishScreen::kMsgRestartConfirmed);
+    photo->NotificationMessage(PhotoFinishScreen::kMsgRestartConfirmed, nullptr, 0, 0);
+    EXPECT_EQ(Queued("EUnPause"), 1);
+    EXPECT_EQ(Queued("ERestartRace"), 0) << "not while the card is up";
+    photo.reset();
+    EXPECT_EQ(Queued("ERestartRace"), 1);
+    EXPECT_EQ(PhotoFinishScreen::mRestartSelected, 0);
+
+    // The results button opens the results over the card; a restart there waits for the card too.
+    EventManager::Reset();
+    mFE.Clear();
+    MakePhoto(FERESULTTYPE_RACE);
+    photo->NotificationMessage(kPadButton4, nullptr, 0, 0);
+    EXPECT_EQ(Queued("EShowResults"), 1);
+    MakeResults();
+    results->NotificationMessage(PostRaceResultsScreen::kMsgRestartConfirmed, nullptr, 0, 0);
+    EXPECT_EQ(Queued("ERestartRace"), 0);
+    EXPECT_EQ(PhotoFinishScreen::mRestartSelected, 1);
+    photo.reset();
+    EXPECT_EQ(Queued("ERestartRace"), 1);
+    EXPECT_EQ(PhotoFinishScreen::mActive, 0);
+}
+
+// ---- the texture streamer ----
+
+std::vector<uint8_t> PhotoPack(std::vector<const char *> textures)
+{
+    testsupport::TexturePackDesc pack;
+    pack.name = "HUDTEXTURESPHOTOFINISH";
+    pack.filename = PhotoFinishScreen::kTexturePack;
+    for (const char *texture : textures)
+        pack.textures.push_back(testsupport::SolidTexture(texture, 32, 100, 100, 100));
+    return testsupport::StreamingTexturePackFile(pack);
+}
+
+class PhotoStreamerTest : public testsupport::FileLayerTest
+{
+  protected:
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        InitQueuedFiles();
+        InitResourceLoader();
+        eInitTextures();
+        InitStreamingPacks();
+        TheTrackStreamer.InitMemoryPool(2 << 20);
+        mem.Put("GLOBAL/HUDTEXTURESPHOTOFINISH.BIN", PhotoPack({"PHOTO_A", "PHOTO_B", "PHOTO_C"}));
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 50; ++i)
+            Service();
+        streamer.reset();
+        TheTrackStreamer.CloseMemoryPool();
+        NumDelayedResourceCallbacks = 0;
+        FileLayerTest::TearDown();
+    }
+    static void Service()
+    {
+        BlockWhileQueuedFileBusy();
+        ServiceResourceLoading();
+    }
+    template <typename Done>
+    static bool Until(Done done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i)
+            Service();
+        return done();
+    }
+    static bool Visible(const FEObject &o) { return (o.Flags & FEOBJ_HIDDEN) == 0; }
+    static bool Resident(const char *name) { return GetTextureInfo(bStringHash(name), 0, 0) != nullptr; }
+
+    testsupport::FEngQueueRig mFE;
+    FEImage images[5];
+    std::unique_ptr<SillyTextureStreamerManager> streamer;
+};
+
+TEST_F(PhotoStreamerTest, EachImageShowsOnceItsTextureHasComeAndAllGoAtTheEnd)
+{
+    streamer = std::make_unique<SillyTextureStreamerManager>(PhotoFinishScreen::kTexturePack);
+    EXPECT_TRUE(streamer->mMakeSpaceInPoolComplete) << "nothing loading: the room is made at once";
+    EXPECT_TRUE(TheTrackStreamer.ZoneSwitchingDisabled);
+    streamer->Load(bStringHash("PHOTO_A"), &images[0]);
+    streamer->Load(bStringHash("PHOTO_B"), &images[1]);
+    EXPECT_FALSE(Visible(images[0])) << "hidden until its texture arrives";
+    EXPECT_FALSE(Visible(images[1]));
+    ASSERT_TRUE(Until([&] { return !streamer->mCurrentlyLoading; }));
+    EXPECT_TRUE(Visible(images[0]));
+    EXPECT_TRUE(Visible(images[1]));
+    EXPECT_EQ(FEngGetTextureHash(&images[0]), bStringHash("PHOTO_A"));
+    EXPECT_EQ(FEngGetTextureHash(&images[1]), bStringHash("PHOTO_B"));
+    EXPECT_TRUE(Resident("PHOTO_B"));
+
+    streamer->UnloadAll();
+    EXPECT_FALSE(Resident("PHOTO_A"));
+    EXPECT_FALSE(Resident("PHOTO_B"));
+    for (const auto &info : streamer->LoadInfos)
+        EXPECT_EQ(info.LoadingTexture, 0u);
+    streamer.reset();
+    EXPECT_FALSE(TheTrackStreamer.ZoneSwitchingDisabled);
+}
+
+// The completions driven by hand (the pack is not on the disc, so none comes by itself): one
+// texture is asked for at a time, in request order, and a fifth request is dropped.
+TEST_F(PhotoStreamerTest, TexturesAreAskedForOneAtATimeInRequestOrder)
+{
+    streamer = std::make_unique<SillyTextureStreamerManager>("GLOBAL\\NOPACK.BIN");
+    for (int i = 0; i < 5; ++i)
+        streamer->Load(bStringHash(i % 2 ? "PHOTO_B" : "PHOTO_A"), &images[i]);
+    EXPECT_TRUE(Visible(images[4])) << "a fifth request has no entry and is left alone";
+    EXPECT_EQ(streamer->mCurrentLoadingIndex, -1) << "the pack comes first";
+    for (int done = 0; done < SillyTextureStreamerManager::kMaxTextures; ++done)
+    {
+        streamer->LoadCallback(); // the pack's, then each texture's completion
+        EXPECT_EQ(streamer->mCurrentLoadingIndex, done) << "entry " << done << " alone";
+        EXPECT_TRUE(streamer->mCurrentlyLoading);
+        for (int i = 0; i < SillyTextureStreamerManager::kMaxTextures; ++i)
+        {
+            EXPECT_EQ(streamer->LoadInfos[i].IsLoaded, i < done) << done << " " << i;
+            EXPECT_EQ(Visible(images[i]), i < done) << done << " " << i;
+        }
+    }
+    streamer->LoadCallback();
+    EXPECT_FALSE(streamer->mCurrentlyLoading);
+    EXPECT_EQ(streamer->mCurrentLoadingIndex, -1);
+    EXPECT_TRUE(Visible(images[3]));
+    EXPECT_EQ(FEngGetTextureHash(&images[3]), bStringHash("PHOTO_B"));
+}
+} // namespace photo_finish_screen_test

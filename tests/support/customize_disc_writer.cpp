@@ -1,0 +1,217 @@
+#include "support/customize_disc_writer.h"
+
+#include "base/string_hash.h"
+#include "support/chunk_writer.h"
+#include "support/fe_package_chunk_writer.h"
+#include "support/fng_writer.h"
+#include "ui/fe_hash.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_message_response.h"
+#include "ui/fe_object.h"
+#include "ui/fe_package.h"
+#include "ui/fe_script.h"
+#include "ui/fengine.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace testsupport
+{
+namespace
+{
+using namespace customizedisc;
+
+constexpr uint32_t kInit = 0x001744B3;         // "INIT"
+constexpr uint32_t kInitComplete = 0x35F8620B; // "INIT_COMPLETE"
+constexpr uint32_t kLeaveScreen = 0x587C018B;  // "LEAVE_SCREEN"
+constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
+constexpr uint32_t kToGame = 0xFFFFFFFF;
+constexpr uint32_t FE_MSG_BUTTON_PRESSED_HASH = 0x0C407210; // "BUTTON_PRESSED"
+constexpr uint8_t kGrey[3] = {120, 120, 120};
+
+// The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
+// size; images add their texture corners.
+std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, bool image)
+{
+    std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
+    for (float f : {0.0f, 0.0f, 0.0f, x, y, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, w, h, 1.0f})
+        words.push_back(FngFloatBits(f));
+    if (image)
+        for (float f : {0.0f, 0.0f, 1.0f, 1.0f})
+            words.push_back(FngFloatBits(f));
+    return words;
+}
+
+class Package
+{
+  public:
+    explicit Package(const char *name)
+    {
+        mPackage.name = name;
+        mPackage.fileName = name;
+        mPackage.resources = {{1, "FE_WHITE", 1, 0}, {2, "FE_TITLE", 2, 0}};
+        FngMessage leave{kLeaveScreen, {}, {}};
+        leave.Command(MR_PostMessageToGame).Param(kExitComplete);
+        mPackage.packageResponses.push_back(leave);
+        // A clear corner dot whose start tells the screen it is up and turns the input on.
+        FngObject dot = Object(FE_Image, 0, Words({0, 0, 0}, -318, -238, 1, 1, true));
+        dot.data[3] = 0;
+        dot.scripts[0] = FngScript()
+                             .Name("INIT")
+                             .Header(kInit, 1, 0, 0)
+                             .Events({{kInitComplete, kToGame, 0},
+                                      {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
+        mPackage.objects.push_back(dot);
+    }
+    // An image by its top-left corner in screen pixels.
+    Package &Image(const std::string &name, const uint8_t (&rgb)[3], int left, int top, int w, int h,
+                   bool button = false)
+    {
+        FngObject image =
+            Object(FE_Image, FEHashUpper(name.c_str()),
+                   Words(rgb, static_cast<float>(left + w / 2 - 320), static_cast<float>(top + h / 2 - 240),
+                         static_cast<float>(w), static_cast<float>(h), true));
+        if (button)
+            MakeButton(image);
+        mPackage.objects.push_back(image);
+        return *this;
+    }
+    Package &String(const std::string &name, int left, int top) { return String(FEHashUpper(name.c_str()), left, top); }
+    Package &String(uint32_t hash, int left, int top)
+    {
+        FngObject text =
+            Object(FE_String, hash,
+                   Words({255, 255, 255}, static_cast<float>(left - 320), static_cast<float>(top - 240), 1, 1, false));
+        text.tags = {fng::StringBufferLength(64), fng::StringFormat(0x01)};
+        mPackage.objects.push_back(text);
+        return *this;
+    }
+    // A text in the front end's title font by its top-left corner, a button when asked.
+    Package &Text(const std::string &name, const std::u16string &text, int left, int top, bool button)
+    {
+        FngObject label = Object(FE_String, FEHashUpper(name.c_str()),
+                                 Words({255, 255, 255}, static_cast<float>(left - 320), static_cast<float>(top - 240),
+                                       1, 1, false));
+        label.resourceIndex = 1;
+        label.tags = {fng::StringBufferLength(32), fng::StringText(text), fng::StringFormat(0x01)};
+        if (button)
+            MakeButton(label);
+        mPackage.objects.push_back(label);
+        return *this;
+    }
+    std::vector<uint8_t> Chunk()
+    {
+        mPackage.buttonCount = mButtons;
+        return FEPlainPackageChunk(mPackage.Write());
+    }
+
+  private:
+    // A button answers accept with "BUTTON_PRESSED" only when it has a response to it.
+    void MakeButton(FngObject &object)
+    {
+        object.flags = FF_IsButton;
+        FngMessage pressed{FE_MSG_BUTTON_PRESSED_HASH, {}, {}};
+        pressed.Command(MR_SetScript).Param(kInit);
+        object.responses.push_back(pressed);
+        ++mButtons;
+    }
+    FngObject Object(uint32_t type, uint32_t nameHash, std::vector<uint32_t> data)
+    {
+        FngObject object;
+        object.type = type;
+        object.guid = static_cast<uint32_t>(mPackage.objects.size() + 1);
+        object.nameHash = nameHash;
+        object.data = std::move(data);
+        object.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
+        return object;
+    }
+
+    FngPackage mPackage;
+    uint32_t mButtons = 0;
+};
+
+std::vector<uint8_t> MyCarsManager()
+{
+    Package p("MyCarsManager.fng");
+    // The cells are texts, drawn without the icon textures the entries name (the disc has none).
+    for (int cell = 1; cell <= 10; ++cell)
+        p.Text("CAR_ICON_" + std::to_string(cell), u"CAR", CellX(cell), CellY(cell), true);
+    p.String(0x6F25A248u, 40, 240).String(0xB2037BDCu, 80, 240);
+    return p.Chunk();
+}
+
+// A row of icons along the bottom with the title and the option's name.
+std::vector<uint8_t> IconMenu(const char *name)
+{
+    Package p(name);
+    p.Image("OPTION_MASTER", kGrey, 300, 400, 1, 1).Image("ICON_SCROLL_REGION", kGrey, 20, 400, 600, 40);
+    for (int n = 1; n <= 20; ++n)
+        p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true);
+    p.String("ICON_TITLE", 40, 370).String(0xb71b576du, 40, 40);
+    return p.Chunk();
+}
+
+std::vector<uint8_t> Cart(const char *name)
+{
+    Package p(name);
+    for (int n = 1; n <= 4; ++n)
+    {
+        const std::string row = std::to_string(n);
+        const int top = 100 + 30 * n;
+        p.String("PART_NAME_" + row, 60, top).String("PRICE_" + row, 300, top).String("TRADE_IN_" + row, 380, top);
+        p.Image("CHECK_ICON_" + row, kGrey, 40, top, 12, 12)
+            .Image("OPTION_BACKING_" + row, kGrey, 30, top - 4, 420, 22);
+    }
+    const uint32_t totals[] = {0xd1497a06u, 0x34f7c0e8u, 0x18661565u, 0x8531e22eu};
+    for (int i = 0; i < 4; ++i)
+        p.String(totals[i], 300, 300 + 20 * i);
+    return p.Chunk();
+}
+
+bool ReadAll(const std::filesystem::path &path, std::vector<uint8_t> &out)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    uint8_t buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
+    return std::fclose(f) == 0;
+}
+} // namespace
+
+bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
+{
+    const std::filesystem::path path = std::filesystem::path(dir) / "FRONTEND" / "FRONTA.BUN";
+    std::vector<uint8_t> bundle;
+    if (!ReadAll(path, bundle))
+    {
+        *error = "cannot read " + path.string();
+        return false;
+    }
+    std::vector<std::vector<uint8_t>> packages = {MyCarsManager(),
+                                                  IconMenu("CustomizeMain.fng"),
+                                                  IconMenu("CustomizeCategory.fng"),
+                                                  IconMenu("CustomizeGenericTop.fng"),
+                                                  IconMenu("CustomizeParts.fng"),
+                                                  Cart("ShoppingCart.fng"),
+                                                  Cart("ShoppingCart_QR.fng")};
+    ChunkWriter w;
+    w.Bytes(bundle.data(), bundle.size());
+    for (const std::vector<uint8_t> &chunk : packages)
+    {
+        w.Align(4);
+        w.Bytes(chunk.data(), chunk.size());
+    }
+    bundle = w.Bytes();
+    FILE *f = std::fopen(path.c_str(), "wb");
+    bool ok = f != nullptr && std::fwrite(bundle.data(), 1, bundle.size(), f) == bundle.size();
+    if (f != nullptr && std::fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        *error = "cannot write " + path.string();
+    return ok;
+}
+} // namespace testsupport

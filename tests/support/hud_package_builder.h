@@ -1,0 +1,88 @@
+#pragma once
+// A small writer of UI packages for the HUD's and the in-game screens' disc packages: objects by
+// name (or by the code's hash), each with its "INIT" and the named scripts (600 ticks long), in a
+// colour, at a position from the screen centre and of a size; images take a resource index.
+#include "support/fng_writer.h"
+#include "ui/fe_hash.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport::hudpkg
+{
+constexpr uint32_t kInitScript = 0x001744B3; // "INIT"
+
+inline uint32_t Bits(float v)
+{
+    return FngFloatBits(v);
+}
+
+// The shared record's words: colour (b, g, r, a), pivot 0, position, no turn, size.
+inline std::vector<uint32_t> Words(const uint8_t rgb[3], float x, float y, float w, float h)
+{
+    std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
+    for (float f : {0.0f, 0.0f, 0.0f, x, y, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, w, h, 1.0f})
+        words.push_back(Bits(f));
+    return words;
+}
+
+struct Builder
+{
+    FngPackage package;
+    uint32_t guid = 1;
+
+    FngObject &Add(uint32_t type, const std::string &name, std::vector<uint32_t> data, uint32_t parent,
+                   std::vector<const char *> scripts = {}, std::vector<uint32_t> hashed = {})
+    {
+        FngObject object;
+        object.type = type;
+        object.guid = guid++;
+        object.name = name;
+        object.nameHash = FEHashUpper(name.c_str());
+        if (parent != 0)
+            object.parent = parent;
+        object.data = std::move(data);
+        object.scripts.push_back(FngScript().Name("INIT").Header(kInitScript, 0, 0, 0));
+        for (const char *script : scripts)
+            object.scripts.push_back(FngScript().Name(script).Header(FEHashUpper(script), 600, 0, 0));
+        for (uint32_t script : hashed)
+            object.scripts.push_back(FngScript().Header(script, 600, 0, 0));
+        package.objects.push_back(object);
+        return package.objects.back();
+    }
+    uint32_t Group(const std::string &name, uint32_t parent = 0, std::vector<const char *> scripts = {})
+    {
+        static const uint8_t kWhite[3] = {255, 255, 255};
+        return Add(5, name, Words(kWhite, 0, 0, 1, 1), parent, scripts).guid;
+    }
+    void Image(const std::string &name, uint16_t resource, const uint8_t rgb[3], float x, float y, float w, float h,
+               uint32_t parent, uint32_t type = 1, std::vector<const char *> scripts = {},
+               std::vector<uint32_t> hashed = {})
+    {
+        FngObject &image = Add(type, name, Words(rgb, x, y, w, h), parent, scripts, hashed);
+        image.resourceIndex = resource;
+        for (float f : {0.0f, 0.0f, 1.0f, 1.0f})
+            image.data.push_back(Bits(f));
+        if (type == 12) // a multi-image: its texture layers' corners and its own turn
+            for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.0f})
+                image.data.push_back(Bits(f));
+    }
+    void Text(const std::string &name, float x, float y, uint32_t parent, std::vector<const char *> scripts = {})
+    {
+        static const uint8_t kWhite[3] = {255, 255, 255};
+        FngObject &text = Add(2, name, Words(kWhite, x, y, 1, 1), parent, scripts);
+        text.resourceIndex = 0;
+        text.tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0x01)};
+    }
+    // The last object is known by this hash (the code's), whatever its name hashes to.
+    uint32_t Hash(uint32_t hash)
+    {
+        // A named object is found by its name's hash: the name goes.
+        if (FEHashUpper(package.objects.back().name.c_str()) != hash)
+            package.objects.back().name.clear();
+        package.objects.back().nameHash = hash;
+        return package.objects.back().guid;
+    }
+};
+} // namespace testsupport::hudpkg

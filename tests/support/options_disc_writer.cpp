@@ -1,0 +1,291 @@
+#include "support/options_disc_writer.h"
+
+#include "support/chunk_writer.h"
+#include "support/credits_writer.h"
+#include "support/fe_package_chunk_writer.h"
+#include "support/fng_writer.h"
+#include "support/language_writer.h"
+#include "ui/fe_hash.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_message_response.h"
+#include "ui/fe_object.h"
+#include "ui/fe_script.h"
+#include "ui/fe_types.h"
+#include "ui/fengine.h"
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace testsupport
+{
+namespace
+{
+using namespace optionsdisc;
+
+constexpr uint32_t kInit = 0x001744B3;              // "INIT"
+constexpr uint32_t kLeaveScreen = 0x587C018B;       // "LEAVE_SCREEN"
+constexpr uint32_t kExitComplete = 0xE1FDE1D1;      // "EXIT_COMPLETE"
+constexpr uint32_t kInitComplete = 0x35F8620B;      // the screen is up
+constexpr uint32_t kButtonPressed = 0x0C407210;     // "BUTTON_PRESSED"
+constexpr uint32_t kPadAccept = 0x406415E3;         // "PAD_ACCEPT"
+constexpr uint32_t kPadBack = 0x911AB364;           // "PAD_BACK"
+constexpr uint32_t kPadStart = 0xB5AF2461;          // "PAD_START"
+constexpr uint32_t kPadUp = 0x72619778;             // "PAD_UP"
+constexpr uint32_t kPadDown = 0x911C0A4B;           // "PAD_DOWN"
+constexpr uint32_t kPadLeft = 0x9120409E;           // "PAD_LEFT"
+constexpr uint32_t kPadRight = 0xB5971BF1;          // "PAD_RIGHT"
+constexpr uint32_t kPadButton4 = 0xC519BFC3;        // "PAD_BUTTON4"
+constexpr uint32_t kPadButton5 = 0xC519BFC4;        // "PAD_BUTTON5"
+constexpr uint32_t kPadLTrigger = 0x5073EF13;       // "PAD_LTRIGGER"
+constexpr uint32_t kPadRTrigger = 0xD9FEEC59;       // "PAD_RTRIGGER"
+constexpr uint32_t kForward = 0xDE6EFF34;           // "FORWARD"
+constexpr uint32_t kOptionsExitObject = 0x47FF4E7C;
+constexpr uint32_t kNextCreditCue = 0xE6E946B8;
+constexpr uint32_t kCreditFinished = 0x29161540;
+constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
+constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
+constexpr int kCategoryIcons = 7 + 4; // two book-ends at each end of the row
+constexpr int kPageRows = 9;
+
+const uint8_t kWhite[3] = {255, 255, 255};
+
+// The shared record: colour (b, g, r, a), pivot, position from the screen's centre, no turn, size.
+std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h)
+{
+    std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
+    for (float f : {0.0f, 0.0f, 0.0f, x, y, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, w, h, 1.0f})
+        words.push_back(FngFloatBits(f));
+    return words;
+}
+
+FngMessage ToGame(uint32_t msg)
+{
+    FngMessage m{msg, {}, {}};
+    m.Command(MR_PostMessageToGame).Param(msg);
+    return m;
+}
+
+class Builder
+{
+  public:
+    Builder(const char *name, const char *fontName)
+    {
+        package.name = name;
+        package.fileName = name;
+        package.resources = {{1, "FE_WHITE", 1, 0}, {2, fontName, 2, 0}};
+    }
+    FngObject &Add(uint32_t type, uint32_t hash, std::vector<uint32_t> data)
+    {
+        FngObject object;
+        object.type = type;
+        object.guid = guid++;
+        object.nameHash = hash;
+        object.data = std::move(data);
+        object.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
+        package.objects.push_back(object);
+        return package.objects.back();
+    }
+    // By its centre in screen pixels.
+    FngObject &Image(uint32_t hash, float x, float y, float w, float h, uint32_t flags = 0)
+    {
+        FngObject &image = Add(FE_Image, hash, Words(kWhite, x - 320, y - 240, w, h));
+        image.resourceIndex = 0;
+        image.flags = flags;
+        for (float f : {0.0f, 0.0f, 1.0f, 1.0f})
+            image.data.push_back(FngFloatBits(f));
+        return image;
+    }
+    // Left-justified from its top-left in screen pixels, printed into by the screen.
+    FngObject &Text(uint32_t hash, float x, float y)
+    {
+        FngObject &text = Add(FE_String, hash, Words(kWhite, x - 320, y - 240, 1, 1));
+        text.resourceIndex = 1;
+        text.tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0)};
+        return text;
+    }
+    // The master: its start turns the pads on and tells the screen that it is up.
+    void Master()
+    {
+        FngObject &master = Image(FEHashUpper("PACKAGE_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
+        master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(
+            {{FE_MSG_INPUT_ON, kInputSwitch, 0}, {kInitComplete, kToGame, 0}});
+    }
+    void Pads(std::initializer_list<uint32_t> pads)
+    {
+        for (uint32_t pad : pads)
+            package.packageResponses.push_back(ToGame(pad));
+    }
+    // "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once.
+    void LeaveAtOnce()
+    {
+        FngMessage leave{kLeaveScreen, {}, {}};
+        leave.Command(MR_PostMessageToGame).Param(kExitComplete);
+        package.packageResponses.push_back(leave);
+    }
+    std::vector<uint8_t> Chunk() { return FEPlainPackageChunk(package.Write()); }
+
+    FngPackage package;
+    uint32_t guid = 1;
+};
+
+// The options menu: the carousel across the middle, the exit object whose "FORWARD" ends in
+// "EXIT_COMPLETE"; pad back goes on to the screen and ends the menu at once.
+std::vector<uint8_t> OptionsMenu(const char *font)
+{
+    Builder b("MainMenu_Sub.fng", font);
+    b.Master();
+    b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
+    b.Image(FEHashUpper("ICON_SCROLL_REGION"), 320, 240, 350, 64, FEOBJ_HIDDEN);
+    for (int k = 1; k <= kCategoryIcons; ++k)
+    {
+        FngObject &icon = b.Image(FEHashUpper(("option_" + std::to_string(k)).c_str()), 320, 240, 48, 48,
+                                  static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
+                                      static_cast<uint32_t>(FEOBJ_HIDDEN));
+        icon.responses = {ToGame(kButtonPressed)};
+    }
+    b.package.buttonCount = kCategoryIcons;
+    b.Text(FEHashUpper("ICON_TITLE"), 240, 170);
+    b.Text(0xB71B576D, 60, 40);
+    FngObject &exit = b.Image(kOptionsExitObject, 1, 1, 1, 1, FEOBJ_HIDDEN);
+    exit.scripts.push_back(FngScript().Header(kForward, 10, 0, 0).Events({{kExitComplete, kToGame, 10}}));
+    b.Pads({kPadLeft, kPadRight, kPadStart});
+    FngMessage back{kPadBack, {}, {}};
+    back.Command(MR_PostMessageToGame).Param(kPadBack).Command(MR_PostMessageToGame).Param(kExitComplete);
+    b.package.packageResponses.push_back(back);
+    return b.Chunk();
+}
+
+// A page of widget rows: the masters lay the rows out from the first row's place.
+void Rows(Builder &b, int rows)
+{
+    b.Image(FEHashUpper("TITLE_MASTER"), kRowNameX + 87, kFirstRowY + 12, 175, 24, FEOBJ_HIDDEN);
+    b.Image(FEHashUpper("DATA_MASTER"), kRowValueX + 50, kFirstRowY + 12, 100, 24, FEOBJ_HIDDEN);
+    for (int n = 1; n <= rows; ++n)
+    {
+        const std::string row = std::to_string(n);
+        const float y = static_cast<float>(kFirstRowY + (n - 1) * kRowStep);
+        b.Text(FEHashUpper(("OPTION_NAME_" + row).c_str()), kRowNameX, y);
+        b.Text(FEHashUpper(("OPTION_DATA_" + row).c_str()), kRowValueX, y);
+    }
+    b.Image(FEHashUpper("LEFT_ARROW_0"), 380, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN);
+    b.Image(FEHashUpper("RIGHT_ARROW_0"), 560, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN);
+}
+
+std::vector<uint8_t> OptionsPage(const char *font)
+{
+    Builder b("Options.fng", font);
+    b.Master();
+    Rows(b, kPageRows);
+    b.Text(0x42ADB44C, 60, 40);
+    b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadButton5, kPadLTrigger, kPadRTrigger, kPadStart});
+    b.LeaveAtOnce();
+    // Accept leaves the page with its changes kept (back asks to throw them away).
+    FngMessage accept{kPadAccept, {}, {}};
+    accept.Command(MR_PostMessageToGame).Param(kExitComplete);
+    b.package.packageResponses.push_back(accept);
+    return b.Chunk();
+}
+
+std::vector<uint8_t> ControllerPage(const char *font)
+{
+    Builder b("UI_OptionsController.fng", font);
+    b.Master();
+    Rows(b, 2);
+    b.Image(0x3248E720, 320, 320, 200, 100, FEOBJ_HIDDEN);
+    b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadLTrigger, kPadRTrigger, kPadStart});
+    b.LeaveAtOnce();
+    return b.Chunk();
+}
+
+// The credits: a cue every half second, and the model line whose roll carries it up the screen and
+// then tells the screen that it is done.
+std::vector<uint8_t> Credits(const char *font)
+{
+    Builder b("Credits.fng", font);
+    b.Master();
+    FngObject &cue = b.Image(FEHashUpper("CREDITS_CUE"), 1, 1, 1, 1, FEOBJ_HIDDEN);
+    cue.scripts[0] = FngScript()
+                         .Name("INIT")
+                         .Header(kInit, kCreditCueMs, 0, 0)
+                         .Chain(kInit)
+                         .Events({{kNextCreditCue, kToGame, 0}});
+    FngObject &line = b.Text(FEHashUpper("CreditsArea"), kCreditX, kCreditY);
+    // A roll shows the line where the model stands for its time, then tells the screen it is done.
+    for (const char *name : {"RollCredit", "RollCredit_ENDGAME"})
+        line.scripts.push_back(FngScript()
+                                   .Name(name)
+                                   .Header(FEHashUpper(name), kCreditRollMs, 0, 0)
+                                   .Events({{kCreditFinished, kToGame, kCreditRollMs}}));
+    b.Image(0x0BF41045, 1, 1, 1, 1, FEOBJ_HIDDEN);
+    b.Image(0xEB4CF244, 1, 1, 1, 1, FEOBJ_HIDDEN);
+    b.Pads({kPadBack, kPadAccept});
+    b.LeaveAtOnce();
+    return b.Chunk();
+}
+
+std::vector<uint8_t> Jukebox(const char *font)
+{
+    Builder b("Mel_vix_Jukebox.fng", font);
+    b.Master();
+    b.Image(FEHashUpper("ARRAY_SCROLL_REGION"), 320, 240, 560, 120, FEOBJ_HIDDEN);
+    const uint32_t columns[5] = {0xE454E9A5, 0x66646FC4, 0x2890C8AF, 0x77BD189E, 0xF3EBDC4E};
+    const float columnX[5] = {40, 80, 220, 360, 500};
+    for (int k = 0; k < 4; ++k)
+    {
+        const float y = static_cast<float>(kFirstRowY + k * kRowStep);
+        for (int c = 0; c < 5; ++c)
+            b.Text(columns[c] + static_cast<uint32_t>(k), columnX[c], y);
+    }
+    b.Text(0xCA74A2FA, 60, 40);
+    b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadButton4, kPadButton5, kPadLTrigger, kPadRTrigger});
+    b.LeaveAtOnce();
+    return b.Chunk();
+}
+} // namespace
+
+void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName)
+{
+    for (const std::vector<uint8_t> &chunk : {OptionsMenu(fontName), OptionsPage(fontName), ControllerPage(fontName),
+                                              Credits(fontName), Jukebox(fontName)})
+    {
+        bundle.Align(4);
+        bundle.Bytes(chunk.data(), chunk.size());
+    }
+}
+
+void AddOptionsLabels(LanguageChunkWriter &labels)
+{
+    const struct
+    {
+        uint32_t label;
+        const char *text;
+    } texts[] = {
+        {0x4ECA678C, "OPTIONS"},      {0x01CCE8C2, "GAMEPLAY"},    {0xE76CD783, "AUDIO"},
+        {0xE8E24508, "VIDEO"},        {0xD0CF6EE1, "GAMEPLAY"},    {0xF760EABE, "PLAYER"},
+        {0x04DC6DB5, "CONTROLLER"},   {0xDCFB6B36, "PLAYLIST"},    {0x0905101F, "CREDITS"},
+        {0x417B2604, "ON"},           {0x70DFE5C2, "OFF"},         {0xD1056C88, "AUTO SAVE"},
+        {0xF26A5CBF, "JUMP CAMERAS"}, {0x1582ADFF, "DAMAGE"},      {0x85A6CE05, "REAR VIEW"},
+        {0x01E19173, "SPEEDOMETER"},  {0xAF70E736, "KM/H"},        {0xFBD74FC5, "MPH"},
+        {0x9FA5EC9E, "RACE MAP"},     {0xC6269082, "ROAM MAP"},    {0xF75595F2, "STATIC"},
+        {0xF4B00E99, "ROTATING"},
+    };
+    for (const auto &t : texts)
+        labels.Add(t.label, t.text);
+}
+
+bool WriteCreditsFile(const std::filesystem::path &root, std::string *error)
+{
+    const std::filesystem::path path = root / "CREDITS" / "UK_ENGLISH.TXT";
+    const std::vector<uint8_t> bytes = CreditsFile();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    FILE *f = std::fopen(path.c_str(), "wb");
+    bool ok = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f != nullptr && std::fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        *error = "cannot write " + path.string();
+    return ok;
+}
+} // namespace testsupport

@@ -1,0 +1,128 @@
+#include "support/post_race_disc_writer.h"
+
+#include "support/hud_disc_writer.h"
+#include "support/hud_package_builder.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_object.h"
+#include "ui/fe_screen_hashes.h"
+#include "ui/fengine.h"
+
+#include <string>
+
+namespace testsupport
+{
+namespace
+{
+using hudpkg::Builder;
+constexpr uint8_t kWhite[3] = {255, 255, 255};
+constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
+constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
+
+Builder Start(const char *name, const char *master)
+{
+    Builder b;
+    b.package.name = name;
+    b.package.fileName = std::string("C:") + name;
+    b.package.resources = {{1, HudLayout::kFontName, 2, 0}, {2, PauseLayout::kIconTexture, 1, 0}};
+    // The master starts the package: its pads on, then the screen told that it is up.
+    b.Image(master, 1, kWhite, 0, 0, 1, 1, 0);
+    b.package.objects.back().flags = FEOBJ_HIDDEN;
+    b.package.objects.back().scripts[0] =
+        FngScript()
+            .Name("INIT")
+            .Header(hudpkg::kInitScript, 1, 0, 0)
+            .Events({{FE_MSG_INPUT_ON, kInputSwitch, 0}, {FE_MSG_INIT_COMPLETE, kToGame, 0}});
+    return b;
+}
+
+// A continue button whose script ends the screen.
+void ContinueButton(Builder &b, uint32_t script)
+{
+    b.Group("CONTINUE");
+    b.Hash(0x47FF4E7C);
+    b.package.objects.back().scripts.push_back(
+        FngScript().Header(script, 100, 0, 0).Events({{FE_MSG_EXIT_COMPLETE, kToGame, 100}}));
+}
+} // namespace
+
+FngPackage PhotoFinishPackage()
+{
+    using L = PostRaceLayout;
+    Builder b = Start("InGamePhotoMaster.fng", "CARD_START");
+    b.Image("CARD_BACKING", 1, L::kCardRGB, L::kCardX - L::kCardW / 2, L::kCardY - L::kCardH / 2, L::kCardW, L::kCardH,
+            0);
+    b.Image("PHOTO", 1, kWhite, -140, -170, 100, 70, 0, 1, {"APPEAR", "HIDE"});
+    b.Hash(0x286A9CD4);
+    ContinueButton(b, L::kContinueScript);
+    b.Image("BADGE", 1, kWhite, 100, -170, 30, 30, 0, 1, {"APPEAR"});
+    b.Hash(0x857FB472);
+    const uint32_t trap = b.Group("SPEEDTRAP_GROUP", 0, {"APPEAR"});
+    b.Text("SPEEDTRAP_SPEED", -100, -110, trap);
+    b.Text("BOUNTY_TEXT", -100, -90, trap);
+    const uint32_t booth = b.Group("TOLL_BOOTH_GROUP", 0, {"APPEAR"});
+    const uint32_t boothStrings[] = {0x8BB39726, 0x424BB244, 0x8A7F929C, 0x42423E94};
+    for (int i = 0; i < 4; ++i)
+    {
+        b.Text("BOOTH_TEXT" + std::to_string(i), -100, -110 + 18.0f * static_cast<float>(i), booth);
+        b.Hash(boothStrings[i]);
+    }
+    const struct
+    {
+        const char *group;
+        uint32_t result, cash;
+    } cards[] = {{"RIVAL_GROUP", 0x37BEA03B, 0x9F4DF5BB}, {"SPRINT_GROUP", 0xAB6AAFDD, 0x3D1773DD}};
+    for (const auto &card : cards)
+    {
+        const uint32_t group = b.Group(card.group, 0, {"APPEAR"});
+        b.Text(std::string(card.group) + "_RESULT", -130, -110, group);
+        b.Hash(card.result);
+        b.Text(std::string(card.group) + "_CASH", -130, -90, group);
+        b.Hash(card.cash);
+    }
+    return b.package;
+}
+
+FngPackage PostRaceResultsPackage()
+{
+    using L = PostRaceLayout;
+    Builder b = Start("PostRace_Results.fng", "TABLE_START");
+    b.Image("TABLE_BACKING", 1, L::kTableRGB, L::kTableX - L::kTableW / 2, L::kTableY - L::kTableH / 2, L::kTableW,
+            L::kTableH, 0);
+    const auto text = [&b](const char *name, uint32_t hash, float x, float y, uint32_t parent = 0)
+    {
+        b.Text(name, x, y, parent, {"HIDE", "APPEAR"});
+        b.Hash(hash);
+    };
+    text("VIEW_TITLE", 0x2D691760, -180, 30);
+    text("HEADER1", 0x586AB4A6, -180, 45);
+    text("HEADER2", 0x44AC8987, -120, 45);
+    text("HEADER3", 0x30EE5E68, 60, 45);
+    text("VIEW_BUTTON", 0x5CED1D04, 100, 200);
+    const uint32_t name = b.Group("RACER_NAME_GROUP", 0, {"APPEAR", "HIDE"});
+    b.Hash(0x8A41F5B9);
+    text("RACER_NAME", 0xEB43CCB0, 0, 15, name);
+    b.Image("TRIGGER_LEFT", 1, kWhite, -200, 10, 12, 12, name);
+    b.Hash(0x5BC);
+    b.Image("TRIGGER_RIGHT", 1, kWhite, 190, 10, 12, 12, name);
+    b.Hash(0x682);
+    for (int n = 1; n <= L::kLines; ++n)
+    {
+        const std::string k = std::to_string(n);
+        const float y = 60.0f + 12.0f * static_cast<float>(n - 1);
+        const uint32_t line = b.Group("LINE" + k + "_GROUP", 0, {"HIDE"});
+        b.Text("COLUMN1_DATA" + k, -180, y, line);
+        b.Text("COLUMN2_DATA" + k, -120, y, line);
+        b.Text("COLUMN3_DATA" + k, 60, y, line);
+    }
+    ContinueButton(b, L::kResultsContinueScript);
+    b.Group("BUTTON_BAR", 0, {"APPEAR"});
+    b.Hash(0x445A862B);
+    b.Group("INPUT_BLOCKER", 0, {"HIDE"});
+    b.Hash(0x57EFB2FB);
+    b.Group("OFFLINE_BUTTONS", 0, {"HIDE"});
+    b.Hash(0x812A09D4);
+    b.Group("ONLINE_BUTTONS", 0, {"APPEAR"});
+    b.Hash(0x05D85A9F);
+    return b.package;
+}
+} // namespace testsupport

@@ -42,6 +42,9 @@ std::vector<CarDesc> CityTrafficCars()
             .Mechanic("BEHAVIOR_MECHANIC_ENGINE", "EngineTraffic")
             .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageVehicle")
             .Set("pvehicle", "RandomOpponent", 0)
+            // No upgrades, so no ratings: unrated cars stay out of the range the racers' cars are
+            // rated over, and the race's choice of opponents doesn't move with them.
+            .Unset("pvehicle", "HandlingRating")
             .Set("transmission", "FINAL_GEAR", spec.finalGear)
             .Set("chassis", "DRAG_COEFFICIENT", spec.drag);
         std::vector<AttribValue> torque;

@@ -146,13 +146,16 @@ TEST(CityTrafficOwnProcessTest, BothTypesDriveInTheirLanesAndAreParkedFarAway)
         const float driven = std::hypot(o.to.x - o.from.x, o.to.z - o.from.z);
         // A car still out at the end may have just started.
         if (o.parked || o.last - o.first > 600)
-            EXPECT_GT(driven, 30.0f) << "car out at (" << o.from.x << ", " << o.from.z << ") frame " << o.first;
+            EXPECT_GT(driven, 30.0f) << "car out at (" << o.from.x << ", " << o.from.z << ") frame " << o.first
+                                     << ", at (" << o.to.x << ", " << o.to.z << ") frame " << o.last
+                                     << ", the player at (" << gPlayer[o.last].x << ", " << gPlayer[o.last].z << ")";
         if (!o.parked)
             continue;
         ++parked;
         const UMath::Vector3 &player = gPlayer[o.last];
         EXPECT_GT(std::hypot(o.to.x - player.x, o.to.z - player.z), kParkedBeyond)
-            << "parked at (" << o.to.x << ", " << o.to.z << ") frame " << o.last;
+            << "parked at (" << o.to.x << ", " << o.to.z << ") frame " << o.last << ", the player at ("
+            << gPlayer[o.last].x << ", " << gPlayer[o.last].z << ")";
     }
     EXPECT_EQ(types, (std::set<unsigned int>{Attrib::StringToKey(testsupport::kCityTrafficCars[0]),
                                              Attrib::StringToKey(testsupport::kCityTrafficCars[1])}));

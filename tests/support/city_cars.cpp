@@ -239,10 +239,12 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
     }
 }
 
-CarPartPackDesc Parts()
+CarPartPackDesc Parts(const std::vector<CityCarSpec> &more)
 {
     CarPartPackDesc pack;
     for (const CityCarSpec &spec : kSpecs)
+        AddParts(pack, spec);
+    for (const CityCarSpec &spec : more)
         AddParts(pack, spec);
     CarPartDesc wheel = ModelPart(kWheelsType, kWheelPart, CARSLOTID_FRONT_WHEEL, kWheelPart);
     wheel.attributes = {{kCarPartAttribTextureName, bStringHash(kWheelTexture), {}}};
@@ -386,7 +388,7 @@ std::vector<CarDesc> CityCars()
     return cars;
 }
 
-void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db)
+void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CityCarSpec> &more)
 {
     AddEcarClass(schema);
     ClassDesc &ecar = schema.Class("ecar");
@@ -401,7 +403,9 @@ void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db)
     std::vector<AttribValue> tires;
     for (int i = 0; i < 4; ++i)
         tires.push_back(AttribValue::Of(UMath::Vector4{x[i], y[i], kWheelZ, kWheelRadius}));
-    for (const CityCarSpec &spec : kSpecs)
+    std::vector<CityCarSpec> specs = kSpecs;
+    specs.insert(specs.end(), more.begin(), more.end());
+    for (const CityCarSpec &spec : specs)
     {
         CollectionDesc &record = db.Collection("ecar", spec.name, "default");
         record.SetArray("TireOffsets", tires).Set("IsSkinned", spec.skinned ? 1 : 0);
@@ -411,7 +415,7 @@ void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db)
     }
 }
 
-void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars)
+void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const std::vector<CityCarSpec> &more)
 {
     std::vector<CarTypeInfo> types = DefaultCarTypes();
     std::vector<PresetCar> presets;
@@ -432,8 +436,13 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars)
         type.UsageType = CAR_USAGE_TYPE_RACING;
         type.CarMemTypeHash = bStringHash("Racing");
         const CityCarSpec *spec = FindCityCarSpec(name);
+        for (const CityCarSpec &other : more)
+            if (spec == nullptr && name == other.name)
+                spec = &other;
         if (spec == nullptr)
             continue;
+        type.UsageType = spec->usage;
+        type.CarMemTypeHash = bStringHash(spec->memClass);
         Name(type.GeometryFilename, sizeof(type.GeometryFilename), GeometryFile(*spec));
         type.Skinnable = spec->skinned ? 1 : 0;
         type.DefaultBasePaint = bStringHash(Car(*spec, "_PAINT").c_str());
@@ -449,38 +458,53 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars)
     const std::vector<uint8_t> bounds = CarBounds(cars).Chunk();
     w.Bytes(bounds.data(), bounds.size());
     w.Align(4);
-    WriteCarPartPack(w, Parts());
+    WriteCarPartPack(w, Parts(more));
     WriteSlotTypeChunk(w, {}, bStringHash(kWheelsType));
     WritePresetChunk(w, presets);
+}
+
+std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec)
+{
+    std::vector<DiscFile> files;
+    const std::string folder = std::string("CARS/") + spec.name + "/";
+    files.push_back({folder + "TEXTURES.BIN", CarTextures(spec)});
+    std::vector<SolidDesc> solids;
+    for (int lod = 0; lod < kLods; ++lod)
+    {
+        solids.push_back(Body(spec, lod));
+        if (std::string(spec.name) == kCityPlayerCar)
+            solids.push_back(Body(spec, lod, true));
+        solids.push_back(Glass(spec, true, lod));
+        solids.push_back(Glass(spec, false, lod));
+    }
+    if (spec.usage == CAR_USAGE_TYPE_TRAFFIC)
+    {
+        // Traffic geometry is loaded whole, not streamed by model.
+        SolidListDesc list;
+        list.filename = GeometryFile(spec);
+        list.solids = std::move(solids);
+        files.push_back({folder + "GEOMETRY.BIN", SolidListChunk(list)});
+    }
+    else
+        files.push_back({folder + "GEOMETRY.BIN", SolidPack(GeometryFile(spec), solids)});
+    if (spec.skinned)
+    {
+        files.push_back(
+            {folder + "VINYLS.BIN",
+             Pack(Car(spec, "V"), "CARS\\" + std::string(spec.name) + "\\VINYLS.BIN", Vinyl(spec, "_"))});
+        files.push_back(
+            {folder + "PREVINYL.BIN",
+             Pack(Car(spec, "P"), "CARS\\" + std::string(spec.name) + "\\PREVINYL.BIN", Vinyl(spec, "_PRECOM_"))});
+    }
+    return files;
 }
 
 std::vector<DiscFile> CityCarFiles()
 {
     std::vector<DiscFile> files;
     for (const CityCarSpec &spec : kSpecs)
-    {
-        const std::string folder = std::string("CARS/") + spec.name + "/";
-        files.push_back({folder + "TEXTURES.BIN", CarTextures(spec)});
-        std::vector<SolidDesc> solids;
-        for (int lod = 0; lod < kLods; ++lod)
-        {
-            solids.push_back(Body(spec, lod));
-            if (std::string(spec.name) == kCityPlayerCar)
-                solids.push_back(Body(spec, lod, true));
-            solids.push_back(Glass(spec, true, lod));
-            solids.push_back(Glass(spec, false, lod));
-        }
-        files.push_back({folder + "GEOMETRY.BIN", SolidPack(GeometryFile(spec), solids)});
-        if (spec.skinned)
-        {
-            files.push_back(
-                {folder + "VINYLS.BIN",
-                 Pack(Car(spec, "V"), "CARS\\" + std::string(spec.name) + "\\VINYLS.BIN", Vinyl(spec, "_"))});
-            files.push_back(
-                {folder + "PREVINYL.BIN",
-                 Pack(Car(spec, "P"), "CARS\\" + std::string(spec.name) + "\\PREVINYL.BIN", Vinyl(spec, "_PRECOM_"))});
-        }
-    }
+        for (DiscFile &file : CityCarModelFiles(spec))
+            files.push_back(std::move(file));
     files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});
     const uint8_t rim[3] = {40, 40, 44};
     files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN",

@@ -47,6 +47,8 @@ struct CityCarSpec
     float grip;        // static and dynamic tyre grip scale
     float drag;        // the chassis's drag coefficient
     float spring;      // both axles' spring rate, lb/in
+    int usage = 0;                 // CarUsageType: racing
+    const char *memClass = "Racing"; // the car type's memory class
 };
 // The player's car first, then the three rivals in kCityRivalCars order.
 const std::vector<CityCarSpec> &CityCarSpecs();
@@ -60,13 +62,18 @@ constexpr uint8_t kCityVinylColour[3] = {248, 248, 248};
 
 // The four vehicle records.
 std::vector<CarDesc> CityCars();
-// Their "ecar" records, children of "ecar" "default" (which the city's attributes describe).
-void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db);
+// Their "ecar" records, children of "ecar" "default" (which the city's attributes describe);
+// `more` adds the records of further city-built types (the traffic's).
+void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CityCarSpec> &more = {});
 
 // The car types (the cars given first, in order; the other records unused), the cars' bounds,
-// the part pack, the slot types and a stock preset per city car.
-void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars);
+// the part pack, the slot types and a stock preset per city car; `more` are further specs whose
+// cars are among `cars`, built alike.
+void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const std::vector<CityCarSpec> &more = {});
 
 // The files below the disc's root ("CARS/qr_player/TEXTURES.BIN").
 std::vector<DiscFile> CityCarFiles();
+// A type's own files: its textures, its geometry (a resident solid list for a traffic type, a
+// streaming pack otherwise) and, when skinned, its vinyls.
+std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec);
 } // namespace testsupport

@@ -338,7 +338,7 @@ std::vector<uint8_t> Visibility(const std::vector<Tile> &tiles)
     return WriteVisibleSections(spec);
 }
 
-std::vector<uint8_t> TrackPathOf(const std::vector<Tile> &tiles)
+std::vector<uint8_t> TrackPathOf(const std::vector<Tile> &tiles, const std::vector<ZoneSpec> &more)
 {
     std::vector<ZoneSpec> zones;
     for (const Tile &t : tiles)
@@ -347,6 +347,7 @@ std::vector<uint8_t> TrackPathOf(const std::vector<Tile> &tiles)
         TileBox(t, &min, &max);
         zones.push_back({TRACK_PATH_ZONE_STREAMER_PREDICTION, SquareOutline(t.number, min, max).points, {t.number}});
     }
+    zones.insert(zones.end(), more.begin(), more.end());
     return WriteTrackPath(zones);
 }
 
@@ -555,7 +556,7 @@ std::vector<uint8_t> SkyTexturePack()
 }
 } // namespace
 
-CityFiles WriteCity()
+CityFiles WriteCity(const std::vector<ZoneSpec> &zones)
 {
     std::vector<Tile> tiles;
     for (int row = 0; row < C::kRows; ++row)
@@ -601,7 +602,7 @@ CityFiles WriteCity()
     city.region.insert(city.region.end(), stream.trackChunks.begin(), stream.trackChunks.end());
     city.sectionTableSize = stream.trackChunks.size();
     Place(city.region, Visibility(tiles), 16);
-    Place(city.region, TrackPathOf(tiles), 16);
+    Place(city.region, TrackPathOf(tiles, zones), 16);
     Place(city.region, Barriers(tiles), 16);
     Place(city.region, Markers(tiles), 16);
     Place(city.region, SunChunk({MiddaySun()}), 16);

@@ -14,6 +14,7 @@
 // 6 x 6. The north-south avenue at x = 0 runs through column 3 (sections A3 to E3), from z = -50
 // to z = 450, where the quick race "qr.1.0" starts at z = 40.
 #include "base/umath.h"
+#include "support/track_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -82,8 +83,8 @@ struct CityFiles
     size_t sectionTableSize = 0;
 };
 
-// The whole city.
-CityFiles WriteCity();
+// The whole city; `zones` are track-path zones beside its streaming ones (in track coordinates).
+CityFiles WriteCity(const std::vector<ZoneSpec> &zones = {});
 
 // The city's vault content in "db": the "visuallook" collections "default", "sunset", "uves" and
 // "copcam"; the "simsurface" collections "kerb" and "wall" beside the race's "asphalt" (the class

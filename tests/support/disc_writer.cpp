@@ -8,6 +8,7 @@
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_cars.h"
+#include "support/city_police.h"
 #include "support/customize_disc_writer.h"
 #include "support/memcard_disc_writer.h"
 #include "support/options_disc_writer.h"
@@ -97,7 +98,7 @@ const char kQuickRaceRegion[] = "QR";
 std::vector<uint8_t> QuickRaceGlobalBundle()
 {
     ChunkWriter w;
-    WriteCityCarChunks(w, CityCars());
+    WriteCityCarChunks(w, CityCarsWithTraffic(), CityTrafficCarSpecs());
     w.Align(4);
     TrackInfoSpec track{kQuickRaceTrack, kQuickRaceRegion};
     track.mapUpperLeft = bVector2(QuickRaceMiniMap::kUpperLeftX, QuickRaceMiniMap::kUpperLeftY);
@@ -123,7 +124,11 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
     const auto extra = [](VaultSchema &schema, VaultDesc &db)
     {
         AddCityAttributes(schema, db);
-        AddCityCarAttributes(schema, db);
+        AddCityCarAttributes(schema, db, CityTrafficCarSpecs());
+        AddCityTraffic(schema, db);
+        // Traffic cars are no player's choice: they stay out of the front end's car lists.
+        for (const CarDesc &car : CityTrafficCars())
+            AddCar(schema, db, car);
         AddPadControls(schema, db);
         AddGarageCameraAttributes(schema, db);
     };
@@ -132,9 +137,10 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
     for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, CityRace(rivals)))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
-    for (const DiscFile &file : CityCarFiles())
-        if (!WriteFile(root / file.first, file.second, error))
-            return false;
+    for (const std::vector<DiscFile> &files : {CityCarFiles(), CityTrafficCarFiles()})
+        for (const DiscFile &file : files)
+            if (!WriteFile(root / file.first, file.second, error))
+                return false;
     return true;
 }
 } // namespace
@@ -154,7 +160,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
     const std::filesystem::path root(dir);
     if (!WriteQuickRaceFrontEndDisc(dir, error))
         return false;
-    const CityFiles city = WriteCity();
+    const CityFiles city = WriteCity(CityTrafficZones());
     const std::string region(kQuickRaceRegion);
     return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&

@@ -294,4 +294,31 @@ TEST_F(RoadNavAdvanceTest, PullOverMovesToTheKerbLeavingTheCurve)
         EXPECT_NEAR(nav.GetEndPos().x - xs[i], 1.75f, 1e-2f); // the curve stays
     }
 }
+
+// The city's crossings: entry nodes at the kerbs, decision segments across and round the corners.
+TEST_F(RoadNavAdvanceTest, TrafficDrivesOnThroughAGridOfJunctions)
+{
+    RoadNetworkDesc roads;
+    RoadProfileDesc street;
+    street.lanes = {{1, 3.5f, 5.25f}, {1, 3.5f, 1.75f}, {1, 3.5f, 1.75f}, {1, 3.5f, 5.25f}};
+    street.middle = 2;
+    const testsupport::JunctionGrid grid(roads, {-60, 0, 60}, {-60, 0, 60}, 10.0f, 0.0f, roads.Profile(street));
+    ASSERT_TRUE(Load(roads));
+    for (float x : {-1.75f, -5.25f, 58.25f, 54.75f})
+        for (const UMath::Vector3 &d : {kStill, V(0, 0, -1)})
+        {
+            WRoadNav nav;
+            nav.SetNavType(WRoadNav::kTypeTraffic);
+            nav.SetLaneType(WRoadNav::kLaneTraffic);
+            nav.InitAtPoint(V(x, 0, 30), V(0, 0, -1), true, 0.0f);
+            ASSERT_TRUE(nav.IsValid()) << x;
+            UMath::Vector3 from = nav.GetPosition();
+            for (int step = 0; step < 60; ++step)
+                nav.IncNavPosition(1.0f, d, 1.0f);
+            const UMath::Vector3 to = nav.GetPosition();
+            EXPECT_FALSE(nav.IsDeadEnd()) << x;
+            EXPECT_GT(std::hypot(to.x - from.x, to.z - from.z), 40.0f) << x << " at " << to.x << ", " << to.z;
+        }
+}
+
 } // namespace

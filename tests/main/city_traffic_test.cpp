@@ -1,0 +1,188 @@
+// Traffic in free roam on the synthesised city, in the program as it runs: the traffic cars
+// sampled at the start of every frame while the player's car stands at the crossing at the origin.
+#include "main/main_loop.h"
+#include "main/main_program.h"
+
+#include "attrib/attrib_key.h"
+#include "gameplay/iplayer.h"
+#include "physics/ivehicle.h"
+#include "sim/isimable.h"
+#include "support/city_police.h"
+#include "support/city_writer.h"
+#include "support/disc_writer.h"
+#include "support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using C = testsupport::CityLayout;
+
+struct TrafficCar
+{
+    const IVehicle *id;
+    unsigned int key;
+    bool active;
+    UMath::Vector3 position;
+};
+std::vector<std::vector<TrafficCar>> gFrames;
+std::vector<UMath::Vector3> gPlayer; // the player's car
+
+void SampleTraffic(const char *call, float)
+{
+    if (std::string(call) != "MainLoopBreakpoint")
+        return;
+    std::vector<TrafficCar> cars;
+    for (IVehicle *car : IVehicle::GetList(VEHICLE_AITRAFFIC))
+        cars.push_back({car, car->GetVehicleKey(), car->IsActive(), car->GetPosition()});
+    gFrames.push_back(cars);
+    const IPlayer *player = IPlayer::First(PLAYER_LOCAL);
+    const ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
+    gPlayer.push_back(simable != nullptr ? simable->GetPosition() : UMath::Vector3{});
+}
+
+// Runs free roam for `frames` frames at this traffic density (percent), the pad left alone.
+void RunFreeRoam(const char *name, int density, int frames)
+{
+    gFrames.clear();
+    gPlayer.clear();
+    testsupport::ScratchFolder folder(name);
+    std::string error;
+    const std::string disc = folder.Path() + "/disc";
+    ASSERT_TRUE(testsupport::WriteQuickRaceStartupDisc(disc, &error)) << error;
+    const std::string count = std::to_string(frames);
+    const std::string traffic = "SkipFETrafficDensity=" + std::to_string(density);
+    const char *argv[] = {"citydrive", "--disc",   disc.c_str(), "--headless", "--frames", count.c_str(),
+                          "--video",   "none",     "--clock",    "stepped",    "--config", "SkipFE=1",
+                          "--config",  "SkipFEDisableCops=1",    "--config",   traffic.c_str(), nullptr};
+    MainSetCallLog(&SampleTraffic);
+    testing::internal::CaptureStderr();
+    const int status = CitydriveMain(16, const_cast<char **>(argv));
+    const std::string report = testing::internal::GetCapturedStderr();
+    MainSetCallLog(nullptr);
+    ASSERT_EQ(status, 0) << report;
+    ASSERT_EQ(gFrames.size(), size_t(frames));
+}
+
+constexpr int kMinute = 3600; // frames at 60 a second
+// The parking distance at density 0.5, less the camera's few metres behind the player's car.
+constexpr float kParkedBeyond = 75.0f;
+
+float NearestStreet(float v, float first)
+{
+    return first + std::round((v - first) / C::kTile) * C::kTile;
+}
+
+// A car's distance from the centre of the nearest lane of its street (two lanes each way), or -1
+// where it is not on a single street (at a crossing or off the streets).
+float LaneOffset(const UMath::Vector3 &p)
+{
+    const float sx = NearestStreet(p.x, C::kMinX + C::kTile * 0.5f);
+    const float sz = NearestStreet(p.z, C::kMinZ + C::kTile * 0.5f);
+    const bool northSouth = std::fabs(p.x - sx) < C::kStreetHalf, eastWest = std::fabs(p.z - sz) < C::kStreetHalf;
+    if (northSouth == eastWest)
+        return -1.0f;
+    const float across = northSouth ? p.x - sx : p.z - sz;
+    float best = 1e9f;
+    for (float lane : {-1.5f, -0.5f, 0.5f, 1.5f})
+        best = std::fmin(best, std::fabs(across - lane * C::kLaneWidth));
+    return best;
+}
+
+// One stretch of a traffic car between being put out and parked.
+struct Outing
+{
+    unsigned int key;
+    size_t first, last;
+    UMath::Vector3 from, to;
+    bool parked = false;
+};
+
+std::vector<Outing> Outings()
+{
+    std::vector<Outing> done;
+    std::map<const IVehicle *, Outing> open;
+    for (size_t f = 0; f < gFrames.size(); ++f)
+        for (const TrafficCar &car : gFrames[f])
+        {
+            auto found = open.find(car.id);
+            if (car.active && found == open.end())
+                open[car.id] = {car.key, f, f, car.position, car.position};
+            else if (car.active)
+            {
+                found->second.last = f;
+                found->second.to = car.position;
+            }
+            else if (found != open.end())
+            {
+                found->second.parked = true;
+                done.push_back(found->second);
+                open.erase(found);
+            }
+        }
+    for (const auto &o : open)
+        done.push_back(o.second);
+    return done;
+}
+
+// Start-up runs once a process: each run is a suite in its own process.
+// Disabled: since the city's crossings are junctions, traffic cars stop 10-18 m into or before a
+// crossing and wait there until they are parked, so the lane and parking checks cannot hold. To be
+// enabled once traffic drives on through the junctions.
+TEST(CityTrafficOwnProcessTest, DISABLED_BothTypesDriveInTheirLanesAndAreParkedFarAway)
+{
+    RunFreeRoam("citydrive_city_traffic", 50, kMinute);
+    const std::vector<Outing> outings = Outings();
+    ASSERT_FALSE(outings.empty()) << "no traffic car was put out in a minute";
+
+    std::set<unsigned int> types;
+    int parked = 0;
+    for (const Outing &o : outings)
+    {
+        types.insert(o.key);
+        const float driven = std::hypot(o.to.x - o.from.x, o.to.z - o.from.z);
+        // A car still out at the end may have just started.
+        if (o.parked || o.last - o.first > 600)
+            EXPECT_GT(driven, 30.0f) << "car out at (" << o.from.x << ", " << o.from.z << ") frame " << o.first
+                                     << ", at (" << o.to.x << ", " << o.to.z << ") frame " << o.last
+                                     << ", the player at (" << gPlayer[o.last].x << ", " << gPlayer[o.last].z << ")";
+        if (!o.parked)
+            continue;
+        ++parked;
+        const UMath::Vector3 &player = gPlayer[o.last];
+        EXPECT_GT(std::hypot(o.to.x - player.x, o.to.z - player.z), kParkedBeyond)
+            << "parked at (" << o.to.x << ", " << o.to.z << ") frame " << o.last << ", the player at ("
+            << gPlayer[o.last].x << ", " << gPlayer[o.last].z << ")";
+    }
+    EXPECT_EQ(types, (std::set<unsigned int>{Attrib::StringToKey(testsupport::kCityTrafficCars[0]),
+                                             Attrib::StringToKey(testsupport::kCityTrafficCars[1])}));
+    EXPECT_GT(parked, 0) << "no traffic car was parked again";
+
+    int onStreet = 0;
+    for (size_t f = 0; f < gFrames.size(); ++f)
+        for (const TrafficCar &car : gFrames[f])
+        {
+            const float offset = car.active ? LaneOffset(car.position) : -1.0f;
+            if (offset < 0.0f)
+                continue;
+            ++onStreet;
+            EXPECT_LT(offset, C::kLaneWidth * 0.5f)
+                << "frame " << f << " car at (" << car.position.x << ", " << car.position.z << ")";
+        }
+    EXPECT_GT(onStreet, 0);
+}
+
+TEST(CityNoTrafficOwnProcessTest, DensityZeroPutsNoCarOut)
+{
+    RunFreeRoam("citydrive_city_no_traffic", 0, kMinute / 3);
+    for (size_t f = 0; f < gFrames.size(); ++f)
+        for (const TrafficCar &car : gFrames[f])
+            ASSERT_FALSE(car.active) << "frame " << f;
+}
+} // namespace

@@ -12,12 +12,9 @@
 #include "ui/fe_object.h"
 #include "ui/feng.h"
 
-#include <cstring>
-
 namespace
 {
 constexpr uint32_t kRimSizeAttribute = 0xeb0101e2;
-constexpr int kRimNameSuffix = 6; // the size part of a rim's name, which the size text shows
 
 CarCustomizeManager &M()
 {
@@ -131,10 +128,7 @@ void CustomizeRims::RefreshHeader()
         return;
     M().PreviewPart(CARSLOTID_FRONT_WHEEL, part->GetPart());
     char name[64];
-    std::strncpy(name, part->GetPart()->GetName(), sizeof(name) - 1);
-    name[sizeof(name) - 1] = '\0';
-    const size_t length = std::strlen(name);
-    name[length > kRimNameSuffix ? length - kRimNameSuffix : 0] = '\0';
+    RimNameWithoutSize(part->GetPart(), name, sizeof(name));
     FEPrintf(GetPackageName(), static_cast<int>(CustomizeParts::kPartName), "%s", name);
 }
 

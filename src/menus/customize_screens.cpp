@@ -3,6 +3,7 @@
 
 #include "audio/jvx_sound.h"
 #include "base/bstring.h"
+#include "cars/car_info.h"
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
 #include "menus/customize_shopping_cart.h"
@@ -15,6 +16,8 @@
 #include "ui/feng.h"
 #include "ui/language.h"
 
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 const char *g_pCustomizeMainPkg = "CustomizeMain.fng";
@@ -198,6 +201,18 @@ void CustomizeMeter::Draw()
 }
 
 // ---- Header display ----
+
+constexpr size_t kRimSizeSuffix = 6; // "_17_IN"
+
+void RimNameWithoutSize(const CarPart *part, char *out, size_t size)
+{
+    if (out == nullptr || size == 0)
+        return;
+    const char *name = part != nullptr ? part->GetName() : nullptr;
+    std::snprintf(out, size, "%s", name != nullptr ? name : "");
+    const size_t length = std::strlen(out);
+    out[length > kRimSizeSuffix ? length - kRimSizeSuffix : 0] = '\0';
+}
 
 void CustomizeTitleCase(char *title, int language)
 {

@@ -6,7 +6,10 @@
 #include "main/timer.h"
 #include "ui/icon_scroller.h"
 
+#include <cstddef>
 #include <cstdint>
+
+struct CarPart;
 
 struct FEImage;
 struct FEObject;
@@ -105,6 +108,10 @@ void OpenCustomizeShowcase(const char *fromPackage, int fromArgs, int fromIndex)
 
 // Lower-cases ASCII A to Z of a title, unless the language keeps its capitals (German, Finnish).
 void CustomizeTitleCase(char *title, int language);
+
+// A rim part's name without the size at its end ("_17_IN" style), which the screens show apart;
+// empty for no part or no name.
+void RimNameWithoutSize(const CarPart *part, char *out, size_t size);
 
 // The header of an item screen: title, status icons, prices or markers, and the heat meter.
 class CustomizationScreenHelper

@@ -378,10 +378,8 @@ void FEShoppingCartItem::BuildPartName(const ShoppingCartItem *item, char *out, 
                 Label(a, kLabelStock);
             else
             {
-                // The name ends in the size ("_17_IN" style); the size is shown from its attribute.
-                std::snprintf(a, sizeof(a), "%s", carPart->GetName() != nullptr ? carPart->GetName() : "");
-                const size_t length = std::strlen(a);
-                a[length > 6 ? length - 6 : 0] = '\0';
+                // The size is shown from its attribute.
+                RimNameWithoutSize(carPart, a, sizeof(a));
                 const int inches = static_cast<int8_t>(carPart->GetAppliedAttributeIParam(kAttribRimSize, 0));
                 FEngSNPrintf(out, size, "%s%s%s %$d\"", category, sep, a, inches);
                 return;

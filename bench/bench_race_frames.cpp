@@ -6,7 +6,7 @@
 // The program's start-up runs once per process, so this runs once (Iterations(1)) and reports
 // counters, taken from the countdown's end to the frame on which the last racer has finished:
 //   SimPerWall        simulated seconds per wall second (the target: 20 or better)
-//   FrameMean/P99Ms   wall milliseconds per frame
+//   FrameMean/P99Ms   wall milliseconds per frame; the first and last tenth's means beside them
 //   Call_*/Task_*     each main-loop call's and each simulation task's share of the racing frames'
 //                     wall time (the rest of the frame's calls together as Call_Rest)
 //   Draws/Vertices    primitives and vertices submitted per frame, and texture copies (the
@@ -233,6 +233,17 @@ void Report(benchmark::State &state)
     state.counters["TargetSimPerWall"] = kTargetSimPerWall;
     state.counters["FrameMeanMs"] = frameSum * 1000.0 / frames;
     state.counters["FrameP99Ms"] = Percentile(r.frameMs, 0.99);
+    // A cost that grows with the run (lists never emptied, caches that only grow) shows as a last
+    // tenth of the frames dearer than the first.
+    const size_t tenth = r.frameMs.size() / 10;
+    double first = 0.0, last = 0.0;
+    for (size_t i = 0; i < tenth; ++i)
+    {
+        first += r.frameMs[i];
+        last += r.frameMs[r.frameMs.size() - 1 - i];
+    }
+    state.counters["FrameFirstTenthMs"] = tenth != 0 ? first / static_cast<double>(tenth) : 0.0;
+    state.counters["FrameLastTenthMs"] = tenth != 0 ? last / static_cast<double>(tenth) : 0.0;
     state.counters["DrawsPerFrame"] = r.drawsStart / frames;
     state.counters["VerticesPerFrame"] = r.verticesStart / frames;
     state.counters["TextureCopiesPerFrame"] = r.copiesStart / frames;
@@ -253,6 +264,9 @@ void Report(benchmark::State &state)
 
     std::printf("racing frames %d: %.2f s simulated in %.2f s wall, %.1fx real time (target %.0fx)\n", r.frames,
                 simulated, frameSum, frameSum > 0.0 ? simulated / frameSum : 0.0, kTargetSimPerWall);
+    std::printf("frames: mean %.3f ms, p99 %.3f ms; first tenth %.3f ms, last tenth %.3f ms\n", frameSum * 1000.0 / frames,
+                Percentile(r.frameMs, 0.99), state.counters["FrameFirstTenthMs"].value,
+                state.counters["FrameLastTenthMs"].value);
     std::printf("main-loop calls (share of the racing frames' wall time):\n");
     std::map<std::string, double> rest = r.calls;
     double reported = 0.0;

@@ -218,7 +218,8 @@ std::string CounterName(const char *prefix, const std::string &name)
 void Report(benchmark::State &state)
 {
     const Run &r = gRun;
-    const double frameSum = [&] {
+    const double frameSum = [&]
+    {
         double s = 0.0;
         for (double ms : r.frameMs)
             s += ms;
@@ -264,8 +265,8 @@ void Report(benchmark::State &state)
 
     std::printf("racing frames %d: %.2f s simulated in %.2f s wall, %.1fx real time (target %.0fx)\n", r.frames,
                 simulated, frameSum, frameSum > 0.0 ? simulated / frameSum : 0.0, kTargetSimPerWall);
-    std::printf("frames: mean %.3f ms, p99 %.3f ms; first tenth %.3f ms, last tenth %.3f ms\n", frameSum * 1000.0 / frames,
-                Percentile(r.frameMs, 0.99), state.counters["FrameFirstTenthMs"].value,
+    std::printf("frames: mean %.3f ms, p99 %.3f ms; first tenth %.3f ms, last tenth %.3f ms\n",
+                frameSum * 1000.0 / frames, Percentile(r.frameMs, 0.99), state.counters["FrameFirstTenthMs"].value,
                 state.counters["FrameLastTenthMs"].value);
     std::printf("main-loop calls (share of the racing frames' wall time):\n");
     std::map<std::string, double> rest = r.calls;
@@ -333,12 +334,20 @@ void BM_RaceFrames(benchmark::State &state)
         state.SkipWithError(error.c_str());
         return;
     }
-    const char *argv[] = {"citydrive",
-                          "--disc", disc.c_str(), "--headless", "--frames", frames.c_str(), "--clock", "stepped",
-                          "--video", "none", "--audio", wav.c_str(), "--input", pads.c_str(),
-                          "--config", "SkipFE=1", "--config", "SkipFERaceID=cr.1.0",
-                          "--config", "SkipFEPlayerCar=qr_player", "--config", "SkipFENumAICars=3",
-                          "--config", "SkipFEMaxCops=2", "--config", "SkipFETrafficDensity=50", nullptr};
+    const char *argv[] = {"citydrive",  "--disc",
+                          disc.c_str(), "--headless",
+                          "--frames",   frames.c_str(),
+                          "--clock",    "stepped",
+                          "--video",    "none",
+                          "--audio",    wav.c_str(),
+                          "--input",    pads.c_str(),
+                          "--config",   "SkipFE=1",
+                          "--config",   "SkipFERaceID=cr.1.0",
+                          "--config",   "SkipFEPlayerCar=qr_player",
+                          "--config",   "SkipFENumAICars=3",
+                          "--config",   "SkipFEMaxCops=2",
+                          "--config",   "SkipFETrafficDensity=50",
+                          nullptr};
     const int argc = static_cast<int>(sizeof(argv) / sizeof(argv[0])) - 1;
     int status = 0;
     for (auto _ : state)

@@ -334,6 +334,20 @@ bool HostSteppedQuiet(bool exceptCaller)
     return quiet >= gCounted.load() - (exceptCaller ? 1 : 0);
 }
 
+void HostSteppedSettle()
+{
+    if (!HostSteppedOn() || !HostTestClockOn())
+        return;
+    bool held = HostInterruptsHeld();
+    if (held)
+        HostInterruptsRelease();
+    // Finished disc transfers stay for the next quiet point: a wait for one still lets time pass.
+    while (!HostSteppedQuiet(true))
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    if (held)
+        HostInterruptsAcquire();
+}
+
 void HostSteppedWaitQuiet()
 {
     bool held = HostInterruptsHeld();

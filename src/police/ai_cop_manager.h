@@ -154,6 +154,14 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     int GetNumActiveCopHelicopters() const { return mNumActiveCopHelicopters; }
     int GetMaxActiveCopCars() const { return mMaxActiveCopCars; }
     int GetPursuitsInARow() const { return mPursuitsInARow; }
+    // How the last player pursuit that this manager closed ended, for the closing report.
+    enum PlayerPursuitEnd
+    {
+        kPlayerPursuitEnd_None,
+        kPlayerPursuitEnd_Busted,
+        kPlayerPursuitEnd_Escaped,
+    };
+    PlayerPursuitEnd GetLastPlayerPursuitEnd() const { return mLastPlayerPursuitEnd; }
     int GetTotalCopsDestroyed() const { return mTotalCopsDestroyed; }
     float GetHeavySupportDelayTimer() const { return mHeavySupportDelayTimer; }
     void SetHeavySupportDelayTimer(float seconds) { mHeavySupportDelayTimer = seconds; }
@@ -224,6 +232,7 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     int mMaxActiveCopHelicopters;
     int mPursuitsInARow;
     int mTotalCopsDestroyed;
+    PlayerPursuitEnd mLastPlayerPursuitEnd = kPlayerPursuitEnd_None;
     float mLockoutTimer;           // s; no cop spawns while above 0
     float mHeavySupportDelayTimer; // s; counts down every step without limit
     bool mNoNewPursuitsOrCops;

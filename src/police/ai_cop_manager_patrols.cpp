@@ -308,6 +308,8 @@ void AICopManager::UpdatePursuits()
             continue;
         }
         ended.push_back(pursuit);
+        if (pursuit->IsPlayerPursuit())
+            mLastPlayerPursuitEnd = pursuit->IsPerpBusted() ? kPlayerPursuitEnd_Busted : kPlayerPursuitEnd_Escaped;
         if (pursuit->IsPerpBusted())
         {
             mPursuitsInARow = 0;

@@ -290,14 +290,12 @@ void ReportPursuit(ISimable *car)
 {
     IPerpetrator *perp = nullptr;
     IVehicleAI *ai = nullptr;
-    if (car == nullptr || !car->QueryInterface(&perp) || !car->QueryInterface(&ai))
-        return;
-    const IPursuit *pursuit = ai->GetPursuit();
+    const bool chased = car != nullptr && car->QueryInterface(&perp) && car->QueryInterface(&ai);
+    const IPursuit *pursuit = chased ? ai->GetPursuit() : nullptr;
     static const char *const kEnds[] = {"none", "busted", "escaped"};
-    const AICopManager *cops = TheOneCopManager;
-    const int end = cops != nullptr ? static_cast<int>(cops->GetLastPlayerPursuitEnd()) : 0;
-    OSReport("citydrive: player 1 heat %.2f, %d cops in pursuit, last pursuit %s\n", static_cast<double>(perp->GetHeat()),
-             pursuit != nullptr ? pursuit->GetNumCops() : 0, kEnds[end]);
+    OSReport("citydrive: player 1 heat %.2f, %d cops in pursuit, last pursuit %s\n",
+             chased ? static_cast<double>(perp->GetHeat()) : 0.0, pursuit != nullptr ? pursuit->GetNumCops() : 0,
+             kEnds[AICopManager::GetLastPlayerPursuitEnd()]);
 }
 
 // Where a run stopped: the game flow and, in a world, how far the simulation got.

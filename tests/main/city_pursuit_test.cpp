@@ -158,4 +158,61 @@ TEST(CityPatrolOwnProcessTest, PatrolCarsArePutOutInFreeRoam)
     EXPECT_NE(report.find("citydrive: player 1 heat 1.00, 0 cops in pursuit, last pursuit none"), std::string::npos)
         << report;
 }
+// The drive of both ends: the player waits at the crossing at the origin, then goes flat out up
+// the avenue past a patrol at the next crossing, brakes and rolls on into its sight.
+const char kPastThePatrol[] = "0 0 plug pad\n"
+                              "720 0 triggers 0 255\n"
+                              "1110 0 triggers 255 0\n"
+                              "1200 0 triggers 0 0\n";
+constexpr float kSpeeding = 65.0f * 0.447027266f; // m/s, what a patrol chases
+
+size_t FirstPursuitFrame()
+{
+    for (size_t i = 0; i < gFrames.size(); ++i)
+        if (gFrames[i].pursuit)
+            return i;
+    return gFrames.size();
+}
+
+const Event *FindEvent(const std::string &what)
+{
+    for (const Event &e : gEvents)
+        if (e.what == what)
+            return &e;
+    return nullptr;
+}
+
+// The bust: the player stops by the cop and is arrested; the arrest is told to gameplay and,
+// once its HUD time has passed, to the cut-scene listener, and the chase is over.
+TEST(CityBustOwnProcessTest, StoppedBySpeedingPlayerIsBustedAndThePursuitEnds)
+{
+    const std::string report =
+        RunFreeRoam("citydrive_city_bust", testsupport::CityPursuitEnd::kBust, kPastThePatrol, 45 * kSecond);
+    const size_t start = FirstPursuitFrame();
+    ASSERT_LT(start, gFrames.size()) << report;
+    bool sped = false;
+    for (size_t i = 0; i < start; ++i)
+        sped |= gFrames[i].speed >= kSpeeding;
+    EXPECT_TRUE(sped) << "the pursuit started before the player sped";
+    EXPECT_GE(gFrames[start].copsInPursuit, 1);
+
+    const Event *busted = FindEvent("Gameplay MPerpBusted");
+    const Event *arrest = FindEvent("NIS MPerpBusted");
+    ASSERT_NE(busted, nullptr) << report;
+    ASSERT_NE(arrest, nullptr) << report;
+    EXPECT_GT(busted->time, gFrames[start].time + 5.0f) << "a bust takes 5 s by the cop";
+    EXPECT_NEAR(arrest->time - busted->time, 3.0f, 0.1f);
+    EXPECT_NE(FindEvent("Gameplay MNotifyPursuitLength 1"), nullptr);
+    EXPECT_EQ(FindEvent("Gameplay MPerpEscaped"), nullptr);
+
+    // Heat rose with the chase's length until the bust.
+    float heatAtBust = 0.0f;
+    for (const Frame &f : gFrames)
+        if (f.pursuit && f.time <= busted->time)
+            heatAtBust = f.heat;
+    EXPECT_GT(heatAtBust, gFrames[start].heat + 0.1f);
+    EXPECT_FALSE(gFrames.back().pursuit);
+    EXPECT_NE(report.find(", last pursuit busted\n"), std::string::npos) << report;
+}
+
 } // namespace

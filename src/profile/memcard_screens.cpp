@@ -5,6 +5,7 @@
 #include "base/bstring.h"
 #include "main/config_item.h"
 #include "main/game_flow.h"
+#include "menus/boot_flow_manager.h"
 #include "profile/fe_database_entry.h"
 #include "profile/memory_card.h"
 #include "profile/memory_card_callbacks.h"
@@ -937,8 +938,13 @@ void UIMemcardBase::ExitComplete()
     gMemcardSetup.mLastMessage = last;
     // 7. The boot sequence ends with its card visit.
     MemoryCard *card = MemoryCard::s_pThis;
-    if (bootFlow && card)
-        card->EndBootSequence();
+    if (bootFlow)
+    {
+        if (BootFlowManager *boot = BootFlowManager::Get())
+            boot->ChangeToNextBootFlowScreen(0xFF);
+        if (card)
+            card->EndBootSequence();
+    }
     // 8. Everyone hears the profile may have changed.
     QueueTo(kProfileChanged, nullptr);
     if (card)
@@ -1225,6 +1231,8 @@ void UIMemcardBoot::NotificationMessage(uint32_t msg, FEObject *object, uint32_t
         if (msg == Msg::kSucceeded)
             if (MemoryCard *card = MemoryCard::s_pThis)
                 card->StartBootSequence();
+        if (BootFlowManager *boot = BootFlowManager::Get())
+            boot->ChangeToNextBootFlowScreen(0xFF);
         m_bVisible = false;
     }
 }

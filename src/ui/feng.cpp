@@ -94,7 +94,7 @@ void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long Con
     }
     FEPackageManager::SetPackageDataArg(pPackageName, pArg);
     if (bReportPackages)
-        OSReport("citydrive: front end %s \"%s\"\n", switching ? "switches to" : "pushes",
+        OSReport("citydrive front end: %s \"%s\"\n", switching ? "switches to" : "pushes",
                  pPackageName ? pPackageName : "");
     const uint32_t mask = static_cast<uint32_t>(ControlMask);
     if (switching)

@@ -20,6 +20,7 @@ set(citydrive_pads_create_profile
     "${citydrive_pads_to_profile_manager}|510 0 press a|514 0 release all|570 0 press right|574 0 release all|580 0 press a|584 0 release all|620 0 press a|624 0 release all|680 0 press down|684 0 release all|690 0 press a|694 0 release all|700 0 press right|704 0 release all|710 0 press right|714 0 release all|720 0 press a|724 0 release all|730 0 press right|734 0 release all|740 0 press right|744 0 release all|750 0 press a|754 0 release all|760 0 press start|764 0 release all|810 0 press right|814 0 release all|820 0 press a|824 0 release all|870 0 press a|874 0 release all|920 0 press a|924 0 release all|970 0 press a|974 0 release all")
 # citydrive_pads_load_profile: on a card holding a save, the profile manager's load (its second
 # option), the file list's first save taken and the card's messages answered, then back to the
-# main menu, up again by frame 900.
+# main menu (once the load is through: the boot check's card visit makes it end later), up again
+# by frame 900.
 set(citydrive_pads_load_profile
-    "${citydrive_pads_to_profile_manager}|510 0 press right|514 0 release all|520 0 press a|524 0 release all|580 0 press a|584 0 release all|640 0 press a|644 0 release all|700 0 press a|704 0 release all|760 0 press a|764 0 release all|820 0 press b|824 0 release all")
+    "${citydrive_pads_to_profile_manager}|510 0 press right|514 0 release all|520 0 press a|524 0 release all|580 0 press a|584 0 release all|640 0 press a|644 0 release all|700 0 press a|704 0 release all|760 0 press a|764 0 release all|880 0 press b|884 0 release all")

@@ -207,7 +207,12 @@ void OSExitThread(void *val)
 void OSYieldThread()
 {
     HostThreadCancelPoint();
-    sched_yield();
+    // Stepped, finished disc transfers complete only at a quiet point: a thread that polls for a
+    // read by yielding waits there, or it would never see the read done.
+    if (HostSteppedOn())
+        HostSteppedWaitQuiet();
+    else
+        sched_yield();
 }
 
 OSThread *OSGetCurrentThread()

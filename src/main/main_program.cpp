@@ -34,6 +34,7 @@
 #include "main/config_item.h"
 #include "main/game_flow.h"
 #include "main/main_loop.h"
+#include "ui/feng.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
 #include "sim/sim.h"
@@ -441,6 +442,7 @@ int CitydriveMain(int argc, char **argv)
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    cFEng::bReportPackages = true;
     InitializeEverything(argc, argv);
     if (!CheckSkipFERace())
     {

@@ -1,5 +1,6 @@
 #include "menus/menu_screen_creators.h"
 
+#include "menus/boot_screens.h"
 #include "menus/customize_main.h"
 #include "menus/customize_numbers.h"
 #include "menus/customize_paint.h"
@@ -189,17 +190,17 @@ MenuScreen *CreateCreditsScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreateMovieScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "MovieScreen");
+    return new MovieScreen(sd);
 }
 
 MenuScreen *CreateSplashScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "SplashScreen");
+    return new SplashScreen(sd);
 }
 
 MenuScreen *CreateLanguageSelectScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "LanguageSelectScreen");
+    return new LanguageSelectScreen(sd);
 }
 
 MenuScreen *CreateOptionsControllerScreen(ScreenConstructorData *sd)

@@ -41,7 +41,7 @@ TEST(MoviePlayerVolume, TheLastMatchingCategoryWithoutCaseElseFull)
         unsigned int volume;
     } cases[] = {
         {"MOVIES\\intro_movie_ENGLISH_pal.vp6", false, 55}, {"movies\\INTRO_MOVIE.vp6", false, 55},
-        {"MOVIES\\attract_movie_x.vp6", false, 65},          {"MOVIES\\jvlogo_ENGLISH_pal.vp6", false, 60},
+        {"MOVIES\\attract_movie_x.vp6", false, 65},          {"MOVIES\\logo_ENGLISH_pal.vp6", false, 60},
         {"MOVIES\\psa_ENGLISH_pal.vp6", false, 50},          {"MOVIES\\psa_ENGLISH_pal.vp6", true, 0},
         {"MOVIES\\blacklist_15.vp6", false, 45},            {"MOVIES\\storyfmv_saf25.vp6", false, 80},
         {"MOVIES\\storyfmv_rac01.vp6", true, 80},           {"MOVIES\\other.vp6", false, 127},

@@ -3,6 +3,7 @@
 #include "support/options_disc_writer.h"
 
 #include "support/ai_scenario.h"
+#include "support/boot_disc_writer.h"
 #include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
 #include "support/car_writer.h"
@@ -188,6 +189,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
-           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error);
+           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error);
 }
 } // namespace testsupport

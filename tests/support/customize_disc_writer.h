@@ -10,6 +10,7 @@
 // tests that check the frames.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -35,4 +36,7 @@ constexpr int CellY(int cell)
 // Appends the packages to "FRONTEND\FRONTA.BUN" under dir (written before); false with error set
 // when the bundle cannot be read or written.
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error);
+// Appends the chunks, each on 4 bytes, to "FRONTEND\FRONTA.BUN" under dir, as above.
+bool AppendToFrontEndBundle(const std::string &dir, const std::vector<std::vector<uint8_t>> &chunks,
+                            std::string *error);
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include "support/city_cars.h"
 #include "support/city_police.h"
 #include "support/customize_disc_writer.h"
+#include "support/loading_disc_writer.h"
 #include "support/memcard_disc_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/city_race.h"
@@ -105,6 +106,7 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     track.mapWidthMetres = QuickRaceMiniMap::kWidth;
     const std::vector<uint8_t> tracks = WriteTrackInfo({track});
     w.Bytes(tracks.data(), tracks.size());
+    WriteLoadingScreenChunks(w);
     return w.Bytes();
 }
 
@@ -166,6 +168,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
-           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error);
+           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteLoadingDiscFiles(dir, error);
 }
 } // namespace testsupport

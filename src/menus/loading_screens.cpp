@@ -254,7 +254,16 @@ int LoadingTips::GetARandomTipScreen(int type)
         if ((row.Bin & bins) != 0 && (row.Category & categories) != 0 && (row.Flags & flags) != 0)
             candidates[count++] = i;
     }
-    return count == 0 ? GAME_TIP_NONE : candidates[bRandom(count)];
+    if (count == 0)
+        return GAME_TIP_NONE;
+    // The tips draw from a stream of their own, started from the general generator's seed: a
+    // loading screen does not change the random draws of the race that follows it.
+    if (!sTipSeedTaken)
+    {
+        sTipSeed = bDefaultSeed;
+        sTipSeedTaken = true;
+    }
+    return candidates[bRandom(count, &sTipSeed)];
 }
 
 int LoadingTips::WhatTipScreenShouldIUseToday(int type)

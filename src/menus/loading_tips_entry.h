@@ -119,6 +119,9 @@ class LoadingTips : public MenuScreen
     static void FinishLoadingTexCallback(void *param);
 
     static inline void *sBlock = nullptr;
+    // The random tips' own stream; taken from bDefaultSeed at the first draw after it is cleared.
+    static inline unsigned int sTipSeed = 0;
+    static inline bool sTipSeedTaken = false;
     static inline int mDoneLoading = 0;
     static inline int mDoneShowingLoadingTips = 1;
 

@@ -181,6 +181,7 @@ TEST_F(FadeEvents, TheLoadingScreenIsChosenByTip)
              career.SpecialFlags = CS_CAREER_STARTED | CS_INTRO_DONE | CS_MAP_LOADING_TIP_DONE;
              career.SetCurrentBin(14);
              bDefaultSeed = 1;
+             LoadingTips::sTipSeedTaken = false;
          }},
         // The career's last car on its last strike.
         {0, 1, "Loading_Tips.fng", 0, false,
@@ -209,6 +210,7 @@ TEST_F(FadeEvents, TheLoadingScreenIsChosenByTip)
         EXPECT_FALSE(FEManager::Get()->bAllowControllerError);
     }
     bDefaultSeed = savedSeed;
+    LoadingTips::sTipSeedTaken = false;
 }
 
 TEST_F(FadeEvents, TheLoadingScreenTakesTheBootScreensPlaceAndFadesInFromBlack)

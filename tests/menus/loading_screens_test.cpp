@@ -46,6 +46,7 @@ class LoadingScreens : public testsupport::GameplayTest
         mFE.rig.makeScreens = false;
         FEDatabase = nullptr;
         bDefaultSeed = mSavedSeed;
+        LoadingTips::sTipSeedTaken = false;
         RealTimer = mSavedRealTimer;
         FEManager::Get()->bAllowControllerError = mSavedAllow;
         LoadingTips::mDoneLoading = 0;
@@ -70,6 +71,7 @@ class LoadingScreens : public testsupport::GameplayTest
     std::set<int> Draws(int type)
     {
         bSetRandomSeed(0x1234, &bDefaultSeed);
+        LoadingTips::sTipSeedTaken = false;
         std::set<int> rows;
         for (int i = 0; i < 400; ++i)
             rows.insert(LoadingTips::WhatTipScreenShouldIUseToday(type));
@@ -156,6 +158,10 @@ TEST_F(LoadingScreens, RandomTipsFitTheBinTheRacesAndTheLoad)
     EXPECT_EQ(Draws(LoadingScreen::LS_LOADING_GAME_FROM_FE),
               (std::set<int>{3, 4, 5, 6, 7, 9, 13, 14, 15, 16, 18, 19, 20, 25, 27}));
     EXPECT_EQ(Draws(LoadingScreen::LS_LOADING_FE), std::set<int>{GAME_TIP_NONE});
+    // The draws leave the general generator's stream to the race.
+    const unsigned int seed = bDefaultSeed;
+    LoadingTips::WhatTipScreenShouldIUseToday(LoadingScreen::LS_LOADING_GAME_FROM_FE);
+    EXPECT_EQ(bDefaultSeed, seed);
 }
 
 TEST_F(LoadingScreens, TipRowsOutsideTheTipsScreensShowTheHidingSpots)

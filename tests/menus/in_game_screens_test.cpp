@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-namespace movie_screens_test
+namespace in_game_screens_test
 {
 using namespace fe_screen_fixture;
 
@@ -309,4 +309,4 @@ TEST_F(MovieScreens, TheInGameMovieWaitsUntilLoadingIsIdle)
     EXPECT_TRUE(InGameAnyMovieScreen::IsLoadingBusy());
     TheCarLoader.LoadingInProgress = 0;
 }
-} // namespace movie_screens_test
+} // namespace in_game_screens_test

@@ -230,35 +230,20 @@ MenuScreen *CreateUICareerManager(ScreenConstructorData *sd)
 
 MenuScreen *InGameAnyMovieScreen::Create(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "InGameAnyMovieScreen");
+    return new InGameAnyMovieScreen(sd);
 }
 
 MenuScreen *InGameAnyTutorialScreen::Create(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "InGameAnyTutorialScreen");
+    return new InGameAnyTutorialScreen(sd);
 }
 
 MenuScreen *FEAnyMovieScreen::Create(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "FEAnyMovieScreen");
+    return new FEAnyMovieScreen(sd);
 }
 
 MenuScreen *FEAnyTutorialScreen::Create(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "FEAnyTutorialScreen");
-}
-
-MenuScreen *CreateLoadingTipsScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "LoadingTips");
-}
-
-MenuScreen *CreateLoadingScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "LoadingScreen");
-}
-
-MenuScreen *CreateLoadingControllerScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "LoadingControllerScreen");
+    return new FEAnyTutorialScreen(sd);
 }

@@ -12,6 +12,7 @@
 #include "support/city_cops.h"
 #include "support/city_police.h"
 #include "support/customize_disc_writer.h"
+#include "support/loading_disc_writer.h"
 #include "support/memcard_disc_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/city_race.h"
@@ -124,6 +125,7 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     track.mapWidthMetres = QuickRaceMiniMap::kWidth;
     const std::vector<uint8_t> tracks = WriteTrackInfo({track});
     w.Bytes(tracks.data(), tracks.size());
+    WriteLoadingScreenChunks(w);
     return w.Bytes();
 }
 
@@ -189,6 +191,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
-           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error);
+           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) &&
+           WriteLoadingDiscFiles(dir, error);
 }
 } // namespace testsupport

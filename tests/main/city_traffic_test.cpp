@@ -132,10 +132,7 @@ std::vector<Outing> Outings()
 }
 
 // Start-up runs once a process: each run is a suite in its own process.
-// Disabled: since the city's crossings are junctions, traffic cars stop 10-18 m into or before a
-// crossing and wait there until they are parked, so the lane and parking checks cannot hold. To be
-// enabled once traffic drives on through the junctions.
-TEST(CityTrafficOwnProcessTest, DISABLED_BothTypesDriveInTheirLanesAndAreParkedFarAway)
+TEST(CityTrafficOwnProcessTest, BothTypesDriveInTheirLanesAndAreParkedFarAway)
 {
     RunFreeRoam("citydrive_city_traffic", 50, kMinute);
     const std::vector<Outing> outings = Outings();

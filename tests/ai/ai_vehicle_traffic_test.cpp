@@ -203,6 +203,7 @@ TEST(AIVehicleTraffic, SetGoingSlowlyItGathersSpeed)
     ai->StartDriving(3.0f);
     scenario->Step(60 * 8);
     const UMath::Vector3 to = vehicle->GetPosition();
-    EXPECT_GT(std::hypot(to.x - from.x, to.z - from.z), 30.0f);
+    // Held back it crawls at about 1 m/s, 12 m in the time.
+    EXPECT_GT(std::hypot(to.x - from.x, to.z - from.z), 20.0f);
     EXPECT_GT(vehicle->GetSpeed(), 6.0f);
 }

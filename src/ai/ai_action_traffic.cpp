@@ -160,8 +160,15 @@ float AIActionTraffic::ComputeSpeed(float speed, float dT)
                 s = std::min({s, std::max(nav->GetOccludingTrailSpeed() * gap / stop, 0.0f), speed});
         }
     }
+    // The gain ramps on from the last drive speed, kept within one think's gain above the car.
+    // From the car's speed alone a traffic car (one think in ten) could never ask for the pedals'
+    // 0.5 m/s from rest, and below 5 m/s the pedals brake whenever the car overtakes the drive
+    // speed between thinks, so a slow car lost speed on every think until it stood for good.
     if (!IsCop())
-        s = std::min(s, speed + kMaxGain * dT);
+    {
+        const float gain = kMaxGain * dT;
+        s = std::min(s, std::clamp(mAI->GetDriveSpeed(), speed, speed + gain) + gain);
+    }
     return s;
 }
 

@@ -192,7 +192,21 @@ TEST(AIActionTraffic, CurvesSlowTrafficButNotCopsOrFixedSpeed)
     fixed.Deliver();
     ASSERT_TRUE(trafficAction->GetFixedSpeed());
     EXPECT_FLOAT_EQ(trafficAction->ComputeSpeed(100.0f, 1.0f), 40.0f * kMph);
-    EXPECT_FLOAT_EQ(trafficAction->ComputeSpeed(5.0f, 0.5f), 6.0f);
+    // The gain ramps on from the last drive speed, at most one step's gain above the car's speed:
+    // a car at rest asks for more than the pedals' 0.5 m/s on its second think.
+    struct Gain
+    {
+        float speed, dT, lastDrive, expected; // m/s, s, m/s, m/s
+    };
+    const Gain gains[] = {{5.0f, 0.5f, 0.0f, 6.0f},
+                          {5.0f, 0.5f, 5.5f, 6.5f},
+                          {5.0f, 0.5f, 20.0f, 7.0f},
+                          {0.0f, 1.0f / 6.0f, 1.0f / 3.0f, 2.0f / 3.0f}};
+    for (const Gain &g : gains)
+    {
+        scenario->AI(traffic)->SetDriveSpeed(g.lastDrive);
+        EXPECT_FLOAT_EQ(trafficAction->ComputeSpeed(g.speed, g.dT), g.expected) << g.speed << " after " << g.lastDrive;
+    }
 }
 
 TEST(AIActionTraffic, SetSpeedMessageChangesOnlyTheAddressedCar)

@@ -185,3 +185,25 @@ TEST(AIVehicleTraffic, StartDrivingSetsTheTrafficGoalAndAimsAtTheTargetTheRoadOr
     EXPECT_EQ(ai->GetDriveTarget().x, goal.x);
     EXPECT_EQ(ai->GetDriveTarget().z, goal.z);
 }
+
+// A traffic car set going slowly on a clear road gathers speed. It thinks on one step in ten, and
+// below 5 m/s the pedals brake whenever the car is faster than its drive speed: a drive speed held
+// to the car's own speed plus one think's gain lost it speed on every think.
+TEST(AIVehicleTraffic, SetGoingSlowlyItGathersSpeed)
+{
+    std::unique_ptr<AIScenario> scenario = AIScenario::Loop(); // a car with an engine
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleTraffic", 20.0f);
+    ASSERT_GE(car, 0);
+    PVehicle *vehicle = scenario->Vehicle(car);
+    AIVehicleTraffic *ai = TrafficAI(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    scenario->Step(1);
+    const UMath::Vector3 from = vehicle->GetPosition();
+    ai->StartDriving(3.0f);
+    scenario->Step(60 * 8);
+    const UMath::Vector3 to = vehicle->GetPosition();
+    // Held back it crawls at about 1 m/s, 12 m in the time.
+    EXPECT_GT(std::hypot(to.x - from.x, to.z - from.z), 20.0f);
+    EXPECT_GT(vehicle->GetSpeed(), 6.0f);
+}

@@ -1,10 +1,12 @@
 // Traffic in free roam on the synthesised city, in the program as it runs: the traffic cars
-// sampled at the start of every frame while the player's car stands at the crossing at the origin.
+// sampled at the start of every frame while the player's car stands at the crossing at the origin,
+// or parked across a lane ahead of a traffic car.
 #include "main/main_loop.h"
 #include "main/main_program.h"
 
 #include "attrib/attrib_key.h"
 #include "gameplay/iplayer.h"
+#include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "sim/isimable.h"
 #include "support/city_police.h"
@@ -34,6 +36,58 @@ struct TrafficCar
 std::vector<std::vector<TrafficCar>> gFrames;
 std::vector<UMath::Vector3> gPlayer; // the player's car
 
+// The player's car put across the lane of a traffic car some way ahead of it, once.
+struct Block
+{
+    bool wanted = false;
+    size_t frame = 0; // when placed, 0: not yet
+    const IVehicle *car = nullptr;
+    UMath::Vector3 position = {0, 0, 0}, forward = {0, 0, 0}; // the player's car, across the lane
+};
+Block gBlock;
+
+// The street position of p along one axis: how far it lies from the nearest crossing's centre.
+float FromCrossing(float v, float first)
+{
+    return std::fabs(v - (first + std::round((v - first) / C::kTile) * C::kTile));
+}
+
+// Puts the player's car across the lane of the first traffic car that drives along a street with
+// 30 m of it clear of crossings ahead, 30 m ahead of that car.
+void PlaceAcrossALane(ISimable &player)
+{
+    IVehicle *own = nullptr;
+    if (!player.QueryInterface(&own))
+        return;
+    for (IVehicle *car : IVehicle::GetList(VEHICLE_AITRAFFIC))
+    {
+        const IRigidBody *body = car->GetSimable()->GetRigidBody();
+        if (!car->IsActive() || body == nullptr || car->GetSpeed() < 4.0f)
+            continue;
+        UMath::Vector3 f;
+        body->GetForwardVector(f);
+        const bool alongZ = std::fabs(f.z) > 0.95f, alongX = std::fabs(f.x) > 0.95f;
+        if (!alongZ && !alongX)
+            continue;
+        const UMath::Vector3 heading = alongZ ? UMath::Vector3{0, 0, f.z > 0 ? 1.0f : -1.0f}
+                                              : UMath::Vector3{f.x > 0 ? 1.0f : -1.0f, 0, 0};
+        const UMath::Vector3 p = car->GetPosition();
+        const UMath::Vector3 spot = {p.x + heading.x * 30.0f, p.y, p.z + heading.z * 30.0f};
+        const float clear = C::kStreetHalf + 6.0f;
+        if ((alongZ ? FromCrossing(spot.z, C::CentreZ(0)) : FromCrossing(spot.x, C::CentreX(0))) < clear ||
+            (alongZ ? FromCrossing(p.z, C::CentreZ(0)) : FromCrossing(p.x, C::CentreX(0))) < clear)
+            continue;
+        const UMath::Vector3 across = {heading.z, 0.0f, -heading.x};
+        if (!own->SetVehicleOnGround(spot, across))
+            continue;
+        gBlock.frame = gFrames.size();
+        gBlock.car = car;
+        gBlock.position = spot;
+        gBlock.forward = across;
+        return;
+    }
+}
+
 void SampleTraffic(const char *call, float)
 {
     if (std::string(call) != "MainLoopBreakpoint")
@@ -43,8 +97,10 @@ void SampleTraffic(const char *call, float)
         cars.push_back({car, car->GetVehicleKey(), car->IsActive(), car->GetPosition()});
     gFrames.push_back(cars);
     const IPlayer *player = IPlayer::First(PLAYER_LOCAL);
-    const ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
+    ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
     gPlayer.push_back(simable != nullptr ? simable->GetPosition() : UMath::Vector3{});
+    if (gBlock.wanted && gBlock.frame == 0 && simable != nullptr)
+        PlaceAcrossALane(*simable);
 }
 
 // Runs free roam for `frames` frames at this traffic density (percent), the pad left alone.
@@ -52,6 +108,7 @@ void RunFreeRoam(const char *name, int density, int frames)
 {
     gFrames.clear();
     gPlayer.clear();
+    gBlock.frame = 0;
     testsupport::ScratchFolder folder(name);
     std::string error;
     const std::string disc = folder.Path() + "/disc";
@@ -132,10 +189,7 @@ std::vector<Outing> Outings()
 }
 
 // Start-up runs once a process: each run is a suite in its own process.
-// Disabled: since the city's crossings are junctions, traffic cars stop 10-18 m into or before a
-// crossing and wait there until they are parked, so the lane and parking checks cannot hold. To be
-// enabled once traffic drives on through the junctions.
-TEST(CityTrafficOwnProcessTest, DISABLED_BothTypesDriveInTheirLanesAndAreParkedFarAway)
+TEST(CityTrafficOwnProcessTest, BothTypesDriveInTheirLanesAndAreParkedFarAway)
 {
     RunFreeRoam("citydrive_city_traffic", 50, kMinute);
     const std::vector<Outing> outings = Outings();
@@ -184,5 +238,40 @@ TEST(CityNoTrafficOwnProcessTest, DensityZeroPutsNoCarOut)
     for (size_t f = 0; f < gFrames.size(); ++f)
         for (const TrafficCar &car : gFrames[f])
             ASSERT_FALSE(car.active) << "frame " << f;
+}
+
+// The player's car parked across a traffic lane: the traffic car driving at it stops short or
+// steers round it, and no traffic car drives through it or shoves it away.
+TEST(CityTrafficBlockedOwnProcessTest, TrafficStopsShortOfOrSteersRoundTheParkedPlayer)
+{
+    gBlock.wanted = true;
+    RunFreeRoam("citydrive_city_traffic_blocked", 50, kMinute * 2 / 3);
+    gBlock.wanted = false;
+    ASSERT_GT(gBlock.frame, 0u) << "no traffic car drove along a street to block";
+    const size_t settled = gBlock.frame + 60;
+    ASSERT_LT(settled, gFrames.size());
+    const UMath::Vector3 rest = gPlayer[settled];
+    EXPECT_LT(std::hypot(rest.x - gBlock.position.x, rest.z - gBlock.position.z), 1.0f);
+    EXPECT_LT(std::hypot(gPlayer.back().x - rest.x, gPlayer.back().z - rest.z), 0.3f) << "the player's car was shoved";
+
+    const UMath::Vector3 f = gBlock.forward, r = {f.z, 0.0f, -f.x};
+    float nearest = 1e9f;
+    bool parked = false; // the blocked car's outing is over
+    for (size_t frame = gBlock.frame; frame < gFrames.size(); ++frame)
+        for (const TrafficCar &car : gFrames[frame])
+        {
+            parked = parked || (car.id == gBlock.car && !car.active);
+            if (!car.active)
+                continue;
+            const float dx = car.position.x - gPlayer[frame].x, dz = car.position.z - gPlayer[frame].z;
+            const float along = dx * f.x + dz * f.z, side = dx * r.x + dz * r.z;
+            // A traffic car's centre over the player's car: within its length and 2 m of its middle.
+            EXPECT_FALSE(std::fabs(along) < 2.0f && std::fabs(side) < 2.0f)
+                << "frame " << frame << " car at (" << car.position.x << ", " << car.position.z << ")";
+            if (car.id == gBlock.car && !parked)
+                nearest = std::fmin(nearest, std::hypot(dx, dz));
+        }
+    // It came up to the parked car, so the checks above saw it there.
+    EXPECT_LT(nearest, 12.0f);
 }
 } // namespace

@@ -81,6 +81,9 @@ class FEAnyMovieScreen
   public:
     static MenuScreen *Create(ScreenConstructorData *sd);
     static const char *GetFEngPackageName();
+    // The movie the screen plays when it opens next.
+    static void SetMovieName(const char *name) { bSafeStrCpy(MovieFilename, name ? name : "", sizeof(MovieFilename)); }
+    static inline char MovieFilename[64] = {};
     // Selects the safehouse introduction for the screen's next movie.
     // TODO: the menu screens play it when the screen opens; until then the choice is only kept.
     static void PlaySafehouseIntroMovie() { sSafehouseIntroChosen = true; }

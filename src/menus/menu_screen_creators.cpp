@@ -12,6 +12,7 @@
 #include "menus/in_game_screens_entry.h"
 #include "menus/loading_tips_entry.h"
 #include "menus/my_cars_manager.h"
+#include "menus/ui_career.h"
 #include "menus/ui_credits.h"
 #include "menus/ui_melvix.h"
 #include "menus/ui_options.h"
@@ -219,12 +220,12 @@ MenuScreen *CreateUIOptionsTrailers(ScreenConstructorData *sd)
 
 MenuScreen *CreateUICareerCrib(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "uiCareerCrib");
+    return new uiCareerCrib(sd);
 }
 
 MenuScreen *CreateUICareerManager(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "uiCareerManager");
+    return new uiCareerManager(sd);
 }
 
 MenuScreen *InGameAnyMovieScreen::Create(ScreenConstructorData *sd)

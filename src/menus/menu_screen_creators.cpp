@@ -108,11 +108,6 @@ MenuScreen *CreateUISafeHouseBounty(ScreenConstructorData *sd)
     return CreatePlainMenuScreen(sd, "uiRepSheetBounty");
 }
 
-MenuScreen *CreateUISafeHouseMarkers(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "FEMarkerSelection");
-}
-
 MenuScreen *CreateDebugCarCustomize(ScreenConstructorData *sd)
 {
     return new DebugCarCustomizeScreen(sd);

@@ -148,6 +148,6 @@ void ELoadingScreenOff::ActAtOnce()
 void ELoadingScreenOff::ActAtDrain()
 {
     uiRepSheetRivalFlow *flow = uiRepSheetRivalFlow::Get();
-    if (flow != nullptr && flow->mStage == uiRepSheetRivalFlow::BACK_TO_FREE_ROAM)
+    if (flow != nullptr && flow->GetStage() == uiRepSheetRivalFlow::BACK_TO_FREE_ROAM)
         flow->Next();
 }

@@ -13,6 +13,7 @@
 #include "menus/in_game_screens_entry.h"
 #include "menus/loading_tips_entry.h"
 #include "menus/my_cars_manager.h"
+#include "menus/ui_career.h"
 #include "menus/ui_credits.h"
 #include "menus/ui_melvix.h"
 #include "menus/ui_options.h"
@@ -106,11 +107,6 @@ MenuScreen *CreateUISafeHouseRegionUnlock(ScreenConstructorData *sd)
 MenuScreen *CreateUISafeHouseBounty(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "uiRepSheetBounty");
-}
-
-MenuScreen *CreateUISafeHouseMarkers(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "FEMarkerSelection");
 }
 
 MenuScreen *CreateDebugCarCustomize(ScreenConstructorData *sd)
@@ -220,12 +216,12 @@ MenuScreen *CreateUIOptionsTrailers(ScreenConstructorData *sd)
 
 MenuScreen *CreateUICareerCrib(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "uiCareerCrib");
+    return new uiCareerCrib(sd);
 }
 
 MenuScreen *CreateUICareerManager(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "uiCareerManager");
+    return new uiCareerManager(sd);
 }
 
 MenuScreen *InGameAnyMovieScreen::Create(ScreenConstructorData *sd)

@@ -1,8 +1,9 @@
 #pragma once
-// The beaten-rival story flow: the screens shown one stage after another once a rival is beaten.
-// TODO: the menu screens complete this (each stage's screen opened as the flow reaches it, the flow
-// made by the rival's defeat and ended after its last stage); until then the flow is the stage
-// alone, present while mInstance is set. Main thread only.
+// The beaten-rival story flow: after a rival is beaten (and once when the first rival is
+// introduced) the front end shows the rival's challenge sheet, the reward markers, the region
+// unlock, an autosave, the next rival's biography and movie, then returns to free roam, where the
+// in-game reputation overview ends the flow. Each screen of the flow calls Next when it is left.
+// The singleton lives for the run. Main thread only.
 class uiRepSheetRivalFlow
 {
   public:
@@ -17,19 +18,28 @@ class uiRepSheetRivalFlow
         BACK_TO_FREE_ROAM = 6,
         IN_GAME_BLACKLIST = 7,
     };
+    // The packages of the stages; the empty ones are movies.
+    static const char *const ScreenNames[8];
+
+    virtual ~uiRepSheetRivalFlow() = default;
 
     static uiRepSheetRivalFlow *Get() { return mInstance; }
-    // Creates the flow singleton at start-up.
-    // TODO: the menu screens start the flow from a rival's defeat; until then Init makes the object
-    // only, so the flow is present from start-up.
+    // Creates the singleton with no flow running; once, at start-up.
     static void Init()
     {
         if (!mInstance)
             mInstance = new uiRepSheetRivalFlow;
     }
-    // Advances the flow one stage.
-    void Next() { mStage = static_cast<Stage>(mStage + 1); }
+    int GetStage() const { return mStage; }
+    // Enters stage and does what it shows.
+    void StartFlow(int stage)
+    {
+        mStage = stage - 1;
+        Next();
+    }
+    // Enters the next stage and does what it shows.
+    void Next();
 
     static inline uiRepSheetRivalFlow *mInstance = nullptr;
-    Stage mStage = CHALLENGE_SCREEN;
+    int mStage = -1; // -1 while no flow runs, else the stage last entered
 };

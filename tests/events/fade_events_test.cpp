@@ -1,7 +1,10 @@
 #include "audio/sound_control.h"
 #include "base/bmath.h"
+#include "base/message_system.h"
+#include "base/string_hash.h"
 #include "events/event_catalogue.h"
 #include "gameplay/gameplay_fixture.h"
+#include "gameplay/gmessages.h"
 #include "gameplay/race_database_entry.h"
 #include "hud/fade_screen.h"
 #include "main/event_queue.h"
@@ -31,6 +34,12 @@ constexpr unsigned kAppearLoadingBar = 0xD42290DDu;
 constexpr unsigned kHide = 0x0016A259u;
 constexpr unsigned kFadeOut = 0x0161A918u;
 constexpr unsigned kLoadingFadeOut = 0x014035FBu;
+
+int gOutros = 0;
+void OnOutro(const MFlowReadyForOutro &)
+{
+    ++gOutros;
+}
 
 class FadeEvents : public testsupport::GameplayTest
 {
@@ -62,6 +71,7 @@ class FadeEvents : public testsupport::GameplayTest
         LoadingTips::mDoneLoading = false;
         LoadingTips::mDoneShowingLoadingTips = 1;
         SetLoadingScreenPackageName(nullptr);
+        delete uiRepSheetRivalFlow::mInstance;
         uiRepSheetRivalFlow::mInstance = nullptr;
         mFE.Clear();
         GameplayTest::TearDown();
@@ -240,20 +250,37 @@ TEST_F(FadeEvents, TakingTheLoadingScreenDownWhileRacingFadesTheGameIn)
     EXPECT_EQ(Count("FadeScreen.fng"), 1);
     EXPECT_TRUE(Black(kAppear));
 
-    // In the front end only the loading screen goes; the rival flow moves on from its free-roam stage.
+    // In the front end only the loading screen goes; the rival flow ends from its free-roam stage.
     EventManager::RunEvents();
     mFE.Clear();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
-    uiRepSheetRivalFlow flow;
-    flow.mStage = uiRepSheetRivalFlow::BACK_TO_FREE_ROAM;
-    uiRepSheetRivalFlow::mInstance = &flow;
+    uiRepSheetRivalFlow::Init();
+    uiRepSheetRivalFlow *flow = uiRepSheetRivalFlow::Get();
+    mDatabase.SetGameMode(eFE_GAME_MODE_POST_RIVAL);
+    flow->StartFlow(uiRepSheetRivalFlow::BACK_TO_FREE_ROAM); // bin 16: straight to free roam
+    EXPECT_EQ(flow->GetStage(), uiRepSheetRivalFlow::BACK_TO_FREE_ROAM);
+    TheGameFlowManager.pSingleFunction = nullptr;
+    TheGameFlowManager.pSingleFunctionName = nullptr;
+    gOutros = 0;
+    if (Vexil::System::Get() == nullptr)
+        Vexil::System::Init(); // the post office lives for the program once made
+    Vexil::_h_HHANDLER__ *outro = Vexil::Handler(&OnOutro)._AddToPort(UCrc32("Gameplay"));
     new ELoadingScreenOn(1);
     mFE.Service();
     new ELoadingScreenOff();
     EXPECT_EQ(mFE.NumPackages(), 0);
-    EXPECT_EQ(flow.mStage, uiRepSheetRivalFlow::BACK_TO_FREE_ROAM);
+    EXPECT_EQ(flow->GetStage(), uiRepSheetRivalFlow::BACK_TO_FREE_ROAM);
     EventManager::RunEvents();
-    EXPECT_EQ(flow.mStage, uiRepSheetRivalFlow::IN_GAME_BLACKLIST);
+    EXPECT_EQ(flow->GetStage(), -1);
+    EXPECT_EQ(gOutros, 1);
+    EXPECT_FALSE(mDatabase.IsPostRivalMode());
+    Vexil::Handler::Destroy(outro);
+    // Another loading screen going off leaves the ended flow alone.
+    new ELoadingScreenOn(1);
+    mFE.Service();
+    new ELoadingScreenOff();
+    EventManager::RunEvents();
+    EXPECT_EQ(flow->GetStage(), -1);
 
     // Not in control: nothing is popped.
     mFE.feng.QueuePackagePush("Loading.fng", 1, 0, false);

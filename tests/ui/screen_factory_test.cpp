@@ -41,7 +41,8 @@ std::string ClassOf(const char *package)
     const MenuScreen *made = screen.get();
     if (made != nullptr && std::string(typeid(*made).name()).find("PauseMenu") != std::string::npos)
         return "PauseMenu";
-    for (const char *name : {"UIQRModeSelect", "UIQRMainMenu", "UIOptionsMain", "UIOptionsTrailers"})
+    for (const char *name :
+         {"UIQRModeSelect", "UIQRMainMenu", "UIOptionsMain", "UIOptionsTrailers", "uiCareerCrib", "uiCareerManager"})
         if (made != nullptr && std::string(typeid(*made).name()).find(name) != std::string::npos)
             return name;
     auto *plain = dynamic_cast<PlainMenuScreen *>(screen.get());

@@ -96,9 +96,16 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
 
 int main(int argc, char **argv)
 {
-    if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--damage"))
+    const char *const usage = "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|cut-section-table]\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
-        fprintf(stderr, "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|cut-section-table]\n");
+        fputs(usage, stdout);
+        return 0;
+    }
+    // An option where the folder goes is a mistyped command, not a folder to fill.
+    if ((argc != 2 && !(argc == 4 && std::string(argv[2]) == "--damage")) || argv[1][0] == '-')
+    {
+        fputs(usage, stderr);
         return 2;
     }
     std::string error;

@@ -15,7 +15,7 @@ namespace
 {
 CityCarSpec CopSpec()
 {
-    CityCarSpec spec{kCityCopCar, {24, 24, 40}, false, kCityBustCopTorque, 3.3f, 1.1f, 0.42f, 320.0f};
+    CityCarSpec spec{kCityCopCar, {24, 24, 40}, false, kCityCopTorque, 3.3f, 1.1f, 0.42f, 320.0f};
     spec.usage = CAR_USAGE_TYPE_COP;
     spec.memClass = "Cop";
     return spec;
@@ -82,15 +82,15 @@ const std::vector<CityCarSpec> &CityCopCarSpecs()
     return kCopSpecs;
 }
 
-std::vector<CarDesc> CityCopCars(CityPursuitEnd end)
+std::vector<CarDesc> CityCopCars()
 {
     const CityCarSpec &spec = kCopSpecs[0];
     CarDesc car = RacerCar(spec.name);
     const UMath::Vector3 &half = car.HalfDimensions();
-    const float torqueScale = end == CityPursuitEnd::kBust ? kCityBustCopTorque : kCityEscapeCopTorque;
     car.Radius(std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z))
         .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageVehicle")
         .Set("pvehicle", "RandomOpponent", 0)
+        .Set("pvehicle", "aivehicle", AttribValue::Ref("aivehicle", kCityCopAI))
         // Unrated, as the traffic is: the race's choice of opponents doesn't move with the cops.
         .Unset("pvehicle", "HandlingRating")
         .Set("transmission", "FINAL_GEAR", spec.finalGear)
@@ -98,7 +98,7 @@ std::vector<CarDesc> CityCopCars(CityPursuitEnd end)
         .Set("chassis", "SPRING_STIFFNESS", Pair(spec.spring, spec.spring));
     std::vector<AttribValue> torque;
     for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
-        torque.emplace_back(t * torqueScale);
+        torque.emplace_back(t * spec.torqueScale);
     car.SetArray("engine", "TORQUE", torque);
     const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
     car.Set("tires", "STATIC_GRIP", Pair(grip, grip)).Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic));
@@ -121,8 +121,13 @@ PursuitFixture CityPursuitFixture(CityPursuitEnd end)
 
 void AddCityPolice(VaultSchema &schema, VaultDesc &db, CityPursuitEnd end)
 {
-    for (const CarDesc &car : CityCopCars(end))
+    for (const CarDesc &car : CityCopCars())
         AddCar(schema, db, car);
+    // The chase reads the cap; a patrol drives by its roads, so it is the same on both ends.
+    db.Collection("aivehicle", kCityCopAI)
+        .Set("MAXIMUM_AI_SPEED", end == CityPursuitEnd::kBust ? kCityBustCopChaseSpeed : kCityEscapeCopChaseSpeed)
+        .Set("TopSpeedMultiplier", 1.0f)
+        .Set("AccelerationMultiplier", 1.0f);
     // The helicopter is named by the cop manager but never fielded here.
     CarDesc heli = RacerCar(kCityCopHeli);
     heli.Set("pvehicle", "CLASS", AttribValue::Key("CHOPPER")).Unset("pvehicle", "HandlingRating");

@@ -29,7 +29,7 @@ constexpr const char *kCityCopCar = "copmidsize";
 constexpr const char *kCityCopHeli = "copheli";
 
 // How the city's pursuits end: the bust data has fast cops and a long evade time, the escape data
-// slow cops and a short one.
+// cops slow in the chase and a short one.
 enum class CityPursuitEnd
 {
     kBust,
@@ -48,20 +48,24 @@ constexpr CityHeatLevel kCityHeatLevels[3] = {{2, 20.0f, 0.0f}, {2, 30.0f, 100.0
 constexpr float kCityBustSpeed = 30.0f;
 constexpr float kCityBustEvadeTime = 60.0f;
 constexpr float kCityEscapeEvadeTime = 10.0f;
-// The cop car's top speed scale of the two ends (of the player car's torque).
-constexpr float kCityBustCopTorque = 1.2f;
-constexpr float kCityEscapeCopTorque = 0.45f;
+// The cop car's torque (of the player car's); the same on both ends, so the patrols drive alike.
+constexpr float kCityCopTorque = 1.2f;
+// The cop car's AI record and its chase speed cap (km/h) on the two ends.
+constexpr const char *kCityCopAI = "cop_ai";
+constexpr float kCityBustCopChaseSpeed = 180.0f;
+constexpr float kCityEscapeCopChaseSpeed = 30.0f;
 // The fines of the two infractions the city counts.
 constexpr int kCitySpeedingFine = 150;
 constexpr int kCityHitAndRunFine = 400;
 
 // The cop car's type, for WriteCityCarChunks and AddCityCarAttributes.
 const std::vector<CityCarSpec> &CityCopCarSpecs();
-// The cop car's vehicle record, its torque for the end given.
-std::vector<CarDesc> CityCopCars(CityPursuitEnd end = CityPursuitEnd::kBust);
+// The cop car's vehicle record, on its AI record.
+std::vector<CarDesc> CityCopCars();
 // The pursuit tables of the end given, on StandardPursuitFixture's collections.
 PursuitFixture CityPursuitFixture(CityPursuitEnd end);
-// The helicopter's record, the pursuit tables, the road-block props and the infractions in db.
+// The cop car's AI record (its chase speed cap that of the end given), the helicopter's record,
+// the pursuit tables, the road-block props and the infractions in db.
 void AddCityPolice(VaultSchema &schema, VaultDesc &db, CityPursuitEnd end);
 // The zone that starts a pursuit, in track coordinates.
 std::vector<ZoneSpec> CityPoliceZones();

@@ -9,12 +9,12 @@
 //   - the road-block props "sawhorse" and "spikestrip" and their collision bounds;
 //   - the "infractions" collections "speeding" and "hit_and_run" with their fines;
 //   - one PURSUIT_START zone at the north-west crossing, away from the avenue and the pad
-//     scripts' streets.
+//     scripts' streets; the bust data adds one on the avenue where the bust run stops.
 //
 //   AddCityCarAttributes(schema, db, CityCopCarSpecs());  AddCityPolice(schema, db, end);
 //   WriteCityCarChunks(bundle, cars + CityCopCars(), specs + CityCopCarSpecs());
 //   bundle bytes += RoadBlockPropBoundsChunk();  (support/road_block_props.h)
-//   CityFiles city = WriteCity(CityTrafficZones() + CityPoliceZones());
+//   CityFiles city = WriteCity(CityTrafficZones() + CityPoliceZones(end));
 #include "support/city_cars.h"
 #include "support/track_writer.h"
 
@@ -70,7 +70,7 @@ void AddCityPolice(VaultSchema &schema, VaultDesc &db, CityPursuitEnd end);
 // The zones that start a pursuit, in track coordinates: the one at the north-west crossing, and
 // on the bust data a second one on the avenue where the bust run rolls on after speeding, so its
 // chase starts there even when no patrol happens to be in sight of the speeding.
-std::vector<ZoneSpec> CityPoliceZones(CityPursuitEnd end = CityPursuitEnd::kEscape);
+std::vector<ZoneSpec> CityPoliceZones(CityPursuitEnd end);
 // Where the zone lies: the crossing at (kCityPursuitStartX, kCityPursuitStartZ), half a street
 // across each way.
 constexpr float kCityPursuitStartX = -200.0f;

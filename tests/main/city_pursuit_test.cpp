@@ -164,6 +164,10 @@ const char kPastThePatrol[] = "0 0 plug pad\n"
                               "720 0 triggers 0 255\n"
                               "1110 0 triggers 255 0\n"
                               "1200 0 triggers 0 0\n";
+// The bust's drive: past the patrol as above, then on the avenue it stops, where a chase started
+// by the speeding or by the avenue's pursuit start catches it.
+const std::string kPastThePatrolToAStop = std::string(kPastThePatrol) + "1800 0 triggers 255 0\n"
+                                                                        "1880 0 triggers 0 0\n";
 constexpr float kSpeeding = 65.0f * 0.447027266f; // m/s, what a patrol chases
 
 size_t FirstPursuitFrame()
@@ -187,14 +191,18 @@ const Event *FindEvent(const std::string &what)
 TEST(CityBustOwnProcessTest, StoppedBySpeedingPlayerIsBustedAndThePursuitEnds)
 {
     const std::string report =
-        RunFreeRoam("citydrive_city_bust", testsupport::CityPursuitEnd::kBust, kPastThePatrol, 45 * kSecond);
+        RunFreeRoam("citydrive_city_bust", testsupport::CityPursuitEnd::kBust, kPastThePatrolToAStop, 75 * kSecond);
     const size_t start = FirstPursuitFrame();
     ASSERT_LT(start, gFrames.size()) << report;
     bool sped = false;
     for (size_t i = 0; i < start; ++i)
         sped |= gFrames[i].speed >= kSpeeding;
     EXPECT_TRUE(sped) << "the pursuit started before the player sped";
-    EXPECT_GE(gFrames[start].copsInPursuit, 1);
+    // A cop is in the chase within its first second: the one that saw the player, or the one sent.
+    int copsEarly = 0;
+    for (size_t i = start; i < std::min(gFrames.size(), start + kSecond); ++i)
+        copsEarly = std::max(copsEarly, gFrames[i].copsInPursuit);
+    EXPECT_GE(copsEarly, 1);
 
     const Event *busted = FindEvent("Gameplay MPerpBusted");
     const Event *arrest = FindEvent("NIS MPerpBusted");

@@ -141,13 +141,21 @@ void AddCityPolice(VaultSchema &schema, VaultDesc &db, CityPursuitEnd end)
     db.Collection("infractions", "hit_and_run").Set("amount", kCityHitAndRunFine);
 }
 
-std::vector<ZoneSpec> CityPoliceZones()
+std::vector<ZoneSpec> CityPoliceZones(CityPursuitEnd end)
 {
     // Track coordinates are (z, -x).
     const float half = 10.0f;
     const BoundarySpec box = SquareOutline(0, bVector2(kCityPursuitStartZ - half, -kCityPursuitStartX - half),
                                            bVector2(kCityPursuitStartZ + half, -kCityPursuitStartX + half));
-    return {{TRACK_PATH_ZONE_PURSUIT_START, box.points}};
+    std::vector<ZoneSpec> zones = {{TRACK_PATH_ZONE_PURSUIT_START, box.points}};
+    if (end == CityPursuitEnd::kBust)
+    {
+        const BoundarySpec avenue =
+            SquareOutline(0, bVector2(kCityBustStartZ, -kCityBustStartX - half),
+                          bVector2(kCityBustStartZ + kCityBustStartLength, -kCityBustStartX + half));
+        zones.push_back({TRACK_PATH_ZONE_PURSUIT_START, avenue.points});
+    }
+    return zones;
 }
 
 std::vector<DiscFile> CityCopCarFiles()

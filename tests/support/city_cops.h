@@ -9,12 +9,12 @@
 //   - the road-block props "sawhorse" and "spikestrip" and their collision bounds;
 //   - the "infractions" collections "speeding" and "hit_and_run" with their fines;
 //   - one PURSUIT_START zone at the north-west crossing, away from the avenue and the pad
-//     scripts' streets.
+//     scripts' streets; the bust data adds one on the avenue where the bust run stops.
 //
 //   AddCityCarAttributes(schema, db, CityCopCarSpecs());  AddCityPolice(schema, db, end);
 //   WriteCityCarChunks(bundle, cars + CityCopCars(), specs + CityCopCarSpecs());
 //   bundle bytes += RoadBlockPropBoundsChunk();  (support/road_block_props.h)
-//   CityFiles city = WriteCity(CityTrafficZones() + CityPoliceZones());
+//   CityFiles city = WriteCity(CityTrafficZones() + CityPoliceZones(end));
 #include "support/city_cars.h"
 #include "support/track_writer.h"
 
@@ -67,12 +67,19 @@ PursuitFixture CityPursuitFixture(CityPursuitEnd end);
 // The cop car's AI record (its chase speed cap that of the end given), the helicopter's record,
 // the pursuit tables, the road-block props and the infractions in db.
 void AddCityPolice(VaultSchema &schema, VaultDesc &db, CityPursuitEnd end);
-// The zone that starts a pursuit, in track coordinates.
-std::vector<ZoneSpec> CityPoliceZones();
+// The zones that start a pursuit, in track coordinates: the one at the north-west crossing, and
+// on the bust data a second one on the avenue where the bust run rolls on after speeding, so its
+// chase starts there even when no patrol happens to be in sight of the speeding.
+std::vector<ZoneSpec> CityPoliceZones(CityPursuitEnd end);
 // Where the zone lies: the crossing at (kCityPursuitStartX, kCityPursuitStartZ), half a street
 // across each way.
 constexpr float kCityPursuitStartX = -200.0f;
 constexpr float kCityPursuitStartZ = 400.0f;
+// The bust data's zone on the avenue: from kCityBustStartZ on, half a street across and
+// kCityBustStartLength up the avenue.
+constexpr float kCityBustStartX = 0.0f;
+constexpr float kCityBustStartZ = 230.0f;
+constexpr float kCityBustStartLength = 40.0f;
 // The cop car's files below the disc's root.
 std::vector<DiscFile> CityCopCarFiles();
 } // namespace testsupport

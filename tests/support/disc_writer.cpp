@@ -183,7 +183,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
     if (!WriteQuickRaceFrontEndDisc(dir, error, end))
         return false;
     std::vector<ZoneSpec> zones = CityTrafficZones();
-    for (ZoneSpec &zone : CityPoliceZones())
+    for (ZoneSpec &zone : CityPoliceZones(end))
         zones.push_back(zone);
     const CityFiles city = WriteCity(zones);
     const std::string region(kQuickRaceRegion);

@@ -13,6 +13,7 @@
 #include "support/memcard_disc_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/city_race.h"
+#include "support/city_sound.h"
 #include "support/city_writer.h"
 #include "support/fe_disc_writer.h"
 #include "support/hud_disc_writer.h"
@@ -131,6 +132,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
             AddCar(schema, db, car);
         AddPadControls(schema, db);
         AddGarageCameraAttributes(schema, db);
+        AddCitySoundAttributes(schema, db);
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
@@ -155,6 +157,17 @@ bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error)
            WriteFrontEndDisc(dir, error) && WriteMemcardDiscFiles(dir, error);
 }
 
+namespace
+{
+bool WriteCitySound(const std::filesystem::path &root, std::string *error)
+{
+    for (const DiscFile &file : CitySoundFiles())
+        if (!WriteFile(root / file.first, file.second, error))
+            return false;
+    return true;
+}
+} // namespace
+
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
 {
     const std::filesystem::path root(dir);
@@ -166,6 +179,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
-           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error);
+           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteCitySound(root, error);
 }
 } // namespace testsupport

@@ -99,9 +99,10 @@ class CitySoundBanks : public sndtest::SorqTest
 
 TEST_F(CitySoundBanks, EngineSoundsAtTheFiringFrequencyOfTheRPMItIsSent)
 {
-    const int h = Add(testsupport::CityEngineBank());
-    ASSERT_GT(h, 0);
+    ASSERT_GT(Add(testsupport::CityEngineBank()), 0);
+    ASSERT_GT(Add(testsupport::CityRivalEngineBank()), 0);
     std::vector<int32_t> car(26, 0);
+    car[0] = CitySound::kPlayerEngineClass;
     Plexo::Class *engine = Make(Plexo::CARId, car);
     ASSERT_NE(engine, nullptr);
 
@@ -116,6 +117,17 @@ TEST_F(CitySoundBanks, EngineSoundsAtTheFiringFrequencyOfTheRPMItIsSent)
             << rpm << " rpm";
         EXPECT_GT(testsupport::Rms(s, 0, s.Frames()), 1000.0);
     }
+    // A rival's car plays the rival bank alone: its tone, quieter.
+    const double player = testsupport::Rms(Signal(Listen(20)), 0, 20 * kN);
+    car[0] = CitySound::kRivalEngineClass;
+    car[1] = 6000;
+    Send(engine, car);
+    Listen(20);
+    const testsupport::WavSignal rival = Signal(Listen(40));
+    EXPECT_NEAR(testsupport::PeakFrequency(rival, 0, rival.Frames(), 50.0, 2000.0),
+                6000 / CitySound::kRivalEngineRPMPerHz, 10.0);
+    EXPECT_NEAR(testsupport::Rms(rival, 0, rival.Frames()), player * CitySound::kRivalEngineLevel,
+                player * CitySound::kRivalEngineLevel * 0.3);
 }
 
 TEST_F(CitySoundBanks, SirenSweepsBetweenItsFrequenciesAtItsRate)

@@ -5,11 +5,9 @@
 #include "support/audio_data_writer.h"
 #include "support/bank_writer.h"
 #include "support/city_cars.h"
-#include "support/fx_writer.h"
 #include "support/mix_map_writer.h"
 #include "support/vault_once.h"
 
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -27,8 +25,10 @@ enum NodeKind
     kClassDestructor = 0,
     kDestroy = 4,
     kScale = 21,
+    kSubtract = 23,
     kPlayer = 27,
     kOscillator = 28,
+    kMin2 = 33,
     kMax2 = 34,
     kAdd2 = 36,
 };
@@ -99,14 +99,14 @@ SndSample Looped(std::vector<int16_t> wave)
 }
 
 // The engine recording: its tone and a quieter second harmonic, 0.25 s (100 cycles).
-std::vector<int16_t> EngineWave()
+std::vector<int16_t> EngineWave(double level)
 {
     const int n = CitySound::kSampleRate / 4;
     std::vector<int16_t> wave(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
     {
         const double t = 2.0 * kPi * CitySound::kEngineToneHz * i / CitySound::kSampleRate;
-        wave[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(9000.0 * std::sin(t) + 3000.0 * std::sin(2 * t)));
+        wave[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(level * (9000.0 * std::sin(t) + 3000.0 * std::sin(2 * t))));
     }
     return wave;
 }
@@ -234,12 +234,15 @@ class ModuleBuilder
         return static_cast<uint32_t>(m.calls.size() - 1);
     }
     // A player of the group, started on the module's first tick, with its inputs (type, value at
-    // start), input i set each tick from sources[i] when there is one.
-    void Player(int group, const std::vector<std::pair<int, int32_t>> &inputs, const std::vector<AbkWire> &sources)
+    // start), input i set each tick from sources[i] when there is one; played while the output
+    // play is 1 when given.
+    void Player(int group, const std::vector<std::pair<int, int32_t>> &inputs, const std::vector<AbkWire> &sources,
+                int play = -1)
     {
         const uint32_t rec = Field(28 + 12 * static_cast<uint32_t>(inputs.size()));
         m.templ.I32(rec + 8, -1).U8(rec + 14, static_cast<uint32_t>(inputs.size())).U8(rec + 16, 0xFF);
-        std::vector<AbkWire> wires = {{rec + 24, Constant(1), true}}; // play
+        std::vector<AbkWire> wires = {play >= 0 ? AbkWire{rec + 24, static_cast<uint32_t>(play)}
+                                                : AbkWire{rec + 24, Constant(1), true}};
         for (size_t i = 0; i < inputs.size(); ++i)
         {
             const uint32_t at = rec + 28 + 12 * static_cast<uint32_t>(i);
@@ -267,17 +270,26 @@ class ModuleBuilder
 };
 
 // The engine "CAR": the class data's RPM (word 1) scaled onto the pitch of the looped tone, so
-// that it sounds at RPM / kEngineRPMPerHz.
-AbkWriter EngineBank()
+// that it sounds at RPM / rpmPerHz. Every engine bank's module makes an instance for each car;
+// only the one of the car's class (word 0) plays.
+AbkWriter EngineBank(int carClass, float rpmPerHz, double level)
 {
     AbkWriter w;
-    w.sfxbank = OneSampleBank(Looped(EngineWave()));
+    w.sfxbank = OneSampleBank(Looped(EngineWave(level)));
     const int group = w.AddStatic(PatchGroup(0));
     ModuleBuilder m(Plexo::CARId, 2); // car_class, rPM
     const uint32_t scale = m.Field(12);
-    m.Template().U8(scale, 1).F32(scale + 4, kUnityPitch / (CitySound::kEngineRPMPerHz * CitySound::kEngineToneHz));
+    m.Template().U8(scale, 1).F32(scale + 4, kUnityPitch / (rpmPerHz * CitySound::kEngineToneHz));
     const uint32_t pitch = m.Call(kScale, scale, {{scale + 8, ModuleBuilder::kData + 4, true}});
-    m.Player(group, {{kInputPitch, kUnityPitch}}, {{0, pitch}});
+    // Plays while 1 - min(|class - carClass|, 1).
+    const uint32_t ours = m.Constant(carClass), one = m.Constant(1);
+    const uint32_t up = m.Field(8), down = m.Field(8), apart = m.Field(8), capped = m.Field(8), same = m.Field(8);
+    const uint32_t d1 = m.Call(kSubtract, up, {{up, ModuleBuilder::kData, true}, {up + 4, ours, true}});
+    const uint32_t d2 = m.Call(kSubtract, down, {{down, ours, true}, {down + 4, ModuleBuilder::kData, true}});
+    const uint32_t d = m.Call(kMax2, apart, {{apart, d1}, {apart + 4, d2}});
+    const uint32_t c = m.Call(kMin2, capped, {{capped, d}, {capped + 4, one, true}});
+    const uint32_t play = m.Call(kSubtract, same, {{same, one, true}, {same + 4, c}});
+    m.Player(group, {{kInputPitch, kUnityPitch}}, {{0, pitch}}, play);
     w.modules.push_back(m.Build());
     return w;
 }
@@ -334,34 +346,17 @@ AbkWriter ImpactBank()
     return w;
 }
 
-// A bank of no module: a name the game loads that nothing of the city plays.
-std::vector<uint8_t> QuietBank()
-{
-    return AbkWriter().Bytes();
-}
-
 // ---- attributes ----
 
 const char *const kFolderEvtSys = "sound/evt_sys/";
-const char *const kFolderGlobal = "sound/Global/";
 const char *const kFolderInGame = "sound/IG_Global/";
 const char *const kFolderEngine = "sound/Engine/";
 const char *const kFolderSkids = "sound/Skids/";
-const char *const kFolderFx = "sound/FXEdit/";
 
-const std::vector<std::string> kFEBanks = {"FE_MAIN.abk", "FE_COMMON.abk"};
-const std::vector<std::string> kEnvBanks = {"ENV_0.abk"};
-// Elements 0 to 5 and 2 from the in-game folder, 6 and 7 from the engine folder.
-const std::vector<std::string> kMiscBanks = {"MISC_0.abk", "MISC_1.abk", "MISC_2.abk", "MISC_3.abk",
-                                             "MISC_4.abk", "MISC_5.abk", "MISC_6.abk", "MISC_7.abk"};
-const std::vector<std::string> kRNBanks = {"ROADNOISE.abk"};
-const std::vector<std::string> kStitchBanks = {CitySound::kStitchBank, "STITCH_1.abk", "STITCH_2.abk"};
-const std::vector<std::string> kWNBanks = {"WIND.abk"};
+// Of the common in-game banks only the collisions' has something the city plays; the others stay
+// unnamed, so that the region's load does not wait for banks that hold nothing.
+const std::vector<std::string> kStitchBanks = {CitySound::kStitchBank};
 const char *const kSkidBanksKey = "SORQ_SkidBanks";
-
-const char *const kReverbPresets[] = {"City_Dense.fx",    "Alley.fx",           "City_Open.fx",
-                                      "Garage.fx",        "Garage_sml.fx",      "Simple_Tunnel.fx",
-                                      "Simple_Tunnel_Sml.fx", "Hills_Close.fx", "Hills.fx"};
 
 void AddEngineAudio(VaultSchema &schema, VaultDesc &db)
 {
@@ -381,6 +376,8 @@ void AddEngineAudio(VaultSchema &schema, VaultDesc &db)
     for (const CityCarSpec &spec : CityCarSpecs())
     {
         const std::string name = std::string(spec.name) + "_engine";
+        const bool player = std::string(spec.name) == kCityPlayerCar;
+        const char *bank = player ? CitySound::kEngineBank : CitySound::kRivalEngineBank;
         // The player's engine first in priority, the rivals after in their order.
         db.Collection("engineaudio", name.c_str())
             .Set("EngType", 1)
@@ -388,9 +385,9 @@ void AddEngineAudio(VaultSchema &schema, VaultDesc &db)
             .Set("MaybeV8", 0)
             .Set("MinRPM", CitySound::kEngineMinRPM)
             .Set("MaxRPM", CitySound::kEngineMaxRPM)
-            .Set("CarID", 1)
-            .Set("BankName_auxRAM", AttribValue::Key(CitySound::kEngineBank))
-            .Set("BankName_mainRAM", AttribValue::Key(CitySound::kEngineBank));
+            .Set("CarID", player ? CitySound::kPlayerEngineClass : CitySound::kRivalEngineClass)
+            .Set("BankName_auxRAM", AttribValue::Key(bank))
+            .Set("BankName_mainRAM", AttribValue::Key(bank));
         priority -= 0.1f;
     }
 }
@@ -414,12 +411,7 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db)
     ExportOnce(db, "audiosystem");
     AudioSystemDesc sys;
     sys.evtSys = CitySoundEventSystems();
-    sys.feBanks = kFEBanks;
-    sys.envBanks = kEnvBanks;
-    sys.miscBanks = kMiscBanks;
-    sys.rnBanks = kRNBanks;
     sys.stitchBanks = kStitchBanks;
-    sys.wnBanks = kWNBanks;
     AddAudioSystemCollection(db, sys)
         .SetArray(kSkidBanksKey, {AttribValue::Key(CitySound::kSkidBank), AttribValue::Key(CitySound::kSkidBank)});
     AddEngineAudio(schema, db);
@@ -427,7 +419,12 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db)
 
 std::vector<uint8_t> CityEngineBank()
 {
-    return EngineBank().Bytes();
+    return EngineBank(CitySound::kPlayerEngineClass, CitySound::kEngineRPMPerHz, 1.0).Bytes();
+}
+std::vector<uint8_t> CityRivalEngineBank()
+{
+    return EngineBank(CitySound::kRivalEngineClass, CitySound::kRivalEngineRPMPerHz, CitySound::kRivalEngineLevel)
+        .Bytes();
 }
 std::vector<uint8_t> CitySirenBank()
 {
@@ -454,25 +451,14 @@ std::vector<DiscFile> CitySoundFiles()
     const std::vector<EventSystem> &systems = EventSystems();
     for (size_t i = 0; i < systems.size(); ++i)
         files.push_back({kFolderEvtSys + CitySoundEventSystems()[i], EventSystemFile(systems[i])});
-    files.push_back({std::string(kFolderGlobal) + kFEBanks[1], QuietBank()});
-    for (const std::vector<std::string> *names : {&kEnvBanks, &kRNBanks, &kWNBanks})
-        files.push_back({kFolderInGame + names->front(), QuietBank()});
-    for (size_t i = 0; i < kMiscBanks.size(); ++i)
-        files.push_back({(i >= 6 ? kFolderEngine : kFolderInGame) + kMiscBanks[i], QuietBank()});
     files.push_back({kFolderInGame + kStitchBanks[0], CityImpactBank()});
-    for (size_t i = 1; i < kStitchBanks.size(); ++i)
-        files.push_back({kFolderInGame + kStitchBanks[i], QuietBank()});
     files.push_back({std::string(kFolderInGame) + "SIREN_MB.abk", CitySirenBank()});
     files.push_back({std::string(kFolderEngine) + CitySound::kEngineBank, CityEngineBank()});
+    files.push_back({std::string(kFolderEngine) + CitySound::kRivalEngineBank, CityRivalEngineBank()});
     files.push_back({std::string(kFolderSkids) + CitySound::kSkidBank, CitySkidBank()});
     const std::vector<uint8_t> map = CityMixMap();
     for (const char *name : {"MAPOUTPUT", "MAPOUTPUTDRG", "MAPOUTPUT2CR", "MAPOUTPUT2DR"})
         files.push_back({std::string("SOUND/MixMaps/") + name + ".mxb", map});
-    std::array<FxStructure, 6> reverb = {};
-    reverb[0] = FxAmpStructure(64);
-    reverb[1] = FxAmpStructure(64, 2);
-    for (const char *preset : kReverbPresets)
-        files.push_back({std::string(kFolderFx) + preset, FxDefinition(reverb)});
     return files;
 }
 } // namespace testsupport

@@ -98,10 +98,11 @@ SndSample Looped(std::vector<int16_t> wave)
     return s;
 }
 
-// The engine recording: its tone and a quieter second harmonic, 0.25 s (100 cycles).
+// The engine recording: its tone and a quieter second harmonic, 25 ms (10 cycles): short, as
+// every byte of the banks lengthens the race's load.
 std::vector<int16_t> EngineWave(double level)
 {
-    const int n = CitySound::kSampleRate / 4;
+    const int n = CitySound::kSampleRate / 40;
     std::vector<int16_t> wave(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
     {
@@ -139,12 +140,12 @@ class Noise
 // cosines of random phase, each a whole number of cycles in the loop, so the loop joins).
 std::vector<int16_t> SkidWave()
 {
-    const int n = CitySound::kSampleRate / 4; // 0.25 s: partials every 4 Hz
+    const int n = CitySound::kSampleRate / 20; // 50 ms: partials every 20 Hz
     const double step = static_cast<double>(CitySound::kSampleRate) / n;
     std::vector<double> sum(static_cast<size_t>(n), 0.0);
     Noise noise;
     int partials = 0;
-    for (double hz = CitySound::kSkidLowHz; hz <= CitySound::kSkidHighHz; hz += step * 8, ++partials)
+    for (double hz = CitySound::kSkidLowHz; hz <= CitySound::kSkidHighHz; hz += step * 2, ++partials)
     {
         const double phase = kPi * noise.Next();
         for (int i = 0; i < n; ++i)
@@ -300,7 +301,7 @@ AbkWriter SirenBank()
 {
     AbkWriter w;
     const double mid = (CitySound::kSirenLowHz + CitySound::kSirenHighHz) / 2.0;
-    w.sfxbank = OneSampleBank(Looped(Tone(mid, CitySound::kSampleRate / 4, 12000.0)));
+    w.sfxbank = OneSampleBank(Looped(Tone(mid, CitySound::kSampleRate / 40, 12000.0)));
     const int group = w.AddStatic(PatchGroup(0));
     ModuleBuilder m(Plexo::SIRENId, 0);
     const int32_t low = static_cast<int32_t>(std::lround(kUnityPitch * CitySound::kSirenLowHz / mid));

@@ -1157,6 +1157,12 @@ int FILESYS_waitop(int id)
         if (THREAD_iscurrent(THREAD_MAIN))
         {
             SYNCTASK_run();
+            // Stepped, an operation the device threads finish by themselves takes no game time:
+            // otherwise whether this sleep moves the clock would follow the host's load, and a
+            // run and its replay would drift apart by a frame.
+            THREAD_settle();
+            if (FILESYS_opstatus(id) != FILEOP_NOTFINISHED)
+                continue;
             THREAD_yield(1);
             continue;
         }

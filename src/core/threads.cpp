@@ -96,6 +96,11 @@ void THREAD_yield(int ms)
     THREAD_yield64(static_cast<s64>(ms) * ((__OSBusClock / 4) / 1000));
 }
 
+void THREAD_settle()
+{
+    HostSteppedSettle();
+}
+
 void THREAD_yield64(s64 ticks)
 {
     if (ticks <= 0)

@@ -41,6 +41,9 @@ void THREAD_destroy(THREAD *t);
 void THREAD_yield(int ms);
 // 0 (or less) yields; otherwise sleeps the given number of time-base ticks on a one-shot alarm.
 void THREAD_yield64(s64 ticks);
+// Before a thread sleeps on work it handed to others: under the host's stepped clock, lets the
+// other threads finish what they can without time passing; does nothing otherwise.
+void THREAD_settle();
 bool THREAD_iscurrent(THREAD *t);
 int THREAD_setpriority(THREAD *t, int priority);
 bool THREAD_testexit(THREAD *t);

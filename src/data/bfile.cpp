@@ -634,6 +634,17 @@ void bReadAsync(bFile *file, void *buf, int numBytes, void (*callback)(void *), 
 
 namespace
 {
+// Stepped, a transfer the device threads finish by themselves takes no game time: whether the
+// sleep after it moved the clock would otherwise follow the host's load, and a run and its replay
+// would show their frames a retrace apart.
+bool DoneAfterSettling(bFile *file)
+{
+    if (bIsAsyncDone(file))
+        return true;
+    THREAD_settle();
+    return bIsAsyncDone(file);
+}
+
 int ReadAndWait(bFile *file, void *buf, int numBytes, bool watchDisc)
 {
     if (!file || file->FileSize < 0)
@@ -642,7 +653,7 @@ int ReadAndWait(bFile *file, void *buf, int numBytes, bool watchDisc)
     int issued = file->ReadAsync(buf, numBytes, nullptr, nullptr);
     if (issued < 0)
         return -1;
-    while (!bIsAsyncDone(file))
+    while (!DoneAfterSettling(file))
     {
         // The handler drives the screens and pads itself, so only the main thread runs it.
         if (watchDisc && bIsMainThread())
@@ -689,7 +700,7 @@ bool bIsAsyncDone(bFile *file)
 
 void bWaitUntilAsyncDone(bFile *file)
 {
-    while (!bIsAsyncDone(file))
+    while (!DoneAfterSettling(file))
         bThreadYield(8);
 }
 

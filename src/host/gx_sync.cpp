@@ -104,8 +104,37 @@ void Poll()
         sync.changed.notify_all();
 }
 
-// Sleeps until the completion numbered serial was reached: on the oldest fence while it has not
-// passed, on the release while completions are held.
+// One blocking step of a wait: sleeps on the oldest fence while it has not passed, else on the
+// queue's change (a release while completions are held), each for at most timeoutMs. Called with
+// the queue's lock taken; returns with it taken.
+void WaitStep(std::unique_lock<std::mutex> &lock, u32 timeoutMs)
+{
+    SyncState &sync = Sync();
+    Completion *front = sync.pending.empty() ? nullptr : &sync.pending.front();
+    if (!sync.held && front && !front->passed && HostGXOnDrawingThread())
+    {
+        if (HostGXGetBackend().WaitFence(front->fence, timeoutMs))
+            front->passed = true;
+        return;
+    }
+    // Sleeping does not hold interrupts: the timer and the devices go on meanwhile.
+    bool interrupts = HostInterruptsHeld();
+    if (interrupts)
+    {
+        lock.unlock();
+        HostInterruptsRelease();
+        lock.lock();
+    }
+    sync.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs));
+    if (interrupts)
+    {
+        lock.unlock();
+        HostInterruptsAcquire();
+        lock.lock();
+    }
+}
+
+// Sleeps until the completion numbered serial was reached.
 void WaitFor(u32 serial)
 {
     SyncState &sync = Sync();
@@ -115,26 +144,7 @@ void WaitFor(u32 serial)
         std::unique_lock<std::mutex> lock(sync.mutex);
         if (sync.lastSerial >= serial || (sync.pending.empty() && sync.nextSerial > serial))
             return;
-        bool held = sync.held;
-        Completion *front = sync.pending.empty() ? nullptr : &sync.pending.front();
-        if (!held && front && !front->passed && HostGXOnDrawingThread())
-        {
-            if (HostGXGetBackend().WaitFence(front->fence, kWaitSliceMs))
-                front->passed = true;
-            continue;
-        }
-        // Sleeping does not hold interrupts: the timer and the devices go on meanwhile.
-        bool interrupts = HostInterruptsHeld();
-        if (interrupts)
-        {
-            lock.unlock();
-            HostInterruptsRelease();
-            lock.lock();
-        }
-        sync.changed.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs));
-        lock.unlock();
-        if (interrupts)
-            HostInterruptsAcquire();
+        WaitStep(lock, kWaitSliceMs);
     }
 }
 } // namespace
@@ -250,6 +260,18 @@ bool HostGXReadEFB(int x, int y, int width, int height, u8 *rgba)
 
 void HostGXPollSync()
 {
+    Poll();
+}
+
+void HostGXWaitSync(u32 timeoutMs)
+{
+    SyncState &sync = Sync();
+    {
+        std::unique_lock<std::mutex> lock(sync.mutex);
+        if (sync.pending.empty())
+            return;
+        WaitStep(lock, timeoutMs);
+    }
     Poll();
 }
 

@@ -45,6 +45,9 @@ void HostGXClearEFB();
 bool HostGXReadEFB(int x, int y, int width, int height, u8 *rgba);
 // Looks for passed completions (the drawing thread's service at a retrace).
 void HostGXPollSync();
+// Blocks until the oldest pending completion is reached or timeoutMs pass, without spinning, then
+// delivers what has passed; returns at once when nothing is pending.
+void HostGXWaitSync(u32 timeoutMs);
 // Tests: while held, nothing completes; releasing lets the next look find what has passed.
 void HostGXHoldCompletions(bool hold);
 // Completions queued and not yet reached.

@@ -207,7 +207,12 @@ void OSExitThread(void *val)
 void OSYieldThread()
 {
     HostThreadCancelPoint();
-    sched_yield();
+    // Stepped, finished disc transfers complete only at a quiet point: a thread that polls for a
+    // read by yielding waits there, or it would never see the read done.
+    if (HostSteppedOn())
+        HostSteppedWaitQuiet();
+    else
+        sched_yield();
 }
 
 OSThread *OSGetCurrentThread()
@@ -332,6 +337,20 @@ bool HostSteppedQuiet(bool exceptCaller)
         quiet += at != 0 && at == epochs[at & 1] ? 1 : 0;
     }
     return quiet >= gCounted.load() - (exceptCaller ? 1 : 0);
+}
+
+void HostSteppedSettle()
+{
+    if (!HostSteppedOn() || !HostTestClockOn())
+        return;
+    bool held = HostInterruptsHeld();
+    if (held)
+        HostInterruptsRelease();
+    // Finished disc transfers stay for the next quiet point: a wait for one still lets time pass.
+    while (!HostSteppedQuiet(true))
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    if (held)
+        HostInterruptsAcquire();
 }
 
 void HostSteppedWaitQuiet()

@@ -50,3 +50,8 @@ void HostTestClockAdvance(OSTime ticks);
 // no completion depends on how fast the host ran (os_internal.h).
 constexpr OSTime kHostSteppedClockStart = OSSecondsToTicks(1);
 void HostSteppedClockStart();
+// Host only: under the stepped clock, waits (the clock standing) until every other thread waits
+// and the devices have nothing in hand; at once otherwise. A thread that polls for work it handed
+// on looks again after this before it sleeps, so that whether its sleep lets time pass does not
+// depend on how fast the host ran the work.
+void HostSteppedSettle();

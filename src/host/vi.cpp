@@ -7,6 +7,7 @@
 #include "host/os_interrupt.h"
 #include "host/os_time.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -226,6 +227,16 @@ void VIFlush()
     OSRestoreInterrupts(level);
 }
 
+namespace
+{
+std::atomic<double> gSteppedWaitSeconds{0.0};
+} // namespace
+
+double HostVISteppedWaitSeconds()
+{
+    return gSteppedWaitSeconds.load(std::memory_order_relaxed);
+}
+
 void VIWaitForRetrace()
 {
     EnsureRetraces();
@@ -233,6 +244,7 @@ void VIWaitForRetrace()
     VideoState &video = Video();
     if (HostTestClockOn())
     {
+        const auto start = std::chrono::steady_clock::now();
         // Under the program's stepped clock the others finish what they were given first, so that
         // what lands before the retrace does not depend on the host's speed.
         if (HostSteppedOn())
@@ -241,6 +253,9 @@ void VIWaitForRetrace()
         OSTime now = OSGetTime();
         HostTestClockAdvance((now / period + 1) * period - now);
         HostVIService();
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        gSteppedWaitSeconds.store(gSteppedWaitSeconds.load(std::memory_order_relaxed) + spent.count(),
+                                  std::memory_order_relaxed);
         return;
     }
     // Sleeping does not hold interrupts: the timer and the devices go on meanwhile.

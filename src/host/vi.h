@@ -107,3 +107,7 @@ void HostVISetDTVStatus(u32 status);
 void HostVIService();
 // Puts every setting back to its start-up value (test tear-down); the retrace count runs on.
 void HostVIReset();
+// Wall seconds the retrace waits of the stepped clock have taken so far (the other threads
+// finishing their work, then the alarms that fell due: the sound frames among them), for the
+// benchmarks' split of a frame. Kept from run to run.
+double HostVISteppedWaitSeconds();

@@ -15,7 +15,11 @@
 #include "gameplay/race_parameters.h"
 #include "core/file_hd_device.h"
 #include "host/ai.h"
+#include "ai/iperpetrator.h"
+#include "ai/ivehicle_ai.h"
 #include "physics/irigidbody.h"
+#include "police/ai_cop_manager.h"
+#include "police/ipursuit.h"
 #include "sim/isimable.h"
 #include "host/ax.h"
 #include "host/gx_context.h"
@@ -30,6 +34,7 @@
 #include "main/config_item.h"
 #include "main/game_flow.h"
 #include "main/main_loop.h"
+#include "ui/feng.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
 #include "sim/sim.h"
@@ -280,6 +285,20 @@ void ReportRacers()
     }
 }
 
+// The police as the run left them: the first player's heat, the cops chasing that player and how
+// the last chase of a player ended.
+void ReportPursuit(ISimable *car)
+{
+    IPerpetrator *perp = nullptr;
+    IVehicleAI *ai = nullptr;
+    const bool chased = car != nullptr && car->QueryInterface(&perp) && car->QueryInterface(&ai);
+    const IPursuit *pursuit = chased ? ai->GetPursuit() : nullptr;
+    static const char *const kEnds[] = {"none", "busted", "escaped"};
+    OSReport("citydrive: player 1 heat %.2f, %d cops in pursuit, last pursuit %s\n",
+             chased ? static_cast<double>(perp->GetHeat()) : 0.0, pursuit != nullptr ? pursuit->GetNumCops() : 0,
+             kEnds[AICopManager::GetLastPlayerPursuitEnd()]);
+}
+
 // Where a run stopped: the game flow and, in a world, how far the simulation got.
 void ReportGameState()
 {
@@ -319,6 +338,7 @@ void ReportGameState()
     }
     else
         OSReport("citydrive: player 1 has no car\n");
+    ReportPursuit(player != nullptr ? player->GetSimable() : nullptr);
     // Where the streaming stood: the zone that drives loading and the sections it brought in.
     const char *zone = TheTrackStreamer.GetCurrentZoneName();
     OSReport("citydrive: streamer zone %s, %d sections activated, %d out of memory\n", zone[0] != '\0' ? zone : "none",
@@ -422,6 +442,7 @@ int CitydriveMain(int argc, char **argv)
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 
+    cFEng::bReportPackages = true;
     InitializeEverything(argc, argv);
     if (!CheckSkipFERace())
     {

@@ -1,5 +1,6 @@
 #include "menus/menu_screen_creators.h"
 
+#include "menus/boot_screens.h"
 #include "menus/customize_main.h"
 #include "menus/customize_numbers.h"
 #include "menus/customize_paint.h"
@@ -189,17 +190,17 @@ MenuScreen *CreateCreditsScreen(ScreenConstructorData *sd)
 
 MenuScreen *CreateMovieScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "MovieScreen");
+    return new MovieScreen(sd);
 }
 
 MenuScreen *CreateSplashScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "SplashScreen");
+    return new SplashScreen(sd);
 }
 
 MenuScreen *CreateLanguageSelectScreen(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "LanguageSelectScreen");
+    return new LanguageSelectScreen(sd);
 }
 
 MenuScreen *CreateOptionsControllerScreen(ScreenConstructorData *sd)
@@ -229,35 +230,20 @@ MenuScreen *CreateUICareerManager(ScreenConstructorData *sd)
 
 MenuScreen *InGameAnyMovieScreen::Create(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "InGameAnyMovieScreen");
+    return new InGameAnyMovieScreen(sd);
 }
 
 MenuScreen *InGameAnyTutorialScreen::Create(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "InGameAnyTutorialScreen");
+    return new InGameAnyTutorialScreen(sd);
 }
 
 MenuScreen *FEAnyMovieScreen::Create(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "FEAnyMovieScreen");
+    return new FEAnyMovieScreen(sd);
 }
 
 MenuScreen *FEAnyTutorialScreen::Create(ScreenConstructorData *sd)
 {
-    return CreatePlainMenuScreen(sd, "FEAnyTutorialScreen");
-}
-
-MenuScreen *CreateLoadingTipsScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "LoadingTips");
-}
-
-MenuScreen *CreateLoadingScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "LoadingScreen");
-}
-
-MenuScreen *CreateLoadingControllerScreen(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "LoadingControllerScreen");
+    return new FEAnyTutorialScreen(sd);
 }

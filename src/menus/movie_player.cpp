@@ -48,7 +48,7 @@ const MovieVolume MovieVolumeArray[] = {
     {"MOVIES\\bounty_tutorial", 55},
     {"MOVIES\\pursuit_tutorial", 55},
     {"MOVIES\\speedtrap_tutorial", 55},
-    {"MOVIES\\jvlogo", 60},
+    {"MOVIES\\logo", 60},
     {"MOVIES\\psa", 50},
     {"MOVIES\\blacklist_01", 45},
     {"MOVIES\\blacklist_02", 45},

@@ -105,6 +105,10 @@ bool AUDIO_PLAYER::IsAudioFinished()
     SNDREQUESTSTATUS request;
     if (SNDSTRM_requeststatus(stream.currentrequest, &request) < 0)
         return false;
+    // A movie without a sound track: the tap has ended and the request never got its header, so
+    // nothing will play (else a silent movie with sound on would never end).
+    if (request.state == 0 && m_audiotap && STREAM_isendofstream(m_audiotap))
+        return true;
     // Gone (played out and freed), or read and played to its end; a request still waiting for its
     // header has no length yet and is not finished.
     return request.state == 3 || (request.state != 0 && request.timetoend <= 0);

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstring>
 
+AICopManager::PlayerPursuitEnd AICopManager::mLastPlayerPursuitEnd = AICopManager::kPlayerPursuitEnd_None;
 AICopManager *TheOneCopManager = nullptr;
 bool ICopMgr::mDisableCops = false;
 

@@ -154,6 +154,15 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     int GetNumActiveCopHelicopters() const { return mNumActiveCopHelicopters; }
     int GetMaxActiveCopCars() const { return mMaxActiveCopCars; }
     int GetPursuitsInARow() const { return mPursuitsInARow; }
+    // How the last player pursuit ended, for the closing report; kept past the manager, since a
+    // bust leaves the world.
+    enum PlayerPursuitEnd
+    {
+        kPlayerPursuitEnd_None,
+        kPlayerPursuitEnd_Busted,
+        kPlayerPursuitEnd_Escaped,
+    };
+    static PlayerPursuitEnd GetLastPlayerPursuitEnd() { return mLastPlayerPursuitEnd; }
     int GetTotalCopsDestroyed() const { return mTotalCopsDestroyed; }
     float GetHeavySupportDelayTimer() const { return mHeavySupportDelayTimer; }
     void SetHeavySupportDelayTimer(float seconds) { mHeavySupportDelayTimer = seconds; }
@@ -224,6 +233,7 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     int mMaxActiveCopHelicopters;
     int mPursuitsInARow;
     int mTotalCopsDestroyed;
+    static PlayerPursuitEnd mLastPlayerPursuitEnd;
     float mLockoutTimer;           // s; no cop spawns while above 0
     float mHeavySupportDelayTimer; // s; counts down every step without limit
     bool mNoNewPursuitsOrCops;

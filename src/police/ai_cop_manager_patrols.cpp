@@ -302,12 +302,18 @@ void AICopManager::UpdatePursuits()
             pursuit->AddVehicle(mPursuitRequestVehicle);
             mPursuitRequestVehicle = nullptr;
         }
+        // A bust ends the player's chase when it is made: the arrest takes the game out of the
+        // world before the cops have left it.
+        if (pursuit->IsPlayerPursuit() && pursuit->IsPerpBusted())
+            mLastPlayerPursuitEnd = kPlayerPursuitEnd_Busted;
         if (!pursuit->ShouldEnd())
         {
             StepPursuit(pursuit, chopper, attemptedRoadBlock);
             continue;
         }
         ended.push_back(pursuit);
+        if (pursuit->IsPlayerPursuit() && !pursuit->IsPerpBusted())
+            mLastPlayerPursuitEnd = kPlayerPursuitEnd_Escaped;
         if (pursuit->IsPerpBusted())
         {
             mPursuitsInARow = 0;

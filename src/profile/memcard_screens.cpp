@@ -5,6 +5,7 @@
 #include "base/bstring.h"
 #include "main/config_item.h"
 #include "main/game_flow.h"
+#include "menus/boot_flow_manager.h"
 #include "profile/fe_database_entry.h"
 #include "profile/memory_card.h"
 #include "profile/memory_card_callbacks.h"
@@ -932,13 +933,18 @@ void UIMemcardBase::ExitComplete()
     // 6. The caller's callback; the set-up goes except the result.
     if (gMemcardSetup.mTermFunc)
         gMemcardSetup.mTermFunc(gMemcardSetup.mTermFuncParam);
-    const bool bootFlow = gMemcardSetup.mInBootFlow;
+    MemoryCard *card = MemoryCard::s_pThis;
+    const bool bootFlow = gMemcardSetup.mInBootFlow || (card && card->InBootSequence());
     gMemcardSetup.Clear();
     gMemcardSetup.mLastMessage = last;
-    // 7. The boot sequence ends with its card visit.
-    MemoryCard *card = MemoryCard::s_pThis;
-    if (bootFlow && card)
-        card->EndBootSequence();
+    // 7. The boot sequence ends with its card visit, and the boot flow goes on.
+    if (bootFlow)
+    {
+        if (BootFlowManager *boot = BootFlowManager::Get())
+            boot->ChangeToNextBootFlowScreen(0xFF);
+        if (card)
+            card->EndBootSequence();
+    }
     // 8. Everyone hears the profile may have changed.
     QueueTo(kProfileChanged, nullptr);
     if (card)
@@ -1224,7 +1230,13 @@ void UIMemcardBoot::NotificationMessage(uint32_t msg, FEObject *object, uint32_t
     {
         if (msg == Msg::kSucceeded)
             if (MemoryCard *card = MemoryCard::s_pThis)
+            {
                 card->StartBootSequence();
+                // The card screens of the boot flow run the boot list.
+                SetCommand(MCO_BootList);
+            }
+        if (BootFlowManager *boot = BootFlowManager::Get())
+            boot->ChangeToNextBootFlowScreen(0xFF);
         m_bVisible = false;
     }
 }

@@ -16,6 +16,14 @@ int e_keepalive = 0;
 unsigned int eMAX_ITERATIONS = 0x3000000;
 unsigned char bESyncError = 0;
 unsigned char bHangDiagnose = 0;
+
+namespace
+{
+// The console's poll takes some ten nanoseconds: its limit of 0x3000000 polls is about half a
+// second of waiting, which a wait of slices of 1 ms keeps.
+constexpr u32 kDrawDoneWaitSliceMs = 1;
+constexpr unsigned long long kPollsPerWaitSlice = 100000;
+} // namespace
 unsigned int e_retrace_count = 0;
 
 void cb_PreRetrace(u32) {}
@@ -73,7 +81,7 @@ bool KeepAlive()
     u16 token = eEmitSync(1);
     for (;;)
     {
-        HostGXPollSync();
+        HostGXWaitSync(kDrawDoneWaitSliceMs);
         if (e_sync == token)
             return true;
         float waited = bGetTickerDifference(start, bGetTicker());
@@ -85,7 +93,7 @@ bool KeepAlive()
 
 void eWaitDrawDone()
 {
-    unsigned int iterations = 0;
+    unsigned long long iterations = 0;
     for (;;)
     {
         if (eIsDrawDone())
@@ -97,6 +105,10 @@ void eWaitDrawDone()
         // reached without a callback to see it): polling on to the limit would only burn time.
         if (iterations >= eMAX_ITERATIONS || bESyncError || HostGXPendingCompletions() == 0)
             break;
+        // The host sleeps on the processor's progress instead of spinning; a slept slice stands
+        // for the polls the console would have made in it, so the limit keeps its time.
+        HostGXWaitSync(kDrawDoneWaitSliceMs);
+        iterations += kPollsPerWaitSlice - 1;
     }
     if (bHangDiagnose)
         eDiagnoseHang();
@@ -119,7 +131,7 @@ void eWaitUntilRenderingDone()
     GXSetDrawSync(__sync_token);
     GXFlush();
     while (GXReadDrawSync() != __sync_token)
-        HostGXPollSync();
+        HostGXWaitSync(kDrawDoneWaitSliceMs);
     __sync_token = static_cast<u16>(__sync_token + 1);
 }
 

@@ -101,6 +101,8 @@ int UnloaderSun(bChunk *chunk)
         return 0;
     SunInfoTable = nullptr;
     NumSunInfo = 0;
+    // The current sun points into the table going away: leaving the world must not keep it.
+    SunInfo = nullptr;
     return 1;
 }
 

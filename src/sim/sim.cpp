@@ -228,4 +228,9 @@ void ModifyTask(HSIMTASK__ *task, float rate)
 }
 
 void ProfileTask(HSIMTASK__ *, const char *) {}
+
+const char *GetTaskName(unsigned int priority)
+{
+    return Internal::mSystem != nullptr ? Internal::mSystem->GetTaskName(priority) : nullptr;
+}
 } // namespace Sim

@@ -70,4 +70,6 @@ HSIMTASK__ *AddTask(const UCrc32 &name, float rate, ITaskable *handler, float ph
 void RemoveTask(HSIMTASK__ *task, ITaskable *handler);
 void ModifyTask(HSIMTASK__ *task, float rate);
 void ProfileTask(HSIMTASK__ *task, const char *name);
+// The name at that place of the task order; null without a simulation or past the order's end.
+const char *GetTaskName(unsigned int priority);
 } // namespace Sim

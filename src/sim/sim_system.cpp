@@ -224,6 +224,13 @@ HSIMTASK__ *SimSystem::AddTask(const UCrc32 &name, float rate, Sim::ITaskable *h
     return nullptr;
 }
 
+const char *SimSystem::GetTaskName(unsigned int priority) const
+{
+    if (priority >= mAttribs.Num_SimTasks())
+        return nullptr;
+    return mAttribs.SimTasks(priority).GetString();
+}
+
 void SimSystem::RemoveTask(HSIMTASK__ *task)
 {
     if (SimTask *t = SimTask::Find(task))

@@ -50,6 +50,7 @@ class SimSystem : public UTL::COM::Object, public Sim::ITaskable
     HSIMTASK__ *AddTask(const UCrc32 &name, float rate, Sim::ITaskable *handler, float phase, Sim::TaskMode mode);
     void RemoveTask(HSIMTASK__ *task);
     void ModifyTask(HSIMTASK__ *task, float rate);
+    const char *GetTaskName(unsigned int priority) const;
     bool OnTask(HSIMTASK__ *task, float dT) override;
     void RunAllTasks(float variableTime);
     void CollectGarbage();

@@ -3,11 +3,13 @@
 #include "base/fastmem.h"
 #include "sim/itaskable.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
 SimTask *SimTask::sList = nullptr;
 unsigned int SimTask::mNextHandle = 1;
+SimTaskTimeHook SimTask::sTimeHook = nullptr;
 
 namespace
 {
@@ -85,6 +87,22 @@ SimTask *SimTask::Find(HSIMTASK__ *handle)
     return nullptr;
 }
 
+void SimTask::CallHandler(float dT)
+{
+    if (sTimeHook == nullptr)
+    {
+        mHandler->OnTask(mHandle, dT);
+        return;
+    }
+    // The hook may be cleared by the handler; the time still goes to the one that asked.
+    const SimTaskTimeHook hook = sTimeHook;
+    const unsigned int priority = mPriority;
+    const auto start = std::chrono::steady_clock::now();
+    mHandler->OnTask(mHandle, dT);
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    hook(Sim::GetTaskName(priority), spent.count());
+}
+
 void SimTask::Run(float fixedTime, float variableTime)
 {
     if (IsDirty() || !(mRate > 0.0f))
@@ -95,7 +113,7 @@ void SimTask::Run(float fixedTime, float variableTime)
             mUpdate += mRate;
             if (mUpdate >= 1.0f)
             {
-                mHandler->OnTask(mHandle, fixedTime / mRate);
+                CallHandler(fixedTime / mRate);
                 mUpdate -= 1.0f;
             }
             break;
@@ -106,7 +124,7 @@ void SimTask::Run(float fixedTime, float variableTime)
             mTimeBank += variableTime;
             if (mUpdate >= 1.0f)
             {
-                mHandler->OnTask(mHandle, mTimeBank);
+                CallHandler(mTimeBank);
                 mTimeBank = 0.0f;
                 mUpdate -= 1.0f;
             }

@@ -19,6 +19,10 @@ namespace Sim
 class ITaskable;
 }
 
+// Receives each run of a task's handler when set: the task's name in the task order (null when the
+// order has none for it) and the wall seconds the handler took. Null, the default, times nothing.
+typedef void (*SimTaskTimeHook)(const char *task, double seconds);
+
 class SimTask : public UTL::Collections::Countable<SimTask>
 {
   public:
@@ -44,6 +48,7 @@ class SimTask : public UTL::Collections::Countable<SimTask>
     // Destroys every task, removed or not.
     static void DestroyAll();
     static SimTask *GetFirst() { return sList; }
+    static void SetTimeHook(SimTaskTimeHook hook) { sTimeHook = hook; }
 
     bool IsDirty() const { return (mFlags & kDirty) != 0; }
     void MarkDirty() { mFlags |= kDirty; }
@@ -56,6 +61,7 @@ class SimTask : public UTL::Collections::Countable<SimTask>
 
   private:
     void Run(float fixedTime, float variableTime);
+    void CallHandler(float dT);
     void Link();
     void Unlink();
 
@@ -72,4 +78,5 @@ class SimTask : public UTL::Collections::Countable<SimTask>
 
     static SimTask *sList; // the first task; null when there is none
     static unsigned int mNextHandle;
+    static SimTaskTimeHook sTimeHook;
 };

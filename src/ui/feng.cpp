@@ -4,6 +4,7 @@
 #include "base/bprintf.h"
 #include "base/bstring.h"
 #include "gameplay/inis.h"
+#include "host/os_report.h"
 #include "hud/hide_hud_entry.h"
 #include "main/game_flow.h"
 #include "main/timer.h"
@@ -92,6 +93,9 @@ void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long Con
             mFEng->QueuePackagePush(kInGameBackground, 0);
     }
     FEPackageManager::SetPackageDataArg(pPackageName, pArg);
+    if (bReportPackages)
+        OSReport("citydrive front end: %s \"%s\"\n", switching ? "switches to" : "pushes",
+                 pPackageName ? pPackageName : "");
     const uint32_t mask = static_cast<uint32_t>(ControlMask);
     if (switching)
         mFEng->QueuePackageSwitch(pPackageName, mask);

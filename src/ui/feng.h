@@ -48,6 +48,9 @@ class cFEng
     static cFEng *Get() { return mInstance; }
     // Makes the instance once, on the game interface singleton.
     static void Init();
+    // When set, each push and switch is reported as it is queued, one line each (the program's
+    // run output names the packages it went through, apart from its closing report).
+    static inline bool bReportPackages = false;
 
     // The engine on gameInterface, with two pads, in its initial state and executing.
     explicit cFEng(FEGameInterface *gameInterface);

@@ -1,9 +1,10 @@
 #include "ui/feng_object_visitors.h"
 
+#include "main/build_region.h"
 #include "base/bprintf.h"
-#include "base/foundation_video_mode.h"
 #include "base/umath.h"
 #include "data/bfile.h"
+#include "main/build_region.h"
 #include "main/config_item.h"
 #include "menus/movie_player.h"
 #include "ui/fe_hash.h"
@@ -46,9 +47,10 @@ FEGroup *AsGroup(FEObject *obj)
     return obj->Type == FE_Group ? dynamic_cast<FEGroup *>(obj) : nullptr;
 }
 
+// The movies are named by the region the program is built for, whatever the TV format.
 bool IsPALConsole()
 {
-    return GetFoundationVideoMode() != kFoundationVideoMode_NTSC;
+    return BuildRegion::IsPal();
 }
 
 // The movie file for the language on the disc, or false.

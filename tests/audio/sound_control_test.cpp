@@ -210,7 +210,7 @@ TEST_F(SoundControl, ScreensSwitchTheStatesOfTheirKind)
         {false, "FadeScreen.fng", 0, 0},
         {false, "InGameDialog.fng", 0, 0},
         {false, "InGameAnyMovie.fng", Bit(SNDSTATE_FMV), Bit(SNDSTATE_STOP_MUSIC)},
-        {false, "WS_ZEPH_LS_AttractFMV.fng", Bit(SNDSTATE_FMV), Bit(SNDSTATE_STOP_MUSIC)},
+        {false, "WS_CITY_LS_AttractFMV.fng", Bit(SNDSTATE_FMV), Bit(SNDSTATE_STOP_MUSIC)},
         {false, "InGameAnyTutorial.fng", Bit(SNDSTATE_FMV) | Bit(SNDSTATE_STOP_MUSIC), 0},
         {false, "PostRace_Pursuit.fng", Bit(SNDSTATE_FE_SMS_MESSAGE), 0},
         {false, "Game_StartRace", Bit(SNDSTATE_STOP_MUSIC), 0},

@@ -1,5 +1,8 @@
 #include "audio/sound_control.h"
+#include "base/bmath.h"
 #include "events/event_catalogue.h"
+#include "gameplay/gameplay_fixture.h"
+#include "gameplay/race_database_entry.h"
 #include "hud/fade_screen.h"
 #include "main/event_queue.h"
 #include "main/game_flow.h"
@@ -14,6 +17,9 @@
 #include "ui/feng_joy_input.h"
 
 #include "support/feng_queue_rig.h"
+#include "support/loading_tips_fixture.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -26,12 +32,12 @@ constexpr unsigned kHide = 0x0016A259u;
 constexpr unsigned kFadeOut = 0x0161A918u;
 constexpr unsigned kLoadingFadeOut = 0x014035FBu;
 
-class FadeEvents : public ::testing::Test
+class FadeEvents : public testsupport::GameplayTest
 {
   protected:
     void SetUp() override
     {
-        EventManager::Init();
+        GameplayTest::SetUp();
         FEDatabase = &mDatabase;
         mDatabase.PlayerJoyports[0] = 1;
         FEManager::Get()->bSuppressControllerError = false;
@@ -53,10 +59,19 @@ class FadeEvents : public ::testing::Test
         g_pJVXSound = nullptr;
         for (int &state : GameFlowSndState)
             state = 0;
-        LoadingTips::mTipForToday = LoadingTips::kNoTip;
         LoadingTips::mDoneLoading = false;
+        LoadingTips::mDoneShowingLoadingTips = 1;
         SetLoadingScreenPackageName(nullptr);
         uiRepSheetRivalFlow::mInstance = nullptr;
+        mFE.Clear();
+        GameplayTest::TearDown();
+    }
+    // A race database (one bin of one race) without a start-up race.
+    void Races()
+    {
+        PutPack(testsupport::OneRacePack());
+        StartUp();
+        ASSERT_NE(GRaceDatabase::mObj, nullptr);
     }
     bool Black(unsigned script) const { return FEngIsScriptSet("FadeScreen.fng", kBlack, script); }
     // The time the black's current script has run.
@@ -144,6 +159,7 @@ TEST_F(FadeEvents, TheNoLoadingBarFadeIsPushedAndPoppedOnce)
 
 TEST_F(FadeEvents, TheLoadingScreenIsChosenByTip)
 {
+    CareerSettings &career = mDatabase.GetUserProfile(0)->TheCareerSettings;
     struct Case
     {
         int tip;
@@ -151,29 +167,50 @@ TEST_F(FadeEvents, TheLoadingScreenIsChosenByTip)
         const char *package;
         intptr_t arg;
         bool doneLoading;
+        std::function<void()> state;
     } cases[] = {
-        {LoadingTips::kNoTip, 1, "Loading.fng", 1, true},
-        {LoadingTips::kControllerTip, 0, "Loading_Controller.fng", 0, true},
-        {5, 1, "Loading_Tips.fng", 5, false},
-        {0, 1, "Loading_Tips.fng", 0, false},
+        // Loading the front end outside the career draws no tip.
+        {LoadingTips::kNoTip, 0, "Loading.fng", 0, true, [] {}},
+        // A race outside the career without a race database: only the controller layout fits.
+        {LoadingTips::kControllerTip, 1, "Loading_Controller.fng", 1, true, [] {}},
+        // With races, a started career in bin 14: a seeded draw among the rows of that bin.
+        {5, 1, "Loading_Tips.fng", 5, false,
+         [&]
+         {
+             Races();
+             career.SpecialFlags = CS_CAREER_STARTED | CS_INTRO_DONE | CS_MAP_LOADING_TIP_DONE;
+             career.SetCurrentBin(14);
+             bDefaultSeed = 1;
+             LoadingTips::sTipSeedTaken = false;
+         }},
+        // The career's last car on its last strike.
+        {0, 1, "Loading_Tips.fng", 0, false,
+         [&]
+         {
+             mDatabase.SetGameMode(eFE_GAME_MODE_CAREER);
+             testsupport::OneCareerCar(mDatabase.GetUserProfile(0)->PlayersCarStable, career, 2);
+         }},
     };
+    const unsigned int savedSeed = bDefaultSeed;
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.package);
         mFE.Clear();
-        LoadingTips::mTipForToday = c.tip;
+        c.state();
         LoadingTips::mDoneLoading = true;
         bSawLoadingScreen = true;
         new ELoadingScreenOn(c.type);
+        EXPECT_FALSE(bSawLoadingScreen);
         ASSERT_EQ(mFE.NumPackages(), 1);
         EXPECT_EQ(mFE.PackageName(0), c.package);
         EXPECT_EQ(mFE.Arg(0), c.arg);
         EXPECT_EQ(mFE.Mask(0), 1ul << 1);
         EXPECT_STREQ(GetLoadingScreenPackageName(), c.package);
-        EXPECT_EQ(LoadingTips::mDoneLoading, c.doneLoading);
-        EXPECT_FALSE(bSawLoadingScreen);
+        EXPECT_EQ(LoadingTips::mDoneLoading != 0, c.doneLoading);
         EXPECT_FALSE(FEManager::Get()->bAllowControllerError);
     }
+    bDefaultSeed = savedSeed;
+    LoadingTips::sTipSeedTaken = false;
 }
 
 TEST_F(FadeEvents, TheLoadingScreenTakesTheBootScreensPlaceAndFadesInFromBlack)
@@ -181,11 +218,11 @@ TEST_F(FadeEvents, TheLoadingScreenTakesTheBootScreensPlaceAndFadesInFromBlack)
     mFE.feng.QueuePackagePush(LoadingBootName, 0, 0, false);
     mFE.Service();
     mFE.ShowFadeScreen();
-    new ELoadingScreenOn(1);
+    new ELoadingScreenOn(0);
     EXPECT_EQ(Count(LoadingBootName), 0);
     new EFadeScreenOn(false); // the black the loading screen fades in from
     EXPECT_EQ(Count("Loading.fng"), 1);
-    new ELoadingScreenOn(1); // already up
+    new ELoadingScreenOn(0); // already up
     EXPECT_EQ(Count("Loading.fng"), 1);
     EventManager::RunEvents();
     EXPECT_TRUE(Black(kLoadingFadeOut));

@@ -300,19 +300,25 @@ TEST(NISEventRules, CopRangeDependsOnWhereTheCopIs)
 TEST_F(NISEvents, TutorialMoviesMatchWithoutCaseAndUnsafeNamesAreRefused)
 {
     Vexil::System::Init();
-    const int tutorials = InGameAnyTutorialScreen::sNumLaunched;
-    const int movies = InGameAnyMovieScreen::sNumLaunched;
+    InGameAnyTutorialScreen::SetMovieName("");
+    InGameAnyMovieScreen::SetMovieName("");
+    gInGameMoviePlaying = 0;
     new EPlayRaceMovie("PURSUIT_TUTORIAL");
-    EXPECT_EQ(InGameAnyTutorialScreen::sNumLaunched, tutorials + 1);
-    EXPECT_STREQ(InGameAnyTutorialScreen::sLastMovie, "PURSUIT_TUTORIAL");
+    EXPECT_STREQ(InGameAnyTutorialScreen::MovieFilename, "PURSUIT_TUTORIAL");
+    EXPECT_STREQ(InGameAnyMovieScreen::MovieFilename, "");
+    EXPECT_EQ(gInGameMoviePlaying, 1);
     new EPlayRaceMovie("intro_fmv");
-    EXPECT_EQ(InGameAnyMovieScreen::sNumLaunched, movies + 1);
+    EXPECT_STREQ(InGameAnyMovieScreen::MovieFilename, "intro_fmv");
     EXPECT_EQ(testsupport::CountQueuedEvents("EFadeScreenOn"), 2);
 
     // A name that leaves the movie folder plays nothing and ends at once.
+    gInGameMoviePlaying = 0;
     for (const char *bad : {"../save/card", "movies/intro", "a\\b", ""})
         EXPECT_FALSE(InGameAnyMovieScreen::LaunchMovie(bad)) << bad;
-    EXPECT_EQ(InGameAnyMovieScreen::sNumLaunched, movies + 1);
+    EXPECT_STREQ(InGameAnyMovieScreen::MovieFilename, "intro_fmv");
+    EXPECT_EQ(gInGameMoviePlaying, 0);
+    InGameAnyMovieScreen::SetMovieName("");
+    InGameAnyTutorialScreen::SetMovieName("");
     EXPECT_EQ(testsupport::CountQueuedEvents("EDeliverMessage"), 4);
 }
 

@@ -337,18 +337,18 @@ TEST_F(GameModesTest, AReadyGameIdlesWhileACameraMovieOrTheFrontEndHoldsIt)
     struct Case
     {
         const char *what;
-        bool *flag;
+        void (*set)(bool on);
     } cases[] = {
-        {"the cop camera idles the simulation", &TrackCopCameraMover::sIdleSim},
-        {"an in-game movie plays", &InGameAnyMovieScreen::sPlaying},
+        {"the cop camera idles the simulation", [](bool on) { TrackCopCameraMover::sIdleSim = on; }},
+        {"an in-game movie plays", [](bool on) { gInGameMoviePlaying = on; }},
     };
     ASSERT_TRUE(LoadUntil(QuickGame::RACESTATE_READY));
     ASSERT_EQ(mGame->OnManageState(Sim::STATE_INITIALIZING), Sim::STATE_ACTIVE);
     for (const Case &c : cases)
     {
-        *c.flag = true;
+        c.set(true);
         EXPECT_EQ(mGame->OnManageState(Sim::STATE_ACTIVE), Sim::STATE_IDLE) << c.what;
-        *c.flag = false;
+        c.set(false);
         EXPECT_EQ(mGame->OnManageState(Sim::STATE_IDLE), Sim::STATE_ACTIVE) << c.what;
     }
     EXPECT_TRUE(mGame->ShouldPauseInput()) << "no simulation is active";

@@ -70,6 +70,8 @@ class CareerHooksTest : public testsupport::GameplayTest
     {
         EventManager::RunEvents();
         Vexil::Handler::Destroy(mHandler);
+        // A launched tutorial has no movie screen here to end it.
+        gInGameMoviePlaying = 0;
         mStatus.reset();
         mPlayer.reset();
         mActivities.clear();
@@ -241,7 +243,8 @@ TEST_F(CareerHooksTest, TheSafehouseIntroStartsFreeRoamAtTheMarkerBehindTheMovie
     EXPECT_EQ(GManager::Get()->GetFreeRoamStartMarker(), Attrib::StringToKey("respawn_here"));
     EXPECT_EQ(GManager::Get()->GetFreeRoamFromSafeHouseStartMarker(), Attrib::StringToKey("respawn_here"));
     EXPECT_EQ(Career(0).CurrentBin, 16);
-    EXPECT_TRUE(FEAnyMovieScreen::sSafehouseIntroChosen);
+    EXPECT_STREQ(FEAnyMovieScreen::MovieFilename, "storyfmv_saf25");
+    EXPECT_STREQ(FEAnyMovieScreen::ReturnToPackageName, "SafeHouseRivalBio.fng");
     EXPECT_EQ(testsupport::CountQueuedEvents("EQuitToFE"), 1);
     Game_JumpToCarLot();
     Game_JumpToSafeHouse();
@@ -250,6 +253,7 @@ TEST_F(CareerHooksTest, TheSafehouseIntroStartsFreeRoamAtTheMarkerBehindTheMovie
     EXPECT_NE(Career(0).SpecialFlags & CS_HAS_RAP_SHEET, 0u);
     EventManager::RunEvents();
     TheGameFlowManager.SetState(GAMEFLOW_STATE_NONE);
-    FEAnyMovieScreen::sSafehouseIntroChosen = false;
+    FEAnyMovieScreen::SetMovieName("");
+    FEAnyMovieScreen::SetReturnPackageName("");
 }
 } // namespace

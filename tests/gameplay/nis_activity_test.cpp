@@ -401,7 +401,9 @@ TEST_F(NISActivityTest, PreMovieHoldsTheLoadUntilTheMovieFinishes)
     nis->Load(CAnimChooser::Intro, "TestScene", 0, true);
     EXPECT_EQ(nis->GetState(), NISACTIVITY_PRE_MOVIE);
     EXPECT_TRUE(nis->InMovie());
-    EXPECT_STREQ(InGameAnyMovieScreen::sLastMovie, "story_fmv");
+    EXPECT_STREQ(InGameAnyMovieScreen::MovieFilename, "story_fmv");
+    EXPECT_TRUE(InGameAnyMovieScreen::IsPlaying());
+    gInGameMoviePlaying = 0; // no movie screen here to end it
     nis->ServiceLoads();
     EXPECT_EQ(gAnimLoader_MemPointer, nullptr);
     MNotifyMovieFinished().Post(UCrc32("Gameplay"));

@@ -115,5 +115,15 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
     OSReceiveMessage(&gNoted, nullptr, OS_MESSAGE_BLOCK);
     EXPECT_EQ(gWorkSeenByNote.load(), 4);
     OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
+
+    // Settling before a poll's sleep: the worker finishes what it was given with the clock standing,
+    // so the poll after it finds the work done and no time has passed, however slow the host is.
+    const OSTime before = OSGetTime();
+    static int polled;
+    OSSendMessage(&gAsk, &polled, OS_MESSAGE_BLOCK);
+    HostSteppedSettle();
+    EXPECT_EQ(gWorkDone.load(), 5);
+    EXPECT_EQ(OSGetTime(), before);
+    OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
 }
 } // namespace stepped_clock_test

@@ -189,11 +189,15 @@ TEST(CityDriveOwnProcessTest, FreeRoamStreamsTheZonesOfTheRouteAndTheWallsHold)
         for (int row = RowOf(zone) - 1; row <= RowOf(zone) + 1; ++row)
             for (int column = ColumnOf(zone) - 1; column <= ColumnOf(zone) + 1; ++column)
                 if (row >= 0 && row < C::kRows && column >= 0 && column < C::kColumns)
+                {
                     EXPECT_TRUE(activated[row][column]) << "zone " << zone << ", section " << C::Section(row, column);
+                }
         // The dense zone lists the whole city, more than the pool holds: it jettisons.
         EXPECT_EQ(jettisoned, zone == C::kDenseZone) << "zone " << zone;
         if (zone == C::Section(2, 2))
+        {
             EXPECT_TRUE(unloadedBehind) << "A2 to A4, two rows behind the car, unloaded";
+        }
     }
 
     // The region's midday sun, its haze and a marker at each crossing; each activated tile's lamp
@@ -226,8 +230,10 @@ TEST(CityDriveOwnProcessTest, FreeRoamStreamsTheZonesOfTheRouteAndTheWallsHold)
     // wall, its body between the wall and its centre.
     for (size_t f = 0; f < gSamples.size(); ++f)
         if (gSamples[f].hasCar)
+        {
             EXPECT_LT(DepthInsideBuildings(gSamples[f].car), 0.0f)
                 << "frame " << f << " at (" << gSamples[f].car.x << ", " << gSamples[f].car.z << ")";
+        }
     const Sample &last = gSamples.back();
     EXPECT_LT(last.speed, 1.0f);
     EXPECT_LT(last.car.z, kWallZ - 0.8f);

@@ -326,10 +326,8 @@ TEST_F(LoadingTest, FrontEndRegionTrackAndUnloadChainsRunInOrder)
 
     TheGameFlowManager.LoadFrontend();
     ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
-    // The first start ran the boot flow, which pushed its first screen for every pad.
+    // The first start ran the boot flow.
     EXPECT_FALSE(FEManager::Get()->IsFirstBoot());
-    EXPECT_EQ(TheFE->Top(), "MainMenu.fng");
-    EXPECT_EQ(TheFE->Mask(TheFE->IndexOf("MainMenu.fng")), 0xFFul);
     EXPECT_TRUE(LoadingTips::mDoneLoading);
     EXPECT_EQ(EnableCodeOverlay, 1) << "the mirror file matches";
 

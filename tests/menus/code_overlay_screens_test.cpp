@@ -2,6 +2,7 @@
 // none is left to run while a race is on (here their code stays resident all the same).
 #include "ui/fe_screen_fixture.h"
 
+#include "main/event_queue.h"
 #include "menus/garage_main_screen.h"
 #include "ui/fe_manager.h"
 #include "ui/fe_package_manager.h"
@@ -13,7 +14,13 @@ using namespace fe_screen_fixture;
 class OverlayScreens : public ScreenTest
 {
   protected:
-    void TearDown() override { mFE.Clear(); }
+    // The garage's first tick asks for its backdrop with a fade event.
+    void SetUp() override { EventManager::Init(); }
+    void TearDown() override
+    {
+        mFE.Clear();
+        EventManager::Reset();
+    }
 };
 
 TEST_F(OverlayScreens, NoneIsLeftOnceTheFrontEndUnloads)

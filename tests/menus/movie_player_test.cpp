@@ -41,7 +41,7 @@ TEST(MoviePlayerVolume, TheLastMatchingCategoryWithoutCaseElseFull)
         unsigned int volume;
     } cases[] = {
         {"MOVIES\\intro_movie_ENGLISH_pal.vp6", false, 55}, {"movies\\INTRO_MOVIE.vp6", false, 55},
-        {"MOVIES\\attract_movie_x.vp6", false, 65},          {"MOVIES\\jvlogo_ENGLISH_pal.vp6", false, 60},
+        {"MOVIES\\attract_movie_x.vp6", false, 65},          {"MOVIES\\logo_ENGLISH_pal.vp6", false, 60},
         {"MOVIES\\psa_ENGLISH_pal.vp6", false, 50},          {"MOVIES\\psa_ENGLISH_pal.vp6", true, 0},
         {"MOVIES\\blacklist_15.vp6", false, 45},            {"MOVIES\\storyfmv_saf25.vp6", false, 80},
         {"MOVIES\\storyfmv_rac01.vp6", true, 80},           {"MOVIES\\other.vp6", false, 127},
@@ -116,12 +116,13 @@ TEST(MoviePlayerPlay, AWriterMoviePlaysToItsEndOneFrameATick)
     EXPECT_EQ(listener.Finished(), 0);
 
     // 25 frames a second, ticks of 40 ms: the 40-ms video latency holds the first tick, then
-    // the next frame each tick, never two.
+    // the next frame each tick, never two. The ticks fall half a frame off the frames' times (the
+    // first is 20 ms), so the time the host takes inside an update moves no frame across a tick.
     std::vector<unsigned int> shown;
     int ticks = 0;
     while (rig.player->GetStatus() == MOVIEPLAYER_PLAYING && ticks < 50)
     {
-        rig.Frame(40);
+        rig.Frame(ticks == 0 ? 20 : 40);
         ++ticks;
         if (rig.player->GetPlayer())
         {
@@ -130,7 +131,7 @@ TEST(MoviePlayerPlay, AWriterMoviePlaysToItsEndOneFrameATick)
                 EXPECT_EQ(gGCVD->CurrentFrame(), rig.player->GetCurFrame()) << "tick " << ticks;
         }
     }
-    EXPECT_EQ(shown, (std::vector<unsigned int>{3, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(shown, (std::vector<unsigned int>{2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(ticks, 7) << "the tick after the last frame ends it";
     EXPECT_EQ(rig.player->GetStatus(), MOVIEPLAYER_COMPLETED);
     EXPECT_EQ(listener.Finished(), 1);

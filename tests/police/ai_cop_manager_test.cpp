@@ -593,7 +593,11 @@ TEST_F(CopBookkeepingTest, EvadedPlayerPursuitsCountAndABustResets)
     {
         bool busted;
         int inARow;
-    } endings[] = {{false, 1}, {false, 2}, {true, 0}, {false, 1}};
+        AICopManager::PlayerPursuitEnd end; // what the closing report gives
+    } endings[] = {{false, 1, AICopManager::kPlayerPursuitEnd_Escaped},
+                   {false, 2, AICopManager::kPlayerPursuitEnd_Escaped},
+                   {true, 0, AICopManager::kPlayerPursuitEnd_Busted},
+                   {false, 1, AICopManager::kPlayerPursuitEnd_Escaped}};
     for (const auto &ending : endings)
     {
         TestPursuit *pursuit = PursuitOf(car);
@@ -604,6 +608,7 @@ TEST_F(CopBookkeepingTest, EvadedPlayerPursuitsCountAndABustResets)
         pursuit->busted = ending.busted;
         ManagerSteps(1);
         EXPECT_EQ(manager->GetPursuitsInARow(), ending.inARow);
+        EXPECT_EQ(AICopManager::GetLastPlayerPursuitEnd(), ending.end);
         EXPECT_TRUE(manager->GetPursuits().empty());
         // Its cops leave it and flee.
         EXPECT_EQ(cop->GetAIVehiclePtr()->GetPursuit(), nullptr);

@@ -10,6 +10,7 @@
 #include "main/timer.h"
 #include "menus/garage_main_screen.h"
 #include "menus/movie_player.h"
+#include "support/gx_recording_backend.h"
 #include "support/movie_player_rig.h"
 #include "profile/fe_database_entry.h"
 #include "render/draw_sync.h"
@@ -25,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -452,6 +455,50 @@ TEST_F(DisplayFrame, DrawDoneWaitWithNoIterationLimitPollsOnceAndGivesNothingUp)
     EXPECT_EQ(e_keepalive, savedKeepAlive);
     EXPECT_EQ(HostGXPendingCompletions(), 1u) << "the marker is still held";
     EXPECT_EQ(eIsDrawDone(), 0);
+}
+
+// A processor that takes 20 ms over its work: its fence passes only when that time is up, and it
+// counts how often it was looked at and how often waited on.
+class SlowFenceBackend : public testsupport::GXRecordingBackend
+{
+  public:
+    bool AnyThread() const override { return true; }
+    u64 InsertFence() override
+    {
+        due = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        return 1;
+    }
+    bool FencePassed(u64) override
+    {
+        ++looks;
+        return std::chrono::steady_clock::now() >= due;
+    }
+    bool WaitFence(u64, u32 ms) override
+    {
+        ++waits;
+        std::this_thread::sleep_until(std::min(due, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)));
+        return std::chrono::steady_clock::now() >= due;
+    }
+    std::chrono::steady_clock::time_point due{};
+    unsigned looks = 0;
+    unsigned waits = 0;
+};
+
+// The draw-done wait sleeps on the processor rather than looking at it in a loop: a frame's 20 ms
+// of drawing cost a few dozen looks, not millions, and the marker is still seen, without a resync.
+TEST_F(DisplayFrame, DrawDoneWaitSleepsOnTheFenceInsteadOfSpinning)
+{
+    SlowFenceBackend backend;
+    HostGXSetBackend(&backend);
+    eMAX_ITERATIONS = savedMaxIterations;
+    eSendDrawDone(1);
+    eWaitDrawDone();
+    HostGXSetBackend(&HostGXNullBackend());
+    EXPECT_EQ(eIsDrawDone(), 1);
+    EXPECT_EQ(e_resync, savedResync);
+    EXPECT_EQ(e_keepalive, savedKeepAlive);
+    EXPECT_GE(backend.waits, 1u);
+    EXPECT_LE(backend.looks, 60u);
 }
 
 // A draw-done marker held after the last sync token was reached: the wait gives up and the

@@ -2,6 +2,7 @@
 
 #include "base/string_hash.h"
 #include "camera/camera.h"
+#include "render/engine_plat.h"
 #include "render/eview.h"
 #include "render/lights.h"
 #include "render/texture.h"
@@ -143,6 +144,19 @@ TEST_F(SunData, TheCountIsWholeRecordsInTheChunkAndOtherChunksAreRefused)
     std::vector<uint8_t> bytes = other.Bytes();
     EXPECT_EQ(LoaderSun(reinterpret_cast<bChunk *>(bytes.data())), 0);
     EXPECT_EQ(UnloaderSun(reinterpret_cast<bChunk *>(bytes.data())), 0);
+}
+
+TEST_F(SunData, UnloadingTheTableLeavesNoCurrentSun)
+{
+    {
+        LoadedChunks chunk(SunChunk({Record("MIDDAY", 1, 2, 3)}));
+        SetCurrentSunInfo(bStringHash("MIDDAY"));
+        ASSERT_NE(SunInfo, nullptr);
+    }
+    EXPECT_EQ(SunInfo, nullptr);
+    Camera camera;
+    eViews[EVIEW_PLAYER1].pCamera = &camera;
+    EXPECT_FALSE(IsSunInFrustrum(&eViews[EVIEW_PLAYER1]));
 }
 
 TEST_F(SunData, GetSunPosAddsTheCameraAndWritesNothingWithoutASun)

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using simtest::Recorder;
 using simtest::Ticks;
@@ -190,4 +193,49 @@ TEST(SimTasksEmptyOrder, NothingCanBeAdded)
     sim.Step(3);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(Sim::GetTick(), 3u);
+}
+
+namespace
+{
+std::vector<std::pair<std::string, double>> gTimed;
+void TimeTask(const char *task, double seconds)
+{
+    gTimed.emplace_back(task != nullptr ? task : "(none)", seconds);
+}
+} // namespace
+
+// The timing hook sees every handler run, under its name in the task order, in the order run, with
+// the wall time it took; tasks that do not run in a step are not reported, and once cleared
+// nothing is.
+TEST_F(SimTasks, TimeHookNamesEachRunFromTheTaskOrder)
+{
+    Recorder physics(log, "physics"), ai(log, "ai"), quarter(log, "quarter");
+    ASSERT_NE(physics.Add("Physics"), nullptr);
+    ASSERT_NE(ai.Add("AIVehicle"), nullptr);
+    ASSERT_NE(quarter.Add("Speech", 0.25f), nullptr);
+    gTimed.clear();
+    SimTask::SetTimeHook(TimeTask);
+    sim.Step(4);
+    SimTask::SetTimeHook(nullptr);
+    std::vector<std::string> ours;
+    int speech = 0;
+    double total = 0.0;
+    for (const auto &[name, seconds] : gTimed)
+    {
+        EXPECT_NE(name, "(none)");
+        EXPECT_GE(seconds, 0.0);
+        total += seconds;
+        if (name == "Physics" || name == "AIVehicle")
+            ours.push_back(name);
+        speech += name == "Speech";
+    }
+    EXPECT_GT(total, 0.0);
+    const std::vector<std::string> expected = {"AIVehicle", "Physics", "AIVehicle", "Physics",
+                                               "AIVehicle", "Physics", "AIVehicle", "Physics"};
+    EXPECT_EQ(ours, expected);
+    EXPECT_EQ(speech, 1);
+    gTimed.clear();
+    sim.Step(1);
+    EXPECT_TRUE(gTimed.empty());
+    EXPECT_EQ(Sim::GetTaskName(~0u), nullptr);
 }

@@ -144,6 +144,19 @@ SolidDesc Body(const CityCarSpec &spec, int lod, bool kit = false)
                      "LEFT_BRAKELIGHT", "RIGHT_BRAKELIGHT", "CENTRE_BRAKELIGHT"};
     solid.markerPositions = {{nose, kLampY, kLampZ}, {nose, -kLampY, kLampZ}, {nose, 0.0f, kLampZ},
                              {tail, kLampY, kLampZ}, {tail, -kLampY, kLampZ}, {tail, 0.0f, kBodyTop}};
+    if (spec.usage == CAR_USAGE_TYPE_COP)
+    {
+        // The light bar across the cabin's roof: red on the left, blue on the right, the rest between.
+        const float roof = kCabinTop + 0.05f;
+        const char *const bar[] = {"COPLIGHTRED",       "COPLIGHTBLUE",       "COPLIGHTWHITE",
+                                   "COPLIGHTBRIGHTRED", "COPLIGHTBRIGHTBLUE", "COPLIGHTORANGE"};
+        const float across[] = {0.5f, -0.5f, 0.0f, 0.3f, -0.3f, 0.0f};
+        for (int i = 0; i < 6; ++i)
+        {
+            solid.markers.push_back(bar[i]);
+            solid.markerPositions.push_back({i == 5 ? -0.2f : 0.0f, across[i], roof});
+        }
+    }
     solid.geometry = mesh.Desc();
     return solid;
 }

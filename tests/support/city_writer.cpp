@@ -391,6 +391,26 @@ void AddRoads(WorldDesc &world)
     for (int row = 0; row < C::kRows; ++row)
         zs.push_back(C::CentreZ(row));
     const JunctionGrid grid(roads, xs, zs, C::kStreetHalf, 0.0f, profile);
+    // Each straight street line is one road, as road data names them: cops appear only on a road's
+    // segments. The crossings' decision segments belong to none.
+    std::vector<int> northSouth, eastWest;
+    for (size_t i = 0; i < xs.size(); ++i)
+        northSouth.push_back(roads.Road());
+    for (size_t j = 0; j < zs.size(); ++j)
+        eastWest.push_back(roads.Road());
+    for (RoadSegmentDesc &segment : roads.segments)
+    {
+        if ((segment.flags & kRoadDecision) != 0)
+            continue;
+        const UMath::Vector3 &a = roads.nodes[static_cast<size_t>(segment.node[0])].position;
+        const UMath::Vector3 &b = roads.nodes[static_cast<size_t>(segment.node[1])].position;
+        const bool alongZ = std::fabs(a.x - b.x) < std::fabs(a.z - b.z);
+        const float line = alongZ ? a.x : a.z;
+        const std::vector<float> &lines = alongZ ? xs : zs;
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (std::fabs(lines[k] - line) < 1.0f)
+                segment.road = (alongZ ? northSouth : eastWest)[k];
+    }
     roads.AddTo(world, 2.0f);
 }
 

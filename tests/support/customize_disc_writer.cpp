@@ -198,7 +198,8 @@ bool ReadAll(const std::filesystem::path &path, std::vector<uint8_t> &out)
 }
 } // namespace
 
-bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
+bool AppendFrontEndPackages(const std::string &dir, const std::vector<std::vector<uint8_t>> &packages,
+                            std::string *error)
 {
     const std::filesystem::path path = std::filesystem::path(dir) / "FRONTEND" / "FRONTA.BUN";
     std::vector<uint8_t> bundle;
@@ -207,16 +208,9 @@ bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
         *error = "cannot read " + path.string();
         return false;
     }
-    std::vector<std::vector<uint8_t>> packages = {MyCarsManager(),
-                                                  IconMenu("CustomizeMain.fng"),
-                                                  IconMenu("CustomizeCategory.fng"),
-                                                  IconMenu("CustomizeGenericTop.fng"),
-                                                  IconMenu("CustomizeParts.fng", false),
-                                                  Cart("ShoppingCart.fng"),
-                                                  Cart("ShoppingCart_QR.fng")};
     ChunkWriter w;
     w.Bytes(bundle.data(), bundle.size());
-    for (const std::vector<uint8_t> &chunk : packages)
+    for (const std::vector<uint8_t> &chunk : chunks)
     {
         w.Align(4);
         w.Bytes(chunk.data(), chunk.size());
@@ -229,5 +223,14 @@ bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
     if (!ok)
         *error = "cannot write " + path.string();
     return ok;
+}
+
+bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
+{
+    return AppendFrontEndPackages(dir,
+                                  {MyCarsManager(), IconMenu("CustomizeMain.fng"), IconMenu("CustomizeCategory.fng"),
+                                   IconMenu("CustomizeGenericTop.fng"), IconMenu("CustomizeParts.fng", false),
+                                   Cart("ShoppingCart.fng"), Cart("ShoppingCart_QR.fng")},
+                                  error);
 }
 } // namespace testsupport

@@ -10,6 +10,7 @@
 // tests that check the frames.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -32,7 +33,10 @@ constexpr int CellY(int cell)
 }
 } // namespace customizedisc
 
-// Appends the packages to "FRONTEND\FRONTA.BUN" under dir (written before); false with error set
-// when the bundle cannot be read or written.
+// Appends the package chunks to "FRONTEND\FRONTA.BUN" under dir (written before), each on 4 bytes;
+// false with error set when the bundle cannot be read or written.
+bool AppendFrontEndPackages(const std::string &dir, const std::vector<std::vector<uint8_t>> &packages,
+                            std::string *error);
+// Appends the customisation packages to that bundle.
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error);
 } // namespace testsupport

@@ -3,13 +3,16 @@
 #include "support/options_disc_writer.h"
 
 #include "support/ai_scenario.h"
+#include "support/boot_disc_writer.h"
 #include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_cars.h"
+#include "support/city_cops.h"
 #include "support/city_police.h"
 #include "support/customize_disc_writer.h"
+#include "support/loading_disc_writer.h"
 #include "support/memcard_disc_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/city_race.h"
@@ -19,6 +22,7 @@
 #include "support/hud_disc_writer.h"
 #include "support/input_fixture.h"
 #include "support/quick_race_pack.h"
+#include "support/road_block_props.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
 
@@ -95,17 +99,34 @@ namespace
 constexpr int kQuickRaceTrack = 2000;
 const char kQuickRaceRegion[] = "QR";
 
-// The global bundle B with the city's cars and the quick race's track.
+// The city's traffic and cop car types, built as its racers are.
+std::vector<CityCarSpec> CityBuiltCarSpecs()
+{
+    std::vector<CityCarSpec> specs = CityTrafficCarSpecs();
+    specs.insert(specs.end(), CityCopCarSpecs().begin(), CityCopCarSpecs().end());
+    return specs;
+}
+
+// The global bundle B with the city's cars, the road-block props' bounds and the quick race's track.
 std::vector<uint8_t> QuickRaceGlobalBundle()
 {
     ChunkWriter w;
-    WriteCityCarChunks(w, CityCarsWithTraffic(), CityTrafficCarSpecs());
+    std::vector<CarDesc> cars = CityCarsWithTraffic();
+    for (const CarDesc &cop : CityCopCars())
+        cars.push_back(cop);
+    WriteCityCarChunks(w, cars, CityBuiltCarSpecs());
+    // Placed as the cars' bounds are: an empty chunk before it brings its records to 16 bytes.
+    w.Align(16);
+    w.Word(0).Word(0);
+    const std::vector<uint8_t> props = RoadBlockPropBoundsChunk();
+    w.Bytes(props.data(), props.size());
     w.Align(4);
     TrackInfoSpec track{kQuickRaceTrack, kQuickRaceRegion};
     track.mapUpperLeft = bVector2(QuickRaceMiniMap::kUpperLeftX, QuickRaceMiniMap::kUpperLeftY);
     track.mapWidthMetres = QuickRaceMiniMap::kWidth;
     const std::vector<uint8_t> tracks = WriteTrackInfo({track});
     w.Bytes(tracks.data(), tracks.size());
+    WriteLoadingScreenChunks(w);
     return w.Bytes();
 }
 
@@ -120,13 +141,14 @@ void AddPadControls(VaultSchema &schema, VaultDesc &db)
 
 // The quick race's attribute and gameplay files, with the city's content and the pad's mappings
 // in "db".
-bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *error)
+bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd end, std::string *error)
 {
-    const auto extra = [](VaultSchema &schema, VaultDesc &db)
+    const auto extra = [end](VaultSchema &schema, VaultDesc &db)
     {
         AddCityAttributes(schema, db);
-        AddCityCarAttributes(schema, db, CityTrafficCarSpecs());
+        AddCityCarAttributes(schema, db, CityBuiltCarSpecs());
         AddCityTraffic(schema, db);
+        AddCityPolice(schema, db, end);
         // Traffic cars are no player's choice: they stay out of the front end's car lists.
         for (const CarDesc &car : CityTrafficCars())
             AddCar(schema, db, car);
@@ -139,7 +161,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
     for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, CityRace(rivals)))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
-    for (const std::vector<DiscFile> &files : {CityCarFiles(), CityTrafficCarFiles()})
+    for (const std::vector<DiscFile> &files : {CityCarFiles(), CityTrafficCarFiles(), CityCopCarFiles()})
         for (const DiscFile &file : files)
             if (!WriteFile(root / file.first, file.second, error))
                 return false;
@@ -147,10 +169,10 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, std::string *err
 }
 } // namespace
 
-bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error)
+bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, CityPursuitEnd end)
 {
     const std::filesystem::path root(dir);
-    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, error))
+    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, end, error))
         return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
@@ -168,17 +190,21 @@ bool WriteCitySound(const std::filesystem::path &root, std::string *error)
 }
 } // namespace
 
-bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error)
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end)
 {
     const std::filesystem::path root(dir);
-    if (!WriteQuickRaceFrontEndDisc(dir, error))
+    if (!WriteQuickRaceFrontEndDisc(dir, error, end))
         return false;
-    const CityFiles city = WriteCity(CityTrafficZones());
+    std::vector<ZoneSpec> zones = CityTrafficZones();
+    for (ZoneSpec &zone : CityPoliceZones())
+        zones.push_back(zone);
+    const CityFiles city = WriteCity(zones);
     const std::string region(kQuickRaceRegion);
     return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
-           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteCitySound(root, error);
+           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) &&
+           WriteLoadingDiscFiles(dir, error) && WriteCitySound(root, error);
 }
 } // namespace testsupport

@@ -4,6 +4,8 @@
 // front-end vault, "GLOBAL\GAMEPLAY.BIN") and the global bundle B ("GLOBAL\GLOBALB.LZC", the
 // sample bundle compressed), built with the vault and bundle writers. Folders are created as
 // needed; existing files are replaced.
+#include "support/city_cops.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,9 +21,12 @@ bool WriteStartupDisc(const std::string &dir, std::string *error);
 
 // The start-up disc with the quick race on it (support/quick_race_pack.h): its database vault in
 // place of the start-up one, and its gameplay pack. Without the front end the race runs with the
-// configuration items SkipFE=1 and SkipFERaceID=QuickRaceLayout::kEventID.
-bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error);
+// configuration items SkipFE=1 and SkipFERaceID=QuickRaceLayout::kEventID. Its pursuits end as
+// `end` chooses (support/city_cops.h).
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error,
+                               CityPursuitEnd end = CityPursuitEnd::kBust);
 // That disc without the city's track files: what the front end reads (the vaults, the global
 // bundle), small enough to write inside a test's 16-MB region.
-bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error);
+bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error,
+                                CityPursuitEnd end = CityPursuitEnd::kBust);
 } // namespace testsupport

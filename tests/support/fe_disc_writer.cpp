@@ -8,6 +8,7 @@
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
 #include "support/language_writer.h"
+#include "support/loading_disc_writer.h"
 #include "support/mesh_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/quick_race_menu_disc.h"
@@ -411,6 +412,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         labels.Add(kOptionLabels[i], kOptionNames[i]);
     AddOptionsLabels(labels);
     for (const auto &[hash, text] : QuickRaceMenuLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : LoadingLabels())
         labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&

@@ -185,6 +185,11 @@ bool FERig::LoadResources(FEPackage *, long Count, FEResourceRequest *pList)
     for (long i = 0; i < Count; ++i)
     {
         pList[i].Handle = static_cast<uintptr_t>(i + 1);
+        if (pList[i].Type == RT_Movie)
+        {
+            movieNames.push_back(std::make_unique<char[]>(256));
+            pList[i].Handle = reinterpret_cast<uintptr_t>(movieNames.back().get());
+        }
         pList[i].UserParam = 0;
     }
     return true;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,8 @@ class FERig : public FEGameInterface
     bool makeScreens = false;
     int dataRequests = 0;
     std::vector<std::string> loadLog; // "loaded NAME" / "unloaded NAME"
+    // A movie resource's handle is the address of a name buffer, as the game's is; the rig owns them.
+    std::vector<std::unique_ptr<char[]>> movieNames;
     std::vector<Recorded> queued;
     std::vector<Recorded> delivered;
     std::vector<Recorded> notifications;

@@ -3,6 +3,7 @@
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
+#include "support/loading_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/font_chunk_writer.h"
 #include "support/hud_package_builder.h"
@@ -384,8 +385,11 @@ TexturePackDesc HudCustomTexturePack(int index)
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
 {
     std::vector<uint8_t> bundle = HudFontChunk();
-    for (FngPackage fng : {HudSingleRacePackage(), PauseMainPackage(), PausePerformanceTuningPackage(),
-                           PhotoFinishPackage(), PostRaceResultsPackage()})
+    std::vector<FngPackage> packages = {HudSingleRacePackage(), PauseMainPackage(), PausePerformanceTuningPackage(),
+                                        PhotoFinishPackage(), PostRaceResultsPackage()};
+    for (FngPackage &fng : InGameMoviePackages())
+        packages.push_back(fng);
+    for (FngPackage &fng : packages)
     {
         const std::vector<uint8_t> package = FEPlainPackageChunk(fng.Write());
         bundle.insert(bundle.end(), package.begin(), package.end());

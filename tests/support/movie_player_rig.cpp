@@ -74,12 +74,17 @@ void MoviePlayerRig::Play(FEPackage *package, const char *file)
 
 void MoviePlayerRig::Frame(int ms)
 {
-    HostTestClockAdvance(OSMillisecondsToTicks(ms));
+    const OSTime step = OSMillisecondsToTicks(ms);
+    const OSTime taken = mUpdateTime < step ? mUpdateTime : step;
+    mUpdateTime -= taken;
+    HostTestClockAdvance(step - taken);
     // The clock runs during the update: a movie's end closes its stream, which waits on the
     // file system by the clock.
+    const OSTime before = OSGetTime();
     HostTestClockEnable(false);
     player->Update();
     HostTestClockEnable(true);
+    mUpdateTime += OSGetTime() - before;
 }
 
 int MoviePlayerRig::PlayToEnd(int limit)

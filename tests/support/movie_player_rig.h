@@ -5,6 +5,7 @@
 // player's Update until the movie has completed. gMoviePlayer is the player while the rig lives.
 #include "core/filesys.h"
 #include "data/bfile.h"
+#include "host/os_types.h"
 #include "menus/movie_player.h"
 #include "support/memory_device.h"
 
@@ -29,7 +30,8 @@ class MoviePlayerRig
     // Init on the movie's file (with the package told of its end) and MoviePlayer_Play.
     void Play(FEPackage *package = nullptr, const char *file = kMovieFile);
     // One front-end frame: the test clock on by ms, then the player's Update on the running
-    // clock. PlayToEnd: frames of 20 ms until the status leaves playing (at most limit); the
+    // clock. The time the update took comes off the next step, so each update starts at the sum
+    // of the frames' times however slowly the host ran it. PlayToEnd: frames of 20 ms until the status leaves playing (at most limit); the
     // number of frames.
     void Frame(int ms = 20);
     int PlayToEnd(int limit = 200);
@@ -41,5 +43,6 @@ class MoviePlayerRig
 
   private:
     FILESYSOPTS mSaved{};
+    OSTime mUpdateTime = 0;
 };
 } // namespace testsupport

@@ -2,19 +2,25 @@
 # joined by "|", as INPUT_TEXT takes them), on the synthesised disc with port 0's pad. Frames are
 # shown frames of the stepped clock; each press is released four frames later.
 #
-# citydrive_pads_to_profile_manager: from the main menu (up by frame 90) the carousel glides right
+# citydrive_pads_boot: the boot flow in front of the main menu: with the pad plugged in, the logo,
+# public-service and attract movies play out and start is pressed on the title splash; the card's
+# boot screens pass on the empty card and the main menu is up by frame 330, 300 frames after it
+# came up without the boot flow (the scripts below are timed behind it).
+set(citydrive_pads_boot "0 0 plug pad|330 0 press start|334 0 release all")
+# citydrive_pads_to_profile_manager: from the main menu (up by frame 390) the carousel glides right
 # four times to the profile manager, and accept opens "MC_ProfileManager.fng".
 set(citydrive_pads_to_profile_manager
-    "0 0 plug pad|90 0 press right|94 0 release all|100 0 press right|104 0 release all|110 0 press right|114 0 release all|120 0 press right|124 0 release all|150 0 press a|154 0 release all")
+    "0 0 plug pad|330 0 press start|334 0 release all|390 0 press right|394 0 release all|400 0 press right|404 0 release all|410 0 press right|414 0 release all|420 0 press right|424 0 release all|450 0 press a|454 0 release all")
 # citydrive_pads_create_profile: then create: accept on the profile manager's first option, yes to
 # making a profile, OK to the autosave warning, the name typed on the keyboard (down to the
 # letters' row, A, C, E: citydrive_pads_profile_name) and start, yes to saving, then the card's
-# messages answered; the save is on the card and the card screens gone by frame 700.
+# messages answered; the save is on the card and the card screens gone by frame 1000.
 set(citydrive_pads_profile_name "ACE")
 set(citydrive_pads_create_profile
-    "${citydrive_pads_to_profile_manager}|210 0 press a|214 0 release all|270 0 press right|274 0 release all|280 0 press a|284 0 release all|320 0 press a|324 0 release all|380 0 press down|384 0 release all|390 0 press a|394 0 release all|400 0 press right|404 0 release all|410 0 press right|414 0 release all|420 0 press a|424 0 release all|430 0 press right|434 0 release all|440 0 press right|444 0 release all|450 0 press a|454 0 release all|460 0 press start|464 0 release all|510 0 press right|514 0 release all|520 0 press a|524 0 release all|570 0 press a|574 0 release all|620 0 press a|624 0 release all|670 0 press a|674 0 release all")
+    "${citydrive_pads_to_profile_manager}|510 0 press a|514 0 release all|570 0 press right|574 0 release all|580 0 press a|584 0 release all|620 0 press a|624 0 release all|680 0 press down|684 0 release all|690 0 press a|694 0 release all|700 0 press right|704 0 release all|710 0 press right|714 0 release all|720 0 press a|724 0 release all|730 0 press right|734 0 release all|740 0 press right|744 0 release all|750 0 press a|754 0 release all|760 0 press start|764 0 release all|810 0 press right|814 0 release all|820 0 press a|824 0 release all|870 0 press a|874 0 release all|920 0 press a|924 0 release all|970 0 press a|974 0 release all")
 # citydrive_pads_load_profile: on a card holding a save, the profile manager's load (its second
 # option), the file list's first save taken and the card's messages answered, then back to the
-# main menu, up again by frame 600.
+# main menu (once the load is through: the boot check's card visit makes it end later), up again
+# by frame 900.
 set(citydrive_pads_load_profile
-    "${citydrive_pads_to_profile_manager}|210 0 press right|214 0 release all|220 0 press a|224 0 release all|280 0 press a|284 0 release all|340 0 press a|344 0 release all|400 0 press a|404 0 release all|460 0 press a|464 0 release all|520 0 press b|524 0 release all")
+    "${citydrive_pads_to_profile_manager}|510 0 press right|514 0 release all|520 0 press a|524 0 release all|580 0 press a|584 0 release all|640 0 press a|644 0 release all|700 0 press a|704 0 release all|760 0 press a|764 0 release all|880 0 press b|884 0 release all")

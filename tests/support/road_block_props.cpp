@@ -24,12 +24,17 @@ void AddRoadBlockProps(VaultSchema &schema, VaultDesc &vault)
     AddSmackableCollection(vault, spikes);
 }
 
-RoadBlockPropBounds::RoadBlockPropBounds()
+std::vector<uint8_t> RoadBlockPropBoundsChunk()
 {
     BoundsWriter bounds;
     bounds.Add({kSawhorseModel, {BoundsBox("ROOT", kSawhorseHalf, {0, 0, 0}, 0)}, {}});
     bounds.Add({kSpikeBeltModel, {BoundsBox("ROOT", kSpikeBeltHalf, {0, 0, 0}, 0)}, {}});
-    mChunk = std::make_unique<UBlock>(bounds.Chunk());
+    return bounds.Chunk();
+}
+
+RoadBlockPropBounds::RoadBlockPropBounds()
+{
+    mChunk = std::make_unique<UBlock>(RoadBlockPropBoundsChunk());
     mLoaded = LoaderBounds(reinterpret_cast<bChunk *>(mChunk->Data())) == 1;
 }
 

@@ -7,7 +7,9 @@
 #include "support/udata_writer.h"
 #include "support/vault_writer.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace testsupport
 {
@@ -17,6 +19,8 @@ constexpr UMath::Vector3 kSawhorseHalf = {1.0f, 0.5f, 0.25f};
 constexpr UMath::Vector3 kSpikeBeltHalf = {2.0f, 0.05f, 0.3f}; // across the road along its x
 
 void AddRoadBlockProps(VaultSchema &schema, VaultDesc &vault);
+// The bounds chunk of both models, as a bundle holds it.
+std::vector<uint8_t> RoadBlockPropBoundsChunk();
 
 class RoadBlockPropBounds
 {

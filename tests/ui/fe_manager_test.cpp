@@ -270,8 +270,8 @@ TEST_F(Manager, TheFirstStartRunsTheBootFlowAndPushesItsFirstScreen)
     EXPECT_NE(BootFlowManager::Get(), nullptr);
     EXPECT_FALSE(fe().bAllowControllerError || fe().WaitingForControllerError());
     EXPECT_EQ(FEManager::mPauseRequests, 0);
-    EXPECT_EQ(mFE.Top(), "MainMenu.fng");
-    EXPECT_EQ(mFE.Mask(mFE.IndexOf("MainMenu.fng")), 0xFFul) << "mask 0 on an empty stack";
+    EXPECT_EQ(mFE.Top(), "MC_Bootup_GC.fng");
+    EXPECT_EQ(mFE.Mask(mFE.IndexOf("MC_Bootup_GC.fng")), 0xFFul) << "mask 0 on an empty stack";
     fe().StopFE();
     EXPECT_EQ(BootFlowManager::Get(), nullptr);
     EXPECT_FALSE(cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll));

@@ -135,8 +135,8 @@ struct VisMovieNameCase
 };
 
 const VisMovieNameCase kVisMovieNameCases[] = {
-    {"EnglishNtsc", "INTRO", eLANGUAGE_ENGLISH, true, "MOVIES\\INTRO_ENGLISH_ntsc.vp6"},
-    {"French", "Story_03", eLANGUAGE_FRENCH, true, "MOVIES\\Story_03_FRENCH_ntsc.vp6"},
+    {"EnglishPal", "INTRO", eLANGUAGE_ENGLISH, true, "MOVIES\\INTRO_ENGLISH_pal.vp6"},
+    {"French", "Story_03", eLANGUAGE_FRENCH, true, "MOVIES\\Story_03_FRENCH_pal.vp6"},
     {"ABackslashIsRefused", "..\\SAVE", eLANGUAGE_ENGLISH, false, ""},
     {"ASlashIsRefused", "A/B", eLANGUAGE_ENGLISH, false, ""},
     {"TwoDotsAreRefused", "A..B", eLANGUAGE_ENGLISH, false, ""},
@@ -214,17 +214,17 @@ class VisMovies : public FileLayerTest
 
 TEST_F(VisMovies, AFrenchConsoleTriesTheFrenchMovieThenPlaysTheEnglishOne)
 {
-    mem.Put("MOVIES/INTRO_ENGLISH_ntsc.vp6", std::vector<uint8_t>(16, 1));
+    mem.Put("MOVIES/INTRO_ENGLISH_pal.vp6", std::vector<uint8_t>(16, 1));
     CurrentLanguage = eLANGUAGE_FRENCH;
     VisRun run(MoviePackage());
     ASSERT_NE(run.package, nullptr);
     run.game.PackageWasLoaded(run.package);
     // The two looks, then the player opening the English one.
-    EXPECT_EQ(MovieOpens(), (std::vector<std::string>{"MOVIES/INTRO_FRENCH_ntsc.vp6", "MOVIES/INTRO_ENGLISH_ntsc.vp6",
-                                                      "MOVIES/INTRO_ENGLISH_ntsc.vp6"}));
+    EXPECT_EQ(MovieOpens(), (std::vector<std::string>{"MOVIES/INTRO_FRENCH_pal.vp6", "MOVIES/INTRO_ENGLISH_pal.vp6",
+                                                      "MOVIES/INTRO_ENGLISH_pal.vp6"}));
     ASSERT_NE(gMoviePlayer, nullptr);
     const MoviePlayer::Settings &settings = gMoviePlayer->GetSettings();
-    EXPECT_STREQ(settings.filename, "MOVIES\\INTRO_ENGLISH_ntsc.vp6");
+    EXPECT_STREQ(settings.filename, "MOVIES\\INTRO_ENGLISH_pal.vp6");
     EXPECT_EQ(settings.movieId, 4);
     EXPECT_EQ(settings.bufferSize, 0x40000);
     EXPECT_EQ(settings.type, 0);
@@ -242,14 +242,14 @@ TEST_F(VisMovies, AFrenchConsoleTriesTheFrenchMovieThenPlaysTheEnglishOne)
 
 TEST_F(VisMovies, TheFrenchMovieWhenItIsThere)
 {
-    mem.Put("MOVIES/INTRO_FRENCH_ntsc.vp6", std::vector<uint8_t>(16, 1));
-    mem.Put("MOVIES/INTRO_ENGLISH_ntsc.vp6", std::vector<uint8_t>(16, 1));
+    mem.Put("MOVIES/INTRO_FRENCH_pal.vp6", std::vector<uint8_t>(16, 1));
+    mem.Put("MOVIES/INTRO_ENGLISH_pal.vp6", std::vector<uint8_t>(16, 1));
     CurrentLanguage = eLANGUAGE_FRENCH;
     VisRun run(MoviePackage());
     ASSERT_NE(run.package, nullptr);
     run.game.PackageWasLoaded(run.package);
     ASSERT_NE(gMoviePlayer, nullptr);
-    EXPECT_STREQ(gMoviePlayer->GetSettings().filename, "MOVIES\\INTRO_FRENCH_ntsc.vp6");
+    EXPECT_STREQ(gMoviePlayer->GetSettings().filename, "MOVIES\\INTRO_FRENCH_pal.vp6");
 }
 
 TEST_F(VisMovies, NoMovieFileQueuesTheFinishedMessageAndMakesNoPlayer)
@@ -258,13 +258,13 @@ TEST_F(VisMovies, NoMovieFileQueuesTheFinishedMessageAndMakesNoPlayer)
     VisRun run(MoviePackage());
     ASSERT_NE(run.package, nullptr);
     run.game.PackageWasLoaded(run.package);
-    EXPECT_EQ(MovieOpens(), (std::vector<std::string>{"MOVIES/INTRO_ENGLISH_ntsc.vp6"})) << "the first movie only";
+    EXPECT_EQ(MovieOpens(), (std::vector<std::string>{"MOVIES/INTRO_ENGLISH_pal.vp6"})) << "the first movie only";
     EXPECT_EQ(gMoviePlayer, nullptr);
     EXPECT_EQ(run.MoviesFinished(), 1);
     EXPECT_TRUE(run.game.PackageWillUnload(run.package));
 
     // Skipping movies tells the package at the start as well.
-    mem.Put("MOVIES/INTRO_ENGLISH_ntsc.vp6", std::vector<uint8_t>(16, 1));
+    mem.Put("MOVIES/INTRO_ENGLISH_pal.vp6", std::vector<uint8_t>(16, 1));
     SkipMovies = 1;
     VisRun skipped(MoviePackage());
     ASSERT_NE(skipped.package, nullptr);

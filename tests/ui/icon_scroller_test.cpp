@@ -338,12 +338,13 @@ TEST_F(IconScrollerTest, TutorialOptionsLaunchTheirMovieAndMarkTheCareer)
         EXPECT_EQ(Playing(kPkg, IconScrollerMenu::kTutorialGroup), FE_SCRIPT_SHOW);
         CareerSettings &career = mDatabase.GetUserProfile(0)->TheCareerSettings;
         career.SpecialFlags = 0;
-        const int launched = FEAnyTutorialScreen::sNumLaunched;
+        const int launched = mFE.Count(FEAnyTutorialScreen::kPackage);
+        FEAnyTutorialScreen::SetMovieName("");
         sounds.Take();
         Pad(FE_MSG_PAD_BUTTON4);
-        EXPECT_EQ(FEAnyTutorialScreen::sNumLaunched, launched + 1);
-        EXPECT_STREQ(FEAnyTutorialScreen::sLastMovie, c.movie);
-        EXPECT_STREQ(FEAnyTutorialScreen::sReturnPackage, kPkg);
+        EXPECT_EQ(mFE.Count(FEAnyTutorialScreen::kPackage), launched + 1);
+        EXPECT_STREQ(FEAnyTutorialScreen::MovieFilename, c.movie);
+        EXPECT_STREQ(FEAnyTutorialScreen::PackageFilename, kPkg);
         EXPECT_EQ(career.SpecialFlags, c.flag) << std::hex << c.name;
         EXPECT_EQ(sounds.Take(), std::vector<int>{UISND_COMMON_SELECT});
         EXPECT_EQ(Playing(kPkg, IconScrollerMenu::kTutorialPrompt), FE_SCRIPT_HIDE);
@@ -352,7 +353,7 @@ TEST_F(IconScrollerTest, TutorialOptionsLaunchTheirMovieAndMarkTheCareer)
         // An option without a tutorial launches nothing.
         Pad(FE_MSG_PAD_RIGHT);
         Pad(FE_MSG_PAD_BUTTON4);
-        EXPECT_EQ(FEAnyTutorialScreen::sNumLaunched, launched + 1);
+        EXPECT_EQ(mFE.Count(FEAnyTutorialScreen::kPackage), launched + 1);
     }
 }
 

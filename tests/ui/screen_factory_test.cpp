@@ -1,5 +1,6 @@
 #include "ui/screen_factory.h"
 
+#include "menus/loading_tips_entry.h"
 #include "menus/ui_main.h"
 #include "profile/fe_database_entry.h"
 #include "ui/fe_hash.h"
@@ -78,7 +79,8 @@ TEST(ScreenFactory, TheSubMenuAndThePauseMenuFollowTheGameMode)
     FEDatabase = nullptr;
     std::unique_ptr<MenuScreen> mainMenu(ScreenFactory(FEHashUpper("MainMenu.fng"), nullptr, 0));
     EXPECT_NE(dynamic_cast<UIMain *>(mainMenu.get()), nullptr);
-    EXPECT_EQ(ClassOf("WS_Loading.fng"), "LoadingScreen");
+    std::unique_ptr<MenuScreen> loading(ScreenFactory(FEHashUpper("WS_Loading.fng"), nullptr, 0));
+    EXPECT_NE(dynamic_cast<LoadingScreen *>(loading.get()), nullptr);
 }
 
 MenuScreen *CreateOther(ScreenConstructorData *sd)

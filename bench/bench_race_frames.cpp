@@ -1,0 +1,374 @@
+// Whole race frames in the city: the program itself (CitydriveMain, in this process) on the
+// synthesised disc, the circuit race "cr.1.0" with three AI rivals, two cops at most and traffic at
+// half density, the player's pad scripted off the grid, under the stepped clock (every frame 1/60 s
+// of game time), the picture to the null graphics back end (which still takes and counts the whole
+// frame's drawing) and the sound to a WAV file (the mixer's frames run on the stepping thread).
+// The program's start-up runs once per process, so this runs once (Iterations(1)) and reports
+// counters, taken from the countdown's end to the frame on which the last racer has finished:
+//   SimPerWall        simulated seconds per wall second (the target: 20 or better)
+//   FrameMean/P99Ms   wall milliseconds per frame; the first and last tenth's means beside them
+//   Call_*/Task_*     each main-loop call's and each simulation task's share of the racing frames'
+//                     wall time (the rest of the frame's calls together as Call_Rest)
+//   Draws/Vertices    primitives and vertices submitted per frame, and texture copies (the
+//                     environment map's faces and sphere among them)
+//   Sections*         sections activated and moved by the track streamer; CarsLoaded at the peak
+//   Memory: the main pool's least free bytes and largest block, the track-streaming pool's and the
+//   "Cars" pool's peak use beside their budgets of 8,627,200 and 3,584,000 bytes, auxiliary RAM in
+//   use (sound banks and the virtual-memory pool) beside its 16 MB. The console's main memory size
+//   is not given by the engine's own figures: 24 MB stands beside them as a yardstick only.
+// Held to one core (taskset -c 0) the loading and sound threads count in the wall time.
+#include "base/memory_pool.h"
+#include "cars/car_loader.h"
+#include "cars/car_loader_entry.h"
+#include "gameplay/g_race_status.h"
+#include "gameplay/g_racer_info.h"
+#include "host/gx_backend.h"
+#include "host/vi.h"
+#include "main/main_loop.h"
+#include "main/main_program.h"
+#include "sim/sim.h"
+#include "sim/sim_task.h"
+#include "sound/snd_aram.h"
+#include "support/disc_writer.h"
+#include "track/track_streamer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMaxFrames = 12000; // the race ends well before: the run stops at the last finish
+constexpr double kTrackStreamingBudget = 8627200.0;
+constexpr double kCarsPoolBudget = 3584000.0;
+constexpr double kAuxRamBytes = 16.0 * 1024 * 1024;
+constexpr double kMainMemoryYardstick = 24.0 * 1024 * 1024; // not an engine figure
+constexpr double kTargetSimPerWall = 20.0;
+
+// The split of a frame: each share and the main-loop calls it gathers (the display frame logs its
+// own start inside Main_DisplayFrame). Every other call adds to the rest.
+struct Share
+{
+    const char *name;
+    const char *calls[2];
+};
+const Share kShares[] = {
+    {"simulation (Scheduler::Run)", {"Scheduler::Run", nullptr}},
+    {"World_Service", {"World_Service", nullptr}},
+    {"sound (JVXSound::Update)", {"JVXSound::Update", nullptr}},
+    {"render submission (Main_DisplayFrame)", {"Main_DisplayFrame", "eDisplayFrame"}},
+    {"loading (streamer, resources)", {"TrackStreamer::ServiceNonGameState", "ServiceResourceLoading"}},
+};
+
+struct Run
+{
+    // The call log's clock: the call now running and when its hook let go.
+    const char *call = nullptr;
+    Clock::time_point callStart{};
+    Clock::time_point frameStart{};
+    bool racing = false; // inside the window: the countdown is over, a racer still running
+    bool done = false;   // the last racer has finished
+    int frames = 0;
+    float simStart = 0.0f, simEnd = 0.0f;
+    double waitAtCall = 0.0; // the stepped clock's retrace waits when the running call began
+    u32 drawsStart = 0, verticesStart = 0, copiesStart = 0;
+    int activatedStart = 0, movedStart = 0;
+    std::vector<double> frameMs;
+    std::map<std::string, double> calls; // seconds
+    std::map<std::string, double> tasks; // seconds
+    double retraceWait = 0.0;            // seconds: the sound frames pumped, the other threads' work
+    // Peaks, over the whole run.
+    int mainSize = 0, mainPeak = 0, mainLeastFree = 0, mainLargestLeast = 0;
+    int trackPeak = 0, carsPeak = 0, carsLoaded = 0;
+    double auxPeak = 0.0;
+};
+Run gRun;
+
+// Auxiliary RAM in use: the sound driver's allocations below and the virtual-memory pool's.
+double AuxRamInUse()
+{
+    double bytes = 0.0;
+    if (sndaram.pr != nullptr)
+        for (int i = 0; i < sndaram.numallocs; ++i)
+            bytes += double(sndaram.pr[i].size) * SNDARAM_BLOCK;
+    if (const MemoryPool *vm = MemoryPools[VIRTUAL_MEMORY_POOL])
+        bytes += vm->AmountAllocated;
+    return bytes;
+}
+
+void SampleMemory()
+{
+    if (const MemoryPool *main = MemoryPools[MAIN_MEMORY_POOL])
+    {
+        gRun.mainSize = main->PoolSize;
+        gRun.mainPeak = main->MostAmountAllocated;
+        gRun.mainLeastFree = main->LeastAmountFree;
+    }
+    if (TheTrackStreamer.HasMemoryPool())
+        gRun.trackPeak = std::max(gRun.trackPeak, TheTrackStreamer.GetMemoryPoolSize() - bCountFreeMemory(7));
+    if (CarLoaderMemoryPoolNumber >= 0)
+        if (const MemoryPool *cars = MemoryPools[CarLoaderMemoryPoolNumber])
+            gRun.carsPeak = std::max(gRun.carsPeak, cars->MostAmountAllocated);
+    gRun.carsLoaded = std::max(gRun.carsLoaded, TheCarLoader.NumLoadedRideInfos);
+    gRun.auxPeak = std::max(gRun.auxPeak, AuxRamInUse());
+}
+
+// The race stands at the start of each frame: racing once the race clock runs, done once every
+// racer has finished.
+void SampleRace()
+{
+    if (!GRaceStatus::Exists() || gRun.done)
+        return;
+    const GRaceStatus &race = *GRaceStatus::Get();
+    if (race.GetRacerCount() == 0 || race.GetPlayMode() != GRaceStatus::kPlayMode_Racing)
+        return;
+    bool all = true;
+    for (unsigned int i = 0; i < race.GetRacerCount(); ++i)
+        all = all && race.GetRacerInfo(i)->IsFinishedRacing();
+    const HostGXCounts &counts = HostGXGetBackend().counts;
+    if (!gRun.racing && !all && race.GetRaceTimeElapsed() > 0.0f)
+    {
+        gRun.racing = true;
+        gRun.simStart = Sim::GetTime();
+        gRun.drawsStart = counts.draws;
+        gRun.verticesStart = counts.vertices;
+        gRun.copiesStart = HostGXGetBackend().copyCounts.textureCopies;
+        gRun.activatedStart = TheTrackStreamer.NumSectionsActivated;
+        gRun.movedStart = TheTrackStreamer.NumSectionsMoved;
+    }
+    else if (gRun.racing && all)
+    {
+        gRun.racing = false;
+        gRun.done = true;
+        gRun.simEnd = Sim::GetTime();
+        gRun.drawsStart = counts.draws - gRun.drawsStart;
+        gRun.verticesStart = counts.vertices - gRun.verticesStart;
+        gRun.copiesStart = HostGXGetBackend().copyCounts.textureCopies - gRun.copiesStart;
+        gRun.activatedStart = TheTrackStreamer.NumSectionsActivated - gRun.activatedStart;
+        gRun.movedStart = TheTrackStreamer.NumSectionsMoved - gRun.movedStart;
+        ExitTheGameFlag = 1; // the frames after the finish are not wanted
+    }
+}
+
+// Each call's cost is the time from its hook to the next call's; the sampling between is left out.
+void OnCall(const char *call, float)
+{
+    const Clock::time_point now = Clock::now();
+    const double waited = HostVISteppedWaitSeconds();
+    if (gRun.racing && gRun.call != nullptr)
+    {
+        // A retrace wait inside a call (or between frames, after the last) is the wait's share.
+        const double wait = waited - gRun.waitAtCall;
+        gRun.calls[gRun.call] += std::chrono::duration<double>(now - gRun.callStart).count() - wait;
+        gRun.retraceWait += wait;
+    }
+    if (std::string_view(call) == "MainLoopBreakpoint")
+    {
+        if (gRun.racing)
+        {
+            gRun.frameMs.push_back(std::chrono::duration<double, std::milli>(now - gRun.frameStart).count());
+            ++gRun.frames;
+        }
+        SampleRace();
+        // The largest block walks the free list: once a frame.
+        const int largest = bLargestMalloc(MAIN_MEMORY_POOL);
+        if (gRun.mainLargestLeast == 0 || largest < gRun.mainLargestLeast)
+            gRun.mainLargestLeast = largest;
+        gRun.frameStart = now;
+    }
+    SampleMemory();
+    gRun.call = call;
+    gRun.waitAtCall = HostVISteppedWaitSeconds();
+    gRun.callStart = Clock::now();
+    gRun.frameStart += gRun.callStart - now;
+}
+
+void OnTask(const char *task, double seconds)
+{
+    if (gRun.racing)
+        gRun.tasks[task != nullptr ? task : "(unnamed)"] += seconds;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+std::string CounterName(const char *prefix, const std::string &name)
+{
+    std::string out = prefix;
+    for (char c : name)
+        out += (c == ':' || c == ' ') ? '_' : c;
+    return out;
+}
+
+void Report(benchmark::State &state)
+{
+    const Run &r = gRun;
+    const double frameSum = [&]
+    {
+        double s = 0.0;
+        for (double ms : r.frameMs)
+            s += ms;
+        return s * 0.001;
+    }();
+    const double simulated = static_cast<double>(r.simEnd - r.simStart);
+    const double frames = std::max(1, r.frames);
+    state.counters["Frames"] = r.frames;
+    state.counters["SimSeconds"] = simulated;
+    state.counters["WallSeconds"] = frameSum;
+    state.counters["SimPerWall"] = frameSum > 0.0 ? simulated / frameSum : 0.0;
+    state.counters["TargetSimPerWall"] = kTargetSimPerWall;
+    state.counters["FrameMeanMs"] = frameSum * 1000.0 / frames;
+    state.counters["FrameP99Ms"] = Percentile(r.frameMs, 0.99);
+    // A cost that grows with the run (lists never emptied, caches that only grow) shows as a last
+    // tenth of the frames dearer than the first.
+    const size_t tenth = r.frameMs.size() / 10;
+    double first = 0.0, last = 0.0;
+    for (size_t i = 0; i < tenth; ++i)
+    {
+        first += r.frameMs[i];
+        last += r.frameMs[r.frameMs.size() - 1 - i];
+    }
+    state.counters["FrameFirstTenthMs"] = tenth != 0 ? first / static_cast<double>(tenth) : 0.0;
+    state.counters["FrameLastTenthMs"] = tenth != 0 ? last / static_cast<double>(tenth) : 0.0;
+    state.counters["DrawsPerFrame"] = r.drawsStart / frames;
+    state.counters["VerticesPerFrame"] = r.verticesStart / frames;
+    state.counters["TextureCopiesPerFrame"] = r.copiesStart / frames;
+    state.counters["SectionsActivated"] = r.activatedStart;
+    state.counters["SectionsMoved"] = r.movedStart;
+    state.counters["CarsLoaded"] = r.carsLoaded;
+    state.counters["MainPoolSize"] = r.mainSize;
+    state.counters["MainPeak"] = r.mainPeak;
+    state.counters["MainLeastFree"] = r.mainLeastFree;
+    state.counters["MainLargestFreeLeast"] = r.mainLargestLeast;
+    state.counters["TrackPoolPeak"] = r.trackPeak;
+    state.counters["TrackPoolBudget"] = kTrackStreamingBudget;
+    state.counters["CarsPoolPeak"] = r.carsPeak;
+    state.counters["CarsPoolBudget"] = kCarsPoolBudget;
+    state.counters["AuxRamPeak"] = r.auxPeak;
+    state.counters["AuxRamSize"] = kAuxRamBytes;
+    state.counters["MainMemoryYardstick"] = kMainMemoryYardstick;
+
+    std::printf("racing frames %d: %.2f s simulated in %.2f s wall, %.1fx real time (target %.0fx)\n", r.frames,
+                simulated, frameSum, frameSum > 0.0 ? simulated / frameSum : 0.0, kTargetSimPerWall);
+    std::printf("frames: mean %.3f ms, p99 %.3f ms; first tenth %.3f ms, last tenth %.3f ms\n",
+                frameSum * 1000.0 / frames, Percentile(r.frameMs, 0.99), state.counters["FrameFirstTenthMs"].value,
+                state.counters["FrameLastTenthMs"].value);
+    std::printf("main-loop calls (share of the racing frames' wall time):\n");
+    std::map<std::string, double> rest = r.calls;
+    double reported = 0.0;
+    auto line = [&](const char *name, const std::string &counter, double seconds)
+    {
+        std::printf("  %-40s %6.2f %%  (%.3f ms a frame)\n", name, 100.0 * seconds / frameSum,
+                    1000.0 * seconds / frames);
+        state.counters[counter] = seconds / frameSum;
+        reported += seconds;
+    };
+    for (const Share &share : kShares)
+    {
+        double seconds = 0.0;
+        for (const char *call : share.calls)
+            if (call != nullptr && rest.count(call) != 0)
+            {
+                seconds += rest[call];
+                rest.erase(call);
+            }
+        line(share.name, CounterName("Call_", share.calls[0]), seconds);
+    }
+    line("retrace wait (sound frames, threads)", "Call_RetraceWait", r.retraceWait);
+    std::printf("  %-40s %6.2f %%, the largest:\n", "the rest", 100.0 * (frameSum - reported) / frameSum);
+    state.counters["Call_Rest"] = (frameSum - reported) / frameSum;
+    std::vector<std::pair<double, std::string>> largest;
+    for (const auto &[name, seconds] : rest)
+        largest.emplace_back(seconds, name);
+    std::sort(largest.rbegin(), largest.rend());
+    for (size_t i = 0; i < largest.size() && i < 4; ++i)
+        std::printf("    %-38s %6.2f %%\n", largest[i].second.c_str(), 100.0 * largest[i].first / frameSum);
+    std::printf("simulation tasks (share of the racing frames' wall time):\n");
+    std::vector<std::pair<double, std::string>> tasks;
+    for (const auto &[name, seconds] : r.tasks)
+        tasks.emplace_back(seconds, name);
+    std::sort(tasks.rbegin(), tasks.rend());
+    for (const auto &[seconds, name] : tasks)
+    {
+        std::printf("  %-36s %6.2f %%  (%.3f ms a frame)\n", name.c_str(), 100.0 * seconds / frameSum,
+                    1000.0 * seconds / frames);
+        state.counters[CounterName("Task_", name)] = seconds / frameSum;
+    }
+    std::printf("per frame: %.0f draws, %.0f vertices, %.2f texture copies; sections: %d activated, %d moved; "
+                "cars loaded: %d\n",
+                r.drawsStart / frames, r.verticesStart / frames, r.copiesStart / frames, r.activatedStart, r.movedStart,
+                r.carsLoaded);
+    std::printf("memory: main pool peak %d of %d (least free %d, largest block then %d); track streaming peak %d of "
+                "%.0f; \"Cars\" peak %d of %.0f; auxiliary RAM %.0f of %.0f; yardstick (not an engine figure) %.0f\n",
+                r.mainPeak, r.mainSize, r.mainLeastFree, r.mainLargestLeast, r.trackPeak, kTrackStreamingBudget,
+                r.carsPeak, kCarsPoolBudget, r.auxPeak, kAuxRamBytes, kMainMemoryYardstick);
+}
+
+void BM_RaceFrames(benchmark::State &state)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bench_race_frames_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    const std::string disc = (folder / "disc").string();
+    const std::string wav = "wav:" + (folder / "race.wav").string();
+    const std::string pads = disc + "/circuit_pads.txt";
+    const std::string frames = std::to_string(kMaxFrames);
+    std::string error;
+    if (!testsupport::WriteQuickRaceStartupDisc(disc, &error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const char *argv[] = {"citydrive",  "--disc",
+                          disc.c_str(), "--headless",
+                          "--frames",   frames.c_str(),
+                          "--clock",    "stepped",
+                          "--video",    "none",
+                          "--audio",    wav.c_str(),
+                          "--input",    pads.c_str(),
+                          "--config",   "SkipFE=1",
+                          "--config",   "SkipFERaceID=cr.1.0",
+                          "--config",   "SkipFEPlayerCar=qr_player",
+                          "--config",   "SkipFENumAICars=3",
+                          "--config",   "SkipFEMaxCops=2",
+                          "--config",   "SkipFETrafficDensity=50",
+                          nullptr};
+    const int argc = static_cast<int>(sizeof(argv) / sizeof(argv[0])) - 1;
+    int status = 0;
+    for (auto _ : state)
+    {
+        MainSetCallLog(&OnCall);
+        SimTask::SetTimeHook(&OnTask);
+        status = CitydriveMain(argc, const_cast<char **>(argv));
+        SimTask::SetTimeHook(nullptr);
+        MainSetCallLog(nullptr);
+        ExitTheGameFlag = 0;
+    }
+    std::filesystem::remove_all(folder);
+    if (status != 0)
+        state.SkipWithError("the program stopped with an error");
+    else if (!gRun.done)
+        state.SkipWithError("the race did not finish");
+    Report(state);
+}
+} // namespace
+
+// One run: the program's start-up cannot run twice in one process.
+BENCHMARK(BM_RaceFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

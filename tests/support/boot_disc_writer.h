@@ -1,0 +1,33 @@
+#pragma once
+// The boot flow on the synthesised disc: the three boot movies' packages ("LS_Logo.fng",
+// "LS_PSA.fng", "CITY_LS_AttractFMV.fng": a full-screen movie object under the boot movie table's
+// hash, named by its resource) and the title splash ("CITY_LS_Splash.fng": a yellow band across
+// the screen whose start reports "INIT_COMPLETE", which lets start through), stored and appended
+// to "FRONTEND\FRONTA.BUN"; every package turns its input on and hands accept and start to its
+// screen. And the movies: "MOVIES\<name>_ENGLISH_pal.vp6" for "logo", "psa" and "attract_movie",
+// each one second (25 frames at 25 a second) of a 32 x 32 picture of four flat quadrants.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+namespace bootdisc
+{
+constexpr int kMovieFrames = 25;
+constexpr int kMovieRate = 25;
+constexpr int kMovieSize = 32;
+// The quadrants' Y, Cb, Cr: top left, top right, bottom left, bottom right.
+constexpr uint8_t kQuadrantYcc[4][3] = {{128, 128, 128}, {200, 128, 128}, {100, 128, 220}, {50, 255, 255}};
+constexpr uint8_t kSplashBand[3] = {240, 200, 20};
+constexpr int kSplashBandTop = 200; // screen pixels: the band's rows, across the whole width
+constexpr int kSplashBandHeight = 80;
+constexpr const char *kMovieNames[3] = {"logo", "psa", "attract_movie"};
+} // namespace bootdisc
+
+// The movie file's bytes.
+std::vector<uint8_t> BootMovieFile();
+// Appends the packages to the bundle (written before) and writes the movies under dir; false with
+// error set when a file cannot be read or written.
+bool WriteBootDiscFiles(const std::string &dir, std::string *error);
+} // namespace testsupport

@@ -1,0 +1,74 @@
+#pragma once
+// The police of the synthesised city, test and demo data in the game's own formats:
+//   - the cop car "copmidsize" (usage cop, memory class "Cop"), built as the city's racers are,
+//     with a light bar of the six COPLIGHT markers on its roof; the helicopter "copheli" has a
+//     vehicle record only (never fielded on this disc);
+//   - the pursuit tables "pursuitescalation", "pursuitlevels" and "pursuitsupport" on the standard
+//     fixture's names, heat levels 1 to 3 filled in: patrols, the cop type, the formations, road
+//     blocks from heat 2, and the bust and evade times of the chosen end (CityPursuitEnd);
+//   - the road-block props "sawhorse" and "spikestrip" and their collision bounds;
+//   - the "infractions" collections "speeding" and "hit_and_run" with their fines;
+//   - one PURSUIT_START zone at the north-west crossing, away from the avenue and the pad
+//     scripts' streets.
+//
+//   AddCityCarAttributes(schema, db, CityCopCarSpecs());  AddCityPolice(schema, db, end);
+//   WriteCityCarChunks(bundle, cars + CityCopCars(), specs + CityCopCarSpecs());
+//   bundle bytes += RoadBlockPropBoundsChunk();  (support/road_block_props.h)
+//   CityFiles city = WriteCity(CityTrafficZones() + CityPoliceZones());
+#include "support/city_cars.h"
+#include "support/track_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace testsupport
+{
+struct PursuitFixture;
+
+constexpr const char *kCityCopCar = "copmidsize";
+constexpr const char *kCityCopHeli = "copheli";
+
+// How the city's pursuits end: the bust data has fast cops and a long evade time, the escape data
+// slow cops and a short one.
+enum class CityPursuitEnd
+{
+    kBust,
+    kEscape,
+};
+
+// The pursuit data of the city, per heat level (the index is the level less 1).
+struct CityHeatLevel
+{
+    int patrolCars;
+    float timePerHeatLevel; // s
+    float roadBlockChance;  // percent
+};
+constexpr CityHeatLevel kCityHeatLevels[3] = {{2, 20.0f, 0.0f}, {2, 30.0f, 100.0f}, {3, 40.0f, 100.0f}};
+// The bust speed (km/h) and the evade times (s) of the two ends.
+constexpr float kCityBustSpeed = 30.0f;
+constexpr float kCityBustEvadeTime = 60.0f;
+constexpr float kCityEscapeEvadeTime = 10.0f;
+// The cop car's top speed scale of the two ends (of the player car's torque).
+constexpr float kCityBustCopTorque = 1.2f;
+constexpr float kCityEscapeCopTorque = 0.45f;
+// The fines of the two infractions the city counts.
+constexpr int kCitySpeedingFine = 150;
+constexpr int kCityHitAndRunFine = 400;
+
+// The cop car's type, for WriteCityCarChunks and AddCityCarAttributes.
+const std::vector<CityCarSpec> &CityCopCarSpecs();
+// The cop car's vehicle record, its torque for the end given.
+std::vector<CarDesc> CityCopCars(CityPursuitEnd end = CityPursuitEnd::kBust);
+// The pursuit tables of the end given, on StandardPursuitFixture's collections.
+PursuitFixture CityPursuitFixture(CityPursuitEnd end);
+// The helicopter's record, the pursuit tables, the road-block props and the infractions in db.
+void AddCityPolice(VaultSchema &schema, VaultDesc &db, CityPursuitEnd end);
+// The zone that starts a pursuit, in track coordinates.
+std::vector<ZoneSpec> CityPoliceZones();
+// Where the zone lies: the crossing at (kCityPursuitStartX, kCityPursuitStartZ), half a street
+// across each way.
+constexpr float kCityPursuitStartX = -200.0f;
+constexpr float kCityPursuitStartZ = 400.0f;
+// The cop car's files below the disc's root.
+std::vector<DiscFile> CityCopCarFiles();
+} // namespace testsupport

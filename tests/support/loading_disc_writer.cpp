@@ -1,0 +1,215 @@
+#include "support/loading_disc_writer.h"
+
+#include "base/string_hash.h"
+#include "menus/loading_tips_entry.h"
+#include "support/chunk_writer.h"
+#include "support/customize_disc_writer.h"
+#include "support/fe_package_chunk_writer.h"
+#include "support/hud_disc_writer.h"
+#include "support/hud_package_builder.h"
+#include "support/render_writer.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_object.h"
+#include "ui/fe_package.h"
+#include "ui/fe_screen_hashes.h"
+#include "ui/fe_types.h"
+#include "ui/fengine.h"
+
+namespace testsupport
+{
+namespace
+{
+using namespace loadingdisc;
+using hudpkg::Bits;
+using hudpkg::Builder;
+using hudpkg::Words;
+
+constexpr uint32_t kInit = 0x001744B3;         // "INIT"
+constexpr uint32_t kInitComplete = 0x35F8620B; // "INIT_COMPLETE"
+constexpr uint32_t kTipPanel = 0x3248E720;     // the tip's and the layout's panel
+constexpr uint32_t kTipAppear = 0x5079C8F8;    // the tip's panel appears
+constexpr uint32_t kTipHeader = 0x0D555245;
+constexpr uint32_t kTipDescription = 0xC5FBC710;
+constexpr uint32_t kMovieObject = 0x0348FF9F; // "MOVIE"
+constexpr uint32_t kTutorialTitles[] = {0x5A0EE0D9, 0xF414BF3E, 0x5A0EE0D8, 0x07D2EA5D};
+constexpr uint8_t kWhite[3] = {255, 255, 255};
+
+// The packages' text font and the plain texture the front end's bundle holds.
+constexpr const char *kFrontEndFont = "FE_TITLE";
+// The loading screens show while the front end's bundles are away: their plain texture is their own.
+constexpr const char *kLoadingWhite = "LOADING_WHITE";
+
+float CentreX(int left, int width)
+{
+    return static_cast<float>(left) + static_cast<float>(width) * 0.5f - 320.0f;
+}
+float CentreY(int top, int height)
+{
+    return static_cast<float>(top) + static_cast<float>(height) * 0.5f - 240.0f;
+}
+
+// The package's first object turns its input on and tells the screen that it is up; accept and
+// start reach the screen.
+Builder Started(const char *name, std::vector<FngResource> resources)
+{
+    Builder b;
+    b.package.name = name;
+    b.package.fileName = name;
+    b.package.resources = std::move(resources);
+    b.Group("MASTER");
+    b.package.objects.back().scripts[0] =
+        FngScript()
+            .Name("INIT")
+            .Header(kInit, 1, 0, 0)
+            .Events({{FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0},
+                     {kInitComplete, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0}});
+    for (uint32_t pad : {FE_MSG_PAD_ACCEPT, FE_MSG_PAD_START})
+        b.package.packageResponses.push_back(FngMessage::ToGame(pad));
+    return b;
+}
+
+// A backdrop over the whole screen in the package's first resource (the plain texture), added
+// last: the first object of a package is drawn on top.
+void Backdrop(Builder &b, const uint8_t (&rgb)[3])
+{
+    b.Image("BACKDROP", 0, rgb, 0, 0, 640, 480, 0);
+}
+
+// The panel at its place; "HIDE" moves it off the screen, "SHOW" and the tip's appearance bring it
+// back (a position key adds to the track's base, the place).
+void Panel(Builder &b, const uint8_t (&rgb)[3])
+{
+    const float x = CentreX(kPanelLeft, kPanelWidth), y = CentreY(kPanelTop, kPanelHeight);
+    b.Image("PANEL", 0, rgb, x, y, kPanelWidth, kPanelHeight, 0);
+    b.Hash(kTipPanel);
+    FngObject &panel = b.package.objects.back();
+    const std::vector<uint32_t> at = {Bits(x), Bits(y), Bits(1.0f)};
+    const auto moved = [&](uint32_t id, float dy)
+    {
+        return FngScript()
+            .Header(id, 1, 0, 0)
+            .TrackIndex(FETrack_Position)
+            .Keys({{0, at}, {0, {0, Bits(dy), 0}}, {1, {0, Bits(dy), 0}}});
+    };
+    panel.scripts.push_back(moved(FE_SCRIPT_HIDE, 1000.0f));
+    panel.scripts.push_back(moved(FE_SCRIPT_SHOW, 0.0f));
+    panel.scripts.push_back(moved(kTipAppear, 0.0f));
+}
+
+void TextAt(Builder &b, uint32_t hash, float x, float y)
+{
+    b.Text("TEXT", x, y, 0);
+    b.Hash(hash);
+}
+
+std::vector<uint8_t> LoadingController()
+{
+    Builder b = Started("Loading_Controller.fng", {{1, kLoadingWhite, RT_Image, 0}, {2, kFrontEndFont, RT_Font, 0}});
+    Panel(b, kControllerPanel);
+    Backdrop(b, kControllerBackground);
+    return FEPlainPackageChunk(b.package.Write());
+}
+
+std::vector<uint8_t> LoadingTipsPackage()
+{
+    Builder b = Started("Loading_Tips.fng", {{1, kLoadingWhite, RT_Image, 0}, {2, kFrontEndFont, RT_Font, 0}});
+    TextAt(b, kTipHeader, -280, -200);
+    TextAt(b, kTipDescription, -280, 150);
+    Panel(b, kTipsPanel);
+    Backdrop(b, kTipsBackground);
+    for (FngObject &o : b.package.objects)
+        if (o.type == FE_String)
+            o.resourceIndex = 1;
+    return FEPlainPackageChunk(b.package.Write());
+}
+
+// A movie screen's package: the movie object the screen names, over black; a tutorial's holds the
+// title strings too, in the font of resource 1.
+FngPackage MoviePackage(const char *name, const char *font, bool tutorial)
+{
+    Builder b = Started(name, {{1, "MOVIE", RT_Movie, 0}, {2, font, RT_Font, 0}});
+    b.Add(FE_Movie, "Movie", Words(kWhite, 0, 0, 640, 480), 0);
+    b.Hash(kMovieObject);
+    b.package.objects.back().resourceIndex = 0;
+    if (tutorial)
+        for (int i = 0; i < 4; ++i)
+        {
+            TextAt(b, kTutorialTitles[i], -280, -220 + 24.0f * static_cast<float>(i));
+            b.package.objects.back().resourceIndex = 1;
+        }
+    return b.package;
+}
+
+// "TIP_STRIKEOUT" gives "STRIKEOUT".
+std::string TipTitle(const char *name)
+{
+    std::string title = name;
+    if (title.rfind("TIP_", 0) == 0)
+        title = title.substr(4);
+    for (char &c : title)
+        if (c == '_')
+            c = ' ';
+    return title;
+}
+} // namespace
+
+bool WriteLoadingDiscFiles(const std::string &dir, std::string *error)
+{
+    return AppendFrontEndPackages(dir,
+                                  {FEPlainPackageChunk(MoviePackage("FEAnyMovie.fng", kFrontEndFont, false).Write()),
+                                   FEPlainPackageChunk(MoviePackage("FEAnyTutorial.fng", kFrontEndFont, true).Write())},
+                                  error);
+}
+
+void WriteLoadingScreenChunks(ChunkWriter &w)
+{
+    TexturePackDesc pack;
+    pack.name = "LOADINGSCREENS";
+    pack.filename = "GLOBAL\\GLOBALB.BUN";
+    pack.textures = {SolidTexture(kLoadingWhite, 32, 255, 255, 255)};
+    // The pack's data is laid out on 128 bytes from its chunk's start: the chunk starts on 128.
+    size_t pad = (128 - w.Bytes().size() % 128) % 128;
+    if (pad != 0)
+    {
+        while (pad < 8)
+            pad += 128;
+        const std::vector<uint8_t> zeros(pad - 8, 0);
+        w.Word(0).Word(static_cast<uint32_t>(pad - 8)).Bytes(zeros.data(), zeros.size());
+    }
+    const std::vector<uint8_t> textures = TexturePackChunk(pack);
+    w.Bytes(textures.data(), textures.size());
+    for (const std::vector<uint8_t> &package : {LoadingTipsPackage(), LoadingController()})
+    {
+        w.Align(4);
+        w.Bytes(package.data(), package.size());
+    }
+}
+
+std::vector<FngPackage> InGameMoviePackages()
+{
+    return {MoviePackage("InGameAnyMovie.fng", HudLayout::kFontName, false),
+            MoviePackage("InGameAnyTutorial.fng", HudLayout::kFontName, true)};
+}
+
+std::vector<std::pair<uint32_t, std::string>> LoadingLabels()
+{
+    std::vector<std::pair<uint32_t, std::string>> labels;
+    for (int tip = 0; tip <= GAME_TIP_STRIKEOUT; ++tip)
+    {
+        const char *name = GameTipInfoTable[tip].Name;
+        const std::string header = std::string(name) + "_HEADER", desc = std::string(name) + "_DESC";
+        // Two rows share a name: one label each.
+        bool seen = false;
+        for (const auto &label : labels)
+            seen = seen || label.first == bStringHash(header.c_str());
+        if (seen)
+            continue;
+        labels.emplace_back(bStringHash(header.c_str()), TipTitle(name));
+        labels.emplace_back(bStringHash(desc.c_str()), "TIP " + std::to_string(tip) + " " + TipTitle(name));
+    }
+    for (const char *key :
+         {"TUTORIAL_DRAG", "TUTORIAL_SPEEDTRAPRACE", "TUTORIAL_TOLLBOOTH", "TUTORIAL_PURSUIT", "TUTORIAL_BOUNTY"})
+        labels.emplace_back(bStringHash((std::string(key) + "_LABEL").c_str()), TipTitle(key));
+    return labels;
+}
+} // namespace testsupport

@@ -1,0 +1,46 @@
+#pragma once
+// The loading and movie-screen packages of the synthesised disc. In the global bundle, which stays
+// while the front end's bundles go: "Loading_Tips.fng" (a purple backdrop, the tip's header and
+// description strings, the tip panel that appears with the tip) and "Loading_Controller.fng" (a
+// green backdrop and the layout panel, yellow, moved off the screen by its "HIDE" and back by its
+// "SHOW" once the layout's picture has come), with their plain texture. Appended to the front
+// end's "FRONTEND\FRONTA.BUN": the movie screens "FEAnyMovie.fng" and "FEAnyTutorial.fng". For the
+// in-game bundle: "InGameAnyMovie.fng" and "InGameAnyTutorial.fng".
+// Each movie package holds the movie object "Movie" and passes accept and start to its screen; the
+// tutorial packages hold the four title strings. LoadingLabels are the tips' and the tutorials'
+// texts for the language file. ("Loading.fng" is the front end's, fe_disc_writer.h.)
+#include "support/fng_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+namespace loadingdisc
+{
+// Screen pixels (640 x 480 from the top left) and colours.
+constexpr uint8_t kControllerBackground[3] = {20, 110, 70};
+constexpr uint8_t kControllerPanel[3] = {240, 200, 30};
+constexpr uint8_t kTipsBackground[3] = {90, 30, 110};
+constexpr uint8_t kTipsPanel[3] = {230, 230, 230};
+// The controller layout's and the tip's panel: top-left corner and size.
+constexpr int kPanelLeft = 220;
+constexpr int kPanelTop = 160;
+constexpr int kPanelWidth = 200;
+constexpr int kPanelHeight = 120;
+} // namespace loadingdisc
+
+class ChunkWriter;
+// The loading screens' texture pack and packages, written into the global bundle.
+void WriteLoadingScreenChunks(ChunkWriter &w);
+// Appends the front end's packages to "FRONTEND\FRONTA.BUN" under dir (written before); false
+// with error set when the bundle cannot be read or written.
+bool WriteLoadingDiscFiles(const std::string &dir, std::string *error);
+// The in-game movie packages for the in-game bundle.
+std::vector<FngPackage> InGameMoviePackages();
+// The label hash and English text of every tip's header and description and of the tutorials'
+// titles.
+std::vector<std::pair<uint32_t, std::string>> LoadingLabels();
+} // namespace testsupport

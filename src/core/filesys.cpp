@@ -1149,6 +1149,10 @@ int FILESYS_waitop(int id)
     FILEDEVICE *d = DeviceOfId(id);
     if (!d || !d->running.load())
         return FILEOP_UNKNOWN;
+    // Stepped, whether the first look finds the operation done, and so whether the tasks below
+    // run, must not follow the host's speed.
+    if (THREAD_iscurrent(THREAD_MAIN))
+        THREAD_settle();
     for (;;)
     {
         int status = FILESYS_opstatus(id);

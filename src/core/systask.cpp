@@ -90,6 +90,9 @@ void SYNCTASK_run()
 {
     if (!THREAD_iscurrent(THREAD_MAIN))
         return;
+    // Stepped, the tasks poll work the device threads were handed (the sound's bank reads): they
+    // look once those threads are done, or what they find would follow the host's speed.
+    THREAD_settle();
     for (SYSTEMTASK &task : systemtasksubs)
     {
         BOOL level = OSDisableInterrupts();

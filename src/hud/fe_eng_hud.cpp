@@ -1,6 +1,8 @@
 #include "hud/fe_eng_hud.h"
 
 #include "ai/ivehicle_ai.h"
+#include "audio/jvx_sound.h"
+#include "audio/sound_control.h"
 #include "camera/camera_mover.h"
 #include "camera/ice_manager.h"
 #include "events/event_catalogue.h"
@@ -355,9 +357,18 @@ void FEngHud::Update(IPlayer *player, float)
     const unsigned long long features = DetermineHudFeatures(player);
     if (features != CurrentHudFeatures)
         SetHudFeatures(features);
-    if (mActionQ->IsEnabled() && !TheGameFlowManager.IsLoading() && !bIsRestartingRace && !INIS::Exists() &&
-        FadeScreen::IsFadeScreenOn())
-        new EFadeScreenOff(static_cast<int>(kFadeOffScript));
+    if (mActionQ->IsEnabled() && !TheGameFlowManager.IsLoading() && !bIsRestartingRace && !INIS::Exists())
+    {
+        if (FadeScreen::IsFadeScreenOn())
+            new EFadeScreenOff(static_cast<int>(kFadeOffScript));
+        else if (IsSoundControlStateOn(SNDSTATE_MINILOAD))
+        {
+            // A fade that never showed is never taken down, and its short load would keep the
+            // sound paused for the whole race: end the load's sound state as the fade's end does.
+            new ESndGameState(eLOAD_BustedLoading, false);
+            SetSoundControlState(false, SNDSTATE_MINILOAD, "FEngHud");
+        }
+    }
     SetWideScreenMode();
     if (features != 0)
         UpdateElements(player);

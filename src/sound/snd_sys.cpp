@@ -2,6 +2,7 @@
 
 #include "core/exit.h"
 #include "core/systask.h"
+#include "core/threads.h"
 #include "sound/plexo.h"
 #include "sound/snd_bank.h"
 #include "sound/snd_pkt.h"
@@ -607,6 +608,10 @@ void SNDSYS_service()
 {
     if (!sndgs.installed)
         return;
+    // Stepped, the clients poll file operations the device threads finish by themselves (a bank's
+    // open, its reads): they look once those are done, so a load moves on the same frame every run.
+    if (THREAD_iscurrent(THREAD_MAIN))
+        THREAD_settle();
     for (int i = 0; i < sndgs.numserverclients; ++i)
         sndgs.serverclient[i]();
 }

@@ -5,7 +5,11 @@
 #include "carsfx_traffic_fixture.h"
 #include "render/eview.h"
 #include "sfx/carsfx_siren.h"
+#include "host/ax.h"
+#include "sound/snd_sorq.h"
+#include "support/city_sound.h"
 #include "support/view_fixture.h"
+#include "support/wav_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -175,5 +179,68 @@ TEST_F(SirenTest, TurningTheSirenOffReleasesTheInstanceOnTheNextUpdate)
     EXPECT_EQ(Released("SIREN"), 1);
     EXPECT_EQ(LiveSlots(), live - 2);
     EXPECT_EQ(mSiren->GetController(0), -1);
+}
+
+// The city's siren bank in the library: the wail the siren object starts is heard as the bank's
+// sweep between its two frequencies, and nothing is heard once the siren is turned off.
+std::vector<std::vector<uint64_t>> gSirenBankMemory;
+void *SirenBankAlloc(ModuleBank *, int size, int)
+{
+    gSirenBankMemory.emplace_back(static_cast<size_t>(size) / 8 + 1);
+    return gSirenBankMemory.back().data();
+}
+void TapOutput(const s16 *stereo, u32, void *context)
+{
+    auto *out = static_cast<std::vector<int16_t> *>(context);
+    out->insert(out->end(), stereo, stereo + 2 * AX_SAMPLES_PER_FRAME);
+}
+
+TEST_F(SirenTest, TheWailSoundsAsTheBanksSweepUntilTurnedOff)
+{
+    using testsupport::CitySound;
+    const std::vector<uint8_t> bytes = testsupport::CitySirenBank();
+    gSirenBankMemory.emplace_back((bytes.size() + 7) / 8);
+    memcpy(gSirenBankMemory.back().data(), bytes.data(), bytes.size());
+    const int bank =
+        SNDSORQ_addmodulebank(reinterpret_cast<ModuleBank *>(gSirenBankMemory.back().data()), nullptr, 0, SirenBankAlloc);
+    ASSERT_GT(bank, 0);
+    MakeSiren();
+    std::vector<int16_t> out;
+    const auto listen = [&](int frames)
+    {
+        out.clear();
+        AXHostSetFrameTap(TapOutput, &out);
+        for (int i = 0; i < frames; ++i)
+        {
+            Frame(0.02f);
+            mProbe.Update(4);
+        }
+        AXHostSetFrameTap(nullptr, nullptr);
+        testsupport::WavSignal s;
+        s.rate = CitySound::kSampleRate;
+        s.channels = 2;
+        s.samples = out;
+        return s;
+    };
+    const testsupport::WavSignal before = listen(10);
+    EXPECT_LT(testsupport::Rms(before, 0, before.Frames()), 1.0) << "no siren before the wail";
+    mCopCar->mSirenState = SIREN_WAIL;
+    const testsupport::WavSignal wail = listen(2 * CitySound::kSirenPeriodMs / 20);
+    const size_t window = CitySound::kSampleRate / 20;
+    double low = 1e9, high = 0.0;
+    for (size_t at = window; at + window <= wail.Frames(); at += window / 2)
+    {
+        const double f = testsupport::PeakFrequency(wail, at, window, 300.0, 2000.0);
+        low = std::min(low, f);
+        high = std::max(high, f);
+    }
+    EXPECT_NEAR(low, CitySound::kSirenLowHz, 50.0);
+    EXPECT_NEAR(high, CitySound::kSirenHighHz, 50.0);
+    mCopCar->mSirenState = SIREN_OFF;
+    listen(3);
+    const testsupport::WavSignal after = listen(10);
+    EXPECT_LT(testsupport::Rms(after, 0, after.Frames()), 1.0) << "the siren ends with its instance";
+    mSiren.reset();
+    SNDSORQ_removemodulebank(bank);
 }
 } // namespace

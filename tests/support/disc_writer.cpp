@@ -16,6 +16,7 @@
 #include "support/memcard_disc_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/city_race.h"
+#include "support/city_sound.h"
 #include "support/city_writer.h"
 #include "support/fe_disc_writer.h"
 #include "support/hud_disc_writer.h"
@@ -140,9 +141,10 @@ void AddPadControls(VaultSchema &schema, VaultDesc &db)
 
 // The quick race's attribute and gameplay files, with the city's content and the pad's mappings
 // in "db".
-bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd end, std::string *error)
+bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd end, CitySoundOnDisc sound,
+                             std::string *error)
 {
-    const auto extra = [end](VaultSchema &schema, VaultDesc &db)
+    const auto extra = [end, sound](VaultSchema &schema, VaultDesc &db)
     {
         AddCityAttributes(schema, db);
         AddCityCarAttributes(schema, db, CityBuiltCarSpecs());
@@ -153,6 +155,8 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
             AddCar(schema, db, car);
         AddPadControls(schema, db);
         AddGarageCameraAttributes(schema, db);
+        if (sound == CitySoundOnDisc::kBanks)
+            AddCitySoundAttributes(schema, db);
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
@@ -167,20 +171,31 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
 }
 } // namespace
 
-bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, CityPursuitEnd end)
+bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, CityPursuitEnd end, CitySoundOnDisc sound)
 {
     const std::filesystem::path root(dir);
-    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, end, error))
+    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, end, sound, error))
         return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            WriteFrontEndDisc(dir, error) && WriteMemcardDiscFiles(dir, error);
 }
 
-bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end)
+namespace
+{
+bool WriteCitySound(const std::filesystem::path &root, std::string *error)
+{
+    for (const DiscFile &file : CitySoundFiles())
+        if (!WriteFile(root / file.first, file.second, error))
+            return false;
+    return true;
+}
+} // namespace
+
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end, CitySoundOnDisc sound)
 {
     const std::filesystem::path root(dir);
-    if (!WriteQuickRaceFrontEndDisc(dir, error, end))
+    if (!WriteQuickRaceFrontEndDisc(dir, error, end, sound))
         return false;
     std::vector<ZoneSpec> zones = CityTrafficZones();
     for (ZoneSpec &zone : CityPoliceZones(end))
@@ -192,6 +207,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
            WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) &&
-           WriteLoadingDiscFiles(dir, error);
+           WriteLoadingDiscFiles(dir, error) && (sound == CitySoundOnDisc::kNone || WriteCitySound(root, error));
 }
 } // namespace testsupport

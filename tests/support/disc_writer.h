@@ -23,10 +23,19 @@ bool WriteStartupDisc(const std::string &dir, std::string *error);
 // place of the start-up one, and its gameplay pack. Without the front end the race runs with the
 // configuration items SkipFE=1 and SkipFERaceID=QuickRaceLayout::kEventID. Its pursuits end as
 // `end` chooses (support/city_cops.h).
+// The city's sound (support/city_sound.h) is on it only when asked for: its bank loads lengthen the
+// race's load, which the frame-timed program runs are not yet timed for.
+enum class CitySoundOnDisc
+{
+    kNone,
+    kBanks,
+};
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error,
-                               CityPursuitEnd end = CityPursuitEnd::kBust);
+                               CityPursuitEnd end = CityPursuitEnd::kBust,
+                               CitySoundOnDisc sound = CitySoundOnDisc::kNone);
 // That disc without the city's track files: what the front end reads (the vaults, the global
 // bundle), small enough to write inside a test's 16-MB region.
 bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error,
-                                CityPursuitEnd end = CityPursuitEnd::kBust);
+                                CityPursuitEnd end = CityPursuitEnd::kBust,
+                                CitySoundOnDisc sound = CitySoundOnDisc::kNone);
 } // namespace testsupport

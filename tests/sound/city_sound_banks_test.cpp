@@ -1,0 +1,195 @@
+// The city's module banks run by the sound library: the engine's pitch follows the RPM it is
+// sent, the siren sweeps between its two frequencies at its rate, the skid follows the slip
+// volume and the collision bursts once.
+#include "audio/plexo_handles.h"
+#include "host/ax.h"
+#include "snd_sorq_fixture.h"
+#include "sound/snd_drv.h"
+#include "sound/snd_sys_voice.h"
+#include "support/city_sound.h"
+#include "support/wav_measure.h"
+
+#include <cmath>
+
+namespace
+{
+using testsupport::CitySound;
+
+const int kN = AX_SAMPLES_PER_FRAME;
+
+class CitySoundBanks : public sndtest::SorqTest
+{
+  protected:
+    void SetUp() override
+    {
+        SorqTest::SetUp();
+        // The game's event systems of the classes the banks implement.
+        for (const testsupport::DiscFile &file : testsupport::CitySoundFiles())
+            if (file.first.find("evt_sys/") != std::string::npos &&
+                (file.first.find("ENGINE") != std::string::npos || file.first.find("SIRENS") != std::string::npos ||
+                 file.first.find("MAIN") != std::string::npos || file.first.find("STITCH") != std::string::npos))
+                Publish(file.second);
+    }
+    void TearDown() override
+    {
+        AXHostSetFrameTap(nullptr, nullptr);
+        for (Plexo::Class *c : mGame)
+            c->Release();
+        mGame.clear();
+        for (auto &[block, size] : mBlocks)
+        {
+            Plexo::System::Unsubscribe(block);
+            operator delete[](block, std::align_val_t(16));
+        }
+        mBlocks.clear();
+        SorqTest::TearDown();
+    }
+    void Publish(const std::vector<uint8_t> &b)
+    {
+        auto *block = new (std::align_val_t(16)) unsigned char[b.size()];
+        memcpy(block, b.data(), b.size());
+        Plexo::BlockError error;
+        ASSERT_EQ(Plexo::System::Subscribe(block, static_cast<unsigned>(b.size()), &error), Plexo::RESULT_OK)
+            << error.mText;
+        mBlocks.push_back({block, static_cast<unsigned>(b.size())});
+    }
+    Plexo::Class *Make(const Plexo::InterfaceId &id, std::vector<int32_t> data)
+    {
+        Plexo::ClassHandle handle;
+        EXPECT_EQ(handle.Set(&id), Plexo::RESULT_OK) << id.pString;
+        mData.push_back(data);
+        Plexo::Class *c = nullptr;
+        EXPECT_EQ(Plexo::Class::CreateInstance(&handle, reinterpret_cast<Plexo::Parameter *>(mData.back().data()), &c),
+                  Plexo::RESULT_OK);
+        if (c)
+            mGame.push_back(c);
+        return c;
+    }
+    void Send(Plexo::Class *c, std::vector<int32_t> data)
+    {
+        mData.push_back(data);
+        c->SetMemberData(reinterpret_cast<Plexo::Parameter *>(mData.back().data()));
+    }
+    static void Tap(const s16 *stereo, u32, void *context)
+    {
+        auto *out = static_cast<std::vector<int16_t> *>(context);
+        out->insert(out->end(), stereo, stereo + 2 * kN);
+    }
+    // The output of frames 5-ms frames.
+    std::vector<int16_t> Listen(int frames)
+    {
+        std::vector<int16_t> out;
+        AXHostSetFrameTap(Tap, &out);
+        AXHostPumpFrames(frames);
+        AXHostSetFrameTap(nullptr, nullptr);
+        return out;
+    }
+    static testsupport::WavSignal Signal(const std::vector<int16_t> &stereo)
+    {
+        testsupport::WavSignal s;
+        s.rate = CitySound::kSampleRate;
+        s.channels = 2;
+        s.samples = stereo;
+        return s;
+    }
+
+    std::vector<std::pair<unsigned char *, unsigned>> mBlocks;
+    std::deque<std::vector<int32_t>> mData;
+};
+
+TEST_F(CitySoundBanks, EngineSoundsAtTheFiringFrequencyOfTheRPMItIsSent)
+{
+    ASSERT_GT(Add(testsupport::CityEngineBank()), 0);
+    ASSERT_GT(Add(testsupport::CityRivalEngineBank()), 0);
+    std::vector<int32_t> car(26, 0);
+    car[0] = CitySound::kPlayerEngineClass;
+    Plexo::Class *engine = Make(Plexo::CARId, car);
+    ASSERT_NE(engine, nullptr);
+
+    for (int rpm : {1500, 3000, 6000, 9000})
+    {
+        car[1] = rpm;
+        Send(engine, car);
+        Listen(20); // the module's tick and the voice's pitch settle
+        const testsupport::WavSignal s = Signal(Listen(40));
+        const double expected = rpm / CitySound::kEngineRPMPerHz;
+        EXPECT_NEAR(testsupport::PeakFrequency(s, 0, s.Frames(), 50.0, 2000.0), expected, expected * 0.03)
+            << rpm << " rpm";
+        EXPECT_GT(testsupport::Rms(s, 0, s.Frames()), 1000.0);
+    }
+    // A rival's car plays the rival bank alone: its tone, quieter.
+    const double player = testsupport::Rms(Signal(Listen(20)), 0, 20 * kN);
+    car[0] = CitySound::kRivalEngineClass;
+    car[1] = 6000;
+    Send(engine, car);
+    Listen(20);
+    const testsupport::WavSignal rival = Signal(Listen(40));
+    EXPECT_NEAR(testsupport::PeakFrequency(rival, 0, rival.Frames(), 50.0, 2000.0),
+                6000 / CitySound::kRivalEngineRPMPerHz, 10.0);
+    EXPECT_NEAR(testsupport::Rms(rival, 0, rival.Frames()), player * CitySound::kRivalEngineLevel,
+                player * CitySound::kRivalEngineLevel * 0.3);
+}
+
+TEST_F(CitySoundBanks, SirenSweepsBetweenItsFrequenciesAtItsRate)
+{
+    ASSERT_GT(Add(testsupport::CitySirenBank()), 0);
+    Plexo::Class *siren = Make(Plexo::SIRENId, std::vector<int32_t>(9, 0));
+    ASSERT_NE(siren, nullptr);
+    const int frames = 2 * CitySound::kSirenPeriodMs / 5;
+    const testsupport::WavSignal s = Signal(Listen(frames));
+    const size_t window = CitySound::kSampleRate / 20; // 50 ms
+    double low = 1e9, high = 0.0;
+    size_t lowAt = 0, highAt = 0;
+    for (size_t at = window; at + window <= s.Frames(); at += window / 2)
+    {
+        const double f = testsupport::PeakFrequency(s, at, window, 300.0, 2000.0);
+        if (f < low)
+            low = f, lowAt = at;
+        if (f > high)
+            high = f, highAt = at;
+    }
+    EXPECT_NEAR(low, CitySound::kSirenLowHz, 40.0);
+    EXPECT_NEAR(high, CitySound::kSirenHighHz, 40.0);
+    // Half a period from the lowest to the highest pitch.
+    const double apart = std::fabs(double(highAt) - double(lowAt)) * 1000.0 / CitySound::kSampleRate;
+    EXPECT_NEAR(std::fmod(apart, CitySound::kSirenPeriodMs), CitySound::kSirenPeriodMs / 2.0, 60.0);
+
+    Release(siren);
+    Listen(10);
+    const testsupport::WavSignal after = Signal(Listen(20));
+    EXPECT_LT(testsupport::Rms(after, 0, after.Frames()), 1.0) << "the siren stops with its instance";
+}
+
+TEST_F(CitySoundBanks, SkidFollowsTheSlipVolumeInItsBand)
+{
+    ASSERT_GT(Add(testsupport::CitySkidBank()), 0);
+    std::vector<int32_t> skid(16, 0);
+    Plexo::Class *tyres = Make(Plexo::FX_SKIDId, skid);
+    ASSERT_NE(tyres, nullptr);
+    Listen(10);
+    const testsupport::WavSignal grip = Signal(Listen(20));
+    EXPECT_LT(testsupport::Rms(grip, 0, grip.Frames()), 1.0) << "silent while the tyres grip";
+    skid[1] = 32767; // sideways slip
+    Send(tyres, skid);
+    Listen(10);
+    const testsupport::WavSignal slip = Signal(Listen(40));
+    const double in = testsupport::BandEnergy(slip, 0, slip.Frames(), CitySound::kSkidLowHz, CitySound::kSkidHighHz);
+    const double below = testsupport::BandEnergy(slip, 0, slip.Frames(), 200.0, 2000.0);
+    EXPECT_GT(in, 20.0 * below) << "the skid's energy is in its band";
+    EXPECT_GT(testsupport::Rms(slip, 0, slip.Frames()), 1000.0);
+}
+
+TEST_F(CitySoundBanks, CollisionBurstsOnceAndDecays)
+{
+    ASSERT_GT(Add(testsupport::CityImpactBank()), 0);
+    ASSERT_NE(Make(Plexo::SORQ_StichCollisionId, std::vector<int32_t>(8, 0)), nullptr);
+    const testsupport::WavSignal s = Signal(Listen(2 * CitySound::kImpactMs / 5));
+    const size_t ms10 = CitySound::kSampleRate / 100;
+    double first = 0.0;
+    for (size_t at = 0; at + ms10 <= s.Frames() / 4; at += ms10)
+        first = std::max(first, testsupport::Rms(s, at, ms10));
+    EXPECT_GT(first, 3000.0);
+    const size_t tail = s.Frames() - 2 * ms10;
+    EXPECT_LT(testsupport::Rms(s, tail, 2 * ms10), first / 20.0) << "played once, not looped";
+}
+} // namespace

@@ -1,0 +1,465 @@
+#include "support/city_sound.h"
+
+#include "audio/plexo_handles.h"
+#include "support/abk_writer.h"
+#include "support/audio_data_writer.h"
+#include "support/bank_writer.h"
+#include "support/city_cars.h"
+#include "support/mix_map_writer.h"
+#include "support/vault_once.h"
+
+#include <cmath>
+#include <utility>
+
+namespace testsupport
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kUnityPitch = 4096; // a player's pitch input that plays a sample as recorded
+constexpr int kFullVolume = 32767;
+
+// Node kinds of the module runtime.
+enum NodeKind
+{
+    kClassDestructor = 0,
+    kDestroy = 4,
+    kScale = 21,
+    kSubtract = 23,
+    kPlayer = 27,
+    kOscillator = 28,
+    kMin2 = 33,
+    kMax2 = 34,
+    kAdd2 = 36,
+};
+// Player input types.
+constexpr int kInputPitch = 0, kInputVolume = 2;
+constexpr uint8_t kTriangle = 3;
+
+// The event systems in the game's numbering, each with the classes it publishes.
+struct EventSystem
+{
+    const char *name;
+    std::vector<const Plexo::InterfaceId *> classes;
+    std::vector<const Plexo::InterfaceId *> functions;
+};
+
+const std::vector<EventSystem> &EventSystems()
+{
+    using namespace Plexo;
+    static const std::vector<EventSystem> kSystems = {
+        {"MAIN",
+         {&FX_NITROUSId, &FX_PURGEId, &FX_SHIFTING_01Id, &FX_SPARKCHATTERId, &FX_SKIDId, &FX_HydraulicId,
+          &FX_HelicopterId, &FX_Hydr_BounceId, &FX_CameraId, &FX_UVESId, &FX_RadarId, &FX_ScrapeId,
+          &FX_ROADNOISEId, &FX_ROADNOISE_TRANSId, &FX_MAIN_MEMId, &FX_TRAFFICId, &FX_TRUCK_FXId},
+         {}},
+        {"FE", {&PlayCommonSampleId, &PlayFrontEndSampleId, &PlayFrontEndSample_RSId, &FEDriveOnId}, {}},
+        {"ENGINE",
+         {&CARId, &CAR_SWTNId, &CAR_WHINEId, &CAR_TRANNYId, &CAR_SputterId, &CAR_SputOutputId},
+         {&Sputter_MessageId}},
+        {"TURBO", {&FX_TURBO_01Id}, {}},
+        {"ENVIRO", {&FX_WeatherId, &ENV_STATICId, &FX_WINDId, &FX_WIND_WeatherId}, {}},
+        {"STITCH", {&SORQ_StichCollisionId, &SORQ_StichWooshId, &SORQ_StichStaticId}, {}},
+        {"SIRENS", {&SIRENId, &SIREN_BEDId}, {}},
+    };
+    return kSystems;
+}
+
+std::vector<PlexoEntry> Entries(const std::vector<const Plexo::InterfaceId *> &ids, int16_t systemCrc)
+{
+    std::vector<PlexoEntry> entries;
+    for (const Plexo::InterfaceId *id : ids)
+        if (id->systemCrc == systemCrc)
+            entries.push_back({id->pString, static_cast<uint16_t>(id->interfaceCrc)});
+    return entries;
+}
+
+// One event system's file. The siren's class carries a check value of its own: when it differs
+// from its system's, its block is published under it and the siren bed is left out.
+std::vector<uint8_t> EventSystemFile(const EventSystem &system)
+{
+    int16_t crc = Plexo::SoundInterfaceCrc(system.name);
+    if (std::string(system.name) == "SIRENS")
+        crc = Plexo::SIRENId.systemCrc;
+    return WriteEventSystemFile(static_cast<uint16_t>(crc), Entries(system.classes, crc),
+                                Entries(system.functions, crc));
+}
+
+// ---- samples ----
+
+// A sample looped whole: its loop holds whole cycles of every tone in it, so it joins cleanly.
+SndSample Looped(std::vector<int16_t> wave)
+{
+    SndSample s;
+    s.rate = CitySound::kSampleRate;
+    s.sustainstart = 0;
+    s.sustainend = static_cast<int>(wave.size()) - 1;
+    s.channels.push_back(std::move(wave));
+    return s;
+}
+
+// The engine recording: its tone and a quieter second harmonic, 25 ms (10 cycles): short, as
+// every byte of the banks lengthens the race's load.
+std::vector<int16_t> EngineWave(double level)
+{
+    const int n = CitySound::kSampleRate / 40;
+    std::vector<int16_t> wave(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = 2.0 * kPi * CitySound::kEngineToneHz * i / CitySound::kSampleRate;
+        wave[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(level * (9000.0 * std::sin(t) + 3000.0 * std::sin(2 * t))));
+    }
+    return wave;
+}
+
+// A pure tone of hz for frames samples.
+std::vector<int16_t> Tone(double hz, int frames, double amplitude)
+{
+    std::vector<int16_t> wave(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        wave[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * kPi * hz * i / CitySound::kSampleRate)));
+    return wave;
+}
+
+// Noise from a fixed generator, so the disc is the same every time.
+class Noise
+{
+  public:
+    double Next()
+    {
+        mState = mState * 1664525u + 1013904223u;
+        return static_cast<double>(mState >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
+    }
+
+  private:
+    uint32_t mState = 0x5EED;
+};
+
+// The skid: noise through a band pass between the skid band's edges (a sum of the band's
+// cosines of random phase, each a whole number of cycles in the loop, so the loop joins).
+std::vector<int16_t> SkidWave()
+{
+    const int n = CitySound::kSampleRate / 20; // 50 ms: partials every 20 Hz
+    const double step = static_cast<double>(CitySound::kSampleRate) / n;
+    std::vector<double> sum(static_cast<size_t>(n), 0.0);
+    Noise noise;
+    int partials = 0;
+    for (double hz = CitySound::kSkidLowHz; hz <= CitySound::kSkidHighHz; hz += step * 2, ++partials)
+    {
+        const double phase = kPi * noise.Next();
+        for (int i = 0; i < n; ++i)
+            sum[static_cast<size_t>(i)] += std::cos(2.0 * kPi * hz * i / CitySound::kSampleRate + phase);
+    }
+    double peak = 0.0;
+    for (double v : sum)
+        peak = std::max(peak, std::fabs(v));
+    std::vector<int16_t> wave(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        wave[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(12000.0 * sum[static_cast<size_t>(i)] / peak));
+    return wave;
+}
+
+// The impact: broadband noise decaying to nothing, played once.
+std::vector<int16_t> ImpactWave()
+{
+    const int n = CitySound::kSampleRate * CitySound::kImpactMs / 1000;
+    std::vector<int16_t> wave(static_cast<size_t>(n));
+    Noise noise;
+    for (int i = 0; i < n; ++i)
+        wave[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(28000.0 * noise.Next() * std::exp(-5.0 * i / n)));
+    return wave;
+}
+
+// A sample bank of one sample played by patch 0.
+std::vector<uint8_t> OneSampleBank(const SndSample &sample)
+{
+    BankWriter w;
+    SndPatch p;
+    p.timbres.push_back(SndTimbre().Sample(w.AddSample(sample)));
+    w.AddPatch(p);
+    return w.Bytes();
+}
+
+// ---- modules ----
+
+// A sample group of one bank patch.
+std::vector<uint8_t> PatchGroup(int patnum)
+{
+    BeBlock g;
+    g.I32(0, 1).U8(4, 0).U8(5, 50).I32(8, patnum).Size(16);
+    return g.Bytes();
+}
+
+// A module of the class: the class-destructor record at 0, which ends the instance (and so its
+// sounds) when the game releases it, and the class data's first words at kData on. Build()
+// closes its program with the destroy record after the calls the caller added.
+class ModuleBuilder
+{
+  public:
+    static constexpr uint32_t kData = 40; // the first word of the class data
+
+    ModuleBuilder(const Plexo::InterfaceId &id, uint32_t words)
+    {
+        m.klass = AbkInterface{id.pString, id.systemCrc, id.interfaceCrc, 1};
+        m.classDestructor = true;
+        mAt = 20;
+        if (words > 0)
+        {
+            m.classData = true;
+            m.templ.U8(mAt + 16, words);
+            mAt += 20 + 4 * words;
+        }
+        m.templ.Size(mAt);
+        m.calls = {{kClassDestructor, 0, {}}};
+    }
+    // A record of size bytes; its offset.
+    uint32_t Field(uint32_t size = 4)
+    {
+        const uint32_t at = mAt;
+        mAt += size;
+        m.templ.Size(mAt);
+        return at;
+    }
+    uint32_t Constant(int32_t value)
+    {
+        const uint32_t at = Field();
+        m.templ.I32(at, value);
+        return at;
+    }
+    // A call; the index of its output.
+    uint32_t Call(int kind, uint32_t record, std::vector<AbkWire> wires = {})
+    {
+        m.calls.push_back({kind, record, std::move(wires)});
+        return static_cast<uint32_t>(m.calls.size() - 1);
+    }
+    // A player of the group, started on the module's first tick, with its inputs (type, value at
+    // start), input i set each tick from sources[i] when there is one; played while the output
+    // play is 1 when given.
+    void Player(int group, const std::vector<std::pair<int, int32_t>> &inputs, const std::vector<AbkWire> &sources,
+                int play = -1)
+    {
+        const uint32_t rec = Field(28 + 12 * static_cast<uint32_t>(inputs.size()));
+        m.templ.I32(rec + 8, -1).U8(rec + 14, static_cast<uint32_t>(inputs.size())).U8(rec + 16, 0xFF);
+        std::vector<AbkWire> wires = {play >= 0 ? AbkWire{rec + 24, static_cast<uint32_t>(play)}
+                                                : AbkWire{rec + 24, Constant(1), true}};
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            const uint32_t at = rec + 28 + 12 * static_cast<uint32_t>(i);
+            m.templ.U8(at, static_cast<uint32_t>(inputs[i].first)).I32(at + 8, inputs[i].second);
+            if (i < sources.size())
+                wires.push_back({at + 8, sources[i].src, sources[i].field});
+        }
+        m.statics.push_back({rec + 4, group});
+        m.players.push_back(rec);
+        Call(kPlayer, rec, std::move(wires));
+    }
+    BeBlock &Template() { return m.templ; }
+
+    AbkModule Build()
+    {
+        const uint32_t destroy = Field(16);
+        m.destroyoffset = destroy;
+        Call(kDestroy, destroy, {{destroy + 12, 0}});
+        return m;
+    }
+
+  private:
+    AbkModule m;
+    uint32_t mAt = 0;
+};
+
+// The engine "CAR": the class data's RPM (word 1) scaled onto the pitch of the looped tone, so
+// that it sounds at RPM / rpmPerHz. Every engine bank's module makes an instance for each car;
+// only the one of the car's class (word 0) plays.
+AbkWriter EngineBank(int carClass, float rpmPerHz, double level)
+{
+    AbkWriter w;
+    w.sfxbank = OneSampleBank(Looped(EngineWave(level)));
+    const int group = w.AddStatic(PatchGroup(0));
+    ModuleBuilder m(Plexo::CARId, 2); // car_class, rPM
+    const uint32_t scale = m.Field(12);
+    m.Template().U8(scale, 1).F32(scale + 4, kUnityPitch / (rpmPerHz * CitySound::kEngineToneHz));
+    const uint32_t pitch = m.Call(kScale, scale, {{scale + 8, ModuleBuilder::kData + 4, true}});
+    // Plays while 1 - min(|class - carClass|, 1).
+    const uint32_t ours = m.Constant(carClass), one = m.Constant(1);
+    const uint32_t up = m.Field(8), down = m.Field(8), apart = m.Field(8), capped = m.Field(8), same = m.Field(8);
+    const uint32_t d1 = m.Call(kSubtract, up, {{up, ModuleBuilder::kData, true}, {up + 4, ours, true}});
+    const uint32_t d2 = m.Call(kSubtract, down, {{down, ours, true}, {down + 4, ModuleBuilder::kData, true}});
+    const uint32_t d = m.Call(kMax2, apart, {{apart, d1}, {apart + 4, d2}});
+    const uint32_t c = m.Call(kMin2, capped, {{capped, d}, {capped + 4, one, true}});
+    const uint32_t play = m.Call(kSubtract, same, {{same, one, true}, {same + 4, c}});
+    m.Player(group, {{kInputPitch, kUnityPitch}}, {{0, pitch}}, play);
+    w.modules.push_back(m.Build());
+    return w;
+}
+
+// The siren "SIREN": a triangle oscillator sweeping the pitch of a tone between the two
+// frequencies, one period up and down.
+AbkWriter SirenBank()
+{
+    AbkWriter w;
+    const double mid = (CitySound::kSirenLowHz + CitySound::kSirenHighHz) / 2.0;
+    w.sfxbank = OneSampleBank(Looped(Tone(mid, CitySound::kSampleRate / 40, 12000.0)));
+    const int group = w.AddStatic(PatchGroup(0));
+    ModuleBuilder m(Plexo::SIRENId, 0);
+    const int32_t low = static_cast<int32_t>(std::lround(kUnityPitch * CitySound::kSirenLowHz / mid));
+    const int32_t high = static_cast<int32_t>(std::lround(kUnityPitch * CitySound::kSirenHighHz / mid));
+    const uint32_t osc = m.Field(16), add = m.Field(8);
+    m.Template().U8(osc, kTriangle).F32(osc + 4, 0.0f).I32(osc + 8, CitySound::kSirenPeriodMs).I32(osc + 12, high - low);
+    m.Template().I32(add + 4, low);
+    const uint32_t sweep = m.Call(kOscillator, osc);
+    const uint32_t pitch = m.Call(kAdd2, add, {{add, sweep}});
+    m.Player(group, {{kInputPitch, low}}, {{0, pitch}});
+    w.modules.push_back(m.Build());
+    return w;
+}
+
+// The skid "FX_SKID": the band-limited noise at the louder of the forward and sideways slip
+// volumes the game sends (words 0 and 1).
+AbkWriter SkidBank()
+{
+    AbkWriter w;
+    w.sfxbank = OneSampleBank(Looped(SkidWave()));
+    const int group = w.AddStatic(PatchGroup(0));
+    ModuleBuilder m(Plexo::FX_SKIDId, 2);
+    const uint32_t louder = m.Field(8);
+    const uint32_t volume =
+        m.Call(kMax2, louder, {{louder, ModuleBuilder::kData, true}, {louder + 4, ModuleBuilder::kData + 4, true}});
+    m.Player(group, {{kInputVolume, 0}}, {{0, volume}});
+    w.modules.push_back(m.Build());
+    return w;
+}
+
+// The collision "SORQ_StichCollision": the burst once, at full volume, when it is made.
+AbkWriter ImpactBank()
+{
+    AbkWriter w;
+    SndSample burst;
+    burst.rate = CitySound::kSampleRate;
+    burst.channels.push_back(ImpactWave());
+    w.sfxbank = OneSampleBank(burst);
+    const int group = w.AddStatic(PatchGroup(0));
+    ModuleBuilder m(Plexo::SORQ_StichCollisionId, 0);
+    m.Player(group, {{kInputVolume, kFullVolume}}, {});
+    w.modules.push_back(m.Build());
+    return w;
+}
+
+// ---- attributes ----
+
+const char *const kFolderEvtSys = "sound/evt_sys/";
+const char *const kFolderInGame = "sound/IG_Global/";
+const char *const kFolderEngine = "sound/Engine/";
+const char *const kFolderSkids = "sound/Skids/";
+
+// Of the common in-game banks only the collisions' has something the city plays; the others stay
+// unnamed, so that the region's load does not wait for banks that hold nothing.
+const std::vector<std::string> kStitchBanks = {CitySound::kStitchBank};
+const char *const kSkidBanksKey = "SORQ_SkidBanks";
+
+void AddEngineAudio(VaultSchema &schema, VaultDesc &db)
+{
+    ClassDesc &engine = schema.Class("engineaudio");
+    if (!schema.HasType("eENGINE_GROUP"))
+        schema.Type("eENGINE_GROUP", 4);
+    DeclareOnce(engine, "EngType", "eENGINE_GROUP");
+    DeclareOnce(engine, "Priority", "float");
+    DeclareOnce(engine, "MaybeV8", "bool");
+    DeclareOnce(engine, "MinRPM", "float");
+    DeclareOnce(engine, "MaxRPM", "float");
+    DeclareOnce(engine, "CarID", "int");
+    DeclareOnce(engine, "BankName_auxRAM", "Attrib::StringKey");
+    DeclareOnce(engine, "BankName_mainRAM", "Attrib::StringKey");
+    ExportOnce(db, "engineaudio");
+    float priority = 1.0f;
+    for (const CityCarSpec &spec : CityCarSpecs())
+    {
+        const std::string name = std::string(spec.name) + "_engine";
+        const bool player = std::string(spec.name) == kCityPlayerCar;
+        const char *bank = player ? CitySound::kEngineBank : CitySound::kRivalEngineBank;
+        // The player's engine first in priority, the rivals after in their order.
+        db.Collection("engineaudio", name.c_str())
+            .Set("EngType", 1)
+            .Set("Priority", priority)
+            .Set("MaybeV8", 0)
+            .Set("MinRPM", CitySound::kEngineMinRPM)
+            .Set("MaxRPM", CitySound::kEngineMaxRPM)
+            .Set("CarID", player ? CitySound::kPlayerEngineClass : CitySound::kRivalEngineClass)
+            .Set("BankName_auxRAM", AttribValue::Key(bank))
+            .Set("BankName_mainRAM", AttribValue::Key(bank));
+        priority -= 0.1f;
+    }
+}
+} // namespace
+
+const std::vector<std::string> &CitySoundEventSystems()
+{
+    static const std::vector<std::string> kNames = [] {
+        std::vector<std::string> names;
+        for (const EventSystem &system : EventSystems())
+            names.push_back(std::string(system.name) + ".ebb");
+        return names;
+    }();
+    return kNames;
+}
+
+void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db)
+{
+    ClassDesc &audio = AddAudioSystemClass(schema);
+    DeclareOnce(audio, kSkidBanksKey, "Attrib::StringKey", true);
+    ExportOnce(db, "audiosystem");
+    AudioSystemDesc sys;
+    sys.evtSys = CitySoundEventSystems();
+    sys.stitchBanks = kStitchBanks;
+    AddAudioSystemCollection(db, sys)
+        .SetArray(kSkidBanksKey, {AttribValue::Key(CitySound::kSkidBank), AttribValue::Key(CitySound::kSkidBank)});
+    AddEngineAudio(schema, db);
+}
+
+std::vector<uint8_t> CityEngineBank()
+{
+    return EngineBank(CitySound::kPlayerEngineClass, CitySound::kEngineRPMPerHz, 1.0).Bytes();
+}
+std::vector<uint8_t> CityRivalEngineBank()
+{
+    return EngineBank(CitySound::kRivalEngineClass, CitySound::kRivalEngineRPMPerHz, CitySound::kRivalEngineLevel)
+        .Bytes();
+}
+std::vector<uint8_t> CitySirenBank()
+{
+    return SirenBank().Bytes();
+}
+std::vector<uint8_t> CitySkidBank()
+{
+    return SkidBank().Bytes();
+}
+std::vector<uint8_t> CityImpactBank()
+{
+    return ImpactBank().Bytes();
+}
+
+std::vector<uint8_t> CityMixMap()
+{
+    MixMapWriter map;
+    return map.Bytes();
+}
+
+std::vector<DiscFile> CitySoundFiles()
+{
+    std::vector<DiscFile> files;
+    const std::vector<EventSystem> &systems = EventSystems();
+    for (size_t i = 0; i < systems.size(); ++i)
+        files.push_back({kFolderEvtSys + CitySoundEventSystems()[i], EventSystemFile(systems[i])});
+    files.push_back({kFolderInGame + kStitchBanks[0], CityImpactBank()});
+    files.push_back({std::string(kFolderInGame) + "SIREN_MB.abk", CitySirenBank()});
+    files.push_back({std::string(kFolderEngine) + CitySound::kEngineBank, CityEngineBank()});
+    files.push_back({std::string(kFolderEngine) + CitySound::kRivalEngineBank, CityRivalEngineBank()});
+    files.push_back({std::string(kFolderSkids) + CitySound::kSkidBank, CitySkidBank()});
+    const std::vector<uint8_t> map = CityMixMap();
+    for (const char *name : {"MAPOUTPUT", "MAPOUTPUTDRG", "MAPOUTPUT2CR", "MAPOUTPUT2DR"})
+        files.push_back({std::string("SOUND/MixMaps/") + name + ".mxb", map});
+    return files;
+}
+} // namespace testsupport

@@ -10,6 +10,7 @@
 #include "host/os_time.h"
 #include "main/config_item.h"
 #include "main/event_queue.h"
+#include "main/game_flow.h"
 #include "menus/movie_player.h"
 #include "menus/rep_sheet_rival_flow.h"
 #include "profile/fe_database_entry.h"
@@ -242,16 +243,22 @@ TEST_F(MovieScreens, StoryMoviesGoToTheirReturnPackageOrBackOrOnWithTheRivalFlow
     EXPECT_EQ(mFE.Top(), kOpener);
     mFE.Clear();
 
-    // After a beaten rival the flow goes on instead.
+    // After a beaten rival the flow goes on instead: the movie stays up while free roam loads.
+    const GameFlowState savedState = TheGameFlowManager.GetState();
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
     uiRepSheetRivalFlow::Init();
     uiRepSheetRivalFlow::Get()->mStage = uiRepSheetRivalFlow::BIO_MOVIE;
     mDatabase.SetGameMode(eFE_GAME_MODE_POST_RIVAL);
     screen = Show<FEAnyMovieScreen>("FEAnyMovie.fng");
     ASSERT_NE(screen, nullptr);
     Send(screen, kMovieFinishedMessage);
-    EXPECT_EQ(uiRepSheetRivalFlow::Get()->mStage, uiRepSheetRivalFlow::BACK_TO_FREE_ROAM);
+    EXPECT_EQ(uiRepSheetRivalFlow::Get()->GetStage(), uiRepSheetRivalFlow::BACK_TO_FREE_ROAM);
+    EXPECT_STREQ(TheGameFlowManager.pSingleFunctionName, "UnloadingFrontEnd");
     EXPECT_EQ(mFE.Top(), "FEAnyMovie.fng");
-    uiRepSheetRivalFlow::Get()->mStage = uiRepSheetRivalFlow::CHALLENGE_SCREEN;
+    TheGameFlowManager.pSingleFunction = nullptr;
+    TheGameFlowManager.pSingleFunctionName = nullptr;
+    TheGameFlowManager.SetState(savedState);
+    uiRepSheetRivalFlow::Get()->mStage = -1;
 }
 
 TEST_F(MovieScreens, StoryMoviesHoldControllerErrorsOffWhileTheyShow)

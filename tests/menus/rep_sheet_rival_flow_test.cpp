@@ -36,6 +36,11 @@ class RivalFlow : public ::testing::Test
         mSavedAutoSave = IsAutoSaveEnabled;
         mSavedState = TheGameFlowManager.GetState();
         TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+        // The tests read the free roam's start from the loading function the flow asks for.
+        mSavedFunction = TheGameFlowManager.pSingleFunction;
+        mSavedFunctionName = TheGameFlowManager.pSingleFunctionName;
+        TheGameFlowManager.pSingleFunction = nullptr;
+        TheGameFlowManager.pSingleFunctionName = nullptr;
         gMemcardSetup.Clear();
         mDatabase.SetGameMode(eFE_GAME_MODE_POST_RIVAL);
     }
@@ -48,6 +53,8 @@ class RivalFlow : public ::testing::Test
         IsMemcardEnabled = mSavedCard;
         IsAutoSaveEnabled = mSavedAutoSave;
         TheGameFlowManager.SetState(mSavedState);
+        TheGameFlowManager.pSingleFunction = mSavedFunction;
+        TheGameFlowManager.pSingleFunctionName = mSavedFunctionName;
         gMemcardSetup.Clear();
     }
     CareerSettings &Career() { return mDatabase.GetUserProfile(0)->TheCareerSettings; }
@@ -70,6 +77,8 @@ class RivalFlow : public ::testing::Test
     MemoryCard *mSavedService = nullptr;
     int mSavedCard = 0, mSavedAutoSave = 0;
     GameFlowState mSavedState = GAMEFLOW_STATE_NONE;
+    decltype(TheGameFlowManager.pSingleFunction) mSavedFunction = nullptr;
+    const char *mSavedFunctionName = nullptr;
     uiRepSheetRivalFlow flow;
 };
 

@@ -4,6 +4,7 @@
 // animation.
 #include "ui/fe_screen_fixture.h"
 
+#include "base/bprintf.h"
 #include "main/config_item.h"
 #include "menus/ui_main.h"
 #include "profile/build_switches.h"
@@ -63,6 +64,8 @@ class MainMenu : public ScreenTest
         TobrinBuild = mSavedBuild;
         UnlockAllThings = 0;
         SetCurrentLanguage(mSavedLanguage);
+        if (mSavedLanguage == eLANGUAGE_NONE) // no language keeps the last one's number format
+            bPrintfSetLocaleInfo('.', ',', 3);
         MemoryCard::s_pThis = mSavedService;
         gMemcardSetup.Clear();
         FEngClearLastButtons();

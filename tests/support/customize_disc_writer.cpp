@@ -210,7 +210,7 @@ bool AppendFrontEndPackages(const std::string &dir, const std::vector<std::vecto
     }
     ChunkWriter w;
     w.Bytes(bundle.data(), bundle.size());
-    for (const std::vector<uint8_t> &chunk : chunks)
+    for (const std::vector<uint8_t> &chunk : packages)
     {
         w.Align(4);
         w.Bytes(chunk.data(), chunk.size());

@@ -11,6 +11,7 @@
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
 #   -DDAMAGE=<file>:truncate|flip    the disc writer damages that file of the disc (its --damage)
+#   -DDISC_OPTION=<option>   one more option for the disc writer (--menu-announces-ready)
 #   -DLOW_MEMORY=<MB>      CITYDRIVE_LOW_MEMORY_MB for the run
 #   -DINPUT_TEXT=<text>    written to @OUT@/input.txt before the run
 #   -DSECOND_INPUT_TEXT=<text>   the second run's @OUT@/input.txt in place of INPUT_TEXT
@@ -59,6 +60,9 @@ elseif(NOT DISC_KIND STREQUAL "missing")
     set(damage)
     if(DAMAGE)
         set(damage --damage "${DAMAGE}")
+    endif()
+    if(DISC_OPTION)
+        list(APPEND damage ${DISC_OPTION})
     endif()
     execute_process(COMMAND "${WRITER}" "${DISC}" ${damage} RESULT_VARIABLE written OUTPUT_QUIET)
     if(NOT written EQUAL 0)

@@ -19,7 +19,9 @@
 #                          @OUT@ is OUT/1, also named @FIRST@); then -DCOMPARE=<glob;...> names the
 #                          files (relative to each run's folder) that must be the same bytes, and
 #                          the two runs' closing reports ("citydrive: " lines) must be the same;
-#                          -DSECOND_EXPECT=<regex> in place of EXPECT for the second run
+#                          -DSECOND_EXPECT=<regex> in place of EXPECT for the second run;
+#                          -DDIFFERENT_REPORTS=1 when the runs go different ways (the reports
+#                          are then only matched against EXPECT and SECOND_EXPECT)
 #   -DWAV=<file> -DWAV_MS=<ms>   the WAV (relative to OUT) holds exactly that much sound, by its
 #                          header and by its size, and by sox when sox is installed
 #   -DPNG_DIR=<dir> -DPNG_COUNT=<n> -DPNG_SIZE=<width>x<height>   exactly PNG_COUNT PNG files
@@ -170,7 +172,7 @@ if(SECOND_ARGS)
         check_card_holds()
     endif()
     run_once(second "${SECOND_ARGS}" "${OUT}/2" "${SECOND_EXPECT}")
-    if(NOT first_report STREQUAL second_report)
+    if(NOT DIFFERENT_REPORTS AND NOT first_report STREQUAL second_report)
         message(FATAL_ERROR "the closing reports differ:\n${first_report}\n${second_report}")
     endif()
     set(compared 0)

@@ -11,6 +11,7 @@
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
 #   -DDAMAGE=<file>:truncate|flip    the disc writer damages that file of the disc (its --damage)
+#   -DDISC_OPTION=<option>   one more option for the disc writer (--menu-announces-ready)
 #   -DLOW_MEMORY=<MB>      CITYDRIVE_LOW_MEMORY_MB for the run
 #   -DINPUT_TEXT=<text>    written to @OUT@/input.txt before the run
 #   -DSECOND_INPUT_TEXT=<text>   the second run's @OUT@/input.txt in place of INPUT_TEXT
@@ -18,7 +19,9 @@
 #                          @OUT@ is OUT/1, also named @FIRST@); then -DCOMPARE=<glob;...> names the
 #                          files (relative to each run's folder) that must be the same bytes, and
 #                          the two runs' closing reports ("citydrive: " lines) must be the same;
-#                          -DSECOND_EXPECT=<regex> in place of EXPECT for the second run
+#                          -DSECOND_EXPECT=<regex> in place of EXPECT for the second run;
+#                          -DDIFFERENT_REPORTS=1 when the runs go different ways (the reports
+#                          are then only matched against EXPECT and SECOND_EXPECT)
 #   -DWAV=<file> -DWAV_MS=<ms>   the WAV (relative to OUT) holds exactly that much sound, by its
 #                          header and by its size, and by sox when sox is installed
 #   -DPNG_DIR=<dir> -DPNG_COUNT=<n> -DPNG_SIZE=<width>x<height>   exactly PNG_COUNT PNG files
@@ -59,6 +62,9 @@ elseif(NOT DISC_KIND STREQUAL "missing")
     set(damage)
     if(DAMAGE)
         set(damage --damage "${DAMAGE}")
+    endif()
+    if(DISC_OPTION)
+        list(APPEND damage ${DISC_OPTION})
     endif()
     execute_process(COMMAND "${WRITER}" "${DISC}" ${damage} RESULT_VARIABLE written OUTPUT_QUIET)
     if(NOT written EQUAL 0)
@@ -166,7 +172,7 @@ if(SECOND_ARGS)
         check_card_holds()
     endif()
     run_once(second "${SECOND_ARGS}" "${OUT}/2" "${SECOND_EXPECT}")
-    if(NOT first_report STREQUAL second_report)
+    if(NOT DIFFERENT_REPORTS AND NOT first_report STREQUAL second_report)
         message(FATAL_ERROR "the closing reports differ:\n${first_report}\n${second_report}")
     endif()
     set(compared 0)

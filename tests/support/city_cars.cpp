@@ -373,6 +373,19 @@ const CityCarSpec *FindCityCarSpec(const std::string &name)
     return nullptr;
 }
 
+void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec)
+{
+    car.Set("transmission", "FINAL_GEAR", spec.finalGear)
+        .Set("chassis", "DRAG_COEFFICIENT", spec.drag)
+        .Set("chassis", "SPRING_STIFFNESS", Pair(spec.spring, spec.spring));
+    std::vector<AttribValue> torque;
+    for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
+        torque.emplace_back(t * spec.torqueScale);
+    car.SetArray("engine", "TORQUE", torque);
+    const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
+    car.Set("tires", "STATIC_GRIP", Pair(grip, grip)).Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic));
+}
+
 std::vector<CarDesc> CityCars()
 {
     std::vector<CarDesc> cars;
@@ -386,16 +399,8 @@ std::vector<CarDesc> CityCars()
             .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageVehicle")
             .Set("pvehicle", "RandomOpponent", std::string(spec.name) != kCityPlayerCar ? 1 : 0)
             .SetArray("pvehicle", "engineaudio",
-                      std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())})
-            .Set("transmission", "FINAL_GEAR", spec.finalGear)
-            .Set("chassis", "DRAG_COEFFICIENT", spec.drag)
-            .Set("chassis", "SPRING_STIFFNESS", Pair(spec.spring, spec.spring));
-        std::vector<AttribValue> torque;
-        for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
-            torque.emplace_back(t * spec.torqueScale);
-        car.SetArray("engine", "TORQUE", torque);
-        const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
-        car.Set("tires", "STATIC_GRIP", Pair(grip, grip)).Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic));
+                      std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())});
+        SetCityCarHandling(car, spec);
         cars.push_back(car);
     }
     return cars;

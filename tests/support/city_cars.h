@@ -62,6 +62,8 @@ constexpr uint8_t kCityVinylColour[3] = {248, 248, 248};
 
 // The four vehicle records.
 std::vector<CarDesc> CityCars();
+// A city car's gearing, drag, springs, torque curve and grip from its spec.
+void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec);
 // Their "ecar" records, children of "ecar" "default" (which the city's attributes describe);
 // `more` adds the records of further city-built types (the traffic's).
 void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CityCarSpec> &more = {});

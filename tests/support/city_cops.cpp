@@ -23,11 +23,6 @@ CityCarSpec CopSpec()
 
 const std::vector<CityCarSpec> kCopSpecs = {CopSpec()};
 
-AttribValue Pair(float front, float rear)
-{
-    return AttribValue::Of(AxlePair{front, rear});
-}
-
 PursuitLevelsDesc &Level(PursuitFixture &f, const std::string &name)
 {
     for (PursuitLevelsDesc &levels : f.levels)
@@ -92,16 +87,8 @@ std::vector<CarDesc> CityCopCars()
         .Set("pvehicle", "RandomOpponent", 0)
         .Set("pvehicle", "aivehicle", AttribValue::Ref("aivehicle", kCityCopAI))
         // Unrated, as the traffic is: the race's choice of opponents doesn't move with the cops.
-        .Unset("pvehicle", "HandlingRating")
-        .Set("transmission", "FINAL_GEAR", spec.finalGear)
-        .Set("chassis", "DRAG_COEFFICIENT", spec.drag)
-        .Set("chassis", "SPRING_STIFFNESS", Pair(spec.spring, spec.spring));
-    std::vector<AttribValue> torque;
-    for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
-        torque.emplace_back(t * spec.torqueScale);
-    car.SetArray("engine", "TORQUE", torque);
-    const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
-    car.Set("tires", "STATIC_GRIP", Pair(grip, grip)).Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic));
+        .Unset("pvehicle", "HandlingRating");
+    SetCityCarHandling(car, spec);
     return {car};
 }
 

@@ -60,6 +60,16 @@ class HostGXBackend
     virtual void Flush() = 0;
 
     HostGXCounts counts{};
+    // False while the frame in progress is one no output will show (gx_context.h,
+    // HostGXFrameCopied): a drawing back end then skips its pixel work, keeping the state, the
+    // counts and the textures' existence.
+    bool drawing = true;
+    // False when the display buffer's last copy came from a frame that was not drawn.
+    virtual bool DisplayBufferDrawn(const void *xfb) const
+    {
+        (void)xfb;
+        return true;
+    }
 
     // Copies out of the EFB (gx_copy.h). Every copy reads the source rectangle of the EFB, runs
     // each row through the vertical filter (weights of the rows above, at and below, in 1/64;

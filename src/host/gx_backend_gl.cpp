@@ -421,6 +421,8 @@ class GLBackend final : public HostGXBackend
     void ClearEFB(GXColor c, u32 z) override
     {
         ++counts.clears;
+        if (!drawing)
+            return;
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
         ClearBound(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f, double(z & kHostGXMaxZ) / kHostGXMaxZ,
                    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -430,7 +432,7 @@ class GLBackend final : public HostGXBackend
     {
         ++counts.draws;
         counts.vertices += batch.count;
-        if (batch.count == 0)
+        if (batch.count == 0 || !drawing)
             return;
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
         ApplyRaster(HostGXState(), m_floatViewport);
@@ -523,8 +525,17 @@ class GLBackend final : public HostGXBackend
     {
         ++copyCounts.displayCopies;
         const HostGLTarget *target = DisplayBuffer(xfb, job.dstWidth, job.dstHeight);
-        if (target)
+        if (!target)
+            return;
+        m_undrawnDisplays[xfb] = !drawing;
+        if (drawing)
             RunCopy(target->framebuffer, job);
+    }
+
+    bool DisplayBufferDrawn(const void *xfb) const override
+    {
+        auto found = m_undrawnDisplays.find(xfb);
+        return found == m_undrawnDisplays.end() || !found->second;
     }
 
     u32 CopyTexture(u32 texture, const CopyJob &job) override
@@ -537,7 +548,7 @@ class GLBackend final : public HostGXBackend
         }
         if (!texture)
             texture = MakeCopyTexture(job.dstWidth, job.dstHeight);
-        if (!texture || !MakeCopyProgram(&m_copy))
+        if (!texture || !drawing || !MakeCopyProgram(&m_copy))
             return texture;
         SavedGLState saved;
         glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
@@ -584,6 +595,12 @@ class GLBackend final : public HostGXBackend
     bool ReadPixMetric(PixMetric *metric) override
     {
         ++copyCounts.metricReads;
+        // A frame that is not drawn counts nothing: its readers see the last drawn frame's counts.
+        if (!drawing)
+        {
+            *metric = m_lastMetric;
+            return true;
+        }
         u64 sums[4] = {}; // top in, top out, bottom in, bottom out
         for (const MetricQuery &q : m_metricQueries)
         {
@@ -596,6 +613,7 @@ class GLBackend final : public HostGXBackend
         }
         auto clamp = [](u64 v) { return u32(v > 0xFFFFFFFFu ? 0xFFFFFFFFu : v); };
         *metric = PixMetric{clamp(sums[0]), clamp(sums[1]), clamp(sums[2]), clamp(sums[3])};
+        m_lastMetric = *metric;
         return true;
     }
 
@@ -718,6 +736,7 @@ class GLBackend final : public HostGXBackend
     };
     CopyProgram m_copy;
     bool m_metricOn = false;
+    PixMetric m_lastMetric{};
     std::vector<MetricQuery> m_metricQueries;
 
   private:
@@ -819,6 +838,7 @@ class GLBackend final : public HostGXBackend
     HostGLPresent m_present;
     HostGLTarget m_efb;
     std::map<const void *, HostGLTarget> m_displayBuffers;
+    std::map<const void *, bool> m_undrawnDisplays; // last copied from a frame not drawn
     // Sub-pixel viewports (the field jitter's half line) where GL has them.
     bool m_floatViewport = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array");
     GLuint m_vao = 0;

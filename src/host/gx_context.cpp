@@ -35,6 +35,7 @@ struct ContextState
     SDL_GLContext windowContext = nullptr;
     HostGXVideoRequest request;
     std::atomic<u32> shownFrames{0};
+    u32 lastCopyShown = 0; // the shown count at the last display copy
     // The test program's shared back end and why it could not be made.
     bool testTried = false;
     HostGXBackend *testBackend = nullptr;
@@ -249,6 +250,7 @@ bool HostGXOpenVideoFromOptions(bool headless, std::string *error)
     request.output = options.video;
     request.pngDir = options.videoDir;
     request.screenshotEvery = options.screenshotEvery;
+    request.drawWrittenOnly = options.drawWrittenOnly;
     request.headless = headless;
     return HostGXOpenVideo(request, error);
 }
@@ -303,6 +305,8 @@ void HostGXShowFrame(const void *xfb, int width, int height, bool black)
     }
     if (frame % u32(state.request.screenshotEvery) != 0)
         return;
+    if (!backend.DisplayBufferDrawn(xfb))
+        OSReport("GX: frame %u is written from a frame that was not drawn (--draw written)\n", frame);
     std::vector<u8> rgba(size_t(width) * height * 4, 0);
     if (!black && !backend.ReadDisplayBuffer(xfb, width, height, rgba.data()))
         std::fill(rgba.begin(), rgba.end(), u8(0));
@@ -311,6 +315,22 @@ void HostGXShowFrame(const void *xfb, int width, int height, bool black)
     std::string error;
     if (!HostPNGWrite(HostPNGFramePath(state.request.pngDir, frame), width, height, rgba.data(), &error))
         OSReport("GX: %s\n", error.c_str());
+}
+
+void HostGXFrameCopied()
+{
+    ContextState &state = State();
+    HostGXBackend &backend = HostGXGetBackend();
+    if (!state.request.drawWrittenOnly || state.request.output != HostVideoOutput::Png || !backend.Draws())
+        return;
+    u32 every = u32(state.request.screenshotEvery);
+    u32 shown = state.shownFrames.load(std::memory_order_relaxed);
+    // A slow frame spans several retraces: the window grows with it so that the frame shown at a
+    // written retrace and the one before it are drawn.
+    u32 span = shown > state.lastCopyShown ? shown - state.lastCopyShown : 1;
+    state.lastCopyShown = shown;
+    u32 toWritten = (every - (shown + 1) % every) % every; // retraces from the next one to a written one
+    backend.drawing = toWritten < 2 + 2 * span;
 }
 
 u32 HostGXShownFrames()

@@ -22,9 +22,10 @@ enum class HostGXContextKind
 struct HostGXVideoRequest
 {
     HostVideoOutput output = HostVideoOutput::Window;
-    std::string pngDir;      // with HostVideoOutput::Png
-    int screenshotEvery = 1; // every Nth shown frame becomes a PNG
-    bool headless = false;   // never open a window
+    std::string pngDir;           // with HostVideoOutput::Png
+    int screenshotEvery = 1;      // every Nth shown frame becomes a PNG
+    bool drawWrittenOnly = false; // with Png: frames that no PNG will show are not drawn
+    bool headless = false;        // never open a window
 };
 
 // Makes the context for the run and puts its back end in force. False with the reason in *error
@@ -32,6 +33,10 @@ struct HostGXVideoRequest
 bool HostGXOpenVideo(const HostGXVideoRequest &request, std::string *error);
 // The same from the program options of this run.
 bool HostGXOpenVideoFromOptions(bool headless, std::string *error);
+// The game's frame ended with its display copy: decides whether the next frame is drawn. With
+// drawWrittenOnly it is drawn only when it may reach a written PNG: a frame shown up to two
+// retraces late, and the frame before it, whose texture copies it may read.
+void HostGXFrameCopied();
 HostGXContextKind HostGXContextInForce();
 // True on the thread that owns the GL context, or when the back end in force takes any thread.
 bool HostGXOnDrawingThread();

@@ -2,6 +2,7 @@
 
 #include "base/bptr32.h"
 #include "host/gx_backend.h"
+#include "host/gx_context.h"
 #include "host/gx_tex_decode.h"
 #include "host/os_report.h"
 
@@ -266,6 +267,7 @@ void GXCopyDisp(void *dest, GXBool clear)
     job.format = HostGXBackend::kDisplayFormat;
     job.gamma = kGamma[copy.dispGamma <= GX_GM_2_2 ? copy.dispGamma : 0];
     HostGXGetBackend().CopyDisplay(dest, job);
+    HostGXFrameCopied();
 }
 
 void GXSetTexCopySrc(u16 left, u16 top, u16 wd, u16 ht)

@@ -52,6 +52,14 @@ bool ParseVideo(std::string_view value, HostOptions *options)
     return true;
 }
 
+bool ParseDraw(std::string_view value, HostOptions *options)
+{
+    if (value != "all" && value != "written")
+        return false;
+    options->drawWrittenOnly = value == "written";
+    return true;
+}
+
 bool ParseClock(std::string_view value, HostOptions *options)
 {
     if (value == "real")
@@ -114,6 +122,8 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
         return ParseFrames(value, options);
     else if (name == "--screenshot-every")
         return ParsePositive(value, &options->screenshotEvery);
+    else if (name == "--draw")
+        return ParseDraw(value, options);
     else if (name == "--card-blocks")
         return ParsePositive(value, &options->cardBlocks) && options->cardBlocks <= 2043;
     return true;
@@ -122,8 +132,8 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
 bool TakesValue(std::string_view name)
 {
     return name == "--disc" || name == "--card" || name == "--card-blocks" || name == "--audio" || name == "--video" ||
-           name == "--input" || name == "--frames" || name == "--screenshot-every" || name == "--clock" ||
-           name == "--record" || name == "--replay";
+           name == "--input" || name == "--frames" || name == "--screenshot-every" || name == "--draw" ||
+           name == "--clock" || name == "--record" || name == "--replay";
 }
 } // namespace
 
@@ -195,6 +205,9 @@ const char *HostUsageText()
            "  --audio none|wav:FILE|device  where the sound goes (default: device)\n"
            "  --video none|png:DIR|window   where the picture goes (default: window)\n"
            "  --screenshot-every N        with png:DIR, write every Nth shown frame (default: 1)\n"
+           "  --draw all|written          with png:DIR, draw every frame, or only the frames written and\n"
+           "                              the few before each (faster; a texture copied from a frame not\n"
+           "                              drawn holds no picture) (default: all)\n"
            "  --input FILE                scripted controller input in place of the devices\n"
            "  --frames N                  stop after N frames (default: run until stopped)\n"
            "  --headless                  no window and no sound device (a WAV file is still written)\n"

@@ -33,11 +33,12 @@ struct HostOptions
     HostAudioOutput audio = HostAudioOutput::Device;
     std::string audioFile; // --audio wav:FILE
     HostVideoOutput video = HostVideoOutput::Window;
-    std::string videoDir;  // --video png:DIR
-    int screenshotEvery = 1; // --screenshot-every N: every Nth shown frame becomes a PNG
-    std::string inputFile; // --input FILE: scripted controller input in place of the devices
-    int frames = 0;        // --frames N: stop after N frames; 0: run until stopped
-    bool headless = false; // --headless: no window and no sound device (a WAV is still written)
+    std::string videoDir;         // --video png:DIR
+    int screenshotEvery = 1;      // --screenshot-every N: every Nth shown frame becomes a PNG
+    bool drawWrittenOnly = false; // --draw written: with png:DIR, draw only the frames written
+    std::string inputFile;        // --input FILE: scripted controller input in place of the devices
+    int frames = 0;               // --frames N: stop after N frames; 0: run until stopped
+    bool headless = false;        // --headless: no window and no sound device (a WAV is still written)
     // --clock real|stepped; unless given, stepped except for a run in a window.
     HostClockMode clock = HostClockMode::Stepped;
     bool clockGiven = false;

@@ -187,6 +187,13 @@ bool HostMovieDisplayDraw(HostMovieDisplay *d, const HostMoviePlanes &pic)
     if (!d || !efb || !pic.planes[0] || !pic.planes[1] || !pic.planes[2] || pic.width != d->width ||
         pic.height != d->height)
         return false;
+    if (!HostGXGetBackend().drawing)
+    {
+        // A frame no output shows: the picture is neither uploaded nor drawn.
+        ++HostGXGetBackend().counts.draws;
+        ++gMovieDraws;
+        return true;
+    }
     SavedState saved;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int i = 0; i < 3; ++i)

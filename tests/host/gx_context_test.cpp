@@ -145,6 +145,35 @@ TEST(GXVideoOptions, ScreenshotEveryTakesAPositiveCount)
     }
 }
 
+TEST(GXVideoOptions, DrawTakesAllOrWritten)
+{
+    const struct
+    {
+        std::vector<const char *> args;
+        bool ok;
+        bool writtenOnly;
+    } cases[] = {
+        {{}, true, false},
+        {{"--draw", "written"}, true, true},
+        {{"--draw=all"}, true, false},
+        {{"--draw", "some"}, false, false},
+        {{"--draw"}, false, false},
+    };
+    for (const auto &c : cases)
+    {
+        std::vector<const char *> argv{"citydrive"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        HostOptions options;
+        std::string error;
+        bool ok = HostParseOptions(int(argv.size()), argv.data(), &options, &error);
+        EXPECT_EQ(ok, c.ok) << error;
+        if (ok)
+        {
+            EXPECT_EQ(options.drawWrittenOnly, c.writtenOnly);
+        }
+    }
+}
+
 // The run's video can be opened once per process: each suite below runs in a process of its own.
 TEST(GXVideoRefusedOwnProcessTest, RefusesAnUnwritablePngFolderAtStart)
 {
@@ -229,3 +258,43 @@ TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize
                   std::make_pair(u32(GXNtsc480IntDf.fbWidth), u32(GXNtsc480IntDf.xfbHeight)));
 }
 } // namespace
+
+// --draw written: a frame is drawn only when it can reach a written PNG. One display copy a
+// retrace draws the four frames shown up to each written retrace (the frame shown there, up to
+// two retraces late, and the one before it); a frame spanning three retraces widens the window
+// so that the frame on screen at the written retrace and its predecessor are still drawn.
+TEST(GXVideoDrawWrittenOwnProcessTest, OnlyFramesThatReachAWrittenPngAreDrawn)
+{
+    testsupport::ScratchFolder dir("gx_context_test");
+    HostGXVideoRequest request;
+    request.output = HostVideoOutput::Png;
+    request.pngDir = dir.Path();
+    request.screenshotEvery = 30;
+    request.drawWrittenOnly = true;
+    std::string error;
+    if (!HostGXOpenVideo(request, &error))
+        CITYDRIVE_SKIP_WITHOUT_GL(error);
+    HostGXBackend &backend = HostGXGetBackend();
+    static u8 buffer[16];
+    std::vector<u32> drawnAt; // the retrace each drawn frame is first shown at
+    for (u32 shown = 0; shown < 60; ++shown)
+    {
+        HostGXFrameCopied();
+        if (backend.drawing)
+            drawnAt.push_back(shown + 1);
+        HostGXShowFrame(buffer, 4, 4, false);
+    }
+    EXPECT_EQ(drawnAt, (std::vector<u32>{27, 28, 29, 30, 57, 58, 59, 60}));
+
+    drawnAt.clear();
+    for (u32 shown = 60; shown < 120; shown += 3)
+    {
+        HostGXFrameCopied();
+        if (backend.drawing)
+            drawnAt.push_back(shown + 1);
+        for (int retrace = 0; retrace < 3; ++retrace)
+            HostGXShowFrame(buffer, 4, 4, false);
+    }
+    EXPECT_EQ(drawnAt, (std::vector<u32>{85, 88, 115, 118}));
+    backend.drawing = true;
+}

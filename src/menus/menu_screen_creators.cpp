@@ -34,56 +34,6 @@ MenuScreen *CreateUISafeHouseRepSheetMain(ScreenConstructorData *sd)
     return CreatePlainMenuScreen(sd, "uiRepSheetMain");
 }
 
-MenuScreen *CreateUIRapSheetLogin(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetLogin");
-}
-
-MenuScreen *CreateUIRapSheetMain(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetMain");
-}
-
-MenuScreen *CreateUIRapSheetRS(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetRS");
-}
-
-MenuScreen *CreateUIRapSheetUS(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetUS");
-}
-
-MenuScreen *CreateUIRapSheetVD(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetVD");
-}
-
-MenuScreen *CreateUIRapSheetCTS(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetCTS");
-}
-
-MenuScreen *CreateUIRapSheetTEP(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetTEP");
-}
-
-MenuScreen *CreateUIRapSheetPD(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetPD");
-}
-
-MenuScreen *CreateUIRapSheetRankings(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetRankings");
-}
-
-MenuScreen *CreateUIRapSheetRankingsDetail(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRapSheetRankingsDetail");
-}
-
 MenuScreen *CreateUISafeHouseRivalChallenge(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "uiRepSheetRival");

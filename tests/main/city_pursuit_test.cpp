@@ -8,12 +8,15 @@
 #include "ai/ivehicle_ai.h"
 #include "base/message.h"
 #include "base/message_system.h"
+#include "base/umath.h"
+#include "gameplay/ginfraction_manager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/iplayer.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "police/ai_cop_manager.h"
 #include "police/ipursuit.h"
+#include "police/ipursuit_ai.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "support/city_cops.h"
@@ -22,29 +25,47 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
+// A cop of the player's pursuit: where it is and the place its formation gives it.
+struct PursuitCop
+{
+    UMath::Vector3 position;
+    bool inFormation;
+    UMath::Vector3 offset; // in the player's frame: z ahead
+    float timeSinceSeen;   // s
+};
 struct Frame
 {
-    float time;
-    int activeCops;
-    float heat;
-    bool pursuit;
-    int copsInPursuit;
-    UMath::Vector3 player;
-    float speed; // m/s
+    float time = 0.0f;
+    int activeCops = 0;
+    float heat = 0.0f;
+    bool pursuit = false;
+    int copsInPursuit = 0;
+    UMath::Vector3 player{};
+    float speed = 0.0f;               // m/s
     std::vector<UMath::Vector3> cops; // the active cop cars
+    // The player's pursuit, while there is one.
+    int status = -1;
+    int formation = 0;
+    int trafficHits = 0;
+    float duration = 0.0f; // s
+    std::vector<PursuitCop> pursuitCops;
+    float lastTrafficHit = -1.0f; // s, the player's
+    bool hitAndRun = false;
 };
 std::vector<Frame> gFrames;
 // The pursuit's messages in the order they came: "<port> <message>" with the time.
 struct Event
 {
     std::string what;
-    float time;
+    float time = 0.0f;
 };
 std::vector<Event> gEvents;
 std::vector<Vexil::_h_HHANDLER__ *> gHandlers;
@@ -79,11 +100,81 @@ void ListenOnce()
     gHandlers.push_back(Vexil::Handler(&OnLength)._AddToPort(UCrc32("Gameplay")));
 }
 
+// What the escape run puts in the player's way: a patrol just behind the player's car once it is
+// well up the avenue, and a traffic car just ahead of it once the chase has begun.
+struct Staging
+{
+    bool wanted = false;
+    float patrolAtZ = 0.0f;     // m: the player's z at which the patrol is put behind it
+    float patrolBehind = 0.0f;  // m
+    float trafficAhead = 0.0f;  // m, at the chase's first frame with a cop within trafficWithin
+    float trafficWithin = 0.0f; // m
+    bool patrolDone = false;
+    bool trafficDone = false;
+};
+Staging gStaging;
+
+// An active car of the list, in no pursuit, facing north where given; false when none is.
+bool PutCarOnAvenue(const std::vector<IVehicle *> &cars, float x, float z)
+{
+    for (IVehicle *car : cars)
+    {
+        IVehicleAI *ai = car->GetAIVehiclePtr();
+        if (car->IsActive() && ai != nullptr && ai->GetPursuit() == nullptr)
+            return ai->ResetVehicleToRoadPos({x, 0.5f, z}, {0.0f, 0.0f, 1.0f});
+    }
+    return false;
+}
+
+float NearestCop(const UMath::Vector3 &player)
+{
+    float nearest = 1e9f;
+    for (IVehicle *cop : TheOneCopManager->GetVehicles())
+        if (cop->IsActive())
+            nearest = std::min(nearest, std::sqrt(VU0_v3distancesquarexz(cop->GetPosition(), player)));
+    return nearest;
+}
+
+void Stage(const UMath::Vector3 &player, const IPursuit *pursuit)
+{
+    if (!gStaging.wanted || TheOneCopManager == nullptr)
+        return;
+    if (!gStaging.patrolDone && player.z >= gStaging.patrolAtZ)
+        gStaging.patrolDone =
+            PutCarOnAvenue(TheOneCopManager->GetVehicles(), player.x, player.z - gStaging.patrolBehind);
+    // Once the chase has run a tick, so it has measured how near its cops are.
+    if (gStaging.patrolDone && !gStaging.trafficDone && pursuit != nullptr && pursuit->GetPursuitDuration() > 0.0f &&
+        NearestCop(player) < gStaging.trafficWithin)
+    {
+        const auto &traffic = IVehicle::GetList(VEHICLE_AITRAFFIC);
+        gStaging.trafficDone = PutCarOnAvenue(std::vector<IVehicle *>(traffic.begin(), traffic.end()), player.x,
+                                              player.z + gStaging.trafficAhead);
+    }
+}
+
+void SamplePursuit(IPursuit &pursuit, Frame &frame)
+{
+    frame.status = pursuit.GetPursuitStatus();
+    frame.formation = pursuit.GetFormationType();
+    frame.trafficHits = pursuit.GetNumTrafficCarsHit();
+    frame.duration = pursuit.GetPursuitDuration();
+    if (TheOneCopManager != nullptr)
+        for (IVehicle *cop : TheOneCopManager->GetVehicles())
+        {
+            IPursuitAI *pursuitAI = nullptr;
+            IVehicleAI *ai = cop->GetAIVehiclePtr();
+            if (cop->IsActive() && ai != nullptr && ai->GetPursuit() == &pursuit && cop->QueryInterface(&pursuitAI))
+                frame.pursuitCops.push_back({cop->GetPosition(), pursuitAI->GetInFormation(),
+                                             pursuitAI->GetPursuitOffset(), pursuitAI->GetTimeSinceTargetSeen()});
+        }
+}
+
 void Sample(const char *call, float)
 {
     if (std::string(call) != "MainLoopBreakpoint")
         return;
-    Frame frame{Sim::Exists() ? Sim::GetTime() : 0.0f, 0, 0.0f, false, 0, {}, 0.0f, {}};
+    Frame frame{};
+    frame.time = Sim::Exists() ? Sim::GetTime() : 0.0f;
     if (TheOneCopManager != nullptr)
     {
         ListenOnce();
@@ -103,12 +194,18 @@ void Sample(const char *call, float)
             frame.speed = body->GetSpeed();
         if (car->QueryInterface(&perp))
             frame.heat = perp->GetHeat();
+        if (perp != nullptr)
+            frame.lastTrafficHit = perp->GetLastTrafficHitTime();
         if (car->QueryInterface(&ai) && ai->GetPursuit() != nullptr)
         {
             frame.pursuit = true;
             frame.copsInPursuit = ai->GetPursuit()->GetNumCops();
+            SamplePursuit(*ai->GetPursuit(), frame);
         }
     }
+    Stage(frame.player, ai != nullptr ? ai->GetPursuit() : nullptr);
+    frame.hitAndRun = GInfractionManager::Exists() &&
+                      GInfractionManager::Get()->DidInfractionOccur(GInfractionManager::kInfraction_HitAndRun);
     gFrames.push_back(frame);
 }
 
@@ -125,10 +222,10 @@ std::string RunFreeRoam(const char *name, testsupport::CityPursuitEnd end, const
     const std::string script = folder.Path() + "/pads.txt";
     std::ofstream(script) << pads;
     const std::string count = std::to_string(frames);
-    std::vector<const char *> argv = {"citydrive", "--disc",   disc.c_str(), "--headless", "--frames", count.c_str(),
-                                      "--video",   "none",     "--clock",    "stepped",    "--input",  script.c_str(),
-                                      "--config",  "SkipFE=1", "--config",   "SkipFEMaxCops=2",
-                                      "--config",  "SkipFETrafficDensity=50"};
+    std::vector<const char *> argv = {
+        "citydrive", "--disc",   disc.c_str(), "--headless",      "--frames", count.c_str(),
+        "--video",   "none",     "--clock",    "stepped",         "--input",  script.c_str(),
+        "--config",  "SkipFE=1", "--config",   "SkipFEMaxCops=2", "--config", "SkipFETrafficDensity=50"};
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
     MainSetCallLog(&Sample);
@@ -221,6 +318,101 @@ TEST(CityBustOwnProcessTest, StoppedBySpeedingPlayerIsBustedAndThePursuitEnds)
     EXPECT_GT(heatAtBust, gFrames[start].heat + 0.1f);
     EXPECT_FALSE(gFrames.back().pursuit);
     EXPECT_NE(report.find(", last pursuit busted\n"), std::string::npos) << report;
+}
+
+// The escape's drive: from the crossing at the origin flat out up the avenue, braking to a stop at
+// its north end, far beyond a slow cop's sight.
+const char kUpTheAvenue[] = "0 0 plug pad\n"
+                            "720 0 triggers 0 255\n"
+                            "1700 0 triggers 255 0\n"
+                            "1900 0 triggers 0 0\n";
+
+size_t FirstFrame(size_t from, bool (*is)(const Frame &))
+{
+    for (size_t i = from; i < gFrames.size(); ++i)
+        if (is(gFrames[i]))
+            return i;
+    return gFrames.size();
+}
+
+// The escape: a patrol just behind the speeding player sees it and gives chase from its place in
+// the formation behind; the player rams a traffic car under its eyes, then outruns the slow cop up
+// the avenue. Unseen for the evade time, the player escapes: the pursuit told its length each whole
+// second, the escape was posted, and no pursuit is left.
+TEST(CityEscapeOwnProcessTest, PlayerOutrunsTheSlowCopAndEscapesOnceUnseenForTheEvadeTime)
+{
+    gStaging = {true, 68.0f, 5.0f, 4.0f, 16.0f, false, false};
+    const std::string report =
+        RunFreeRoam("citydrive_city_escape", testsupport::CityPursuitEnd::kEscape, kUpTheAvenue, 40 * kSecond);
+    gStaging = {};
+    const size_t start = FirstPursuitFrame();
+    ASSERT_LT(start, gFrames.size()) << report;
+    EXPECT_GE(gFrames[start - 1].speed, kSpeeding) << "the patrol chased a speeding player";
+
+    // The cop saw the player and took its slot in the stagger-follow behind it, never one ahead, so
+    // it never cut in front of the faster car.
+    bool seen = false, behind = false;
+    for (size_t i = start; i < gFrames.size() && gFrames[i].pursuit; ++i)
+        for (const PursuitCop &cop : gFrames[i].pursuitCops)
+        {
+            seen |= cop.timeSinceSeen <= 0.0f;
+            if (!cop.inFormation)
+                continue;
+            EXPECT_EQ(gFrames[i].formation, STAGGER_FOLLOW);
+            EXPECT_LT(cop.offset.z, 0.0f) << "a slot ahead at " << gFrames[i].time << " s";
+            behind |= cop.offset.z == -13.0f && cop.position.z < gFrames[i].player.z;
+        }
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(behind);
+
+    // The traffic car rammed within 25 m of the chasing cop: a hit of the pursuit, a hit and run
+    // on the record, and heat rising on from there.
+    const size_t hit = FirstFrame(start, [](const Frame &f) { return f.trafficHits > 0; });
+    ASSERT_LT(hit, gFrames.size()) << report;
+    EXPECT_FALSE(gFrames[hit - 1].hitAndRun);
+    EXPECT_TRUE(gFrames[hit].hitAndRun);
+    EXPECT_GT(gFrames[hit].lastTrafficHit, gFrames[start].time - 0.1f);
+    float nearest = 1e9f;
+    for (const PursuitCop &cop : gFrames[hit].pursuitCops)
+        nearest = std::min(nearest, std::sqrt(VU0_v3distancesquarexz(cop.position, gFrames[hit].player)));
+    EXPECT_LT(nearest, 25.0f);
+
+    const Event *escaped = FindEvent("Gameplay MPerpEscaped");
+    ASSERT_NE(escaped, nullptr) << report;
+    EXPECT_EQ(FindEvent("Gameplay MPerpBusted"), nullptr);
+    // Unseen for the evade time, the last part of it cooling down with the heat standing still.
+    float lastSeen = 0.0f, coolDown = 0.0f;
+    const Frame *last = nullptr;
+    for (const Frame &f : gFrames)
+    {
+        if (!f.pursuit)
+            continue;
+        last = &f;
+        for (const PursuitCop &cop : f.pursuitCops)
+            if (cop.timeSinceSeen <= 0.0f)
+                lastSeen = f.time;
+        if (f.status == PS_COOL_DOWN && coolDown == 0.0f)
+            coolDown = f.time;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_GE(escaped->time - lastSeen, testsupport::kCityEscapeEvadeTime - 0.1f);
+    EXPECT_GT(coolDown, lastSeen + 7.0f);
+    EXPECT_LT(coolDown, escaped->time);
+    EXPECT_GT(last->heat, gFrames[hit].heat + 0.1f);
+    for (const Frame &f : gFrames)
+        if (f.pursuit && f.time >= coolDown)
+        {
+            EXPECT_EQ(f.heat, last->heat);
+        }
+    // Its length, each whole second, up to the length it escaped at.
+    const int length = static_cast<int>(last->duration);
+    EXPECT_GE(length, 10);
+    for (int second = 1; second <= length; ++second)
+        EXPECT_NE(FindEvent("Gameplay MNotifyPursuitLength " + std::to_string(second)), nullptr) << second;
+    EXPECT_EQ(FindEvent("Gameplay MNotifyPursuitLength " + std::to_string(length + 1)), nullptr);
+
+    EXPECT_FALSE(gFrames.back().pursuit);
+    EXPECT_NE(report.find(", 0 cops in pursuit, last pursuit escaped\n"), std::string::npos) << report;
 }
 
 } // namespace

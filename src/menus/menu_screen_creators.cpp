@@ -24,16 +24,6 @@ MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
     return new UIOptionsScreen(sd);
 }
 
-MenuScreen *CreateUISafeHouseRaceSheet(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UISafehouseRaceSheet");
-}
-
-MenuScreen *CreateUISafeHouseRepSheetMain(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetMain");
-}
-
 MenuScreen *CreateUIRapSheetLogin(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "uiRapSheetLogin");
@@ -82,31 +72,6 @@ MenuScreen *CreateUIRapSheetRankings(ScreenConstructorData *sd)
 MenuScreen *CreateUIRapSheetRankingsDetail(ScreenConstructorData *sd)
 {
     return CreatePlainMenuScreen(sd, "uiRapSheetRankingsDetail");
-}
-
-MenuScreen *CreateUISafeHouseRivalChallenge(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetRival");
-}
-
-MenuScreen *CreateUISafeHouseRivalBio(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetRivalBio");
-}
-
-MenuScreen *CreateUISafeHouseMilestones(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetMilestones");
-}
-
-MenuScreen *CreateUISafeHouseRegionUnlock(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiSafehouseRegionUnlock");
-}
-
-MenuScreen *CreateUISafeHouseBounty(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetBounty");
 }
 
 MenuScreen *CreateDebugCarCustomize(ScreenConstructorData *sd)

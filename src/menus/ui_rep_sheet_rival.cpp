@@ -1,6 +1,7 @@
 #include "audio/jvx_sound.h"
 #include "base/string_hash.h"
 #include "cars/ride_info.h"
+#include "data/resource_file.h"
 #include "events/event_catalogue.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/race_database_entry.h"
@@ -85,8 +86,13 @@ uiRepSheetRival::uiRepSheetRival(ScreenConstructorData *sd)
 
 uiRepSheetRival::~uiRepSheetRival()
 {
-    // The stamp's load may still be pending, and its callback carries this screen.
     eWaitForStreamingTexturePackLoading(nullptr);
+    // The stamp's callback carries this screen: one still pending (a stamp with nothing to read
+    // answers on the next service) runs now, never after the screen has gone, and with nothing
+    // left to show, as the package's objects may be going too.
+    pDefeatedImg = nullptr;
+    pDefeatedImgBG = nullptr;
+    WaitForResourceLoadingComplete();
     uint32_t stamp = GetDefeatedTexture();
     eUnloadStreamingTexture(&stamp, 1);
 }

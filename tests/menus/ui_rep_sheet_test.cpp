@@ -4,12 +4,15 @@
 // bounty sheets' lists, goals and jumps.
 #include "gameplay/gameplay_fixture.h"
 
+#include "audio/jvx_sound.h"
+#include "data/resource_file.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gmilestone.h"
 #include "gameplay/gspeed_trap.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
 #include "main/game_flow.h"
+#include "menus/in_game_screens_entry.h"
 #include "menus/rep_sheet_rival_flow.h"
 #include "menus/ui_bounty.h"
 #include "menus/ui_milestone.h"
@@ -48,6 +51,14 @@ std::vector<uint8_t> OverviewPackage()
     for (uint32_t h : {uiRepSheetMain::kRaceWinsMark, uiRepSheetMain::kChallengesMark, uiRepSheetMain::kBountyMark,
                        uiRepSheetMain::kScrollArrows[0], uiRepSheetMain::kScrollArrows[1],
                        uiRepSheetMain::kChallengeObject, uiRepSheetMain::kBeatenObject})
+        b.Image(h, 0, 0, 10, 10);
+    return b.Write();
+}
+
+std::vector<uint8_t> ChallengePackage()
+{
+    ScreenPackageBuilder b(kChallenge);
+    for (uint32_t h : {RepSheet::kStampImage, RepSheet::kStampBackgroundImage})
         b.Image(h, 0, 0, 10, 10);
     return b.Write();
 }
@@ -93,6 +104,7 @@ class RepSheetOwnProcessTest : public testsupport::GameplayTest
         TheGameFlowManager.pSingleFunctionName = nullptr;
         Build();
         mFE.rig.AddPackage(kOverview, OverviewPackage());
+        mFE.rig.AddPackage(kChallenge, ChallengePackage());
         for (const char *grid : {kRaceSheet, kMilestones, kBounty})
             mFE.rig.AddPackage(grid, GridPackage(grid));
         Career().SetCurrentBin(13);
@@ -301,6 +313,7 @@ TEST_F(RepSheetOwnProcessTest, ABeatenRivalCannotBeChallengedAndAnAvailableOneCa
         EXPECT_TRUE(Visible(kOverview, uiRepSheetMain::kBeatenObject));
         EXPECT_FALSE(Visible(kOverview, uiRepSheetMain::kChallengeObject));
         EXPECT_EQ(Delivered(uiRepSheetMain::kMsgBeaten), 1);
+        EXPECT_EQ(overview.NotifySoundMessage(RepSheet::kSelectSoundMessage, UISND_COMMON_SELECT), UISND_NONE);
         overview.NotificationMessage(RepSheet::kPadButton4, nullptr, 0, 0);
         mFE.Service();
         EXPECT_EQ(mFE.Top(), kOverview);
@@ -310,6 +323,7 @@ TEST_F(RepSheetOwnProcessTest, ABeatenRivalCannotBeChallengedAndAnAvailableOneCa
     EXPECT_FALSE(overview.bBossBeaten);
     EXPECT_TRUE(overview.bBossAvailable);
     EXPECT_TRUE(Visible(kOverview, uiRepSheetMain::kChallengeObject));
+    EXPECT_EQ(overview.NotifySoundMessage(RepSheet::kSelectSoundMessage, UISND_COMMON_SELECT), UISND_COMMON_SELECT);
     overview.NotificationMessage(RepSheet::kPadButton4, nullptr, 0, 0);
     mFE.Service();
     EXPECT_EQ(mFE.Top(), kChallenge);
@@ -354,6 +368,13 @@ TEST_F(RepSheetOwnProcessTest, TheRaceSheetListsTheBinsRacesButTheJumpsWithCaree
     EXPECT_FALSE(Visible(kRaceSheet, FEHashUpper("MEDAL_THUMB_1")));
     ASSERT_TRUE(Visible(kRaceSheet, FEHashUpper("MEDAL_THUMB_2")));
     EXPECT_EQ(FEngGetTextureHash(FEngFindImage(kRaceSheet, FEHashUpper("MEDAL_THUMB_2"))), RepSheet::kCheckedMedal);
+
+    EXPECT_EQ(theRace, nullptr);
+    EXPECT_EQ(sheet.NotifySoundMessage(RepSheet::kSelectSoundMessage, UISND_COMMON_SELECT), UISND_COMMON_WRONG)
+        << "no race picked yet";
+    sheet.NotificationMessage(FE_MSG_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_EQ(theRace, ByID("13.1"));
+    EXPECT_NE(sheet.NotifySoundMessage(RepSheet::kSelectSoundMessage, UISND_COMMON_SELECT), UISND_COMMON_WRONG);
 }
 
 TEST_F(RepSheetOwnProcessTest, TheRaceSheetPrintsRecordedSpeedsInTheChosenUnit)
@@ -416,6 +437,18 @@ TEST_F(RepSheetOwnProcessTest, InTheRivalFlowTheChallengeSheetEntersTheNextBinAn
     EXPECT_EQ(mFE.Top(), "SafeHouseMarkers.fng");
 }
 
+TEST_F(RepSheetOwnProcessTest, AChallengeSheetLeftAtOnceHearsNoStampAfterItHasGone)
+{
+    ScreenConstructorData &data = Open(kChallenge);
+    {
+        uiRepSheetRival sheet(&data);
+    }
+    ServiceResourceLoading(); // the next frame's service; a callback into the gone sheet would fault
+    uiRepSheetRival sheet(&data);
+    ServiceResourceLoading();
+    EXPECT_TRUE(Visible(kChallenge, RepSheet::kStampImage)) << "the stamp shows once it has arrived";
+}
+
 // ---- the bounty sheet ----
 
 TEST_F(RepSheetOwnProcessTest, BountySpawnPointsOpenWithTheRegionsAndAMissingTagIsSkipped)
@@ -449,6 +482,45 @@ TEST_F(RepSheetOwnProcessTest, BountySpawnPointsOpenWithTheRegionsAndAMissingTag
     sheet.NotificationMessage(FE_MSG_PAD_RIGHT, nullptr, 0, 0);
     sheet.NotificationMessage(FE_MSG_BUTTON_PRESSED, nullptr, 0, 0);
     EXPECT_EQ(theMarker, Attrib::StringToKey("bounty_3")) << "the third entry is the point tagged 4";
+}
+
+TEST_F(RepSheetOwnProcessTest, ABountyPointConfirmedAfterTheTutorialStartsAPursuitThere)
+{
+    GManager &manager = *GManager::Get();
+    ScreenConstructorData &data = Open(kBounty);
+    uiRepSheetBounty sheet(&data);
+    sheet.NotificationMessage(RepSheet::kPadButton4, nullptr, 0, 0);
+    EXPECT_TRUE(sheet.tutorialPlaying);
+    sheet.NotificationMessage(FE_MSG_MOVIE_FINISHED, nullptr, 0, 0);
+    EXPECT_FALSE(sheet.tutorialPlaying);
+    EXPECT_EQ(TheGameFlowManager.pSingleFunctionName, nullptr) << "a tutorial only watched leads nowhere";
+    EXPECT_FALSE(Career().HasDoneBountyTutorial()) << "button 4 leaves the tutorial to come";
+
+    sheet.NotificationMessage(FE_MSG_PAD_RIGHT, nullptr, 0, 0);
+    sheet.NotificationMessage(FE_MSG_BUTTON_PRESSED, nullptr, 0, 0);
+    EXPECT_EQ(theMarker, Attrib::StringToKey("bounty_1"));
+    sheet.NotificationMessage(dialog_message_yes, nullptr, 0, 0);
+    EXPECT_TRUE(Career().HasDoneBountyTutorial());
+    EXPECT_EQ(Delivered(FE_MSG_MOVIE_FINISHED), 0) << "the tutorial plays first";
+    sheet.NotificationMessage(FE_MSG_MOVIE_FINISHED, nullptr, 0, 0);
+    EXPECT_EQ(manager.GetOverrideFreeRoamStartMarker(), Attrib::StringToKey("bounty_1"));
+    EXPECT_TRUE(manager.GetStartFreeRoamPursuit());
+    EXPECT_EQ(manager.GetQueuedPursuitHeat(), 0.0f);
+    EXPECT_STREQ(TheGameFlowManager.pSingleFunctionName, "UnloadingFrontEnd");
+}
+
+TEST_F(RepSheetOwnProcessTest, InGameTheTutorialLetsTheMapGoAndTheSheetGoesOnWithoutIt)
+{
+    ScreenConstructorData &data = Open(kBounty, 1);
+    uiRepSheetBounty sheet(&data);
+    ASSERT_NE(sheet.TrackMapStreamer, nullptr);
+    sheet.NotificationMessage(dialog_message_yes, nullptr, 0, 0);
+    gInGameMoviePlaying = 0;
+    EXPECT_EQ(sheet.TrackMapStreamer, nullptr);
+    EXPECT_TRUE(Career().HasDoneBountyTutorial());
+    for (uint32_t msg : {FE_MSG_TICK, FE_MSG_PAD_RIGHT, FE_MSG_TICK})
+        sheet.NotificationMessage(msg, nullptr, 0, 0);
+    EXPECT_EQ(sheet.GetCurrentDatumNum(), 1);
 }
 
 // ---- the milestone sheet ----

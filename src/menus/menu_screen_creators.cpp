@@ -24,41 +24,6 @@ MenuScreen *CreateOptionsScreen(ScreenConstructorData *sd)
     return new UIOptionsScreen(sd);
 }
 
-MenuScreen *CreateUISafeHouseRaceSheet(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "UISafehouseRaceSheet");
-}
-
-MenuScreen *CreateUISafeHouseRepSheetMain(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetMain");
-}
-
-MenuScreen *CreateUISafeHouseRivalChallenge(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetRival");
-}
-
-MenuScreen *CreateUISafeHouseRivalBio(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetRivalBio");
-}
-
-MenuScreen *CreateUISafeHouseMilestones(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetMilestones");
-}
-
-MenuScreen *CreateUISafeHouseRegionUnlock(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiSafehouseRegionUnlock");
-}
-
-MenuScreen *CreateUISafeHouseBounty(ScreenConstructorData *sd)
-{
-    return CreatePlainMenuScreen(sd, "uiRepSheetBounty");
-}
-
 MenuScreen *CreateDebugCarCustomize(ScreenConstructorData *sd)
 {
     return new DebugCarCustomizeScreen(sd);

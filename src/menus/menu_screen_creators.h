@@ -1,7 +1,6 @@
 #pragma once
-// The creators of the front-end menus' screens, as the screen factory's table names them.
-// TODO: the front-end menus work builds each screen class; until then each creator gives a plain
-// screen (no behaviour of its own) named after the class it stands for.
+// The creators of the front-end menus' screens, as the screen factory's table names them. Each is
+// defined beside the screen class it makes.
 
 class MenuScreen;
 struct ScreenConstructorData;

@@ -408,6 +408,20 @@ void AddCollisionMix(MixMapWriter &map)
     map.State(eMM_COLLISION).masterMix.push_back(UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds));
 }
 
+// ---- the player's engine ----
+
+// The recording the granular engine plays: the sweep over the synthesiser's range and past it.
+EngineCycleRecording CityEngineRecording()
+{
+    EngineSweep sweep;
+    sweep.sampleRate = CitySound::kEngineCycleRate;
+    sweep.lowHz = CitySound::kEngineCycleLowHz;
+    sweep.highHz = CitySound::kEngineCycleHighHz;
+    sweep.cycles = CitySound::kEngineCycles;
+    sweep.variation = 0.1f;
+    return MakeEngineSweep(sweep);
+}
+
 // ---- attributes ----
 
 const char *const kFolderEvtSys = "sound/evt_sys/";
@@ -571,17 +585,6 @@ std::vector<uint8_t> CityMixMap()
     for (void (*part)(MixMapWriter &) : {&AddPlayerCarMix, &AddCollisionMix})
         part(map);
     return map.Bytes();
-}
-
-EngineCycleRecording CityEngineRecording()
-{
-    EngineSweep sweep;
-    sweep.sampleRate = CitySound::kEngineCycleRate;
-    sweep.lowHz = CitySound::kEngineCycleLowHz;
-    sweep.highHz = CitySound::kEngineCycleHighHz;
-    sweep.cycles = CitySound::kEngineCycles;
-    sweep.variation = 0.1f;
-    return MakeEngineSweep(sweep);
 }
 
 std::vector<DiscFile> CitySoundFiles()

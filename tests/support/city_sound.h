@@ -69,8 +69,6 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db);
 std::vector<DiscFile> CitySoundFiles();
 
 // The banks on their own, for tests of the modules.
-struct EngineCycleRecording;
-EngineCycleRecording CityEngineRecording();
 std::vector<uint8_t> CityRivalEngineBank();
 std::vector<uint8_t> CitySirenBank();
 std::vector<uint8_t> CitySkidBank();

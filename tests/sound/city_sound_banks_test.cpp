@@ -97,12 +97,11 @@ class CitySoundBanks : public sndtest::SorqTest
     std::deque<std::vector<int32_t>> mData;
 };
 
-TEST_F(CitySoundBanks, EngineSoundsAtTheFiringFrequencyOfTheRPMItIsSent)
+TEST_F(CitySoundBanks, RivalEngineSoundsAtTheFiringFrequencyOfTheRPMItIsSent)
 {
-    ASSERT_GT(Add(testsupport::CityEngineBank()), 0);
     ASSERT_GT(Add(testsupport::CityRivalEngineBank()), 0);
     std::vector<int32_t> car(26, 0);
-    car[0] = CitySound::kPlayerEngineClass;
+    car[0] = CitySound::kRivalEngineClass;
     Plexo::Class *engine = Make(Plexo::CARId, car);
     ASSERT_NE(engine, nullptr);
 
@@ -112,22 +111,18 @@ TEST_F(CitySoundBanks, EngineSoundsAtTheFiringFrequencyOfTheRPMItIsSent)
         Send(engine, car);
         Listen(20); // the module's tick and the voice's pitch settle
         const testsupport::WavSignal s = Signal(Listen(40));
-        const double expected = rpm / CitySound::kEngineRPMPerHz;
+        const double expected = rpm / CitySound::kRivalEngineRPMPerHz;
         EXPECT_NEAR(testsupport::PeakFrequency(s, 0, s.Frames(), 50.0, 2000.0), expected, expected * 0.03)
             << rpm << " rpm";
-        EXPECT_GT(testsupport::Rms(s, 0, s.Frames()), 1000.0);
+        EXPECT_GT(testsupport::Rms(s, 0, s.Frames()), 100.0);
     }
-    // A rival's car plays the rival bank alone: its tone, quieter.
-    const double player = testsupport::Rms(Signal(Listen(20)), 0, 20 * kN);
-    car[0] = CitySound::kRivalEngineClass;
-    car[1] = 6000;
+    // The player's car (its own class) plays nothing of the rivals' bank: its engine is the
+    // synthesiser's.
+    car[0] = CitySound::kPlayerEngineClass;
     Send(engine, car);
     Listen(20);
-    const testsupport::WavSignal rival = Signal(Listen(40));
-    EXPECT_NEAR(testsupport::PeakFrequency(rival, 0, rival.Frames(), 50.0, 2000.0),
-                6000 / CitySound::kRivalEngineRPMPerHz, 10.0);
-    EXPECT_NEAR(testsupport::Rms(rival, 0, rival.Frames()), player * CitySound::kRivalEngineLevel,
-                player * CitySound::kRivalEngineLevel * 0.3);
+    const testsupport::WavSignal player = Signal(Listen(40));
+    EXPECT_LT(testsupport::Rms(player, 0, player.Frames()), 1.0);
 }
 
 TEST_F(CitySoundBanks, SirenSweepsBetweenItsFrequenciesAtItsRate)
@@ -179,17 +174,38 @@ TEST_F(CitySoundBanks, SkidFollowsTheSlipVolumeInItsBand)
     EXPECT_GT(testsupport::Rms(slip, 0, slip.Frames()), 1000.0);
 }
 
-TEST_F(CitySoundBanks, CollisionBurstsOnceAndDecays)
+// The burst at the volume of the stitch sample's member data; its module holds the instance while
+// it plays (a stitch counts its sample playing while more than the game and the module's
+// destructor hold it) and ends once the burst has played, so that the stitch ends.
+TEST_F(CitySoundBanks, CollisionBurstsOnceAtItsVolumeAndEnds)
 {
     ASSERT_GT(Add(testsupport::CityImpactBank()), 0);
-    ASSERT_NE(Make(Plexo::SORQ_StichCollisionId, std::vector<int32_t>(8, 0)), nullptr);
-    const testsupport::WavSignal s = Signal(Listen(2 * CitySound::kImpactMs / 5));
     const size_t ms10 = CitySound::kSampleRate / 100;
-    double first = 0.0;
-    for (size_t at = 0; at + ms10 <= s.Frames() / 4; at += ms10)
-        first = std::max(first, testsupport::Rms(s, at, ms10));
+    const auto loudest = [&](const testsupport::WavSignal &s, size_t frames)
+    {
+        double most = 0.0;
+        for (size_t at = 0; at + ms10 <= frames; at += ms10)
+            most = std::max(most, testsupport::Rms(s, at, ms10));
+        return most;
+    };
+    std::vector<int32_t> data(10, 0);
+    data[2] = 32767; // vol
+    Plexo::Class *full = Make(Plexo::SORQ_StichCollisionId, data);
+    ASSERT_NE(full, nullptr);
+    int refs = 0;
+    full->GetRefCount(&refs);
+    EXPECT_GT(refs, 2) << "the module holds the playing instance";
+    const testsupport::WavSignal s = Signal(Listen(2 * CitySound::kImpactMs / 5));
+    const double first = loudest(s, s.Frames() / 4);
     EXPECT_GT(first, 3000.0);
     const size_t tail = s.Frames() - 2 * ms10;
     EXPECT_LT(testsupport::Rms(s, tail, 2 * ms10), first / 20.0) << "played once, not looped";
+    full->GetRefCount(&refs);
+    EXPECT_EQ(refs, 1) << "the module let the instance go once the burst had played";
+
+    data[2] = 32767 / 4;
+    ASSERT_NE(Make(Plexo::SORQ_StichCollisionId, data), nullptr);
+    const testsupport::WavSignal quarter = Signal(Listen(2 * CitySound::kImpactMs / 5));
+    EXPECT_NEAR(loudest(quarter, quarter.Frames() / 4), first / 4.0, first / 16.0);
 }
 } // namespace

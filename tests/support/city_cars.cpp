@@ -8,6 +8,7 @@
 #include "render/texture.h"
 #include "render/texture_plat.h"
 #include "support/car_pack_writer.h"
+#include "support/city_sound.h"
 #include "support/gx_writer.h"
 #include "support/quad_mesh.h"
 #include "support/render_writer.h"
@@ -399,7 +400,8 @@ std::vector<CarDesc> CityCars()
             .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageVehicle")
             .Set("pvehicle", "RandomOpponent", std::string(spec.name) != kCityPlayerCar ? 1 : 0)
             .SetArray("pvehicle", "engineaudio",
-                      std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())});
+                      std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())})
+            .SetArray("pvehicle", "OnHitWorld", CityCarHitEffects());
         SetCityCarHandling(car, spec);
         cars.push_back(car);
     }
@@ -417,6 +419,10 @@ void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
         vehicle.Array("engineaudio", "Attrib::RefSpec");
     if (vehicle.Find("RandomOpponent") == nullptr)
         vehicle.Field("RandomOpponent", "bool");
+    if (!schema.HasType("EffectLinkageRecord"))
+        schema.Type("EffectLinkageRecord", 32);
+    if (vehicle.Find("OnHitWorld") == nullptr)
+        vehicle.Array("OnHitWorld", "EffectLinkageRecord");
     const float x[4] = {kAxle, kAxle, -kAxle, -kAxle}, y[4] = {kTrackHalf, -kTrackHalf, -kTrackHalf, kTrackHalf};
     std::vector<AttribValue> tires;
     for (int i = 0; i < 4; ++i)

@@ -1,11 +1,19 @@
 #include "support/city_sound.h"
 
+#include "audio/mix_shape.h"
 #include "audio/plexo_handles.h"
+#include "audio/snd_base.h"
+#include "sfx/carsfx_engine.h"
+#include "sfx/carsfx_skids.h"
+#include "sfx/sfxobj_collision.h"
 #include "support/abk_writer.h"
 #include "support/audio_data_writer.h"
 #include "support/bank_writer.h"
+#include "support/car_damage_writer.h"
 #include "support/city_cars.h"
+#include "support/engine_cycle_writer.h"
 #include "support/mix_map_writer.h"
+#include "support/stitch_writer.h"
 #include "support/vault_once.h"
 
 #include <cmath>
@@ -32,6 +40,8 @@ enum NodeKind
     kMax2 = 34,
     kAdd2 = 36,
 };
+// A stitch sample's member data: type, iD, vol, pitch, az, offset and four filter words.
+constexpr uint32_t kStitchMemberWords = 10, kStitchVolWord = 2;
 // Player input types.
 constexpr int kInputPitch = 0, kInputVolume = 2;
 constexpr uint8_t kTriangle = 3;
@@ -50,8 +60,8 @@ const std::vector<EventSystem> &EventSystems()
     static const std::vector<EventSystem> kSystems = {
         {"MAIN",
          {&FX_NITROUSId, &FX_PURGEId, &FX_SHIFTING_01Id, &FX_SPARKCHATTERId, &FX_SKIDId, &FX_HydraulicId,
-          &FX_HelicopterId, &FX_Hydr_BounceId, &FX_CameraId, &FX_UVESId, &FX_RadarId, &FX_ScrapeId,
-          &FX_ROADNOISEId, &FX_ROADNOISE_TRANSId, &FX_MAIN_MEMId, &FX_TRAFFICId, &FX_TRUCK_FXId},
+          &FX_HelicopterId, &FX_Hydr_BounceId, &FX_CameraId, &FX_UVESId, &FX_RadarId, &FX_ScrapeId, &FX_ROADNOISEId,
+          &FX_ROADNOISE_TRANSId, &FX_MAIN_MEMId, &FX_TRAFFICId, &FX_TRUCK_FXId},
          {}},
         {"FE", {&PlayCommonSampleId, &PlayFrontEndSampleId, &PlayFrontEndSample_RSId, &FEDriveOnId}, {}},
         {"ENGINE",
@@ -107,7 +117,8 @@ std::vector<int16_t> EngineWave(double level)
     for (int i = 0; i < n; ++i)
     {
         const double t = 2.0 * kPi * CitySound::kEngineToneHz * i / CitySound::kSampleRate;
-        wave[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(level * (9000.0 * std::sin(t) + 3000.0 * std::sin(2 * t))));
+        wave[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(level * (9000.0 * std::sin(t) + 3000.0 * std::sin(2 * t))));
     }
     return wave;
 }
@@ -237,8 +248,8 @@ class ModuleBuilder
     // A player of the group, started on the module's first tick, with its inputs (type, value at
     // start), input i set each tick from sources[i] when there is one; played while the output
     // play is 1 when given.
-    void Player(int group, const std::vector<std::pair<int, int32_t>> &inputs, const std::vector<AbkWire> &sources,
-                int play = -1)
+    uint32_t Player(int group, const std::vector<std::pair<int, int32_t>> &inputs, const std::vector<AbkWire> &sources,
+                    int play = -1)
     {
         const uint32_t rec = Field(28 + 12 * static_cast<uint32_t>(inputs.size()));
         m.templ.I32(rec + 8, -1).U8(rec + 14, static_cast<uint32_t>(inputs.size())).U8(rec + 16, 0xFF);
@@ -253,15 +264,22 @@ class ModuleBuilder
         }
         m.statics.push_back({rec + 4, group});
         m.players.push_back(rec);
-        Call(kPlayer, rec, std::move(wires));
+        return Call(kPlayer, rec, std::move(wires));
     }
     BeBlock &Template() { return m.templ; }
 
-    AbkModule Build()
+    // Ends the instance when the game releases it, or (end given) once output end is non-zero.
+    AbkModule Build(int end = -1)
     {
+        uint32_t trigger = 0;
+        if (end >= 0)
+        {
+            const uint32_t either = Field(8);
+            trigger = Call(kMax2, either, {{either, 0}, {either + 4, static_cast<uint32_t>(end)}});
+        }
         const uint32_t destroy = Field(16);
         m.destroyoffset = destroy;
-        Call(kDestroy, destroy, {{destroy + 12, 0}});
+        Call(kDestroy, destroy, {{destroy + 12, trigger}});
         return m;
     }
 
@@ -307,7 +325,11 @@ AbkWriter SirenBank()
     const int32_t low = static_cast<int32_t>(std::lround(kUnityPitch * CitySound::kSirenLowHz / mid));
     const int32_t high = static_cast<int32_t>(std::lround(kUnityPitch * CitySound::kSirenHighHz / mid));
     const uint32_t osc = m.Field(16), add = m.Field(8);
-    m.Template().U8(osc, kTriangle).F32(osc + 4, 0.0f).I32(osc + 8, CitySound::kSirenPeriodMs).I32(osc + 12, high - low);
+    m.Template()
+        .U8(osc, kTriangle)
+        .F32(osc + 4, 0.0f)
+        .I32(osc + 8, CitySound::kSirenPeriodMs)
+        .I32(osc + 12, high - low);
     m.Template().I32(add + 4, low);
     const uint32_t sweep = m.Call(kOscillator, osc);
     const uint32_t pitch = m.Call(kAdd2, add, {{add, sweep}});
@@ -332,7 +354,9 @@ AbkWriter SkidBank()
     return w;
 }
 
-// The collision "SORQ_StichCollision": the burst once, at full volume, when it is made.
+// The collision "SORQ_StichCollision": the burst once when it is made, at the volume of the
+// stitch's sample (its member data's word 2), the instance ended with it. The member data's client
+// holds the instance while it plays, as the stitches' samples expect of a sound that plays.
 AbkWriter ImpactBank()
 {
     AbkWriter w;
@@ -341,10 +365,61 @@ AbkWriter ImpactBank()
     burst.channels.push_back(ImpactWave());
     w.sfxbank = OneSampleBank(burst);
     const int group = w.AddStatic(PatchGroup(0));
-    ModuleBuilder m(Plexo::SORQ_StichCollisionId, 0);
-    m.Player(group, {{kInputVolume, kFullVolume}}, {});
-    w.modules.push_back(m.Build());
+    ModuleBuilder m(Plexo::SORQ_StichCollisionId, kStitchMemberWords);
+    const uint32_t playing =
+        m.Player(group, {{kInputVolume, 0}}, {{0, ModuleBuilder::kData + 4 * kStitchVolWord, true}});
+    const uint32_t one = m.Constant(1), over = m.Field(8);
+    const uint32_t ended = m.Call(kSubtract, over, {{over, one, true}, {over + 4, playing}});
+    w.modules.push_back(m.Build(static_cast<int>(ended)));
     return w;
+}
+
+// ---- mix map ----
+
+// A master channel at unity writing one level to the halfwords of the object's input block.
+MasterMixDesc UnityChannel(int state, int object, const std::vector<int> &halfwords, std::vector<int> inputs = {})
+{
+    std::vector<PresetEntryDesc> presets;
+    for (int h : halfwords)
+        presets.emplace_back(h);
+    return MasterMixDesc(state, 0, SfxID(state, object, 0), std::move(inputs), DMX_VOL, std::move(presets));
+}
+
+// The player's car: the synthesised engine at full volume, and the skid at the level of the slip
+// the skid object publishes (its word 3, the larger of the forward and sideways slip, Q15), read
+// through a linear curve onto the full range of levels, so that no slip is silence.
+void AddPlayerCarMix(MixMapWriter &map)
+{
+    MixStateDesc &car = map.State(eMM_PLAYERCAR);
+    car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_SINGLE_MANDOLO,
+                                         {eENGINE_IN_ENGINE_VOL, eENGINE_IN_SYNTH_VOL, eENGINE_IN_TRANNY_VOL}));
+    car.mixCtls.emplace_back(SfxID(eMM_PLAYERCAR, eCARSFX_SKIDS, 3, SHAPE_UP_LINEAR), -10000);
+    car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_SKIDS,
+                                         {eVOL_SKIDS_LEFT_FWD, eVOL_SKIDS_LEFT_BACK, eVOL_SKIDS_LEFT_SIDE},
+                                         {MixCtlID(eMM_PLAYERCAR, 0)}));
+}
+
+// The collisions: every impact kind at full volume (each event's own volume still scales it).
+void AddCollisionMix(MixMapWriter &map)
+{
+    std::vector<int> kinds;
+    for (int h = eVOL_COLLISION_CAR_FRONT; h <= eVOL_COLLISION_SCRAPE; ++h)
+        kinds.push_back(h);
+    map.State(eMM_COLLISION).masterMix.push_back(UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds));
+}
+
+// ---- the player's engine ----
+
+// The recording the granular engine plays: the sweep over the synthesiser's range and past it.
+EngineCycleRecording CityEngineRecording()
+{
+    EngineSweep sweep;
+    sweep.sampleRate = CitySound::kEngineCycleRate;
+    sweep.lowHz = CitySound::kEngineCycleLowHz;
+    sweep.highHz = CitySound::kEngineCycleHighHz;
+    sweep.cycles = CitySound::kEngineCycles;
+    sweep.variation = 0.1f;
+    return MakeEngineSweep(sweep);
 }
 
 // ---- attributes ----
@@ -359,6 +434,45 @@ const char *const kFolderSkids = "sound/Skids/";
 const std::vector<std::string> kStitchBanks = {CitySound::kStitchBank};
 const char *const kSkidBanksKey = "SORQ_SkidBanks";
 
+// The hybrid motor's shares of the synthesiser: accelerating at low and high delta RPM, and
+// decelerating.
+const char *const kSynthMixes[] = {"MANDOLOMix_S_RPM", "MANDOLOMix_L_RPM", "Mandolo_ACL_Neg_S_RPM"};
+
+// A car's hit on a wall: the effect the cars' "OnHitWorld" table links to the buildings' "wall"
+// surface, whose sound is the impact below (no visuals); any hit from a walking pace on plays it
+// at full strength.
+const char *const kWallHitEffect = "city_wall_hit";
+const char *const kWallImpact = "city_wall_impact";
+constexpr float kWallHitLowSpeed = 0.5f, kWallHitFullSpeed = 1.0f;
+// The impact's one strength level plays stitch 0 of the collision stitches, at full volume.
+constexpr int kWallStitch = 0;
+
+void AddWallHit(VaultSchema &schema, VaultDesc &db)
+{
+    for (const auto &[type, size] : {std::pair<const char *, uint32_t>{"STICH_COLLISION_TYPE", 4},
+                                     std::pair<const char *, uint32_t>{"StitchCollisionVol", 8}})
+        if (!schema.HasType(type))
+            schema.Type(type, size);
+    ClassDesc &impact = schema.Class("audioimpact");
+    DeclareOnce(impact, "DESCRIPTION", "Attrib::StringKey", true);
+    DeclareOnce(impact, "STITCH_LEVEL_0", "STICH_COLLISION_TYPE", true);
+    DeclareOnce(impact, "Volumes", "StitchCollisionVol", true);
+    ClassDesc &effects = schema.Class("effects");
+    DeclareOnce(effects, "EmitterQuadratic", "UMath::Vector4");
+    DeclareOnce(effects, "AudioCullDist", "float");
+    DeclareOnce(effects, "AudioFX_DEFAULT", "Attrib::RefSpec");
+    ExportOnce(db, "audioimpact");
+    ExportOnce(db, "effects");
+    db.Collection("audioimpact", kWallImpact)
+        .SetArray("DESCRIPTION", {AttribValue::Key("WALL"), AttribValue::Key("CAR"), AttribValue::Key("FRONT")})
+        .SetArray("STITCH_LEVEL_0", {kWallStitch})
+        .SetArray("Volumes", {AttribValue::Of(StitchCollisionVol{kFullVolume, kFullVolume, kFullVolume, kFullVolume})});
+    db.Collection("effects", kWallHitEffect)
+        .Set("EmitterQuadratic", AttribValue::Of(UMath::Vector4{0.0f, 0.0f, 0.0f, 0.0f}))
+        .Set("AudioCullDist", 1000.0f)
+        .Set("AudioFX_DEFAULT", AttribValue::Ref("audioimpact", kWallImpact));
+}
+
 void AddEngineAudio(VaultSchema &schema, VaultDesc &db)
 {
     ClassDesc &engine = schema.Class("engineaudio");
@@ -372,31 +486,47 @@ void AddEngineAudio(VaultSchema &schema, VaultDesc &db)
     DeclareOnce(engine, "CarID", "int");
     DeclareOnce(engine, "BankName_auxRAM", "Attrib::StringKey");
     DeclareOnce(engine, "BankName_mainRAM", "Attrib::StringKey");
+    DeclareOnce(engine, "Filename_MandoloAccel", "Attrib::StringKey");
+    for (const char *mix : kSynthMixes)
+        DeclareOnce(engine, mix, "float");
+    DeclareOnce(engine, "MANDOLOAccelVol", "int");
     ExportOnce(db, "engineaudio");
     float priority = 1.0f;
     for (const CityCarSpec &spec : CityCarSpecs())
     {
         const std::string name = std::string(spec.name) + "_engine";
         const bool player = std::string(spec.name) == kCityPlayerCar;
-        const char *bank = player ? CitySound::kEngineBank : CitySound::kRivalEngineBank;
         // The player's engine first in priority, the rivals after in their order.
-        db.Collection("engineaudio", name.c_str())
-            .Set("EngType", 1)
-            .Set("Priority", priority)
-            .Set("MaybeV8", 0)
-            .Set("MinRPM", CitySound::kEngineMinRPM)
-            .Set("MaxRPM", CitySound::kEngineMaxRPM)
-            .Set("CarID", player ? CitySound::kPlayerEngineClass : CitySound::kRivalEngineClass)
-            .Set("BankName_auxRAM", AttribValue::Key(bank))
-            .Set("BankName_mainRAM", AttribValue::Key(bank));
+        CollectionDesc &c = db.Collection("engineaudio", name.c_str())
+                                .Set("EngType", 1)
+                                .Set("Priority", priority)
+                                .Set("MaybeV8", 0)
+                                .Set("CarID", player ? CitySound::kPlayerEngineClass : CitySound::kRivalEngineClass);
         priority -= 0.1f;
+        if (!player)
+        {
+            c.Set("MinRPM", CitySound::kEngineMinRPM)
+                .Set("MaxRPM", CitySound::kEngineMaxRPM)
+                .Set("BankName_auxRAM", AttribValue::Key(CitySound::kRivalEngineBank))
+                .Set("BankName_mainRAM", AttribValue::Key(CitySound::kRivalEngineBank));
+            continue;
+        }
+        // The granular engine alone, at full volume whether the engine pulls or not. No bank beside
+        // it: its "CAR" is sent the synthesiser's pitch x 120, past the module's range here.
+        c.Set("MinRPM", CitySound::kEngineMinHz)
+            .Set("MaxRPM", CitySound::kEngineMaxHz)
+            .Set("Filename_MandoloAccel", AttribValue::Key(CitySound::kEngineRecording))
+            .Set("MANDOLOAccelVol", 32767);
+        for (const char *mix : kSynthMixes)
+            c.Set(mix, 1.0f);
     }
 }
 } // namespace
 
 const std::vector<std::string> &CitySoundEventSystems()
 {
-    static const std::vector<std::string> kNames = [] {
+    static const std::vector<std::string> kNames = []
+    {
         std::vector<std::string> names;
         for (const EventSystem &system : EventSystems())
             names.push_back(std::string(system.name) + ".ebb");
@@ -413,15 +543,24 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db)
     AudioSystemDesc sys;
     sys.evtSys = CitySoundEventSystems();
     sys.stitchBanks = kStitchBanks;
-    AddAudioSystemCollection(db, sys)
-        .SetArray(kSkidBanksKey, {AttribValue::Key(CitySound::kSkidBank), AttribValue::Key(CitySound::kSkidBank)});
+    AddAudioSystemCollection(db, sys).SetArray(
+        kSkidBanksKey, {AttribValue::Key(CitySound::kSkidBank), AttribValue::Key(CitySound::kSkidBank)});
     AddEngineAudio(schema, db);
+    AddWallHit(schema, db);
 }
 
-std::vector<uint8_t> CityEngineBank()
+std::vector<AttribValue> CityCarHitEffects()
 {
-    return EngineBank(CitySound::kPlayerEngineClass, CitySound::kEngineRPMPerHz, 1.0).Bytes();
+    return EffectTableValues({{"wall", kWallHitEffect, kWallHitLowSpeed, kWallHitFullSpeed}});
 }
+
+std::vector<uint8_t> CityStitchContainer()
+{
+    StitchContainerDesc stitches;
+    stitches.stitches.push_back(IndexedStitch(kWallStitch, 0, true)); // a collision stitch, sample 0
+    return WriteStitchContainer(stitches);
+}
+
 std::vector<uint8_t> CityRivalEngineBank()
 {
     return EngineBank(CitySound::kRivalEngineClass, CitySound::kRivalEngineRPMPerHz, CitySound::kRivalEngineLevel)
@@ -443,6 +582,8 @@ std::vector<uint8_t> CityImpactBank()
 std::vector<uint8_t> CityMixMap()
 {
     MixMapWriter map;
+    for (void (*part)(MixMapWriter &) : {&AddPlayerCarMix, &AddCollisionMix})
+        part(map);
     return map.Bytes();
 }
 
@@ -454,7 +595,8 @@ std::vector<DiscFile> CitySoundFiles()
         files.push_back({kFolderEvtSys + CitySoundEventSystems()[i], EventSystemFile(systems[i])});
     files.push_back({kFolderInGame + kStitchBanks[0], CityImpactBank()});
     files.push_back({std::string(kFolderInGame) + "SIREN_MB.abk", CitySirenBank()});
-    files.push_back({std::string(kFolderEngine) + CitySound::kEngineBank, CityEngineBank()});
+    files.push_back(
+        {std::string(kFolderEngine) + CitySound::kEngineRecording, WriteEngineCycleFile(CityEngineRecording())});
     files.push_back({std::string(kFolderEngine) + CitySound::kRivalEngineBank, CityRivalEngineBank()});
     files.push_back({std::string(kFolderSkids) + CitySound::kSkidBank, CitySkidBank()});
     const std::vector<uint8_t> map = CityMixMap();

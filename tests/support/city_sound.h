@@ -3,15 +3,18 @@
 // generated:
 //   - the "audiosystem" collection "kestrune" (AddCitySoundAttributes): the seven event-system
 //     files, the common in-game bank names and the skid banks; an "engineaudio" record per city
-//     car ("<car>_engine", the name its vehicle record gives) naming its engine bank;
+//     car ("<car>_engine", the name its vehicle record gives): the rivals' name their engine bank,
+//     the player's its engine-cycle recording, which its granular engine plays; the effect and the
+//     "audioimpact" of a car's hit on a wall;
 //   - the files (CitySoundFiles): the event systems publishing every class the game's sound
 //     objects create, each under its system; the module banks implementing the few that sound:
-//     the engines "CAR" (a looped tone whose pitch follows the RPM it is sent; the player's and
-//     the rivals' banks differ in tone and level), the skid "FX_SKID"
-//     (band-limited noise), the collision "SORQ_StichCollision" (a decaying burst), the siren
-//     "SIREN" in "sound\IG_Global\SIREN_MB.abk" (a tone swept between two frequencies); every other
-//     in-game bank name is left empty, as are the reverb presets (each file the region's load
-//     reads delays the race's start); and the mix maps "SOUND\MixMaps\*.mxb" of all states.
+//     the rivals' engine "CAR" (a looped tone whose pitch follows the RPM it is sent), the skid
+//     "FX_SKID" (band-limited noise), the collision "SORQ_StichCollision" (a decaying burst), the
+//     siren "SIREN" in "sound\IG_Global\SIREN_MB.abk" (a tone swept between two frequencies); every
+//     other in-game bank name is left empty, as are the reverb presets (each file the region's
+//     load reads delays the race's start); the player's recording "CITY_ENG_ACL.mdl" in
+//     "sound\Engine\"; and the mix maps "SOUND\MixMaps\*.mxb", whose channels route the player's
+//     engine, its skid and the collisions at full level.
 // The constants say what a measurement of the output can expect.
 //
 //   testsupport::AddCitySoundAttributes(schema, db);     // with the disc's "db" vault
@@ -26,11 +29,18 @@ namespace testsupport
 {
 struct CitySound
 {
-    // The engine's tone: its frequency is the RPM sent to the module over kEngineRPMPerHz, the
-    // firing frequency of a twelve-cylinder four-stroke engine (six firings a turn).
+    // The player's engine is heard at the firing frequency of a twelve-cylinder four-stroke engine
+    // (six firings a turn): its RPM over kEngineRPMPerHz. Its engine description maps the audio RPM
+    // range onto the synthesiser's frequencies kEngineMinHz to kEngineMaxHz, which the recording's
+    // sweep (kEngineCycleLowHz to kEngineCycleHighHz, past a few margin cycles) covers.
     static constexpr float kEngineRPMPerHz = 10.0f;
-    static constexpr float kEngineToneHz = 400.0f; // the recorded tone, played at pitch 4096
     static constexpr float kEngineMinRPM = 1000.0f, kEngineMaxRPM = 10000.0f;
+    static constexpr float kEngineMinHz = kEngineMinRPM / kEngineRPMPerHz;
+    static constexpr float kEngineMaxHz = kEngineMaxRPM / kEngineRPMPerHz;
+    static constexpr int kEngineCycleRate = 22050;
+    static constexpr float kEngineCycleLowHz = 90.0f, kEngineCycleHighHz = 1150.0f;
+    static constexpr int kEngineCycles = 300;
+    static constexpr float kEngineToneHz = 400.0f; // the rivals' recorded tone, played at pitch 4096
     // The rivals' engines: six cylinders (three firings a turn), recorded 18 dB quieter, so that
     // the player's engine is the strongest of the race.
     static constexpr float kRivalEngineRPMPerHz = 20.0f;
@@ -46,7 +56,7 @@ struct CitySound
     static constexpr int kImpactMs = 120;
     static constexpr int kSampleRate = 32000;
 
-    static constexpr const char *kEngineBank = "CITY_ENG.abk"; // in "sound\Engine\": the player's
+    static constexpr const char *kEngineRecording = "CITY_ENG_ACL.mdl"; // in "sound\Engine\": the player's
     static constexpr const char *kRivalEngineBank = "CITY_ENG_V6.abk";
     static constexpr const char *kSkidBank = "CITY_SKID.abk";  // in "sound\Skids\"
     static constexpr const char *kStitchBank = "STITCH_0.abk"; // in "sound\IG_Global\"
@@ -59,11 +69,16 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db);
 std::vector<DiscFile> CitySoundFiles();
 
 // The banks on their own, for tests of the modules.
-std::vector<uint8_t> CityEngineBank();
 std::vector<uint8_t> CityRivalEngineBank();
 std::vector<uint8_t> CitySirenBank();
 std::vector<uint8_t> CitySkidBank();
 std::vector<uint8_t> CityImpactBank();
 // The mix maps' image.
 std::vector<uint8_t> CityMixMap();
+
+// What makes a car's hit on a building heard: the cars' "OnHitWorld" table (linking the "wall"
+// surface to the hit's effect, which AddCitySoundAttributes adds with its impact), and the
+// collision stitches' chunk, which the region's bundle carries.
+std::vector<AttribValue> CityCarHitEffects();
+std::vector<uint8_t> CityStitchContainer();
 } // namespace testsupport

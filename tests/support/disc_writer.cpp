@@ -202,7 +202,15 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
         zones.push_back(zone);
     const CityFiles city = WriteCity(zones);
     const std::string region(kQuickRaceRegion);
-    return WriteFile(root / "TRACKS" / (region + ".BUN"), city.region, error) &&
+    ChunkWriter bundle;
+    bundle.Bytes(city.region.data(), city.region.size());
+    // The collision stitches the sound plays come with the region.
+    if (sound == CitySoundOnDisc::kBanks)
+    {
+        const std::vector<uint8_t> stitches = CityStitchContainer();
+        bundle.Align(16).Bytes(stitches.data(), stitches.size());
+    }
+    return WriteFile(root / "TRACKS" / (region + ".BUN"), bundle.Bytes(), error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&

@@ -242,6 +242,8 @@ std::vector<uint8_t> FrontEndBundle(bool menuAnnouncesReady)
     for (int i = 0; i < kNumOptions; ++i)
         pack.textures.push_back(SolidTexture("FE_OPTION_" + std::to_string(i + 1), 32, kOptionColour[i][0],
                                              kOptionColour[i][1], kOptionColour[i][2]));
+    for (TextureDesc &icon : CareerIconTextures())
+        pack.textures.push_back(icon);
     ChunkWriter w;
     const std::vector<uint8_t> textures = TexturePackChunk(pack);
     w.Bytes(textures.data(), textures.size());
@@ -423,6 +425,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (int i = 0; i < kNumOptions; ++i)
         labels.Add(kOptionLabels[i], kOptionNames[i]);
     AddOptionsLabels(labels);
+    AddCareerLabels(labels);
     for (const auto &[hash, text] : QuickRaceMenuLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : LoadingLabels())

@@ -1,10 +1,12 @@
 #include "support/options_disc_writer.h"
 
+#include "base/string_hash.h"
 #include "support/chunk_writer.h"
 #include "support/credits_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/language_writer.h"
+#include "support/render_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -129,6 +131,35 @@ class Builder
     uint32_t guid = 1;
 };
 
+// A group that starts hidden: "SHOW" turns it (and its children) opaque, "HIDE" transparent.
+FngObject &ShownGroup(Builder &b, uint32_t hash)
+{
+    FngObject &group = b.Add(FE_Group, hash, Words(kWhite, 0, 0, 1, 1));
+    group.data[3] = 0;
+    for (const auto &[name, alpha] : {std::pair<const char *, uint32_t>{"SHOW", 255u}, {"HIDE", 0u}})
+        group.scripts.push_back(FngScript()
+                                    .Name(name)
+                                    .Header(FEHashUpper(name), 1, 0, 1)
+                                    .TrackInfo(6, 16, 0, 0, 1)
+                                    .BaseKey(0, {kWhite[2], kWhite[1], kWhite[0], alpha}));
+    return group;
+}
+
+// The career screens' share of the sub-menu: the header in its two strings, the manager's profile
+// panel and the career menu's figures, each panel hidden until its screen shows it.
+void CareerObjects(Builder &b)
+{
+    using namespace careerdisc;
+    b.Text(0x03C458C1, kHeaderX, kHeaderY);
+    b.Text(0xB5C74226, kHeaderX, kHeaderY);
+    const uint32_t profile = ShownGroup(b, 0xC87422F7).guid;
+    b.Text(0xEB406FEC, kPanelX, kProfileNameY).parent = profile;
+    const uint32_t player = ShownGroup(b, FEHashUpper("PLAYER_MASTER")).guid;
+    b.Text(FEHashUpper("CAREER_DATA"), kPanelX, kCareerDataY).parent = player;
+    b.Text(FEHashUpper("BOUNTY_DATA"), kPanelX, kBountyDataY).parent = player;
+    b.Text(FEHashUpper("CASH_DATA"), kPanelX, kCashDataY).parent = player;
+}
+
 // The options menu: the carousel across the middle, the exit object whose "FORWARD" ends in
 // "EXIT_COMPLETE"; pad back goes on to the screen and ends the menu at once.
 std::vector<uint8_t> OptionsMenu(const char *font)
@@ -147,6 +178,7 @@ std::vector<uint8_t> OptionsMenu(const char *font)
     b.package.buttonCount = kCategoryIcons;
     b.Text(FEHashUpper("ICON_TITLE"), 240, 170);
     b.Text(0xB71B576D, 60, 40);
+    CareerObjects(b);
     FngObject &exit = b.Image(kOptionsExitObject, 1, 1, 1, 1, FEOBJ_HIDDEN);
     exit.scripts.push_back(FngScript().Header(kForward, 10, 0, 0).Events({{kExitComplete, kToGame, 10}}));
     b.Pads({kPadLeft, kPadRight, kPadStart});
@@ -252,12 +284,65 @@ std::vector<uint8_t> Jukebox(const char *font)
     b.LeaveAtOnce();
     return b.Chunk();
 }
+// The safehouse's reputation overview: the sheet's four icons across the middle, the title and
+// the sheet's title, the rival's texts, the requirement figures with their marks, the bounty and
+// cash lines, the rival's pictures and the stamp (hidden until it streams in), the scroll arrows
+// and the challenge's objects. The pad's moves go on to the screen; "LEAVE_SCREEN" ends at once.
+std::vector<uint8_t> ReputationOverview(const char *font)
+{
+    using namespace careerdisc;
+    Builder b("SafehouseReputationOverview.fng", font);
+    b.Master();
+    b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
+    b.Image(FEHashUpper("ICON_SCROLL_REGION"), 320, 240, 350, 64, FEOBJ_HIDDEN);
+    constexpr int kIconImages = 4 + 4;
+    for (int k = 1; k <= kIconImages; ++k)
+    {
+        FngObject &icon = b.Image(FEHashUpper(("option_" + std::to_string(k)).c_str()), 320, 240, 48, 48,
+                                  static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
+                                      static_cast<uint32_t>(FEOBJ_HIDDEN));
+        icon.responses = {ToGame(kButtonPressed)};
+    }
+    b.package.buttonCount = kIconImages;
+    b.Text(FEHashUpper("ICON_TITLE"), 240, 170);
+    b.Text(0xB71B576D, kHeaderX, 40);
+    b.Text(0x242657CE, kHeaderX, kHeaderY);
+    b.Text(0x7AC3D0C9, kHeaderX, 300);
+    b.Text(0x79CF0442, kHeaderX, 320);
+    // Race wins, challenges and bounty: counted and required, each with its mark.
+    const uint32_t figures[3][3] = {{0x15D80973, 0xDE7AD199, 0x4C3B1536},
+                                    {0xD802FBA8, 0x7242962E, 0x4C3B1537},
+                                    {FEHashUpper("BOUNTY_DATA"), 0x055C6E5F, 0x4C3B1538}};
+    for (int row = 0; row < 3; ++row)
+    {
+        const float y = static_cast<float>(kOverviewFiguresY + row * kOverviewRow);
+        b.Text(figures[row][0], kPanelX, y);
+        b.Text(figures[row][1], kPanelX + 100, y);
+        FngObject &mark = b.Image(figures[row][2], kPanelX + 200, y + 8, 12, 12);
+        for (uint32_t script : {0xE6361F46u, FEHashUpper("HIDE")})
+            mark.scripts.push_back(FngScript().Header(script, 1, 0, 0));
+    }
+    b.Text(0xB514E2D8, kHeaderX, kBountyLineY);
+    b.Text(0xF91A59F6, kHeaderX, kBountyLineY + kOverviewRow);
+    for (uint32_t picture : {0xC1F62308u, 0xF5A2A087u})
+    {
+        FngObject &image = b.Image(picture, 100, 200, 64, 64);
+        for (uint32_t script : {0xAF9D73F2u, 0x9E5E6B5Fu})
+            image.scripts.push_back(FngScript().Header(script, 1, 0, 0));
+    }
+    b.Image(0x7FE4020F, 100, 200, 64, 32, FEOBJ_HIDDEN);
+    for (uint32_t hidden : {0x47B22FCAu, 0x72AD598Cu, 0x34D4433Bu, 0x55F6AA1Au})
+        b.Image(hidden, 1, 1, 1, 1, FEOBJ_HIDDEN);
+    b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadButton4, kPadBack});
+    b.LeaveAtOnce();
+    return b.Chunk();
+}
 } // namespace
 
 void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName)
 {
     for (const std::vector<uint8_t> &chunk : {OptionsMenu(fontName), OptionsPage(fontName), ControllerPage(fontName),
-                                              Credits(fontName), Jukebox(fontName)})
+                                              Credits(fontName), Jukebox(fontName), ReputationOverview(fontName)})
     {
         bundle.Align(4);
         bundle.Bytes(chunk.data(), chunk.size());
@@ -279,6 +364,51 @@ void AddOptionsLabels(LanguageChunkWriter &labels)
         {0x01E19173, "SPEEDOMETER"},  {0xAF70E736, "KM/H"},        {0xFBD74FC5, "MPH"},
         {0x9FA5EC9E, "RACE MAP"},     {0xC6269082, "ROAM MAP"},    {0xF75595F2, "STATIC"},
         {0xF4B00E99, "ROTATING"},
+    };
+    for (const auto &t : texts)
+        labels.Add(t.label, t.text);
+}
+
+std::vector<TextureDesc> CareerIconTextures()
+{
+    std::vector<TextureDesc> textures;
+    for (const careerdisc::IconColour &icon : careerdisc::kIcons)
+    {
+        TextureDesc texture = SolidTexture("CAREER_ICON", 32, icon.rgb[0], icon.rgb[1], icon.rgb[2]);
+        texture.nameHash = icon.texture;
+        textures.push_back(texture);
+    }
+    return textures;
+}
+
+void AddCareerLabels(LanguageChunkWriter &labels)
+{
+    const struct
+    {
+        uint32_t label;
+        const char *text;
+    } texts[] = {
+        {0x8FFF61F2, "CAREER"},
+        {0xE596C4A3, "SAFEHOUSE"},
+        {0xE072DB21, careerdisc::kResumeText},
+        {0x17E18F87, careerdisc::kNewOverStartedText},
+        {0x6005281E, careerdisc::kNewText},
+        {0x0018ECFF, "LOAD CAREER"},
+        {0x01BD185C, "CITY"},
+        {0x80B9FF9B, "TOP 15"},
+        {0x00D5F627, "CAR SELECT"},
+        {0xAC22F27E, "RAP SHEET"},
+        {bStringHash("SAVE"), "SAVE"},
+        {0xEB694C0C, "BACK TO THE CITY"},
+        // The reputation overview's.
+        {0xCACE5999, "REPUTATION"},
+        {0x3A64DE21, "RIVAL %d"},
+        {0x84E4A54C, "RACES"},
+        {0x216F1B81, "MILESTONES"},
+        {0xE451941E, "BOUNTY"},
+        {0x2D159737, "RIVAL"},
+        {0xCE6B99B1, "BOUNTY"},
+        {0x073B79E0, "CASH"},
     };
     for (const auto &t : texts)
         labels.Add(t.label, t.text);

@@ -1,11 +1,13 @@
 #pragma once
-// The options screens' share of the synthesised front end: the packages "MainMenu_Sub.fng" (the
-// options menu's icon carousel, its exit "FORWARD" answering "EXIT_COMPLETE"), "Options.fng" (nine
-// rows of a settings page: a name and a value string each; accept leaves it keeping the changes), "UI_OptionsController.fng",
-// "Credits.fng" (the model line "CreditsArea", a cue every half second, each line shown at the
-// model's place for its roll and then deleted) and "Mel_vix_Jukebox.fng" (four rows), all in the title font; the
-// labels the gameplay page shows; and the credits file ("CREDITS\UK_ENGLISH.TXT"). The places are
-// below, for the program tests that read the frames.
+// The options screens' share of the synthesised front end, with the career's: the packages
+// "MainMenu_Sub.fng" (the options menu's icon carousel, its exit "FORWARD" answering
+// "EXIT_COMPLETE", and the career screens' objects below), "Options.fng" (nine rows of a settings
+// page: a name and a value string each; accept leaves it keeping the changes),
+// "UI_OptionsController.fng", "Credits.fng" (the model line "CreditsArea", a cue every half
+// second, each line shown at the model's place for its roll and then deleted),
+// "Mel_vix_Jukebox.fng" (four rows) and the career menu's "SafehouseReputationOverview.fng", all in
+// the title font; the labels the gameplay page and the career screens show; and the credits file
+// ("CREDITS\UK_ENGLISH.TXT"). The places are below, for the program tests that read the frames.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@ namespace testsupport
 {
 class ChunkWriter;
 class LanguageChunkWriter;
+struct TextureDesc;
 
 namespace optionsdisc
 {
@@ -32,9 +35,57 @@ constexpr int kCreditRollTicks = 2400;
 constexpr int kCreditCueTicks = 300;
 } // namespace optionsdisc
 
+// The career screens' share of "MainMenu_Sub.fng": the header (both its strings at one place),
+// the career manager's profile name and the career menu's completion, bounty and cash, in rows
+// (top-left of each text in screen pixels; glyph boxes 10 x 16, 16 apart); and the career options'
+// icon textures, each a colour of its own.
+namespace careerdisc
+{
+constexpr int kHeaderX = 60;
+constexpr int kHeaderY = 64;
+constexpr int kPanelX = 400;
+constexpr int kProfileNameY = 64;
+constexpr int kCareerDataY = 100;
+constexpr int kBountyDataY = 120;
+constexpr int kCashDataY = 140;
+// The reputation overview ("SafehouseReputationOverview.fng"): the sheet's title where the
+// sub-menu's header is, the requirement figures in rows (counted, then required 100 to the
+// right), the bounty and cash lines below.
+constexpr int kOverviewFiguresY = 100;
+constexpr int kOverviewRow = 20;
+constexpr int kBountyLineY = 380;
+// The option names: the manager's new-career name is the longer one over a started career.
+constexpr const char *kResumeText = "RESUME CAREER";
+constexpr const char *kNewText = "NEW CAREER";
+constexpr const char *kNewOverStartedText = "START A NEW CAREER";
+struct IconColour
+{
+    uint32_t texture;
+    uint8_t rgb[3];
+};
+constexpr IconColour kIcons[] = {
+    {0xC1C089CE, {40, 200, 200}},  // resume
+    {0xE7353BE7, {200, 200, 40}},  // new career
+    {0x2287E063, {40, 40, 200}},   // load
+    {0x12BB5EA2, {200, 40, 200}},  // back to the city
+    {0x2C14AC23, {120, 200, 40}},  // top 15
+    {0xC6A1A6E0, {200, 120, 200}}, // car select
+    {0x2FD8B206, {120, 120, 120}}, // rap sheet
+    {0x228B7E32, {250, 160, 40}},  // save
+    {0xEFC9662E, {200, 80, 40}},   // the overview's races
+    {0xD807E9B3, {80, 200, 160}},  // milestones
+    {0x021A4B0C, {160, 80, 200}},  // bounty
+    {0xE97E4E83, {200, 200, 200}}, // the rival's biography
+};
+} // namespace careerdisc
+
 // The packages, appended to the front end's bundle (each 4-aligned).
 void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName);
 // The labels of the options menu and the gameplay page, in the title font's capitals.
 void AddOptionsLabels(LanguageChunkWriter &labels);
+// The career options' icons, for the front end's texture pack.
+std::vector<TextureDesc> CareerIconTextures();
+// The career screens' labels: headers, option names and the return-to-city question.
+void AddCareerLabels(LanguageChunkWriter &labels);
 bool WriteCreditsFile(const std::filesystem::path &root, std::string *error);
 } // namespace testsupport

@@ -44,6 +44,11 @@ void Records(ChunkWriter &w, uint32_t id, const std::vector<T> &records, size_t 
     w.End();
 }
 
+uint32_t HashOf(const TextureDesc &t)
+{
+    return t.nameHash != 0 ? t.nameHash : bStringHash(t.name.c_str());
+}
+
 int32_t ImageSizeOf(const TextureDesc &t)
 {
     return t.imageSize >= 0 ? t.imageSize : static_cast<int32_t>(t.image.size());
@@ -52,9 +57,8 @@ int32_t ImageSizeOf(const TextureDesc &t)
 std::vector<TextureDesc> Sorted(const TexturePackDesc &pack)
 {
     std::vector<TextureDesc> textures = pack.textures;
-    std::stable_sort(textures.begin(), textures.end(), [](const TextureDesc &a, const TextureDesc &b) {
-        return bStringHash(a.name.c_str()) < bStringHash(b.name.c_str());
-    });
+    std::stable_sort(textures.begin(), textures.end(),
+                     [](const TextureDesc &a, const TextureDesc &b) { return HashOf(a) < HashOf(b); });
     return textures;
 }
 
@@ -62,7 +66,7 @@ TextureInfo Info(const TextureDesc &t, int32_t imagePlacement, int32_t palettePl
 {
     TextureInfo info{};
     strncpy(info.DebugName, t.name.c_str(), sizeof(info.DebugName) - 1);
-    info.NameHash = bStringHash(t.name.c_str());
+    info.NameHash = HashOf(t);
     info.ImageParentHash = t.imageParent.empty() ? 0 : bStringHash(t.imageParent.c_str());
     info.ImagePlacement = imagePlacement;
     info.PalettePlacement = t.palette.empty() ? -1 : palettePlacement;
@@ -110,12 +114,12 @@ void HeaderContainer(ChunkWriter &w, const TexturePackDesc &pack, bool withTextu
     }
     std::vector<TextureIndexEntry> index;
     for (const TextureDesc &t : textures)
-        index.push_back(TextureIndexEntry{bStringHash(t.name.c_str()), nullptr});
+        index.push_back(TextureIndexEntry{HashOf(t), nullptr});
     Records(w, BCHUNK_TEXTURE_INDEX, index);
     std::vector<uint32_t> stream;
     for (const TextureDesc &t : textures)
     {
-        uint32_t entry[6] = {bStringHash(t.name.c_str()), 0, 0, 0, 0, 0};
+        uint32_t entry[6] = {HashOf(t), 0, 0, 0, 0, 0};
         stream.insert(stream.end(), entry, entry + 6);
     }
     Records(w, BCHUNK_TEXTURE_STREAM_ENTRIES, stream);
@@ -236,7 +240,7 @@ std::vector<PlacedTexture> PlaceTextures(const TexturePackDesc &pack)
     for (const TextureDesc &t : Sorted(pack))
     {
         PlacedTexture p;
-        p.hash = bStringHash(t.name.c_str());
+        p.hash = HashOf(t);
         if (t.imagePlacement >= 0)
         {
             // Recorded only: the pack data holds nothing there.

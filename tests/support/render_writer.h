@@ -23,6 +23,7 @@ struct MeshSolidDesc;
 struct TextureDesc
 {
     std::string name;
+    uint32_t nameHash = 0; // 0: the name's hash; else the hash a screen gives an image by number
     uint32_t format = 0; // GX texture format; top bit chooses the IA8 palette format
     uint16_t width = 0;
     uint16_t height = 0;

@@ -447,6 +447,8 @@ void FEngine::RunCommand(FEPackageCommand *command)
             pushed->pParentPackage = q;
         else if (!pushed && replaced)
             PackList.ReplaceParentLinks(replaced, nullptr);
+        else if (!pushed && q)
+            q->Controllers = q->OldControllers; // a failed push leaves the pads where they were
         return;
     }
     if ((command->iCommand & FE_CMD_TO_PARENT) && q && q->pParentPackage)

@@ -1,5 +1,6 @@
 // The garage screen: the menu camera keys with their fallbacks, the placement table, the wheel
-// fallback, the turntable and its 300-tick return, and the backdrop reload on a garage change.
+// fallback, the turntable and its 300-tick return, the backdrop reload on a garage change, and
+// the garage hidden behind a story movie.
 #include "menus/garage_main_screen.h"
 #include "menus/garage_car_loader.h"
 
@@ -22,6 +23,7 @@
 #include "support/event_queue.h"
 #include "support/feng_queue_rig.h"
 #include "support/vault_writer.h"
+#include "ui/fe_package_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -330,5 +332,63 @@ TEST_F(GarageScreen, TheCarViewerPushesTheGarageOnceAndHandsItTheRide)
     EXPECT_EQ(GarageMainScreen::GetInstance(), nullptr);
     CarViewer::SetRideInfo(&ride, CarViewer::SET_RIDE_INFO_REASON_LOAD_CAR, CarViewer::eCARVIEWER_PLAYER1_CAR);
     EXPECT_EQ(CarViewer::FindWhichScreenToUpdate(CarViewer::eCARVIEWER_PLAYER1_CAR), nullptr);
+}
+
+// A story movie over the garage: its car is hidden while the movie plays and shown again once the
+// movie's screen goes; a garage already hidden is left alone, so the movie's end does not bring
+// it back.
+TEST_F(GarageScreen, AStoryMovieHidesTheGarageWhileItPlaysAndShowsItAfter)
+{
+    // Both screens come from their packages, as in the front end.
+    mFE.rig.makeScreens = true;
+    mFE.feng.QueuePackagePush("Opener.fng", 0, 0xFF, false);
+    CarViewer::ShowCarScreen();
+    mFE.Service();
+    auto *garage = dynamic_cast<GarageMainScreen *>(FEngFindScreen(GarageMainScreen::kPackage));
+    ASSERT_NE(garage, nullptr);
+    size_t hidden = 0, shown = 0;
+    // The rig hands no message on to a screen: the front end delivers the garage's ones to it.
+    const auto deliver = [this, garage](uint32_t msg, size_t &seen)
+    {
+        mFE.Service();
+        const size_t count = mFE.rig.Deliveries(msg).size();
+        for (; seen < count; ++seen)
+            garage->NotificationMessage(msg, nullptr, 0, 0);
+        return seen;
+    };
+    const char *movie = FEAnyMovieScreen::GetFEngPackageName();
+    const auto playMovie = [this, movie]
+    {
+        FEAnyMovieScreen::SetMovieName("storyfmv_test");
+        mFE.feng.QueuePackagePush(movie, 0, 0xFF, false);
+        mFE.Service();
+        EXPECT_NE(dynamic_cast<FEAnyMovieScreen *>(FEngFindScreen(movie)), nullptr);
+    };
+    const auto endMovie = [this, movie]
+    {
+        mFE.feng.QueuePackagePop(1);
+        mFE.Service();
+        EXPECT_EQ(FEngFindScreen(movie), nullptr);
+    };
+
+    garage->NotificationMessage(GarageMainScreen::kMsgShow, nullptr, 0, 0);
+    ASSERT_TRUE(garage->IsCarRendering());
+    playMovie();
+    EXPECT_EQ(deliver(GarageMainScreen::kMsgHide, hidden), 1u);
+    EXPECT_FALSE(garage->IsCarRendering());
+    EXPECT_EQ(garage->HideEntireScreen, 1);
+    endMovie();
+    EXPECT_EQ(deliver(GarageMainScreen::kMsgShow, shown), 1u);
+    EXPECT_TRUE(garage->IsCarRendering());
+    EXPECT_EQ(garage->HideEntireScreen, 0);
+
+    // Hidden before the movie: neither message, and it stays hidden after.
+    garage->NotificationMessage(GarageMainScreen::kMsgHide, nullptr, 0, 0);
+    playMovie();
+    EXPECT_EQ(deliver(GarageMainScreen::kMsgHide, hidden), 1u);
+    endMovie();
+    EXPECT_EQ(deliver(GarageMainScreen::kMsgShow, shown), 1u);
+    EXPECT_FALSE(garage->IsCarRendering());
+    EXPECT_EQ(garage->HideEntireScreen, 1);
 }
 } // namespace garage_main_screen_test

@@ -117,6 +117,19 @@ const EngCommandCase kEngCommandCases[] = {
      {
          {[](FERig &r) { r.engine.QueuePackagePush("A", 0); }, {"A 0 0xFF"}},
      }},
+    // A push the game cannot supply gives the pads back, so the package in control still takes
+    // input, and a push queued behind the failed one lands above it and returns them on its pop.
+    {"AFailedPushLeavesThePadsWithThePackageInControl",
+     {
+         {[](FERig &r) { r.engine.QueuePackagePush("A", 0x1); }, {"A 0 0x1"}},
+         {[](FERig &r) { r.engine.QueuePackagePush("MISSING", 0); }, {"A 0 0x1"}},
+         {[](FERig &r) {
+              r.engine.QueuePackagePush("MISSING", 0);
+              r.engine.QueuePackagePush("B", 0x1);
+          },
+          {"A 0 0x0", "B 1 0x1"}},
+         {[](FERig &r) { r.engine.QueuePackagePop(); }, {"A 0 0x1"}},
+     }},
     {"AFailedSwitchLeavesTheReplacedPackageGone",
      {
          {[](FERig &r) { r.engine.QueuePackagePush("A", 0x1); }, {"A 0 0x1"}},

@@ -324,8 +324,6 @@ void GXCopyTex(void *dest, GXBool clear)
     t.height = job.dstHeight;
     t.format = job.format;
     t.imageSize = imageSize;
-    // The bytes the address holds now: a later change to them means the CPU put an image there.
-    t.contents = HostGXHashBytes(dest, imageSize);
     t.checkedInvalidate = HostGXGetTextureState().invalidates;
     t.lastCopy = ++all.clock;
     t.view.width = t.width;
@@ -335,6 +333,9 @@ void GXCopyTex(void *dest, GXBool clear)
     t.view.pixels = nullptr;
     ++t.view.version;
     t.view.copyTexture = backend.CopyTexture(texture, job);
+    // The bytes the address holds now: a later change to them means the CPU put an image there.
+    // Only a kept copy is found again, so a back end that keeps none (the null one) needs no hash.
+    t.contents = t.view.copyTexture ? HostGXHashBytes(dest, imageSize) : 0;
 }
 
 const HostGXCachedTexture *HostGXFindCopyTarget(u32 address, u32 width, u32 height, u32 format)

@@ -573,4 +573,32 @@ TEST(CityRoadBlockOwnProcessTest, AtHeatTwoABlockIsLaidAheadAndItsStripPunctures
     EXPECT_EQ(gFrames.back().tyresDamaged, 4);
 }
 
+// At heat 3 the road-block data lays no spikes: on the 9 m band the plain layout of 8.5 m, two
+// cop cars and a sawhorse, half its width in from the band's near edge and its offsets stretched
+// by 10 / 8.5 held to 1.14.
+TEST(CityPlainRoadBlockOwnProcessTest, AtHeatThreeTheBlockIsCopCarsAndASawhorseOnTheRoad)
+{
+    gStaging = {true, 68.0f, 5.0f, 0.0f, 0.0f, false, false, 3.0f, 70.0f, 0.0f, 0.0f};
+    const std::string report = RunFreeRoam("citydrive_city_plain_road_block", testsupport::CityPursuitEnd::kRoadBlock,
+                                           kPastThePatrol, 33 * kSecond);
+    gStaging = {};
+    const size_t laid = FirstFrame(0, [](const Frame &f) { return !f.roadBlock.empty(); });
+    ASSERT_LT(laid, gFrames.size()) << report;
+    const Frame &at = gFrames[laid];
+    EXPECT_GE(at.heat, 3.0f);
+    const RoadBlock &block = at.roadBlock[0];
+    EXPECT_NEAR(block.centre.z - at.player.z, 250.0f, 1.0f);
+    EXPECT_NEAR(block.centre.x, -0.25f, 0.05f);
+    EXPECT_EQ(block.cops, 2);
+    EXPECT_EQ(block.spikeStrips, 0);
+    ASSERT_EQ(block.props.size(), size_t(1));
+    const Prop &sawhorse = block.props[0];
+    EXPECT_FALSE(sawhorse.spikes);
+    EXPECT_NEAR(sawhorse.position.x - block.centre.x, -4.8f * 1.14f, 0.02f);
+    EXPECT_NEAR(sawhorse.position.z - block.centre.z, -0.8f, 0.02f);
+    EXPECT_NEAR(sawhorse.position.y, testsupport::kSawhorseHalf.y, 0.02f);
+    EXPECT_LT(std::fabs(sawhorse.position.x - testsupport::CityLayout::CentreX(2)),
+              testsupport::CityLayout::kStreetHalf);
+}
+
 } // namespace

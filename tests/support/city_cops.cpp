@@ -102,6 +102,9 @@ PursuitFixture CityPursuitFixture(CityPursuitEnd end)
         FillLevel(Level(f, name), kCityHeatLevels[name == "default" ? 0 : name.back() - '1'], end);
     for (int i = 0; i < 3; ++i)
         FillLevel(Level(f, f.escalation.heattable[static_cast<size_t>(i)]), kCityHeatLevels[i], end);
+    // The road-block data's heat 3 lays its blocks without spikes: cars and sawhorses.
+    if (end == CityPursuitEnd::kRoadBlock)
+        Level(f, f.escalation.heattable[2]).roadblockspikechance = 0.0f;
     for (PursuitSupportDesc &support : f.support)
         support.MinimumSupportDelay =
             end == CityPursuitEnd::kRoadBlock ? kCityRoadBlockSupportDelay : kCitySupportDelay;

@@ -30,7 +30,8 @@ constexpr const char *kCityCopHeli = "copheli";
 
 // How the city's pursuits end: the bust data has fast cops and a long evade time, the escape data
 // cops slow in the chase and a short one. The road-block data keeps a chase going (slow cops, no
-// bust, the long evade time) and asks for its road block soon: support from the chase's start.
+// bust, the long evade time) and asks for its road block soon: support from the chase's start;
+// its heat 3 lays no spike strips.
 enum class CityPursuitEnd
 {
     kBust,

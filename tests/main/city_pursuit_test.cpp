@@ -6,22 +6,31 @@
 
 #include "ai/iperpetrator.h"
 #include "ai/ivehicle_ai.h"
+#include "attrib/attrib_key.h"
+#include "attrib/instance.h"
 #include "base/message.h"
 #include "base/message_system.h"
 #include "base/umath.h"
 #include "gameplay/ginfraction_manager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/iplayer.h"
+#include "physics/iplaceable_scenery.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "police/ai_cop_manager.h"
+#include "police/ai_road_block.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
+#include "police/iroad_block.h"
+#include "sim/imodel.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "support/city_cops.h"
+#include "support/city_writer.h"
 #include "support/disc_writer.h"
+#include "support/road_block_props.h"
 #include "support/scratch_folder.h"
+#include "vehicle/ispikeable.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +50,20 @@ struct PursuitCop
     UMath::Vector3 offset; // in the player's frame: z ahead
     float timeSinceSeen;   // s
 };
+// A prop of the pursuit's road block.
+struct Prop
+{
+    UMath::Vector3 position;
+    bool spikes;
+};
+struct RoadBlock
+{
+    UMath::Vector3 centre;
+    UMath::Vector3 direction;
+    int cops = 0;
+    int spikeStrips = 0;
+    std::vector<Prop> props;
+};
 struct Frame
 {
     float time = 0.0f;
@@ -59,6 +82,9 @@ struct Frame
     std::vector<PursuitCop> pursuitCops;
     float lastTrafficHit = -1.0f; // s, the player's
     bool hitAndRun = false;
+    bool roadBlockPending = false;
+    std::vector<RoadBlock> roadBlock; // the pursuit's, while it has one
+    int tyresDamaged = 0;             // the player's tyres not intact
 };
 std::vector<Frame> gFrames;
 // The pursuit's messages in the order they came: "<port> <message>" with the time.
@@ -111,6 +137,15 @@ struct Staging
     float trafficWithin = 0.0f; // m
     bool patrolDone = false;
     bool trafficDone = false;
+    // The road-block run: the player's heat before the chase, where the player is put back once
+    // the chase has rolled for its road block, and the run-up to the block's spike strip.
+    float heat = 0.0f;
+    float backToZ = 0.0f;    // m, on the avenue facing north
+    float stripRunUp = 0.0f; // m short of the strip along the road, 0 for none
+    float stripSpeed = 0.0f; // m/s
+    bool heatDone = false;
+    bool backDone = false;
+    bool stripDone = false;
 };
 Staging gStaging;
 
@@ -135,6 +170,49 @@ float NearestCop(const UMath::Vector3 &player)
     return nearest;
 }
 
+const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
+
+IVehicle *PlayerVehicle()
+{
+    const IPlayer *player = IPlayer::First(PLAYER_LOCAL);
+    ISimable *car = player != nullptr ? player->GetSimable() : nullptr;
+    IVehicle *vehicle = nullptr;
+    return car != nullptr && car->QueryInterface(&vehicle) ? vehicle : nullptr;
+}
+
+// The player's car `runUp` m short of the first spike strip of the road block, in line with it.
+bool PutPlayerBeforeStrip(const RoadBlock &block, float runUp, float speed)
+{
+    IVehicle *vehicle = PlayerVehicle();
+    for (const Prop &prop : block.props)
+    {
+        if (!prop.spikes || vehicle == nullptr)
+            continue;
+        const UMath::Vector3 &d = block.direction;
+        const UMath::Vector3 at = {prop.position.x - d.x * runUp, prop.position.y + 0.5f,
+                                   prop.position.z - d.z * runUp};
+        if (!vehicle->SetVehicleOnGround(at, d))
+            return false;
+        vehicle->SetSpeed(speed);
+        return true;
+    }
+    return false;
+}
+
+void StageRoadBlock(IPerpetrator *perp, const IPursuit *pursuit, const Frame &frame)
+{
+    if (!gStaging.heatDone && perp != nullptr && pursuit == nullptr)
+    {
+        perp->SetHeat(gStaging.heat);
+        gStaging.heatDone = true;
+    }
+    if (!gStaging.backDone && frame.roadBlockPending)
+        if (IVehicle *vehicle = PlayerVehicle())
+            gStaging.backDone = vehicle->SetVehicleOnGround({0.0f, 0.5f, gStaging.backToZ}, kNorth);
+    if (!gStaging.stripDone && gStaging.stripRunUp > 0.0f && !frame.roadBlock.empty())
+        gStaging.stripDone = PutPlayerBeforeStrip(frame.roadBlock[0], gStaging.stripRunUp, gStaging.stripSpeed);
+}
+
 void Stage(const UMath::Vector3 &player, const IPursuit *pursuit)
 {
     if (!gStaging.wanted || TheOneCopManager == nullptr)
@@ -152,8 +230,32 @@ void Stage(const UMath::Vector3 &player, const IPursuit *pursuit)
     }
 }
 
+void SampleRoadBlock(IRoadBlock &roadBlock, Frame &frame)
+{
+    RoadBlock block;
+    block.centre = roadBlock.GetRoadBlockCentre();
+    block.direction = roadBlock.GetRoadBlockDir();
+    block.cops = roadBlock.GetNumCops();
+    block.spikeStrips = roadBlock.GetNumSpikeStrips();
+    const unsigned int spikeStrip = Attrib::StringToKey("spikestrip");
+    for (IPlaceableScenery *prop : roadBlock.GetSmackables())
+    {
+        IModel *model = nullptr;
+        if (!prop->QueryInterface(&model))
+            continue;
+        UMath::Matrix4 transform;
+        model->GetTransform(transform);
+        block.props.push_back(
+            {{transform.v3.x, transform.v3.y, transform.v3.z}, model->GetAttributes().GetCollection() == spikeStrip});
+    }
+    frame.roadBlock.push_back(block);
+}
+
 void SamplePursuit(IPursuit &pursuit, Frame &frame)
 {
+    frame.roadBlockPending = pursuit.PendingRoadBlockRequest();
+    if (IRoadBlock *roadBlock = pursuit.GetRoadBlock())
+        SampleRoadBlock(*roadBlock, frame);
     frame.status = pursuit.GetPursuitStatus();
     frame.formation = pursuit.GetFormationType();
     frame.trafficHits = pursuit.GetNumTrafficCarsHit();
@@ -196,6 +298,10 @@ void Sample(const char *call, float)
             frame.heat = perp->GetHeat();
         if (perp != nullptr)
             frame.lastTrafficHit = perp->GetLastTrafficHitTime();
+        ISpikeable *tyres = nullptr;
+        if (car->QueryInterface(&tyres))
+            for (unsigned int wheel = 0; wheel < 4; ++wheel)
+                frame.tyresDamaged += tyres->GetTireDamage(wheel) != TIRE_DAMAGE_NONE ? 1 : 0;
         if (car->QueryInterface(&ai) && ai->GetPursuit() != nullptr)
         {
             frame.pursuit = true;
@@ -204,6 +310,8 @@ void Sample(const char *call, float)
         }
     }
     Stage(frame.player, ai != nullptr ? ai->GetPursuit() : nullptr);
+    if (gStaging.wanted && gStaging.heat > 0.0f)
+        StageRoadBlock(perp, ai != nullptr ? ai->GetPursuit() : nullptr, frame);
     frame.hitAndRun = GInfractionManager::Exists() &&
                       GInfractionManager::Get()->DidInfractionOccur(GInfractionManager::kInfraction_HitAndRun);
     gFrames.push_back(frame);
@@ -413,6 +521,84 @@ TEST(CityEscapeOwnProcessTest, PlayerOutrunsTheSlowCopAndEscapesOnceUnseenForThe
 
     EXPECT_FALSE(gFrames.back().pursuit);
     EXPECT_NE(report.find(", 0 cops in pursuit, last pursuit escaped\n"), std::string::npos) << report;
+}
+
+// The road block: at heat 2 the chase of the speeding player rolls for a road block at once; the
+// player is put back in B3, where the ground 250 m up the avenue is streamed, and the block the
+// next roll brings is laid there across the northbound lanes: on their 9 m the one layout with
+// spikes that fits is a cop car and a strip. Run at the strip, the player's car has its tyres
+// punctured.
+TEST(CityRoadBlockOwnProcessTest, AtHeatTwoABlockIsLaidAheadAndItsStripPuncturesThePlayersTyres)
+{
+    gStaging = {true, 68.0f, 5.0f, 0.0f, 0.0f, false, false, 2.0f, 70.0f, 25.0f, 15.0f};
+    const std::string report =
+        RunFreeRoam("citydrive_city_road_block", testsupport::CityPursuitEnd::kRoadBlock, kPastThePatrol, 35 * kSecond);
+    gStaging = {};
+    const size_t start = FirstPursuitFrame();
+    ASSERT_LT(start, gFrames.size()) << report;
+    EXPECT_GE(gFrames[start].heat, 2.0f);
+    const size_t rolled = FirstFrame(start, [](const Frame &f) { return f.roadBlockPending; });
+    const size_t laid = FirstFrame(start, [](const Frame &f) { return !f.roadBlock.empty(); });
+    ASSERT_LT(laid, gFrames.size()) << report;
+    const Frame &at = gFrames[laid];
+    EXPECT_TRUE(at.pursuit);
+    EXPECT_GE(at.heat, 2.0f);
+    // Rolled for at the chase's first opportunity, laid at the next, 8 to 12 s on.
+    EXPECT_LT(gFrames[rolled].time - gFrames[start].time, 0.5f);
+    EXPECT_GE(at.time - gFrames[rolled].time, 8.0f);
+    EXPECT_LE(at.time - gFrames[rolled].time, 12.5f);
+
+    // On the avenue 250 m ahead of the player along it, half the layout's 8 m in from the band's
+    // near edge, the layout stretched across by the most allowed (10 / 8 held to 1.14).
+    const RoadBlock &block = at.roadBlock[0];
+    EXPECT_NEAR(block.direction.z, 1.0f, 1e-3f);
+    EXPECT_NEAR(block.centre.z - at.player.z, 250.0f, 1.0f);
+    EXPECT_NEAR(block.centre.x, -0.5f, 0.05f);
+    EXPECT_EQ(block.cops, 1);
+    EXPECT_EQ(block.spikeStrips, 1);
+    ASSERT_EQ(block.props.size(), size_t(1));
+    const Prop &strip = block.props[0];
+    EXPECT_TRUE(strip.spikes);
+    EXPECT_NEAR(strip.position.x - block.centre.x, 2.0f * 1.14f, 0.02f);
+    EXPECT_NEAR(strip.position.z - block.centre.z, -0.35f, 0.02f);
+    // Standing on the road, within the street.
+    EXPECT_NEAR(strip.position.y, testsupport::kSpikeBeltHalf.y, 0.02f);
+    EXPECT_LT(std::fabs(strip.position.x - testsupport::CityLayout::CentreX(2)), testsupport::CityLayout::kStreetHalf);
+
+    // Intact up to the strip; over it, front and rear tyres punctured, and they stay so.
+    const size_t punctured = FirstFrame(start, [](const Frame &f) { return f.tyresDamaged > 0; });
+    ASSERT_LT(punctured, gFrames.size()) << report;
+    EXPECT_GT(punctured, laid);
+    EXPECT_NEAR(gFrames[punctured].player.z, strip.position.z, 2.5f);
+    EXPECT_EQ(gFrames.back().tyresDamaged, 4);
+}
+
+// At heat 3 the road-block data lays no spikes: on the 9 m band the plain layout of 8.5 m, two
+// cop cars and a sawhorse, half its width in from the band's near edge and its offsets stretched
+// by 10 / 8.5 held to 1.14.
+TEST(CityPlainRoadBlockOwnProcessTest, AtHeatThreeTheBlockIsCopCarsAndASawhorseOnTheRoad)
+{
+    gStaging = {true, 68.0f, 5.0f, 0.0f, 0.0f, false, false, 3.0f, 70.0f, 0.0f, 0.0f};
+    const std::string report = RunFreeRoam("citydrive_city_plain_road_block", testsupport::CityPursuitEnd::kRoadBlock,
+                                           kPastThePatrol, 33 * kSecond);
+    gStaging = {};
+    const size_t laid = FirstFrame(0, [](const Frame &f) { return !f.roadBlock.empty(); });
+    ASSERT_LT(laid, gFrames.size()) << report;
+    const Frame &at = gFrames[laid];
+    EXPECT_GE(at.heat, 3.0f);
+    const RoadBlock &block = at.roadBlock[0];
+    EXPECT_NEAR(block.centre.z - at.player.z, 250.0f, 1.0f);
+    EXPECT_NEAR(block.centre.x, -0.25f, 0.05f);
+    EXPECT_EQ(block.cops, 2);
+    EXPECT_EQ(block.spikeStrips, 0);
+    ASSERT_EQ(block.props.size(), size_t(1));
+    const Prop &sawhorse = block.props[0];
+    EXPECT_FALSE(sawhorse.spikes);
+    EXPECT_NEAR(sawhorse.position.x - block.centre.x, -4.8f * 1.14f, 0.02f);
+    EXPECT_NEAR(sawhorse.position.z - block.centre.z, -0.8f, 0.02f);
+    EXPECT_NEAR(sawhorse.position.y, testsupport::kSawhorseHalf.y, 0.02f);
+    EXPECT_LT(std::fabs(sawhorse.position.x - testsupport::CityLayout::CentreX(2)),
+              testsupport::CityLayout::kStreetHalf);
 }
 
 } // namespace

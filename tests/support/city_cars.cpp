@@ -397,7 +397,8 @@ std::vector<CarDesc> CityCars()
         const UMath::Vector3 &half = car.HalfDimensions();
         car.Radius(std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z))
             .Mechanic("BEHAVIOR_MECHANIC_INPUT", "PInput")
-            .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageVehicle")
+            // A racer's damage: its tyres puncture on a road block's spike strip.
+            .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer")
             .Set("pvehicle", "RandomOpponent", std::string(spec.name) != kCityPlayerCar ? 1 : 0)
             .SetArray("pvehicle", "engineaudio",
                       std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())})

@@ -45,12 +45,13 @@ void FillLevel(PursuitLevelsDesc &lv, const CityHeatLevel &heat, CityPursuitEnd 
     lv.TimePerHeatLevel = heat.timePerHeatLevel;
     lv.ScaleEscalationPerBucket = std::vector<float>(15, 1.0f);
     lv.RepPointsPerMinute = 100;
-    lv.evadetimeout = end == CityPursuitEnd::kBust ? kCityBustEvadeTime : kCityEscapeEvadeTime;
+    lv.evadetimeout = end == CityPursuitEnd::kEscape ? kCityEscapeEvadeTime : kCityBustEvadeTime;
     lv.FullEngagementCopCount = 2;
     lv.NumCopsToTriggerBackup = 0;
     lv.BackupCallTimer = 10.0f;
     lv.FullEngagementRadius = 150.0f;
-    lv.BustSpeed = kCityBustSpeed;
+    // No car goes below a bust speed of 0: the road-block chase runs until its block is met.
+    lv.BustSpeed = end == CityPursuitEnd::kRoadBlock ? 0.0f : kCityBustSpeed;
     lv.HiddenZoneTimeMultiplier = 3.0f;
     lv.MeterDeadZoneBustedDistance = 40.0f;
     lv.MeterDeadZoneEvadeDist = 80.0f;
@@ -101,8 +102,12 @@ PursuitFixture CityPursuitFixture(CityPursuitEnd end)
         FillLevel(Level(f, name), kCityHeatLevels[name == "default" ? 0 : name.back() - '1'], end);
     for (int i = 0; i < 3; ++i)
         FillLevel(Level(f, f.escalation.heattable[static_cast<size_t>(i)]), kCityHeatLevels[i], end);
+    // The road-block data's heat 3 lays its blocks without spikes: cars and sawhorses.
+    if (end == CityPursuitEnd::kRoadBlock)
+        Level(f, f.escalation.heattable[2]).roadblockspikechance = 0.0f;
     for (PursuitSupportDesc &support : f.support)
-        support.MinimumSupportDelay = 5.0f;
+        support.MinimumSupportDelay =
+            end == CityPursuitEnd::kRoadBlock ? kCityRoadBlockSupportDelay : kCitySupportDelay;
     return f;
 }
 

@@ -29,11 +29,14 @@ constexpr const char *kCityCopCar = "copmidsize";
 constexpr const char *kCityCopHeli = "copheli";
 
 // How the city's pursuits end: the bust data has fast cops and a long evade time, the escape data
-// cops slow in the chase and a short one.
+// cops slow in the chase and a short one. The road-block data keeps a chase going (slow cops, no
+// bust, the long evade time) and asks for its road block soon: support from the chase's start;
+// its heat 3 lays no spike strips.
 enum class CityPursuitEnd
 {
     kBust,
     kEscape,
+    kRoadBlock,
 };
 
 // The pursuit data of the city, per heat level (the index is the level less 1).
@@ -48,6 +51,9 @@ constexpr CityHeatLevel kCityHeatLevels[3] = {{2, 20.0f, 0.0f}, {2, 30.0f, 100.0
 constexpr float kCityBustSpeed = 30.0f;
 constexpr float kCityBustEvadeTime = 60.0f;
 constexpr float kCityEscapeEvadeTime = 10.0f;
+// The support delay (s) of a chase's first road-block roll: the road-block data's, the others'.
+constexpr float kCityRoadBlockSupportDelay = 0.0f;
+constexpr float kCitySupportDelay = 5.0f;
 // The cop car's torque (of the player car's); the same on both ends, so the patrols drive alike.
 constexpr float kCityCopTorque = 1.2f;
 // The cop car's AI record and its chase speed cap (km/h) on the two ends.

@@ -16,7 +16,9 @@ namespace testsupport
 constexpr const char *kSawhorseModel = "XO_Sawhorse_1b_00";
 constexpr const char *kSpikeBeltModel = "XO_SpikeBelt_1b_DW_00";
 constexpr UMath::Vector3 kSawhorseHalf = {1.0f, 0.5f, 0.25f};
-constexpr UMath::Vector3 kSpikeBeltHalf = {2.0f, 0.05f, 0.3f}; // across the road along its x
+// Across the road along its x; as tall as the spikes reach, above the floor of a car's body (0.1 m
+// up), which a car must touch for the strip to test its wheels.
+constexpr UMath::Vector3 kSpikeBeltHalf = {2.0f, 0.15f, 0.3f};
 
 void AddRoadBlockProps(VaultSchema &schema, VaultDesc &vault);
 // The bounds chunk of both models, as a bundle holds it.

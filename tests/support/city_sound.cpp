@@ -5,6 +5,7 @@
 #include "support/audio_data_writer.h"
 #include "support/bank_writer.h"
 #include "support/city_cars.h"
+#include "support/city_music.h"
 #include "support/mix_map_writer.h"
 #include "support/vault_once.h"
 
@@ -413,6 +414,7 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db)
     AudioSystemDesc sys;
     sys.evtSys = CitySoundEventSystems();
     sys.stitchBanks = kStitchBanks;
+    AddCityMusicAttributes(schema, db, &sys);
     AddAudioSystemCollection(db, sys)
         .SetArray(kSkidBanksKey, {AttribValue::Key(CitySound::kSkidBank), AttribValue::Key(CitySound::kSkidBank)});
     AddEngineAudio(schema, db);
@@ -443,6 +445,7 @@ std::vector<uint8_t> CityImpactBank()
 std::vector<uint8_t> CityMixMap()
 {
     MixMapWriter map;
+    AddCityMusicMix(map);
     return map.Bytes();
 }
 
@@ -457,6 +460,7 @@ std::vector<DiscFile> CitySoundFiles()
     files.push_back({std::string(kFolderEngine) + CitySound::kEngineBank, CityEngineBank()});
     files.push_back({std::string(kFolderEngine) + CitySound::kRivalEngineBank, CityRivalEngineBank()});
     files.push_back({std::string(kFolderSkids) + CitySound::kSkidBank, CitySkidBank()});
+    AddCityMusicFiles(&files);
     const std::vector<uint8_t> map = CityMixMap();
     for (const char *name : {"MAPOUTPUT", "MAPOUTPUTDRG", "MAPOUTPUT2CR", "MAPOUTPUT2DR"})
         files.push_back({std::string("SOUND/MixMaps/") + name + ".mxb", map});

@@ -85,6 +85,8 @@ std::vector<CarDesc> CityCopCars()
     const UMath::Vector3 &half = car.HalfDimensions();
     car.Radius(std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z))
         .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageVehicle")
+        // A cop's sound: its car state is a cop car's, which sounds the siren.
+        .Mechanic("BEHAVIOR_MECHANIC_AUDIO", "SoundCop")
         .Set("pvehicle", "RandomOpponent", 0)
         .Set("pvehicle", "aivehicle", AttribValue::Ref("aivehicle", kCityCopAI))
         // Unrated, as the traffic is: the race's choice of opponents doesn't move with the cops.

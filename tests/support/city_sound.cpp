@@ -11,6 +11,7 @@
 #include "support/bank_writer.h"
 #include "support/car_damage_writer.h"
 #include "support/city_cars.h"
+#include "support/city_music.h"
 #include "support/engine_cycle_writer.h"
 #include "support/mix_map_writer.h"
 #include "support/stitch_writer.h"
@@ -543,6 +544,7 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db)
     AudioSystemDesc sys;
     sys.evtSys = CitySoundEventSystems();
     sys.stitchBanks = kStitchBanks;
+    AddCityMusicAttributes(schema, db, &sys);
     AddAudioSystemCollection(db, sys).SetArray(
         kSkidBanksKey, {AttribValue::Key(CitySound::kSkidBank), AttribValue::Key(CitySound::kSkidBank)});
     AddEngineAudio(schema, db);
@@ -582,7 +584,7 @@ std::vector<uint8_t> CityImpactBank()
 std::vector<uint8_t> CityMixMap()
 {
     MixMapWriter map;
-    for (void (*part)(MixMapWriter &) : {&AddPlayerCarMix, &AddCollisionMix})
+    for (void (*part)(MixMapWriter &) : {&AddPlayerCarMix, &AddCollisionMix, &AddCityMusicMix})
         part(map);
     return map.Bytes();
 }
@@ -599,6 +601,7 @@ std::vector<DiscFile> CitySoundFiles()
         {std::string(kFolderEngine) + CitySound::kEngineRecording, WriteEngineCycleFile(CityEngineRecording())});
     files.push_back({std::string(kFolderEngine) + CitySound::kRivalEngineBank, CityRivalEngineBank()});
     files.push_back({std::string(kFolderSkids) + CitySound::kSkidBank, CitySkidBank()});
+    AddCityMusicFiles(&files);
     const std::vector<uint8_t> map = CityMixMap();
     for (const char *name : {"MAPOUTPUT", "MAPOUTPUTDRG", "MAPOUTPUT2CR", "MAPOUTPUT2DR"})
         files.push_back({std::string("SOUND/MixMaps/") + name + ".mxb", map});

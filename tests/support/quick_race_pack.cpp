@@ -8,6 +8,7 @@
 #include "support/city_cars.h"
 #include "support/sim_fixture.h"
 
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -174,10 +175,14 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
         .SetArray("#1002EA65", {AttribValue::Bytes(&bodyKit, sizeof(bodyKit))});
     db.Collection("audiosystem", "#7E4B0ED2").Set("LicensedMusic", AttribValue::Ref("music", "licensed"));
     std::vector<AttribValue> songs;
+    // Each song is its licensed-music path event (project bit 24 and the song's number).
+    int32_t pathEvent = kCitySongEvent;
     for (const char *name : {"Night Drive", "Overpass"})
     {
         AttribValue song;
         song.bytes.assign(20, 0);
+        memcpy(song.bytes.data() + 16, &pathEvent, 4);
+        ++pathEvent;
         song.strings = {{0, name}, {4, "The Band"}, {8, "The Album"}, {12, "AL"}};
         songs.push_back(song);
     }

@@ -31,6 +31,9 @@
 
 namespace testsupport
 {
+// The licensed music's path event of the first song of the disc's jukebox; song s has this + s.
+constexpr int32_t kCitySongEvent = 0x01A00000;
+
 struct QuickRaceLayout
 {
     static constexpr const char *kEventID = "qr.1.0";

@@ -1,0 +1,113 @@
+#include "support/city_speech.h"
+
+#include "speech/speech_types.h"
+#include "support/speech_data_writer.h"
+#include "support/stream_writer.h"
+
+#include <cmath>
+#include <string>
+
+namespace testsupport
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+const char *const kDiscFolder = "Sound/Speech/";
+const char *const kPathFolder = "Sound\\Speech\\";
+const char *const kFile = "CopSpeech_EN";
+
+struct CityLine
+{
+    const char *name;
+    uint32_t id; // the game's speech event id
+};
+// A pursuit's opening lines and the arrest's.
+const std::vector<CityLine> kLines = {
+    {"Setup_Spotter", kSPCH1_EventID_Spotter},
+    {"Setup_SpotterReply", kSPCH1_EventID_SpotterReply},
+    {"Setup_AttmptVehStp", kSPCH1_EventID_AttmptVehStp},
+    {"Setup_DispGoAhead", kSPCH1_EventID_DispGoAhead},
+    {"AnytimeEvents_Spotted", kSPCH1_EventID_Spotted},
+    {"Arrest_BullhornArrest", kSPCH1_EventID_BullhornArrest},
+    {"Arrest_Arrest", kSPCH1_EventID_Arrest},
+};
+
+// A line: the tones one after another, each faded at its ends, as a sound stream in data blocks
+// of 1000 frames.
+std::vector<uint8_t> ToneLine()
+{
+    const int toneFrames = CitySpeech::kLineRate * CitySpeech::kToneMs / 1000;
+    const int fade = CitySpeech::kLineRate / 200;
+    std::vector<int16_t> wave;
+    for (float hz : CitySpeech::kLineToneHz)
+        for (int i = 0; i < toneFrames; ++i)
+        {
+            const double edge = std::min(1.0, std::min(i, toneFrames - 1 - i) / double(fade));
+            wave.push_back(static_cast<int16_t>(
+                std::lround(9000.0 * edge * std::sin(2.0 * kPi * hz * i / CitySpeech::kLineRate))));
+        }
+    StreamFileWriter w;
+    w.PcmHeader(1, CitySpeech::kLineRate, static_cast<int>(wave.size()));
+    for (size_t at = 0; at < wave.size(); at += 1000)
+        w.Data({std::vector<int16_t>(wave.begin() + static_cast<long>(at),
+                                     wave.begin() + static_cast<long>(std::min(wave.size(), at + 1000)))});
+    w.End();
+    return w.Bytes();
+}
+
+std::string PathOf(const char *extension)
+{
+    return std::string(kPathFolder) + kFile + extension;
+}
+} // namespace
+
+const std::vector<const char *> &CitySpeechEvents()
+{
+    static const std::vector<const char *> kNames = []
+    {
+        std::vector<const char *> names;
+        for (const CityLine &line : kLines)
+            names.push_back(line.name);
+        return names;
+    }();
+    return kNames;
+}
+
+void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc *sys)
+{
+    AudioSystemDesc locale;
+    locale.name = CitySpeech::kLocale;
+    locale.plxPath = PathOf(".plx");
+    locale.bigPath = PathOf(".big");
+    locale.idxPath = PathOf(".idx");
+    locale.evtPath = PathOf(".evt");
+    AddAudioSystemCollection(db, locale);
+    sys->locales = {CitySpeech::kLocale};
+    AddSpeechClasses(schema);
+    std::vector<SpeechAttribs> attribs;
+    for (const CityLine &line : kLines)
+    {
+        SpeechAttribs a;
+        a.name = line.name;
+        a.id = line.id;
+        a.expiry = 30.0f;
+        a.Set("MaxPlayback", -1).Set("RadioChirp", 0);
+        attribs.push_back(a);
+    }
+    AddSpeechCollections(db, attribs);
+}
+
+void AddCitySpeechFiles(std::vector<DiscFile> *files)
+{
+    SpeechFiles speech = LayOutSpeechFiles({SpeechBankOf({ToneLine()})});
+    std::vector<SpeechEventDesc> events;
+    for (const CityLine &line : kLines)
+        events.push_back({line.name, static_cast<uint16_t>(line.id), 1});
+    const std::string base = std::string(kDiscFolder) + kFile;
+    files->push_back({base + ".big", speech.big});
+    files->push_back({base + ".idx", speech.index.Write()});
+    files->push_back({base + ".evt", SpeechDatabase(events).Write()});
+    std::vector<std::string> names(CitySpeechEvents().begin(), CitySpeechEvents().end());
+    files->push_back({base + ".plx", SpeechPlexoBlock(names)});
+}
+} // namespace testsupport

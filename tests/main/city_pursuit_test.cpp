@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace city_pursuit_test
 {
 struct Frame
 {
@@ -223,4 +223,4 @@ TEST(CityBustOwnProcessTest, StoppedBySpeedingPlayerIsBustedAndThePursuitEnds)
     EXPECT_NE(report.find(", last pursuit busted\n"), std::string::npos) << report;
 }
 
-} // namespace
+} // namespace city_pursuit_test

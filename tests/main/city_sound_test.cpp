@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace city_sound_test
 {
 using testsupport::CitySound;
 
@@ -183,4 +183,4 @@ TEST(CitySoundOwnProcessTest, CircuitRaceIsHeardAndTheEngineFollowsTheRPM)
     }
     EXPECT_GE(upshifts, 2) << "the pad script takes the car through its gears";
 }
-} // namespace
+} // namespace city_sound_test

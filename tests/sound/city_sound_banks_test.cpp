@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace
+namespace city_sound_banks_test
 {
 using testsupport::CitySound;
 
@@ -192,4 +192,4 @@ TEST_F(CitySoundBanks, CollisionBurstsOnceAndDecays)
     const size_t tail = s.Frames() - 2 * ms10;
     EXPECT_LT(testsupport::Rms(s, tail, 2 * ms10), first / 20.0) << "played once, not looped";
 }
-} // namespace
+} // namespace city_sound_banks_test

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/joylog_writer.h"
 
-namespace
+namespace action_replay_seeds
 {
 using testsupport::JoylogWriter;
 
@@ -44,4 +44,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("action_replay", &WriteSeeds);
-} // namespace
+} // namespace action_replay_seeds

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace
+namespace activity_chunk_seeds
 {
 std::vector<uint8_t> Record(uint8_t source, uint8_t destination, uint8_t count, uint32_t queryId, size_t paramBytes)
 {
@@ -58,4 +58,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("activity_chunk", &WriteSeeds);
-} // namespace
+} // namespace activity_chunk_seeds

@@ -4,7 +4,7 @@
 #include "support/anim_chunk_writer.h"
 #include "anim/jvgl4_anim_fixture.h"
 
-namespace
+namespace anim_chunks_seeds
 {
 using namespace testsupport;
 
@@ -28,4 +28,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("anim_chunks", &WriteSeeds);
-} // namespace
+} // namespace anim_chunks_seeds

@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/anim_entity_writer.h"
 
-namespace
+namespace anim_entity_seeds
 {
 using namespace testsupport;
 
@@ -28,4 +28,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("anim_entity", &WriteSeeds);
-} // namespace
+} // namespace anim_entity_seeds

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-namespace
+namespace anim_image_seeds
 {
 using testsupport::Elf32Writer;
 
@@ -137,4 +137,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("anim_image", &WriteSeeds);
-} // namespace
+} // namespace anim_image_seeds

@@ -4,7 +4,7 @@
 #include "support/anim_entity_writer.h"
 #include "support/anim_scene_writer.h"
 
-namespace
+namespace anim_scene_data_seeds
 {
 using namespace testsupport;
 
@@ -37,4 +37,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("anim_scene_data", &WriteSeeds);
-} // namespace
+} // namespace anim_scene_data_seeds

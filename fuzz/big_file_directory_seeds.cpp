@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/file_writers.h"
 
-namespace
+namespace big_file_directory_seeds
 {
 using namespace testsupport;
 
@@ -21,4 +21,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("big_file_directory", &WriteSeeds);
-} // namespace
+} // namespace big_file_directory_seeds

@@ -6,7 +6,7 @@
 #include "seeds.h"
 #include "support/bounds_writer.h"
 
-namespace
+namespace bounds_seeds
 {
 using namespace testsupport;
 using namespace CollisionGeometry;
@@ -92,4 +92,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("bounds", &WriteSeeds);
-} // namespace
+} // namespace bounds_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/car_writer.h"
 
-namespace
+namespace car_info_seeds
 {
 using namespace testsupport;
 
@@ -57,4 +57,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("car_info", &WriteSeeds);
-} // namespace
+} // namespace car_info_seeds

@@ -8,7 +8,7 @@
 #include "profile/ternmc_gc_driver.h"
 #include "support/card_fixture.h"
 
-namespace
+namespace card_file_seeds
 {
 std::vector<uint8_t> FileBytes(const char *name)
 {
@@ -53,4 +53,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("card_file", &WriteSeeds);
-} // namespace
+} // namespace card_file_seeds

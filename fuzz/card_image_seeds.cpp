@@ -8,7 +8,7 @@
 #include "profile/ternmc_gc_driver.h"
 #include "support/card_fixture.h"
 
-namespace
+namespace card_image_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -32,4 +32,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("card_image", &WriteSeeds);
-} // namespace
+} // namespace card_image_seeds

@@ -4,7 +4,7 @@
 
 #include "profile/ternmc_gc_driver.h"
 
-namespace
+namespace card_save_record_seeds
 {
 void PutBe(std::vector<uint8_t> &out, uint32_t v, int n)
 {
@@ -38,4 +38,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("card_save_record", &WriteSeeds);
-} // namespace
+} // namespace card_save_record_seeds

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace
+namespace checked_format_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -13,4 +13,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("checked_format", &WriteSeeds);
-} // namespace
+} // namespace checked_format_seeds

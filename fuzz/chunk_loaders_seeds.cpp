@@ -5,7 +5,7 @@
 #include "support/event_seq_writer.h"
 #include "support/quick_spline_writer.h"
 
-namespace
+namespace chunk_loaders_seeds
 {
 using namespace testsupport;
 
@@ -58,4 +58,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("chunk_loaders", &WriteSeeds);
-} // namespace
+} // namespace chunk_loaders_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/lz_writer.h"
 
-namespace
+namespace compressed_container_seeds
 {
 using namespace testsupport;
 
@@ -33,4 +33,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("compressed_container", &WriteSeeds);
-} // namespace
+} // namespace compressed_container_seeds

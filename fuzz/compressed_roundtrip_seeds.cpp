@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/lz_writer.h"
 
-namespace
+namespace compressed_roundtrip_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -14,4 +14,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("compressed_roundtrip", &WriteSeeds);
-} // namespace
+} // namespace compressed_roundtrip_seeds

@@ -5,7 +5,7 @@
 #include "seeds.h"
 #include "support/event_list_writer.h"
 
-namespace
+namespace event_list_seeds
 {
 using namespace testsupport;
 
@@ -65,4 +65,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("event_list", &WriteSeeds);
-} // namespace
+} // namespace event_list_seeds

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace
+namespace expression_seeds
 {
 using testsupport::UPayload;
 
@@ -45,4 +45,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("expression", &WriteSeeds);
-} // namespace
+} // namespace expression_seeds

@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/font_chunk_writer.h"
 
-namespace
+namespace fe_font_seeds
 {
 using testsupport::FontChunkWriter;
 
@@ -35,4 +35,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("fe_font", &WriteSeeds);
-} // namespace
+} // namespace fe_font_seeds

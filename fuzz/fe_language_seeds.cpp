@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/language_writer.h"
 
-namespace
+namespace fe_language_seeds
 {
 using testsupport::LanguageChunkWriter;
 
@@ -22,4 +22,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("fe_language", &WriteSeeds);
-} // namespace
+} // namespace fe_language_seeds

@@ -4,7 +4,7 @@
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 
-namespace
+namespace fe_package_chunk_seeds
 {
 std::vector<uint8_t> Package()
 {
@@ -33,4 +33,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("fe_package_chunk", &WriteSeeds);
-} // namespace
+} // namespace fe_package_chunk_seeds

@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/fng_writer.h"
 
-namespace
+namespace fe_package_seeds
 {
 using testsupport::FngObject;
 using testsupport::FngPackage;
@@ -41,4 +41,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("fe_package", &WriteSeeds);
-} // namespace
+} // namespace fe_package_seeds

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/car_writer.h"
 
-namespace
+namespace fe_preset_cars_seeds
 {
 using namespace testsupport;
 
@@ -31,4 +31,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("fe_preset_cars", &WriteSeeds);
-} // namespace
+} // namespace fe_preset_cars_seeds

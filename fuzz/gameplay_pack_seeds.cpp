@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/gameplay_pack_writer.h"
 
-namespace
+namespace gameplay_pack_seeds
 {
 using testsupport::GameplayPackWriter;
 
@@ -50,4 +50,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("gameplay_pack", &WriteSeeds);
-} // namespace
+} // namespace gameplay_pack_seeds

@@ -5,7 +5,7 @@
 
 #include "support/gameplay_save_writer.h"
 
-namespace
+namespace gameplay_save_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -33,4 +33,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("gameplay_save", &WriteSeeds);
-} // namespace
+} // namespace gameplay_save_seeds

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace
+namespace gx_display_list_seeds
 {
 using testsupport::GXDisplayListWriter;
 
@@ -55,4 +55,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("gx_display_list", &WriteSeeds);
-} // namespace
+} // namespace gx_display_list_seeds

@@ -5,7 +5,7 @@
 #include "seeds.h"
 #include "support/gx_writer.h"
 
-namespace
+namespace gx_texture_seeds
 {
 using namespace testsupport;
 
@@ -50,4 +50,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("gx_texture", &WriteSeeds);
-} // namespace
+} // namespace gx_texture_seeds

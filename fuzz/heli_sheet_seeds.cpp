@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/param_map_writer.h"
 
-namespace
+namespace heli_sheet_seeds
 {
 using namespace testsupport;
 
@@ -23,4 +23,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("heli_sheet", &WriteSeeds);
-} // namespace
+} // namespace heli_sheet_seeds

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace
+namespace hot_position_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -24,4 +24,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("hot_position", &WriteSeeds);
-} // namespace
+} // namespace hot_position_seeds

@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/ice_writer.h"
 
-namespace
+namespace ice_camera_set_seeds
 {
 using namespace testsupport;
 
@@ -37,4 +37,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("ice_camera_set", &WriteSeeds);
-} // namespace
+} // namespace ice_camera_set_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/ice_writer.h"
 
-namespace
+namespace ice_camera_shakes_seeds
 {
 using namespace testsupport;
 
@@ -19,4 +19,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("ice_camera_shakes", &WriteSeeds);
-} // namespace
+} // namespace ice_camera_shakes_seeds

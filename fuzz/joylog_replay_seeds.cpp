@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/joylog_writer.h"
 
-namespace
+namespace joylog_replay_seeds
 {
 using testsupport::JoylogWriter;
 
@@ -62,4 +62,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("joylog_replay", &WriteSeeds);
-} // namespace
+} // namespace joylog_replay_seeds

@@ -5,7 +5,7 @@
 #include "seeds.h"
 #include "support/light_writer.h"
 
-namespace
+namespace light_pack_seeds
 {
 using namespace testsupport;
 
@@ -70,4 +70,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("light_pack", &WriteSeeds);
-} // namespace
+} // namespace light_pack_seeds

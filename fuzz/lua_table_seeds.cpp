@@ -7,7 +7,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-namespace
+namespace lua_table_seeds
 {
 std::vector<uint8_t> Write(lua_State *L, bool userdataAllowed)
 {
@@ -60,4 +60,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("lua_table", &WriteSeeds);
-} // namespace
+} // namespace lua_table_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/movie_writer.h"
 
-namespace
+namespace mad_frame_seeds
 {
 using namespace testsupport;
 
@@ -49,4 +49,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("mad_frame", &WriteSeeds);
-} // namespace
+} // namespace mad_frame_seeds

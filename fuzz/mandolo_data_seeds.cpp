@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/engine_cycle_writer.h"
 
-namespace
+namespace mandolo_data_seeds
 {
 using namespace testsupport;
 
@@ -18,4 +18,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("mandolo_data", &WriteSeeds);
-} // namespace
+} // namespace mandolo_data_seeds

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/locale_writer.h"
 
-namespace
+namespace memcard_locale_seeds
 {
 using testsupport::LocaleTableWriter;
 
@@ -22,4 +22,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("memcard_locale", &WriteSeeds);
-} // namespace
+} // namespace memcard_locale_seeds

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/file_writers.h"
 
-namespace
+namespace memory_file_seeds
 {
 using namespace testsupport;
 
@@ -17,4 +17,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("memory_file", &WriteSeeds);
-} // namespace
+} // namespace memory_file_seeds

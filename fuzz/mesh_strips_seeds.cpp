@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/mesh_writer.h"
 
-namespace
+namespace mesh_strips_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -25,4 +25,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("mesh_strips", &WriteSeeds);
-} // namespace
+} // namespace mesh_strips_seeds

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/minimap_tile_writer.h"
 
-namespace
+namespace minimap_tiles_seeds
 {
 using namespace testsupport;
 
@@ -30,4 +30,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("minimap_tiles", &WriteSeeds);
-} // namespace
+} // namespace minimap_tiles_seeds

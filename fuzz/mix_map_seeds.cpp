@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/mix_map_writer.h"
 
-namespace
+namespace mix_map_seeds
 {
 using namespace testsupport;
 
@@ -37,4 +37,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("mix_map", &WriteSeeds);
-} // namespace
+} // namespace mix_map_seeds

@@ -4,7 +4,7 @@
 #include "support/movie_writer.h"
 #include "support/vp6_writer.h"
 
-namespace
+namespace movie_container_seeds
 {
 using namespace testsupport;
 
@@ -69,4 +69,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("movie_container", &WriteSeeds);
-} // namespace
+} // namespace movie_container_seeds

@@ -4,7 +4,7 @@
 #include "support/mus_writer.h"
 #include "support/music_map_writer.h"
 
-namespace
+namespace music_map_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -31,4 +31,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("music_map", &WriteSeeds);
-} // namespace
+} // namespace music_map_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/rev_data_writer.h"
 
-namespace
+namespace nis_rev_data_seeds
 {
 using namespace testsupport;
 
@@ -19,4 +19,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("nis_rev_data", &WriteSeeds);
-} // namespace
+} // namespace nis_rev_data_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/param_map_writer.h"
 
-namespace
+namespace parameter_map_seeds
 {
 using namespace testsupport;
 
@@ -36,4 +36,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("parameter_map", &WriteSeeds);
-} // namespace
+} // namespace parameter_map_seeds

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/plexo_writer.h"
 
-namespace
+namespace plexo_block_seeds
 {
 using testsupport::PlexoBlockWriter;
 
@@ -24,4 +24,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("plexo_block", &WriteSeeds);
-} // namespace
+} // namespace plexo_block_seeds

@@ -8,7 +8,7 @@
 #include "support/gameplay_save_writer.h"
 #include "support/save_writer.h"
 
-namespace
+namespace profile_save_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -41,4 +41,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("profile_save", &WriteSeeds);
-} // namespace
+} // namespace profile_save_seeds

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace
+namespace race_glue_list_seeds
 {
 std::vector<uint8_t> Text(const std::string &text)
 {
@@ -23,4 +23,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("race_glue_list", &WriteSeeds);
-} // namespace
+} // namespace race_glue_list_seeds

@@ -3,7 +3,7 @@
 
 #include "gameplay/race_saves.h"
 
-namespace
+namespace race_saves_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -29,4 +29,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("race_saves", &WriteSeeds);
-} // namespace
+} // namespace race_saves_seeds

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace
+namespace resource_file_seeds
 {
 using namespace testsupport;
 
@@ -29,4 +29,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("resource_file", &WriteSeeds);
-} // namespace
+} // namespace resource_file_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/road_writer.h"
 
-namespace
+namespace road_network_seeds
 {
 using namespace testsupport;
 
@@ -37,4 +37,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("road_network", &WriteSeeds);
-} // namespace
+} // namespace road_network_seeds

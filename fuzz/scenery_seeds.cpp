@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/scenery_writer.h"
 
-namespace
+namespace scenery_seeds
 {
 using namespace testsupport;
 
@@ -47,4 +47,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("scenery", &WriteSeeds);
-} // namespace
+} // namespace scenery_seeds

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/scripted_input_writer.h"
 
-namespace
+namespace scripted_input_seeds
 {
 using testsupport::ScriptedInputWriter;
 
@@ -25,4 +25,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("scripted_input", &WriteSeeds);
-} // namespace
+} // namespace scripted_input_seeds

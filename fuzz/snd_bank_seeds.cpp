@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/bank_writer.h"
 
-namespace
+namespace snd_bank_seeds
 {
 using testsupport::BankWriter;
 using testsupport::SndPatch;
@@ -57,4 +57,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("snd_bank", &WriteSeeds);
-} // namespace
+} // namespace snd_bank_seeds

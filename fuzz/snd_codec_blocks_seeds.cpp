@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace
+namespace snd_codec_blocks_seeds
 {
 using namespace testsupport;
 
@@ -39,4 +39,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("snd_codec_blocks", &WriteSeeds);
-} // namespace
+} // namespace snd_codec_blocks_seeds

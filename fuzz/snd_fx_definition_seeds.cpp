@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/fx_writer.h"
 
-namespace
+namespace snd_fx_definition_seeds
 {
 using namespace testsupport;
 
@@ -34,4 +34,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("snd_fx_definition", &WriteSeeds);
-} // namespace
+} // namespace snd_fx_definition_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/be_writer.h"
 
-namespace
+namespace snd_patch_seeds
 {
 using testsupport::BeWriter;
 
@@ -27,4 +27,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("snd_patch", &WriteSeeds);
-} // namespace
+} // namespace snd_patch_seeds

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/stream_writer.h"
 
-namespace
+namespace snd_stream_seeds
 {
 using testsupport::StreamFileWriter;
 
@@ -28,4 +28,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("snd_stream", &WriteSeeds);
-} // namespace
+} // namespace snd_stream_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/stretch_writer.h"
 
-namespace
+namespace snd_stretch_seeds
 {
 using testsupport::StretchSideband;
 
@@ -19,4 +19,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("snd_stretch", &WriteSeeds);
-} // namespace
+} // namespace snd_stretch_seeds

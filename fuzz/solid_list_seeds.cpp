@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/render_writer.h"
 
-namespace
+namespace solid_list_seeds
 {
 using namespace testsupport;
 
@@ -29,4 +29,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("solid_list", &WriteSeeds);
-} // namespace
+} // namespace solid_list_seeds

@@ -5,7 +5,7 @@
 #include "support/abk_writer.h"
 #include "support/bank_writer.h"
 
-namespace
+namespace sorq_bank_seeds
 {
 using testsupport::AbkModule;
 using testsupport::AbkWriter;
@@ -90,4 +90,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("sorq_bank", &WriteSeeds);
-} // namespace
+} // namespace sorq_bank_seeds

@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/stitch_writer.h"
 
-namespace
+namespace sound_stitch_seeds
 {
 using namespace testsupport;
 
@@ -46,4 +46,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("sound_stitch", &WriteSeeds);
-} // namespace
+} // namespace sound_stitch_seeds

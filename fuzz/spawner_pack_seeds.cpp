@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/spawner_writer.h"
 
-namespace
+namespace spawner_pack_seeds
 {
 using namespace testsupport;
 
@@ -51,6 +51,6 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     seeds.push_back(GarbageWords(false));
     seeds.push_back(GarbageWords(true));
 }
-} // namespace
+} // namespace spawner_pack_seeds
 
-static fuzz::SeedRegistration reg("spawner_pack", &WriteSeeds);
+static fuzz::SeedRegistration reg("spawner_pack", &spawner_pack_seeds::WriteSeeds);

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/speech_writer.h"
 
-namespace
+namespace speech_bank_seeds
 {
 using testsupport::SpeechBankWriter;
 
@@ -27,4 +27,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("speech_bank", &WriteSeeds);
-} // namespace
+} // namespace speech_bank_seeds

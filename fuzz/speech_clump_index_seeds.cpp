@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/speech_data_writer.h"
 
-namespace
+namespace speech_clump_index_seeds
 {
 using testsupport::ClumpBank;
 using testsupport::ClumpIndexWriter;
@@ -21,4 +21,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("speech_clump_index", &WriteSeeds);
-} // namespace
+} // namespace speech_clump_index_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/speech_writer.h"
 
-namespace
+namespace speech_db_seeds
 {
 using namespace testsupport;
 
@@ -50,4 +50,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("speech_db", &WriteSeeds);
-} // namespace
+} // namespace speech_db_seeds

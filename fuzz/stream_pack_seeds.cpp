@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/render_writer.h"
 
-namespace
+namespace stream_pack_seeds
 {
 using namespace testsupport;
 
@@ -32,4 +32,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("stream_pack", &WriteSeeds);
-} // namespace
+} // namespace stream_pack_seeds

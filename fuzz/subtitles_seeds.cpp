@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/subtitle_writer.h"
 
-namespace
+namespace subtitles_seeds
 {
 using testsupport::SubtitleFileWriter;
 
@@ -15,4 +15,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("subtitles", &WriteSeeds);
-} // namespace
+} // namespace subtitles_seeds

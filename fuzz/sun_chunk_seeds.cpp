@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/sun_writer.h"
 
-namespace
+namespace sun_chunk_seeds
 {
 using namespace testsupport;
 
@@ -39,4 +39,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("sun_chunk", &WriteSeeds);
-} // namespace
+} // namespace sun_chunk_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/shape_writer.h"
 
-namespace
+namespace tern_shape_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -16,4 +16,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("tern_shape", &WriteSeeds);
-} // namespace
+} // namespace tern_shape_seeds

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/file_writers.h"
 
-namespace
+namespace tern_stream_seeds
 {
 using namespace testsupport;
 
@@ -24,4 +24,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("tern_stream", &WriteSeeds);
-} // namespace
+} // namespace tern_stream_seeds

@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/render_writer.h"
 
-namespace
+namespace texture_pack_seeds
 {
 using namespace testsupport;
 
@@ -53,4 +53,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("texture_pack", &WriteSeeds);
-} // namespace
+} // namespace texture_pack_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/track_writer.h"
 
-namespace
+namespace track_data_seeds
 {
 using namespace testsupport;
 
@@ -25,4 +25,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("track_data", &WriteSeeds);
-} // namespace
+} // namespace track_data_seeds

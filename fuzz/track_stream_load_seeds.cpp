@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/track_writer.h"
 
-namespace
+namespace track_stream_load_seeds
 {
 using namespace testsupport;
 
@@ -35,4 +35,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("track_stream_load", &WriteSeeds);
-} // namespace
+} // namespace track_stream_load_seeds

@@ -2,7 +2,7 @@
 #include "seeds.h"
 #include "support/track_writer.h"
 
-namespace
+namespace track_stream_seeds
 {
 using namespace testsupport;
 
@@ -23,4 +23,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("track_stream", &WriteSeeds);
-} // namespace
+} // namespace track_stream_seeds

@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/trigger_pack_writer.h"
 
-namespace
+namespace trigger_pack_seeds
 {
 using namespace testsupport;
 
@@ -41,4 +41,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("trigger_pack", &WriteSeeds);
-} // namespace
+} // namespace trigger_pack_seeds

@@ -4,7 +4,7 @@
 #include "support/event_seq_writer.h"
 #include "support/udata_writer.h"
 
-namespace
+namespace udata_seeds
 {
 using namespace testsupport;
 
@@ -40,4 +40,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("udata", &WriteSeeds);
-} // namespace
+} // namespace udata_seeds

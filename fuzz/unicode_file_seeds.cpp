@@ -3,7 +3,7 @@
 #include "support/credits_writer.h"
 #include "support/unicode_text_writer.h"
 
-namespace
+namespace unicode_file_seeds
 {
 using testsupport::UnicodeTextFile;
 
@@ -20,4 +20,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("unicode_file", &WriteSeeds);
-} // namespace
+} // namespace unicode_file_seeds

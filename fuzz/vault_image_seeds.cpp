@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace
+namespace vault_image_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -24,4 +24,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("vault_image", &WriteSeeds);
-} // namespace
+} // namespace vault_image_seeds

@@ -60,7 +60,7 @@ std::vector<std::vector<testsupport::VaultDesc>> VaultSeedPacks()
 }
 } // namespace fuzz
 
-namespace
+namespace vault_pack_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -70,4 +70,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("vault_pack", &WriteSeeds);
-} // namespace
+} // namespace vault_pack_seeds

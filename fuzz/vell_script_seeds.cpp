@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace
+namespace vell_script_seeds
 {
 void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 {
@@ -20,4 +20,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("vell_script", &WriteSeeds);
-} // namespace
+} // namespace vell_script_seeds

@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/weather_writer.h"
 
-namespace
+namespace weather_region_seeds
 {
 using namespace testsupport;
 
@@ -37,4 +37,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("weather_region", &WriteSeeds);
-} // namespace
+} // namespace weather_region_seeds

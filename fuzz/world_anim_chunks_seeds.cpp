@@ -3,7 +3,7 @@
 #include "seeds.h"
 #include "support/world_anim_writer.h"
 
-namespace
+namespace world_anim_chunks_seeds
 {
 using namespace testsupport;
 
@@ -47,4 +47,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("world_anim_chunks", &WriteSeeds);
-} // namespace
+} // namespace world_anim_chunks_seeds

@@ -4,7 +4,7 @@
 #include "seeds.h"
 #include "support/world_writer.h"
 
-namespace
+namespace world_chunks_seeds
 {
 using namespace testsupport;
 
@@ -76,4 +76,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("world_chunks", &WriteSeeds);
-} // namespace
+} // namespace world_chunks_seeds

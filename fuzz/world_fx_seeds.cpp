@@ -4,7 +4,7 @@
 #include "support/chunk_writer.h"
 #include "support/world_fx_writer.h"
 
-namespace
+namespace world_fx_seeds
 {
 using namespace testsupport;
 
@@ -37,4 +37,4 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
 }
 
 fuzz::SeedRegistration reg("world_fx", &WriteSeeds);
-} // namespace
+} // namespace world_fx_seeds

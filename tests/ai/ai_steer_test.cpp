@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace
+namespace ai_steer_test
 {
 typedef UMath::Vector3 Vec;
 
@@ -258,4 +258,4 @@ TEST(AIMath, SegmentSphereIntersect)
     EXPECT_FALSE(AI::Math::SegmentSphereIntersect({0, 0, -10}, {0, 0, -5}, {0, 0, 0}, 2.0f, out));       // stops short
     EXPECT_FALSE(AI::Math::SegmentSphereIntersect({0, 0, -2.01f}, {0, 0, -2.0f}, {0, 0, 0}, 2.0f, out)); // too short
 }
-} // namespace
+} // namespace ai_steer_test

@@ -17,7 +17,7 @@ using testsupport::Elf32Writer;
 using testsupport::StatelessF3Record;
 using testsupport::StatelessQRecord;
 
-namespace
+namespace jvgl4_stateless_test
 {
 // A pose buffer of 8 bones, filled with a marker.
 struct Pose
@@ -304,4 +304,4 @@ TEST_F(Stateless, RecordsThatDoNotHoldTogetherAreRefused)
         EXPECT_STREQ(JVGL4Anim::LastRecordError().what, rows[fault].reason);
     }
 }
-} // namespace
+} // namespace jvgl4_stateless_test

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace vault_test
 {
 using testsupport::AttribValue;
 using testsupport::VltImage;
@@ -816,4 +816,4 @@ TEST_F(VaultLoading, OwnImageAgainOrAnotherVaultsImageIsNoDependency)
     EXPECT_TRUE(RemoveVault("self.vlt"));
     EXPECT_TRUE(RemoveDepFile("self.bin"));
 }
-} // namespace
+} // namespace vault_test

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace car_banks_test
 {
 using Banks = CSTATEMGR_CarState;
 
@@ -445,4 +445,4 @@ TEST_F(CarBanksTest, ResetEmptiesEveryTableButKeepsTheV8Turn)
     EXPECT_TRUE(Banks::EngineToCarMapping.empty());
     EXPECT_EQ(Banks::LastV8Used, turn);
 }
-} // namespace
+} // namespace car_banks_test

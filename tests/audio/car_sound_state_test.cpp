@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace car_sound_state_test
 {
 using sndfwtest::FixtureManager;
 using testsupport::AttribValue;
@@ -634,4 +634,4 @@ TEST_F(SndAIStateTest, ASlowCarIdlesUntilItAccelerates)
     Step(4.0f);
     EXPECT_EQ(mMood.GetState(), SND_AI_STATE_ACCEL) << "idle changes without waiting";
 }
-} // namespace
+} // namespace car_sound_state_test

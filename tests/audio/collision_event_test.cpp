@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace collision_event_test
 {
 using testsupport::AttribValue;
 
@@ -328,4 +328,4 @@ TEST_F(CollisionEventTest, AScrapeLivesUntilBothItsHoldersReleaseIt)
               nullptr);
     EXPECT_EQ(mManager->GetAttachedStateCount(), 0);
 }
-} // namespace
+} // namespace collision_event_test

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace sorq_manager_test
 {
 // An object that asks for assets and counts its initialisations.
 class Asker : public SndBase
@@ -790,4 +790,4 @@ TEST_F(SorqManagerTest, AReplayCompletesEachLoadOnTheRecordedFrame)
     ShutdownJoylog();
     EnableJoylog = 0;
 }
-} // namespace
+} // namespace sorq_manager_test

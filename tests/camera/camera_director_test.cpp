@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace camera_director_test
 {
 constexpr float kStep = 1.0f / 60.0f;
 constexpr const char *kNames[] = {"CDActionDrive", "CDActionTrackCar", "CDActionTrackCop", "CDActionIce"};
@@ -600,4 +600,4 @@ INSTANTIATE_TEST_SUITE_P(
                       PursuitGateCase{"two-player quick race", false, false, true, false, false, false},
                       PursuitGateCase{"jump camera option off", false, false, false, true, false, false},
                       PursuitGateCase{"in a cut-scene", false, false, false, false, true, false}));
-} // namespace
+} // namespace camera_director_test

@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-namespace
+namespace cd_action_drive_test
 {
 constexpr float kStep = 1.0f / 60.0f;
 
@@ -337,4 +337,4 @@ TEST_F(DriveAction, ADetachedRacerCameraKeepsItsLastPicture)
     drive->Update(kStep);
     EXPECT_GT(drive->GetAnchor()->mCollisionDamping, 0.9f);
 }
-} // namespace
+} // namespace cd_action_drive_test

@@ -29,7 +29,7 @@ using testsupport::IceCameraSetChunk;
 using tracktest::IdCar;
 using tracktest::ViewPlayer;
 
-namespace
+namespace cd_action_ice_test
 {
 constexpr float kStep = 1.0f / 60.0f;
 
@@ -349,4 +349,4 @@ TEST_F(IceActions, APlayingCutSceneHoldsTheViewUntilItEnds)
     EXPECT_EQ(gIceFinished, 1);
     Vexil::Handler::Destroy(handler);
 }
-} // namespace
+} // namespace cd_action_ice_test

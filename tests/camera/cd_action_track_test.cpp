@@ -21,7 +21,7 @@ using namespace testsupport;
 using tracktest::IdCar;
 using tracktest::ViewPlayer;
 
-namespace
+namespace cd_action_track_test
 {
 // The camera of player 1's view, a world connection server and the race state are put back at
 // tear-down; no world is loaded, so every line of sight is clear.
@@ -326,4 +326,4 @@ TEST_F(TrackActions, APursuitStartWithNoCopInSightEndsAtTheNextSelection)
     EXPECT_EQ(director.GetAction()->GetName(), Attrib::StringKey("CDActionTrackCop"));
     EXPECT_EQ(director.GetPursuitStartTime(), -1.0f);
 }
-} // namespace
+} // namespace cd_action_track_test

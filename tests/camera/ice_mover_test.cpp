@@ -19,7 +19,7 @@ using testsupport::IceCameraSetChunk;
 using testsupport::IceKey;
 using testsupport::IceTrackDesc;
 
-namespace
+namespace ice_mover_test
 {
 constexpr float kStep = 1.0f / 60.0f;
 
@@ -268,4 +268,4 @@ TEST_F(IceMoverTest, ATrackPlayedTwiceGivesTheSameCameraKeys)
         ASSERT_EQ(memcmp(&first[i], &second[i], sizeof(CameraParams)), 0) << "frame " << i;
     EXPECT_NE(memcmp(&first[10].Matrix, &first[170].Matrix, sizeof(bMatrix4)), 0) << "the camera moved";
 }
-} // namespace
+} // namespace ice_mover_test

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace car_lights_test
 {
 using namespace VehicleFX;
 
@@ -639,4 +639,4 @@ TEST_F(CarLights, TheCarsLightContextLooksAtTheCameraFromTheCar)
     EXPECT_GT(eye.y, 0.0f);
     eFlushTextureBucketList();
 }
-} // namespace
+} // namespace car_lights_test

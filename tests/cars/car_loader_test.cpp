@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace car_loader_test
 {
 using testsupport::CarLoaderTest;
 
@@ -384,4 +384,4 @@ TEST_F(CarLoaderTest, APoolHoldingCarsInUseKeepsItsSize)
     EXPECT_EQ(TheCarLoader.MemoryPoolSize, 2 * kCarPool);
     EXPECT_EQ(TheCarLoader.NumLoadedRideInfos, 0);
 }
-} // namespace
+} // namespace car_loader_test

@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace heli_render_conn_test
 {
 using namespace testsupport;
 
@@ -260,4 +260,4 @@ TEST_F(HeliConn, WithoutItsBodyItIsNotMadeDrawable)
     WorldConn::InitServices();
     WorldConn::_Server->LockID(kHeli);
 }
-} // namespace
+} // namespace heli_render_conn_test

@@ -24,7 +24,7 @@ using testsupport::ChunkWriter;
 using testsupport::PartAttr;
 using testsupport::PartStringAttr;
 
-namespace
+namespace skin_composite_test
 {
 // What a palette colour reads back as after a trip through the 16-bit palette format.
 unsigned int Stored(unsigned int c)
@@ -674,4 +674,4 @@ TEST_F(SkinCompositeDrawn, CompositedEightBitSkinShowsItsPalette)
     pTexPrev = nullptr;
     fixture.TearDown();
 }
-} // namespace
+} // namespace skin_composite_test

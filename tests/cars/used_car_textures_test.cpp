@@ -20,7 +20,7 @@ using testsupport::ChunkWriter;
 using testsupport::PartAttr;
 using testsupport::PartStringAttr;
 
-namespace
+namespace used_car_textures_test
 {
 unsigned int H(const std::string &name)
 {
@@ -236,4 +236,4 @@ TEST(UsedCarTextureTable, AddsEachHashOnceAndStopsAtCapacity)
     EXPECT_EQ(UsedCarTextureAddToTable(table, 3, kMaxUsedCarTextures, 50), 1);
     EXPECT_EQ(table[3], 50u);
 }
-} // namespace
+} // namespace used_car_textures_test

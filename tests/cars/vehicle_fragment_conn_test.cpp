@@ -29,7 +29,7 @@
 #include <memory>
 #include <string>
 
-namespace
+namespace vehicle_fragment_conn_test
 {
 using namespace testsupport;
 
@@ -222,4 +222,4 @@ TEST_F(FragmentConn, ConstructRefusesOtherPackets)
     RenderConn::Pkt_Heli_Open other(0u, kFragment, false);
     EXPECT_EQ(VehicleFragmentConn::Construct(Sim::ConnectionData{&client, &other, UCrc32()}), nullptr);
 }
-} // namespace
+} // namespace vehicle_fragment_conn_test

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace filesys_test
 {
 using namespace std::chrono_literals;
 
@@ -552,4 +552,4 @@ TEST(FileSysSetup, InitTakesCallerMemoryAndRefusesWhatDoesNotFit)
     gFileSysOpts = saved;
 }
 
-} // namespace
+} // namespace filesys_test

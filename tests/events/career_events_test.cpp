@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace career_events_test
 {
 using testsupport::AttribValue;
 using testsupport::CollectionKey;
@@ -326,4 +326,4 @@ TEST_F(CareerEventsTest, AddSMSQueuesTheMessageAtTheDrain)
     EventManager::RunEvents();
     EXPECT_EQ(GManager::Get()->GetPendingSMS(), (std::list<int>{20}));
 }
-} // namespace
+} // namespace career_events_test

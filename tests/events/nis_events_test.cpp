@@ -38,7 +38,7 @@
 
 using nistest::NISCarFake;
 
-namespace
+namespace nis_events_test
 {
 class NISEvents : public ::testing::Test
 {
@@ -392,4 +392,4 @@ TEST_F(NISEvents, CinematicMomentWantsOneLocalPlayer)
     EXPECT_STREQ(TheICEManager.GetGenericTrackName(), "Jump01");
     TheICEManager.SetGenericCameraToPlay(nullptr, nullptr);
 }
-} // namespace
+} // namespace nis_events_test

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace
+namespace screen_events_test
 {
 // A HUD with the countdown, race-over and time-extension elements, noting their calls.
 class ElementHud : public IHud,
@@ -304,4 +304,4 @@ TEST_F(ScreenEvents, RaceOverHidesInTheFrameItIsMadeAndTimeExtensionsWaitForTheD
     EventManager::RunEvents();
     EXPECT_EQ(hud.mRaceOverFor, nullptr);
 }
-} // namespace
+} // namespace screen_events_test

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace g_race_glue_test
 {
 using testsupport::AttribValue;
 using testsupport::RaceDesc;
@@ -451,4 +451,4 @@ TEST_F(AdaptiveTest, NothingMovesOutsideARacingCareerRaceWithALength)
     mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_FromFinalizeRace, nullptr);
     EXPECT_NEAR(Bonus(), -0.2f, 1e-6f);
 }
-} // namespace
+} // namespace g_race_glue_test

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace gameplay_save_test
 {
 using testsupport::GameplaySaveWriter;
 
@@ -473,4 +473,4 @@ TEST(GameplaySaveBlock, ABlockWithNothingAfterItsDigestHasNone)
     StampGameplayBlock(block, 17);
     EXPECT_TRUE(CheckGameplayBlockDigest(block, 17));
 }
-} // namespace
+} // namespace gameplay_save_test

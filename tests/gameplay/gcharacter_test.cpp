@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace
+namespace gcharacter_test
 {
 using chartest::CharCar;
 using chartest::Key;
@@ -274,4 +274,4 @@ TEST_F(CharacterSpawnTest, TheDevelopmentStartsSwitchesKeepCopsOrTrafficUnspawne
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].type, Key("copmidsize"));
 }
-} // namespace
+} // namespace gcharacter_test

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace
+namespace gmanager_characters_test
 {
 using chartest::CharCar;
 using chartest::Key;
@@ -228,4 +228,4 @@ TEST_F(StockCarsTest, UnspawningAllEmptiesTheListAndLetsEveryCarGo)
     EXPECT_EQ(Manager().GetStockCars().count(Key("car_b")), 1u);
     EXPECT_EQ(pooled.kills, 0);
 }
-} // namespace
+} // namespace gmanager_characters_test

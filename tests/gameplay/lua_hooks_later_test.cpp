@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace
+namespace lua_hooks_later_test
 {
 int gMoviesFinished = 0;
 
@@ -78,4 +78,4 @@ TEST(LaterHooks, HooksWithoutTheirTargetGiveTheirDefaults)
     EXPECT_EQ(Game_GetPlayerBounty(), 0);
     EXPECT_EQ(Bin_GetNumRacesWon(1), 0);
 }
-} // namespace
+} // namespace lua_hooks_later_test

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace lua_messages_test
 {
 using Table = std::map<std::string, std::string>;
 
@@ -252,4 +252,4 @@ TEST_F(MessageTableGameplayTest, TriggerEnterOfAnElementThatLeftGivesOnlyTheSend
     lua_close(L);
     GManager::Get()->EndGameplay();
 }
-} // namespace
+} // namespace lua_messages_test

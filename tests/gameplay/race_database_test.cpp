@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace race_database_test
 {
 using testsupport::BeWriter;
 using testsupport::GameplayPackWriter;
@@ -521,4 +521,4 @@ TEST_F(RaceDatabaseTest, FrontEndSettingsFillACustomRace)
     }
     cFrontendDatabase::FillCustomRace(nullptr, nullptr); // nothing to fill
 }
-} // namespace
+} // namespace race_database_test

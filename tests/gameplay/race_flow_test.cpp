@@ -54,7 +54,7 @@
 
 #include <unistd.h>
 
-namespace
+namespace race_flow_test
 {
 using testsupport::QuickRaceLayout;
 
@@ -468,4 +468,4 @@ TEST_F(RaceFlowTest, SplitScreenRaceEndsOnTheResults)
     EXPECT_FALSE(mFE.feng.IsPackagePushed("InGamePhotoMaster.fng"));
     EXPECT_EQ(PhotoFinishScreen::mActive, 0);
 }
-} // namespace
+} // namespace race_flow_test

@@ -30,7 +30,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace race_screens_test
 {
 // A pursuit with the figures the results record reads.
 class Pursuit : public UTL::COM::Object, public testsupport::PursuitFake
@@ -348,4 +348,4 @@ TEST_F(RaceScreensTest, ReloadHudGivesEachKindOfRaceItsHudAndButtonThrough)
         mStatus.reset();
     }
 }
-} // namespace
+} // namespace race_screens_test

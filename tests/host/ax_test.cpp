@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
+namespace ax_test
 {
 constexpr int kN = AX_SAMPLES_PER_FRAME;
 constexpr u16 kExact = 0x8000; // a volume or level that passes samples unchanged
@@ -593,4 +593,4 @@ TEST_F(AXTest, FortyEightVoicesRenderTheSameTwiceAndTheWavFileHoldsThem)
         ASSERT_EQ(s16(p[2] | (p[3] << 8)), firstRight[i]) << i;
     }
 }
-} // namespace
+} // namespace ax_test

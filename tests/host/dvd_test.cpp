@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
+namespace dvd_test
 {
 using testsupport::Eventually;
 using namespace std::chrono_literals;
@@ -305,4 +305,4 @@ TEST_F(DiscDrive, NoFolderMeansNoDiscAndTheIdentityComesFromTheSetting)
     unsetenv("CITYDRIVE_DISK_ID");
     EXPECT_EQ(std::string(DVDGetCurrentDiskID()->gameName, 4), std::string(kHostDefaultDiskID, 4));
 }
-} // namespace
+} // namespace dvd_test

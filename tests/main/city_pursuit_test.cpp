@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace city_pursuit_test
 {
 // A cop of the player's pursuit: where it is and the place its formation gives it.
 struct PursuitCop
@@ -601,4 +601,4 @@ TEST(CityPlainRoadBlockOwnProcessTest, AtHeatThreeTheBlockIsCopCarsAndASawhorseO
               testsupport::CityLayout::kStreetHalf);
 }
 
-} // namespace
+} // namespace city_pursuit_test

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace city_sound_test
 {
 using testsupport::CitySound;
 
@@ -349,4 +349,4 @@ TEST(CityRouteSoundOwnProcessTest, TheSkidSoundsWhileTheTyresSlipAndTheWallHitIs
         hit = std::max(hit, testsupport::Rms(wav, start, kTick));
     EXPECT_GT(hit, 1.5 * engine) << "frame " << contact << ": the hit against the engine before";
 }
-} // namespace
+} // namespace city_sound_test

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace city_traffic_test
 {
 using C = testsupport::CityLayout;
 
@@ -277,4 +277,4 @@ TEST(CityTrafficBlockedOwnProcessTest, TrafficStopsShortOfOrSteersRoundTheParked
     // hangs on its speed as it closes in: it brakes once the gap is under its stopping distance.
     EXPECT_LT(nearest, 15.0f);
 }
-} // namespace
+} // namespace city_traffic_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace event_queue_test
 {
 std::vector<std::string> gRan;
 
@@ -241,4 +241,4 @@ TEST_F(EventQueueTest, ListHasEventFindsTheFirstEntry)
     list.header.fNumEvents = 0;
     EXPECT_FALSE(EventManager::ListHasEvent(&list.header, kUnknown, nullptr));
 }
-} // namespace
+} // namespace event_queue_test

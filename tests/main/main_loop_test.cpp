@@ -41,7 +41,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
+namespace main_loop_test
 {
 struct Call
 {
@@ -600,4 +600,4 @@ TEST(MainProgramDeathTest, NoDiscNamesTheMissingFileAndFails)
     EXPECT_EXIT(CitydriveMain(8, const_cast<char **>(argv)), ::testing::ExitedWithCode(1),
                 "cannot load \"GLOBAL.ATTRIBUTES\\.BIN\" from the disc");
 }
-} // namespace
+} // namespace main_loop_test

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace scheduler_test
 {
 Scheduler *gTestScheduler = nullptr;
 
@@ -405,4 +405,4 @@ TEST(SchedulerSingle, InitCreatesOnce)
     EXPECT_EQ(&Scheduler::Get(), first);
     EXPECT_FLOAT_EQ(Scheduler::Get().GetTimeStep(), 1.0f / 60.0f);
 }
-} // namespace
+} // namespace scheduler_test

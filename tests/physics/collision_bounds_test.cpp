@@ -30,7 +30,7 @@ using testsupport::BoundsWriter;
 using UMath::Vector3;
 using UMath::Vector4;
 
-namespace
+namespace collision_bounds_test
 {
 constexpr uint16_t kPrimFlags = kBounds_PrimVsWorld | kBounds_PrimVsObjects | kBounds_PrimVsGround;
 
@@ -828,4 +828,4 @@ TEST_F(BoundsTest, CreateJointAddsTheConstraintsThatHavePosts)
                   std::fabs(limited.z - free.z),
               1e-2f);
 }
-} // namespace
+} // namespace collision_bounds_test

@@ -17,7 +17,7 @@
 using rbtest::BodyStart;
 using Record = Sim::Collision::Info;
 
-namespace
+namespace rigid_body_world_test
 {
 constexpr float kDt = 1.0f / 60.0f;
 // A downward speed that sinks a body 1 cm in one step.
@@ -373,4 +373,4 @@ TEST_F(RigidBodyWorldTest, SolidInstanceFacesContactThroughTheWallPath)
     EXPECT_GT(body->GetPosition().y, 0.5f + kSink * kDt + 0.005f);
     EXPECT_GT(body->GetLinearVelocity().y, kSink);
 }
-} // namespace
+} // namespace rigid_body_world_test

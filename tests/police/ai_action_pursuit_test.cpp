@@ -28,7 +28,7 @@
 #include <cmath>
 #include <memory>
 
-namespace
+namespace ai_action_pursuit_test
 {
 using Vec = UMath::Vector3;
 
@@ -783,4 +783,4 @@ TEST_F(ChaseActionTest, PursuitGoalDrivesTheCopToItsSlot)
     Cop(cop)->ClearGoal();
     Cop(cop)->SetPursuit(nullptr);
 }
-} // namespace
+} // namespace ai_action_pursuit_test

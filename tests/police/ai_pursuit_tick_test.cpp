@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace ai_pursuit_tick_test
 {
 using pursuittest::kTick;
 using pursuittest::PursuitTest;
@@ -403,4 +403,4 @@ TEST_F(PursuitTickTest, ACirclingDriverIsAJerk)
     }
     EXPECT_TRUE(pursuit->GetIsAJerk());
 }
-} // namespace
+} // namespace ai_pursuit_tick_test

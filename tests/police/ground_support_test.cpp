@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace ground_support_test
 {
 using pursuittest::kCopCar;
 using pursuittest::PursuitTest;
@@ -349,4 +349,4 @@ TEST_F(PursuitTest, NoCopCarIsDrawnWhenEveryCountIsZero)
     AddPerp(kOrigin);
     EXPECT_EQ(GetRandomValidCopCar(), nullptr);
 }
-} // namespace
+} // namespace ground_support_test

@@ -22,7 +22,7 @@
 
 #include <memory>
 
-namespace
+namespace career_pursuit_test
 {
 constexpr uint32_t kCarKey = 0xFE0001u;
 
@@ -162,4 +162,4 @@ TEST_F(CareerPursuitTest, ThePlayersEvadedPursuitEndedByTheCopManagerReachesTheP
     eViews[EVIEW_PLAYER1] = savedView;
     ICopMgr::mDisableCops = savedDisable;
 }
-} // namespace
+} // namespace career_pursuit_test

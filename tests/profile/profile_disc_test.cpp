@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace profile_disc_test
 {
 struct RoundTrip
 {
@@ -88,4 +88,4 @@ TEST(ProfileSaveOwnProcessTest, TheDiscsDefaultProfileRoundTrips)
     EXPECT_EQ(gTrip.restoredCash, 0u);
     EXPECT_TRUE(gTrip.sameAgain);
 }
-} // namespace
+} // namespace profile_disc_test

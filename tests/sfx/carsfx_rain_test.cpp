@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-namespace
+namespace carsfx_rain_test
 {
 using carsfxtest::CountCalls;
 using carsfxtest::LastMemberData;
@@ -230,4 +230,4 @@ TEST_F(RainTest, NoThunderWhileWorldDataOrAModuleZeroStreamIsBusy)
     Run(0.6f, 50.0f);
     EXPECT_TRUE(mThunder.empty()) << "no module 0: nothing to play thunder on";
 }
-} // namespace
+} // namespace carsfx_rain_test

@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-namespace
+namespace carsfx_turbo_test
 {
 constexpr float kFrame = 1.0f / 64.0f; // exact in binary: ramps end on a known frame
 
@@ -239,4 +239,4 @@ TEST_F(TurboSfxTest, DetachReleasesBothSoundsAndDisables)
     Frame(100.0f, 3);
     EXPECT_EQ(mTurbo->m_pTurboSplControl, nullptr);
 }
-} // namespace
+} // namespace carsfx_turbo_test

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace sfxctl_accel_test
 {
 using sndfwtest::FixtureManager;
 using testsupport::AttribValue;
@@ -704,4 +704,4 @@ TEST_F(HybridMotorTest, NoEngineDescriptionLeavesTheHybridAlone)
     EXPECT_FLOAT_EQ(mHybrid.m_MandoloScaledRPM, 777.0f);
     EXPECT_FLOAT_EQ(mHybrid.PrevRPM, 0.0f);
 }
-} // namespace
+} // namespace sfxctl_accel_test

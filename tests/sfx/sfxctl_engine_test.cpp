@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-namespace
+namespace sfxctl_engine_test
 {
 constexpr float kFrame = 1.0f / 60.0f;
 HSIMABLE__ *const kRacer = reinterpret_cast<HSIMABLE__ *>(0x4000);
@@ -425,4 +425,4 @@ TEST_F(EngineControllerTest, MomentsArePostedOnceWithTheirKeys)
     mine.Deliver();
     EXPECT_EQ(gMoments.size(), 1u) << "only the player's car is totalled";
 }
-} // namespace
+} // namespace sfxctl_engine_test

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace sfxctl_mastervol_test
 {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFull = 32767;
@@ -211,4 +211,4 @@ TEST_F(MasterVolTest, GameStateWordsMirrorTheFirstFourteenStates)
     EXPECT_EQ(mGameOut[13], 0);
     EXPECT_EQ(mGameOut[3], kFull);
 }
-} // namespace
+} // namespace sfxctl_mastervol_test

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace
+namespace sfxctl_position_test
 {
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -351,4 +351,4 @@ TEST_F(HelicopterTest, SpeedAndRotationTowardsTheClosestCar)
     EXPECT_FLOAT_EQ(mHeli->vHeliPos.x, 7.0f);
     EXPECT_EQ(mHeli->m_Rotation, 256);
 }
-} // namespace
+} // namespace sfxctl_position_test

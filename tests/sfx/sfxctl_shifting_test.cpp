@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace sfxctl_shifting_test
 {
 using testsupport::AttribValue;
 
@@ -509,4 +509,4 @@ TEST_F(ShiftTest, EachCarsBrakeStampComparesWithItsOwnLastBrake)
     EXPECT_TRUE(stamping.shift.m_bBrakePedalMashed);
     EXPECT_FALSE(holding.shift.m_bBrakePedalMashed) << "its first frame already had the pedal down";
 }
-} // namespace
+} // namespace sfxctl_shifting_test

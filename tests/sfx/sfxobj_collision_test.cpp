@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace sfxobj_collision_test
 {
 using carsfxtest::CountCalls;
 using carsfxtest::LastMemberData;
@@ -385,4 +385,4 @@ TEST_F(CollisionObjectTest, PausedScrapeDoesNotFade)
     EXPECT_TRUE(mState->IsAttached());
     EXPECT_TRUE(gBarrierHits.empty()) << "not the player's wall scrape";
 }
-} // namespace
+} // namespace sfxobj_collision_test

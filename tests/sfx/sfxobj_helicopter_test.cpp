@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace sfxobj_helicopter_test
 {
 // FX_Helicopter words, in order.
 enum
@@ -151,4 +151,4 @@ TEST_F(HeliSoundTest, AnUnsimulatedOrUncontrolledHelicopterIsSilentButStillCommi
     EXPECT_EQ(mObject->m_pPlexoHeli, nullptr);
     EXPECT_EQ(LiveSlots(), live - 2);
 }
-} // namespace
+} // namespace sfxobj_helicopter_test

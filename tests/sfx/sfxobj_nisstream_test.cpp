@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace
+namespace sfxobj_nisstream_test
 {
 constexpr int kOn = 32767;
 
@@ -373,4 +373,4 @@ TEST_F(NISStreamTest, TheObjectLeavesTheModuleWhenItGoes)
     EXPECT_EQ(Module()->m_pSFXOBJ_NISStream, nullptr);
     g_pJVXSound->m_pStateMgr[eMM_MAIN] = nullptr;
 }
-} // namespace
+} // namespace sfxobj_nisstream_test

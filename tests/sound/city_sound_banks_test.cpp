@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace
+namespace city_sound_banks_test
 {
 using testsupport::CitySound;
 
@@ -208,4 +208,4 @@ TEST_F(CitySoundBanks, CollisionBurstsOnceAtItsVolumeAndEnds)
     const testsupport::WavSignal quarter = Signal(Listen(2 * CitySound::kImpactMs / 5));
     EXPECT_NEAR(loudest(quarter, quarter.Frames() / 4), first / 4.0, first / 16.0);
 }
-} // namespace
+} // namespace city_sound_banks_test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace path_event_test
 {
 using testsupport::MapAction;
 using testsupport::MapEvent;
@@ -203,4 +203,4 @@ TEST_F(PathEventTest, ClearAllEventsPurgesTheSelectedProjects)
     EXPECT_EQ(P()->eventindex, 0);
     EXPECT_EQ(PATH_clearallevents(0x02000000), PATHERR_BADARG);
 }
-} // namespace
+} // namespace path_event_test

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
+namespace snd_filter_test
 {
 class SndFilter : public sndtest::SoundTest
 {
@@ -293,4 +293,4 @@ TEST_F(SndFilter, MixerAddsItsInputsAndSplitterServesBothConsumers)
     SFILTER_mixerrestore(&mix);
     SFILTER_splitrestore(&split);
 }
-} // namespace
+} // namespace snd_filter_test

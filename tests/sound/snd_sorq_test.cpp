@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-namespace
+namespace snd_sorq_test
 {
 using sndtest::SorqTest;
 using testsupport::AbkCall;
@@ -492,4 +492,4 @@ TEST(SorqNodes, ShuffleOverFourNeverRepeatsAcrossThePassBoundary)
     e.U16(0, 24).U8(2, 1).U8(3, 1).I32(4, 10).U16(8, 0).U16(10, 1).U8(16, 5).I32(24, 1).Size(32);
     EXPECT_EQ(RunNode(8, e), 15);
 }
-} // namespace
+} // namespace snd_sorq_test

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace
+namespace snd_swvoice_test
 {
 const int kN = AX_SAMPLES_PER_FRAME;
 
@@ -80,4 +80,4 @@ TEST_F(SndSoftwareVoice, BankSamplePlaysThroughTheMixAndEnds)
     for (size_t i = mOut.size() - 2 * kN; i < mOut.size(); ++i)
         ASSERT_EQ(mOut[i], 0) << i;
 }
-} // namespace
+} // namespace snd_swvoice_test

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace snd_sys_test
 {
 using sndtest::SoundTest;
 
@@ -618,4 +618,4 @@ TEST(SndMemCpy, EveryRelativeAlignment)
                 ASSERT_EQ(dst[d + n], 0xEE);
             }
 }
-} // namespace
+} // namespace snd_sys_test

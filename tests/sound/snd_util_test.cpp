@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace snd_util_test
 {
 using sndtest::SoundTest;
 using testsupport::BeWriter;
@@ -440,4 +440,4 @@ TEST_F(SndQueries, VoicesInUseAndOver)
     EXPECT_EQ(SNDover(0x400 | 49), 1);
     EXPECT_EQ(SNDover(-1), 1);
 }
-} // namespace
+} // namespace snd_util_test

@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-namespace
+namespace snd_voice_test
 {
 using sndtest::SoundTest;
 using testsupport::BankWriter;
@@ -361,4 +361,4 @@ TEST_F(SndVoice, GlobalEffectsProcessorLifecycle)
     EXPECT_EQ(fx->Release(), Snd::RESULT_OK);
     EXPECT_EQ(sndgs.mm->nummallocs, before);
 }
-} // namespace
+} // namespace snd_voice_test

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace
+namespace roadblock_flow_test
 {
 using Flow = Speech::RoadblockFlow;
 using soundaitest::ScriptedPursuit;
@@ -598,4 +598,4 @@ TEST_F(RoadblockFlowTest, AJoiningHelicopterIsNotedAndSpeaksOnlyInAnActivePursui
     SendRoadBlock("ReqHeliJoin", 0);
     EXPECT_EQ(Heard(), Lines{"HeliSpecific_HeliSelfStrategy/2"});
 }
-} // namespace
+} // namespace roadblock_flow_test

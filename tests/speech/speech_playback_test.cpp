@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace speech_playback_test
 {
 using Speech::Manager;
 using Speech::ScheduledSpeechEvent;
@@ -260,4 +260,4 @@ TEST_F(SpeechPlayback, ACacheableSampleWaitsForTheWorldStreamerAndPlaysFromMemor
     ASSERT_TRUE(TickUntil([&] { return Logged("status 40"); }));
     EXPECT_EQ(mLog, (Log{"queued 40", "chosen 40 requests 1 attached 0", "start 40", "said 40", "status 40"}));
 }
-} // namespace
+} // namespace speech_playback_test

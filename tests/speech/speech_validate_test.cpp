@@ -12,7 +12,7 @@
 #include <limits>
 #include <memory>
 
-namespace
+namespace speech_validate_test
 {
 using namespace speechtest;
 using Speech::Manager;
@@ -504,4 +504,4 @@ TEST_F(SpeechValidation, TheSilenceEnforcedAfterAnEvent)
     delete ev;
     delete plain;
 }
-} // namespace
+} // namespace speech_validate_test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace strategy_flow_test
 {
 using soundaitest::SoundAIWorld;
 using speechtest::SpeechLogEntry;
@@ -653,4 +653,4 @@ TEST_F(StrategyFlowTest, OutrunEndsWhenThePursuitIsOver)
     ai->UpdateStateMachines();
     EXPECT_EQ(flow->mLastState, Flow::kLost) << "the lost focus runs the lost state";
 }
-} // namespace
+} // namespace strategy_flow_test

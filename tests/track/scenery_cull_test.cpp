@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace scenery_cull_test
 {
 using namespace testsupport;
 
@@ -638,4 +638,4 @@ TEST_F(SceneryPixels, CulledSectionDrawsTheExpectedInstances)
     for (const Probe &probe : probes)
         EXPECT_EQ(Red(efb, probe.x, probe.y), probe.red) << probe.x << ", " << probe.y;
 }
-} // namespace
+} // namespace scenery_cull_test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace track_path_test
 {
 using namespace testsupport;
 
@@ -304,4 +304,4 @@ TEST(TrackOBBs, LoadedAndForgotten)
     EXPECT_EQ(GetNumTrackOBBs(), 0);
 }
 
-} // namespace
+} // namespace track_path_test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace visible_section_test
 {
 using namespace testsupport;
 
@@ -380,4 +380,4 @@ TEST(SectionNumbers, BoundaryNumberOfLowDetailVariants)
     EXPECT_EQ(GetBoundarySectionNumber(2312, SPLIT_SCREEN_PLATFORM), 2502);
     EXPECT_EQ(GetBoundarySectionNumber(125, SPLIT_SCREEN_PLATFORM), 125);
 }
-} // namespace
+} // namespace visible_section_test

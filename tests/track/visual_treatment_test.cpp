@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace visual_treatment_test
 {
 using namespace testsupport;
 
@@ -576,4 +576,4 @@ TEST_F(VisualTreatmentPlat, ContrastColoursComeFromTheCurrentValues)
     ZEPHDesaturation = saved[1];
     ZEPHColourTint = saved[2];
 }
-} // namespace
+} // namespace visual_treatment_test

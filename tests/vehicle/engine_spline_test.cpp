@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace
+namespace engine_spline_test
 {
 using racertest::Input;
 
@@ -168,4 +168,4 @@ TEST_F(EngineSplineTest, MatchSpeedPicksTheGearThatTopsOutBelowTheSpeed)
     EXPECT_FALSE(engine->Shift(engine->GetTopGear()));
     EXPECT_FALSE(engine->Shift(static_cast<GearID>(engine->GetTopGear() + 1)));
 }
-} // namespace
+} // namespace engine_spline_test

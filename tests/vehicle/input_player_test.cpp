@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace input_player_test
 {
 constexpr int kPort = 1;
 
@@ -615,4 +615,4 @@ TEST(PlayerSettings, ControllerKeysByConfigurationAndAnalog)
     settings.ScrollDriveCam(2);
     EXPECT_EQ(settings.CurCam, 6);
 }
-} // namespace
+} // namespace input_player_test

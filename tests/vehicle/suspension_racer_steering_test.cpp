@@ -18,7 +18,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
+namespace suspension_racer_steering_test
 {
 using racertest::Body;
 using racertest::Input;
@@ -702,4 +702,4 @@ TEST_F(SteeringTest, HardHitsCutTheLockAndWallsNudgeTheYaw)
     racer->DoWallSteer(state);
     EXPECT_NEAR(Body(car)->GetAngularVelocity().y - before, -0.125f, 0.001f);
 }
-} // namespace
+} // namespace suspension_racer_steering_test

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
+namespace suspension_simple_test
 {
 using racertest::Body;
 using racertest::Drive;
@@ -789,4 +789,4 @@ TEST_F(SuspensionSimpleTest, AFixedDriveTorqueAcceleratesTheCarAndSteeringTurnsI
     EXPECT_GT(Body(car)->GetLinearVelocity().x, 0.5f);
     EXPECT_EQ(simple->GetNumWheelsOnGround(), 4);
 }
-} // namespace
+} // namespace suspension_simple_test

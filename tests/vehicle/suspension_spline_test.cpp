@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
+namespace suspension_spline_test
 {
 using racertest::Body;
 using racertest::Input;
@@ -298,4 +298,4 @@ TEST_F(SuspensionSplineTest, AnimationsRiseToHalfTheirDeltaAndFallBack)
     spline->NISCarTweaks(1.0f);
     EXPECT_FLOAT_EQ(spline->GetAnimShake(), 0.0f);
 }
-} // namespace
+} // namespace suspension_spline_test

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
+namespace suspension_trailer_test
 {
 using racertest::Body;
 using racertest::Input;
@@ -261,4 +261,4 @@ TEST_F(SuspensionTrailerTest, AWheelWithoutCompressionCarriesNoLoad)
         EXPECT_EQ(trailer->GetWheel(i).GetForce().y, 0.0f);
     }
 }
-} // namespace
+} // namespace suspension_trailer_test

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-namespace
+namespace tire_test
 {
 using Tire = SuspensionRacer::Tire;
 using testsupport::RacerSpec;
@@ -206,4 +206,4 @@ TEST_F(TireTest, CreepingSlideIsDividedByItsGripBelowOneMphAndScaledByLateralSpe
         EXPECT_NEAR(tire->UpdateLoaded(0.4f, 0.0f, c.bodySpeed, load, kDt), c.expected, 0.5f);
     }
 }
-} // namespace
+} // namespace tire_test

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace wheel_queries_test
 {
 using racertest::Input;
 using testsupport::RacerSpec;
@@ -295,4 +295,4 @@ TEST_F(WheelQueriesDeathTest, AWheelOutsideZeroToThreeIsCaught)
     }
     EXPECT_DEATH(suspensions[SIMPLE]->GetWheelAngularVelocity(-1), "wheel index");
 }
-} // namespace
+} // namespace wheel_queries_test

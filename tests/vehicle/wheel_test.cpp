@@ -16,7 +16,7 @@
 
 using namespace testsupport;
 
-namespace
+namespace wheel_test
 {
 constexpr float kStep = 1.0f / 60.0f;
 const UMath::Vector3 kZero = {0.0f, 0.0f, 0.0f};
@@ -323,4 +323,4 @@ TEST_F(WheelTest, InitPositionPlacesTheWheelFromTheBodysPositionWithoutTheStep)
     EXPECT_TRUE(wheel.GetWorld().OnValidFace());
     EXPECT_EQ(wheel.GetSurface().GetConstCollection(), Surface("asphalt"));
 }
-} // namespace
+} // namespace wheel_test

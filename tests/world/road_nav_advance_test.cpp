@@ -9,7 +9,7 @@ using testsupport::RoadLaneDesc;
 using testsupport::RoadProfileDesc;
 using testsupport::TwoLaneProfile;
 
-namespace
+namespace road_nav_advance_test
 {
 const UMath::Vector3 kNorth = V(0, 0, 1), kEast = V(1, 0, 0), kWest = V(-1, 0, 0), kStill = V(0, 0, 0);
 
@@ -321,4 +321,4 @@ TEST_F(RoadNavAdvanceTest, TrafficDrivesOnThroughAGridOfJunctions)
         }
 }
 
-} // namespace
+} // namespace road_nav_advance_test

@@ -12,7 +12,7 @@
 using namespace roadtest;
 using testsupport::TwoLaneProfile;
 
-namespace
+namespace road_nav_occlusion_test
 {
 const UMath::Vector3 kNorth = V(0, 0, 1);
 
@@ -242,4 +242,4 @@ TEST_F(RoadNavOcclusionTest, AHitchedTrailerIsNoAvoidable)
     WRoadNav alone;
     EXPECT_EQ(alone.FetchAvoidables(bodies, 4), 0) << "no vehicle";
 }
-} // namespace
+} // namespace road_nav_occlusion_test

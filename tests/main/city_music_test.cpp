@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace city_music_test
 {
 using testsupport::CityMusic;
 using testsupport::CitySound;
@@ -260,4 +260,4 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreAndTheSiren)
     const double idle = sirenBand(at(roaming + kSecond), at(roaming + 9 * kSecond) - at(roaming + kSecond));
     EXPECT_GT(chase, idle * 100.0);
 }
-} // namespace
+} // namespace city_music_test

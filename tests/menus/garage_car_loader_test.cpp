@@ -10,7 +10,9 @@ namespace garage_car_loader_test
 {
 using testsupport::CarLoaderTest;
 
-class GarageCarLoaderTest : public CarLoaderTest
+// A process of its own: the loader takes a 6-MB block of the region, which other suites'
+// long-lived allocations, made at whatever point of a shuffled order, can split.
+class GarageCarLoaderOwnProcessTest : public CarLoaderTest
 {
   protected:
     void SetUp() override
@@ -37,7 +39,7 @@ class GarageCarLoaderTest : public CarLoaderTest
     GarageCarLoader &loader = *GetGarageCarLoader();
 };
 
-TEST_F(GarageCarLoaderTest, TwoRidesInOneFrameLoadOnlyTheSecond)
+TEST_F(GarageCarLoaderOwnProcessTest, TwoRidesInOneFrameLoadOnlyTheSecond)
 {
     RideInfo first = Ride(CARTYPE_RACER00);
     RideInfo second = Ride(CARTYPE_RACER02);
@@ -54,7 +56,7 @@ TEST_F(GarageCarLoaderTest, TwoRidesInOneFrameLoadOnlyTheSecond)
     EXPECT_FALSE(loader.HasNewCar());
 }
 
-TEST_F(GarageCarLoaderTest, TheShownCarStaysUntilItsSuccessorHasLoadedAndTheSkinNamesAlternate)
+TEST_F(GarageCarLoaderOwnProcessTest, TheShownCarStaysUntilItsSuccessorHasLoadedAndTheSkinNamesAlternate)
 {
     EXPECT_EQ(loader.GetCurrentRideInfo(), nullptr);
     RideInfo first = CompositeRide(CARTYPE_RACER00);

@@ -149,7 +149,7 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreAndTheSiren)
     std::string error;
     const std::string disc = folder.Path() + "/disc";
     ASSERT_TRUE(testsupport::WriteQuickRaceStartupDisc(disc, &error, testsupport::CityPursuitEnd::kBust,
-                                                       testsupport::CitySoundOnDisc::kBanks))
+                                                       testsupport::CitySoundOnDisc::kBanksAndMusic))
         << error;
     const std::string pads = folder.Path() + "/pads.txt";
     std::ofstream(pads) << PastThePatrolToAStop();

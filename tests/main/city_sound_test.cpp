@@ -248,14 +248,13 @@ TEST(CitySoundOwnProcessTest, CircuitRaceIsHeardAndTheEngineFollowsTheRPM)
 
 // The city route of the free roam: up the avenue at a steady part throttle, a hard left across the
 // pavement and the east-west street into the south wall of C3's north-west building (z = 215),
-// and against it off the gas. The sound disc's music, reverb presets and common banks hold the
-// world's start back by 125 frames, which the turn and the release wait out.
+// and against it off the gas.
 const char kRoute[] = "0 0 plug pad\n"
                       "2 0 triggers 0 60\n"
-                      "555 0 stick -127 0\n"
-                      "570 0 stick 0 0\n"
-                      "715 0 triggers 0 0\n";
-constexpr int kRouteFrames = 765;
+                      "430 0 stick -127 0\n"
+                      "445 0 stick 0 0\n"
+                      "590 0 triggers 0 0\n";
+constexpr int kRouteFrames = 640;
 constexpr size_t kTick = CitySound::kSampleRate / 100; // 10 ms
 
 // Slip and speed every ten frames from the first, for the messages.

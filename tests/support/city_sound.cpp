@@ -589,7 +589,7 @@ std::vector<uint8_t> CityMixMap()
     return map.Bytes();
 }
 
-std::vector<DiscFile> CitySoundFiles()
+std::vector<DiscFile> CitySoundFiles(bool music)
 {
     std::vector<DiscFile> files;
     const std::vector<EventSystem> &systems = EventSystems();
@@ -601,7 +601,8 @@ std::vector<DiscFile> CitySoundFiles()
         {std::string(kFolderEngine) + CitySound::kEngineRecording, WriteEngineCycleFile(CityEngineRecording())});
     files.push_back({std::string(kFolderEngine) + CitySound::kRivalEngineBank, CityRivalEngineBank()});
     files.push_back({std::string(kFolderSkids) + CitySound::kSkidBank, CitySkidBank()});
-    AddCityMusicFiles(&files);
+    if (music)
+        AddCityMusicFiles(&files);
     const std::vector<uint8_t> map = CityMixMap();
     for (const char *name : {"MAPOUTPUT", "MAPOUTPUTDRG", "MAPOUTPUT2CR", "MAPOUTPUT2DR"})
         files.push_back({std::string("SOUND/MixMaps/") + name + ".mxb", map});

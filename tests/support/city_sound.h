@@ -66,7 +66,8 @@ struct CitySound
 const std::vector<std::string> &CitySoundEventSystems();
 
 void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db);
-std::vector<DiscFile> CitySoundFiles();
+// Without music: the files of city_music.h (music, reverb presets, common banks, speech) left out.
+std::vector<DiscFile> CitySoundFiles(bool music = true);
 
 // The banks on their own, for tests of the modules.
 std::vector<uint8_t> CityRivalEngineBank();

@@ -155,7 +155,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
             AddCar(schema, db, car);
         AddPadControls(schema, db);
         AddGarageCameraAttributes(schema, db);
-        if (sound == CitySoundOnDisc::kBanks)
+        if (sound != CitySoundOnDisc::kNone)
             AddCitySoundAttributes(schema, db);
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
@@ -183,9 +183,9 @@ bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, City
 
 namespace
 {
-bool WriteCitySound(const std::filesystem::path &root, std::string *error)
+bool WriteCitySound(const std::filesystem::path &root, CitySoundOnDisc sound, std::string *error)
 {
-    for (const DiscFile &file : CitySoundFiles())
+    for (const DiscFile &file : CitySoundFiles(sound == CitySoundOnDisc::kBanksAndMusic))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
     return true;
@@ -205,7 +205,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
     ChunkWriter bundle;
     bundle.Bytes(city.region.data(), city.region.size());
     // The collision stitches the sound plays come with the region.
-    if (sound == CitySoundOnDisc::kBanks)
+    if (sound != CitySoundOnDisc::kNone)
     {
         const std::vector<uint8_t> stitches = CityStitchContainer();
         bundle.Align(16).Bytes(stitches.data(), stitches.size());
@@ -215,6 +215,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
            WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) &&
-           WriteLoadingDiscFiles(dir, error) && (sound == CitySoundOnDisc::kNone || WriteCitySound(root, error));
+           WriteLoadingDiscFiles(dir, error) && (sound == CitySoundOnDisc::kNone || WriteCitySound(root, sound, error));
 }
 } // namespace testsupport

@@ -24,11 +24,14 @@ bool WriteStartupDisc(const std::string &dir, std::string *error);
 // configuration items SkipFE=1 and SkipFERaceID=QuickRaceLayout::kEventID. Its pursuits end as
 // `end` chooses (support/city_cops.h).
 // The city's sound (support/city_sound.h) is on it only when asked for: its bank loads lengthen the
-// race's load, which the frame-timed program runs are not yet timed for.
+// race's load, which the frame-timed program runs are not yet timed for. kBanks leaves out the
+// music's files (support/city_music.h: the music, the reverb presets, the common banks and the
+// speech), with which the engines' pitch is not measured alone; kBanksAndMusic adds them.
 enum class CitySoundOnDisc
 {
     kNone,
     kBanks,
+    kBanksAndMusic,
 };
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error,
                                CityPursuitEnd end = CityPursuitEnd::kBust,

@@ -21,29 +21,21 @@
 const char *gTUTORIAL_MOVIE_BOUNTY = "bounty_tutorial";
 uint32_t theMarker = 0;
 
+using RepSheet::Career;
+using RepSheet::kInGameBackground;
+using RepSheet::kInGameBackgroundObject;
+using RepSheet::kTutorialHint;
+using RepSheet::SetVisible;
+
 namespace
 {
 constexpr uint32_t kGridDescription = 0xB5117FDE;
 constexpr uint32_t kConfirmLabel = 0xCD195D0B;
-constexpr uint32_t kTutorialHint = 0x99344537;
 constexpr uint32_t kMarkerArrow = 0xAF51DD73;
 constexpr uint32_t kDescriptionString = 0x028049D6;
-constexpr uint32_t kInGameBackgroundObject = 0x2716CDBF;
 constexpr uint32_t kMsgLocked = 0xC5DD9D68;
 constexpr uint32_t kMsgUnlocked = 0x38091FA1;
 constexpr float kMapZoom = 0.27f;
-constexpr const char *kInGameBackground = "InGameBackground.fng";
-
-CareerSettings *Career()
-{
-    return FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
-}
-
-void SetVisible(const char *package, uint32_t hash, bool visible)
-{
-    if (FEObject *object = FEngFindObject(package, hash))
-        visible ? FEngSetVisible(object) : FEngSetInvisible(object);
-}
 
 unsigned int SpawnTag(int index)
 {
@@ -175,26 +167,10 @@ void uiRepSheetBounty::RefreshHeader()
 
 void uiRepSheetBounty::PlayTutorialOrJump()
 {
-    const char *package = GetPackageName();
     CareerSettings *career = Career();
-    if (career == nullptr || career->HasDoneBountyTutorial())
-    {
-        if (cFEng *feng = cFEng::Get())
-            feng->QueueGameMessage(FE_MSG_MOVIE_FINISHED, package, 0xFF);
-        return;
-    }
-    if (bIsInGame)
-    {
-        delete TrackMapStreamer;
-        TrackMapStreamer = nullptr;
-        InGameAnyTutorialScreen::LaunchMovie(gTUTORIAL_MOVIE_BOUNTY, package);
-        SetVisible(kInGameBackground, kInGameBackgroundObject, false);
-    }
-    else
-        FEAnyTutorialScreen::LaunchMovie(gTUTORIAL_MOVIE_BOUNTY, package);
-    FEngSetScript(package, kTutorialHint, FE_SCRIPT_HIDE, true);
-    SetVisible(package, FEHashUpper("TRACK_MAP"), false);
-    career->SetHasDoneBountyTutorial();
+    if (RepSheet::PlaySheetTutorial(GetPackageName(), bIsInGame, gTUTORIAL_MOVIE_BOUNTY,
+                                    career == nullptr || career->HasDoneBountyTutorial(), &TrackMapStreamer))
+        career->SetHasDoneBountyTutorial();
 }
 
 void uiRepSheetBounty::Jump()

@@ -27,6 +27,11 @@
 const char *gTUTORIAL_MOVIE_PURSUIT = "pursuit_tutorial";
 MilestoneDatum *theMilestone = nullptr;
 
+using RepSheet::Career;
+using RepSheet::kInGameBackground;
+using RepSheet::kInGameBackgroundObject;
+using RepSheet::SetVisible;
+
 namespace
 {
 constexpr uint32_t kSpeedTrapDescription = 0xF3B3D8DC;
@@ -35,12 +40,6 @@ constexpr uint32_t kConfirmSpeedTrap = 0xBF1DCD38;
 constexpr uint32_t kConfirmMilestone = 0xA5A8409A;
 constexpr uint32_t kSpeedTrapGoalLabel = 0xB14018BD;
 constexpr float kSecondsToMinutes = 0.016666668f;
-constexpr const char *kInGameBackground = "InGameBackground.fng";
-
-CareerSettings *Career()
-{
-    return FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
-}
 
 const char *Text(uint32_t label)
 {
@@ -48,11 +47,6 @@ const char *Text(uint32_t label)
     return text != nullptr ? text : "";
 }
 
-void SetVisible(const char *package, uint32_t hash, bool visible)
-{
-    if (FEObject *object = FEngFindObject(package, hash))
-        visible ? FEngSetVisible(object) : FEngSetInvisible(object);
-}
 } // namespace
 
 MenuScreen *CreateUISafeHouseMilestones(ScreenConstructorData *sd)
@@ -242,26 +236,10 @@ void uiRepSheetMilestones::RefreshHeader()
 
 void uiRepSheetMilestones::PlayTutorialOrJump()
 {
-    const char *package = GetPackageName();
     CareerSettings *career = Career();
-    if (career == nullptr || career->HasDonePursuitTutorial())
-    {
-        if (cFEng *feng = cFEng::Get())
-            feng->QueueGameMessage(FE_MSG_MOVIE_FINISHED, package, 0xFF);
-        return;
-    }
-    if (bIsInGame)
-    {
-        delete TrackMapStreamer;
-        TrackMapStreamer = nullptr;
-        InGameAnyTutorialScreen::LaunchMovie(gTUTORIAL_MOVIE_PURSUIT, package);
-        SetVisible(kInGameBackground, kInGameBackgroundObject, false);
-    }
-    else
-        FEAnyTutorialScreen::LaunchMovie(gTUTORIAL_MOVIE_PURSUIT, package);
-    FEngSetScript(package, kTutorialHint, FE_SCRIPT_HIDE, true);
-    SetVisible(package, FEHashUpper("TRACK_MAP"), false);
-    career->SetHasDonePursuitTutorial();
+    if (RepSheet::PlaySheetTutorial(GetPackageName(), bIsInGame, gTUTORIAL_MOVIE_PURSUIT,
+                                    career == nullptr || career->HasDonePursuitTutorial(), &TrackMapStreamer))
+        career->SetHasDonePursuitTutorial();
 }
 
 void uiRepSheetMilestones::Jump()

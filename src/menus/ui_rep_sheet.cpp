@@ -25,6 +25,9 @@
 
 GRaceParameters *theRace = nullptr;
 
+using RepSheet::Career;
+using RepSheet::SetVisible;
+
 namespace
 {
 constexpr uint32_t kBountyLine = 0xB514E2D8;
@@ -68,11 +71,6 @@ constexpr RepSheetIconEntry kIcons[4] = {
 // The overview option last activated; the overview's Setup resets it.
 uint32_t selection = 0;
 
-CareerSettings *Career()
-{
-    return FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
-}
-
 int CurrentBin()
 {
     const CareerSettings *career = Career();
@@ -89,12 +87,6 @@ void QueueMessage(uint32_t msg, const char *package)
 {
     if (cFEng *feng = cFEng::Get())
         feng->QueuePackageMessage(msg, package, nullptr);
-}
-
-void SetVisible(const char *package, uint32_t hash, bool visible)
-{
-    if (FEObject *object = FEngFindObject(package, hash))
-        visible ? FEngSetVisible(object) : FEngSetInvisible(object);
 }
 
 const char *Text(uint32_t label)
@@ -134,6 +126,39 @@ bool AnyBossRaceAvailable(const GRaceBin *bin)
 
 namespace RepSheet
 {
+CareerSettings *Career()
+{
+    return FEDatabase != nullptr ? &FEDatabase->GetUserProfile(0)->TheCareerSettings : nullptr;
+}
+
+void SetVisible(const char *package, uint32_t hash, bool visible)
+{
+    if (FEObject *object = FEngFindObject(package, hash))
+        visible ? FEngSetVisible(object) : FEngSetInvisible(object);
+}
+
+bool PlaySheetTutorial(const char *package, bool inGame, const char *movie, bool done, UITrackMapStreamer **streamer)
+{
+    if (done)
+    {
+        if (cFEng *feng = cFEng::Get())
+            feng->QueueGameMessage(FE_MSG_MOVIE_FINISHED, package, 0xFF);
+        return false;
+    }
+    if (inGame)
+    {
+        delete *streamer;
+        *streamer = nullptr;
+        InGameAnyTutorialScreen::LaunchMovie(movie, package);
+        SetVisible(kInGameBackground, kInGameBackgroundObject, false);
+    }
+    else
+        FEAnyTutorialScreen::LaunchMovie(movie, package);
+    FEngSetScript(package, kTutorialHint, FE_SCRIPT_HIDE, true);
+    SetVisible(package, FEHashUpper("TRACK_MAP"), false);
+    return true;
+}
+
 uint32_t DefeatedTexture(int language, bool rivalChallenge)
 {
     switch (language)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+struct CareerSettings;
 class GRaceParameters;
 struct FEImage;
 struct FEMultiImage;
@@ -42,6 +43,18 @@ constexpr uint32_t kMphLabel = 0x8569AB44;
 constexpr float kMsToKmh = 3.6f;
 constexpr float kMsToMph = 2.23699f;
 constexpr int kLastRivalBin = 15;
+// The milestone and bounty sheets' tutorial hint, and the in-game background behind their movie.
+constexpr uint32_t kTutorialHint = 0x99344537;
+constexpr uint32_t kInGameBackgroundObject = 0x2716CDBF;
+constexpr const char *kInGameBackground = "InGameBackground.fng";
+
+// The first profile's career; null without the front-end database.
+CareerSettings *Career();
+void SetVisible(const char *package, uint32_t hash, bool visible);
+// A sheet's tutorial movie the first time (done false): launched over the sheet (in game, the
+// sheet's map streamer goes and the background hides), the hint and the map hidden; true then.
+// Done before, the movie-finished message is queued at once, so that the jump follows; false.
+bool PlaySheetTutorial(const char *package, bool inGame, const char *movie, bool done, UITrackMapStreamer **streamer);
 
 // The rival's beaten stamp in the language; the challenge sheet keeps the English stamp on the
 // Asian languages, whose own stamps only the overview has.

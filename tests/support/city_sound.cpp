@@ -421,6 +421,7 @@ EngineCycleRecording CityEngineRecording()
     sweep.lowHz = CitySound::kEngineCycleLowHz;
     sweep.highHz = CitySound::kEngineCycleHighHz;
     sweep.cycles = CitySound::kEngineCycles;
+    sweep.segments = CitySound::kEngineSegments;
     sweep.variation = 0.1f;
     return MakeEngineSweep(sweep);
 }

@@ -43,6 +43,10 @@ struct CitySound
     // frequency asked for, so it sounds sharp by about half the sweep's rise over a packet: at
     // 1000 Hz, 5.5 cycles of 0.26 % each (1.4 %). A real recording rises as slowly.
     static constexpr int kEngineCycles = 1000;
+    // Frequency segments of the recording's file: the synthesiser places a frequency linearly
+    // within its segment, and the sweep's position grows with the period, not the frequency, so a
+    // wide segment at the low end places idle (100 Hz) where the recording plays 96.5 Hz.
+    static constexpr int kEngineSegments = 64;
     static constexpr float kEngineToneHz = 400.0f; // the rivals' recorded tone, played at pitch 4096
     // The rivals' engines: six cylinders (three firings a turn), recorded 18 dB quieter, so that
     // the player's engine is the strongest of the race.

@@ -1,6 +1,7 @@
-// The city heard: the program run in-process on the synthesised disc with its sound written to a
-// WAV file, the player's engine, its tyres' slip, its speed and the game's state sampled every
-// frame, and the WAV measured against them by the console frames each game frame spans. The
+// The city heard: the program run in-process on the synthesised disc with all its sound content
+// (support/city_sound.h and city_music.h), its sound written to a WAV file, the player's engine,
+// its tyres' slip, its speed and the game's state sampled every frame, and the WAV measured
+// against them by the console frames each game frame spans. The
 // circuit race checks the granular engine's pitch against the RPM; the city route the skid in a
 // hard turn and the hit on the wall it ends in.
 #include "main/main_loop.h"
@@ -167,7 +168,7 @@ bool WriteSoundDisc(const testsupport::ScratchFolder &folder, std::string *disc)
     std::string error;
     *disc = folder.Path() + "/disc";
     const bool written = testsupport::WriteQuickRaceStartupDisc(*disc, &error, testsupport::CityPursuitEnd::kBust,
-                                                                testsupport::CitySoundOnDisc::kBanks);
+                                                                testsupport::CitySoundOnDisc::kBanksAndMusic);
     EXPECT_TRUE(written) << error;
     return written;
 }
@@ -181,7 +182,11 @@ TEST(CitySoundOwnProcessTest, CircuitRaceIsHeardAndTheEngineFollowsTheRPM)
     std::string disc;
     ASSERT_TRUE(WriteSoundDisc(folder, &disc));
     HeardRun run;
-    ASSERT_NO_FATAL_FAILURE(RunHeard(disc, disc + "/circuit_pads.txt", kRaceFrames,
+    const std::string pads = folder.Path() + "/circuit_pads.txt";
+    const std::vector<uint8_t> script = testsupport::CitySoundRacePadScript();
+    std::ofstream(pads, std::ios::binary)
+        .write(reinterpret_cast<const char *>(script.data()), static_cast<std::streamsize>(script.size()));
+    ASSERT_NO_FATAL_FAILURE(RunHeard(disc, pads, kRaceFrames,
                                      {"--config", "SkipFE=1", "--config", "SkipFERaceID=cr.1.0", "--config",
                                       "SkipFEPlayerCar=qr_player", "--config", "SkipFENumAICars=3", "--config",
                                       "SkipFEDisableCops=1", "--config", "SkipFEDisableTraffic=1"},
@@ -248,13 +253,14 @@ TEST(CitySoundOwnProcessTest, CircuitRaceIsHeardAndTheEngineFollowsTheRPM)
 
 // The city route of the free roam: up the avenue at a steady part throttle, a hard left across the
 // pavement and the east-west street into the south wall of C3's north-west building (z = 215),
-// and against it off the gas.
+// and against it off the gas. The gas goes down at once; the car moves once the sound's loads are
+// done, about 160 frames in.
 const char kRoute[] = "0 0 plug pad\n"
                       "2 0 triggers 0 60\n"
-                      "430 0 stick -127 0\n"
-                      "445 0 stick 0 0\n"
-                      "590 0 triggers 0 0\n";
-constexpr int kRouteFrames = 640;
+                      "540 0 stick -127 0\n"
+                      "555 0 stick 0 0\n"
+                      "700 0 triggers 0 0\n";
+constexpr int kRouteFrames = 750;
 constexpr size_t kTick = CitySound::kSampleRate / 100; // 10 ms
 
 // Slip and speed every ten frames from the first, for the messages.

@@ -12,8 +12,10 @@
 #include "support/car_damage_writer.h"
 #include "support/city_cars.h"
 #include "support/city_music.h"
+#include "support/city_race.h"
 #include "support/engine_cycle_writer.h"
 #include "support/mix_map_writer.h"
+#include "support/scripted_input_writer.h"
 #include "support/stitch_writer.h"
 #include "support/vault_once.h"
 
@@ -419,6 +421,7 @@ EngineCycleRecording CityEngineRecording()
     sweep.lowHz = CitySound::kEngineCycleLowHz;
     sweep.highHz = CitySound::kEngineCycleHighHz;
     sweep.cycles = CitySound::kEngineCycles;
+    sweep.segments = CitySound::kEngineSegments;
     sweep.variation = 0.1f;
     return MakeEngineSweep(sweep);
 }
@@ -589,7 +592,16 @@ std::vector<uint8_t> CityMixMap()
     return map.Bytes();
 }
 
-std::vector<DiscFile> CitySoundFiles(bool music)
+std::vector<uint8_t> CitySoundRacePadScript()
+{
+    ScriptedInputWriter pads;
+    pads.Comment("the player's pad: plugged in; after the countdown the gas, held to the first corner's gate")
+        .Plug(0, 0)
+        .Press(CityRaceLayout::kGasFrame + kRaceGasDelay, 0, "a");
+    return pads.Bytes();
+}
+
+std::vector<DiscFile> CitySoundFiles()
 {
     std::vector<DiscFile> files;
     const std::vector<EventSystem> &systems = EventSystems();
@@ -601,8 +613,7 @@ std::vector<DiscFile> CitySoundFiles(bool music)
         {std::string(kFolderEngine) + CitySound::kEngineRecording, WriteEngineCycleFile(CityEngineRecording())});
     files.push_back({std::string(kFolderEngine) + CitySound::kRivalEngineBank, CityRivalEngineBank()});
     files.push_back({std::string(kFolderSkids) + CitySound::kSkidBank, CitySkidBank()});
-    if (music)
-        AddCityMusicFiles(&files);
+    AddCityMusicFiles(&files);
     const std::vector<uint8_t> map = CityMixMap();
     for (const char *name : {"MAPOUTPUT", "MAPOUTPUTDRG", "MAPOUTPUT2CR", "MAPOUTPUT2DR"})
         files.push_back({std::string("SOUND/MixMaps/") + name + ".mxb", map});

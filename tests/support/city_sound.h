@@ -10,11 +10,11 @@
 //     objects create, each under its system; the module banks implementing the few that sound:
 //     the rivals' engine "CAR" (a looped tone whose pitch follows the RPM it is sent), the skid
 //     "FX_SKID" (band-limited noise), the collision "SORQ_StichCollision" (a decaying burst), the
-//     siren "SIREN" in "sound\IG_Global\SIREN_MB.abk" (a tone swept between two frequencies); every
-//     other in-game bank name is left empty, as are the reverb presets (each file the region's
-//     load reads delays the race's start); the player's recording "CITY_ENG_ACL.mdl" in
-//     "sound\Engine\"; and the mix maps "SOUND\MixMaps\*.mxb", whose channels route the player's
-//     engine, its skid and the collisions at full level.
+//     siren "SIREN" in "sound\IG_Global\SIREN_MB.abk" (a tone swept between two frequencies); the
+//     player's recording "CITY_ENG_ACL.mdl" in "sound\Engine\"; the mix maps
+//     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid and the collisions
+//     at full level; and the files of city_music.h (the other common in-game banks, the reverb
+//     presets, the music and the speech). Each file the region's load reads delays the race's start.
 // The constants say what a measurement of the output can expect.
 //
 //   testsupport::AddCitySoundAttributes(schema, db);     // with the disc's "db" vault
@@ -39,7 +39,14 @@ struct CitySound
     static constexpr float kEngineMaxHz = kEngineMaxRPM / kEngineRPMPerHz;
     static constexpr int kEngineCycleRate = 22050;
     static constexpr float kEngineCycleLowHz = 90.0f, kEngineCycleHighHz = 1150.0f;
-    static constexpr int kEngineCycles = 300;
+    // Between its jumps back the synthesiser plays up to a packet (11 ms) of the sweep past the
+    // frequency asked for, so it sounds sharp by about half the sweep's rise over a packet: at
+    // 1000 Hz, 5.5 cycles of 0.26 % each (1.4 %). A real recording rises as slowly.
+    static constexpr int kEngineCycles = 1000;
+    // Frequency segments of the recording's file: the synthesiser places a frequency linearly
+    // within its segment, and the sweep's position grows with the period, not the frequency, so a
+    // wide segment at the low end places idle (100 Hz) where the recording plays 96.5 Hz.
+    static constexpr int kEngineSegments = 64;
     static constexpr float kEngineToneHz = 400.0f; // the rivals' recorded tone, played at pitch 4096
     // The rivals' engines: six cylinders (three firings a turn), recorded 18 dB quieter, so that
     // the player's engine is the strongest of the race.
@@ -66,8 +73,15 @@ struct CitySound
 const std::vector<std::string> &CitySoundEventSystems();
 
 void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db);
-// Without music: the files of city_music.h (music, reverb presets, common banks, speech) left out.
-std::vector<DiscFile> CitySoundFiles(bool music = true);
+// With the files of city_music.h (music, reverb presets, common banks, speech).
+std::vector<DiscFile> CitySoundFiles();
+
+// The circuit race's pad script (support/city_race.h) on the disc with the sound: the region's
+// sound loads (the common banks, about 7 frames each, and the presets) hold the countdown back,
+// so the gas goes down kRaceGasDelay frames later than on the disc without it, still after the
+// countdown (gas held through it redlines the engine, which dips the engine's voice).
+constexpr uint32_t kRaceGasDelay = 120;
+std::vector<uint8_t> CitySoundRacePadScript();
 
 // The banks on their own, for tests of the modules.
 std::vector<uint8_t> CityRivalEngineBank();

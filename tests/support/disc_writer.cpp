@@ -183,9 +183,9 @@ bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, City
 
 namespace
 {
-bool WriteCitySound(const std::filesystem::path &root, CitySoundOnDisc sound, std::string *error)
+bool WriteCitySound(const std::filesystem::path &root, std::string *error)
 {
-    for (const DiscFile &file : CitySoundFiles(sound == CitySoundOnDisc::kBanksAndMusic))
+    for (const DiscFile &file : CitySoundFiles())
         if (!WriteFile(root / file.first, file.second, error))
             return false;
     return true;
@@ -215,6 +215,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
            WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) &&
-           WriteLoadingDiscFiles(dir, error) && (sound == CitySoundOnDisc::kNone || WriteCitySound(root, sound, error));
+           WriteLoadingDiscFiles(dir, error) && (sound == CitySoundOnDisc::kNone || WriteCitySound(root, error));
 }
 } // namespace testsupport

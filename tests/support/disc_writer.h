@@ -23,14 +23,12 @@ bool WriteStartupDisc(const std::string &dir, std::string *error);
 // place of the start-up one, and its gameplay pack. Without the front end the race runs with the
 // configuration items SkipFE=1 and SkipFERaceID=QuickRaceLayout::kEventID. Its pursuits end as
 // `end` chooses (support/city_cops.h).
-// The city's sound (support/city_sound.h) is on it only when asked for: its bank loads lengthen the
-// race's load, which the frame-timed program runs are not yet timed for. kBanks leaves out the
-// music's files (support/city_music.h: the music, the reverb presets, the common banks and the
-// speech), with which the engines' pitch is not measured alone; kBanksAndMusic adds them.
+// The city's sound (support/city_sound.h) with the music's files (support/city_music.h: the music,
+// the reverb presets, the common banks and the speech) is on it only when asked for: its bank loads
+// lengthen the race's load, which the frame-timed program runs are not yet timed for.
 enum class CitySoundOnDisc
 {
     kNone,
-    kBanks,
     kBanksAndMusic,
 };
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error,

@@ -2,7 +2,8 @@
 // written to a WAV file; the player's car is put at a stop in a pursuit-start zone with a patrol
 // behind it, so that the chase starts and ends in a bust the same way every run. The pursuit, the
 // cops' sirens, the music object and the cop speech sampled every frame, and the WAV measured
-// against them by the console frames each game frame spans.
+// against them by the console frames each game frame spans: by the share of a window's power that
+// each known tone holds, cheap enough to measure every window of the run.
 #include "main/main_loop.h"
 #include "main/main_program.h"
 
@@ -24,6 +25,7 @@
 #include "sim/sim.h"
 #include "speech/speech_manager.h"
 #include "speech/speech_module.h"
+#include "speech/speech_types.h"
 #include "support/city_cops.h"
 #include "support/city_music.h"
 #include "support/city_sound.h"
@@ -205,7 +207,8 @@ double ToneShare(const std::vector<double> &x, double hz, int rate)
 }
 
 // The music tone that holds most of a window's power (the music plays above every other sound of
-// the city), or 0 when none holds a tenth of it (a window across two beats holds each tone half).
+// the city), or 0 when none holds a twentieth of it (a window across two beats holds each tone
+// half, and the sirens sound beside it).
 double MusicTone(const testsupport::WavSignal &wav, size_t start)
 {
     static const std::vector<float> kTones = []
@@ -218,7 +221,7 @@ double MusicTone(const testsupport::WavSignal &wav, size_t start)
         return tones;
     }();
     const std::vector<double> x = Windowed(wav, start, kWindow);
-    double best = 0.1, hz = 0.0;
+    double best = 0.05, hz = 0.0;
     for (float t : kTones)
         if (const double share = ToneShare(x, t, wav.rate); share > best)
             best = share, hz = t;
@@ -252,7 +255,7 @@ bool AllOf(size_t from, size_t to, const std::function<bool(const Sample &)> &ho
 }
 
 // Start-up runs once a process: the chase is one test in its own process.
-TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndTheArrestCall)
+TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndACopLineUntilTheBust)
 {
     testsupport::ScratchFolder folder("citydrive_city_music");
     std::string error;
@@ -344,6 +347,8 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndTheArrestCall)
     int calm = 0, calmHeard = 0, loud = 0, tenseHeard = 0, after = 0, scoreAfter = 0, songsUnder = 0;
     for (size_t i = score; i + 6 < over; i += 6)
     {
+        if (!AllOf(i, i + 7, [](const Sample &s) { return s.copLine < 0; }))
+            continue; // the speech plays above the music
         const double hz = MusicTone(wav, at(i));
         const bool isCalm = IsOneOf(hz, CityMusic::kCalmHz), isTense = IsOneOf(hz, CityMusic::kTenseHz);
         songsUnder += i < busted && (IsOneOf(hz, CityMusic::kSongHz[0]) || IsOneOf(hz, CityMusic::kSongHz[1]));
@@ -367,7 +372,7 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndTheArrestCall)
     // sweep the same one period on (each cop's siren starts its sweep when it is switched on).
     const size_t period = size_t(CitySound::kSirenPeriodMs) * CitySound::kSampleRate / 1000;
     const size_t sweep = CitySound::kSampleRate / 40; // 25 ms
-    const size_t from = at(siren + kSecond), to = std::min(at(busted), from + 4 * period);
+    const size_t to = at(busted), from = to - 5 * period;
     double lowest = 1e9, highest = 0, same = 0;
     int steps = 0;
     for (size_t w = from; w + period < to; w += sweep, ++steps)
@@ -397,5 +402,27 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndTheArrestCall)
     const double ended = sirenBand(silent + kSecond / 4, over);
     EXPECT_GT(chase, idle * 100.0);
     EXPECT_GT(chase, ended * 100.0);
+
+    // The cop speech: the chase's opening call, the cop's attempt to stop the speeder, plays, and
+    // its line is heard, the tones in their order.
+    const size_t spoken = FirstFrame(chased, [](const Sample &s) { return s.copLine >= 0; });
+    ASSERT_LT(spoken, busted) << "no cop speech plays in the chase";
+    EXPECT_EQ(gSamples[spoken].copLine, kSPCH1_EventID_AttmptVehStp);
+    const size_t quiet = FirstFrame(spoken, [](const Sample &s) { return s.copLine < 0; });
+    std::vector<int> heard;                           // the line's tones, in the order heard
+    const size_t slice = CitySound::kSampleRate / 50; // 20 ms
+    for (size_t w = at(spoken); w < at(std::min(quiet, over)) + kWindow; w += slice)
+    {
+        const std::vector<double> x = Windowed(wav, w, 2 * slice);
+        int tone = -1;
+        double best = 0.01; // the siren sounds louder
+        for (size_t t = 0; t < CitySpeech::kLineToneHz.size(); ++t)
+            if (const double share = ToneShare(x, CitySpeech::kLineToneHz[t], wav.rate); share > best)
+                best = share, tone = int(t);
+        if (tone >= 0 && (heard.empty() || heard.back() != tone))
+            heard.push_back(tone);
+    }
+    ASSERT_GE(heard.size(), size_t(3)) << "the line's tones, from frame " << spoken << " to " << quiet;
+    EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 3), (std::vector<int>{0, 1, 2}));
 }
 } // namespace city_music_test

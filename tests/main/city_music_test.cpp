@@ -331,7 +331,8 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndACopLineUntilTheBu
     const size_t tense = FirstFrame(interactive, [](const Sample &s) { return s.control >= CityMusic::kTenseControl; });
     ASSERT_LT(tense, busted);
     EXPECT_TRUE(AllOf(interactive, tense, [](const Sample &s) { return s.control == 0; }));
-    EXPECT_TRUE(AllOf(tense, over, [&](const Sample &s) { return s.control == gSamples[tense].control; }));
+    EXPECT_TRUE(AllOf(tense, busted, [](const Sample &s) { return s.control >= CityMusic::kTenseControl; }));
+    EXPECT_TRUE(AllOf(busted, over, [&](const Sample &s) { return s.control == gSamples[busted].control; }));
     // The bust asks the score for its busted end.
     const Sample &afterBust = gSamples[busted + kSecond / 10];
     EXPECT_EQ(afterBust.pathEvent, uint32_t(WLXMAP[size_t(afterBust.project)][kWLXRowBusted].value));

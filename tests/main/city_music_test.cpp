@@ -1,7 +1,9 @@
 // The chase heard: the program run in-process in free roam on the synthesised disc with its sound
-// written to a WAV file, driven past a patrol into a pursuit that catches it; the pursuit, the
+// written to a WAV file; the player's car is put at a stop in a pursuit-start zone with a patrol
+// behind it, so that the chase starts and ends in a bust the same way every run. The pursuit, the
 // cops' sirens, the music object and the cop speech sampled every frame, and the WAV measured
-// against them by the console frames each game frame spans.
+// against them by the console frames each game frame spans: by the share of a window's power that
+// each known tone holds, cheap enough to measure every window of the run.
 #include "main/main_loop.h"
 #include "main/main_program.h"
 
@@ -14,13 +16,20 @@
 #include "gameplay/iplayer.h"
 #include "host/ax.h"
 #include "physics/irigidbody.h"
+#include "physics/ivehicle.h"
+#include "police/ai_cop_manager.h"
+#include "police/ipursuit.h"
+#include "sfx/sfxctl_wayloom.h"
 #include "sfx/sfxobj_wlmelvix.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
 #include "speech/speech_manager.h"
 #include "speech/speech_module.h"
+#include "speech/speech_types.h"
+#include "support/city_cops.h"
 #include "support/city_music.h"
 #include "support/city_sound.h"
+#include "support/city_speech.h"
 #include "support/disc_writer.h"
 #include "support/scratch_folder.h"
 #include "support/wav_measure.h"
@@ -38,18 +47,23 @@ namespace city_music_test
 {
 using testsupport::CityMusic;
 using testsupport::CitySound;
+using testsupport::CitySpeech;
 
 struct Sample
 {
     uint32_t audioFrame = 0; // console sound frames (5 ms) mixed when the game frame began
     bool roaming = false;    // the simulation's clock runs
     bool pursuit = false;    // the player in a pursuit
+    bool busted = false;     // by that pursuit
     float speed = 0.0f;      // the player's, m/s
     int sirens = 0;          // cop cars whose siren is on
     int musicType = -1;
     int control = 0;      // the music control last sent
     int assetsLoaded = 0; // of the music, reverb and common-bank files
     bool speechLoaded = false;
+    int copLine = -1;       // the event the cop speech plays, -1 while it plays none
+    uint32_t pathEvent = 0; // the music event wanted
+    int project = 0;        // the interactive project's map
 };
 std::vector<Sample> gSamples;
 
@@ -62,10 +76,53 @@ const char *const kAssets[] = {
     "ZEPH_Music.mpf"};
 constexpr int kNumAssets = sizeof(kAssets) / sizeof(kAssets[0]);
 
+constexpr int kSecond = 60; // frames
+
 ISimable *PlayerCar()
 {
     const IPlayer *player = IPlayer::First(PLAYER_LOCAL);
     return player != nullptr ? player->GetSimable() : nullptr;
+}
+
+// The staging: once the player has idled at the crossing for kIdle, its car is put at a stop in the
+// avenue's pursuit-start zone and a patrol just behind it, near enough to bust it where it stands.
+constexpr int kIdle = 6 * kSecond;
+constexpr float kStopZ = testsupport::kCityBustStartZ + 0.5f * testsupport::kCityBustStartLength;
+constexpr float kPatrolBehind = 8.0f; // m
+const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
+struct Staging
+{
+    int roamingFrames = 0;
+    bool playerDone = false;
+    bool patrolDone = false;
+};
+Staging gStaging;
+
+bool PutPatrolBehind()
+{
+    for (IVehicle *cop : TheOneCopManager->GetVehicles())
+    {
+        IVehicleAI *ai = cop->GetAIVehiclePtr();
+        if (cop->IsActive() && ai != nullptr &&
+            ai->ResetVehicleToRoadPos({testsupport::kCityBustStartX, 0.5f, kStopZ - kPatrolBehind}, kNorth))
+            return true;
+    }
+    return false;
+}
+
+void Stage(ISimable *car)
+{
+    if (car == nullptr || !Sim::Exists() || Sim::GetTime() <= 0.0f || ++gStaging.roamingFrames < kIdle)
+        return;
+    IVehicle *vehicle = nullptr;
+    if (!gStaging.playerDone && car->QueryInterface(&vehicle) &&
+        vehicle->SetVehicleOnGround({testsupport::kCityBustStartX, 0.5f, kStopZ}, kNorth))
+    {
+        vehicle->SetSpeed(0.0f);
+        gStaging.playerDone = true;
+    }
+    if (gStaging.playerDone && !gStaging.patrolDone && TheOneCopManager != nullptr)
+        gStaging.patrolDone = PutPatrolBehind();
 }
 
 void SampleFrame(const char *call, float)
@@ -75,10 +132,15 @@ void SampleFrame(const char *call, float)
     Sample s;
     s.audioFrame = AXHostFrameCount();
     s.roaming = Sim::Exists() && Sim::GetTime() > 0.0f;
-    if (ISimable *car = PlayerCar())
+    ISimable *car = PlayerCar();
+    if (car != nullptr)
     {
         IVehicleAI *ai = nullptr;
-        s.pursuit = car->QueryInterface(&ai) && ai->GetPursuit() != nullptr;
+        if (car->QueryInterface(&ai) && ai->GetPursuit() != nullptr)
+        {
+            s.pursuit = true;
+            s.busted = ai->GetPursuit()->IsPerpBusted();
+        }
         if (const IRigidBody *body = car->GetRigidBody())
             s.speed = body->GetSpeed();
     }
@@ -90,46 +152,87 @@ void SampleFrame(const char *call, float)
     {
         s.musicType = music->m_MusicType;
         s.control = music->m_CurIntensity;
+        s.pathEvent = music->m_CurPathEvent;
+        s.project = music->m_InteractiveProj;
     }
     for (const char *name : kAssets)
         s.assetsLoaded += gSORQMgr.IsAssetLoaded(Attrib::StringKey(name)) >= 0;
     if (Speech::GameSpeech *cop = Speech::CopSpeech())
+    {
         s.speechLoaded = cop->IsDataLoaded();
+        if (cop->m_currEvent != nullptr && Speech::Manager::IsPlaying(Speech::COPSPEECH_MODULE))
+            s.copLine = cop->m_currEvent->ID;
+    }
     gSamples.push_back(s);
+    Stage(car);
 }
 
-constexpr int kSecond = 60;                                  // frames
 constexpr size_t kAudioFrame = CitySound::kSampleRate / 200; // one console sound frame, 5 ms
 constexpr size_t kWindow = CitySound::kSampleRate / 10;      // 100 ms
 
-// The bust's drive: the player waits at the crossing at the origin, goes flat out up the avenue
-// past a patrol, brakes and stops on the avenue, where the chase catches it. The sound's loads
-// start the roaming kSoundLoadFrames later than on a disc without sound: the drive waits as long.
-constexpr int kSoundLoadFrames = 125;
-std::string PastThePatrolToAStop()
+// The channels' mean over the span, Hann-windowed.
+std::vector<double> Windowed(const testsupport::WavSignal &wav, size_t start, size_t frames)
 {
-    const std::pair<int, const char *> steps[] = {{720, "triggers 0 255"},
-                                                  {1110, "triggers 255 0"},
-                                                  {1200, "triggers 0 0"},
-                                                  {1800, "triggers 255 0"},
-                                                  {1880, "triggers 0 0"}};
-    std::string script = "0 0 plug pad\n";
-    for (const auto &[frame, what] : steps)
-        script += std::to_string(frame + kSoundLoadFrames) + " 0 " + what + "\n";
-    return script;
+    std::vector<double> x;
+    for (size_t f = start; f < std::min(wav.Frames(), start + frames); ++f)
+    {
+        double v = 0.0;
+        for (int c = 0; c < wav.channels; ++c)
+            v += wav.samples[f * size_t(wav.channels) + size_t(c)];
+        x.push_back(v / wav.channels);
+    }
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] *= 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(x.size()));
+    return x;
 }
 
-// The strongest music tone of a window (the music plays above every other sound of the city).
+// The share of a window's power that its component at hz holds: about 1 for a pure tone at hz,
+// 0 without it (a Hann window's tone puts a third of its power in the bin at its frequency).
+double ToneShare(const std::vector<double> &x, double hz, int rate)
+{
+    double energy = 0.0;
+    for (double v : x)
+        energy += v * v;
+    if (energy <= 0.0)
+        return 0.0;
+    const double c = 2.0 * std::cos(2.0 * M_PI * hz / rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (double v : x)
+    {
+        const double s0 = v + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return 3.0 * (s1 * s1 + s2 * s2 - c * s1 * s2) / (double(x.size()) * energy);
+}
+
+// The music tone that holds most of a window's power (the music plays above every other sound of
+// the city), or 0 when none holds a twentieth of it (a window across two beats holds each tone
+// half, and the sirens sound beside it).
 double MusicTone(const testsupport::WavSignal &wav, size_t start)
 {
-    return testsupport::PeakFrequency(wav, start, kWindow, 5000.0, 10500.0);
+    static const std::vector<float> kTones = []
+    {
+        std::vector<float> tones;
+        for (const auto &set : {CityMusic::kSongHz[0], CityMusic::kSongHz[1], CityMusic::kAmbienceHz,
+                                CityMusic::kCalmHz, CityMusic::kTenseHz})
+            tones.insert(tones.end(), set.begin(), set.end());
+        tones.push_back(CityMusic::kFinalHz);
+        return tones;
+    }();
+    const std::vector<double> x = Windowed(wav, start, kWindow);
+    double best = 0.05, hz = 0.0;
+    for (float t : kTones)
+        if (const double share = ToneShare(x, t, wav.rate); share > best)
+            best = share, hz = t;
+    return hz;
 }
 
 template <size_t N>
 bool IsOneOf(double hz, const std::array<float, N> &tones)
 {
     for (float t : tones)
-        if (std::fabs(hz - t) < 15.0)
+        if (hz == t)
             return true;
     return false;
 }
@@ -142,8 +245,17 @@ size_t FirstFrame(size_t from, const std::function<bool(const Sample &)> &holds)
     return gSamples.size();
 }
 
+// Whether the frames from `from` on, up to `to`, all hold.
+bool AllOf(size_t from, size_t to, const std::function<bool(const Sample &)> &holds)
+{
+    for (size_t i = from; i < to && i < gSamples.size(); ++i)
+        if (!holds(gSamples[i]))
+            return false;
+    return true;
+}
+
 // Start-up runs once a process: the chase is one test in its own process.
-TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreAndTheSiren)
+TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndACopLineUntilTheBust)
 {
     testsupport::ScratchFolder folder("citydrive_city_music");
     std::string error;
@@ -152,10 +264,10 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreAndTheSiren)
                                                        testsupport::CitySoundOnDisc::kBanksAndMusic))
         << error;
     const std::string pads = folder.Path() + "/pads.txt";
-    std::ofstream(pads) << PastThePatrolToAStop();
+    std::ofstream(pads) << "0 0 plug pad\n";
     const std::string wavPath = folder.Path() + "/chase.wav";
     const std::string audio = "wav:" + wavPath;
-    const std::string frames = std::to_string(45 * kSecond);
+    const std::string frames = std::to_string(21 * kSecond);
     const char *argv[] = {"citydrive", "--disc",          disc.c_str(), "--headless",
                           "--frames",  frames.c_str(),    "--video",    "none",
                           "--clock",   "stepped",         "--audio",    audio.c_str(),
@@ -169,6 +281,7 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreAndTheSiren)
     const std::string report = testing::internal::GetCapturedStderr();
     MainSetCallLog(nullptr);
     ASSERT_EQ(status, 0) << report;
+    ASSERT_TRUE(gStaging.playerDone && gStaging.patrolDone) << "the chase's cars were put in place";
     // Every listed file is there and loads: the loader reports none it could not load.
     EXPECT_EQ(report.find("JVXSorqManager"), std::string::npos) << report;
 
@@ -183,22 +296,20 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreAndTheSiren)
 
     const size_t roaming = FirstFrame(0, [](const Sample &s) { return s.roaming; });
     const size_t chased = FirstFrame(roaming, [](const Sample &s) { return s.pursuit; });
+    const size_t busted = FirstFrame(chased, [](const Sample &s) { return s.busted; });
+    const size_t over = FirstFrame(busted, [](const Sample &s) { return !s.roaming; }); // the arrest's end
     const size_t siren = FirstFrame(chased, [](const Sample &s) { return s.sirens > 0; });
+    const size_t silent = FirstFrame(busted, [](const Sample &s) { return s.sirens == 0; });
     const size_t interactive =
         FirstFrame(chased, [](const Sample &s) { return s.musicType == eMUSIC_TYPE_INTERACTIVE; });
-    // The longest stand of the caught player with the sirens on (the opening chirps switch them
-    // off and on).
-    size_t stopped = gSamples.size(), stand = 0;
-    for (size_t i = siren, run = 0; i < gSamples.size(); ++i)
-    {
-        run = gSamples[i].speed < 0.5f && gSamples[i].sirens > 0 ? run + 1 : 0;
-        if (run > stand)
-        {
-            stand = run;
-            stopped = i + 1 - run;
-        }
-    }
-    EXPECT_LT(siren, chased + 5 * kSecond) << "a cop in the chase sounds its siren";
+    ASSERT_LT(chased, roaming + kIdle + kSecond) << "the zone starts the chase";
+    ASSERT_LT(busted, chased + 15 * kSecond) << report;
+    EXPECT_GT(busted, chased + 5 * kSecond) << "a bust takes 5 s by the cop";
+    ASSERT_GT(over, busted + 2 * kSecond);
+    EXPECT_LT(siren, chased + kSecond) << "a cop in the chase sounds its siren";
+    EXPECT_LT(silent, busted + kSecond / 2) << "the bust switches the sirens off";
+    EXPECT_TRUE(AllOf(silent, over, [](const Sample &s) { return s.sirens == 0; }));
+    EXPECT_LT(interactive, chased + kSecond / 2);
 
     // The region's common banks, the reverb presets and the music's maps were all loaded.
     EXPECT_EQ(gSamples[chased].assetsLoaded, kNumAssets);
@@ -212,33 +323,57 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreAndTheSiren)
         songs += IsOneOf(hz, CityMusic::kSongHz[0]) || IsOneOf(hz, CityMusic::kSongHz[1]) ||
                  IsOneOf(hz, CityMusic::kAmbienceHz);
     }
-    ASSERT_GT(windows, 100);
+    ASSERT_GT(windows, 20);
     EXPECT_GT(songs, windows * 9 / 10) << songs << " of " << windows;
 
-    // The chase brings the pursuit score, in B flat major: the calm bar while the control is low,
-    // after a held control (a bar ends before the score follows), and no song under it.
-    ASSERT_LT(interactive + 10 * kSecond, gSamples.size());
-    int calm = 0, calmHeard = 0, songsUnder = 0;
-    for (size_t i = interactive + 2 * kSecond; i + 6 < gSamples.size(); i += 6)
+    // The score's intensity follows the chase: its control 0 while the piece begins, risen to the
+    // tense bar's before the bust and held there by it (the bust stops the music flow).
+    const size_t tense = FirstFrame(interactive, [](const Sample &s) { return s.control >= CityMusic::kTenseControl; });
+    ASSERT_LT(tense, busted);
+    EXPECT_TRUE(AllOf(interactive, tense, [](const Sample &s) { return s.control == 0; }));
+    EXPECT_TRUE(AllOf(tense, busted, [](const Sample &s) { return s.control >= CityMusic::kTenseControl; }));
+    EXPECT_TRUE(AllOf(busted, over, [&](const Sample &s) { return s.control == gSamples[busted].control; }));
+    // The bust asks the score for its busted end.
+    const Sample &afterBust = gSamples[busted + kSecond / 10];
+    EXPECT_EQ(afterBust.pathEvent, uint32_t(WLXMAP[size_t(afterBust.project)][kWLXRowBusted].value));
+
+    // Heard: the score in B flat major, no song under it; its calm bar first, until a bar after
+    // the control rose (the next bar is chosen as one begins), the tense bar from two bars after
+    // it on up to the bust, and no bar of the score once the bust's bar has ended.
+    const size_t bar = size_t(CityMusic::kBarMs) * kSecond / 1000;
+    const size_t score =
+        FirstFrame(interactive, [&](const Sample &s)
+                   { return IsOneOf(MusicTone(wav, at(size_t(&s - gSamples.data()))), CityMusic::kCalmHz); });
+    ASSERT_LT(score + bar, tense + bar) << "the piece begins before the control rises";
+    int calm = 0, calmHeard = 0, loud = 0, tenseHeard = 0, after = 0, scoreAfter = 0, songsUnder = 0;
+    for (size_t i = score; i + 6 < over; i += 6)
     {
+        if (!AllOf(i, i + 7, [](const Sample &s) { return s.copLine < 0; }))
+            continue; // the speech plays above the music
         const double hz = MusicTone(wav, at(i));
-        bool low = true;
-        for (size_t j = i - 2 * kSecond; j <= i; ++j)
-            low &= gSamples[j].control < CityMusic::kTenseControl;
-        calm += low;
-        calmHeard += low && IsOneOf(hz, CityMusic::kCalmHz);
-        songsUnder += IsOneOf(hz, CityMusic::kSongHz[0]) || IsOneOf(hz, CityMusic::kSongHz[1]);
+        const bool isCalm = IsOneOf(hz, CityMusic::kCalmHz), isTense = IsOneOf(hz, CityMusic::kTenseHz);
+        songsUnder += i < busted && (IsOneOf(hz, CityMusic::kSongHz[0]) || IsOneOf(hz, CityMusic::kSongHz[1]));
+        if (i + 6 < tense + bar)
+            calm += 1, calmHeard += isCalm;
+        else if (i >= tense + 2 * bar + bar / 2 && i + 6 < busted)
+            loud += 1, tenseHeard += isTense;
+        else if (i >= busted + 2 * bar)
+            after += 1, scoreAfter += isCalm || isTense;
+        EXPECT_FALSE(isTense && i + 6 < tense + bar) << "a tense bar before the control rose, frame " << i;
     }
-    ASSERT_GT(calm, 50) << "the chase starts calm";
+    ASSERT_GE(calm, 5);
     EXPECT_GT(calmHeard, calm * 9 / 10) << calmHeard << " of " << calm;
+    ASSERT_GE(loud, 10);
+    EXPECT_GT(tenseHeard, loud * 9 / 10) << tenseHeard << " of " << loud;
+    ASSERT_GE(after, 5);
+    EXPECT_EQ(scoreAfter, 0) << "the score plays on after the bust";
     EXPECT_EQ(songsUnder, 0) << "a song goes on under the score";
 
     // The siren: while the player stands caught, a tone sweeping between its two frequencies, the
     // sweep the same one period on (each cop's siren starts its sweep when it is switched on).
     const size_t period = size_t(CitySound::kSirenPeriodMs) * CitySound::kSampleRate / 1000;
     const size_t sweep = CitySound::kSampleRate / 40; // 25 ms
-    ASSERT_GT(stand, size_t(5 * kSecond));
-    const size_t from = at(stopped), to = at(stopped + stand) - period;
+    const size_t to = at(busted), from = to - 5 * period;
     double lowest = 1e9, highest = 0, same = 0;
     int steps = 0;
     for (size_t w = from; w + period < to; w += sweep, ++steps)
@@ -253,11 +388,42 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreAndTheSiren)
     EXPECT_GT(highest, CitySound::kSirenHighHz - 60.0);
     EXPECT_LT(same / steps, 30.0) << "one sweep a period";
 
-    // Absent before the chase, the player idling at the crossing.
-    const auto sirenBand = [&](size_t start, size_t frames)
-    { return testsupport::BandEnergy(wav, start, frames, CitySound::kSirenLowHz, CitySound::kSirenHighHz); };
-    const double chase = sirenBand(from, to - from);
-    const double idle = sirenBand(at(roaming + kSecond), at(roaming + 9 * kSecond) - at(roaming + kSecond));
+    // Absent before the chase (the player idling at the crossing) and once the bust has switched
+    // it off (after its release), present between: the band's mean power in 50-ms windows.
+    const auto sirenBand = [&](size_t first, size_t last)
+    {
+        double sum = 0.0;
+        int n = 0;
+        for (size_t i = first; i < last; i += 6, ++n)
+            sum += testsupport::BandEnergy(wav, at(i), kWindow / 2, CitySound::kSirenLowHz, CitySound::kSirenHighHz);
+        return n > 0 ? sum / n : 0.0;
+    };
+    const double chase = sirenBand(siren + kSecond, busted);
+    const double idle = sirenBand(roaming + kSecond, chased);
+    const double ended = sirenBand(silent + kSecond / 4, over);
     EXPECT_GT(chase, idle * 100.0);
+    EXPECT_GT(chase, ended * 100.0);
+
+    // The cop speech: the chase's opening call, the cop's attempt to stop the speeder, plays, and
+    // its line is heard, the tones in their order.
+    const size_t spoken = FirstFrame(chased, [](const Sample &s) { return s.copLine >= 0; });
+    ASSERT_LT(spoken, busted) << "no cop speech plays in the chase";
+    EXPECT_EQ(gSamples[spoken].copLine, kSPCH1_EventID_AttmptVehStp);
+    const size_t quiet = FirstFrame(spoken, [](const Sample &s) { return s.copLine < 0; });
+    std::vector<int> heard;                           // the line's tones, in the order heard
+    const size_t slice = CitySound::kSampleRate / 50; // 20 ms
+    for (size_t w = at(spoken); w < at(std::min(quiet, over)) + kWindow; w += slice)
+    {
+        const std::vector<double> x = Windowed(wav, w, 2 * slice);
+        int tone = -1;
+        double best = 0.01; // the siren sounds louder
+        for (size_t t = 0; t < CitySpeech::kLineToneHz.size(); ++t)
+            if (const double share = ToneShare(x, CitySpeech::kLineToneHz[t], wav.rate); share > best)
+                best = share, tone = int(t);
+        if (tone >= 0 && (heard.empty() || heard.back() != tone))
+            heard.push_back(tone);
+    }
+    ASSERT_GE(heard.size(), size_t(3)) << "the line's tones, from frame " << spoken << " to " << quiet;
+    EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 3), (std::vector<int>{0, 1, 2}));
 }
 } // namespace city_music_test

@@ -242,6 +242,7 @@ void AddCityMusicMix(MixMapWriter &map)
     const int object = SfxID(kMusicState, kMusicObject, 0);
     state.masterMix.push_back({kMusicState, 0, object, {}, kVol, volumes});
     state.masterMix.push_back({kMusicState, 0, object, {}, kFreq, {{kFilter, 0}}});
+    AddCitySpeechMix(map);
 }
 
 std::vector<uint8_t> CityLicensedMap()

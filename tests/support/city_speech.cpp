@@ -1,6 +1,10 @@
 #include "support/city_speech.h"
 
+#include "audio/mix_shape.h"
+#include "audio/snd_base.h"
+#include "speech/speech_module.h"
 #include "speech/speech_types.h"
+#include "support/mix_map_writer.h"
 #include "support/speech_data_writer.h"
 #include "support/stream_writer.h"
 
@@ -15,6 +19,8 @@ constexpr double kPi = 3.14159265358979323846;
 const char *const kDiscFolder = "Sound/Speech/";
 const char *const kPathFolder = "Sound\\Speech\\";
 const char *const kFile = "CopSpeech_EN";
+
+constexpr signed char kMaxCityHeat = 10;
 
 struct CityLine
 {
@@ -91,10 +97,28 @@ void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc
         a.name = line.name;
         a.id = line.id;
         a.expiry = 30.0f;
-        a.Set("MaxPlayback", -1).Set("RadioChirp", 0);
+        // Every heat the city's chases reach: a line outside its heat range waits for one in it.
+        a.Set("MaxPlayback", -1)
+            .Set("RadioChirp", 0)
+            .Set("MinHeat", AttribValue::Of<signed char>(0))
+            .Set("MaxHeat", AttribValue::Of<signed char>(kMaxCityHeat));
         attribs.push_back(a);
     }
     AddSpeechCollections(db, attribs);
+}
+
+void AddCitySpeechMix(MixMapWriter &map)
+{
+    // Every voice's level at full: the cops', the helicopter's, the dispatcher's, the radio's and
+    // the other speakers'.
+    std::vector<PresetEntryDesc> voices;
+    for (int h = Speech::GameSpeech::eMAIN_COP_1; h <= Speech::GameSpeech::eREG_COP_3; ++h)
+        voices.emplace_back(h);
+    for (int h : {int(Speech::GameSpeech::eVOL_HELI_COP), int(Speech::GameSpeech::eVOL_DISPATCH),
+                  int(Speech::GameSpeech::eVOL_CMN_RADIO_VOL), int(Speech::GameSpeech::eVOL_MISC_SPEECH)})
+        voices.emplace_back(h);
+    map.State(eMM_MAIN).masterMix.push_back(
+        MasterMixDesc(eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_SPEECH, 0), {}, DMX_VOL, std::move(voices)));
 }
 
 void AddCitySpeechFiles(std::vector<DiscFile> *files)

@@ -9,6 +9,7 @@
 //
 //   testsupport::AddCitySpeechAttributes(schema, db, &sys);  // before sys is written
 //   testsupport::AddCitySpeechFiles(&files);
+//   testsupport::AddCitySpeechMix(map);                     // with the mix map's other channels
 #include "support/audio_data_writer.h"
 #include "support/quick_race_pack.h"
 
@@ -17,6 +18,8 @@
 
 namespace testsupport
 {
+struct MixMapWriter;
+
 struct CitySpeech
 {
     static constexpr int kLineRate = 22050;
@@ -30,4 +33,6 @@ const std::vector<const char *> &CitySpeechEvents();
 
 void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc *sys);
 void AddCitySpeechFiles(std::vector<DiscFile> *files);
+// The speech object's channels of the mix maps: every voice at full level.
+void AddCitySpeechMix(MixMapWriter &map);
 } // namespace testsupport

@@ -42,6 +42,7 @@
 #   -DCARD_IMAGE=short|foreign   slot A's image is first a short file or another program's bytes;
 #                          the runs must leave it as it was
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/write_disc.cmake)
 if(NOT DEFINED STATUS)
     set(STATUS 0)
 endif()
@@ -66,10 +67,7 @@ elseif(NOT DISC_KIND STREQUAL "missing")
     if(DISC_OPTION)
         list(APPEND damage ${DISC_OPTION})
     endif()
-    execute_process(COMMAND "${WRITER}" "${DISC}" ${damage} RESULT_VARIABLE written OUTPUT_QUIET)
-    if(NOT written EQUAL 0)
-        message(FATAL_ERROR "the disc writer failed (${written})")
-    endif()
+    citydrive_write_disc("${WRITER}" "${DISC}" ${damage})
 endif()
 # For the program only: the disc writer keeps its own region.
 set(environment)

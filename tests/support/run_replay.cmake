@@ -18,14 +18,12 @@
 #                   with --debug-print): a steer moves the car a step later
 # Neither run leaves a recording it was not asked for.
 cmake_minimum_required(VERSION 3.25)
-file(REMOVE_RECURSE "${DISC}" "${OUT}")
+include(${CMAKE_CURRENT_LIST_DIR}/write_disc.cmake)
+file(REMOVE_RECURSE "${OUT}")
 set(capture_dir "${OUT}/capture")
 set(replay_dir "${OUT}/replay")
 file(MAKE_DIRECTORY "${capture_dir}/frames" "${replay_dir}/frames")
-execute_process(COMMAND "${WRITER}" "${DISC}" RESULT_VARIABLE written OUTPUT_QUIET)
-if(NOT written EQUAL 0)
-    message(FATAL_ERROR "the disc writer failed (${written})")
-endif()
+citydrive_write_disc("${WRITER}" "${DISC}")
 if(INPUT_TEXT)
     string(REPLACE "|" "\n" input "${INPUT_TEXT}")
     file(WRITE "${capture_dir}/input.txt" "${input}\n")

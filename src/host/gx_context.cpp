@@ -10,6 +10,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -183,6 +184,31 @@ bool MakeWindow(ContextState &state)
     return true;
 }
 
+// Whether the shown frame becomes a PNG.
+bool Written(const HostGXVideoRequest &request, u32 frame)
+{
+    if (request.screenshotFrames.empty())
+        return frame % u32(request.screenshotEvery) == 0;
+    return std::binary_search(request.screenshotFrames.begin(), request.screenshotFrames.end(), frame);
+}
+
+// Retraces from the one after shown to the next written frame; false when none is left.
+bool RetracesToWritten(const HostGXVideoRequest &request, u32 shown, u32 *retraces)
+{
+    const std::vector<u32> &frames = request.screenshotFrames;
+    if (frames.empty())
+    {
+        u32 every = u32(request.screenshotEvery);
+        *retraces = (every - (shown + 1) % every) % every;
+        return true;
+    }
+    auto next = std::lower_bound(frames.begin(), frames.end(), shown + 1);
+    if (next == frames.end())
+        return false;
+    *retraces = *next - (shown + 1);
+    return true;
+}
+
 bool CheckGLVersion(std::string *error)
 {
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0)
@@ -207,6 +233,13 @@ bool HostGXOpenVideo(const HostGXVideoRequest &request, std::string *error)
         *error = "--screenshot-every must be 1 or more";
         return false;
     }
+    for (size_t i = 0; i < request.screenshotFrames.size(); ++i)
+        if (request.screenshotFrames[i] < 1 ||
+            (i > 0 && request.screenshotFrames[i] <= request.screenshotFrames[i - 1]))
+        {
+            *error = "--screenshot-frames must list frames of 1 or more in ascending order";
+            return false;
+        }
     state.request = request;
     state.drawingThread = std::this_thread::get_id();
     if (request.output == HostVideoOutput::None)
@@ -250,6 +283,7 @@ bool HostGXOpenVideoFromOptions(bool headless, std::string *error)
     request.output = options.video;
     request.pngDir = options.videoDir;
     request.screenshotEvery = options.screenshotEvery;
+    request.screenshotFrames.assign(options.screenshotFrames.begin(), options.screenshotFrames.end());
     request.drawWrittenOnly = options.drawWrittenOnly;
     request.headless = headless;
     return HostGXOpenVideo(request, error);
@@ -303,7 +337,7 @@ void HostGXShowFrame(const void *xfb, int width, int height, bool black)
         backend.Show(xfb, width, height, black);
         return;
     }
-    if (frame % u32(state.request.screenshotEvery) != 0)
+    if (!Written(state.request, frame))
         return;
     if (!backend.DisplayBufferDrawn(xfb))
         OSReport("GX: frame %u is written from a frame that was not drawn (--draw written)\n", frame);
@@ -323,14 +357,13 @@ void HostGXFrameCopied()
     HostGXBackend &backend = HostGXGetBackend();
     if (!state.request.drawWrittenOnly || state.request.output != HostVideoOutput::Png || !backend.Draws())
         return;
-    u32 every = u32(state.request.screenshotEvery);
     u32 shown = state.shownFrames.load(std::memory_order_relaxed);
     // A slow frame spans several retraces: the window grows with it so that the frame shown at a
     // written retrace and the one before it are drawn.
     u32 span = shown > state.lastCopyShown ? shown - state.lastCopyShown : 1;
     state.lastCopyShown = shown;
-    u32 toWritten = (every - (shown + 1) % every) % every; // retraces from the next one to a written one
-    backend.drawing = toWritten < 2 + 2 * span;
+    u32 toWritten = 0;
+    backend.drawing = RetracesToWritten(state.request, shown, &toWritten) && toWritten < 2 + 2 * span;
 }
 
 u32 HostGXShownFrames()

@@ -9,6 +9,7 @@
 #include "host/os_types.h"
 
 #include <string>
+#include <vector>
 
 class HostGXBackend;
 
@@ -24,6 +25,7 @@ struct HostGXVideoRequest
     HostVideoOutput output = HostVideoOutput::Window;
     std::string pngDir;           // with HostVideoOutput::Png
     int screenshotEvery = 1;      // every Nth shown frame becomes a PNG
+    std::vector<u32> screenshotFrames; // non-empty: only these shown frames (ascending) become PNGs
     bool drawWrittenOnly = false; // with Png: frames that no PNG will show are not drawn
     bool headless = false;        // never open a window
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -97,6 +98,25 @@ bool ParsePositive(std::string_view value, int *out)
     return true;
 }
 
+// A list of shown-frame counts, each 1 or more and larger than the one before it.
+bool ParseFrameList(std::string_view value, std::vector<unsigned> *out)
+{
+    std::vector<unsigned> frames;
+    for (;;)
+    {
+        std::string_view item = value.substr(0, value.find(','));
+        int n = 0;
+        if (!ParsePositive(item, &n) || (!frames.empty() && unsigned(n) <= frames.back()))
+            return false;
+        frames.push_back(unsigned(n));
+        if (item.size() == value.size())
+            break;
+        value.remove_prefix(item.size() + 1);
+    }
+    *out = std::move(frames);
+    return true;
+}
+
 // Stores the value of one option; false when the value is not one the option takes.
 bool Store(std::string_view name, std::string_view value, HostOptions *options)
 {
@@ -122,6 +142,8 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
         return ParseFrames(value, options);
     else if (name == "--screenshot-every")
         return ParsePositive(value, &options->screenshotEvery);
+    else if (name == "--screenshot-frames")
+        return ParseFrameList(value, &options->screenshotFrames);
     else if (name == "--draw")
         return ParseDraw(value, options);
     else if (name == "--card-blocks")
@@ -132,8 +154,8 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
 bool TakesValue(std::string_view name)
 {
     return name == "--disc" || name == "--card" || name == "--card-blocks" || name == "--audio" || name == "--video" ||
-           name == "--input" || name == "--frames" || name == "--screenshot-every" || name == "--draw" ||
-           name == "--clock" || name == "--record" || name == "--replay";
+           name == "--input" || name == "--frames" || name == "--screenshot-every" || name == "--screenshot-frames" ||
+           name == "--draw" || name == "--clock" || name == "--record" || name == "--replay";
 }
 } // namespace
 
@@ -141,6 +163,7 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
 {
     *options = HostOptions{};
     error->clear();
+    bool everyGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         std::string_view arg = argv[i];
@@ -180,6 +203,12 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
             *error = "bad value '" + std::string(value) + "' for option '" + std::string(name) + "'";
             return false;
         }
+        everyGiven = everyGiven || name == "--screenshot-every";
+    }
+    if (everyGiven && !options->screenshotFrames.empty())
+    {
+        *error = "--screenshot-every and --screenshot-frames cannot be given together";
+        return false;
     }
     if (!options->recordFile.empty() && !options->replayFile.empty())
     {
@@ -205,6 +234,7 @@ const char *HostUsageText()
            "  --audio none|wav:FILE|device  where the sound goes (default: device)\n"
            "  --video none|png:DIR|window   where the picture goes (default: window)\n"
            "  --screenshot-every N        with png:DIR, write every Nth shown frame (default: 1)\n"
+           "  --screenshot-frames N,M,... with png:DIR, write only these shown frames (ascending)\n"
            "  --draw all|written          with png:DIR, draw every frame, or only the frames written and\n"
            "                              the few before each (faster; a texture copied from a frame not\n"
            "                              drawn holds no picture) (default: all)\n"

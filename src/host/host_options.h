@@ -4,6 +4,7 @@
 // main; the record is then read by the host layers. Parsing only stores what it reads; main checks
 // the paths before anything starts.
 #include <string>
+#include <vector>
 
 enum class HostAudioOutput
 {
@@ -35,6 +36,8 @@ struct HostOptions
     HostVideoOutput video = HostVideoOutput::Window;
     std::string videoDir;         // --video png:DIR
     int screenshotEvery = 1;      // --screenshot-every N: every Nth shown frame becomes a PNG
+    // --screenshot-frames N,M,...: only these shown frames become PNGs (ascending); empty: every Nth.
+    std::vector<unsigned> screenshotFrames;
     bool drawWrittenOnly = false; // --draw written: with png:DIR, draw only the frames written
     std::string inputFile;        // --input FILE: scripted controller input in place of the devices
     int frames = 0;               // --frames N: stop after N frames; 0: run until stopped

@@ -174,6 +174,49 @@ TEST(GXVideoOptions, DrawTakesAllOrWritten)
     }
 }
 
+TEST(GXVideoOptions, ScreenshotFramesTakesAnAscendingListAndNotWithScreenshotEvery)
+{
+    const struct
+    {
+        std::vector<const char *> args;
+        bool ok;
+        std::vector<unsigned> frames;
+        const char *errorHas;
+    } cases[] = {
+        {{}, true, {}, ""},
+        {{"--screenshot-frames", "400"}, true, {400}, ""},
+        {{"--screenshot-frames=1,2,30,4000", "--video", "png:out"}, true, {1, 2, 30, 4000}, ""},
+        {{"--screenshot-frames", "5,9", "--screenshot-frames", "7"}, true, {7}, ""},
+        {{"--screenshot-frames", "0"}, false, {}, "bad value '0' for option '--screenshot-frames'"},
+        {{"--screenshot-frames", "30,30"}, false, {}, "bad value"},
+        {{"--screenshot-frames", "60,30"}, false, {}, "bad value"},
+        {{"--screenshot-frames", "30,"}, false, {}, "bad value"},
+        {{"--screenshot-frames", ",30"}, false, {}, "bad value"},
+        {{"--screenshot-frames", "30,,60"}, false, {}, "bad value"},
+        {{"--screenshot-frames", "30;60"}, false, {}, "bad value"},
+        {{"--screenshot-frames", "30, 60"}, false, {}, "bad value"},
+        {{"--screenshot-frames", "-3"}, false, {}, "bad value"},
+        {{"--screenshot-frames", "99999999999"}, false, {}, "bad value"},
+        {{"--screenshot-frames"}, false, {}, "needs a value"},
+        {{"--screenshot-frames", "30", "--screenshot-every", "30"}, false, {}, "cannot be given together"},
+        {{"--screenshot-every=1", "--screenshot-frames=30"}, false, {}, "cannot be given together"},
+    };
+    for (const auto &c : cases)
+    {
+        std::vector<const char *> argv{"citydrive"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        HostOptions options;
+        std::string error;
+        bool ok = HostParseOptions(int(argv.size()), argv.data(), &options, &error);
+        EXPECT_EQ(ok, c.ok) << (c.args.empty() ? "" : c.args[0]) << ": " << error;
+        EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+        if (ok)
+        {
+            EXPECT_EQ(options.screenshotFrames, c.frames);
+        }
+    }
+}
+
 // The run's video can be opened once per process: each suite below runs in a process of its own.
 TEST(GXVideoRefusedOwnProcessTest, RefusesAnUnwritablePngFolderAtStart)
 {
@@ -297,4 +340,54 @@ TEST(GXVideoDrawWrittenOwnProcessTest, OnlyFramesThatReachAWrittenPngAreDrawn)
     }
     EXPECT_EQ(drawnAt, (std::vector<u32>{85, 88, 115, 118}));
     backend.drawing = true;
+}
+
+// --screenshot-frames: only the listed shown frames become PNGs, and with --draw written only the
+// frames that can reach one of them are drawn (the same window as every Nth frame's), none after
+// the last.
+TEST(GXVideoScreenshotFramesOwnProcessTest, OnlyListedFramesAreWrittenAndDrawn)
+{
+    testsupport::ScratchFolder dir("gx_context_test");
+    HostGXVideoRequest request;
+    request.output = HostVideoOutput::Png;
+    request.pngDir = dir.Path();
+    request.screenshotFrames = {5, 13, 29};
+    request.drawWrittenOnly = true;
+    std::string error;
+    HostGXVideoRequest unordered = request;
+    unordered.screenshotFrames = {13, 5};
+    EXPECT_FALSE(HostGXOpenVideo(unordered, &error));
+    EXPECT_NE(error.find("--screenshot-frames"), std::string::npos) << error;
+    if (!HostGXOpenVideo(request, &error))
+        CITYDRIVE_SKIP_WITHOUT_GL(error);
+    HostGXBackend &backend = HostGXGetBackend();
+    static u8 buffer[16];
+    std::vector<u32> drawnAt; // the retrace each drawn frame is first shown at
+    for (u32 shown = 0; shown < 20; ++shown)
+    {
+        HostGXFrameCopied();
+        if (backend.drawing)
+            drawnAt.push_back(shown + 1);
+        HostGXShowFrame(buffer, 4, 4, false);
+    }
+    EXPECT_EQ(drawnAt, (std::vector<u32>{2, 3, 4, 5, 10, 11, 12, 13}));
+
+    // Frames spanning three retraces: the one on screen at 29 (first shown at 27) and the one before it.
+    drawnAt.clear();
+    for (u32 shown = 20; shown < 44; shown += 3)
+    {
+        HostGXFrameCopied();
+        if (backend.drawing)
+            drawnAt.push_back(shown + 1);
+        for (int retrace = 0; retrace < 3; ++retrace)
+            HostGXShowFrame(buffer, 4, 4, false);
+    }
+    EXPECT_EQ(drawnAt, (std::vector<u32>{24, 27}));
+    backend.drawing = true;
+
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame_000005.png", "frame_000013.png", "frame_000029.png"}));
 }

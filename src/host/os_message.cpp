@@ -16,7 +16,7 @@ bool WaitForRoom(OSMessageQueue *queue, s32 flags, std::unique_lock<std::mutex> 
         return true;
     if (flags != OS_MESSAGE_BLOCK || queue->msgCount <= 0)
         return false;
-    HostBlockOn(HostSchedCondition(), lock, [queue] { return !Full(queue); });
+    HostSchedBlockOn(queue, lock, [queue] { return !Full(queue); });
     return true;
 }
 } // namespace
@@ -37,7 +37,7 @@ BOOL OSSendMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
         return 0;
     queue->msgArray[(queue->firstIndex + queue->usedCount) % queue->msgCount] = msg;
     ++queue->usedCount;
-    HostSchedNotify();
+    HostSchedNotify(queue);
     return 1;
 }
 
@@ -49,7 +49,7 @@ BOOL OSJamMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
     queue->firstIndex = (queue->firstIndex + queue->msgCount - 1) % queue->msgCount;
     queue->msgArray[queue->firstIndex] = msg;
     ++queue->usedCount;
-    HostSchedNotify();
+    HostSchedNotify(queue);
     return 1;
 }
 
@@ -60,12 +60,12 @@ BOOL OSReceiveMessage(OSMessageQueue *queue, OSMessage *msg, s32 flags)
     {
         if (flags != OS_MESSAGE_BLOCK)
             return 0;
-        HostBlockOn(HostSchedCondition(), lock, [queue] { return queue->usedCount > 0; });
+        HostSchedBlockOn(queue, lock, [queue] { return queue->usedCount > 0; });
     }
     if (msg)
         *msg = queue->msgArray[queue->firstIndex];
     queue->firstIndex = (queue->firstIndex + 1) % queue->msgCount;
     --queue->usedCount;
-    HostSchedNotify();
+    HostSchedNotify(queue);
     return 1;
 }

@@ -11,7 +11,7 @@ void OSInitSemaphore(OSSemaphore *sem, s32 count)
 s32 OSWaitSemaphore(OSSemaphore *sem)
 {
     std::unique_lock<std::mutex> lock(HostSchedMutex());
-    HostBlockOn(HostSchedCondition(), lock, [sem] { return sem->count > 0; });
+    HostSchedBlockOn(sem, lock, [sem] { return sem->count > 0; });
     return sem->count--;
 }
 
@@ -28,7 +28,7 @@ s32 OSSignalSemaphore(OSSemaphore *sem)
 {
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     s32 count = sem->count++;
-    HostSchedNotify();
+    HostSchedNotify(sem);
     return count;
 }
 

@@ -62,7 +62,7 @@ struct SleepGuard
             s->queue = nullptr;
             s->woken = false;
         }
-        HostSchedNotify();
+        HostSchedNotify(HostSleepersKey());
     }
 };
 } // namespace
@@ -93,8 +93,8 @@ void OSSleepThread(OSThreadQueue *queue)
     }
     ++queue->sleepers;
     u32 wakeups = queue->wakeups;
-    HostSchedNotify();
-    HostBlockOn(HostSchedCondition(), lock, [queue, wakeups] { return queue->wakeups != wakeups; });
+    HostSchedNotify(HostSleepersKey());
+    HostSchedBlockOn(queue, lock, [queue, wakeups] { return queue->wakeups != wakeups; });
     guard.done = true;
 }
 
@@ -109,7 +109,7 @@ void OSWakeupThread(OSThreadQueue *queue)
             gSleepers[i].woken = true;
         }
     queue->sleepers = 0;
-    HostSchedNotify();
+    HostSchedNotify(queue);
 }
 
 void HostThreadQueueForgetWoken()
@@ -122,7 +122,7 @@ void HostThreadQueueForgetWoken()
 void HostThreadQueueWaitAsleep()
 {
     std::unique_lock<std::mutex> lock(HostSchedMutex());
-    HostBlockOn(HostSchedCondition(), lock, [] {
+    HostSchedBlockOn(HostSleepersKey(), lock, [] {
         for (int i = 0; i < gNumSleepers; ++i)
             if (gSleepers[i].woken && !Ended(gSleepers[i].thread))
                 return false;

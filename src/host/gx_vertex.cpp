@@ -70,9 +70,10 @@ struct LayoutCache
 struct KeptPrimitive
 {
     bool pending = false;
-    Layout layout; // its steps read the arrays below
-    GXState::Vertex::Array arrays[GXState::Vertex::kArrays];
-    HostGXVertex start;
+    Layout layout; // its first layout.count steps, each indexed one reading its array below
+    GXState::Vertex::Array arrays[GX_VA_MAX_ATTR];
+    u32 posMtx = 0;
+    u32 texMtx[kHostGXMaxTexCoords] = {};
     u32 count = 0;
     std::vector<u8> bytes;
 };
@@ -397,15 +398,20 @@ bool FetchStep(const Step &step, const u8 *at, HostGXVertex *v, HostGXFetchResul
 }
 
 // What a vertex holds before its attributes are fetched: zeros, and the current matrices.
-HostGXVertex StartVertex()
+HostGXVertex StartVertex(u32 posMtx, const u32 *texMtx)
 {
     HostGXVertex v;
     std::memset(&v, 0, sizeof(v));
-    const GXState::Matrices &m = HostGXState().matrices;
-    v.posMtxIdx = float(m.currentPosMtx);
+    v.posMtxIdx = float(posMtx);
     for (int i = 0; i < kHostGXMaxTexCoords; ++i)
-        v.texMtxIdx[i] = float(m.currentTexMtx[i]);
+        v.texMtxIdx[i] = float(texMtx[i]);
     return v;
+}
+
+HostGXVertex StartVertex()
+{
+    const GXState::Matrices &m = HostGXState().matrices;
+    return StartVertex(m.currentPosMtx, m.currentTexMtx);
 }
 
 const char *PrimitiveName(GXPrimitive type)
@@ -714,12 +720,23 @@ void Keep(const Layout &layout, u32 count, const u8 *data)
 {
     KeptPrimitive &kept = Unit().kept;
     kept.pending = true;
-    kept.layout = layout;
-    std::memcpy(kept.arrays, HostGXState().vertex.arrays, sizeof(kept.arrays));
+    kept.layout.count = layout.count;
+    kept.layout.size = layout.size;
+    kept.layout.present = layout.present;
+    kept.layout.ok = layout.ok;
     for (u32 s = 0; s < layout.count; ++s)
-        if (const GXState::Vertex::Array *array = layout.steps[s].array)
-            kept.layout.steps[s].array = &kept.arrays[array - HostGXState().vertex.arrays];
-    kept.start = StartVertex();
+    {
+        Step &step = kept.layout.steps[s];
+        step = layout.steps[s];
+        if (step.array && step.desc != GX_DIRECT)
+        {
+            kept.arrays[s] = *step.array;
+            step.array = &kept.arrays[s];
+        }
+    }
+    const GXState::Matrices &m = HostGXState().matrices;
+    kept.posMtx = m.currentPosMtx;
+    std::memcpy(kept.texMtx, m.currentTexMtx, sizeof(kept.texMtx));
     kept.count = count;
     kept.bytes.assign(data, data + u64(count) * layout.size);
 }
@@ -733,7 +750,8 @@ void ConvertKept()
         return;
     unit.kept.pending = false;
     HostGXFetchResult ignored;
-    Convert(unit.kept.layout, unit.kept.start, unit.kept.count, unit.kept.bytes.data(), &unit.fetched, &ignored);
+    Convert(unit.kept.layout, StartVertex(unit.kept.posMtx, unit.kept.texMtx), unit.kept.count, unit.kept.bytes.data(),
+            &unit.fetched, &ignored);
 }
 
 void ReportRefusal(VertexUnit &unit, GXPrimitive type, u32 vtxfmt, u32 count, const char *from,

@@ -150,7 +150,9 @@ void SteppedPass(AlarmList &list)
         return;
     }
     // One alarm a pass: what it wakes runs to its next wait (the next quiet point) before the next
-    // alarm fires, even one due at the same tick, so the threads never race each other.
+    // alarm fires, even one due at the same tick, so the threads never race each other. What the
+    // handler wakes runs once the interrupt lock is let go.
+    HostSchedWakeups wakeups;
     BOOL level = OSDisableInterrupts();
     if (HostSteppedQuiet(false))
     {
@@ -186,6 +188,7 @@ void TimerThread()
                 list.wake.wait_until(lock, HostSteadyTimeOf(fire));
             }
         }
+        HostSchedWakeups wakeups;
         BOOL level = OSDisableInterrupts();
         while (RunOneDue(OSGetTime(), false))
         {
@@ -282,6 +285,8 @@ void HostAlarmRunDueUntil(OSTime target)
     // tick and the caller's next read of it would race.
     const OSThread *caller = OSGetCurrentThread();
     const bool settle = HostSteppedOn() && caller != nullptr && caller->hostCounted;
+    // What the handlers wake runs at the settle below, or once the interrupt lock is let go.
+    HostSchedWakeups wakeups;
     BOOL level = OSDisableInterrupts();
     for (;;)
     {

@@ -24,8 +24,23 @@ const void *HostSleepersKey();
 // Wakes the thread whatever it waits on (a cancellation).
 void HostSchedNotifyThread(const OSThread *thread);
 // One wait of the calling thread on key, counted by the stepped clock as blocked; returns when
-// woken (or spuriously): the caller checks its condition again.
+// woken: the caller checks its condition again.
 void HostSchedWait(const void *key, std::unique_lock<std::mutex> &lock);
+// Wake-ups made while one of these is alive reach their threads when the outermost ends, or
+// sooner when the waker blocks or waits for a quiet point: a woken thread then does not run
+// straight into the scheduler or interrupt lock its waker still holds. An OS call that wakes
+// holds one around its lock; an alarm handler runs inside one, as the console runs no thread
+// before the interrupt handler returns.
+class HostSchedWakeups
+{
+  public:
+    HostSchedWakeups();
+    ~HostSchedWakeups();
+    HostSchedWakeups(const HostSchedWakeups &) = delete;
+    HostSchedWakeups &operator=(const HostSchedWakeups &) = delete;
+};
+// Delivers the calling thread's held wake-ups now.
+void HostSchedFlushWakeups();
 
 // The interrupt lock as seen by the calling thread (os_interrupt.cpp).
 bool HostInterruptsHeld();
@@ -134,6 +149,7 @@ void HostBlockOn(std::condition_variable &cv, std::unique_lock<std::mutex> &lock
         if (held)
             HostInterruptsRelease();
         HostSteppedBlocked(epoch);
+        HostSchedFlushWakeups();
         cv.wait(lock);
         HostSteppedUnblocked();
         if (held)

@@ -32,6 +32,7 @@ void OSInitMessageQueue(OSMessageQueue *queue, OSMessage *msgArray, s32 msgCount
 
 BOOL OSSendMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
 {
+    HostSchedWakeups wakeups;
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     if (!WaitForRoom(queue, flags, lock))
         return 0;
@@ -43,6 +44,7 @@ BOOL OSSendMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
 
 BOOL OSJamMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
 {
+    HostSchedWakeups wakeups;
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     if (!WaitForRoom(queue, flags, lock))
         return 0;
@@ -55,6 +57,7 @@ BOOL OSJamMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
 
 BOOL OSReceiveMessage(OSMessageQueue *queue, OSMessage *msg, s32 flags)
 {
+    HostSchedWakeups wakeups;
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     if (queue->usedCount == 0)
     {

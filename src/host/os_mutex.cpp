@@ -126,6 +126,7 @@ void OSUnlockMutex(OSMutex *mutex)
     }
     if (waiters > 0)
     {
+        HostSchedWakeups wakeups;
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         HostSchedNotify(mutex);
     }

@@ -26,6 +26,7 @@ s32 OSTryWaitSemaphore(OSSemaphore *sem)
 
 s32 OSSignalSemaphore(OSSemaphore *sem)
 {
+    HostSchedWakeups wakeups;
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     s32 count = sem->count++;
     HostSchedNotify(sem);

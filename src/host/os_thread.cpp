@@ -46,14 +46,67 @@ struct WaitRecord
     const void *key;
     const OSThread *thread;
     std::condition_variable *wake;
-    int slot; // the stepped clock's slot of a counted thread, else -1
+    bool held; // its wake-up may be delivered after the scheduler lock is let go
+    int slot;  // the stepped clock's slot of a counted thread, else -1
     WaitRecord *prev;
     WaitRecord *next;
     bool linked;
 };
 WaitRecord *gWaiting = nullptr; // guarded by the scheduler lock
-// Each thread sleeps on its own condition, so that a wake-up reaches only the thread it is for.
+
+// Each thread sleeps on a condition of its own, so that a wake-up reaches only the thread it is
+// for. The conditions are never destroyed, so that a wake-up delivered late (after the thread was
+// woken otherwise, or even ended) is at worst a spurious one; a thread gives its slot back when it ends.
+constexpr int kWakeSlots = 128;
+struct WakeSlots
+{
+    std::condition_variable wake[kWakeSlots];
+    bool used[kWakeSlots] = {}; // guarded by the scheduler lock
+};
+WakeSlots &Slots()
+{
+    alignas(WakeSlots) static unsigned char storage[sizeof(WakeSlots)];
+    static WakeSlots *slots = new (storage) WakeSlots;
+    return *slots;
+}
+struct WakeSlotOwner
+{
+    int index = -1;
+    ~WakeSlotOwner()
+    {
+        if (index < 0)
+            return;
+        std::lock_guard<std::mutex> lock(HostSchedMutex());
+        Slots().used[index] = false;
+    }
+};
+thread_local WakeSlotOwner tWakeSlot;
+// Past kWakeSlots threads: a condition of the thread's own, woken only under the scheduler lock.
 thread_local std::condition_variable tWake;
+
+// The calling thread's condition, under the scheduler lock; null when every slot is taken.
+std::condition_variable *OwnWake()
+{
+    if (tWakeSlot.index < 0)
+    {
+        WakeSlots &slots = Slots();
+        for (int i = 0; i < kWakeSlots && tWakeSlot.index < 0; ++i)
+            if (!slots.used[i])
+            {
+                slots.used[i] = true;
+                tWakeSlot.index = i;
+            }
+        if (tWakeSlot.index < 0)
+            return nullptr;
+    }
+    return &Slots().wake[tWakeSlot.index];
+}
+
+// The wake-ups the calling thread holds back (HostSchedWakeups).
+constexpr int kMaxHeldWakeups = 32;
+thread_local int tWakeupScopes = 0;
+thread_local int tNumHeld = 0;
+thread_local std::condition_variable *tHeld[kMaxHeldWakeups];
 
 void Unlink(WaitRecord *record)
 {
@@ -69,7 +122,10 @@ void Wake(WaitRecord *record)
     // Running again from here for the stepped clock, before the thread gets to look.
     if (record->slot >= 0)
         gBlockedAt[record->slot].store(0);
-    record->wake->notify_one();
+    if (tWakeupScopes > 0 && record->held && tNumHeld < kMaxHeldWakeups)
+        tHeld[tNumHeld++] = record->wake;
+    else
+        record->wake->notify_one();
 }
 
 // --- The stepped clock's quiet waiters ---
@@ -161,6 +217,7 @@ struct EndOfThread
     {
         if (HostInterruptsHeld())
             HostInterruptsRelease();
+        HostSchedWakeups wakeups;
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         thread->state = (thread->attr & OS_THREAD_ATTR_DETACH) ? 0 : OS_THREAD_STATE_MORIBUND;
         HostSteppedUncount(thread);
@@ -258,6 +315,7 @@ BOOL OSCreateThread(OSThread *thread, void *(*func)(void *), void *param, void *
 
 s32 OSResumeThread(OSThread *thread)
 {
+    HostSchedWakeups wakeups;
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     s32 previous = thread->suspend;
     if (thread->suspend > 0 && --thread->suspend == 0)
@@ -283,6 +341,7 @@ void OSCancelThread(OSThread *thread)
         return;
     }
     {
+        HostSchedWakeups wakeups;
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         if (Ended(thread))
             return;
@@ -401,19 +460,51 @@ void HostSchedNotifyThread(const OSThread *thread)
 void HostSchedWait(const void *key, std::unique_lock<std::mutex> &lock)
 {
     const bool counted = tSlot >= 0 && tCurrent && tCurrent->hostCounted;
-    WaitRecord record{key, tCurrent, &tWake, counted ? tSlot : -1, nullptr, gWaiting, true};
+    std::condition_variable *own = OwnWake();
+    WaitRecord record{key, tCurrent, own ? own : &tWake, own != nullptr, counted ? tSlot : -1, nullptr, gWaiting, true};
     if (gWaiting)
         gWaiting->prev = &record;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer" // unlinked before the record goes
+#endif
     gWaiting = &record;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     if (counted)
     {
         gBlockedAt[tSlot].store(kKeyedBlock);
         HostSteppedKick();
     }
-    tWake.wait(lock);
-    if (record.linked)
-        Unlink(&record);
+    // Linked before the lock is let go: a wake-up meanwhile takes the record off, and is not lost.
+    if (tNumHeld > 0)
+    {
+        lock.unlock();
+        HostSchedFlushWakeups();
+        lock.lock();
+    }
+    while (record.linked)
+        record.wake->wait(lock);
     HostSteppedUnblocked();
+}
+
+HostSchedWakeups::HostSchedWakeups()
+{
+    ++tWakeupScopes;
+}
+
+HostSchedWakeups::~HostSchedWakeups()
+{
+    if (--tWakeupScopes == 0)
+        HostSchedFlushWakeups();
+}
+
+void HostSchedFlushWakeups()
+{
+    for (int i = 0; i < tNumHeld; ++i)
+        tHeld[i]->notify_one();
+    tNumHeld = 0;
 }
 
 void HostWakeNotify(std::condition_variable &cv)
@@ -509,8 +600,10 @@ void HostSteppedKick()
 
 void HostSteppedAlarmSet()
 {
-    if (gTimerWatching.load())
-        KickQuiet(false, true);
+    // A thread that sets an alarm runs: the timer can fire it only once that thread has blocked,
+    // which kicks it then. An alarm set while the program is quiet (by an uncounted thread) is
+    // the one to look at now.
+    HostSteppedKick();
 }
 
 u64 HostSteppedTimerGeneration()
@@ -531,6 +624,7 @@ void HostSteppedSettle()
     bool held = HostInterruptsHeld();
     if (held)
         HostInterruptsRelease();
+    HostSchedFlushWakeups();
     // Finished disc transfers stay for the next quiet point: a wait for one still lets time pass.
     {
         QuietWaiter waiter;
@@ -545,6 +639,7 @@ void HostSteppedWaitQuiet()
     bool held = HostInterruptsHeld();
     if (held)
         HostInterruptsRelease();
+    HostSchedFlushWakeups();
     // Finished disc transfers complete here, and what they set going runs, until nothing is left.
     {
         QuietWaiter waiter;

@@ -54,6 +54,7 @@ struct SleepGuard
     {
         if (done)
             return;
+        HostSchedWakeups wakeups;
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         if (Sleeper *s = SleeperOf(thread))
         {
@@ -78,6 +79,7 @@ void OSSleepThread(OSThreadQueue *queue)
 {
     OSThread *self = OSGetCurrentThread();
     SleepGuard guard{self};
+    HostSchedWakeups held;
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     Sleeper *s = SleeperOf(self);
     if (!s)
@@ -100,6 +102,7 @@ void OSSleepThread(OSThreadQueue *queue)
 
 void OSWakeupThread(OSThreadQueue *queue)
 {
+    HostSchedWakeups wakeups;
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     ++queue->wakeups;
     for (int i = 0; i < gNumSleepers; ++i)

@@ -56,7 +56,9 @@ WaitRecord *gWaiting = nullptr; // guarded by the scheduler lock
 
 // Each thread sleeps on a condition of its own, so that a wake-up reaches only the thread it is
 // for. The conditions are never destroyed, so that a wake-up delivered late (after the thread was
-// woken otherwise, or even ended) is at worst a spurious one; a thread gives its slot back when it ends.
+// woken otherwise, or even ended) is at worst a spurious one. An OS thread gives its slot back
+// when it ends; the threads the OS layer did not start keep theirs (they are few, and may still
+// wait while the program exits).
 constexpr int kWakeSlots = 128;
 struct WakeSlots
 {
@@ -69,37 +71,34 @@ WakeSlots &Slots()
     static WakeSlots *slots = new (storage) WakeSlots;
     return *slots;
 }
-struct WakeSlotOwner
-{
-    int index = -1;
-    ~WakeSlotOwner()
-    {
-        if (index < 0)
-            return;
-        std::lock_guard<std::mutex> lock(HostSchedMutex());
-        Slots().used[index] = false;
-    }
-};
-thread_local WakeSlotOwner tWakeSlot;
+thread_local int tWakeSlot = -1;
 // Past kWakeSlots threads: a condition of the thread's own, woken only under the scheduler lock.
 thread_local std::condition_variable tWake;
 
 // The calling thread's condition, under the scheduler lock; null when every slot is taken.
 std::condition_variable *OwnWake()
 {
-    if (tWakeSlot.index < 0)
+    if (tWakeSlot < 0)
     {
         WakeSlots &slots = Slots();
-        for (int i = 0; i < kWakeSlots && tWakeSlot.index < 0; ++i)
+        for (int i = 0; i < kWakeSlots && tWakeSlot < 0; ++i)
             if (!slots.used[i])
             {
                 slots.used[i] = true;
-                tWakeSlot.index = i;
+                tWakeSlot = i;
             }
-        if (tWakeSlot.index < 0)
+        if (tWakeSlot < 0)
             return nullptr;
     }
-    return &Slots().wake[tWakeSlot.index];
+    return &Slots().wake[tWakeSlot];
+}
+
+// Under the scheduler lock, as the calling OS thread ends.
+void GiveBackWake()
+{
+    if (tWakeSlot >= 0)
+        Slots().used[tWakeSlot] = false;
+    tWakeSlot = -1;
 }
 
 // The wake-ups the calling thread holds back (HostSchedWakeups).
@@ -177,11 +176,13 @@ void KickQuiet(bool waiters, bool timer)
         quiet.timer.notify_all();
 }
 
-// Waits until the program is quiet but for the caller.
+// Waits until the program is quiet but for the caller, which first delivers what it holds (the
+// completions it has just run among them), or the threads it woke would never get to block.
 void WaitQuietExceptCaller()
 {
     while (true)
     {
+        HostSchedFlushWakeups();
         const u64 generation = QuietGeneration();
         if (HostSteppedQuiet(true))
             return;
@@ -221,6 +222,7 @@ struct EndOfThread
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         thread->state = (thread->attr & OS_THREAD_ATTR_DETACH) ? 0 : OS_THREAD_STATE_MORIBUND;
         HostSteppedUncount(thread);
+        GiveBackWake();
         HostSchedNotify(thread);
         HostSchedNotify(HostSleepersKey());
     }
@@ -624,7 +626,6 @@ void HostSteppedSettle()
     bool held = HostInterruptsHeld();
     if (held)
         HostInterruptsRelease();
-    HostSchedFlushWakeups();
     // Finished disc transfers stay for the next quiet point: a wait for one still lets time pass.
     {
         QuietWaiter waiter;
@@ -639,7 +640,6 @@ void HostSteppedWaitQuiet()
     bool held = HostInterruptsHeld();
     if (held)
         HostInterruptsRelease();
-    HostSchedFlushWakeups();
     // Finished disc transfers complete here, and what they set going runs, until nothing is left.
     {
         QuietWaiter waiter;

@@ -438,7 +438,7 @@ const char *PrimitiveName(GXPrimitive type)
 
 // The immediate writes: each value in the console's byte order, into the list being recorded or
 // the primitive being sent.
-void Put(const u8 *bytes, u32 n)
+void PutSlow(const u8 *bytes, u32 n)
 {
     Immediate &im = Unit().immediate;
     if (!im.open)
@@ -459,6 +459,19 @@ void Put(const u8 *bytes, u32 n)
         std::memcpy(im.bytes.data() + im.written, bytes, n);
     }
     im.written += n;
+}
+
+// The common case inline: a primitive being sent with room left in its buffer.
+inline void Put(const u8 *bytes, u32 n)
+{
+    Immediate &im = Unit().immediate;
+    if (im.open && !im.refused && !im.recording && im.bytes.size() >= size_t(im.written) + n)
+    {
+        std::memcpy(im.bytes.data() + im.written, bytes, n);
+        im.written += n;
+        return;
+    }
+    PutSlow(bytes, n);
 }
 
 void Put8(u32 v)

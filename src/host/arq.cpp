@@ -100,6 +100,7 @@ void Complete(ARQRequest *r)
             q.working = false;
         }
         OSRestoreInterrupts(level);
+        HostSteppedKick(); // the queue is idle: the program may be quiet now
     }
 }
 } // namespace
@@ -158,6 +159,7 @@ BOOL ARQRemoveRequest(ARQRequest *request)
                 q.tail[p] = prev;
             r->next = nullptr;
             --q.pending;
+            HostSteppedKick();
             return 1;
         }
     }
@@ -170,6 +172,7 @@ void ARQHostHoldRequests(bool hold)
     std::lock_guard<std::mutex> lock(q.mutex);
     q.hold = hold;
     q.changed.notify_all();
+    HostSteppedKick();
 }
 
 u32 ARQHostPendingCount()

@@ -262,6 +262,7 @@ void DiscThread()
             disc.parkedResult[disc.numParked] = result;
             ++disc.numParked;
             lock.unlock();
+            HostSteppedKick(); // the disc is idle: the program may be quiet now
             continue;
         }
 
@@ -528,6 +529,7 @@ void HostDVDSetDriveStatus(s32 state)
     std::lock_guard<std::mutex> lock(disc.mutex);
     disc.scriptedState = state;
     HostWakeNotify(disc.wake);
+    HostSteppedKick();
 }
 
 bool HostDiscIdle()

@@ -13,6 +13,7 @@ class NullBackend final : public HostGXBackend
   public:
     const char *Name() const override { return "null"; }
     bool Draws() const override { return false; }
+    bool TakesVertices() const override { return false; }
     bool AnyThread() const override { return true; }
     void SetPixelFmt(GXPixelFmt, GXZFmt16) override { ++counts.pixelFormats; }
     void ClearEFB(GXColor, u32) override { ++counts.clears; }
@@ -66,7 +67,6 @@ class NullBackend final : public HostGXBackend
 
 struct LogState
 {
-    std::atomic<bool> on{false};
     std::vector<std::string> calls;
 };
 
@@ -129,14 +129,11 @@ HostGXBackend *HostGXSetBackend(HostGXBackend *backend)
     return old ? old : &HostGXNullBackend();
 }
 
+constinit std::atomic<bool> gHostGXLogOn{false};
+
 void HostGXLogEnable(bool on)
 {
-    Log().on.store(on, std::memory_order_relaxed);
-}
-
-bool HostGXLogOn()
-{
-    return Log().on.load(std::memory_order_relaxed);
+    gHostGXLogOn.store(on, std::memory_order_relaxed);
 }
 
 const std::vector<std::string> &HostGXLogCalls()

@@ -9,6 +9,7 @@
 #include "host/gx_draw.h"
 #include "host/gx_state.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ class HostGXBackend
     virtual const char *Name() const = 0;
     // True when the back end makes pixels.
     virtual bool Draws() const = 0;
+    // False when Draw reads no more than the batch's primitive, count and attributes: the vertex
+    // module then validates each primitive without converting its vertices.
+    virtual bool TakesVertices() const { return true; }
     // True when its calls may come from any thread (the null back end); else from the drawing
     // thread only.
     virtual bool AnyThread() const = 0;
@@ -135,7 +139,12 @@ HostGXBackend &HostGXNullBackend();
 
 // The call log.
 void HostGXLogEnable(bool on);
-bool HostGXLogOn();
+// Read by every GX call: a flag of its own, inline, so that a log that is off costs one load.
+extern std::atomic<bool> gHostGXLogOn;
+inline bool HostGXLogOn()
+{
+    return gHostGXLogOn.load(std::memory_order_relaxed);
+}
 // The calls recorded since the log was switched on, one "Name(arg, arg)" a call.
 const std::vector<std::string> &HostGXLogCalls();
 void HostGXLogClear();

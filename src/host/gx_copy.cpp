@@ -4,6 +4,7 @@
 #include "host/gx_backend.h"
 #include "host/gx_context.h"
 #include "host/gx_tex_decode.h"
+#include "host/gx_vertex.h"
 #include "host/os_report.h"
 
 #include <cstdlib>
@@ -251,6 +252,7 @@ void GXSetFieldMode(GXBool field_mode, GXBool half_aspect_ratio)
 void GXCopyDisp(void *dest, GXBool clear)
 {
     HOST_GX_LOG("GXCopyDisp", "%p, %u", dest, clear);
+    HostGXKeepLastPrimitive(); // the frame's arrays may be used again once it is copied out
     const GXState::Copy &copy = HostGXState().copy;
     HostGXBackend::CopyJob job = JobFromState(clear);
     if (!dest || !ClipToEFB(copy.dispSrc, &job) || copy.dispDstWidth == 0 || copy.dispDstHeight == 0)

@@ -5,6 +5,7 @@
 #include "host/os_report.h"
 #include "host/os_time.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -42,7 +43,7 @@ struct Immediate
     u32 format = 0;
     u32 count = 0;
     u32 written = 0;
-    std::vector<u8> bytes;
+    std::vector<u8> bytes; // grown, never shrunk: used bytes are the first `written`
 };
 
 // Refused primitives are reported in full once a second at most, with a count of those left
@@ -54,12 +55,37 @@ struct RefusalReports
     u32 unreported = 0;
 };
 
+// The layout of each format as last made, with the descriptor and format it was made from: the
+// game draws many primitives between descriptor changes.
+struct LayoutCache
+{
+    bool valid = false;
+    u8 desc[GXState::Vertex::kAttrs];
+    GXState::Vertex::Format format[GXState::Vertex::kAttrs];
+    Layout layout;
+};
+
+// A primitive drawn to a back end that takes no vertices: validated, its bytes and what its fetch
+// reads kept, and converted only when the last primitive is asked for.
+struct KeptPrimitive
+{
+    bool pending = false;
+    Layout layout; // its first layout.count steps, each indexed one reading its array below
+    GXState::Vertex::Array arrays[GX_VA_MAX_ATTR];
+    u32 posMtx = 0;
+    u32 texMtx[kHostGXMaxTexCoords] = {};
+    u32 count = 0;
+    std::vector<u8> bytes;
+};
+
 struct VertexUnit
 {
     Immediate immediate;
     std::vector<HostGXVertex> fetched;
     u32 refused = 0;
     RefusalReports reports;
+    LayoutCache layouts[GXState::Vertex::kFormats];
+    KeptPrimitive kept;
 };
 
 VertexUnit &Unit()
@@ -175,7 +201,7 @@ HostGXAttribMask AttrBit(u32 attr, u32 comps)
     }
 }
 
-Layout MakeLayout(u32 fmt)
+Layout BuildLayout(u32 fmt)
 {
     Layout layout;
     if (fmt >= GX_MAX_VTXFMT)
@@ -196,6 +222,25 @@ Layout MakeLayout(u32 fmt)
     }
     layout.ok = true;
     return layout;
+}
+
+// The layout of fmt under the current descriptor, made again only when either has changed.
+const Layout &MakeLayout(u32 fmt)
+{
+    static const Layout kNone{};
+    if (fmt >= GX_MAX_VTXFMT)
+        return kNone;
+    const GXState::Vertex &v = HostGXState().vertex;
+    LayoutCache &cache = Unit().layouts[fmt];
+    if (!cache.valid || std::memcmp(cache.desc, v.desc, sizeof(cache.desc)) != 0 ||
+        std::memcmp(cache.format, v.format[fmt], sizeof(cache.format)) != 0)
+    {
+        std::memcpy(cache.desc, v.desc, sizeof(cache.desc));
+        std::memcpy(cache.format, v.format[fmt], sizeof(cache.format));
+        cache.layout = BuildLayout(fmt);
+        cache.valid = true;
+    }
+    return cache.layout;
 }
 
 inline u32 BE16(const u8 *p)
@@ -353,15 +398,20 @@ bool FetchStep(const Step &step, const u8 *at, HostGXVertex *v, HostGXFetchResul
 }
 
 // What a vertex holds before its attributes are fetched: zeros, and the current matrices.
-HostGXVertex StartVertex()
+HostGXVertex StartVertex(u32 posMtx, const u32 *texMtx)
 {
     HostGXVertex v;
     std::memset(&v, 0, sizeof(v));
-    const GXState::Matrices &m = HostGXState().matrices;
-    v.posMtxIdx = float(m.currentPosMtx);
+    v.posMtxIdx = float(posMtx);
     for (int i = 0; i < kHostGXMaxTexCoords; ++i)
-        v.texMtxIdx[i] = float(m.currentTexMtx[i]);
+        v.texMtxIdx[i] = float(texMtx[i]);
     return v;
+}
+
+HostGXVertex StartVertex()
+{
+    const GXState::Matrices &m = HostGXState().matrices;
+    return StartVertex(m.currentPosMtx, m.currentTexMtx);
 }
 
 const char *PrimitiveName(GXPrimitive type)
@@ -388,7 +438,7 @@ const char *PrimitiveName(GXPrimitive type)
 
 // The immediate writes: each value in the console's byte order, into the list being recorded or
 // the primitive being sent.
-void Put(const u8 *bytes, u32 n)
+void PutSlow(const u8 *bytes, u32 n)
 {
     Immediate &im = Unit().immediate;
     if (!im.open)
@@ -400,11 +450,28 @@ void Put(const u8 *bytes, u32 n)
     }
     if (im.refused)
         return;
-    im.written += n;
     if (im.recording)
         HostGXRecordBytes(bytes, n);
     else
-        im.bytes.insert(im.bytes.end(), bytes, bytes + n);
+    {
+        if (im.bytes.size() < size_t(im.written) + n)
+            im.bytes.resize(std::max<size_t>(2 * im.bytes.size(), size_t(im.written) + n + 256));
+        std::memcpy(im.bytes.data() + im.written, bytes, n);
+    }
+    im.written += n;
+}
+
+// The common case inline: a primitive being sent with room left in its buffer.
+inline void Put(const u8 *bytes, u32 n)
+{
+    Immediate &im = Unit().immediate;
+    if (im.open && !im.refused && !im.recording && im.bytes.size() >= size_t(im.written) + n)
+    {
+        std::memcpy(im.bytes.data() + im.written, bytes, n);
+        im.written += n;
+        return;
+    }
+    PutSlow(bytes, n);
 }
 
 void Put8(u32 v)
@@ -525,7 +592,7 @@ void GXInvalidateVtxCache()
 
 u32 HostGXVertexSize(u32 vtxfmt)
 {
-    Layout layout = MakeLayout(vtxfmt);
+    const Layout &layout = MakeLayout(vtxfmt);
     return layout.ok ? layout.size : 0;
 }
 
@@ -546,25 +613,31 @@ bool HostGXIsPrimitive(u32 opcode)
     }
 }
 
-HostGXFetchResult HostGXFetchVertices(u32 vtxfmt, u32 count, const u8 *data, u32 size,
-                                      std::vector<HostGXVertex> *out, HostGXAttribMask *present)
+namespace
 {
-    HostGXFetchResult result;
-    out->clear();
-    Layout layout = MakeLayout(vtxfmt);
+// The checks a fetch makes before it converts anything: a format that can be fetched, and data
+// that holds count vertices.
+bool CheckLayout(const Layout &layout, u32 count, u32 size, HostGXFetchResult *result)
+{
     if (!layout.ok)
     {
-        result.status = HOSTGX_FETCH_BAD_FORMAT;
-        return result;
+        result->status = HOSTGX_FETCH_BAD_FORMAT;
+        return false;
     }
-    *present = layout.present;
     if (u64(count) * layout.size > size)
     {
-        result.status = HOSTGX_FETCH_SHORT_DATA;
-        result.vertex = layout.size ? size / layout.size : 0;
-        return result;
+        result->status = HOSTGX_FETCH_SHORT_DATA;
+        result->vertex = layout.size ? size / layout.size : 0;
+        return false;
     }
-    out->assign(count, StartVertex());
+    return true;
+}
+
+// Converts count vertices that fit the data; false (out emptied) at the first that reads outside an array.
+bool Convert(const Layout &layout, const HostGXVertex &start, u32 count, const u8 *data, std::vector<HostGXVertex> *out,
+             HostGXFetchResult *result)
+{
+    out->assign(count, start);
     const u8 *at = data;
     for (u32 i = 0; i < count; ++i)
     {
@@ -572,16 +645,66 @@ HostGXFetchResult HostGXFetchVertices(u32 vtxfmt, u32 count, const u8 *data, u32
         for (u32 s = 0; s < layout.count; ++s)
         {
             const Step &step = layout.steps[s];
-            if (!FetchStep(step, at, &v, &result))
+            if (!FetchStep(step, at, &v, result))
             {
-                result.vertex = i;
-                result.attr = GXAttr(step.attr);
+                result->vertex = i;
+                result->attr = GXAttr(step.attr);
                 out->clear();
-                return result;
+                return false;
             }
             at += step.bytes;
         }
     }
+    return true;
+}
+
+// What Convert refuses, found without converting: only indexed attributes can fail, and the
+// first failure is the same (vertex, attribute) Convert stops at.
+bool Validate(const Layout &layout, u32 count, const u8 *data, HostGXFetchResult *result)
+{
+    u32 indexed[GX_VA_MAX_ATTR];
+    u32 offsets[GX_VA_MAX_ATTR];
+    u32 n = 0;
+    u32 offset = 0;
+    for (u32 s = 0; s < layout.count; ++s)
+    {
+        const Step &step = layout.steps[s];
+        if (step.desc != GX_DIRECT && step.attr >= GX_VA_POS)
+        {
+            indexed[n] = s;
+            offsets[n++] = offset;
+        }
+        offset += step.bytes;
+    }
+    if (n == 0)
+        return true;
+    const u8 *src = nullptr;
+    for (u32 i = 0; i < count; ++i, data += layout.size)
+        for (u32 k = 0; k < n; ++k)
+        {
+            const Step &step = layout.steps[indexed[k]];
+            for (u32 sub = 0; sub < step.indices; ++sub)
+                if (!Source(step, data + offsets[k], sub, &src, result))
+                {
+                    result->vertex = i;
+                    result->attr = GXAttr(step.attr);
+                    return false;
+                }
+        }
+    return true;
+}
+} // namespace
+
+HostGXFetchResult HostGXFetchVertices(u32 vtxfmt, u32 count, const u8 *data, u32 size, std::vector<HostGXVertex> *out,
+                                      HostGXAttribMask *present)
+{
+    HostGXFetchResult result;
+    out->clear();
+    const Layout &layout = MakeLayout(vtxfmt);
+    if (layout.ok)
+        *present = layout.present;
+    if (CheckLayout(layout, count, size, &result))
+        Convert(layout, StartVertex(), count, data, out, &result);
     return result;
 }
 
@@ -602,34 +725,99 @@ static bool TakeRefusalReport(RefusalReports *reports)
     return true;
 }
 
+namespace
+{
+// Keeps a validated primitive for HostGXLastPrimitive: its bytes, and the arrays and start values
+// its conversion reads.
+void Keep(const Layout &layout, u32 count, const u8 *data)
+{
+    KeptPrimitive &kept = Unit().kept;
+    kept.pending = true;
+    kept.layout.count = layout.count;
+    kept.layout.size = layout.size;
+    kept.layout.present = layout.present;
+    kept.layout.ok = layout.ok;
+    for (u32 s = 0; s < layout.count; ++s)
+    {
+        Step &step = kept.layout.steps[s];
+        step = layout.steps[s];
+        if (step.array && step.desc != GX_DIRECT)
+        {
+            kept.arrays[s] = *step.array;
+            step.array = &kept.arrays[s];
+        }
+    }
+    const GXState::Matrices &m = HostGXState().matrices;
+    kept.posMtx = m.currentPosMtx;
+    std::memcpy(kept.texMtx, m.currentTexMtx, sizeof(kept.texMtx));
+    kept.count = count;
+    kept.bytes.assign(data, data + u64(count) * layout.size);
+}
+
+// The kept primitive, converted now; the arrays it indexes still hold what they held when it was
+// drawn, as the console needs them to until the frame is done.
+void ConvertKept()
+{
+    VertexUnit &unit = Unit();
+    if (!unit.kept.pending)
+        return;
+    unit.kept.pending = false;
+    HostGXFetchResult ignored;
+    Convert(unit.kept.layout, StartVertex(unit.kept.posMtx, unit.kept.texMtx), unit.kept.count, unit.kept.bytes.data(),
+            &unit.fetched, &ignored);
+}
+
+void ReportRefusal(VertexUnit &unit, GXPrimitive type, u32 vtxfmt, u32 count, const char *from,
+                   const HostGXFetchResult &fetch)
+{
+    ++unit.refused;
+    if (!TakeRefusalReport(&unit.reports))
+        return;
+    if (fetch.status == HOSTGX_FETCH_INDEX_PAST_ARRAY || fetch.status == HOSTGX_FETCH_NO_ARRAY)
+        OSReport("GX: %s of %u vertices (format %u) from %s refused at vertex %u, attribute %d index %u: %s\n",
+                 PrimitiveName(type), count, vtxfmt, from, fetch.vertex, int(fetch.attr), fetch.index,
+                 HostGXFetchStatusName(fetch.status));
+    else
+        OSReport("GX: %s of %u vertices (format %u) from %s refused: %s\n", PrimitiveName(type), count, vtxfmt, from,
+                 HostGXFetchStatusName(fetch.status));
+}
+} // namespace
+
 bool HostGXDrawPrimitive(GXPrimitive type, u32 vtxfmt, u32 count, const u8 *data, u32 size, u32 *consumed,
                          const char *from, HostGXFetchResult *result)
 {
     VertexUnit &unit = Unit();
-    HostGXAttribMask present = 0;
-    HostGXFetchResult fetch = HostGXFetchVertices(vtxfmt, count, data, size, &unit.fetched, &present);
+    HostGXBackend &backend = HostGXGetBackend();
+    const Layout &layout = MakeLayout(vtxfmt);
+    HostGXFetchResult fetch;
+    bool ok = CheckLayout(layout, count, size, &fetch);
+    // A back end that takes no vertices gets the primitive validated only; its vertices are made
+    // when a test asks for them.
+    const bool convert = backend.TakesVertices();
+    unit.kept.pending = false;
+    if (ok && convert)
+        ok = Convert(layout, StartVertex(), count, data, &unit.fetched, &fetch);
+    else if (ok)
+    {
+        ok = Validate(layout, count, data, &fetch);
+        if (ok)
+            Keep(layout, count, data);
+    }
+    if (!ok)
+        unit.fetched.clear();
     if (result)
         *result = fetch;
-    if (fetch.status != HOSTGX_FETCH_OK)
+    if (!ok)
     {
-        ++unit.refused;
-        if (!TakeRefusalReport(&unit.reports))
-            return false;
-        if (fetch.status == HOSTGX_FETCH_INDEX_PAST_ARRAY || fetch.status == HOSTGX_FETCH_NO_ARRAY)
-            OSReport("GX: %s of %u vertices (format %u) from %s refused at vertex %u, attribute %d index %u: %s\n",
-                     PrimitiveName(type), count, vtxfmt, from, fetch.vertex, int(fetch.attr), fetch.index,
-                     HostGXFetchStatusName(fetch.status));
-        else
-            OSReport("GX: %s of %u vertices (format %u) from %s refused: %s\n", PrimitiveName(type), count, vtxfmt,
-                     from, HostGXFetchStatusName(fetch.status));
+        ReportRefusal(unit, type, vtxfmt, count, from, fetch);
         return false;
     }
     if (consumed)
-        *consumed = count * HostGXVertexSize(vtxfmt);
+        *consumed = count * layout.size;
     if (count == 0)
         return true;
-    HostGXBatch batch{type, unit.fetched.data(), count, present};
-    HostGXGetBackend().Draw(batch);
+    HostGXBatch batch{type, convert ? unit.fetched.data() : nullptr, count, layout.present};
+    backend.Draw(batch);
     return true;
 }
 
@@ -640,7 +828,13 @@ u32 HostGXRefusedPrimitives()
 
 const std::vector<HostGXVertex> &HostGXLastPrimitive()
 {
+    ConvertKept();
     return Unit().fetched;
+}
+
+void HostGXKeepLastPrimitive()
+{
+    ConvertKept();
 }
 
 void GXBegin(GXPrimitive type, GXVtxFmt vtxfmt, u16 nverts)
@@ -657,7 +851,6 @@ void GXBegin(GXPrimitive type, GXVtxFmt vtxfmt, u16 nverts)
     im.format = vtxfmt;
     im.count = nverts;
     im.written = 0;
-    im.bytes.clear();
     if (im.refused)
     {
         OSReport("GX: GXBegin(%d, %d, %u) refused\n", int(type), int(vtxfmt), nverts);
@@ -693,8 +886,8 @@ void GXEnd()
         return;
     }
     if (!im.recording)
-        HostGXDrawPrimitive(im.type, im.format, im.count, im.bytes.data(), u32(im.bytes.size()), nullptr,
-                            "immediate data", nullptr);
+        HostGXDrawPrimitive(im.type, im.format, im.count, im.bytes.data(), im.written, nullptr, "immediate data",
+                            nullptr);
 }
 
 void GXPosition3f32(float x, float y, float z)

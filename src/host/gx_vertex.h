@@ -185,6 +185,10 @@ bool HostGXDrawPrimitive(GXPrimitive type, u32 vtxfmt, u32 count, const u8 *data
 // True for the primitive opcodes (low three bits clear).
 bool HostGXIsPrimitive(u32 opcode);
 
-// Primitives refused since start-up, and the vertices of the one drawn last (tests).
+// Primitives refused since start-up, and the vertices of the one drawn last (tests). Drawn to a
+// back end that takes no vertices, the last primitive is converted when asked for, or at the
+// latest when the frame is copied out (HostGXKeepLastPrimitive): the arrays it indexes may be
+// used again from there.
 u32 HostGXRefusedPrimitives();
 const std::vector<HostGXVertex> &HostGXLastPrimitive();
+void HostGXKeepLastPrimitive();

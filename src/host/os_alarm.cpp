@@ -113,7 +113,11 @@ std::atomic<int> gRunningAlarms{0};
 struct RunningAlarms
 {
     RunningAlarms() { gRunningAlarms.fetch_add(1); }
-    ~RunningAlarms() { gRunningAlarms.fetch_sub(1); }
+    ~RunningAlarms()
+    {
+        gRunningAlarms.fetch_sub(1);
+        HostSteppedKick();
+    }
     RunningAlarms(const RunningAlarms &) = delete;
     RunningAlarms &operator=(const RunningAlarms &) = delete;
 };
@@ -122,9 +126,11 @@ struct RunningAlarms
 // or else the clock jumps to the first alarm and runs what is due there.
 void SteppedPass(AlarmList &list)
 {
+    // Taken before the looks below: what changes after them wakes the wait.
+    const u64 generation = HostSteppedTimerGeneration();
     if (!HostSteppedQuiet(false))
     {
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        HostSteppedTimerWait(generation);
         return;
     }
     // Finished disc transfers complete before any time passes.
@@ -140,11 +146,13 @@ void SteppedPass(AlarmList &list)
     }
     if (fire < 0)
     {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        HostSteppedTimerWait(generation);
         return;
     }
     // One alarm a pass: what it wakes runs to its next wait (the next quiet point) before the next
-    // alarm fires, even one due at the same tick, so the threads never race each other.
+    // alarm fires, even one due at the same tick, so the threads never race each other. What the
+    // handler wakes runs once the interrupt lock is let go.
+    HostSchedWakeups wakeups;
     BOOL level = OSDisableInterrupts();
     if (HostSteppedQuiet(false))
     {
@@ -180,6 +188,7 @@ void TimerThread()
                 list.wake.wait_until(lock, HostSteadyTimeOf(fire));
             }
         }
+        HostSchedWakeups wakeups;
         BOOL level = OSDisableInterrupts();
         while (RunOneDue(OSGetTime(), false))
         {
@@ -208,6 +217,7 @@ void Schedule(OSAlarm *alarm, OSAlarmHandler handler, Prepare prepare)
         }
     }
     list.wake.notify_all();
+    HostSteppedAlarmSet();
     OSRestoreInterrupts(level);
 }
 } // namespace
@@ -275,6 +285,8 @@ void HostAlarmRunDueUntil(OSTime target)
     // tick and the caller's next read of it would race.
     const OSThread *caller = OSGetCurrentThread();
     const bool settle = HostSteppedOn() && caller != nullptr && caller->hostCounted;
+    // What the handlers wake runs at the settle below, or once the interrupt lock is let go.
+    HostSchedWakeups wakeups;
     BOOL level = OSDisableInterrupts();
     for (;;)
     {
@@ -323,6 +335,7 @@ void HostAlarmClockChanged()
         }
     }
     list.wake.notify_all();
+    HostSteppedAlarmSet();
 }
 
 bool HostAlarmsRunning()

@@ -11,8 +11,36 @@
 #include <condition_variable>
 #include <mutex>
 
+struct OSThread;
+
 std::mutex &HostSchedMutex();
-std::condition_variable &HostSchedCondition();
+
+// Waits on the scheduler lock are keyed by the object waited for (a message queue, a mutex, a
+// thread): a change to that object wakes only its own waiters, so a thread that sleeps on one
+// queue does not wake for every other's traffic. Both are called with the scheduler lock held.
+void HostSchedNotify(const void *key);
+// The key of the waits for threads to go to sleep on a queue or to end.
+const void *HostSleepersKey();
+// Wakes the thread whatever it waits on (a cancellation).
+void HostSchedNotifyThread(const OSThread *thread);
+// One wait of the calling thread on key, counted by the stepped clock as blocked; returns when
+// woken: the caller checks its condition again.
+void HostSchedWait(const void *key, std::unique_lock<std::mutex> &lock);
+// Wake-ups made while one of these is alive reach their threads when the outermost ends, or
+// sooner when the waker blocks or waits for a quiet point: a woken thread then does not run
+// straight into the scheduler or interrupt lock its waker still holds. An OS call that wakes
+// holds one around its lock; an alarm handler runs inside one, as the console runs no thread
+// before the interrupt handler returns.
+class HostSchedWakeups
+{
+  public:
+    HostSchedWakeups();
+    ~HostSchedWakeups();
+    HostSchedWakeups(const HostSchedWakeups &) = delete;
+    HostSchedWakeups &operator=(const HostSchedWakeups &) = delete;
+};
+// Delivers the calling thread's held wake-ups now.
+void HostSchedFlushWakeups();
 
 // The interrupt lock as seen by the calling thread (os_interrupt.cpp).
 bool HostInterruptsHeld();
@@ -42,10 +70,10 @@ bool HostAlarmsRunning();
 // is blocked in HostBlockOn and has looked at its condition since the last wake-up, and the disc
 // and DMA devices have no request in hand. Then nothing that happens next depends on how fast the
 // host ran what came before, which is what makes two runs repeat.
-// The wake-up count of cv: every notify of a condition HostBlockOn waits on goes through these.
-u64 HostSchedEpoch(const std::condition_variable &cv);
-void HostSchedNotify();                         // HostSchedCondition, with the count
-void HostWakeNotify(std::condition_variable &cv); // any other condition HostBlockOn waits on
+// The wake-up count of the conditions HostBlockOn waits on (the disc's): every notify of them
+// goes through HostWakeNotify. A keyed wait (HostSchedWait) is blocked until its notify.
+u64 HostSchedEpoch();
+void HostWakeNotify(std::condition_variable &cv);
 bool HostSteppedOn();
 // The calling thread is counted (HostSteppedClockStart's caller; OS threads from their resume).
 void HostSteppedCountCaller();
@@ -57,12 +85,47 @@ void HostSteppedUnblocked();
 bool HostSteppedQuiet(bool exceptCaller);
 // Waits until every other counted thread and the devices are quiet (no interrupt lock held meanwhile).
 void HostSteppedWaitQuiet();
+// The timer thread's wait: it takes the generation before it looks at the program and the alarms,
+// and sleeps until the program may have become quiet or an alarm was set since.
+u64 HostSteppedTimerGeneration();
+void HostSteppedTimerWait(u64 generation);
+// Wakes the quiet waiters when the program may have become quiet: called where a thread blocks or
+// ends, a device goes idle or an alarm handler returns. Cheap when nobody waits.
+void HostSteppedKick();
+// An alarm was set: the timer thread looks at the list again.
+void HostSteppedAlarmSet();
 // Device sides (dvd.cpp, arq.cpp): no request queued for the device thread or in its hands.
 bool HostDiscIdle();
 bool HostARQIdle();
 // Stepped: completes the disc's finished transfers (state and callback, in the order they were
 // done) at a quiet point; false when there were none.
 bool HostDiscDeliverCompleted();
+
+// Blocks on key (under the scheduler lock) until ready() holds, as HostBlockOn below does.
+template <class Ready>
+void HostSchedBlockOn(const void *key, std::unique_lock<std::mutex> &lock, Ready ready)
+{
+    while (!ready())
+    {
+        if (HostThreadCancelPending())
+        {
+            lock.unlock();
+            HostThreadCancelPoint();
+            lock.lock();
+            continue;
+        }
+        bool held = HostInterruptsHeld();
+        if (held)
+            HostInterruptsRelease();
+        HostSchedWait(key, lock);
+        if (held)
+        {
+            lock.unlock();
+            HostInterruptsAcquire();
+            lock.lock();
+        }
+    }
+}
 
 // Blocks on cv until ready() holds. A thread that holds the interrupt lock lets go of it while it
 // sleeps and takes it back before it checks again, as a console thread that waits with interrupts
@@ -72,7 +135,7 @@ void HostBlockOn(std::condition_variable &cv, std::unique_lock<std::mutex> &lock
 {
     for (;;)
     {
-        u64 epoch = HostSchedEpoch(cv);
+        u64 epoch = HostSchedEpoch();
         if (ready())
             break;
         if (HostThreadCancelPending())
@@ -86,6 +149,7 @@ void HostBlockOn(std::condition_variable &cv, std::unique_lock<std::mutex> &lock
         if (held)
             HostInterruptsRelease();
         HostSteppedBlocked(epoch);
+        HostSchedFlushWakeups();
         cv.wait(lock);
         HostSteppedUnblocked();
         if (held)

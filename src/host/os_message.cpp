@@ -16,7 +16,7 @@ bool WaitForRoom(OSMessageQueue *queue, s32 flags, std::unique_lock<std::mutex> 
         return true;
     if (flags != OS_MESSAGE_BLOCK || queue->msgCount <= 0)
         return false;
-    HostBlockOn(HostSchedCondition(), lock, [queue] { return !Full(queue); });
+    HostSchedBlockOn(queue, lock, [queue] { return !Full(queue); });
     return true;
 }
 } // namespace
@@ -32,40 +32,43 @@ void OSInitMessageQueue(OSMessageQueue *queue, OSMessage *msgArray, s32 msgCount
 
 BOOL OSSendMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
 {
+    HostSchedWakeups wakeups;
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     if (!WaitForRoom(queue, flags, lock))
         return 0;
     queue->msgArray[(queue->firstIndex + queue->usedCount) % queue->msgCount] = msg;
     ++queue->usedCount;
-    HostSchedNotify();
+    HostSchedNotify(queue);
     return 1;
 }
 
 BOOL OSJamMessage(OSMessageQueue *queue, OSMessage msg, s32 flags)
 {
+    HostSchedWakeups wakeups;
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     if (!WaitForRoom(queue, flags, lock))
         return 0;
     queue->firstIndex = (queue->firstIndex + queue->msgCount - 1) % queue->msgCount;
     queue->msgArray[queue->firstIndex] = msg;
     ++queue->usedCount;
-    HostSchedNotify();
+    HostSchedNotify(queue);
     return 1;
 }
 
 BOOL OSReceiveMessage(OSMessageQueue *queue, OSMessage *msg, s32 flags)
 {
+    HostSchedWakeups wakeups;
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     if (queue->usedCount == 0)
     {
         if (flags != OS_MESSAGE_BLOCK)
             return 0;
-        HostBlockOn(HostSchedCondition(), lock, [queue] { return queue->usedCount > 0; });
+        HostSchedBlockOn(queue, lock, [queue] { return queue->usedCount > 0; });
     }
     if (msg)
         *msg = queue->msgArray[queue->firstIndex];
     queue->firstIndex = (queue->firstIndex + 1) % queue->msgCount;
     --queue->usedCount;
-    HostSchedNotify();
+    HostSchedNotify(queue);
     return 1;
 }

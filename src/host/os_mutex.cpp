@@ -10,7 +10,7 @@
 
 // The owner word is changed only by atomic operations, so a free mutex is taken and a mutex nobody
 // waits for is let go without the scheduler lock. Only a thread that has to block counts itself
-// in waiters and sleeps on the scheduler condition. The count is touched only by the owner,
+// in waiters and sleeps on the scheduler lock, keyed by the mutex. The count is touched only by the owner,
 // ordered by the owner word's acquire and release.
 //
 // An unlock frees the owner word and then reads waiters, and a waiter counts itself and then reads
@@ -99,7 +99,7 @@ void OSLockMutex(OSMutex *mutex)
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     // The unlock that frees the mutex wakes under the scheduler lock, so it cannot fall between
     // this check and the sleep.
-    HostBlockOn(HostSchedCondition(), lock, [mutex, self] { return TakeIfFree(mutex, self); });
+    HostSchedBlockOn(mutex, lock, [mutex, self] { return TakeIfFree(mutex, self); });
 }
 
 void OSUnlockMutex(OSMutex *mutex)
@@ -126,8 +126,9 @@ void OSUnlockMutex(OSMutex *mutex)
     }
     if (waiters > 0)
     {
+        HostSchedWakeups wakeups;
         std::lock_guard<std::mutex> lock(HostSchedMutex());
-        HostSchedNotify();
+        HostSchedNotify(mutex);
     }
 }
 

@@ -11,7 +11,7 @@ void OSInitSemaphore(OSSemaphore *sem, s32 count)
 s32 OSWaitSemaphore(OSSemaphore *sem)
 {
     std::unique_lock<std::mutex> lock(HostSchedMutex());
-    HostBlockOn(HostSchedCondition(), lock, [sem] { return sem->count > 0; });
+    HostSchedBlockOn(sem, lock, [sem] { return sem->count > 0; });
     return sem->count--;
 }
 
@@ -26,9 +26,10 @@ s32 OSTryWaitSemaphore(OSSemaphore *sem)
 
 s32 OSSignalSemaphore(OSSemaphore *sem)
 {
+    HostSchedWakeups wakeups;
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     s32 count = sem->count++;
-    HostSchedNotify();
+    HostSchedNotify(sem);
     return count;
 }
 

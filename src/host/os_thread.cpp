@@ -8,7 +8,6 @@
 #include <new>
 #include <pthread.h>
 #include <sched.h>
-#include <thread>
 
 namespace
 {
@@ -29,15 +28,175 @@ bool CancelRequested(const OSThread *thread)
 
 constexpr int kMaxCounted = 64;
 std::atomic<bool> gSteppedOn{false};
-// Wake-ups so far: of HostSchedCondition, and of the other conditions (the disc's).
-std::atomic<u64> gEpoch[2] = {1, 1};
+// Wake-ups so far of the conditions HostBlockOn waits on (the disc's).
+std::atomic<u64> gWakeEpoch{1};
 // Threads counted: started (resumed) and not ended, and the clock's own thread.
 std::atomic<int> gCounted{0};
-// One slot a counted thread: 0 while it runs, else the epoch at which it blocked, times two, plus
-// the condition's index.
+// One slot a counted thread: 0 while it runs; kKeyedBlock while it waits on a key and has not been
+// woken; else the wake-up epoch at which it blocked on a condition, times two, plus one.
+constexpr u64 kKeyedBlock = 2;
 std::atomic<u64> gBlockedAt[kMaxCounted];
 std::atomic<int> gSlotsUsed{0};
 thread_local int tSlot = -1;
+
+// --- Keyed waits: the records of the threads waiting, on their own stacks ---
+
+struct WaitRecord
+{
+    const void *key;
+    const OSThread *thread;
+    std::condition_variable *wake;
+    bool held; // its wake-up may be delivered after the scheduler lock is let go
+    int slot;  // the stepped clock's slot of a counted thread, else -1
+    WaitRecord *prev;
+    WaitRecord *next;
+    bool linked;
+};
+WaitRecord *gWaiting = nullptr; // guarded by the scheduler lock
+
+// Each thread sleeps on a condition of its own, so that a wake-up reaches only the thread it is
+// for. The conditions are never destroyed, so that a wake-up delivered late (after the thread was
+// woken otherwise, or even ended) is at worst a spurious one. An OS thread gives its slot back
+// when it ends; the threads the OS layer did not start keep theirs (they are few, and may still
+// wait while the program exits).
+constexpr int kWakeSlots = 128;
+struct WakeSlots
+{
+    std::condition_variable wake[kWakeSlots];
+    bool used[kWakeSlots] = {}; // guarded by the scheduler lock
+};
+WakeSlots &Slots()
+{
+    alignas(WakeSlots) static unsigned char storage[sizeof(WakeSlots)];
+    static WakeSlots *slots = new (storage) WakeSlots;
+    return *slots;
+}
+thread_local int tWakeSlot = -1;
+// Past kWakeSlots threads: a condition of the thread's own, woken only under the scheduler lock.
+thread_local std::condition_variable tWake;
+
+// The calling thread's condition, under the scheduler lock; null when every slot is taken.
+std::condition_variable *OwnWake()
+{
+    if (tWakeSlot < 0)
+    {
+        WakeSlots &slots = Slots();
+        for (int i = 0; i < kWakeSlots && tWakeSlot < 0; ++i)
+            if (!slots.used[i])
+            {
+                slots.used[i] = true;
+                tWakeSlot = i;
+            }
+        if (tWakeSlot < 0)
+            return nullptr;
+    }
+    return &Slots().wake[tWakeSlot];
+}
+
+// Under the scheduler lock, as the calling OS thread ends.
+void GiveBackWake()
+{
+    if (tWakeSlot >= 0)
+        Slots().used[tWakeSlot] = false;
+    tWakeSlot = -1;
+}
+
+// The wake-ups the calling thread holds back (HostSchedWakeups).
+constexpr int kMaxHeldWakeups = 32;
+thread_local int tWakeupScopes = 0;
+thread_local int tNumHeld = 0;
+thread_local std::condition_variable *tHeld[kMaxHeldWakeups];
+
+void Unlink(WaitRecord *record)
+{
+    (record->prev ? record->prev->next : gWaiting) = record->next;
+    if (record->next)
+        record->next->prev = record->prev;
+    record->linked = false;
+}
+
+void Wake(WaitRecord *record)
+{
+    Unlink(record);
+    // Running again from here for the stepped clock, before the thread gets to look.
+    if (record->slot >= 0)
+        gBlockedAt[record->slot].store(0);
+    if (tWakeupScopes > 0 && record->held && tNumHeld < kMaxHeldWakeups)
+        tHeld[tNumHeld++] = record->wake;
+    else
+        record->wake->notify_one();
+}
+
+// --- The stepped clock's quiet waiters ---
+
+// The main thread's quiet waits (HostSteppedWaitQuiet) and the timer thread's wait for the whole
+// program to be quiet sleep on these instead of polling, woken by HostSteppedKick. A generation
+// counted under the mutex keeps a kick between a waiter's look and its sleep from being lost.
+struct QuietWaits
+{
+    std::mutex mutex;
+    std::condition_variable waiters;
+    std::condition_variable timer;
+    u64 generation = 0;
+};
+QuietWaits &Quiet()
+{
+    alignas(QuietWaits) static unsigned char storage[sizeof(QuietWaits)];
+    static QuietWaits *quiet = new (storage) QuietWaits;
+    return *quiet;
+}
+std::atomic<int> gQuietWaiters{0};       // threads in HostSteppedWaitQuiet or HostSteppedSettle
+std::atomic<bool> gTimerWatching{false}; // the timer thread follows the stepped clock
+// A missed kick costs this much, never a hang.
+constexpr auto kQuietFallback = std::chrono::milliseconds(2);
+
+u64 QuietGeneration()
+{
+    std::lock_guard<std::mutex> lock(Quiet().mutex);
+    return Quiet().generation;
+}
+
+void WaitQuietChange(std::condition_variable &cv, u64 generation, std::chrono::microseconds timeout)
+{
+    QuietWaits &quiet = Quiet();
+    std::unique_lock<std::mutex> lock(quiet.mutex);
+    cv.wait_for(lock, timeout, [&] { return quiet.generation != generation; });
+}
+
+void KickQuiet(bool waiters, bool timer)
+{
+    QuietWaits &quiet = Quiet();
+    {
+        std::lock_guard<std::mutex> lock(quiet.mutex);
+        ++quiet.generation;
+    }
+    if (waiters)
+        quiet.waiters.notify_all();
+    if (timer)
+        quiet.timer.notify_all();
+}
+
+// Waits until the program is quiet but for the caller, which first delivers what it holds (the
+// completions it has just run among them), or the threads it woke would never get to block.
+void WaitQuietExceptCaller()
+{
+    while (true)
+    {
+        HostSchedFlushWakeups();
+        const u64 generation = QuietGeneration();
+        if (HostSteppedQuiet(true))
+            return;
+        WaitQuietChange(Quiet().waiters, generation, kQuietFallback);
+    }
+}
+
+struct QuietWaiter
+{
+    QuietWaiter() { gQuietWaiters.fetch_add(1); }
+    ~QuietWaiter() { gQuietWaiters.fetch_sub(1); }
+    QuietWaiter(const QuietWaiter &) = delete;
+    QuietWaiter &operator=(const QuietWaiter &) = delete;
+};
 
 void HostSteppedUncount(OSThread *thread)
 {
@@ -47,6 +206,7 @@ void HostSteppedUncount(OSThread *thread)
     gCounted.fetch_sub(1);
     if (tSlot >= 0)
         gBlockedAt[tSlot].store(0);
+    HostSteppedKick();
 }
 
 // Marks the thread ended however it leaves, by returning or by cancellation (whose unwinding runs
@@ -58,10 +218,13 @@ struct EndOfThread
     {
         if (HostInterruptsHeld())
             HostInterruptsRelease();
+        HostSchedWakeups wakeups;
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         thread->state = (thread->attr & OS_THREAD_ATTR_DETACH) ? 0 : OS_THREAD_STATE_MORIBUND;
         HostSteppedUncount(thread);
-        HostSchedNotify();
+        GiveBackWake();
+        HostSchedNotify(thread);
+        HostSchedNotify(HostSleepersKey());
     }
 };
 
@@ -72,7 +235,8 @@ void *ThreadEntry(void *arg)
     EndOfThread end{thread};
     {
         std::unique_lock<std::mutex> lock(HostSchedMutex());
-        HostSchedCondition().wait(lock, [thread] { return thread->suspend <= 0 || CancelRequested(thread); });
+        while (thread->suspend > 0 && !CancelRequested(thread))
+            HostSchedWait(thread, lock);
         if (CancelRequested(thread))
             return nullptr;
         thread->state = OS_THREAD_STATE_RUNNING;
@@ -100,11 +264,10 @@ std::mutex &HostSchedMutex()
     return *mutex;
 }
 
-std::condition_variable &HostSchedCondition()
+const void *HostSleepersKey()
 {
-    alignas(std::condition_variable) static unsigned char storage[sizeof(std::condition_variable)];
-    static std::condition_variable *condition = new (storage) std::condition_variable;
-    return *condition;
+    static const char key = 0;
+    return &key;
 }
 
 bool HostThreadCancelPending()
@@ -154,6 +317,7 @@ BOOL OSCreateThread(OSThread *thread, void *(*func)(void *), void *param, void *
 
 s32 OSResumeThread(OSThread *thread)
 {
+    HostSchedWakeups wakeups;
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     s32 previous = thread->suspend;
     if (thread->suspend > 0 && --thread->suspend == 0)
@@ -164,7 +328,7 @@ s32 OSResumeThread(OSThread *thread)
             thread->hostCounted = true;
             gCounted.fetch_add(1);
         }
-        HostSchedNotify();
+        HostSchedNotify(thread);
     }
     return previous;
 }
@@ -179,11 +343,12 @@ void OSCancelThread(OSThread *thread)
         return;
     }
     {
+        HostSchedWakeups wakeups;
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         if (Ended(thread))
             return;
         __atomic_store_n(&thread->cancel, 1, __ATOMIC_RELEASE);
-        HostSchedNotify();
+        HostSchedNotifyThread(thread);
     }
     if (thread == tCurrent)
         HostThreadCancelPoint();
@@ -258,7 +423,7 @@ BOOL OSJoinThread(OSThread *thread, void **val)
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     if (thread->state == 0)
         return 0;
-    HostBlockOn(HostSchedCondition(), lock, [thread] { return Ended(thread); });
+    HostSchedBlockOn(thread, lock, [thread] { return Ended(thread); });
     if (thread->state == 0)
         return 0;
     if (val)
@@ -267,21 +432,86 @@ BOOL OSJoinThread(OSThread *thread, void **val)
     return 1;
 }
 
-u64 HostSchedEpoch(const std::condition_variable &cv)
+u64 HostSchedEpoch()
 {
-    int which = &cv == &HostSchedCondition() ? 0 : 1;
-    return gEpoch[which].load() * 2 + static_cast<u64>(which);
+    return gWakeEpoch.load() * 2 + 1;
 }
 
-void HostSchedNotify()
+void HostSchedNotify(const void *key)
 {
-    gEpoch[0].fetch_add(1);
-    HostSchedCondition().notify_all();
+    for (WaitRecord *record = gWaiting; record;)
+    {
+        WaitRecord *next = record->next;
+        if (record->key == key)
+            Wake(record);
+        record = next;
+    }
+}
+
+void HostSchedNotifyThread(const OSThread *thread)
+{
+    for (WaitRecord *record = gWaiting; record;)
+    {
+        WaitRecord *next = record->next;
+        if (record->thread == thread)
+            Wake(record);
+        record = next;
+    }
+}
+
+void HostSchedWait(const void *key, std::unique_lock<std::mutex> &lock)
+{
+    const bool counted = tSlot >= 0 && tCurrent && tCurrent->hostCounted;
+    std::condition_variable *own = OwnWake();
+    WaitRecord record{key, tCurrent, own ? own : &tWake, own != nullptr, counted ? tSlot : -1, nullptr, gWaiting, true};
+    if (gWaiting)
+        gWaiting->prev = &record;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer" // unlinked before the record goes
+#endif
+    gWaiting = &record;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    if (counted)
+    {
+        gBlockedAt[tSlot].store(kKeyedBlock);
+        HostSteppedKick();
+    }
+    // Linked before the lock is let go: a wake-up meanwhile takes the record off, and is not lost.
+    if (tNumHeld > 0)
+    {
+        lock.unlock();
+        HostSchedFlushWakeups();
+        lock.lock();
+    }
+    while (record.linked)
+        record.wake->wait(lock);
+    HostSteppedUnblocked();
+}
+
+HostSchedWakeups::HostSchedWakeups()
+{
+    ++tWakeupScopes;
+}
+
+HostSchedWakeups::~HostSchedWakeups()
+{
+    if (--tWakeupScopes == 0)
+        HostSchedFlushWakeups();
+}
+
+void HostSchedFlushWakeups()
+{
+    for (int i = 0; i < tNumHeld; ++i)
+        tHeld[i]->notify_one();
+    tNumHeld = 0;
 }
 
 void HostWakeNotify(std::condition_variable &cv)
 {
-    gEpoch[1].fetch_add(1);
+    gWakeEpoch.fetch_add(1);
     cv.notify_all();
 }
 
@@ -314,7 +544,10 @@ void HostSteppedCountCaller()
 void HostSteppedBlocked(u64 epoch)
 {
     if (tSlot >= 0 && tCurrent && tCurrent->hostCounted)
+    {
         gBlockedAt[tSlot].store(epoch);
+        HostSteppedKick();
+    }
 }
 
 void HostSteppedUnblocked()
@@ -323,20 +556,67 @@ void HostSteppedUnblocked()
         gBlockedAt[tSlot].store(0);
 }
 
-bool HostSteppedQuiet(bool exceptCaller)
+namespace
 {
-    if (HostAlarmsRunning() || !HostDiscIdle() || !HostARQIdle())
-        return false;
-    std::lock_guard<std::mutex> lock(HostSchedMutex());
-    const u64 epochs[2] = {gEpoch[0].load() * 2, gEpoch[1].load() * 2 + 1};
+// Counted threads that are blocked and not woken since; without the scheduler lock the count may
+// be a moment stale, which only HostSteppedKick's guess takes.
+int QuietSlots()
+{
+    const u64 epoch = HostSchedEpoch();
     int quiet = 0;
     int used = gSlotsUsed.load();
     for (int i = 0; i < used && i < kMaxCounted; ++i)
     {
         u64 at = gBlockedAt[i].load();
-        quiet += at != 0 && at == epochs[at & 1] ? 1 : 0;
+        quiet += at == kKeyedBlock || at == epoch ? 1 : 0;
     }
-    return quiet >= gCounted.load() - (exceptCaller ? 1 : 0);
+    return quiet;
+}
+} // namespace
+
+bool HostSteppedQuiet(bool exceptCaller)
+{
+    if (HostAlarmsRunning() || !HostDiscIdle() || !HostARQIdle())
+        return false;
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    return QuietSlots() >= gCounted.load() - (exceptCaller ? 1 : 0);
+}
+
+void HostSteppedKick()
+{
+    // Every store that may make the program quiet comes before this look, and every waiter counts
+    // itself before it looks at the program: one of the two sees the other.
+    const int waiters = gQuietWaiters.load();
+    const bool timer = gTimerWatching.load();
+    if ((waiters == 0 && !timer) || HostAlarmsRunning())
+        return;
+    const int quiet = QuietSlots();
+    const int counted = gCounted.load();
+    // A waiter is a counted thread that is not blocked: the others are quiet once all but the
+    // waiters are.
+    const bool wakeWaiters = waiters > 0 && quiet + waiters >= counted;
+    const bool wakeTimer = timer && quiet >= counted;
+    if (wakeWaiters || wakeTimer)
+        KickQuiet(wakeWaiters, wakeTimer);
+}
+
+void HostSteppedAlarmSet()
+{
+    // A thread that sets an alarm runs: the timer can fire it only once that thread has blocked,
+    // which kicks it then. An alarm set while the program is quiet (by an uncounted thread) is
+    // the one to look at now.
+    HostSteppedKick();
+}
+
+u64 HostSteppedTimerGeneration()
+{
+    gTimerWatching.store(true);
+    return QuietGeneration();
+}
+
+void HostSteppedTimerWait(u64 generation)
+{
+    WaitQuietChange(Quiet().timer, generation, kQuietFallback);
 }
 
 void HostSteppedSettle()
@@ -347,8 +627,10 @@ void HostSteppedSettle()
     if (held)
         HostInterruptsRelease();
     // Finished disc transfers stay for the next quiet point: a wait for one still lets time pass.
-    while (!HostSteppedQuiet(true))
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    {
+        QuietWaiter waiter;
+        WaitQuietExceptCaller();
+    }
     if (held)
         HostInterruptsAcquire();
 }
@@ -359,12 +641,11 @@ void HostSteppedWaitQuiet()
     if (held)
         HostInterruptsRelease();
     // Finished disc transfers complete here, and what they set going runs, until nothing is left.
-    for (;;)
     {
-        while (!HostSteppedQuiet(true))
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        if (!HostDiscDeliverCompleted())
-            break;
+        QuietWaiter waiter;
+        do
+            WaitQuietExceptCaller();
+        while (HostDiscDeliverCompleted());
     }
     if (held)
         HostInterruptsAcquire();

@@ -54,6 +54,7 @@ struct SleepGuard
     {
         if (done)
             return;
+        HostSchedWakeups wakeups;
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         if (Sleeper *s = SleeperOf(thread))
         {
@@ -62,7 +63,7 @@ struct SleepGuard
             s->queue = nullptr;
             s->woken = false;
         }
-        HostSchedNotify();
+        HostSchedNotify(HostSleepersKey());
     }
 };
 } // namespace
@@ -78,6 +79,7 @@ void OSSleepThread(OSThreadQueue *queue)
 {
     OSThread *self = OSGetCurrentThread();
     SleepGuard guard{self};
+    HostSchedWakeups held;
     std::unique_lock<std::mutex> lock(HostSchedMutex());
     Sleeper *s = SleeperOf(self);
     if (!s)
@@ -93,13 +95,14 @@ void OSSleepThread(OSThreadQueue *queue)
     }
     ++queue->sleepers;
     u32 wakeups = queue->wakeups;
-    HostSchedNotify();
-    HostBlockOn(HostSchedCondition(), lock, [queue, wakeups] { return queue->wakeups != wakeups; });
+    HostSchedNotify(HostSleepersKey());
+    HostSchedBlockOn(queue, lock, [queue, wakeups] { return queue->wakeups != wakeups; });
     guard.done = true;
 }
 
 void OSWakeupThread(OSThreadQueue *queue)
 {
+    HostSchedWakeups wakeups;
     std::lock_guard<std::mutex> lock(HostSchedMutex());
     ++queue->wakeups;
     for (int i = 0; i < gNumSleepers; ++i)
@@ -109,7 +112,7 @@ void OSWakeupThread(OSThreadQueue *queue)
             gSleepers[i].woken = true;
         }
     queue->sleepers = 0;
-    HostSchedNotify();
+    HostSchedNotify(queue);
 }
 
 void HostThreadQueueForgetWoken()
@@ -122,7 +125,7 @@ void HostThreadQueueForgetWoken()
 void HostThreadQueueWaitAsleep()
 {
     std::unique_lock<std::mutex> lock(HostSchedMutex());
-    HostBlockOn(HostSchedCondition(), lock, [] {
+    HostSchedBlockOn(HostSleepersKey(), lock, [] {
         for (int i = 0; i < gNumSleepers; ++i)
             if (gSleepers[i].woken && !Ended(gSleepers[i].thread))
                 return false;

@@ -3,12 +3,14 @@
 #include "host/os_time.h"
 #include "support/be_writer.h"
 #include "support/gx_draw_fixture.h"
+#include "support/gx_recording_backend.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,57 @@ TEST_F(GXVertexTest, IndicesStridesAndCountsPastTheirDataAreRefusedAndNotDrawn)
         EXPECT_EQ(Draws() - draws, drawn ? 1u : 0u);
         EXPECT_EQ(Refused() - refused, drawn ? 0u : 1u);
     }
+}
+
+// The null back end takes no vertices: each primitive is only validated, and the last one is made
+// when asked for. Both must agree with a back end that takes the converted vertices.
+TEST_F(GXVertexTest, ValidatedPrimitivesMatchTheConvertedOnesAndKeepTheirDrawTimeArrays)
+{
+    IndexedFixture f;
+    testsupport::GXRecordingBackend recording;
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<u8, u16>> vertices;
+    };
+    const Case cases[] = {
+        {"drawn", {{3, 2}, {0, 1}, {2, 0}}},
+        {"position past at vertex 2", {{0, 0}, {1, 1}, {4, 0}}},
+        {"colour past at vertex 1", {{0, 0}, {1, 3}, {2, 0}}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<u8> stream = Indices(c.vertices);
+        HostGXFetchResult converted, validated;
+        f.Declare();
+        HostGXSetBackend(&recording);
+        const bool drawnConverted = HostGXDrawPrimitive(GX_TRIANGLES, GX_VTXFMT2, 3, stream.data(), u32(stream.size()),
+                                                        nullptr, "test", &converted);
+        const std::vector<HostGXVertex> fromRecording = HostGXLastPrimitive();
+        HostGXSetBackend(&HostGXNullBackend());
+        const bool drawnValidated = HostGXDrawPrimitive(GX_TRIANGLES, GX_VTXFMT2, 3, stream.data(), u32(stream.size()),
+                                                        nullptr, "test", &validated);
+        EXPECT_EQ(drawnValidated, drawnConverted);
+        EXPECT_EQ(validated.status, converted.status);
+        EXPECT_EQ(validated.vertex, converted.vertex);
+        EXPECT_EQ(validated.attr, converted.attr);
+        EXPECT_EQ(validated.index, converted.index);
+        // Arrays, descriptor and matrix changed after the draw: the kept primitive reads what was drawn.
+        const std::vector<u8> zeros(f.positions.size(), 0);
+        GXSetArray(GX_VA_POS, zeros.data(), 8);
+        GXSetVtxDesc(GX_VA_CLR0, GX_NONE);
+        HostGXState().matrices.currentPosMtx = 6;
+        const std::vector<HostGXVertex> &kept = HostGXLastPrimitive();
+        ASSERT_EQ(kept.size(), fromRecording.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(std::memcmp(&kept[i], &fromRecording[i], sizeof(HostGXVertex)), 0) << "vertex " << i;
+        if (drawnConverted)
+            EXPECT_EQ(kept[0].pos[0], 300.0f);
+        HostGXState().matrices.currentPosMtx = 0;
+    }
+    EXPECT_EQ(recording.primitives.size(), 1u) << "the converting back end gets the vertices";
+    EXPECT_EQ(recording.vertices.size(), 3u);
 }
 
 TEST_F(GXVertexTest, RefusalReportsAreTheFirstThenACountOnceASecond)

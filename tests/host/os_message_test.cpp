@@ -1,9 +1,12 @@
+#include "host/os_internal.h"
 #include "host/os_message.h"
 #include "host/os_thread.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace
 {
@@ -98,6 +101,42 @@ TEST(OSMessageQueue, BlockingReceiveAndSendAcrossThreads)
         OSMessage got = nullptr;
         ASSERT_TRUE(OSReceiveMessage(&p.back, &got, OS_MESSAGE_BLOCK));
         EXPECT_EQ(Num(got), i * 2);
+    }
+    OSSendMessage(&p.toWorker, Msg(0), OS_MESSAGE_BLOCK);
+    EXPECT_TRUE(OSJoinThread(&thread, nullptr));
+}
+// An alarm handler's wake-ups (and an OS call's, until it lets the scheduler lock go) are held:
+// the woken thread runs once the scope ends, or once the waker blocks itself.
+TEST(OSMessageQueue, WakeupsHeldInAScopeReachTheThreadAtItsEndOrWhenTheWakerBlocks)
+{
+    Pipe p;
+    OSInitMessageQueue(&p.toWorker, p.toWorkerSlots, 1);
+    OSInitMessageQueue(&p.back, p.backSlots, 4);
+    OSThread thread;
+    ASSERT_TRUE(OSCreateThread(&thread, Echo, &p, nullptr, 0, 10, 0));
+    OSResumeThread(&thread);
+    OSMessage got = nullptr;
+    // One round first, and time for the worker to wait for the next message.
+    ASSERT_TRUE(OSSendMessage(&p.toWorker, Msg(3), OS_MESSAGE_BLOCK));
+    ASSERT_TRUE(OSReceiveMessage(&p.back, &got, OS_MESSAGE_BLOCK));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool early = false;
+    {
+        HostSchedWakeups held;
+        ASSERT_TRUE(OSSendMessage(&p.toWorker, Msg(1), OS_MESSAGE_BLOCK));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        early = OSReceiveMessage(&p.back, &got, OS_MESSAGE_NOBLOCK);
+    }
+    EXPECT_FALSE(early) << "the worker ran inside the scope";
+    if (!early)
+        ASSERT_TRUE(OSReceiveMessage(&p.back, &got, OS_MESSAGE_BLOCK));
+    EXPECT_EQ(Num(got), 2);
+    {
+        HostSchedWakeups held;
+        ASSERT_TRUE(OSSendMessage(&p.toWorker, Msg(2), OS_MESSAGE_BLOCK));
+        // Blocking delivers what is held, or this would wait for ever.
+        ASSERT_TRUE(OSReceiveMessage(&p.back, &got, OS_MESSAGE_BLOCK));
+        EXPECT_EQ(Num(got), 4);
     }
     OSSendMessage(&p.toWorker, Msg(0), OS_MESSAGE_BLOCK);
     EXPECT_TRUE(OSJoinThread(&thread, nullptr));

@@ -1,9 +1,9 @@
 // The chase heard: the program run in-process in free roam on the synthesised disc with its sound
 // written to a WAV file; the player's car is put at a stop in a pursuit-start zone with a patrol
 // behind it, so that the chase starts and ends in a bust the same way every run. The pursuit, the
-// cops' sirens, the music object and the cop speech sampled every frame, and the WAV measured
-// against them by the console frames each game frame spans: by the share of a window's power that
-// each known tone holds, cheap enough to measure every window of the run.
+// cops' sirens, the music object and the cop speech (and what it is asked for) sampled every
+// frame, and the WAV measured against them by the console frames each game frame spans: by the
+// share of a window's power that each known tone holds, cheap enough to measure every window.
 #include "main/main_loop.h"
 #include "main/main_program.h"
 
@@ -15,6 +15,7 @@
 #include "audio/sound_conn.h"
 #include "gameplay/iplayer.h"
 #include "host/ax.h"
+#include "main/timer.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "police/ai_cop_manager.h"
@@ -23,6 +24,9 @@
 #include "sfx/sfxobj_wlmelvix.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
+#include "sound/plexo.h"
+#include "speech/music_flow.h"
+#include "speech/sound_ai.h"
 #include "speech/speech_manager.h"
 #include "speech/speech_module.h"
 #include "speech/speech_types.h"
@@ -55,6 +59,7 @@ struct Sample
     bool roaming = false;    // the simulation's clock runs
     bool pursuit = false;    // the player in a pursuit
     bool busted = false;     // by that pursuit
+    float bustMeter = 0.0f;  // how near that pursuit is to the bust, 1 when busted
     float speed = 0.0f;      // the player's, m/s
     int sirens = 0;          // cop cars whose siren is on
     int musicType = -1;
@@ -64,8 +69,23 @@ struct Sample
     int copLine = -1;       // the event the cop speech plays, -1 while it plays none
     uint32_t pathEvent = 0; // the music event wanted
     int project = 0;        // the interactive project's map
+    float worldTime = 0.0f; // s
+    bool pieceAwaited = false; // the music flow is still to start the piece
 };
 std::vector<Sample> gSamples;
+
+// The cop speech asked for, by the frame of the request.
+struct SpeechRequest
+{
+    size_t frame;
+    std::string name;
+};
+std::vector<SpeechRequest> gRequests;
+
+void TapRequest(unsigned, const void *, const Plexo::InterfaceId &iid, JVXCharacter *)
+{
+    gRequests.push_back({gSamples.size(), iid.pString != nullptr ? iid.pString : ""});
+}
 
 // The files the region's load and the music object load.
 const char *const kAssets[] = {
@@ -140,6 +160,7 @@ void SampleFrame(const char *call, float)
         {
             s.pursuit = true;
             s.busted = ai->GetPursuit()->IsPerpBusted();
+            s.bustMeter = ai->GetPursuit()->TimeUntilBusted();
         }
         if (const IRigidBody *body = car->GetRigidBody())
             s.speed = body->GetSpeed();
@@ -157,6 +178,9 @@ void SampleFrame(const char *call, float)
     }
     for (const char *name : kAssets)
         s.assetsLoaded += gSORQMgr.IsAssetLoaded(Attrib::StringKey(name)) >= 0;
+    s.worldTime = WorldTimer.GetSeconds();
+    if (const SoundAI *ai = SoundAI::Get(); ai != nullptr && ai->GetMusicFlow() != nullptr)
+        s.pieceAwaited = ai->GetMusicFlow()->mStartDelay;
     if (Speech::GameSpeech *cop = Speech::CopSpeech())
     {
         s.speechLoaded = cop->IsDataLoaded();
@@ -276,10 +300,12 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndACopLineUntilTheBu
                           nullptr};
     const int argc = static_cast<int>(sizeof(argv) / sizeof(argv[0])) - 1;
     MainSetCallLog(&SampleFrame);
+    Speech::Manager::mScheduleTap = &TapRequest;
     testing::internal::CaptureStderr();
     const int status = CitydriveMain(argc, const_cast<char **>(argv));
     const std::string report = testing::internal::GetCapturedStderr();
     MainSetCallLog(nullptr);
+    Speech::Manager::mScheduleTap = nullptr;
     ASSERT_EQ(status, 0) << report;
     ASSERT_TRUE(gStaging.playerDone && gStaging.patrolDone) << "the chase's cars were put in place";
     // Every listed file is there and loads: the loader reports none it could not load.
@@ -334,37 +360,59 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndACopLineUntilTheBu
     EXPECT_TRUE(AllOf(tense, busted, [](const Sample &s) { return s.control >= CityMusic::kTenseControl; }));
     EXPECT_TRUE(AllOf(busted, over, [&](const Sample &s) { return s.control == gSamples[busted].control; }));
     // The bust asks the score for its busted end.
-    const Sample &afterBust = gSamples[busted + kSecond / 10];
-    EXPECT_EQ(afterBust.pathEvent, uint32_t(WLXMAP[size_t(afterBust.project)][kWLXRowBusted].value));
+    const size_t bustEnd =
+        FirstFrame(busted, [](const Sample &s)
+                   { return s.pathEvent == uint32_t(WLXMAP[size_t(s.project)][kWLXRowBusted].value); });
+    EXPECT_LT(bustEnd, busted + kSecond / 10);
 
     // Heard: the score in B flat major, no song under it; its calm bar first, until a bar after
     // the control rose (the next bar is chosen as one begins), the tense bar from two bars after
-    // it on up to the bust, and no bar of the score once the bust's bar has ended.
+    // it on up to the bust, the final bar at the bust, and no bar of the score after that.
     const size_t bar = size_t(CityMusic::kBarMs) * kSecond / 1000;
     const size_t score =
         FirstFrame(interactive, [&](const Sample &s)
                    { return IsOneOf(MusicTone(wav, at(size_t(&s - gSamples.data()))), CityMusic::kCalmHz); });
     ASSERT_LT(score + bar, tense + bar) << "the piece begins before the control rises";
-    int calm = 0, calmHeard = 0, loud = 0, tenseHeard = 0, after = 0, scoreAfter = 0, songsUnder = 0;
+    // The music flow starts the piece on its first update (ten a second) past half a second of world
+    // time after the music changed to it: the silence before the first bar is that wait, which the
+    // chase's opening cameras stretch by slowing the world and holding it. The bar is heard at once.
+    const size_t pieceStart = FirstFrame(interactive, [](const Sample &s) { return !s.pieceAwaited; });
+    const float startDelay = gSamples[pieceStart].worldTime - gSamples[interactive].worldTime;
+    EXPECT_GT(startDelay, 0.55f);
+    EXPECT_LT(startDelay, 0.65f);
+    EXPECT_LE(score, pieceStart + kSecond / 10) << "the piece started at frame " << pieceStart;
+    // The bust ends the piece at once with its final bar, after which no bar of the score plays.
+    const auto finalHeard = [&](size_t i) { return MusicTone(wav, at(i)) == double(CityMusic::kFinalHz); };
+    const size_t finalBar =
+        FirstFrame(busted, [&](const Sample &s) { return finalHeard(size_t(&s - gSamples.data())); });
+    ASSERT_LT(finalBar, busted + kSecond / 4) << "the final bar after the bust";
+    ASSERT_LT(finalBar + bar + kSecond / 2, over);
+    int calm = 0, calmHeard = 0, loud = 0, tenseHeard = 0, ending = 0, endingHeard = 0, after = 0, scoreAfter = 0,
+        songsUnder = 0;
     for (size_t i = score; i + 6 < over; i += 6)
     {
         if (!AllOf(i, i + 7, [](const Sample &s) { return s.copLine < 0; }))
             continue; // the speech plays above the music
         const double hz = MusicTone(wav, at(i));
         const bool isCalm = IsOneOf(hz, CityMusic::kCalmHz), isTense = IsOneOf(hz, CityMusic::kTenseHz);
+        const bool isFinal = hz == double(CityMusic::kFinalHz);
         songsUnder += i < busted && (IsOneOf(hz, CityMusic::kSongHz[0]) || IsOneOf(hz, CityMusic::kSongHz[1]));
         if (i + 6 < tense + bar)
             calm += 1, calmHeard += isCalm;
         else if (i >= tense + 2 * bar + bar / 2 && i + 6 < busted)
             loud += 1, tenseHeard += isTense;
-        else if (i >= busted + 2 * bar)
-            after += 1, scoreAfter += isCalm || isTense;
+        else if (i >= finalBar && i + 6 < finalBar + bar)
+            ending += 1, endingHeard += isFinal;
+        else if (i >= finalBar + bar + 6)
+            after += 1, scoreAfter += isCalm || isTense || isFinal;
         EXPECT_FALSE(isTense && i + 6 < tense + bar) << "a tense bar before the control rose, frame " << i;
     }
     ASSERT_GE(calm, 5);
     EXPECT_GT(calmHeard, calm * 9 / 10) << calmHeard << " of " << calm;
     ASSERT_GE(loud, 10);
     EXPECT_GT(tenseHeard, loud * 9 / 10) << tenseHeard << " of " << loud;
+    ASSERT_GE(ending, 5);
+    EXPECT_GT(endingHeard, ending * 9 / 10) << endingHeard << " of " << ending;
     ASSERT_GE(after, 5);
     EXPECT_EQ(scoreAfter, 0) << "the score plays on after the bust";
     EXPECT_EQ(songsUnder, 0) << "a song goes on under the score";
@@ -404,26 +452,46 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndACopLineUntilTheBu
     EXPECT_GT(chase, idle * 100.0);
     EXPECT_GT(chase, ended * 100.0);
 
-    // The cop speech: the chase's opening call, the cop's attempt to stop the speeder, plays, and
-    // its line is heard, the tones in their order.
+    // The cop speech: the line a cop event plays from the frame it begins, its tones in the order
+    // heard (the siren sounds louder).
+    const auto lineHeard = [&](size_t from)
+    {
+        const size_t quiet = FirstFrame(from, [](const Sample &s) { return s.copLine < 0; });
+        std::vector<int> heard;
+        const size_t slice = CitySound::kSampleRate / 50; // 20 ms
+        for (size_t w = at(from); w < at(std::min(quiet, over)) + kWindow; w += slice)
+        {
+            const std::vector<double> x = Windowed(wav, w, 2 * slice);
+            int tone = -1;
+            double best = 0.01;
+            for (size_t t = 0; t < CitySpeech::kLineToneHz.size(); ++t)
+                if (const double share = ToneShare(x, CitySpeech::kLineToneHz[t], wav.rate); share > best)
+                    best = share, tone = int(t);
+            if (tone >= 0 && (heard.empty() || heard.back() != tone))
+                heard.push_back(tone);
+        }
+        heard.resize(std::min(heard.size(), size_t(3)));
+        return heard;
+    };
+    const std::vector<int> kLine = {0, 1, 2};
+    // The chase's opening call, the cop's attempt to stop the speeder, plays and is heard.
     const size_t spoken = FirstFrame(chased, [](const Sample &s) { return s.copLine >= 0; });
     ASSERT_LT(spoken, busted) << "no cop speech plays in the chase";
     EXPECT_EQ(gSamples[spoken].copLine, kSPCH1_EventID_AttmptVehStp);
-    const size_t quiet = FirstFrame(spoken, [](const Sample &s) { return s.copLine < 0; });
-    std::vector<int> heard;                           // the line's tones, in the order heard
-    const size_t slice = CitySound::kSampleRate / 50; // 20 ms
-    for (size_t w = at(spoken); w < at(std::min(quiet, over)) + kWindow; w += slice)
-    {
-        const std::vector<double> x = Windowed(wav, w, 2 * slice);
-        int tone = -1;
-        double best = 0.01; // the siren sounds louder
-        for (size_t t = 0; t < CitySpeech::kLineToneHz.size(); ++t)
-            if (const double share = ToneShare(x, CitySpeech::kLineToneHz[t], wav.rate); share > best)
-                best = share, tone = int(t);
-        if (tone >= 0 && (heard.empty() || heard.back() != tone))
-            heard.push_back(tone);
-    }
-    ASSERT_GE(heard.size(), size_t(3)) << "the line's tones, from frame " << spoken << " to " << quiet;
-    EXPECT_EQ(std::vector<int>(heard.begin(), heard.begin() + 3), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(lineHeard(spoken), kLine) << "the opening call from frame " << spoken;
+    // Once the bust is near, the cop in sight calls the arrest through the bullhorn (the player's
+    // car is one the cops speak of, and the cop near enough to be heard), and it is heard.
+    const size_t bullhorn =
+        FirstFrame(spoken, [](const Sample &s) { return s.copLine == kSPCH1_EventID_BullhornArrest; });
+    ASSERT_LT(bullhorn, busted) << "no bullhorn arrest";
+    const size_t nearBust = FirstFrame(chased, [](const Sample &s) { return s.bustMeter > 0.8f; });
+    EXPECT_GE(bullhorn, nearBust);
+    EXPECT_LE(bullhorn, nearBust + kSecond / 10 + 1) << "the speech's observer looks ten times a second";
+    EXPECT_EQ(lineHeard(bullhorn), kLine) << "the bullhorn from frame " << bullhorn;
+    // While a cop sees the player no cop says it lost sight of it.
+    const auto lostVisual =
+        std::count_if(gRequests.begin(), gRequests.end(),
+                      [&](const SpeechRequest &r) { return r.name == "AnytimeEvents_LostVisual" && r.frame < busted; });
+    EXPECT_EQ(lostVisual, 0) << "lost visual asked for in the chase";
 }
 } // namespace city_music_test

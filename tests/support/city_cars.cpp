@@ -400,6 +400,8 @@ std::vector<CarDesc> CityCars()
             // A racer's damage: its tyres puncture on a road block's spike strip.
             .Mechanic("BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer")
             .Set("pvehicle", "RandomOpponent", std::string(spec.name) != kCityPlayerCar ? 1 : 0)
+            // What the cops call the car: a racer, not an exotic.
+            .Set("pvehicle", "VerbalType", AttribValue::Of<uint32_t>(kCityVerbalType))
             .SetArray("pvehicle", "engineaudio",
                       std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())})
             .SetArray("pvehicle", "OnHitWorld", CityCarHitEffects());

@@ -37,6 +37,10 @@ constexpr const char *kCityRivalCars[3] = {"city_rival_1", "city_rival_2", "city
 // The rival whose skin is composited: its paint with the vinyl "STRIPES" through a mask.
 constexpr const char *kCitySkinnedCar = "city_rival_2";
 
+// Every city car's "VerbalType": one bit of the cop speech's car types, not the exotic one, so
+// that the cops speak of the player's car and call to it through the bullhorn.
+constexpr uint32_t kCityVerbalType = 0x1;
+
 struct CityCarSpec
 {
     const char *name;

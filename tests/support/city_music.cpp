@@ -30,6 +30,15 @@ const char *const kFolderEngine = "sound/Engine/";
 constexpr int kActionBranchTo = 4;
 constexpr int kActionCallback = 13;
 constexpr int kCallbackInteractiveDone = 2;
+// Conditions: the while and its end, the comparisons, the track's playing node as an operand.
+constexpr int kActionCondition = 1;
+constexpr int kAssessWhile = 0, kAssessEnd = 4;
+constexpr int kComparisonEquals = 1, kComparisonNotEqual = 2;
+constexpr int kValueSpecial = 1, kSpecialPlayingNode = 16;
+// The score's final bar, and the priority of the events that end the piece: odd, so that the
+// first one queued purges a later one of the same priority.
+constexpr int kFinalNode = 3;
+constexpr int kEndPriority = 3;
 
 // The licensed project's ambient zone events (low 24 bits), zone 0 first.
 const uint32_t kAmbientEvents[] = {0x1BBC15,  0x1E40616, 0x1919B1B, 0x1C505B7, 0x134209F, 0x12F7671, 0x127205F,
@@ -86,11 +95,33 @@ MapNode Playable(int sample, std::vector<MapBranch> branches)
     return n;
 }
 
-MapAction BranchTo(int node)
+// An immediate branch stops what the track has queued and plays the node at once.
+MapAction BranchTo(int node, bool immediate = false)
 {
     MapAction a;
     a.type = kActionBranchTo;
-    a.Act(31, 16, node).Act(15, 8, -1);
+    a.Act(31, 16, node).Act(15, 8, -1).Act(7, 7, immediate ? 1 : 0);
+    return a;
+}
+
+// A loop that holds its event while the track's playing node is (kComparisonEquals) or is not
+// (kComparisonNotEqual) the final bar; EndWhile closes it.
+MapAction WhilePlaying(int comparison)
+{
+    MapAction a;
+    a.type = kActionCondition;
+    a.assess = kAssessWhile;
+    a.comparison = comparison;
+    a.leftvaluetype = kValueSpecial;
+    a.Act(31, 16, kSpecialPlayingNode).Act(15, 0, kFinalNode);
+    return a;
+}
+
+MapAction EndWhile()
+{
+    MapAction a;
+    a.type = kActionCondition;
+    a.assess = kAssessEnd;
     return a;
 }
 
@@ -150,14 +181,23 @@ MusicMapWriter InteractiveMap(std::vector<uint8_t> *stream)
     entry.index = 0;
     entry.branches = {{0, CityMusic::kTenseControl - 1, 1}, {CityMusic::kTenseControl, 127, 2}};
     m.nodes = {entry, Playable(0, {{0, 127, 0}}), Playable(1, {{0, 127, 0}}), Playable(2, {})};
+    static_assert(kFinalNode == 3, "the final bar is the fourth node");
     m.events.push_back(Event(kPieceStart, {BranchTo(0)}));
     for (uint32_t e : kMoodEvents)
         m.events.push_back(Event(e, {BranchTo(0)}));
+    // An end plays the final bar, after the bars queued when the pursuit is over and at once on a
+    // bust, and tells the game that the piece is over only once that bar has been heard; the first
+    // end to come pushes out a later one, which would queue the bar again.
     MapAction done;
     done.type = kActionCallback;
     done.Act(31, 16, 0).Act(15, 0, kCallbackInteractiveDone);
     for (uint32_t e : kEndEvents)
-        m.events.push_back(Event(e, {BranchTo(3), done}));
+    {
+        MapEvent end = Event(e, {BranchTo(kFinalNode, e == kEndEvents[1]), WhilePlaying(kComparisonNotEqual),
+                                 EndWhile(), WhilePlaying(kComparisonEquals), EndWhile(), done});
+        end.priority = kEndPriority;
+        m.events.push_back(end);
+    }
     m.tracks.push_back(MapTrack{});
     const std::array<float, 4> final = {CityMusic::kFinalHz, CityMusic::kFinalHz, CityMusic::kFinalHz,
                                         CityMusic::kFinalHz};

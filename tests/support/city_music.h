@@ -7,8 +7,9 @@
 //     "ZEPH_Mus_4.mpf" (one score in four copies, as the game picks one at random), whose start
 //     event enters the score's part-4 entry node, which plays a calm bar while the music control is
 //     below kTenseControl and a tense one from it on, and returns to the entry after each bar; the
-//     pursuit-over and busted events end the piece with a final bar. Each map's ".mus" is the
-//     stream file its track plays, one request per bar, 16-bit PCM.
+//     pursuit-over and busted events end the piece with a final bar (the bust's at once) and call
+//     back that the piece is done once that bar has played. Each map's ".mus" is the stream file
+//     its track plays, one request per bar, 16-bit PCM.
 //   - the reverb presets "sound\FXEdit\*.fx" (a unity amplifier for every channel count);
 //   - the common in-game banks the region's load asks for by the "audiosystem" bank-name arrays:
 //     module banks without modules, each a sample bank of one short silent sample.
@@ -40,10 +41,10 @@ struct CityMusic
     static constexpr int kSongBars = 4;
     static constexpr std::array<float, 4> kAmbienceHz = {7040.00f, 7040.00f, 5274.04f, 5274.04f};
     // The pursuit score in B flat major: the calm bar F, B flat, D, B flat; the tense bar G, C, E flat,
-    // C; the final bar holds B flat.
+    // C; the final bar holds the D an octave below the calm bar's, above the skids' band.
     static constexpr std::array<float, 4> kCalmHz = {5587.65f, 7458.62f, 9397.27f, 7458.62f};
     static constexpr std::array<float, 4> kTenseHz = {6271.93f, 8372.02f, 9956.06f, 8372.02f};
-    static constexpr float kFinalHz = 7458.62f;
+    static constexpr float kFinalHz = 4698.64f;
     // The music control (0..127) from which the tense bar plays.
     static constexpr int kTenseControl = 32;
     static constexpr double kToneLevel = 8000.0; // peak of each recorded tone

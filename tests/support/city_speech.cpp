@@ -21,12 +21,17 @@ const char *const kPathFolder = "Sound\\Speech\\";
 const char *const kFile = "CopSpeech_EN";
 
 constexpr signed char kMaxCityHeat = 10;
+// How long no cop may have seen the player before the cops say they lost sight of it, s.
+constexpr float kNoLOSCommentaryTime = 5.0f;
 
 struct CityLine
 {
     const char *name;
-    uint32_t id; // the game's speech event id
+    uint32_t id;               // the game's speech event id
+    float cullingRange = 0.0f; // m: the farthest its speaking cop may be for the line to play
 };
+// A cop's bullhorn carries about as far as a chase's cars keep apart.
+constexpr float kBullhornRange = 50.0f;
 // A pursuit's opening lines and the arrest's.
 const std::vector<CityLine> kLines = {
     {"Setup_Spotter", kSPCH1_EventID_Spotter},
@@ -34,7 +39,7 @@ const std::vector<CityLine> kLines = {
     {"Setup_AttmptVehStp", kSPCH1_EventID_AttmptVehStp},
     {"Setup_DispGoAhead", kSPCH1_EventID_DispGoAhead},
     {"AnytimeEvents_Spotted", kSPCH1_EventID_Spotted},
-    {"Arrest_BullhornArrest", kSPCH1_EventID_BullhornArrest},
+    {"Arrest_BullhornArrest", kSPCH1_EventID_BullhornArrest, kBullhornRange},
     {"Arrest_Arrest", kSPCH1_EventID_Arrest},
 };
 
@@ -97,6 +102,7 @@ void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc
         a.name = line.name;
         a.id = line.id;
         a.expiry = 30.0f;
+        a.cullingRange = line.cullingRange;
         // Every heat the city's chases reach: a line outside its heat range waits for one in it.
         a.Set("MaxPlayback", -1)
             .Set("RadioChirp", 0)
@@ -104,7 +110,7 @@ void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc
             .Set("MaxHeat", AttribValue::Of<signed char>(kMaxCityHeat));
         attribs.push_back(a);
     }
-    AddSpeechCollections(db, attribs);
+    AddSpeechCollections(db, attribs).Set("NoLOSCommentaryTime", kNoLOSCommentaryTime);
 }
 
 void AddCitySpeechMix(MixMapWriter &map)

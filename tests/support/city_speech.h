@@ -5,7 +5,9 @@
 // "CopSpeech_EN.plx", clump index "CopSpeech_EN.idx", speech sample file "CopSpeech_EN.big"),
 // the "speech" collections of its events, and the files. Each event of a pursuit's opening and of
 // an arrest says one sentence of one phrase from the one bank of lines, each line a short sequence
-// of tones of its own (kLineToneHz, recorded at kLineRate).
+// of tones of its own (kLineToneHz, recorded at kLineRate); the arrest's bullhorn call plays only
+// from a cop near the player. The speech tuning says how long the cops go without seeing the
+// player before they say they lost sight of it.
 //
 //   testsupport::AddCitySpeechAttributes(schema, db, &sys);  // before sys is written
 //   testsupport::AddCitySpeechFiles(&files);

@@ -283,7 +283,8 @@ void AddSpeechClasses(VaultSchema &schema)
         .LayoutSize(Attrib::Gen::speechtune::GetLayoutSize());
 }
 
-void AddSpeechCollections(VaultDesc &vault, const std::vector<SpeechAttribs> &events, float rampX, float rampY)
+CollectionDesc &AddSpeechCollections(VaultDesc &vault, const std::vector<SpeechAttribs> &events, float rampX,
+                                     float rampY)
 {
     ExportOnce(vault, "speech");
     ExportOnce(vault, "speechtune");
@@ -311,7 +312,7 @@ void AddSpeechCollections(VaultDesc &vault, const std::vector<SpeechAttribs> &ev
         for (const auto &[attribute, value] : e.more)
             c.Set(attribute.c_str(), value);
     }
-    vault.Collection("speechtune", "default").Set("SpeechDropoffRamp", rampX).Set("SpeechDropoffRampY", rampY);
+    return vault.Collection("speechtune", "default").Set("SpeechDropoffRamp", rampX).Set("SpeechDropoffRampY", rampY);
 }
 
 std::vector<uint8_t> SpeechVaultPack(const std::vector<SpeechAttribs> &events, float rampX, float rampY)

@@ -139,9 +139,10 @@ struct SpeechAttribs
 
 // The speech and speechtune classes with every attribute the engine reads.
 void AddSpeechClasses(VaultSchema &schema);
-// The collections, and the "default" speechtune collection with SpeechDropoffRamp (x, y).
-void AddSpeechCollections(VaultDesc &vault, const std::vector<SpeechAttribs> &events, float rampX = 0.0f,
-                          float rampY = 0.0f);
+// The collections, and the "default" speechtune collection with SpeechDropoffRamp (x, y), which
+// it returns for further tuning (the reference lasts until the vault's next collection).
+CollectionDesc &AddSpeechCollections(VaultDesc &vault, const std::vector<SpeechAttribs> &events, float rampX = 0.0f,
+                                     float rampY = 0.0f);
 // A whole pack of one vault "db" with the speech classes and collections; load it with PackLoader.
 std::vector<uint8_t> SpeechVaultPack(const std::vector<SpeechAttribs> &events, float rampX = 0.0f, float rampY = 0.0f);
 } // namespace testsupport

@@ -24,6 +24,12 @@ struct Queue
     bool hold = false;
     bool working = false; // a request popped by the DMA thread, until its callback has returned
     bool threadStarted = false;
+    // Stepped: copied, their callbacks waiting for the next quiet point (HostARQDeliverCompleted),
+    // in the order they were copied. A poster that looks at once would otherwise see the copy done
+    // or not as the host's speed has it.
+    static constexpr int kMaxParked = 128;
+    ARQRequest *parked[kMaxParked] = {};
+    int numParked = 0;
 };
 
 Queue &TheQueue()
@@ -84,16 +90,22 @@ void Complete(ARQRequest *r)
     {
         {
             std::unique_lock<std::mutex> lock(q.mutex);
-            q.changed.wait(lock, [&q] { return !q.hold && q.pending > 0; });
+            q.changed.wait(lock, [&q] { return !q.hold && q.pending > 0 && q.numParked < Queue::kMaxParked; });
         }
         BOOL level = OSDisableInterrupts();
         ARQRequest *r;
         {
             std::lock_guard<std::mutex> lock(q.mutex);
-            r = PopLocked(q);
+            r = q.numParked < Queue::kMaxParked ? PopLocked(q) : nullptr;
             q.working = r != nullptr;
         }
-        if (r)
+        if (r && HostSteppedOn())
+        {
+            Copy(r);
+            std::lock_guard<std::mutex> lock(q.mutex);
+            q.parked[q.numParked++] = r;
+        }
+        else if (r)
             Complete(r);
         {
             std::lock_guard<std::mutex> lock(q.mutex);
@@ -185,6 +197,7 @@ u32 ARQHostPendingCount()
 void ARQHostCompleteQueued()
 {
     Queue &q = TheQueue();
+    HostARQDeliverCompleted();
     BOOL level = OSDisableInterrupts();
     for (;;)
     {
@@ -205,5 +218,30 @@ bool HostARQIdle()
 {
     Queue &q = TheQueue();
     std::lock_guard<std::mutex> lock(q.mutex);
-    return !q.working && (q.hold || q.pending == 0);
+    // With every parking place taken the queue waits for a quiet point, as an empty one does.
+    return !q.working && (q.hold || q.pending == 0 || q.numParked == Queue::kMaxParked);
+}
+
+bool HostARQDeliverCompleted()
+{
+    Queue &q = TheQueue();
+    ARQRequest *done[Queue::kMaxParked];
+    int count;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        count = q.numParked;
+        for (int i = 0; i < count; ++i)
+            done[i] = q.parked[i];
+        q.numParked = 0;
+        if (count > 0)
+            q.changed.notify_all();
+    }
+    if (count == 0)
+        return false;
+    BOOL level = OSDisableInterrupts();
+    for (int i = 0; i < count; ++i)
+        if (done[i]->callback)
+            done[i]->callback(done[i]);
+    OSRestoreInterrupts(level);
+    return true;
 }

@@ -133,8 +133,8 @@ void SteppedPass(AlarmList &list)
         HostSteppedTimerWait(generation);
         return;
     }
-    // Finished disc transfers complete before any time passes.
-    if (HostDiscDeliverCompleted())
+    // Finished disc and auxiliary-RAM transfers complete before any time passes.
+    if (HostDeliverCompletedTransfers())
         return;
     OSTime fire;
     {

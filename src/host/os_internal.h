@@ -100,6 +100,16 @@ bool HostARQIdle();
 // Stepped: completes the disc's finished transfers (state and callback, in the order they were
 // done) at a quiet point; false when there were none.
 bool HostDiscDeliverCompleted();
+// Stepped: runs the callbacks of the auxiliary-RAM transfers copied since the last quiet point, in
+// their order; false when there were none.
+bool HostARQDeliverCompleted();
+// Both of the above; false when neither had any.
+inline bool HostDeliverCompletedTransfers()
+{
+    const bool disc = HostDiscDeliverCompleted();
+    const bool aram = HostARQDeliverCompleted();
+    return disc || aram;
+}
 
 // Blocks on key (under the scheduler lock) until ready() holds, as HostBlockOn below does.
 template <class Ready>

@@ -640,12 +640,13 @@ void HostSteppedWaitQuiet()
     bool held = HostInterruptsHeld();
     if (held)
         HostInterruptsRelease();
-    // Finished disc transfers complete here, and what they set going runs, until nothing is left.
+    // Finished disc and auxiliary-RAM transfers complete here, and what they set going runs, until
+    // nothing is left.
     {
         QuietWaiter waiter;
         do
             WaitQuietExceptCaller();
-        while (HostDiscDeliverCompleted());
+        while (HostDeliverCompletedTransfers());
     }
     if (held)
         HostInterruptsAcquire();

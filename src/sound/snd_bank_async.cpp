@@ -127,6 +127,10 @@ int CloseFile(SNDBANKASYNCINSTANCE *pi)
     {
         pi->closeop = TernC::FILESYS_close(pi->fhandle, sndbas.readpriority, nullptr);
         pi->fileopen = false;
+        // Looked at from the next service on: the device may finish a close before this thread
+        // looks, or not, and the load must end on the same tick either way.
+        if (pi->closeop != 0)
+            return 0;
     }
     if (pi->closeop == 0)
         return 1;

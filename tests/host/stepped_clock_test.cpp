@@ -1,3 +1,5 @@
+#include "host/ar.h"
+#include "host/arq.h"
 #include "host/os_alarm.h"
 #include "host/os_message.h"
 #include "host/os_thread.h"
@@ -125,5 +127,24 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
     EXPECT_EQ(gWorkDone.load(), 5);
     EXPECT_EQ(OSGetTime(), before);
     OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
+
+    // An auxiliary-RAM transfer is copied at once but completes at the next quiet point: a poster
+    // that looks straight after posting finds it under way however fast the host copied it, and a
+    // poll by yielding finds it done, with no time passed.
+    ARInit(nullptr, 0);
+    ARQInit();
+    alignas(32) static u8 source[64];
+    for (int i = 0; i < 64; ++i)
+        source[i] = static_cast<u8>(i + 1);
+    static std::atomic<int> transferred{0};
+    static ARQRequest request;
+    ARQPostRequest(&request, 7, ARQ_TYPE_MRAM_TO_ARAM, ARQ_PRIORITY_LOW, reinterpret_cast<uintptr_t>(source), 0x100,
+                   sizeof(source), [](ARQRequest *) { transferred.fetch_add(1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(transferred.load(), 0);
+    EXPECT_EQ(HostARAMData()[0x100 + 63], 64);
+    OSYieldThread();
+    EXPECT_EQ(transferred.load(), 1);
+    EXPECT_EQ(OSGetTime(), before);
 }
 } // namespace stepped_clock_test

@@ -1,9 +1,9 @@
 # citydrive_unity_batches(TARGET BASE_DIR dir SIZE n [ALONE file...]): the target's .cpp files
 # compile in unity batches, up to SIZE files of one folder (the first path part under BASE_DIR) in
 # one translation unit, which parses the headers once for all of them. A batch takes the files in
-# their listed order and every file is in one (the ALONE files in one of their own), so the
-# objects, and the static constructors that register loaders, factories and subsystems, keep
-# their order.
+# their listed order and stands in their place in the target's sources, so the objects, and the
+# static constructors that register loaders, factories and subsystems, keep their order (CMake's
+# own unity groups would link in an order of their own).
 # A file starts a new batch where a name it defines at file scope (a function, type or constant at
 # the line's start) is already defined by a file of the batch: its unnamed namespace or static
 # helpers would clash, or worse, add overloads to a neighbour's calls. A file that leaves a macro
@@ -14,10 +14,14 @@
 function(citydrive_unity_batches target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "BASE_DIR;SIZE" "ALONE")
     get_target_property(sources ${target} SOURCES)
+    # A file listed twice compiles once, as CMake builds it.
+    list(REMOVE_DUPLICATES sources)
     get_target_property(target_dir ${target} SOURCE_DIR)
     set(batch 0)
     set(batch_files ${arg_SIZE})
     set(batch_folder "")
+    set(batch_text "")
+    set(batched_sources "")
     set(name_line "^[A-Za-z_][^(;=]* [*&]*([A-Za-z_][A-Za-z0-9_]*)( ?\\(| =|\\[| ?\\{|;$)")
     set(type_line "^(struct|class|enum class|enum|union) ([A-Za-z_][A-Za-z0-9_]*)")
     foreach(source IN LISTS sources)
@@ -25,6 +29,7 @@ function(citydrive_unity_batches target)
         file(RELATIVE_PATH file ${arg_BASE_DIR} ${path})
         # Generated sources and other languages compile as they are.
         if(file MATCHES "^\\.\\./" OR NOT file MATCHES "^([^/]+)/.*\\.cpp$")
+            list(APPEND batched_sources ${source})
             continue()
         endif()
         set(folder ${CMAKE_MATCH_1})
@@ -68,6 +73,7 @@ function(citydrive_unity_batches target)
             endforeach()
         endif()
         if(new_batch)
+            citydrive_write_unity_batch()
             math(EXPR batch "${batch} + 1")
             set(batch_files 0)
             set(batch_folder ${folder})
@@ -79,7 +85,19 @@ function(citydrive_unity_batches target)
         if(leaks OR alone)
             set(batch_files ${arg_SIZE})
         endif()
-        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${folder}_${batch})
+        string(APPEND batch_text "#include \"${path}\"\n")
     endforeach()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    citydrive_write_unity_batch()
+    set_property(TARGET ${target} PROPERTY SOURCES ${batched_sources})
 endfunction()
+
+# Writes the batch being filled (batch_text) as the next unity source of the target; the file is
+# written only when its text changes, so that CMake running again rebuilds no batch of its own.
+macro(citydrive_write_unity_batch)
+    if(NOT batch_text STREQUAL "")
+        set(batch_source ${CMAKE_BINARY_DIR}/unity/${target}/${batch_folder}_${batch}.cpp)
+        file(CONFIGURE OUTPUT ${batch_source} CONTENT "${batch_text}" @ONLY)
+        list(APPEND batched_sources ${batch_source})
+        set(batch_text "")
+    endif()
+endmacro()

@@ -43,6 +43,9 @@
 #include <string>
 #include <vector>
 
+namespace ai_action_race_test
+{
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -1286,3 +1289,5 @@ TEST(RaceActionScenario, ARacerKeepsToTheStreetsRoundACityBlockFromGateToGate)
 }
 
 #pragma GCC diagnostic pop
+
+} // namespace ai_action_race_test

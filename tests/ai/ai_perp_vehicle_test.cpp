@@ -43,6 +43,9 @@
 #include <memory>
 #include <vector>
 
+namespace ai_perp_vehicle_test
+{
+
 namespace
 {
 using testsupport::AIScenario;
@@ -933,3 +936,5 @@ TEST_F(AIPerpVehicleTest, APropCostsWhatItIsWorthUnlessItWasKnockedLooseBefore)
     EXPECT_EQ(loose.cause, nullptr); // not even blamed
     perp->SetPursuit(nullptr);
 }
+
+} // namespace ai_perp_vehicle_test

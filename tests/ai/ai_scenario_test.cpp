@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+namespace ai_scenario_test
+{
+
 namespace
 {
 using testsupport::AIScenario;
@@ -467,3 +470,5 @@ TEST(AIScenarioLap, AnEmulatedCarLapsTheLoopAndSwitchesBackToFullPhysicsTheSameE
             << "step " << i;
     }
 }
+
+} // namespace ai_scenario_test

@@ -33,6 +33,9 @@
 #include <string>
 #include <vector>
 
+namespace ai_traffic_manager_test
+{
+
 namespace
 {
 using testsupport::AIScenario;
@@ -554,3 +557,5 @@ TEST(TrafficManagerScenario, TrafficDrivesItsLanesThroughTheJunctionAlikeTwice)
         }
     }
 }
+
+} // namespace ai_traffic_manager_test

@@ -18,6 +18,9 @@
 #include <cmath>
 #include <vector>
 
+namespace ai_traffic_scenario_test
+{
+
 namespace
 {
 using testsupport::AIScenario;
@@ -165,3 +168,5 @@ TEST(TrafficScenario, TrafficDrivesItsLanesThroughTheJunctionWithinTheBudgetAlik
                 << "car " << i << " step " << k;
     }
 }
+
+} // namespace ai_traffic_scenario_test

@@ -23,6 +23,9 @@
 #include <memory>
 #include <vector>
 
+namespace ai_vehicle_human_test
+{
+
 namespace
 {
 using testsupport::AIScenario;
@@ -243,3 +246,5 @@ const HeatCase kHeatCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Modes, AIVehicleHumanHeatTest, ::testing::ValuesIn(kHeatCases),
                          [](const ::testing::TestParamInfo<HeatCase> &info) { return info.param.name; });
+
+} // namespace ai_vehicle_human_test

@@ -21,6 +21,9 @@
 #include <memory>
 #include <vector>
 
+namespace ai_vehicle_pid_test
+{
+
 namespace
 {
 constexpr float kStep = 1.0f / 60.0f;
@@ -408,3 +411,5 @@ TEST(AIVehiclePidDriving, HoldsTheLineAndTheSpeedRoundTheLoop)
     EXPECT_LT(worstOffset, 2.5f);
     EXPECT_NEAR(speedSum / static_cast<float>(track.size() - 300), kFollowSpeed, 1.5f);
 }
+
+} // namespace ai_vehicle_pid_test

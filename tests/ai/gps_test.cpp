@@ -39,6 +39,9 @@
 #include <cstring>
 #include <memory>
 
+namespace gps_test
+{
+
 namespace
 {
 using testsupport::AIScenario;
@@ -720,3 +723,5 @@ TEST_F(GpsArrowDrawTest, TheArrowModelIsQueuedInTheViewWithItsMatrix)
     RenderGpsArrows(eGetView(EVIEW_PLAYER2));
     EXPECT_TRUE(Queued().empty());
 }
+
+} // namespace gps_test

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <memory>
 
+namespace road_walker_test
+{
+
 namespace
 {
 using testsupport::AIScenario;
@@ -266,3 +269,5 @@ TEST_F(RoadWalkerTest, NothingWithinReachFindsNothing)
     road_walker walker;
     EXPECT_FALSE(walker.walk_road({55.0f, 0.0f, -55.0f}, kNorth, 2.0f, 90.0f, -1, 0));
 }
+
+} // namespace road_walker_test

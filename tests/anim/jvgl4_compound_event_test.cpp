@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace jvgl4_compound_event_test
+{
+
 using JVGL4Anim::Event;
 using JVGL4Anim::EventHandler;
 using JVGL4Anim::FnAnim;
@@ -326,3 +329,5 @@ TEST_F(Compound, InitialisesInImageSubRecordsOfItsBank)
     MemoryPoolManager::DeleteFnAnim(fn);
 }
 } // namespace
+
+} // namespace jvgl4_compound_event_test

@@ -14,6 +14,9 @@
 #include <set>
 #include <string>
 
+namespace instance_test
+{
+
 using namespace AttribInstanceTest;
 using Attrib::Attribute;
 using Attrib::Collection;
@@ -414,3 +417,5 @@ TEST_F(AttribRefSpec, ClonedLayoutsHoldTheirOwnReferences)
     laid->Clean();
     EXPECT_EQ(child->GetRefs(), refs - 1);
 }
+
+} // namespace instance_test

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+namespace dynamic_mixer_test
+{
+
 using namespace testsupport;
 using audiotest::FakeMixObject;
 using audiotest::gMixObjects;
@@ -578,3 +581,5 @@ TEST_F(DynamicMixerTest, ACameraWithoutASetFallsBackToTheDefaultSet)
         EXPECT_EQ(Value(ThreeDID(kPlayer, 0), false), r.q15);
     }
 }
+
+} // namespace dynamic_mixer_test

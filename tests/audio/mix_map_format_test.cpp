@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+namespace mix_map_format_test
+{
+
 using namespace testsupport;
 using audiotest::gMixObjects;
 using audiotest::gMixStateCounts;
@@ -394,3 +397,5 @@ TEST_F(MixMapFormatTest, AFileNoPoolCanHoldIsRefused)
     ASSERT_TRUE(fault.Failed());
     EXPECT_STREQ(fault.reason, "no memory for the file's host copy");
 }
+
+} // namespace mix_map_format_test

@@ -10,6 +10,9 @@
 
 #include <cstring>
 
+namespace mix_master_test
+{
+
 using namespace testsupport;
 using audiotest::FakeMixFramework;
 
@@ -166,3 +169,5 @@ TEST_F(MixMasterTest, DestroyMainMainMapTwiceIsHarmless)
     mMaster->InitMixMap(0);
     EXPECT_FALSE(mMaster->m_bMapReady) << "no image, no map";
 }
+
+} // namespace mix_master_test

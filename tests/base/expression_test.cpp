@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+namespace expression_test
+{
+
 using BRISQ::ExprValType;
 
 namespace
@@ -156,3 +159,5 @@ TEST(ExpressionEvaluator, MalformedExpressionsYieldZero)
     // Exactly 128 values fit.
     EXPECT_EQ(Evaluate(Code(std::vector<uint32_t>(128, Bits(1)), full)), 1.0f);
 }
+
+} // namespace expression_test

@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+namespace memory_pool_test
+{
+
 namespace
 {
 constexpr int kRegionSize = 0x4000;
@@ -585,3 +588,5 @@ TEST(MemoryPoolDeathTest, SanitizerSeesOverrunsAndUseAfterFree)
     EXPECT_DEATH(p[0] = 1, "use-after-poison");
 }
 #endif
+
+} // namespace memory_pool_test

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace udata_test
+{
+
 using testsupport::UBlock;
 using testsupport::UDataWriter;
 using testsupport::UIndexedTag;
@@ -329,3 +332,5 @@ TEST(UDataGroupEncodeTag, PlainAndIndexed)
     UDataGroupEncodeTag(UIndexedTag("eT", 26), true, text);
     EXPECT_STREQ(text, "{eT001a}");
 }
+
+} // namespace udata_test

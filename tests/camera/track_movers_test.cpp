@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace track_movers_test
+{
+
 using namespace testsupport;
 using tracktest::IdCar;
 using tracktest::TestCop;
@@ -601,3 +604,5 @@ TEST_F(TrackKill, ALostCarEndsNoMoment)
     EXPECT_GT(two.GetJumpTime(), 0.0f);
     EXPECT_FLOAT_EQ(two.GetPursuitStartTime(), 1.9f);
 }
+
+} // namespace track_movers_test

@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+namespace timer_test
+{
+
 namespace
 {
 using testsupport::Eventually;
@@ -336,3 +339,5 @@ TEST(SYSTEM_addexit, RegistersOnceUpToSixtyFour)
 
     memcpy(exitfunctions, saved, sizeof(saved));
 }
+
+} // namespace timer_test

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace gmanager_free_roam_test
+{
+
 namespace
 {
 using namespace freeroamtest;
@@ -377,3 +380,5 @@ TEST_F(FreeRoamTest, ChallengeRacesShowBreakersAndHidingSpotsEpicChasesOnlyBreak
         EXPECT_EQ(Manager().GetPursuitBreakerIconsShown(), row.breakers) << row.eventID << " status " << row.status;
     }
 }
+
+} // namespace gmanager_free_roam_test

@@ -25,6 +25,9 @@
 #include <memory>
 #include <vector>
 
+namespace gmanager_icons_test
+{
+
 namespace
 {
 using namespace freeroamtest;
@@ -434,3 +437,5 @@ TEST_F(IconsTest, SpeedTrapAndEngageIconsFollowTheirRecords)
     }
     Manager().EndGameplay();
 }
+
+} // namespace gmanager_icons_test

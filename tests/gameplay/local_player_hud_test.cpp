@@ -44,6 +44,9 @@
 #include <string>
 #include <vector>
 
+namespace local_player_hud_test
+{
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -954,3 +957,5 @@ TEST(LocalPlayerHudIcons, MilestoneTypesHaveTheirIcons)
 } // namespace
 
 #pragma GCC diagnostic pop
+
+} // namespace local_player_hud_test

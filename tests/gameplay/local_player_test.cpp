@@ -34,6 +34,9 @@
 #include <string>
 #include <vector>
 
+namespace local_player_test
+{
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -581,3 +584,5 @@ TEST_F(LocalPlayerTest, TheHudIsBuiltForItsTypeOnceASettingsIndexIsSet)
 } // namespace
 
 #pragma GCC diagnostic pop
+
+} // namespace local_player_test

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace lua_hooks_free_roam_test
+{
+
 namespace
 {
 using namespace freeroamtest;
@@ -297,3 +300,5 @@ TEST_F(HooksTest, TriggerWorldAndTimerHooksReachTheirTargets)
     EXPECT_FALSE(Game_SetTimeOfDay(race)) << "false also when the race sets the time";
     EXPECT_FALSE(Game_SetTimeOfDay(Instance("jump_a")));
 }
+
+} // namespace lua_hooks_free_roam_test

@@ -45,6 +45,9 @@
 #include <string>
 #include <vector>
 
+namespace lua_hooks_race_test
+{
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -1035,3 +1038,5 @@ TEST_F(RaceScriptTest, ARaceScriptRunsTheKnockoutsAndTheFinish)
 } // namespace
 
 #pragma GCC diagnostic pop
+
+} // namespace lua_hooks_race_test

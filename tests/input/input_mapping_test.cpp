@@ -10,6 +10,9 @@
 
 #include <vector>
 
+namespace input_mapping_test
+{
+
 using testsupport::ControllerBinding;
 
 namespace
@@ -306,3 +309,5 @@ TEST(DrivingControls, TheSettingsKeysFindMappingsThatDriveWithThePad)
         queue.IO_UpdateFromDevice();
     }
 }
+
+} // namespace input_mapping_test

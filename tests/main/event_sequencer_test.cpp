@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace event_sequencer_test
+{
+
 using testsupport::UDataWriter;
 using testsupport::UIndexedTag;
 using testsupport::UPayload;
@@ -576,3 +579,5 @@ TEST(EventSequencerNames, NamedIdsAreTheHashesOfTheirTexts)
     for (const auto &[id, text] : names)
         EXPECT_EQ(*id, stringhash32(text)) << text;
 }
+
+} // namespace event_sequencer_test

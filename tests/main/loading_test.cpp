@@ -44,6 +44,9 @@
 #include <string>
 #include <vector>
 
+namespace loading_test
+{
+
 namespace
 {
 // The kernels the world load asks for by name.
@@ -712,3 +715,5 @@ TEST_F(LoadingTest, StreamerLoadingBarPausesTheActiveSimulation)
     TheTrackStreamer.NumSectionsActivated = 0;
 }
 } // namespace
+
+} // namespace loading_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace collision_response_test
+{
+
 using Dynamics::Collision::Friction;
 using Dynamics::Collision::Joint;
 using Dynamics::Collision::Moment;
@@ -290,3 +293,5 @@ TEST(CollisionResponse, TwoBodyJointCancelsRelativePinVelocity)
     ExpectVec(wall.GetLinearVelocity(), kZero);
     ExpectVec(wall.GetAngularVelocity(), kZero);
 }
+
+} // namespace collision_response_test

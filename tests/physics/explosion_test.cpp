@@ -16,6 +16,9 @@
 
 #include <cstdint>
 
+namespace explosion_test
+{
+
 using bodytest::BTDraw;
 
 namespace
@@ -257,3 +260,5 @@ TEST_F(ExplosionTest, TheExplosionEventCreatesOneForALiveModelWithSoundFigures)
     EXPECT_EQ(IExplosion::Count(), 0u);
     model->ReleaseModel();
 }
+
+} // namespace explosion_test

@@ -18,6 +18,9 @@
 #include <map>
 #include <vector>
 
+namespace physics_step_scenario_test
+{
+
 using rbtest::BodyStart;
 using Record = Sim::Collision::Info;
 
@@ -266,3 +269,5 @@ TEST_F(PhysicsStepScenarioTest, TwoRunsGiveTheSameBodiesAndRecords)
                 first.recordCount, first.counts[Record::GROUND], first.counts[Record::WORLD],
                 first.counts[Record::OBJECT], first.mostQueued, EventManager::kBufferSize);
 }
+
+} // namespace physics_step_scenario_test

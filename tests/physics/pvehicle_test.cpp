@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+namespace pvehicle_test
+{
+
 using testsupport::AttribValue;
 using testsupport::CarDesc;
 using vehtest::BehaviorAs;
@@ -691,3 +694,5 @@ TEST_F(PVehicleTest, LeavingDragStyleReloadsTheDefaultsAndMatchesTheEngine)
     EXPECT_EQ(engine->mMatched, vehicle->GetLocalVelocity().z);
     EXPECT_FLOAT_EQ(engine->mNos, 1.0f);
 }
+
+} // namespace pvehicle_test

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+namespace rb_vehicle_test
+{
+
 using bodytest::BTSuspension;
 using Dynamics::Collision::Moment;
 using Dynamics::Collision::Plane;
@@ -364,3 +367,5 @@ TEST_F(RBVehicleTest, ObjectCollisionsCanBeBarred)
     EXPECT_FALSE(a->CanCollideWith(*b));
     EXPECT_TRUE(b->CanCollideWith(*a));
 }
+
+} // namespace rb_vehicle_test

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+namespace rigid_body_collide_test
+{
+
 namespace
 {
 using rbtest::BodyStart;
@@ -298,3 +301,5 @@ TEST_F(RigidBodyCollideTest, AnAttachedBodyBreaksFreeAfterItsRecordIsQueued)
     }
 }
 } // namespace
+
+} // namespace rigid_body_collide_test

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+namespace rigid_body_determinism_test
+{
+
 using rbtest::BodyStart;
 
 namespace
@@ -87,3 +90,5 @@ TEST_F(RigidBodyDeterminismTest, TwoRunsGiveBitIdenticalStateBlocks)
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i], second[i]) << "body " << i;
 }
+
+} // namespace rigid_body_determinism_test

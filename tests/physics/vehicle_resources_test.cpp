@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace vehicle_resources_test
+{
+
 using testsupport::AttribValue;
 using testsupport::CarDesc;
 using vehtest::NothingLeft;
@@ -317,3 +320,5 @@ TEST_F(VehicleResourcesTest, ACompositedSkinTakesNoBufferFromThePool)
     EXPECT_NE(world.Create("racer2", DRIVER_RACER), nullptr);
     EXPECT_EQ(world.Create("racer", DRIVER_RACER), nullptr); // 4 do not
 }
+
+} // namespace vehicle_resources_test

@@ -29,6 +29,9 @@
 #include <string>
 #include <vector>
 
+namespace ai_cop_manager_test
+{
+
 namespace
 {
 using coptest::TestCopAI;
@@ -776,3 +779,5 @@ TEST_F(CopPatrolScenarioTest, CopsPatrolTheJunctionWithinTheBudgetAndRepeatExact
     }
 }
 } // namespace
+
+} // namespace ai_cop_manager_test

@@ -44,6 +44,9 @@
 #include <string>
 #include <vector>
 
+namespace ai_helicopter_test
+{
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -846,3 +849,5 @@ TEST_F(HeliAITest, ExitClimbsPassesAheadFliesOffAndUnspawns)
 }
 
 #pragma GCC diagnostic pop
+
+} // namespace ai_helicopter_test

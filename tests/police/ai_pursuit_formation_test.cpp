@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+namespace ai_pursuit_formation_test
+{
+
 namespace
 {
 // A cop's pursuit AI that only records what the formation code tells it.
@@ -291,3 +294,5 @@ TEST(PursuitFormationFinisher, BuildsUpWhileHeldAndWaitsForEnoughCops)
     AIPursuit::BuildUpTimer(pit, 1.0f, 0.25f, 1, 0.0f, start);
     EXPECT_TRUE(start);
 }
+
+} // namespace ai_pursuit_formation_test

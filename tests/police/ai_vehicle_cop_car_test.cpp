@@ -29,6 +29,9 @@
 #include <set>
 #include <vector>
 
+namespace ai_vehicle_cop_car_test
+{
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -803,3 +806,5 @@ TEST_F(CopCarTest, OffTheWorldTheCopIsEmulatedAndBackOnItIsSetOnTheGround)
     EXPECT_LT(std::fabs(cop->GetPosition().y - 0.5f), 0.5f); // set down on the ground
 }
 #pragma GCC diagnostic pop
+
+} // namespace ai_vehicle_cop_car_test

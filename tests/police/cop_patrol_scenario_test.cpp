@@ -24,6 +24,9 @@
 #include <memory>
 #include <vector>
 
+namespace cop_patrol_scenario_test
+{
+
 namespace
 {
 using testsupport::AIScenario;
@@ -181,3 +184,5 @@ TEST(CopPatrolScenario, CopsPatrolTheJunctionAroundTheCameraWithinTheBudgetAlike
                 << "cop " << i << " step " << k;
     }
 }
+
+} // namespace cop_patrol_scenario_test

@@ -42,6 +42,9 @@
 #include <string>
 #include <vector>
 
+namespace pursuit_scenario_test
+{
+
 namespace
 {
 using testsupport::AIScenario;
@@ -478,3 +481,5 @@ TEST(PursuitScenario, TheLevelsFormationIsChosenAtOnceAndItsSlotsHandedOut)
     ExpectChaseUnderWay(run, FOLLOW, &IsFollowSlot);
     EXPECT_EQ(run.last, PS_BUSTED);
 }
+
+} // namespace pursuit_scenario_test

@@ -32,6 +32,9 @@
 #include <string>
 #include <vector>
 
+namespace lights_test
+{
+
 namespace
 {
 using namespace testsupport;
@@ -789,3 +792,5 @@ TEST_F(Flares, CatsEyesLightOnlyInsideTheHeadlightCone)
         << "straight ahead: the full intensity";
 }
 } // namespace
+
+} // namespace lights_test

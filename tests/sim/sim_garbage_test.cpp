@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace sim_garbage_test
+{
+
 using simtest::LoggedActivity;
 using simtest::LoggedEntity;
 using simtest::LoggedModel;
@@ -233,3 +236,5 @@ TEST_F(SimGarbage, AnObjectWithoutOverridesAnswersFalse)
     EXPECT_EQ(plain.GetServiceCount(), 0u);
     EXPECT_EQ(plain.CheckService(nullptr), Sim::CONNSTATUS_INVALID);
 }
+
+} // namespace sim_garbage_test

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace sim_model_test
+{
+
 using simtest::ConnectionLog;
 using simtest::TestPacket;
 using simtest::TestSimable;
@@ -279,3 +282,5 @@ TEST_F(SimModel, NamedEffectsMoveRestartAndStop)
     sim.Step(1);
     EXPECT_EQ(connections.Open(), 0u);
 }
+
+} // namespace sim_model_test

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace pursuit_flow_test
+{
+
 namespace
 {
 using soundaitest::SoundAIWorld;
@@ -424,3 +427,5 @@ TEST(PursuitFlow, ThePursuitsHistoryShapesThePrimaryOpening)
     }
 }
 } // namespace
+
+} // namespace pursuit_flow_test

@@ -33,6 +33,9 @@
 #include <memory>
 #include <vector>
 
+namespace sky_test
+{
+
 namespace
 {
 using namespace testsupport;
@@ -576,3 +579,5 @@ TEST_F(SkySpecular, OnlyThePlayersViewsGetAGlint)
     EXPECT_EQ(CurrentBufferPos, frame + 2 * sizeof(bMatrix4));
 }
 } // namespace
+
+} // namespace sky_test

@@ -20,6 +20,9 @@
 #include <cmath>
 #include <memory>
 
+namespace draw_car_test
+{
+
 namespace
 {
 constexpr float kPi = 3.14159265f;
@@ -447,3 +450,5 @@ TEST_F(DrawCarTest, RotorWashFollowsTheGroundBelowAndPausesHigh)
     EXPECT_NE(wash.GetEffect(), nullptr) << "played with \"heliwash\"";
     EXPECT_TRUE(DrawOf<DrawHeli>(high)->GetWash().IsPaused());
 }
+
+} // namespace draw_car_test

@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+namespace reset_car_test
+{
+
 namespace
 {
 constexpr float kStep = 1.0f / 60.0f;
@@ -238,3 +241,5 @@ TEST_F(ResetCarTest, AHumanCarOffTheSurfaceIsResetToItsCookie)
     EXPECT_NEAR(body->GetPosition().z, z, 0.01f);
     EXPECT_NEAR(body->GetPosition().x, 0.0f, 0.01f);
 }
+
+} // namespace reset_car_test

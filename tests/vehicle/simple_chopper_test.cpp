@@ -9,6 +9,9 @@
 #include <cmath>
 #include <vector>
 
+namespace simple_chopper_test
+{
+
 namespace
 {
 constexpr float kMass = 1000.0f;    // kg
@@ -290,3 +293,5 @@ TEST_F(SimpleChopperTest, FliesTheBodyThatReplacesTheOldOne)
     EXPECT_FLOAT_EQ(replacement->force.y, -kMass * kGravity);
     EXPECT_NEAR(replacement->angular.y, 1.3f / 8.0f, 1e-6f);
 }
+
+} // namespace simple_chopper_test

@@ -33,6 +33,9 @@
 #include <cstdlib>
 #include <optional>
 
+namespace sound_vehicle_test
+{
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -1014,3 +1017,5 @@ TEST(SoundVehicleInWorld, AVehicleIsAudibleOnceBuiltAndItsConnectionGoesWithIt)
     world.Clear();
     EXPECT_EQ(CarSoundConn::Find(worldID), nullptr);
 }
+
+} // namespace sound_vehicle_test

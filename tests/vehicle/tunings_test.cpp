@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tunings_test
+{
 using Physics::Tunings;
 namespace Effects = Physics::TuningEffects;
 
@@ -76,3 +78,5 @@ TEST(Tunings, EachSliderMovesOnlyItsOwnEffects)
         EXPECT_FLOAT_EQ(Effects::SpoolPoint(&t, 0.4f), r.spool);
     }
 }
+
+} // namespace tunings_test

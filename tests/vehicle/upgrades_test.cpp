@@ -12,6 +12,9 @@
 #include <cstring>
 #include <vector>
 
+namespace upgrades_test
+{
+
 using testsupport::AttribValue;
 using testsupport::CarDesc;
 using testsupport::CarVault;
@@ -384,3 +387,5 @@ TEST_F(UpgradesMatchTest, MatchingStockInstallsNothingAndMaximumEverythingAtTheT
     Gen::pvehicle unrated(0x1234u);
     EXPECT_FALSE(Upgrades::MatchPerformance(unrated, stock));
 }
+
+} // namespace upgrades_test

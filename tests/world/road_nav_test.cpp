@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace road_nav_test
+{
+
 using namespace roadtest;
 using testsupport::RoadLaneDesc;
 using testsupport::RoadProfileDesc;
@@ -574,3 +577,5 @@ TEST_F(RoadNavTest, CurvedSegmentPlacementRefinesAlongTheCurve)
     EXPECT_NEAR(RoadMath::Distance(nav.GetPosition(), point), 0.0f, 0.15f);
     EXPECT_NE(nav.GetCurvature(), 0.0f);
 }
+
+} // namespace road_nav_test

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace world_pos_test
+{
+
 using namespace testsupport;
 using worldtest::Surface;
 
@@ -253,3 +256,5 @@ TEST(WorldMathPlanes, PlaneHeightAndSegmentSpace)
     EXPECT_FLOAT_EQ(m.v2.z, -1.0f);
     EXPECT_FLOAT_EQ(m.v0.y, 1.0f);
 }
+
+} // namespace world_pos_test

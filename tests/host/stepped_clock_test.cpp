@@ -140,9 +140,12 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
     static ARQRequest request;
     ARQPostRequest(&request, 7, ARQ_TYPE_MRAM_TO_ARAM, ARQ_PRIORITY_LOW, reinterpret_cast<uintptr_t>(source), 0x100,
                    sizeof(source), [](ARQRequest *) { transferred.fetch_add(1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(transferred.load(), 0);
+    // The host's copy thread gets all the time it likes.
+    for (int i = 0; i < 500 && HostARAMData()[0x100 + 63] != 64; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(HostARAMData()[0x100 + 63], 64);
+    EXPECT_EQ(transferred.load(), 0);
     OSYieldThread();
     EXPECT_EQ(transferred.load(), 1);
     EXPECT_EQ(OSGetTime(), before);

@@ -111,30 +111,36 @@ inline bool HostDeliverCompletedTransfers()
     return disc || aram;
 }
 
+// One turn of a blocking wait, between two looks at what it waits for: a cancelled OS thread ends
+// here; otherwise wait() sleeps, without the interrupt lock if the caller held it.
+template <class Wait>
+void HostBlockTurn(std::unique_lock<std::mutex> &lock, Wait wait)
+{
+    if (HostThreadCancelPending())
+    {
+        lock.unlock();
+        HostThreadCancelPoint();
+        lock.lock();
+        return;
+    }
+    bool held = HostInterruptsHeld();
+    if (held)
+        HostInterruptsRelease();
+    wait();
+    if (held)
+    {
+        lock.unlock();
+        HostInterruptsAcquire();
+        lock.lock();
+    }
+}
+
 // Blocks on key (under the scheduler lock) until ready() holds, as HostBlockOn below does.
 template <class Ready>
 void HostSchedBlockOn(const void *key, std::unique_lock<std::mutex> &lock, Ready ready)
 {
     while (!ready())
-    {
-        if (HostThreadCancelPending())
-        {
-            lock.unlock();
-            HostThreadCancelPoint();
-            lock.lock();
-            continue;
-        }
-        bool held = HostInterruptsHeld();
-        if (held)
-            HostInterruptsRelease();
-        HostSchedWait(key, lock);
-        if (held)
-        {
-            lock.unlock();
-            HostInterruptsAcquire();
-            lock.lock();
-        }
-    }
+        HostBlockTurn(lock, [&] { HostSchedWait(key, lock); });
 }
 
 // Blocks on cv until ready() holds. A thread that holds the interrupt lock lets go of it while it
@@ -148,25 +154,13 @@ void HostBlockOn(std::condition_variable &cv, std::unique_lock<std::mutex> &lock
         u64 epoch = HostSchedEpoch();
         if (ready())
             break;
-        if (HostThreadCancelPending())
-        {
-            lock.unlock();
-            HostThreadCancelPoint();
-            lock.lock();
-            continue;
-        }
-        bool held = HostInterruptsHeld();
-        if (held)
-            HostInterruptsRelease();
-        HostSteppedBlocked(epoch);
-        HostSchedFlushWakeups();
-        cv.wait(lock);
-        HostSteppedUnblocked();
-        if (held)
-        {
-            lock.unlock();
-            HostInterruptsAcquire();
-            lock.lock();
-        }
+        HostBlockTurn(lock,
+                      [&]
+                      {
+                          HostSteppedBlocked(epoch);
+                          HostSchedFlushWakeups();
+                          cv.wait(lock);
+                          HostSteppedUnblocked();
+                      });
     }
 }

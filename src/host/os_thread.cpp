@@ -437,26 +437,30 @@ u64 HostSchedEpoch()
     return gWakeEpoch.load() * 2 + 1;
 }
 
-void HostSchedNotify(const void *key)
+namespace
+{
+// Wakes every waiting thread whose record matches, under the scheduler lock.
+template <class Match>
+void WakeMatching(Match match)
 {
     for (WaitRecord *record = gWaiting; record;)
     {
         WaitRecord *next = record->next;
-        if (record->key == key)
+        if (match(*record))
             Wake(record);
         record = next;
     }
 }
+} // namespace
+
+void HostSchedNotify(const void *key)
+{
+    WakeMatching([key](const WaitRecord &record) { return record.key == key; });
+}
 
 void HostSchedNotifyThread(const OSThread *thread)
 {
-    for (WaitRecord *record = gWaiting; record;)
-    {
-        WaitRecord *next = record->next;
-        if (record->thread == thread)
-            Wake(record);
-        record = next;
-    }
+    WakeMatching([thread](const WaitRecord &record) { return record.thread == thread; });
 }
 
 void HostSchedWait(const void *key, std::unique_lock<std::mutex> &lock)

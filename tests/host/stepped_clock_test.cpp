@@ -149,5 +149,20 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
     OSYieldThread();
     EXPECT_EQ(transferred.load(), 1);
     EXPECT_EQ(OSGetTime(), before);
+
+    // More transfers than the host parks at once: the copies wait for room, and one yield still
+    // completes every one, in order.
+    static ARQRequest many[300];
+    static std::atomic<int> order{0}, outOfOrder{0};
+    for (int i = 0; i < 300; ++i)
+        ARQPostRequest(&many[i], u32(i), ARQ_TYPE_MRAM_TO_ARAM, ARQ_PRIORITY_LOW, reinterpret_cast<uintptr_t>(source),
+                       0x200, sizeof(source), [](ARQRequest *r) {
+                           if (r->owner != u32(order.fetch_add(1)))
+                               outOfOrder.fetch_add(1);
+                       });
+    OSYieldThread();
+    EXPECT_EQ(order.load(), 300);
+    EXPECT_EQ(outOfOrder.load(), 0);
+    EXPECT_EQ(OSGetTime(), before);
 }
 } // namespace stepped_clock_test

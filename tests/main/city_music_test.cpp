@@ -194,42 +194,6 @@ void SampleFrame(const char *call, float)
 constexpr size_t kAudioFrame = CitySound::kSampleRate / 200; // one console sound frame, 5 ms
 constexpr size_t kWindow = CitySound::kSampleRate / 10;      // 100 ms
 
-// The channels' mean over the span, Hann-windowed.
-std::vector<double> Windowed(const testsupport::WavSignal &wav, size_t start, size_t frames)
-{
-    std::vector<double> x;
-    for (size_t f = start; f < std::min(wav.Frames(), start + frames); ++f)
-    {
-        double v = 0.0;
-        for (int c = 0; c < wav.channels; ++c)
-            v += wav.samples[f * size_t(wav.channels) + size_t(c)];
-        x.push_back(v / wav.channels);
-    }
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] *= 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(x.size()));
-    return x;
-}
-
-// The share of a window's power that its component at hz holds: about 1 for a pure tone at hz,
-// 0 without it (a Hann window's tone puts a third of its power in the bin at its frequency).
-double ToneShare(const std::vector<double> &x, double hz, int rate)
-{
-    double energy = 0.0;
-    for (double v : x)
-        energy += v * v;
-    if (energy <= 0.0)
-        return 0.0;
-    const double c = 2.0 * std::cos(2.0 * M_PI * hz / rate);
-    double s1 = 0.0, s2 = 0.0;
-    for (double v : x)
-    {
-        const double s0 = v + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return 3.0 * (s1 * s1 + s2 * s2 - c * s1 * s2) / (double(x.size()) * energy);
-}
-
 // The music tone that holds most of a window's power (the music plays above every other sound of
 // the city), or 0 when none holds a twentieth of it (a window across two beats holds each tone
 // half, and the sirens sound beside it).
@@ -244,10 +208,10 @@ double MusicTone(const testsupport::WavSignal &wav, size_t start)
         tones.push_back(CityMusic::kFinalHz);
         return tones;
     }();
-    const std::vector<double> x = Windowed(wav, start, kWindow);
+    const std::vector<double> x = testsupport::HannWindowed(wav, start, kWindow);
     double best = 0.05, hz = 0.0;
     for (float t : kTones)
-        if (const double share = ToneShare(x, t, wav.rate); share > best)
+        if (const double share = testsupport::ToneShare(x, t, wav.rate); share > best)
             best = share, hz = t;
     return hz;
 }
@@ -461,11 +425,11 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndACopLineUntilTheBu
         const size_t slice = CitySound::kSampleRate / 50; // 20 ms
         for (size_t w = at(from); w < at(std::min(quiet, over)) + kWindow; w += slice)
         {
-            const std::vector<double> x = Windowed(wav, w, 2 * slice);
+            const std::vector<double> x = testsupport::HannWindowed(wav, w, 2 * slice);
             int tone = -1;
             double best = 0.01;
             for (size_t t = 0; t < CitySpeech::kLineToneHz.size(); ++t)
-                if (const double share = ToneShare(x, CitySpeech::kLineToneHz[t], wav.rate); share > best)
+                if (const double share = testsupport::ToneShare(x, CitySpeech::kLineToneHz[t], wav.rate); share > best)
                     best = share, tone = int(t);
             if (tone >= 0 && (heard.empty() || heard.back() != tone))
                 heard.push_back(tone);

@@ -150,4 +150,19 @@ double PeakFrequency(const WavSignal &s, size_t start, size_t frames, double low
     const double d = a - 2.0 * b + c;
     return d < 0.0 ? bestHz + 0.5 * (a - c) / d * step : bestHz;
 }
+std::vector<double> HannWindowed(const WavSignal &s, size_t start, size_t frames)
+{
+    return Mono(s, start, frames, true);
+}
+
+double ToneShare(const std::vector<double> &windowed, double hz, int rate)
+{
+    double energy = 0.0;
+    for (double v : windowed)
+        energy += v * v;
+    if (energy <= 0.0)
+        return 0.0;
+    // A Hann window's tone puts a third of its power in the bin at its frequency.
+    return 3.0 * Goertzel(windowed, hz, rate) / (static_cast<double>(windowed.size()) * energy);
+}
 } // namespace testsupport

@@ -36,4 +36,9 @@ double Rms(const WavSignal &s, size_t start, size_t frames);
 double BandEnergy(const WavSignal &s, size_t start, size_t frames, double lowHz, double highHz);
 // The frequency of the strongest component between lowHz and highHz, or 0 for silence.
 double PeakFrequency(const WavSignal &s, size_t start, size_t frames, double lowHz, double highHz);
+// The channels' mean over the span, Hann-windowed: taken once for several ToneShare looks.
+std::vector<double> HannWindowed(const WavSignal &s, size_t start, size_t frames);
+// The share of the windowed span's power that its component at hz holds: about 1 for a pure tone
+// at hz, 0 without it.
+double ToneShare(const std::vector<double> &windowed, double hz, int rate);
 } // namespace testsupport

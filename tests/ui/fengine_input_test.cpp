@@ -1,5 +1,6 @@
 #include "ui/fe_joy_pad.h"
 
+#include "fe_screen_fixture.h"
 #include "support/fe_rig.h"
 #include "support/fng_writer.h"
 #include "ui/fe_hash.h"
@@ -355,5 +356,43 @@ TEST(InMouse, ThePointerEntersPressesReleasesAndLeaves)
     rig.ClearLogs();
     rig.Step(1, 20, false);
     EXPECT_TRUE(rig.MessageTable().empty());
+}
+
+// A string's centre comes from its font: "ABC", justified to its top left at (100, 50), is 30 by
+// 24, so the game is asked about the pointer moved by (15, 12) from its own offset.
+TEST(InMouse, AStringIsHitAboutTheCentreItsFontGivesIt)
+{
+    fe_screen_fixture::HeldFont font;
+    struct PointRig : InMouseRig
+    {
+        std::vector<std::pair<float, float>> points;
+        bool DoesPointTouchObject(float x, float y, FEObject *) override
+        {
+            points.emplace_back(x, y);
+            return false;
+        }
+    } rig;
+    FngPackage package;
+    package.name = "TEXT";
+    package.fileName = "C:TEXT";
+    FngObject text;
+    text.type = FE_String;
+    text.guid = 1;
+    text.flags = FF_MouseObject;
+    text.data = fe_screen_fixture::Block(100.0f, 50.0f, 1.0f, 1.0f, false);
+    text.tags = {fng::StringBufferLength(8), fng::StringText(u"ABC")};
+    text.scripts = {FngScript().Name("INIT").Header(kInInit, 100, 0, 0)};
+    package.objects = {text};
+    rig.AddPackage("TEXT", package.Write());
+    FEPackage *p = rig.Push("TEXT", 1);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->NumMouseObjects, 1);
+    p->FindObjectByGUID(1)->Handle = FEHashUpper("BODY");
+    p->bInputEnabled = true;
+    rig.engine.SetUseMouse(true);
+    rig.info.XPos = 10;
+    rig.info.YPos = 20;
+    rig.Step(1, 20, false);
+    EXPECT_EQ(rig.points, (std::vector<std::pair<float, float>>{{25.0f, 32.0f}}));
 }
 } // namespace fengine_input_test

@@ -72,6 +72,7 @@ const ScriptCase kScriptCases[] = {
      30,
      false},
     {"once on a negative tick fires nothing", AT_Once, 100, {10, 40, 60}, 0, {}, 50, -20, {}, 30, false},
+    {"loop on a zero tick fires nothing", AT_Loop, 100, {10, 50, 60}, 0, {}, 50, 0, {}, 50, false},
 };
 
 void PrintTo(const ScriptCase &c, std::ostream *os)

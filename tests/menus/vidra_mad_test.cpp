@@ -438,23 +438,16 @@ TEST_F(MadCodec, ADamagedChunkKeepsThePictureAndTheMoviePlaysOn)
     feed.Add(foreign.Data());
     feed.Add(FlatKey(16, 16, [](int, int) { return 30; }));
     Start();
-    auto shown = [&](Vidra::FRAME *f) { return Y(f, 0, 0) - 128; };
-    Vidra::FRAME *f = Next(0);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(shown(f), 10);
-    decoder.ReleaseFrame(f);
-    for (unsigned int goal : {1u, 2u})
+    // Frames 1 and 2 are the damaged chunks: the key frame's picture again.
+    const int shown[] = {10, 10, 10, 30};
+    for (unsigned int goal = 0; goal < 4; ++goal)
     {
-        f = Next(goal);
-        ASSERT_NE(f, nullptr) << "the damaged chunk " << goal << " does not end the movie";
-        EXPECT_EQ(shown(f), 10) << "the last picture";
-        EXPECT_EQ(decoder.GetCurrentFrameNumber(), goal + 1) << "counted";
+        Vidra::FRAME *f = Next(goal);
+        ASSERT_NE(f, nullptr) << "frame " << goal << ": no damaged chunk ends the movie";
+        EXPECT_EQ(Y(f, 0, 0) - 128, shown[goal]) << "frame " << goal;
+        EXPECT_EQ(decoder.GetCurrentFrameNumber(), goal + 1) << "every chunk counts as a frame";
         decoder.ReleaseFrame(f);
     }
-    f = Next(3);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(shown(f), 30);
-    decoder.ReleaseFrame(f);
     EXPECT_EQ(Next(4), nullptr);
 }
 

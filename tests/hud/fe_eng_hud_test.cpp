@@ -3,12 +3,12 @@
 // one HUD action a frame, the rear-view mirror rule and the tachometer scale.
 #include "camera/ice_manager.h"
 #include "hud/hud_list_entry.h"
+#include "hud_fixture.h"
 #include "input/action_queue.h"
 #include "main/game_flow.h"
-#include "track/track_info.h"
 #include "support/event_queue.h"
 #include "support/report_log.h"
-#include "hud_fixture.h"
+#include "track/track_info.h"
 
 namespace
 {

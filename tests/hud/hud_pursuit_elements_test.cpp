@@ -12,8 +12,8 @@
 #include "ui/fe_script.h"
 
 #include <cmath>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace

@@ -1,6 +1,7 @@
 // The boot flow over the real package queue: the lists, the walk to the main menu that ends the
 // flow, jumps by name and to the attract movie; the splash's continue gate and its idle jump on a
 // set real-time clock; the boot movies' skip rule.
+#include "audio/jvx_sound.h"
 #include "input/action_queue.h"
 #include "main/event_queue.h"
 #include "main/timer.h"
@@ -13,7 +14,6 @@
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_manager.h"
 #include "ui/fe_screen_hashes.h"
-#include "audio/jvx_sound.h"
 
 #include <gtest/gtest.h>
 

@@ -206,7 +206,7 @@ TEST_F(CustomizeManagerTest, CheckoutPaysTheNetInstallsAndHeats)
 TEST_F(CustomizeManagerTest, CheckoutChargesTheCartsNetTotalWhateverTheItemsOrder)
 {
     M().InstallPart(CARSLOTID_SPOILER, Find(CARSLOTID_SPOILER, "PF_SPOILER_A"));
-    Add(Package(PUT_TIRES, 2));                        // 1200
+    Add(Package(PUT_TIRES, 2));                       // 1200
     Add(Item(CARSLOTID_SPOILER, "PF_SPOILER_STOCK")); // the installed spoiler traded in: 375 back
     ASSERT_EQ(M().GetCartTotal(CCT_TOTAL), 825);
     Career().CurrentCash = 825;

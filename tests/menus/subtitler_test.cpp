@@ -1,8 +1,8 @@
 #include "menus/subtitler.h"
 
+#include "base/string_hash.h"
 #include "data/file_fixture.h"
 #include "host/os_time.h"
-#include "base/string_hash.h"
 #include "support/feng_queue_rig.h"
 #include "support/hud_package_builder.h"
 #include "support/subtitle_writer.h"
@@ -133,8 +133,7 @@ class SubtitledPackage : public Subtitles
         for (uint32_t hash : {kFirstText, kSecondText})
         {
             b.Text(hash == kFirstText ? "LINE1" : "LINE2", -180.0f, kTextY, 0, {"SHOWSUBS", "HIDE"});
-            b.package.objects.back().scripts.push_back(
-                testsupport::FngScript().Header(kShowTutorialLine, 600, 0, 0));
+            b.package.objects.back().scripts.push_back(testsupport::FngScript().Header(kShowTutorialLine, 600, 0, 0));
             b.Hash(hash);
         }
         mFE.rig.AddPackage(kPackage, b.package.Write());
@@ -171,8 +170,7 @@ TEST_F(SubtitledPackage, AStoryLineMovesTheBoxToItsTextAndNullMovesItOffScreen)
 {
     const uint32_t line = bStringHash("STORY_LINE_1");
     fe_screen_fixture::HeldLanguage texts({{line, "Hello"}});
-    mem.Put("SUBTITLES/storyfmv_bus12",
-            SubtitleFileWriter().Line(0, line).Line(1, kSubtitleNullHash).End().Data());
+    mem.Put("SUBTITLES/storyfmv_bus12", SubtitleFileWriter().Line(0, line).Line(1, kSubtitleNullHash).End().Data());
     SubTitler subs;
     subs.BeginningMovie("storyfmv_bus12", kPackage);
     ASSERT_TRUE(subs.IsLoaded());

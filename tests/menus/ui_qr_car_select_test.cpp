@@ -7,7 +7,6 @@
 #include "data/resource_file.h"
 #include "gameplay/race_parameters.h"
 #include "main/game_flow.h"
-#include "ui/language.h"
 #include "menus/ui_qr_menus.h"
 #include "profile/build_switches.h"
 #include "profile/career_awards.h"
@@ -15,6 +14,7 @@
 #include "support/profile_fixture.h"
 #include "ui/dialog_interface.h"
 #include "ui/fe_screen_fixture.h"
+#include "ui/language.h"
 
 #include <gtest/gtest.h>
 

@@ -375,7 +375,8 @@ TEST_F(MadCodec, LongCodesDecodeAsTheEscapeOfTheirRunAndLevel)
         int zeros, length, run, level;
     };
     std::vector<Long> codes;
-    auto add = [&](const Vidra::MAD_ENCODE_ROW &row, int zeros) {
+    auto add = [&](const Vidra::MAD_ENCODE_ROW &row, int zeros)
+    {
         const int length = zeros + row.length;
         const int level = ((row.runlevel & 1023) ^ 512) - 512;
         if (length >= 10 && length <= 17 && row.length > 0 && level != 0)
@@ -391,7 +392,8 @@ TEST_F(MadCodec, LongCodesDecodeAsTheEscapeOfTheirRunAndLevel)
     for (const Long &c : codes)
     {
         seventeen += c.length == 17;
-        auto frame = [&](bool escape) {
+        auto frame = [&](bool escape)
+        {
             MadBitstreamWriter b;
             b.Bits(uint8_t(int8_t(-20)), 8);
             if (escape)

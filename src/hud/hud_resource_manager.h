@@ -5,8 +5,8 @@
 // chained by load completions (pack, minimap, tachometer or custom textures), and unloaded when it
 // goes. A pack or texture missing from the disc is reported and the chain goes on, so a HUD never
 // waits for ever. Each load carries a number of its own, so the completions of a load an unload
-// cut short are dropped. One global instance, TheHudResourceManager; split-screen player 2 shares player
-// 1's resources. Main thread only (completions come from the loaders' services).
+// cut short are dropped. One global instance, TheHudResourceManager; split-screen player 2 shares
+// player 1's resources. Main thread only (completions come from the loaders' services).
 #include "gameplay/iplayer.h"
 
 struct CarPart;

@@ -23,7 +23,6 @@ constexpr uint32_t kStreamUnit = 128;                     // bytes of a sample-t
 const char *const kFolderMusic = "sound/WLData/";
 const char *const kFolderFXEdit = "sound/FXEdit/";
 const char *const kFolderInGame = "sound/IG_Global/";
-const char *const kFolderGlobal = "sound/Global/";
 const char *const kFolderEngine = "sound/Engine/";
 
 // Path action types and the callback code that tells the game the piece is over.
@@ -231,7 +230,8 @@ struct CommonBank
     const char *name;
     const char *folder;
 };
-const std::vector<CommonBank> kFEBanks = {{"FE_MAIN.abk", nullptr}, {"FE_COMMON.abk", kFolderGlobal}};
+// The front end's banks hold the menu sounds: city_sound.cpp writes them.
+const std::vector<CommonBank> kFEBanks = {{"FE_MAIN.abk", nullptr}, {"FE_COMMON.abk", nullptr}};
 const std::vector<CommonBank> kEnvBanks = {{"ENV_CITY.abk", kFolderInGame}};
 const std::vector<CommonBank> kMiscBanks = {{"MISC_0.abk", nullptr},       {"MISC_1.abk", kFolderInGame},
                                             {"MISC_2.abk", kFolderInGame}, {"MISC_3.abk", kFolderInGame},

@@ -4,15 +4,20 @@
 //   band:A-B:LO-HI>X  ...<X        the RMS of the part between LO and HI Hz over A..B against X
 //   rise:T/W>F                     the RMS over the W ms after T at least F times that of the W ms
 //                                  before T
+//   sweep:A-B:LO-HI>D              the strongest frequency between LO and HI Hz, taken over each
+//                                  100 ms of A..B, spans more than D Hz (a tone that sweeps)
 // Prints one line a check with the figures measured; exits 1 when one fails, 2 on bad usage.
 #include "support/wav_measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace
 {
+constexpr double kSweepWindowMs = 100.0;
+
 struct Span
 {
     double fromMs = 0.0, toMs = 0.0;
@@ -81,6 +86,27 @@ bool Check(const testsupport::WavSignal &wav, const std::string &check, bool *ho
         *report = line;
         return Compare(limit, rms, holds);
     }
+    if (kind == "sweep" && ReadSpan(args, &span, &rest) && !rest.empty() && rest[0] == ':')
+    {
+        Span band;
+        std::string limit;
+        if (!ReadSpan(rest.substr(1), &band, &limit))
+            return false;
+        double lowest = 0.0, highest = 0.0;
+        for (double at = span.fromMs; at + kSweepWindowMs <= span.toMs; at += kSweepWindowMs)
+        {
+            const size_t from = FrameAt(wav, at);
+            const double hz = testsupport::PeakFrequency(wav, from, FrameAt(wav, at + kSweepWindowMs) - from,
+                                                         band.fromMs, band.toMs);
+            if (hz <= 0.0)
+                continue; // silence
+            lowest = lowest == 0.0 ? hz : std::min(lowest, hz);
+            highest = std::max(highest, hz);
+        }
+        std::snprintf(line, sizeof(line), "strongest %.0f to %.0f Hz", lowest, highest);
+        *report = line;
+        return Compare(limit, highest - lowest, holds);
+    }
     double at = 0.0, window = 0.0, factor = 0.0;
     if (kind == "rise" && std::sscanf(args.c_str(), "%lf/%lf>%lf", &at, &window, &factor) == 3 && window > 0.0 &&
         at >= window)
@@ -99,7 +125,7 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: citydrive_wav_probe FILE rms:A-B>X|band:A-B:LO-HI>X|rise:T/W>F...\n");
+        std::fprintf(stderr, "usage: citydrive_wav_probe FILE rms:A-B>X|band:A-B:LO-HI>X|rise:T/W>F|sweep:A-B:LO-HI>D...\n");
         return 2;
     }
     testsupport::WavSignal wav;

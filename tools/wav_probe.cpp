@@ -96,8 +96,8 @@ bool Check(const testsupport::WavSignal &wav, const std::string &check, bool *ho
         for (double at = span.fromMs; at + kSweepWindowMs <= span.toMs; at += kSweepWindowMs)
         {
             const size_t from = FrameAt(wav, at);
-            const double hz = testsupport::PeakFrequency(wav, from, FrameAt(wav, at + kSweepWindowMs) - from,
-                                                         band.fromMs, band.toMs);
+            const double hz =
+                testsupport::PeakFrequency(wav, from, FrameAt(wav, at + kSweepWindowMs) - from, band.fromMs, band.toMs);
             if (hz <= 0.0)
                 continue; // silence
             lowest = lowest == 0.0 ? hz : std::min(lowest, hz);
@@ -125,7 +125,8 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: citydrive_wav_probe FILE rms:A-B>X|band:A-B:LO-HI>X|rise:T/W>F|sweep:A-B:LO-HI>D...\n");
+        std::fprintf(stderr,
+                     "usage: citydrive_wav_probe FILE rms:A-B>X|band:A-B:LO-HI>X|rise:T/W>F|sweep:A-B:LO-HI>D...\n");
         return 2;
     }
     testsupport::WavSignal wav;

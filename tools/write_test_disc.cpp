@@ -118,7 +118,8 @@ int main(int argc, char **argv)
     std::string error;
     const testsupport::CitySoundOnDisc onDisc =
         sound ? testsupport::CitySoundOnDisc::kBanksAndMusic : testsupport::CitySoundOnDisc::kNone;
-    if (!testsupport::WriteQuickRaceStartupDisc(argv[1], &error, testsupport::CityPursuitEnd::kBust, onDisc) || (argc == 4 && !Damage(argv[1], argv[3], &error)) ||
+    if (!testsupport::WriteQuickRaceStartupDisc(argv[1], &error, testsupport::CityPursuitEnd::kBust, onDisc) ||
+        (argc == 4 && !Damage(argv[1], argv[3], &error)) ||
         (announce && !testsupport::WriteFrontEndMenuAnnouncingReady(argv[1], &error)))
     {
         fprintf(stderr, "citydrive_disc_writer: %s\n", error.c_str());

@@ -387,8 +387,7 @@ AbkModule MenuSoundModule(const Plexo::InterfaceId &id, int group, bool playsOut
 {
     constexpr uint32_t kMenuMemberWords = 4, kMenuVolWord = 1; // id, volume, pitch, azimuth
     ModuleBuilder m(id, kMenuMemberWords);
-    const uint32_t playing =
-        m.Player(group, {{kInputVolume, 0}}, {{0, ModuleBuilder::kData + 4 * kMenuVolWord, true}});
+    const uint32_t playing = m.Player(group, {{kInputVolume, 0}}, {{0, ModuleBuilder::kData + 4 * kMenuVolWord, true}});
     const uint32_t one = m.Constant(1), over = m.Field(8);
     const uint32_t ended = m.Call(kSubtract, over, {{over, one, true}, {over + 4, playing}});
     return m.Build(static_cast<int>(ended), !playsOut);
@@ -467,7 +466,8 @@ void AddCollisionMix(MixMapWriter &map)
 void AddMenuSoundMix(MixMapWriter &map)
 {
     constexpr int kCommonVol = 1, kFrontEndVol = 2, kRadarVol = 3;
-    map.State(eMM_MAIN).masterMix.push_back(UnityChannel(eMM_MAIN, SFXOBJ_FEHUD, {kCommonVol, kFrontEndVol, kRadarVol}));
+    map.State(eMM_MAIN).masterMix.push_back(
+        UnityChannel(eMM_MAIN, SFXOBJ_FEHUD, {kCommonVol, kFrontEndVol, kRadarVol}));
 }
 
 // ---- the player's engine ----

@@ -288,9 +288,14 @@ FngMessage FngMessage::ToGameWithSound(uint32_t msg)
     static const struct
     {
         const char *msg, *sound;
-    } kSounds[] = {{"PAD_UP", "SOUND_UP"},           {"PAD_DOWN", "SOUND_DOWN"},    {"PAD_LEFT", "SOUND_LEFT"},
-                   {"PAD_RIGHT", "SOUND_RIGHT"},     {"PAD_ACCEPT", "SOUND_ACCEPT"}, {"PAD_START", "SOUND_ACCEPT"},
-                   {"BUTTON_PRESSED", "SOUND_ACCEPT"}, {"PAD_BACK", "SOUND_BACK"}};
+    } kSounds[] = {{"PAD_UP", "SOUND_UP"},
+                   {"PAD_DOWN", "SOUND_DOWN"},
+                   {"PAD_LEFT", "SOUND_LEFT"},
+                   {"PAD_RIGHT", "SOUND_RIGHT"},
+                   {"PAD_ACCEPT", "SOUND_ACCEPT"},
+                   {"PAD_START", "SOUND_ACCEPT"},
+                   {"BUTTON_PRESSED", "SOUND_ACCEPT"},
+                   {"PAD_BACK", "SOUND_BACK"}};
     FngMessage m = ToGame(msg);
     for (const auto &row : kSounds)
         if (FEHash(row.msg) == msg)

@@ -6,6 +6,7 @@
 // 0x34110) to an empty chunk, so that the table ends inside a record while the chunks still walk.
 // With --menu-announces-ready the main menu's package tells its screen it is up, so that the menu
 // loads the card's profile after start-up (the runs that show the card's load at the boot).
+// With --with-sound the city's sound is on it too: the event systems, banks, mix maps, music and speech.
 #include "support/disc_writer.h"
 #include "support/fe_disc_writer.h"
 
@@ -100,21 +101,25 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
 int main(int argc, char **argv)
 {
     const char *const usage = "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|cut-section-table | "
-                              "--menu-announces-ready]\n";
+                              "--menu-announces-ready | --with-sound]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);
         return 0;
     }
     const bool announce = argc == 3 && std::string(argv[2]) == "--menu-announces-ready";
+    const bool sound = argc == 3 && std::string(argv[2]) == "--with-sound";
     // An option where the folder goes is a mistyped command, not a folder to fill.
-    if ((argc != 2 && !announce && !(argc == 4 && std::string(argv[2]) == "--damage")) || argv[1][0] == '-')
+    if ((argc != 2 && !announce && !sound && !(argc == 4 && std::string(argv[2]) == "--damage")) || argv[1][0] == '-')
     {
         fputs(usage, stderr);
         return 2;
     }
     std::string error;
-    if (!testsupport::WriteQuickRaceStartupDisc(argv[1], &error) || (argc == 4 && !Damage(argv[1], argv[3], &error)) ||
+    const testsupport::CitySoundOnDisc onDisc =
+        sound ? testsupport::CitySoundOnDisc::kBanksAndMusic : testsupport::CitySoundOnDisc::kNone;
+    if (!testsupport::WriteQuickRaceStartupDisc(argv[1], &error, testsupport::CityPursuitEnd::kBust, onDisc) ||
+        (argc == 4 && !Damage(argv[1], argv[3], &error)) ||
         (announce && !testsupport::WriteFrontEndMenuAnnouncingReady(argv[1], &error)))
     {
         fprintf(stderr, "citydrive_disc_writer: %s\n", error.c_str());

@@ -923,7 +923,8 @@ void UIMemcardBase::ExitComplete()
     {
         AudioSettings &audio = profile->GetOptions()->TheAudioSettings;
         audio.AudioMode = g_pJVXSound->SetAudioModeFromMemoryCard(audio.AudioMode);
-        g_pJVXSound->UpdateVolumes(&audio, 0.0f);
+        // No volume slider moves here: a slider value would scale (at 0: silence) the next menu sound.
+        g_pJVXSound->UpdateVolumes(&audio, -1.0f);
         InitializeMelvix(true);
     }
     // 5. The screen under the card screen takes input again.

@@ -18,7 +18,9 @@ namespace
 {
 constexpr uint32_t kSORQ_NOSBanks = Attrib::Gen::Hash32("SORQ_NOSBanks");
 constexpr uint32_t kSORQ_SkidBanks = Attrib::Gen::Hash32("SORQ_SkidBanks");
-constexpr uint32_t kSORQ_FEBanks = Attrib::Gen::Hash32("SORQ_FEBanks");
+// The audio system's one array of front-end bank names, the one the in-game load reads too (the
+// name's case is part of its key).
+constexpr uint32_t kSORQ_FEBanks = Attrib::Gen::Hash32("Sorq_FEBanks");
 
 // The audio-system collection; an unbound one (every attribute empty) before sound starts.
 const Attrib::Instance &AudioSystem()

@@ -62,7 +62,7 @@ class BankChoiceTest : public carsfxtest::CarSfxTest
             .LayoutSize(Attrib::Gen::audiosystem::GetLayoutSize())
             .Array("SORQ_NOSBanks", "Attrib::StringKey")
             .Array("SORQ_SkidBanks", "Attrib::StringKey")
-            .Array("SORQ_FEBanks", "Attrib::StringKey");
+            .Array("Sorq_FEBanks", "Attrib::StringKey");
         schema.Class("shiftpattern")
             .LayoutSize(Attrib::Gen::shiftpattern::GetLayoutSize())
             .Field("BankName", "Attrib::StringKey");
@@ -78,7 +78,7 @@ class BankChoiceTest : public carsfxtest::CarSfxTest
         db.Collection("audiosystem", "audio")
             .SetArray("SORQ_NOSBanks", Keys({"nos_small", "nos_big"}))
             .SetArray("SORQ_SkidBanks", Keys({"skid_street", "skid_race"}))
-            .SetArray("SORQ_FEBanks", Keys({"fe_banks", "global_banks"}));
+            .SetArray("Sorq_FEBanks", Keys({"fe_banks", "global_banks"}));
         db.Collection("audiosystem", "empty");
         db.Collection("shiftpattern", "manual").Set("BankName", AttribValue::Key("shift_manual"));
         db.Collection("shiftpattern", "sequential").Set("BankName", AttribValue::Key("shift_seq"));

@@ -44,7 +44,7 @@ FngPackage BootPackage(const char *name, std::vector<std::vector<uint32_t>> star
     p.fileName = name;
     p.resources = {{1, "FE_WHITE", RT_Image, 0}};
     for (uint32_t pad : {kPadAccept, kPadStart})
-        p.packageResponses.push_back(FngMessage::ToGame(pad));
+        p.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
     FngObject master;
     master.type = FE_Image;
     master.guid = 1;

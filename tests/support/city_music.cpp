@@ -23,7 +23,6 @@ constexpr uint32_t kStreamUnit = 128;                     // bytes of a sample-t
 const char *const kFolderMusic = "sound/WLData/";
 const char *const kFolderFXEdit = "sound/FXEdit/";
 const char *const kFolderInGame = "sound/IG_Global/";
-const char *const kFolderGlobal = "sound/Global/";
 const char *const kFolderEngine = "sound/Engine/";
 
 // Path action types and the callback code that tells the game the piece is over.
@@ -43,6 +42,8 @@ constexpr int kEndPriority = 3;
 // The licensed project's ambient zone events (low 24 bits), zone 0 first.
 const uint32_t kAmbientEvents[] = {0x1BBC15,  0x1E40616, 0x1919B1B, 0x1C505B7, 0x134209F, 0x12F7671, 0x127205F,
                                    0x1B2D374, 0x19509F2, 0x146EDA3, 0x196E300, 0x17690D2, 0x1E6FF17, 0x1E45B3F};
+// The splash screen's events: its music starts with the screen and ends when it closes.
+constexpr uint32_t kSplashStart = 0xC53FC7, kSplashEnd = 0xC3FA91;
 // The interactive projects' events (low 24 bits): the start of the piece, the four moods, then
 // the two that end it (pursuit over, busted).
 constexpr uint32_t kPieceStart = 0x6E7282;
@@ -134,7 +135,8 @@ MapEvent Event(uint32_t id, std::vector<MapAction> actions)
 }
 
 // The licensed project: node 0 enters the ambience bar (node 1), which repeats; each song is an
-// entry node followed by its bars, the last of which ends the track.
+// entry node followed by its bars, the last of which ends the track. The splash plays the
+// ambience, and its end the first song's last bar, after which the jukebox takes over.
 MusicMapWriter LicensedMap(std::vector<uint8_t> *stream)
 {
     MusicMapWriter m;
@@ -164,7 +166,10 @@ MusicMapWriter LicensedMap(std::vector<uint8_t> *stream)
         }
         m.events.push_back(Event((kCitySongEvent + song) & 0xFFFFFF, {BranchTo(entry)}));
         bars.push_back(Bar(CityMusic::kSongHz[song]));
+        if (song == 0)
+            m.events.push_back(Event(kSplashEnd, {BranchTo(entry + CityMusic::kSongBars)}));
     }
+    m.events.push_back(Event(kSplashStart, {BranchTo(0)}));
     m.tracks.push_back(MapTrack{});
     *stream = StreamOfBars(bars, &m.samples);
     return m;
@@ -231,7 +236,8 @@ struct CommonBank
     const char *name;
     const char *folder;
 };
-const std::vector<CommonBank> kFEBanks = {{"FE_MAIN.abk", nullptr}, {"FE_COMMON.abk", kFolderGlobal}};
+// The front end's banks hold the menu sounds: city_sound.cpp writes them.
+const std::vector<CommonBank> kFEBanks = {{"FE_MAIN.abk", nullptr}, {"FE_COMMON.abk", nullptr}};
 const std::vector<CommonBank> kEnvBanks = {{"ENV_CITY.abk", kFolderInGame}};
 const std::vector<CommonBank> kMiscBanks = {{"MISC_0.abk", nullptr},       {"MISC_1.abk", kFolderInGame},
                                             {"MISC_2.abk", kFolderInGame}, {"MISC_3.abk", kFolderInGame},

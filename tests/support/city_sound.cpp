@@ -272,10 +272,13 @@ class ModuleBuilder
     BeBlock &Template() { return m.templ; }
 
     // Ends the instance when the game releases it, or (end given) once output end is non-zero.
-    AbkModule Build(int end = -1)
+    // A sound the game lets go of at once plays out: its instance ends only with output end.
+    AbkModule Build(int end = -1, bool endsOnRelease = true)
     {
         uint32_t trigger = 0;
-        if (end >= 0)
+        if (end >= 0 && !endsOnRelease)
+            trigger = static_cast<uint32_t>(end);
+        else if (end >= 0)
         {
             const uint32_t either = Field(8);
             trigger = Call(kMax2, either, {{either, 0}, {either + 4, static_cast<uint32_t>(end)}});
@@ -377,6 +380,54 @@ AbkWriter ImpactBank()
     return w;
 }
 
+// The menu sounds: the sample once at the volume the game gives (member data word 1), the
+// instance ended with it. The game releases a one-shot as soon as it has made it, so that one
+// plays out; the rap sheet's, which the game holds and stops, ends when released.
+AbkModule MenuSoundModule(const Plexo::InterfaceId &id, int group, bool playsOut)
+{
+    constexpr uint32_t kMenuMemberWords = 4, kMenuVolWord = 1; // id, volume, pitch, azimuth
+    ModuleBuilder m(id, kMenuMemberWords);
+    const uint32_t playing = m.Player(group, {{kInputVolume, 0}}, {{0, ModuleBuilder::kData + 4 * kMenuVolWord, true}});
+    const uint32_t one = m.Constant(1), over = m.Field(8);
+    const uint32_t ended = m.Call(kSubtract, over, {{over, one, true}, {over + 4, playing}});
+    return m.Build(static_cast<int>(ended), !playsOut);
+}
+
+// A short tone at hz, fading out over the menu sound's length.
+SndSample MenuBlip(double hz)
+{
+    const int n = CitySound::kSampleRate * CitySound::kMenuSoundMs / 1000;
+    std::vector<int16_t> wave = Tone(hz, n, 20000.0);
+    for (int i = 0; i < n; ++i)
+        wave[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(wave[static_cast<size_t>(i)] * std::exp(-3.0 * i / n)));
+    SndSample s;
+    s.rate = CitySound::kSampleRate;
+    s.channels.push_back(std::move(wave));
+    return s;
+}
+
+// "FE_COMMON.abk": the common interface sounds, in the front end and in game.
+AbkWriter CommonSoundBank()
+{
+    AbkWriter w;
+    w.sfxbank = OneSampleBank(MenuBlip(CitySound::kMenuCommonHz));
+    const int group = w.AddStatic(PatchGroup(0));
+    w.modules.push_back(MenuSoundModule(Plexo::PlayCommonSampleId, group, true));
+    return w;
+}
+
+// "FE_MAIN.abk": the front end's own sounds and the rap sheet's.
+AbkWriter FrontEndSoundBank()
+{
+    AbkWriter w;
+    w.sfxbank = OneSampleBank(MenuBlip(CitySound::kMenuFrontEndHz));
+    const int group = w.AddStatic(PatchGroup(0));
+    w.modules.push_back(MenuSoundModule(Plexo::PlayFrontEndSampleId, group, true));
+    w.modules.push_back(MenuSoundModule(Plexo::PlayFrontEndSample_RSId, group, false));
+    return w;
+}
+
 // ---- mix map ----
 
 // A master channel at unity writing one level to the halfwords of the object's input block.
@@ -411,6 +462,14 @@ void AddCollisionMix(MixMapWriter &map)
     map.State(eMM_COLLISION).masterMix.push_back(UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds));
 }
 
+// The HUD object's levels of the common, front-end and radar sounds at full.
+void AddMenuSoundMix(MixMapWriter &map)
+{
+    constexpr int kCommonVol = 1, kFrontEndVol = 2, kRadarVol = 3;
+    map.State(eMM_MAIN).masterMix.push_back(
+        UnityChannel(eMM_MAIN, SFXOBJ_FEHUD, {kCommonVol, kFrontEndVol, kRadarVol}));
+}
+
 // ---- the player's engine ----
 
 // The recording the granular engine plays: the sweep over the synthesiser's range and past it.
@@ -432,6 +491,8 @@ const char *const kFolderEvtSys = "sound/evt_sys/";
 const char *const kFolderInGame = "sound/IG_Global/";
 const char *const kFolderEngine = "sound/Engine/";
 const char *const kFolderSkids = "sound/Skids/";
+const char *const kFolderGlobal = "sound/Global/";
+const char *const kFolderFrontEnd = "sound/FE/";
 
 // Of the common in-game banks only the collisions' has something the city plays; the others stay
 // unnamed, so that the region's load does not wait for banks that hold nothing.
@@ -587,7 +648,7 @@ std::vector<uint8_t> CityImpactBank()
 std::vector<uint8_t> CityMixMap()
 {
     MixMapWriter map;
-    for (void (*part)(MixMapWriter &) : {&AddPlayerCarMix, &AddCollisionMix, &AddCityMusicMix})
+    for (void (*part)(MixMapWriter &) : {&AddPlayerCarMix, &AddCollisionMix, &AddMenuSoundMix, &AddCityMusicMix})
         part(map);
     return map.Bytes();
 }
@@ -613,6 +674,8 @@ std::vector<DiscFile> CitySoundFiles()
         {std::string(kFolderEngine) + CitySound::kEngineRecording, WriteEngineCycleFile(CityEngineRecording())});
     files.push_back({std::string(kFolderEngine) + CitySound::kRivalEngineBank, CityRivalEngineBank()});
     files.push_back({std::string(kFolderSkids) + CitySound::kSkidBank, CitySkidBank()});
+    files.push_back({std::string(kFolderGlobal) + CitySound::kCommonSoundBank, CommonSoundBank().Bytes()});
+    files.push_back({std::string(kFolderFrontEnd) + CitySound::kFrontEndSoundBank, FrontEndSoundBank().Bytes()});
     AddCityMusicFiles(&files);
     const std::vector<uint8_t> map = CityMixMap();
     for (const char *name : {"MAPOUTPUT", "MAPOUTPUTDRG", "MAPOUTPUT2CR", "MAPOUTPUT2DR"})

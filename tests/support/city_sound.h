@@ -10,10 +10,12 @@
 //     objects create, each under its system; the module banks implementing the few that sound:
 //     the rivals' engine "CAR" (a looped tone whose pitch follows the RPM it is sent), the skid
 //     "FX_SKID" (band-limited noise), the collision "SORQ_StichCollision" (a decaying burst), the
-//     siren "SIREN" in "sound\IG_Global\SIREN_MB.abk" (a tone swept between two frequencies); the
+//     siren "SIREN" in "sound\IG_Global\SIREN_MB.abk" (a tone swept between two frequencies), the
+//     menu sounds "PlayCommonSample" in "sound\Global\FE_COMMON.abk" and "PlayFrontEndSample" and
+//     "PlayFrontEndSample_RS" in "sound\FE\FE_MAIN.abk" (a short fading tone each); the
 //     player's recording "CITY_ENG_ACL.mdl" in "sound\Engine\"; the mix maps
-//     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid and the collisions
-//     at full level; and the files of city_music.h (the other common in-game banks, the reverb
+//     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid, the collisions
+//     and the menu sounds at full level; and the files of city_music.h (the other common in-game banks, the reverb
 //     presets, the music and the speech). Each file the region's load reads delays the race's start.
 // The constants say what a measurement of the output can expect.
 //
@@ -61,12 +63,18 @@ struct CitySound
     static constexpr int kSirenPeriodMs = 1000;
     // The collision: a noise burst decaying over this time.
     static constexpr int kImpactMs = 120;
+    // The menu sounds: a tone fading out over this time, the common ones (moves, accept, back) at
+    // one frequency, the front end's own at another.
+    static constexpr int kMenuSoundMs = 100;
+    static constexpr float kMenuCommonHz = 3000.0f, kMenuFrontEndHz = 3400.0f;
     static constexpr int kSampleRate = 32000;
 
     static constexpr const char *kEngineRecording = "CITY_ENG_ACL.mdl"; // in "sound\Engine\": the player's
     static constexpr const char *kRivalEngineBank = "CITY_ENG_V6.abk";
     static constexpr const char *kSkidBank = "CITY_SKID.abk";  // in "sound\Skids\"
     static constexpr const char *kStitchBank = "STITCH_0.abk"; // in "sound\IG_Global\"
+    static constexpr const char *kCommonSoundBank = "FE_COMMON.abk";  // in "sound\Global\"
+    static constexpr const char *kFrontEndSoundBank = "FE_MAIN.abk";  // in "sound\FE\"
 };
 
 // The event-system file names, by the game's event-system number.

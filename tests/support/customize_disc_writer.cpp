@@ -33,13 +33,6 @@ constexpr uint8_t kGrey[3] = {120, 120, 120};
 constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971BF1, 0x406415E3, 0x911AB364, 0xB5AF2461,
                                      0xC519BFBF, 0xC519BFC0, 0xC519BFC1, 0xC519BFC2, 0xC519BFC3, 0xC519BFC4};
 
-FngMessage ToGame(uint32_t msg)
-{
-    FngMessage m{msg, {}, {}};
-    m.Command(MR_PostMessageToGame).Param(msg);
-    return m;
-}
-
 // The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
 // size; images add their texture corners.
 std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, bool image)
@@ -65,7 +58,7 @@ class Package
         leave.Command(MR_PostMessageToGame).Param(kExitComplete);
         mPackage.packageResponses.push_back(leave);
         for (uint32_t pad : kPadMessages)
-            mPackage.packageResponses.push_back(ToGame(pad));
+            mPackage.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
         // A clear corner dot whose start tells the screen it is up and turns the input on.
         FngObject dot = Object(FE_Image, 0, Words({0, 0, 0}, -318, -238, 1, 1, true));
         dot.data[3] = 0;
@@ -128,7 +121,7 @@ class Package
     {
         object.flags = static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate);
         if (pressable)
-            object.responses.push_back(ToGame(FE_MSG_BUTTON_PRESSED_HASH));
+            object.responses.push_back(FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED_HASH));
         ++mButtons;
     }
     FngObject Object(uint32_t type, uint32_t nameHash, std::vector<uint32_t> data)

@@ -172,7 +172,7 @@ FngPackage MainMenu(bool announceReady)
         // The carousel moves the current button itself: the engine's own navigation stays out.
         icon.flags = static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
                      static_cast<uint32_t>(FEOBJ_HIDDEN);
-        icon.responses = {FngMessage::ToGame(FE_MSG_BUTTON_PRESSED)};
+        icon.responses = {FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED)};
         package.objects.push_back(icon);
     }
     package.objects.push_back(PrintString(guid++, FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY));
@@ -202,7 +202,7 @@ FngPackage MainMenu(bool announceReady)
     package.packageResponses.push_back(leave);
     // The pad's moves and the statistics button go on to the menu.
     for (uint32_t pad : {kPadLeft, kPadRight, kPadButton5})
-        package.packageResponses.push_back(FngMessage::ToGame(pad));
+        package.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
     return package;
 }
 

@@ -1,5 +1,7 @@
 #include "support/fng_writer.h"
 
+#include "ui/fe_hash.h"
+
 #include <cstring>
 
 namespace testsupport
@@ -269,6 +271,36 @@ FngMessage FngMessage::ToGame(uint32_t msg)
 {
     FngMessage m{msg, {}, {}};
     return m.Command(2).Param(msg); // MR_PostMessageToGame
+}
+
+FngMessage &FngMessage::Sound(uint32_t soundMsg)
+{
+    return Command(3).Param(soundMsg); // MR_PostMessageToSound
+}
+
+uint32_t FngSoundMessage(const char *name)
+{
+    return FEHash(name);
+}
+
+FngMessage FngMessage::ToGameWithSound(uint32_t msg)
+{
+    static const struct
+    {
+        const char *msg, *sound;
+    } kSounds[] = {{"PAD_UP", "SOUND_UP"},
+                   {"PAD_DOWN", "SOUND_DOWN"},
+                   {"PAD_LEFT", "SOUND_LEFT"},
+                   {"PAD_RIGHT", "SOUND_RIGHT"},
+                   {"PAD_ACCEPT", "SOUND_ACCEPT"},
+                   {"PAD_START", "SOUND_ACCEPT"},
+                   {"BUTTON_PRESSED", "SOUND_ACCEPT"},
+                   {"PAD_BACK", "SOUND_BACK"}};
+    FngMessage m = ToGame(msg);
+    for (const auto &row : kSounds)
+        if (FEHash(row.msg) == msg)
+            m.Sound(FngSoundMessage(row.sound));
+    return m;
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> FngStandardTypeSizes()

@@ -79,7 +79,17 @@ struct FngMessage
     FngMessage &Target(uint32_t target);
     // A response that hands the message on to the game, as it is.
     static FngMessage ToGame(uint32_t msg);
+    // A pad or button message handed on to the game, then the menu sound it names posted to the
+    // sound side: "SOUND_UP", "SOUND_DOWN", "SOUND_LEFT" and "SOUND_RIGHT" for the pad's moves,
+    // "SOUND_ACCEPT" for accept, start and a pressed button, "SOUND_BACK" for back; other messages
+    // go to the game alone.
+    static FngMessage ToGameWithSound(uint32_t msg);
+    // Adds the response that posts the sound message to the sound side.
+    FngMessage &Sound(uint32_t soundMsg);
 };
+
+// The hash of a package's sound message by its name ("SOUND_ACCEPT").
+uint32_t FngSoundMessage(const char *name);
 
 struct FngObject
 {

@@ -64,7 +64,7 @@ Builder Started(const char *name, std::vector<FngResource> resources)
             .Events({{FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0},
                      {kInitComplete, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0}});
     for (uint32_t pad : {FE_MSG_PAD_ACCEPT, FE_MSG_PAD_START})
-        b.package.packageResponses.push_back(FngMessage::ToGame(pad));
+        b.package.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
     return b;
 }
 

@@ -70,7 +70,7 @@ class CardPackage
         mPackage.packageResponses.push_back(leave);
         // The pad reaches the screen: its moves, back, start and accept.
         for (uint32_t pad : {0x9120409Eu, 0xB5971BF1u, 0x72619778u, 0x911C0A4Bu, 0x911AB364u, 0xB5AF2461u, 0x406415E3u})
-            mPackage.packageResponses.push_back(FngMessage::ToGame(pad));
+            mPackage.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
     }
     // The package's first object starts with this button current.
     CardPackage &FirstCurrent(uint32_t guid)

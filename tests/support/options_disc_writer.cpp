@@ -61,13 +61,6 @@ std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, 
     return words;
 }
 
-FngMessage ToGame(uint32_t msg)
-{
-    FngMessage m{msg, {}, {}};
-    m.Command(MR_PostMessageToGame).Param(msg);
-    return m;
-}
-
 class Builder
 {
   public:
@@ -116,7 +109,7 @@ class Builder
     void Pads(std::initializer_list<uint32_t> pads)
     {
         for (uint32_t pad : pads)
-            package.packageResponses.push_back(ToGame(pad));
+            package.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
     }
     // "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once.
     void LeaveAtOnce()
@@ -173,7 +166,7 @@ std::vector<uint8_t> OptionsMenu(const char *font)
         FngObject &icon = b.Image(FEHashUpper(("option_" + std::to_string(k)).c_str()), 320, 240, 48, 48,
                                   static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
                                       static_cast<uint32_t>(FEOBJ_HIDDEN));
-        icon.responses = {ToGame(kButtonPressed)};
+        icon.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
     }
     b.package.buttonCount = kCategoryIcons;
     b.Text(FEHashUpper("ICON_TITLE"), 240, 170);
@@ -301,7 +294,7 @@ std::vector<uint8_t> ReputationOverview(const char *font)
         FngObject &icon = b.Image(FEHashUpper(("option_" + std::to_string(k)).c_str()), 320, 240, 48, 48,
                                   static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
                                       static_cast<uint32_t>(FEOBJ_HIDDEN));
-        icon.responses = {ToGame(kButtonPressed)};
+        icon.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
     }
     b.package.buttonCount = kIconImages;
     b.Text(FEHashUpper("ICON_TITLE"), 240, 170);

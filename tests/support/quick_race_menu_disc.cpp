@@ -47,7 +47,7 @@ class MenuPackage
             mPackage.packageResponses.push_back(m);
         }
         for (uint32_t msg : toGame)
-            mPackage.packageResponses.push_back(ToGame(msg));
+            mPackage.packageResponses.push_back(FngMessage::ToGameWithSound(msg));
     }
 
     // An image by its centre (screen pixels from the top left); the larger z lies further back.
@@ -114,7 +114,7 @@ class MenuPackage
     }
     MenuPackage &Respond(uint32_t msg)
     {
-        mPackage.objects.back().responses.push_back(ToGame(msg));
+        mPackage.objects.back().responses.push_back(FngMessage::ToGameWithSound(msg));
         return *this;
     }
     std::vector<uint8_t> Chunk()
@@ -127,12 +127,6 @@ class MenuPackage
     }
 
   private:
-    static FngMessage ToGame(uint32_t msg)
-    {
-        FngMessage m{msg, {}, {}};
-        m.Command(MR_PostMessageToGame).Param(msg);
-        return m;
-    }
     FngObject &Add(uint32_t type, uint32_t hash, const uint8_t (&rgb)[3], float x, float y, float w, float h, float z)
     {
         FngObject object;

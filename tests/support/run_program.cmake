@@ -24,6 +24,9 @@
 #                          are then only matched against EXPECT and SECOND_EXPECT)
 #   -DWAV=<file> -DWAV_MS=<ms>   the WAV (relative to OUT) holds exactly that much sound, by its
 #                          header and by its size, and by sox when sox is installed
+#   -DWAV_CHECKS=<CHECK;...> -DWAV_PROBE=<citydrive_wav_probe>   after the runs, the WAV must pass
+#                          each CHECK (tools/wav_probe.cpp: rms:A-B>X, band:A-B:LO-HI>X, rise:T/W>F,
+#                          times in ms of the WAV)
 #   -DPNG_DIR=<dir> -DPNG_COUNT=<n> -DPNG_SIZE=<width>x<height>   exactly PNG_COUNT PNG files
 #                          of that size in PNG_DIR, named by their shown-frame count
 #   -DPIXELS=<FILE:CHECK;...> -DPNG_PROBE=<citydrive_png_probe>   after the runs, each PNG FILE
@@ -289,6 +292,18 @@ if(WAV)
         else()
             message("sox is not installed: the WAV's length is checked by its header and size only")
         endif()
+    endif()
+endif()
+
+if(WAV_CHECKS)
+    if(NOT WAV OR NOT WAV_PROBE)
+        message(FATAL_ERROR "WAV_CHECKS needs WAV and WAV_PROBE, the citydrive_wav_probe program")
+    endif()
+    execute_process(COMMAND "${WAV_PROBE}" "${OUT}/${WAV}" ${WAV_CHECKS} RESULT_VARIABLE probed
+                    OUTPUT_VARIABLE probe_out ERROR_VARIABLE probe_err)
+    message("${probe_out}${probe_err}")
+    if(NOT probed EQUAL 0)
+        message(FATAL_ERROR "a sound check failed on ${OUT}/${WAV}")
     endif()
 endif()
 

@@ -73,6 +73,13 @@ PADStatus NoController()
     return status;
 }
 
+PADStatus TransferError()
+{
+    PADStatus status{};
+    status.err = PAD_ERR_TRANSFER;
+    return status;
+}
+
 void TakeSample(PadLibrary &pads)
 {
     HostPadPort ports[PAD_MAX_CONTROLLERS] = {};
@@ -196,6 +203,11 @@ BOOL PADReset(u32 mask)
             continue;
         ++pads.resets[port];
         pads.needsReset[port] = false;
+        // A pad being reset answers with a transfer error until its next sample, as the console's
+        // does: the sample from before the reset still said "no controller", and a reader that
+        // looked again before the next sample would take the pad it just found for unplugged.
+        if (IsPadKind(pads.kind[port]))
+            pads.latest[port] = TransferError();
     }
     return 1;
 }

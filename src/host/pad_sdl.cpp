@@ -113,7 +113,7 @@ class DeviceSource final : public HostPadSource
     void ReadController(const OpenController &open, HostPadPort *port) const;
     static void ReadWheel(const OpenController &open, HostPadPort *port);
     void OpenHaptic(OpenController *slot, SDL_Joystick *joystick, bool rumble) const;
-    bool ReadKeyboard(HostPadPort *port) const;
+    bool ReadKeyboard(const bool *pressed, HostPadPort *port) const;
 
     bool mRunning = false;
     bool mHaptics = false;
@@ -246,14 +246,23 @@ void DeviceSource::ReadWheel(const OpenController &open, HostPadPort *port)
         ((hat & SDL_HAT_DOWN) ? PAD_BUTTON_DOWN : 0) | ((hat & SDL_HAT_UP) ? PAD_BUTTON_UP : 0));
 }
 
-bool DeviceSource::ReadKeyboard(HostPadPort *port) const
+bool DeviceSource::ReadKeyboard(const bool *pressed, HostPadPort *port) const
 {
-    // Keys reach SDL only through a window's events, which the video layer pumps.
-    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_GetKeyboardFocus())
+    // The keyboard is plugged in from the window's opening on, so that a pad is there when the
+    // game looks for one at start-up and stays there when the window loses the focus. Keys reach
+    // SDL only through the window's events, which the video layer pumps, and count only while the
+    // window has the focus.
+    if (!HostSDLHasWindow())
         return false;
-    const Uint8 *keys = SDL_GetKeyboardState(nullptr);
-    PADStatus &s = port->status;
     port->kind = HostPadKind::Standard;
+    if (!SDL_GetKeyboardFocus())
+        return true;
+    const Uint8 *held = SDL_GetKeyboardState(nullptr);
+    // A key counts as down when it is held or was pressed since the last sample.
+    Uint8 keys[SDL_NUM_SCANCODES];
+    for (int key = 0; key < SDL_NUM_SCANCODES; ++key)
+        keys[key] = held[key] || pressed[key] ? 1 : 0;
+    PADStatus &s = port->status;
     for (const KeyMap &map : kKeyButtons)
     {
         if (keys[map.key])
@@ -289,8 +298,11 @@ void DeviceSource::Sample(u32, HostPadPort ports[PAD_MAX_CONTROLLERS])
         else if (mPorts[port].wheel)
             ReadWheel(mPorts[port], &ports[port]);
     }
+    // Taken every sample, so that presses made while a controller held port 0 do not linger.
+    bool pressed[SDL_NUM_SCANCODES] = {};
+    HostSDLTakeKeyPresses(pressed, SDL_NUM_SCANCODES);
     if (!mPorts[0].IsOpen())
-        ReadKeyboard(&ports[0]);
+        ReadKeyboard(pressed, &ports[0]);
 }
 
 void DeviceSource::Motor(int port, u32 command)

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <bitset>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
@@ -36,6 +38,32 @@ SDLState &State()
 {
     static SDLState *state = new SDLState;
     return *state;
+}
+
+// The keys pressed since the pads last took them: a key pressed and let go between two pad
+// samples (a quick tap, or a key sent by a tool) still reaches one sample.
+struct KeyPresses
+{
+    std::mutex mutex;
+    std::bitset<SDL_NUM_SCANCODES> since;
+};
+
+std::atomic<bool> gWindowOpen{false};
+
+KeyPresses &Presses()
+{
+    static KeyPresses *presses = new KeyPresses;
+    return *presses;
+}
+
+void NotePress(const SDL_KeyboardEvent &key)
+{
+    int code = static_cast<int>(key.keysym.scancode);
+    if (key.repeat || code < 0 || code >= SDL_NUM_SCANCODES)
+        return;
+    KeyPresses &presses = Presses();
+    std::lock_guard<std::mutex> lock(presses.mutex);
+    presses.since.set(static_cast<size_t>(code));
 }
 
 void Prepare(SDLState &state)
@@ -110,9 +138,30 @@ bool HostSDLPumpEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {
-        if (event.type == SDL_QUIT ||
+        if (event.type == SDL_KEYDOWN)
+            NotePress(event.key);
+        else if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             closeAsked = true;
     }
     return closeAsked;
+}
+
+void HostSDLTakeKeyPresses(bool *pressed, int count)
+{
+    KeyPresses &presses = Presses();
+    std::lock_guard<std::mutex> lock(presses.mutex);
+    for (int key = 0; key < count && key < SDL_NUM_SCANCODES; ++key)
+        pressed[key] = presses.since.test(static_cast<size_t>(key));
+    presses.since.reset();
+}
+
+void HostSDLWindowOpened()
+{
+    gWindowOpen.store(true, std::memory_order_release);
+}
+
+bool HostSDLHasWindow()
+{
+    return gWindowOpen.load(std::memory_order_acquire);
 }

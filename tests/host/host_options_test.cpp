@@ -93,6 +93,12 @@ TEST(HostOptionsParse, StoresEveryOption)
     EXPECT_EQ(options.frames, 600);
     ASSERT_TRUE(Parse({"--headless"}, &options, &error));
     EXPECT_EQ(options.audio, HostAudioOutput::None);
+    // PNG frames beside the window: the window stays the picture's output, on the real clock.
+    ASSERT_TRUE(Parse({"--screenshot-dir", "shots", "--screenshot-frames", "5,9"}, &options, &error));
+    EXPECT_EQ(options.video, HostVideoOutput::Window);
+    EXPECT_EQ(options.screenshotDir, "shots");
+    EXPECT_TRUE(options.videoDir.empty());
+    EXPECT_EQ(options.clock, HostClockMode::Real);
 
     ASSERT_TRUE(Parse({"--record", "in.jlg", "--debug-print"}, &options, &error));
     EXPECT_EQ(options.recordFile, "in.jlg");

@@ -113,7 +113,7 @@ class DeviceSource final : public HostPadSource
     void ReadController(const OpenController &open, HostPadPort *port) const;
     static void ReadWheel(const OpenController &open, HostPadPort *port);
     void OpenHaptic(OpenController *slot, SDL_Joystick *joystick, bool rumble) const;
-    bool ReadKeyboard(const bool *pressed, HostPadPort *port) const;
+    bool ReadKeyboard(HostPadPort *port) const;
 
     bool mRunning = false;
     bool mHaptics = false;
@@ -246,7 +246,7 @@ void DeviceSource::ReadWheel(const OpenController &open, HostPadPort *port)
         ((hat & SDL_HAT_DOWN) ? PAD_BUTTON_DOWN : 0) | ((hat & SDL_HAT_UP) ? PAD_BUTTON_UP : 0));
 }
 
-bool DeviceSource::ReadKeyboard(const bool *pressed, HostPadPort *port) const
+bool DeviceSource::ReadKeyboard(HostPadPort *port) const
 {
     // The keyboard is plugged in from the window's opening on, so that a pad is there when the
     // game looks for one at start-up and stays there when the window loses the focus. Keys reach
@@ -258,7 +258,9 @@ bool DeviceSource::ReadKeyboard(const bool *pressed, HostPadPort *port) const
     if (!SDL_GetKeyboardFocus())
         return true;
     const Uint8 *held = SDL_GetKeyboardState(nullptr);
-    // A key counts as down when it is held or was pressed since the last sample.
+    bool pressed[SDL_NUM_SCANCODES] = {};
+    HostSDLKeysPressed(pressed, SDL_NUM_SCANCODES);
+    // A key counts as down when it is held or was pressed in the frame's events.
     Uint8 keys[SDL_NUM_SCANCODES];
     for (int key = 0; key < SDL_NUM_SCANCODES; ++key)
         keys[key] = held[key] || pressed[key] ? 1 : 0;
@@ -298,11 +300,8 @@ void DeviceSource::Sample(u32, HostPadPort ports[PAD_MAX_CONTROLLERS])
         else if (mPorts[port].wheel)
             ReadWheel(mPorts[port], &ports[port]);
     }
-    // Taken every sample, so that presses made while a controller held port 0 do not linger.
-    bool pressed[SDL_NUM_SCANCODES] = {};
-    HostSDLTakeKeyPresses(pressed, SDL_NUM_SCANCODES);
     if (!mPorts[0].IsOpen())
-        ReadKeyboard(pressed, &ports[0]);
+        ReadKeyboard(&ports[0]);
 }
 
 void DeviceSource::Motor(int port, u32 command)

@@ -40,12 +40,13 @@ SDLState &State()
     return *state;
 }
 
-// The keys pressed since the pads last took them: a key pressed and let go between two pad
-// samples (a quick tap, or a key sent by a tool) still reaches one sample.
+// The keys pressed in the events of the last pump, held for the pads until the next pump: a key
+// pressed and let go within one frame (a quick tap, or a key sent by a tool) still reaches the
+// samples of the frame in between, which the game reads once however many samples it spans.
 struct KeyPresses
 {
     std::mutex mutex;
-    std::bitset<SDL_NUM_SCANCODES> since;
+    std::bitset<SDL_NUM_SCANCODES> lastPump;
 };
 
 std::atomic<bool> gWindowOpen{false};
@@ -63,7 +64,7 @@ void NotePress(const SDL_KeyboardEvent &key)
         return;
     KeyPresses &presses = Presses();
     std::lock_guard<std::mutex> lock(presses.mutex);
-    presses.since.set(static_cast<size_t>(code));
+    presses.lastPump.set(static_cast<size_t>(code));
 }
 
 void Prepare(SDLState &state)
@@ -135,6 +136,11 @@ bool HostSDLPumpEvents()
     if (!HostSDLRunning(HostSDLSubsystem::Video))
         return false;
     static bool closeAsked = false;
+    {
+        KeyPresses &presses = Presses();
+        std::lock_guard<std::mutex> lock(presses.mutex);
+        presses.lastPump.reset();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {
@@ -147,13 +153,12 @@ bool HostSDLPumpEvents()
     return closeAsked;
 }
 
-void HostSDLTakeKeyPresses(bool *pressed, int count)
+void HostSDLKeysPressed(bool *pressed, int count)
 {
     KeyPresses &presses = Presses();
     std::lock_guard<std::mutex> lock(presses.mutex);
     for (int key = 0; key < count && key < SDL_NUM_SCANCODES; ++key)
-        pressed[key] = presses.since.test(static_cast<size_t>(key));
-    presses.since.reset();
+        pressed[key] = presses.lastPump.test(static_cast<size_t>(key));
 }
 
 void HostSDLWindowOpened()

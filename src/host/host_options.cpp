@@ -212,6 +212,11 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
         *error = "--screenshot-every and --screenshot-frames cannot be given together";
         return false;
     }
+    if (!options->screenshotDir.empty() && options->video != HostVideoOutput::Window)
+    {
+        *error = "--screenshot-dir goes with a window (--video window); png:DIR names the folder itself";
+        return false;
+    }
     if (!options->recordFile.empty() && !options->replayFile.empty())
     {
         *error = "--record and --replay cannot be given together";

@@ -52,6 +52,9 @@ TEST(HostOptionsParse, AcceptsAndRefusesLines)
         {{"--card-blocks", "2043"}, true, ""},
         {{"--card-blocks", "2044"}, false, "bad value '2044' for option '--card-blocks'"},
         {{"--card-blocks", "0"}, false, "bad value"},
+        {{"--video", "window", "--screenshot-dir", "shots"}, true, ""},
+        {{"--video", "png:out", "--screenshot-dir", "shots"}, false, "--screenshot-dir goes with a window"},
+        {{"--video", "none", "--screenshot-dir", "shots"}, false, "--screenshot-dir goes with a window"},
     };
     for (const OptionCase &c : cases)
     {

@@ -157,7 +157,8 @@ bool TakesValue(std::string_view name)
 {
     return name == "--disc" || name == "--card" || name == "--card-blocks" || name == "--audio" || name == "--video" ||
            name == "--input" || name == "--frames" || name == "--screenshot-every" || name == "--screenshot-frames" ||
-           name == "--screenshot-dir" || name == "--draw" || name == "--clock" || name == "--record" || name == "--replay";
+           name == "--screenshot-dir" || name == "--draw" || name == "--clock" || name == "--record" ||
+           name == "--replay";
 }
 } // namespace
 

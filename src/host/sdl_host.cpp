@@ -49,13 +49,13 @@ struct KeyPresses
     std::bitset<SDL_NUM_SCANCODES> lastPump;
 };
 
-std::atomic<bool> gWindowOpen{false};
-
 KeyPresses &Presses()
 {
     static KeyPresses *presses = new KeyPresses;
     return *presses;
 }
+
+std::atomic<bool> gWindowOpen{false};
 
 void NotePress(const SDL_KeyboardEvent &key)
 {
@@ -147,7 +147,7 @@ bool HostSDLPumpEvents()
         if (event.type == SDL_KEYDOWN)
             NotePress(event.key);
         else if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             closeAsked = true;
     }
     return closeAsked;

@@ -163,6 +163,8 @@ TEST(PadScript, PlaysBackFrameByFrame)
     pads.Sample(2); // frames 5, 6
     EXPECT_EQ(Read(0).err, PAD_ERR_NO_CONTROLLER);
     EXPECT_EQ(SIProbe(0), SI_ERROR_NO_RESPONSE);
+    PADReset(PAD_CHAN0_BIT); // of the empty port: the pad plugged in next needs one of its own
+    EXPECT_EQ(Read(0).err, PAD_ERR_NO_CONTROLLER);
     pads.Sample(); // frame 7: replugged, so it needs a reset again
     EXPECT_EQ(Read(0).err, PAD_ERR_NO_CONTROLLER);
     EXPECT_EQ(SIProbe(0), SI_GC_WAVEBIRD);

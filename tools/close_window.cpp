@@ -1,8 +1,12 @@
-// citydrive_close_window NAME SECONDS -- PROGRAM [ARGS...]: runs PROGRAM, waits for its top-level X
-// window called NAME, asks it to close as a window manager's close button does (a WM_DELETE_WINDOW
-// message), and waits for the program to end. Exits with the program's status when it ended within
-// SECONDS of the request; 3 (killing it) when it did not, 4 when no window came within a minute, 2
-// for bad arguments or no display. The program's window test runs it under Xvfb.
+// citydrive_close_window NAME SECONDS [--wait FILE | --keys KEYS]... -- PROGRAM [ARGS...]: runs
+// PROGRAM, waits for its top-level X window called NAME, plays the steps in order (--wait FILE: until
+// the program has written FILE; --keys KEYS: "xdotool key KEYS", real key presses through the X
+// server to the window that has the input focus), asks the window to close as a window manager's
+// close button does (a WM_DELETE_WINDOW message), and waits for the program to end. Exits with the
+// program's status when it ended within SECONDS of the request; 3 (killing it) when it did not, 4
+// when no window came within a minute, 5 when a step failed (a file that did not come within two
+// minutes, or xdotool failed), 2 for bad arguments or no display. The program's window tests run it
+// under Xvfb.
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -10,9 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -20,6 +27,19 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kWindowWait = std::chrono::seconds(60);
 constexpr auto kPoll = std::chrono::milliseconds(10);
 constexpr auto kStartUp = std::chrono::seconds(4);
+constexpr auto kFileWait = std::chrono::seconds(120);
+
+struct Step
+{
+    bool keys = false; // --keys, else --wait
+    const char *value = nullptr;
+};
+
+bool Exists(const char *path)
+{
+    struct stat info;
+    return stat(path, &info) == 0;
+}
 
 bool NameIs(Display *display, Window window, const char *name)
 {
@@ -78,6 +98,34 @@ int Ended(pid_t child)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Runs "xdotool key" with the keys (separated by spaces); its exit status.
+int SendKeys(const char *keys)
+{
+    std::vector<std::string> words;
+    for (const char *p = keys; *p != '\0';)
+    {
+        size_t length = std::strcspn(p, " ");
+        if (length > 0)
+            words.emplace_back(p, length);
+        p += length + (p[length] == ' ' ? 1 : 0);
+    }
+    std::vector<char *> argv = {const_cast<char *>("xdotool"), const_cast<char *>("key")};
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t sender = fork();
+    if (sender == 0)
+    {
+        execvp("xdotool", argv.data());
+        std::perror("citydrive_close_window: exec xdotool");
+        _exit(127);
+    }
+    int status = 0;
+    if (sender < 0 || waitpid(sender, &status, 0) != sender)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int Stop(Display *display, pid_t child, int code)
 {
     if (child > 0)
@@ -92,9 +140,19 @@ int Stop(Display *display, pid_t child, int code)
 
 int main(int argc, char **argv)
 {
-    if (argc < 5 || std::strcmp(argv[3], "--") != 0)
+    std::vector<Step> steps;
+    int at = 3;
+    for (; at + 1 < argc && std::strcmp(argv[at], "--") != 0; at += 2)
     {
-        std::fprintf(stderr, "usage: citydrive_close_window NAME SECONDS -- PROGRAM [ARGS...]\n");
+        bool keys = std::strcmp(argv[at], "--keys") == 0;
+        if (!keys && std::strcmp(argv[at], "--wait") != 0)
+            break;
+        steps.push_back({keys, argv[at + 1]});
+    }
+    if (argc < 5 || at + 1 >= argc || std::strcmp(argv[at], "--") != 0)
+    {
+        std::fprintf(stderr, "usage: citydrive_close_window NAME SECONDS [--wait FILE | --keys KEYS]... -- PROGRAM "
+                             "[ARGS...]\n");
         return 2;
     }
     const char *name = argv[1];
@@ -109,7 +167,7 @@ int main(int argc, char **argv)
     pid_t child = fork();
     if (child == 0)
     {
-        execv(argv[4], argv + 4);
+        execv(argv[at + 1], argv + at + 1);
         std::perror("citydrive_close_window: exec");
         _exit(127);
     }
@@ -130,9 +188,36 @@ int main(int argc, char **argv)
         }
         std::this_thread::sleep_for(kPoll);
     }
+    for (const Step &step : steps)
+    {
+        if (step.keys)
+        {
+            if (int status = SendKeys(step.value); status != 0)
+            {
+                std::fprintf(stderr, "citydrive_close_window: xdotool key %s failed (%d)\n", step.value, status);
+                return Stop(display, child, 5);
+            }
+            std::fprintf(stderr, "citydrive_close_window: sent %s\n", step.value);
+            continue;
+        }
+        auto waited = Clock::now();
+        while (!Exists(step.value))
+        {
+            int status = Ended(child);
+            if (status >= 0 || Clock::now() - waited > kFileWait)
+            {
+                std::fprintf(stderr, "citydrive_close_window: the program %s before it wrote %s\n",
+                             status >= 0 ? "ended" : "ran two minutes", step.value);
+                return Stop(display, status >= 0 ? 0 : child, 5);
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+    }
     // The window opens before start-up loads the game; the frame loop, which reads the window's
-    // events, starts a few seconds later on a loaded machine. The request comes after that.
-    std::this_thread::sleep_for(kStartUp);
+    // events, starts a few seconds later on a loaded machine. The request comes after that, or
+    // after the steps, which waited for the loop's frames.
+    if (steps.empty())
+        std::this_thread::sleep_for(kStartUp);
     AskToClose(display, window);
     auto asked = Clock::now();
     for (;;)

@@ -179,6 +179,7 @@ bool MakeWindow(ContextState &state)
         return false;
     }
     SDL_GL_SetSwapInterval(0); // the retrace clock paces the frames
+    HostSDLWindowOpened();
     state.window = window;
     state.windowContext = context;
     return true;
@@ -209,6 +210,31 @@ bool RetracesToWritten(const HostGXVideoRequest &request, u32 shown, u32 *retrac
     return true;
 }
 
+// PNG frames: the picture's own output, or a window's written beside it.
+bool WritesPNG(const HostGXVideoRequest &request)
+{
+    return request.output == HostVideoOutput::Png ||
+           (request.output == HostVideoOutput::Window && !request.pngDir.empty());
+}
+
+// Writes the shown frame's PNG when the request names it.
+void WriteFrame(const HostGXVideoRequest &request, HostGXBackend &backend, u32 frame, const void *xfb, int width,
+                int height, bool black)
+{
+    if (!Written(request, frame))
+        return;
+    if (!backend.DisplayBufferDrawn(xfb))
+        OSReport("GX: frame %u is written from a frame that was not drawn (--draw written)\n", frame);
+    std::vector<u8> rgba(size_t(width) * height * 4, 0);
+    if (!black && !backend.ReadDisplayBuffer(xfb, width, height, rgba.data()))
+        std::fill(rgba.begin(), rgba.end(), u8(0));
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    std::string error;
+    if (!HostPNGWrite(HostPNGFramePath(request.pngDir, frame), width, height, rgba.data(), &error))
+        OSReport("GX: %s\n", error.c_str());
+}
+
 bool CheckGLVersion(std::string *error)
 {
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0)
@@ -226,7 +252,7 @@ bool HostGXOpenVideo(const HostGXVideoRequest &request, std::string *error)
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.backend)
         return true;
-    if (request.output == HostVideoOutput::Png && !HostPNGCheckDir(request.pngDir, error))
+    if (WritesPNG(request) && !HostPNGCheckDir(request.pngDir, error))
         return false;
     if (request.screenshotEvery < 1)
     {
@@ -281,7 +307,7 @@ bool HostGXOpenVideoFromOptions(bool headless, std::string *error)
     const HostOptions &options = HostGetOptions();
     HostGXVideoRequest request;
     request.output = options.video;
-    request.pngDir = options.videoDir;
+    request.pngDir = options.video == HostVideoOutput::Window ? options.screenshotDir : options.videoDir;
     request.screenshotEvery = options.screenshotEvery;
     request.screenshotFrames.assign(options.screenshotFrames.begin(), options.screenshotFrames.end());
     request.drawWrittenOnly = options.drawWrittenOnly;
@@ -332,23 +358,10 @@ void HostGXShowFrame(const void *xfb, int width, int height, bool black)
     ContextState &state = State();
     u32 frame = state.shownFrames.fetch_add(1, std::memory_order_relaxed) + 1;
     HostGXBackend &backend = HostGXGetBackend();
+    if (WritesPNG(state.request) && backend.Draws())
+        WriteFrame(state.request, backend, frame, xfb, width, height, black);
     if (state.request.output != HostVideoOutput::Png || !backend.Draws())
-    {
         backend.Show(xfb, width, height, black);
-        return;
-    }
-    if (!Written(state.request, frame))
-        return;
-    if (!backend.DisplayBufferDrawn(xfb))
-        OSReport("GX: frame %u is written from a frame that was not drawn (--draw written)\n", frame);
-    std::vector<u8> rgba(size_t(width) * height * 4, 0);
-    if (!black && !backend.ReadDisplayBuffer(xfb, width, height, rgba.data()))
-        std::fill(rgba.begin(), rgba.end(), u8(0));
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        rgba[i] = 255;
-    std::string error;
-    if (!HostPNGWrite(HostPNGFramePath(state.request.pngDir, frame), width, height, rgba.data(), &error))
-        OSReport("GX: %s\n", error.c_str());
 }
 
 void HostGXFrameCopied()

@@ -23,7 +23,7 @@ enum class HostGXContextKind
 struct HostGXVideoRequest
 {
     HostVideoOutput output = HostVideoOutput::Window;
-    std::string pngDir;           // with HostVideoOutput::Png
+    std::string pngDir; // with HostVideoOutput::Png; with Window, where its PNG frames go (empty: none)
     int screenshotEvery = 1;      // every Nth shown frame becomes a PNG
     std::vector<u32> screenshotFrames; // non-empty: only these shown frames (ascending) become PNGs
     bool drawWrittenOnly = false; // with Png: frames that no PNG will show are not drawn

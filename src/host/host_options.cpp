@@ -128,6 +128,8 @@ bool Store(std::string_view name, std::string_view value, HostOptions *options)
         options->cardDir = value;
     else if (name == "--input")
         options->inputFile = value;
+    else if (name == "--screenshot-dir")
+        options->screenshotDir = value;
     else if (name == "--record")
         options->recordFile = value;
     else if (name == "--replay")
@@ -155,7 +157,8 @@ bool TakesValue(std::string_view name)
 {
     return name == "--disc" || name == "--card" || name == "--card-blocks" || name == "--audio" || name == "--video" ||
            name == "--input" || name == "--frames" || name == "--screenshot-every" || name == "--screenshot-frames" ||
-           name == "--draw" || name == "--clock" || name == "--record" || name == "--replay";
+           name == "--screenshot-dir" || name == "--draw" || name == "--clock" || name == "--record" ||
+           name == "--replay";
 }
 } // namespace
 
@@ -210,6 +213,11 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
         *error = "--screenshot-every and --screenshot-frames cannot be given together";
         return false;
     }
+    if (!options->screenshotDir.empty() && options->video != HostVideoOutput::Window)
+    {
+        *error = "--screenshot-dir goes with a window (--video window); png:DIR names the folder itself";
+        return false;
+    }
     if (!options->recordFile.empty() && !options->replayFile.empty())
     {
         *error = "--record and --replay cannot be given together";
@@ -233,8 +241,9 @@ const char *HostUsageText()
            "  --card-blocks N             user blocks of a slot-A card image made afresh (1 to 2043, default 59)\n"
            "  --audio none|wav:FILE|device  where the sound goes (default: device)\n"
            "  --video none|png:DIR|window   where the picture goes (default: window)\n"
-           "  --screenshot-every N        with png:DIR, write every Nth shown frame (default: 1)\n"
-           "  --screenshot-frames N,M,... with png:DIR, write only these shown frames (ascending)\n"
+           "  --screenshot-dir DIR        in a window, write PNG frames into DIR too (as png:DIR does)\n"
+           "  --screenshot-every N        with PNG frames, write every Nth shown frame (default: 1)\n"
+           "  --screenshot-frames N,M,... with PNG frames, write only these shown frames (ascending)\n"
            "  --draw all|written          with png:DIR, draw every frame, or only the frames written and\n"
            "                              the few before each (faster; a texture copied from a frame not\n"
            "                              drawn holds no picture) (default: all)\n"

@@ -35,6 +35,7 @@ struct HostOptions
     std::string audioFile; // --audio wav:FILE
     HostVideoOutput video = HostVideoOutput::Window;
     std::string videoDir;         // --video png:DIR
+    std::string screenshotDir;    // --screenshot-dir DIR: in a window, PNG frames into DIR too
     int screenshotEvery = 1;      // --screenshot-every N: every Nth shown frame becomes a PNG
     // --screenshot-frames N,M,...: only these shown frames become PNGs (ascending); empty: every Nth.
     std::vector<unsigned> screenshotFrames;

@@ -73,6 +73,13 @@ PADStatus NoController()
     return status;
 }
 
+PADStatus TransferError()
+{
+    PADStatus status{};
+    status.err = PAD_ERR_TRANSFER;
+    return status;
+}
+
 void TakeSample(PadLibrary &pads)
 {
     HostPadPort ports[PAD_MAX_CONTROLLERS] = {};
@@ -195,7 +202,15 @@ BOOL PADReset(u32 mask)
         if (!(mask & (PAD_CHAN0_BIT >> port)))
             continue;
         ++pads.resets[port];
+        // An empty port has nothing to reset: a pad plugged in after it reads "no controller"
+        // until a reset of its own, so that the reader sees it arrive.
+        if (!IsPadKind(pads.kind[port]))
+            continue;
         pads.needsReset[port] = false;
+        // A pad being reset answers with a transfer error until its next sample, as the console's
+        // does: the sample from before the reset still said "no controller", and a reader that
+        // looked again before the next sample would take the pad it just found for unplugged.
+        pads.latest[port] = TransferError();
     }
     return 1;
 }

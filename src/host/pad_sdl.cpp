@@ -248,12 +248,23 @@ void DeviceSource::ReadWheel(const OpenController &open, HostPadPort *port)
 
 bool DeviceSource::ReadKeyboard(HostPadPort *port) const
 {
-    // Keys reach SDL only through a window's events, which the video layer pumps.
-    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_GetKeyboardFocus())
+    // The keyboard is plugged in from the window's opening on, so that a pad is there when the
+    // game looks for one at start-up and stays there when the window loses the focus. Keys reach
+    // SDL only through the window's events, which the video layer pumps, and count only while the
+    // window has the focus.
+    if (!HostSDLHasWindow())
         return false;
-    const Uint8 *keys = SDL_GetKeyboardState(nullptr);
-    PADStatus &s = port->status;
     port->kind = HostPadKind::Standard;
+    if (!SDL_GetKeyboardFocus())
+        return true;
+    const Uint8 *held = SDL_GetKeyboardState(nullptr);
+    bool pressed[SDL_NUM_SCANCODES] = {};
+    HostSDLKeysPressed(pressed, SDL_NUM_SCANCODES);
+    // A key counts as down when it is held or was pressed in the frame's events.
+    Uint8 keys[SDL_NUM_SCANCODES];
+    for (int key = 0; key < SDL_NUM_SCANCODES; ++key)
+        keys[key] = held[key] || pressed[key] ? 1 : 0;
+    PADStatus &s = port->status;
     for (const KeyMap &map : kKeyButtons)
     {
         if (keys[map.key])

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <bitset>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
@@ -36,6 +38,33 @@ SDLState &State()
 {
     static SDLState *state = new SDLState;
     return *state;
+}
+
+// The keys pressed in the events of the last pump, held for the pads until the next pump: a key
+// pressed and let go within one frame (a quick tap, or a key sent by a tool) still reaches the
+// samples of the frame in between, which the game reads once however many samples it spans.
+struct KeyPresses
+{
+    std::mutex mutex;
+    std::bitset<SDL_NUM_SCANCODES> lastPump;
+};
+
+KeyPresses &Presses()
+{
+    static KeyPresses *presses = new KeyPresses;
+    return *presses;
+}
+
+std::atomic<bool> gWindowOpen{false};
+
+void NotePress(const SDL_KeyboardEvent &key)
+{
+    int code = static_cast<int>(key.keysym.scancode);
+    if (key.repeat || code < 0 || code >= SDL_NUM_SCANCODES)
+        return;
+    KeyPresses &presses = Presses();
+    std::lock_guard<std::mutex> lock(presses.mutex);
+    presses.lastPump.set(static_cast<size_t>(code));
 }
 
 void Prepare(SDLState &state)
@@ -107,12 +136,37 @@ bool HostSDLPumpEvents()
     if (!HostSDLRunning(HostSDLSubsystem::Video))
         return false;
     static bool closeAsked = false;
+    {
+        KeyPresses &presses = Presses();
+        std::lock_guard<std::mutex> lock(presses.mutex);
+        presses.lastPump.reset();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        if (event.type == SDL_KEYDOWN)
+            NotePress(event.key);
+        else if (event.type == SDL_QUIT ||
+                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             closeAsked = true;
     }
     return closeAsked;
+}
+
+void HostSDLKeysPressed(bool *pressed, int count)
+{
+    KeyPresses &presses = Presses();
+    std::lock_guard<std::mutex> lock(presses.mutex);
+    for (int key = 0; key < count && key < SDL_NUM_SCANCODES; ++key)
+        pressed[key] = presses.lastPump.test(static_cast<size_t>(key));
+}
+
+void HostSDLWindowOpened()
+{
+    gWindowOpen.store(true, std::memory_order_release);
+}
+
+bool HostSDLHasWindow()
+{
+    return gWindowOpen.load(std::memory_order_acquire);
 }

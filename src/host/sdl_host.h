@@ -20,3 +20,13 @@ bool HostSDLRunning(HostSDLSubsystem subsystem);
 // queue, so that keys reach the keyboard state the pads read. True once the window was asked to
 // close (its close button, or the window system's quit). Does nothing while no window is open.
 bool HostSDLPumpEvents();
+
+// The keys (by SDL scancode, count entries from 0) pressed in the window's events that the last
+// pump took, whether or not they are still held: they stay pressed until the next pump. Any thread:
+// the pads read them at each sample.
+void HostSDLKeysPressed(bool *pressed, int count);
+
+// The video layer says that the program's window is open (it stays open until the program ends);
+// the keyboard is a pad from then on. Any thread.
+void HostSDLWindowOpened();
+bool HostSDLHasWindow();

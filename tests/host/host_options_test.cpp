@@ -52,6 +52,9 @@ TEST(HostOptionsParse, AcceptsAndRefusesLines)
         {{"--card-blocks", "2043"}, true, ""},
         {{"--card-blocks", "2044"}, false, "bad value '2044' for option '--card-blocks'"},
         {{"--card-blocks", "0"}, false, "bad value"},
+        {{"--video", "window", "--screenshot-dir", "shots"}, true, ""},
+        {{"--video", "png:out", "--screenshot-dir", "shots"}, false, "--screenshot-dir goes with a window"},
+        {{"--video", "none", "--screenshot-dir", "shots"}, false, "--screenshot-dir goes with a window"},
     };
     for (const OptionCase &c : cases)
     {
@@ -93,6 +96,12 @@ TEST(HostOptionsParse, StoresEveryOption)
     EXPECT_EQ(options.frames, 600);
     ASSERT_TRUE(Parse({"--headless"}, &options, &error));
     EXPECT_EQ(options.audio, HostAudioOutput::None);
+    // PNG frames beside the window: the window stays the picture's output, on the real clock.
+    ASSERT_TRUE(Parse({"--screenshot-dir", "shots", "--screenshot-frames", "5,9"}, &options, &error));
+    EXPECT_EQ(options.video, HostVideoOutput::Window);
+    EXPECT_EQ(options.screenshotDir, "shots");
+    EXPECT_TRUE(options.videoDir.empty());
+    EXPECT_EQ(options.clock, HostClockMode::Real);
 
     ASSERT_TRUE(Parse({"--record", "in.jlg", "--debug-print"}, &options, &error));
     EXPECT_EQ(options.recordFile, "in.jlg");

@@ -147,6 +147,7 @@ TEST(PadScript, PlaysBackFrameByFrame)
     EXPECT_EQ(SIProbe(0), SI_GC_CONTROLLER);
     PADReset(PAD_CHAN0_BIT);
     EXPECT_EQ(HostPadGetResetCount(0), 1u);
+    EXPECT_EQ(Read(0).err, PAD_ERR_TRANSFER) << "reset: no answer until its next sample";
     pads.Sample(); // frame 1
     PADStatus s = Read(0);
     EXPECT_EQ(s.err, PAD_ERR_NONE);
@@ -162,11 +163,16 @@ TEST(PadScript, PlaysBackFrameByFrame)
     pads.Sample(2); // frames 5, 6
     EXPECT_EQ(Read(0).err, PAD_ERR_NO_CONTROLLER);
     EXPECT_EQ(SIProbe(0), SI_ERROR_NO_RESPONSE);
+    PADReset(PAD_CHAN0_BIT); // of the empty port: the pad plugged in next needs one of its own
+    EXPECT_EQ(Read(0).err, PAD_ERR_NO_CONTROLLER);
     pads.Sample(); // frame 7: replugged, so it needs a reset again
     EXPECT_EQ(Read(0).err, PAD_ERR_NO_CONTROLLER);
     EXPECT_EQ(SIProbe(0), SI_GC_WAVEBIRD);
     EXPECT_EQ(SIProbe(2), SI_GC_STEERING);
-    PADReset(PAD_CHAN0_BIT | PAD_CHAN2_BIT);
+    PADReset(PAD_CHAN0_BIT | PAD_CHAN2_BIT | PAD_CHAN3_BIT);
+    EXPECT_EQ(Read(0).err, PAD_ERR_TRANSFER);
+    EXPECT_EQ(Read(2).err, PAD_ERR_NO_CONTROLLER) << "a wheel is not a pad";
+    EXPECT_EQ(Read(3).err, PAD_ERR_NO_CONTROLLER) << "an empty port stays empty";
     pads.Sample(5); // past the last line the state holds
     EXPECT_EQ(Read(0).err, PAD_ERR_NONE);
     EXPECT_EQ(Read(0).stickX, 0) << "unplugging cleared the stick";

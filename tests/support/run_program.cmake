@@ -7,6 +7,9 @@
 #                          (tools/close_window.cpp) asks the window to close and fails the run
 #                          unless the program then ends within a second; skipped, saying so, where
 #                          no X server can start
+#   -DWINDOW_STEPS=<step;...>   with WINDOW, the closer's steps before it asks the window to close:
+#                          --wait;FILE (until the program has written FILE, @OUT@ standing for OUT)
+#                          and --keys;KEYS (real key presses through the X server, by xdotool)
 #   -DREJECT=<regex>       the output of every run must not match it
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
@@ -100,14 +103,16 @@ set(launcher)
 if(WINDOW)
     find_program(XVFB_RUN xvfb-run)
     find_program(XVFB Xvfb)
-    if(NOT XVFB_RUN OR NOT XVFB OR NOT EXISTS "${WINDOW}")
-        message("no X server: skipped (xvfb-run, Xvfb or the window closer is missing)")
+    find_program(XDOTOOL xdotool)
+    if(NOT XVFB_RUN OR NOT XVFB OR NOT EXISTS "${WINDOW}" OR (WINDOW_STEPS MATCHES "--keys" AND NOT XDOTOOL))
+        message("no X server: skipped (xvfb-run, Xvfb, xdotool or the window closer is missing)")
         return()
     endif()
     set(mode)
+    string(REPLACE "@OUT@" "${OUT}" steps "${WINDOW_STEPS}")
     # The run is timed to its end: the leak check at exit (which scans the 256 MB region) would
     # take more than the second it has. Other program tests check the program's leaks.
-    set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 --)
+    set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 ${steps} --)
 endif()
 
 # Slot A's image holds every text of CARD_HOLDS.

@@ -2,6 +2,7 @@
 
 #include "base/bprintf.h"
 #include "base/memory_pool.h"
+#include "main/main_loop.h"
 
 #include <cstring>
 
@@ -19,12 +20,6 @@ struct BlockHeader
 };
 static_assert(sizeof(BlockHeader) == FastMem::BLOCK_HEADER_BYTES, "FastMem block header is 16 bytes");
 
-// The console's first block is 0x11F400 bytes. Objects holding pointers are up to twice as large
-// on a 64-bit host, so this build starts with twice that; the rules of carving are unchanged.
-constexpr unsigned kHostFastMemFirstBlockBytes = 2 * 0x11F400;
-constexpr unsigned kFastMemExpansionBytes = 0x2000;
-constexpr unsigned kFastMemTrackMax = 0x200;
-
 unsigned SizeClass(unsigned size)
 {
     return (size - 1) / FastMem::SIZE_CLASS_BYTES;
@@ -37,15 +32,6 @@ void WriteHeader(unsigned char *block, unsigned char *previous, unsigned size)
     header->Size = size;
 }
 } // namespace
-
-// TODO: the application's start-up owns these settings; move them beside it when it is built.
-void FastMemEmergencyInitialization(unsigned &bytes, const char *&name, unsigned &expansionSize, unsigned &trackMax)
-{
-    bytes = kHostFastMemFirstBlockBytes;
-    name = "gFastMem";
-    expansionSize = kFastMemExpansionBytes;
-    trackMax = kFastMemTrackMax;
-}
 
 void *FastMem::Alloc(unsigned size, const char *label)
 {

@@ -34,7 +34,8 @@ class FastMem
     void *Alloc(unsigned size, const char *label);
     // size must fall in the class the memory was allocated with.
     void Free(void *ptr, unsigned size, const char *label);
-    // Sets up with the application's settings (FastMemEmergencyInitialization); runs by itself.
+    // Sets up with the application's settings (FastMemEmergencyInitialization, main/main_loop.h);
+    // runs by itself.
     void Init();
     void Init(unsigned bytes, const char *name, unsigned expansionSize, unsigned trackMax);
     void *CoreAlloc(unsigned size, const char *label);
@@ -69,6 +70,3 @@ class FastMem
 
 extern FastMem gFastMem;
 
-// The allocator's settings, supplied by the application: first block, name, expansion block
-// (0: never grow) and tracking capacity.
-void FastMemEmergencyInitialization(unsigned &bytes, const char *&name, unsigned &expansionSize, unsigned &trackMax);

@@ -236,6 +236,19 @@ void MainSetCallLog(MainCallLogHook hook)
     gCallLog = hook;
 }
 
+// The console's first block is 0x11F400 bytes. Objects holding pointers are up to twice as large
+// on a 64-bit host, so this build starts with twice that; the rules of carving are unchanged.
+void FastMemEmergencyInitialization(unsigned &bytes, const char *&name, unsigned &expansionSize, unsigned &trackMax)
+{
+    constexpr unsigned kHostFastMemFirstBlockBytes = 2 * 0x11F400;
+    constexpr unsigned kFastMemExpansionBytes = 0x2000;
+    constexpr unsigned kFastMemTrackMax = 0x200;
+    bytes = kHostFastMemFirstBlockBytes;
+    name = "gFastMem";
+    expansionSize = kFastMemExpansionBytes;
+    trackMax = kFastMemTrackMax;
+}
+
 void InitializeEverything(int argc, char **argv)
 {
     InitCoreLayers(argc, argv);

@@ -19,6 +19,10 @@ extern int last_render_frame_animated;
 extern unsigned int loop_ticker; // tick at which the last frame started
 
 void InitializeEverything(int argc, char **argv);
+// The small-object allocator's settings (base/fastmem.h), asked for when it first sets up, which
+// may be before InitializeEverything: first block, name, expansion block (0: never grow) and
+// tracking capacity.
+void FastMemEmergencyInitialization(unsigned &bytes, const char *&name, unsigned &expansionSize, unsigned &trackMax);
 // One full frame; elapsedMilliseconds is the real time since the previous one.
 void MainLoop(float elapsedMilliseconds);
 void MiniMainLoop();

@@ -15,6 +15,7 @@
 #include "gameplay/gmessages.h"
 #include "gameplay/iplayer.h"
 #include "gameplay/race_parameters.h"
+#include "hud/hud_elements.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "physics/vehicle_class.h"
@@ -23,6 +24,7 @@
 #include "police/iroad_block.h"
 #include "police/pursuit_levels.h"
 #include "profile/career_pursuit.h"
+#include "profile/fe_database_entry.h"
 #include "sim/iattachable.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
@@ -496,12 +498,16 @@ void AICopManager::CommitPursuitDetails(IPursuit *pursuit)
         return;
     const unsigned int rep =
         static_cast<unsigned int>(perp->GetPendingRepPointsNormal() + perp->GetPendingRepPointsFromCopDestruction());
-    if (!CommitPursuitToCareer(index, pursuit, rep, !pursuit->IsPerpBusted()))
+    const bool evaded = !pursuit->IsPerpBusted();
+    const FECareerRecord *record = CommitPursuitToCareer(index, pursuit, rep, evaded);
+    if (record == nullptr)
         return;
     perp->ClearPendingRepPoints();
-    // TODO: the player reputation work hands the stable's total bounty to the player's
-    // IReputation (SetReputationCareer) and, after an escape, posts MNotifyPlayerRep with the car
-    // record's bounty; neither exists yet.
+    if (IReputation *reputation = FindHudElement<IReputation>(player->GetHud()))
+        reputation->SetReputationCareer(
+            static_cast<int>(FEDatabase->GetMultiplayerProfile(index)->PlayersCarStable.GetTotalBounty()));
+    if (evaded)
+        MNotifyPlayerRep(target->GetOwnerHandle(), static_cast<int>(record->GetBounty())).Post(UCrc32("Gameplay"));
 }
 
 // Queries.

@@ -28,6 +28,8 @@
 #include "police/pursuit_levels.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
+#include "speech/jvx_air_support.h"
+#include "speech/sound_ai.h"
 
 #include <algorithm>
 #include <cmath>
@@ -540,9 +542,12 @@ void AIPursuit::TestForHeliSearch(const Attrib::Gen::pursuitlevels *levels)
     if (mIsPerpInSight || HeliVehicleActive())
         return;
     const float roll = RandomFraction() * 100.0f;
-    if (levels != nullptr && roll <= levels->SearchModeHeliSpawnChance())
-        // TODO: the speech work has the air-support voice announce its search quadrant here.
-        mForceHeliSpawnNext = true;
+    if (levels == nullptr || roll > levels->SearchModeHeliSpawnChance())
+        return;
+    mForceHeliSpawnNext = true;
+    const SoundAI *speech = SoundAI::Get();
+    if (JVXAirSupport *voice = speech != nullptr ? speech->GetHeli() : nullptr)
+        voice->Quadrant();
 }
 
 const char *AIPursuit::CopRequest()

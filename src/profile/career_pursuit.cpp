@@ -57,20 +57,20 @@ void AdjustStableHeat_EventWin(int playerNum)
         ForEachCareerRecord(*stable, [](FECareerRecord &record) { record.AdjustHeatOnEventWin(); });
 }
 
-bool CommitPursuitToCareer(int playerNum, IPursuit *pursuit, unsigned int rep, bool evaded)
+FECareerRecord *CommitPursuitToCareer(int playerNum, IPursuit *pursuit, unsigned int rep, bool evaded)
 {
     if (FEDatabase == nullptr || playerNum < 0 || playerNum > 1)
-        return false;
+        return nullptr;
     UserProfile *profile = FEDatabase->GetMultiplayerProfile(playerNum);
     FEPlayerCarDB *stable = profile != nullptr ? &profile->PlayersCarStable : nullptr;
     FECarRecord *car =
         stable != nullptr ? stable->GetCarRecordByHandle(profile->TheCareerSettings.CurrentCar) : nullptr;
     FECareerRecord *record = car != nullptr ? stable->GetCareerRecordByHandle(car->CareerHandle) : nullptr;
     if (record == nullptr)
-        return false;
+        return nullptr;
     const GInfractionManager *infractions = GInfractionManager::Get();
     profile->CommitPursuitInfo(pursuit, car->FEKey, static_cast<int32_t>(rep),
                                infractions != nullptr ? infractions->GetNumInfractions() : 0);
     record->CommitPursuitCarData(infractions != nullptr ? infractions->GetInfractions() : 0, rep, evaded);
-    return true;
+    return record;
 }

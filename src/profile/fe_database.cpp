@@ -87,9 +87,9 @@ uint8_t Playability(const char *text)
 
 const char *GetDefaultProfileName(bool isPlayerOne)
 {
-    // TODO: the localisation work reads labels 0x7B070984 (player 1) and 0x7B070985 from the
-    // language table; until then the English names stand.
-    return isPlayerOne ? "PLAYER 1" : "PLAYER 2";
+    // Before a language table is loaded there is no name; loading one names the profile then.
+    const char *text = GetLocalizedString(isPlayerOne ? kDefaultPlayer1NameLabel : kDefaultPlayer2NameLabel);
+    return text != nullptr ? text : "";
 }
 
 // ---- Options ----

@@ -239,7 +239,9 @@ struct ProfileNameText
     const char *Get() const { return mText; }
 };
 
-// The default profile name of a player.
+// The default profile name of a player: the language table's label, empty while no table is loaded.
+constexpr unsigned int kDefaultPlayer1NameLabel = 0x7B070984;
+constexpr unsigned int kDefaultPlayer2NameLabel = 0x7B070985;
 const char *GetDefaultProfileName(bool isPlayerOne);
 
 class cFrontendDatabase

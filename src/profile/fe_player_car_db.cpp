@@ -9,6 +9,7 @@
 #include "cars/fe_preset_cars.h"
 #include "cars/ride_info.h"
 #include "profile/fe_database_entry.h"
+#include "render/texture.h"
 #include "ui/fe_hash.h"
 #include "ui/language.h"
 #include "vehicle/upgrades.h"
@@ -42,6 +43,13 @@ const char *FrontendCollectionName(const Attrib::Gen::frontend &fe)
 {
     const char *name = fe.CollectionName().Get();
     return name != nullptr ? name : "";
+}
+
+// The texture's name hash when the texture is loaded, else 0.
+unsigned int LoadedTextureHash(const char *name)
+{
+    const unsigned int hash = FEHashUpper(name);
+    return GetTextureInfo(hash, 0, 0) != nullptr ? hash : 0;
 }
 } // namespace
 
@@ -103,24 +111,23 @@ unsigned int FECarRecord::GetNameHash() const
 
 unsigned int FECarRecord::GetLogoHash() const
 {
-    // TODO: the texture work answers whether the logo texture exists; until then the maker's
-    // logo is named whenever a maker is known.
-    if (GetManufacturerName()[0] == '\0')
-        return FEHashUpper("GENERIC_LOGO_256");
-    char name[128];
-    bSNPrintf(name, static_cast<int>(sizeof(name)), "SECONDARY_LOGO_%s",
-              FrontendCollectionName(Attrib::Gen::frontend(FEKey)));
-    return FEHashUpper(name);
+    if (GetManufacturerName()[0] != '\0')
+    {
+        char name[128];
+        bSNPrintf(name, static_cast<int>(sizeof(name)), "SECONDARY_LOGO_%s",
+                  FrontendCollectionName(Attrib::Gen::frontend(FEKey)));
+        if (const unsigned int logo = LoadedTextureHash(name))
+            return logo;
+    }
+    return FEHashUpper("GENERIC_LOGO_256");
 }
 
 unsigned int FECarRecord::GetManuLogoHash() const
 {
-    const char *maker = GetManufacturerName();
-    if (maker[0] == '\0')
-        return FEHashUpper("GENERIC_LOGO_128");
     char name[128];
-    bSNPrintf(name, static_cast<int>(sizeof(name)), "CARSELECT_MANUFACTURER_%s", maker);
-    return FEHashUpper(name);
+    bSNPrintf(name, static_cast<int>(sizeof(name)), "CARSELECT_MANUFACTURER_%s", GetManufacturerName());
+    const unsigned int logo = LoadedTextureHash(name);
+    return logo != 0 ? logo : FEHashUpper("GENERIC_LOGO_128");
 }
 
 const char *FECarRecord::GetDebugName() const

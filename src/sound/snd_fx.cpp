@@ -499,6 +499,16 @@ float *MIX_getwetbuffer(int bus)
     return (ValidBus(bus) && sndfx.inbuf != nullptr) ? sndfx.inbuf[bus] : nullptr;
 }
 
+int SNDFXI_busmembers()
+{
+    int members = 0;
+    ScopedSndLock lock;
+    for (int b = 0; gFxBusesLinkList != nullptr && b < Buses(); ++b)
+        for (const BUSNODE_INSTANCE *inst = gFxBusesLinkList[b]; inst != nullptr; inst = inst->ln)
+            ++members;
+    return members;
+}
+
 // ---- the slice ----
 
 void SNDMIXI_modlapifxadd(int frames)

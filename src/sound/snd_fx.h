@@ -61,6 +61,8 @@ bool MIX_fxdefinitionfits(const void *def, uint64_t bytes);
 // Removes the instance from the bus (nothing when it is not on it); null.
 void *MIX_restorereverb(int bus, void *inst);
 float *MIX_getwetbuffer(int bus);
+// The effect instances on all buses together; an output change waits until there are none.
+int SNDFXI_busmembers();
 void SNDMIXI_modlapifxadd(int frames);
 // The mapchannel slot (1-based, 0 none) that a structure's output head feeds on a mixer.
 int remap(int structchannels, int mixchannels, int head);

@@ -5,6 +5,7 @@
 #include "core/threads.h"
 #include "sound/plexo.h"
 #include "sound/snd_bank.h"
+#include "sound/snd_fx.h"
 #include "sound/snd_pkt.h"
 #include "sound/snd_sorq.h"
 #include "sound/snd_platform.h"

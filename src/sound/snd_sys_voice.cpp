@@ -23,12 +23,6 @@ int SND_attrsetdef(SNDSAMPLEATTR *sa)
     return 0;
 }
 
-// TODO: the effects buses complete this.
-int SNDFXI_busmembers()
-{
-    return 0;
-}
-
 namespace Snd
 {
 namespace Hal

@@ -1,7 +1,6 @@
 #pragma once
 // The few voice operations that the system layer and the utilities call: stopping a sound, the
-// master voice of a handle, sending a channel's volume, the attribute defaults and the effects
-// buses' membership. The voice code (snd_voice.cpp) implements SNDstop, SNDVOICEI_get and
+// master voice of a handle, sending a channel's volume and the attribute defaults. The voice code (snd_voice.cpp) implements SNDstop, SNDVOICEI_get and
 // SNDVOICEI_free.
 struct SNDSAMPLEATTR;
 
@@ -11,8 +10,6 @@ int SNDstop(int handle);
 int SNDVOICEI_get(int handle);
 // Fills the attribute defaults; 0.
 int SND_attrsetdef(SNDSAMPLEATTR *sa);
-// Number of voices still attached to an effects bus.
-int SNDFXI_busmembers();
 // Releases a library voice (the driver calls it when a voice ends and on failed starts).
 void SNDVOICEI_free(int voice);
 

@@ -6,6 +6,7 @@
 #include "base/umath.h"
 #include "base/vell_script.h"
 #include "data/bfile.h"
+#include "gameplay/gmanager.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
 #include "physics/icollision_body.h"
@@ -58,17 +59,18 @@ constexpr StartLocation kStartLocations[] = {
     {"L2RX", -2510.0f, 151.0f, 1773.0f, 0.63f},
 };
 
-// A startup race's start replaces the debug one.
-// TODO: the gameplay manager's respawn location completes this for quick games without a startup
-// race; until GManager offers one the table's start stands.
+// A startup race's start replaces the debug one; without one, the gameplay manager's respawn place.
 void StartFromRace(UMath::Vector3 &position, UMath::Vector3 &direction)
 {
     const GRaceDatabase *races = GRaceDatabase::mObj;
     const GRaceCustom *race = races != nullptr ? races->GetStartupRace() : nullptr;
-    if (race == nullptr)
-        return;
-    race->GetStartPosition(position);
-    race->GetStartDirection(direction);
+    if (race != nullptr)
+    {
+        race->GetStartPosition(position);
+        race->GetStartDirection(direction);
+    }
+    else if (GManager *manager = GManager::Get())
+        manager->GetRespawnLocation(position, direction);
 }
 
 // The loaded region's name, bounded to its 8 bytes.

@@ -8,6 +8,7 @@
 #include "ui/fe_package.h"
 #include "ui/feng_chunk_loaders.h"
 #include "ui/feng_game_interface.h"
+#include "ui/feng_object_visitors.h"
 #include "ui/feng_render.h"
 #include "ui/fengine.h"
 #include "ui/menu_screen.h"
@@ -41,21 +42,6 @@ uint32_t PlainPackageNameHash(const unsigned char *data, int size)
     const void *end = memchr(name, 0, static_cast<size_t>(size - kPackageNameOffset));
     return end ? FEHashUpper(reinterpret_cast<const char *>(name)) : 0;
 }
-
-// Each object's render object given back with the package's render info.
-class RenderObjectRelease : public FEObjectCallback
-{
-  public:
-    explicit RenderObjectRelease(FEPackageRenderInfo *info) : mInfo(info) {}
-    bool Callback(FEObject *object) override
-    {
-        cFEngRender::Get()->RemoveCachedRender(object, mInfo);
-        return true;
-    }
-
-  private:
-    FEPackageRenderInfo *mInfo;
-};
 } // namespace
 
 bool FEPackageData::ReadChunk(const bChunk *chunk, FEPackageChunkInfo *info, const char **reason)
@@ -200,7 +186,7 @@ void FEPackageData::Close()
     if (pPackage)
     {
         cFEngGameInterface::HackClearCache(pPackage);
-        RenderObjectRelease release(&RenderInfo);
+        RenderObjectDisconnect release(&RenderInfo);
         pPackage->ForAllObjects(release);
         FEngine *engine = cFEngGameInterface::pInstance ? cFEngGameInterface::pInstance->GetEngine() : nullptr;
         // The engine's unload calls back into PackageWillBeUnloaded, which unbinds the record.

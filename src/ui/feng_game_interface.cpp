@@ -8,6 +8,7 @@
 #include "ui/fe_memory.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
+#include "ui/fe_package_data.h"
 #include "ui/feng.h"
 #include "ui/feng_joy_input.h"
 #include "ui/feng_object_visitors.h"
@@ -46,9 +47,19 @@ void GetBaseName(char *dst, const char *src)
     dst[n] = '\0';
 }
 
+namespace
+{
+// The render information of the package manager's record the package is bound to.
+FEPackageRenderInfo *PackageRenderInfo(FEPackage *pkg)
+{
+    auto *data = pkg ? reinterpret_cast<FEPackageData *>(pkg->UserParam) : nullptr;
+    return data ? data->GetRenderInfo() : nullptr;
+}
+} // namespace
+
 void cFEngGameInterface::HackClearCache(FEPackage *pkg)
 {
-    RenderObjectDisconnect disconnect;
+    RenderObjectDisconnect disconnect(PackageRenderInfo(pkg));
     if (pkg)
         pkg->ForAllObjects(disconnect);
 }
@@ -147,7 +158,7 @@ bool cFEngGameInterface::PackageWillUnload(FEPackage *pPackage)
 {
     FEngMovieStopper movies;
     RunVisitor("FEngMovieStopper", movies, pPackage);
-    RenderObjectDisconnect disconnect;
+    RenderObjectDisconnect disconnect(PackageRenderInfo(pPackage));
     RunVisitor("RenderObjectDisconnect", disconnect, pPackage);
     NotifyPackageManagerUnloading(pPackage);
     return true;

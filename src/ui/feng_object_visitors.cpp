@@ -177,7 +177,7 @@ RenderObjectDisconnect::RenderObjectDisconnect(FEPackageRenderInfo *info)
 
 bool RenderObjectDisconnect::Callback(FEObject *pObj)
 {
-    pFEngRenderer->RemoveCachedRender(pObj);
+    pFEngRenderer->RemoveCachedRender(pObj, PkgRenderInfo);
     return true;
 }
 

@@ -60,9 +60,7 @@ class FEngTransferFlagsToChildren : public FEObjectCallback
     uint32_t FlagToTransfer;
 };
 
-// Frees the cached render of every object.
-// TODO: the rendering back end completes this (its cached renders kept per package, found
-// through the package's render information); until then the back end drops the object's own.
+// Frees the cached render of every object, with the render information of the object's package.
 class RenderObjectDisconnect : public FEObjectCallback
 {
   public:

@@ -11,6 +11,7 @@
 #include "support/event_queue.h"
 #include "track/track_info.h"
 #include "track/track_streamer.h"
+#include "track/world_start_location.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,24 @@ TEST_F(FreeRoamTest, RespawnMarkerFallsBackToTheRegionStart)
     ExpectNear(position, -2, 3, 1);
     ExpectNear(direction, 0, 0, 1);
     TrackInfo::LoadedTrackInfo = saved;
+}
+
+// A quick game with no startup race starts at the gameplay manager's respawn place, not at the
+// debug table's start of the region.
+TEST_F(FreeRoamTest, AQuickGameWithoutAStartupRaceStartsAtTheRespawnLocation)
+{
+    Start(BasePack());
+    ASSERT_TRUE(GRaceDatabase::mObj == nullptr || GRaceDatabase::mObj->GetStartupRace() == nullptr);
+    Manager().SetFreeRoamStartMarker(Key("jump_a"));
+    TrackInfo track{};
+    std::memcpy(track.RegionName, "L2RD", 4); // a region of the table: (16, 457, 43), 0.63 turns
+    TrackInfo *saved = TrackInfo::LoadedTrackInfo;
+    TrackInfo::LoadedTrackInfo = &track;
+    UMath::Vector3 position{5, 6, 7}, direction{};
+    World_DEBUGStartLocation(position, direction);
+    TrackInfo::LoadedTrackInfo = saved;
+    ExpectNear(position, -20, 3, 10);
+    ExpectNear(direction, -1, 0, 0);
 }
 
 TEST_F(FreeRoamTest, RespawnLocationAndMapHeadingFollowTheMarkerRotation)

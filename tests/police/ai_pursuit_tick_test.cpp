@@ -12,10 +12,15 @@
 #include "police/pursuit_fixture.h"
 #include "profile/fe_database_entry.h"
 #include "sim/isimable.h"
+#include "speech/jvx_air_support.h"
+#include "speech/sound_ai.h"
+#include "speech/speech_event_log.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,6 +250,29 @@ TEST_F(PursuitTickTest, CoolDownShowsAndEndsNoSoonerThanTwoAndAHalfSecondsAfterT
     EXPECT_EQ(pursuit->GetPursuitStatus(), PS_INITIAL_CHASE);
     EXPECT_FALSE(pursuit->IsCoolDownMeterDisplayed());
     EXPECT_EQ(pursuit->GetEvadeLevel(), 0.0f);
+}
+
+// Lost in cool-down, a search roll the level always passes forces the helicopter, and the
+// air-support voice announces the quadrant it searches, once for the one roll.
+TEST_F(PursuitTickTest, AForcedSearchHelicopterHasTheAirSupportAnnounceItsQuadrant)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.SearchModeHeliSpawnChance = 100.0f;
+    Chase(60.0f, 0.0f, levels);
+    speechtest::SpeechEventLog log;
+    auto speech = std::make_unique<SoundAI>();
+    std::optional<JVXAirSupport> voice;
+    voice.emplace(SpeakerID::Heli, nullptr, Type_speaker_battalion_Air_Support, Type_speaker_call_sign_id_CallSign01);
+    speech->mHeli = &*voice;
+    Cop(cop)->unseen = 100.0f;
+    for (float lost = 0.0f; pursuit->GetPursuitStatus() != PS_COOL_DOWN && lost < 20.0f; lost += kTick)
+        Tick();
+    ASSERT_EQ(pursuit->GetPursuitStatus(), PS_COOL_DOWN);
+    EXPECT_EQ(log.Count("HeliSpecific_HeliQuadrent"), 0);
+    EXPECT_STREQ(pursuit->CopRequest(), "copheli");
+    EXPECT_STREQ(pursuit->CopRequest(), "copheli");
+    ASSERT_EQ(log.Count("HeliSpecific_HeliQuadrent"), 1);
+    speech->mHeli = nullptr;
 }
 
 // Into cool-down, unseen, then the ticks until the meter may switch back.

@@ -6,6 +6,9 @@
 #include "base/message_system.h"
 #include "camera/camera.h"
 #include "gameplay/g_race_status.h"
+#include "gameplay/gmessages.h"
+#include "hud/hud_elements.h"
+#include "hud/ihud.h"
 #include "physics/pvehicle.h"
 #include "police/ai_cop_manager.h"
 #include "police/cop_fakes.h"
@@ -21,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace career_pursuit_test
 {
@@ -60,15 +65,15 @@ class CareerPursuitTest : public ::testing::Test
 TEST_F(CareerPursuitTest, EvadedAndBustedPursuitsReachTheRecords)
 {
     Pursuit pursuit;
-    EXPECT_FALSE(CommitPursuitToCareer(0, &pursuit, 300, true)) << "the current car has no record";
+    EXPECT_EQ(CommitPursuitToCareer(0, &pursuit, 300, true), nullptr) << "the current car has no record";
     GiveCareerCar(mDatabase);
-    EXPECT_FALSE(CommitPursuitToCareer(1, &pursuit, 300, true)) << "no player 2 profile";
+    EXPECT_EQ(CommitPursuitToCareer(1, &pursuit, 300, true), nullptr) << "no player 2 profile";
     Profile().TheCareerSettings.CurrentCar = 7;
-    EXPECT_FALSE(CommitPursuitToCareer(0, &pursuit, 300, true)) << "no such car";
+    EXPECT_EQ(CommitPursuitToCareer(0, &pursuit, 300, true), nullptr) << "no such car";
     EXPECT_EQ(Profile().HighScores.PreviouslyPursuedCarFEKey, 0u);
     Profile().TheCareerSettings.CurrentCar = 0;
 
-    ASSERT_TRUE(CommitPursuitToCareer(0, &pursuit, 300, true));
+    ASSERT_EQ(CommitPursuitToCareer(0, &pursuit, 300, true), &Record());
     EXPECT_EQ(Profile().HighScores.TopEvadedPursuitScores[0].CarFEKey, kCarKey);
     EXPECT_EQ(Profile().HighScores.TopEvadedPursuitScores[0].Bounty, 300);
     EXPECT_EQ(Profile().HighScores.CareerPursuitDetails.Value[PD_COPS_INVOLVED], 4);
@@ -76,23 +81,43 @@ TEST_F(CareerPursuitTest, EvadedAndBustedPursuitsReachTheRecords)
     EXPECT_EQ(Record().NumEvadedPursuits, 1);
 
     pursuit.busted = true;
-    ASSERT_TRUE(CommitPursuitToCareer(0, &pursuit, 50, false));
+    ASSERT_EQ(CommitPursuitToCareer(0, &pursuit, 50, false), &Record());
     EXPECT_EQ(Record().NumBustedPursuits, 1);
     EXPECT_EQ(Record().Bounty, 300u);
     EXPECT_EQ(Profile().HighScores.CareerPursuitDetails.Value[PD_COPS_INVOLVED], 4) << "a bust adds nothing";
     FEDatabase = nullptr;
-    EXPECT_FALSE(CommitPursuitToCareer(0, &pursuit, 50, false));
+    EXPECT_EQ(CommitPursuitToCareer(0, &pursuit, 50, false), nullptr);
+}
+
+// A HUD whose one element is the reputation pop-up, keeping the career figures it is given.
+class ReputationHud : public IHud, public UTL::COM::Object, public IReputation
+{
+  public:
+    ReputationHud() : UTL::COM::Object(1), IReputation(this) {}
+    void JoyEnable() override {}
+    UTL::COM::Object *GetCOMObject() const override { return const_cast<ReputationHud *>(this); }
+    void SetReputationCareer(int points) override { career.push_back(points); }
+    void SetReputationPursuit(int) override {}
+    std::vector<int> career;
+};
+
+// What "Gameplay" heard of the player's reputation: (racer, points).
+std::vector<std::pair<HSIMABLE__ *, int>> gPlayerRep;
+void OnPlayerRep(const MNotifyPlayerRep &m)
+{
+    gPlayerRep.emplace_back(m.GetRacer(), m.GetRepPoints());
 }
 
 // The player's entity on a scenario car: it makes the car the first player's (settings index 0).
 class PlayerEntity : public UTL::COM::Object, public Sim::IEntity, public IAttachable, public testsupport::NeutralPlayer
 {
   public:
-    explicit PlayerEntity(ISimable *car)
+    PlayerEntity(ISimable *car, IHud *hud)
         : UTL::COM::Object(3), Sim::IEntity(this), IAttachable(this), testsupport::NeutralPlayer(this, car),
-          mList(this), mCar(car)
+          mList(this), mCar(car), mHud(hud)
     {
     }
+    IHud *GetHud() const override { return mHud; }
     bool AttachPhysics(ISimable *) override { return false; }
     void DetachPhysics() override {}
     ISimable *GetSimable() const override { return mCar; }
@@ -109,6 +134,7 @@ class PlayerEntity : public UTL::COM::Object, public Sim::IEntity, public IAttac
   private:
     Sim::Attachments mList;
     ISimable *mCar;
+    IHud *mHud;
 };
 
 TEST_F(CareerPursuitTest, ThePlayersEvadedPursuitEndedByTheCopManagerReachesTheProfile)
@@ -129,16 +155,35 @@ TEST_F(CareerPursuitTest, ThePlayersEvadedPursuitEndedByTheCopManagerReachesTheP
     ASSERT_NE(manager, nullptr);
     manager->LockoutCops(false);
     GiveCareerCar(mDatabase);
+    // The stable's bounty: the current car's 1000 and 500 of cars sold.
+    Record().Bounty = 1000;
+    Profile().PlayersCarStable.SoldHistoryBounty = 500;
+    gPlayerRep.clear();
+    Vexil::_h_HHANDLER__ *repHandler = Vexil::Handler(&OnPlayerRep)._AddToPort(UCrc32("Gameplay"));
+    ReputationHud hud;
+    HSIMABLE__ *racer = nullptr;
     {
         GRaceStatus roaming(nullptr);
         const int car = scenario.AddVehicle("AIVehicleHuman", {-1.75f, 0.0f, -60.0f}, {0.0f, 0.0f, 1.0f});
         ASSERT_GE(car, 0);
         ISimable *simable = scenario.Vehicle(car)->GetSimable();
-        PlayerEntity player(simable);
+        racer = simable->GetOwnerHandle();
+        PlayerEntity player(simable, &hud);
         simable->AttachEntity(&player);
         ASSERT_EQ(simable->GetPlayer(), static_cast<IPlayer *>(&player));
         IPerpetrator *perp = nullptr;
         ASSERT_TRUE(simable->QueryInterface(&perp));
+        // A bust first: the pop-up shows the stable's bounty, unchanged, and no reputation is posted.
+        auto *busted = dynamic_cast<coptest::TestPursuit *>(manager->GetPursuitActivity(simable));
+        ASSERT_NE(busted, nullptr);
+        busted->player = true;
+        busted->busted = true;
+        busted->shouldEnd = true;
+        scenario.Step(2);
+        EXPECT_TRUE(manager->GetPursuits().empty());
+        EXPECT_EQ(hud.career, std::vector<int>{1500});
+        EXPECT_TRUE(gPlayerRep.empty());
+
         perp->AddToPendingRepPointsNormal(250);
         perp->AddToPendingRepPointsFromCopDestruction(50);
         auto *pursuit = dynamic_cast<coptest::TestPursuit *>(manager->GetPursuitActivity(simable));
@@ -151,13 +196,19 @@ TEST_F(CareerPursuitTest, ThePlayersEvadedPursuitEndedByTheCopManagerReachesTheP
         EXPECT_EQ(perp->GetPendingRepPointsNormal(), 0) << "the committed points are cleared";
         simable->DetachEntity();
     }
+    // The escape: the pop-up shows the stable's total, "Gameplay" hears the car's own bounty.
+    EXPECT_EQ(hud.career, (std::vector<int>{1500, 1800}));
+    ASSERT_EQ(gPlayerRep.size(), 1u);
+    EXPECT_EQ(gPlayerRep[0].first, racer);
+    EXPECT_EQ(gPlayerRep[0].second, 1300);
+    Vexil::Handler::Destroy(repHandler);
     const HighScoresDatabase &scores = Profile().HighScores;
     EXPECT_EQ(scores.PreviouslyPursuedCarFEKey, kCarKey);
     EXPECT_EQ(scores.TopEvadedPursuitScores[0].CarFEKey, kCarKey);
     EXPECT_EQ(scores.TopEvadedPursuitScores[0].Bounty, 300);
     EXPECT_EQ(scores.TopEvadedPursuitScores[0].Length, 42 * 4000);
     EXPECT_EQ(Record().NumEvadedPursuits, 1);
-    EXPECT_EQ(Record().Bounty, 300u);
+    EXPECT_EQ(Record().Bounty, 1300u);
     manager->Release();
     eViews[EVIEW_PLAYER1] = savedView;
     ICopMgr::mDisableCops = savedDisable;

@@ -23,6 +23,33 @@
 
 namespace fe_database_test
 {
+// A language table holding only the two default profile names, installed for its lifetime.
+class DefaultNamesTable
+{
+  public:
+    DefaultNamesTable()
+    {
+        mRecords[0].Hash = kDefaultPlayer1NameLabel;
+        mRecords[0].PackedString = kPlayerOne;
+        mRecords[1].Hash = kDefaultPlayer2NameLabel;
+        mRecords[1].PackedString = kPlayerTwo;
+        RecordTable = mRecords;
+        NumStringRecords = 2;
+    }
+    ~DefaultNamesTable()
+    {
+        RecordTable = mSavedTable;
+        NumStringRecords = mSavedCount;
+    }
+    static constexpr char kPlayerOne[] = "FIRST RACER";
+    static constexpr char kPlayerTwo[] = "SECOND RACER";
+
+  private:
+    StringRecord *mSavedTable = RecordTable;
+    int mSavedCount = NumStringRecords;
+    StringRecord mRecords[2];
+};
+
 class DatabaseTest : public ::testing::Test
 {
   protected:
@@ -70,6 +97,7 @@ TEST_F(DatabaseTest, DefaultsInEnglishAndInFrench)
         eLanguages language;
         int speedoUnits;
     } cases[] = {{eLANGUAGE_ENGLISH, 0}, {eLANGUAGE_FRENCH, 1}};
+    DefaultNamesTable names;
     for (const Case &c : cases)
     {
         CurrentLanguage = c.language;
@@ -95,7 +123,7 @@ TEST_F(DatabaseTest, DefaultsInEnglishAndInFrench)
         EXPECT_EQ(Db().iNumPlayers, 1);
         EXPECT_TRUE(Db().bComingFromBoot);
         EXPECT_EQ(Db().FEGameMode, 0u);
-        EXPECT_STREQ(ProfileNameText(p).Get(), "PLAYER 1");
+        EXPECT_STREQ(ProfileNameText(p).Get(), DefaultNamesTable::kPlayerOne) << "the language table's label";
         EXPECT_FALSE(p.IsProfileNamed());
         EXPECT_EQ(p.TheCareerSettings.CurrentBin, 16);
         EXPECT_EQ(p.TheCareerSettings.CurrentCar, Db().GetDefaultCar());
@@ -315,6 +343,10 @@ TEST_F(DatabaseTest, ProfilesAndPorts)
     UserProfile &p = *Db().GetUserProfile(0);
     p.SetProfileName("", true);
     EXPECT_FALSE(p.IsProfileNamed());
+    EXPECT_STREQ(ProfileNameText(p).Get(), "") << "no language table, no default name";
+    DefaultNamesTable names;
+    p.SetProfileName(nullptr, false);
+    EXPECT_STREQ(ProfileNameText(p).Get(), DefaultNamesTable::kPlayerTwo);
     const char longName[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     p.SetProfileName(longName, true);
     EXPECT_TRUE(p.IsProfileNamed());
@@ -322,7 +354,7 @@ TEST_F(DatabaseTest, ProfilesAndPorts)
     Db().CreateMultiplayerProfile(1);
     ASSERT_NE(Db().GetMultiplayerProfile(1), nullptr);
     Db().GetQuickRaceSettings(11)->SelectedCar[1] = FEHashUpper("HEROCAREERSTART"); // a customised car
-    EXPECT_STREQ(ProfileNameText(*Db().GetMultiplayerProfile(1)).Get(), "PLAYER 2");
+    EXPECT_STREQ(ProfileNameText(*Db().GetMultiplayerProfile(1)).Get(), DefaultNamesTable::kPlayerTwo);
     Db().DeleteMultiplayerProfile(1);
     EXPECT_EQ(Db().GetMultiplayerProfile(1), nullptr);
     EXPECT_NE(Db().GetUserProfile(1), nullptr);

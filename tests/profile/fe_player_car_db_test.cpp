@@ -1,14 +1,19 @@
 // The car stable: the default build, creation with rollback and limits, look-ups, sums, the impound
 // life of a career car, and awarded rival cars.
+#include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
 #include "base/string_hash.h"
 #include "profile/career_pursuit.h"
 #include "profile/fe_database_entry.h"
+#include "render/texture.h"
 #include "support/profile_fixture.h"
+#include "support/render_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/language.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +210,47 @@ TEST_F(StableTest, ATieOfPursuitsKeepsTheFirstCar)
     EXPECT_EQ(stable.GetPreferedCarName(), lotName);
     RecordTable = nullptr;
     NumStringRecords = 0;
+}
+
+// A car's logos are its maker's textures only while those are loaded; else the generic ones.
+TEST_F(StableTest, LogosNameTheMakersTexturesOnlyWhenTheyExist)
+{
+    eInitTextures();
+    FECarRecord *car = Stable().CreateNewCareerCar(mDatabase->GetDefaultCar());
+    ASSERT_NE(car, nullptr);
+    ASSERT_STREQ(car->GetManufacturerName(), "MAKER01");
+    std::string model = Attrib::Gen::frontend(car->FEKey).CollectionName().Get();
+    for (char &c : model)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string badge = "SECONDARY_LOGO_" + model, maker = "CARSELECT_MANUFACTURER_MAKER01";
+    FECarRecord nameless = *car;
+    nameless.FEKey = Key("no_such_frontend"); // no maker, no collection name
+    ASSERT_STREQ(nameless.GetManufacturerName(), "");
+    struct Row
+    {
+        const char *what;
+        const FECarRecord *car;
+        bool loaded;
+        unsigned int logo, manuLogo;
+    } rows[] = {
+        {"not loaded", car, false, FEHashUpper("GENERIC_LOGO_256"), FEHashUpper("GENERIC_LOGO_128")},
+        {"loaded", car, true, FEHashUpper(badge.c_str()), FEHashUpper(maker.c_str())},
+        {"no maker", &nameless, true, FEHashUpper("GENERIC_LOGO_256"), FEHashUpper("GENERIC_LOGO_128")},
+    };
+    testsupport::TexturePackDesc pack;
+    pack.name = "LOGOS";
+    pack.filename = "FRONTEND\\LOGOS.BIN";
+    // "SECONDARY_LOGO_" is what a car without a maker would name: the maker decides, not the texture.
+    for (const std::string &name : {badge, maker, std::string("SECONDARY_LOGO_")})
+        pack.textures.push_back(testsupport::SolidTexture(name, 8, 200, 200, 200));
+    for (const Row &r : rows)
+    {
+        std::unique_ptr<testsupport::LoadedChunks> logos;
+        if (r.loaded)
+            logos = std::make_unique<testsupport::LoadedChunks>(testsupport::TexturePackChunk(pack));
+        EXPECT_EQ(r.car->GetLogoHash(), r.logo) << r.what;
+        EXPECT_EQ(r.car->GetManuLogoHash(), r.manuLogo) << r.what;
+    }
 }
 
 TEST_F(StableTest, ACounterAtZeroWaivedStaysZero)

@@ -2,7 +2,10 @@
 #include "core/systask.h"
 #include "snd_fixture.h"
 #include "sound/plexo.h"
+#include "sound/snd_fx.h"
 #include "sound/snd_util.h"
+#include "sound/snd_voice.h"
+#include "support/fx_writer.h"
 
 #include <atomic>
 #include <chrono>
@@ -204,6 +207,20 @@ TEST_F(SndStart, ChangesWhileRunningWaitForReInit)
     EXPECT_EQ(Snd::System::ReInit(), Snd::RESULT_ERR_INVOPT);
     EXPECT_TRUE(Snd::System::IsInited());
     sndgs.chan[0].status = 0;
+
+    // So does an effect on a bus, until its processor is reset and the bus is empty again.
+    Snd::GlobalFxProcessor *fx = nullptr;
+    ASSERT_EQ(Snd::GlobalFxProcessor::CreateInstance(Snd::DEVICE_MAIN, 0, &fx), Snd::RESULT_OK);
+    std::array<testsupport::FxStructure, 6> structures = {};
+    structures[0] = testsupport::FxAmpStructure(256);
+    std::vector<uint8_t> definition = testsupport::FxDefinition(structures);
+    ASSERT_EQ(fx->SetCustom(definition.data()), Snd::RESULT_OK);
+    ASSERT_EQ(SNDFXI_busmembers(), 1);
+    EXPECT_EQ(Snd::System::ReInit(), Snd::RESULT_ERR_INVOPT);
+    EXPECT_EQ(sndgs.voicestotal, 56);
+    EXPECT_EQ(fx->Reset(), Snd::RESULT_OK);
+    EXPECT_EQ(SNDFXI_busmembers(), 0);
+    EXPECT_EQ(fx->Release(), Snd::RESULT_OK);
 
     EXPECT_EQ(Snd::System::ReInit(), Snd::RESULT_OK);
     EXPECT_TRUE(Snd::System::IsInited());

@@ -1,6 +1,7 @@
 #include "support/fe_disc_writer.h"
 
 #include "base/string_hash.h"
+#include "profile/fe_database_entry.h"
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
@@ -422,6 +423,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     const LZBytes bundle = LZCFile(FrontEndBundle(false));
     LanguageChunkWriter labels;
     labels.Add(kTitleLabel, kTitleText).Add(kHeaderLabel, kTitleText);
+    labels.Add(kDefaultPlayer1NameLabel, "PLAYER 1").Add(kDefaultPlayer2NameLabel, "PLAYER 2");
     for (int i = 0; i < kNumOptions; ++i)
         labels.Add(kOptionLabels[i], kOptionNames[i]);
     AddOptionsLabels(labels);

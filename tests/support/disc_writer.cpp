@@ -141,10 +141,9 @@ void AddPadControls(VaultSchema &schema, VaultDesc &db)
 
 // The quick race's attribute and gameplay files, with the city's content and the pad's mappings
 // in "db".
-bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd end, CitySoundOnDisc sound,
-                             std::string *error)
+bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd end, std::string *error)
 {
-    const auto extra = [end, sound](VaultSchema &schema, VaultDesc &db)
+    const auto extra = [end](VaultSchema &schema, VaultDesc &db)
     {
         AddCityAttributes(schema, db);
         AddCityCarAttributes(schema, db, CityBuiltCarSpecs());
@@ -155,8 +154,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
             AddCar(schema, db, car);
         AddPadControls(schema, db);
         AddGarageCameraAttributes(schema, db);
-        if (sound != CitySoundOnDisc::kNone)
-            AddCitySoundAttributes(schema, db);
+        AddCitySoundAttributes(schema, db);
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
@@ -171,10 +169,10 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
 }
 } // namespace
 
-bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, CityPursuitEnd end, CitySoundOnDisc sound)
+bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, CityPursuitEnd end)
 {
     const std::filesystem::path root(dir);
-    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, end, sound, error))
+    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, end, error))
         return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
@@ -192,10 +190,10 @@ bool WriteCitySound(const std::filesystem::path &root, std::string *error)
 }
 } // namespace
 
-bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end, CitySoundOnDisc sound)
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end)
 {
     const std::filesystem::path root(dir);
-    if (!WriteQuickRaceFrontEndDisc(dir, error, end, sound))
+    if (!WriteQuickRaceFrontEndDisc(dir, error, end))
         return false;
     std::vector<ZoneSpec> zones = CityTrafficZones();
     for (ZoneSpec &zone : CityPoliceZones(end))
@@ -205,16 +203,13 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
     ChunkWriter bundle;
     bundle.Bytes(city.region.data(), city.region.size());
     // The collision stitches the sound plays come with the region.
-    if (sound != CitySoundOnDisc::kNone)
-    {
-        const std::vector<uint8_t> stitches = CityStitchContainer();
-        bundle.Align(16).Bytes(stitches.data(), stitches.size());
-    }
+    const std::vector<uint8_t> stitches = CityStitchContainer();
+    bundle.Align(16).Bytes(stitches.data(), stitches.size());
     return WriteFile(root / "TRACKS" / (region + ".BUN"), bundle.Bytes(), error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
            WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) &&
-           WriteLoadingDiscFiles(dir, error) && (sound == CitySoundOnDisc::kNone || WriteCitySound(root, error));
+           WriteLoadingDiscFiles(dir, error) && WriteCitySound(root, error);
 }
 } // namespace testsupport

@@ -111,8 +111,9 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
 
 int main(int argc, char **argv)
 {
-    const char *const usage = "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|cut-section-table|remove | "
-                              "--menu-announces-ready]\n";
+    const char *const usage =
+        "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|cut-section-table|remove | "
+        "--menu-announces-ready]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);

@@ -189,8 +189,7 @@ void JVXSorqManager::SubscribeEventSys()
     if (Plexo::System::Subscribe(m_pEvtSystems[i], static_cast<unsigned int>(m_EvtSysSizes[i]), &error) ==
         Plexo::RESULT_OK)
         return;
-    OSReport("sound: event system %d refused at byte %u: %s: its sounds stay silent\n", i, error.mOffset,
-             error.mText);
+    OSReport("sound: event system %d refused at byte %u: %s: its sounds stay silent\n", i, error.mOffset, error.mText);
     gAudioMemoryManager.FreeMemory(m_pEvtSystems[i]);
     m_pEvtSystems[i] = nullptr;
     m_EvtSysSizes[i] = 0;

@@ -11,18 +11,19 @@
 #include "support/city_cars.h"
 #include "support/city_cops.h"
 #include "support/city_police.h"
-#include "support/customize_disc_writer.h"
-#include "support/loading_disc_writer.h"
-#include "support/memcard_disc_writer.h"
-#include "support/options_disc_writer.h"
 #include "support/city_race.h"
 #include "support/city_sound.h"
 #include "support/city_writer.h"
+#include "support/customize_disc_writer.h"
 #include "support/fe_disc_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/input_fixture.h"
+#include "support/loading_disc_writer.h"
+#include "support/memcard_disc_writer.h"
+#include "support/options_disc_writer.h"
 #include "support/quick_race_pack.h"
 #include "support/road_block_props.h"
+#include "support/scripted_input_writer.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
 
@@ -190,6 +191,19 @@ bool WriteCitySound(const std::filesystem::path &root, std::string *error)
 }
 } // namespace
 
+std::vector<uint8_t> PursuitPadScript()
+{
+    ScriptedInputWriter pads;
+    pads.Comment("the player's pad: the crossing, flat out up the avenue, the brake, rolling on, the brake")
+        .Plug(0, 0)
+        .Triggers(845, 0, 0, 255)
+        .Triggers(1235, 0, 255, 0)
+        .Triggers(1325, 0, 0, 0)
+        .Triggers(1925, 0, 255, 0)
+        .Triggers(2005, 0, 0, 0);
+    return pads.Bytes();
+}
+
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end)
 {
     const std::filesystem::path root(dir);
@@ -209,7 +223,8 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
-           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) &&
-           WriteLoadingDiscFiles(dir, error) && WriteCitySound(root, error);
+           WriteFile(root / kPursuitPadScript, PursuitPadScript(), error) && WriteCustomizeDiscFiles(dir, error) &&
+           WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) && WriteLoadingDiscFiles(dir, error) &&
+           WriteCitySound(root, error);
 }
 } // namespace testsupport

@@ -28,10 +28,14 @@ bool WriteStartupDisc(const std::string &dir, std::string *error);
 // movies, the memory card's files; and the city's sound (support/city_sound.h with the music, the
 // common banks and the speech of support/city_music.h). Without the front end a race runs with the
 // configuration items SkipFE=1 and SkipFERaceID=QuickRaceLayout::kEventID.
-bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error,
-                               CityPursuitEnd end = CityPursuitEnd::kBust);
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end = CityPursuitEnd::kBust);
+// The free-roam pursuit's pad script on the player's disc (SkipFE=1 without a race, SkipFEMaxCops
+// and SkipFETrafficDensity): the player waits at the crossing, goes flat out up the avenue past a
+// patrol, brakes and rolls on, then stops on the avenue, where the cops that chase the speeding
+// bust it.
+constexpr const char *kPursuitPadScript = "pursuit_pads.txt";
+std::vector<uint8_t> PursuitPadScript();
 // That disc without the city's track files and the sound's files: what the front end reads (the
 // vaults, the global bundle), small enough to write inside a test's 16-MB region.
-bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error,
-                                CityPursuitEnd end = CityPursuitEnd::kBust);
+bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, CityPursuitEnd end = CityPursuitEnd::kBust);
 } // namespace testsupport

@@ -21,15 +21,15 @@
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
-#include "ui/fe_script.h"
 #include "ui/fe_screen_hashes.h"
+#include "ui/fe_script.h"
 #include "ui/fengine.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -381,8 +381,8 @@ std::vector<uint8_t> StreamedPack(const char *name, const char *file, std::vecto
 // "RACERNAME_149", each a word of the first list and one of the second, all different.
 void AddRacerNames(LanguageChunkWriter &labels)
 {
-    static const char *const kFirst[] = {"NEON",  "IRON",  "SILVER", "NIGHT", "RED",   "STORM", "GHOST", "RAPID",
-                                         "STEEL", "COLD",  "WILD",   "DARK",  "LUCKY", "ROGUE", "SLICK"};
+    static const char *const kFirst[] = {"NEON",  "IRON", "SILVER", "NIGHT", "RED",   "STORM", "GHOST", "RAPID",
+                                         "STEEL", "COLD", "WILD",   "DARK",  "LUCKY", "ROGUE", "SLICK"};
     static const char *const kSecond[] = {"FOX",   "HAWK",  "VIPER", "WOLF",  "COBRA",
                                           "RAVEN", "TIGER", "SHARK", "BLADE", "COMET"};
     static_assert(std::size(kFirst) * std::size(kSecond) == size_t(GRacerInfo::kNumRandomNames));

@@ -191,6 +191,16 @@ bool WriteCitySound(const std::filesystem::path &root, std::string *error)
 }
 } // namespace
 
+std::vector<uint8_t> FrontEndPadScript()
+{
+    ScriptedInputWriter pads;
+    pads.Comment("the player's pad: plugged in; start on the title splash, once the boot flow's movies are over")
+        .Plug(0, 0)
+        .Press(330, 0, "start")
+        .Release(334, 0, "all");
+    return pads.Bytes();
+}
+
 std::vector<uint8_t> PursuitPadScript()
 {
     ScriptedInputWriter pads;
@@ -223,6 +233,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
+           WriteFile(root / kFrontEndPadScript, FrontEndPadScript(), error) &&
            WriteFile(root / kPursuitPadScript, PursuitPadScript(), error) && WriteCustomizeDiscFiles(dir, error) &&
            WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) && WriteLoadingDiscFiles(dir, error) &&
            WriteCitySound(root, error);

@@ -29,6 +29,10 @@ bool WriteStartupDisc(const std::string &dir, std::string *error);
 // common banks and the speech of support/city_music.h). Without the front end a race runs with the
 // configuration items SkipFE=1 and SkipFERaceID=QuickRaceLayout::kEventID.
 bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end = CityPursuitEnd::kBust);
+// The front end's pad script on the player's disc: the pad plugged in, the boot flow's movies
+// played out, and start pressed on the title splash, which goes on to the main menu.
+constexpr const char *kFrontEndPadScript = "front_end_pads.txt";
+std::vector<uint8_t> FrontEndPadScript();
 // The free-roam pursuit's pad script on the player's disc (SkipFE=1 without a race, SkipFEMaxCops
 // and SkipFETrafficDensity): the player waits at the crossing, goes flat out up the avenue past a
 // patrol, brakes and rolls on, then stops on the avenue, where the cops that chase the speeding

@@ -1,13 +1,13 @@
 // Whole race frames in the city: the program itself (CitydriveMain, in this process) on the
-// synthesised disc with the whole race content, the city's sound banks, music and speech among it,
-// the circuit race "cr.1.0" with three AI rivals, two cops at most and traffic at half density, the
-// player's pad scripted off the grid, under the stepped clock (every frame 1/60 s of game time), the
-// picture to the null graphics back end (which still takes and counts the whole frame's drawing)
-// and the sound to a WAV file (the mixer's frames, on the console clock, run on the stepping thread).
-// The sound's loads hold the countdown back: the pad script is the one timed for them, its gas down
-// after the countdown (gas held through it spins the wheels at the launch: the straight-ahead pad
-// then runs the car wide of the first corner's gate, where the race hands it to its AI, and it
-// never finishes).
+// player's synthesised disc, the city's sound banks, music and speech among it, the circuit race
+// "cr.1.0" with three AI rivals, two cops at most and traffic at half density, the player's pad
+// scripted off the grid by the disc's pad script, under the stepped clock (every frame 1/60 s of
+// game time), the picture to the null graphics back end (which still takes and counts the whole
+// frame's drawing) and the sound to a WAV file (the mixer's frames, on the console clock, run on the
+// stepping thread). The sound's loads hold the countdown back: the pad script's gas goes down after
+// the countdown (gas held through it spins the wheels at the launch: the straight-ahead pad then
+// runs the car wide of the first corner's gate, where the race hands it to its AI, and it never
+// finishes).
 // The program's start-up runs once per process, so this runs once (Iterations(1)) and reports
 // counters, taken from the countdown's end to the frame on which the last racer has finished:
 //   SimPerWall        simulated seconds per wall second (the target: 20 or better)
@@ -34,7 +34,7 @@
 #include "sim/sim.h"
 #include "sim/sim_task.h"
 #include "sound/snd_aram.h"
-#include "support/city_sound.h"
+#include "support/city_race.h"
 #include "support/disc_writer.h"
 #include "track/track_streamer.h"
 
@@ -44,7 +44,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -333,21 +332,12 @@ void BM_RaceFrames(benchmark::State &state)
     std::filesystem::remove_all(folder);
     const std::string disc = (folder / "disc").string();
     const std::string wav = "wav:" + (folder / "race.wav").string();
-    const std::string pads = (folder / "race_pads.txt").string();
+    const std::string pads = (folder / "disc" / testsupport::CityRaceLayout::kPadScript).string();
     const std::string frames = std::to_string(kMaxFrames);
     std::string error;
-    if (!testsupport::WriteQuickRaceStartupDisc(disc, &error, testsupport::CityPursuitEnd::kBust,
-                                                testsupport::CitySoundOnDisc::kBanksAndMusic))
+    if (!testsupport::WriteQuickRaceStartupDisc(disc, &error))
     {
         state.SkipWithError(error.c_str());
-        return;
-    }
-    const std::vector<uint8_t> script = testsupport::CitySoundRacePadScript();
-    if (!std::ofstream(pads, std::ios::binary)
-             .write(reinterpret_cast<const char *>(script.data()), static_cast<std::streamsize>(script.size())))
-    {
-        state.SkipWithError(("cannot write " + pads).c_str());
-        std::filesystem::remove_all(folder);
         return;
     }
     const char *argv[] = {"citydrive",  "--disc",

@@ -1,17 +1,18 @@
-// Writes the small start-up disc of the test writers, with the quick race on it, into the folder
-// given. With --damage FILE:truncate|flip|cut-section-table it then damages one of the disc's
-// files, as the program tests of refused files need: truncate leaves its first 40 bytes, flip
-// inverts 16 bytes from offset 16 (where a file's header keeps its sizes and offsets), and
-// cut-section-table gives the last 8 bytes of the file's track-streaming section table (chunk
-// 0x34110) to an empty chunk, so that the table ends inside a record while the chunks still walk.
+// Writes the player's disc, the whole synthesised world of the test writers, into the folder
+// given. With --damage FILE:truncate|flip|cut-section-table|remove it then damages one of the
+// disc's files, as the program tests of refused or missing files need: truncate leaves its first
+// 40 bytes, flip inverts 16 bytes from offset 16 (where a file's header keeps its sizes and
+// offsets), cut-section-table gives the last 8 bytes of the file's track-streaming section table
+// (chunk 0x34110) to an empty chunk, so that the table ends inside a record while the chunks still
+// walk, and remove takes the file, or the folder with all it holds, off the disc.
 // With --menu-announces-ready the main menu's package tells its screen it is up, so that the menu
 // loads the card's profile after start-up (the runs that show the card's load at the boot).
-// With --with-sound the city's sound is on it too: the event systems, banks, mix maps, music and speech.
 #include "support/disc_writer.h"
 #include "support/fe_disc_writer.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,20 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
     size_t colon = what.rfind(':');
     std::string how = colon == std::string::npos ? "" : what.substr(colon + 1);
     std::string path = disc + "/" + what.substr(0, colon);
-    if (how != "truncate" && how != "flip" && how != "cut-section-table")
+    if (how != "truncate" && how != "flip" && how != "cut-section-table" && how != "remove")
     {
-        *error = "--damage " + what + ": FILE:truncate, FILE:flip or FILE:cut-section-table";
+        *error = "--damage " + what + ": FILE:truncate, FILE:flip, FILE:cut-section-table or FILE:remove";
         return false;
+    }
+    if (how == "remove")
+    {
+        std::error_code ec;
+        if (std::filesystem::remove_all(path, ec) == 0 || ec)
+        {
+            *error = "--damage: the disc has no " + path + " to remove";
+            return false;
+        }
+        return true;
     }
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -100,26 +111,23 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
 
 int main(int argc, char **argv)
 {
-    const char *const usage = "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|cut-section-table | "
-                              "--menu-announces-ready | --with-sound]\n";
+    const char *const usage =
+        "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|cut-section-table|remove | "
+        "--menu-announces-ready]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);
         return 0;
     }
     const bool announce = argc == 3 && std::string(argv[2]) == "--menu-announces-ready";
-    const bool sound = argc == 3 && std::string(argv[2]) == "--with-sound";
     // An option where the folder goes is a mistyped command, not a folder to fill.
-    if ((argc != 2 && !announce && !sound && !(argc == 4 && std::string(argv[2]) == "--damage")) || argv[1][0] == '-')
+    if ((argc != 2 && !announce && !(argc == 4 && std::string(argv[2]) == "--damage")) || argv[1][0] == '-')
     {
         fputs(usage, stderr);
         return 2;
     }
     std::string error;
-    const testsupport::CitySoundOnDisc onDisc =
-        sound ? testsupport::CitySoundOnDisc::kBanksAndMusic : testsupport::CitySoundOnDisc::kNone;
-    if (!testsupport::WriteQuickRaceStartupDisc(argv[1], &error, testsupport::CityPursuitEnd::kBust, onDisc) ||
-        (argc == 4 && !Damage(argv[1], argv[3], &error)) ||
+    if (!testsupport::WriteQuickRaceStartupDisc(argv[1], &error) || (argc == 4 && !Damage(argv[1], argv[3], &error)) ||
         (announce && !testsupport::WriteFrontEndMenuAnnouncingReady(argv[1], &error)))
     {
         fprintf(stderr, "citydrive_disc_writer: %s\n", error.c_str());

@@ -11,6 +11,7 @@
 #include "core/threads.h"
 #include "data/bfile.h"
 #include "data/queued_file.h"
+#include "host/os_report.h"
 #include "input/joylog.h"
 #include "sound/plexo.h"
 #include "sound/snd_sorq.h"
@@ -118,33 +119,47 @@ void JVXSorqManager::Init()
     mNumEvtSys = 0;
     if (g_pJVXSound != nullptr && g_pJVXSound->mAttributes != nullptr)
         mNumEvtSys = static_cast<int>(g_pJVXSound->mAttributes->Get(Attrib::StringToKey("EvtSys")).GetLength());
+    char firstMissing[kFileNameSize] = {};
+    int missing = 0;
     for (int i = 0; i < MAX_KRZ_EVT_SYS; ++i)
-        AddEventSystem(static_cast<eEVTSYS>(i), SNDPATH_EVTSYS);
+        if (!AddEventSystem(static_cast<eEVTSYS>(i), SNDPATH_EVTSYS) && missing++ == 0)
+            bStrCpy(firstMissing, m_csTemp1);
+    // Said without the debug prints: a player would otherwise hear nothing and not know why.
+    if (mNumEvtSys == 0)
+        OSReport("sound: the disc's sound attributes name no event systems: the game runs silent\n");
+    else if (missing == MAX_KRZ_EVT_SYS)
+        OSReport("sound: no event system on the disc (\"%s\" and %d more not found): the game runs silent\n",
+                 firstMissing, missing - 1);
+    else if (missing > 0)
+        OSReport("sound: %d of %d event systems not on the disc (\"%s\" first): their sounds stay silent\n", missing,
+                 MAX_KRZ_EVT_SYS, firstMissing);
     ResetBankLoadParams();
 }
 
 // One buffer per event system, kept for the whole run once published; a second boot finds it.
-void JVXSorqManager::AddEventSystem(eEVTSYS eESIndex, eSNDDATAPATH eSDP)
+// False when the file is not on the disc (m_csTemp1 then holds the name looked for).
+bool JVXSorqManager::AddEventSystem(eEVTSYS eESIndex, eSNDDATAPATH eSDP)
 {
     if (eESIndex < 0 || eESIndex >= MAX_KRZ_EVT_SYS || m_pEvtSystems[eESIndex] != nullptr)
-        return;
+        return true;
     const Attrib::StringKey name = AudioSystemName("EvtSys", static_cast<unsigned int>(eESIndex));
     if (!BuildFileName(eSDP, name))
-        return;
+        return false;
     const int size = bFileSize(m_csTemp1);
     if (size <= 0)
     {
         bReleasePrintf("JVXSorqManager: event system \"%s\" not found\n", m_csTemp1);
-        return;
+        return false;
     }
     char *buffer = gAudioMemoryManager.AllocateMemoryChar(size, NameText(name), false);
     if (buffer == nullptr)
-        return;
+        return true;
     m_pEvtSystems[eESIndex] = buffer;
     m_EvtSysSizes[eESIndex] = size;
     AddQueuedFile(buffer, m_csTemp1, 0, size, EvtSysLoadCallback, reinterpret_cast<void *>(intptr_t{eESIndex}),
                   nullptr);
     ++m_NumEvtSysLoaded;
+    return true;
 }
 
 // A read that failed publishes nothing: its buffer holds no interface block.
@@ -156,7 +171,7 @@ void JVXSorqManager::EvtSysLoadCallback(void *param, int error_status)
         return;
     if (error_status != 0)
     {
-        bReleasePrintf("JVXSorqManager: event system %d could not be read; not published\n", m.m_nCallbackEvtSys);
+        OSReport("sound: event system %d could not be read: its sounds stay silent\n", m.m_nCallbackEvtSys);
         gAudioMemoryManager.FreeMemory(m.m_pEvtSystems[m.m_nCallbackEvtSys]);
         m.m_pEvtSystems[m.m_nCallbackEvtSys] = nullptr;
         m.m_EvtSysSizes[m.m_nCallbackEvtSys] = 0;
@@ -174,7 +189,7 @@ void JVXSorqManager::SubscribeEventSys()
     if (Plexo::System::Subscribe(m_pEvtSystems[i], static_cast<unsigned int>(m_EvtSysSizes[i]), &error) ==
         Plexo::RESULT_OK)
         return;
-    bReleasePrintf("JVXSorqManager: event system %d refused at byte %u: %s\n", i, error.mOffset, error.mText);
+    OSReport("sound: event system %d refused at byte %u: %s: its sounds stay silent\n", i, error.mOffset, error.mText);
     gAudioMemoryManager.FreeMemory(m_pEvtSystems[i]);
     m_pEvtSystems[i] = nullptr;
     m_EvtSysSizes[i] = 0;

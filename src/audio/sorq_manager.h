@@ -235,7 +235,7 @@ class JVXSorqManager : public AudioMemBase
 
     // Boot: the event-system files named by the sound manager's "EvtSys" attribute.
     void Init();
-    void AddEventSystem(eEVTSYS eESIndex, eSNDDATAPATH eSDP);
+    bool AddEventSystem(eEVTSYS eESIndex, eSNDDATAPATH eSDP);
     static void EvtSysLoadCallback(void *param, int error_status);
     void SubscribeEventSys();
     // Driver start: where the largest free auxiliary-RAM block ends.

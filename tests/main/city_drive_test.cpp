@@ -129,10 +129,10 @@ float DepthInsideBuildings(const UMath::Vector3 &p)
 // gas (B there would be reverse, backing the car away).
 const char kRoute[] = "0 0 plug pad\n"
                       "2 0 triggers 0 60\n"
-                      "430 0 stick -127 0\n"
-                      "445 0 stick 0 0\n"
-                      "590 0 triggers 0 0\n";
-constexpr int kFrames = 700;
+                      "555 0 stick -127 0\n"
+                      "570 0 stick 0 0\n"
+                      "715 0 triggers 0 0\n";
+constexpr int kFrames = 825;
 constexpr float kWallZ = 215.0f; // C3's north-west building, its south side
 
 // Start-up runs once a process: the whole drive is one test in its own process.

@@ -248,9 +248,7 @@ TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndACopLineUntilTheBu
     testsupport::ScratchFolder folder("citydrive_city_music");
     std::string error;
     const std::string disc = folder.Path() + "/disc";
-    ASSERT_TRUE(testsupport::WriteQuickRaceStartupDisc(disc, &error, testsupport::CityPursuitEnd::kBust,
-                                                       testsupport::CitySoundOnDisc::kBanksAndMusic))
-        << error;
+    ASSERT_TRUE(testsupport::WriteQuickRaceStartupDisc(disc, &error)) << error;
     const std::string pads = folder.Path() + "/pads.txt";
     std::ofstream(pads) << "0 0 plug pad\n";
     const std::string wavPath = folder.Path() + "/chase.wav";

@@ -350,6 +350,9 @@ std::string RunFreeRoam(const char *name, testsupport::CityPursuitEnd end, const
 }
 
 constexpr int kSecond = 60; // frames
+// The frames the region's load takes longer with the disc's sound banks, which the drives below
+// wait out before their first move.
+constexpr int kSoundLoadFrames = 125;
 
 // Start-up runs once a process: each run is a suite in its own process.
 TEST(CityPatrolOwnProcessTest, PatrolCarsArePutOutInFreeRoam)
@@ -366,13 +369,13 @@ TEST(CityPatrolOwnProcessTest, PatrolCarsArePutOutInFreeRoam)
 // The drive of both ends: the player waits at the crossing at the origin, then goes flat out up
 // the avenue past a patrol at the next crossing, brakes and rolls on into its sight.
 const char kPastThePatrol[] = "0 0 plug pad\n"
-                              "720 0 triggers 0 255\n"
-                              "1110 0 triggers 255 0\n"
-                              "1200 0 triggers 0 0\n";
-// The bust's drive: past the patrol as above, then on the avenue it stops, where a chase started
-// by the speeding or by the avenue's pursuit start catches it.
-const std::string kPastThePatrolToAStop = std::string(kPastThePatrol) + "1800 0 triggers 255 0\n"
-                                                                        "1880 0 triggers 0 0\n";
+                              "845 0 triggers 0 255\n"
+                              "1235 0 triggers 255 0\n"
+                              "1325 0 triggers 0 0\n";
+// The bust's drive, the disc's pursuit pad script: past the patrol as above, then on the avenue it
+// stops, where a chase started by the speeding or by the avenue's pursuit start catches it.
+const std::vector<uint8_t> kPursuitPads = testsupport::PursuitPadScript();
+const std::string kPastThePatrolToAStop(kPursuitPads.begin(), kPursuitPads.end());
 constexpr float kSpeeding = 65.0f * 0.447027266f; // m/s, what a patrol chases
 
 size_t FirstPursuitFrame()
@@ -395,8 +398,8 @@ const Event *FindEvent(const std::string &what)
 // once its HUD time has passed, to the cut-scene listener, and the chase is over.
 TEST(CityBustOwnProcessTest, StoppedBySpeedingPlayerIsBustedAndThePursuitEnds)
 {
-    const std::string report =
-        RunFreeRoam("citydrive_city_bust", testsupport::CityPursuitEnd::kBust, kPastThePatrolToAStop, 75 * kSecond);
+    const std::string report = RunFreeRoam("citydrive_city_bust", testsupport::CityPursuitEnd::kBust,
+                                           kPastThePatrolToAStop, 75 * kSecond + kSoundLoadFrames);
     const size_t start = FirstPursuitFrame();
     ASSERT_LT(start, gFrames.size()) << report;
     bool sped = false;
@@ -531,8 +534,8 @@ TEST(CityEscapeOwnProcessTest, PlayerOutrunsTheSlowCopAndEscapesOnceUnseenForThe
 TEST(CityRoadBlockOwnProcessTest, AtHeatTwoABlockIsLaidAheadAndItsStripPuncturesThePlayersTyres)
 {
     gStaging = {true, 68.0f, 5.0f, 0.0f, 0.0f, false, false, 2.0f, 70.0f, 25.0f, 15.0f};
-    const std::string report =
-        RunFreeRoam("citydrive_city_road_block", testsupport::CityPursuitEnd::kRoadBlock, kPastThePatrol, 35 * kSecond);
+    const std::string report = RunFreeRoam("citydrive_city_road_block", testsupport::CityPursuitEnd::kRoadBlock,
+                                           kPastThePatrol, 35 * kSecond + kSoundLoadFrames);
     gStaging = {};
     const size_t start = FirstPursuitFrame();
     ASSERT_LT(start, gFrames.size()) << report;
@@ -580,7 +583,7 @@ TEST(CityPlainRoadBlockOwnProcessTest, AtHeatThreeTheBlockIsCopCarsAndASawhorseO
 {
     gStaging = {true, 68.0f, 5.0f, 0.0f, 0.0f, false, false, 3.0f, 70.0f, 0.0f, 0.0f};
     const std::string report = RunFreeRoam("citydrive_city_plain_road_block", testsupport::CityPursuitEnd::kRoadBlock,
-                                           kPastThePatrol, 33 * kSecond);
+                                           kPastThePatrol, 33 * kSecond + kSoundLoadFrames);
     gStaging = {};
     const size_t laid = FirstFrame(0, [](const Frame &f) { return !f.roadBlock.empty(); });
     ASSERT_LT(laid, gFrames.size()) << report;

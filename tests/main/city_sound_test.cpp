@@ -21,6 +21,7 @@
 #include "sfx/sfxctl_engine.h"
 #include "sfx/sfxctl_wheel.h"
 #include "sim/isimable.h"
+#include "support/city_race.h"
 #include "support/city_sound.h"
 #include "support/disc_writer.h"
 #include "support/scratch_folder.h"
@@ -167,8 +168,7 @@ bool WriteSoundDisc(const testsupport::ScratchFolder &folder, std::string *disc)
 {
     std::string error;
     *disc = folder.Path() + "/disc";
-    const bool written = testsupport::WriteQuickRaceStartupDisc(*disc, &error, testsupport::CityPursuitEnd::kBust,
-                                                                testsupport::CitySoundOnDisc::kBanksAndMusic);
+    const bool written = testsupport::WriteQuickRaceStartupDisc(*disc, &error);
     EXPECT_TRUE(written) << error;
     return written;
 }
@@ -182,10 +182,7 @@ TEST(CitySoundOwnProcessTest, CircuitRaceIsHeardAndTheEngineFollowsTheRPM)
     std::string disc;
     ASSERT_TRUE(WriteSoundDisc(folder, &disc));
     HeardRun run;
-    const std::string pads = folder.Path() + "/circuit_pads.txt";
-    const std::vector<uint8_t> script = testsupport::CitySoundRacePadScript();
-    std::ofstream(pads, std::ios::binary)
-        .write(reinterpret_cast<const char *>(script.data()), static_cast<std::streamsize>(script.size()));
+    const std::string pads = disc + "/" + testsupport::CityRaceLayout::kPadScript;
     ASSERT_NO_FATAL_FAILURE(RunHeard(disc, pads, kRaceFrames,
                                      {"--config", "SkipFE=1", "--config", "SkipFERaceID=cr.1.0", "--config",
                                       "SkipFEPlayerCar=qr_player", "--config", "SkipFENumAICars=3", "--config",

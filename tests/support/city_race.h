@@ -50,9 +50,12 @@ struct CityRaceLayout
     static constexpr float kGateWidth = 20.0f;
     // A lap along the streets' centre lines, m.
     static constexpr float kLapLength = 2.0f * ((kEastX - kWestX) + (kNorthZ - kSouthZ));
-    // The pad script's file on the disc, and the frame its gas goes down, after the countdown.
+    // The pad script's file on the disc, and the frame its gas goes down: a second after the
+    // countdown's end, which the region's sound loads (the common banks, about 7 frames each, and
+    // the presets) hold back to frame 365. Gas held through the countdown spins the wheels at the
+    // launch and redlines the engine, which dips the engine's voice.
     static constexpr const char *kPadScript = "circuit_pads.txt";
-    static constexpr uint32_t kGasFrame = 300;
+    static constexpr uint32_t kGasFrame = 426;
 };
 
 // The race added to the quick race's bin, its opponents driving these car types (one per

@@ -12,10 +12,8 @@
 #include "support/car_damage_writer.h"
 #include "support/city_cars.h"
 #include "support/city_music.h"
-#include "support/city_race.h"
 #include "support/engine_cycle_writer.h"
 #include "support/mix_map_writer.h"
-#include "support/scripted_input_writer.h"
 #include "support/stitch_writer.h"
 #include "support/vault_once.h"
 
@@ -651,15 +649,6 @@ std::vector<uint8_t> CityMixMap()
     for (void (*part)(MixMapWriter &) : {&AddPlayerCarMix, &AddCollisionMix, &AddMenuSoundMix, &AddCityMusicMix})
         part(map);
     return map.Bytes();
-}
-
-std::vector<uint8_t> CitySoundRacePadScript()
-{
-    ScriptedInputWriter pads;
-    pads.Comment("the player's pad: plugged in; after the countdown the gas, held to the first corner's gate")
-        .Plug(0, 0)
-        .Press(CityRaceLayout::kGasFrame + kRaceGasDelay, 0, "a");
-    return pads.Bytes();
 }
 
 std::vector<DiscFile> CitySoundFiles()

@@ -84,13 +84,6 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db);
 // With the files of city_music.h (music, reverb presets, common banks, speech).
 std::vector<DiscFile> CitySoundFiles();
 
-// The circuit race's pad script (support/city_race.h) on the disc with the sound: the region's
-// sound loads (the common banks, about 7 frames each, and the presets) hold the countdown back,
-// so the gas goes down kRaceGasDelay frames later than on the disc without it, still after the
-// countdown (gas held through it redlines the engine, which dips the engine's voice).
-constexpr uint32_t kRaceGasDelay = 120;
-std::vector<uint8_t> CitySoundRacePadScript();
-
 // The banks on their own, for tests of the modules.
 std::vector<uint8_t> CityRivalEngineBank();
 std::vector<uint8_t> CitySirenBank();

@@ -11,18 +11,19 @@
 #include "support/city_cars.h"
 #include "support/city_cops.h"
 #include "support/city_police.h"
-#include "support/customize_disc_writer.h"
-#include "support/loading_disc_writer.h"
-#include "support/memcard_disc_writer.h"
-#include "support/options_disc_writer.h"
 #include "support/city_race.h"
 #include "support/city_sound.h"
 #include "support/city_writer.h"
+#include "support/customize_disc_writer.h"
 #include "support/fe_disc_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/input_fixture.h"
+#include "support/loading_disc_writer.h"
+#include "support/memcard_disc_writer.h"
+#include "support/options_disc_writer.h"
 #include "support/quick_race_pack.h"
 #include "support/road_block_props.h"
+#include "support/scripted_input_writer.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
 
@@ -141,10 +142,9 @@ void AddPadControls(VaultSchema &schema, VaultDesc &db)
 
 // The quick race's attribute and gameplay files, with the city's content and the pad's mappings
 // in "db".
-bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd end, CitySoundOnDisc sound,
-                             std::string *error)
+bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd end, std::string *error)
 {
-    const auto extra = [end, sound](VaultSchema &schema, VaultDesc &db)
+    const auto extra = [end](VaultSchema &schema, VaultDesc &db)
     {
         AddCityAttributes(schema, db);
         AddCityCarAttributes(schema, db, CityBuiltCarSpecs());
@@ -155,8 +155,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
             AddCar(schema, db, car);
         AddPadControls(schema, db);
         AddGarageCameraAttributes(schema, db);
-        if (sound != CitySoundOnDisc::kNone)
-            AddCitySoundAttributes(schema, db);
+        AddCitySoundAttributes(schema, db);
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
@@ -171,10 +170,10 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
 }
 } // namespace
 
-bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, CityPursuitEnd end, CitySoundOnDisc sound)
+bool WriteQuickRaceFrontEndDisc(const std::string &dir, std::string *error, CityPursuitEnd end)
 {
     const std::filesystem::path root(dir);
-    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, end, sound, error))
+    if (!WriteStartupDisc(dir, error) || !WriteCityAttributeFiles(root, end, error))
         return false;
     LZBytes bundle = LZCFile(QuickRaceGlobalBundle());
     return WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
@@ -192,10 +191,33 @@ bool WriteCitySound(const std::filesystem::path &root, std::string *error)
 }
 } // namespace
 
-bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end, CitySoundOnDisc sound)
+std::vector<uint8_t> FrontEndPadScript()
+{
+    ScriptedInputWriter pads;
+    pads.Comment("the player's pad: plugged in; start on the title splash, once the boot flow's movies are over")
+        .Plug(0, 0)
+        .Press(330, 0, "start")
+        .Release(334, 0, "all");
+    return pads.Bytes();
+}
+
+std::vector<uint8_t> PursuitPadScript()
+{
+    ScriptedInputWriter pads;
+    pads.Comment("the player's pad: the crossing, flat out up the avenue, the brake, rolling on, the brake")
+        .Plug(0, 0)
+        .Triggers(845, 0, 0, 255)
+        .Triggers(1235, 0, 255, 0)
+        .Triggers(1325, 0, 0, 0)
+        .Triggers(1925, 0, 255, 0)
+        .Triggers(2005, 0, 0, 0);
+    return pads.Bytes();
+}
+
+bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityPursuitEnd end)
 {
     const std::filesystem::path root(dir);
-    if (!WriteQuickRaceFrontEndDisc(dir, error, end, sound))
+    if (!WriteQuickRaceFrontEndDisc(dir, error, end))
         return false;
     std::vector<ZoneSpec> zones = CityTrafficZones();
     for (ZoneSpec &zone : CityPoliceZones(end))
@@ -205,16 +227,15 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
     ChunkWriter bundle;
     bundle.Bytes(city.region.data(), city.region.size());
     // The collision stitches the sound plays come with the region.
-    if (sound != CitySoundOnDisc::kNone)
-    {
-        const std::vector<uint8_t> stitches = CityStitchContainer();
-        bundle.Align(16).Bytes(stitches.data(), stitches.size());
-    }
+    const std::vector<uint8_t> stitches = CityStitchContainer();
+    bundle.Align(16).Bytes(stitches.data(), stitches.size());
     return WriteFile(root / "TRACKS" / (region + ".BUN"), bundle.Bytes(), error) &&
            WriteFile(root / "TRACKS" / ("STREAM" + region + ".BUN"), city.stream, error) &&
            WriteFile(root / "GLOBAL" / "DYNTEX.BIN", city.dynamicTextures, error) && WriteHudDiscFiles(root, error) &&
            WriteFile(root / CityRaceLayout::kPadScript, CityRacePadScript(), error) &&
-           WriteCustomizeDiscFiles(dir, error) && WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) &&
-           WriteLoadingDiscFiles(dir, error) && (sound == CitySoundOnDisc::kNone || WriteCitySound(root, error));
+           WriteFile(root / kFrontEndPadScript, FrontEndPadScript(), error) &&
+           WriteFile(root / kPursuitPadScript, PursuitPadScript(), error) && WriteCustomizeDiscFiles(dir, error) &&
+           WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) && WriteLoadingDiscFiles(dir, error) &&
+           WriteCitySound(root, error);
 }
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #include "support/fe_disc_writer.h"
 
 #include "base/string_hash.h"
+#include "gameplay/g_racer_info.h"
 #include "profile/fe_database_entry.h"
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
@@ -21,14 +22,15 @@
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
-#include "ui/fe_script.h"
 #include "ui/fe_screen_hashes.h"
+#include "ui/fe_script.h"
 #include "ui/fengine.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -375,6 +377,25 @@ std::vector<uint8_t> StreamedPack(const char *name, const char *file, std::vecto
     pack.textures = std::move(textures);
     return StreamingTexturePackFile(pack);
 }
+
+// The names a race outside the career draws for its AI racers: "RACERNAME_000" to
+// "RACERNAME_149", each a word of the first list and one of the second, all different.
+void AddRacerNames(LanguageChunkWriter &labels)
+{
+    static const char *const kFirst[] = {"NEON",  "IRON", "SILVER", "NIGHT", "RED",   "STORM", "GHOST", "RAPID",
+                                         "STEEL", "COLD", "WILD",   "DARK",  "LUCKY", "ROGUE", "SLICK"};
+    static const char *const kSecond[] = {"FOX",   "HAWK",  "VIPER", "WOLF",  "COBRA",
+                                          "RAVEN", "TIGER", "SHARK", "BLADE", "COMET"};
+    static_assert(std::size(kFirst) * std::size(kSecond) == size_t(GRacerInfo::kNumRandomNames));
+    int n = 0;
+    for (const char *second : kSecond)
+        for (const char *first : kFirst)
+        {
+            char label[32];
+            std::snprintf(label, sizeof(label), "RACERNAME_%03d", n++);
+            labels.Add(bStringHash(label), std::string(first) + " " + second);
+        }
+}
 } // namespace
 
 std::vector<uint8_t> GarageBackdropFile()
@@ -428,6 +449,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         labels.Add(kOptionLabels[i], kOptionNames[i]);
     AddOptionsLabels(labels);
     AddCareerLabels(labels);
+    AddRacerNames(labels);
     for (const auto &[hash, text] : QuickRaceMenuLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : LoadingLabels())

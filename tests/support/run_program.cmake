@@ -13,7 +13,8 @@
 #   -DREJECT=<regex>       the output of every run must not match it
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
-#   -DDAMAGE=<file>:truncate|flip    the disc writer damages that file of the disc (its --damage)
+#   -DDAMAGE=<file>:truncate|flip|cut-section-table|remove   the disc writer damages that file
+#                          (or folder, to remove) of the disc (its --damage)
 #   -DDISC_OPTION=<option>   one more option for the disc writer (--menu-announces-ready)
 #   -DLOW_MEMORY=<MB>      CITYDRIVE_LOW_MEMORY_MB for the run
 #   -DINPUT_TEXT=<text>    written to @OUT@/input.txt before the run

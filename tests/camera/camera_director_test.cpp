@@ -7,7 +7,9 @@
 #include "camera/camera_anchor.h"
 #include "camera/camera_mover.h"
 #include "camera/ice_scene.h"
+#include "gameplay/g_race_status.h"
 #include "gameplay/gmessages.h"
+#include "gameplay/race_parameters.h"
 #include "gameplay/inis.h"
 #include "main/event_queue.h"
 #include "physics/irigidbody.h"
@@ -507,6 +509,17 @@ TEST_F(JumpCamera, AStepCountPastTheIntRangeIsCappedAndANaNIsNoFlight)
     EXPECT_GT(highest, 7.0f) << "already 8 m up: the flight is measured, not dropped";
 }
 
+TEST_F(JumpCamera, AFlightUnderWayStartsItsSamplesAStepLater)
+{
+    // 0.25 s ahead at 30 m/s is two samples 0.125 s apart. Already 8 m up, the flight began a
+    // step ago: the one sample lies at 0.25 s, not 0.125 s.
+    ISimable *car = Car({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 1.0f}, 30.0f, 8.0f);
+    float highest = 0.0f, air = 0.0f;
+    CameraAI::AverageAir(car, 0.25f, &highest, &air);
+    EXPECT_GT(highest, 7.0f);
+    EXPECT_NEAR(air, 0.25f, 1e-5f);
+}
+
 TEST_F(JumpCamera, ALongFlightStartsTheJumpCameraForTwiceItsAirTime)
 {
     ISimable *car = Car({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 1.0f}, 30.0f, 8.0f);
@@ -556,6 +569,7 @@ struct PursuitGateCase
     bool jumpCamOff;
     bool cutScene;
     bool moment;
+    int raceSteps = -1; // steps into a race before the start; -1: no race
 };
 
 class PursuitMomentGate : public JumpCamera, public ::testing::WithParamInterface<PursuitGateCase>
@@ -583,6 +597,16 @@ TEST_P(PursuitMomentGate, PlaysOnlyWhenMomentCamerasMay)
     std::unique_ptr<PlayingScene> nis;
     if (c.cutScene)
         nis = std::make_unique<PlayingScene>();
+    std::unique_ptr<GRaceParameters> parms;
+    std::unique_ptr<GRaceStatus> race;
+    if (c.raceSteps >= 0)
+    {
+        parms = std::make_unique<GRaceParameters>(GRace::kRaceType_Circuit);
+        race = std::make_unique<GRaceStatus>(parms.get());
+        race->StartMasterTimer();
+        scenario->Step(c.raceSteps);
+        ASSERT_NEAR(race->GetRaceTimeElapsed(), c.raceSteps * kStep, 1e-3f);
+    }
 
     CameraAI::MaybeDoPursuitCam(vehicle);
     FEDatabase = saved;
@@ -599,5 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PursuitGateCase{"game breaker", false, true, false, false, false, false},
                       PursuitGateCase{"two-player quick race", false, false, true, false, false, false},
                       PursuitGateCase{"jump camera option off", false, false, false, true, false, false},
-                      PursuitGateCase{"in a cut-scene", false, false, false, false, true, false}));
+                      PursuitGateCase{"in a cut-scene", false, false, false, false, true, false},
+                      PursuitGateCase{"0.9 s into a race", false, false, false, false, false, false, 54},
+                      PursuitGateCase{"1.05 s into a race", false, false, false, false, false, true, 63}));
 } // namespace camera_director_test

@@ -251,6 +251,14 @@ TEST_F(IceTrackData, KeysShareEndsWithinATolerance)
     b.fLens[0] = 50.0f;
     EXPECT_FALSE(ICE::KeysShared(&a, 1, &b, 0)) << "a lens change is a cut";
     EXPECT_TRUE(ICE::KeysSharedSpace(&a, 1, &b, 0));
+    b.fLens[0] = a.fLens[1];
+    ASSERT_TRUE(ICE::KeysShared(&a, 1, &b, 0));
+    b.fDutch[0] = a.fDutch[1] + 0.01f;
+    EXPECT_FALSE(ICE::KeysShared(&a, 1, &b, 0)) << "a roll change is a cut";
+    b.fDutch[0] = a.fDutch[1];
+    b.fTangentLength[0] = a.fTangentLength[1] + 0.01f;
+    EXPECT_FALSE(ICE::KeysShared(&a, 1, &b, 0)) << "a tangent change is a cut";
+    b.fTangentLength[0] = a.fTangentLength[1];
     b.nSpaceEye = eDCE_CAR_SPACE;
     EXPECT_FALSE(ICE::KeysSharedSpace(&a, 1, &b, 0));
 }

@@ -126,6 +126,31 @@ TEST_F(SndDspMixer, FourChannelPanAndSends)
     EXPECT_EQ(lfe.sync, 0u);
 }
 
+// Bus 1 feeds the A sends (and both surround sends on four channels); bus 2 the B sends, and
+// on three channels the B surround send too.
+TEST_F(SndDspMixer, AuxSendsByBusAndChannelCount)
+{
+    struct Row
+    {
+        int channels, bus;
+        uint16_t al, ar, as, bl, br, bs;
+    } rows[] = {
+        {2, 1, 600, 600, 0, 0, 0, 0},     {3, 1, 600, 600, 0, 0, 0, 0}, {4, 1, 600, 600, 600, 0, 0, 600},
+        {2, 2, 0, 0, 0, 600, 600, 0},     {3, 2, 0, 0, 0, 600, 600, 600}, {4, 2, 0, 0, 0, 600, 600, 0},
+    };
+    for (const Row &r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << r.channels << " channels, bus " << r.bus);
+        SNDDRV_DSPMixerInit(r.channels);
+        SNDDRV_DSPMixerSetAuxBus(&mVpb, 600, r.bus);
+        const SNDDRVMIXCHANNEL &c = *SNDDRV_DSPMixerChannel(&mVpb);
+        const uint16_t got[6] = {c.vAL1, c.vAR1, c.vAS1, c.vBL1, c.vBR1, c.vBS1};
+        const uint16_t want[6] = {r.al, r.ar, r.as, r.bl, r.br, r.bs};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(got[k], want[k]) << "send " << k;
+    }
+}
+
 TEST_F(SndDspMixer, MutedChannelSendsNoVolume)
 {
     SNDDRV_DSPMixerInit(2);

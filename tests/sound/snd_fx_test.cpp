@@ -64,6 +64,28 @@ TEST_F(SndFx, MonoEffectOnStereoFeedsChannelZeroAndCopiesIt)
     EXPECT_EQ(MIX_restorereverb(0, inst), nullptr);
 }
 
+TEST_F(SndFx, AfterASendChangeTheWetInputRampsThenGoesOnFromTheRampsEnd)
+{
+    std::array<FxStructure, 6> s = {};
+    s[0] = FxAmpStructure(256);
+    std::vector<uint8_t> def = FxDefinition(s);
+    BUSNODE_INSTANCE *inst = MIX_initreverb(kRate, 0, def.data());
+    ASSERT_NE(inst, nullptr);
+    Send();
+    Slice();
+    ASSERT_EQ(Dry(0), Constant(1000.0f));
+    // Half the send: 16 frames ramp from 1 towards 0.5, the rest of the slice at 0.5.
+    SNDMIX_setwetgain(0, 0, 0.5f);
+    Slice();
+    const std::vector<float> dry = Dry(0);
+    for (int j = 0; j < SNDMIX_SLICEFRAMES; ++j)
+    {
+        const float gain = j < SNDMIX_RAMPFRAMES ? 1.0f - 0.5f * static_cast<float>(j + 1) / 17.0f : 0.5f;
+        EXPECT_NEAR(dry[j], 1000.0f * gain, 0.01f) << "frame " << j;
+    }
+    EXPECT_EQ(MIX_restorereverb(0, inst), nullptr);
+}
+
 TEST_F(SndFx, StereoEffectOnQuadFeedsZeroAndTwoAndCopiesThem)
 {
     Outputs(4);

@@ -466,6 +466,14 @@ TEST(SorqNodes, WeightedRandomDrawsEachEntryByItsWeight)
     b.I32(16, 0);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(RunNode(9, b), held);
+
+    // A weight of 0 is never drawn, not even by the lowest roll.
+    b.I32(16, 1).U8(48, 0).U8(49, 50).U8(50, 50);
+    counts.clear();
+    for (int i = 0; i < 2000; ++i)
+        ++counts[RunNode(9, b)];
+    EXPECT_EQ(counts.count(10), 0u);
+    EXPECT_EQ(counts[11] + counts[12], 2000);
 }
 
 TEST(SorqNodes, ShuffleOverFourNeverRepeatsAcrossThePassBoundary)

@@ -622,7 +622,7 @@ TEST_F(SpeechTest, AnEventPastItsExpiryIsDroppedUnchosen)
     w.events.push_back(OnePhrase(2, 20));
     ASSERT_EQ(AddDb(w), 1);
     ASSERT_EQ(AddBank(Bank(4)), 0);
-    for (uint32_t played : {5u, 11u})
+    for (uint32_t played : {5u, 10u, 11u})
     {
         SCOPED_TRACE(played);
         gTick = 100;
@@ -635,6 +635,24 @@ TEST_F(SpeechTest, AnEventPastItsExpiryIsDroppedUnchosen)
         {
         }
     }
+}
+
+// A full queue takes a new event of lower priority only into an entry past its expiry.
+TEST_F(SpeechTest, AFullQueueReusesOnlyAnEntryPastItsExpiry)
+{
+    SpeechDbWriter w;
+    w.events.push_back(OnePhrase(1, 10));
+    w.events.push_back(OnePhrase(2, 30));
+    w.events[1].expiry = 10;
+    ASSERT_EQ(AddDb(w), 1);
+    ASSERT_EQ(AddBank(Bank(4)), 0);
+    gTick = 100;
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(SPCH_AddEventV(static_cast<int>(Spec(2)), 0), 1);
+    gTick = 110;
+    EXPECT_EQ(SPCH_AddEventV(static_cast<int>(Spec(1)), 0), 0) << "exactly its age: not yet expired";
+    gTick = 111;
+    EXPECT_EQ(SPCH_AddEventV(static_cast<int>(Spec(1)), 0), 1);
 }
 
 // After an event with a follow group, an event of the group goes before a more important one.

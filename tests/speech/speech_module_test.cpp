@@ -4,6 +4,9 @@
 // with its completion at once while the samples it queued stay locked.
 #include "speech/speech_module.h"
 
+#include "audio/jvx_sound.h"
+#include "audio/stitch_playback.h"
+#include "base/bmath.h"
 #include "base/slot_pool.h"
 #include "speech/speech_clump_index.h"
 #include "speech/speech_interfaces.h"
@@ -187,6 +190,104 @@ TEST_F(CopSpeechAlone, OnlyMainObjectsAreTakenAndANullOneClearsItsKind)
     mModule.AttachSFXOBJ(nullptr, SFXOBJ_MOMENT_STRMS);
     EXPECT_EQ(mModule.m_pSFXOBJ_Moment, nullptr);
     EXPECT_EQ(mModule.m_pSFXOBJ_Speech, &mObject);
+}
+
+// Radio chirps drawn from 22 static stitches told apart by their index, with a fixed seed.
+class CopSpeechChirps : public CopSpeechAlone
+{
+  protected:
+    static constexpr int kStatics = 22;
+
+    void SetUp() override
+    {
+        CopSpeechAlone::SetUp();
+        mSavedSeed = bDefaultSeed;
+        bSetRandomSeed(182, &bDefaultSeed);
+        mSound.m_pSTICH_Playback = new ("test: STICH_PlayBack") cSTICH_PlayBack;
+        ASSERT_NE(mSound.m_pSTICH_Playback, nullptr);
+        g_pJVXSound = &mSound;
+        for (int i = 0; i < kStatics; ++i)
+        {
+            mStitches[i] = SND_Stich{};
+            mStitches[i].StichIndex = static_cast<uint16_t>(i);
+            mStitches[i].eStichType = STICH_TYPE_STATIC;
+            ASSERT_TRUE(mSound.m_pSTICH_Playback->AddStich(STICH_TYPE_STATIC, mStitches[i], nullptr));
+        }
+        mModule.m_flags |= Speech::Module::kChirp;
+    }
+    void TearDown() override
+    {
+        delete mModule.m_Chirper;
+        mModule.m_Chirper = nullptr;
+        delete mSound.m_pSTICH_Playback;
+        mSound.m_pSTICH_Playback = nullptr;
+        g_pJVXSound = nullptr;
+        bDefaultSeed = mSavedSeed;
+        CopSpeechAlone::TearDown();
+    }
+    // How often each stitch is the chirp of that many calls.
+    std::vector<int> Chirps(bool end, int calls)
+    {
+        std::vector<int> counts(kStatics, 0);
+        for (int i = 0; i < calls; ++i)
+        {
+            mModule.RadioChirp(end);
+            if (mModule.m_Chirper == nullptr)
+                continue;
+            ++counts[mModule.m_Chirper->StichData.StichIndex];
+            delete mModule.m_Chirper;
+            mModule.m_Chirper = nullptr;
+        }
+        return counts;
+    }
+
+    JVXSound mSound;
+    SND_Stich mStitches[kStatics];
+    unsigned int mSavedSeed = 0;
+};
+
+TEST_F(CopSpeechChirps, BeforeALineTheChirpIsOneOfFourToNine)
+{
+    const std::vector<int> counts = Chirps(false, 600);
+    for (int i = 0; i < kStatics; ++i)
+    {
+        if (i >= 4 && i <= 9)
+            EXPECT_GT(counts[i], 60) << i;
+        else
+            EXPECT_EQ(counts[i], 0) << i;
+    }
+}
+
+TEST_F(CopSpeechChirps, AfterALineTwoChirpsInThreeAreOfSevenToTwentyOne)
+{
+    const int calls = 3000;
+    const std::vector<int> counts = Chirps(true, calls);
+    int late = 0, early = 0;
+    for (int i = 0; i < kStatics; ++i)
+    {
+        if (i >= 7)
+            late += counts[i];
+        else if (i <= 3)
+            early += counts[i];
+        else
+            EXPECT_EQ(counts[i], 0) << i;
+        if (i <= 3 || i >= 7)
+            EXPECT_GT(counts[i], 0) << i;
+    }
+    EXPECT_EQ(late + early, calls);
+    EXPECT_NEAR(static_cast<double>(late) / calls, 0.67, 0.03);
+}
+
+TEST_F(CopSpeechChirps, NoChirpWithoutTheFlagOrWhileOnePlays)
+{
+    mModule.m_flags &= ~Speech::Module::kChirp;
+    EXPECT_EQ(Chirps(false, 20), std::vector<int>(kStatics, 0));
+    mModule.m_flags |= Speech::Module::kChirp;
+    mModule.RadioChirp(false);
+    cStichWrapper *playing = mModule.m_Chirper;
+    ASSERT_NE(playing, nullptr);
+    mModule.RadioChirp(true);
+    EXPECT_EQ(mModule.m_Chirper, playing);
 }
 
 using CopSpeech = speechtest::SpeechModuleTest;

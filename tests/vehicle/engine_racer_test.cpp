@@ -148,6 +148,32 @@ TEST_F(EngineRacerTest, StandingClutchDisengagesThenThrottleEngagesInATwentiethO
     EXPECT_GT(engine->GetDriveTorque(), 0.0f);
 }
 
+TEST_F(EngineRacerTest, AboveFirstTheClutchTakesAQuarterSecondToEngage)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90);
+    ASSERT_TRUE(engine->Shift(G_THIRD));
+    int steps = 0;
+    while (engine->GetClutch().mState != EngineRacer::Clutch::ENGAGING && steps < 120)
+    {
+        world.Step(1);
+        ++steps;
+    }
+    ASSERT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGING);
+    EXPECT_FLOAT_EQ(engine->GetClutch().mEngageTime, 0.25f);
+    EXPECT_FLOAT_EQ(engine->GetClutch().mTime, 0.25f);
+    steps = 0;
+    while (engine->GetClutch().mState == EngineRacer::Clutch::ENGAGING && steps < 120)
+    {
+        world.Step(1);
+        ++steps;
+    }
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
+    EXPECT_GE(steps, 14); // 0.25 s at 60 steps a second
+    EXPECT_LE(steps, 16);
+}
+
 TEST_F(EngineRacerTest, RevLimiterHoldsTheRedLine)
 {
     EngineRacer *engine = Make("racer");

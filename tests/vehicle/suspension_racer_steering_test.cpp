@@ -628,6 +628,25 @@ TEST_F(SteeringTest, AFullDriftLoosensTheRearAndSlowsTheSnapBack)
     EXPECT_NEAR(after.y - before.y, up.y * k, std::fabs(k) * 1e-4f + 1e-3f);
     EXPECT_NEAR(after.z - before.z, up.z * k, std::fabs(k) * 1e-4f + 1e-3f);
     EXPECT_GT(k, 0.0f);
+
+    // Steering into the slide's side adds 4 x the lock to the measure (0.8 + 0.1 = 0.9, between
+    // 0.37 and 0.34); steering the other way adds nothing.
+    struct SteerCase
+    {
+        float steer;
+        float friction;
+    };
+    for (const SteerCase c : {SteerCase{0.025f, 0.37f + 0.1f * (0.34f - 0.37f)}, SteerCase{-0.025f, friction}})
+    {
+        SCOPED_TRACE(c.steer);
+        state.steer_input = c.steer;
+        racer->GetDrift().State = SuspensionRacer::Drift::D_IN;
+        racer->GetDrift().Value = 1.0f;
+        racer->DoDrifting(state);
+        ASSERT_EQ(racer->GetDrift().Value, 1.0f);
+        EXPECT_NEAR(racer->GetWheel(2).GetDriftFriction(), c.friction, 1e-5f);
+        EXPECT_NEAR(racer->GetWheel(3).GetDriftFriction(), c.friction, 1e-5f);
+    }
 }
 
 Sim::Collision::Info WallHit(PVehicle *car, const UMath::Vector3 &position, const UMath::Vector3 &normal)

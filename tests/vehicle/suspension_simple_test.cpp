@@ -357,6 +357,19 @@ TEST_F(SuspensionSimpleTest, ASpinningWheelIsPulledTowardsTheRoadBySlipAndLimitF
     const float acc = a0 + (0.0f - a0) * f;
     EXPECT_NEAR(tire.GetAngularAcc(), acc, std::fabs(acc) * 1e-4f);
     EXPECT_NEAR(tire.GetAngularVelocity(), w0 + acc * kDT, 1e-3f);
+
+    // Within its limit (0.2 m/s of slip against 0.5) the same tyre couples its spin to the road
+    // instead: (the last angular acceleration x radius - the road's) x 10 / radius on its force.
+    const float lastAcc = tire.GetAngularAcc();
+    tire.BeginFrame(0.5f, 1.0f, 1.0f);
+    tire.AllowSlip(true);
+    tire.ApplyTorque(300.0f);
+    tire.SetAngularVelocity((5.3f + 0.2f) / r);
+    tire.UpdateLoaded(0.0f, 5.3f, 5.3f, 3000.0f, kDT, 0.5f);
+    ASSERT_FLOAT_EQ(tire.GetTraction(), 1.0f); // neither slip- nor friction-limited
+    const float roadAcc = 0.3f / kDT;
+    const float coupled = 300.0f / r + (lastAcc * r - roadAcc) * 10.0f / r;
+    EXPECT_NEAR(tire.GetLongitudeForce(), coupled * tire.GetSurface().DRIVE_GRIP(), 0.5f);
 }
 
 struct DriftCase

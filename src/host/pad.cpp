@@ -203,9 +203,14 @@ BOOL PADReset(u32 mask)
             continue;
         ++pads.resets[port];
         // An empty port has nothing to reset: a pad plugged in after it reads "no controller"
-        // until a reset of its own, so that the reader sees it arrive.
+        // until a reset of its own, so that the reader sees it arrive. Before the first sample
+        // the ports are not known yet, and the reset stands for the pads plugged in at start.
         if (!IsPadKind(pads.kind[port]))
+        {
+            if (pads.frame == 0)
+                pads.needsReset[port] = false;
             continue;
+        }
         pads.needsReset[port] = false;
         // A pad being reset answers with a transfer error until its next sample, as the console's
         // does: the sample from before the reset still said "no controller", and a reader that

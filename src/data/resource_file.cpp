@@ -103,6 +103,8 @@ constexpr uint32_t kStubChunks[] = {0x00034A07, 0x00034026, 0x00034B00};
 constexpr uint32_t kSolidListChunk = 0x80134000;
 constexpr uint32_t kTexturePackChunk = 0xB3300000;
 constexpr uint32_t kTexturePackHeaderChunk = 0xB0300100;
+// The world's tree: loaded once per region, never in a streamed section.
+constexpr uint32_t kWorldGridChunk = 0x0003B800;
 
 constexpr int kChunkHeaderSize = static_cast<int>(sizeof(bChunk));
 constexpr int kMaxSwapDepth = 64;
@@ -774,10 +776,12 @@ bool MoveChunks(bChunk *newAddress, bChunk *oldAddress, int size, const char *na
     int numRuns = 0;
     int previousClass = -1;
     bool tooMany = false;
+    bool holdsWorld = false;
     WalkChunks(oldAddress, size, name,
                [&](bChunk *chunk, int offset)
                {
                    uint32_t id = chunk->GetID();
+                   holdsWorld = holdsWorld || id == kWorldGridChunk;
                    // Padding goes with the chunk before it.
                    int chunkClass = id == 0 && previousClass >= 0 ? previousClass : MoveClass(id);
                    bool opensRun =
@@ -795,6 +799,14 @@ bool MoveChunks(bChunk *newAddress, bChunk *oldAddress, int size, const char *na
     {
         bReleasePrintf("MoveChunks: %s cuts into more than %d runs; not moved\n", name ? name : "",
                        MAX_CHUNK_MOVE_RUNS);
+        return false;
+    }
+    // The grid, the triggers and the road network keep addresses inside the world's tree, and its
+    // unload closes the world with every pack and object in it: a reload could not follow.
+    if (holdsWorld)
+    {
+        bReleasePrintf("MoveChunks: %s holds the world chunk 0x3B800, which stays where it loaded; not moved\n",
+                       name ? name : "");
         return false;
     }
     // Game memory lies below 4 GB, so the distance fits an int.

@@ -166,7 +166,8 @@ bool LoadTempPermChunks(bChunk **first, int *size, int allocationParams, const c
 bool LoadTempPermChunks(bChunk **first, int *size, int allocationParams, const char *allocationName,
                         bool (*isTemp)(bChunk *));
 // Moves loaded chunks from oldAddress to newAddress (the ranges may overlap). False (a report,
-// nothing moved) when the chunks cut into more than 128 runs.
+// nothing moved) when the chunks cut into more than 128 runs or hold the world chunk, whose tree
+// stays where it loaded.
 bool MoveChunks(bChunk *newAddress, bChunk *oldAddress, int size, const char *name);
 void PostLoadFixup();
 const char *GetChunkName(int id);

@@ -103,7 +103,7 @@ SED_NISSFX::SED_NISSFX()
 
 SED_NISSFX::~SED_NISSFX()
 {
-    WaitForReads(mLoadState);
+    WaitForReads(mLoadState, {&m_eventDat, &m_tempCharPtr, &m_plexoData});
     if (m_strm != nullptr)
         m_strm->Stop();
     FreeLoadedData(m_eventDat, m_eventDatSize, m_plexoData, m_plexoDataSize, m_clumpIdx, m_tempCharPtr);

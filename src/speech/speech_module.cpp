@@ -191,14 +191,37 @@ char *Module::QueueDataFile(const char *path, int code, const char *label, std::
     size = 0;
     if (bytes < 1)
         return nullptr;
-    char *data = label != nullptr ? gAudioMemoryManager.AllocateMemoryChar(bytes, label, false)
-                                  : static_cast<char *>(bMalloc(bytes, kClumpIndexAllocFlags));
+    PendingRead **slot = std::find(m_pendingReads, m_pendingReads + kMaxDataFileReads, nullptr);
+    if (slot == m_pendingReads + kMaxDataFileReads)
+        return nullptr;
+    const bool audioPool = label != nullptr;
+    char *data = audioPool ? gAudioMemoryManager.AllocateMemoryChar(bytes, label, false)
+                           : static_cast<char *>(bMalloc(bytes, kClumpIndexAllocFlags));
     if (data == nullptr)
         return nullptr;
+    *slot = new PendingRead{this, done, param, data, audioPool};
     size = static_cast<uint32_t>(bytes);
     loadState.push_back(code);
-    AddQueuedFile(data, path, 0, bytes, done, param, nullptr);
+    AddQueuedFile(data, path, 0, bytes, &Module::ReadLanded, *slot, nullptr);
     return data;
+}
+
+void Module::ReadLanded(void *param, int error)
+{
+    auto *read = static_cast<PendingRead *>(param);
+    Module *owner = read->owner;
+    if (owner == nullptr)
+    {
+        uint32_t size = 0;
+        DropFile(read->data, size, read->audioPool);
+        delete read;
+        return;
+    }
+    *std::find(owner->m_pendingReads, owner->m_pendingReads + kMaxDataFileReads, read) = nullptr;
+    void (*done)(void *, int) = read->done;
+    void *doneParam = read->param;
+    delete read;
+    done(doneParam, error);
 }
 
 void Module::DropFile(char *&data, uint32_t &size, bool audioPool)
@@ -211,19 +234,31 @@ void Module::DropFile(char *&data, uint32_t &size, bool audioPool)
     size = 0;
 }
 
-void Module::WaitForReads(const std::deque<int> &loadState)
+void Module::WaitForReads(const std::deque<int> &loadState, std::initializer_list<char **> buffers)
 {
     // What lands now is let go with the module: nothing starts from it.
     m_unloading = true;
-    for (int i = 0; i < kUnloadWaitServices && !loadState.empty(); ++i)
+    for (int i = 0; i < UnloadWaitServices && !loadState.empty(); ++i)
     {
         ServiceQueuedFiles();
         if (!loadState.empty())
             bThreadYield(kUnloadWaitYieldMs);
     }
-    if (!loadState.empty())
-        bReleasePrintf("Speech module \"%s\": unloaded with %d file reads still queued\n", GetFilename(),
-                       static_cast<int>(loadState.size()));
+    if (loadState.empty())
+        return;
+    bReleasePrintf("Speech module \"%s\": unloaded with %d file reads still queued; their buffers go when they land\n",
+                   GetFilename(), static_cast<int>(loadState.size()));
+    // The disc still writes into these buffers and calls back through the records.
+    for (PendingRead *&read : m_pendingReads)
+    {
+        if (read == nullptr)
+            continue;
+        for (char **buffer : buffers)
+            if (*buffer == read->data)
+                *buffer = nullptr;
+        read->owner = nullptr;
+        read = nullptr;
+    }
 }
 
 CLUMP_IDX_FILEtag *Module::ReadBankIndex(char *&file, uint32_t size, const char *name)
@@ -295,7 +330,7 @@ GameSpeech::GameSpeech()
 
 GameSpeech::~GameSpeech()
 {
-    WaitForReads(mLoadState);
+    WaitForReads(mLoadState, {&m_eventDat, &m_tempCharPtr, &m_plexoData});
     ClearCompletedRequests();
     if (m_strm != nullptr)
         m_strm->Stop();

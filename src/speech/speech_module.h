@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 
 class JVXS_StreamChannel;
 class cStichWrapper;
@@ -103,25 +104,29 @@ class Module : public AudioMemBase
     SFX_Base *m_pSFXOBJ_NISStream = nullptr;
     bool m_bIsStreamQueued = false;
     bool m_unloading = false; // the destructor is waiting for the data files' reads
+    // The services an unload waits for its reads (see WaitForReads); tests that hold the disc lower it.
+    static inline int UnloadWaitServices = 1250;
 
   protected:
     // Queues the whole file at path for done(param, error), pushing code on loadState first (a
     // read may complete at once); its buffer, from the audio pool under label, or with no label
     // from the main pool's top, 64-byte aligned. Null (nothing queued) when the file is missing
     // or empty or memory is short.
-    static char *QueueDataFile(const char *path, int code, const char *label, std::deque<int> &loadState,
-                               void (*done)(void *, int), void *param, uint32_t &size);
+    char *QueueDataFile(const char *path, int code, const char *label, std::deque<int> &loadState,
+                        void (*done)(void *, int), void *param, uint32_t &size);
     // The clump index in file, its banks added to m_numBanks; a bad index is reported under name,
     // frees the file and gives null.
     CLUMP_IDX_FILEtag *ReadBankIndex(char *&file, uint32_t size, const char *name);
     // Frees a data file whose read failed (from the audio pool, else the main pool).
     static void DropFile(char *&data, uint32_t &size, bool audioPool);
     // Services the queued files until none of loadState's reads is in flight, for at most about
-    // kUnloadWaitServices * kUnloadWaitYieldMs: a read that lands later would write into freed
-    // buffers and call back into a freed module.
-    void WaitForReads(const std::deque<int> &loadState);
-    static constexpr int kUnloadWaitServices = 1250;
+    // UnloadWaitServices * kUnloadWaitYieldMs. A read still queued then is let go: its buffer
+    // leaves the module (the slot in buffers that holds it is cleared, so the module frees it not)
+    // and is freed when the read lands, and its callback reaches no module.
+    void WaitForReads(const std::deque<int> &loadState, std::initializer_list<char **> buffers);
     static constexpr int kUnloadWaitYieldMs = 8;
+    // The data files a module reads: the event database, the clump index and the PLEXO block.
+    static constexpr int kMaxDataFileReads = 3;
     // The banks of type 1 of the index handed to the speech library (m_speechBanks, m_bankHeaders);
     // then the index and its file are freed.
     void LoadIndexedBanks(CLUMP_IDX_FILEtag *&idx, char *&file);
@@ -129,6 +134,20 @@ class Module : public AudioMemBase
     // registry; an index whose banks were never loaded too).
     void FreeLoadedData(char *&eventDat, uint32_t &eventDatSize, char *&plexoData, uint32_t &plexoDataSize,
                         CLUMP_IDX_FILEtag *&clumpIdx, char *&indexFile);
+
+  private:
+    // One data file read in the queue, which calls back through it: a read that lands after its
+    // module let it go finds no owner and frees its own buffer.
+    struct PendingRead
+    {
+        Module *owner;
+        void (*done)(void *, int);
+        void *param;
+        char *data;
+        bool audioPool;
+    };
+    static void ReadLanded(void *read, int error);
+    PendingRead *m_pendingReads[kMaxDataFileReads] = {};
 };
 
 // A path attribute of the audio system ("" when absent).

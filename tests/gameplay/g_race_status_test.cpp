@@ -293,6 +293,36 @@ TEST_F(RaceStatusTest, HumansWeighAsMuchAsAllTheAIRacersInTheAverageCompletion)
     EXPECT_NEAR(race.GetAveragePercentComplete(), 40.0f, 1e-4f);
 }
 
+// Without AI racers a human weighs 1, not 0; beside a single AI racer, 1 as well.
+TEST_F(RaceStatusTest, AHumanWeighsAtLeastOneInTheAverageCompletion)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<float> humans, ais;
+        float average;
+    };
+    const Row rows[] = {
+        {"humans alone", {50.0f, 30.0f}, {}, 40.0f},
+        {"one human, one AI", {50.0f}, {20.0f}, 35.0f},
+    };
+    Build({RaceDesc("race_a", "1.1.0")});
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GRaceStatus &race = Run("1.1.0");
+        for (float pct : row.humans)
+            Human().mPctRaceComplete = pct;
+        for (float pct : row.ais)
+            AI().mPctRaceComplete = pct;
+        race.SetRacing();
+        At(0.0f);
+        race.StartMasterTimer();
+        Tick(0.0f, 0.0f);
+        EXPECT_NEAR(race.GetAveragePercentComplete(), row.average, 1e-4f);
+    }
+}
+
 TEST_F(RaceStatusTest, LeavingACareerBossRaceClearsTheBinsBossCompletions)
 {
     RaceDesc boss("race_boss", "1.5.0");

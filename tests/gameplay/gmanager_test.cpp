@@ -4,6 +4,7 @@
 #include "attrib/attrib_key.h"
 #include "gameplay/gactivity.h"
 #include "gameplay/gameplay_fixture.h"
+#include "gameplay/lua_hooks.h"
 #include "main/config_item.h"
 #include "support/race_writer.h"
 
@@ -269,6 +270,35 @@ TEST_F(GManagerPackTest, ObjectsAreConnectedAgainAfterAStreamedLoadAndAfterAFail
     EXPECT_FALSE(m->LoadVaultSync(Vault("bin2"), &error));
     EXPECT_FALSE(Vault("bin1")->IsLoaded());
     EXPECT_EQ(link->GetConnectedInstance(target, 0), nullptr) << "nothing points into the evicted block";
+    m->EndGameplay();
+}
+
+// The script's hook runs no race whose vault cannot be loaded: it would run without its objects.
+TEST_F(GManagerPackTest, TheRunHookStartsNoRaceWhoseVaultFailsToLoad)
+{
+    // The file's race vault asks for a larger table than was measured.
+    auto withRaceState = [](uint32_t reserve)
+    {
+        GameplayPackWriter pack = StreamingPack();
+        testsupport::CollectionDesc &state = pack.Collection("race_a", "race_a/state", "state");
+        if (reserve)
+            state.TableReserve(reserve);
+        return pack;
+    };
+    const GameplayPackWriter measured = withRaceState(0);
+    PutFiles(withRaceState(40).Pack(), measured.Lzc());
+    LoadClasses(measured);
+    StartUp();
+    GManager *m = GManager::Get();
+    m->BeginGameplay();
+    ASSERT_TRUE(Load("bin1"));
+    GActivity *race = Activity("race_a");
+    ASSERT_NE(race, nullptr);
+    ASSERT_FALSE(race->IsRunning());
+    testsupport::ReportLog log;
+    Activity_Run(race);
+    EXPECT_FALSE(Vault("race_a")->IsLoaded());
+    EXPECT_FALSE(race->IsRunning());
     m->EndGameplay();
 }
 

@@ -13,10 +13,12 @@
 #include "police/pursuit_fixture.h"
 #include "sim/isimable.h"
 #include "support/report_log.h"
+#include "world/road_nav.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -488,6 +490,29 @@ TEST_F(PursuitTest, OnlyCopsWithinSixtyMetresOfTheTargetCollapseOnIt)
     EXPECT_TRUE(pursuit->SetupCollapse({Cop(inside), Cop(outside)}, 4, 5, 10.0f));
     EXPECT_EQ(Cop(inside)->inPositionGoals, 1);
     EXPECT_EQ(Cop(outside)->inPositionGoals, 0);
+}
+
+// The formation gathers the cops within 60 m beyond the target's own distance from its road point.
+TEST_F(PursuitTest, OnlyCopsWithinSixtyMetresBeyondTheTargetsRoadPointJoinTheFormation)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    const WRoadNav *road = scenario->AI(perp)->GetCurrentRoad();
+    ASSERT_NE(road, nullptr);
+    const UMath::Vector3 &at = Vehicle(perp)->GetPosition(), &onRoad = road->GetPosition();
+    const float dx = at.x - onRoad.x, dy = at.y - onRoad.y, dz = at.z - onRoad.z;
+    const float offRoad = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const int inside = AddCop(East(offRoad + 59.5f)), outside = AddCop(East(offRoad + 60.5f));
+    Join(inside);
+    Join(outside);
+    Tick();
+    AimAtPerpOf(Cop(inside), Vehicle(perp));
+    AimAtPerpOf(Cop(outside), Vehicle(perp));
+    ASSERT_TRUE(Cop(inside)->GetDrivableToTargetPos() && Cop(outside)->GetDrivableToTargetPos());
+    pursuit->InitFormation(2);
+    pursuit->UpdateFormation(pursuittest::kTick);
+    EXPECT_TRUE(Cop(inside)->GetInFormation());
+    EXPECT_FALSE(Cop(outside)->GetInFormation());
 }
 
 TEST_F(PursuitTest, ACopInFormationHoldsItsSlotWithinFourMetres)

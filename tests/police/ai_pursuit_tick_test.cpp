@@ -325,6 +325,22 @@ TEST_F(PursuitTickTest, TheMeterLeansToEvadingOnlyAfterMoreThanAGlimpseUnseen)
     EXPECT_NEAR(pursuit->GetPursuitMeter(), -0.5f - 5.0f * kTick * 0.0714285746f, 1e-5f);
 }
 
+// Inside the busted dead zone, standing, the meter leans to busted: the distance's share grows
+// from the zone's edge (40 m) to 15 m and stays full nearer.
+TEST_F(PursuitTickTest, NearAndStandingTheMeterLeansToBustedFullyFromFifteenMetres)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.MeterDeadZoneBustedDistance = 40.0f;
+    Chase(25.0f, 0.0f, levels);
+    Tick();
+    ASSERT_LE(pursuit->GetTimeSinceAnyCopSawPerp(), 0.0f) << "seen";
+    // Speed share full (standing); distance share (40 - 25) / (40 - 15).
+    EXPECT_NEAR(pursuit->GetPursuitMeter(), 0.1f + 0.4f * (0.3f * 0.6f + 0.7f), 1e-5f);
+    MoveCop(12.0f);
+    Tick();
+    EXPECT_NEAR(pursuit->GetPursuitMeter(), 0.5f, 1e-5f);
+}
+
 TEST_F(PursuitTickTest, UnseenLongEnoughThePerpetratorEscapes)
 {
     Chase(60.0f);

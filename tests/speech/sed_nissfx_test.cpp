@@ -273,6 +273,29 @@ TEST_F(NISSFX, AMissingPlexoFileLeavesTheModuleUnloadedButTheCopSpeechStarts)
     EXPECT_NE(Cop()->m_speechBanks, nullptr);
 }
 
+// Unloaded while the disc holds its three reads past the wait, the module lets them go: they land
+// later in their own buffers and reach no module (the pools poison what they free).
+TEST_F(NISSFX, ReadsHeldPastTheUnloadWaitLandInTheirOwnBuffers)
+{
+    Publish(Pieces());
+    mem.Gate();
+    Speech::Manager::Init(Speech::SPEECH_GAME_MODE);
+    ASSERT_NE(Module(), nullptr);
+    ASSERT_EQ(Module()->mLoadState.size(), 3u);
+    const int wait = Speech::Module::UnloadWaitServices;
+    Speech::Module::UnloadWaitServices = 2;
+    Speech::Manager::Destroy();
+    Speech::Module::UnloadWaitServices = wait;
+    EXPECT_TRUE(IsQueuedFileBusy()) << "the disc still holds the reads";
+    EXPECT_EQ(SED_NISSFX::m_tempCharPtr, nullptr);
+    mem.Ungate();
+    BlockWhileQueuedFileBusy();
+    ServiceQueuedFiles();
+    EXPECT_FALSE(IsQueuedFileBusy());
+    EXPECT_FALSE(Speech::Manager::m_NISAudioInitted) << "nothing started from the late reads";
+    EXPECT_EQ(SED_NISSFX::m_clumpIdx, nullptr);
+}
+
 TEST_F(NISSFX, OnlyTheFirstPieceOfASentenceIsFetched)
 {
     LoadNIS(Pieces(2));

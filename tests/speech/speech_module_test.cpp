@@ -415,6 +415,32 @@ TEST_F(CopSpeech, UnloadingWaitsForTheThreeFileReads)
     EXPECT_EQ(Speech::GameSpeech::m_tempCharPtr, nullptr);
 }
 
+// A module unloaded while the disc still holds its reads past the wait lets them go: each buffer
+// stays until its read lands and then goes, and no late read writes into freed memory or calls
+// back into the freed module (the pools poison what they free).
+TEST_F(CopSpeech, ReadsHeldPastTheUnloadWaitLandInTheirOwnBuffers)
+{
+    Publish(OneEvent(testsupport::SpeechLine(100), false));
+    mem.Gate();
+    Speech::Manager::Init(Speech::SPEECH_GAME_MODE);
+    ASSERT_NE(Cop(), nullptr);
+    ASSERT_EQ(Cop()->mLoadState.size(), 3u);
+    const int wait = Speech::Module::UnloadWaitServices;
+    Speech::Module::UnloadWaitServices = 2;
+    Speech::Manager::Destroy();
+    Speech::Module::UnloadWaitServices = wait;
+    EXPECT_TRUE(IsQueuedFileBusy()) << "the disc still holds the reads";
+    EXPECT_EQ(Speech::GameSpeech::m_eventDat, nullptr);
+    EXPECT_EQ(Speech::GameSpeech::m_tempCharPtr, nullptr);
+    EXPECT_EQ(Speech::GameSpeech::m_plexoData, nullptr);
+    mem.Ungate();
+    BlockWhileQueuedFileBusy();
+    ServiceQueuedFiles();
+    EXPECT_FALSE(IsQueuedFileBusy());
+    EXPECT_FALSE(Speech::Manager::m_SPEECH_initted) << "nothing started from the late reads";
+    EXPECT_EQ(Speech::GameSpeech::m_tempCharPtr, nullptr);
+}
+
 // A read that fails leaves its file unloaded, and the module with it.
 TEST_F(CopSpeech, AFailedReadLeavesItsFileUnloaded)
 {

@@ -592,6 +592,15 @@ void AddToBundleFileSize(std::vector<uint8_t> &c, size_t bundle, uint32_t bytes)
         c[bundle + 4 + i] = static_cast<uint8_t>(size >> (8 * i));
 }
 
+// The first bundle's FileSize moved to its last member's block end (blocks of 128 bytes), plus extra.
+void BundleFileSizeToBlockEnd(std::vector<uint8_t> &c, size_t bundle, uint32_t extra)
+{
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= uint32_t(c[bundle + 4 + i]) << (8 * i);
+    AddToBundleFileSize(c, bundle, (size + 127) / 128 * 128 - size + extra);
+}
+
 TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
 {
     const BadChunkCase cases[] = {
@@ -619,6 +628,8 @@ TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
          }},
         {"bytes past the last member",
          [](std::vector<uint8_t> &c, size_t b, size_t) { AddToBundleFileSize(c, b, 256); }},
+        {"one byte past the last member's block",
+         [](std::vector<uint8_t> &c, size_t b, size_t) { BundleFileSizeToBlockEnd(c, b, 1); }},
         {"section in an unknown file", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 16] = 7; }},
         {"compressed size above the size", [](std::vector<uint8_t> &c, size_t, size_t t) { c[t + 31] = 0x7F; }},
     };
@@ -632,6 +643,16 @@ TEST_F(TrackStreamerTest, BadTablesAndBundlesAreRefused)
         c.spoil(f.trackChunks, bundle, table);
         LoadTrackChunks(f.trackChunks);
         EXPECT_EQ(TheTrackStreamer.pDiscBundleSections, nullptr);
+        UnloadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()), "track");
+        trackChunks.clear();
+    }
+    {
+        // The read may fill the last member's block to its end.
+        testsupport::TrackStreamFiles full = testsupport::WriteTrackStream(DefaultSections(), {{{A4, A5}}});
+        BundleFileSizeToBlockEnd(full.trackChunks, FindChunkData(full.trackChunks, BCHUNK_TRACK_STREAMING_DISC_BUNDLES),
+                                 0);
+        LoadTrackChunks(full.trackChunks);
+        EXPECT_NE(TheTrackStreamer.pDiscBundleSections, nullptr);
         UnloadChunks(reinterpret_cast<bChunk *>(trackChunks.data()), static_cast<int>(trackChunks.size()), "track");
         trackChunks.clear();
     }

@@ -1,3 +1,4 @@
+#include "data/resource_file.h"
 #include "physics/collision_geometry.h"
 #include "world/wcollision_mgr.h"
 #include "world/wgrid.h"
@@ -369,4 +370,31 @@ TEST_F(WorldHits, LaterDiagonalsAreTestedWhereTheAcceptedPushesLeftTheBody)
     EXPECT_FALSE(mgr.Collide(body, static_cast<const WCollisionInstanceCacheList *>(nullptr), nullptr, nullptr));
     WCollisionInstanceCacheList none;
     EXPECT_FALSE(mgr.Collide(body, &none, nullptr, nullptr));
+}
+
+// The streamer moves section memory with its packs; the world's tree stays where the region loaded it.
+TEST_F(WorldHits, MovedPacksStillAnswerAndTheWorldChunkIsNeverMoved)
+{
+    const UMath::Vector3 onRamp = {-29, 3, -31};
+    float before = 0.0f;
+    ASSERT_TRUE(mgr.GetWorldHeightAtPoint(onRamp, before, nullptr));
+
+    UBlock elsewhere(std::vector<uint8_t>(world->Size() + 32, 0));
+    EXPECT_FALSE(MoveChunks(Chunk(elsewhere), Chunk(*world), static_cast<int>(world->Size()), "region"));
+    EXPECT_EQ(ChunkMovementOffset, 0);
+    ASSERT_TRUE(WWorld::Get()->IsValid());
+    ASSERT_NE(WCollisionAssets::GetPack(1), nullptr);
+
+    auto moved = std::make_unique<UBlock>(std::vector<uint8_t>(packs[0]->Size(), 0));
+    ASSERT_TRUE(MoveChunks(Chunk(*moved), Chunk(*packs[0]), static_cast<int>(packs[0]->Size()), "section"));
+    packs[0] = std::move(moved);
+    const WCollisionPack *pack = WCollisionAssets::GetPack(1);
+    ASSERT_NE(pack, nullptr);
+    const unsigned char *header = reinterpret_cast<const unsigned char *>(pack->Header());
+    EXPECT_GE(header, packs[0]->Data());
+    EXPECT_LT(header, packs[0]->Data() + packs[0]->Size());
+    float after = 0.0f;
+    ASSERT_TRUE(mgr.GetWorldHeightAtPoint(onRamp, after, nullptr));
+    EXPECT_FLOAT_EQ(after, before);
+    EXPECT_GT(after, 0.0f);
 }

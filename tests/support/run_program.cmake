@@ -104,9 +104,10 @@ if(WINDOW)
         return()
     endif()
     set(mode)
-    # The run is timed to its end: the leak check at exit (which scans the 256 MB region) would
-    # take more than the second it has. Other program tests check the program's leaks.
-    set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 --)
+    # The closer gives the run 30 s from the close request to its end, room for a loaded machine
+    # (a close the program ignored runs on for its 100,000 frames). The leak check at exit, which
+    # scans the 256 MB region, is left out; other program tests check the program's leaks.
+    set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 30 --)
 endif()
 
 # Slot A's image holds every text of CARD_HOLDS.

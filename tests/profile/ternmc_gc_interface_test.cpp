@@ -108,7 +108,7 @@ class GcInterfaceWorker : public testing::Test
     Message Answer(LibMessage done)
     {
         std::vector<Message> got = harness.CollectUntil(done);
-        EXPECT_FALSE(got.empty());
+        EXPECT_FALSE(got.empty()) << "no message from the worker within 30 s, waiting for " << done;
         EXPECT_EQ(got.back().mMsg, done);
         return got.empty() ? Message{} : got.back();
     }

@@ -26,6 +26,9 @@ void HostSchedNotifyThread(const OSThread *thread);
 // One wait of the calling thread on key, counted by the stepped clock as blocked; returns when
 // woken: the caller checks its condition again.
 void HostSchedWait(const void *key, std::unique_lock<std::mutex> &lock);
+// The threads asleep in HostSchedWait on key (takes the scheduler lock): a test's way to know a
+// thread has reached its wait.
+int HostSchedWaiters(const void *key);
 // Wake-ups made while one of these is alive reach their threads when the outermost ends, or
 // sooner when the waker blocks or waits for a quiet point: a woken thread then does not run
 // straight into the scheduler or interrupt lock its waker still holds. An OS call that wakes

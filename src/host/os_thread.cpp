@@ -463,6 +463,15 @@ void HostSchedNotifyThread(const OSThread *thread)
     WakeMatching([thread](const WaitRecord &record) { return record.thread == thread; });
 }
 
+int HostSchedWaiters(const void *key)
+{
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    int count = 0;
+    for (const WaitRecord *record = gWaiting; record; record = record->next)
+        count += record->key == key;
+    return count;
+}
+
 void HostSchedWait(const void *key, std::unique_lock<std::mutex> &lock)
 {
     const bool counted = tSlot >= 0 && tCurrent && tCurrent->hostCounted;

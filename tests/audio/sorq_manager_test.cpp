@@ -757,7 +757,9 @@ TEST_F(SorqManagerTest, AReplayCompletesEachLoadOnTheRecordedFrame)
         if (gated)
             mem.Gate();
         bool seen[2] = {};
-        for (int frame = 0; frame < 60; ++frame)
+        // The gated capture lets the device run 20 ms every sixth frame until both loads are
+        // seen, however many windows a loaded machine needs.
+        for (int frame = 0; frame < 1200 && frames.size() < 2; ++frame)
         {
             if (gated && frame % 6 == 5)
             {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 TEST(bStrCmp, NullSortsFirstAndBytesAreSigned)
@@ -120,11 +120,18 @@ TEST(bStrToFloat, HugeExponentOfAnInfiniteOrZeroValueEndsAtOnce)
 {
     // 10^40 is infinite in single precision; no number of 0.1 steps brings it back.
     const std::string infinite = "1" + std::string(40, '0');
-    const auto start = std::chrono::steady_clock::now();
+    // The thread's own processor time: a busy machine cannot stretch it, a loop of 0.1 steps would.
+    auto cpuSeconds = []
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
+    const double start = cpuSeconds();
     EXPECT_TRUE(std::isinf(bStrToFloat((infinite + "e-2000000000").c_str())));
     EXPECT_TRUE(std::isinf(bStrToFloat(("-" + infinite + "e-2000000000").c_str())));
     EXPECT_EQ(bStrToFloat("0e2000000000"), 0.0f);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(cpuSeconds() - start, 0.5);
 }
 
 TEST(bStrCpyWide, WidensWithSignExtension)

@@ -4,6 +4,7 @@
 #include "host/os_internal.h"
 #include "host/os_time.h"
 #include "host/vi.h"
+#include "support/eventually.h"
 #include "support/gl_skip.h"
 
 #include <gtest/gtest.h>
@@ -204,11 +205,13 @@ TEST_P(GXSync, RetraceLooksForCompletions)
     GXSetDrawSync(22);
     HostGXGetBackend().Flush();
     // The fence of a draw-free stream passes at once; the look happens at the retrace.
-    for (int i = 0; i < 200 && gEvents.empty(); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        HostTestClockAdvance(kNtscPeriod);
-    }
+    EXPECT_TRUE(testsupport::Eventually(
+        [&]
+        {
+            HostTestClockAdvance(kNtscPeriod);
+            return !gEvents.empty();
+        }))
+        << "no retrace saw the passed fence";
     EXPECT_EQ(gEvents, std::vector<std::string>{"sync 22"});
 }
 

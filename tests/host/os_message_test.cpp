@@ -1,6 +1,7 @@
 #include "host/os_internal.h"
 #include "host/os_message.h"
 #include "host/os_thread.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -116,10 +117,11 @@ TEST(OSMessageQueue, WakeupsHeldInAScopeReachTheThreadAtItsEndOrWhenTheWakerBloc
     ASSERT_TRUE(OSCreateThread(&thread, Echo, &p, nullptr, 0, 10, 0));
     OSResumeThread(&thread);
     OSMessage got = nullptr;
-    // One round first, and time for the worker to wait for the next message.
+    // One round first, then the worker asleep waiting for the next message.
     ASSERT_TRUE(OSSendMessage(&p.toWorker, Msg(3), OS_MESSAGE_BLOCK));
     ASSERT_TRUE(OSReceiveMessage(&p.back, &got, OS_MESSAGE_BLOCK));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(testsupport::Eventually([&] { return HostSchedWaiters(&p.toWorker) == 1; }))
+        << "the worker never went back to its receive";
     bool early = false;
     {
         HostSchedWakeups held;

@@ -207,8 +207,9 @@ TEST(StartupOwnProcessTest, InitializeEverythingThenFramesInTheirOrderAndPace)
     gCalls.clear();
     MainLoopStart();
     EXPECT_EQ(Names(), (std::vector<std::string>{"GameFlowManager::LoadFrontend", "Scheduler::Synchronize"}));
-    // The front end loads over the next frames.
-    for (int i = 0; i < 2000 && !TheGameFlowManager.IsInFrontend(); ++i)
+    // The front end loads over the next frames, as many as the machine needs.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!TheGameFlowManager.IsInFrontend() && std::chrono::steady_clock::now() < until)
     {
         std::this_thread::sleep_for(std::chrono::microseconds(300));
         MainLoopPass(bGetTicker());

@@ -4,6 +4,7 @@
 #include "core/threads.h"
 #include "host/card.h"
 #include "support/card_library_harness.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ class GcInterfaceWorker : public testing::Test
     Message Answer(LibMessage done)
     {
         std::vector<Message> got = harness.CollectUntil(done);
-        EXPECT_FALSE(got.empty());
+        EXPECT_FALSE(got.empty()) << "no message from the worker within 30 s, waiting for " << done;
         EXPECT_EQ(got.back().mMsg, done);
         return got.empty() ? Message{} : got.back();
     }
@@ -128,6 +129,8 @@ TEST_F(GcInterfaceWorker, AFindOfThreeFilesGivesThreeFileMessagesThenOneDone)
     ASSERT_TRUE(harness.WaitMessage(&first));
     EXPECT_EQ(first.mMsg, LMSG_FILE_INFO);
     // The worker publishes the second file, then steps nothing while that message waits.
+    ASSERT_TRUE(testsupport::Eventually([] { return GCInterface::mpNewTaskMsg.load() != nullptr; }))
+        << "the second file's message never came";
     THREAD_yield(40);
     {
         InterfaceLock lock;
@@ -184,11 +187,17 @@ TEST_F(GcInterfaceWorker, ARequestPastAFullStackFailsAndTheWorkerGoesOn)
     Message refused = Answer(LMSG_CARD_EXISTS_DONE);
     EXPECT_EQ(refused.mTaskResult, RESULT_FAILED);
     EXPECT_EQ(refused.mCardStatus, STATUS_FAILED);
+    {
+        // The second refusal is still owed, so the worker has stepped none of the waiting records.
+        InterfaceLock lock;
+        EXPECT_EQ(GCInterface::mTaskManager.mCurrentTask, &waiting[kMaxNestedTasks]) << "the running task is kept";
+        EXPECT_EQ(GCInterface::mTaskManager.mTaskStack.mNumTasks, kMaxNestedTasks);
+    }
     Message second = Answer(LMSG_MOUNT_DONE);
     EXPECT_EQ(second.mTaskResult, RESULT_FAILED) << "each refused request has its answer";
-    EXPECT_EQ(GCInterface::mTaskManager.mCurrentTask, &waiting[kMaxNestedTasks]);
-    gc->ClearTask();
-    EXPECT_FALSE(gc->IsBusy());
+    // Then it goes on down the stack, ending each record it has no step for.
+    EXPECT_TRUE(testsupport::Eventually([&] { return !gc->IsBusy(); }))
+        << "the worker never got through the " << kMaxNestedTasks + 1 << " waiting records";
     gc->CardExists(kGcTestSlotA);
     Message answered = Answer(LMSG_CARD_EXISTS_DONE);
     EXPECT_EQ(answered.mTaskResult, RESULT_SUCCESS);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -322,7 +323,9 @@ TEST_F(TernmcIfaceFacade, UpdateHandsEachMessageToTheActiveStepAndReportsTheMoni
     {
         impl->mActiveTask = task;
         gc->CardExists(Ternmc::CardID{});
-        for (int i = 0; i < 2000 && gIfaceTestProcessed.empty(); ++i)
+        // The worker thread answers when the machine lets it: bounded by the wall clock.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (gIfaceTestProcessed.empty() && std::chrono::steady_clock::now() < until)
         {
             EXPECT_EQ(gInstance->Update(1), task);
             THREAD_yield(1);

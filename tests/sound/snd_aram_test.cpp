@@ -2,6 +2,7 @@
 #include "host/arq.h"
 #include "snd_fixture.h"
 #include "sound/snd_aram.h"
+#include "support/eventually.h"
 
 #include <atomic>
 #include <chrono>
@@ -135,8 +136,8 @@ class SndAramDma : public SoundTest
     }
     void WaitAllDone()
     {
-        for (int i = 0; i < 20000 && ARQHostPendingCount() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        EXPECT_TRUE(testsupport::Eventually([] { return ARQHostPendingCount() == 0; }, std::chrono::seconds(30)))
+            << ARQHostPendingCount() << " transfers never finished";
     }
     static bool Landed(uint32_t addr, const std::vector<uint8_t> &bytes)
     {

@@ -7,6 +7,7 @@
 #include "host/host_options.h"
 #include "profile/ternmc_iface.h"
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <string>
@@ -100,11 +101,13 @@ class CardGameFixture
     bool Create(bool multipleSaveTypes = false, bool withThread = false);
     void Destroy();
     // Passes of worker step, answer, game update (elapsedMs each) until done says so; false when
-    // maxPasses ran out.
+    // maxPasses ran out. With a thread the worker's steps take the machine's time, not a count
+    // of passes: the passes then go on for up to 60 s.
     template <typename Done>
     bool RunUntil(Done done, int maxPasses = 4000, uint32_t elapsedMs = 1000)
     {
-        for (int i = 0; i < maxPasses; ++i)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; mThreaded ? std::chrono::steady_clock::now() < until : i < maxPasses; ++i)
         {
             Pass(elapsedMs);
             if (done())

@@ -5,6 +5,7 @@
 #include "host/card.h"
 #include "profile/memory_card_helper.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -68,9 +69,12 @@ void CardLibraryHarness::Stop()
     mInterface = nullptr;
 }
 
-bool CardLibraryHarness::WaitMessage(Ternmc::Message *out, int maxPolls)
+bool CardLibraryHarness::WaitMessage(Ternmc::Message *out)
 {
-    for (int i = 0; i < maxPolls; ++i)
+    // Bounded by the wall clock, not by a count of polls: on a loaded machine the worker may take
+    // many more polls than usual to get its step in.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until)
     {
         if (const Ternmc::Message *message = mInterface->GetMessage(1))
         {

@@ -27,8 +27,9 @@ class CardLibraryHarness
     // Releases every reference until the interface is gone and its worker joined.
     void Stop();
 
-    // The next message, polling every millisecond at most maxPolls times; false when none came.
-    bool WaitMessage(Ternmc::Message *out, int maxPolls = 2000);
+    // The next message, polling every millisecond (each poll one millisecond of the message
+    // timer) for up to 30 s; false when none came.
+    bool WaitMessage(Ternmc::Message *out);
     // Messages up to and including the first of kind done (at most maxMessages).
     std::vector<Ternmc::Message> CollectUntil(Ternmc::LibMessage done, int maxMessages = 64);
 

@@ -17,6 +17,7 @@
 #                          (or folder, to remove) of the disc (its --damage)
 #   -DDISC_OPTION=<option>   one more option for the disc writer (--menu-announces-ready)
 #   -DLOW_MEMORY=<MB>      CITYDRIVE_LOW_MEMORY_MB for the run
+#   -DTIMEOUT=<s>          the test's CTest limit: each run stops a little before it (run_limit.cmake)
 #   -DINPUT_TEXT=<text>    written to @OUT@/input.txt before the run
 #   -DSECOND_INPUT_TEXT=<text>   the second run's @OUT@/input.txt in place of INPUT_TEXT
 #   -DSECOND_ARGS=<list>   a second run with these options (@OUT@ is then OUT/2, and the first run's
@@ -50,6 +51,7 @@
 #                          the runs must leave it as it was
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/write_disc.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/run_limit.cmake)
 if(NOT DEFINED STATUS)
     set(STATUS 0)
 endif()
@@ -111,9 +113,10 @@ if(WINDOW)
     endif()
     set(mode)
     string(REPLACE "@OUT@" "${OUT}" steps "${WINDOW_STEPS}")
-    # The run is timed to its end: the leak check at exit (which scans the 256 MB region) would
-    # take more than the second it has. Other program tests check the program's leaks.
-    set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 1 ${steps} --)
+    # The closer gives the run 30 s from the close request to its end, room for a loaded machine
+    # (a close the program ignored runs on for its 100,000 frames). The leak check at exit, which
+    # scans the 256 MB region, is left out; other program tests check the program's leaks.
+    set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 30 ${steps} --)
 endif()
 
 # Slot A's image holds every text of CARD_HOLDS.
@@ -132,8 +135,9 @@ function(run_once prefix options dir expect)
     string(REPLACE "@OUT@" "${dir}" options "${options}")
     string(REPLACE "@CARD@" "${CARD}" options "${options}")
     string(REPLACE "@FIRST@" "${OUT}/1" options "${options}")
+    citydrive_run_limit(limit)
     execute_process(COMMAND ${environment} ${launcher} "${PROGRAM}" --disc "${DISC}" ${mode} --frames ${FRAMES} ${options}
-                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err ${limit})
     message("${out}${err}")
     if(WINDOW AND "${out}${err}" MATCHES "Xvfb failed to start|no display")
         message("no X server: skipped (Xvfb did not start)")

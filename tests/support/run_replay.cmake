@@ -2,7 +2,7 @@
 # own, then compares the two:
 #   cmake -DWRITER=<disc writer> -DPROGRAM=<citydrive> -DEDITOR=<citydrive_joylog_edit> -DDISC=<dir>
 #         -DOUT=<dir> -DFRAMES=<n> "-DARGS=<option;...>" "-DCAPTURE_ARGS=<option;...>"
-#         [-DINPUT_TEXT=<text>] [-DEDIT=cut|change:<ACTION>] -P run_replay.cmake
+#         [-DINPUT_TEXT=<text>] [-DEDIT=cut|change:<ACTION>] [-DTIMEOUT=<s>] -P run_replay.cmake
 # Both runs are headless with --frames FRAMES and ARGS (@DIR@ stands for the run's own folder, so
 # "--video;png:@DIR@/frames" writes its frames there); the capture also takes CAPTURE_ARGS (its
 # input: INPUT_TEXT, "|" between lines, is written to input.txt in its folder) and --record
@@ -19,6 +19,7 @@
 # Neither run leaves a recording it was not asked for.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/write_disc.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/run_limit.cmake)
 file(REMOVE_RECURSE "${OUT}")
 set(capture_dir "${OUT}/capture")
 set(replay_dir "${OUT}/replay")
@@ -33,8 +34,9 @@ endif()
 # lines).
 function(run_in prefix dir options)
     string(REPLACE "@DIR@" "${dir}" options "${options}")
+    citydrive_run_limit(limit)
     execute_process(COMMAND "${PROGRAM}" --disc "${DISC}" --headless --frames ${FRAMES} ${options}
-                    WORKING_DIRECTORY "${dir}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                    WORKING_DIRECTORY "${dir}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err ${limit})
     message("${prefix}:\n${out}${err}")
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "the ${prefix} exited with ${status}")

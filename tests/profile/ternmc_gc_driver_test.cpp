@@ -501,6 +501,12 @@ TEST(GCDriver, AReplaceInterruptedAnywhereLeavesTheOldSaveOrTheNew)
             HostCardFaults faults;
             faults.powerCutAfterByte = cut;
             newAfterCut += run(faults, "cut after byte " + std::to_string(cut));
+            // The PC's power cut: any subset of the writes the image had not synced is lost.
+            for (u64 kept : {u64(0), u64(0x5555555555555555), u64(0xAAAAAAAAAAAAAAAA)})
+            {
+                faults.unsyncedKept = kept;
+                run(faults, "cut after byte " + std::to_string(cut) + " keeping unsynced writes " + std::to_string(kept));
+            }
         }
         start = end;
     }

@@ -3,6 +3,7 @@
 #include "ai/ivehicle_ai.h"
 #include "audio/jvx_sound.h"
 #include "audio/sound_control.h"
+#include "base/bprintf.h"
 #include "camera/camera_mover.h"
 #include "camera/ice_manager.h"
 #include "events/event_catalogue.h"
@@ -119,6 +120,7 @@ void FEngHud::EnterList()
             slot = this;
             return;
         }
+    bReleasePrintf("FEngHud: no HUD slot is free (%d taken); the race start and loading miss this HUD\n", MAX_HUDS);
 }
 
 void FEngHud::LeaveList()

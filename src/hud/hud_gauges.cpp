@@ -81,6 +81,11 @@ float CalcAngleForRPM(float rpm, float maxRpm)
 
 // ---- Speedometer ----
 
+namespace
+{
+constexpr float kMaxShownSpeed = 999.0f;
+} // namespace
+
 Speedometer::Speedometer(UTL::COM::Object *owner, const char *package, int)
     : HudElement(package, kMask), ISpeedometer(owner)
 {
@@ -96,6 +101,11 @@ void Speedometer::Update(IPlayer *)
     float v = std::fabs(mSpeed);
     const bool metric = MetricSpeedo();
     v *= metric ? 3.6f : 2.23699f;
+    // A speed that is not a number shows 0; the three digits show at most 999.
+    if (!(v >= 0.0f))
+        v = 0.0f;
+    else if (v > kMaxShownSpeed)
+        v = kMaxShownSpeed;
     if (SpeedUnits != nullptr)
         FEPrintf(SpeedUnits, "%s", GetLocalizedString(metric ? 0x8569A25F : 0x8569AB44));
     const int hundreds = static_cast<int>(v * 0.01f);

@@ -438,6 +438,14 @@ namespace
 {
 // The split step of the race in percent of a lap: 50 (half laps) for circuits and knockouts, 25
 // (quarters) for point-to-point and toll-booth races, 0 (none) otherwise.
+// The hundredths of a lap covered at a percentage of the race: in 64 bits, so that no lap count
+// overflows it, and 0 for a percentage that is not a number.
+long long LapHundredths(float percent, int laps)
+{
+    const double hundredths = static_cast<double>(percent) * laps;
+    return std::fabs(hundredths) < 1e15 ? static_cast<long long>(hundredths) : 0;
+}
+
 int SplitStep(GRace::Type type)
 {
     if (type == GRace::kRaceType_Circuit || type == GRace::kRaceType_Knockout)
@@ -455,13 +463,12 @@ void LeaderBoard::SetRacerPercentComplete(int row, float percent, float raceTime
     LeaderBoardRacerData &data = mTopRacers[row];
     if (percent > 0.0f && percent < 100.0f)
     {
-        const int m = mNumLaps;
-        const int now = static_cast<int>(percent * static_cast<float>(m));
-        const int old = static_cast<int>(data.mPercentComplete * static_cast<float>(m));
+        const long long now = LapHundredths(percent, mNumLaps);
+        const long long old = LapHundredths(data.mPercentComplete, mNumLaps);
         const int step = SplitStep(RaceType());
         if (now > old && step > 0 && now % step == 0)
         {
-            const int segment = now / step;
+            const long long segment = now / step;
             // A split past the table (more than 10 laps at half-lap splits) is not recorded.
             if (segment < kSegments && data.mRaceTimeOfSegment[segment] == 0.0f)
             {
@@ -502,7 +509,7 @@ bool LeaderBoard::ShowSplitTime(IPlayer *player)
     const int row = leading ? 1 : mPlayerIndex;
     if (!ValidRow(row))
         return false;
-    int segment = static_cast<int>(mTopRacers[row].mPercentComplete * static_cast<float>(mNumLaps)) / step;
+    long long segment = LapHundredths(mTopRacers[row].mPercentComplete, mNumLaps) / step;
     if (segment < 0 || segment >= kSegments)
         segment = 0; // beyond the table: no split was recorded there
     const float gap = leading ? mTopRacers[1].mRaceTimeOfSegment[segment] - mTopRacers[0].mRaceTimeOfSegment[segment]

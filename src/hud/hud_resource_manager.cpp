@@ -14,6 +14,7 @@
 #include "gameplay/race_parameters.h"
 #include "hud/fe_eng_hud.h"
 #include "main/config_item.h"
+#include "menus/ui_streamer_handles.h"
 #include "profile/fe_career_record.h"
 #include "profile/fe_customization_record.h"
 #include "profile/fe_database_entry.h"
@@ -37,6 +38,10 @@ HudResourceManager TheHudResourceManager;
 
 namespace
 {
+// Each load is registered under a number of its own: a completion of a load that an unload cut
+// short names a number no longer live and is dropped, so it cannot finish the next load early.
+UIStreamerHandles<HudResourceManager, 1> sLoads;
+
 constexpr int kMainPoolFlags = 0x2000;  // main pool, 128-byte alignment
 constexpr int kDragPackFlags = 0x2047;  // pool 7 from the top, 128-byte alignment
 
@@ -126,6 +131,9 @@ const char *HudResourceManager::GetHudTexPackFilename(ePlayerHudType type)
 void HudResourceManager::LoadRequiredResources(ePlayerHudType type, const char *package)
 {
     mPhase = 0;
+    sLoads.Remove(this);
+    mLoadHandle = sLoads.Add(this);
+    void *const load = sLoads.Param(mLoadHandle);
     const char *pack = GetHudTexPackFilename(type);
     eWaitUntilRenderingDone();
     int flags = kMainPoolFlags;
@@ -144,13 +152,13 @@ void HudResourceManager::LoadRequiredResources(ePlayerHudType type, const char *
     if (pHudTextures == nullptr)
     {
         // No record free: go on without the pack rather than never finishing.
-        if (!SetDelayedResourceCallback(LoadingCompleteCallbackBridge, this))
+        if (!SetDelayedResourceCallback(LoadingCompleteCallbackBridge, load))
             LoadingCompleteCallback();
         return;
     }
     pHudTextures->SetAllocationParams(flags, pack);
     // A missing file completes at the next service with no chunks.
-    pHudTextures->BeginLoading(LoadingCompleteCallbackBridge, this);
+    pHudTextures->BeginLoading(LoadingCompleteCallbackBridge, load);
 }
 
 void HudResourceManager::LoadingCompleteCallback()
@@ -172,7 +180,7 @@ void HudResourceManager::LoadingCompleteCallback()
             tiles->SetMapHeader(name);
         pMiniMapTexture = LoadResourceFile(file, RESOURCE_FILE_TRACK, 0, nullptr, nullptr, 0, 0);
         unsigned int hash = bStringHash(name);
-        eLoadStreamingTexture(&hash, 1, LoadingCompleteCallbackBridge, this, 0);
+        eLoadStreamingTexture(&hash, 1, LoadingCompleteCallbackBridge, sLoads.Param(mLoadHandle), 0);
         return;
     }
     if (mPhase == 2)
@@ -185,7 +193,8 @@ void HudResourceManager::LoadingCompleteCallback()
         {
             ChooseLoadableTextures(LoadingResourcesForHudType, mTachLinesHash, angle);
             FEngSetMultiImageRot(redlineImage, angle);
-            if (!eLoadStreamingTexturePack(mCustHudTexPackName, LoadedCustomHudTexturePackCallbackBridge, this, 0))
+            if (!eLoadStreamingTexturePack(mCustHudTexPackName, LoadedCustomHudTexturePackCallbackBridge,
+                                           sLoads.Param(mLoadHandle), 0))
             {
                 bReleasePrintf("HudResourceManager: custom HUD pack %s is missing; the HUD shows without it\n",
                                mCustHudTexPackName);
@@ -196,7 +205,7 @@ void HudResourceManager::LoadingCompleteCallback()
         ChooseLoadableTextures(LoadingResourcesForHudType, mTachLinesHash, angle);
         FEngSetMultiImageRot(redlineImage, angle);
         FEngSetTextureHash(PackageImage(0x309878BC), mTachLinesHash); // "TAC_LINES_7500"
-        eLoadStreamingTexture(&mTachLinesHash, 1, LoadingCompleteCallbackBridge, this, 0);
+        eLoadStreamingTexture(&mTachLinesHash, 1, LoadingCompleteCallbackBridge, sLoads.Param(mLoadHandle), 0);
         return;
     }
     if (mPhase == 3 && mCustHudTexPackName[0] == '\0')
@@ -217,7 +226,7 @@ void HudResourceManager::LoadedCustomHudTexturePackCallback()
     textures[CHT_TURBO_LINES] = FEngHashString("TURBO_LINES_%2.2d", mCustIndex);
     textures[CHT_TACH_NEEDLE] = FEngHashString("TACH_NEEDLE_%2.2d", mCustIndex);
     textures[CHT_TURBO_NEEDLE] = FEngHashString("TURBO_NEEDLE_%2.2d", mCustIndex);
-    eLoadStreamingTexture(textures, CHT_NUM, LoadedCustomHudTexturesCallbackBridge, this, 0);
+    eLoadStreamingTexture(textures, CHT_NUM, LoadedCustomHudTexturesCallbackBridge, sLoads.Param(mLoadHandle), 0);
 }
 
 void HudResourceManager::LoadedCustomHudTexturesCallback()
@@ -253,21 +262,27 @@ void HudResourceManager::LoadedCustomHudTexturesCallback()
 
 void HudResourceManager::LoadingCompleteCallbackBridge(void *param)
 {
-    static_cast<HudResourceManager *>(param)->LoadingCompleteCallback();
+    if (HudResourceManager *manager = sLoads.Find(param))
+        manager->LoadingCompleteCallback();
 }
 
 void HudResourceManager::LoadedCustomHudTexturePackCallbackBridge(void *param)
 {
-    static_cast<HudResourceManager *>(param)->LoadedCustomHudTexturePackCallback();
+    if (HudResourceManager *manager = sLoads.Find(param))
+        manager->LoadedCustomHudTexturePackCallback();
 }
 
 void HudResourceManager::LoadedCustomHudTexturesCallbackBridge(void *param)
 {
-    static_cast<HudResourceManager *>(param)->LoadedCustomHudTexturesCallback();
+    if (HudResourceManager *manager = sLoads.Find(param))
+        manager->LoadedCustomHudTexturesCallback();
 }
 
 void HudResourceManager::UnloadRequiredResources(ePlayerHudType)
 {
+    // From here on the cut-short load's completions change nothing and request nothing more.
+    sLoads.Remove(this);
+    mLoadHandle = 0;
     eWaitForStreamingTexturePackLoading(nullptr);
     mHudResourcesState = HRM_UNLOADING_IN_PROGRESS;
     eWaitUntilRenderingDone();
@@ -384,6 +399,12 @@ bool HudResourceManager::MiniMapNameForEvent(const char *eventId, char *name, un
     if (IsUnsafeFileName(id))
     {
         bReleasePrintf("HudResourceManager: race event ID \"%s\" names no minimap file\n", id);
+        return false;
+    }
+    // A name cut to fit would name another map.
+    if (std::strlen("MINI_MAP_") + std::strlen(id) >= nameSize)
+    {
+        bReleasePrintf("HudResourceManager: race event ID \"%s\" makes a minimap name too long\n", id);
         return false;
     }
     bSNPrintf(name, static_cast<int>(nameSize), "MINI_MAP_%s", id);

@@ -4,8 +4,9 @@
 // HUD, the custom gauge look with the car's colours), loaded when a HUD is built in three phases
 // chained by load completions (pack, minimap, tachometer or custom textures), and unloaded when it
 // goes. A pack or texture missing from the disc is reported and the chain goes on, so a HUD never
-// waits for ever. One global instance, TheHudResourceManager; split-screen player 2 shares player
-// 1's resources. Main thread only (completions come from the loaders' services).
+// waits for ever. Each load carries a number of its own, so the completions of a load an unload
+// cut short are dropped. One global instance, TheHudResourceManager; split-screen player 2 shares
+// player 1's resources. Main thread only (completions come from the loaders' services).
 #include "gameplay/iplayer.h"
 
 struct CarPart;
@@ -82,7 +83,8 @@ class HudResourceManager
     static bool ChooseMinimapTextureName(ePlayerHudType type, char *name, unsigned nameSize, char *file,
                                          unsigned fileSize);
     // "MINI_MAP_%s" of a race's event ID; false (nothing written) for an ID that holds a path
-    // separator, a drive colon or "..", which would name a file outside the minimap folder.
+    // separator, a drive colon or "..", which would name a file outside the minimap folder, and
+    // for one whose name does not fit in nameSize.
     static bool MiniMapNameForEvent(const char *eventId, char *name, unsigned nameSize);
     // The tachometer scale texture and the red-line marker's rotation (degrees) for the car.
     static void ChooseLoadableTextures(ePlayerHudType type, unsigned int &tachLinesHash, float &redlineAngle);
@@ -108,6 +110,7 @@ class HudResourceManager
   private:
     HudResourceLoadStates mHudResourcesState = HRM_NOT_LOADED;
     ResourceFile *pHudTextures = nullptr;
+    int mLoadHandle = 0; // the running load's number; its completions carry it
 };
 
 extern HudResourceManager TheHudResourceManager;

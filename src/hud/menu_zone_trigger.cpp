@@ -3,6 +3,7 @@
 #include "audio/jvx_sound.h"
 #include "base/bprintf.h"
 #include "base/bstring.h"
+#include "base/memory_pool.h"
 #include "events/event_catalogue.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/gactivity.h"
@@ -65,6 +66,26 @@ MenuZoneTrigger::MenuZoneTrigger(UTL::COM::Object *owner, const char *package, i
     mEngageMechanic = RegisterGroup(FEHashUpper("Engage_Mechanic"));
     mEventIcon = RegisterImage(FEHashUpper("EventIcon"));
     mSponsorIcon = RegisterGroup(0xDA8141D4);
+}
+
+MenuZoneTrigger::~MenuZoneTrigger()
+{
+    SetZoneType(nullptr);
+}
+
+void MenuZoneTrigger::SetZoneType(const char *zoneType)
+{
+    if (mZoneType != nullptr)
+        bFree(mZoneType);
+    mZoneType = nullptr;
+    if (zoneType == nullptr)
+        return;
+    const int size = bStrLen(zoneType) + 1;
+    mZoneType = static_cast<char *>(bMalloc(size, 0));
+    if (mZoneType != nullptr)
+        bSafeStrCpy(mZoneType, zoneType, size);
+    else
+        bReleasePrintf("MenuZoneTrigger: no memory for the zone type \"%s\"; the zone is not entered\n", zoneType);
 }
 
 bool MenuZoneTrigger::ShouldSeeMenuZoneCluster() const
@@ -131,7 +152,7 @@ void MenuZoneTrigger::EnterTrigger(GRuntimeInstance *activity)
 
 void MenuZoneTrigger::EnterTrigger(const char *zoneType)
 {
-    mZoneType = zoneType;
+    SetZoneType(zoneType);
     mbInsideTrigger = true;
     PulseDPadButton(ENGAGE_DPAD_ELEMENT_UP, mEventIcon);
     FEngSetTextureHash(mEventIcon, cFrontendDatabase::GetSafehouseIconHash(zoneType));
@@ -141,7 +162,7 @@ void MenuZoneTrigger::ExitTrigger()
 {
     mpRaceActivity = nullptr;
     mbInsideTrigger = false;
-    mZoneType = nullptr;
+    SetZoneType(nullptr);
     HideDPadButton();
 }
 

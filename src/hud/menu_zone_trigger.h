@@ -28,6 +28,9 @@ class MenuZoneTrigger : public HudElement, public IMenuZoneTrigger
     static unsigned int DirectionHash(int direction);
 
     MenuZoneTrigger(UTL::COM::Object *owner, const char *package, int player);
+    ~MenuZoneTrigger() override;
+    MenuZoneTrigger(const MenuZoneTrigger &) = delete;
+    MenuZoneTrigger &operator=(const MenuZoneTrigger &) = delete;
 
     bool ShouldSeeMenuZoneCluster() const override;
     bool IsPlayerInsideTrigger() const override;
@@ -45,12 +48,15 @@ class MenuZoneTrigger : public HudElement, public IMenuZoneTrigger
 
   private:
     void HideDPadButton();
+    void SetZoneType(const char *zoneType);
     void PulseDPadButton(int direction, FEObject *object);
 
     FEGroup *mEngageMechanic;
     FEImage *mEventIcon;
     FEGroup *mSponsorIcon;
-    const char *mZoneType = nullptr;
+    // A copy in game memory (the zone messages carry it in their 32-bit fields): the name the
+    // script passed may go while the car is inside. Null outside a zone.
+    char *mZoneType = nullptr;
     GRuntimeInstance *mpRaceActivity = nullptr;
     bool mbSponsorQueued = false;
     bool mbInsideTrigger = false;

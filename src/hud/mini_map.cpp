@@ -284,7 +284,8 @@ void SetAlpha(FEObject *object, float alpha)
 void Minimap::ConvertPos(const bVector2 &source, bVector2 &destination, const TrackInfo *track)
 {
     const float width = track ? track->TrackMapCalibrationMapWidthMetres : 0.0f;
-    if (width == 0.0f)
+    // A map of no width, a negative one or one that is not a number calibrates nothing.
+    if (!(width > 0.0f) || !std::isfinite(width))
     {
         destination = bVector2(0.0f, 0.0f);
         return;
@@ -305,8 +306,12 @@ void Minimap::GetVehicleVectors(bVector2 &pos, bVector2 &dir, const ISimable *ob
     }
 }
 
-void Minimap::ChooseChops(const bVector2 &normalised, short chops[4], bVector2 &offset)
+bool Minimap::ChooseChops(const bVector2 &normalised, short chops[4], bVector2 &offset)
 {
+    // A position that is not a number or lies maps away (a car thrown out of the world) chooses
+    // no tiles: the ones shown stay.
+    if (!(std::fabs(normalised.x) <= kMaxMapsAway) || !(std::fabs(normalised.y) <= kMaxMapsAway))
+        return false;
     const float u = normalised.x * 8.0f;
     const float v = normalised.y * 8.0f;
     const int c = static_cast<int>(u);
@@ -321,6 +326,7 @@ void Minimap::ChooseChops(const bVector2 &normalised, short chops[4], bVector2 &
     chops[2] = static_cast<short>(8 * (top + 1) + left);
     chops[3] = static_cast<short>(8 * (top + 1) + left + 1);
     offset = bVector2(fx < 0.5f ? fx : fx - 1.0f, fy < 0.5f ? fy : fy - 1.0f);
+    return true;
 }
 
 float Minimap::IconAlpha(float r, bool gpsTarget)
@@ -451,7 +457,8 @@ void Minimap::SetupMinimap(IPlayer *)
     CurrentTrack = TrackInfo::GetTrackInfo(TheRaceParameters.TrackNumber);
     short chops[4];
     bVector2 offset;
-    ChooseChops(mTrackTargetNormalized, chops, offset);
+    if (!ChooseChops(mTrackTargetNormalized, chops, offset))
+        return;
     ChoppedMiniMapManager *manager = ChoppedMiniMapManager::Get();
     if (manager != nullptr)
         manager->UncompressMaps(chops, 4);

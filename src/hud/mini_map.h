@@ -158,15 +158,17 @@ class Minimap : public HudElement
     void AdjustForWidescreen(bool wide);
 
     // A world-plane point (m) in map coordinates, 0..1 across the track's calibrated map square,
-    // y growing downwards. Without track information, or with a map of no width, the point is
-    // (0, 0).
+    // y growing downwards. Without track information, or with a map width that is not a positive
+    // number, the point is (0, 0).
     static void ConvertPos(const bVector2 &source, bVector2 &destination, const TrackInfo *track);
     // The map-plane position (z, -x) of the object and its forward direction, which stays as the
     // caller set it when the object has no collision body.
     static void GetVehicleVectors(bVector2 &pos, bVector2 &dir, const ISimable *obj);
     // The 2 x 2 chops (top-left, top-right, bottom-left, bottom-right) around a normalised map
-    // position and the car's offset from their shared corner, in tiles.
-    static void ChooseChops(const bVector2 &normalised, short chops[4], bVector2 &offset);
+    // position and the car's offset from their shared corner, in tiles. False, nothing written,
+    // for a position that is not a number or lies more than kMaxMapsAway maps off the map.
+    static bool ChooseChops(const bVector2 &normalised, short chops[4], bVector2 &offset);
+    static constexpr float kMaxMapsAway = 64.0f;
     // The distance fade of an icon r map units from the car.
     static float IconAlpha(float r, bool gpsTarget);
 

@@ -407,28 +407,28 @@ bool CarCustomizeManager::Checkout(const char *alertParent)
         bReleasePrintf("CarCustomizeManager: checkout refused, too few reward markers\n");
         return false;
     }
+    // The cart is paid as one sum, the total the player was shown: charged item by item, the cash
+    // would stop at zero on a costly item and a trade-in after it would be paid out in full.
+    if (career && !backRoom)
+        if (CareerSettings *settings = Career())
+        {
+            const int net = GetCartTotal(CCT_TOTAL);
+            if (net >= 0)
+                settings->SpendCash(static_cast<unsigned int>(net));
+            else
+                settings->AwardCash(static_cast<unsigned int>(-net));
+        }
     for (ShoppingCartItem *item = ListFirst(ShoppingCart); item != nullptr; item = ListNext(ShoppingCart, item))
     {
         if (!item->IsActive())
             continue;
         SelectablePart *bought = item->GetBuyingPart();
-        if (career && bought->GetSlotID() != CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER)
+        if (career && backRoom && bought->GetSlotID() != CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER)
         {
-            if (backRoom)
-            {
-                if (bought->IsPerformancePkg())
-                    TheFEMarkerManager.UtilizeMarker(bought->GetPhysicsType());
-                else
-                    TheFEMarkerManager.UtilizeMarker(bought->GetSlotID());
-            }
-            else if (CareerSettings *settings = Career())
-            {
-                const int net = bought->GetPrice() - item->GetTradeInPrice();
-                if (net >= 0)
-                    settings->SpendCash(static_cast<unsigned int>(net));
-                else
-                    settings->AwardCash(static_cast<unsigned int>(-net));
-            }
+            if (bought->IsPerformancePkg())
+                TheFEMarkerManager.UtilizeMarker(bought->GetPhysicsType());
+            else
+                TheFEMarkerManager.UtilizeMarker(bought->GetSlotID());
         }
         if (bought->IsPerformancePkg())
             InstallPerfPkg(bought->GetPhysicsType(), static_cast<int>(bought->GetUpgradeLevel()));

@@ -200,6 +200,9 @@ MoviePlayer::~MoviePlayer()
 
 void MoviePlayer::EndPlayer()
 {
+    // The display draws no frame of a player that is gone.
+    PlatSetMovieFrame(nullptr);
+    mVideoOver = false;
     if (fPlayer)
     {
         if (CurFrame)
@@ -306,15 +309,10 @@ void MoviePlayer::UpdateFunction()
     SYNCTASK_run();
     THREAD_yield(0);
     bool newFrame = false;
-    if (CurFrame && fPlayer->IsTimeForDecode())
-    {
-        fPlayer->ReleaseFrame(CurFrame);
-        CurFrame = fPlayer->GetFrame(fPlayer->GetGoalFrame());
-        // At the video's end the display keeps the last picture until the audio is over.
-        newFrame = CurFrame != nullptr;
-    }
+    if (CurFrame && !mVideoOver && fPlayer->IsTimeForDecode())
+        newFrame = TakeNextFrame(fPlayer->GetGoalFrame());
     bool finished = false;
-    if (!CurFrame)
+    if (!CurFrame || mVideoOver)
         finished = fPlayer->IsAudioFinished();
     else if (newFrame)
         FillInTextureInfo();
@@ -326,15 +324,27 @@ void MoviePlayer::UpdateFunction()
     sInside = false;
 }
 
+bool MoviePlayer::TakeNextFrame(float goal)
+{
+    Vidra::FRAME *next = fPlayer->GetFrame(goal);
+    if (!next)
+    {
+        // The video is over: the picture shown stays referenced, and so drawn, until the audio is.
+        mVideoOver = true;
+        return false;
+    }
+    fPlayer->ReleaseFrame(CurFrame);
+    CurFrame = next;
+    return true;
+}
+
 void MoviePlayer::CatchUpToEnd()
 {
     // The recording says the movie ended here: every frame left is taken at once, the audio not
     // waited for.
-    while (fPlayer && CurFrame)
-    {
-        fPlayer->ReleaseFrame(CurFrame);
-        CurFrame = fPlayer->GetFrame(static_cast<float>(fPlayer->GetCurFrame() + 1));
-    }
+    bool more = fPlayer && CurFrame;
+    while (more && !mVideoOver)
+        more = TakeNextFrame(static_cast<float>(fPlayer->GetCurFrame() + 1));
     fLiveStatus = MOVIEPLAYER_COMPLETED;
 }
 

@@ -88,6 +88,8 @@ class MoviePlayer
     void FillInTextureInfo();
     void EndPlayer();
     void CatchUpToEnd();
+    // The decoder's frame for the goal in place of CurFrame; false, CurFrame kept, at the end.
+    bool TakeNextFrame(float goal);
 
     Settings mSettings;
     unsigned int fCurFrameNum = 0;
@@ -103,6 +105,7 @@ class MoviePlayer
     float prevMilliseconds = 0.0f;
     Vidra::AV_PLAYER *fPlayer = nullptr;
     Vidra::FRAME *CurFrame = nullptr;
+    bool mVideoOver = false; // the decoder gave its last frame; CurFrame is the last picture
 };
 
 extern MoviePlayer *gMoviePlayer; // the player, or null when no movie is up

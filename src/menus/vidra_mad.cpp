@@ -652,6 +652,30 @@ void MAD_CODEC_INTERNAL::DropReference()
     m_RefFrame = nullptr;
 }
 
+void MAD_CODEC_INTERNAL::HoldLast(MAD_FRAME *f)
+{
+    if (f)
+        ++f->m_ReferenceCount;
+    if (m_LastFrame)
+        ReleaseFrame(m_LastFrame);
+    m_LastFrame = f;
+}
+
+// A damaged chunk counts as a frame showing the picture before it (mid-grey before any), so that
+// one bad chunk does not end the movie.
+MAD_FRAME *MAD_CODEC_INTERNAL::RepeatLast()
+{
+    if (m_LastFrame)
+    {
+        ++m_LastFrame->m_ReferenceCount;
+        return m_LastFrame;
+    }
+    MAD_FRAME *f = CreateE();
+    std::memset(f->m_Buffer, 128, size_t(m_Width * m_Height * 3 / 2));
+    HoldLast(f);
+    return f;
+}
+
 // The first chunk's size and period; sizes that are not multiples of 16, zero or past the limit,
 // and a zero period are refused.
 bool MAD_CODEC_INTERNAL::ReadHeader(const CHUNK *chunk)
@@ -667,7 +691,8 @@ bool MAD_CODEC_INTERNAL::ReadHeader(const CHUNK *chunk)
         return false;
     m_FrameRate = 1000.0f / (float(m_VideoPeriod) / 65535.0f);
     int planes = m_Width * m_Height * 3 / 2;
-    for (unsigned int i = 0; i < m_Decoder->MaxFramesOutstanding() + 1; ++i)
+    // The frames outstanding, the reference and the last picture held for a damaged chunk.
+    for (unsigned int i = 0; i < m_Decoder->MaxFramesOutstanding() + 2; ++i)
     {
         MAD_FRAME *f = New<MAD_FRAME>();
         uint8_t *buffer = f ? static_cast<uint8_t *>(Alloc("", planes, 32)) : nullptr;
@@ -705,7 +730,7 @@ MAD_FRAME *MAD_CODEC_INTERNAL::DecodeChunk(CHUNK *chunk)
     }
     uint32_t tag = MAD_GetChunkType(chunk);
     if (!MAD_CODEC_is_chunk_for_codec(tag) || chunk->m_DataToDecodeSize < uint32_t(MAD_BITSTREAM_OFFSET))
-        return nullptr;
+        return RepeatLast();
     MAD_REFERENCE ref;
     if (m_RefFrame)
     {
@@ -771,12 +796,18 @@ FRAME *MAD_CODEC_INTERNAL::GetFrame(unsigned int goal)
     if (!chunk)
     {
         DropReference();
+        HoldLast(nullptr);
         return nullptr;
     }
     MAD_FRAME *f = DecodeChunk(chunk);
     ReleaseChunk(chunk);
     if (!f && m_Refused)
+    {
         DropReference();
+        HoldLast(nullptr);
+    }
+    else if (f != m_LastFrame)
+        HoldLast(f);
     return f;
 }
 } // namespace Vidra

@@ -4,7 +4,8 @@
 // bitstream decoder is a set of plain functions over module-level state (one decode at a time);
 // the codec object takes "MADk" / "MADm" / "MADe" chunks and hands out MAD_FRAMEs, preallocated
 // and recycled. Chunk data is outside input: the bit reader stops at the chunk's end, a run past
-// the last coefficient ends its block and marks the frame damaged, motion is clamped to the plane.
+// the last coefficient ends its block and marks the frame damaged, motion is clamped to the plane,
+// and a chunk after the first that is too short or of another kind repeats the last picture.
 // Main thread only.
 #include "menus/vidra.h"
 
@@ -125,6 +126,8 @@ class MAD_CODEC_INTERNAL final : public CODEC
     MAD_FRAME *CreateE();
     MAD_FRAME *TakeFree(int references, const char *outOfFrames);
     void DropReference();
+    void HoldLast(MAD_FRAME *f);
+    MAD_FRAME *RepeatLast();
 
     float m_FrameRate = 0.0f;
     int m_VideoPeriod = 0;
@@ -132,6 +135,7 @@ class MAD_CODEC_INTERNAL final : public CODEC
     int m_Width = 0;
     int m_Height = 0;
     MAD_FRAME *m_RefFrame = nullptr;
+    MAD_FRAME *m_LastFrame = nullptr; // the newest picture handed out, held for a damaged chunk
     unsigned int m_CurrentFrameNumber = 0;
     MAD_FRAME *m_UsedFrames = nullptr;
     MAD_FRAME *m_FreeFrames = nullptr;

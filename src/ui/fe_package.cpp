@@ -1,6 +1,7 @@
 #include "ui/fe_package.h"
 
 #include "base/memory_pool.h"
+#include "ui/fe_code_list_box.h"
 #include "ui/fe_game_interface.h"
 #include "ui/fe_list_box.h"
 #include "ui/fe_memory.h"
@@ -393,9 +394,15 @@ void FEPackage::UpdateObject(FEObject *pObject, long tDeltaTicks)
         for (FEObject *child = group->GetFirstChild(); child; child = child->GetNext())
             child->Flags |= pObject->Flags & FF_DirtyMask;
     }
-    else if (pObject->Type == FE_List || pObject->Type == FE_CodeList)
+    else if (pObject->Type == FE_List)
     {
-        // TODO: the list boxes get their own update here, with the tick as a float, once they exist.
+        if (FEListBox *list = dynamic_cast<FEListBox *>(pObject))
+            list->Update(tDeltaTicks);
+    }
+    else if (pObject->Type == FE_CodeList)
+    {
+        if (FECodeListBox *list = dynamic_cast<FECodeListBox *>(pObject))
+            list->Update(tDeltaTicks);
     }
     else if (pObject->Type == FE_Movie && bExecuting)
     {

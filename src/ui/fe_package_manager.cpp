@@ -180,6 +180,9 @@ void FEPackageManager::PackageWasLoaded(FEPackage *package)
 
 void FEPackageManager::PackageWillBeUnloaded(FEPackage *package)
 {
+    // An error screen can go with its bundle or with every package: the wrapper must not keep it.
+    if (package && package->bErrorScreen && cFEng::mInstance)
+        cFEng::mInstance->ErrorPackageUnloading(package);
     FEPackageData *data = mInstance && package ? mInstance->FindRecord(package) : nullptr;
     if (data && data->GetPackage() == package)
         data->UnActivate();
@@ -260,9 +263,11 @@ unsigned int FEPackageManager::GetActiveScreensChecksum()
     for (FEPackageData *data = First(list); data; data = After(list, data))
     {
         const FEPackage *package = data->GetPackage();
-        if (!package || !package->GetName() || bStrICmp(package->GetName(), kChecksumSkippedPackage) == 0)
+        if (!package || !package->pFilename)
             continue;
-        sum += bStringHash(package->GetName());
+        if (package->GetName() && bStrICmp(package->GetName(), kChecksumSkippedPackage) == 0)
+            continue;
+        sum += bStringHash(package->pFilename);
     }
     return sum;
 }

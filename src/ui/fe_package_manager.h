@@ -60,7 +60,8 @@ class FEPackageManager
     // Closes every package, but only frees the render objects of permanent ones unless
     // close_permanent.
     static void CloseAllPackages(int close_permanent);
-    // The wrapping sum of bStringHash of every bound package's name but the music screen's.
+    // The wrapping sum of bStringHash of every bound package's file name (from its header) but
+    // the music screen's.
     static unsigned int GetActiveScreensChecksum();
 
     static int GetNumRecords();

@@ -184,18 +184,50 @@ bool cFEng::UnloadErrorPackageAt(int index, bool &addedPause)
     addedPause = false;
     if (index < 0 || index >= mNumErrorPackages)
         return false;
-    const ErrorPackage entry = mErrorPackages[index];
+    FEPackage *package = mErrorPackages[index].package;
+    addedPause = DropErrorEntry(index);
+    // What the screen queued before it goes is still delivered (a queued pop would come after it).
+    mFEng->ProcessMessageQueue();
+    mFEng->UnloadPackage(package);
+    LeaveErrorModeAfterTheLast();
+    return true;
+}
+
+bool cFEng::DropErrorEntry(int index)
+{
+    const bool addedPause = mErrorPackages[index].addedPause;
     for (int i = index + 1; i < mNumErrorPackages; ++i)
         mErrorPackages[i - 1] = mErrorPackages[i];
     --mNumErrorPackages;
-    addedPause = entry.addedPause;
-    // What the screen queued before it goes is still delivered (a queued pop would come after it).
-    mFEng->ProcessMessageQueue();
-    mFEng->UnloadPackage(entry.package);
+    return addedPause;
+}
+
+void cFEng::LeaveErrorModeAfterTheLast()
+{
     // The mode stays while another error screen is up, so nothing runs over it.
     if (mNumErrorPackages == 0 && mFEng->IsErrorScreenMode())
         mFEng->ToggleErrorScreenMode();
-    return true;
+}
+
+void cFEng::ErrorPackageUnloading(FEPackage *package)
+{
+    for (int i = mNumErrorPackages - 1; i >= 0; --i)
+        if (mErrorPackages[i].package == package)
+        {
+            const bool addedPause = DropErrorEntry(i);
+            LeaveErrorModeAfterTheLast();
+            if (addedPause)
+                LiftErrorPause();
+            return;
+        }
+}
+
+void cFEng::LiftErrorPause()
+{
+    const bool database = FEDatabase != nullptr;
+    ResumeAllSystems(database);
+    if (!database || FEManager::Get()->mPauseRequests > 0)
+        FEManager::Get()->RequestUnPauseSimulation("PopErrorPackage");
 }
 
 void cFEng::PopErrorPackage()
@@ -222,12 +254,8 @@ void cFEng::PopErrorPackageAt(int index)
     if (!UnloadErrorPackageAt(index, addedPause))
         return;
     ServiceFengOnly();
-    if (!addedPause)
-        return;
-    const bool database = FEDatabase != nullptr;
-    ResumeAllSystems(database);
-    if (!database || FEManager::Get()->mPauseRequests > 0)
-        FEManager::Get()->RequestUnPauseSimulation("PopErrorPackage");
+    if (addedPause)
+        LiftErrorPause();
 }
 
 void cFEng::PopErrorPackage(int port)

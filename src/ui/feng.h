@@ -87,6 +87,10 @@ class cFEng
     void PopErrorPackage(int port);
     // Pops the newest error package of that name, wherever it sits among the error packages.
     void PopErrorPackageNamed(const char *pPackageName);
+    // An error package leaving the engine by another way than these pops (its bundle unloads,
+    // every package is closed): its entry goes, the error mode with the last one, and a pause its
+    // push added is lifted, as a pop would.
+    void ErrorPackageUnloading(FEPackage *package);
     void PauseAllSystems();
     void ResumeAllSystems(bool flushActions);
     int GetNumErrorPackages() const;
@@ -127,6 +131,10 @@ class cFEng
     // Takes the newest error package off the engine; false when none is up.
     bool UnloadNewestErrorPackage(bool &addedPause);
     bool UnloadErrorPackageAt(int index, bool &addedPause);
+    // Takes the entry out of the list; whether its push added a pause.
+    bool DropErrorEntry(int index);
+    void LeaveErrorModeAfterTheLast();
+    void LiftErrorPause();
     void PopErrorPackageAt(int index);
 
     ErrorPackage mErrorPackages[kMaxErrorPackages] = {};

@@ -134,6 +134,9 @@ class FEngine : public FEMessageQueue
     FEList &GetIdleList() { return IdleList; }
     // The highest-priority active package whose Controllers is not 0, or null.
     FEPackage *FindPackageWithControl() const;
+    // The same among the packages that are no error screens: the one a package command acts
+    // from, so that a command queued under an error screen waits for it without taking its pads.
+    FEPackage *FindScreenWithControl() const;
     bool ForAllObjects(FEObjectCallback &callback);
 
     // ---- messages and commands ----

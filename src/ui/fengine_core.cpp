@@ -196,6 +196,14 @@ FEPackage *FEngine::FindPackageWithControl() const
     return nullptr;
 }
 
+FEPackage *FEngine::FindScreenWithControl() const
+{
+    for (FEPackage *package = PackList.GetLastPackage(); package; package = package->GetPrev())
+        if (package->Controllers != 0 && !package->bErrorScreen)
+            return package;
+    return nullptr;
+}
+
 bool FEngine::ForAllObjects(FEObjectCallback &callback)
 {
     for (FEPackage *package = PackList.GetFirstPackage(); package; package = package->GetNext())
@@ -337,7 +345,8 @@ void FEngine::QueuePackageUserTransfer(FEPackage *pFrom, bool bToChild, uint32_t
 void FEngine::QueuePackageCommand(int command, uint32_t ControlMask, const char *pPackageName)
 {
     uint32_t mask = ControlMask;
-    FEPackage *controlling = FindPackageWithControl();
+    // An error screen keeps its pads, and its pop would delete a command that recorded it.
+    FEPackage *controlling = FindScreenWithControl();
     if (controlling)
     {
         if (mask == 0)
@@ -408,7 +417,7 @@ void FEngine::RunCommand(FEPackageCommand *command)
     FEPackage *q = command->pPackage;
     if (!q)
     {
-        q = FindPackageWithControl();
+        q = FindScreenWithControl();
         command->pPackage = q;
         if (q)
         {

@@ -2,6 +2,7 @@
 #include "ui/fe_game_interface.h"
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
+#include "ui/feng.h"
 #include "ui/fengine.h"
 
 namespace
@@ -243,11 +244,12 @@ void FEngine::UpdateMouseState(FEPackage *pkg, FEObjectMouseState *state, float 
     FEObject *object = state->pObject;
     if (!object || ((object->Flags & FF_IsButton) && (object->Flags & FF_IgnoreButton)))
         return;
-    // The object's centre: its position as drawn without a size (the helper functions refine
-    // this for sized objects).
+    // The object's centre as the helpers give it: a string's from its font's measure, else its
+    // position (kept when the string cannot be measured).
     const FEObjData *data = object->GetObjData();
-    const float cx = data ? data->Pos.x : 0.0f;
-    const float cy = data ? data->Pos.y : 0.0f;
+    float cx = data ? data->Pos.x : 0.0f;
+    float cy = data ? data->Pos.y : 0.0f;
+    FEngGetCenter(object, cx, cy);
     const bool inside =
         pInterface && pInterface->DoesPointTouchObject(mx - (state->Offset.h - cx), my - (state->Offset.v - cy), object);
     const bool wasInside = state->Flags & 1u;

@@ -188,17 +188,21 @@ void SetCurrentLanguage(eLanguages language)
 {
     if (language == CurrentLanguage)
         return;
+    // Without a row there are no files, fonts or number format to switch to.
+    const LanguageInfo *info = GetLanguageInfo(language);
+    if (language != eLANGUAGE_NONE && !info)
+    {
+        bReleasePrintf("Language %d has no table row: it cannot be selected\n", static_cast<int>(language));
+        return;
+    }
     if (CurrentLanguage != eLANGUAGE_NONE)
         LoadLanguageResources(false, false, false, false);
     CurrentLanguage = language;
     if (CurrentLanguage == eLANGUAGE_NONE)
         return;
     LoadLanguageResources(true, TheGameFlowManager.IsInFrontend(), TheGameFlowManager.IsInGame(), true);
-    if (const LanguageInfo *info = GetLanguageInfo(language))
-    {
-        const bPrintfLocaleInfo *locale = info->pbPrintfLocaleInfo;
-        bPrintfSetLocaleInfo(locale->decimal_char, locale->group_char, locale->group_len);
-    }
+    const bPrintfLocaleInfo *locale = info->pbPrintfLocaleInfo;
+    bPrintfSetLocaleInfo(locale->decimal_char, locale->group_char, locale->group_len);
     LanguageHasChanged(language);
     // The card's messages follow the language (nothing before the card service starts).
     MemoryCard::LoadLocale(language);

@@ -3,10 +3,12 @@
 // one HUD action a frame, the rear-view mirror rule and the tachometer scale.
 #include "camera/ice_manager.h"
 #include "hud/hud_list_entry.h"
+#include "hud_fixture.h"
 #include "input/action_queue.h"
 #include "main/game_flow.h"
 #include "support/event_queue.h"
-#include "hud_fixture.h"
+#include "support/report_log.h"
+#include "track/track_info.h"
 
 namespace
 {
@@ -48,6 +50,23 @@ TEST_F(HudTest, EachTypeBuildsItsElements)
         hud = nullptr;
         EXPECT_EQ(TheHuds[0], nullptr) << "a released HUD leaves the list";
     }
+}
+
+TEST_F(HudTest, AHudWithNoSlotLeftInTheListIsReported)
+{
+    IHud *const saved[MAX_HUDS] = {TheHuds[0], TheHuds[1]};
+    IHud *const taken = reinterpret_cast<IHud *>(&player);
+    for (IHud *&slot : TheHuds)
+        slot = taken;
+    testsupport::ReportLog log;
+    Build();
+    EXPECT_NE(log.Text().find("FEngHud: no HUD slot is free"), std::string::npos) << log.Text();
+    hud->Release();
+    hud = nullptr;
+    EXPECT_EQ(TheHuds[0], taken) << "the list keeps its HUDs";
+    EXPECT_EQ(TheHuds[1], taken);
+    for (int i = 0; i < MAX_HUDS; ++i)
+        TheHuds[i] = saved[i];
 }
 
 TEST_F(HudTest, EveryElementStartsHiddenAndTheHudIsListed)
@@ -129,6 +148,38 @@ TEST_F(HudTest, FeatureWordsFollowTheSituation)
         Race(row.type, row.racing, row.context);
         EXPECT_EQ(hud->DetermineHudFeatures(&player), row.features) << row.name << std::hex;
     }
+    // The open world's map: the heat meter and the minimap by the mode of the situation.
+    TrackInfo openWorld{};
+    openWorld.TrackNumber = 2000;
+    TrackInfo *const savedTrack = TrackInfo::LoadedTrackInfo;
+    TrackInfo::LoadedTrackInfo = &openWorld;
+    GameplaySettings &gameplay = database.CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings;
+    const GameplaySettings savedGameplay = gameplay;
+    const struct
+    {
+        const char *name;
+        GRace::Type type;
+        int exploring, racing;
+        bool map;
+    } maps[] = {{"roaming", GRace::kRaceType_None, 0, 2, true},
+                {"roaming, its map off", GRace::kRaceType_None, 2, 0, false},
+                {"racing", GRace::kRaceType_Circuit, 2, 1, true},
+                {"racing, its map off", GRace::kRaceType_Circuit, 0, 2, false}};
+    for (const auto &row : maps)
+    {
+        gameplay.ExploringMiniMapMode = row.exploring;
+        gameplay.RacingMiniMapMode = row.racing;
+        Race(row.type, row.type != GRace::kRaceType_None, GRace::kRaceContext_Career);
+        EXPECT_EQ(hud->DetermineHudFeatures(&player) & 0x14000, row.map ? 0x14000u : 0u) << row.name;
+    }
+    openWorld.TrackNumber = 2001;
+    gameplay.ExploringMiniMapMode = 0;
+    Race(GRace::kRaceType_None, false, GRace::kRaceContext_Career);
+    EXPECT_EQ(hud->DetermineHudFeatures(&player) & 0x14000, 0u) << "another track has no open-world map";
+    TrackInfo::LoadedTrackInfo = savedTrack;
+    gameplay = savedGameplay;
+    Race(GRace::kRaceType_Tollbooth, true);
+
     hud->SetHasTurbo(true);
     EXPECT_EQ(hud->DetermineHudFeatures(&player), 0x33FEE0C3Aull) << "the turbo meter with a turbo";
     Settings().PositionOn = false;
@@ -178,6 +229,29 @@ TEST_F(HudTest, OneHudActionIsTakenAFrameAndTheRestDropped)
     EXPECT_TRUE(queue->ReceiveAction(right));
     hud->Update(&player, 0.0f);
     EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), 1);
+}
+
+TEST_F(HudTest, DownOpensTheRaceSheetOnlyRoamingUpToBinFifteen)
+{
+    Build();
+    ASSERT_TRUE(LoadResources());
+    const struct
+    {
+        int bin;
+        bool racing;
+        int sheets;
+    } rows[] = {{15, false, 1}, {16, false, 0}, {1, false, 1}, {15, true, 0}};
+    int sheets = testsupport::CountQueuedEvents("ERaceSheetOn");
+    for (const auto &row : rows)
+    {
+        database.CurrentUserProfiles[0].TheCareerSettings.SetCurrentBin(static_cast<uint8_t>(row.bin));
+        Race(row.racing ? GRace::kRaceType_Circuit : GRace::kRaceType_None, row.racing, GRace::kRaceContext_Career);
+        hud->Update(&player, 0.0f);
+        ASSERT_TRUE(hud->GetActionQueue()->ReceiveAction({HUDACTION_PAD_DOWN, 0, 1.0f})) << row.bin;
+        hud->Update(&player, 0.0f);
+        sheets += row.sheets;
+        EXPECT_EQ(testsupport::CountQueuedEvents("ERaceSheetOn"), sheets) << "bin " << row.bin;
+    }
 }
 
 TEST_F(HudTest, TheMirrorShowsOnlyWithTheBumperOrHoodCameraOfAShownSingleRaceHud)

@@ -4,6 +4,7 @@
 #include "support/fe_render_rig.h"
 #include "hud_fixture.h"
 
+#include <limits>
 #include <string>
 
 namespace
@@ -35,6 +36,10 @@ TEST_F(Gauges, TheSpeedometerShowsTheUnitsDigitsWithoutLeadingZeros)
         {27.8f, 0, "0", "6", "2", false, true},  // 62 mph
         {-27.8f, 0, "0", "6", "2", false, true}, // reversing: the magnitude
         {2.0f, 0, "0", "0", "4", false, false},  // 4 mph
+        {300.0f, 1, "9", "9", "9", true, true},  // 1080 km/h: the digits' most
+        {std::numeric_limits<float>::quiet_NaN(), 1, "0", "0", "0", false, false},
+        {std::numeric_limits<float>::infinity(), 0, "9", "9", "9", true, true},
+        {-1e30f, 1, "9", "9", "9", true, true},
     };
     for (const auto &row : rows)
     {
@@ -83,6 +88,11 @@ TEST_F(Gauges, ShiftMessagesFollowUpshiftsOnly)
     shift.SetGear(static_cast<GearID>(G_FIRST + 1), SHIFT_STATUS_GOOD, SHIFT_POTENTIAL_NONE, true);
     shift.Update(&player);
     EXPECT_FALSE(FEngIsScriptSet(group, FEHashUpper("GOOD"))) << "a downshift shows nothing";
+    shift.SetGear(G_NEUTRAL, SHIFT_STATUS_NONE, SHIFT_POTENTIAL_NONE, true);
+    shift.Update(&player);
+    shift.SetGear(G_FIRST, SHIFT_STATUS_GOOD, SHIFT_POTENTIAL_NONE, true);
+    shift.Update(&player);
+    EXPECT_FALSE(FEngIsScriptSet(group, FEHashUpper("GOOD"))) << "from neutral into first shows nothing";
     shift.SetGear(static_cast<GearID>(G_FIRST + 2), SHIFT_STATUS_GOOD, SHIFT_POTENTIAL_NONE, true);
     shift.Update(&player);
     EXPECT_TRUE(FEngIsScriptSet(group, FEHashUpper("GOOD")));

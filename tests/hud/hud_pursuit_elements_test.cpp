@@ -12,6 +12,7 @@
 #include "ui/fe_script.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,18 @@ TEST_F(PursuitElements, AZoneShowsItsPromptUntilTheCarLeaves)
         EXPECT_EQ(gZoneType, type);
     }
     Vexil::Handler::Destroy(handler);
+}
+
+TEST_F(PursuitElements, TheZoneKeepsItsTypeAfterTheNameItWasGivenGoes)
+{
+    MenuZoneTrigger zone(&recording, kPackage, 0);
+    auto name = std::make_unique<std::vector<char>>(std::vector<char>{'c', 'a', 'r', 'l', 'o', 't', '\0'});
+    zone.EnterTrigger(name->data());
+    name.reset();
+    EXPECT_TRUE(zone.IsType("carlot"));
+    EXPECT_STREQ(zone.GetZoneType(), "carlot");
+    zone.ExitTrigger();
+    EXPECT_FALSE(zone.IsType("carlot"));
 }
 
 TEST_F(PursuitElements, APhoneMessageInterruptsTheZonePromptForSixSeconds)

@@ -6,6 +6,7 @@
 #include "support/event_queue.h"
 #include "hud_fixture.h"
 
+#include <limits>
 #include <string>
 
 namespace
@@ -162,6 +163,27 @@ TEST_F(RaceElements, SplitsAreRecordedAtTheirPointsAndNeverPastTheTable)
     board->SetRacerPercentComplete(7, 50.0f, 1.0f, &player); // not a row: ignored
 }
 
+TEST_F(RaceElements, SplitsTakeALapCountPastAnySplitAndAProgressThatIsNotANumber)
+{
+    Race(GRace::kRaceType_Circuit, true);
+    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+    board->SetNumRacers(2);
+    board->SetPlayerIndex(0);
+    board->SetNumLaps(std::numeric_limits<int>::max());
+    board->SetRacerPercentComplete(1, 50.0f, 77.0f, &player);
+    for (float t : board->Row(1).mRaceTimeOfSegment)
+        EXPECT_NE(t, 77.0f) << "a split past the table";
+    EXPECT_FALSE(board->IsSplitTimeQueued());
+    board->SetNumLaps(2);
+    board->SetRacerPercentComplete(1, 0.0f, 0.0f, &player);
+    board->SetRacerPercentComplete(1, 75.0f, 30.0f, &player);
+    ASSERT_TRUE(board->IsSplitTimeQueued());
+    board->SetRacerPercentComplete(1, std::numeric_limits<float>::quiet_NaN(), 31.0f, &player);
+    board->Update(&player);
+    EXPECT_FALSE(board->IsSplitTimeQueued()) << "shown";
+    EXPECT_TRUE(Element<IGenericMessage>()->IsGenericMessageShowing());
+}
+
 TEST_F(RaceElements, LapTimesShowForEveryLapButTheLast)
 {
     Race(GRace::kRaceType_Circuit, true);
@@ -210,6 +232,9 @@ TEST_F(RaceElements, TheTollBoothWarningSwitchesItsAnimationAtFiveSeconds)
     EXPECT_EQ(extension->GetScriptHash(), TimeExtension::kWarningScript);
     EXPECT_TRUE(Element<IGenericMessage>()->IsGenericMessageShowing());
     EXPECT_EQ(Element<IGenericMessage>()->GetCurrentGenericMessagePriority(), GenericMessage_Priority_5);
+    extension->SetPlayerLapTime(5.0f);
+    extension->Update(&player);
+    EXPECT_EQ(extension->GetScriptHash(), TimeExtension::kLastSecondsScript) << "exactly five seconds left";
     extension->SetPlayerLapTime(4.0f);
     extension->Update(&player);
     EXPECT_EQ(extension->GetScriptHash(), TimeExtension::kLastSecondsScript);

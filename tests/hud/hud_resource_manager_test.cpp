@@ -52,6 +52,26 @@ TEST_F(HudTest, AnUnloadCutsTheChainShort)
     EXPECT_FALSE(TheHudResourceManager.AreResourcesLoaded(PHT_STANDARD));
 }
 
+TEST_F(HudTest, ALoadCutShortLeavesNothingToFinishTheNextOne)
+{
+    TheHudResourceManager.LoadRequiredResources(PHT_STANDARD, testsupport::HudLayout::kPackage);
+    ServiceResourceLoading();
+    ASSERT_EQ(TheHudResourceManager.GetState(), HRM_LOADING_IN_PROGRESS) << "cut short in the middle";
+    TheHudResourceManager.UnloadRequiredResources(PHT_STANDARD);
+    TheHudResourceManager.LoadRequiredResources(PHT_STANDARD, testsupport::HudLayout::kPackage);
+    std::vector<int> phases;
+    for (int i = 0; i < 16 && TheHudResourceManager.GetState() != HRM_LOADED; ++i)
+    {
+        ServiceResourceLoading();
+        phases.push_back(HudResourceManager::mPhase);
+    }
+    EXPECT_EQ(phases, (std::vector<int>{2, 3})) << "the second load runs its own chain";
+    EXPECT_EQ(TheHudResourceManager.GetState(), HRM_LOADED);
+    EXPECT_EQ(HudResourceManager::mCustomizeHUDTexTextureResources[CHT_TACH_FILL], FEngHashString("TACH_FILL_%2.2d", 0))
+        << "the custom look is applied";
+    TheHudResourceManager.UnloadRequiredResources(PHT_STANDARD);
+}
+
 TEST_F(HudTest, MinimapNamesFollowTheBinAndTheRace)
 {
     char name[32], file[64];
@@ -78,7 +98,11 @@ TEST(HudMinimapEvent, EventIdsThatLeaveTheFolderAreRefused)
     char name[32] = "unchanged";
     EXPECT_TRUE(HudResourceManager::MiniMapNameForEvent("qr.1.0", name, sizeof(name)));
     EXPECT_STREQ(name, "MINI_MAP_qr.1.0");
-    for (const char *id : {"..\\x", "a/b", "a\\b", "..", "c:x"})
+    const std::string fits(31 - std::strlen("MINI_MAP_"), 'F');
+    EXPECT_TRUE(HudResourceManager::MiniMapNameForEvent(fits.c_str(), name, sizeof(name)));
+    EXPECT_EQ(std::string(name), "MINI_MAP_" + fits);
+    const std::string tooLong = fits + "G"; // cut, it would name another map
+    for (const char *id : {"..\\x", "a/b", "a\\b", "..", "c:x", tooLong.c_str()})
     {
         std::strcpy(name, "unchanged");
         EXPECT_FALSE(HudResourceManager::MiniMapNameForEvent(id, name, sizeof(name))) << id;

@@ -15,6 +15,7 @@
 #include "track/world_service.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +241,32 @@ TEST(MiniMapChops, TheBlockWhoseSharedCornerIsNearestTheCar)
             EXPECT_EQ(chops[i], row.chops[i]) << row.u << "," << row.v << " tile " << i;
         EXPECT_NEAR(offset.x, row.ox, 1e-4f) << row.u;
         EXPECT_NEAR(offset.y, row.oy, 1e-4f) << row.v;
+    }
+}
+
+TEST(MiniMapChops, ACalibrationOrPositionThatIsNotANumberOrTooLargeIsRefused)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    TrackInfo track{};
+    track.TrackMapCalibrationUpperLeft = bVector2(-100.0f, 300.0f);
+    for (float width : {kNaN, kInf, 0.0f, -400.0f})
+    {
+        track.TrackMapCalibrationMapWidthMetres = width;
+        bVector2 out(5.0f, 5.0f);
+        Minimap::ConvertPos(bVector2(100.0f, 100.0f), out, &track);
+        EXPECT_EQ(out.x, 0.0f) << width;
+        EXPECT_EQ(out.y, 0.0f) << width;
+    }
+    const bVector2 positions[] = {{kNaN, 0.5f}, {0.5f, kInf}, {-kInf, 0.5f}, {1e30f, 0.5f}, {0.5f, -3e9f}};
+    for (const bVector2 &p : positions)
+    {
+        short chops[4] = {1, 2, 3, 4};
+        bVector2 offset(0.25f, 0.25f);
+        Minimap::ChooseChops(p, chops, offset);
+        EXPECT_EQ(std::vector<short>(chops, chops + 4), (std::vector<short>{1, 2, 3, 4})) << p.x << "," << p.y;
+        EXPECT_EQ(offset.x, 0.25f) << p.x << "," << p.y;
+        EXPECT_EQ(offset.y, 0.25f) << p.x << "," << p.y;
     }
 }
 

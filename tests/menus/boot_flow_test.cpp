@@ -1,17 +1,19 @@
 // The boot flow over the real package queue: the lists, the walk to the main menu that ends the
 // flow, jumps by name and to the attract movie; the splash's continue gate and its idle jump on a
 // set real-time clock; the boot movies' skip rule.
+#include "audio/jvx_sound.h"
 #include "input/action_queue.h"
 #include "main/event_queue.h"
 #include "main/timer.h"
 #include "menus/boot_flow_manager.h"
 #include "menus/boot_screens.h"
+#include "menus/garage_main_screen.h"
+#include "menus/in_game_screens_entry.h"
 #include "support/feng_queue_rig.h"
 #include "track/track_streamer.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_manager.h"
 #include "ui/fe_screen_hashes.h"
-#include "audio/jvx_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,20 @@ TEST_F(BootFlow, StartsOnTheCardCheckAndWalksToTheMainMenuWhichEndsTheFlow)
     }
     // From the card's main screen the main menu comes and the flow ends in the same call.
     EXPECT_EQ(BootFlowManager::Get(), nullptr);
+}
+
+// The boot screens hide the garage's car; the flow's end shows it again.
+TEST_F(BootFlow, TheFlowsEndShowsTheGarageCar)
+{
+    BootFlowManager *boot = StartAt("MC_Main_GC.fng");
+    CarViewer::ShowCarScreen();
+    mFE.Service();
+    mFE.rig.ClearLogs();
+    ASSERT_EQ(BootFlowManager::Get(), boot);
+    boot->ChangeToNextBootFlowScreen(255);
+    mFE.Service();
+    ASSERT_EQ(BootFlowManager::Get(), nullptr) << "the main menu ended the flow";
+    EXPECT_EQ(mFE.rig.Deliveries(GarageMainScreen::kMsgShow).size(), 1u);
 }
 
 TEST_F(BootFlow, JumpsByNameWithoutCaseAndRefusesAnUnknownName)

@@ -203,6 +203,18 @@ TEST_F(CustomizeManagerTest, CheckoutPaysTheNetInstallsAndHeats)
     EXPECT_EQ(M().GetInstalledCarPart(CARSLOTID_SPOILER), Find(CARSLOTID_SPOILER, "PF_SPOILER_B"));
 }
 
+TEST_F(CustomizeManagerTest, CheckoutChargesTheCartsNetTotalWhateverTheItemsOrder)
+{
+    M().InstallPart(CARSLOTID_SPOILER, Find(CARSLOTID_SPOILER, "PF_SPOILER_A"));
+    Add(Package(PUT_TIRES, 2));                       // 1200
+    Add(Item(CARSLOTID_SPOILER, "PF_SPOILER_STOCK")); // the installed spoiler traded in: 375 back
+    ASSERT_EQ(M().GetCartTotal(CCT_TOTAL), 825);
+    Career().CurrentCash = 825;
+    ASSERT_TRUE(M().Checkout());
+    EXPECT_EQ(Career().GetCash(), 0u) << "the credit pays part of the tires, it is no cash of its own";
+    EXPECT_EQ(M().GetInstalledPerfPkg(PUT_TIRES), 2);
+}
+
 TEST_F(CustomizeManagerTest, TheBackRoomSpendsMarkersAndRefusesWithTooFew)
 {
     g_bCustomizeInBackRoom = true;

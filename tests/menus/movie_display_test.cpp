@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -183,8 +189,44 @@ TEST_F(MovieDisplay, DecodedMadAndVp6FramesDrawTheirPlanes)
         decoder.ReleaseFrame(f);
     }
 }
-// A VP6 key frame of random tokens: the drawn picture matches the kit's planes texel by texel, the
-// right way up (a flip would read other rows of the noise).
+// libavcodec's "vp6f" decode of one frame, its planes one after the other, top row first as
+// libavcodec's rows run (data[0] is the top row whatever the sign of the line size); empty when
+// the frame does not decode.
+std::vector<uint8_t> DecodeVp6Directly(const std::vector<uint8_t> &frame, int width, int height)
+{
+    std::vector<uint8_t> out;
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_VP6F);
+    AVCodecContext *context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *picture = av_frame_alloc();
+    std::vector<uint8_t> input(frame);
+    input.resize(frame.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    if (context && packet && picture)
+    {
+        context->width = context->coded_width = width;
+        context->height = context->coded_height = height;
+        packet->data = input.data();
+        packet->size = int(frame.size());
+        if (avcodec_open2(context, codec, nullptr) == 0 && avcodec_send_packet(context, packet) == 0 &&
+            avcodec_receive_frame(context, picture) == 0)
+            for (int plane = 0; plane < 3; ++plane)
+            {
+                const int n = plane == 0 ? width : width / 2, rows = plane == 0 ? height : height / 2;
+                for (int y = 0; y < rows; ++y)
+                {
+                    const uint8_t *row = picture->data[plane] + ptrdiff_t(y) * picture->linesize[plane];
+                    out.insert(out.end(), row, row + n);
+                }
+            }
+    }
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return out;
+}
+
+// A VP6 key frame of random tokens: libavcodec's own decode, the adapter's picture and the drawn
+// picture match texel by texel, the right way up (a flip would read other rows of the noise).
 TEST_F(MovieDisplay, DecodedVp6NoiseFrameDrawsUpright)
 {
     testsupport::VidraTestMemory memory;
@@ -196,8 +238,9 @@ TEST_F(MovieDisplay, DecodedVp6NoiseFrameDrawsUpright)
     spec.mbCols = spec.mbRows = 2;
     spec.noiseSeed = 11;
     spec.secondPartitionBytes = 2048;
+    const std::vector<uint8_t> frame = testsupport::Vp6KeyFrame(spec);
     testsupport::MovieFileWriter k;
-    k.Vp6Frame(true, testsupport::Vp6KeyFrame(spec));
+    k.Vp6Frame(true, frame);
     feed.Add(k.Data());
     Vidra::CODEC_IDATA idata = feed.IData();
     Vidra::DECODER decoder(&idata);
@@ -206,6 +249,17 @@ TEST_F(MovieDisplay, DecodedVp6NoiseFrameDrawsUpright)
     ASSERT_NE(f, nullptr);
     const Vidra::PICTURE &p = f->m_Picture;
     ASSERT_NE(p.planes[0], nullptr);
+    // The adapter's picture, read top row first, is libavcodec's own decode of the frame.
+    const std::vector<uint8_t> direct = DecodeVp6Directly(frame, 32, 32);
+    ASSERT_EQ(direct.size(), size_t(32 * 32 + 2 * 16 * 16));
+    for (int plane = 0, at = 0; plane < 3; ++plane)
+    {
+        const int n = plane == 0 ? 32 : 16;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x, ++at)
+                ASSERT_EQ(p.planes[plane][(p.bottomUp ? n - 1 - y : y) * p.strides[plane] + x], direct[size_t(at)])
+                    << "plane " << plane << " at " << x << "," << y;
+    }
     PlatSetFirstMovieFrame(nullptr, f, true);
     GCDrawMovie();
     std::vector<u8> efb = ReadEFB();

@@ -2,6 +2,7 @@
 
 #include "audio/sound_control.h"
 #include "host/os_time.h"
+#include "input/joylog.h"
 #include "main/config_item.h"
 #include "main/timer.h"
 #include "menus/movie_gc.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace movie_player_test
 {
@@ -141,6 +144,69 @@ TEST(MoviePlayerPlay, AWriterMoviePlaysToItsEndOneFrameATick)
     rig.Frame(40);
     EXPECT_EQ(listener.Finished(), 1) << "told once";
     SetVideoMode(savedMode);
+}
+
+// An audio track that plays on until the test ends it, its clock standing still (the video then
+// runs on the test clock).
+class UnendingAudio final : public Vidra::AUDIO_PLAYER
+{
+  public:
+    void StartSound() override {}
+    void SetVol(unsigned int) override {}
+    void SetSpeed(unsigned int) override {}
+    bool IsAudioFinished() override { return finished; }
+    bool GetPlayedTime(int *ms) override
+    {
+        *ms = 0;
+        return true;
+    }
+    bool finished = false;
+};
+
+TEST(MoviePlayerPlay, TheLastPictureStaysUntilTheAudioEnds)
+{
+    MoviePlayerRig rig(3);
+    rig.Play();
+    ASSERT_EQ(rig.player->GetStatus(), MOVIEPLAYER_PLAYING);
+    UnendingAudio *audio = Vidra::New<UnendingAudio>();
+    rig.player->GetPlayer()->UseAudioPlayer(audio);
+    for (int i = 0; i < 20; ++i)
+        rig.Frame(40);
+    ASSERT_EQ(rig.player->GetStatus(), MOVIEPLAYER_PLAYING) << "the audio plays on";
+    ASSERT_NE(gGCVD, nullptr);
+    const Vidra::FRAME *last = gGCVD->CurrentFrame();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last, rig.player->GetCurFrame()) << "the player still holds the picture shown";
+    EXPECT_NE(last->m_Picture.planes[0], nullptr) << "the VP6 picture is still referenced, so drawn";
+    audio->finished = true;
+    rig.Frame(40);
+    EXPECT_EQ(rig.player->GetStatus(), MOVIEPLAYER_COMPLETED);
+}
+
+// A replay ends the movie on the frame the recording ended it, however much video is left.
+TEST(MoviePlayerPlay, AReplayEndsTheMovieOnItsRecordedFrame)
+{
+    JoylogBuffer recording("unused", 0);
+    for (int done : {0, 0, 1})
+        recording.AddData(static_cast<unsigned int>(done), 4, JOYLOG_CHANNEL_MOVIE_PLAYER_STATUS);
+    auto *replay = new JoylogBuffer("unused", recording.CurrentPosition);
+    std::memcpy(replay->Buffer, recording.Buffer, static_cast<size_t>(recording.CurrentPosition));
+    replay->CurrentLoadPosition = recording.CurrentPosition;
+    MoviePlayerRig rig(12);
+    Listener listener;
+    rig.Play(&listener.package);
+    ASSERT_EQ(rig.player->GetStatus(), MOVIEPLAYER_PLAYING);
+    const int savedStop = Joylog::ReplayStopPosition;
+    Joylog::pReplayingBuffer = replay;
+    Joylog::ReplayingFlag = true;
+    rig.Frame(40);
+    rig.Frame(40);
+    EXPECT_EQ(rig.player->GetStatus(), MOVIEPLAYER_PLAYING);
+    rig.Frame(40);
+    EXPECT_EQ(rig.player->GetStatus(), MOVIEPLAYER_COMPLETED) << "ended where the recording ended it";
+    EXPECT_EQ(listener.Finished(), 1);
+    Joylog::StopReplaying();
+    Joylog::ReplayStopPosition = savedStop;
 }
 
 TEST(MoviePlayerPlay, StopInterruptsAndTheBypassOpensAfterFiveSeconds)

@@ -6,7 +6,7 @@
 #include "attrib/attrib_key.h"
 #include "data/resource_file.h"
 #include "gameplay/race_parameters.h"
-#include "ui/language.h"
+#include "main/game_flow.h"
 #include "menus/ui_qr_menus.h"
 #include "profile/build_switches.h"
 #include "profile/career_awards.h"
@@ -14,6 +14,7 @@
 #include "support/profile_fixture.h"
 #include "ui/dialog_interface.h"
 #include "ui/fe_screen_fixture.h"
+#include "ui/language.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,59 @@ TEST_F(CarSelect, TheDealershipRefusesAPurchaseWithoutCashOrPastNineCars)
     EXPECT_EQ(Dialog().Button1PressedMessage, UIQRCarSelect::kMsgBuyAndDrive);
     first.NotificationMessage(FE_MSG_PAD_BACK, nullptr, 0, 0);
     EXPECT_EQ(first.iPrevButtonMsg, 0u);
+}
+
+TEST_F(CarSelect, TheDealershipsPurchaseChargesOnceAndDrivesTheCarOrKeepsTheOld)
+{
+    const auto savedFunction = TheGameFlowManager.pSingleFunction;
+    const auto savedName = TheGameFlowManager.pSingleFunctionName;
+    Db().FEGameMode = eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAR_LOT;
+    Career().Set(CS_CASH_BONUS_AWARDED);
+    Career().SetCurrentBin(10);
+    const struct
+    {
+        unsigned int message;
+        bool drive;
+        bool recordsFull; // no career record free: no car can be made
+    } rows[] = {{UIQRCarSelect::kMsgBuyAndDrive, true, false},
+                {UIQRCarSelect::kMsgBuy, false, false},
+                {UIQRCarSelect::kMsgBuyAndDrive, true, true}};
+    for (const auto &row : rows)
+    {
+        Stable().DeleteAllCars();
+        Stable().DeleteAllCareerRecords();
+        Put(10, 1, kStock);
+        Put(20, 100, kCareer);
+        Career().SetCurrentCar(100);
+        const unsigned int cost = Stable().GetCarByIndex(10)->GetCost();
+        ASSERT_GT(cost, 0u);
+        Career().CurrentCash = cost + 50;
+        if (row.recordsFull)
+            while (Stable().CreateNewCareerRecord() != nullptr)
+            {
+            }
+        const int careerCars = Stable().GetNumCareerCars();
+        UIQRCarSelect screen(&mData);
+        ASSERT_NE(screen.pSelectedCar, nullptr);
+        ASSERT_EQ(screen.pSelectedCar->mHandle, 1u);
+        screen.NotificationMessage(row.message, nullptr, 0, 0);
+        const bool bought = !row.recordsFull;
+        EXPECT_EQ(Career().GetCash(), bought ? 50u : cost + 50) << row.message << (bought ? "" : ": nothing made");
+        EXPECT_EQ(Stable().GetNumCareerCars(), careerCars + (bought ? 1 : 0)) << row.message;
+        const unsigned int current = Career().GetCurrentCar();
+        if (bought && row.drive)
+        {
+            const FECarRecord *car = Stable().GetCarRecordByHandle(current);
+            ASSERT_NE(car, nullptr);
+            EXPECT_NE(current, 100u) << "the new car is driven";
+            EXPECT_NE(car->FilterBits & 0x2, 0u) << "a career car";
+            EXPECT_EQ(car->VehicleKey, Stable().GetCarByIndex(10)->VehicleKey);
+        }
+        else
+            EXPECT_EQ(current, 100u) << row.message << ": the old car is kept";
+    }
+    TheGameFlowManager.pSingleFunction = savedFunction;
+    TheGameFlowManager.pSingleFunctionName = savedName;
 }
 
 TEST_F(CarSelect, TheSafehouseSellsForHalfTheCostButNeverTheLastCar)

@@ -335,6 +335,124 @@ TEST_F(MadCodec, InterFrameFirstDecodesCopiesFromGreyAndEdgeMotionIsClamped)
     decoder.ReleaseFrame(f);
 }
 
+// "01" + mask: bit j of the mask copies block j (bit 0 the top-left luma block, bit 5 Cr); the
+// other blocks are coded.
+TEST_F(MadCodec, TheMaskOfAPartlyCopiedMacroblockCountsFromTheFirstBlock)
+{
+    const int keyDc[6] = {-100, -60, -20, 20, 60, 100};
+    feed.Add(FlatKey(16, 16, [&](int, int j) { return keyDc[j]; }));
+    MadBitstreamWriter m;
+    m.MaskHead(0x06, 0, 0); // blocks 1 and 2
+    for (int j = 0; j < 6; ++j)
+    {
+        if (j == 1 || j == 2)
+            m.Delta(0);
+        else
+            m.Block(5);
+    }
+    feed.Add(MadChunk("MADm", 16, 16, 1, m.Finish()));
+    Start();
+    decoder.ReleaseFrame(Next(0));
+    Vidra::FRAME *f = Next(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Y(f, 0, 0), 133) << "block 0 coded";
+    EXPECT_EQ(Y(f, 8, 0), 128 - 60) << "block 1 copied";
+    EXPECT_EQ(Y(f, 0, 8), 128 - 20) << "block 2 copied";
+    EXPECT_EQ(Y(f, 8, 8), 133) << "block 3 coded";
+    EXPECT_EQ(Cb(f, 0, 0), 133);
+    EXPECT_EQ(Cr(f, 0, 0), 133);
+    EXPECT_FALSE(Vidra::MAD_damaged());
+    decoder.ReleaseFrame(f);
+}
+
+// The long run/level codes (six or eight zeros, then the rest: 10 to 17 bits with the sign) read
+// from a stream give the coefficient their escape gives.
+TEST_F(MadCodec, LongCodesDecodeAsTheEscapeOfTheirRunAndLevel)
+{
+    struct Long
+    {
+        uint32_t bits; // after the zeros
+        int zeros, length, run, level;
+    };
+    std::vector<Long> codes;
+    auto add = [&](const Vidra::MAD_ENCODE_ROW &row, int zeros)
+    {
+        const int length = zeros + row.length;
+        const int level = ((row.runlevel & 1023) ^ 512) - 512;
+        if (length >= 10 && length <= 17 && row.length > 0 && level != 0)
+            codes.push_back({uint32_t(row.code) >> (16 - row.length), zeros, length, row.runlevel >> 10, level});
+    };
+    for (int i = 1; i < 95; ++i)
+        if ((Vidra::encodetbl1[i].code >> 10) == 0)
+            add(Vidra::encodetbl1[i], 0);
+    for (const Vidra::MAD_ENCODE_ROW &row : Vidra::encodetbl2)
+        add(row, 8);
+    ASSERT_GT(codes.size(), 20u);
+    int seventeen = 0;
+    for (const Long &c : codes)
+    {
+        seventeen += c.length == 17;
+        auto frame = [&](bool escape)
+        {
+            MadBitstreamWriter b;
+            b.Bits(uint8_t(int8_t(-20)), 8);
+            if (escape)
+                b.Code(Coef{c.run, c.level, true});
+            else
+            {
+                b.Bits(0, c.zeros);
+                b.Bits(c.bits, c.length - c.zeros);
+            }
+            b.Bits(2, 2);
+            for (int j = 1; j < 6; ++j)
+                b.Block(0);
+            return MadChunk("MADk", 16, 16, 1, b.Finish());
+        };
+        uint32_t hashes[2] = {};
+        for (int escape = 0; escape < 2; ++escape)
+        {
+            testsupport::VidraChunkFeed one;
+            one.Add(frame(escape != 0));
+            Vidra::CODEC_IDATA data = one.IData();
+            Vidra::DECODER d(&data);
+            ASSERT_EQ(d.ChooseCodec(Vidra::MAD_CODEC_create(), one.Take()), Vidra::CODEC::INIT_OK);
+            Vidra::FRAME *f = d.GetFrame(0);
+            ASSERT_NE(f, nullptr);
+            EXPECT_FALSE(Vidra::MAD_damaged()) << c.length << " bits, run " << c.run << " level " << c.level;
+            hashes[escape] = Hash(f);
+            d.ReleaseFrame(f);
+        }
+        EXPECT_EQ(hashes[0], hashes[1]) << c.length << " bits, run " << c.run << " level " << c.level;
+    }
+    EXPECT_GT(seventeen, 0) << "the longest codes are among them";
+}
+
+// A chunk too short for a MAD frame after the first: the picture before stays, the frame is
+// counted and the movie plays on.
+TEST_F(MadCodec, ADamagedChunkKeepsThePictureAndTheMoviePlaysOn)
+{
+    feed.Add(FlatKey(16, 16, [](int, int) { return 10; }));
+    testsupport::MovieFileWriter shortChunk;
+    shortChunk.Chunk("MADm", std::vector<uint8_t>(4, 0));
+    feed.Add(shortChunk.Data());
+    testsupport::MovieFileWriter foreign;
+    foreign.Chunk("XXXX", std::vector<uint8_t>(40, 0));
+    feed.Add(foreign.Data());
+    feed.Add(FlatKey(16, 16, [](int, int) { return 30; }));
+    Start();
+    // Frames 1 and 2 are the damaged chunks: the key frame's picture again.
+    const int shown[] = {10, 10, 10, 30};
+    for (unsigned int goal = 0; goal < 4; ++goal)
+    {
+        Vidra::FRAME *f = Next(goal);
+        ASSERT_NE(f, nullptr) << "frame " << goal << ": no damaged chunk ends the movie";
+        EXPECT_EQ(Y(f, 0, 0) - 128, shown[goal]) << "frame " << goal;
+        EXPECT_EQ(decoder.GetCurrentFrameNumber(), goal + 1) << "every chunk counts as a frame";
+        decoder.ReleaseFrame(f);
+    }
+    EXPECT_EQ(Next(4), nullptr);
+}
+
 struct MadRefusedCase
 {
     const char *name;

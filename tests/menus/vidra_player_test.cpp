@@ -307,7 +307,8 @@ std::vector<uint8_t> TruncatedMad()
     p.resize(16 + (p.size() - 16) / 3); // the header whole, a third of the bitstream
     MovieFileWriter m;
     m.Chunk("MADk", p);
-    m.Chunk("MADk", std::vector<uint8_t>(4, 0)); // shorter than a MAD header
+    m.Chunk("MADk", std::vector<uint8_t>(4, 0));  // shorter than a MAD header: its frame repeats the last
+    m.Chunk("MADk", MadFrame("MADk", 4, 32, 32)); // and the movie plays on
     return m.Data();
 }
 std::vector<uint8_t> RunPast63()

@@ -2,6 +2,8 @@
 
 #include "base/memory_pool.h"
 #include "support/fe_engine_fake.h"
+#include "support/fe_rig.h"
+#include "support/fng_writer.h"
 #include "ui/fe_code_list_box.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_package.h"
@@ -337,5 +339,59 @@ TEST_F(CodeListBox, TheSelectionColourFollowsThePulse)
     EXPECT_EQ(box.mstSelectionColor.a, 255);
     box.Update(0);
     EXPECT_EQ(box.mstSelectionColor.a, 127); // 0.5 x 255, truncated
+}
+
+// The engine's frames drive the list boxes of a written package: the scroll reaches its target
+// and both highlights pulse, the code list box's selection colour following its callback.
+TEST(ListBox, APushedPackagesListBoxesRunWithTheEnginesFrames)
+{
+    namespace fng = testsupport::fng;
+    using testsupport::FngObject;
+    using testsupport::FngScript;
+    constexpr uint32_t kInit = 0x001744B3;
+    testsupport::FngPackage package;
+    package.name = "LISTS";
+    package.fileName = "C:LISTS";
+    FngObject list;
+    list.type = FE_List;
+    list.guid = 1;
+    list.tags = {fng::ListDimensions(4, 1), fng::ListView(25.0f, 10.0f), fng::ListSpeed(0.5f, 0.5f)};
+    for (int i = 0; i < 4; ++i)
+        list.tags.push_back(fng::ListColumn(10.0f, 0));
+    list.tags.push_back(fng::ListRow(10.0f, 0));
+    list.scripts = {FngScript().Name("INIT").Header(kInit, 0, 0, 0)};
+    FngObject code;
+    code.type = FE_CodeList;
+    code.guid = 2;
+    code.tags = {fng::CodeListInit(1, 1)};
+    code.scripts = {FngScript().Name("INIT").Header(kInit, 0, 0, 0)};
+    package.objects = {list, code};
+    testsupport::FERig rig;
+    rig.AddPackage("LISTS", package.Write());
+    FEPackage *pushed = rig.Push("LISTS", 1);
+    ASSERT_NE(pushed, nullptr);
+    auto *box = dynamic_cast<FEListBox *>(pushed->FindObjectByGUID(1));
+    auto *codeBox = dynamic_cast<FECodeListBox *>(pushed->FindObjectByGUID(2));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(codeBox, nullptr);
+
+    box->ScrollSelection(3, 0);
+    ASSERT_FLOAT_EQ(box->mstTargetLocation.h, 15.0f); // 30 - (25 - 10): the last page stays full
+    std::vector<float> locations;
+    std::vector<bool> scrolling;
+    float codeAlphaBefore = 0.0f;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        codeAlphaBefore = codeBox->mfCurrentAlpha;
+        rig.Step(1, 10);
+        locations.push_back(box->mstCurrentLocation.h);
+        scrolling.push_back((box->mulFlags & FELB_SCROLLING) != 0);
+    }
+    EXPECT_EQ(locations, (std::vector<float>{5.0f, 10.0f, 15.0f, 15.0f})) << "0.5 a tick, 10 ticks a frame";
+    EXPECT_EQ(scrolling, (std::vector<bool>{true, true, true, false})) << "completes once it passes the target";
+    EXPECT_NEAR(box->mfCurrentAlpha, 1.0f - 40.0f / 720.0f, 1e-5f);
+    EXPECT_NEAR(codeBox->mfCurrentAlpha, 1.0f - 40.0f / 720.0f, 1e-5f);
+    EXPECT_EQ(codeBox->mstSelectionColor.a, static_cast<int>(codeAlphaBefore * 255.0f))
+        << "the callback runs before the pulse";
 }
 } // namespace fe_list_box_test

@@ -6,6 +6,8 @@
 #include "support/fng_writer.h"
 #include "ui/fe_package.h"
 #include "ui/fe_package_data.h"
+#include "ui/fe_manager.h"
+#include "ui/feng.h"
 #include "ui/feng_chunk_loaders.h"
 #include "ui/feng_game_interface.h"
 #include "ui/fengine.h"
@@ -65,12 +67,13 @@ MenuScreen *CreateLookingUp(ScreenConstructorData *sd)
     return new LookingUpScreen(sd);
 }
 
-std::vector<uint8_t> PackageBytes(const std::string &name, uint32_t version = 0x20000)
+// The header's file name is the package name unless given.
+std::vector<uint8_t> PackageBytes(const std::string &name, uint32_t version = 0x20000, const std::string &fileName = "")
 {
     FngPackage p;
     p.version = version;
     p.name = name;
-    p.fileName = name;
+    p.fileName = fileName.empty() ? name : fileName;
     FngObject image;
     image.type = 2;
     image.guid = 1;
@@ -246,6 +249,16 @@ TEST_F(PackageManager, TheChecksumSumsTheBoundPackagesButTheMusicScreen)
     EXPECT_EQ(FEngGetActiveScreensChecksum(), bStringHash("MainMenu.fng"));
 }
 
+TEST_F(PackageManager, TheChecksumHashesTheFileNamesFromThePackageHeaders)
+{
+    Load(FEPlainPackageChunk(PackageBytes("MainMenu.fng", 0x20000, "C:\\FRONTEND\\MAINMENU.FNG")));
+    Load(FEPlainPackageChunk(PackageBytes("Mel_vix.fng", 0x20000, "C:\\FRONTEND\\MEL_VIX.FNG")));
+    ASSERT_NE(Push("MainMenu.fng"), nullptr);
+    ASSERT_NE(Push("Mel_vix.fng"), nullptr);
+    EXPECT_EQ(FEngGetActiveScreensChecksum(), bStringHash("C:\\FRONTEND\\MAINMENU.FNG"))
+        << "the music screen is skipped by its package name";
+}
+
 TEST_F(PackageManager, ASecondPushOfAPushedPackageIsRefusedAndLeaksNothing)
 {
     FEngSetCreateCallback("MainMenu.fng", CreateLogging);
@@ -275,6 +288,66 @@ TEST_F(PackageManager, CloseAllPackagesKeepsPermanentOnesUnlessAsked)
     EXPECT_NE(FEPackageManager::FindPackage("Loading.fng"), nullptr);
     FEPackageManager::CloseAllPackages(1);
     EXPECT_EQ(FEPackageManager::FindPackage("Loading.fng"), nullptr);
+}
+
+// The game's wrapper over its own engine on this fixture's interface, put back after the test with
+// the front-end manager's count of pause requests.
+class WrapperOnTheGame
+{
+  public:
+    explicit WrapperOnTheGame(cFEngGameInterface &game)
+        : feng(&game), mGame(game), mSavedEngine(game.GetEngine()), mSavedFEng(cFEng::mInstance),
+          mSavedPauses(FEManager::Get()->mPauseRequests)
+    {
+        game.SetEngine(feng.mFEng);
+        cFEng::mInstance = &feng;
+        FEManager::Get()->mPauseRequests = 0;
+    }
+    ~WrapperOnTheGame()
+    {
+        mGame.SetEngine(mSavedEngine);
+        cFEng::mInstance = mSavedFEng;
+        FEManager::Get()->mPauseRequests = mSavedPauses;
+    }
+    WrapperOnTheGame(const WrapperOnTheGame &) = delete;
+    WrapperOnTheGame &operator=(const WrapperOnTheGame &) = delete;
+
+    cFEng feng;
+
+  private:
+    cFEngGameInterface &mGame;
+    FEngine *mSavedEngine;
+    cFEng *mSavedFEng;
+    int mSavedPauses;
+};
+
+TEST_F(PackageManager, ErrorScreensClosedWithTheirBundleOrWithEveryPackageLeaveTheWrapper)
+{
+    Load(FEPlainPackageChunk(PackageBytes("DiscError.fng")));
+    bChunk *bundle = Load(FEPlainPackageChunk(PackageBytes("Unplugged.fng")));
+    WrapperOnTheGame wrapper(game);
+    cFEng &feng = wrapper.feng;
+    feng.PushErrorPackage("DiscError.fng", 0, 0xFF);
+    feng.PushErrorPackage("Unplugged.fng", 0, 0xFF);
+    ASSERT_EQ(feng.GetNumErrorPackages(), 2);
+    ASSERT_EQ(FEManager::Get()->mPauseRequests, 2);
+
+    UnloaderFEngPackage(bundle);
+    EXPECT_TRUE(feng.mFEng->IsErrorScreenMode()) << "another error screen is up";
+    EXPECT_EQ(FEManager::Get()->mPauseRequests, 1) << "the pause its push added went with it";
+    FEPackageManager::CloseAllPackages(0);
+    EXPECT_EQ(feng.mFEng->GetPackageList().GetFirstPackage(), nullptr);
+    EXPECT_FALSE(feng.mFEng->IsErrorScreenMode()) << "no error mode without an error screen";
+    EXPECT_EQ(FEManager::Get()->mPauseRequests, 0);
+    // Nothing freed is looked at: the wrapper lists no error package any more.
+    feng.PopErrorPackageNamed("DiscError.fng");
+    feng.PopErrorPackage();
+    EXPECT_EQ(FEManager::Get()->mPauseRequests, 0);
+    feng.PushErrorPackage("DiscError.fng", 0, 0xFF);
+    EXPECT_EQ(feng.GetNumErrorPackages(), 1) << "the screen can come back";
+    feng.PopErrorPackageNamed("DiscError.fng");
+    EXPECT_EQ(feng.GetNumErrorPackages(), 0);
+    EXPECT_FALSE(feng.mFEng->IsErrorScreenMode());
 }
 
 // ---- hostile chunks ----

@@ -60,6 +60,19 @@ const ScriptCase kScriptCases[] = {
     {"ping-pong on the way out", AT_PingPong, 100, {5, 50}, 0, {}, 0, 30, {5}, 30, false},
     {"ping-pong back to its start", AT_PingPong, 100, {5}, 0, {}, 190, 15, {}, 5, false},
     {"loop of length 0 holds time 0", AT_Loop, 0, {0}, 0, {}, 0, 30, {}, 0, false},
+    {"loop on a negative tick fires to its end and from its start",
+     AT_Loop,
+     100,
+     {10, 40, 60, 100},
+     0,
+     {},
+     50,
+     -20,
+     {60, 100, 10},
+     30,
+     false},
+    {"once on a negative tick fires nothing", AT_Once, 100, {10, 40, 60}, 0, {}, 50, -20, {}, 30, false},
+    {"loop on a zero tick fires nothing", AT_Loop, 100, {10, 50, 60}, 0, {}, 50, 0, {}, 50, false},
 };
 
 void PrintTo(const ScriptCase &c, std::ostream *os)

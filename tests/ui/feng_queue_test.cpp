@@ -195,6 +195,53 @@ TEST_F(FEngQueue, APauseMenusPauseOutlivesTheErrorScreen)
     EXPECT_EQ(Pauses(), 0);
 }
 
+TEST_F(FEngQueue, APushQueuedUnderAnErrorScreenHoldingThePadsLandsOnceItGoes)
+{
+    mFE.feng.QueuePackagePush("Screen.fng", 0, 0x1, false);
+    mFE.Service();
+    mFE.feng.PushErrorPackage("DiscError.fng", 0, 0xFF);
+    FEPackage *error = mFE.feng.FindPackageActive("DiscError.fng");
+    ASSERT_NE(error, nullptr);
+    mFE.feng.QueuePackagePush("Later.fng", 0, 0x1, false);
+    mFE.Service();
+    EXPECT_EQ(error->Controllers, 0xFFu) << "the error screen keeps its pads until it goes";
+    EXPECT_TRUE(mFE.feng.IsPackageInControl("DiscError.fng"));
+    EXPECT_FALSE(mFE.feng.IsPackagePushed("Later.fng"));
+
+    mFE.feng.PopErrorPackage();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"Screen.fng 0", "Later.fng 1"}));
+    EXPECT_TRUE(mFE.feng.IsPackageInControl("Later.fng"));
+    EXPECT_EQ(mFE.Mask(1), 0x1u);
+    EXPECT_EQ(mFE.Mask(0), 0x1u) << "the screen below lent its pads to the push, not to the error screen";
+}
+
+// Whether the first error screen adds a pause request of its own, by what came before it.
+TEST_F(FEngQueue, AnErrorScreenPausesUnlessSomethingElsePausedFirst)
+{
+    struct Row
+    {
+        int pauses;
+        bool wasPaused;
+        bool adds;
+    };
+    const Row rows[] = {
+        {0, false, true},
+        {1, false, false}, // the pause menu paused the race first
+        {1, true, true},   // once an error screen paused, later ones pause for themselves
+        {0, true, true},
+    };
+    for (const Row &row : rows)
+    {
+        FEManager::Get()->mPauseRequests = row.pauses;
+        mFE.feng.bWasPaused = row.wasPaused;
+        mFE.feng.PushErrorPackage("DiscError.fng", 0, 0xFF);
+        EXPECT_EQ(Pauses(), row.pauses + (row.adds ? 1 : 0)) << row.pauses << " " << row.wasPaused;
+        EXPECT_EQ(mFE.feng.bWasPaused, row.wasPaused || row.adds);
+        mFE.feng.PopErrorPackage();
+        EXPECT_EQ(Pauses(), row.pauses) << "the pop takes back only what the push added";
+    }
+}
+
 TEST_F(FEngQueue, ErrorScreensForAPortClearItsControllerFlag)
 {
     FEManager *manager = FEManager::Get();

@@ -1,5 +1,6 @@
 #include "ui/fe_joy_pad.h"
 
+#include "fe_screen_fixture.h"
 #include "support/fe_rig.h"
 #include "support/fng_writer.h"
 #include "ui/fe_hash.h"
@@ -298,6 +299,7 @@ TEST(InJoyPad, CountsHoldsAndReleases)
     EXPECT_EQ(PadButtonHash[FEPAD_BUTTON0 + 9], FEHash("PAD_BUTTON9"));
     EXPECT_EQ(FEDirection_Message[FEBM_Dir_DownLeft], FEHash("PAD_DOWNLEFT"));
 }
+
 // ---- mouse ----
 
 class InMouseRig : public FERig
@@ -307,28 +309,36 @@ class InMouseRig : public FERig
     FEMouseInfo info;
     void GetMouseInfo(FEMouseInfo &Info) override { Info = info; }
     bool DoesPointTouchObject(float, float, FEObject *) override { return touch; }
+
+    // A package of the one mouse object (GUID 1) pushed on pad 0 with input and the mouse on.
+    FEPackage *PushMouseObject(FngObject object)
+    {
+        FngPackage package;
+        package.name = "MOUSE";
+        package.fileName = "C:MOUSE";
+        object.guid = 1;
+        object.flags |= FF_MouseObject;
+        object.scripts = {FngScript().Name("INIT").Header(kInInit, 100, 0, 0)};
+        package.objects = {object};
+        AddPackage("MOUSE", package.Write());
+        FEPackage *p = Push("MOUSE", 1);
+        if (!p || p->NumMouseObjects != 1)
+            return nullptr;
+        p->bInputEnabled = true;
+        engine.SetUseMouse(true);
+        return p;
+    }
 };
 
 TEST(InMouse, ThePointerEntersPressesReleasesAndLeaves)
 {
     InMouseRig rig;
-    FngPackage package;
-    package.name = "MOUSE";
-    package.fileName = "C:MOUSE";
     FngObject object;
     object.type = FE_Image;
-    object.guid = 1;
     object.name = "HOT";
     object.nameHash = FEHashUpper("HOT");
-    object.flags = FF_MouseObject;
-    object.scripts = {FngScript().Name("INIT").Header(kInInit, 100, 0, 0)};
-    package.objects = {object};
-    rig.AddPackage("MOUSE", package.Write());
-    FEPackage *p = rig.Push("MOUSE", 1);
+    FEPackage *p = rig.PushMouseObject(object);
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(p->NumMouseObjects, 1);
-    p->bInputEnabled = true;
-    rig.engine.SetUseMouse(true);
     struct Frame
     {
         bool touch;
@@ -355,5 +365,32 @@ TEST(InMouse, ThePointerEntersPressesReleasesAndLeaves)
     rig.ClearLogs();
     rig.Step(1, 20, false);
     EXPECT_TRUE(rig.MessageTable().empty());
+}
+
+// A string's centre comes from its font: "ABC", justified to its top left at (100, 50), is 30 by
+// 24, so the game is asked about the pointer moved by (15, 12) from its own offset.
+TEST(InMouse, AStringIsHitAboutTheCentreItsFontGivesIt)
+{
+    fe_screen_fixture::HeldFont font;
+    struct PointRig : InMouseRig
+    {
+        std::vector<std::pair<float, float>> points;
+        bool DoesPointTouchObject(float x, float y, FEObject *) override
+        {
+            points.emplace_back(x, y);
+            return false;
+        }
+    } rig;
+    FngObject text;
+    text.type = FE_String;
+    text.data = fe_screen_fixture::Block(100.0f, 50.0f, 1.0f, 1.0f, false);
+    text.tags = {fng::StringBufferLength(8), fng::StringText(u"ABC")};
+    FEPackage *p = rig.PushMouseObject(text);
+    ASSERT_NE(p, nullptr);
+    p->FindObjectByGUID(1)->Handle = FEHashUpper("BODY");
+    rig.info.XPos = 10;
+    rig.info.YPos = 20;
+    rig.Step(1, 20, false);
+    EXPECT_EQ(rig.points, (std::vector<std::pair<float, float>>{{25.0f, 32.0f}}));
 }
 } // namespace fengine_input_test

@@ -298,6 +298,23 @@ TEST_F(LanguageSwitchTest, MissingLanguageFileIsReportedOnceAndLeavesNoTable)
     EXPECT_EQ(text.find("LANGUAGES\\DUTCH.BIN", first + 1), std::string::npos) << text;
 }
 
+TEST_F(LanguageSwitchTest, ALanguageWithoutATableRowCannotBeSelected)
+{
+    SetCurrentLanguage(eLANGUAGE_GERMAN);
+    for (eLanguages language : {eLANGUAGE_JAPANESE, eLANGUAGE_KOREAN, eLANGUAGE_THAI, eLANGUAGE_LABELS})
+    {
+        testsupport::ReportLog log;
+        SetCurrentLanguage(language);
+        EXPECT_EQ(GetCurrentLanguage(), eLANGUAGE_GERMAN) << language;
+        EXPECT_NE(log.Text().find("cannot be selected"), std::string::npos) << language;
+        char text[32];
+        bSPrintf(text, "%$.1f", 1234.5);
+        EXPECT_STREQ(text, "1.234,5") << "the number format stays";
+    }
+    SetCurrentLanguage(eLANGUAGE_NONE); // no row, and no language: allowed
+    EXPECT_EQ(GetCurrentLanguage(), eLANGUAGE_NONE);
+}
+
 TEST_F(LanguageSwitchTest, PercentSignHasSpaceWhereTheLanguageWantsIt)
 {
     const struct

@@ -244,6 +244,29 @@ TEST(HostCard, APowerCutDuringADirectoryChangeLeavesTheOlderCopy)
     EXPECT_EQ(ends[1], s64(3 * CARD_SECTOR_SIZE));
 }
 
+// Without a test's faults the card keeps no record of its writes, however long it runs; a
+// restart forgets a record that faults began.
+TEST(HostCard, WritePointsAreKeptOnlyWhileFaultsAreSet)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    s64 ends[4] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(CreateWritten(CARD_SLOT_A, "plain", 2), CARD_RESULT_READY);
+        ASSERT_EQ(CARDDelete(CARD_SLOT_A, "plain"), CARD_RESULT_READY);
+    }
+    EXPECT_EQ(HostCardWritePoints(CARD_SLOT_A, ends, 4), 0);
+    EXPECT_EQ(HostCardSyncPoints(CARD_SLOT_A, ends, 4), 0);
+    HostCardSetFaults(CARD_SLOT_A, HostCardFaults{});
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "kept", 2), CARD_RESULT_READY);
+    EXPECT_EQ(HostCardWritePoints(CARD_SLOT_A, ends, 4), 2);
+    CARDInit();
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    ASSERT_EQ(CARDDelete(CARD_SLOT_A, "kept"), CARD_RESULT_READY);
+    EXPECT_EQ(HostCardWritePoints(CARD_SLOT_A, ends, 4), 0);
+}
+
 // A file's sectors reach the host's disk before the directory change that names them, and that
 // change before the call answers; without it a PC's power cut could keep the change and lose
 // the sectors.

@@ -298,6 +298,7 @@ TEST_F(MemoryCardService, ASaveInterruptedAnywhereKeepsTheEarlierSaveOrTheNew)
         ioError.ioErrorAtCall = call;
         run(ioError, "I/O error at call " + std::to_string(call), true, false);
     }
+    // No room is told to the player even with messages hidden: the save waits for an answer.
     HostCardFaults full;
     full.fullBlocks = true;
     full.fullEntries = true;

@@ -568,6 +568,7 @@ TEST_F(CardScreens, AFailedSaveShowsTheFailureAndKeepsTheEarlierSave)
     const Bytes live = ProfileBytes();
 
     std::vector<s64> lastPoints; // the write points of the last save
+    bool succeeded = false;      // the last save showed its success
     // The save through the screens under the faults; then the save a boot check loads.
     auto run = [&](const HostCardFaults &faults, const std::string &what, bool mustFail)
     {
@@ -583,7 +584,7 @@ TEST_F(CardScreens, AFailedSaveShowsTheFailureAndKeepsTheEarlierSave)
         Run(40000);
         lastPoints.resize(64);
         lastPoints.resize(size_t(HostCardWritePoints(0, lastPoints.data(), int(lastPoints.size()))));
-        const bool succeeded = Logged(Msg::kSucceeded);
+        succeeded = Logged(Msg::kSucceeded);
         ASSERT_FALSE(shownMessages.empty());
         if (!mustFail)
             EXPECT_EQ(shownMessages[0], "M25") << "the overwrite question";
@@ -607,7 +608,7 @@ TEST_F(CardScreens, AFailedSaveShowsTheFailureAndKeepsTheEarlierSave)
     };
     // A second save that runs through, and its write points.
     run(HostCardFaults{}, "uninterrupted", false);
-    EXPECT_TRUE(Logged(Msg::kSucceeded));
+    EXPECT_TRUE(succeeded) << "a save that runs through shows its success";
     const std::vector<s64> points = lastPoints;
     ASSERT_GE(points.size(), 12u);
     for (const s64 end : points)

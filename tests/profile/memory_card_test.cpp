@@ -204,6 +204,7 @@ TEST_F(MemoryCardService, ASaveInterruptedAnywhereKeepsTheEarlierSaveOrTheNew)
     const Bytes second = ProfileBytes();
 
     const std::string fileName = std::string(MemoryCard::GetPrefix()) + "Rei";
+    bool reported = false; // the last save's report of success
     // Runs the second save under the faults; then, with the card opened again, a boot check loads
     // what the card holds (or, to keep the sweep short, the card driver reads it as a load would).
     // True when that is the new save.
@@ -220,7 +221,7 @@ TEST_F(MemoryCardService, ASaveInterruptedAnywhereKeepsTheEarlierSaveOrTheNew)
         const bool idle = RunUntilIdle(40000);
         if (callFault)
             EXPECT_TRUE(idle) << "the service ends the failed save by itself";
-        const bool reported = !db.Db().bIsOptionsDirty;
+        reported = !db.Db().bIsOptionsDirty;
         // The profile's whole buffer is compared where the card is loaded through the service.
         if (boot)
             EXPECT_EQ(ProfileBytes(), second) << "the live profile is unchanged";
@@ -264,6 +265,7 @@ TEST_F(MemoryCardService, ASaveInterruptedAnywhereKeepsTheEarlierSaveOrTheNew)
     const int calls = HostCardCalls(0);
     ASSERT_GE(points.size(), 12u);
     ASSERT_TRUE(run(HostCardFaults{}, "uninterrupted", true, true));
+    EXPECT_TRUE(reported) << "a save that runs through reports its success";
 
     int newAfterCut = 0;
     s64 start = 0;

@@ -70,7 +70,18 @@ struct Slot
     HostCardFaults faults;
     int calls = 0;
     s64 written = 0;
+    // Kept only while a test's faults are set, so a long run records nothing.
+    bool recording = false;
     std::vector<s64> writeEnds;
+    std::vector<s64> syncPoints;
+    // The writes since the last sync, with the bytes each replaced: what a power cut may lose.
+    struct Pending
+    {
+        off_t offset;
+        std::vector<u8> before;
+        std::vector<u8> after;
+    };
+    std::vector<Pending> pending;
     bool cut = false;
 };
 
@@ -266,6 +277,27 @@ bool WriteAt(int fd, const void *buf, size_t size, off_t offset)
     return true;
 }
 
+// Under a sweep, notes a write not yet synced with the bytes it replaces.
+void NotePending(Slot &s, const void *data, size_t size, off_t offset)
+{
+    Slot::Pending p{offset, std::vector<u8>(size, 0), std::vector<u8>(static_cast<const u8 *>(data),
+                                                                      static_cast<const u8 *>(data) + size)};
+    ReadAt(s.fd, p.before.data(), size, offset);
+    s.pending.push_back(std::move(p));
+}
+
+// The power cut of the PC under the card: of the writes since the last sync, those the faults
+// keep stay and the others are lost, in whatever order the host's cache would have written them.
+void LoseUnsyncedWrites(Slot &s)
+{
+    for (size_t i = s.pending.size(); i-- > 0;)
+        WriteAt(s.fd, s.pending[i].before.data(), s.pending[i].before.size(), s.pending[i].offset);
+    for (size_t i = 0; i < s.pending.size(); ++i)
+        if (i >= 64 || (s.faults.unsyncedKept >> i) & 1)
+            WriteAt(s.fd, s.pending[i].after.data(), s.pending[i].after.size(), s.pending[i].offset);
+    s.pending.clear();
+}
+
 // One write to the image, through the power-cut gate: false when the power is gone (the write
 // then kept only the bytes before the cut) or the host refused it.
 bool Persist(Slot &s, const void *data, size_t size, off_t offset)
@@ -277,15 +309,40 @@ bool Persist(Slot &s, const void *data, size_t size, off_t offset)
     {
         size_t kept = size_t(limit - s.written);
         if (kept > 0)
+        {
+            if (s.recording)
+                NotePending(s, data, kept, offset);
             WriteAt(s.fd, data, kept, offset);
+        }
         s.written = limit;
         s.cut = true;
+        if (s.recording)
+            LoseUnsyncedWrites(s);
         return false;
     }
+    if (s.recording)
+        NotePending(s, data, size, offset);
     bool ok = WriteAt(s.fd, data, size, offset);
     s.written += s64(size);
-    s.writeEnds.push_back(s.written);
+    if (s.recording)
+        s.writeEnds.push_back(s.written);
     return ok;
+}
+
+// Puts the image's written bytes on the host's disk: a save's data before the directory change
+// that makes it the save, and that change before the save is reported done.
+bool Sync(Slot &s)
+{
+    if (s.cut)
+        return false;
+    if (fdatasync(s.fd) != 0)
+        return false;
+    if (s.recording)
+    {
+        s.pending.clear();
+        s.syncPoints.push_back(s.written);
+    }
+    return true;
 }
 
 off_t BlockOffset(u32 block)
@@ -350,11 +407,24 @@ bool WriteBlankImage(Slot &s, u32 blocks)
         if (!Persist(s, bytes.data(), bytes.size(), off_t(1 + k * kDirSectors) * CARD_SECTOR_SIZE))
             return false;
     }
+    if (!Sync(s))
+        return false;
     s.blocks = blocks;
     s.dir = dir;
     s.activeCopy = 1;
     s.broken = false;
     return true;
+}
+
+// A new image's name in its folder reaches the disk with the image.
+bool SyncFolder(const std::string &dir)
+{
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
 }
 
 void CloseSlot(Slot &s)
@@ -386,10 +456,9 @@ void OpenSlot(s32 chan, const std::string &dir, int blocksIfNew)
     s.present = true;
     if (!exists)
     {
-        if (!WriteBlankImage(s, u32(blocksIfNew)))
+        if (!WriteBlankImage(s, u32(blocksIfNew)) || !SyncFolder(dir))
             s.broken = true;
         s.written = 0;
-        s.writeEnds.clear();
         return;
     }
     if (const char *why = LoadImage(s))
@@ -547,7 +616,8 @@ s32 CommitDirectory(Slot &s, const Directory &changed)
     next.serial = s.dir.serial + 1;
     int target = 1 - s.activeCopy;
     std::vector<u8> bytes = EncodeDirectory(next, s.blocks);
-    if (!Persist(s, bytes.data(), bytes.size(), off_t(1 + target * kDirSectors) * CARD_SECTOR_SIZE))
+    if (!Sync(s) || !Persist(s, bytes.data(), bytes.size(), off_t(1 + target * kDirSectors) * CARD_SECTOR_SIZE) ||
+        !Sync(s))
         return s.cut ? CARD_RESULT_NOCARD : CARD_RESULT_IOERROR;
     s.dir = next;
     s.activeCopy = target;
@@ -891,9 +961,13 @@ s32 CARDWrite(CARDFileInfo *fileInfo, const void *addr, s32 length, s32 offset)
     return Call(fileInfo->chan, kNeedsFiles,
                 [&](Slot &s)
                 {
-                    return Transfer(s, fileInfo, length, offset,
-                                    [&](off_t at, s32 done, s32 size)
-                                    { return Persist(s, static_cast<const u8 *>(addr) + done, size_t(size), at); });
+                    s32 result = Transfer(s, fileInfo, length, offset,
+                                          [&](off_t at, s32 done, s32 size) {
+                                              return Persist(s, static_cast<const u8 *>(addr) + done, size_t(size), at);
+                                          });
+                    if (result == CARD_RESULT_READY && !Sync(s))
+                        return s.cut ? CARD_RESULT_NOCARD : CARD_RESULT_IOERROR;
+                    return result;
                 });
 }
 
@@ -1022,7 +1096,10 @@ void HostCardSetFaults(s32 chan, const HostCardFaults &faults)
     s.faults = faults;
     s.calls = 0;
     s.written = 0;
+    s.recording = true;
     s.writeEnds.clear();
+    s.syncPoints.clear();
+    s.pending.clear();
 }
 
 int HostCardCalls(s32 chan)
@@ -1049,6 +1126,19 @@ int HostCardWritePoints(s32 chan, s64 *ends, int maxEnds)
     int n = std::min<int>(maxEnds, int(all.size()));
     for (int i = 0; i < n; ++i)
         ends[i] = all[size_t(i)];
+    return int(all.size());
+}
+
+int HostCardSyncPoints(s32 chan, s64 *at, int maxPoints)
+{
+    Card &card = TheCard();
+    std::lock_guard<std::mutex> lock(card.mutex);
+    if (chan < 0 || chan >= CARD_NUM_SLOTS)
+        return 0;
+    const std::vector<s64> &all = card.slots[chan].syncPoints;
+    int n = std::min<int>(maxPoints, int(all.size()));
+    for (int i = 0; i < n; ++i)
+        at[i] = all[size_t(i)];
     return int(all.size());
 }
 

@@ -133,12 +133,18 @@ struct HostCardFaults
     // directory change counts its bytes); the write that passes N is torn there and everything
     // after it is lost: later calls answer no card until CARDInit reopens the image. -1: none.
     s64 powerCutAfterByte = -1;
+    // At that power cut, of the writes since the image was last synced to the host's disk, those
+    // whose bit is set (bit k: the k-th such write, from 0; writes past the 64th are kept) stay
+    // and the others are lost, as a PC's page cache may lose any of them. All kept by default.
+    u64 unsyncedKept = ~u64(0);
 };
 void HostCardSetFaults(s32 chan, const HostCardFaults &faults);
 // Bytes written to the slot's image since its faults were set, and the running total at the end
-// of each write since then (the write points a power cut may fall after).
+// of each write since then (the write points a power cut may fall after), and at each sync of the
+// image to the host's disk. Write points and syncs are recorded only once faults are set.
 s64 HostCardBytesWritten(s32 chan);
 int HostCardWritePoints(s32 chan, s64 *ends, int maxEnds);
+int HostCardSyncPoints(s32 chan, s64 *at, int maxPoints);
 bool HostCardPowerWasCut(s32 chan);
 // The CARD calls on the slot since its faults were set.
 int HostCardCalls(s32 chan);

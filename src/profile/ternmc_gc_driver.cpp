@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Ternmc
 {
@@ -785,9 +786,28 @@ ICardResult GCDriver::VerifyClosedFile(CardID card, const char *name, const File
     r = OpenLibraryFile(d, name);
     if (r == CR_SUCCESS && d->mFileHeader.mUserDataSize != uint32_t(fileInfo.fileByteSize))
         r = CR_CORRUPT;
+    if (r == CR_SUCCESS)
+        r = VerifySaveRecord(d);
     ICardResult closed = ConvertCardResult(CARDClose(&d->mGcFileInfo));
     d->mOpen = false;
     return r != CR_SUCCESS ? r : closed;
+}
+
+// The user data read back as a load reads it: its "MC02" record and both parts' checksums.
+ICardResult GCDriver::VerifySaveRecord(GcFileDescriptor *d)
+{
+    const uint32_t size = d->mFileHeader.mUserDataSize;
+    std::vector<unsigned char> user(size);
+    int read = 0;
+    ICardResult r = Seek(d, 0, SF_SET);
+    if (r == CR_SUCCESS)
+        r = ReadFile(d, user.data(), int(size), &read);
+    if (r != CR_SUCCESS)
+        return r;
+    if (read != int(size) || !CheckSaveRecord(user.data(), int(size), uint32_t(d->mGcFileInfo.length), nullptr,
+                                              nullptr, nullptr))
+        return CR_CORRUPT;
+    return CR_SUCCESS;
 }
 
 // The companion is complete: it is read back, then the old file goes and the companion takes its

@@ -292,6 +292,7 @@ class GCDriver : public DeviceDriver
     ICardResult OpenLibraryFile(GcFileDescriptor *d, const char *name);
     ICardResult FinishReplace(GcFileDescriptor *d);
     ICardResult VerifyClosedFile(CardID card, const char *name, const FileInfo &fileInfo);
+    ICardResult VerifySaveRecord(GcFileDescriptor *descriptor);
     void FinishInterruptedReplaces(CardID card);
     ICardResult ReadSector(GcFileDescriptor *d);
     ICardResult WriteSector(GcFileDescriptor *d);

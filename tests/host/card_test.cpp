@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -241,6 +242,97 @@ TEST(HostCard, APowerCutDuringADirectoryChangeLeavesTheOlderCopy)
     ASSERT_EQ(HostCardWritePoints(CARD_SLOT_A, ends, 4), 2);
     EXPECT_EQ(ends[0], s64(2 * CARD_SECTOR_SIZE));
     EXPECT_EQ(ends[1], s64(3 * CARD_SECTOR_SIZE));
+}
+
+// Without a test's faults the card keeps no record of its writes, however long it runs; a
+// restart forgets a record that faults began.
+TEST(HostCard, WritePointsAreKeptOnlyWhileFaultsAreSet)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    s64 ends[4] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(CreateWritten(CARD_SLOT_A, "plain", 2), CARD_RESULT_READY);
+        ASSERT_EQ(CARDDelete(CARD_SLOT_A, "plain"), CARD_RESULT_READY);
+    }
+    EXPECT_EQ(HostCardWritePoints(CARD_SLOT_A, ends, 4), 0);
+    EXPECT_EQ(HostCardSyncPoints(CARD_SLOT_A, ends, 4), 0);
+    HostCardSetFaults(CARD_SLOT_A, HostCardFaults{});
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "kept", 2), CARD_RESULT_READY);
+    EXPECT_EQ(HostCardWritePoints(CARD_SLOT_A, ends, 4), 2);
+    CARDInit();
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    ASSERT_EQ(CARDDelete(CARD_SLOT_A, "kept"), CARD_RESULT_READY);
+    EXPECT_EQ(HostCardWritePoints(CARD_SLOT_A, ends, 4), 0);
+}
+
+// A file's sectors reach the host's disk before the directory change that names them, and that
+// change before the call answers; without it a PC's power cut could keep the change and lose
+// the sectors.
+TEST(HostCard, WritesAreSyncedBeforeAndAfterEachDirectoryChange)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    HostCardSetFaults(CARD_SLOT_A, HostCardFaults{});
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "synced", 4), CARD_RESULT_READY);
+    ASSERT_EQ(CARDRename(CARD_SLOT_A, "synced", "renamed"), CARD_RESULT_READY);
+    // The create's directory copy, the file's sector, the rename's directory copy.
+    s64 ends[8] = {};
+    ASSERT_EQ(HostCardWritePoints(CARD_SLOT_A, ends, 8), 3);
+    s64 syncs[16] = {};
+    const int n = HostCardSyncPoints(CARD_SLOT_A, syncs, 16);
+    std::vector<s64> at(syncs, syncs + std::min(n, 16));
+    auto synced = [&](s64 point) { return std::find(at.begin(), at.end(), point) != at.end(); };
+    EXPECT_TRUE(synced(0)) << "before the create's directory change";
+    EXPECT_TRUE(synced(ends[0])) << "after the create's directory change";
+    EXPECT_TRUE(synced(ends[1])) << "after the file's sector, before the rename";
+    EXPECT_TRUE(synced(ends[2])) << "after the rename";
+
+    // Losing every unsynced write at a cut inside the rename leaves the file whole, by its old name.
+    HostCardFaults faults;
+    faults.powerCutAfterByte = CARD_SECTOR_SIZE;
+    faults.unsyncedKept = 0;
+    HostCardSetFaults(CARD_SLOT_A, faults);
+    EXPECT_EQ(CARDRename(CARD_SLOT_A, "renamed", "again"), CARD_RESULT_NOCARD);
+    CARDInit();
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "renamed", 4));
+}
+
+// The unsynced-subset cut: the writes whose bit is clear are undone, the others stay.
+TEST(HostCard, APowerCutLosesTheUnsyncedWritesItIsToldTo)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "two", 1), CARD_RESULT_READY);
+    CARDFileInfo file;
+    ASSERT_EQ(CARDCreate(CARD_SLOT_A, "wide", 2 * CARD_SECTOR_SIZE, &file), CARD_RESULT_READY);
+    const std::vector<uint8_t> before = folder.ReadImage(CARD_SLOT_A);
+    const std::vector<uint8_t> bytes = Pattern(2 * CARD_SECTOR_SIZE, 7);
+    for (u64 kept : {u64(0), u64(1), u64(2)})
+    {
+        folder.WriteImage(CARD_SLOT_A, before);
+        CARDInit();
+        ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+        ASSERT_EQ(CARDOpen(CARD_SLOT_A, "wide", &file), CARD_RESULT_READY);
+        HostCardFaults faults;
+        // The two sectors are written, then the cut falls in the sync's place: one byte more.
+        faults.powerCutAfterByte = 2 * CARD_SECTOR_SIZE - 1;
+        faults.unsyncedKept = kept;
+        HostCardSetFaults(CARD_SLOT_A, faults);
+        EXPECT_EQ(CARDWrite(&file, bytes.data(), s32(bytes.size()), 0), CARD_RESULT_NOCARD);
+        const std::vector<uint8_t> after = folder.ReadImage(CARD_SLOT_A);
+        ASSERT_EQ(after.size(), before.size());
+        // "two" holds user block 0, "wide" blocks 1 and 2, after the header and both directories.
+        auto changed = [&](u32 block)
+        {
+            const size_t at = size_t(5 + block) * CARD_SECTOR_SIZE;
+            return !std::equal(after.begin() + at, after.begin() + at + CARD_SECTOR_SIZE, before.begin() + at);
+        };
+        EXPECT_EQ(changed(1), (kept & 1) != 0) << kept;
+        EXPECT_EQ(changed(2), (kept & 2) != 0) << kept;
+    }
 }
 
 TEST(HostCard, FaultsAnswerAsTheConsoleCardWould)

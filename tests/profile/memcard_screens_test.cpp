@@ -235,13 +235,18 @@ class CardScreens : public testsupport::FileLayerTest
             Ternmc::GCInterface::WorkerStep();
             card->Tick(16);
             Pump();
-            // A library message with buttons is answered with its first option.
+            // A library message with buttons is answered with the chosen option (the first when it
+            // has fewer), pressed as a player presses: its animation, then the press.
             UIMemcardBase *screen = Card();
             if (screen && screen->m_ExpectingInput && screen->m_nMsgOptions > 0 &&
                 (gMemcardSetup.mOp & MCP_PromptMask) == 0)
             {
                 shownMessages.push_back(Text(screen->GetPackageName(), FEHashUpper("message_blurb")));
-                screen->BaseNotify(0xC502DF5D, FEngFindObject(screen->GetPackageName(), kButtons[0]), 1, 0);
+                const int button = std::min(answerButton, screen->m_nMsgOptions - 1);
+                FEObject *object = FEngFindObject(screen->GetPackageName(), kButtons[button]);
+                screen->BaseNotify(0xC502DF5D, object, 1, 0);
+                if (pressFully)
+                    screen->BaseNotify(FE_MSG_BUTTON_PRESSED, object, 1, 0);
                 screen->m_nMsgOptions = 0;
             }
             if (card->m_MemOp == MemoryCard::MO_NONE && card->m_ReqOp == MemoryCard::MO_NONE &&
@@ -286,6 +291,8 @@ class CardScreens : public testsupport::FileLayerTest
     std::map<std::string, std::unique_ptr<Hosted>> screens;
     std::vector<uint32_t> log;
     std::vector<std::string> shownMessages;
+    int answerButton = 0;    // the option a library message is answered with
+    bool pressFully = false; // the press follows the button's animation
     // The host stands in for the packages' start-up and exit animations; the disc's packages
     // send their own.
     bool hostAnimates = true;
@@ -521,24 +528,12 @@ TEST_F(CardScreens, TheFileListShowsOnlyProfileNames)
 
 namespace memcard_screens_test
 {
-// A save through the card screens cut short by a power cut, a pulled card or a full card: the
-// card screen shows the library's failure message, the live profile stays, and the earlier save
-// is what a boot check loads after the image is opened again.
+// A save through the card screens cut short by a power cut after any of its writes, a pulled card
+// or a full card: the live profile stays, success is shown only when the card holds the new save,
+// a failure shows the library's message, and a boot check after the image is opened again loads
+// the earlier save or the new one.
 TEST_F(CardScreens, AFailedSaveShowsTheFailureAndKeepsTheEarlierSave)
 {
-    struct Case
-    {
-        const char *what;
-        HostCardFaults faults;
-    };
-    HostCardFaults powerCut;
-    powerCut.powerCutAfterByte = 30000;
-    HostCardFaults pulled;
-    pulled.pullAtCall = 12;
-    HostCardFaults full;
-    full.fullBlocks = true;
-    full.fullEntries = true;
-    const Case cases[] = {{"power cut mid-write", powerCut}, {"card pulled", pulled}, {"card full", full}};
     // Every card text is "M" and its number, so that a shown message is known.
     testsupport::LocaleTableWriter writer;
     writer.languages.resize(1);
@@ -548,9 +543,12 @@ TEST_F(CardScreens, AFailedSaveShowsTheFailureAndKeepsTheEarlierSave)
         writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
     }
     mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
-    for (const Case &c : cases)
+    answerButton = 1; // yes to the overwrite; continue after a failure
+    pressFully = true;
+    auto begin = [&]
     {
-        SCOPED_TRACE(c.what);
+        screens.clear();
+        fe.Clear();
         Stop();
         HostCardSetFaults(0, HostCardFaults{});
         CARDInit();
@@ -559,35 +557,148 @@ TEST_F(CardScreens, AFailedSaveShowsTheFailureAndKeepsTheEarlierSave)
         ASSERT_TRUE(card->HasLocale());
         Opener();
         db.Db().bProfileLoaded = true;
-        Profile().TheCareerSettings.CurrentCash = 1000;
-        const Bytes first = ProfileBytes();
-        card->Save("Rei");
-        ASSERT_TRUE(Run());
+    };
+    begin();
+    Profile().TheCareerSettings.CurrentCash = 1000;
+    const Bytes first = ProfileBytes();
+    card->Save("Rei");
+    ASSERT_TRUE(Run());
+    const std::vector<uint8_t> base = folder.ReadImage(0);
+    Profile().TheCareerSettings.CurrentCash = 2000;
+    const Bytes live = ProfileBytes();
 
-        Profile().TheCareerSettings.CurrentCash = 2000;
-        const Bytes live = ProfileBytes();
-        HostCardSetFaults(0, c.faults);
+    std::vector<s64> lastPoints; // the write points of the last save
+    bool succeeded = false;      // the last save showed its success
+    // The save through the screens under the faults; then the save a boot check loads.
+    auto run = [&](const HostCardFaults &faults, const std::string &what, bool mustFail)
+    {
+        SCOPED_TRACE(what);
+        folder.WriteImage(0, base);
+        begin();
+        HostCardSetFaults(0, faults);
         log.clear();
         shownMessages.clear();
         MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_Save, nullptr, nullptr, 0, 0);
         Pump();
         Press(1);
         Run(40000);
-        EXPECT_FALSE(Logged(Msg::kSucceeded));
-        ASSERT_FALSE(shownMessages.empty()) << "the card screen shows the library's failure message";
-        EXPECT_EQ(shownMessages[0].rfind("M", 0), 0u) << shownMessages[0];
+        lastPoints.resize(64);
+        lastPoints.resize(size_t(HostCardWritePoints(0, lastPoints.data(), int(lastPoints.size()))));
+        succeeded = Logged(Msg::kSucceeded);
+        ASSERT_FALSE(shownMessages.empty());
+        if (!mustFail)
+            EXPECT_EQ(shownMessages[0], "M25") << "the overwrite question";
+        if (mustFail)
+        {
+            EXPECT_FALSE(succeeded);
+            EXPECT_NE(shownMessages.back(), "M25") << "the card screen shows the library's failure message";
+        }
         EXPECT_EQ(ProfileBytes(), live) << "the live profile is unchanged";
 
-        screens.clear();
-        fe.Clear();
-        HostCardSetFaults(0, HostCardFaults{});
-        Stop();
-        CARDInit();
-        Start();
+        begin();
+        Profile().TheCareerSettings.CurrentCash = 3;
         card->m_bInBootSequence = true;
         card->Load("Rei");
         ASSERT_TRUE(Run());
-        EXPECT_EQ(ProfileBytes(), first) << "the earlier save loads";
+        const Bytes loaded = ProfileBytes();
+        EXPECT_TRUE(loaded == first || loaded == live) << "a save loads";
+        if (succeeded)
+            EXPECT_EQ(loaded, live) << "success was shown";
+        db.Db().LoadUserProfileFromBuffer(live.data(), int(live.size()), 0);
+    };
+    // A second save that runs through, and its write points.
+    run(HostCardFaults{}, "uninterrupted", false);
+    EXPECT_TRUE(succeeded) << "a save that runs through shows its success";
+    const std::vector<s64> points = lastPoints;
+    ASSERT_GE(points.size(), 12u);
+    for (const s64 end : points)
+    {
+        HostCardFaults powerCut;
+        powerCut.powerCutAfterByte = end;
+        run(powerCut, "power cut after byte " + std::to_string(end), false);
+    }
+    HostCardFaults pulled;
+    pulled.pullAtCall = 12;
+    run(pulled, "card pulled", true);
+    HostCardFaults full;
+    full.fullBlocks = true;
+    full.fullEntries = true;
+    run(full, "card full", true);
+}
+} // namespace memcard_screens_test
+
+namespace memcard_screens_test
+{
+// The new copy is written beside the save it replaces: a card with exactly the new copy's blocks
+// free overwrites the save; one block short, the card screen says how many free blocks the save
+// needs and the earlier save stays.
+TEST_F(CardScreens, AnOverwriteNeedsTheNewCopysBlocksFreeAndSaysSo)
+{
+    testsupport::LocaleTableWriter writer;
+    writer.languages.resize(1);
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string text = i == 22 ? "M22 %3 files %4 blocks" : "M" + std::to_string(i);
+        writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
+    }
+    mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
+    const std::vector<uint8_t> blank = folder.ReadImage(0);
+    auto freeBlocks = []
+    {
+        std::vector<uint8_t> work(CARD_WORKAREA_SIZE);
+        s32 bytes = 0;
+        EXPECT_EQ(CARDMount(0, work.data(), nullptr), CARD_RESULT_READY);
+        EXPECT_EQ(CARDFreeBlocks(0, &bytes, nullptr), CARD_RESULT_READY);
+        CARDUnmount(0);
+        return int(bytes / s32(CARD_SECTOR_SIZE));
+    };
+    for (const int shortBy : {0, 1})
+    {
+        SCOPED_TRACE(shortBy == 0 ? "exact fit" : "one block short");
+        Stop();
+        folder.WriteImage(0, blank);
+        CARDInit();
+        const int freeOnBlank = freeBlocks();
+        Start();
+        MemoryCard::LoadLocale(eLANGUAGE_ENGLISH);
+        Opener();
+        db.Db().bProfileLoaded = true;
+        Profile().TheCareerSettings.CurrentCash = 1000;
+        const Bytes first = ProfileBytes();
+        card->Save("Rei");
+        ASSERT_TRUE(Run());
+        const int saveBlocks = freeOnBlank - freeBlocks();
+        ASSERT_GT(saveBlocks, 1);
+        const int others = freeBlocks() - saveBlocks + shortBy;
+        ASSERT_EQ(HostCardAddForeignFile(0, "OTHER GAME", "GOTH", "77", u32(others)), CARD_RESULT_READY);
+        ASSERT_EQ(freeBlocks(), saveBlocks - shortBy);
+
+        Profile().TheCareerSettings.CurrentCash = 2000;
+        const Bytes live = ProfileBytes();
+        log.clear();
+        shownMessages.clear();
+        answerButton = 1; // yes to the overwrite; continue without room
+        pressFully = true;
+        MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_Save, nullptr, nullptr, 0, 0);
+        Pump();
+        Press(1);
+        EXPECT_TRUE(Run(40000));
+        EXPECT_EQ(Logged(Msg::kSucceeded), shortBy == 0);
+        const std::string refusal = "M22 1 files " + std::to_string(saveBlocks) + " blocks";
+        EXPECT_EQ(std::count(shownMessages.begin(), shownMessages.end(), refusal), shortBy) << "the free blocks needed";
+        EXPECT_EQ(ProfileBytes(), live);
+
+        screens.clear();
+        fe.Clear();
+        Stop();
+        CARDInit();
+        Ternmc::GCDriver driver(testsupport::CardTestSystem());
+        const Ternmc::CardID slotA{0, Ternmc::NGCSD_LIBRARY};
+        ASSERT_EQ(driver.Mount(slotA), Ternmc::CR_SUCCESS);
+        Bytes held;
+        const std::string fileName = std::string(MemoryCard::GetPrefix()) + "Rei";
+        ASSERT_EQ(testsupport::ReadCardSave(driver, slotA, fileName.c_str(), &held), Ternmc::CR_SUCCESS);
+        EXPECT_EQ(held, shortBy == 0 ? live : first) << "the save the card holds";
     }
 }
 } // namespace memcard_screens_test

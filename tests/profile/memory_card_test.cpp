@@ -189,52 +189,122 @@ TEST_F(MemoryCardService, SaveIsLoadedBackByTheBootCheckAfterARestart)
     EXPECT_EQ(card->m_pBuffer, nullptr);
 }
 
-// A save cut short leaves the profile as it is and the earlier save on the card.
-TEST_F(MemoryCardService, FailedSaveKeepsTheProfileAndTheEarlierSave)
+// A second save interrupted at any write point or call leaves the card holding the earlier save
+// or the new one, and reports success only when the new one is there; the service comes back to
+// idle by itself, and the live profile is never touched.
+TEST_F(MemoryCardService, ASaveInterruptedAnywhereKeepsTheEarlierSaveOrTheNew)
 {
-    struct Case
+    Start();
+    Profile().TheCareerSettings.CurrentCash = 1000;
+    const Bytes first = ProfileBytes();
+    card->Save("Rei");
+    ASSERT_TRUE(RunUntilIdle());
+    const Bytes base = folder.ReadImage(0);
+    Profile().TheCareerSettings.CurrentCash = 2000;
+    const Bytes second = ProfileBytes();
+
+    const std::string fileName = std::string(MemoryCard::GetPrefix()) + "Rei";
+    bool reported = false; // the last save's report of success
+    // Runs the second save under the faults; then, with the card opened again, a boot check loads
+    // what the card holds (or, to keep the sweep short, the card driver reads it as a load would).
+    // True when that is the new save.
+    auto run = [&](const HostCardFaults &faults, const std::string &what, bool callFault, bool boot)
     {
-        const char *what;
-        HostCardFaults faults;
+        SCOPED_TRACE(what);
+        Stop();
+        folder.WriteImage(0, base);
+        CARDInit();
+        Start();
+        HostCardSetFaults(0, faults);
+        db.Db().bIsOptionsDirty = true;
+        card->Save("Rei");
+        const bool idle = RunUntilIdle(40000);
+        if (callFault)
+            EXPECT_TRUE(idle) << "the service ends the failed save by itself";
+        reported = !db.Db().bIsOptionsDirty;
+        // The profile's whole buffer is compared where the card is loaded through the service.
+        if (boot)
+            EXPECT_EQ(ProfileBytes(), second) << "the live profile is unchanged";
+        else
+            EXPECT_EQ(Profile().TheCareerSettings.CurrentCash, 2000u) << "the live profile is unchanged";
+
+        HostCardSetFaults(0, HostCardFaults{});
+        Stop();
+        CARDInit();
+        Bytes loaded;
+        if (boot)
+        {
+            Start();
+            Profile().TheCareerSettings.CurrentCash = 3;
+            card->m_bInBootSequence = true;
+            card->Load("Rei");
+            EXPECT_TRUE(RunUntilIdle());
+            loaded = ProfileBytes();
+            db.Db().LoadUserProfileFromBuffer(second.data(), int(second.size()), 0);
+        }
+        else
+        {
+            Ternmc::GCDriver driver(testsupport::CardTestSystem());
+            const Ternmc::CardID slotA{0, Ternmc::NGCSD_LIBRARY};
+            EXPECT_EQ(driver.Mount(slotA), Ternmc::CR_SUCCESS);
+            EXPECT_EQ(testsupport::ReadCardSave(driver, slotA, fileName.c_str(), &loaded), Ternmc::CR_SUCCESS);
+        }
+        const bool isNew = loaded == second;
+        EXPECT_TRUE(isNew || loaded == first) << "a save loads";
+        if (reported)
+            EXPECT_TRUE(isNew) << "success was reported";
+        return isNew;
     };
-    HostCardFaults powerCut;
-    powerCut.powerCutAfterByte = 30000;
-    HostCardFaults pulled;
-    pulled.pullAtCall = 12;
+
+    // A second save that runs through: its write points and its calls.
+    HostCardSetFaults(0, HostCardFaults{});
+    card->Save("Rei");
+    ASSERT_TRUE(RunUntilIdle());
+    std::vector<s64> points(64);
+    points.resize(size_t(HostCardWritePoints(0, points.data(), int(points.size()))));
+    const int calls = HostCardCalls(0);
+    ASSERT_GE(points.size(), 12u);
+    ASSERT_TRUE(run(HostCardFaults{}, "uninterrupted", true, true));
+    EXPECT_TRUE(reported) << "a save that runs through reports its success";
+
+    int newAfterCut = 0;
+    s64 start = 0;
+    for (const s64 end : points)
+    {
+        std::vector<s64> cuts = {start, start + 1, start + (end - start) / 2, end - 1, end};
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (const s64 cut : cuts)
+        {
+            HostCardFaults faults;
+            faults.powerCutAfterByte = cut;
+            newAfterCut += run(faults, "cut after byte " + std::to_string(cut), false, true);
+        }
+        // The PC's power cut at the end of the write: any of the unsynced writes may be lost.
+        for (const u64 kept : {u64(0), u64(0x5555555555555555), u64(0xAAAAAAAAAAAAAAAA)})
+        {
+            HostCardFaults faults;
+            faults.powerCutAfterByte = end;
+            faults.unsyncedKept = kept;
+            run(faults, "cut after byte " + std::to_string(end) + " keeping unsynced writes " + std::to_string(kept),
+                false, false);
+        }
+        start = end;
+    }
+    EXPECT_GE(newAfterCut, 2) << "the cuts after the old save's delete find the new one";
+    for (int call = 1; call <= calls; ++call)
+    {
+        HostCardFaults pulled;
+        pulled.pullAtCall = call;
+        run(pulled, "pulled at call " + std::to_string(call), true, false);
+        HostCardFaults ioError;
+        ioError.ioErrorAtCall = call;
+        run(ioError, "I/O error at call " + std::to_string(call), true, false);
+    }
+    // No room is told to the player even with messages hidden: the save waits for an answer.
     HostCardFaults full;
     full.fullBlocks = true;
     full.fullEntries = true;
-    const Case cases[] = {{"power cut mid-write", powerCut}, {"card pulled", pulled}, {"card full", full}};
-    for (const Case &c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        Stop();
-        HostCardSetFaults(0, HostCardFaults{});
-        CARDInit();
-        Start();
-        Profile().TheCareerSettings.CurrentCash = 1000;
-        const Bytes first = ProfileBytes();
-        card->Save("Rei");
-        ASSERT_TRUE(RunUntilIdle());
-        Messages();
-
-        Profile().TheCareerSettings.CurrentCash = 2000;
-        const Bytes live = ProfileBytes();
-        HostCardSetFaults(0, c.faults);
-        card->Save("Rei");
-        RunUntilIdle(40000);
-        card->m_MemOp = MemoryCard::MO_NONE;
-        const std::vector<uint32_t> messages = Messages();
-        EXPECT_FALSE(Has(messages, Msg::kSucceeded));
-        EXPECT_EQ(ProfileBytes(), live) << "the live profile is unchanged";
-
-        HostCardSetFaults(0, HostCardFaults{});
-        Reopen();
-        card->m_bInBootSequence = true;
-        card->Load("Rei");
-        ASSERT_TRUE(RunUntilIdle());
-        EXPECT_EQ(ProfileBytes(), first) << "the earlier save loads";
-    }
+    EXPECT_FALSE(run(full, "card full", false, true));
 }
 
 // A loaded save the profile cannot take restores the backup byte for byte.

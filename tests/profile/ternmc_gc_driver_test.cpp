@@ -501,6 +501,12 @@ TEST(GCDriver, AReplaceInterruptedAnywhereLeavesTheOldSaveOrTheNew)
             HostCardFaults faults;
             faults.powerCutAfterByte = cut;
             newAfterCut += run(faults, "cut after byte " + std::to_string(cut));
+            // The PC's power cut: any subset of the writes the image had not synced is lost.
+            for (u64 kept : {u64(0), u64(0x5555555555555555), u64(0xAAAAAAAAAAAAAAAA)})
+            {
+                faults.unsyncedKept = kept;
+                run(faults, "cut after byte " + std::to_string(cut) + " keeping unsynced writes " + std::to_string(kept));
+            }
         }
         start = end;
     }
@@ -548,6 +554,28 @@ TEST(GCDriver, AReplaceClosedShortKeepsTheOldSave)
     EXPECT_EQ(ReadCardSave(driver, kSlotA, kSaveName, &body), CR_SUCCESS);
     EXPECT_EQ(body, BodyOf(oldSave));
     EXPECT_EQ(OurFiles(CARD_SLOT_A), std::vector<std::string>{kSaveName});
+}
+
+// The new copy is read back as a load reads it before the old file goes: a record, a save
+// header or a body that fails its checksum is no save, and the old one stays.
+TEST(GCDriver, AReplaceWhoseNewCopyFailsItsRecordKeepsTheOldSave)
+{
+    const CardSave oldSave = MakeProfileSave(1, 1000);
+    const size_t record = size_t(kFileHeaderRecordSize);
+    for (size_t damagedAt : {size_t(2), record + 3, oldSave.userData.size() - 1})
+    {
+        CardFolder folder(24);
+        GCDriver driver(CardTestSystem());
+        ASSERT_EQ(driver.Mount(kSlotA), CR_SUCCESS);
+        ASSERT_EQ(WriteCardSave(driver, kSlotA, oldSave, kSaveName), CR_SUCCESS);
+        CardSave newSave = MakeProfileSave(2, 1000);
+        newSave.userData[damagedAt] ^= 0x40;
+        EXPECT_EQ(WriteCardSave(driver, kSlotA, newSave, kSaveName), CR_CORRUPT) << damagedAt;
+        std::vector<uint8_t> body;
+        EXPECT_EQ(ReadCardSave(driver, kSlotA, kSaveName, &body), CR_SUCCESS) << damagedAt;
+        EXPECT_EQ(body, BodyOf(oldSave)) << damagedAt;
+        EXPECT_EQ(OurFiles(CARD_SLOT_A), std::vector<std::string>{kSaveName}) << damagedAt;
+    }
 }
 
 TEST(GCDriver, AnInterruptedReplaceIsFinishedAtMount)

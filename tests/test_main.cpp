@@ -1,4 +1,3 @@
-#include "base/fastmem.h"
 #include "support/death_test_style.h"
 #include "support/event_queue.h"
 
@@ -26,10 +25,6 @@ class CaseState : public testing::EmptyTestEventListener
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    // The attribute allocator lives for the process, as in the game, and has no tear-down: taken
-    // before any case, its block sits at the region's start instead of splitting the region
-    // wherever the first case that needs it happens to run.
-    gFastMem.Init();
     // A re-executed death test gets no test events: it keeps this style and runs its statement.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::UnitTest::GetInstance()->listeners().Append(new DeathTestStyle);

@@ -113,14 +113,12 @@ TEST(FastMemDeathTest, ExhaustionWithoutGrowthHalts)
         testing::KilledBySignal(SIGABRT), "Out of Fastmem memory");
 }
 
-TEST(FastMem, AnAllocatorInitialisesItselfOnFirstSlot)
+TEST(FastMem, GlobalAllocatorInitialisesItselfOnFirstSlot)
 {
-    FastMem fm; // as gFastMem before its first slot
-    void *p = fm.Alloc(40, "test");
+    void *p = gFastMem.Alloc(40, "test");
     ASSERT_NE(p, nullptr);
-    EXPECT_GE(fm.GetSize(), 2u * 0x11F400u);
-    fm.Free(p, 40, "test");
-    EXPECT_EQ(fm.Alloc(33, "test"), p);
-    fm.Free(p, 33, "test");
-    fm.CoreFree(const_cast<void *>(fm.GetBlock()));
+    EXPECT_GE(gFastMem.GetSize(), 2u * 0x11F400u);
+    gFastMem.Free(p, 40, "test");
+    EXPECT_EQ(gFastMem.Alloc(33, "test"), p);
+    gFastMem.Free(p, 33, "test");
 }

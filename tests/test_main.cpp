@@ -1,4 +1,5 @@
 #include "support/death_test_style.h"
+#include "support/event_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,13 @@ class DeathTestStyle : public testing::EmptyTestEventListener
 {
     void OnTestStart(const testing::TestInfo &) override { testsupport::ChooseDeathTestStyle(); }
 };
+
+// Ends what a case left of the game's process-wide state, so that the next case finds none of it
+// and a case that relies on another's set-up fails in every order, not in one order of many.
+class CaseState : public testing::EmptyTestEventListener
+{
+    void OnTestEnd(const testing::TestInfo &) override { testsupport::DropEventBuffer(); }
+};
 } // namespace
 
 int main(int argc, char **argv)
@@ -20,5 +28,6 @@ int main(int argc, char **argv)
     // A re-executed death test gets no test events: it keeps this style and runs its statement.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::UnitTest::GetInstance()->listeners().Append(new DeathTestStyle);
+    testing::UnitTest::GetInstance()->listeners().Append(new CaseState);
     return RUN_ALL_TESTS();
 }

@@ -143,7 +143,8 @@ const std::vector<std::string> &HostGXLogCalls()
 
 void HostGXLogClear()
 {
-    Log().calls.clear();
+    // The storage goes too: a long log's block would stay behind in the game's memory.
+    std::vector<std::string>().swap(Log().calls);
 }
 
 void HostGXLogCall(const char *name, const char *format, ...)

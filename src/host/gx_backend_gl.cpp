@@ -115,17 +115,17 @@ class SavedGLState
     {
         // Objects the draw path deleted while they were bound (a program still current goes only
         // once another is used) are not bound again.
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Live(glIsFramebuffer, m_drawFramebuffer));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, Live(glIsFramebuffer, m_readFramebuffer));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, HostGLLiveName(glIsFramebuffer, m_drawFramebuffer));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, HostGLLiveName(glIsFramebuffer, m_readFramebuffer));
         glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
         glScissor(m_scissorBox[0], m_scissorBox[1], m_scissorBox[2], m_scissorBox[3]);
-        glUseProgram(Live(glIsProgram, m_program));
-        glBindVertexArray(Live(glIsVertexArray, m_vertexArray));
+        glUseProgram(HostGLLiveName(glIsProgram, m_program));
+        glBindVertexArray(HostGLLiveName(glIsVertexArray, m_vertexArray));
         for (int unit = 0; unit < 2; ++unit)
         {
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, Live(glIsTexture, m_textures[unit]));
-            glBindSampler(GLuint(unit), Live(glIsSampler, m_samplers[unit]));
+            glBindTexture(GL_TEXTURE_2D, HostGLLiveName(glIsTexture, m_textures[unit]));
+            glBindSampler(GLuint(unit), HostGLLiveName(glIsSampler, m_samplers[unit]));
         }
         glActiveTexture(GLenum(m_activeTexture));
         glColorMask(m_colourMask[0], m_colourMask[1], m_colourMask[2], m_colourMask[3]);
@@ -142,12 +142,6 @@ class SavedGLState
     SavedGLState &operator=(const SavedGLState &) = delete;
 
   private:
-    template <typename IsName>
-    static GLuint Live(IsName isName, GLint name)
-    {
-        return name && isName(GLuint(name)) ? GLuint(name) : 0;
-    }
-
     static constexpr int kCapabilities = 7;
     static constexpr GLenum kCapability[kCapabilities] = {GL_SCISSOR_TEST, GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
                                                           GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER};
@@ -873,6 +867,11 @@ u32 HostGLCompileShader(u32 kind, const char *source, const char *what)
         return 0;
     }
     return shader;
+}
+
+u32 HostGLLiveName(unsigned char (*isName)(unsigned int), int name)
+{
+    return name && isName(GLuint(name)) ? GLuint(name) : 0;
 }
 
 u32 HostGLLinkProgram(const char *vertexSource, const char *fragmentSource, const char *what)

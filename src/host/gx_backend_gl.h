@@ -39,3 +39,8 @@ u32 HostGLCompileShader(u32 kind, const char *source, const char *what);
 // The program of the two sources, linked, or 0 with "<what> program does not link" reported; the
 // shaders go once linked.
 u32 HostGLLinkProgram(const char *vertexSource, const char *fragmentSource, const char *what);
+
+// A name saved from the GL state to bind again, or 0 when isName (glIsProgram, glIsTexture, ...)
+// says it went since: a program deleted while current goes only once another is used, and
+// binding a gone name fails.
+u32 HostGLLiveName(unsigned char (*isName)(unsigned int), int name);

@@ -83,16 +83,17 @@ class SavedState
     }
     ~SavedState()
     {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+        // The draw path may have deleted what was bound (its combiner programs go when it resets).
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, HostGLLiveName(glIsFramebuffer, draw));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, HostGLLiveName(glIsFramebuffer, read));
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        glUseProgram(GLuint(program));
-        glBindVertexArray(GLuint(vertexArray));
+        glUseProgram(HostGLLiveName(glIsProgram, program));
+        glBindVertexArray(HostGLLiveName(glIsVertexArray, vertexArray));
         for (int unit = 0; unit < 3; ++unit)
         {
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, GLuint(textures[unit]));
-            glBindSampler(GLuint(unit), GLuint(samplers[unit]));
+            glBindTexture(GL_TEXTURE_2D, HostGLLiveName(glIsTexture, textures[unit]));
+            glBindSampler(GLuint(unit), HostGLLiveName(glIsSampler, samplers[unit]));
         }
         glActiveTexture(GLenum(active));
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);

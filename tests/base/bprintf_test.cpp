@@ -28,6 +28,7 @@ std::string Fmt(const char *fmt, ...)
 
 struct LocaleGuard
 {
+    LocaleGuard() { bPrintfSetLocaleInfo('.', ',', 3); }
     ~LocaleGuard() { bPrintfSetLocaleInfo('.', ',', 3); }
 };
 

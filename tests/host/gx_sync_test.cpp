@@ -236,6 +236,7 @@ TEST_P(GXSync, HeldCompletionsMakeDrawDoneWaitUntilReleased)
 
 TEST_P(GXSync, CallLogRecordsNamesAndArgumentsInOrder)
 {
+    HostGXLogClear();
     HostGXLogEnable(true);
     GXSetCopyClear(GXColor{1, 2, 3, 4}, 0xFFFFFF);
     GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_MID);

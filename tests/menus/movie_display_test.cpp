@@ -119,6 +119,23 @@ TEST_F(MovieDisplay, QuadrantsDrawUprightInBothRowOrdersWithTheConversionClamped
     }
 }
 
+// A draw leaves its combiner program current; a reset deletes it while current, so it goes once
+// the movie uses its own. The movie's draw binds no gone program back, and the GL reports no error.
+TEST_F(MovieDisplay, AProgramDeletedWhileCurrentIsNotBoundAgain)
+{
+    Rect(0, 0, 64, 64, -1, GXColor{255, 0, 0, 255});
+    std::vector<u8> efb = ReadEFB();
+    ASSERT_EQ(At(efb, 32, 32)[0], 255);
+    Reset();
+    QuadrantPicture pic;
+    Vidra::FRAME frame = pic.Frame(false);
+    PlatSetFirstMovieFrame(nullptr, &frame, false);
+    GCDrawMovie();
+    efb = ReadEFB();
+    ExpectNear(At(efb, 160, 120), Rgb(pic.quadrant[0]), "top left");
+    PlatFinishMovie();
+}
+
 TEST_F(MovieDisplay, FrameWithoutPixelDataDrawsNothing)
 {
     QuadrantPicture pic;

@@ -97,6 +97,8 @@ class CareerScreens : public ScreenTest
         MemoryCard::s_pThis = mSavedService;
         gMemcardSetup.Clear();
         FEngClearLastButtons();
+        // The crib's back leaves the manager in the main garage.
+        *FEManager::Get() = FEManager();
     }
     CareerSettings &Career() { return mDatabase.GetUserProfile(0)->TheCareerSettings; }
     template <class Screen>

@@ -720,10 +720,20 @@ TEST_F(SceneryModels, PlaceableDrawsItsOwnMeshWhenTheRendererHasIt)
         list.solids = {solid};
         testsupport::LoadedChunks solids(testsupport::SolidListChunk(list));
         ASSERT_NE(eFindSolid(bStringHash("CONE")), nullptr);
+        // Models of other cases may wait on the list: the look-up adds none to them.
+        auto waiting = []
+        {
+            int n = 0;
+            for (eNode32 *node = UnattachedModelList.GetHead(); node && !UnattachedModelList.EndOfList(node);
+                 node = node->Next)
+                ++n;
+            return n;
+        };
+        const int before = waiting();
         std::unique_ptr<PlaceableScenery> prop(PlaceableScenery::Construct("cone", 0));
         ASSERT_NE(prop, nullptr);
         EXPECT_EQ(prop->GetRenderMesh(), bStringHashUpper("cone"));
-        EXPECT_TRUE(UnattachedModelList.IsEmpty()); // the look-up leaves no model behind
+        EXPECT_EQ(waiting(), before); // the look-up leaves no model behind
     }
     strings.Close();
 }

@@ -3,6 +3,7 @@
 #include "profile/memory_card.h"
 #include "ui/language.h"
 
+#include "base/bprintf.h"
 #include "core/memory_card_imp.h"
 #include "host/card.h"
 #include "host/dvd.h"
@@ -591,6 +592,7 @@ TEST_F(MemoryCardLocale, ALanguageSwitchLoadsThatLanguagesTable)
     SetCurrentLanguage(eLANGUAGE_GERMAN);
     EXPECT_FALSE(card->HasLocale()) << "no German table on the disc";
     SetCurrentLanguage(before);
+    bPrintfSetLocaleInfo('.', ',', 3); // no language sets none: German's stays otherwise
 }
 
 TEST_F(MemoryCardLocale, CardImagesOfTheirSizeAreUsed)

@@ -62,6 +62,9 @@ class DisplayFrame : public testing::Test
         savedVideoMode = eCurrentVideoMode;
         eCurrentVideoMode = GetVideoMode();
         savedState = TheGameFlowManager.GetState();
+        // A fresh manager: the garage screen fades and loads a backdrop unless its garage is the
+        // one loaded.
+        *FEManager::Get() = FEManager();
         savedDatabase = FEDatabase;
         FEDatabase = &database;
         savedFirstTime = bFirstTime;
@@ -100,6 +103,7 @@ class DisplayFrame : public testing::Test
         firstFrame = savedFirstFrame;
         eCurrentVideoMode = savedVideoMode;
         TheGameFlowManager.SetState(savedState);
+        *FEManager::Get() = FEManager();
         FEDatabase = savedDatabase;
         gMoviePlayer = nullptr;
         bFirstTime = savedFirstTime;

@@ -527,6 +527,7 @@ TEST_F(EmitterSystemTest, RenderDrawsOneQuadPerParticleAndReportsTheCounts)
     for (const std::string &call : HostGXLogCalls())
         quads += call.rfind("GXBegin(128", 0) == 0;
     HostGXLogEnable(false);
+    HostGXLogClear();
     EXPECT_EQ(quads, 4);
     EXPECT_EQ(g_ParticleStats.NumParticles, 4);
     EXPECT_EQ(g_ParticleStats.NumActiveParticleTextures, 2) << "the emitters drawn";

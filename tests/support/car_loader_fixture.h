@@ -18,7 +18,9 @@ namespace testsupport
 class CarLoaderTest : public FileLayerTest
 {
   protected:
-    static constexpr int kTrackPool = 6 << 20; // bytes
+    // Room for the largest cars pool (one player's 3500 KB) and no more: the GL driver's lasting
+    // allocations, made by whatever case drew first, share the region with it.
+    static constexpr int kTrackPool = 4 << 20; // bytes
     static constexpr int kCarPool = 1 << 20;   // bytes
 
     void SetUp() override;

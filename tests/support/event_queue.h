@@ -1,5 +1,6 @@
 #pragma once
 // The events still waiting in the event buffer, read in place, oldest first.
+#include "base/memory_pool.h"
 #include "main/event.h"
 #include "main/event_queue.h"
 
@@ -8,6 +9,27 @@
 
 namespace testsupport
 {
+// Gives the event buffer back, dropping what is still queued unrun (the game keeps it for good):
+// the next Init takes it again, and an event made before that stops the program.
+inline void DropEventBuffer()
+{
+    if (EventManager::gMemoryBuffer != nullptr)
+        bFree(EventManager::gMemoryBuffer);
+    EventManager::gMemoryBuffer = nullptr;
+    EventManager::gCreationPoint = nullptr;
+    EventManager::gDeletionPoint = nullptr;
+    EventManager::fgCurrentEvent = nullptr;
+}
+
+// The event buffer for one case: taken empty, and given back with whatever is still queued.
+struct EventBuffer
+{
+    EventBuffer() { EventManager::Init(); }
+    ~EventBuffer() { DropEventBuffer(); }
+    EventBuffer(const EventBuffer &) = delete;
+    EventBuffer &operator=(const EventBuffer &) = delete;
+};
+
 // The queued events of that name.
 inline std::vector<const Event *> QueuedEvents(const char *name)
 {

@@ -3,7 +3,8 @@
 // cable are host settings the test sets, retraces pass only when something waits for one, and the
 // GX call log records from StartLog on. Tear-down puts the video interface, the graphics
 // synchronisation, the console's display settings and the renderer's mode globals back to their
-// start-up values.
+// start-up values, and the blocks a start-up in the case took go back.
+#include "base/memory_pool.h"
 #include "host/gx_backend.h"
 #include "host/gx_sync.h"
 #include "host/os_settings.h"
@@ -27,9 +28,23 @@ class VideoModeTest : public testing::Test
         HostTestClockEnable(true);
         HostVIReset();
         HostOSResetSettings();
+        mFrameBuffers = frameBuffer1;
+        mFifo = defaultFIFO;
     }
     void TearDown() override
     {
+        // The display buffers and FIFO a start-up took in the case go back to the main pool.
+        if (frameBuffer1 != mFrameBuffers)
+        {
+            bFree(frameBuffer1);
+            frameBuffer1 = frameBuffer2 = currentBuffer = nullptr;
+        }
+        if (defaultFIFO != mFifo)
+        {
+            bFree(defaultFIFO);
+            defaultFIFO = nullptr;
+            defaultFIFOObj = nullptr;
+        }
         HostGXLogEnable(false);
         HostGXLogClear();
         bProgressiveScan = 0;
@@ -66,5 +81,7 @@ class VideoModeTest : public testing::Test
 
   private:
     HostGXBackend *mBackend = nullptr;
+    void *mFrameBuffers = nullptr; // the start-up's blocks when the case began
+    void *mFifo = nullptr;
 };
 } // namespace testsupport

@@ -17,6 +17,7 @@
 #include "sim/sim.h"
 #include "base/chunk.h"
 #include "input/action_queue.h"
+#include "support/event_queue.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/feng_queue_rig.h"
 #include "support/fng_writer.h"
@@ -344,6 +345,7 @@ MenuScreen *CreateSwitching(ScreenConstructorData *sd)
 // the game, the package manager handing it to the package's screen, and the package queue's switch.
 TEST(FrontEndFrame, AnAcceptOnThePadReachesTheScreenWhichSwitchesPackages)
 {
+    testsupport::EventBuffer events;
     FEPackageManager::Init();
     ScreenFactoryDatum saved[kNumScreenFactoryRows];
     memcpy(saved, ScreenFactoryData, sizeof(saved));

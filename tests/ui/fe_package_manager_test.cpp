@@ -2,6 +2,7 @@
 
 #include "base/chunk.h"
 #include "base/string_hash.h"
+#include "support/event_queue.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "ui/fe_package.h"
@@ -114,6 +115,7 @@ class PackageManager : public ::testing::Test
     }
     FEPackage *Push(const char *name) { return engine.PushPackage(name, 0, 0xFF); }
 
+    testsupport::EventBuffer events; // the screens' messages to the game go out as events
     ScreenFactoryDatum savedRows[kNumScreenFactoryRows];
     cFEngGameInterface game;
     FEngine engine;

@@ -5,6 +5,7 @@
 // fixture with the real package queue over the front-end rig that pushes an opener package and
 // then the package under test. Main thread only.
 #include "base/chunk.h"
+#include "support/event_queue.h"
 #include "support/feng_queue_rig.h"
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
@@ -234,6 +235,7 @@ class ScreenTest : public ::testing::Test
         return ids;
     }
 
+    testsupport::EventBuffer mEvents; // outlives the screens, which send events as they close
     HeldScreenFactory mFactory;
     HeldFont mFont;
     FEngQueueRig mFE;

@@ -3,6 +3,7 @@
 #include "menus/loading_tips_entry.h"
 #include "menus/ui_main.h"
 #include "profile/fe_database_entry.h"
+#include "support/event_queue.h"
 #include "ui/fe_hash.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ TEST(ScreenFactory, TheSubMenuAndThePauseMenuFollowTheGameMode)
         {eFE_GAME_MODE_OPTIONS | eFE_GAME_MODE_CAREER, OC_AUDIO, "UIOptionsMain", "UIOptionsMain"},
         {eFE_GAME_MODE_OPTIONS | eFE_GAME_MODE_CAREER, OC_TRAILERS, "UIOptionsTrailers", "UIOptionsMain"},
     };
+    testsupport::EventBuffer events; // the loading screen sets the sound state by an event
     cFrontendDatabase database;
     FEDatabase = &database;
     for (const ModeCase &c : cases)

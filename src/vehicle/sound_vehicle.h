@@ -44,8 +44,9 @@ class SoundCar : public VehicleBehavior, public ICarAudio, public IAudible
 
     // IAudible: the sound connection is ready.
     bool IsAudible() const override;
-    // ICarAudio: rpm the sound side last played.
-    float GetRPM() const override { return mSoundRPM; }
+    // ICarAudio: rpm the sound side last played; the engine's own until the sound has played the
+    // car once (a game without sound never does, and the tachometer would stand at idle).
+    float GetRPM() const override;
 
     // The packet slot of suspension wheel i (0 FL, 1 FR, 2 RL, 3 RR).
     static Sound::WheelConfig WheelSlot(unsigned int wheel);
@@ -67,6 +68,7 @@ class SoundCar : public VehicleBehavior, public ICarAudio, public IAudible
     IHumanAI *mHumanAI;
     IDamageable *mDamage;
     float mSoundRPM; // rpm
+    bool mSoundPlayed = false; // the sound side has told us its rpm
     INISCarControl *mNIS;
     BehaviorSpecsPtr<Attrib::Gen::engine> mEngineInfo;
 

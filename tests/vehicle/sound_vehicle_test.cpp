@@ -563,7 +563,11 @@ TEST_F(SoundVehicleTest, EngineRangeAndTheTachometerRoundTrip)
 {
     TestVehicle *car = MakeCar("SoundRacer");
     SoundCar *sound = SoundOf(car);
-    EXPECT_FLOAT_EQ(sound->GetRPM(), kIdle); // before the first exchange
+    // Before the sound has played the car (a game without sound never does): the engine's own.
+    car->engine->rpm = 3000.0f;
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 3000.0f);
+    car->engine->rpm = 5000.0f;
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 5000.0f);
 
     struct Case
     {
@@ -600,7 +604,6 @@ TEST_F(SoundVehicleTest, RedLineAtIdleGivesNoShareAndIdleSound)
 {
     TestVehicle *car = MakeCar("SoundRacer", "flat");
     SoundCar *sound = SoundOf(car);
-    EXPECT_FLOAT_EQ(sound->GetRPM(), kFlatRPM);
     car->engine->rpm = 5000.0f;
     SoundConn::Pkt_Car_Service packet(0.8f);
     ASSERT_TRUE(Exchange(kCarWorldID, packet));
@@ -1013,7 +1016,9 @@ TEST(SoundVehicleInWorld, AVehicleIsAudibleOnceBuiltAndItsConnectionGoesWithIt)
     EXPECT_EQ(conn->GetContext(), Sound::CONTEXT_AIRACER);
     EXPECT_EQ(conn->GetVehicleSpec(), car->GetAttributes().GetConstCollection());
     ASSERT_NE(car->Find<ICarAudio>(), nullptr);
-    EXPECT_FLOAT_EQ(car->Find<ICarAudio>()->GetRPM(), 800.0f); // the car's own engine's IDLE
+    ASSERT_NE(car->Find<IEngine>(), nullptr);
+    // Not played yet: the engine's own rpm.
+    EXPECT_FLOAT_EQ(car->Find<ICarAudio>()->GetRPM(), car->Find<IEngine>()->GetRPM());
     world.Clear();
     EXPECT_EQ(CarSoundConn::Find(worldID), nullptr);
 }

@@ -168,8 +168,11 @@ void SoundCar::ServiceEngine(SoundConn::Pkt_Car_Service &packet)
     const float idle = mEngineInfo.IDLE();
     const float range = mEngineInfo.RED_LINE() - idle;
     packet.mRPMPercent = range > 0.0f ? Clamp((mEngine->GetRPM() - idle) / range, 0.0f, 1.0f) : 0.0f;
-    mSoundRPM = packet.mAudibleRPMPct * range + idle;
-    mSoundPlayed = true;
+    if (packet.mAudibleRPMPlayed)
+    {
+        mSoundRPM = packet.mAudibleRPMPct * range + idle;
+        mSoundPlayed = true;
+    }
     packet.mNOSFlag = mEngine->IsNOSEngaged();
     packet.mNOSCapacity = mEngine->GetNOSCapacity();
     packet.mGear = mTransmission->GetGear();

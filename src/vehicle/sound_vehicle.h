@@ -67,8 +67,8 @@ class SoundCar : public VehicleBehavior, public ICarAudio, public IAudible
     IVehicleAI *mAI;
     IHumanAI *mHumanAI;
     IDamageable *mDamage;
-    float mSoundRPM; // rpm
-    bool mSoundPlayed = false; // the sound side has told us its rpm
+    float mSoundRPM;           // rpm
+    bool mSoundPlayed = false; // an engine sound has told us its rpm
     INISCarControl *mNIS;
     BehaviorSpecsPtr<Attrib::Gen::engine> mEngineInfo;
 

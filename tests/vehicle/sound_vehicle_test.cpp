@@ -600,6 +600,28 @@ TEST_F(SoundVehicleTest, EngineRangeAndTheTachometerRoundTrip)
     EXPECT_EQ(packet.mGear, G_THIRD);
 }
 
+// A silent game still exchanges, but no engine sound writes the share: the tachometer keeps the
+// engine's own rpm until one does.
+TEST_F(SoundVehicleTest, AnExchangeNoEngineSoundPlayedLeavesTheEngineRPM)
+{
+    TestVehicle *car = MakeCar("SoundRacer");
+    SoundCar *sound = SoundOf(car);
+    car->engine->rpm = 4000.0f;
+    SoundConn::Pkt_Car_Service silent(0.0f, false);
+    ASSERT_TRUE(Exchange(kCarWorldID, silent));
+    EXPECT_FLOAT_EQ(silent.mRPMPercent, 0.5f);
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 4000.0f);
+    car->engine->rpm = 6000.0f;
+    ASSERT_TRUE(Exchange(kCarWorldID, silent));
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 6000.0f);
+    // Once played, the sound's rpm holds, also over a later exchange it does not play.
+    SoundConn::Pkt_Car_Service played(0.25f);
+    ASSERT_TRUE(Exchange(kCarWorldID, played));
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 2500.0f);
+    ASSERT_TRUE(Exchange(kCarWorldID, silent));
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 2500.0f);
+}
+
 TEST_F(SoundVehicleTest, RedLineAtIdleGivesNoShareAndIdleSound)
 {
     TestVehicle *car = MakeCar("SoundRacer", "flat");

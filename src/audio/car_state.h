@@ -169,7 +169,8 @@ class JVX_CarState : public AudioMemBase, public UTL::Collections::Listable<JVX_
     float mOversteer = 0.0f;
     float mUndersteer = 0.0f;
     float mSlipAngle = 0.0f;
-    float mVisualRPM = 0.0f; // written by the engine controller, handed to the simulation
+    float mVisualRPM = 0.0f;       // written by the engine controller, handed to the simulation
+    bool mVisualRPMPlayed = false; // an engine controller has written mVisualRPM
     float mTimeSinceSeen = 0.0f;
     int mNISCarID = -1;
     float mDesiredSpeed = 0.0f;

@@ -56,13 +56,14 @@ const void *Pkt_Heli_Open::SType()
     return &type;
 }
 
-Pkt_Car_Service::Pkt_Car_Service(float audibleRPMPct)
+Pkt_Car_Service::Pkt_Car_Service(float audibleRPMPct, bool played)
     : mRPMPercent(0.0f), mThrottlePercent(0.0f), mBrakePercent(0.0f), mEBrakePercent(0.0f), mSteering(0.0f),
       mGear(G_NEUTRAL), mTractionPct{kDefaultTraction, kDefaultTraction, kDefaultTraction, kDefaultTraction},
       mSirenState(SIREN_OFF), mHotPursuit(false), mOversteer(0.0f), mUndersteer(0.0f), mSlipAngle(0.0f),
       mHealth(kDefaultHealth), mWheelTerrain{SimSurface::kNull, SimSurface::kNull, SimSurface::kNull,
                                              SimSurface::kNull},
-      mAudibleRPMPct(audibleRPMPct), mWheelSlip{}, mWheelLoad{}, mWheelZforce{}, mWheelOnGround{}, mEngineBlown(0),
+      mAudibleRPMPct(audibleRPMPct),
+      mAudibleRPMPlayed(played), mWheelSlip{}, mWheelLoad{}, mWheelZforce{}, mWheelOnGround{}, mEngineBlown(0),
       mNOSFlag(false), mNOSCapacity(0.0f), mTrailer(0), mBlownTires{}, mTimeSinceSeen(0.0f), mDesiredSpeed(0.0f),
       mControlSource(CONTROL_NONE)
 {
@@ -181,7 +182,7 @@ void CarSoundConn::UpdateState(float dt)
 {
     if (g_pJVXSound == nullptr || !mTarget.IsLocked() || !mConnected || mState == nullptr || !mState->mAssetsLoaded)
         return;
-    SoundConn::Pkt_Car_Service service(mState->mVisualRPM);
+    SoundConn::Pkt_Car_Service service(mState->mVisualRPM, mState->mVisualRPMPlayed);
     mState->mMatrix = *mTarget.GetMatrix();
     if (Service(&service))
         mState->OnServiced(service, *mTarget.GetVelocity(), dt);

@@ -106,7 +106,8 @@ class Pkt_Heli_Open : public Sim::Packet
 class Pkt_Car_Service : public Sim::Packet
 {
   public:
-    explicit Pkt_Car_Service(float audibleRPMPct);
+    // played false: no engine sound plays the car (a silent game), mAudibleRPMPct means nothing.
+    explicit Pkt_Car_Service(float audibleRPMPct, bool played = true);
     UCrc32 ConnectionClass() override;
     const void *Type() override { return SType(); }
     unsigned int Size() override { return sizeof(*this); }
@@ -127,6 +128,7 @@ class Pkt_Car_Service : public Sim::Packet
     float mHealth;    // 0 to 1; 0 when destroyed
     SimSurface mWheelTerrain[kNumWheelSlots];
     float mAudibleRPMPct;                // in: 0 to 1 of the engine range
+    bool mAudibleRPMPlayed;              // in: an engine sound plays it
     bVector2 mWheelSlip[kNumWheelSlots]; // x longitudinal slip beyond the dead zone, y skid negated
     float mWheelLoad[kNumWheelSlots];    // N
     float mWheelZforce[kNumWheelSlots];  // suspension compression, m

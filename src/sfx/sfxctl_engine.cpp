@@ -170,6 +170,7 @@ void SFXCTL_Engine::UpdateParams(float dt)
     UpdateFilterFX();
     UpdateRedlining(dt);
     car->mVisualRPM = m_pJVXCar->m_fAudioRPM;
+    car->mVisualRPMPlayed = true;
     CheckBlownEngine(*car);
 }
 

@@ -389,7 +389,10 @@ void SFXCTL_AIPhysics::UpdateParams(float dt)
         return;
     PublishToCarState();
     if (m_pJVXCar != nullptr)
+    {
         car->mVisualRPM = m_pJVXCar->m_fAudioRPM;
+        car->mVisualRPMPlayed = true;
+    }
 }
 
 void SFXCTL_AIPhysics::UpdateAccel(float)

@@ -111,6 +111,13 @@ void SoundCar::OnBehaviorChange(const UCrc32 &mechanic)
     }
 }
 
+float SoundCar::GetRPM() const
+{
+    if (!mSoundPlayed && mEngine != nullptr)
+        return mEngine->GetRPM();
+    return mSoundRPM;
+}
+
 bool SoundCar::IsAudible() const
 {
     return Sim::CheckService(mSoundService) == Sim::CONNSTATUS_READY;
@@ -161,7 +168,11 @@ void SoundCar::ServiceEngine(SoundConn::Pkt_Car_Service &packet)
     const float idle = mEngineInfo.IDLE();
     const float range = mEngineInfo.RED_LINE() - idle;
     packet.mRPMPercent = range > 0.0f ? Clamp((mEngine->GetRPM() - idle) / range, 0.0f, 1.0f) : 0.0f;
-    mSoundRPM = packet.mAudibleRPMPct * range + idle;
+    if (packet.mAudibleRPMPlayed)
+    {
+        mSoundRPM = packet.mAudibleRPMPct * range + idle;
+        mSoundPlayed = true;
+    }
     packet.mNOSFlag = mEngine->IsNOSEngaged();
     packet.mNOSCapacity = mEngine->GetNOSCapacity();
     packet.mGear = mTransmission->GetGear();

@@ -44,8 +44,9 @@ class SoundCar : public VehicleBehavior, public ICarAudio, public IAudible
 
     // IAudible: the sound connection is ready.
     bool IsAudible() const override;
-    // ICarAudio: rpm the sound side last played.
-    float GetRPM() const override { return mSoundRPM; }
+    // ICarAudio: rpm the sound side last played; the engine's own until the sound has played the
+    // car once (a game without sound never does, and the tachometer would stand at idle).
+    float GetRPM() const override;
 
     // The packet slot of suspension wheel i (0 FL, 1 FR, 2 RL, 3 RR).
     static Sound::WheelConfig WheelSlot(unsigned int wheel);
@@ -66,7 +67,8 @@ class SoundCar : public VehicleBehavior, public ICarAudio, public IAudible
     IVehicleAI *mAI;
     IHumanAI *mHumanAI;
     IDamageable *mDamage;
-    float mSoundRPM; // rpm
+    float mSoundRPM;           // rpm
+    bool mSoundPlayed = false; // an engine sound has told us its rpm
     INISCarControl *mNIS;
     BehaviorSpecsPtr<Attrib::Gen::engine> mEngineInfo;
 

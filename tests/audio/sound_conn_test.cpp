@@ -188,17 +188,20 @@ TEST(SoundConnTest, AnAnsweredFrameIsCopiedAndAFailedOneResetsTheCar)
     // The scripted fields come from the scenario; the rest from a second answer of the test's.
     testsupport::SimClientFake &client = scene.Client(0);
     float handed = -1.0f;
+    bool handedPlayed = true;
     client.Script(SoundConn::Pkt_Car_Service::SType(),
                   [&](Sim::Packet &p)
                   {
                       auto &s = static_cast<SoundConn::Pkt_Car_Service &>(p);
                       handed = s.mAudibleRPMPct;
+                      handedPlayed = s.mAudibleRPMPlayed;
                       s = extras;
                       s.mRPMPercent = 0.7f;
                       s.mWheelTerrain[0] = SimSurface(Surface("asphalt"));
                       s.mWheelOnGround[0] = 7;
                   });
     scene.State(0)->mVisualRPM = 0.45f;
+    scene.State(0)->mVisualRPMPlayed = false; // no engine controller has played the car
     scene.Step();
     const JVX_CarState &car = *scene.State(0);
     EXPECT_TRUE(car.mSimUpdating);
@@ -230,6 +233,7 @@ TEST(SoundConnTest, AnAnsweredFrameIsCopiedAndAFailedOneResetsTheCar)
     EXPECT_EQ(car.mWheel[2].mTerrainType, SimSurface::kNull);
     // The share the engine sound plays went out in the packet.
     EXPECT_FLOAT_EQ(handed, 0.45f);
+    EXPECT_FALSE(handedPlayed);
 
     // A frame the car does not answer.
     scene.SetScript(0, {lost});

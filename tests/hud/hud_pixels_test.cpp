@@ -95,14 +95,12 @@ class HudPixels : public GXDrawPixels
         const u8 *p = At(efb, x, y);
         return p[0] > 180 && p[1] < 90 && p[2] < 90;
     }
-    // The pixels r along the angle (degrees) from the dial's centre, both sides of it.
+    // The pixel r out from the dial's centre at the angle (degrees, clockwise from the right).
     bool NeedleAlong(float degrees, float r)
     {
         const float a = degrees * 3.14159265f / 180.0f;
         const float cx = 320.0f + L::kTachX, cy = 240.0f + L::kTachY;
-        const float dx = std::cos(a) * r, dy = std::sin(a) * r;
-        return Needle(static_cast<int>(cx + dx), static_cast<int>(cy + dy)) &&
-               Needle(static_cast<int>(cx - dx), static_cast<int>(cy - dy));
+        return Needle(static_cast<int>(cx + std::cos(a) * r), static_cast<int>(cy + std::sin(a) * r));
     }
     void SaveOnFailure(const std::string &name)
     {
@@ -128,11 +126,13 @@ class HudPixels : public GXDrawPixels
 
 TEST_F(HudPixels, TheNeedleLightsThePixelsAlongItsAngleAtEachRpm)
 {
-    // 0 rpm: 66 degrees; 8000 rpm (full scale): 294 degrees, the other diagonal.
+    // 0 rpm: 66 degrees; 8000 rpm (full scale): 294 degrees, the other diagonal. The needle points
+    // one way only: the opposite side of the centre is not lit.
     DrawAt(0.0f);
     for (float r : {20.0f, 50.0f})
     {
         EXPECT_TRUE(NeedleAlong(66.0f, r)) << r;
+        EXPECT_FALSE(NeedleAlong(66.0f + 180.0f, r)) << r;
         EXPECT_FALSE(NeedleAlong(294.0f, r)) << r;
     }
     const u8 *scale = At(efb, 320 + static_cast<int>(L::kTachX) + 60, 240 + static_cast<int>(L::kTachY));
@@ -142,8 +142,17 @@ TEST_F(HudPixels, TheNeedleLightsThePixelsAlongItsAngleAtEachRpm)
     for (float r : {20.0f, 50.0f})
     {
         EXPECT_TRUE(NeedleAlong(294.0f, r)) << r;
+        EXPECT_FALSE(NeedleAlong(294.0f - 180.0f, r)) << r;
         EXPECT_FALSE(NeedleAlong(66.0f, r)) << r;
     }
     SaveOnFailure("hud_needle_8000");
+    // Half scale: 180 degrees, pointing left.
+    DrawAt(4000.0f);
+    for (float r : {20.0f, 50.0f})
+    {
+        EXPECT_TRUE(NeedleAlong(180.0f, r)) << r;
+        EXPECT_FALSE(NeedleAlong(0.0f, r)) << r;
+    }
+    SaveOnFailure("hud_needle_4000");
 }
 } // namespace hud_pixels_test

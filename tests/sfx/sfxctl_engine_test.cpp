@@ -274,9 +274,11 @@ TEST_F(EngineControllerTest, StandingStartTachometerBlendsAfterTheCountdown)
     Attach();
     EXPECT_TRUE(mEngine->bPreRace);
     mCar->mEngine.mRPMPct = 0.3f;
+    EXPECT_FALSE(mCar->mVisualRPMPlayed);
     Frame(5500.0f, 40); // the engine's own tachometer value: (5500 - 1000) / 9000 = 0.5
     EXPECT_FLOAT_EQ(mState->m_fAudioRPM, 0.3f);
     EXPECT_FLOAT_EQ(mCar->mVisualRPM, 0.3f);
+    EXPECT_TRUE(mCar->mVisualRPMPlayed);
 
     MCountdownDone done;
     done.SetPort(UCrc32("Gameplay"));

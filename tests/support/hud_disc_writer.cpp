@@ -298,7 +298,11 @@ FngPackage HudSingleRacePackage()
     b.Text("SPEED_DIGIT_3", L::kOnesX - 2 * L::kDigitAdvance, L::kDigitsY, speedo);
     b.Text("3rdPersonSpeedUnits", L::kOnesX - L::kDigitAdvance, L::kDigitsY + 40.0f, speedo);
     const uint32_t cluster = b.Group("GaugeCluster");
-    b.Image("3rdPersonNeedle", 1, L::kNeedleRGB, L::kTachX, L::kTachY, L::kNeedleLength, L::kNeedleWidth, cluster);
+    // The needle points out from the dial's centre: the bar's left end is its pivot.
+    b.Image("3rdPersonNeedle", 1, L::kNeedleRGB, L::kTachX + L::kNeedleLength * 0.5f, L::kTachY, L::kNeedleLength,
+            L::kNeedleWidth, cluster);
+    constexpr size_t kPivotX = 4; // word of the shared record
+    b.package.objects.back().data[kPivotX] = Bits(-L::kNeedleLength * 0.5f);
     b.Image("TAC_LINES_7500", 2, L::kScaleRGB, L::kTachX, L::kTachY, L::kTachSize, L::kTachSize, cluster);
     b.Image("RPM_REDLINE", 2, kWhite, L::kTachX + L::kTachSize * 0.5f, L::kTachY - L::kTachSize * 0.5f, 4, 4, cluster,
             12);

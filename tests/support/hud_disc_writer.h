@@ -20,11 +20,11 @@ namespace testsupport
 struct HudLayout
 {
     // The tachometer dial: a square scale centred at (kTachX, kTachY), kTachSize across, in the
-    // package's blue; the needle a kNeedleLength x kNeedleWidth bar turning about the same centre,
-    // in red, drawn over it.
+    // package's blue; the needle a kNeedleLength x kNeedleWidth bar pointing out from that centre,
+    // about which it turns, in red, drawn over it.
     static constexpr float kTachX = 220.0f, kTachY = 120.0f; // from the screen centre, y down
     static constexpr float kTachSize = 160.0f;
-    static constexpr float kNeedleLength = 140.0f, kNeedleWidth = 8.0f;
+    static constexpr float kNeedleLength = 70.0f, kNeedleWidth = 8.0f;
     static constexpr uint8_t kScaleRGB[3] = {40, 60, 200};
     static constexpr uint8_t kNeedleRGB[3] = {250, 30, 30};
     // The speedometer's three digits, right to left from (kOnesX, kDigitsY), kDigitAdvance apart,

@@ -563,7 +563,11 @@ TEST_F(SoundVehicleTest, EngineRangeAndTheTachometerRoundTrip)
 {
     TestVehicle *car = MakeCar("SoundRacer");
     SoundCar *sound = SoundOf(car);
-    EXPECT_FLOAT_EQ(sound->GetRPM(), kIdle); // before the first exchange
+    // Before the sound has played the car (a game without sound never does): the engine's own.
+    car->engine->rpm = 3000.0f;
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 3000.0f);
+    car->engine->rpm = 5000.0f;
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 5000.0f);
 
     struct Case
     {
@@ -596,11 +600,32 @@ TEST_F(SoundVehicleTest, EngineRangeAndTheTachometerRoundTrip)
     EXPECT_EQ(packet.mGear, G_THIRD);
 }
 
+// A silent game still exchanges, but no engine sound writes the share: the tachometer keeps the
+// engine's own rpm until one does.
+TEST_F(SoundVehicleTest, AnExchangeNoEngineSoundPlayedLeavesTheEngineRPM)
+{
+    TestVehicle *car = MakeCar("SoundRacer");
+    SoundCar *sound = SoundOf(car);
+    car->engine->rpm = 4000.0f;
+    SoundConn::Pkt_Car_Service silent(0.0f, false);
+    ASSERT_TRUE(Exchange(kCarWorldID, silent));
+    EXPECT_FLOAT_EQ(silent.mRPMPercent, 0.5f);
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 4000.0f);
+    car->engine->rpm = 6000.0f;
+    ASSERT_TRUE(Exchange(kCarWorldID, silent));
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 6000.0f);
+    // Once played, the sound's rpm holds, also over a later exchange it does not play.
+    SoundConn::Pkt_Car_Service played(0.25f);
+    ASSERT_TRUE(Exchange(kCarWorldID, played));
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 2500.0f);
+    ASSERT_TRUE(Exchange(kCarWorldID, silent));
+    EXPECT_FLOAT_EQ(sound->GetRPM(), 2500.0f);
+}
+
 TEST_F(SoundVehicleTest, RedLineAtIdleGivesNoShareAndIdleSound)
 {
     TestVehicle *car = MakeCar("SoundRacer", "flat");
     SoundCar *sound = SoundOf(car);
-    EXPECT_FLOAT_EQ(sound->GetRPM(), kFlatRPM);
     car->engine->rpm = 5000.0f;
     SoundConn::Pkt_Car_Service packet(0.8f);
     ASSERT_TRUE(Exchange(kCarWorldID, packet));
@@ -1013,7 +1038,9 @@ TEST(SoundVehicleInWorld, AVehicleIsAudibleOnceBuiltAndItsConnectionGoesWithIt)
     EXPECT_EQ(conn->GetContext(), Sound::CONTEXT_AIRACER);
     EXPECT_EQ(conn->GetVehicleSpec(), car->GetAttributes().GetConstCollection());
     ASSERT_NE(car->Find<ICarAudio>(), nullptr);
-    EXPECT_FLOAT_EQ(car->Find<ICarAudio>()->GetRPM(), 800.0f); // the car's own engine's IDLE
+    ASSERT_NE(car->Find<IEngine>(), nullptr);
+    // Not played yet: the engine's own rpm.
+    EXPECT_FLOAT_EQ(car->Find<ICarAudio>()->GetRPM(), car->Find<IEngine>()->GetRPM());
     world.Clear();
     EXPECT_EQ(CarSoundConn::Find(worldID), nullptr);
 }

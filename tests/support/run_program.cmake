@@ -41,7 +41,8 @@
 #   -DTEXT=<FILE:X,Y,W,H=WORDS[~CONFUSIONS];...>   after the runs, Tesseract reads the region of
 #                          each PNG FILE (as for PIXELS; cut out and scaled up by PNG_PROBE) as one
 #                          line, which must hold WORDS as whole words, case ignored; CONFUSIONS,
-#                          comma-separated pairs AB, let a read A stand for B (only where a test
+#                          comma-separated pairs AB, let A and B
+#                          stand for each other (only where a test
 #                          names them, e.g. O0 for the digit 0)
 #   -DRACERS=<regex>       the closing report's lines of the racers whose names match it (at least
 #                          two): each drove more than 0 m, and taken by place, among those still
@@ -428,6 +429,7 @@ if(TEXT)
             string(SUBSTRING "${pair}" 0 1 from)
             string(SUBSTRING "${pair}" 1 1 to)
             string(REPLACE "${from}" "${to}" seen "${seen}")
+            string(REPLACE "${from}" "${to}" want "${want}")
         endforeach()
         string(REGEX REPLACE "[ \t\r\n]+" " " seen " ${seen} ")
         string(REGEX REPLACE "[ \t\r\n]+" " " want " ${want} ")

@@ -97,16 +97,17 @@ TypefaceFont RasteriseTypeface(const TypefaceSpec &spec)
             g.numKern = NarrowGlyphField<uint8_t>(static_cast<long>(out.kerns.size() - g.kernIndex), "kern count");
         }
 
-    // Rows of cells, each glyph followed by a clear column (the quad's texture span reaches one
-    // texel past the glyph's width).
-    uint32_t x = 0, y = 0, rowHeight = 0;
+    // Rows of cells with two clear texels between glyphs: the quad's texture span reaches one
+    // texel past the glyph's width, and the filtered edges read one more.
+    constexpr uint32_t kGap = 2;
+    uint32_t x = kGap, y = kGap, rowHeight = 0;
     for (size_t i = 0; i < out.glyphs.size(); ++i)
     {
-        const uint32_t cell = static_cast<uint32_t>(bitmaps[i].width) + 1;
+        const uint32_t cell = static_cast<uint32_t>(bitmaps[i].width) + kGap;
         if (x + cell > spec.atlasWidth)
         {
-            x = 0;
-            y += rowHeight + 1;
+            x = kGap;
+            y += rowHeight + kGap;
             rowHeight = 0;
         }
         out.glyphs[i].u = NarrowGlyphField<uint16_t>(x, "texture column");
@@ -115,7 +116,7 @@ TypefaceFont RasteriseTypeface(const TypefaceSpec &spec)
         rowHeight = std::max(rowHeight, static_cast<uint32_t>(bitmaps[i].rows));
     }
     const uint32_t height = spec.atlasHeight;
-    if (y + rowHeight > height)
+    if (y + rowHeight + kGap > height)
         throw std::runtime_error("typeface: the glyphs do not fit a " + std::to_string(spec.atlasWidth) + "x" +
                                  std::to_string(height) + " texture");
     out.atlas.width = spec.atlasWidth;

@@ -113,12 +113,13 @@ TEST_P(TypefaceFontTest, EveryPrintableCharacterHasAGlyphInsideTheAtlas)
         const auto &g = face.glyphs[i];
         EXPECT_EQ(g.code, 0x20 + i); // the engine indexes the records from the space
         EXPECT_GT(g.advanceX, 0) << g.code;
-        // The quad's texture span reaches one texel past the glyph.
-        EXPECT_LE(g.u + g.width + 1u, face.atlas.width) << g.code;
+        // The quad's texture span reaches one texel past the glyph, its filtered edges one more.
+        EXPECT_GE(g.u, 2u) << g.code;
+        EXPECT_LE(g.u + g.width + 2u, face.atlas.width) << g.code;
         EXPECT_LE(g.v + g.height, face.atlas.height) << g.code;
         EXPECT_LE(g.offsetY + g.height, static_cast<int>(face.lineHeight) + 1) << g.code;
         if (i > 0 && face.glyphs[i - 1].v == g.v)
-            EXPECT_GT(g.u, face.glyphs[i - 1].u + face.glyphs[i - 1].width) << g.code; // a clear column between
+            EXPECT_GE(g.u, face.glyphs[i - 1].u + face.glyphs[i - 1].width + 2u) << g.code; // clear columns between
     }
 }
 
@@ -134,10 +135,10 @@ TEST(TypefaceFontBytes, WrittenFontsHoldTheirChecksums)
 {
     const TypefaceFont &body = testsupport::BodyTypeface();
     const TypefaceFont &hud = testsupport::HudTypeface();
-    EXPECT_EQ(TypefaceFnv1a(testsupport::TypefaceFontChunk("FONT", "FONT_TEX", body).Chunk()), 483278935u);
-    EXPECT_EQ(TypefaceFnv1a(body.atlas.pixels), 4242236501u);
-    EXPECT_EQ(TypefaceFnv1a(testsupport::TypefaceFontChunk("FONT", "FONT_TEX", hud).Chunk()), 3651919806u);
-    EXPECT_EQ(TypefaceFnv1a(hud.atlas.pixels), 2450193664u);
+    EXPECT_EQ(TypefaceFnv1a(testsupport::TypefaceFontChunk("FONT", "FONT_TEX", body).Chunk()), 2301609297u);
+    EXPECT_EQ(TypefaceFnv1a(body.atlas.pixels), 1960016477u);
+    EXPECT_EQ(TypefaceFnv1a(testsupport::TypefaceFontChunk("FONT", "FONT_TEX", hud).Chunk()), 1842586006u);
+    EXPECT_EQ(TypefaceFnv1a(hud.atlas.pixels), 4093897152u);
 }
 
 TEST(TypefaceFontBytes, MissingFaceIsAClearError)

@@ -1,16 +1,74 @@
 // citydrive_png_probe FILE CHECK...: checks the colours of regions of a PNG frame. Each CHECK is
 // X,Y,W,H=R,G,B~TOL (the region's mean colour within TOL in every channel) or X,Y,W,H!=R,G,B~TOL
 // (some channel of the mean further than TOL). Prints one line a check; exits 1 when one fails.
+// citydrive_png_probe FILE --text X,Y,W,H OUT: the region cut out for the text reader, as a grey PNG
+// of dark text on a light ground, stretched to the full range and scaled up.
 #include "support/png_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kTextScale = 4, kTextBorder = 12;
+
+int CutTextRegion(const testsupport::PngImage &image, const char *region, const char *out)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    char end = 0;
+    if (std::sscanf(region, "%d,%d,%d,%d%c", &x, &y, &w, &h, &end) != 4 || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+    {
+        std::fprintf(stderr, "citydrive_png_probe: text region \"%s\" is not X,Y,W,H\n", region);
+        return 2;
+    }
+    std::vector<int> grey(size_t(w) * h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            const testsupport::Rgb p = image.At(x + i, y + j);
+            grey[size_t(j) * w + i] = (p.r * 299 + p.g * 587 + p.b * 114) / 1000;
+        }
+    std::vector<int> sorted = grey;
+    std::sort(sorted.begin(), sorted.end());
+    const int low = sorted.front(), high = sorted.back(), ground = sorted[sorted.size() / 2];
+    const bool lightText = ground - low < high - ground; // the ground is the most of the region
+    const int span = std::max(1, high - low);
+    auto level = [&](int i, int j) {
+        const int v = grey[size_t(std::clamp(j, 0, h - 1)) * w + std::clamp(i, 0, w - 1)];
+        const int stretched = (v - low) * 255 / span;
+        return lightText ? 255 - stretched : stretched;
+    };
+    const int outW = w * kTextScale + 2 * kTextBorder, outH = h * kTextScale + 2 * kTextBorder;
+    std::vector<uint8_t> rgb(size_t(outW) * outH * 3, 255);
+    for (int j = 0; j < h * kTextScale; ++j)
+        for (int i = 0; i < w * kTextScale; ++i)
+        {
+            // Bilinear between pixel centres, so the letters' edges stay smooth.
+            const float fx = (i + 0.5f) / kTextScale - 0.5f, fy = (j + 0.5f) / kTextScale - 0.5f;
+            const int ix = static_cast<int>(fx < 0 ? -1 : fx), iy = static_cast<int>(fy < 0 ? -1 : fy);
+            const float ax = fx - ix, ay = fy - iy;
+            const float v = (1 - ay) * ((1 - ax) * level(ix, iy) + ax * level(ix + 1, iy)) +
+                            ay * ((1 - ax) * level(ix, iy + 1) + ax * level(ix + 1, iy + 1));
+            const size_t at = (size_t(j + kTextBorder) * outW + i + kTextBorder) * 3;
+            rgb[at] = rgb[at + 1] = rgb[at + 2] = static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+        }
+    if (!testsupport::WritePngRgb(out, outW, outH, rgb))
+    {
+        std::fprintf(stderr, "citydrive_png_probe: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 3)
+    if (argc < 3 || (std::string(argv[2]) == "--text" && argc != 5))
     {
-        std::fprintf(stderr, "usage: citydrive_png_probe FILE X,Y,W,H=R,G,B~TOL|X,Y,W,H!=R,G,B~TOL...\n");
+        std::fprintf(stderr, "usage: citydrive_png_probe FILE X,Y,W,H=R,G,B~TOL|X,Y,W,H!=R,G,B~TOL...\n"
+                             "       citydrive_png_probe FILE --text X,Y,W,H OUT.png\n");
         return 2;
     }
     testsupport::PngImage image;
@@ -20,6 +78,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "citydrive_png_probe: %s\n", error.c_str());
         return 1;
     }
+    if (std::string(argv[2]) == "--text")
+        return CutTextRegion(image, argv[3], argv[4]);
     int failed = 0;
     for (int i = 2; i < argc; ++i)
     {

@@ -15,6 +15,7 @@
 #include "support/options_disc_writer.h"
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
+#include "support/typeface_writer.h"
 #include "support/vault_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_joy_pad.h"
@@ -241,7 +242,7 @@ std::vector<uint8_t> FrontEndBundle(bool menuAnnouncesReady)
     pack.filename = "FRONTEND\\FRONTB.BUN";
     pack.textures = {PictureTexture("FE_BACKGROUND", 32, 32, BackgroundTexel),
                      PictureTexture("FE_WHITE", 32, 32, WhiteTexel),
-                     PictureTexture("FE_TITLE_FONT", 512, 32, WhiteTexel)};
+                     TypefaceTexture("FE_TITLE_FONT", BodyTypeface())};
     for (int i = 0; i < kNumOptions; ++i)
         pack.textures.push_back(SolidTexture("FE_OPTION_" + std::to_string(i + 1), 32, kOptionColour[i][0],
                                              kOptionColour[i][1], kOptionColour[i][2]));
@@ -250,11 +251,7 @@ std::vector<uint8_t> FrontEndBundle(bool menuAnnouncesReady)
     ChunkWriter w;
     const std::vector<uint8_t> textures = TexturePackChunk(pack);
     w.Bytes(textures.data(), textures.size());
-    FontChunkWriter font;
-    font.fontName = kFontName;
-    font.textureName = "FE_TITLE_FONT";
-    font.font.lineHeight = 16;
-    font.font.glyphs = BoxGlyphs(32, 'Z', 10, 16, 16);
+    FontChunkWriter font = TypefaceFontChunk(kFontName, "FE_TITLE_FONT", BodyTypeface());
     w.Align(16);
     const std::vector<uint8_t> fontChunk = font.Chunk();
     w.Bytes(fontChunk.data(), fontChunk.size());

@@ -9,6 +9,7 @@
 #include "support/hud_package_builder.h"
 #include "support/minimap_tile_writer.h"
 #include "support/post_race_disc_writer.h"
+#include "support/typeface_writer.h"
 #include "hud/mini_map.h"
 #include "base/string_hash.h"
 #include "ui/fe_hash.h"
@@ -343,12 +344,7 @@ FngPackage HudDragPackage()
 
 std::vector<uint8_t> HudFontChunk()
 {
-    FontChunkWriter font;
-    font.fontName = HudLayout::kFontName;
-    font.textureName = HudLayout::kFontTexture;
-    font.font.lineHeight = HudLayout::kGlyphHeight;
-    font.font.glyphs = BoxGlyphs(32, 'Z', HudLayout::kGlyphWidth, HudLayout::kGlyphHeight, HudLayout::kGlyphWidth + 4);
-    return font.Chunk();
+    return TypefaceFontChunk(HudLayout::kFontName, HudLayout::kFontTexture, HudTypeface()).Chunk();
 }
 
 TexturePackDesc HudRaceTexturePack()
@@ -356,7 +352,7 @@ TexturePackDesc HudRaceTexturePack()
     TexturePackDesc pack;
     pack.name = "HUDTEXRACE";
     pack.filename = "GLOBAL\\HUDTEXRACE.BIN";
-    pack.textures = {PictureTexture(HudLayout::kFontTexture, 1024, 32, &OpaqueWhite),
+    pack.textures = {TypefaceTexture(HudLayout::kFontTexture, HudTypeface()),
                      PictureTexture(HudLayout::kMapMaskTexture, HudLayout::kMapMaskSize, HudLayout::kMapMaskSize,
                                     &RoundMask),
                      PictureTexture(PauseLayout::kIconTexture, 32, 32, &OpaqueWhite)};

@@ -28,9 +28,8 @@ struct HudLayout
     static constexpr uint8_t kScaleRGB[3] = {40, 60, 200};
     static constexpr uint8_t kNeedleRGB[3] = {250, 30, 30};
     // The speedometer's three digits, right to left from (kOnesX, kDigitsY), kDigitAdvance apart,
-    // white boxes of the HUD font (every glyph a kGlyphWidth x kGlyphHeight box).
+    // in the HUD font (DejaVu Sans Bold, support/typeface_writer.h).
     static constexpr float kOnesX = -220.0f, kDigitsY = 150.0f, kDigitAdvance = 30.0f;
-    static constexpr int kGlyphWidth = 14, kGlyphHeight = 20;
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";

@@ -86,6 +86,7 @@ TextureInfo Info(const TextureDesc &t, int32_t imagePlacement, int32_t palettePl
     info.NumMipMapLevels = static_cast<int8_t>(t.mipLevels);
     info.TilableUV = static_cast<int8_t>(t.tilable);
     info.AlphaUsageType = static_cast<int8_t>(t.alphaUsage);
+    info.AlphaBlendType = static_cast<int8_t>(t.alphaBlend);
     info.ImageCompressionType = t.compression;
     return info;
 }
@@ -205,11 +206,16 @@ TextureDesc PictureTexture(const std::string &name, uint16_t width, uint16_t hei
             const std::vector<uint8_t> texel = rgba(x, y);
             picture.pixels.insert(picture.pixels.end(), texel.begin(), texel.begin() + 4);
         }
+    return ImageTexture(name, picture);
+}
+
+TextureDesc ImageTexture(const std::string &name, const GXRgbaImage &picture, uint32_t format)
+{
     TextureDesc t;
     t.name = name;
-    t.format = 0x6; // RGBA8
-    t.width = width;
-    t.height = height;
+    t.format = format;
+    t.width = static_cast<uint16_t>(picture.width);
+    t.height = static_cast<uint16_t>(picture.height);
     t.image = GXEncodeLevel(t.format, picture);
     return t;
 }

@@ -6,6 +6,7 @@
 // counted from the start of the bytes returned, so the buffer they are loaded from must be
 // 128-aligned (LoadedChunks below is).
 #include "support/chunk_writer.h"
+#include "support/gx_writer.h"
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,7 @@ struct TextureDesc
     int mipLevels = 0;
     int tilable = 0;
     int alphaUsage = 0;
+    int alphaBlend = 0; // TextureAlphaBlendType: 1 blends by the texels' alpha
     std::vector<uint8_t> image; // as the graphics processor reads it (gx_writer)
     std::vector<uint8_t> palette;
     std::string imageParent;
@@ -54,6 +56,8 @@ TextureDesc PatternTexture(const std::string &name, uint16_t size, const uint8_t
 // A width x height RGBA8 texture whose texels rgba(x, y) gives, with no mip maps.
 TextureDesc PictureTexture(const std::string &name, uint16_t width, uint16_t height,
                            std::vector<uint8_t> (*rgba)(int x, int y));
+// The same from a picture already drawn, in any direct format (RGBA8 by default).
+TextureDesc ImageTexture(const std::string &name, const GXRgbaImage &picture, uint32_t format = 0x6);
 // A 16-colour (C4) or 256-colour (C8) texture whose palette holds the RGB5A3 entries given.
 TextureDesc PaletteTexture(const std::string &name, uint32_t format, const std::vector<uint16_t> &entries);
 

@@ -374,6 +374,8 @@ TEST_F(MadCodec, LongCodesDecodeAsTheEscapeOfTheirRunAndLevel)
         uint32_t bits; // after the zeros
         int zeros, length, run, level;
     };
+    // The code rows are built with the decoder's tables, which no earlier case may have done.
+    Vidra::madinit();
     std::vector<Long> codes;
     auto add = [&](const Vidra::MAD_ENCODE_ROW &row, int zeros)
     {

@@ -82,6 +82,7 @@ struct Slot
         std::vector<u8> after;
     };
     std::vector<Pending> pending;
+    bool unsynced = false; // written since the last sync
     bool cut = false;
 };
 
@@ -323,6 +324,7 @@ bool Persist(Slot &s, const void *data, size_t size, off_t offset)
     if (s.recording)
         NotePending(s, data, size, offset);
     bool ok = WriteAt(s.fd, data, size, offset);
+    s.unsynced = true;
     s.written += s64(size);
     if (s.recording)
         s.writeEnds.push_back(s.written);
@@ -335,13 +337,16 @@ bool Sync(Slot &s)
 {
     if (s.cut)
         return false;
-    if (fdatasync(s.fd) != 0)
-        return false;
-    if (s.recording)
+    // A commit right after a file's synced sectors has nothing new to put on the disk.
+    if (s.unsynced)
     {
+        if (fdatasync(s.fd) != 0)
+            return false;
+        s.unsynced = false;
         s.pending.clear();
-        s.syncPoints.push_back(s.written);
     }
+    if (s.recording)
+        s.syncPoints.push_back(s.written);
     return true;
 }
 

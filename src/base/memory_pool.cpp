@@ -378,6 +378,26 @@ void MemoryPool::Fill(uintptr_t start, uintptr_t end, unsigned char pattern)
         memset(At<void>(start), FillByte(pattern), end - start);
 }
 
+inline void MemoryPool::TouchFresh(uintptr_t start, uintptr_t end)
+{
+    if (end > FreshLo && start < FreshHi)
+        FillFresh(start, end);
+}
+
+void MemoryPool::FillFresh(uintptr_t start, uintptr_t end)
+{
+    uintptr_t from = FreshLo;
+    uintptr_t to = FreshHi;
+    if (start - std::min(start, FreshLo) <= FreshHi - std::min(end, FreshHi))
+        FreshLo = to = std::min(end, FreshHi);
+    else
+        FreshHi = from = std::max(start, FreshLo);
+    // The fresh part is unaddressable under the sanitizer, as free memory is: the fill goes past it.
+    Unpoison(from, to);
+    Fill(from, to, kFreeFill);
+    Poison(from, to);
+}
+
 void MemoryPool::Init(void *memory, int size, const char *debugName)
 {
     FreeBlockList = FreeBlock{};
@@ -400,9 +420,18 @@ void MemoryPool::Init(void *memory, int size, const char *debugName)
     if (!CreateIndex())
         PoolFailure("no memory for the free-block index", -1);
     PoolHold hold(*this);
-    // Kept on purpose: with debug fill on from the start, the whole region gets the free pattern
-    // at open, slow as that is for the main pool, so that integrity checks can read every free word.
+    // Debug fill is on from the start, so the whole region holds the free pattern from the open on,
+    // for the integrity checks to read every free word; it is written where the region is first
+    // touched, so that memory the game never uses is never touched either.
+    FreshLo = FreshHi = 0;
+    if (size > int(sizeof(FreeBlock)))
+    {
+        FreshLo = Addr(memory) + sizeof(FreeBlock);
+        FreshHi = Addr(memory) + static_cast<uintptr_t>(size);
+    }
+    DebugFillEnabled = false;
     AddFreeMemory(memory, size);
+    DebugFillEnabled = true;
     PoolSize += size;
     AmountFree = PoolSize - AmountAllocated;
 }
@@ -425,6 +454,8 @@ void *MemoryPool::AllocateMemory(int size, int alignment, int offset, bool top, 
     const int taken = size + choice.Gap;
     // The taken part (its fill, its header) loads while the lists and index change.
     const uintptr_t part = top ? Addr(choice.Block) : Addr(choice.Block) + choice.Block->Size - taken;
+    // From the start, the block's remainder gets its header behind the taken part.
+    TouchFresh(part, part + taken + (top ? sizeof(FreeBlock) : 0));
     PrefetchForWrite(part, part + taken);
     const uintptr_t result = top ? TakeFromStart(choice, taken) : TakeFromEnd(choice, taken);
     Unpoison(result, result + taken);
@@ -1607,6 +1638,12 @@ POOL_NO_ASAN const char *FindPoolFault(MemoryPool &mp, uintptr_t *where)
             const uintptr_t end = Addr(b) + b->Size;
             for (uintptr_t w = Addr(b) + sizeof(FreeBlock); w + 4 <= end; w += 4)
             {
+                // Untouched since the open: the free pattern, not written yet.
+                if (w >= mp.FreshLo && w < mp.FreshHi)
+                {
+                    w += (mp.FreshHi - w + 3) / 4 * 4 - 4;
+                    continue;
+                }
                 if (*At<const uint32_t>(w) != kFreeFillWord)
                     return "free memory written after it was freed";
             }

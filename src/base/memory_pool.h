@@ -109,6 +109,9 @@ class MemoryPool
     int LeastAmountFree = 0;
     bool DebugFillEnabled = false;
     bool DebugTracingEnabled = false;
+    // What the first free block holds untouched since the open (see TouchFresh).
+    uintptr_t FreshLo = 0;
+    uintptr_t FreshHi = 0;
     bMutex Mutex;
 
     // The pool's lock. The thread that opened the pool (for pool 0 the main thread, which makes
@@ -147,6 +150,11 @@ class MemoryPool
     [[gnu::always_inline]] void CountAllocation(int taken);
     [[gnu::always_inline]] void AddFreeMemory(void *block, int size);
     void Fill(uintptr_t start, uintptr_t end, unsigned char pattern);
+    // The free pattern the open gives the region is written the first time a range is touched:
+    // [FreshLo, FreshHi) is the part of the first free block nothing has touched since the open.
+    // Touching a range fills it from the nearer end of the fresh part, which stays one range.
+    [[gnu::always_inline]] void TouchFresh(uintptr_t start, uintptr_t end);
+    void FillFresh(uintptr_t start, uintptr_t end);
 
     // The free-block index, beside the in-place list, so that a search never walks the list.
     // By address: one bit per 4-byte granule where a free block starts, and a pyramid of the

@@ -201,11 +201,16 @@ __attribute__((no_sanitize("address"))) bool AllBytes(uintptr_t from, uintptr_t 
 // The debug fill as the pool leaves it: every byte of a free block after its 16-byte record is
 // 0xEE and every byte of a live block but its header 0xAA (the trace writes into no block). A fill
 // that falls short or runs past its range breaks one of the two.
-bool FilledAsFreedAndTaken(const std::vector<Block> &free, const std::vector<Live> &live)
+// What the open has not touched yet holds the pattern only once it is touched.
+bool FilledAsFreedAndTaken(const MemoryPool &mp, const std::vector<Block> &free, const std::vector<Live> &live)
 {
     for (const Block &b : free)
     {
-        if (!AllBytes(b.start + sizeof(FreeBlock), b.start + b.size, 0xEE))
+        const uintptr_t from = b.start + sizeof(FreeBlock);
+        const uintptr_t to = b.start + b.size;
+        const uintptr_t freshFrom = std::clamp(mp.FreshLo, from, to);
+        const uintptr_t freshTo = std::clamp(mp.FreshHi, freshFrom, to);
+        if (!AllBytes(from, freshFrom, 0xEE) || !AllBytes(freshTo, to, 0xEE))
             return false;
     }
     for (const Live &l : live)
@@ -335,7 +340,7 @@ long long RunTrace(const TraceShape &shape, uint32_t seed)
                 ADD_FAILURE() << shape.name << " seed " << seed << " op " << operations << ": largest block differs";
                 failed = true;
             }
-            else if ((shape.regionSize <= 0x1000 || op % 997 == 0) && !FilledAsFreedAndTaken(reference.free, live))
+            else if ((shape.regionSize <= 0x1000 || op % 997 == 0) && !FilledAsFreedAndTaken(*MemoryPools[pool], reference.free, live))
             {
                 ADD_FAILURE() << shape.name << " seed " << seed << " op " << operations << ": fill pattern differs";
                 failed = true;

@@ -15,6 +15,8 @@
 #include <numeric>
 #include <string>
 #include <thread>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace memory_pool_test
@@ -540,6 +542,58 @@ void StrayWrite(void *p, int offset)
     static_cast<volatile unsigned char *>(p)[offset] = 0;
 }
 } // namespace
+
+namespace
+{
+// Pages of [start, start + size) the system has backed.
+int ResidentPages(const void *start, size_t size)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    if (mincore(const_cast<void *>(start), size, resident.data()) != 0)
+        return -1;
+    return static_cast<int>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+__attribute__((no_sanitize("address"))) bool AllBytesAre(const void *p, int size, unsigned char byte)
+{
+    const unsigned char *bytes = static_cast<const unsigned char *>(p);
+    return std::all_of(bytes, bytes + size, [byte](unsigned char b) { return b == byte; });
+}
+} // namespace
+
+// Opening a large pool touches none of its memory; what a block is taken from reads as freed,
+// wherever in the region it lies and whether or not the pool fills what it hands out.
+TEST(MemoryPool, TheOpenTouchesNothingAndUntouchedMemoryReadsAsFreed)
+{
+    constexpr size_t kSize = 32u << 20;
+    void *region = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT,
+                        -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    const int num = bGetFreeMemoryPoolNum();
+    bInitMemoryPool(num, region, static_cast<int>(kSize), "Untouched Pool");
+    EXPECT_LE(ResidentPages(region, kSize), 1);
+
+    bSetMemoryPoolDebugFill(num, false);
+    void *low = bMalloc(3000, num | ALLOC_FLAG_TOP);
+    void *high = bMalloc(5000, num);
+    void *middle = bMalloc(static_cast<int>(kSize / 2), num);
+    EXPECT_TRUE(AllBytesAre(low, 3000, 0xEE));
+    EXPECT_TRUE(AllBytesAre(high, 5000, 0xEE));
+    EXPECT_TRUE(AllBytesAre(middle, 4096, 0xEE));
+    bSetMemoryPoolDebugFill(num, true);
+    void *filled = bMalloc(700, num | ALLOC_FLAG_TOP);
+    EXPECT_TRUE(AllBytesAre(filled, 700, 0xAA));
+    bVerifyPoolIntegrity(num);
+    bFree(middle);
+    // The half in the middle was written when it was taken; the rest of the region still is not.
+    EXPECT_LT(ResidentPages(region, kSize), static_cast<int>(kSize / 2 / 4096) + 16);
+    bVerifyPoolIntegrity(num);
+    for (void *p : {low, high, filled})
+        bFree(p);
+    bCloseMemoryPool(num);
+    munmap(region, kSize);
+}
 
 TEST(MemoryPoolDeathTest, WriteToFreedMemoryIsFound)
 {

@@ -6,7 +6,10 @@
 // kHostDefaultLowMemoryMB. The virtual-memory window is reserved at its console address beside it.
 #include "host/os_types.h"
 
-constexpr u32 kHostDefaultLowMemoryMB = 256;
+// The player's disc runs its races, pursuits and front end undrawn in 32 MB and drawn in 21 to 32;
+// a GPU's driver allocates through the game's allocator as well, so the default leaves it room.
+// Only what the game touches is backed.
+constexpr u32 kHostDefaultLowMemoryMB = 128;
 // The sizes the program itself accepts: the synthesised quick race, its three cars drawn, runs in
 // 21 MB and no less (18 with no picture; the host's GL driver compiles the cars' shaders through
 // the game's allocator); above about 980 MB the reservation below 2 GB fails beside the program

@@ -121,7 +121,7 @@ if(WINDOW)
     string(REPLACE "@OUT@" "${OUT}" steps "${WINDOW_STEPS}")
     # The closer gives the run 30 s from the close request to its end, room for a loaded machine
     # (a close the program ignored runs on for its 100,000 frames). The leak check at exit, which
-    # scans the 256 MB region, is left out; other program tests check the program's leaks.
+    # scans the whole region, is left out; other program tests check the program's leaks.
     set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 30 ${steps} --)
 endif()
 

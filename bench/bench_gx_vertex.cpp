@@ -30,6 +30,7 @@ void BM_FetchIndexedS16(benchmark::State &state)
             stream.U8(v & 0xFF);
     }
     HostGXSetBackend(nullptr);
+    HostGXKeepPrimitives(true); // the conversion is what is measured
     HostGXResetState();
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_INDEX16);

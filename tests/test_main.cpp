@@ -1,6 +1,8 @@
 #include "support/death_test_style.h"
 #include "support/event_queue.h"
 
+#include "host/gx_vertex.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -27,6 +29,8 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     // A re-executed death test gets no test events: it keeps this style and runs its statement.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Cases read back the last primitive drawn to the null back end.
+    HostGXKeepPrimitives(true);
     testing::UnitTest::GetInstance()->listeners().Append(new DeathTestStyle);
     testing::UnitTest::GetInstance()->listeners().Append(new CaseState);
     return RUN_ALL_TESTS();

@@ -103,17 +103,15 @@ inline u16 ClampLevel(s32 v)
     return static_cast<u16>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v);
 }
 
-inline u8 AramByte(u64 byteAddr)
-{
-    return byteAddr < ARGetSize() ? HostARAMData()[byteAddr] : 0;
-}
-
-// The decoder of one voice while it renders, unpacked from its block.
+// The decoder of one voice while it renders, unpacked from its block. The sound memory's base
+// and size are read once a voice, not once a byte.
 struct Reader
 {
     _AXPB *pb;
     u32 cur, end, loop;
     bool running = true;
+    const u8 *aram = HostARAMData();
+    u64 aramSize = ARGetSize();
 
     explicit Reader(_AXPB *p)
         : pb(p), cur(AXHostAddress(p->addr.currentAddressHi, p->addr.currentAddressLo)),
@@ -121,6 +119,8 @@ struct Reader
           loop(AXHostAddress(p->addr.loopAddressHi, p->addr.loopAddressLo))
     {
     }
+
+    u8 AramByte(u64 byteAddr) const { return byteAddr < aramSize ? aram[byteAddr] : 0; }
 
     s16 Fetch()
     {

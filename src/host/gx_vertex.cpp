@@ -86,6 +86,7 @@ struct VertexUnit
     RefusalReports reports;
     LayoutCache layouts[GXState::Vertex::kFormats];
     KeptPrimitive kept;
+    bool keep = false; // HostGXKeepPrimitives
 };
 
 VertexUnit &Unit()
@@ -676,7 +677,36 @@ bool Validate(const Layout &layout, u32 count, const u8 *data, HostGXFetchResult
         }
         offset += step.bytes;
     }
-    if (n == 0)
+    if (n == 0 || count == 0)
+        return true;
+    // Every index in range when each attribute's largest one is: only a refusal needs the walk
+    // below, which finds the first one.
+    bool inRange = true;
+    for (u32 k = 0; k < n && inRange; ++k)
+    {
+        const Step &step = layout.steps[indexed[k]];
+        const GXState::Vertex::Array &array = *step.array;
+        if (!array.base || !array.size)
+        {
+            inRange = false;
+            break;
+        }
+        const u32 valueBytes = step.indices == 3 ? 3 * step.compBytes : step.comps * step.compBytes;
+        for (u32 sub = 0; sub < step.indices && inRange; ++sub)
+        {
+            u32 largest = 0;
+            const u8 *at = data + offsets[k];
+            if (step.desc == GX_INDEX8)
+                for (u32 i = 0; i < count; ++i, at += layout.size)
+                    largest = std::max<u32>(largest, at[sub]);
+            else
+                for (u32 i = 0; i < count; ++i, at += layout.size)
+                    largest = std::max(largest, BE16(at + 2 * sub));
+            const u64 offset = u64(largest) * array.stride + (step.indices == 3 ? u64(sub) * valueBytes : 0);
+            inRange = offset + valueBytes <= array.size;
+        }
+    }
+    if (inRange)
         return true;
     const u8 *src = nullptr;
     for (u32 i = 0; i < count; ++i, data += layout.size)
@@ -800,7 +830,7 @@ bool HostGXDrawPrimitive(GXPrimitive type, u32 vtxfmt, u32 count, const u8 *data
     else if (ok)
     {
         ok = Validate(layout, count, data, &fetch);
-        if (ok)
+        if (ok && unit.keep)
             Keep(layout, count, data);
     }
     if (!ok)
@@ -830,6 +860,13 @@ const std::vector<HostGXVertex> &HostGXLastPrimitive()
 {
     ConvertKept();
     return Unit().fetched;
+}
+
+void HostGXKeepPrimitives(bool keep)
+{
+    Unit().keep = keep;
+    if (!keep)
+        Unit().kept.pending = false;
 }
 
 void HostGXKeepLastPrimitive()

@@ -186,9 +186,11 @@ bool HostGXDrawPrimitive(GXPrimitive type, u32 vtxfmt, u32 count, const u8 *data
 bool HostGXIsPrimitive(u32 opcode);
 
 // Primitives refused since start-up, and the vertices of the one drawn last (tests). Drawn to a
-// back end that takes no vertices, the last primitive is converted when asked for, or at the
-// latest when the frame is copied out (HostGXKeepLastPrimitive): the arrays it indexes may be
-// used again from there.
+// back end that takes no vertices, the last primitive is kept only once HostGXKeepPrimitives has
+// asked for it (the program never does: keeping copies every primitive's bytes), and converted
+// when asked for, or at the latest when the frame is copied out (HostGXKeepLastPrimitive): the
+// arrays it indexes may be used again from there.
 u32 HostGXRefusedPrimitives();
+void HostGXKeepPrimitives(bool keep);
 const std::vector<HostGXVertex> &HostGXLastPrimitive();
 void HostGXKeepLastPrimitive();

@@ -275,6 +275,26 @@ TEST_F(GXVertexTest, ValidatedPrimitivesMatchTheConvertedOnesAndKeepTheirDrawTim
     EXPECT_EQ(recording.vertices.size(), 3u);
 }
 
+// Keeping copies every primitive's bytes: a run that never asks keeps none, and still refuses.
+TEST_F(GXVertexTest, PrimitivesAreKeptOnlyOnceAsked)
+{
+    IndexedFixture f;
+    f.Declare();
+    HostGXSetBackend(&HostGXNullBackend());
+    HostGXKeepPrimitives(false);
+    const std::vector<u8> drawn = Indices({{3, 2}, {0, 1}, {2, 0}});
+    const std::vector<u8> past = Indices({{0, 0}, {1, 1}, {4, 0}});
+    EXPECT_TRUE(HostGXDrawPrimitive(GX_TRIANGLES, GX_VTXFMT2, 3, drawn.data(), u32(drawn.size()), nullptr, "test",
+                                    nullptr));
+    EXPECT_TRUE(HostGXLastPrimitive().empty());
+    EXPECT_FALSE(HostGXDrawPrimitive(GX_TRIANGLES, GX_VTXFMT2, 3, past.data(), u32(past.size()), nullptr, "test",
+                                     nullptr));
+    HostGXKeepPrimitives(true);
+    EXPECT_TRUE(HostGXDrawPrimitive(GX_TRIANGLES, GX_VTXFMT2, 3, drawn.data(), u32(drawn.size()), nullptr, "test",
+                                    nullptr));
+    EXPECT_EQ(HostGXLastPrimitive().size(), 3u);
+}
+
 TEST_F(GXVertexTest, RefusalReportsAreTheFirstThenACountOnceASecond)
 {
     IndexedFixture f;

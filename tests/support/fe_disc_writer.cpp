@@ -9,10 +9,12 @@
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
+#include "support/hud_disc_writer.h"
 #include "support/language_writer.h"
 #include "support/loading_disc_writer.h"
 #include "support/mesh_writer.h"
 #include "support/options_disc_writer.h"
+#include "support/post_race_disc_writer.h"
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
 #include "support/typeface_writer.h"
@@ -450,6 +452,10 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : QuickRaceMenuLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : LoadingLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : HudLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : PostRaceLabels())
         labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&

@@ -56,16 +56,24 @@ struct Builder
         static const uint8_t kWhite[3] = {255, 255, 255};
         return Add(5, name, Words(kWhite, 0, 0, 1, 1), parent, scripts).guid;
     }
-    // A group that its "INIT" and the scripts named in shows make opaque and its "HIDE" makes
-    // transparent, and with it every object in it (a colour track on the group alone, so the
-    // colours the code gives its objects stay theirs).
-    uint32_t ShownGroup(const std::string &name, uint32_t parent, std::vector<const char *> shows)
+    // A group that the scripts named in shows make opaque and its "HIDE" makes transparent, and
+    // with it every object in it (a colour track on the group alone, so the colours the code gives
+    // its objects stay theirs). Its "INIT" shows it too, unless it starts hidden.
+    uint32_t ShownGroup(const std::string &name, uint32_t parent, std::vector<const char *> shows,
+                        bool startsHidden = false)
     {
         static const uint8_t kWhite[3] = {255, 255, 255};
         FngObject &group = Add(5, name, Words(kWhite, 0, 0, 1, 1), parent);
-        const auto alpha = [](const char *script, uint32_t hash, uint32_t a)
-        { return FngScript().Name(script).Header(hash, 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(0, {255, 255, 255, a}); };
-        group.scripts = {alpha("INIT", kInitScript, 255), alpha("HIDE", FEHashUpper("HIDE"), 0)};
+        const auto alpha = [](const char *script, uint32_t hash, uint32_t a) {
+            return FngScript()
+                .Name(script)
+                .Header(hash, 1, 0, 1)
+                .TrackInfo(6, 16, 0, 0, 1)
+                .BaseKey(0, {255, 255, 255, a});
+        };
+        if (startsHidden)
+            group.data[3] = 0;
+        group.scripts = {alpha("INIT", kInitScript, startsHidden ? 0 : 255), alpha("HIDE", FEHashUpper("HIDE"), 0)};
         for (const char *script : shows)
             group.scripts.push_back(alpha(script, FEHashUpper(script), 255));
         return group.guid;

@@ -73,7 +73,8 @@ std::vector<std::pair<uint32_t, std::string>> PostRaceLabels()
         {0xAEF51E9D, "LAP TIMES"},    {0xAC23368C, "LAP TIMES"},    {0x8159A0B2, "RESULTS"},
         {0x0EF34382, "TOP SPEED"},    {0x57F4140A, "AVERAGE SPEED"}, {0xAB44ED8B, "TIME BEHIND"},
         {0x4121E8C4, "LAP VARIANCE"}, {0x094BFDFC, "TRAFFIC HIT"},  {0x34BA50FF, "STAGE TIMES"},
-        {0x9C8D7FE8, "LAP TIMES"},    {0xE8B7D527, "STAGE"},
+        {0x9C8D7FE8, "LAP TIMES"},    {0xE8B7D527, "STAGE"},         {0x00000474, "AT"},
+        {0x060C058A, "BOUNTY %d"},    {0x7F54569D, "SCORE"},         {0xB7F2B3C8, "CASH"},
     };
 }
 
@@ -94,14 +95,14 @@ FngPackage PhotoFinishPackage()
     ContinueButton(b, L::kContinueScript);
     b.Image("BADGE", 1, kWhite, 100, -170, 30, 30, 0, 1, {"APPEAR"});
     b.Hash(0x857FB472);
-    const uint32_t trap = b.Group("SPEEDTRAP_GROUP", 0, {"APPEAR"});
+    const uint32_t trap = b.ShownGroup("SPEEDTRAP_GROUP", 0, {"APPEAR"}, true);
     b.Text("SPEEDTRAP_SPEED", -100, -110, trap);
-    b.Text("BOUNTY_TEXT", -100, -90, trap);
-    const uint32_t booth = b.Group("TOLL_BOOTH_GROUP", 0, {"APPEAR"});
+    b.Text("BOUNTY_TEXT", -100, -110 + L::LineStep(), trap);
+    const uint32_t booth = b.ShownGroup("TOLL_BOOTH_GROUP", 0, {"APPEAR"}, true);
     const uint32_t boothStrings[] = {0x8BB39726, 0x424BB244, 0x8A7F929C, 0x42423E94};
     for (int i = 0; i < 4; ++i)
     {
-        b.Text("BOOTH_TEXT" + std::to_string(i), -100, -110 + 18.0f * static_cast<float>(i), booth);
+        b.Text("BOOTH_TEXT" + std::to_string(i), -100, -110 + L::LineStep() * static_cast<float>(i), booth);
         b.Hash(boothStrings[i]);
     }
     const struct
@@ -111,10 +112,10 @@ FngPackage PhotoFinishPackage()
     } cards[] = {{"RIVAL_GROUP", 0x37BEA03B, 0x9F4DF5BB}, {"SPRINT_GROUP", 0xAB6AAFDD, 0x3D1773DD}};
     for (const auto &card : cards)
     {
-        const uint32_t group = b.Group(card.group, 0, {"APPEAR"});
+        const uint32_t group = b.ShownGroup(card.group, 0, {"APPEAR"}, true);
         b.Text(std::string(card.group) + "_RESULT", -130, -110, group);
         b.Hash(card.result);
-        b.Text(std::string(card.group) + "_CASH", -130, -90, group);
+        b.Text(std::string(card.group) + "_CASH", -130, -110 + L::LineStep(), group);
         b.Hash(card.cash);
     }
     return b.package;

@@ -1,11 +1,11 @@
 #pragma once
 // The end-of-race screens' packages as the synthesised disc and their tests carry them:
 // "InGamePhotoMaster.fng" (the photo image, the continue button, the speed-trap badge, the four
-// card groups with their result and cash strings) and "PostRace_Results.fng" (11 numbered lines
-// of three columns, the title, headers, racer name, view caption, continue button, button bar and
-// the input blocker). Each object has the scripts its screen sets; the continue buttons' scripts
-// end the screen with "EXIT_COMPLETE". PostRaceLayout says what each draws where (screen pixels of
-// the 640 x 480 frame): a backing of its own colour.
+// card groups with their result and cash strings, each hidden until its "APPEAR") and
+// "PostRace_Results.fng" (11 numbered lines of three columns, the title, headers, racer name, view
+// caption, continue button, button bar and the input blocker). Each object has the scripts its
+// screen sets; the continue buttons' scripts end the screen with "EXIT_COMPLETE". PostRaceLayout
+// says what each draws where (screen pixels of the 640 x 480 frame): a backing of its own colour.
 #include "support/fng_writer.h"
 
 #include <cstdint>

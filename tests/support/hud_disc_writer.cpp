@@ -380,7 +380,9 @@ FngPackage HudSingleRacePackage()
         b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
     }
     AddRaceInformation(b);
-    b.Image("WRONGWAYIMAGE", 1, kWhite, 0, -180, 40, 20, 0, 1, {"HIDE"}, {0x47510B1E, 0x908E787E});
+    // Shown by either of its two scripts (4:3 and wide screen) once the car has faced the wrong way.
+    b.Image("WRONGWAYIMAGE", 1, kWhite, 0, -180, 40, 20, 0);
+    b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
     return b.package;
 }
 

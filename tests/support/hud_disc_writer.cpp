@@ -76,6 +76,7 @@ void AddMiniMap(Builder &b)
     }
     b.Image("PLAYERCARINDICATOR", 1, L::kArrowRGB, L::kMapX, L::kMapY, L::kArrowSize * 0.5f, L::kArrowSize, 0);
 }
+
 // The race information below the leaderboard: the player's place of the racers, the race's
 // completion (its label and the percentage or the lap) and the race time.
 void AddRaceInformation(Builder &b)
@@ -120,16 +121,21 @@ float HudLayout::DigitAdvance()
 std::vector<std::pair<uint32_t, std::string>> HudLabels()
 {
     return {
-        {0x8569AB44, "MPH"},          {0x8569A25F, "KM/H"},        {0x2E8496B1, "FT"},
-        {0xE2078322, "M"},            {0x61223AB5, "GO!"},         {0x59BB1918, "COMPLETE"},
-        {0x0000BF9C, "LAP"},          {0x733C8147, "SUDDEN DEATH"}, {0x532B5186, "BUSTED"},
-        {0x5D82DBA2, "KNOCKED OUT"},  {0x7449D26D, "ENGINE BLOWN"}, {0x4BA0D22F, "TOTALLED"},
-        {0x82E4DAFD, "RACE OVER"},    {0x1B59940C, "KNOCKED OUT"}, {0x556ED1B2, "OUT OF TIME"},
-        {0xF8ED7926, "CHALLENGE FAILED"}, {0xE815BC6D, "1ST PLACE"}, {0xC9A64EFB, "2ND PLACE"},
-        {0x443FAB5A, "3RD PLACE"},    {0xAC122037, "4TH PLACE"},   {0x4342D430, "5TH PLACE"},
-        {0x442E5F4F, "6TH PLACE"},    {0xFFC2867C, "7TH PLACE"},   {0xEAC720D3, "LAST PLACE"},
-        {0xC2878EBC, "TIME %s"},      {0x7A6F9F0A, "LAP TIME"},    {0x7771A159, "SPLIT TIME"},
-        {0x1C074E14, "TIME BONUS"},   {0x862A0519, "HURRY UP"},    {0x171471B4, "TIME LEFT"},
+        {0x8569AB44, "MPH"},          {0x8569A25F, "KM/H"},
+        {0x2E8496B1, "FT"},           {0xE2078322, "M"},
+        {0x61223AB5, "GO!"},          {0x59BB1918, "COMPLETE"},
+        {0x0000BF9C, "LAP"},          {0x733C8147, "SUDDEN DEATH"},
+        {0x532B5186, "BUSTED"},       {0x5D82DBA2, "KNOCKED OUT"},
+        {0x7449D26D, "ENGINE BLOWN"}, {0x4BA0D22F, "TOTALLED"},
+        {0x82E4DAFD, "RACE OVER"},    {0x1B59940C, "KNOCKED OUT"},
+        {0x556ED1B2, "OUT OF TIME"},  {0xF8ED7926, "CHALLENGE FAILED"},
+        {0xE815BC6D, "1ST PLACE"},    {0xC9A64EFB, "2ND PLACE"},
+        {0x443FAB5A, "3RD PLACE"},    {0xAC122037, "4TH PLACE"},
+        {0x4342D430, "5TH PLACE"},    {0x442E5F4F, "6TH PLACE"},
+        {0xFFC2867C, "7TH PLACE"},    {0xEAC720D3, "LAST PLACE"},
+        {0xC2878EBC, "TIME %s"},      {0x7A6F9F0A, "LAP TIME"},
+        {0x7771A159, "SPLIT TIME"},   {0x1C074E14, "TIME BONUS"},
+        {0x862A0519, "HURRY UP"},     {0x171471B4, "TIME LEFT"},
     };
 }
 

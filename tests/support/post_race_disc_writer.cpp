@@ -66,13 +66,13 @@ void ContinueButton(Builder &b, uint32_t script)
 std::vector<std::pair<uint32_t, std::string>> PostRaceLabels()
 {
     return {
-        {0xFF115FFF, "RACE RESULTS"}, {0x96B05F47, "POS"},          {0xCE678AD3, "NAME"},
-        {0xB67DA102, "TIME"},         {0x7540FB04, "POINTS"},       {0xD0B8AA33, "RACER STATS"},
-        {0x0FC1BF40, "N/A"},          {0x01E66364, "ENGINE BLOWN"}, {0xB7B75185, "TOTALLED"},
-        {0x4E706980, "RACER STATS"},  {0x1135F776, "LAP TIMES"},    {0x7B8F45DF, "LAP TIMES"},
-        {0xAEF51E9D, "LAP TIMES"},    {0xAC23368C, "LAP TIMES"},    {0x8159A0B2, "RESULTS"},
+        {0xFF115FFF, "RACE RESULTS"}, {0x96B05F47, "POS"},           {0xCE678AD3, "NAME"},
+        {0xB67DA102, "TIME"},         {0x7540FB04, "POINTS"},        {0xD0B8AA33, "RACER STATS"},
+        {0x0FC1BF40, "N/A"},          {0x01E66364, "ENGINE BLOWN"},  {0xB7B75185, "TOTALLED"},
+        {0x4E706980, "RACER STATS"},  {0x1135F776, "LAP TIMES"},     {0x7B8F45DF, "LAP TIMES"},
+        {0xAEF51E9D, "LAP TIMES"},    {0xAC23368C, "LAP TIMES"},     {0x8159A0B2, "RESULTS"},
         {0x0EF34382, "TOP SPEED"},    {0x57F4140A, "AVERAGE SPEED"}, {0xAB44ED8B, "TIME BEHIND"},
-        {0x4121E8C4, "LAP VARIANCE"}, {0x094BFDFC, "TRAFFIC HIT"},  {0x34BA50FF, "STAGE TIMES"},
+        {0x4121E8C4, "LAP VARIANCE"}, {0x094BFDFC, "TRAFFIC HIT"},   {0x34BA50FF, "STAGE TIMES"},
         {0x9C8D7FE8, "LAP TIMES"},    {0xE8B7D527, "STAGE"},         {0x00000474, "AT"},
         {0x060C058A, "BOUNTY %d"},    {0x7F54569D, "SCORE"},         {0xB7F2B3C8, "CASH"},
     };

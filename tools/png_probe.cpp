@@ -3,6 +3,8 @@
 // (some channel of the mean further than TOL). Prints one line a check; exits 1 when one fails.
 // citydrive_png_probe FILE --text X,Y,W,H OUT: the region cut out for the text reader, as a grey PNG
 // of dark text on a light ground, stretched to the full range and scaled up.
+// citydrive_png_probe FILE --text-black X,Y,W,H OUT: the same, cut to black text on white at a level
+// well inside the text's side of the ground.
 #include "support/png_reader.h"
 
 #include <algorithm>
@@ -13,8 +15,9 @@
 namespace
 {
 constexpr int kTextScale = 4, kTextBorder = 12;
+constexpr float kTextCut = 0.35f; // of the ground's level: black below it
 
-int CutTextRegion(const testsupport::PngImage &image, const char *region, const char *out)
+int CutTextRegion(const testsupport::PngImage &image, const char *region, const char *out, bool black)
 {
     int x = 0, y = 0, w = 0, h = 0;
     char end = 0;
@@ -33,6 +36,7 @@ int CutTextRegion(const testsupport::PngImage &image, const char *region, const 
     std::vector<int> sorted = grey;
     std::sort(sorted.begin(), sorted.end());
     const int low = sorted.front(), high = sorted.back(), ground = sorted[sorted.size() / 2];
+    const int groundAt = static_cast<int>(std::find(grey.begin(), grey.end(), ground) - grey.begin());
     const bool lightText = ground - low < high - ground; // the ground is the most of the region
     const int span = std::max(1, high - low);
     auto level = [&](int i, int j) {
@@ -40,6 +44,9 @@ int CutTextRegion(const testsupport::PngImage &image, const char *region, const 
         const int stretched = (v - low) * 255 / span;
         return lightText ? 255 - stretched : stretched;
     };
+    // The ground's own lines and shading (the sky's grid, a wall's bricks) go white with the
+    // ground, which a lone glyph on a busy ground needs to be read as one.
+    const float cut = kTextCut * static_cast<float>(level(groundAt % w, groundAt / w));
     const int outW = w * kTextScale + 2 * kTextBorder, outH = h * kTextScale + 2 * kTextBorder;
     std::vector<uint8_t> rgb(size_t(outW) * outH * 3, 255);
     for (int j = 0; j < h * kTextScale; ++j)
@@ -52,7 +59,8 @@ int CutTextRegion(const testsupport::PngImage &image, const char *region, const 
             const float v = (1 - ay) * ((1 - ax) * level(ix, iy) + ax * level(ix + 1, iy)) +
                             ay * ((1 - ax) * level(ix, iy + 1) + ax * level(ix + 1, iy + 1));
             const size_t at = (size_t(j + kTextBorder) * outW + i + kTextBorder) * 3;
-            rgb[at] = rgb[at + 1] = rgb[at + 2] = static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+            const float grey = black ? (v < cut ? 0.0f : 255.0f) : v;
+            rgb[at] = rgb[at + 1] = rgb[at + 2] = static_cast<uint8_t>(std::clamp(grey + 0.5f, 0.0f, 255.0f));
         }
     if (!testsupport::WritePngRgb(out, outW, outH, rgb))
     {
@@ -65,10 +73,12 @@ int CutTextRegion(const testsupport::PngImage &image, const char *region, const 
 
 int main(int argc, char **argv)
 {
-    if (argc < 3 || (std::string(argv[2]) == "--text" && argc != 5))
+    const std::string mode = argc >= 3 ? argv[2] : "";
+    const bool text = mode == "--text" || mode == "--text-black";
+    if (argc < 3 || (text && argc != 5))
     {
         std::fprintf(stderr, "usage: citydrive_png_probe FILE X,Y,W,H=R,G,B~TOL|X,Y,W,H!=R,G,B~TOL...\n"
-                             "       citydrive_png_probe FILE --text X,Y,W,H OUT.png\n");
+                             "       citydrive_png_probe FILE --text|--text-black X,Y,W,H OUT.png\n");
         return 2;
     }
     testsupport::PngImage image;
@@ -78,8 +88,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "citydrive_png_probe: %s\n", error.c_str());
         return 1;
     }
-    if (std::string(argv[2]) == "--text")
-        return CutTextRegion(image, argv[3], argv[4]);
+    if (text)
+        return CutTextRegion(image, argv[3], argv[4], mode == "--text-black");
     int failed = 0;
     for (int i = 2; i < argc; ++i)
     {

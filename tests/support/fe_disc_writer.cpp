@@ -9,10 +9,12 @@
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
+#include "support/hud_disc_writer.h"
 #include "support/language_writer.h"
 #include "support/loading_disc_writer.h"
 #include "support/mesh_writer.h"
 #include "support/options_disc_writer.h"
+#include "support/post_race_disc_writer.h"
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
 #include "support/typeface_writer.h"
@@ -134,6 +136,16 @@ FngObject PrintString(uint32_t guid, uint32_t nameHash, float x, float y, std::o
     return text;
 }
 
+// The profile panel's captions, one a row of figures, right of them.
+constexpr int kPanelCaptionX = kPanelX + 150;
+const struct
+{
+    const char *label, *text;
+} kPanelCaptions[] = {{"MAIN_GAME_COMPLETED", "GAME COMPLETED"},
+                      {"MAIN_CAREER_COMPLETED", "CAREER"},
+                      {"MAIN_RAP_SHEET_RANKINGS", "RAP SHEET"},
+                      {"MAIN_CHALLENGE_SERIES", "CHALLENGE SERIES"}};
+
 // The main menu over the garage: no background of its own, a title, the icon carousel along the
 // bottom (the master, the scroll region and ten numbered images: two book-ends at each end and the
 // six options, each option image its own colour, all hidden until the carousel places them), the
@@ -201,6 +213,14 @@ FngPackage MainMenu(bool announceReady)
     for (const auto &f : figures)
         package.objects.push_back(PrintString(guid++, FEHashUpper(f.name), static_cast<float>(f.x),
                                               static_cast<float>(f.y), statsGroup.guid));
+    for (size_t row = 0; row < std::size(kPanelCaptions); ++row)
+    {
+        FngObject caption =
+            PrintString(guid++, FEHashUpper(kPanelCaptions[row].label), kPanelCaptionX,
+                        static_cast<float>(kPanelFiguresY + kPanelRow * static_cast<int>(row)), statsGroup.guid);
+        caption.tags[1] = fng::StringLabelHash(bStringHash(kPanelCaptions[row].label));
+        package.objects.push_back(caption);
+    }
     FngMessage leave{FE_MSG_LEAVE_SCREEN_HASH, {}, {}};
     leave.Command(MR_PostMessageToGame).Param(FE_MSG_EXIT_COMPLETE_HASH);
     package.packageResponses.push_back(leave);
@@ -450,6 +470,12 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : QuickRaceMenuLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : LoadingLabels())
+        labels.Add(hash, text);
+    for (const auto &caption : kPanelCaptions)
+        labels.Add(bStringHash(caption.label), caption.text);
+    for (const auto &[hash, text] : HudLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : PostRaceLabels())
         labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&

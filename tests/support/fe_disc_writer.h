@@ -4,8 +4,9 @@
 // the garage shows behind it; a title showing a language label in the font; the icon carousel
 // along the bottom, ten "option_<n>" images of which the six options' are each a colour of their
 // own, the highlighted option's name in "ICON_TITLE" above the row; the profile panel on the
-// left, its name and completion figures in "NAME_GROUP" and "GAME STATS GROUP"), "Loading.fng"
-// (stored), and the empty "GarageMain.fng" and "MainMenu_Sub.fng"; "LANGUAGES\ENGLISH.BIN"
+// left, its name and the completion figures with their captions in "NAME_GROUP" and
+// "GAME STATS GROUP"), "Loading.fng" (stored), and the empty "GarageMain.fng" and
+// "MainMenu_Sub.fng"; "LANGUAGES\ENGLISH.BIN"
 // holding the title's and the options' labels; and the garage: its backdrop file (two "BACKDROP"
 // solids, a floor and a wall, with their textures) and the "frontend" camera collections of the
 // main front end. The colours and places are below, for the program tests that check the frames.

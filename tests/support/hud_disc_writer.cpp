@@ -76,7 +76,68 @@ void AddMiniMap(Builder &b)
     }
     b.Image("PLAYERCARINDICATOR", 1, L::kArrowRGB, L::kMapX, L::kMapY, L::kArrowSize * 0.5f, L::kArrowSize, 0);
 }
+
+// The race information below the leaderboard: the player's place of the racers, the race's
+// completion (its label and the percentage or the lap) and the race time.
+void AddRaceInformation(Builder &b)
+{
+    using L = HudLayout;
+    const uint32_t info = b.Group("RaceInformationGroup");
+    const float top = L::kBoardY + 4.0f * L::LineStep() + 10.0f;
+    const uint32_t position = b.ShownGroup("POSITION_GROUP", info, {});
+    // "1/3": each centred string one half of its own and its neighbour's advance from the next.
+    const float slash = L::kBoardPlaceX + 10.0f + (L::DigitAdvance() + L::Advance('/')) * 0.5f;
+    b.Text("RACE_POSITION", L::kBoardPlaceX + 10.0f, top, position);
+    b.Hash(0x9C183BF8);
+    b.Text("POSITION_OF", slash, top, position);
+    b.package.objects.back().tags[1] = fng::StringText(u"/");
+    b.Text("RACER_COUNT", slash + (L::DigitAdvance() + L::Advance('/')) * 0.5f, top, position);
+    b.Hash(0x3BBD6268);
+    const float completion = top + L::LineStep();
+    b.Text("Complete_Text", L::kRaceTimeX + 20.0f, completion, info);
+    b.Text("PERCENTAGE", L::kRaceTimeX + 105.0f, completion, info);
+    b.Text("CurrentLapTime", L::kRaceTimeX, top + 2.0f * L::LineStep(), info);
+}
 } // namespace
+
+float HudLayout::LineStep()
+{
+    return static_cast<float>(HudTypeface().lineHeight);
+}
+
+float HudLayout::Advance(char c)
+{
+    for (const GlyphSpec &g : HudTypeface().glyphs)
+        if (g.code == static_cast<unsigned char>(c))
+            return static_cast<float>(g.advanceX);
+    return 0.0f;
+}
+
+float HudLayout::DigitAdvance()
+{
+    return Advance('0'); // the typeface's digits share one advance (tabular figures)
+}
+
+std::vector<std::pair<uint32_t, std::string>> HudLabels()
+{
+    return {
+        {0x8569AB44, "MPH"},          {0x8569A25F, "KM/H"},
+        {0x2E8496B1, "FT"},           {0xE2078322, "M"},
+        {0x61223AB5, "GO!"},          {0x59BB1918, "COMPLETE"},
+        {0x0000BF9C, "LAP"},          {0x733C8147, "SUDDEN DEATH"},
+        {0x532B5186, "BUSTED"},       {0x5D82DBA2, "KNOCKED OUT"},
+        {0x7449D26D, "ENGINE BLOWN"}, {0x4BA0D22F, "TOTALLED"},
+        {0x82E4DAFD, "RACE OVER"},    {0x1B59940C, "KNOCKED OUT"},
+        {0x556ED1B2, "OUT OF TIME"},  {0xF8ED7926, "CHALLENGE FAILED"},
+        {0xE815BC6D, "1ST PLACE"},    {0xC9A64EFB, "2ND PLACE"},
+        {0x443FAB5A, "3RD PLACE"},    {0xAC122037, "4TH PLACE"},
+        {0x4342D430, "5TH PLACE"},    {0x442E5F4F, "6TH PLACE"},
+        {0xFFC2867C, "7TH PLACE"},    {0xEAC720D3, "LAST PLACE"},
+        {0xC2878EBC, "TIME %s"},      {0x7A6F9F0A, "LAP TIME"},
+        {0x7771A159, "SPLIT TIME"},   {0x1C074E14, "TIME BONUS"},
+        {0x862A0519, "HURRY UP"},     {0x171471B4, "TIME LEFT"},
+    };
+}
 
 std::vector<uint8_t> QuickRaceMiniMapFile()
 {
@@ -294,10 +355,11 @@ FngPackage HudSingleRacePackage()
     AddMiniMap(b);
     static const uint8_t kWhite[3] = {255, 255, 255};
     const uint32_t speedo = b.Group("SpeedometerGroup");
+    const float advance = L::DigitAdvance();
     b.Text("SPEED_DIGIT_1", L::kOnesX, L::kDigitsY, speedo);
-    b.Text("SPEED_DIGIT_2", L::kOnesX - L::kDigitAdvance, L::kDigitsY, speedo);
-    b.Text("SPEED_DIGIT_3", L::kOnesX - 2 * L::kDigitAdvance, L::kDigitsY, speedo);
-    b.Text("3rdPersonSpeedUnits", L::kOnesX - L::kDigitAdvance, L::kDigitsY + 40.0f, speedo);
+    b.Text("SPEED_DIGIT_2", L::kOnesX - advance, L::kDigitsY, speedo);
+    b.Text("SPEED_DIGIT_3", L::kOnesX - 2 * advance, L::kDigitsY, speedo);
+    b.Text("3rdPersonSpeedUnits", L::kOnesX - advance, L::kDigitsY + 40.0f, speedo);
     const uint32_t cluster = b.Group("GaugeCluster");
     // The needle points out from the dial's centre: the bar's left end is its pivot.
     b.Image("3rdPersonNeedle", 1, L::kNeedleRGB, L::kTachX + L::kNeedleLength * 0.5f, L::kTachY, L::kNeedleLength,
@@ -308,16 +370,25 @@ FngPackage HudSingleRacePackage()
     b.Image("RPM_REDLINE", 2, kWhite, L::kTachX + L::kTachSize * 0.5f, L::kTachY - L::kTachSize * 0.5f, 4, 4, cluster,
             12);
     b.Text("3rdPersonGear", L::kTachX, L::kTachY + L::kTachSize * 0.5f + 20.0f, cluster);
-    const uint32_t countdown = b.Group("321_GO_GROUP", 0, {"THREE", "TWO", "ONE", "GO", "HIDE"});
+    const uint32_t countdown = b.ShownGroup("321_GO_GROUP", 0, {"THREE", "TWO", "ONE", "GO"});
     b.Text("321_GO", 0, -60, countdown);
     b.Text("321_GO_SHADOW", 2, -58, countdown);
-    const uint32_t message = b.Group("GENERICMESSAGE", 0, {"ZOOMIN", "HIDE"});
+    const uint32_t message = b.ShownGroup("GENERICMESSAGE", 0, {"ZOOMIN"});
     b.Text("GENERICMESSAGE_TEXT", 0, -120, message);
-    // The leaderboard's first two rows, their names leaving and appearing by script.
-    const uint32_t board = b.Group("LeaderBoardGroup", 0, {"HIDE"});
-    for (const char *row : {"LBData_1", "LBData_2"})
-        b.Text(row, -250, -200, board, {"LEAVE", "APPEAR"});
-    b.Image("WRONGWAYIMAGE", 1, kWhite, 0, -180, 40, 20, 0, 1, {"HIDE"}, {0x47510B1E, 0x908E787E});
+    // The leaderboard's four rows down the top left, a line of the font apart: each row's place
+    // and its name (or gap), the names leaving and appearing by script.
+    const uint32_t board = b.ShownGroup("LeaderBoardGroup", 0, {});
+    for (int row = 1; row <= 4; ++row)
+    {
+        const float y = L::kBoardY + static_cast<float>(row - 1) * L::LineStep();
+        b.Text("LeaderText_" + std::to_string(row), L::kBoardPlaceX, y, board);
+        b.Text("LBData_" + std::to_string(row), L::kBoardNameX, y, board, {"LEAVE", "APPEAR"});
+        b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
+    }
+    AddRaceInformation(b);
+    // Shown by either of its two scripts (4:3 and wide screen) once the car has faced the wrong way.
+    b.Image("WRONGWAYIMAGE", 1, kWhite, 0, -180, 40, 20, 0);
+    b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
     return b.package;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -27,9 +28,19 @@ struct HudLayout
     static constexpr float kNeedleLength = 70.0f, kNeedleWidth = 8.0f;
     static constexpr uint8_t kScaleRGB[3] = {40, 60, 200};
     static constexpr uint8_t kNeedleRGB[3] = {250, 30, 30};
-    // The speedometer's three digits, right to left from (kOnesX, kDigitsY), kDigitAdvance apart,
-    // in the HUD font (DejaVu Sans Bold, support/typeface_writer.h).
-    static constexpr float kOnesX = -220.0f, kDigitsY = 150.0f, kDigitAdvance = 30.0f;
+    // The speedometer's three digits, right to left from (kOnesX, kDigitsY), in the HUD font
+    // (DejaVu Sans Bold, support/typeface_writer.h): each its own string, one digit's advance
+    // apart (DigitAdvance), so that the three read as one number.
+    static constexpr float kOnesX = -220.0f, kDigitsY = 150.0f;
+    static float DigitAdvance();
+    static float Advance(char c); // the HUD font's advance of a character, pixels
+    // The leaderboard's rows down the top left from kBoardY, LineStep apart (the HUD font's line):
+    // each row's place ("LeaderText_n") centred at kBoardPlaceX and name ("LBData_n") from kBoardNameX;
+    // below them the race information: the place of the racers, the completion and, its middle at
+    // kRaceTimeX, the race time ("CurrentLapTime").
+    static constexpr float kBoardY = -220.0f, kBoardPlaceX = -305.0f, kBoardNameX = -292.0f;
+    static constexpr float kRaceTimeX = -270.0f;
+    static float LineStep();
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";
@@ -51,6 +62,9 @@ struct HudLayout
 };
 
 FngPackage HudSingleRacePackage();
+// The English texts of the race HUD's labels: the speed and distance units, the countdown's "GO!",
+// the race information's, the leaderboard's states and the race-over, lap, split and time messages.
+std::vector<std::pair<uint32_t, std::string>> HudLabels();
 // "HUD_PursuitTest.fng" for the pursuit elements' and the menu zone trigger's tests: the objects
 // each of them finds or registers (the pursuit board, milestone board, heat meter, pop-ups,
 // infractions, radar detector, engage prompts), each with the scripts it sets.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport::hudpkg
@@ -55,6 +56,32 @@ struct Builder
     {
         static const uint8_t kWhite[3] = {255, 255, 255};
         return Add(5, name, Words(kWhite, 0, 0, 1, 1), parent, scripts).guid;
+    }
+    // The last object's scripts turn it opaque (those named in shows, or known by their hashes in
+    // hashedShows) or transparent ("HIDE"), and with a group every object in it: a colour track of
+    // its own white alone, so the colours the code gives its objects stay theirs. Its "INIT" shows
+    // it too, unless it starts hidden.
+    void ShowsBy(std::vector<const char *> shows, std::vector<uint32_t> hashedShows, bool startsHidden)
+    {
+        FngObject &object = package.objects.back();
+        const auto alpha = [](FngScript script, uint32_t hash, uint32_t a) {
+            return script.Header(hash, 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(0, {255, 255, 255, a});
+        };
+        if (startsHidden)
+            object.data[3] = 0;
+        object.scripts = {alpha(FngScript().Name("INIT"), kInitScript, startsHidden ? 0 : 255),
+                          alpha(FngScript().Name("HIDE"), FEHashUpper("HIDE"), 0)};
+        for (const char *script : shows)
+            object.scripts.push_back(alpha(FngScript().Name(script), FEHashUpper(script), 255));
+        for (uint32_t script : hashedShows)
+            object.scripts.push_back(alpha(FngScript(), script, 255));
+    }
+    uint32_t ShownGroup(const std::string &name, uint32_t parent, std::vector<const char *> shows,
+                        bool startsHidden = false)
+    {
+        Group(name, parent);
+        ShowsBy(std::move(shows), {}, startsHidden);
+        return package.objects.back().guid;
     }
     void Image(const std::string &name, uint16_t resource, const uint8_t rgb[3], float x, float y, float w, float h,
                uint32_t parent, uint32_t type = 1, std::vector<const char *> scripts = {},

@@ -63,6 +63,26 @@ void ContinueButton(Builder &b, uint32_t script)
 }
 } // namespace
 
+std::vector<std::pair<uint32_t, std::string>> PostRaceLabels()
+{
+    return {
+        {0xFF115FFF, "RACE RESULTS"}, {0x96B05F47, "POS"},           {0xCE678AD3, "NAME"},
+        {0xB67DA102, "TIME"},         {0x7540FB04, "POINTS"},        {0xD0B8AA33, "RACER STATS"},
+        {0x0FC1BF40, "N/A"},          {0x01E66364, "ENGINE BLOWN"},  {0xB7B75185, "TOTALLED"},
+        {0x4E706980, "RACER STATS"},  {0x1135F776, "LAP TIMES"},     {0x7B8F45DF, "LAP TIMES"},
+        {0xAEF51E9D, "LAP TIMES"},    {0xAC23368C, "LAP TIMES"},     {0x8159A0B2, "RESULTS"},
+        {0x0EF34382, "TOP SPEED"},    {0x57F4140A, "AVERAGE SPEED"}, {0xAB44ED8B, "TIME BEHIND"},
+        {0x4121E8C4, "LAP VARIANCE"}, {0x094BFDFC, "TRAFFIC HIT"},   {0x34BA50FF, "STAGE TIMES"},
+        {0x9C8D7FE8, "LAP TIMES"},    {0xE8B7D527, "STAGE"},         {0x00000474, "AT"},
+        {0x060C058A, "BOUNTY %d"},    {0x7F54569D, "SCORE"},         {0xB7F2B3C8, "CASH"},
+    };
+}
+
+float PostRaceLayout::LineStep()
+{
+    return HudLayout::LineStep();
+}
+
 FngPackage PhotoFinishPackage()
 {
     using L = PostRaceLayout;
@@ -75,14 +95,14 @@ FngPackage PhotoFinishPackage()
     ContinueButton(b, L::kContinueScript);
     b.Image("BADGE", 1, kWhite, 100, -170, 30, 30, 0, 1, {"APPEAR"});
     b.Hash(0x857FB472);
-    const uint32_t trap = b.Group("SPEEDTRAP_GROUP", 0, {"APPEAR"});
+    const uint32_t trap = b.ShownGroup("SPEEDTRAP_GROUP", 0, {"APPEAR"}, true);
     b.Text("SPEEDTRAP_SPEED", -100, -110, trap);
-    b.Text("BOUNTY_TEXT", -100, -90, trap);
-    const uint32_t booth = b.Group("TOLL_BOOTH_GROUP", 0, {"APPEAR"});
+    b.Text("BOUNTY_TEXT", -100, -110 + L::LineStep(), trap);
+    const uint32_t booth = b.ShownGroup("TOLL_BOOTH_GROUP", 0, {"APPEAR"}, true);
     const uint32_t boothStrings[] = {0x8BB39726, 0x424BB244, 0x8A7F929C, 0x42423E94};
     for (int i = 0; i < 4; ++i)
     {
-        b.Text("BOOTH_TEXT" + std::to_string(i), -100, -110 + 18.0f * static_cast<float>(i), booth);
+        b.Text("BOOTH_TEXT" + std::to_string(i), -100, -110 + L::LineStep() * static_cast<float>(i), booth);
         b.Hash(boothStrings[i]);
     }
     const struct
@@ -92,10 +112,10 @@ FngPackage PhotoFinishPackage()
     } cards[] = {{"RIVAL_GROUP", 0x37BEA03B, 0x9F4DF5BB}, {"SPRINT_GROUP", 0xAB6AAFDD, 0x3D1773DD}};
     for (const auto &card : cards)
     {
-        const uint32_t group = b.Group(card.group, 0, {"APPEAR"});
+        const uint32_t group = b.ShownGroup(card.group, 0, {"APPEAR"}, true);
         b.Text(std::string(card.group) + "_RESULT", -130, -110, group);
         b.Hash(card.result);
-        b.Text(std::string(card.group) + "_CASH", -130, -90, group);
+        b.Text(std::string(card.group) + "_CASH", -130, -110 + L::LineStep(), group);
         b.Hash(card.cash);
     }
     return b.package;
@@ -106,33 +126,38 @@ FngPackage PostRaceResultsPackage()
     using L = PostRaceLayout;
     Builder b = Start("PostRace_Results.fng", "TABLE_START");
     Pads(b, {kPadAccept, kPadLTrigger, kPadRTrigger, kPadButton4, kPadButton5});
-    b.Image("TABLE_BACKING", 1, L::kTableRGB, L::kTableX - L::kTableW / 2, L::kTableY - L::kTableH / 2, L::kTableW,
-            L::kTableH, 0);
+    b.Image("TABLE_BACKING", 1, L::kTableRGB, L::kTableX, L::kTableY, L::kTableW, L::kTableH, 0);
+    // Behind the texts, those in the lines' groups too (a group adds its own depth): the larger
+    // depth is drawn first.
+    constexpr size_t kDepth = 9; // word of the shared record
+    b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
+    const float top = L::kTableY - L::kTableH / 2;
     const auto text = [&b](const char *name, uint32_t hash, float x, float y, uint32_t parent = 0)
     {
         b.Text(name, x, y, parent, {"HIDE", "APPEAR"});
         b.Hash(hash);
     };
-    text("VIEW_TITLE", 0x2D691760, -180, 30);
-    text("HEADER1", 0x586AB4A6, -180, 45);
-    text("HEADER2", 0x44AC8987, -120, 45);
-    text("HEADER3", 0x30EE5E68, 60, 45);
-    text("VIEW_BUTTON", 0x5CED1D04, 100, 200);
-    const uint32_t name = b.Group("RACER_NAME_GROUP", 0, {"APPEAR", "HIDE"});
+    text("VIEW_TITLE", 0x2D691760, 0, top + 6);
+    const float headers = top + 6 + L::LineStep();
+    text("HEADER1", 0x586AB4A6, L::kColumnX[0], headers);
+    text("HEADER2", 0x44AC8987, L::kColumnX[1], headers);
+    text("HEADER3", 0x30EE5E68, L::kColumnX[2], headers);
+    text("VIEW_BUTTON", 0x5CED1D04, 0, top + L::kTableH - L::LineStep() - 4);
+    const uint32_t name = b.ShownGroup("RACER_NAME_GROUP", 0, {"APPEAR"});
     b.Hash(0x8A41F5B9);
-    text("RACER_NAME", 0xEB43CCB0, 0, 15, name);
-    b.Image("TRIGGER_LEFT", 1, kWhite, -200, 10, 12, 12, name);
+    text("RACER_NAME", 0xEB43CCB0, 0, top - L::LineStep(), name);
+    b.Image("TRIGGER_LEFT", 1, kWhite, -L::kTableW / 2 + 10, top - L::LineStep() / 2, 12, 12, name);
     b.Hash(0x5BC);
-    b.Image("TRIGGER_RIGHT", 1, kWhite, 190, 10, 12, 12, name);
+    b.Image("TRIGGER_RIGHT", 1, kWhite, L::kTableW / 2 - 10, top - L::LineStep() / 2, 12, 12, name);
     b.Hash(0x682);
     for (int n = 1; n <= L::kLines; ++n)
     {
         const std::string k = std::to_string(n);
-        const float y = 60.0f + 12.0f * static_cast<float>(n - 1);
-        const uint32_t line = b.Group("LINE" + k + "_GROUP", 0, {"HIDE"});
-        b.Text("COLUMN1_DATA" + k, -180, y, line);
-        b.Text("COLUMN2_DATA" + k, -120, y, line);
-        b.Text("COLUMN3_DATA" + k, 60, y, line);
+        const float y = L::LineY(n);
+        const uint32_t line = b.ShownGroup("LINE" + k + "_GROUP", 0, {});
+        b.Text("COLUMN1_DATA" + k, L::kColumnX[0], y, line);
+        b.Text("COLUMN2_DATA" + k, L::kColumnX[1], y, line);
+        b.Text("COLUMN3_DATA" + k, L::kColumnX[2], y, line);
     }
     ContinueButton(b, L::kResultsContinueScript);
     b.Group("BUTTON_BAR", 0, {"APPEAR"});

@@ -1,14 +1,17 @@
 #pragma once
 // The end-of-race screens' packages as the synthesised disc and their tests carry them:
 // "InGamePhotoMaster.fng" (the photo image, the continue button, the speed-trap badge, the four
-// card groups with their result and cash strings) and "PostRace_Results.fng" (11 numbered lines
-// of three columns, the title, headers, racer name, view caption, continue button, button bar and
-// the input blocker). Each object has the scripts its screen sets; the continue buttons' scripts
-// end the screen with "EXIT_COMPLETE". PostRaceLayout says what each draws where (screen pixels of
-// the 640 x 480 frame): a backing of its own colour.
+// card groups with their result and cash strings, each hidden until its "APPEAR") and
+// "PostRace_Results.fng" (11 numbered lines of three columns, the title, headers, racer name, view
+// caption, continue button, button bar and the input blocker). Each object has the scripts its
+// screen sets; the continue buttons' scripts end the screen with "EXIT_COMPLETE". PostRaceLayout
+// says what each draws where (screen pixels of the 640 x 480 frame): a backing of its own colour.
 #include "support/fng_writer.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport
 {
@@ -17,14 +20,24 @@ struct PostRaceLayout
     // The photo-finish card's backing, centred at (kCardX, kCardY), kCardW x kCardH.
     static constexpr float kCardX = 0.0f, kCardY = -120.0f, kCardW = 300.0f, kCardH = 120.0f;
     static constexpr uint8_t kCardRGB[3] = {240, 150, 20};
-    // The results table's backing.
-    static constexpr float kTableX = 0.0f, kTableY = 110.0f, kTableW = 400.0f, kTableH = 150.0f;
+    // The results table's backing, centred at (kTableX, kTableY), kTableW x kTableH: its title and
+    // column headers at the top, then its kLines lines LineStep apart (a line of the HUD font),
+    // their three columns centred at kColumnX, and the view button's caption at the bottom. The
+    // racer's name (the racer views) stands above it.
+    static constexpr float kTableX = 0.0f, kTableY = 80.0f, kTableW = 440.0f, kTableH = 320.0f;
     static constexpr uint8_t kTableRGB[3] = {30, 200, 90};
     static constexpr int kLines = 11;
+    static constexpr float kColumnX[3] = {-170.0f, -50.0f, 130.0f};
+    static constexpr float kTableDepth = 4.0f; // the texts' 1, or 2 in a group
+    static float LineStep();
+    static float LineY(int line) { return kTableY - kTableH / 2 + 6 + LineStep() * static_cast<float>(line + 1); }
     static constexpr uint32_t kContinueScript = 0x0013C37B; // the card's
     static constexpr uint32_t kResultsContinueScript = 0x001335F0;
 };
 
 FngPackage PhotoFinishPackage();
 FngPackage PostRaceResultsPackage();
+// The English texts of the results table's labels: its title, headers, view captions, the states a
+// row shows instead of a time, and the racer views' statistics and lap views.
+std::vector<std::pair<uint32_t, std::string>> PostRaceLabels();
 } // namespace testsupport

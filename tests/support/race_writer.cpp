@@ -30,7 +30,7 @@ const char *const kFloatFields[] = {
     "RaceLength",         "CashValue",    "RivalBestTime",         "ThreshholdValue",       "TOD",
     "TimeLimit",          "MaxHeatLevel", "InitialPlayerSpeed",    "PlayerCarPerformance",  "CatchUpIntegral",
     "CatchUpDerivative",  "StartTime",    "StartPercent",          "BaseOpenWorldHeat",     "MaxOpenWorldHeat",
-    "ScaleOpenWorldHeat", "Rotation",     kLowSkillShortcutChance, kHighSkillShortcutChance};
+    "ScaleOpenWorldHeat", "Rotation",     kLowSkillShortcutChance, kHighSkillShortcutChance, "OvertimePenaltyPerSec"};
 const char *const kBoolFields[] = {"AvailableQR",
                                    "AvailableOnline",
                                    "InitiallyUnlocked",
@@ -160,6 +160,8 @@ void SetNumbers(CollectionDesc &c, const RaceDesc &race)
         .Set("MaxHeatLevel", race.maxHeat)
         .Set("ForceHeatLevel", race.forceHeat)
         .Set("ForceTrafficDensity", race.forceTrafficDensity);
+    if (race.overtimePenaltyPerSec != 0.0f)
+        c.Set("OvertimePenaltyPerSec", race.overtimePenaltyPerSec);
 }
 
 void SetTexts(CollectionDesc &c, const RaceDesc &race)

@@ -9,7 +9,7 @@
 //                        the booths at z = 150 and 250 adds 4 s; no rivals
 //   "st.1.0" speed trap  the same street, traps at z = 150 and 250, the line at z = 350, two
 //                        rivals abreast of the player on its left; each trap scores its speed in km/h, a rival
-//                        still driving at the end loses 20 points for each second it had left
+//                        still driving at the end loses 1000 points for each second it had left
 //   "cp.1.0" checkpoint  the same street, gates at z = 120, 200 and 280 (100 points each) and the
 //                        line at z = 360, against a clock of 15 s; no rivals
 //   "cg.1.0" cash grab   the same street, a bag of 500 at z = 100, 160, 220 and 280, 10 s to grab
@@ -29,7 +29,9 @@
 // the C-stick up and down).
 #include "support/quick_race_pack.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -65,7 +67,8 @@ struct CityRaceKindsLayout
     static constexpr int kSpeedTraps = 2;
     static constexpr float kSpeedTrapZ[kSpeedTraps] = {150.0f, 250.0f};
     static constexpr float kSpeedTrapLineZ = 350.0f;
-    static constexpr float kOvertimePenaltyPerSec = 20.0f; // points
+    // Points a rival still driving at the end loses for each second it would still have needed.
+    static constexpr float kOvertimePenaltyPerSec = 1000.0f;
 
     static constexpr const char *kCheckpointEventID = "cp.1.0";
     static constexpr float kCheckpointTimeLimit = 15.0f; // s
@@ -84,6 +87,11 @@ struct CityRaceKindsLayout
 
 // The races added to the quick race's bin; rivalCars names the rivals' cars (at least three).
 QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars);
+
+// The texts the kinds' HUD and results add to the language: the toll booth's time bonus and its
+// warning as the clock runs down, the drag's shift ratings, the knocked-out and engine-blown
+// racers' status; by label hash.
+std::vector<std::pair<uint32_t, std::string>> RaceKindLabels();
 
 // Both extras, first then second.
 QuickRaceBinExtra Both(QuickRaceBinExtra first, QuickRaceBinExtra second);

@@ -4,6 +4,7 @@
 #include "gameplay/g_racer_info.h"
 #include "profile/fe_database_entry.h"
 #include "support/bundle_writer.h"
+#include "support/city_race_kinds.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
 #include "support/fe_package_chunk_writer.h"
@@ -450,6 +451,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : QuickRaceMenuLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : LoadingLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : RaceKindLabels())
         labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&

@@ -50,8 +50,10 @@ TexturePackDesc HudDragTexturePack()
     TexturePackDesc pack;
     pack.name = "HUDTEXDRAG";
     pack.filename = "GLOBAL\\HUDTEXDRAG.BIN";
+    // The end-of-race screens' images take the pause icon's plain texture, as in the other races.
     pack.textures = {TypefaceTexture(HudLayout::kFontTexture, HudTypeface()),
-                     SolidTexture(HudDragLayout::kGaugeTexture, 32, 255, 255, 255)};
+                     SolidTexture(HudDragLayout::kGaugeTexture, 32, 255, 255, 255),
+                     SolidTexture(PauseLayout::kIconTexture, 32, 255, 255, 255)};
     return pack;
 }
 } // namespace testsupport

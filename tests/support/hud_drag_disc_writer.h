@@ -2,7 +2,8 @@
 // The drag race's HUD as the synthesised disc carries it: the package "HUD_Drag.fng" (the
 // countdown, the speedometer's digits, the drag tachometer's scale, needle and gear letter, the
 // shift light and the shift message, the engine-heat light and bar, the generic message) and its
-// texture pack "GLOBAL\HUDTEXDRAG.BIN" (the HUD font's texture and the gauges' plain texture).
+// texture pack "GLOBAL\HUDTEXDRAG.BIN" (the HUD font's texture, the gauges' plain texture and the
+// plain texture the end-of-race screens' images take in place of the race HUD's pack).
 // HudDragLayout says where things are drawn (from the screen centre of the 640 x 480 frame, y down)
 // and in which colours.
 #include "support/fng_writer.h"

@@ -84,9 +84,10 @@ std::vector<std::string> Rivals(GameplayPackWriter &pack, const char *prefix, in
 }
 
 // The kind's handlers, prefix_setup_enter and so on, all from the one chunk; kinds name the
-// racing state's further messages each answers.
+// racing state's further messages each answers, and a race whose triggers count for nothing
+// answers none of them.
 void Handlers(GameplayPackWriter &pack, const RaceDesc &race, const char *prefix,
-              const std::vector<std::pair<const char *, uint32_t>> &more = {})
+              const std::vector<std::pair<const char *, uint32_t>> &more = {}, bool triggers = true)
 {
     const std::vector<uint8_t> chunk = LuaChunk(kChunk);
     const std::string p(prefix);
@@ -95,8 +96,9 @@ void Handlers(GameplayPackWriter &pack, const RaceDesc &race, const char *prefix
                  MStateEnter::_GetKind().GetValue(), chunk);
     pack.Handler(Q::kBinVault, (p + "_countdown_done").c_str(), Q::kStateCountdown, owner,
                  MCountdownDone::_GetKind().GetValue(), chunk);
-    pack.Handler(Q::kBinVault, (p + "_racing_trigger").c_str(), Q::kStateRacing, owner,
-                 MTriggerEnter::_GetKind().GetValue(), chunk);
+    if (triggers)
+        pack.Handler(Q::kBinVault, (p + "_racing_trigger").c_str(), Q::kStateRacing, owner,
+                     MTriggerEnter::_GetKind().GetValue(), chunk);
     for (const auto &[name, kind] : more)
         pack.Handler(Q::kBinVault, (p + "_" + name).c_str(), Q::kStateRacing, owner, kind, chunk);
 }
@@ -187,6 +189,26 @@ RaceDesc CashGrab(GameplayPackWriter &pack)
     return race;
 }
 
+// A pursuit for its goal: the tracked pursuit length in seconds, within the time limit.
+RaceDesc Challenge(GameplayPackWriter &pack)
+{
+    RaceDesc race = StreetRace("ch_race", K::kChallengeEventID, "challenge", K::kChallengeLineZ);
+    race.pursuit = true;
+    race.copsInRace = true;
+    race.challengeSeries = true;
+    race.milestone = K::kChallengeMilestone;
+    race.threshold = K::kChallengeGoal;
+    race.timeLimit = K::kChallengeTimeLimit;
+    race.forceHeat = 2;
+    StreetLine(pack, race, K::kChallengeLineZ);
+    Handlers(pack, race, "ch",
+             {{"milestone_progress", MNotifyMilestoneProgress::_GetKind().GetValue()},
+              {"perp_busted", MPerpBusted::_GetKind().GetValue()},
+              {"time_expired", TimeExpiredKind()}},
+             false);
+    return race;
+}
+
 // The attributes the kinds read that the race writer does not declare, and the trigger templates.
 void DeclareKinds(GameplayPackWriter &pack)
 {
@@ -196,6 +218,7 @@ void DeclareKinds(GameplayPackWriter &pack)
     pack.Template("speedtrap", "trigger");
     pack.Template(kTollboothTemplate, "trigger");
     pack.Template("moneybag", "trigger");
+    pack.MilestoneType(K::kChallengeMilestone, 1);
 }
 } // namespace
 
@@ -210,6 +233,7 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars)
         bin.races.push_back(SpeedTrap(pack, rivalCars));
         bin.races.push_back(Checkpoint(pack));
         bin.races.push_back(CashGrab(pack));
+        bin.races.push_back(Challenge(pack));
     };
 }
 

@@ -8,20 +8,25 @@
 //   "tb.1.0" toll booth  the street x = -100 north to z = 350 against the clock: 8 s, and each of
 //                        the booths at z = 150 and 250 adds 4 s; no rivals
 //   "st.1.0" speed trap  the same street, traps at z = 150 and 250, the line at z = 350, two
-//                        rivals abreast of the player on its left; each trap scores its speed in km/h, a rival
-//                        still driving at the end loses 1000 points for each second it had left
+//                        rivals abreast of the player on its left; each trap scores its speed in
+//                        km/h, and a rival still driving at the player's finish loses 1000 points
+//                        for each second it would still have needed
 //   "cp.1.0" checkpoint  the same street, gates at z = 120, 200 and 280 (100 points each) and the
 //                        line at z = 360, against a clock of 15 s; no rivals
 //   "cg.1.0" cash grab   the same street, a bag of 500 at z = 100, 160, 220 and 280, 10 s to grab
 //                        them; the clock's end finishes the player; no rivals
+//   "ch.1.0" challenge   the same street with the cops set on the player at the start: 20 s of
+//                        pursuit within 60 s meet the challenge; busted, the player loses
 // Their handlers answer in the quick race's script states, all from one chunk
 // (tests/gameplay/lua/city_race_kinds.lua):
 //   "initial"   MStateEnter    xx_setup_enter: the field on the grid, the start, the countdown
 //   "countdown" MCountdownDone xx_countdown_done: the cars launch towards the race's goal
 //   "racing"    MTriggerEnter  xx_racing_trigger: the kind's gates, booths, traps or bags, the line
+//               (none in the challenge, which its pursuit decides)
 //               MNotifyRaceTimeExpired  tb_, cp_, cg_time_expired: the clock's end
 //               MNotifyKnockedOut       ko_knocked_out: a racer out counts nothing more
 //               MNotifyEngineBlown      dr_engine_blown: the player out ends the race
+//               MNotifyMilestoneProgress, MPerpBusted   ch_milestone_progress, ch_perp_busted
 //
 //   QuickRaceDiscFiles(extra, cars, Both(CityRace(rivals), CityRaceKinds(rivals)));
 //
@@ -83,6 +88,12 @@ struct CityRaceKindsLayout
     static constexpr float kCashBagZ[kCashBags] = {100.0f, 160.0f, 220.0f, 280.0f};
     static constexpr float kCashGrabLineZ = 400.0f;
     static constexpr int kBagCash = 500;
+
+    static constexpr const char *kChallengeEventID = "ch.1.0";
+    static constexpr const char *kChallengeMilestone = "pursuit_length"; // the tracked value
+    static constexpr float kChallengeGoal = 20.0f;                       // s of pursuit
+    static constexpr float kChallengeTimeLimit = 60.0f;                  // s
+    static constexpr float kChallengeLineZ = 400.0f;
 };
 
 // The races added to the quick race's bin; rivalCars names the rivals' cars (at least three).

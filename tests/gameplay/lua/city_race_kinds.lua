@@ -304,3 +304,37 @@ function cg_time_expired(activity, message, vars)
     Game.NotifyRaceFinished(nil)
     Results()
 end
+
+-- Challenge: the cops are set on the player once the countdown is over. Kept in pursuit until the
+-- tracked pursuit length reaches kChallengeGoal, the player has met the challenge; busted, or out
+-- of time (the race status stops the clock while the pursuit cools down), it is lost.
+local kChallengeGoal = 20.0
+
+function ch_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function ch_countdown_done(activity, message, vars)
+    Launch(activity.finishline)
+    Game.ForcePursuitStart(1)
+end
+
+function ch_milestone_progress(activity, message, vars)
+    if message.MilestoneName ~= "pursuit_length" or message.ValueReached < kChallengeGoal then
+        return
+    end
+    Game.ChallengeComplete(Game.GetPlayerElement(0))
+    Game.ChallengeCompleted()
+    Game.NotifyRaceFinished(nil)
+    Results()
+end
+
+function ch_perp_busted(activity, message, vars)
+    Game.ShowLosingPostRaceScreen()
+    ChangeState("finished")
+end
+
+function ch_time_expired(activity, message, vars)
+    Game.ShowLosingPostRaceScreen()
+    ChangeState("finished")
+end

@@ -128,7 +128,7 @@ FngPackage PostRaceResultsPackage()
     for (int n = 1; n <= L::kLines; ++n)
     {
         const std::string k = std::to_string(n);
-        const float y = 60.0f + 12.0f * static_cast<float>(n - 1);
+        const float y = 60.0f + L::kLineStep * static_cast<float>(n - 1);
         const uint32_t line = b.Group("LINE" + k + "_GROUP", 0, {"HIDE"});
         b.Text("COLUMN1_DATA" + k, -180, y, line);
         b.Text("COLUMN2_DATA" + k, -120, y, line);

@@ -21,6 +21,8 @@ struct PostRaceLayout
     static constexpr float kTableX = 0.0f, kTableY = 110.0f, kTableW = 400.0f, kTableH = 150.0f;
     static constexpr uint8_t kTableRGB[3] = {30, 200, 90};
     static constexpr int kLines = 11;
+    // Apart by more than the HUD font's height, so that a row's text never overlaps the next one's.
+    static constexpr float kLineStep = 18.0f;
     static constexpr uint32_t kContinueScript = 0x0013C37B; // the card's
     static constexpr uint32_t kResultsContinueScript = 0x001335F0;
 };

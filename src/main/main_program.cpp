@@ -387,7 +387,8 @@ struct ScoreText
     int size;
     int written = 0;
 
-    template <typename... Args> void Add(const char *format, Args... args)
+    template <typename... Args>
+    void Add(const char *format, Args... args)
     {
         const int room = written < size ? size - written : 0;
         const int n = room > 0 ? bSNPrintf(out + written, room, format, args...) : 0;

@@ -79,7 +79,7 @@ namespace
 struct RacerScoreCase
 {
     const char *label;
-    int raceType; // GRace::Type
+    int raceType;  // GRace::Type
     float bestLap; // s
     void (*make)(GRacerInfo &racer);
     const char *expected;

@@ -71,8 +71,8 @@ std::vector<std::string> Rivals(GameplayPackWriter &pack, const char *prefix, in
     {
         names.push_back(std::string(prefix) + "_" + std::to_string(i + 1));
         const std::string &car = rivalCars.at(static_cast<size_t>(i) % rivalCars.size());
-        CollectionDesc &c =
-            pack.Collection("gpcore", names.back().c_str(), "character").Set("CarType", AttribValue::String(car.c_str()));
+        CollectionDesc &c = pack.Collection("gpcore", names.back().c_str(), "character")
+                                .Set("CarType", AttribValue::String(car.c_str()));
         if (static_cast<size_t>(i) < lanes.size())
         {
             const std::string start = names.back() + "_start";
@@ -239,8 +239,8 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars)
 
 std::vector<std::pair<uint32_t, std::string>> RaceKindLabels()
 {
-    return {{0x1C074E14, "TIME BONUS"}, {0x862A0519, "HURRY"},     {0x2202B5B9, "EARLY"},
-            {0x27D2DD45, "GOOD"},       {0x0598B065, "PERFECT"},   {0xDF61B3E5, "OVERREV"},
+    return {{0x1C074E14, "TIME BONUS"},  {0x862A0519, "HURRY"},       {0x2202B5B9, "EARLY"},
+            {0x27D2DD45, "GOOD"},        {0x0598B065, "PERFECT"},     {0xDF61B3E5, "OVERREV"},
             {0x5D82DBA2, "KNOCKED OUT"}, {0x01E66364, "ENGINE BLOWN"}};
 }
 

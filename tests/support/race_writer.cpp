@@ -30,7 +30,7 @@ const char *const kFloatFields[] = {
     "RaceLength",         "CashValue",    "RivalBestTime",         "ThreshholdValue",       "TOD",
     "TimeLimit",          "MaxHeatLevel", "InitialPlayerSpeed",    "PlayerCarPerformance",  "CatchUpIntegral",
     "CatchUpDerivative",  "StartTime",    "StartPercent",          "BaseOpenWorldHeat",     "MaxOpenWorldHeat",
-    "ScaleOpenWorldHeat", "Rotation",     kLowSkillShortcutChance, kHighSkillShortcutChance, "OvertimePenaltyPerSec"};
+    "ScaleOpenWorldHeat", "Rotation",     kLowSkillShortcutChance, kHighSkillShortcutChance};
 const char *const kBoolFields[] = {"AvailableQR",
                                    "AvailableOnline",
                                    "InitiallyUnlocked",
@@ -264,6 +264,7 @@ void DeclareRaceFields(GameplayPackWriter &pack)
         Declare(cls, n, "int");
     for (const char *n : kFloatFields)
         Declare(cls, n, "float");
+    Declare(cls, "OvertimePenaltyPerSec", "float");
     for (const char *n : kBoolFields)
         Declare(cls, n, "bool");
     for (const char *n : kKeyFields)

@@ -279,9 +279,12 @@ void ReportRacers()
     const GRaceStatus &race = *GRaceStatus::Get();
     for (unsigned int i = 0; i < race.GetRacerCount(); ++i)
     {
+        const GRacerInfo &racer = *race.GetRacerInfo(i);
         char line[160];
-        MainFormatRacerLine(*race.GetRacerInfo(i), i + 1, line, sizeof(line));
-        OSReport("citydrive: %s\n", line);
+        char score[400];
+        MainFormatRacerLine(racer, i + 1, line, sizeof(line));
+        MainFormatRacerScore(racer, race.GetRaceType(), race.GetBestLapTime(&racer), score, sizeof(score));
+        OSReport("citydrive: %s%s\n", line, score);
     }
 }
 
@@ -314,6 +317,9 @@ void ReportGameState()
         OSReport(", race %s, %u racers, %s, race time %.2f s", id != nullptr && id[0] != '\0' ? id : "none",
                  race.GetRacerCount(), race.GetPlayMode() == GRaceStatus::kPlayMode_Racing ? "racing" : "roaming",
                  static_cast<double>(race.GetRaceTimeElapsed()));
+        if (race.GetIsTimeLimited())
+            OSReport(", time limit %.2f s, %.2f s left", static_cast<double>(parameters->GetTimeLimit()),
+                     static_cast<double>(race.GetRaceTimeRemaining()));
     }
     OSReport("\n");
     // Who films the first player's view and which pad drives the first local player.
@@ -370,6 +376,92 @@ int MainFormatRacerLine(const GRacerInfo &racer, unsigned int number, char *out,
                      name != nullptr && name[0] != '\0' ? name : (racer.GetIsHuman() ? "(player)" : "(no name)"),
                      racer.GetRanking(), racer.IsFinishedRacing() ? "finished" : "not finished",
                      static_cast<double>(racer.GetRaceTime()), static_cast<double>(racer.GetDistDriven()));
+}
+
+namespace
+{
+// Appends to a score line; the line stays terminated however short its buffer.
+struct ScoreText
+{
+    char *out;
+    int size;
+    int written = 0;
+
+    template <typename... Args>
+    void Add(const char *format, Args... args)
+    {
+        const int room = written < size ? size - written : 0;
+        const int n = room > 0 ? bSNPrintf(out + written, room, format, args...) : 0;
+        written += n < room ? n : (room > 0 ? room - 1 : 0);
+    }
+};
+
+void AddRaceEnd(ScoreText &text, const GRacerInfo &racer)
+{
+    if (racer.GetIsEngineBlown())
+        text.Add(", engine blown");
+    if (racer.GetIsTotalled())
+        text.Add(", totalled");
+    if (racer.GetIsBusted())
+        text.Add(", busted");
+    if (racer.GetDNF())
+        text.Add(", did not finish");
+}
+
+void AddTollbooths(ScoreText &text, const GRacerInfo &racer)
+{
+    const int booths = racer.GetTollboothsCrossed();
+    text.Add(", %d toll booth%s", booths, booths == 1 ? "" : "s");
+    for (int i = 0; i < booths && i < GRacerInfo::kMaxTollbooths; ++i)
+        text.Add("%s%.2f s", i == 0 ? " (left at each: " : ", ", static_cast<double>(racer.GetTimeRemainingToBooth(i)));
+    if (booths > 0)
+        text.Add(")");
+}
+
+// The traps' speeds in km/h, as the race scores them.
+void AddSpeedTraps(ScoreText &text, const GRacerInfo &racer)
+{
+    const int traps = racer.GetSpeedTrapsCrossed();
+    for (int i = 0; i < traps && i < GRacerInfo::kMaxSpeedTraps; ++i)
+        text.Add(", trap %d %.0f km/h place %d", i + 1, static_cast<double>(racer.GetSpeedTrapSpeed(i) * 3.6f),
+                 racer.GetSpeedTrapPosition(i));
+    text.Add(", %.0f points", static_cast<double>(racer.GetPointTotal()));
+}
+} // namespace
+
+int MainFormatRacerScore(const GRacerInfo &racer, int raceType, float bestLap, char *out, int size)
+{
+    ScoreText text{out, size};
+    if (size > 0)
+        out[0] = '\0';
+    AddRaceEnd(text, racer);
+    switch (raceType)
+    {
+        case GRace::kRaceType_Knockout:
+            text.Add(", best lap %.2f s", static_cast<double>(bestLap));
+            if (racer.GetIsKnockedOut())
+                text.Add(", knocked out in lap %d", racer.GetLapsCompleted() + 1);
+            break;
+        case GRace::kRaceType_Tollbooth:
+            AddTollbooths(text, racer);
+            break;
+        case GRace::kRaceType_SpeedTrap:
+            AddSpeedTraps(text, racer);
+            break;
+        case GRace::kRaceType_Checkpoint:
+            text.Add(", %u points", static_cast<unsigned int>(racer.GetPointTotal()));
+            break;
+        case GRace::kRaceType_CashGrab:
+            text.Add(", cash %.0f", static_cast<double>(racer.GetPointTotal()));
+            break;
+        case GRace::kRaceType_Challenge:
+            if (racer.GetChallengeComplete())
+                text.Add(", challenge met");
+            break;
+        default:
+            break;
+    }
+    return text.written;
 }
 
 void MainStopOnMissingDiscFile(const char *name, const char *what)

@@ -28,3 +28,9 @@ class GRacerInfo;
 // finished, its race time and the distance it drove; written into out (at most size - 1
 // characters and a terminator, as bSNPrintf writes). Gives the characters written.
 int MainFormatRacerLine(const GRacerInfo &racer, unsigned int number, char *out, int size);
+// What follows the racer's line in a race of that type (GRace::Type): how its race ended (engine
+// blown, totalled, busted, did not finish), in every kind, and the kind's score: a knockout's best
+// lap (bestLap, s) and the lap it was knocked out in, the time left at each toll booth, each speed
+// trap's speed and placing with the point total, a checkpoint race's points, a cash grab's cash,
+// a challenge met; a sprint and a circuit add no score. Written and counted as MainFormatRacerLine.
+int MainFormatRacerScore(const GRacerInfo &racer, int raceType, float bestLap, char *out, int size);

@@ -1,4 +1,5 @@
 #include "gameplay/g_racer_info.h"
+#include "gameplay/race_parameters.h"
 #include "main/main_program.h"
 
 #include <gtest/gtest.h>
@@ -70,5 +71,95 @@ TEST(RacerReportLineBuffer, ShortBufferIsCutAndTerminated)
     std::memset(line, 'x', sizeof(line));
     MainFormatRacerLine(racer, 1, line, sizeof(line));
     EXPECT_EQ(std::string(line), "racer 1 PLA");
+}
+} // namespace
+
+namespace
+{
+struct RacerScoreCase
+{
+    const char *label;
+    int raceType;  // GRace::Type
+    float bestLap; // s
+    void (*make)(GRacerInfo &racer);
+    const char *expected;
+};
+
+class RacerReportScore : public ::testing::TestWithParam<RacerScoreCase>
+{
+};
+
+// What the kind scores follows the racer's line, from the record as the race left it.
+TEST_P(RacerReportScore, SaysWhatTheKindScores)
+{
+    const RacerScoreCase &c = GetParam();
+    GRacerInfo racer;
+    if (c.make != nullptr)
+        c.make(racer);
+    char score[400];
+    const int written = MainFormatRacerScore(racer, c.raceType, c.bestLap, score, sizeof(score));
+    EXPECT_STREQ(score, c.expected);
+    EXPECT_EQ(written, static_cast<int>(std::strlen(c.expected)));
+}
+
+const RacerScoreCase kRacerScores[] = {
+    {"sprint_says_nothing_more", GRace::kRaceType_P2P, 0.0f, [](GRacerInfo &r) { r.mPointTotal = 5.0f; }, ""},
+    {"circuit_says_nothing_more", GRace::kRaceType_Circuit, 30.0f, nullptr, ""},
+    {"drag_engine_blown_did_not_finish", GRace::kRaceType_Drag, 0.0f,
+     [](GRacerInfo &r)
+     {
+         r.mEngineBlown = true;
+         r.mDNF = true;
+     },
+     ", engine blown, did not finish"},
+    {"knockout_survivor_best_lap", GRace::kRaceType_Knockout, 30.504f, [](GRacerInfo &r) { r.mLapsCompleted = 3; },
+     ", best lap 30.50 s"},
+    {"knockout_out_in_its_second_lap", GRace::kRaceType_Knockout, 31.25f,
+     [](GRacerInfo &r)
+     {
+         r.mLapsCompleted = 1;
+         r.mKnockedOut = true;
+     },
+     ", best lap 31.25 s, knocked out in lap 2"},
+    {"tollbooth_time_left_at_each", GRace::kRaceType_Tollbooth, 0.0f,
+     [](GRacerInfo &r)
+     {
+         r.NotifyTollboothCrossed(5.5f);
+         r.NotifyTollboothCrossed(3.25f);
+     },
+     ", 2 toll booths (left at each: 5.50 s, 3.25 s)"},
+    {"tollbooth_none_crossed", GRace::kRaceType_Tollbooth, 0.0f, nullptr, ", 0 toll booths"},
+    {"speed_trap_speeds_placings_points", GRace::kRaceType_SpeedTrap, 0.0f,
+     [](GRacerInfo &r)
+     {
+         r.SetRanking(2);
+         r.NotifySpeedTrapTriggered(40.0f);
+         r.SetRanking(1);
+         r.NotifySpeedTrapTriggered(50.0f);
+         r.AddToPointTotal(324.4f);
+     },
+     ", trap 1 144 km/h place 2, trap 2 180 km/h place 1, 324 points"},
+    {"checkpoint_points_whole", GRace::kRaceType_Checkpoint, 0.0f, [](GRacerInfo &r) { r.AddToPointTotal(300.7f); },
+     ", 300 points"},
+    {"cash_grab_cash", GRace::kRaceType_CashGrab, 0.0f, [](GRacerInfo &r) { r.AddToPointTotal(1500.0f); },
+     ", cash 1500"},
+    {"challenge_met", GRace::kRaceType_Challenge, 0.0f, [](GRacerInfo &r) { r.ChallengeComplete(); },
+     ", challenge met"},
+    {"challenge_busted", GRace::kRaceType_Challenge, 0.0f, [](GRacerInfo &r) { r.mBusted = true; }, ", busted"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RacerReportScore, ::testing::ValuesIn(kRacerScores),
+                         [](const ::testing::TestParamInfo<RacerScoreCase> &info) { return info.param.label; });
+
+// A short buffer keeps the score's start and its terminator, and counts what it kept.
+TEST(RacerReportScoreBuffer, ShortBufferIsCutAndTerminated)
+{
+    GRacerInfo racer;
+    racer.NotifyTollboothCrossed(5.5f);
+    char score[16];
+    std::memset(score, 'x', sizeof(score));
+    const int written = MainFormatRacerScore(racer, GRace::kRaceType_Tollbooth, 0.0f, score, sizeof(score));
+    EXPECT_EQ(std::string(score), ", 1 toll booth ");
+    EXPECT_EQ(written, 15);
 }
 } // namespace

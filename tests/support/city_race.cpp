@@ -16,30 +16,7 @@ using Q = QuickRaceLayout;
 const char *const kLine = "cr_race/finishline";
 const char *const kRivals[C::kOpponents] = {"cr_rival_1", "cr_rival_2", "cr_rival_3"};
 
-// Rotations (degrees) of the gates' headings; a heading is (-sin R, 0, cos R).
-constexpr float kNorth = 0.0f, kSouth = 180.0f, kWest = 90.0f;
-
-// A place at simulation (x, z) on the ground, in the stored axes: X is the simulation's z, Y its -x.
-RacePlace At(float x, float z, float rotation, float width = 0.0f)
-{
-    RacePlace place;
-    place.x = z;
-    place.y = -x;
-    place.rotation = rotation;
-    place.width = width;
-    return place;
-}
-
-// Clockwise: north up the west street, east along the north one, south down the east one and west
-// along the south one back to the avenue. The first gate stands on the approach to the first
-// corner, where the player's car reaches it; the others just past their corners, so that a racer
-// sent on to the next gate already has the corner before it on its route.
-std::vector<RacePlace> CornerGates()
-{
-    const float d = C::kGateFromCorner, w = C::kGateWidth;
-    return {At(C::kWestX, C::kNorthZ - d, kNorth, w), At(C::kEastX, C::kNorthZ - d, kSouth, w),
-            At(C::kEastX - d, C::kSouthZ, kWest, w), At(C::kWestX, C::kSouthZ + d, kNorth, w)};
-}
+constexpr float kNorth = CityRaceLayout::kNorth, kSouth = CityRaceLayout::kSouth, kWest = CityRaceLayout::kWest;
 
 RaceDesc Race()
 {
@@ -49,9 +26,9 @@ RaceDesc Race()
     race.numLaps = C::kLaps;
     race.raceLength = C::kLaps * C::kLapLength + (C::kLineZ - C::kStartZ);
     race.opponents.assign(std::begin(kRivals), std::end(kRivals));
-    race.start = At(C::kStartX, C::kStartZ, kNorth);
-    race.finish = At(C::kWestX, C::kLineZ, kNorth);
-    race.checkpoints = CornerGates();
+    race.start = CityRacePlace(C::kStartX, C::kStartZ, kNorth);
+    race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
+    race.checkpoints = CityRaceCornerGates();
     race.children = {kLine};
     // Not open on a new profile: quick play draws the quick race alone.
     race.initiallyUnlocked = false;
@@ -70,6 +47,27 @@ void AddHandlers(GameplayPackWriter &pack)
 }
 } // namespace
 
+RacePlace CityRacePlace(float x, float z, float rotation, float width)
+{
+    RacePlace place;
+    place.x = z;
+    place.y = -x;
+    place.rotation = rotation;
+    place.width = width;
+    return place;
+}
+
+// Clockwise: north up the west street, east along the north one, south down the east one and west
+// along the south one back to the avenue. The first gate stands on the approach to the first
+// corner, where the player's car reaches it; the others just past their corners, so that a racer
+// sent on to the next gate already has the corner before it on its route.
+std::vector<RacePlace> CityRaceCornerGates()
+{
+    const float d = C::kGateFromCorner, w = C::kGateWidth;
+    return {CityRacePlace(C::kWestX, C::kNorthZ - d, kNorth, w), CityRacePlace(C::kEastX, C::kNorthZ - d, kSouth, w),
+            CityRacePlace(C::kEastX - d, C::kSouthZ, kWest, w), CityRacePlace(C::kWestX, C::kSouthZ + d, kNorth, w)};
+}
+
 QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
 {
     return [opponentCarTypes](GameplayPackWriter &pack, RaceBinDesc &bin)
@@ -79,7 +77,7 @@ QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
             const std::string &car = opponentCarTypes.at(i);
             pack.Collection("gpcore", kRivals[i], "character").Set("CarType", AttribValue::String(car.c_str()));
         }
-        const RacePlace line = At(C::kWestX, C::kLineZ, kNorth, C::kGateWidth);
+        const RacePlace line = CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth);
         pack.Collection(Q::kBinVault, kLine, "trigger")
             .Set("Position", AttribValue::Of(UMath::Vector3{line.x, line.y, line.z}))
             .Set("Rotation", line.rotation)

@@ -56,7 +56,15 @@ struct CityRaceLayout
     // launch and redlines the engine, which dips the engine's voice.
     static constexpr const char *kPadScript = "circuit_pads.txt";
     static constexpr uint32_t kGasFrame = 426;
+    // Rotations (degrees) of headings; a heading is (-sin R, 0, cos R).
+    static constexpr float kNorth = 0.0f, kSouth = 180.0f, kWest = 90.0f;
 };
+
+struct RacePlace;
+// A place at simulation (x, z) on the ground, in the stored axes: X is the simulation's z, Y its -x.
+RacePlace CityRacePlace(float x, float z, float rotation, float width = 0.0f);
+// The loop's four corner gates in the order a lap passes them.
+std::vector<RacePlace> CityRaceCornerGates();
 
 // The race added to the quick race's bin, its opponents driving these car types (one per
 // opponent, kOpponents of them).

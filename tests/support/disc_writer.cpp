@@ -12,6 +12,7 @@
 #include "support/city_cops.h"
 #include "support/city_police.h"
 #include "support/city_race.h"
+#include "support/city_race_kinds.h"
 #include "support/city_sound.h"
 #include "support/city_writer.h"
 #include "support/customize_disc_writer.h"
@@ -159,7 +160,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
-    for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, CityRace(rivals)))
+    for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, Both(CityRace(rivals), CityRaceKinds(rivals))))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
     for (const std::vector<DiscFile> &files : {CityCarFiles(), CityTrafficCarFiles(), CityCopCarFiles()})

@@ -6,6 +6,7 @@
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
+#include "support/city_race_kinds.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
@@ -476,6 +477,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : HudLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : PostRaceLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : RaceKindLabels())
         labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&

@@ -6,6 +6,7 @@
 #include "support/loading_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/font_chunk_writer.h"
+#include "support/hud_drag_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/minimap_tile_writer.h"
 #include "support/post_race_disc_writer.h"
@@ -457,7 +458,7 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
 {
     std::vector<uint8_t> bundle = HudFontChunk();
     std::vector<FngPackage> packages = {HudSingleRacePackage(), PauseMainPackage(), PausePerformanceTuningPackage(),
-                                        PhotoFinishPackage(), PostRaceResultsPackage()};
+                                        PhotoFinishPackage(), PostRaceResultsPackage(), HudDragRacePackage()};
     for (FngPackage &fng : InGameMoviePackages())
         packages.push_back(fng);
     for (FngPackage &fng : packages)
@@ -469,6 +470,7 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     const std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files = {
         {root / "GLOBAL" / "INGAMEB.LZC", std::vector<uint8_t>(ingame.begin(), ingame.end())},
         {root / "GLOBAL" / "HUDTEXRACE.BIN", TexturePackChunk(HudRaceTexturePack())},
+        {root / "GLOBAL" / "HUDTEXDRAG.BIN", TexturePackChunk(HudDragTexturePack())},
         {root / "GLOBAL" / "HUDS_Custom_00.bin", StreamingTexturePackFile(HudCustomTexturePack(0))},
         {root / "TRACKS" / "L2RA" / (std::string(QuickRaceMiniMap::kName) + ".BIN"), QuickRaceMiniMapFile()},
     };

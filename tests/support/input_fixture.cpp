@@ -80,6 +80,12 @@ ControllerCollections DrivingControls()
         {"GAMEACTION_GAMEBREAKER", "Z", kPress, 0.0f, 0.0f},
         {"CAMERAACTION_CHANGE", "DUp", kPress, 0.0f, 0.0f},
         {"CAMERAACTION_LOOKBACK", "DDown", kUpdate, 0.0f, 0.0f},
+        // The gears, for the drag's manual shifting: the C-stick up and down.
+        {"GAMEACTION_SHIFTUP", "ARY_U", kPress, 0.5f, 0.05f},
+        {"GAMEACTION_SHIFTDOWN", "ARY_D", kPress, 0.5f, 0.05f},
+        // The drag's lane changes: the stick pushed left or right.
+        {"GAMEACTION_TURNLEFT", "ALX_L", kPress, 0.5f, 0.05f},
+        {"GAMEACTION_TURNRIGHT", "ALX_R", kPress, 0.5f, 0.05f},
     };
     std::vector<ControllerBinding> digital = common;
     digital.push_back({"GAMEACTION_STEERLEFT", "DLeft", kUpdate, 0.0f, 0.0f});

@@ -160,6 +160,8 @@ void SetNumbers(CollectionDesc &c, const RaceDesc &race)
         .Set("MaxHeatLevel", race.maxHeat)
         .Set("ForceHeatLevel", race.forceHeat)
         .Set("ForceTrafficDensity", race.forceTrafficDensity);
+    if (race.overtimePenaltyPerSec != 0.0f)
+        c.Set("OvertimePenaltyPerSec", race.overtimePenaltyPerSec);
 }
 
 void SetTexts(CollectionDesc &c, const RaceDesc &race)
@@ -262,6 +264,7 @@ void DeclareRaceFields(GameplayPackWriter &pack)
         Declare(cls, n, "int");
     for (const char *n : kFloatFields)
         Declare(cls, n, "float");
+    Declare(cls, "OvertimePenaltyPerSec", "float");
     for (const char *n : kBoolFields)
         Declare(cls, n, "bool");
     for (const char *n : kKeyFields)

@@ -64,6 +64,7 @@ struct RaceDesc
     int copDensity = 0;
     int knockoutsPerLap = 0;
     float timeLimit = 0.0f; // s
+    float overtimePenaltyPerSec = 0.0f; // points; 0 leaves OvertimePenaltyPerSec unset
     float maxHeat = 0.0f;
     int forceHeat = 0;
     int forceTrafficDensity = 0;

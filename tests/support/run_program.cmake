@@ -11,6 +11,7 @@
 #                          --wait;FILE (until the program has written FILE, @OUT@ standing for OUT)
 #                          and --keys;KEYS (real key presses through the X server, by xdotool)
 #   -DREJECT=<regex>       the output of every run must not match it
+#   -DEXPECT_EACH=<regex;...>   the output of every run must match each of them, in any order
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
 #   -DDAMAGE=<file>:truncate|flip|cut-section-table|remove   the disc writer damages that file
@@ -156,6 +157,11 @@ function(run_once prefix options dir expect)
     if(NOT "${out}${err}" MATCHES "${expect}")
         message(FATAL_ERROR "the run did not end as expected: ${expect}")
     endif()
+    foreach(each IN LISTS EXPECT_EACH)
+        if(NOT "${out}${err}" MATCHES "${each}")
+            message(FATAL_ERROR "the run did not print what it must: ${each}")
+        endif()
+    endforeach()
     if(REJECT AND "${out}${err}" MATCHES "${REJECT}")
         message(FATAL_ERROR "the run printed what it must not: ${CMAKE_MATCH_0}")
     endif()

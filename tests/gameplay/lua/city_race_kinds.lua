@@ -1,0 +1,340 @@
+-- The disc's races of the other kinds, one chunk for all their handlers: each handler runs the
+-- function of its own name. Every race sets up and counts down as the quick race does; the kinds
+-- differ in what their gates, booths, traps and bags do and in how the race ends.
+--
+-- Counts that are int attributes (laps) are written here: scripts read ints only through the
+-- game's own reflection types. kBonusTime and kGatePoints, kBagCash are the races' own rules.
+local kKnockoutLaps = 3
+local kBonusTime = 4.0
+local kGatePoints = 100
+local kBagCash = 500
+
+-- The field on the grid, the player at the start, the start itself and the countdown on the HUD.
+local function SetUp(activity)
+    Game.SetRaceActivity(activity)
+    Game.InitRacers(activity.racestart)
+    Game.WarpPlayerToTrigger(activity.racestart)
+    Game.StartRace(activity)
+    Game.SetAllStaging(true)
+    EShowRaceCountdown()
+    ChangeState("countdown")
+end
+
+-- The countdown's end: the clocks start, the cars go, every racer sent on to goal.
+local function Launch(goal)
+    Game.SetAllStaging(false)
+    Game.StartRaceTimers()
+    Game.NotifyCountdownDone()
+    for n = 1, Game.GetNumRacers() do
+        Game.SetRacerGoal(n, goal)
+    end
+    ChangeState("racing")
+end
+
+-- The racer number of a trigger message's car; nil for a car that is no racer.
+local function RacerOf(message)
+    local racer = message.Element
+    if racer == nil then
+        return nil
+    end
+    local n = Game.GetRacerIndex(racer)
+    if n < 1 then
+        return nil
+    end
+    return racer, n
+end
+
+-- The number k of the race's child trigger stem .. k (counted from 1) that sender is, or nil.
+local function ChildNumber(activity, stem, sender)
+    local k = 1
+    while true do
+        local child = activity[stem .. k]
+        if child == nil then
+            return nil
+        end
+        if child == sender then
+            return k
+        end
+        k = k + 1
+    end
+end
+
+-- The place of sender in list (1-based), or nil.
+local function IndexIn(list, sender)
+    for i = 1, list.Count do
+        if list[i] == sender then
+            return i
+        end
+    end
+    return nil
+end
+
+local function Results()
+    Game.EnterPostRaceFlow()
+    ChangeState("finished")
+end
+
+-- Each trigger of a list counts once per racer (vars keeps which).
+local function FirstPass(vars, what, n, i)
+    local key = what .. n .. "_" .. i
+    if vars[key] then
+        return false
+    end
+    vars[key] = true
+    return true
+end
+
+-- Drag: the line finishes a racer; the results follow once the player is done (finished, or out
+-- with a blown engine: a rival's finish then ends it).
+function dr_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function dr_countdown_done(activity, message, vars)
+    Launch(activity.finishline)
+end
+
+function dr_racing_trigger(activity, message, vars)
+    local racer, n = RacerOf(message)
+    if racer == nil or activity.finishline ~= message.Sender or not FirstPass(vars, "line", n, 1) then
+        return
+    end
+    Game.NotifyRaceFinished(racer)
+    if Game.AllHumanPlayersDone() then
+        Results()
+    end
+end
+
+function dr_engine_blown(activity, message, vars)
+    if Game.AllHumanPlayersDone() then
+        Results()
+    end
+end
+
+-- Knockout: the circuit's gates in their order round the block, kKnockoutLaps laps; the line ends
+-- a lap once every gate of it was passed, and the race status knocks the last racers out. A racer
+-- knocked out counts nothing more; the results follow once every racer is done.
+function ko_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function ko_countdown_done(activity, message, vars)
+    Launch(activity.Checkpoint[2])
+end
+
+function ko_knocked_out(activity, message, vars)
+    local n = Game.GetRacerIndex(message.Racer)
+    if n >= 1 then
+        vars["out" .. n] = true
+    end
+end
+
+local function KnockoutGate(activity, racer, n, i, vars)
+    local gates = activity.Checkpoint
+    local hit = vars["gates" .. n] or 0
+    if i ~= hit + 1 then
+        return
+    end
+    vars["gates" .. n] = i
+    Game.NotifyCheckpointReached(racer, i)
+    if i == 1 then
+        if Game.RacerIsHuman(n) then
+            Game.ForceAIControl(0)
+            Game.SetRacerGoal(n, gates[2])
+        end
+    elseif i < gates.Count then
+        Game.SetRacerGoal(n, gates[i + 1])
+    elseif (vars["laps" .. n] or 0) + 1 < kKnockoutLaps then
+        Game.SetRacerGoal(n, gates[2])
+    else
+        Game.SetRacerGoal(n, activity.finishline)
+    end
+end
+
+function ko_racing_trigger(activity, message, vars)
+    local racer, n = RacerOf(message)
+    if racer == nil or vars["out" .. n] then
+        return
+    end
+    local i = IndexIn(activity.Checkpoint, message.Sender)
+    if i ~= nil then
+        KnockoutGate(activity, racer, n, i, vars)
+        return
+    end
+    if activity.finishline ~= message.Sender or (vars["gates" .. n] or 0) ~= activity.Checkpoint.Count then
+        return
+    end
+    local laps = (vars["laps" .. n] or 0) + 1
+    vars["laps" .. n] = laps
+    vars["gates" .. n] = 0
+    Game.NotifyLapFinished(racer, laps)
+    if laps >= kKnockoutLaps then
+        Game.NotifyRaceFinished(racer)
+    end
+    if Game.AllRacersDone() then
+        Results()
+    end
+end
+
+-- Toll booth: each booth passed in time adds kBonusTime to the clock; the line finishes the
+-- player; a clock run out ends the race with the player short of the line.
+function tb_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function tb_countdown_done(activity, message, vars)
+    Launch(activity.finishline)
+end
+
+function tb_racing_trigger(activity, message, vars)
+    local racer, n = RacerOf(message)
+    if racer == nil then
+        return
+    end
+    local i = ChildNumber(activity, "booth", message.Sender)
+    if i ~= nil then
+        if FirstPass(vars, "booth", n, i) then
+            RaceStatus:AwardBonusTime(kBonusTime)
+            HUD.ShowTimeExtension(kBonusTime)
+        end
+        return
+    end
+    if activity.finishline == message.Sender and FirstPass(vars, "line", n, 1) then
+        Game.NotifyRaceFinished(racer)
+        Results()
+    end
+end
+
+function tb_time_expired(activity, message, vars)
+    Game.ShowLosingPostRaceScreen()
+    ChangeState("finished")
+end
+
+-- Speed trap: each trap a racer passes scores its speed (km/h) as points; the player's finish
+-- ends the race, and the rivals still driving are scored for the rest of their way.
+function st_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function st_countdown_done(activity, message, vars)
+    Launch(activity.finishline)
+end
+
+function st_racing_trigger(activity, message, vars)
+    local racer, n = RacerOf(message)
+    if racer == nil then
+        return
+    end
+    local i = ChildNumber(activity, "trap", message.Sender)
+    if i ~= nil then
+        if FirstPass(vars, "trap", n, i) then
+            local kmh = Game.GetSimableSpeedKmh(racer)
+            Game.NotifySpeedTrapTriggered(activity, message.Sender, racer, kmh)
+            Game.AwardPoints(racer, kmh)
+        end
+        return
+    end
+    if activity.finishline ~= message.Sender or not FirstPass(vars, "line", n, 1) then
+        return
+    end
+    Game.NotifyRaceFinished(racer)
+    if Game.RacerIsHuman(n) then
+        Results()
+    end
+end
+
+-- Checkpoint: each gate in its order scores kGatePoints; the line finishes the player, a clock run
+-- out ends the race short of it.
+function cp_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function cp_countdown_done(activity, message, vars)
+    Launch(activity.finishline)
+end
+
+function cp_racing_trigger(activity, message, vars)
+    local racer, n = RacerOf(message)
+    if racer == nil then
+        return
+    end
+    local i = IndexIn(activity.Checkpoint, message.Sender)
+    local hit = vars["gates" .. n] or 0
+    if i ~= nil then
+        if i == hit + 1 then
+            vars["gates" .. n] = i
+            Game.NotifyCheckpointReached(racer, i)
+            Game.AwardPoints(racer, kGatePoints)
+        end
+        return
+    end
+    if activity.finishline == message.Sender and hit == activity.Checkpoint.Count and FirstPass(vars, "line", n, 1) then
+        Game.NotifyRaceFinished(racer)
+        Results()
+    end
+end
+
+function cp_time_expired(activity, message, vars)
+    Game.ShowLosingPostRaceScreen()
+    ChangeState("finished")
+end
+
+-- Cash grab: each bag a racer drives through pays kBagCash, once; the race runs until its clock
+-- runs out, which finishes the player with the cash grabbed.
+function cg_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function cg_countdown_done(activity, message, vars)
+    Launch(activity.finishline)
+end
+
+function cg_racing_trigger(activity, message, vars)
+    local racer, n = RacerOf(message)
+    if racer == nil then
+        return
+    end
+    local i = ChildNumber(activity, "bag", message.Sender)
+    if i ~= nil and FirstPass(vars, "bag", n, i) then
+        Game.AwardCash(racer, kBagCash)
+    end
+end
+
+function cg_time_expired(activity, message, vars)
+    Game.NotifyRaceFinished(nil)
+    Results()
+end
+
+-- Challenge: the cops are set on the player once the countdown is over. Kept in pursuit until the
+-- tracked pursuit length reaches kChallengeGoal, the player has met the challenge; busted, or out
+-- of time (the race status stops the clock while the pursuit cools down), it is lost.
+local kChallengeGoal = 20.0
+
+function ch_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function ch_countdown_done(activity, message, vars)
+    Launch(activity.finishline)
+    Game.ForcePursuitStart(1)
+end
+
+function ch_milestone_progress(activity, message, vars)
+    if message.MilestoneName ~= "pursuit_length" or message.ValueReached < kChallengeGoal then
+        return
+    end
+    Game.ChallengeComplete(Game.GetPlayerElement(0))
+    Game.ChallengeCompleted()
+    Game.NotifyRaceFinished(nil)
+    Results()
+end
+
+function ch_perp_busted(activity, message, vars)
+    Game.ShowLosingPostRaceScreen()
+    ChangeState("finished")
+end
+
+function ch_time_expired(activity, message, vars)
+    Game.ShowLosingPostRaceScreen()
+    ChangeState("finished")
+end

@@ -1,0 +1,257 @@
+#include "support/city_race_kinds.h"
+
+#include "gameplay/gmessages.h"
+#include "support/city_race.h"
+#include "support/gameplay_pack_writer.h"
+#include "support/lua_chunks.h"
+#include "support/race_writer.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace testsupport
+{
+namespace
+{
+using K = CityRaceKindsLayout;
+using Q = QuickRaceLayout;
+
+constexpr float kNorth = CityRaceLayout::kNorth;
+// The toll booth's trigger template, known by key alone.
+const char *const kTollboothTemplate = "#76720F56";
+const char *const kChunk = "city_race_kinds";
+
+// One race of the street: its collection name and event ID, its kind, the start in the inner lane
+// and the line across the street at lineZ.
+RaceDesc StreetRace(const char *name, const char *eventID, const char *type, float lineZ)
+{
+    RaceDesc race(name, eventID);
+    race.type = type;
+    race.raceLength = lineZ - K::kStartZ;
+    race.start = CityRacePlace(K::kInnerLaneX, K::kStartZ, kNorth);
+    race.finish = CityRacePlace(K::kStreetX, lineZ, kNorth);
+    race.children = {std::string(name) + "/finishline"};
+    // Not open on a new profile: quick play draws the quick race alone.
+    race.initiallyUnlocked = false;
+    race.availableQR = false;
+    return race;
+}
+
+// A marker or trigger (kind: its template) at the place, in the bin's vault.
+CollectionDesc &Place(GameplayPackWriter &pack, const std::string &name, const char *kind, const RacePlace &at)
+{
+    CollectionDesc &c = pack.Collection(Q::kBinVault, name.c_str(), kind)
+                            .Set("Position", AttribValue::Of(UMath::Vector3{at.x, at.y, at.z}))
+                            .Set("Rotation", at.rotation);
+    return at.width > 0.0f ? c.Set("Width", at.width) : c;
+}
+
+// A trigger across the street at z, a child of the race.
+void StreetGate(GameplayPackWriter &pack, RaceDesc &race, const std::string &name, const char *kind, float z)
+{
+    Place(pack, name, kind, CityRacePlace(K::kStreetX, z, kNorth, K::kGateWidth));
+    if (std::find(race.children.begin(), race.children.end(), name) == race.children.end())
+        race.children.push_back(name);
+}
+
+void StreetLine(GameplayPackWriter &pack, RaceDesc &race, float z)
+{
+    StreetGate(pack, race, race.name + "/finishline", "trigger", z);
+}
+
+// Rivals named prefix_1 .. prefix_n, each driving its car of rivalCars in turn; with lanes, rival
+// i starts abreast of the player at the start line in lane i (a marker prefix_i_start), else on
+// the grid behind the player.
+std::vector<std::string> Rivals(GameplayPackWriter &pack, const char *prefix, int n,
+                                const std::vector<std::string> &rivalCars, const std::vector<float> &lanes = {})
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i)
+    {
+        names.push_back(std::string(prefix) + "_" + std::to_string(i + 1));
+        const std::string &car = rivalCars.at(static_cast<size_t>(i) % rivalCars.size());
+        CollectionDesc &c = pack.Collection("gpcore", names.back().c_str(), "character")
+                                .Set("CarType", AttribValue::String(car.c_str()));
+        if (static_cast<size_t>(i) < lanes.size())
+        {
+            const std::string start = names.back() + "_start";
+            Place(pack, start, "marker", CityRacePlace(lanes[static_cast<size_t>(i)], K::kStartZ, kNorth));
+            c.Set("ForceStartPosition", CollectionKey(start.c_str()));
+        }
+    }
+    return names;
+}
+
+// The kind's handlers, prefix_setup_enter and so on, all from the one chunk; kinds name the
+// racing state's further messages each answers, and a race whose triggers count for nothing
+// answers none of them.
+void Handlers(GameplayPackWriter &pack, const RaceDesc &race, const char *prefix,
+              const std::vector<std::pair<const char *, uint32_t>> &more = {}, bool triggers = true)
+{
+    const std::vector<uint8_t> chunk = LuaChunk(kChunk);
+    const std::string p(prefix);
+    const char *owner = race.name.c_str();
+    pack.Handler(Q::kBinVault, (p + "_setup_enter").c_str(), Q::kStateInitial, owner,
+                 MStateEnter::_GetKind().GetValue(), chunk);
+    pack.Handler(Q::kBinVault, (p + "_countdown_done").c_str(), Q::kStateCountdown, owner,
+                 MCountdownDone::_GetKind().GetValue(), chunk);
+    if (triggers)
+        pack.Handler(Q::kBinVault, (p + "_racing_trigger").c_str(), Q::kStateRacing, owner,
+                     MTriggerEnter::_GetKind().GetValue(), chunk);
+    for (const auto &[name, kind] : more)
+        pack.Handler(Q::kBinVault, (p + "_" + name).c_str(), Q::kStateRacing, owner, kind, chunk);
+}
+
+uint32_t TimeExpiredKind()
+{
+    return MNotifyRaceTimeExpired::_GetKind().GetValue();
+}
+
+// The drag strip: the player in the inner lane, the rival beside it in the outer one (its forced
+// start), the line at kDragLineZ.
+RaceDesc Drag(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
+{
+    RaceDesc race = StreetRace("dr_race", K::kDragEventID, "drag", K::kDragLineZ);
+    race.opponents = Rivals(pack, "dr_rival", 1, rivalCars, {K::kOuterLaneX});
+    StreetLine(pack, race, K::kDragLineZ);
+    Handlers(pack, race, "dr", {{"engine_blown", MNotifyEngineBlown::_GetKind().GetValue()}});
+    return race;
+}
+
+// The circuit's block, three laps, one racer out after each.
+RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
+{
+    using C = CityRaceLayout;
+    RaceDesc race("ko_race", K::kKnockoutEventID);
+    race.type = "knockout";
+    race.looping = true;
+    race.numLaps = K::kKnockoutLaps;
+    race.knockoutsPerLap = 1;
+    race.raceLength = K::kKnockoutLaps * C::kLapLength + (C::kLineZ - C::kStartZ);
+    race.opponents = Rivals(pack, "ko_rival", K::kKnockoutOpponents, rivalCars);
+    race.start = CityRacePlace(C::kStartX, C::kStartZ, kNorth);
+    race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
+    race.checkpoints = CityRaceCornerGates();
+    race.initiallyUnlocked = false;
+    race.availableQR = false;
+    Place(pack, "ko_race/finishline", "trigger", CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth));
+    race.children = {"ko_race/finishline"};
+    Handlers(pack, race, "ko", {{"knocked_out", MNotifyKnockedOut::_GetKind().GetValue()}});
+    return race;
+}
+
+RaceDesc Tollbooth(GameplayPackWriter &pack)
+{
+    RaceDesc race = StreetRace("tb_race", K::kTollboothEventID, "tollbooth", K::kTollboothLineZ);
+    race.timeLimit = K::kTollboothTimeLimit;
+    StreetLine(pack, race, K::kTollboothLineZ);
+    for (int i = 0; i < K::kTollbooths; ++i)
+        StreetGate(pack, race, "tb_race/booth" + std::to_string(i + 1), kTollboothTemplate, K::kTollboothZ[i]);
+    Handlers(pack, race, "tb", {{"time_expired", TimeExpiredKind()}});
+    return race;
+}
+
+RaceDesc SpeedTrap(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
+{
+    RaceDesc race = StreetRace("st_race", K::kSpeedTrapEventID, "speedtrap", K::kSpeedTrapLineZ);
+    race.rankByPoints = true;
+    race.overtimePenaltyPerSec = K::kOvertimePenaltyPerSec;
+    race.opponents = Rivals(pack, "st_rival", K::kSpeedTrapOpponents, rivalCars, {K::kLeftLaneX, K::kFarLeftLaneX});
+    StreetLine(pack, race, K::kSpeedTrapLineZ);
+    for (int i = 0; i < K::kSpeedTraps; ++i)
+        StreetGate(pack, race, "st_race/trap" + std::to_string(i + 1), "speedtrap", K::kSpeedTrapZ[i]);
+    Handlers(pack, race, "st");
+    return race;
+}
+
+RaceDesc Checkpoint(GameplayPackWriter &pack)
+{
+    RaceDesc race = StreetRace("cp_race", K::kCheckpointEventID, "checkpointrace", K::kCheckpointLineZ);
+    race.timeLimit = K::kCheckpointTimeLimit;
+    race.rankByPoints = true;
+    for (float z : K::kCheckpointZ)
+        race.checkpoints.push_back(CityRacePlace(K::kStreetX, z, kNorth, K::kGateWidth));
+    StreetLine(pack, race, K::kCheckpointLineZ);
+    Handlers(pack, race, "cp", {{"time_expired", TimeExpiredKind()}});
+    return race;
+}
+
+RaceDesc CashGrab(GameplayPackWriter &pack)
+{
+    RaceDesc race = StreetRace("cg_race", K::kCashGrabEventID, "cashgrab", K::kCashGrabLineZ);
+    race.timeLimit = K::kCashGrabTimeLimit;
+    race.rankByPoints = true;
+    StreetLine(pack, race, K::kCashGrabLineZ);
+    for (int i = 0; i < K::kCashBags; ++i)
+        StreetGate(pack, race, "cg_race/bag" + std::to_string(i + 1), "moneybag", K::kCashBagZ[i]);
+    Handlers(pack, race, "cg", {{"time_expired", TimeExpiredKind()}});
+    return race;
+}
+
+// A pursuit for its goal: the tracked pursuit length in seconds, within the time limit.
+RaceDesc Challenge(GameplayPackWriter &pack)
+{
+    RaceDesc race = StreetRace("ch_race", K::kChallengeEventID, "challenge", K::kChallengeLineZ);
+    race.pursuit = true;
+    race.copsInRace = true;
+    race.challengeSeries = true;
+    race.milestone = K::kChallengeMilestone;
+    race.threshold = K::kChallengeGoal;
+    race.timeLimit = K::kChallengeTimeLimit;
+    race.forceHeat = 2;
+    StreetLine(pack, race, K::kChallengeLineZ);
+    Handlers(pack, race, "ch",
+             {{"milestone_progress", MNotifyMilestoneProgress::_GetKind().GetValue()},
+              {"perp_busted", MPerpBusted::_GetKind().GetValue()},
+              {"time_expired", TimeExpiredKind()}},
+             false);
+    return race;
+}
+
+// The attributes the kinds read that the race writer does not declare, and the trigger templates.
+void DeclareKinds(GameplayPackWriter &pack)
+{
+    ClassDesc &cls = pack.Schema().Class("gameplay");
+    if (cls.Find("ForceStartPosition") == nullptr)
+        cls.Field("ForceStartPosition", "GCollectionKey");
+    pack.Template("speedtrap", "trigger");
+    pack.Template(kTollboothTemplate, "trigger");
+    pack.Template("moneybag", "trigger");
+    pack.MilestoneType(K::kChallengeMilestone, 1);
+}
+} // namespace
+
+QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars)
+{
+    return [rivalCars](GameplayPackWriter &pack, RaceBinDesc &bin)
+    {
+        DeclareKinds(pack);
+        bin.races.push_back(Drag(pack, rivalCars));
+        bin.races.push_back(Knockout(pack, rivalCars));
+        bin.races.push_back(Tollbooth(pack));
+        bin.races.push_back(SpeedTrap(pack, rivalCars));
+        bin.races.push_back(Checkpoint(pack));
+        bin.races.push_back(CashGrab(pack));
+        bin.races.push_back(Challenge(pack));
+    };
+}
+
+std::vector<std::pair<uint32_t, std::string>> RaceKindLabels()
+{
+    return {{0x1C074E14, "TIME BONUS"},  {0x862A0519, "HURRY"},       {0x2202B5B9, "EARLY"},
+            {0x27D2DD45, "GOOD"},        {0x0598B065, "PERFECT"},     {0xDF61B3E5, "OVERREV"},
+            {0x5D82DBA2, "KNOCKED OUT"}, {0x01E66364, "ENGINE BLOWN"}};
+}
+
+QuickRaceBinExtra Both(QuickRaceBinExtra first, QuickRaceBinExtra second)
+{
+    return [first = std::move(first), second = std::move(second)](GameplayPackWriter &pack, RaceBinDesc &bin)
+    {
+        if (first)
+            first(pack, bin);
+        if (second)
+            second(pack, bin);
+    };
+}
+} // namespace testsupport

@@ -1,0 +1,109 @@
+#pragma once
+// The disc's races of the other kinds, one of each, in the quick race's bin beside the sprint
+// "qr.1.0" and the circuit "cr.1.0" (support/city_race.h), each started by SkipFERaceID:
+//   "dr.1.0" drag        the street x = -100 north from z = 40 to the line at z = 300, one rival
+//                        beside the player in the outer lane
+//   "ko.1.0" knockout    the circuit's block (support/city_race.h), three laps, three rivals, the
+//                        last racer out after each lap
+//   "tb.1.0" toll booth  the street x = -100 north to z = 350 against the clock: 8 s, and each of
+//                        the booths at z = 150 and 250 adds 4 s; no rivals
+//   "st.1.0" speed trap  the same street, traps at z = 150 and 250, the line at z = 350, two
+//                        rivals abreast of the player on its left; each trap scores its speed in
+//                        km/h, and a rival still driving at the player's finish loses 1000 points
+//                        for each second it would still have needed
+//   "cp.1.0" checkpoint  the same street, gates at z = 120, 200 and 280 (100 points each) and the
+//                        line at z = 360, against a clock of 15 s; no rivals
+//   "cg.1.0" cash grab   the same street, a bag of 500 at z = 100, 160, 220 and 280, 10 s to grab
+//                        them; the clock's end finishes the player; no rivals
+//   "ch.1.0" challenge   the same street with the cops set on the player at the start: 20 s of
+//                        pursuit within 60 s meet the challenge; busted, the player loses
+// Their handlers answer in the quick race's script states, all from one chunk
+// (tests/gameplay/lua/city_race_kinds.lua):
+//   "initial"   MStateEnter    xx_setup_enter: the field on the grid, the start, the countdown
+//   "countdown" MCountdownDone xx_countdown_done: the cars launch towards the race's goal
+//   "racing"    MTriggerEnter  xx_racing_trigger: the kind's gates, booths, traps or bags, the line
+//               (none in the challenge, which its pursuit decides)
+//               MNotifyRaceTimeExpired  tb_, cp_, cg_time_expired: the clock's end
+//               MNotifyKnockedOut       ko_knocked_out: a racer out counts nothing more
+//               MNotifyEngineBlown      dr_engine_blown: the player out ends the race
+//               MNotifyMilestoneProgress, MPerpBusted   ch_milestone_progress, ch_perp_busted
+//
+//   QuickRaceDiscFiles(extra, cars, Both(CityRace(rivals), CityRaceKinds(rivals)));
+//
+// Pad scripts for the program tests come from the tests themselves (the gas on A, the gears on
+// the C-stick up and down).
+#include "support/quick_race_pack.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+struct CityRaceKindsLayout
+{
+    // The straight races' street and its northbound lanes' centres (simulation metres).
+    static constexpr float kStreetX = -100.0f;
+    static constexpr float kInnerLaneX = kStreetX + 1.75f;
+    static constexpr float kOuterLaneX = kStreetX + 5.25f;
+    // The southbound lanes, free of traffic in the races.
+    static constexpr float kLeftLaneX = kStreetX - 1.75f;
+    static constexpr float kFarLeftLaneX = kStreetX - 5.25f;
+    static constexpr float kStartZ = 40.0f;
+    static constexpr float kGateWidth = 20.0f; // across the whole street
+
+    static constexpr const char *kDragEventID = "dr.1.0";
+    static constexpr float kDragLineZ = 300.0f;
+
+    static constexpr const char *kKnockoutEventID = "ko.1.0";
+    static constexpr int kKnockoutLaps = 3;
+    static constexpr int kKnockoutOpponents = 3;
+
+    static constexpr const char *kTollboothEventID = "tb.1.0";
+    static constexpr float kTollboothTimeLimit = 8.0f; // s
+    static constexpr float kTollboothBonus = 4.0f;     // s a booth adds
+    static constexpr int kTollbooths = 2;
+    static constexpr float kTollboothZ[kTollbooths] = {150.0f, 250.0f};
+    static constexpr float kTollboothLineZ = 350.0f;
+
+    static constexpr const char *kSpeedTrapEventID = "st.1.0";
+    static constexpr int kSpeedTrapOpponents = 2;
+    static constexpr int kSpeedTraps = 2;
+    static constexpr float kSpeedTrapZ[kSpeedTraps] = {150.0f, 250.0f};
+    static constexpr float kSpeedTrapLineZ = 350.0f;
+    // Points a rival still driving at the end loses for each second it would still have needed.
+    static constexpr float kOvertimePenaltyPerSec = 1000.0f;
+
+    static constexpr const char *kCheckpointEventID = "cp.1.0";
+    static constexpr float kCheckpointTimeLimit = 15.0f; // s
+    static constexpr int kCheckpointGates = 3;
+    static constexpr float kCheckpointZ[kCheckpointGates] = {120.0f, 200.0f, 280.0f};
+    static constexpr float kCheckpointLineZ = 360.0f;
+    static constexpr int kGatePoints = 100;
+
+    static constexpr const char *kCashGrabEventID = "cg.1.0";
+    static constexpr float kCashGrabTimeLimit = 10.0f; // s
+    static constexpr int kCashBags = 4;
+    static constexpr float kCashBagZ[kCashBags] = {100.0f, 160.0f, 220.0f, 280.0f};
+    static constexpr float kCashGrabLineZ = 400.0f;
+    static constexpr int kBagCash = 500;
+
+    static constexpr const char *kChallengeEventID = "ch.1.0";
+    static constexpr const char *kChallengeMilestone = "pursuit_length"; // the tracked value
+    static constexpr float kChallengeGoal = 20.0f;                       // s of pursuit
+    static constexpr float kChallengeTimeLimit = 60.0f;                  // s
+    static constexpr float kChallengeLineZ = 400.0f;
+};
+
+// The races added to the quick race's bin; rivalCars names the rivals' cars (at least three).
+QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars);
+
+// The texts the kinds' HUD and results add to the language: the toll booth's time bonus and its
+// warning as the clock runs down, the drag's shift ratings, the knocked-out and engine-blown
+// racers' status; by label hash.
+std::vector<std::pair<uint32_t, std::string>> RaceKindLabels();
+
+// Both extras, first then second.
+QuickRaceBinExtra Both(QuickRaceBinExtra first, QuickRaceBinExtra second);
+} // namespace testsupport

@@ -1,0 +1,32 @@
+#pragma once
+// The drag race's HUD as the synthesised disc carries it: the package "HUD_Drag.fng" (the
+// countdown, the speedometer's digits, the drag tachometer's scale, needle and gear letter, the
+// shift light and the shift message, the engine-heat light and bar, the generic message) and its
+// texture pack "GLOBAL\HUDTEXDRAG.BIN" (the HUD font's texture, the gauges' plain texture and the
+// plain texture the end-of-race screens' images take in place of the race HUD's pack).
+// HudDragLayout says where things are drawn (from the screen centre of the 640 x 480 frame, y down)
+// and in which colours.
+#include "support/fng_writer.h"
+#include "support/render_writer.h"
+
+#include <cstdint>
+
+namespace testsupport
+{
+struct HudDragLayout
+{
+    static constexpr const char *kPackage = "HUD_Drag.fng";
+    static constexpr const char *kGaugeTexture = "DRAG_GAUGE";
+    // The tachometer's scale: a square kTachSize across centred at (kTachX, kTachY); the gear letter
+    // below it at kGearY.
+    static constexpr float kTachX = 200.0f, kTachY = 110.0f, kTachSize = 120.0f;
+    static constexpr float kGearY = 110.0f;
+    static constexpr uint8_t kScaleRGB[3] = {200, 60, 200};
+    // The engine-heat bar, left of the scale.
+    static constexpr float kHeatX = 110.0f, kHeatY = 110.0f, kHeatW = 12.0f, kHeatH = 120.0f;
+    static constexpr uint8_t kHeatRGB[3] = {250, 140, 30};
+};
+
+FngPackage HudDragRacePackage();
+TexturePackDesc HudDragTexturePack();
+} // namespace testsupport

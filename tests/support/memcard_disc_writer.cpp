@@ -3,10 +3,13 @@
 #include "support/chunk_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/language_writer.h"
 #include "support/locale_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
+#include "ui/fe_object.h"
+#include "ui/fe_package.h"
 #include "ui/fe_script.h"
 #include "ui/fengine.h"
 
@@ -100,8 +103,20 @@ class CardPackage
         return FEPlainPackageChunk(mPackage.Write());
     }
 
-  private:
-    CardPackage &Add(uint32_t type, uint32_t hash, std::vector<uint32_t> data, std::vector<FngTag> tags, uint32_t flags)
+    CardPackage &Resources(std::vector<FngResource> resources)
+    {
+        mPackage.resources = std::move(resources);
+        return *this;
+    }
+    CardPackage &Targets(std::vector<FngTargetList> targets)
+    {
+        for (FngTargetList &list : targets)
+            mPackage.targets.push_back(std::move(list));
+        return *this;
+    }
+    // An object of the type: the first object's start runs a frame, so that its events fire; a
+    // button's press starts its animation (which answers a card message), then reaches the screen.
+    FngObject &Object(uint32_t type, uint32_t hash, std::vector<uint32_t> data, uint32_t flags)
     {
         FngObject object;
         object.type = type;
@@ -109,15 +124,11 @@ class CardPackage
         object.nameHash = hash;
         object.flags = flags;
         object.data = std::move(data);
-        object.tags = std::move(tags);
-        // The first object's start runs a frame, so that its events fire.
         FngScript init = FngScript().Name("INIT").Header(kInitScript, mPackage.objects.empty() ? 1 : 0, 0, 0);
         if (mPackage.objects.empty())
             init.Events({{kInitComplete, kToGame, 0},
                          {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
         object.scripts.push_back(init);
-        // A press starts the button's animation (which answers a card message), then reaches the
-        // screen.
         if (flags & kButtonFlag)
         {
             FngMessage press{kButtonPressed, {}, {}};
@@ -126,18 +137,24 @@ class CardPackage
                 .Command(MR_PostMessageToGame)
                 .Param(kButtonPressed);
             object.responses.push_back(press);
+            ++mButtons;
         }
         mPackage.objects.push_back(object);
-        if (flags & kButtonFlag)
-            ++mButtons;
+        return mPackage.objects.back();
+    }
+
+  private:
+    CardPackage &Add(uint32_t type, uint32_t hash, std::vector<uint32_t> data, std::vector<FngTag> tags, uint32_t flags)
+    {
+        Object(type, hash, std::move(data), flags).tags = std::move(tags);
         return *this;
     }
     FngPackage mPackage;
     uint32_t mButtons = 0;
 };
 
-// The card screen's and the dialogs' layout: the title, the message and its shadow, three
-// buttons with their texts, the icon images and the button frame.
+// The dialogs' layout: the title, the message and its shadow, three buttons with their texts, the
+// icon images and the button frame.
 std::vector<uint8_t> MessageScreen(const std::string &name)
 {
     CardPackage p(name);
@@ -146,6 +163,137 @@ std::vector<uint8_t> MessageScreen(const std::string &name)
         p.Image(kMemcardButtons[i], -150.0f + 150.0f * i, 120, 120, 32, kButtonFlag)
             .String(kMemcardButtonTexts[i], -150.0f + 150.0f * i, 120);
     p.Image(0x0D4F4069u, -200, -160, 32, 32).Image(0xFAC88427u, 200, -160, 32, 32).Image(0x07F9DCA9u, 0, 120, 460, 48);
+    return p.Chunk();
+}
+
+// A card package that is drawn: the front end's white texture and its font (both in the front
+// end's bundle, loaded with this one), coloured panels, texts in the font and buttons whose
+// colour follows the focus.
+class DrawnCardPackage
+{
+  public:
+    // A shadow lies under its text, the texts over the buttons, all over the panel.
+    static constexpr float kTextDepth = 1.0f, kShadowDepth = 1.5f, kButtonDepth = 2.0f, kPanelDepth = 3.0f;
+    explicit DrawnCardPackage(const std::string &name) : mPackage(name)
+    {
+        mPackage.Resources({{1, "FE_WHITE", 1, 0}, {2, kMemcardFontName, 2, 0}});
+    }
+    // A group whose children show only between the screen's show and hide messages.
+    uint32_t ScreenGroup(uint32_t hash)
+    {
+        FngObject &group = mPackage.Object(FE_Group, hash, ColourWords(kMemcardWhite, 0, 0, 0, 1, 1, false), 0);
+        AddAlphaScripts(group, kMemcardWhite);
+        group.responses.push_back(SetScriptOn(kMemcardShowScreen, "SHOW"));
+        group.responses.push_back(SetScriptOn(kMemcardHideScreen, "HIDE"));
+        mPackage.Targets({{kMemcardShowScreen, {group.guid}}, {kMemcardHideScreen, {group.guid}}});
+        return group.guid;
+    }
+    DrawnCardPackage &Panel(uint32_t hash, const uint8_t (&rgb)[3], uint32_t alpha, float x, float y, float w, float h,
+                            uint32_t parent = 0)
+    {
+        FngObject &panel = mPackage.Object(FE_Image, hash, ColourWords(rgb, alpha, x, y, w, h, true, kPanelDepth), 0);
+        panel.resourceIndex = 0;
+        SetParent(panel, parent);
+        return *this;
+    }
+    // A text in the font: centred on x when format has the centring bit, else from its left;
+    // wrapped within maxWidth pixels when given.
+    DrawnCardPackage &Text(uint32_t hash, const uint8_t (&rgb)[3], float x, float y, uint32_t format,
+                           uint32_t maxWidth = 0, uint32_t parent = 0, uint32_t flags = 0, float z = kTextDepth)
+    {
+        FngObject &text = mPackage.Object(FE_String, hash, ColourWords(rgb, 255, x, y, 1, 1, false, z), flags);
+        text.resourceIndex = 1;
+        text.tags = {fng::StringBufferLength(kMemcardTextRoom), fng::StringText(u""),
+                     fng::StringFormat(maxWidth != 0 ? format | 0x10u : format)};
+        if (maxWidth != 0)
+            text.tags.push_back(fng::StringMaxWidth(maxWidth));
+        SetParent(text, parent);
+        return *this;
+    }
+    // A button: its idle colour, the focus colour while it is the current button.
+    DrawnCardPackage &Button(uint32_t hash, float x, float y, float w, float h, uint32_t parent = 0,
+                             uint32_t flags = 0)
+    {
+        FngObject &button =
+            mPackage.Object(FE_Image, hash, ColourWords(kMemcardButtonIdle, 255, x, y, w, h, true, kButtonDepth),
+                            kButtonFlag | flags);
+        button.resourceIndex = 0;
+        for (const auto &[script, rgb] : {std::pair<const char *, const uint8_t *>{"HIGHLIGHT", kMemcardButtonFocus},
+                                          {"UNHIGHLIGHT", kMemcardButtonIdle}})
+        {
+            button.scripts.push_back(ColourScript(script, rgb, 255));
+            button.responses.push_back(
+                SetScriptOn(std::string(script) == "HIGHLIGHT" ? FE_MSG_BUTTON_HIGHLIGHT : FE_MSG_BUTTON_UNHIGHLIGHT,
+                            script));
+        }
+        SetParent(button, parent);
+        return *this;
+    }
+    uint32_t LastGuid() const { return mPackage.LastGuid(); }
+    DrawnCardPackage &FirstCurrent(uint32_t guid)
+    {
+        mPackage.FirstCurrent(guid);
+        return *this;
+    }
+    std::vector<uint8_t> Chunk() { return mPackage.Chunk(); }
+
+  private:
+    // Depth: the engine draws nothing at or behind z = 0, and the larger lies further back.
+    static std::vector<uint32_t> ColourWords(const uint8_t (&rgb)[3], uint32_t alpha, float x, float y, float w,
+                                             float h, bool image, float z = kTextDepth)
+    {
+        std::vector<uint32_t> words = ObjectData(x, y, w, h, image);
+        words[9] = FngFloatBits(z);
+        words[0] = rgb[2];
+        words[1] = rgb[1];
+        words[2] = rgb[0];
+        words[3] = alpha;
+        return words;
+    }
+    static FngScript ColourScript(const char *name, const uint8_t *rgb, uint32_t alpha)
+    {
+        return FngScript().Name(name).Header(FEHashUpper(name), 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(
+            0, {rgb[2], rgb[1], rgb[0], alpha});
+    }
+    // Starts transparent; "SHOW" turns it (and its children) opaque, "HIDE" transparent again.
+    static void AddAlphaScripts(FngObject &object, const uint8_t (&rgb)[3])
+    {
+        object.data[3] = 0;
+        object.scripts.push_back(ColourScript("SHOW", rgb, 255));
+        object.scripts.push_back(ColourScript("HIDE", rgb, 0));
+    }
+    static FngMessage SetScriptOn(uint32_t msg, const char *script)
+    {
+        FngMessage m{msg, {}, {}};
+        m.Command(MR_SetScript).Param(FEHashUpper(script));
+        return m;
+    }
+    static void SetParent(FngObject &object, uint32_t parent)
+    {
+        if (parent != 0)
+            object.parent = parent;
+    }
+    CardPackage mPackage;
+};
+
+// The card screens (boot, front end, in game): a group shown while the screen is visible, holding
+// the panel, the title, the message and its shadow, and the three buttons with their texts.
+std::vector<uint8_t> CardMessageScreen(const std::string &name)
+{
+    DrawnCardPackage p(name);
+    const uint32_t screen = p.ScreenGroup(FEHashUpper("CARD_SCREEN"));
+    p.Panel(FEHashUpper("MESSAGE_BACKING"), kMemcardPanel, 235, 0, kMemcardPanelY, kMemcardPanelWidth,
+            kMemcardPanelHeight, screen);
+    p.Text(kMemcardTitleText, kMemcardTitleColour, 0, kMemcardTitleY, 0x01, 0, screen);
+    p.Text(FEHashUpper("message_blurb_shadow"), kMemcardShadow, 1, kMemcardMessageY + 1, 0x01, kMemcardMessageWidth,
+           screen, 0, DrawnCardPackage::kShadowDepth);
+    p.Text(FEHashUpper("message_blurb"), kMemcardWhite, 0, kMemcardMessageY, 0x01, kMemcardMessageWidth, screen);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = static_cast<float>(kMemcardButtonX[i]);
+        p.Button(kMemcardButtons[i], x, kMemcardButtonY, kMemcardButtonWidth, kMemcardButtonHeight, screen)
+            .Text(kMemcardButtonTexts[i], kMemcardWhite, x, kMemcardButtonY - 8, 0x01, 0, screen);
+    }
     return p.Chunk();
 }
 
@@ -216,8 +364,10 @@ std::vector<uint8_t> MemcardScreenBundle()
             chunk = Keyboard();
         else if (name.rfind("MC_ProfileManager", 0) == 0 || name.rfind("MC_Deleteprofile", 0) == 0)
             chunk = ProfileMenu(name);
-        else
+        else if (name.rfind("Dialog", 0) == 0 || name.rfind("InGameDialog", 0) == 0)
             chunk = MessageScreen(name);
+        else
+            chunk = CardMessageScreen(name);
         w.Align(4);
         w.Bytes(chunk.data(), chunk.size());
     }
@@ -246,11 +396,96 @@ std::vector<uint8_t> MemcardLocaleTable()
     writer.languages.resize(1);
     for (int id = 0; id < kMemcardTextCount; ++id)
     {
-        const std::string text = "Memory Card (Slot %1) message " + std::to_string(id) + ".";
-        writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
+        const char *text = MemcardText(id);
+        const std::string fallback = "Memory Card (Slot %1) message " + std::to_string(id) + ".";
+        const std::string chosen = text ? text : fallback;
+        writer.languages[0].push_back(std::u16string(chosen.begin(), chosen.end()));
     }
     std::vector<unsigned char> table = writer.Write();
     return std::vector<uint8_t>(table.begin(), table.end());
+}
+
+const char *MemcardText(int id)
+{
+    // %1 to %4: the message's arguments in their order.
+    switch (id)
+    {
+        case 3: return "RETRY";
+        case 4: return "OK";
+        case 5: return "CONTINUE";
+        case 8: return "FORMAT";
+        case 9: return "DELETE";
+        case 11: return "YES";
+        case 12: return "NO";
+        case 14: return "There is no Memory Card in Slot %1. Insert one to save your progress, or continue without saving.";
+        case 15: return "The device in Slot %1 is not a Memory Card.";
+        case 16: return "The Memory Card in Slot %1 is damaged or unformatted and needs formatting before it can be used.";
+        case 17: return "The Memory Card in Slot %1 is damaged and cannot be used.";
+        case 18: return "The Memory Card in Slot %1 has no room for %2: %3 more files and %4 more blocks are needed.";
+        case 19: return "The Memory Card in Slot %1 has no room for %2.";
+        case 22: return "The Memory Card in Slot %1 has no room for %2: %3 more files and %4 more blocks are needed.";
+        case 24: return "Overwrite the save on the Memory Card?";
+        case 25: return "Overwrite the %1 %2 %3 on the Memory Card in Slot %4?";
+        case 26: return "Ready to save to the Memory Card in Slot %1.";
+        case 27: return "Saving to the Memory Card in Slot %1. Do not remove the Memory Card or switch the power off.";
+        case 28: return "Saving to the Memory Card in Slot %1 failed.";
+        case 29: return "The %1 save %2 on the Memory Card in Slot %3 is corrupted.";
+        case 30: return "Ready to load from the Memory Card in Slot %1.";
+        case 31: return "Loading from the Memory Card in Slot %1. Do not remove the Memory Card or switch the power off.";
+        case 32: return "Loading from the Memory Card in Slot %1 failed.";
+        case 33: return "%1 %2 was not found on the Memory Card.";
+        case 34: return "Formatting erases everything on the Memory Card in Slot %1. Format it now?";
+        case 35: return "Formatting the Memory Card in Slot %1. Do not remove the Memory Card or switch the power off.";
+        case 36: return "The Memory Card in Slot %1 was removed before it was formatted.";
+        case 37: return "Delete this save?";
+        case 38: return "Deleting from the Memory Card in Slot %1.";
+        case 39: return "Deleting from the Memory Card in Slot %1 failed.";
+        case 40: return "Memory Card in Slot %1";
+        default: return nullptr;
+    }
+}
+
+void AddMemcardLabels(LanguageChunkWriter &labels)
+{
+    const std::pair<uint32_t, const char *> texts[] = {
+        {0x774E4DD9, "MEMORY CARD"},
+        {0x99054304, "Checking the Memory Card..."},
+        {0x417B2601, "OK"},
+        {0x417B25E4, "NO"},
+        {0x70E01038, "YES"},
+        {0x1A294DAD, "CANCEL"},
+        {0x2B07A03D, "TURN OFF"},
+        {kMemcardCreatePrompt, "No profile is loaded. Create a new profile and save it to the Memory Card?"},
+        {0xBADD522C, "A new career is kept in a profile. Create a new profile?"},
+        {0x93C25B3D, "The challenge series is kept in a profile. Create a new profile?"},
+        {0xF8448956, "Playing online needs a profile. Create a new profile?"},
+        {0x7209349F, "A new profile replaces the one loaded. Create a new profile?"},
+        {0x87C7577E, "Loading a profile replaces the one loaded. Load a profile?"},
+        {0xBA373453, "No profile was found on the Memory Card."},
+        {0x821E4444, "The profile %s cannot be loaded: its save is damaged."},
+        {0xB39899C2, "Autosave is on: your progress is saved to the Memory Card as you play."},
+        {0x2386F454, "Do not remove the Memory Card or switch the power off while the autosave icon shows."},
+        {0x83F4BB3E, "Save the profile %s to the Memory Card?"},
+        {0x39B3CCBA, "Save the profile %s? An earlier save of %s is replaced."},
+        {0xB0AF33A5, "Save the options to the profile %s?"},
+        {0xD80818F8, "Save your cars to the profile %s?"},
+        {0x391A0AAC, "Save the profile %s before going online?"},
+        {0xB04DA4AD, "The profile was not saved, and autosave is off."},
+        {0xD9783C57, "The Memory Card holds as many profiles as it can."},
+        {0x750EB45C, "Turn autosave on?"},
+        {0x9E85BBA8, "Autosave cannot be turned on without a Memory Card."},
+        {0xA0B434A2, "The autosave failed. Turn autosave off?"},
+        {0x7F042BCD, "ENTER A PROFILE NAME"},
+        {0x841C21AF, "LOAD A PROFILE"},
+        {0xE85326E2, "DELETE A PROFILE"},
+        {0x55423473, "CREATE PROFILE"},
+        {0x0018ECFF, "LOAD PROFILE"},
+        {0x001C8ACE, "SAVE PROFILE"},
+        {0x56B00632, "DELETE PROFILE"},
+        {0x9F014666, "DELETE PROFILE"},
+    };
+    for (const auto &[hash, text] : texts)
+        labels.Add(hash, text);
 }
 
 bool WriteMemcardDiscFiles(const std::string &dir, std::string *error)

@@ -84,6 +84,7 @@ class CardPackage
         return *this;
     }
     uint32_t LastGuid() const { return static_cast<uint32_t>(mPackage.objects.size()); }
+    FngObject &Last() { return mPackage.objects.back(); }
     CardPackage &Image(uint32_t hash, float x, float y, float w, float h, uint32_t flags = 0)
     {
         return Add(1, hash, ObjectData(x, y, w, h, true), {}, flags);
@@ -176,7 +177,7 @@ class DrawnCardPackage
     static constexpr float kTextDepth = 1.0f, kShadowDepth = 1.5f, kButtonDepth = 2.0f, kPanelDepth = 3.0f;
     explicit DrawnCardPackage(const std::string &name) : mPackage(name)
     {
-        mPackage.Resources({{1, "FE_WHITE", 1, 0}, {2, kMemcardFontName, 2, 0}});
+        mPackage.Resources(mResources);
     }
     // A group whose children show only between the screen's show and hide messages.
     uint32_t ScreenGroup(uint32_t hash)
@@ -189,9 +190,9 @@ class DrawnCardPackage
         return group.guid;
     }
     DrawnCardPackage &Panel(uint32_t hash, const uint8_t (&rgb)[3], uint32_t alpha, float x, float y, float w, float h,
-                            uint32_t parent = 0)
+                            uint32_t parent = 0, float z = kPanelDepth)
     {
-        FngObject &panel = mPackage.Object(FE_Image, hash, ColourWords(rgb, alpha, x, y, w, h, true, kPanelDepth), 0);
+        FngObject &panel = mPackage.Object(FE_Image, hash, ColourWords(rgb, alpha, x, y, w, h, true, z), 0);
         panel.resourceIndex = 0;
         SetParent(panel, parent);
         return *this;
@@ -211,13 +212,18 @@ class DrawnCardPackage
         return *this;
     }
     // A button: its idle colour, the focus colour while it is the current button.
+    // The carousel's icons take their own texture and leave their colour to the menu.
     DrawnCardPackage &Button(uint32_t hash, float x, float y, float w, float h, uint32_t parent = 0,
-                             uint32_t flags = 0)
+                             uint32_t flags = 0, uint16_t texture = 0, bool focusColour = true)
     {
-        FngObject &button =
-            mPackage.Object(FE_Image, hash, ColourWords(kMemcardButtonIdle, 255, x, y, w, h, true, kButtonDepth),
-                            kButtonFlag | flags);
-        button.resourceIndex = 0;
+        FngObject &button = mPackage.Object(
+            FE_Image, hash,
+            ColourWords(focusColour ? kMemcardButtonIdle : kMemcardWhite, 255, x, y, w, h, true, kButtonDepth),
+            kButtonFlag | flags);
+        button.resourceIndex = texture;
+        SetParent(button, parent);
+        if (!focusColour)
+            return *this;
         for (const auto &[script, rgb] : {std::pair<const char *, const uint8_t *>{"HIGHLIGHT", kMemcardButtonFocus},
                                           {"UNHIGHLIGHT", kMemcardButtonIdle}})
         {
@@ -226,8 +232,27 @@ class DrawnCardPackage
                 SetScriptOn(std::string(script) == "HIGHLIGHT" ? FE_MSG_BUTTON_HIGHLIGHT : FE_MSG_BUTTON_UNHIGHLIGHT,
                             script));
         }
-        SetParent(button, parent);
         return *this;
+    }
+    // The last object's colour while its row or button is highlighted, and otherwise.
+    DrawnCardPackage &Highlights(const uint8_t (&on)[3], const uint8_t (&off)[3])
+    {
+        FngObject &object = mPackage.Last();
+        object.scripts.push_back(ColourScript("HIGHLIGHT", on, 255));
+        object.scripts.push_back(ColourScript("UNHIGHLIGHT", off, 255));
+        return *this;
+    }
+    // A resource after the white texture and the font; its index.
+    uint16_t Resource(const std::string &name, uint32_t type)
+    {
+        mResources.push_back({static_cast<uint32_t>(mResources.size() + 1), name, type, 0});
+        mPackage.Resources(mResources);
+        return static_cast<uint16_t>(mResources.size() - 1);
+    }
+    // A plain group (children follow it).
+    uint32_t Group(uint32_t hash)
+    {
+        return mPackage.Object(FE_Group, hash, ColourWords(kMemcardWhite, 255, 0, 0, 1, 1, false), 0).guid;
     }
     uint32_t LastGuid() const { return mPackage.LastGuid(); }
     DrawnCardPackage &FirstCurrent(uint32_t guid)
@@ -273,6 +298,7 @@ class DrawnCardPackage
         if (parent != 0)
             object.parent = parent;
     }
+    std::vector<FngResource> mResources = {{1, "FE_WHITE", 1, 0}, {2, kMemcardFontName, 2, 0}};
     CardPackage mPackage;
 };
 
@@ -297,23 +323,41 @@ std::vector<uint8_t> CardMessageScreen(const std::string &name)
     return p.Chunk();
 }
 
+// The profile menus over the garage, laid out as the main menu: the title, the carousel along the
+// bottom (the master, the scroll region and eight images: two book-ends at each end and the four
+// options, each its own colour, hidden until the carousel places them), the highlighted option's
+// name above the row and the profile's name in its group.
 std::vector<uint8_t> ProfileMenu(const std::string &name)
 {
-    CardPackage p(name);
-    p.Image("OPTION_MASTER", 0, 0, 10, 10).Image("ICON_SCROLL_REGION", 0, 0, 350, 96);
+    DrawnCardPackage p(name);
+    for (int i = 1; i <= 4; ++i)
+        p.Resource("FE_OPTION_" + std::to_string(i), 1);
+    p.Panel(FEHashUpper("OPTION_MASTER"), kMemcardWhite, 0, -318, -238, 1, 1);
+    p.Panel(FEHashUpper("ICON_SCROLL_REGION"), kMemcardWhite, 0, 0, kMemcardCarouselY, 350, 96);
     for (int k = 1; k <= 8; ++k)
-        p.Image(("option_" + std::to_string(k)).c_str(), 0, 0, 80, 80, kButtonFlag | kDontNavigate);
-    p.String("ICON_TITLE", 0, -120).String("ICON_TITLE_SHADOW", 2, -118).String(kMemcardTitleText, 0, -180);
-    p.Image("NAME_GROUP", 0, 150, 200, 24).String(kMemcardProfileNameText, 0, 150);
+    {
+        const bool bookEnd = k <= 2 || k > 6;
+        p.Button(FEHashUpper(("option_" + std::to_string(k)).c_str()), 0, kMemcardCarouselY, 64, 64, 0,
+                 kDontNavigate | FEOBJ_HIDDEN, bookEnd ? 0 : static_cast<uint16_t>(2 + (k - 3)), false);
+    }
+    // The name's shadow lies right under it: on the garage's bright floor an offset one blurs it.
+    p.Text(FEHashUpper("ICON_TITLE_SHADOW"), kMemcardShadow, 0, kMemcardCarouselY - 80, 0x01, 0, 0, 0,
+           DrawnCardPackage::kShadowDepth)
+        .Text(FEHashUpper("ICON_TITLE"), kMemcardWhite, 0, kMemcardCarouselY - 80, 0x01);
+    p.Text(kMemcardTitleText, kMemcardTitleColour, -280, -200, 0);
+    const uint32_t group = p.Group(FEHashUpper("NAME_GROUP"));
+    p.Text(kMemcardProfileNameText, kMemcardWhite, -280, -170, 0, 0, group);
     return p.Chunk();
 }
 
-// The on-screen keyboard: 45 keys in three rows of 15 (the first current), the text typed and
-// the header.
+// The on-screen keyboard on its panel: the header, the text typed on its backing, and 45 keys in
+// three rows of 15 (the first current), each a button with its letter.
 std::vector<uint8_t> Keyboard()
 {
-    CardPackage p("Keyboard_GC.fng");
-    p.String(0xADDA7E89u, 0, -150).String(0x42ADB44Cu, 0, -190);
+    DrawnCardPackage p("Keyboard_GC.fng");
+    p.Panel(FEHashUpper("KEYBOARD_BACKING"), kMemcardPanel, 245, 0, -75, 520, 290);
+    p.Panel(FEHashUpper("INPUT_BACKING"), kMemcardButtonIdle, 255, 0, -143, 240, 24, 0, DrawnCardPackage::kButtonDepth);
+    p.Text(0xADDA7E89u, kMemcardWhite, 0, -150, 0x01).Text(kMemcardTitleText, kMemcardTitleColour, 0, -190, 0x01);
     uint32_t first = 0;
     for (int key = 0; key < 45; ++key)
     {
@@ -321,27 +365,35 @@ std::vector<uint8_t> Keyboard()
         const float y = -60.0f + 40.0f * static_cast<float>(key / 15);
         char name[16];
         snprintf(name, sizeof(name), "KEY %.2d", key + 1);
-        p.Image(name, x, y, 24, 32, kButtonFlag);
+        p.Button(FEHashUpper(name), x, y, 24, 32);
         if (key == 0)
             first = p.LastGuid();
         snprintf(name, sizeof(name), "KEYNUM %.2d", key + 1);
-        p.String(name, x, y);
+        p.Text(FEHashUpper(name), kMemcardWhite, x, y - 8, 0x01);
     }
     return p.FirstCurrent(first).Chunk();
 }
 
+// The file list on its panel: the title and its shadow, the profile's name, eight rows of a name
+// and a data text (the selected row in the title colour) with their mouse areas, and the scroll bar.
 std::vector<uint8_t> FileList()
 {
-    CardPackage p("MC_List.fng");
+    DrawnCardPackage p("MC_List.fng");
+    p.Panel(FEHashUpper("LIST_BACKING"), kMemcardPanel, 245, 0, -15, 480, 350);
     for (int k = 1; k <= 8; ++k)
     {
         const float y = -120.0f + 30.0f * k;
-        p.String(("option_name_" + std::to_string(k)).c_str(), -150, y)
-            .String(("option_data_" + std::to_string(k)).c_str(), 50, y)
-            .Image(("option_mouse_" + std::to_string(k)).c_str(), 0, y, 400, 28);
+        p.Text(FEHashUpper(("option_name_" + std::to_string(k)).c_str()), kMemcardWhite, -200, y - 8, 0)
+            .Highlights(kMemcardTitleColour, kMemcardWhite)
+            .Text(FEHashUpper(("option_data_" + std::to_string(k)).c_str()), kMemcardWhite, 50, y - 8, 0)
+            .Highlights(kMemcardTitleColour, kMemcardWhite)
+            .Panel(FEHashUpper(("option_mouse_" + std::to_string(k)).c_str()), kMemcardButtonIdle, 255, 0, y, 400, 28);
     }
-    p.Image("Scrollbar_Backing", 220, 0, 10, 240).Image("Scrollbar_Handle", 220, -100, 10, 30);
-    p.String(kMemcardProfileNameText, 0, -180).String(0x48D4FCAEu, 0, -150).String(0x426C7B4Du, 2, -148);
+    p.Panel(FEHashUpper("Scrollbar_Backing"), kMemcardButtonIdle, 255, 220, 0, 10, 240)
+        .Panel(FEHashUpper("Scrollbar_Handle"), kMemcardButtonFocus, 255, 220, -100, 10, 30);
+    p.Text(kMemcardProfileNameText, kMemcardWhite, 0, -180, 0x01)
+        .Text(0x426C7B4Du, kMemcardShadow, 1, -149, 0x01, 0, 0, 0, DrawnCardPackage::kShadowDepth)
+        .Text(0x48D4FCAEu, kMemcardTitleColour, 0, -150, 0x01);
     return p.Chunk();
 }
 } // namespace

@@ -38,6 +38,7 @@ constexpr float kMemcardTitleY = -110;
 constexpr float kMemcardMessageY = -75;
 constexpr uint32_t kMemcardMessageWidth = 480;
 constexpr int kMemcardButtonX[3] = {-170, 0, 170};
+constexpr float kMemcardCarouselY = 160; // the profile menus' icons, as the main menu's
 constexpr float kMemcardButtonY = 85, kMemcardButtonWidth = 150, kMemcardButtonHeight = 30;
 
 std::vector<std::string> MemcardScreenPackageNames();

@@ -2,11 +2,15 @@
 // The memory-card service's files on the synthesised disc: the save icon "memcard/icon1.raw" (one
 // 32 x 32 RGB5A3 frame, 2,048 bytes), the banner "memcard/banner.raw" (96 x 32 RGB5A3, 6,144
 // bytes), both in 4 x 4 tiles of two colours in turn, and the English card texts
-// "memcard/LOCALE_ENGLISH.loc" (one language, a text for each guideline message id); and the
-// card and profile screens' packages, stored, in the bundle "FRONTEND\FRONTA.BUN": the boot,
-// main and in-game card screens, the file list, the keyboard (its 45 keys in three rows), the
-// dialogs and the two profile menus, each with the objects its screen looks up and the responses
-// that hand the pad and the buttons' presses on to it.
+// "memcard/LOCALE_ENGLISH.loc" (one language, a text for each guideline message id, worded for the
+// ids the card library raises); and the card and profile screens' packages, stored, in the bundle
+// "FRONTEND\FRONTA.BUN": the boot, main and in-game card screens, the file list, the keyboard
+// (its 45 keys in three rows), the dialogs and the two profile menus, each with the objects its
+// screen looks up and the responses that hand the pad and the buttons' presses on to it. All but
+// the dialogs are drawn with the front end's white texture and font (in "FRONTB.LZC", loaded with
+// this bundle): panels, texts, buttons coloured by the focus; the card screens' objects sit in a
+// group that the screen's show and hide messages fade in and out. The screens' labels go into the
+// front end's language table (AddMemcardLabels).
 #include <cstdint>
 #include <string>
 #include <vector>

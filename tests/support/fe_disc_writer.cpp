@@ -13,6 +13,7 @@
 #include "support/hud_disc_writer.h"
 #include "support/language_writer.h"
 #include "support/loading_disc_writer.h"
+#include "support/memcard_disc_writer.h"
 #include "support/mesh_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/post_race_disc_writer.h"
@@ -467,6 +468,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         labels.Add(kOptionLabels[i], kOptionNames[i]);
     AddOptionsLabels(labels);
     AddCareerLabels(labels);
+    AddMemcardLabels(labels);
     AddRacerNames(labels);
     for (const auto &[hash, text] : QuickRaceMenuLabels())
         labels.Add(hash, text);

@@ -3,10 +3,13 @@
 #include "support/chunk_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/language_writer.h"
 #include "support/locale_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
+#include "ui/fe_object.h"
+#include "ui/fe_package.h"
 #include "ui/fe_script.h"
 #include "ui/fengine.h"
 
@@ -81,6 +84,7 @@ class CardPackage
         return *this;
     }
     uint32_t LastGuid() const { return static_cast<uint32_t>(mPackage.objects.size()); }
+    FngObject &Last() { return mPackage.objects.back(); }
     CardPackage &Image(uint32_t hash, float x, float y, float w, float h, uint32_t flags = 0)
     {
         return Add(1, hash, ObjectData(x, y, w, h, true), {}, flags);
@@ -100,8 +104,20 @@ class CardPackage
         return FEPlainPackageChunk(mPackage.Write());
     }
 
-  private:
-    CardPackage &Add(uint32_t type, uint32_t hash, std::vector<uint32_t> data, std::vector<FngTag> tags, uint32_t flags)
+    CardPackage &Resources(std::vector<FngResource> resources)
+    {
+        mPackage.resources = std::move(resources);
+        return *this;
+    }
+    CardPackage &Targets(std::vector<FngTargetList> targets)
+    {
+        for (FngTargetList &list : targets)
+            mPackage.targets.push_back(std::move(list));
+        return *this;
+    }
+    // An object of the type: the first object's start runs a frame, so that its events fire; a
+    // button's press starts its animation (which answers a card message), then reaches the screen.
+    FngObject &Object(uint32_t type, uint32_t hash, std::vector<uint32_t> data, uint32_t flags)
     {
         FngObject object;
         object.type = type;
@@ -109,15 +125,11 @@ class CardPackage
         object.nameHash = hash;
         object.flags = flags;
         object.data = std::move(data);
-        object.tags = std::move(tags);
-        // The first object's start runs a frame, so that its events fire.
         FngScript init = FngScript().Name("INIT").Header(kInitScript, mPackage.objects.empty() ? 1 : 0, 0, 0);
         if (mPackage.objects.empty())
             init.Events({{kInitComplete, kToGame, 0},
                          {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
         object.scripts.push_back(init);
-        // A press starts the button's animation (which answers a card message), then reaches the
-        // screen.
         if (flags & kButtonFlag)
         {
             FngMessage press{kButtonPressed, {}, {}};
@@ -126,18 +138,24 @@ class CardPackage
                 .Command(MR_PostMessageToGame)
                 .Param(kButtonPressed);
             object.responses.push_back(press);
+            ++mButtons;
         }
         mPackage.objects.push_back(object);
-        if (flags & kButtonFlag)
-            ++mButtons;
+        return mPackage.objects.back();
+    }
+
+  private:
+    CardPackage &Add(uint32_t type, uint32_t hash, std::vector<uint32_t> data, std::vector<FngTag> tags, uint32_t flags)
+    {
+        Object(type, hash, std::move(data), flags).tags = std::move(tags);
         return *this;
     }
     FngPackage mPackage;
     uint32_t mButtons = 0;
 };
 
-// The card screen's and the dialogs' layout: the title, the message and its shadow, three
-// buttons with their texts, the icon images and the button frame.
+// The dialogs' layout: the title, the message and its shadow, three buttons with their texts, the
+// icon images and the button frame.
 std::vector<uint8_t> MessageScreen(const std::string &name)
 {
     CardPackage p(name);
@@ -149,23 +167,197 @@ std::vector<uint8_t> MessageScreen(const std::string &name)
     return p.Chunk();
 }
 
-std::vector<uint8_t> ProfileMenu(const std::string &name)
+// A card package that is drawn: the front end's white texture and its font (both in the front
+// end's bundle, loaded with this one), coloured panels, texts in the font and buttons whose
+// colour follows the focus.
+class DrawnCardPackage
 {
-    CardPackage p(name);
-    p.Image("OPTION_MASTER", 0, 0, 10, 10).Image("ICON_SCROLL_REGION", 0, 0, 350, 96);
-    for (int k = 1; k <= 8; ++k)
-        p.Image(("option_" + std::to_string(k)).c_str(), 0, 0, 80, 80, kButtonFlag | kDontNavigate);
-    p.String("ICON_TITLE", 0, -120).String("ICON_TITLE_SHADOW", 2, -118).String(kMemcardTitleText, 0, -180);
-    p.Image("NAME_GROUP", 0, 150, 200, 24).String(kMemcardProfileNameText, 0, 150);
+  public:
+    // A shadow lies under its text, the texts over the buttons, all over the panel.
+    static constexpr float kTextDepth = 1.0f, kShadowDepth = 1.5f, kButtonDepth = 2.0f, kPanelDepth = 3.0f;
+    explicit DrawnCardPackage(const std::string &name) : mPackage(name)
+    {
+        mPackage.Resources(mResources);
+    }
+    // A group whose children show only between the screen's show and hide messages.
+    uint32_t ScreenGroup(uint32_t hash)
+    {
+        FngObject &group = mPackage.Object(FE_Group, hash, ColourWords(kMemcardWhite, 0, 0, 0, 1, 1, false), 0);
+        AddAlphaScripts(group, kMemcardWhite);
+        group.responses.push_back(SetScriptOn(kMemcardShowScreen, "SHOW"));
+        group.responses.push_back(SetScriptOn(kMemcardHideScreen, "HIDE"));
+        mPackage.Targets({{kMemcardShowScreen, {group.guid}}, {kMemcardHideScreen, {group.guid}}});
+        return group.guid;
+    }
+    DrawnCardPackage &Panel(uint32_t hash, const uint8_t (&rgb)[3], uint32_t alpha, float x, float y, float w, float h,
+                            uint32_t parent = 0, float z = kPanelDepth)
+    {
+        FngObject &panel = mPackage.Object(FE_Image, hash, ColourWords(rgb, alpha, x, y, w, h, true, z), 0);
+        panel.resourceIndex = 0;
+        SetParent(panel, parent);
+        return *this;
+    }
+    // A text in the font: centred on x when format has the centring bit, else from its left;
+    // wrapped within maxWidth pixels when given.
+    DrawnCardPackage &Text(uint32_t hash, const uint8_t (&rgb)[3], float x, float y, uint32_t format,
+                           uint32_t maxWidth = 0, uint32_t parent = 0, uint32_t flags = 0, float z = kTextDepth)
+    {
+        FngObject &text = mPackage.Object(FE_String, hash, ColourWords(rgb, 255, x, y, 1, 1, false, z), flags);
+        text.resourceIndex = 1;
+        text.tags = {fng::StringBufferLength(kMemcardTextRoom), fng::StringText(u""),
+                     fng::StringFormat(maxWidth != 0 ? format | 0x10u : format)};
+        if (maxWidth != 0)
+            text.tags.push_back(fng::StringMaxWidth(maxWidth));
+        SetParent(text, parent);
+        return *this;
+    }
+    // A button: its idle colour, the focus colour while it is the current button.
+    // The carousel's icons take their own texture and leave their colour to the menu.
+    DrawnCardPackage &Button(uint32_t hash, float x, float y, float w, float h, uint32_t parent = 0,
+                             uint32_t flags = 0, uint16_t texture = 0, bool focusColour = true)
+    {
+        FngObject &button = mPackage.Object(
+            FE_Image, hash,
+            ColourWords(focusColour ? kMemcardButtonIdle : kMemcardWhite, 255, x, y, w, h, true, kButtonDepth),
+            kButtonFlag | flags);
+        button.resourceIndex = texture;
+        SetParent(button, parent);
+        if (!focusColour)
+            return *this;
+        for (const auto &[script, rgb] : {std::pair<const char *, const uint8_t *>{"HIGHLIGHT", kMemcardButtonFocus},
+                                          {"UNHIGHLIGHT", kMemcardButtonIdle}})
+        {
+            button.scripts.push_back(ColourScript(script, rgb, 255));
+            button.responses.push_back(
+                SetScriptOn(std::string(script) == "HIGHLIGHT" ? FE_MSG_BUTTON_HIGHLIGHT : FE_MSG_BUTTON_UNHIGHLIGHT,
+                            script));
+        }
+        return *this;
+    }
+    // The last object's colour while its row or button is highlighted, and otherwise.
+    DrawnCardPackage &Highlights(const uint8_t (&on)[3], const uint8_t (&off)[3])
+    {
+        FngObject &object = mPackage.Last();
+        object.scripts.push_back(ColourScript("HIGHLIGHT", on, 255));
+        object.scripts.push_back(ColourScript("UNHIGHLIGHT", off, 255));
+        return *this;
+    }
+    // A resource after the white texture and the font; its index.
+    uint16_t Resource(const std::string &name, uint32_t type)
+    {
+        mResources.push_back({static_cast<uint32_t>(mResources.size() + 1), name, type, 0});
+        mPackage.Resources(mResources);
+        return static_cast<uint16_t>(mResources.size() - 1);
+    }
+    // A plain group (children follow it).
+    uint32_t Group(uint32_t hash)
+    {
+        return mPackage.Object(FE_Group, hash, ColourWords(kMemcardWhite, 255, 0, 0, 1, 1, false), 0).guid;
+    }
+    uint32_t LastGuid() const { return mPackage.LastGuid(); }
+    DrawnCardPackage &FirstCurrent(uint32_t guid)
+    {
+        mPackage.FirstCurrent(guid);
+        return *this;
+    }
+    std::vector<uint8_t> Chunk() { return mPackage.Chunk(); }
+
+  private:
+    // Depth: the engine draws nothing at or behind z = 0, and the larger lies further back.
+    static std::vector<uint32_t> ColourWords(const uint8_t (&rgb)[3], uint32_t alpha, float x, float y, float w,
+                                             float h, bool image, float z = kTextDepth)
+    {
+        std::vector<uint32_t> words = ObjectData(x, y, w, h, image);
+        words[9] = FngFloatBits(z);
+        words[0] = rgb[2];
+        words[1] = rgb[1];
+        words[2] = rgb[0];
+        words[3] = alpha;
+        return words;
+    }
+    static FngScript ColourScript(const char *name, const uint8_t *rgb, uint32_t alpha)
+    {
+        return FngScript().Name(name).Header(FEHashUpper(name), 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(
+            0, {rgb[2], rgb[1], rgb[0], alpha});
+    }
+    // Starts transparent; "SHOW" turns it (and its children) opaque, "HIDE" transparent again.
+    static void AddAlphaScripts(FngObject &object, const uint8_t (&rgb)[3])
+    {
+        object.data[3] = 0;
+        object.scripts.push_back(ColourScript("SHOW", rgb, 255));
+        object.scripts.push_back(ColourScript("HIDE", rgb, 0));
+    }
+    static FngMessage SetScriptOn(uint32_t msg, const char *script)
+    {
+        FngMessage m{msg, {}, {}};
+        m.Command(MR_SetScript).Param(FEHashUpper(script));
+        return m;
+    }
+    static void SetParent(FngObject &object, uint32_t parent)
+    {
+        if (parent != 0)
+            object.parent = parent;
+    }
+    std::vector<FngResource> mResources = {{1, "FE_WHITE", 1, 0}, {2, kMemcardFontName, 2, 0}};
+    CardPackage mPackage;
+};
+
+// The card screens (boot, front end, in game): a group shown while the screen is visible, holding
+// the panel, the title, the message and its shadow, and the three buttons with their texts.
+std::vector<uint8_t> CardMessageScreen(const std::string &name)
+{
+    DrawnCardPackage p(name);
+    const uint32_t screen = p.ScreenGroup(FEHashUpper("CARD_SCREEN"));
+    p.Panel(FEHashUpper("MESSAGE_BACKING"), kMemcardPanel, 235, 0, kMemcardPanelY, kMemcardPanelWidth,
+            kMemcardPanelHeight, screen);
+    p.Text(kMemcardTitleText, kMemcardTitleColour, 0, kMemcardTitleY, 0x01, 0, screen);
+    p.Text(FEHashUpper("message_blurb_shadow"), kMemcardShadow, 1, kMemcardMessageY + 1, 0x01, kMemcardMessageWidth,
+           screen, 0, DrawnCardPackage::kShadowDepth);
+    p.Text(FEHashUpper("message_blurb"), kMemcardWhite, 0, kMemcardMessageY, 0x01, kMemcardMessageWidth, screen);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = static_cast<float>(kMemcardButtonX[i]);
+        p.Button(kMemcardButtons[i], x, kMemcardButtonY, kMemcardButtonWidth, kMemcardButtonHeight, screen)
+            .Text(kMemcardButtonTexts[i], kMemcardWhite, x, kMemcardButtonY - 8, 0x01, 0, screen);
+    }
     return p.Chunk();
 }
 
-// The on-screen keyboard: 45 keys in three rows of 15 (the first current), the text typed and
-// the header.
+// The profile menus over the garage, laid out as the main menu: the title, the carousel along the
+// bottom (the master, the scroll region and eight images: two book-ends at each end and the four
+// options, each its own colour, hidden until the carousel places them), the highlighted option's
+// name above the row and the profile's name in its group.
+std::vector<uint8_t> ProfileMenu(const std::string &name)
+{
+    DrawnCardPackage p(name);
+    for (int i = 1; i <= 4; ++i)
+        p.Resource("FE_OPTION_" + std::to_string(i), 1);
+    p.Panel(FEHashUpper("OPTION_MASTER"), kMemcardWhite, 0, -318, -238, 1, 1);
+    p.Panel(FEHashUpper("ICON_SCROLL_REGION"), kMemcardWhite, 0, 0, kMemcardCarouselY, 350, 96);
+    for (int k = 1; k <= 8; ++k)
+    {
+        const bool bookEnd = k <= 2 || k > 6;
+        p.Button(FEHashUpper(("option_" + std::to_string(k)).c_str()), 0, kMemcardCarouselY, 64, 64, 0,
+                 kDontNavigate | FEOBJ_HIDDEN, bookEnd ? 0 : static_cast<uint16_t>(2 + (k - 3)), false);
+    }
+    // The name's shadow lies right under it: on the garage's bright floor an offset one blurs it.
+    p.Text(FEHashUpper("ICON_TITLE_SHADOW"), kMemcardShadow, 0, kMemcardCarouselY - 80, 0x01, 0, 0, 0,
+           DrawnCardPackage::kShadowDepth)
+        .Text(FEHashUpper("ICON_TITLE"), kMemcardWhite, 0, kMemcardCarouselY - 80, 0x01);
+    p.Text(kMemcardTitleText, kMemcardTitleColour, -280, -200, 0);
+    const uint32_t group = p.Group(FEHashUpper("NAME_GROUP"));
+    p.Text(kMemcardProfileNameText, kMemcardWhite, -280, -170, 0, 0, group);
+    return p.Chunk();
+}
+
+// The on-screen keyboard on its panel: the header, the text typed on its backing, and 45 keys in
+// three rows of 15 (the first current), each a button with its letter.
 std::vector<uint8_t> Keyboard()
 {
-    CardPackage p("Keyboard_GC.fng");
-    p.String(0xADDA7E89u, 0, -150).String(0x42ADB44Cu, 0, -190);
+    DrawnCardPackage p("Keyboard_GC.fng");
+    p.Panel(FEHashUpper("KEYBOARD_BACKING"), kMemcardPanel, 245, 0, -75, 520, 290);
+    p.Panel(FEHashUpper("INPUT_BACKING"), kMemcardButtonIdle, 255, 0, -143, 240, 24, 0, DrawnCardPackage::kButtonDepth);
+    p.Text(0xADDA7E89u, kMemcardWhite, 0, -150, 0x01).Text(kMemcardTitleText, kMemcardTitleColour, 0, -190, 0x01);
     uint32_t first = 0;
     for (int key = 0; key < 45; ++key)
     {
@@ -173,27 +365,35 @@ std::vector<uint8_t> Keyboard()
         const float y = -60.0f + 40.0f * static_cast<float>(key / 15);
         char name[16];
         snprintf(name, sizeof(name), "KEY %.2d", key + 1);
-        p.Image(name, x, y, 24, 32, kButtonFlag);
+        p.Button(FEHashUpper(name), x, y, 24, 32);
         if (key == 0)
             first = p.LastGuid();
         snprintf(name, sizeof(name), "KEYNUM %.2d", key + 1);
-        p.String(name, x, y);
+        p.Text(FEHashUpper(name), kMemcardWhite, x, y - 8, 0x01);
     }
     return p.FirstCurrent(first).Chunk();
 }
 
+// The file list on its panel: the title and its shadow, the profile's name, eight rows of a name
+// and a data text (the selected row in the title colour) with their mouse areas, and the scroll bar.
 std::vector<uint8_t> FileList()
 {
-    CardPackage p("MC_List.fng");
+    DrawnCardPackage p("MC_List.fng");
+    p.Panel(FEHashUpper("LIST_BACKING"), kMemcardPanel, 245, 0, -15, 480, 350);
     for (int k = 1; k <= 8; ++k)
     {
         const float y = -120.0f + 30.0f * k;
-        p.String(("option_name_" + std::to_string(k)).c_str(), -150, y)
-            .String(("option_data_" + std::to_string(k)).c_str(), 50, y)
-            .Image(("option_mouse_" + std::to_string(k)).c_str(), 0, y, 400, 28);
+        p.Text(FEHashUpper(("option_name_" + std::to_string(k)).c_str()), kMemcardWhite, -200, y - 8, 0)
+            .Highlights(kMemcardTitleColour, kMemcardWhite)
+            .Text(FEHashUpper(("option_data_" + std::to_string(k)).c_str()), kMemcardWhite, 50, y - 8, 0)
+            .Highlights(kMemcardTitleColour, kMemcardWhite)
+            .Panel(FEHashUpper(("option_mouse_" + std::to_string(k)).c_str()), kMemcardButtonIdle, 255, 0, y, 400, 28);
     }
-    p.Image("Scrollbar_Backing", 220, 0, 10, 240).Image("Scrollbar_Handle", 220, -100, 10, 30);
-    p.String(kMemcardProfileNameText, 0, -180).String(0x48D4FCAEu, 0, -150).String(0x426C7B4Du, 2, -148);
+    p.Panel(FEHashUpper("Scrollbar_Backing"), kMemcardButtonIdle, 255, 220, 0, 10, 240)
+        .Panel(FEHashUpper("Scrollbar_Handle"), kMemcardButtonFocus, 255, 220, -100, 10, 30);
+    p.Text(kMemcardProfileNameText, kMemcardWhite, 0, -180, 0x01)
+        .Text(0x426C7B4Du, kMemcardShadow, 1, -149, 0x01, 0, 0, 0, DrawnCardPackage::kShadowDepth)
+        .Text(0x48D4FCAEu, kMemcardTitleColour, 0, -150, 0x01);
     return p.Chunk();
 }
 } // namespace
@@ -216,8 +416,10 @@ std::vector<uint8_t> MemcardScreenBundle()
             chunk = Keyboard();
         else if (name.rfind("MC_ProfileManager", 0) == 0 || name.rfind("MC_Deleteprofile", 0) == 0)
             chunk = ProfileMenu(name);
-        else
+        else if (name.rfind("Dialog", 0) == 0 || name.rfind("InGameDialog", 0) == 0)
             chunk = MessageScreen(name);
+        else
+            chunk = CardMessageScreen(name);
         w.Align(4);
         w.Bytes(chunk.data(), chunk.size());
     }
@@ -246,11 +448,96 @@ std::vector<uint8_t> MemcardLocaleTable()
     writer.languages.resize(1);
     for (int id = 0; id < kMemcardTextCount; ++id)
     {
-        const std::string text = "Memory Card (Slot %1) message " + std::to_string(id) + ".";
-        writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
+        const char *text = MemcardText(id);
+        const std::string fallback = "Memory Card (Slot %1) message " + std::to_string(id) + ".";
+        const std::string chosen = text ? text : fallback;
+        writer.languages[0].push_back(std::u16string(chosen.begin(), chosen.end()));
     }
     std::vector<unsigned char> table = writer.Write();
     return std::vector<uint8_t>(table.begin(), table.end());
+}
+
+const char *MemcardText(int id)
+{
+    // %1 to %4: the message's arguments in their order.
+    switch (id)
+    {
+        case 3: return "RETRY";
+        case 4: return "OK";
+        case 5: return "CONTINUE";
+        case 8: return "FORMAT";
+        case 9: return "DELETE";
+        case 11: return "YES";
+        case 12: return "NO";
+        case 14: return "There is no Memory Card in Slot %1. Insert one to save your progress, or continue without saving.";
+        case 15: return "The device in Slot %1 is not a Memory Card.";
+        case 16: return "The Memory Card in Slot %1 is damaged or unformatted and needs formatting before it can be used.";
+        case 17: return "The Memory Card in Slot %1 is damaged and cannot be used.";
+        case 18: return "The Memory Card in Slot %1 has no room for %2: %3 more files and %4 more blocks are needed.";
+        case 19: return "The Memory Card in Slot %1 has no room for %2.";
+        case 22: return "The Memory Card in Slot %1 has no room for %2: %3 more files and %4 more blocks are needed.";
+        case 24: return "Overwrite the save on the Memory Card?";
+        case 25: return "Overwrite the %1 %2 %3 on the Memory Card in Slot %4?";
+        case 26: return "Ready to save to the Memory Card in Slot %1.";
+        case 27: return "Saving to the Memory Card in Slot %1. Do not remove the Memory Card or switch the power off.";
+        case 28: return "Saving to the Memory Card in Slot %1 failed.";
+        case 29: return "The %1 save %2 on the Memory Card in Slot %3 is corrupted.";
+        case 30: return "Ready to load from the Memory Card in Slot %1.";
+        case 31: return "Loading from the Memory Card in Slot %1. Do not remove the Memory Card or switch the power off.";
+        case 32: return "Loading from the Memory Card in Slot %1 failed.";
+        case 33: return "%1 %2 was not found on the Memory Card.";
+        case 34: return "Formatting erases everything on the Memory Card in Slot %1. Format it now?";
+        case 35: return "Formatting the Memory Card in Slot %1. Do not remove the Memory Card or switch the power off.";
+        case 36: return "The Memory Card in Slot %1 was removed before it was formatted.";
+        case 37: return "Delete this save?";
+        case 38: return "Deleting from the Memory Card in Slot %1.";
+        case 39: return "Deleting from the Memory Card in Slot %1 failed.";
+        case 40: return "Memory Card in Slot %1";
+        default: return nullptr;
+    }
+}
+
+void AddMemcardLabels(LanguageChunkWriter &labels)
+{
+    const std::pair<uint32_t, const char *> texts[] = {
+        {0x774E4DD9, "MEMORY CARD"},
+        {0x99054304, "Checking the Memory Card..."},
+        {0x417B2601, "OK"},
+        {0x417B25E4, "NO"},
+        {0x70E01038, "YES"},
+        {0x1A294DAD, "CANCEL"},
+        {0x2B07A03D, "TURN OFF"},
+        {kMemcardCreatePrompt, "No profile is loaded. Create a new profile and save it to the Memory Card?"},
+        {0xBADD522C, "A new career is kept in a profile. Create a new profile?"},
+        {0x93C25B3D, "The challenge series is kept in a profile. Create a new profile?"},
+        {0xF8448956, "Playing online needs a profile. Create a new profile?"},
+        {0x7209349F, "A new profile replaces the one loaded. Create a new profile?"},
+        {0x87C7577E, "Loading a profile replaces the one loaded. Load a profile?"},
+        {0xBA373453, "No profile was found on the Memory Card."},
+        {0x821E4444, "The profile %s cannot be loaded: its save is damaged."},
+        {0xB39899C2, "Autosave is on: your progress is saved to the Memory Card as you play."},
+        {0x2386F454, "Do not remove the Memory Card or switch the power off while the autosave icon shows."},
+        {0x83F4BB3E, "Save the profile %s to the Memory Card?"},
+        {0x39B3CCBA, "Save the profile %s? An earlier save of %s is replaced."},
+        {0xB0AF33A5, "Save the options to the profile %s?"},
+        {0xD80818F8, "Save your cars to the profile %s?"},
+        {0x391A0AAC, "Save the profile %s before going online?"},
+        {0xB04DA4AD, "The profile was not saved, and autosave is off."},
+        {0xD9783C57, "The Memory Card holds as many profiles as it can."},
+        {0x750EB45C, "Turn autosave on?"},
+        {0x9E85BBA8, "Autosave cannot be turned on without a Memory Card."},
+        {0xA0B434A2, "The autosave failed. Turn autosave off?"},
+        {0x7F042BCD, "ENTER A PROFILE NAME"},
+        {0x841C21AF, "LOAD A PROFILE"},
+        {0xE85326E2, "DELETE A PROFILE"},
+        {0x55423473, "CREATE PROFILE"},
+        {0x0018ECFF, "LOAD PROFILE"},
+        {0x001C8ACE, "SAVE PROFILE"},
+        {0x56B00632, "DELETE PROFILE"},
+        {0x9F014666, "DELETE PROFILE"},
+    };
+    for (const auto &[hash, text] : texts)
+        labels.Add(hash, text);
 }
 
 bool WriteMemcardDiscFiles(const std::string &dir, std::string *error)

@@ -55,8 +55,10 @@
 #                          @CARD@ in ARGS stands for it. Slot A's image (slot-a.card) must be there
 #                          after the first run, and the second run must leave it byte for byte
 #   -DCARD_HOLDS=<text;...>   slot A's image holds each text after the first run
-#   -DCARD_IMAGE=short|foreign   slot A's image is first a short file or another program's bytes;
-#                          the runs must leave it as it was
+#   -DCARD_IMAGE=short|foreign|random   slot A's image is first a short file, another program's
+#                          bytes or 2,000 random characters (the same every run); the runs must
+#                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
+#                          image in its place
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/write_disc.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/run_limit.cmake)
@@ -99,6 +101,9 @@ if(CARD)
     elseif(CARD_IMAGE STREQUAL "foreign")
         string(REPEAT "another program's data, not a card image. " 2000 foreign)
         file(WRITE "${CARD}/slot-a.card" "${foreign}")
+    elseif(CARD_IMAGE STREQUAL "random")
+        string(RANDOM LENGTH 2000 RANDOM_SEED 184 random)
+        file(WRITE "${CARD}/slot-a.card" "${random}")
     endif()
     if(CARD_IMAGE)
         file(SHA256 "${CARD}/slot-a.card" card_before)
@@ -276,7 +281,13 @@ if(CARD)
     if(NOT EXISTS "${CARD}/slot-a.card")
         message(FATAL_ERROR "no slot-a.card in ${CARD}")
     endif()
-    if(card_before)
+    if(CARD_FORMATTED)
+        file(READ "${CARD}/slot-a.card" card_magic LIMIT 14 HEX)
+        if(NOT card_magic STREQUAL "6369747964726976652063617264")
+            message(FATAL_ERROR "${CARD}/slot-a.card was not formatted")
+        endif()
+        message("slot-a.card was formatted")
+    elseif(card_before)
         file(SHA256 "${CARD}/slot-a.card" card_after)
         if(NOT card_after STREQUAL card_before)
             message(FATAL_ERROR "the run changed ${CARD}/slot-a.card")

@@ -19,9 +19,9 @@ FngPackage HudDragRacePackage()
     static const uint8_t kWhite[3] = {255, 255, 255};
     const uint32_t speedo = b.Group("SpeedometerGroup");
     b.Text("SPEED_DIGIT_1", L::kOnesX, L::kDigitsY, speedo);
-    b.Text("SPEED_DIGIT_2", L::kOnesX - L::kDigitAdvance, L::kDigitsY, speedo);
-    b.Text("SPEED_DIGIT_3", L::kOnesX - 2 * L::kDigitAdvance, L::kDigitsY, speedo);
-    b.Text("3rdPersonSpeedUnits", L::kOnesX - L::kDigitAdvance, L::kDigitsY + 40.0f, speedo);
+    b.Text("SPEED_DIGIT_2", L::kOnesX - L::DigitAdvance(), L::kDigitsY, speedo);
+    b.Text("SPEED_DIGIT_3", L::kOnesX - 2 * L::DigitAdvance(), L::kDigitsY, speedo);
+    b.Text("3rdPersonSpeedUnits", L::kOnesX - L::DigitAdvance(), L::kDigitsY + 40.0f, speedo);
     const uint32_t rpm = b.Group("RPM");
     b.Image("TAC_Lines_7500", 2, D::kScaleRGB, D::kTachX, D::kTachY, D::kTachSize, D::kTachSize, rpm);
     b.Image("3rdPersonNeedle", 2, L::kNeedleRGB, D::kTachX, D::kTachY, L::kNeedleLength, L::kNeedleWidth, rpm);

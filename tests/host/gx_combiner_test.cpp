@@ -183,7 +183,6 @@ TEST_F(GXCombinerTest, ValuesChangeNoProgram)
 
     GXSetTevKColor(GX_KCOLOR0, GXColor{9, 8, 7, 6});
     GXSetTevColor(GX_TEVREG0, GXColor{1, 2, 3, 4});
-    GXSetTevSwapModeTable(GX_TEV_SWAP0, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA);
     GXSetChanMatColor(GX_COLOR0A0, GXColor{5, 5, 5, 5});
     GXSetChanAmbColor(GX_COLOR0A0, GXColor{6, 6, 6, 6});
     GXSetAlphaCompare(GX_GREATER, 200, GX_AOP_AND, GX_ALWAYS, 0);
@@ -220,6 +219,7 @@ TEST_F(GXCombinerTest, SettingsThatShapeTheCodeGiveDistinctPrograms)
          [] { GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVREG1); }},
         {"konst selector", [] { GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K1_G); }},
         {"swap selection", [] { GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP1, GX_TEV_SWAP0); }},
+        {"swap table", [] { GXSetTevSwapModeTable(GX_TEV_SWAP0, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA); }},
         {"order map", [] { GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0); }},
         {"order channel", [] { GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP_NULL, GX_COLOR_NULL); }},
         {"channel count", [] { GXSetNumChans(2); }},

@@ -17,7 +17,7 @@ struct Uniforms
 {
     GLint mtx, nrm, proj, posIdx, genMtx, post, amb, mat;
     GLint lightClr, lightPos, lightDir, lightA, lightK;
-    GLint reg, konst, indScale, indMtx, alphaRef, fog, fogColour, zTexBias;
+    GLint reg, konst, indMtx, alphaRef, fog, fogColour, zTexBias;
 };
 
 struct Program
@@ -104,7 +104,6 @@ void Locate(Program &p)
     u.lightK = glGetUniformLocation(n, "uLightK");
     u.reg = glGetUniformLocation(n, "uReg");
     u.konst = glGetUniformLocation(n, "uKonst");
-    u.indScale = glGetUniformLocation(n, "uIndScale");
     u.indMtx = glGetUniformLocation(n, "uIndMtx");
     u.alphaRef = glGetUniformLocation(n, "uAlphaRef");
     u.fog = glGetUniformLocation(n, "uFog");
@@ -278,15 +277,10 @@ void LoadFragmentValues(const Program &p, const GXState &state)
     glUniform4iv(u.reg, 4, &reg[0][0]);
     if (u.konst >= 0)
         glUniform4iv(u.konst, 4, &konst[0][0]);
-    if (u.indScale >= 0 || u.indMtx >= 0)
+    if (u.indMtx >= 0)
     {
         const GXState::Indirect &ind = state.indirect;
-        float scale[4][2], mtx[6][3];
-        for (int i = 0; i < 4; ++i)
-        {
-            scale[i][0] = float(1u << (ind.order[i].scaleS > GX_ITS_256 ? 0 : ind.order[i].scaleS));
-            scale[i][1] = float(1u << (ind.order[i].scaleT > GX_ITS_256 ? 0 : ind.order[i].scaleT));
-        }
+        float mtx[6][3];
         for (int m = 0; m < 3; ++m)
         {
             // Elements hold 10 fraction bits in [-1, 1); the exponent scales the whole matrix.
@@ -299,10 +293,7 @@ void LoadFragmentValues(const Program &p, const GXState &state)
                     mtx[m * 2 + r][c] = fixed / 1024.0f * scaleBy;
                 }
         }
-        if (u.indScale >= 0)
-            glUniform2fv(u.indScale, 4, &scale[0][0]);
-        if (u.indMtx >= 0)
-            glUniform3fv(u.indMtx, 6, &mtx[0][0]);
+        glUniform3fv(u.indMtx, 6, &mtx[0][0]);
     }
     if (u.alphaRef >= 0)
         glUniform2i(u.alphaRef, state.alphaCompare.ref0, state.alphaCompare.ref1);

@@ -79,7 +79,6 @@ in vec4 vChan0;
 in vec4 vChan1;
 uniform ivec4 uReg[4];
 uniform ivec4 uKonst[4];
-uniform vec2 uIndScale[4];
 uniform vec3 uIndMtx[6];
 uniform ivec2 uAlphaRef;
 uniform vec3 uFog;
@@ -546,8 +545,13 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
     {
         if (!UsesIndStage(key, i))
             continue;
-        out("    ivec4 indTex%d = Unorm8(texture(uMap%d, %s / uIndScale[%d]));\n", i, key.ind[i].map,
-            Uv(key.ind[i].coord).c_str(), i);
+        // Unscaled, the lookup is the one a stage makes at the same coordinate, and the compiler
+        // shares it.
+        const HostGXProgramKey::Ind &ind = key.ind[i];
+        std::string uv = Uv(ind.coord);
+        if (ind.scaleS || ind.scaleT)
+            uv += " / vec2(" + std::to_string(1u << ind.scaleS) + ".0, " + std::to_string(1u << ind.scaleT) + ".0)";
+        out("    ivec4 indTex%d = Unorm8(texture(uMap%d, %s));\n", i, ind.map, uv.c_str());
         out("    ivec3 ind%d = ivec3(indTex%d.a, indTex%d.b, indTex%d.g);\n", i, i, i, i);
     }
     bool carry = false;

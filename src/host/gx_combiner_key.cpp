@@ -312,6 +312,8 @@ void MakeStages(const GXState &state, HostGXProgramKey *key)
             Unknown(kUnknownOrder, 0x400 | out.map, "indirect texture map", "map 0");
             out.map = 0;
         }
+        out.scaleS = ind.order[i].scaleS > GX_ITS_256 ? 0 : ind.order[i].scaleS;
+        out.scaleT = ind.order[i].scaleT > GX_ITS_256 ? 0 : ind.order[i].scaleT;
     }
     u8 stages = state.tev.stages;
     if (stages == 0 || stages > 16)

@@ -59,6 +59,7 @@ struct HostGXProgramKey
     {
         u8 coord;
         u8 map;
+        u8 scaleS, scaleT; // the coordinate divided by 1 << scale
     } ind[4];
 
     u8 alphaComp0, alphaComp1, alphaOp; // all GX_ALWAYS: no test

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -169,16 +171,14 @@ void main()
 }
 )";
 
-const char *const kCopyFragmentShader = R"(#version 330 core
+// The copy's fragment stage, compiled once per copy set-up (the #defines put before it): every
+// fragment of a copy takes the same path, and the software rasteriser runs each path it is given.
+const char *const kCopyFragmentShader = R"(
 uniform sampler2D uColour;
 uniform sampler2D uDepth;
 uniform ivec4 uSrc;      // left, top, width, height in EFB pixels
 uniform int uRowStep;    // source rows per destination row, 1/256
-uniform int uHalve;
 uniform ivec3 uFilter;   // weights of the rows above, at and below, 1/64
-uniform int uFilterOn;
-uniform int uAlphaOpaque;
-uniform int uFormat;     // see CopyFormatCode
 uniform float uGamma;
 out vec4 oColour;
 
@@ -187,18 +187,21 @@ ivec2 Inside(ivec2 p) { return clamp(p, uSrc.xy, uSrc.xy + uSrc.zw - 1); }
 uvec4 Texel(ivec2 p)
 {
     uvec4 c = uvec4(texelFetch(uColour, Inside(p), 0) * 255.0 + 0.5);
-    if (uAlphaOpaque != 0)
-        c.a = 255u;
+#if ALPHA_OPAQUE
+    c.a = 255u;
+#endif
     return c;
 }
 
 uvec4 Filtered(ivec2 p)
 {
-    if (uFilterOn == 0)
-        return Texel(p);
+#if FILTER
     uvec4 sum = Texel(p - ivec2(0, 1)) * uint(uFilter.x) + Texel(p) * uint(uFilter.y) +
                 Texel(p + ivec2(0, 1)) * uint(uFilter.z);
     return min(sum >> 6u, uvec4(255u));
+#else
+    return Texel(p);
+#endif
 }
 
 uint Depth(ivec2 p) { return uint(texelFetch(uDepth, Inside(p), 0).r * 16777215.0 + 0.5); }
@@ -206,51 +209,54 @@ uint Depth(ivec2 p) { return uint(texelFetch(uDepth, Inside(p), 0).r * 16777215.
 uint Expand5(uint v) { return (v << 3u) | (v >> 2u); }
 uint Expand6(uint v) { return (v << 2u) | (v >> 4u); }
 uint Expand3(uint v) { return (v << 5u) | (v << 2u) | (v >> 1u); }
+uint Intensity(uvec4 c) { return (77u * c.r + 150u * c.g + 29u * c.b + 128u) >> 8u; }
 
 uvec4 Convert(uvec4 c, uint z)
 {
-    uint i = (77u * c.r + 150u * c.g + 29u * c.b + 128u) >> 8u;
-    switch (uFormat)
-    {
-    case 1: return uvec4(i);                                  // I8
-    case 2: return uvec4(c.a);                                // A8
-    case 3: return uvec4(z >> 16u);                           // Z8
-    case 4: return uvec4(i, i, i, c.a);                       // IA8
-    case 5: return uvec4(Expand5(c.r >> 3u), Expand6(c.g >> 2u), Expand5(c.b >> 3u), 255u);
-    case 6:
-        if ((c.a >> 5u) == 7u)
-            return uvec4(Expand5(c.r >> 3u), Expand5(c.g >> 3u), Expand5(c.b >> 3u), 255u);
-        return uvec4((c.rgb >> 4u) * 17u, Expand3(c.a >> 5u));
-    case 7: return c;                                         // RGBA8
-    case 8: return uvec4(z >> 16u, (z >> 8u) & 255u, z & 255u, 255u); // Z24X8
-    }
-    if (uGamma != 1.0)
-        c.rgb = uvec4(pow(vec4(c) / 255.0, vec4(1.0 / uGamma)) * 255.0 + 0.5).rgb;
-    return c;
+#if FORMAT == 1
+    return uvec4(Intensity(c));                               // I8
+#elif FORMAT == 2
+    return uvec4(c.a);                                        // A8
+#elif FORMAT == 3
+    return uvec4(z >> 16u);                                   // Z8
+#elif FORMAT == 4
+    return uvec4(uvec3(Intensity(c)), c.a);                   // IA8
+#elif FORMAT == 5
+    return uvec4(Expand5(c.r >> 3u), Expand6(c.g >> 2u), Expand5(c.b >> 3u), 255u);
+#elif FORMAT == 6
+    if ((c.a >> 5u) == 7u)
+        return uvec4(Expand5(c.r >> 3u), Expand5(c.g >> 3u), Expand5(c.b >> 3u), 255u);
+    return uvec4((c.rgb >> 4u) * 17u, Expand3(c.a >> 5u));
+#elif FORMAT == 8
+    return uvec4(z >> 16u, (z >> 8u) & 255u, z & 255u, 255u); // Z24X8
+#else
+#if GAMMA
+    c.rgb = uvec4(pow(vec4(c) / 255.0, vec4(1.0 / uGamma)) * 255.0 + 0.5).rgb;
+#endif
+    return c;                                                 // RGBA8, the display copy
+#endif
 }
 
 void main()
 {
     ivec2 d = ivec2(gl_FragCoord.xy);
-    bool depth = uFormat == 3 || uFormat == 8;
     uvec4 c = uvec4(0u);
     uint z = 0u;
-    if (uHalve != 0)
-    {
-        ivec2 s = uSrc.xy + d * 2;
-        if (depth)
-            z = (Depth(s) + Depth(s + ivec2(1, 0)) + Depth(s + ivec2(0, 1)) + Depth(s + ivec2(1, 1))) >> 2u;
-        else
-            c = (Filtered(s) + Filtered(s + ivec2(1, 0)) + Filtered(s + ivec2(0, 1)) + Filtered(s + ivec2(1, 1))) >> 2u;
-    }
-    else
-    {
-        ivec2 s = uSrc.xy + ivec2(d.x, (d.y * uRowStep) >> 8);
-        if (depth)
-            z = Depth(s);
-        else
-            c = Filtered(s);
-    }
+#if HALVE
+    ivec2 s = uSrc.xy + d * 2;
+#if FORMAT == 3 || FORMAT == 8
+    z = (Depth(s) + Depth(s + ivec2(1, 0)) + Depth(s + ivec2(0, 1)) + Depth(s + ivec2(1, 1))) >> 2u;
+#else
+    c = (Filtered(s) + Filtered(s + ivec2(1, 0)) + Filtered(s + ivec2(0, 1)) + Filtered(s + ivec2(1, 1))) >> 2u;
+#endif
+#else
+    ivec2 s = uSrc.xy + ivec2(d.x, (d.y * uRowStep) >> 8);
+#if FORMAT == 3 || FORMAT == 8
+    z = Depth(s);
+#else
+    c = Filtered(s);
+#endif
+#endif
     oColour = vec4(Convert(c, z)) / 255.0;
 }
 )";
@@ -281,39 +287,75 @@ int CopyFormatCode(u32 format)
     }
 }
 
+// One copy set-up: the format's conversion and which of the filter, the halving, the gamma and
+// the opaque alpha it takes.
+struct CopySetup
+{
+    int format = 0; // see CopyFormatCode
+    bool filter = false;
+    bool halve = false;
+    bool gamma = false;
+    bool alphaOpaque = false;
+
+    u32 Code() const
+    {
+        return u32(format) | (filter ? 1u << 8 : 0) | (halve ? 1u << 9 : 0) | (gamma ? 1u << 10 : 0) |
+               (alphaOpaque ? 1u << 11 : 0);
+    }
+};
+
 struct CopyProgram
 {
     GLuint program = 0;
-    GLuint vertexArray = 0;
-    GLuint framebuffer = 0; // scratch, its colour attachment set per copy
-    GLint src, rowStep, halve, filter, filterOn, alphaOpaque, format, gamma;
-    bool tried = false;
+    GLint src = -1, rowStep = -1, filter = -1, gamma = -1;
 };
 
-bool MakeCopyProgram(CopyProgram *p)
+// The copy programs, made on first use of their set-up, and the scratch objects they share.
+struct CopyPrograms
 {
-    if (p->tried)
-        return p->program != 0;
-    p->tried = true;
-    GLuint program = HostGLLinkProgram(kCopyVertexShader, kCopyFragmentShader, "GX: copy");
-    if (!program)
-        return false;
-    p->program = program;
-    p->src = glGetUniformLocation(program, "uSrc");
-    p->rowStep = glGetUniformLocation(program, "uRowStep");
-    p->halve = glGetUniformLocation(program, "uHalve");
-    p->filter = glGetUniformLocation(program, "uFilter");
-    p->filterOn = glGetUniformLocation(program, "uFilterOn");
-    p->alphaOpaque = glGetUniformLocation(program, "uAlphaOpaque");
-    p->format = glGetUniformLocation(program, "uFormat");
-    p->gamma = glGetUniformLocation(program, "uGamma");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uColour"), 0);
-    glUniform1i(glGetUniformLocation(program, "uDepth"), 1);
-    glGenVertexArrays(1, &p->vertexArray);
-    glGenFramebuffers(1, &p->framebuffer);
-    return true;
-}
+    std::map<u32, CopyProgram> made; // by CopySetup::Code; a set-up the driver refused keeps 0
+    GLuint vertexArray = 0;
+    GLuint framebuffer = 0; // scratch, its colour attachment set per copy
+
+    bool MakeShared()
+    {
+        if (!vertexArray)
+        {
+            glGenVertexArrays(1, &vertexArray);
+            glGenFramebuffers(1, &framebuffer);
+        }
+        return vertexArray != 0 && framebuffer != 0;
+    }
+
+    const CopyProgram *For(const CopySetup &setup)
+    {
+        if (!MakeShared())
+            return nullptr;
+        auto found = made.find(setup.Code());
+        if (found != made.end())
+            return found->second.program ? &found->second : nullptr;
+        CopyProgram &p = made[setup.Code()];
+        char defines[160];
+        std::snprintf(defines, sizeof(defines),
+                      "#version 330 core\n#define FORMAT %d\n#define FILTER %d\n#define HALVE %d\n#define GAMMA %d\n"
+                      "#define ALPHA_OPAQUE %d\n",
+                      setup.format, setup.filter ? 1 : 0, setup.halve ? 1 : 0, setup.gamma ? 1 : 0,
+                      setup.alphaOpaque ? 1 : 0);
+        std::string fragment = std::string(defines) + kCopyFragmentShader;
+        GLuint program = HostGLLinkProgram(kCopyVertexShader, fragment.c_str(), "GX: copy");
+        if (!program)
+            return nullptr;
+        p.program = program;
+        p.src = glGetUniformLocation(program, "uSrc");
+        p.rowStep = glGetUniformLocation(program, "uRowStep");
+        p.filter = glGetUniformLocation(program, "uFilter");
+        p.gamma = glGetUniformLocation(program, "uGamma");
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uColour"), 0);
+        glUniform1i(glGetUniformLocation(program, "uDepth"), 1);
+        return &p;
+    }
+};
 
 GLenum CullFace(u32 mode)
 {
@@ -542,7 +584,7 @@ class GLBackend final : public HostGXBackend
         }
         if (!texture)
             texture = MakeCopyTexture(job.dstWidth, job.dstHeight);
-        if (!texture || !drawing || !MakeCopyProgram(&m_copy))
+        if (!texture || !drawing || !m_copy.MakeShared())
             return texture;
         SavedGLState saved;
         glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
@@ -556,7 +598,7 @@ class GLBackend final : public HostGXBackend
     bool ReadCopyTexture(u32 texture, int width, int height, u8 *rgba) override
     {
         ++copyCounts.copyReads;
-        if (!texture || !HasSize(texture, width, height) || !MakeCopyProgram(&m_copy))
+        if (!texture || !HasSize(texture, width, height) || !m_copy.MakeShared())
             return false;
         SavedGLState saved;
         glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
@@ -647,7 +689,16 @@ class GLBackend final : public HostGXBackend
     // Runs the copy program into the bound-to-be frame buffer, then clears the source if asked.
     void RunCopy(GLuint framebuffer, const CopyJob &job)
     {
-        if (!MakeCopyProgram(&m_copy) || job.rows <= 0 || job.srcWidth <= 0 || job.srcHeight <= 0)
+        if (job.rows <= 0 || job.srcWidth <= 0 || job.srcHeight <= 0)
+            return;
+        CopySetup setup;
+        setup.format = job.format == kDisplayFormat ? 0 : CopyFormatCode(job.format);
+        setup.filter = job.filterOn;
+        setup.halve = job.halve;
+        setup.gamma = setup.format == 0 && job.gamma != 1.0f;
+        setup.alphaOpaque = job.alphaOpaque;
+        const CopyProgram *program = m_copy.For(setup);
+        if (!program)
             return;
         SavedGLState saved;
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -657,15 +708,11 @@ class GLBackend final : public HostGXBackend
              {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER})
             glDisable(capability);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glUseProgram(m_copy.program);
-        glUniform4i(m_copy.src, job.srcX, job.srcY, job.srcWidth, job.srcHeight);
-        glUniform1i(m_copy.rowStep, int(job.rowStep));
-        glUniform1i(m_copy.halve, job.halve ? 1 : 0);
-        glUniform3i(m_copy.filter, job.filter[0], job.filter[1], job.filter[2]);
-        glUniform1i(m_copy.filterOn, job.filterOn ? 1 : 0);
-        glUniform1i(m_copy.alphaOpaque, job.alphaOpaque ? 1 : 0);
-        glUniform1i(m_copy.format, job.format == kDisplayFormat ? 0 : CopyFormatCode(job.format));
-        glUniform1f(m_copy.gamma, job.gamma);
+        glUseProgram(program->program);
+        glUniform4i(program->src, job.srcX, job.srcY, job.srcWidth, job.srcHeight);
+        glUniform1i(program->rowStep, int(job.rowStep));
+        glUniform3i(program->filter, job.filter[0], job.filter[1], job.filter[2]);
+        glUniform1f(program->gamma, job.gamma);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_efb.colour);
         glActiveTexture(GL_TEXTURE1);
@@ -728,7 +775,7 @@ class GLBackend final : public HostGXBackend
         GLuint names[2]; // pixels entering, pixels passing
         bool top;        // depth compare before texturing
     };
-    CopyProgram m_copy;
+    CopyPrograms m_copy;
     bool m_metricOn = false;
     PixMetric m_lastMetric{};
     std::vector<MetricQuery> m_metricQueries;

@@ -17,7 +17,7 @@ struct Uniforms
 {
     GLint mtx, nrm, proj, posIdx, genMtx, post, amb, mat;
     GLint lightClr, lightPos, lightDir, lightA, lightK;
-    GLint reg, konst, swap, indScale, indMtx, alphaRef, fog, fogColour, zTexBias;
+    GLint reg, konst, indMtx, alphaRef, fog, fogColour, zTexBias;
 };
 
 struct Program
@@ -104,8 +104,6 @@ void Locate(Program &p)
     u.lightK = glGetUniformLocation(n, "uLightK");
     u.reg = glGetUniformLocation(n, "uReg");
     u.konst = glGetUniformLocation(n, "uKonst");
-    u.swap = glGetUniformLocation(n, "uSwap");
-    u.indScale = glGetUniformLocation(n, "uIndScale");
     u.indMtx = glGetUniformLocation(n, "uIndMtx");
     u.alphaRef = glGetUniformLocation(n, "uAlphaRef");
     u.fog = glGetUniformLocation(n, "uFog");
@@ -264,13 +262,12 @@ void LoadFragmentValues(const Program &p, const GXState &state)
 {
     const Uniforms &u = p.u;
     const GXState::Tev &tev = state.tev;
-    GLint reg[4][4], konst[4][4], swap[4][4];
+    GLint reg[4][4], konst[4][4];
     for (int i = 0; i < 4; ++i)
     {
         for (int c = 0; c < 4; ++c)
         {
             reg[i][c] = tev.reg[i][c];
-            swap[i][c] = tev.swapTable[i][c] & 3;
         }
         konst[i][0] = tev.konst[i].r;
         konst[i][1] = tev.konst[i].g;
@@ -280,16 +277,10 @@ void LoadFragmentValues(const Program &p, const GXState &state)
     glUniform4iv(u.reg, 4, &reg[0][0]);
     if (u.konst >= 0)
         glUniform4iv(u.konst, 4, &konst[0][0]);
-    glUniform4iv(u.swap, 4, &swap[0][0]);
-    if (u.indScale >= 0 || u.indMtx >= 0)
+    if (u.indMtx >= 0)
     {
         const GXState::Indirect &ind = state.indirect;
-        float scale[4][2], mtx[6][3];
-        for (int i = 0; i < 4; ++i)
-        {
-            scale[i][0] = float(1u << (ind.order[i].scaleS > GX_ITS_256 ? 0 : ind.order[i].scaleS));
-            scale[i][1] = float(1u << (ind.order[i].scaleT > GX_ITS_256 ? 0 : ind.order[i].scaleT));
-        }
+        float mtx[6][3];
         for (int m = 0; m < 3; ++m)
         {
             // Elements hold 10 fraction bits in [-1, 1); the exponent scales the whole matrix.
@@ -302,10 +293,7 @@ void LoadFragmentValues(const Program &p, const GXState &state)
                     mtx[m * 2 + r][c] = fixed / 1024.0f * scaleBy;
                 }
         }
-        if (u.indScale >= 0)
-            glUniform2fv(u.indScale, 4, &scale[0][0]);
-        if (u.indMtx >= 0)
-            glUniform3fv(u.indMtx, 6, &mtx[0][0]);
+        glUniform3fv(u.indMtx, 6, &mtx[0][0]);
     }
     if (u.alphaRef >= 0)
         glUniform2i(u.alphaRef, state.alphaCompare.ref0, state.alphaCompare.ref1);

@@ -79,8 +79,6 @@ in vec4 vChan0;
 in vec4 vChan1;
 uniform ivec4 uReg[4];
 uniform ivec4 uKonst[4];
-uniform ivec4 uSwap[4];
-uniform vec2 uIndScale[4];
 uniform vec3 uIndMtx[6];
 uniform ivec2 uAlphaRef;
 uniform vec3 uFog;
@@ -90,11 +88,6 @@ out vec4 oColour;
 ivec4 Unorm8(vec4 v)
 {
     return ivec4(clamp(v, 0.0, 1.0) * 255.0 + 0.5);
-}
-ivec4 Swap(ivec4 v, int table)
-{
-    ivec4 s = uSwap[table];
-    return ivec4(v[s.x], v[s.y], v[s.z], v[s.w]);
 }
 ivec3 Scale3(ivec3 v, int scale, bool clampOn)
 {
@@ -207,6 +200,16 @@ std::string KonstAlpha(u8 sel)
     else
         std::snprintf(text, sizeof(text), "uKonst[%d].%c", (sel - GX_TEV_KASEL_K0_R) & 3,
                       comp[(sel - GX_TEV_KASEL_K0_R) >> 2]);
+    return text;
+}
+
+// The components a swap reads, as a swizzle (".rgba" for the identity).
+std::string Swizzle(u8 swap)
+{
+    static const char comp[4] = {'r', 'g', 'b', 'a'};
+    std::string text = ".";
+    for (int c = 0; c < 4; ++c)
+        text += comp[(swap >> (2 * c)) & 3];
     return text;
 }
 
@@ -414,7 +417,7 @@ void Sample(Out &out, const HostGXProgramKey &key, int s, bool carry)
         out("        vec2 uv = %s;\n", Uv(st.coord).c_str());
         if (carry)
             out("        tevCoord = uv * vec2(textureSize(uMap%d, 0));\n", st.map);
-        out("        ivec4 tex = Swap(Unorm8(texture(uMap%d, uv)), %d);\n", st.map, st.texSwap);
+        out("        ivec4 tex = Unorm8(texture(uMap%d, uv))%s;\n", st.map, Swizzle(st.texSwap).c_str());
         return;
     }
     // Indirect: the coordinate in texels, wrapped, moved by the indirect offset.
@@ -437,7 +440,7 @@ void Sample(Out &out, const HostGXProgramKey &key, int s, bool carry)
         out("        tc += tevCoord;\n");
     if (carry)
         out("        tevCoord = tc;\n");
-    out("        ivec4 tex = Swap(Unorm8(texture(uMap%d, tc / size)), %d);\n", st.map, st.texSwap);
+    out("        ivec4 tex = Unorm8(texture(uMap%d, tc / size))%s;\n", st.map, Swizzle(st.texSwap).c_str());
 }
 
 void Stage(Out &out, const HostGXProgramKey &key, int s, bool carry)
@@ -450,7 +453,7 @@ void Stage(Out &out, const HostGXProgramKey &key, int s, bool carry)
     if (st.chan == kKeyChanZero)
         out("        ivec4 ras = ivec4(0);\n");
     else
-        out("        ivec4 ras = Swap(ras%d, %d);\n", st.chan, st.rasSwap);
+        out("        ivec4 ras = ras%d%s;\n", st.chan, Swizzle(st.rasSwap).c_str());
     out("        ivec3 kc = %s;\n", KonstColor(st.kColorSel).c_str());
     out("        int ka = %s;\n", KonstAlpha(st.kAlphaSel).c_str());
     out("        ivec3 ca = %s, cb = %s, cc = %s, cd = %s;\n", ColorArg(st.colorIn[0]), ColorArg(st.colorIn[1]),
@@ -542,8 +545,13 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
     {
         if (!UsesIndStage(key, i))
             continue;
-        out("    ivec4 indTex%d = Unorm8(texture(uMap%d, %s / uIndScale[%d]));\n", i, key.ind[i].map,
-            Uv(key.ind[i].coord).c_str(), i);
+        // Unscaled, the lookup is the one a stage makes at the same coordinate, and the compiler
+        // shares it.
+        const HostGXProgramKey::Ind &ind = key.ind[i];
+        std::string uv = Uv(ind.coord);
+        if (ind.scaleS || ind.scaleT)
+            uv += " / vec2(" + std::to_string(1u << ind.scaleS) + ".0, " + std::to_string(1u << ind.scaleT) + ".0)";
+        out("    ivec4 indTex%d = Unorm8(texture(uMap%d, %s));\n", i, ind.map, uv.c_str());
         out("    ivec3 ind%d = ivec3(indTex%d.a, indTex%d.b, indTex%d.g);\n", i, i, i, i);
     }
     bool carry = false;

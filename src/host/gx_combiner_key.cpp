@@ -255,6 +255,13 @@ void MakeStage(const GXState::Tev::Stage &in, HostGXProgramKey *key, HostGXProgr
     out->texSwap = in.texSwap & 3;
 }
 
+// A swap table as the key holds it: the source component of red, green, blue and alpha, two bits
+// each, so that the program reads them in place of looking the table up per fragment.
+u8 Swizzle(const u8 (&table)[4])
+{
+    return u8((table[0] & 3) | (table[1] & 3) << 2 | (table[2] & 3) << 4 | (table[3] & 3) << 6);
+}
+
 void MakeIndirect(const GXState::Tev::Stage &in, HostGXProgramKey *key, HostGXProgramKey::Stage *out)
 {
     u8 mtx = in.indMtx;
@@ -305,6 +312,8 @@ void MakeStages(const GXState &state, HostGXProgramKey *key)
             Unknown(kUnknownOrder, 0x400 | out.map, "indirect texture map", "map 0");
             out.map = 0;
         }
+        out.scaleS = ind.order[i].scaleS > GX_ITS_256 ? 0 : ind.order[i].scaleS;
+        out.scaleT = ind.order[i].scaleT > GX_ITS_256 ? 0 : ind.order[i].scaleT;
     }
     u8 stages = state.tev.stages;
     if (stages == 0 || stages > 16)
@@ -315,8 +324,11 @@ void MakeStages(const GXState &state, HostGXProgramKey *key)
     key->numStages = stages;
     for (int s = 0; s < stages; ++s)
     {
-        MakeStage(state.tev.stage[s], key, &key->stage[s]);
-        MakeIndirect(state.tev.stage[s], key, &key->stage[s]);
+        HostGXProgramKey::Stage &out = key->stage[s];
+        MakeStage(state.tev.stage[s], key, &out);
+        MakeIndirect(state.tev.stage[s], key, &out);
+        out.rasSwap = Swizzle(state.tev.swapTable[out.rasSwap]);
+        out.texSwap = Swizzle(state.tev.swapTable[out.texSwap]);
     }
 }
 

@@ -48,7 +48,7 @@ struct HostGXProgramKey
         u8 alphaOp, alphaBias, alphaScale, alphaClamp, alphaOut;
         u8 kColorSel;
         u8 kAlphaSel;
-        u8 rasSwap;
+        u8 rasSwap; // the swap table's source components, two bits each from red up
         u8 texSwap;
         u8 indirect; // a stage with an indirect offset or a coordinate wrap
         u8 indStage, indFormat, indBias, indMtx, indWrapS, indWrapT, indAddPrev;
@@ -59,6 +59,7 @@ struct HostGXProgramKey
     {
         u8 coord;
         u8 map;
+        u8 scaleS, scaleT; // the coordinate divided by 1 << scale
     } ind[4];
 
     u8 alphaComp0, alphaComp1, alphaOp; // all GX_ALWAYS: no test

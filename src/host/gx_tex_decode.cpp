@@ -378,21 +378,38 @@ HostGXDecodeStatus HostGXDecodeTexture(const u8 *image, u32 imageSize, u32 forma
 
 u64 HostGXHashBytes(const void *data, u32 size)
 {
-    // 64-bit multiply-mix over 8-byte words; speed matters more than strength here.
+    // 64-bit multiply-mix over 8-byte words in four independent lanes, so that the multiplies of
+    // one 32-byte block overlap; speed matters more than strength here (textures are hashed again
+    // after every invalidation of the texture cache, many times a frame).
     const u8 *p = static_cast<const u8 *>(data);
-    u64 h = 0x9E3779B97F4A7C15ull ^ size;
     constexpr u64 kMul = 0xFF51AFD7ED558CCDull;
+    constexpr u64 kMix = 0xC4CEB9FE1A85EC53ull;
+    u64 lane[4] = {0x9E3779B97F4A7C15ull ^ size, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
+    auto mix = [](u64 h, u64 w)
+    {
+        h = (h ^ (w * kMul)) * kMix;
+        return h ^ (h >> 29);
+    };
+    for (; size >= 32; size -= 32, p += 32)
+    {
+        u64 w[4];
+        memcpy(w, p, 32);
+        for (int i = 0; i < 4; ++i)
+            lane[i] = mix(lane[i], w[i]);
+    }
+    u64 h = lane[0];
+    for (int i = 1; i < 4; ++i)
+        h = mix(h, lane[i]);
     for (; size >= 8; size -= 8, p += 8)
     {
         u64 w;
         memcpy(&w, p, 8);
-        h = (h ^ (w * kMul)) * 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 29;
+        h = mix(h, w);
     }
     u64 tail = 0;
     for (u32 i = 0; i < size; ++i)
         tail |= u64(p[i]) << (8 * i);
-    h = (h ^ (tail * kMul)) * 0xC4CEB9FE1A85EC53ull;
+    h = (h ^ (tail * kMul)) * kMix;
     h ^= h >> 32;
     return h;
 }

@@ -72,17 +72,21 @@ Mtx g_ScreenPositionMatrix;
 int WasPal50 = 0;
 int WasWidescreen = 0;
 
+// The two display copies' sets are held at a sum of 64, so the shown picture keeps the brightness it
+// was drawn with (a texel or a movie pixel of value v shows as v): at the sums of 82 and 79 they
+// were once given, every frame came out about a quarter brighter than its textures, its whites
+// clipped. The rest keep their sums; their effects rely on them.
 const u8 CopyFilter[NUM_FILTERS][7] = {
     {0, 0, 0, 0, 0, 0, 0},         // FILTER_OFF
     {8, 8, 10, 12, 10, 8, 8},      // FILTER_DEFAULT
-    {8, 8, 16, 18, 16, 8, 8},      // FILTER_EFB_XFB
+    {6, 6, 13, 14, 13, 6, 6},      // FILTER_EFB_XFB
     {12, 12, 14, 16, 14, 12, 12},  // FILTER_CUBE_FACES
     {8, 8, 10, 12, 10, 8, 8},      // FILTER_SPHERE_MAP
     {8, 8, 10, 12, 10, 8, 8},      // FILTER_REFLECTION
     {63, 0, 0, 0, 0, 0, 63},       // FILTER_MOTIONBLUR
     {24, 0, 0, 0, 0, 0, 24},       // FILTER_GLOWBLOOM
     {6, 6, 8, 10, 8, 6, 6},        // FILTER_CONTRAST_INTENSITY
-    {0, 0, 26, 27, 26, 0, 0},      // FILTER_EFB_XFB_AA
+    {0, 0, 21, 22, 21, 0, 0},      // FILTER_EFB_XFB_AA
     {0, 0, 1, 63, 1, 0, 0},        // FILTER_PIXELATE
 };
 

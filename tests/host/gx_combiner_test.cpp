@@ -183,7 +183,6 @@ TEST_F(GXCombinerTest, ValuesChangeNoProgram)
 
     GXSetTevKColor(GX_KCOLOR0, GXColor{9, 8, 7, 6});
     GXSetTevColor(GX_TEVREG0, GXColor{1, 2, 3, 4});
-    GXSetTevSwapModeTable(GX_TEV_SWAP0, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA);
     GXSetChanMatColor(GX_COLOR0A0, GXColor{5, 5, 5, 5});
     GXSetChanAmbColor(GX_COLOR0A0, GXColor{6, 6, 6, 6});
     GXSetAlphaCompare(GX_GREATER, 200, GX_AOP_AND, GX_ALWAYS, 0);
@@ -220,6 +219,7 @@ TEST_F(GXCombinerTest, SettingsThatShapeTheCodeGiveDistinctPrograms)
          [] { GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVREG1); }},
         {"konst selector", [] { GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K1_G); }},
         {"swap selection", [] { GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP1, GX_TEV_SWAP0); }},
+        {"swap table", [] { GXSetTevSwapModeTable(GX_TEV_SWAP0, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA); }},
         {"order map", [] { GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0); }},
         {"order channel", [] { GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP_NULL, GX_COLOR_NULL); }},
         {"channel count", [] { GXSetNumChans(2); }},
@@ -236,6 +236,14 @@ TEST_F(GXCombinerTest, SettingsThatShapeTheCodeGiveDistinctPrograms)
              GXSetNumIndStages(1);
              GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0,
                               GX_ITBA_OFF);
+         }},
+        {"indirect scale",
+         []
+         {
+             GXSetNumIndStages(1);
+             GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0,
+                              GX_ITBA_OFF);
+             GXSetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_2, GX_ITS_1);
          }},
         {"alpha compare", [] { GXSetAlphaCompare(GX_GREATER, 0, GX_AOP_AND, GX_ALWAYS, 0); }},
         {"fog type", [] { GXSetFog(GX_FOG_PERSP_EXP, 0, 1, 0.1f, 1, GXColor{}); }},
@@ -1033,6 +1041,50 @@ TEST_F(GXCombinerPixels, IndirectOffsetMovesTheLookup)
             EXPECT_EQ(HostGXGetCombinerStats().programs, programs) << "a new offset is a value, not a program";
         }
         programs = HostGXGetCombinerStats().programs;
+    }
+}
+
+// The indirect lookup's coordinate is divided by its scale: at s = 0.53 across the quad the
+// unscaled lookup reads the offset map's second texel, at half scale its first.
+TEST_F(GXCombinerPixels, IndirectScaleDividesTheOffsetLookup)
+{
+    testsupport::GXRgbaImage strip;
+    strip.width = 4;
+    strip.height = 1;
+    strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    std::vector<u8> stripImage = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    testsupport::GXRgbaImage offsets;
+    offsets.width = 2;
+    offsets.height = 1;
+    offsets.pixels = {0, 0, 0, 1, 0, 0, 0, 5}; // offsets of half a texel and two and a half
+    std::vector<u8> offsetImage = testsupport::GXEncodeLevel(GX_TF_RGBA8, offsets);
+    struct ScaleCase
+    {
+        GXIndTexScale scaleS;
+        GXColor want;
+    };
+    const ScaleCase cases[] = {{GX_ITS_1, {0, 0, 255, 255}}, {GX_ITS_2, {255, 0, 0, 255}}};
+    for (const ScaleCase &c : cases)
+    {
+        HostGXResetState();
+        GXTexObj stripObj, offsetObj;
+        GXInitTexObj(&stripObj, stripImage.data(), 4, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjLOD(&stripObj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+        GXLoadTexObj(&stripObj, GX_TEXMAP0);
+        GXInitTexObj(&offsetObj, offsetImage.data(), 2, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjLOD(&offsetObj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+        GXLoadTexObj(&offsetObj, GX_TEXMAP1);
+        ReplaceWithMap0();
+        GXSetNumIndStages(1);
+        GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP1);
+        GXSetIndTexCoordScale(GX_INDTEXSTAGE0, c.scaleS, GX_ITS_1);
+        const float half[2][3] = {{0.5f, 0, 0}, {0, 0, 0}};
+        GXSetIndTexMtx(GX_ITM_0, half, 0);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0,
+                         GX_ITBA_OFF);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255});
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0)) << "scale " << int(c.scaleS);
     }
 }
 

@@ -181,13 +181,20 @@ TEST_F(VideoModeTest, CopyFiltersReachTheCopyUnit)
     EXPECT_EQ(gx.copy.vfilter[3], 0);
     EXPECT_EQ(gx.copy.vfilter[6], 63);
 
-    // The display copy brightens through FILTER_EFB_XFB (its weights sum to 82).
-    eCopyDisp(1);
-    int sum = 0;
-    for (u8 w : gx.copy.vfilter)
-        sum += w;
-    EXPECT_EQ(sum, 82);
-    EXPECT_TRUE(gx.copy.verticalFilter);
+    // The display copies, plain and anti-aliased, keep the picture's brightness: their weights
+    // sum to 64, the row itself weighted most.
+    for (GXBool aa : {GX_FALSE, GX_TRUE})
+    {
+        rmode->aa = aa;
+        eCopyDisp(1);
+        int sum = 0;
+        for (u8 w : gx.copy.vfilter)
+            sum += w;
+        EXPECT_EQ(sum, 64) << int(aa);
+        EXPECT_GT(gx.copy.vfilter[2] + gx.copy.vfilter[3] + gx.copy.vfilter[4], 32) << int(aa);
+        EXPECT_TRUE(gx.copy.verticalFilter);
+    }
+    rmode->aa = GX_FALSE;
 }
 
 TEST_F(VideoModeTest, FrontEndMatricesFollowWideScreenAndPalChanges)

@@ -9,6 +9,7 @@
 #include "support/hud_package_builder.h"
 #include "support/minimap_tile_writer.h"
 #include "support/post_race_disc_writer.h"
+#include "support/pursuit_screens_disc_writer.h"
 #include "support/typeface_writer.h"
 #include "hud/mini_map.h"
 #include "base/string_hash.h"
@@ -388,6 +389,8 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     std::vector<FngPackage> packages = {HudSingleRacePackage(), PauseMainPackage(), PausePerformanceTuningPackage(),
                                         PhotoFinishPackage(), PostRaceResultsPackage()};
     for (FngPackage &fng : InGameMoviePackages())
+        packages.push_back(fng);
+    for (FngPackage fng : {BustedOverlayPackage(), MilestoneRewardsPackage(), PursuitResultsPackage()})
         packages.push_back(fng);
     for (FngPackage &fng : packages)
     {

@@ -455,7 +455,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         labels.Add(hash, text);
     for (const auto &[hash, text] : LoadingLabels())
         labels.Add(hash, text);
-    for (const auto &[hash, text] : PursuitScreenLabels())
+    for (const auto &[hash, text] : InGameScreenLabels())
         labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&

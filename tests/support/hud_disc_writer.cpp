@@ -219,7 +219,12 @@ FngPackage PauseMainPackage()
     {
         b.Image("option_" + std::to_string(k), 1, kWhiteRGB, 0, 0, P::kPauseIconSize, P::kPauseIconSize, 0);
         b.package.objects.back().flags |= FF_IsButton;
+        b.package.objects.back().responses = {FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED)};
     }
+    // The pad's moves, back and start go on to the menu (the icons' presses come as buttons).
+    constexpr uint32_t kPadBack = 0x911AB364; // "PAD_BACK"
+    for (uint32_t pad : {FE_MSG_PAD_LEFT, FE_MSG_PAD_RIGHT, kPadBack, FE_MSG_PAD_START})
+        b.package.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
     b.package.buttonCount = 10;
     b.Text("ICON_TITLE", 0, P::kPauseIconSize, 0);
     b.Text("MENU_TITLE", 0, -P::kPauseIconSize, 0);

@@ -185,7 +185,7 @@ FngPackage InfractionsPackage(const char *fontName)
     return b.package;
 }
 
-std::vector<std::pair<uint32_t, std::string>> PursuitScreenLabels()
+std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
 {
     return {
         // The pursuit results' views, their rows and captions.
@@ -224,6 +224,20 @@ std::vector<std::pair<uint32_t, std::string>> PursuitScreenLabels()
         {0x626AC047, "THE CITY IS WATCHING"},
         // The bill.
         {FEHashUpper("BILL_TITLE"), "BUSTED"},
+        // The pause menu (its free-roam resume shares the career menu's "FREE ROAM").
+        {0x6C839FBE, "PAUSED"},
+        {0x376EB982, "RACE OVER"},
+        {0xDED357E7, "RESUME RACE"},
+        {0xF893AFA1, "RESTART RACE"},
+        {0x6A3672A2, "PERFORMANCE TUNING"},
+        {0x2B5A03A8, "OPTIONS"},
+        {0x690E9B7C, "QUIT TO SAFEHOUSE"},
+        {0x3C14C420, "QUIT TO SAFEHOUSE"},
+        {0x9DC599B0, "QUIT TO FREE ROAM"},
+        {0xE950B7AF, "QUIT TO MAIN MENU"},
+        {0x4349998B, "QUIT RACE"},
+        {0x4D3399A8, "RESTART THE RACE?"},
+        {0x1DB1CDE5, "QUIT THE RACE?"},
     };
 }
 } // namespace testsupport

@@ -6,7 +6,8 @@
 // panel: the view title, nine lines of name, number, tick and empty box, the view caption); in the
 // front end's bundle the bill "Infractions.fng" (the stamp, the fines, counts and cash, the marker
 // groups and the two buttons). PursuitScreensLayout says what each draws where (screen pixels of the
-// 640 x 480 frame): a backing of its own colour. PursuitScreenLabels are their language texts.
+// 640 x 480 frame): a backing of its own colour. InGameScreenLabels are their language texts and
+// the pause menu's (its titles, its icons' names and its confirmations).
 #include "support/fng_writer.h"
 
 #include <cstdint>
@@ -37,5 +38,5 @@ FngPackage MilestoneRewardsPackage();
 FngPackage PursuitResultsPackage();
 // The bill, in the front end's font (fontName).
 FngPackage InfractionsPackage(const char *fontName);
-std::vector<std::pair<uint32_t, std::string>> PursuitScreenLabels();
+std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels();
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "support/hud_disc_writer.h"
 
+#include "support/arrest_scene_writer.h"
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
@@ -402,6 +403,14 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         const std::vector<uint8_t> package = FEPlainPackageChunk(fng.Write());
         bundle.insert(bundle.end(), package.begin(), package.end());
     }
+    // The arrest cut-scenes' directory and cameras, their records on 16 bytes.
+    ChunkWriter withScenes;
+    withScenes.Bytes(bundle.data(), bundle.size());
+    for (const std::vector<uint8_t> &chunk : {ArrestSceneDirectoryChunk(), ArrestSceneCameraChunk()})
+        withScenes.Align(16).Bytes(chunk.data(), chunk.size());
+    bundle = withScenes.Bytes();
+    if (!WriteArrestSceneFiles(root, error))
+        return false;
     const LZBytes ingame = LZCFile(bundle);
     const std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files = {
         {root / "GLOBAL" / "INGAMEB.LZC", std::vector<uint8_t>(ingame.begin(), ingame.end())},

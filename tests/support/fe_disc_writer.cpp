@@ -17,6 +17,7 @@
 #include "support/mesh_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/post_race_disc_writer.h"
+#include "support/pursuit_screens_disc_writer.h"
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
 #include "support/typeface_writer.h"
@@ -290,6 +291,9 @@ std::vector<uint8_t> FrontEndBundle(bool menuAnnouncesReady)
         w.Bytes(empty.data(), empty.size());
     }
     AppendOptionsPackages(w, kFontName);
+    w.Align(4);
+    const std::vector<uint8_t> bill = FEPlainPackageChunk(InfractionsPackage(kFontName).Write());
+    w.Bytes(bill.data(), bill.size());
     // The quick-race screens, "MainMenu_Sub.fng" among them.
     for (const auto &package : QuickRaceMenuPackages())
     {
@@ -481,6 +485,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : PostRaceLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : RaceKindLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : InGameScreenLabels())
         labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&

@@ -1,5 +1,6 @@
 #include "support/hud_disc_writer.h"
 
+#include "support/arrest_scene_writer.h"
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
@@ -10,6 +11,7 @@
 #include "support/hud_package_builder.h"
 #include "support/minimap_tile_writer.h"
 #include "support/post_race_disc_writer.h"
+#include "support/pursuit_screens_disc_writer.h"
 #include "support/typeface_writer.h"
 #include "hud/mini_map.h"
 #include "base/string_hash.h"
@@ -280,7 +282,12 @@ FngPackage PauseMainPackage()
     {
         b.Image("option_" + std::to_string(k), 1, kWhiteRGB, 0, 0, P::kPauseIconSize, P::kPauseIconSize, 0);
         b.package.objects.back().flags |= FF_IsButton;
+        b.package.objects.back().responses = {FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED)};
     }
+    // The pad's moves, back and start go on to the menu (the icons' presses come as buttons).
+    constexpr uint32_t kPadBack = 0x911AB364; // "PAD_BACK"
+    for (uint32_t pad : {FE_MSG_PAD_LEFT, FE_MSG_PAD_RIGHT, kPadBack, FE_MSG_PAD_START})
+        b.package.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
     b.package.buttonCount = 10;
     b.Text("ICON_TITLE", 0, P::kPauseIconSize, 0);
     b.Text("MENU_TITLE", 0, -P::kPauseIconSize, 0);
@@ -461,11 +468,21 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
                                         PhotoFinishPackage(), PostRaceResultsPackage(), HudDragRacePackage()};
     for (FngPackage &fng : InGameMoviePackages())
         packages.push_back(fng);
+    for (FngPackage fng : {BustedOverlayPackage(), MilestoneRewardsPackage(), PursuitResultsPackage()})
+        packages.push_back(fng);
     for (FngPackage &fng : packages)
     {
         const std::vector<uint8_t> package = FEPlainPackageChunk(fng.Write());
         bundle.insert(bundle.end(), package.begin(), package.end());
     }
+    // The arrest cut-scenes' directory and cameras, their records on 16 bytes.
+    ChunkWriter withScenes;
+    withScenes.Bytes(bundle.data(), bundle.size());
+    for (const std::vector<uint8_t> &chunk : {ArrestSceneDirectoryChunk(), ArrestSceneCameraChunk()})
+        withScenes.Align(16).Bytes(chunk.data(), chunk.size());
+    bundle = withScenes.Bytes();
+    if (!WriteArrestSceneFiles(root, error))
+        return false;
     const LZBytes ingame = LZCFile(bundle);
     const std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files = {
         {root / "GLOBAL" / "INGAMEB.LZC", std::vector<uint8_t>(ingame.begin(), ingame.end())},

@@ -97,7 +97,8 @@ TexturePackDesc HudRaceTexturePack();
 TexturePackDesc HudCustomTexturePack(int index);
 // "Pause_Main.fng": the pause menu's icon row about the screen's centre (the master, the scroll
 // region kPauseRegionWidth wide, ten numbered images kPauseIconSize square of the HUD pack's white
-// "PAUSE_ICON"), its title strings, and the object whose "FORWARD" ends in "EXIT_COMPLETE".
+// "PAUSE_ICON", each a button whose press goes on to the menu), its title strings, the object whose
+// "FORWARD" ends in "EXIT_COMPLETE", and the pad's left, right, back and start handed to the menu.
 struct PauseLayout
 {
     static constexpr float kPauseRegionWidth = 350.0f;
@@ -125,7 +126,8 @@ FngPackage PausePerformanceTuningPackage();
 // The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause.
 ControllerCollections HudControls();
 // "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the pause menu and its tuning screen, the end-of-race
-// screens), "GLOBAL\HUDTEXRACE.BIN",
+// screens, the screens a pursuit leaves, the arrest cut-scenes' directory and cameras), the arrest
+// scenes' files, "GLOBAL\HUDTEXRACE.BIN",
 // "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0") and the quick race's
 // minimap file under root.
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error);

@@ -1,0 +1,243 @@
+#include "support/pursuit_screens_disc_writer.h"
+
+#include "support/hud_disc_writer.h"
+#include "support/hud_package_builder.h"
+#include "ui/fe_joy_pad.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_message_response.h"
+#include "ui/fe_object.h"
+#include "ui/fe_screen_hashes.h"
+#include "ui/fengine.h"
+
+#include <initializer_list>
+
+namespace testsupport
+{
+namespace
+{
+using hudpkg::Builder;
+using L = PursuitScreensLayout;
+constexpr uint8_t kWhite[3] = {255, 255, 255};
+constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
+constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
+constexpr uint32_t kPadButton4 = 0xC519BFC3; // "PAD_BUTTON4"
+constexpr uint32_t kEntryDone = 0x0D3C3DE7;  // the rewards' entry has played out
+
+// The package's master: with pads, it turns them on and tells the screen it is up; without, it
+// only tells the screen (a ticker that takes no control).
+Builder Start(const char *name, const char *master, bool pads, const char *font = HudLayout::kFontName)
+{
+    Builder b;
+    b.package.name = name;
+    b.package.fileName = std::string("C:") + name;
+    b.package.resources = {{1, font, 2, 0}, {2, PauseLayout::kIconTexture, 1, 0}};
+    b.Image(master, 1, kWhite, 0, 0, 1, 1, 0);
+    b.package.objects.back().flags = FEOBJ_HIDDEN;
+    std::vector<std::vector<uint32_t>> events = {{FE_MSG_INIT_COMPLETE, kToGame, 0}};
+    if (pads)
+        events.insert(events.begin(), {FE_MSG_INPUT_ON, kInputSwitch, 0});
+    b.package.objects.back().scripts[0] =
+        FngScript().Name("INIT").Header(hudpkg::kInitScript, 1, 0, 0).Events(events);
+    return b;
+}
+
+void Pads(Builder &b, std::initializer_list<uint32_t> pads)
+{
+    for (uint32_t pad : pads)
+        b.package.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
+}
+
+// The panel behind the screen's objects: the deepest draws first, and every object lies at depth 1
+// from its parent, so a group's children lie at 2; the panel goes behind them at 4 (and last, as
+// equal depths draw from the last object to the first).
+void Backing(Builder &b, const char *name, const uint8_t rgb[3], float y, float w, float h)
+{
+    b.Image(name, 1, rgb, 0, y, w, h, 0); // centred
+    constexpr size_t kPositionZ = 9;      // word of the shared record
+    b.package.objects.back().data[kPositionZ] = hudpkg::Bits(4.0f);
+}
+
+void Text(Builder &b, const char *name, uint32_t hash, float x, float y, uint32_t parent = 0,
+          std::vector<const char *> scripts = {})
+{
+    b.Text(name, x, y, parent, scripts);
+    b.Hash(hash);
+}
+
+// A script that holds the object in one colour (b, g, r, a): the line scripts that show, grey and
+// hide a results row's number and marks.
+FngScript Colour(const char *name, std::vector<uint32_t> bgra)
+{
+    return FngScript()
+        .Name(name)
+        .Header(FEHashUpper(name), 1, 0, 1)
+        .TrackInfo(6, 16, 0, 0, 1)
+        .TrackOffset(0)
+        .BaseKey(0, bgra);
+}
+
+// A script of its own length that posts one message to the game when it has played out.
+FngScript Timed(const char *name, uint32_t ticks, uint32_t doneMessage)
+{
+    return FngScript().Name(name).Header(FEHashUpper(name), ticks, 0, 0).Events({{doneMessage, kToGame, ticks}});
+}
+} // namespace
+
+FngPackage BustedOverlayPackage()
+{
+    Builder b = Start("BUSTED_OVERLAY.fng", "TICKER_START", false);
+    Text(b, "TICKER_DATA", 0xF1ED545A, 0, L::kTickerY - 8);
+    Backing(b, "TICKER_BAND", L::kTickerRGB, L::kTickerY, L::kTickerW, L::kTickerH);
+    return b.package;
+}
+
+FngPackage MilestoneRewardsPackage()
+{
+    Builder b = Start("PostRace_MilestoneRewards.fng", "REWARDS_START", true);
+    Pads(b, {FE_MSG_PAD_ACCEPT});
+    // The big icon: "APPEAR" plays out, then the slot script the entry chose, whose end tells the
+    // screen to show the next entry.
+    b.Image("BIG_ICON", 1, kWhite, -L::kRewardsW / 2 + 20, L::kRewardsY - 50, 40, 40, 0, 1, {"HIDE"});
+    b.Hash(0x14564FB9);
+    FngObject &icon = b.package.objects.back();
+    icon.scripts.push_back(FngScript().Name("APPEAR").Header(FEHashUpper("APPEAR"), L::kIconScriptTicks, 0, 0));
+    for (const char *slot : {"POS0", "POS00", "POS1", "POS2", "POS3", "POS4", "POS5", "POS6", "POS7", "POS8"})
+        icon.scripts.push_back(Timed(slot, L::kIconScriptTicks, kEntryDone));
+    Text(b, "ENTRY_TEXT", 0xE526D0D2, 0, L::kRewardsY - 40, 0, {"LEAVE"});
+    Text(b, "ENTRY_BOUNTY", 0xE1045A4F, 0, L::kRewardsY - 10, 0, {"LEAVE"});
+    Text(b, "TOTAL_BOUNTY", 0x324F7792, 0, L::kRewardsY + 30);
+    for (uint32_t hash : {0x962B9C62u, 0xEC85C7E4u})
+    {
+        b.Group("DONE_GROUP_" + std::to_string(hash & 0xF), 0, {"POS2"});
+        b.Hash(hash);
+    }
+    Backing(b, "REWARDS_BACKING", L::kRewardsRGB, L::kRewardsY, L::kRewardsW, L::kRewardsH);
+    return b.package;
+}
+
+FngPackage PursuitResultsPackage()
+{
+    Builder b = Start("PostRace_Pursuit.fng", "RESULTS_START", true);
+    Pads(b, {FE_MSG_PAD_ACCEPT, kPadButton4});
+    const float top = L::kResultsY - L::kResultsH / 2;
+    Text(b, "VIEW_TITLE", 0x2D691760, 0, top + 8);
+    for (int n = 1; n <= L::kResultLines; ++n)
+    {
+        const std::string k = std::to_string(n);
+        const float y = top + 34.0f + 20.0f * static_cast<float>(n - 1);
+        const uint32_t line = b.Group("LINE" + k + "_GROUP", 0, {"GREY"});
+        b.Text("COLUMN1_DATA" + k, -110, y, line, {"HIDE"});
+        const std::vector<uint32_t> shown = {255, 255, 255, 255}, grey = {128, 128, 128, 255}, gone = {0, 0, 0, 0};
+        b.Text("COLUMN2_DATA" + k, 110, y, line);
+        b.package.objects.back().scripts = {Colour("INIT", shown), Colour("HIDE", gone)};
+        b.Image("CHECK" + k, 1, kWhite, 180, y, 10, 10, line);
+        b.package.objects.back().scripts = {Colour("INIT", gone), Colour("SHOW", shown), Colour("HIDE", gone),
+                                            Colour("GREY", grey)};
+        b.Image("EMPTY" + k, 1, kWhite, 195, y, 10, 10, line);
+        b.package.objects.back().scripts = {Colour("INIT", gone), Colour("SHOW", shown), Colour("HIDE", gone)};
+    }
+    Text(b, "VIEW_BUTTON", 0x5CED1D04, 0, top + L::kResultsH - 18);
+    Backing(b, "RESULTS_BACKING", L::kResultsRGB, L::kResultsY, L::kResultsW, L::kResultsH);
+    return b.package;
+}
+
+FngPackage InfractionsPackage(const char *fontName)
+{
+    Builder b = Start("Infractions.fng", "BILL_START", true, fontName);
+    b.package.resources = {{1, fontName, 2, 0}, {2, "FE_WHITE", 1, 0}};
+    Pads(b, {FE_MSG_PAD_ACCEPT});
+    const float top = L::kBillY - L::kBillH / 2;
+    b.Text("BILL_TITLE", 0, top + 10, 0);
+    b.package.objects.back().tags = {fng::StringBufferLength(32), fng::StringLabelHash(FEHashUpper("BILL_TITLE")),
+                                     fng::StringFormat(0x01)};
+    b.Image("BUSTED_STAMP", 1, kWhite, 150, top + 10, 50, 30, 0);
+    const struct
+    {
+        const char *name;
+        float x, y;
+    } strings[] = {{"THIS_PURSUIT_COST", 120, 50},
+                   {"NUMBER_OF_INFRACTIONS_THIS_PURSUIT", -120, 50},
+                   {"UNSERVED_INFRACTIONS_COST", 120, 80},
+                   {"NUMBER_OF_INFRACTIONS_UNSERVED", -120, 80},
+                   {"TOTAL_COST_DATA", 120, 120},
+                   {"CASH_DATA", 120, 150}};
+    for (const auto &s : strings)
+        b.Text(s.name, s.x, top + s.y, 0);
+    const uint32_t markers = b.Group("NUMBER_OF_MARKERS_GROUP", 0, {"NORMAL", "GREY"});
+    const uint32_t marker = b.Group("MARKER", markers, {"NORMAL", "GREY"});
+    b.Text("NUMBER_OF_MARKERS", -120, top + 190, marker);
+    b.Text("MARKER_BLOOM", -100, top + 190, marker);
+    const struct
+    {
+        const char *name;
+        float x;
+    } buttons[] = {{"BUTTON1", -100}, {"BUTTON2", 100}};
+    for (const auto &button : buttons)
+    {
+        b.Image(button.name, 1, kWhite, button.x - 40, top + L::kBillH - 50, 80, 20, 0, 1, {"NORMAL", "GREY"});
+        FngObject &object = b.package.objects.back();
+        object.flags |= FF_IsButton;
+        object.responses = {FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED)};
+    }
+    b.package.buttonCount = 2;
+    b.Text("BUTTON1_TEXT", -100, top + L::kBillH - 24, 0, {"GREY"});
+    Backing(b, "BILL_BACKING", L::kBillRGB, L::kBillY, L::kBillW, L::kBillH);
+    return b.package;
+}
+
+std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
+{
+    return {
+        // The pursuit results' views, their rows and captions.
+        {0xFEA872D4, "PURSUIT RESULTS"},
+        {0xFB415E78, "INFRACTIONS"},
+        {0x578B767B, "MILESTONES"},
+        {0x334FA7FB, "CHALLENGE"},
+        {0xAEAEB62F, "X: INFRACTIONS"},
+        {0x74413352, "X: MILESTONES"},
+        {0x9145A5F2, "X: CHALLENGE"},
+        {0x7448870B, "X: PURSUIT"},
+        {0x4D64888D, "PURSUIT LENGTH"},
+        {0xA999F6E2, "COPS DAMAGED"},
+        {0x23F6E732, "COPS DESTROYED"},
+        {0x0291C816, "SPIKE STRIPS DODGED"},
+        {0x29DABA15, "ROADBLOCKS DODGED"},
+        {0xD9BB7D2D, "COST TO STATE"},
+        {0xB7DFFF96, "INFRACTIONS"},
+        {0x4B0FF103, "RACING"},
+        {0x8EC1A6EC, "SPEEDING"},
+        {0x370F331D, "RECKLESS DRIVING"},
+        {0x8462A784, "ASSAULT"},
+        {0xDFF254BA, "HIT AND RUN"},
+        {0x7DBD5B34, "PROPERTY DAMAGE"},
+        {0x2B1DE2A9, "RESISTING ARREST"},
+        {0xB0EF5C12, "DRIVING OFF ROAD"},
+        // The rewards' bounty and total lines.
+        {0x29B1B96A, "BOUNTY"},
+        {0x5CCF949A, "TOTAL BOUNTY"},
+        // The arrest's ticker, one sentence a pursuit's kind.
+        {0x626AC042, "BUSTED: %d COPS DAMAGED %d DESTROYED %d ROADBLOCKS $%d IN %s"},
+        {0x626AC043, "BUSTED AFTER %s WITH %d INFRACTIONS"},
+        {0x626AC044, "BUSTED AFTER %s: %d COPS DAMAGED %d DESTROYED %d INFRACTIONS"},
+        {0x626AC045, "BUSTED AFTER %s: %d SPIKES %d ROADBLOCKS %d INFRACTIONS"},
+        {0x626AC046, "BUSTED AFTER %s: $%d TO THE STATE %d INFRACTIONS"},
+        {0x626AC047, "THE CITY IS WATCHING"},
+        // The bill.
+        {FEHashUpper("BILL_TITLE"), "BUSTED"},
+        // The pause menu (its free-roam resume shares the career menu's "FREE ROAM").
+        {0x6C839FBE, "PAUSED"},
+        {0x376EB982, "RACE OVER"},
+        {0xDED357E7, "RESUME RACE"},
+        {0xF893AFA1, "RESTART RACE"},
+        {0x6A3672A2, "PERFORMANCE TUNING"},
+        {0x2B5A03A8, "OPTIONS"},
+        {0x690E9B7C, "QUIT TO SAFEHOUSE"},
+        {0x3C14C420, "QUIT TO SAFEHOUSE"},
+        {0x9DC599B0, "QUIT TO FREE ROAM"},
+        {0xE950B7AF, "QUIT TO MAIN MENU"},
+        {0x4349998B, "QUIT RACE"},
+        {0x4D3399A8, "RESTART THE RACE?"},
+        {0x1DB1CDE5, "QUIT THE RACE?"},
+    };
+}
+} // namespace testsupport

@@ -1,0 +1,42 @@
+#pragma once
+// The screens a pursuit leaves behind, as the synthesised disc carries them: in the game's bundle
+// "BUSTED_OVERLAY.fng" (the ticker band along the bottom and its "TICKER_DATA" string),
+// "PostRace_MilestoneRewards.fng" (the rewards panel: the big icon whose slot scripts end each
+// entry, the entry and bounty lines, the running total) and "PostRace_Pursuit.fng" (the results
+// panel: the view title, nine lines of name, number, tick and empty box, the view caption); in the
+// front end's bundle the bill "Infractions.fng" (the stamp, the fines, counts and cash, the marker
+// groups and the two buttons). PursuitScreensLayout says what each draws where (screen pixels of the
+// 640 x 480 frame): a backing of its own colour. InGameScreenLabels are their language texts and
+// the pause menu's (its titles, its icons' names and its confirmations).
+#include "support/fng_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+struct PursuitScreensLayout
+{
+    // Centres and sizes from the screen centre, y down.
+    static constexpr float kTickerY = 200.0f, kTickerW = 640.0f, kTickerH = 40.0f;
+    static constexpr uint8_t kTickerRGB[3] = {200, 30, 30};
+    static constexpr float kRewardsY = -40.0f, kRewardsW = 360.0f, kRewardsH = 140.0f;
+    static constexpr uint8_t kRewardsRGB[3] = {150, 60, 200};
+    static constexpr float kResultsY = 0.0f, kResultsW = 460.0f, kResultsH = 240.0f;
+    static constexpr uint8_t kResultsRGB[3] = {30, 130, 170};
+    static constexpr float kBillY = 0.0f, kBillW = 440.0f, kBillH = 300.0f;
+    static constexpr uint8_t kBillRGB[3] = {90, 90, 110};
+    static constexpr int kResultLines = 9;
+    // The rewards' big icon: "APPEAR" then the slot script, each this many ticks.
+    static constexpr uint32_t kIconScriptTicks = 120;
+};
+
+FngPackage BustedOverlayPackage();
+FngPackage MilestoneRewardsPackage();
+FngPackage PursuitResultsPackage();
+// The bill, in the front end's font (fontName).
+FngPackage InfractionsPackage(const char *fontName);
+std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels();
+} // namespace testsupport

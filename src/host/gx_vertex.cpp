@@ -832,6 +832,8 @@ bool HostGXDrawPrimitive(GXPrimitive type, u32 vtxfmt, u32 count, const u8 *data
         ok = Validate(layout, count, data, &fetch);
         if (ok && unit.keep)
             Keep(layout, count, data);
+        else
+            unit.fetched.clear(); // no earlier primitive stands in for this one
     }
     if (!ok)
         unit.fetched.clear();

@@ -6,6 +6,7 @@
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
+#include "support/customize_disc_writer.h"
 #include "support/dialog_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
@@ -251,6 +252,8 @@ std::vector<uint8_t> FrontEndBundle(bool menuAnnouncesReady)
         pack.textures.push_back(icon);
     for (TextureDesc &icon : DialogIconTextures())
         pack.textures.push_back(icon);
+    for (TextureDesc &icon : QuickRaceMenuIconTextures())
+        pack.textures.push_back(icon);
     ChunkWriter w;
     const std::vector<uint8_t> textures = TexturePackChunk(pack);
     w.Bytes(textures.data(), textures.size());
@@ -455,6 +458,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : LoadingLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : DialogLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : CustomizeLabels())
         labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&

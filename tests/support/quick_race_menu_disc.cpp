@@ -3,6 +3,7 @@
 #include "support/fe_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/render_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -218,6 +219,37 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages(
 
 std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
 {
-    return {{FEHashUpper("TRACKNAME_QR_1_0"), kTrackNameText}};
+    return {{FEHashUpper("TRACKNAME_QR_1_0"), kTrackNameText},
+            // The quick-race menu's header and options, the race-mode menu's header and modes.
+            {0xCDF0CC03, "QUICK RACE"},
+            {0xB5E8F82F, "QUICK PLAY"},
+            {0x25BBD4C3, "CUSTOM RACE"},
+            {0x841D518A, "SPLIT SCREEN"},
+            {0x1F203817, "RACE MODE"},
+            {0x43C825ED, "SPLIT SCREEN RACE MODE"},
+            {0x034FA2C1, "CIRCUIT"},
+            {0xB94FD70E, "SPRINT"},
+            {0x6F547E4C, "DRAG"},
+            {0x4930F5FC, "KNOCKOUT"},
+            {0xEE1EDC76, "SPEEDTRAP"}};
+}
+
+std::vector<TextureDesc> QuickRaceMenuIconTextures()
+{
+    const struct
+    {
+        uint32_t hash;
+        uint8_t rgb[3];
+    } icons[] = {{0xE6313967, {220, 60, 60}},  {0x2A49B5E2, {60, 200, 220}}, {0xF365B5F5, {220, 220, 60}},
+                 {0xE9638D3E, {220, 120, 40}}, {0x2521E5EB, {60, 220, 60}},  {0xAAAB31E9, {160, 60, 220}},
+                 {0x3A015595, {220, 60, 160}}, {0x66C9A7B6, {60, 60, 220}}};
+    std::vector<TextureDesc> textures;
+    for (const auto &icon : icons)
+    {
+        TextureDesc texture = SolidTexture("QR_MENU_ICON", 32, icon.rgb[0], icon.rgb[1], icon.rgb[2]);
+        texture.nameHash = icon.hash;
+        textures.push_back(texture);
+    }
+    return textures;
 }
 } // namespace testsupport

@@ -12,6 +12,8 @@
 
 namespace testsupport
 {
+struct TextureDesc;
+
 namespace qrmenus
 {
 // Track select: a dark backdrop, the track's name as the list's first row, the race's map.
@@ -32,4 +34,7 @@ constexpr uint8_t kLockColour[3] = {250, 200, 0};
 std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages();
 // The labels the screens show, by hash.
 std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels();
+// The quick-race menu's and the race-mode menu's option icons ("MainMenu_Sub.fng"), a colour
+// each, for the front end's texture pack.
+std::vector<TextureDesc> QuickRaceMenuIconTextures();
 } // namespace testsupport

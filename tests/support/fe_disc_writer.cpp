@@ -432,6 +432,12 @@ void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db)
     db.Collection("frontend", "mainmenu")
         .Set("cam_angle", AttribValue::Ref("frontend", "cam_mainmenu"))
         .Set("cam_user_rotate", 0);
+    // The views every screen without one of its own falls back to (menu 0x3B5AEA62, camera
+    // 0xF907E767): the main menu's, so that such a screen keeps the garage in sight.
+    view("#F907E767", kGarageCameraVertical, kGarageCameraHorizontal, kGarageCameraRadius);
+    db.Collection("frontend", "#3B5AEA62")
+        .Set("cam_angle", AttribValue::Ref("frontend", "#F907E767"))
+        .Set("cam_user_rotate", 0);
 }
 
 bool WriteFrontEndMenuAnnouncingReady(const std::string &dir, std::string *error)

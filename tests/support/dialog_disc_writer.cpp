@@ -2,6 +2,7 @@
 
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/memcard_disc_writer.h"
 #include "support/render_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
@@ -24,9 +25,10 @@ constexpr uint32_t kLeaveScreen = 0x587C018B;   // "LEAVE_SCREEN"
 constexpr uint32_t kExitComplete = 0xE1FDE1D1;  // "EXIT_COMPLETE"
 constexpr uint32_t kButtonPressed = 0x0C407210; // "BUTTON_PRESSED"
 constexpr uint32_t kBlurb = 0x1E2640FA;         // "MESSAGE_BLURB"
-constexpr uint32_t kButtons[3] = {0xB8A7C6CC, 0xB8A7C6CD, 0xB8A7C6CE};
-constexpr uint32_t kButtonTexts[3] = {0xF9363F30, 0xFB8B67D1, 0xFDE09072};
-constexpr uint32_t kHeaderText = 0x42ADB44C;
+// The buttons, their captions and the header are the card screens' (the same dialog objects).
+constexpr const uint32_t (&kButtons)[3] = kMemcardButtons;
+constexpr const uint32_t (&kButtonTexts)[3] = kMemcardButtonTexts;
+constexpr uint32_t kHeaderText = kMemcardTitleText;
 constexpr uint32_t kTitleIcon = 0x0D4F4069;
 constexpr uint32_t kBackgroundIcon = 0xFAC88427;
 constexpr uint32_t kButtonFrame = 0x07F9DCA9;

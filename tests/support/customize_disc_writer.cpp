@@ -72,15 +72,21 @@ class Package
     // An image by its top-left corner in screen pixels.
     // A pressable button answers accept with "BUTTON_PRESSED"; the others let accept reach the
     // screen as the pad's own message.
+    // A textured image (a carousel's icon) shows in the white texture; the others draw nothing.
     Package &Image(const std::string &name, const uint8_t (&rgb)[3], int left, int top, int w, int h,
-                   bool button = false, bool pressable = true)
+                   bool button = false, bool pressable = true, bool textured = false)
     {
         FngObject image =
             Object(FE_Image, FEHashUpper(name.c_str()),
                    Words(rgb, static_cast<float>(left + w / 2 - 320), static_cast<float>(top + h / 2 - 240),
                          static_cast<float>(w), static_cast<float>(h), true));
+        if (textured)
+            image.resourceIndex = 0;
         if (button)
             MakeButton(image, pressable);
+        // Hidden until the carousel places it: a slot the screen leaves empty shows nothing.
+        if (textured)
+            image.flags |= static_cast<uint32_t>(FEOBJ_HIDDEN);
         mPackage.objects.push_back(image);
         return *this;
     }
@@ -149,14 +155,15 @@ std::vector<uint8_t> MyCarsManager()
     return p.Chunk();
 }
 
-// A row of icons along the bottom with the title and the option's name. The category menus act
-// on the pressed icon, the item screens on the pad's accept.
+// A row of icons along the bottom with the title and the option's name, each icon in the white
+// texture (the screens give them no texture of their own). The category menus act on the
+// pressed icon, the item screens on the pad's accept.
 std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
 {
     Package p(name);
     p.Image("OPTION_MASTER", kGrey, 300, 400, 1, 1).Image("ICON_SCROLL_REGION", kGrey, 20, 400, 600, 40);
     for (int n = 1; n <= 20; ++n)
-        p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, pressable);
+        p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, pressable, true);
     p.String("ICON_TITLE", 40, 370).String(0xb71b576du, 40, 40);
     return p.Chunk();
 }
@@ -216,6 +223,28 @@ bool AppendFrontEndPackages(const std::string &dir, const std::vector<std::vecto
     if (!ok)
         *error = "cannot write " + path.string();
     return ok;
+}
+
+namespace
+{
+// The main screen's branches (parts, performance, visual) and the parts branch's options (body
+// kits, spoilers, rims, hoods, roof scoops): name label and name.
+const struct
+{
+    uint32_t label;
+    const char *name;
+} kCustomizeNames[] = {
+    {0x055DCE1A, "PARTS"},     {0xBAEF8282, "PERFORMANCE"}, {0xBFA7D7C4, "VISUAL"}, {0x6134C218, "BODY KITS"},
+    {0x94E73021, "SPOILERS"},  {0xF868EB0B, "RIMS"},        {0x04D4A88D, "HOODS"},  {0x61E8F83C, "ROOF SCOOPS"},
+};
+} // namespace
+
+std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
+{
+    std::vector<std::pair<uint32_t, std::string>> labels = {{0x1F242E03, "CUSTOMIZE"}};
+    for (const auto &name : kCustomizeNames)
+        labels.emplace_back(name.label, name.name);
+    return labels;
 }
 
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)

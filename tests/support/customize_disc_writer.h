@@ -10,6 +10,7 @@
 // tests that check the frames.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -37,6 +38,8 @@ constexpr int CellY(int cell)
 // false with error set when the bundle cannot be read or written.
 bool AppendFrontEndPackages(const std::string &dir, const std::vector<std::vector<uint8_t>> &packages,
                             std::string *error);
+// The main screen's and the parts branch's option names and the main screen's title.
+std::vector<std::pair<uint32_t, std::string>> CustomizeLabels();
 // Appends the customisation packages to that bundle.
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error);
 } // namespace testsupport

@@ -7,6 +7,8 @@
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_race_kinds.h"
+#include "support/customize_disc_writer.h"
+#include "support/dialog_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/font_chunk_writer.h"
@@ -271,6 +273,10 @@ std::vector<uint8_t> FrontEndBundle(bool menuAnnouncesReady)
                                              kOptionColour[i][1], kOptionColour[i][2]));
     for (TextureDesc &icon : CareerIconTextures())
         pack.textures.push_back(icon);
+    for (TextureDesc &icon : DialogIconTextures())
+        pack.textures.push_back(icon);
+    for (TextureDesc &icon : QuickRaceMenuIconTextures())
+        pack.textures.push_back(icon);
     ChunkWriter w;
     const std::vector<uint8_t> textures = TexturePackChunk(pack);
     w.Bytes(textures.data(), textures.size());
@@ -452,6 +458,12 @@ void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db)
     db.Collection("frontend", "mainmenu")
         .Set("cam_angle", AttribValue::Ref("frontend", "cam_mainmenu"))
         .Set("cam_user_rotate", 0);
+    // The views every screen without one of its own falls back to (menu 0x3B5AEA62, camera
+    // 0xF907E767): the main menu's, so that such a screen keeps the garage in sight.
+    view("#F907E767", kGarageCameraVertical, kGarageCameraHorizontal, kGarageCameraRadius);
+    db.Collection("frontend", "#3B5AEA62")
+        .Set("cam_angle", AttribValue::Ref("frontend", "#F907E767"))
+        .Set("cam_user_rotate", 0);
 }
 
 bool WriteFrontEndMenuAnnouncingReady(const std::string &dir, std::string *error)
@@ -487,6 +499,10 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : RaceKindLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : InGameScreenLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : DialogLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : CustomizeLabels())
         labels.Add(hash, text);
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&

@@ -1,6 +1,7 @@
 #include "support/memcard_disc_writer.h"
 
 #include "support/chunk_writer.h"
+#include "support/dialog_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/language_writer.h"
@@ -414,6 +415,8 @@ std::vector<uint8_t> MemcardScreenBundle()
             chunk = FileList();
         else if (name == "Keyboard_GC.fng")
             chunk = Keyboard();
+        else if (name == "Dialog.fng")
+            chunk = DialogPackageChunk(name, "FE_TITLE");
         else if (name.rfind("MC_ProfileManager", 0) == 0 || name.rfind("MC_Deleteprofile", 0) == 0)
             chunk = ProfileMenu(name);
         else if (name.rfind("Dialog", 0) == 0 || name.rfind("InGameDialog", 0) == 0)

@@ -24,3 +24,22 @@ set(citydrive_pads_create_profile
 # by frame 900.
 set(citydrive_pads_load_profile
     "${citydrive_pads_to_profile_manager}|510 0 press right|514 0 release all|520 0 press a|524 0 release all|580 0 press a|584 0 release all|640 0 press a|644 0 release all|700 0 press a|704 0 release all|760 0 press a|764 0 release all|880 0 press b|884 0 release all")
+
+# citydrive_append_presses(VAR "FRAME BUTTON" ...): appends to the pad script in VAR, for each
+# entry, port 0's BUTTON pressed at FRAME and let go four frames later; the button "cstick" pushes
+# the C-stick down instead and lets it back.
+function(citydrive_append_presses var)
+    set(script "${${var}}")
+    foreach(press IN LISTS ARGN)
+        string(REPLACE " " ";" press "${press}")
+        list(GET press 0 at)
+        list(GET press 1 button)
+        math(EXPR release "${at} + 4")
+        if(button STREQUAL "cstick")
+            string(APPEND script "|${at} 0 cstick 0 -100|${release} 0 cstick 0 0")
+        else()
+            string(APPEND script "|${at} 0 press ${button}|${release} 0 release all")
+        endif()
+    endforeach()
+    set(${var} "${script}" PARENT_SCOPE)
+endfunction()

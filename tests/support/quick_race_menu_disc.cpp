@@ -3,6 +3,7 @@
 #include "support/fe_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/render_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -23,7 +24,7 @@ constexpr uint32_t kLeaveBack = 0x93E8A57C;    // "LEAVE_BACK"
 constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
 constexpr uint32_t kPadAccept = 0x406415E3, kPadBack = 0x911AB364, kPadUp = 0x72619778, kPadDown = 0x911C0A4B,
                    kPadLeft = 0x9120409E, kPadRight = 0xB5971BF1, kPadLTrigger = 0x5073EF13,
-                   kPadRTrigger = 0xD9FEEC59, kStartPressed = 0xEBFCDA65;
+                   kPadRTrigger = 0xD9FEEC59, kStartPressed = 0xEBFCDA65, kPadButton4 = 0xC519BFC3;
 constexpr uint32_t kAISkillString = 0xB515499E, kCatchUpString = 0xB515499F;
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 
@@ -77,6 +78,18 @@ class MenuPackage
         return *this;
     }
     MenuPackage &Text(const char *name, float x, float y) { return Text(FEHashUpper(name), x, y); }
+    // The last image has no texture until the screen gives it one: it draws nothing before.
+    MenuPackage &Untextured()
+    {
+        mPackage.objects.back().resourceIndex = 0xFFFF;
+        return *this;
+    }
+    // The last string shows this label of its own.
+    MenuPackage &Label(uint32_t label)
+    {
+        mPackage.objects.back().tags = {fng::StringBufferLength(64), fng::StringLabelHash(label), fng::StringFormat(0)};
+        return *this;
+    }
     MenuPackage &Alpha(uint32_t alpha)
     {
         mPackage.objects.back().data[3] = alpha;
@@ -206,6 +219,29 @@ std::vector<uint8_t> Brief()
         .Text(0xFE8FDBF7, 40, 160); // the drawn car's unlock
     return p.Chunk();
 }
+// The challenge series: its title over a dark backdrop behind the 4 x 3 grid of race icons (each
+// drawn in the icon the screen gives it, none while its slot is empty), the grid's marks, the
+// highlighted race's figures, icon and map on the right (the marks, icon and map drawn only once
+// the screen gives them their textures).
+std::vector<uint8_t> ChallengeSeries()
+{
+    MenuPackage p("ChallengeSeries.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight, kPadButton4});
+    p.Image(0u, kChallengeBackdrop, kGridX + 2 * kGridStep - kGridStep / 2, kGridY + kGridStep, 4 * kGridStep + 20,
+            3 * kGridStep + 20, 3.0f);
+    p.Text(0u, kChallengeTitleX, kChallengeTitleY).Label(kChallengeTitleLabel);
+    for (int k = 1; k <= 12; ++k)
+    {
+        const float x = static_cast<float>(kGridX + kGridStep * ((k - 1) % 4) - kGridStep / 2 + kGridStep / 2);
+        const float y = static_cast<float>(kGridY + kGridStep * ((k - 1) / 4));
+        p.Image(("EVENT_ICON_" + std::to_string(k)).c_str(), kWhite, x, y, 48, 48, 2.0f);
+        p.Image(("CHECK_" + std::to_string(k)).c_str(), kWhite, x + 16, y + 16, 16, 16).Untextured().Scripts({"APPEAR", "HIDE"});
+    }
+    p.Text(0x5A856A34, 420, 100).Text(0x2D4D22C8, 460, 100); // the position and the count
+    p.Text(0x0013C45E, 420, 130).Text(0x080C9DAA, 420, 160).Text(0x7B230D64, 420, 190).Text(0x68215623, 420, 220);
+    p.Image(0xA018DE49, kWhite, 560, 100, 40, 40).Untextured();
+    p.Image("TRACK_MAP", kWhite, 500, 330, 120, 120, 1.0f, FE_MultiImage).Untextured();
+    return p.Chunk();
+}
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages()
@@ -213,11 +249,44 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages(
     // "MainMenu_Sub.fng", which the quick-race menus share with the options, is the options writer's.
     return {{"Track_Select.fng", TrackSelect()},
             {"Track_Options.fng", TrackOptions()}, {"Car_Select.fng", CarSelect()},
-            {"PressStart.fng", PressStart()}, {"Quick_Race_Brief.fng", Brief()}};
+            {"PressStart.fng", PressStart()}, {"Quick_Race_Brief.fng", Brief()},
+            {"ChallengeSeries.fng", ChallengeSeries()}};
 }
 
 std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
 {
-    return {{FEHashUpper("TRACKNAME_QR_1_0"), kTrackNameText}};
+    return {{FEHashUpper("TRACKNAME_QR_1_0"), kTrackNameText},
+            // The quick-race menu's header and options, the race-mode menu's header and modes.
+            {0xCDF0CC03, "QUICK RACE"},
+            {0xB5E8F82F, "QUICK PLAY"},
+            {0x25BBD4C3, "CUSTOM RACE"},
+            {0x841D518A, "SPLIT SCREEN"},
+            {0x1F203817, "RACE MODE"},
+            {0x43C825ED, "SPLIT SCREEN RACE MODE"},
+            {0x034FA2C1, "CIRCUIT"},
+            {0xB94FD70E, "SPRINT"},
+            {0x6F547E4C, "DRAG"},
+            {0x4930F5FC, "KNOCKOUT"},
+            {0xEE1EDC76, "SPEEDTRAP"},
+            {kChallengeTitleLabel, kChallengeTitleText}};
+}
+
+std::vector<TextureDesc> QuickRaceMenuIconTextures()
+{
+    const struct
+    {
+        uint32_t hash;
+        uint8_t rgb[3];
+    } icons[] = {{0xE6313967, {220, 60, 60}},  {0x2A49B5E2, {60, 200, 220}}, {0xF365B5F5, {220, 220, 60}},
+                 {0xE9638D3E, {30, 30, 30}}, {0x2521E5EB, {60, 220, 60}},  {0xAAAB31E9, {160, 60, 220}},
+                 {0x3A015595, {220, 60, 160}}, {0x66C9A7B6, {60, 60, 220}}};
+    std::vector<TextureDesc> textures;
+    for (const auto &icon : icons)
+    {
+        TextureDesc texture = SolidTexture("QR_MENU_ICON", 32, icon.rgb[0], icon.rgb[1], icon.rgb[2]);
+        texture.nameHash = icon.hash;
+        textures.push_back(texture);
+    }
+    return textures;
 }
 } // namespace testsupport

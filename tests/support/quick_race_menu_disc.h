@@ -1,7 +1,7 @@
 #pragma once
 // The quick-race screens' packages on the synthesised disc, stored in the front end's bundle:
 // "Track_Select.fng", "Track_Options.fng", "Car_Select.fng", "PressStart.fng" and
-// "Quick_Race_Brief.fng", each with the objects its screen looks up and the pad messages it hands
+// "Quick_Race_Brief.fng" and "ChallengeSeries.fng", each with the objects its screen looks up and the pad messages it hands
 // on; the labels they show; and the quick race's track map. Their menus' "MainMenu_Sub.fng" is the
 // options writer's, which both kinds of menu share. Places and colours below, for the
 // program tests that check the frames (640 x 480 from the top left).
@@ -12,6 +12,8 @@
 
 namespace testsupport
 {
+struct TextureDesc;
+
 namespace qrmenus
 {
 // Track select: a dark backdrop, the track's name as the list's first row, the race's map.
@@ -26,10 +28,20 @@ constexpr uint8_t kTrackOptionsBackdrop[3] = {60, 20, 20};
 // Car select: the garage shows through; the lock over a locked car, in its colour.
 constexpr int kLockX = 560, kLockY = 80, kLockSize = 48;
 constexpr uint8_t kLockColour[3] = {250, 200, 0};
+// Challenge series ("ChallengeSeries.fng"): its title (a label of the package's own) top left,
+// and the grid's backdrop, the first icon's centre at (kGridX, kGridY), kGridStep apart.
+constexpr int kChallengeTitleX = 40, kChallengeTitleY = 40;
+constexpr uint32_t kChallengeTitleLabel = 0x6C1E2B47; // the package's own title label
+constexpr const char *kChallengeTitleText = "CHALLENGE SERIES";
+constexpr uint8_t kChallengeBackdrop[3] = {50, 20, 70};
+constexpr int kGridX = 90, kGridY = 140, kGridStep = 64;
 } // namespace qrmenus
 
 // Each package's chunk, as the front end's bundle stores it.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages();
 // The labels the screens show, by hash.
 std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels();
+// The quick-race menu's and the race-mode menu's option icons ("MainMenu_Sub.fng"), a colour
+// each, for the front end's texture pack.
+std::vector<TextureDesc> QuickRaceMenuIconTextures();
 } // namespace testsupport

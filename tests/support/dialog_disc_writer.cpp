@@ -1,0 +1,188 @@
+#include "support/dialog_disc_writer.h"
+
+#include "support/fe_package_chunk_writer.h"
+#include "support/fng_writer.h"
+#include "support/memcard_disc_writer.h"
+#include "support/render_writer.h"
+#include "ui/fe_hash.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_message_response.h"
+#include "ui/fe_object.h"
+#include "ui/fe_package.h"
+#include "ui/fe_script.h"
+#include "ui/fe_string.h"
+#include "ui/fengine.h"
+
+namespace testsupport
+{
+namespace
+{
+using namespace dialogdisc;
+
+constexpr uint32_t kInit = 0x001744B3;          // "INIT"
+constexpr uint32_t kInitComplete = 0x35F8620B;  // "INIT_COMPLETE"
+constexpr uint32_t kLeaveScreen = 0x587C018B;   // "LEAVE_SCREEN"
+constexpr uint32_t kExitComplete = 0xE1FDE1D1;  // "EXIT_COMPLETE"
+constexpr uint32_t kButtonPressed = 0x0C407210; // "BUTTON_PRESSED"
+constexpr uint32_t kBlurb = 0x1E2640FA;         // "MESSAGE_BLURB"
+// The buttons, their captions and the header are the card screens' (the same dialog objects).
+constexpr const uint32_t (&kButtons)[3] = kMemcardButtons;
+constexpr const uint32_t (&kButtonTexts)[3] = kMemcardButtonTexts;
+constexpr uint32_t kHeaderText = kMemcardTitleText;
+constexpr uint32_t kTitleIcon = 0x0D4F4069;
+constexpr uint32_t kBackgroundIcon = 0xFAC88427;
+constexpr uint32_t kButtonFrame = 0x07F9DCA9;
+// The panel's textures by the dialog's kind: information, alert, confirmation.
+constexpr uint32_t kInfoIcon = 0x1A7AFE27;
+constexpr uint32_t kAlertIcon = 0x6948E2B3;
+constexpr uint32_t kConfirmIcon = 0x39949433;
+constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
+constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
+// The pad reaches the screen: its moves, back, start and accept.
+constexpr uint32_t kPads[] = {0x9120409E, 0xB5971BF1, 0x72619778, 0x911C0A4B, 0x911AB364, 0xB5AF2461, 0x406415E3};
+const uint8_t kWhite[3] = {255, 255, 255};
+
+// The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
+// size; depth z, the larger further back.
+std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, float z)
+{
+    std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
+    for (float f : {0.0f, 0.0f, 0.0f, x - 320.0f, y - 240.0f, z, 0.0f, 0.0f, 0.0f, 1.0f, w, h, 1.0f})
+        words.push_back(FngFloatBits(f));
+    return words;
+}
+
+// A script that sets the object's colour at once.
+FngScript ColourScript(const char *name, const uint8_t (&rgb)[3])
+{
+    return FngScript().Name(name).Header(FEHashUpper(name), 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(0, {rgb[2], rgb[1], rgb[0], 255});
+}
+
+class Dialog
+{
+  public:
+    explicit Dialog(const std::string &name, const char *fontName)
+    {
+        mPackage.name = name;
+        mPackage.fileName = name;
+        mPackage.resources = {{1, "FE_WHITE", 1, 0}, {2, fontName, 2, 0}};
+        FngMessage leave{kLeaveScreen, {}, {}};
+        leave.Command(MR_PostMessageToGame).Param(kExitComplete);
+        mPackage.packageResponses.push_back(leave);
+        for (uint32_t pad : kPads)
+            mPackage.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
+    }
+    // By its centre in screen pixels.
+    FngObject &Image(uint32_t hash, const uint8_t (&rgb)[3], float x, float y, float w, float h, float z)
+    {
+        FngObject &image = Add(FE_Image, hash, Words(rgb, x, y, w, h, z));
+        image.resourceIndex = 0;
+        for (float f : {0.0f, 0.0f, 1.0f, 1.0f})
+            image.data.push_back(FngFloatBits(f));
+        return image;
+    }
+    // By its top-left in screen pixels (or its centre, centred).
+    FngObject &Text(uint32_t hash, float x, float y, uint32_t format, uint32_t maxWidth = 0)
+    {
+        FngObject &text = Add(FE_String, hash, Words(kWhite, x, y, 1, 1, 1.0f));
+        text.resourceIndex = 1;
+        text.tags = {fng::StringBufferLength(512), fng::StringText(u""), fng::StringFormat(format)};
+        if (maxWidth != 0)
+            text.tags.push_back(fng::StringMaxWidth(maxWidth));
+        return text;
+    }
+    // The focused button is lit; a press reaches the screen.
+    void Button(uint32_t hash, float x)
+    {
+        FngObject &button = Image(hash, kButtonColour, x, kButtonY, kButtonW, kButtonH, 2.0f);
+        button.flags = static_cast<uint32_t>(FF_IsButton);
+        button.scripts.push_back(ColourScript("HIGHLIGHT", kFocusColour));
+        button.scripts.push_back(ColourScript("UNHIGHLIGHT", kButtonColour));
+        FngMessage lit{FE_MSG_BUTTON_HIGHLIGHT, {}, {}};
+        lit.Command(MR_SetScript).Param(FEHashUpper("HIGHLIGHT"));
+        FngMessage unlit{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}};
+        unlit.Command(MR_SetScript).Param(FEHashUpper("UNHIGHLIGHT"));
+        button.responses = {lit, unlit, FngMessage::ToGameWithSound(kButtonPressed)};
+        ++mButtons;
+    }
+    std::vector<uint8_t> Chunk()
+    {
+        mPackage.buttonCount = mButtons;
+        return FEPlainPackageChunk(mPackage.Write());
+    }
+
+  private:
+    FngObject &Add(uint32_t type, uint32_t hash, std::vector<uint32_t> data)
+    {
+        FngObject object;
+        object.type = type;
+        object.guid = static_cast<uint32_t>(mPackage.objects.size() + 1);
+        object.nameHash = hash;
+        object.data = std::move(data);
+        // The first object's start runs a frame, so that its events fire: the screen hears that
+        // it is up (and focuses its first button) and the pads come on.
+        FngScript init = FngScript().Name("INIT").Header(kInit, mPackage.objects.empty() ? 1 : 0, 0, 0);
+        if (mPackage.objects.empty())
+            init.Events({{kInitComplete, kToGame, 0}, {FE_MSG_INPUT_ON, kInputSwitch, 0}});
+        object.scripts.push_back(init);
+        mPackage.objects.push_back(object);
+        return mPackage.objects.back();
+    }
+    FngPackage mPackage;
+    uint32_t mButtons = 0;
+};
+} // namespace
+
+std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName)
+{
+    Dialog d(name, fontName);
+    d.Image(kBackgroundIcon, kWhite, kPanelX, kPanelY, kPanelW, kPanelH, 4.0f);
+    d.Image(kTitleIcon, kWhite, kPanelX + kPanelW / 2 - 24, kPanelY - kPanelH / 2 + 24, 24, 24, 1.0f);
+    d.Image(kButtonFrame, kButtonColour, kPanelX, kButtonY, kPanelW - 20, kButtonH + 12, 3.0f).data[3] = 120;
+    d.Text(kHeaderText, kHeaderX, kHeaderY, 0);
+    d.Text(kBlurb, kBlurbX, kBlurbY, _FESTRING_FORMAT_WORDWRAP, kBlurbWidth);
+    for (int i = 0; i < 3; ++i)
+    {
+        d.Button(kButtons[i], static_cast<float>(kButtonX[i]));
+        d.Text(kButtonTexts[i], static_cast<float>(kButtonX[i]), kButtonY, _FESTRING_JUSTIFY_HCENTER | _FESTRING_JUSTIFY_VCENTER);
+    }
+    return d.Chunk();
+}
+
+std::vector<TextureDesc> DialogIconTextures()
+{
+    std::vector<TextureDesc> textures;
+    const struct
+    {
+        uint32_t hash;
+        const uint8_t (&rgb)[3];
+    } icons[] = {{kInfoIcon, kInfoColour}, {kAlertIcon, kAlertColour}, {kConfirmIcon, kConfirmColour}};
+    for (const auto &icon : icons)
+    {
+        TextureDesc texture = SolidTexture("DIALOG_ICON", 32, icon.rgb[0], icon.rgb[1], icon.rgb[2]);
+        texture.nameHash = icon.hash;
+        textures.push_back(texture);
+    }
+    return textures;
+}
+
+std::vector<std::pair<uint32_t, std::string>> DialogLabels()
+{
+    return {
+        {0xDBE419D4, "INFORMATION"},
+        {0x6FD91524, "ALERT"},
+        {0x2BD146D3, "ALERT"},
+        {0x60249A74, "CONFIRM"},
+        {0x417B2601, "OK"},
+        {0x1A294DAD, "CANCEL"},
+        {0x70E01038, "YES"},
+        {0x417B25E4, "NO"},
+        // The transmission choice before a race: button 1 manual, button 2 automatic.
+        {0x317D3005, "MANUAL"},
+        {0x8CD532A0, "AUTOMATIC"},
+        {0x6F5401D1, "CHOOSE YOUR TRANSMISSION"},
+        // The challenge series' question before its race.
+        {0x77CF03C5, "START THIS CHALLENGE?"},
+    };
+}
+} // namespace testsupport

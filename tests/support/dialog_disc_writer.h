@@ -1,0 +1,38 @@
+#pragma once
+// The front end's dialog box on the synthesised disc ("Dialog.fng", stored in the card screens'
+// bundle): a panel whose texture the dialog's kind chooses (its icon textures below, one colour
+// each), the header and the message in the title font, three buttons with their captions (the
+// focused one lit), and the frame that the dialog hides when it has no buttons; the labels of the
+// headers and of the questions the front end asks. Places below, for the program tests that read
+// the frames (640 x 480 from the top left).
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+struct TextureDesc;
+
+namespace dialogdisc
+{
+constexpr int kPanelX = 320, kPanelY = 240, kPanelW = 480, kPanelH = 220; // the panel's centre and size
+constexpr int kHeaderX = 110, kHeaderY = 140;                             // top-left of the header
+constexpr int kBlurbX = 110, kBlurbY = 180, kBlurbWidth = 420;            // the message, wrapped
+constexpr int kButtonY = 310, kButtonW = 130, kButtonH = 28;              // the buttons' centre row
+constexpr int kButtonX[3] = {170, 320, 470};                              // their centres
+// The panel's texture by the dialog's kind.
+constexpr uint8_t kInfoColour[3] = {30, 40, 110};
+constexpr uint8_t kAlertColour[3] = {120, 30, 30};
+constexpr uint8_t kConfirmColour[3] = {30, 100, 50};
+constexpr uint8_t kButtonColour[3] = {70, 70, 70};
+constexpr uint8_t kFocusColour[3] = {230, 180, 20};
+} // namespace dialogdisc
+
+// The dialog package's chunk, as the bundle stores it.
+std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName);
+// The panel textures of the three kinds, for the front end's texture pack.
+std::vector<TextureDesc> DialogIconTextures();
+// The headers', the common captions' and the front end's questions' labels.
+std::vector<std::pair<uint32_t, std::string>> DialogLabels();
+} // namespace testsupport

@@ -21,6 +21,10 @@ Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attri
                         const char *privateFile = nullptr);
 // Drops the vault's entry (without releasing it) and the record of its image.
 bool RemoveVault(const char *name);
+// A vault that loaded without some of its records (its export policies refused them) is said once
+// (DiscReportFileLeftOut), naming the file it came from and the first refused record; the game goes
+// on without them. Nothing when the vault took every record.
+void ReportRefusedRecords(const Attrib::Vault &vault, const char *fileName);
 
 // Image records and vault entries registered, retired ones included.
 unsigned int CountAssetRecords();

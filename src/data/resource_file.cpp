@@ -374,6 +374,9 @@ ResourceFile::ResourceFile(const char *filename, ResourceFileType type, int flag
     SizeofChunks = size > 0 ? size : 0;
     if (fileSize > 0 && size >= 0)
         SizeofChunks = fileSize;
+    // An empty file on the disc is a damaged one; a missing one is left to the owner.
+    if (size == 0)
+        LoadError = RESOURCE_FILE_ERROR_EMPTY;
 }
 
 ResourceFile::~ResourceFile()
@@ -516,6 +519,27 @@ void ResourceFile::LoadResourceIfFileTransferFinished()
         SizeofChunks = 0;
     }
     LoadingFinishedFlag = 1;
+    if (LoadError != RESOURCE_FILE_ERROR_NONE && !mRequired)
+        DiscReportFileLeftOut(Filename, ResourceFileErrorText(LoadError));
+}
+
+const char *ResourceFileErrorText(ResourceFileError error)
+{
+    switch (error)
+    {
+        case RESOURCE_FILE_ERROR_READ:
+            return "the read failed or came short";
+        case RESOURCE_FILE_ERROR_CONTAINER:
+            return "not a valid compressed container";
+        case RESOURCE_FILE_ERROR_CHUNKS:
+            return "a chunk runs past its parent or the file";
+        case RESOURCE_FILE_ERROR_NO_MEMORY:
+            return "no memory for its chunks";
+        case RESOURCE_FILE_ERROR_EMPTY:
+            return "the file is empty";
+        default:
+            return "refused";
+    }
 }
 
 void ResourceFile::ManualUnload()

@@ -12,6 +12,7 @@
 #include "main/game_flow.h"
 #include "main/global_load.h"
 #include "main/loading_trace.h"
+#include "main/main_program.h"
 #include "main/mini_main_loop_entry.h"
 #include "menus/loading_tips_entry.h"
 #include "render/loading_render_entry.h"
@@ -25,6 +26,18 @@ VMFile *pFrontEndVirtualMemBundle = nullptr;
 namespace
 {
 constexpr int kFrontEndPool7AllocFlags = 0x2007; // pool 7, 128-byte alignment
+
+constexpr const char *kFrontA = "FRONTEND\\FRONTA.BUN";
+constexpr const char *kFrontB = "FRONTEND\\FRONTB.LZC";
+// The bundles being loaded, until their load is checked.
+ResourceFile *sFrontA = nullptr;
+ResourceFile *sFrontB = nullptr;
+
+void StopOnRefusedFrontEndBundle(const ResourceFile *bundle, const char *name)
+{
+    if (bundle && bundle->LoadError != RESOURCE_FILE_ERROR_NONE)
+        MainStopOnRefusedDiscFile(name, ResourceFileErrorText(bundle->LoadError));
+}
 
 void Part1Callback(void *)
 {
@@ -52,16 +65,23 @@ void BeginGameFlowLoadingFrontEnd(int)
     pFrontEndVirtualMemBundle = LoadFileIntoVirtualMemory("FRONTEND\\FRONTB_VM_NGC.LZC", true, true);
     LOADING_CALL(LoadLanguageResources(true, true, false, false));
     LoadingTrace("LoadResourceFile", "FRONTEND\\FRONTA.BUN");
-    LoadResourceFile("FRONTEND\\FRONTA.BUN", RESOURCE_FILE_FRONTEND, 0, nullptr, nullptr, 0, 0);
+    sFrontA = CreateResourceFile(kFrontA, RESOURCE_FILE_FRONTEND, 0, 0, 0);
+    if (sFrontA)
+    {
+        sFrontA->SetRequired();
+        sFrontA->BeginLoading(nullptr, nullptr);
+    }
     TheGameFlowManager.SetWaitingForCallback("GameFlowLoadingFrontEndPart1", 0);
     LoadingTrace("LoadResourceFile", "FRONTEND\\FRONTB.LZC");
-    ResourceFile *frontB = CreateResourceFile("FRONTEND\\FRONTB.LZC", RESOURCE_FILE_FRONTEND, 9, 0, 0);
+    ResourceFile *frontB = CreateResourceFile(kFrontB, RESOURCE_FILE_FRONTEND, 9, 0, 0);
+    sFrontB = frontB;
     if (!frontB)
     {
         // No record: nothing will call back, so the chain goes on without the bundle.
         GameFlowLoadingFrontEndPart1(0);
         return;
     }
+    frontB->SetRequired();
     frontB->SetAllocationParams(kFrontEndPool7AllocFlags, "FRONTEND\\FRONTB.LZC");
     frontB->BeginLoading(Part1Callback, nullptr);
     RenameResourceFile(frontB, "FRONTEND\\FRONTB.BUN");
@@ -70,6 +90,11 @@ void BeginGameFlowLoadingFrontEnd(int)
 void GameFlowLoadingFrontEndPart1(int)
 {
     LoadingTrace("GameFlowLoadingFrontEndPart1");
+    // Both bundles are in (they finish in the order they were queued): the front end's packages
+    // and the garage are in them, and without them the boot would stand on its first screen.
+    StopOnRefusedFrontEndBundle(sFrontA, kFrontA);
+    StopOnRefusedFrontEndBundle(sFrontB, kFrontB);
+    sFrontA = sFrontB = nullptr;
     TheGameFlowManager.SetWaitingForCallback("GameFlowLoadingFrontEndPart2", 0);
     GameFlowLoadGarageScreen(Part2Callback, nullptr);
 }

@@ -169,6 +169,30 @@ bool CheckWritable(const char *option, const std::string &path)
     return true;
 }
 
+// Room for a recording's header and the print entries that may come between its texts.
+constexpr size_t kMaxRecordingHeaderRead = 64 * 1024;
+
+// A replay of bytes that are no recording would run live and say nothing: its header is read first.
+bool CheckRecording(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return Refuse("--replay \"" + path + "\": cannot be read: " + strerror(errno));
+    std::vector<unsigned char> bytes;
+    unsigned char block[4096];
+    size_t got;
+    while (bytes.size() < kMaxRecordingHeaderRead && (got = std::fread(block, 1, sizeof(block), file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
+    if (bytes.empty())
+        return Refuse("--replay \"" + path + "\": an empty file is no input recording");
+    int fault = 0;
+    if (!JoylogStartsWithHeader(bytes.data(), static_cast<int>(bytes.size()), &fault))
+        return Refuse("--replay \"" + path + "\": not an input recording (no recording header at byte " +
+                      std::to_string(fault) + ")");
+    return true;
+}
+
 bool CheckInput(const std::string &path)
 {
     if (path.empty())
@@ -212,7 +236,8 @@ bool CheckOptions(const HostOptions &options)
 {
     if (!CheckDisc(options.discDir) || !CheckInput(options.inputFile))
         return false;
-    if (!options.replayFile.empty() && !CheckReadable("--replay", options.replayFile))
+    if (!options.replayFile.empty() &&
+        (!CheckReadable("--replay", options.replayFile) || !CheckRecording(options.replayFile)))
         return false;
     if (!options.recordFile.empty() && !CheckWritable("--record", options.recordFile))
         return false;
@@ -384,23 +409,6 @@ void MainStopOnRefusedDiscFile(const char *name, const char *what)
 {
     if (bFileExists(name))
         MainStopOnMissingDiscFile(name, what);
-}
-
-const char *MainResourceFileErrorText(int error)
-{
-    switch (error)
-    {
-    case RESOURCE_FILE_ERROR_READ:
-        return "the read failed or came short";
-    case RESOURCE_FILE_ERROR_CONTAINER:
-        return "not a valid compressed container";
-    case RESOURCE_FILE_ERROR_CHUNKS:
-        return "a chunk runs past its parent or the file";
-    case RESOURCE_FILE_ERROR_NO_MEMORY:
-        return "no memory for its chunks";
-    default:
-        return "refused";
-    }
 }
 
 int CitydriveMain(int argc, char **argv)

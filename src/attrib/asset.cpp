@@ -226,13 +226,15 @@ int GetDepFileRefCount(const char *name)
     return it == Files().end() ? -1 : static_cast<int>(it->second.mRefCount);
 }
 
-void ReportRefusedRecords(const Attrib::Vault &vault, const char *fileName)
+void ReportRefusedRecords(const Attrib::Vault &vault, const char *fileName, const char *indexFile)
 {
     const unsigned int count = vault.GetRefusedRecordCount();
     if (count == 0)
         return;
-    char why[256];
-    bSNPrintf(why, sizeof(why), "%s; %u record%s refused", vault.GetFirstRefusedRecord(), count, count == 1 ? "" : "s");
+    char why[320];
+    bSNPrintf(why, sizeof(why), "%s%s%s%s; %u record%s refused", indexFile ? "with its index \"" : "",
+              indexFile ? indexFile : "", indexFile ? "\": " : "", vault.GetFirstRefusedRecord(), count,
+              count == 1 ? "" : "s");
     DiscReportFileLeftOut(fileName, why);
 }
 

@@ -138,11 +138,11 @@ bool GManager::InitializeVaults(Attrib::VaultError *error)
     mGameplayClass->SetTableBuffer(mClassTempBuffer, tableBytes);
     if (!BuildVaultTable(e) || !LoadCoreVault(e) || !PreloadTransientVaults(e))
         return false;
-    // Records of the pack's vaults come from both files: the line names the data file.
+    // Records of the pack's vaults come from both files: the line names both.
     for (unsigned int i = 0; i < mVaultCount; ++i)
     {
         if (const Attrib::Vault *vault = mVaults[i].GetAttribVault())
-            ReportRefusedRecords(*vault, mVaultPackFileName);
+            ReportRefusedRecords(*vault, mVaultPackFileName, mPackImageName);
     }
     FindKeyReductionShifts();
     AllocateIcons();

@@ -1,26 +1,22 @@
 #include "main/main_program.h"
 
+#include "ai/iperpetrator.h"
+#include "ai/ivehicle_ai.h"
 #include "attrib/attrib_classes.h"
-#include "camera/camera_mover.h"
-#include "gameplay/iplayer.h"
-#include "render/eview.h"
 #include "base/bprintf.h"
+#include "camera/camera_mover.h"
 #include "core/debug.h"
+#include "core/file_hd_device.h"
 #include "core/timer.h"
 #include "data/bfile.h"
 #include "data/resource_file.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/g_racer_info.h"
+#include "gameplay/gmanager.h"
+#include "gameplay/iplayer.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
-#include "core/file_hd_device.h"
 #include "host/ai.h"
-#include "ai/iperpetrator.h"
-#include "ai/ivehicle_ai.h"
-#include "physics/irigidbody.h"
-#include "police/ai_cop_manager.h"
-#include "police/ipursuit.h"
-#include "sim/isimable.h"
 #include "host/ax.h"
 #include "host/gx_context.h"
 #include "host/host_options.h"
@@ -34,11 +30,16 @@
 #include "main/config_item.h"
 #include "main/game_flow.h"
 #include "main/main_loop.h"
-#include "ui/feng.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
+#include "physics/irigidbody.h"
+#include "police/ai_cop_manager.h"
+#include "police/ipursuit.h"
+#include "render/eview.h"
+#include "sim/isimable.h"
 #include "sim/sim.h"
 #include "track/track_streamer.h"
+#include "ui/feng.h"
 
 #include <cerrno>
 #include <csignal>
@@ -286,9 +287,12 @@ bool CheckSkipFERace()
         if (!race)
             return Refuse(std::string("--config SkipFERaceID=") + SkipFERaceID + ": no such race on the disc");
         unsigned int opponents = race->GetNumOpponents();
+        // The race's record comes from the gameplay pack: the line names it, in case it is damaged.
+        const std::string pack =
+            GManager::Get() != nullptr ? std::string(" in \"") + GManager::Get()->GetPackFileName() + "\"" : "";
         if (SkipFENumAICars < 0 || static_cast<unsigned int>(SkipFENumAICars) > opponents)
             return Refuse("--config SkipFENumAICars=" + std::to_string(SkipFENumAICars) + ": the race " + SkipFERaceID +
-                          " has cars for 0 to " + std::to_string(opponents) + " opponents");
+                          pack + " has cars for 0 to " + std::to_string(opponents) + " opponents");
     }
     if (SkipFEPlayerCar[0] != '\0' &&
         !Attrib::FindCollection(Attrib::Gen::pvehicle::ClassKey(), Attrib::StringHash32(SkipFEPlayerCar)))

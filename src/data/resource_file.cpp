@@ -13,6 +13,7 @@
 #include "core/platform.h"
 #include "data/bfile.h"
 #include "data/compressed_container.h"
+#include "data/disc_report.h"
 #include "data/queued_file.h"
 #include "main/quick_spline.h"
 #include "physics/bounds_loader.h"
@@ -683,14 +684,28 @@ int CallChunkUnloader(bChunk *chunk)
     return CallChunkFunction(chunk, false);
 }
 
+namespace
+{
+const char *sDispatchFileName = nullptr;
+} // namespace
+
+const char *ChunkDispatchFileName()
+{
+    return sDispatchFileName;
+}
+
 void LoadChunks(bChunk *first, int size, const char *name)
 {
+    // A loader may load chunks of its own from inside a chunk: the outer name comes back after.
+    const char *outer = sDispatchFileName;
+    sDispatchFileName = name;
     WalkChunks(first, size, name,
                [&](bChunk *chunk, int offset)
                {
                    if (!CallChunkLoader(chunk))
                        ReportUnhandled(chunk, offset, name, true);
                });
+    sDispatchFileName = outer;
     PostLoadFixup();
 }
 

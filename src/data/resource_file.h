@@ -153,6 +153,9 @@ bool IsCurrentlyHotChunking();
 // Chunk dispatch. The block's top-level chunks go to their loaders; a chunk that no loader
 // handles, or one that runs past the block, is reported and skipped.
 void LoadChunks(bChunk *first, int size, const char *name);
+// While LoadChunks dispatches, the name it was given (the file the chunks came from), so that a
+// loader that refuses one can name it; null outside a dispatch.
+const char *ChunkDispatchFileName();
 // Unloads the top-level chunks last first, in batches of 64.
 void UnloadChunks(bChunk *first, int size, const char *name);
 // For chunk data still in disc order inside other data: swaps, checks, then LoadChunks. False

@@ -1,6 +1,7 @@
 #include "main/fe_load.h"
 
 #include "audio/loading_sound_entry.h"
+#include "base/bstring.h"
 #include "base/slot_pool.h"
 #include "cars/car_loader_entry.h"
 #include "data/bfile.h"
@@ -19,6 +20,7 @@
 #include "render/render_tables.h"
 #include "track/loading_track_entry.h"
 #include "track/track_streamer.h"
+#include "ui/fe_package_manager.h"
 #include "ui/loading_fe_entry.h"
 
 VMFile *pFrontEndVirtualMemBundle = nullptr;
@@ -29,9 +31,10 @@ constexpr int kFrontEndPool7AllocFlags = 0x2007; // pool 7, 128-byte alignment
 
 constexpr const char *kFrontA = "FRONTEND\\FRONTA.BUN";
 constexpr const char *kFrontB = "FRONTEND\\FRONTB.LZC";
-// The bundles being loaded, until their load is checked.
+// The bundles being loaded, until their load is checked, and the UI package chunks refused before.
 ResourceFile *sFrontA = nullptr;
 ResourceFile *sFrontB = nullptr;
+unsigned int sRefusedPackagesBefore = 0;
 
 void StopOnRefusedFrontEndBundle(const ResourceFile *bundle, const char *name)
 {
@@ -65,6 +68,7 @@ void BeginGameFlowLoadingFrontEnd(int)
     pFrontEndVirtualMemBundle = LoadFileIntoVirtualMemory("FRONTEND\\FRONTB_VM_NGC.LZC", true, true);
     LOADING_CALL(LoadLanguageResources(true, true, false, false));
     LoadingTrace("LoadResourceFile", "FRONTEND\\FRONTA.BUN");
+    sRefusedPackagesBefore = FEPackageManager::GetUnusableChunkCount();
     sFrontA = CreateResourceFile(kFrontA, RESOURCE_FILE_FRONTEND, 0, 0, 0);
     if (sFrontA)
     {
@@ -94,6 +98,14 @@ void GameFlowLoadingFrontEndPart1(int)
     // and the garage are in them, and without them the boot would stand on its first screen.
     StopOnRefusedFrontEndBundle(sFrontA, kFrontA);
     StopOnRefusedFrontEndBundle(sFrontB, kFrontB);
+    // The bundles' chunks fit, but a package in one was refused or has no name: the screen that
+    // pushes it would wait for it for ever. The compressed bundle goes by its loaded name, not the disc's.
+    const char *refused = FEPackageManager::GetLastUnusableFile();
+    if (FEPackageManager::GetUnusableChunkCount() != sRefusedPackagesBefore)
+        MainStopOnMissingDiscFile(sFrontB && bStrICmp(refused, sFrontB->Filename) == 0 ? kFrontB
+                                  : refused[0] != '\0'                                 ? refused
+                                                                                       : kFrontA,
+                                  "a UI package in it is refused");
     sFrontA = sFrontB = nullptr;
     TheGameFlowManager.SetWaitingForCallback("GameFlowLoadingFrontEndPart2", 0);
     GameFlowLoadGarageScreen(Part2Callback, nullptr);

@@ -76,6 +76,9 @@ void RegionLoadHandlerCallback(void *)
 // The region's sections are read from its stream file as the player nears them: a stream file that
 // is on the disc but cannot hold every section its table names would leave the track without
 // ground, so the region is refused before it starts.
+// World chunks refused before the region's bundle was loaded.
+unsigned int sRefusedWorldsBefore = 0;
+
 void CheckRegionStreamFile(const char *stream)
 {
     const int size = bFileSize(stream);
@@ -229,6 +232,7 @@ void RegionLoader::LoadHandler()
             MainStopOnRefusedDiscFile("GLOBAL\\INGAMEB.LZC", ResourceFileErrorText(pResourceInGameB->LoadError));
         char name[TOD_FILENAME_SIZE];
         RegionFilename("TRACKS\\%s.BUN", name, sizeof(name));
+        sRefusedWorldsBefore = WWorld::GetRefusedChunkCount();
         pResourceRegion = LoadTracedResourceFile(name, RESOURCE_FILE_TRACK, 1, RegionLoadHandlerCallback);
         if (pResourceRegion)
             pResourceRegion->SetRequired();
@@ -240,6 +244,9 @@ void RegionLoader::LoadHandler()
     {
         if (pResourceRegion && pResourceRegion->LoadError != RESOURCE_FILE_ERROR_NONE)
             MainStopOnRefusedDiscFile(pResourceRegion->Filename, ResourceFileErrorText(pResourceRegion->LoadError));
+        // The bundle's chunks fit, but a world chunk in it was refused: the track has no ground.
+        if (pResourceRegion && WWorld::GetRefusedChunkCount() != sRefusedWorldsBefore)
+            MainStopOnRefusedDiscFile(pResourceRegion->Filename, "its world chunk (the track's ground) is refused");
         LOADING_CALL(LoadPrecullerBooBooScripts());
         LOADING_CALL(LoadSorqInGame(RegionLoader::LoadHandler, 0));
     }

@@ -1,7 +1,8 @@
 // An input recording as a replay reads it: the bytes served as "ReplayJoylog.jlg" (a memory file
 // of exactly the input's size), read by the start-up's header and configuration reads and then
 // frame by frame as the game's consumers read it, with text destinations smaller than a recording
-// may claim, and scanned by the read-ahead. The replay must end by itself within the input.
+// may claim, and scanned by the read-ahead. The replay must end by itself within the input. First
+// the program's check of a --replay file's header reads it.
 #include "data/bfile.h"
 #include "input/joylog.h"
 #include "main/config_item.h"
@@ -81,6 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 1u << 20)
         return 0;
+    // The program's check of a --replay file's start, on a buffer of exactly the file's size.
+    unsigned char *exact = static_cast<unsigned char *>(malloc(size ? size : 1));
+    memcpy(exact, data, size);
+    int fault = -1;
+    if (!JoylogStartsWithHeader(exact, static_cast<int>(size), &fault) && (fault < 0 || size_t(fault) > size))
+        Fail("the header check's fault lies outside the file");
+    free(exact);
+
     std::vector<uint8_t> bytes = Image(data, size);
     fuzz::GameBuffer image(bytes.data(), bytes.size());
     if (!AddMemoryFile(image.Data(), static_cast<int>(image.Size())))

@@ -2,8 +2,12 @@
 #include "support/event_queue.h"
 
 #include "host/gx_vertex.h"
+#include "host/os_arena.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -27,6 +31,9 @@ class CaseState : public testing::EmptyTestEventListener
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    if (!HostLowMemorySettingUsable())
+        std::fprintf(stderr, "citydrive_tests: ignoring CITYDRIVE_LOW_MEMORY_MB=%s: the tests run in %u to %u (MB)\n",
+                     std::getenv("CITYDRIVE_LOW_MEMORY_MB"), kHostMinLowMemoryMB, kHostMaxRunLowMemoryMB);
     // A re-executed death test gets no test events: it keeps this style and runs its statement.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Cases read back the last primitive drawn to the null back end.

@@ -1,8 +1,9 @@
 // Writes the player's disc, the whole synthesised world of the test writers, into the folder
-// given. With --damage FILE:truncate|flip|cut-section-table|remove it then damages one of the
-// disc's files, as the program tests of refused or missing files need: truncate leaves its first
-// 40 bytes, flip inverts 16 bytes from offset 16 (where a file's header keeps its sizes and
-// offsets), cut-section-table gives the last 8 bytes of the file's track-streaming section table
+// given. With --damage FILE:truncate|flip|invert@OFFSET|cut-section-table|remove it then damages
+// one of the disc's files, as the program tests of refused or missing files need: truncate leaves
+// its first 40 bytes, flip inverts 16 bytes from offset 16 (where a file's header keeps its sizes
+// and offsets), invert@OFFSET inverts the 8 bytes from OFFSET on, cut-section-table gives the
+// last 8 bytes of the file's track-streaming section table
 // (chunk 0x34110) to an empty chunk, so that the table ends inside a record while the chunks still
 // walk, and remove takes the file, or the folder with all it holds, off the disc.
 // With --menu-announces-ready the main menu's package tells its screen it is up, so that the menu
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@ namespace
 constexpr long kTruncatedSize = 40;
 constexpr long kFlipOffset = 16;
 constexpr long kFlipBytes = 16;
+constexpr long kInvertBytes = 8;
 
 constexpr uint32_t kSectionTableChunk = 0x34110;
 
@@ -61,9 +64,21 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
     size_t colon = what.rfind(':');
     std::string how = colon == std::string::npos ? "" : what.substr(colon + 1);
     std::string path = disc + "/" + what.substr(0, colon);
-    if (how != "truncate" && how != "flip" && how != "cut-section-table" && how != "remove")
+    // invert@OFFSET: the 8 bytes from OFFSET on inverted, as a damaged sector would leave them.
+    long invertAt = -1;
+    if (how.rfind("invert@", 0) == 0)
     {
-        *error = "--damage " + what + ": FILE:truncate, FILE:flip, FILE:cut-section-table or FILE:remove";
+        char *end = nullptr;
+        invertAt = std::strtol(how.c_str() + 7, &end, 10);
+        if (end == how.c_str() + 7 || *end != '\0' || invertAt < 0)
+            invertAt = -1;
+        else
+            how = "invert";
+    }
+    if (how != "truncate" && how != "flip" && how != "cut-section-table" && how != "remove" && how != "invert")
+    {
+        *error = "--damage " + what +
+                 ": FILE:truncate, FILE:flip, FILE:invert@OFFSET, FILE:cut-section-table or FILE:remove";
         return false;
     }
     if (how == "remove")
@@ -94,6 +109,16 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
         for (long i = kFlipOffset; i < kFlipOffset + kFlipBytes && size_t(i) < bytes.size(); ++i)
             bytes[size_t(i)] = static_cast<unsigned char>(~bytes[size_t(i)]);
     }
+    if (how == "invert")
+    {
+        if (size_t(invertAt) + kInvertBytes > bytes.size())
+        {
+            *error = "--damage: " + path + " ends before byte " + std::to_string(invertAt + kInvertBytes);
+            return false;
+        }
+        for (long i = invertAt; i < invertAt + kInvertBytes; ++i)
+            bytes[size_t(i)] = static_cast<unsigned char>(~bytes[size_t(i)]);
+    }
     if (how == "cut-section-table" && !CutSectionTable(bytes))
     {
         *error = "--damage: " + path + " has no section table";
@@ -112,7 +137,7 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
 int main(int argc, char **argv)
 {
     const char *const usage =
-        "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|cut-section-table|remove | "
+        "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|invert@OFFSET|cut-section-table|remove | "
         "--menu-announces-ready]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {

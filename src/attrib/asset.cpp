@@ -3,6 +3,8 @@
 #include "attrib/attrib_key.h"
 #include "attrib/database.h"
 #include "attrib/export_policy.h"
+#include "base/bprintf.h"
+#include "data/disc_report.h"
 
 #include <map>
 
@@ -222,6 +224,18 @@ int GetDepFileRefCount(const char *name)
 {
     FileMap::iterator it = Files().find(Attrib::StringToAssetID(name));
     return it == Files().end() ? -1 : static_cast<int>(it->second.mRefCount);
+}
+
+void ReportRefusedRecords(const Attrib::Vault &vault, const char *fileName, const char *indexFile)
+{
+    const unsigned int count = vault.GetRefusedRecordCount();
+    if (count == 0)
+        return;
+    char why[320];
+    bSNPrintf(why, sizeof(why), "%s%s%s%s; %u record%s refused", indexFile ? "with its index \"" : "",
+              indexFile ? indexFile : "", indexFile ? "\": " : "", vault.GetFirstRefusedRecord(), count,
+              count == 1 ? "" : "s");
+    DiscReportFileLeftOut(fileName, why);
 }
 
 Attrib::Vault *FindVault(const char *name)

@@ -21,6 +21,11 @@ Attrib::Vault *AddVault(const char *name, void *image, unsigned int bytes, Attri
                         const char *privateFile = nullptr);
 // Drops the vault's entry (without releasing it) and the record of its image.
 bool RemoveVault(const char *name);
+// A vault that loaded without some of its records (its export policies refused them) is said once
+// (DiscReportFileLeftOut), naming the file it came from and the first refused record; the game goes
+// on without them. Nothing when the vault took every record.
+// A pack whose vault images lie in another file than their data names that index file too.
+void ReportRefusedRecords(const Attrib::Vault &vault, const char *fileName, const char *indexFile = nullptr);
 
 // Image records and vault entries registered, retired ones included.
 unsigned int CountAssetRecords();

@@ -58,6 +58,18 @@ void VaultError::Set(VaultStatus status, uint32_t offset, const char *format, ..
     bReleasePrintf("Attrib: %s\n", mText);
 }
 
+void Vault::RefuseRecord(const char *format, ...)
+{
+    char text[sizeof(mFirstRefusal)];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    bReleasePrintf("Attrib: %s\n", text);
+    if (mRefusedRecords++ == 0)
+        memcpy(mFirstRefusal, text, sizeof(text));
+}
+
 // ExportManager --------------------------------------------------------------------------------
 
 void *ExportManager::operator new(size_t bytes)

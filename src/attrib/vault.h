@@ -182,6 +182,11 @@ class Vault
 
     bool IsValid() const { return mError.mStatus == kVaultOk; }
     const VaultError &GetError() const { return mError; }
+    // A record that its export policy refused (the vault loads on without it): printed, counted,
+    // and the first one's text kept, so that the vault's loader can name its file with it.
+    void RefuseRecord(const char *format, ...);
+    unsigned int GetRefusedRecordCount() const { return mRefusedRecords; }
+    const char *GetFirstRefusedRecord() const { return mFirstRefusal; }
     bool IsInited() const { return mInited; }
     bool IsDeinited() const { return mDeinited; }
     unsigned int GetNumDependencies() const { return mNumDependencies; }
@@ -231,6 +236,8 @@ class Vault
     uint32_t mStringsSize = 0;
     uint32_t mExportsSize = 0;
     VaultError mError;
+    uint32_t mRefusedRecords = 0;
+    char mFirstRefusal[160] = "";
 };
 
 // The program's vault-pointer collector (releases a reference on the vault given as data);

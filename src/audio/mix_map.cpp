@@ -3,6 +3,7 @@
 #include "audio/audio_memory.h"
 #include "audio/mix_shape.h"
 #include "base/bprintf.h"
+#include "data/disc_report.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +37,8 @@ class Checker
             mFault.reason = reason;
             bReleasePrintf("Mix map \"%s\": state %d, %s, byte %d: %s\n", mFault.file != nullptr ? mFault.file : "?",
                            mState, mSection != nullptr ? mSection : "header", offset, reason);
+            if (mFault.file != nullptr)
+                DiscReportFileLeftOut(mFault.file, "the mix map is refused");
         }
         return false;
     }

@@ -3,6 +3,7 @@
 #include "base/bprintf.h"
 #include "base/memory_pool.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 
 const char *const szMixMapFiles[eRACE_MAX] = {
     "SOUND\\MixMaps\\MAPOUTPUT.mxb",
@@ -66,6 +67,8 @@ void KRZMixMaster::LoadMixMapFile(eMMTYPE type, const char *name)
         image = nullptr;
     }
     bClose(file);
+    if (size <= 0)
+        DiscReportFileLeftOut(name, "the file is empty");
     if (image == nullptr)
         return;
     if (type == MMTYPE_MAIN)

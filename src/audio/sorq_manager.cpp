@@ -10,6 +10,7 @@
 #include "base/memory_pool.h"
 #include "core/threads.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 #include "data/queued_file.h"
 #include "host/os_report.h"
 #include "input/joylog.h"
@@ -77,6 +78,22 @@ const char *NameText(const Attrib::StringKey &key)
 {
     const char *text = key.GetString();
     return text != nullptr ? text : "";
+}
+
+// A bank or data file that the disc holds but that does not load is said once: its sounds stay
+// silent and the game goes on.
+void SayAssetLeftOut(const stSndDataLoadParams &record, const char *why)
+{
+    const eSNDDATAPATH path = record.AssetDescription.DataPath;
+    const char *folder = path >= 0 && path < MAX_SNDDATA_PATHS ? g_DataPaths[path] : nullptr;
+    // A name the loader could not build is no file of the disc.
+    const char *text = NameText(record.AssetDescription.FileName);
+    char name[JVXSorqManager::kFileNameSize];
+    if (folder == nullptr || bStrLen(folder) + bStrLen(text) >= static_cast<int>(sizeof(name)))
+        return;
+    bSNPrintf(name, sizeof(name), "%s%s", folder, text);
+    if (bFileExists(name))
+        DiscReportFileLeftOut(name, why);
 }
 
 // Element index of an array attribute of the sound manager's "audiosystem" collection; the empty
@@ -381,6 +398,7 @@ void JVXSorqManager::SetupNextLoad()
             return;
         bReleasePrintf("JVXSorqManager: \"%s\" could not be loaded (%d)\n",
                        NameText(m_pCurLoadSDLP->AssetDescription.FileName), result);
+        SayAssetLeftOut(*m_pCurLoadSDLP, "the sound file does not load; its sounds stay silent");
         FailRecord(m_nCurLoadedBankIndex);
     }
 }
@@ -537,6 +555,7 @@ void JVXSorqManager::CheckForCompleteAsyncLoad()
     // The library has already let go of what it made for the bank.
     bReleasePrintf("JVXSorqManager: bank \"%s\" failed to load (%d)\n", NameText(record->AssetDescription.FileName),
                    done);
+    SayAssetLeftOut(*record, "the sound bank is refused; its sounds stay silent");
     record->LoadFailed = true;
     record->Handle = -1;
     SNDmemlimits(-1, m_SPUMainAllocsEnd);

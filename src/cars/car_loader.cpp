@@ -9,6 +9,7 @@
 #include "cars/cars_startup.h"
 #include "cars/used_car_textures.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 #include "data/queued_file.h"
 #include "data/resource_file.h"
 #include "main/timer.h"
@@ -225,8 +226,12 @@ LoadedTexturePack *CarLoader::AllocateTexturePack(const char *filename, int maxH
             return nullptr;
         pack->Filename = bAllocateSharedString(filename);
         pack->MaxHeaderSize = maxHeaderSize;
+        // An empty pack holds no textures: the car is drawn without them.
         if (bFileSize(filename) == 0)
+        {
+            DiscReportFileLeftOut(filename, "the file is empty");
             pack->LoadState = CARLOADSTATE_LOADED;
+        }
         LoadedTexturePackList.AddTail(pack);
     }
     pack->NumInstances++;

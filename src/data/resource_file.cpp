@@ -13,6 +13,7 @@
 #include "core/platform.h"
 #include "data/bfile.h"
 #include "data/compressed_container.h"
+#include "data/disc_report.h"
 #include "data/queued_file.h"
 #include "main/quick_spline.h"
 #include "physics/bounds_loader.h"
@@ -374,6 +375,9 @@ ResourceFile::ResourceFile(const char *filename, ResourceFileType type, int flag
     SizeofChunks = size > 0 ? size : 0;
     if (fileSize > 0 && size >= 0)
         SizeofChunks = fileSize;
+    // An empty file on the disc is a damaged one; a missing one is left to the owner.
+    if (size == 0)
+        LoadError = RESOURCE_FILE_ERROR_EMPTY;
 }
 
 ResourceFile::~ResourceFile()
@@ -516,6 +520,27 @@ void ResourceFile::LoadResourceIfFileTransferFinished()
         SizeofChunks = 0;
     }
     LoadingFinishedFlag = 1;
+    if (LoadError != RESOURCE_FILE_ERROR_NONE && !mRequired)
+        DiscReportFileLeftOut(Filename, ResourceFileErrorText(LoadError));
+}
+
+const char *ResourceFileErrorText(ResourceFileError error)
+{
+    switch (error)
+    {
+        case RESOURCE_FILE_ERROR_READ:
+            return "the read failed or came short";
+        case RESOURCE_FILE_ERROR_CONTAINER:
+            return "not a valid compressed container";
+        case RESOURCE_FILE_ERROR_CHUNKS:
+            return "a chunk runs past its parent or the file";
+        case RESOURCE_FILE_ERROR_NO_MEMORY:
+            return "no memory for its chunks";
+        case RESOURCE_FILE_ERROR_EMPTY:
+            return "the file is empty";
+        default:
+            return "refused";
+    }
 }
 
 void ResourceFile::ManualUnload()
@@ -659,14 +684,28 @@ int CallChunkUnloader(bChunk *chunk)
     return CallChunkFunction(chunk, false);
 }
 
+namespace
+{
+const char *sDispatchFileName = nullptr;
+} // namespace
+
+const char *ChunkDispatchFileName()
+{
+    return sDispatchFileName;
+}
+
 void LoadChunks(bChunk *first, int size, const char *name)
 {
+    // A loader may load chunks of its own from inside a chunk: the outer name comes back after.
+    const char *outer = sDispatchFileName;
+    sDispatchFileName = name;
     WalkChunks(first, size, name,
                [&](bChunk *chunk, int offset)
                {
                    if (!CallChunkLoader(chunk))
                        ReportUnhandled(chunk, offset, name, true);
                });
+    sDispatchFileName = outer;
     PostLoadFixup();
 }
 

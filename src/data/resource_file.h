@@ -4,8 +4,9 @@
 // (queued files), and the main loop's service finishes files strictly in creation order, at most
 // one per call: decompression of a compressed container, the chunk headers swapped, the chunks
 // checked and dispatched, the owner's callback. A file whose read failed, whose container is bad
-// or whose chunks do not fit the file is a load error: nothing of it is dispatched and it finishes
-// with no chunks. The chunk dispatch (LoadChunks, UnloadChunks) also serves every other holder of
+// or whose chunks do not fit the file, or a file on the disc that holds no bytes, is a load error:
+// nothing of it is dispatched and it finishes with no chunks (a file that is not on the disc
+// finishes with none and no error). The chunk dispatch (LoadChunks, UnloadChunks) also serves every other holder of
 // chunks in memory. Records come from one slot pool; everything runs on the main thread.
 #include "base/blist.h"
 
@@ -40,7 +41,11 @@ enum ResourceFileError
     RESOURCE_FILE_ERROR_CONTAINER = 2, // flagged compressed but not a valid container
     RESOURCE_FILE_ERROR_CHUNKS = 3,    // a chunk runs past its parent or the file
     RESOURCE_FILE_ERROR_NO_MEMORY = 4, // the chunk memory could not be had
+    RESOURCE_FILE_ERROR_EMPTY = 5,     // the file is on the disc but holds no bytes
 };
+
+// Why a file finished without its chunks, in words.
+const char *ResourceFileErrorText(ResourceFileError error);
 
 constexpr int RESOURCE_FILE_DEFAULT_ALLOCATION_PARAMS = 0x2000; // pool 0, 128-byte alignment
 constexpr int RESOURCE_FILE_NUM_SLOTS = 80;
@@ -69,6 +74,9 @@ class ResourceFile : public bTNode<ResourceFile>
     void ManualUnload();
     void ManualReload(bChunk *newAddress);
     bool IsLoaded() const { return LoadingFinishedFlag != 0; }
+    // The file's owner stops the program, naming it, when it finishes with a load error: the
+    // resource loader then does not say it too. Other files are said once (DiscReportFileLeftOut).
+    void SetRequired() { mRequired = true; }
     bool IsLoadingBegun() const { return mLoadingBegun; }
 
     static void FileTransferCallback(void *param, int error);
@@ -100,6 +108,7 @@ class ResourceFile : public bTNode<ResourceFile>
     void DecompressContainer();
 
     bool mLoadingBegun; // BeginLoading has run: the file counts among those being loaded
+    bool mRequired = false;
 };
 
 struct DelayedResourceCallback
@@ -144,6 +153,9 @@ bool IsCurrentlyHotChunking();
 // Chunk dispatch. The block's top-level chunks go to their loaders; a chunk that no loader
 // handles, or one that runs past the block, is reported and skipped.
 void LoadChunks(bChunk *first, int size, const char *name);
+// While LoadChunks dispatches, the name it was given (the file the chunks came from), so that a
+// loader that refuses one can name it; null outside a dispatch.
+const char *ChunkDispatchFileName();
 // Unloads the top-level chunks last first, in batches of 64.
 void UnloadChunks(bChunk *first, int size, const char *name);
 // For chunk data still in disc order inside other data: swaps, checks, then LoadChunks. False

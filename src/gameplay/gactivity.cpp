@@ -1,15 +1,16 @@
 #include "gameplay/gactivity.h"
 
 #include "attrib/attrib_key.h"
+#include "base/bprintf.h"
 #include "base/memory_pool.h"
 #include "data/compressed_container.h"
+#include "data/disc_report.h"
 #include "events/event_catalogue.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/lua_attrib.h"
 #include "gameplay/lua_runtime.h"
-#include "base/bprintf.h"
 
 #include <lua.hpp>
 
@@ -624,8 +625,18 @@ void GHandler::Attach(lua_State *L)
         return;
     const GHandlerChunk chunk(blob, size, GetHandlerName());
     mLastChunkAllocated = chunk.IsAllocated();
-    if (chunk.GetData())
-        mAttached = runtime->RunChunk(chunk.GetData(), chunk.GetSize(), "Handler");
+    if (chunk.GetData() == nullptr)
+        return;
+    // The bytecode comes from the gameplay pack: one that does not load is damaged disc data, and
+    // the races it drives go on without their script.
+    if (!runtime->LoadChunk(chunk.GetData(), chunk.GetSize(), "Handler"))
+    {
+        char why[128];
+        bSNPrintf(why, sizeof(why), "the script of handler \"%s\" does not load", GetHandlerName());
+        DiscReportFileLeftOut(manager->GetPackFileName(), why);
+        return;
+    }
+    mAttached = LuaRuntime::ProtectedCall(L, 0, 0, "Handler");
 }
 
 void GHandler::Detach(lua_State *L)

@@ -1,5 +1,6 @@
 #include "gameplay/gmanager.h"
 
+#include "attrib/asset.h"
 #include "attrib/database.h"
 #include "attrib/export_policy.h"
 #include "attrib/vault.h"
@@ -137,6 +138,12 @@ bool GManager::InitializeVaults(Attrib::VaultError *error)
     mGameplayClass->SetTableBuffer(mClassTempBuffer, tableBytes);
     if (!BuildVaultTable(e) || !LoadCoreVault(e) || !PreloadTransientVaults(e))
         return false;
+    // Records of the pack's vaults come from both files: the line names both.
+    for (unsigned int i = 0; i < mVaultCount; ++i)
+    {
+        if (const Attrib::Vault *vault = mVaults[i].GetAttribVault())
+            ReportRefusedRecords(*vault, mVaultPackFileName, mPackImageName);
+    }
     FindKeyReductionShifts();
     AllocateIcons();
     // The milestones read from the tracked values which way is better.

@@ -93,6 +93,8 @@ class GManager : public UTL::COM::Object, public IVehicleCache
     GVault *FindVault(const char *name) const;
     GVault *FindVaultContaining(uint32_t collectionKey) const;
     unsigned int GetVaultCount() const { return mVaultCount; }
+    // The gameplay pack's data file ("GLOBAL\\GAMEPLAY.BIN"), for what is said of damaged data.
+    const char *GetPackFileName() const { return mVaultPackFileName; }
     GVault *GetVault(unsigned int index) const;
     // Reads a transient vault into its slot; false (with a report) when it cannot be read or is
     // refused, leaving the slot empty. In gameplay the objects are connected again after a load

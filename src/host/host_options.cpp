@@ -223,6 +223,12 @@ bool HostParseOptions(int argc, const char *const *argv, HostOptions *options, s
         *error = "--record and --replay cannot be given together";
         return false;
     }
+    // A replay's controllers are the recording's: a script beside it would be ignored.
+    if (!options->inputFile.empty() && !options->replayFile.empty())
+    {
+        *error = "--input and --replay cannot be given together";
+        return false;
+    }
     // Headless turns the sound device into none; a WAV is still written, and the picture still
     // goes where --video says (a window becomes headless drawing).
     if (options->headless && options->audio == HostAudioOutput::Device)

@@ -23,6 +23,12 @@ long HostLowMemoryRequestedMB()
     return static_cast<long>(mb);
 }
 
+bool HostLowMemorySettingUsable()
+{
+    long mb = HostLowMemoryRequestedMB();
+    return mb < 0 || (mb >= long(kHostMinLowMemoryMB) && mb <= long(kHostMaxRunLowMemoryMB));
+}
+
 namespace
 {
 constexpr int kMaxHeaps = 4;
@@ -56,18 +62,13 @@ uintptr_t AlignUp(uintptr_t v, uintptr_t a)
     return (v + a - 1) & ~(a - 1);
 }
 
+// Past the program's largest size the reservation below 2 GB may fail, depending on where the rest
+// of the process landed: such a size takes the default. The region is reserved before main runs,
+// so the refusal is said by the process's own start (the program's range, or the tests' one).
 u32 LowMemorySetting()
 {
     long mb = HostLowMemoryRequestedMB();
-    if (mb < 0)
-        return kHostDefaultLowMemoryMB;
-    // Past the program's largest size the reservation below 2 GB may fail, depending on where the
-    // rest of the process landed: such a size takes the default, and the program refuses it itself.
-    if (mb >= 16 && mb <= long(kHostMaxRunLowMemoryMB))
-        return static_cast<u32>(mb);
-    OSReport("host: ignoring CITYDRIVE_LOW_MEMORY_MB=%s (16 to %u)\n", getenv("CITYDRIVE_LOW_MEMORY_MB"),
-             kHostMaxRunLowMemoryMB);
-    return kHostDefaultLowMemoryMB;
+    return mb < 0 || !HostLowMemorySettingUsable() ? kHostDefaultLowMemoryMB : static_cast<u32>(mb);
 }
 
 // Reserves the virtual-memory window first, at its console address, so that the arena cannot

@@ -17,8 +17,15 @@ constexpr u32 kHostDefaultLowMemoryMB = 128;
 constexpr u32 kHostMinRunLowMemoryMB = 21;
 constexpr u32 kHostMaxRunLowMemoryMB = 960;
 
+// The smallest region the host takes at all (tests of single layers).
+constexpr u32 kHostMinLowMemoryMB = 16;
+
 // CITYDRIVE_LOW_MEMORY_MB as written: -1 where it is unset, 0 where it is no number of MB.
 long HostLowMemoryRequestedMB();
+// Whether the region follows CITYDRIVE_LOW_MEMORY_MB (or it is unset): false for a value that is no
+// size from kHostMinLowMemoryMB to kHostMaxRunLowMemoryMB, which leaves the default size. The
+// host says nothing itself; the process's start says it once, with the range it runs in.
+bool HostLowMemorySettingUsable();
 
 void *OSGetArenaLo();
 void *OSGetArenaHi();

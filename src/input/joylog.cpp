@@ -596,6 +596,60 @@ void WriteJoylogFileHeader()
         SaveConfigItems();
 }
 
+namespace
+{
+// The next entry at *at that is not of a read-ahead-only channel; false, leaving *at on the entry,
+// when it does not fit the bytes.
+bool NextHeaderEntry(const unsigned char *bytes, int size, int *at, JoylogBufferEntry *entry)
+{
+    for (;;)
+    {
+        if (*at >= size)
+            return false;
+        const int length = bytes[*at] >> 4;
+        if (length > JOYLOG_MAX_DATA_SIZE || *at + 1 + length > size)
+            return false;
+        entry->ChannelNumber = bytes[*at] & 0xF;
+        entry->DataSize = length;
+        entry->Data = 0;
+        for (int i = 0; i < length; ++i)
+            entry->Data |= static_cast<unsigned int>(bytes[*at + 1 + i]) << (8 * i);
+        if (!IsReadAheadOnly(entry->ChannelNumber))
+            return true;
+        *at += 1 + length;
+    }
+}
+
+// One header text as WriteJoylogFileHeader records it: a 16-bit length, then one 8-bit entry a
+// character.
+bool HeaderTextAt(const unsigned char *bytes, int size, int *at)
+{
+    JoylogBufferEntry entry;
+    if (!NextHeaderEntry(bytes, size, at, &entry) || entry.ChannelNumber != JOYLOG_CHANNEL_CONFIG ||
+        entry.DataSize != DataSizeOfBits(16) || entry.Data >= static_cast<unsigned int>(JOYLOG_HEADER_TEXT_SIZE))
+        return false;
+    *at += 1 + entry.DataSize;
+    for (unsigned int i = 0; i < entry.Data; ++i)
+    {
+        JoylogBufferEntry c;
+        if (!NextHeaderEntry(bytes, size, at, &c) || c.ChannelNumber != JOYLOG_CHANNEL_CONFIG ||
+            c.DataSize != DataSizeOfBits(8))
+            return false;
+        *at += 1 + c.DataSize;
+    }
+    return true;
+}
+} // namespace
+
+bool JoylogStartsWithHeader(const unsigned char *bytes, int size, int *faultOffset)
+{
+    int at = 0;
+    const bool ok = bytes != nullptr && size > 0 && HeaderTextAt(bytes, size, &at) && HeaderTextAt(bytes, size, &at);
+    if (!ok && faultOffset)
+        *faultOffset = std::min(std::max(at, 0), std::max(size, 0));
+    return ok;
+}
+
 bool JoylogPutStringFunction(int, const char *text)
 {
     if (!text || !Joylog::IsCapturing() || !bIsMainThread())

@@ -195,6 +195,11 @@ void ServiceJoylog();
 void ShutdownJoylog();
 // Records or reads back the change-list name, the build type and the configuration items.
 void WriteJoylogFileHeader();
+// Whether bytes (a file's first size bytes) start as a recording does: the change-list name and the
+// build type, each a text on the configuration channel that fits its header room, read past any
+// print-channel entries as a replay reads them. False with the byte offset of the first entry that
+// does not fit (size for a file that ends first) in *faultOffset.
+bool JoylogStartsWithHeader(const unsigned char *bytes, int size, int *faultOffset);
 // Walks the replay's recorded debug texts (nothing is output by this build).
 void DumpJoylogPrint();
 // The print hook while capturing: records main-thread debug text on the print channel, with its

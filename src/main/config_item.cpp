@@ -3,6 +3,7 @@
 #include "input/joylog.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,10 @@ struct ConfigItemEntry
     int *number;
     float *real;
     char *text; // SKIPFE_RACE_ID_SIZE bytes
+    // A number item's values; the full int range unless the item's meaning bounds it.
+    int lowest = INT_MIN;
+    int highest = INT_MAX;
+    const char *range = nullptr; // the bounds in words, for the refusal
 };
 
 constexpr ConfigItemEntry kConfigItems[] = {
@@ -102,14 +107,15 @@ constexpr ConfigItemEntry kConfigItems[] = {
     {"SkipFERaceID", nullptr, nullptr, SkipFERaceID},
     {"SkipFENumPlayerCars", &SkipFENumPlayerCars, nullptr, nullptr},
     {"SkipFENumAICars", &SkipFENumAICars, nullptr, nullptr},
-    {"SkipFENumLaps", &SkipFENumLaps, nullptr, nullptr},
+    {"SkipFENumLaps", &SkipFENumLaps, nullptr, nullptr, 0, INT_MAX, "laps are counted from 0"},
     {"SkipFERaceType", &SkipFERaceType, nullptr, nullptr},
     {"SkipFEMaxCops", &SkipFEMaxCops, nullptr, nullptr},
     {"SkipFEHelicopter", &SkipFEHelicopter, nullptr, nullptr},
     {"SkipFETrafficDensity", &SkipFETrafficDensity, nullptr, nullptr},
     {"SkipFEDisableTraffic", &SkipFEDisableTraffic, nullptr, nullptr},
     {"SkipFETrafficOncoming", nullptr, &SkipFETrafficOncoming, nullptr},
-    {"SkipFEDifficulty", &SkipFEDifficulty, nullptr, nullptr},
+    // A race's difficulty: easy, medium or hard.
+    {"SkipFEDifficulty", &SkipFEDifficulty, nullptr, nullptr, 0, 2, "0 to 2 (easy, medium, hard)"},
     {"SkipFESplitScreen", &SkipFESplitScreen, nullptr, nullptr},
     {"SkipFETrackDirection", &SkipFETrackDirection, nullptr, nullptr},
     {"SkipFEDisableCops", &SkipFEDisableCops, nullptr, nullptr},
@@ -164,8 +170,18 @@ bool SetConfigItem(const char *name, const char *value, const char **error)
         if (strcmp(item.name, name) != 0)
             continue;
         bool ok = false;
+        int number = 0;
         if (item.number != nullptr)
-            ok = ParseNumber(value, item.number);
+        {
+            ok = ParseNumber(value, &number);
+            if (ok && (number < item.lowest || number > item.highest))
+            {
+                *error = item.range;
+                return false;
+            }
+            if (ok)
+                *item.number = number;
+        }
         else if (item.real != nullptr)
             ok = ParseReal(value, item.real);
         else if (strlen(value) < SKIPFE_RACE_ID_SIZE)

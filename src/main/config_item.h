@@ -53,6 +53,7 @@ void LoadConfigItems();
 void SaveConfigItems();
 
 // Sets the item of that name (the item's own name, "SkipFERaceID") from text: a whole decimal
-// number for a number item, at most SKIPFE_RACE_ID_SIZE - 1 characters for a text item. An unknown
+// number for a number item, inside the item's range where it has one (SkipFEDifficulty 0 to 2,
+// SkipFENumLaps not negative), at most SKIPFE_RACE_ID_SIZE - 1 characters for a text item. An unknown
 // name or a bad value changes nothing and says why in *error. Before start-up reads the items.
 bool SetConfigItem(const char *name, const char *value, const char **error);

@@ -1,6 +1,7 @@
 #include "main/fe_load.h"
 
 #include "audio/loading_sound_entry.h"
+#include "base/bstring.h"
 #include "base/slot_pool.h"
 #include "cars/car_loader_entry.h"
 #include "data/bfile.h"
@@ -12,12 +13,14 @@
 #include "main/game_flow.h"
 #include "main/global_load.h"
 #include "main/loading_trace.h"
+#include "main/main_program.h"
 #include "main/mini_main_loop_entry.h"
 #include "menus/loading_tips_entry.h"
 #include "render/loading_render_entry.h"
 #include "render/render_tables.h"
 #include "track/loading_track_entry.h"
 #include "track/track_streamer.h"
+#include "ui/fe_package_manager.h"
 #include "ui/loading_fe_entry.h"
 
 VMFile *pFrontEndVirtualMemBundle = nullptr;
@@ -25,6 +28,19 @@ VMFile *pFrontEndVirtualMemBundle = nullptr;
 namespace
 {
 constexpr int kFrontEndPool7AllocFlags = 0x2007; // pool 7, 128-byte alignment
+
+constexpr const char *kFrontA = "FRONTEND\\FRONTA.BUN";
+constexpr const char *kFrontB = "FRONTEND\\FRONTB.LZC";
+// The bundles being loaded, until their load is checked, and the UI package chunks refused before.
+ResourceFile *sFrontA = nullptr;
+ResourceFile *sFrontB = nullptr;
+unsigned int sRefusedPackagesBefore = 0;
+
+void StopOnRefusedFrontEndBundle(const ResourceFile *bundle, const char *name)
+{
+    if (bundle && bundle->LoadError != RESOURCE_FILE_ERROR_NONE)
+        MainStopOnRefusedDiscFile(name, ResourceFileErrorText(bundle->LoadError));
+}
 
 void Part1Callback(void *)
 {
@@ -52,16 +68,24 @@ void BeginGameFlowLoadingFrontEnd(int)
     pFrontEndVirtualMemBundle = LoadFileIntoVirtualMemory("FRONTEND\\FRONTB_VM_NGC.LZC", true, true);
     LOADING_CALL(LoadLanguageResources(true, true, false, false));
     LoadingTrace("LoadResourceFile", "FRONTEND\\FRONTA.BUN");
-    LoadResourceFile("FRONTEND\\FRONTA.BUN", RESOURCE_FILE_FRONTEND, 0, nullptr, nullptr, 0, 0);
+    sRefusedPackagesBefore = FEPackageManager::GetUnusableChunkCount();
+    sFrontA = CreateResourceFile(kFrontA, RESOURCE_FILE_FRONTEND, 0, 0, 0);
+    if (sFrontA)
+    {
+        sFrontA->SetRequired();
+        sFrontA->BeginLoading(nullptr, nullptr);
+    }
     TheGameFlowManager.SetWaitingForCallback("GameFlowLoadingFrontEndPart1", 0);
     LoadingTrace("LoadResourceFile", "FRONTEND\\FRONTB.LZC");
-    ResourceFile *frontB = CreateResourceFile("FRONTEND\\FRONTB.LZC", RESOURCE_FILE_FRONTEND, 9, 0, 0);
+    ResourceFile *frontB = CreateResourceFile(kFrontB, RESOURCE_FILE_FRONTEND, 9, 0, 0);
+    sFrontB = frontB;
     if (!frontB)
     {
         // No record: nothing will call back, so the chain goes on without the bundle.
         GameFlowLoadingFrontEndPart1(0);
         return;
     }
+    frontB->SetRequired();
     frontB->SetAllocationParams(kFrontEndPool7AllocFlags, "FRONTEND\\FRONTB.LZC");
     frontB->BeginLoading(Part1Callback, nullptr);
     RenameResourceFile(frontB, "FRONTEND\\FRONTB.BUN");
@@ -70,6 +94,19 @@ void BeginGameFlowLoadingFrontEnd(int)
 void GameFlowLoadingFrontEndPart1(int)
 {
     LoadingTrace("GameFlowLoadingFrontEndPart1");
+    // Both bundles are in (they finish in the order they were queued): the front end's packages
+    // and the garage are in them, and without them the boot would stand on its first screen.
+    StopOnRefusedFrontEndBundle(sFrontA, kFrontA);
+    StopOnRefusedFrontEndBundle(sFrontB, kFrontB);
+    // The bundles' chunks fit, but a package in one was refused or has no name: the screen that
+    // pushes it would wait for it for ever. The compressed bundle goes by its loaded name, not the disc's.
+    const char *refused = FEPackageManager::GetLastUnusableFile();
+    if (FEPackageManager::GetUnusableChunkCount() != sRefusedPackagesBefore)
+        MainStopOnMissingDiscFile(sFrontB && bStrICmp(refused, sFrontB->Filename) == 0 ? kFrontB
+                                  : refused[0] != '\0'                                 ? refused
+                                                                                       : kFrontA,
+                                  "a UI package in it is refused");
+    sFrontA = sFrontB = nullptr;
     TheGameFlowManager.SetWaitingForCallback("GameFlowLoadingFrontEndPart2", 0);
     GameFlowLoadGarageScreen(Part2Callback, nullptr);
 }

@@ -146,6 +146,8 @@ void LoadGlobalChunks()
         MainStopOnMissingDiscFile(attributes, "no such file");
 
     ResourceFile *globalB = LoadNamedResourceFile("GLOBAL\\GLOBALB.LZC", RESOURCE_FILE_GLOBAL, 9);
+    if (globalB)
+        globalB->SetRequired();
     RenameResourceFile(globalB, "GLOBAL\\GLOBALB.BUN");
     LoadingTrace("LoadFileIntoVirtualMemory", "GLOBAL\\GLOBALB_VM_NGC.LZC");
     TheRegionLoader.pResourceGlobalB_VM = LoadFileIntoVirtualMemory("GLOBAL\\GLOBALB_VM_NGC.LZC", true, false);
@@ -154,7 +156,7 @@ void LoadGlobalChunks()
     LoadNamedResourceFile("CARS\\BRAKES\\TEXTURES.BIN", RESOURCE_FILE_CAR, 0);
     WaitForResourceLoadingComplete();
     if (globalB && globalB->LoadError != RESOURCE_FILE_ERROR_NONE)
-        MainStopOnRefusedDiscFile("GLOBAL\\GLOBALB.LZC", MainResourceFileErrorText(globalB->LoadError));
+        MainStopOnRefusedDiscFile("GLOBAL\\GLOBALB.LZC", ResourceFileErrorText(globalB->LoadError));
 
     LoadingTrace("eLoadStreamingTexturePack", "GLOBAL\\DYNTEX.BIN");
     eLoadStreamingTexturePack("GLOBAL\\DYNTEX.BIN", nullptr, nullptr, 0);
@@ -242,6 +244,7 @@ Attrib::Vault *InitializeSingleAttributeVault(void *pack, int packSize, const ch
             bFree(bin);
         return nullptr;
     }
+    ReportRefusedRecords(*vault, packName);
     if (binOut)
         *binOut = bin;
     return vault;

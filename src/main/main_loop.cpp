@@ -173,7 +173,12 @@ void InitGameLayers()
     Attrib::VaultError gameplayError;
     // The pack's table comes from GAMEPLAY.LZC: a disc with both that refuses them stops here.
     if (!GManager::Init("GLOBAL\\GAMEPLAY.BIN", &gameplayError) && bFileExists("GLOBAL\\GAMEPLAY.LZC"))
-        MainStopOnRefusedDiscFile("GLOBAL\\GAMEPLAY.BIN", gameplayError.mText);
+    {
+        // Either file may be the damaged one: the line names both.
+        char why[sizeof(gameplayError.mText) + 48];
+        bSNPrintf(why, sizeof(why), "with its index \"GLOBAL\\GAMEPLAY.LZC\": %s", gameplayError.mText);
+        MainStopOnRefusedDiscFile("GLOBAL\\GAMEPLAY.BIN", why);
+    }
     Log("GRaceDatabase::Init");
     GRaceDatabase::Init();
     Log("GManager::InitializeRaceStreaming");

@@ -1,26 +1,22 @@
 #include "main/main_program.h"
 
+#include "ai/iperpetrator.h"
+#include "ai/ivehicle_ai.h"
 #include "attrib/attrib_classes.h"
-#include "camera/camera_mover.h"
-#include "gameplay/iplayer.h"
-#include "render/eview.h"
 #include "base/bprintf.h"
+#include "camera/camera_mover.h"
 #include "core/debug.h"
+#include "core/file_hd_device.h"
 #include "core/timer.h"
 #include "data/bfile.h"
 #include "data/resource_file.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/g_racer_info.h"
+#include "gameplay/gmanager.h"
+#include "gameplay/iplayer.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
-#include "core/file_hd_device.h"
 #include "host/ai.h"
-#include "ai/iperpetrator.h"
-#include "ai/ivehicle_ai.h"
-#include "physics/irigidbody.h"
-#include "police/ai_cop_manager.h"
-#include "police/ipursuit.h"
-#include "sim/isimable.h"
 #include "host/ax.h"
 #include "host/gx_context.h"
 #include "host/host_options.h"
@@ -34,11 +30,16 @@
 #include "main/config_item.h"
 #include "main/game_flow.h"
 #include "main/main_loop.h"
-#include "ui/feng.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
+#include "physics/irigidbody.h"
+#include "police/ai_cop_manager.h"
+#include "police/ipursuit.h"
+#include "render/eview.h"
+#include "sim/isimable.h"
 #include "sim/sim.h"
 #include "track/track_streamer.h"
+#include "ui/feng.h"
 
 #include <cerrno>
 #include <csignal>
@@ -169,6 +170,30 @@ bool CheckWritable(const char *option, const std::string &path)
     return true;
 }
 
+// Room for a recording's header and the print entries that may come between its texts.
+constexpr size_t kMaxRecordingHeaderRead = 64 * 1024;
+
+// A replay of bytes that are no recording would run live and say nothing: its header is read first.
+bool CheckRecording(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return Refuse("--replay \"" + path + "\": cannot be read: " + strerror(errno));
+    std::vector<unsigned char> bytes;
+    unsigned char block[4096];
+    size_t got;
+    while (bytes.size() < kMaxRecordingHeaderRead && (got = std::fread(block, 1, sizeof(block), file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
+    if (bytes.empty())
+        return Refuse("--replay \"" + path + "\": an empty file is no input recording");
+    int fault = 0;
+    if (!JoylogStartsWithHeader(bytes.data(), static_cast<int>(bytes.size()), &fault))
+        return Refuse("--replay \"" + path + "\": not an input recording (no recording header at byte " +
+                      std::to_string(fault) + ")");
+    return true;
+}
+
 bool CheckInput(const std::string &path)
 {
     if (path.empty())
@@ -212,7 +237,8 @@ bool CheckOptions(const HostOptions &options)
 {
     if (!CheckDisc(options.discDir) || !CheckInput(options.inputFile))
         return false;
-    if (!options.replayFile.empty() && !CheckReadable("--replay", options.replayFile))
+    if (!options.replayFile.empty() &&
+        (!CheckReadable("--replay", options.replayFile) || !CheckRecording(options.replayFile)))
         return false;
     if (!options.recordFile.empty() && !CheckWritable("--record", options.recordFile))
         return false;
@@ -261,9 +287,12 @@ bool CheckSkipFERace()
         if (!race)
             return Refuse(std::string("--config SkipFERaceID=") + SkipFERaceID + ": no such race on the disc");
         unsigned int opponents = race->GetNumOpponents();
+        // The race's record comes from the gameplay pack: the line names it, in case it is damaged.
+        const std::string pack =
+            GManager::Get() != nullptr ? std::string(" in \"") + GManager::Get()->GetPackFileName() + "\"" : "";
         if (SkipFENumAICars < 0 || static_cast<unsigned int>(SkipFENumAICars) > opponents)
             return Refuse("--config SkipFENumAICars=" + std::to_string(SkipFENumAICars) + ": the race " + SkipFERaceID +
-                          " has cars for 0 to " + std::to_string(opponents) + " opponents");
+                          pack + " has cars for 0 to " + std::to_string(opponents) + " opponents");
     }
     if (SkipFEPlayerCar[0] != '\0' &&
         !Attrib::FindCollection(Attrib::Gen::pvehicle::ClassKey(), Attrib::StringHash32(SkipFEPlayerCar)))
@@ -476,23 +505,6 @@ void MainStopOnRefusedDiscFile(const char *name, const char *what)
 {
     if (bFileExists(name))
         MainStopOnMissingDiscFile(name, what);
-}
-
-const char *MainResourceFileErrorText(int error)
-{
-    switch (error)
-    {
-    case RESOURCE_FILE_ERROR_READ:
-        return "the read failed or came short";
-    case RESOURCE_FILE_ERROR_CONTAINER:
-        return "not a valid compressed container";
-    case RESOURCE_FILE_ERROR_CHUNKS:
-        return "a chunk runs past its parent or the file";
-    case RESOURCE_FILE_ERROR_NO_MEMORY:
-        return "no memory for its chunks";
-    default:
-        return "refused";
-    }
 }
 
 int CitydriveMain(int argc, char **argv)

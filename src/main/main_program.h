@@ -20,8 +20,6 @@ bool MainLowMemoryAccepted();
 // A start-up file that is on the disc but that its loader refused: stops as above, naming it. A file
 // that is absent is left to its caller (a partial disc runs on without it).
 void MainStopOnRefusedDiscFile(const char *name, const char *what);
-// Why a resource file finished without its chunks, in words.
-const char *MainResourceFileErrorText(int error);
 
 class GRacerInfo;
 // The closing report's line for racer number (counted from 1): its name, place, whether it has

@@ -32,6 +32,7 @@
 #include "ui/loading_fe_entry.h"
 #include "world/wworld.h"
 
+#include <cstdint>
 #include <cstring>
 
 RegionLoader TheRegionLoader;
@@ -70,6 +71,32 @@ bool IsTwoPlayerQuickRace()
 void RegionLoadHandlerCallback(void *)
 {
     TheRegionLoader.LoadHandler();
+}
+
+// The region's sections are read from its stream file as the player nears them: a stream file that
+// is on the disc but cannot hold every section its table names would leave the track without
+// ground, so the region is refused before it starts.
+// World chunks refused before the region's bundle was loaded.
+unsigned int sRefusedWorldsBefore = 0;
+
+void CheckRegionStreamFile(const char *stream)
+{
+    const int size = bFileSize(stream);
+    if (size < 0)
+        return;
+    for (int i = 0; i < TheTrackStreamer.NumTrackStreamingSections; ++i)
+    {
+        const TrackStreamingSection &section = TheTrackStreamer.pTrackStreamingSections[i];
+        if (section.FileType != TRACK_STREAMING_FILE_REGION)
+            continue;
+        if (section.FileOffset < 0 || section.CompressedSize < 0 ||
+            int64_t(section.FileOffset) + section.CompressedSize > size)
+        {
+            char why[96];
+            bSNPrintf(why, sizeof(why), "section %d lies past its %d bytes", section.SectionNumber, size);
+            MainStopOnMissingDiscFile(stream, why);
+        }
+    }
 }
 
 ResourceFile *LoadTracedResourceFile(const char *filename, ResourceFileType type, int flags,
@@ -194,13 +221,21 @@ void RegionLoader::LoadHandler()
                 LoadTracedResourceFile("Global\\InGameSplitScreen.bun", RESOURCE_FILE_INGAME, 0, nullptr);
         pResourceInGameB =
             LoadTracedResourceFile("GLOBAL\\INGAMEB.LZC", RESOURCE_FILE_INGAME, 9, RegionLoadHandlerCallback);
+        if (pResourceInGameB)
+            pResourceInGameB->SetRequired();
         RenameResourceFile(pResourceInGameB, "GLOBAL\\INGAMEB.BUN");
     }
     else if (Phase == 2)
     {
+        // The in-game bundle holds the race's own objects (its clock among them): no race without it.
+        if (pResourceInGameB && pResourceInGameB->LoadError != RESOURCE_FILE_ERROR_NONE)
+            MainStopOnRefusedDiscFile("GLOBAL\\INGAMEB.LZC", ResourceFileErrorText(pResourceInGameB->LoadError));
         char name[TOD_FILENAME_SIZE];
         RegionFilename("TRACKS\\%s.BUN", name, sizeof(name));
+        sRefusedWorldsBefore = WWorld::GetRefusedChunkCount();
         pResourceRegion = LoadTracedResourceFile(name, RESOURCE_FILE_TRACK, 1, RegionLoadHandlerCallback);
+        if (pResourceRegion)
+            pResourceRegion->SetRequired();
         char vmName[VM_TRACK_FILENAME_SIZE];
         RegionFilename("TRACKS\\%s_VM_NGC.BUN", vmName, sizeof(vmName));
         pResourceRegion_VM = LoadTracedVirtualMemoryFile(vmName, false, true);
@@ -208,7 +243,10 @@ void RegionLoader::LoadHandler()
     else if (Phase == 3)
     {
         if (pResourceRegion && pResourceRegion->LoadError != RESOURCE_FILE_ERROR_NONE)
-            MainStopOnRefusedDiscFile(pResourceRegion->Filename, MainResourceFileErrorText(pResourceRegion->LoadError));
+            MainStopOnRefusedDiscFile(pResourceRegion->Filename, ResourceFileErrorText(pResourceRegion->LoadError));
+        // The bundle's chunks fit, but a world chunk in it was refused: the track has no ground.
+        if (pResourceRegion && WWorld::GetRefusedChunkCount() != sRefusedWorldsBefore)
+            MainStopOnRefusedDiscFile(pResourceRegion->Filename, "its world chunk (the track's ground) is refused");
         LOADING_CALL(LoadPrecullerBooBooScripts());
         LOADING_CALL(LoadSorqInGame(RegionLoader::LoadHandler, 0));
     }
@@ -230,6 +268,7 @@ void RegionLoader::FinishedLoading()
     char stream[TOD_FILENAME_SIZE];
     RegionFilename("TRACKS\\STREAM%s.BUN", stream, sizeof(stream));
     LoadingTrace("TrackStreamer::InitRegion", stream);
+    CheckRegionStreamFile(stream);
     TheTrackStreamer.InitRegion(stream, IsSplitScreen());
     TheGameFlowManager.SetSingleFunction(BeginGameFlowLoadTrack, "BeginGameFlowLoadTrack", 0);
 }

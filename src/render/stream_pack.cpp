@@ -11,6 +11,7 @@
 #include "core/platform.h"
 #include "data/bfile.h"
 #include "data/compressed_container.h"
+#include "data/disc_report.h"
 #include "data/queued_file.h"
 #include "data/resource_file.h"
 #include "render/draw_sync.h"
@@ -257,6 +258,8 @@ eStreamingPack *eStreamPackLoader::CreateStreamingPack(const char *filename, eSt
         return nullptr;
     int size = bFileSize(file);
     bClose(file);
+    if (size < kStreamingPackMinFileSize)
+        DiscReportFileLeftOut(filename, "too short for a streaming pack");
     if (size < kStreamingPackMinFileSize || !eStreamingPackSlotPool)
         return nullptr;
     eStreamingPack *pack = static_cast<eStreamingPack *>(bOMalloc(eStreamingPackSlotPool));
@@ -281,6 +284,7 @@ void eStreamPackLoader::FailHeader(eStreamingPack *pack, const char *why)
 {
     // The pack stays, empty, so that waiting ends and its deletion still balances.
     bReleasePrintf("eStreamPackLoader: streaming pack \"%s\" refused: %s\n", pack->Filename, why);
+    DiscReportFileLeftOut(pack->Filename, why);
     if (pack->HeaderChunks)
         bFree(pack->HeaderChunks);
     pack->HeaderChunks = nullptr;
@@ -502,6 +506,7 @@ void eStreamPackLoader::LoadEntry(eStreamingPack *pack, eStreamingEntry *entry, 
     {
         bReleasePrintf("eStreamPackLoader: entry 0x%08X of \"%s\" has an unusable size\n", entry->NameHash,
                        pack->Filename);
+        DiscReportFileLeftOut(pack->Filename, "an entry has an unusable size");
         entry->Flags |= kStreamingEntryFailed;
         return;
     }
@@ -573,6 +578,7 @@ void eStreamPackLoader::EntryLoaded(eStreamingPack *pack, eStreamingEntry *entry
     if (failed)
     {
         bReleasePrintf("eStreamPackLoader: entry 0x%08X of \"%s\" could not be read\n", entry->NameHash, pack->Filename);
+        DiscReportFileLeftOut(pack->Filename, "an entry could not be read");
         if (entry->RefCount > 0)
             FreeEntry(pack, entry);
         else

@@ -11,6 +11,7 @@
 #include "base/bprintf.h"
 #include "base/message.h"
 #include "base/string_hash.h"
+#include "data/disc_report.h"
 #include "gameplay/gmessages.h"
 #include "menus/movie_player.h"
 #include "profile/jukebox.h"
@@ -83,6 +84,10 @@ char *LoadedMap(const char *name)
     if (PATHMAP_check(map, static_cast<uint32_t>(size)) != 0)
     {
         bReleasePrintf("SFXObj_WLMelvix: music map \"%s\" refused: its tables run past its %d bytes\n", name, size);
+        // The maps are loaded from the music folder: the music plays without this one.
+        char file[128];
+        bSNPrintf(file, sizeof(file), "%s%s", g_DataPaths[SNDPATH_WAYLOOM], name);
+        DiscReportFileLeftOut(file, "the music map is refused");
         return nullptr;
     }
     return map;

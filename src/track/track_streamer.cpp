@@ -5,6 +5,7 @@
 #include "base/chunk.h"
 #include "base/memory_pool.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 #include "data/queued_file.h"
 #include "data/resource_file.h"
 #include "host/os_cache.h"
@@ -477,6 +478,9 @@ void TrackStreamer::SectionReadFailed(TrackStreamingSection *section)
     // and is given up for this switch.
     bReleasePrintf("TrackStreamer: reading section %s from %s failed or gave bad chunks\n", section->SectionName,
                    StreamFilenames[section->FileType]);
+    char why[64];
+    bSNPrintf(why, sizeof(why), "section %s does not load", section->SectionName);
+    DiscReportFileLeftOut(StreamFilenames[section->FileType], why);
     --NumSectionsLoading;
     bFree(section->pMemory);
     section->pMemory = nullptr;

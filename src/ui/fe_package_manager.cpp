@@ -4,6 +4,7 @@
 #include "base/bstring.h"
 #include "base/chunk.h"
 #include "base/string_hash.h"
+#include "data/resource_file.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_package.h"
 #include "ui/fe_package_data.h"
@@ -53,6 +54,12 @@ const char *FEPackageManager::GetBasePkgName(const char *name)
     return base;
 }
 
+void FEPackageManager::NoteUnusableChunk()
+{
+    ++sUnusableChunks;
+    bSafeStrCpy(sUnusableFile, ChunkDispatchFileName() ? ChunkDispatchFileName() : "", sizeof(sUnusableFile));
+}
+
 bool FEPackageManager::Loader(bChunk *chunk, bool)
 {
     FEPackageChunkInfo info;
@@ -60,8 +67,12 @@ bool FEPackageManager::Loader(bChunk *chunk, bool)
     if (!FEPackageData::ReadChunk(chunk, &info, &reason))
     {
         bReleasePrintf("UI package chunk %08x of %d bytes refused: %s\n", chunk->GetID(), chunk->GetSize(), reason);
+        NoteUnusableChunk();
         return false;
     }
+    // A plain chunk that is no package is kept with no name, which no push ever finds.
+    if (info.NameHash == 0)
+        NoteUnusableChunk();
     if (!mInstance)
         return false;
     mInstance->ScreenList.AddTail(new FEPackageData(chunk, info));

@@ -31,6 +31,10 @@ class FEPackageManager
     // A package chunk read and registered; false, with a report and no record, for a chunk
     // whose fields do not fit it.
     static bool Loader(bChunk *chunk, bool hotChunking);
+    // Package chunks refused, or kept with no name, since start-up, and the file of the last one
+    // (empty when unknown): the front end's loader stops on one in its bundles.
+    static unsigned int GetUnusableChunkCount() { return sUnusableChunks; }
+    static const char *GetLastUnusableFile() { return sUnusableFile; }
     // Queued commands first, then the record's package closed and the record deleted.
     static void UnLoader(bChunk *chunk, bool hotChunking);
 
@@ -72,6 +76,9 @@ class FEPackageManager
 
     static inline FEPackageManager *mInstance = nullptr;
     bTList<FEPackageData> ScreenList;
+    static void NoteUnusableChunk();
+    static inline unsigned int sUnusableChunks = 0;
+    static inline char sUnusableFile[64] = "";
 };
 
 // The screen object of a loaded package, or null.

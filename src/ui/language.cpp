@@ -7,6 +7,7 @@
 #include "base/string_hash.h"
 #include "core/platform.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 #include "data/resource_file.h"
 #include "data/vm_file.h"
 #include "main/game_flow.h"
@@ -287,6 +288,8 @@ void UnloadLanguageText()
 bool LoadLanguageText(const LanguageInfo &info, bool wait)
 {
     const int size = bFileSize(info.Filename);
+    if (size == 0)
+        DiscReportFileLeftOut(info.Filename, "the file is empty: texts stay unset");
     if (size <= 0)
     {
         ReportMissingLanguageFile(info.Filename);
@@ -450,6 +453,9 @@ bool InstallStringTable(bChunk *chunk)
     auto refuse = [](const char *why)
     {
         bReleasePrintf("Language chunk refused: %s\n", why);
+        // The table comes from the language's own file, which the game then runs without.
+        if (pLanguageResourceFile)
+            DiscReportFileLeftOut(pLanguageResourceFile->Filename, "its text table is refused: texts stay unset");
         return false;
     };
     if (size < kLanguageHeaderSize)

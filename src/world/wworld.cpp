@@ -10,6 +10,7 @@
 #include "world/wgrid.h"
 
 WWorld *WWorld::fgWorld = nullptr;
+unsigned int WWorld::fgRefusedChunks = 0;
 
 namespace
 {
@@ -44,6 +45,7 @@ int WWorld::Loader(bChunk *chunk)
     if (Open())
         return 1;
     // A refused chunk installs nothing; a world already open stays as it was.
+    ++fgRefusedChunks;
     fBrisqData = previous;
     fBrisqDataSize = previousSize;
     return 0;

@@ -20,6 +20,9 @@ class WWorld
 
     // 1 when the chunk is taken; 0 for another chunk or a refused one.
     int Loader(bChunk *chunk);
+    // World chunks refused since start-up: the region's loader stops on one, as no track can be
+    // driven without its ground.
+    static unsigned int GetRefusedChunkCount() { return fgRefusedChunks; }
     // Closes the world when it was opened from this chunk.
     int Unloader(bChunk *chunk);
     bool Open();
@@ -43,6 +46,7 @@ class WWorld
     void *fMap = nullptr;
 
     static WWorld *fgWorld;
+    static unsigned int fgRefusedChunks;
 };
 
 int LoaderBrisqWGrid(bChunk *chunk);

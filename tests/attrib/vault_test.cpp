@@ -7,6 +7,7 @@
 #include "attrib/vault.h"
 #include "attrib/vault_pack.h"
 #include "base/bprintf.h"
+#include "data/disc_report.h"
 #include "support/vault_writer.h"
 #include "support/report_log.h"
 
@@ -593,6 +594,18 @@ std::pair<const char *, const char *> DescendingNames()
     return Key("ALPHA") > Key("OMEGA") ? std::make_pair("ALPHA", "OMEGA") : std::make_pair("OMEGA", "ALPHA");
 }
 
+// A low address that no vault's data holds.
+constexpr uint32_t kForeignText = 0x1000;
+
+// A key whose hashes are a name's but whose text pointer is kForeignText.
+AttribValue ForeignKey()
+{
+    AttribValue v = AttribValue::Key("viper");
+    v.strings.clear();
+    memcpy(&v.bytes[12], &kForeignText, sizeof(kForeignText));
+    return v;
+}
+
 constexpr uint8_t kNodeArray = Attrib::Node::kArray, kNodeLaidOut = Attrib::Node::kLaidOut,
                   kNodeByValue = Attrib::Node::kByValue;
 
@@ -635,7 +648,11 @@ const RecordDamage kRecordDamage[] = {
      {
          s = testsupport::VaultSchema();
          s.Type("Attrib::RefSpec", 4).AddCommonTypes();
-         s.Class("pvehicle").Laid("MASS", "float", 0).Field("TOP", "int");
+         s.Class("pvehicle")
+             .Laid("MASS", "float", 0)
+             .Field("TOP", "int")
+             .Field("MODEL", "Attrib::StringKey")
+             .Field("NAME", "const char*");
      },
      kRefusedDatabase, "not 12"},
     {"ByValueOversizedValue",
@@ -655,6 +672,29 @@ const RecordDamage kRecordDamage[] = {
              .RawEntry("TAGS", 24, kNodeLaidOut | kNodeArray);
      },
      kRefusedCollection, "more elements than"},
+    // Text pointers as the file left them, naming no text of the vault's data: a reader would
+    // follow them (a controls record read from its hash bytes did).
+    {"KeyTextOutsideTheVault",
+     [](testsupport::VaultSchema &, testsupport::CollectionDesc &c) { c.Set("MODEL", ForeignKey()); },
+     kRefusedCollection, "text of attribute"},
+    {"CharPointerOutsideTheVault",
+     [](testsupport::VaultSchema &, testsupport::CollectionDesc &c)
+     { c.Set("NAME", AttribValue::Bytes(&kForeignText, sizeof(kForeignText))); },
+     kRefusedCollection, "text of attribute"},
+    {"KeyArrayElementTextOutsideTheVault",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &c)
+     {
+         s.Class("pvehicle").Array("BADGES", "Attrib::StringKey");
+         c.SetArray("BADGES", {AttribValue::Key("gold"), ForeignKey()});
+     },
+     kRefusedCollection, "text of attribute"},
+    {"LaidKeyTextOutsideTheVault",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &c)
+     {
+         s.Class("pvehicle").Laid("BADGE", "Attrib::StringKey", 40).LayoutSize(64);
+         c.Set("BADGE", ForeignKey());
+     },
+     kRefusedCollection, "text of laid-out attribute"},
     // GEARS' header (4-byte elements) read as an array of shorts.
     {"OwnLaidArrayOfOtherElementSize",
      [](testsupport::VaultSchema &s, testsupport::CollectionDesc &c)
@@ -675,13 +715,19 @@ TEST_P(VaultRecordRefusal, RefusedWithReportRestStillLoads)
     testsupport::VaultSchema schema = CarSchema();
     testsupport::VaultDesc db("db");
     db.ExportDatabase().ExportClass("pvehicle");
-    db.Collection("pvehicle", "default").Set("MASS", 10.0f).Set("TOP", 5);
+    // Its texts, good ones, must load with it.
+    db.Collection("pvehicle", "default")
+        .Set("MASS", 10.0f)
+        .Set("TOP", 5)
+        .Set("MODEL", AttribValue::Key("viper"))
+        .Set("NAME", AttribValue::String("Viper"));
     d.damage(schema, db.Collection("pvehicle", "bad", "default"));
     std::vector<uint8_t> pack = testsupport::BuildVaultPack(schema, {db});
     {
         testsupport::PackLoader loader(pack);
         testsupport::ReportLog log;
-        ASSERT_NE(loader.Load("db"), nullptr);
+        Attrib::Vault *vault = loader.Load("db");
+        ASSERT_NE(vault, nullptr);
         EXPECT_NE(log.Text().find(d.report), std::string::npos) << log.Text();
         if (d.refused == kRefusedDatabase)
         {
@@ -700,6 +746,19 @@ TEST_P(VaultRecordRefusal, RefusedWithReportRestStillLoads)
         const Attrib::Collection *def = Attrib::FindCollection(Key("pvehicle"), Key("default"));
         ASSERT_NE(def, nullptr);
         EXPECT_EQ(Read<int>(def, "TOP"), 5);
+        EXPECT_EQ(vault->GetRefusedRecordCount(), 1u);
+        EXPECT_NE(std::string(vault->GetFirstRefusedRecord()).find("collection \"bad\""), std::string::npos)
+            << vault->GetFirstRefusedRecord();
+        // Said once, naming the file, however often its loader asks.
+        DiscReportForget();
+        testing::internal::CaptureStderr();
+        ReportRefusedRecords(*vault, "GLOBAL\\CARS.BIN");
+        ReportRefusedRecords(*vault, "global/cars.bin");
+        const std::string said = testing::internal::GetCapturedStderr();
+        DiscReportForget();
+        EXPECT_EQ(said.find("disc: \"GLOBAL\\CARS.BIN\": "), 0u) << said;
+        EXPECT_NE(said.find("collection \"bad\""), std::string::npos) << said;
+        EXPECT_EQ(said.find("disc:", 1), std::string::npos) << said;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/chunk.h"
 #include "base/memory_pool.h"
+#include "data/disc_report.h"
 #include "data/file_fixture.h"
 #include "data/queued_file.h"
 #include "render/render_tables.h"
@@ -127,24 +128,49 @@ TEST_F(ResourceFileTest, FilesCompleteInCreationOrderOnePerService)
     EXPECT_TRUE(IsResourceLoadingComplete());
 }
 
+// A missing file is its owner's to judge (a partial disc); an empty one on the disc is damaged: a
+// load error, said once unless its owner stops the program itself.
 TEST_F(ResourceFileTest, MissingAndEmptyFilesCompleteWithoutReadingOrAllocating)
 {
     mem.Put("empty.bun", {});
-    for (const char *name : {"missing.bun", "empty.bun"})
+    mem.Put("needed.bun", {});
+    DiscReportForget();
+    const struct
     {
-        SCOPED_TRACE(name);
+        const char *name;
+        bool required;
+        ResourceFileError error;
+        bool said;
+    } cases[] = {
+        {"missing.bun", false, RESOURCE_FILE_ERROR_NONE, false},
+        {"empty.bun", false, RESOURCE_FILE_ERROR_EMPTY, true},
+        {"needed.bun", true, RESOURCE_FILE_ERROR_EMPTY, false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
         gLog.clear();
-        ResourceFile *file = LoadResourceFile(name, RESOURCE_FILE_GLOBAL, 0, Done, const_cast<char *>(name), 0, 0);
+        testing::internal::CaptureStderr();
+        ResourceFile *file = CreateResourceFile(c.name, RESOURCE_FILE_GLOBAL, 0, 0, 0);
+        if (c.required)
+            file->SetRequired();
+        file->BeginLoading(Done, const_cast<char *>(c.name));
         EXPECT_EQ(file->pFirstChunk, nullptr);
         EXPECT_FALSE(IsResourceLoadingComplete());
         ServiceResourceLoading();
-        EXPECT_EQ(gLog, std::vector<std::string>{std::string("done:") + name});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gLog, std::vector<std::string>{std::string("done:") + c.name});
         EXPECT_TRUE(file->IsLoaded());
         EXPECT_EQ(file->pFirstChunk, nullptr);
-        EXPECT_EQ(file->LoadError, RESOURCE_FILE_ERROR_NONE);
+        EXPECT_EQ(file->LoadError, c.error);
+        EXPECT_EQ(said.find(std::string("disc: \"") + c.name + "\": the file is empty; the game goes on without it") !=
+                      std::string::npos,
+                  c.said)
+            << said;
         UnloadResourceFile(file);
     }
     EXPECT_TRUE(mem.reads.empty());
+    DiscReportForget();
 }
 
 TEST_F(ResourceFileTest, CompressedFileIsExpandedIntoItsOwnPoolAndTheContainerFreed)

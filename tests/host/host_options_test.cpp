@@ -48,6 +48,8 @@ TEST(HostOptionsParse, AcceptsAndRefusesLines)
         {{"--clock=real"}, true, ""},
         {{"--clock", "fast"}, false, "bad value 'fast' for option '--clock'"},
         {{"--record", "a.jlg", "--replay", "b.jlg"}, false, "--record and --replay"},
+        {{"--input", "pads.txt", "--replay", "b.jlg"}, false, "--input and --replay"},
+        {{"--input", "pads.txt", "--record", "a.jlg"}, true, ""},
         {{"--debug-print=1"}, false, "unknown option"},
         {{"--card-blocks", "2043"}, true, ""},
         {{"--card-blocks", "2044"}, false, "bad value '2044' for option '--card-blocks'"},

@@ -541,4 +541,44 @@ TEST_F(JoylogTest, HeaderReportsAnotherBuildTypeAndReplaysAllTheSame)
         ShutdownJoylog();
     }
 }
+// What the program checks of a --replay file before it starts: the two header texts, past any
+// print entries, each on the configuration channel and inside its room.
+TEST_F(JoylogTest, ARecordingStartsWithItsTwoHeaderTexts)
+{
+    InitJoylog();
+    ShutdownJoylog();
+    const Bytes captured = Capture();
+    const Bytes header = JoylogWriter().Header("cl").Data();
+    Bytes cut(header.begin(), header.begin() + 12); // inside the build type's text
+    const std::string longest(JOYLOG_HEADER_TEXT_SIZE - 1, 'c');
+    struct Case
+    {
+        const char *name;
+        Bytes bytes;
+        bool ok;
+        int fault;
+    } cases[] = {
+        {"a capture's own header", captured, true, 0},
+        {"the writer's header", header, true, 0},
+        {"print entries between its texts",
+         JoylogWriter().Text(1, "cl").Bytes(JOYLOG_CHANNEL_PRINTF, {'h', 'i', 0}).Text(1, "b").Data(), true, 0},
+        {"a text that fills its room", JoylogWriter().Text(1, longest).Text(1, "b").Data(), true, 0},
+        {"a text past its room", JoylogWriter().Text(1, longest + "c").Text(1, "b").Data(), false, 0},
+        {"no bytes", {}, false, 0},
+        {"cut inside the second text", cut, false, 12},
+        {"the length on another channel", JoylogWriter().Text(2, "cl").Text(1, "b").Data(), false, 0},
+        {"a character on another channel", JoylogWriter().Value(1, 1, 16).Value(2, 'x', 8).Data(), false, 3},
+        {"an 8-bit length", JoylogWriter().Value(1, 2, 8).Data(), false, 0},
+        {"random bytes", {0x9c, 0x41, 0xe3, 0x07, 0x5a, 0xfe, 0x10, 0x33}, false, 0},
+        {"an entry longer than 4 bytes", {0x51, 0, 0, 0, 0, 0}, false, 0},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int fault = -1;
+        EXPECT_EQ(JoylogStartsWithHeader(c.bytes.data(), static_cast<int>(c.bytes.size()), &fault), c.ok);
+        if (!c.ok)
+            EXPECT_EQ(fault, c.fault);
+    }
+}
 } // namespace

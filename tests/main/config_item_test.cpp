@@ -205,6 +205,14 @@ TEST_F(ConfigItemTest, ItemsSetByNameTakeOnlyWholeValuesThatFit)
         {"SkipFEDisableCops", "1", true},
         {"SkipFETrafficOncoming", "0.25", true},
         {"SkipFETrafficOncoming", "nan", false},
+        {"SkipFEDifficulty", "0", true},
+        {"SkipFEDifficulty", "2", true},
+        {"SkipFEDifficulty", "3", false},
+        {"SkipFEDifficulty", "-1", false},
+        {"SkipFENumLaps", "0", true},
+        {"SkipFENumLaps", "-1", false},
+        {"SkipFEMaxCops", "1000", true},          // the cop manager takes the smaller limit
+        {"SkipFETrafficDensity", "100000", true}, // the traffic clamps it
         {"SkipFERaceID", "16.1.0", true},
         {"SkipFERaceID", "0123456789abcdef", false}, // no room for the terminator
         {"SkipFERaceId", "16.1.0", false},           // names are exact
@@ -221,6 +229,8 @@ TEST_F(ConfigItemTest, ItemsSetByNameTakeOnlyWholeValuesThatFit)
     EXPECT_EQ(SkipFEDisableCops, 1);
     EXPECT_EQ(SkipFETrafficOncoming, 0.25f);
     EXPECT_STREQ(SkipFERaceID, "16.1.0");
+    EXPECT_EQ(SkipFEDifficulty, 2);
+    EXPECT_EQ(SkipFENumLaps, 0);
     SkipFEDisableCops = savedCops;
 }
 } // namespace

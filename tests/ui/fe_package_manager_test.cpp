@@ -439,12 +439,16 @@ TEST_F(PackageManager, ACompressedChunkHoldingAnotherPackageIsRefusedAtThePush)
     EXPECT_EQ(Push("Loading.fng"), nullptr);
 }
 
+// Both are counted unusable: the front end's loader stops on one in its bundles.
 TEST_F(PackageManager, APlainChunkThatIsNoPackageGetsNoNameAndNoScreen)
 {
+    const unsigned int unusable = FEPackageManager::GetUnusableChunkCount();
     Load(FEPlainPackageChunk(PackageBytes("MainMenu.fng", 0x10000)));
     std::vector<uint8_t> tiny = {'F', 'E', 'n', 0xE7};
     Load(FEPlainPackageChunk(tiny));
-    ASSERT_EQ(FEPackageManager::GetNumRecords(), 2);
+    Load(FEPlainPackageChunk(PackageBytes("Loading.fng")));
+    EXPECT_EQ(FEPackageManager::GetUnusableChunkCount(), unusable + 2);
+    ASSERT_EQ(FEPackageManager::GetNumRecords(), 3);
     EXPECT_EQ(FEPackageManager::GetFirstRecord()->GetNameHash(), 0u);
     EXPECT_EQ(FEPackageManager::GetFirstRecord()->GetCreateData(), nullptr);
 }

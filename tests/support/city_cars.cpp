@@ -383,9 +383,9 @@ void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec)
     for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
         torque.emplace_back(t * spec.torqueScale);
     car.SetArray("engine", "TORQUE", torque);
-    const float grip = kCityTyreGrip * RacerSpec::kStaticGrip * spec.grip;
-    const float dynamic = kCityTyreGrip * RacerSpec::kDynamicGrip * spec.grip;
-    car.Set("tires", "STATIC_GRIP", Pair(grip, grip)).Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic));
+    const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
+    car.Set("tires", "STATIC_GRIP", Pair(grip, grip * kCityRearGrip))
+        .Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic * kCityRearGrip));
 }
 
 std::vector<CarDesc> CityCars()

@@ -41,11 +41,12 @@ constexpr const char *kCitySkinnedCar = "city_rival_2";
 // that the cops speak of the player's car and call to it through the bullhorn.
 constexpr uint32_t kCityVerbalType = 0x1;
 
-// The city cars' tyres grip this many times RacerCar's: full gas in first gear from a standstill
-// stays within the rear tyres' limit (tested at 1.5 times the drive force, and with 85 % of the
-// rear grip below 30 mph), so a launch after the countdown neither spins the driven wheels nor
-// starts the burnout's fish-tails, which would turn the car off its line.
-constexpr float kCityTyreGrip = 1.8f;
+// The city cars' rear tyres grip this many times RacerCar's (the front ones as RacerCar's): full
+// gas in first gear from a standstill stays within the driven rear tyres' limit (tested at 1.5
+// times the drive force, and with 85 % of the rear grip below 30 mph), so a launch after the
+// countdown neither spins them nor starts the burnout's fish-tails, which would turn the car off
+// its line. The AI judges its corners by the lesser axle's grip, the front's, as before.
+constexpr float kCityRearGrip = 1.8f;
 
 struct CityCarSpec
 {

@@ -41,13 +41,6 @@ constexpr const char *kCitySkinnedCar = "city_rival_2";
 // that the cops speak of the player's car and call to it through the bullhorn.
 constexpr uint32_t kCityVerbalType = 0x1;
 
-// The city cars' rear tyres grip this many times RacerCar's (the front ones as RacerCar's): full
-// gas in first gear from a standstill stays within the driven rear tyres' limit (tested at 1.5
-// times the drive force, and with 85 % of the rear grip below 30 mph), so a launch after the
-// countdown neither spins them nor starts the burnout's fish-tails, which would turn the car off
-// its line. The AI judges its corners by the lesser axle's grip, the front's, as before.
-constexpr float kCityRearGrip = 1.8f;
-
 struct CityCarSpec
 {
     const char *name;
@@ -58,6 +51,12 @@ struct CityCarSpec
     float grip;        // static and dynamic tyre grip scale
     float drag;        // the chassis's drag coefficient
     float spring;      // both axles' spring rate, lb/in
+    // The rear tyres' grip over the front's. The player's car takes 1.8: full gas in first gear
+    // from a standstill then stays within its driven rear tyres' limit (tested at 1.5 times the
+    // drive force, and with 85 % of the rear grip below 30 mph), so a launch after the countdown
+    // neither spins them nor starts the burnout's fish-tails, which would turn the car off its
+    // line. The AI judges its corners by the lesser axle's grip, the front's.
+    float rearGrip = 1.0f;
     int usage = 0;                 // CarUsageType: racing
     const char *memClass = "Racing"; // the car type's memory class
 };

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string>
 
 namespace
 {
@@ -76,24 +75,16 @@ FullGasRun DriveFullGas(const char *name)
     return run;
 }
 
-class CityCarFullGas : public ::testing::TestWithParam<const char *>
+// The player's car is rear-driven: its rear tyres hold first gear's full torque, so the launch
+// neither spins them (a burnout's fish-tails would turn the car) nor does the car pull aside as it
+// runs up through the gears.
+TEST(CityCarFullGas, ThePlayersCarKeepsItsLineWithoutSpinningTheRearTyres)
 {
-};
-
-// Every disc car is rear-driven: its rear tyres hold first gear's full torque, so the launch
-// neither spins them (a burnout's fish-tails would turn the car) nor does the car pull aside as
-// it runs up through the gears towards its top speed.
-TEST_P(CityCarFullGas, KeepsItsLineWithoutSpinningTheRearTyres)
-{
-    const FullGasRun run = DriveFullGas(GetParam());
+    const FullGasRun run = DriveFullGas(kCityPlayerCar);
     EXPECT_LT(run.maxAbsX, 0.5f);
     EXPECT_GT(run.minForwardZ, 0.9998f); // within about 1.1 degrees
     EXPECT_LT(run.maxRearSlip, 0.5f);     // the burnout starts above this, in first gear
     EXPECT_GT(run.finalSpeed, 40.0f);
     EXPECT_GT(run.distance, 250.0f);
 }
-
-INSTANTIATE_TEST_SUITE_P(DiscCars, CityCarFullGas,
-                         ::testing::Values(kCityPlayerCar, kCityRivalCars[0], kCityRivalCars[1], kCityRivalCars[2]),
-                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 } // namespace

@@ -1,12 +1,7 @@
--- The HUD's countdown has ended: the clocks start, the cars are let go and every racer is sent up
--- the road to the finish line (a racer without a goal would stand on the grid).
+-- The HUD's countdown has ended: the clocks start and the cars are let go.
 function qr_countdown_done(activity, message, vars)
     Game.SetAllStaging(false)
     Game.StartRaceTimers()
     Game.NotifyCountdownDone()
-    local goal = activity.finishline
-    for n = 1, Game.GetNumRacers() do
-        Game.SetRacerGoal(n, goal)
-    end
     ChangeState("racing")
 end

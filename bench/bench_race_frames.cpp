@@ -8,8 +8,11 @@
 // the countdown (gas held through it spins the wheels at the launch: the straight-ahead pad then
 // runs the car wide of the first corner's gate, where the race hands it to its AI, and it never
 // finishes).
-// The program's start-up runs once per process, so this runs once (Iterations(1)) and reports
-// counters, taken from the countdown's end to the frame on which the last racer has finished:
+// The program's start-up runs once per process, so this runs once (Iterations(1)), and the drawn
+// race (headless GL in place of the null back end, no PNG written) runs in a child process of its
+// own, started with --drawn DISC, over the first kDrawnFrames racing frames only (a drawn frame in
+// software GL costs a hundred times an undrawn one). Counters, taken from the countdown's end to the
+// frame on which the last racer has finished:
 //   SimPerWall        simulated seconds per wall second (the target: 20 or better)
 //   FrameMean/P99Ms   wall milliseconds per frame; the first and last tenth's means beside them
 //   Call_*/Task_*     each main-loop call's and each simulation task's share of the racing frames'
@@ -17,6 +20,9 @@
 //   Draws/Vertices    primitives and vertices submitted per frame, and texture copies (the
 //                     environment map's faces and sphere among them)
 //   Sections*         sections activated and moved by the track streamer; CarsLoaded at the peak
+//   SwitchesPerFrame  the process's context switches (voluntary and involuntary, getrusage) a frame
+//   Drawn*            the drawn child's mean frame and switches over its window, the undrawn mean over
+//                     the same first frames, and the drawn-to-undrawn ratio
 //   Memory: the main pool's least free bytes and largest block, the track-streaming pool's and the
 //   "Cars" pool's peak use beside their budgets of 8,627,200 and 3,584,000 bytes, auxiliary RAM in
 //   use (sound banks and the virtual-memory pool) beside its 16 MB. The console's main memory size
@@ -43,9 +49,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +67,9 @@ constexpr double kCarsPoolBudget = 3584000.0;
 constexpr double kAuxRamBytes = 16.0 * 1024 * 1024;
 constexpr double kMainMemoryYardstick = 24.0 * 1024 * 1024; // not an engine figure
 constexpr double kTargetSimPerWall = 20.0;
+constexpr int kDrawnFrames = 240; // the drawn child's window: the first four seconds of racing
+constexpr const char *kDrawnFlag = "--drawn";
+constexpr const char *kDrawnLine = "drawn racing frames:";
 
 // The split of a frame: each share and the main-loop calls it gathers (the display frame logs its
 // own start inside Main_DisplayFrame). Every other call adds to the rest.
@@ -84,6 +95,8 @@ struct Run
     bool racing = false; // inside the window: the countdown is over, a racer still running
     bool done = false;   // the last racer has finished
     int frames = 0;
+    int frameLimit = 0; // the window ends after this many racing frames; 0: at the last finish
+    long switchesStart = 0, switches = 0;
     float simStart = 0.0f, simEnd = 0.0f;
     double waitAtCall = 0.0; // the stepped clock's retrace waits when the running call began
     u32 drawsStart = 0, verticesStart = 0, copiesStart = 0;
@@ -98,6 +111,24 @@ struct Run
     double auxPeak = 0.0;
 };
 Run gRun;
+
+// The whole process's context switches so far, every thread's.
+long ContextSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// The mean of the first count frames of the window, in milliseconds.
+double MeanOfFirst(const std::vector<double> &frameMs, size_t count)
+{
+    count = std::min(count, frameMs.size());
+    double sum = 0.0;
+    for (size_t i = 0; i < count; ++i)
+        sum += frameMs[i];
+    return count != 0 ? sum / static_cast<double>(count) : 0.0;
+}
 
 // Auxiliary RAM in use: the sound driver's allocations below and the virtual-memory pool's.
 double AuxRamInUse()
@@ -144,6 +175,7 @@ void SampleRace()
     if (!gRun.racing && !all && race.GetRaceTimeElapsed() > 0.0f)
     {
         gRun.racing = true;
+        gRun.switchesStart = ContextSwitches();
         gRun.simStart = Sim::GetTime();
         gRun.drawsStart = counts.draws;
         gRun.verticesStart = counts.vertices;
@@ -151,9 +183,10 @@ void SampleRace()
         gRun.activatedStart = TheTrackStreamer.NumSectionsActivated;
         gRun.movedStart = TheTrackStreamer.NumSectionsMoved;
     }
-    else if (gRun.racing && all)
+    else if (gRun.racing && (all || (gRun.frameLimit != 0 && gRun.frames >= gRun.frameLimit)))
     {
         gRun.racing = false;
+        gRun.switches = ContextSwitches() - gRun.switchesStart;
         gRun.done = true;
         gRun.simEnd = Sim::GetTime();
         gRun.drawsStart = counts.draws - gRun.drawsStart;
@@ -161,7 +194,7 @@ void SampleRace()
         gRun.copiesStart = HostGXGetBackend().copyCounts.textureCopies - gRun.copiesStart;
         gRun.activatedStart = TheTrackStreamer.NumSectionsActivated - gRun.activatedStart;
         gRun.movedStart = TheTrackStreamer.NumSectionsMoved - gRun.movedStart;
-        ExitTheGameFlag = 1; // the frames after the finish are not wanted
+        ExitTheGameFlag = 1; // the frames after the finish (or the window) are not wanted
     }
 }
 
@@ -240,6 +273,7 @@ void Report(benchmark::State &state)
     state.counters["TargetSimPerWall"] = kTargetSimPerWall;
     state.counters["FrameMeanMs"] = frameSum * 1000.0 / frames;
     state.counters["FrameP99Ms"] = Percentile(r.frameMs, 0.99);
+    state.counters["SwitchesPerFrame"] = double(r.switches) / frames;
     // A cost that grows with the run (lists never emptied, caches that only grow) shows as a last
     // tenth of the frames dearer than the first.
     const size_t tenth = r.frameMs.size() / 10;
@@ -274,6 +308,8 @@ void Report(benchmark::State &state)
     std::printf("frames: mean %.3f ms, p99 %.3f ms; first tenth %.3f ms, last tenth %.3f ms\n",
                 frameSum * 1000.0 / frames, Percentile(r.frameMs, 0.99), state.counters["FrameFirstTenthMs"].value,
                 state.counters["FrameLastTenthMs"].value);
+    std::printf("context switches: %.1f a frame (%ld over the racing frames, every thread's)\n",
+                double(r.switches) / frames, r.switches);
     std::printf("main-loop calls (share of the racing frames' wall time):\n");
     std::map<std::string, double> rest = r.calls;
     double reported = 0.0;
@@ -325,26 +361,18 @@ void Report(benchmark::State &state)
                 r.carsPeak, kCarsPoolBudget, r.auxPeak, kAuxRamBytes, kMainMemoryYardstick);
 }
 
-void BM_RaceFrames(benchmark::State &state)
+// Runs the program once on disc, its picture drawn headless in GL or to the null back end, its
+// sound to a WAV in folder; the program's exit status.
+int RunRace(const std::string &disc, const std::filesystem::path &folder, bool drawn)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("bench_race_frames_" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    const std::string disc = (folder / "disc").string();
     const std::string wav = "wav:" + (folder / "race.wav").string();
-    const std::string pads = (folder / "disc" / testsupport::CityRaceLayout::kPadScript).string();
+    const std::string pads = (std::filesystem::path(disc) / testsupport::CityRaceLayout::kPadScript).string();
     const std::string frames = std::to_string(kMaxFrames);
-    std::string error;
-    if (!testsupport::WriteQuickRaceStartupDisc(disc, &error))
-    {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     const char *argv[] = {"citydrive",  "--disc",
                           disc.c_str(), "--headless",
                           "--frames",   frames.c_str(),
                           "--clock",    "stepped",
-                          "--video",    "none",
+                          "--video",    drawn ? "window" : "none",
                           "--audio",    wav.c_str(),
                           "--input",    pads.c_str(),
                           "--config",   "SkipFE=1",
@@ -355,27 +383,123 @@ void BM_RaceFrames(benchmark::State &state)
                           "--config",   "SkipFETrafficDensity=50",
                           nullptr};
     const int argc = static_cast<int>(sizeof(argv) / sizeof(argv[0])) - 1;
+    MainSetCallLog(&OnCall);
+    SimTask::SetTimeHook(&OnTask);
+    const int status = CitydriveMain(argc, const_cast<char **>(argv));
+    SimTask::SetTimeHook(nullptr);
+    MainSetCallLog(nullptr);
+    ExitTheGameFlag = 0;
+    return status;
+}
+
+std::filesystem::path ScratchFolder(const char *name)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The child's side: the drawn race's first frames, one line of figures on standard output.
+int DrawnChild(const std::string &disc)
+{
+    const std::filesystem::path folder = ScratchFolder("bench_race_frames_drawn_");
+    gRun.frameLimit = kDrawnFrames;
+    const int status = RunRace(disc, folder, true);
+    std::filesystem::remove_all(folder);
+    if (status != 0 || gRun.frames == 0)
+        return status != 0 ? status : 1;
+    std::printf("%s %d mean %.6f ms, %.3f switches a frame\n", kDrawnLine, gRun.frames,
+                MeanOfFirst(gRun.frameMs, gRun.frameMs.size()), double(gRun.switches) / gRun.frames);
+    std::fflush(stdout);
+    return 0;
+}
+
+struct DrawnFigures
+{
+    int frames = 0;
+    double meanMs = 0.0;
+    double switchesPerFrame = 0.0;
+};
+
+// Runs this program again as the drawn child on disc; false when it failed or said nothing.
+bool RunDrawnChild(const std::string &disc, DrawnFigures *out)
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return false;
+    const std::string command = "'" + self.string() + "' " + kDrawnFlag + " '" + disc + "'";
+    FILE *child = popen(command.c_str(), "r");
+    if (child == nullptr)
+        return false;
+    bool found = false;
+    char line[1024];
+    const size_t prefix = std::strlen(kDrawnLine);
+    while (std::fgets(line, sizeof(line), child) != nullptr)
+        if (std::strncmp(line, kDrawnLine, prefix) == 0)
+            found = std::sscanf(line + prefix, "%d mean %lf ms, %lf", &out->frames, &out->meanMs,
+                                &out->switchesPerFrame) == 3;
+    return pclose(child) == 0 && found;
+}
+
+void ReportDrawn(benchmark::State &state, const DrawnFigures &drawn)
+{
+    const double undrawn = MeanOfFirst(gRun.frameMs, static_cast<size_t>(drawn.frames));
+    const double ratio = undrawn > 0.0 ? drawn.meanMs / undrawn : 0.0;
+    state.counters["DrawnFrames"] = drawn.frames;
+    state.counters["DrawnFrameMeanMs"] = drawn.meanMs;
+    state.counters["DrawnSwitchesPerFrame"] = drawn.switchesPerFrame;
+    state.counters["UndrawnSameFramesMeanMs"] = undrawn;
+    state.counters["DrawnToUndrawn"] = ratio;
+    std::printf("drawn (headless GL, no PNG), the first %d racing frames: mean %.3f ms, %.1f context switches a "
+                "frame; undrawn over the same frames %.3f ms; drawn to undrawn %.1fx\n",
+                drawn.frames, drawn.meanMs, drawn.switchesPerFrame, undrawn, ratio);
+}
+
+void BM_RaceFrames(benchmark::State &state)
+{
+    const std::filesystem::path folder = ScratchFolder("bench_race_frames_");
+    const std::string disc = (folder / "disc").string();
+    std::string error;
+    if (!testsupport::WriteQuickRaceStartupDisc(disc, &error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     int status = 0;
     for (auto _ : state)
-    {
-        MainSetCallLog(&OnCall);
-        SimTask::SetTimeHook(&OnTask);
-        status = CitydriveMain(argc, const_cast<char **>(argv));
-        SimTask::SetTimeHook(nullptr);
-        MainSetCallLog(nullptr);
-        ExitTheGameFlag = 0;
-    }
+        status = RunRace(disc, folder, false);
+    DrawnFigures drawn;
+    const bool drawnRan = status == 0 && gRun.done && RunDrawnChild(disc, &drawn);
     std::filesystem::remove_all(folder);
     if (status != 0)
         state.SkipWithError("the program stopped with an error");
     else if (!gRun.done)
         state.SkipWithError("the race did not finish");
     else // the window's figures are taken at the last finish: without it they mean nothing
+    {
         Report(state);
+        if (drawnRan)
+            ReportDrawn(state, drawn);
+        else
+            std::printf("drawn: the child run (%s DISC) failed or gave no figures\n", kDrawnFlag);
+    }
 }
 } // namespace
 
 // One run: the program's start-up cannot run twice in one process.
 BENCHMARK(BM_RaceFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], kDrawnFlag) == 0)
+        return DrawnChild(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

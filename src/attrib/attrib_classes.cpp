@@ -63,10 +63,11 @@ const void *ReadAttribute(const Instance &instance, uint32_t key, unsigned int i
     const Collection *collection = instance.GetConstCollection();
     if (collection == nullptr)
         return Zero(size);
-    Node *node = collection->GetNode(key);
+    const Collection *owner;
+    Node *node = collection->GetNode(key, owner);
     if (node == nullptr || !Holds(*node, size))
         return Zero(size);
-    const void *p = collection->GetData(key, index);
+    const void *p = collection->GetData(*node, owner, index);
     return p ? p : Zero(size);
 }
 
@@ -97,7 +98,7 @@ void *WritableAttribute(Instance &instance, uint32_t key, unsigned int index, un
     }
     if (node->IsArray() != isArray || !Holds(*node, size))
         return nullptr;
-    return collection->GetData(key, index);
+    return collection->GetData(*node, owner, index);
 }
 
 #define ATTRIB_GEN_CLASS_INFO(NAME, SIZE) {#NAME, NAME::ClassKey(), NAME::GetLayoutSize()},

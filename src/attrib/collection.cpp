@@ -381,10 +381,13 @@ void *Collection::GetData(uint32_t key, unsigned int index) const
 {
     const Collection *owner;
     Node *node = GetNode(key, owner);
-    if (node == nullptr)
-        return nullptr;
-    void *place = DataPlace(*node, owner);
-    if (!node->IsArray() || place == nullptr)
+    return node != nullptr ? GetData(*node, owner, index) : nullptr;
+}
+
+void *Collection::GetData(const Node &node, const Collection *owner, unsigned int index) const
+{
+    void *place = DataPlace(node, owner);
+    if (!node.IsArray() || place == nullptr)
         return place;
     return static_cast<Array *>(place)->GetData(index);
 }

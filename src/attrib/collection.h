@@ -73,6 +73,9 @@ class Collection
     }
     // Address of element index (ignored for single values), or null.
     void *GetData(uint32_t key, unsigned int index) const;
+    // The same for a node GetNode found, with its owner: a reader that looked the node up already
+    // does not walk the parent chain a second time.
+    void *GetData(const Node &node, const Collection *owner, unsigned int index) const;
     unsigned int Count() const;
     // Own table or the class's layout table; parents are not consulted.
     bool Contains(uint32_t key) const;

@@ -83,6 +83,28 @@ void Complete(ARQRequest *r)
         r->callback(r);
 }
 
+// Stepped: a request the DMA thread would take next is copied on the posting thread and parked
+// as that thread parks it. Nothing looks at a copy before its callback at the next quiet point, so
+// the copy's moment does not matter, and the DMA thread is not woken for each request. A queue
+// that holds requests, has one in hand or is waiting for room keeps its order: the DMA thread
+// takes the request then.
+bool CopyAtOnce(Queue &q, ARQRequest *r)
+{
+    BOOL level = OSDisableInterrupts();
+    bool done = false;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        if (!q.hold && !q.working && q.pending == 0 && q.numParked < Queue::kMaxParked)
+        {
+            Copy(r);
+            q.parked[q.numParked++] = r;
+            done = true;
+        }
+    }
+    OSRestoreInterrupts(level);
+    return done;
+}
+
 [[noreturn]] void DmaThread()
 {
     Queue &q = TheQueue();
@@ -144,6 +166,8 @@ void ARQPostRequest(ARQRequest *request, u32 owner, u32 type, u32 priority, uint
     request->length = length;
     request->callback = callback;
     Queue &q = TheQueue();
+    if (HostSteppedOn() && CopyAtOnce(q, request))
+        return;
     std::lock_guard<std::mutex> lock(q.mutex);
     int p = static_cast<int>(request->priority);
     if (q.tail[p])
@@ -233,7 +257,8 @@ bool HostARQDeliverCompleted()
         for (int i = 0; i < count; ++i)
             done[i] = q.parked[i];
         q.numParked = 0;
-        if (count > 0)
+        // Only a DMA thread that waits for room has anything to do: the others would only block again.
+        if (count > 0 && q.pending > 0)
             q.changed.notify_all();
     }
     if (count == 0)

@@ -533,8 +533,23 @@ bool HostSteppedOn()
     return gSteppedOn.load();
 }
 
+namespace
+{
+// Under the stepped clock a thread that wakes another is about to wait for it (at its next block
+// or quiet point), so a woken thread taking the processor from its waker at once only costs a
+// second switch: the host is told so (a batch thread does not preempt on waking). A host that
+// refuses keeps the ordinary policy; the runs are the same either way.
+void NoWakeupPreemption()
+{
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+}
+} // namespace
+
 void HostSteppedCountCaller()
 {
+    NoWakeupPreemption();
     if (tSlot < 0)
     {
         int slot = gSlotsUsed.fetch_add(1);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sched.h>
 #include <thread>
 
 namespace stepped_clock_test
@@ -20,6 +21,7 @@ OSMessageQueue gAsk, gDone;
 OSMessage gAskSlots[4], gDoneSlots[4];
 OSThread gWorker;
 std::atomic<int> gWorkDone{0};
+std::atomic<int> gWorkerPolicy{-1};
 constexpr OSTime kSleep = OSMillisecondsToTicks(8);
 
 OSMessageQueue gWake;
@@ -52,6 +54,7 @@ void NoteWork(OSAlarm *, OSContext *)
 
 void *Worker(void *)
 {
+    gWorkerPolicy.store(sched_getscheduler(0));
     for (;;)
     {
         OSMessage message;
@@ -75,6 +78,8 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
 {
     HostSteppedClockStart();
     EXPECT_EQ(OSGetTime(), kHostSteppedClockStart);
+    // The clock's threads hand over without taking the processor from the thread that woke them.
+    EXPECT_EQ(sched_getscheduler(0), SCHED_BATCH);
     OSInitMessageQueue(&gAsk, gAskSlots, 4);
     OSInitMessageQueue(&gDone, gDoneSlots, 4);
     OSInitMessageQueue(&gWake, gWakeSlot, 1);
@@ -88,6 +93,7 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
     OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
     EXPECT_EQ(OSGetTime(), kHostSteppedClockStart + kSleep);
     EXPECT_EQ(gWorkDone.load(), 1);
+    EXPECT_EQ(gWorkerPolicy.load(), SCHED_BATCH);
 
     // A retrace wait lets the worker finish what it was given before the clock moves: the work
     // lands before the retrace, and the retrace comes at its boundary of the time base.
@@ -128,9 +134,9 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
     EXPECT_EQ(OSGetTime(), before);
     OSReceiveMessage(&gDone, nullptr, OS_MESSAGE_BLOCK);
 
-    // An auxiliary-RAM transfer is copied at once but completes at the next quiet point: a poster
-    // that looks straight after posting finds it under way however fast the host copied it, and a
-    // poll by yielding finds it done, with no time passed.
+    // An auxiliary-RAM transfer is copied at once, on the posting thread, but completes at the next
+    // quiet point: a poster that looks straight after posting finds it under way, and a poll by
+    // yielding finds it done, with no time passed.
     ARInit(nullptr, 0);
     ARQInit();
     alignas(32) static u8 source[64];
@@ -140,11 +146,8 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
     static ARQRequest request;
     ARQPostRequest(&request, 7, ARQ_TYPE_MRAM_TO_ARAM, ARQ_PRIORITY_LOW, reinterpret_cast<uintptr_t>(source), 0x100,
                    sizeof(source), [](ARQRequest *) { transferred.fetch_add(1); });
-    // The host's copy thread gets all the time it likes.
-    for (int i = 0; i < 500 && HostARAMData()[0x100 + 63] != 64; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(HostARAMData()[0x100 + 63], 64);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(transferred.load(), 0);
     OSYieldThread();
     EXPECT_EQ(transferred.load(), 1);

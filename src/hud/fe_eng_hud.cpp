@@ -352,6 +352,9 @@ void FEngHud::UpdateElements(IPlayer *player)
         pOnlineSupport->Update(player);
     if (pInfractions != nullptr && pInfractions->IsElementVisible())
         pInfractions->Update(player);
+    // The HUD is up: a requested auto-save may now run.
+    if (MemoryCard::s_pThis != nullptr && MemoryCard::s_pThis->m_bAutoSaveRequested)
+        MemoryCard::s_pThis->SetHUDLoaded(true);
 }
 
 void FEngHud::Update(IPlayer *player, float)

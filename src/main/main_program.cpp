@@ -17,6 +17,13 @@
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
 #include "host/ai.h"
+#include "ai/iperpetrator.h"
+#include "ai/ivehicle_ai.h"
+#include "physics/irigidbody.h"
+#include "police/ai_cop_manager.h"
+#include "police/ipursuit.h"
+#include "profile/fe_database_entry.h"
+#include "sim/isimable.h"
 #include "host/ax.h"
 #include "host/gx_context.h"
 #include "host/host_options.h"
@@ -331,6 +338,18 @@ void ReportPursuit(ISimable *car)
              kEnds[AICopManager::GetLastPlayerPursuitEnd()]);
 }
 
+// The first profile's career, once one is started: its bin on the rivals' ladder, its cash and
+// the stable's bounty.
+void ReportCareer()
+{
+    UserProfile *profile = FEDatabase != nullptr ? FEDatabase->GetUserProfile(0) : nullptr;
+    if (profile == nullptr || !profile->TheCareerSettings.HasCareerStarted())
+        return;
+    const CareerSettings &career = profile->TheCareerSettings;
+    OSReport("citydrive: career bin %d, cash %u, bounty %u\n", static_cast<int>(career.GetCurrentBin()), career.GetCash(),
+             profile->PlayersCarStable.GetTotalBounty());
+}
+
 // Where a run stopped: the game flow and, in a world, how far the simulation got.
 void ReportGameState()
 {
@@ -379,6 +398,7 @@ void ReportGameState()
     OSReport("citydrive: streamer zone %s, %d sections activated, %d out of memory\n", zone[0] != '\0' ? zone : "none",
              TheTrackStreamer.NumSectionsActivated, TheTrackStreamer.NumSectionsOutOfMemory);
     ReportRacers();
+    ReportCareer();
 }
 
 // What the input recording did: the bytes a capture wrote, or how far a replay read of its

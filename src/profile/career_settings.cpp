@@ -13,6 +13,7 @@
 #include "ui/fe_hash.h"
 #include "ui/fe_manager.h"
 #include "ui/language.h"
+#include "ui/ui_startup.h"
 
 #include <cctype>
 #include <cstring>
@@ -45,10 +46,6 @@ void CancelNextAutoSave()
     if (MemoryCard::s_pThis != nullptr)
         MemoryCard::s_pThis->m_bCancelNextAutoSave = true;
 }
-
-// TODO: the front-end manager work leaves the front end into the career's free roam here
-// (RaceStarter::StartCareerFreeRoam); until then the start-up race is only set.
-void StartCareerFreeRoam() {}
 
 // The opening race's car: the starting preset, in the career and the current race type's slot.
 void SelectStartingCar(CareerSettings &career)
@@ -149,7 +146,7 @@ void CareerSettings::StartNewCareer(bool start)
     // The career leaves the front end for its opening race: no card-screen visit goes on.
     gMemcardSetup.Clear();
     SetCareerStartupRace("16.1.0");
-    StartCareerFreeRoam();
+    RaceStarter::StartCareerFreeRoam();
 }
 
 void CareerSettings::ResumeCareer()
@@ -166,12 +163,12 @@ void CareerSettings::ResumeCareer()
             if (next == nullptr || strcmp(next, "16.1.0") != 0)
                 CancelNextAutoSave();
         }
-        StartCareerFreeRoam();
+        RaceStarter::StartCareerFreeRoam();
     }
     else if (finalePending)
     {
         SetCareerStartupRace("1.8.1");
-        StartCareerFreeRoam();
+        RaceStarter::StartCareerFreeRoam();
         CancelNextAutoSave();
     }
     else

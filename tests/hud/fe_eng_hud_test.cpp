@@ -6,6 +6,7 @@
 #include "hud_fixture.h"
 #include "input/action_queue.h"
 #include "main/game_flow.h"
+#include "profile/memory_card.h"
 #include "support/event_queue.h"
 #include "support/report_log.h"
 #include "track/track_info.h"
@@ -229,6 +230,27 @@ TEST_F(HudTest, OneHudActionIsTakenAFrameAndTheRestDropped)
     EXPECT_TRUE(queue->ReceiveAction(right));
     hud->Update(&player, 0.0f);
     EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), 1);
+}
+
+// A requested auto-save waits for the HUD: a shown HUD marks itself loaded after its elements,
+// a hidden one or one with nothing requested leaves the card alone.
+TEST_F(HudTest, AShownHudLetsARequestedAutoSaveRun)
+{
+    Build();
+    ASSERT_TRUE(LoadResources());
+    Race(GRace::kRaceType_None, false, GRace::kRaceContext_Career);
+    MemoryCard card;
+    MemoryCard::s_pThis = &card;
+    hud->Update(&player, 0.0f);
+    EXPECT_FALSE(card.m_bHUDLoaded) << "nothing requested";
+    card.RequestAutoSave();
+    FEManager::mPauseRequests = 1;
+    hud->Update(&player, 0.0f);
+    EXPECT_FALSE(card.m_bHUDLoaded) << "the HUD shows nothing";
+    FEManager::mPauseRequests = 0;
+    hud->Update(&player, 0.0f);
+    EXPECT_TRUE(card.m_bHUDLoaded);
+    MemoryCard::s_pThis = nullptr;
 }
 
 TEST_F(HudTest, DownOpensTheRaceSheetOnlyRoamingUpToBinFifteen)

@@ -3,6 +3,7 @@
 #include "attrib/attrib_key.h"
 #include "base/bmath.h"
 #include "gameplay/race_parameters.h"
+#include "main/game_flow.h"
 #include "base/string_hash.h"
 #include "main/config_item.h"
 #include "menus/in_game_screens_entry.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -460,4 +462,29 @@ TEST_F(DatabaseTest, ResumingTheCareerTakesOneOfThreeWays)
     EXPECT_EQ(Career().CurrentCar, FEHashUpper("HEROCAREERSTART"));
     EXPECT_EQ(Db().GetQuickRaceSettings(11)->SelectedCar[0], FEHashUpper("HEROCAREERSTART"));
 }
+// From the front end the opening race and a resumed free roam leave through the front end's unload.
+TEST_F(DatabaseTest, TheCareerLeavesTheFrontEndForItsFreeRoam)
+{
+    const GameFlowManager saved = TheGameFlowManager;
+    struct Row
+    {
+        const char *name;
+        std::function<void(CareerSettings &)> start;
+    };
+    const Row rows[] = {
+        {"new career", [](CareerSettings &c) { c.StartNewCareer(true); }},
+        {"resumed at bin 16", [](CareerSettings &c) { c.CurrentBin = 16; c.ResumeCareer(); }},
+    };
+    for (const Row &row : rows)
+    {
+        TheGameFlowManager = saved;
+        TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+        TheGameFlowManager.pSingleFunctionName = nullptr;
+        row.start(Career());
+        ASSERT_NE(TheGameFlowManager.pSingleFunctionName, nullptr) << row.name;
+        EXPECT_STREQ(TheGameFlowManager.pSingleFunctionName, "UnloadingFrontEnd") << row.name;
+    }
+    TheGameFlowManager = saved;
+}
+
 } // namespace fe_database_test

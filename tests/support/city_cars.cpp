@@ -478,6 +478,13 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
         PresetCar preset = StockPreset(spec->name, Car(*spec, "_stock").c_str());
         preset.VehicleKey = Attrib::StringToKey(spec->name);
         presets.push_back(preset);
+        // A new career's opening races and free roam drive the player's car, stock.
+        if (name == kCityPlayerCar)
+        {
+            PresetCar start = StockPreset(spec->name, "HEROCAREERSTART");
+            start.VehicleKey = preset.VehicleKey;
+            presets.push_back(start);
+        }
     }
     WriteCarTypeChunk(w, types);
     w.Align(16);

@@ -5,6 +5,7 @@
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
 #include "support/loading_disc_writer.h"
+#include "support/memcard_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/font_chunk_writer.h"
 #include "support/hud_drag_disc_writer.h"
@@ -475,6 +476,8 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         const std::vector<uint8_t> package = FEPlainPackageChunk(fng.Write());
         bundle.insert(bundle.end(), package.begin(), package.end());
     }
+    const std::vector<uint8_t> card = InGameCardScreenChunk();
+    bundle.insert(bundle.end(), card.begin(), card.end());
     // The arrest cut-scenes' directory and cameras, their records on 16 bytes.
     ChunkWriter withScenes;
     withScenes.Bytes(bundle.data(), bundle.size());

@@ -429,6 +429,11 @@ std::vector<uint8_t> MemcardScreenBundle()
     return w.Bytes();
 }
 
+std::vector<uint8_t> InGameCardScreenChunk()
+{
+    return CardMessageScreen("InGame_MC_Main_GC.fng");
+}
+
 std::vector<uint8_t> MemcardImageTexels(int width, int height)
 {
     std::vector<uint8_t> out;

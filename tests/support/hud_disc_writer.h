@@ -40,6 +40,14 @@ struct HudLayout
     // kRaceTimeX, the race time ("CurrentLapTime").
     static constexpr float kBoardY = -220.0f, kBoardPlaceX = -305.0f, kBoardNameX = -292.0f;
     static constexpr float kRaceTimeX = -270.0f;
+    // A toll-booth race shows, where the place stood, the booths' mark in kTollboothRGB and the
+    // booths passed of the booths ("1/3") kTollboothShift to the right.
+    static constexpr uint8_t kTollboothRGB[3] = {250, 140, 20};
+    static constexpr float kTollboothShift = 10.0f;
+    // A pursuit race's milestone board: the goal's progress from kMilestoneX on the leaderboard's
+    // first line, the milestones met below it, over a kMilestonePanelW-wide panel in kMilestonePanelRGB.
+    static constexpr float kMilestoneX = -300.0f, kMilestonePanelW = 200.0f;
+    static constexpr uint8_t kMilestonePanelRGB[3] = {30, 40, 120};
     static float LineStep();
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
@@ -63,7 +71,7 @@ struct HudLayout
 
 FngPackage HudSingleRacePackage();
 // The English texts of the race HUD's labels: the speed and distance units, the countdown's "GO!",
-// the race information's, the leaderboard's states and the race-over, lap, split and time messages.
+// the race information's, the leaderboard's states and the race-over, lap, split, time and knock-out messages.
 std::vector<std::pair<uint32_t, std::string>> HudLabels();
 // "HUD_PursuitTest.fng" for the pursuit elements' and the menu zone trigger's tests: the objects
 // each of them finds or registers (the pursuit board, milestone board, heat meter, pop-ups,

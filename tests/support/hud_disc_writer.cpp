@@ -122,6 +122,9 @@ void AddMilestoneBoard(Builder &b)
     b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0));
     b.Image("MILESTONE_PANEL", 1, L::kMilestonePanelRGB, L::kMilestoneX + L::kMilestonePanelW * 0.5f - 10.0f,
             L::kBoardY + L::LineStep(), L::kMilestonePanelW, 2.0f * L::LineStep() + 8.0f, info);
+    // Behind the texts (theirs 1, and the group's 1 added to each): the larger depth draws first.
+    constexpr size_t kDepth = 9; // word of the shared record
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
     b.Text("MILESTONES_PERCENTAGE", L::kMilestoneX, L::kBoardY, info);
     b.Hash(0xC3E48FBF);
     b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end

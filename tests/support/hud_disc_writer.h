@@ -2,7 +2,8 @@
 // The single-player race HUD as the synthesised disc and the HUD tests carry it: the package
 // "HUD_SingleRace.fng" (speedometer digits and units, the tachometer scale "TAC_LINES_7500" with its
 // needle, red-line marker and gear letter, the countdown group "321_GO_GROUP" with "321_GO" and
-// "321_GO_SHADOW", the generic message), the HUD font, the race HUD's texture pack
+// "321_GO_SHADOW", the generic message and the scripts of its messages, the leaderboard, the race
+// information with its toll booths, the milestone board of a pursuit race), the HUD font, the race HUD's texture pack
 // "GLOBAL\HUDTEXRACE.BIN" (the font's texture) and the custom look 0 "GLOBAL\HUDS_Custom_00.bin"
 // (the scales of every rpm range, the needle and the fills, as streaming textures). HudLayout says
 // where things are drawn (screen pixels of the 640 x 480 frame) and in which colours.

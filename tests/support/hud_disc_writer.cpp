@@ -422,6 +422,11 @@ FngPackage HudSingleRacePackage()
     for (uint32_t warning : {0x821E6378u, 0x4F79CBA2u}) // the last ten seconds, the last five
         b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript(), warning, 255, 12000));
     b.Text("GENERICMESSAGE_TEXT", 0, -120, message);
+    // The message's icon left of its first line, in the texture the message gives it (the timer's
+    // of the lap and bonus messages, the speed trap's), shown by its script for as long.
+    b.Image("FLASHER_ICON", 1, kWhite, L::kFlasherX, L::kFlasherY, L::kFlasherSize, L::kFlasherSize, 0);
+    b.Hash(0x6DD754EC);
+    b.ShowsBy({"TIMEBONUS"}, {}, true, 3000);
     // The leaderboard's four rows down the top left, a line of the font apart: each row's place
     // and its name (or gap), the names leaving and appearing by script.
     const uint32_t board = b.ShownGroup("LeaderBoardGroup", 0, {});
@@ -475,6 +480,9 @@ TexturePackDesc HudRaceTexturePack()
                      PictureTexture(HudLayout::kMapMaskTexture, HudLayout::kMapMaskSize, HudLayout::kMapMaskSize,
                                     &RoundMask),
                      PictureTexture(PauseLayout::kIconTexture, 32, 32, &OpaqueWhite)};
+    const uint8_t *timer = HudLayout::kTimerIconRGB, *trap = HudLayout::kSpeedTrapIconRGB;
+    pack.textures.push_back(SolidTexture("TIMER_ICON", 16, timer[0], timer[1], timer[2]));
+    pack.textures.push_back(SolidTexture("SPEEDTRAP_FLASHER_ICON", 16, trap[0], trap[1], trap[2]));
     return pack;
 }
 

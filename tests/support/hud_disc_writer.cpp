@@ -97,10 +97,42 @@ void AddRaceInformation(Builder &b)
     b.package.objects.back().tags[1] = fng::StringText(u"/");
     b.Text("RACER_COUNT", slash + (L::DigitAdvance() + L::Advance('/')) * 0.5f, top, position);
     b.Hash(0x3BBD6268);
+    // In a toll-booth race the booths passed of the booths (the line counts as one) in its
+    // place: the booth's orange mark and "1/3", shown by "APPEAR" alone.
+    const uint32_t booths = b.ShownGroup("Milestone_TollBooth", info, {"APPEAR"}, true);
+    b.Image("TOLLBOOTH_MARK", 1, L::kTollboothRGB, L::kBoardPlaceX, top + L::LineStep() * 0.5f, 8, 12, booths);
+    b.Text("TOLLBOOTHS_CROSSED", L::kBoardPlaceX + 10.0f + L::kTollboothShift, top, booths);
+    b.Hash(0x1CDDD8D0);
+    b.Text("TOLLBOOTHS_OF", slash + L::kTollboothShift, top, booths);
+    b.package.objects.back().tags[1] = fng::StringText(u"/");
+    b.Text("TOLLBOOTH_COUNT", slash + (L::DigitAdvance() + L::Advance('/')) * 0.5f + L::kTollboothShift, top, booths);
+    b.Hash(0x18A7ACD2);
     const float completion = top + L::LineStep();
     b.Text("Complete_Text", L::kRaceTimeX + 20.0f, completion, info);
     b.Text("PERCENTAGE", L::kRaceTimeX + 105.0f, completion, info);
     b.Text("CurrentLapTime", L::kRaceTimeX, top + 2.0f * L::LineStep(), info);
+}
+
+// The milestone board of a pursuit race (a challenge) in the race information's place, up at the
+// top left: over its panel the goal's progress and below it the milestones met; "APPEAR" shows
+// it while the pursuit lasts and "LEAVE" takes it away.
+void AddMilestoneBoard(Builder &b)
+{
+    using L = HudLayout;
+    const uint32_t info = b.ShownGroup("MILESTONE_INFO_GROUP", 0, {"APPEAR"}, true);
+    b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0));
+    b.Image("MILESTONE_PANEL", 1, L::kMilestonePanelRGB, L::kMilestoneX + L::kMilestonePanelW * 0.5f - 10.0f,
+            L::kBoardY + L::LineStep(), L::kMilestonePanelW, 2.0f * L::LineStep() + 8.0f, info);
+    // Behind the texts (theirs 1, and the group's 1 added to each): the larger depth draws first.
+    constexpr size_t kDepth = 9; // word of the shared record
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.Text("MILESTONES_PERCENTAGE", L::kMilestoneX, L::kBoardY, info);
+    b.Hash(0xC3E48FBF);
+    b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
+    b.Text("MILESTONES_TOTAL", L::kMilestoneX + 5.0f, L::kBoardY + L::LineStep(), info);
+    b.Hash(0x894662C5);
+    b.ShownGroup("MILESTONE_ICON_GROUP", 0, {"APPEAR"}, true);
+    b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0));
 }
 } // namespace
 
@@ -140,6 +172,7 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels()
         {0xC2878EBC, "TIME %s"},      {0x7A6F9F0A, "LAP TIME"},
         {0x7771A159, "SPLIT TIME"},   {0x1C074E14, "TIME BONUS"},
         {0x862A0519, "HURRY UP"},     {0x171471B4, "TIME LEFT"},
+        {0xC83F7261, "%s IS OUT"},
     };
 }
 
@@ -382,8 +415,19 @@ FngPackage HudSingleRacePackage()
     const uint32_t countdown = b.ShownGroup("321_GO_GROUP", 0, {"THREE", "TWO", "ONE", "GO"});
     b.Text("321_GO", 0, -60, countdown);
     b.Text("321_GO_SHADOW", 2, -58, countdown);
-    const uint32_t message = b.ShownGroup("GENERICMESSAGE", 0, {"ZOOMIN"});
+    // The message slot: a message lasts as long as its script runs (the lap, split, bonus, speed
+    // trap, knockout and race-over messages, 2.5 s); the toll booth's time warnings are asked for
+    // again every frame and keep their scripts for as long as the clock runs down.
+    const uint32_t message = b.Group("GENERICMESSAGE");
+    b.ShowsBy({"ZOOMIN"}, {0xA19BB14C, 0x5230FAF6, 0x9D73BC15}, false, 3000);
+    for (uint32_t warning : {0x821E6378u, 0x4F79CBA2u}) // the last ten seconds, the last five
+        b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript(), warning, 255, 12000));
     b.Text("GENERICMESSAGE_TEXT", 0, -120, message);
+    // The message's icon left of its first line, in the texture the message gives it (the timer's
+    // of the lap and bonus messages, the speed trap's), shown by its script for as long.
+    b.Image("FLASHER_ICON", 1, kWhite, L::kFlasherX, L::kFlasherY, L::kFlasherSize, L::kFlasherSize, 0);
+    b.Hash(0x6DD754EC);
+    b.ShowsBy({"TIMEBONUS"}, {}, true, 3000);
     // The leaderboard's four rows down the top left, a line of the font apart: each row's place
     // and its name (or gap), the names leaving and appearing by script.
     const uint32_t board = b.ShownGroup("LeaderBoardGroup", 0, {});
@@ -395,6 +439,7 @@ FngPackage HudSingleRacePackage()
         b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
     }
     AddRaceInformation(b);
+    AddMilestoneBoard(b);
     // Shown by either of its two scripts (4:3 and wide screen) once the car has faced the wrong way.
     b.Image("WRONGWAYIMAGE", 1, kWhite, 0, -180, 40, 20, 0);
     b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
@@ -436,6 +481,9 @@ TexturePackDesc HudRaceTexturePack()
                      PictureTexture(HudLayout::kMapMaskTexture, HudLayout::kMapMaskSize, HudLayout::kMapMaskSize,
                                     &RoundMask),
                      PictureTexture(PauseLayout::kIconTexture, 32, 32, &OpaqueWhite)};
+    const uint8_t *timer = HudLayout::kTimerIconRGB, *trap = HudLayout::kSpeedTrapIconRGB;
+    pack.textures.push_back(SolidTexture("TIMER_ICON", 16, timer[0], timer[1], timer[2]));
+    pack.textures.push_back(SolidTexture("SPEEDTRAP_FLASHER_ICON", 16, trap[0], trap[1], trap[2]));
     return pack;
 }
 

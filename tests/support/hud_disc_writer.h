@@ -2,8 +2,10 @@
 // The single-player race HUD as the synthesised disc and the HUD tests carry it: the package
 // "HUD_SingleRace.fng" (speedometer digits and units, the tachometer scale "TAC_LINES_7500" with its
 // needle, red-line marker and gear letter, the countdown group "321_GO_GROUP" with "321_GO" and
-// "321_GO_SHADOW", the generic message), the HUD font, the race HUD's texture pack
-// "GLOBAL\HUDTEXRACE.BIN" (the font's texture) and the custom look 0 "GLOBAL\HUDS_Custom_00.bin"
+// "321_GO_SHADOW", the generic message with its icon and the scripts of its messages, the
+// leaderboard, the race information with its toll booths, the milestone board of a pursuit race),
+// the HUD font, the race HUD's texture pack "GLOBAL\HUDTEXRACE.BIN" (the font's texture, the
+// message's icons) and the custom look 0 "GLOBAL\HUDS_Custom_00.bin"
 // (the scales of every rpm range, the needle and the fills, as streaming textures). HudLayout says
 // where things are drawn (screen pixels of the 640 x 480 frame) and in which colours.
 #include "support/fng_writer.h"
@@ -40,6 +42,19 @@ struct HudLayout
     // kRaceTimeX, the race time ("CurrentLapTime").
     static constexpr float kBoardY = -220.0f, kBoardPlaceX = -305.0f, kBoardNameX = -292.0f;
     static constexpr float kRaceTimeX = -270.0f;
+    // A toll-booth race shows, where the place stood, the booths' mark in kTollboothRGB and the
+    // booths passed of the booths ("1/3") kTollboothShift to the right.
+    static constexpr uint8_t kTollboothRGB[3] = {250, 140, 20};
+    static constexpr float kTollboothShift = 10.0f;
+    // The generic message's icon, kFlasherSize square about (kFlasherX, kFlasherY): the timer's
+    // texture (kTimerIconRGB) or the speed trap's (kSpeedTrapIconRGB), both in the race HUD's pack.
+    static constexpr float kFlasherX = -90.0f, kFlasherY = -104.0f, kFlasherSize = 16.0f;
+    static constexpr uint8_t kTimerIconRGB[3] = {250, 220, 40};
+    static constexpr uint8_t kSpeedTrapIconRGB[3] = {230, 40, 200};
+    // A pursuit race's milestone board: the goal's progress from kMilestoneX on the leaderboard's
+    // first line, the milestones met below it, over a kMilestonePanelW-wide panel in kMilestonePanelRGB.
+    static constexpr float kMilestoneX = -300.0f, kMilestonePanelW = 200.0f;
+    static constexpr uint8_t kMilestonePanelRGB[3] = {30, 40, 120};
     static float LineStep();
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
@@ -63,7 +78,7 @@ struct HudLayout
 
 FngPackage HudSingleRacePackage();
 // The English texts of the race HUD's labels: the speed and distance units, the countdown's "GO!",
-// the race information's, the leaderboard's states and the race-over, lap, split and time messages.
+// the race information's, the leaderboard's states and the race-over, lap, split, time and knock-out messages.
 std::vector<std::pair<uint32_t, std::string>> HudLabels();
 // "HUD_PursuitTest.fng" for the pursuit elements' and the menu zone trigger's tests: the objects
 // each of them finds or registers (the pursuit board, milestone board, heat meter, pop-ups,

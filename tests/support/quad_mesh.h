@@ -1,7 +1,8 @@
 #pragma once
 // Drawn geometry for the synthesised disc's solids: quads given by their corners in the solid's
-// own space, each drawn from both sides (one strip a side, one byte per index for position,
-// colour and texture coordinate), one white vertex colour and one normal for all. At most 256
+// own space, one strip each (one byte per index for position, colour and texture coordinate), one
+// white vertex colour and one normal for all. The renderer culls no faces, so one strip shows from
+// both sides; a second strip of the other winding would draw every pixel twice. At most 256
 // vertices (64 quads) a solid, as the byte indices allow. The renderer draws each run of strips
 // of one poly group with the texture of the run's first strip: a mesh that groups by texture
 // puts each texture's strips in a group of their own (add them texture by texture).
@@ -38,20 +39,15 @@ class QuadMesh
             }
         }
         mVertices += 4;
-        for (int side = 0; side < 2; ++side)
-        {
-            MeshStripDesc strip;
-            strip.format = 1;
-            strip.numVerts = 4;
-            strip.textureNumber = texture;
-            if (mGroupByTexture)
-                strip.polyGroup = static_cast<uint8_t>(texture);
-            const int sideOrder[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
-            for (int v : sideOrder[side])
-                strip.data.insert(strip.data.end(),
-                                  {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
-            mDesc.strips.push_back(strip);
-        }
+        MeshStripDesc strip;
+        strip.format = 1;
+        strip.numVerts = 4;
+        strip.textureNumber = texture;
+        if (mGroupByTexture)
+            strip.polyGroup = static_cast<uint8_t>(texture);
+        for (int v : {1, 0, 3, 2})
+            strip.data.insert(strip.data.end(), {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
+        mDesc.strips.push_back(strip);
     }
     // An axis-aligned box's six faces, x0..x1 by y0..y1 by z0..z1.
     void Box(const UMath::Vector3 &lo, const UMath::Vector3 &hi, int8_t texture)

@@ -239,9 +239,8 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars)
 
 std::vector<std::pair<uint32_t, std::string>> RaceKindLabels()
 {
-    return {{0x1C074E14, "TIME BONUS"},  {0x862A0519, "HURRY"},       {0x2202B5B9, "EARLY"},
-            {0x27D2DD45, "GOOD"},        {0x0598B065, "PERFECT"},     {0xDF61B3E5, "OVERREV"},
-            {0x5D82DBA2, "KNOCKED OUT"}, {0x01E66364, "ENGINE BLOWN"}};
+    // The time bonus, the hurry warning, knocked out and engine blown are the HUD's and the results'.
+    return {{0x2202B5B9, "EARLY"}, {0x27D2DD45, "GOOD"}, {0x0598B065, "PERFECT"}, {0xDF61B3E5, "OVERREV"}};
 }
 
 QuickRaceBinExtra Both(QuickRaceBinExtra first, QuickRaceBinExtra second)

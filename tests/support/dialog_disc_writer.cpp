@@ -173,10 +173,7 @@ std::vector<std::pair<uint32_t, std::string>> DialogLabels()
         {0x6FD91524, "ALERT"},
         {0x2BD146D3, "ALERT"},
         {0x60249A74, "CONFIRM"},
-        {0x417B2601, "OK"},
-        {0x1A294DAD, "CANCEL"},
-        {0x70E01038, "YES"},
-        {0x417B25E4, "NO"},
+        // OK, cancel, yes and no are the card screens' labels (AddMemcardLabels).
         // The transmission choice before a race: button 1 manual, button 2 automatic.
         {0x317D3005, "MANUAL"},
         {0x8CD532A0, "AUTOMATIC"},

@@ -504,6 +504,14 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         labels.Add(hash, text);
     for (const auto &[hash, text] : CustomizeLabels())
         labels.Add(hash, text);
+    uint32_t repeated = 0;
+    if (labels.RepeatedHash(&repeated))
+    {
+        char text[80];
+        std::snprintf(text, sizeof(text), "the front end's label 0x%08X is written twice", repeated);
+        *error = text;
+        return false;
+    }
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error) &&

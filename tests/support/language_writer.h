@@ -34,6 +34,19 @@ class LanguageChunkWriter
         mStrings.emplace_back(hash, packed);
         return *this;
     }
+    // The first hash added more than once, if any: a lookup would give either of its texts.
+    bool RepeatedHash(uint32_t *hash) const
+    {
+        std::vector<uint32_t> hashes;
+        for (const auto &entry : mStrings)
+            hashes.push_back(entry.first);
+        std::sort(hashes.begin(), hashes.end());
+        const auto at = std::adjacent_find(hashes.begin(), hashes.end());
+        if (at == hashes.end())
+            return false;
+        *hash = *at;
+        return true;
+    }
     LanguageChunkWriter &Entry(size_t index, uint16_t value)
     {
         if (index >= mHistogram.size())

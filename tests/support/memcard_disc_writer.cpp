@@ -539,7 +539,6 @@ void AddMemcardLabels(LanguageChunkWriter &labels)
         {0x841C21AF, "LOAD A PROFILE"},
         {0xE85326E2, "DELETE A PROFILE"},
         {0x55423473, "CREATE PROFILE"},
-        {0x0018ECFF, "LOAD PROFILE"},
         {0x001C8ACE, "SAVE PROFILE"},
         {0x56B00632, "DELETE PROFILE"},
         {0x9F014666, "DELETE PROFILE"},

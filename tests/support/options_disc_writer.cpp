@@ -391,7 +391,6 @@ void AddCareerLabels(LanguageChunkWriter &labels)
         {0x80B9FF9B, "TOP 15"},
         {0x00D5F627, "CAR SELECT"},
         {0xAC22F27E, "RAP SHEET"},
-        {bStringHash("SAVE"), "SAVE"},
         {0xEB694C0C, "BACK TO THE CITY"},
         // The reputation overview's.
         {0xCACE5999, "REPUTATION"},

@@ -344,6 +344,8 @@ void ReportCareer()
              profile->PlayersCarStable.GetTotalBounty());
 }
 
+constexpr double kPi = 3.14159265358979;
+
 // Where a run stopped: the game flow and, in a world, how far the simulation got.
 void ReportGameState()
 {
@@ -380,9 +382,17 @@ void ReportGameState()
     {
         const UMath::Vector3 &at = car->GetPosition();
         const IRigidBody *body = car->GetRigidBody();
-        OSReport("citydrive: player 1 car at (%.1f, %.1f, %.1f), %.1f m/s\n", static_cast<double>(at.x),
-                 static_cast<double>(at.y), static_cast<double>(at.z),
-                 body != nullptr ? static_cast<double>(body->GetSpeed()) : 0.0);
+        // The heading in degrees from +z (north) towards +x; 0 when the car has no body.
+        double heading = 0.0;
+        if (body != nullptr)
+        {
+            UMath::Vector3 forward;
+            body->GetForwardVector(forward);
+            heading = std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * (180.0 / kPi);
+        }
+        OSReport("citydrive: player 1 car at (%.1f, %.1f, %.1f), %.1f m/s, heading %.1f degrees\n",
+                 static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                 body != nullptr ? static_cast<double>(body->GetSpeed()) : 0.0, heading);
     }
     else
         OSReport("citydrive: player 1 has no car\n");

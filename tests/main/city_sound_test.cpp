@@ -307,8 +307,8 @@ TEST(CityRouteSoundOwnProcessTest, TheSkidSoundsWhileTheTyresSlipAndTheWallHitIs
 
     // The skid, before the wall: energy in the skid sample's band in every frame after the tyres
     // have slipped hard for a few frames (the skid's level follows the slip smoothed), against the
-    // frames after ten without slip. They slip at the launch and again in the hard turn, after the
-    // calm drive up the avenue.
+    // frames after ten without slip. They slip in the hard turn, after the calm drive up the avenue
+    // (the launch keeps its grip).
     const auto band = [&](size_t i)
     {
         return testsupport::BandEnergy(wav, run.At(i), run.At(i + 1) - run.At(i), CitySound::kSkidLowHz,
@@ -335,7 +335,7 @@ TEST(CityRouteSoundOwnProcessTest, TheSkidSoundsWhileTheTyresSlipAndTheWallHitIs
         }
     }
     ASSERT_GT(calmFrames, 60) << "the car drives without slip; frame:slip/speed" << Trace(first);
-    ASSERT_GT(slipFrames, 20) << "the tyres slip; frame:slip/speed" << Trace(first);
+    ASSERT_GT(slipFrames, 10) << "the tyres slip; frame:slip/speed" << Trace(first);
     ASSERT_GT(turnFrames, 5) << "the turn slips the tyres; frame:slip/speed" << Trace(first);
     EXPECT_GT(slipping, 10.0 * calm) << "the skid band while slipping against the drive without slip";
 

@@ -23,7 +23,7 @@ namespace testsupport
 namespace
 {
 const std::vector<CityCarSpec> kSpecs = {
-    {"qr_player", {248, 24, 24}, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f},
+    {"qr_player", {248, 24, 24}, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f, 1.8f},
     {"city_rival_1", {24, 232, 24}, false, 1.10f, 3.2f, 1.05f, 0.42f, 340.0f},
     {"city_rival_2", {24, 64, 248}, true, 0.95f, 3.6f, 0.95f, 0.48f, 280.0f},
     {"city_rival_3", {248, 216, 16}, false, 1.05f, 3.3f, 1.10f, 0.44f, 320.0f},
@@ -384,7 +384,8 @@ void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec)
         torque.emplace_back(t * spec.torqueScale);
     car.SetArray("engine", "TORQUE", torque);
     const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
-    car.Set("tires", "STATIC_GRIP", Pair(grip, grip)).Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic));
+    car.Set("tires", "STATIC_GRIP", Pair(grip, grip * spec.rearGrip))
+        .Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic * spec.rearGrip));
 }
 
 std::vector<CarDesc> CityCars()

@@ -51,6 +51,12 @@ struct CityCarSpec
     float grip;        // static and dynamic tyre grip scale
     float drag;        // the chassis's drag coefficient
     float spring;      // both axles' spring rate, lb/in
+    // The rear tyres' grip over the front's. The player's car takes 1.8: full gas in first gear
+    // from a standstill then stays within its driven rear tyres' limit (tested at 1.5 times the
+    // drive force, and with 85 % of the rear grip below 30 mph), so a launch after the countdown
+    // neither spins them nor starts the burnout's fish-tails, which would turn the car off its
+    // line. The AI judges its corners by the lesser axle's grip, the front's.
+    float rearGrip = 1.0f;
     int usage = 0;                 // CarUsageType: racing
     const char *memClass = "Racing"; // the car type's memory class
 };

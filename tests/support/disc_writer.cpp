@@ -209,7 +209,7 @@ std::vector<uint8_t> PursuitPadScript()
         .Plug(0, 0)
         .Triggers(845, 0, 0, 255)
         .Triggers(1235, 0, 255, 0)
-        .Triggers(1325, 0, 0, 0)
+        .Triggers(1275, 0, 0, 0)
         .Triggers(1925, 0, 255, 0)
         .Triggers(2005, 0, 0, 0);
     return pads.Bytes();

@@ -7,7 +7,8 @@
 // Its script states, all Lua compiled by luac5.1 at build time:
 //   "initial"   MStateEnter   qr_setup_enter: SetRaceActivity, InitRacers, WarpPlayerToTrigger,
 //                             StartRace, SetAllStaging, EShowRaceCountdown, then "countdown"
-//   "countdown" MCountdownDone qr_countdown_done: the timers start, the cars launch, then "racing"
+//   "countdown" MCountdownDone qr_countdown_done: the timers start, the cars launch, each racer
+//                             sent to the finish line, then "racing"
 //   "racing"    MTriggerEnter qr_racing_trigger: NotifyCheckpointReached, or at the finish line
 //                             NotifyRaceFinished and, for the player, EnterPostRaceFlow
 //

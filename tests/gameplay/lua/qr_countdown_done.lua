@@ -1,7 +1,12 @@
--- The HUD's countdown has ended: the clocks start and the cars are let go.
+-- The HUD's countdown has ended: the clocks start, the cars are let go and every racer is sent up
+-- the road to the finish line (a racer without a goal would stand on the grid).
 function qr_countdown_done(activity, message, vars)
     Game.SetAllStaging(false)
     Game.StartRaceTimers()
     Game.NotifyCountdownDone()
+    local goal = activity.finishline
+    for n = 1, Game.GetNumRacers() do
+        Game.SetRacerGoal(n, goal)
+    end
     ChangeState("racing")
 end

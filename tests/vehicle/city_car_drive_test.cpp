@@ -1,0 +1,90 @@
+// The synthesised disc's cars driven as the player drives them: full gas with the wheel centred on
+// a flat, straight road.
+#include "physics/irigidbody.h"
+#include "physics/pvehicle.h"
+#include "support/ai_scenario.h"
+#include "support/city_cars.h"
+#include "vehicle/iinput.h"
+#include "vehicle/isuspension.h"
+#include "vehicle/itransmission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+using namespace testsupport;
+
+// A disc car's handling on the scenario car's mechanics (no drawing or sound).
+CarDesc DiscCar(const char *name)
+{
+    CarDesc car = ScenarioCar(name);
+    SetCityCarHandling(car, *FindCityCarSpec(name));
+    return car;
+}
+
+struct FullGasRun
+{
+    float maxAbsX = 0.0f;       // m off the line at x = 0
+    float minForwardZ = 1.0f;   // the heading's cosine to the road
+    float maxRearSlip = 0.0f;   // m/s in first gear, once rolling past 2 m/s
+    float finalSpeed = 0.0f;    // m/s
+    float distance = 0.0f;      // m along the road
+};
+
+// Ten seconds of full gas from a standstill, the wheel centred, up the wide road's centre line.
+FullGasRun DriveFullGas(const char *name)
+{
+    AIScenario scenario(WideRoadMap(), {DiscCar(name)});
+    EXPECT_TRUE(scenario.IsReady());
+    const int car = scenario.AddVehicle("AIVehicleHuman", {0.0f, 0.5f, 20.0f}, {0.0f, 0.0f, 1.0f}, DRIVER_HUMAN,
+                                        name);
+    PVehicle *vehicle = scenario.Vehicle(car);
+    EXPECT_NE(vehicle, nullptr);
+    FullGasRun run;
+    if (vehicle == nullptr)
+        return run;
+    IInput *input = vehicle->Find<IInput>();
+    ISuspension *suspension = vehicle->Find<ISuspension>();
+    const IRigidBody *body = vehicle->Find<IRigidBody>();
+    const ITransmission *gearbox = vehicle->Find<ITransmission>();
+    EXPECT_TRUE(input != nullptr && suspension != nullptr && body != nullptr && gearbox != nullptr);
+    if (input == nullptr || suspension == nullptr || body == nullptr || gearbox == nullptr)
+        return run;
+    scenario.Step(30); // settled on its springs
+    const float startZ = vehicle->GetPosition().z;
+    for (int step = 0; step < 600; ++step)
+    {
+        input->SetControlSteering(0.0f);
+        input->SetControlGas(1.0f);
+        scenario.Step(1);
+        const UMath::Vector3 &at = vehicle->GetPosition();
+        UMath::Vector3 forward;
+        body->GetForwardVector(forward);
+        run.maxAbsX = std::max(run.maxAbsX, std::fabs(at.x));
+        run.minForwardZ = std::min(run.minForwardZ, forward.z);
+        if (body->GetSpeed() > 2.0f && gearbox->GetGear() == G_FIRST)
+            for (unsigned int wheel = 2; wheel < 4; ++wheel)
+                run.maxRearSlip = std::max(run.maxRearSlip, std::fabs(suspension->GetWheelSlip(wheel)));
+    }
+    run.finalSpeed = body->GetSpeed();
+    run.distance = vehicle->GetPosition().z - startZ;
+    return run;
+}
+
+// The player's car is rear-driven: its rear tyres hold first gear's full torque, so the launch
+// neither spins them (a burnout's fish-tails would turn the car) nor does the car pull aside as it
+// runs up through the gears.
+TEST(CityCarFullGas, ThePlayersCarKeepsItsLineWithoutSpinningTheRearTyres)
+{
+    const FullGasRun run = DriveFullGas(kCityPlayerCar);
+    EXPECT_LT(run.maxAbsX, 0.5f);
+    EXPECT_GT(run.minForwardZ, 0.9998f); // within about 1.1 degrees
+    EXPECT_LT(run.maxRearSlip, 0.5f);     // the burnout starts above this, in first gear
+    EXPECT_GT(run.finalSpeed, 40.0f);
+    EXPECT_GT(run.distance, 250.0f);
+}
+} // namespace

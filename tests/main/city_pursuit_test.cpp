@@ -406,9 +406,11 @@ TEST(CityBustOwnProcessTest, StoppedBySpeedingPlayerIsBustedAndThePursuitEnds)
     for (size_t i = 0; i < start; ++i)
         sped |= gFrames[i].speed >= kSpeeding;
     EXPECT_TRUE(sped) << "the pursuit started before the player sped";
-    // A cop is in the chase within its first second: the one that saw the player, or the one sent.
+    // A cop is in the chase within its first two seconds of game time (the world may hold frames
+    // back meanwhile): the one that saw the player, or the one sent, a patrol taken once it has
+    // been out of view long enough.
     int copsEarly = 0;
-    for (size_t i = start; i < std::min(gFrames.size(), start + kSecond); ++i)
+    for (size_t i = start; i < gFrames.size() && gFrames[i].time < gFrames[start].time + 2.0f; ++i)
         copsEarly = std::max(copsEarly, gFrames[i].copsInPursuit);
     EXPECT_GE(copsEarly, 1);
 

@@ -32,7 +32,7 @@ RaceDesc StreetRace(const char *name, const char *eventID, const char *type, flo
     race.start = CityRacePlace(K::kInnerLaneX, K::kStartZ, kNorth);
     race.finish = CityRacePlace(K::kStreetX, lineZ, kNorth);
     race.children = {std::string(name) + "/finishline"};
-    // Not open on a new profile: quick play draws the quick race alone.
+    // Not open on a new profile; the kinds the quick race's menus offer open themselves.
     race.initiallyUnlocked = false;
     race.availableQR = false;
     return race;
@@ -113,6 +113,7 @@ uint32_t TimeExpiredKind()
 RaceDesc Drag(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
 {
     RaceDesc race = StreetRace("dr_race", K::kDragEventID, "drag", K::kDragLineZ);
+    race.availableQR = true;
     race.opponents = Rivals(pack, "dr_rival", 1, rivalCars, {K::kOuterLaneX});
     StreetLine(pack, race, K::kDragLineZ);
     Handlers(pack, race, "dr", {{"engine_blown", MNotifyEngineBlown::_GetKind().GetValue()}});
@@ -134,7 +135,7 @@ RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &riva
     race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
     race.checkpoints = CityRaceCornerGates();
     race.initiallyUnlocked = false;
-    race.availableQR = false;
+    race.availableQR = true;
     Place(pack, "ko_race/finishline", "trigger", CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth));
     race.children = {"ko_race/finishline"};
     Handlers(pack, race, "ko", {{"knocked_out", MNotifyKnockedOut::_GetKind().GetValue()}});
@@ -144,6 +145,7 @@ RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &riva
 RaceDesc Tollbooth(GameplayPackWriter &pack)
 {
     RaceDesc race = StreetRace("tb_race", K::kTollboothEventID, "tollbooth", K::kTollboothLineZ);
+    race.availableQR = true;
     race.timeLimit = K::kTollboothTimeLimit;
     StreetLine(pack, race, K::kTollboothLineZ);
     for (int i = 0; i < K::kTollbooths; ++i)
@@ -155,6 +157,7 @@ RaceDesc Tollbooth(GameplayPackWriter &pack)
 RaceDesc SpeedTrap(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
 {
     RaceDesc race = StreetRace("st_race", K::kSpeedTrapEventID, "speedtrap", K::kSpeedTrapLineZ);
+    race.availableQR = true;
     race.rankByPoints = true;
     race.overtimePenaltyPerSec = K::kOvertimePenaltyPerSec;
     race.opponents = Rivals(pack, "st_rival", K::kSpeedTrapOpponents, rivalCars, {K::kLeftLaneX, K::kFarLeftLaneX});
@@ -196,6 +199,8 @@ RaceDesc Challenge(GameplayPackWriter &pack)
     race.pursuit = true;
     race.copsInRace = true;
     race.challengeSeries = true;
+    // Open in the challenge series from the start.
+    race.initiallyUnlocked = true;
     race.milestone = K::kChallengeMilestone;
     race.threshold = K::kChallengeGoal;
     race.timeLimit = K::kChallengeTimeLimit;
@@ -234,6 +239,22 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars)
         bin.races.push_back(Checkpoint(pack));
         bin.races.push_back(CashGrab(pack));
         bin.races.push_back(Challenge(pack));
+        // Listed, so that the quick race's track select finds the kinds its race-mode menu offers.
+        for (const char *race : {"dr_race", "ko_race", "tb_race", "st_race"})
+            bin.worldRaces.push_back(race);
+    };
+}
+
+QuickRaceBinExtra ChallengeSeriesBin()
+{
+    return [](GameplayPackWriter &pack, RaceBinDesc &)
+    {
+        RaceBinDesc series;
+        series.name = "bin_19";
+        series.vault = Q::kBinVault; // the races live with the quick race's
+        series.binIndex = K::kChallengeSeriesBin;
+        series.worldRaces = {"ch_race"};
+        AddRaceBin(pack, series);
     };
 }
 

@@ -5,6 +5,7 @@
 #include "support/gameplay_pack_writer.h"
 #include "support/lua_chunks.h"
 #include "support/race_writer.h"
+#include "ui/fe_hash.h"
 
 #include <algorithm>
 #include <string>
@@ -261,7 +262,16 @@ QuickRaceBinExtra ChallengeSeriesBin()
 std::vector<std::pair<uint32_t, std::string>> RaceKindLabels()
 {
     // The time bonus, the hurry warning, knocked out and engine blown are the HUD's and the results'.
-    return {{0x2202B5B9, "EARLY"}, {0x27D2DD45, "GOOD"}, {0x0598B065, "PERFECT"}, {0xDF61B3E5, "OVERREV"}};
+    // The track names the quick race's menus show for the races they offer.
+    return {{0x2202B5B9, "EARLY"},
+            {0x27D2DD45, "GOOD"},
+            {0x0598B065, "PERFECT"},
+            {0xDF61B3E5, "OVERREV"},
+            {FEHashUpper("TRACKNAME_CR_1_0"), "BLOCK CIRCUIT"},
+            {FEHashUpper("TRACKNAME_DR_1_0"), "HARBOUR DRAG"},
+            {FEHashUpper("TRACKNAME_KO_1_0"), "BLOCK KNOCKOUT"},
+            {FEHashUpper("TRACKNAME_TB_1_0"), "HARBOUR TOLL BOOTH"},
+            {FEHashUpper("TRACKNAME_ST_1_0"), "HARBOUR SPEED TRAP"}};
 }
 
 QuickRaceBinExtra Both(QuickRaceBinExtra first, QuickRaceBinExtra second)

@@ -106,7 +106,7 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars);
 
 // The texts the kinds' HUD and results add to the language: the toll booth's time bonus and its
 // warning as the clock runs down, the drag's shift ratings, the knocked-out and engine-blown
-// racers' status; by label hash.
+// racers' status, and the track names of the races the quick race offers; by label hash.
 std::vector<std::pair<uint32_t, std::string>> RaceKindLabels();
 
 // The challenge series' bin (kChallengeSeriesBin), listing the challenge "ch.1.0" of CityRaceKinds:

@@ -5,6 +5,7 @@
 #include "support/gameplay_pack_writer.h"
 #include "support/lua_chunks.h"
 #include "support/race_writer.h"
+#include "base/string_hash.h"
 #include "ui/fe_hash.h"
 
 #include <algorithm>
@@ -200,8 +201,9 @@ RaceDesc Challenge(GameplayPackWriter &pack)
     race.pursuit = true;
     race.copsInRace = true;
     race.challengeSeries = true;
-    // Open in the challenge series from the start.
+    // Open in the challenge series from the start; its texts are the series' first.
     race.initiallyUnlocked = true;
+    race.localizationTag = K::kChallengeTextNumber;
     race.milestone = K::kChallengeMilestone;
     race.threshold = K::kChallengeGoal;
     race.timeLimit = K::kChallengeTimeLimit;
@@ -271,7 +273,10 @@ std::vector<std::pair<uint32_t, std::string>> RaceKindLabels()
             {FEHashUpper("TRACKNAME_DR_1_0"), "HARBOUR DRAG"},
             {FEHashUpper("TRACKNAME_KO_1_0"), "BLOCK KNOCKOUT"},
             {FEHashUpper("TRACKNAME_TB_1_0"), "HARBOUR TOLL BOOTH"},
-            {FEHashUpper("TRACKNAME_ST_1_0"), "HARBOUR SPEED TRAP"}};
+            {FEHashUpper("TRACKNAME_ST_1_0"), "HARBOUR SPEED TRAP"},
+            // The challenge's name and goal in the challenge series.
+            {bStringHash("CHALLENGE_SERIES_DESC_01_HEADER"), "PURSUIT LENGTH"},
+            {bStringHash("CHALLENGE_SERIES_DESC_01"), "KEEP THE COPS ON YOUR TAIL"}};
 }
 
 QuickRaceBinExtra Both(QuickRaceBinExtra first, QuickRaceBinExtra second)

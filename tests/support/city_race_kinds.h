@@ -99,6 +99,9 @@ struct CityRaceKindsLayout
     static constexpr float kChallengeLineZ = 400.0f;
     // The challenge series' bin, whose grid lists the challenge.
     static constexpr int kChallengeSeriesBin = 19;
+    static constexpr int kChallengeTextNumber = 1; // "CHALLENGE_SERIES_DESC_01" and its header
+    // The grid's icon of a pursuit-length challenge.
+    static constexpr uint32_t kChallengeIconTexture = 0x950FCEBC;
 };
 
 // The races added to the quick race's bin; rivalCars names the rivals' cars (at least three).
